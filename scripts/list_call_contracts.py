@@ -13,8 +13,6 @@ writes C++ initialiser rows for the census test:
          "at::char_find_attachment_kind22", Form::call_address, words, floats, ints, uses, literals)
     STALE("file", line, "routine", slot)
     HOOK("keep_4_3_fov", "game/include/game/host_hooks.h", 68, "host/hooks/src/rooms.cpp:224")
-    COMMENT("game/emitters/floor_particles.cpp", 22, "floor_find_cached", 0x15046C80u, Reading::contract,
-            words, at_least, registers, floats, Result::any, stack_from, "(point, mask, lowest height, ...) -> found")
 
 A routine's contract is read from its code: the argument words it reads
 (a0-a3 through ctx->r4..r7 before it writes them, f12 and f14, stack words
@@ -40,10 +38,13 @@ registers the caller set and the caller's incoming words it has not
 touched. The rows of the character handlers' forwarding tables
 (`call(target, args...)`) are calls of their own.
 
-A COMMENT row is the argument list a comment beside a local address
-constant (or a table row naming a routine address) restates, as
-contract_comments.py reads it: the census test holds it against the
-contract of the routine at that address.
+A RESTATED row is a constant of the game's code whose value is a declared
+routine's entry address (a `constexpr`, an element of a constant array of
+addresses, or an (name, address) row of an X-macro list the declaration is
+not made from), with the declaration's name:
+it copies the declaration, and the census test fails at each.
+
+    RESTATED("game/menus/pause_menu.cpp", 19, "quit_at", 0x151DDBA0u, "pause_quit_to_frontend")
 
 A STALE row is an argument register read after a call has overwritten it,
 or a stack argument read after the routine opened a frame of its own: the
@@ -101,7 +102,6 @@ re = _Patterns()
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from list_call_targets import split_args, strip  # noqa: E402
-import contract_comments  # noqa: E402
 
 warnings.filterwarnings("ignore", category=SyntaxWarning)  # eval of expressions that are not
 V0, F0 = 1, 2
@@ -451,6 +451,7 @@ def wrappers_in(text, source):
 # A constant: a `constexpr`/`const` declaration (each of its declarators) or
 # an enumerator with a literal value.
 CONSTANT_DECL = re.compile(r"\b(?:constexpr|const)\b[^;(){}]*?=[^;]*;|\benum\b[^;{]*\{[^}]*\}")
+CONSTANT_ARRAY = re.compile(r"[^=]*?\b(\w+)\s*\[[^\]]*\]\s*=\s*\{([^{}()]*)\}?\s*$", re.S)
 CONSTANT = re.compile(r"\b(\w+)(?:\[\w*\])?\s*=\s*(0[xX][0-9A-Fa-f']+|\d[\d']*)[uU]?\s*(?=[,;}]|$)")
 
 
@@ -463,20 +464,36 @@ class Constants:
         self.include_root = include_root
         self.by_file = {}
         self.everywhere = {}
+        self.named = []  # (source, line, name, value, a row of an X-macro list)
         for s in sources:
             table = {}
             for d in CONSTANT_DECL.finditer(s.text):
                 for part in split_args(d.group(0).rstrip(";").strip("{}")):
                     m = CONSTANT.search(part.split("{")[-1])
                     if m:
-                        table.setdefault(m.group(1), set()).add(int(m.group(2).replace("'", ""), 0))
+                        value = int(m.group(2).replace("'", ""), 0)
+                        table.setdefault(m.group(1), set()).add(value)
+                        line = s.line_of(d.start() + max(0, d.group(0).find(m.group(0))))
+                        self.named.append((s, line, m.group(1), value, False))
+                    # An array of addresses: each element is a constant of its own.
+                    a = CONSTANT_ARRAY.match(part.strip())
+                    if a:
+                        start = d.start() + max(0, d.group(0).find(a.group(0)))
+                        offset = a.start(2)
+                        for k, element in enumerate(a.group(2).split(",")):
+                            e = re.fullmatch(r"\s*(0[xX]1[0-9A-Fa-f]{7})[uU]?\s*", element)
+                            if e:
+                                self.named.append((s, s.line_of(start + offset), "%s[%d]" % (a.group(1), k),
+                                                   int(e.group(1), 16), False))
+                            offset += len(element) + 1
             for m in re.finditer(r"^AUDIO_ROUTINE\(\s*(0[xX][0-9A-Fa-f]+)\s*,\s*(\w+)", s.text, re.M):
                 table.setdefault(m.group(2), set()).add(int(m.group(1), 16))
             # The (name, address) rows of X-macro lists.
-            for _, params, body, _, _ in defines_of(s.text):
+            for _, params, body, _, end in defines_of(s.text):
                 for p in params or ():
                     for m in re.finditer(r"\b%s\(\s*(\w+)\s*,\s*(0[xX][0-9A-Fa-f]+)[uU]?\s*[,)]" % re.escape(p), body):
                         table.setdefault(m.group(1), set()).add(int(m.group(2), 16))
+                        self.named.append((s, s.line_of(end - len(body) + m.start()), m.group(1), int(m.group(2), 16), True))
             self.by_file[s.rel] = table
             for k, v in table.items():
                 self.everywhere.setdefault(k, set()).update(v)
@@ -683,6 +700,7 @@ class Census:
         self.wrappers = {}   # name -> wrappers of that name
         self.declared = {}   # name -> its Declaration
         self.declared_at = {}  # address -> the Declaration of the routine there
+        self.rows_by_declaration = []  # table rows naming their address as fn::X.address
 
     def collect(self):
         for s in self.sources:
@@ -714,12 +732,21 @@ class Census:
             for m in re.finditer(r"\bHost\w*Hook\s+(\w+)\s*\{", blanked):
                 self.hook_names.add(m.group(1))
                 self.hooks.append((m.group(1), s.rel, s.line_of(m.start())))
+        for name, declared, source in self.rows_by_declaration:
+            if d := self.declared.get(declared):
+                self.enter(name, d.address, source)
         for fn in self.functions:
             fn.declared = self.declaration(fn)
-            # A function a table enters is a routine, marked or not.
-            if (not fn.routine and fn.source.rel in self.tabled_in.get(fn.name, ()) and fn.ctx and
-                    len(fn.params) == 2):
+            # A function a table enters is a routine, marked or not: in the
+            # table's own file, or the one function of its name anywhere.
+            if (not fn.routine and fn.name in self.tabled_in and fn.ctx and len(fn.params) == 2 and
+                    (fn.source.rel in self.tabled_in[fn.name] or self.sole_entry_point(fn.name))):
                 fn.routine = True
+
+    def sole_entry_point(self, name):
+        """Whether exactly one function of this name takes the routine's two
+        parameters: a table may enter a routine defined in another file."""
+        return sum(1 for f in self.by_name.get(name, ()) if f.name == name and f.ctx and len(f.params) == 2) == 1
 
     def declarations_in(self, text, source, line):
         for m in DECLARED.finditer(text):
@@ -762,9 +789,12 @@ class Census:
             self.by_name.setdefault(base, []).append(fn)
 
     def rows_in(self, text, source):
-        for m in re.finditer(r"\bGAME_FUNC\(\s*(\w+)\s*,\s*(0[xX][0-9A-Fa-f]+|[A-Za-z_][\w:]*)", text):
+        for m in re.finditer(r"\bGAME_FUNC\(\s*(\w+)\s*,\s*(0[xX][0-9A-Fa-f]+|[A-Za-z_][\w:]*(?:\.address)?)", text):
             address = m.group(2)
-            if address[0].isdigit():
+            if named := re.fullmatch(r"(?:::)?(?:game::)?fn::(\w+)\.address", address):
+                # The declaration's own address, known once every file is read.
+                self.rows_by_declaration.append((m.group(1), named.group(1), source))
+            elif address[0].isdigit():
                 self.enter(m.group(1), int(address, 0), source)
             elif value := self.constants.value(source.rel, address.split("::")[-1]):
                 self.enter(m.group(1), value, source)  # an address named once in the file
@@ -833,6 +863,11 @@ class Census:
         v = literal_value(e)
         if v is not None:
             return v
+        # A declaration's own address: the call bypasses the declaration.
+        m = re.fullmatch(r"(?:::)?(?:game::)?fn::(\w+)\.address", e)
+        if m:
+            d = self.declared.get(m.group(1))
+            return d.address if d is not None else 0
         m = re.fullmatch(r"(?:::)?(?:\w+::)*(\w+)", e)
         if not m or ("::" not in e and m.group(1) in local_names):
             return 0  # a variable of the caller's: the target is known only at run time
@@ -1671,15 +1706,14 @@ def main():
                                                        text.count("\n", 0, m.start()) + 1))
     for name, rel, line in census.hooks:
         rows.append("HOOK(%s, %s, %d, %s)\n" % (c_string(name), c_string(rel), line, c_string(installs.get(name, ""))))
-    for source in sources:
-        for line, named, text in contract_comments.comments_in(source.raw_lines):
-            claim = contract_comments.read(text)
-            reading = "description" if claim.description else "unread" if claim.unread else "contract"
-            for name, address in named:
-                rows.append("COMMENT(%s, %d, %s, 0x%08Xu, Reading::%s, %d, %d, %d, %d, Result::%s, %d, %s)\n" % (
-                    c_string(source.rel), line, c_string(name), address, reading, claim.words, claim.at_least,
-                    claim.registers, claim.floats, claim.result, -1 if claim.stack_from is None else claim.stack_from,
-                    c_string(text)))
+    # Constants that restate a declared routine's entry address. A list row
+    # is the routine's own where its declaration is made from that list.
+    for s, line, name, value, list_row in census.constants.named:
+        d = census.declared_at.get(value)
+        if d is None or not s.rel.startswith("game/") or (list_row and d.source is s):
+            continue
+        rows.append("RESTATED(%s, %d, %s, 0x%08Xu, %s)\n" % (c_string(s.rel), line, c_string(name), value,
+                                                         c_string(d.name)))
     content = "// Generated by scripts/list_call_contracts.py; do not edit.\n" + "".join(rows)
     try:
         with open(a.out, encoding="utf-8") as f:

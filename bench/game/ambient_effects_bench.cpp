@@ -6,7 +6,6 @@
 
 #include "game/behaviours/block2/ambient_effects.h"
 #include "game/behaviours/block3/ambient_emitters.h"
-#include "game/behaviours/block3/external_routines.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/behaviours/common/angles.h"
@@ -22,7 +21,6 @@ namespace ambient_effects_bench {
 
 using game::vaddr;
 namespace jm = game::joint_mosaic;
-namespace at = game::block3_at;
 
 constexpr vaddr buffer = 0x80400000, box = 0x80300000, emitter = 0x80310000;
 constexpr uint32_t width = 320, height = 240;

@@ -5,12 +5,11 @@
 #include <benchmark/benchmark.h>
 
 #include "game/behaviours/common/anim_surface_setup.h"
-#include "game/behaviours/common/external_routines.h"
 #include "game/behaviours/common/room_start.h"
 #include "game/collision/world.h"
 #include "game/framework/anim_surfaces.h"
-#include "game/kernel/external_routines.h"
 #include "game/kernel/heap.h"
+#include "game/sections/console_library.h"
 #include "game_console.h"
 #include "recomp/overlays.h"
 
@@ -29,7 +28,7 @@ class Room : public bench::GameConsole {
 public:
     Room() {
         register_game_routines();
-        recomp::overlays::add_loaded_function(game::at::set_interrupt_mask_recomp, nothing);
+        recomp::overlays::add_loaded_function(game::fn::set_interrupt_mask_recomp.address, nothing);
         recomp::overlays::add_loaded_function(game::fn::col_select_set.address, nothing);
         start_heap(3u << 20, false);
         // A grid of vertices, two faces per cell, every face in group 0.

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "game/behaviours/block2/attachment_trail.h"
-#include "game/behaviours/block2/external_routines.h"
 #include "game/behaviours/common/lit_objects.h"
 #include "game/characters/character_record.h"
 #include "game/frame.h"
@@ -26,7 +25,6 @@
 namespace attachment_trails_bench {
 
 using game::vaddr;
-namespace at = game::block2_at;
 namespace lo = game::lit_object;
 namespace tl = game::attach_trail_tail;
 namespace td = game::attach_trail_data;

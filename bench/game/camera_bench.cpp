@@ -6,14 +6,21 @@
 
 #include <numbers>
 
+#include "game/attach_effects/water_effects.h"
 #include "game/camera/camera.h"
 #include "game/camera/camera_record.h"
-#include "game/camera/external_routines.h"
 #include "game/characters/character_record.h"
+#include "game/characters/player_stats.h"
+#include "game/collision/height_queries.h"
+#include "game/collision/probe.h"
+#include "game/collision/segment_test.h"
 #include "game/frame.h"
 #include "game/gfx/view_setup.h"
 #include "game/gfx/viewports.h"
+#include "game/hud/collision_probe.h"
 #include "game/player/player_state.h"
+#include "game/scripting/camera_commands.h"
+#include "game/scripting/level_object_commands.h"
 #include "game/sections.h"
 #include "game_console.h"
 #include "recomp/overlays.h"
@@ -37,25 +44,25 @@ public:
     Cameras() {
         using namespace game;
         register_game_routines();
-        for (vaddr a : {camera_at::camera_aim_step, camera_at::camera_aim_toggle,
-                        camera_at::camera_underwater_mode_update, camera_at::camera_kind42_shot,
-                        camera_at::camera_kind_script_update, camera_at::camera_input_filter,
-                        camera_at::camera_aim_view_step, camera_at::camera_aim_view_exit,
-                        camera_at::func_15128CB0, camera_at::camera_occlusion_update,
-                        camera_at::camera_recoil_advance, camera_at::camera_mode_400000_stub,
-                        camera_at::camera_shake_update, camera_at::camera_rail_update,
-                        camera_at::camera_close_behind_view, camera_at::camera_shot_update,
-                        camera_at::camera_room_handler, camera_at::char_col_probe_sets,
-                        camera_at::vec3_rotate_y_about, camera_at::camera_dir_to_target,
-                        camera_at::col_tri_height_at, camera_at::col_segment_test,
-                        camera_at::view_set_perspective, camera_at::col_probe_surfaces,
-                        camera_at::col_find_floor, camera_at::camera_water_hook_above,
-                        camera_at::camera_water_hook_under, camera_at::camera_water_hook_surface_quiet,
-                        camera_at::camera_water_hook_surface, camera_at::camera_water_hook_dive,
-                        camera_at::camera_water_hook_dive_b}) {
+        for (vaddr a : {game::fn::camera_aim_step.address, game::fn::camera_aim_toggle.address,
+                        game::fn::camera_underwater_mode_update.address, game::fn::camera_kind42_shot.address,
+                        game::fn::camera_kind_script_update.address, game::fn::camera_input_filter.address,
+                        game::fn::camera_aim_view_step.address, game::fn::camera_aim_view_exit.address,
+                        game::fn::func_15128CB0.address, game::fn::camera_occlusion_update.address,
+                        game::fn::camera_recoil_advance.address, game::fn::camera_mode_400000_stub.address,
+                        game::fn::camera_shake_update.address, game::fn::camera_rail_update.address,
+                        game::fn::camera_close_behind_view.address, game::fn::camera_shot_update.address,
+                        game::fn::camera_room_handler.address, game::fn::char_col_probe_sets.address,
+                        game::fn::vec3_rotate_y_about.address, game::fn::camera_dir_to_target.address,
+                        game::fn::col_tri_height_at.address, game::fn::col_segment_test.address,
+                        game::fn::view_set_perspective.address, game::fn::col_probe_surfaces.address,
+                        game::fn::col_find_floor.address, game::fn::camera_water_hook_above.address,
+                        game::fn::camera_water_hook_under.address, game::fn::camera_water_hook_surface_quiet.address,
+                        game::fn::camera_water_hook_surface.address, game::fn::camera_water_hook_dive.address,
+                        game::fn::camera_water_hook_dive_b.address}) {
             recomp::overlays::add_loaded_function(a, answer_zero);
         }
-        recomp::overlays::add_loaded_function(camera_at::func_150859AC, answer_one);
+        recomp::overlays::add_loaded_function(game::fn::func_150859AC.address, answer_one);
         test::plant_game_maths(rdram);
         plant();
     }

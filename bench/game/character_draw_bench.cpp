@@ -8,24 +8,39 @@
 // 1 ms.
 #include <benchmark/benchmark.h>
 
+#include "game/char_behaviours/behaviour_frame.h"
 #include "game/characters/character_record.h"
-#include "game/characters/external_routines.h"
 #include "game/chardraw/draw_pass.h"
-#include "game/chardraw/external_routines.h"
+#include "game/collision/char_meshes.h"
+#include "game/collision/dynamic_meshes.h"
+#include "game/collision/height_queries.h"
+#include "game/collision/point_queries.h"
+#include "game/collision/world.h"
 #include "game/chardraw/pose.h"
 #include "game/chardraw/type_assets.h"
+#include "game/collision/char_meshes.h"
+#include "game/collision/dynamic_meshes.h"
+#include "game/collision/height_queries.h"
+#include "game/collision/point_queries.h"
+#include "game/collision/world.h"
 #include "game/frame.h"
 #include "game/framework/state_resets.h"
 #include "game/gfx/dbobj.h"
+#include "game/gfx/dynamic_gather.h"
 #include "game/gfx/matrix.h"
+#include "game/gfx/sphere_visibility.h"
 #include "game/gfx/viewports.h"
-#include "game/hud/external_routines.h"
 #include "game/hud/floor_contact.h"
-#include "game/kernel/external_routines.h"
 #include "game/kernel/heap.h"
 #include "game/modes/frame_lists.h"
+#include "game/modes/scene_player.h"
 #include "game/screen_globals.h"
 #include "game/sections.h"
+#include "game/characters/expressions.h"
+#include "game/gfx/shadows.h"
+#include "game/gfx/skeletal_pose.h"
+#include "game/lights/lights.h"
+#include "game/sections/console_library.h"
 #include "game_console.h"
 #include "recomp/overlays.h"
 #include "support/game_heap.h"
@@ -69,7 +84,7 @@ class Console : public bench::GameConsole {
 public:
     Console() {
         register_game_routines();
-        enter(game::at::set_interrupt_mask_recomp, nothing);
+        enter(game::fn::set_interrupt_mask_recomp.address, nothing);
         test::init_game_heap(rdram, &ctx, 3u << 20);
     }
     void enter(vaddr at, recomp_func_t* fn) { recomp::overlays::add_loaded_function(at, fn); }
@@ -87,17 +102,17 @@ public:
     static constexpr uint32_t joints = 40, characters = 25;
 
     CharacterScene() {
-        namespace at = game::chardraw_at;
-        for (vaddr a : {at::light_set_emit, at::light_set_emit_cached}) enter(a, keep_cursor);
+        for (vaddr a : {game::fn::light_set_emit.address, game::fn::light_set_emit_cached.address}) enter(a, keep_cursor);
         // Faces, owners, riders, attachments, looks and pose corrections run
         // as the game's own; only other subsystems' routines stand in.
-        for (vaddr a : {at::char_face_parts_select, at::char_expression_record, at::scene_char_look_target,
-                        at::scene_char_look_angles, at::shadow_create, game::characters_at::scene_has_character,
-                        game::characters_at::char_anim_events_run}) {
+        for (vaddr a : {game::fn::char_face_parts_select.address, game::fn::char_expression_record.address, game::fn::scene_char_look_target.address,
+                        game::fn::scene_char_look_angles.address, game::fn::shadow_create.address,
+                        game::fn::scene_has_character.address,
+                        game::fn::char_anim_events_run.address}) {
             enter(a, nothing);
         }
-        enter(at::skel_pose_matrices, pose);
-        enter(game::characters_at::sphere_in_view, in_view);
+        enter(game::fn::skel_pose_matrices.address, pose);
+        enter(game::fn::sphere_in_view.address, in_view);
 
         using namespace game::pose_data;
         game::write_u16(rdram, char_matrix_capacity, 1100);
@@ -182,10 +197,15 @@ public:
     static constexpr vaddr point = 0x80410000, contact = 0x80410020;
 
     FloorScene() {
-        namespace at = game::hud_at;
-        for (vaddr a : {at::col_select_set, at::col_update_dynamic_meshes, at::col_gather_dynamic_lists}) enter(a, nothing);
-        for (vaddr a : {at::coltree_query_point, at::col_query_char_meshes, at::col_query_dynamic_list}) enter(a, eight_hits);
-        enter(at::col_tri_height_at, inside_at_100);
+        for (vaddr a : {game::fn::col_select_set.address, game::fn::col_update_dynamic_meshes.address,
+                        game::fn::col_gather_dynamic_all.address}) {
+            enter(a, nothing);
+        }
+        for (vaddr a : {game::fn::coltree_query_point.address, game::fn::col_query_char_meshes.address,
+                        game::fn::col_query_dynamic_list.address}) {
+            enter(a, eight_hits);
+        }
+        enter(game::fn::col_tri_height_at.address, inside_at_100);
         game::write_u32(rdram, game::floor_data::active_triangles, 0x80400000);
         for (uint32_t k = 0; k < 3; k++) game::write_u32(rdram, 0x80400000 + 4 * k, 0x80400100);
         game::write_u32(rdram, game::dbobjs, alloc(game::dbobj::size));

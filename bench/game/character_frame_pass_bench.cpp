@@ -7,11 +7,14 @@
 #include "game/characters/character_frame.h"
 #include "game/characters/character_record.h"
 #include "game/characters/character_services.h"
-#include "game/characters/external_routines.h"
-#include "game/kernel/external_routines.h"
+#include "game/characters/expressions.h"
+#include "game/characters/talk.h"
+#include "game/gfx/leaf_maths.h"
 #include "game/kernel/heap.h"
 #include "game/player/frame_pass.h"
 #include "game/player/player_state.h"
+#include "game/scripting/entity_volumes.h"
+#include "game/sections/console_library.h"
 #include "game_console.h"
 #include "recomp/overlays.h"
 #include "support/game_heap.h"
@@ -28,9 +31,10 @@ void nothing(uint8_t*, recomp_context* ctx) { ctx->r2 = 0; }
 class CharacterWorld : public bench::GameConsole {
 public:
     CharacterWorld() {
-        namespace at = game::characters_at;
-        for (vaddr routine : {game::at::set_interrupt_mask_recomp, kind_routine, at::talk_dialogue_watch, at::func_150A11C4,
-                              at::char_blink_allowed, at::char_reset_expression, at::rand_u32}) {
+        for (vaddr routine :
+             {game::fn::set_interrupt_mask_recomp.address, kind_routine, game::fn::talk_dialogue_watch.address,
+              game::fn::func_150A11C4.address, game::fn::char_expression_is_idle.address,
+              game::fn::char_reset_expression.address, game::fn::rand_u32.address}) {
             recomp::overlays::add_loaded_function(routine, nothing);
         }
         test::init_game_heap(rdram, &ctx, 1u << 20);

@@ -5,9 +5,10 @@
 #include <benchmark/benchmark.h>
 
 #include "game/characters/character_record.h"
-#include "game/characters/external_routines.h"
 #include "game/characters/motion.h"
 #include "game/characters/turning.h"
+#include "game/collision/probe.h"
+#include "game/modes/scene_player.h"
 #include "game/sections.h"
 #include "game/tables.h"
 #include "game_console.h"
@@ -27,9 +28,8 @@ class WalkingCharacters : public bench::GameConsole {
 public:
     WalkingCharacters() {
         register_game_routines();
-        namespace at = game::characters_at;
-        recomp::overlays::add_loaded_function(at::scene_char_place, nothing);
-        recomp::overlays::add_loaded_function(at::col_find_floor, flat_floor);
+        recomp::overlays::add_loaded_function(game::fn::scene_char_place.address, nothing);
+        recomp::overlays::add_loaded_function(game::fn::col_find_floor.address, flat_floor);
         test::plant_game_maths(rdram);
         bench::plant_turning_constants(rdram);
         game::write_u32(rdram, game::motion_data::update_count, 10);

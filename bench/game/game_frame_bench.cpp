@@ -9,11 +9,33 @@
 
 #include <set>
 
+#include "game/chardraw/draw_pass.h"
+#include "game/chardraw/reflections.h"
+#include "game/emitters/afterimages.h"
+#include "game/emitters/shadows.h"
+#include "game/framework/depth_probes.h"
+#include "game/framework/screen_overlays.h"
+#include "game/framework/screen_passes.h"
 #include "game/gfx/backdrops.h"
 #include "game/gfx/frame_neighbours.h"
+#include "game/gfx/frame_passes.h"
 #include "game/gfx/frame_routine.h"
+#include "game/gfx/scenery.h"
+#include "game/gfx/view_setup.h"
 #include "game/gfx/viewports.h"
+#include "game/gfx/world_walk.h"
+#include "game/hud/hud_draw.h"
+#include "game/hud/sprites.h"
+#include "game/hud/text_queue.h"
+#include "game/lights/lights.h"
+#include "game/menus/frontend.h"
+#include "game/menus/iris.h"
+#include "game/menus/letterbox.h"
+#include "game/menus/screen_fades.h"
 #include "game/modes/frame_lists.h"
+#include "game/modes/game_modes.h"
+#include "game/modes/object_passes.h"
+#include "game/sections/console_library.h"
 #include "game/tables.h"
 #include "game_console.h"
 #include "recomp/overlays.h"
@@ -80,26 +102,27 @@ public:
             if (real.count(n.vram) == 0) recomp::overlays::add_loaded_function(n.vram, answers_zero);
         }
         for (const vaddr draw :
-             {game::frame_at::gfx_viewport_begin, game::frame_at::light_frame_setup, game::frame_at::light_set_emit,
-              game::frame_at::light_set_emit_cached, game::frame_at::depth_probes_run, game::frame_at::draw_nothing,
-              game::frame_at::text_flush, game::frame_at::frontend_overlay_text, game::frame_at::shadow_pass_draw,
-              game::frame_at::reflections_draw_bodies, game::frame_at::afterimage_list_draw, game::frame_at::screen_overlays_draw,
-              game::frame_at::screen_fill_pass, game::frame_at::letterbox_draw, game::frame_at::screen_pulse_draw,
-              game::frame_at::hud_draw, game::frame_at::sprite_begin, game::frame_at::screen_tint_draw,
-              game::frame_at::fade_draw, game::frame_at::iris_draw, game::frame_at::frontend_view_hook,
-              backdrop}) {
+             {game::fn::gfx_viewport_begin.address, game::fn::light_frame_setup.address,
+              game::fn::light_set_emit.address, game::fn::light_set_emit_cached.address,
+              game::fn::depth_probes_run.address, game::fn::draw_nothing.address, game::fn::text_flush.address,
+              game::fn::frontend_overlay_text.address, game::fn::shadow_pass_draw.address,
+              game::fn::reflections_draw_bodies.address, game::fn::afterimage_list_draw.address,
+              game::fn::screen_overlays_draw.address, game::fn::screen_fill_pass.address,
+              game::fn::letterbox_draw.address, game::fn::screen_pulse_draw.address, game::fn::hud_draw.address,
+              game::fn::sprite_begin.address, game::fn::screen_tint_draw.address, game::fn::fade_draw.address,
+              game::fn::iris_draw.address, game::fn::frontend_view_hook.address, backdrop}) {
             recomp::overlays::add_loaded_function(draw, draws_nothing);
         }
-        recomp::overlays::add_loaded_function(game::frame_at::view_light_dir_step, answers_zero);
-        recomp::overlays::add_loaded_function(game::frame_at::world_dl_build_visible, world_walk);
-        recomp::overlays::add_loaded_function(game::frame_at::objects_draw_pass, objects);
-        recomp::overlays::add_loaded_function(game::frame_at::dbobj_draw_pass, scenery);
-        recomp::overlays::add_loaded_function(game::frame_at::chars_draw_all, characters_draw);
-        recomp::overlays::add_loaded_function(game::frame_at::message_receive_recomp, receive);
-        recomp::overlays::add_loaded_function(game::frame_at::gfx_frame_submit, submit);
-        recomp::overlays::add_loaded_function(game::frame_at::game_update_pass, answers_one);
+        recomp::overlays::add_loaded_function(game::fn::view_light_dir_step.address, answers_zero);
+        recomp::overlays::add_loaded_function(game::fn::world_dl_build_visible.address, world_walk);
+        recomp::overlays::add_loaded_function(game::fn::objects_draw_pass.address, objects);
+        recomp::overlays::add_loaded_function(game::fn::dbobj_draw_pass.address, scenery);
+        recomp::overlays::add_loaded_function(game::fn::chars_draw_all.address, characters_draw);
+        recomp::overlays::add_loaded_function(game::fn::message_receive_recomp.address, receive);
+        recomp::overlays::add_loaded_function(game::fn::gfx_frame_submit.address, submit);
+        recomp::overlays::add_loaded_function(game::fn::game_update_pass.address, answers_one);
         for (const game::GameFunction& f : game::frame_draw_pass_functions) {
-            if (f.vram == game::frame_at::game_update_pass) recomp::overlays::add_loaded_function(f.vram, f.func);
+            if (f.vram == game::fn::game_update_pass.address) recomp::overlays::add_loaded_function(f.vram, f.func);
         }
 
         game::write_u32(rdram, game::frame_data::frame_display_lists, lists);

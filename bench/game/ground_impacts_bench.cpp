@@ -18,7 +18,6 @@ namespace ground_impacts_bench {
 using game::vaddr;
 namespace sr = game::shock_ring;
 namespace sd = game::shock_ring_data;
-namespace sa = game::shock_ring_at;
 
 constexpr vaddr arena = 0x80300000, list = 0x80400000, pairs = 0x80100000, reference = 0x80100100;
 constexpr vaddr ring_template = 0x80100200, prints = 0x80380000;

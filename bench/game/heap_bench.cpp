@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "game/kernel/external_routines.h"
 #include "game/kernel/heap.h"
+#include "game/sections/console_library.h"
 #include "game_console.h"
 #include "recomp/overlays.h"
 
@@ -20,7 +20,7 @@ void interrupt_mask_stub(uint8_t*, recomp_context*) {}
 class Console : public bench::GameConsole {
 public:
     Console() {
-        recomp::overlays::add_loaded_function(game::at::set_interrupt_mask_recomp, interrupt_mask_stub);
+        recomp::overlays::add_loaded_function(game::fn::set_interrupt_mask_recomp.address, interrupt_mask_stub);
         const int16_t addends[5] = {3, 7, 15, 63, 4095};
         const int16_t masks[5] = {-4, -8, -16, -64, -4096};
         for (int i = 0; i < 5; i++) {

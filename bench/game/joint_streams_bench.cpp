@@ -10,11 +10,11 @@
 #include <cmath>
 
 #include "game/behaviours/common/lit_objects.h"
+#include "game/behaviours/common/render_state_cache.h"
 #include "game/characters/character_record.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/screen_globals.h"
-#include "game/type_effects/external_routines.h"
 #include "game/type_effects/joint_effects.h"
 #include "game_console.h"
 #include "recomp/overlays.h"
@@ -22,7 +22,7 @@
 namespace joint_streams_bench {
 
 using game::vaddr;
-namespace at = game::type_effects_at;
+namespace fn = game::fn;
 namespace lo = game::lit_object;
 namespace js = game::joint_stream;
 namespace jp = game::joint_stream_point;
@@ -42,8 +42,8 @@ class ViewScene : public bench::GameConsole {
 public:
     ViewScene() {
         register_game_routines();
-        for (vaddr rs : {at::rs_set_texture, at::rs_set_geometry_mode, at::rs_set_combine, at::rs_set_env_color,
-                         at::rs_set_othermode}) {
+        for (vaddr rs : {fn::rs_set_texture.address, fn::rs_set_geometry_mode.address, fn::rs_set_combine.address,
+                         fn::rs_set_env_color.address, fn::rs_set_othermode.address}) {
             recomp::overlays::add_loaded_function(rs, same_list);
         }
         game::write_u32(rdram, 0x800BE9E4, 1);

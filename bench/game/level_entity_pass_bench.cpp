@@ -8,13 +8,12 @@
 // as the room change does, outside the timing.
 #include <benchmark/benchmark.h>
 
-#include "game/behaviours/common/entity_effects.h"
-#include "game/behaviours/common/external_routines.h"
-#include "game/behaviours/common/level_entity_pass.h"
-#include "game/framework/external_routines.h"
-#include "game/kernel/heap.h"
 #include "game/audio/positioned_sounds.h"
 #include "game/behaviours/block4/ground_sprites.h"
+#include "game/behaviours/common/entity_effects.h"
+#include "game/behaviours/common/level_entity_pass.h"
+#include "game/framework/state_resets.h"
+#include "game/kernel/heap.h"
 #include "game/spray_effects/hanging_ropes.h"
 #include "game_console.h"
 #include "recomp/overlays.h"
@@ -34,7 +33,6 @@ public:
     static constexpr vaddr table_at = 0x80600000;
 
     EntityRoom() {
-        namespace at = game::behaviours_at;
         register_game_routines();
         for (const vaddr a : {game::fn::sound_play_at_position.address, game::fn::ground_sprite_effect.address, game::fn::hanging_rope_create.address}) {
             recomp::overlays::add_loaded_function(a, nothing);
@@ -62,7 +60,7 @@ public:
     // The room change's clean-up before the next entry.
     void leave_room() {
         game::call(rdram, &ctx, game::heap_free_level_blocks);
-        game::call_address(rdram, &ctx, game::framework_at::object_lists_clear, 1u);
+        game::call_address(rdram, &ctx, game::fn::object_lists_clear.address, 1u);
     }
 };
 

@@ -6,12 +6,12 @@
 #include <benchmark/benchmark.h>
 
 #include "game/camera/camera_record.h"
-#include "game/kernel/external_routines.h"
+#include "game/hud/trig.h"
 #include "game/kernel/heap.h"
-#include "game/modes/external_routines.h"
 #include "game/modes/frame_lists.h"
 #include "game/modes/object_lists.h"
 #include "game/modes/object_passes.h"
+#include "game/sections/console_library.h"
 #include "game_console.h"
 #include "recomp/overlays.h"
 #include "support/game_heap.h"
@@ -33,11 +33,11 @@ void zero_float(uint8_t*, recomp_context* ctx) { ctx->f0.fl = 0.0f; }
 class ObjectWorld : public bench::GameConsole {
 public:
     ObjectWorld() {
-        recomp::overlays::add_loaded_function(game::at::set_interrupt_mask_recomp, nothing);
+        recomp::overlays::add_loaded_function(game::fn::set_interrupt_mask_recomp.address, nothing);
         recomp::overlays::add_loaded_function(handler, nothing);
         recomp::overlays::add_loaded_function(draw_handler, returns_list);
-        recomp::overlays::add_loaded_function(game::modes_at::sinf, zero_float);
-        recomp::overlays::add_loaded_function(game::modes_at::cosf, zero_float);
+        recomp::overlays::add_loaded_function(game::fn::sinf.address, zero_float);
+        recomp::overlays::add_loaded_function(game::fn::cosf.address, zero_float);
         test::init_game_heap(rdram, &ctx, 1u << 20);
         game::write_u8(rdram, game::object_data::object_cursor_count, 0xFF);
         game::write_u32(rdram, game::frame_data::frame_display_lists, lists);

@@ -10,14 +10,16 @@
 #include <cstring>
 #include <vector>
 
+#include "game/behaviours/common/entities.h"
+#include "game/behaviours/common/lit_objects.h"
 #include "game/behaviours/common/render_state_cache.h"
 #include "game/characters/character_frame.h"
-#include "game/effects/external_routines.h"
 #include "game/effects/particles.h"
 #include "game/effects/template_effects.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/hud/floor_contact.h"
+#include "game/modes/object_lists.h"
 #include "game/screen_globals.h"
 #include "game_console.h"
 #include "recomp/overlays.h"
@@ -56,10 +58,10 @@ class EffectScene : public bench::GameConsole {
 public:
     EffectScene() {
         register_game_routines();
-        for (vaddr a : {game::effects_at::pos_in_world_bounds}) recomp::overlays::add_loaded_function(a, keep);
-        recomp::overlays::add_loaded_function(game::effects_at::floor_find_cached, floor_at_zero);
-        recomp::overlays::add_loaded_function(game::effects_at::object_lights_emit, two_lights);
-        recomp::overlays::add_loaded_function(game::effects_at::object_destroy, nothing);
+        for (vaddr a : {game::fn::pos_in_world_bounds.address}) recomp::overlays::add_loaded_function(a, keep);
+        recomp::overlays::add_loaded_function(game::fn::floor_find_cached.address, floor_at_zero);
+        recomp::overlays::add_loaded_function(game::fn::object_lights_emit.address, two_lights);
+        recomp::overlays::add_loaded_function(game::fn::object_destroy.address, nothing);
         game::write_u32(rdram, pd::motion_routines + 4, 0x15133894);   // particle_move_simple
         game::write_u32(rdram, pd::landing_routines + 4, 0x15133B98);  // particle_floor_bounce
         game::write_u32(rdram, pd::matrix_routines, 0x15133510);       // particle_matrix_scaled

@@ -9,13 +9,15 @@
 #include <vector>
 
 #include "game/attach_effects/piece_bursts.h"
-#include "game/effects/external_routines.h"
 #include "game/effects/particles.h"
 #include "game/frame.h"
+#include "game/framework/asset_tree.h"
+#include "game/gfx/asset_loader.h"
 #include "game/gfx/leaf_maths.h"
-#include "game/kernel/external_routines.h"
 #include "game/kernel/heap.h"
+#include "game/modes/dl_relocate.h"
 #include "game/modes/object_lists.h"
+#include "game/sections/console_library.h"
 #include "game_console.h"
 #include "recomp/overlays.h"
 #include "support/game_heap.h"
@@ -41,9 +43,9 @@ class BurstWorld : public bench::GameConsole {
 public:
     BurstWorld() {
         register_game_routines();
-        recomp::overlays::add_loaded_function(game::at::set_interrupt_mask_recomp, nothing);
-        recomp::overlays::add_loaded_function(game::effects_at::asset_download, asset);
-        for (vaddr a : {game::effects_at::gfx_dl_load_textures, game::effects_at::gfx_dl_relocate}) {
+        recomp::overlays::add_loaded_function(game::fn::set_interrupt_mask_recomp.address, nothing);
+        recomp::overlays::add_loaded_function(game::fn::asset_download.address, asset);
+        for (vaddr a : {game::fn::gfx_dl_load_textures.address, game::fn::gfx_dl_relocate.address}) {
             recomp::overlays::add_loaded_function(a, nothing);
         }
         test::init_game_heap(rdram, &ctx, 2u << 20);

@@ -5,13 +5,25 @@
 // updates. Goal: under 200 us a frame.
 #include <benchmark/benchmark.h>
 
+#include "game/audio/character_sounds.h"
+#include "game/audio/sound_channels.h"
+#include "game/behaviours/block2/death_explosion.h"
+#include "game/behaviours/block2/special_items.h"
+#include "game/camera/camera.h"
+#include "game/char_behaviours/anim_cues.h"
+#include "game/char_behaviours/player_handlers.h"
+#include "game/char_behaviours/sound_cues.h"
+#include "game/characters/anim_state.h"
 #include "game/characters/character_frame.h"
 #include "game/characters/character_kinds.h"
 #include "game/characters/character_record.h"
-#include "game/characters/external_routines.h"
 #include "game/characters/motion.h"
 #include "game/characters/turning.h"
-#include "game/collision/external_routines.h"
+#include "game/collision/probe.h"
+#include "game/gfx/shadows.h"
+#include "game/hud/collision_probe.h"
+#include "game/modes/scene_player.h"
+#include "game/player/context_actions.h"
 #include "game/player/frame_pass.h"
 #include "game/player/player_control.h"
 #include "game/player/player_moves.h"
@@ -27,7 +39,6 @@ namespace player_control_bench {
 
 using game::vaddr;
 namespace cr = game::character_record;
-namespace pc = game::player_control_at;
 
 void nothing(uint8_t*, recomp_context* ctx) { ctx->r2 = 0; }
 void flat_floor(uint8_t* rdram, recomp_context* ctx) { game::write_f32(rdram, U32(ctx->r6), 0.0f); }
@@ -44,17 +55,19 @@ class ControlledCharacters : public bench::GameConsole {
 public:
     ControlledCharacters() {
         register_game_routines();
-        namespace at = game::characters_at;
         // Cameras, sounds, scenes and effects are not measured here.
-        for (const vaddr a : {at::scene_char_place, at::scene_has_character, pc::char_aim_view_step, pc::aim_scope_view_from_char,
-                              pc::player_special_action_effect, pc::player_lose_life_checked, pc::char_death_explosion, pc::ride_bump_react,
-                              pc::player_rider_anim, pc::player_move_anim_select, pc::sound_character_voice_active,
-                              pc::sound_character_effect_active, pc::sound_random_id, game::jump_at::current_char_anim_reset,
-                              game::dispatch_at::func_15065A5C, game::dispatch_at::func_150642AC, at::char_set_animation,
-                              at::char_col_probe_sets, game::motion_at::char_collide_chars, game::motion_at::char_run_move})
+        for (const vaddr a : {game::fn::scene_char_place.address, game::fn::scene_has_character.address, game::fn::char_aim_view_step.address, game::fn::aim_scope_view_from_char.address,
+                              game::fn::player_special_action_effect.address,
+                              game::fn::player_lose_life_checked.address, game::fn::char_death_explosion.address,
+                              game::fn::char_effect_cue_700_4000.address, game::fn::player_rider_anim.address,
+                              game::fn::player_move_anim_select.address, game::fn::sound_character_voice_active.address,
+                              game::fn::sound_character_effect_active.address, game::fn::sound_random_id.address,
+                              game::fn::current_char_anim_reset.address, game::fn::func_15065A5C.address,
+                              game::fn::func_150642AC.address, game::fn::char_set_animation.address,
+                              game::fn::char_col_probe_sets.address, game::fn::char_collide_chars.address, game::fn::char_run_move.address})
             recomp::overlays::add_loaded_function(a, nothing);
-        recomp::overlays::add_loaded_function(at::col_find_floor, flat_floor);
-        recomp::overlays::add_loaded_function(game::collision_at::tri_plane_gradients, flat_gradients);
+        recomp::overlays::add_loaded_function(game::fn::col_find_floor.address, flat_floor);
+        recomp::overlays::add_loaded_function(game::fn::tri_plane_gradients.address, flat_gradients);
         test::plant_game_maths(rdram);
         bench::plant_turning_constants(rdram);
         game::write_f32(rdram, game::turning_data::stick_scale, 1.0f);

@@ -5,6 +5,7 @@
 // with one object and one entity.
 #include <benchmark/benchmark.h>
 
+#include "game/gfx/frame_routine.h"
 #include "game/framework/room_change.h"
 #include "game/framework/room_resets.h"
 #include "game/kernel/heap.h"
@@ -19,7 +20,7 @@ public:
     Level(uint32_t objects, uint32_t entities) {
         level = room_run::two_rooms(objects, entities);
         SetUp();
-        neighbours.fake(room_run::fw::game_frame_sync, [](uint8_t*, recomp_context*) { throw Entered{}; });
+        neighbours.fake(game::fn::game_frame_sync, [](uint8_t*, recomp_context*) { throw Entered{}; });
         try {
             call(game::func_15007830);
         } catch (const Entered&) {

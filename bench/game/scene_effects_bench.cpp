@@ -18,6 +18,9 @@
 #include <vector>
 
 #include "depth_table.h"
+#include "game/audio/listeners.h"
+#include "game/audio/positioned_sounds.h"
+#include "game/audio/sound_channels.h"
 #include "game/camera/camera_record.h"
 #include "game/characters/character_record.h"
 #include "game/framework/ambient_flyers.h"
@@ -37,13 +40,13 @@
 #include "game/gfx/viewports.h"
 #include "game/hud/projection.h"
 #include "game/hud/sprites.h"
-#include "game/kernel/external_routines.h"
 #include "game/kernel/heap.h"
 #include "game/kernel/scheduler.h"
 #include "game/modes/frame_lists.h"
 #include "game/modes/object_lists.h"
 #include "game/modes/sprite_objects.h"
 #include "game/screen_globals.h"
+#include "game/sections/console_library.h"
 #include "game_console.h"
 #include "recomp/overlays.h"
 #include "support/collision_world.h"
@@ -53,7 +56,6 @@
 namespace scene_effects_bench {
 
 using game::vaddr;
-namespace fx = game::scene_fx_at;
 namespace vr = game::viewport_record;
 namespace cam = game::camera_record;
 
@@ -149,14 +151,14 @@ private:
     // register, the probes' requester, the splash's kind hook; and the
     // interrupt mask the heap sets.
     void stand_ins() {
-        for (vaddr a : {fx::sound_set_param, fx::sound_stop, fx::sound_update_position, stand_in}) {
+        for (vaddr a : {game::fn::sound_set_param.address, game::fn::sound_stop.address, game::fn::sound_update_position.address, stand_in}) {
             recomp::overlays::add_loaded_function(a, nothing);
         }
-        for (vaddr a : {fx::sound_play, fx::sound_play_3d, fx::sound_play_3d_impl, fx::sound_handle_valid}) {
+        for (vaddr a : {game::fn::sound_play.address, game::fn::sound_play_3d.address, game::fn::sound_play_3d_impl.address, game::fn::sound_handle_valid.address}) {
             recomp::overlays::add_loaded_function(a, answer_one);
         }
-        recomp::overlays::add_loaded_function(fx::clock_get_count_recomp, clock);
-        recomp::overlays::add_loaded_function(game::at::set_interrupt_mask_recomp, nothing);
+        recomp::overlays::add_loaded_function(game::fn::clock_get_count_recomp.address, clock);
+        recomp::overlays::add_loaded_function(game::fn::set_interrupt_mask_recomp.address, nothing);
     }
 
     // A 4,000-unit square of floor at height 0.

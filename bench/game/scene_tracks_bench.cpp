@@ -5,7 +5,8 @@
 // least. Goal: under 100 us a frame, flat over scene time.
 #include <benchmark/benchmark.h>
 
-#include "game/modes/external_routines.h"
+#include "game/framework/asset_tree.h"
+#include "game/menus/screen_fades.h"
 #include "game/modes/scene_player.h"
 #include "game_console.h"
 #include "recomp/overlays.h"
@@ -16,7 +17,7 @@ namespace scene_tracks_bench {
 
 using game::vaddr;
 using namespace game::scene_data;
-namespace scene_at = game::scene_at;
+namespace fn = game::fn;
 
 constexpr vaddr asset_at = 0x80600000;
 constexpr uint32_t tracks = 30, channels = 15, keys = 64;
@@ -32,15 +33,16 @@ class SceneWorld : public bench::GameConsole {
 public:
     SceneWorld() {
         register_game_routines();
-        for (vaddr a : {scene_at::scene_origin_setup, scene_at::scene_char_list_clear, scene_at::scene_dbobj_list_clear,
-                        scene_at::scene_chars_claim_all, scene_at::scene_dbobjs_hold_all, scene_at::scene_chars_place_all,
-                        scene_at::scene_dialogue_records_clear, game::modes_at::fade_start}) {
+        for (vaddr a : {fn::scene_origin_setup.address, fn::scene_char_list_clear.address,
+                        fn::scene_dbobj_list_clear.address, fn::scene_chars_claim_all.address,
+                        fn::scene_dbobjs_hold_all.address, fn::scene_chars_place_all.address,
+                        fn::scene_dialogue_records_clear.address, fn::fade_start.address}) {
             recomp::overlays::add_loaded_function(a, nothing);
         }
-        for (vaddr a : {scene_at::func_1502460C, scene_at::func_150265CC, scene_at::scene_event_actions_media}) {
+        for (vaddr a : {fn::func_1502460C.address, fn::func_150265CC.address, fn::scene_event_actions_media.address}) {
             recomp::overlays::add_loaded_function(a, declines);
         }
-        recomp::overlays::add_loaded_function(game::modes_at::asset_download, hands_out_asset);
+        recomp::overlays::add_loaded_function(fn::asset_download.address, hands_out_asset);
         test::init_game_heap(rdram, &ctx, 2u << 20);
         for (vaddr a : {eval_step, position_scale, facing_scale, measure_start, measure_step, table_step}) game::write_f32(rdram, a, 0.01f);
         game::write_f32(rdram, angle_scale, 57.29578f);

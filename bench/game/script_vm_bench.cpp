@@ -4,13 +4,13 @@
 // hand: the bare cost of the words the machine reads and writes.
 #include <benchmark/benchmark.h>
 
-#include "game/kernel/external_routines.h"
 #include "game/kernel/heap.h"
 #include "game/scripting/script_commands.h"
 #include "game/scripting/script_lists.h"
 #include "game/scripting/script_vm.h"
 #include "game/scripting/task_progress.h"
 #include "game/sections.h"
+#include "game/sections/console_library.h"
 #include "game_console.h"
 #include "recomp/overlays.h"
 #include "support/game_heap.h"
@@ -34,7 +34,7 @@ class ScriptWorld : public bench::GameConsole {
 public:
     ScriptWorld() {
         register_game_routines();
-        for (vaddr a : {game::at::set_interrupt_mask_recomp, answer_none, 0x15096D08u, 0x15096970u}) {
+        for (vaddr a : {game::fn::set_interrupt_mask_recomp.address, answer_none, 0x15096D08u, 0x15096970u}) {
             recomp::overlays::add_loaded_function(a, nothing);
         }
         recomp::overlays::add_loaded_function(answer_one, one);

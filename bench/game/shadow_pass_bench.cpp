@@ -14,10 +14,10 @@
 #include "game/emitters/shadows.h"
 #include "game/frame.h"
 #include "game/gfx/viewports.h"
-#include "game/kernel/external_routines.h"
 #include "game/kernel/heap.h"
 #include "game/modes/frame_lists.h"
 #include "game/screen_globals.h"
+#include "game/sections/console_library.h"
 #include "game_console.h"
 #include "recomp/overlays.h"
 #include "support/collision_world.h"
@@ -42,7 +42,7 @@ public:
 
     explicit Console(uint32_t room) {
         register_game_routines();
-        enter(game::at::set_interrupt_mask_recomp, nothing);
+        enter(game::fn::set_interrupt_mask_recomp.address, nothing);
         enter(0x1502CCFC, keep_cursor);  // char_draw_model
         enter(0x1506196C, opaque);       // char_view_alpha
         enter(0x1502DB20, one);          // joints of the type

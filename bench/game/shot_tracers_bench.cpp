@@ -6,19 +6,25 @@
 // own). Reported per frame.
 #include <benchmark/benchmark.h>
 
+#include "game/audio/listeners.h"
+#include "game/audio/music_handlers.h"
 #include "game/characters/attacks.h"
 #include "game/characters/character_record.h"
-#include "game/fire_effects/external_routines.h"
+#include "game/collision/segment_test.h"
+#include "game/debris_effects/hit_reactions.h"
+#include "game/debris_effects/shot_rays.h"
+#include "game/effects/sprite_effects.h"
 #include "game/fire_effects/shot_trace.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
+#include "game/modes/object_lists.h"
 #include "game_console.h"
 #include "recomp/overlays.h"
 
 namespace shot_tracers_bench {
 
 using game::vaddr;
-namespace fa = game::fire_at;
+namespace fn = game::fn;
 namespace cr = game::character_record;
 namespace sd = game::shot_data;
 
@@ -57,12 +63,12 @@ class Range : public bench::GameConsole {
 public:
     Range() {
         register_game_routines();
-        for (vaddr a : {fa::sound_post_request, fa::sound_nearest_source, fa::object_destroy, fa::char_take_hit_effects,
-                        fa::ray_char_hit_test, impact_handler}) {
+        for (vaddr a : {fn::sound_post_request.address, fn::sound_point_to_listener.address, fn::object_destroy.address,
+                        fn::char_take_hit_effects.address, fn::ray_char_hit_test.address, impact_handler}) {
             recomp::overlays::add_loaded_function(a, nothing);
         }
-        recomp::overlays::add_loaded_function(fa::col_segment_test, wall);
-        recomp::overlays::add_loaded_function(fa::sprite_effect_create, sprite);
+        recomp::overlays::add_loaded_function(fn::col_segment_test.address, wall);
+        recomp::overlays::add_loaded_function(fn::sprite_effect_create.address, sprite);
         game::write_f32(rdram, game::attack_data::ray_default_reach, 100000.0f);
         game::write_f32(rdram, sd::frame_time, 1.0f);
         game::write_u32(rdram, sd::frame_ticks, 1);

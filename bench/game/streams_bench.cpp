@@ -7,10 +7,8 @@
 // streams stay at their caps. Reports the bytes of display list per frame.
 #include <benchmark/benchmark.h>
 
-#include "game/behaviours/block2/external_routines.h"
 #include "game/behaviours/block2/falling_stream.h"
 #include "game/behaviours/block2/spray_stream.h"
-#include "game/behaviours/common/external_routines.h"
 #include "game/behaviours/common/lit_objects.h"
 #include "game/characters/character_record.h"
 #include "game/gfx/matrix.h"
@@ -37,7 +35,6 @@
 namespace streams_bench {
 
 using game::vaddr;
-namespace at = game::block2_at;
 namespace lo = game::lit_object;
 namespace ld = game::lit_object_data;
 

@@ -11,10 +11,10 @@
 #include "game/hud/glyphs.h"
 #include "game/hud/sprites.h"
 #include "game/hud/text_queue.h"
-#include "game/kernel/external_routines.h"
 #include "game/kernel/heap.h"
 #include "game/menus/screen_rects.h"
 #include "game/sections.h"
+#include "game/sections/console_library.h"
 #include "game_console.h"
 #include "recomp/overlays.h"
 #include "support/game_heap.h"
@@ -37,7 +37,7 @@ class TextWorld : public bench::GameConsole {
 public:
     TextWorld() {
         register_game_routines();
-        recomp::overlays::add_loaded_function(game::at::set_interrupt_mask_recomp, nothing);
+        recomp::overlays::add_loaded_function(game::fn::set_interrupt_mask_recomp.address, nothing);
         test::init_game_heap(rdram, &ctx, 1u << 20);
 
         namespace vr = game::viewport_record;

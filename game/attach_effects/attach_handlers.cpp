@@ -6,6 +6,8 @@
 #include "game/kit.h"
 #include "game/lights/light_controllers.h"
 #include "game/lights/lights.h"
+#include "game/modes/object_lists.h"
+#include "game/emitters/attached_emitter.h"
 
 namespace game {
 
@@ -55,19 +57,19 @@ static_assert(std::size(emitter_modes) == am::last_emitter_mode - am::first_emit
 
 RECOMP_FUNC void attach_release_destroy(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 24);
-    call_address(rdram, ctx, attach_at::object_destroy, U32(ctx->r4));
+    fn::object_destroy(rdram, ctx, ptr(U32(ctx->r4)));
 }
 
 RECOMP_FUNC void attach_release_emitter(uint8_t* rdram, recomp_context* ctx) {
     const vaddr emitter = U32(ctx->r4);
     StackFrame frame(ctx, 24);
-    call_address(rdram, ctx, attach_at::attached_emitter_clear, emitter);
-    call_address(rdram, ctx, attach_at::object_destroy, emitter);
+    fn::attached_emitter_clear(rdram, ctx, emitter);
+    fn::object_destroy(rdram, ctx, ptr(emitter));
 }
 
 RECOMP_FUNC void attach_release_light(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 24);
-    call_address(rdram, ctx, attach_at::light_remove, U32(ctx->r4));
+    fn::light_remove(rdram, ctx, ptr(U32(ctx->r4)));
 }
 
 RECOMP_FUNC void attach_msg_enable(uint8_t* rdram, recomp_context* ctx) {
@@ -117,7 +119,7 @@ RECOMP_FUNC void func_1514EA1C(uint8_t* rdram, recomp_context* ctx) {
     const bool idle = load(rdram, emitter, attached_emitter::mode) == attached_emitter::idle_mode;
     const uint32_t mode = choice.toggles && !idle ? attached_emitter::idle_mode : choice.mode;
     StackFrame frame(ctx, 24);
-    call_address(rdram, ctx, attach_at::attached_emitter_clear_wrap, emitter, mode);
+    fn::attached_emitter_clear_wrap(rdram, ctx, into(emitter), mode);
     ctx->r2 = 1;
 }
 

@@ -71,8 +71,8 @@ RECOMP_FUNC void attach_kind_message(uint8_t* rdram, recomp_context* ctx) {
          at = load(rdram, at, node::next)) {
         const int16_t node_kind = load(rdram, at, node::kind);
         if (node_kind != kind &&
-            call(rdram, ctx, attach_kind_descends_from, static_cast<int32_t>(attach_kind_read(rdram, kind).first_child),
-                 static_cast<int32_t>(node_kind)) == 0) {
+            fn::attach_kind_descends_from(rdram, ctx, static_cast<int32_t>(attach_kind_read(rdram, kind).first_child),
+                                          static_cast<int32_t>(node_kind)) == 0) {
             continue;
         }
         const int16_t handler = attach_kind_read(rdram, node_kind).message_handler;

@@ -5,6 +5,7 @@
 #include "game/frame.h"
 #include "game/hud/refusal_log.h"
 #include "game/kit.h"
+#include "game/modes/object_lists.h"
 
 namespace game {
 
@@ -43,8 +44,8 @@ RECOMP_FUNC void attachment_node_create(uint8_t* rdram, recomp_context* ctx) {
     const int16_t kind = static_cast<int16_t>(ctx->r5);
     const uint32_t extra = U32(ctx->r6);
     StackFrame frame(ctx, 32);
-    const vaddr n = U32(call_address(rdram, ctx, attach_at::object_create, node::object_class, node::group,
-                                     node::size + extra, 1u, 0xFFu, 1u));
+    const vaddr n = U32(fn::object_create(rdram, ctx, node::object_class, node::group, node::size + extra, 1u, 0xFFu,
+                                          1u));
     if (n == 0) {
         ctx->r2 = 0;
         return;
@@ -65,7 +66,7 @@ RECOMP_FUNC void char_attachment_add(uint8_t* rdram, recomp_context* ctx) {
     // A creator that failed hands its 0 straight in.
     if (owner == 0) return;
     StackFrame frame(ctx, 32);
-    const vaddr n = U32(call(rdram, ctx, attachment_node_create, owner, static_cast<int32_t>(kind), 0u));
+    const vaddr n = U32(fn::attachment_node_create(rdram, ctx, owner, static_cast<int32_t>(kind), 0u));
     if (n != 0) {
         const vaddr head = load(rdram, character, cr::effect_list);
         store(rdram, n, node::next, head);
@@ -78,7 +79,7 @@ RECOMP_FUNC void char_attachment_add(uint8_t* rdram, recomp_context* ctx) {
     // An object that cannot be attached never stays alive unattached.
     const int16_t release = attach_kind_read(rdram, kind).release_handler;
     if (release == attach_kind_entry::none) {
-        call_address(rdram, ctx, attach_at::object_destroy, owner);
+        fn::object_destroy(rdram, ctx, ptr(owner));
     } else {
         call_address(rdram, ctx, read_u32(rdram, attach_table_entry(attach_data::attach_release_handlers, release)),
                      owner);
@@ -106,7 +107,7 @@ RECOMP_FUNC void attachment_node_unlink(uint8_t* rdram, recomp_context* ctx) {
     if (previous != 0) store(rdram, previous, node::next, next);
     const uint32_t owner = load(rdram, n, node::owner);
     StackFrame frame(ctx, 24);
-    call_address(rdram, ctx, attach_at::object_destroy, n);
+    fn::object_destroy(rdram, ctx, ptr(n));
     ctx->r2 = reg_of(owner);
 }
 
@@ -118,11 +119,11 @@ RECOMP_FUNC void char_attachment_remove(uint8_t* rdram, recomp_context* ctx) {
     // Each round takes one node out, so a list that can be removed at all
     // is done within max_nodes rounds.
     for (uint32_t round = 0; round < attach_data::max_nodes; round++) {
-        if (call(rdram, ctx, attachment_list_find, cursor, owner, frame.at(found_node)) == 0) return;
+        if (fn::attachment_list_find(rdram, ctx, cursor, owner, into(frame.at(found_node))) == 0) return;
         const vaddr n = frame.get(rdram, found_node);
         // Read before the node goes.
         cursor = load(rdram, n, node::next);
-        call(rdram, ctx, attachment_node_unlink, n, character);
+        fn::attachment_node_unlink(rdram, ctx, ptr(n), into(character));
     }
     bad_node_log.report();
 }

@@ -8,6 +8,15 @@
 #include "game/attach_effects/external_routines.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
+#include "game/behaviours/common/entities.h"
+#include "game/behaviours/common/handler_objects.h"
+#include "game/debris_effects/image_passes.h"
+#include "game/debris_effects/landing.h"
+#include "game/effects/template_effects.h"
+#include "game/hud/floor_contact.h"
+#include "game/hud/trig.h"
+#include "game/spray_effects/area_emitters.h"
+#include "game/behaviours/common/vectors.h"
 
 namespace game {
 
@@ -83,9 +92,9 @@ void advance(uint8_t* rdram, vaddr at_phase, vaddr at_speed, int32_t ticks) {
 }
 
 void pop_marks(uint8_t* rdram, recomp_context* ctx, vaddr e, float size_factor, uint32_t alpha, vaddr point) {
-    const uint32_t variant = U32(call_address(rdram, ctx, attach_at::room_effect_variant)) & 0xFF;
-    call_address(rdram, ctx, attach_at::splat_scatter, variant, float_bits(tf(rdram, e, bt::base) * size_factor), alpha,
-                 e + 0x84, point, uint32_t{read_u8(rdram, e + 0x0C)}, uint32_t{read_u8(rdram, e + 0x01)});
+    const uint32_t variant = U32(fn::room_effect_variant(rdram, ctx)) & 0xFF;
+    fn::splat_scatter(rdram, ctx, variant, tf(rdram, e, bt::base) * size_factor, alpha, e + 0x84, ptr(point),
+                      uint32_t{read_u8(rdram, e + 0x0C)}, uint32_t{read_u8(rdram, e + 0x01)});
 }
 
 } // namespace
@@ -124,7 +133,7 @@ RECOMP_FUNC void bubble_spawn(uint8_t* rdram, recomp_context* ctx) {
     write_f32(rdram, tail + bt::max_rise, 4.0f);
     write_f32(rdram, tail + bt::drift_scale, 0.25f);
     write_f32(rdram, tail + bt::top, 1000.0f);
-    const vaddr e = U32(call_address(rdram, ctx, attach_at::effect_from_template_g255, t.t, 2u, bt::size));
+    const vaddr e = U32(fn::effect_from_template_g255(rdram, ctx, t.t, 2u, bt::size));
     if (e != 0) copy_tail(rdram, e, tail, bt::size);
     ctx->r2 = reg_of(e);
 }
@@ -139,7 +148,8 @@ RECOMP_FUNC void bubble_spawn_at(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, p + 4, y);
     write_u32(rdram, p + 8, z);
     for (uint32_t i = 0; i < 12; i += 4) write_f32(rdram, v + i, 0.0f);
-    ctx->r2 = call(rdram, ctx, bubble_spawn, p, v, uint32_t{read_u8(rdram, object + 0x0C)}, uint32_t{read_u8(rdram, object + 0x01)});
+    ctx->r2 = reg_of(fn::bubble_spawn(rdram, ctx, p, v, uint32_t{read_u8(rdram, object + 0x0C)},
+                                      uint32_t{read_u8(rdram, object + 0x01)}));
 }
 
 RECOMP_FUNC void bubble_wobble(uint8_t* rdram, recomp_context* ctx) {
@@ -169,7 +179,7 @@ RECOMP_FUNC void bubble_wobble(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void bubble_rise_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr e = U32(ctx->r4), previous = U32(ctx->r5);
     StackFrame frame(ctx, 0x30);
-    if (call(rdram, ctx, bubble_wobble, e, previous) == 0) {
+    if (fn::bubble_wobble(rdram, ctx, into(e)) == 0) {
         ctx->r2 = 0;
         return;
     }
@@ -181,11 +191,11 @@ RECOMP_FUNC void bubble_rise_update(uint8_t* rdram, recomp_context* ctx) {
     write_f32(rdram, p, read_f32(rdram, e + 0x40) + read_f32(rdram, e + 0x4C));
     write_f32(rdram, p + 4, read_f32(rdram, previous + 4));
     write_f32(rdram, p + 8, read_f32(rdram, e + 0x48) + read_f32(rdram, e + 0x54));
-    if (call_address(rdram, ctx, attach_at::pos_in_world_bounds, p) == 0) {
+    if (fn::pos_in_world_bounds(rdram, ctx, ptr(p)) == 0) {
         ctx->r2 = 0;
         return;
     }
-    if (call_address(rdram, ctx, attach_at::ceiling_find_cached, p, 0u, read_u32(rdram, e + 0x44), e + 0x80) == 0) {
+    if (fn::ceiling_find_cached(rdram, ctx, ptr(p), 0u, read_f32(rdram, e + 0x44), into(e + 0x80)) == 0) {
         ctx->r2 = 1;
         return;
     }
@@ -239,8 +249,8 @@ RECOMP_FUNC void bubble_spawn_damped(uint8_t* rdram, recomp_context* ctx) {
         top = gd(rdram, 0x800A63FC);
     } else {
         for (uint32_t i = 0; i < 36; i += 4) write_u32(rdram, local + i, contact != 0 ? read_u32(rdram, contact + i) : 0);
-        if (call_address(rdram, ctx, attach_at::pos_in_world_bounds, position) != 0) {
-            if (call_address(rdram, ctx, attach_at::ceiling_find_cached, position, 0u, float_bits(19500.0f), local) != 0) {
+        if (fn::pos_in_world_bounds(rdram, ctx, ptr(position)) != 0) {
+            if (fn::ceiling_find_cached(rdram, ctx, ptr(position), 0u, 19500.0f, into(local)) != 0) {
                 top = read_f32(rdram, local);
                 handed = local;
             } else {
@@ -251,7 +261,7 @@ RECOMP_FUNC void bubble_spawn_damped(uint8_t* rdram, recomp_context* ctx) {
         }
     }
     write_f32(rdram, tail + bt::d_top, top);
-    const vaddr e = U32(call_address(rdram, ctx, attach_at::effect_from_template, t.t, 2u, handed, bt::damped_size, tag, group));
+    const vaddr e = U32(fn::effect_from_template(rdram, ctx, t.t, 2u, handed, bt::damped_size, tag, group));
     if (e != 0) copy_tail(rdram, e, tail, bt::damped_size);
     ctx->r2 = reg_of(e);
 }
@@ -276,7 +286,7 @@ RECOMP_FUNC void bubble_wobble_damped(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void bubble_rise_damped_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr e = U32(ctx->r4), previous = U32(ctx->r5);
     StackFrame frame(ctx, 0x30);
-    call(rdram, ctx, bubble_wobble_damped, e, previous);
+    fn::bubble_wobble_damped(rdram, ctx, into(e));
     if (read_f32(rdram, e + 0x5C) < 0.0f) {
         ctx->r2 = 1;
         return;
@@ -287,11 +297,11 @@ RECOMP_FUNC void bubble_rise_damped_update(uint8_t* rdram, recomp_context* ctx) 
     write_f32(rdram, p + 8, read_f32(rdram, e + 0x48) + read_f32(rdram, e + 0x54));
     const float top = tf(rdram, e, bt::d_top), y = read_f32(rdram, e + 0x44);
     if (top == gd(rdram, 0x800A6408)) {
-        if (call_address(rdram, ctx, attach_at::pos_in_world_bounds, p) == 0) {
+        if (fn::pos_in_world_bounds(rdram, ctx, ptr(p)) == 0) {
             ctx->r2 = 0;
             return;
         }
-        if (call_address(rdram, ctx, attach_at::ceiling_find_cached, p, 0u, float_bits(y), e + 0x80) == 0) {
+        if (fn::ceiling_find_cached(rdram, ctx, ptr(p), 0u, y, into(e + 0x80)) == 0) {
             ctx->r2 = 1;
             return;
         }
@@ -312,7 +322,7 @@ RECOMP_FUNC void disc_stream_emitter_update(uint8_t* rdram, recomp_context* ctx)
     const vaddr h = U32(ctx->r4);
     const vaddr pl = h + 0x28;
     StackFrame frame(ctx, 0x140);
-    if (call_address(rdram, ctx, attach_at::point_near_camera, uint32_t{read_u8(rdram, view_index_byte)}, float_bits(3000.0f), pl) == 0) return;
+    if (fn::point_near_camera(rdram, ctx, uint32_t{read_u8(rdram, view_index_byte)}, 3000.0f, ptr(pl)) == 0) return;
     float acc = read_f32(rdram, pl + 0x28);
     acc += (read_f32(rdram, pl + 0x2C) + draw_unit(rdram, ctx) * read_f32(rdram, pl + 0x30)) * read_f32(rdram, frame_time);
     write_f32(rdram, pl + 0x28, acc);
@@ -324,10 +334,10 @@ RECOMP_FUNC void disc_stream_emitter_update(uint8_t* rdram, recomp_context* ctx)
         for (uint32_t i = 0; i < bt::damped_size; i += 4) write_u32(rdram, tail + i, 0);
         const float theta = draw_unit(rdram, ctx) * gd(rdram, 0x800A63C4);
         const float rho = draw_unit(rdram, ctx) * read_f32(rdram, pl + 0x1C);
-        const float sx = call_address_float(rdram, ctx, attach_at::sinf, theta) * rho;
-        const float cz = call_address_float(rdram, ctx, attach_at::cosf, theta) * rho;
-        call_address(rdram, ctx, attach_at::mtx_from_angles, matrix, read_u32(rdram, pl + 0x20), read_u32(rdram, pl + 0x24), float_bits(0.0f));
-        call_address(rdram, ctx, attach_at::mtx_xform_point, matrix, float_bits(sx), float_bits(0.0f), float_bits(cz), axis, axis + 4, axis + 8);
+        const float sx = fn::sinf(rdram, ctx, theta) * rho;
+        const float cz = fn::cosf(rdram, ctx, theta) * rho;
+        fn::mtx_from_angles(rdram, ctx, into(matrix), read_f32(rdram, pl + 0x20), read_f32(rdram, pl + 0x24), 0.0f);
+        fn::mtx_xform_point(rdram, ctx, ptr(matrix), sx, 0.0f, cz, into(axis), into(axis + 4), into(axis + 8));
         const float angle = draw_unit(rdram, ctx) * gd(rdram, 0x800A63C4);
         const float spin = (draw_unit(rdram, ctx) * 320.0f - 160.0f) * gd(rdram, 0x800A63C8);
         const float k = (draw_unit(rdram, ctx) * 161.0f + 446.0f) * gd(rdram, 0x800A63CC);
@@ -356,7 +366,7 @@ RECOMP_FUNC void disc_stream_emitter_update(uint8_t* rdram, recomp_context* ctx)
         for (uint32_t i = 0; i < 12; i += 4) write_u32(rdram, tail + 0x10 + i, read_u32(rdram, axis + i));
         write_f32(rdram, tail + 0x1C, angle);
         write_f32(rdram, tail + 0x20, spin);
-        const vaddr e = U32(call_address(rdram, ctx, attach_at::effect_from_template_g255, t.t, 2u, bt::damped_size));
+        const vaddr e = U32(fn::effect_from_template_g255(rdram, ctx, t.t, 2u, bt::damped_size));
         if (e != 0) copy_tail(rdram, e, tail, bt::damped_size);
         write_f32(rdram, pl + 0x28, read_f32(rdram, pl + 0x28) - 1.0f);
     }
@@ -368,10 +378,10 @@ RECOMP_FUNC void disc_stream_particle_update(uint8_t* rdram, recomp_context* ctx
     advance(rdram, e + bt::at + bt::phase_x, e + bt::at + bt::speed_x, ticks);
     advance(rdram, e + bt::at + bt::phase_y, e + bt::at + bt::speed_y, ticks);
     size_wobble(rdram, ctx, e);
-    const float angle = call_address_float(rdram, ctx, attach_at::wrap_angle_360,
+    const float angle = fn::wrap_angle_360(rdram, ctx,
                                            tf(rdram, e, 0x1C) + tf(rdram, e, 0x20) * read_f32(rdram, frame_time));
     write_f32(rdram, e + bt::at + 0x1C, angle);
-    const float s = call_address_float(rdram, ctx, attach_at::sinf, angle);
+    const float s = fn::sinf(rdram, ctx, angle);
     for (uint32_t i = 0; i < 3; i++) write_f32(rdram, e + 0x4C + 4 * i, tf(rdram, e, 0x10 + 4 * i) * s);
     ctx->r2 = 1;
 }
@@ -419,7 +429,7 @@ RECOMP_FUNC void bubble_emitter_update(uint8_t* rdram, recomp_context* ctx) {
         const uint32_t range = read_u8(rdram, pl + 0x35);
         write_u8(rdram, t.t + 0x1B, static_cast<uint8_t>(draw_u32(rdram, ctx) % (range + 1) + read_u8(rdram, pl + 0x34)));
         write_u32(rdram, t.t + 0x58, random_flags(rdram, ctx, 0xF006));
-        const vaddr e = U32(call_address(rdram, ctx, attach_at::effect_from_template, t.t, 2u, 0u, bt::size, tag, group));
+        const vaddr e = U32(fn::effect_from_template(rdram, ctx, t.t, 2u, 0u, bt::size, tag, group));
         if (e != 0) copy_tail(rdram, e, tail, bt::size);
         write_f32(rdram, pl, read_f32(rdram, pl) - 1.0f);
     }
@@ -437,7 +447,7 @@ RECOMP_FUNC void entity_bubble_region_create(uint8_t* rdram, recomp_context* ctx
     write_u32(rdram, t + 0x0C, read_u32(rdram, entity_bubble_records + 4));
     write_u8(rdram, t + 0x25, 0xFF);
     write_u8(rdram, t + 0x26, 2);
-    const vaddr region = U32(call_address(rdram, ctx, attach_at::region_handler_object, t, 0xFFFFFFFFu, 44u, 0xFFu, 0u));
+    const vaddr region = U32(fn::region_handler_object(rdram, ctx, ptr(t), 0xFFFFFFFFu, 44u, 0xFFu, 0u));
     if (region == 0) return;
     for (uint32_t i = 0; i < 44; i++) write_u8(rdram, region + 0x80 + i, read_u8(rdram, entity_bubble_records + 8 + i));
 }
@@ -452,9 +462,9 @@ RECOMP_FUNC void region_bubble_emitter_spawn(uint8_t* rdram, recomp_context* ctx
     write_u32(rdram, pl + 0x10, top);
     for (uint32_t i = 0; i < 40; i++) write_u8(rdram, pl + 0x14 + i, read_u8(rdram, region + 0x84 + i));
     const int32_t life = draw_range(rdram, ctx, read_s16(rdram, region + 0x80), read_s16(rdram, region + 0x82));
-    const vaddr h = U32(call_address(rdram, ctx, attach_at::spawn_simple_object, static_cast<uint32_t>(life), 0xFFFFFFFFu, 63u,
-                                     0xFFFFFFFFu, 1u, 0u, 60u, uint32_t{read_u8(rdram, region + 0x0C)},
-                                     uint32_t{read_u8(rdram, region + 0x01)}));
+    const vaddr h = U32(fn::spawn_simple_object(rdram, ctx, static_cast<uint32_t>(life), 0xFFFFFFFFu, 63u, 0xFFFFFFFFu,
+                                                1u, 0u, 60u, uint32_t{read_u8(rdram, region + 0x0C)},
+                                                uint32_t{read_u8(rdram, region + 0x01)}));
     if (h == 0) return;
     for (uint32_t i = 0; i < 60; i++) write_u8(rdram, h + 0x28 + i, read_u8(rdram, pl + i));
 }

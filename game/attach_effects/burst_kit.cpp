@@ -3,6 +3,7 @@
 #include "game/attach_effects/external_routines.h"
 #include "game/behaviours/common/random.h"
 #include "game/frame.h"
+#include "game/behaviours/common/angles.h"
 
 namespace game::burst_kit {
 
@@ -13,7 +14,7 @@ Vec3 cone_velocity(const Vec3& u, const Vec3& v, const Vec3& axis, float x, floa
 
 void polar(uint8_t* rdram, recomp_context* ctx, uint32_t angle, float radius, float& x, float& z) {
     StackFrame frame(ctx, 8);
-    call_address(rdram, ctx, attach_at::polar_to_xz, angle, float_bits(radius), frame.at(0), frame.at(4));
+    fn::polar_to_xz(rdram, ctx, angle, radius, into(frame.at(0)), into(frame.at(4)));
     x = read_f32(rdram, frame.at(0));
     z = read_f32(rdram, frame.at(4));
 }
@@ -44,13 +45,12 @@ void rotations(uint8_t* rdram, recomp_context* ctx, vaddr out) {
 }
 
 void direction(uint8_t* rdram, recomp_context* ctx, int32_t yaw, int32_t pitch, float length, vaddr out) {
-    call_address(rdram, ctx, attach_at::dir_from_angles, static_cast<uint32_t>(yaw), static_cast<uint32_t>(pitch),
-                 float_bits(length), out);
+    fn::dir_from_angles(rdram, ctx, static_cast<uint32_t>(yaw), static_cast<uint32_t>(pitch), length, into(out));
 }
 
 Vec3 byte_angle_direction(uint8_t* rdram, recomp_context* ctx, int32_t yaw, int32_t pitch, float length) {
     const auto angle = [&](int32_t a) {
-        call_address(rdram, ctx, attach_at::cos_byte_angle, static_cast<uint32_t>(a) & 0xFF);
+        fn::cos_byte_angle(rdram, ctx, static_cast<uint32_t>(a) & 0xFF);
         return ctx->f0.fl;
     };
     const float p = angle(pitch), p_quarter = angle(pitch - 64);

@@ -7,6 +7,11 @@
 #include "game/behaviours/common/random.h"
 #include "game/attach_effects/external_routines.h"
 #include "game/frame.h"
+#include "game/behaviours/common/handler_objects.h"
+#include "game/debris_effects/image_passes.h"
+#include "game/effects/template_effects.h"
+#include "game/hud/floor_contact.h"
+#include "game/modes/object_lists.h"
 
 namespace game {
 
@@ -34,16 +39,16 @@ RECOMP_FUNC void camera_water_hook_above(uint8_t*, recomp_context*) {}
 RECOMP_FUNC void camera_water_hook_surface_quiet(uint8_t*, recomp_context*) {}
 
 RECOMP_FUNC void camera_water_hook_under(uint8_t* rdram, recomp_context* ctx) {
-    call(rdram, ctx, camera_bubble_column_spawn, static_cast<int32_t>(view_arg(ctx)));
+    fn::camera_bubble_column_spawn(rdram, ctx, static_cast<int32_t>(view_arg(ctx)));
 }
 RECOMP_FUNC void camera_water_hook_surface(uint8_t* rdram, recomp_context* ctx) {
-    call(rdram, ctx, lens_drops_spawn, static_cast<int32_t>(view_arg(ctx)));
+    fn::lens_drops_spawn(rdram, ctx, static_cast<int32_t>(view_arg(ctx)));
 }
 RECOMP_FUNC void camera_water_hook_dive(uint8_t* rdram, recomp_context* ctx) {
-    call(rdram, ctx, lens_drops_clear, static_cast<int32_t>(view_arg(ctx)));
+    fn::lens_drops_clear(rdram, ctx, static_cast<int32_t>(view_arg(ctx)));
 }
 RECOMP_FUNC void camera_water_hook_dive_b(uint8_t* rdram, recomp_context* ctx) {
-    call(rdram, ctx, lens_drops_clear, static_cast<int32_t>(view_arg(ctx)));
+    fn::lens_drops_clear(rdram, ctx, static_cast<int32_t>(view_arg(ctx)));
 }
 
 RECOMP_FUNC void camera_bubble_column_spawn(uint8_t* rdram, recomp_context* ctx) {
@@ -68,19 +73,19 @@ RECOMP_FUNC void camera_bubble_column_spawn(uint8_t* rdram, recomp_context* ctx)
         write_u32(rdram, down + i, 0);
     }
     write_f32(rdram, up, gd(rdram, 0x800A642C));
-    const bool roof = call_address(rdram, ctx, attach_at::floor_find, point, 0u, float_bits(ey), up) != 0;
+    const bool roof = fn::floor_find(rdram, ctx, ptr(point), 0u, ey, into(up)) != 0;
     float top = 0.0f, ground = ey - 250.0f;
     if (roof) {
         top = read_f32(rdram, up);
         write_f32(rdram, down, gd(rdram, 0x800A6430));
         write_f32(rdram, point + 4, ey);
-        if (call_address(rdram, ctx, attach_at::floor_find, point, 0u, float_bits(ey - 250.0f), down) != 0) ground = read_f32(rdram, down);
+        if (fn::floor_find(rdram, ctx, ptr(point), 0u, ey - 250.0f, into(down)) != 0) ground = read_f32(rdram, down);
     }
     draw_unit(rdram, ctx);
     if (!roof) return;
     const int32_t life = draw_range(rdram, ctx, 5, 60);
-    const vaddr h = U32(call_address(rdram, ctx, attach_at::spawn_simple_object_nq, static_cast<uint32_t>(life), 0xFFFFFFFFu, 12u,
-                                     1u, 7u, 24u, 0xFFu, 0u));
+    const vaddr h = U32(fn::spawn_simple_object_nq(rdram, ctx, static_cast<uint32_t>(life), 0xFFFFFFFFu, 12u, 1u, 7u,
+                                                   24u, 0xFFu, 0u));
     if (h == 0) return;
     write_f32(rdram, h + 0x28, x);
     write_f32(rdram, h + 0x2C, ground);
@@ -135,7 +140,7 @@ RECOMP_FUNC void bubble_column_update(uint8_t* rdram, recomp_context* ctx) {
         write_f32(rdram, tail + bt::drift_x, (draw_unit(rdram, ctx) * gd(rdram, 0x800A6444) + gd(rdram, 0x800A6440)) * size);
         write_f32(rdram, tail + bt::drift_z, (draw_unit(rdram, ctx) * gd(rdram, 0x800A6444) + gd(rdram, 0x800A6440)) * size);
         write_f32(rdram, t + 0x54, (draw_unit(rdram, ctx) * gd(rdram, 0x800A6450) + 600.0f) * gd(rdram, 0x800A6454));
-        const vaddr e = U32(call_address(rdram, ctx, attach_at::effect_from_template_g255, t, 2u, bt::size));
+        const vaddr e = U32(fn::effect_from_template_g255(rdram, ctx, t, 2u, bt::size));
         if (e != 0) {
             for (uint32_t i = 0; i < bt::size; i += 4) write_u32(rdram, e + bt::at + i, read_u32(rdram, tail + i));
         }
@@ -162,7 +167,7 @@ RECOMP_FUNC void lens_drops_spawn(uint8_t* rdram, recomp_context* ctx) {
         write_f32(rdram, t + 0x04, draw_unit(rdram, ctx) * 148.0f - 100.0f);
         write_f32(rdram, t + 0x08, base);
         write_f32(rdram, t + 0x0C, base);
-        const uint32_t variant = U32(call_address(rdram, ctx, attach_at::room_effect_variant)) & 0xFF;
+        const uint32_t variant = U32(fn::room_effect_variant(rdram, ctx)) & 0xFF;
         const vaddr chooser = read_u32(rdram, lens_drop_sprite_choosers + 4 * variant);
         write_u8(rdram, t + 0x10, chooser != 0 ? static_cast<uint8_t>(call_address(rdram, ctx, chooser)) : 0xFF);
         write_u16(rdram, t + 0x12, static_cast<uint16_t>(draw_range(rdram, ctx, 50, 50)));
@@ -182,7 +187,7 @@ RECOMP_FUNC void lens_drops_spawn(uint8_t* rdram, recomp_context* ctx) {
         write_u32(rdram, t + 0x3C, 32);
         write_u8(rdram, t + 0x41, 9);
         write_u8(rdram, t + 0x44, static_cast<uint8_t>(view));
-        const vaddr drop = U32(call(rdram, ctx, effect_template_create, t, 2u, 0u, 0u, ld::tail_size, 0xFFu, 1u));
+        const vaddr drop = U32(fn::effect_template_create(rdram, ctx, ptr(t), 2u, nullptr, 0u, ld::tail_size, 0xFFu, 1u));
         if (drop != 0) {
             for (uint32_t b = 0; b < ld::tail_size; b += 4) write_u32(rdram, drop + ld::tail + b, read_u32(rdram, tail + b));
         }
@@ -206,14 +211,14 @@ RECOMP_FUNC void lens_drop_message(uint8_t* rdram, recomp_context* ctx) {
     if ((U32(ctx->r6) & 0xFF) != ld::message_clear || !in_ram(data, 2)) return;
     if (read_s16(rdram, data) != read_s16(rdram, d + ld::tail + ld::view)) return;
     StackFrame frame(ctx, 24);
-    call_address(rdram, ctx, attach_at::object_destroy, d);
+    fn::object_destroy(rdram, ctx, ptr(d));
 }
 
 RECOMP_FUNC void lens_drops_clear(uint8_t* rdram, recomp_context* ctx) {
     const int16_t view = view_arg(ctx);
     StackFrame frame(ctx, 32);
     write_u16(rdram, frame.at(0x18), static_cast<uint16_t>(view));
-    call(rdram, ctx, broadcast_event_table, frame.at(0x18), ld::message_clear);
+    fn::broadcast_event_table(rdram, ctx, ptr(frame.at(0x18)), ld::message_clear);
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include "game/hud/refusal_log.h"
 #include "game/kit.h"
 #include "game/modes/object_lists.h"
+#include "game/modes/object_messages.h"
 
 namespace game {
 
@@ -58,11 +59,11 @@ bool still_tracked(uint8_t* rdram, vaddr tracker) {
            load(rdram, character, cr::id) == load(rdram, tracker, mt::character_id);
 }
 
-void tracker_end(uint8_t* rdram, recomp_context* ctx, vaddr finish) {
+void tracker_end(uint8_t* rdram, recomp_context* ctx, const auto& finish) {
     const vaddr tracker = U32(ctx->r4);
     StackFrame frame(ctx, 24);
-    call(rdram, ctx, char_attachment_remove, tracker, load(rdram, tracker, mt::character));
-    call_address(rdram, ctx, finish, tracker);
+    fn::char_attachment_remove(rdram, ctx, tracker, into(load(rdram, tracker, mt::character)));
+    finish(rdram, ctx, ptr(tracker));
 }
 
 // Out word of the kind search.
@@ -92,7 +93,7 @@ RECOMP_FUNC void class50_tracker_create(uint8_t* rdram, recomp_context* ctx) {
     }
     StackFrame frame(ctx, 32);
     const vaddr tracker = U32(
-        call_address(rdram, ctx, attach_at::object_create, mt::object_class, group, mt::size + extra, 1u, tag, 1u));
+        fn::object_create(rdram, ctx, mt::object_class, group, mt::size + extra, 1u, tag, 1u));
     if (tracker == 0) {
         ctx->r2 = 0;
         return;
@@ -112,11 +113,11 @@ RECOMP_FUNC void class50_tracker_create(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void class50_tracker_destroy(uint8_t* rdram, recomp_context* ctx) {
-    tracker_end(rdram, ctx, attach_at::object_retire);
+    tracker_end(rdram, ctx, fn::object_retire);
 }
 
 RECOMP_FUNC void class50_tracker_free(uint8_t* rdram, recomp_context* ctx) {
-    tracker_end(rdram, ctx, attach_at::object_unlink_free);
+    tracker_end(rdram, ctx, fn::object_unlink_free);
 }
 
 RECOMP_FUNC void class50_tracker_update(uint8_t* rdram, recomp_context* ctx) {
@@ -130,7 +131,7 @@ RECOMP_FUNC void class50_tracker_update(uint8_t* rdram, recomp_context* ctx) {
     }
     if (ended || !still_tracked(rdram, tracker)) {
         StackFrame frame(ctx, 24);
-        call_address(rdram, ctx, attach_at::object_destroy, tracker);
+        fn::object_destroy(rdram, ctx, ptr(tracker));
         return;
     }
     const vaddr character = load(rdram, tracker, mt::character);
@@ -149,8 +150,8 @@ RECOMP_FUNC void class50_tracker_message(uint8_t* rdram, recomp_context* ctx) {
     const vaddr data = U32(ctx->r5);
     const uint32_t message = U32(ctx->r6) & 0xFF;
     StackFrame frame(ctx, 32);
-    call_address(rdram, ctx, attach_at::object_message_owner_helper, data, message, tracker + mt::character,
-                 tracker + mt::character_id, tracker);
+    fn::object_message_owner_helper(rdram, ctx, ptr(data), message, into(tracker + mt::character),
+                                    into(tracker + mt::character_id), ptr(tracker));
 }
 
 RECOMP_FUNC void char_find_attachment_kind22(uint8_t* rdram, recomp_context* ctx) {
@@ -159,8 +160,8 @@ RECOMP_FUNC void char_find_attachment_kind22(uint8_t* rdram, recomp_context* ctx
     ctx->r2 = 0;
     if (character == 0) return;
     StackFrame frame(ctx, 32);
-    if (call(rdram, ctx, char_attachment_find_kind, load(rdram, character, cr::effect_list), mt::attachment_kind,
-             frame.at(found_node)) == 0) {
+    if (fn::char_attachment_find_kind(rdram, ctx, load(rdram, character, cr::effect_list), mt::attachment_kind,
+                                      into(frame.at(found_node))) == 0) {
         ctx->r2 = 0;
         return;
     }
@@ -172,7 +173,7 @@ RECOMP_FUNC void char_find_attachment_kind22(uint8_t* rdram, recomp_context* ctx
 vaddr char_attachment_drift(uint8_t* rdram, recomp_context* ctx, vaddr character, vaddr fallback) {
     StackFrame frame(ctx, 0x18);
     const vaddr out = frame.at(0x10);
-    return call(rdram, ctx, char_find_attachment_kind22, character, out) != 0 ? read_u32(rdram, out) : fallback;
+    return fn::char_find_attachment_kind22(rdram, ctx, ptr(character), into(out)) != 0 ? read_u32(rdram, out) : fallback;
 }
 
 RECOMP_FUNC void class50_trackers_reset(uint8_t* rdram, recomp_context* ctx) {

@@ -13,6 +13,21 @@
 #include "game/emitters/joint_sprite.h"
 #include "game/characters/character_record.h"
 #include "game/frame.h"
+#include "game/behaviours/block1/room_command_effects.h"
+#include "game/behaviours/common/handler_objects.h"
+#include "game/characters/character_life.h"
+#include "game/characters/character_services.h"
+#include "game/debris_effects/joint_ribbons.h"
+#include "game/lights/light_controllers.h"
+#include "game/behaviours/block1/trail_spawner.h"
+#include "game/behaviours/block2/class70_beam.h"
+#include "game/behaviours/common/fixed_beams.h"
+#include "game/behaviours/common/room_setups.h"
+#include "game/debris_effects/ground_trails.h"
+#include "game/fire_effects/char_effect_sets.h"
+#include "game/lights/lights.h"
+#include "game/spray_effects/hanging_ropes.h"
+#include "game/spray_effects/tether.h"
 
 namespace game {
 
@@ -113,9 +128,10 @@ void follow_sprite(uint8_t* rdram, recomp_context* ctx, vaddr character, const F
     write_u8(rdram, a + 0x1C, s.anchor_1c);
     write_u8(rdram, a + 0x1D, load(rdram, character, cr::id));
     write_u8(rdram, a + 0x1E, s.anchor_1e);
-    const vaddr sprite = U32(call(rdram, ctx, sprite_attach_wrap, t, f, a, uint32_t{s.first_kind},
-                                          uint32_t{s.second_kind}, 0u, 0u));
-    if (s.attach_kind != 0) call(rdram, ctx, char_attachment_add, sprite, character, static_cast<int32_t>(s.attach_kind));
+    const vaddr sprite = U32(fn::sprite_attach_wrap(rdram, ctx, t, into(f), ptr(a), uint32_t{s.first_kind},
+                                                    uint32_t{s.second_kind}, 0u, 0u));
+    if (s.attach_kind != 0) fn::char_attachment_add(rdram, ctx, ptr(sprite), into(character),
+                                                    static_cast<int32_t>(s.attach_kind));
 }
 
 // One light made by light_at_character: P1, the offset (three floats or the
@@ -145,11 +161,12 @@ void char_light(uint8_t* rdram, recomp_context* ctx, vaddr character, const Char
         offset = frame.at(0x50);
         for (uint32_t i = 0; i < 3; i++) write_f32(rdram, offset + 4 * i, l.offset[i]);
     }
-    const vaddr light = U32(call_address(rdram, ctx, attach_at::light_at_character, character, uint32_t{l.follow}, offset, 2u,
-                                         300u, uint32_t{l.byte_2f}, uint32_t{l.colour[0]}, uint32_t{l.colour[1]},
-                                         uint32_t{l.colour[2]}, 0u, 0u, static_cast<int32_t>(l.follow_signed), 0u,
-                                         0u, 255u, 1u));
-    if (l.attach_kind != 0) call(rdram, ctx, char_attachment_add, light, character, static_cast<int32_t>(l.attach_kind));
+    const vaddr light = U32(fn::light_at_character(rdram, ctx, character, uint32_t{l.follow}, offset, 2u, 300u,
+                                                   uint32_t{l.byte_2f}, uint32_t{l.colour[0]}, uint32_t{l.colour[1]},
+                                                   uint32_t{l.colour[2]}, 0u, 0u, static_cast<int32_t>(l.follow_signed),
+                                                   0u, 0u, 255u, 1u));
+    if (l.attach_kind != 0) fn::char_attachment_add(rdram, ctx, ptr(light), into(character),
+                                                    static_cast<int32_t>(l.attach_kind));
 }
 
 // light_follow_create with a follow byte, two vectors and a float of game
@@ -170,12 +187,12 @@ void follow_light(uint8_t* rdram, recomp_context* ctx, vaddr character, const Fo
         write_u32(rdram, a + 4 * i, read_u32(rdram, l.vector_a + 4 * i));
         write_u32(rdram, b + 4 * i, read_u32(rdram, l.vector_b + 4 * i));
     }
-    call_address(rdram, ctx, attach_at::light_follow_create, character, uint32_t{l.follow}, a, b, read_u32(rdram, l.value), 2u,
-                 300u, 255u, 255u, 255u, 255u, uint32_t{l.tail[0]}, uint32_t{l.tail[1]}, uint32_t{l.tail[2]}, 255u, 1u);
+    fn::light_follow_create(rdram, ctx, character, uint32_t{l.follow}, a, b, read_u32(rdram, l.value), 2u, 300u, 255u,
+                            255u, 255u, 255u, uint32_t{l.tail[0]}, uint32_t{l.tail[1]}, uint32_t{l.tail[2]}, 255u, 1u);
 }
 
 gpr give_set(uint8_t* rdram, recomp_context* ctx, vaddr character, uint32_t set) {
-    return call_address(rdram, ctx, attach_at::char_attach, character, set, float_bits(1.0f), 0u);
+    return fn::char_attach(rdram, ctx, ptr(character), set, 1.0f, 0u);
 }
 
 // Watchers: the caller block's size and its one float, written at +0x10.
@@ -186,12 +203,12 @@ struct Watcher {
 
 void watcher(uint8_t* rdram, recomp_context* ctx, vaddr character, const Watcher& w) {
     StackFrame frame(ctx, 32);
-    const vaddr watcher = U32(call(rdram, ctx, class46_effect_create, character, 1u, w.block));
+    const vaddr watcher = U32(fn::class46_effect_create(rdram, ctx, ptr(character), 1u, w.block));
     if (watcher == 0) return;
     // The block's other bytes are zero.
     for (uint32_t i = 0; i < w.block; i++) write_u8(rdram, watcher + 0x58 + i, 0);
     if (w.block >= 0x14) write_f32(rdram, watcher + 0x58 + 0x10, w.at_10);
-    call(rdram, ctx, char_attachment_add, watcher, character, 19);
+    fn::char_attachment_add(rdram, ctx, ptr(watcher), into(character), 19);
 }
 
 // Emitter set-ups: the emitter kind, its attachment kind and whether a
@@ -203,21 +220,20 @@ struct EmitterSetup {
 
 void emitter(uint8_t* rdram, recomp_context* ctx, vaddr character, const EmitterSetup& e) {
     StackFrame frame(ctx, 0x30);
-    const vaddr em = U32(call(rdram, ctx, func_1518D1C0, character, static_cast<int32_t>(e.kind),
-                                      0u, 1u, 255u, 0u, 0u));
-    call(rdram, ctx, char_attachment_add, em, character, static_cast<int32_t>(e.attach_kind));
+    const vaddr em = U32(fn::func_1518D1C0(rdram, ctx, ptr(character), static_cast<int32_t>(e.kind), 0u, 1u, 255u));
+    fn::char_attachment_add(rdram, ctx, ptr(em), into(character), static_cast<int32_t>(e.attach_kind));
     if (!e.light) return;
     // x -32768 marks a light that follows a float vector: y and z carry the
     // halves of the position's address.
     const vaddr position = character + cr::pos;
-    const vaddr light = U32(call_address(rdram, ctx, attach_at::light_add, 0xFFFF8000u,
-                                         static_cast<uint32_t>(static_cast<int32_t>(position) >> 16),
-                                         position & 0xFFFFu, 5u, 255u, 255u, 255u, 255u, 0u, 0u));
-    call(rdram, ctx, char_attachment_add, light, character, 24);
+    const vaddr light = U32(fn::light_add(rdram, ctx, 0xFFFF8000u,
+                                          static_cast<uint32_t>(static_cast<int32_t>(position) >> 16),
+                                          position & 0xFFFFu, 5u, 255u, 255u, 255u, 255u, 0u, 0u));
+    fn::char_attachment_add(rdram, ctx, ptr(light), into(character), 24);
 }
 
 void timed_handler(uint8_t* rdram, recomp_context* ctx, vaddr character, uint32_t kind, int32_t value) {
-    call_address(rdram, ctx, attach_at::joint_handler_create, character, kind, value, 255u, 1u);
+    fn::joint_handler_create(rdram, ctx, ptr(character), kind, value, 255u, 1u);
 }
 
 vaddr arg(const recomp_context* ctx) { return U32(ctx->r4); }
@@ -245,10 +261,10 @@ RECOMP_FUNC void char_attach_class70_effect(uint8_t* rdram, recomp_context* ctx)
     write_f32(rdram, tail + 0x08, 0.0f);
     write_f32(rdram, tail + 0x0C, -180.0f);
     write_f32(rdram, tail + 0x10, 77.0f);
-    const vaddr effect = U32(call_address(rdram, ctx, attach_at::class70_effect_create, block, 20u));
+    const vaddr effect = U32(fn::class70_effect_create(rdram, ctx, block, 20u));
     if (effect == 0) return;
     for (uint32_t i = 0; i < 20; i++) write_u8(rdram, effect + 0xC8 + i, read_u8(rdram, tail + i));
-    call(rdram, ctx, char_attachment_add, effect, c, 21);
+    fn::char_attachment_add(rdram, ctx, ptr(effect), into(c), 21);
 }
 
 RECOMP_FUNC void char_attach_sprites_9_10(uint8_t* rdram, recomp_context* ctx) {
@@ -293,12 +309,12 @@ RECOMP_FUNC void char_attach_light25_sprite(uint8_t* rdram, recomp_context* ctx)
 RECOMP_FUNC void char_setup_effect_bundle(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = arg(ctx);
     StackFrame frame(ctx, 0x20);
-    call_address(rdram, ctx, attach_at::ground_trail_follower_create, c, 1u, 255u, 1u);
-    call_address(rdram, ctx, attach_at::ground_trail_follower_create, c, 2u, 255u, 1u);
-    call_address(rdram, ctx, attach_at::char_motion_sound_start, c);
-    if (read_u8(rdram, sd::multiplayer_flag) == 0) call_address(rdram, ctx, attach_at::char_light_follow_start, c);
-    call_address(rdram, ctx, attach_at::char_side_effect_pair_create, c, 255u, 1u);
-    call_address(rdram, ctx, attach_at::char_projected_asset_effect_create, c, 255u, 1u);
+    fn::ground_trail_follower_create(rdram, ctx, ptr(c), 1u, 255u, 1u);
+    fn::ground_trail_follower_create(rdram, ctx, ptr(c), 2u, 255u, 1u);
+    fn::char_motion_sound_start(rdram, ctx, c);
+    if (read_u8(rdram, sd::multiplayer_flag) == 0) fn::char_light_follow_start(rdram, ctx, c);
+    fn::char_side_effect_pair_create(rdram, ctx, ptr(c));
+    fn::char_projected_asset_effect_create(rdram, ctx, ptr(c), 255u, 1u);
     char_light(rdram, ctx, c, l5);
     char_light(rdram, ctx, c, l6);
 }
@@ -321,8 +337,8 @@ RECOMP_FUNC void char_attach_class46_48(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = arg(ctx);
     StackFrame frame(ctx, 24);
     watcher(rdram, ctx, c, {32, 12.0f});
-    const vaddr effect = U32(call_address(rdram, ctx, attach_at::rope_rider_create, c, float_bits(20.0f), 0u));
-    call(rdram, ctx, char_attachment_add, effect, c, 20);
+    const vaddr effect = U32(fn::rope_rider_create(rdram, ctx, ptr(c), 20.0f, 0u));
+    fn::char_attachment_add(rdram, ctx, ptr(effect), into(c), 20);
 }
 
 // The 28-byte block's +0x10 is not written by the game; it stays zero here.
@@ -367,8 +383,9 @@ RECOMP_FUNC void char_attach_effect22(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, block + 4, load(rdram, c, cr::id));
     write_u8(rdram, block + 5, 0);
     write_u16(rdram, block + 6, 300);
-    const vaddr tracker = U32(call(rdram, ctx, class50_tracker_create, block, 0u, 255u, 1u));
-    call(rdram, ctx, char_attachment_add, tracker, c, static_cast<int32_t>(char_motion_tracker::attachment_kind));
+    const vaddr tracker = U32(fn::class50_tracker_create(rdram, ctx, ptr(block), 0u, 255u, 1u));
+    fn::char_attachment_add(rdram, ctx, ptr(tracker), into(c),
+                            static_cast<int32_t>(char_motion_tracker::attachment_kind));
 }
 
 // ---- set-ups without attachments ----
@@ -383,7 +400,7 @@ RECOMP_FUNC void char_setup_none_g(uint8_t*, recomp_context*) {}
 
 RECOMP_FUNC void char_setup_room20_handler(uint8_t* rdram, recomp_context* ctx) {
     if (read_s32(rdram, sd::current_room) != 20) return;
-    call_address(rdram, ctx, attach_at::tether_watcher_spawn, arg(ctx));
+    fn::tether_watcher_spawn(rdram, ctx, ptr(arg(ctx)));
 }
 
 RECOMP_FUNC void char_setup_light_white(uint8_t* rdram, recomp_context* ctx) {
@@ -391,11 +408,11 @@ RECOMP_FUNC void char_setup_light_white(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void char_setup_handler_u69(uint8_t* rdram, recomp_context* ctx) {
-    call_address(rdram, ctx, attach_at::handler_object_u69, arg(ctx), 255u, 1u);
+    fn::char_follow_object_69(rdram, ctx, arg(ctx));
 }
 
 RECOMP_FUNC void char_setup_handler95_0(uint8_t* rdram, recomp_context* ctx) {
-    call_address(rdram, ctx, attach_at::ground_trail_follower_create, arg(ctx), 0u, 255u, 1u);
+    fn::ground_trail_follower_create(rdram, ctx, ptr(arg(ctx)), 0u, 255u, 1u);
 }
 
 RECOMP_FUNC void char_setup_flag_94_2(uint8_t* rdram, recomp_context* ctx) {
@@ -439,7 +456,7 @@ RECOMP_FUNC void char_give_sets_35_68_if_progress(uint8_t* rdram, recomp_context
 
 RECOMP_FUNC void char_setup_link_slot9(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = arg(ctx);
-    const int32_t slot = S32(call_address(rdram, ctx, attach_at::char_slot_by_id, 9u));
+    const int32_t slot = S32(fn::char_slot_by_id(rdram, ctx, 9u));
     store(rdram, c, cr::owner, static_cast<uint8_t>(slot + 1));
     store(rdram, c, cr::catch_flags, static_cast<uint8_t>(load(rdram, c, cr::catch_flags) | 0x34));
 }
@@ -450,8 +467,7 @@ RECOMP_FUNC void char_setup_follow_light(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void char_setup_handler_u58(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = arg(ctx);
-    const vaddr h = U32(call_address(rdram, ctx, attach_at::spawn_simple_object, 300u, 0xFFFFFFFFu, 58u, 0xFFFFFFFFu, 0u, 43u,
-                                     12u, 255u, 1u));
+    const vaddr h = U32(fn::spawn_simple_object(rdram, ctx, 300u, 0xFFFFFFFFu, 58u, 0xFFFFFFFFu, 0u, 43u, 12u, 255u, 1u));
     if (h == 0) return;
     write_u32(rdram, h + 0x28, c);
     write_u8(rdram, h + 0x2C, load(rdram, c, cr::id));
@@ -464,14 +480,14 @@ RECOMP_FUNC void char_setup_timed_handler_3(uint8_t* rdram, recomp_context* ctx)
 RECOMP_FUNC void char_setup_timed_handler_4(uint8_t* rdram, recomp_context* ctx) { timed_handler(rdram, ctx, arg(ctx), 4, -1); }
 
 RECOMP_FUNC void handler_effect_pair_wrap(uint8_t* rdram, recomp_context* ctx) {
-    call_address(rdram, ctx, attach_at::handler_effect_pair, arg(ctx), 0xFFFFFFFFu, 255u, 1u);
+    fn::handler_effect_pair(rdram, ctx, ptr(arg(ctx)), 0xFFFFFFFFu, 255u, 1u);
 }
 
 RECOMP_FUNC void char_setup_handlers_84_85(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = arg(ctx);
     StackFrame frame(ctx, 24);
-    call_address(rdram, ctx, attach_at::char_glow_attach, c, 255u, 1u);
-    call_address(rdram, ctx, attach_at::handler_object_u85, c, 255u, 1u);
+    fn::char_glow_attach(rdram, ctx, ptr(c), 255u, 1u);
+    fn::char_follow_object_85(rdram, ctx, c, 255u, 1u);
 }
 
 RECOMP_FUNC void char_setup_effect28(uint8_t* rdram, recomp_context* ctx) {
@@ -486,7 +502,7 @@ RECOMP_FUNC void char_setup_effect28(uint8_t* rdram, recomp_context* ctx) {
     write_u16(rdram, block + 0x14, 20);
     write_u16(rdram, block + 0x16, 300);
     write_u8(rdram, block + 0x18, 4);
-    call_address(rdram, ctx, attach_at::trail_spawner_create, block, 255u, 1u);
+    fn::trail_spawner_create(rdram, ctx, ptr(block), 255u, 1u);
 }
 
 namespace {

@@ -5,6 +5,10 @@
 #include "game/debris_effects/console_blocks.h"
 #include "game/frame.h"
 #include "game/hud/refusal_log.h"
+#include "game/behaviours/block4/ground_sprites.h"
+#include "game/behaviours/common/angles.h"
+#include "game/effects/sprite_effects.h"
+#include "game/hud/floor_contact.h"
 
 namespace game {
 
@@ -63,7 +67,7 @@ void fill_block(uint8_t* rdram, vaddr b, const Look& look, float s, float t, uin
 }
 
 void emit(uint8_t* rdram, recomp_context* ctx, vaddr b, uint32_t tag, uint32_t group) {
-    call_address(rdram, ctx, attach_at::ground_sprite_effect, b, vertex_kind, 0u, 0u, tag, group);
+    fn::ground_sprite_effect(rdram, ctx, ptr(b), vertex_kind, 0u, 0u, tag, group);
 }
 
 uint8_t shade_alpha(uint8_t* rdram, recomp_context* ctx) {
@@ -92,9 +96,9 @@ RECOMP_FUNC void ground_sprite_ring(uint8_t* rdram, recomp_context* ctx) {
     for (int32_t i = 0; i < count; i++) {
         const uint32_t a = draw_u32(rdram, ctx) & 0xFF;
         const float r = draw_unit(rdram, ctx) * radius;
-        call_address(rdram, ctx, attach_at::cos_byte_angle, (a - 64) & 0xFF);
+        fn::cos_byte_angle(rdram, ctx, (a - 64) & 0xFF);
         const float across = ctx->f0.fl;
-        call_address(rdram, ctx, attach_at::cos_byte_angle, a);
+        fn::cos_byte_angle(rdram, ctx, a);
         const float along = ctx->f0.fl;
         write_vec3(rdram, b + gb::position, {x + r * across, y, z + r * along});
         const float s = draw_unit(rdram, ctx) * size_spread + size_base;
@@ -165,7 +169,7 @@ RECOMP_FUNC void complex_burst_effect(uint8_t* rdram, recomp_context* ctx) {
     const vaddr probe = frame.at(0), lit = frame.at(16), ring = frame.at(16 + lit_size),
                 flash = frame.at(16 + lit_size + ring_size);
     write_vec3(rdram, probe, {p.x, p.y + probe_height, p.z});
-    if (call_address(rdram, ctx, attach_at::floor_find_cached, probe, 0u, float_bits(p.y - probe_height), contact) ==
+    if (fn::floor_find_cached(rdram, ctx, ptr(probe), 0u, p.y - probe_height, into(contact)) ==
         0) {
         return;
     }
@@ -200,7 +204,7 @@ RECOMP_FUNC void complex_burst_effect(uint8_t* rdram, recomp_context* ctx) {
     write_u16(rdram, lit + 0x68, 1);
     put_f(rdram, lit + 0x6C, 1.0f);
     write_u32(rdram, lit + 0x70, 0xFF00FFFF);
-    call(rdram, ctx, lit_piece_burst, lit, tag, group);
+    fn::lit_piece_burst(rdram, ctx, ptr(lit), tag, group);
 
     // A ring of pieces.
     zero_words(rdram, ring, ring_size / 4);
@@ -214,9 +218,9 @@ RECOMP_FUNC void complex_burst_effect(uint8_t* rdram, recomp_context* ctx) {
     for (uint32_t i = 0; i < 6; i++) write_u32(rdram, ring + 0x3C + 4 * i, ring_settings[i]);
     write_u8(rdram, ring + 0x54, 255);
     write_u8(rdram, ring + 0x55, static_cast<uint8_t>(draw_u32(rdram, ctx) % 101 + 155));
-    call(rdram, ctx, ring_piece_burst, ring, 0xFFu);
+    fn::ring_piece_burst(rdram, ctx, ptr(ring), 0xFFu);
 
-    call(rdram, ctx, ground_sprite_scatter, position, tag, group);
+    fn::ground_sprite_scatter(rdram, ctx, ptr(position), tag, group);
 
     // The flash: alpha, red and green drawn in that order, then the mirror
     // mode and the tail's angle.
@@ -241,8 +245,8 @@ RECOMP_FUNC void complex_burst_effect(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t mirror_a = draw_u32(rdram, ctx) & 1;
     const uint32_t mirror = mirror_a + (draw_u32(rdram, ctx) & 1);
     const uint32_t angle = draw_u32(rdram, ctx) & 0xFF;
-    call_address(rdram, ctx, attach_at::sprite_effect_create_b, flash, attach_at::vertex_shading_table, 18u, 29u, 0u,
-                 mirror, angle, float_bits(100.0f), float_bits(100.0f), 0u, contact + 4, 0u, 0u, tag, group);
+    fn::sprite_effect_create_b(rdram, ctx, flash, attach_at::vertex_shading_table, 18u, 29u, 0u, mirror, angle, 100.0f,
+                               100.0f, 0u, contact + 4, 0u, 0u, tag, group);
 }
 
 namespace {

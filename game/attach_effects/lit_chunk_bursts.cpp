@@ -6,6 +6,7 @@
 #include "game/behaviours/common/random.h"
 #include "game/debris_effects/console_blocks.h"
 #include "game/frame.h"
+#include "game/behaviours/common/lit_chunks.h"
 
 namespace game {
 
@@ -97,8 +98,8 @@ void create(uint8_t* rdram, recomp_context* ctx, const Records& r, vaddr setting
             uint32_t light_param, vaddr render, uint32_t tag, uint32_t group) {
     uint32_t six[6];
     for (uint32_t i = 0; i < 6; i++) six[i] = read_u32(rdram, settings + 4 * i);
-    call_address(rdram, ctx, attach_at::lit_model_chunk_create, r.desc, r.motion, 0u, six[0], six[1], six[2], six[3],
-                 six[4], six[5], lights, light_param, render, 0u, tag, group);
+    fn::lit_model_chunk_create(rdram, ctx, into(r.desc), r.motion, 0u, six[0], six[1], six[2], six[3], six[4], six[5],
+                               lights, light_param, render, nullptr, tag, group);
 }
 
 void angle_velocity(uint8_t* rdram, recomp_context* ctx, const Records& r, int32_t yaw, int32_t pitch, float speed) {
@@ -116,15 +117,15 @@ RECOMP_FUNC void surface_chunk_burst(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, spray_cone::size + 28 + chunk_motion::size);
     const vaddr cone = frame.at(0);
     const Records r{frame.at(spray_cone::size), frame.at(spray_cone::size + 28), 0};
-    call(rdram, ctx, cone_from_surface, d + surface_source_at, cone);
-    if (call(rdram, ctx, cone_prepare, cone) == 0) return;
+    fn::cone_from_surface(rdram, ctx, ptr(d + surface_source_at), into(cone));
+    if (fn::cone_prepare(rdram, ctx, cone) == 0) return;
     const vaddr look = d + surface_look;
     start_records(rdram, r, d);
     look_constants(rdram, r, look);
     const int32_t count = s16_of(burst_kit::s16_draw(rdram, ctx, d, surface_ranges.count, surface_ranges.count + 2));
     for (int32_t i = 0; i < count; i++) {
         const vaddr velocity = r.motion + chunk_motion::velocity;
-        call(rdram, ctx, cone_random_direction, cone, float_bits(1.0f), velocity);
+        fn::cone_random_direction(rdram, ctx, ptr(cone), 1.0f, into(velocity));
         const float speed = burst_kit::float_draw(rdram, ctx, d, surface_ranges.speed, surface_ranges.speed + 4);
         look_draws(rdram, ctx, r, look);
         scale_and_value(rdram, ctx, r, d, surface_ranges);

@@ -8,6 +8,7 @@
 #include "game/modes/object_lists.h"
 #include "game/screen_globals.h"
 #include "game/attach_effects/lit_kit.h"
+#include "game/behaviours/common/lit_objects.h"
 
 namespace game {
 
@@ -24,11 +25,11 @@ vaddr this_frame_matrix(uint8_t* rdram, vaddr e) {
     return e + le::matrices + 64 * (read_u8(rdram, frame_parity) & 1u);
 }
 
-void end_effect(uint8_t* rdram, recomp_context* ctx, vaddr end) {
+void end_effect(uint8_t* rdram, recomp_context* ctx, const auto& end) {
     const vaddr e = U32(ctx->r4);
     StackFrame frame(ctx, 24);
-    call(rdram, ctx, lit_dl_effect_release_lights, e);
-    call_address(rdram, ctx, end, e);
+    fn::lit_dl_effect_release_lights(rdram, ctx, e);
+    end(rdram, ctx, ptr(e));
 }
 
 } // namespace
@@ -40,7 +41,7 @@ RECOMP_FUNC void lit_dl_effect_create(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t tail = arg_word(rdram, ctx, 4), tag = arg_word(rdram, ctx, 5) & 0xFF, group = arg_word(rdram, ctx, 6);
     StackFrame frame(ctx, 32);
     const uint32_t cls = select != 0 ? le::class_85 : le::class_plain;
-    const vaddr e = U32(call_address(rdram, ctx, attach_at::object_create, cls, group, le::size + tail, 1u, tag, 1u));
+    const vaddr e = U32(fn::object_create(rdram, ctx, cls, group, le::size + tail, 1u, tag, 1u));
     ctx->r2 = 0;
     if (e == 0) return;
     // Nothing fills the matrices before the first pre-draw callback (and an
@@ -58,7 +59,7 @@ RECOMP_FUNC void lit_dl_effect_create_simple(uint8_t* rdram, recomp_context* ctx
     const uint32_t t = U32(ctx->r4), select = U32(ctx->r5) & 0xFF, tail = U32(ctx->r6), tag = U32(ctx->r7) & 0xFF;
     const uint32_t group = arg_word(rdram, ctx, 4);
     StackFrame frame(ctx, 32);
-    ctx->r2 = call(rdram, ctx, lit_dl_effect_create, t, 0u, 0u, select, tail, tag, group);
+    ctx->r2 = reg_of(fn::lit_dl_effect_create(rdram, ctx, ptr(t), 0u, 0u, select, tail, tag, group));
 }
 
 RECOMP_FUNC void lit_dl_effect_update(uint8_t* rdram, recomp_context* ctx) {
@@ -72,7 +73,7 @@ RECOMP_FUNC void lit_dl_effect_update(uint8_t* rdram, recomp_context* ctx) {
         const vaddr callback = lit_kit::callback_at(rdram, ld::lit_dl_callbacks, load(rdram, e, le::update));
         ending = callback != 0 && call_address(rdram, ctx, callback, e) == 0;
     }
-    if (ending) call_address(rdram, ctx, attach_at::object_destroy, e);
+    if (ending) fn::object_destroy(rdram, ctx, ptr(e));
 }
 
 RECOMP_FUNC void lit_dl_effect_draw(uint8_t* rdram, recomp_context* ctx) {
@@ -101,10 +102,10 @@ RECOMP_FUNC void lit_dl_effect_draw(uint8_t* rdram, recomp_context* ctx) {
     list = lit_kit::emit_draw_state(rdram, ctx, list, state, changed);
     const uint8_t flags = load(rdram, e, le::flags);
     if (flags & le::lit) {
-        list = U32(call_address(rdram, ctx, attach_at::object_lights_emit, list, e + le::light_block,
-                                uint32_t{load(rdram, e, le::light_mode)}, load(rdram, e, le::owner),
-                                uint32_t{load(rdram, e, le::owner_id)}, static_cast<uint32_t>(int32_t{view}),
-                                e + le::position, (flags & le::light_flag) ? 1u : 0u, 0u));
+        list = U32(fn::object_lights_emit(rdram, ctx, ptr(list), ptr(e + le::light_block),
+                                          uint32_t{load(rdram, e, le::light_mode)}, ptr(load(rdram, e, le::owner)),
+                                          uint32_t{load(rdram, e, le::owner_id)}, static_cast<uint32_t>(int32_t{view}),
+                                          ptr(e + le::position), (flags & le::light_flag) ? 1u : 0u, 0u));
     }
     DisplayListWriter w(rdram, list);
     w.put(0xDA380003, matrix);
@@ -132,11 +133,11 @@ RECOMP_FUNC void lit_dl_effect_release_lights(uint8_t* rdram, recomp_context* ct
 }
 
 RECOMP_FUNC void lit_dl_effect_destroy(uint8_t* rdram, recomp_context* ctx) {
-    end_effect(rdram, ctx, attach_at::object_retire);
+    end_effect(rdram, ctx, fn::object_retire);
 }
 
 RECOMP_FUNC void lit_dl_effect_free(uint8_t* rdram, recomp_context* ctx) {
-    end_effect(rdram, ctx, attach_at::object_unlink_free);
+    end_effect(rdram, ctx, fn::object_unlink_free);
 }
 
 RECOMP_FUNC void lit_dl_cb_motion(uint8_t* rdram, recomp_context* ctx) {

@@ -4,6 +4,9 @@
 #include "game/attach_effects/lit_effects.h"
 #include "game/attach_effects/textured_quad.h"
 #include "game/frame.h"
+#include "game/behaviours/common/render_state_cache.h"
+#include "game/gfx/matrix.h"
+#include "game/behaviours/common/sprite_colours.h"
 
 namespace game::lit_kit {
 
@@ -13,29 +16,32 @@ vaddr callback_at(uint8_t* rdram, vaddr table, int8_t index) {
     return index == -1 ? 0 : read_u32(rdram, table + 4 * static_cast<uint32_t>(int32_t{index}));
 }
 
-void blend(uint8_t* rdram, recomp_context* ctx, vaddr routine, vaddr out, vaddr first, vaddr second, uint32_t level,
+void blend(uint8_t* rdram, recomp_context* ctx, Blend which, vaddr out, vaddr first, vaddr second, uint32_t level,
            int32_t mode) {
     auto byte = [&](vaddr at) { return uint32_t{read_u8(rdram, at)}; };
-    call_address(rdram, ctx, routine, out, out + 2, out + 4, out + 6, byte(first), byte(first + 1), byte(first + 2),
-                 byte(first + 3), byte(second), byte(second + 1), byte(second + 2), byte(second + 3), level,
-                 static_cast<uint32_t>(mode));
+    const auto run = [&](const auto& routine) {
+        routine(rdram, ctx, out, out + 2, out + 4, out + 6, byte(first), byte(first + 1), byte(first + 2),
+                byte(first + 3), byte(second), byte(second + 1), byte(second + 2), byte(second + 3), level,
+                static_cast<uint32_t>(mode));
+    };
+    which == Blend::prim ? run(fn::func_151441A4) : run(fn::func_151442FC);
 }
 
 vaddr emit_draw_state(uint8_t* rdram, recomp_context* ctx, vaddr list, const DrawState& s, vaddr changed) {
     StackFrame frame(ctx, 16);
     const vaddr prim = frame.at(0), env = frame.at(8);
     auto colour = [&](vaddr at) { return static_cast<uint32_t>(int32_t{read_s16(rdram, at)}); };
-    list = U32(call_address(rdram, ctx, attach_at::rs_set_geometry_mode, list, s.geometry_set, s.geometry_clear));
-    blend(rdram, ctx, attach_at::func_151441A4, prim, s.first_colour, s.second_colour, 255, s.prim_mode);
-    blend(rdram, ctx, attach_at::func_151442FC, env, s.first_colour, s.second_colour, 255, s.env_mode);
-    list = U32(call_address(rdram, ctx, attach_at::rs_set_env_color, list, colour(env), colour(env + 2),
-                            colour(env + 4), colour(env + 6), changed));
-    list = U32(call_address(rdram, ctx, attach_at::rs_set_prim_color, list, 0u, 0u, colour(prim), colour(prim + 2),
-                            colour(prim + 4), colour(prim + 6), changed));
-    list = U32(call_address(rdram, ctx, attach_at::rs_set_combine, list, uint32_t{s.combine}, changed));
+    list = U32(fn::rs_set_geometry_mode(rdram, ctx, ptr(list), s.geometry_set, s.geometry_clear));
+    blend(rdram, ctx, Blend::prim, prim, s.first_colour, s.second_colour, 255, s.prim_mode);
+    blend(rdram, ctx, Blend::env, env, s.first_colour, s.second_colour, 255, s.env_mode);
+    list = U32(fn::rs_set_env_color(rdram, ctx, ptr(list), colour(env), colour(env + 2), colour(env + 4),
+                                    colour(env + 6), into(changed)));
+    list = U32(fn::rs_set_prim_color(rdram, ctx, ptr(list), 0u, 0u, colour(prim), colour(prim + 2), colour(prim + 4),
+                                     colour(prim + 6), into(changed)));
+    list = U32(fn::rs_set_combine(rdram, ctx, ptr(list), uint32_t{s.combine}, into(changed)));
     const vaddr pair = textured_quad_data::render_mode_pairs + 8 * s.render_mode;
-    return U32(call_address(rdram, ctx, attach_at::rs_set_othermode, list, s.high | 0x00080000u | 0x2C00u,
-                            read_u32(rdram, pair) | read_u32(rdram, pair + 4), changed));
+    return U32(fn::rs_set_othermode(rdram, ctx, ptr(list), s.high | 0x00080000u | 0x2C00u,
+                                    read_u32(rdram, pair) | read_u32(rdram, pair + 4), into(changed)));
 }
 
 void motion_step(uint8_t* rdram, vaddr block, vaddr position, uint8_t flags) {
@@ -73,8 +79,8 @@ FloatMatrix posed(uint8_t* rdram, recomp_context* ctx, vaddr angles, const Vec3&
                   const float (&row_scale)[3]) {
     StackFrame frame(ctx, 64);
     const vaddr local = frame.at(0);
-    call_address(rdram, ctx, attach_at::mtx_from_angles, local, read_u32(rdram, angles), read_u32(rdram, angles + 4),
-                 read_u32(rdram, angles + 8));
+    fn::mtx_from_angles(rdram, ctx, into(local), read_f32(rdram, angles), read_f32(rdram, angles + 4),
+                        read_f32(rdram, angles + 8));
     FloatMatrix m = read_float_matrix(rdram, local);
     m.at(3, 0) = position.x;
     m.at(3, 1) = position.y;
@@ -88,7 +94,7 @@ FloatMatrix posed(uint8_t* rdram, recomp_context* ctx, vaddr angles, const Vec3&
 void to_fixed(uint8_t* rdram, recomp_context* ctx, const FloatMatrix& m, vaddr out) {
     StackFrame frame(ctx, 64);
     write_float_matrix(rdram, frame.at(0), m);
-    call_address(rdram, ctx, attach_at::mtx_to_fixed, frame.at(0), out);
+    fn::mtx_to_fixed(rdram, ctx, ptr(frame.at(0)), ptr(out));
 }
 
 } // namespace game::lit_kit

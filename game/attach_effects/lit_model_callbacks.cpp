@@ -34,7 +34,7 @@ void pose(uint8_t* rdram, recomp_context* ctx, vaddr e, vaddr block, const float
 RECOMP_FUNC void lit_matrix_cb_identity(uint8_t* rdram, recomp_context* ctx) {
     const vaddr e = U32(ctx->r4);
     StackFrame frame(ctx, 24);
-    call_address(rdram, ctx, attach_at::mtx_identity, this_frame_root(rdram, e));
+    fn::mtx_identity(rdram, ctx, into(this_frame_root(rdram, e)));
     ctx->r2 = 1;
 }
 
@@ -54,7 +54,7 @@ RECOMP_FUNC void lit_matrix_cb_motion(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void lit_matrix_cb_pose_stretch(uint8_t* rdram, recomp_context* ctx) {
     const vaddr e = U32(ctx->r4);
     StackFrame frame(ctx, 24);
-    call(rdram, ctx, lit_matrix_pose_stretch, e, e + lm::motion);
+    fn::lit_matrix_pose_stretch(rdram, ctx, e, ptr(e + lm::motion));
     ctx->r2 = 1;
 }
 

@@ -9,6 +9,11 @@
 #include "game/screen_globals.h"
 #include "game/scripting/object_commands.h"
 #include "game/attach_effects/lit_kit.h"
+#include "game/behaviours/common/lit_objects.h"
+#include "game/emitters/effect_assets.h"
+#include "game/kernel/standard_library.h"
+#include "game/modes/object_messages.h"
+#include "game/gfx/matrix.h"
 
 namespace game {
 
@@ -39,13 +44,13 @@ bool keeps(uint8_t* rdram, recomp_context* ctx, vaddr table, int8_t index, vaddr
     return callback == 0 || call_address(rdram, ctx, callback, e) != 0;
 }
 
-void end_effect(uint8_t* rdram, recomp_context* ctx, vaddr end) {
+void end_effect(uint8_t* rdram, recomp_context* ctx, const auto& end) {
     const vaddr e = U32(ctx->r4);
     StackFrame frame(ctx, 24);
-    call(rdram, ctx, lit_matrix_effect_release_lights, e);
-    call_address(rdram, ctx, attach_at::effect_asset_release, load(rdram, e, lm::asset));
-    call_address(rdram, ctx, attach_at::model_instance_free, load(rdram, e, lm::instance));
-    call_address(rdram, ctx, end, e);
+    fn::lit_matrix_effect_release_lights(rdram, ctx, e);
+    fn::effect_asset_release(rdram, ctx, load(rdram, e, lm::asset));
+    fn::model_instance_free(rdram, ctx, ptr(load(rdram, e, lm::instance)));
+    end(rdram, ctx, ptr(e));
 }
 
 } // namespace
@@ -57,30 +62,30 @@ RECOMP_FUNC void lit_matrix_effect_create(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t tag = arg_word(rdram, ctx, 6) & 0xFF, group = arg_word(rdram, ctx, 7);
     StackFrame frame(ctx, 40);
     const uint32_t cls = class_of_template(read_u8(rdram, t));
-    const vaddr e = U32(call_address(rdram, ctx, attach_at::object_create, cls, group, lm::size + tail, 1u, tag, 1u));
+    const vaddr e = U32(fn::object_create(rdram, ctx, cls, group, lm::size + tail, 1u, tag, 1u));
     ctx->r2 = 0;
     if (e == 0) return;
     // The block is handed out as its last user left it; the light words in
     // particular must read 0 until arrays are given.
     for (uint32_t i = listed_object::payload; i < lm::size + tail; i++) write_u8(rdram, e + i, 0);
     for (uint32_t i = 0; i < lm::template_size; i++) write_u8(rdram, e + 0x10 + i, read_u8(rdram, t + i));
-    if (call_address(rdram, ctx, attach_at::model_instance_create, load(rdram, e, lm::asset),
-                     load(rdram, e, lm::asset_word), e + lm::lists, e + lm::list_count.offset,
-                     e + lm::model_base.offset, e + lm::model_word.offset, e + lm::instance.offset) != 0) {
+    if (fn::model_instance_create(rdram, ctx, ptr(load(rdram, e, lm::asset)), load(rdram, e, lm::asset_word),
+                                  into(e + lm::lists), into(e + lm::list_count.offset), into(e + lm::model_base.offset),
+                                  ptr(e + lm::model_word.offset), into(e + lm::instance.offset)) != 0) {
         // No instance to hold the root matrices: the effect goes at once,
         // past the class's destroy, which would give back an instance and
         // an asset use it never got.
         store(rdram, e, lm::instance, 0);
-        call_address(rdram, ctx, attach_at::object_retire, e);
+        fn::object_retire(rdram, ctx, ptr(e));
         ctx->r2 = 0;
         return;
     }
     const vaddr instance = load(rdram, e, lm::instance);
     for (uint32_t p = 0; p < 2; p++) {
-        call_address(rdram, ctx, attach_at::mtx_identity, root_matrix(e, p));
+        fn::mtx_identity(rdram, ctx, into(root_matrix(e, p)));
         store(rdram, instance, mi::root_matrix[p], root_matrix(e, p));
     }
-    call_address(rdram, ctx, attach_at::model_instance_set_animation, instance, 1u, anim, value, float_bits(0.0f), 0u);
+    fn::model_instance_set_animation(rdram, ctx, into(instance), 1u, anim, bits_float(value), 0.0f, 0u);
     store(rdram, e, lm::lights, lights);
     store(rdram, e, lm::extra, extra);
     effect_kit::alloc_light_arrays(rdram, ctx, e + lm::light_arrays, e + lm::light_state, lights);
@@ -91,9 +96,9 @@ RECOMP_FUNC void lit_matrix_motion_create(uint8_t* rdram, recomp_context* ctx) {
     uint32_t a[9];
     for (unsigned i = 0; i < 9; i++) a[i] = arg_word(rdram, ctx, i);
     StackFrame frame(ctx, 40);
-    const vaddr e = U32(call(rdram, ctx, lit_matrix_effect_create, a[0], a[2], a[3], a[4], a[5],
-                             a[6] + effect_motion_block::size, a[7], a[8]));
-    if (e != 0) call_address(rdram, ctx, attach_at::memcpy, e + lm::motion, a[1], effect_motion_block::size);
+    const vaddr e = U32(fn::lit_matrix_effect_create(rdram, ctx, ptr(a[0]), a[2], bits_float(a[3]), a[4], a[5],
+                                                      a[6] + effect_motion_block::size, a[7], a[8]));
+    if (e != 0) fn::memcpy(rdram, ctx, into(e + lm::motion), ptr(a[1]), effect_motion_block::size);
     ctx->r2 = reg_of(e);
 }
 
@@ -112,14 +117,14 @@ RECOMP_FUNC void lit_matrix_effect_update(uint8_t* rdram, recomp_context* ctx) {
         ending = !a || !b;
     }
     if (!ending) {
-        call_address(rdram, ctx, attach_at::model_instance_update_pose, load(rdram, e, lm::instance));
+        fn::model_instance_update_pose(rdram, ctx, into(load(rdram, e, lm::instance)));
         const int16_t life = load(rdram, e, lm::life);
         if ((flags & lm::fades) && life < load(rdram, e, lm::fade_start)) {
             const int32_t a = low32(int64_t{life} * load(rdram, e, lm::fade_rate));
             if (a < load(rdram, e, lm::first_alpha)) store(rdram, e, lm::first_alpha, a);
         }
     }
-    if (ending) call_address(rdram, ctx, attach_at::object_destroy, e);
+    if (ending) fn::object_destroy(rdram, ctx, ptr(e));
 }
 
 RECOMP_FUNC void lit_matrix_effect_draw(uint8_t* rdram, recomp_context* ctx) {
@@ -155,10 +160,10 @@ RECOMP_FUNC void lit_matrix_effect_draw(uint8_t* rdram, recomp_context* ctx) {
                                    load(rdram, e, lm::render_mode)};
     list = lit_kit::emit_draw_state(rdram, ctx, list, state, changed);
     if (flags & lm::lit) {
-        list = U32(call_address(rdram, ctx, attach_at::object_lights_emit, list, e + lm::light_block,
-                                uint32_t{load(rdram, e, lm::light_mode)}, load(rdram, e, lm::owner),
-                                uint32_t{load(rdram, e, lm::owner_id)}, v, e + lm::position,
-                                (flags & lm::light_flag) ? 1u : 0u, 0u));
+        list = U32(fn::object_lights_emit(rdram, ctx, ptr(list), ptr(e + lm::light_block),
+                                          uint32_t{load(rdram, e, lm::light_mode)}, ptr(load(rdram, e, lm::owner)),
+                                          uint32_t{load(rdram, e, lm::owner_id)}, v, ptr(e + lm::position),
+                                          (flags & lm::light_flag) ? 1u : 0u, 0u));
     }
     const vaddr instance = load(rdram, e, lm::instance);
     DisplayListWriter w(rdram, list);
@@ -180,8 +185,8 @@ RECOMP_FUNC void lit_matrix_effect_message(uint8_t* rdram, recomp_context* ctx) 
     const vaddr e = U32(ctx->r4), data = U32(ctx->r5);
     const uint32_t code = U32(ctx->r6) & 0xFF;
     StackFrame frame(ctx, 24);
-    call_address(rdram, ctx, attach_at::object_message_owner_helper, data, code, e + lm::owner.offset,
-                 e + lm::owner_id.offset, e);
+    fn::object_message_owner_helper(rdram, ctx, ptr(data), code, into(e + lm::owner.offset),
+                                    into(e + lm::owner_id.offset), ptr(e));
 }
 
 RECOMP_FUNC void lit_matrix_effect_release_lights(uint8_t* rdram, recomp_context* ctx) {
@@ -191,17 +196,17 @@ RECOMP_FUNC void lit_matrix_effect_release_lights(uint8_t* rdram, recomp_context
 }
 
 RECOMP_FUNC void lit_matrix_effect_destroy(uint8_t* rdram, recomp_context* ctx) {
-    end_effect(rdram, ctx, attach_at::object_retire);
+    end_effect(rdram, ctx, fn::object_retire);
 }
 
 RECOMP_FUNC void lit_matrix_effect_free(uint8_t* rdram, recomp_context* ctx) {
-    end_effect(rdram, ctx, attach_at::object_unlink_free);
+    end_effect(rdram, ctx, fn::object_unlink_free);
 }
 
 RECOMP_FUNC void broadcast_event_table3(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t data = U32(ctx->r4), code = U32(ctx->r5) & 0xFF;
     StackFrame frame(ctx, 24);
-    call_address(rdram, ctx, attach_at::object_broadcast_classes, object_commands::event_table3_classes, 3u, data, code);
+    fn::object_broadcast_classes(rdram, ctx, ptr(object_commands::event_table3_classes), 3u, data, code);
 }
 
 namespace {

@@ -5,6 +5,8 @@
 #include "game/behaviours/common/random.h"
 #include "game/debris_effects/console_blocks.h"
 #include "game/frame.h"
+#include "game/attach_effects/lit_effects.h"
+#include "game/emitters/lit_tumbler.h"
 
 namespace game {
 
@@ -119,7 +121,7 @@ RECOMP_FUNC void lit_piece_burst(uint8_t* rdram, recomp_context* ctx) {
             write_u8(rdram, piece + lit_piece::colours + b,
                      static_cast<uint8_t>(burst_kit::u8_draw(rdram, ctx, d, min, range)));
         }
-        call(rdram, ctx, lit_piece_spawn, desc, 0u, piece, 0u, tag, group);
+        fn::lit_piece_spawn(rdram, ctx, into(desc), 0u, piece, nullptr, tag, group);
     }
 }
 
@@ -127,9 +129,9 @@ RECOMP_FUNC void lit_piece_spawn(uint8_t* rdram, recomp_context* ctx) {
     const vaddr desc = U32(ctx->r4), params = U32(ctx->r6), contact = U32(ctx->r7);
     const uint32_t extra = U32(ctx->r5), tag = arg_word(rdram, ctx, 4) & 0xFF, group = arg_word(rdram, ctx, 5);
     store(rdram, desc, lod::kind, lit_piece_kind);
-    const vaddr object = U32(call_address(rdram, ctx, attach_at::lit_object_create, desc, extra + piece_tail,
-                                          trail_point_size, piece_callback, piece_callback, piece_callback, 0u, 0u,
-                                          contact, tag, group));
+    const vaddr object = U32(fn::lit_object_create(rdram, ctx, ptr(desc), extra + piece_tail, trail_point_size,
+                                                   piece_callback, piece_callback, piece_callback, 0u, 0u, ptr(contact),
+                                                   tag, group));
     if (object != 0) copy_bytes(rdram, load(rdram, object, lit_object::tail), params, lit_piece::size);
     ctx->r2 = reg_of(object);
 }
@@ -153,9 +155,9 @@ RECOMP_FUNC void lit_pair_burst_random(uint8_t* rdram, recomp_context* ctx) {
         const float scale = burst_kit::float_draw(rdram, ctx, d, lpr::scale_min, lpr::scale_range);
         const float gravity = burst_kit::float_draw(rdram, ctx, d, lpr::gravity_min, lpr::gravity_range);
         const int32_t life = s16_of(burst_kit::s16_draw(rdram, ctx, d, lpr::life_min, lpr::life_range));
-        call_address(rdram, ctx, attach_at::lit_tumbler_spawn, d + lpr::origin, angles, float_bits(scale), velocity,
-                     spin, float_bits(gravity), float_bits(load(rdram, d, lpr::drag)),
-                     uint32_t{load(rdram, d, lpr::look)}, static_cast<uint32_t>(life), variant, 0u, tag, group);
+        fn::lit_tumbler_spawn(rdram, ctx, d + lpr::origin, angles, scale, velocity, spin, gravity,
+                              load(rdram, d, lpr::drag), uint32_t{load(rdram, d, lpr::look)},
+                              static_cast<uint32_t>(life), variant, 0u, tag, group);
     }
 }
 
@@ -205,8 +207,7 @@ RECOMP_FUNC void func_15152520(uint8_t* rdram, recomp_context* ctx) {
         }
         store(rdram, m, mm::gravity, burst_kit::float_draw(rdram, ctx, d, mpb::gravity_min, mpb::gravity_range));
         const float start = burst_kit::float_draw(rdram, ctx, d, mpb::start_min, mpb::start_range);
-        call_address(rdram, ctx, attach_at::lit_matrix_motion_create, t, m, load(rdram, d, mpb::animation),
-                     float_bits(start), 0u, 0u, 0u, tag, group);
+        fn::lit_matrix_motion_create(rdram, ctx, t, m, load(rdram, d, mpb::animation), start, 0u, 0u, 0u, tag, group);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "game/hud/refusal_log.h"
 #include "game/kernel/heap.h"
 #include "game/kit.h"
+#include "game/behaviours/common/vectors.h"
 
 namespace game {
 
@@ -113,9 +114,9 @@ RECOMP_FUNC void puff_sprite_create(uint8_t* rdram, recomp_context* ctx) {
     fill_template(rdram, t, a);
     fill_tail(rdram, tail, a);
     const uint32_t mirror = (draw_u32(rdram, ctx) & 1) | 2;
-    const vaddr sprite = U32(call_address(rdram, ctx, attach_at::sprite_effect_create, t, default_shading, a[8] & 0xFF,
-                                          a[9] & 0xFF, a[10] & 0xFF, uint32_t{pd::vertex_kind}, mirror, 0u, 0u,
-                                          pt::size + a[15], a[16] & 0xFF, a[17]));
+    const vaddr sprite = U32(fn::sprite_effect_create(rdram, ctx, t, default_shading, a[8] & 0xFF, a[9] & 0xFF,
+                                                      a[10] & 0xFF, uint32_t{pd::vertex_kind}, mirror, 0u, 0u,
+                                                      pt::size + a[15], a[16] & 0xFF, a[17]));
     if (sprite != 0) copy_words(rdram, sprite + pt::object_offset, tail, pt::size / 4);
     ctx->r2 = reg_of(sprite);
 }
@@ -152,7 +153,7 @@ RECOMP_FUNC void puff_flicker(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void puff_flicker_handler_a(uint8_t* rdram, recomp_context* ctx) {
     const vaddr sprite = U32(ctx->r4);
-    call(rdram, ctx, puff_flicker, sprite, sprite + pt::object_offset);
+    fn::puff_flicker(rdram, ctx, into(sprite), into(sprite + pt::object_offset));
     ctx->r2 = 1;
 }
 
@@ -184,7 +185,7 @@ RECOMP_FUNC void puff_tail_trail(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 16);
     const vaddr d = frame.at(0);
     write_vec3(rdram, d, {lag.x - p.x, lag.y - p.y, lag.z - p.z});
-    if (call_address(rdram, ctx, attach_at::vec3_normalize, d, d, 0u, 0u) != 0) {
+    if (fn::vec3_normalize(rdram, ctx, ptr(d), into(d), nullptr, nullptr) != 0) {
         write_vec3(rdram, tail_at, add3(p, scale3(read_vec3(rdram, d), tail_reach)));
     } else {
         write_vec3(rdram, tail_at, p);
@@ -199,15 +200,15 @@ RECOMP_FUNC void puff_tail_up(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void puff_move_trail(uint8_t* rdram, recomp_context* ctx) {
     const vaddr sprite = U32(ctx->r4);
-    call(rdram, ctx, puff_integrate, sprite);
-    call(rdram, ctx, puff_tail_trail, sprite);
+    fn::puff_integrate(rdram, ctx, into(sprite));
+    fn::puff_tail_trail(rdram, ctx, ptr(sprite));
     ctx->r2 = 1;
 }
 
 RECOMP_FUNC void puff_move_up(uint8_t* rdram, recomp_context* ctx) {
     const vaddr sprite = U32(ctx->r4);
-    call(rdram, ctx, puff_integrate, sprite);
-    call(rdram, ctx, puff_tail_up, sprite);
+    fn::puff_integrate(rdram, ctx, into(sprite));
+    fn::puff_tail_up(rdram, ctx, into(sprite));
     ctx->r2 = 1;
 }
 

@@ -8,6 +8,8 @@
 #include "game/frame.h"
 #include "game/hud/refusal_log.h"
 #include "game/kit.h"
+#include "game/behaviours/common/angles.h"
+#include "game/debris_effects/debris.h"
 
 namespace game {
 
@@ -53,8 +55,8 @@ uint32_t s16_pick(uint8_t* rdram, uint32_t u, vaddr d, RecordField<int16_t> min,
 }
 
 void direction(uint8_t* rdram, recomp_context* ctx, int16_t yaw, int16_t pitch, float length, vaddr out) {
-    call_address(rdram, ctx, attach_at::dir_from_angles, static_cast<uint32_t>(int32_t{yaw}),
-                 static_cast<uint32_t>(int32_t{pitch}), float_bits(length), out);
+    fn::dir_from_angles(rdram, ctx, static_cast<uint32_t>(int32_t{yaw}), static_cast<uint32_t>(int32_t{pitch}), length,
+                        into(out));
 }
 
 // One debris chunk moving with `velocity`: six draws, then the chunk.
@@ -66,19 +68,18 @@ void spawn_chunk(uint8_t* rdram, recomp_context* ctx, vaddr d, vaddr velocity, v
     const float e_scale = draw_unit(rdram, ctx);
     const uint32_t e = draw_u32(rdram, ctx);
     const float f = draw_unit(rdram, ctx);
-    const uint32_t landing_factor = read_u32(rdram, landing);
+    const float landing_factor = read_f32(rdram, landing);
     const uint32_t lifetime = static_cast<uint32_t>(
         int32_t{static_cast<int16_t>(s16_pick(rdram, b, d, dr::lifetime_min, dr::lifetime_range))});
-    call_address(rdram, ctx, attach_at::debris_chunk_spawn, d, velocity,
-                 float_bits(a * load(rdram, d, dr::scalar_b_range) + load(rdram, d, dr::scalar_b_min)), lifetime,
-                 s16_pick(rdram, c, d, dr::shade_min, dr::shade_range),
-                 float_bits(e_scale * load(rdram, d, dr::scale_range) + load(rdram, d, dr::scale_min)),
-                 s16_pick(rdram, e, d, dr::history_min, dr::history_range),
-                 f < load(rdram, d, dr::second_motion_chance) ? 1u : 0u, landing_factor, landing_factor, 1u,
-                 uint32_t{load(rdram, d, dr::material)}, collision,
-                 static_cast<uint32_t>(int32_t{load(rdram, d, dr::header_1c)}),
-                 static_cast<uint32_t>(int32_t{load(rdram, d, dr::header_1e)}), load(rdram, d, dr::record_18), tag,
-                 group);
+    fn::debris_chunk_spawn(rdram, ctx, d, velocity, a * load(rdram, d, dr::scalar_b_range) + load(rdram, d, dr::scalar_b_min),
+                           lifetime, s16_pick(rdram, c, d, dr::shade_min, dr::shade_range),
+                           e_scale * load(rdram, d, dr::scale_range) + load(rdram, d, dr::scale_min),
+                           s16_pick(rdram, e, d, dr::history_min, dr::history_range),
+                           f < load(rdram, d, dr::second_motion_chance) ? 1u : 0u, landing_factor, landing_factor, 1u,
+                           uint32_t{load(rdram, d, dr::material)}, collision,
+                           static_cast<uint32_t>(int32_t{load(rdram, d, dr::header_1c)}),
+                           static_cast<uint32_t>(int32_t{load(rdram, d, dr::header_1e)}), load(rdram, d, dr::record_18),
+                           tag, group);
 }
 
 int16_t chunk_count(uint8_t* rdram, recomp_context* ctx, vaddr d) {
@@ -124,8 +125,7 @@ RECOMP_FUNC void particle_burst_from_ranges(uint8_t* rdram, recomp_context* ctx)
         const float size = read_f32(rdram, scales + 4 * i) * float_draw(rdram, ctx, d, pr::size_base, pr::size_range);
         store(rdram, t, ptl::width, size);
         store(rdram, t, ptl::height, size);
-        call_address(rdram, ctx, attach_at::particle_spawn_simple, t, particle_lights, particle_light_word, 0u, tag,
-                     group);
+        fn::particle_spawn_simple(rdram, ctx, t, particle_lights, particle_light_word, 0u, tag, group);
     }
 }
 
@@ -150,13 +150,13 @@ RECOMP_FUNC void debris_burst_from_ranges(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void debris_chunk_burst_b(uint8_t* rdram, recomp_context* ctx) {
     const vaddr cone = U32(ctx->r4), d = U32(ctx->r5);
     const uint32_t collision = U32(ctx->r6), tag = U32(ctx->r7) & 0xFF, group = arg_word(rdram, ctx, 4);
-    if (call(rdram, ctx, cone_prepare, cone) == 0) return;
+    if (fn::cone_prepare(rdram, ctx, cone) == 0) return;
     const int16_t count = chunk_count(rdram, ctx, d);
     StackFrame frame(ctx, 16);
     const vaddr velocity = frame.at(0);
     for (int16_t i = 0; i < count; i++) {
         const float speed = float_draw(rdram, ctx, d, dr::speed_min, dr::speed_range);
-        call(rdram, ctx, cone_random_direction, cone, float_bits(speed), velocity);
+        fn::cone_random_direction(rdram, ctx, ptr(cone), speed, into(velocity));
         spawn_chunk(rdram, ctx, d, velocity, burst_data::cone_debris_landing, collision, tag, group);
     }
 }
@@ -166,8 +166,8 @@ RECOMP_FUNC void debris_cone_burst(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t collision = U32(ctx->r6), tag = U32(ctx->r7) & 0xFF, group = arg_word(rdram, ctx, 4);
     StackFrame frame(ctx, spray_cone::size);
     const vaddr cone = frame.at(0);
-    call(rdram, ctx, cone_from_surface, source, cone);
-    call(rdram, ctx, debris_chunk_burst_b, cone, d, collision, tag, group);
+    fn::cone_from_surface(rdram, ctx, ptr(source), into(cone));
+    fn::debris_chunk_burst_b(rdram, ctx, ptr(cone), d, collision, tag, group);
 }
 
 namespace {

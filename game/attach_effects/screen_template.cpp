@@ -6,6 +6,10 @@
 #include "game/host_hooks.h"
 #include "game/hud/refusal_log.h"
 #include "game/modes/object_lists.h"
+#include "game/behaviours/common/render_state_cache.h"
+#include "game/menus/iris.h"
+#include "game/menus/screen_fades.h"
+#include "game/modes/object_messages.h"
 
 namespace game {
 
@@ -81,12 +85,12 @@ RECOMP_FUNC void effect_template_create(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 32);
     ctx->r2 = 0;
     if (kinds != 0 && count > 0 &&
-        call(rdram, ctx, effect_template_overlaps, templ, templ + 8, kinds, static_cast<uint32_t>(count)) == 1) {
+        fn::effect_template_overlaps(rdram, ctx, ptr(templ), ptr(templ + 8), ptr(kinds), static_cast<uint32_t>(count)) == 1) {
         ctx->r2 = 0;
         return;
     }
     const uint32_t cls = (read_u16(rdram, templ + 0x14) & se::alt_class) ? se::class_alt : se::class_main;
-    const vaddr e = U32(call_address(rdram, ctx, attach_at::object_create, cls, group, se::payload + tail, 1u, tag, 1u));
+    const vaddr e = U32(fn::object_create(rdram, ctx, cls, group, se::payload + tail, 1u, tag, 1u));
     if (e == 0) {
         ctx->r2 = 0;
         return;
@@ -117,7 +121,7 @@ RECOMP_FUNC void effect_template_update(uint8_t* rdram, recomp_context* ctx) {
         const int16_t a = static_cast<int16_t>(life * read_s16(rdram, e + se::fade_factor));
         if (a < static_cast<int32_t>(read_u8(rdram, e + se::alpha))) write_u8(rdram, e + se::alpha, static_cast<uint8_t>(a));
     }
-    if (ending) call_address(rdram, ctx, attach_at::object_destroy, e);
+    if (ending) fn::object_destroy(rdram, ctx, ptr(e));
 }
 
 RECOMP_FUNC void effect_template_message(uint8_t* rdram, recomp_context* ctx) {
@@ -137,7 +141,7 @@ RECOMP_FUNC void broadcast_event_table(uint8_t* rdram, recomp_context* ctx) {
     const vaddr classes = frame.at(0x18);
     write_u32(rdram, classes, read_u32(rdram, sd::event_table_classes));
     write_u32(rdram, classes + 4, read_u32(rdram, sd::event_table_classes + 4));
-    call_address(rdram, ctx, attach_at::object_broadcast_classes, classes, 2u, data, code);
+    fn::object_broadcast_classes(rdram, ctx, ptr(classes), 2u, data, code);
 }
 
 RECOMP_FUNC void effect_template_draw(uint8_t* rdram, recomp_context* ctx) {
@@ -150,8 +154,8 @@ RECOMP_FUNC void effect_template_draw(uint8_t* rdram, recomp_context* ctx) {
     if ((flags & se::no_cutscene) && read_u8(rdram, sd::cutscene_flag) == 1) return;
     StackFrame frame(ctx, draw_frame);
     if (v >= 0 && v < 4 && (flags & (se::iris_view0 << v))) {
-        if (call_address(rdram, ctx, attach_at::iris_is_clear, static_cast<int32_t>(v)) == 0 ||
-            S32(call_address(rdram, ctx, attach_at::fade_level, static_cast<int32_t>(v))) >= 201) {
+        if (fn::iris_is_clear(rdram, ctx, static_cast<int32_t>(v)) == 0 ||
+            S32(fn::fade_level(rdram, ctx, static_cast<int32_t>(v))) >= 201) {
             ctx->r2 = reg_of(list);
             return;
         }
@@ -161,29 +165,29 @@ RECOMP_FUNC void effect_template_draw(uint8_t* rdram, recomp_context* ctx) {
     const uint8_t t = read_u8(rdram, e + se::sprite);
     const vaddr record = sd::sprite_textures + 12 * t;
     if (t != 0xFF) {
-        list = U32(call_address(rdram, ctx, attach_at::rs_set_texture, list, record, 0u,
-                                (flags & se::texture_phase0) ? 0u : 2u, 0u, 0u, uint32_t{t}, 0u, 0u, changed,
-                                (flags & se::texture_last_3e) ? 0x3Eu : 3u));
+        list = U32(fn::rs_set_texture(rdram, ctx, list, record, 0u, (flags & se::texture_phase0) ? 0u : 2u, 0u, 0u,
+                                      uint32_t{t}, 0u, 0u, changed, (flags & se::texture_last_3e) ? 0x3Eu : 3u));
     }
-    list = U32(call_address(rdram, ctx, attach_at::rs_set_geometry_mode, list, read_u32(rdram, e + se::geometry_set),
-                            read_u32(rdram, e + se::geometry_clear)));
+    list = U32(fn::rs_set_geometry_mode(rdram, ctx, ptr(list), read_u32(rdram, e + se::geometry_set),
+                                        read_u32(rdram, e + se::geometry_clear)));
     const vaddr prim = frame.at(prim_at), env = frame.at(env_at);
     const uint32_t level = read_u8(rdram, e + se::fade_level);
-    lit_kit::blend(rdram, ctx, attach_at::func_151441A4, prim, e + se::colour_b, e + se::colour_a, level,
+    lit_kit::blend(rdram, ctx, lit_kit::Blend::prim, prim, e + se::colour_b, e + se::colour_a, level,
                    read_s8(rdram, e + se::prim_blend));
-    lit_kit::blend(rdram, ctx, attach_at::func_151442FC, env, e + se::colour_b, e + se::colour_a, level,
+    lit_kit::blend(rdram, ctx, lit_kit::Blend::env, env, e + se::colour_b, e + se::colour_a, level,
                    read_s8(rdram, e + se::env_blend));
     const auto colour = [&](vaddr at) { return static_cast<uint32_t>(int32_t{read_s16(rdram, at)}); };
-    list = U32(call_address(rdram, ctx, attach_at::rs_set_env_color, list, colour(env), colour(env + 2), colour(env + 4),
-                            colour(env + 6), changed));
-    list = U32(call_address(rdram, ctx, attach_at::rs_set_prim_color, list, 0u, 0u, colour(prim), colour(prim + 2),
-                            colour(prim + 4), colour(prim + 6), changed));
-    list = U32(call_address(rdram, ctx, attach_at::rs_set_combine, list, uint32_t{read_u8(rdram, e + se::combiner)}, changed));
+    list = U32(fn::rs_set_env_color(rdram, ctx, ptr(list), colour(env), colour(env + 2), colour(env + 4),
+                                    colour(env + 6), into(changed)));
+    list = U32(fn::rs_set_prim_color(rdram, ctx, ptr(list), 0u, 0u, colour(prim), colour(prim + 2), colour(prim + 4),
+                                     colour(prim + 6), into(changed)));
+    list = U32(fn::rs_set_combine(rdram, ctx, ptr(list), uint32_t{read_u8(rdram, e + se::combiner)}, into(changed)));
     const vaddr pair = sd::render_mode_pairs + 8 * read_u32(rdram, e + se::render_mode);
     const uint32_t high = read_u32(rdram, e + se::other_bits) | read_u32(rdram, sd::tlut_mode_bits) | 0x2C00u |
                           read_u32(rdram, e + se::other_bits_b) | read_u32(rdram, e + se::other_bits_c);
-    list = U32(call_address(rdram, ctx, attach_at::rs_set_othermode, list, high,
-                            in_ram(pair, 8) ? read_u32(rdram, pair) | read_u32(rdram, pair + 4) : 0u, changed));
+    list = U32(fn::rs_set_othermode(rdram, ctx, ptr(list), high,
+                                    in_ram(pair, 8) ? read_u32(rdram, pair) | read_u32(rdram, pair + 4) : 0u,
+                                    into(changed)));
 
     const vaddr view = read_u32(rdram, sd::viewports) + 384 * read_u32(rdram, sd::current_view_index);
     float cx = read_f32(rdram, view + 0x34) + read_f32(rdram, e + se::x) * read_f32(rdram, view + 0x14);

@@ -6,6 +6,8 @@
 #include "game/frame.h"
 #include "game/kit.h"
 #include "game/lights/timed_flash.h"
+#include "game/attach_effects/piece_bursts.h"
+#include "game/effects/template_effects.h"
 
 namespace game {
 
@@ -54,11 +56,10 @@ RECOMP_FUNC void spark_flash_burst(uint8_t* rdram, recomp_context* ctx) {
     // Bytes neither table names start cleared.
     zero_words(rdram, burst, streak_burst::size / 4);
     apply(rdram, burst, r, burst_moves);
-    call_address(rdram, ctx, attach_at::class83_effect_burst, burst, tag);
+    fn::class83_effect_burst(rdram, ctx, ptr(burst), tag);
     zero_words(rdram, templ, template_size / 4);
     apply(rdram, templ, r, template_moves);
-    call_address(rdram, ctx, attach_at::effect_from_template_std, templ, uint32_t{load(rdram, r, sf::effect_kind)}, 0u,
-                 tag, 0u);
+    fn::effect_from_template_std(rdram, ctx, templ, uint32_t{load(rdram, r, sf::effect_kind)}, 0u, tag, 0u);
 }
 
 RECOMP_FUNC void room_sparks_update(uint8_t* rdram, recomp_context* ctx) {
@@ -73,7 +74,7 @@ RECOMP_FUNC void room_sparks_update(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t tag = load(rdram, g, rs::tag);
     // A ray that met nothing left a zero coordinate: no spark there.
     if (x != 0.0f && y != 0.0f && z != 0.0f) {
-        call(rdram, ctx, room_spark_spawn, p, tag);
+        fn::room_spark_spawn(rdram, ctx, p, tag);
         timed_light_flash(rdram, ctx, p, {5, 11, 100, 156, 255, 255, 255}, tag, load(rdram, g, rs::group));
     }
     store(rdram, g, rs::countdown,
@@ -131,7 +132,7 @@ RECOMP_FUNC void room_spark_spawn(uint8_t* rdram, recomp_context* ctx) {
     r.byte(0x86, 0xFF);
     r.byte(0x87, 0xFF);
     r.byte(0x88, 1);
-    call(rdram, ctx, spark_flash_burst, r.at, tag);
+    fn::spark_flash_burst(rdram, ctx, ptr(r.at), tag);
 }
 
 namespace {

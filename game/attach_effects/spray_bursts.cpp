@@ -4,6 +4,9 @@
 #include "game/behaviours/common/random.h"
 #include "game/frame.h"
 #include "game/kit.h"
+#include "game/behaviours/common/geometry.h"
+#include "game/behaviours/common/vectors.h"
+#include "game/type_effects/ranged_sprays.h"
 
 namespace game {
 
@@ -70,7 +73,7 @@ RECOMP_FUNC void basis_spray_burst(uint8_t* rdram, recomp_context* ctx) {
         const uint32_t rc = draw_u32(rdram, ctx);
         uint32_t words[18] = {d + sr::position, velocity};
         put_values(rdram, d, spray_values(rdram, d, ua, ub, rc), tag, group, words, 2);
-        call_function(rdram, ctx, LOOKUP_FUNC(attach_at::ranged_spray_vector), words, std::size(words));
+        call_function(rdram, ctx, LOOKUP_FUNC(fn::ranged_spray_vector.address), words, std::size(words));
     }
 }
 
@@ -79,11 +82,11 @@ RECOMP_FUNC void effect_along_basis(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t tag = U32(ctx->r5) & 0xFF, group = U32(ctx->r6);
     StackFrame frame(ctx, 24);
     const vaddr u = frame.at(0), v = frame.at(12);
-    if (call_address(rdram, ctx, attach_at::vec3_perpendicular_basis, record + direction_spray::direction, u, v) == 0) {
+    if (fn::vec3_perpendicular_basis(rdram, ctx, ptr(record + direction_spray::direction), into(u), into(v)) == 0) {
         return;
     }
-    call(rdram, ctx, basis_spray_burst, record + direction_spray::ranges, record + direction_spray::direction, u, v,
-         float_bits(load(rdram, record, direction_spray::spread)), tag, group);
+    fn::basis_spray_burst(rdram, ctx, ptr(record + direction_spray::ranges), into(record + direction_spray::direction),
+                          ptr(u), ptr(v), load(rdram, record, direction_spray::spread), tag, group);
 }
 
 RECOMP_FUNC void orient_from_triangle(uint8_t* rdram, recomp_context* ctx) {
@@ -91,15 +94,14 @@ RECOMP_FUNC void orient_from_triangle(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t tag = U32(ctx->r5) & 0xFF, group = U32(ctx->r6);
     StackFrame frame(ctx, 36);
     const vaddr in_plane = frame.at(0), edge = frame.at(12), normal = frame.at(24);
-    if (call_address(rdram, ctx, attach_at::triangle_normal, source + surface_source::triangle, in_plane, edge,
-                     normal) == 0) {
+    if (fn::triangle_normal(rdram, ctx, ptr(source + surface_source::triangle), into(in_plane), into(edge), into(normal)) == 0) {
         return;
     }
-    for (vaddr w : {in_plane, edge, normal}) call_address(rdram, ctx, attach_at::vec3_normalize, w, w, 0u, 0u);
-    call_address(rdram, ctx, attach_at::vec3_dot, normal, source + surface_source::reference);
+    for (vaddr w : {in_plane, edge, normal}) fn::vec3_normalize(rdram, ctx, ptr(w), into(w), nullptr, nullptr);
+    fn::vec3_dot(rdram, ctx, ptr(normal), ptr(source + surface_source::reference));
     if (ctx->f0.fl < 0.0f) write_vec3(rdram, normal, negated(read_vec3(rdram, normal)));
-    call(rdram, ctx, basis_spray_burst, record + surface_spray::ranges, normal, in_plane, edge,
-         float_bits(load(rdram, source, surface_source::spread)), tag, group);
+    fn::basis_spray_burst(rdram, ctx, ptr(record + surface_spray::ranges), into(normal), ptr(in_plane), ptr(edge),
+                          load(rdram, source, surface_source::spread), tag, group);
 }
 
 RECOMP_FUNC void burst_spawn_ranged(uint8_t* rdram, recomp_context* ctx) {
@@ -123,7 +125,7 @@ RECOMP_FUNC void burst_spawn_ranged(uint8_t* rdram, recomp_context* ctx) {
         uint32_t words[20] = {d + sr::position, angle(ry, angle_record::yaw_min, angle_record::yaw_range),
                               angle(rp, angle_record::pitch_min, angle_record::pitch_range), float_bits(speed)};
         put_values(rdram, d, spray_values(rdram, d, ua, ub, rc), tag, group, words, 4);
-        call_function(rdram, ctx, LOOKUP_FUNC(attach_at::ranged_spray_angles), words, std::size(words));
+        call_function(rdram, ctx, LOOKUP_FUNC(fn::ranged_spray_angles.address), words, std::size(words));
     }
 }
 

@@ -4,6 +4,10 @@
 #include "game/behaviours/common/random.h"
 #include "game/frame.h"
 #include "game/kit.h"
+#include "game/behaviours/common/angles.h"
+#include "game/behaviours/common/geometry.h"
+#include "game/behaviours/common/vectors.h"
+#include "game/debris_effects/drops.h"
 
 namespace game {
 
@@ -13,7 +17,7 @@ namespace sc = spray_cone;
 namespace er = effect_ranges;
 
 bool normalized(uint8_t* rdram, recomp_context* ctx, vaddr v) {
-    return call_address(rdram, ctx, attach_at::vec3_normalize, v, v, 0u, 0u) != 0;
+    return fn::vec3_normalize(rdram, ctx, ptr(v), into(v), nullptr, nullptr) != 0;
 }
 
 void set_flag(uint8_t* rdram, vaddr cone, uint8_t bits) {
@@ -30,7 +34,7 @@ bool prepare(uint8_t* rdram, recomp_context* ctx, vaddr cone) {
         set_flag(rdram, cone, sc::axis_prepared);
     }
     if (!(load(rdram, cone, sc::flags) & sc::basis_present)) {
-        if (call_address(rdram, ctx, attach_at::vec3_perpendicular_basis, axis, cone + sc::u, cone + sc::v) == 0) {
+        if (fn::vec3_perpendicular_basis(rdram, ctx, ptr(axis), into(cone + sc::u), into(cone + sc::v)) == 0) {
             return false;
         }
         set_flag(rdram, cone, sc::basis_present | sc::basis_normalised);
@@ -57,14 +61,14 @@ void spawn_effect(uint8_t* rdram, recomp_context* ctx, vaddr d, vaddr velocity, 
                                              static_cast<uint32_t>(load(rdram, d, er::lifetime_range))));
     const uint8_t alpha =
         static_cast<uint8_t>(burst_kit::pick(r2, load(rdram, d, er::alpha_min), load(rdram, d, er::alpha_range)));
-    const uint32_t landing_factor = read_u32(rdram, landing);
-    call_address(rdram, ctx, attach_at::drop_effect_create, d, velocity, uint32_t{load(rdram, d, er::material)},
-                 float_bits(u1 * load(rdram, d, er::scalar_q_range) + load(rdram, d, er::scalar_q_min)),
-                 static_cast<uint32_t>(int32_t{lifetime}), uint32_t{alpha},
-                 float_bits(u2 * load(rdram, d, er::size_range) + load(rdram, d, er::size_min)),
-                 u3 < load(rdram, d, er::first_flag_chance) ? 1u : 0u, landing_factor, landing_factor, 1u, collision,
-                 uint32_t{load(rdram, d, er::fixed_byte)}, u4 < load(rdram, d, er::bounce_chance) ? 1u : 0u, tag,
-                 group);
+    const float landing_factor = read_f32(rdram, landing);
+    fn::drop_effect_create(rdram, ctx, d, velocity, uint32_t{load(rdram, d, er::material)},
+                           u1 * load(rdram, d, er::scalar_q_range) + load(rdram, d, er::scalar_q_min),
+                           static_cast<uint32_t>(int32_t{lifetime}), uint32_t{alpha},
+                           u2 * load(rdram, d, er::size_range) + load(rdram, d, er::size_min),
+                           u3 < load(rdram, d, er::first_flag_chance) ? 1u : 0u, landing_factor, landing_factor, 1u,
+                           collision, uint32_t{load(rdram, d, er::fixed_byte)},
+                           u4 < load(rdram, d, er::bounce_chance) ? 1u : 0u, tag, group);
 }
 
 int16_t effect_count(uint8_t* rdram, recomp_context* ctx, vaddr d) {
@@ -78,13 +82,13 @@ RECOMP_FUNC void cone_from_surface(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, cone, sc::flags, sc::basis_present);
     store(rdram, cone, sc::spread, load(rdram, source, surface_source::spread));
     const vaddr axis = cone + sc::axis;
-    if (call_address(rdram, ctx, attach_at::triangle_normal, source + surface_source::triangle, cone + sc::u,
-                     cone + sc::v, axis) == 0) {
+    if (fn::triangle_normal(rdram, ctx, ptr(source + surface_source::triangle), into(cone + sc::u), into(cone + sc::v),
+                            into(axis)) == 0) {
         // A zero axis: cone_prepare refuses the cone, so no burst spawns.
         write_vec3(rdram, axis, {0.0f, 0.0f, 0.0f});
         return;
     }
-    call_address(rdram, ctx, attach_at::vec3_dot, axis, source + surface_source::reference);
+    fn::vec3_dot(rdram, ctx, ptr(axis), ptr(source + surface_source::reference));
     if (ctx->f0.fl < 0.0f) {
         const Vec3 n = read_vec3(rdram, axis);
         write_vec3(rdram, axis, {-n.x, -n.y, -n.z});
@@ -112,20 +116,20 @@ RECOMP_FUNC void effect_burst_from_surface(uint8_t* rdram, recomp_context* ctx) 
     const uint32_t collision = U32(ctx->r6), tag = U32(ctx->r7) & 0xFF, group = arg_word(rdram, ctx, 4);
     StackFrame frame(ctx, sc::size);
     const vaddr cone = frame.at(0);
-    call(rdram, ctx, cone_from_surface, source, cone);
-    call(rdram, ctx, effect_burst_in_cone, cone, d, collision, tag, group);
+    fn::cone_from_surface(rdram, ctx, ptr(source), into(cone));
+    fn::effect_burst_in_cone(rdram, ctx, ptr(cone), ptr(d), collision, tag, group);
 }
 
 RECOMP_FUNC void effect_burst_in_cone(uint8_t* rdram, recomp_context* ctx) {
     const vaddr cone = U32(ctx->r4), d = U32(ctx->r5);
     const uint32_t collision = U32(ctx->r6), tag = U32(ctx->r7) & 0xFF, group = arg_word(rdram, ctx, 4);
-    if (call(rdram, ctx, cone_prepare, cone) == 0) return;
+    if (fn::cone_prepare(rdram, ctx, cone) == 0) return;
     const int16_t count = effect_count(rdram, ctx, d);
     StackFrame frame(ctx, 16);
     const vaddr velocity = frame.at(0);
     for (int16_t i = 0; i < count; i++) {
         const float speed = draw_unit(rdram, ctx) * load(rdram, d, er::speed_range) + load(rdram, d, er::speed_min);
-        call(rdram, ctx, cone_random_direction, cone, float_bits(speed), velocity);
+        fn::cone_random_direction(rdram, ctx, ptr(cone), speed, into(velocity));
         spawn_effect(rdram, ctx, d, velocity, burst_data::cone_effect_landing, collision, tag, group);
     }
 }
@@ -147,8 +151,8 @@ RECOMP_FUNC void effect_burst_directed(uint8_t* rdram, recomp_context* ctx) {
             burst_kit::pick(r2, static_cast<uint32_t>(load(rdram, angles, angle_record::pitch_min)),
                             static_cast<uint32_t>(load(rdram, angles, angle_record::pitch_range))));
         const float speed = u0 * load(rdram, d, er::speed_range) + load(rdram, d, er::speed_min);
-        call_address(rdram, ctx, attach_at::dir_from_angles, static_cast<uint32_t>(int32_t{yaw}),
-                     static_cast<uint32_t>(int32_t{pitch}), float_bits(speed), velocity);
+        fn::dir_from_angles(rdram, ctx, static_cast<uint32_t>(int32_t{yaw}), static_cast<uint32_t>(int32_t{pitch}),
+                            speed, into(velocity));
         spawn_effect(rdram, ctx, d, velocity, burst_data::directed_effect_landing, collision, tag, group);
     }
 }

@@ -4,6 +4,7 @@
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/kit.h"
+#include "game/hud/trig.h"
 
 namespace game {
 
@@ -23,7 +24,7 @@ uint32_t to_unsigned(float f) {
 RECOMP_FUNC void spray_particle_pulse(uint8_t* rdram, recomp_context* ctx) {
     const vaddr p = U32(ctx->r4);
     StackFrame frame(ctx, 24);
-    const float s = call_address_float(rdram, ctx, attach_at::sinf, load(rdram, p, pp::phase));
+    const float s = fn::sinf(rdram, ctx, load(rdram, p, pp::phase));
     const float size = load(rdram, p, pp::peak_size) * s;
     store(rdram, p, pp::size_x, size);
     store(rdram, p, pp::size_y, size);

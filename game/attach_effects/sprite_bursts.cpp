@@ -6,6 +6,8 @@
 #include "game/debris_effects/console_blocks.h"
 #include "game/frame.h"
 #include "game/hud/refusal_log.h"
+#include "game/effects/sprite_effects.h"
+#include "game/behaviours/block2/ambient_effects.h"
 
 namespace game {
 
@@ -84,13 +86,13 @@ RECOMP_FUNC void surface_sprite_burst(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, t, st::h54, load(rdram, d, ssb::h68));
     store(rdram, t, st::h56, load(rdram, d, ssb::h6a));
     store(rdram, tail, sprite_tail::value, load(rdram, d, ssb::tail_10));
-    call(rdram, ctx, cone_from_surface, d + ssb::source, cone);
-    if (call(rdram, ctx, cone_prepare, cone) == 0) return;
+    fn::cone_from_surface(rdram, ctx, ptr(d + ssb::source), into(cone));
+    if (fn::cone_prepare(rdram, ctx, cone) == 0) return;
     const int32_t count = static_cast<int16_t>(burst_kit::s16_draw(rdram, ctx, d, ssb::count_min, ssb::count_range));
     const float j = load(rdram, d, ssb::jitter);
     for (int32_t i = 0; i < count; i++) {
         const vaddr velocity = tail + sprite_tail::velocity;
-        call(rdram, ctx, cone_random_direction, cone, float_bits(1.0f), velocity);
+        fn::cone_random_direction(rdram, ctx, ptr(cone), 1.0f, into(velocity));
         const float speed = burst_kit::float_draw(rdram, ctx, d, ssb::speed_min, ssb::speed_range);
         // Worked out in floats: the minimum up to, not including, minimum + range.
         const float frames = static_cast<float>(load(rdram, d, ssb::frames_min)) +
@@ -110,10 +112,10 @@ RECOMP_FUNC void surface_sprite_burst(uint8_t* rdram, recomp_context* ctx) {
         const uint32_t a = draw_u32(rdram, ctx);
         const uint32_t b = draw_u32(rdram, ctx);
         const uint32_t mirror = 2 * (a & 1) + (b & 1);
-        const vaddr made = U32(call_address(rdram, ctx, attach_at::sprite_effect_create, t,
-                                            attach_at::vertex_shading_table, sprite_first_kind, 0u, 0u,
-                                            sprite_second_kind, mirror, load(rdram, d, ssb::lights),
-                                            load(rdram, d, ssb::word), sprite_tail::size, tag, group));
+        const vaddr made = U32(fn::sprite_effect_create(rdram, ctx, t, attach_at::vertex_shading_table,
+                                                        sprite_first_kind, 0u, 0u, sprite_second_kind, mirror,
+                                                        load(rdram, d, ssb::lights), load(rdram, d, ssb::word),
+                                                        sprite_tail::size, tag, group));
         if (made != 0) copy_bytes(rdram, made + sprite_tail::at_object, tail, sprite_tail::size);
     }
 }
@@ -149,7 +151,7 @@ RECOMP_FUNC void sprite_piece_burst(uint8_t* rdram, recomp_context* ctx) {
             if (picker != white_picker) picker_log.report();
             write_u32(rdram, piece + sp::colour, 0xFFFFFFFFu);
         }
-        call_address(rdram, ctx, attach_at::flutter_sprite_spawn, piece, tag, group);
+        fn::flutter_sprite_spawn(rdram, ctx, ptr(piece), tag, group);
     }
 }
 

@@ -99,9 +99,8 @@ RECOMP_FUNC void sprite_grow_in(uint8_t* rdram, recomp_context* ctx) {
         }
     }
     if (done) {
-        call_address(rdram, ctx, attach_at::sprite_set_handler_kinds, s, uint32_t{load(rdram, s, se::motion)},
-                     uint32_t{sh::grown_kind}, uint32_t{load(rdram, s, se::end)},
-                     uint32_t{load(rdram, s, se::builder)});
+        fn::sprite_set_handler_kinds(rdram, ctx, into(s), uint32_t{load(rdram, s, se::motion)}, uint32_t{sh::grown_kind},
+                                     uint32_t{load(rdram, s, se::end)}, uint32_t{load(rdram, s, se::builder)});
     }
     ctx->r2 = 1;
 }

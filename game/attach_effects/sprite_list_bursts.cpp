@@ -127,9 +127,9 @@ RECOMP_FUNC void particle_burst_dir(uint8_t* rdram, recomp_context* ctx) {
         store(rdram, t, ptl::width, size);
         store(rdram, t, ptl::height, size);
         store(rdram, t, ptl::radius, load(rdram, d, psb::radius_factor) * size);
-        const vaddr made = U32(call_address(rdram, ctx, attach_at::particle_spawn, t, lit ? lights : 0u, light_word,
-                                            load(rdram, d, psb::collision), static_cast<uint32_t>(payload_size), tag,
-                                            group));
+        const vaddr made = U32(fn::particle_spawn(rdram, ctx, t, lit ? lights : 0u, light_word,
+                                                  load(rdram, d, psb::collision), static_cast<uint32_t>(payload_size),
+                                                  tag, group));
         copy_payload(rdram, made, load(rdram, d, psb::payload), payload_size);
     }
 }
@@ -195,12 +195,12 @@ RECOMP_FUNC void particle_burst_sprite_list(uint8_t* rdram, recomp_context* ctx)
             store(rdram, t, ptl::flags, floor_hit ? flags | pf::floor : flags & ~pf::floor);
             store(rdram, t, ptl::motion, floor_hit ? floor_motion : plain_motion);
             store(rdram, t, ptl::landing, floor_hit ? load(rdram, d, pr::landing) : uint8_t{0});
-            const vaddr made = U32(call_address(rdram, ctx, attach_at::particle_spawn, t, lights, light_word,
-                                                collision, payload_size, tag, group));
+            const vaddr made = U32(fn::particle_spawn(rdram, ctx, t, lights, light_word, collision, payload_size, tag,
+                                                      group));
             copy_payload(rdram, made, payload, static_cast<int32_t>(payload_size));
         }
     }
-    call_address(rdram, ctx, attach_at::heap_free, marks);
+    fn::heap_free(rdram, ctx, marks);
 }
 
 RECOMP_FUNC void surface_particle_spray(uint8_t* rdram, recomp_context* ctx) {
@@ -208,8 +208,8 @@ RECOMP_FUNC void surface_particle_spray(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t n = U32(ctx->r7), tag = arg_word(rdram, ctx, 4) & 0xFF, group = arg_word(rdram, ctx, 5);
     StackFrame frame(ctx, ptl::size + spray_cone::size);
     const vaddr t = frame.at(0), cone = frame.at(ptl::size);
-    call(rdram, ctx, cone_from_surface, d + sps::source, cone);
-    if (call(rdram, ctx, cone_prepare, cone) == 0) return;
+    fn::cone_from_surface(rdram, ctx, ptr(d + sps::source), into(cone));
+    if (fn::cone_prepare(rdram, ctx, cone) == 0) return;
     fill_constants(rdram, t, spray_flags);
     write_vec3(rdram, t + ptl::position, read_vec3(rdram, d + sps::origin));
     const uint32_t count = burst_kit::u32_draw(rdram, ctx, d, sps::count_min, sps::count_range);
@@ -217,7 +217,7 @@ RECOMP_FUNC void surface_particle_spray(uint8_t* rdram, recomp_context* ctx) {
     if (count != 0 && !lists_in_ram(ids, scales, n)) return;
     for (uint32_t p = 0; p < count; p++) {
         const float speed = burst_kit::float_draw(rdram, ctx, d, sps::speed_min, sps::speed_range);
-        call(rdram, ctx, cone_random_direction, cone, float_bits(speed), t + ptl::velocity);
+        fn::cone_random_direction(rdram, ctx, ptr(cone), speed, into(t + ptl::velocity));
         burst_kit::rotations(rdram, ctx, t + ptl::angles);
         const uint32_t i = draw_u32(rdram, ctx) % n;
         store(rdram, t, ptl::sprite, static_cast<uint16_t>(read_u32(rdram, ids + 4 * i)));
@@ -228,7 +228,7 @@ RECOMP_FUNC void surface_particle_spray(uint8_t* rdram, recomp_context* ctx) {
         spins(rdram, ctx, t, load(rdram, d, sps::spin));
         store(rdram, t, ptl::gravity, burst_kit::float_draw(rdram, ctx, d, sps::gravity_min, sps::gravity_range));
         store(rdram, t, ptl::life, s16_of(burst_kit::s16_draw(rdram, ctx, d, sps::life_min, sps::life_range)));
-        call_address(rdram, ctx, attach_at::particle_spawn_simple, t, lights, light_word, 0u, tag, group);
+        fn::particle_spawn_simple(rdram, ctx, t, lights, light_word, 0u, tag, group);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "game/characters/character_record.h"
 #include "game/frame.h"
 #include "game/hud/refusal_log.h"
+#include "game/modes/object_lists.h"
 
 namespace game {
 
@@ -152,11 +153,11 @@ RECOMP_FUNC void char_group1_init(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x28);
     const uint32_t slot = slot_of_character(character);
     // A destroyed marker leaves the class-80 lists, so the search ends.
-    for (vaddr m; (m = U32(call(rdram, ctx, trigger_marker_find, slot & 0xFF))) != 0;) {
-        call_address(rdram, ctx, attach_at::object_destroy, m);
+    for (vaddr m; (m = U32(fn::trigger_marker_find(rdram,ctx,slot & 0xFF))) != 0;) {
+        fn::object_destroy(rdram, ctx, ptr(m));
     }
     if (slot == 0 && read_u8(rdram, sd::multiplayer_flag) == 0) {
-        call(rdram, ctx, trigger_marker_create, 0u, 0xFFu);
+        fn::trigger_marker_create(rdram, ctx, 0u, 0xFFu);
     }
     // A zero word would be a call to nowhere: skipped.
     run_setup(rdram, ctx, read_u32(rdram, sd::char_setup_common_hook), character);
@@ -164,7 +165,8 @@ RECOMP_FUNC void char_group1_init(uint8_t* rdram, recomp_context* ctx) {
     frame.set(rdram, room_out, -1);
     frame.set(rdram, kind_out, -1);
     const uint32_t flags = U32(
-        call(rdram, ctx, func_1514CA80, character, frame.at(member_out), frame.at(room_out), frame.at(kind_out)));
+        fn::func_1514CA80(rdram, ctx, ptr(character), into(frame.at(member_out)), into(frame.at(room_out)),
+                          into(frame.at(kind_out))));
     if (flags == 0) {
         ctx->r2 = 0;
         return;
@@ -210,7 +212,7 @@ RECOMP_FUNC void char_group1_cleanup(uint8_t* rdram, recomp_context* ctx) {
             call_address(rdram, ctx, read_u32(rdram, attach_table_entry(attach_data::attach_release_handlers, release)),
                          owner);
         }
-        call_address(rdram, ctx, attach_at::object_destroy, n);
+        fn::object_destroy(rdram, ctx, ptr(n));
     }
     ctx->r2 = 1;
 }

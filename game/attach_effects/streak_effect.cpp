@@ -13,6 +13,9 @@
 #include "game/gfx/matrix.h"
 #include "game/kit.h"
 #include "game/modes/object_lists.h"
+#include "game/behaviours/common/render_state_cache.h"
+#include "game/debris_effects/frame_scratch.h"
+#include "game/kernel/standard_library.h"
 
 namespace game {
 
@@ -45,11 +48,11 @@ Vec3 base_offset(const Vec3& d, const Vec3& e, float half_width) {
     return scaled(n, half_width / std::sqrt(length_squared));
 }
 
-void end_streak(uint8_t* rdram, recomp_context* ctx, vaddr end) {
+void end_streak(uint8_t* rdram, recomp_context* ctx, const auto& end) {
     const vaddr streak = U32(ctx->r4);
     StackFrame frame(ctx, 24);
-    call(rdram, ctx, streak_effect_release, streak);
-    call_address(rdram, ctx, end, streak);
+    fn::streak_effect_release(rdram, ctx, streak);
+    end(rdram, ctx, ptr(streak));
 }
 
 } // namespace
@@ -60,7 +63,7 @@ RECOMP_FUNC void class83_effect_create(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t tail = U32(ctx->r6), tag = U32(ctx->r7) & 0xFF, group = arg_word(rdram, ctx, 4);
     const uint32_t cls = kind == sk::kind_class83 ? sk::class_83 : sk::class_plain;
     StackFrame frame(ctx, 32);
-    const vaddr s = U32(call_address(rdram, ctx, attach_at::object_create, cls, group, sk::size + tail, 1u, tag, 1u));
+    const vaddr s = U32(fn::object_create(rdram, ctx, cls, group, sk::size + tail, 1u, tag, 1u));
     ctx->r2 = 0;
     if (s == 0) return;
     // The heap hands out blocks as the last user left them: the unset
@@ -82,14 +85,14 @@ RECOMP_FUNC void class83_effect_create(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, s, sk::alpha, load(rdram, d, sd::alpha));
     store(rdram, s, sk::fade_start, load(rdram, d, sd::fade_start));
     store(rdram, s, sk::fade_rate, load(rdram, d, sd::fade_rate));
-    call_address(rdram, ctx, attach_at::bzero, s + sk::scratch, 16u);
+    fn::bzero(rdram, ctx, into(s + sk::scratch), 16u);
     ctx->r2 = reg_of(s);
 }
 
 RECOMP_FUNC void streak_effect_create_simple(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t d = U32(ctx->r4), kind = U32(ctx->r5) & 0xFF, tail = U32(ctx->r6);
     StackFrame frame(ctx, 24);
-    ctx->r2 = call(rdram, ctx, class83_effect_create, d, kind, tail, 0xFFu, 0u);
+    ctx->r2 = reg_of(fn::class83_effect_create(rdram, ctx, ptr(d), kind, tail, 0xFFu, 0u));
 }
 
 RECOMP_FUNC void streak_effect_update(uint8_t* rdram, recomp_context* ctx) {
@@ -104,7 +107,7 @@ RECOMP_FUNC void streak_effect_update(uint8_t* rdram, recomp_context* ctx) {
     }
     if (ending) {
         StackFrame frame(ctx, 24);
-        call_address(rdram, ctx, attach_at::object_destroy, s);
+        fn::object_destroy(rdram, ctx, ptr(s));
         return;
     }
     const float dt = read_f32(rdram, attach_at::frame_time);
@@ -128,8 +131,8 @@ RECOMP_FUNC void streak_effect_draw(uint8_t* rdram, recomp_context* ctx) {
     const vaddr out_at = frame.at(0), fresh_at = frame.at(4), changed = frame.at(8);
     write_u32(rdram, out_at, 0);
     write_u8(rdram, fresh_at, 0);
-    call_address(rdram, ctx, attach_at::frame_scratch_get, s + sk::scratch, static_cast<uint32_t>(int32_t{view}),
-                 vertex_block, out_at, fresh_at);
+    fn::frame_scratch_get(rdram, ctx, s + sk::scratch, static_cast<uint32_t>(int32_t{view}), vertex_block, into(out_at),
+                          into(fresh_at));
     const vaddr out = read_u32(rdram, out_at);
     ctx->r2 = reg_of(list);
     if (out == 0) return;
@@ -143,15 +146,15 @@ RECOMP_FUNC void streak_effect_draw(uint8_t* rdram, recomp_context* ctx) {
     const uint8_t flags = load(rdram, s, sk::flags);
     const uint32_t set = geometry_on | ((flags & sk::cull_front) ? cull_front_bit : 0u) |
                          ((flags & sk::cull_back) ? cull_back_bit : 0u);
-    list = U32(call_address(rdram, ctx, attach_at::rs_set_geometry_mode, list, set, geometry_off));
-    list = U32(call_address(rdram, ctx, attach_at::rs_set_env_color, list, 0u, 0u, 0u,
-                            uint32_t{load(rdram, s, sk::alpha)}, changed));
-    list = U32(call_address(rdram, ctx, attach_at::rs_set_prim_color, list, 0u, 0u, 0u, 0u, 0u, 0u, changed));
+    list = U32(fn::rs_set_geometry_mode(rdram, ctx, ptr(list), set, geometry_off));
+    list = U32(fn::rs_set_env_color(rdram, ctx, ptr(list), 0u, 0u, 0u, uint32_t{load(rdram, s, sk::alpha)},
+                                    into(changed)));
+    list = U32(fn::rs_set_prim_color(rdram, ctx, ptr(list), 0u, 0u, 0u, 0u, 0u, 0u, into(changed)));
     const uint16_t render = load(rdram, s, sk::render);
-    list = U32(call_address(rdram, ctx, attach_at::rs_set_combine, list, static_cast<uint32_t>(render >> 8), changed));
+    list = U32(fn::rs_set_combine(rdram, ctx, ptr(list), static_cast<uint32_t>(render >> 8), into(changed)));
     const vaddr pair = td::render_mode_pairs + 8 * uint32_t{static_cast<uint8_t>(render)};
-    list = U32(call_address(rdram, ctx, attach_at::rs_set_othermode, list, othermode_high,
-                            read_u32(rdram, pair) | read_u32(rdram, pair + 4), changed));
+    list = U32(fn::rs_set_othermode(rdram, ctx, ptr(list), othermode_high,
+                                    read_u32(rdram, pair) | read_u32(rdram, pair + 4), into(changed)));
 
     const Vec3 head = read_vec3(rdram, s + sk::head), tail = read_vec3(rdram, s + sk::tail);
     const Vec3 o = base_offset(sub3(head, tail), sub3(head, eye), load(rdram, s, sk::half_width));
@@ -167,15 +170,15 @@ RECOMP_FUNC void streak_effect_draw(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void streak_effect_release(uint8_t* rdram, recomp_context* ctx) {
     const vaddr s = U32(ctx->r4);
     StackFrame frame(ctx, 24);
-    call_address(rdram, ctx, attach_at::frame_scratch_release, s + sk::scratch);
+    fn::frame_scratch_release(rdram, ctx, ptr(s + sk::scratch));
 }
 
 RECOMP_FUNC void streak_effect_destroy(uint8_t* rdram, recomp_context* ctx) {
-    end_streak(rdram, ctx, attach_at::object_retire);
+    end_streak(rdram, ctx, fn::object_retire);
 }
 
 RECOMP_FUNC void streak_effect_free(uint8_t* rdram, recomp_context* ctx) {
-    end_streak(rdram, ctx, attach_at::object_unlink_free);
+    end_streak(rdram, ctx, fn::object_unlink_free);
 }
 
 namespace {

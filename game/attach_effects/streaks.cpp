@@ -11,6 +11,7 @@
 #include "game/gfx/matrix.h"
 #include "game/gfx/viewports.h"
 #include "game/kit.h"
+#include "game/debris_effects/frame_scratch.h"
 
 namespace game {
 
@@ -81,8 +82,8 @@ RECOMP_FUNC void sprite_streak_vertices(uint8_t* rdram, recomp_context* ctx) {
     const int16_t view = static_cast<int16_t>(ctx->r5);
     StackFrame frame(ctx, 8);
     const vaddr out_at = frame.at(0), fresh_at = frame.at(4);
-    call_address(rdram, ctx, attach_at::frame_scratch_get, sprite + se::scratch, static_cast<uint32_t>(int32_t{view}),
-                 quad_bytes, out_at, fresh_at);
+    fn::frame_scratch_get(rdram, ctx, sprite + se::scratch, static_cast<uint32_t>(int32_t{view}), quad_bytes,
+                          into(out_at), into(fresh_at));
     const vaddr out = read_u32(rdram, out_at);
     ctx->r2 = 0;
     if (out == 0) return;

@@ -3,6 +3,9 @@
 #include "game/attach_effects/piece_bursts.h"
 #include "game/behaviours/common/random.h"
 #include "game/frame.h"
+#include "game/behaviours/common/entities.h"
+#include "game/collision/segment_test.h"
+#include "game/debris_effects/landing.h"
 
 namespace game {
 
@@ -49,20 +52,17 @@ RECOMP_FUNC void splat_below_point(uint8_t* rdram, recomp_context* ctx) {
         ctx->f12.fl = origin.x;
         ctx->f14.fl = origin.y;
         const bool met =
-            call_address(rdram, ctx, attach_at::col_segment_test, float_bits(origin.x), float_bits(origin.y),
-                         float_bits(origin.z), float_bits(ray.x), float_bits(ray.y), float_bits(ray.z), 0u,
-                         hit + ray_hit::triangle, hit + ray_hit::point, hit + ray_hit::point + 4,
-                         hit + ray_hit::point + 8, hit + ray_hit::distance, hit + ray_hit::index, 0u,
-                         float_bits(0.0f)) != 0;
+            fn::col_segment_test(rdram, ctx, origin.x, origin.y, origin.z, ray.x, ray.y, ray.z, nullptr,
+                                 into(hit + ray_hit::triangle), into(hit + ray_hit::point), into(hit + ray_hit::point + 4),
+                                 into(hit + ray_hit::point + 8), into(hit + ray_hit::distance), into(hit + ray_hit::index), nullptr, 0.0f) != 0;
         if (!met) continue;
-        if (call_address(rdram, ctx, attach_at::dbobj_flag_test, read_u32(rdram, hit + ray_hit::index)) == 0) continue;
+        if (fn::dbobj_flag_test(rdram, ctx, read_u32(rdram, hit + ray_hit::index)) == 0) continue;
         if (!(read_f32(rdram, hit + ray_hit::distance) < load(rdram, d, sb::reach))) continue;
         const float size = burst_kit::float_draw(rdram, ctx, d, sb::size_min, sb::size_range);
         const uint32_t shade = 100 + draw_u32(rdram, ctx) % 156;
         const int32_t life = static_cast<int16_t>(burst_kit::s16_draw(rdram, ctx, d, sb::life_min, sb::life_range));
-        call_address(rdram, ctx, attach_at::splat_on_surface, uint32_t{load(rdram, d, sb::kind)}, float_bits(size),
-                     shade, hit + ray_hit::triangle, hit + ray_hit::point, static_cast<uint32_t>(life), 1u, 1u, 1u,
-                     tag, group);
+        fn::splat_on_surface(rdram, ctx, uint32_t{load(rdram, d, sb::kind)}, size, shade, hit + ray_hit::triangle,
+                             hit + ray_hit::point, static_cast<uint32_t>(life), 1u, 1u, 1u, tag, group);
     }
 }
 

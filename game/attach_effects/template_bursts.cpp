@@ -5,6 +5,9 @@
 #include "game/debris_effects/console_blocks.h"
 #include "game/effects/template_effects.h"
 #include "game/frame.h"
+#include "game/attach_effects/streak_effect.h"
+#include "game/fire_effects/impact_effects.h"
+#include "game/modes/sprite_objects.h"
 
 namespace game {
 
@@ -52,12 +55,6 @@ inline constexpr uint32_t fade_min = 0x40, fade_range = 0x41;
 inline constexpr RecordField<uint8_t> kind{0x46};
 } // namespace skb
 constexpr Copy streak_copies[] = {{0x04, 0x00, 12}, {0x28, 0x20, 9}, {0x36, 0x2C, 2}, {0x42, 0x36, 2}, {0x44, 0x38, 2}};
-namespace streak_desc {
-inline constexpr uint32_t size = 60, direction = 0x0C;
-inline constexpr RecordField<float> head_speed{0x18}, tail_speed{0x1C}, width{0x30};
-inline constexpr RecordField<int16_t> life{0x2A};
-inline constexpr RecordField<uint8_t> fade{0x34};
-} // namespace streak_desc
 constexpr float streak_length = 10.0f;
 
 // Template56Burst and the 56-byte object template.
@@ -114,8 +111,8 @@ RECOMP_FUNC void ring_effect_burst(uint8_t* rdram, recomp_context* ctx) {
               burst_kit::float_draw(rdram, ctx, d, reb::fall_min, reb::fall_range));
         store(rdram, t, et::colour_b_alpha,
               static_cast<uint8_t>(burst_kit::u8_draw(rdram, ctx, d, reb::alpha_min, reb::alpha_range)));
-        const vaddr made = U32(call_address(rdram, ctx, attach_at::effect_from_template, t,
-                                            uint32_t{load(rdram, d, reb::kind)}, 0u, effect_tail_size, tag, group));
+        const vaddr made = U32(fn::effect_from_template(rdram, ctx, t, uint32_t{load(rdram, d, reb::kind)}, 0u,
+                                                        effect_tail_size, tag, group));
         if (made != 0) write_u32(rdram, made + effect_tail_at, load(rdram, d, reb::tail));
     }
 }
@@ -136,9 +133,9 @@ RECOMP_FUNC void effect_spray_ranges(uint8_t* rdram, recomp_context* ctx) {
         const int32_t a6 = s16_of(burst_kit::s16_draw(rdram, ctx, d, esr::a6_min, esr::a6_range));
         const float a7 = burst_kit::float_draw(rdram, ctx, d, esr::a7_min, esr::a7_range);
         const uint32_t a8 = draw_unit(rdram, ctx) < load(rdram, d, esr::a8_chance) ? 1u : 0u;
-        call_address(rdram, ctx, attach_at::effect_template_random, load(rdram, d, esr::position), velocity,
-                     float_bits(a3), float_bits(load(rdram, d, esr::a4)), a5, static_cast<uint32_t>(a6),
-                     float_bits(a7), a8, load(rdram, d, esr::a9), tag, group);
+        fn::effect_template_random(rdram, ctx, load(rdram, d, esr::position), ptr(velocity), a3,
+                                   load(rdram, d, esr::a4), a5, static_cast<uint32_t>(a6), a7, a8,
+                                   load(rdram, d, esr::a9), tag, group);
     }
 }
 
@@ -159,10 +156,10 @@ RECOMP_FUNC void class83_effect_burst(uint8_t* rdram, recomp_context* ctx) {
         store(rdram, s, sd::tail_speed, burst_kit::float_draw(rdram, ctx, d, skb::tail_min, skb::tail_range));
         store(rdram, s, sd::life,
               static_cast<int16_t>(burst_kit::s16_draw(rdram, ctx, d, skb::life_min, skb::life_range)));
-        store(rdram, s, sd::width, burst_kit::float_draw(rdram, ctx, d, skb::width_min, skb::width_range));
-        store(rdram, s, sd::fade,
+        store(rdram, s, sd::half_width, burst_kit::float_draw(rdram, ctx, d, skb::width_min, skb::width_range));
+        store(rdram, s, sd::alpha,
               static_cast<uint8_t>(burst_kit::u8_draw(rdram, ctx, d, skb::fade_min, skb::fade_range)));
-        call_address(rdram, ctx, attach_at::class83_effect_create, s, uint32_t{load(rdram, d, skb::kind)}, 0u, tag, 0u);
+        fn::class83_effect_create(rdram, ctx, ptr(s), uint32_t{load(rdram, d, skb::kind)}, 0u, tag, 0u);
     }
 }
 
@@ -201,7 +198,7 @@ RECOMP_FUNC void template56_ring(uint8_t* rdram, recomp_context* ctx) {
                 write_u16(rdram, t + field, static_cast<uint16_t>(value));
             }
         }
-        call_address(rdram, ctx, attach_at::object_create_from_template56, t, 0u, 0u, 0xFFFFFFFFu, tag, group);
+        fn::object_create_from_template56(rdram, ctx, ptr(t), 0u, 0u, 0xFFFFFFFFu, tag, group);
     }
 }
 

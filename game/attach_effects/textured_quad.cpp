@@ -4,6 +4,9 @@
 #include "game/characters/character_frame.h"
 #include "game/frame.h"
 #include "game/kit.h"
+#include "game/behaviours/common/render_state_cache.h"
+#include "game/modes/object_lists.h"
+#include "game/behaviours/common/sprite_colours.h"
 
 namespace game {
 
@@ -25,9 +28,9 @@ uint32_t byte_word(uint8_t* rdram, vaddr at) { return read_u8(rdram, at); }
 uint32_t colour_word(uint8_t* rdram, vaddr at) { return static_cast<uint32_t>(int32_t{read_s16(rdram, at)}); }
 
 // The primitive or environment colour of the two colours at `out` (four s16).
-void blend(uint8_t* rdram, recomp_context* ctx, vaddr routine, vaddr out, vaddr quad, RecordField<uint8_t> mode) {
+void blend(uint8_t* rdram, recomp_context* ctx, const auto& routine, vaddr out, vaddr quad, RecordField<uint8_t> mode) {
     const vaddr a = quad + tq::colour_a, b = quad + tq::colour_b;
-    call_address(rdram, ctx, routine, out, out + 2, out + 4, out + 6, byte_word(rdram, a), byte_word(rdram, a + 1),
+    routine(rdram, ctx, out, out + 2, out + 4, out + 6, byte_word(rdram, a), byte_word(rdram, a + 1),
                  byte_word(rdram, a + 2), byte_word(rdram, a + 3), byte_word(rdram, b), byte_word(rdram, b + 1),
                  byte_word(rdram, b + 2), byte_word(rdram, b + 3), uint32_t{load(rdram, quad, tq::mix_level)},
                  uint32_t{load(rdram, quad, mode)});
@@ -49,14 +52,14 @@ RECOMP_FUNC void sprite_quad_effect_update(uint8_t* rdram, recomp_context* ctx) 
         ended = each_frame != 0 && call_address(rdram, ctx, each_frame, quad) == 0;
         // A running animation alone decides whether the effect ends.
         if (load(rdram, quad, tq::speed) != 0) {
-            ended = call_address(rdram, ctx, attach_at::sprite_anim_advance, uint32_t{load(rdram, quad, tq::texture)},
-                                 quad + tq::speed, quad + tq::phase, uint32_t{load(rdram, quad, tq::anim_mode)}) != 0;
+            ended = fn::sprite_anim_advance(rdram, ctx, uint32_t{load(rdram, quad, tq::texture)}, into(quad + tq::speed),
+                                            into(quad + tq::phase), uint32_t{load(rdram, quad, tq::anim_mode)}) != 0;
         }
     }
     if (!ended) return;
     const vaddr at_end = callback_at(rdram, td::end_callbacks, load(rdram, quad, tq::end_callback));
     if (at_end == 0 || call_address(rdram, ctx, at_end, quad) != 0) {
-        call_address(rdram, ctx, attach_at::object_destroy, quad);
+        fn::object_destroy(rdram, ctx, ptr(quad));
     }
 }
 
@@ -66,25 +69,24 @@ RECOMP_FUNC void sprite_quad_effect_draw(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 24);
     const vaddr prim = frame.at(0), env = frame.at(8), sync = frame.at(16);
     write_u8(rdram, sync, 1);
-    blend(rdram, ctx, attach_at::func_151441A4, prim, quad, tq::prim_blend);
-    blend(rdram, ctx, attach_at::func_151442FC, env, quad, tq::env_blend);
-    dl = U32(call_address(rdram, ctx, attach_at::rs_set_geometry_mode, dl, load(rdram, quad, tq::geometry_set),
-                          load(rdram, quad, tq::geometry_clear)));
-    dl = U32(call_address(rdram, ctx, attach_at::rs_set_env_color, dl, colour_word(rdram, env),
-                          colour_word(rdram, env + 2), colour_word(rdram, env + 4), colour_word(rdram, env + 6), sync));
-    dl = U32(call_address(rdram, ctx, attach_at::rs_set_prim_color, dl, 0u, 0u, colour_word(rdram, prim),
-                          colour_word(rdram, prim + 2), colour_word(rdram, prim + 4), colour_word(rdram, prim + 6),
-                          sync));
+    blend(rdram, ctx, fn::func_151441A4, prim, quad, tq::prim_blend);
+    blend(rdram, ctx, fn::func_151442FC, env, quad, tq::env_blend);
+    dl = U32(fn::rs_set_geometry_mode(rdram, ctx, ptr(dl), load(rdram, quad, tq::geometry_set),
+                                      load(rdram, quad, tq::geometry_clear)));
+    dl = U32(fn::rs_set_env_color(rdram, ctx, ptr(dl), colour_word(rdram, env), colour_word(rdram, env + 2),
+                                  colour_word(rdram, env + 4), colour_word(rdram, env + 6), into(sync)));
+    dl = U32(fn::rs_set_prim_color(rdram, ctx, ptr(dl), 0u, 0u, colour_word(rdram, prim), colour_word(rdram, prim + 2),
+                                   colour_word(rdram, prim + 4), colour_word(rdram, prim + 6), into(sync)));
     const uint32_t texture = load(rdram, quad, tq::texture);
-    dl = U32(call_address(rdram, ctx, attach_at::rs_set_texture, dl,
-                          td::sprite_textures + td::sprite_texture_size * texture,
-                          static_cast<uint32_t>(load(rdram, quad, tq::phase)), 2u, 0u, 0u, texture, 0u, 0u, sync, 3u));
-    dl = U32(call_address(rdram, ctx, attach_at::rs_set_combine, dl, uint32_t{load(rdram, quad, tq::combine)}, sync));
+    dl = U32(fn::rs_set_texture(rdram, ctx, dl, td::sprite_textures + td::sprite_texture_size * texture,
+                                static_cast<uint32_t>(load(rdram, quad, tq::phase)), 2u, 0u, 0u, texture, 0u, 0u, sync,
+                                3u));
+    dl = U32(fn::rs_set_combine(rdram, ctx, ptr(dl), uint32_t{load(rdram, quad, tq::combine)}, into(sync)));
     const uint32_t high = ((load(rdram, quad, tq::flags) & tq::two_cycle) ? two_cycle_bit : 0u) | othermode_high |
                           read_u32(rdram, td::tlut_mode_bits);
     const vaddr mode = td::render_mode_pairs + 8 * uint32_t{load(rdram, quad, tq::render_mode)};
-    dl = U32(call_address(rdram, ctx, attach_at::rs_set_othermode, dl, high,
-                          read_u32(rdram, mode) | read_u32(rdram, mode + 4), sync));
+    dl = U32(fn::rs_set_othermode(rdram, ctx, ptr(dl), high, read_u32(rdram, mode) | read_u32(rdram, mode + 4),
+                                  into(sync)));
     const uint32_t commands[6] = {load_four_vertices, quad + tq::vertices, triangle_0_1_2, 0, triangle_0_2_3, 0};
     for (uint32_t i = 0; i < 6; i++) write_u32(rdram, dl + 4 * i, commands[i]);
     ctx->r2 = reg_of(dl + 24);

@@ -15,6 +15,11 @@
 #include "game/hud/refusal_log.h"
 #include "game/kit.h"
 #include "game/attach_effects/lit_kit.h"
+#include "game/attach_effects/piece_bursts.h"
+#include "game/behaviours/common/angles.h"
+#include "game/behaviours/common/handler_objects.h"
+#include "game/behaviours/common/render_state_cache.h"
+#include "game/debris_effects/frame_scratch.h"
 
 namespace game {
 
@@ -157,32 +162,32 @@ RECOMP_FUNC void lit_piece_trail_draw(uint8_t* rdram, recomp_context* ctx) {
     const vaddr out_at = frame.at(16), prim = frame.at(20), env = frame.at(28), sync = frame.at(36);
     const uint32_t half = trail.capacity * 32 + 160;
     write_u32(rdram, out_at, 0);
-    call_address(rdram, ctx, attach_at::frame_scratch_get, piece + lo::scratch_slots,
-                 static_cast<uint32_t>(int32_t{view}), half, out_at, 0u);
+    fn::frame_scratch_get(rdram, ctx, piece + lo::scratch_slots, static_cast<uint32_t>(int32_t{view}), half,
+                          into(out_at), nullptr);
     const vaddr scratch = read_u32(rdram, out_at);
     ctx->r2 = reg_of(list);
     if (scratch == 0) return;
 
     const vaddr a = params + ps::colour_a, b = params + ps::colour_b;
     const uint32_t level = load(rdram, params, ps::mix_level);
-    lit_kit::blend(rdram, ctx, attach_at::func_151441A4, prim, b, a, level, load(rdram, params, ps::prim_mode));
-    lit_kit::blend(rdram, ctx, attach_at::func_151442FC, env, b, a, level, load(rdram, params, ps::env_mode));
+    lit_kit::blend(rdram, ctx, lit_kit::Blend::prim, prim, b, a, level, load(rdram, params, ps::prim_mode));
+    lit_kit::blend(rdram, ctx, lit_kit::Blend::env, env, b, a, level, load(rdram, params, ps::env_mode));
     auto colour = [&](vaddr at) { return static_cast<uint32_t>(int32_t{read_s16(rdram, at)}); };
     write_u8(rdram, sync, 1);
-    list = U32(call_address(rdram, ctx, attach_at::rs_set_texture, list, tpd::ribbon_texture, 0u, 2u, 0u, 0u,
-                            tpd::ribbon_texture_number, 0u, 0u, sync, 0x3Eu));
-    list = U32(call_address(rdram, ctx, attach_at::rs_set_combine, list, uint32_t{load(rdram, params, ps::combine)}, sync));
-    list = U32(call_address(rdram, ctx, attach_at::rs_set_geometry_mode, list, load(rdram, params, ps::geometry_set),
-                            load(rdram, params, ps::geometry_clear)));
-    list = U32(call_address(rdram, ctx, attach_at::rs_set_prim_color, list, 0u, 0u, colour(prim), colour(prim + 2),
-                            colour(prim + 4), colour(prim + 6), sync));
-    list = U32(call_address(rdram, ctx, attach_at::rs_set_env_color, list, colour(env), colour(env + 2),
-                            colour(env + 4), colour(env + 6), sync));
+    list = U32(fn::rs_set_texture(rdram, ctx, list, tpd::ribbon_texture, 0u, 2u, 0u, 0u, tpd::ribbon_texture_number, 0u,
+                                  0u, sync, 0x3Eu));
+    list = U32(fn::rs_set_combine(rdram, ctx, ptr(list), uint32_t{load(rdram, params, ps::combine)}, into(sync)));
+    list = U32(fn::rs_set_geometry_mode(rdram, ctx, ptr(list), load(rdram, params, ps::geometry_set),
+                                        load(rdram, params, ps::geometry_clear)));
+    list = U32(fn::rs_set_prim_color(rdram, ctx, ptr(list), 0u, 0u, colour(prim), colour(prim + 2), colour(prim + 4),
+                                     colour(prim + 6), into(sync)));
+    list = U32(fn::rs_set_env_color(rdram, ctx, ptr(list), colour(env), colour(env + 2), colour(env + 4),
+                                    colour(env + 6), into(sync)));
     const uint32_t high = ((load(rdram, params, ps::flags) & ps::two_cycle) ? 0x100000u : 0u) | 0x80000u |
                           read_u32(rdram, td::tlut_mode_bits) | 0x2CA0u;
     const vaddr pair = td::render_mode_pairs + 8 * uint32_t{load(rdram, params, ps::render_mode)};
-    list = U32(call_address(rdram, ctx, attach_at::rs_set_othermode, list, high,
-                            read_u32(rdram, pair) | read_u32(rdram, pair + 4), sync));
+    list = U32(fn::rs_set_othermode(rdram, ctx, ptr(list), high, read_u32(rdram, pair) | read_u32(rdram, pair + 4),
+                                    into(sync)));
 
     // From the newest point back to the oldest: s steps along, the alpha
     // grows from 0 at the newest pair.
@@ -209,8 +214,8 @@ RECOMP_FUNC void entity_piece_emitter_create(uint8_t* rdram, recomp_context* ctx
     ctx->r2 = 0;
     if (variant >= tpd::emitter_variants) return;
     StackFrame frame(ctx, 32);
-    const vaddr h = U32(call_address(rdram, ctx, attach_at::spawn_simple_object_nq, 300u, 0xFFFFFFFFu, pe::update_handler, 0u,
-                                     pe::kind, pe::payload_size, 0xFFu, 1u));
+    const vaddr h = U32(fn::spawn_simple_object_nq(rdram, ctx, 300u, 0xFFFFFFFFu, pe::update_handler, 0u, pe::kind,
+                                                   pe::payload_size, 0xFFu, 1u));
     ctx->r2 = reg_of(h);
     if (h == 0) return;
     zero_words(rdram, h + pe::entity, pe::payload_size / 4);
@@ -252,13 +257,12 @@ RECOMP_FUNC void entity_piece_emitter_update(uint8_t* rdram, recomp_context* ctx
         const uint32_t yaw = draw_u32(rdram, ctx) & 0xFF;
         const uint32_t pitch = 64 - (draw_u32(rdram, ctx) & 0x7F);
         const float reach = static_cast<float>(read_s16(rdram, entity + 6));
-        call_address(rdram, ctx, attach_at::dir_from_angles, yaw, pitch, float_bits(reach), dir);
+        fn::dir_from_angles(rdram, ctx, yaw, pitch, reach, into(dir));
         const Vec3 off = read_vec3(rdram, dir);
         write_vec3(rdram, d + 0x08,
                    {off.x + static_cast<float>(read_s16(rdram, entity)), off.y + static_cast<float>(read_s16(rdram, entity + 2)),
                     off.z + static_cast<float>(read_s16(rdram, entity + 4))});
-        call_address(rdram, ctx, attach_at::lit_piece_burst, d, uint32_t{read_u8(rdram, h + 0x0C)},
-                     uint32_t{read_u8(rdram, h + 1)});
+        fn::lit_piece_burst(rdram, ctx, ptr(d), uint32_t{read_u8(rdram, h + 0x0C)}, uint32_t{read_u8(rdram, h + 1)});
         acc -= 1.0f;
     }
     store(rdram, h, pe::accumulator, acc);

@@ -6,6 +6,11 @@
 #include "game/hud/refusal_log.h"
 #include "game/lights/lights.h"
 #include "game/modes/object_lists.h"
+#include "game/audio/sound_channels.h"
+#include "game/emitters/effect_assets.h"
+#include "game/hud/matrices.h"
+#include "game/hud/sprites.h"
+#include "game/hud/angles.h"
 
 namespace game {
 
@@ -35,7 +40,7 @@ uint8_t trigger_of(uint8_t* rdram, vaddr character) {
 void remove_light(uint8_t* rdram, recomp_context* ctx, vaddr marker) {
     const vaddr light = load(rdram, marker, tm::light);
     if (light == 0) return;
-    call_address(rdram, ctx, attach_at::light_remove, light);
+    fn::light_remove(rdram, ctx, ptr(light));
     store(rdram, marker, tm::light, 0u);
 }
 
@@ -46,12 +51,10 @@ void light_step(uint8_t* rdram, recomp_context* ctx, vaddr marker, vaddr charact
     if (light == 0) {
         // Placed from the next update on.
         store(rdram, marker, tm::light,
-              U32(call_address(rdram, ctx, attach_at::light_add, 0u, 0u, 0u, 2u, 255u, 255u, 255u, 255u, 0u, 0u)));
+              U32(fn::light_add(rdram, ctx, 0u, 0u, 0u, 2u, 255u, 255u, 255u, 255u, 0u, 0u)));
         return;
     }
-    ctx->r4 = load(rdram, marker, tm::phase);
-    LOOKUP_FUNC(attach_at::byte_angle_sinf)(rdram, ctx);
-    const float wave = ctx->f0.fl;
+    const float wave = fn::byte_angle_sinf(rdram, ctx, uint32_t{load(rdram, marker, tm::phase)});
     store(rdram, light, light_record::pos[0], static_cast<int16_t>(trunc_w_s(load(rdram, character, cr::pos[0]))));
     store(rdram, light, light_record::pos[1], static_cast<int16_t>(trunc_w_s(bob * wave + height)));
     store(rdram, light, light_record::pos[2], static_cast<int16_t>(trunc_w_s(load(rdram, character, cr::pos[2]))));
@@ -95,7 +98,7 @@ RECOMP_FUNC void trigger_marker_create(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t slot = U32(ctx->r4) & 0xFF;
     const uint32_t tag = U32(ctx->r5) & 0xFF;
     StackFrame frame(ctx, 32);
-    const vaddr m = U32(call_address(rdram, ctx, attach_at::object_create, tm::object_class, 0u, tm::size, 1u, tag, 1u));
+    const vaddr m = U32(fn::object_create(rdram, ctx, tm::object_class, 0u, tm::size, 1u, tag, 1u));
     if (m == 0) {
         ctx->r2 = 0;
         return;
@@ -104,7 +107,7 @@ RECOMP_FUNC void trigger_marker_create(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, m, tm::light, 0u);
     store(rdram, m, tm::slot, static_cast<uint8_t>(slot));
     store(rdram, m, tm::extra_height, 0.0f);
-    call_address(rdram, ctx, attach_at::effect_asset_load, static_cast<uint32_t>(tm::model_asset));
+    fn::effect_asset_load(rdram, ctx, static_cast<uint32_t>(tm::model_asset));
     ctx->r2 = reg_of(m);
 }
 
@@ -118,7 +121,7 @@ RECOMP_FUNC void trigger_marker_show(uint8_t* rdram, recomp_context* ctx) {
     const float height = bits_float(ctx->r6);
     StackFrame frame(ctx, 32);
     vaddr m = find(rdram, slot & 0xFF);
-    if (m == 0) m = U32(call(rdram, ctx, trigger_marker_create, slot & 0xFF, 0xFFu));
+    if (m == 0) m = U32(fn::trigger_marker_create(rdram, ctx, slot & 0xFF, 0xFFu));
     if (m == 0) return;
     store(rdram, m, tm::extra_height, height);
     const vaddr character = character_data::character_records + (slot & 0xFF) * cr::size;
@@ -147,7 +150,7 @@ RECOMP_FUNC void trigger_marker_update(uint8_t* rdram, recomp_context* ctx) {
         if (may_start(rdram, c, k)) {
             store(rdram, m, tm::state, tm::pending);
             store(rdram, m, tm::timer, tm::pending_ticks);
-            call_address(rdram, ctx, attach_at::sound_play, static_cast<uint32_t>(tm::sound), 0x7FFFu, 0x40u, 0u, 0u);
+            fn::sound_play(rdram, ctx, static_cast<uint32_t>(tm::sound), 0x7FFFu, 0x40u, 0u, 0u);
         } else {
             remove_light(rdram, ctx, m);
         }
@@ -195,14 +198,11 @@ RECOMP_FUNC void trigger_marker_draw(uint8_t* rdram, recomp_context* ctx) {
     const float bonus = trigger_of(rdram, c) == raised_kind ? raised : 0.0f;
     const vaddr camera = read_u32(rdram, tm::camera_records) + static_cast<uint32_t>(view) * tm::camera_record_size;
     const float yaw = read_f32(rdram, camera + tm::camera_yaw);
-    list = U32(call_address(rdram, ctx, attach_at::sprite_begin, list));
+    list = U32(fn::sprite_begin(rdram, ctx, ptr(list)));
     const vaddr matrix = m + tm::matrix + 64 * read_u8(rdram, frame_parity);
-    ctx->r4 = load(rdram, m, tm::phase);
-    LOOKUP_FUNC(attach_at::byte_angle_sinf)(rdram, ctx);
-    const float y = bob * ctx->f0.fl + (((load(rdram, c, cr::pos[1]) + base_height) + bonus) + load(rdram, m, tm::extra_height));
-    call_address(rdram, ctx, attach_at::mtx_fixed_rot_scale_trans, matrix, float_bits(0.0f), float_bits(yaw), float_bits(0.0f),
-                 float_bits(scale), float_bits(scale), float_bits(scale), float_bits(load(rdram, c, cr::pos[0])),
-                 float_bits(y), float_bits(load(rdram, c, cr::pos[2])));
+    const float y = bob * fn::byte_angle_sinf(rdram, ctx, uint32_t{load(rdram, m, tm::phase)}) + (((load(rdram, c, cr::pos[1]) + base_height) + bonus) + load(rdram, m, tm::extra_height));
+    fn::mtx_fixed_rot_scale_trans(rdram, ctx, into(matrix), 0.0f, yaw, 0.0f, scale, scale, scale,
+                                  load(rdram, c, cr::pos[0]), y, load(rdram, c, cr::pos[2]));
     const uint32_t words[] = {0xDA380003, matrix, 0xD9FFFFFE, 0, 0xDE000000, model, 0xD9FFFFFF, 0x00000001};
     for (uint32_t i = 0; i < 8; i++) write_u32(rdram, list + 4 * i, words[i]);
     ctx->r2 = reg_of(list + 32);
@@ -212,8 +212,8 @@ RECOMP_FUNC void trigger_marker_destroy(uint8_t* rdram, recomp_context* ctx) {
     const vaddr m = U32(ctx->r4);
     StackFrame frame(ctx, 24);
     remove_light(rdram, ctx, m);
-    call_address(rdram, ctx, attach_at::object_retire, m);
-    call_address(rdram, ctx, attach_at::effect_asset_release, static_cast<uint32_t>(tm::model_asset));
+    fn::object_retire(rdram, ctx, ptr(m));
+    fn::effect_asset_release(rdram, ctx, static_cast<uint32_t>(tm::model_asset));
 }
 
 RECOMP_FUNC void trigger_marker_step_back(uint8_t* rdram, recomp_context* ctx) {
@@ -239,7 +239,7 @@ RECOMP_FUNC void trigger_marker_message(uint8_t* rdram, recomp_context* ctx) {
     if (code == 0) {
         if (searched_slot(read_u32(rdram, data)) == own) {
             StackFrame frame(ctx, 24);
-            call_address(rdram, ctx, attach_at::object_destroy, m);
+            fn::object_destroy(rdram, ctx, ptr(m));
         }
     } else if (code == 45) {
         const int32_t a = searched_slot(read_u32(rdram, data));

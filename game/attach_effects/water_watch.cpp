@@ -5,6 +5,7 @@
 #include "game/characters/character_record.h"
 #include "game/frame.h"
 #include "game/modes/object_lists.h"
+#include "game/type_effects/side_trails.h"
 
 namespace game {
 
@@ -67,15 +68,15 @@ vaddr watcher_of(uint8_t* rdram, recomp_context* ctx, vaddr c) {
     StackFrame frame(ctx, 32);
     const vaddr out = frame.at(0x18);
     write_u32(rdram, out, 0);
-    if (call(rdram, ctx, char_attachment_find_kind, load(rdram, c, cr::effect_list), ww::attachment_kind, out) == 0) return 0;
+    if (fn::char_attachment_find_kind(rdram, ctx, load(rdram, c, cr::effect_list), ww::attachment_kind, into(out)) == 0) return 0;
     return load(rdram, read_u32(rdram, out), char_attachment_node::owner);
 }
 
-void end(uint8_t* rdram, recomp_context* ctx, vaddr finish) {
+void end(uint8_t* rdram, recomp_context* ctx, const auto& finish) {
     const vaddr w = U32(ctx->r4);
     StackFrame frame(ctx, 24);
-    call(rdram, ctx, char_attachment_remove, w, load(rdram, w, ww::character));
-    call_address(rdram, ctx, finish, w);
+    fn::char_attachment_remove(rdram, ctx, w, into(load(rdram, w, ww::character)));
+    finish(rdram, ctx, ptr(w));
 }
 
 } // namespace
@@ -103,7 +104,7 @@ RECOMP_FUNC void class46_effect_create(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = 0;
     if (c == 0) return;
     StackFrame frame(ctx, 32);
-    const vaddr w = U32(call_address(rdram, ctx, attach_at::object_create, ww::object_class, 0u, ww::size + extra, 1u, 0xFFu, 1u));
+    const vaddr w = U32(fn::object_create(rdram, ctx, ww::object_class, 0u, ww::size + extra, 1u, 0xFFu, 1u));
     if (w == 0) {
         ctx->r2 = 0;
         return;
@@ -119,8 +120,8 @@ RECOMP_FUNC void class46_effect_create(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, w, ww::handlers_on, static_cast<uint8_t>(enable != 0 ? 1 : 0));
     store(rdram, w, ww::enable, 1u);
     store(rdram, w, ww::word_14, 0u);
-    if (call(rdram, ctx, water_watch_kind_select, c, w + ww::kind) == 0) {
-        call_address(rdram, ctx, attach_at::object_free, w);
+    if (fn::water_watch_kind_select(rdram, ctx, ptr(c), into(w + ww::kind)) == 0) {
+        fn::object_free(rdram, ctx, ptr(w));
         ctx->r2 = 0;
         return;
     }
@@ -128,8 +129,8 @@ RECOMP_FUNC void class46_effect_create(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = reg_of(w);
 }
 
-RECOMP_FUNC void water_watch_destroy(uint8_t* rdram, recomp_context* ctx) { end(rdram, ctx, attach_at::object_retire); }
-RECOMP_FUNC void water_watch_free(uint8_t* rdram, recomp_context* ctx) { end(rdram, ctx, attach_at::object_unlink_free); }
+RECOMP_FUNC void water_watch_destroy(uint8_t* rdram, recomp_context* ctx) { end(rdram, ctx, fn::object_retire); }
+RECOMP_FUNC void water_watch_free(uint8_t* rdram, recomp_context* ctx) { end(rdram, ctx, fn::object_unlink_free); }
 
 RECOMP_FUNC void water_state_surface(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = surface_of(rdram, U32(ctx->r4), U32(ctx->r5) & 0xFF);
@@ -189,7 +190,7 @@ RECOMP_FUNC void water_watch_message(uint8_t* rdram, recomp_context* ctx) {
     if (!in_ram(data, 10)) return;
     StackFrame frame(ctx, 24);
     if (message == 0) {
-        if (names_watched(rdram, w, data)) call_address(rdram, ctx, attach_at::object_destroy, w);
+        if (names_watched(rdram, w, data)) fn::object_destroy(rdram, ctx, ptr(w));
     } else if (message == 45) {
         const vaddr first = read_u32(rdram, data), second = read_u32(rdram, data + 4);
         if (first == load(rdram, w, ww::character)) {
@@ -200,7 +201,7 @@ RECOMP_FUNC void water_watch_message(uint8_t* rdram, recomp_context* ctx) {
             store(rdram, w, ww::character_id, read_u8(rdram, data + 8));
         }
     } else if (message == 4) {
-        if (names_watched(rdram, w, data)) call_address(rdram, ctx, attach_at::side_trail_pair_stop, w);
+        if (names_watched(rdram, w, data)) fn::side_trail_pair_stop(rdram, ctx, ptr(w));
     }
 }
 

@@ -1,10 +1,12 @@
 #include "game/audio/audio_frames.h"
 
-#include "game/audio/external_routines.h"
 #include "game/audio/names.h"
 #include "game/frame.h"
-#include "game/kernel/external_routines.h"
 #include "game/kernel/scheduler.h"
+#include "game/audio/data_cache.h"
+#include "game/audio/sample_dma.h"
+#include "game/audio/synthesizer.h"
+#include "game/sections/console_library.h"
 #include "recomp/console_library.h"
 
 namespace game {
@@ -60,15 +62,15 @@ FrameSizes frame_sizes(uint32_t rate, uint32_t multiplier) {
 RECOMP_FUNC void audio_frame_build(uint8_t* rdram, recomp_context* ctx) {
     const vaddr frame = U32(ctx->r4);
     const vaddr previous = U32(ctx->r5);
-    uint32_t out = U32(call_address(rdram, ctx, at::virtual_to_physical_recomp, load(rdram, frame, frame_rec::buffer)));
-    call_address(rdram, ctx, audio_at::sample_dma_new_frame);
-    call_address(rdram, ctx, audio_at::audio_data_service);
+    uint32_t out = U32(fn::virtual_to_physical_recomp(rdram, ctx, load(rdram, frame, frame_rec::buffer)));
+    fn::sample_dma_new_frame(rdram, ctx);
+    fn::audio_data_service(rdram, ctx);
 
     ai_get_length_recomp(rdram, ctx);
     const uint32_t left = U32(ctx->r2) / 4;
     if (previous != 0) {
-        call_address(rdram, ctx, audio_ext::ai_set_next_buffer_recomp, load(rdram, previous, frame_rec::output),
-                     static_cast<uint32_t>(load(rdram, previous, frame_rec::samples) * 4));
+        fn::ai_set_next_buffer_recomp(rdram, ctx, ptr(load(rdram, previous, frame_rec::output)),
+                                      static_cast<uint32_t>(load(rdram, previous, frame_rec::samples) * 4));
     }
 
     const uint8_t hold = read_u8(rdram, audio_at::audio_frame_hold);
@@ -93,7 +95,7 @@ RECOMP_FUNC void audio_frame_build(uint8_t* rdram, recomp_context* ctx) {
     const StackFrame locals(ctx, 8);
     const vaddr commands = locals.at(0);
     write_u32(rdram, commands, 0);
-    const vaddr end = U32(call_address(rdram, ctx, audio_at::synth_frame_build, list, commands, out, count));
+    const vaddr end = U32(fn::synth_frame_build(rdram, ctx, list, into(commands), out, count));
     if (read_u32(rdram, commands) == 0) {
         ctx->r2 = 0;
         return;
@@ -104,8 +106,8 @@ RECOMP_FUNC void audio_frame_build(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, task + os_task_data, list);
     write_u32(rdram, task + os_task_data_size, ((end - list) >> 3) << 3);
     write_u32(rdram, task + task_reply, frame + frame_rec::done_type);
-    call_address(rdram, ctx, at::dcache_writeback_all_recomp);
-    call_address(rdram, ctx, at::message_send_recomp, sched::audio_queue, task, message_blocking);
+    fn::dcache_writeback_all_recomp(rdram, ctx);
+    fn::message_send_recomp(rdram, ctx, into(sched::audio_queue), task, message_blocking);
     write_u32(rdram, audio_at::audio_list_index, index ^ 1);
     ctx->r2 = 1;
 }

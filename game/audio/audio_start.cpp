@@ -2,22 +2,26 @@
 
 #include "game/audio/audio_frames.h"
 #include "game/audio/audio_heap.h"
-#include "game/audio/external_routines.h"
+#include "game/audio/data_cache.h"
 #include "game/audio/names.h"
 #include "game/audio/output_modes.h"
 #include "game/audio/records.h"
 #include "game/audio/sample_dma.h"
 #include "game/audio/sequence_player.h"
 #include "game/audio/sound_player.h"
+#include "game/audio/speech.h"
 #include "game/audio/synthesizer.h"
 #include "game/frame.h"
 #include "game/framework/asset_tree.h"
 #include "game/kernel/cart_reads.h"
-#include "game/kernel/external_routines.h"
 #include "game/kernel/fatal.h"
 #include "game/kernel/heap.h"
 #include "game/kernel/reset.h"
 #include "game/kernel/scheduler.h"
+#include "game/dialogue/speech.h"
+#include "game/framework/room_resets.h"
+#include "game/hud/message_ring.h"
+#include "game/sections/console_library.h"
 
 namespace game {
 
@@ -60,7 +64,7 @@ vaddr bank_asset(uint8_t* rdram, recomp_context* ctx, BankPart part) {
 // rather than leaving a record at address 0. Returns 0 only when a mod
 // made the trap return; the caller then gives up the start.
 vaddr start_block(uint8_t* rdram, recomp_context* ctx, vaddr heap, uint32_t size, vaddr raiser) {
-    const vaddr block = U32(call(rdram, ctx, audio_heap_alloc, 0u, 0u, heap, 1u, size));
+    const vaddr block = U32(fn::audio_heap_alloc(rdram, ctx, 0u, 0u, into(heap), 1u, size));
     if (block == 0) raise_fatal(rdram, ctx, FatalCode::HEAP_RAN_OUT_OF_MEMORY, raiser);
     return block;
 }
@@ -76,12 +80,12 @@ void chain(uint8_t* rdram, vaddr first, uint32_t size, uint32_t count) {
 
 bool make_frame_records(uint8_t* rdram, recomp_context* ctx, vaddr heap, uint32_t largest) {
     for (uint32_t i = 0; i < frame_rec::count; i++) {
-        const vaddr r = start_block(rdram, ctx, heap, frame_rec::size, audio_at::audio_start);
+        const vaddr r = start_block(rdram, ctx, heap, frame_rec::size, fn::audio_start.address);
         if (r == 0) return false;
         write_u32(rdram, audio_at::audio_frame_records + 4 * i, r);
         store(rdram, r, frame_rec::done_type, 2);
         store(rdram, r, frame_rec::self, r);
-        const vaddr buffer = start_block(rdram, ctx, heap, largest * 4, audio_at::audio_start);
+        const vaddr buffer = start_block(rdram, ctx, heap, largest * 4, fn::audio_start.address);
         if (buffer == 0) return false;
         store(rdram, r, frame_rec::buffer, buffer);
     }
@@ -94,7 +98,7 @@ bool make_frame_records(uint8_t* rdram, recomp_context* ctx, vaddr heap, uint32_
 void load_sequence_table(uint8_t* rdram, recomp_context* ctx) {
     const vaddr rom = bank_asset(rdram, ctx, sequence_table);
     const vaddr head = heap::alloc(rdram, ctx, {16, heap::Owner::level, heap::Align::mode2});
-    call(rdram, ctx, rom_read_chunked, rom, head, 16u);
+    fn::rom_read_chunked(rdram, ctx, rom, head, 16u);
     const int16_t stored_count = read_s16(rdram, head + 2);
     heap::free(rdram, ctx, head);
     const uint32_t count = stored_count < 0 ? 0 : static_cast<uint32_t>(stored_count);
@@ -102,8 +106,8 @@ void load_sequence_table(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t bytes = (count * 8 + 4 + 15) & ~15u;
     const vaddr table = heap::alloc(rdram, ctx, {bytes, heap::Owner::permanent, heap::Align::mode2});
     write_u32(rdram, audio_at::seq_table, table);
-    call(rdram, ctx, rom_read_chunked, rom, table, bytes);
-    call(rdram, ctx, seq_file_relocate, table, rom);
+    fn::rom_read_chunked(rdram, ctx, rom, table, bytes);
+    fn::seq_file_relocate(rdram, ctx, ptr(table), rom);
     for (uint32_t i = 0; i < sequence_slots; i++) {
         const uint32_t length = i < count ? read_u32(rdram, table + 4 + 8 * i + 4) : 0;
         write_u16(rdram, audio_at::seq_lengths + 2 * i, static_cast<uint16_t>(length + (length & 1)));
@@ -114,8 +118,8 @@ vaddr load_bank_file(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t size = U32(call(rdram, ctx, asset_size, 2u, bank_dir, uint32_t{bank_file}));
     const vaddr file = heap::alloc(rdram, ctx, {size, heap::Owner::permanent, heap::Align::mode2});
     call(rdram, ctx, asset_load_to, file, size, 2u, bank_dir, uint32_t{bank_file});
-    call(rdram, ctx, bank_file_relocate, file, bank_asset(rdram, ctx, bank_samples),
-         bank_asset(rdram, ctx, bank_records));
+    fn::bank_file_relocate(rdram, ctx, ptr(file), bank_asset(rdram, ctx, bank_samples),
+                           bank_asset(rdram, ctx, bank_records));
     return file;
 }
 
@@ -127,14 +131,14 @@ void make_sequence_players(uint8_t* rdram, recomp_context* ctx, vaddr heap, vadd
     write_u8(rdram, config + 0x08, 16);    // channels
     write_u8(rdram, config + 0x09, 0);
     write_u32(rdram, config + 0x0C, heap);
-    call(rdram, ctx, osc_pool_setup, config, 88u);
+    fn::osc_pool_setup(rdram, ctx, into(config), 88u);
     for (uint32_t slot = 0; slot < 3; slot++) {
         write_u16(rdram, audio_at::seq_slot_loaded + 2 * slot, 0xFFFF);
         write_u32(rdram, audio_at::seq_slot_buffers + 4 * slot, 0);
-        const vaddr player = start_block(rdram, ctx, heap, 144, audio_at::sound_init);
+        const vaddr player = start_block(rdram, ctx, heap, 144, fn::sound_init.address);
         if (player == 0) return;
         write_u32(rdram, audio_at::music_players + 4 * slot, player);
-        call(rdram, ctx, seqplayer_new, player, config);
+        fn::seqplayer_new(rdram, ctx, into(player), ptr(config));
         call(rdram, ctx, sequence_player_set_bank, player, bank);
     }
 }
@@ -148,14 +152,14 @@ void make_sound_player(uint8_t* rdram, recomp_context* ctx, vaddr heap, vaddr sa
     write_u32(rdram, config + 0x0C, heap);
     write_u32(rdram, config + 0x10, sample_base);
     write_u16(rdram, config + 0x14, 8);  // volume groups
-    call(rdram, ctx, sound_player_new, config);
+    fn::sound_player_new(rdram, ctx, ptr(config));
 }
 
 } // namespace
 
 RECOMP_FUNC void sound_init(uint8_t* rdram, recomp_context* ctx) {
     const vaddr heap = audio_at::audio_heap;
-    call(rdram, ctx, audio_heap_init, heap, audio_at::audio_heap_base, audio_heap_size);
+    fn::audio_heap_init(rdram, ctx, into(heap), audio_at::audio_heap_base, audio_heap_size);
     {
         const StackFrame frame(ctx, 0x48);
         const vaddr config = frame.at(0), output = frame.at(0x3C);
@@ -171,7 +175,7 @@ RECOMP_FUNC void sound_init(uint8_t* rdram, recomp_context* ctx) {
         write_u32(rdram, output + 0, output_rate);
         write_u32(rdram, output + 4, 1);
         write_u32(rdram, output + 8, list_capacity);
-        call(rdram, ctx, audio_start, config, audio_thread_priority, output);
+        fn::audio_start(rdram, ctx, into(config), audio_thread_priority, ptr(output));
     }
     const vaddr file = load_bank_file(rdram, ctx);
     const vaddr bank = read_u32(rdram, file + 4);
@@ -179,9 +183,9 @@ RECOMP_FUNC void sound_init(uint8_t* rdram, recomp_context* ctx) {
     load_sequence_table(rdram, ctx);
     make_sequence_players(rdram, ctx, heap, bank);
     make_sound_player(rdram, ctx, heap, bank_asset(rdram, ctx, bank_samples));
-    call(rdram, ctx, audio_output_mode_set, 4u);
-    call(rdram, ctx, fx_bus_set_mode, 0u, 2u);
-    call(rdram, ctx, fx_bus_set_mode, 1u, 2u);
+    fn::audio_output_mode_set(rdram, ctx, 4u);
+    fn::fx_bus_set_mode(rdram, ctx, 0u, 2u);
+    fn::fx_bus_set_mode(rdram, ctx, 1u, 2u);
 }
 
 RECOMP_FUNC void audio_start(uint8_t* rdram, recomp_context* ctx) {
@@ -191,14 +195,14 @@ RECOMP_FUNC void audio_start(uint8_t* rdram, recomp_context* ctx) {
     const StackFrame frame(ctx, fx_params_size + 0x10);
     const vaddr fx_params = frame.at(0x10);
 
-    call(rdram, ctx, speech_messages_setup, audio_at::audio_heap);
-    store(rdram, config, synth_config::dma_setup, audio_at::sample_dma_setup);
-    const uint32_t rate = U32(call_address(rdram, ctx, audio_ext::ai_set_frequency_recomp, read_u32(rdram, output)));
+    fn::speech_messages_setup(rdram, ctx, into(audio_at::audio_heap));
+    store(rdram, config, synth_config::dma_setup, fn::sample_dma_setup.address);
+    const uint32_t rate = U32(fn::ai_set_frequency_recomp(rdram, ctx, read_u32(rdram, output)));
     store(rdram, config, synth_config::output_rate, rate);
-    store(rdram, config, synth_config::loader_select, audio_at::audio_data_cache_new);
-    store(rdram, config, synth_config::release, audio_at::audio_data_release);
-    store(rdram, config, synth_config::retain, audio_at::audio_data_retain);
-    store(rdram, config, synth_config::release_free, audio_at::audio_data_release_free);
+    store(rdram, config, synth_config::loader_select, fn::audio_data_cache_new.address);
+    store(rdram, config, synth_config::release, fn::audio_data_release.address);
+    store(rdram, config, synth_config::retain, fn::audio_data_retain.address);
+    store(rdram, config, synth_config::release_free, fn::audio_data_release_free.address);
 
     const FrameSizes sizes = frame_sizes(rate, read_u32(rdram, output + 4));
     write_u32(rdram, audio_at::audio_frame_reduced, sizes.reduced);
@@ -212,14 +216,14 @@ RECOMP_FUNC void audio_start(uint8_t* rdram, recomp_context* ctx) {
     }
     store(rdram, config, synth_config::fx_params[0], fx_params);
     store(rdram, config, synth_config::fx_params[1], fx_params + fx_params_bus1);
-    call(rdram, ctx, audio_init, audio_at::audio_globals_record, config);
+    fn::audio_init(rdram, ctx, audio_at::audio_globals_record, ptr(config));
     write_u32(rdram, audio_at::audio_globals_record_ptr, audio_at::audio_globals_record);
 
     const vaddr heap = load(rdram, config, synth_config::heap);
     namespace dma = sample_dma_buffer;
     chain(rdram, audio_at::sample_dma_buffers, dma::size, dma::count);
     for (uint32_t i = 0; i < dma::count; i++) {
-        const vaddr buffer = start_block(rdram, ctx, heap, dma::window, audio_at::audio_start);
+        const vaddr buffer = start_block(rdram, ctx, heap, dma::window, fn::audio_start.address);
         if (buffer == 0) return;
         store(rdram, audio_at::sample_dma_buffers + dma::size * i, dma::buffer, buffer);
     }
@@ -229,7 +233,7 @@ RECOMP_FUNC void audio_start(uint8_t* rdram, recomp_context* ctx) {
 
     const uint32_t capacity = read_u32(rdram, output + 8);
     for (uint32_t i = 0; i < 2; i++) {
-        const vaddr list = start_block(rdram, ctx, heap, capacity * 8, audio_at::audio_start);
+        const vaddr list = start_block(rdram, ctx, heap, capacity * 8, fn::audio_start.address);
         if (list == 0) return;
         write_u32(rdram, audio_at::audio_command_lists + 4 * i, list);
     }
@@ -237,22 +241,22 @@ RECOMP_FUNC void audio_start(uint8_t* rdram, recomp_context* ctx) {
     if (!make_frame_records(rdram, ctx, heap, sizes.largest)) return;
 
     for (const Queue& q : start_queues) {
-        call_address(rdram, ctx, at::message_queue_create_recomp, q.queue, q.slots, q.count);
+        fn::message_queue_create_recomp(rdram, ctx, into(q.queue), into(q.slots), q.count);
     }
-    call_address(rdram, ctx, at::thread_create_recomp, audio_at::audio_thread, audio_thread_id,
-                 audio_at::audio_thread_main, 0u, audio_stack_top, priority);
+    fn::thread_create_recomp(rdram, ctx, into(audio_at::audio_thread), audio_thread_id, fn::audio_thread_main.address, 0u,
+                             audio_stack_top, priority);
     write_u8(rdram, audio_at::audio_started, 1);
-    call_address(rdram, ctx, at::thread_start_recomp, audio_at::audio_thread);
+    fn::thread_start_recomp(rdram, ctx, into(audio_at::audio_thread));
 }
 
 RECOMP_FUNC void audio_thread_main(uint8_t* rdram, recomp_context* ctx) {
     const StackFrame frame(ctx, 0x20);
     const vaddr client = frame.at(0x10), message = frame.at(0x08), done = frame.at(0x0C);
     write_u32(rdram, client + sched::client_flags, 0);
-    call(rdram, ctx, scheduler_add_client, client, audio_at::audio_thread_queue);
+    fn::scheduler_add_client(rdram, ctx, into(client), audio_at::audio_thread_queue);
 
-    const auto receive = [&](vaddr queue, vaddr into) {
-        call_address(rdram, ctx, at::message_receive_recomp, queue, into, message_blocking);
+    const auto receive = [&](vaddr queue, vaddr message) {
+        fn::message_receive_recomp(rdram, ctx, into(queue), into(message), message_blocking);
     };
     uint32_t retraces = 0;
     bool first = true;
@@ -268,7 +272,7 @@ RECOMP_FUNC void audio_thread_main(uint8_t* rdram, recomp_context* ctx) {
         if (retraces == 0) {
             const uint32_t n = read_u32(rdram, audio_at::audio_frame_counter);
             const vaddr record = read_u32(rdram, audio_at::audio_frame_records + 4 * (n % frame_rec::count));
-            if (call_address(rdram, ctx, audio_at::audio_frame_build, record, last) != 0) {
+            if (fn::audio_frame_build(rdram, ctx, into(record), ptr(last)) != 0) {
                 // The frame before this one has finished: its samples go out
                 // with the next frame.
                 if (!first) {
@@ -280,17 +284,16 @@ RECOMP_FUNC void audio_thread_main(uint8_t* rdram, recomp_context* ctx) {
         }
         retraces++;
     }
-    call_address(rdram, ctx, audio_at::audio_close, audio_at::audio_globals_record);
+    fn::audio_close(rdram, ctx);
     for (;;) receive(audio_at::audio_thread_queue, message);
 }
 
 RECOMP_FUNC void speech_messages_setup(uint8_t* rdram, recomp_context* ctx) {
     const vaddr heap = U32(ctx->r4);
     const StackFrame frame(ctx, 0x18);
-    call_address(rdram, ctx, audio_ext::voice_stream_setup, heap);
-    call_address(rdram, ctx, audio_ext::list_head_init, audio_at::speech_message_ring,
-                 audio_at::speech_message_storage, 64u);
-    call_address(rdram, ctx, audio_ext::speech_decoder_set_print_hook, audio_at::speech_message_hook);
+    fn::voice_stream_setup(rdram, ctx, into(heap));
+    fn::msg_ring_init(rdram, ctx, into(audio_at::speech_message_ring), audio_at::speech_message_storage, 64u);
+    fn::speech_decoder_set_print_hook(rdram, ctx, fn::speech_message_hook.address);
 }
 
 } // namespace game

@@ -29,7 +29,7 @@ std::array<int32_t, 3> character_point(uint8_t* rdram, vaddr character) {
 
 namespace {
 
-constexpr vaddr follow = audio_at::sound_owner_character;
+constexpr vaddr follow = fn::sound_owner_character.address;
 constexpr uint32_t centre = 64;
 constexpr uint32_t resting = 5;  // an activity word that refuses voices and effects
 constexpr uint8_t doubled_near_type = 0x16;
@@ -66,14 +66,14 @@ int32_t near_of(uint8_t type, int32_t near, uint32_t far) {
 gpr play_placed(uint8_t* rdram, recomp_context* ctx, const Play& p, int32_t near, vaddr owner, uint32_t key2,
                 uint32_t key3, uint32_t flags) {
     const auto [x, y, z] = character_point(rdram, p.character);
-    return call(rdram, ctx, sound_play_at_position, p.id, x, y, z, p.volume, p.far, near, owner, key2, key3, flags, 0);
+    return fn::sound_play_at_position(rdram, ctx, p.id, x, y, z, p.volume, p.far, near, owner, key2, key3, flags, 0);
 }
 
 // Ends the character's previous voice or effect slot and plays the new one.
 uint16_t replace_placed(uint8_t* rdram, recomp_context* ctx, const Play& p, int32_t near, uint32_t kind,
                         uint32_t flags) {
     const uint32_t key = key_of(rdram, p.character, kind);
-    call(rdram, ctx, sound_stop_positional_by_owner, follow, p.character, key);
+    fn::sound_stop_positional_by_owner(rdram, ctx, follow, p.character, key);
     if (activity(rdram, p.character) == 0) return 0;
     return static_cast<uint16_t>(play_placed(rdram, ctx, p, near, follow, p.character, key, flags));
 }
@@ -86,9 +86,9 @@ bool lasting_active(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t kind)
     bool live;
     if (player_driven(rdram, c)) {
         if (h == 0) return false;
-        live = call(rdram, ctx, sound_handle_valid, h) != 0;
+        live = fn::sound_handle_valid(rdram, ctx, h) != 0;
     } else {
-        live = S32(call(rdram, ctx, sound_positional_find, follow, c, key_of(rdram, c, kind))) != -1;
+        live = S32(fn::sound_positional_find(rdram, ctx, follow, c, key_of(rdram, c, kind))) != -1;
     }
     if (!live) store(rdram, c, field, uint16_t{0});
     return live;
@@ -98,15 +98,15 @@ void stop_lasting(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t kind) {
     const auto field = handle_field(kind);
     const uint16_t h = load(rdram, c, field);
     if (player_driven(rdram, c)) {
-        if (h != 0) call(rdram, ctx, sound_stop, h);
+        if (h != 0) fn::sound_stop(rdram, ctx, h);
     } else {
-        call(rdram, ctx, sound_stop_positional_by_owner, follow, c, key_of(rdram, c, kind));
+        fn::sound_stop_positional_by_owner(rdram, ctx, follow, c, key_of(rdram, c, kind));
     }
     store(rdram, c, field, uint16_t{0});
 }
 
 bool loops(uint8_t* rdram, recomp_context* ctx, uint16_t h) {
-    return h != 0 && call(rdram, ctx, sound_handle_loops, h) != 0;
+    return h != 0 && fn::sound_handle_loops(rdram, ctx, h) != 0;
 }
 
 // A play now, or a silent slot whose owner routine plays it after `delay`
@@ -133,8 +133,8 @@ RECOMP_FUNC void sound_play_character_voice(uint8_t* rdram, recomp_context* ctx)
     if (player_driven(rdram, c)) {
         // The previous voice as the preferred handle: the new one takes its
         // channel while it is still current.
-        h = static_cast<uint16_t>(call(rdram, ctx, sound_start_channel, load(rdram, c, cr::voice_sound), p.id,
-                                       p.volume, centre, 0, character_send(rdram, c), default_bus(rdram)));
+        h = static_cast<uint16_t>(fn::sound_start_channel(rdram, ctx, load(rdram, c, cr::voice_sound), p.id, p.volume,
+                                                          centre, 0, character_send(rdram, c), default_bus(rdram)));
     } else {
         const uint8_t type = load(rdram, c, cr::type);
         uint32_t flags = 0;
@@ -170,8 +170,8 @@ RECOMP_FUNC void sound_play_character_effect(uint8_t* rdram, recomp_context* ctx
             p.volume = 0x7FFF;
             bus = 1;
         }
-        h = static_cast<uint16_t>(call(rdram, ctx, sound_start_channel, load(rdram, c, cr::effect_sound), p.id,
-                                       p.volume, centre, 0, character_send(rdram, c), bus));
+        h = static_cast<uint16_t>(fn::sound_start_channel(rdram, ctx, load(rdram, c, cr::effect_sound), p.id, p.volume,
+                                                          centre, 0, character_send(rdram, c), bus));
     } else {
         const uint8_t type = load(rdram, c, cr::type);
         uint32_t flags = pan_fix;
@@ -189,18 +189,18 @@ RECOMP_FUNC void sound_play_character_once(uint8_t* rdram, recomp_context* ctx) 
     ctx->r2 = 0;
     if (activity(rdram, c) == 0) return;
     if (player_driven(rdram, c)) {
-        ctx->r2 = call(rdram, ctx, sound_play, p.id, p.volume, centre, 0, character_send(rdram, c));
+        ctx->r2 = reg_of(fn::sound_play(rdram, ctx, p.id, p.volume, centre, 0, character_send(rdram, c)));
     } else {
         ctx->r2 = play_placed(rdram, ctx, p, p.near, follow, c, key_of(rdram, c, 0), 0);
     }
 }
 
 RECOMP_FUNC void sound_play_character_effect_later(uint8_t* rdram, recomp_context* ctx) {
-    play_later(rdram, ctx, sound_play_character_effect, audio_at::sound_owner_delay_effect);
+    play_later(rdram, ctx, sound_play_character_effect, fn::sound_owner_delay_effect.address);
 }
 
 RECOMP_FUNC void sound_play_character_once_later(uint8_t* rdram, recomp_context* ctx) {
-    play_later(rdram, ctx, sound_play_character_once, audio_at::sound_owner_delay_once);
+    play_later(rdram, ctx, sound_play_character_once, fn::sound_owner_delay_once.address);
 }
 
 RECOMP_FUNC void sound_character_voice_active(uint8_t* rdram, recomp_context* ctx) {
@@ -218,10 +218,10 @@ RECOMP_FUNC void sound_set_character_voice_param(uint8_t* rdram, recomp_context*
     if (volume == 0 || activity(rdram, c) == 0) return;
     const uint16_t h = load(rdram, c, cr::voice_sound);
     if (player_driven(rdram, c)) {
-        if (h != 0) call(rdram, ctx, sound_set_param, h, sound_param::volume, volume);
+        if (h != 0) fn::sound_set_param(rdram, ctx, h, sound_param::volume, volume);
         return;
     }
-    const int32_t i = S32(call(rdram, ctx, sound_positional_find, follow, c, key_of(rdram, c, voice_key)));
+    const int32_t i = S32(fn::sound_positional_find(rdram, ctx, follow, c, key_of(rdram, c, voice_key)));
     if (i == -1) {
         store(rdram, c, cr::voice_sound, uint16_t{0});
         return;
@@ -245,12 +245,12 @@ RECOMP_FUNC void sound_stop_character_all(uint8_t* rdram, recomp_context* ctx) {
     for (const uint32_t kind : {effect_key, voice_key}) {
         const uint16_t h = load(rdram, c, handle_field(kind));
         if (player) {
-            if (loops(rdram, ctx, h)) call(rdram, ctx, sound_stop, h);
+            if (loops(rdram, ctx, h)) fn::sound_stop(rdram, ctx, h);
             continue;
         }
-        const int32_t i = S32(call(rdram, ctx, sound_positional_find_handle, h, c, key_of(rdram, c, kind)));
+        const int32_t i = S32(fn::sound_positional_find_handle(rdram, ctx, h, c, key_of(rdram, c, kind)));
         if (i == -1) continue;
-        if (loops(rdram, ctx, h)) call(rdram, ctx, sound_stop, h);
+        if (loops(rdram, ctx, h)) fn::sound_stop(rdram, ctx, h);
         const vaddr slot = audio_at::sound_positional_slots + positioned_sound::size * static_cast<uint32_t>(i);
         store(rdram, slot, positioned_sound::flags, load(rdram, slot, positioned_sound::flags) | slot_flag::dead);
     }
@@ -265,7 +265,7 @@ RECOMP_FUNC void sound_play_for_object(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = 0;
     if (object == 0 || activity(rdram, object) == 0) return;
     if (player_driven(rdram, object)) {
-        ctx->r2 = call(rdram, ctx, sound_start_channel, handle, id, volume, centre, pitch, fx, default_bus(rdram));
+        ctx->r2 = reg_of(fn::sound_start_channel(rdram, ctx, handle, id, volume, centre, pitch, fx, default_bus(rdram)));
         return;
     }
     // Bigger objects carry further: far runs from 1,126 to 2,501.
@@ -278,7 +278,8 @@ RECOMP_FUNC void sound_play_for_object(uint8_t* rdram, recomp_context* ctx) {
     const float ratio = size > 256.0f ? 1.0f : size < 80.0f ? 0.3125f : size / 256.0f;
     const int32_t far = 501 + static_cast<int32_t>(ratio * object_reach);
     const auto [x, y, z] = character_point(rdram, object);
-    ctx->r2 = call(rdram, ctx, sound_play_3d_impl, handle, id, S32(volume) * 3 / 4, pitch, fx, 0, x, y, z, 500, far);
+    ctx->r2 = reg_of(fn::sound_play_3d_impl(rdram, ctx, handle, id, S32(volume) * 3 / 4, pitch, fx, 0, x, y, z, 500,
+                                            far));
 }
 
 } // namespace game

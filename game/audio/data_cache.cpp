@@ -3,11 +3,11 @@
 #include "game/audio/data_guard.h"
 #include "game/audio/names.h"
 #include "game/audio/records.h"
-#include "game/kernel/external_routines.h"
 #include "game/kernel/fatal.h"
 #include "game/kernel/kernel_remnants.h"
 #include "game/kernel/heap.h"
 #include "game/kernel/standard_library.h"
+#include "game/sections/console_library.h"
 
 namespace game {
 
@@ -125,7 +125,7 @@ RECOMP_FUNC void audio_data_cache_new(uint8_t* rdram, recomp_context* ctx) {
         store(rdram, c, cache::free_list, audio_at::audio_data_records);
         store(rdram, c, cache::initialised, 1);
     }
-    ctx->r2 = reg_of(audio_at::audio_data_get);
+    ctx->r2 = reg_of(fn::audio_data_get.address);
 }
 
 RECOMP_FUNC void audio_data_get(uint8_t* rdram, recomp_context* ctx) {
@@ -183,10 +183,10 @@ RECOMP_FUNC void audio_data_get(uint8_t* rdram, recomp_context* ctx) {
     // fatal error.
     const vaddr buffer = heap::alloc(rdram, ctx, {length, heap::Owner::permanent, heap::Align::mode2});
     store(rdram, r, rec::buffer, buffer);
-    call(rdram, ctx, bzero, buffer, length);
+    fn::bzero(rdram, ctx, into(buffer), length);
     // Writing the buffer back and invalidating it are no-ops on the host.
-    call_address(rdram, ctx, at::pi_start_dma_recomp, audio_at::audio_data_io + io_message_size * in_flight, 1u, 0u,
-                 token_rom_address(word), buffer, length, audio_at::audio_data_queue);
+    fn::pi_start_dma_recomp(rdram, ctx, into(audio_at::audio_data_io + io_message_size * in_flight), 1u, 0u,
+                            token_rom_address(word), into(buffer), length, ptr(audio_at::audio_data_queue));
     write_u32(rdram, audio_at::audio_data_loads_in_flight, in_flight + 1);
     write_u32(rdram, slot, r);
 }
@@ -223,7 +223,7 @@ RECOMP_FUNC void sample_cache_retire(uint8_t* rdram, recomp_context* ctx) {
     const vaddr r = U32(ctx->r4);
     if (is_token(r)) {
         write_u32(rdram, run_phase, fatal_retire_token);
-        ctx->r31 = reg_of(audio_at::audio_data_release_free);
+        ctx->r31 = reg_of(fn::audio_data_release_free.address);
         fatal_error_trap_boot(rdram, ctx);
         return;
     }
@@ -240,7 +240,7 @@ RECOMP_FUNC void audio_data_service(uint8_t* rdram, recomp_context* ctx) {
     const vaddr message = U32(ctx->r29) + 0x18;
     uint32_t received = 0;
     for (uint32_t i = 0; i < in_flight; i++) {
-        if (S32(call_address(rdram, ctx, at::message_receive_recomp, audio_at::audio_data_queue, message, 0u)) == -1) {
+        if (S32(fn::message_receive_recomp(rdram, ctx, into(audio_at::audio_data_queue), into(message), 0u)) == -1) {
             continue;
         }
         received++;
@@ -276,7 +276,7 @@ RECOMP_FUNC void audio_data_service(uint8_t* rdram, recomp_context* ctx) {
     }
 
     if (read_u32(rdram, audio_at::audio_data_flush_request) != 0) {
-        call(rdram, ctx, audio_data_flush_unused);
+        fn::audio_data_flush_unused(rdram, ctx);
         write_u32(rdram, audio_at::audio_data_flush_request, 0);
     }
 }

@@ -24,12 +24,12 @@ vaddr mix(uint8_t* rdram, vaddr cmd, uint32_t gain, uint32_t from, uint32_t to) 
 
 vaddr load_line(uint8_t* rdram, recomp_context* ctx, vaddr unit, uint32_t line, uint32_t position, uint32_t to,
                 uint32_t samples, vaddr cmd) {
-    return U32(call(rdram, ctx, delay_line_load, unit, line, position, to, samples, cmd));
+    return U32(fn::delay_line_load(rdram, ctx, ptr(unit), line, position, to, samples, ptr(cmd)));
 }
 
 vaddr save_line(uint8_t* rdram, recomp_context* ctx, vaddr unit, uint32_t line, uint32_t position, uint32_t from,
                 vaddr cmd) {
-    return U32(call(rdram, ctx, reverb_save_buffer, unit, line, position, from, cmd));
+    return U32(fn::reverb_save_buffer(rdram, ctx, ptr(unit), line, position, from, ptr(cmd)));
 }
 
 // A section's gain on a mono bus, scaled and kept below 0x8000.
@@ -62,7 +62,7 @@ RECOMP_FUNC void fx_bus_pull(uint8_t* rdram, recomp_context* ctx) {
     const vaddr unit = load(rdram, bus_record(rdram, bus), fx_bus::effect);
     {
         const StackFrame frame(ctx, 8);
-        cmd = U32(call(rdram, ctx, bus_pull_voices, now, cmd, bus, frame.at(0)));
+        cmd = U32(fn::bus_pull_voices(rdram, ctx, now, ptr(cmd), ptr(bus), into(frame.at(0))));
     }
     // A bus set up without an effect returns nothing.
     if (unit == 0) {
@@ -98,7 +98,7 @@ RECOMP_FUNC void fx_bus_pull(uint8_t* rdram, recomp_context* ctx) {
             // buffer as its input.
             if (input_at == previous_end) std::swap(in, out);
             else cmd = load_line(rdram, ctx, unit, line, input_at, in, chunk_samples, cmd);
-            cmd = U32(call(rdram, ctx, reverb_load_output, unit, s, line, out, cmd));
+            cmd = U32(fn::reverb_load_output(rdram, ctx, ptr(unit), into(s), line, out, ptr(cmd)));
 
             const int16_t feed_forward = load(rdram, s, delay_section::feed_forward);
             const int16_t feedback = load(rdram, s, delay_section::feedback);
@@ -113,7 +113,7 @@ RECOMP_FUNC void fx_bus_pull(uint8_t* rdram, recomp_context* ctx) {
                 cmd = mix(rdram, cmd, static_cast<uint16_t>(feedback), out, in);
                 cmd = save_line(rdram, ctx, unit, line, input_at, in, cmd);
             }
-            if (filter != 0) cmd = U32(call(rdram, ctx, section_filter_emit, filter, line, out, cmd));
+            if (filter != 0) cmd = U32(fn::section_filter_emit(rdram, ctx, into(filter), line, out, ptr(cmd)));
             if (!chorus) cmd = save_line(rdram, ctx, unit, line, output_at, out, cmd);
             if (gain != 0) cmd = mix(rdram, cmd, stereo ? static_cast<uint16_t>(gain) : mono_gain(rdram, gain), out, buffer::bus_right);
             previous_end = written + 2 * load(rdram, s, delay_section::output_tap);
@@ -176,7 +176,7 @@ RECOMP_FUNC void reverb_load_output(uint8_t* rdram, recomp_context* ctx) {
     // ended, about 184 of them, are resampled to 184.
     const vaddr line_state = load(rdram, chorus, chorus_resampler::state[line]);
     const float distance = static_cast<float>(output_tap - load(rdram, s, delay_section::input_tap));
-    call(rdram, ctx, chorus_lfo_step, s, chunk_samples);
+    fn::chorus_lfo_step(rdram, ctx, into(s), chunk_samples);
     const float swing = ctx->f0.fl;
     const float ratio = 1.0f - static_cast<float>(trunc_w_s(swing / distance * 32768.0f)) / 32768.0f;
     const float wanted = static_cast<float>(chunk_samples) * ratio + load(rdram, chorus, chorus_resampler::carry);

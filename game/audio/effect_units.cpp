@@ -39,7 +39,7 @@ RECOMP_FUNC void fx_create(uint8_t* rdram, recomp_context* ctx) {
     const vaddr config = U32(ctx->r5);
     const vaddr heap = U32(ctx->r6);
     const vaddr slot = bus_record(rdram, bus) + fx_bus::created_effect;
-    call(rdram, ctx, effect_unit_create, slot, config, bus, heap);
+    fn::effect_unit_create(rdram, ctx, into(slot), ptr(config), bus, heap);
     ctx->r2 = reg_of(read_u32(rdram, slot));
 }
 
@@ -105,7 +105,7 @@ RECOMP_FUNC void effect_unit_create(uint8_t* rdram, recomp_context* ctx) {
             store(rdram, filter, lowpass_filter::state[0], take(8));
             store(rdram, filter, lowpass_filter::state[1], take(8));
             store(rdram, filter, lowpass_filter::cutoff, cutoff);
-            call(rdram, ctx, lowpass_init_onepole, filter);
+            fn::lowpass_init_onepole(rdram, ctx, into(filter));
         } else {
             store(rdram, s, delay_section::filter, 0);
         }
@@ -136,7 +136,7 @@ RECOMP_FUNC void func_1001ED6C(uint8_t* rdram, recomp_context* ctx) {
     case set_cutoff:
         if (const vaddr filter = load(rdram, s, delay_section::filter); filter != 0) {
             store(rdram, filter, lowpass_filter::cutoff, v);
-            call(rdram, ctx, lowpass_init_onepole, filter);
+            fn::lowpass_init_onepole(rdram, ctx, into(filter));
         }
         break;
     }
@@ -162,13 +162,13 @@ RECOMP_FUNC void func_1001ED6C(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void synth_set_fx_param(uint8_t* rdram, recomp_context* ctx) {
-    ctx->r2 = call(rdram, ctx, func_1001ED6C, U32(ctx->r4), static_cast<int16_t>(ctx->r5), U32(ctx->r6));
+    ctx->r2 = reg_of(fn::func_1001ED6C(rdram, ctx, ptr(U32(ctx->r4)), static_cast<int16_t>(ctx->r5), ptr(U32(ctx->r6))));
 }
 
 namespace {
 
 bool pulls_effect_buses(uint8_t* rdram) {
-    return load(rdram, load(rdram, synth_record(rdram), synthesizer::main_bus), main_bus::pull_handler) == audio_at::fx_bus_pull;
+    return load(rdram, load(rdram, synth_record(rdram), synthesizer::main_bus), main_bus::pull_handler) == fn::fx_bus_pull.address;
 }
 
 } // namespace
@@ -191,7 +191,7 @@ RECOMP_FUNC void lowpass_set_param(uint8_t* rdram, recomp_context* ctx) {
     } else if (parameter == filter_cutoff) {
         store(rdram, filter, lowpass_filter::cutoff, v);
     }
-    call(rdram, ctx, filter_compute_coefs, filter, float_bits(static_cast<float>(output_rate(rdram))));
+    fn::filter_compute_coefs(rdram, ctx, into(filter), static_cast<float>(output_rate(rdram)));
 }
 
 RECOMP_FUNC void filter_compute_coefs(uint8_t* rdram, recomp_context* ctx) {
@@ -206,7 +206,7 @@ RECOMP_FUNC void filter_compute_coefs(uint8_t* rdram, recomp_context* ctx) {
     const StackFrame frame(ctx, 24);
     const vaddr b = frame.at(0), a = frame.at(12);
     const float cutoff = static_cast<float>(load(rdram, filter, lowpass_filter::cutoff)) + 10.0f;
-    call_with_float_pair(rdram, ctx, lowpass2_design, rate, cutoff, float_bits(static_cast<float>(resonance) / 10.0f), b, a);
+    fn::lowpass2_design(rdram, ctx, rate, cutoff, static_cast<float>(resonance) / 10.0f, into(b), into(a));
 
     const float reduction = 128.0f * static_cast<float>(resonance);
     int16_t c[16] = {};

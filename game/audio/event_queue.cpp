@@ -56,7 +56,7 @@ RECOMP_FUNC void event_post(uint8_t* rdram, recomp_context* ctx) {
     if (item == 0) return;
     if (load(rdram, item, link::next) == 0 && !(flags & reserve_flag)) return;
     unlink(rdram, item);
-    call(rdram, ctx, bcopy, event, item + event_item::event, audio_event::size);
+    fn::bcopy(rdram, ctx, ptr(event), into(item + event_item::event), audio_event::size);
 
     // Past every item due no later than the new one; the item it lands
     // before keeps only the difference.
@@ -85,7 +85,7 @@ RECOMP_FUNC void event_next(uint8_t* rdram, recomp_context* ctx) {
     }
     const int32_t delta = delta_of(rdram, item);
     unlink(rdram, item);
-    call(rdram, ctx, bcopy, item + event_item::event, event, audio_event::size);
+    fn::bcopy(rdram, ctx, ptr(item + event_item::event), into(event), audio_event::size);
     link_after(rdram, item, free_head(queue));
     ctx->r2 = delta;
 }
@@ -143,7 +143,7 @@ public:
     }
     vaddr at() const { return frame_.at(0x18); }
     void post(vaddr player, int32_t delay) {
-        call(rdram_, ctx_, event_post, player + sequence_player::queue, at(), delay, mask_flag);
+        fn::event_post(rdram_, ctx_, player + sequence_player::queue, ptr(at()), delay, mask_flag);
     }
 
 private:
@@ -160,6 +160,8 @@ RECOMP_FUNC void seq_player_stop(uint8_t* rdram, recomp_context* ctx) {
     StackEvent(rdram, ctx, player_stop).post(U32(ctx->r4), 0);
 }
 
+// The event record on the stack is made before the words are read.
+// contract: 2 words -> none
 RECOMP_FUNC void seq_player_set_volume(uint8_t* rdram, recomp_context* ctx) {
     StackEvent event(rdram, ctx, player_volume);
     write_u16(rdram, event.at() + audio_event::word4, static_cast<uint16_t>(ctx->r5));

@@ -4,6 +4,7 @@
 #include "game/audio/records.h"
 #include "game/frame.h"
 #include "game/audio/external_routines.h"
+#include "game/hud/angles.h"
 
 namespace game {
 
@@ -16,8 +17,7 @@ RECOMP_FUNC void lowpass2_design(uint8_t* rdram, recomp_context* ctx) {
     const vaddr b = U32(ctx->r7);
     const vaddr a = arg_word(rdram, ctx, 4);
     if (cutoff >= upper - 200.0f) cutoff = upper - 200.0f;
-    const float w = call_address_float(rdram, ctx, audio_ext::atan2f_positive,
-                                       cutoff * read_f32(rdram, audio_at::lowpass_cutoff_scale), upper);
+    const float w = fn::atan2f_positive(rdram, ctx, cutoff * read_f32(rdram, audio_at::lowpass_cutoff_scale), upper);
     const float w2 = w * w;
     const float k = read_f32(rdram, audio_at::lowpass_damping_scale) * w / q;
     const float d = w2 + 1.0f + k;

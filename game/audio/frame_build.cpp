@@ -12,7 +12,8 @@
 #include "game/audio/voice_pipeline.h"
 #include "game/audio/voices.h"
 #include "game/frame.h"
-#include "game/kernel/external_routines.h"
+#include "game/dialogue/speech.h"
+#include "game/sections/console_library.h"
 
 namespace game {
 
@@ -47,7 +48,7 @@ ListBounds::ListBounds(vaddr start, uint32_t capacity) { bounds = {start, capaci
 ListBounds::~ListBounds() { bounds = {}; }
 
 uint32_t physical(uint8_t* rdram, recomp_context* ctx, vaddr address) {
-    return U32(call_address(rdram, ctx, at::virtual_to_physical_recomp, address));
+    return U32(fn::virtual_to_physical_recomp(rdram, ctx, address));
 }
 
 } // namespace audio
@@ -87,13 +88,13 @@ RECOMP_FUNC void synth_frame_build(uint8_t* rdram, recomp_context* ctx) {
         const StackFrame frame(ctx, 8);
         const RecordField<uint32_t> chosen{0};
         for (;;) {
-            const uint32_t due = U32(call(rdram, ctx, synth_next_client, frame.at(chosen)));
+            const uint32_t due = U32(fn::synth_next_client(rdram, ctx, into(frame.at(chosen))));
             store(rdram, synth, synthesizer::param_time, due);
             const vaddr client = frame.get(rdram, chosen);
             if (client == 0 || due - load(rdram, synth, synthesizer::sample_clock) >= static_cast<uint32_t>(samples)) break;
             store(rdram, synth, synthesizer::param_time, due & ~15u);
             const int32_t usec = S32(call_address(rdram, ctx, load(rdram, client, audio_client::handler), client));
-            const uint32_t later = U32(call(rdram, ctx, usec_to_samples, usec));
+            const uint32_t later = U32(fn::usec_to_samples(rdram, ctx, usec));
             store(rdram, client, audio_client::due, load(rdram, client, audio_client::due) + later);
         }
     }
@@ -103,7 +104,7 @@ RECOMP_FUNC void synth_frame_build(uint8_t* rdram, recomp_context* ctx) {
     for (int32_t left = samples; left > 0;) {
         const int32_t n = left < static_cast<int32_t>(chunk_samples) ? left : static_cast<int32_t>(chunk_samples);
         const uint32_t clock = load(rdram, synth, synthesizer::sample_clock);
-        cmd = U32(call(rdram, ctx, synth_pull_chunk, clock, cmd));
+        cmd = U32(fn::synth_pull_chunk(rdram, ctx, clock, ptr(cmd)));
         cmd = emit(rdram, cmd, op_word(Op::interleave), 0);
         cmd = emit(rdram, cmd, op_word(Op::save_buffer, buffer::pair_bytes << 12), output);
         left -= n;
@@ -111,7 +112,7 @@ RECOMP_FUNC void synth_frame_build(uint8_t* rdram, recomp_context* ctx) {
         store(rdram, synth, synthesizer::sample_clock, clock + static_cast<uint32_t>(n));
     }
     write_u32(rdram, count_out, (cmd - list) / 8);
-    call(rdram, ctx, synth_collect_retired);
+    fn::synth_collect_retired(rdram, ctx);
     ctx->r2 = reg_of(cmd);
 }
 
@@ -125,7 +126,7 @@ RECOMP_FUNC void synth_pull_chunk(uint8_t* rdram, recomp_context* ctx) {
         const StackFrame frame(ctx, 8);
         const RecordField<uint32_t> pointer{0};
         frame.set(rdram, pointer, cmd);
-        speech = call_address(rdram, ctx, audio_ext::voice_stream_service, chunk_samples, frame.at(pointer)) != 0;
+        speech = fn::voice_stream_service(rdram, ctx, chunk_samples, ptr(frame.at(pointer))) != 0;
         cmd = frame.get(rdram, pointer);
     }
     if (!speech) {
@@ -159,7 +160,7 @@ RECOMP_FUNC void synth_pull_chunk(uint8_t* rdram, recomp_context* ctx) {
 
         const vaddr filter = load(rdram, bus_record(rdram, bus), fx_bus::filter);
         if (load(rdram, filter, lowpass_filter::resonance) > 0) {
-            if (load(rdram, filter, lowpass_filter::first) != 0) call(rdram, ctx, filter_compute_coefs, filter, float_bits(rate));
+            if (load(rdram, filter, lowpass_filter::first) != 0) fn::filter_compute_coefs(rdram, ctx, into(filter), rate);
             cmd = emit(rdram, cmd, op_word(Op::load_codebook, 32), physical(rdram, ctx, filter + lowpass_filter::coefficients));
             for (uint32_t side = 0; side < 2; side++) {
                 const uint32_t state = physical(rdram, ctx, load(rdram, filter, lowpass_filter::state[side])) & 0xFFFFFF;
@@ -178,7 +179,7 @@ RECOMP_FUNC void bus_pull_voices(uint8_t* rdram, recomp_context* ctx) {
     const vaddr counter = U32(ctx->r7);
     write_u32(rdram, counter, 0);
     const auto count_one = [&] { write_u32(rdram, counter, read_u32(rdram, counter) + 1); };
-    const auto pull = [&](vaddr pv) { return U32(call(rdram, ctx, func_10020000, pv, now, cmd)); };
+    const auto pull = [&](vaddr pv) { return U32(fn::func_10020000(rdram, ctx, into(pv), now, ptr(cmd))); };
     const vaddr head = bus_record(rdram, bus) + fx_bus::voices;
     const auto voices = [&](auto each) {
         for (vaddr node = load(rdram, head, link::next); node != 0; node = load(rdram, node, link::next)) {

@@ -12,6 +12,7 @@
 #include "game/division.h"
 #include "game/frame.h"
 #include "game/gfx/leaf_maths.h"
+#include "game/hud/trig.h"
 
 namespace game {
 
@@ -60,7 +61,7 @@ uint32_t pan_of_angle(int8_t angle) {
 // the sides, +-128 behind.
 int16_t direction_angle(uint8_t* rdram, recomp_context* ctx, float x, float z, float r) {
     const float s = r > read_f32(rdram, audio_at::listener_pan_threshold) ? x / r : r;
-    const float a = call_address_float(rdram, ctx, audio_ext::asinf_table, s);
+    const float a = fn::asinf_table(rdram, ctx, s);
     const double scale = std::bit_cast<double>(read_u64(rdram, audio_at::listener_asin_to_angle));
     int16_t angle = static_cast<int16_t>(trunc_w_d(a * scale));
     if (z > 0.0f) angle = static_cast<int16_t>(angle < 0 ? -128 - angle : 128 - angle);
@@ -86,8 +87,8 @@ vaddr nearest_listener(uint8_t* rdram, const Point& p) {
 gpr hear_point(uint8_t* rdram, recomp_context* ctx, const Point& p, const Point& eye, uint32_t heading,
                const Point& hear, uint32_t far, uint32_t near, vaddr pan_out, vaddr gain_out, vaddr distance_out) {
     const Point e = minus(p, eye), h = minus(p, hear);
-    return call(rdram, ctx, sound_listener_relative, e.x, e.y, e.z, heading, h.x, h.y, h.z, far, near, pan_out,
-                gain_out, distance_out);
+    return fn::sound_listener_relative(rdram, ctx, e.x, e.y, e.z, bits_float(heading), h.x, h.y, h.z, far, near,
+                                       into(pan_out), into(gain_out), into(distance_out));
 }
 gpr hear_at_listener(uint8_t* rdram, recomp_context* ctx, vaddr listener, const Point& p, uint32_t far, uint32_t near,
                      vaddr pan_out, vaddr gain_out, vaddr distance_out) {
@@ -104,8 +105,8 @@ uint32_t s16_word(uint32_t v) { return static_cast<uint32_t>(static_cast<int32_t
 // The gain of a point at its nearest listener; the pan word keeps what it
 // held when the point is too faint for a pan.
 uint32_t levels_at(uint8_t* rdram, recomp_context* ctx, const Point& p, vaddr pan_out, int16_t near, int16_t far) {
-    return U32(call(rdram, ctx, sound_levels_at, 0, p.x, p.y, p.z, pan_out, static_cast<int32_t>(near),
-                    static_cast<int32_t>(far)));
+    return U32(fn::sound_levels_at(rdram, ctx, 0, p.x, p.y, p.z, into(pan_out), static_cast<int32_t>(near),
+                                   static_cast<int32_t>(far)));
 }
 
 // A volume and its pan for a point, through a console pan word that starts
@@ -131,7 +132,7 @@ Placed placed_args(uint8_t* rdram, const recomp_context* ctx, unsigned n) {
 }
 
 void set_param(uint8_t* rdram, recomp_context* ctx, uint32_t handle, int16_t selector, uint32_t value) {
-    call(rdram, ctx, sound_set_param, handle, static_cast<int32_t>(selector), value);
+    fn::sound_set_param(rdram, ctx, handle, static_cast<int32_t>(selector), value);
 }
 
 // A path point of the room: three signed halfwords in 8 bytes.
@@ -190,13 +191,13 @@ RECOMP_FUNC void sound_listener_relative(uint8_t* rdram, recomp_context* ctx) {
     int32_t d;
     if (far & horizontal_only) {
         far &= 0x7FFF;
-        d = S32(call(rdram, ctx, dist2d_approx, hear_dx, hear_dz, 0, 0));
+        d = S32(fn::dist2d_approx(rdram, ctx, hear_dx, hear_dz, 0, 0));
     } else {
-        d = S32(call(rdram, ctx, dist3d_approx, hear_dx, hear_dy, hear_dz));
+        d = S32(fn::dist3d_approx(rdram, ctx, hear_dx, hear_dy, hear_dz));
     }
     const int32_t span = low32(int64_t{near} - S32(far));
     // The console's divide check: callers never pass near equal to far.
-    if (span == 0) do_break(audio_at::sound_listener_relative);
+    if (span == 0) do_break(fn::sound_listener_relative.address);
     const int32_t scaled = low32(int64_t{low32(int64_t{near} - d)} * 32768);
     const int32_t gain = low32(int64_t{full_gain} - div_or(scaled, span, 0));
     if (gain < faintest_gain) {
@@ -204,7 +205,7 @@ RECOMP_FUNC void sound_listener_relative(uint8_t* rdram, recomp_context* ctx) {
     } else {
         if (pan_out != 0) {
             uint32_t pan = centre;
-            if (S32(call(rdram, ctx, dist2d_approx, eye_dx, eye_dz, 0, 0)) >= centre_radius) {
+            if (S32(fn::dist2d_approx(rdram, ctx, eye_dx, eye_dz, 0, 0)) >= centre_radius) {
                 const float r = std::sqrt(static_cast<float>(low32(int64_t{eye_dx} * eye_dx + int64_t{eye_dz} * eye_dz)));
                 const int16_t angle = direction_angle(rdram, ctx, static_cast<float>(eye_dx), static_cast<float>(eye_dz), r);
                 const float turn = heading * read_f32(rdram, audio_at::listener_heading_to_angle);
@@ -309,8 +310,8 @@ RECOMP_FUNC void sound_play_3d_impl(uint8_t* rdram, recomp_context* ctx) {
         ctx->r2 = 0;
         return;
     }
-    ctx->r2 = call(rdram, ctx, sound_start_channel, handle, id, h.volume & 0xFFFF, h.pan & 0x7F, pitch,
-                   fx | (h.pan & rear_flag), read_u8(rdram, audio_at::sound_default_bus));
+    ctx->r2 = reg_of(fn::sound_start_channel(rdram, ctx, handle, id, h.volume & 0xFFFF, h.pan & 0x7F, pitch,
+                                             fx | (h.pan & rear_flag), read_u8(rdram, audio_at::sound_default_bus)));
 }
 
 RECOMP_FUNC void sound_update_position(uint8_t* rdram, recomp_context* ctx) {

@@ -25,7 +25,7 @@ CallbackArgs callback_args(uint8_t* rdram, const recomp_context* ctx) {
 }
 
 void controller92(uint8_t* rdram, recomp_context* ctx, uint32_t track, uint32_t value) {
-    call(rdram, ctx, music_track_set_ctl92, track, value, all_channels);
+    fn::music_track_set_ctl92(rdram, ctx, track, value, all_channels);
 }
 
 // The channels the event flag brings in with channel 15, by room.
@@ -51,13 +51,13 @@ RECOMP_FUNC void music_cb_event_layer(uint8_t* rdram, recomp_context* ctx) {
         // the reverse.
         call(rdram, ctx, seq_slot_switch_channels, a.slot, channel15, event ? 1u : 0u);
         if (const uint32_t set = event_channels(room); set != 0) {
-            call(rdram, ctx, music_player_fade_channels, a.slot, set, event ? 0u : 0xFFu, 0u);
+            fn::music_player_fade_channels(rdram, ctx, a.slot, set, event ? 0u : 0xFFu, 0u);
         }
         call(rdram, ctx, seq_slot_set_channel_report, a.slot, 15u, event ? 1u : 0u);
         state = event ? state | open : state & ~open;
     }
     if (room == 39) {
-        call(rdram, ctx, sound_env_set_mode, env_mode_closed);
+        fn::sound_env_set_mode(rdram, ctx, env_mode_closed);
         if (!(state & held)) {
             controller92(rdram, ctx, 1, 1);
             state |= held;
@@ -72,7 +72,7 @@ RECOMP_FUNC void music_cb_event_layer(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void music_cb_camera_volume(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t state = U32(ctx->r4);
     const uint32_t wanted = camera_flag(rdram) ? 1 : 0;
-    if (state != wanted) call(rdram, ctx, music_set_track_volume, 16u, wanted ? 1000u : 18000u);
+    if (state != wanted) fn::music_set_track_volume(rdram, ctx, 16u, wanted ? 1000u : 18000u);
     ctx->r2 = wanted;
 }
 
@@ -83,14 +83,14 @@ RECOMP_FUNC void music_cb_origin_distance(uint8_t* rdram, recomp_context* ctx) {
         const StackFrame frame(ctx, 0x10);
         write_u32(rdram, frame.at(0), 0);
         write_u32(rdram, frame.at(4), 0);
-        call(rdram, ctx, sound_point_to_listener, 0u, 0u, 0u, 0x7FF8u, 3700u, 2600u, frame.at(0), frame.at(4),
-             frame.at(8));
+        fn::sound_point_to_listener(rdram, ctx, 0u, 0u, 0u, 0x7FF8u, 3700u, 2600u, into(frame.at(0)), into(frame.at(4)),
+                                    into(frame.at(8)));
         heard = read_u32(rdram, frame.at(4));
     }
     const uint32_t level = ((0x7FFF - heard) >> 8) & 0xFF;
-    if (level != a.state >> 24) call(rdram, ctx, music_set_channel_gates, 147u, level, 0x6000u);
+    if (level != a.state >> 24) fn::music_set_channel_gates(rdram, ctx, 147u, level, 0x6000u);
     const uint32_t layers =
-        U32(call(rdram, ctx, music_handler_layers, a.state & 0xFFFFFF, a.slot, a.x, a.y, a.z)) & 0xFFFFFF;
+        U32(fn::music_handler_layers(rdram, ctx, a.state & 0xFFFFFF, a.slot, a.x, a.y, a.z)) & 0xFFFFFF;
     ctx->r2 = reg_of((level << 24) | layers);
 }
 
@@ -108,14 +108,14 @@ RECOMP_FUNC void music_cb_room66(uint8_t* rdram, recomp_context* ctx) {
     constexpr uint32_t held = 1, faded = 2;
     uint32_t state = a.state;
     if (current_room(rdram) == 66) {
-        call(rdram, ctx, sound_env_set_mode, env_mode_closed);
+        fn::sound_env_set_mode(rdram, ctx, env_mode_closed);
         if (!(state & held)) {
             controller92(rdram, ctx, 88, 1);
             state |= held;
         }
     } else if (state & held) {
         controller92(rdram, ctx, 88, 0);
-        call(rdram, ctx, music_set_track_volume, 88u, 16000u);
+        fn::music_set_track_volume(rdram, ctx, 88u, 16000u);
         state &= ~held;
     }
     if (!(state & faded)) {

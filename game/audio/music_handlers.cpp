@@ -8,6 +8,8 @@
 #include "game/audio/names.h"
 #include "game/audio/sound_environment.h"
 #include "game/frame.h"
+#include "game/behaviours/block2/ambient_effects.h"
+#include "game/framework/weather.h"
 
 namespace game {
 
@@ -34,7 +36,7 @@ HandlerArgs handler_args(uint8_t* rdram, const recomp_context* ctx) {
     return {U32(ctx->r4), U32(ctx->r5) & 0xFF, U32(ctx->r6), U32(ctx->r7), arg_word(rdram, ctx, 4)};
 }
 uint32_t run_layers(uint8_t* rdram, recomp_context* ctx, const HandlerArgs& a, uint32_t state) {
-    return U32(call(rdram, ctx, music_handler_layers, state, a.slot, a.p1, a.p2, a.p3));
+    return U32(fn::music_handler_layers(rdram, ctx, state, a.slot, a.p1, a.p2, a.p3));
 }
 
 // Volume and pan of a point as the nearest listener hears it.
@@ -47,7 +49,7 @@ Heard heard_at(uint8_t* rdram, recomp_context* ctx, int32_t x, int32_t y, int32_
     const vaddr pan = frame.at(0), heard = frame.at(4), distance = frame.at(8);
     write_u32(rdram, pan, 0);
     write_u32(rdram, heard, 0);
-    call(rdram, ctx, sound_point_to_listener, x, y, z, volume, far, near, pan, heard, distance);
+    fn::sound_point_to_listener(rdram, ctx, x, y, z, volume, far, near, into(pan), into(heard), into(distance));
     return {read_u32(rdram, heard), read_u32(rdram, pan)};
 }
 
@@ -55,13 +57,13 @@ void channel_levels(uint8_t* rdram, recomp_context* ctx, uint32_t slot, uint32_t
     call(rdram, ctx, seq_slot_set_gate_mask, slot, mask, level);
 }
 void channel_fade(uint8_t* rdram, recomp_context* ctx, uint32_t slot, uint32_t mask, uint32_t level) {
-    call(rdram, ctx, music_player_fade_channels, slot, mask, level, 0u);
+    fn::music_player_fade_channels(rdram, ctx, slot, mask, level, 0u);
 }
 // Pan and the bit-7 flag (controller 65) on every channel of a mask.
 void channel_pans(uint8_t* rdram, recomp_context* ctx, uint32_t slot, uint32_t mask, uint32_t pan) {
     for (uint32_t c = 0; c < 16; c++) {
         if (!(mask & (1u << c))) continue;
-        call(rdram, ctx, music_player_set_channel_pan, slot, c, pan & 0x7F);
+        fn::music_player_set_channel_pan(rdram, ctx, slot, c, pan & 0x7F);
         call(rdram, ctx, seq_slot_set_controller65, slot, c, pan >> 7);
     }
 }
@@ -134,15 +136,15 @@ RECOMP_FUNC void music_handler_layers(uint8_t* rdram, recomp_context* ctx) {
             if (level != old_level) call(rdram, ctx, seq_slot_set_gate, a.slot, channel, level);
             if (pan != old_pan) {
                 if ((pan ^ old_pan) & 0x80) call(rdram, ctx, seq_slot_set_controller65, a.slot, channel, pan >> 7);
-                call(rdram, ctx, music_player_set_channel_pan, a.slot, channel, pan & 0x7F);
+                fn::music_player_set_channel_pan(rdram, ctx, a.slot, channel, pan & 0x7F);
             }
         }
     } else {
-        if (old_layer != 0) call(rdram, ctx, music_player_clear_channel_level, a.slot, old_layer + layer_channel_base);
+        if (old_layer != 0) fn::music_player_clear_channel_level(rdram, ctx, a.slot, old_layer + layer_channel_base);
         if (layer != 0) {
             call(rdram, ctx, seq_slot_set_gate, a.slot, channel, level);
             call(rdram, ctx, seq_slot_set_controller65, a.slot, channel, pan >> 7);
-            call(rdram, ctx, music_player_set_channel_pan, a.slot, channel, pan & 0x7F);
+            fn::music_player_set_channel_pan(rdram, ctx, a.slot, channel, pan & 0x7F);
         }
     }
     if (flags(rdram) & request_flag::pair_fade) {
@@ -155,7 +157,7 @@ RECOMP_FUNC void music_handler_layers(uint8_t* rdram, recomp_context* ctx) {
         if (d < fade) {
             fade -= d;
         } else {
-            call(rdram, ctx, music_player_fade_channels, a.slot, pair_channels, 0u, pair_fade_time);
+            fn::music_player_fade_channels(rdram, ctx, a.slot, pair_channels, 0u, pair_fade_time);
             fade = 0;
         }
     }
@@ -174,18 +176,18 @@ RECOMP_FUNC void music_handler_average(uint8_t* rdram, recomp_context* ctx) {
     const int32_t count = static_cast<int32_t>(request_arg(rdram));
     if (count != 0) {
         const int32_t average = request_value(rdram) / count / 80;
-        call(rdram, ctx, music_set_channel_gates, track, static_cast<uint32_t>(average < 100 ? average : 100), channel12);
+        fn::music_set_channel_gates(rdram, ctx, track, static_cast<uint32_t>(average < 100 ? average : 100), channel12);
         state |= driven;
     } else if (state & driven) {
-        call(rdram, ctx, music_set_volume, track, 0u, channel12, 0u);
+        fn::music_set_volume(rdram, ctx, track, 0u, channel12, 0u);
         state &= ~driven;
     }
     write_u32(rdram, audio_at::music_request_value, 0);
     write_u32(rdram, audio_at::music_request_arg, 0);
     if (!(state & set_up)) {
         // The level drops to 0 at once and comes back at the default step.
-        call(rdram, ctx, music_set_track_param, track, 0u, 1u);
-        call(rdram, ctx, music_set_track_param, track, uint32_t{full}, 0u);
+        fn::music_set_track_param(rdram, ctx, track, 0u, 1u);
+        fn::music_set_track_param(rdram, ctx, track, uint32_t{full}, 0u);
         state |= set_up;
     }
     ctx->r2 = reg_of(state);
@@ -195,7 +197,7 @@ RECOMP_FUNC void music_handler_point_level(uint8_t* rdram, recomp_context* ctx) 
     const HandlerArgs a = handler_args(rdram, ctx);
     const uint32_t g = heard_at(rdram, ctx, 0, -377, 8227, 0x7FFF, 4000, 3000).volume;
     const uint32_t v = (g << 16) & 0xFF000000;
-    if (v != (a.state & 0xFF000000)) call(rdram, ctx, music_set_channel_gates, 77u, v >> 24, 0x6000u);
+    if (v != (a.state & 0xFF000000)) fn::music_set_channel_gates(rdram, ctx, 77u, v >> 24, 0x6000u);
     ctx->r2 = reg_of(v | (run_layers(rdram, ctx, a, a.state & 0xFFFFFF) & 0xFFFFFF));
 }
 
@@ -204,7 +206,7 @@ RECOMP_FUNC void music_handler_ambient(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t n0 = U32(call(rdram, ctx, seq_slot_channel_gate, a.slot, 0u)) +
                         U32(call(rdram, ctx, seq_slot_channel_gate, a.slot, 6u)) + 1;
     const uint32_t n = n0 > 255 ? 255 : n0 < 16 ? 1 : n0;
-    if (n != a.state) call_address(rdram, ctx, audio_ext::ambient_level_set, n - 1);
+    if (n != a.state) fn::ambient_level_set(rdram, ctx, n - 1);
     ctx->r2 = n;
 }
 
@@ -213,13 +215,13 @@ RECOMP_FUNC void music_handler_three_points(uint8_t* rdram, recomp_context* ctx)
     constexpr uint32_t track = 34, set_up = 0x80, all_channels = 0xFFFF, upper_channels = 0xFE0;
     uint32_t state = a.state, first = 0;
     if (!(state & set_up)) {
-        call(rdram, ctx, music_set_track_volume, track, 24000u);
-        if (read_u8(rdram, audio_ext::cutscene_flag) == 1) call(rdram, ctx, music_set_track_param, track, 20u, 1u);
+        fn::music_set_track_volume(rdram, ctx, track, 24000u);
+        if (read_u8(rdram, audio_ext::cutscene_flag) == 1) fn::music_set_track_param(rdram, ctx, track, 20u, 1u);
         state = set_up;
         first = 1;
     }
     if (current_room(rdram) != placed_room) {
-        call(rdram, ctx, music_player_stop, a.slot);
+        fn::music_player_stop(rdram, ctx, a.slot);
         ctx->r2 = reg_of(state);
         return;
     }
@@ -246,18 +248,18 @@ RECOMP_FUNC void music_handler_three_points(uint8_t* rdram, recomp_context* ctx)
             if (countdown != 0) {
                 const int32_t left = countdown - static_cast<int32_t>(ticks(rdram) / 2);
                 if (left <= 0) {
-                    call(rdram, ctx, music_track_set_ctl92, track, 0u, all_channels);
+                    fn::music_track_set_ctl92(rdram, ctx, track, 0u, all_channels);
                     state = set_up | 1;
                 } else {
                     state = (static_cast<uint32_t>(left) << 2) | set_up;
                 }
             }
-            call(rdram, ctx, music_set_volume, track, 100u, upper_channels, 0u);
+            fn::music_set_volume(rdram, ctx, track, 100u, upper_channels, 0u);
         } else if (r == 2) {
             state = set_up | (30u << 2);
-            call(rdram, ctx, sound_env_set_mode, 4u);
-            call(rdram, ctx, music_track_set_ctl92, track, 1u, all_channels);
-            call(rdram, ctx, music_set_volume, track, 0u, upper_channels, first);
+            fn::sound_env_set_mode(rdram, ctx, 4u);
+            fn::music_track_set_ctl92(rdram, ctx, track, 1u, all_channels);
+            fn::music_set_volume(rdram, ctx, track, 0u, upper_channels, first);
         }
     }
     ctx->r2 = reg_of(((level & 0xFF) << 16) | ((p1.pan & 0xFF) << 8) | (state & 0xFF));
@@ -275,19 +277,19 @@ RECOMP_FUNC void music_handler_layer_switch(uint8_t* rdram, recomp_context* ctx)
         };
         if (read_u8(rdram, audio_ext::cutscene_flag) == 1) {
             const uint8_t entry = read_u8(rdram, audio_ext::entry_sequence_byte);
-            if (entry == 3) call(rdram, ctx, music_set_track_volume, track, 250u);
+            if (entry == 3) fn::music_set_track_volume(rdram, ctx, track, 250u);
             else if (entry == 6) quiet_groups(0x40);
-            else call(rdram, ctx, music_set_track_volume, track, 25000u);
-            if (entry == 3 || entry == 6) call_address(rdram, ctx, audio_ext::weather_request, 2u);
+            else fn::music_set_track_volume(rdram, ctx, track, 25000u);
+            if (entry == 3 || entry == 6) fn::weather_request(rdram, ctx, 2u);
         } else {
             quiet_groups(1);
-            call(rdram, ctx, music_set_track_volume, track, 25000u);
+            fn::music_set_track_volume(rdram, ctx, track, 25000u);
         }
         ctx->r2 = reg_of(state);
         return;
     }
     if (current_room(rdram) != placed_room) {
-        call(rdram, ctx, music_player_stop, a.slot);
+        fn::music_player_stop(rdram, ctx, a.slot);
     } else if (const int32_t r = request_value(rdram); r != static_cast<int32_t>(state & 0x7F)) {
         if (r == 1) {
             channel_fade(rdram, ctx, a.slot, group, 0);
@@ -308,7 +310,7 @@ RECOMP_FUNC void music_handler_fade_near(uint8_t* rdram, recomp_context* ctx) {
     if (current_room(rdram) == near_room && !flag) {
         volume = 12000 - (heard_at(rdram, ctx, 2200, 1066, -1600, 12000, 3000, 1500).volume & 0xFF00);
     }
-    call(rdram, ctx, music_set_track_volume, 84u, volume);
+    fn::music_set_track_volume(rdram, ctx, 84u, volume);
     ctx->r2 = reg_of(volume | 0x80000000);
 }
 
@@ -317,7 +319,7 @@ RECOMP_FUNC void music_handler_swell_near(uint8_t* rdram, recomp_context* ctx) {
     if (current_room(rdram) == near_room) {
         volume = camera_flag(rdram) ? 0 : heard_at(rdram, ctx, 2200, 1066, -1600, 24000, 3000, 1500).volume & 0xFF00;
     }
-    call(rdram, ctx, music_set_track_volume, 84u, volume);
+    fn::music_set_track_volume(rdram, ctx, 84u, volume);
     ctx->r2 = reg_of(volume | 0x80000000);
 }
 

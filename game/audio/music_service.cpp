@@ -6,7 +6,9 @@
 #include "game/audio/music_tracks.h"
 #include "game/audio/names.h"
 #include "game/frame.h"
-#include "game/kernel/external_routines.h"
+#include "game/characters/expressions.h"
+#include "game/dialogue/speech.h"
+#include "game/sections/console_library.h"
 
 namespace game {
 
@@ -31,7 +33,7 @@ uint32_t ticks(uint8_t* rdram) { return read_u32(rdram, audio_ext::frame_ticks);
 uint32_t layer_rate = beat_layer_rate;
 
 bool reached(uint8_t* rdram, recomp_context* ctx, uint32_t mask, vaddr sync) {
-    return call(rdram, ctx, music_markers_reached, mask & 0xFF, sync) != 0;
+    return fn::music_markers_reached(rdram, ctx, mask & 0xFF, ptr(sync)) != 0;
 }
 
 // Speech clips that lower the music (most spoken lines; a few are sung or
@@ -39,7 +41,7 @@ bool reached(uint8_t* rdram, recomp_context* ctx, uint32_t mask, vaddr sync) {
 bool ducking_clip(uint32_t clip) { return clip <= 124 || (clip >= 129 && clip <= 456 && clip != 368 && clip != 369); }
 
 void duck(uint8_t* rdram, recomp_context* ctx, uint32_t target, uint32_t step, uint32_t mask) {
-    call(rdram, ctx, music_set_fade3, target, step, mask);
+    fn::music_set_fade3(rdram, ctx, target, step, mask);
 }
 
 // A layer's response to a note report, by its action code.
@@ -109,10 +111,10 @@ void start_successor(uint8_t* rdram, recomp_context* ctx, uint32_t slot, vaddr h
         return;
     }
     const int32_t track = track_of(rdram, s);
-    if (S32(call(rdram, ctx, seq_slot_start, slot, static_cast<uint32_t>(track))) == -1) {
+    if (S32(fn::seq_slot_start(rdram, ctx, slot, static_cast<uint32_t>(track))) == -1) {
         store(rdram, s, mt::sync, 0u);
         store(rdram, s, mt::start_mask, 0u);
-        call(rdram, ctx, music_track_queue, s, 0u);
+        fn::music_track_queue(rdram, ctx, ptr(s), nullptr);
         store(rdram, h, mt::successor, 0u);
         write_u32(rdram, music_host_word(slot), 0);
         return;
@@ -131,7 +133,7 @@ void start_successor(uint8_t* rdram, recomp_context* ctx, uint32_t slot, vaddr h
         store(rdram, s, mt::marker, 0u);
     }
     store(rdram, s, mt::applied_volume, 0);
-    call(rdram, ctx, music_apply_volume, slot);
+    fn::music_apply_volume(rdram, ctx, ptr(slot));
     call(rdram, ctx, seq_slot_play, slot);
     if (const uint32_t closed = load(rdram, s, mt::closed_channels); closed != 0) {
         call(rdram, ctx, seq_slot_switch_channels, slot, closed, 0u);
@@ -147,7 +149,7 @@ void start_successor(uint8_t* rdram, recomp_context* ctx, uint32_t slot, vaddr h
 void step_ramp(uint8_t* rdram, recomp_context* ctx, vaddr h, RecordField<uint16_t> ramp) {
     const uint32_t current = load(rdram, h, ramp[mt::current]), target = load(rdram, h, ramp[mt::target]),
                    step = load(rdram, h, ramp[mt::step]);
-    store(rdram, h, ramp[mt::current], call(rdram, ctx, music_ramp_step, current, target, step));
+    store(rdram, h, ramp[mt::current], fn::music_ramp_step(rdram, ctx, current, target, step));
 }
 
 } // namespace
@@ -171,14 +173,14 @@ RECOMP_FUNC void music_frame_update(uint8_t* rdram, recomp_context* ctx) {
     } else if (kind34 != 0) {
         duck(rdram, ctx, 500, 0x400, kind34 ^ 0xFF);
         duck(rdram, ctx, full, 0x800, kind34);
-    } else if (U32(call_address(rdram, ctx, audio_ext::voice_stream_get_state)) == playing &&
+    } else if (U32(fn::voice_stream_get_state(rdram, ctx)) == playing &&
                ducking_clip(read_u16(rdram, audio_at::sound_speech_clip))) {
         duck(rdram, ctx, 14000, 0x200, kind12 ^ 0xFF);
     } else {
         duck(rdram, ctx, full, 0x800, 0xFF);
     }
-    for (uint32_t s = 0; s < music_slot_count; s++) call(rdram, ctx, music_slot_reports, s);
-    for (uint32_t s = 0; s < music_slot_count; s++) call(rdram, ctx, music_slot_update, s, x, y, z);
+    for (uint32_t s = 0; s < music_slot_count; s++) fn::music_slot_reports(rdram, ctx, ptr(s));
+    for (uint32_t s = 0; s < music_slot_count; s++) fn::music_slot_update(rdram, ctx, ptr(s), x, y, z);
 }
 
 RECOMP_FUNC void music_slot_reports(uint8_t* rdram, recomp_context* ctx) {
@@ -191,14 +193,13 @@ RECOMP_FUNC void music_slot_reports(uint8_t* rdram, recomp_context* ctx) {
         const StackFrame frame(ctx, 8);
         const vaddr message = frame.at(0);
         const vaddr queue = audio_at::music_marker_queues + 24 * slot;
-        while (S32(call_address(rdram, ctx, at::message_receive_recomp, queue, message, receive_polling)) != -1) {
+        while (S32(fn::message_receive_recomp(rdram, ctx, into(queue), into(message), receive_polling)) != -1) {
             const uint32_t word = read_u32(rdram, message);
             if (word & report_note) {
                 note_report(rdram, slot, h, word);
             } else if (read_u32(rdram, audio_at::music_request_flags) & 1) {
                 // The event request pulses the first character's expression.
-                call_address(rdram, ctx, audio_ext::char_set_expression, audio_ext::character_records, 0x44u, 1u,
-                             0x12u, 5u);
+                fn::char_set_expression(rdram, ctx, into(audio_ext::character_records), 0x44u, 1u, 0x12u, 5u);
             }
         }
     }
@@ -225,7 +226,7 @@ RECOMP_FUNC void music_slot_update(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t slot = U32(ctx->r4) & 0xFF;
     const uint32_t x = U32(ctx->r5), y = U32(ctx->r6), z = U32(ctx->r7);
     if (slot >= music_slot_count) return;
-    const uint32_t state = U32(call(rdram, ctx, seq_slot_state, slot));
+    const uint32_t state = U32(fn::seq_slot_state(rdram, ctx, slot));
     vaddr h = host_of(rdram, slot);
     if (h == 0) return;
     if (const uint32_t marker = load(rdram, h, mt::marker);
@@ -237,7 +238,7 @@ RECOMP_FUNC void music_slot_update(uint8_t* rdram, recomp_context* ctx) {
         }
         store(rdram, h, mt::level_ramp[mt::current], 0x7FFF);
         store(rdram, h, mt::level_ramp[mt::target], 0x7FFF);
-        call(rdram, ctx, music_apply_volume, slot);
+        fn::music_apply_volume(rdram, ctx, ptr(slot));
         store(rdram, h, mt::marker, 0u);
         store(rdram, h, mt::marker_wait_mask, 0u);
     }
@@ -245,7 +246,7 @@ RECOMP_FUNC void music_slot_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr s = load(rdram, h, mt::successor);
     if (s == 0) {
         if (track_of(rdram, h) == 0) {
-            call(rdram, ctx, music_track_release_controller, h);
+            fn::music_track_release_controller(rdram, ctx, h);
             store(rdram, h, mt::track, mt::free_id);
             store(rdram, h, mt::slot, mt::none);
             write_u32(rdram, music_host_word(slot), 0);
@@ -253,12 +254,12 @@ RECOMP_FUNC void music_slot_update(uint8_t* rdram, recomp_context* ctx) {
     } else if (reached(rdram, ctx, load(rdram, s, mt::start_mask), load(rdram, s, mt::sync))) {
         if (track_of(rdram, h) == 0) {
             store(rdram, h, mt::track, mt::free_id);
-            call(rdram, ctx, music_track_release_controller, h);
+            fn::music_track_release_controller(rdram, ctx, h);
             start_successor(rdram, ctx, slot, h, s);
         } else {
             // The host stops now; the successor starts once it has.
             store(rdram, h, mt::paused, 0);
-            call(rdram, ctx, music_player_stop, slot);
+            fn::music_player_stop(rdram, ctx, slot);
         }
     }
     h = host_of(rdram, slot);
@@ -273,7 +274,7 @@ RECOMP_FUNC void music_slot_update(uint8_t* rdram, recomp_context* ctx) {
         for (auto ramp : {mt::level_ramp, mt::fade_ramp, mt::duck_ramp}) step_ramp(rdram, ctx, h, ramp);
         store(rdram, h, mt::ramp_mask, 0u);
     }
-    call(rdram, ctx, music_apply_volume, slot);
+    fn::music_apply_volume(rdram, ctx, ptr(slot));
     if (load(rdram, h, mt::linked) != 0) {
         const vaddr sync = load(rdram, h, mt::sync);
         const bool follows = sync != 0 && sync != h && track_of(rdram, sync) > 0 && track_of(rdram, h) > 0 &&

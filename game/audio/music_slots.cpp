@@ -30,7 +30,7 @@ vaddr loaded_at(uint8_t slot) { return audio_at::seq_slot_loaded + 2 * slot; }
 vaddr buffer_at(uint8_t slot) { return audio_at::seq_slot_buffers + 4 * slot; }
 
 void controller(uint8_t* rdram, recomp_context* ctx, vaddr player, uint32_t channel, uint8_t number, uint32_t value) {
-    call(rdram, ctx, seq_player_midi_send, player, 0, controller_change | (channel & 0xFF), number, value & 0xFF);
+    fn::seq_player_midi_send(rdram, ctx, player, 0, controller_change | (channel & 0xFF), number, value & 0xFF);
 }
 
 // Buffers of sequences a player that would not stop may still read: freed
@@ -118,7 +118,7 @@ RECOMP_FUNC void music_player_clear_channel_level(uint8_t* rdram, recomp_context
 }
 
 RECOMP_FUNC void music_player_set_channel_pan(uint8_t* rdram, recomp_context* ctx) {
-    call(rdram, ctx, seqplayer_set_channel_pan, player_at(rdram, slot_of(ctx->r4)), ctx->r5 & 0xFF, ctx->r6 & 0xFF);
+    fn::seqplayer_set_channel_pan(rdram, ctx, ptr(player_at(rdram, slot_of(ctx->r4))), ctx->r5 & 0xFF, ctx->r6 & 0xFF);
 }
 
 RECOMP_FUNC void music_player_fade_channels(uint8_t* rdram, recomp_context* ctx) {
@@ -133,22 +133,22 @@ RECOMP_FUNC void music_player_get_tempo(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void music_player_set_effect_param(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t value = arg_word(rdram, ctx, 4);
-    call(rdram, ctx, seqplayer_set_effect_param, player_at(rdram, slot_of(ctx->r4)), ctx->r5 & 0xFF, ctx->r6 & 0xFF,
-         ctx->r7 & 0xFF, value);
+    fn::seqplayer_set_effect_param(rdram, ctx, player_at(rdram, slot_of(ctx->r4)), ctx->r5 & 0xFF, ctx->r6 & 0xFF,
+                                   ctx->r7 & 0xFF, value);
 }
 
 RECOMP_FUNC void music_player_set_fx_send(uint8_t* rdram, recomp_context* ctx) {
-    call(rdram, ctx, seqplayer_set_fx_send, player_at(rdram, slot_of(ctx->r4)), U32(ctx->r5), U32(ctx->r6));
+    fn::seqplayer_set_fx_send(rdram, ctx, player_at(rdram, slot_of(ctx->r4)), U32(ctx->r5), U32(ctx->r6));
 }
 
 RECOMP_FUNC void music_player_set_volume(uint8_t* rdram, recomp_context* ctx) {
-    call(rdram, ctx, seq_player_set_volume, player_at(rdram, slot_of(ctx->r4)), static_cast<int16_t>(ctx->r5));
+    fn::seq_player_set_volume(rdram, ctx, ptr(player_at(rdram, slot_of(ctx->r4))), static_cast<int16_t>(ctx->r5));
 }
 
 RECOMP_FUNC void music_player_stop(uint8_t* rdram, recomp_context* ctx) {
     // a0 is the number as called: the host takes its low byte.
     hooks::sound_player_clear_mark(rdram, ctx);
-    call(rdram, ctx, seq_player_stop, player_at(rdram, slot_of(ctx->r4)));
+    fn::seq_player_stop(rdram, ctx, player_at(rdram, slot_of(ctx->r4)));
 }
 
 RECOMP_FUNC void seq_slot_start(uint8_t* rdram, recomp_context* ctx) {
@@ -167,10 +167,10 @@ RECOMP_FUNC void seq_slot_start(uint8_t* rdram, recomp_context* ctx) {
         ctx->r2 = result;
     };
 
-    call(rdram, ctx, seq_player_stop, player);
+    fn::seq_player_stop(rdram, ctx, player);
     uint32_t counter = wait_for_stop(rdram, ctx, player, 0, first_wait);
     if (counter >= first_wait) {
-        call(rdram, ctx, seq_player_stop, player);
+        fn::seq_player_stop(rdram, ctx, player);
         wait_for_stop(rdram, ctx, player, counter, second_wait);
     }
     if (slot >= music_slot_count || number >= sequence_count) {
@@ -204,7 +204,7 @@ RECOMP_FUNC void seq_slot_start(uint8_t* rdram, recomp_context* ctx) {
         }
         const vaddr table = read_u32(rdram, audio_at::seq_table);
         const uint32_t rom = read_u32(rdram, table + sequence_file::entries + sequence_file::entry_size * number);
-        call(rdram, ctx, rom_dma_read, rom, buffer, (length + 15) & ~15u, 1u);
+        fn::rom_dma_read(rdram, ctx, rom, into(buffer), (length + 15) & ~15u, 1u);
         if (!sequence_fits(rdram, buffer, length)) {
             sequence_bad.report(buffer);
             heap::free(rdram, ctx, buffer);
@@ -217,9 +217,9 @@ RECOMP_FUNC void seq_slot_start(uint8_t* rdram, recomp_context* ctx) {
     }
 
     const vaddr reader = audio_at::seq_slot_readers + cseq::size * slot;
-    call(rdram, ctx, cseq_init, reader, read_u32(rdram, buffer_at(slot)));
-    call(rdram, ctx, seqplayer_set_sequence, player, reader);
-    call(rdram, ctx, seqplayer_reset_channel_levels, player);
+    fn::cseq_init(rdram, ctx, into(reader), ptr(read_u32(rdram, buffer_at(slot))));
+    fn::seqplayer_set_sequence(rdram, ctx, player, reader);
+    fn::seqplayer_reset_channel_levels(rdram, ctx, into(player));
     hooks::sound_player_mark_started(rdram, ctx);
     finish(0);
 }
@@ -235,15 +235,15 @@ RECOMP_FUNC void seq_slot_state(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void seq_slot_play(uint8_t* rdram, recomp_context* ctx) {
     const vaddr player = player_at(rdram, slot_of(ctx->r4));
     const uint32_t state = load(rdram, player, sp::state);
-    if (state == seq_state::stopped || state == seq_state::paused) call(rdram, ctx, seqplayer_play, player);
+    if (state == seq_state::stopped || state == seq_state::paused) fn::seqplayer_play(rdram, ctx, player);
 }
 
 RECOMP_FUNC void seq_slot_pause(uint8_t* rdram, recomp_context* ctx) {
-    call(rdram, ctx, seq_player_pause, player_at(rdram, slot_of(ctx->r4)));
+    fn::seq_player_pause(rdram, ctx, player_at(rdram, slot_of(ctx->r4)));
 }
 
 RECOMP_FUNC void seq_slot_channel_on(uint8_t* rdram, recomp_context* ctx) {
-    call(rdram, ctx, seqplayer_enable_channel, player_at(rdram, slot_of(ctx->r4)), ctx->r5 & 0xFF);
+    fn::seqplayer_enable_channel(rdram, ctx, ptr(player_at(rdram, slot_of(ctx->r4))), ctx->r5 & 0xFF);
 }
 
 RECOMP_FUNC void seq_slot_switch_channels(uint8_t* rdram, recomp_context* ctx) {
@@ -252,7 +252,7 @@ RECOMP_FUNC void seq_slot_switch_channels(uint8_t* rdram, recomp_context* ctx) {
     const bool on = U32(ctx->r6) != 0;
     for_mask(mask, [&](uint32_t c) {
         if (on) call(rdram, ctx, seq_slot_channel_on, slot, c);
-        else call(rdram, ctx, music_player_clear_channel_level, slot, c);
+        else fn::music_player_clear_channel_level(rdram, ctx, slot, c);
     });
 }
 
@@ -297,8 +297,8 @@ RECOMP_FUNC void seq_slot_set_channel_report(uint8_t* rdram, recomp_context* ctx
 
 RECOMP_FUNC void seq_slot_scan_markers(uint8_t* rdram, recomp_context* ctx) {
     const uint8_t slot = slot_of(ctx->r4);
-    call(rdram, ctx, cseq_find_markers, audio_at::seq_slot_readers + cseq::size * slot,
-         audio_at::seq_slot_markers + 1888u * slot, ctx->r5 & 0xFF, U32(ctx->r6));
+    fn::cseq_find_markers(rdram, ctx, ptr(audio_at::seq_slot_readers + cseq::size * slot),
+                          into(audio_at::seq_slot_markers + 1888u * slot), ctx->r5 & 0xFF, U32(ctx->r6));
 }
 
 RECOMP_FUNC void seq_slot_seek_marker(uint8_t* rdram, recomp_context* ctx) {
@@ -306,8 +306,8 @@ RECOMP_FUNC void seq_slot_seek_marker(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t entry = ctx->r5 & 0xFF;
     // The table holds eight saved positions.
     if (entry >= 8) return;
-    call(rdram, ctx, cseq_set_location, audio_at::seq_slot_readers + cseq::size * slot,
-         audio_at::seq_slot_markers + 1888u * slot + seq_location::size * entry);
+    fn::cseq_set_location(rdram, ctx, into(audio_at::seq_slot_readers + cseq::size * slot),
+                          ptr(audio_at::seq_slot_markers + 1888u * slot + seq_location::size * entry));
 }
 
 } // namespace game

@@ -141,7 +141,7 @@ RECOMP_FUNC void music_track_queue(uint8_t* rdram, recomp_context* ctx) {
         const vaddr waiting = h == 0 ? 0 : load(rdram, h, mt::successor);
         if (h == 0 || (track_of(rdram, h) < 1 && waiting == 0)) {
             // An empty host holds the slot until the added record may start.
-            const vaddr empty = U32(call(rdram, ctx, music_track_alloc, 0u));
+            const vaddr empty = U32(fn::music_track_alloc(rdram, ctx, 0u));
             if (empty == 0) {
                 free_record(rdram, added);
                 return;
@@ -152,7 +152,7 @@ RECOMP_FUNC void music_track_queue(uint8_t* rdram, recomp_context* ctx) {
             return;
         }
         if (waiting != 0 && track_of(rdram, waiting) == 0) {
-            call(rdram, ctx, music_track_release_controller, waiting);
+            fn::music_track_release_controller(rdram, ctx, waiting);
             free_record(rdram, waiting);
             store(rdram, waiting, mt::slot, mt::none);
             store(rdram, h, mt::successor, added);
@@ -178,7 +178,7 @@ RECOMP_FUNC void music_release_stopped(uint8_t* rdram, recomp_context* ctx) {
         const int32_t slot = load(rdram, r, mt::slot);
         if (slot == mt::none) {
             if (track_of(rdram, r) != mt::free_id) free_record(rdram, r);
-        } else if (call(rdram, ctx, seq_slot_state, static_cast<uint32_t>(slot)) == 0) {
+        } else if (fn::seq_slot_state(rdram, ctx, static_cast<uint32_t>(slot)) == 0) {
             write_u32(rdram, music_host_word(static_cast<uint32_t>(slot)), 0);
             store(rdram, r, mt::slot, mt::none);
             free_record(rdram, r);
@@ -193,7 +193,7 @@ RECOMP_FUNC void music_setup(uint8_t* rdram, recomp_context* ctx) {
             write_u32(rdram, audio_at::music_layer_envelopes + 0x40 * s + 4 * i, layer_envelope_full);
             write_u32(rdram, audio_at::music_layer_rates + 0x40 * s + 4 * i, layer_rate_start);
         }
-        call(rdram, ctx, music_player_stop, s);
+        fn::music_player_stop(rdram, ctx, s);
         write_u32(rdram, music_host_word(s), 0);
         for (vaddr words : {audio_at::music_marker_intervals, audio_at::music_marker1_times, audio_at::music_marker0_times}) {
             write_u32(rdram, words + 4 * s, 0);
@@ -207,7 +207,7 @@ RECOMP_FUNC void music_setup(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void music_set_track_volume(uint8_t* rdram, recomp_context* ctx) {
     const int32_t wanted = S32(ctx->r5);
     const uint32_t volume = wanted < 0 ? 0 : wanted > 0x7FFF ? 0x7FFF : static_cast<uint32_t>(wanted);
-    const vaddr r = U32(call(rdram, ctx, music_find_track, U32(ctx->r4)));
+    const vaddr r = U32(fn::music_find_track(rdram, ctx, U32(ctx->r4)));
     if (r == 0) return;
     // A record on a slot sends its new volume with the next apply.
     if (load(rdram, r, mt::slot) < 0) store(rdram, r, mt::applied_volume, volume);
@@ -255,7 +255,7 @@ RECOMP_FUNC void music_apply_volume(uint8_t* rdram, recomp_context* ctx) {
         call(rdram, ctx, seq_slot_set_channel_mask, slot, open, 0u);
     }
     store(rdram, r, mt::applied_volume, volume);
-    call(rdram, ctx, music_player_set_volume, slot, volume);
+    fn::music_player_set_volume(rdram, ctx, slot, volume);
 }
 
 RECOMP_FUNC void music_ramp_step(uint8_t* rdram, recomp_context* ctx) {
@@ -281,7 +281,7 @@ RECOMP_FUNC void music_markers_reached(uint8_t* rdram, recomp_context* ctx) {
         track_of(rdram, r) < 1) {
         return;
     }
-    if (call(rdram, ctx, seq_slot_state, static_cast<uint32_t>(slot)) == 3) return;
+    if (fn::seq_slot_state(rdram, ctx, static_cast<uint32_t>(slot)) == 3) return;
     const vaddr flags_at = audio_at::music_slot_marker_bits + static_cast<uint32_t>(slot);
     // Tracks that do not follow another's marks are never held by marks 0
     // and 1.

@@ -30,11 +30,11 @@ void set_ramp(uint8_t* rdram, vaddr r, RecordField<uint16_t> ramp, int32_t curre
     store(rdram, r, ramp[mt::step], step);
 }
 
-vaddr find(uint8_t* rdram, recomp_context* ctx, uint32_t id) { return U32(call(rdram, ctx, music_find_track, id)); }
+vaddr find(uint8_t* rdram, recomp_context* ctx, uint32_t id) { return U32(fn::music_find_track(rdram, ctx, id)); }
 vaddr find_host(uint8_t* rdram, recomp_context* ctx, uint32_t id) {
-    return U32(call(rdram, ctx, music_find_slot_track, id));
+    return U32(fn::music_find_slot_track(rdram, ctx, id));
 }
-vaddr alloc(uint8_t* rdram, recomp_context* ctx, uint32_t id) { return U32(call(rdram, ctx, music_track_alloc, id)); }
+vaddr alloc(uint8_t* rdram, recomp_context* ctx, uint32_t id) { return U32(fn::music_track_alloc(rdram, ctx, id)); }
 
 bool has_flag(uint8_t* rdram, uint32_t id, uint32_t flag) {
     return (music_track_flags(rdram, static_cast<int32_t>(id)) & flag) != 0;
@@ -96,7 +96,7 @@ void parallel_replace(uint8_t* rdram, recomp_context* ctx, uint32_t n, uint32_t 
         }
         store(rdram, r, mt::sync, p);
         store(rdram, r, mt::start_mask, start_at_flag1);
-        call(rdram, ctx, music_track_queue, r, 0u);
+        fn::music_track_queue(rdram, ctx, ptr(r), nullptr);
     }
     const auto fade_out = [&](uint16_t step) {
         if (n != 0) store(rdram, p, mt::ramp_mask, start_at_flag1);
@@ -114,7 +114,7 @@ void parallel_replace(uint8_t* rdram, recomp_context* ctx, uint32_t n, uint32_t 
     fade_out(linked ? 0x80 : 0x200);
     store(rdram, e, mt::start_mask, silent_flag);
     store(rdram, e, mt::sync, p);
-    call(rdram, ctx, music_track_queue, e, p);
+    fn::music_track_queue(rdram, ctx, ptr(e), into(p));
 }
 
 uint32_t level_of_percent(int32_t percent) {
@@ -156,7 +156,7 @@ RECOMP_FUNC void music_crossfade(uint8_t* rdram, recomp_context* ctx) {
         const vaddr r = alloc(rdram, ctx, n);
         if (r == 0) return;
         apply_mode(rdram, r, 0, m);
-        call(rdram, ctx, music_track_queue, r, 0u);
+        fn::music_track_queue(rdram, ctx, ptr(r), nullptr);
         return;
     }
     if (load(rdram, p, mt::successor) != 0) return;
@@ -164,7 +164,7 @@ RECOMP_FUNC void music_crossfade(uint8_t* rdram, recomp_context* ctx) {
         const vaddr r = alloc(rdram, ctx, n);
         if (r == 0) return;
         apply_mode(rdram, r, p, m);
-        call(rdram, ctx, music_track_queue, r, p);
+        fn::music_track_queue(rdram, ctx, ptr(r), into(p));
         return;
     }
     parallel_replace(rdram, ctx, n, o, p, m);
@@ -173,16 +173,16 @@ RECOMP_FUNC void music_crossfade(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void music_stop(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t id = U32(ctx->r4) & id_bits, m = U32(ctx->r5);
     if (id != 0) {
-        call(rdram, ctx, music_crossfade, 0u, id, m);
+        fn::music_crossfade(rdram, ctx, 0u, id, m);
         return;
     }
-    call(rdram, ctx, music_release_stopped);
+    fn::music_release_stopped(rdram, ctx);
     const StackFrame frame(ctx, 0x20);
     const vaddr ids = frame.at(0x10);
-    const uint32_t count = U32(call(rdram, ctx, music_playing_tracks, ids));
+    const uint32_t count = U32(fn::music_playing_tracks(rdram, ctx, into(ids)));
     for (uint32_t i = 0; i < count; i++) {
         const int32_t playing = read_s32(rdram, ids + 4 * i);
-        if (playing > 0) call(rdram, ctx, music_crossfade, 0u, static_cast<uint32_t>(playing), m);
+        if (playing > 0) fn::music_crossfade(rdram, ctx, 0u, static_cast<uint32_t>(playing), m);
     }
 }
 
@@ -190,7 +190,7 @@ RECOMP_FUNC void music_frontend_select(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t code = U32(ctx->r4);
     // The front end passes only 0, 1 and 2; another code starts nothing.
     const uint32_t track = code < 3 ? frontend_tracks[code] : 0;
-    call(rdram, ctx, music_crossfade, track, 0u, 0u);
+    fn::music_crossfade(rdram, ctx, track, 0u, 0u);
     ctx->r2 = track;
 }
 
@@ -227,8 +227,8 @@ RECOMP_FUNC void music_set_volume(uint8_t* rdram, recomp_context* ctx) {
     } else if (time < 0) {
         call(rdram, ctx, seq_slot_set_gate_mask, static_cast<uint32_t>(slot_of(rdram, r)), mask, level);
     } else {
-        call(rdram, ctx, music_player_fade_channels, static_cast<uint32_t>(slot_of(rdram, r)), mask, level,
-             static_cast<uint32_t>(time));
+        fn::music_player_fade_channels(rdram, ctx, static_cast<uint32_t>(slot_of(rdram, r)), mask, level,
+                                       static_cast<uint32_t>(time));
     }
     ctx->r2 = 1;
 }
@@ -259,7 +259,7 @@ RECOMP_FUNC void music_set_track_param(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, r, mt::level_ramp[mt::target], level);
     if (steps == 1) {
         store(rdram, r, mt::level_ramp[mt::current], level);
-        if (slot_of(rdram, r) >= 0) call(rdram, ctx, music_apply_volume, static_cast<uint32_t>(slot_of(rdram, r)));
+        if (slot_of(rdram, r) >= 0) fn::music_apply_volume(rdram, ctx, ptr(static_cast<uint32_t>(slot_of(rdram, r))));
     }
     int32_t step = 0x200;
     if (steps >= 2) {
@@ -303,7 +303,7 @@ RECOMP_FUNC void music_pause_track(uint8_t* rdram, recomp_context* ctx) {
         call(rdram, ctx, seq_slot_play, slot);
         store(rdram, h, mt::paused, 0);
         store(rdram, h, mt::applied_volume, -1);
-        call(rdram, ctx, music_apply_volume, slot);
+        fn::music_apply_volume(rdram, ctx, ptr(slot));
     } else if (pause) {
         // A host paused for silence is already paused on its slot.
         if (paused != 1) call(rdram, ctx, seq_slot_pause, slot);
@@ -321,9 +321,9 @@ RECOMP_FUNC void music_pause_all(uint8_t* rdram, recomp_context* ctx) {
         if (pause == 0) {
             if (!keeps_running) call(rdram, ctx, seq_slot_play, s);
             store(rdram, h, mt::applied_volume, -1);
-            call(rdram, ctx, music_apply_volume, s);
+            fn::music_apply_volume(rdram, ctx, ptr(s));
         } else {
-            call(rdram, ctx, music_player_set_volume, s, 0u);
+            fn::music_player_set_volume(rdram, ctx, s, 0u);
             if (!keeps_running) call(rdram, ctx, seq_slot_pause, s);
         }
     }
@@ -339,7 +339,7 @@ RECOMP_FUNC void music_track_is_kind_1_or_3(uint8_t* rdram, recomp_context* ctx)
 RECOMP_FUNC void music_stop_kinds_1_and_3(uint8_t* rdram, recomp_context* ctx) {
     const auto kind_1_or_3 = [&](vaddr r) {
         return track_of(rdram, r) > 0 &&
-               call(rdram, ctx, music_track_is_kind_1_or_3, static_cast<uint32_t>(track_of(rdram, r))) != 0;
+               fn::music_track_is_kind_1_or_3(rdram, ctx, ptr(static_cast<uint32_t>(track_of(rdram, r)))) != 0;
     };
     for (uint32_t k = 0; k < mt::count; k++) {
         const vaddr r = music_record_at(k);
@@ -355,7 +355,7 @@ RECOMP_FUNC void music_stop_kinds_1_and_3(uint8_t* rdram, recomp_context* ctx) {
     for (uint32_t k = 0; k < mt::count; k++) {
         const vaddr r = music_record_at(k);
         if (kind_1_or_3(r) && slot_of(rdram, r) != mt::none) {
-            call(rdram, ctx, music_stop, static_cast<uint32_t>(track_of(rdram, r)), 4u);
+            fn::music_stop(rdram, ctx, static_cast<uint32_t>(track_of(rdram, r)), 4u);
         }
     }
 }

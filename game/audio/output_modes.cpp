@@ -38,7 +38,7 @@ RECOMP_FUNC void sound_set_group_volume(uint8_t* rdram, recomp_context* ctx) {
         store(rdram, event, audio_event::word4, state);
         store(rdram, event, audio_event::word8, 0);
         store(rdram, event, audio_event::word12, 0);
-        call(rdram, ctx, event_post, queue, event, 0, post_masked);
+        fn::event_post(rdram, ctx, queue, ptr(event), 0, post_masked);
     }
 }
 
@@ -66,8 +66,8 @@ RECOMP_FUNC void audio_output_mode_set(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, audio_at::audio_surround_flag, mode == mode_surround);
     write_u8(rdram, audio_at::audio_mono_flag, mode == mode_mono);
     write_u8(rdram, audio_at::audio_narrow_pan_flag, mode == mode_narrow_pan);
-    call(rdram, ctx, fx_bus_set_mode, 0, 0);
-    call(rdram, ctx, fx_bus_set_mode, 1, 0);
+    fn::fx_bus_set_mode(rdram, ctx, 0, 0);
+    fn::fx_bus_set_mode(rdram, ctx, 1, 0);
 }
 
 } // namespace game

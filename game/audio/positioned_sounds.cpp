@@ -10,6 +10,8 @@
 #include "game/audio/sound_rooms.h"
 #include "game/audio/synthesizer.h"
 #include "game/frame.h"
+#include "game/characters/placements.h"
+#include "game/gfx/leaf_maths.h"
 
 namespace game {
 
@@ -45,7 +47,7 @@ uint8_t bus_of(uint8_t* rdram, uint32_t flags) {
 
 void end_slot(uint8_t* rdram, recomp_context* ctx, vaddr slot) {
     const uint16_t handle = load(rdram, slot, ps::handle);
-    if (handle != 0) call(rdram, ctx, sound_stop, handle);
+    if (handle != 0) fn::sound_stop(rdram, ctx, handle);
     store(rdram, slot, ps::flags, load(rdram, slot, ps::flags) | sf::dead);
 }
 
@@ -89,13 +91,14 @@ float doppler_ratio(uint8_t* rdram, vaddr slot, int32_t distance, float ratio) {
 void send_changes(uint8_t* rdram, recomp_context* ctx, vaddr slot, uint16_t handle, uint32_t volume, uint32_t pan,
                   uint32_t send, float ratio) {
     const uint8_t last_pan = load(rdram, slot, ps::last_pan);
-    if (volume != load(rdram, slot, ps::last_volume)) call(rdram, ctx, sound_set_param, handle, sound_param::volume, volume);
-    if (pan != (last_pan & 0x7Fu)) call(rdram, ctx, sound_set_param, handle, sound_param::pan, pan);
+    if (volume != load(rdram, slot, ps::last_volume)) fn::sound_set_param(rdram, ctx, handle, sound_param::volume,
+                                                                          volume);
+    if (pan != (last_pan & 0x7Fu)) fn::sound_set_param(rdram, ctx, handle, sound_param::pan, pan);
     if (send != ((last_pan & rear_flag) | load(rdram, slot, ps::fx))) {
-        call(rdram, ctx, sound_set_param, handle, sound_param::fx_send, send);
+        fn::sound_set_param(rdram, ctx, handle, sound_param::fx_send, send);
     }
     if (ratio != load(rdram, slot, ps::ratio)) {
-        call(rdram, ctx, sound_set_param, handle, sound_param::pitch_ratio, float_bits(ratio));
+        fn::sound_set_param(rdram, ctx, handle, sound_param::pitch_ratio, float_bits(ratio));
     }
 }
 
@@ -109,7 +112,7 @@ void update_slot(uint8_t* rdram, recomp_context* ctx, vaddr slots, uint32_t i, v
         return;
     }
     uint16_t h = load(rdram, slot, ps::handle);
-    if ((f & sf::playing) && h != 0 && call(rdram, ctx, sound_handle_valid, h) == 0) {
+    if ((f & sf::playing) && h != 0 && fn::sound_handle_valid(rdram, ctx, h) == 0) {
         // Its sound ended: a kept slot starts it again once audible.
         f &= ~sf::playing;
         h = 0;
@@ -138,15 +141,17 @@ void update_slot(uint8_t* rdram, recomp_context* ctx, vaddr slots, uint32_t i, v
     const uint32_t base = static_cast<uint32_t>(load(rdram, slot, ps::volume));
     const auto word = [](int16_t v) { return static_cast<uint32_t>(int32_t{v}); };
     if (!(f & sf::path)) {
-        call(rdram, ctx, sound_point_to_listener, word(load(rdram, slot, ps::x)), word(load(rdram, slot, ps::y)),
-             word(load(rdram, slot, ps::z)), base, far, near, pan_out, at(cell::volume), at(cell::distance));
+        fn::sound_point_to_listener(rdram, ctx, word(load(rdram, slot, ps::x)), word(load(rdram, slot, ps::y)),
+                                    word(load(rdram, slot, ps::z)), base, far, near, into(pan_out), into(at(cell::volume)),
+                                    into(at(cell::distance)));
     } else {
         const vaddr l = audio_at::sound_listeners;
         namespace li = sound_listener;
-        call(rdram, ctx, sound_path_to_listener, word(load(rdram, slot, ps::y)), read_u32(rdram, l + li::eye[0]),
-             read_u32(rdram, l + li::eye[1]), read_u32(rdram, l + li::eye[2]), read_u32(rdram, l + li::heading),
-             read_u32(rdram, l + li::hear[0]), read_u32(rdram, l + li::hear[1]), read_u32(rdram, l + li::hear[2]),
-             far, near, at(cell::pan), at(cell::volume), at(cell::distance));
+        fn::sound_path_to_listener(rdram, ctx, word(load(rdram, slot, ps::y)), read_u32(rdram, l + li::eye[0]),
+                                   read_u32(rdram, l + li::eye[1]), read_u32(rdram, l + li::eye[2]),
+                                   read_u32(rdram, l + li::heading), read_u32(rdram, l + li::hear[0]),
+                                   read_u32(rdram, l + li::hear[1]), read_u32(rdram, l + li::hear[2]), far, near,
+                                   at(cell::pan), at(cell::volume), at(cell::distance));
         write_u32(rdram, at(cell::volume), (base * read_u32(rdram, at(cell::volume))) >> 15);
     }
     if (read_u8(rdram, audio_ext::game_transition) != 0) write_u32(rdram, at(cell::volume), 0);
@@ -159,7 +164,7 @@ void update_slot(uint8_t* rdram, recomp_context* ctx, vaddr slots, uint32_t i, v
         store(rdram, slot, ps::flags, f);
         if (call_address(rdram, ctx, routine, slot, at(cell::distance), at(cell::volume), at(cell::pan),
                          at(cell::pitch), at(cell::fx), at(cell::id)) != 0) {
-            call(rdram, ctx, sound_positional_stop_slot, slots, i, count_address);
+            fn::sound_positional_stop_slot(rdram, ctx, slots, i, ptr(count_address));
             return;
         }
         h = load(rdram, slot, ps::handle);
@@ -170,10 +175,10 @@ void update_slot(uint8_t* rdram, recomp_context* ctx, vaddr slots, uint32_t i, v
     if (id == 0) return keep();
     if (volume == 0) {
         if (!(f & sf::keep)) {
-            call(rdram, ctx, sound_positional_stop_slot, slots, i, count_address);
+            fn::sound_positional_stop_slot(rdram, ctx, slots, i, ptr(count_address));
             return;
         }
-        if (h != 0) call(rdram, ctx, sound_stop, h);
+        if (h != 0) fn::sound_stop(rdram, ctx, h);
         f &= ~sf::playing;
         h = 0;
         return keep();
@@ -187,10 +192,10 @@ void update_slot(uint8_t* rdram, recomp_context* ctx, vaddr slots, uint32_t i, v
         pan = pan == 0 ? 127 : 128 - pan;
         send ^= rear_flag;
     }
-    call(rdram, ctx, cents_to_ratio, pitch);
+    fn::cents_to_ratio(rdram, ctx, pitch);
     float ratio = ctx->f0.fl;
     if (h == 0) {
-        h = static_cast<uint16_t>(call(rdram, ctx, sound_start_channel, 0, id, volume, pan, pitch, send, bus_of(rdram, f)));
+        h = static_cast<uint16_t>(fn::sound_start_channel(rdram, ctx, 0, id, volume, pan, pitch, send, bus_of(rdram, f)));
         if (h != 0) {
             f |= sf::playing;
             store(rdram, slot, ps::id, id);
@@ -250,7 +255,7 @@ RECOMP_FUNC void sound_play_at_position(uint8_t* rdram, recomp_context* ctx) {
     if (j >= ps::capacity) return;
     write_u32(rdram, audio_at::sound_positional_count, j + 1);
     if (flags & sf::path) {
-        const int32_t placement = S32(call_address(rdram, ctx, audio_ext::room_placement_index, x & 0xFF));
+        const int32_t placement = S32(fn::room_placement_index(rdram, ctx, x & 0xFF));
         if (placement == -1) {
             write_u32(rdram, audio_at::sound_positional_count, j);
             ctx->r2 = 0;
@@ -276,9 +281,10 @@ RECOMP_FUNC void sound_play_at_position(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, slot, ps::handle, 0);
     store(rdram, slot, ps::last_volume, 0);
     store(rdram, slot, ps::last_distance, 0);
-    call(rdram, ctx, cents_to_ratio, pitch);
+    fn::cents_to_ratio(rdram, ctx, pitch);
     store(rdram, slot, ps::ratio, ctx->f0.fl);
-    call(rdram, ctx, sound_positional_update, audio_at::sound_positional_slots, audio_at::sound_positional_count, j, j + 1);
+    fn::sound_positional_update(rdram, ctx, audio_at::sound_positional_slots, ptr(audio_at::sound_positional_count), j,
+                                j + 1);
     ctx->r2 = 0;
     if (slot_count(rdram) != j + 1) return;
     store(rdram, slot, ps::flags, load(rdram, slot, ps::flags) | sf::fresh);
@@ -367,8 +373,8 @@ RECOMP_FUNC void sound_play_3d(uint8_t* rdram, recomp_context* ctx) {
     uint32_t args[10];
     for (unsigned n = 0; n < 10; n++) args[n] = arg_word(rdram, ctx, n);
     // The one-shot start with no preferred channel.
-    ctx->r2 = call(rdram, ctx, sound_play_3d_impl, 0, args[0], args[1], args[2], args[3], args[4], args[5], args[6],
-                   args[7], args[8], args[9]);
+    ctx->r2 = reg_of(fn::sound_play_3d_impl(rdram, ctx, 0, args[0], args[1], args[2], args[3], args[4], args[5],
+                                            args[6], args[7], args[8], args[9]));
 }
 
 RECOMP_FUNC void sound_cb_random_chirp(uint8_t* rdram, recomp_context* ctx) {
@@ -389,8 +395,8 @@ RECOMP_FUNC void sound_cb_random_chirp(uint8_t* rdram, recomp_context* ctx) {
             store(rdram, c.slot, ps::data1, static_cast<uint32_t>(left));
             silence();
         } else {
-            store(rdram, c.slot, ps::data1, (U32(call_address(rdram, ctx, audio_ext::rand_u32)) & 0x7F) | 0x80);
-            write_u16(rdram, c.id, static_cast<uint16_t>(chirp_first_id + U32(call_address(rdram, ctx, audio_ext::rand_u32)) % 3));
+            store(rdram, c.slot, ps::data1, (U32(fn::rand_u32(rdram, ctx)) & 0x7F) | 0x80);
+            write_u16(rdram, c.id, static_cast<uint16_t>(chirp_first_id + U32(fn::rand_u32(rdram, ctx)) % 3));
         }
     }
     ctx->r2 = 0;
@@ -427,8 +433,9 @@ RECOMP_FUNC void sound_cb_delayed_one_shot(uint8_t* rdram, recomp_context* ctx) 
     }
     const uint32_t volume = read_u32(rdram, c.volume);
     if (volume != 0) {
-        call(rdram, ctx, sound_play, load(rdram, c.slot, ps::data2), volume & 0xFFFF, read_u32(rdram, c.pan) & 0xFF,
-             static_cast<uint32_t>(int32_t{static_cast<int16_t>(read_u32(rdram, c.pitch))}), read_u32(rdram, c.fx));
+        fn::sound_play(rdram, ctx, load(rdram, c.slot, ps::data2), volume & 0xFFFF, read_u32(rdram, c.pan) & 0xFF,
+                       static_cast<uint32_t>(int32_t{static_cast<int16_t>(read_u32(rdram, c.pitch))}),
+                       read_u32(rdram, c.fx));
     }
     ctx->r2 = 1;
 }
@@ -436,9 +443,9 @@ RECOMP_FUNC void sound_cb_delayed_one_shot(uint8_t* rdram, recomp_context* ctx) 
 RECOMP_FUNC void sound_frame_update(uint8_t* rdram, recomp_context* ctx) {
     if (read_u8(rdram, audio_at::sound_paused) == 0 && read_u8(rdram, audio_at::sound_paused_last) == 0) {
         sound_listeners_refresh(rdram);
-        call(rdram, ctx, sound_pending_stops_update);
-        call(rdram, ctx, sound_positional_update, audio_at::sound_positional_slots, audio_at::sound_positional_count, 0,
-             slot_count(rdram));
+        fn::sound_pending_stops_update(rdram, ctx);
+        fn::sound_positional_update(rdram, ctx, audio_at::sound_positional_slots, ptr(audio_at::sound_positional_count),
+                                    0, slot_count(rdram));
         pack_slots(rdram);
     }
     sound_group_volume_step(rdram, ctx);

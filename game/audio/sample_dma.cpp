@@ -3,7 +3,7 @@
 #include "game/audio/links.h"
 #include "game/audio/names.h"
 #include "game/frame.h"
-#include "game/kernel/external_routines.h"
+#include "game/sections/console_library.h"
 
 namespace game {
 
@@ -39,7 +39,7 @@ void put_after(uint8_t* rdram, RecordField<uint32_t> list, vaddr after, vaddr r)
 }
 
 uint32_t physical(uint8_t* rdram, recomp_context* ctx, vaddr address) {
-    return U32(call_address(rdram, ctx, at::virtual_to_physical_recomp, address));
+    return U32(fn::virtual_to_physical_recomp(rdram, ctx, address));
 }
 
 } // namespace
@@ -51,7 +51,7 @@ RECOMP_FUNC void sample_dma_setup(uint8_t* rdram, recomp_context* ctx) {
         write_u8(rdram, audio_at::sample_dma_state + state::initialised, 1);
     }
     write_u32(rdram, U32(ctx->r4), 0);
-    ctx->r2 = audio_at::sample_dma_fetch;
+    ctx->r2 = fn::sample_dma_fetch.address;
 }
 
 RECOMP_FUNC void sample_dma_fetch(uint8_t* rdram, recomp_context* ctx) {
@@ -82,8 +82,8 @@ RECOMP_FUNC void sample_dma_fetch(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, r, buf::start, address & ~1u);
     store(rdram, r, buf::last_use, frame);
     const vaddr buffer = load(rdram, r, buf::buffer);
-    call_address(rdram, ctx, at::pi_start_dma_recomp, audio_at::sample_dma_io + io_message_size * started, 1u, 0u,
-                 address & ~1u, buffer, buf::window, audio_at::sample_dma_queue);
+    fn::pi_start_dma_recomp(rdram, ctx, into(audio_at::sample_dma_io + io_message_size * started), 1u, 0u, address & ~1u,
+                            into(buffer), buf::window, ptr(audio_at::sample_dma_queue));
     write_u32(rdram, audio_at::sample_dma_transfers, started + 1);
     ctx->r2 = physical(rdram, ctx, buffer) + (address & 1);
 }
@@ -93,10 +93,9 @@ RECOMP_FUNC void sample_dma_new_frame(uint8_t* rdram, recomp_context* ctx) {
         const StackFrame frame(ctx, 8);
         const vaddr message = frame.at(0);
         for (uint32_t i = 0, n = read_u32(rdram, audio_at::sample_dma_transfers); i < n; i++) {
-            if (S32(call_address(rdram, ctx, at::message_receive_recomp, audio_at::sample_dma_queue, message,
-                                 receive_polling)) == -1) {
-                call_address(rdram, ctx, at::message_receive_recomp, audio_at::sample_dma_queue, message,
-                             receive_blocking);
+            if (S32(fn::message_receive_recomp(rdram, ctx, into(audio_at::sample_dma_queue), into(message),
+                                               receive_polling)) == -1) {
+                fn::message_receive_recomp(rdram, ctx, into(audio_at::sample_dma_queue), into(message), receive_blocking);
             }
         }
     }
@@ -114,7 +113,7 @@ RECOMP_FUNC void sample_dma_new_frame(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void audio_stop(uint8_t* rdram, recomp_context* ctx) {
     if (read_u8(rdram, audio_at::audio_started) != 0) {
-        call_address(rdram, ctx, at::thread_stop_recomp, audio_at::audio_thread);
+        fn::thread_stop_recomp(rdram, ctx, into(audio_at::audio_thread));
     }
 }
 

@@ -36,7 +36,7 @@ constexpr uint32_t fatal_codebook_outside_ram = 0x0F000003;
 
 vaddr decode(uint8_t* rdram, recomp_context* ctx, vaddr cmd, vaddr pv, int32_t samples, int32_t bytes, uint32_t out,
              uint32_t flags) {
-    return U32(call(rdram, ctx, adpcm_decode_chunk, cmd, pv, samples, bytes, out, 0, flags));
+    return U32(fn::adpcm_decode_chunk(rdram, ctx, ptr(cmd), into(pv), samples, bytes, out, 0, flags));
 }
 
 vaddr clear(uint8_t* rdram, vaddr cmd, uint32_t at, uint32_t bytes) {
@@ -49,7 +49,7 @@ RECOMP_FUNC void voice_pull_resampled(uint8_t* rdram, recomp_context* ctx) {
     const vaddr pv = U32(ctx->r4);
     const vaddr out = U32(ctx->r5);
     vaddr cmd = U32(ctx->r7);
-    cmd = U32(call(rdram, ctx, resample_pull, pv, out, cmd));
+    cmd = U32(fn::resample_pull(rdram, ctx, into(pv), ptr(out), ptr(cmd)));
     const uint32_t buffer_at = read_u16(rdram, out);
 
     // Gain groups 1-63 normalise the voice alone: the gain raises by n + 1
@@ -66,7 +66,7 @@ RECOMP_FUNC void voice_pull_resampled(uint8_t* rdram, recomp_context* ctx) {
     if (load(rdram, pv, pvoice::filter_resonance) > 0) {
         const vaddr filter = pv + pvoice::filter;
         if (load(rdram, pv, pvoice::filter_flags) != 0) {
-            call(rdram, ctx, filter_compute_coefs, filter, float_bits(voice_filter_rate));
+            fn::filter_compute_coefs(rdram, ctx, into(filter), voice_filter_rate);
         }
         cmd = emit(rdram, cmd, op_word(Op::load_codebook, 32), physical(rdram, ctx, pv + pvoice::filter_coefficients));
         if (load(rdram, pv, pvoice::filter_flags) == filter_changed) store(rdram, pv, pvoice::filter_flags, 0);
@@ -88,7 +88,7 @@ RECOMP_FUNC void resample_pull(uint8_t* rdram, recomp_context* ctx) {
     frame.set(rdram, in, buffer::decoded);
 
     if (load(rdram, pv, pvoice::unity_pitch) != 0) {
-        cmd = U32(call(rdram, ctx, adpcm_pull, pv, frame.at(in), chunk_samples, cmd));
+        cmd = U32(fn::adpcm_pull(rdram, ctx, into(pv), into(frame.at(in)), chunk_samples, ptr(cmd)));
         const uint32_t from = static_cast<uint16_t>(frame.get(rdram, in));
         cmd = emit(rdram, cmd, op_word(Op::move_buffer, from), (static_cast<uint32_t>(read_u16(rdram, out)) << 16) + buffer::bytes);
         ctx->r2 = reg_of(cmd);
@@ -104,7 +104,7 @@ RECOMP_FUNC void resample_pull(uint8_t* rdram, recomp_context* ctx) {
     const int32_t samples = trunc_w_s(wanted);
     store(rdram, pv, pvoice::resampler_carry, wanted - static_cast<float>(samples));
 
-    cmd = U32(call(rdram, ctx, adpcm_pull, pv, frame.at(in), samples, cmd));
+    cmd = U32(fn::adpcm_pull(rdram, ctx, into(pv), into(frame.at(in)), samples, ptr(cmd)));
     const uint32_t pitch = U32(trunc_w_s(ratio * 32768.0f));
     const uint32_t state = physical(rdram, ctx, load(rdram, pv, pvoice::resampler_state));
     const uint32_t from = static_cast<uint16_t>(frame.get(rdram, in));
@@ -132,7 +132,7 @@ RECOMP_FUNC void adpcm_pull(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t book = load(rdram, table, wave_table::codebook) + codebook::entries;
     if ((book & 0x1FFFFFFF) > ram_limit) {
         write_u32(rdram, run_phase, fatal_codebook_outside_ram);
-        ctx->r31 = reg_of(audio_at::adpcm_pull);
+        ctx->r31 = reg_of(fn::adpcm_pull.address);
         fatal_error_trap_boot(rdram, ctx);
     }
     cmd = emit(rdram, cmd, op_word(Op::load_codebook, U32(load(rdram, pv, pvoice::codebook_size)) & 0xFFFFFF),
@@ -277,7 +277,8 @@ RECOMP_FUNC void adpcm_set_param(uint8_t* rdram, recomp_context* ctx) {
         store(rdram, pv, pvoice::loop_start, load(rdram, loop, loop_record::start));
         store(rdram, pv, pvoice::loop_end, load(rdram, loop, loop_record::end));
         store(rdram, pv, pvoice::loop_count, load(rdram, loop, loop_record::count));
-        call(rdram, ctx, bcopy, loop + loop_record::state, load(rdram, pv, pvoice::loop_state), loop_record::state_bytes);
+        fn::bcopy(rdram, ctx, ptr(loop + loop_record::state), into(load(rdram, pv, pvoice::loop_state)),
+                  loop_record::state_bytes);
     } else {
         store(rdram, pv, pvoice::loop_start, 0);
         store(rdram, pv, pvoice::loop_end, 0);
@@ -292,7 +293,7 @@ RECOMP_FUNC void resampler_set_param(uint8_t* rdram, recomp_context* ctx) {
     switch (parameter) {
     case param_reset:
         store(rdram, pv, pvoice::filter_resonance, 0);
-        call(rdram, ctx, adpcm_set_param, pv, param_reset, value);
+        fn::adpcm_set_param(rdram, ctx, into(pv), param_reset, value);
         break;
     case param_gain_group:
         store(rdram, pv, pvoice::gain_group, value);
@@ -306,7 +307,7 @@ RECOMP_FUNC void resampler_set_param(uint8_t* rdram, recomp_context* ctx) {
         store(rdram, pv, pvoice::filter_flags, load(rdram, pv, pvoice::filter_flags) | filter_changed);
         break;
     default:
-        call(rdram, ctx, adpcm_set_param, pv, parameter, value);
+        fn::adpcm_set_param(rdram, ctx, into(pv), parameter, value);
         break;
     }
     ctx->r2 = 0;

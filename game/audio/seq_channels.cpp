@@ -11,7 +11,8 @@
 #include "game/audio/synth_access.h"
 #include "game/audio/voices.h"
 #include "game/host_hooks.h"
-#include "game/kernel/external_routines.h"
+#include "game/audio/speech.h"
+#include "game/sections/console_library.h"
 
 namespace game {
 
@@ -82,13 +83,13 @@ RECOMP_FUNC void channel_init_all(uint8_t* rdram, recomp_context* ctx) {
     const vaddr p = U32(ctx->r4);
     for (uint32_t c = 0; c < load(rdram, p, sp::channel_count); c++) {
         store(rdram, channel_of(rdram, p, c), ch_::instrument, 0);
-        call(rdram, ctx, channel_init, p, c);
+        fn::channel_init(rdram, ctx, ptr(p), c);
     }
 }
 
 RECOMP_FUNC void seq_player_init_channels(uint8_t* rdram, recomp_context* ctx) {
     const vaddr p = U32(ctx->r4);
-    for (uint32_t c = 0; c < load(rdram, p, sp::channel_count); c++) call(rdram, ctx, channel_init, p, c);
+    for (uint32_t c = 0; c < load(rdram, p, sp::channel_count); c++) fn::channel_init(rdram, ctx, ptr(p), c);
 }
 
 RECOMP_FUNC void seq_note_volume(uint8_t* rdram, recomp_context* ctx) {
@@ -131,9 +132,9 @@ RECOMP_FUNC void voice_state_fx_mix(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void channel_update_volumes(uint8_t* rdram, recomp_context* ctx) {
     const vaddr p = U32(ctx->r4);
     for_channel_notes(rdram, p, static_cast<uint8_t>(ctx->r5), false, [&](vaddr vs) {
-        const uint32_t volume = U32(call(rdram, ctx, seq_note_volume, vs, p));
-        const uint32_t time = U32(call(rdram, ctx, voice_time_left, vs, load(rdram, p, sp::time)));
-        call(rdram, ctx, voice_set_volume, voice_of(vs), volume, time);
+        const uint32_t volume = U32(fn::seq_note_volume(rdram, ctx, ptr(vs), ptr(p)));
+        const uint32_t time = U32(fn::voice_time_left(rdram, ctx, ptr(vs), load(rdram, p, sp::time)));
+        fn::voice_set_volume(rdram, ctx, voice_of(vs), volume, time);
     });
 }
 
@@ -145,7 +146,7 @@ RECOMP_FUNC void channel_update_filter(uint8_t* rdram, recomp_context* ctx) {
     const float bend = load(rdram, c, ch_::bend_ratio);
     const uint8_t resonance = load(rdram, c, ch_::resonance);
     for_channel_notes(rdram, p, channel, true, [&](vaddr vs) {
-        call(rdram, ctx, voice_set_filter_resonance, voice_of(vs), resonance);
+        fn::voice_set_filter_resonance(rdram, ctx, voice_of(vs), resonance);
         if (resonance == 0) return;
         const vaddr km = key_map_of(rdram, vs);
         if (!in_ram(km, 6)) {
@@ -153,23 +154,23 @@ RECOMP_FUNC void channel_update_filter(uint8_t* rdram, recomp_context* ctx) {
             return;
         }
         const int32_t n = offset + int32_t{load(rdram, vs, vs_::key)} - load(rdram, km, key_map::key_base);
-        call(rdram, ctx, semitones_to_ratio, n);
+        fn::semitones_to_ratio(rdram, ctx, n);
         const float cutoff = ctx->f0.fl * filter_base_hz * bend;
-        call(rdram, ctx, voice_set_filter_cutoff, voice_of(vs), float_bits(cutoff));
+        fn::voice_set_filter_cutoff(rdram, ctx, voice_of(vs), float_bits(cutoff));
     });
 }
 
 RECOMP_FUNC void ctl_channel_volume(uint8_t* rdram, recomp_context* ctx) {
     const Handler h = handler_args(rdram, ctx);
     store(rdram, h.ch, ch_::volume, h.value);
-    call(rdram, ctx, channel_update_volumes, h.player, h.channel);
+    fn::channel_update_volumes(rdram, ctx, ptr(h.player), h.channel);
 }
 
 RECOMP_FUNC void ctl_channel_pan(uint8_t* rdram, recomp_context* ctx) {
     const Handler h = handler_args(rdram, ctx);
     store(rdram, h.ch, ch_::pan, h.value);
     for_channel_notes(rdram, h.player, h.channel, true, [&](vaddr vs) {
-        call(rdram, ctx, voice_set_pan, voice_of(vs), U32(call(rdram, ctx, seq_note_pan, vs, h.player)));
+        fn::voice_set_pan(rdram, ctx, voice_of(vs), U32(fn::seq_note_pan(rdram, ctx, ptr(vs), ptr(h.player))));
     });
 }
 
@@ -184,7 +185,7 @@ RECOMP_FUNC void ctl_marker_message(uint8_t* rdram, recomp_context* ctx) {
     if (queue == 0) return;
     const uint32_t due = read_u32(rdram, h.player + audio_client::due);
     const uint32_t message = ((due << 5) & ~0xFFu) | 0x10 | (h.value & 7);
-    call_address(rdram, ctx, at::message_send_recomp, queue, message, 0u);
+    fn::message_send_recomp(rdram, ctx, into(queue), message, 0u);
 }
 
 RECOMP_FUNC void ctl_program_bank(uint8_t* rdram, recomp_context* ctx) {
@@ -195,20 +196,20 @@ RECOMP_FUNC void ctl_program_bank(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void ctl_filter_resonance(uint8_t* rdram, recomp_context* ctx) {
     const Handler h = handler_args(rdram, ctx);
     store(rdram, h.ch, ch_::resonance, h.value);
-    call(rdram, ctx, channel_update_filter, h.player, h.channel);
+    fn::channel_update_filter(rdram, ctx, ptr(h.player), h.channel);
 }
 
 RECOMP_FUNC void seq_ctl_filter_offset(uint8_t* rdram, recomp_context* ctx) {
     const Handler h = handler_args(rdram, ctx);
     store(rdram, h.ch, ch_::cutoff_offset, h.value);
-    call(rdram, ctx, channel_update_filter, h.player, h.channel);
+    fn::channel_update_filter(rdram, ctx, ptr(h.player), h.channel);
 }
 
 RECOMP_FUNC void ctl_gain_group(uint8_t* rdram, recomp_context* ctx) {
     const Handler h = handler_args(rdram, ctx);
     store(rdram, h.ch, ch_::gain_group, h.value);
     for_channel_notes(rdram, h.player, h.channel, true,
-                      [&](vaddr vs) { call(rdram, ctx, voice_set_gain_group, voice_of(vs), h.value); });
+                      [&](vaddr vs) { fn::voice_set_gain_group(rdram, ctx, voice_of(vs), h.value); });
 }
 
 RECOMP_FUNC void ctl_sustain(uint8_t* rdram, recomp_context* ctx) {
@@ -233,7 +234,7 @@ RECOMP_FUNC void ctl_sustain(uint8_t* rdram, recomp_context* ctx) {
                            : in_ram(env, 12)                     ? load(rdram, env, envelope::release)
                                                                  : 0;
             if (time < shortest_pedal_release) time = shortest_pedal_release;
-            call(rdram, ctx, voice_release, h.player, voice_of(vs), time);
+            fn::voice_release(rdram, ctx, ptr(h.player), into(voice_of(vs)), time);
         }
     }
 }
@@ -243,7 +244,7 @@ RECOMP_FUNC void ctl_fx_flag(uint8_t* rdram, recomp_context* ctx) {
     const uint8_t mix = load(rdram, h.ch, ch_::fx_mix);
     store(rdram, h.ch, ch_::fx_mix, (mix & 0x7F) | ((h.value & 1) << 7));
     for_channel_notes(rdram, h.player, h.channel, false, [&](vaddr vs) {
-        call(rdram, ctx, voice_set_fx_mix, voice_of(vs), U32(call(rdram, ctx, voice_state_fx_mix, vs, h.player)));
+        fn::voice_set_fx_mix(rdram, ctx, voice_of(vs), U32(fn::voice_state_fx_mix(rdram, ctx, ptr(vs), ptr(h.player))));
     });
 }
 
@@ -252,7 +253,7 @@ RECOMP_FUNC void seq_ctl_fx_mix(uint8_t* rdram, recomp_context* ctx) {
     const uint8_t flag = load(rdram, h.ch, ch_::fx_mix) >> 7;
     store(rdram, h.ch, ch_::fx_mix, (h.value & 0x7F) | (flag << 7));
     // The push keeps the flag: it takes it as bit 0 of its value.
-    call(rdram, ctx, ctl_fx_flag, h.player, h.event, h.channel, flag);
+    fn::ctl_fx_flag(rdram, ctx, h.player, h.event, h.channel, flag);
 }
 
 RECOMP_FUNC void ctl_fx_bus(uint8_t* rdram, recomp_context* ctx) {
@@ -270,7 +271,7 @@ RECOMP_FUNC void ctl_speech_bank(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void ctl_speech_play(uint8_t* rdram, recomp_context* ctx) {
     const Handler h = handler_args(rdram, ctx);
     const uint32_t speech = h.value + 100u * load(rdram, h.player, sp::speech_bank);
-    call_address(rdram, ctx, audio_at::sound_play_speech, speech, 0x7FFFu, 64u);
+    fn::sound_play_speech(rdram, ctx, speech, 0x7FFFu, 64u);
 }
 
 RECOMP_FUNC void ctl_level_slide(uint8_t* rdram, recomp_context* ctx) {
@@ -286,7 +287,7 @@ RECOMP_FUNC void ctl_level_slide(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, h.ch, ch_::level_target, h.value);
     if (level != target) return;  // a slide is running: it takes the new target
     store(rdram, h.event, audio_event::data1, slide_step_controller);
-    call(rdram, ctx, seq_fade_step, h.player, h.event, h.channel, h.value);
+    fn::seq_fade_step(rdram, ctx, h.player, h.event, h.channel, h.value);
 }
 
 RECOMP_FUNC void seq_fade_step(uint8_t* rdram, recomp_context* ctx) {
@@ -318,10 +319,10 @@ RECOMP_FUNC void seq_fade_step(uint8_t* rdram, recomp_context* ctx) {
         EventOnStack again(rdram, ctx, seq_type::midi);
         for (uint32_t w = 4; w < audio_event::size; w += 4) write_u32(rdram, again.at() + w, read_u32(rdram, h.event + w));
         const float unit = static_cast<float>(static_cast<int32_t>(load(rdram, h.player, sp::usec_per_tick) * 100u));
-        call(rdram, ctx, event_post, queue_of(h.player), again.at(), truncate(unit * k), post_request);
+        fn::event_post(rdram, ctx, queue_of(h.player), ptr(again.at()), truncate(unit * k), post_request);
     }
     set_mask_bit(rdram, h.player, h.channel, level != 0);
-    call(rdram, ctx, channel_update_volumes, h.player, h.channel);
+    fn::channel_update_volumes(rdram, ctx, ptr(h.player), h.channel);
 }
 
 RECOMP_FUNC void seq_ctl_fade_flags(uint8_t* rdram, recomp_context* ctx) {
@@ -334,7 +335,7 @@ RECOMP_FUNC void seq_ctl_gate(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, h.ch, ch_::level, h.value);
     store(rdram, h.ch, ch_::level_target, h.value);
     set_mask_bit(rdram, h.player, h.channel, h.value != 0);
-    call(rdram, ctx, channel_update_volumes, h.player, h.channel);
+    fn::channel_update_volumes(rdram, ctx, ptr(h.player), h.channel);
 }
 
 } // namespace game

@@ -13,7 +13,7 @@
 #include "game/audio/synth_access.h"
 #include "game/audio/synthesizer.h"
 #include "game/audio/voices.h"
-#include "game/kernel/external_routines.h"
+#include "game/sections/console_library.h"
 
 namespace game {
 
@@ -44,7 +44,7 @@ constexpr RecordField<uint8_t> channel_count{0x08}, debug_flags{0x09};
 } // namespace config
 
 void post(uint8_t* rdram, recomp_context* ctx, vaddr player, vaddr event, int32_t delay, uint32_t flags) {
-    call(rdram, ctx, event_post, queue_of(player), event, delay, flags);
+    fn::event_post(rdram, ctx, queue_of(player), ptr(event), delay, flags);
 }
 
 // A control event with up to two payload words, posted as the game's
@@ -67,22 +67,22 @@ void post_midi(uint8_t* rdram, recomp_context* ctx, vaddr player, uint8_t status
 }
 
 float cents_ratio(uint8_t* rdram, recomp_context* ctx, int32_t cents) {
-    call(rdram, ctx, cents_to_ratio, cents);
+    fn::cents_to_ratio(rdram, ctx, cents);
     return ctx->f0.fl;
 }
 float semitone_ratio(uint8_t* rdram, recomp_context* ctx, int32_t n) {
-    call(rdram, ctx, semitones_to_ratio, n);
+    fn::semitones_to_ratio(rdram, ctx, n);
     return ctx->f0.fl;
 }
 
 uint32_t note_volume(uint8_t* rdram, recomp_context* ctx, vaddr vs, vaddr p) {
-    return U32(call(rdram, ctx, seq_note_volume, vs, p));
+    return U32(fn::seq_note_volume(rdram, ctx, ptr(vs), ptr(p)));
 }
 uint32_t time_left(uint8_t* rdram, recomp_context* ctx, vaddr vs, vaddr p) {
-    return U32(call(rdram, ctx, voice_time_left, vs, load(rdram, p, sp::time)));
+    return U32(fn::voice_time_left(rdram, ctx, ptr(vs), load(rdram, p, sp::time)));
 }
 void refresh_volume(uint8_t* rdram, recomp_context* ctx, vaddr vs, vaddr p) {
-    call(rdram, ctx, voice_set_volume, voice_of(vs), note_volume(rdram, ctx, vs, p), time_left(rdram, ctx, vs, p));
+    fn::voice_set_volume(rdram, ctx, voice_of(vs), note_volume(rdram, ctx, vs, p), time_left(rdram, ctx, vs, p));
 }
 
 vaddr key_map_of(uint8_t* rdram, vaddr vs) { return load(rdram, load(rdram, vs, vs_::sound), bank_sound::key_map); }
@@ -92,15 +92,16 @@ void refresh_cutoff(uint8_t* rdram, recomp_context* ctx, vaddr vs, vaddr c, floa
     const int32_t n = (int32_t{load(rdram, c, ch_::cutoff_offset)} - 0x40) +
                       (int32_t{load(rdram, vs, vs_::key)} - load(rdram, key_map_of(rdram, vs), key_map::key_base));
     const float cutoff = semitone_ratio(rdram, ctx, n) * 440.0f * factor;
-    call(rdram, ctx, voice_set_filter_cutoff, voice_of(vs), float_bits(cutoff));
+    fn::voice_set_filter_cutoff(rdram, ctx, voice_of(vs), float_bits(cutoff));
 }
 
 // Stops and frees a note voice with its oscillators.
 void end_note(uint8_t* rdram, recomp_context* ctx, vaddr p, vaddr voice) {
-    call(rdram, ctx, voice_stop, voice);
-    call(rdram, ctx, voice_free, voice);
-    if (load(rdram, state_of(voice), vs_::osc_flags) != 0) call(rdram, ctx, event_cancel_for, p, state_of(voice));
-    call(rdram, ctx, voice_state_free, p, voice);
+    fn::voice_stop(rdram, ctx, voice);
+    fn::voice_free(rdram, ctx, into(voice));
+    if (load(rdram, state_of(voice), vs_::osc_flags) != 0) fn::event_cancel_for(rdram, ctx, ptr(p),
+                                                                                into(state_of(voice)));
+    fn::voice_state_free(rdram, ctx, into(p), voice);
 }
 
 template <typename F>
@@ -113,7 +114,7 @@ void for_each_note(uint8_t* rdram, vaddr p, F&& f) {
 
 void send_report(uint8_t* rdram, recomp_context* ctx, vaddr p, uint32_t message) {
     const vaddr queue = load(rdram, p, sp::marker_queue);
-    call_address(rdram, ctx, at::message_send_recomp, queue, message, 0u);
+    fn::message_send_recomp(rdram, ctx, into(queue), message, 0u);
 }
 
 // A note-off after a note's duration; the delay is kept as the channel's
@@ -151,7 +152,7 @@ float start_oscillator(uint8_t* rdram, recomp_context* ctx, vaddr p, vaddr vs, v
 
 void note_on(uint8_t* rdram, recomp_context* ctx, vaddr p, vaddr event, uint8_t channel, uint8_t key, uint8_t velocity) {
     const vaddr c = channel_of(rdram, p, channel);
-    const vaddr sound = U32(call(rdram, ctx, sound_lookup, p, key, velocity, channel));
+    const vaddr sound = U32(fn::sound_lookup(rdram, ctx, ptr(p), key, velocity, channel));
     if (sound == 0) return;
     const vaddr env = load(rdram, sound, bank_sound::envelope);
     const vaddr km = load(rdram, sound, bank_sound::key_map);
@@ -160,7 +161,7 @@ void note_on(uint8_t* rdram, recomp_context* ctx, vaddr p, vaddr event, uint8_t 
         sound_outside.report(sound);
         return;
     }
-    const vaddr vs = U32(call(rdram, ctx, voice_state_alloc, p, key, velocity, channel));
+    const vaddr vs = U32(fn::voice_state_alloc(rdram, ctx, into(p), key, velocity, channel));
     if (vs == 0) return;
     {
         const StackFrame frame(ctx, 0x10);
@@ -168,7 +169,7 @@ void note_on(uint8_t* rdram, recomp_context* ctx, vaddr p, vaddr event, uint8_t 
         frame.set(rdram, voice_config::fx_bus, load(rdram, c, ch_::fx_bus));
         frame.set(rdram, voice_config::unity_pitch, 0);
         frame.set(rdram, voice_config::release_handle, 0);
-        call(rdram, ctx, synth_alloc_voice, voice_of(vs), frame.at(0));
+        fn::synth_alloc_voice(rdram, ctx, into(voice_of(vs)), ptr(frame.at(0)));
     }
     store(rdram, vs, vs_::sound, sound);
     store(rdram, vs, vs_::phase, vs_::attack);
@@ -198,15 +199,15 @@ void note_on(uint8_t* rdram, recomp_context* ctx, vaddr p, vaddr event, uint8_t 
 
     const float bend = load(rdram, c, ch_::bend_ratio);
     const float pitch = key_ratio * bend * vib;
-    const uint32_t fx = U32(call(rdram, ctx, voice_state_fx_mix, vs, p));
+    const uint32_t fx = U32(fn::voice_state_fx_mix(rdram, ctx, ptr(vs), ptr(p)));
     const uint8_t resonance = load(rdram, c, ch_::resonance);
     const float cutoff = resonance == 0 ? 127.0f
                                         : semitone_ratio(rdram, ctx, (int32_t{load(rdram, c, ch_::cutoff_offset)} - 0x40) +
                                                                          cents / 100) * 440.0f * bend;
-    const uint32_t pan = U32(call(rdram, ctx, seq_note_pan, vs, p));
+    const uint32_t pan = U32(fn::seq_note_pan(rdram, ctx, ptr(vs), ptr(p)));
     const uint32_t volume = note_volume(rdram, ctx, vs, p);
-    call(rdram, ctx, voice_start, voice_of(vs), wave, float_bits(pitch), volume, pan, fx, resonance, float_bits(cutoff),
-         load(rdram, c, ch_::gain_group), attack);
+    fn::voice_start(rdram, ctx, ptr(voice_of(vs)), wave, pitch, volume, pan, fx, resonance, cutoff,
+                    load(rdram, c, ch_::gain_group), attack);
 
     EventOnStack decay(rdram, ctx, seq_type::decay);
     store(rdram, decay.at(), ev::word4, voice_of(vs));
@@ -225,7 +226,7 @@ void note_on(uint8_t* rdram, recomp_context* ctx, vaddr p, vaddr event, uint8_t 
 
 void note_off(uint8_t* rdram, recomp_context* ctx, vaddr p, uint8_t channel, uint8_t key) {
     const vaddr c = channel_of(rdram, p, channel);
-    const vaddr vs = U32(call(rdram, ctx, voice_state_find, p, key, channel));
+    const vaddr vs = U32(fn::voice_state_find(rdram, ctx, ptr(p), key, channel));
     if (vs == 0) return;
     if (load(rdram, vs, vs_::sustain) == vs_::held) {
         store(rdram, vs, vs_::sustain, vs_::off_while_held);
@@ -234,7 +235,7 @@ void note_off(uint8_t* rdram, recomp_context* ctx, vaddr p, uint8_t channel, uin
         const vaddr env = load(rdram, load(rdram, vs, vs_::sound), bank_sound::envelope);
         const int32_t time =
             load(rdram, c, ch_::override) != 0 ? load(rdram, c, ch_::release_time) : load(rdram, env, envelope::release);
-        call(rdram, ctx, voice_release, p, voice_of(vs), time);
+        fn::voice_release(rdram, ctx, ptr(p), into(voice_of(vs)), time);
     }
     const uint8_t report = load(rdram, c, ch_::report_flags);
     if ((report & 2) && load(rdram, p, sp::marker_queue) != 0) {
@@ -303,7 +304,7 @@ void handle(uint8_t* rdram, recomp_context* ctx, vaddr p, vaddr e) {
             if (load(rdram, vs, vs_::phase) == vs_::attack) store(rdram, vs, vs_::phase, vs_::decay);
             store(rdram, vs, vs_::phase_end, low32(int64_t{load(rdram, p, sp::time)} + time));
             store(rdram, vs, vs_::phase_volume, read_u8(rdram, e + 0x0C));
-            call(rdram, ctx, voice_set_volume, voice, note_volume(rdram, ctx, vs, p), time);
+            fn::voice_set_volume(rdram, ctx, voice, note_volume(rdram, ctx, vs, p), time);
             break;
         }
         case seq_type::tempo:
@@ -326,11 +327,11 @@ void handle(uint8_t* rdram, recomp_context* ctx, vaddr p, vaddr e) {
         case seq_type::sequence:
             store(rdram, p, sp::sequence, load(rdram, e, ev::word4));
             store(rdram, p, sp::channel_mask, 0xFFFF);
-            if (load(rdram, p, sp::bank) != 0) call(rdram, ctx, seq_player_init_channels, p, load(rdram, p, sp::bank));
+            if (load(rdram, p, sp::bank) != 0) fn::seq_player_init_channels(rdram, ctx, ptr(p));
             break;
         case seq_type::bank:
             store(rdram, p, sp::bank, load(rdram, e, ev::word4));
-            call(rdram, ctx, seq_player_init_channels, p, load(rdram, p, sp::bank));
+            fn::seq_player_init_channels(rdram, ctx, ptr(p));
             break;
         case seq_type::play: {
             const uint32_t old = load(rdram, p, sp::state);
@@ -338,7 +339,7 @@ void handle(uint8_t* rdram, recomp_context* ctx, vaddr p, vaddr e) {
             if (old == seq_state::playing || seq == 0) break;
             store(rdram, p, sp::state, seq_state::playing);
             const StackFrame frame(ctx, 0x10);
-            if (call(rdram, ctx, cseq_next_delta, seq, frame.at(0)) == 0) break;
+            if (fn::cseq_next_delta(rdram, ctx, into(seq), into(frame.at(0))) == 0) break;
             const int32_t delay = old == seq_state::paused
                                       ? S32(load(rdram, p, sp::paused_delta))
                                       : low32(int64_t{read_u32(rdram, frame.at(0))} * load(rdram, p, sp::usec_per_tick));
@@ -349,7 +350,8 @@ void handle(uint8_t* rdram, recomp_context* ctx, vaddr p, vaddr e) {
         case seq_type::pause:
             if (load(rdram, p, sp::state) != seq_state::playing) break;
             store(rdram, p, sp::state, seq_state::paused);
-            store(rdram, p, sp::paused_delta, U32(call(rdram, ctx, event_queue_flush_type, queue_of(p), seq_type::next_event)));
+            store(rdram, p, sp::paused_delta, U32(fn::event_queue_flush_type(rdram, ctx, ptr(queue_of(p)),
+                                                                             seq_type::next_event)));
             break;
         case seq_type::stop_done:
             if (load(rdram, p, sp::state) != seq_state::stopping) break;
@@ -361,11 +363,11 @@ void handle(uint8_t* rdram, recomp_context* ctx, vaddr p, vaddr e) {
             const uint32_t state = load(rdram, p, sp::state);
             if (state != seq_state::playing && state != seq_state::paused) break;
             for (uint16_t type : {seq_type::next_event, seq_type::note_off, seq_type::midi}) {
-                call(rdram, ctx, event_queue_flush_type, queue_of(p), type);
+                fn::event_queue_flush_type(rdram, ctx, ptr(queue_of(p)), type);
             }
             for_each_note(rdram, p, [&](vaddr vs) {
-                if (call(rdram, ctx, voice_cancel_end, p, voice_of(vs), stop_fade_usec) != 0) {
-                    call(rdram, ctx, voice_release, p, voice_of(vs), stop_fade_usec);
+                if (fn::voice_cancel_end(rdram, ctx, p, voice_of(vs), stop_fade_usec) != 0) {
+                    fn::voice_release(rdram, ctx, ptr(p), into(voice_of(vs)), stop_fade_usec);
                 }
             });
             for (uint32_t i = 0; i < load(rdram, p, sp::channel_count); i++) {
@@ -394,7 +396,7 @@ void handle(uint8_t* rdram, recomp_context* ctx, vaddr p, vaddr e) {
                 const vaddr c = channel_of(rdram, p, load(rdram, vs, vs_::channel));
                 store(rdram, vs, vs_::vibrato, v);
                 const float bend = load(rdram, c, ch_::bend_ratio);
-                call(rdram, ctx, voice_set_pitch, voice_of(vs), float_bits(load(rdram, vs, vs_::key_ratio) * v * bend));
+                fn::voice_set_pitch(rdram, ctx, voice_of(vs), float_bits(load(rdram, vs, vs_::key_ratio) * v * bend));
                 if (load(rdram, c, ch_::resonance) != 0) refresh_cutoff(rdram, ctx, vs, c, bend * v);
             }
             post(rdram, ctx, p, e, delay, post_own);
@@ -405,7 +407,7 @@ void handle(uint8_t* rdram, recomp_context* ctx, vaddr p, vaddr e) {
             store(rdram, p, sp::fx_send_scale, bits_float(load(rdram, e, ev::word8)));
             for_each_note(rdram, p, [&](vaddr vs) {
                 if (load(rdram, vs, vs_::phase) == vs_::released) return;
-                call(rdram, ctx, voice_set_fx_mix, voice_of(vs), U32(call(rdram, ctx, voice_state_fx_mix, vs, p)));
+                fn::voice_set_fx_mix(rdram, ctx, voice_of(vs), U32(fn::voice_state_fx_mix(rdram, ctx, ptr(vs), ptr(p))));
             });
             break;
         case seq_type::fx_param: {
@@ -413,11 +415,12 @@ void handle(uint8_t* rdram, recomp_context* ctx, vaddr p, vaddr e) {
             if (bus >= load(rdram, load(rdram, p, sp::synth), synthesizer::fx_bus_count)) break;
             const vaddr value = e + ev::word8;
             if (param < 8) {
-                const vaddr effect = U32(call(rdram, ctx, fx_bus_get_effect, bus));
-                if (effect != 0) call(rdram, ctx, synth_set_fx_param, effect, (param & 7) | (section << 3), value);
+                const vaddr effect = U32(fn::fx_bus_get_effect(rdram, ctx, ptr(bus)));
+                if (effect != 0) fn::synth_set_fx_param(rdram, ctx, ptr(effect), (param & 7) | (section << 3),
+                                                        ptr(value));
             } else {
-                const vaddr filter = U32(call(rdram, ctx, fx_bus_get_filter, bus));
-                if (filter != 0) call(rdram, ctx, lowpass_set_param, filter, param, value);
+                const vaddr filter = U32(fn::fx_bus_get_filter(rdram, ctx, ptr(bus)));
+                if (filter != 0) fn::lowpass_set_param(rdram, ctx, into(filter), param, ptr(value));
             }
             break;
         }
@@ -467,6 +470,8 @@ RECOMP_FUNC void seqplayer_set_effect_param(uint8_t* rdram, recomp_context* ctx)
     post(rdram, ctx, U32(ctx->r4), e.at(), 0, post_request);
 }
 
+// The event record on the stack is made before the words are read.
+// contract: 3 words -> none
 RECOMP_FUNC void seqplayer_set_channel_pan(uint8_t* rdram, recomp_context* ctx) {
     EventOnStack e(rdram, ctx, seq_type::midi);
     store(rdram, e.at(), ev::status, controller_change | (ctx->r5 & 0xFF));
@@ -476,14 +481,14 @@ RECOMP_FUNC void seqplayer_set_channel_pan(uint8_t* rdram, recomp_context* ctx) 
 }
 
 RECOMP_FUNC void seqplayer_set_channel_level(uint8_t* rdram, recomp_context* ctx) {
-    call(rdram, ctx, seq_player_midi_send, U32(ctx->r4), 0, controller_change | (ctx->r5 & 0xFF), 252, ctx->r6 & 0xFF);
+    fn::seq_player_midi_send(rdram, ctx, U32(ctx->r4), 0, controller_change | (ctx->r5 & 0xFF), 252, ctx->r6 & 0xFF);
 }
 
 RECOMP_FUNC void seqplayer_enable_channel(uint8_t* rdram, recomp_context* ctx) {
     const vaddr p = U32(ctx->r4);
     const uint8_t channel = static_cast<uint8_t>(ctx->r5);
     set_mask_bit(rdram, p, channel, true);
-    call(rdram, ctx, seq_player_midi_send, p, 0, controller_change | channel, 252, 255);
+    fn::seq_player_midi_send(rdram, ctx, p, 0, controller_change | channel, 252, 255);
 }
 
 RECOMP_FUNC void seqplayer_reset_channel_levels(uint8_t* rdram, recomp_context* ctx) {
@@ -503,7 +508,7 @@ RECOMP_FUNC void seqplayer_new(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, p, sp::sequence, 0);
     store(rdram, p, sp::synth, read_u32(rdram, audio_at::audio_synthesizer));
     store(rdram, p, sp::channel_mask, 0xFFFF);
-    call(rdram, ctx, seqplayer_reset_channel_levels, p);
+    fn::seqplayer_reset_channel_levels(rdram, ctx, into(p));
     store(rdram, p, sp::usec_per_tick, default_usec_per_tick);
     store(rdram, p, sp::next_delta, 0);
     store(rdram, p, sp::state, seq_state::stopped);
@@ -525,7 +530,7 @@ RECOMP_FUNC void seqplayer_new(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, p, sp::channel_count, channels);
 
     store(rdram, p, sp::channels, heap_take(rdram, ctx, heap, channel_state::size, channels));
-    call(rdram, ctx, channel_init_all, p);
+    fn::channel_init_all(rdram, ctx, ptr(p));
     const vaddr states = heap_take(rdram, ctx, heap, voice_state::size, max_voices);
     store(rdram, p, sp::voices_free, 0);
     for (uint32_t i = 0; states != 0 && i < max_voices; i++) {
@@ -537,11 +542,11 @@ RECOMP_FUNC void seqplayer_new(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, p, sp::voices_tail, 0);
     const uint32_t events = load(rdram, cfg, config::max_events);
     const vaddr items = heap_take(rdram, ctx, heap, event_item::size, events);
-    call(rdram, ctx, event_queue_init, queue_of(p), items, events);
+    fn::event_queue_init(rdram, ctx, into(queue_of(p)), ptr(items), events);
     store(rdram, p, audio_client::next, 0);
-    store(rdram, p, audio_client::handler, audio_at::__n_CSPVoiceHandler);
+    store(rdram, p, audio_client::handler, fn::__n_CSPVoiceHandler.address);
     store(rdram, p, audio_client::data, p);
-    call(rdram, ctx, synth_add_player, p);
+    fn::synth_add_player(rdram, ctx, p);
 }
 
 RECOMP_FUNC void osc_pool_setup(uint8_t* rdram, recomp_context* ctx) {
@@ -554,9 +559,9 @@ RECOMP_FUNC void osc_pool_setup(uint8_t* rdram, recomp_context* ctx) {
         const vaddr o = pool + oscillator::size * i;
         store(rdram, o, oscillator::next, i + 1 < count ? o + oscillator::size : 0);
     }
-    store(rdram, cfg, OscillatorConfig::start, audio_at::osc_start);
-    store(rdram, cfg, OscillatorConfig::update, audio_at::osc_update);
-    store(rdram, cfg, OscillatorConfig::stop, audio_at::osc_stop);
+    store(rdram, cfg, OscillatorConfig::start, fn::osc_start.address);
+    store(rdram, cfg, OscillatorConfig::update, fn::osc_update.address);
+    store(rdram, cfg, OscillatorConfig::stop, fn::osc_stop.address);
 }
 
 RECOMP_FUNC void osc_update(uint8_t* rdram, recomp_context* ctx) {
@@ -601,7 +606,7 @@ RECOMP_FUNC void seqplayer_post_next_event(uint8_t* rdram, recomp_context* ctx) 
     const vaddr seq = load(rdram, p, sp::sequence);
     if (load(rdram, p, sp::state) != seq_state::playing || seq == 0) return;
     const StackFrame frame(ctx, 0x10);
-    if (call(rdram, ctx, cseq_next_delta, seq, frame.at(0)) == 0) return;
+    if (fn::cseq_next_delta(rdram, ctx, into(seq), into(frame.at(0))) == 0) return;
     EventOnStack next(rdram, ctx, seq_type::next_event);
     post(rdram, ctx, p, next.at(), low32(int64_t{read_u32(rdram, frame.at(0))} * load(rdram, p, sp::usec_per_tick)),
          post_own);
@@ -630,7 +635,7 @@ RECOMP_FUNC void __n_CSPVoiceHandler(uint8_t* rdram, recomp_context* ctx) {
     int32_t delay;
     do {
         handle(rdram, ctx, p, next);
-        delay = S32(call(rdram, ctx, event_next, queue_of(p), next));
+        delay = S32(fn::event_next(rdram, ctx, queue_of(p), into(next)));
         // An empty queue (its tick lost) would answer 0 for ever: call the
         // player again a tick later.
         if (delay == 0 && load(rdram, next, ev::type) == ev::none) delay = tick_usec;
@@ -650,15 +655,15 @@ RECOMP_FUNC void __n_CSPHandleNextSeqEvent(uint8_t* rdram, recomp_context* ctx) 
         return;
     }
     EventOnStack e(rdram, ctx, 0);
-    call(rdram, ctx, seq_event_next, seq, e.at(), 1u);
+    fn::seq_event_next(rdram, ctx, into(seq), into(e.at()), 1u);
     switch (load(rdram, e.at(), ev::type)) {
         case seq_event::midi:
             call(rdram, ctx, __n_CSPHandleMIDIMsg, p, e.at());
-            call(rdram, ctx, seqplayer_post_next_event, p);
+            fn::seqplayer_post_next_event(rdram, ctx, ptr(p));
             break;
         case seq_event::tempo:
             call(rdram, ctx, seq_player_handle_tempo, p, e.at());
-            call(rdram, ctx, seqplayer_post_next_event, p);
+            fn::seqplayer_post_next_event(rdram, ctx, ptr(p));
             break;
         case seq_event::sequence_end:
             end_of_sequence(rdram, ctx, p);
@@ -666,7 +671,7 @@ RECOMP_FUNC void __n_CSPHandleNextSeqEvent(uint8_t* rdram, recomp_context* ctx) 
         case seq_event::track_end:
         case seq_event::loop_start:
         case seq_event::loop_end:
-            call(rdram, ctx, seqplayer_post_next_event, p);
+            fn::seqplayer_post_next_event(rdram, ctx, ptr(p));
             break;
         default:
             break;
@@ -704,7 +709,7 @@ RECOMP_FUNC void __n_CSPHandleMIDIMsg(uint8_t* rdram, recomp_context* ctx) {
             note_off(rdram, ctx, p, channel, data1);
             break;
         case 0xA0:
-            if (const vaddr vs = U32(call(rdram, ctx, voice_state_find, p, data1, channel)); vs != 0) {
+            if (const vaddr vs = U32(fn::voice_state_find(rdram, ctx, ptr(p), data1, channel)); vs != 0) {
                 store(rdram, vs, vs_::velocity, data2);
                 refresh_volume(rdram, ctx, vs, p);
             }
@@ -720,7 +725,7 @@ RECOMP_FUNC void __n_CSPHandleMIDIMsg(uint8_t* rdram, recomp_context* ctx) {
             const vaddr bank = load(rdram, p, sp::bank);
             const uint32_t program = data1 + 128u * load(rdram, c, ch_::program_bank);
             if (bank == 0 || static_cast<int32_t>(program) >= load(rdram, bank, bank::instrument_count)) break;
-            if (call(rdram, ctx, program_change, p, program, channel) != 0) {
+            if (fn::program_change(rdram, ctx, ptr(p), program, channel) != 0) {
                 post_midi(rdram, ctx, p, status, data1, 0, data_retry_usec);
             }
             break;
@@ -740,7 +745,7 @@ RECOMP_FUNC void __n_CSPHandleMIDIMsg(uint8_t* rdram, recomp_context* ctx) {
             for_each_note(rdram, p, [&](vaddr vs) {
                 if (load(rdram, vs, vs_::channel) != channel) return;
                 const float vib = load(rdram, vs, vs_::vibrato);
-                call(rdram, ctx, voice_set_pitch, voice_of(vs), float_bits(load(rdram, vs, vs_::key_ratio) * ratio * vib));
+                fn::voice_set_pitch(rdram, ctx, voice_of(vs), float_bits(load(rdram, vs, vs_::key_ratio) * ratio * vib));
                 if (load(rdram, c, ch_::resonance) != 0) refresh_cutoff(rdram, ctx, vs, c, ratio * vib);
             });
             break;
@@ -757,7 +762,7 @@ RECOMP_FUNC void seq_player_handle_tempo(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t old = load(rdram, p, sp::usec_per_tick);
     const uint32_t tempo = uint32_t{read_u8(rdram, e + 0x0B)} << 16 | uint32_t{read_u8(rdram, e + 0x0C)} << 8 |
                            read_u8(rdram, e + 0x0D);
-    call(rdram, ctx, seqplayer_set_tempo, p, float_bits(static_cast<float>(tempo)));
+    fn::seqplayer_set_tempo(rdram, ctx, into(p), static_cast<float>(tempo));
     // With no time per tick a pending note-off has no tick to keep.
     if (old == 0) return;
     const uint32_t now = load(rdram, p, sp::usec_per_tick);
@@ -782,7 +787,7 @@ RECOMP_FUNC void seq_player_handle_tempo(uint8_t* rdram, recomp_context* ctx) {
     }
     for (uint32_t i = 0; i < count; i++) {
         store(rdram, moved[i], event_item::delta, low32(int64_t{due[i] / old} * now));
-        call(rdram, ctx, event_list_insert, queue, moved[i]);
+        fn::event_list_insert(rdram, ctx, queue, into(moved[i]));
     }
 }
 

@@ -18,11 +18,11 @@ constexpr uint8_t endless = 0xFF;
 DataFault track_outside{"a sequence track reads outside console RAM; the track ends"};
 
 uint8_t next_byte(uint8_t* rdram, recomp_context* ctx, vaddr seq, uint32_t track) {
-    return static_cast<uint8_t>(call(rdram, ctx, cseq_read_byte, seq, track));
+    return static_cast<uint8_t>(fn::cseq_read_byte(rdram, ctx, into(seq), track));
 }
 
 uint32_t next_varlen(uint8_t* rdram, recomp_context* ctx, vaddr seq, uint32_t track) {
-    return U32(call(rdram, ctx, seq_read_varlen, seq, track));
+    return U32(fn::seq_read_varlen(rdram, ctx, seq, track));
 }
 
 // The reading state moves between a cursor and a saved location: three
@@ -156,7 +156,7 @@ RECOMP_FUNC void seq_event_next(uint8_t* rdram, recomp_context* ctx) {
     if (best_track < 0) {
         store(rdram, event, audio_event::type, seq_event::track_end);
     } else {
-        call(rdram, ctx, seq_track_event, seq, best_track, event, loops);
+        fn::seq_track_event(rdram, ctx, seq, best_track, event, loops);
     }
     store(rdram, event, audio_event::ticks, best);
     store(rdram, seq, cseq::ticks, load(rdram, seq, cseq::ticks) + best);
@@ -272,12 +272,12 @@ RECOMP_FUNC void cseq_find_markers(uint8_t* rdram, recomp_context* ctx) {
     const vaddr scan = frame.at(0x10);
     const vaddr location = scan + cseq::size;
     const vaddr event = location + seq_location::size;
-    call(rdram, ctx, cseq_init, scan, load(rdram, seq, cseq::data));
+    fn::cseq_init(rdram, ctx, into(scan), ptr(load(rdram, seq, cseq::data)));
     for (uint32_t i = 0; i < count; i++) store(rdram, markers + seq_location::size * i, seq_location::ticks, 0);
     uint32_t to_find = count;
     for (;;) {
         save_location(rdram, scan, location);
-        call(rdram, ctx, seq_event_next, scan, event, 0);
+        fn::seq_event_next(rdram, ctx, into(scan), into(event), 0);
         const uint16_t type = load(rdram, event, audio_event::type);
         if (type == seq_event::loop_start) {
             const uint32_t index = (load(rdram, event, audio_event::duration) >> 8) - first;

@@ -13,6 +13,8 @@
 #include "game/division.h"
 #include "game/frame.h"
 #include "game/kernel/interrupt_mask.h"
+#include "game/collision/height_queries.h"
+#include "game/gfx/leaf_maths.h"
 
 namespace game {
 
@@ -33,7 +35,7 @@ constexpr uint32_t surface_row = 20, surface_entry = 4;
 
 // The play state of the sound a channel's state word holds, read masked.
 uint32_t channel_status(uint8_t* rdram, recomp_context* ctx, vaddr channel) {
-    return U32(call(rdram, ctx, sound_state_active, channel + ch::state));
+    return U32(fn::sound_state_active(rdram, ctx, ptr(channel + ch::state)));
 }
 
 bool channel_free(uint8_t* rdram, recomp_context* ctx, vaddr channel) {
@@ -46,7 +48,7 @@ void stop_channel(uint8_t* rdram, recomp_context* ctx, vaddr channel) {
     store(rdram, channel, ch::handle, 0);
     store(rdram, channel, ch::id_word, 0);
     const vaddr state = load(rdram, channel, ch::state);
-    if (state != 0) call(rdram, ctx, sound_state_stop, state);
+    if (state != 0) fn::sound_state_stop(rdram, ctx, into(state));
     store(rdram, channel, ch::state, 0);
 }
 
@@ -59,7 +61,7 @@ std::optional<uint32_t> choose_channel(uint8_t* rdram, recomp_context* ctx, uint
     if (handle != 0 && load(rdram, channel, ch::handle) == handle) {
         const vaddr state = load(rdram, channel, ch::state);
         if (state != 0 && channel_status(rdram, ctx, channel) != 0) {
-            call(rdram, ctx, sound_state_stop, state);
+            fn::sound_state_stop(rdram, ctx, into(state));
             store(rdram, channel, ch::state, 0);
         }
         return own;
@@ -125,9 +127,9 @@ RECOMP_FUNC void sound_id_playing(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void sound_random_id(uint8_t* rdram, recomp_context* ctx) {
     const int32_t first = S32(ctx->r4), count = S32(ctx->r5);
-    const uint32_t r = U32(call_address(rdram, ctx, audio_ext::rand_u32));
+    const uint32_t r = U32(fn::rand_u32(rdram, ctx));
     // The console's divide check: callers always pass a count of 1 or more.
-    if (count == 0) do_break(audio_at::sound_random_id);
+    if (count == 0) do_break(fn::sound_random_id.address);
     uint32_t index = r % static_cast<uint32_t>(count);
     const vaddr history = read_u32(rdram, audio_at::sound_history);
     if (first >= static_cast<int32_t>(last_sound_id)) {
@@ -157,9 +159,9 @@ RECOMP_FUNC void sound_set_param(uint8_t* rdram, recomp_context* ctx) {
     const uint16_t handle = static_cast<uint16_t>(ctx->r4);
     int16_t selector = static_cast<int16_t>(ctx->r5);
     uint32_t value = U32(ctx->r6);
-    if (handle < channel_count || call(rdram, ctx, sound_handle_valid, handle) == 0) return;
+    if (handle < channel_count || fn::sound_handle_valid(rdram, ctx, handle) == 0) return;
     if (selector == sound_param::pitch_cents) {
-        call(rdram, ctx, cents_to_ratio, value);
+        fn::cents_to_ratio(rdram, ctx, value);
         value = float_bits(ctx->f0.fl);
     } else if (selector == sound_param::pitch_ratio) {
         selector = sound_param::pitch_cents;
@@ -187,10 +189,11 @@ RECOMP_FUNC void sound_start_channel(uint8_t* rdram, recomp_context* ctx) {
     const vaddr old_state = load(rdram, channel, ch::state);
     if (old_state != 0) store(rdram, old_state, sound_state::play_state, reused_state_status);
     const uint8_t send = effect_send(rdram, fx);
-    call(rdram, ctx, cents_to_ratio, static_cast<int32_t>(pitch));
+    fn::cents_to_ratio(rdram, ctx, static_cast<int32_t>(pitch));
     const uint32_t ratio = float_bits(ctx->f0.fl);
-    call(rdram, ctx, sound_state_start, read_u32(rdram, audio_at::sound_bank),
-         static_cast<int32_t>(static_cast<int16_t>(id & 0x7FFF)), volume, pan, ratio, send, bus, channel + ch::state);
+    fn::sound_state_start(rdram, ctx, read_u32(rdram, audio_at::sound_bank),
+                          static_cast<int32_t>(static_cast<int16_t>(id & 0x7FFF)), volume, pan, bits_float(ratio), send,
+                          bus, into(channel + ch::state));
     // Issued even when the player could not start the sound: its queries
     // then find no state and treat it as finished.
     ctx->r2 = issued;
@@ -198,9 +201,9 @@ RECOMP_FUNC void sound_start_channel(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void sound_play(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t fx = arg_word(rdram, ctx, 4);
-    ctx->r2 = call(rdram, ctx, sound_start_channel, 0, U32(ctx->r4), U32(ctx->r5) & 0xFFFF, U32(ctx->r6) & 0xFF,
-                   static_cast<int32_t>(static_cast<int16_t>(ctx->r7)), fx & 0xFF,
-                   read_u8(rdram, audio_at::sound_default_bus));
+    ctx->r2 = reg_of(fn::sound_start_channel(rdram, ctx, 0, U32(ctx->r4), U32(ctx->r5) & 0xFFFF, U32(ctx->r6) & 0xFF,
+                                             static_cast<int32_t>(static_cast<int16_t>(ctx->r7)), fx & 0xFF,
+                                             read_u8(rdram, audio_at::sound_default_bus)));
 }
 
 RECOMP_FUNC void sound_stop(uint8_t* rdram, recomp_context* ctx) {
@@ -217,8 +220,8 @@ RECOMP_FUNC void sound_stop_deferred(uint8_t* rdram, recomp_context* ctx) {
     const vaddr channel = channel_at(handle);
     const vaddr state = load(rdram, channel, ch::state);
     if (state == 0 || load(rdram, channel, ch::handle) != handle) return;
-    if (call(rdram, ctx, sound_stop_queue_add, handle, 1) != 0) return;
-    call(rdram, ctx, sound_state_stop, state);
+    if (fn::sound_stop_queue_add(rdram, ctx, handle, 1) != 0) return;
+    fn::sound_state_stop(rdram, ctx, into(state));
     store(rdram, channel, ch::state, 0);
 }
 
@@ -267,7 +270,7 @@ RECOMP_FUNC void sound_surface_id(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t surface = U32(ctx->r4);
     const vaddr volume_out = U32(ctx->r5);
     const uint32_t action = U32(ctx->r6);
-    const uint32_t kind = U32(call_address(rdram, ctx, audio_ext::col_surface_kind, surface));
+    const uint32_t kind = U32(fn::col_surface_kind(rdram, ctx, surface));
     if (volume_out != 0) {
         const int32_t views = read_s32(rdram, audio_ext::last_view_index);
         // Shared between the listeners of every view.
@@ -276,7 +279,7 @@ RECOMP_FUNC void sound_surface_id(uint8_t* rdram, recomp_context* ctx) {
     }
     const vaddr entry = audio_at::surface_sound_table + surface_row * kind + surface_entry * action;
     const uint16_t first = read_u16(rdram, entry), count = read_u16(rdram, entry + 2);
-    const gpr id = count >= 2 ? call(rdram, ctx, sound_random_id, first, count) : gpr{first};
+    const gpr id = count >= 2 ? fn::sound_random_id(rdram, ctx, first, count) : gpr{first};
     ctx->r2 = U32(id) & 0xFFFF;
 }
 

@@ -5,6 +5,8 @@
 #include "game/audio/music_handlers.h"
 #include "game/audio/names.h"
 #include "game/frame.h"
+#include "game/audio/music_slots.h"
+#include "game/hud/trig.h"
 
 namespace game {
 
@@ -18,9 +20,7 @@ constexpr float open_resonance = 127.0f;
 float k(uint8_t* rdram, uint32_t n) { return read_f32(rdram, audio_at::sound_env_constants + 4 * (n - 1)); }
 
 float sine(uint8_t* rdram, recomp_context* ctx, float x) {
-    ctx->f12.fl = x;
-    call_address(rdram, ctx, audio_ext::sinf);
-    return ctx->f0.fl;
+    return fn::sinf(rdram, ctx, x);
 }
 
 float approach(float current, float target, float by) { return current + (target - current) * by; }
@@ -106,8 +106,7 @@ void send(uint8_t* rdram, recomp_context* ctx, const Frame& f) {
     if (f.level != read_f32(rdram, audio_at::sound_env_send_level) ||
         read_f32(rdram, audio_at::sound_env_send_scale) != 1.0f) {
         for (uint32_t player = 0; player < 3; player++) {
-            call_address(rdram, ctx, audio_at::music_player_set_fx_send, player, float_bits(f.level / 127.0f),
-                         float_bits(1.0f));
+            fn::music_player_set_fx_send(rdram, ctx, player, float_bits(f.level / 127.0f), float_bits(1.0f));
         }
         write_f32(rdram, audio_at::sound_env_send_level, f.level);
         write_f32(rdram, audio_at::sound_env_send_scale, 1.0f);
@@ -115,13 +114,13 @@ void send(uint8_t* rdram, recomp_context* ctx, const Frame& f) {
     // The player of index b carries bus b's filter.
     for (uint32_t bus = 0; bus < 2; bus++) {
         if (f.cutoff[bus] != Sent::cutoff(rdram, bus)) {
-            call_address(rdram, ctx, audio_at::music_player_set_effect_param, bus, bus, cutoff_param, 0u,
-                         static_cast<uint32_t>(trunc_w_s(f.cutoff[bus])));
+            fn::music_player_set_effect_param(rdram, ctx, bus, bus, cutoff_param, 0u,
+                                              static_cast<uint32_t>(trunc_w_s(f.cutoff[bus])));
             write_f32(rdram, audio_at::sound_env_cutoffs_sent + 4 * bus, f.cutoff[bus]);
         }
         if (f.resonance[bus] != Sent::resonance(rdram, bus)) {
-            call_address(rdram, ctx, audio_at::music_player_set_effect_param, bus, bus, resonance_param, 0u,
-                         static_cast<uint32_t>(trunc_w_s(f.resonance[bus])));
+            fn::music_player_set_effect_param(rdram, ctx, bus, bus, resonance_param, 0u,
+                                              static_cast<uint32_t>(trunc_w_s(f.resonance[bus])));
             write_f32(rdram, audio_at::sound_env_resonances_sent + 4 * bus, f.resonance[bus]);
         }
     }

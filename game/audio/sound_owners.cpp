@@ -5,6 +5,7 @@
 #include "game/audio/positioned_sounds.h"
 #include "game/audio/sound_channels.h"
 #include "game/characters/character_record.h"
+#include "game/gfx/leaf_maths.h"
 
 namespace game {
 
@@ -79,7 +80,7 @@ constexpr uint32_t after_volume = 16000;
 RECOMP_FUNC void sound_owner_delay_effect(uint8_t* rdram, recomp_context* ctx) {
     count_down(rdram, ctx, [](uint8_t* r, recomp_context* x, const OwnerCells& c, vaddr character) {
         // A busy effect drops the play.
-        if (call(r, x, sound_character_effect_active, character) == 0) {
+        if (fn::sound_character_effect_active(r, x, character) == 0) {
             play_with(r, x, sound_play_character_effect, c, character);
         }
     });
@@ -99,7 +100,7 @@ RECOMP_FUNC void sound_owner_character(uint8_t* rdram, recomp_context* ctx) {
     if (load(rdram, character, cr::class_word) == 0 ||
         load(rdram, character, cr::id) != (load(rdram, c.slot, ps::data2) & 0xFF)) {
         // The character changed or went: a one-shot is left to finish.
-        ctx->r2 = call(rdram, ctx, sound_handle_loops, load(rdram, c.slot, ps::handle)) != 0;
+        ctx->r2 = reg_of(fn::sound_handle_loops(rdram, ctx, load(rdram, c.slot, ps::handle))) != 0;
         return;
     }
     follow_character(rdram, c, character);
@@ -123,10 +124,10 @@ RECOMP_FUNC void sound_owner_character_set(uint8_t* rdram, recomp_context* ctx) 
     const uint32_t pan = read_u32(rdram, c.pan) & 0xFF, fx = read_u32(rdram, c.fx);
     for (const Closing& k : closings) {
         if (k.id != id) continue;
-        call(rdram, ctx, sound_play, k.first, volume, pan, 0, fx);
+        fn::sound_play(rdram, ctx, k.first, volume, pan, 0, fx);
         if (k.after) {
-            const uint32_t pick = U32(call_address(rdram, ctx, audio_ext::rand_u32)) % 3;
-            call(rdram, ctx, sound_play, after_first + pick, after_volume, pan, 0, fx);
+            const uint32_t pick = U32(fn::rand_u32(rdram, ctx)) % 3;
+            fn::sound_play(rdram, ctx, after_first + pick, after_volume, pan, 0, fx);
         }
     }
     ctx->r2 = 1;
@@ -138,7 +139,7 @@ RECOMP_FUNC void sound_owner_hold(uint8_t* rdram, recomp_context* ctx) {
     if (flags & slot_flag::dead) store(rdram, c.slot, ps::flags, flags & ~slot_flag::dead);
     if (read_u32(rdram, c.volume) == 0) {
         const uint16_t h = load(rdram, c.slot, ps::handle);
-        if (h != 0) call(rdram, ctx, sound_stop, h);
+        if (h != 0) fn::sound_stop(rdram, ctx, h);
         store(rdram, c.slot, ps::handle, uint16_t{0});
         // Nothing starts this frame.
         write_u16(rdram, c.id, 0);

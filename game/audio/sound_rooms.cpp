@@ -31,8 +31,8 @@ constexpr RoomEffects room_effects[] = {
 };
 
 void set_groups(uint8_t* rdram, recomp_context* ctx, uint32_t level) {
-    call(rdram, ctx, sound_set_group_volume, 0, level);
-    call(rdram, ctx, sound_set_group_volume, 1, level);
+    fn::sound_set_group_volume(rdram, ctx, 0, level);
+    fn::sound_set_group_volume(rdram, ctx, 1, level);
 }
 
 void clear_pause(uint8_t* rdram) {
@@ -75,7 +75,7 @@ RECOMP_FUNC void sound_positional_reset(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void sound_level_setup(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t room = U32(ctx->r4);
-    call(rdram, ctx, sound_positional_reset);
+    fn::sound_positional_reset(rdram, ctx);
     const bool fade_in = room == fade_in_room;
     write_u32(rdram, audio_at::sound_group_volume, fade_in ? 0 : room_level);
     write_f32(rdram, audio_at::sound_group_volume_rate,
@@ -89,12 +89,12 @@ RECOMP_FUNC void sound_level_setup(uint8_t* rdram, recomp_context* ctx) {
     // the last one, so every room takes a fresh one.
     const vaddr history = heap::alloc(rdram, ctx, {last_sound_id, heap::Owner::level});
     write_u32(rdram, audio_at::sound_history, history);
-    call(rdram, ctx, bzero, history, last_sound_id);
+    fn::bzero(rdram, ctx, into(history), last_sound_id);
     write_u32(rdram, audio_at::sound_group_volume_target, room == quiet_room ? quiet_room_level : room_level);
-    call(rdram, ctx, sound_empty_hook, room);
+    fn::sound_empty_hook(rdram, ctx);
     clear_pause(rdram);
     set_groups(rdram, ctx, fade_in ? 0 : room_level);
-    call(rdram, ctx, sound_set_group_volume, 2, room_level);
+    fn::sound_set_group_volume(rdram, ctx, 2, room_level);
 }
 
 RECOMP_FUNC void sound_set_paused(uint8_t* rdram, recomp_context* ctx) {

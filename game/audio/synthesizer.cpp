@@ -14,7 +14,7 @@ using namespace audio;
 
 namespace {
 
-constexpr vaddr fx_bus_pull_address = audio_at::fx_bus_pull;
+constexpr vaddr fx_bus_pull_address = fn::fx_bus_pull.address;
 constexpr uint32_t bus_limit = 2;
 
 // The words of the three physical-voice lists and the client list head.
@@ -54,12 +54,12 @@ RECOMP_FUNC void audio_init(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, audio_at::audio_globals, globals);
     if (read_u32(rdram, audio_at::audio_synthesizer) != 0) return;
     write_u32(rdram, audio_at::audio_synthesizer, globals);
-    call(rdram, ctx, synth_init, config);
+    fn::synth_init(rdram, ctx, ptr(config));
 }
 
 RECOMP_FUNC void audio_close(uint8_t* rdram, recomp_context* ctx) {
     if (read_u32(rdram, audio_at::audio_globals) == 0) return;
-    call(rdram, ctx, synth_delete);
+    fn::synth_delete(rdram, ctx);
     write_u32(rdram, audio_at::audio_globals, 0);
     write_u32(rdram, audio_at::audio_synthesizer, 0);
 }
@@ -90,7 +90,7 @@ RECOMP_FUNC void synth_init(uint8_t* rdram, recomp_context* ctx) {
         store(rdram, bus, fx_bus::voices[0], 0);
         store(rdram, bus, fx_bus::voices[1], 0);
         const bool has_effect = load(rdram, config, synth_config::fx_type[i]) != 0;
-        store(rdram, bus, fx_bus::effect, has_effect ? U32(call(rdram, ctx, fx_create, i, config, heap)) : 0);
+        store(rdram, bus, fx_bus::effect, has_effect ? U32(fn::fx_create(rdram, ctx, ptr(i), ptr(config), heap)) : 0);
         const vaddr filter = heap_take(rdram, ctx, heap, lowpass_filter::size);
         store(rdram, bus, fx_bus::filter, filter);
         store(rdram, filter, lowpass_filter::resonance, 0);
@@ -110,14 +110,14 @@ RECOMP_FUNC void synth_init(uint8_t* rdram, recomp_context* ctx) {
         const vaddr pv = pvoices + pvoice::size * i;
         link_after(rdram, pv, synth + synthesizer::free_pvoices);
         store(rdram, pv, pvoice::owner, 0);
-        call(rdram, ctx, pvoice_init, pv, dma_setup, heap);
+        fn::pvoice_init(rdram, ctx, into(pv), dma_setup, heap);
     }
 
     store(rdram, synth, synthesizer::free_updates, 0);
     clear_bus_voice_lists(rdram, buses, bus_count);
     const uint32_t max_updates = load(rdram, config, synth_config::max_updates);
     const vaddr updates = heap_take(rdram, ctx, heap, param_update::size, max_updates);
-    for (uint32_t i = 0; i < max_updates; i++) call(rdram, ctx, synth_free_update, updates + param_update::size * i);
+    for (uint32_t i = 0; i < max_updates; i++) fn::synth_free_update(rdram, ctx, into(updates + param_update::size * i));
     store(rdram, synth, synthesizer::heap, heap);
 }
 

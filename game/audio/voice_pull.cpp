@@ -41,7 +41,7 @@ int16_t adjusted_pan(uint8_t* rdram, int16_t pan) {
 int32_t ceil_chunks(int32_t samples) { return (samples + 183) / 184 * 184; }
 
 int16_t ramped(uint8_t* rdram, recomp_context* ctx, int16_t start, int32_t elapsed, int16_t rate, uint16_t fraction) {
-    return static_cast<int16_t>(call(rdram, ctx, ramp_value_at, start, elapsed, rate, fraction));
+    return static_cast<int16_t>(fn::ramp_value_at(rdram, ctx, start, elapsed, rate, fraction));
 }
 
 // Brings the current gains to where the running ramp has got; a ramp that
@@ -95,7 +95,7 @@ void fx_send_step(uint8_t* rdram, vaddr pv, int32_t v) {
 
 void start_step(uint8_t* rdram, recomp_context* ctx, vaddr pv, vaddr u) {
     if (load(rdram, u, start_update::unity_pitch) != 0) store(rdram, pv, pvoice::unity_pitch, 1);
-    call(rdram, ctx, adpcm_set_param, pv, param_wave_table, load(rdram, u, start_update::wave_table));
+    fn::adpcm_set_param(rdram, ctx, into(pv), param_wave_table, load(rdram, u, start_update::wave_table));
     store(rdram, pv, pvoice::active, 1);
     store(rdram, pv, pvoice::envelope_changed, 1);
     store(rdram, pv, pvoice::ramp_time, 0);
@@ -141,7 +141,7 @@ RECOMP_FUNC void func_10020000(uint8_t* rdram, recomp_context* ctx) {
     const RecordField<int16_t> out{0};
     frame.set(rdram, out, 0);
     const auto render = [&](int32_t samples) {
-        cmd = U32(call(rdram, ctx, envmixer_pull, pv, frame.at(out), samples, cmd));
+        cmd = U32(fn::envmixer_pull(rdram, ctx, into(pv), into(frame.at(out)), samples, ptr(cmd)));
     };
 
     for (vaddr u = load(rdram, pv, pvoice::updates_head); u != 0; u = load(rdram, pv, pvoice::updates_head)) {
@@ -162,10 +162,10 @@ RECOMP_FUNC void func_10020000(uint8_t* rdram, recomp_context* ctx) {
         switch (type) {
         case update_free:
             store(rdram, value, pvoice::sample_offset, 0);
-            call(rdram, ctx, pvoice_retire, value);
+            fn::pvoice_retire(rdram, ctx, ptr(value));
             break;
         case update_wave_table:
-            call(rdram, ctx, adpcm_set_param, pv, param_wave_table, value);
+            fn::adpcm_set_param(rdram, ctx, into(pv), param_wave_table, value);
             break;
         case update_pitch:
             store(rdram, pv, pvoice::pitch, bits_float(value));
@@ -190,11 +190,11 @@ RECOMP_FUNC void func_10020000(uint8_t* rdram, recomp_context* ctx) {
             break;
         case update_restart:
             if (load(rdram, u, start_update::unity_pitch) != 0) store(rdram, pv, pvoice::unity_pitch, 1);
-            call(rdram, ctx, adpcm_set_param, pv, param_wave_table, value);
+            fn::adpcm_set_param(rdram, ctx, into(pv), param_wave_table, value);
             store(rdram, pv, pvoice::active, 1);
             break;
         case update_stop:
-            call(rdram, ctx, pvoice_set_param, pv, param_reset, 0);
+            fn::pvoice_set_param(rdram, ctx, into(pv), param_reset, 0.0f);
             break;
         case update_fx_mix:
             gain_step(rdram, ctx, pv);
@@ -202,14 +202,14 @@ RECOMP_FUNC void func_10020000(uint8_t* rdram, recomp_context* ctx) {
             store(rdram, pv, pvoice::envelope_changed, 1);
             break;
         default:
-            call(rdram, ctx, pvoice_set_param, pv, type, value);
+            fn::pvoice_set_param(rdram, ctx, into(pv), type, bits_float(value));
             break;
         }
         remaining -= n;
         const vaddr next = load(rdram, u, param_update::next);
         store(rdram, pv, pvoice::updates_head, next);
         if (next == 0) store(rdram, pv, pvoice::updates_tail, 0);
-        call(rdram, ctx, synth_free_update, u);
+        fn::synth_free_update(rdram, ctx, into(u));
     }
     render(remaining);
     if (load(rdram, pv, pvoice::ramp_length) < load(rdram, pv, pvoice::ramp_time)) {
@@ -242,7 +242,7 @@ RECOMP_FUNC void envmixer_pull(uint8_t* rdram, recomp_context* ctx) {
         ctx->r2 = reg_of(cmd);
         return;
     }
-    cmd = U32(call(rdram, ctx, voice_pull_resampled, pv, out, count, cmd));
+    cmd = U32(fn::voice_pull_resampled(rdram, ctx, into(pv), ptr(out), count, ptr(cmd)));
 
     const uint32_t state = physical(rdram, ctx, load(rdram, pv, pvoice::envmixer_state));
     if (load(rdram, pv, pvoice::envelope_changed) != 0) {
@@ -253,8 +253,8 @@ RECOMP_FUNC void envmixer_pull(uint8_t* rdram, recomp_context* ctx) {
         const StackFrame frame(ctx, 8);
         const RecordField<uint16_t> fraction{0};
         const auto rate = [&](int16_t current, int16_t target) {
-            return static_cast<uint16_t>(call_with_float_pair(rdram, ctx, env_ramp_rate, static_cast<float>(current),
-                                                              static_cast<float>(target), length, frame.at(fraction)));
+            return static_cast<uint16_t>(fn::env_ramp_rate(rdram, ctx, static_cast<float>(current),
+                                                           static_cast<float>(target), length, into(frame.at(fraction))));
         };
         const int16_t left_target = scaled(volume, pan_gain(rdram, pan));
         store(rdram, pv, pvoice::left_target, left_target);

@@ -34,10 +34,11 @@ enum : uint32_t { param_add_update = 3, param_reset = 4, param_start = 9 };
 constexpr int32_t steal_delay = 552;
 constexpr uint32_t steal_fade = 368;
 
-vaddr take_update(uint8_t* rdram, recomp_context* ctx) { return U32(call(rdram, ctx, param_alloc)); }
+vaddr take_update(uint8_t* rdram, recomp_context* ctx) { return U32(fn::param_alloc(rdram, ctx)); }
 
 void queue_update(uint8_t* rdram, recomp_context* ctx, vaddr pv, vaddr update) {
-    call(rdram, ctx, pvoice_set_param, pv, param_add_update, update);
+    // The value word carries the update's address for this parameter.
+    fn::pvoice_set_param(rdram, ctx, into(pv), param_add_update, bits_float(update));
 }
 
 // A new update for the voice's physical voice, stamped at the parameter
@@ -68,7 +69,7 @@ void post(uint8_t* rdram, recomp_context* ctx, vaddr voice, uint16_t type, uint3
 }
 
 uint32_t ramp_samples(uint8_t* rdram, recomp_context* ctx, uint32_t usec) {
-    return U32(call(rdram, ctx, synth_time_to_samples, usec));
+    return U32(fn::synth_time_to_samples(rdram, ctx, usec));
 }
 
 } // namespace
@@ -173,13 +174,13 @@ RECOMP_FUNC void pvoice_set_param(uint8_t* rdram, recomp_context* ctx) {
         store(rdram, pv, pvoice::resampler_carry, 0.0f);
         store(rdram, pv, pvoice::resampler_first, 1);
         store(rdram, pv, pvoice::unity_pitch, 0);
-        call(rdram, ctx, resampler_set_param, pv, param_reset, value);
+        fn::resampler_set_param(rdram, ctx, into(pv), param_reset, bits_float(value));
         break;
     case param_start:
         store(rdram, pv, pvoice::active, 1);
         break;
     default:
-        call(rdram, ctx, resampler_set_param, pv, parameter, value);
+        fn::resampler_set_param(rdram, ctx, into(pv), parameter, bits_float(value));
         break;
     }
     ctx->r2 = 0;
@@ -201,7 +202,7 @@ RECOMP_FUNC void voice_free(uint8_t* rdram, recomp_context* ctx) {
             store(rdram, s.update, param_update::value, pv);
             queue_update(rdram, ctx, pv, s.update);
         } else {
-            call(rdram, ctx, pvoice_retire, pv);
+            fn::pvoice_retire(rdram, ctx, ptr(pv));
         }
         store(rdram, voice, synth_voice::pvoice, 0);
     }
@@ -292,7 +293,7 @@ RECOMP_FUNC void synth_alloc_voice(uint8_t* rdram, recomp_context* ctx) {
     const StackFrame frame(ctx, 8);
     const RecordField<uint32_t> out{0};
     frame.set(rdram, out, 0);
-    const bool stolen = call(rdram, ctx, synth_alloc_pvoice, frame.at(out), priority) != 0;
+    const bool stolen = fn::synth_alloc_pvoice(rdram, ctx, into(frame.at(out)), priority) != 0;
     const vaddr pv = frame.get(rdram, out);
     if (pv == 0) {
         ctx->r2 = 0;

@@ -611,7 +611,7 @@ RECOMP_FUNC void camera_aim_step(uint8_t* rdram, recomp_context* ctx) {
     write_f32(rdram, h, 0.0f);
     const Vec3 eye = vec(rdram, c, cam::eye);
     fn::col_probe_surfaces(rdram, ctx, nullptr, nullptr, into(h), into(c + cam::surface_height), nullptr, nullptr, eye.x,
-                           eye.y, eye.z, eye.y, 0, 0, rodata(rdram, aim_probe_extent), eye.y);
+                           eye.y, eye.z, eye.y, 0, nullptr, rodata(rdram, aim_probe_extent), eye.y);
     const int16_t look = get(rdram, c, cam::aim_look_state);
     put_state(rdram, c, ps::aim_look, static_cast<uint8_t>(look));
     put(rdram, c, cam::distance, horizontal(eye, vec(rdram, c, cam::lookat)));

@@ -62,7 +62,7 @@ void set_view_angles(uint8_t* rdram, recomp_context* ctx, vaddr c, float a, floa
     put(rdram, c, cam::view_angle_a_target, a);
     put(rdram, c, cam::view_angle_b, b);
     put(rdram, c, cam::view_angle_b_target, b);
-    fn::view_set_angles_saved(rdram, ctx, ptr(get(rdram, c, cam::camera_index)), a, b, 1.0f);
+    fn::view_set_angles_saved(rdram, ctx, get(rdram, c, cam::camera_index), a, b, 1.0f);
     write_f32(rdram, viewport_of(rdram, c) + viewport_record::view_scale, 1.0f);
     fn::char_look_reset(rdram, ctx, into(followed(rdram, c)));
     write_u8(rdram, camera_timers + get(rdram, c, cam::camera_index), 2);
@@ -81,13 +81,13 @@ void start_sound(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t id, uint
 void start_sounds(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t kind) {
     const float zoom = get(rdram, c, cam::view_angle_a_target);
     if (kind == 35 || kind == 36) {
-        start_sound(rdram, ctx, c, 0x605, 0x6590, camera_at::aim_view_zoom_sound,
+        start_sound(rdram, ctx, c, 0x605, 0x6590, fn::aim_view_zoom_sound.address,
                     float_to_unsigned(-zoom * rodata(rdram, aim_view_sound_scale_a)), 0);
     } else if (one_of(kind, {27, 31, 41})) {
         const vaddr s = state_of(rdram, c);
-        start_sound(rdram, ctx, c, 0x622, 0x6590, camera_at::aim_view_zoom_sound,
+        start_sound(rdram, ctx, c, 0x622, 0x6590, fn::aim_view_zoom_sound.address,
                     float_to_unsigned(-zoom * rodata(rdram, aim_view_sound_scale_b)) | 0x80000000u, 0x100);
-        start_sound(rdram, ctx, c, 0x622, 0x3E80, camera_at::aim_view_turn_sound,
+        start_sound(rdram, ctx, c, 0x622, 0x3E80, fn::aim_view_turn_sound.address,
                     float_bits(load(rdram, s, ps::aim_yaw_target) * load(rdram, s, ps::aim_pitch_target)), 0x100);
     }
 }
@@ -284,7 +284,7 @@ RECOMP_FUNC void camera_aim_view_step(uint8_t* rdram, recomp_context* ctx) {
 
     const float scale = rodata(rdram, aim_view_projection_scale) * z + 1.0f;
     write_f32(rdram, vp + viewport_record::view_scale, scale);
-    fn::view_set_perspective(rdram, ctx, ptr(get(rdram, c, cam::camera_index)), get(rdram, c, cam::view_angle_a),
+    fn::view_set_perspective(rdram, ctx, get(rdram, c, cam::camera_index), get(rdram, c, cam::view_angle_a),
                              get(rdram, c, cam::view_angle_b), scale, 71.0f * z + 54.0f);
     ctx->r2 = 1;
 }

@@ -24,7 +24,7 @@ constexpr uint32_t mode_frozen = 0x2000;
 
 void place_extra_passes(uint8_t* rdram, recomp_context* ctx, vaddr c) {
     step(rdram, ctx, camera_near_swing_start, c);
-    step_at(rdram, ctx, camera_at::camera_occlusion_update, c);
+    step_at(rdram, ctx, fn::camera_occlusion_update.address, c);
     step(rdram, ctx, camera_avoid_circle, c);
     step(rdram, ctx, camera_eye_probe, c);
 }
@@ -32,7 +32,7 @@ void place_extra_passes(uint8_t* rdram, recomp_context* ctx, vaddr c) {
 void shot_step_if(uint8_t* rdram, recomp_context* ctx, vaddr c, bool early) {
     const uint32_t b = behaviour(rdram, c);
     if ((b & 0x400) == 0 && ((b & 0x08000000) != 0) == early) {
-        step_at(rdram, ctx, camera_at::camera_shot_update, c);
+        step_at(rdram, ctx, fn::camera_shot_update.address, c);
     }
 }
 
@@ -90,27 +90,27 @@ RECOMP_FUNC void camera_frame_step(uint8_t* rdram, recomp_context* ctx) {
         }
     }
     const vaddr viewport = read_u32(rdram, viewports) + index * viewport_record::size;
-    fn::view_set_perspective(rdram, ctx, ptr(index), get(rdram, c, cam::view_angle_a), get(rdram, c, cam::view_angle_b),
+    fn::view_set_perspective(rdram, ctx, index, get(rdram, c, cam::view_angle_a), get(rdram, c, cam::view_angle_b),
                              read_f32(rdram, viewport + 0x84), (flags(rdram, c) & 0x100) ? 16.0f : 0.0f);
     fn::camera_dir_to_target(rdram, ctx, index);
-    step_at(rdram, ctx, camera_at::camera_kind42_shot, c);
-    step_at(rdram, ctx, camera_at::func_15128CB0, c);
-    step_at(rdram, ctx, camera_at::camera_input_filter, c);
+    step_at(rdram, ctx, fn::camera_kind42_shot.address, c);
+    step_at(rdram, ctx, fn::func_15128CB0.address, c);
+    step_at(rdram, ctx, fn::camera_input_filter.address, c);
     if (state_u8(rdram, c, ps::death_phase) != 0 && state_u8(rdram, c, ps::aim_requested) != 0) {
-        step_at(rdram, ctx, camera_at::camera_aim_view_exit, c);
+        step_at(rdram, ctx, fn::camera_aim_view_exit.address, c);
     }
     if (fn::camera_special_views(rdram, ctx, ptr(c)) != 0) return;
     shot_step_if(rdram, ctx, c, true);
     fn::camera_room_handler(rdram, ctx, c, read_u32(rdram, current_room));
     step(rdram, ctx, camera_target_step, c);
-    step_at(rdram, ctx, camera_at::camera_kind_script_update, c);
+    step_at(rdram, ctx, fn::camera_kind_script_update.address, c);
     step(rdram, ctx, camera_empty_step, c);
-    step_at(rdram, ctx, camera_at::camera_aim_toggle, c);
+    step_at(rdram, ctx, fn::camera_aim_toggle.address, c);
     step(rdram, ctx, camera_mode_from_flags, c);
     shot_step_if(rdram, ctx, c, false);
     step(rdram, ctx, camera_distance_cycle, c);
     step(rdram, ctx, camera_mode_stub, c);
-    step_at(rdram, ctx, camera_at::camera_underwater_mode_update, c);
+    step_at(rdram, ctx, fn::camera_underwater_mode_update.address, c);
     step(rdram, ctx, camera_run_mode_step, c);
     if (resetting(rdram, c)) {
         step(rdram, ctx, camera_angles_update, c);
@@ -122,7 +122,7 @@ RECOMP_FUNC void camera_frame_step(uint8_t* rdram, recomp_context* ctx) {
     if ((behaviour(rdram, c) & 0x2) && state_u8(rdram, c, ps::death_phase) == 0) step(rdram, ctx, camera_orbit_input, c);
     step(rdram, ctx, camera_angles_update, c);
     step(rdram, ctx, camera_wobble_update, c);
-    step_at(rdram, ctx, camera_at::camera_shake_update, c);
+    step_at(rdram, ctx, fn::camera_shake_update.address, c);
     place_extra_passes(rdram, ctx, c);
     if (resetting(rdram, c)) place_extra_passes(rdram, ctx, c);
     step(rdram, ctx, camera_angles_update, c);
@@ -193,18 +193,18 @@ RECOMP_FUNC void camera_special_views(uint8_t* rdram, recomp_context* ctx) {
         set_vec(rdram, c, cam::lookat, vec(rdram, c, cam::target_point));
         step(rdram, ctx, camera_wobble_update, c);
     } else if (f & 0x100000) {
-        step_at(rdram, ctx, camera_at::camera_close_behind_view, c);
+        step_at(rdram, ctx, fn::camera_close_behind_view.address, c);
     } else if (f & 0x200000) {
         step(rdram, ctx, camera_frame_all_players, c);
     } else if (f & 0x400000) {
-        step_at(rdram, ctx, camera_at::camera_mode_400000_stub, c);
+        step_at(rdram, ctx, fn::camera_mode_400000_stub.address, c);
     } else {
         taken = false;
     }
     if (taken) {
         step(rdram, ctx, camera_surface_flags_update, c);
     } else {
-        taken = step_at(rdram, ctx, camera_at::camera_aim_view_step, c) != 0;
+        taken = step_at(rdram, ctx, fn::camera_aim_view_step.address, c) != 0;
     }
     if (taken) step(rdram, ctx, camera_view_finish, c);
     ctx->r2 = taken ? 1 : 0;
@@ -227,7 +227,7 @@ RECOMP_FUNC void camera_cutscene_view_step(uint8_t* rdram, recomp_context* ctx) 
     put(rdram, c, cam::view_yaw_radians, yaw * k);
     put(rdram, c, cam::pitch_radians, get(rdram, c, cam::pitch) * k);
     step(rdram, ctx, camera_update_basis, c);
-    if (state_u8(rdram, c, ps::aim_requested) != 0) step_at(rdram, ctx, camera_at::camera_aim_view_exit, c);
+    if (state_u8(rdram, c, ps::aim_requested) != 0) step_at(rdram, ctx, fn::camera_aim_view_exit.address, c);
     step(rdram, ctx, camera_compute_view, c);
     ctx->r2 = 1;
 }
@@ -318,9 +318,9 @@ RECOMP_FUNC void camera_run_mode_step(uint8_t* rdram, recomp_context* ctx) {
     case 0x8: fn::camera_mode_behind(rdram, ctx, ptr(c), 0.0f); break;
     case 0x40: step(rdram, ctx, camera_mode_tether, c); break;
     case 0x80: step(rdram, ctx, camera_mode_orbit, c); break;
-    case 0x100: step_at(rdram, ctx, camera_at::camera_aim_step, c); break;
+    case 0x100: step_at(rdram, ctx, fn::camera_aim_step.address, c); break;
     case 0x400: step(rdram, ctx, camera_mode_point_of_interest, c); break;
-    case 0x800000: step_at(rdram, ctx, camera_at::camera_rail_update, c); break;
+    case 0x800000: step_at(rdram, ctx, fn::camera_rail_update.address, c); break;
     default: break;  // frozen (0x2000) and any other word: no step
     }
 }

@@ -7,6 +7,7 @@
 #include "camera_kit.h"
 #include "game/kit.h"
 #include "game/camera/camera.h"
+#include "game/scripting/script_commands.h"
 
 namespace game {
 
@@ -45,7 +46,7 @@ void script_call(uint8_t* rdram, recomp_context* ctx, std::initializer_list<uint
     uint32_t w[6] = {};
     size_t n = 0;
     for (uint32_t x : words) w[n++] = x;
-    call_address(rdram, ctx, camera_at::script_command_call_b, w[0], w[1], w[2], w[3], w[4], w[5]);
+    call_address(rdram, ctx, fn::script_command_call_b.address, w[0], w[1], w[2], w[3], w[4], w[5]);
 }
 
 } // namespace

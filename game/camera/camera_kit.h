@@ -7,7 +7,6 @@
 
 #include "game/camera/camera.h"
 #include "game/camera/camera_record.h"
-#include "game/camera/external_routines.h"
 #include "game/characters/character_record.h"
 #include "game/frame.h"
 #include "game/gfx/leaf_maths.h"

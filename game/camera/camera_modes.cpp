@@ -54,7 +54,7 @@ void probe_surfaces(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t a0, u
     const Vec3 eye = vec(rdram, c, cam::eye);
     StackFrame frame(ctx, 0x20);
     fn::col_probe_surfaces(rdram, ctx, into(a0), into(a1), into(frame.at(0x18)), into(c + cam::surface_height),
-                           into(c + cam::floor_probe_cells[0]), nullptr, eye.x, eye.y, eye.z, eye.y, 0, 0, extent, eye.y);
+                           into(c + cam::floor_probe_cells[0]), nullptr, eye.x, eye.y, eye.z, eye.y, 0, nullptr, extent, eye.y);
 }
 
 } // namespace

@@ -301,7 +301,7 @@ RECOMP_FUNC void camera_screen_pass_draw(uint8_t* rdram, recomp_context* ctx) {
     dl.put(0xE7000000, 0);
     vaddr at = U32(fn::gfx_set_framebuffer(rdram, ctx, ptr(dl.position())));
     // The viewport number is the low half of the current viewport word.
-    at = U32(fn::gfx_set_scissor(rdram, ctx, ptr(at), ptr(read_u16(rdram, current_viewport + 2)), 0u, 0u, 0u, 0u));
+    at = U32(fn::gfx_set_scissor(rdram, ctx, ptr(at), read_u16(rdram, current_viewport + 2), 0u, 0u, 0u, 0u));
     DisplayListWriter tail(rdram, at);
     tail.put(0xEF082C3F, 0x00552230);  // the other-mode state the frame draws with
     ctx->r2 = tail.position();

@@ -12,6 +12,7 @@
 #include "game/gfx/viewports.h"
 #include "game/scripting/entity_volumes.h"
 #include "game/collision/probe.h"
+#include "game/scripting/script_commands.h"
 
 namespace game {
 
@@ -158,7 +159,7 @@ void cutscene_end(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr backup) {
     take_pad(rdram, c);
     put(rdram, c, cam::reset_count, 1);
     put(rdram, c, cam::aim_kind, load(rdram, s, ps::action_kind));
-    step_at(rdram, ctx, camera_at::camera_shot_update, c);
+    step_at(rdram, ctx, fn::camera_shot_update.address, c);
     yaw = aim_comes_back(rdram, ctx, c, yaw);
 
     step(rdram, ctx, camera_target_step, c);
@@ -172,7 +173,7 @@ void cutscene_end(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr backup) {
 
     fn::entity_sound_zones_update(rdram, ctx);
     fn::func_150A11C4(rdram, ctx, into(character_of_slot(get(rdram, c, cam::camera_index))));
-    step_at(rdram, ctx, camera_at::camera_shot_update, c);
+    step_at(rdram, ctx, fn::camera_shot_update.address, c);
     fn::camera_auto_offsets_update(rdram, ctx, ptr(c), nullptr, nullptr);
     step(rdram, ctx, camera_run_mode_step, c);
     step(rdram, ctx, camera_target_step, c);
@@ -227,7 +228,7 @@ void shot(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr p) {
     put(rdram, c, cam::pitch_offset, 0.0f);
     if (read_u8(rdram, cutscene_flag + read_u32(rdram, p + 4)) == 1) {
         write_f32(rdram, shot_projection_value, read_f32(rdram, p + 8));
-        fn::view_set_perspective(rdram, ctx, ptr(get(rdram, c, cam::camera_index)), get(rdram, c, cam::view_angle_a),
+        fn::view_set_perspective(rdram, ctx, get(rdram, c, cam::camera_index), get(rdram, c, cam::view_angle_a),
                                  get(rdram, c, cam::view_angle_b), 1.0f, 0.0f);
     }
     if (read_u8(rdram, camera_timers) != 0) fn::view_light_dir_update(rdram, ctx, 0);
@@ -236,7 +237,7 @@ void shot(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr p) {
         const vaddr h = frame.at(0);
         fn::col_probe_surfaces(rdram, ctx, into(c + cam::floor_probe_cells[1]), into(c + cam::floor_probe_cells[2]),
                                into(h), into(c + cam::surface_height), into(c + cam::floor_probe_cells[0]), nullptr, eye.x,
-                               eye.y, eye.z, eye.y, 0, 0, rodata(rdram, shot_probe_extent), eye.y);
+                               eye.y, eye.z, eye.y, 0, nullptr, rodata(rdram, shot_probe_extent), eye.y);
         step(rdram, ctx, camera_surface_flags_update, c);
     }
 }
@@ -275,7 +276,7 @@ RECOMP_FUNC void func_15128CB0(uint8_t* rdram, recomp_context* ctx) {
     auto ring_empty = [&] { return fn::camera_queue_empty(rdram, ctx, ptr(c)) != 0; };
     const uint32_t pending = get(rdram, c, cam::pending_entity_word);
     if (pending != 0 && ring_empty()) {
-        const gpr applies = call_address(rdram, ctx, camera_at::script_command_call_a, 1, pending, 6, 0x9000);
+        const gpr applies = call_address(rdram, ctx, fn::script_command_call_a.address, 1, pending, 6, 0x9000);
         if (applies != 0 && get(rdram, c, cam::pending_entity_repeat) != 0) {
             const uint32_t id = pending & 0xFFF;
             fn::camera_queue_command(rdram, ctx, ptr(c), 1, read_u32(rdram, level_entity_table) + 52 * id);

@@ -8,6 +8,7 @@
 #include "game/gfx/viewports.h"
 #include "game/kit.h"
 #include "game/camera/camera.h"
+#include "game/attach_effects/water_effects.h"
 
 namespace game {
 
@@ -129,16 +130,16 @@ RECOMP_FUNC void camera_surface_flags_update(uint8_t* rdram, recomp_context* ctx
     vaddr effect;
     bool clear_phase = false, reapply_preset = false;
     if (resetting(rdram, c)) {
-        effect = under ? camera_at::camera_water_hook_dive : camera_at::camera_water_hook_surface_quiet;
+        effect = under ? fn::camera_water_hook_dive.address : fn::camera_water_hook_surface_quiet.address;
         clear_phase = !under;
     } else if (under && !was_under) {
-        effect = cutscene ? camera_at::camera_water_hook_dive : camera_at::camera_water_hook_dive_b;
+        effect = cutscene ? fn::camera_water_hook_dive.address : fn::camera_water_hook_dive_b.address;
     } else if (!under && was_under) {
-        effect = cutscene ? camera_at::camera_water_hook_surface_quiet : camera_at::camera_water_hook_surface;
+        effect = cutscene ? fn::camera_water_hook_surface_quiet.address : fn::camera_water_hook_surface.address;
         clear_phase = cutscene;
         reapply_preset = !cutscene;
     } else {
-        effect = under ? camera_at::camera_water_hook_under : camera_at::camera_water_hook_above;
+        effect = under ? fn::camera_water_hook_under.address : fn::camera_water_hook_above.address;
     }
     call_address(rdram, ctx, effect, i);
     if (clear_phase) put(rdram, c, cam::sway_phase, 0.0f);

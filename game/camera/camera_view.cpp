@@ -13,6 +13,7 @@
 #include "game/gfx/leaf_maths.h"
 #include "game/gfx/matrix.h"
 #include "game/hud/vectors.h"
+#include "game/camera/camera.h"
 
 namespace game {
 
@@ -84,7 +85,7 @@ void recoil_step(uint8_t* rdram, recomp_context* ctx, vaddr c, bool first_person
         const float decay = rodata(rdram, first_person ? recoil_decay_aim : recoil_decay);
         for (auto f : angles) put(rdram, c, f, get(rdram, c, f) - get(rdram, c, f) * decay);
     }
-    if (first_person) step_at(rdram, ctx, camera_at::camera_recoil_advance, c);
+    if (first_person) step_at(rdram, ctx, fn::camera_recoil_advance.address, c);
 }
 
 // The followed player's aim direction follows the kick.
@@ -94,7 +95,7 @@ void aim_follows_kick(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr s, con
     const Vec3 d = read_vec3(rdram, dir);
     const float p = atan2_positive(rdram, ctx, d.y, std::sqrt(d.x * d.x + d.z * d.z));
     const vaddr r = frame.at(view_frame::float_matrix), out = frame.at(view_frame::aim_out);
-    fn::mtx_from_angles(rdram, ctx, ptr(r), -p * rodata(rdram, aim_pitch_scale) - get(rdram, c, cam::recoil_pitch) * k,
+    fn::mtx_from_angles(rdram, ctx, into(r), -p * rodata(rdram, aim_pitch_scale) - get(rdram, c, cam::recoil_pitch) * k,
                         yaw - get(rdram, c, cam::recoil_yaw) * k, 0.0f);
     fn::util_mtx_float_transform_point(rdram, ctx, ptr(r), 0.0f, 0.0f, 1.0f, into(out), into(out + 4), into(out + 8));
     write_vec3(rdram, dir, read_vec3(rdram, out));

@@ -6,7 +6,6 @@
 #include "game/char_behaviours/behaviour_frame.h"
 #include "game/characters/anim_state.h"
 #include "game/characters/character_record.h"
-#include "game/characters/external_routines.h"
 #include "game/frame.h"
 #include "game/player/player_state.h"
 #include "game/kit.h"
@@ -23,8 +22,6 @@ namespace cr = character_record;
 
 namespace {
 
-constexpr vaddr char_fade_at = 0x1506160C;
-constexpr vaddr char_set_expression_at = 0x1507E7E4;
 constexpr vaddr player_pos_y = character_data::character_records + 0x18;
 constexpr uint8_t two_handed_weapon = 0x25;
 constexpr uint8_t expression_locked = 0x2A;

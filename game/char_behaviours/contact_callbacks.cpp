@@ -62,7 +62,7 @@ RECOMP_FUNC void contact_cb_burst_if_239(uint8_t* rdram, recomp_context* ctx) {
     if ((load(rdram, k.b, chr::move_param_239) & 0x7F) != 5) return;
     StackFrame frame(ctx, 0x48);
     const vaddr floor = frame.at(0x20);
-    fn::floor_contact_from_object(rdram, ctx, into(k.b), ptr(floor));
+    fn::floor_contact_from_object(rdram, ctx, into(floor), ptr(k.b));
     fn::particle_burst_dir_wrap(rdram, ctx, ptr(last_hit_point), floor, 22u, 1u, 255u, 0u);
 }
 

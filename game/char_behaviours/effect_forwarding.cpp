@@ -17,6 +17,34 @@
 #include "game/framework/scene_hooks.h"
 #include "game/debris_effects/rumble.h"
 #include "game/emitters/shard_burst.h"
+#include "game/behaviours/block1/char_event_effects.h"
+#include "game/behaviours/block1/ground_impacts.h"
+#include "game/behaviours/block1/small_handlers.h"
+#include "game/behaviours/block2/heavy_impact.h"
+#include "game/behaviours/block2/stomp_bursts.h"
+#include "game/behaviours/block3/explosions.h"
+#include "game/behaviours/block3/joint_guns.h"
+#include "game/behaviours/block4/glow_streaks.h"
+#include "game/behaviours/block4/joint_muzzle_guns.h"
+#include "game/behaviours/block4/twin_guns.h"
+#include "game/behaviours/common/footsteps.h"
+#include "game/camera/camera.h"
+#include "game/debris_effects/bound_groups.h"
+#include "game/debris_effects/joint_ribbons.h"
+#include "game/debris_effects/preset_bursts.h"
+#include "game/debris_effects/wavy_ribbons.h"
+#include "game/emitters/char_effect_dot.h"
+#include "game/emitters/char_puffs.h"
+#include "game/emitters/char_sprays.h"
+#include "game/emitters/drip_emitters.h"
+#include "game/fire_effects/death_impact_effects.h"
+#include "game/fire_effects/gun_fire.h"
+#include "game/spray_effects/char_spray_emitter.h"
+#include "game/spray_effects/holder_hooks.h"
+#include "game/spray_effects/spray_debris.h"
+#include "game/type_effects/joint_effects.h"
+#include "game/type_effects/quiet_routines.h"
+#include "game/type_effects/spawn_by_type.h"
 #include "handler_kit.h"
 
 namespace game {
@@ -84,18 +112,18 @@ RECOMP_FUNC void func_1506DE84(uint8_t* rdram, recomp_context* ctx) {
     // The emitters by word; words 0, 1, 8 and 11 are told below.
     static constexpr Call by_word[] = {
         call(0), call(0),
-        call(at::emitter_preset_spawn_b, s, n(16), n(0xFF), n(0)),
-        call(at::emitter_preset_spawn_b, s, n(40), n(0xFF), n(0)),
-        call(at::emitter_preset_spawn_b, s, n(40), n(0xFF), n(0)),
-        call(at::emitter_preset_spawn_c, s, n(30), n(20), n(2), n(0xFF), n(0)),
-        call(at::emitter_preset_spawn_c, s, n(18), n(12), n(2), n(0xFF), n(0)),
-        call(at::emitter_preset_spawn_c, s, n(60), n(120), n(2), n(0xFF), n(0)),
+        call(fn::emitter_preset_spawn_b.address, s, n(16), n(0xFF), n(0)),
+        call(fn::emitter_preset_spawn_b.address, s, n(40), n(0xFF), n(0)),
+        call(fn::emitter_preset_spawn_b.address, s, n(40), n(0xFF), n(0)),
+        call(fn::emitter_preset_spawn_c.address, s, n(30), n(20), n(2), n(0xFF), n(0)),
+        call(fn::emitter_preset_spawn_c.address, s, n(18), n(12), n(2), n(0xFF), n(0)),
+        call(fn::emitter_preset_spawn_c.address, s, n(60), n(120), n(2), n(0xFF), n(0)),
         call(0),
-        call(at::char_joint_beam_pair, n(0)),
-        call(at::char_joint_beam_pair, n(1)),
+        call(fn::char_joint_beam_pair.address, n(0)),
+        call(fn::char_joint_beam_pair.address, n(1)),
         call(0),
-        call(at::emitter_preset_spawn_c, s, n(18), n(12), n(0), n(0xFF), n(0)),
-        call(at::char_emitters_remove),
+        call(fn::emitter_preset_spawn_c.address, s, n(18), n(12), n(0), n(0xFF), n(0)),
+        call(fn::char_emitters_remove.address),
     };
     const uint32_t w = word(rdram);
     if (w >= std::size(by_word)) return;

@@ -16,6 +16,7 @@
 #include "game/chardraw/looks.h"
 #include "game/player/context_actions.h"
 #include "game/spray_effects/joint_ribbon_trails.h"
+#include "game/audio/character_sounds.h"
 #include "handler_kit.h"
 
 namespace game {
@@ -42,7 +43,7 @@ struct JointSpawn {
 };
 
 vaddr spawn(uint8_t* rdram, recomp_context* ctx, vaddr owner, const JointSpawn& j) {
-    return U32(fn::char_spawn_at_joint(rdram, ctx, ptr(owner), static_cast<uint32_t>(j.joint), ptr(j.kind), j.offset.x,
+    return U32(fn::char_spawn_at_joint(rdram, ctx, ptr(owner), static_cast<uint32_t>(j.joint), j.kind, j.offset.x,
                                        j.offset.y, j.offset.z, j.yaw_offset, j.speed, j.vel_y, j.gravity, spawn_param));
 }
 
@@ -134,10 +135,10 @@ RECOMP_FUNC void char_spawn_at_joint(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, n, cr::spawn_kind, kind);
     store(rdram, n, chr::life_state, 5);
     store(rdram, n, cr::id, 255 - slot_of_character(n));
-    fn::char_attach(rdram, ctx, ptr(n), ptr(kind), 1.0f, 0u);
+    fn::char_attach(rdram, ctx, ptr(n), kind, 1.0f, 0u);
     give_lights(rdram, ctx, n);
     const uint32_t e = U32(fn::class46_effect_create(rdram, ctx, ptr(n), 1u, 0u));
-    fn::char_attachment_add(rdram, ctx, ptr(e), into(n), ptr(19u));
+    fn::char_attachment_add(rdram, ctx, ptr(e), into(n), int16_t{19});
     ctx->r2 = reg_of(n);
 }
 
@@ -213,7 +214,7 @@ RECOMP_FUNC void char_spawn_from_command(uint8_t* rdram, recomp_context* ctx) {
         const vaddr held = U32(fn::char_find_attachment(rdram, ctx, ptr(c), set, 0u));
         if (held != 0) {
             store(rdram, n, cr::voice_sound, load(rdram, held, attachment_word2));
-            fn::sound_positional_rekey(rdram, ctx, at::attach_sound_callback, held, c, at::char_sound_follow_callback,
+            fn::sound_positional_rekey(rdram, ctx, fn::attach_sound_callback.address, held, c, fn::sound_owner_character.address,
                                        n, uint32_t{load(rdram, n, cr::id)});
         }
     }

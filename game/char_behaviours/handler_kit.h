@@ -9,7 +9,6 @@
 #include <span>
 
 #include "game/char_behaviours/behaviour_frame.h"
-#include "game/char_behaviours/external_routines.h"
 #include "game/characters/character_record.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
@@ -18,7 +17,6 @@
 namespace game::handler_kit {
 
 namespace cr = character_record;
-namespace at = char_behaviours_at;
 
 // CharacterRecord fields by the names the handlers' descriptions use; most
 // alias fields of the record's own list under the character core's names.
@@ -327,7 +325,6 @@ void run(uint8_t* rdram, recomp_context* ctx, std::span<const Call> calls);
 #define GAME_FORWARDER_DEFINE(name, address, ...)                                          \
     RECOMP_FUNC void name(uint8_t* rdram, recomp_context* ctx) {                            \
         using namespace ::game::handler_kit::fwd;                                           \
-        namespace at = ::game::char_behaviours_at;                                          \
         static constexpr Call calls[] = {__VA_ARGS__};                                      \
         run(rdram, ctx, calls);                                                             \
     }

@@ -11,6 +11,7 @@
 #include "game/lights/light_controllers.h"
 #include "game/behaviours/block3/gunfire.h"
 #include "game/debris_effects/rumble.h"
+#include "game/debris_effects/debris.h"
 #include "handler_kit.h"
 
 namespace game {
@@ -174,7 +175,7 @@ RECOMP_FUNC void joint7_debris_cue(uint8_t* rdram, recomp_context* ctx) {
     write_vec3(rdram, w, p);
     floor_touch(rdram, ctx, c, contact);
     if ((fn::rand_u32(rdram, ctx) & 1) != 0) {
-        const vaddr burst = (fn::rand_u32(rdram, ctx) & 1) != 0 ? at::debris_effect_burst_b : at::debris_and_effect_burst;
+        const vaddr burst = (fn::rand_u32(rdram, ctx) & 1) != 0 ? fn::debris_effect_burst_b.address : fn::debris_and_effect_burst.address;
         call_address(rdram, ctx, burst, w, contact, 0u, 255u, 1u);
     }
     if ((fn::rand_u32(rdram, ctx) & 1) == 0) return;

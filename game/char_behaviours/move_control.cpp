@@ -24,8 +24,6 @@ namespace cr = character_record;
 
 namespace {
 
-constexpr vaddr rand_u32_at = 0x150ADA20;
-constexpr vaddr char_remove_at = 0x15060F28;
 constexpr uint32_t marker_search_reach = 100;
 constexpr uint32_t step_bits = 0x143E;
 constexpr uint8_t mp_slowed_type = 40;

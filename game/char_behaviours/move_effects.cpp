@@ -16,6 +16,11 @@
 #include "game/characters/visibility.h"
 #include "game/lights/quad_effects.h"
 #include "game/type_effects/joint_effects.h"
+#include "game/chardraw/tint_faces_riders.h"
+#include "game/attach_effects/attach_list.h"
+#include "game/camera/camera.h"
+#include "game/characters/character_life.h"
+#include "game/chardraw/model_parts.h"
 #include "handler_kit.h"
 
 namespace game {
@@ -139,7 +144,7 @@ RECOMP_FUNC void move_op_burst_or_message(uint8_t* rdram, recomp_context* ctx) {
     case 1: {
         StackFrame frame(ctx, 0x18 + floor_contact::size + 12);
         const vaddr contact = frame.at(0x18), point = contact + floor_contact::size;
-        fn::floor_contact_from_object(rdram, ctx, into(c), ptr(contact));
+        fn::floor_contact_from_object(rdram, ctx, into(contact), ptr(c));
         write_vec3(rdram, point, {load(rdram, c, cr::pos[0]), burst_height, load(rdram, c, cr::pos[2])});
         fn::complex_burst_effect(rdram, ctx, ptr(point), contact, 255u, 0u);
         break;
@@ -156,8 +161,11 @@ RECOMP_FUNC void move_op_fade_or_tint(uint8_t* rdram, recomp_context* ctx) {
                       0u);
         return;
     }
-    call_address(rdram, ctx, op(rdram, 2) == 0 ? at::char_tint_set_mode2 : at::char_tint_set_mode3, c,
-                 uint32_t{op(rdram, 0)});
+    if (op(rdram, 2) == 0) {
+        fn::char_tint_set_mode2(rdram, ctx, into(c), uint32_t{op(rdram, 0)});
+    } else {
+        fn::char_tint_set_mode3(rdram, ctx, into(c), uint32_t{op(rdram, 0)});
+    }
 }
 
 RECOMP_FUNC void move_op_effect_sound_random(uint8_t* rdram, recomp_context* ctx) {

@@ -120,7 +120,7 @@ RECOMP_FUNC void move_op_marker_route_step(uint8_t* rdram, recomp_context* ctx) 
     store(rdram, c, cr::path_index, 0);
     StackFrame frame(ctx, 0x28);
     const vaddr out = frame.at(0x18);
-    if (U32(fn::room_marker_position(rdram, ctx, uint32_t{m}, out, out + 4, out + 8)) == 0) return;
+    if (U32(fn::room_marker_position(rdram, ctx, uint32_t{m}, into(out), into(out + 4), into(out + 8))) == 0) return;
     Vec3 p = read_vec3(rdram, out);
     store(rdram, c, marker_route_word, static_cast<uint16_t>(read_u32(rdram, room_markers::result_distance)));
     store(rdram, c, marker_previous, load(rdram, c, marker_current));

@@ -1,6 +1,7 @@
 // Sound cues of the current character. The sound players are the audio
 // code's, reached by console address; the sound tables, the footstep table
 // and the marker values are cartridge data.
+#include "game/audio/speech.h"
 #include "game/char_behaviours/sound_cues.h"
 
 #include <algorithm>
@@ -10,7 +11,6 @@
 #include "game/characters/char_type_info.h"
 #include "game/characters/character_life.h"
 #include "game/characters/character_record.h"
-#include "game/characters/external_routines.h"
 #include "game/collision/height_queries.h"
 #include "game/frame.h"
 #include "game/gfx/viewports.h"
@@ -169,7 +169,7 @@ void footstep(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t column) {
     const float v = read_u16(rdram, volume_cell) * (speed * 0.5f / limit + 0.5f);
     const uint32_t volume = static_cast<uint32_t>(static_cast<int32_t>(v)) & 0xFFFF;
     play_step(rdram, ctx,
-              kind == surface_under_water ? audio_at::sound_play_character_once : audio_at::sound_play_character_voice,
+              kind == surface_under_water ? fn::sound_play_character_once.address : fn::sound_play_character_voice.address,
               sound, c, volume);
 }
 
@@ -184,19 +184,19 @@ RECOMP_FUNC void char_sound_resolve(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void char_voice_play_current(uint8_t* rdram, recomp_context* ctx) {
-    play_current(rdram, ctx, audio_at::sound_play_character_voice, audio_at::sound_stop_character_voice, normal);
+    play_current(rdram, ctx, fn::sound_play_character_voice.address, fn::sound_stop_character_voice.address, normal);
 }
 RECOMP_FUNC void char_effect_play_current(uint8_t* rdram, recomp_context* ctx) {
-    play_current(rdram, ctx, audio_at::sound_play_character_effect, audio_at::sound_stop_character_effect, normal);
+    play_current(rdram, ctx, fn::sound_play_character_effect.address, fn::sound_stop_character_effect.address, normal);
 }
 RECOMP_FUNC void char_voice_play_current_quiet(uint8_t* rdram, recomp_context* ctx) {
-    play_current(rdram, ctx, audio_at::sound_play_character_voice, 0, quiet);
+    play_current(rdram, ctx, fn::sound_play_character_voice.address, 0, quiet);
 }
 RECOMP_FUNC void char_effect_play_current_quiet(uint8_t* rdram, recomp_context* ctx) {
-    play_current(rdram, ctx, audio_at::sound_play_character_effect, 0, quiet);
+    play_current(rdram, ctx, fn::sound_play_character_effect.address, 0, quiet);
 }
 RECOMP_FUNC void char_speech_play_current(uint8_t* rdram, recomp_context* ctx) {
-    play_current(rdram, ctx, audio_at::sound_play_speech_nearest, 0, speech_loudness);
+    play_current(rdram, ctx, fn::sound_play_speech_nearest.address, 0, speech_loudness);
 }
 
 #define GAME_SOUND_CUE_DEFINE(name, address, channel, player, near, far) \
@@ -240,13 +240,13 @@ RECOMP_FUNC void char_step_sound(uint8_t* rdram, recomp_context* ctx) {
     }
     StackFrame frame(ctx, 0x20);
     switch ((w >> 11) & 7) {
-    case mode_voice: play_step(rdram, ctx, audio_at::sound_play_character_voice, id, c, step_volume); break;
-    case mode_effect: play_step(rdram, ctx, audio_at::sound_play_character_effect, id, c, step_volume); break;
-    case mode_once: play_step(rdram, ctx, audio_at::sound_play_character_once, id, c, step_volume); break;
+    case mode_voice: play_step(rdram, ctx, fn::sound_play_character_voice.address, id, c, step_volume); break;
+    case mode_effect: play_step(rdram, ctx, fn::sound_play_character_effect.address, id, c, step_volume); break;
+    case mode_once: play_step(rdram, ctx, fn::sound_play_character_once.address, id, c, step_volume); break;
     case mode_voice_unique: {
         const int32_t playing =
             S32(fn::sound_handle_sound_id(rdram, ctx, uint32_t{load(rdram, c, cr::voice_sound)}));
-        if (playing != static_cast<int32_t>(id)) play_step(rdram, ctx, audio_at::sound_play_character_voice, id, c, step_volume);
+        if (playing != static_cast<int32_t>(id)) play_step(rdram, ctx, fn::sound_play_character_voice.address, id, c, step_volume);
         break;
     }
     case mode_footstep: footstep(rdram, ctx, c, id); break;

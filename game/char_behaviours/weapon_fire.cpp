@@ -11,6 +11,7 @@
 #include "game/char_behaviours/owned_characters.h"
 #include "game/debris_effects/rumble.h"
 #include "game/fire_effects/gun_fire.h"
+#include "game/behaviours/block4/attachment_guns.h"
 #include "handler_kit.h"
 
 namespace game {
@@ -90,7 +91,11 @@ RECOMP_FUNC void func_150712AC(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void func_15071360(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = current(rdram);
-    call_address(rdram, ctx, weapon_mode_set(rdram, ctx) ? at::char_gun_fire_f : at::char_gun_fire_g, c, 255u, 1u);
+    if (weapon_mode_set(rdram, ctx)) {
+        fn::char_gun_fire_f(rdram, ctx, c, 255u, 1u);
+    } else {
+        fn::char_gun_fire_g(rdram, ctx, ptr(c), 255u, 1u);
+    }
     camera_rumble(rdram, ctx, c, 15, 5, 3, 3, true);
 }
 

@@ -6,7 +6,6 @@
 #include "game/characters/character_frame.h"
 #include "game/characters/character_record.h"
 #include "game/characters/character_services.h"
-#include "game/characters/external_routines.h"
 #include "game/frame.h"
 #include "game/player/player_state.h"
 #include "game/kit.h"

@@ -8,7 +8,6 @@
 #include "game/characters/character_frame.h"
 #include "game/characters/character_record.h"
 #include "game/characters/character_services.h"
-#include "game/characters/external_routines.h"
 #include "game/framework/asset_tree.h"
 #include "game/frame.h"
 #include "game/host_hooks.h"

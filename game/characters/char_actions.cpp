@@ -6,7 +6,6 @@
 #include "game/characters/character_frame.h"
 #include "game/characters/character_record.h"
 #include "game/characters/character_sounds.h"
-#include "game/characters/external_routines.h"
 #include "game/frame.h"
 #include "game/gfx/viewports.h"
 #include "game/player/player_state.h"
@@ -22,7 +21,6 @@ namespace ca = char_action;
 
 namespace {
 
-inline constexpr vaddr actions_at = 0x1505E874;
 inline constexpr uint32_t cleared_state_flags = 0x000C014E;
 inline constexpr uint8_t held_ticks = 200;
 inline constexpr uint32_t open_timer = 20000;
@@ -158,7 +156,8 @@ RECOMP_FUNC void func_1505E874(uint8_t* rdram, recomp_context* ctx) {
         const uint8_t rate_byte = load(rdram, v, ca::step_rate);
         if (anim != 0) {
             store(rdram, ch, cr::action_step, step + 1);
-            start_animation(rdram, ctx, actions_at, ch, {anim, rate_byte != 0 ? rate_byte / 100.0f : 1.0f, blend});
+            start_animation(rdram, ctx, fn::func_1505E874.address, ch,
+                            {anim, rate_byte != 0 ? rate_byte / 100.0f : 1.0f, blend});
             return;
         }
     }

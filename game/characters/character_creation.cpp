@@ -10,7 +10,6 @@
 #include "game/characters/character_life.h"
 #include "game/characters/character_record.h"
 #include "game/characters/character_services.h"
-#include "game/characters/external_routines.h"
 #include "game/characters/placements.h"
 #include "game/characters/player_stats.h"
 #include "game/characters/visibility.h"
@@ -37,7 +36,6 @@ namespace ti = char_type_info;
 
 namespace {
 
-inline constexpr vaddr anim_state_init_at = 0x150838EC;
 inline constexpr uint32_t max_views = 4;
 inline constexpr uint32_t frame_room = 29;      // the front end's room
 inline constexpr uint8_t player_state_types[] = {0x98, 0x28};
@@ -189,7 +187,7 @@ RECOMP_FUNC void char_init_from_placement(uint8_t* rdram, recomp_context* ctx) {
         store(rdram, s, cr::sub_kind, 3);
     }
     if (flag_word & (1u << 14)) fn::char_type_ensure_loaded(rdram, ctx, into(s), ptr(uint32_t{type}), 0u, 0u);
-    if (const uint8_t set = load(rdram, p, rp::attach_set)) fn::char_attach(rdram, ctx, ptr(s), ptr(uint32_t{set}),
+    if (const uint8_t set = load(rdram, p, rp::attach_set)) fn::char_attach(rdram, ctx, ptr(s), uint32_t{set},
                                                                             1.0f, 0u);
 
     if (player != cr::not_a_player) {
@@ -309,7 +307,7 @@ RECOMP_FUNC void char_anim_state_init(uint8_t* rdram, recomp_context* ctx) {
         return;
     }
     fn::bzero(rdram, ctx, into(block), 64u);
-    start_animation(rdram, ctx, anim_state_init_at, s, {anim, rate, 0.0f, 0.0f, 0.0f, option});
+    start_animation(rdram, ctx, fn::char_anim_state_init.address, s, {anim, rate, 0.0f, 0.0f, 0.0f, option});
     ctx->r2 = 0;
 }
 

@@ -3,7 +3,6 @@
 #include "game/camera/camera_record.h"
 #include "game/characters/character_record.h"
 #include "game/characters/character_services.h"
-#include "game/characters/external_routines.h"
 #include "game/frame.h"
 #include "game/kit.h"
 #include "game/characters/character_life.h"

@@ -4,7 +4,6 @@
 #include "game/characters/char_type_info.h"
 #include "game/characters/character_record.h"
 #include "game/characters/character_services.h"
-#include "game/characters/external_routines.h"
 #include "game/frame.h"
 #include "game/kernel/scheduler.h"
 #include "game/modes/game_modes.h"
@@ -13,6 +12,7 @@
 #include "game/behaviours/common/joints.h"
 #include "game/characters/expressions.h"
 #include "game/gfx/leaf_maths.h"
+#include "game/scripting/script_commands.h"
 
 namespace game {
 
@@ -288,7 +288,7 @@ RECOMP_FUNC void char_script_command(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t args[4] = {U32(ctx->r5), U32(ctx->r6), U32(ctx->r7), arg_word(rdram, ctx, 4)};
     StackFrame frame(ctx, 32);
     const uint32_t command = 0x2000 | load(rdram, character_of_slot(slot), cr::placement);
-    call_address(rdram, ctx, characters_at::script_command_call_b, 3u, command, args[0], args[1], args[2], args[3]);
+    call_address(rdram, ctx, fn::script_command_call_b.address, 3u, command, args[0], args[1], args[2], args[3]);
 }
 
 namespace {

@@ -2,11 +2,11 @@
 // points that route a character's sound flat or positioned.
 #include "game/characters/character_record.h"
 #include "game/characters/character_sounds.h"
-#include "game/characters/external_routines.h"
 #include "game/frame.h"
 #include "game/kit.h"
 #include "game/audio/listeners.h"
 #include "game/audio/sound_channels.h"
+#include "game/audio/character_sounds.h"
 
 namespace game {
 
@@ -80,14 +80,14 @@ RECOMP_FUNC void char_effect_sound(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t word = U32(ctx->r4);
     const vaddr ch = U32(ctx->r5);
     if (has_camera(rdram, ch)) play_flat(rdram, ctx, word, ch, player_volume, effect_handle);
-    else play_positioned(rdram, ctx, characters_at::sound_play_character_effect, word, ch, positioned_volume);
+    else play_positioned(rdram, ctx, fn::sound_play_character_effect.address, word, ch, positioned_volume);
 }
 
 RECOMP_FUNC void char_sound_once(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t word = U32(ctx->r4);
     const vaddr ch = U32(ctx->r5);
     if (has_camera(rdram, ch)) play_flat(rdram, ctx, word, ch, player_volume, no_handle);
-    else play_positioned(rdram, ctx, characters_at::sound_play_character_once, word, ch, player_volume);
+    else play_positioned(rdram, ctx, fn::sound_play_character_once.address, word, ch, player_volume);
 }
 
 RECOMP_FUNC void char_sound_once_volume(uint8_t* rdram, recomp_context* ctx) {
@@ -95,11 +95,11 @@ RECOMP_FUNC void char_sound_once_volume(uint8_t* rdram, recomp_context* ctx) {
     const vaddr ch = U32(ctx->r5);
     const uint32_t volume = U32(ctx->r6) & 0xFFFF;
     if (has_camera(rdram, ch)) play_flat(rdram, ctx, word, ch, volume, no_handle);
-    else play_positioned(rdram, ctx, characters_at::sound_play_character_once, word, ch, volume);
+    else play_positioned(rdram, ctx, fn::sound_play_character_once.address, word, ch, volume);
 }
 
 RECOMP_FUNC void char_voice_sound(uint8_t* rdram, recomp_context* ctx) {
-    play_positioned(rdram, ctx, characters_at::sound_play_character_voice, U32(ctx->r4), U32(ctx->r5), positioned_volume);
+    play_positioned(rdram, ctx, fn::sound_play_character_voice.address, U32(ctx->r4), U32(ctx->r5), positioned_volume);
 }
 
 namespace {

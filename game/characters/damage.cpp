@@ -290,11 +290,11 @@ RECOMP_FUNC void char_drop_items(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     StackFrame frame(ctx, 0x20);
     if (load(rdram, c, cr::class_word) == 1) {
-        fn::char_detach(rdram, ctx, ptr(c), ptr(68u));
-        fn::char_detach(rdram, ctx, ptr(c), ptr(35u));
+        fn::char_detach(rdram, ctx, ptr(c), 68u);
+        fn::char_detach(rdram, ctx, ptr(c), 35u);
         store(rdram, c, cr::zone_off_mask, load(rdram, c, cr::zone_off_mask) | 0xF000);
-        fn::char_detach(rdram, ctx, ptr(c), ptr(68u));
-        fn::char_detach(rdram, ctx, ptr(c), ptr(35u));
+        fn::char_detach(rdram, ctx, ptr(c), 68u);
+        fn::char_detach(rdram, ctx, ptr(c), 35u);
         return;
     }
     const uint8_t type = load(rdram, c, cr::type);

@@ -2,7 +2,6 @@
 // general death removes the record, leaves remains, or keeps it because the
 // death runs as a player's.
 #include "game/characters/character_record.h"
-#include "game/characters/life_routines.h"
 #include "game/characters/player_life.h"
 #include "game/frame.h"
 #include "game/kit.h"
@@ -14,6 +13,11 @@
 #include "game/effects/debris_class.h"
 #include "game/fire_effects/death_impact_effects.h"
 #include "game/gfx/dbobj.h"
+#include "game/behaviours/block1/debris_bursts.h"
+#include "game/behaviours/block3/explosions.h"
+#include "game/debris_effects/hit_reactions.h"
+#include "game/debris_effects/preset_bursts.h"
+#include "game/spray_effects/spray_debris.h"
 
 namespace game {
 
@@ -78,29 +82,33 @@ RECOMP_FUNC void func_1507D754(uint8_t* rdram, recomp_context* ctx) {
             fn::type_death_handler(rdram, ctx, ptr(c));
             verdict = remains;
             break;
-        case 13: effect(life_at::type_death_joint_burst); break;
+        case 13: effect(fn::type_death_joint_burst.address); break;
         case 16: case 56: case 145: fn::type_death_debris_ring(rdram, ctx, ptr(c)); break;
         case 32:
-            call_address(rdram, ctx, load(rdram, c, cr::speed_y) < -20.0f ? life_at::type_death_shatter_b : life_at::type_death_shatter, c);
+            if (load(rdram, c, cr::speed_y) < -20.0f) {
+                fn::type_death_shatter_b(rdram, ctx, ptr(c));
+            } else {
+                fn::type_death_shatter(rdram, ctx, ptr(c));
+            }
             break;
         case 37:
-            if (load(rdram, c, cr::type_word) != 0 || room == 6 || room == 59) effect(life_at::char_death_burst);
+            if (load(rdram, c, cr::type_word) != 0 || room == 6 || room == 59) effect(fn::char_death_burst.address);
             break;
         case 40: case 119: verdict = marker_path(rdram, ctx, c, mp); break;
-        case 52: effect(life_at::explosion_effect); break;
+        case 52: effect(fn::explosion_effect.address); break;
         case 58: case 61: fn::type_death_floor_splat(rdram, ctx, ptr(c)); break;
-        case 68: effect(life_at::type_death_voice_burst); break;
-        case 71: effect(life_at::explosion_effect_b); break;
-        case 74: effect(life_at::type_death_explosion); break;
-        case 79: case 131: effect(life_at::type_death_spray_explosion); break;
+        case 68: effect(fn::type_death_voice_burst.address); break;
+        case 71: effect(fn::explosion_effect_b.address); break;
+        case 74: effect(fn::type_death_explosion.address); break;
+        case 79: case 131: effect(fn::type_death_spray_explosion.address); break;
         case 83:
             if (mp) {
                 fn::func_1507CD64(rdram, ctx, into(c), 10u);
                 verdict = keep;
             }
             break;
-        case 121: effect(life_at::type_death_debris_bursts); break;
-        case 127: effect(life_at::type_death_ring_particles); break;
+        case 121: effect(fn::type_death_debris_bursts.address); break;
+        case 127: effect(fn::type_death_ring_particles.address); break;
         case 144:
             if (mp && room == 51) {
                 fn::func_1507CD64(rdram, ctx, into(c), 8u);

@@ -3,7 +3,6 @@
 #include "game/characters/char_type_info.h"
 #include "game/characters/character_record.h"
 #include "game/characters/expressions.h"
-#include "game/characters/life_routines.h"
 #include "game/frame.h"
 #include "game/kit.h"
 #include "game/characters/character_life.h"

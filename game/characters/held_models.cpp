@@ -5,7 +5,6 @@
 #include "game/characters/anim_state.h"
 #include "game/characters/character_kinds.h"
 #include "game/characters/character_record.h"
-#include "game/characters/external_routines.h"
 #include "game/frame.h"
 #include "game/player/player_state.h"
 #include "game/kit.h"
@@ -65,14 +64,14 @@ void pose(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr o, const HeldType&
     const bool attached = load(rdram, c, cr::held) != 0;
     auto detach = [&] {
         store(rdram, c, cr::held, 0);
-        fn::char_detach(rdram, ctx, ptr(c), ptr(held.part_set));
+        fn::char_detach(rdram, ctx, ptr(c), held.part_set);
     };
     uint16_t anim;
     bool sync = true;
     if (owner_anim == held.owner_active) {
         if (!attached && owner_time >= 6.0f && owner_time < 11.0f) {
             store(rdram, c, cr::held, 1);
-            fn::char_attach(rdram, ctx, ptr(c), ptr(held.part_set), 1.0f, 0u);
+            fn::char_attach(rdram, ctx, ptr(c), held.part_set, 1.0f, 0u);
         } else if (attached && owner_time >= 11.0f) {
             detach();
         }

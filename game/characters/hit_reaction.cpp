@@ -3,9 +3,7 @@
 // step of a hit sequence; and the short history of recent sequence kinds.
 #include "game/characters/character_frame.h"
 #include "game/characters/character_record.h"
-#include "game/characters/external_routines.h"
 #include "game/characters/idle_actions.h"
-#include "game/characters/life_routines.h"
 #include "game/frame.h"
 #include "game/player/player_state.h"
 #include "game/kit.h"

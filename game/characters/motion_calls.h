@@ -6,7 +6,6 @@
 
 #include "game/angles.h"
 #include "game/characters/character_record.h"
-#include "game/characters/external_routines.h"
 #include "game/characters/turning.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"

@@ -247,7 +247,7 @@ RECOMP_FUNC void char_run_move(uint8_t* rdram, recomp_context* ctx) {
             if (seen && type == 0x9E) {
                 const Vec3 v = yaw_vector(rdram, ctx, load(rdram, c, cr::yaw), 9000.0f, load(rdram, c, cr::pitch));
                 const vaddr matrix = frame.at(0x18);
-                fn::mtx_look_at(rdram, ctx, ptr(matrix), p.x, p.y, p.z, p.x + v.x, p.y + v.y, p.z + v.z, 0.0f, 1.0f,
+                fn::mtx_look_at(rdram, ctx, into(matrix), p.x, p.y, p.z, p.x + v.x, p.y + v.y, p.z + v.z, 0.0f, 1.0f,
                                 0.0f);
                 seen = fn::view_cull_point(rdram, ctx, ptr(matrix), q.x, q.y, q.z, 80.0f, 80.0f, 0.0f, 4000.0f, 320.0f,
                                            320.0f) != 0;

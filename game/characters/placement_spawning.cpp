@@ -5,7 +5,6 @@
 #include "game/characters/character_frame.h"
 #include "game/characters/character_life.h"
 #include "game/characters/character_record.h"
-#include "game/characters/external_routines.h"
 #include "game/characters/placements.h"
 #include "game/characters/visibility.h"
 #include "game/frame.h"

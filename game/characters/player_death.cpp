@@ -6,8 +6,6 @@
 #include <algorithm>
 
 #include "game/characters/character_record.h"
-#include "game/characters/external_routines.h"
-#include "game/characters/life_routines.h"
 #include "game/characters/placements.h"
 #include "game/characters/player_life.h"
 #include "game/frame.h"

@@ -1,7 +1,6 @@
 #include "game/characters/player_stats.h"
 
 #include "game/characters/character_record.h"
-#include "game/characters/external_routines.h"
 #include "game/frame.h"
 #include "game/modes/game_modes.h"
 #include "game/player/player_state.h"

@@ -7,7 +7,6 @@
 
 #include "game/characters/character_frame.h"
 #include "game/characters/character_kinds.h"
-#include "game/characters/life_routines.h"
 #include "game/characters/motion.h"
 #include "game/player/player_moves.h"
 #include "game/player/player_state.h"

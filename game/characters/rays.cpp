@@ -8,7 +8,6 @@
 #include "game/characters/character_services.h"
 #include "game/characters/motion.h"
 #include "motion_calls.h"
-#include "game/modes/external_routines.h"
 #include "game/kit.h"
 #include "game/behaviours/common/geometry.h"
 #include "game/behaviours/common/joints.h"

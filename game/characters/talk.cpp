@@ -3,7 +3,6 @@
 
 #include "game/characters/character_frame.h"
 #include "game/characters/character_record.h"
-#include "game/characters/life_routines.h"
 #include "game/characters/talk.h"
 #include "game/frame.h"
 #include "game/kernel/heap.h"
@@ -14,6 +13,7 @@
 #include "game/dialogue/dialogue_box.h"
 #include "game/dialogue/speech.h"
 #include "game/kernel/segment_library.h"
+#include "game/framework/asset_tree.h"
 
 namespace game {
 
@@ -34,7 +34,7 @@ bool bit_set(uint8_t* rdram, vaddr bits, uint32_t n) { return (read_u8(rdram, bi
 
 // A conversation asset: the text (+0), the speech ids (+8) and their size in bytes (+0xC).
 vaddr download(uint8_t* rdram, recomp_context* ctx, uint32_t id) {
-    return U32(call_address(rdram, ctx, life_at::asset_download, 0u, 2u, 0u, 3u, text_path, uint32_t{read_u8(rdram, language)}, id));
+    return U32(call_address(rdram, ctx, fn::asset_download.address, 0u, 2u, 0u, 3u, text_path, uint32_t{read_u8(rdram, language)}, id));
 }
 
 uint32_t text_length(uint8_t* rdram, vaddr text) {
@@ -153,7 +153,7 @@ RECOMP_FUNC void talk_dialogue_open(uint8_t* rdram, recomp_context* ctx) {
         write_f32(rdram, layout + 4 * i, positions[i]);
         write_u32(rdram, message + 0x18 + 4 * i, layout + 4 * i);
     }
-    const vaddr b = U32(fn::dialogue_box_create(rdram, ctx, 0u, 0u, 0u, life_at::talk_box_callback, message, 0u));
+    const vaddr b = U32(fn::dialogue_box_create(rdram, ctx, 0u, 0u, 0u, fn::talk_box_callback.address, message, 0u));
     write_u32(rdram, box, b);
     if (b != 0) write_u8(rdram, b + 0x14, 0);
 }

@@ -4,7 +4,6 @@
 #include "game/characters/character_frame.h"
 #include "game/characters/character_life.h"
 #include "game/characters/character_record.h"
-#include "game/characters/external_routines.h"
 #include "game/characters/texture_animation.h"
 #include "game/frame.h"
 #include "game/gfx/viewports.h"

@@ -6,7 +6,6 @@
 #include "game/characters/character_frame.h"
 #include "game/characters/character_record.h"
 #include "game/characters/character_services.h"
-#include "game/characters/external_routines.h"
 #include "game/characters/turning.h"
 #include "game/characters/visibility.h"
 #include "game/frame.h"

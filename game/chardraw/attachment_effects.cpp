@@ -8,12 +8,10 @@
 #include "game/characters/player_stats.h"
 #include "game/gfx/leaf_maths.h"
 #include "game/chardraw/attachments.h"
-#include "game/chardraw/external_routines.h"
 #include "game/chardraw/model_assets.h"
 #include "game/chardraw/pose.h"
 #include "game/frame.h"
 #include "game/gfx/viewports.h"
-#include "game/framework/external_routines.h"
 #include "game/player/player_state.h"
 #include "game/screen_globals.h"
 #include "game/kit.h"
@@ -38,7 +36,6 @@ namespace game {
 namespace ca = char_attachment;
 namespace cr = character_record;
 namespace ps = player_state;
-namespace at = chardraw_at;
 
 namespace attachment_effect_data {
 inline constexpr vaddr model141_textures = 0x80090228;   // two words, game data
@@ -123,7 +120,7 @@ RECOMP_FUNC void func_15031C14(uint8_t* rdram, recomp_context* ctx) {
     case 26: case 27: case 95: case 101: case 102: fn::broadcast_event_code60(rdram, ctx, owner); break;
     case 29: case 130: fn::broadcast_event_code61(rdram, ctx, owner); break;
     case 55: case 75: case 76:
-        fn::sound_stop_positional_by_owner(rdram, ctx, attach_sound_callback_address, r, owner);
+        fn::sound_stop_positional_by_owner(rdram, ctx, fn::attach_sound_callback.address, r, owner);
         if (model == 55) fn::broadcast_event_code72(rdram, ctx, ptr(owner));
         break;
     case 61: fn::broadcast_event_code59(rdram, ctx, ptr(owner)); break;
@@ -195,7 +192,7 @@ int32_t word2(uint8_t* rdram, vaddr r) { return load(rdram, r, ca::handler_word2
 gpr start_sound(uint8_t* rdram, recomp_context* ctx, uint32_t id, vaddr r, vaddr owner) {
     const auto whole = [&](uint32_t i) { return U32(trunc_w_s(load(rdram, owner, cr::pos[i]))) & 0xFFFF; };
     return fn::sound_play_at_position(rdram, ctx, id, whole(0), whole(1), whole(2), 32000u, 1000u, 500u,
-                                      attach_sound_callback_address, r, owner, 0u, 0u);
+                                      fn::attach_sound_callback.address, r, owner, 0u, 0u);
 }
 
 } // namespace
@@ -397,7 +394,7 @@ RECOMP_FUNC void attach_handler_loop_sound(uint8_t* rdram, recomp_context* ctx) 
     ctx->r2 = 0;
     if (cutscene(rdram)) return;
     if (read_u8(rdram, time_divisor) != 0) {
-        if (word2(rdram, r) != 0) fn::sound_stop_positional_by_owner(rdram, ctx, attach_sound_callback_address, r,
+        if (word2(rdram, r) != 0) fn::sound_stop_positional_by_owner(rdram, ctx, fn::attach_sound_callback.address, r,
                                                                      owner);
         store(rdram, r, ca::handler_word2, 0);
     } else if (word2(rdram, r) == 0) {

@@ -9,7 +9,6 @@
 #include "game/characters/visibility.h"
 #include "game/chardraw/attachments.h"
 #include "game/chardraw/decompose.h"
-#include "game/chardraw/external_routines.h"
 #include "game/chardraw/model_assets.h"
 #include "game/chardraw/model_emission.h"
 #include "game/chardraw/reflections.h"
@@ -87,7 +86,7 @@ vaddr frame_matrix(uint8_t* rdram, recomp_context* ctx, vaddr r, vaddr base, vad
     }
     const int16_t spin = load(rdram, r, ca::spin);
     if (spin == 0) return source;
-    fn::mtx_from_angles(rdram, ctx, ptr(l), 0.0f, 0.0f, spin * spin_degrees);
+    fn::mtx_from_angles(rdram, ctx, into(l), 0.0f, 0.0f, spin * spin_degrees);
     fn::mtx_mul(rdram, ctx, ptr(l), ptr(source), into(f));
     return f;
 }
@@ -207,7 +206,7 @@ vaddr attach_to_joint(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t set = U32(ctx->r6), joint = U32(ctx->r7) & 0xFF;
     const uint32_t keep = arg_word(rdram, ctx, 4), zero = arg_word(rdram, ctx, 5);
     if (load(rdram, target, cr::joints) == 0) return 0;
-    const vaddr r = U32(fn::char_attach(rdram, ctx, ptr(target), ptr(set), 1.0f, 0u));
+    const vaddr r = U32(fn::char_attach(rdram, ctx, ptr(target), set, 1.0f, 0u));
     if (r == 0) return 0;
     store(rdram, r, ca::joint, joint);
     store(rdram, r, ca::scale, load(rdram, attacher, cr::scale_x));

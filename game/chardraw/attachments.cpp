@@ -4,7 +4,6 @@
 
 #include "game/characters/character_record.h"
 #include "game/characters/character_services.h"
-#include "game/chardraw/external_routines.h"
 #include "game/chardraw/model_assets.h"
 #include "game/frame.h"
 #include "game/kernel/heap.h"
@@ -140,8 +139,8 @@ uint32_t load_model(uint8_t* rdram, recomp_context* ctx, vaddr r, vaddr owner) {
     const int8_t anims = load(rdram, r, ca::instance_anims);
     gpr failed;
     if (anims == -1) {
-        failed = fn::model_asset_load(rdram, ctx, ptr(model), into(r + ca::lists), into(r + ca::list_count),
-                                      into(data_out), ptr(r + ca::model_extra), nullptr, nullptr);
+        failed = fn::model_asset_load(rdram, ctx, model, into(r + ca::lists), into(r + ca::list_count),
+                                      into(data_out), into(r + ca::model_extra), nullptr, nullptr);
     } else {
         failed = fn::model_instance_create(rdram, ctx, ptr(model), U32(static_cast<int32_t>(anims)), into(r + ca::lists),
                                            into(r + ca::list_count), into(data_out), ptr(r + ca::model_extra),

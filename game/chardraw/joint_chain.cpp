@@ -10,7 +10,6 @@
 #include "game/characters/character_record.h"
 #include "game/chardraw/looks.h"
 #include "game/frame.h"
-#include "game/gfx/external_routines.h"
 #include "game/gfx/leaf_maths.h"
 #include "game/gfx/matrix.h"
 #include "game/gfx/viewports.h"

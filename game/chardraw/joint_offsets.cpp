@@ -8,7 +8,6 @@
 
 #include "game/characters/character_frame.h"
 #include "game/characters/character_record.h"
-#include "game/chardraw/external_routines.h"
 #include "game/chardraw/looks.h"
 #include "game/chardraw/pose.h"
 #include "game/chardraw/type_assets.h"
@@ -17,13 +16,15 @@
 #include "game/player/player_state.h"
 #include "game/kit.h"
 #include "game/behaviours/block3/room_scenery.h"
+#include "game/behaviours/block1/death_effects.h"
+#include "game/behaviours/block1/script_callbacks.h"
+#include "game/behaviours/block2/type_callbacks.h"
 
 namespace game {
 
 using namespace look_data;
 namespace cr = character_record;
 namespace ps = player_state;
-namespace at = chardraw_at;
 
 namespace {
 
@@ -230,12 +231,12 @@ RECOMP_FUNC void func_15033FE0(uint8_t* rdram, recomp_context* ctx) {
         produce(player_pose_offsets);
     } else {
         switch (type) {
-        case 33: produce_at(at::type33_pose_entries); break;
+        case 33: produce_at(fn::type33_pose_entries.address); break;
         case 40: case 119: produce(char_pose_offset_turn); break;
-        case 43: produce_at(at::pose_override_type43); break;
-        case 75: produce_at(at::type75_pose_joint26); break;
+        case 43: produce_at(fn::pose_override_type43.address); break;
+        case 75: produce_at(fn::type75_pose_joint26.address); break;
         case 90: case 116: case 122: case 141: produce(char_pose_offset_lean_2); break;
-        case 123: produce_at(at::pose_fold_angle_pairs); break;
+        case 123: produce_at(fn::pose_fold_angle_pairs.address); break;
         case 138: produce(char_pose_offset_split); break;
         case 152: produce(char_pose_offset_lean); break;
         default: break;

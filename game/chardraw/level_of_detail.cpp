@@ -8,7 +8,6 @@
 #include "game/characters/character_life.h"
 #include "game/characters/character_record.h"
 #include "game/characters/character_services.h"
-#include "game/characters/external_routines.h"
 #include "game/chardraw/draw_pass.h"
 #include "game/chardraw/type_assets.h"
 #include "game/frame.h"

@@ -7,7 +7,6 @@
 #include "game/characters/character_frame.h"
 #include "game/characters/character_record.h"
 #include "game/chardraw/attachments.h"
-#include "game/chardraw/external_routines.h"
 #include "game/chardraw/looks.h"
 #include "game/chardraw/model_assets.h"
 #include "game/frame.h"
@@ -220,7 +219,7 @@ RECOMP_FUNC void func_1503A830(uint8_t* rdram, recomp_context* ctx) {
             write_f32(rdram, outs + 4 * i, yaw[i]);
             write_f32(rdram, outs + 8 + 4 * i, pitch[i]);
         }
-        if (fn::scene_char_look_angles(rdram, ctx, outs, outs + 8, slot, nullptr) != 0) {
+        if (fn::scene_char_look_angles(rdram, ctx, into(outs), into(outs + 8), slot, 0u) != 0) {
             for (uint32_t i = 0; i < 2; i++) {
                 yaw[i] = read_f32(rdram, outs + 4 * i);
                 pitch[i] = read_f32(rdram, outs + 8 + 4 * i);

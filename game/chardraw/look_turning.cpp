@@ -5,7 +5,6 @@
 #include "game/camera/camera_record.h"
 #include "game/characters/character_frame.h"
 #include "game/characters/character_record.h"
-#include "game/chardraw/external_routines.h"
 #include "game/chardraw/looks.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
@@ -221,7 +220,7 @@ void apply(uint8_t* rdram, recomp_context* ctx, const Apply& in) {
     for (uint32_t i = 0; i < 3; i++) write_f32(rdram, angles_out + 4 * i, 0.0f);
     const bool override =
         fn::scene_char_look_target(rdram, ctx, into(angles_out), into(angles_out + 4), into(angles_out + 8),
-                                   into(in.target), in.slot, nullptr) == 1;
+                                   into(in.target), in.slot, 0u) == 1;
     const Angles given{read_f32(rdram, angles_out), read_f32(rdram, angles_out + 4)};
     const float roll = read_f32(rdram, angles_out + 8);
     const float none_test = read_f32(rdram, none_apply_test);
@@ -380,8 +379,8 @@ void apply(uint8_t* rdram, recomp_context* ctx, const Apply& in) {
     };
     const Turn turns[4] = {{{0, 0, roll}, {-p, y, 0}}, {{0, 0, p}, {roll, y, 0}}, {{0, 0, -p}, {roll, y, 0}}, {{0, 0, -p}, {-y, roll, 0}}};
     const Turn& turn = turns[axis];
-    fn::mtx_from_angles(rdram, ctx, ptr(m1), turn.a[0], turn.a[1], turn.a[2]);
-    fn::mtx_from_angles(rdram, ctx, ptr(m2), turn.b[0], turn.b[1], turn.b[2]);
+    fn::mtx_from_angles(rdram, ctx, into(m1), turn.a[0], turn.a[1], turn.a[2]);
+    fn::mtx_from_angles(rdram, ctx, into(m2), turn.b[0], turn.b[1], turn.b[2]);
     const FloatMatrix rotation = mul(read_float_matrix(rdram, m1), read_float_matrix(rdram, m2));
     if (in.additive) {
         write_float_matrix(rdram, ma, mul(rotation, a));

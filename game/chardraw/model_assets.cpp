@@ -7,7 +7,6 @@
 
 #include "game/characters/anim_state.h"
 #include "game/characters/character_frame.h"
-#include "game/chardraw/external_routines.h"
 #include "game/chardraw/pose.h"
 #include "game/framework/asset_tree.h"
 #include "game/frame.h"
@@ -120,8 +119,8 @@ RECOMP_FUNC void model_instance_create(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, inst + anim_state::prev_frame_bytes, 1);
     write_u8(rdram, inst + anim_state::header_frame_bytes, 1);
     write_u32(rdram, joint_count, 0);
-    if (fn::model_asset_load(rdram, ctx, ptr(n), into(table_out), into(count_out), into(data_out), ptr(extra_out),
-                             into(inst + mi::skeleton), ptr(joint_count)) != 0) {
+    if (fn::model_asset_load(rdram, ctx, n, into(table_out), into(count_out), into(data_out), into(extra_out),
+                             into(inst + mi::skeleton), into(joint_count)) != 0) {
         heap::free(rdram, ctx, inst);
         ctx->r2 = 1;
         return;
@@ -173,7 +172,7 @@ RECOMP_FUNC void model_instance_update_pose(uint8_t* rdram, recomp_context* ctx)
         fn::anim_keys_fetch(rdram, ctx, ptr(inst), nullptr, work);
         write_u32(rdram, cursor, matrices);
         write_u16(rdram, offsets, pose_data::offsets_end);
-        fn::skel_pose_matrices(rdram, ctx, cursor, root, inst, load(rdram, inst, mi::skeleton), joints, offsets, 0u, 0u);
+        fn::skel_pose_matrices(rdram, ctx, into(cursor), ptr(root), ptr(inst), ptr(load(rdram, inst, mi::skeleton)), joints, ptr(offsets), nullptr, 0u);
         fn::mtx_to_fixed_many(rdram, ctx, ptr(matrices), joints);
         store(rdram, inst, mi::pose_ready, 1);
     }

@@ -5,7 +5,6 @@
 #include "game/characters/character_record.h"
 #include "game/characters/character_services.h"
 #include "game/chardraw/attachments.h"
-#include "game/chardraw/external_routines.h"
 #include "game/chardraw/tint_faces_riders.h"
 #include "game/chardraw/type_assets.h"
 #include "game/framework/state_resets.h"

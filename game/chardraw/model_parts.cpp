@@ -9,7 +9,6 @@
 #include "game/characters/character_life.h"
 #include "game/characters/character_record.h"
 #include "game/chardraw/decompose.h"
-#include "game/chardraw/external_routines.h"
 #include "game/frame.h"
 #include "game/gfx/leaf_maths.h"
 #include "game/gfx/matrix.h"
@@ -216,13 +215,13 @@ RECOMP_FUNC void char_parts_build_matrices(uint8_t* rdram, recomp_context* ctx) 
         const vaddr j = joints + matrix_bytes * i;
         const auto word = [&](RecordField<float> f) { return load(rdram, p, f); };
         if (parent == free_part) {
-            fn::mtx_from_angles(rdram, ctx, ptr(j), word(part::angles[0]), word(part::angles[1]), word(part::angles[2]));
+            fn::mtx_from_angles(rdram, ctx, into(j), word(part::angles[0]), word(part::angles[1]), word(part::angles[2]));
             fn::mtx_scale_rows_set_trans(rdram, ctx, into(j), word(part::scale[0]), word(part::scale[1]),
                                          word(part::scale[2]), word(part::pos[0]), word(part::pos[1]), word(part::pos[2]));
         } else {
             fn::mtx_translate(rdram, ctx, into(t), word(part::pos[0]), word(part::pos[1]), word(part::pos[2]));
             fn::mtx_mul(rdram, ctx, ptr(t), ptr(joints + matrix_bytes * U32(static_cast<uint8_t>(parent))), into(t));
-            fn::mtx_from_angles(rdram, ctx, ptr(r), word(part::angles[0]), word(part::angles[1]), word(part::angles[2]));
+            fn::mtx_from_angles(rdram, ctx, into(r), word(part::angles[0]), word(part::angles[1]), word(part::angles[2]));
             fn::mtx_mul(rdram, ctx, ptr(r), ptr(t), into(j));
             fn::mtx_scale(rdram, ctx, into(r), word(part::scale[0]), word(part::scale[1]), word(part::scale[2]));
             fn::mtx_mul(rdram, ctx, ptr(r), ptr(j), into(j));

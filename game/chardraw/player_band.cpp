@@ -6,7 +6,6 @@
 #include "game/characters/anim_state.h"
 #include "game/characters/character_record.h"
 #include "game/chardraw/attachments.h"
-#include "game/chardraw/external_routines.h"
 #include "game/frame.h"
 #include "game/gfx/display_list.h"
 #include "game/gfx/matrix.h"

@@ -12,7 +12,6 @@
 #include "game/characters/character_record.h"
 #include "game/characters/visibility.h"
 #include "game/chardraw/decompose.h"
-#include "game/chardraw/external_routines.h"
 #include "game/chardraw/looks.h"
 #include "game/chardraw/model_emission.h"
 #include "game/chardraw/type_assets.h"
@@ -320,8 +319,8 @@ RECOMP_FUNC void char_pose_joints(uint8_t* rdram, recomp_context* ctx) {
                            ? 0
                            : static_cast<int16_t>(trunc_w_s(load(rdram, c, cr::scale_y) *
                                                             static_cast<float>(load(rdram, c, cr::draw_offset))));
-    fn::skel_pose_matrices(rdram, ctx, char_matrix_cursor, root, load(rdram, c, cr::anim_state),
-                           type_word(rdram, char_type_skeletons, type), n, offsets, flags_arg,
+    fn::skel_pose_matrices(rdram, ctx, into(char_matrix_cursor), ptr(root), ptr(load(rdram, c, cr::anim_state)),
+                           ptr(type_word(rdram, char_type_skeletons, type)), n, ptr(offsets), ptr(flags_arg),
                            U32(static_cast<int32_t>(dy)));
     store(rdram, c, cr::root_key_angle, static_cast<uint16_t>(read_u32(rdram, root_key_value)));
 

@@ -93,8 +93,8 @@ RECOMP_FUNC void reflection_mirror_joints(uint8_t* rdram, recomp_context* ctx) {
     const vaddr scratch = frame.at(0), turn = frame.at(matrix_bytes), back = frame.at(2 * matrix_bytes),
                 out = frame.at(3 * matrix_bytes);
     if (mode == 2) {
-        fn::mtx_from_angles(rdram, ctx, ptr(turn), 0.0f, -angle, 0.0f);
-        fn::mtx_from_angles(rdram, ctx, ptr(back), 0.0f, angle, 0.0f);
+        fn::mtx_from_angles(rdram, ctx, into(turn), 0.0f, -angle, 0.0f);
+        fn::mtx_from_angles(rdram, ctx, into(back), 0.0f, angle, 0.0f);
     }
     for (uint32_t j = 0; (mode == 1 || mode == 2) && j < joints; j++) {
         vaddr s = source + matrix_bytes * j;

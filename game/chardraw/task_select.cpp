@@ -16,9 +16,6 @@ namespace ts = task_select;
 
 namespace {
 
-constexpr vaddr game_progress_clear = 0x15017790, room_scripts_reset = 0x150177F8;
-// The text drawer and its measure, by address so a replacement sees the list.
-constexpr vaddr text_draw = 0x150417AC, text_measure = 0x150428D4;
 constexpr vaddr frame_ticks = 0x800BE9E4;
 constexpr uint16_t c_down = 0x0004, c_up = 0x0008, button_r = 0x0010, button_l = 0x0020, button_z = 0x2000,
                    button_b = 0x4000;

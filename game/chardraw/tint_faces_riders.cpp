@@ -7,7 +7,6 @@
 #include "game/characters/char_type_info.h"
 #include "game/characters/character_frame.h"
 #include "game/characters/character_record.h"
-#include "game/chardraw/external_routines.h"
 #include "game/chardraw/pose.h"
 #include "game/chardraw/type_assets.h"
 #include "game/frame.h"

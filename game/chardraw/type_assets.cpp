@@ -6,7 +6,6 @@
 
 #include <cstdio>
 
-#include "game/chardraw/external_routines.h"
 #include "game/characters/character_life.h"
 #include "game/characters/character_record.h"
 #include "game/framework/asset_tree.h"

@@ -7,7 +7,6 @@
 #include "game/camera/camera_record.h"
 #include "game/characters/char_type_info.h"
 #include "game/characters/character_record.h"
-#include "game/characters/external_routines.h"
 #include "game/characters/visibility.h"
 #include "game/chardraw/draw_pass.h"
 #include "game/chardraw/region_checks.h"

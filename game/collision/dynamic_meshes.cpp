@@ -1,6 +1,5 @@
 #include "game/collision/dynamic_meshes.h"
 
-#include "game/collision/external_routines.h"
 #include "game/frame.h"
 #include "game/gfx/dbobj.h"
 #include "game/gfx/leaf_maths.h"

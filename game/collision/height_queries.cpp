@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "game/collision/external_routines.h"
 #include "game/collision/point_queries.h"
 #include "game/frame.h"
 #include "game/collision/world.h"

@@ -6,7 +6,6 @@
 #include "game/characters/character_record.h"
 #include "game/characters/character_services.h"
 #include "game/collision/dynamic_meshes.h"
-#include "game/collision/external_routines.h"
 #include "game/frame.h"
 #include "game/gfx/dbobj.h"
 #include "game/hud/vectors.h"

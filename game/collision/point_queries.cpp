@@ -8,7 +8,6 @@
 #include "triangle_kit.h"
 #include "xz_margin.h"
 #include "game/camera/camera_record.h"
-#include "game/collision/external_routines.h"
 #include "game/frame.h"
 #include "game/gfx/viewports.h"
 #include "game/behaviours/block3/room_scenery.h"

@@ -6,7 +6,6 @@
 #include "game/characters/character_record.h"
 #include "game/collision/char_meshes.h"
 #include "game/collision/dynamic_meshes.h"
-#include "game/collision/external_routines.h"
 #include "game/collision/point_queries.h"
 #include "game/frame.h"
 #include "game/framework/level_resets.h"

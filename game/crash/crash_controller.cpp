@@ -7,7 +7,6 @@
 
 #include "game/controller_services.h"
 #include "game/crash/crash_screen.h"
-#include "game/kernel/external_routines.h"
 #include "game/kernel/segment_library.h"
 #include "game/sections/console_library.h"
 

@@ -6,20 +6,14 @@
 
 namespace game {
 
-namespace {
-constexpr vaddr crash_memcpy_vram = 0x16001AD0;
-constexpr vaddr crash_strlen_vram = 0x16001B00;
-constexpr vaddr crash_sprintf_out_vram = 0x16001B8C;
-} // namespace
-
 const PrintEngineKit crash_print_kit = {
     .convert = func_160021FC,
     .format_int = crash_integer_convert,
     .format_float = crash_float_convert,
     .float_unscale = crash_float_unscale,
     .float_layout = crash_float_digits,
-    .strlen_routine = crash_strlen_vram,
-    .memcpy_routine = crash_memcpy_vram,
+    .strlen_routine = fn::crash_strlen.address,
+    .memcpy_routine = fn::crash_memcpy.address,
     .spaces = 0x16003C70,
     .zeros = 0x16003C94,
     .lower_digits = 0x16003CB8,
@@ -43,12 +37,13 @@ RECOMP_FUNC void crash_strlen(uint8_t* rdram, recomp_context* ctx) {
     strlen(rdram, ctx);
 }
 
+// contract: 4 words ... -> v0
 RECOMP_FUNC void crash_sprintf(uint8_t* rdram, recomp_context* ctx) {
-    print_engine_parts::sprintf(rdram, ctx, crash_printf_engine, crash_sprintf_out_vram);
+    print_engine_parts::sprintf(rdram, ctx, crash_printf_engine, fn::crash_sprintf_out.address);
 }
 
 RECOMP_FUNC void crash_sprintf_out(uint8_t* rdram, recomp_context* ctx) {
-    print_engine_parts::sprintf_out(rdram, ctx, crash_memcpy_vram);
+    print_engine_parts::sprintf_out(rdram, ctx, fn::crash_memcpy.address);
 }
 
 RECOMP_FUNC void crash_printf_engine(uint8_t* rdram, recomp_context* ctx) {

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "game/crash/crash_text.h"
+#include "game/gfx/leaf_maths.h"
 #include "game/kernel/fatal.h"
 #include "game/kernel/kernel_remnants.h"
 #include "game/frame.h"
@@ -32,7 +33,6 @@ inline constexpr vaddr fp_registers = 0x130;
 } // namespace thread
 
 constexpr uint32_t syscall_cause = 0x20;
-constexpr vaddr fatal_error_trap_vram = 0x150AD770;
 constexpr uint32_t fatal_phase = 12;
 constexpr vaddr fallback_frame_buffer = 0x80350000;
 constexpr uint32_t version = 163;
@@ -369,7 +369,8 @@ RECOMP_FUNC void crash_screen_run(uint8_t* rdram, recomp_context* ctx) {
     const vaddr shown_buffer = read_u32(rdram, read_u32(rdram, vi_current_state) + 4);
     write_u8(rdram, crash_text_data::frame_index, shown_buffer == read_u32(rdram, framebuffer_table + 4) ? 1 : 0);
     write_u32(rdram, data::shown_thread, t);
-    const bool in_fatal_trap = read_u32(rdram, t + thread::cause) == syscall_cause && read_u32(rdram, t + thread::pc) == fatal_error_trap_vram;
+    const bool in_fatal_trap = read_u32(rdram, t + thread::cause) == syscall_cause &&
+                               read_u32(rdram, t + thread::pc) == fn::fatal_error_trap.address;
     write_u8(rdram, data::fatal_trap_flag, in_fatal_trap ? 1 : 0);
 
     // The first screen is drawn over the game's last picture.

@@ -5,11 +5,16 @@
 
 #include "game/characters/character_frame.h"
 #include "game/debris_effects/console_blocks.h"
-#include "game/debris_effects/external_routines.h"
 #include "game/debris_effects/image_passes.h"
 #include "game/frame.h"
 #include "game/kit.h"
 #include "game/modes/object_lists.h"
+#include "game/attach_effects/attach_list.h"
+#include "game/behaviours/common/handler_objects.h"
+#include "game/behaviours/common/joints.h"
+#include "game/behaviours/common/lit_objects.h"
+#include "game/debris_effects/ground_trails.h"
+#include "game/modes/object_messages.h"
 
 namespace game {
 
@@ -21,16 +26,6 @@ namespace bd = bound_group_data;
 namespace pe = player_effect;
 namespace so = scroll_overlay;
 
-constexpr vaddr object_free_at = 0x1516979C;
-constexpr vaddr broadcast_event_at = 0x151494E0;  // (block, code)
-constexpr vaddr object_message_owner_helper_at = 0x15169850;
-constexpr vaddr char_attachment_remove_at = 0x1514EDF0;  // (attached object, character)
-constexpr vaddr lit_object_destroy_retire_at = 0x151478F4, lit_object_destroy_free_at = 0x15147928;
-constexpr vaddr ground_trail_unlink_follower_at = 0x151D223C;
-constexpr vaddr bound_member_unlink = 0x151D3354, bound_member_unlink_wrap_at = 0x151D2DAC;
-constexpr vaddr bound_member_link_at = 0x151D3308, bound_group_teardown_at = 0x151D3130;
-constexpr vaddr bound_group_owner_gone_at = 0x151D33FC;
-constexpr vaddr joint_point_to_world_at = 0x15143134;
 
 constexpr uint32_t char_size = 0x320, char_type = 0x04, char_id = 0x3B, char_view_bits = 0x74;
 constexpr uint32_t char_anim = 0x84, char_joints = 0x1D4, joint_matrix_size = 64;
@@ -54,7 +49,7 @@ std::optional<uint32_t> call_entry(uint8_t* rdram, recomp_context* ctx, vaddr ta
 }
 
 void destroy(uint8_t* rdram, recomp_context* ctx, vaddr object) {
-    call_address(rdram, ctx, debris_at::object_destroy, object);
+    fn::object_destroy(rdram, ctx, ptr(object));
 }
 
 bool block_names(uint8_t* rdram, vaddr data, uint32_t owner, uint8_t id) {
@@ -104,7 +99,7 @@ void broadcast_char_event(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t
     write_u32(rdram, block, c);
     write_u32(rdram, block + 4, 0);
     write_u8(rdram, block + 4, in_ram(c, char_size) ? read_u8(rdram, c + char_id) : 0);
-    call_address(rdram, ctx, broadcast_event_at, block, code);
+    fn::broadcast_event(rdram, ctx, block, code);
 }
 
 RECOMP_FUNC void player_effect_spawn(uint8_t* rdram, recomp_context* ctx) {
@@ -124,9 +119,9 @@ RECOMP_FUNC void player_effect_spawn(uint8_t* rdram, recomp_context* ctx) {
         call_entry(rdram, ctx, bd::start_callbacks, kind, c, static_cast<int32_t>(selector), o_base + pe::point);
         store(rdram, o_base, pe::flags, pe::point_valid);
     }
-    const vaddr o = U32(call_address(rdram, ctx, debris_at::spawn_simple_object, timer, 0xFFFFFFFFu,
-                                     uint32_t{pe::update_handler}, 0xFFFFFFFFu, 1u, uint32_t{pe::object_kind},
-                                     pe::payload_size, tag, group));
+    const vaddr o = U32(fn::spawn_simple_object(rdram, ctx, timer, 0xFFFFFFFFu, uint32_t{pe::update_handler},
+                                                0xFFFFFFFFu, 1u, uint32_t{pe::object_kind}, pe::payload_size, tag,
+                                                group));
     if (o != 0) copy_words(rdram, o + pe::owner.offset, p, pe::payload_size / 4);
 }
 
@@ -140,7 +135,8 @@ RECOMP_FUNC void owner_watch_message(uint8_t* rdram, recomp_context* ctx) { watc
 
 RECOMP_FUNC void owner_message_at28(uint8_t* rdram, recomp_context* ctx) {
     const vaddr o = U32(ctx->r4);
-    call_address(rdram, ctx, object_message_owner_helper_at, U32(ctx->r5), U32(ctx->r6) & 0xFF, o + 0x28, o + 0x2C, o);
+    fn::object_message_owner_helper(rdram, ctx, ptr(U32(ctx->r5)), U32(ctx->r6) & 0xFF, into(o + 0x28), into(o + 0x2C),
+                                    ptr(o));
 }
 
 RECOMP_FUNC void owner_watch_message_b(uint8_t* rdram, recomp_context* ctx) {
@@ -161,7 +157,7 @@ RECOMP_FUNC void joint_follower_update(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x20);
     const vaddr p = frame.at(0x10);
     const vaddr matrix = read_u32(rdram, c + char_joints) + joint_matrix_size * load(rdram, f, jf::joint);
-    call_address(rdram, ctx, joint_point_to_world_at, f + jf::point, p, matrix);
+    fn::joint_point_to_world(rdram, ctx, ptr(f + jf::point), into(p), ptr(matrix));
     if (load(rdram, f, jf::flags) & jf::timed) {
         const int16_t left =
             static_cast<int16_t>(load(rdram, f, jf::follow_time) - read_s32(rdram, character_frame::frame_ticks));
@@ -194,23 +190,23 @@ RECOMP_FUNC void group_member_unlink(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void bound_member_unlink_wrap(uint8_t* rdram, recomp_context* ctx) {
-    call_address(rdram, ctx, bound_member_unlink, U32(ctx->r4));
+    fn::group_member_unlink(rdram, ctx, ptr(U32(ctx->r4)));
 }
 
 RECOMP_FUNC void group_member_destroy_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr m = U32(ctx->r4);
-    call_address(rdram, ctx, bound_member_unlink_wrap_at, m);
+    fn::bound_member_unlink_wrap(rdram, ctx, ptr(m));
     const vaddr attached = load(rdram, m, jf::sprite);
-    if (attached != 0) call_address(rdram, ctx, object_free_at, attached);
-    call_address(rdram, ctx, debris_at::object_unlink_free, m);
+    if (attached != 0) fn::object_free(rdram, ctx, ptr(attached));
+    fn::object_unlink_free(rdram, ctx, ptr(m));
 }
 
 RECOMP_FUNC void bound_member_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
     const vaddr m = U32(ctx->r4);
-    call_address(rdram, ctx, bound_member_unlink, m);
+    fn::group_member_unlink(rdram, ctx, ptr(m));
     const vaddr attached = load(rdram, m, jf::sprite);
     if (attached != 0) destroy(rdram, ctx, attached);
-    call_address(rdram, ctx, debris_at::object_retire, m);
+    fn::object_retire(rdram, ctx, ptr(m));
 }
 
 RECOMP_FUNC void group_destroy_members(uint8_t* rdram, recomp_context* ctx) {
@@ -238,19 +234,19 @@ RECOMP_FUNC void bound_group_teardown(uint8_t* rdram, recomp_context* ctx) {
         destroy(rdram, ctx, m);
         m = next;
     }
-    call_address(rdram, ctx, char_attachment_remove_at, g, load(rdram, g, bg::owner));
+    fn::char_attachment_remove(rdram, ctx, g, into(load(rdram, g, bg::owner)));
 }
 
 RECOMP_FUNC void group_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
     const vaddr g = U32(ctx->r4);
-    call_address(rdram, ctx, bound_group_teardown_at, g);
-    call_address(rdram, ctx, debris_at::object_retire, g);
+    fn::bound_group_teardown(rdram, ctx, ptr(g));
+    fn::object_retire(rdram, ctx, ptr(g));
 }
 
 RECOMP_FUNC void bound_group_destroy_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr g = U32(ctx->r4);
-    call_address(rdram, ctx, bound_group_teardown_at, g);
-    call_address(rdram, ctx, debris_at::object_unlink_free, g);
+    fn::bound_group_teardown(rdram, ctx, ptr(g));
+    fn::object_unlink_free(rdram, ctx, ptr(g));
 }
 
 RECOMP_FUNC void bound_group_owner_gone(uint8_t* rdram, recomp_context* ctx) {
@@ -262,7 +258,7 @@ RECOMP_FUNC void bound_group_message(uint8_t* rdram, recomp_context* ctx) {
     const vaddr g = U32(ctx->r4), data = U32(ctx->r5);
     const uint8_t code = static_cast<uint8_t>(ctx->r6);
     if (code == code_owner_gone) {
-        call_address(rdram, ctx, bound_group_owner_gone_at, g, data);
+        fn::bound_group_owner_gone(rdram, ctx, ptr(g), ptr(data));
     } else if (code == code_swap) {
         follow_swap(rdram, data, g + bg::owner.offset, g + bg::owner_id.offset);
     }
@@ -272,8 +268,8 @@ RECOMP_FUNC void bound_group_message(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void bound_group_create(uint8_t* rdram, recomp_context* ctx) {
     const vaddr descriptor = U32(ctx->r4);
     const uint32_t payload = U32(ctx->r5), tag = U32(ctx->r6) & 0xFF, group = U32(ctx->r7);
-    const vaddr g = U32(call_address(rdram, ctx, debris_at::object_create, uint32_t{bg::object_class}, group,
-                                     group_base + payload, 1u, tag, 1u));
+    const vaddr g = U32(fn::object_create(rdram, ctx, uint32_t{bg::object_class}, group, group_base + payload, 1u, tag,
+                                          1u));
     ctx->r2 = 0;
     if (g == 0) return;
     copy_words(rdram, g + bg::descriptor, descriptor, bg::descriptor_size / 4);
@@ -317,13 +313,13 @@ RECOMP_FUNC void bound_group_update(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void bound_member_create(uint8_t* rdram, recomp_context* ctx) {
     const vaddr descriptor = U32(ctx->r4), position = U32(ctx->r5);
     const uint32_t payload = U32(ctx->r6), tag = U32(ctx->r7) & 0xFF, group = arg_word(rdram, ctx, 4);
-    const vaddr m = U32(call_address(rdram, ctx, debris_at::object_create, uint32_t{jf::object_class}, group,
-                                     member_base + payload, 1u, tag, 1u));
+    const vaddr m = U32(fn::object_create(rdram, ctx, uint32_t{jf::object_class}, group, member_base + payload, 1u, tag,
+                                          1u));
     ctx->r2 = 0;
     if (m == 0) return;
     copy_words(rdram, m + jf::owner.offset, descriptor, jf::block_size / 4);
     copy_words(rdram, m + jf::last_position, position, 3);
-    call_address(rdram, ctx, bound_member_link_at, m);
+    fn::bound_member_link(rdram, ctx, into(m));
     ctx->r2 = reg_of(m);
 }
 
@@ -341,14 +337,14 @@ RECOMP_FUNC void bound_member_link(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void ground_trail_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
     const vaddr trail = U32(ctx->r4);
-    call_address(rdram, ctx, ground_trail_unlink_follower_at, trail);
-    call_address(rdram, ctx, lit_object_destroy_retire_at, trail);
+    fn::ground_trail_unlink_follower(rdram, ctx, ptr(trail));
+    fn::lit_object_destroy_retire(rdram, ctx, trail);
 }
 
 RECOMP_FUNC void ground_trail_destroy_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr trail = U32(ctx->r4);
-    call_address(rdram, ctx, ground_trail_unlink_follower_at, trail);
-    call_address(rdram, ctx, lit_object_destroy_free_at, trail);
+    fn::ground_trail_unlink_follower(rdram, ctx, ptr(trail));
+    fn::lit_object_destroy_free(rdram, ctx, trail);
 }
 
 RECOMP_FUNC void glow_fade_update(uint8_t* rdram, recomp_context* ctx) {
@@ -378,7 +374,7 @@ RECOMP_FUNC void broadcast_class_list_b(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t data = U32(ctx->r4), code = U32(ctx->r5) & 0xFF;
     StackFrame frame(ctx, 0x18);
     write_u32(rdram, frame.at(0x10), read_u32(rdram, bd::broadcast_class));
-    call_address(rdram, ctx, debris_at::object_broadcast_classes, frame.at(0x10), 1u, data, code);
+    fn::object_broadcast_classes(rdram, ctx, ptr(frame.at(0x10)), 1u, data, code);
 }
 
 namespace {

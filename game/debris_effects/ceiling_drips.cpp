@@ -2,10 +2,15 @@
 #include "game/characters/character_frame.h"
 #include "game/debris_effects/ambient_effects.h"
 #include "game/debris_effects/console_blocks.h"
-#include "game/debris_effects/external_routines.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/kit.h"
+#include "game/behaviours/common/angles.h"
+#include "game/behaviours/common/entities.h"
+#include "game/behaviours/common/handler_objects.h"
+#include "game/effects/sprite_effects.h"
+#include "game/hud/floor_contact.h"
+#include "game/hud/trig.h"
 
 namespace game {
 
@@ -14,10 +19,6 @@ namespace {
 namespace de = drip_emitter;
 namespace dd = drip_data;
 
-constexpr vaddr random_on_sphere_offsets_at = 0x151432BC;    // (entity, x*, z*, top*, sp: bottom*)
-constexpr vaddr ceiling_find_cached_static_at = 0x1504530C;  // (point, highest bits, contact) -> found
-constexpr vaddr camera_yaw_360_at = 0x15144AA8;              // (view) -> f0 degrees
-constexpr vaddr sinf_at = 0x15047D60, cosf_at = 0x15047C00;
 constexpr vaddr last_view_index_at = 0x80082FA0;
 
 constexpr uint32_t char_camera = 0x318, camera_view = 0x23D;
@@ -63,12 +64,13 @@ RECOMP_FUNC void ceiling_drip_emitter_update(uint8_t* rdram, recomp_context* ctx
                     block_float(0x28, (rd(rdram, dd::fall_base) + r1 * rd(rdram, dd::fall_random)) * e2),
                     block_float(0x34, (23.0f + r2 * 121.0f) * e2), block_float(0x3C, 1.0f), block_word(0x40, 0x01CC0061),
                     block_byte(0x45, 255), block_byte(0x47, 7), block_word(0x48, leaf)});
-        call_address(rdram, ctx, random_on_sphere_offsets_at, load(rdram, e, de::entity), t + 0x1C, t + 0x24, top, t + 0x20);
-        if (call_address(rdram, ctx, ceiling_find_cached_static_at, t + 0x1C, read_u32(rdram, top), e + de::contact) != 0) {
+        fn::entity_random_point(rdram, ctx, ptr(load(rdram, e, de::entity)), into(t + 0x1C), into(t + 0x24), into(top),
+                                into(t + 0x20));
+        if (fn::ceiling_find_cached_static(rdram, ctx, ptr(t + 0x1C), read_f32(rdram, top), into(e + de::contact)) != 0) {
             write_u32(rdram, t + 0x20, read_u32(rdram, e + de::contact));
             write_u8(rdram, t + 0x44, static_cast<uint8_t>(155 + draw_u32(rdram, ctx) % 101));
-            call_address(rdram, ctx, debris_at::sprite_effect_create, t, dd::motion, 28u, 0u, 0u, 34u, 0u, 0u, 0u, 0u,
-                         uint32_t{read_u8(rdram, e + 0x0C)}, uint32_t{read_u8(rdram, e + 0x01)});
+            fn::sprite_effect_create(rdram, ctx, t, dd::motion, 28u, 0u, 0u, 34u, 0u, 0u, 0u, 0u,
+                                     uint32_t{read_u8(rdram, e + 0x0C)}, uint32_t{read_u8(rdram, e + 0x01)});
         }
         acc -= 1.0f;
     }
@@ -90,27 +92,26 @@ RECOMP_FUNC void drip_fall_step(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void view_relative_handler_spawn(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     const float start_height = bits_float(ctx->r5);
-    const uint32_t lowest = U32(ctx->r6);
+    const float lowest = bits_float(ctx->r6);
     if (!in_ram(c, char_camera + 4)) return;
     const vaddr camera = read_u32(rdram, c + char_camera);
     if (camera == 0 || !in_ram(camera, camera_view + 1)) return;
     if (!(draw_unit(rdram, ctx) < rd(rdram, dd::spawn_chance))) return;
     const uint32_t view = read_u8(rdram, camera + camera_view);
-    const Vec3 eye = read_vec3(rdram, U32(call_address(rdram, ctx, debris_at::camera_eye_position, view)));
-    call_address(rdram, ctx, camera_yaw_360_at, view);
+    const Vec3 eye = read_vec3(rdram, U32(fn::camera_eye_position(rdram, ctx, view)));
+    fn::camera_yaw_360(rdram, ctx, view);
     const float yaw = ctx->f0.fl;
     const float angle = (yaw - 40.0f + draw_unit(rdram, ctx) * 80.0f) * rd(rdram, dd::degrees_to_radians);
     const float dist = draw_unit(rdram, ctx) * 2000.0f;
-    const float sn = call_address_float(rdram, ctx, sinf_at, angle), cn = call_address_float(rdram, ctx, cosf_at, angle);
+    const float sn = fn::sinf(rdram, ctx, angle), cn = fn::cosf(rdram, ctx, angle);
     StackFrame frame(ctx, 0x30);
     const vaddr point = frame.at(0x18);
     write_vec3(rdram, point, Vec3{eye.x - sn * dist, start_height, eye.z - cn * dist});
-    if (call_address(rdram, ctx, debris_at::floor_find_cached, point, 0u, lowest, dd::floor_cache) == 0) return;
+    if (fn::floor_find_cached(rdram, ctx, ptr(point), 0u, lowest, into(dd::floor_cache)) == 0) return;
     write_u32(rdram, point + 4, read_u32(rdram, dd::floor_cache));
     write_f32(rdram, point + 12, 0.0f);
     const uint32_t life = 51 + draw_u32(rdram, ctx) % 131;
-    const vaddr o = U32(call_address(rdram, ctx, debris_at::spawn_simple_object, life, 0xFFFFFFFFu, 32u, 0xFFFFFFFFu,
-                                     1u, 0u, 16u, 0xFFu, 1u));
+    const vaddr o = U32(fn::spawn_simple_object(rdram, ctx, life, 0xFFFFFFFFu, 32u, 0xFFFFFFFFu, 1u, 0u, 16u, 0xFFu, 1u));
     if (o != 0) copy_words(rdram, o + 0x28, point, 4);
 }
 

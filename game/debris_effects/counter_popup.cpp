@@ -5,6 +5,14 @@
 #include "game/frame.h"
 #include "game/screen_globals.h"
 #include "game/kit.h"
+#include "game/behaviours/block2/captions.h"
+#include "game/behaviours/common/angles.h"
+#include "game/characters/player_stats.h"
+#include "game/hud/text_queue.h"
+#include "game/modes/object_messages.h"
+#include "game/scripting/script_lists.h"
+#include "game/attach_effects/lit_effects.h"
+#include "game/gfx/matrix.h"
 
 namespace game {
 
@@ -12,23 +20,12 @@ namespace {
 
 namespace cp = counter_popup;
 
-constexpr vaddr lit_matrix_effect_create = 0x15157010;  // (template, anim, scale f32, lights, extra, tail, tag, group)
-constexpr vaddr player_stats_read = 0x150859AC;         // (player, field) -> value
-constexpr vaddr script_data = 0x1509B570;               // (block) -> data or 0
-constexpr vaddr caption_create = 0x150CFF10;            // (kind, record, life, payload size, 3, 1, tag, group)
-constexpr vaddr camera_yaw_360 = 0x15144AA8;            // (view) -> f0 degrees
-constexpr vaddr mtx_from_angles = 0x150A8050;           // (matrix, x, y, z as f32 bits)
-constexpr vaddr text_set_anchor = 0x150432CC, text_colour = 0x1504332C;
-constexpr vaddr text_set_flags = 0x15042D78, print_text_cont = 0x15042E3C;
-constexpr vaddr object_message_owner_helper = 0x15169850;  // (data, code, owner word*, id byte*, object)
-
-uint32_t fbits(float f) { return float_bits(f); }
 
 // The HUD counter, scaled by the script's word as the console's 32-bit
 // multiply and divide do it.
 int32_t shown_value(uint8_t* rdram, recomp_context* ctx) {
-    const int32_t value = static_cast<int32_t>(U32(call_address(rdram, ctx, player_stats_read, 0u, cp::stats_field)));
-    const vaddr sd = U32(call_address(rdram, ctx, script_data, cp::script_block));
+    const int32_t value = static_cast<int32_t>(U32(fn::func_150859AC(rdram, ctx, 0u, cp::stats_field)));
+    const vaddr sd = U32(fn::script_data(rdram, ctx, cp::script_block));
     if (sd == 0 || !in_ram(sd + cp::script_word, 4)) return 0;
     const int32_t n = read_s32(rdram, sd + cp::script_word) + 1;
     if (n == 255) return static_cast<int32_t>(static_cast<uint32_t>(value) + 100u);
@@ -61,7 +58,7 @@ RECOMP_FUNC void counter_popup_spawn(uint8_t* rdram, recomp_context* ctx) {
     for (uint32_t i = 0; i < 12; i += 4) write_u32(rdram, t + 0x44 + i, read_u32(rdram, cp::model_vector + i));
     write_u16(rdram, t + 0x54, static_cast<uint16_t>(cp::fade_ticks));
     write_u16(rdram, t + 0x56, static_cast<uint16_t>(cp::alpha_step));
-    call_address(rdram, ctx, lit_matrix_effect_create, t, 0u, fbits(1.0f), 0u, 0u, 0u, tag, group);
+    fn::lit_matrix_effect_create(rdram, ctx, ptr(t), 0u, 1.0f, 0u, 0u, 0u, tag, group);
 
     const int32_t value = shown_value(rdram, ctx);
     write_u32(rdram, record + 0x00, read_u32(rdram, cp::text_source));
@@ -71,8 +68,8 @@ RECOMP_FUNC void counter_popup_spawn(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, record + 0x0C, static_cast<uint32_t>(value));
     write_u16(rdram, record + 0x10, static_cast<uint16_t>(cp::fade_ticks));
     write_u16(rdram, record + 0x12, static_cast<uint16_t>(cp::alpha_step));
-    const vaddr label = U32(call_address(rdram, ctx, caption_create, cp::label_kind, record, cp::label_life,
-                                         cp::payload_size, 3u, 1u, tag, group));
+    const vaddr label = U32(fn::caption_create(rdram, ctx, cp::label_kind, ptr(record), cp::label_life,
+                                               cp::payload_size, 3u, 1u, tag, group));
     if (label == 0) return;
     const vaddr payload = read_u32(rdram, label + cp::label_payload);
     if (!in_ram(payload, cp::payload_size)) return;
@@ -81,10 +78,10 @@ RECOMP_FUNC void counter_popup_spawn(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void counter_popup_model_step(uint8_t* rdram, recomp_context* ctx) {
     const vaddr model = U32(ctx->r4);
-    call_address(rdram, ctx, camera_yaw_360, 0u);
+    fn::camera_yaw_360(rdram, ctx, 0u);
     const float yaw = ctx->f0.fl + cp::yaw_turn;
     const vaddr m = model + cp::model_matrices + 64 * (read_u8(rdram, frame_parity) & 1u);
-    call_address(rdram, ctx, mtx_from_angles, m, fbits(0.0f), fbits(yaw), fbits(0.0f));
+    fn::mtx_from_angles(rdram, ctx, into(m), 0.0f, yaw, 0.0f);
     const vaddr character = read_u32(rdram, model + cp::model_character);
     if (in_ram(character + 0x14, 12)) {
         write_f32(rdram, m + 0x30, read_f32(rdram, character + 0x14));
@@ -114,10 +111,10 @@ RECOMP_FUNC void counter_popup_label_draw(uint8_t* rdram, recomp_context* ctx) {
         alpha = static_cast<int16_t>(timer * read_s16(rdram, p + cp::p_step));
         if (alpha < 0) alpha = 0;
     }
-    call_address(rdram, ctx, text_set_anchor, character, 265u);
-    call_address(rdram, ctx, text_colour, 50u, 125u, 28u, static_cast<uint32_t>(alpha));
-    call_address(rdram, ctx, text_set_flags, 0x81u);
-    ctx->r2 = call_address(rdram, ctx, print_text_cont, cp::value_format, read_u32(rdram, p + cp::p_value));
+    fn::text_set_anchor(rdram, ctx, character, 265u);
+    fn::text_colour(rdram, ctx, 50u, 125u, 28u, static_cast<uint32_t>(alpha));
+    fn::text_set_flags(rdram, ctx, 0x81u);
+    ctx->r2 = call_address(rdram, ctx, fn::print_text_cont.address, cp::value_format, read_u32(rdram, p + cp::p_value));
 }
 
 RECOMP_FUNC void counter_popup_label_message(uint8_t* rdram, recomp_context* ctx) {
@@ -125,7 +122,8 @@ RECOMP_FUNC void counter_popup_label_message(uint8_t* rdram, recomp_context* ctx
     const uint32_t code = U32(ctx->r6) & 0xFF;
     const vaddr p = read_u32(rdram, label + cp::label_payload);
     if (!in_ram(p, cp::payload_size)) return;
-    call_address(rdram, ctx, object_message_owner_helper, data, code, p + cp::p_character, p + cp::p_id, label);
+    fn::object_message_owner_helper(rdram, ctx, ptr(data), code, into(p + cp::p_character), into(p + cp::p_id),
+                                    ptr(label));
 }
 
 namespace {

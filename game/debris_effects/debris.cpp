@@ -1,9 +1,11 @@
 #include "game/debris_effects/debris.h"
 
 #include "game/debris_effects/console_blocks.h"
-#include "game/debris_effects/external_routines.h"
 #include "game/frame.h"
 #include "game/kit.h"
+#include "game/attach_effects/bursts.h"
+#include "game/behaviours/common/lit_chunks.h"
+#include "game/hud/floor_contact.h"
 
 namespace game {
 
@@ -112,10 +114,10 @@ void run_bursts(uint8_t* rdram, recomp_context* ctx, const float position[3], co
     const vaddr angles = frame.at(0), ranges = frame.at(angle_record::size);
     write_angles(rdram, angles, debris.angles);
     write_debris_ranges(rdram, ranges, position, debris);
-    call_address(rdram, ctx, debris_at::debris_burst_from_ranges, angles, ranges, floor, tag, debris_group);
+    fn::debris_burst_from_ranges(rdram, ctx, angles, ranges, floor, tag, debris_group);
     write_angles(rdram, angles, effects.angles);
     write_effect_ranges(rdram, ranges, position, effects);
-    call_address(rdram, ctx, debris_at::effect_burst_directed, angles, ranges, floor, tag, effect_group);
+    fn::effect_burst_directed(rdram, ctx, ptr(angles), ptr(ranges), floor, tag, effect_group);
 }
 
 } // namespace
@@ -128,7 +130,7 @@ void spawn_debris(uint8_t* rdram, recomp_context* ctx, const float position[3], 
     const vaddr angles = frame.at(0), ranges = frame.at(angle_record::size);
     write_angles(rdram, angles, debris.angles);
     write_debris_ranges(rdram, ranges, position, debris);
-    call_address(rdram, ctx, debris_at::debris_burst_from_ranges, angles, ranges, word, tag, group);
+    fn::debris_burst_from_ranges(rdram, ctx, angles, ranges, word, tag, group);
 }
 
 void spawn_effects(uint8_t* rdram, recomp_context* ctx, const float position[3], const EffectBurst& effects,
@@ -137,7 +139,7 @@ void spawn_effects(uint8_t* rdram, recomp_context* ctx, const float position[3],
     const vaddr angles = frame.at(0), ranges = frame.at(angle_record::size);
     write_angles(rdram, angles, effects.angles);
     write_effect_ranges(rdram, ranges, position, effects);
-    call_address(rdram, ctx, debris_at::effect_burst_directed, angles, ranges, floor, tag, group);
+    fn::effect_burst_directed(rdram, ctx, ptr(angles), ptr(ranges), floor, tag, group);
 }
 
 } // namespace debris_bursts
@@ -184,10 +186,10 @@ RECOMP_FUNC void debris_chunk_spawn(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, tail + 4, a[9]);
     write_u8(rdram, tail + 8, material);
 
-    const vaddr object = U32(call_address(
-        rdram, ctx, debris_at::lit_model_chunk_create, record, header, caller_tail_size, 1u, 0u, 0u,
-        second_motion ? 7u : 0u, second_motion ? 4u : 0u, 0u, lit ? 2u : 0u, lit ? 255u : 0u, motion, a[12],
-        a[16] & 0xFF, a[17]));
+    const vaddr object = U32(fn::lit_model_chunk_create(rdram, ctx, into(record), header, caller_tail_size, 1u, 0u, 0u,
+                                                        second_motion ? 7u : 0u, second_motion ? 4u : 0u, 0u,
+                                                        lit ? 2u : 0u, lit ? 255u : 0u, motion, ptr(a[12]),
+                                                        a[16] & 0xFF, a[17]));
     if (object != 0) {
         const vaddr payload = read_u32(rdram, object + debris_data::tail_pointer);
         for (uint32_t i = 0; i < 12; i++) {
@@ -205,7 +207,7 @@ RECOMP_FUNC void floor_debris_effect_burst(uint8_t* rdram, recomp_context* ctx) 
     auto data = [&](vaddr at) { return read_f32(rdram, at); };
     StackFrame frame(ctx, 40);
     const vaddr floor = frame.at(0);
-    call_address(rdram, ctx, debris_at::floor_contact_from_object, floor, character);
+    fn::floor_contact_from_object(rdram, ctx, into(floor), ptr(character));
     const DebrisBurst debris{{{0, 255}, {-43, 32}},
                              {data(0x800AB25C), data(0x800AB260)},
                              {data(0x800AB264), data(0x800AB268)},

@@ -4,9 +4,10 @@
 #include "game/behaviours/common/random.h"
 #include "game/characters/character_frame.h"
 #include "game/debris_effects/console_blocks.h"
-#include "game/debris_effects/external_routines.h"
 #include "game/frame.h"
 #include "game/kit.h"
+#include "game/effects/template_effects.h"
+#include "game/debris_effects/landing.h"
 
 namespace game {
 
@@ -90,8 +91,8 @@ RECOMP_FUNC void drop_effect_create(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, tail, dt::kind, kind);
     store(rdram, tail, dt::flags, ((a[12] & 0xFF) == 0 ? 1 : 0) | ((a[13] & 0xFF) != 0 ? 2 : 0));
 
-    const vaddr object = U32(call_address(rdram, ctx, debris_at::effect_from_template, t, drop_effect_kind, a[11],
-                                          dt::size, a[14] & 0xFF, a[15]));
+    const vaddr object = U32(fn::effect_from_template(rdram, ctx, t, drop_effect_kind, a[11], dt::size, a[14] & 0xFF,
+                                                      a[15]));
     if (object != 0) copy_words(rdram, object + dt::object_offset, tail, dt::size / 4);
     ctx->r2 = reg_of(object);
 }
@@ -115,11 +116,11 @@ RECOMP_FUNC void drop_wobble_step(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void drop_effect_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr drop = U32(ctx->r4), previous = U32(ctx->r5);
-    if (call_address(rdram, ctx, debris_at::drop_wobble_step, drop, previous) == 0) {
+    if (fn::drop_wobble_step(rdram, ctx, into(drop)) == 0) {
         ctx->r2 = 0;
         return;
     }
-    ctx->r2 = call_address(rdram, ctx, debris_at::effect_land_step, drop, previous) != 0 ? 1 : 0;
+    ctx->r2 = reg_of(fn::effect_land_step(rdram, ctx, into(drop), ptr(previous))) != 0 ? 1 : 0;
 }
 
 RECOMP_FUNC void drop_emitter_update(uint8_t* rdram, recomp_context* ctx) {
@@ -131,11 +132,10 @@ RECOMP_FUNC void drop_emitter_update(uint8_t* rdram, recomp_context* ctx) {
     const float r = draw_unit(rdram, ctx);
     const float fall = r * read_f32(rdram, drop_data::emitter_fall_scale) + read_f32(rdram, drop_data::emitter_fall_offset);
     const uint32_t lifetime = 35 + draw_u32(rdram, ctx) % 41;
-    call_address(rdram, ctx, debris_at::drop_effect_create, payload + 0x08, drop_data::draw_offset,
-                 uint32_t{read_u8(rdram, payload + 0x16)}, float_bits(fall), lifetime,
-                 uint32_t{read_u8(rdram, payload + 0x14)}, read_u32(rdram, payload + 0x04), 0u, float_bits(1.0f),
-                 float_bits(1.0f), uint32_t{read_u8(rdram, payload + 0x15)}, 0u, 1u, 0u,
-                 uint32_t{read_u8(rdram, object + 0x0C)}, uint32_t{read_u8(rdram, object + 0x01)});
+    fn::drop_effect_create(rdram, ctx, payload + 0x08, drop_data::draw_offset, uint32_t{read_u8(rdram, payload + 0x16)},
+                           fall, lifetime, uint32_t{read_u8(rdram, payload + 0x14)}, read_f32(rdram, payload + 0x04),
+                           0u, 1.0f, 1.0f, uint32_t{read_u8(rdram, payload + 0x15)}, 0u, 1u, 0u,
+                           uint32_t{read_u8(rdram, object + 0x0C)}, uint32_t{read_u8(rdram, object + 0x01)});
     write_u16(rdram, payload, static_cast<uint16_t>(30 + draw_u32(rdram, ctx) % 111));
 }
 

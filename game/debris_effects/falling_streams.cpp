@@ -4,18 +4,21 @@
 
 #include "game/behaviours/common/lit_objects.h"
 #include "game/behaviours/common/random.h"
-#include "game/debris_effects/external_routines.h"
 #include "game/debris_effects/ribbon_strip.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/modes/object_lists.h"
 #include "game/tables.h"
+#include "game/attach_effects/char_bounds.h"
+#include "game/behaviours/common/angles.h"
+#include "game/behaviours/common/handler_objects.h"
+#include "game/behaviours/common/render_state_cache.h"
+#include "game/characters/attacks.h"
+#include "game/hud/trig.h"
 
 namespace game {
 
 namespace {
-
-namespace at = debris_at;
 namespace lo = lit_object;
 namespace ld = lit_object_desc;
 namespace se = stream_column_entity;
@@ -38,18 +41,18 @@ void broadcast_channel(uint8_t* rdram, recomp_context* ctx, uint32_t code) {
     if (channel < 0 || channel >= 4) return;
     StackFrame frame(ctx, 0x20);
     write_u32(rdram, frame.at(0x18), static_cast<uint32_t>(channel));
-    call_address(rdram, ctx, at::broadcast_event, frame.at(0x18), code);
+    fn::broadcast_event(rdram, ctx, frame.at(0x18), code);
 }
 
 float wrapped_angle(uint8_t* rdram, recomp_context* ctx, float a) {
-    return call_address_float(rdram, ctx, at::wrap_angle_360, a);
+    return fn::wrap_angle_360(rdram, ctx, a);
 }
 
-void end_stream(uint8_t* rdram, recomp_context* ctx, vaddr end) {
+void end_stream(uint8_t* rdram, recomp_context* ctx, const auto& end) {
     const vaddr s = U32(ctx->r4);
     StackFrame frame(ctx, 0x18);
-    call_address(rdram, ctx, at::broadcast_event, payload_of(rdram, s) + sp::channel, sc::ended_code);
-    call_address(rdram, ctx, end, s);
+    fn::broadcast_event(rdram, ctx, payload_of(rdram, s) + sp::channel, sc::ended_code);
+    end(rdram, ctx, s);
 }
 
 class StreamLook final : public ribbon_strip::Look {
@@ -57,13 +60,13 @@ public:
     StreamLook(uint32_t selector) : selector_(selector) {}
     vaddr states(uint8_t* rdram, recomp_context* ctx, vaddr dl, vaddr sync) const override {
         const uint32_t t = read_u32(rdram, sd::texture_numbers + 4 * selector_);
-        dl = U32(call_address(rdram, ctx, at::rs_set_texture, dl, sd::texture_records + 12 * t, 0u, 0u, 0u, 0u, t, 0u,
-                              0u, sync, 3u));
-        dl = U32(call_address(rdram, ctx, at::rs_set_combine, dl, sd::combiner, sync));
-        dl = U32(call_address(rdram, ctx, at::rs_set_geometry_mode, dl, sd::geometry_set, sd::geometry_clear));
-        return U32(call_address(rdram, ctx, at::rs_set_othermode, dl,
-                                read_u32(rdram, sd::texture_lookup_mode) | sd::othermode_high,
-                                read_u32(rdram, sd::othermode_words) | read_u32(rdram, sd::othermode_words + 4), sync));
+        dl = U32(fn::rs_set_texture(rdram, ctx, dl, sd::texture_records + 12 * t, 0u, 0u, 0u, 0u, t, 0u, 0u, sync, 3u));
+        dl = U32(fn::rs_set_combine(rdram, ctx, ptr(dl), sd::combiner, into(sync)));
+        dl = U32(fn::rs_set_geometry_mode(rdram, ctx, ptr(dl), sd::geometry_set, sd::geometry_clear));
+        return U32(fn::rs_set_othermode(rdram, ctx, ptr(dl),
+                                        read_u32(rdram, sd::texture_lookup_mode) | sd::othermode_high,
+                                        read_u32(rdram, sd::othermode_words) | read_u32(rdram, sd::othermode_words + 4),
+                                        into(sync)));
     }
     StripPair pair(uint8_t* rdram, const Ring& ring, int i) const override {
         const vaddr p = ring.at(i);
@@ -83,8 +86,8 @@ RECOMP_FUNC void handler_object_30(uint8_t* rdram, recomp_context* ctx) {
     const vaddr entity = U32(ctx->r4);
     const uint32_t tag = U32(ctx->r5) & 0xFF, group = U32(ctx->r6);
     StackFrame frame(ctx, 0x30);
-    const vaddr l = U32(call_address(rdram, ctx, at::spawn_simple_object, 300u, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu,
-                                     0u, uint32_t{sl::kind}, sl::payload_size, tag, group));
+    const vaddr l = U32(fn::spawn_simple_object(rdram, ctx, 300u, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0u,
+                                                uint32_t{sl::kind}, sl::payload_size, tag, group));
     ctx->r2 = reg_of(l);
     if (l == 0) return;
     store(rdram, l, sl::entity, entity);
@@ -111,13 +114,13 @@ RECOMP_FUNC void column_entity_message(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x20);
     if (code == sc::start_code) {
         if (stream != 0) return;
-        const vaddr made = U32(call_address(rdram, ctx, at::column_create, entity, uint32_t{load(rdram, l, sl::selector)},
-                                            load(rdram, l, sl::channel), uint32_t{read_u8(rdram, l + 0x0C)},
-                                            uint32_t{read_u8(rdram, l + 0x01)}));
+        const vaddr made = U32(fn::column_create(rdram, ctx, ptr(entity), uint32_t{load(rdram, l, sl::selector)},
+                                                 load(rdram, l, sl::channel), uint32_t{read_u8(rdram, l + 0x0C)},
+                                                 uint32_t{read_u8(rdram, l + 0x01)}));
         store(rdram, l, sl::stream, made);
         store(rdram, entity, se::state, 0);
     } else if (code == sc::stop_code) {
-        if (stream != 0) call_address(rdram, ctx, at::column_stop, stream);
+        if (stream != 0) fn::column_stop(rdram, ctx, into(stream));
     } else {
         store(rdram, l, sl::stream, 0u);
         store(rdram, entity, se::state, 1);
@@ -155,9 +158,9 @@ RECOMP_FUNC void column_create(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, payload, sp::floor, y);
     store(rdram, payload, sp::channel, channel);
     store(rdram, payload, sp::selector, static_cast<uint8_t>(selector));
-    const vaddr o = U32(call_address(rdram, ctx, at::lit_object_create, desc, sc::payload_size, sc::point_size,
-                                     uint32_t{sc::first_stage}, uint32_t{sc::second_stage}, uint32_t{sc::draw}, 0u, 0u,
-                                     0u, tag, group));
+    const vaddr o = U32(fn::lit_object_create(rdram, ctx, ptr(desc), sc::payload_size, sc::point_size,
+                                              uint32_t{sc::first_stage}, uint32_t{sc::second_stage}, uint32_t{sc::draw},
+                                              0u, 0u, nullptr, tag, group));
     if (o != 0) {
         const vaddr to = payload_of(rdram, o);
         for (uint32_t i = 0; i < sc::payload_size; i += 4) write_u32(rdram, to + i, read_u32(rdram, payload + i));
@@ -211,7 +214,7 @@ RECOMP_FUNC void stream_emit_step(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = 1;
     if (!(owed > 1.0f)) return;
 
-    const auto sine = [&](float a) { return call_address_float(rdram, ctx, at::sinf, a); };
+    const auto sine = [&](float a) { return fn::sinf(rdram, ctx, a); };
     const Vec3 at_now = read_vec3(rdram, s + lo::position);
     const float n = owed;
     const float dx = sine(load(rdram, p, sp::phase_x)) * load(rdram, p, sp::amplitude_x) + at_now.x - load(rdram, p, sp::last_x);
@@ -285,20 +288,20 @@ RECOMP_FUNC void column_stop(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void column_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
-    end_stream(rdram, ctx, at::lit_object_destroy_retire);
+    end_stream(rdram, ctx, fn::lit_object_destroy_retire);
 }
 
 RECOMP_FUNC void column_destroy_free(uint8_t* rdram, recomp_context* ctx) {
-    end_stream(rdram, ctx, at::lit_object_destroy_free);
+    end_stream(rdram, ctx, fn::lit_object_destroy_free);
 }
 
 RECOMP_FUNC void column_hit_test(uint8_t* rdram, recomp_context* ctx) {
     const vaddr character = U32(ctx->r4), entity = U32(ctx->r5);
     StackFrame frame(ctx, 0x38);
-    const vaddr s = U32(call_address(rdram, ctx, at::stream_find_by_channel, load(rdram, entity, se::channel)));
+    const vaddr s = U32(fn::stream_find_by_channel(rdram, ctx, load(rdram, entity, se::channel)));
     if (s == 0) return;
     const vaddr centre = frame.at(0x18), radius = frame.at(0x24), height = frame.at(0x28);
-    call_address(rdram, ctx, at::char_bounds_b, character, centre, radius, height);
+    fn::char_bounds_b(rdram, ctx, character, centre, radius, height);
     const Ring ring = point_ring::ring_of(rdram, s, sc::point_size);
     if (ring.count <= 0) return;
     const float c = read_f32(rdram, centre + 4), h = read_f32(rdram, height);
@@ -306,7 +309,7 @@ RECOMP_FUNC void column_hit_test(uint8_t* rdram, recomp_context* ctx) {
     const bool reached = (load(rdram, s, lo::flags) & sc::stopped)
                              ? c - h <= load(rdram, ring.at(ring.newest()), pt::y)
                              : load(rdram, ring.at(ring.oldest), pt::y) <= c + h;
-    if (reached) call_address(rdram, ctx, at::char_hit_from_object, character, 0x60019u, 0u, 0xFFFFFFFFu);
+    if (reached) fn::char_hit_from_object(rdram, ctx, into(character), 0x60019u, 0u, 0xFFFFFFFFu);
 }
 
 RECOMP_FUNC void stream_find_by_channel(uint8_t* rdram, recomp_context* ctx) {

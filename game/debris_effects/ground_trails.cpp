@@ -5,18 +5,18 @@
 #include "game/behaviours/common/handler_objects.h"
 #include "game/behaviours/common/lit_objects.h"
 #include "game/characters/character_record.h"
-#include "game/debris_effects/external_routines.h"
 #include "game/debris_effects/ribbon_strip.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/tables.h"
 #include "game/behaviours/common/angles.h"
+#include "game/behaviours/common/joints.h"
+#include "game/behaviours/common/render_state_cache.h"
+#include "game/collision/height_queries.h"
 
 namespace game {
 
 namespace {
-
-namespace at = debris_at;
 namespace lo = lit_object;
 namespace ld = lit_object_desc;
 namespace so = simple_object;
@@ -29,7 +29,6 @@ namespace gd = ground_trail_data;
 using point_ring::Ring;
 
 constexpr vaddr frame_ticks = 0x800BE9E4;
-constexpr vaddr root_joint_getter = 0x151D10E4;
 
 vaddr payload_of(uint8_t* rdram, vaddr t) { return load(rdram, t, lo::tail); }
 
@@ -42,14 +41,14 @@ bool sample(uint8_t* rdram, recomp_context* ctx, uint32_t getter, vaddr characte
 }
 
 void root_joint(uint8_t* rdram, recomp_context* ctx, uint32_t n) {
-    ctx->r2 = call_address(rdram, ctx, root_joint_getter, U32(ctx->r4), U32(ctx->r5), n);
+    ctx->r2 = reg_of(fn::anchor_point_root_joint(rdram, ctx, ptr(U32(ctx->r4)), into(U32(ctx->r5)), n));
 }
 
-void end_follower(uint8_t* rdram, recomp_context* ctx, vaddr end) {
+void end_follower(uint8_t* rdram, recomp_context* ctx, const auto& end) {
     const vaddr f = U32(ctx->r4);
     StackFrame frame(ctx, 0x18);
-    call(rdram, ctx, ground_trail_release_wrap, f);
-    call_address(rdram, ctx, end, f);
+    fn::ground_trail_release_wrap(rdram, ctx, ptr(f));
+    end(rdram, ctx, f);
 }
 
 bool stops_trails(uint32_t surface_kind) {
@@ -65,13 +64,14 @@ class TrailLook final : public ribbon_strip::Look {
 public:
     explicit TrailLook(uint8_t alpha) : alpha_(alpha) {}
     vaddr states(uint8_t* rdram, recomp_context* ctx, vaddr dl, vaddr sync) const override {
-        dl = U32(call_address(rdram, ctx, at::rs_set_texture, dl, gd::texture_record, 0u, 0u, 0u, 0u, gd::texture_number,
-                              0u, 0u, sync, 3u));
-        dl = U32(call_address(rdram, ctx, at::rs_set_geometry_mode, dl, gd::geometry_set, gd::geometry_clear));
-        dl = U32(call_address(rdram, ctx, at::rs_set_combine, dl, gd::combiner, sync));
-        return U32(call_address(rdram, ctx, at::rs_set_othermode, dl,
-                                read_u32(rdram, gd::texture_lookup_mode) | gd::othermode_high,
-                                read_u32(rdram, gd::othermode_words) | read_u32(rdram, gd::othermode_words + 4), sync));
+        dl = U32(fn::rs_set_texture(rdram, ctx, dl, gd::texture_record, 0u, 0u, 0u, 0u, gd::texture_number, 0u, 0u,
+                                    sync, 3u));
+        dl = U32(fn::rs_set_geometry_mode(rdram, ctx, ptr(dl), gd::geometry_set, gd::geometry_clear));
+        dl = U32(fn::rs_set_combine(rdram, ctx, ptr(dl), gd::combiner, into(sync)));
+        return U32(fn::rs_set_othermode(rdram, ctx, ptr(dl),
+                                        read_u32(rdram, gd::texture_lookup_mode) | gd::othermode_high,
+                                        read_u32(rdram, gd::othermode_words) | read_u32(rdram, gd::othermode_words + 4),
+                                        into(sync)));
     }
     StripPair pair(uint8_t* rdram, const Ring& ring, int i) const override {
         const vaddr p = ring.at(i);
@@ -107,8 +107,8 @@ RECOMP_FUNC void ground_trail_follower_create(uint8_t* rdram, recomp_context* ct
     store(rdram, payload, gf::character, character);
     store(rdram, payload, gf::character_id, load(rdram, character, cr::id));
     store(rdram, payload, gf::getter, static_cast<uint8_t>(getter));
-    const vaddr f = U32(call_address(rdram, ctx, at::spawn_simple_object, 300u, 0xFFFFFFFFu, uint32_t{gf::update},
-                                     0xFFFFFFFFu, 0u, uint32_t{gf::kind}, gf::payload_size, tag, group));
+    const vaddr f = U32(fn::spawn_simple_object(rdram, ctx, 300u, 0xFFFFFFFFu, uint32_t{gf::update}, 0xFFFFFFFFu, 0u,
+                                                uint32_t{gf::kind}, gf::payload_size, tag, group));
     if (f != 0) {
         for (uint32_t i = 0; i < gf::payload_size; i += 4) {
             write_u32(rdram, f + so::payload + i, read_u32(rdram, frame.at(0x30) + i));
@@ -138,7 +138,7 @@ RECOMP_FUNC void anchor_point_root_joint(uint8_t* rdram, recomp_context* ctx) {
     const vaddr joints = load(rdram, c, cr::joints);
     ctx->r2 = 0;
     if (joints == 0) return;
-    call_address(rdram, ctx, at::joint_point_to_world, gd::joint_offsets + 12 * n, out, joints);
+    fn::joint_point_to_world(rdram, ctx, ptr(gd::joint_offsets + 12 * n), into(out), ptr(joints));
     ctx->r2 = 1;
 }
 
@@ -161,19 +161,19 @@ RECOMP_FUNC void ground_trail_controller_update(uint8_t* rdram, recomp_context* 
     const float length = length3(move);
     write_vec3(rdram, f + gf::move, move);
     store(rdram, f, gf::move_length, length);
-    const uint32_t kind = U32(call_address(rdram, ctx, at::col_surface_kind, load(rdram, c, cr::floor_word)));
+    const uint32_t kind = U32(fn::col_surface_kind(rdram, ctx, load(rdram, c, cr::floor_word)));
     stop = stop || length > gf::longest_move || !(length > 0.0f) || load(rdram, c, cr::floor_dist) != 0.0f ||
            load(rdram, c, cr::water) != 0 || stops_trails(kind);
-    if (stop) call(rdram, ctx, ground_trail_release, f);
-    else if (load(rdram, f, gf::trail) == 0) call(rdram, ctx, ground_trail_create, f);
+    if (stop) fn::ground_trail_release(rdram, ctx, into(f));
+    else if (load(rdram, f, gf::trail) == 0) fn::ground_trail_create(rdram, ctx, into(f));
 }
 
 RECOMP_FUNC void ground_trail_controller_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
-    end_follower(rdram, ctx, at::simple_object_destroy_retire);
+    end_follower(rdram, ctx, fn::simple_object_destroy_retire);
 }
 
 RECOMP_FUNC void ground_trail_controller_destroy_free(uint8_t* rdram, recomp_context* ctx) {
-    end_follower(rdram, ctx, at::simple_object_destroy_free);
+    end_follower(rdram, ctx, fn::simple_object_destroy_free);
 }
 
 RECOMP_FUNC void ground_trail_release(uint8_t* rdram, recomp_context* ctx) {
@@ -188,7 +188,7 @@ RECOMP_FUNC void ground_trail_release(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void ground_trail_release_wrap(uint8_t* rdram, recomp_context* ctx) {
-    call(rdram, ctx, ground_trail_release, U32(ctx->r4));
+    fn::ground_trail_release(rdram, ctx, into(U32(ctx->r4)));
 }
 
 RECOMP_FUNC void ground_trail_create(uint8_t* rdram, recomp_context* ctx) {
@@ -212,9 +212,9 @@ RECOMP_FUNC void ground_trail_create(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, desc, ld::third, static_cast<int8_t>(gt::third_stage));
     store(rdram, desc, ld::part_count, gt::capacity);
     store(rdram, desc, ld::light_word, 0u);
-    const vaddr t = U32(call_address(rdram, ctx, at::lit_object_create, desc, gt::payload_size, gt::point_size, 0u,
-                                     uint32_t{gt::second_stage}, uint32_t{gt::draw}, 0u, 0u, 0u,
-                                     uint32_t{read_u8(rdram, f + 0x0C)}, uint32_t{read_u8(rdram, f + 0x01)}));
+    const vaddr t = U32(fn::lit_object_create(rdram, ctx, ptr(desc), gt::payload_size, gt::point_size, 0u,
+                                              uint32_t{gt::second_stage}, uint32_t{gt::draw}, 0u, 0u, nullptr,
+                                              uint32_t{read_u8(rdram, f + 0x0C)}, uint32_t{read_u8(rdram, f + 0x01)}));
     if (t == 0) return;
     const vaddr to = payload_of(rdram, t);
     for (uint32_t i = 0; i < gt::payload_size; i += 4) write_u32(rdram, to + i, read_u32(rdram, payload + i));

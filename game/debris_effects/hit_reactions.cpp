@@ -7,12 +7,19 @@
 #include "game/characters/attacks.h"
 #include "game/characters/character_record.h"
 #include "game/debris_effects/console_blocks.h"
-#include "game/debris_effects/external_routines.h"
 #include "game/effects/particles.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/hud/floor_contact.h"
 #include "game/kit.h"
+#include "game/attach_effects/piece_bursts.h"
+#include "game/behaviours/common/angles.h"
+#include "game/behaviours/common/joints.h"
+#include "game/chardraw/decompose.h"
+#include "game/effects/break_apart.h"
+#include "game/hud/angles.h"
+#include "game/spray_effects/area_emitters.h"
+#include "game/fire_effects/shot_trace.h"
 
 namespace game {
 
@@ -49,8 +56,7 @@ RECOMP_FUNC void char_take_hit_effects(uint8_t* rdram, recomp_context* ctx) {
     const uint8_t type = load(rdram, c, cr::type);
     if (std::find(sounding_types.begin(), sounding_types.end(), type) != sounding_types.end()) {
         const float distance = hit != 0 ? load(rdram, hit, rh::distance) : 0.0f;
-        call_address(rdram, ctx, debris_at::surface_hit_sound, attacker, point, direction, character_surface_word,
-                     float_bits(distance));
+        fn::surface_hit_sound(rdram, ctx, ptr(attacker), ptr(point), ptr(direction), character_surface_word, distance);
     }
     const bool was_down = load(rdram, c, cr::life) == 0;
     uint32_t flags = given_flags | hit_needs_free;
@@ -60,21 +66,21 @@ RECOMP_FUNC void char_take_hit_effects(uint8_t* rdram, recomp_context* ctx) {
             store(rdram, c, cr::life, life - 1);
         } else {
             store(rdram, c, cr::life, 0);
-            call_address(rdram, ctx, debris_at::char_drop_items, c);
-            call_address(rdram, ctx, debris_at::func_15138C80, c, 255u, 1u);
+            fn::char_drop_items(rdram, ctx, into(c));
+            fn::func_15138C80(rdram, ctx, c, 255u, 1u);
             flags = hit_break_apart;
         }
     }
     // The spawner shows nothing on a character without hit points.
-    call_address(rdram, ctx, debris_at::func_15137610, c, point, second, direction, tag, group);
+    fn::func_15137610(rdram, ctx, c, point, second, direction, tag, group);
     if (was_down) return;
 
     const Vec3 d = read_vec3(rdram, direction);
-    const float turn = call_address_float(rdram, ctx, debris_at::atan2f_positive, d.x, d.z) *
+    const float turn = fn::atan2f_positive(rdram, ctx, d.x, d.z) *
                        read_f32(rdram, hd::yaw_to_steps);
     const uint32_t a = float_to_unsigned(turn) & 0xFFFF;
     const uint32_t facing = ((a - 0x4000) | 1) & 0xFFFF;
-    call_address(rdram, ctx, debris_at::char_hit_from_object, c, flags | hit_from_shot, facing, attacker_slot(attacker));
+    fn::char_hit_from_object(rdram, ctx, into(c), flags | hit_from_shot, facing, attacker_slot(attacker));
 }
 
 namespace {
@@ -143,41 +149,40 @@ RECOMP_FUNC void char_death_burst(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, frame_size);
     const vaddr t = frame.at(t_off), parts = frame.at(parts_off), sprites = frame.at(sprites_off);
     // Translation, angles and scales of joint 0; only the angles are used.
-    call_address(rdram, ctx, debris_at::mtx_decompose_fixed, joints, parts, parts + 4, parts + 8, parts + 12,
-                 parts + 16, parts + 20, parts + 24, parts + 28, parts + 32);
+    fn::mtx_decompose_fixed(rdram, ctx, ptr(joints), parts, parts + 4, parts + 8, parts + 12, parts + 16, parts + 20,
+                            parts + 24, parts + 28, parts + 32);
     copy_words(rdram, sprites, hd::body_sprites, hd::body_particles);
     fill_body_template(rdram, t, c, parts + 12);
     for (uint32_t i = 0; i < hd::body_particles; i++) {
-        call_address(rdram, ctx, debris_at::joint_point_to_world, hd::body_offsets + 12 * i, t + pt::position, joints);
+        fn::joint_point_to_world(rdram, ctx, ptr(hd::body_offsets + 12 * i), into(t + pt::position), ptr(joints));
         const uint32_t yaw = draw_u32(rdram, ctx) & 0xFF;
         const uint32_t pitch = U32(static_cast<int32_t>(draw_u32(rdram, ctx) % 25) - 64);
         const float speed = drawn(rdram, ctx, hd::body_speed_range, hd::body_speed_base);
-        call_address(rdram, ctx, debris_at::dir_from_angles, yaw, pitch, float_bits(speed), t + pt::velocity);
+        fn::dir_from_angles(rdram, ctx, yaw, pitch, speed, into(t + pt::velocity));
         write_f32(rdram, t + pt::spin, drawn(rdram, ctx, hd::body_spin_range, hd::body_spin_base));
         write_f32(rdram, t + pt::spin + 4, 0.0f);
         write_f32(rdram, t + pt::spin + 8, drawn(rdram, ctx, hd::body_spin_range, hd::body_spin_base));
         store(rdram, t, pt::gravity, drawn(rdram, ctx, hd::body_gravity_range, hd::body_gravity_base));
         store(rdram, t, pt::life, static_cast<int16_t>(100 + draw_u32(rdram, ctx) % 101));
         store(rdram, t, pt::sprite, static_cast<uint16_t>(read_u32(rdram, sprites + 4 * i)));
-        call_address(rdram, ctx, debris_at::particle_spawn_simple, t, 3u, 255u, 0u, tag, group);
+        fn::particle_spawn_simple(rdram, ctx, t, 3u, 255u, 0u, tag, group);
     }
 
     const vaddr ring = frame.at(ring_off);
     fill_chunk_ring(rdram, ring, centre);
-    call_address(rdram, ctx, debris_at::ring_burst_sin, ring, tag, group);
+    fn::ring_burst_sin(rdram, ctx, ring, tag, group);
 
     const vaddr splats = frame.at(splat_off);
     fill_splats(rdram, splats, centre);
-    call_address(rdram, ctx, debris_at::splat_below_point, splats, tag, group);
+    fn::splat_below_point(rdram, ctx, ptr(splats), tag, group);
 
     const vaddr contact = frame.at(contact_off), at = frame.at(spare_off);
     static_assert(contact_off + floor_contact::size <= spare_off);
-    call_address(rdram, ctx, debris_at::floor_contact_from_object, contact, c);
+    fn::floor_contact_from_object(rdram, ctx, into(contact), ptr(c));
     write_vec3(rdram, t, centre);  // the template is done with: its first words hold the centre
     write_u8(rdram, at, 2);
     const uint32_t count = 7 + (draw_u32(rdram, ctx) & 3);
-    call_address(rdram, ctx, debris_at::scatter_on_floor, t, float_bits(centre.y - 2000.0f), float_bits(200.0f),
-                 contact, count, 0u, at, tag, group);
+    fn::scatter_on_floor(rdram, ctx, ptr(t), centre.y - 2000.0f, 200.0f, ptr(contact), count, 0u, at, tag, group);
 }
 
 namespace {

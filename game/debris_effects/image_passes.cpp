@@ -13,14 +13,14 @@
 #include "game/modes/frame_lists.h"
 #include "game/screen_globals.h"
 #include "game/kit.h"
+#include "game/effects/particles.h"
+#include "game/scripting/entity_volumes.h"
 
 namespace game {
 
 namespace {
 
 constexpr uint32_t pipe_sync = 0xE7000000, load_sync = 0xE6000000;
-constexpr vaddr effect_texture_load_at = 0x15133EEC;
-constexpr vaddr frame_echo_draw_at = 0x151D6418;
 
 int32_t width(uint8_t* rdram) { return read_s32(rdram, screen_width); }
 int32_t height(uint8_t* rdram) { return read_s32(rdram, screen_height); }
@@ -184,7 +184,7 @@ RECOMP_FUNC void screen_effect_pass(uint8_t* rdram, recomp_context* ctx) {
         write_u32(rdram, screen_pass_buffer, 0);
     }
     if (buffer != 0) {
-        cursor = U32(call_address(rdram, ctx, frame_echo_draw_at, cursor, buffer, 0u, alpha));
+        cursor = U32(fn::frame_echo_draw(rdram, ctx, ptr(cursor), buffer, 0u, alpha));
     } else {
         buffer = heap::alloc(rdram, ctx, {bytes, heap::Owner::level, heap::Align::frame_buffer,
                                           heap::Direction::lowest, heap::Policy::refuse_when_low});
@@ -199,10 +199,10 @@ RECOMP_FUNC void screen_effect_pass(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t sh = static_cast<uint32_t>(static_cast<int32_t>(static_cast<float>(h) * 4.0f));
     put(0xED000000, (sw & 0xFFF) << 12 | (sh & 0xFFF));
     const vaddr frame = read_u32(rdram, framebuffer_table + 4 * (read_u8(rdram, frame_parity) & 1));
-    cursor = U32(call_address(rdram, ctx, frame_at::fb_pass_a, cursor, frame, 0u, 4u));
+    cursor = fn::fb_pass_a(rdram, ctx, ptr(cursor), frame);
     put(0xEF082C3F, 0x00552230);
     put(0xD9FFFFFF, 0x00220405);
-    ctx->r2 = call_address(rdram, ctx, frame_at::gfx_set_framebuffer, cursor);
+    ctx->r2 = reg_of(fn::gfx_set_framebuffer(rdram, ctx, ptr(cursor)));
 }
 
 RECOMP_FUNC void screen_effect_pass_switch(uint8_t* rdram, recomp_context* ctx) {
@@ -234,14 +234,14 @@ RECOMP_FUNC void model_segments_setup(uint8_t* rdram, recomp_context* ctx) {
         cursor = dl.position();
     }
     for (const uint32_t segment : {6u, 7u})
-        cursor = U32(call_address(rdram, ctx, effect_texture_load_at, cursor, screen_pass::segment_anim, segment, 3u));
+        cursor = U32(fn::effect_texture_load(rdram, ctx, ptr(cursor), screen_pass::segment_anim, segment, 3u));
     if (flag != 0) write_u8(rdram, flag, 1);
     ctx->r2 = reg_of(cursor);
 }
 
 RECOMP_FUNC void room_effect_variant(uint8_t* rdram, recomp_context* ctx) {
     if (read_s32(rdram, current_room) == static_cast<int32_t>(screen_pass::hub_room) &&
-        call_address(rdram, ctx, frame_at::entity_test_for_player, 0u, screen_pass::hub_entity) == 0) {
+        fn::entity_test_for_player(rdram, ctx, 0u, ptr(screen_pass::hub_entity)) == 0) {
         ctx->r2 = screen_pass::hub_variant;
         return;
     }

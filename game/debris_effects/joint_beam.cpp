@@ -1,12 +1,18 @@
 #include <cmath>
 
 #include "game/debris_effects/console_blocks.h"
-#include "game/debris_effects/external_routines.h"
 #include "game/debris_effects/joint_ribbons.h"
 #include "game/frame.h"
 #include "game/gfx/display_list.h"
 #include "game/gfx/matrix.h"
 #include "game/kit.h"
+#include "game/behaviours/common/angles.h"
+#include "game/behaviours/common/handler_objects.h"
+#include "game/behaviours/common/joints.h"
+#include "game/behaviours/common/render_state_cache.h"
+#include "game/debris_effects/frame_scratch.h"
+#include "game/gfx/leaf_maths.h"
+#include "game/hud/trig.h"
 
 namespace game {
 
@@ -15,11 +21,6 @@ namespace {
 namespace jb = joint_beam;
 namespace bd = joint_beam_data;
 
-constexpr vaddr joint_point_to_world_at = 0x15143134;
-constexpr vaddr frame_scratch_get_at = 0x151D5D60;
-constexpr vaddr sinf_at = 0x15047D60;
-constexpr vaddr rs_set_texture_at = 0x15142E24, rs_set_geometry_mode_at = 0x15142B7C, rs_set_combine_at = 0x1513F4E4;
-constexpr vaddr rs_set_env_color_at = 0x15142C10, rs_set_othermode_at = 0x15142FBC;
 constexpr vaddr other_mode = 0x800D2C9C;
 
 constexpr uint32_t char_size = 0x320, char_id = 0x3B, char_anim = 0x84, char_scale_a = 0x14C, char_scale_b = 0x150;
@@ -42,7 +43,7 @@ void vertex(uint8_t* rdram, vaddr at, const Vec3& p, int16_t s, float t) {
     write_u32(rdram, at + 12, 0xFFFFFFFF);
 }
 
-float sine(uint8_t* rdram, recomp_context* ctx, float x) { return call_address_float(rdram, ctx, sinf_at, x); }
+float sine(uint8_t* rdram, recomp_context* ctx, float x) { return fn::sinf(rdram, ctx, x); }
 
 } // namespace
 
@@ -58,11 +59,11 @@ RECOMP_FUNC void char_joint_beam_spawn(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, base, jb::owner_id, read_u8(rdram, c + char_id));
     store(rdram, base, jb::animation, read_u16(rdram, c + char_anim));
     store(rdram, base, jb::width, (read_f32(rdram, c + char_scale_a) + read_f32(rdram, c + char_scale_b)) * 0.5f);
-    store(rdram, base, jb::alpha, static_cast<uint8_t>(200 + U32(call_address(rdram, ctx, debris_at::rand_u32)) % 56));
+    store(rdram, base, jb::alpha, static_cast<uint8_t>(200 + U32(fn::rand_u32(rdram, ctx)) % 56));
     store(rdram, base, jb::kind, kind);
-    const vaddr beam = U32(call_address(rdram, ctx, debris_at::spawn_simple_object, 300u, 0xFFFFFFFFu,
-                                        uint32_t{jb::update_handler}, uint32_t{jb::draw_handler}, 0u,
-                                        uint32_t{jb::object_kind}, jb::payload_size, tag, group));
+    const vaddr beam = U32(fn::spawn_simple_object(rdram, ctx, 300u, 0xFFFFFFFFu, uint32_t{jb::update_handler},
+                                                   uint32_t{jb::draw_handler}, 0u, uint32_t{jb::object_kind},
+                                                   jb::payload_size, tag, group));
     if (beam != 0) copy_words(rdram, beam + jb::owner.offset, p, jb::payload_size / 4);
 }
 
@@ -79,26 +80,26 @@ RECOMP_FUNC void char_joint_beam_draw(uint8_t* rdram, recomp_context* ctx) {
     if (joints == 0) return;
     StackFrame frame(ctx, 0x50);
     const vaddr out = frame.at(0x10), sync = frame.at(0x14), a_at = frame.at(0x20), b_at = frame.at(0x30);
-    call_address(rdram, ctx, frame_scratch_get_at, beam + 0x14, static_cast<int32_t>(view), jb::vertex_bytes, out, 0u);
+    fn::frame_scratch_get(rdram, ctx, beam + 0x14, static_cast<int32_t>(view), jb::vertex_bytes, into(out), nullptr);
     const vaddr buffer = read_u32(rdram, out);
     if (buffer == 0) return;
     write_u8(rdram, sync, 1);
     const uint32_t kind = load(rdram, beam, jb::kind);
-    call_address(rdram, ctx, joint_point_to_world_at, bd::end_offsets + 12 * kind, b_at, joints + 2 * joint_matrix_size);
-    call_address(rdram, ctx, joint_point_to_world_at, bd::start_offset, a_at,
-                 joints + joint_matrix_size * read_u8(rdram, bd::start_joints + kind));
+    fn::joint_point_to_world(rdram, ctx, ptr(bd::end_offsets + 12 * kind), into(b_at),
+                             ptr(joints + 2 * joint_matrix_size));
+    fn::joint_point_to_world(rdram, ctx, ptr(bd::start_offset), into(a_at),
+                             ptr(joints + joint_matrix_size * read_u8(rdram, bd::start_joints + kind)));
     const Vec3 b = read_vec3(rdram, b_at), a = read_vec3(rdram, a_at);
-    const Vec3 eye = read_vec3(rdram, U32(call_address(rdram, ctx, debris_at::camera_eye_position,
-                                                       static_cast<int32_t>(view))));
+    const Vec3 eye = read_vec3(rdram, U32(fn::camera_eye_position(rdram, ctx, static_cast<int32_t>(view))));
 
     vaddr dl = start;
-    dl = U32(call_address(rdram, ctx, rs_set_geometry_mode_at, dl, 0x00200005u, 0x00060600u));
-    dl = U32(call_address(rdram, ctx, rs_set_texture_at, dl, bd::texture, 0u, 0u, 0u, 0u, 127u, 0u, 0u, sync, 3u));
-    dl = U32(call_address(rdram, ctx, rs_set_combine_at, dl, 59u, sync));
-    dl = U32(call_address(rdram, ctx, rs_set_env_color_at, dl, 255u, 255u, 255u, uint32_t{load(rdram, beam, jb::alpha)},
-                          sync));
-    dl = U32(call_address(rdram, ctx, rs_set_othermode_at, dl, read_u32(rdram, other_mode) | 0x00082CA0u,
-                          read_u32(rdram, bd::other_mode_a) | read_u32(rdram, bd::other_mode_b), sync));
+    dl = U32(fn::rs_set_geometry_mode(rdram, ctx, ptr(dl), 0x00200005u, 0x00060600u));
+    dl = U32(fn::rs_set_texture(rdram, ctx, dl, bd::texture, 0u, 0u, 0u, 0u, 127u, 0u, 0u, sync, 3u));
+    dl = U32(fn::rs_set_combine(rdram, ctx, ptr(dl), 59u, into(sync)));
+    dl = U32(fn::rs_set_env_color(rdram, ctx, ptr(dl), 255u, 255u, 255u, uint32_t{load(rdram, beam, jb::alpha)},
+                                  into(sync)));
+    dl = U32(fn::rs_set_othermode(rdram, ctx, ptr(dl), read_u32(rdram, other_mode) | 0x00082CA0u,
+                                  read_u32(rdram, bd::other_mode_a) | read_u32(rdram, bd::other_mode_b), into(sync)));
 
     const Vec3 d = sub(a, b);
     const float len = length(d);

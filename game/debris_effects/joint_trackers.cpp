@@ -6,12 +6,17 @@
 #include "game/characters/character_frame.h"
 #include "game/debris_effects/bound_groups.h"
 #include "game/debris_effects/console_blocks.h"
-#include "game/debris_effects/external_routines.h"
 #include "game/debris_effects/joint_ribbons.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/kit.h"
 #include "game/type_effects/point_ring.h"
+#include "game/behaviours/common/angles.h"
+#include "game/behaviours/common/handler_objects.h"
+#include "game/behaviours/common/joints.h"
+#include "game/behaviours/common/render_state_cache.h"
+#include "game/debris_effects/frame_scratch.h"
+#include "game/modes/object_lists.h"
 
 namespace game {
 
@@ -24,20 +29,7 @@ namespace td = trail_ribbon_data;
 namespace lo = lit_object;
 namespace ld = lit_object_desc;
 
-constexpr vaddr effect_message_default_at = 0x15149514;  // (data, code, owner*, id*, sp: object)
-constexpr vaddr joint_point_to_world_at = 0x15143134;
-constexpr vaddr lit_object_create_at = 0x15147A80;
-constexpr vaddr lit_object_destroy_retire_at = 0x151478F4, lit_object_destroy_free_at = 0x15147928;
-constexpr vaddr simple_object_destroy_retire_at = 0x1514933C, simple_object_destroy_free_at = 0x15149368;
-constexpr vaddr wrap_float_range_at = 0x15144528;  // (value f12, top f14, bottom bits a2) -> f0
-constexpr vaddr rs_set_texture_at = 0x15142E24, rs_set_geometry_mode_at = 0x15142B7C;
-constexpr vaddr rs_set_combine_at = 0x1513F4E4, rs_set_othermode_at = 0x15142FBC;
-constexpr vaddr frame_scratch_get_at = 0x151D5D60;
 // This group's own, reached by address as the game does.
-constexpr vaddr joint_tracker_create_at = 0x151D71B0;
-constexpr vaddr trail_ribbon_create_at = 0x151D7830, trail_ribbon_detach_at = 0x151D77C8;
-constexpr vaddr trail_owner_detach_at = 0x151D7404, trail_ribbon_unlink_at = 0x151D8764;
-constexpr vaddr ballistic_step_y_at = 0x151D8718;
 
 constexpr uint32_t char_size = 0x320, char_shown = 0x07, char_id = 0x3B, char_flags = 0x94, char_anim = 0x84;
 constexpr uint32_t char_water = 0xAD, char_joints = 0x1D4, char_camera = 0x318, char_player = 0x31C;
@@ -67,7 +59,7 @@ vaddr payload_of(uint8_t* rdram, vaddr ribbon) { return load(rdram, ribbon, lo::
 float wrap(uint8_t* rdram, recomp_context* ctx, float value, float top, float bottom) {
     ctx->f12.fl = value;
     ctx->f14.fl = top;
-    call_address(rdram, ctx, wrap_float_range_at, float_bits(value), float_bits(top), float_bits(bottom));
+    fn::wrap_float_range(rdram, ctx, value, top, bottom);
     return ctx->f0.fl;
 }
 
@@ -77,9 +69,9 @@ RECOMP_FUNC void joint_tracker_create(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t lifetime = U32(ctx->r4), flags = U32(ctx->r5) & 0xFF, step = U32(ctx->r6) & 0xFF;
     const uint32_t threshold = U32(ctx->r7), extra = arg_word(rdram, ctx, 4);
     const uint32_t tag = arg_word(rdram, ctx, 5) & 0xFF, group = arg_word(rdram, ctx, 6);
-    const vaddr t = U32(call_address(rdram, ctx, debris_at::spawn_simple_object, lifetime, 0xFFFFFFFFu,
-                                     uint32_t{jt::update_handler}, 0xFFFFFFFFu, flags, uint32_t{jt::object_kind},
-                                     jt::base_payload + extra, tag, group));
+    const vaddr t = U32(fn::spawn_simple_object(rdram, ctx, lifetime, 0xFFFFFFFFu, uint32_t{jt::update_handler},
+                                                0xFFFFFFFFu, flags, uint32_t{jt::object_kind}, jt::base_payload + extra,
+                                                tag, group));
     if (t != 0) {
         zero_words(rdram, t + jt::trail.offset, jt::base_payload / 4);
         store(rdram, t, jt::step, static_cast<uint8_t>(step));
@@ -92,8 +84,8 @@ RECOMP_FUNC void joint_handler_create(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     const uint8_t index = static_cast<uint8_t>(ctx->r5), hide = static_cast<uint8_t>(ctx->r6);
     const uint32_t tag = U32(ctx->r7) & 0xFF, group = arg_word(rdram, ctx, 4);
-    const vaddr t = U32(call_address(rdram, ctx, joint_tracker_create_at, 300u, 0u, 0u,
-                                     float_bits(jt::default_threshold), jt::extra_payload, tag, group));
+    const vaddr t = U32(fn::joint_tracker_create(rdram, ctx, 300u, 0u, 0u, jt::default_threshold, jt::extra_payload,
+                                                 tag, group));
     if (t == 0) return;
     store(rdram, t, jt::owner, c);
     write_u32(rdram, t + jt::owner_id.offset, 0);
@@ -112,11 +104,12 @@ RECOMP_FUNC void char_handler_message(uint8_t* rdram, recomp_context* ctx) {
     if (code == code_end) {
         if (in_ram(data, 8) && (read_u32(rdram, data) == load(rdram, t, jt::owner) ||
                                 read_u8(rdram, data + 4) == load(rdram, t, jt::owner_id))) {
-            call_address(rdram, ctx, debris_at::object_destroy, t);
+            fn::object_destroy(rdram, ctx, ptr(t));
         }
         return;
     }
-    call_address(rdram, ctx, effect_message_default_at, data, code, t + jt::owner.offset, t + jt::owner_id.offset, t);
+    fn::effect_message_default(rdram, ctx, ptr(data), code, ptr(t + jt::owner.offset), ptr(t + jt::owner_id.offset),
+                               ptr(t));
 }
 
 RECOMP_FUNC void char_handler_update(uint8_t* rdram, recomp_context* ctx) {
@@ -133,8 +126,8 @@ RECOMP_FUNC void char_handler_update(uint8_t* rdram, recomp_context* ctx) {
         return;
     }
     const uint32_t i = load(rdram, t, jt::point_index);
-    call_address(rdram, ctx, joint_point_to_world_at, jd::offsets + 12 * i, t + jt::point,
-                 joints + joint_matrix_size * read_u8(rdram, jd::joints + i));
+    fn::joint_point_to_world(rdram, ctx, ptr(jd::offsets + 12 * i), into(t + jt::point),
+                             ptr(joints + joint_matrix_size * read_u8(rdram, jd::joints + i)));
     set_visible(rdram, t, true);
     const int8_t hide = load(rdram, t, jt::hide);
     if (hide == -1) return;
@@ -162,13 +155,13 @@ RECOMP_FUNC void joint_tracker_update(uint8_t* rdram, recomp_context* ctx) {
     const bool visible = load(rdram, t, jt::visible) & 1;
     if (visible && was_visible) {
         if (distance(read_vec3(rdram, t + jt::point), before) < load(rdram, t, jt::threshold)) {
-            if (load(rdram, t, jt::trail) == 0) call_address(rdram, ctx, trail_ribbon_create_at, t);
+            if (load(rdram, t, jt::trail) == 0) fn::trail_ribbon_create(rdram, ctx, into(t));
         } else {
-            call_address(rdram, ctx, trail_ribbon_detach_at, t);
+            fn::trail_ribbon_detach(rdram, ctx, into(t));
         }
         return;
     }
-    call_address(rdram, ctx, trail_ribbon_detach_at, t);
+    fn::trail_ribbon_detach(rdram, ctx, into(t));
 }
 
 RECOMP_FUNC void joint_glow_hide_if_flag_or_anim(uint8_t* rdram, recomp_context* ctx) {
@@ -202,10 +195,10 @@ RECOMP_FUNC void trail_ribbon_create(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, d, ld::kind, tr::kind);
     store(rdram, d, ld::third, static_cast<int8_t>(tr::stage_c));
     store(rdram, d, ld::part_count, static_cast<uint8_t>(tr::capacity));
-    const vaddr ribbon = U32(call_address(rdram, ctx, lit_object_create_at, d, tr::payload_size, tr::point_size,
-                                          uint32_t{tr::stage_a}, uint32_t{tr::stage_b}, uint32_t{tr::draw}, 0u, 0u,
-                                          0u, uint32_t{read_u8(rdram, owner + 0x0C)},
-                                          uint32_t{read_u8(rdram, owner + 0x01)}));
+    const vaddr ribbon = U32(fn::lit_object_create(rdram, ctx, ptr(d), tr::payload_size, tr::point_size,
+                                                   uint32_t{tr::stage_a}, uint32_t{tr::stage_b}, uint32_t{tr::draw}, 0u,
+                                                   0u, nullptr, uint32_t{read_u8(rdram, owner + 0x0C)},
+                                                   uint32_t{read_u8(rdram, owner + 0x01)}));
     if (ribbon == 0) return;
     zero_words(rdram, p, tr::payload_size / 4);
     store(rdram, p, tr::owner, owner);
@@ -226,19 +219,19 @@ RECOMP_FUNC void trail_ribbon_detach(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void trail_owner_detach(uint8_t* rdram, recomp_context* ctx) {
-    call_address(rdram, ctx, trail_ribbon_detach_at, U32(ctx->r4));
+    fn::trail_ribbon_detach(rdram, ctx, into(U32(ctx->r4)));
 }
 
 RECOMP_FUNC void trail_owner_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
     const vaddr owner = U32(ctx->r4);
-    call_address(rdram, ctx, trail_owner_detach_at, owner);
-    call_address(rdram, ctx, simple_object_destroy_retire_at, owner);
+    fn::trail_owner_detach(rdram, ctx, ptr(owner));
+    fn::simple_object_destroy_retire(rdram, ctx, owner);
 }
 
 RECOMP_FUNC void trail_owner_destroy_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr owner = U32(ctx->r4);
-    call_address(rdram, ctx, trail_owner_detach_at, owner);
-    call_address(rdram, ctx, simple_object_destroy_free_at, owner);
+    fn::trail_owner_detach(rdram, ctx, ptr(owner));
+    fn::simple_object_destroy_free(rdram, ctx, owner);
 }
 
 RECOMP_FUNC void ballistic_step_y(uint8_t* rdram, recomp_context* ctx) {
@@ -258,7 +251,7 @@ RECOMP_FUNC void trail_ribbon_update(uint8_t* rdram, recomp_context* ctx) {
     const float dt = frame_time(rdram);
     if (ring.next != ring.oldest) {
         for (int i = ring.newest();; i = ring.previous(i)) {
-            call_address(rdram, ctx, ballistic_step_y_at, ring.at(i), ring.at(i) + tr::speed.offset, float_bits(dt));
+            fn::ballistic_step_y(rdram, ctx, into(ring.at(i)), into(ring.at(i) + tr::speed.offset), dt);
             if (i == ring.oldest) break;
         }
     }
@@ -277,17 +270,17 @@ RECOMP_FUNC void trail_ribbon_draw(uint8_t* rdram, recomp_context* ctx) {
     const vaddr out = frame.at(0x30), sync = frame.at(0x34);
     // One pair a point and five wraps: the strip stops at the last pair that fits.
     const uint32_t bytes = U32(ring.capacity) * 32 + 160;
-    call_address(rdram, ctx, frame_scratch_get_at, ribbon + lo::scratch_slots, static_cast<int32_t>(view), bytes, out, 0u);
+    fn::frame_scratch_get(rdram, ctx, ribbon + lo::scratch_slots, static_cast<int32_t>(view), bytes, into(out), nullptr);
     const vaddr buffer = read_u32(rdram, out);
     if (buffer == 0) return;
     write_u8(rdram, sync, 1);
     vaddr dl = start;
-    dl = U32(call_address(rdram, ctx, rs_set_texture_at, dl, td::texture, 0u, 0u, 0u, 0u, 31u, 0u, 0u, sync, 62u));
-    dl = U32(call_address(rdram, ctx, rs_set_geometry_mode_at, dl, 0x00200005u, 0x001F0600u));
-    dl = U32(call_address(rdram, ctx, rs_set_combine_at, dl, 76u, sync));
+    dl = U32(fn::rs_set_texture(rdram, ctx, dl, td::texture, 0u, 0u, 0u, 0u, 31u, 0u, 0u, sync, 62u));
+    dl = U32(fn::rs_set_geometry_mode(rdram, ctx, ptr(dl), 0x00200005u, 0x001F0600u));
+    dl = U32(fn::rs_set_combine(rdram, ctx, ptr(dl), 76u, into(sync)));
     const uint32_t low = read_u32(rdram, td::render_mode) | read_u32(rdram, td::render_mode + 4);
-    dl = U32(call_address(rdram, ctx, rs_set_othermode_at, dl, read_u32(rdram, td::other_mode) | 0x80000u | 0x2CA0u,
-                          low, sync));
+    dl = U32(fn::rs_set_othermode(rdram, ctx, ptr(dl), read_u32(rdram, td::other_mode) | 0x80000u | 0x2CA0u, low,
+                                  into(sync)));
     const uint16_t flags = load(rdram, ribbon, lo::flags);
     const uint32_t fade = (flags & tr::fading) ? (static_cast<uint32_t>(load(rdram, ribbon, lo::timer)) * 12) & 0xFF : 255;
     StripTexture texture{2048, 0, true, 32768, true, true};
@@ -326,14 +319,14 @@ RECOMP_FUNC void trail_ribbon_unlink(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void light_trail_destroy(uint8_t* rdram, recomp_context* ctx) {
     const vaddr ribbon = U32(ctx->r4);
-    call_address(rdram, ctx, trail_ribbon_unlink_at, ribbon);
-    call_address(rdram, ctx, lit_object_destroy_retire_at, ribbon);
+    fn::trail_ribbon_unlink(rdram, ctx, ptr(ribbon));
+    fn::lit_object_destroy_retire(rdram, ctx, ribbon);
 }
 
 RECOMP_FUNC void trail_ribbon_destroy_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr ribbon = U32(ctx->r4);
-    call_address(rdram, ctx, trail_ribbon_unlink_at, ribbon);
-    call_address(rdram, ctx, lit_object_destroy_free_at, ribbon);
+    fn::trail_ribbon_unlink(rdram, ctx, ptr(ribbon));
+    fn::lit_object_destroy_free(rdram, ctx, ribbon);
 }
 
 RECOMP_FUNC void light_trail_append_step(uint8_t* rdram, recomp_context* ctx) {
@@ -356,7 +349,7 @@ RECOMP_FUNC void light_trail_append_step(uint8_t* rdram, recomp_context* ctx) {
             const vaddr slot = ring.at(ring.next);
             zero_words(rdram, slot, tr::point_size / 4);
             write_vec3(rdram, slot, p);
-            call_address(rdram, ctx, ballistic_step_y_at, slot, slot + tr::speed.offset, float_bits(t));
+            fn::ballistic_step_y(rdram, ctx, into(slot), into(slot + tr::speed.offset), t);
             ring.push();
             p = Vec3{p.x + step.x, p.y + step.y, p.z + step.z};
             t -= dt;

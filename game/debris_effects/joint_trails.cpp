@@ -4,11 +4,13 @@
 #include "game/characters/character_frame.h"
 #include "game/debris_effects/bound_groups.h"
 #include "game/debris_effects/console_blocks.h"
-#include "game/debris_effects/external_routines.h"
 #include "game/debris_effects/joint_ribbons.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/kit.h"
+#include "game/behaviours/common/handler_objects.h"
+#include "game/effects/template_effects.h"
+#include "game/modes/object_lists.h"
 
 namespace game {
 
@@ -18,10 +20,6 @@ namespace pe = player_effect;
 namespace td = joint_trail_data;
 namespace bd = bound_group_data;
 
-constexpr vaddr effect_message_default_at = 0x15149514;
-constexpr vaddr wobble_2axis_update_at = 0x15131828;  // (effect, amplitudes, phases, rates)
-constexpr vaddr vec3_damp_per_tick_at = 0x15131958;   // (velocity, factor bits)
-constexpr vaddr player_effect_spawn_at = 0x151D469C;
 
 constexpr uint32_t char_size = 0x320, char_id = 0x3B;
 constexpr uint8_t code_stop = 60, code_restart = 4;
@@ -62,8 +60,9 @@ void puff(uint8_t* rdram, recomp_context* ctx, vaddr trail, const Vec3& from, co
     write_f32(rdram, tail + 4, draw_unit(rdram, ctx) * 6.0f);
     write_f32(rdram, tail + 8, draw_unit(rdram, ctx) * 6.0f);
     write_f32(rdram, tail + 12, rd(rdram, td::damping));
-    const vaddr effect = U32(call_address(rdram, ctx, debris_at::effect_from_template, t, 1u, 0u, td::tail_size,
-                                          uint32_t{read_u8(rdram, trail + 0x0C)}, uint32_t{read_u8(rdram, trail + 0x01)}));
+    const vaddr effect = U32(fn::effect_from_template(rdram, ctx, t, 1u, 0u, td::tail_size,
+                                                      uint32_t{read_u8(rdram, trail + 0x0C)},
+                                                      uint32_t{read_u8(rdram, trail + 0x01)}));
     if (effect != 0) copy_words(rdram, effect + td::tail, tail, td::tail_size / 4);
 }
 
@@ -72,7 +71,7 @@ void puff(uint8_t* rdram, recomp_context* ctx, vaddr trail, const Vec3& from, co
 RECOMP_FUNC void player_effect_pair(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     for (uint32_t hand = 0; hand < 2; hand++) {
-        call_address(rdram, ctx, player_effect_spawn_at, c, hand, hand_trail_ticks, 0xFFu, 1u);
+        fn::player_effect_spawn(rdram, ctx, ptr(c), hand, hand_trail_ticks, 0xFFu, 1u);
     }
 }
 
@@ -113,18 +112,19 @@ RECOMP_FUNC void func_151D4C38(uint8_t* rdram, recomp_context* ctx) {
     const bool names = in_ram(data, 8) && (read_u32(rdram, data) == load(rdram, o, pe::owner) ||
                                            read_u8(rdram, data + 4) == load(rdram, o, pe::owner_id));
     if (code == code_stop) {
-        if (names) call_address(rdram, ctx, debris_at::object_destroy, o);
+        if (names) fn::object_destroy(rdram, ctx, ptr(o));
     } else if (code == code_restart) {
         if (names) store(rdram, o, pe::flags, static_cast<uint8_t>(load(rdram, o, pe::flags) & ~pe::point_valid));
     } else {
-        call_address(rdram, ctx, effect_message_default_at, data, code, o + pe::owner.offset, o + pe::owner_id.offset, o);
+        fn::effect_message_default(rdram, ctx, ptr(data), code, ptr(o + pe::owner.offset), ptr(o + pe::owner_id.offset),
+                                   ptr(o));
     }
 }
 
 RECOMP_FUNC void trail_puff_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr p = U32(ctx->r4);
-    call_address(rdram, ctx, wobble_2axis_update_at, p, p + 0xAC, p + 0xA8, p + 0xAA);
-    call_address(rdram, ctx, vec3_damp_per_tick_at, p + 0x58, read_u32(rdram, p + 0xB4));
+    fn::wobble_2axis_update(rdram, ctx, into(p), p + 0xAC, into(p + 0xA8), ptr(p + 0xAA));
+    fn::vec3_damp_per_tick(rdram, ctx, ptr(p + 0x58), read_f32(rdram, p + 0xB4));
     ctx->r2 = 1;
 }
 

@@ -3,9 +3,12 @@
 #include <cmath>
 
 #include "game/behaviours/common/random.h"
-#include "game/debris_effects/external_routines.h"
 #include "game/frame.h"
 #include "game/kit.h"
+#include "game/behaviours/common/entities.h"
+#include "game/debris_effects/random_effects.h"
+#include "game/effects/decals.h"
+#include "game/hud/floor_contact.h"
 
 namespace game {
 
@@ -33,18 +36,17 @@ struct Mark {
 };
 
 void splat_on_surface_at(uint8_t* rdram, recomp_context* ctx, const Mark& m, float size) {
-    call_address(rdram, ctx, debris_at::splat_on_surface, uint32_t{m.material}, float_bits(size), uint32_t{m.shade},
-                 m.triangle, m.point, 100u, 0u, 1u, 0u, m.tag, m.group);
+    fn::splat_on_surface(rdram, ctx, uint32_t{m.material}, size, uint32_t{m.shade}, m.triangle, m.point, 100u, 0u, 1u,
+                         0u, m.tag, m.group);
 }
 
 void sprite_burst_at(uint8_t* rdram, recomp_context* ctx, const Mark& m, float size) {
-    call_address(rdram, ctx, debris_at::sprite_burst_random, uint32_t{m.material}, float_bits(size), uint32_t{m.shade},
-                 m.point, 1u, m.tag, m.group);
+    fn::sprite_burst_random(rdram, ctx, ptr(uint32_t{m.material}), size, uint32_t{m.shade}, m.point, 1u, m.tag, m.group);
 }
 
 void splat_with_sprite_at(uint8_t* rdram, recomp_context* ctx, const Mark& m, float size) {
-    call_address(rdram, ctx, debris_at::splat_with_sprite, uint32_t{m.material}, float_bits(size), uint32_t{m.shade},
-                 m.triangle, m.point, m.tag, m.group);
+    fn::splat_with_sprite(rdram, ctx, uint32_t{m.material}, size, uint32_t{m.shade}, m.triangle, ptr(m.point), m.tag,
+                          m.group);
 }
 
 // An odd draw leaves a splat, an even one a sprite burst.
@@ -101,15 +103,15 @@ RECOMP_FUNC void splat_scatter(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 40);
     const vaddr t = frame.at(0);
     fill_decal_template(rdram, t, material, shade);
-    const uint32_t x = read_u32(rdram, position), y = read_u32(rdram, position + 4), z = read_u32(rdram, position + 8);
+    const float x = read_f32(rdram, position), y = read_f32(rdram, position + 4), z = read_f32(rdram, position + 8);
     if (triangle == 0) {
-        ctx->r2 = call_address(rdram, ctx, debris_at::decal_create_flat, t, 0u, 0u, 0u, x, y, z, size, size, 0u, 0u,
-                               0u, tag, group);
+        ctx->r2 = reg_of(fn::decal_create_flat(rdram, ctx, t, 0u, 0u, 0u, x, y, z, bits_float(size), bits_float(size), 0u,
+                                               0u, 0u, tag, group));
         return;
     }
     const uint32_t u1 = draw_u32(rdram, ctx), u2 = draw_u32(rdram, ctx), u3 = draw_u32(rdram, ctx);
-    ctx->r2 = call_address(rdram, ctx, debris_at::decal_on_surface_at, t, 0u, 0u, triangle, x, y, z, size, size,
-                           u1 & 0xFF, (u3 & 1) * 2 + (u2 & 1), 0u, tag, group);
+    ctx->r2 = reg_of(fn::decal_on_surface_at(rdram, ctx, t, 0u, 0u, triangle, x, y, z, bits_float(size), bits_float(size),
+                                             u1 & 0xFF, (u3 & 1) * 2 + (u2 & 1), 0u, tag, group));
 }
 
 RECOMP_FUNC void splat_with_sprite(uint8_t* rdram, recomp_context* ctx) {
@@ -117,12 +119,10 @@ RECOMP_FUNC void splat_with_sprite(uint8_t* rdram, recomp_context* ctx) {
     const float size = bits_float(ctx->r5);
     const vaddr triangle = U32(ctx->r7), position = arg_word(rdram, ctx, 4);
     const uint32_t tag = arg_word(rdram, ctx, 5), group = arg_word(rdram, ctx, 6);
-    call_address(rdram, ctx, debris_at::splat_scatter, uint32_t{material}, float_bits(size * 0.5f), uint32_t{shade},
-                 triangle, position, tag, group);
+    fn::splat_scatter(rdram, ctx, uint32_t{material}, size * 0.5f, uint32_t{shade}, triangle, ptr(position), tag, group);
     if (material == 5 || material == 2) return;
-    call_address(rdram, ctx, debris_at::splat_sprite_create, uint32_t{material},
-                 float_bits(size * read_f32(rdram, landing_data::sprite_size_factor)), 0x3F8147AEu, uint32_t{shade},
-                 100u, triangle, position);
+    fn::splat_sprite_create(rdram, ctx, uint32_t{material}, size * read_f32(rdram, landing_data::sprite_size_factor), 1.01f,
+                            uint32_t{shade}, 100u, triangle, position);
 }
 
 RECOMP_FUNC void splat_random_on_floor(uint8_t* rdram, recomp_context* ctx) {
@@ -134,9 +134,8 @@ RECOMP_FUNC void splat_random_on_floor(uint8_t* rdram, recomp_context* ctx) {
                                     read_f32(rdram, position + 8)});
     const float r = draw_unit(rdram, ctx);
     const uint32_t u1 = draw_u32(rdram, ctx), u2 = draw_u32(rdram, ctx);
-    call_address(rdram, ctx, debris_at::splat_on_surface, uint32_t{read_u8(rdram, material)},
-                 float_bits(r * 25.0f + 10.0f), 200 + u1 % 56, read_u32(rdram, contact + 4), raised, 150 + u2 % 151, 0u,
-                 1u, 0u, tag, group);
+    fn::splat_on_surface(rdram, ctx, uint32_t{read_u8(rdram, material)}, r * 25.0f + 10.0f, 200 + u1 % 56,
+                         read_u32(rdram, contact + 4), raised, 150 + u2 % 151, 0u, 1u, 0u, tag, group);
 }
 
 RECOMP_FUNC void effect_land_step(uint8_t* rdram, recomp_context* ctx) {
@@ -147,11 +146,11 @@ RECOMP_FUNC void effect_land_step(uint8_t* rdram, recomp_context* ctx) {
     if (!(y < from)) return;
     StackFrame frame(ctx, 16);
     const vaddr probe = put_point(rdram, frame.at(0), {x, from, z});
-    if (call_address(rdram, ctx, debris_at::pos_in_world_bounds, probe) == 0) {
+    if (fn::pos_in_world_bounds(rdram, ctx, ptr(probe)) == 0) {
         ctx->r2 = 0;
         return;
     }
-    if (call_address(rdram, ctx, debris_at::floor_find_cached, probe, 0u, float_bits(y), effect + le::floor) == 0) {
+    if (fn::floor_find_cached(rdram, ctx, ptr(probe), 0u, y, into(effect + le::floor)) == 0) {
         ctx->r2 = 1;
         return;
     }

@@ -1,10 +1,11 @@
 #include "game/debris_effects/pickers.h"
 
 #include "game/behaviours/common/random.h"
-#include "game/debris_effects/external_routines.h"
 #include "game/frame.h"
 #include "game/hud/refusal_log.h"
 #include "game/kit.h"
+#include "game/behaviours/common/handler_objects.h"
+#include "game/debris_effects/puff_bursts.h"
 
 namespace game {
 
@@ -108,10 +109,10 @@ RECOMP_FUNC void type_spawn_handler_d(uint8_t* rdram, recomp_context* ctx) {
     const bool flash = (U32(ctx->r6) & 0xFF) != 0;
     const uint8_t kept = static_cast<uint8_t>(ctx->r7);
     const uint32_t tag = arg_word(rdram, ctx, 4) & 0xFF, group = arg_word(rdram, ctx, 5);
-    if (flash) call_address(rdram, ctx, debris_at::white_flash_burst, position, tag, group);
-    const vaddr object = U32(call_address(rdram, ctx, debris_at::spawn_simple_object, static_cast<uint32_t>(lifetime),
-                                          0xFFFFFFFFu, handler_d_update, 0xFFFFFFFFu, 1u, 0u, handler_d_payload_size,
-                                          tag, group));
+    if (flash) fn::white_flash_burst(rdram, ctx, ptr(position), tag, group);
+    const vaddr object = U32(fn::spawn_simple_object(rdram, ctx, static_cast<uint32_t>(lifetime), 0xFFFFFFFFu,
+                                                     handler_d_update, 0xFFFFFFFFu, 1u, 0u, handler_d_payload_size, tag,
+                                                     group));
     if (object == 0) return;
     const vaddr payload = object + simple_payload;
     for (uint32_t i = 0; i < 12; i++) write_u8(rdram, payload + i, read_u8(rdram, position + i));

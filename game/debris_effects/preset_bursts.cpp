@@ -3,13 +3,19 @@
 #include "game/behaviours/common/random.h"
 #include "game/characters/character_record.h"
 #include "game/debris_effects/console_blocks.h"
-#include "game/debris_effects/external_routines.h"
 #include "game/effects/particles.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/hud/floor_contact.h"
 #include "game/kit.h"
 #include "game/lights/timed_flash.h"
+#include "game/attach_effects/bursts.h"
+#include "game/attach_effects/char_bounds.h"
+#include "game/attach_effects/piece_bursts.h"
+#include "game/audio/character_sounds.h"
+#include "game/behaviours/common/joints.h"
+#include "game/chardraw/decompose.h"
+#include "game/behaviours/block2/following_sparks.h"
 
 namespace game {
 
@@ -87,24 +93,24 @@ RECOMP_FUNC void type_death_voice_burst(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     const uint32_t tag = U32(ctx->r5) & 0xFF, group = U32(ctx->r6);
     if (c == 0) return;
-    call_address(rdram, ctx, debris_at::sound_play_character_voice, pb::death_voice, c, 0x7FFFu, 1000u, 3000u);
-    call_address(rdram, ctx, debris_at::sound_stop_character_effect, c);
+    fn::sound_play_character_voice(rdram, ctx, pb::death_voice, c, 0x7FFFu, 1000u, 3000u);
+    fn::sound_stop_character_effect(rdram, ctx, c);
     const float h = (load(rdram, c, cr::scale_x) + load(rdram, c, cr::scale_y)) * 0.5f;
     constexpr uint32_t k_off = 0, radius_off = 0x0C, height_off = 0x10, f_off = 0x18, d_off = f_off + 0x28,
                        size = d_off + 0x88;
     static_assert(f_off + floor_contact::size <= d_off);
     StackFrame frame(ctx, size);
     const vaddr k = frame.at(k_off), f = frame.at(f_off), d = frame.at(d_off);
-    call_address(rdram, ctx, debris_at::char_bounds, c, k, frame.at(radius_off), frame.at(height_off));
-    call_address(rdram, ctx, debris_at::floor_contact_from_object, f, c);
+    fn::char_bounds(rdram, ctx, c, k, into(frame.at(radius_off)), into(frame.at(height_off)));
+    fn::floor_contact_from_object(rdram, ctx, into(f), ptr(c));
     fill_grouped(rdram, d, k, h);
-    call_address(rdram, ctx, debris_at::particle_burst_sprite_list, d, pb::death_sprite_ids, pb::death_sprite_scales,
-                 12u, 0u, 0u, 0u, 1u, 0xFFFFFFFFu, f, float_bits(20.0f), 0u, 0u, tag, group);
+    fn::particle_burst_sprite_list(rdram, ctx, ptr(d), ptr(pb::death_sprite_ids), ptr(pb::death_sprite_scales), 12u, 0u,
+                                   0u, 0u, 1u, 0xFFFFFFFFu, f, 20.0f, 0u, 0u, tag, group);
     fill_ranged(rdram, d, k);
-    call_address(rdram, ctx, debris_at::particle_burst_from_ranges, d, pb::death_range_ids, pb::death_range_scales, 1u,
-                 float_bits(0.0f), 0u, tag, group);
+    fn::particle_burst_from_ranges(rdram, ctx, ptr(d), ptr(pb::death_range_ids), ptr(pb::death_range_scales), 1u, 0.0f,
+                                   0u, tag, group);
     fill_ring(rdram, d, k);
-    call_address(rdram, ctx, debris_at::ring_burst_sin, d, tag, group);
+    fn::ring_burst_sin(rdram, ctx, d, tag, group);
 }
 
 RECOMP_FUNC void burst_preset_spawn(uint8_t* rdram, recomp_context* ctx) {
@@ -112,18 +118,18 @@ RECOMP_FUNC void burst_preset_spawn(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t tag = U32(ctx->r5) & 0xFF, group = U32(ctx->r6);
     StackFrame frame(ctx, 0x60);
     fill_preset(rdram, frame.at(0), position);
-    call_address(rdram, ctx, debris_at::burst_spawn_ranged, frame.at(0), tag, group);
+    fn::burst_spawn_ranged(rdram, ctx, ptr(frame.at(0)), tag, group);
 }
 
 RECOMP_FUNC void type_spawn_blast(uint8_t* rdram, recomp_context* ctx) {
     const vaddr position = U32(ctx->r4);
     const uint32_t tag = U32(ctx->r5) & 0xFF, group = U32(ctx->r6);
-    call_address(rdram, ctx, debris_at::burst_preset_spawn, position, tag, group);
-    call_address(rdram, ctx, debris_at::light_flash_random, position, tag, group);
+    fn::burst_preset_spawn(rdram, ctx, position, tag, group);
+    fn::light_flash_random(rdram, ctx, position, tag, group);
     const float r = draw_unit(rdram, ctx);
     const uint32_t n = 200 + draw_u32(rdram, ctx) % 56;
-    call_address(rdram, ctx, debris_at::particle_ring_spawn, position, float_bits(r * 4.0f + 12.0f),
-                 pb::blast_ring_growth, float_bits(static_cast<float>(n)), float_bits(0.0f), tag, group);
+    fn::particle_ring_spawn(rdram, ctx, position, r * 4.0f + 12.0f, pb::blast_ring_growth, static_cast<float>(n), 0.0f,
+                            tag, group);
 }
 
 RECOMP_FUNC void light_flash_random(uint8_t* rdram, recomp_context* ctx) {
@@ -138,8 +144,8 @@ RECOMP_FUNC void char_spray_effect(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t tag = arg_word(rdram, ctx, 5) & 0xFF, group = arg_word(rdram, ctx, 6);
     StackFrame frame(ctx, pt::size + 0x24);
     const vaddr t = frame.at(0), parts = frame.at(pt::size);
-    call_address(rdram, ctx, debris_at::mtx_decompose_fixed, matrix, parts, parts + 4, parts + 8, parts + 12,
-                 parts + 16, parts + 20, parts + 24, parts + 28, parts + 32);
+    fn::mtx_decompose_fixed(rdram, ctx, ptr(matrix), parts, parts + 4, parts + 8, parts + 12, parts + 16, parts + 20,
+                            parts + 24, parts + 28, parts + 32);
     const Vec3 d = read_vec3(rdram, direction);
     const float size = read_f32(rdram, pb::spray_floats) * scale;
     zero_words(rdram, t, pt::size / 4);
@@ -158,7 +164,7 @@ RECOMP_FUNC void char_spray_effect(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, t, pt::gravity, (draw_unit(rdram, ctx) * 320.0f + read_f32(rdram, 0x800AB1F4)) * read_f32(rdram, 0x800AB1F8));
     store(rdram, t, pt::life, static_cast<int16_t>(28 + (draw_u32(rdram, ctx) & 7)));
     if (in_ram(owner, cr::size)) store(rdram, t, pt::owner_id, load(rdram, owner, cr::id));
-    call_address(rdram, ctx, debris_at::particle_spawn_simple, t, 3u, 0xFFu, 0u, tag, group);
+    fn::particle_spawn_simple(rdram, ctx, t, 3u, 0xFFu, 0u, tag, group);
 }
 
 RECOMP_FUNC void char_spray_at_joints(uint8_t* rdram, recomp_context* ctx) {
@@ -174,16 +180,16 @@ RECOMP_FUNC void char_spray_at_joints(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, from + 4, b);
     write_u32(rdram, to, p);
     write_u32(rdram, to + 4, q);
-    call_address(rdram, ctx, debris_at::joint_points_to_world, from, to, m, 2u);
+    fn::joint_points_to_world(rdram, ctx, ptr(from), ptr(to), ptr(m), 2u);
     const Vec3 pv = read_vec3(rdram, p), qv = read_vec3(rdram, q);
     write_vec3(rdram, d, {qv.x - pv.x, qv.y - pv.y, qv.z - pv.z});  // its length sets the speed
-    call_address(rdram, ctx, debris_at::char_spray_effect, p, d, m, c, scale, tag, group);
+    fn::char_spray_effect(rdram, ctx, p, ptr(d), ptr(m), ptr(c), bits_float(scale), tag, group);
 }
 
 RECOMP_FUNC void char_burst_rooms_50_51(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     const uint32_t room = read_u32(rdram, pb::current_room);
-    if (room == 50 || room == 51) call_address(rdram, ctx, debris_at::char_spark_glow_burst, c, 0xFFu, 1u);
+    if (room == 50 || room == 51) fn::char_spark_glow_burst(rdram, ctx, ptr(c), 0xFFu, 1u);
 }
 
 namespace {

@@ -3,7 +3,6 @@
 #include "game/behaviours/common/random.h"
 #include "game/debris_effects/console_blocks.h"
 #include "game/debris_effects/debris.h"
-#include "game/debris_effects/external_routines.h"
 #include "game/debris_effects/random_effects.h"
 #include "game/effects/break_pieces.h"
 #include "game/effects/sprite_effects.h"
@@ -11,6 +10,10 @@
 #include "game/frame.h"
 #include "game/hud/refusal_log.h"
 #include "game/kit.h"
+#include "game/attach_effects/bursts.h"
+#include "game/behaviours/block4/follow_streaks.h"
+#include "game/debris_effects/shot_helpers.h"
+#include "game/menus/flash_overlays.h"
 
 namespace game {
 
@@ -97,7 +100,7 @@ RECOMP_FUNC void type_spawn_debris(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void tinted_sprite_spawn(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t colour = U32(ctx->r4) & 0xFF;
-    const uint32_t size = U32(ctx->r5), x_scale = U32(ctx->r6);
+    const float size = bits_float(ctx->r5), x_scale = bits_float(ctx->r6);
     const int16_t lifetime = static_cast<int16_t>(ctx->r7);
     const vaddr position = arg_word(rdram, ctx, 4), placement = arg_word(rdram, ctx, 5);
     const uint8_t fade = static_cast<uint8_t>(arg_word(rdram, ctx, 6));
@@ -117,7 +120,7 @@ RECOMP_FUNC void tinted_sprite_spawn(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, t, st::width, 1.0f);
     store(rdram, t, st::length, 1.0f);
     copy_words(rdram, t + st::first_point, position, 3);
-    write_u32(rdram, t + st::unit_scale, x_scale);
+    write_f32(rdram, t + st::unit_scale, x_scale);
     write_f32(rdram, t + st::unit_scale + 4, 1.0f);
     write_f32(rdram, t + st::unit_scale + 8, 1.0f);
     store(rdram, t, st::flags, tint_flags);
@@ -129,8 +132,8 @@ RECOMP_FUNC void tinted_sprite_spawn(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, t, st::fade_step, int16_t{255});
     const uint32_t r1 = draw_u32(rdram, ctx), r2 = draw_u32(rdram, ctx), r3 = draw_u32(rdram, ctx);
     // The sum of two bits: one mirror or none, never both at once.
-    call_address(rdram, ctx, debris_at::sprite_effect_create_b, t, sprite_data::default_colors, tint_motion,
-                 tint_motion2, 0u, (r1 & 1) + (r2 & 1), r3 & 0xFF, size, size, 0u, placement, 0u, 0u, tag, group);
+    fn::sprite_effect_create_b(rdram, ctx, t, sprite_data::default_colors, tint_motion, tint_motion2, 0u, (r1 & 1) + (r2 & 1),
+                               r3 & 0xFF, size, size, 0u, placement, 0u, 0u, tag, group);
 }
 
 RECOMP_FUNC void debris_and_effect_burst(uint8_t* rdram, recomp_context* ctx) {
@@ -173,8 +176,8 @@ RECOMP_FUNC void white_flash_burst(uint8_t* rdram, recomp_context* ctx) {
     if (!position_of(rdram, at, position)) return;
     const uint32_t r1 = draw_u32(rdram, ctx), r2 = draw_u32(rdram, ctx);
     const float u = draw_unit(rdram, ctx);
-    call_address(rdram, ctx, debris_at::follow_sprite_companion, 12 + r1 % 5, 200 + r2 % 56,
-                 float_bits(u * 600.0f + datum(rdram, pd::flash_floats)), at, 255u, tag, group);
+    fn::follow_sprite_companion(rdram, ctx, 12 + r1 % 5, 200 + r2 % 56, u * 600.0f + datum(rdram, pd::flash_floats), at,
+                                255u, tag, group);
     // Every drop bounces.
     const EffectBurst drops{{{0, 255}, {-64, 60}},
                             {12, 7},
@@ -189,10 +192,9 @@ RECOMP_FUNC void white_flash_burst(uint8_t* rdram, recomp_context* ctx) {
                             1,
                             1.0f};
     spawn_effects(rdram, ctx, position, drops, 0, tag, group);
-    call_address(rdram, ctx, debris_at::light_flash_random_b, at, tag, group);
+    fn::light_flash_random_b(rdram, ctx, at, tag, group);
     const uint32_t r3 = draw_u32(rdram, ctx), r4 = draw_u32(rdram, ctx);
-    call_address(rdram, ctx, debris_at::flash_overlay_create, 255u, 255u, 255u, 150 + r3 % 51, 8 + r4 % 5, 0u, tag,
-                 group);
+    fn::flash_overlay_create(rdram, ctx, 255u, 255u, 255u, 150 + r3 % 51, 8 + r4 % 5, 0u, tag, group);
 }
 
 RECOMP_FUNC void func_151DC97C(uint8_t* rdram, recomp_context* ctx) {
@@ -228,8 +230,7 @@ RECOMP_FUNC void func_151DC97C(uint8_t* rdram, recomp_context* ctx) {
                 write_u8(rdram, t + 0x18 + k, read_u8(rdram, pd::puff_colours_b + 3 * i + k));
             }
         }
-        const vaddr puff = U32(call_address(rdram, ctx, debris_at::effect_from_template, t, 0u, 0u, pe::tail_size,
-                                            tag, group));
+        const vaddr puff = U32(fn::effect_from_template(rdram, ctx, t, 0u, 0u, pe::tail_size, tag, group));
         if (puff != 0) {
             const vaddr tail = puff + 0xA8;
             fill_block(rdram, tail,
@@ -259,8 +260,8 @@ RECOMP_FUNC void player_particle_burst(uint8_t* rdram, recomp_context* ctx) {
                 block_word(0x28, read_u32(rdram, pd::player_floats + 8)), block_half(0x2C, 25), block_half(0x2E, 20),
                 block_word(0x30, size), block_word(0x34, size),
                 block_word(0x38, read_u32(rdram, pd::player_floats + 12))});
-    call_address(rdram, ctx, debris_at::particle_burst_from_ranges, r, pd::player_sprite_ids, pd::player_sprite_sizes,
-                 1u, float_bits(26.0f), 0u, tag, group);
+    fn::particle_burst_from_ranges(rdram, ctx, ptr(r), ptr(pd::player_sprite_ids), ptr(pd::player_sprite_sizes), 1u,
+                                   26.0f, 0u, tag, group);
 }
 
 namespace {

@@ -1,8 +1,8 @@
 #include "game/debris_effects/ribbon_strip.h"
 
 #include "game/behaviours/common/lit_objects.h"
-#include "game/debris_effects/external_routines.h"
 #include "game/frame.h"
+#include "game/debris_effects/frame_scratch.h"
 
 namespace game::ribbon_strip {
 
@@ -17,7 +17,8 @@ void draw(uint8_t* rdram, recomp_context* ctx, vaddr object, vaddr list, int16_t
     StackFrame frame(ctx, 0x40);
     const vaddr out = frame.at(0x30), sync = frame.at(0x34);
     write_u32(rdram, out, 0);
-    call_address(rdram, ctx, debris_at::frame_scratch_get, object + lo::scratch_slots, static_cast<uint32_t>(int32_t{view}), bytes, out, 0u);
+    fn::frame_scratch_get(rdram, ctx, object + lo::scratch_slots, static_cast<uint32_t>(int32_t{view}), bytes, into(out),
+                          nullptr);
     const vaddr scratch = read_u32(rdram, out);
     ctx->r2 = reg_of(list);
     if (scratch == 0) return;

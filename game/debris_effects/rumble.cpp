@@ -5,10 +5,16 @@
 
 #include "game/behaviours/common/random.h"
 #include "game/characters/character_frame.h"
-#include "game/debris_effects/external_routines.h"
 #include "game/frame.h"
 #include "game/hud/refusal_log.h"
 #include "game/kit.h"
+#include "game/behaviours/common/angles.h"
+#include "game/lights/view_shake.h"
+#include "game/menus/iris.h"
+#include "game/menus/screen_fades.h"
+#include "game/modes/object_lists.h"
+#include "game/modes/object_messages.h"
+#include "game/framework/controllers.h"
 
 namespace game {
 
@@ -26,7 +32,7 @@ void for_masked_players(uint8_t mask, F&& each) {
 
 void stop_players(uint8_t* rdram, recomp_context* ctx, vaddr object) {
     for_masked_players(load(rdram, object, rumble_object::mask),
-                       [&](uint32_t p) { call_address(rdram, ctx, debris_at::rumble_stop, p); });
+                       [&](uint32_t p) { fn::rumble_stop(rdram, ctx, ptr(p)); });
 }
 
 int32_t last_view(uint8_t* rdram) { return read_s32(rdram, rumble_data::last_view_index); }
@@ -34,14 +40,14 @@ int32_t last_view(uint8_t* rdram) { return read_s32(rdram, rumble_data::last_vie
 // Whether anything on screen forbids a rumble for these players now.
 bool rumble_refused(uint8_t* rdram, recomp_context* ctx, uint8_t mask) {
     if (read_u8(rdram, rumble_data::frontend_screen) != 0) return true;
-    if (call_address(rdram, ctx, debris_at::rumble_any_pack_in_mask, uint32_t{mask}) == 0) return true;
+    if (fn::rumble_any_pack_in_mask(rdram, ctx, uint32_t{mask}) == 0) return true;
     for (uint32_t i = 0; i < 4; i++) {
         if (read_u8(rdram, rumble_data::pause_bytes + i) != 0) return true;
     }
     for (int32_t v = 0; v <= last_view(rdram); v++) {
         if (((mask >> v) & 1) == 0) continue;
-        if (call_address(rdram, ctx, debris_at::iris_is_clear, v) == 0) return true;
-        if (call_address(rdram, ctx, debris_at::fade_level, v) != 0) return true;
+        if (fn::iris_is_clear(rdram, ctx, v) == 0) return true;
+        if (fn::fade_level(rdram, ctx, v) != 0) return true;
     }
     return false;
 }
@@ -79,8 +85,8 @@ RECOMP_FUNC void rumble_start(uint8_t* rdram, recomp_context* ctx) {
     const uint8_t mask = load(rdram, descriptor, rumble_descriptor::mask);
     const vaddr object = rumble_refused(rdram, ctx, mask)
                              ? 0
-                             : U32(call_address(rdram, ctx, debris_at::object_create, rumble_data::object_class,
-                                                group, rumble_object::header_size + block_size, 1u, tag, 1u));
+                             : U32(fn::object_create(rdram, ctx, rumble_data::object_class, group,
+                                                     rumble_object::header_size + block_size, 1u, tag, 1u));
     ctx->r2 = 0;
     if (object == 0) return;
     for (uint32_t i = 0; i < rumble_descriptor::size; i++) {
@@ -88,7 +94,7 @@ RECOMP_FUNC void rumble_start(uint8_t* rdram, recomp_context* ctx) {
     }
     const uint8_t strength = load(rdram, object, rumble_object::strength);
     for_masked_players(load(rdram, object, rumble_object::mask), [&](uint32_t p) {
-        call_address(rdram, ctx, debris_at::rumble_pulse_set, p, uint32_t{std::min(strength, rumble_data::strongest)});
+        fn::rumble_pulse_set(rdram, ctx, ptr(p), uint32_t{std::min(strength, rumble_data::strongest)});
     });
     store(rdram, object, rumble_object::sent_strength, strength);
     ctx->r2 = reg_of(object);
@@ -113,12 +119,12 @@ RECOMP_FUNC void rumble_object_update(uint8_t* rdram, recomp_context* ctx) {
     const uint8_t strength = load(rdram, object, rumble_object::strength);
     if (strength != load(rdram, object, rumble_object::sent_strength)) {
         for_masked_players(load(rdram, object, rumble_object::mask), [&](uint32_t p) {
-            call_address(rdram, ctx, debris_at::rumble_stop, p);
-            call_address(rdram, ctx, debris_at::rumble_pulse_set, p, uint32_t{strength});
+            fn::rumble_stop(rdram, ctx, ptr(p));
+            fn::rumble_pulse_set(rdram, ctx, ptr(p), uint32_t{strength});
         });
         store(rdram, object, rumble_object::sent_strength, strength);
     }
-    if (expired) call_address(rdram, ctx, debris_at::object_destroy, object);
+    if (expired) fn::object_destroy(rdram, ctx, ptr(object));
 }
 
 RECOMP_FUNC void rumble_object_stop(uint8_t* rdram, recomp_context* ctx) {
@@ -128,31 +134,31 @@ RECOMP_FUNC void rumble_object_stop(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void rumble_object_destroy(uint8_t* rdram, recomp_context* ctx) {
     const vaddr object = U32(ctx->r4);
     stop_players(rdram, ctx, object);
-    call_address(rdram, ctx, debris_at::object_retire, object);
+    fn::object_retire(rdram, ctx, ptr(object));
 }
 
 RECOMP_FUNC void rumble_object_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr object = U32(ctx->r4);
     stop_players(rdram, ctx, object);
-    call_address(rdram, ctx, debris_at::object_unlink_free, object);
+    fn::object_unlink_free(rdram, ctx, ptr(object));
 }
 
 RECOMP_FUNC void msg_destroy_on_88_or_71(uint8_t* rdram, recomp_context* ctx) {
     const uint8_t code = static_cast<uint8_t>(ctx->r6);
     if (code == rumble_data::halt_message || code == rumble_data::end_message) {
-        call_address(rdram, ctx, debris_at::object_destroy, U32(ctx->r4));
+        fn::object_destroy(rdram, ctx, ptr(U32(ctx->r4)));
     }
 }
 
 RECOMP_FUNC void rumble_strength_by_distance(uint8_t* rdram, recomp_context* ctx) {
     const vaddr object = U32(ctx->r4);
-    call_address(rdram, ctx, debris_at::rumble_distance_strength, object, object + rumble_object::block);
+    fn::rumble_distance_strength(rdram, ctx, into(object), ptr(object + rumble_object::block));
 }
 
 RECOMP_FUNC void rumble_distance_strength(uint8_t* rdram, recomp_context* ctx) {
     const vaddr object = U32(ctx->r4), block = U32(ctx->r5);
     const vaddr eye = U32(
-        call_address(rdram, ctx, debris_at::camera_eye_position, uint32_t{load(rdram, block, falloff_block::view)}));
+        fn::camera_eye_position(rdram, ctx, uint32_t{load(rdram, block, falloff_block::view)}));
     const float dx = load(rdram, block, falloff_block::x) - read_f32(rdram, eye);
     const float dy = load(rdram, block, falloff_block::y) - read_f32(rdram, eye + 4);
     const float dz = load(rdram, block, falloff_block::z) - read_f32(rdram, eye + 8);
@@ -171,13 +177,12 @@ RECOMP_FUNC void rumble_distance_strength(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void rumble_class_broadcast(uint8_t* rdram, recomp_context* ctx) {
-    call_address(rdram, ctx, debris_at::object_broadcast_classes, rumble_data::class_list, 1u, U32(ctx->r4),
-                 U32(ctx->r5) & 0xFF);
+    fn::object_broadcast_classes(rdram, ctx, ptr(rumble_data::class_list), 1u, U32(ctx->r4), U32(ctx->r5) & 0xFF);
 }
 
 RECOMP_FUNC void rumble_halt_all(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, rumble_data::motor_stop_request, 1);
-    call_address(rdram, ctx, debris_at::rumble_class_broadcast, 0u, rumble_data::halt_message);
+    fn::rumble_class_broadcast(rdram, ctx, 0u, rumble_data::halt_message);
 }
 
 RECOMP_FUNC void rumble_at_position(uint8_t* rdram, recomp_context* ctx) {
@@ -194,8 +199,7 @@ RECOMP_FUNC void rumble_at_position(uint8_t* rdram, recomp_context* ctx) {
     for (int32_t v = 0; v <= last_view(rdram); v++) {
         store(rdram, descriptor, rumble_descriptor::mask, 1u << v);
         store(rdram, block, falloff_block::view, v);
-        const vaddr object = U32(call_address(rdram, ctx, debris_at::rumble_start, descriptor,
-                                              falloff_block::rumble_size, 0xFFu, 0u));
+        const vaddr object = U32(fn::rumble_start(rdram, ctx, ptr(descriptor), falloff_block::rumble_size, 0xFFu, 0u));
         for (uint32_t i = 0; object != 0 && i < falloff_block::rumble_size; i++) {
             write_u8(rdram, object + rumble_object::block + i, read_u8(rdram, block + i));
         }
@@ -208,7 +212,7 @@ RECOMP_FUNC void view_shake_at_position(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, falloff_block::shake_size);
     write_falloff(rdram, ctx, frame.at(0));
     for (int32_t v = 0; v <= last_view(rdram); v++) {
-        call_address(rdram, ctx, debris_at::func_15164F0C, kind, v, frame.at(0), tag, group);
+        fn::func_15164F0C(rdram, ctx, kind, v, ptr(frame.at(0)), tag, group);
     }
 }
 

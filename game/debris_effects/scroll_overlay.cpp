@@ -1,13 +1,13 @@
-#include "game/debris_effects/external_routines.h"
 #include "game/debris_effects/image_passes.h"
 #include "game/modes/frame_lists.h"
 #include "game/kit.h"
+#include "game/gfx/asset_loader.h"
+#include "game/modes/object_lists.h"
 
 namespace game {
 
 namespace {
 
-constexpr vaddr asset_load_inflate = 0x1510D0EC;  // (id, size out, heap owner, 0) -> data
 
 // The overlay's fields after its list header.
 namespace so = scroll_overlay;
@@ -16,8 +16,7 @@ namespace so = scroll_overlay;
 
 RECOMP_FUNC void scroll_overlay_create(uint8_t* rdram, recomp_context* ctx) {
     const uint16_t view = static_cast<uint16_t>(U32(ctx->r4));
-    const vaddr o = U32(call_address(rdram, ctx, debris_at::object_create, so::object_class, so::list_group,
-                                     so::object_size, 0u, 0xFFu, 1u));
+    const vaddr o = U32(fn::object_create(rdram, ctx, so::object_class, so::list_group, so::object_size, 0u, 0xFFu, 1u));
     if (o != 0) {
         write_u16(rdram, o + so::level, 0);
         write_u16(rdram, o + so::view, view);
@@ -37,7 +36,7 @@ RECOMP_FUNC void scroll_overlay_draw(uint8_t* rdram, recomp_context* ctx) {
     if (alpha == 0) return;
     // One load per draw, and only for an overlay that shows: the asset is
     // handed back two frames later by the heap's ageing.
-    const vaddr texture = U32(call_address(rdram, ctx, asset_load_inflate, so::texture_asset, 0u, 3u, 0u));
+    const vaddr texture = U32(fn::asset_load_inflate(rdram, ctx, ptr(so::texture_asset), nullptr, 3u, 0u));
     if (texture == 0) return;
     const uint32_t scroll = static_cast<uint32_t>(read_s16(rdram, o + so::scroll));
     FrameListWriter dl(rdram, start);

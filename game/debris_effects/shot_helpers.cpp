@@ -3,12 +3,14 @@
 #include "game/behaviours/common/random.h"
 #include "game/behaviours/common/vectors.h"
 #include "game/characters/character_record.h"
-#include "game/debris_effects/external_routines.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/lights/timed_flash.h"
 #include "game/player/player_state.h"
 #include "game/kit.h"
+#include "game/characters/character_services.h"
+#include "game/hud/angles.h"
+#include "game/characters/attacks.h"
 
 namespace game {
 
@@ -23,7 +25,7 @@ namespace sd = shot_helper_data;
 uint32_t attack_facing(uint8_t* rdram, recomp_context* ctx, vaddr direction, vaddr factor) {
     if (direction == 0) return 0;
     const Vec3 d = read_vec3(rdram, direction);
-    const float angle = call_address_float(rdram, ctx, debris_at::atan2f_positive, d.x, d.z) * read_f32(rdram, factor);
+    const float angle = fn::atan2f_positive(rdram, ctx, d.x, d.z) * read_f32(rdram, factor);
     return ((float_to_unsigned(angle) - 0x4000) | 1) & 0xFFFF;
 }
 
@@ -33,8 +35,7 @@ uint32_t character_slot(vaddr character) {
 
 void attack_at(uint8_t* rdram, recomp_context* ctx, const Vec3& p, uint32_t kind, uint32_t slot, uint32_t facing,
                uint32_t byte, vaddr reference) {
-    call_with_float_pair(rdram, ctx, LOOKUP_FUNC(debris_at::area_attack_at), p.x, p.y, float_bits(p.z), kind, slot,
-                         facing, byte, reference);
+    fn::area_attack_at(rdram, ctx, p.x, p.y, p.z, kind, slot, facing, byte, reference);
 }
 
 } // namespace
@@ -54,7 +55,7 @@ RECOMP_FUNC void area_attack_pair(uint8_t* rdram, recomp_context* ctx) {
         r = {p.x - sd::reference_back * d.x, p.y - sd::reference_back * d.y, p.z - sd::reference_back * d.z};
     } else if (target != 0) {
         // Aim at the target's middle.
-        call_address(rdram, ctx, debris_at::func_1507C3E0, target, height, 0u, 0u);
+        fn::func_1507C3E0(rdram, ctx, ptr(target), into(height), nullptr, nullptr);
         r.y += static_cast<float>(read_s16(rdram, height) >> 1);
     }
     write_vec3(rdram, reference, r);
@@ -82,8 +83,8 @@ RECOMP_FUNC void aim_line_plane_point(uint8_t* rdram, recomp_context* ctx) {
     }
     StackFrame frame(ctx, 24);
     const vaddr m = frame.at(0), n = frame.at(12);
-    call_address(rdram, ctx, debris_at::vec3_cross, a[2], a[3], m);
-    call_address(rdram, ctx, debris_at::vec3_cross, m, a[4], n);
+    fn::vec3_cross(rdram, ctx, a[2], a[3], into(m));
+    fn::vec3_cross(rdram, ctx, m, a[4], into(n));
     const Vec3 normal = read_vec3(rdram, n), origin = read_vec3(rdram, a[9] != 0 ? a[9] : a[1]);
     const Vec3 p = read_vec3(rdram, state + ps::aim_eye), d = read_vec3(rdram, state + ps::aim_direction);
     // A line parallel to the plane gives an infinite t, as in the game.

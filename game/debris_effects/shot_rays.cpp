@@ -4,11 +4,17 @@
 #include <cmath>
 
 #include "game/characters/character_record.h"
-#include "game/debris_effects/external_routines.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/kit.h"
 #include "game/player/player_state.h"
+#include "game/behaviours/common/geometry.h"
+#include "game/behaviours/common/joints.h"
+#include "game/behaviours/common/vectors.h"
+#include "game/characters/attacks.h"
+#include "game/player/context_actions.h"
+#include "game/behaviours/common/angles.h"
+#include "game/debris_effects/shot_helpers.h"
 
 namespace game {
 
@@ -31,12 +37,12 @@ RECOMP_FUNC void char_muzzle_point(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4), muzzle = U32(ctx->r5), aim = U32(ctx->r6), aim_long = U32(ctx->r7);
     const vaddr third = arg_word(rdram, ctx, 4), offset = arg_word(rdram, ctx, 5);
     const uint32_t joint = arg_word(rdram, ctx, 6) & 0xFF;
-    call_address(rdram, ctx, debris_at::aim_offset_ahead, c, aim, aim_long, third, read_u32(rdram, sd::third_aim_pitch));
+    fn::aim_offset_ahead(rdram, ctx, ptr(c), into(aim), aim_long, third, read_f32(rdram, sd::third_aim_pitch));
     if (const vaddr m = joint_matrix(rdram, c, joint)) {
         StackFrame frame(ctx, 8);
         write_u32(rdram, frame.at(0), offset);
         write_u32(rdram, frame.at(4), muzzle);
-        call_address(rdram, ctx, debris_at::joint_points_to_world, frame.at(0), frame.at(4), m, 1u);
+        fn::joint_points_to_world(rdram, ctx, ptr(frame.at(0)), ptr(frame.at(4)), ptr(m), 1u);
         return;
     }
     // No skeleton: a point at hand height beside the body, turned by the aim.
@@ -65,8 +71,8 @@ RECOMP_FUNC void player_weapon_ray(uint8_t* rdram, recomp_context* ctx) {
     const vaddr m = frame.at(0x00), v = frame.at(0x0C), v_long = frame.at(0x18), v_third = frame.at(0x24);
     const vaddr start = frame.at(0x30), dir = frame.at(0x3C), start_at = frame.at(0x48), dir_at = frame.at(0x4C);
     const vaddr d = frame.at(0x50), length = frame.at(0x5C);
-    call_address(rdram, ctx, debris_at::char_muzzle_point, c, m, v, v_long, v_third, offset, joint);
-    call_address(rdram, ctx, debris_at::aim_line_plane_point, c, m, v, v_long, v_third, start, dir, start_at, dir_at, 0u);
+    fn::char_muzzle_point(rdram, ctx, ptr(c), into(m), into(v), v_long, v_third, offset, joint);
+    fn::aim_line_plane_point(rdram, ctx, c, m, v, v_long, v_third, start, dir, start_at, dir_at, 0u);
     write_u8(rdram, state + sd::shot_ray_cast, 1);
     const vaddr s_at = read_u32(rdram, start_at), d_at = read_u32(rdram, dir_at);
     const Vec3 s = read_vec3(rdram, s_at != 0 ? s_at : m), shot = read_vec3(rdram, d_at != 0 ? d_at : v);
@@ -77,15 +83,14 @@ RECOMP_FUNC void player_weapon_ray(uint8_t* rdram, recomp_context* ctx) {
     const Vec3 muzzle = read_vec3(rdram, m);
     write_vec3(rdram, d, {e.x - muzzle.x, e.y - muzzle.y, e.z - muzzle.z});
     write_f32(rdram, length, 0.0f);
-    call_address(rdram, ctx, debris_at::vec3_normalize, d, d, length, 0u);
+    fn::vec3_normalize(rdram, ctx, ptr(d), into(d), into(length), nullptr);
     const float l = read_f32(rdram, length);
     if (l != 0.0f) {
         const Vec3 n = read_vec3(rdram, d);
-        call_address(rdram, ctx, debris_at::ray_cast_world_chars, c, float_bits(muzzle.x), float_bits(muzzle.y),
-                     float_bits(muzzle.z), float_bits(n.x), float_bits(n.y), float_bits(n.z), ray,
-                     float_bits(l * read_f32(rdram, sd::ray_range_factor)), 0u, 0u, 0u, 0xFFFFFFFFu, 0u, 0u);
+        fn::ray_cast_world_chars(rdram, ctx, ptr(c), muzzle.x, muzzle.y, muzzle.z, n.x, n.y, n.z, into(ray),
+                                 l * read_f32(rdram, sd::ray_range_factor), 0u, 0u, 0u, 0xFFFFFFFFu, 0u, 0u);
     }
-    call_address(rdram, ctx, debris_at::player_target_state, c);
+    fn::player_target_state(rdram, ctx, ptr(c));
 }
 
 RECOMP_FUNC void ray_char_hit_test(uint8_t* rdram, recomp_context* ctx) {
@@ -109,8 +114,8 @@ RECOMP_FUNC void ray_char_hit_test(uint8_t* rdram, recomp_context* ctx) {
         const Vec3 p = read_vec3(rdram, r + cr::pos);
         write_vec3(rdram, centre, {p.x, p.y + static_cast<float>(load(rdram, r, cr::bounds_b_centre)), p.z});
         const int32_t radius = 2 * std::max<int32_t>(load(rdram, r, cr::bounds_b_radius), load(rdram, r, cr::bounds_b_height));
-        if (call_address(rdram, ctx, debris_at::ray_sphere_intersect, origin, direction, centre,
-                         float_bits(static_cast<float>(radius)), hit1, hit2, t1, t2) != 0)
+        if (fn::ray_sphere_intersect(rdram, ctx, ptr(origin), ptr(direction), ptr(centre), static_cast<float>(radius),
+                                     into(hit1), into(hit2), into(t1), into(t2)) != 0)
             mask &= ~(1u << i);
     }
     ctx->r2 = static_cast<gpr>(static_cast<int32_t>(mask));
@@ -121,7 +126,7 @@ RECOMP_FUNC void joint_world_pos_wrap(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t joint = U32(ctx->r7) & 0xFF;
     const float height = arg_float(rdram, ctx, 4);
     if (const vaddr m = joint_matrix(rdram, c, joint)) {
-        call_address(rdram, ctx, debris_at::joint_point_to_world, offset, out, m);
+        fn::joint_point_to_world(rdram, ctx, ptr(offset), into(out), ptr(m));
         return;
     }
     const Vec3 p = read_vec3(rdram, c + cr::pos);
@@ -137,8 +142,7 @@ RECOMP_FUNC void area_attack_wrap(uint8_t* rdram, recomp_context* ctx) {
     uint32_t id = load(rdram, c, cr::heading);
     if (const vaddr state = load(rdram, c, cr::player_state); in_ram(state, ps::size))
         id = (id - U32(static_cast<int32_t>(load(rdram, state, ps::aim_turn)))) & 0xFFFF;
-    call_with_float_pair(rdram, ctx, LOOKUP_FUNC(debris_at::area_attack_at), p.x, p.y, float_bits(p.z), kind, slot, id,
-                         0u, 0u);
+    fn::area_attack_at(rdram, ctx, p.x, p.y, p.z, kind, slot, id, 0u, 0u);
 }
 
 namespace {

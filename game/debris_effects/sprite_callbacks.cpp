@@ -2,10 +2,12 @@
 #include "game/characters/character_frame.h"
 #include "game/debris_effects/ambient_effects.h"
 #include "game/debris_effects/console_blocks.h"
-#include "game/debris_effects/external_routines.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/kit.h"
+#include "game/behaviours/common/angles.h"
+#include "game/debris_effects/frame_scratch.h"
+#include "game/debris_effects/random_effects.h"
 
 namespace game {
 
@@ -16,16 +18,14 @@ namespace sp = scale_pulse;
 namespace cs = callback_sprite;
 namespace sd = sprite_callback_data;
 
-constexpr vaddr frame_scratch_get_at = 0x151D5D60;
 
 float rd(uint8_t* rdram, vaddr a) { return read_f32(rdram, a); }
 int32_t ticks(uint8_t* rdram) { return read_s32(rdram, character_frame::frame_ticks); }
 
-constexpr vaddr byte_angle_wave = 0x151423D8;  // (byte angle) -> f0, from the quarter-wave table
 
 // The game's byte-angle wave, with the argument the callers give it.
 float wave(uint8_t* rdram, recomp_context* ctx, uint32_t angle) {
-    call_address(rdram, ctx, byte_angle_wave, angle & 0xFF);
+    fn::cos_byte_angle(rdram, ctx, angle & 0xFF);
     return ctx->f0.fl;
 }
 
@@ -61,10 +61,10 @@ RECOMP_FUNC void sprite_ring_emitter_update(uint8_t* rdram, recomp_context* ctx)
         write_vec3(rdram, velocity, Vec3{});
         const uint32_t life = 150 + draw_u32(rdram, ctx) % 51;
         const float u = draw_unit(rdram, ctx), v = draw_unit(rdram, ctx);
-        call_address(rdram, ctx, debris_at::effect_burst_random, uint32_t{load(rdram, s, re::kind)}, position, velocity,
-                     float_bits(size), float_bits((u * 154.0f + rd(rdram, sd::resize_offset)) * rd(rdram, sd::resize_scale)),
-                     float_bits(1.0f), float_bits((v * 25.0f - 50.0f) * rd(rdram, sd::fall_scale)), life, 155u, life,
-                     255u / life, 1u, uint32_t{read_u8(rdram, s + 0x0C)}, uint32_t{read_u8(rdram, s + 0x01)});
+        fn::effect_burst_random(rdram, ctx, uint32_t{load(rdram, s, re::kind)}, position, velocity, size,
+                                (u * 154.0f + rd(rdram, sd::resize_offset)) * rd(rdram, sd::resize_scale), 1.0f,
+                                (v * 25.0f - 50.0f) * rd(rdram, sd::fall_scale), life, 155u, life, 255u / life, 1u,
+                                uint32_t{read_u8(rdram, s + 0x0C)}, uint32_t{read_u8(rdram, s + 0x01)});
         acc -= 1.0f;
     }
     store(rdram, s, re::accumulator, acc);
@@ -87,8 +87,8 @@ RECOMP_FUNC void upright_billboard_quad(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = 0;
     StackFrame frame(ctx, 0x20);
     const vaddr out = frame.at(0x10), fresh = frame.at(0x14);
-    call_address(rdram, ctx, frame_scratch_get_at, s + cs::scratch_slots, static_cast<int32_t>(view), cs::quad_bytes, out,
-                 fresh);
+    fn::frame_scratch_get(rdram, ctx, s + cs::scratch_slots, static_cast<int32_t>(view), cs::quad_bytes, into(out),
+                          into(fresh));
     const vaddr half = read_u32(rdram, out);
     if (half == 0) return;
     if (read_u8(rdram, fresh) != 0) {

@@ -2,12 +2,15 @@
 
 #include "game/behaviours/common/random.h"
 #include "game/debris_effects/console_blocks.h"
-#include "game/debris_effects/external_routines.h"
 #include "game/debris_effects/landing.h"
 #include "game/debris_effects/pickers.h"
 #include "game/debris_effects/random_effects.h"
 #include "game/frame.h"
 #include "game/kit.h"
+#include "game/behaviours/common/geometry.h"
+#include "game/behaviours/common/handler_objects.h"
+#include "game/behaviours/common/vectors.h"
+#include "game/effects/decals.h"
 
 namespace game {
 
@@ -43,9 +46,9 @@ void fill_template(uint8_t* rdram, vaddr t, uint8_t kind, uint8_t look, uint8_t 
 // Whether the triangle faces down (a ceiling or an overhang); vectors are
 // worked out in the frame's scratch.
 bool faces_down(uint8_t* rdram, recomp_context* ctx, vaddr triangle, vaddr scratch, vaddr normal) {
-    if (call_address(rdram, ctx, debris_at::triangle_normal, triangle, scratch, scratch, normal) == 0) return false;
-    call_address(rdram, ctx, debris_at::vec3_normalize, normal, normal, 0u, 0u);
-    call_address(rdram, ctx, debris_at::vec3_dot, normal, surface_splat_data::downward);
+    if (fn::triangle_normal(rdram, ctx, ptr(triangle), into(scratch), into(scratch), into(normal)) == 0) return false;
+    fn::vec3_normalize(rdram, ctx, ptr(normal), into(normal), nullptr, nullptr);
+    fn::vec3_dot(rdram, ctx, ptr(normal), ptr(surface_splat_data::downward));
     return ctx->f0.fl < facing_down;
 }
 
@@ -67,18 +70,18 @@ RECOMP_FUNC void splat_on_surface(uint8_t* rdram, recomp_context* ctx) {
     const vaddr normal = scratch + 12;
     fill_template(rdram, t, kind, *look, alpha, lifetime, (a[6] & 0xFF) != 0, lit != 0);
     const uint32_t r1 = draw_u32(rdram, ctx), r2 = draw_u32(rdram, ctx), r3 = draw_u32(rdram, ctx);
-    const vaddr decal = U32(call_address(rdram, ctx, debris_at::decal_on_surface, t, 0u, 0u, triangle,
-                                         read_u32(rdram, position), read_u32(rdram, position + 4),
-                                         read_u32(rdram, position + 8), a[1], a[1], r1 & 0xFF, ((r3 & 1) << 1) + (r2 & 1),
-                                         lit ? 3u : 0u, lit ? 255u : 0u, 0u, tag, group));
+    const vaddr decal = U32(fn::decal_on_surface(rdram, ctx, t, 0u, 0u, triangle, read_f32(rdram, position),
+                                                 read_f32(rdram, position + 4), read_f32(rdram, position + 8),
+                                                 bits_float(a[1]), bits_float(a[1]), r1 & 0xFF, ((r3 & 1) << 1) + (r2 & 1),
+                                                 lit ? 3u : 0u, lit ? 255u : 0u, 0u, tag, group));
     if (decal == 0 || (a[8] & 0xFF) == 0) return;
     if (!faces_down(rdram, ctx, triangle, scratch, normal)) return;
 
     const bool timed = lifetime != untimed;
-    const vaddr emitter = U32(call_address(rdram, ctx, debris_at::spawn_simple_object,
-                                           static_cast<uint32_t>(timed ? lifetime : untimed_ticks), 0xFFFFFFFFu,
-                                           uint32_t{surface_splat_data::drip_update_handler}, 0xFFFFFFFFu,
-                                           timed ? 1u : 0u, 0u, dp::size, tag, group));
+    const vaddr emitter = U32(fn::spawn_simple_object(rdram, ctx,
+                                                      static_cast<uint32_t>(timed ? lifetime : untimed_ticks),
+                                                      0xFFFFFFFFu, uint32_t{surface_splat_data::drip_update_handler},
+                                                      0xFFFFFFFFu, timed ? 1u : 0u, 0u, dp::size, tag, group));
     if (emitter == 0) return;
     zero_words(rdram, payload, dp::size / 4);
     store(rdram, payload, dp::drop_size, bits_float(a[1]) * drip_size_factor);

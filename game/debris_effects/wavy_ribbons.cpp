@@ -6,18 +6,21 @@
 #include "game/behaviours/common/lit_objects.h"
 #include "game/behaviours/common/random.h"
 #include "game/characters/character_record.h"
-#include "game/debris_effects/external_routines.h"
 #include "game/debris_effects/ribbon_strip.h"
 #include "game/effects/template_effects.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/tables.h"
+#include "game/behaviours/common/joints.h"
+#include "game/behaviours/common/render_state_cache.h"
+#include "game/hud/floor_contact.h"
+#include "game/hud/trig.h"
+#include "game/modes/object_lists.h"
+#include "game/modes/object_messages.h"
 
 namespace game {
 
 namespace {
-
-namespace at = debris_at;
 namespace lo = lit_object;
 namespace ld = lit_object_desc;
 namespace cr = character_record;
@@ -43,12 +46,13 @@ bool owner_kept(uint8_t* rdram, vaddr owner, uint8_t id) {
 class RibbonLook final : public ribbon_strip::Look {
 public:
     vaddr states(uint8_t* rdram, recomp_context* ctx, vaddr dl, vaddr sync) const override {
-        dl = U32(call_address(rdram, ctx, at::rs_set_env_color, dl, 237u, 210u, 133u, 200u, sync));
-        dl = U32(call_address(rdram, ctx, at::rs_set_geometry_mode, dl, wd::geometry_set, wd::geometry_clear));
-        dl = U32(call_address(rdram, ctx, at::rs_set_combine, dl, wd::combiner, sync));
-        return U32(call_address(rdram, ctx, at::rs_set_othermode, dl,
-                                read_u32(rdram, wd::texture_lookup_mode) | wd::othermode_high,
-                                read_u32(rdram, wd::othermode_words + 4) | read_u32(rdram, wd::othermode_words), sync));
+        dl = U32(fn::rs_set_env_color(rdram, ctx, ptr(dl), 237u, 210u, 133u, 200u, into(sync)));
+        dl = U32(fn::rs_set_geometry_mode(rdram, ctx, ptr(dl), wd::geometry_set, wd::geometry_clear));
+        dl = U32(fn::rs_set_combine(rdram, ctx, ptr(dl), wd::combiner, into(sync)));
+        return U32(fn::rs_set_othermode(rdram, ctx, ptr(dl),
+                                        read_u32(rdram, wd::texture_lookup_mode) | wd::othermode_high,
+                                        read_u32(rdram, wd::othermode_words + 4) | read_u32(rdram, wd::othermode_words),
+                                        into(sync)));
     }
     // The wave shifts the point along its unit side; the edges lie half the
     // ribbon's width to either side of that.
@@ -64,11 +68,11 @@ public:
 // The ribbon's vertices carry no texture: s and t 0, shade white.
 constexpr StripTexture ribbon_texture{0, 0, true, 0, false, false, 0.0f, 0.0f, false, true, 0xFFFFFFFF, true};
 
-void end_carrier(uint8_t* rdram, recomp_context* ctx, vaddr end) {
+void end_carrier(uint8_t* rdram, recomp_context* ctx, const auto& end) {
     const vaddr o = U32(ctx->r4);
     StackFrame frame(ctx, 0x18);
-    call(rdram, ctx, destroy_companion_ribbon, o);
-    call_address(rdram, ctx, end, o);
+    fn::destroy_companion_ribbon(rdram, ctx, ptr(o));
+    end(rdram, ctx, ptr(o));
 }
 
 void fill_spray_ranges(uint8_t* rdram, vaddr d, const Vec3& origin) {
@@ -149,7 +153,7 @@ RECOMP_FUNC void streak_create(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x90);
     const vaddr desc = frame.at(0x30), payload = frame.at(0x50);
     write_vec3(rdram, desc, {0.0f, 0.0f, 0.0f});
-    call_address(rdram, ctx, at::ribbon_anchor_position, desc, owner, anchor);
+    fn::ribbon_anchor_position(rdram, ctx, into(desc), ptr(owner), ptr(anchor));
     for (uint32_t i = 0; i < wr::payload_size; i += 4) write_u32(rdram, payload + i, 0);
     store(rdram, payload, wp::owner, owner);
     store(rdram, payload, wp::owner_id, owner != 0 ? load(rdram, owner, cr::id) : uint8_t{0});
@@ -167,8 +171,9 @@ RECOMP_FUNC void streak_create(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, desc, ld::third, static_cast<int8_t>(wr::third_stage));
     store(rdram, desc, ld::part_count, wr::capacity);
     store(rdram, desc, ld::light_word, 0u);
-    const vaddr o = U32(call_address(rdram, ctx, at::lit_object_create, desc, wr::payload_size, wr::point_size, 0u,
-                                     uint32_t{wr::second_stage}, uint32_t{wr::draw}, 0u, 0u, 0u, tag, group));
+    const vaddr o = U32(fn::lit_object_create(rdram, ctx, ptr(desc), wr::payload_size, wr::point_size, 0u,
+                                              uint32_t{wr::second_stage}, uint32_t{wr::draw}, 0u, 0u, nullptr, tag,
+                                              group));
     if (o != 0) {
         const vaddr to = payload_of(rdram, o);
         for (uint32_t i = 0; i < wr::payload_size; i += 4) write_u32(rdram, to + i, read_u32(rdram, payload + i));
@@ -185,7 +190,7 @@ RECOMP_FUNC void wavy_ribbon_record_step(uint8_t* rdram, recomp_context* ctx) {
     if (read_s32(rdram, frame_ticks) <= 0) return;
     StackFrame frame(ctx, 0x20);
     Vec3 old = read_vec3(rdram, r + lo::position);
-    call_address(rdram, ctx, at::ribbon_anchor_position, r + lo::position, owner, load(rdram, p, wp::anchor));
+    fn::ribbon_anchor_position(rdram, ctx, into(r + lo::position), ptr(owner), ptr(load(rdram, p, wp::anchor)));
     const Vec3 now = read_vec3(rdram, r + lo::position);
     const uint16_t flags = load(rdram, r, lo::flags);
     uint8_t bits = load(rdram, p, wp::bits);
@@ -247,7 +252,7 @@ RECOMP_FUNC void wavy_ribbon_trim_wave_step(uint8_t* rdram, recomp_context* ctx)
         const float phase_per_length = read_f32(rdram, wd::phase_per_length);
         ring.walk_newest_first([&](int i) {
             const vaddr e = ring.at(i);
-            store(rdram, e, pt::wave, call_address_float(rdram, ctx, at::sinf, phase) * amplitude);
+            store(rdram, e, pt::wave, fn::sinf(rdram, ctx, phase) * amplitude);
             const float length = load(rdram, e, pt::length);
             amplitude += length * per_length;
             phase += length * phase_per_length;
@@ -274,7 +279,8 @@ RECOMP_FUNC void func_151CF844(uint8_t* rdram, recomp_context* ctx) {
     const vaddr p = payload_of(rdram, r);
     if (load(rdram, p, wp::owner) == 0) return;
     StackFrame frame(ctx, 0x20);
-    call_address(rdram, ctx, at::object_message_owner_helper, data, code, p + wp::owner.offset, p + wp::owner_id.offset, r);
+    fn::object_message_owner_helper(rdram, ctx, ptr(data), code, into(p + wp::owner.offset),
+                                    into(p + wp::owner_id.offset), ptr(r));
 }
 
 RECOMP_FUNC void body_break_burst(uint8_t* rdram, recomp_context* ctx) {
@@ -289,9 +295,9 @@ RECOMP_FUNC void body_break_burst(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, offsets + 4, bd::offset_b);
     write_u32(rdram, outs, a);
     write_u32(rdram, outs + 4, b);
-    call_address(rdram, ctx, at::joint_points_to_world, offsets, outs, joints + 64 * bd::joint, 2u);
+    fn::joint_points_to_world(rdram, ctx, ptr(offsets), ptr(outs), ptr(joints + 64 * bd::joint), 2u);
     const Vec3 pa = read_vec3(rdram, a), pb = read_vec3(rdram, b);
-    call_address(rdram, ctx, at::floor_contact_from_object, floor, character);
+    fn::floor_contact_from_object(rdram, ctx, into(floor), ptr(character));
 
     for (uint32_t i = 0; i < cone::size; i += 4) write_u32(rdram, cone_at + i, 0);
     write_vec3(rdram, cone_at + cone::axis, {pb.x - pa.x, pb.y - pa.y, pb.z - pa.z});
@@ -299,11 +305,11 @@ RECOMP_FUNC void body_break_burst(uint8_t* rdram, recomp_context* ctx) {
     write_vec3(rdram, cone_at + cone::v, read_vec3(rdram, bd::zero_vector));
     store(rdram, cone_at, cone::spread, read_f32(rdram, bd::spread));
     fill_spray_ranges(rdram, ranges, pa);
-    call_address(rdram, ctx, at::cone_spray_items, cone_at, ranges, floor, tag, group);
+    fn::effect_burst_in_cone(rdram, ctx, ptr(cone_at), ptr(ranges), floor, tag, group);
     store(rdram, cone_at, cone::spread, read_f32(rdram, bd::spread));
     fill_chunk_ranges(rdram, ranges, pa);
-    call_address(rdram, ctx, at::debris_chunk_burst_b, cone_at, ranges, floor, tag, group);
-    if (U32(call_address(rdram, ctx, at::cone_frame_prepare, cone_at)) == 0) return;
+    fn::debris_chunk_burst_b(rdram, ctx, ptr(cone_at), ranges, floor, tag, group);
+    if (U32(fn::cone_prepare(rdram, ctx, cone_at)) == 0) return;
     store(rdram, cone_at, cone::spread, 1000.0f);
 
     const uint32_t pieces = 5 + draw_u32(rdram, ctx) % 6;
@@ -311,27 +317,27 @@ RECOMP_FUNC void body_break_burst(uint8_t* rdram, recomp_context* ctx) {
     fill_piece_template(rdram, t, pa, timer);
     for (uint32_t k = 0; k < pieces; k++) {
         const float speed = draw_unit(rdram, ctx) * data_f(rdram, bd::spray_speed) + data_f(rdram, bd::piece_speed);
-        call_address(rdram, ctx, at::cone_frame_random_dir, cone_at, float_bits(speed), t + et::velocity);
+        fn::cone_random_direction(rdram, ctx, ptr(cone_at), speed, into(t + et::velocity));
         const float accel = draw_unit(rdram, ctx) * data_f(rdram, bd::piece_accel, 1) + data_f(rdram, bd::piece_accel);
         store(rdram, t, et::vertical_acceleration, accel);
-        const vaddr piece = U32(call_address(rdram, ctx, at::effect_from_template, t, 1u, 0u, 4u, tag, group));
+        const vaddr piece = U32(fn::effect_from_template(rdram, ctx, t, 1u, 0u, 4u, tag, group));
         if (piece == 0) continue;
-        const vaddr ribbon = U32(call_address(rdram, ctx, at::streak_create, 0u, piece, 0u, tag, group));
+        const vaddr ribbon = U32(fn::streak_create(rdram, ctx, nullptr, ptr(piece), 0u, tag, group));
         write_u32(rdram, piece + wr::carrier_ribbon, ribbon);
     }
 }
 
 RECOMP_FUNC void destroy_companion_ribbon(uint8_t* rdram, recomp_context* ctx) {
     const vaddr ribbon = read_u32(rdram, U32(ctx->r4) + wr::carrier_ribbon);
-    if (ribbon != 0) call_address(rdram, ctx, at::object_destroy, ribbon);
+    if (ribbon != 0) fn::object_destroy(rdram, ctx, ptr(ribbon));
 }
 
 RECOMP_FUNC void ribbon_carrier_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
-    end_carrier(rdram, ctx, at::destroy_retire_wrap_b);
+    end_carrier(rdram, ctx, fn::destroy_retire_wrap_b);
 }
 
 RECOMP_FUNC void ribbon_carrier_destroy_free(uint8_t* rdram, recomp_context* ctx) {
-    end_carrier(rdram, ctx, at::destroy_free_wrap);
+    end_carrier(rdram, ctx, fn::destroy_free_wrap);
 }
 
 namespace {

@@ -4,11 +4,18 @@
 
 #include "game/behaviours/common/random.h"
 #include "game/debris_effects/console_blocks.h"
-#include "game/debris_effects/external_routines.h"
 #include "game/effects/particles.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/kit.h"
+#include "game/attach_effects/piece_bursts.h"
+#include "game/audio/listeners.h"
+#include "game/audio/positioned_sounds.h"
+#include "game/behaviours/common/angles.h"
+#include "game/behaviours/common/entities.h"
+#include "game/collision/segment_test.h"
+#include "game/hud/trig.h"
+#include "game/behaviours/block4/shot_marks.h"
 
 namespace game {
 
@@ -65,14 +72,14 @@ void play_ricochet(uint8_t* rdram, recomp_context* ctx, const Vec3& p, bool spar
     if (spark) {
         id = 1113 + draw_u32(rdram, ctx) % 3;
         if (read_s32(rdram, wd::last_view_index) == 0) {
-            call_address(rdram, ctx, debris_at::sound_play_at_position, id, half_unit(p.x), half_unit(p.y),
-                         half_unit(p.z), 0x4000u, 1200u, 800u, wd::positioned_sound_callback, 40u, 0u, 0u, 0u);
+            fn::sound_play_at_position(rdram, ctx, id, half_unit(p.x), half_unit(p.y), half_unit(p.z), 0x4000u, 1200u,
+                                       800u, fn::sound_cb_delayed_one_shot.address, 40u, 0u, 0u, 0u);
             id = 262;
         }
     }
     const uint32_t pitch = U32(static_cast<int32_t>(static_cast<int16_t>(static_cast<int32_t>(draw_u32(rdram, ctx) % 500) - 250)));
-    call_address(rdram, ctx, debris_at::sound_play_3d_impl, 0u, id, 26000u, pitch, 0u, 0u, U32(whole(p.x)),
-                 U32(whole(p.y)), U32(whole(p.z)), 500u, 800u);
+    fn::sound_play_3d_impl(rdram, ctx, 0u, id, 26000u, pitch, 0u, 0u, U32(whole(p.x)), U32(whole(p.y)), U32(whole(p.z)),
+                           500u, 800u);
 }
 
 } // namespace
@@ -95,27 +102,26 @@ RECOMP_FUNC void func_151D3480(uint8_t* rdram, recomp_context* ctx) {
         const Vec3 s{p.x - d.x, p.y - d.y, p.z - d.z};
         ctx->f12.fl = s.x;
         ctx->f14.fl = s.y;
-        surface = call_address(rdram, ctx, debris_at::col_segment_test, float_bits(s.x), float_bits(s.y),
-                               float_bits(s.z), float_bits(d.x), float_bits(d.y), float_bits(d.z), 0u, tri, h, h + 4,
-                               h + 8, 0u, x, 0u, float_bits(0.0f)) != 0;
+        surface = fn::col_segment_test(rdram, ctx, s.x, s.y, s.z, d.x, d.y, d.z, nullptr, into(tri), into(h), into(h + 4), into(h + 8), nullptr, into(x), nullptr,
+                                       0.0f) != 0;
         if (!surface) write_u32(rdram, x, 0xFFFFFFFFu);
     } else {
         for (uint32_t i = 0; i < 18; i++) write_u8(rdram, tri + i, read_u8(rdram, given + i));
         write_vec3(rdram, h, p);
     }
-    const bool marked = call_address(rdram, ctx, debris_at::dbobj_flag_test, read_u32(rdram, x)) != 0;
+    const bool marked = fn::dbobj_flag_test(rdram, ctx, read_u32(rdram, x)) != 0;
     const bool spark = (draw_u32(rdram, ctx) & 1) != 0 || !marked;
     if (kind == ricochet_kind) play_ricochet(rdram, ctx, p, spark);
 
     if (draw_unit(rdram, ctx) < read_f32(rdram, wd::effect_detail_scale)) {
         const vaddr desc = frame.at(desc_off);
         fill_lit_pieces(rdram, desc, p);
-        call_address(rdram, ctx, debris_at::lit_piece_burst, desc, tag, group);
+        fn::lit_piece_burst(rdram, ctx, ptr(desc), tag, group);
     }
 
     if (sprite != no_sprite && read_s32(rdram, wd::last_view_index) < 2) {
         const vaddr yaw_at = frame.at(yaw_off), pitch_at = frame.at(pitch_off), t = frame.at(t_off);
-        call_address(rdram, ctx, debris_at::angles_from_vector, direction, yaw_at, pitch_at);
+        fn::angles_from_vector(rdram, ctx, ptr(direction), into(yaw_at), into(pitch_at));
         const float yaw = read_f32(rdram, yaw_at), pitch = read_f32(rdram, pitch_at);
         fill_common_particle(rdram, t, p, pitch, yaw, sprite);
         if (spark) {
@@ -130,7 +136,7 @@ RECOMP_FUNC void func_151D3480(uint8_t* rdram, recomp_context* ctx) {
                 store(rdram, t, pt::gravity, g);
                 store(rdram, t, pt::flags, 0x39E8u);
                 store(rdram, t, pt::motion, 8);
-                call_address(rdram, ctx, debris_at::particle_spawn_simple, t, 3u, 0xFFu, 0u, tag, group);
+                fn::particle_spawn_simple(rdram, ctx, t, 3u, 0xFFu, 0u, tag, group);
             }
         } else {
             const int16_t ticks = static_cast<int16_t>(20 + (draw_u32(rdram, ctx) & 15));
@@ -142,7 +148,7 @@ RECOMP_FUNC void func_151D3480(uint8_t* rdram, recomp_context* ctx) {
             write_vec3(rdram, t + pt::spin, {pitch, yaw, 0.0f});  // the angles the sway returns to
             store(rdram, t, pt::flags, 0x3980u);
             store(rdram, t, pt::motion, 12);
-            const vaddr puff = U32(call_address(rdram, ctx, debris_at::particle_spawn_simple, t, 3u, 0xFFu, 16u, tag, group));
+            const vaddr puff = U32(fn::particle_spawn_simple(rdram, ctx, t, 3u, 0xFFu, 16u, tag, group));
             if (puff != 0 && in_ram(puff + wd::sway_block, 16)) {
                 write_u16(rdram, puff + wd::sway_block, static_cast<uint16_t>(ticks));
                 write_u16(rdram, puff + wd::sway_block + 2, 0);
@@ -156,8 +162,7 @@ RECOMP_FUNC void func_151D3480(uint8_t* rdram, recomp_context* ctx) {
     if (surface && marked) {
         const float mark = draw_unit(rdram, ctx) * 20.0f + 15.0f;
         ctx->f12.fl = mark;
-        call_address(rdram, ctx, debris_at::surface_kind_decal, float_bits(mark), 0xFFu, tri, h, 300u, 1u, 1u, 0u, tag,
-                     group);
+        fn::surface_kind_decal(rdram, ctx, mark, 0xFFu, tri, h, 300u, 1u, 1u, 0u, tag, group);
     }
 }
 
@@ -166,10 +171,10 @@ RECOMP_FUNC void impact_puff_sway(uint8_t* rdram, recomp_context* ctx) {
     constexpr uint32_t angles = 0x20, base = 0x50;
     const int16_t ticks = static_cast<int16_t>(read_u16(rdram, sway));
     if (ticks > 0) {
-        const float phase = call_address_float(rdram, ctx, debris_at::wrap_angle_360,
+        const float phase = fn::wrap_angle_360(rdram, ctx,
                                                read_f32(rdram, sway + 4) + read_f32(rdram, sway + 8) * read_f32(rdram, frame_time));
         write_f32(rdram, sway + 4, phase);
-        const float s = call_address_float(rdram, ctx, debris_at::sinf, phase);
+        const float s = fn::sinf(rdram, ctx, phase);
         write_f32(rdram, particle + angles + 4, read_f32(rdram, particle + base + 4) + s * read_f32(rdram, sway + 12));
         write_u16(rdram, sway, static_cast<uint16_t>(ticks - static_cast<int16_t>(read_u32(rdram, frame_ticks))));
     } else {

@@ -2,7 +2,6 @@
 // the owners' operations.
 #include "game/dialogue/dialogue_box.h"
 
-#include "game/dialogue/external_routines.h"
 #include "game/frame.h"
 #include "game/hud/refusal_log.h"
 #include "game/dialogue/speech.h"
@@ -18,7 +17,6 @@ namespace rec = message_record;
 namespace mf = message_flag;
 namespace ds = dialogue_state;
 namespace dd = dialogue_data;
-namespace at = dialogue_at;
 
 RefusalLog missing_record_log("dialogue box message outside console RAM: no box made");
 

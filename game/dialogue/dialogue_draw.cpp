@@ -3,7 +3,6 @@
 // the current line's rows of text. The box is dropped whole for the frame
 // when the frame's display list passes its limit.
 #include "game/dialogue/dialogue_box.h"
-#include "game/dialogue/external_routines.h"
 #include "game/frame.h"
 #include "game/modes/frame_lists.h"
 #include "game/hud/glyphs.h"
@@ -18,7 +17,6 @@ namespace box = dialogue_box_record;
 namespace rec = message_record;
 namespace mf = message_flag;
 namespace dd = dialogue_data;
-namespace at = dialogue_at;
 
 namespace k = dialogue_data;
 

@@ -4,7 +4,6 @@
 #include <bit>
 
 #include "game/dialogue/dialogue_box.h"
-#include "game/dialogue/external_routines.h"
 #include "game/frame.h"
 #include "game/hud/trig.h"
 #include "game/gfx/viewports.h"
@@ -16,7 +15,6 @@ namespace {
 namespace box = dialogue_box_record;
 namespace rec = message_record;
 namespace dd = dialogue_data;
-namespace at = dialogue_at;
 
 struct Viewport {
     float width, height, top, bottom, left, right;

@@ -107,8 +107,8 @@ uint32_t search(const Decoder& d, int32_t offset) {
         break;
     }
     d.set(ds::hdr_len, 4);
-    d.set(ds::decode_frame_fn, speech_decode_frame_at);
-    d.set(ds::side_info_fn, speech_side_info_read_at);
+    d.set(ds::decode_frame_fn, fn::speech_decode_frame.address);
+    d.set(ds::side_info_fn, fn::speech_side_info_read.address);
     return U32(call_address(d.rdram, d.ctx, d.get(ds::side_info_fn), d.at)) != 0 ? 1 : 0;
 }
 

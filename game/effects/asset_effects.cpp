@@ -1,15 +1,19 @@
 // Asset effects: creation with the per-viewport vertex copies, the update
 // and draw of the class, the family routines and the plain kinds.
+#include "game/behaviours/block4/hanging_lamp.h"
 #include "game/effects/asset_effects.h"
 
 #include "game/debris_effects/console_blocks.h"
-#include "game/effects/external_routines.h"
 #include "game/effects/particles.h"
+#include "game/fire_effects/char_effect_sets.h"
 #include "game/frame.h"
+#include "game/framework/asset_tree.h"
 #include "game/gfx/matrix.h"
 #include "game/kernel/heap.h"
 #include "game/screen_globals.h"
 #include "game/kit.h"
+#include "game/gfx/asset_loader.h"
+#include "game/modes/object_lists.h"
 #include "emitter_kit.h"
 
 namespace game {
@@ -42,7 +46,7 @@ RECOMP_FUNC void asset_effect_create(uint8_t* rdram, recomp_context* ctx) {
     vaddr asset = 0;
     {
         StackFrame frame(ctx, 8);
-        asset = U32(call_address(rdram, ctx, effects_at::asset_download, frame.at(0), 0u, frame.at(4), 2u,
+        asset = U32(call_address(rdram, ctx, fn::asset_download.address, frame.at(0), 0u, frame.at(4), 2u,
                                  read_u32(rdram, source + ae::path_first.offset - ae::body),
                                  read_u32(rdram, source + ae::path_second.offset - ae::body)));
     }
@@ -60,10 +64,9 @@ RECOMP_FUNC void asset_effect_create(uint8_t* rdram, recomp_context* ctx) {
     const vaddr effect =
         size > 0xFFFFFFFFull
             ? 0
-            : U32(call_address(rdram, ctx, effects_at::object_create,
-                               uint32_t{choice != 0 ? ae::class_other : ae::class_plain}, group,
-                               static_cast<uint32_t>(size), static_cast<uint32_t>(heap::Align::mode2), tag,
-                               static_cast<uint32_t>(heap::Owner::level)));
+            : U32(fn::object_create(rdram, ctx, uint32_t{choice != 0 ? ae::class_other : ae::class_plain}, group,
+                                    static_cast<uint32_t>(size), static_cast<uint32_t>(heap::Align::mode2), tag,
+                                    static_cast<uint32_t>(heap::Owner::level)));
     if (effect == 0) {
         heap::set_tag(rdram, ctx, asset, heap::Owner::three_frames);
         return;
@@ -80,8 +83,8 @@ RECOMP_FUNC void asset_effect_create(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, effect, ae::display_list, list);
     store(rdram, effect, ae::copies_size, static_cast<uint32_t>(s));
     // An effect without a draw kind would otherwise load matrices nothing wrote.
-    for (uint32_t p = 0; p < 2; p++) call(rdram, ctx, mtx_identity_fixed, ae::matrix_of(effect, p));
-    call_address(rdram, ctx, effects_at::gfx_dl_load_textures, list, 0u, 1u, 0x3Eu, 0u);
+    for (uint32_t p = 0; p < 2; p++) fn::mtx_identity_fixed(rdram, ctx, ptr(ae::matrix_of(effect, p)));
+    fn::gfx_dl_load_textures(rdram, ctx, into(list), 0u, 1u, 0x3Eu, 0u);
     ctx->r2 = reg_of(effect);
 }
 
@@ -91,7 +94,7 @@ RECOMP_FUNC void asset_effect_update(uint8_t* rdram, recomp_context* ctx) {
                   effect_kit::count_life_down(rdram, effect + ae::life.offset, emitter_kit::frame_ticks(rdram));
     const vaddr routine = emitter_kit::routine_at(rdram, ad::update_kinds, load(rdram, effect, ae::update_kind));
     if (!ending && routine != 0) ending = call_address(rdram, ctx, routine, effect) == 0;
-    if (ending) call_address(rdram, ctx, effects_at::object_destroy, effect);
+    if (ending) fn::object_destroy(rdram, ctx, ptr(effect));
 }
 
 RECOMP_FUNC void asset_effect_draw(uint8_t* rdram, recomp_context* ctx) {
@@ -117,8 +120,8 @@ RECOMP_FUNC void asset_effect_draw(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void asset_effect_message(uint8_t* rdram, recomp_context* ctx) {
     switch (load(rdram, U32(ctx->r4), ae::family)) {
-    case ad::family_toggle: LOOKUP_FUNC(effects_at::lamp_message)(rdram, ctx); break;
-    case ad::family_owner: LOOKUP_FUNC(effects_at::char_asset_effect_message)(rdram, ctx); break;
+    case ad::family_toggle: LOOKUP_FUNC(fn::lamp_message.address)(rdram, ctx); break;
+    case ad::family_owner: LOOKUP_FUNC(fn::char_asset_effect_message.address)(rdram, ctx); break;
     default: break;
     }
 }
@@ -134,17 +137,17 @@ RECOMP_FUNC void asset_effect_family_free(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void asset_effect_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
     const vaddr effect = U32(ctx->r4);
     hand_back_asset(rdram, ctx, effect);
-    call_address(rdram, ctx, effects_at::object_retire, effect);
+    fn::object_retire(rdram, ctx, ptr(effect));
 }
 
 RECOMP_FUNC void asset_effect_destroy_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr effect = U32(ctx->r4);
     hand_back_asset(rdram, ctx, effect);
-    call_address(rdram, ctx, effects_at::object_unlink_free, effect);
+    fn::object_unlink_free(rdram, ctx, ptr(effect));
 }
 
 RECOMP_FUNC void asset_effect_identity_matrix(uint8_t* rdram, recomp_context* ctx) {
-    call(rdram, ctx, mtx_identity_fixed, ae::matrix_of(U32(ctx->r4), parity(rdram)));
+    fn::mtx_identity_fixed(rdram, ctx, ptr(ae::matrix_of(U32(ctx->r4), parity(rdram))));
     ctx->r2 = 1;
 }
 

@@ -10,10 +10,17 @@
 #include "game/debris_effects/console_blocks.h"
 #include "game/effects/debris_class.h"
 #include "game/effects/emitters.h"
-#include "game/effects/external_routines.h"
 #include "game/frame.h"
 #include "game/hud/floor_contact.h"
 #include "game/kit.h"
+#include "game/attach_effects/bursts.h"
+#include "game/audio/positioned_sounds.h"
+#include "game/audio/sound_channels.h"
+#include "game/behaviours/block3/explosions.h"
+#include "game/behaviours/common/joints.h"
+#include "game/effects/break_pieces.h"
+#include "game/effects/hit_splatter.h"
+#include "game/fire_effects/impact_effects.h"
 #include "emitter_kit.h"
 
 namespace game {
@@ -53,7 +60,7 @@ std::optional<uint32_t> hit_kind(uint8_t* rdram, recomp_context* ctx, vaddr char
     }
     if (type == 66) return (draw_u32(rdram, ctx) & 3) != 0 ? std::nullopt : std::optional<uint32_t>{2};
     if (any_of(type, {91, 112, 166, 178, 180})) {
-        call_address(rdram, ctx, effects_at::particle_burst_wrap, from, tag, group);
+        fn::particle_burst_wrap(rdram, ctx, ptr(from), tag, group);
         return 2;
     }
     if (any_of(type, {90, 95, 116, 117, 122, 141, 177})) {
@@ -71,13 +78,13 @@ struct Broken {
 };
 std::optional<Broken> break_apart_start(uint8_t* rdram, recomp_context* ctx, vaddr character, vaddr point,
                                         vaddr contact, uint32_t tag, uint32_t group) {
-    const auto c = static_cast<uint8_t>(call(rdram, ctx, func_15134070, character));
+    const auto c = static_cast<uint8_t>(fn::func_15134070(rdram, ctx, ptr(character)));
     if (c == debris_class::none) return std::nullopt;
-    const bool ok = (call(rdram, ctx, break_apart_point, character, uint32_t{c}, point) & 0xFF) != 0;
-    call(rdram, ctx, break_apart_sound_effect, character, uint32_t{c}, 1u);
+    const bool ok = (fn::break_apart_point(rdram, ctx, ptr(character), uint32_t{c}, into(point)) & 0xFF) != 0;
+    fn::break_apart_sound_effect(rdram, ctx, ptr(character), ptr(uint32_t{c}), 1u);
     if (!ok) return std::nullopt;
-    call_address(rdram, ctx, effects_at::floor_contact_from_object, contact, character);
-    call(rdram, ctx, break_apart_debris_burst, point, uint32_t{c}, contact, tag, group);
+    fn::floor_contact_from_object(rdram, ctx, into(contact), ptr(character));
+    fn::break_apart_debris_burst(rdram, ctx, point, ptr(uint32_t{c}), contact, tag, group);
     return Broken{c, point, contact};
 }
 
@@ -88,18 +95,17 @@ struct Generator {
     std::optional<uint32_t> extra;
 };
 std::optional<Generator> generator_of(uint8_t c) {
-    namespace at = effects_at;
     switch (c) {
-    case 0: case 7: return Generator{at::break_pieces_four, {}};
-    case 1: case 12: case 13: return Generator{at::break_pieces_three, {}};
-    case 2: return Generator{at::break_pieces_scaled, float_bits(1.0f)};
-    case 15: return Generator{at::break_pieces_scaled, float_bits(ba::smaller_pieces)};
-    case 3: return Generator{at::break_pieces_four_extra, 1u};
-    case 5: case 6: return Generator{at::break_pieces_four_extra, 0u};
-    case 4: return Generator{at::break_pieces_burst_only, {}};
-    case 8: return Generator{at::break_pieces_two_sets, 0u};
-    case 9: return Generator{at::break_pieces_two_sets, 1u};
-    case 16: return Generator{at::break_pieces_two, {}};
+    case 0: case 7: return Generator{fn::break_pieces_four.address, {}};
+    case 1: case 12: case 13: return Generator{fn::break_pieces_three.address, {}};
+    case 2: return Generator{fn::break_pieces_scaled.address, float_bits(1.0f)};
+    case 15: return Generator{fn::break_pieces_scaled.address, float_bits(ba::smaller_pieces)};
+    case 3: return Generator{fn::break_pieces_four_extra.address, 1u};
+    case 5: case 6: return Generator{fn::break_pieces_four_extra.address, 0u};
+    case 4: return Generator{fn::break_pieces_burst_only.address, {}};
+    case 8: return Generator{fn::break_pieces_two_sets.address, 0u};
+    case 9: return Generator{fn::break_pieces_two_sets.address, 1u};
+    case 16: return Generator{fn::break_pieces_two.address, {}};
     default: return std::nullopt;
     }
 }
@@ -113,10 +119,10 @@ RECOMP_FUNC void func_15137610(uint8_t* rdram, recomp_context* ctx) {
     if (!kind) return;
     switch (*kind) {
     case 0: case 3:
-        call_address(rdram, ctx, effects_at::hit_splatter, from, to, direction, *kind == 3 ? 1u : 0u, tag, group);
+        fn::hit_splatter(rdram, ctx, from, to, direction, ptr(*kind == 3 ? 1u : 0u), tag, group);
         break;
-    case 1: call_address(rdram, ctx, effects_at::hit_effect_chunks, from, to, direction, 1u, 1u, 1u, tag, group); break;
-    default: call_address(rdram, ctx, effects_at::flash_burst_spawn, from, tag, group); break;
+    case 1: fn::hit_effect_chunks(rdram, ctx, from, to, direction, 1u, 1u, 1u, tag, group); break;
+    default: fn::flash_burst_spawn(rdram, ctx, from, tag, group); break;
     }
 }
 
@@ -127,7 +133,7 @@ RECOMP_FUNC void func_15138C80(uint8_t* rdram, recomp_context* ctx) {
     const auto broken = break_apart_start(rdram, ctx, character, frame.at(0), frame.at(12), tag, group);
     if (!broken) return;
     if (broken->c == 17) {
-        call_address(rdram, ctx, effects_at::particle_burst_wrap, broken->point, tag, group);
+        fn::particle_burst_wrap(rdram, ctx, ptr(broken->point), tag, group);
         return;
     }
     const std::optional<Generator> g = generator_of(broken->c);
@@ -147,8 +153,7 @@ RECOMP_FUNC void char_break_apart_simple(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 12 + floor_contact::size);
     const auto broken = break_apart_start(rdram, ctx, character, frame.at(0), frame.at(12), tag, group);
     if (!broken) return;
-    call_address(rdram, ctx, effects_at::break_pieces_generic, character, broken->point, uint32_t{broken->c},
-                 broken->contact, tag, group);
+    fn::break_pieces_generic(rdram, ctx, character, broken->point, uint32_t{broken->c}, broken->contact, tag, group);
 }
 
 RECOMP_FUNC void break_apart_point(uint8_t* rdram, recomp_context* ctx) {
@@ -156,8 +161,8 @@ RECOMP_FUNC void break_apart_point(uint8_t* rdram, recomp_context* ctx) {
     const auto c = static_cast<uint8_t>(ctx->r5);
     ctx->r2 = 0;
     if (!joints_usable(rdram, character)) return;
-    call_address(rdram, ctx, effects_at::joint_point_to_world, dd::info_of(c) + dd::info_offset, out,
-                 emitter_kit::joint_matrix(rdram, character, ba::break_joint));
+    fn::joint_point_to_world(rdram, ctx, ptr(dd::info_of(c) + dd::info_offset), into(out),
+                             ptr(emitter_kit::joint_matrix(rdram, character, ba::break_joint)));
     ctx->r2 = 1;
 }
 
@@ -171,8 +176,8 @@ RECOMP_FUNC void break_apart_sound_effect(uint8_t* rdram, recomp_context* ctx) {
         return U32(trunc_w_s(read_f32(rdram, character + cr::pos.offset + 4 * i))) & 0xFFFF;
     };
     const auto sound = static_cast<uint16_t>(
-        call_address(rdram, ctx, effects_at::sound_play_at_position, uint32_t{ba::sound_id}, coordinate(0),
-                     coordinate(1), coordinate(2), 24000u, 600u, 300u, ba::sound_routine, 120u, 0u, 0u, 0u));
+        fn::sound_play_at_position(rdram, ctx, uint32_t{ba::sound_id}, coordinate(0), coordinate(1), coordinate(2),
+                                   24000u, 600u, 300u, fn::sound_cb_timed_fade.address, 120u, 0u, 0u, 0u));
     int16_t life = 600;
     if (c == 8 || c == 9) life = (load(rdram, character, cr::part_flags) & 0xE) != 0 ? 120 : 240;
 
@@ -195,8 +200,8 @@ RECOMP_FUNC void break_apart_sound_effect(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, as_object, re::condition, int8_t{-1});
     // A ribbon that could not be made would leave the looping sound with
     // no owner to stop it.
-    if (call(rdram, ctx, effect_class41_create, t, 0u) == 0) {
-        call_address(rdram, ctx, effects_at::sound_stop, uint32_t{sound});
+    if (fn::effect_class41_create(rdram, ctx, t, 0u) == 0) {
+        fn::sound_stop(rdram, ctx, uint32_t{sound});
     }
 }
 
@@ -225,7 +230,7 @@ RECOMP_FUNC void break_apart_debris_burst(uint8_t* rdram, recomp_context* ctx) {
     for (const auto& [field, value] : counts) store(rdram, d, field, value);
     store(rdram, d, cb::kind, uint8_t{mode == 1 ? uint8_t{1} : uint8_t{0}});
     store(rdram, d, cb::floor_test, k(rdram, ba::chunk_floor_test));
-    call_address(rdram, ctx, effects_at::debris_burst_from_ranges, angles, d, contact, tag, group);
+    fn::debris_burst_from_ranges(rdram, ctx, angles, d, contact, tag, group);
 }
 
 namespace {

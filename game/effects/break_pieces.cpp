@@ -8,10 +8,15 @@
 #include "game/characters/character_record.h"
 #include "game/debris_effects/console_blocks.h"
 #include "game/effects/debris_class.h"
-#include "game/effects/external_routines.h"
 #include "game/effects/particles.h"
 #include "game/frame.h"
 #include "game/kit.h"
+#include "game/behaviours/block3/explosions.h"
+#include "game/behaviours/common/angles.h"
+#include "game/behaviours/common/joints.h"
+#include "game/chardraw/attachments.h"
+#include "game/chardraw/decompose.h"
+#include "game/fire_effects/impact_effects.h"
 #include "emitter_kit.h"
 
 namespace game {
@@ -115,19 +120,19 @@ void common_fields(uint8_t* rdram, vaddr t, vaddr character, float size) {
 // Places, aims and launches one flying part from template t.
 void launch(uint8_t* rdram, recomp_context* ctx, vaddr t, vaddr offset, vaddr joint, const Flight& f,
             vaddr contact, uint32_t tag, uint32_t group) {
-    call_address(rdram, ctx, effects_at::joint_point_to_world, offset, t + pt::position, joint);
+    fn::joint_point_to_world(rdram, ctx, ptr(offset), into(t + pt::position), ptr(joint));
     const uint32_t yaw = u(rdram, ctx) & 0xFF;
     const int32_t pitch = signed_draw(rdram, ctx, f.pitch_base, f.pitch_count);
     const float speed_base = f.speed_base != 0 ? k(rdram, f.speed_base) : f.speed_constant;
     const float speed = speed_base + r(rdram, ctx) * k(rdram, f.speed_range);
-    call_address(rdram, ctx, effects_at::dir_from_angles, yaw, U32(pitch), float_bits(speed), t + pt::velocity);
+    fn::dir_from_angles(rdram, ctx, yaw, U32(pitch), speed, into(t + pt::velocity));
     const float spin_x = k(rdram, f.spin_base) + r(rdram, ctx) * k(rdram, f.spin_range);
     const float spin_z = k(rdram, f.spin_base) + r(rdram, ctx) * k(rdram, f.spin_range);
     write_f32(rdram, t + pt::spin, spin_x);
     write_f32(rdram, t + pt::spin + 8, spin_z);
     store(rdram, t, pt::gravity, k(rdram, f.gravity_base) + r(rdram, ctx) * k(rdram, f.gravity_range));
     store(rdram, t, pt::life, signed_draw(rdram, ctx, f.life_base, f.life_count));
-    call_address(rdram, ctx, effects_at::particle_spawn, t, 3u, 255u, contact, 0u, tag, group);
+    fn::particle_spawn(rdram, ctx, t, 3u, 255u, contact, 0u, tag, group);
 }
 
 // Five to eight templated effects thrown up from the break point.
@@ -136,13 +141,13 @@ void templated_effects(uint8_t* rdram, recomp_context* ctx, vaddr velocity, cons
         const uint32_t yaw = u(rdram, ctx) & 0xFF;
         const int32_t pitch = signed_draw(rdram, ctx, -60, 71);
         const float speed = 6.0f + r(rdram, ctx) * 6.0f;
-        call_address(rdram, ctx, effects_at::dir_from_angles, yaw, U32(pitch), float_bits(speed), velocity);
+        fn::dir_from_angles(rdram, ctx, yaw, U32(pitch), speed, into(velocity));
         const float size = k(rdram, effect_size_base) + r(rdram, ctx) * k(rdram, effect_size_range);
         const int32_t a = signed_draw(rdram, ctx, 190, 66);
         const int32_t b = signed_draw(rdram, ctx, 44, 45);
         const float f = 50.0f + r(rdram, ctx) * 20.0f;
-        call_address(rdram, ctx, effects_at::effect_template_random, c.point, velocity, float_bits(size),
-                     bp::templated_effect_factor, U32(a), U32(b), float_bits(f), 0u, c.contact, c.tag, c.group);
+        fn::effect_template_random(rdram, ctx, c.point, ptr(velocity), size, bp::templated_effect_factor,
+                                   U32(a), U32(b), f, 0u, c.contact, c.tag, c.group);
     }
 }
 
@@ -150,7 +155,7 @@ void break_into_parts(uint8_t* rdram, recomp_context* ctx, const Member& m, cons
     StackFrame frame(ctx, 2 * pt::size + 36);
     const vaddr staying = frame.at(0), flying = frame.at(pt::size), scratch = frame.at(2 * pt::size);
     if (m.opening == Opening::wrap_first) {
-        call_address(rdram, ctx, effects_at::particle_burst_wrap, c.point, c.tag, c.group);
+        fn::particle_burst_wrap(rdram, ctx, ptr(c.point), c.tag, c.group);
     }
     const uint8_t mask = read_u8(rdram, m.masks + u(rdram, ctx) % m.variants);
     const float size = mean_scale(rdram, c.character) * c.scale;
@@ -165,19 +170,18 @@ void break_into_parts(uint8_t* rdram, recomp_context* ctx, const Member& m, cons
         if ((mask & (1u << i)) == 0) continue;
         store(rdram, staying, pt::sprite, sprite_at(rdram, m.staying, c.first + i));
         const vaddr part =
-            U32(call_address(rdram, ctx, effects_at::particle_spawn_simple, staying, 3u, 255u, 1u, c.tag, c.group));
+            U32(fn::particle_spawn_simple(rdram, ctx, staying, 3u, 255u, 1u, c.tag, c.group));
         if (part != 0) store(rdram, part, particle::joint, bp::joint);
     }
     if (emitter_kit::pose_missing(rdram, c.character)) return;
 
-    if (m.opening == Opening::point_burst) call(rdram, ctx, break_point_burst, c.point, c.tag, c.group);
+    if (m.opening == Opening::point_burst) fn::break_point_burst(rdram, ctx, c.point, c.tag, c.group);
     if (m.opening == Opening::templated_effects) templated_effects(rdram, ctx, scratch, c);
 
     const vaddr joint = emitter_kit::joint_matrix(rdram, c.character, bp::joint);
     common_fields(rdram, flying, c.character, size);
-    call_address(rdram, ctx, effects_at::mtx_decompose_fixed, joint, scratch, scratch + 4, scratch + 8,
-                 flying + pt::angles, flying + pt::angles + 4, flying + pt::angles + 8, scratch + 12, scratch + 16,
-                 scratch + 20);
+    fn::mtx_decompose_fixed(rdram, ctx, ptr(joint), scratch, scratch + 4, scratch + 8, flying + pt::angles,
+                            flying + pt::angles + 4, flying + pt::angles + 8, scratch + 12, scratch + 16, scratch + 20);
     store(rdram, flying, pt::rebound, k(rdram, m.rebound));
     write_f32(rdram, flying + pt::scale + 4, m.mark);
     store(rdram, flying, pt::flags, bp::flying_flags);
@@ -225,13 +229,13 @@ constexpr ItemPieces class5{0x800A4130, 0x800A4140, 4}, class6{0x800A4150, 0x800
 void extra_pieces(uint8_t* rdram, recomp_context* ctx, vaddr t, uint8_t c, const Call& call_args) {
     const auto spawn = [&](uint16_t sprite) {
         store(rdram, t, pt::sprite, sprite);
-        call_address(rdram, ctx, effects_at::particle_spawn_simple, t, 3u, 255u, 0u, call_args.tag, call_args.group);
+        fn::particle_spawn_simple(rdram, ctx, t, 3u, 255u, 0u, call_args.tag, call_args.group);
     };
     if (c == 4) {
         for (uint32_t i = 0; i < 3; i++) {
             const uint32_t kind = read_u32(rdram, generic::attachment_kinds + 4 * i);
             const vaddr character = call_args.character;
-            if (call_address(rdram, ctx, effects_at::char_find_attachment, character, kind, 0u) == 0) continue;
+            if (fn::char_find_attachment(rdram, ctx, ptr(character), kind, 0u) == 0) continue;
             spawn(sprite_at(rdram, generic::attachment_sprites, i));
             return;
         }
@@ -279,7 +283,7 @@ RECOMP_FUNC void break_pieces_two_sets(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void break_pieces_burst_only(uint8_t* rdram, recomp_context* ctx) {
     const Call c = call_of(rdram, ctx, false);
-    call(rdram, ctx, break_point_burst, c.point, c.tag, c.group);
+    fn::break_point_burst(rdram, ctx, c.point, c.tag, c.group);
 }
 
 RECOMP_FUNC void break_pieces_generic(uint8_t* rdram, recomp_context* ctx) {
@@ -289,8 +293,8 @@ RECOMP_FUNC void break_pieces_generic(uint8_t* rdram, recomp_context* ctx) {
     const vaddr t = frame.at(0), scratch = frame.at(pt::size);
     const vaddr joint = emitter_kit::joint_matrix(rdram, c.character, bp::joint);
     common_fields(rdram, t, c.character, 0.0f);
-    call_address(rdram, ctx, effects_at::mtx_decompose_fixed, joint, scratch, scratch + 4, scratch + 8,
-                 t + pt::angles, t + pt::angles + 4, t + pt::angles + 8, scratch + 12, scratch + 16, scratch + 20);
+    fn::mtx_decompose_fixed(rdram, ctx, ptr(joint), scratch, scratch + 4, scratch + 8, t + pt::angles,
+                            t + pt::angles + 4, t + pt::angles + 8, scratch + 12, scratch + 16, scratch + 20);
     const float size = mean_scale(rdram, c.character) * (cls == 15 ? k(rdram, generic::class15_size) : 1.0f);
     const uint8_t mode = load(rdram, dd::info_of(cls), dd::info_mode);
     store(rdram, t, pt::radius, 20.0f);
@@ -311,12 +315,12 @@ RECOMP_FUNC void break_pieces_generic(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t yaw = u(rdram, ctx) & 0xFF;
     const int32_t pitch = signed_draw(rdram, ctx, -83, 21);
     const float speed = 9.0f + r(rdram, ctx) * 8.0f;
-    call_address(rdram, ctx, effects_at::dir_from_angles, yaw, U32(pitch), float_bits(speed), t + pt::velocity);
+    fn::dir_from_angles(rdram, ctx, yaw, U32(pitch), speed, into(t + pt::velocity));
     const float spin_x = r(rdram, ctx) * k(rdram, generic::spin_x_range) + k(rdram, generic::spin_x_base);
     write_f32(rdram, t + pt::spin, spin_x * k(rdram, generic::spin_x_factor));
     const float spin_z = r(rdram, ctx) * k(rdram, generic::spin_z_range) + k(rdram, generic::spin_z_base);
     write_f32(rdram, t + pt::spin + 8, spin_z * k(rdram, generic::spin_z_factor));
-    call_address(rdram, ctx, effects_at::particle_spawn, t, 3u, 255u, c.contact, 0u, c.tag, c.group);
+    fn::particle_spawn(rdram, ctx, t, 3u, 255u, c.contact, 0u, c.tag, c.group);
     extra_pieces(rdram, ctx, t, cls, c);
 }
 

@@ -8,10 +8,14 @@
 #include "game/behaviours/common/random.h"
 #include "game/characters/character_record.h"
 #include "game/debris_effects/console_blocks.h"
-#include "game/effects/external_routines.h"
 #include "game/frame.h"
 #include "game/hud/floor_contact.h"
 #include "game/kit.h"
+#include "game/attach_effects/char_bounds.h"
+#include "game/attach_effects/piece_bursts.h"
+#include "game/effects/break_pieces.h"
+#include "game/fire_effects/impact_effects.h"
+#include "game/spray_effects/area_emitters.h"
 
 namespace game {
 
@@ -67,7 +71,7 @@ void splat_rays(uint8_t* rdram, recomp_context* ctx, vaddr descriptor, vaddr cen
     store(rdram, descriptor, rs::life, int16_t{150});
     store(rdram, descriptor, rs::life_range, int16_t{100});
     store(rdram, descriptor, rs::kind, uint8_t{dc::wet(c) ? uint8_t{1} : uint8_t{0}});
-    call_address(rdram, ctx, effects_at::splat_below_point, descriptor, tag, group);
+    fn::splat_below_point(rdram, ctx, ptr(descriptor), tag, group);
 }
 
 } // namespace
@@ -86,31 +90,30 @@ RECOMP_FUNC void char_debris_effects(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, floor_contact::size + 12 + 8 + rs::size + 4);
     const vaddr contact = frame.at(0), centre = frame.at(floor_contact::size), sizes = centre + 12;
     const vaddr descriptor = sizes + 8, wet_flag = descriptor + rs::size;
-    call_address(rdram, ctx, effects_at::char_bounds, character, centre, sizes, sizes + 4);
+    fn::char_bounds(rdram, ctx, character, centre, into(sizes), into(sizes + 4));
     const uint8_t c = class_of(rdram, character);
     if (c == dc::none) return;
-    call_address(rdram, ctx, effects_at::floor_contact_from_object, contact, character);
+    fn::floor_contact_from_object(rdram, ctx, into(contact), ptr(character));
     if (pieces) {
         const bool reduced = fewer || (c == dc::fewer_by_type && load(rdram, character, cr::type) != dc::full_count_type);
         const uint32_t count = read_u32(rdram, dd::piece_counts + 4 * c) - (reduced ? 2 : 0);
-        call_address(rdram, ctx, effects_at::class_piece_burst, centre, read_u32(rdram, dd::piece_sprites + 4 * c),
-                     dd::piece_size_factors, count, float_bits(scale), uint32_t{c},
-                     read_u32(rdram, dd::burst_bytes + 4 * c) & 0xFF, character, contact, tag, group);
+        fn::class_piece_burst(rdram, ctx, centre, ptr(read_u32(rdram, dd::piece_sprites + 4 * c)),
+                              ptr(dd::piece_size_factors), count, scale, uint32_t{c},
+                              read_u32(rdram, dd::burst_bytes + 4 * c) & 0xFF, ptr(character), contact, tag, group);
     }
     if (load(rdram, dd::info_of(c), dd::info_mode) == dd::mode_pieces_only) return;
     if (splats) splat_rays(rdram, ctx, descriptor, centre, c, tag, group);
     if (scatter) {
         write_u8(rdram, wet_flag, dc::wet(c) ? 1 : 0);
         const uint32_t count = 18 + draw_u32(rdram, ctx) % 6;
-        call_address(rdram, ctx, effects_at::scatter_on_floor, centre,
-                     float_bits(read_f32(rdram, centre + 4) - 300.0f), float_bits(300.0f), contact, count, 0u,
-                     wet_flag, tag, group);
+        fn::scatter_on_floor(rdram, ctx, ptr(centre), read_f32(rdram, centre + 4) - 300.0f, 300.0f,
+                             ptr(contact), count, 0u, wet_flag, tag, group);
     }
     if (spray) {
         if (dc::sprays(c)) {
-            call_address(rdram, ctx, effects_at::debris_spark_burst, centre, contact, tag, group);
+            fn::debris_spark_burst(rdram, ctx, centre, contact, tag, group);
         } else {
-            call_address(rdram, ctx, effects_at::small_piece_burst, centre, tag, group);
+            fn::small_piece_burst(rdram, ctx, centre, tag, group);
         }
     }
 }

@@ -3,10 +3,10 @@
 #include <cmath>
 
 #include "game/effects/decals.h"
-#include "game/effects/external_routines.h"
 #include "game/effects/sprite_effects.h"
 #include "game/frame.h"
 #include "game/kit.h"
+#include "game/gfx/shadows.h"
 #include "effect_kit.h"
 
 namespace game {
@@ -36,7 +36,7 @@ bool fit_to_plane(uint8_t* rdram, recomp_context* ctx, vaddr quad, vaddr packed,
                   uint32_t angle) {
     StackFrame frame(ctx, 24);
     const vaddr axes = frame.at(0);
-    if (U32(call(rdram, ctx, sprite_surface_axes, axes, angle, float_bits(w), float_bits(h), 0u, packed, 0u)) == 0) {
+    if (U32(fn::sprite_surface_axes(rdram, ctx, axes, angle, w, h, 0u, packed, 0u)) == 0) {
         return false;
     }
     const V3 across = effect_kit::read_v3(rdram, axes), along = effect_kit::read_v3(rdram, axes + 12);
@@ -63,7 +63,7 @@ bool fit_to_slopes(uint8_t* rdram, recomp_context* ctx, vaddr quad, vaddr pointe
                    uint32_t angle) {
     StackFrame frame(ctx, 8);
     const vaddr along_x = frame.at(0), along_z = frame.at(4);
-    if (U32(call_address(rdram, ctx, effects_at::tri_plane_gradients, pointer, 0u, along_x, along_z)) == 0) {
+    if (U32(fn::tri_plane_gradients(rdram, ctx, ptr(pointer), 0u, into(along_x), into(along_z))) == 0) {
         return false;
     }
     const float gx = read_f32(rdram, along_x), gz = read_f32(rdram, along_z);

@@ -8,13 +8,14 @@
 
 #include "game/characters/character_frame.h"
 #include "game/debris_effects/console_blocks.h"
-#include "game/effects/external_routines.h"
 #include "game/effects/sprite_effects.h"
 #include "game/effects/template_effects.h"
 #include "game/frame.h"
 #include "game/gfx/display_list.h"
 #include "game/kernel/heap.h"
 #include "game/kit.h"
+#include "game/behaviours/common/lit_objects.h"
+#include "game/modes/object_lists.h"
 #include "effect_kit.h"
 
 namespace game {
@@ -52,13 +53,12 @@ vaddr create(uint8_t* rdram, recomp_context* ctx, vaddr source, vaddr colours, u
     const uint32_t flags = read_u32(rdram, source + dc::flags.offset - dc::template_at);
     const uint32_t cls = (flags & df::class_74) ? dc::class_74 : dc::class_plain;
     const vaddr object =
-        U32(call_address(rdram, ctx, effects_at::object_create, cls, group, dc::size + tail,
-                         static_cast<uint32_t>(heap::Align::mode1), tag & 0xFF,
-                         static_cast<uint32_t>(heap::Owner::level)));
+        U32(fn::object_create(rdram, ctx, cls, group, dc::size + tail, static_cast<uint32_t>(heap::Align::mode1),
+                              tag & 0xFF, static_cast<uint32_t>(heap::Owner::level)));
     if (object == 0) return 0;
     copy_words(rdram, object + dc::template_at, source, dc::template_size / 4);
-    call(rdram, ctx, quad_set_texcoords, object + dc::quad, uint32_t{load(rdram, object, dc::sprite)}, flip);
-    call(rdram, ctx, quad_set_colors, object + dc::quad, colours);
+    fn::quad_set_texcoords(rdram, ctx, into(object + dc::quad), uint32_t{load(rdram, object, dc::sprite)}, flip);
+    fn::quad_set_colors(rdram, ctx, object + dc::quad, ptr(colours));
     store(rdram, object, dc::motion, static_cast<uint8_t>(motion));
     store(rdram, object, dc::active, 1u);
     store(rdram, object, dc::word_14, 0u);
@@ -84,17 +84,21 @@ vaddr create(uint8_t* rdram, recomp_context* ctx, const Request& r) {
 
 vaddr create_flat(uint8_t* rdram, recomp_context* ctx, const Request& r) {
     const vaddr object = create(rdram, ctx, r);
-    if (object != 0) call(rdram, ctx, decal_orient, object, r.x, r.y, r.z, r.w, r.h, r.angle);
+    if (object != 0) {
+        fn::decal_orient(rdram, ctx, ptr(object), bits_float(r.x), bits_float(r.y), bits_float(r.z), bits_float(r.w),
+                         bits_float(r.h), r.angle);
+    }
     return object;
 }
 
 vaddr create_on_surface(uint8_t* rdram, recomp_context* ctx, const Request& r) {
     const vaddr object = create(rdram, ctx, r);
     if (object == 0) return 0;
-    if (U32(call(rdram, ctx, decal_fit_to_surface, object, 0u, r.packed, r.x, r.y, r.z, r.w, r.h, r.angle)) != 0) {
+    if (fn::decal_fit_to_surface(rdram, ctx, object, 0u, r.packed, bits_float(r.x), bits_float(r.y), bits_float(r.z),
+                                 bits_float(r.w), bits_float(r.h), r.angle) != 0) {
         return object;
     }
-    call_address(rdram, ctx, effects_at::object_destroy, object);
+    fn::object_destroy(rdram, ctx, ptr(object));
     return 0;
 }
 
@@ -127,9 +131,9 @@ vaddr draw(uint8_t* rdram, recomp_context* ctx, vaddr dl, vaddr object, int16_t 
     if ((flags & df::view_masked) && !((load(rdram, object, dc::view_mask) >> (static_cast<uint32_t>(view) & 31)) & 1)) {
         return dl;
     }
-    dl = U32(call_address(rdram, ctx, effects_at::object_lights_emit, dl, object + dc::light_block, 0u, 0u, 0u,
-                          static_cast<uint32_t>(int32_t{view}), object + dc::light_position, 2u,
-                          (flags & df::pass_light_word) ? load(rdram, object, dc::light_word) : 0u));
+    dl = U32(fn::object_lights_emit(rdram, ctx, ptr(dl), ptr(object + dc::light_block), 0u, nullptr, 0u,
+                                    static_cast<uint32_t>(int32_t{view}), ptr(object + dc::light_position), 2u,
+                                    (flags & df::pass_light_word) ? load(rdram, object, dc::light_word) : 0u));
     dl = effect_kit::emit_quad_look(
         rdram, ctx, dl,
         {.colour = object + dc::colour.offset,
@@ -222,7 +226,7 @@ RECOMP_FUNC void decal_update(uint8_t* rdram, recomp_context* ctx) {
     // Unlike a sprite's, a decal's end handler answers non-zero to let it go.
     const uint8_t k = load(rdram, object, dc::end);
     if (k == 0 || call_kind(rdram, ctx, dd::end_handlers, k, object)) {
-        call_address(rdram, ctx, effects_at::object_destroy, object);
+        fn::object_destroy(rdram, ctx, ptr(object));
     }
 }
 
@@ -251,14 +255,14 @@ RECOMP_FUNC void decal_release(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void decal_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
     const vaddr object = U32(ctx->r4);
-    call(rdram, ctx, decal_release, object);
-    call_address(rdram, ctx, effects_at::object_retire, object);
+    fn::decal_release(rdram, ctx, object);
+    fn::object_retire(rdram, ctx, ptr(object));
 }
 
 RECOMP_FUNC void decal_destroy_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr object = U32(ctx->r4);
-    call(rdram, ctx, decal_release, object);
-    call_address(rdram, ctx, effects_at::object_unlink_free, object);
+    fn::decal_release(rdram, ctx, object);
+    fn::object_unlink_free(rdram, ctx, ptr(object));
 }
 
 RECOMP_FUNC void decal_message_none(uint8_t*, recomp_context*) {}

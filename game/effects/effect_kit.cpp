@@ -7,6 +7,9 @@
 #include "game/effects/sprite_effects.h"
 #include "game/effects/template_effects.h"
 #include "game/frame.h"
+#include "game/behaviours/common/angles.h"
+#include "game/behaviours/common/render_state_cache.h"
+#include "game/lights/lights.h"
 
 namespace game::effect_kit {
 
@@ -72,16 +75,16 @@ void fade_level(uint8_t* rdram, vaddr level_at, int32_t life, int16_t start, int
 }
 
 float byte_angle_cos(uint8_t* rdram, recomp_context* ctx, uint32_t angle) {
-    call_address(rdram, ctx, effects_at::cos_byte_angle, angle & 0xFF);
+    fn::cos_byte_angle(rdram, ctx, angle & 0xFF);
     return ctx->f0.fl;
 }
 
 void alloc_light_arrays(uint8_t* rdram, recomp_context* ctx, vaddr arrays, vaddr state_at, uint32_t count) {
     if (count == 0) return;
     for (int32_t v = 0; v <= last_view(rdram) && v < 4; v++) {
-        write_u32(rdram, arrays + 4 * U32(v), U32(call_address(rdram, ctx, effects_at::light_array_alloc, count)));
+        write_u32(rdram, arrays + 4 * U32(v), U32(fn::light_array_alloc(rdram, ctx, count)));
     }
-    write_u32(rdram, state_at, U32(call_address(rdram, ctx, effects_at::light_state_alloc)));
+    write_u32(rdram, state_at, U32(fn::light_state_alloc(rdram, ctx)));
 }
 
 void release_light_arrays(uint8_t* rdram, recomp_context* ctx, vaddr arrays, vaddr state_at) {
@@ -119,8 +122,8 @@ namespace game::effect_kit {
 vaddr quad_vertex_block(uint8_t* rdram, recomp_context* ctx, vaddr sprite, int16_t view) {
     StackFrame frame(ctx, 8);
     const vaddr result = frame.at(0), fresh = frame.at(4);
-    call(rdram, ctx, frame_scratch_get, sprite + sprite_effect::scratch, static_cast<uint32_t>(int32_t{view}), 64u,
-         result, fresh);
+    fn::frame_scratch_get(rdram, ctx, sprite + sprite_effect::scratch, static_cast<uint32_t>(int32_t{view}), 64u,
+                          into(result), into(fresh));
     const vaddr half = read_u32(rdram, result);
     if (half == 0) return 0;
     if (read_u8(rdram, fresh) != 0) {
@@ -155,32 +158,32 @@ vaddr emit_quad_look(uint8_t* rdram, recomp_context* ctx, vaddr dl, const QuadLo
     const vaddr sync = frame.at(0), prim = frame.at(8), env = frame.at(16);
     write_u8(rdram, sync, 1);
     // The second colour is white with the alpha level as its alpha.
-    const auto colour_by_mode = [&](recomp_func_t* routine, vaddr out, uint32_t mode) {
-        call(rdram, ctx, routine, out, out + 2, out + 4, out + 6, uint32_t{read_u8(rdram, look.colour)},
-             uint32_t{read_u8(rdram, look.colour + 1)}, uint32_t{read_u8(rdram, look.colour + 2)},
-             uint32_t{read_u8(rdram, look.colour + 3)}, 255u, 255u, 255u, look.alpha_level, look.grey_level, mode);
+    const auto colour_by_mode = [&](const auto& routine, vaddr out, uint32_t mode) {
+        routine(rdram, ctx, out, out + 2, out + 4, out + 6, uint32_t{read_u8(rdram, look.colour)},
+                uint32_t{read_u8(rdram, look.colour + 1)}, uint32_t{read_u8(rdram, look.colour + 2)},
+                uint32_t{read_u8(rdram, look.colour + 3)}, 255u, 255u, 255u, look.alpha_level, look.grey_level, mode);
     };
-    colour_by_mode(func_151441A4, prim, look.prim_mode);
-    colour_by_mode(func_151442FC, env, look.env_mode);
+    colour_by_mode(fn::func_151441A4, prim, look.prim_mode);
+    colour_by_mode(fn::func_151442FC, env, look.env_mode);
     const auto word = [&](vaddr at) { return static_cast<uint32_t>(int32_t{read_s16(rdram, at)}); };
 
-    dl = U32(call_address(rdram, ctx, effects_at::rs_set_geometry_mode, dl, look.geometry, 0x600u));
+    dl = U32(fn::rs_set_geometry_mode(rdram, ctx, ptr(dl), look.geometry, 0x600u));
     uint32_t high = look.other_high;
     if (look.sprite != sprite_effect::untextured) {
-        dl = U32(call_address(rdram, ctx, effects_at::rs_set_texture, dl,
-                              effect_data::effect_sprites + effect_data::sprite_size * look.sprite,
-                              static_cast<uint32_t>(look.frame_position), look.texture_parameter, 0u, 0u,
-                              uint32_t{look.sprite}, 0u, 0u, sync, look.load_mode));
+        dl = U32(fn::rs_set_texture(rdram, ctx, dl,
+                                    effect_data::effect_sprites + effect_data::sprite_size * look.sprite,
+                                    static_cast<uint32_t>(look.frame_position), look.texture_parameter, 0u, 0u,
+                                    uint32_t{look.sprite}, 0u, 0u, sync, look.load_mode));
         high |= read_u32(rdram, sprite_tlut_mode);
     }
-    dl = U32(call_address(rdram, ctx, effects_at::rs_set_env_color, dl, word(env), word(env + 2), word(env + 4),
-                          word(env + 6), sync));
-    dl = U32(call_address(rdram, ctx, effects_at::rs_set_prim_color, dl, look.prim_min_level, 0u, word(prim),
-                          word(prim + 2), word(prim + 4), word(prim + 6), sync));
-    dl = U32(call_address(rdram, ctx, effects_at::rs_set_combine, dl, look.combiner, sync));
+    dl = U32(fn::rs_set_env_color(rdram, ctx, ptr(dl), word(env), word(env + 2), word(env + 4), word(env + 6),
+                                  into(sync)));
+    dl = U32(fn::rs_set_prim_color(rdram, ctx, ptr(dl), look.prim_min_level, 0u, word(prim), word(prim + 2),
+                                   word(prim + 4), word(prim + 6), into(sync)));
+    dl = U32(fn::rs_set_combine(rdram, ctx, ptr(dl), look.combiner, into(sync)));
     const vaddr mode = effect_data::effect_render_modes + 8 * look.render_mode;
-    return U32(call_address(rdram, ctx, effects_at::rs_set_othermode, dl, high,
-                            read_u32(rdram, mode) | read_u32(rdram, mode + 4), sync));
+    return U32(fn::rs_set_othermode(rdram, ctx, ptr(dl), high, read_u32(rdram, mode) | read_u32(rdram, mode + 4),
+                                    into(sync)));
 }
 
 } // namespace game::effect_kit

@@ -1,7 +1,6 @@
 #pragma once
 // What the effect objects share: the sprite-frame cycle of a 16.16 frame
 // position, and the per-viewport light arrays with their light state.
-#include "game/effects/external_routines.h"
 #include "game/kernel/heap.h"
 
 #include <array>

@@ -2,12 +2,12 @@
 // loader points a segment at the texels (and the next one at a colour-
 // indexed texture's palette), and the particle draw callbacks run it for
 // the bindings in their payload.
-#include "game/effects/external_routines.h"
 #include "game/effects/particles.h"
 #include "game/effects/template_effects.h"
 #include "game/frame.h"
 #include "game/gfx/display_list.h"
 #include "game/kit.h"
+#include "game/gfx/asset_loader.h"
 
 namespace game {
 
@@ -22,8 +22,9 @@ constexpr uint32_t palette_256_bytes = 512, palette_16_bytes = 32;
 uint32_t segment_offset(uint32_t segment) { return (segment * 4) & 0xFFFF; }
 
 vaddr load_binding(uint8_t* rdram, recomp_context* ctx, vaddr dl, vaddr at) {
-    return U32(call(rdram, ctx, effect_texture_load, dl, uint32_t{load(rdram, at, binding::texture)},
-                    uint32_t{load(rdram, at, binding::segment)}, load(rdram, at, binding::heap_owner)));
+    return U32(fn::effect_texture_load(rdram, ctx, ptr(dl), uint32_t{load(rdram, at, binding::texture)},
+                                       uint32_t{load(rdram, at, binding::segment)},
+                                       load(rdram, at, binding::heap_owner)));
 }
 
 } // namespace
@@ -38,7 +39,7 @@ RECOMP_FUNC void effect_texture_load(uint8_t* rdram, recomp_context* ctx) {
     {
         StackFrame frame(ctx, 8);
         write_u32(rdram, frame.at(0), 0);  // stays 0 when the load fails
-        texels = U32(call_address(rdram, ctx, effects_at::asset_load_inflate, asset, frame.at(0), owner, 0u));
+        texels = U32(fn::asset_load_inflate(rdram, ctx, ptr(asset), into(frame.at(0)), owner, 0u));
         size = read_u32(rdram, frame.at(0));
     }
     DisplayListWriter out(rdram, start);

@@ -5,10 +5,14 @@
 
 #include "game/behaviours/common/random.h"
 #include "game/characters/character_record.h"
-#include "game/effects/external_routines.h"
 #include "game/frame.h"
 #include "game/hud/floor_contact.h"
 #include "game/kit.h"
+#include "game/behaviours/common/angles.h"
+#include "game/debris_effects/debris.h"
+#include "game/debris_effects/drops.h"
+#include "game/debris_effects/landing.h"
+#include "game/debris_effects/random_effects.h"
 #include "effect_kit.h"
 
 namespace game {
@@ -30,7 +34,7 @@ float r(uint8_t* rdram, recomp_context* ctx) { return draw_unit(rdram, ctx); }
 V3 random_direction(uint8_t* rdram, recomp_context* ctx, float length, vaddr out) {
     const uint32_t yaw = u(rdram, ctx) & 0xFF;
     const uint32_t pitch = U32(static_cast<int32_t>(u(rdram, ctx) & 0x7F) - 63);
-    call_address(rdram, ctx, effects_at::dir_from_angles, yaw, pitch, float_bits(length), out);
+    fn::dir_from_angles(rdram, ctx, yaw, pitch, length, into(out));
     return effect_kit::read_v3(rdram, out);
 }
 
@@ -44,9 +48,8 @@ void fading_pieces(uint8_t* rdram, recomp_context* ctx, vaddr a, V3 d, vaddr vel
         const float scale_rate = k(rdram, fd::fading_scale_rate) + 0.0f * r(rdram, ctx);
         const float gravity = r(rdram, ctx) * k(rdram, fd::fading_gravity);
         const uint32_t alpha = 100 + u(rdram, ctx) % 156;
-        call_address(rdram, ctx, effects_at::effect_burst_random, 0u, a, velocity, float_bits(size),
-                     float_bits(scale_rate), float_bits(1.0f), float_bits(gravity), life, alpha, life, 255 / life, 1u,
-                     tag, group);
+        fn::effect_burst_random(rdram, ctx, 0u, a, velocity, size, scale_rate, 1.0f,
+                                gravity, life, alpha, life, 255 / life, 1u, tag, group);
     }
 }
 
@@ -60,9 +63,8 @@ void chunks_and_pieces(uint8_t* rdram, recomp_context* ctx, vaddr a, V3 d, float
         const uint32_t timer = 20 + u(rdram, ctx) % 21, alpha = 100 + u(rdram, ctx) % 101;
         const float parameter = r(rdram, ctx) * k(rdram, fd::chunk_parameter_range) + k(rdram, fd::chunk_parameter_base);
         const uint32_t parts = 3 + u(rdram, ctx) % 3;
-        call_address(rdram, ctx, effects_at::debris_chunk_spawn, a, velocity, float_bits(gravity), timer, alpha,
-                     float_bits(parameter), parts, 0u, float_bits(1.0f), float_bits(1.0f), 0u, 0u, 0u, 16u, 15u, 0u,
-                     tag, group);
+        fn::debris_chunk_spawn(rdram, ctx, a, velocity, gravity, timer, alpha, parameter, parts,
+                               0u, 1.0f, 1.0f, 0u, 0u, 0u, 16u, 15u, 0u, tag, group);
     }
     const uint32_t pieces = 10 + u(rdram, ctx) % 11;
     for (uint32_t i = 0; i < pieces; i++) {
@@ -71,8 +73,8 @@ void chunks_and_pieces(uint8_t* rdram, recomp_context* ctx, vaddr a, V3 d, float
         const float gravity = r(rdram, ctx) * k(rdram, fd::piece_gravity_range) + k(rdram, fd::piece_gravity_base);
         const uint32_t life = 31 + u(rdram, ctx) % 52, alpha = 155 + u(rdram, ctx) % 101;
         const float size = 50.0f * r(rdram, ctx) + 50.0f;
-        call_address(rdram, ctx, effects_at::drop_effect_create, a, velocity, 0u, float_bits(gravity), life, alpha,
-                     float_bits(size), 0u, float_bits(1.0f), float_bits(1.0f), 0u, 0u, 1u, 0u, tag, group);
+        fn::drop_effect_create(rdram, ctx, a, velocity, 0u, gravity, life, alpha, size, 0u,
+                               1.0f, 1.0f, 0u, 0u, 1u, 0u, tag, group);
     }
 }
 
@@ -92,7 +94,7 @@ RECOMP_FUNC void debris_burst_on_floor(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, contact, fc::object, 0u);
     effect_kit::write_v3(rdram, point, {start.x, k(rdram, fd::search_top), start.z});
     const bool found =
-        call_address(rdram, ctx, effects_at::floor_search_dynamic, point, 0u, float_bits(start.y), contact) != 0;
+        fn::floor_search_dynamic(rdram, ctx, ptr(point), 0u, start.y, into(contact)) != 0;
     if (found && load(rdram, contact, fc::source) == movable_scenery) {
         fading_pieces(rdram, ctx, a, d, velocity, tag, group);
     } else {
@@ -110,20 +112,20 @@ RECOMP_FUNC void type_spawn_floor_splats(uint8_t* rdram, recomp_context* ctx) {
     float n = (r(rdram, ctx) * k(rdram, fd::splat_count_range) + 108.0f) * k(rdram, fd::splat_count_scale) * area;
     StackFrame frame(ctx, fc::size + 20);
     const vaddr contact = frame.at(0), point = frame.at(fc::size), dx_at = point + 12, dz_at = point + 16;
-    call_address(rdram, ctx, effects_at::floor_contact_from_object, contact, character);
+    fn::floor_contact_from_object(rdram, ctx, into(contact), ptr(character));
     for (; n > 1.0f; n -= 1.0f) {
         const uint32_t angle = u(rdram, ctx) & 0xFF;
-        call_address(rdram, ctx, effects_at::polar_to_xz, angle, float_bits(r(rdram, ctx) * radius), dx_at, dz_at);
+        fn::polar_to_xz(rdram, ctx, angle, r(rdram, ctx) * radius, into(dx_at), into(dz_at));
         const float x = p.x + read_f32(rdram, dx_at), z = p.z + read_f32(rdram, dz_at);
         effect_kit::write_v3(rdram, point, {x, p.y + 500.0f, z});
-        const bool found = call_address(rdram, ctx, effects_at::floor_find_cached, point, 0u,
-                                        float_bits(p.y - k(rdram, fd::splat_search_depth)), contact) != 0;
+        const bool found = fn::floor_find_cached(rdram, ctx, ptr(point), 0u, p.y - k(rdram, fd::splat_search_depth),
+                                                 into(contact)) != 0;
         if (!found || load(rdram, contact, fc::source) == movable_scenery) continue;
         effect_kit::write_v3(rdram, point, {x, load(rdram, contact, fc::height), z});
         const float size = 20.0f * r(rdram, ctx) + 10.0f;
         const uint32_t alpha = 100 + u(rdram, ctx) % 101, life = 400 + u(rdram, ctx) % 201;
-        call_address(rdram, ctx, effects_at::splat_on_surface, 0u, float_bits(size), alpha,
-                     contact + fc::triangle.offset, point, life, 1u, 1u, 0u, tag, group);
+        fn::splat_on_surface(rdram, ctx, 0u, size, alpha, contact + fc::triangle.offset, point, life, 1u,
+                             1u, 0u, tag, group);
     }
 }
 
@@ -139,12 +141,12 @@ RECOMP_FUNC void path_piece_emit(uint8_t* rdram, recomp_context* ctx) {
     const vaddr position = frame.at(0), velocity = frame.at(12);
     effect_kit::write_v3(rdram, position, at);
     effect_kit::write_v3(rdram, velocity, back * -speed);
-    ctx->r2 = call_address(rdram, ctx, effects_at::drop_effect_create, position, velocity, 0u,
-                           float_bits(p * k(rdram, fd::path_gravity_range) + k(rdram, fd::path_gravity_base)),
-                           25 + (word_a & 15), 155 + word_b % 101, float_bits(119.0f * q + 129.0f), 0u,
-                           float_bits(1.0f), float_bits(1.0f), 1u, 0u, 1u, 0u,
-                           uint32_t{read_u8(rdram, emitter + object_tag)},
-                           uint32_t{read_u8(rdram, emitter + object_group)});
+    ctx->r2 = reg_of(fn::drop_effect_create(rdram, ctx, position, velocity, 0u,
+                                            p * k(rdram, fd::path_gravity_range) + k(rdram, fd::path_gravity_base),
+                                            25 + (word_a & 15), 155 + word_b % 101, 119.0f * q + 129.0f, 0u,
+                                            1.0f, 1.0f, 1u, 0u, 1u, 0u,
+                                            uint32_t{read_u8(rdram, emitter + object_tag)},
+                                            uint32_t{read_u8(rdram, emitter + object_group)}));
 }
 
 namespace {

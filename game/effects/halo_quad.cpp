@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "game/behaviours/common/angles.h"
-#include "game/effects/external_routines.h"
 #include "game/effects/halos.h"
 #include "game/effects/sprite_effects.h"
 #include "game/frame.h"
@@ -14,6 +13,7 @@
 #include "game/host_hooks.h"
 #include "game/screen_globals.h"
 #include "game/kit.h"
+#include "game/behaviours/common/matrix_builders.h"
 #include "effect_kit.h"
 
 namespace game {
@@ -52,9 +52,8 @@ vaddr place(uint8_t* rdram, recomp_context* ctx, vaddr sprite, int16_t view) {
     if (!(flags & hf::may_draw)) return 0;
 
     StackFrame frame(ctx, frame_size);
-    if (U32(call_address(rdram, ctx, effects_at::world_to_screen, sprite + se::position, frame.at(screen_at),
-                         frame.at(z_at), frame.at(w_at), frame.at(inverse_w_at),
-                         static_cast<uint32_t>(int32_t{view}))) == 0) {
+    if (U32(fn::world_to_screen(rdram, ctx, ptr(sprite + se::position), into(frame.at(screen_at)), frame.at(z_at),
+                                ptr(frame.at(w_at)), into(frame.at(inverse_w_at)), static_cast<uint32_t>(int32_t{view}))) == 0) {
         return 0;
     }
     const float sx = read_f32(rdram, frame.at(screen_at)), sy = read_f32(rdram, frame.at(screen_at + 4));
@@ -69,7 +68,7 @@ vaddr place(uint8_t* rdram, recomp_context* ctx, vaddr sprite, int16_t view) {
     if (sy < read_f32(rdram, record + viewport_record::top)) return 0;
     if (read_f32(rdram, record + viewport_record::bottom) < sy) return 0;
 
-    const V3 eye = read_v3(rdram, U32(call(rdram, ctx, camera_eye_position, static_cast<uint32_t>(int32_t{view}))));
+    const V3 eye = read_v3(rdram, U32(fn::camera_eye_position(rdram, ctx, static_cast<uint32_t>(int32_t{view}))));
     const vaddr vertices = effect_kit::quad_vertex_block(rdram, ctx, sprite, view);
     if (vertices == 0) return 0;
 

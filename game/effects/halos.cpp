@@ -9,7 +9,6 @@
 #include "game/behaviours/common/random.h"
 #include "game/characters/character_frame.h"
 #include "game/debris_effects/console_blocks.h"
-#include "game/effects/external_routines.h"
 #include "game/effects/sprite_effects.h"
 #include "game/frame.h"
 #include "game/gfx/leaf_maths.h"
@@ -19,6 +18,8 @@
 #include "game/modes/object_lists.h"
 #include "game/screen_globals.h"
 #include "game/kit.h"
+#include "game/framework/lens_flares.h"
+#include "game/modes/object_messages.h"
 
 namespace game {
 
@@ -39,7 +40,7 @@ void add_to_count(uint8_t* rdram, int32_t n) {
 // kind's own routine of `table` runs.
 void end_halo(uint8_t* rdram, recomp_context* ctx, vaddr table) {
     const vaddr sprite = U32(ctx->r4), tail = tail_of(sprite);
-    if (const vaddr overlay = load(rdram, tail, ht::overlay)) call_address(rdram, ctx, hd::flare_destroy, overlay);
+    if (const vaddr overlay = load(rdram, tail, ht::overlay)) fn::flare_destroy(rdram, ctx, ptr(overlay));
     add_to_count(rdram, -1);
     call_address(rdram, ctx, read_u32(rdram, table + 4 * uint32_t{load(rdram, tail, ht::kind)}), sprite);
 }
@@ -71,7 +72,8 @@ RECOMP_FUNC void halo_create(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t size = a[1];
     write_u8(rdram, templ + 1, ht::behaviour_kind);
     write_u32(rdram, templ + 0x40, read_u32(rdram, templ + 0x40) | hf::at_creation);
-    const vaddr sprite = U32(call(rdram, ctx, sprite_effect_create_std, templ, a[3], a[4], a[5], 1u, a[6], size, a[8], a[9]));
+    const vaddr sprite = U32(fn::sprite_effect_create_std(rdram, ctx, templ, a[3], a[4], a[5], 1u, a[6], size, a[8],
+                                                          a[9]));
     ctx->r2 = reg_of(sprite);
     if (sprite == 0) return;
     const vaddr tail = tail_of(sprite);
@@ -86,11 +88,11 @@ RECOMP_FUNC void halo_destroy(uint8_t* rdram, recomp_context* ctx) { end_halo(rd
 RECOMP_FUNC void halo_free(uint8_t* rdram, recomp_context* ctx) { end_halo(rdram, ctx, hd::halo_kind_free); }
 
 RECOMP_FUNC void sprite_destroy_retire_wrap(uint8_t* rdram, recomp_context* ctx) {
-    call(rdram, ctx, sprite_effect_destroy_retire, U32(ctx->r4));
+    fn::sprite_effect_destroy_retire(rdram, ctx, ptr(U32(ctx->r4)));
 }
 
 RECOMP_FUNC void sprite_destroy_free_wrap(uint8_t* rdram, recomp_context* ctx) {
-    call(rdram, ctx, sprite_effect_destroy_free, U32(ctx->r4));
+    fn::sprite_effect_destroy_free(rdram, ctx, ptr(U32(ctx->r4)));
 }
 
 RECOMP_FUNC void halo_message(uint8_t* rdram, recomp_context* ctx) {
@@ -102,7 +104,7 @@ RECOMP_FUNC void halo_message(uint8_t* rdram, recomp_context* ctx) {
     }
     if (read_u8(rdram, data) != kind) return;
     switch (message) {
-    case 0x22: call_address(rdram, ctx, effects_at::object_destroy, sprite); break;
+    case 0x22: fn::object_destroy(rdram, ctx, ptr(sprite)); break;
     case 0x24: store(rdram, tail, ht::gate, int8_t{-1}); break;
     case 0x25: store(rdram, tail, ht::gate, int8_t{2}); break;
     default: break;
@@ -110,11 +112,11 @@ RECOMP_FUNC void halo_message(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void broadcast_halo_classes(uint8_t* rdram, recomp_context* ctx) {
-    call_address(rdram, ctx, effects_at::object_broadcast_classes, hd::halo_classes, 4u, U32(ctx->r4), U32(ctx->r5));
+    fn::object_broadcast_classes(rdram, ctx, ptr(hd::halo_classes), 4u, U32(ctx->r4), U32(ctx->r5));
 }
 
 RECOMP_FUNC void broadcast_message3(uint8_t* rdram, recomp_context* ctx) {
-    call_address(rdram, ctx, effects_at::object_broadcast_classes, hd::halo_classes_b, 3u, U32(ctx->r4), U32(ctx->r5));
+    fn::object_broadcast_classes(rdram, ctx, ptr(hd::halo_classes_b), 3u, U32(ctx->r4), U32(ctx->r5));
 }
 
 RECOMP_FUNC void halo_broadcast_byte(uint8_t* rdram, recomp_context* ctx) {
@@ -124,7 +126,7 @@ RECOMP_FUNC void halo_broadcast_byte(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, classes, read_u32(rdram, hd::halo_classes_c));
     write_u32(rdram, classes + 4, read_u32(rdram, hd::halo_classes_c + 4));
     write_u8(rdram, data, static_cast<uint8_t>(value));
-    call_address(rdram, ctx, effects_at::object_broadcast_classes, classes, 2u, data, message);
+    fn::object_broadcast_classes(rdram, ctx, ptr(classes), 2u, data, message);
 }
 
 RECOMP_FUNC void halo_gate_hide(uint8_t*, recomp_context* ctx) { ctx->r2 = 0; }
@@ -167,7 +169,7 @@ RECOMP_FUNC void halo_flicker(uint8_t* rdram, recomp_context* ctx) {
     if (left < 0.0f) {
         left = draw_unit(rdram, ctx) * read_f32(rdram, b + flicker::longest);
         write_f32(rdram, b + flicker::time_left, left);
-        const uint32_t r = U32(call(rdram, ctx, rand_u32));
+        const uint32_t r = U32(fn::rand_u32(rdram, ctx));
         const float top = read_f32(rdram, b + flicker::top);
         const float target = (r & 3) != 0 ? read_f32(rdram, b + flicker::bottom) +
                                                 draw_unit(rdram, ctx) * (top - read_f32(rdram, b + flicker::bottom))
@@ -184,9 +186,9 @@ RECOMP_FUNC void halo_pulse(uint8_t* rdram, recomp_context* ctx) {
     const vaddr tail = tail_of(U32(ctx->r4)), b = tail + ht::block;
     const float phase = read_f32(rdram, b + pulse::phase);
     store(rdram, tail, ht::size,
-          read_f32(rdram, b + pulse::base) + read_f32(rdram, b + pulse::amplitude) * call_float(rdram, ctx, sinf, phase));
+          read_f32(rdram, b + pulse::base) + read_f32(rdram, b + pulse::amplitude) * fn::sinf(rdram, ctx, phase));
     write_f32(rdram, b + pulse::phase,
-              call_float(rdram, ctx, wrap_angle_360, phase + read_f32(rdram, b + pulse::rate) * frame_time(rdram)));
+              fn::wrap_angle_360(rdram, ctx, phase + read_f32(rdram, b + pulse::rate) * frame_time(rdram)));
     ctx->r2 = 1;
 }
 
@@ -218,14 +220,13 @@ RECOMP_FUNC void halo_flash(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void halo_place_on_arm(uint8_t* rdram, recomp_context* ctx) {
     const vaddr sprite = U32(ctx->r4), pivot = U32(ctx->r5);
     const float length = bits_float(ctx->r6), facing = bits_float(ctx->r7);
-    const uint32_t angle_x = arg_word(rdram, ctx, 4), angle_z = arg_word(rdram, ctx, 5);
+    const float angle_x = arg_float(rdram, ctx, 4), angle_z = arg_float(rdram, ctx, 5);
     StackFrame frame(ctx, 64);
     const vaddr m = frame.at(0);
-    call(rdram, ctx, mtx_from_angles, m, angle_x, float_bits(0.0f), angle_z);
+    fn::mtx_from_angles(rdram, ctx, into(m), angle_x, 0.0f, angle_z);
     copy_words(rdram, m + 48, pivot, 3);
     const vaddr position = sprite + se::position;
-    call(rdram, ctx, mtx_xform_point, m, float_bits(0.0f), float_bits(length), float_bits(0.0f), position, position + 4,
-         position + 8);
+    fn::mtx_xform_point(rdram, ctx, ptr(m), 0.0f, length, 0.0f, into(position), into(position + 4), into(position + 8));
     for (uint32_t i = 0; i < 12; i += 4) {
         const float p = read_f32(rdram, position + i);
         write_f32(rdram, sprite + se::angles + i, p + (p - read_f32(rdram, pivot + i)) * facing * 500.0f);
@@ -235,8 +236,8 @@ RECOMP_FUNC void halo_place_on_arm(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void halo_arm_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr sprite = U32(ctx->r4), b = tail_of(sprite) + ht::block;
     const vaddr angles = read_u32(rdram, b + arm::angles);
-    call(rdram, ctx, halo_place_on_arm, sprite, b + arm::pivot, read_u32(rdram, b + arm::length),
-         read_u32(rdram, b + arm::facing), read_u32(rdram, angles), read_u32(rdram, angles + 8));
+    fn::halo_place_on_arm(rdram, ctx, into(sprite), ptr(b + arm::pivot), read_f32(rdram, b + arm::length),
+                          read_f32(rdram, b + arm::facing), read_f32(rdram, angles), read_f32(rdram, angles + 8));
     ctx->r2 = 1;
 }
 

@@ -4,10 +4,17 @@
 
 #include "game/behaviours/common/random.h"
 #include "game/debris_effects/console_blocks.h"
-#include "game/effects/external_routines.h"
 #include "game/effects/particles.h"
 #include "game/frame.h"
 #include "game/kit.h"
+#include "game/behaviours/common/angles.h"
+#include "game/behaviours/common/entities.h"
+#include "game/behaviours/common/geometry.h"
+#include "game/behaviours/common/vectors.h"
+#include "game/debris_effects/random_effects.h"
+#include "game/collision/segment_test.h"
+#include "game/debris_effects/debris.h"
+#include "game/debris_effects/landing.h"
 #include "effect_kit.h"
 
 namespace game {
@@ -31,7 +38,7 @@ struct Frame {
 V3 lateral(uint8_t* rdram, recomp_context* ctx, const Frame& f, vaddr scratch, float radius_scale, float radius_base,
            uint32_t angle) {
     const float radius = radius_base + r(rdram, ctx) * radius_scale;
-    call_address(rdram, ctx, effects_at::polar_to_xz, angle, float_bits(radius), scratch, scratch + 4);
+    fn::polar_to_xz(rdram, ctx, angle, radius, into(scratch), into(scratch + 4));
     return read_v3(rdram, f.side) * read_f32(rdram, scratch) + read_v3(rdram, f.up) * read_f32(rdram, scratch + 4);
 }
 
@@ -48,12 +55,12 @@ RECOMP_FUNC void hit_frame_build(uint8_t* rdram, recomp_context* ctx) {
         copy_words(rdram, f.direction, given, 3);
     } else {
         write_v3(rdram, f.direction, read_v3(rdram, f.end) - read_v3(rdram, f.origin));
-        if (call_address(rdram, ctx, effects_at::vec3_normalize, f.direction, f.direction, 0u, 0u) == 0) {
+        if (fn::vec3_normalize(rdram, ctx, ptr(f.direction), into(f.direction), nullptr, nullptr) == 0) {
             ctx->r2 = hit_frame::none;
             return;
         }
     }
-    const bool sides = call_address(rdram, ctx, effects_at::vec3_perpendicular_basis, f.direction, f.side, f.up) != 0;
+    const bool sides = fn::vec3_perpendicular_basis(rdram, ctx, ptr(f.direction), into(f.side), into(f.up)) != 0;
     ctx->r2 = sides ? hit_frame::full : hit_frame::no_sides;
 }
 
@@ -67,15 +74,15 @@ RECOMP_FUNC void hit_splatter(uint8_t* rdram, recomp_context* ctx) {
     const vaddr velocity = frame.at(60), polar = frame.at(72), triangle = frame.at(80), hit = frame.at(100);
     const vaddr distance = frame.at(112), index = frame.at(116);
     const uint32_t built =
-        U32(call(rdram, ctx, hit_frame_build, f.origin, f.end, f.direction, f.side, f.up, from, to, given));
+        U32(fn::hit_frame_build(rdram, ctx, f.origin, f.end, f.direction, f.side, f.up, from, to, given));
     if (built == hit_frame::none) return;
     const bool sides = built == hit_frame::full;
     const V3 direction = read_v3(rdram, f.direction);
 
     const float x = r(rdram, ctx);
     const uint32_t shade = u(rdram, ctx), setting = u(rdram, ctx);
-    call_address(rdram, ctx, effects_at::effect_template_random_b, f.origin, float_bits(192.0f + 192.0f * x),
-                 155 + shade % 101, 15 + (setting & 7), variant, tag, group);
+    fn::effect_template_random_b(rdram, ctx, f.origin, 192.0f + 192.0f * x, 155 + shade % 101, 15 + (setting & 7),
+                                 variant, tag, group);
 
     for (uint32_t n = 4 + (u(rdram, ctx) & 3); n > 0; n--) {
         const float speed = k(rdram, hs::spray_speed) + r(rdram, ctx) * k(rdram, hs::spray_speed_range);
@@ -83,10 +90,9 @@ RECOMP_FUNC void hit_splatter(uint8_t* rdram, recomp_context* ctx) {
         write_v3(rdram, velocity, (direction * 100.0f + lateral(rdram, ctx, f, polar, 50.0f, 0.0f, angle)) * speed);
         const float x1 = r(rdram, ctx), x2 = r(rdram, ctx);
         const uint32_t u1 = u(rdram, ctx), u2 = u(rdram, ctx);
-        call_address(rdram, ctx, effects_at::effect_burst_random, variant, f.end, velocity,
-                     float_bits(120.0f + 80.0f * x1), float_bits(k(rdram, hs::spray_scale_rate)),
-                     float_bits(k(rdram, hs::spray_kept)), float_bits(x2 * 0.0f), 30 + u1 % 31, 100 + u2 % 156, 46u,
-                     5u, 0u, tag, group);
+        fn::effect_burst_random(rdram, ctx, variant, f.end, velocity, 120.0f + 80.0f * x1,
+                                k(rdram, hs::spray_scale_rate), k(rdram, hs::spray_kept),
+                                x2 * 0.0f, 30 + u1 % 31, 100 + u2 % 156, 46u, 5u, 0u, tag, group);
     }
 
     if (sides) {
@@ -96,11 +102,10 @@ RECOMP_FUNC void hit_splatter(uint8_t* rdram, recomp_context* ctx) {
             const uint32_t u1 = u(rdram, ctx);
             const float xc = r(rdram, ctx);
             const uint32_t u2 = u(rdram, ctx);
-            call_address(rdram, ctx, effects_at::debris_chunk_spawn, f.origin, velocity, float_bits(0.0f),
-                         8 + u1 % 6, 255u,
-                         float_bits(k(rdram, hs::chunk_parameter) + xc * k(rdram, hs::chunk_parameter_range)),
-                         4 + u2 % 3, 0u, float_bits(1.0f), float_bits(1.0f), 1u, variant, 0u, 16u, 15u, 0u, tag,
-                         group);
+            fn::debris_chunk_spawn(rdram, ctx, f.origin, velocity, 0.0f, 8 + u1 % 6, 255u,
+                                   k(rdram, hs::chunk_parameter) + xc * k(rdram, hs::chunk_parameter_range),
+                                   4 + u2 % 3, 0u, 1.0f, 1.0f, 1u, variant, 0u, 16u, 15u, 0u,
+                                   tag, group);
         }
     }
 
@@ -109,18 +114,16 @@ RECOMP_FUNC void hit_splatter(uint8_t* rdram, recomp_context* ctx) {
     for (uint32_t n = 3 + (u(rdram, ctx) & 3); n > 0; n--) {
         const uint32_t angle = u(rdram, ctx) & 0xFF;
         const V3 ray = direction * 100.0f + lateral(rdram, ctx, f, polar, 140.0f, 0.0f, angle);
-        ctx->f12.fl = end.x;
-        ctx->f14.fl = end.y;
-        const bool met = call_address(rdram, ctx, effects_at::col_segment_test, float_bits(end.x), float_bits(end.y),
-                                      float_bits(end.z), float_bits(ray.x), float_bits(ray.y), float_bits(ray.z), 0u,
-                                      triangle, hit, hit + 4, hit + 8, distance, index, 0u, float_bits(0.0f)) != 0;
+        const bool met = fn::col_segment_test(rdram, ctx, end.x, end.y, end.z, ray.x,
+                                              ray.y, ray.z, nullptr, into(triangle), into(hit), into(hit + 4), into(hit + 8),
+                                              into(distance), into(index), nullptr, 0.0f) != 0;
         if (!met) continue;
-        if (call_address(rdram, ctx, effects_at::dbobj_flag_test, read_u32(rdram, index)) == 0) continue;
+        if (fn::dbobj_flag_test(rdram, ctx, read_u32(rdram, index)) == 0) continue;
         if (!(read_f32(rdram, distance) < k(rdram, hs::mark_reach))) continue;
         const float xs = r(rdram, ctx);
         const uint32_t u1 = u(rdram, ctx), u2 = u(rdram, ctx);
-        call_address(rdram, ctx, effects_at::splat_on_surface, variant, float_bits(25.0f + 16.0f * xs), 100 + u1 % 156,
-                     triangle, hit, 100 + u2 % 101, 1u, 1u, 1u, tag, group);
+        fn::splat_on_surface(rdram, ctx, variant, 25.0f + 16.0f * xs, 100 + u1 % 156, triangle, hit,
+                             100 + u2 % 101, 1u, 1u, 1u, tag, group);
     }
 }
 

@@ -3,10 +3,10 @@
 #include "game/behaviours/common/joints.h"
 #include "game/debris_effects/console_blocks.h"
 #include "game/effects/emitters.h"
-#include "game/effects/external_routines.h"
 #include "game/kernel/heap.h"
 #include "game/screen_globals.h"
 #include "game/kit.h"
+#include "game/modes/object_lists.h"
 #include "emitter_kit.h"
 
 namespace game {
@@ -21,7 +21,7 @@ using emitter_kit::V3;
 constexpr uint8_t dead_character = 8;  // class word of a character that died
 
 void destroy(uint8_t* rdram, recomp_context* ctx, vaddr emitter) {
-    call_address(rdram, ctx, effects_at::object_destroy, emitter);
+    fn::object_destroy(rdram, ctx, ptr(emitter));
 }
 
 void set_flags(uint8_t* rdram, vaddr emitter, uint8_t bits) {
@@ -30,7 +30,7 @@ void set_flags(uint8_t* rdram, vaddr emitter, uint8_t bits) {
 
 // The emitting point through a matrix, into out.
 void point_in(uint8_t* rdram, recomp_context* ctx, vaddr emitter, vaddr matrix, vaddr out) {
-    call(rdram, ctx, joint_point_to_world, emitter + je::offset, out, matrix);
+    fn::joint_point_to_world(rdram, ctx, ptr(emitter + je::offset), into(out), ptr(matrix));
 }
 
 } // namespace
@@ -38,9 +38,9 @@ void point_in(uint8_t* rdram, recomp_context* ctx, vaddr emitter, vaddr matrix, 
 RECOMP_FUNC void joint_effect_create(uint8_t* rdram, recomp_context* ctx) {
     const vaddr source = U32(ctx->r4);
     const uint32_t payload = U32(ctx->r5), tag = U32(ctx->r6) & 0xFF, group = U32(ctx->r7);
-    const vaddr emitter = U32(call_address(rdram, ctx, effects_at::object_create, uint32_t{je::object_class}, group,
-                                           payload + je::payload, static_cast<uint32_t>(heap::Align::mode1), tag,
-                                           static_cast<uint32_t>(heap::Owner::level)));
+    const vaddr emitter = U32(fn::object_create(rdram, ctx, uint32_t{je::object_class}, group, payload + je::payload,
+                                                static_cast<uint32_t>(heap::Align::mode1), tag,
+                                                static_cast<uint32_t>(heap::Owner::level)));
     ctx->r2 = 0;
     if (emitter == 0) return;
     copy_words(rdram, emitter + je::body, source, je::template_size / 4);
@@ -161,11 +161,11 @@ RECOMP_FUNC void joint_emitter_free(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void destroy_retire_wrap(uint8_t* rdram, recomp_context* ctx) {
-    call_address(rdram, ctx, effects_at::object_retire, U32(ctx->r4));
+    fn::object_retire(rdram, ctx, ptr(U32(ctx->r4)));
 }
 
 RECOMP_FUNC void destroy_free_wrap_b(uint8_t* rdram, recomp_context* ctx) {
-    call_address(rdram, ctx, effects_at::object_unlink_free, U32(ctx->r4));
+    fn::object_unlink_free(rdram, ctx, ptr(U32(ctx->r4)));
 }
 
 RECOMP_FUNC void emit_nothing(uint8_t*, recomp_context*) {}

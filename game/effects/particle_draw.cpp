@@ -2,13 +2,19 @@
 // update into the slot of this frame's parity, the draw under it with the
 // group's shared display list, and the particle classes' message and
 // variant routines.
-#include "game/effects/external_routines.h"
 #include "game/effects/particles.h"
 #include "game/frame.h"
 #include "game/gfx/display_list.h"
 #include "game/hud/floor_contact.h"
 #include "game/screen_globals.h"
 #include "game/kit.h"
+#include "game/behaviours/common/entities.h"
+#include "game/behaviours/common/lit_objects.h"
+#include "game/behaviours/common/render_state_cache.h"
+#include "game/modes/object_lists.h"
+#include "game/behaviours/common/geometry.h"
+#include "game/behaviours/common/matrix_builders.h"
+#include "game/spray_effects/swing_lamps.h"
 #include "effect_kit.h"
 #include "particle_kit.h"
 
@@ -45,8 +51,6 @@ void forward_to_variant(uint8_t* rdram, recomp_context* ctx, vaddr table) {
     LOOKUP_FUNC(particle_kit::routine_of(rdram, table, index))(rdram, ctx);
 }
 
-uint32_t float_word(uint8_t* rdram, vaddr at) { return read_u32(rdram, at); }
-
 } // namespace
 
 RECOMP_FUNC void particle_prepare_frame(uint8_t* rdram, recomp_context* ctx) {
@@ -56,7 +60,7 @@ RECOMP_FUNC void particle_prepare_frame(uint8_t* rdram, recomp_context* ctx) {
     if (flags & pf::never_drawn) return;
     const vaddr view_owner = load(rdram, body, pt::view_owner);
     if ((flags & pf::hidden_with_owner) && view_owner != 0 &&
-        call_address(rdram, ctx, effects_at::object_hidden_in_all_views, view_owner) != 0) {
+        fn::object_hidden_in_all_views(rdram, ctx, ptr(view_owner)) != 0) {
         return;
     }
     if (flags & pf::fixed_matrix) {
@@ -66,7 +70,7 @@ RECOMP_FUNC void particle_prepare_frame(uint8_t* rdram, recomp_context* ctx) {
     const vaddr routine = particle_kit::routine_of(rdram, pd::matrix_routines, load(rdram, body, pt::matrix));
     const int32_t result = S32(call_address(rdram, ctx, routine, matrix_slot(rdram, particle), particle));
     if (result == -1) {
-        call_address(rdram, ctx, effects_at::object_destroy, particle);
+        fn::object_destroy(rdram, ctx, ptr(particle));
     } else if (result == 0) {
         set_flags(rdram, body, 0, pf::matrix_valid);
     } else {
@@ -76,18 +80,18 @@ RECOMP_FUNC void particle_prepare_frame(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void particle_matrix_scaled(uint8_t* rdram, recomp_context* ctx) {
     const vaddr slot = U32(ctx->r4), body = U32(ctx->r5) + pr::body;
-    const auto f = [&](uint32_t offset) { return float_word(rdram, body + offset); };
-    call_address(rdram, ctx, effects_at::mtx_fixed_scaled_rotation, slot, f(pt::width), f(pt::height), f(pt::angles),
-                 f(pt::angles + 4), f(pt::angles + 8), f(pt::scale), f(pt::scale + 4), f(pt::scale + 8),
-                 f(pt::position), f(pt::position + 4), f(pt::position + 8));
+    const auto x = [&](uint32_t offset) { return read_f32(rdram, body + offset); };
+    fn::mtx_fixed_scaled_rotation(rdram, ctx, ptr(slot), x(pt::width), x(pt::height), x(pt::angles), x(pt::angles + 4),
+                                  x(pt::angles + 8), x(pt::scale), x(pt::scale + 4), x(pt::scale + 8), x(pt::position),
+                                  x(pt::position + 4), x(pt::position + 8));
     ctx->r2 = 1;
 }
 
 RECOMP_FUNC void particle_matrix_plain(uint8_t* rdram, recomp_context* ctx) {
     const vaddr slot = U32(ctx->r4), body = U32(ctx->r5) + pr::body;
-    const auto f = [&](uint32_t offset) { return float_word(rdram, body + offset); };
-    call_address(rdram, ctx, effects_at::mtx_fixed_rot_scale2_trans, slot, f(pt::width), f(pt::height), f(pt::angles),
-                 f(pt::angles + 4), f(pt::angles + 8), f(pt::position), f(pt::position + 4), f(pt::position + 8));
+    const auto x = [&](uint32_t offset) { return read_f32(rdram, body + offset); };
+    fn::mtx_fixed_rot_scale2_trans(rdram, ctx, ptr(slot), x(pt::width), x(pt::height), x(pt::angles), x(pt::angles + 4),
+                                   x(pt::angles + 8), x(pt::position), x(pt::position + 4), x(pt::position + 8));
     ctx->r2 = 1;
 }
 
@@ -113,16 +117,16 @@ RECOMP_FUNC void particle_draw(uint8_t* rdram, recomp_context* ctx) {
         const vaddr routine = particle_kit::routine_of(rdram, pd::draw_callbacks, static_cast<uint32_t>(callback));
         dl = U32(call_address(rdram, ctx, routine, dl, particle, view));
     }
-    dl = U32(call_address(rdram, ctx, effects_at::rs_set_env_color, dl, 0u, 0u, 0u, uint32_t{alpha}, sync));
+    dl = U32(fn::rs_set_env_color(rdram, ctx, ptr(dl), 0u, 0u, 0u, uint32_t{alpha}, into(sync)));
     const bool lit = (flags & pf::lit) != 0, option = (flags & pf::light_option) != 0;
-    dl = U32(call_address(rdram, ctx, effects_at::rs_set_geometry_mode, dl,
-                          geometry_on | (lit ? lighting : 0) | (option ? option_bit : 0),
-                          geometry_off | (lit ? 0 : lighting) | (option ? 0 : option_bit)));
+    dl = U32(fn::rs_set_geometry_mode(rdram, ctx, ptr(dl),
+                                      geometry_on | (lit ? lighting : 0) | (option ? option_bit : 0),
+                                      geometry_off | (lit ? 0 : lighting) | (option ? 0 : option_bit)));
     if (lit) {
-        dl = U32(call_address(rdram, ctx, effects_at::object_lights_emit, dl, particle + pr::light_block,
-                              uint32_t{load(rdram, body, pt::light_mode)}, load(rdram, body, pt::owner),
-                              uint32_t{load(rdram, body, pt::owner_id)}, view, body + pt::position, option ? 1u : 0u,
-                              load(rdram, particle + pr::contact, floor_contact::surface)));
+        dl = U32(fn::object_lights_emit(rdram, ctx, ptr(dl), ptr(particle + pr::light_block),
+                                        uint32_t{load(rdram, body, pt::light_mode)}, ptr(load(rdram, body, pt::owner)),
+                                        uint32_t{load(rdram, body, pt::owner_id)}, view, ptr(body + pt::position),
+                                        option ? 1u : 0u, load(rdram, particle + pr::contact, floor_contact::surface)));
     }
     DisplayListWriter out(rdram, dl);
     out.put(dl::matrix(dl::mtx_load | dl::mtx_no_push, matrix_slot(rdram, particle)));
@@ -134,7 +138,7 @@ RECOMP_FUNC void particle_message(uint8_t* rdram, recomp_context* ctx) {
     const vaddr particle = U32(ctx->r4), body = particle + pr::body, data = U32(ctx->r5);
     const uint32_t message = U32(ctx->r6) & 0xFF;
     if (message == 27 && load(rdram, body, pt::sprite) == pd::lamp_sprite) {
-        call_address(rdram, ctx, pd::swing_lamp_kick, particle, data, message);
+        fn::swing_lamp_kick(rdram, ctx, into(particle));
     }
     if (message == 45) {
         effect_kit::follow_exchanged_owner(rdram, body + pt::owner.offset, body + pt::owner_id.offset, data);

@@ -4,12 +4,14 @@
 #include "game/characters/character_frame.h"
 #include "game/characters/character_record.h"
 #include "game/debris_effects/console_blocks.h"
-#include "game/effects/external_routines.h"
 #include "game/effects/particles.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/hud/floor_contact.h"
 #include "game/kit.h"
+#include "game/audio/positioned_sounds.h"
+#include "game/modes/object_lists.h"
+#include "game/modes/object_messages.h"
 #include "effect_kit.h"
 #include "particle_kit.h"
 
@@ -73,8 +75,8 @@ void bounce_with_sound(uint8_t* rdram, recomp_context* ctx, const BounceSound& s
     if ((draw_u32(rdram, ctx) & 1) != 0) {
         const uint32_t id = sound.first_id + draw_u32(rdram, ctx) % sound.choices;
         const auto whole = [](float f) { return U32(trunc_w_s(f)); };
-        call_address(rdram, ctx, effects_at::sound_play_3d, id, sound.volume, 0u, 0u, 0u, whole(previous.x),
-                     whole(previous.y), whole(previous.z), 500u, 1000u);
+        fn::sound_play_3d(rdram, ctx, id, sound.volume, 0u, 0u, 0u, whole(previous.x), whole(previous.y),
+                          whole(previous.z), 500u, 1000u);
     }
     ctx->r2 = 1;
 }
@@ -94,7 +96,7 @@ RECOMP_FUNC void particle_integrate(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void particle_move_simple(uint8_t* rdram, recomp_context* ctx) {
     const vaddr particle = U32(ctx->r4), body = particle + pr::body, contact = particle + pr::contact;
     const Vec3 previous = read_vec3(rdram, body + pt::position);
-    call(rdram, ctx, particle_integrate, particle);
+    fn::particle_integrate(rdram, ctx, into(particle));
     ctx->r2 = 1;
     const uint8_t landing = load(rdram, body, pt::landing);
     const Vec3 now = read_vec3(rdram, body + pt::position);
@@ -104,8 +106,7 @@ RECOMP_FUNC void particle_move_simple(uint8_t* rdram, recomp_context* ctx) {
     {
         StackFrame frame(ctx, 16);
         write_vec3(rdram, frame.at(0), {now.x, previous.y + radius, now.z});
-        found = call_address(rdram, ctx, effects_at::floor_find_cached, frame.at(0), 0u, float_bits(now.y - radius),
-                             contact) != 0;
+        found = fn::floor_find_cached(rdram, ctx, ptr(frame.at(0)), 0u, now.y - radius, into(contact)) != 0;
     }
     ctx->r2 = 1;
     if (!found) return;
@@ -166,7 +167,7 @@ RECOMP_FUNC void particle_joint_matrix(uint8_t* rdram, recomp_context* ctx) {
         m.at(0, 3) = m.at(1, 3) = m.at(2, 3) = 0.0f;
         m.at(3, 3) = 1.0f;
         write_float_matrix(rdram, frame.at(0), m);
-        call_address(rdram, ctx, effects_at::mtx_to_fixed, frame.at(0), out);
+        fn::mtx_to_fixed(rdram, ctx, ptr(frame.at(0)), ptr(out));
     }
     ctx->r2 = 1;
 }
@@ -175,7 +176,7 @@ RECOMP_FUNC void particle_owner_message(uint8_t* rdram, recomp_context* ctx) {
     const vaddr particle = U32(ctx->r4), body = particle + pr::body, data = U32(ctx->r5);
     if ((U32(ctx->r6) & 0xFF) != 0) return;
     if (effect_kit::owner_matches(rdram, body + pt::owner.offset, body + pt::owner_id.offset, data)) {
-        call_address(rdram, ctx, effects_at::object_destroy, particle);
+        fn::object_destroy(rdram, ctx, ptr(particle));
     }
 }
 
@@ -183,7 +184,7 @@ RECOMP_FUNC void broadcast_particle_classes(uint8_t* rdram, recomp_context* ctx)
     const uint32_t data = U32(ctx->r4), message = U32(ctx->r5);
     StackFrame frame(ctx, 8);
     copy_words(rdram, frame.at(0), pd::classes, 2);
-    call_address(rdram, ctx, effects_at::object_broadcast_classes, frame.at(0), 2u, data, message);
+    fn::object_broadcast_classes(rdram, ctx, ptr(frame.at(0)), 2u, data, message);
 }
 
 namespace {

@@ -3,13 +3,17 @@
 // stretch after a hard impact.
 #include "game/characters/character_frame.h"
 #include "game/characters/character_record.h"
-#include "game/effects/external_routines.h"
 #include "game/effects/particles.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/hud/floor_contact.h"
 #include "game/kit.h"
+#include "game/behaviours/common/angles.h"
+#include "game/behaviours/common/entities.h"
+#include "game/hud/angles.h"
+#include "game/modes/object_lists.h"
 #include "particle_kit.h"
+#include "game/hud/collision_probe.h"
 
 namespace game {
 
@@ -54,7 +58,7 @@ bool floor_test(uint8_t* rdram, recomp_context* ctx, vaddr particle, const Vec3&
     const Vec3 now = position_of(rdram, body);
     write_vec3(rdram, point, {now.x, previous.y, now.z});
     const float lowest = now.y - load(rdram, body, pt::radius);
-    if (call_address(rdram, ctx, effects_at::floor_find_cached, point, 0u, float_bits(lowest), contact) == 0) return true;
+    if (fn::floor_find_cached(rdram, ctx, ptr(point), 0u, lowest, into(contact)) == 0) return true;
     const uint8_t source = load(rdram, contact, floor_contact::source);
     const float height = load(rdram, contact, floor_contact::height);
     if (source == floor_contact::world ||
@@ -103,14 +107,13 @@ bool wall_test(uint8_t* rdram, recomp_context* ctx, vaddr particle, const Vec3& 
     for (uint32_t i = 0; i < 18; i += 2) {
         write_u16(rdram, probe + cr::floor_probe.offset + i, read_u16(rdram, contact + floor_contact::triangle.offset + i));
     }
-    if (call_with_float_pair(rdram, ctx, LOOKUP_FUNC(effects_at::char_col_probe_sets), previous.x, previous.y,
-                             float_bits(previous.z), probe, 0u, 0u) == 0) {
+    if (fn::char_col_probe_sets(rdram, ctx, previous.x, previous.y, previous.z, into(probe), 0u, 0u) == 0) {
         return true;
     }
     set_state(rdram, particle, pr::touched_wall);
     if ((flags & pf::squash) && note_impact(rdram, particle, pr::wall_impact)) {
         const Vec3 pushed = read_vec3(rdram, probe + cr::pos.offset);
-        const float angle = call_address_float(rdram, ctx, effects_at::atan2f_positive, pushed.x - now.x, pushed.z - now.z);
+        const float angle = fn::atan2f_positive(rdram, ctx, pushed.x - now.x, pushed.z - now.z);
         store(rdram, particle, pr::wall_direction,
               static_cast<uint8_t>(trunc_w_s(angle * read_f32(rdram, pd::wall_angle_factor))));
     }
@@ -125,7 +128,7 @@ bool wall_test(uint8_t* rdram, recomp_context* ctx, vaddr particle, const Vec3& 
 }
 
 float cosine(uint8_t* rdram, recomp_context* ctx, uint32_t byte_angle) {
-    call_address(rdram, ctx, effects_at::cos_byte_angle, byte_angle & 0xFF);
+    fn::cos_byte_angle(rdram, ctx, byte_angle & 0xFF);
     return ctx->f0.fl;
 }
 
@@ -158,13 +161,13 @@ RECOMP_FUNC void particle_update(uint8_t* rdram, recomp_context* ctx) {
         if (value < load(rdram, body, pt::alpha)) store(rdram, body, pt::alpha, static_cast<uint8_t>(value));
     }
     if (!end && !(flags & pf::fixed_matrix)) {
-        end = call_address(rdram, ctx, effects_at::pos_in_world_bounds, body + pt::position) == 0;
+        end = fn::pos_in_world_bounds(rdram, ctx, ptr(body + pt::position)) == 0;
     }
     if (!end) return;
     if (const uint8_t routine = load(rdram, body, pt::end)) {
         call_address(rdram, ctx, routine_of(rdram, pd::end_routines, routine), particle);
     }
-    call_address(rdram, ctx, effects_at::object_destroy, particle);
+    fn::object_destroy(rdram, ctx, ptr(particle));
 }
 
 RECOMP_FUNC void particle_move_collide(uint8_t* rdram, recomp_context* ctx) {

@@ -5,11 +5,14 @@
 #include <cassert>
 
 #include "game/debris_effects/console_blocks.h"
-#include "game/effects/external_routines.h"
 #include "game/frame.h"
+#include "game/framework/asset_tree.h"
 #include "game/hud/floor_contact.h"
 #include "game/kernel/heap.h"
 #include "game/kit.h"
+#include "game/gfx/asset_loader.h"
+#include "game/modes/dl_relocate.h"
+#include "game/modes/object_lists.h"
 #include "effect_kit.h"
 #include "particle_kit.h"
 
@@ -68,7 +71,7 @@ vaddr join_group(uint8_t* rdram, recomp_context* ctx, vaddr particle, uint32_t s
     const vaddr group = heap::alloc(rdram, ctx, {pg::size, heap::Owner::level, heap::Align::mode2,
                                                  heap::Direction::lowest, heap::Policy::may_fail});
     if (group == 0) return 0;
-    if (call(rdram, ctx, particle_group_load, sprite, group, particle) == 0) {
+    if (fn::particle_group_load(rdram, ctx, sprite, into(group)) == 0) {
         heap::free(rdram, ctx, group);
         return 0;
     }
@@ -89,13 +92,13 @@ vaddr spawn(uint8_t* rdram, recomp_context* ctx, vaddr source, uint32_t light_se
     // sweep, which frees them while they are still linked: every particle
     // and group lives until it is released.
     const uint32_t cls = (flags & pf::class72) ? pr::class_flagged : pr::class_default;
-    const vaddr particle = U32(call_address(rdram, ctx, effects_at::object_create, cls, group_no, pr::size + payload,
-                                            static_cast<uint32_t>(heap::Align::mode1), tag & 0xFF,
-                                            static_cast<uint32_t>(heap::Owner::level)));
+    const vaddr particle = U32(fn::object_create(rdram, ctx, cls, group_no, pr::size + payload,
+                                                 static_cast<uint32_t>(heap::Align::mode1), tag & 0xFF,
+                                                 static_cast<uint32_t>(heap::Owner::level)));
     if (particle == 0) return 0;
     const vaddr group = join_group(rdram, ctx, particle, sprite, flags);
     if (group == 0) {
-        call_address(rdram, ctx, effects_at::object_unlink_free, particle);
+        fn::object_unlink_free(rdram, ctx, ptr(particle));
         return 0;
     }
     write_u16(rdram, sprite_count_of(sprite), static_cast<uint16_t>(read_s16(rdram, sprite_count_of(sprite)) + 1));
@@ -146,14 +149,14 @@ RECOMP_FUNC void particle_spawn_simple(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void particle_group_load(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t sprite = U32(ctx->r4);
     const vaddr group = U32(ctx->r5);
-    const vaddr asset = U32(call_address(rdram, ctx, effects_at::asset_download, 0u, 0u, 0u, 2u, gl::asset_directory,
+    const vaddr asset = U32(call_address(rdram, ctx, fn::asset_download.address, 0u, 0u, 0u, 2u, gl::asset_directory,
                                          read_u32(rdram, gl::particle_assets + 4 * sprite)));
     store(rdram, group, pg::asset, asset);
     ctx->r2 = 0;
     if (asset == 0) return;
     const vaddr list = read_u32(rdram, asset);
-    call_address(rdram, ctx, effects_at::gfx_dl_load_textures, list, 0u, 1u, 0x3Eu, gl::texture_lists + 4 * sprite);
-    call_address(rdram, ctx, effects_at::gfx_dl_relocate, list, asset);
+    fn::gfx_dl_load_textures(rdram, ctx, into(list), 0u, 1u, 0x3Eu, gl::texture_lists + 4 * sprite);
+    fn::gfx_dl_relocate(rdram, ctx, ptr(list), asset);
     ctx->r2 = 1;
 }
 
@@ -173,26 +176,26 @@ RECOMP_FUNC void particle_release(uint8_t* rdram, recomp_context* ctx) {
         if (load(rdram, group, pg::keep) != 0) {
             write_u16(rdram, sprite_count_of(sprite), 1);
         } else {
-            call_address(rdram, ctx, effects_at::texture_release_list, read_u32(rdram, gl::texture_lists + 4 * sprite));
+            fn::texture_release_list(rdram, ctx, ptr(read_u32(rdram, gl::texture_lists + 4 * sprite)));
             unlink_group(rdram, group);
             // A frame in flight may still draw from them.
             heap::set_tag(rdram, ctx, load(rdram, group, pg::asset), heap::Owner::three_frames);
             heap::set_tag(rdram, ctx, group, heap::Owner::three_frames);
         }
     }
-    call(rdram, ctx, particle_release_lights, particle);
+    fn::particle_release_lights(rdram, ctx, particle);
 }
 
 RECOMP_FUNC void destroy_retire_group(uint8_t* rdram, recomp_context* ctx) {
     const vaddr object = U32(ctx->r4);
-    call(rdram, ctx, particle_release, object);
-    call_address(rdram, ctx, effects_at::object_retire, object);
+    fn::particle_release(rdram, ctx, ptr(object));
+    fn::object_retire(rdram, ctx, ptr(object));
 }
 
 RECOMP_FUNC void destroy_free_group(uint8_t* rdram, recomp_context* ctx) {
     const vaddr object = U32(ctx->r4);
-    call(rdram, ctx, particle_release, object);
-    call_address(rdram, ctx, effects_at::object_unlink_free, object);
+    fn::particle_release(rdram, ctx, ptr(object));
+    fn::object_unlink_free(rdram, ctx, ptr(object));
 }
 
 namespace {

@@ -10,11 +10,16 @@
 #include "game/characters/character_record.h"
 #include "game/debris_effects/console_blocks.h"
 #include "game/effects/debris_class.h"
-#include "game/effects/external_routines.h"
 #include "game/effects/particles.h"
 #include "game/frame.h"
 #include "game/hud/floor_contact.h"
 #include "game/kit.h"
+#include "game/attach_effects/bursts.h"
+#include "game/attach_effects/char_bounds.h"
+#include "game/attach_effects/piece_bursts.h"
+#include "game/behaviours/common/entities.h"
+#include "game/effects/decals.h"
+#include "game/spray_effects/pulse_particles.h"
 
 namespace game {
 
@@ -67,8 +72,7 @@ void fixed_burst(uint8_t* rdram, recomp_context* ctx, const FixedBurst& b, vaddr
     store(rdram, d, pr::size_base, k(rdram, b.size));
     store(rdram, d, pr::size_range, k(rdram, b.size));
     store(rdram, d, pr::spin, k(rdram, b.spin));
-    call_address(rdram, ctx, effects_at::particle_burst_from_ranges, d, b.sprites, b.sizes, b.entries,
-                 float_bits(0.0f), 1u, tag, group);
+    fn::particle_burst_from_ranges(rdram, ctx, ptr(d), ptr(b.sprites), ptr(b.sizes), b.entries, 0.0f, 1u, tag, group);
 }
 
 // The class pieces' flight; class 13 throws them flatter and faster.
@@ -90,24 +94,25 @@ void ground_sprite_and_remains(uint8_t* rdram, recomp_context* ctx, vaddr contac
                                uint32_t tag, uint32_t group) {
     const float r1 = draw_unit(rdram, ctx), r2 = draw_unit(rdram, ctx);
     const uint32_t u1 = draw_u32(rdram, ctx), u2 = draw_u32(rdram, ctx), u3 = draw_u32(rdram, ctx);
-    // Its size and growth rate go in f12 and f14.
     const float size = (25.0f * r1 + 75.0f) * k(rdram, ground_size);
     const float growth = (106.0f * r2 + 75.0f) * k(rdram, ground_growth);
-    ctx->f12.fl = size;
-    ctx->f14.fl = growth;
-    call_address(rdram, ctx, effects_at::scatter_sprites_random, float_bits(size), float_bits(growth), 155 + u1 % 101,
-                 100 + u2 % 101, 203 + u3 % 56, contact + fc::triangle, ground, 1u, 1u, tag, group);
+    fn::scatter_sprites_random(rdram, ctx, size, growth, 155 + u1 % 101, 100 + u2 % 101, 203 + u3 % 56,
+                               contact + fc::triangle, ground, 1u, 1u, tag, group);
 
     const vaddr raised = scratch, zero = scratch + 12, angles = scratch + 24;
-    const vaddr remains =
-        (draw_u32(rdram, ctx) & 1) != 0 ? effects_at::func_151B5BF0 : effects_at::pulse_particle_spawn_b;
+    const bool first_remains = (draw_u32(rdram, ctx) & 1) != 0;
     for (uint32_t i = 0; i < 3; i++) write_f32(rdram, angles + 4 * i, draw_unit(rdram, ctx) * 360.0f);
     const float remains_scale = (draw_unit(rdram, ctx) * 101.0f + 600.0f) * k(rdram, remains_size);
     zero_words(rdram, zero, 3);
     copy_words(rdram, raised, ground, 3);
     write_f32(rdram, raised + 4, read_f32(rdram, ground + 4) + 10.0f);
-    call_address(rdram, ctx, remains, raised, zero, float_bits(remains_scale), angles, zero, float_bits(0.0f), 1000u,
-                 255u, 255u, float_bits(1.0f), 3u, 0u, tag, group);
+    if (first_remains) {
+        fn::func_151B5BF0(rdram, ctx, raised, zero, remains_scale, angles, zero, 0.0f, 1000u, 255u, 255u, 1.0f, 3u, 0u,
+                          tag, group);
+    } else {
+        fn::pulse_particle_spawn_b(rdram, ctx, raised, zero, remains_scale, angles, zero, 0.0f, 1000u, 255u, 255u, 1.0f,
+                                   3u, 0u, tag, group);
+    }
 }
 
 } // namespace
@@ -161,10 +166,10 @@ RECOMP_FUNC void class_piece_burst(uint8_t* rdram, recomp_context* ctx) {
         store(rdram, payload, pc::three, 3);
     }
     const uint32_t keep = read_u8(rdram, particle_globals::multiplayer_flag) != 0 ? 1 : 0;
-    call_address(rdram, ctx, effects_at::particle_burst_sprite_list, d, sprites, sizes, U32(count), payload, pc::size,
-                 uint32_t{bp::class_piece_variant}, 1u, cls == 1 ? 1u : U32(-1), contact, float_bits(5.0f), 1u, keep,
-                 tag, group);
-    call(rdram, ctx, broadcast_particle_classes, no_data, uint32_t{pc::message});
+    fn::particle_burst_sprite_list(rdram, ctx, ptr(d), ptr(sprites), ptr(sizes), U32(count), payload, pc::size,
+                                   uint32_t{bp::class_piece_variant}, 1u, cls == 1 ? 1u : U32(-1), contact, 5.0f, 1u,
+                                   keep, tag, group);
+    fn::broadcast_particle_classes(rdram, ctx, no_data, uint32_t{pc::message});
 }
 
 RECOMP_FUNC void piece_countdown_message(uint8_t* rdram, recomp_context* ctx) {
@@ -184,36 +189,36 @@ RECOMP_FUNC void char_break_apart_full(uint8_t* rdram, recomp_context* ctx) {
     const vaddr character = U32(ctx->r4);
     const uint32_t tag = U32(ctx->r5) & 0xFF, group = U32(ctx->r6);
     if (character == 0) return;
-    const auto cls = static_cast<uint8_t>(call(rdram, ctx, func_15134070, character));
+    const auto cls = static_cast<uint8_t>(fn::func_15134070(rdram, ctx, ptr(character)));
     if (cls == debris_class::none) return;
     const float scale = (load(rdram, character, cr::scale_x) + load(rdram, character, cr::scale_y)) * 0.5f;
 
     StackFrame frame(ctx, 12 + 8 + fc::size + 24 + 36);
     const vaddr centre = frame.at(0), sizes = frame.at(12), contact = frame.at(20);
     const vaddr probe = contact + fc::size, ground = probe + 12, scratch = ground + 12;
-    call_address(rdram, ctx, effects_at::char_bounds, character, centre, sizes, sizes + 4);
-    call_address(rdram, ctx, effects_at::floor_contact_from_object, contact, character);
+    fn::char_bounds(rdram, ctx, character, centre, into(sizes), into(sizes + 4));
+    fn::floor_contact_from_object(rdram, ctx, into(contact), ptr(character));
     copy_words(rdram, probe, centre, 3);
     write_f32(rdram, probe + 4, read_f32(rdram, centre + 4) + 100.0f);
     // Outside the world nothing is made and the character is left as it is.
-    if (call_address(rdram, ctx, effects_at::pos_in_world_bounds, probe) == 0) return;
+    if (fn::pos_in_world_bounds(rdram, ctx, ptr(probe)) == 0) return;
     bool on_floor = false;
     copy_words(rdram, ground, centre, 3);
-    if (call_address(rdram, ctx, effects_at::floor_find_cached, probe, 0u,
-                     float_bits(read_f32(rdram, probe + 4) - 500.0f), contact) != 0) {
+    if (fn::floor_find_cached(rdram, ctx, ptr(probe), 0u, read_f32(rdram, probe + 4) - 500.0f, into(contact)) != 0) {
         copy_words(rdram, ground, probe, 3);
         write_f32(rdram, ground + 4, load(rdram, contact, fc::height));
         on_floor = (load(rdram, contact, fc::flags) & 1) != 0;
     }
 
-    call(rdram, ctx, class_piece_burst, centre, read_u32(rdram, dd::piece_sprites + 4 * cls) + 8,
-         dd::piece_size_factors, read_u32(rdram, dd::piece_counts + 4 * cls) - 2, float_bits(scale), uint32_t{cls},
-         read_u32(rdram, dd::burst_bytes + 4 * cls) & 0xFF, character, contact, tag, group);
+    fn::class_piece_burst(rdram, ctx, centre, ptr(read_u32(rdram, dd::piece_sprites + 4 * cls) + 8),
+                          ptr(dd::piece_size_factors), read_u32(rdram, dd::piece_counts + 4 * cls) - 2,
+                          scale, uint32_t{cls}, read_u32(rdram, dd::burst_bytes + 4 * cls) & 0xFF,
+                          ptr(character), contact, tag, group);
     if (load(rdram, dd::info_of(cls), dd::info_mode) != dd::mode_pieces_only) {
-        call(rdram, ctx, small_piece_burst, centre, tag, group);
+        fn::small_piece_burst(rdram, ctx, centre, tag, group);
         if (on_floor) ground_sprite_and_remains(rdram, ctx, contact, ground, scratch, tag, group);
     }
-    call_address(rdram, ctx, effects_at::char_mark_finished, character);
+    fn::char_mark_finished(rdram, ctx, into(character));
 }
 
 namespace {

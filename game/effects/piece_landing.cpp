@@ -4,10 +4,11 @@
 
 #include "game/behaviours/common/random.h"
 #include "game/effects/emitters.h"
-#include "game/effects/external_routines.h"
 #include "game/effects/particles.h"
 #include "game/frame.h"
 #include "game/kit.h"
+#include "game/debris_effects/drops.h"
+#include "game/debris_effects/landing.h"
 #include "effect_kit.h"
 #include "particle_kit.h"
 
@@ -48,9 +49,10 @@ void bounce_and_mark(uint8_t* rdram, recomp_context* ctx, const MarkLook& look) 
         const vaddr point = frame.at(0);
         effect_kit::write_v3(rdram, point, {read_f32(rdram, body + pt::position), floor,
                                             read_f32(rdram, body + pt::position + 8)});
-        call_address(rdram, ctx, effects_at::splat_on_surface, kind, float_bits(size), 100 + u1 % 101, triangle, point,
-                     80 + u2 % look.lifetime_spread, 1u, 1u, 0u, uint32_t{read_u8(rdram, particle + object_tag)},
-                     uint32_t{read_u8(rdram, particle + object_group)});
+        fn::splat_on_surface(rdram, ctx, kind, size, 100 + u1 % 101, triangle, point,
+                             80 + u2 % look.lifetime_spread, 1u, 1u, 0u,
+                             uint32_t{read_u8(rdram, particle + object_tag)},
+                             uint32_t{read_u8(rdram, particle + object_group)});
     }
     if (look.clears_scale_x) write_f32(rdram, body + pt::scale, 0.0f);
     ctx->r2 = 1;
@@ -95,13 +97,12 @@ RECOMP_FUNC void segment_burst_step(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 52);
     const vaddr out_a = frame.at(0), out_b = out_a + 12, velocity = out_a + 24, s1 = out_a + 36, s2 = out_a + 40,
                 s3 = out_a + 44, s4 = out_a + 48;
-    call(rdram, ctx, swept_burst_settings, a[0], a[1], a[2], a[3], a[4], emitter, out_a, out_b, velocity, s1, s2, s3,
-         s4);
-    ctx->r2 = call_address(rdram, ctx, effects_at::drop_effect_create, out_a, velocity, 0u, read_u32(rdram, s1),
-                           U32(read_s16(rdram, s2)), uint32_t{read_u8(rdram, s3)}, read_u32(rdram, s4), 0u,
-                           float_bits(1.0f), float_bits(1.0f), 1u, 0u, 1u, 0u,
-                           uint32_t{read_u8(rdram, emitter + object_tag)},
-                           uint32_t{read_u8(rdram, emitter + object_group)});
+    fn::swept_burst_settings(rdram, ctx, a[0], a[1], a[2], a[3], a[4], emitter, out_a, out_b, velocity, s1, s2, s3, s4);
+    ctx->r2 = reg_of(fn::drop_effect_create(rdram, ctx, out_a, velocity, 0u, read_f32(rdram, s1),
+                                            U32(read_s16(rdram, s2)), uint32_t{read_u8(rdram, s3)}, read_f32(rdram, s4),
+                                            0u, 1.0f, 1.0f, 1u, 0u, 1u, 0u,
+                                            uint32_t{read_u8(rdram, emitter + object_tag)},
+                                            uint32_t{read_u8(rdram, emitter + object_group)}));
 }
 
 namespace {

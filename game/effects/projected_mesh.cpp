@@ -6,11 +6,11 @@
 #include "game/behaviours/common/angles.h"
 #include "game/debris_effects/console_blocks.h"
 #include "game/effects/asset_effects.h"
-#include "game/effects/external_routines.h"
 #include "game/frame.h"
 #include "game/hud/trig.h"
 #include "game/screen_globals.h"
 #include "game/kit.h"
+#include "game/modes/object_lists.h"
 #include "effect_kit.h"
 #include "emitter_kit.h"
 
@@ -26,7 +26,7 @@ using effect_kit::V3;
 float k(uint8_t* rdram, vaddr at) { return read_f32(rdram, at); }
 vaddr tail_of(uint8_t* rdram, vaddr effect) { return effect + ae::vertex_copies + load(rdram, effect, ae::copies_size); }
 
-float wrapped(uint8_t* rdram, recomp_context* ctx, float angle) { return call_float(rdram, ctx, wrap_angle_360, angle); }
+float wrapped(uint8_t* rdram, recomp_context* ctx, float angle) { return fn::wrap_angle_360(rdram, ctx, angle); }
 
 float into_scroll_range(float v) {
     while (v > 4096.0f) v -= 4096.0f;
@@ -53,12 +53,12 @@ RECOMP_FUNC void projected_mesh_create(uint8_t* rdram, recomp_context* ctx) {
         store(rdram, as_object, ae::path_first, pd::asset_first);
         store(rdram, as_object, ae::path_second, pd::asset_second);
         store(rdram, as_object, ae::family, uint8_t{3});
-        mesh = U32(call(rdram, ctx, asset_effect_create, t, 1u, pm::tail_size, 0xFFu, 1u));
+        mesh = U32(fn::asset_effect_create(rdram, ctx, ptr(t), 1u, pm::tail_size, 0xFFu, 1u));
     }
     ctx->r2 = 0;
     if (mesh == 0) return;
     if (load(rdram, mesh, ae::copies_size) != pm::copies_size) {
-        call_address(rdram, ctx, effects_at::object_destroy, mesh);
+        fn::object_destroy(rdram, ctx, ptr(mesh));
         ctx->r2 = 0;
         return;
     }
@@ -72,7 +72,7 @@ RECOMP_FUNC void projected_mesh_update(uint8_t* rdram, recomp_context* ctx) {
     const float phase = wrapped(rdram, ctx, load(rdram, tail, pm::phase) + k(rdram, pd::phase_speed) * dt);
     store(rdram, tail, pm::phase, phase);
     const float u = load(rdram, tail, pm::scroll_u) + k(rdram, pd::scroll_speed) * dt;
-    const float v = call_float(rdram, ctx, sinf, phase) * k(rdram, pd::bob_height);
+    const float v = fn::sinf(rdram, ctx, phase) * k(rdram, pd::bob_height);
     store(rdram, tail, pm::wobble_u,
           wrapped(rdram, ctx, load(rdram, tail, pm::wobble_u) + k(rdram, pd::wobble_u_speed) * dt));
     store(rdram, tail, pm::wobble_v,
@@ -85,13 +85,13 @@ RECOMP_FUNC void projected_mesh_update(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void projected_mesh_texcoords(uint8_t* rdram, recomp_context* ctx) {
     const vaddr mesh = U32(ctx->r4);
     const uint32_t view = U32(ctx->r5);
-    call(rdram, ctx, asset_effect_identity_matrix, mesh, view);
+    fn::asset_effect_identity_matrix(rdram, ctx, mesh);
     const vaddr tail = tail_of(rdram, mesh);
-    const float su = call_float(rdram, ctx, sinf, load(rdram, tail, pm::wobble_u)) * k(rdram, pd::scale_u) +
+    const float su = fn::sinf(rdram, ctx, load(rdram, tail, pm::wobble_u)) * k(rdram, pd::scale_u) +
                      k(rdram, pd::scale_u_base);
-    const float sv = call_float(rdram, ctx, sinf, load(rdram, tail, pm::wobble_v)) * k(rdram, pd::scale_v) +
+    const float sv = fn::sinf(rdram, ctx, load(rdram, tail, pm::wobble_v)) * k(rdram, pd::scale_v) +
                      k(rdram, pd::scale_v_base);
-    const V3 eye = effect_kit::read_v3(rdram, U32(call(rdram, ctx, camera_eye_position, view)));
+    const V3 eye = effect_kit::read_v3(rdram, U32(fn::camera_eye_position(rdram, ctx, view)));
     const float ou = period_offset(load(rdram, tail, pm::scroll_u));
     const float ov = period_offset(load(rdram, tail, pm::scroll_v));
     const vaddr vertices = read_u32(rdram, ae::copy_slot(mesh, read_u8(rdram, frame_parity) & 1, view));

@@ -3,9 +3,11 @@
 #include "game/behaviours/common/joints.h"
 #include "game/debris_effects/console_blocks.h"
 #include "game/effects/emitters.h"
-#include "game/effects/external_routines.h"
 #include "game/kernel/heap.h"
 #include "game/kit.h"
+#include "game/audio/sound_channels.h"
+#include "game/modes/object_lists.h"
+#include "game/behaviours/common/handler_objects.h"
 #include "emitter_kit.h"
 
 namespace game {
@@ -17,14 +19,14 @@ namespace ed = emitter_data;
 using emitter_kit::V3;
 
 void destroy(uint8_t* rdram, recomp_context* ctx, vaddr emitter) {
-    call_address(rdram, ctx, effects_at::object_destroy, emitter);
+    fn::object_destroy(rdram, ctx, ptr(emitter));
 }
 
 // The two ends in world space, into out_a and out_b.
 void ends_to_world(uint8_t* rdram, recomp_context* ctx, vaddr emitter, vaddr character, vaddr out_a, vaddr out_b) {
-    call(rdram, ctx, joint_two_points_to_world,
-         emitter_kit::joint_matrix(rdram, character, load(rdram, emitter, re::joint)), emitter + re::point_a,
-         emitter + re::point_b, out_a, out_b);
+    fn::joint_two_points_to_world(rdram, ctx,
+                                  ptr(emitter_kit::joint_matrix(rdram, character, load(rdram, emitter, re::joint))),
+                                  emitter + re::point_a, emitter + re::point_b, out_a, out_b);
 }
 
 bool runs(uint8_t* rdram, recomp_context* ctx, vaddr table, int8_t index, vaddr emitter) {
@@ -79,7 +81,7 @@ void emit_band(uint8_t* rdram, recomp_context* ctx, vaddr emitter, vaddr charact
 void end_ribbon(uint8_t* rdram, recomp_context* ctx, vaddr table) {
     const vaddr emitter = U32(ctx->r4);
     if (const uint16_t sound = load(rdram, emitter, re::sound)) {
-        call_address(rdram, ctx, effects_at::sound_stop, uint32_t{sound});
+        fn::sound_stop(rdram, ctx, uint32_t{sound});
         store(rdram, emitter, re::sound, 0);
         ctx->r4 = reg_of(emitter);
     }
@@ -92,9 +94,9 @@ void end_ribbon(uint8_t* rdram, recomp_context* ctx, vaddr table) {
 RECOMP_FUNC void effect_class41_create(uint8_t* rdram, recomp_context* ctx) {
     const vaddr source = U32(ctx->r4);
     const uint32_t payload = U32(ctx->r5);
-    const vaddr emitter = U32(call_address(rdram, ctx, effects_at::object_create, uint32_t{re::object_class}, 0u,
-                                           payload + re::payload, static_cast<uint32_t>(heap::Align::mode1), 0xFFu,
-                                           static_cast<uint32_t>(heap::Owner::level)));
+    const vaddr emitter = U32(fn::object_create(rdram, ctx, uint32_t{re::object_class}, 0u, payload + re::payload,
+                                                static_cast<uint32_t>(heap::Align::mode1), 0xFFu,
+                                                static_cast<uint32_t>(heap::Owner::level)));
     ctx->r2 = 0;
     if (emitter == 0) return;
     copy_words(rdram, emitter + re::body, source, re::template_size / 4);
@@ -205,7 +207,7 @@ RECOMP_FUNC void joint_two_points_to_world(uint8_t* rdram, recomp_context* ctx) 
         write_u32(rdram, point_list + 4 * i, points[i]);
         write_u32(rdram, output_list + 4 * i, outputs[i]);
     }
-    call(rdram, ctx, joint_points_to_world, point_list, output_list, matrix, 2u);
+    fn::joint_points_to_world(rdram, ctx, ptr(point_list), ptr(output_list), ptr(matrix), 2u);
 }
 
 RECOMP_FUNC void ribbon_set_value_one(uint8_t* rdram, recomp_context* ctx) {
@@ -214,8 +216,7 @@ RECOMP_FUNC void ribbon_set_value_one(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void ribbon_value_fixed(uint8_t* rdram, recomp_context* ctx) {
-    const int32_t level = S32(call_address(rdram, ctx, effects_at::arg5_passthrough, 0u, 0x800A3FB4u, 0u, 2000u, 1000u,
-                                           0x800A3FBCu, 2938u));
+    const int32_t level = S32(fn::arg5_passthrough(rdram, ctx, 0u, 0x800A3FB4u, 0u, 2000u, 1000u));
     ctx->f0.fl = static_cast<float>(level) * read_f32(rdram, ed::fixed_value_scale);
 }
 

@@ -5,9 +5,9 @@
 #include <cmath>
 
 #include "game/behaviours/common/random.h"
-#include "game/effects/external_routines.h"
 #include "game/frame.h"
 #include "game/kit.h"
+#include "game/attach_effects/screen_template.h"
 #include "effect_kit.h"
 #include "emitter_kit.h"
 
@@ -91,8 +91,8 @@ RECOMP_FUNC void type_spawn_template_pair(uint8_t* rdram, recomp_context* ctx) {
     fill_template(rdram, object, x0, y0, s, s, sprite, life, flags, fade_start, fade_factor, 2, look, 128);
     store(rdram, object, se::other_bits_c, 32u);
     write_u32(rdram, overlap, read_u32(rdram, sd::overlap_kinds));
-    const vaddr blot = U32(call_address(rdram, ctx, effects_at::effect_template_create, frame.at(0),
-                                        uint32_t{sd::blot_routine}, overlap, 1u, ss::payload_size, tag, group));
+    const vaddr blot = U32(fn::effect_template_create(rdram, ctx, ptr(frame.at(0)), uint32_t{sd::blot_routine},
+                                                      ptr(overlap), 1u, ss::payload_size, tag, group));
     ctx->r2 = reg_of(blot);
     if (blot == 0) return;
     store(rdram, blot, ss::spreading, spreading);
@@ -114,7 +114,7 @@ RECOMP_FUNC void type_spawn_template_pair(uint8_t* rdram, recomp_context* ctx) {
         const uint8_t droplet_sprite = pick_of_pair(rdram, ctx, sd::droplet_sprites);
         fill_template(rdram, object, x, y, scale_x, scale_y, droplet_sprite, 50, mirror_bits(rdram, ctx, true), 16,
                       15, 3, look, 64);
-        call_address(rdram, ctx, effects_at::effect_template_create, frame.at(0), 0u, 0u, 0u, 0u, tag, group);
+        fn::effect_template_create(rdram, ctx, ptr(frame.at(0)), 0u, nullptr, 0u, 0u, tag, group);
     }
     ctx->r2 = reg_of(blot);
 }

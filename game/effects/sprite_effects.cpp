@@ -6,11 +6,12 @@
 #include "game/characters/character_frame.h"
 #include "game/debris_effects/console_blocks.h"
 #include "game/debris_effects/frame_scratch.h"
-#include "game/effects/external_routines.h"
 #include "game/effects/template_effects.h"
 #include "game/frame.h"
 #include "game/gfx/display_list.h"
 #include "game/kit.h"
+#include "game/behaviours/common/lit_objects.h"
+#include "game/modes/object_lists.h"
 #include "effect_kit.h"
 
 namespace game {
@@ -35,9 +36,9 @@ vaddr create(uint8_t* rdram, recomp_context* ctx, const uint32_t (&a)[12]) {
     // Flag bit 31 would tag the block for the next heap sweep while the
     // object is still linked: every sprite gets the level tag instead.
     const vaddr object =
-        U32(call_address(rdram, ctx, effects_at::object_create, uint32_t{class_of(flags)}, group, se::size + tail,
-                         static_cast<uint32_t>(heap::Align::mode1), tag & 0xFF,
-                         static_cast<uint32_t>(heap::Owner::level)));
+        U32(fn::object_create(rdram, ctx, uint32_t{class_of(flags)}, group, se::size + tail,
+                              static_cast<uint32_t>(heap::Align::mode1), tag & 0xFF,
+                              static_cast<uint32_t>(heap::Owner::level)));
     if (object == 0) return 0;
     copy_words(rdram, object + se::template_at, source, se::template_size / 4);
     store(rdram, object, se::motion, a[2]);
@@ -46,8 +47,8 @@ vaddr create(uint8_t* rdram, recomp_context* ctx, const uint32_t (&a)[12]) {
     store(rdram, object, se::byte_74, 0);
     store(rdram, object, se::builder, a[5]);
     zero_words(rdram, object + se::scratch, 4);
-    call(rdram, ctx, quad_set_texcoords, object + se::quad, uint32_t{load(rdram, object, se::sprite)}, a[6]);
-    call(rdram, ctx, quad_set_colors, object + se::quad, colours);
+    fn::quad_set_texcoords(rdram, ctx, into(object + se::quad), uint32_t{load(rdram, object, se::sprite)}, a[6]);
+    fn::quad_set_colors(rdram, ctx, object + se::quad, ptr(colours));
     store(rdram, object, se::active, 1u);
     store(rdram, object, se::word_14, 0u);
     store(rdram, object, se::word_98, 0u);
@@ -107,9 +108,9 @@ vaddr draw(uint8_t* rdram, recomp_context* ctx, vaddr dl, vaddr object, int16_t 
         release_slot(rdram, ctx, object, view);
         return dl;
     }
-    dl = U32(call_address(rdram, ctx, effects_at::object_lights_emit, dl, object + se::light_block, 0u, 0u, 0u,
-                          static_cast<uint32_t>(int32_t{view}), object + se::position, 2u,
-                          (flags & sf::pass_light_word) ? load(rdram, object, se::light_word) : 0u));
+    dl = U32(fn::object_lights_emit(rdram, ctx, ptr(dl), ptr(object + se::light_block), 0u, nullptr, 0u,
+                                    static_cast<uint32_t>(int32_t{view}), ptr(object + se::position), 2u,
+                                    (flags & sf::pass_light_word) ? load(rdram, object, se::light_word) : 0u));
     dl = effect_kit::emit_quad_look(
         rdram, ctx, dl,
         {.colour = object + se::colour.offset,
@@ -137,8 +138,8 @@ vaddr draw(uint8_t* rdram, recomp_context* ctx, vaddr dl, vaddr object, int16_t 
 constexpr uint8_t message_of_behaviour[13] = {0, 1, 0, 4, 8, 2, 3, 5, 6, 7, 0, 9, 10};
 
 void releases(uint8_t* rdram, recomp_context* ctx, vaddr object) {
-    call(rdram, ctx, sprite_scratch_release, object);
-    call(rdram, ctx, sprite_effect_release, object);
+    fn::sprite_scratch_release(rdram, ctx, object);
+    fn::sprite_effect_release(rdram, ctx, object);
 }
 
 } // namespace
@@ -191,7 +192,7 @@ RECOMP_FUNC void sprite_effect_update(uint8_t* rdram, recomp_context* ctx) {
         const uint8_t k = load(rdram, object, se::end);
         if (k != 0 && call_kind(rdram, ctx, sd::end_handlers, k, object)) ending = false;
     }
-    if (ending) call_address(rdram, ctx, effects_at::object_destroy, object);
+    if (ending) fn::object_destroy(rdram, ctx, ptr(object));
 }
 
 RECOMP_FUNC void sprite_effect_draw(uint8_t* rdram, recomp_context* ctx) {
@@ -214,7 +215,7 @@ RECOMP_FUNC void sprite_effect_kind_free(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void sprite_scratch_release(uint8_t* rdram, recomp_context* ctx) {
-    call(rdram, ctx, frame_scratch_release, U32(ctx->r4) + se::scratch);
+    fn::frame_scratch_release(rdram, ctx, ptr(U32(ctx->r4) + se::scratch));
 }
 
 RECOMP_FUNC void sprite_effect_release(uint8_t* rdram, recomp_context* ctx) {
@@ -225,13 +226,13 @@ RECOMP_FUNC void sprite_effect_release(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void sprite_effect_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
     const vaddr object = U32(ctx->r4);
     releases(rdram, ctx, object);
-    call_address(rdram, ctx, effects_at::object_retire, object);
+    fn::object_retire(rdram, ctx, ptr(object));
 }
 
 RECOMP_FUNC void sprite_effect_destroy_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr object = U32(ctx->r4);
     releases(rdram, ctx, object);
-    call_address(rdram, ctx, effects_at::object_unlink_free, object);
+    fn::object_unlink_free(rdram, ctx, ptr(object));
 }
 
 RECOMP_FUNC void sprite_owner_message(uint8_t* rdram, recomp_context* ctx) {
@@ -240,7 +241,7 @@ RECOMP_FUNC void sprite_owner_message(uint8_t* rdram, recomp_context* ctx) {
     switch (U32(ctx->r6) & 0xFF) {
     case 26:  // a character is removed
         if (effect_kit::owner_matches(rdram, owner_at, id_at, data)) {
-            call_address(rdram, ctx, effects_at::object_destroy, object);
+            fn::object_destroy(rdram, ctx, ptr(object));
         }
         break;
     case 45: effect_kit::follow_exchanged_owner(rdram, owner_at, id_at, data); break;

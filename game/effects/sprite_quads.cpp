@@ -47,8 +47,8 @@ float field(uint8_t* rdram, vaddr sprite, uint32_t at) { return read_f32(rdram, 
 Corners rotated(uint8_t* rdram, recomp_context* ctx, vaddr sprite, bool scaled) {
     StackFrame frame(ctx, 64 + 16);
     const vaddr m = frame.at(0), out = frame.at(64);
-    call(rdram, ctx, mtx_from_angles, m, read_u32(rdram, sprite + se::angles), read_u32(rdram, sprite + se::angles + 4),
-         read_u32(rdram, sprite + se::angles + 8));
+    fn::mtx_from_angles(rdram, ctx, into(m), read_f32(rdram, sprite + se::angles),
+                        read_f32(rdram, sprite + se::angles + 4), read_f32(rdram, sprite + se::angles + 8));
     if (scaled) {
         for (uint32_t row = 0; row < 3; row++) {
             const float k = field(rdram, sprite, se::scales + 4 * row);
@@ -63,8 +63,7 @@ Corners rotated(uint8_t* rdram, recomp_context* ctx, vaddr sprite, bool scaled) 
     const float local[4][2] = {{hw, hh}, {-hw, hh}, {-hw, -hh}, {hw, -hh}};
     Corners corners;
     for (uint32_t i = 0; i < 4; i++) {
-        call(rdram, ctx, mtx_xform_point, m, float_bits(local[i][0]), float_bits(local[i][1]), float_bits(0.0f), out,
-             out + 4, out + 8);
+        fn::mtx_xform_point(rdram, ctx, ptr(m), local[i][0], local[i][1], 0.0f, into(out), into(out + 4), into(out + 8));
         corners[i] = read_v3(rdram, out);
     }
     return corners;
@@ -101,7 +100,7 @@ Corners sway(uint8_t* rdram, recomp_context* ctx, vaddr sprite, int16_t view) {
     float a = std::sqrt(lateral) * field(rdram, sprite, se::scales);
     if (a > read_f32(rdram, sd::sway_limit)) a = read_f32(rdram, sd::sway_clamp);
     const float angle = a * sign;
-    const float sa = call_float(rdram, ctx, sinf, angle), ca = call_float(rdram, ctx, cosf, angle);
+    const float sa = fn::sinf(rdram, ctx, angle), ca = fn::cosf(rdram, ctx, angle);
     const float local[4][2] = {{hw, below}, {-hw, below}, {-hw, above}, {hw, above}};
     Corners corners;
     for (uint32_t i = 0; i < 4; i++) {
@@ -112,7 +111,7 @@ Corners sway(uint8_t* rdram, recomp_context* ctx, vaddr sprite, int16_t view) {
 }
 
 Corners beam(uint8_t* rdram, recomp_context* ctx, vaddr sprite, uint32_t order, float k0, float k1, int16_t view) {
-    const V3 eye = read_v3(rdram, U32(call(rdram, ctx, camera_eye_position, static_cast<uint32_t>(int32_t{view}))));
+    const V3 eye = read_v3(rdram, U32(fn::camera_eye_position(rdram, ctx, static_cast<uint32_t>(int32_t{view}))));
     const V3 p = position_of(rdram, sprite);
     const float w = half_width(rdram, sprite) * k0;
     const V3 d = (read_v3(rdram, sprite + se::angles) - p) * (half_height(rdram, sprite) * k1);
@@ -122,7 +121,7 @@ Corners beam(uint8_t* rdram, recomp_context* ctx, vaddr sprite, uint32_t order, 
     write_vec3(rdram, a, {d.x, d.y, d.z});
     const V3 to_middle = middle - eye;
     write_vec3(rdram, b, {to_middle.x, to_middle.y, to_middle.z});
-    call(rdram, ctx, fast_vec3_cross, a, b, out);
+    fn::fast_vec3_cross(rdram, ctx, ptr(a), ptr(b), into(out));
     V3 side = read_v3(rdram, out);
     const float length = side.length();
     side = length == 0.0f ? V3{0, 0, 0} : side * (w / length);
@@ -160,11 +159,11 @@ RECOMP_FUNC void sprite_quad_upright(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void sprite_quad_upright_std(uint8_t* rdram, recomp_context* ctx) {
-    ctx->r2 = call(rdram, ctx, sprite_quad_upright, U32(ctx->r4), 0u, U32(ctx->r5));
+    ctx->r2 = reg_of(fn::sprite_quad_upright(rdram, ctx, ptr(U32(ctx->r4)), 0u, U32(ctx->r5)));
 }
 
 RECOMP_FUNC void sprite_quad_upright_turned(uint8_t* rdram, recomp_context* ctx) {
-    ctx->r2 = call(rdram, ctx, sprite_quad_upright, U32(ctx->r4), 1u, U32(ctx->r5));
+    ctx->r2 = reg_of(fn::sprite_quad_upright(rdram, ctx, ptr(U32(ctx->r4)), 1u, U32(ctx->r5)));
 }
 
 RECOMP_FUNC void sprite_quad_sway(uint8_t* rdram, recomp_context* ctx) {
@@ -188,7 +187,7 @@ void unit_beam(uint8_t* rdram, recomp_context* ctx, uint32_t order) {
     StackFrame frame(ctx, 8);
     write_f32(rdram, frame.at(0), 1.0f);
     write_f32(rdram, frame.at(4), 1.0f);
-    ctx->r2 = call(rdram, ctx, sprite_quad_beam, sprite, order, frame.at(0), view);
+    ctx->r2 = reg_of(fn::sprite_quad_beam(rdram, ctx, sprite, order, ptr(frame.at(0)), view));
 }
 } // namespace
 
@@ -202,7 +201,8 @@ RECOMP_FUNC void quad_from_axes(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void sprite_quad_axes_tail(uint8_t* rdram, recomp_context* ctx) {
     const vaddr sprite = U32(ctx->r4);
-    ctx->r2 = call(rdram, ctx, quad_from_axes, sprite, sprite + se::tail, sprite + se::tail + 12, U32(ctx->r5));
+    ctx->r2 = reg_of(fn::quad_from_axes(rdram, ctx, ptr(sprite), sprite + se::tail, sprite + se::tail + 12,
+                                        U32(ctx->r5)));
 }
 
 RECOMP_FUNC void quad_set_texcoords(uint8_t* rdram, recomp_context* ctx) {

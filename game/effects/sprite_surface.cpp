@@ -4,10 +4,13 @@
 #include <bit>
 #include <cmath>
 
-#include "game/effects/external_routines.h"
 #include "game/effects/sprite_effects.h"
 #include "game/frame.h"
 #include "game/kit.h"
+#include "game/behaviours/common/geometry.h"
+#include "game/behaviours/common/vectors.h"
+#include "game/gfx/shadows.h"
+#include "game/modes/object_lists.h"
 #include "effect_kit.h"
 
 namespace game {
@@ -31,9 +34,9 @@ bool triangle_basis(uint8_t* rdram, recomp_context* ctx, vaddr axes, const Basis
     if (packed == 0) return false;
     StackFrame frame(ctx, 40);
     const vaddr in_plane = frame.at(0), edge = frame.at(12), normal = frame.at(24);
-    if (U32(call_address(rdram, ctx, effects_at::triangle_normal, packed, in_plane, edge, normal)) == 0) return false;
+    if (U32(fn::triangle_normal(rdram, ctx, ptr(packed), into(in_plane), into(edge), into(normal))) == 0) return false;
     for (vaddr v : {in_plane, edge}) {
-        if (U32(call_address(rdram, ctx, effects_at::vec3_normalize, v, v, 0u, 0u)) == 0) return false;
+        if (U32(fn::vec3_normalize(rdram, ctx, ptr(v), into(v), nullptr, nullptr)) == 0) return false;
     }
     const V3 a = read_v3(rdram, in_plane), e = read_v3(rdram, edge);
     write_v3(rdram, axes, (a * b.s + e * b.c) * b.w);
@@ -48,7 +51,7 @@ float along(float product, float g) { return product == 0.0f ? 0.0f : product / 
 bool gradient_basis(uint8_t* rdram, recomp_context* ctx, vaddr axes, const Basis& b, vaddr pointer, vaddr packed) {
     StackFrame frame(ctx, 8);
     const vaddr g1_at = frame.at(0), g2_at = frame.at(4);
-    if (U32(call_address(rdram, ctx, effects_at::tri_plane_gradients, pointer, packed, g1_at, g2_at)) == 0) return false;
+    if (U32(fn::tri_plane_gradients(rdram, ctx, ptr(pointer), packed, into(g1_at), into(g2_at))) == 0) return false;
     const float g1 = read_f32(rdram, g1_at), g2 = read_f32(rdram, g2_at);
     const float hc = along(b.h * b.c, g1), hs = along(b.h * b.s, g2);
     const float ws = along(b.w * b.s, g1), wc = along(b.w * b.c, g2);
@@ -67,14 +70,14 @@ bool surface_axes(uint8_t* rdram, recomp_context* ctx, vaddr axes, uint32_t angl
 // a: the 17 arguments of sprite_spawn_at.
 vaddr spawn(uint8_t* rdram, recomp_context* ctx, const uint32_t (&a)[17]) {
     const vaddr colours = a[1] != 0 ? a[1] : sprite_data::default_colors;
-    const vaddr object = U32(call(rdram, ctx, sprite_effect_create, a[0], colours, a[2], a[3], a[4], ss::builder, a[5],
-                                  a[11], a[12], a[14] + ss::axes_size, a[15], a[16]));
+    const vaddr object = U32(fn::sprite_effect_create(rdram, ctx, a[0], colours, a[2], a[3], a[4], ss::builder, a[5],
+                                                      a[11], a[12], a[14] + ss::axes_size, a[15], a[16]));
     if (object == 0) return 0;
     if (surface_axes(rdram, ctx, object + ss::first_axis, a[6], std::bit_cast<float>(a[7]),
                      std::bit_cast<float>(a[8]), a[9], a[10], a[13] & 0xFF)) {
         return object;
     }
-    call_address(rdram, ctx, effects_at::object_destroy, object);
+    fn::object_destroy(rdram, ctx, ptr(object));
     return 0;
 }
 

@@ -3,10 +3,10 @@
 // routines that grow them and fade them over their last 32 ticks.
 #include "game/debris_effects/console_blocks.h"
 #include "game/effects/decals.h"
-#include "game/effects/external_routines.h"
 #include "game/effects/sprite_effects.h"
 #include "game/frame.h"
 #include "game/kit.h"
+#include "game/gfx/leaf_maths.h"
 
 namespace game {
 
@@ -15,7 +15,7 @@ namespace {
 namespace sm = surface_marks;
 
 uint32_t random_bits(uint8_t* rdram, recomp_context* ctx) {
-    return U32(call_address(rdram, ctx, effects_at::rand_u32));
+    return U32(fn::rand_u32(rdram, ctx));
 }
 
 // A lifetime of −1 means no countdown: life 300, untimed; otherwise the
@@ -68,9 +68,10 @@ RECOMP_FUNC void scatter_sprites_random(uint8_t* rdram, recomp_context* ctx) {
 
     const uint32_t flip = (random_bits(rdram, ctx) & 1) + (random_bits(rdram, ctx) & 1);
     const uint32_t angle = random_bits(rdram, ctx) & 0xFF;
-    const vaddr sprite = U32(call(rdram, ctx, sprite_spawn_at, t, sprite_data::default_colors, 0u,
-                                  uint32_t{sm::sprite_motion}, 0u, flip, angle, float_bits(500.0f),
-                                  float_bits(500.0f), 0u, packed, lit ? 3u : 0u, lit ? 255u : 0u, 0u, 4u, tag, group));
+    const vaddr sprite = U32(fn::sprite_spawn_at(rdram, ctx, t, sprite_data::default_colors, 0u,
+                                                 uint32_t{sm::sprite_motion}, 0u, flip, angle, 500.0f,
+                                                 500.0f, 0u, packed, lit ? 3u : 0u, lit ? 255u : 0u, 0u, 4u,
+                                                 tag, group));
     if (sprite != 0) write_f32(rdram, surface_sprite::first_axis + surface_sprite::axes_size + sprite, growth);
     ctx->r2 = reg_of(sprite);
 }
@@ -78,7 +79,7 @@ RECOMP_FUNC void scatter_sprites_random(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void sprite_grow_fade(uint8_t* rdram, recomp_context* ctx) {
     const vaddr sprite = U32(ctx->r4);
     fade_out(rdram, sprite + sprite_effect::alpha_level.offset, load(rdram, sprite, sprite_effect::life), false);
-    call(rdram, ctx, sprite_grow, sprite);
+    fn::sprite_grow(rdram, ctx, into(sprite));
     ctx->r2 = 1;
 }
 
@@ -104,9 +105,9 @@ RECOMP_FUNC void decal_mark_fading(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, as_object, dc::prim_mode, 1);
     store(rdram, as_object, dc::env_mode, 1);
     store(rdram, as_object, dc::render_word, 0x00280001u);  // combiner 0x28, render mode 1
-    call(rdram, ctx, decal_on_surface_at, t, uint32_t{sm::stain_motion}, 0u, packed, read_u32(rdram, position),
-         read_u32(rdram, position + 4), read_u32(rdram, position + 8), float_bits(size), float_bits(size), angle, 0u,
-         0u, tag, group);
+    fn::decal_on_surface_at(rdram, ctx, t, uint32_t{sm::stain_motion}, 0u, packed, read_f32(rdram, position),
+                            read_f32(rdram, position + 4), read_f32(rdram, position + 8), size,
+                            size, angle, 0u, 0u, tag, group);
 }
 
 RECOMP_FUNC void decal_fade_set(uint8_t* rdram, recomp_context* ctx) {

@@ -5,11 +5,11 @@
 
 #include "game/behaviours/common/angles.h"
 #include "game/characters/character_frame.h"
-#include "game/effects/external_routines.h"
 #include "game/effects/template_effects.h"
 #include "game/frame.h"
 #include "game/hud/floor_contact.h"
 #include "game/kit.h"
+#include "game/behaviours/common/entities.h"
 
 namespace game {
 
@@ -44,7 +44,7 @@ void damp_effect(uint8_t* rdram, recomp_context* ctx, uint32_t axes) {
 }
 
 gpr landing_check(uint8_t* rdram, recomp_context* ctx, vaddr effect, vaddr previous, vaddr block) {
-    return call(rdram, ctx, effect_landing_check, effect, previous, block);
+    return fn::effect_landing_check(rdram, ctx, effect, previous, block);
 }
 
 // Damping with the payload factor, then the landing test of the block
@@ -116,7 +116,7 @@ RECOMP_FUNC void effect_damp_xz_land(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void effect_pulse_size(uint8_t* rdram, recomp_context* ctx) {
     const vaddr effect = U32(ctx->r4), p = effect + te::payload, t = effect + te::body;
-    call(rdram, ctx, osc_2axis, p, p + 2, read_u32(rdram, p + 4), p + 8, t + et::width, t + et::height);
+    fn::osc_2axis(rdram, ctx, into(p), ptr(p + 2), read_f32(rdram, p + 4), p + 8, t + et::width, t + et::height);
     ctx->r2 = 1;
 }
 
@@ -154,11 +154,11 @@ uint32_t landing_verdict(uint8_t* rdram, recomp_context* ctx, vaddr effect, vadd
     write_u32(rdram, test, read_u32(rdram, position));
     write_f32(rdram, test + 4, previous_y);
     write_u32(rdram, test + 8, read_u32(rdram, position + 8));
-    if (call_address(rdram, ctx, effects_at::pos_in_world_bounds, test) == 0) return 0;
+    if (fn::pos_in_world_bounds(rdram, ctx, ptr(test)) == 0) return 0;
     const float height = load(rdram, effect + te::body, et::height);
     const float lowest = y - height * read_f32(rdram, effect_data::landing_search_depth);
     const vaddr contact = effect + te::contact;
-    if (call_address(rdram, ctx, effects_at::floor_find_cached, test, 0u, float_bits(lowest), contact) == 0) return 1;
+    if (fn::floor_find_cached(rdram, ctx, ptr(test), 0u, lowest, into(contact)) == 0) return 1;
     write_u32(rdram, hit, read_u32(rdram, test));
     write_f32(rdram, hit + 4, load(rdram, contact, floor_contact::height));
     write_u32(rdram, hit + 8, read_u32(rdram, test + 8));

@@ -2,13 +2,15 @@
 // effect and viewport, sized by perspective, culled against the viewport and
 // given a primitive depth, with the wide-screen hooks reaching into the
 // culling bounds, the enable command and the rectangle itself.
-#include "game/effects/external_routines.h"
 #include "game/effects/template_effects.h"
 #include "game/frame.h"
 #include "game/gfx/viewports.h"
 #include "game/screen_globals.h"
 #include "game/host_hooks.h"
 #include "game/kit.h"
+#include "game/behaviours/common/render_state_cache.h"
+#include "game/lights/lights.h"
+#include "game/behaviours/common/matrix_builders.h"
 
 namespace game {
 
@@ -98,8 +100,8 @@ RECOMP_FUNC void func_15131514(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void effect_colors(uint8_t* rdram, recomp_context* ctx) {
     uint32_t a[9];
     for (unsigned i = 0; i < 9; i++) a[i] = arg_word(rdram, ctx, i);
-    call(rdram, ctx, func_15131514, a[4], a[5], a[6], a[7], a[8]);
-    call(rdram, ctx, func_1513137C, a[0], a[1], a[2], a[3], a[8]);
+    fn::func_15131514(rdram, ctx, a[4], a[5], a[6], a[7], a[8]);
+    fn::func_1513137C(rdram, ctx, a[0], a[1], a[2], a[3], a[8]);
 }
 
 namespace {
@@ -130,9 +132,8 @@ vaddr draw_effect(uint8_t* rdram, recomp_context* ctx, const StackFrame& frame, 
         if (flags & ef::offset_drawn) c += read_f32(rdram, t + et::draw_offset + 4 * i);
         write_f32(rdram, frame.at(point_at + 4 * i), c);
     }
-    if (U32(call_address(rdram, ctx, effects_at::world_to_screen, frame.at(point_at), frame.at(screen_at),
-                         frame.at(z_at), frame.at(w_at), frame.at(inverse_w_at),
-                         static_cast<uint32_t>(int32_t{view}))) == 0) {
+    if (U32(fn::world_to_screen(rdram, ctx, ptr(frame.at(point_at)), into(frame.at(screen_at)), frame.at(z_at),
+                                ptr(frame.at(w_at)), into(frame.at(inverse_w_at)), static_cast<uint32_t>(int32_t{view}))) == 0) {
         return unchanged;
     }
     const float sx = read_f32(rdram, frame.at(screen_at)), sy = read_f32(rdram, frame.at(screen_at + 4));
@@ -199,33 +200,31 @@ vaddr draw_effect(uint8_t* rdram, recomp_context* ctx, const StackFrame& frame, 
 
     const vaddr prim = frame.at(prim_at), env = frame.at(env_at);
     if (flags & ef::lit_by_point) {
-        call(rdram, ctx, func_1513137C, prim, prim + 2, prim + 4, prim + 6, effect);
+        fn::func_1513137C(rdram, ctx, prim, prim + 2, prim + 4, prim + 6, effect);
         const vaddr light = frame.at(light_at);
-        call_address(rdram, ctx, effects_at::light_color_at_point, static_cast<uint32_t>(int32_t{view}),
-                     U32(trunc_w_s(read_f32(rdram, frame.at(point_at)))),
-                     U32(trunc_w_s(read_f32(rdram, frame.at(point_at + 4)))),
-                     U32(trunc_w_s(read_f32(rdram, frame.at(point_at + 8)))), 255u, light, 0u, 0u);
+        fn::light_point_colour(rdram, ctx, static_cast<uint32_t>(int32_t{view}),
+                               U32(trunc_w_s(read_f32(rdram, frame.at(point_at)))),
+                               U32(trunc_w_s(read_f32(rdram, frame.at(point_at + 4)))),
+                               U32(trunc_w_s(read_f32(rdram, frame.at(point_at + 8)))), 255u, into(light), 0u, 0u);
         for (uint32_t i = 0; i < 3; i++) write_u16(rdram, env + 2 * i, read_u8(rdram, light + i));
         write_u16(rdram, env + 6, load(rdram, t, et::colour_b_alpha));
     } else {
-        call(rdram, ctx, effect_colors, prim, prim + 2, prim + 4, prim + 6, env, env + 2, env + 4, env + 6, effect);
+        fn::effect_colors(rdram, ctx, prim, prim + 2, prim + 4, prim + 6, env, env + 2, env + 4, env + 6, effect);
     }
 
-    dl = U32(call_address(rdram, ctx, effects_at::rs_set_combine, dl, uint32_t{load(rdram, t, et::combiner)}, sync));
-    dl = U32(call_address(rdram, ctx, effects_at::rs_set_geometry_mode, dl, load(rdram, t, et::geometry_set),
-                          load(rdram, t, et::geometry_clear) | 0x00010000u | 0x00100000u));
-    dl = U32(call_address(rdram, ctx, effects_at::rs_set_prim_color, dl, 0u, 0u, colour_word(rdram, prim),
-                          colour_word(rdram, prim + 2), colour_word(rdram, prim + 4), colour_word(rdram, prim + 6),
-                          sync));
-    dl = U32(call_address(rdram, ctx, effects_at::rs_set_env_color, dl, colour_word(rdram, env),
-                          colour_word(rdram, env + 2), colour_word(rdram, env + 4), colour_word(rdram, env + 6), sync));
-    dl = U32(call_address(rdram, ctx, effects_at::rs_set_texture, dl, header,
-                          static_cast<uint32_t>(load(rdram, t, et::frame_position)), 2u, 0u, 0u, sprite, 0u, 0u, sync,
-                          (flags & ef::load_mode_3e) ? 0x3Eu : 3u));
+    dl = U32(fn::rs_set_combine(rdram, ctx, ptr(dl), uint32_t{load(rdram, t, et::combiner)}, into(sync)));
+    dl = U32(fn::rs_set_geometry_mode(rdram, ctx, ptr(dl), load(rdram, t, et::geometry_set),
+                                      load(rdram, t, et::geometry_clear) | 0x00010000u | 0x00100000u));
+    dl = U32(fn::rs_set_prim_color(rdram, ctx, ptr(dl), 0u, 0u, colour_word(rdram, prim), colour_word(rdram, prim + 2),
+                                   colour_word(rdram, prim + 4), colour_word(rdram, prim + 6), into(sync)));
+    dl = U32(fn::rs_set_env_color(rdram, ctx, ptr(dl), colour_word(rdram, env), colour_word(rdram, env + 2),
+                                  colour_word(rdram, env + 4), colour_word(rdram, env + 6), into(sync)));
+    dl = U32(fn::rs_set_texture(rdram, ctx, dl, header, static_cast<uint32_t>(load(rdram, t, et::frame_position)), 2u,
+                                0u, 0u, sprite, 0u, 0u, sync, (flags & ef::load_mode_3e) ? 0x3Eu : 3u));
     const vaddr render_mode = ed::effect_render_modes + 8 * uint32_t{load(rdram, t, et::render_mode)};
-    dl = U32(call_address(rdram, ctx, effects_at::rs_set_othermode, dl,
-                          0x2CA0u | read_u32(rdram, palette_word) | ((flags & ef::two_cycle) ? 0x00100000u : 0u),
-                          read_u32(rdram, render_mode) | read_u32(rdram, render_mode + 4) | 4u, sync));
+    dl = U32(fn::rs_set_othermode(rdram, ctx, ptr(dl),
+                                  0x2CA0u | read_u32(rdram, palette_word) | ((flags & ef::two_cycle) ? 0x00100000u : 0u),
+                                  read_u32(rdram, render_mode) | read_u32(rdram, render_mode + 4) | 4u, into(sync)));
 
     // The host writes the rectangle from these slots and stores the list
     // position after it in the saved slot, which the drawer returns.

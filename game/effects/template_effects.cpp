@@ -8,11 +8,12 @@
 #include "game/behaviours/common/random.h"
 #include "game/characters/character_frame.h"
 #include "game/debris_effects/console_blocks.h"
-#include "game/effects/external_routines.h"
 #include "game/frame.h"
 #include "game/hud/floor_contact.h"
 #include "game/kernel/heap.h"
 #include "game/kit.h"
+#include "game/modes/object_lists.h"
+#include "game/modes/object_messages.h"
 #include "effect_kit.h"
 
 namespace game {
@@ -34,9 +35,9 @@ uint8_t class_of_kind(uint32_t kind) {
 
 vaddr create(uint8_t* rdram, recomp_context* ctx, vaddr source, uint32_t kind, vaddr contact, uint32_t payload,
              uint32_t tag, uint32_t group) {
-    const vaddr object = U32(call_address(rdram, ctx, effects_at::object_create, uint32_t{class_of_kind(kind)}, group,
-                                          te::size + payload, static_cast<uint32_t>(heap::Align::mode1), tag & 0xFF,
-                                          static_cast<uint32_t>(heap::Owner::level)));
+    const vaddr object = U32(fn::object_create(rdram, ctx, uint32_t{class_of_kind(kind)}, group, te::size + payload,
+                                               static_cast<uint32_t>(heap::Align::mode1), tag & 0xFF,
+                                               static_cast<uint32_t>(heap::Owner::level)));
     if (object == 0) return 0;
     copy_words(rdram, object + te::body, source, et::size / 4);
     if (contact != 0) copy_words(rdram, object + te::contact, contact, floor_contact::size / 4);
@@ -138,7 +139,7 @@ RECOMP_FUNC void template_effect_update(uint8_t* rdram, recomp_context* ctx) {
     if (!ending) return;
     const int8_t end = load(rdram, t, et::expire_callback);
     if (end != -1) call_address(rdram, ctx, table_entry(rdram, effect_data::effect_end_callbacks, end), object);
-    call_address(rdram, ctx, effects_at::object_destroy, object);
+    fn::object_destroy(rdram, ctx, ptr(object));
 }
 
 namespace {
@@ -169,8 +170,7 @@ RECOMP_FUNC void template_effect_message(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void effect_broadcast_classes(uint8_t* rdram, recomp_context* ctx) {
-    call_address(rdram, ctx, effects_at::object_broadcast_classes, effect_data::broadcast_classes, 3u, U32(ctx->r4),
-                 U32(ctx->r5));
+    fn::object_broadcast_classes(rdram, ctx, ptr(effect_data::broadcast_classes), 3u, U32(ctx->r4), U32(ctx->r5));
 }
 
 RECOMP_FUNC void type_spawn_templated(uint8_t* rdram, recomp_context* ctx) {
@@ -225,11 +225,11 @@ RECOMP_FUNC void type_spawn_templated(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void destroy_retire_wrap_b(uint8_t* rdram, recomp_context* ctx) {
-    call_address(rdram, ctx, effects_at::object_retire, U32(ctx->r4));
+    fn::object_retire(rdram, ctx, ptr(U32(ctx->r4)));
 }
 
 RECOMP_FUNC void destroy_free_wrap(uint8_t* rdram, recomp_context* ctx) {
-    call_address(rdram, ctx, effects_at::object_unlink_free, U32(ctx->r4));
+    fn::object_unlink_free(rdram, ctx, ptr(U32(ctx->r4)));
 }
 
 namespace {

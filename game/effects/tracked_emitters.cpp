@@ -2,9 +2,10 @@
 // through three float pointers every frame.
 #include "game/debris_effects/console_blocks.h"
 #include "game/effects/emitters.h"
-#include "game/effects/external_routines.h"
+#include "game/fire_effects/char_effect_sets.h"
 #include "game/kernel/heap.h"
 #include "game/kit.h"
+#include "game/modes/object_lists.h"
 #include "emitter_kit.h"
 
 namespace game {
@@ -31,7 +32,7 @@ V3 tracked_point(uint8_t* rdram, vaddr emitter) {
 }
 
 void destroy(uint8_t* rdram, recomp_context* ctx, vaddr emitter) {
-    call_address(rdram, ctx, effects_at::object_destroy, emitter);
+    fn::object_destroy(rdram, ctx, ptr(emitter));
 }
 
 } // namespace
@@ -41,9 +42,9 @@ void destroy(uint8_t* rdram, recomp_context* ctx, vaddr emitter) {
 RECOMP_FUNC void effect_class42_create(uint8_t* rdram, recomp_context* ctx) {
     const vaddr source = U32(ctx->r4);
     const uint32_t payload = U32(ctx->r5), tag = U32(ctx->r6) & 0xFF, group = U32(ctx->r7);
-    const vaddr emitter = U32(call_address(rdram, ctx, effects_at::object_create, uint32_t{te::object_class}, group,
-                                           payload + te::payload, static_cast<uint32_t>(heap::Align::mode1), tag,
-                                           static_cast<uint32_t>(heap::Owner::level)));
+    const vaddr emitter = U32(fn::object_create(rdram, ctx, uint32_t{te::object_class}, group, payload + te::payload,
+                                                static_cast<uint32_t>(heap::Align::mode1), tag,
+                                                static_cast<uint32_t>(heap::Owner::level)));
     ctx->r2 = 0;
     if (emitter == 0) return;
     write_u8(rdram, source + tt::flags, read_u8(rdram, source + tt::flags) | tf::first_update);
@@ -86,7 +87,7 @@ RECOMP_FUNC void tracked_emitter_update(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void tracked_emitter_message(uint8_t* rdram, recomp_context* ctx) {
     if (load(rdram, U32(ctx->r4), te::message_mode) != te::owner_messages) return;
-    LOOKUP_FUNC(effects_at::trail_spray_message)(rdram, ctx);
+    LOOKUP_FUNC(fn::trail_spray_message.address)(rdram, ctx);
 }
 
 RECOMP_FUNC void emit_nothing_b(uint8_t*, recomp_context*) {}
@@ -110,7 +111,7 @@ RECOMP_FUNC void type_spawn_class42(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, t + tt::message_mode, te::no_messages);
     write_u8(rdram, t + tt::condition, 0xFF);
     write_u16(rdram, t + tt::condition + 1, 0);
-    ctx->r2 = call(rdram, ctx, effect_class42_create, t, 0u, tag, group);
+    ctx->r2 = reg_of(fn::effect_class42_create(rdram, ctx, into(t), 0u, tag, group));
 }
 
 namespace {

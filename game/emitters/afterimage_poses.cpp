@@ -9,6 +9,10 @@
 #include "game/frame.h"
 #include "game/gfx/dbobj.h"
 #include "game/kernel/heap.h"
+#include "game/characters/character_services.h"
+#include "game/chardraw/pose.h"
+#include "game/chardraw/type_assets.h"
+#include "game/gfx/scenery.h"
 
 namespace game {
 
@@ -17,11 +21,6 @@ namespace {
 namespace ar = afterimage_record;
 namespace ad = afterimage_data;
 
-constexpr vaddr joint_count_of_type = 0x1502DB20;   // (character type) -> joints
-constexpr vaddr list_current_at = 0x150849CC;      // (character, index out*) -> entry
-constexpr vaddr ensure_loaded_at = 0x1503DA9C;  // (character, entry, index, 1)
-constexpr vaddr draw_in_view_at = 0x1502C974;      // (dl, slot, view, mode, 1) -> dl
-constexpr vaddr dbobj_draw_at = 0x151137D4;             // (dl, object, matrix, view, 0, 0) -> dl
 constexpr vaddr character_records = 0x800CC2D0;
 constexpr uint32_t character_size = 812, drawn_slots = 25;
 constexpr uint32_t char_type = 0x04, char_item_flags = 0x94, char_joints = 0x1D4;
@@ -36,7 +35,7 @@ uint32_t parity(uint8_t* rdram) { return read_u8(rdram, emitters_at::frame_parit
 // since would copy past it).
 uint32_t joints_of(uint8_t* rdram, recomp_context* ctx, vaddr record) {
     const vaddr target = load(rdram, record, ar::target);
-    const uint32_t j = U32(call_address(rdram, ctx, joint_count_of_type, uint32_t{read_u8(rdram, target + char_type)}));
+    const uint32_t j = U32(fn::func_1502DB20(rdram, ctx, uint32_t{read_u8(rdram, target + char_type)}));
     const uint32_t room = heap::data_size(rdram, load(rdram, record, ar::buffer)) / ar::pose_bytes;
     return j < room ? j : room;
 }
@@ -168,8 +167,8 @@ RECOMP_FUNC void char_afterimage_draw(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = load(rdram, r, ar::target);
     StackFrame frame(ctx, 0x20);
     const vaddr index = frame.at(0x18);
-    const uint32_t entry = U32(call_address(rdram, ctx, list_current_at, c, index));
-    call_address(rdram, ctx, ensure_loaded_at, c, entry, read_u32(rdram, index), 1u);
+    const uint32_t entry = U32(fn::char_list_current(rdram, ctx, ptr(c), into(index)));
+    fn::char_type_ensure_loaded(rdram, ctx, into(c), ptr(entry), read_u32(rdram, index), 1u);
     const uint32_t j = joints_of(rdram, ctx, r);
     // Only the 25 drawn slots, never the scratch record or anything else.
     if (c < character_records || (c - character_records) / character_size >= drawn_slots) {
@@ -184,7 +183,7 @@ RECOMP_FUNC void char_afterimage_draw(uint8_t* rdram, recomp_context* ctx) {
     for (uint32_t s = 0; s < valid && s < n; s++) {
         write_u32(rdram, draw_pass_data::afterimage_matrices, slot(rdram, r, h, s, j));
         write_u8(rdram, draw_pass_data::afterimage_alpha, ghost_alpha(alpha, s));
-        dl = U32(call_address(rdram, ctx, draw_in_view_at, dl, slot_no, view, ghost_mode, 1u));
+        dl = U32(fn::char_draw_in_view(rdram, ctx, dl, slot_no, view, ghost_mode, 1u));
     }
     write_u32(rdram, c + char_item_flags, saved);
     ctx->r2 = reg_of(dl);
@@ -204,7 +203,7 @@ RECOMP_FUNC void dbobj_afterimage_draw(uint8_t* rdram, recomp_context* ctx) {
     const uint8_t alpha = load(rdram, r, ar::alpha);
     for (uint32_t s = 0; s < valid && s < n; s++) {
         write_u8(rdram, o + dbobj::opacity, ghost_alpha(alpha, s));
-        dl = U32(call_address(rdram, ctx, dbobj_draw_at, dl, o, slot(rdram, r, h, s, 1), view, 0u, 0u));
+        dl = U32(fn::dbobj_draw(rdram, ctx, dl, ptr(o), slot(rdram, r, h, s, 1), view, 0u, 0u));
     }
     write_u8(rdram, o + dbobj::opacity, saved);
     ctx->r2 = reg_of(dl);

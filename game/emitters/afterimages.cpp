@@ -3,6 +3,7 @@
 #include "game/emitters/external_routines.h"
 #include "game/frame.h"
 #include "game/kernel/heap.h"
+#include "game/chardraw/pose.h"
 
 namespace game {
 
@@ -11,7 +12,6 @@ namespace {
 namespace ar = afterimage_record;
 namespace ad = afterimage_data;
 
-constexpr vaddr joint_count_of_type = 0x1502DB20;  // (character type) -> joints
 constexpr uint32_t char_type = 0x04;                // byte of the character record
 // A list walk stops after this many records: a corrupted next link that
 // closes a loop ends the walk instead of the game.
@@ -45,7 +45,7 @@ void start(uint8_t* rdram, recomp_context* ctx, uint32_t list, vaddr target, int
     if (r == 0) return;
     uint32_t joints = 1;
     if (type == ar::character) {
-        joints = U32(call_address(rdram, ctx, joint_count_of_type, uint32_t{read_u8(rdram, target + char_type)}));
+        joints = U32(fn::func_1502DB20(rdram, ctx, uint32_t{read_u8(rdram, target + char_type)}));
         if (joints == 0) {
             heap::free(rdram, ctx, r);
             return;
@@ -69,7 +69,7 @@ void start(uint8_t* rdram, recomp_context* ctx, uint32_t list, vaddr target, int
     store(rdram, r, ar::target, target);
     if (type == ar::character) store(rdram, r, ar::draw_word, 0);
     for (uint32_t i = 0; i < ar::pose_bytes * joints; i += 4) write_u32(rdram, buffer + i, 0);
-    call(rdram, ctx, afterimage_list_append, r, head_of(list));
+    fn::afterimage_list_append(rdram, ctx, into(r), head_of(list));
 }
 
 } // namespace

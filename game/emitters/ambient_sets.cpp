@@ -4,22 +4,21 @@
 #include "game/camera/camera_record.h"
 #include "game/characters/character_record.h"
 #include "game/emitters/ambient_sets.h"
-#include "game/emitters/external_routines.h"
 #include "game/frame.h"
 #include "game/sprite_particles/particle_bursts.h"
+#include "game/framework/particle_clusters.h"
+#include "game/framework/ambient_flyers.h"
 
 namespace game {
 
 namespace {
 
 using namespace ambient_data;
-namespace at = emitters_at;
 namespace cr = character_record;
 
 constexpr uint32_t view_count = 4;
 constexpr uint32_t player_flag = 0x57;  // PlayerState byte the sets test
 constexpr int32_t none = -1;
-constexpr uint32_t half_bits = std::bit_cast<uint32_t>(0.5f);
 
 // The arguments as the entity code passes them, sizes already times 16.
 struct Set {
@@ -28,7 +27,7 @@ struct Set {
     vaddr followed;
 };
 
-uint32_t size_bits(uint8_t* rdram, uint32_t k) { return read_u32(rdram, set_size_floats + 4 * k); }
+float set_size(uint8_t* rdram, uint32_t k) { return read_f32(rdram, set_size_floats + 4 * k); }
 
 vaddr followed_character(uint8_t* rdram, uint32_t camera) {
     if (camera >= view_count || read_u32(rdram, camera_records) == 0) return 0;
@@ -42,29 +41,28 @@ bool player_flag_set(uint8_t* rdram, vaddr character) {
     return player != 0 && read_u8(rdram, player + player_flag) != 0;
 }
 
-void load_slot(uint8_t* rdram, recomp_context* ctx, uint32_t n) { call(rdram, ctx, ambient_asset_slot_load, n); }
+void load_slot(uint8_t* rdram, recomp_context* ctx, uint32_t n) { fn::ambient_asset_slot_load(rdram, ctx, n); }
 
 // A kind's words for the general creator, in the flyers' terms; the size
 // base is the index of one of the recipes' floats.
 struct Row {
-    uint32_t outer, height_spread, inner, flags, first_class, classes, first_slot, slot_mask, mode, size_base,
-        size_range_bits;
+    uint32_t outer, height_spread, inner, flags, first_class, classes, first_slot, slot_mask, mode, size_base;
+    float size_range;
 };
 
 void objects(uint8_t* rdram, recomp_context* ctx, const Set& s, const Row& r) {
-    call_address(rdram, ctx, at::flyer_spawn, s.count, s.index, s.x, s.y, s.z, r.outer, s.camera, r.height_spread, r.inner,
-                 r.flags, r.first_class, r.classes, r.first_slot, r.slot_mask, r.mode, size_bits(rdram, r.size_base),
-                 r.size_range_bits, s.extra);
+    fn::flyer_spawn(rdram, ctx, s.count, s.index, s.x, s.y, s.z, r.outer, s.camera, r.height_spread, r.inner, r.flags,
+                    r.first_class, r.classes, r.first_slot, r.slot_mask, r.mode, set_size(rdram, r.size_base),
+                    r.size_range, s.extra);
 }
 
 void scatter(uint8_t* rdram, recomp_context* ctx, const Set& s, uint32_t aloft, uint32_t size_float_index) {
-    call_address(rdram, ctx, at::flyer_scatter_spawn, s.count, s.index, s.x, s.y, s.z, low32(4 * int64_t{S32(s.size1)}),
-                 s.camera, aloft, size_bits(rdram, size_float_index), half_bits);
+    fn::flyer_scatter_spawn(rdram, ctx, s.count, s.index, s.x, s.y, s.z, low32(4 * int64_t{S32(s.size1)}), s.camera, aloft,
+                            set_size(rdram, size_float_index), 0.5f);
 }
 
 void cluster(uint8_t* rdram, recomp_context* ctx, const Set& s, vaddr anchor) {
-    call_address(rdram, ctx, at::particle_cluster_spawn, s.count & 0xFF, anchor, 0xFEu, s.x, s.y, s.z, 0u, 0x7FFFu,
-                 0xFFu, 1u, 0u);
+    fn::particle_cluster_spawn(rdram, ctx, s.count & 0xFF, anchor, 0xFEu, s.x, s.y, s.z, 0u, 0x7FFFu, 0xFFu, 1u, 0u);
 }
 
 void floor_puffs(uint8_t* rdram, recomp_context* ctx, const Set& s) {
@@ -78,32 +76,32 @@ bool recipe(uint8_t* rdram, recomp_context* ctx, const Set& s) {
     case 0: cluster(rdram, ctx, s, 0); break;
     case 1: cluster(rdram, ctx, s, first_character_position); break;
     case 2:
-        call(rdram, ctx, ambient_asset_slot_load_next_bare, 0u);
-        objects(rdram, ctx, s, {63, 30, 0, 0x00030003, 10, 0, 0, 1, 2, 0, half_bits});
+        fn::ambient_asset_slot_load_next_bare(rdram, ctx, nullptr);
+        objects(rdram, ctx, s, {63, 30, 0, 0x00030003, 10, 0, 0, 1, 2, 0, 0.5f});
         break;
     case 3:
         // A camera that follows no character has no player flag to test.
         if (!player_flag_set(rdram, s.followed)) return false;
-        call_address(rdram, ctx, at::flyer_flock_spawn, s.count, s.index, s.x, s.y, s.z, s.camera, size_bits(rdram, 1),
-                     half_bits, s.extra);
+        fn::flyer_flock_spawn(rdram, ctx, s.count, s.index, s.x, s.y, s.z, s.camera, set_size(rdram, 1), 0.5f,
+                              s.extra);
         break;
     case 4:
-        call(rdram, ctx, ambient_asset_slot_load_bare, 7u, 10u);
+        fn::ambient_asset_slot_load_bare(rdram,ctx,7u,10u);
         scatter(rdram, ctx, s, 0, 2);
         break;
     case 5:
     case 11:
         for (uint32_t n = 2; n <= 5; n++) load_slot(rdram, ctx, n);
         objects(rdram, ctx, s, {s.size1, s.size2, s.size3, 77, 21, 3, 2, 0xFFFFFFFF, s.kind == 5 ? 0u : 2u,
-                                s.kind == 5 ? 4u : 5u, half_bits});
+                                s.kind == 5 ? 4u : 5u, 0.5f});
         break;
     case 6:
-        call(rdram, ctx, ambient_asset_slot_load_next_full, 8u);
-        objects(rdram, ctx, s, {s.size1, s.size2, s.size3, 125, 68, 2, 8, 0xFFFFFFFF, 2, 6, half_bits});
+        fn::ambient_asset_slot_load_next_full(rdram,ctx,8u);
+        objects(rdram, ctx, s, {s.size1, s.size2, s.size3, 125, 68, 2, 8, 0xFFFFFFFF, 2, 6, 0.5f});
         break;
     case 7:
         load_slot(rdram, ctx, 6);
-        objects(rdram, ctx, s, {s.size1, s.size2, s.size3, 77, 20, 0, 6, 0, 2, 7, size_bits(rdram, 8)});
+        objects(rdram, ctx, s, {s.size1, s.size2, s.size3, 77, 20, 0, 6, 0, 2, 7, set_size(rdram, 8)});
         break;
     case 8: return false;
     case 9:

@@ -9,6 +9,9 @@
 #include "game/framework/ambient_flyers.h"
 #include "game/hud/refusal_log.h"
 #include "game/kernel/heap.h"
+#include "game/gfx/asset_loader.h"
+#include "game/lights/quad_effects.h"
+#include "game/framework/asset_tree.h"
 
 namespace game {
 
@@ -17,7 +20,6 @@ namespace {
 using namespace ambient_data;
 namespace eas = effect_asset_slot;
 namespace fp = flyer_params;
-namespace at = emitters_at;
 
 RefusalLog slot_log("ambient asset slot outside 0..10: ignored");
 
@@ -40,7 +42,7 @@ void set_state(uint8_t* rdram, uint32_t n, int8_t s) { write_u8(rdram, ambient_a
 vaddr dl_word(uint32_t n) { return ambient_asset_slot_dls + 4 * n; }
 
 vaddr download(uint8_t* rdram, recomp_context* ctx, uint32_t n) {
-    return U32(call_address(rdram, ctx, at::asset_download, 0u, 0u, 0u, 2u, 9u, first_asset + n));
+    return U32(call_address(rdram, ctx, fn::asset_download.address, 0u, 0u, 0u, 2u, 9u, first_asset + n));
 }
 vaddr section(uint8_t* rdram, vaddr block, uint32_t k) { return read_u32(rdram, block + 8 * k); }
 
@@ -69,7 +71,7 @@ void load_with_textures(uint8_t* rdram, recomp_context* ctx, uint32_t n) {
     store(rdram, s, eas::model, section(rdram, block, 3));
     const vaddr list = section(rdram, block, 2);
     write_u32(rdram, dl_word(n), list);
-    call_address(rdram, ctx, at::gfx_dl_load_textures, list, 0u, 1u, texture_retention, s + eas::textures.offset);
+    fn::gfx_dl_load_textures(rdram, ctx, into(list), 0u, 1u, texture_retention, s + eas::textures.offset);
     set_state(rdram, n, used);
 }
 
@@ -82,7 +84,7 @@ void free_block(uint8_t* rdram, recomp_context* ctx, uint32_t n) {
 void release(uint8_t* rdram, recomp_context* ctx, uint32_t n) {
     const vaddr s = slot(n);
     if (const vaddr textures = load(rdram, s, eas::textures); textures != 0) {
-        call_address(rdram, ctx, at::texture_release_list, textures);
+        fn::texture_release_list(rdram, ctx, ptr(textures));
         store(rdram, s, eas::textures, 0);
     }
     // The pair's first asset outlives its textures until the second goes too.
@@ -96,10 +98,11 @@ void release(uint8_t* rdram, recomp_context* ctx, uint32_t n) {
 // The vertex pair swing of animation record r over the slot's vertices.
 void swing(uint8_t* rdram, recomp_context* ctx, uint32_t record, vaddr vertices, uint32_t n) {
     const vaddr r = ambient_slot_anim_params + fp::size * record;
-    call_address(rdram, ctx, at::vertex_pair_swing, r + fp::swing_phase.offset, vertices,
-                 read_u32(rdram, r + fp::swing_radius.offset), r + fp::swing_speed.offset,
-                 read_u32(rdram, r + fp::swing_upper.offset), read_u32(rdram, r + fp::swing_lower.offset),
-                 read_u32(rdram, ambient_slot_anim_lists + 4 * n), uint32_t{read_u8(rdram, ambient_slot_anim_counts + n)});
+    fn::vertex_pair_swing(rdram, ctx, into(r + fp::swing_phase.offset), vertices,
+                          read_f32(rdram, r + fp::swing_radius.offset), into(r + fp::swing_speed.offset),
+                          read_f32(rdram, r + fp::swing_upper.offset), read_f32(rdram, r + fp::swing_lower.offset),
+                          ptr(read_u32(rdram, ambient_slot_anim_lists + 4 * n)),
+                          uint32_t{read_u8(rdram, ambient_slot_anim_counts + n)});
 }
 
 } // namespace
@@ -174,9 +177,9 @@ RECOMP_FUNC void ambient_slots_frame_update(uint8_t* rdram, recomp_context* ctx)
     for (uint32_t n = pose_a_first; n <= pose_a_last; n++) {
         if (state(rdram, n) == used) swing(rdram, ctx, n + pose_a_records, load(rdram, slot(n), eas::pose_a), n);
     }
-    if (state(rdram, swing_slot) == used) call_address(rdram, ctx, at::flyer_wing_animate, swing_slot);
+    if (state(rdram, swing_slot) == used) fn::flyer_wing_animate(rdram, ctx, swing_slot);
     for (uint32_t n : {pair_first, pair_second}) {
-        if (state(rdram, n) == used) call_address(rdram, ctx, at::effect_vertex_sway, n);
+        if (state(rdram, n) == used) fn::effect_vertex_sway(rdram, ctx, n);
     }
     // The resting model lives as long as the swinging one is drawn.
     if (state(rdram, swing_slot) == used) set_state(rdram, follower_slot, used);

@@ -10,6 +10,10 @@
 #include "game/frame.h"
 #include "game/hud/refusal_log.h"
 #include "game/modes/object_lists.h"
+#include "game/behaviours/common/joints.h"
+#include "game/effects/sprite_effects.h"
+#include "game/gfx/matrix.h"
+#include "game/modes/object_messages.h"
 
 namespace game {
 
@@ -51,7 +55,7 @@ constexpr KindRow kind_rows[18] = {
 vaddr slot_at(vaddr emitter, uint32_t i) { return emitter + ae::slots + ae::slot_size * i; }
 
 void destroy(uint8_t* rdram, recomp_context* ctx, vaddr object) {
-    call_address(rdram, ctx, emitters_at::object_destroy, object);
+    fn::object_destroy(rdram, ctx, ptr(object));
 }
 
 void clear(uint8_t* rdram, recomp_context* ctx, vaddr emitter) {
@@ -86,7 +90,7 @@ vaddr attach(uint8_t* rdram, recomp_context* ctx, vaddr owner, int32_t kind, int
     write_u8(rdram, block + 8, timed);
     write_u8(rdram, block + 9, static_cast<uint8_t>(row.expiry));
     write_u8(rdram, block + 10, row.set);
-    return U32(call(rdram, ctx, attached_emitter_create, block, tag));
+    return U32(fn::attached_emitter_create(rdram, ctx, ptr(block), tag));
 }
 
 // The setting an update uses: the set record's row for the owner's model
@@ -143,8 +147,8 @@ vaddr joint_matrix(uint8_t* rdram, vaddr owner, uint32_t joint) {
 void place_on_joint(uint8_t* rdram, recomp_context* ctx, vaddr owner, vaddr setting, uint32_t i, vaddr out) {
     const vaddr point = read_u32(rdram, setting + es::points) + 16 * i;
     if (!in_ram(point, 16)) return bad_points_log.report();
-    call_address(rdram, ctx, emitters_at::joint_point_to_world, point, out,
-                 joint_matrix(rdram, owner, static_cast<uint16_t>(read_s16(rdram, point + 0x0C))));
+    fn::joint_point_to_world(rdram, ctx, ptr(point), into(out),
+                             ptr(joint_matrix(rdram, owner, static_cast<uint16_t>(read_s16(rdram, point + 0x0C)))));
 }
 
 // A new offset of the spread shape.
@@ -235,7 +239,7 @@ RECOMP_FUNC void attached_emitter_create(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = 0;
     if (!in_ram(owner, cr::size) || load(rdram, owner, cr::type) == ed::no_expiry_kind) return;
     StackFrame frame(ctx, 32);
-    const vaddr e = U32(call_address(rdram, ctx, emitters_at::object_create, ae::object_class, ae::group, ae::size, 1u, tag, 1u));
+    const vaddr e = U32(fn::object_create(rdram, ctx, ae::object_class, ae::group, ae::size, 1u, tag, 1u));
     if (e == 0) {
         ctx->r2 = 0;
         return;
@@ -293,21 +297,21 @@ RECOMP_FUNC void attached_emitter_release(uint8_t* rdram, recomp_context* ctx) {
     const vaddr e = U32(ctx->r4);
     StackFrame frame(ctx, 24);
     clear(rdram, ctx, e);
-    call(rdram, ctx, char_attachment_remove, e, load(rdram, e, ae::owner));
+    fn::char_attachment_remove(rdram, ctx, e, into(load(rdram, e, ae::owner)));
 }
 
 RECOMP_FUNC void attached_emitter_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
     const vaddr e = U32(ctx->r4);
     StackFrame frame(ctx, 24);
-    call(rdram, ctx, attached_emitter_release, e);
-    call_address(rdram, ctx, emitters_at::object_retire, e);
+    fn::attached_emitter_release(rdram, ctx, ptr(e));
+    fn::object_retire(rdram, ctx, ptr(e));
 }
 
 RECOMP_FUNC void attached_emitter_destroy_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr e = U32(ctx->r4);
     StackFrame frame(ctx, 24);
-    call(rdram, ctx, attached_emitter_release, e);
-    call_address(rdram, ctx, emitters_at::object_unlink_free, e);
+    fn::attached_emitter_release(rdram, ctx, ptr(e));
+    fn::object_unlink_free(rdram, ctx, ptr(e));
 }
 
 namespace {
@@ -330,7 +334,7 @@ RECOMP_FUNC void listed_class_broadcast(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t message = U32(ctx->r5) & 0xFF;
     StackFrame frame(ctx, 32);
     frame.set(rdram, RecordField<uint32_t>{0x18}, read_u32(rdram, ed::effect_listed_class));
-    call_address(rdram, ctx, emitters_at::object_broadcast_classes, frame.at(0x18), 1u, data, message);
+    fn::object_broadcast_classes(rdram, ctx, ptr(frame.at(0x18)), 1u, data, message);
 }
 
 RECOMP_FUNC void attached_emitter_message(uint8_t* rdram, recomp_context* ctx) {
@@ -338,7 +342,7 @@ RECOMP_FUNC void attached_emitter_message(uint8_t* rdram, recomp_context* ctx) {
     const vaddr data = U32(ctx->r5);
     const uint32_t message = U32(ctx->r6) & 0xFF;
     StackFrame frame(ctx, 32);
-    call_address(rdram, ctx, emitters_at::object_message_owner_helper, data, message, e + ae::owner, e + ae::owner_id, e);
+    fn::object_message_owner_helper(rdram, ctx, ptr(data), message, into(e + ae::owner), into(e + ae::owner_id), ptr(e));
     // Character creation sends 73 once with no block: it names nobody.
     if (message != ed::message_by_id || data == 0 || !in_ram(data, 5)) return;
     // The helper may have ended the emitter on message 0 only, so it is still here.
@@ -411,9 +415,9 @@ RECOMP_FUNC void attached_emitter_update(uint8_t* rdram, recomp_context* ctx) {
             store(rdram, e, ae::point[1], load(rdram, owner, cr::pos[1]) + read_f32(rdram, s + es::lift));
             store(rdram, e, ae::point[2], load(rdram, owner, cr::pos[2]));
         } else if (placement == 2) {
-            call_address(rdram, ctx, emitters_at::mtx_xform_point, joint_matrix(rdram, owner, read_u8(rdram, s + es::joint)),
-                         read_u32(rdram, s + es::joint_point), read_u32(rdram, s + es::joint_point + 4),
-                         read_u32(rdram, s + es::joint_point + 8), point, point + 4, point + 8);
+            fn::mtx_xform_point(rdram, ctx, ptr(joint_matrix(rdram, owner, read_u8(rdram, s + es::joint))),
+                                read_f32(rdram, s + es::joint_point), read_f32(rdram, s + es::joint_point + 4),
+                                read_f32(rdram, s + es::joint_point + 8), into(point), into(point + 4), into(point + 8));
         }
         int32_t slots = read_s32(rdram, s + es::slots);
         if (slots > static_cast<int32_t>(ae::slot_count)) {
@@ -442,10 +446,10 @@ RECOMP_FUNC void attached_emitter_update(uint8_t* rdram, recomp_context* ctx) {
                 write_f32(rdram, child + tail::at + tail::velocity + 4, 0.0f);
                 write_f32(rdram, child + tail::at + tail::velocity + 8, v(8));
                 const vaddr t = read_u32(rdram, child + tail::at + tail::templ);
-                call_address(rdram, ctx, emitters_at::sprite_set_handler_kinds, child, uint32_t{read_u8(rdram, t + pt::free_routines)},
-                             uint32_t{read_u8(rdram, t + pt::free_routines + 1)},
-                             uint32_t{read_u8(rdram, t + pt::free_routines + 2)},
-                             uint32_t{read_u8(rdram, t + pt::free_routines + 3)});
+                fn::sprite_set_handler_kinds(rdram, ctx, into(child), uint32_t{read_u8(rdram, t + pt::free_routines)},
+                                             uint32_t{read_u8(rdram, t + pt::free_routines + 1)},
+                                             uint32_t{read_u8(rdram, t + pt::free_routines + 2)},
+                                             uint32_t{read_u8(rdram, t + pt::free_routines + 3)});
                 const int32_t fl = draw_range(rdram, ctx, read_s16(rdram, t + pt::free_life), read_s16(rdram, t + pt::free_range));
                 write_u16(rdram, child + 0x1C, static_cast<uint16_t>(fl));
                 write_u32(rdram, child + 0x58, read_u32(rdram, child + 0x58) | 1);
@@ -485,11 +489,13 @@ RECOMP_FUNC void attached_emitter_update(uint8_t* rdram, recomp_context* ctx) {
                     } else {
                         bad_look_log.report();
                     }
-                    const vaddr child = U32(call_address(
-                        rdram, ctx, emitters_at::sprite_effect_create_std, templ, uint32_t{read_u8(rdram, t + pt::attached_routines)},
-                        uint32_t{read_u8(rdram, t + pt::attached_routines + 1)}, 0u,
-                        uint32_t{read_u8(rdram, t + pt::attached_routines + 2)}, uint32_t{read_u8(rdram, flips)},
-                        tail::size, 0xFFu, 0u));
+                    const vaddr child = U32(fn::sprite_effect_create_std(rdram, ctx, templ,
+                                                                         uint32_t{read_u8(rdram, t + pt::attached_routines)},
+                                                                         uint32_t{read_u8(rdram, t + pt::attached_routines + 1)},
+                                                                         0u,
+                                                                         uint32_t{read_u8(rdram, t + pt::attached_routines + 2)},
+                                                                         uint32_t{read_u8(rdram, flips)}, tail::size,
+                                                                         0xFFu, 0u));
                     if (child == 0) {
                         made = false;
                     } else {

@@ -2,6 +2,9 @@
 
 #include "game/emitters/external_routines.h"
 #include "game/frame.h"
+#include "game/debris_effects/landing.h"
+#include "game/gfx/leaf_maths.h"
+#include "game/modes/sprite_objects.h"
 
 namespace game {
 
@@ -10,9 +13,6 @@ namespace {
 namespace cdp = ceiling_drip;
 namespace dr = ceiling_drop;
 
-constexpr vaddr sprite_quad_init = 0x1516865C;      // (block, r, g, b, sp: a)
-constexpr vaddr sprite_object_create = 0x15168800;  // (block, tag, group)
-constexpr vaddr splat_scatter = 0x151DBCBC;         // (look, f size, alpha, triangle, sp: point, tag, group)
 constexpr uint32_t block_size = 168, in_object = 0x10;
 constexpr uint32_t object_group = 0x01, object_tag = 0x0C;
 constexpr uint8_t drop_sprite = 69, splat_look = 5;
@@ -46,10 +46,10 @@ RECOMP_FUNC void ceiling_drip_expire(uint8_t* rdram, recomp_context* ctx) {
     store<int8_t>(rdram, in_block(b, dr::routine), dr::fall_routine);
     store<int8_t>(rdram, in_block(b, dr::splat), static_cast<int8_t>(load(rdram, o, cdp::splat)));
     write_u8(rdram, b + 0xA4, 128);
-    call_address(rdram, ctx, sprite_quad_init, b, 255u, 255u, 255u, 128u);
-    call_address(rdram, ctx, sprite_object_create, b, uint32_t{read_u8(rdram, o + object_tag)},
-                 uint32_t{read_u8(rdram, o + object_group)});
-    store(rdram, o, cdp::timer, 100 + (U32(call_address(rdram, ctx, emitters_at::rand_u32)) & 0x7F));
+    fn::sprite_quad_init(rdram, ctx, into(b), 255u, 255u, 255u, 128u);
+    fn::sprite_object_create(rdram, ctx, ptr(b), uint32_t{read_u8(rdram, o + object_tag)},
+                             uint32_t{read_u8(rdram, o + object_group)});
+    store(rdram, o, cdp::timer, 100 + (U32(fn::rand_u32(rdram, ctx)) & 0x7F));
 }
 
 RECOMP_FUNC void ceiling_drip_fall(uint8_t* rdram, recomp_context* ctx) {
@@ -74,8 +74,8 @@ RECOMP_FUNC void ceiling_drip_fall(uint8_t* rdram, recomp_context* ctx) {
         write_f32(rdram, point, static_cast<float>(load(rdram, q, dr::x)));
         write_f32(rdram, point + 4, static_cast<float>(load(rdram, q, dr::floor_y)));
         write_f32(rdram, point + 8, static_cast<float>(load(rdram, q, dr::z)));
-        call_address(rdram, ctx, splat_scatter, uint32_t{splat_look}, float_bits(30.0f), 255u, 0u, point,
-                     uint32_t{read_u8(rdram, q + object_tag)}, uint32_t{read_u8(rdram, q + object_group)});
+        fn::splat_scatter(rdram, ctx, uint32_t{splat_look}, 30.0f, 255u, 0u, ptr(point),
+                          uint32_t{read_u8(rdram, q + object_tag)}, uint32_t{read_u8(rdram, q + object_group)});
     }
     store(rdram, q, dr::frame, -1);
 }

@@ -2,6 +2,10 @@
 
 #include "game/emitters/external_routines.h"
 #include "game/frame.h"
+#include "game/characters/attacks.h"
+#include "game/emitters/attached_emitter.h"
+#include "game/modes/object_lists.h"
+#include "game/modes/object_messages.h"
 
 namespace game {
 
@@ -11,8 +15,6 @@ namespace ce = char_effect;
 namespace dt = dot_tail;
 namespace cd = char_effect_data;
 
-constexpr vaddr char_hit_from_object = 0x1505D024;  // (target, flags, yaw, attacker slot)
-constexpr vaddr listed_class_broadcast = 0x1518F45C;  // (data, message)
 constexpr vaddr character_records = 0x800CC2D0;
 constexpr uint32_t character_size = 812, character_slots = 26;
 constexpr uint32_t char_id = 0x3B, char_player_state = 0x31C;
@@ -33,7 +35,7 @@ RECOMP_FUNC void char_effect_message_relay(uint8_t* rdram, recomp_context* ctx) 
     StackFrame frame(ctx, 32);
     if (message == cd::owner_gone &&
         (read_u32(rdram, data) == load(rdram, e, ce::owner) || read_u8(rdram, data + 4) == load(rdram, e, ce::owner_id))) {
-        call_address(rdram, ctx, emitters_at::object_destroy, e);
+        fn::object_destroy(rdram, ctx, ptr(e));
     }
     const vaddr routine = read_u32(rdram, cd::caller_messages + 4 * load(rdram, e, ce::caller));
     if (routine != 0) call_address(rdram, ctx, routine, e, data, message);
@@ -50,8 +52,8 @@ RECOMP_FUNC void char_effect_dot_update(uint8_t* rdram, recomp_context* ctx) {
     const bool hits = attacker >= character_records && attacker < character_records + character_size * character_slots;
     while (period > 0 && acc >= period) {
         if (hits) {
-            call_address(rdram, ctx, char_hit_from_object, owner, dt::hit_flags, 0u,
-                         (attacker - character_records) / character_size);
+            fn::char_hit_from_object(rdram, ctx, into(owner), dt::hit_flags, 0u,
+                                     (attacker - character_records) / character_size);
         }
         acc -= period;
     }
@@ -86,8 +88,8 @@ RECOMP_FUNC void char_effects_release_notice(uint8_t* rdram, recomp_context* ctx
     write_u32(rdram, data + 4, 0);
     write_u8(rdram, data + 4, in_ram(c, character_size) ? read_u8(rdram, c + char_id) : 0);
     write_u32(rdram, classes, read_u32(rdram, cd::release_class_b));
-    call_address(rdram, ctx, emitters_at::object_broadcast_classes, classes, 1u, data, uint32_t{cd::owner_gone});
-    call_address(rdram, ctx, listed_class_broadcast, data, uint32_t{cd::emitters_go});
+    fn::object_broadcast_classes(rdram, ctx, ptr(classes), 1u, data, uint32_t{cd::owner_gone});
+    fn::listed_class_broadcast(rdram, ctx, data, uint32_t{cd::emitters_go});
 }
 
 namespace {

@@ -6,6 +6,15 @@
 #include "game/emitters/char_effect_dot.h"
 #include "game/emitters/external_routines.h"
 #include "game/frame.h"
+#include "game/attach_effects/puffs.h"
+#include "game/audio/positioned_sounds.h"
+#include "game/behaviours/common/joints.h"
+#include "game/debris_effects/bound_groups.h"
+#include "game/debris_effects/frame_scratch.h"
+#include "game/gfx/leaf_maths.h"
+#include "game/lights/light_controllers.h"
+#include "game/modes/object_lists.h"
+#include "game/modes/object_messages.h"
 
 namespace game {
 
@@ -20,21 +29,6 @@ namespace el = char_effect_light;
 namespace tb = char_effect_tables;
 namespace at = emitters_at;
 
-constexpr vaddr rand_unit = 0x150ADA68;
-constexpr vaddr puff_sprite_create = 0x1514B8E4;  // the random-life sprite effect, 18 words
-constexpr vaddr sound_play_at_position = 0x1000FA64;
-constexpr vaddr sound_stop_positional_by_owner = 0x1000FD38;  // (callback, key a, key b)
-constexpr vaddr effect_asset_get = 0x151D2AB0, block_release_tag = 0x151D2B4C;
-constexpr vaddr light_at_position = 0x151602C0;
-constexpr vaddr light_flicker_step = 0x15163DEC, light_follow_char_step = 0x15163F50;
-constexpr vaddr light_controller_destroy_retire = 0x151617C4, light_controller_destroy_free = 0x151617E4;
-constexpr vaddr object_broadcast_class = 0x1516944C;  // (class, data, message)
-constexpr vaddr sound_follow_address = 0x1518E298;
-constexpr vaddr create_address = 0x1518F5D0, light_create_address = 0x1519021C;
-constexpr vaddr table_of_type_address = 0x1518FDC4, spawn_address = 0x1518F8E0;
-// The effect is a bound effect group (class 62), its followers the group's members.
-constexpr vaddr bound_group_create_address = 0x151D2F00, bound_member_create_address = 0x151D2BA4;
-
 constexpr uint32_t char_size = 812, char_pos = 0x14, char_type = 0x04, char_id = 0x3B;
 constexpr uint32_t char_view_bits = 0x74, char_joints = 0x1D4, joint_matrix_size = 64;
 constexpr uint32_t untimed_duration = 300;
@@ -42,10 +36,10 @@ constexpr uint8_t effect_class = 62, owner_gone = 42, kind_character_effect = 1;
 constexpr uint8_t light_kind_byte = 18, light_routine_set = 37;
 
 float draw_unit(uint8_t* rdram, recomp_context* ctx) {
-    call_address(rdram, ctx, rand_unit);
+    fn::rand_unit(rdram, ctx);
     return ctx->f0.fl;
 }
-uint32_t draw_u32(uint8_t* rdram, recomp_context* ctx) { return U32(call_address(rdram, ctx, at::rand_u32)); }
+uint32_t draw_u32(uint8_t* rdram, recomp_context* ctx) { return U32(fn::rand_u32(rdram, ctx)); }
 
 // rand_u32 mod (range + 1) + base, as the game's halfword maths leaves it.
 int16_t draw_span(uint8_t* rdram, recomp_context* ctx, int16_t range, int16_t base) {
@@ -177,13 +171,13 @@ RECOMP_FUNC void char_effect_attach(uint8_t* rdram, recomp_context* ctx) {
     }
     const uint32_t index = a[1] & 0xFF;
     write_u8(rdram, table_out, 0);
-    if (call_address(rdram, ctx, table_of_type_address, c, table_out, index) == 0) {
+    if (fn::func_1518FDC4(rdram, ctx, ptr(c), into(table_out), index) == 0) {
         ctx->r2 = 0;
         return;
     }
     const vaddr table = read_u32(rdram, tb::descriptor_tables + 4 * read_u8(rdram, table_out));
     const vaddr descriptor = table + cd::size * index;
-    ctx->r2 = call_address(rdram, ctx, create_address, c, descriptor, a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9]);
+    ctx->r2 = reg_of(fn::char_effect_create(rdram, ctx, c, descriptor, a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9]));
 }
 
 RECOMP_FUNC void char_effect_create(uint8_t* rdram, recomp_context* ctx) {
@@ -209,7 +203,7 @@ RECOMP_FUNC void char_effect_create(uint8_t* rdram, recomp_context* ctx) {
     write_u16(rdram, owner + 6, static_cast<uint16_t>(untimed ? untimed_duration : a[2]));
     write_u8(rdram, owner + 8, untimed ? 0 : 1);
     write_u8(rdram, owner + 0xD, kind_character_effect);
-    const vaddr e = U32(call_address(rdram, ctx, bound_group_create_address, owner, eo::base_extra + extra, tag, group));
+    const vaddr e = U32(fn::bound_group_create(rdram, ctx, owner, eo::base_extra + extra, tag, group));
     if (e == 0) {
         ctx->r2 = 0;
         return;
@@ -218,13 +212,13 @@ RECOMP_FUNC void char_effect_create(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t light_kind = a[5];
     vaddr light = 0;
     if (static_cast<int8_t>(light_kind) != -1) {
-        light = U32(call_address(rdram, ctx, light_create_address, e, c, light_kind, a[2], tag, group));
+        light = U32(fn::char_effect_light_create(rdram, ctx, e, c, light_kind, a[2], tag, group));
     }
     store(rdram, e, eo::light, light);
-    call_address(rdram, ctx, effect_asset_get, load(rdram, descriptor_of(e), cd::point_set));
-    call_address(rdram, ctx, sound_play_at_position, tb::sound, static_cast<uint32_t>(whole(rdram, c, 0)),
-                 static_cast<uint32_t>(whole(rdram, c, 1)), static_cast<uint32_t>(whole(rdram, c, 2)), 15000u, 2000u,
-                 800u, sound_follow_address, e, c, 0u, 0u);
+    fn::effect_asset_get(rdram, ctx, load(rdram, descriptor_of(e), cd::point_set));
+    fn::sound_play_at_position(rdram, ctx, tb::sound, static_cast<uint32_t>(whole(rdram, c, 0)),
+                               static_cast<uint32_t>(whole(rdram, c, 1)), static_cast<uint32_t>(whole(rdram, c, 2)),
+                               15000u, 2000u, 800u, fn::char_effect_sound_follow.address, e, c, 0u, 0u);
     ctx->r2 = reg_of(e);
 }
 
@@ -247,8 +241,8 @@ RECOMP_FUNC void char_effect_light_create(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, tmpl + 5, 0);
     // The character's position as three integers, by address.
     for (uint32_t k = 0; k < 3; k++) write_u32(rdram, point + 4 * k, static_cast<uint32_t>(whole(rdram, c, k)));
-    const vaddr controller = U32(call_address(rdram, ctx, light_at_position, tmpl, point, 0u, 255u, 209u, 0u, 255u, 0u,
-                                              el::tail_size, a[4] & 0xFF, a[5]));
+    const vaddr controller = U32(fn::light_at_position(rdram, ctx, tmpl, point, 0u, 255u, 209u, 0u, 255u, 0u,
+                                                       el::tail_size, a[4] & 0xFF, a[5]));
     if (controller == 0) {
         ctx->r2 = 0;
         return;
@@ -268,8 +262,8 @@ RECOMP_FUNC void char_effect_light_create(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void char_effect_light_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr controller = U32(ctx->r4);
     StackFrame frame(ctx, 24);
-    call_address(rdram, ctx, light_flicker_step, controller, controller + el::flicker);
-    ctx->r2 = call_address(rdram, ctx, light_follow_char_step, controller, controller + el::owner_block);
+    fn::light_flicker_step(rdram, ctx, ptr(controller), into(controller + el::flicker));
+    ctx->r2 = reg_of(fn::light_follow_char_step(rdram, ctx, ptr(controller), ptr(controller + el::owner_block)));
 }
 
 RECOMP_FUNC void char_effect_light_message(uint8_t* rdram, recomp_context* ctx) {
@@ -277,7 +271,7 @@ RECOMP_FUNC void char_effect_light_message(uint8_t* rdram, recomp_context* ctx) 
     if ((U32(ctx->r6) & 0xFF) != 0 || !in_ram(data, 8)) return;
     if (read_u32(rdram, data) == load(rdram, controller, el::owner) ||
         read_u8(rdram, data + 4) == load(rdram, controller, el::owner_id)) {
-        call_address(rdram, ctx, at::object_destroy, controller);
+        fn::object_destroy(rdram, ctx, ptr(controller));
     }
 }
 
@@ -290,14 +284,14 @@ RECOMP_FUNC void char_effect_light_destroy_retire(uint8_t* rdram, recomp_context
     const vaddr controller = U32(ctx->r4);
     StackFrame frame(ctx, 24);
     char_effect_light_unlink(rdram, ctx);
-    call_address(rdram, ctx, light_controller_destroy_retire, controller);
+    fn::light_controller_destroy_retire(rdram, ctx, ptr(controller));
 }
 
 RECOMP_FUNC void char_effect_light_destroy_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr controller = U32(ctx->r4);
     StackFrame frame(ctx, 24);
     char_effect_light_unlink(rdram, ctx);
-    call_address(rdram, ctx, light_controller_destroy_free, controller);
+    fn::light_controller_destroy_free(rdram, ctx, ptr(controller));
 }
 
 RECOMP_FUNC void char_effect_release(uint8_t* rdram, recomp_context* ctx) {
@@ -306,9 +300,9 @@ RECOMP_FUNC void char_effect_release(uint8_t* rdram, recomp_context* ctx) {
     // The controller's destroy routine clears +0x84, so a light that ended
     // first is never destroyed twice.
     const vaddr light = load(rdram, e, eo::light);
-    if (light != 0) call_address(rdram, ctx, at::object_destroy, light);
-    call_address(rdram, ctx, sound_stop_positional_by_owner, sound_follow_address, e, load(rdram, e, ce::owner));
-    call_address(rdram, ctx, block_release_tag, load(rdram, descriptor_of(e), cd::point_set));
+    if (light != 0) fn::object_destroy(rdram, ctx, ptr(light));
+    fn::sound_stop_positional_by_owner(rdram, ctx, fn::char_effect_sound_follow.address, e, load(rdram, e, ce::owner));
+    fn::block_release_tag(rdram, ctx, load(rdram, descriptor_of(e), cd::point_set));
 }
 
 RECOMP_FUNC void broadcast_class_62_42(uint8_t* rdram, recomp_context* ctx) {
@@ -318,7 +312,7 @@ RECOMP_FUNC void broadcast_class_62_42(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, data, c);
     write_u32(rdram, data + 4, 0);
     write_u8(rdram, data + 4, in_ram(c, char_size) ? read_u8(rdram, c + char_id) : 0);
-    call_address(rdram, ctx, object_broadcast_class, uint32_t{effect_class}, data, uint32_t{owner_gone});
+    fn::object_broadcast_class(rdram, ctx, uint32_t{effect_class}, ptr(data), uint32_t{owner_gone});
 }
 
 RECOMP_FUNC void char_effect_stream_update(uint8_t* rdram, recomp_context* ctx) {
@@ -327,7 +321,7 @@ RECOMP_FUNC void char_effect_stream_update(uint8_t* rdram, recomp_context* ctx) 
     const float r = draw_unit(rdram, ctx);
     const float rate = load(rdram, d, cd::rate) + r * load(rdram, d, cd::rate_extra);
     store(rdram, e, eo::accumulator, load(rdram, e, eo::accumulator) + rate * read_f32(rdram, at::frame_time));
-    call_address(rdram, ctx, spawn_address, e);
+    fn::char_effect_spawn_particles(rdram, ctx, into(e));
     const int8_t routine = load(rdram, e, ce::routine_a);
     if (routine == -1) {
         ctx->r2 = 1;
@@ -351,7 +345,7 @@ RECOMP_FUNC void char_effect_burst(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 24);
     const float r = draw_unit(rdram, ctx);
     store(rdram, e, eo::accumulator, load(rdram, d, cd::burst) + r * load(rdram, d, cd::burst_extra));
-    call_address(rdram, ctx, spawn_address, e);
+    fn::char_effect_spawn_particles(rdram, ctx, into(e));
 }
 
 RECOMP_FUNC void char_effect_spawn_particles(uint8_t* rdram, recomp_context* ctx) {
@@ -390,15 +384,15 @@ RECOMP_FUNC void char_effect_spawn_particles(uint8_t* rdram, recomp_context* ctx
             const uint8_t joint = read_u8(rdram, point);
             const vaddr matrix = joints + joint_matrix_size * joint;
             if (in_ram(matrix, joint_matrix_size)) {
-                call_address(rdram, ctx, at::joint_point_to_world, point + 4, world, matrix);
+                fn::joint_point_to_world(rdram, ctx, ptr(point + 4), into(world), ptr(matrix));
                 const uint32_t r = draw_u32(rdram, ctx);
                 const uint32_t sprite_id = (draw_u32(rdram, ctx) & 1) ? 19 : 20;
                 const uint32_t alpha =
                     (r % (uint32_t{load(rdram, d, cd::alpha_range)} + 1) + load(rdram, d, cd::alpha)) & 0xFF;
-                const vaddr sprite = U32(call_address(
-                    rdram, ctx, puff_sprite_create, world, sizes, 0xFFFFFFFFu, alpha, tb::life_curve,
-                    float_bits(0.0f), float_bits(1.0f), float_bits(load(rdram, d, cd::life_argument)), 0u, 35u, 0u,
-                    sprite_id, 1u, 1u, 255u, 0u, tag, group));
+                const vaddr sprite = U32(fn::puff_sprite_create(rdram, ctx, world, ptr(sizes), 0xFFFFFFFFu, alpha,
+                                                                tb::life_curve, 0.0f, 1.0f,
+                                                                load(rdram, d, cd::life_argument), 0u, 35u, 0u,
+                                                                sprite_id, 1u, 1u, 255u, 0u, tag, group));
                 if (sprite != 0) {
                     for (uint32_t i = 0; i < jf::block_size; i += 4) write_u32(rdram, block + i, 0);
                     write_u32(rdram, block, owner);
@@ -412,7 +406,7 @@ RECOMP_FUNC void char_effect_spawn_particles(uint8_t* rdram, recomp_context* ctx
                     write_u8(rdram, block + 0x19, load(rdram, d, cd::options) & 1);
                     write_u32(rdram, block + 0x1C, sprite);
                     write_u32(rdram, block + 0x20, e);
-                    call_address(rdram, ctx, bound_member_create_address, block, world, 0u, tag, group);
+                    fn::bound_member_create(rdram, ctx, block, world, 0u, tag, group);
                 }
             }
         }
@@ -450,7 +444,7 @@ RECOMP_FUNC void follower_release(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 24);
     const vaddr s = load(rdram, f, jf::sprite), e = load(rdram, f, jf::parent);
     if (e == 0) {
-        call_address(rdram, ctx, at::object_destroy, s);
+        fn::object_destroy(rdram, ctx, ptr(s));
         return;
     }
     if (!in_ram(s, ss::tail_b.offset + 4) || !in_ram(e, eo::descriptor + cd::size) || !in_ram(position, 12)) return;

@@ -12,6 +12,11 @@
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/modes/object_lists.h"
+#include "game/behaviours/common/angles.h"
+#include "game/behaviours/common/lit_chunks.h"
+#include "game/debris_effects/image_passes.h"
+#include "game/debris_effects/landing.h"
+#include "game/modes/sprite_objects.h"
 
 namespace game {
 
@@ -20,17 +25,6 @@ namespace {
 namespace cm = char_marker;
 namespace cmd = char_marker_data;
 namespace lc = lit_chunk_hooks;
-
-namespace at {
-inline constexpr vaddr object_create = 0x15167A68;
-inline constexpr vaddr object_destroy = 0x1516972C;
-inline constexpr vaddr byte_sine = 0x151423D8;
-inline constexpr vaddr lit_model_chunk_create = 0x15147DA0;
-inline constexpr vaddr sprite_quad_init = 0x1516865C;
-inline constexpr vaddr sprite_object_create = 0x15168800;
-inline constexpr vaddr splat_scatter = 0x151DBCBC;
-inline constexpr vaddr room_effect_variant = 0x151D8E20;
-} // namespace at
 
 inline constexpr vaddr frame_ticks = 0x800BE9E4;
 inline constexpr vaddr frame_time = 0x800BE9A4;
@@ -44,7 +38,7 @@ inline constexpr uint32_t facing_z = 0x1BA, joints = 0x1D4;
 } // namespace rec
 
 float s(uint8_t* rdram, recomp_context* ctx, int32_t a) {
-    call_address(rdram, ctx, at::byte_sine, static_cast<uint32_t>(a) & 0xFF);
+    fn::cos_byte_angle(rdram, ctx, static_cast<uint32_t>(a) & 0xFF);
     return ctx->f0.fl;
 }
 
@@ -115,9 +109,10 @@ void send_trail(uint8_t* rdram, recomp_context* ctx, vaddr m, vaddr owner, uint3
     for (uint32_t k = 0; k < 7; k++) write_u32(rdram, model + 4 * k, words[k]);
     write_u8(rdram, model + 0x1D, 9);
     const uint32_t tail = 12u * static_cast<uint32_t>(points & 0xFF) + 8;
-    const vaddr chunk = U32(call_address(rdram, ctx, at::lit_model_chunk_create, desc, motion, tail, uint32_t{trail_mode},
-                                         1u, 0u, 2u, 1u, 0u, 0u, 0u, model, 0u, uint32_t{read_u8(rdram, m + 0x0C)},
-                                         uint32_t{read_u8(rdram, m + 0x01)}));
+    const vaddr chunk = U32(fn::lit_model_chunk_create(rdram, ctx, into(desc), motion, tail, uint32_t{trail_mode}, 1u,
+                                                       0u, 2u, 1u, 0u, 0u, 0u, model, nullptr,
+                                                       uint32_t{read_u8(rdram, m + 0x0C)},
+                                                       uint32_t{read_u8(rdram, m + 0x01)}));
     if (chunk == 0) return;
     const vaddr data = read_u32(rdram, chunk + lc::motion);
     write_u32(rdram, data + lc::tail_word, m);
@@ -142,9 +137,9 @@ void floor_sprite(uint8_t* rdram, recomp_context* ctx, vaddr chunk, float floor,
     write_u16(rdram, block + 0x98, 12);
     write_u8(rdram, block + 0xA0, 18);
     write_u8(rdram, block + 0xA2, 255);
-    call_address(rdram, ctx, at::sprite_quad_init, block, 255u, 255u, 255u, 255u);
-    call_address(rdram, ctx, at::sprite_object_create, block, uint32_t{read_u8(rdram, chunk + 0x0C)},
-                 uint32_t{read_u8(rdram, chunk + 0x01)});
+    fn::sprite_quad_init(rdram, ctx, into(block), 255u, 255u, 255u, 255u);
+    fn::sprite_object_create(rdram, ctx, ptr(block), uint32_t{read_u8(rdram, chunk + 0x0C)},
+                             uint32_t{read_u8(rdram, chunk + 0x01)});
     write_u8(rdram, read_u32(rdram, chunk + lc::motion) + lc::mode, 4);
     if (point_out != 0) write_vec3(rdram, point_out, {x, floor, z});
 }
@@ -155,7 +150,7 @@ RECOMP_FUNC void char_marker_create(uint8_t* rdram, recomp_context* ctx) {
     const vaddr record = U32(ctx->r4);
     const uint32_t tag = U32(ctx->r5) & 0xFF, group = U32(ctx->r6);
     StackFrame frame(ctx, 24);
-    const vaddr m = U32(call_address(rdram, ctx, at::object_create, cm::object_class, group, cm::size, 1u, tag, 1u));
+    const vaddr m = U32(fn::object_create(rdram, ctx, cm::object_class, group, cm::size, 1u, tag, 1u));
     ctx->r2 = reg_of(m);
     if (m == 0) return;
     copy_words(rdram, m + 0x10, record, cm::record_size / 4);
@@ -196,7 +191,7 @@ RECOMP_FUNC void func_1518BA90(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, base + cm::owner_id, id);
     write_u8(rdram, base + cm::look, 5);
     write_u8(rdram, base + cm::flags, 19);
-    ctx->r2 = call(rdram, ctx, char_marker_create, r, tag, group);
+    ctx->r2 = reg_of(fn::char_marker_create(rdram, ctx, r, tag, group));
 }
 
 RECOMP_FUNC void char_marker_remove(uint8_t* rdram, recomp_context* ctx) {
@@ -212,7 +207,7 @@ RECOMP_FUNC void char_marker_remove(uint8_t* rdram, recomp_context* ctx) {
         uint32_t n = 0;
         for (vaddr o = read_u32(rdram, object_list_head(g, cm::object_class)); o != 0 && n < list_guard; n++) {
             write_u32(rdram, cursor, read_u32(rdram, o + 0x08));
-            if (owned_by(rdram, o, character, id)) call_address(rdram, ctx, at::object_destroy, o);
+            if (owned_by(rdram, o, character, id)) fn::object_destroy(rdram, ctx, ptr(o));
             o = read_u32(rdram, cursor);
         }
         write_u8(rdram, object_data::object_cursor_count, static_cast<uint8_t>(slot - 1));
@@ -251,7 +246,7 @@ RECOMP_FUNC void char_marker_message(uint8_t* rdram, recomp_context* ctx) {
     } else if (code == 0) {
         if (owner == read_u32(rdram, msg) || read_u8(rdram, m + cm::owner_id) == read_u8(rdram, msg + 4)) {
             StackFrame frame(ctx, 24);
-            call_address(rdram, ctx, at::object_destroy, m);
+            fn::object_destroy(rdram, ctx, ptr(m));
         }
     }
 }
@@ -347,9 +342,9 @@ RECOMP_FUNC void chunk_floor_splat_hook(uint8_t* rdram, recomp_context* ctx) {
     const vaddr point = frame.at(0x20);
     floor_sprite(rdram, ctx, chunk, floor, point);
     const float spread = 100.0f + draw_unit(rdram, ctx) * 40.0f;
-    const uint32_t variant = U32(call_address(rdram, ctx, at::room_effect_variant)) & 0xFF;
-    call_address(rdram, ctx, at::splat_scatter, variant, float_bits(spread), 255u, triangle, point,
-                 uint32_t{read_u8(rdram, chunk + 0x0C)}, uint32_t{read_u8(rdram, chunk + 0x01)});
+    const uint32_t variant = U32(fn::room_effect_variant(rdram, ctx)) & 0xFF;
+    fn::splat_scatter(rdram, ctx, variant, spread, 255u, triangle, ptr(point), uint32_t{read_u8(rdram, chunk + 0x0C)},
+                      uint32_t{read_u8(rdram, chunk + 0x01)});
     ctx->r2 = 1;
 }
 

@@ -2,22 +2,23 @@
 
 #include "game/emitters/external_routines.h"
 #include "game/frame.h"
+#include "game/attach_effects/char_bounds.h"
+#include "game/behaviours/common/angles.h"
+#include "game/behaviours/common/handler_objects.h"
+#include "game/behaviours/common/joints.h"
+#include "game/collision/height_queries.h"
+#include "game/effects/template_effects.h"
+#include "game/gfx/leaf_maths.h"
+#include "game/modes/object_lists.h"
 
 namespace game {
 
 namespace {
 
-namespace pe = puff_emitter;
+namespace pe = char_puff_emitter;
 namespace pd = puff_data;
 namespace at = emitters_at;
 
-constexpr vaddr rand_unit = 0x150ADA68;
-constexpr vaddr spawn_simple_object_nq = 0x151491F4;  // (lifetime, expire, update, flags, kind, payload, tag, group)
-constexpr vaddr effect_from_template_std = 0x15130374;  // (template, kind, tail size, tag, group)
-constexpr vaddr col_surface_kind = 0x1510F8CC;
-constexpr vaddr char_find_attachment_kind22 = 0x1515C0F8;  // (character, velocity* out) -> found
-constexpr vaddr polar_to_xz = 0x15143874;                  // (byte angle, radius f32, x*, z*)
-constexpr vaddr dir_from_angles = 0x15143794;              // (yaw, pitch, length f32, out)
 constexpr vaddr current_room = 0x800BE9F0;
 
 constexpr uint32_t char_size = 812, char_type = 0x04, char_pos = 0x14, char_id = 0x3B, char_yaw = 0x7A;
@@ -36,10 +37,10 @@ constexpr PuffLook joint_look{30, 11, 101, 25, 10, 35, 0x800A819C, 0x800A81A0};
 constexpr uint32_t template_size = 112, tail_offset = 0xA8;
 
 float draw_unit(uint8_t* rdram, recomp_context* ctx) {
-    call_address(rdram, ctx, rand_unit);
+    fn::rand_unit(rdram, ctx);
     return ctx->f0.fl;
 }
-uint32_t draw_u32(uint8_t* rdram, recomp_context* ctx) { return U32(call_address(rdram, ctx, at::rand_u32)); }
+uint32_t draw_u32(uint8_t* rdram, recomp_context* ctx) { return U32(fn::rand_u32(rdram, ctx)); }
 
 // The lifetime, alpha and size draws, in the game's order, into the template.
 void draw_look(uint8_t* rdram, recomp_context* ctx, vaddr t, const PuffLook& look) {
@@ -71,8 +72,8 @@ void make_puff(uint8_t* rdram, recomp_context* ctx, vaddr t, const PuffLook& loo
     if (draw_u32(rdram, ctx) & 1) flags |= 0x40;
     if (draw_u32(rdram, ctx) & 1) flags |= 0x80;
     write_u32(rdram, t + 0x58, flags);
-    const vaddr e = U32(call_address(rdram, ctx, effect_from_template_std, t, 1u, 4u, uint32_t{load(rdram, object, pe::tag)},
-                                     uint32_t{load(rdram, object, pe::group)}));
+    const vaddr e = U32(fn::effect_from_template_std(rdram, ctx, t, 1u, 4u, uint32_t{load(rdram, object, pe::tag)},
+                                                     uint32_t{load(rdram, object, pe::group)}));
     if (e != 0) write_f32(rdram, e + tail_offset, read_f32(rdram, look.tail));
 }
 
@@ -86,8 +87,8 @@ float gain(uint8_t* rdram, recomp_context* ctx, vaddr object, float base, vaddr 
 
 vaddr emitter_create(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t lifetime, uint8_t update, uint8_t kind,
                      uint32_t tag, uint32_t group) {
-    const vaddr o = U32(call_address(rdram, ctx, spawn_simple_object_nq, lifetime, 0xFFFFFFFFu, uint32_t{update}, 1u,
-                                     uint32_t{kind}, pe::payload_size, tag, group));
+    const vaddr o = U32(fn::spawn_simple_object_nq(rdram, ctx, lifetime, 0xFFFFFFFFu, uint32_t{update}, 1u,
+                                                   uint32_t{kind}, pe::payload_size, tag, group));
     if (o == 0) return 0;
     store(rdram, o, pe::character, c);
     write_u32(rdram, o + pe::id.offset, 0);
@@ -113,7 +114,7 @@ void puffs_message(uint8_t* rdram, recomp_context* ctx) {
     } else if (message == 0) {
         if (read_u32(rdram, data) == c || read_u8(rdram, data + 4) == load(rdram, o, pe::id)) {
             StackFrame frame(ctx, 24);
-            call_address(rdram, ctx, at::object_destroy, o);
+            fn::object_destroy(rdram, ctx, ptr(o));
         }
     }
 }
@@ -133,8 +134,8 @@ RECOMP_FUNC void char_surface_effect(uint8_t* rdram, recomp_context* ctx) {
     if (c == 0) return;
     StackFrame frame(ctx, 32);
     const vaddr group_out = frame.at(0x18);
-    if (call(rdram, ctx, func_151928B0, c, group_out) == 0) return;
-    const uint32_t kind = U32(call_address(rdram, ctx, col_surface_kind, read_u32(rdram, c + char_surface)));
+    if (fn::func_151928B0(rdram, ctx, ptr(c), into(group_out)) == 0) return;
+    const uint32_t kind = U32(fn::col_surface_kind(rdram, ctx, read_u32(rdram, c + char_surface)));
     const uint32_t surface_class = kind == 5 ? (read_s32(rdram, current_room) == 20 ? 2 : 1) : kind == 6 ? 3 : 1;
     const vaddr table = read_u32(rdram, pd::surface_routines + 4 * read_u32(rdram, group_out));
     if (!in_ram(table, 16)) return;
@@ -170,14 +171,14 @@ RECOMP_FUNC void char_side_puffs_update(uint8_t* rdram, recomp_context* ctx) {
     if (!in_ram(c, char_size)) return;
     write_u32(rdram, velocity_out, 0);
     // Without the attachment the credit waits; it is all spent once one appears.
-    if (call_address(rdram, ctx, char_find_attachment_kind22, c, velocity_out) == 0) return;
+    if (fn::char_find_attachment_kind22(rdram, ctx, ptr(c), into(velocity_out)) == 0) return;
     const vaddr velocity = read_u32(rdram, velocity_out);
     if (!in_ram(velocity, 12)) return;
     const uint32_t angle = read_u8(rdram, c + char_yaw);  // the yaw's high byte
     while (acc > 1.0f) {
         const bool right = draw_u32(rdram, ctx) & 1;
         draw_look(rdram, ctx, t, side_look);
-        call_address(rdram, ctx, polar_to_xz, angle, float_bits(right ? 20.0f : -20.0f), x_out, z_out);
+        fn::polar_to_xz(rdram, ctx, angle, right ? 20.0f : -20.0f, into(x_out), into(z_out));
         write_f32(rdram, t + 0x30, read_f32(rdram, c + char_pos) + read_f32(rdram, x_out));
         write_f32(rdram, t + 0x34, read_f32(rdram, c + char_floor) + 20.0f);
         write_f32(rdram, t + 0x38, read_f32(rdram, c + char_pos + 8) + read_f32(rdram, z_out));
@@ -218,11 +219,10 @@ RECOMP_FUNC void char_joint_puffs_update(uint8_t* rdram, recomp_context* ctx) {
         write_f32(rdram, offset + 4, oy);
         write_f32(rdram, offset + 8, 0.0f);
         draw_look(rdram, ctx, t, joint_look);
-        call_address(rdram, ctx, at::joint_point_to_world, offset, t + 0x30, joints + joint_matrix_size);
+        fn::joint_point_to_world(rdram, ctx, ptr(offset), into(t + 0x30), ptr(joints + joint_matrix_size));
         const int32_t pitch = static_cast<int32_t>(draw_u32(rdram, ctx) % 28) - 25;
         const float length = draw_unit(rdram, ctx) * read_f32(rdram, pd::joint_speed_a) * read_f32(rdram, pd::joint_speed_b);
-        call_address(rdram, ctx, dir_from_angles, static_cast<uint32_t>(yaw), static_cast<uint32_t>(pitch),
-                     float_bits(length), t + 0x48);
+        fn::dir_from_angles(rdram, ctx, static_cast<uint32_t>(yaw), static_cast<uint32_t>(pitch), length, into(t + 0x48));
         make_puff(rdram, ctx, t, joint_look, o);
         acc -= 1.0f;
     }

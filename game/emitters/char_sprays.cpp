@@ -1,7 +1,12 @@
 #include "game/emitters/char_sprays.h"
 
-#include "game/emitters/external_routines.h"
 #include "game/frame.h"
+#include "game/attach_effects/char_bounds.h"
+#include "game/attach_effects/lit_effects.h"
+#include "game/attach_effects/piece_bursts.h"
+#include "game/behaviours/common/joints.h"
+#include "game/effects/emitters.h"
+#include "game/gfx/leaf_maths.h"
 
 #include <cmath>
 
@@ -10,21 +15,14 @@ namespace game {
 namespace {
 
 namespace sd = spray_data;
-namespace at = emitters_at;
 
-constexpr vaddr rand_unit = 0x150ADA68;
-constexpr vaddr joint_translation = 0x15142314;      // (matrices, joint, out)
-constexpr vaddr effect_class41_create = 0x15134DAC;  // (template, payload size)
-constexpr vaddr char_find_attachment_kind22 = 0x1515C0F8;
 // The lit model pieces: the range-descriptor burst of the piece bursts, and
 // the lit matrix effect made with its motion block.
-constexpr vaddr model_piece_burst = 0x15152520;         // func_15152520: (descriptor, tag, group)
-constexpr vaddr lit_matrix_motion_create = 0x15157898;  // (template, motion, anim, speed f32, 0, 0, extra, tag, group)
 constexpr uint32_t char_size = 812, char_id = 0x3B, char_water = 0xAD, char_joints = 0x1D4;
 
 float data_float(uint8_t* rdram, vaddr at) { return read_f32(rdram, at); }
 float draw_unit(uint8_t* rdram, recomp_context* ctx) {
-    call_address(rdram, ctx, rand_unit);
+    fn::rand_unit(rdram, ctx);
     return ctx->f0.fl;
 }
 
@@ -46,7 +44,7 @@ RECOMP_FUNC void char_joint_effect(uint8_t* rdram, recomp_context* ctx) {
     zero(rdram, d, sd::descriptor_size);
     write_u32(rdram, d, 8);
     write_u32(rdram, d + 4, 7);
-    call_address(rdram, ctx, joint_translation, read_u32(rdram, c + char_joints), 10u, d + 8);
+    fn::joint_translation(rdram, ctx, ptr(read_u32(rdram, c + char_joints)), 10u, into(d + 8));
     write_u16(rdram, d + 0x14, 0);
     write_u16(rdram, d + 0x16, 255);
     write_u16(rdram, d + 0x18, static_cast<uint16_t>(-33));
@@ -68,7 +66,7 @@ RECOMP_FUNC void char_joint_effect(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, d + 0x71, 15);
     write_u16(rdram, d + 0x72, 25);
     write_u16(rdram, d + 0x74, 10);
-    call_address(rdram, ctx, model_piece_burst, d, tag, group);
+    fn::func_15152520(rdram, ctx, ptr(d), tag, group);
 }
 
 RECOMP_FUNC void effect_class41_wrap(uint8_t* rdram, recomp_context* ctx) {
@@ -92,7 +90,7 @@ RECOMP_FUNC void effect_class41_wrap(uint8_t* rdram, recomp_context* ctx) {
     write_f32(rdram, t + 0x34, data_float(rdram, 0x800A81E4));
     write_u8(rdram, t + 0x38, 4);
     write_u8(rdram, t + 0x39, 0xFF);
-    call_address(rdram, ctx, effect_class41_create, t, 0u);
+    fn::effect_class41_create(rdram, ctx, t, 0u);
 }
 
 RECOMP_FUNC void spray_rate_routine(uint8_t* rdram, recomp_context* ctx) {
@@ -109,14 +107,14 @@ RECOMP_FUNC void spray_chunk_spawn(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = read_u32(rdram, e + sd::emitter_owner);
     if (!in_ram(c, char_size) || !in_ram(a, 12) || !in_ram(b, 12)) return;
     write_u32(rdram, v_out, 0);
-    if (call_address(rdram, ctx, char_find_attachment_kind22, c, v_out) == 0) return;
+    if (fn::char_find_attachment_kind22(rdram, ctx, ptr(c), into(v_out)) == 0) return;
     if (read_u8(rdram, c + char_water) != 0) return;
     const vaddr v = read_u32(rdram, v_out);
     if (!in_ram(v, 12)) return;
     float sum = 0.0f;
     for (uint32_t i = 0; i < 3; i++) sum += read_f32(rdram, v + 4 * i) * read_f32(rdram, v + 4 * i);
     if (std::sqrt(sum) < data_float(rdram, sd::speed_threshold)) return;
-    const uint16_t lifetime = static_cast<uint16_t>(90 + U32(call_address(rdram, ctx, at::rand_u32)) % 41);
+    const uint16_t lifetime = static_cast<uint16_t>(90 + U32(fn::rand_u32(rdram, ctx)) % 41);
     zero(rdram, tmpl, sd::piece_template_size + sd::motion_size);
     const uint8_t head[5] = {39, 0, 1, 0xFF, 0xFF};
     for (uint32_t i = 0; i < 5; i++) write_u8(rdram, tmpl + i, head[i]);
@@ -148,8 +146,8 @@ RECOMP_FUNC void spray_chunk_spawn(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, motion + 0x30, 15);
     const float u = draw_unit(rdram, ctx);
     const float speed = u * data_float(rdram, 0x800A8204) * data_float(rdram, 0x800A8208);
-    call_address(rdram, ctx, lit_matrix_motion_create, tmpl, motion, 0u, float_bits(speed), 0u, 0u, 0u,
-                 uint32_t{read_u8(rdram, e + 0x0C)}, uint32_t{read_u8(rdram, e + 0x01)});
+    fn::lit_matrix_motion_create(rdram, ctx, tmpl, motion, 0u, speed, 0u, 0u, 0u, uint32_t{read_u8(rdram, e + 0x0C)},
+                                 uint32_t{read_u8(rdram, e + 0x01)});
 }
 
 RECOMP_FUNC void joint_effect_rearm(uint8_t* rdram, recomp_context* ctx) {

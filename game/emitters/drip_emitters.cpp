@@ -2,6 +2,15 @@
 
 #include "game/emitters/external_routines.h"
 #include "game/frame.h"
+#include "game/behaviours/common/handler_objects.h"
+#include "game/behaviours/common/joints.h"
+#include "game/debris_effects/image_passes.h"
+#include "game/effects/debris_class.h"
+#include "game/effects/sprite_effects.h"
+#include "game/gfx/leaf_maths.h"
+#include "game/hud/floor_contact.h"
+#include "game/modes/object_lists.h"
+#include "game/modes/object_messages.h"
 
 namespace game {
 
@@ -17,14 +26,6 @@ namespace dr = drip_record;
 namespace k15 = kind15_drip_emitter;
 namespace kd = kind15_drip_data;
 
-constexpr vaddr rand_unit = 0x150ADA68;
-constexpr vaddr broadcast_event = 0x151494E0;  // (data, message)
-constexpr vaddr room_effect_variant = 0x151D8E20;
-constexpr vaddr spawn_simple_object_nq = 0x151491F4;  // (life, expire, update, flags, sp: kind, size, tag, group)
-constexpr vaddr simple_object_destroy_retire = 0x1514933C, simple_object_destroy_free = 0x15149368;
-constexpr vaddr floor_contact_from_object = 0x1504715C;  // (contact out, object)
-constexpr vaddr debris_class_of = 0x15134070;             // func_15134070: (character) -> class
-constexpr vaddr pair_broadcast_address = 0x15191B8C;
 
 constexpr uint32_t char_size = 812, char_type = 0x04, char_id = 0x3B, char_model_state = 0x74;
 constexpr uint32_t char_water_y = 0x118, char_joints = 0x1D4, joint_size = 64;
@@ -39,9 +40,9 @@ constexpr uint32_t s_look = 0x130;  // the class-32 drop's record index in its t
 constexpr uint8_t held_routines[4] = {12, 0, 0, 13}, released_routines[4] = {13, 18, 0, 13};
 constexpr uint8_t k15_held[4] = {17, 0, 0, 16}, k15_released[4] = {16, 27, 0, 16};
 
-uint32_t draw_u32(uint8_t* rdram, recomp_context* ctx) { return U32(call_address(rdram, ctx, at::rand_u32)); }
+uint32_t draw_u32(uint8_t* rdram, recomp_context* ctx) { return U32(fn::rand_u32(rdram, ctx)); }
 float draw_unit(uint8_t* rdram, recomp_context* ctx) {
-    call_address(rdram, ctx, rand_unit);
+    fn::rand_unit(rdram, ctx);
     return ctx->f0.fl;
 }
 // base + rand_u32 % (range + 1); a range of -1 leaves the base (no modulo 0).
@@ -68,8 +69,7 @@ void copy(uint8_t* rdram, vaddr to, vaddr from, uint32_t bytes) {
     for (uint32_t i = 0; i < bytes; i += 4) write_u32(rdram, to + i, read_u32(rdram, from + i));
 }
 void set_routines(uint8_t* rdram, recomp_context* ctx, vaddr s, const uint8_t (&r)[4]) {
-    call_address(rdram, ctx, at::sprite_set_handler_kinds, s, uint32_t{r[0]}, uint32_t{r[1]}, uint32_t{r[2]},
-                 uint32_t{r[3]});
+    fn::sprite_set_handler_kinds(rdram, ctx, into(s), uint32_t{r[0]}, uint32_t{r[1]}, uint32_t{r[2]}, uint32_t{r[3]});
 }
 
 // A body point: its offset in a joint's space and that joint.
@@ -102,7 +102,7 @@ BodyPoint kind15_point(uint8_t* rdram, vaddr rows, uint32_t i) {
 void place_at_point(uint8_t* rdram, recomp_context* ctx, const Rig& rig, uint32_t i, vaddr out) {
     const BodyPoint bp = rig.point(rdram, rig.table, i);
     const vaddr matrix = rig.joints + joint_size * bp.joint;
-    if (in_ram(matrix, joint_size)) call_address(rdram, ctx, at::joint_point_to_world, bp.offset, out, matrix);
+    if (in_ram(matrix, joint_size)) fn::joint_point_to_world(rdram, ctx, ptr(bp.offset), into(out), ptr(matrix));
 }
 
 // Moves every held drop to its point and counts down its hold; release runs
@@ -207,7 +207,7 @@ void class32_spawn(uint8_t* rdram, recomp_context* ctx, vaddr e, vaddr owner, va
     write_f32(rdram, tail + 0x1C, read_f32(rdram, dd::drag));
     write_u8(rdram, tail + 0x20, load(rdram, kind, dk::look));
     write_u8(rdram, tail + 0x5C, variant);
-    call_address(rdram, ctx, floor_contact_from_object, tail + 0x38, owner);
+    fn::floor_contact_from_object(rdram, ctx, into(tail + 0x38), ptr(owner));
     const uint32_t flips = read_u8(rdram, dd::variant_upright + variant) == 0 ? 2 : 0;
     const float lowest = load(rdram, r, dr::height) + load(rdram, r, dr::height_amp);
     const int32_t limit = load(rdram, kind, dk::live_limit);
@@ -228,9 +228,9 @@ void class32_spawn(uint8_t* rdram, recomp_context* ctx, vaddr e, vaddr owner, va
         copy(rdram, templ + 0x28, templ + 0x1C, 12);
         if (read_f32(rdram, owner + char_water_y) < read_f32(rdram, templ + 0x20) - lowest) {
             draw_u32(rdram, ctx);  // drawn and not used
-            const vaddr s = U32(call_address(rdram, ctx, at::sprite_effect_create_std, templ, uint32_t{held_routines[0]},
-                                             uint32_t{held_routines[1]}, uint32_t{held_routines[2]},
-                                             uint32_t{held_routines[3]}, flips, 96u, 255u, 0u));
+            const vaddr s = U32(fn::sprite_effect_create_std(rdram, ctx, templ, uint32_t{held_routines[0]},
+                                                             uint32_t{held_routines[1]}, uint32_t{held_routines[2]},
+                                                             uint32_t{held_routines[3]}, flips, 96u, 255u, 0u));
             store(rdram, slot, sl::sprite, s);
             if (s != 0) {
                 copy(rdram, s + s_tail, tail, 96);
@@ -250,9 +250,9 @@ void wait_for_joints(uint8_t* rdram, recomp_context* ctx, vaddr e) {
     const bool timed = load(rdram, e, de::flags) & sp::timed;
     const int32_t life = timed ? load(rdram, e, de::lifetime) : static_cast<int32_t>(untimed_life);
     StackFrame frame(ctx, 0x28);
-    const vaddr w = U32(call_address(rdram, ctx, spawn_simple_object_nq, static_cast<uint32_t>(life), 0xFFFFFFFFu,
-                                     uint32_t{de::wait_routine}, timed ? 1u : 0u, uint32_t{de::wait_kind}, sp::size,
-                                     255u, 0u));
+    const vaddr w = U32(fn::spawn_simple_object_nq(rdram, ctx, static_cast<uint32_t>(life), 0xFFFFFFFFu,
+                                                   uint32_t{de::wait_routine}, timed ? 1u : 0u, uint32_t{de::wait_kind},
+                                                   sp::size, 255u, 0u));
     if (w != 0) copy(rdram, w + de::wait_request, e + de::request, sp::size);
 }
 
@@ -262,8 +262,8 @@ RECOMP_FUNC void broadcast_event_pair(uint8_t* rdram, recomp_context* ctx) {
     const vaddr data = U32(ctx->r4);
     const uint32_t message = U32(ctx->r5) & 0xFF;
     StackFrame frame(ctx, 0x20);
-    call_address(rdram, ctx, broadcast_event, data, message);
-    call_address(rdram, ctx, at::object_broadcast_classes, dd::broadcast_classes, 1u, data, message);
+    fn::broadcast_event(rdram, ctx, data, message);
+    fn::object_broadcast_classes(rdram, ctx, ptr(dd::broadcast_classes), 1u, data, message);
 }
 
 RECOMP_FUNC void char_drip_emitter_create(uint8_t* rdram, recomp_context* ctx) {
@@ -275,9 +275,9 @@ RECOMP_FUNC void char_drip_emitter_create(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, notice, owner);
     write_u32(rdram, notice + 4, 0);
     write_u8(rdram, notice + 4, in_ram(owner, char_size) ? read_u8(rdram, owner + char_id) : 0);
-    call_address(rdram, ctx, pair_broadcast_address, notice, uint32_t{msg_new_emitter});
-    const vaddr e = U32(call_address(rdram, ctx, at::object_create, uint32_t{de::object_class}, group,
-                                     de::base_size + extra, 1u, tag, 1u));
+    fn::broadcast_event_pair(rdram, ctx, notice, uint32_t{msg_new_emitter});
+    const vaddr e = U32(fn::object_create(rdram, ctx, uint32_t{de::object_class}, group, de::base_size + extra, 1u, tag,
+                                          1u));
     ctx->r2 = reg_of(e);
     if (e == 0) return;
     copy(rdram, e + de::request, request, sp::size);
@@ -286,7 +286,7 @@ RECOMP_FUNC void char_drip_emitter_create(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, e, de::live, 0);
     store(rdram, e, de::accumulator, 0.0f);
     zero(rdram, e + de::slots, de::slot_count * sl::size);
-    store(rdram, e, de::variant, static_cast<uint8_t>(call_address(rdram, ctx, room_effect_variant)));
+    store(rdram, e, de::variant, static_cast<uint8_t>(fn::room_effect_variant(rdram, ctx)));
     ctx->r2 = reg_of(e);
 }
 
@@ -321,7 +321,7 @@ RECOMP_FUNC void char_drip_emitter_update(uint8_t* rdram, recomp_context* ctx) {
             if (acc > 1.0f) class32_spawn(rdram, ctx, e, owner, kind, rig, free, head);
         }
     }
-    if (dead) call_address(rdram, ctx, at::object_destroy, e);
+    if (dead) fn::object_destroy(rdram, ctx, ptr(e));
 }
 
 RECOMP_FUNC void char_drip_emitter_release_all(uint8_t* rdram, recomp_context* ctx) {
@@ -342,15 +342,15 @@ RECOMP_FUNC void char_drip_emitter_release_all(uint8_t* rdram, recomp_context* c
 RECOMP_FUNC void char_drip_emitter_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
     const vaddr e = U32(ctx->r4);
     StackFrame frame(ctx, 0x20);
-    call(rdram, ctx, char_drip_emitter_release_all, e);
-    call_address(rdram, ctx, at::object_retire, e);
+    fn::char_drip_emitter_release_all(rdram, ctx, into(e));
+    fn::object_retire(rdram, ctx, ptr(e));
 }
 
 RECOMP_FUNC void char_drip_emitter_destroy_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr e = U32(ctx->r4);
     StackFrame frame(ctx, 0x20);
-    call(rdram, ctx, char_drip_emitter_release_all, e);
-    call_address(rdram, ctx, at::object_unlink_free, e);
+    fn::char_drip_emitter_release_all(rdram, ctx, into(e));
+    fn::object_unlink_free(rdram, ctx, ptr(e));
 }
 
 namespace {
@@ -370,11 +370,11 @@ void drip_message(uint8_t* rdram, recomp_context* ctx, vaddr o, vaddr owner_at, 
     case msg_end_a:
     case msg_new_emitter:
     case msg_scene_end:
-        if (match) call_address(rdram, ctx, at::object_destroy, o);
+        if (match) fn::object_destroy(rdram, ctx, ptr(o));
         break;
-    case msg_end_all: call_address(rdram, ctx, at::object_destroy, o); break;
+    case msg_end_all: fn::object_destroy(rdram, ctx, ptr(o)); break;
     default:
-        call_address(rdram, ctx, at::object_message_owner_helper, data, message, owner_at, owner_at + 4, o);
+        fn::object_message_owner_helper(rdram, ctx, ptr(data), message, into(owner_at), into(owner_at + 4), ptr(o));
         break;
     }
 }
@@ -403,7 +403,7 @@ RECOMP_FUNC void char_drip_emitter_wait_update(uint8_t* rdram, recomp_context* c
     StackFrame frame(ctx, 0x20);
     const vaddr owner = load(rdram, request, sp::owner);
     if (!owner_present(rdram, owner, load(rdram, request, sp::owner_id))) {
-        call_address(rdram, ctx, at::object_destroy, o);
+        fn::object_destroy(rdram, ctx, ptr(o));
         return;
     }
     if (joints_of(rdram, owner) == 0) return;
@@ -413,8 +413,9 @@ RECOMP_FUNC void char_drip_emitter_wait_update(uint8_t* rdram, recomp_context* c
     } else {
         store(rdram, request, sp::lifetime, static_cast<int16_t>(untimed_life));
     }
-    call(rdram, ctx, char_drip_emitter_create, request, 0u, uint32_t{read_u8(rdram, o + 0x0C)}, uint32_t{read_u8(rdram, o + 0x01)});
-    call_address(rdram, ctx, at::object_destroy, o);
+    fn::char_drip_emitter_create(rdram, ctx, ptr(request), 0u, uint32_t{read_u8(rdram, o + 0x0C)},
+                                 uint32_t{read_u8(rdram, o + 0x01)});
+    fn::object_destroy(rdram, ctx, ptr(o));
 }
 
 // The kind-15 emitter.
@@ -429,7 +430,7 @@ RECOMP_FUNC void char_drip_emitter_spawn(uint8_t* rdram, recomp_context* ctx) {
     uint32_t cls = 4;
     if (s != 0 && in_ram(s, char_size)) {
         const uint8_t type = read_u8(rdram, s + char_type);
-        if (type != 83 && type != 165) cls = U32(call_address(rdram, ctx, debris_class_of, s)) & 0xFF;
+        if (type != 83 && type != 165) cls = U32(fn::func_15134070(rdram, ctx, ptr(s))) & 0xFF;
     }
     const uint8_t debris = read_u8(rdram, kd::debris_classes + 16 * cls);
     ctx->r2 = 0;
@@ -438,11 +439,11 @@ RECOMP_FUNC void char_drip_emitter_spawn(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, notice, c);
     write_u32(rdram, notice + 4, 0);
     write_u8(rdram, notice + 4, read_u8(rdram, c + char_id));
-    call_address(rdram, ctx, broadcast_event, notice, uint32_t{msg_kind15_start});
+    fn::broadcast_event(rdram, ctx, notice, uint32_t{msg_kind15_start});
     const bool timed = life != -1;
-    const vaddr e = U32(call_address(rdram, ctx, spawn_simple_object_nq, timed ? static_cast<uint32_t>(life) : untimed_life,
-                                     0xFFFFFFFFu, uint32_t{k15::update_routine}, timed ? 1u : 0u, uint32_t{k15::kind},
-                                     k15::payload_size, tag, group));
+    const vaddr e = U32(fn::spawn_simple_object_nq(rdram, ctx, timed ? static_cast<uint32_t>(life) : untimed_life,
+                                                   0xFFFFFFFFu, uint32_t{k15::update_routine}, timed ? 1u : 0u,
+                                                   uint32_t{k15::kind}, k15::payload_size, tag, group));
     ctx->r2 = reg_of(e);
     if (e == 0) return;
     zero(rdram, e + k15::owner.offset, k15::payload_size);
@@ -484,9 +485,9 @@ void kind15_spawn(uint8_t* rdram, recomp_context* ctx, vaddr e, const Rig& rig, 
         write_f32(rdram, tail + 0x20, 8.0f);
         write_u8(rdram, tail + 0x24, static_cast<uint8_t>(draw_u32(rdram, ctx) & 1));
         write_u8(rdram, tail + 0x25, look);
-        const vaddr s = U32(call_address(rdram, ctx, at::sprite_effect_create_std, templ, uint32_t{k15_held[0]},
-                                         uint32_t{k15_held[1]}, uint32_t{k15_held[2]}, uint32_t{k15_held[3]}, 2u,
-                                         kd::tail_size, tag, group));
+        const vaddr s = U32(fn::sprite_effect_create_std(rdram, ctx, templ, uint32_t{k15_held[0]},
+                                                         uint32_t{k15_held[1]}, uint32_t{k15_held[2]},
+                                                         uint32_t{k15_held[3]}, 2u, kd::tail_size, tag, group));
         if (s != 0) {
             copy(rdram, s + s_tail, tail, kd::tail_size);
             store(rdram, slot, sl::sprite, s);
@@ -512,7 +513,7 @@ RECOMP_FUNC void drip_emitter_update(uint8_t* rdram, recomp_context* ctx) {
     }
     const vaddr joints = joints_of(rdram, c);
     if (joints == 0 || (read_u8(rdram, c + char_model_state) & 0x0F) == 15) {
-        if (load(rdram, e, k15::clinging) != 0) call(rdram, ctx, drip_emitter_release_all, e);
+        if (load(rdram, e, k15::clinging) != 0) fn::drip_emitter_release_all(rdram, ctx, into(e));
         return;
     }
     const vaddr rows = read_u8(rdram, c + char_type) == 54 ? kd::body_points_type54 : kd::body_points;
@@ -537,7 +538,7 @@ RECOMP_FUNC void drip_emitter_release_all(uint8_t* rdram, recomp_context* ctx) {
     for (uint32_t i = 0; i < k15::slot_count; i++) {
         const vaddr slot = e + k15::slots + sl::size * i;
         const vaddr s = load(rdram, slot, sl::sprite);
-        if (s != 0) call_address(rdram, ctx, at::object_destroy, s);
+        if (s != 0) fn::object_destroy(rdram, ctx, ptr(s));
         zero(rdram, slot, sl::size);
     }
 }
@@ -549,7 +550,7 @@ RECOMP_FUNC void drip_emitter_message(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x20);
     const vaddr owner = load(rdram, e, k15::owner);
     if (message == msg_removed || message == msg_kind15_start) {
-        if (names(rdram, data, owner, load(rdram, e, k15::owner_id))) call_address(rdram, ctx, at::object_destroy, e);
+        if (names(rdram, data, owner, load(rdram, e, k15::owner_id))) fn::object_destroy(rdram, ctx, ptr(e));
     } else if (message == msg_swap) {
         if (read_u32(rdram, data) == owner) {
             store(rdram, e, k15::owner, read_u32(rdram, data + 4));
@@ -564,15 +565,15 @@ RECOMP_FUNC void drip_emitter_message(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void drip_emitter_destroy(uint8_t* rdram, recomp_context* ctx) {
     const vaddr e = U32(ctx->r4);
     StackFrame frame(ctx, 0x20);
-    call(rdram, ctx, drip_emitter_release_all, e);
-    call_address(rdram, ctx, simple_object_destroy_retire, e);
+    fn::drip_emitter_release_all(rdram, ctx, into(e));
+    fn::simple_object_destroy_retire(rdram, ctx, e);
 }
 
 RECOMP_FUNC void drip_emitter_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr e = U32(ctx->r4);
     StackFrame frame(ctx, 0x20);
-    call(rdram, ctx, drip_emitter_release_all, e);
-    call_address(rdram, ctx, simple_object_destroy_free, e);
+    fn::drip_emitter_release_all(rdram, ctx, into(e));
+    fn::simple_object_destroy_free(rdram, ctx, e);
 }
 
 namespace {

@@ -3,6 +3,16 @@
 #include "game/debris_effects/pickers.h"
 #include "game/emitters/external_routines.h"
 #include "game/frame.h"
+#include "game/behaviours/common/angles.h"
+#include "game/behaviours/common/entities.h"
+#include "game/behaviours/common/handler_objects.h"
+#include "game/behaviours/common/joints.h"
+#include "game/debris_effects/debris.h"
+#include "game/debris_effects/landing.h"
+#include "game/effects/template_effects.h"
+#include "game/gfx/leaf_maths.h"
+#include "game/hud/floor_contact.h"
+#include "game/modes/object_messages.h"
 
 namespace game {
 
@@ -13,25 +23,14 @@ namespace df = drip_follower;
 namespace fd = drip_follower_data;
 namespace dp = drip_drop;
 
-constexpr vaddr rand_unit = 0x150ADA68;
-constexpr vaddr byte_angle_wave = 0x151423D8;  // (byte angle) -> f0
-constexpr vaddr spawn_simple_object = 0x15149130;  // (timer, expire, update, draw, sp: flags, kind, size, tag, group)
-constexpr vaddr floor_contact_from_object = 0x1504715C;
-constexpr vaddr pos_in_world_bounds = 0x1514672C;
-constexpr vaddr floor_find_cached_ext = 0x15046F84;  // (point, exclude, lowest f32 word, contact) -> found
-constexpr vaddr effect_from_template_std = 0x15130374;  // (template, kind, tail size, tag, group)
-constexpr vaddr splat_on_surface = 0x151D9B8C;
-constexpr vaddr dir_from_angles_rad = 0x151436B4;  // (f12 yaw, f14 pitch, a2 length word, a3 out)
-constexpr vaddr debris_chunk_spawn = 0x151DA6F8;   // 18 words
-constexpr vaddr follower_create_address = 0x15191BE0, drop_spawn_address = 0x1519203C;
 
 constexpr uint32_t char_size = 812, char_type = 0x04, char_id = 0x3B, char_joints = 0x1D4;
 constexpr uint32_t untimed_life = 300;
 constexpr uint32_t payload = 0x28;  // the simple object's payload start
 
-uint32_t draw_u32(uint8_t* rdram, recomp_context* ctx) { return U32(call_address(rdram, ctx, at::rand_u32)); }
+uint32_t draw_u32(uint8_t* rdram, recomp_context* ctx) { return U32(fn::rand_u32(rdram, ctx)); }
 float draw_unit(uint8_t* rdram, recomp_context* ctx) {
-    call_address(rdram, ctx, rand_unit);
+    fn::rand_unit(rdram, ctx);
     return ctx->f0.fl;
 }
 // rand_u32 % (range + 1) with the range as the game keeps it; -1 has no span.
@@ -41,7 +40,7 @@ uint32_t draw_in(uint8_t* rdram, recomp_context* ctx, int32_t range) {
     return span == 0 ? 0 : U32(low32(static_cast<int64_t>(static_cast<int32_t>(r)) % span));
 }
 float wave(uint8_t* rdram, recomp_context* ctx, uint32_t a) {
-    call_address(rdram, ctx, byte_angle_wave, a & 0xFF);
+    fn::cos_byte_angle(rdram, ctx, a & 0xFF);
     return ctx->f0.fl;
 }
 
@@ -65,12 +64,18 @@ RECOMP_FUNC void func_151925C4(uint8_t* rdram, recomp_context* ctx) {
     if (v < 0) return;
     const uint32_t u = static_cast<uint32_t>(v);
     StackFrame frame(ctx, 0x50);
-    ctx->r2 = call_address(rdram, ctx, follower_create_address, c, fd::offsets + 12 * u, uint32_t{read_u8(rdram, fd::joints + u)},
-                           read_u32(rdram, fd::rate_base + 4 * u), read_u32(rdram, fd::rate_range + 4 * u), life,
-                           read_u32(rdram, fd::speed_base + 4 * u), read_u32(rdram, fd::speed_range + 4 * u),
-                           uint32_t{read_u16(rdram, fd::life_base + 2 * u)}, uint32_t{read_u16(rdram, fd::life_range + 2 * u)},
-                           100u, 155u, read_u32(rdram, fd::size_base + 4 * u), read_u32(rdram, fd::size_range + 4 * u),
-                           read_u32(rdram, fd::floor_test + 4 * u), uint32_t{read_u8(rdram, fd::drop_kind + u)}, tag, group);
+    ctx->r2 = reg_of(fn::char_drip_follower_create(rdram, ctx, c, fd::offsets + 12 * u,
+                                                   uint32_t{read_u8(rdram, fd::joints + u)},
+                                                   read_u32(rdram, fd::rate_base + 4 * u),
+                                                   read_u32(rdram, fd::rate_range + 4 * u), life,
+                                                   read_u32(rdram, fd::speed_base + 4 * u),
+                                                   read_u32(rdram, fd::speed_range + 4 * u),
+                                                   uint32_t{read_u16(rdram, fd::life_base + 2 * u)},
+                                                   uint32_t{read_u16(rdram, fd::life_range + 2 * u)}, 100u, 155u,
+                                                   read_u32(rdram, fd::size_base + 4 * u),
+                                                   read_u32(rdram, fd::size_range + 4 * u),
+                                                   read_u32(rdram, fd::floor_test + 4 * u),
+                                                   uint32_t{read_u8(rdram, fd::drop_kind + u)}, tag, group));
 }
 
 RECOMP_FUNC void char_drip_follower_create(uint8_t* rdram, recomp_context* ctx) {
@@ -99,12 +104,12 @@ RECOMP_FUNC void char_drip_follower_create(uint8_t* rdram, recomp_context* ctx) 
     store(rdram, p, df::size_range, bits_float(a[13]));
     store(rdram, p, df::floor_test, bits_float(a[14]));
     store(rdram, p, df::drop_kind, static_cast<uint8_t>(a[15]));
-    call_address(rdram, ctx, floor_contact_from_object, p + df::contact, c);
+    fn::floor_contact_from_object(rdram, ctx, into(p + df::contact), ptr(c));
     const int16_t life = static_cast<int16_t>(a[5]);
     const bool timed = life != -1;
-    const vaddr o = U32(call_address(rdram, ctx, spawn_simple_object, timed ? static_cast<uint32_t>(life) : untimed_life,
-                                     0xFFFFFFFFu, uint32_t{df::update_routine}, 0xFFFFFFFFu, timed ? 1u : 0u,
-                                     uint32_t{df::kind}, df::payload_size, a[16] & 0xFF, a[17]));
+    const vaddr o = U32(fn::spawn_simple_object(rdram, ctx, timed ? static_cast<uint32_t>(life) : untimed_life,
+                                                0xFFFFFFFFu, uint32_t{df::update_routine}, 0xFFFFFFFFu, timed ? 1u : 0u,
+                                                uint32_t{df::kind}, df::payload_size, a[16] & 0xFF, a[17]));
     if (o != 0) {
         for (uint32_t i = 0; i < df::payload_size; i += 4) write_u32(rdram, o + payload + i, read_u32(rdram, p + payload + i));
     }
@@ -130,14 +135,14 @@ RECOMP_FUNC void char_drip_follower_update(uint8_t* rdram, recomp_context* ctx) 
         // No pose: the whole drops are lost.
         while (acc > 1.0f) acc -= 1.0f;
     } else if (acc > 1.0f) {
-        call_address(rdram, ctx, at::joint_point_to_world, o + df::offset, point, matrix);
+        fn::joint_point_to_world(rdram, ctx, ptr(o + df::offset), into(point), ptr(matrix));
         float floor = read_f32(rdram, fd::untested_floor);
         if (load(rdram, o, df::floor_test) > 0.0f) {
-            if (call_address(rdram, ctx, pos_in_world_bounds, point) == 0) {
+            if (fn::pos_in_world_bounds(rdram, ctx, ptr(point)) == 0) {
                 floor = read_f32(rdram, fd::out_of_world_floor);
             } else {
                 const float none = read_f32(rdram, fd::no_floor);
-                floor = call_address(rdram, ctx, floor_find_cached_ext, point, 0u, float_bits(none), o + df::contact) != 0
+                floor = fn::floor_find_cached_ext(rdram, ctx, ptr(point), 0u, none, into(o + df::contact)) != 0
                             ? read_f32(rdram, o + df::contact)
                             : none;
             }
@@ -151,12 +156,12 @@ RECOMP_FUNC void char_drip_follower_update(uint8_t* rdram, recomp_context* ctx) 
             const uint32_t r1 = draw_in(rdram, ctx, load(rdram, o, df::life_range));
             const uint32_t r2 = draw_in(rdram, ctx, load(rdram, o, df::alpha_range));
             const float u2 = draw_unit(rdram, ctx);
-            call_address(rdram, ctx, drop_spawn_address, point, direction,
-                         float_bits(load(rdram, o, df::speed_base) + u1 * load(rdram, o, df::speed_range)),
-                         U32(low32(int64_t{load(rdram, o, df::life_base)} + r1)) & 0xFFFF,
-                         (uint32_t{load(rdram, o, df::alpha_base)} + r2) & 0xFF, 255u,
-                         float_bits(load(rdram, o, df::size_base) + u2 * load(rdram, o, df::size_range)), flag,
-                         float_bits(floor), o + df::contact + 4, uint32_t{load(rdram, o, df::drop_kind)}, tag, group);
+            fn::drip_drop_spawn(rdram, ctx, point, direction,
+                                load(rdram, o, df::speed_base) + u1 * load(rdram, o, df::speed_range),
+                                U32(low32(int64_t{load(rdram, o, df::life_base)} + r1)) & 0xFFFF,
+                                (uint32_t{load(rdram, o, df::alpha_base)} + r2) & 0xFF, 255u,
+                                load(rdram, o, df::size_base) + u2 * load(rdram, o, df::size_range), flag, floor,
+                                o + df::contact + 4, uint32_t{load(rdram, o, df::drop_kind)}, tag, group);
             acc -= 1.0f;
         } while (acc > 1.0f);
     }
@@ -211,7 +216,7 @@ RECOMP_FUNC void drip_drop_spawn(uint8_t* rdram, recomp_context* ctx) {
     write_f32(rdram, tail + 0x10, bits_float(a[8]));
     for (uint32_t i = 0; i < 18; i++) write_u8(rdram, tail + 0x14 + i, in_ram(a[9], 18) ? read_u8(rdram, a[9] + i) : 0);
     write_u8(rdram, tail + 0x26, static_cast<uint8_t>(kind));
-    const vaddr e = U32(call_address(rdram, ctx, effect_from_template_std, t, 1u, dp::tail_size, a[11] & 0xFF, a[12]));
+    const vaddr e = U32(fn::effect_from_template_std(rdram, ctx, t, 1u, dp::tail_size, a[11] & 0xFF, a[12]));
     if (e != 0) {
         for (uint32_t i = 0; i < dp::tail_size; i += 4) write_u32(rdram, e + dp::tail + i, read_u32(rdram, tail + i));
     }
@@ -245,33 +250,32 @@ RECOMP_FUNC void drip_drop_floor_hit(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t kind = load(rdram, e, dp::kind), alpha = load(rdram, e, dp::alpha);
     const uint32_t tag = read_u8(rdram, e + 0x0C), group = read_u8(rdram, e + 0x01);
     const float size = load(rdram, e, dp::size);
-    call_address(rdram, ctx, splat_on_surface, kind, float_bits(size * read_f32(rdram, fd::mark_size)), alpha,
-                 e + dp::floor_triangle, p, 100u, 0u, 1u, 0u, tag, group);
+    fn::splat_on_surface(rdram, ctx, kind, size * read_f32(rdram, fd::mark_size), alpha, e + dp::floor_triangle, p,
+                         100u, 0u, 1u, 0u, tag, group);
     const float u1 = draw_unit(rdram, ctx), u2 = draw_unit(rdram, ctx), u3 = draw_unit(rdram, ctx);
     const float k0 = read_f32(rdram, fd::k0);
-    call_with_float_pair(rdram, ctx, LOOKUP_FUNC(dir_from_angles_rad), u1 * read_f32(rdram, fd::k1),
-                         (u2 * 1000.0f + read_f32(rdram, fd::k2)) * k0,
-                         float_bits((u3 * read_f32(rdram, fd::k3) + read_f32(rdram, fd::k4)) * k0), d);
+    fn::dir_from_angles_rad(rdram, ctx, u1 * read_f32(rdram, fd::k1), (u2 * 1000.0f + read_f32(rdram, fd::k2)) * k0,
+                            (u3 * read_f32(rdram, fd::k3) + read_f32(rdram, fd::k4)) * k0, into(d));
     const float u4 = draw_unit(rdram, ctx);
     const uint32_t r1 = draw_u32(rdram, ctx), r2 = draw_u32(rdram, ctx);
-    call_address(rdram, ctx, debris_chunk_spawn, p, d, float_bits((u4 + 1.0f) * read_f32(rdram, fd::chunk_speed)),
-                 35 + r1 % 21, alpha, float_bits(size * read_f32(rdram, fd::chunk_size)), 5 + r2 % 7, 0u,
-                 float_bits(1.0f), float_bits(1.0f), 1u, kind, 0u, 16u, 15u, 0u, tag, group);
+    fn::debris_chunk_spawn(rdram, ctx, p, d, (u4 + 1.0f) * read_f32(rdram, fd::chunk_speed), 35 + r1 % 21, alpha,
+                           size * read_f32(rdram, fd::chunk_size), 5 + r2 % 7, 0u, 1.0f, 1.0f, 1u, kind, 0u, 16u, 15u,
+                           0u, tag, group);
     ctx->r2 = 0;
 }
 
 RECOMP_FUNC void drip_drop_routine(uint8_t* rdram, recomp_context* ctx) {
     const vaddr e = U32(ctx->r4);
     StackFrame frame(ctx, 0x20);
-    call(rdram, ctx, drip_drop_wobble, e);
-    ctx->r2 = call(rdram, ctx, drip_drop_floor_hit, e);
+    fn::drip_drop_wobble(rdram, ctx, into(e));
+    ctx->r2 = reg_of(fn::drip_drop_floor_hit(rdram, ctx, ptr(e)));
 }
 
 RECOMP_FUNC void func_1519277C(uint8_t* rdram, recomp_context* ctx) {
     const vaddr o = U32(ctx->r4);
     StackFrame frame(ctx, 0x20);
-    call_address(rdram, ctx, at::object_message_owner_helper, U32(ctx->r5), U32(ctx->r6) & 0xFF, o + df::owner.offset,
-                 o + df::owner_id.offset, o);
+    fn::object_message_owner_helper(rdram, ctx, ptr(U32(ctx->r5)), U32(ctx->r6) & 0xFF, into(o + df::owner.offset),
+                                    into(o + df::owner_id.offset), ptr(o));
 }
 
 namespace {

@@ -4,6 +4,14 @@
 
 #include "game/emitters/external_routines.h"
 #include "game/frame.h"
+#include "game/behaviours/common/angles.h"
+#include "game/behaviours/common/entities.h"
+#include "game/debris_effects/frame_scratch.h"
+#include "game/debris_effects/landing.h"
+#include "game/debris_effects/random_effects.h"
+#include "game/gfx/leaf_maths.h"
+#include "game/hud/floor_contact.h"
+#include "game/hud/trig.h"
 
 namespace game {
 
@@ -13,13 +21,9 @@ namespace ds = drip_sprite;
 namespace dd = drip_sprite_data;
 namespace at = emitters_at;
 
-constexpr vaddr byte_angle_wave = 0x151423D8;  // (byte angle) -> f0
-constexpr vaddr pos_in_world_bounds = 0x1514672C;
-constexpr vaddr floor_find_cached = 0x15046C80;  // (point, exclude, lowest height f32, contact) -> found
-constexpr vaddr splat_scatter = 0x151DBCBC, splat_on_surface = 0x151D9B8C, sprite_burst_random = 0x151DAB58;
 
 float wave(uint8_t* rdram, recomp_context* ctx, uint32_t a) {
-    call_address(rdram, ctx, byte_angle_wave, a & 0xFF);
+    fn::cos_byte_angle(rdram, ctx, a & 0xFF);
     return ctx->f0.fl;
 }
 
@@ -90,7 +94,7 @@ void quad(uint8_t* rdram, recomp_context* ctx, const DripFamily& f) {
     if (view >= dd::views) return;
     write_u32(rdram, out_at, 0);
     write_u32(rdram, fresh_at, 0);
-    call_address(rdram, ctx, at::frame_scratch_get, s + ds::scratch_slots, view, 64u, out_at, fresh_at);
+    fn::frame_scratch_get(rdram, ctx, s + ds::scratch_slots, view, 64u, into(out_at), into(fresh_at));
     const vaddr out = read_u32(rdram, out_at);
     if (out == 0 || !in_ram(out, 64)) {
         ctx->r2 = 0;
@@ -118,8 +122,8 @@ void quad(uint8_t* rdram, recomp_context* ctx, const DripFamily& f) {
     const float limit = read_f32(rdram, f.tilt_limit);
     if (a > limit) a = limit;
     const float angle = a * sign;
-    const float sn = call_address_float(rdram, ctx, at::sinf, angle);
-    const float cs = call_address_float(rdram, ctx, at::cosf, angle);
+    const float sn = fn::sinf(rdram, ctx, angle);
+    const float cs = fn::cosf(rdram, ctx, angle);
     const float w = load(rdram, s, ds::width), h = load(rdram, s, ds::height);
     const float px = vec(rdram, s, ds::position, 0), py = vec(rdram, s, ds::position, 1), pz = vec(rdram, s, ds::position, 2);
     const float us[4] = {-w * cs, w * cs, w * cs - h * sn, -(w * cs + h * sn)};
@@ -152,14 +156,14 @@ void mark_by_source(uint8_t* rdram, recomp_context* ctx, vaddr s, vaddr contact,
     const uint32_t tag = load(rdram, s, ds::tag), group = load(rdram, s, ds::group);
     const vaddr triangle = contact + 4;
     if (read_u8(rdram, contact + 0x1D) == 3) {
-        call_address(rdram, ctx, splat_scatter, variant, float_bits(w * h * 0.25f), alpha, triangle, p, tag, group);
-    } else if (U32(call_address(rdram, ctx, at::rand_u32)) & 1) {
-        const uint32_t life = 80 + U32(call_address(rdram, ctx, at::rand_u32)) % 41;
-        call_address(rdram, ctx, splat_on_surface, variant, float_bits(w * h * read_f32(rdram, dd::mark_size)), alpha,
-                     triangle, p, life, 1u, 1u, 0u, tag, group);
+        fn::splat_scatter(rdram, ctx, variant, w * h * 0.25f, alpha, triangle, ptr(p), tag, group);
+    } else if (U32(fn::rand_u32(rdram, ctx)) & 1) {
+        const uint32_t life = 80 + U32(fn::rand_u32(rdram, ctx)) % 41;
+        fn::splat_on_surface(rdram, ctx, variant, w * h * read_f32(rdram, dd::mark_size), alpha, triangle, p, life, 1u,
+                             1u, 0u, tag, group);
     } else {
-        call_address(rdram, ctx, sprite_burst_random, variant, float_bits(w * h * read_f32(rdram, dd::burst_size)), alpha,
-                     p, 1u, tag, group);
+        fn::sprite_burst_random(rdram, ctx, ptr(variant), w * h * read_f32(rdram, dd::burst_size), alpha, p, 1u, tag,
+                                group);
     }
 }
 
@@ -171,12 +175,12 @@ void mark_by_coin(uint8_t* rdram, recomp_context* ctx, vaddr s, const DripFamily
                        2;
     const uint32_t look = read_u8(rdram, s + kind15_look), alpha = load(rdram, s, ds::alpha);
     const uint32_t tag = load(rdram, s, ds::tag), group = load(rdram, s, ds::group);
-    if (U32(call_address(rdram, ctx, at::rand_u32)) & 1) {
-        call_address(rdram, ctx, splat_on_surface, look, float_bits(size * read_f32(rdram, kind15_mark_size)), alpha,
-                     contact + 4, p, 100u, 0u, 1u, 0u, tag, group);
+    if (U32(fn::rand_u32(rdram, ctx)) & 1) {
+        fn::splat_on_surface(rdram, ctx, look, size * read_f32(rdram, kind15_mark_size), alpha, contact + 4, p, 100u,
+                             0u, 1u, 0u, tag, group);
     } else {
-        call_address(rdram, ctx, sprite_burst_random, look, float_bits(size * read_f32(rdram, kind15_burst_size)),
-                     alpha, p, 1u, tag, group);
+        fn::sprite_burst_random(rdram, ctx, ptr(look), size * read_f32(rdram, kind15_burst_size), alpha, p, 1u, tag,
+                                group);
     }
 }
 
@@ -210,12 +214,12 @@ void fall(uint8_t* rdram, recomp_context* ctx, const DripFamily& f) {
     write_f32(rdram, p, vec(rdram, s, ds::position, 0));
     write_f32(rdram, p + 4, old_y - h);
     write_f32(rdram, p + 8, vec(rdram, s, ds::position, 2));
-    if (f.marks == Marks::by_source && call_address(rdram, ctx, pos_in_world_bounds, p) == 0) {
+    if (f.marks == Marks::by_source && fn::pos_in_world_bounds(rdram, ctx, ptr(p)) == 0) {
         ctx->r2 = 0;
         return;
     }
     const vaddr contact = s + f.contact;
-    if (call_address(rdram, ctx, floor_find_cached, p, 0u, float_bits(vec(rdram, s, ds::position, 1) - h), contact) == 0) {
+    if (fn::floor_find_cached(rdram, ctx, ptr(p), 0u, vec(rdram, s, ds::position, 1) - h, into(contact)) == 0) {
         ctx->r2 = 1;
         return;
     }

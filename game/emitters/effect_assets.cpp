@@ -2,11 +2,12 @@
 // has, its textures loaded before its display list is relocated.
 #include "game/emitters/effect_assets.h"
 
-#include "game/emitters/external_routines.h"
 #include "game/emitters/use_counts.h"
 #include "game/hud/refusal_log.h"
 #include "game/kernel/heap.h"
 #include "game/modes/dl_relocate.h"
+#include "game/gfx/asset_loader.h"
+#include "game/framework/asset_tree.h"
 
 namespace game {
 
@@ -14,7 +15,6 @@ namespace {
 
 using namespace model_cache;
 using namespace effect_asset_data;
-namespace at = emitters_at;
 
 RefusalLog number_log("effect asset number outside 0..483: refused");
 RefusalLog list_log("effect asset whose display list lies outside its block: not loaded");
@@ -27,7 +27,7 @@ bool number_ok(uint32_t n) {
 
 // A fresh download; 0 when there is none or its display list is not in it.
 vaddr download(uint8_t* rdram, recomp_context* ctx, uint32_t n) {
-    const vaddr block = U32(call_address(rdram, ctx, at::asset_download, 0u, 0u, 0u, 2u, directory, n));
+    const vaddr block = U32(call_address(rdram, ctx, fn::asset_download.address, 0u, 0u, 0u, 2u, directory, n));
     if (block == 0) return 0;
     const vaddr list = read_u32(rdram, block);
     if (list < block || list >= loaded_block_end(rdram, block)) {
@@ -35,8 +35,8 @@ vaddr download(uint8_t* rdram, recomp_context* ctx, uint32_t n) {
         heap::free(rdram, ctx, block);
         return 0;
     }
-    call_address(rdram, ctx, at::gfx_dl_load_textures, list, 0u, 1u, texture_retention, model_asset_texture_lists + 4 * n);
-    call_address(rdram, ctx, at::gfx_dl_relocate, list, block);
+    fn::gfx_dl_load_textures(rdram, ctx, into(list), 0u, 1u, texture_retention, model_asset_texture_lists + 4 * n);
+    fn::gfx_dl_relocate(rdram, ctx, ptr(list), block);
     write_u32(rdram, model_asset_pointers + 4 * n, block);
     return block;
 }
@@ -59,7 +59,7 @@ RECOMP_FUNC void effect_asset_release(uint8_t* rdram, recomp_context* ctx) {
     if (n == effect_asset_none || !number_ok(n)) return;
     if (use_count::drop(rdram, model_asset_refcounts + n) != 0) return;
     const vaddr textures = read_u32(rdram, model_asset_texture_lists + 4 * n);
-    if (textures != 0) call_address(rdram, ctx, at::texture_release_list, textures);
+    if (textures != 0) fn::texture_release_list(rdram, ctx, ptr(textures));
     // The frame being drawn may still read the block.
     const vaddr block = read_u32(rdram, model_asset_pointers + 4 * n);
     if (block != 0) heap::set_tag(rdram, ctx, block, heap::Owner::three_frames);

@@ -1,17 +1,13 @@
 #include "game/emitters/effect_queue.h"
 
 #include "game/frame.h"
+#include "game/modes/object_lists.h"
 
 namespace game {
 
 namespace {
 
 namespace eq = effect_queue;
-
-namespace at {
-inline constexpr vaddr object_create = 0x15167A68;
-inline constexpr vaddr object_destroy = 0x1516972C;
-} // namespace at
 
 inline constexpr vaddr frame_ticks = 0x800BE9E4;
 
@@ -22,7 +18,7 @@ void release(uint8_t* rdram, recomp_context* ctx, uint8_t kind, vaddr effect) {
 }
 
 vaddr create(uint8_t* rdram, recomp_context* ctx, uint32_t cls, uint32_t size) {
-    return U32(call_address(rdram, ctx, at::object_create, cls, 0u, size, 1u, 0xFFu, 1u));
+    return U32(fn::object_create(rdram, ctx, cls, 0u, size, 1u, 0xFFu, 1u));
 }
 
 void remove_oldest(uint8_t* rdram, recomp_context* ctx, vaddr q) {
@@ -33,7 +29,7 @@ void remove_oldest(uint8_t* rdram, recomp_context* ctx, vaddr q) {
     if (next != 0) write_u32(rdram, next + eq::older, 0);
     else write_u32(rdram, q + eq::newest, 0);
     release(rdram, ctx, read_u8(rdram, node + eq::kind), read_u32(rdram, node + eq::effect));
-    call_address(rdram, ctx, at::object_destroy, node);
+    fn::object_destroy(rdram, ctx, ptr(node));
 }
 
 } // namespace
@@ -72,7 +68,7 @@ RECOMP_FUNC void effect_queue_push(uint8_t* rdram, recomp_context* ctx) {
     const vaddr q = U32(ctx->r4), effect = U32(ctx->r5);
     const uint8_t kind = static_cast<uint8_t>(U32(ctx->r6));
     StackFrame frame(ctx, 24);
-    const vaddr node = q == 0 ? 0 : U32(call(rdram, ctx, effect_queue_node_create, effect, uint32_t{kind}));
+    const vaddr node = q == 0 ? 0 : U32(fn::effect_queue_node_create(rdram, ctx, effect, uint32_t{kind}));
     if (node == 0) {
         release(rdram, ctx, kind, effect);
         ctx->r2 = 0;

@@ -6,6 +6,8 @@
 #include "game/characters/character_frame.h"
 #include "game/emitters/external_routines.h"
 #include "game/frame.h"
+#include "game/hud/trig.h"
+#include "game/kernel/segment_library.h"
 
 namespace game {
 
@@ -13,7 +15,6 @@ namespace {
 
 using namespace effect_table_data;
 namespace e = effect_table_entry;
-namespace at = emitters_at;
 
 constexpr uint32_t flash_pattern_length = 8;
 constexpr int32_t flash_ticks = 8;
@@ -27,13 +28,13 @@ vaddr entry_of(uint8_t* rdram, uint32_t index) {
     return n >= 0 && n < S32(count(rdram)) && static_cast<uint32_t>(n) < capacity ? entry(static_cast<uint32_t>(n)) : 0;
 }
 
-int32_t draw(uint8_t* rdram, recomp_context* ctx) { return S32(call_address(rdram, ctx, at::util_random)); }
+int32_t draw(uint8_t* rdram, recomp_context* ctx) { return S32(fn::util_random(rdram, ctx)); }
 int32_t wait(uint8_t* rdram, recomp_context* ctx) { return draw(rdram, ctx) % 30 + 30; }
 bool odd(uint8_t* rdram, recomp_context* ctx) { return (draw(rdram, ctx) & 1) != 0; }
 
 void pulse(uint8_t* rdram, recomp_context* ctx, vaddr t) {
     float phase = load(rdram, t, e::phase);
-    store(rdram, t, e::level, (call_address_float(rdram, ctx, at::sinf, phase) + 1.0f) * 0.5f);
+    store(rdram, t, e::level, (fn::sinf(rdram, ctx, phase) + 1.0f) * 0.5f);
     phase += load(rdram, t, e::speed) * read_f32(rdram, character_frame::frame_time);
     const float wrap = read_f32(rdram, pulse_wrap);
     if (phase >= wrap) phase -= wrap;

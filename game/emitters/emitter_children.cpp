@@ -7,6 +7,9 @@
 #include "game/emitters/attached_emitter.h"
 #include "game/emitters/external_routines.h"
 #include "game/frame.h"
+#include "game/behaviours/common/sprite_colours.h"
+#include "game/debris_effects/frame_scratch.h"
+#include "game/hud/angles.h"
 
 namespace game {
 
@@ -90,7 +93,7 @@ vaddr vertices(uint8_t* rdram, recomp_context* ctx, vaddr child, uint32_t view) 
     const vaddr out = frame.at(0x18), fresh = frame.at(0x1C);
     write_u32(rdram, out, 0);
     write_u8(rdram, fresh, 0);
-    call_address(rdram, ctx, emitters_at::frame_scratch_get, child + scratch, view, 64u, out, fresh);
+    fn::frame_scratch_get(rdram, ctx, child + scratch, view, 64u, into(out), into(fresh));
     const vaddr half = read_u32(rdram, out);
     if (half == 0) return 0;
     if (read_u8(rdram, fresh) != 0) {
@@ -141,7 +144,7 @@ RECOMP_FUNC void emitter_child_look_tinted(uint8_t* rdram, recomp_context* ctx) 
     if (draw_u32(rdram, ctx) & 1) write_u8(rdram, flips, static_cast<uint8_t>(read_u8(rdram, flips) | 1));
     write_u8(rdram, templ, 22);
     const uint32_t set = (draw_u32(rdram, ctx) & 1) ? 3 : 4;
-    call_address(rdram, ctx, emitters_at::random_palette_color, set, r, g, b);
+    fn::random_palette_color(rdram, ctx, set, r, g, b);
     write_u8(rdram, a, 200);
     write_u16(rdram, half, 0x0401);
 }
@@ -233,8 +236,8 @@ RECOMP_FUNC void emitter_child_quad_lean(uint8_t* rdram, recomp_context* ctx) {
     if (lean > most) lean = most;
     if (m >= 0.0f) lean = -lean;
     const uint32_t angle = static_cast<uint32_t>(trunc_w_s(lean * read_f32(rdram, lean_to_angle))) & 0xFF;
-    const float ca = byte_angle(rdram, ctx, emitters_at::byte_angle_cosf, angle);
-    const float sa = byte_angle(rdram, ctx, emitters_at::byte_angle_sinf, angle);
+    const float ca = byte_angle(rdram, ctx, fn::byte_angle_cosf.address, angle);
+    const float sa = byte_angle(rdram, ctx, fn::byte_angle_sinf.address, angle);
     const float k2 = -(w * ca + h * sa), k3 = w * ca - h * sa;
     put(rdram, out, {p.x + w * ca * cs, p.y + w * sa, p.z - w * ca * sn});
     put(rdram, out + 16, {p.x - w * ca * cs, p.y - w * sa, p.z + w * ca * sn});

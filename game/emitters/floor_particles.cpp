@@ -8,6 +8,10 @@
 #include "game/debris_effects/console_blocks.h"
 #include "game/emitters/level_effects.h"
 #include "game/frame.h"
+#include "game/behaviours/common/angles.h"
+#include "game/behaviours/common/sprite_colours.h"
+#include "game/effects/particles.h"
+#include "game/hud/floor_contact.h"
 
 namespace game {
 
@@ -16,14 +20,6 @@ namespace {
 namespace fp = floor_particle;
 namespace fpd = floor_particle_data;
 namespace ringd = ring_descriptor;
-
-namespace at {
-inline constexpr vaddr byte_sine = 0x151423D8;
-inline constexpr vaddr floor_find_cached = 0x15046C80;  // (point, mask, lowest height, FloorContact) -> found
-inline constexpr vaddr particle_spawn_simple = 0x15132A4C;
-inline constexpr vaddr random_palette_color = 0x151429E0;  // (set, r*, g*, b*)
-inline constexpr vaddr ring_create = 0x1518CA80;           // object_create_tmpl56_wrap
-} // namespace at
 
 inline constexpr uint32_t contact_size = 36;
 inline constexpr uint32_t tail_bytes = 4;
@@ -37,7 +33,7 @@ inline constexpr uint32_t byte_6a = 0x6A, half_72 = 0x72, half_74 = 0x74;
 } // namespace pr
 
 float s(uint8_t* rdram, recomp_context* ctx, int32_t a) {
-    call_address(rdram, ctx, at::byte_sine, static_cast<uint32_t>(a) & 0xFF);
+    fn::cos_byte_angle(rdram, ctx, static_cast<uint32_t>(a) & 0xFF);
     return ctx->f0.fl;
 }
 
@@ -67,7 +63,7 @@ void record_constants(uint8_t* rdram, vaddr rec, vaddr value, vaddr drag, uint16
 }
 
 void spawn(uint8_t* rdram, recomp_context* ctx, vaddr rec, uint32_t tag, uint32_t group, uint32_t floor_bits) {
-    const vaddr p = U32(call_address(rdram, ctx, at::particle_spawn_simple, rec, 3u, 255u, tail_bytes, tag, group));
+    const vaddr p = U32(fn::particle_spawn_simple(rdram, ctx, rec, 3u, 255u, tail_bytes, tag, group));
     if (p != 0) write_u32(rdram, p + fp::floor, floor_bits);
 }
 
@@ -98,7 +94,7 @@ RECOMP_FUNC void type_spawn_floor_particles(uint8_t* rdram, recomp_context* ctx)
         const float z = p.z - d * s(rdram, ctx, yaw - 64);
         write_vec3(rdram, rec + pr::position, {x, y, z});
         spins(rdram, ctx, rec);
-        if (call_address(rdram, ctx, at::floor_find_cached, rec + pr::position, 0u, float_bits(-10000.0f), contact) == 0)
+        if (fn::floor_find_cached(rdram, ctx, ptr(rec + pr::position), 0u, -10000.0f, into(contact)) == 0)
             continue;
         const uint32_t floor = read_u32(rdram, contact);
         write_u8(rdram, rec + pr::second_hook, 2);
@@ -124,7 +120,8 @@ RECOMP_FUNC void type_spawn_floor_particles(uint8_t* rdram, recomp_context* ctx)
 
 RECOMP_FUNC void type_spawn_floor_particles_wrap(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t tag = arg_word(rdram, ctx, 4);
-    call(rdram, ctx, type_spawn_floor_particles, U32(ctx->r4), U32(ctx->r5), U32(ctx->r6), U32(ctx->r7), 4u, 255u, tag);
+    fn::type_spawn_floor_particles(rdram, ctx, ptr(U32(ctx->r4)), bits_float(ctx->r5), bits_float(ctx->r6), U32(ctx->r7), 4u,
+                                  255u, tag);
 }
 
 RECOMP_FUNC void floor_particle_splash_hook(uint8_t* rdram, recomp_context* ctx) {
@@ -168,12 +165,12 @@ RECOMP_FUNC void floor_particle_splash_hook(uint8_t* rdram, recomp_context* ctx)
     write_u16(rdram, ring + ringd::end_counter, 600);
     const uint32_t set = sprite == 4 ? 1 : 0;
     for (uint32_t c : {ringd::colour1, ringd::colour2})
-        call_address(rdram, ctx, at::random_palette_color, set, ring + c, ring + c + 1, ring + c + 2);
+        fn::random_palette_color(rdram, ctx, set, ring + c, ring + c + 1, ring + c + 2);
     write_u8(rdram, ring + ringd::intensity, 255);
     const int32_t level = trunc_w_s(size * read_f32(rdram, fpd::ring_intensity_factor));
     write_u8(rdram, ring + ringd::copy_2f, static_cast<uint8_t>(std::min(level, 255)));
     write_u8(rdram, ring + ringd::copy_2a, 10);
-    call_address(rdram, ctx, at::ring_create, ring, 1u);
+    fn::object_create_tmpl56_wrap(rdram, ctx, ptr(ring), 1u);
     ctx->r2 = 0;
 }
 

@@ -4,6 +4,9 @@
 #include "game/emitters/external_routines.h"
 #include "game/frame.h"
 #include "game/hud/refusal_log.h"
+#include "game/characters/character_services.h"
+#include "game/effects/halos.h"
+#include "game/gfx/matrix.h"
 
 namespace game {
 
@@ -56,7 +59,7 @@ RECOMP_FUNC void sprite_attach_wrap(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, data + 0x58, ja::kind);
     StackFrame frame(ctx, 0x30);
     const vaddr sprite =
-        U32(call_address(rdram, ctx, emitters_at::halo_create, data, 128u, templ, b3, b4, b5, b6, 0xFFFFFFFFu, 0xFFu, 1u));
+        U32(fn::halo_create(rdram, ctx, data, 128u, templ, b3, b4, b5, b6, 0xFFFFFFFFu, 0xFFu, 1u));
     ctx->r2 = 0;
     if (sprite == 0) return;
     for (uint32_t i = 0; i < 32; i++) write_u8(rdram, sprite + ja::first + i, read_u8(rdram, anchor + i));
@@ -69,7 +72,7 @@ RECOMP_FUNC void joint_sprite_follow(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = 0;
     vaddr c = anchor_character(rdram, sprite);
     if (c == 0) {
-        c = U32(call_address(rdram, ctx, emitters_at::char_lookup, uint32_t{read_u8(rdram, sprite + ja::id)}));
+        c = U32(fn::char_lookup(rdram, ctx, uint32_t{read_u8(rdram, sprite + ja::id)}));
         write_u32(rdram, sprite + ja::character, c);
         if (c == 0) {
             ctx->r2 = 0;
@@ -111,8 +114,8 @@ RECOMP_FUNC void joint_sprite_follow(uint8_t* rdram, recomp_context* ctx) {
     for (uint32_t end = 0; end < 2; end++) {
         const vaddr p = sprite + (end == 0 ? ja::first : ja::second);
         const vaddr out = sprite + 0x34 + 12 * end;
-        call_address(rdram, ctx, emitters_at::mtx_xform_point, m, read_u32(rdram, p), read_u32(rdram, p + 4),
-                     read_u32(rdram, p + 8), out, out + 4, out + 8);
+        fn::mtx_xform_point(rdram, ctx, ptr(m), read_f32(rdram, p), read_f32(rdram, p + 4), read_f32(rdram, p + 8),
+                            into(out), into(out + 4), into(out + 8));
     }
     write_u32(rdram, sprite + sprite_flags, (read_u32(rdram, sprite + sprite_flags) | draw_bit) & ~bit_04);
     ctx->r2 = 1;

@@ -6,6 +6,8 @@
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/kit.h"
+#include "game/gfx/leaf_maths.h"
+#include "game/attach_effects/lit_effects.h"
 
 namespace game {
 
@@ -39,7 +41,7 @@ RECOMP_FUNC void lit_tumbler_spawn(uint8_t* rdram, recomp_context* ctx) {
     for (uint32_t i = 0; i < 3; i++) write_u8(rdram, t + tt::callbacks + i, 1);
     write_u16(rdram, t + tt::life, static_cast<uint16_t>(a[8]));
     const vaddr looks = (a[9] & 0xFF) != 0 ? ltd::looks_paired : ltd::looks;
-    const uint32_t pick = U32(call_address(rdram, ctx, emitters_at::rand_u32)) & 1;
+    const uint32_t pick = U32(fn::rand_u32(rdram, ctx)) & 1;
     write_u8(rdram, t + tt::look, static_cast<uint8_t>(read_u32(rdram, looks + 4 * pick)));
     const uint32_t words[] = {0x00220205, 0x00040600, 1, 74, 128, 32};
     for (uint32_t i = 0; i < 6; i++) write_u32(rdram, t + 0x0C + 4 * i, words[i]);
@@ -47,8 +49,8 @@ RECOMP_FUNC void lit_tumbler_spawn(uint8_t* rdram, recomp_context* ctx) {
     for (uint32_t i = 0; i < 8; i++) write_u8(rdram, t + tt::colours + i, 0xFF);
     write_u8(rdram, t + 0x35, 2);
     copy_words(rdram, t + tt::position, a[0], 3);
-    const vaddr e = U32(call_address(rdram, ctx, emitters_at::lit_dl_effect_create, t, lt::lights, 255u, 1u,
-                                     a[10] + lt::tail_size, a[11] & 0xFF, a[12]));
+    const vaddr e = U32(fn::lit_dl_effect_create(rdram, ctx, ptr(t), lt::lights, 255u, 1u, a[10] + lt::tail_size,
+                                                 a[11] & 0xFF, a[12]));
     ctx->r2 = reg_of(e);
     if (e == 0) return;
     store(rdram, e, lt::fade_start, lt::fade_ticks);
@@ -66,7 +68,7 @@ RECOMP_FUNC void lit_tumbler_spawn(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void lit_tumbler_motion(uint8_t* rdram, recomp_context* ctx) {
     const vaddr e = U32(ctx->r4);
     StackFrame frame(ctx, 24);
-    call_address(rdram, ctx, emitters_at::lit_dl_cb_fade, e);
+    fn::lit_dl_cb_fade(rdram, ctx, into(e));
     const float dt = read_f32(rdram, emitters_at::frame_time);
     const Vec3 v0 = read_vec3(rdram, e + lt::velocity);
     Vec3 v = v0;

@@ -8,6 +8,10 @@
 #include "game/debris_effects/console_blocks.h"
 #include "game/emitters/level_effects.h"
 #include "game/frame.h"
+#include "game/behaviours/common/angles.h"
+#include "game/behaviours/common/sprite_colours.h"
+#include "game/effects/particles.h"
+#include "game/modes/sprite_objects.h"
 
 namespace game {
 
@@ -16,17 +20,11 @@ namespace {
 namespace ringd = ring_descriptor;
 namespace fpd = floor_particle_data;
 
-namespace at {
-inline constexpr vaddr object_create_from_template56 = 0x15167D84;
-inline constexpr vaddr particle_spawn_simple = 0x15132A4C;
-inline constexpr vaddr random_palette_color = 0x151429E0;
-} // namespace at
-
 inline constexpr uint32_t template_size = 56;
 inline constexpr uint32_t record_size = 0x78;
 
 float byte_sine(uint8_t* rdram, recomp_context* ctx, int32_t a) {
-    call_address(rdram, ctx, 0x151423D8u, static_cast<uint32_t>(a) & 0xFF);
+    fn::cos_byte_angle(rdram, ctx, static_cast<uint32_t>(a) & 0xFF);
     return ctx->f0.fl;
 }
 
@@ -78,7 +76,7 @@ RECOMP_FUNC void object_create_tmpl56_wrap(uint8_t* rdram, recomp_context* ctx) 
     }
     write_u8(rdram, t + 0x2F, read_u8(rdram, d + ringd::copy_2f));
     write_u16(rdram, t + 0x34, 1);
-    ctx->r2 = call_address(rdram, ctx, at::object_create_from_template56, t, 0u, 0u, 0xFFFFFFFFu, 255u, 1u);
+    ctx->r2 = reg_of(fn::object_create_from_template56(rdram, ctx, ptr(t), 0u, 0u, 0xFFFFFFFFu, 255u, 1u));
 }
 
 RECOMP_FUNC void ring_grow_hook(uint8_t* rdram, recomp_context* ctx) {
@@ -124,7 +122,7 @@ RECOMP_FUNC void palette_particle_ring(uint8_t* rdram, recomp_context* ctx) {
         burst_kit::rotations(rdram, ctx, rec + 0x10);
         write_f32(rdram, rec + 0x40, 25.0f - draw_unit(rdram, ctx) * 50.0f);
         write_f32(rdram, rec + 0x44, 25.0f - draw_unit(rdram, ctx) * 50.0f);
-        call_address(rdram, ctx, at::particle_spawn_simple, rec, 3u, 255u, 0u, tag, group);
+        fn::particle_spawn_simple(rdram, ctx, rec, 3u, 255u, 0u, tag, group);
     }
     zero_words(rdram, ring, ringd::size / 4);
     write_vec3(rdram, ring + ringd::position, {x, y, z});
@@ -135,11 +133,11 @@ RECOMP_FUNC void palette_particle_ring(uint8_t* rdram, recomp_context* ctx) {
     write_u16(rdram, ring + ringd::copy_20, static_cast<uint16_t>(draw_u32(rdram, ctx) % 201 + 300));
     write_u16(rdram, ring + ringd::end_counter, 600);
     for (uint32_t c : {ringd::colour1, ringd::colour2})
-        call_address(rdram, ctx, at::random_palette_color, 1u, ring + c, ring + c + 1, ring + c + 2);
+        fn::random_palette_color(rdram, ctx, 1u, ring + c, ring + c + 1, ring + c + 2);
     write_u8(rdram, ring + ringd::intensity, 255);
     write_u8(rdram, ring + ringd::copy_2f, 255);
     write_u8(rdram, ring + ringd::copy_2a, 10);
-    call(rdram, ctx, object_create_tmpl56_wrap, ring, 1u);
+    fn::object_create_tmpl56_wrap(rdram, ctx, ptr(ring), 1u);
 }
 
 namespace {

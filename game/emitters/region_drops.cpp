@@ -11,6 +11,14 @@
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/gfx/viewports.h"
+#include "game/behaviours/common/angles.h"
+#include "game/behaviours/common/entities.h"
+#include "game/behaviours/common/lit_chunks.h"
+#include "game/collision/point_queries.h"
+#include "game/collision/world.h"
+#include "game/debris_effects/image_passes.h"
+#include "game/debris_effects/landing.h"
+#include "game/modes/object_lists.h"
 
 namespace game {
 
@@ -20,22 +28,11 @@ namespace rd = region_drop;
 namespace rdd = region_drop_data;
 namespace lc = lit_chunk_hooks;
 
-namespace at {
-inline constexpr vaddr object_create = 0x15167A68;
-inline constexpr vaddr col_select_set = 0x1510F800;
-inline constexpr vaddr coltree_find_region = 0x1510FD20;
-inline constexpr vaddr object_hidden_in_all_views = 0x151464B8;
-inline constexpr vaddr byte_sine = 0x151423D8;  // s(a) of a byte angle -> f0
-inline constexpr vaddr lit_model_chunk_create = 0x15147DA0;
-inline constexpr vaddr splat_scatter = 0x151DBCBC;
-inline constexpr vaddr room_effect_variant = 0x151D8E20;
-} // namespace at
-
 inline constexpr vaddr frame_ticks = 0x800BE9E4;
 inline constexpr vaddr frame_time = 0x800BE9A4;
 
 float s(uint8_t* rdram, recomp_context* ctx, int32_t a) {
-    call_address(rdram, ctx, at::byte_sine, static_cast<uint32_t>(a) & 0xFF);
+    fn::cos_byte_angle(rdram, ctx, static_cast<uint32_t>(a) & 0xFF);
     return ctx->f0.fl;
 }
 
@@ -85,9 +82,9 @@ void drop(uint8_t* rdram, recomp_context* ctx, vaddr e) {
     for (uint32_t i = 0; i < 7; i++) write_u32(rdram, model + 4 * i, words[i]);
     write_u8(rdram, model + 0x1D, 7);
     const uint32_t second_hook = (read_u8(rdram, e + rd::flags) & 1) ? 10 : 0;
-    const vaddr chunk = U32(call_address(rdram, ctx, at::lit_model_chunk_create, desc, motion, 8u, 1u, second_hook, 0u,
-                                         0u, 0u, 0u, 0u, 0u, model, 0u, uint32_t{read_u8(rdram, e + 0x0C)},
-                                         uint32_t{read_u8(rdram, e + 0x01)}));
+    const vaddr chunk = U32(fn::lit_model_chunk_create(rdram, ctx, into(desc), motion, 8u, 1u, second_hook, 0u, 0u, 0u,
+                                                       0u, 0u, 0u, model, nullptr, uint32_t{read_u8(rdram, e + 0x0C)},
+                                                       uint32_t{read_u8(rdram, e + 0x01)}));
     if (chunk == 0) return;
     write_u32(rdram, read_u32(rdram, chunk + lc::motion) + lc::tail_word, read_u32(rdram, e + rd::floor));
 }
@@ -98,14 +95,14 @@ RECOMP_FUNC void room_region_object_create(uint8_t* rdram, recomp_context* ctx) 
     const vaddr params = U32(ctx->r4);
     const uint32_t flag = U32(ctx->r5) & 0xFF;
     StackFrame frame(ctx, 24);
-    const vaddr e = U32(call_address(rdram, ctx, at::object_create, rd::object_class, 1u, rd::size, 1u, 0xFFu, 1u));
+    const vaddr e = U32(fn::object_create(rdram, ctx, rd::object_class, 1u, rd::size, 1u, 0xFFu, 1u));
     if (e == 0) return;
     copy_words(rdram, e + rd::params, params, rd::params_size / 4);
     const Vec3 start = read_vec3(rdram, e + rd::start), span = read_vec3(rdram, e + rd::span);
-    call_address(rdram, ctx, at::col_select_set, 0u);
+    fn::col_select_set(rdram, ctx, 0u);
     write_u32(rdram, e + rd::leaf,
-              U32(call_address(rdram, ctx, at::coltree_find_region, U32(trunc_w_s(start.x + span.x * 0.5f)),
-                               U32(trunc_w_s(start.z + span.z * 0.5f)))));
+              U32(fn::coltree_find_region(rdram, ctx, U32(trunc_w_s(start.x + span.x * 0.5f)),
+                                          U32(trunc_w_s(start.z + span.z * 0.5f)))));
     write_u8(rdram, e + rd::flags, flag != 0 ? 1 : 0);
     write_u16(rdram, e + rd::check_timer, 0);
     write_f32(rdram, e + rd::accumulator, 0.0f);
@@ -116,7 +113,7 @@ RECOMP_FUNC void region_drop_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr e = U32(ctx->r4);
     StackFrame frame(ctx, 24);
     const vaddr leaf = read_u32(rdram, e + rd::leaf);
-    if (leaf != 0 && call_address(rdram, ctx, at::object_hidden_in_all_views, leaf) != 0) return;
+    if (leaf != 0 && fn::object_hidden_in_all_views(rdram, ctx, ptr(leaf)) != 0) return;
     int32_t timer = read_s16(rdram, e + rd::check_timer) - read_s32(rdram, frame_ticks);
     if (timer < 0) {
         timer += rd::check_ticks;
@@ -151,10 +148,10 @@ RECOMP_FUNC void region_drop_floor_hook(uint8_t* rdram, recomp_context* ctx) {
         write_u32(rdram, at_point, read_u32(rdram, point));
         write_f32(rdram, at_point + 4, floor);
         write_u32(rdram, at_point + 8, read_u32(rdram, point + 8));
-        const uint32_t variant = U32(call_address(rdram, ctx, at::room_effect_variant)) & 0xFF;
-        call_address(rdram, ctx, at::splat_scatter, variant, float_bits(read_f32(rdram, motion + lc::size) * 6.0f),
-                     uint32_t{read_u8(rdram, motion + lc::alpha)}, 0u, at_point, uint32_t{read_u8(rdram, chunk + 0x0C)},
-                     uint32_t{read_u8(rdram, chunk + 0x01)});
+        const uint32_t variant = U32(fn::room_effect_variant(rdram, ctx)) & 0xFF;
+        fn::splat_scatter(rdram, ctx, variant, read_f32(rdram, motion + lc::size) * 6.0f,
+                          uint32_t{read_u8(rdram, motion + lc::alpha)}, 0u, ptr(at_point),
+                          uint32_t{read_u8(rdram, chunk + 0x0C)}, uint32_t{read_u8(rdram, chunk + 0x01)});
     }
     write_u8(rdram, motion + lc::mode, 4);
     write_u32(rdram, motion + lc::tail_word, read_u32(rdram, rdd::floor_off));

@@ -7,18 +7,15 @@
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/kernel/heap.h"
+#include "game/behaviours/common/angles.h"
+#include "game/behaviours/common/geometry.h"
+#include "game/effects/template_effects.h"
 
 namespace game {
 
 namespace {
 
 namespace ssd = scenery_streak_data;
-
-namespace at {
-inline constexpr vaddr polar_to_xz_rad = 0x1514373C;  // (f12 angle, f14 radius, x*, z*)
-inline constexpr vaddr point_rotate_by_angles_b = 0x15145DB4;
-inline constexpr vaddr effect_from_template = 0x15130280;
-} // namespace at
 
 inline constexpr uint32_t template_size = 112;
 inline constexpr uint32_t tail_size = 4;
@@ -63,11 +60,11 @@ RECOMP_FUNC void scenery_streak_burst(uint8_t* rdram, recomp_context* ctx) {
         const float angle = draw_unit(rdram, ctx) * a + a;
         ctx->f12.fl = angle;
         ctx->f14.fl = arc_radius;
-        call_address(rdram, ctx, at::polar_to_xz_rad, float_bits(angle), float_bits(arc_radius), xz, xz + 4);
+        fn::polar_to_xz_rad(rdram, ctx, angle, arc_radius, into(xz), into(xz + 4));
         write_vec3(rdram, local + 12 * i, {read_f32(rdram, xz) + arc_x, arc_y, read_f32(rdram, xz + 4)});
     }
     write_vec3(rdram, local + 12 * n, {arc_x, arc_y, 0.0f});
-    call_address(rdram, ctx, at::point_rotate_by_angles_b, object, local, world, n + 1);
+    fn::point_rotate_by_angles_b(rdram, ctx, ptr(object), local, world, n + 1);
     fill_template(rdram, t);
     const float k = read_f32(rdram, ssd::speed_scale);
     const Vec3 centre = read_vec3(rdram, world + 12 * n);
@@ -88,7 +85,7 @@ RECOMP_FUNC void scenery_streak_burst(uint8_t* rdram, recomp_context* ctx) {
         write_vec3(rdram, t + 0x48, {(start.x - centre.x) * speed, (start.y - centre.y) * speed, (start.z - centre.z) * speed});
         write_f32(rdram, t + 0x54, (draw_unit(rdram, ctx) * 880.0f + 13.0f) * k);
         write_u8(rdram, t + 0x1B, static_cast<uint8_t>(draw_u32(rdram, ctx) % 176 + 80));
-        const vaddr e = U32(call_address(rdram, ctx, at::effect_from_template, t, 1u, 0u, tail_size, tag, group));
+        const vaddr e = U32(fn::effect_from_template(rdram, ctx, t, 1u, 0u, tail_size, tag, group));
         if (e != 0) write_u32(rdram, e + 0xA8, read_u32(rdram, ssd::tail_value));
     }
     heap::free(rdram, ctx, world);

@@ -10,6 +10,10 @@
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/gfx/viewports.h"
+#include "game/chardraw/pose.h"
+#include "game/gfx/leaf_maths.h"
+#include "game/hud/angles.h"
+#include "game/hud/matrices.h"
 
 namespace game {
 
@@ -17,18 +21,6 @@ namespace {
 
 namespace sh = shadow;
 namespace sd = shadow_data;
-
-namespace at {
-inline constexpr vaddr dist3d_approx = 0x150AD9A0;
-inline constexpr vaddr joint_count = 0x1502DB20;  // func_1502DB20: (type) -> joints
-inline constexpr vaddr mtx_look_at = 0x15047390;
-inline constexpr vaddr mtx_xform_point = 0x150A7960;
-inline constexpr vaddr mtx_perspective_f = 0x15047F00;
-inline constexpr vaddr atan2f_positive = 0x150484A0;
-inline constexpr vaddr mtx_mul = 0x150A7A48;
-inline constexpr vaddr mtx_scale = 0x150A7CB0;
-inline constexpr vaddr mtx_to_fixed = 0x150A7790;
-} // namespace at
 
 inline constexpr vaddr character_records = 0x800CC2D0;
 inline constexpr uint32_t record_size = 812;
@@ -48,8 +40,8 @@ inline constexpr int projection_fit_rounds = 64;
 vaddr record_of(uint32_t slot) { return character_records + record_size * slot; }
 
 int32_t approx_length(uint8_t* rdram, recomp_context* ctx, const Vec3& d) {
-    return static_cast<int32_t>(U32(call_address(rdram, ctx, at::dist3d_approx, U32(trunc_w_s(d.x)),
-                                                  U32(trunc_w_s(d.y)), U32(trunc_w_s(d.z)))));
+    return static_cast<int32_t>(U32(fn::dist3d_approx(rdram, ctx, U32(trunc_w_s(d.x)), U32(trunc_w_s(d.y)),
+                                                      U32(trunc_w_s(d.z)))));
 }
 
 bool finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
@@ -73,7 +65,7 @@ Extents joint_extents(uint8_t* rdram, recomp_context* ctx, uint32_t slot) {
     const vaddr joints = read_u32(rdram, r + rec::joints);
     if (joints == 0 || read_u8(rdram, joints_fixed) != 0) return e;
     const uint8_t type = read_u8(rdram, r + rec::type);
-    const uint32_t n = U32(call_address(rdram, ctx, at::joint_count, uint32_t{type}));
+    const uint32_t n = U32(fn::func_1502DB20(rdram, ctx, uint32_t{type}));
     const Vec3 p = read_vec3(rdram, r + rec::position);
     for (uint32_t j = 0; j < n && in_ram(joints + 64 * j, 64); j++) {
         const Vec3 t = read_vec3(rdram, joints + 64 * j + 0x30);
@@ -176,8 +168,7 @@ float light_setup(uint8_t* rdram, recomp_context* ctx, uint32_t slot, uint32_t s
     const float far = -depth_term - distance;
     write_f32(rdram, sh::far_z, far);
     const vaddr look = sh::look_at + 64 * s;
-    call_address(rdram, ctx, at::mtx_look_at, look, float_bits(q.x), float_bits(q.y), float_bits(q.z), float_bits(p.x),
-                 float_bits(p.y), float_bits(p.z), float_bits(0.0f), float_bits(1.0f), float_bits(0.0f));
+    fn::mtx_look_at(rdram, ctx, into(look), q.x, q.y, q.z, p.x, p.y, p.z, 0.0f, 1.0f, 0.0f);
     StackFrame frame(ctx, 0x20 + 64 + 64);
     const vaddr out = frame.at(0x10), m = frame.at(0x20), sm = frame.at(0x60);
     float rx = 0.0f, ry = 0.0f, zmax = read_f32(rdram, sd::nearest_depth_start);
@@ -185,8 +176,7 @@ float light_setup(uint8_t* rdram, recomp_context* ctx, uint32_t slot, uint32_t s
         const vaddr sign = sd::corner_signs + 3 * c;
         const Vec3 corner{p.x + read_s8(rdram, sign) * e.x, p.y + read_s8(rdram, sign + 1) * e.y,
                           p.z + read_s8(rdram, sign + 2) * e.z};
-        call_address(rdram, ctx, at::mtx_xform_point, look, float_bits(corner.x), float_bits(corner.y),
-                     float_bits(corner.z), out, out + 4, out + 8);
+        fn::mtx_xform_point(rdram, ctx, ptr(look), corner.x, corner.y, corner.z, into(out), into(out + 4), into(out + 8));
         const Vec3 v = read_vec3(rdram, out);
         const float z = v.z == 0.0f ? read_f32(rdram, sd::zero_depth) : v.z;
         rx = std::max(rx, std::fabs(v.x / z));
@@ -201,15 +191,15 @@ float light_setup(uint8_t* rdram, recomp_context* ctx, uint32_t slot, uint32_t s
     if (!(zmax < -1.0f)) return refuse(rdram);
     write_f32(rdram, sh::near_z, zmax);
     const float angle = read_f32(rdram, sd::angle_factor);
-    const float vertical = call_address_float(rdram, ctx, at::atan2f_positive, 1.0f, sy) * angle;
-    const float horizontal = call_address_float(rdram, ctx, at::atan2f_positive, 1.0f, sx) * angle;
+    const float vertical = fn::atan2f_positive(rdram, ctx, 1.0f, sy) * angle;
+    const float horizontal = fn::atan2f_positive(rdram, ctx, 1.0f, sx) * angle;
     const float limit = read_f32(rdram, sd::largest_entry);
     float sigma = 2.0f;
     bool fitted = false;
     for (int round = 0; round < projection_fit_rounds && !fitted; round++) {
-        call_address(rdram, ctx, at::mtx_perspective_f, m, sh::persp_norms + 2 * s, float_bits(vertical),
-                     float_bits(horizontal), float_bits(-zmax), float_bits(-far), float_bits(sigma));
-        call_address(rdram, ctx, at::mtx_mul, look, m, m);
+        fn::mtx_perspective_f(rdram, ctx, into(m), into(sh::persp_norms + 2 * s), vertical, horizontal, -zmax, -far,
+                              sigma);
+        fn::mtx_mul(rdram, ctx, ptr(look), ptr(m), into(m));
         float largest = 1.0f;
         bool all_finite = true;
         for (uint32_t i = 0; i < 16; i++) {
@@ -222,10 +212,10 @@ float light_setup(uint8_t* rdram, recomp_context* ctx, uint32_t slot, uint32_t s
         if (!fitted) sigma *= 0.5f;
     }
     if (!fitted) return refuse(rdram);
-    call_address(rdram, ctx, at::mtx_scale, sm, float_bits(0.5f), float_bits(0.5f), float_bits(1.0f));
-    call_address(rdram, ctx, at::mtx_mul, m, sm, m);
+    fn::mtx_scale(rdram, ctx, into(sm), 0.5f, 0.5f, 1.0f);
+    fn::mtx_mul(rdram, ctx, ptr(m), ptr(sm), into(m));
     const uint32_t parity = read_u8(rdram, frame_parity) & 1u;
-    call_address(rdram, ctx, at::mtx_to_fixed, m, sh::projections + 64 * (2 * s + parity));
+    fn::mtx_to_fixed(rdram, ctx, ptr(m), ptr(sh::projections + 64 * (2 * s + parity)));
     write_u32(rdram, sh::texture, (sh::texture_area + 63) & ~63u);
     float strength = std::min(static_cast<float>(255 - (read_u8(rdram, r + rec::shade) >> 1)), 185.0f);
     const int16_t below = read_s16(rdram, r + rec::depth_below);

@@ -12,6 +12,11 @@
 #include "game/host_hooks.h"
 #include "game/kernel/heap.h"
 #include "game/modes/frame_lists.h"
+#include "game/characters/character_services.h"
+#include "game/characters/visibility.h"
+#include "game/chardraw/model_emission.h"
+#include "game/chardraw/type_assets.h"
+#include "game/gfx/view_setup.h"
 
 namespace game {
 
@@ -19,22 +24,6 @@ namespace {
 
 namespace sh = shadow;
 namespace sd = shadow_data;
-
-namespace at {
-inline constexpr vaddr char_list_current = 0x150849CC;
-inline constexpr vaddr char_type_ensure_loaded = 0x1503DA9C;
-inline constexpr vaddr gfx_viewport_begin = 0x1510B7B4;
-inline constexpr vaddr gfx_set_framebuffer = 0x1501A680;
-inline constexpr vaddr gfx_set_scissor = 0x1501A490;
-inline constexpr vaddr char_view_alpha = 0x1506196C;
-inline constexpr vaddr char_draw_model = 0x1502CCFC;
-inline constexpr vaddr caster_extents = 0x15184DF0;
-inline constexpr vaddr light_setup = 0x15184368;
-inline constexpr vaddr receivers_static = 0x1518652C;
-inline constexpr vaddr receivers_dynamic = 0x151873E4;
-inline constexpr vaddr silhouette_draw = 0x15184FA4;
-inline constexpr vaddr triangle_clip = 0x15185F24;
-} // namespace at
 
 inline constexpr vaddr character_records = 0x800CC2D0;
 inline constexpr uint32_t record_size = 812;
@@ -163,8 +152,8 @@ vaddr draw_receivers(uint8_t* rdram, recomp_context* ctx, PassState& ps, vaddr c
             ps.out_of_room = true;
             break;
         }
-        call_address(rdram, ctx, at::triangle_clip, ps.receivers + 60 * t, 3u, sh::clip_capacity, vertex_cursor, counts,
-                     split ? 1u : 0u);
+        fn::shadow_triangle_clip(rdram, ctx, ptr(ps.receivers + 60 * t), 3u, sh::clip_capacity, vertex_cursor,
+                                 into(counts), split ? 1u : 0u);
         for (uint32_t i = 0; i < 4; i++) {
             const uint32_t from = read_u32(rdram, counts + 4 * i), to = read_u32(rdram, counts + 4 * i + 4);
             const uint32_t m = to >= from ? std::min<uint32_t>(to - from, sh::clip_capacity) : 0;
@@ -233,11 +222,11 @@ vaddr pass_body(uint8_t* rdram, recomp_context* ctx, vaddr cursor, uint32_t view
         if (!casts(rdram, r, c, view)) continue;
         uint32_t type = read_u8(rdram, r + rec::type);
         if (read_u8(rdram, r + rec::list) != 0) {
-            type = U32(call_address(rdram, ctx, at::char_list_current, r, index)) & 0xFF;
-            call_address(rdram, ctx, at::char_type_ensure_loaded, r, type, read_u32(rdram, index), 0u);
+            type = U32(fn::char_list_current(rdram, ctx, ptr(r), into(index))) & 0xFF;
+            fn::char_type_ensure_loaded(rdram, ctx, into(r), ptr(type), read_u32(rdram, index), 0u);
         }
         if (read_u32(rdram, sd::silhouette_parts + 4 * (type & 0xFF)) == 0) continue;
-        if (call_address(rdram, ctx, at::caster_extents, c, view, ex, ey, ez) == 0) continue;
+        if (fn::shadow_caster_extents(rdram, ctx, c, ptr(view), ex, ey, ez) == 0) continue;
         float key = 0.0f;
         for (int32_t k = 0; k < per_char && ps.shadows < sh::max_shadows && ps.used < ps.budget; k++) {
             if (!fits(cursor, room_end, shadow_room + closing_room)) {
@@ -245,20 +234,19 @@ vaddr pass_body(uint8_t* rdram, recomp_context* ctx, vaddr cursor, uint32_t view
                 break;
             }
             const uint32_t s = ps.shadows;
-            call_address(rdram, ctx, at::light_setup, c, s, read_u32(rdram, ex), read_u32(rdram, ey),
-                         read_u32(rdram, ez), float_bits(key));
+            fn::shadow_light_setup(rdram, ctx, c, s, read_f32(rdram, ex), read_f32(rdram, ey), read_f32(rdram, ez), key);
             key = ctx->f0.fl;
             if (key == 0.0f) break;
             const int32_t x0 = trunc_w_s(read_f32(rdram, r + rec::x)), z0 = trunc_w_s(read_f32(rdram, r + rec::z));
             const vaddr look = sh::look_at + 64 * s;
-            uint32_t n = U32(call_address(rdram, ctx, at::receivers_static, U32(x0), U32(z0), U32(sh::receiver_half),
-                                          ps.receivers, look, gather_end));
-            n = U32(call_address(rdram, ctx, at::receivers_dynamic, U32(x0), U32(z0), U32(sh::receiver_half),
-                                 ps.receivers, look, gather_end, n));
+            uint32_t n = U32(fn::shadow_receivers_static(rdram, ctx, U32(x0), U32(z0), U32(sh::receiver_half),
+                                                         ps.receivers, look, gather_end));
+            n = U32(fn::shadow_receivers_dynamic(rdram, ctx, U32(x0), U32(z0), U32(sh::receiver_half), ps.receivers,
+                                                 look, gather_end, n));
             // Gathering stops at its end; a count from elsewhere is cut there.
             n = std::min(n, budget);
             if (n == 0) continue;
-            cursor = U32(call_address(rdram, ctx, at::silhouette_draw, cursor, c, s, view));
+            cursor = U32(fn::shadow_silhouette_draw(rdram, ctx, ptr(cursor), c, s, ptr(view)));
             if (!fits(cursor, room_end, 12 + closing_room)) {
                 ps.out_of_room = true;
                 break;
@@ -270,7 +258,7 @@ vaddr pass_body(uint8_t* rdram, recomp_context* ctx, vaddr cursor, uint32_t view
         }
     }
     if (ps.shadows > 0) {
-        cursor = U32(call_address(rdram, ctx, at::gfx_viewport_begin, cursor, view));
+        cursor = U32(fn::gfx_viewport_begin(rdram, ctx, ptr(cursor), view));
         FrameListWriter dl(rdram, cursor);
         dl.put(0xDC080008, record_viewport);
         cursor = dl.position();
@@ -331,9 +319,9 @@ RECOMP_FUNC void shadow_silhouette_draw(uint8_t* rdram, recomp_context* ctx) {
         StackFrame frame(ctx, 0x20 + 12);
         const vaddr zeros = frame.at(0x20);
         for (uint32_t i = 0; i < 3; i++) write_u32(rdram, zeros + 4 * i, 0);
-        const uint32_t alpha = U32(call_address(rdram, ctx, at::char_view_alpha, r, view));
-        at_cursor = U32(call_address(rdram, ctx, at::char_draw_model, at_cursor, slot, view,
-                                     read_u32(rdram, r + rec::joints), alpha, zeros, 3u, 1u));
+        const uint32_t alpha = U32(fn::char_view_alpha(rdram, ctx, ptr(r), view));
+        at_cursor = U32(fn::char_draw_model(rdram, ctx, at_cursor, slot, view, read_u32(rdram, r + rec::joints), alpha,
+                                            zeros, 3u, 1u));
     }
     FrameListWriter dl(rdram, at_cursor);
     dl.put(0xD7000002, 0xFFFFFFFF);
@@ -357,10 +345,9 @@ RECOMP_FUNC void shadow_silhouette_draw(uint8_t* rdram, recomp_context* ctx) {
     }
     dl.put(0xD9FFFFFF, 0x00200001);
     vaddr out = dl.position();
-    out = U32(call_address(rdram, ctx, at::gfx_set_framebuffer, out));
-    out = U32(call_address(rdram, ctx, at::gfx_set_scissor, out, read_u32(rdram, current_viewport) & 0xFFFF, 0u, 0u,
-                           0u, 0u));
-    out = U32(call_address(rdram, ctx, at::gfx_viewport_begin, out, view));
+    out = U32(fn::gfx_set_framebuffer(rdram, ctx, ptr(out)));
+    out = U32(fn::gfx_set_scissor(rdram, ctx, ptr(out), read_u32(rdram, current_viewport) & 0xFFFF, 0u, 0u, 0u, 0u));
+    out = U32(fn::gfx_viewport_begin(rdram, ctx, ptr(out), view));
     write_u8(rdram, r + rec::silhouette_drawn, 1);
     ctx->r2 = reg_of(out);
 }

@@ -9,20 +9,15 @@
 #include "game/emitters/shadows.h"
 #include "game/frame.h"
 #include "game/gfx/dbobj.h"
+#include "game/collision/dynamic_meshes.h"
+#include "game/collision/point_queries.h"
+#include "game/gfx/projector_gathers.h"
 
 namespace game {
 
 namespace {
 
 namespace sh = shadow;
-
-namespace at {
-inline constexpr vaddr col_select_set = 0x1510F800;
-inline constexpr vaddr coltree_collect_leaves = 0x1510F720;  // (x, z, half, out, sp: room) -> leaves
-inline constexpr vaddr col_update_dynamic_meshes = 0x150A44F0;
-inline constexpr vaddr gather_marked = 0x150A5B90;   // projector_gather_world
-inline constexpr vaddr gather_dynamic = 0x150A5E44;  // projector_gather_objects
-} // namespace at
 
 inline constexpr vaddr triangle_marks = 0x800D3668;  // word: one byte per set-0 triangle
 inline constexpr vaddr dynamic_ids = 0x800D37E0;     // u16[40], shared with the dynamic collision
@@ -192,11 +187,11 @@ RECOMP_FUNC void shadow_receivers_static(uint8_t* rdram, recomp_context* ctx) {
     constexpr uint32_t bit_words = sh::marked_triangles / 32;
     StackFrame frame(ctx, 4 * sh::leaf_room + 4 * bit_words);
     const vaddr leaves = frame.at(0), bits = frame.at(4 * sh::leaf_room);
-    call_address(rdram, ctx, at::col_select_set, 0u);
+    fn::col_select_set(rdram, ctx, 0u);
     // The tree walk stores at most the room it is given; a count from data
     // beyond it is cut there.
     const uint32_t found = std::min<uint32_t>(
-        U32(call_address(rdram, ctx, at::coltree_collect_leaves, U32(x), U32(z), U32(half), leaves, sh::leaf_room)),
+        U32(fn::coltree_collect_leaves(rdram, ctx, U32(x), U32(z), U32(half), into(leaves), sh::leaf_room)),
         sh::leaf_room);
     if (found == 0) {
         ctx->r2 = 0;
@@ -229,7 +224,7 @@ RECOMP_FUNC void shadow_receivers_static(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, sh::mark_end, bits + 4 * (largest >> 5) + 4);
     const int32_t box[4] = {x - half, x + half, z - half, z + half};
     for (uint32_t i = 0; i < 4; i++) write_u32(rdram, sh::receiver_bounds + 4 * i, U32(box[i]));
-    const vaddr last = U32(call_address(rdram, ctx, at::gather_marked, bits, out, matrix, end));
+    const vaddr last = U32(fn::projector_gather_world(rdram, ctx, bits, out, matrix, end));
     ctx->r2 = last > out ? (last - out) / sh::clip_vertex_size : 0;
 }
 
@@ -243,7 +238,7 @@ RECOMP_FUNC void shadow_receivers_dynamic(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t objects = read_u32(rdram, dbobj_count);
     if (objects == 0) return;
     StackFrame frame(ctx, 24);
-    call_address(rdram, ctx, at::col_select_set, 2u);
+    fn::col_select_set(rdram, ctx, 2u);
     const vaddr cursor = out + sh::clip_vertex_size * count;
     const int32_t box[4] = {x - half, x + half, z - half, z + half};
     for (uint32_t i = 0; i < 4; i++) write_u32(rdram, sh::receiver_bounds + 4 * i, U32(box[i]));
@@ -257,10 +252,10 @@ RECOMP_FUNC void shadow_receivers_dynamic(uint8_t* rdram, recomp_context* ctx) {
             write_u16(rdram, dynamic_ids + 2 * k++, static_cast<uint16_t>(i));
     }
     if (k == 0) return;
-    call_address(rdram, ctx, at::col_update_dynamic_meshes, k, dynamic_ids, 0u);
+    fn::col_update_dynamic_meshes(rdram, ctx, k, ptr(dynamic_ids), 0u);
     write_u32(rdram, sh::triangle_table, read_u32(rdram, col_triangles));
     write_u32(rdram, sh::dynamic_count, k);
-    const vaddr last = U32(call_address(rdram, ctx, at::gather_dynamic, dynamic_ids, cursor, matrix, end));
+    const vaddr last = U32(fn::projector_gather_objects(rdram, ctx, dynamic_ids, cursor, matrix, end));
     ctx->r2 = count + (last > cursor ? (last - cursor) / sh::clip_vertex_size : 0);
 }
 

@@ -3,6 +3,11 @@
 #include "game/emitters/external_routines.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
+#include "game/gfx/leaf_maths.h"
+#include "game/hud/trig.h"
+#include "game/kernel/heap.h"
+#include "game/kernel/segment_library.h"
+#include "game/modes/object_lists.h"
 
 namespace game {
 
@@ -14,7 +19,7 @@ namespace sdt = shard_data;
 
 constexpr uint32_t heap_level = 1, align_mode2 = 2, refuse_when_low = 1, object_tag = 0xFF;
 
-uint32_t draw(uint8_t* rdram, recomp_context* ctx) { return U32(call_address(rdram, ctx, emitters_at::rand_u32)); }
+uint32_t draw(uint8_t* rdram, recomp_context* ctx) { return U32(fn::rand_u32(rdram, ctx)); }
 int32_t signed_draw(uint8_t* rdram, recomp_context* ctx, uint32_t mask) {
     return static_cast<int32_t>(draw(rdram, ctx) & mask);
 }
@@ -33,13 +38,11 @@ RECOMP_FUNC void effect_class6_create(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t duration = arg_word(rdram, ctx, 4), mask = arg_word(rdram, ctx, 5);
     const uint32_t yz_scale = arg_word(rdram, ctx, 6), x_scale = arg_word(rdram, ctx, 7);
     StackFrame frame(ctx, 0x28);
-    const vaddr o = U32(call_address(rdram, ctx, emitters_at::object_create, sb::object_class, sb::group, sb::size, 1u,
-                                     object_tag, heap_level));
+    const vaddr o = U32(fn::object_create(rdram, ctx, sb::object_class, sb::group, sb::size, 1u, object_tag, heap_level));
     if (o == 0) return;
-    const vaddr pieces = U32(call_address(rdram, ctx, emitters_at::heap_alloc, sb::buffer_size, heap_level, align_mode2,
-                                          refuse_when_low));
+    const vaddr pieces = U32(fn::heap_alloc(rdram, ctx, sb::buffer_size, heap_level, align_mode2, refuse_when_low));
     if (pieces == 0) {
-        call_address(rdram, ctx, emitters_at::object_destroy, o);
+        fn::object_destroy(rdram, ctx, ptr(o));
         return;
     }
     store(rdram, o, sb::pieces, pieces);
@@ -84,8 +87,8 @@ RECOMP_FUNC void effect_class6_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr pieces = load(rdram, o, sb::pieces);
     const int32_t clock = load(rdram, o, sb::clock);
     if (clock < 0) {
-        call_address(rdram, ctx, emitters_at::heap_free, pieces);
-        call_address(rdram, ctx, emitters_at::object_destroy, o);
+        fn::heap_free(rdram, ctx, pieces);
+        fn::object_destroy(rdram, ctx, ptr(o));
         return;
     }
     const int32_t ticks = read_s32(rdram, emitters_at::frame_ticks);
@@ -121,28 +124,27 @@ RECOMP_FUNC void effect_class6_draw(uint8_t* rdram, recomp_context* ctx) {
     const vaddr m = frame.at(0x20), r = frame.at(0x60), out = frame.at(0xA0);
     const uint32_t parity = read_u8(rdram, emitters_at::frame_parity) & 1;
     const vaddr centre_matrix = o + sb::matrices + 64 * parity;
-    call_address(rdram, ctx, emitters_at::mtx_translate, m, read_u32(rdram, o + sb::centre[0].offset),
-                 read_u32(rdram, o + sb::centre[1].offset), read_u32(rdram, o + sb::centre[2].offset));
-    call_address(rdram, ctx, emitters_at::util_mtx_float_to_fixed, m, centre_matrix);
+    fn::mtx_translate(rdram, ctx, into(m), read_f32(rdram, o + sb::centre[0].offset),
+                      read_f32(rdram, o + sb::centre[1].offset), read_f32(rdram, o + sb::centre[2].offset));
+    fn::util_mtx_float_to_fixed(rdram, ctx, ptr(m), into(centre_matrix));
     const float xs = load(rdram, o, sb::x_scale), yzs = load(rdram, o, sb::yz_scale);
     for (uint32_t p = 0; p < sb::piece_count; p++) {
         const vaddr q = pieces + sp::size * p;
         const vaddr piece_matrix = q + sp::matrices + 64 * parity;
         put(rdram, dl, 0xDA380003, centre_matrix);
-        call_address(rdram, ctx, emitters_at::mtx_translate, m, read_u32(rdram, q + sp::radius.offset), float_bits(0.0f),
-                     float_bits(0.0f));
+        fn::mtx_translate(rdram, ctx, into(m), read_f32(rdram, q + sp::radius.offset), 0.0f, 0.0f);
         write_f32(rdram, m, read_f32(rdram, m) * xs);
         write_f32(rdram, m + 20, read_f32(rdram, m + 20) * yzs);
         write_f32(rdram, m + 40, read_f32(rdram, m + 40) * yzs);
-        const uint32_t a = read_u32(rdram, q + sp::angles[0].offset), b = read_u32(rdram, q + sp::angles[1].offset),
-                       c = read_u32(rdram, q + sp::angles[2].offset);
+        const float a = read_f32(rdram, q + sp::angles[0].offset), b = read_f32(rdram, q + sp::angles[1].offset),
+                    c = read_f32(rdram, q + sp::angles[2].offset);
         if (load(rdram, q, sp::order) == 0) {
-            call_address(rdram, ctx, emitters_at::mtx_from_angles, r, a, b, c);
+            fn::mtx_from_angles(rdram, ctx, into(r), a, b, c);
         } else {
-            call(rdram, ctx, func_15187D6C, r, a, b, c);
+            fn::func_15187D6C(rdram, ctx, into(r), a, b, c);
         }
-        call_address(rdram, ctx, emitters_at::mtx_mul, m, r, out);
-        call_address(rdram, ctx, emitters_at::mtx_to_fixed, out, piece_matrix);
+        fn::mtx_mul(rdram, ctx, ptr(m), ptr(r), into(out));
+        fn::mtx_to_fixed(rdram, ctx, ptr(out), ptr(piece_matrix));
         const int32_t life = load(rdram, q, sp::lifetime), age = load(rdram, q, sp::age);
         const int32_t alpha = life > 0 ? low32(255 * int64_t{life - age} / life) : 0;
         put(rdram, dl, 0xFA000100, 0xFFFFFF00u | (U32(alpha) & 0xFF));
@@ -162,10 +164,10 @@ RECOMP_FUNC void func_15187D6C(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 24);
     float s[3], c[3];
     for (int i = 0; i < 3; i++) {
-        s[i] = call_address_float(rdram, ctx, emitters_at::sinf, angles[i]);
-        c[i] = call_address_float(rdram, ctx, emitters_at::cosf, angles[i]);
+        s[i] = fn::sinf(rdram, ctx, angles[i]);
+        c[i] = fn::cosf(rdram, ctx, angles[i]);
     }
-    call_address(rdram, ctx, emitters_at::util_mtx_identity_float, m);
+    fn::util_mtx_identity_float(rdram, ctx, into(m));
     const float sa = s[0], sb_ = s[1], sc = s[2], ca = c[0], cb = c[1], cc = c[2];
     const float rows[3][3] = {{cb * cc - sa * sb_ * sc, cb * sc + sa * sb_ * cc, -sb_ * ca},
                               {-ca * sc, ca * cc, sa},

@@ -4,6 +4,9 @@
 #include "game/framework/state_resets.h"
 #include "game/frame.h"
 #include "game/gfx/dbobj.h"
+#include "game/audio/positioned_sounds.h"
+#include "game/gfx/leaf_maths.h"
+#include "game/gfx/matrix.h"
 
 namespace game {
 
@@ -71,12 +74,10 @@ RECOMP_FUNC void wobble_strip_push(uint8_t* rdram, recomp_context* ctx) {
     if (y < h - 300.0f || y > h + 300.0f) return;
     StackFrame frame(ctx, 0x20 + 64 + 12);
     const vaddr m = frame.at(0x20), out = frame.at(0x20 + 64);
-    call_address(rdram, ctx, emitters_at::mtx_from_angles, m, float_bits(0.0f),
-                 float_bits(static_cast<float>(load(rdram, s.params, wk::yaw))), float_bits(0.0f));
+    fn::mtx_from_angles(rdram, ctx, into(m), 0.0f, static_cast<float>(load(rdram, s.params, wk::yaw)), 0.0f);
     const float dx = read_f32(rdram, ch + char_x) - static_cast<float>(read_s16(rdram, s.object + dbobj::pos));
     const float dz = read_f32(rdram, ch + char_z) - static_cast<float>(read_s16(rdram, s.object + dbobj::pos + 4));
-    call_address(rdram, ctx, emitters_at::mtx_xform_point, m, float_bits(dx), float_bits(0.0f), float_bits(dz), out,
-                 out + 4, out + 8);
+    fn::mtx_xform_point(rdram, ctx, ptr(m), dx, 0.0f, dz, into(out), into(out + 4), into(out + 8));
     const float lx = read_f32(rdram, out), lz = read_f32(rdram, out + 8);
     if (lz > 0.0f || lz < static_cast<float>(load(rdram, s.params, wk::z_bound)) || lx < 0.0f ||
         lx > static_cast<float>(load(rdram, s.params, wk::x_bound))) {
@@ -102,7 +103,7 @@ RECOMP_FUNC void wobble_strip_update(uint8_t* rdram, recomp_context* ctx) {
         for (uint32_t k = 1; k < last; k++) {
             for (uint32_t c = 0; c < pushers; c++) {
                 if (read_u32(rdram, character(c)) == 0) continue;
-                int32_t push = S32(call(rdram, ctx, wobble_strip_push, c, k, i));
+                int32_t push = S32(fn::wobble_strip_push(rdram, ctx, c, k, ptr(i)));
                 if (read_s16(rdram, character(c) + char_anim) == stomp_anim) push *= 2;
                 if (push != 0) pusher = c + 1;
                 a[k] += push;
@@ -132,14 +133,14 @@ RECOMP_FUNC void wobble_strip_update(uint8_t* rdram, recomp_context* ctx) {
             if (pusher == 0) write_u8(rdram, countdown, 0);
             if (hard && read_u8(rdram, countdown) == 0) {
                 write_u8(rdram, countdown,
-                         static_cast<uint8_t>((U32(call_address(rdram, ctx, emitters_at::rand_u32)) & 63) + 180));
+                         static_cast<uint8_t>((U32(fn::rand_u32(rdram, ctx)) & 63) + 180));
                 const uint32_t id = s.kind == 2 || s.kind == 3
-                                        ? 0x507 + (U32(call_address(rdram, ctx, emitters_at::rand_u32)) & 8)
+                                        ? 0x507 + (U32(fn::rand_u32(rdram, ctx)) & 8)
                                         : 15;
                 const vaddr ch = character(pusher - 1);
-                call_address(rdram, ctx, emitters_at::sound_play_3d, id, 24000u, 0u, 0u, 0u,
-                             U32(trunc_w_s(read_f32(rdram, ch + char_x))), U32(trunc_w_s(read_f32(rdram, ch + char_y))),
-                             U32(trunc_w_s(read_f32(rdram, ch + char_z))), 300u, 800u);
+                fn::sound_play_3d(rdram, ctx, id, 24000u, 0u, 0u, 0u, U32(trunc_w_s(read_f32(rdram, ch + char_x))),
+                                  U32(trunc_w_s(read_f32(rdram, ch + char_y))),
+                                  U32(trunc_w_s(read_f32(rdram, ch + char_z))), 300u, 800u);
             } else if (!hard && read_u8(rdram, countdown) != 0) {
                 const int32_t left = read_u8(rdram, countdown) - read_s32(rdram, emitters_at::frame_ticks);
                 write_u8(rdram, countdown, static_cast<uint8_t>(left < 0 ? 0 : left));
@@ -156,8 +157,7 @@ RECOMP_FUNC void wobble_strip_deform(uint8_t* rdram, recomp_context* ctx) {
     if (!strip_of(rdram, i, s)) return;
     StackFrame frame(ctx, 0x20 + 64 + 12);
     const vaddr r = frame.at(0x20), out = frame.at(0x20 + 64);
-    call_address(rdram, ctx, emitters_at::mtx_from_angles, r, float_bits(0.0f),
-                 float_bits(-static_cast<float>(load(rdram, s.params, wk::yaw))), float_bits(0.0f));
+    fn::mtx_from_angles(rdram, ctx, into(r), 0.0f, -static_cast<float>(load(rdram, s.params, wk::yaw)), 0.0f);
     const vaddr dst = read_u32(rdram, m + dbobj::vertex_buffers + 4 * (read_u8(rdram, emitters_at::frame_parity) & 1));
     const vaddr src = read_u32(rdram, m + dbobj::source_vertices);
     const float mx = static_cast<float>(read_s16(rdram, m + dbobj::pos));
@@ -176,8 +176,8 @@ RECOMP_FUNC void wobble_strip_deform(uint8_t* rdram, recomp_context* ctx) {
         const float f = p - static_cast<float>(k);
         const float h = displacement(rdram, s.points, k) * (1.0f - f) + displacement(rdram, s.points, k2) * f;
         const float y = static_cast<float>(sy + (trunc_w_s(h) >> 4));
-        call_address(rdram, ctx, emitters_at::mtx_xform_point, r, float_bits(static_cast<float>(sx)), float_bits(y),
-                     float_bits(static_cast<float>(sz)), out, out + 4, out + 8);
+        fn::mtx_xform_point(rdram, ctx, ptr(r), static_cast<float>(sx), y, static_cast<float>(sz), into(out),
+                            into(out + 4), into(out + 8));
         write_u16(rdram, dv, static_cast<uint16_t>(trunc_w_s(mx + read_f32(rdram, out))));
         write_u16(rdram, dv + 2, static_cast<uint16_t>(trunc_w_s(my + read_f32(rdram, out + 4))));
         write_u16(rdram, dv + 4, static_cast<uint16_t>(trunc_w_s(mz + read_f32(rdram, out + 8))));

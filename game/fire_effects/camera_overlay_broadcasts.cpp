@@ -3,15 +3,15 @@
 #include "game/frame.h"
 #include "game/hud/hud_draw.h"
 #include "game/kit.h"
+#include "game/attach_effects/screen_template.h"
+#include "game/lights/light_controllers.h"
+#include "game/spray_effects/screen_filter.h"
+#include "game/behaviours/common/handler_objects.h"
 
 namespace game {
 
 namespace {
 
-constexpr vaddr broadcast_event33_lights = 0x15160274;  // (data, code)
-constexpr vaddr broadcast_event_table = 0x1515572C;     // (data, code)
-constexpr vaddr broadcast_event33_group4 = 0x151A561C;  // (data, code)
-constexpr vaddr broadcast_event = 0x151494E0;           // (data, code)
 
 } // namespace
 
@@ -19,15 +19,17 @@ RECOMP_FUNC void broadcast_event33_all(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 8);
     const vaddr block = frame.at(0);
     write_u32(rdram, block, U32(ctx->r4));
-    for (const vaddr to : {broadcast_event33_lights, broadcast_event_table, broadcast_event33_group4, broadcast_event})
-        call_address(rdram, ctx, to, block, camera_overlay::overlays_off);
+    fn::broadcast_event33_lights(rdram, ctx, block, camera_overlay::overlays_off);
+    fn::broadcast_event_table(rdram, ctx, ptr(block), camera_overlay::overlays_off);
+    fn::broadcast_event33_group4(rdram, ctx, block, camera_overlay::overlays_off);
+    fn::broadcast_event(rdram, ctx, block, camera_overlay::overlays_off);
     write_u8(rdram, hud_draw_state::radar_enabled, 0);
 }
 
 RECOMP_FUNC void broadcast_event_code70(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 8);
     write_u32(rdram, frame.at(0), U32(ctx->r4));
-    call_address(rdram, ctx, broadcast_event_table, frame.at(0), camera_overlay::meter_flash);
+    fn::broadcast_event_table(rdram, ctx, ptr(frame.at(0)), camera_overlay::meter_flash);
 }
 
 namespace {

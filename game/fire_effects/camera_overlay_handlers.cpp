@@ -2,6 +2,9 @@
 
 #include "game/frame.h"
 #include "game/kit.h"
+#include "game/behaviours/common/angles.h"
+#include "game/hud/trig.h"
+#include "game/modes/object_lists.h"
 
 namespace game {
 
@@ -9,13 +12,6 @@ namespace {
 
 namespace cs = camera_overlay_state;
 namespace co = camera_overlay_set;
-
-namespace handler_at {
-constexpr vaddr object_destroy = 0x1516972C;      // (object)
-constexpr vaddr polar_to_xz_rad = 0x1514373C;     // (f12 angle, f14 radius, x*, y*)
-constexpr vaddr angles_from_vector = 0x15145974;  // (vector, yaw*, pitch*)
-constexpr vaddr sinf = 0x15047D60;                // (f12) -> f0
-} // namespace handler_at
 
 // The sprite's template fields sit 0x10 past their template offsets.
 constexpr vaddr x = 0x10, y = 0x14, half_h = 0x1C, texture = 0x20, colour = 0x2B, alpha = 0x2E;
@@ -94,7 +90,7 @@ RECOMP_FUNC void camera_overlay_dial_update(uint8_t* rdram, recomp_context* ctx)
                         (l - pf(rdram, s, co::p_level_min)) * pf(rdram, s, co::p_level_scale) * read_f32(rdram, cs::dial_factor);
     ctx->f12.fl = angle;
     ctx->f14.fl = 55.0f;
-    call_address(rdram, ctx, handler_at::polar_to_xz_rad, float_bits(angle), float_bits(55.0f), s + x, s + y);
+    fn::polar_to_xz_rad(rdram, ctx, angle, 55.0f, into(s + x), into(s + y));
     ctx->r2 = 1;
 }
 
@@ -129,7 +125,7 @@ RECOMP_FUNC void camera_overlay_side_gauge_update(uint8_t* rdram, recomp_context
     float at = base;
     if (flags(rdram, s) & cs::wobbling) {
         const float phase = pf(rdram, s, co::p_phase);
-        at = base + (112.0f + f - base) * call_address_float(rdram, ctx, handler_at::sinf, phase);
+        at = base + (112.0f + f - base) * fn::sinf(rdram, ctx, phase);
         const float next = phase + read_f32(rdram, cs::wobble_rate) * read_f32(rdram, cs::frame_time);
         set_pf(rdram, s, co::p_phase, next);
         if (next >= read_f32(rdram, cs::wobble_end)) {
@@ -164,7 +160,7 @@ RECOMP_FUNC void camera_overlay_tape_update(uint8_t* rdram, recomp_context* ctx)
         return;
     }
     StackFrame frame(ctx, 8);
-    call_address(rdram, ctx, handler_at::angles_from_vector, state + cs::state_aim, frame.at(0), frame.at(4));
+    fn::angles_from_vector(rdram, ctx, ptr(state + cs::state_aim), into(frame.at(0)), into(frame.at(4)));
     if (read_u8(rdram, s + texture) == 154) {
         const float v = read_f32(rdram, frame.at(0)) * read_f32(rdram, cs::heading_factor) * 2560.0f;
         write_f32(rdram, s + offset_s, -v + -v);
@@ -181,7 +177,7 @@ RECOMP_FUNC void camera_overlay_message(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = camera_of(rdram, s);
     const uint8_t sub = read_u8(rdram, payload(s) + co::p_sub_kind);
     if ((code == cs::overlays_off || code == cs::removed) && removal_camera(rdram, data, code) == c)
-        call_address(rdram, ctx, handler_at::object_destroy, s);
+        fn::object_destroy(rdram, ctx, ptr(s));
     // The sub-handler runs even for a sprite just destroyed, as the game's does.
     if (const vaddr handler = read_u32(rdram, cs::sub_handlers + 4u * sub))
         call_address(rdram, ctx, handler, s, data, code);
@@ -209,7 +205,7 @@ RECOMP_FUNC void camera_class90_message(uint8_t* rdram, recomp_context* ctx) {
     const vaddr o = U32(ctx->r4), data = U32(ctx->r5);
     const uint32_t code = U32(ctx->r6) & 0xFF;
     if ((code == cs::overlays_off || code == cs::removed) && removal_camera(rdram, data, code) == read_u32(rdram, o + 0x20))
-        call_address(rdram, ctx, handler_at::object_destroy, o);
+        fn::object_destroy(rdram, ctx, ptr(o));
 }
 
 namespace {

@@ -6,24 +6,16 @@
 #include "game/hud/hud_draw.h"
 #include "game/kit.h"
 #include "game/screen_globals.h"
+#include "game/attach_effects/screen_template.h"
+#include "game/behaviours/block1/debris_bursts.h"
+#include "game/lights/class52.h"
+#include "game/spray_effects/screen_filter.h"
 
 namespace game {
 
 namespace {
 
 namespace co = camera_overlay_set;
-
-namespace overlay_at {
-constexpr vaddr effect_template_create = 0x1515548C;     // (template, kind, 0, 0, sp: payload size, tag, group)
-constexpr vaddr light_class52_create = 0x1515FF74;       // (header block, payload size, tag, group)
-constexpr vaddr effect_class90_create = 0x151A4FD0;      // (kind, frames, r, g, sp: b, view, listener, extra)
-constexpr vaddr camera_watch_object_spawn = 0x150BDE90;  // (camera, tag, group)
-constexpr vaddr broadcast_event33_all = 0x151C9ED4;      // (camera)
-constexpr vaddr reticle = 0x151CAB78, reticle_wide = 0x151CCD1C, crosshair = 0x151CC840;
-constexpr vaddr scope_dial = 0x151CA6A0, scope_lens = 0x151CAD28, class90 = 0x151CCE94;
-constexpr vaddr meter = 0x151C9F38, side_gauges = 0x151CB5FC, heading_tapes = 0x151CC524, edge_bars = 0x151CCF08;
-constexpr vaddr scripted_set = 0x151C9DE8;
-} // namespace overlay_at
 
 constexpr uint16_t one_view = 0x10, alt_class = 0x20, hidden_in_cutscenes = 0x40, mirror_across = 0x02,
                    mirror_up_down = 0x04;
@@ -93,8 +85,8 @@ public:
 
     // A sprite that cannot be made is skipped; the set goes on.
     vaddr make(uint32_t kind, uint32_t tag, uint32_t group) {
-        const vaddr s = U32(call_address(rdram_, ctx_, overlay_at::effect_template_create, t_, kind, 0u, 0u,
-                                         co::payload_size, tag, group));
+        const vaddr s = U32(fn::effect_template_create(rdram_, ctx_, ptr(t_), kind, nullptr, 0u, co::payload_size, tag,
+                                                       group));
         if (s != 0)
             for (uint32_t i = 0; i < co::payload_size; i += 4) write_u32(rdram_, s + co::payload + i, read_u32(rdram_, p_ + i));
         return s;
@@ -132,8 +124,9 @@ RECOMP_FUNC void camera_overlay_reticle(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void camera_overlay_reticle_wide(uint8_t* rdram, recomp_context* ctx) {
     const vaddr camera = U32(ctx->r4);
+    const uint32_t red = U32(ctx->r5), green = U32(ctx->r6), blue = U32(ctx->r7);
     Overlay o(rdram, ctx, camera, one_view | hidden_in_cutscenes, true);
-    o.at(0.0f, 0.0f).half(65.0f, 65.0f).texture(180).colour(U32(ctx->r5), U32(ctx->r6), U32(ctx->r7), 180);
+    o.at(0.0f, 0.0f).half(65.0f, 65.0f).texture(180).colour(red, green, blue, 180);
     o.modes(8, 68, 10).fade_payload().make(0, tag_none, 1);
 }
 
@@ -178,7 +171,7 @@ RECOMP_FUNC void camera_overlay_scope_lens(uint8_t* rdram, recomp_context* ctx) 
     write_u8(rdram, block + 2, 1);
     write_u16(rdram, block + 4, 300);
     write_u8(rdram, block + 6, 1);
-    const vaddr lens = U32(call_address(rdram, ctx, overlay_at::light_class52_create, block, 1176u, tag_none, 1u));
+    const vaddr lens = U32(fn::light_class52_create(rdram, ctx, ptr(block), 1176u, tag_none, 1u));
     if (lens == 0) return;
     const vaddr view = read_u32(rdram, hud_radar::viewports) + 384u * read_u8(rdram, camera + co::camera_index);
     write_u32(rdram, lens + scope_lens::camera, camera);
@@ -193,8 +186,8 @@ RECOMP_FUNC void camera_overlay_scope_lens(uint8_t* rdram, recomp_context* ctx) 
 RECOMP_FUNC void camera_overlay_class90(uint8_t* rdram, recomp_context* ctx) {
     const vaddr camera = U32(ctx->r4);
     if (read_u8(rdram, hud_draw_state::multiplayer_mode) == 0) return;
-    const vaddr tint = U32(call_address(rdram, ctx, overlay_at::effect_class90_create, 0u, 0u, 0u, 255u, 0u,
-                                        uint32_t{read_u8(rdram, camera + co::camera_index)}, 1u, 4u));
+    const vaddr tint = U32(fn::effect_class90_create(rdram, ctx, 0u, 0u, 0u, 255u, 0u,
+                                                     uint32_t{read_u8(rdram, camera + co::camera_index)}, 1u, 4u));
     if (tint != 0) write_u32(rdram, tint + 0x20, camera);
 }
 
@@ -265,10 +258,9 @@ RECOMP_FUNC void camera_overlay_edge_bars(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void camera_mode_overlays_start(uint8_t* rdram, recomp_context* ctx) {
-    namespace at = overlay_at;
     const vaddr camera = U32(ctx->r4);
     int32_t mode = static_cast<int32_t>(U32(ctx->r5));
-    call_address(rdram, ctx, at::broadcast_event33_all, camera);
+    fn::broadcast_event33_all(rdram, ctx, camera);
     // The caller promises a followed character; a camera following nobody
     // only loses its overlays.
     const vaddr followed = read_u32(rdram, camera + co::followed);
@@ -278,50 +270,49 @@ RECOMP_FUNC void camera_mode_overlays_start(uint8_t* rdram, recomp_context* ctx)
         const uint8_t type = read_u8(rdram, hud_radar::characters + co::character_size * (owner - 1) + co::type);
         if (type == 35 || type == 138) mode = 27;
     }
-    const auto meter = [&](uint32_t kind) { call_address(rdram, ctx, at::meter, camera, kind, 1u, 0xFFFFFFFFu, 0xFFu); };
+    const auto meter = [&](uint32_t kind) { fn::camera_overlay_meter(rdram, ctx, camera, kind, 1u, 0xFFFFFFFFu, 0xFFu); };
     switch (mode) {
     case 12: case 22:
-        call_address(rdram, ctx, at::scope_lens, camera, 0u);
-        call_address(rdram, ctx, at::class90, camera);
+        fn::camera_overlay_scope_lens(rdram, ctx, ptr(camera), 0u);
+        fn::camera_overlay_class90(rdram, ctx, ptr(camera));
         return;
     case 18: case 24: case 56: case 59: return;
     case 27:
         if (read_s32(rdram, hud_draw_state::current_room) == co::scripted_room) {
-            call_address(rdram, ctx, at::scripted_set, camera, 1u, 0xFFFFFFFFu, 0xFFu, 1u);
+            fn::camera_overlay_scripted_set(rdram, ctx, camera, 1u, 0xFFFFFFFFu, 0xFFu, 1u);
             return;
         }
         if (views(rdram) == 0) {
-            call_address(rdram, ctx, at::heading_tapes, camera, 255u, 0u, 0u, 1u, 0xFFu);
-            call_address(rdram, ctx, at::crosshair, camera, 255u, 0u, 0u, 1u, 0xFFu);
+            fn::camera_overlay_heading_tapes(rdram, ctx, camera, 255u, 0u, 0u, 1u, 0xFFu);
+            fn::camera_overlay_crosshair(rdram, ctx, camera, 255u, 0u, 0u, 1u, 0xFFu);
         } else {
-            call_address(rdram, ctx, at::reticle_wide, camera, 255u, 0u, 0u);
+            fn::camera_overlay_reticle_wide(rdram, ctx, ptr(camera), 255u, 0u, 0u);
         }
         meter(3);
-        call_address(rdram, ctx, at::side_gauges, camera, 1u, 1u, 0xFFFFFFFFu, 0xFFu);
+        fn::camera_overlay_side_gauges(rdram, ctx, camera, 1u, 1u, 0xFFFFFFFFu, 0xFFu);
         return;
     case 31: case 41:
         meter(2);
-        call_address(rdram, ctx, at::scope_lens, camera, 0u);
+        fn::camera_overlay_scope_lens(rdram, ctx, ptr(camera), 0u);
         return;
     case 35: case 36:
         meter(mode == 35 ? 1 : 0);
-        call_address(rdram, ctx, at::scope_dial, camera, 0u);
+        fn::camera_overlay_scope_dial(rdram, ctx, camera, 0u);
         return;
-    default: call_address(rdram, ctx, at::reticle, camera, 0u); return;
+    default: fn::camera_overlay_reticle(rdram, ctx, camera, 0u); return;
     }
 }
 
 RECOMP_FUNC void camera_overlay_scripted_set(uint8_t* rdram, recomp_context* ctx) {
-    namespace at = overlay_at;
     const vaddr camera = U32(ctx->r4);
     const uint32_t hide = U32(ctx->r5) & 0xFF, record = U32(ctx->r6) & 0xFF, tag = U32(ctx->r7) & 0xFF;
     const uint32_t group = arg_word(rdram, ctx, 4);
-    call_address(rdram, ctx, at::meter, camera, 4u, hide, record, tag);
-    call_address(rdram, ctx, at::heading_tapes, camera, 0u, 50u, 255u, hide, tag);
-    call_address(rdram, ctx, at::crosshair, camera, 0u, 50u, 255u, hide, tag);
-    call_address(rdram, ctx, at::edge_bars, camera, hide, record, tag);
-    call_address(rdram, ctx, at::camera_watch_object_spawn, camera, tag, group);
-    call_address(rdram, ctx, at::side_gauges, camera, 2u, hide, record, tag);
+    fn::camera_overlay_meter(rdram, ctx, camera, 4u, hide, record, tag);
+    fn::camera_overlay_heading_tapes(rdram, ctx, camera, 0u, 50u, 255u, hide, tag);
+    fn::camera_overlay_crosshair(rdram, ctx, camera, 0u, 50u, 255u, hide, tag);
+    fn::camera_overlay_edge_bars(rdram, ctx, camera, hide, record, tag);
+    fn::camera_emitter_spawn(rdram, ctx, camera, tag, group);
+    fn::camera_overlay_side_gauges(rdram, ctx, camera, 2u, hide, record, tag);
     if (read_s32(rdram, hud_draw_state::current_room) == co::scripted_room) write_u8(rdram, hud_draw_state::radar_enabled, 1);
 }
 

@@ -8,16 +8,17 @@
 #include "game/characters/character_record.h"
 #include "game/effects/asset_effects.h"
 #include "game/fire_effects/char_effect_sets.h"
-#include "game/fire_effects/external_routines.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/tables.h"
+#include "game/effects/emitters.h"
+#include "game/kernel/segment_library.h"
+#include "game/modes/object_lists.h"
+#include "game/lights/light_controllers.h"
 
 namespace game {
 
 namespace {
-
-namespace at = fire_at;
 namespace kd = char_kind_data;
 namespace pa = projected_asset;
 namespace ae = asset_effect;
@@ -41,8 +42,7 @@ void affine(uint8_t* rdram, vaddr m) {
 
 Vec3 through(uint8_t* rdram, recomp_context* ctx, vaddr m1, vaddr m2, Vec3 p, vaddr out) {
     for (vaddr m : {m1, m2}) {
-        call_address(rdram, ctx, at::mtx_xform_point, m, float_bits(p.x), float_bits(p.y), float_bits(p.z), out, out + 4,
-                     out + 8);
+        fn::mtx_xform_point(rdram, ctx, ptr(m), p.x, p.y, p.z, into(out), into(out + 4), into(out + 8));
         p = read_vec3(rdram, out);
     }
     return p;
@@ -68,8 +68,8 @@ int first_person_view(uint8_t* rdram, vaddr owner) {
 RECOMP_FUNC void char_light_follow_start(uint8_t* rdram, recomp_context* ctx) {
     const vaddr ch = U32(ctx->r4);
     if (ch == 0) return;
-    call_address(rdram, ctx, at::light_follow_create, ch, 1u, kd::light_offset_a, kd::light_offset_b,
-                 read_u32(rdram, kd::light_scale), 2u, 300u, 255u, 255u, 255u, 255u, 1u, 0u, 0u, 255u, 1u);
+    fn::light_follow_create(rdram, ctx, ch, 1u, kd::light_offset_a, kd::light_offset_b,
+                            read_u32(rdram, kd::light_scale), 2u, 300u, 255u, 255u, 255u, 255u, 1u, 0u, 0u, 255u, 1u);
 }
 
 RECOMP_FUNC void char_side_effect_pair_create(uint8_t* rdram, recomp_context* ctx) {
@@ -93,7 +93,7 @@ RECOMP_FUNC void char_side_effect_pair_create(uint8_t* rdram, recomp_context* ct
         write_u32(rdram, t + 0x34, read_u32(rdram, kd::side_factor));
         write_u8(rdram, t + 0x38, 5);
         write_u8(rdram, t + 0x39, 0xFF);
-        const vaddr o = U32(call_address(rdram, ctx, at::effect_class41_create, t, 2u));
+        const vaddr o = U32(fn::effect_class41_create(rdram, ctx, t, 2u));
         if (o != 0) write_u16(rdram, o + 0x80, 0);
     }
 }
@@ -124,7 +124,7 @@ RECOMP_FUNC void char_projected_asset_effect_create(uint8_t* rdram, recomp_conte
     write_u32(rdram, t + 0x34, pa::asset_index);
     write_u8(rdram, t + 0x38, pa::kind);
     write_u8(rdram, t + 0x39, mask);
-    const vaddr effect = U32(call_address(rdram, ctx, at::asset_effect_create, t, 1u, pa::payload_size, tag, group));
+    const vaddr effect = U32(fn::asset_effect_create(rdram, ctx, ptr(t), 1u, pa::payload_size, tag, group));
     if (effect != 0) {
         const vaddr tail = owner_tail(rdram, effect);
         write_u32(rdram, tail, ch);
@@ -142,7 +142,7 @@ RECOMP_FUNC void projected_asset_effect_prepare(uint8_t* rdram, recomp_context* 
     if (!in_ram(owner, cr::size)) return;
     if (read_u32(rdram, owner) == 0 || load(rdram, owner, cr::id) != read_u8(rdram, tail + 4)) {
         // Retired, not freed: its memory and vertices stay good for this draw.
-        call_address(rdram, ctx, at::object_destroy, effect);
+        fn::object_destroy(rdram, ctx, ptr(effect));
     }
     const vaddr joints = load(rdram, owner, cr::joints);
     if (joints == 0 || (load(rdram, owner, cr::idle_bits) & 0x0F) == 0x0F) return;
@@ -153,12 +153,12 @@ RECOMP_FUNC void projected_asset_effect_prepare(uint8_t* rdram, recomp_context* 
     StackFrame frame(ctx, 0x18 + 64 * 2 + 16);
     const vaddr m1 = frame.at(0x18), m2 = m1 + 64, out = m2 + 64;
     if (read_u8(rdram, kd::matrices_fixed) != 0) {
-        call_address(rdram, ctx, at::util_mtx_fixed_to_float, m1, joints + joint_one);
+        fn::util_mtx_fixed_to_float(rdram, ctx, into(m1), ptr(joints + joint_one));
     } else {
         for (uint32_t i = 0; i < 64; i += 4) write_u32(rdram, m1 + i, read_u32(rdram, joints + joint_one + i));
     }
     affine(rdram, m1);
-    call_address(rdram, ctx, at::mtx_to_fixed, m1, ae::matrix_of(effect, parity));
+    fn::mtx_to_fixed(rdram, ctx, ptr(m1), ptr(ae::matrix_of(effect, parity)));
     for (uint32_t i = 0; i < 64; i += 4) write_u32(rdram, m2 + i, read_u32(rdram, kd::view_matrices + 64 * U32(view) + i));
     affine(rdram, m2);
 
@@ -189,7 +189,7 @@ RECOMP_FUNC void char_asset_effect_message(uint8_t* rdram, recomp_context* ctx) 
         // The owner's current id byte is compared, not the one kept.
         if (owner == read_u32(rdram, data) ||
             (in_ram(owner, cr::size) && load(rdram, owner, cr::id) == read_u8(rdram, data + 4))) {
-            call_address(rdram, ctx, at::object_destroy, effect);
+            fn::object_destroy(rdram, ctx, ptr(effect));
         }
     } else if (code == exchanged) {
         effect_kit::follow_exchanged_owner(rdram, tail, tail + 4, data);

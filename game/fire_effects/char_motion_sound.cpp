@@ -9,28 +9,27 @@
 #include "game/behaviours/common/random.h"
 #include "game/characters/character_record.h"
 #include "game/fire_effects/char_effect_sets.h"
-#include "game/fire_effects/external_routines.h"
 #include "game/frame.h"
 #include "game/tables.h"
+#include "game/audio/character_sounds.h"
+#include "game/audio/sound_channels.h"
 
 namespace game {
 
 namespace {
-
-namespace at = fire_at;
 namespace ms = motion_sound;
 namespace ps = audio::positioned_sound;
 namespace cr = character_record;
 
 constexpr vaddr frame_ticks = 0x800BE9E4;
-constexpr vaddr update_at = 0x151BB0E0;
 constexpr uint32_t slot_finished = 0x80;
 
 uint32_t coordinate(uint8_t* rdram, vaddr ch, uint32_t i) { return U32(trunc_w_s(load(rdram, ch, cr::pos[i]))) & 0xFFFF; }
 
 void play(uint8_t* rdram, recomp_context* ctx, uint16_t id, vaddr ch, int32_t volume, uint32_t state) {
-    call_address(rdram, ctx, at::sound_play_at_position, uint32_t{id}, coordinate(rdram, ch, 0), coordinate(rdram, ch, 1),
-                 coordinate(rdram, ch, 2), U32(volume), ms::far, ms::near, update_at, ch, state, ms::slot_flags, 0u);
+    fn::sound_play_at_position(rdram, ctx, uint32_t{id}, coordinate(rdram, ch, 0), coordinate(rdram, ch, 1),
+                               coordinate(rdram, ch, 2), U32(volume), ms::far, ms::near,
+                               fn::char_motion_sound_update.address, ch, state, ms::slot_flags, 0u);
 }
 
 uint32_t motion_of(float s, float q) {
@@ -65,9 +64,9 @@ RECOMP_FUNC void char_motion_sound_update(uint8_t* rdram, recomp_context* ctx) {
     if (((m ^ m0) & 0x7F) != 0) {
         const uint16_t clip = (((m ^ m0) & 2) && (m & 2))
                                   ? ms::motion_start_clip
-                                  : static_cast<uint16_t>(call_address(rdram, ctx, at::sound_random_id, uint32_t{ms::first_clip}, 4u));
-        if (call_address(rdram, ctx, at::sound_character_effect_active, ch) == 0) {
-            call_address(rdram, ctx, at::sound_play_character_voice, uint32_t{clip}, ch, 28000u, 300u, 1800u);
+                                  : static_cast<uint16_t>(fn::sound_random_id(rdram, ctx, uint32_t{ms::first_clip}, 4u));
+        if (fn::sound_character_effect_active(rdram, ctx, ch) == 0) {
+            fn::sound_play_character_voice(rdram, ctx, uint32_t{clip}, ch, 28000u, 300u, 1800u);
         }
     }
 
@@ -128,7 +127,7 @@ RECOMP_FUNC void char_motion_sound_update(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t flags = load(rdram, c.slot, ps::flags);
     if (volume == 0 || (flags & slot_finished)) {
         const uint16_t handle = load(rdram, c.slot, ps::handle);
-        if (handle != 0) call_address(rdram, ctx, at::sound_stop, uint32_t{handle});
+        if (handle != 0) fn::sound_stop(rdram, ctx, uint32_t{handle});
         store(rdram, c.slot, ps::handle, uint16_t{0});
         write_u16(rdram, c.id, 0);
         store(rdram, c.slot, ps::flags, flags & ~slot_finished);

@@ -13,17 +13,20 @@
 #include "game/characters/character_record.h"
 #include "game/effects/emitters.h"
 #include "game/fire_effects/char_effect_sets.h"
-#include "game/fire_effects/external_routines.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/tables.h"
 #include "game/type_effects/point_ring.h"
+#include "game/behaviours/common/angles.h"
+#include "game/behaviours/common/render_state_cache.h"
+#include "game/debris_effects/frame_scratch.h"
+#include "game/modes/object_lists.h"
+#include "game/type_effects/ranged_sprays.h"
+#include "game/lights/light_controllers.h"
 
 namespace game {
 
 namespace {
-
-namespace at = fire_at;
 namespace ct = char_trail;
 namespace cp = char_trail_point;
 namespace cd = char_trail_data;
@@ -73,7 +76,7 @@ RECOMP_FUNC void lit_object_light_pair(uint8_t* rdram, recomp_context* ctx) {
         write_u8(rdram, block + 0x17, 4);
         write_u8(rdram, block + 0x18, te::owner_messages);
         write_u8(rdram, block + 0x19, 0);
-        const vaddr spray = U32(call_address(rdram, ctx, at::effect_class42_create, block, 8u, tag, group));
+        const vaddr spray = U32(fn::effect_class42_create(rdram, ctx, into(block), 8u, tag, group));
         if (spray != 0) {
             store(rdram, spray, char_trail_spray::owner, ch);
             store(rdram, spray, char_trail_spray::owner_id, id);
@@ -86,9 +89,9 @@ RECOMP_FUNC void lit_object_light_pair(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, desc, lod::flags, ct::flags);
     store(rdram, desc, lod::kind, ct::kind);
     store(rdram, desc, lod::part_count, ct::capacity);
-    const vaddr trail = U32(call_address(rdram, ctx, at::lit_object_create, desc, ct::tail_size, ct::point_size,
-                                         uint32_t{ct::routine}, uint32_t{ct::routine}, uint32_t{ct::routine}, 0u, 0u, 0u,
-                                         tag, group));
+    const vaddr trail = U32(fn::lit_object_create(rdram, ctx, ptr(desc), ct::tail_size, ct::point_size,
+                                                  uint32_t{ct::routine}, uint32_t{ct::routine}, uint32_t{ct::routine},
+                                                  0u, 0u, nullptr, tag, group));
     if (trail != 0) {
         const vaddr t = tail_of(rdram, trail);
         store(rdram, t, ct::owner, ch);
@@ -105,8 +108,8 @@ RECOMP_FUNC void lit_object_light_pair(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, light + 1, 14);
     write_u16(rdram, light + 2, 300);
     write_u8(rdram, light + 4, 31);
-    const vaddr c = U32(call_address(rdram, ctx, at::light_follow_coords_create, light, pos, pos + 4, pos + 8, 0u, 0u,
-                                     40u, 255u, 255u, 255u, 255u, 0u, 8u, tag, group));
+    const vaddr c = U32(fn::light_follow_coords_create(rdram, ctx, light, pos, pos + 4, pos + 8, 0u, 0u, 40u, 255u,
+                                                       255u, 255u, 255u, 0u, 8u, tag, group));
     if (c != 0) {
         store(rdram, c, char_trail_light::owner, ch);
         store(rdram, c, char_trail_light::owner_id, id);
@@ -124,8 +127,8 @@ RECOMP_FUNC void spray_piece_from_point(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x48 + 36);
     const vaddr position = frame.at(0x48), offset = position + 12, velocity = offset + 12;
     const int32_t pitch = static_cast<int32_t>(r2 % 65) - 32;
-    call_address(rdram, ctx, at::dir_from_angles, r1 & 0xFF, word_of(pitch),
-                 float_bits(u1 * 1680.0f * read_f32(rdram, cd::piece_speed)), velocity);
+    fn::dir_from_angles(rdram, ctx, r1 & 0xFF, word_of(pitch), u1 * 1680.0f * read_f32(rdram, cd::piece_speed),
+                        into(velocity));
     const float push = read_f32(rdram, cd::frame_time_inverse) * ((u2 * 202.0f + 208.0f) * read_f32(rdram, cd::piece_push));
     write_vec3(rdram, velocity, add(read_vec3(rdram, velocity), scale({-v.x, -v.y, -v.z}, push)));
     write_vec3(rdram, position, at_point);
@@ -134,9 +137,8 @@ RECOMP_FUNC void spray_piece_from_point(uint8_t* rdram, recomp_context* ctx) {
                        read_f32(rdram, cd::piece_fall_factor);
     const uint32_t tag = in_ram(source, 16) ? read_u8(rdram, source + 0x0C) : 0xFFu;
     const uint32_t group = in_ram(source, 16) ? read_u8(rdram, source + 0x01) : 0u;
-    call_address(rdram, ctx, at::effect_spray_random, position, offset, velocity, float_bits(1.0f), float_bits(fall),
-                 float_bits(u4 * 124.0f + 202.0f), 20u + (r3 & 15), 55u + r4 % 201, 15u, 15u, 0u, 0xFFFFFFFFu, 203u, 0u,
-                 0u, tag, group);
+    fn::effect_spray_random(rdram, ctx, position, offset, velocity, 1.0f, fall, u4 * 124.0f + 202.0f, 20u + (r3 & 15),
+                            55u + r4 % 201, 15u, 15u, 0u, 0xFFFFFFFFu, 203u, 0u, 0u, tag, group);
 }
 
 RECOMP_FUNC void trail_age_update(uint8_t* rdram, recomp_context* ctx) {
@@ -226,21 +228,21 @@ RECOMP_FUNC void trail_draw(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x40);
     const vaddr out = frame.at(0x30), sync = frame.at(0x34);
     write_u32(rdram, out, 0);
-    call_address(rdram, ctx, at::frame_scratch_get, trail + lo::scratch_slots, word_of(view), bytes, out, 0u);
+    fn::frame_scratch_get(rdram, ctx, trail + lo::scratch_slots, word_of(view), bytes, into(out), nullptr);
     const vaddr scratch = read_u32(rdram, out);
     ctx->r2 = reg_of(list);
     if (scratch == 0) return;
-    const Vec3 eye = read_vec3(rdram, U32(call_address(rdram, ctx, at::camera_eye_position, word_of(view))));
+    const Vec3 eye = read_vec3(rdram, U32(fn::camera_eye_position(rdram, ctx, word_of(view))));
 
     write_u8(rdram, sync, 1);
     vaddr dl = list;
-    dl = U32(call_address(rdram, ctx, at::rs_set_texture, dl, cd::texture, 0u, 0u, 0u, 0u, 31u, 0u, 0u, sync, 3u));
-    dl = U32(call_address(rdram, ctx, at::rs_set_env_color, dl, 255u, 255u, 255u, 255u, sync));
-    dl = U32(call_address(rdram, ctx, at::rs_set_combine, dl, cd::combiner, sync));
-    dl = U32(call_address(rdram, ctx, at::rs_set_geometry_mode, dl, 0x00200005u, 0x001F0600u));
+    dl = U32(fn::rs_set_texture(rdram, ctx, dl, cd::texture, 0u, 0u, 0u, 0u, 31u, 0u, 0u, sync, 3u));
+    dl = U32(fn::rs_set_env_color(rdram, ctx, ptr(dl), 255u, 255u, 255u, 255u, into(sync)));
+    dl = U32(fn::rs_set_combine(rdram, ctx, ptr(dl), cd::combiner, into(sync)));
+    dl = U32(fn::rs_set_geometry_mode(rdram, ctx, ptr(dl), 0x00200005u, 0x001F0600u));
     const vaddr mode = cd::render_modes + 8 * 3;
-    dl = U32(call_address(rdram, ctx, at::rs_set_othermode, dl, read_u32(rdram, cd::othermode_base) | 0x00080000u | 0x2CA0u,
-                          read_u32(rdram, mode) | read_u32(rdram, mode + 4), sync));
+    dl = U32(fn::rs_set_othermode(rdram, ctx, ptr(dl), read_u32(rdram, cd::othermode_base) | 0x00080000u | 0x2CA0u,
+                                  read_u32(rdram, mode) | read_u32(rdram, mode + 4), into(sync)));
 
     struct Point {
         Vec3 at;
@@ -299,7 +301,7 @@ RECOMP_FUNC void trail_spray_message(uint8_t* rdram, recomp_context* ctx) {
     if (!in_ram(data, 10)) return;
     const vaddr owner_at = spray + char_trail_spray::owner.offset, id_at = spray + char_trail_spray::owner_id.offset;
     if (code == removed) {
-        if (effect_kit::owner_matches(rdram, owner_at, id_at, data)) call_address(rdram, ctx, at::object_destroy, spray);
+        if (effect_kit::owner_matches(rdram, owner_at, id_at, data)) fn::object_destroy(rdram, ctx, ptr(spray));
     } else if (code == exchanged) {
         effect_kit::follow_exchanged_owner(rdram, owner_at, id_at, data);
     }

@@ -13,16 +13,17 @@
 #include "game/characters/character_record.h"
 #include "game/effects/sprite_effects.h"
 #include "game/fire_effects/char_effect_sets.h"
-#include "game/fire_effects/external_routines.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/tables.h"
+#include "game/behaviours/common/joints.h"
+#include "game/effects/halos.h"
+#include "game/modes/object_lists.h"
+#include "game/modes/object_messages.h"
 
 namespace game {
 
 namespace {
-
-namespace at = fire_at;
 namespace tb = twin_beams;
 namespace bs = beam_streak;
 namespace bg = beam_glow;
@@ -152,15 +153,15 @@ RECOMP_FUNC void broadcast_event_code59(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, data, ch);
     write_u32(rdram, data + 4, 0);
     write_u8(rdram, data + 4, in_ram(ch, cr::size) ? load(rdram, ch, cr::id) : 0);
-    call_address(rdram, ctx, at::broadcast_event, data, uint32_t{tb::end_code});
+    fn::broadcast_event(rdram, ctx, data, uint32_t{tb::end_code});
 }
 
 RECOMP_FUNC void char_sprite_handler(uint8_t* rdram, recomp_context* ctx) {
     const vaddr ch = U32(ctx->r4);
     const uint32_t tag = U32(ctx->r5) & 0xFF, group = U32(ctx->r6);
     if (!in_ram(ch, cr::size)) return;
-    const vaddr handler = U32(call_address(rdram, ctx, at::spawn_simple_object, 300u, 0xFFFFFFFFu, uint32_t{tb::update},
-                                           0xFFFFFFFFu, 0u, uint32_t{tb::kind}, tb::payload_size, tag, group));
+    const vaddr handler = U32(fn::spawn_simple_object(rdram, ctx, 300u, 0xFFFFFFFFu, uint32_t{tb::update}, 0xFFFFFFFFu,
+                                                      0u, uint32_t{tb::kind}, tb::payload_size, tag, group));
     if (handler == 0) return;
     clear_words(rdram, handler + so::payload, tb::payload_size);
     store(rdram, handler, tb::owner, ch);
@@ -172,9 +173,9 @@ RECOMP_FUNC void char_sprite_handler(uint8_t* rdram, recomp_context* ctx) {
     streak_tail(rdram, tail, ch, handler);
     for (uint32_t i = 0; i < 2; i++) {
         const uint32_t flips = (draw_u32(rdram, ctx) & 1) ? 3u : 1u;
-        const vaddr s = U32(call_address(rdram, ctx, at::sprite_effect_create, t, bd::vertex_colours, 0u,
-                                         uint32_t{bs::second_update}, 0u, uint32_t{bs::draw_hook}, flips, 0u, 0u,
-                                         bs::tail_size, tag, group));
+        const vaddr s = U32(fn::sprite_effect_create(rdram, ctx, t, bd::vertex_colours, 0u, uint32_t{bs::second_update},
+                                                     0u, uint32_t{bs::draw_hook}, flips, 0u, 0u, bs::tail_size, tag,
+                                                     group));
         write_u32(rdram, streak_slot(handler, i), s);
         if (s == 0) continue;
         write_u8(rdram, tail + 5, static_cast<uint8_t>(i));
@@ -187,8 +188,8 @@ RECOMP_FUNC void char_sprite_handler(uint8_t* rdram, recomp_context* ctx) {
     for (uint32_t i = 0; i < 2; i++) {
         // The creator marks the template again each time; the second glow
         // is made from the marked one, as the first already was.
-        const vaddr g = U32(call_address(rdram, ctx, at::halo_create, block, bg::follow_size, t, 0u,
-                                         uint32_t{bg::second_update}, 0u, 0u, 0xFFFFFFFFu, tag, group));
+        const vaddr g = U32(fn::halo_create(rdram, ctx, block, bg::follow_size, t, 0u, uint32_t{bg::second_update}, 0u,
+                                            0u, 0xFFFFFFFFu, tag, group));
         write_u32(rdram, glow_slot(handler, i), g);
         if (g == 0) continue;
         write_u8(rdram, block + 0x60 + 0x0C, static_cast<uint8_t>(i));
@@ -220,7 +221,7 @@ RECOMP_FUNC void char_beams_update(uint8_t* rdram, recomp_context* ctx) {
             write_u32(rdram, offsets + 4 * i, bd::points + 12 * i);
             write_u32(rdram, outs + 4 * i, points + 12 * i);
         }
-        call_address(rdram, ctx, at::joint_points_to_world, offsets, outs, joints + joint_one, 4u);
+        fn::joint_points_to_world(rdram, ctx, ptr(offsets), ptr(outs), ptr(joints + joint_one), 4u);
         for (uint32_t i = 0; i < 2; i++) {
             const Vec3 a = read_vec3(rdram, points + 12 * i), b = read_vec3(rdram, points + 12 * (i + 2));
             if (const vaddr s = read_u32(rdram, streak_slot(handler, i)); s != 0) {
@@ -256,30 +257,30 @@ RECOMP_FUNC void char_beams_message(uint8_t* rdram, recomp_context* ctx) {
     if (!in_ram(data, 10)) return;
     const vaddr owner_at = handler + tb::owner.offset, id_at = handler + tb::owner_id.offset;
     if (code == tb::end_code) {
-        if (effect_kit::owner_matches(rdram, owner_at, id_at, data)) call_address(rdram, ctx, at::object_destroy, handler);
+        if (effect_kit::owner_matches(rdram, owner_at, id_at, data)) fn::object_destroy(rdram, ctx, ptr(handler));
         return;
     }
-    call_address(rdram, ctx, at::object_message_owner_helper, data, code, owner_at, id_at, handler);
+    fn::object_message_owner_helper(rdram, ctx, ptr(data), code, into(owner_at), into(id_at), ptr(handler));
 }
 
 RECOMP_FUNC void char_beams_destroy_children(uint8_t* rdram, recomp_context* ctx) {
     const vaddr handler = U32(ctx->r4);
     // Each slot is read when its turn comes: a child's end clears its own.
     for (vaddr slot : {streak_slot(handler, 0), streak_slot(handler, 1), glow_slot(handler, 0), glow_slot(handler, 1)}) {
-        if (const vaddr o = read_u32(rdram, slot); o != 0) call_address(rdram, ctx, at::object_destroy, o);
+        if (const vaddr o = read_u32(rdram, slot); o != 0) fn::object_destroy(rdram, ctx, ptr(o));
     }
 }
 
 RECOMP_FUNC void char_beams_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
     const vaddr handler = U32(ctx->r4);
-    call(rdram, ctx, char_beams_destroy_children, handler);
-    call_address(rdram, ctx, at::simple_object_destroy_retire, handler);
+    fn::char_beams_destroy_children(rdram, ctx, handler);
+    fn::simple_object_destroy_retire(rdram, ctx, handler);
 }
 
 RECOMP_FUNC void char_beams_destroy_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr handler = U32(ctx->r4);
-    call(rdram, ctx, char_beams_destroy_children, handler);
-    call_address(rdram, ctx, at::simple_object_destroy_free, handler);
+    fn::char_beams_destroy_children(rdram, ctx, handler);
+    fn::simple_object_destroy_free(rdram, ctx, handler);
 }
 
 RECOMP_FUNC void beam_streak_flicker(uint8_t* rdram, recomp_context* ctx) {
@@ -308,7 +309,7 @@ RECOMP_FUNC void beam_streak_draw_hook(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t view = static_cast<uint32_t>(int32_t{static_cast<int16_t>(ctx->r5)});
     ctx->r2 = 0;
     if (!owner_holds(rdram, load(rdram, s, bs::owner), load(rdram, s, bs::owner_id))) {
-        call_address(rdram, ctx, at::object_destroy, s);
+        fn::object_destroy(rdram, ctx, ptr(s));
         ctx->r2 = 0;
         return;
     }
@@ -318,13 +319,13 @@ RECOMP_FUNC void beam_streak_draw_hook(uint8_t* rdram, recomp_context* ctx) {
     const float size = load(rdram, s, bs::owner_size);
     write_f32(rdram, scales, load(rdram, s, bs::width_scale) * size);
     write_f32(rdram, scales + 4, load(rdram, s, bs::length_scale) * size);
-    ctx->r2 = call_address(rdram, ctx, at::sprite_quad_beam, s, 0u, scales, view);
+    ctx->r2 = reg_of(fn::sprite_quad_beam(rdram, ctx, s, 0u, ptr(scales), view));
 }
 
 RECOMP_FUNC void beam_streak_message(uint8_t* rdram, recomp_context* ctx) {
     const vaddr s = U32(ctx->r4);
-    call_address(rdram, ctx, at::object_message_owner_helper, U32(ctx->r5), U32(ctx->r6) & 0xFF, s + bs::owner.offset,
-                 s + bs::owner_id.offset, s);
+    fn::object_message_owner_helper(rdram, ctx, ptr(U32(ctx->r5)), U32(ctx->r6) & 0xFF, into(s + bs::owner.offset),
+                                    into(s + bs::owner_id.offset), ptr(s));
 }
 
 RECOMP_FUNC void beam_streak_detach(uint8_t* rdram, recomp_context* ctx) {
@@ -336,14 +337,14 @@ RECOMP_FUNC void beam_streak_detach(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void beam_streak_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
     const vaddr s = U32(ctx->r4);
-    call(rdram, ctx, beam_streak_detach, s);
-    call_address(rdram, ctx, at::sprite_effect_destroy_retire, s);
+    fn::beam_streak_detach(rdram, ctx, ptr(s));
+    fn::sprite_effect_destroy_retire(rdram, ctx, ptr(s));
 }
 
 RECOMP_FUNC void beam_streak_destroy_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr s = U32(ctx->r4);
-    call(rdram, ctx, beam_streak_detach, s);
-    call_address(rdram, ctx, at::sprite_effect_destroy_free, s);
+    fn::beam_streak_detach(rdram, ctx, ptr(s));
+    fn::sprite_effect_destroy_free(rdram, ctx, ptr(s));
 }
 
 RECOMP_FUNC void beam_glow_update(uint8_t* rdram, recomp_context* ctx) {
@@ -361,8 +362,8 @@ RECOMP_FUNC void beam_glow_update(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void beam_glow_message(uint8_t* rdram, recomp_context* ctx) {
     const vaddr g = U32(ctx->r4);
-    call_address(rdram, ctx, at::object_message_owner_helper, U32(ctx->r5), U32(ctx->r6) & 0xFF, g + bg::owner.offset,
-                 g + bg::owner_id.offset, g);
+    fn::object_message_owner_helper(rdram, ctx, ptr(U32(ctx->r5)), U32(ctx->r6) & 0xFF, into(g + bg::owner.offset),
+                                    into(g + bg::owner_id.offset), ptr(g));
 }
 
 RECOMP_FUNC void beam_glow_detach(uint8_t* rdram, recomp_context* ctx) {
@@ -374,14 +375,14 @@ RECOMP_FUNC void beam_glow_detach(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void beam_glow_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
     const vaddr g = U32(ctx->r4);
-    call(rdram, ctx, beam_glow_detach, g);
-    call_address(rdram, ctx, at::sprite_destroy_retire_wrap, g);
+    fn::beam_glow_detach(rdram, ctx, ptr(g));
+    fn::sprite_destroy_retire_wrap(rdram, ctx, ptr(g));
 }
 
 RECOMP_FUNC void beam_glow_destroy_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr g = U32(ctx->r4);
-    call(rdram, ctx, beam_glow_detach, g);
-    call_address(rdram, ctx, at::sprite_destroy_free_wrap, g);
+    fn::beam_glow_detach(rdram, ctx, ptr(g));
+    fn::sprite_destroy_free_wrap(rdram, ctx, ptr(g));
 }
 
 namespace {

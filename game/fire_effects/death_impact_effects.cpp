@@ -5,7 +5,6 @@
 #include "game/debris_effects/console_blocks.h"
 #include "game/effects/break_pieces.h"
 #include "game/effects/particles.h"
-#include "game/fire_effects/external_routines.h"
 #include "game/fire_effects/impact_effects.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
@@ -13,6 +12,20 @@
 #include "game/hud/refusal_log.h"
 #include "game/kit.h"
 #include "game/lights/timed_flash.h"
+#include "game/attach_effects/bursts.h"
+#include "game/audio/positioned_sounds.h"
+#include "game/behaviours/block3/surface_impacts.h"
+#include "game/behaviours/common/entities.h"
+#include "game/behaviours/common/geometry.h"
+#include "game/behaviours/common/joints.h"
+#include "game/chardraw/decompose.h"
+#include "game/debris_effects/preset_bursts.h"
+#include "game/effects/debris_class.h"
+#include "game/player/frame_pass.h"
+#include "game/attach_effects/piece_bursts.h"
+#include "game/spray_effects/impact_rings.h"
+#include "game/collision/segment_test.h"
+#include "game/debris_effects/rumble.h"
 
 namespace game {
 
@@ -93,13 +106,13 @@ void run_piece(uint8_t* rdram, recomp_context* ctx, const PieceRun& r, const Pie
     store(rdram, r.t, pt::height, size);
     (void)draw_unit(rdram, ctx);  // drawn and not used
     if (p.start != 0) {
-        call_address(rdram, ctx, fire_at::joint_point_to_world, p.start, r.start, r.matrix);
+        fn::joint_point_to_world(rdram, ctx, ptr(p.start), into(r.start), ptr(r.matrix));
     } else {
         copy_words(rdram, r.start, r.shared_start, 3);
     }
     vaddr end = p.end;
     if (end == 0) end = dd::piece2_ends + ((draw_u32(rdram, ctx) & 1) != 0 ? 12 : 0);
-    call_address(rdram, ctx, fire_at::joint_point_to_world, end, r.end, r.matrix);
+    fn::joint_point_to_world(rdram, ctx, ptr(end), into(r.end), ptr(r.matrix));
     const Vec3 s = read_vec3(rdram, r.start), e = read_vec3(rdram, r.end);
     copy_words(rdram, r.t + pt::position, r.start, 3);
     write_vec3(rdram, r.t + pt::velocity, {(e.x - s.x) * speed, (e.y - s.y) * speed, (e.z - s.z) * speed});
@@ -112,7 +125,7 @@ void run_piece(uint8_t* rdram, recomp_context* ctx, const PieceRun& r, const Pie
     write_vec3(rdram, r.t + pt::angles, a);
     write_f32(rdram, r.t + pt::spin, (draw_unit(rdram, ctx) * r.spin_range + r.spin_min) * r.unit);
     write_f32(rdram, r.t + pt::spin + 8, (draw_unit(rdram, ctx) * r.spin_range + r.spin_min) * r.unit);
-    call_address(rdram, ctx, fire_at::particle_spawn, r.t, 3u, 255u, r.contact, 0u, r.tag, r.group);
+    fn::particle_spawn(rdram, ctx, r.t, 3u, 255u, r.contact, 0u, r.tag, r.group);
 }
 
 void fill_piece_template(uint8_t* rdram, vaddr t, vaddr c, float unit) {
@@ -140,7 +153,7 @@ constexpr uint32_t cone_desc_size = 81;
 Vec3 negated(const Vec3& v) { return {-v.x, -v.y, -v.z}; }
 
 void sound_at(uint8_t* rdram, recomp_context* ctx, const Vec3& p) {
-    call_address(rdram, ctx, fire_at::sound_random_at, 0u, float_bits(p.x), float_bits(p.y), float_bits(p.z), 0u);
+    fn::sound_random_at(rdram, ctx, 0u, p.x, p.y, p.z, 0u);
 }
 
 // A triangle's normal points down (the hit lies under an overhang): the
@@ -149,9 +162,9 @@ void timed_object_under_overhang(uint8_t* rdram, recomp_context* ctx, vaddr tria
                                  uint32_t group) {
     StackFrame frame(ctx, 40);
     const vaddr e1 = frame.at(0), e2 = frame.at(12), normal = frame.at(24);
-    if (call_address(rdram, ctx, fire_at::triangle_normal, triangle, e1, e2, normal) != 0 &&
+    if (fn::triangle_normal(rdram, ctx, ptr(triangle), into(e1), into(e2), into(normal)) != 0 &&
         read_f32(rdram, normal + 4) < 0.0f) {
-        call(rdram, ctx, impact_timed_object, point, tag, group);
+        fn::impact_timed_object(rdram, ctx, ptr(point), tag, group);
     }
 }
 
@@ -176,7 +189,7 @@ void surface_burst(uint8_t* rdram, recomp_context* ctx, vaddr triangle, const Ve
                 block_half(0x46, 15), block_half(0x48, 100), block_half(0x4A, 100), block_half(0x4C, 12),
                 block_half(0x4E, 20), block_byte(0x50, 0)});
     write_vec3(rdram, desc + 0x08, hit);
-    call_address(rdram, ctx, fire_at::orient_from_triangle, block, tag, group);
+    fn::orient_from_triangle(rdram, ctx, block, tag, group);
 }
 
 // The surface particle spray's descriptor.
@@ -204,7 +217,7 @@ void particle_spray(uint8_t* rdram, recomp_context* ctx, vaddr triangle, const V
                 block_word(0x54, datum(rdram, dd::particle_spray_spin))});
     copy_words(rdram, ids, dd::surface_sprite_ids, 9);
     copy_words(rdram, sizes, dd::surface_sprite_sizes, 9);
-    call_address(rdram, ctx, fire_at::surface_particle_spray, s, ids, sizes, 9u, tag, group);
+    fn::surface_particle_spray(rdram, ctx, ptr(s), ptr(ids), ptr(sizes), 9u, tag, group);
 }
 
 void midpoint_particles(uint8_t* rdram, recomp_context* ctx, const Vec3& m, uint32_t tag, uint32_t group) {
@@ -222,7 +235,7 @@ void midpoint_particles(uint8_t* rdram, recomp_context* ctx, const Vec3& m, uint
                 block_word(0x38, datum(rdram, dd::midpoint_spin))});
     copy_words(rdram, ids, dd::midpoint_sprite_ids, 3);
     copy_words(rdram, sizes, dd::midpoint_sprite_sizes, 3);
-    call_address(rdram, ctx, fire_at::particle_burst_from_ranges, r, ids, sizes, 3u, float_bits(0.0f), 1u, tag, group);
+    fn::particle_burst_from_ranges(rdram, ctx, ptr(r), ptr(ids), ptr(sizes), 3u, 0.0f, 1u, tag, group);
 }
 
 RefusalLog points_outside_log("impact effect with a point outside console memory: nothing is made");
@@ -231,8 +244,7 @@ RefusalLog points_outside_log("impact effect with a point outside console memory
 // The explosion.
 
 constexpr float blast_near = 506.0f, blast_range = 1013.0f;
-constexpr uint32_t blast_fade = 0x3A8163D3;   // 0.00098716689
-constexpr uint32_t ring_growth = 0x401DB3FA;  // 2.4641099
+constexpr float blast_fade = 0.0009871669f, ring_growth = 2.46411f;
 constexpr uint32_t blast_sound = 0x60D;
 // What the floor ring reads of its object: the position and the kept floor.
 constexpr uint32_t floor_fields_end = 0x1A2;
@@ -253,7 +265,7 @@ RECOMP_FUNC void type_death_joint_particles(uint8_t* rdram, recomp_context* ctx)
                           18.0f, {datum(rdram, dd::joint_burst_floats + 8), datum(rdram, dd::joint_burst_floats + 12),
                                   float_bits(0.0f)},
                           busy});
-        call_address(rdram, ctx, fire_at::burst_spawn_ranged, frame.at(0), tag, group);
+        fn::burst_spawn_ranged(rdram, ctx, ptr(frame.at(0)), tag, group);
     }
     const vaddr joints = load(rdram, c, cr::joints);
     if (joints == 0 || (load(rdram, c, cr::idle_bits) & 15) == 15) return;
@@ -265,9 +277,9 @@ RECOMP_FUNC void type_death_joint_particles(uint8_t* rdram, recomp_context* ctx)
     StackFrame frame(ctx, size);
     const vaddr contact = frame.at(contact_at), outputs = frame.at(outputs_at);
     zero_words(rdram, contact, fc::size / 4);
-    call_address(rdram, ctx, fire_at::floor_contact_from_object, contact, c);
-    call_address(rdram, ctx, fire_at::mtx_decompose_fixed, matrix, outputs, outputs + 4, outputs + 8, outputs + 12,
-                 outputs + 16, outputs + 20, outputs + 24, outputs + 28, outputs + 32);
+    fn::floor_contact_from_object(rdram, ctx, into(contact), ptr(c));
+    fn::mtx_decompose_fixed(rdram, ctx, ptr(matrix), outputs, outputs + 4, outputs + 8, outputs + 12, outputs + 16,
+                            outputs + 20, outputs + 24, outputs + 28, outputs + 32);
 
     const float unit = read_f32(rdram, dd::piece_unit);
     const PieceRun run{matrix,
@@ -297,7 +309,7 @@ RECOMP_FUNC void type_death_joint_particles(uint8_t* rdram, recomp_context* ctx)
     };
     series({41, 0, 0.0f, 0, 0, 0, true}, 4, dd::small_starts, dd::small_ends, dd::small_sizes, 0);
     // One start for both pieces of the pair, whatever their chance draws.
-    call_address(rdram, ctx, fire_at::joint_point_to_world, dd::pair_start, run.shared_start, matrix);
+    fn::joint_point_to_world(rdram, ctx, ptr(dd::pair_start), into(run.shared_start), ptr(matrix));
     series({43, dd::pair_size, 0.0f, 0, 0, 0, true}, 2, 0, dd::pair_ends, 0, dd::pair_angles);
     series({44, 0, 0.0f, 0, 0, 0, true}, 4, dd::limb_starts, dd::limb_ends, dd::limb_sizes, dd::limb_angles);
 }
@@ -316,8 +328,8 @@ RECOMP_FUNC void impact_splats(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t a = draw_u32(rdram, ctx), b = draw_u32(rdram, ctx);
     const float size = 75.0f + u * 75.0f;
     ctx->f12.fl = size;
-    call_address(rdram, ctx, fire_at::splat_random_on_surface, float_bits(size), 200 + a % 56, triangle, point,
-                 299 + b % 205, 1u, 1u, 0u, 0u, 0u, tag, 0u);
+    fn::splat_random_on_surface(rdram, ctx, size, 200 + a % 56, triangle, point, 299 + b % 205, 1u, 1u, 0u, 0u, 0u, tag,
+                                0u);
 }
 
 RECOMP_FUNC void func_151BB61C(uint8_t* rdram, recomp_context* ctx) {
@@ -329,22 +341,21 @@ RECOMP_FUNC void func_151BB61C(uint8_t* rdram, recomp_context* ctx) {
     sound_at(rdram, ctx, f);
     const Vec3 t = read_vec3(rdram, towards);
     const Vec3 d = {t.x - f.x, t.y - f.y, t.z - f.z};
-    call(rdram, ctx, view_shake_at_position_wrap, from, tag, group);
-    call(rdram, ctx, rumble_at_position_wrap, from, tag, group);
-    call(rdram, ctx, particle_ring_random, from, tag, group);
-    call(rdram, ctx, impact_orange_light, from, tag, group);
+    fn::view_shake_at_position_wrap(rdram, ctx, from, tag, group);
+    fn::rumble_at_position_wrap(rdram, ctx, from, tag, group);
+    fn::particle_ring_random(rdram, ctx, from, tag, group);
+    fn::impact_orange_light(rdram, ctx, from, tag, group);
 
     StackFrame frame(ctx, 40);
     const vaddr triangle = frame.at(0), hit = frame.at(20), index = frame.at(32);
     zero_words(rdram, triangle, 40 / 4);
     write_u32(rdram, index, 0xFFFFFFFFu);
-    if (call_with_float_pair(rdram, ctx, LOOKUP_FUNC(fire_at::col_segment_test), f.x, f.y, float_bits(f.z),
-                             float_bits(d.x), float_bits(d.y), float_bits(d.z), 0u, triangle, hit, hit + 4, hit + 8, 0u,
-                             index, 0u, float_bits(0.0f)) == 0) {
+    if (fn::col_segment_test(rdram, ctx, f.x, f.y, f.z, d.x, d.y, d.z, nullptr, into(triangle), into(hit), into(hit + 4), into(hit + 8), nullptr, into(index),
+                             nullptr, 0.0f) == 0) {
         return;
     }
-    if (call_address(rdram, ctx, fire_at::dbobj_flag_test, U32(read_s32(rdram, index))) != 0) {
-        call(rdram, ctx, impact_splats, triangle, hit, tag, group);
+    if (fn::dbobj_flag_test(rdram, ctx, U32(read_s32(rdram, index))) != 0) {
+        fn::impact_splats(rdram, ctx, triangle, hit, tag);
     }
     timed_object_under_overhang(rdram, ctx, triangle, hit, tag, group);
     const Vec3 h = read_vec3(rdram, hit);
@@ -364,11 +375,11 @@ RECOMP_FUNC void midpoint_impact_effect(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, range_at + burst_range_size);
     const vaddr mid = frame.at(m_at), probe = frame.at(probe_at), p = frame.at(p_at), contact = frame.at(contact_at);
     write_vec3(rdram, mid, m);
-    call(rdram, ctx, particle_ring_random, mid, tag, group);
-    call(rdram, ctx, view_shake_at_position_wrap, mid, tag, group);
-    call(rdram, ctx, rumble_at_position_wrap, mid, tag, group);
+    fn::particle_ring_random(rdram, ctx, mid, tag, group);
+    fn::view_shake_at_position_wrap(rdram, ctx, mid, tag, group);
+    fn::rumble_at_position_wrap(rdram, ctx, mid, tag, group);
     sound_at(rdram, ctx, m);
-    call(rdram, ctx, impact_orange_light, mid, tag, group);
+    fn::impact_orange_light(rdram, ctx, mid, tag, group);
 
     const bool busy = crowded(rdram);
     fill_burst_range(rdram, frame.at(range_at), m,
@@ -377,15 +388,15 @@ RECOMP_FUNC void midpoint_impact_effect(uint8_t* rdram, recomp_context* ctx) {
                       {datum(rdram, dd::midpoint_burst_floats), datum(rdram, dd::midpoint_burst_floats + 4),
                        datum(rdram, dd::midpoint_burst_floats + 8)},
                       busy});
-    call_address(rdram, ctx, fire_at::burst_spawn_ranged, frame.at(range_at), tag, group);
+    fn::burst_spawn_ranged(rdram, ctx, ptr(frame.at(range_at)), tag, group);
 
     zero_words(rdram, contact, fc::size / 4);
-    call_address(rdram, ctx, fire_at::floor_contact_from_object, contact, object);
+    fn::floor_contact_from_object(rdram, ctx, into(contact), ptr(object));
     write_vec3(rdram, probe, {m.x, m.y + 100.0f, m.z});
-    if (call_address(rdram, ctx, fire_at::floor_find_cached, probe, 0u, float_bits(m.y - 1000.0f), contact) != 0) {
+    if (fn::floor_find_cached(rdram, ctx, ptr(probe), 0u, m.y - 1000.0f, into(contact)) != 0) {
         write_vec3(rdram, p, {m.x, load(rdram, contact, fc::height), m.z});
         const vaddr triangle = contact + 0x04;
-        call(rdram, ctx, impact_splats, triangle, p, tag, group);
+        fn::impact_splats(rdram, ctx, triangle, p, tag);
         timed_object_under_overhang(rdram, ctx, triangle, p, tag, group);
     }
     midpoint_particles(rdram, ctx, m, tag, group);
@@ -406,8 +417,8 @@ RECOMP_FUNC void explosion_effect_b(uint8_t* rdram, recomp_context* ctx) {
     bool floor_found = false;
     if (grounded) {
         zero_words(rdram, contact, fc::size / 4);
-        call_address(rdram, ctx, fire_at::floor_contact_from_object, contact, c);
-        if (call_address(rdram, ctx, fire_at::floor_find_cached, ep, 0u, float_bits(e.y - 200.0f), contact) != 0 &&
+        fn::floor_contact_from_object(rdram, ctx, into(contact), ptr(c));
+        if (fn::floor_find_cached(rdram, ctx, ptr(ep), 0u, e.y - 200.0f, into(contact)) != 0 &&
             (load(rdram, contact, fc::flags) & 1) != 0) {
             write_vec3(rdram, fp, {e.x, load(rdram, contact, fc::height), e.z});
             floor_found = true;
@@ -416,26 +427,24 @@ RECOMP_FUNC void explosion_effect_b(uint8_t* rdram, recomp_context* ctx) {
             const float size = s * 125.0f + 204.0f;
             ctx->f12.fl = size;
             // The scorch mark always lies in group 0.
-            call_address(rdram, ctx, fire_at::splat_random_on_surface, float_bits(size), q1 % 101 + 155,
-                         contact + 0x04, fp, q2 % 302 + 500, 0u, 1u, 0u, 0u, 0u, tag, 0u);
+            fn::splat_random_on_surface(rdram, ctx, size, q1 % 101 + 155, contact + 0x04, fp, q2 % 302 + 500, 0u, 1u,
+                                        0u, 0u, 0u, tag, 0u);
         }
     }
-    call_address(rdram, ctx, fire_at::rumble_at_position, ep, float_bits(blast_near), float_bits(blast_range),
-                 blast_fade, 15u, 20u, tag, group);
-    call_address(rdram, ctx, fire_at::view_shake_at_position, ep, float_bits(blast_near), float_bits(blast_range),
-                 blast_fade, 5u, tag, group);
-    call_address(rdram, ctx, fire_at::burst_preset_spawn, ep, tag, group);
-    call_address(rdram, ctx, fire_at::light_flash_random, ep, tag, group);
+    fn::rumble_at_position(rdram, ctx, ptr(ep), blast_near, blast_range, blast_fade, 15u, 20u);
+    fn::view_shake_at_position(rdram, ctx, ep, blast_near, blast_range, blast_fade, 5u, tag, group);
+    fn::burst_preset_spawn(rdram, ctx, ep, tag, group);
+    fn::light_flash_random(rdram, ctx, ep, tag, group);
     const uint32_t life = 120 + draw_u32(rdram, ctx) % 62;
-    call_address(rdram, ctx, fire_at::simple_object_with_payload, floor_found ? fp : ep, life, tag, group);
+    fn::simple_object_with_payload(rdram, ctx, ptr(floor_found ? fp : ep), life, tag, group);
     const float s = draw_unit(rdram, ctx);
     const uint32_t q = draw_u32(rdram, ctx);
-    call_address(rdram, ctx, fire_at::particle_ring_spawn, ep, float_bits(2.0f * s + 8.0f), ring_growth,
-                 float_bits(static_cast<float>(200 + q % 56)), float_bits(0.0f), tag, group);
-    if (grounded) call_address(rdram, ctx, fire_at::char_debris_effects, c, 0u, 0u, 1u, 0u, 0u, tag, group);
-    call_address(rdram, ctx, fire_at::sound_play_3d, blast_sound, 32000u, 0u, 0u, 0u, U32(trunc_w_s(e.x)),
-                 U32(trunc_w_s(e.y)), U32(trunc_w_s(e.z)), 500u, 1000u);
-    if (!grounded) call(rdram, ctx, explosion_floor_ring, c, tag, group);
+    fn::particle_ring_spawn(rdram, ctx, ep, 2.0f * s + 8.0f, ring_growth, static_cast<float>(200 + q % 56), 0.0f, tag,
+                            group);
+    if (grounded) fn::char_debris_effects(rdram, ctx, ptr(c), 0u, 0u, 1u, 0u, 0u, tag, group);
+    fn::sound_play_3d(rdram, ctx, blast_sound, 32000u, 0u, 0u, 0u, U32(trunc_w_s(e.x)), U32(trunc_w_s(e.y)),
+                      U32(trunc_w_s(e.z)), 500u, 1000u);
+    if (!grounded) fn::explosion_floor_ring(rdram, ctx, ptr(c), tag, group);
 }
 
 RECOMP_FUNC void explosion_floor_ring(uint8_t* rdram, recomp_context* ctx) {
@@ -449,8 +458,8 @@ RECOMP_FUNC void explosion_floor_ring(uint8_t* rdram, recomp_context* ctx) {
     write_vec3(rdram, point,
                {read_f32(rdram, object + 0x14), load(rdram, object, cr::floor_y) + 2.0f, read_f32(rdram, object + 0x1C)});
     zero_words(rdram, contact, fc::size / 4);
-    call_address(rdram, ctx, fire_at::floor_contact_from_object, contact, object);
-    call_address(rdram, ctx, fire_at::ring_spawn_pair_variant, point, contact, 2u, tag, group);
+    fn::floor_contact_from_object(rdram, ctx, into(contact), ptr(object));
+    fn::ring_spawn_pair_variant(rdram,ctx,ptr(point),ptr(contact),2u,tag,group);
 }
 
 RECOMP_FUNC void light_cb_owner_flag(uint8_t* rdram, recomp_context* ctx) {

@@ -1,13 +1,18 @@
 #include "game/behaviours/common/random.h"
 #include "game/characters/attacks.h"
 #include "game/debris_effects/console_blocks.h"
-#include "game/fire_effects/external_routines.h"
 #include "game/fire_effects/impact_effects.h"
 #include "game/fire_effects/shot_trace.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/kit.h"
 #include "game/lights/timed_flash.h"
+#include "game/attach_effects/piece_bursts.h"
+#include "game/effects/decals.h"
+#include "game/effects/sprite_effects.h"
+#include "game/effects/template_effects.h"
+#include "game/lights/light_controllers.h"
+#include "game/behaviours/block4/shot_marks.h"
 
 namespace game {
 
@@ -70,7 +75,7 @@ void lit_burst(uint8_t* rdram, recomp_context* ctx, vaddr position, const PieceB
     write_u8(rdram, d + 0x71, 0);
     write_u8(rdram, d + 0x72, 0xFF);
     write_u8(rdram, d + 0x73, 0xFF);
-    call_address(rdram, ctx, fire_at::lit_piece_burst, d, tag, group);
+    fn::lit_piece_burst(rdram, ctx, ptr(d), tag, group);
 }
 
 
@@ -111,7 +116,7 @@ void flash_sprite(uint8_t* rdram, recomp_context* ctx, vaddr position, const Fla
     write_u8(rdram, t + 0x63, 0xFF);
     write_u8(rdram, t + 0x64, 0xFF);
     write_u8(rdram, t + 0x65, 4);
-    call_address(rdram, ctx, fire_at::effect_from_template, t, 1u, 0u, 0u, tag, group);
+    fn::effect_from_template(rdram, ctx, t, 1u, 0u, 0u, tag, group);
 }
 
 void flash_burst(uint8_t* rdram, recomp_context* ctx, bool small) {
@@ -150,8 +155,8 @@ RECOMP_FUNC void shot_tracer_impact(uint8_t* rdram, recomp_context* ctx) {
     const float size = 8.0f + 30.0f * draw_unit(rdram, ctx);
     const uint32_t life = 25 + draw_u32(rdram, ctx) % 46;
     ctx->f12.fl = size;  // the mark's size travels in f12
-    call_address(rdram, ctx, fire_at::surface_kind_decal, float_bits(size), 255u, trace + rh::triangle, trace + rh::point,
-                 life, 1u, 1u, load(rdram, trace, rh::surface), tag, group);
+    fn::surface_kind_decal(rdram, ctx, size, 255u, trace + rh::triangle, trace + rh::point, life, 1u, 1u,
+                           load(rdram, trace, rh::surface), tag, group);
     if (!(draw_unit(rdram, ctx) < read_f32(rdram, id::impact_chance) * read_f32(rdram, id::detail_scale))) return;
     timed_light_flash(rdram, ctx, trace + rh::point, {4, 7, 12, 9, 255, 255, 255}, tag, group);
     const uint32_t shift = read_u8(rdram, id::detail_shift) & 31;
@@ -209,9 +214,8 @@ RECOMP_FUNC void surface_hit_effects(uint8_t* rdram, recomp_context* ctx) {
         write_u16(rdram, t + 0x22, 32);
         write_u16(rdram, t + 0x24, 7);
         const uint32_t rotation = draw_u32(rdram, ctx) & 0xFF;
-        call_address(rdram, ctx, fire_at::decal_on_surface, t, 0u, 0u, trace + rh::triangle, float_bits(end.x),
-                     float_bits(end.y), float_bits(end.z), float_bits(size), float_bits(size), rotation, 0u, 0u, 0u, 0u, tag,
-                     group);
+        fn::decal_on_surface(rdram, ctx, t, 0u, 0u, trace + rh::triangle, end.x, end.y, end.z, size, size, rotation, 0u,
+                             0u, 0u, 0u, tag, group);
     }
     if (draw_unit(rdram, ctx) < sprite_chance) {
         zero_words(rdram, t, 88 / 4);
@@ -234,8 +238,7 @@ RECOMP_FUNC void surface_hit_effects(uint8_t* rdram, recomp_context* ctx) {
         write_u8(rdram, t + 0x4C, static_cast<uint8_t>(sprite_byte));
         write_u16(rdram, t + 0x54, 8);
         write_u16(rdram, t + 0x56, 31);
-        call_address(rdram, ctx, fire_at::sprite_effect_create, t, id::vertex_colours, 34u, 0u, 0u, 28u, 2u, 0u, 0u, 0u, tag,
-                     group);
+        fn::sprite_effect_create(rdram, ctx, t, id::vertex_colours, 34u, 0u, 0u, 28u, 2u, 0u, 0u, 0u, tag, group);
     }
     if (draw_unit(rdram, ctx) < ring_chance) {
         zero_words(rdram, t, 0x6C / 4);
@@ -276,7 +279,7 @@ RECOMP_FUNC void surface_hit_effects(uint8_t* rdram, recomp_context* ctx) {
         write_u8(rdram, t + 0x63, 6);
         write_u8(rdram, t + 0x64, 1);
         write_u32(rdram, t + 0x68, read_u32(rdram, id::ring_tail));
-        call_address(rdram, ctx, fire_at::ring_effect_burst, t, ring_mask, tag, group);
+        fn::ring_effect_burst(rdram, ctx, ptr(t), ring_mask, tag, group);
     }
     if (draw_unit(rdram, ctx) < light_chance) {
         write_u32(rdram, t, 0);
@@ -290,8 +293,9 @@ RECOMP_FUNC void surface_hit_effects(uint8_t* rdram, recomp_context* ctx) {
         write_u32(rdram, at, U32(trunc_w_s(end.x)));
         write_u32(rdram, at + 4, U32(trunc_w_s(end.y)));
         write_u32(rdram, at + 8, U32(trunc_w_s(end.z)));
-        call_address(rdram, ctx, fire_at::light_at_position, t, at, range, uint32_t{read_u8(rdram, colour)},
-                     uint32_t{read_u8(rdram, colour + 1)}, uint32_t{read_u8(rdram, colour + 2)}, 255u, 0u, 0u, tag, group);
+        fn::light_at_position(rdram, ctx, t, at, range, uint32_t{read_u8(rdram, colour)},
+                              uint32_t{read_u8(rdram, colour + 1)}, uint32_t{read_u8(rdram, colour + 2)}, 255u, 0u, 0u,
+                              tag, group);
     }
 }
 

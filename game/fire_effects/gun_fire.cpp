@@ -8,12 +8,22 @@
 #include "game/characters/attacks.h"
 #include "game/characters/character_record.h"
 #include "game/debris_effects/console_blocks.h"
-#include "game/fire_effects/external_routines.h"
 #include "game/fire_effects/shot_trace.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/kit.h"
 #include "game/lights/timed_flash.h"
+#include "game/attach_effects/attach_list.h"
+#include "game/behaviours/block4/follow_streaks.h"
+#include "game/behaviours/block4/tracer_shots.h"
+#include "game/behaviours/common/joints.h"
+#include "game/chardraw/attachments.h"
+#include "game/debris_effects/preset_bursts.h"
+#include "game/debris_effects/rumble.h"
+#include "game/debris_effects/shot_helpers.h"
+#include "game/effects/particles.h"
+#include "game/behaviours/common/angles.h"
+#include "game/behaviours/common/entities.h"
 
 namespace game {
 
@@ -26,7 +36,7 @@ namespace gd = gun_data;
 constexpr uint32_t camera_view_index = 0x23D;
 
 bool refused(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t hand) {
-    return c == 0 || hand >= 2 || call_address(rdram, ctx, fire_at::char_anim_blending, c) == 1;
+    return c == 0 || hand >= 2 || fn::char_anim_blending(rdram, ctx, ptr(c)) == 1;
 }
 
 vaddr hand_matrix(uint8_t* rdram, vaddr c, uint32_t hand) {
@@ -46,7 +56,7 @@ vaddr point_lists(uint8_t* rdram, vaddr lists, const vaddr* offsets, const vaddr
 // The shot arguments every gun fires with, after the three random draws.
 struct Shot {
     vaddr muzzle, direction, aim_origin, aim_direction;
-    uint32_t time_scale;
+    float time_scale;
     float miss_time;
     uint32_t alpha_base, alpha_span;
     vaddr shooter;
@@ -59,16 +69,16 @@ struct Shot {
 uint32_t fire_shot(uint8_t* rdram, recomp_context* ctx, const Shot& s, uint32_t tag, uint32_t group) {
     const float r1 = draw_unit(rdram, ctx), r2 = draw_unit(rdram, ctx);
     const uint32_t r3 = draw_u32(rdram, ctx);
-    return U32(call(rdram, ctx, ray_hit_trace, s.muzzle, s.direction, s.aim_origin, s.aim_direction, 1u, 0u,
-                    float_bits(300.0f), s.time_scale, float_bits(25.0f + 10.0f * r1), float_bits(400.0f + 150.0f * r2),
-                    float_bits(s.miss_time), s.alpha_base + r3 % s.alpha_span, s.shooter, uint32_t{s.trace},
-                    uint32_t{s.test_chars}, uint32_t{s.parts}, s.flyby, uint32_t{s.object_hook}, 1u, 0u, 26u,
-                    float_bits(0.0f), 255u, static_cast<uint32_t>(s.filter), 0u, tag, group));
+    return U32(fn::ray_hit_trace(rdram, ctx, s.muzzle, s.direction, s.aim_origin, s.aim_direction, 1u, 0u, 300.0f,
+                                 s.time_scale, 25.0f + 10.0f * r1, 400.0f + 150.0f * r2, s.miss_time,
+                                 s.alpha_base + r3 % s.alpha_span, s.shooter, uint32_t{s.trace}, uint32_t{s.test_chars},
+                                 uint32_t{s.parts}, s.flyby, uint32_t{s.object_hook}, 1u, 0u, 26u, 0.0f, 255u,
+                                 static_cast<uint32_t>(s.filter), 0u, tag, group));
 }
 
 void spray_from_hand(uint8_t* rdram, recomp_context* ctx, vaddr from, vaddr direction, vaddr matrix, vaddr c, uint32_t tag,
                      uint32_t group) {
-    call_address(rdram, ctx, fire_at::char_spray_effect, from, direction, matrix, c, float_bits(1.0f), tag, group);
+    fn::char_spray_effect(rdram, ctx, from, ptr(direction), ptr(matrix), ptr(c), 1.0f, tag, group);
 }
 
 struct SpriteSizes {
@@ -89,8 +99,8 @@ uint32_t follow_sprite(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t jo
     const vaddr sizes = frame.at(0);
     write_f32(rdram, sizes, b);
     write_f32(rdram, sizes + 4, a);
-    return U32(call_address(rdram, ctx, fire_at::sprite_follow_spawn, c, joint & 0xFF, offset_a, offset_b, sizes, 6 + (r3 & 3),
-                            255u, float_bits(angle), position, 255u, 0u, kind & 0xFFFF, tag, group));
+    return U32(fn::sprite_follow_spawn(rdram, ctx, ptr(c), joint & 0xFF, ptr(offset_a), ptr(offset_b), ptr(sizes), 6 + (r3 & 3), 255u,
+                                       angle, ptr(position), 255u, 0u, kind & 0xFFFF, tag, group));
 }
 
 } // namespace
@@ -103,14 +113,14 @@ RECOMP_FUNC void char_gun_fire(uint8_t* rdram, recomp_context* ctx) {
                    group = arg_word(rdram, ctx, 6);
     const auto refuse = [ctx] { ctx->r2 = 0; };
     if (refused(rdram, ctx, c, hand)) return refuse();
-    call_address(rdram, ctx, fire_at::char_shot_count_tick, c);
+    fn::char_shot_count_tick(rdram, ctx, ptr(c));
     StackFrame frame(ctx, 0xC0);
     const vaddr p0 = frame.at(0x00), p1 = frame.at(0x0C), p2 = frame.at(0x18), p3 = frame.at(0x24), a = frame.at(0x30),
                 u1 = frame.at(0x3C), u2 = frame.at(0x48), point = frame.at(0x54), direction = frame.at(0x60),
                 e_at = frame.at(0x6C), de_at = frame.at(0x70), lists = frame.at(0x74), rumble = frame.at(0xA0);
     // The perpendiculars of an attached gun are not computed: zero.
     zero_words(rdram, p0, 0x74 / 4);
-    if (!attached) call_address(rdram, ctx, fire_at::aim_offset_ahead, c, a, u1, u2, read_u32(rdram, gd::aim_pitch));
+    if (!attached) fn::aim_offset_ahead(rdram, ctx, ptr(c), into(a), u1, u2, read_f32(rdram, gd::aim_pitch));
     const vaddr joints = load(rdram, c, cr::joints);
     const vaddr matrix = hand_matrix(rdram, c, hand);
     if (joints != 0) {
@@ -120,11 +130,11 @@ RECOMP_FUNC void char_gun_fire(uint8_t* rdram, recomp_context* ctx) {
         const vaddr outputs[5] = {p0, p1, p2, p3, a};
         point_lists(rdram, lists, offsets, outputs, n);
         if (attachment != 0) {
-            if (call_address(rdram, ctx, fire_at::char_attachment_world_positions, c, attachment, 0u, lists, lists + 4 * n, n) ==
+            if (fn::char_attachment_world_positions(rdram, ctx, ptr(c), ptr(attachment), 0u, ptr(lists), ptr(lists + 4 * n), n) ==
                 0)
                 return refuse();
         } else {
-            call_address(rdram, ctx, fire_at::joint_points_to_world, lists, lists + 4 * n, matrix, n);
+            fn::joint_points_to_world(rdram, ctx, ptr(lists), ptr(lists + 4 * n), ptr(matrix), n);
         }
         write_vec3(rdram, p2, sub3(read_vec3(rdram, p2), read_vec3(rdram, p1)));
         if (attached) write_vec3(rdram, a, sub3(read_vec3(rdram, a), read_vec3(rdram, p0)));
@@ -142,7 +152,7 @@ RECOMP_FUNC void char_gun_fire(uint8_t* rdram, recomp_context* ctx) {
         write_vec3(rdram, p0, {at.x + side * fx, at.y + 49.0f, at.z + side * fz});
         write_vec3(rdram, p3, read_vec3(rdram, p0));
     }
-    call_address(rdram, ctx, fire_at::aim_line_plane_point, c, p0, a, u1, u2, point, direction, e_at, de_at, p3);
+    fn::aim_line_plane_point(rdram, ctx, c, p0, a, u1, u2, point, direction, e_at, de_at, p3);
 
     const vaddr camera = load(rdram, c, cr::camera);
     if (camera != 0) {
@@ -153,19 +163,20 @@ RECOMP_FUNC void char_gun_fire(uint8_t* rdram, recomp_context* ctx) {
         draw_u32(rdram, ctx);  // drawn and not used
         write_u8(rdram, rumble + 4, 8);
         write_u8(rdram, rumble + 6, 255);
-        call_address(rdram, ctx, fire_at::rumble_start, rumble, 0u, 255u, 1u);
+        fn::rumble_start(rdram, ctx, ptr(rumble), 0u, 255u, 1u);
     }
     if (joints != 0 && (load(rdram, c, cr::idle_bits) & 15) != 15) {
         const bool few_views = read_s32(rdram, gd::last_view_index) < 2;
         if (attached || (few_views && (draw_u32(rdram, ctx) & 1) == 1))
-            call_address(rdram, ctx, fire_at::light_flash_random_b, p0, tag, group);
+            fn::light_flash_random_b(rdram, ctx, p0, tag, group);
         if ((attached || few_views) && (draw_u32(rdram, ctx) & 1) == 1) spray_from_hand(rdram, ctx, p1, p2, matrix, c, tag, group);
         const uint32_t mask = (2u << (read_u8(rdram, gd::detail_shift) & 15)) - 1;
-        if (attached || (draw_u32(rdram, ctx) & mask) == 0) call(rdram, ctx, muzzle_sprite_spawn, c, hand, p0, kind, tag, group);
+        if (attached || (draw_u32(rdram, ctx) & mask) == 0) fn::muzzle_sprite_spawn(rdram, ctx, c, hand, p0, kind, tag,
+                                                                                    group);
     }
     const bool traced = !attached;
     ctx->r2 = fire_shot(rdram, ctx,
-                        {p3, a, read_u32(rdram, e_at), read_u32(rdram, de_at), read_u32(rdram, gd::shot_time_scale), 50.0f, 100,
+                        {p3, a, read_u32(rdram, e_at), read_u32(rdram, de_at), read_f32(rdram, gd::shot_time_scale), 50.0f, 100,
                          156, c, traced, traced, traced, 8, traced, -1},
                         tag, group);
 }
@@ -174,7 +185,7 @@ RECOMP_FUNC void func_151C6A28(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     const uint32_t hand = U32(ctx->r5) & 0xFF, tag = U32(ctx->r6) & 0xFF, group = U32(ctx->r7);
     if (refused(rdram, ctx, c, hand)) return;
-    call_address(rdram, ctx, fire_at::char_shot_count_tick, c);
+    fn::char_shot_count_tick(rdram, ctx, ptr(c));
     if (load(rdram, c, cr::joints) == 0) return;
     StackFrame frame(ctx, 0x4C + rh::size);
     const vaddr p0 = frame.at(0x00), p1 = frame.at(0x0C), p2 = frame.at(0x18), target = frame.at(0x24),
@@ -183,14 +194,14 @@ RECOMP_FUNC void func_151C6A28(uint8_t* rdram, recomp_context* ctx) {
     const vaddr offsets[3] = {gd::hand_muzzle + 12 * hand, gd::hand_spray_origin + 12 * hand, gd::hand_spray_tip + 12 * hand};
     const vaddr outputs[3] = {p0, p1, p2};
     point_lists(rdram, lists, offsets, outputs, 3);
-    call_address(rdram, ctx, fire_at::joint_points_to_world, lists, lists + 12, matrix, 3u);
+    fn::joint_points_to_world(rdram, ctx, ptr(lists), ptr(lists + 12), ptr(matrix), 3u);
     write_vec3(rdram, p2, sub3(read_vec3(rdram, p2), read_vec3(rdram, p1)));
-    call_address(rdram, ctx, fire_at::light_flash_random_b, p0, tag, group);
+    fn::light_flash_random_b(rdram, ctx, p0, tag, group);
     spray_from_hand(rdram, ctx, p1, p2, matrix, c, tag, group);
-    call(rdram, ctx, muzzle_sprite_spawn, c, hand, p0, 0xFFFFu, tag, group);
+    fn::muzzle_sprite_spawn(rdram, ctx, c, hand, p0, 0xFFFFu, tag, group);
 
     write_u32(rdram, node_at, 0);
-    if (call_address(rdram, ctx, fire_at::char_attachment_find_kind, load(rdram, c, cr::effect_list), 27u, node_at) == 0) return;
+    if (fn::char_attachment_find_kind(rdram, ctx, load(rdram, c, cr::effect_list), 27u, into(node_at)) == 0) return;
     const vaddr node = read_u32(rdram, node_at);
     if (node == 0) return;
     const vaddr data = read_u32(rdram, node + 0x10);
@@ -208,9 +219,9 @@ RECOMP_FUNC void func_151C6A28(uint8_t* rdram, recomp_context* ctx) {
                                    muzzle.z + (hit.z - muzzle.z) * k});
     }
     copy_words(rdram, copy, line, rh::size / 4);
-    call_address(rdram, ctx, fire_at::tracer_shot_fire, target, 0u, 0u, 0u, 0u, copy, read_u32(rdram, gd::beam_a),
-                 read_u32(rdram, gd::beam_b), float_bits(500.0f), c, 0u, kind < 2 ? 1u : 0u, 1u, 0u, 26u, 0xFFFFFFFFu, 0u, 1u,
-                 tag, group);
+    fn::tracer_shot_fire(rdram, ctx, target, 0u, 0u, 0u, 0u, copy, read_u32(rdram, gd::beam_a),
+                         read_u32(rdram, gd::beam_b), 500.0f, c, 0u, kind < 2 ? 1u : 0u, 1u, 0u, 26u, 0xFFFFFFFFu, 0u,
+                         1u, tag, group);
 }
 
 RECOMP_FUNC void char_gun_fire_d(uint8_t* rdram, recomp_context* ctx) {
@@ -220,20 +231,20 @@ RECOMP_FUNC void char_gun_fire_d(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x48);
     const vaddr d = frame.at(0x00), u = frame.at(0x0C), p0 = frame.at(0x18), r = frame.at(0x24), lists = frame.at(0x30);
     zero_words(rdram, d, 0x30 / 4);
-    call_address(rdram, ctx, fire_at::aim_offset_ahead, c, d, u, 0u, float_bits(0.0f));
+    fn::aim_offset_ahead(rdram, ctx, ptr(c), into(d), u, 0u, 0.0f);
     const float k = read_f32(rdram, gd::attached_aim_scale);
     const Vec3 aim = read_vec3(rdram, d);
     write_vec3(rdram, d, {aim.x * k, aim.y * k, aim.z * k});
     const bool posed = load(rdram, c, cr::joints) != 0;
     if (posed) {
-        const vaddr attachment = U32(call_address(rdram, ctx, fire_at::char_find_attachment, c, 70u, 0u));
+        const vaddr attachment = U32(fn::char_find_attachment(rdram, ctx, ptr(c), 70u, 0u));
         if (attachment == 0) return;
         const vaddr offsets[2] = {gd::attached_muzzle, gd::attached_rear}, outputs[2] = {p0, r};
         point_lists(rdram, lists, offsets, outputs, 2);
-        if (call_address(rdram, ctx, fire_at::char_attachment_world_positions, c, attachment, 0u, lists, lists + 8, 2u) == 0)
+        if (fn::char_attachment_world_positions(rdram, ctx, ptr(c), ptr(attachment), 0u, ptr(lists), ptr(lists + 8), 2u) == 0)
             return;
-        call(rdram, ctx, light_flash_at_pos_b, p0, tag, group);
-        if (draw_u32(rdram, ctx) & 1) call(rdram, ctx, muzzle_sprite_spawn_d, c, p0, 70u, tag, group);
+        fn::light_flash_at_pos_b(rdram, ctx, p0, tag, group);
+        if (draw_u32(rdram, ctx) & 1) fn::muzzle_sprite_spawn_d(rdram, ctx, c, p0, 70u, tag, group);
     } else {
         const Vec3 at = read_vec3(rdram, c + cr::pos), dir = read_vec3(rdram, d);
         const Vec3 b{at.x, at.y + 106.0f, at.z};
@@ -242,7 +253,7 @@ RECOMP_FUNC void char_gun_fire_d(uint8_t* rdram, recomp_context* ctx) {
     }
     const int32_t filter = read_u8(rdram, gd::multiplayer) != 0 ? -1 : 2;
     fire_shot(rdram, ctx,
-              {p0, 0, r, d, read_u32(rdram, gd::attached_time_scale), 80.0f, 200, 56, c, true, true, false,
+              {p0, 0, r, d, read_f32(rdram, gd::attached_time_scale), 80.0f, 200, 56, c, true, true, false,
                posed ? 255u : 128u, false, filter},
               tag, group);
 }
@@ -276,15 +287,15 @@ RECOMP_FUNC void light_flash_at_pos_b(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void gun_muzzle_world_point(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4), out = U32(ctx->r5);
     const uint32_t hand = U32(ctx->r6) & 1;
-    call_address(rdram, ctx, fire_at::joint_point_to_world, gd::hand_muzzle + 12 * hand, out, hand_matrix(rdram, c, hand));
+    fn::joint_point_to_world(rdram, ctx, ptr(gd::hand_muzzle + 12 * hand), into(out), ptr(hand_matrix(rdram, c, hand)));
 }
 
 RECOMP_FUNC void gun_muzzle_world_point_0(uint8_t* rdram, recomp_context* ctx) {
-    call(rdram, ctx, gun_muzzle_world_point, U32(ctx->r4), U32(ctx->r6), 0u);
+    fn::gun_muzzle_world_point(rdram, ctx, ptr(U32(ctx->r4)), into(U32(ctx->r6)), 0u);
 }
 
 RECOMP_FUNC void gun_muzzle_world_point_1(uint8_t* rdram, recomp_context* ctx) {
-    call(rdram, ctx, gun_muzzle_world_point, U32(ctx->r4), U32(ctx->r6), 1u);
+    fn::gun_muzzle_world_point(rdram, ctx, ptr(U32(ctx->r4)), into(U32(ctx->r6)), 1u);
 }
 
 RECOMP_FUNC void owner_anim233_effect_update(uint8_t* rdram, recomp_context* ctx) {
@@ -292,7 +303,7 @@ RECOMP_FUNC void owner_anim233_effect_update(uint8_t* rdram, recomp_context* ctx
     ctx->r2 = 0;
     if (load(rdram, owner, cr::anim_id) != 233) return;
     uint32_t word = read_u32(rdram, object + 0x60);
-    if (call_address(rdram, ctx, fire_at::char_anim_blending, owner) == 1) word |= 0x20000;
+    if (fn::char_anim_blending(rdram, ctx, ptr(owner)) == 1) word |= 0x20000;
     else word &= ~0x20000u;
     write_u32(rdram, object + 0x60, word);
     const float level = std::clamp(load(rdram, owner, cr::anim_rate) * 35.0f, 0.0f, 255.0f);
@@ -322,7 +333,7 @@ RECOMP_FUNC void particle_spawn_wrap_b(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, t + 0x70, load(rdram, c, cr::id));
     write_u16(rdram, t + 0x72, 1);
     write_u16(rdram, t + 0x74, 255);
-    const vaddr particle = U32(call_address(rdram, ctx, fire_at::particle_spawn, t, 3u, 255u, 0u, 1u, tag, group));
+    const vaddr particle = U32(fn::particle_spawn(rdram, ctx, t, 3u, 255u, 0u, 1u, tag, group));
     if (particle != 0) write_u8(rdram, particle + 0x170, 0);
 }
 

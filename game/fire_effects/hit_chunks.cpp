@@ -1,10 +1,17 @@
 #include "game/behaviours/common/random.h"
 #include "game/debris_effects/console_blocks.h"
-#include "game/fire_effects/external_routines.h"
 #include "game/fire_effects/impact_effects.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/kit.h"
+#include "game/behaviours/common/angles.h"
+#include "game/debris_effects/debris.h"
+#include "game/debris_effects/drops.h"
+#include "game/debris_effects/random_effects.h"
+#include "game/effects/template_effects.h"
+#include "game/attach_effects/piece_bursts.h"
+#include "game/effects/hit_splatter.h"
+#include "game/effects/piece_landing.h"
 
 namespace game {
 
@@ -55,12 +62,11 @@ RECOMP_FUNC void hit_effect_chunks(uint8_t* rdram, recomp_context* ctx) {
     const vaddr work = frame.at(0x3C), t = frame.at(0x40 + 0x10);
     // The perpendiculars stay zero when the direction has none.
     zero_words(rdram, o0, 0x3C / 4);
-    if (call_address(rdram, ctx, fire_at::hit_frame_build, o0, o1, n, t1, t2, a, b, d) == 0) return;
+    if (fn::hit_frame_build(rdram, ctx, o0, o1, n, t1, t2, a, b, d) == 0) return;
 
     const float r1 = draw_unit(rdram, ctx);
     const uint32_t r2 = draw_u32(rdram, ctx), r3 = draw_u32(rdram, ctx);
-    call_address(rdram, ctx, fire_at::effect_template_random_b, o0, float_bits(168.0f + 24.0f * r1), 155 + r2 % 101,
-                 15 + (r3 & 7), 1u, tag, group);
+    fn::effect_template_random_b(rdram,ctx,o0,168.0f + 24.0f * r1,155 + r2 % 101,15 + (r3 & 7),1u,tag,group);
 
     const Vec3 u = read_vec3(rdram, t1), w = read_vec3(rdram, t2), normal = read_vec3(rdram, n);
     if (chunks) {
@@ -68,16 +74,16 @@ RECOMP_FUNC void hit_effect_chunks(uint8_t* rdram, recomp_context* ctx) {
         for (uint32_t i = 0; i < count; i++) {
             const float radius = (60.0f + 33.0f * draw_unit(rdram, ctx)) * read_f32(rdram, hd::chunk_radius);
             const uint32_t angle = draw_u32(rdram, ctx) & 0xFF;
-            call_address(rdram, ctx, fire_at::polar_to_xz, angle, float_bits(radius), work, work + 4);
+            fn::polar_to_xz(rdram, ctx, angle, radius, into(work), into(work + 4));
             write_vec3(rdram, work, along(u, read_f32(rdram, work), w, read_f32(rdram, work + 4)));
             const float ra = draw_unit(rdram, ctx);
             const uint32_t s0 = draw_u32(rdram, ctx), s1 = draw_u32(rdram, ctx);
             const float rb = draw_unit(rdram, ctx);
             draw_u32(rdram, ctx);  // drawn and not used
-            call_address(rdram, ctx, fire_at::debris_chunk_spawn, o0, work,
-                         float_bits(ra * read_f32(rdram, hd::chunk_value_scale) + read_f32(rdram, hd::chunk_value_base)),
-                         18 + s0 % 9, 100 + s1 % 156, float_bits(4.0f + 4.0f * rb), 3u, 0u, float_bits(1.0f),
-                         float_bits(1.0f), 1u, 1u, 0u, 16u, 15u, 0u, tag, group);
+            fn::debris_chunk_spawn(rdram, ctx, o0, work,
+                                   ra * read_f32(rdram, hd::chunk_value_scale) + read_f32(rdram, hd::chunk_value_base),
+                                   18 + s0 % 9, 100 + s1 % 156, 4.0f + 4.0f * rb, 3u, 0u, 1.0f, 1.0f, 1u, 1u, 0u, 16u,
+                                   15u, 0u, tag, group);
         }
     }
     if (drops) {
@@ -88,10 +94,10 @@ RECOMP_FUNC void hit_effect_chunks(uint8_t* rdram, recomp_context* ctx) {
             const float ra = draw_unit(rdram, ctx);
             const uint32_t s1 = draw_u32(rdram, ctx), s0 = draw_u32(rdram, ctx);
             const float rb = draw_unit(rdram, ctx);
-            call_address(rdram, ctx, fire_at::drop_effect_create, o1, work, 1u,
-                         float_bits(ra * read_f32(rdram, hd::drop_lift_scale) + read_f32(rdram, hd::drop_lift_base)),
-                         5 + s1 % 11, 100 + s0 % 156, float_bits(80.0f + 60.0f * rb), 0u, float_bits(1.0f),
-                         float_bits(1.0f), 1u, 0u, 1u, 0u, tag, group);
+            fn::drop_effect_create(rdram, ctx, o1, work, 1u,
+                                   ra * read_f32(rdram, hd::drop_lift_scale) + read_f32(rdram, hd::drop_lift_base),
+                                   5 + s1 % 11, 100 + s0 % 156, 80.0f + 60.0f * rb, 0u, 1.0f, 1.0f, 1u, 0u, 1u, 0u, tag,
+                                   group);
         }
     }
     if (sparks) {
@@ -102,7 +108,7 @@ RECOMP_FUNC void hit_effect_chunks(uint8_t* rdram, recomp_context* ctx) {
             const uint32_t yaw = draw_u32(rdram, ctx) & 0xFF;
             const uint32_t pitch = static_cast<uint32_t>(-static_cast<int32_t>(draw_u32(rdram, ctx) & 0x3F));
             const float length = 2.0f + 7.0f * draw_unit(rdram, ctx);
-            call_address(rdram, ctx, fire_at::dir_from_angles, yaw, pitch, float_bits(length), t + 0x48);
+            fn::dir_from_angles(rdram, ctx, yaw, pitch, length, into(t + 0x48));
             write_f32(rdram, t + 0x54, (117.0f * draw_unit(rdram, ctx) - 197.0f) * read_f32(rdram, hd::spark_lift));
             uint32_t flags = 0x0080D207;
             if (draw_u32(rdram, ctx) & 1) flags |= 0x80;
@@ -113,7 +119,7 @@ RECOMP_FUNC void hit_effect_chunks(uint8_t* rdram, recomp_context* ctx) {
             const float size = 77.0f + 122.0f * draw_unit(rdram, ctx);
             write_f32(rdram, t + 0x28, size);
             write_f32(rdram, t + 0x2C, size);
-            const vaddr e = U32(call_address(rdram, ctx, fire_at::effect_from_template, t, 1u, 0u, 4u, tag, group));
+            const vaddr e = U32(fn::effect_from_template(rdram, ctx, t, 1u, 0u, 4u, tag, group));
             if (e != 0) write_u32(rdram, e + 0xA8, read_u32(rdram, hd::spark_tail));
         }
     }
@@ -143,7 +149,7 @@ RECOMP_FUNC void effect_template_random(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, t + 0x54, lift);
     write_u32(rdram, t + 0x58, flags);
     write_u8(rdram, t + 0x62, flag ? 29 : 10);
-    const vaddr e = U32(call_address(rdram, ctx, fire_at::effect_from_template, t, 1u, floor, 16u, tag, group));
+    const vaddr e = U32(fn::effect_from_template(rdram, ctx, t, 1u, floor, 16u, tag, group));
     if (e != 0) {
         write_u32(rdram, e + 0xA8, tail);
         write_u8(rdram, e + 0xB0, 1);
@@ -179,7 +185,7 @@ RECOMP_FUNC void debris_spark_burst(uint8_t* rdram, recomp_context* ctx) {
     write_f32(rdram, d + 0x30, 109.0f);
     write_f32(rdram, d + 0x34, 1.0f);
     write_u32(rdram, d + 0x38, floor);
-    call_address(rdram, ctx, fire_at::effect_spray_ranges, d, tag, group);
+    fn::effect_spray_ranges(rdram, ctx, ptr(d), tag, group);
 }
 
 RECOMP_FUNC void hit_jitter_burst(uint8_t* rdram, recomp_context* ctx) {
@@ -190,12 +196,11 @@ RECOMP_FUNC void hit_jitter_burst(uint8_t* rdram, recomp_context* ctx) {
     const vaddr start = frame.at(0), end = frame.at(12), velocity = frame.at(24), lift = frame.at(36), life = frame.at(40),
                 alpha = frame.at(44), size = frame.at(48);
     zero_words(rdram, start, 56 / 4);
-    call_address(rdram, ctx, fire_at::swept_burst_settings, a, b, va, vb, time, source, start, end, velocity, lift, life, alpha,
-                 size);
-    call_address(rdram, ctx, fire_at::drop_effect_create, start, velocity, 1u, read_u32(rdram, lift),
-                 static_cast<uint32_t>(static_cast<int32_t>(read_s16(rdram, life))), uint32_t{read_u8(rdram, alpha)},
-                 read_u32(rdram, size), 0u, float_bits(1.0f), float_bits(1.0f), 1u, 0u, 1u, 0u,
-                 uint32_t{read_u8(rdram, source + 0x0C)}, uint32_t{read_u8(rdram, source + 0x01)});
+    fn::swept_burst_settings(rdram, ctx, a, b, va, vb, time, source, start, end, velocity, lift, life, alpha, size);
+    fn::drop_effect_create(rdram, ctx, start, velocity, 1u, read_f32(rdram, lift),
+                           static_cast<uint32_t>(static_cast<int32_t>(read_s16(rdram, life))),
+                           uint32_t{read_u8(rdram, alpha)}, read_f32(rdram, size), 0u, 1.0f, 1.0f, 1u, 0u, 1u, 0u,
+                           uint32_t{read_u8(rdram, source + 0x0C)}, uint32_t{read_u8(rdram, source + 0x01)});
 }
 
 RECOMP_FUNC void char_type_not_90_116_122(uint8_t* rdram, recomp_context* ctx) {

@@ -1,12 +1,17 @@
 #include "game/behaviours/common/random.h"
 #include "game/characters/character_record.h"
 #include "game/debris_effects/console_blocks.h"
-#include "game/fire_effects/external_routines.h"
 #include "game/fire_effects/impact_effects.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/kit.h"
 #include "game/lights/timed_flash.h"
+#include "game/attach_effects/bursts.h"
+#include "game/behaviours/block3/surface_impacts.h"
+#include "game/behaviours/common/geometry.h"
+#include "game/hud/floor_contact.h"
+#include "game/attach_effects/piece_bursts.h"
+#include "game/debris_effects/rumble.h"
 
 namespace game {
 
@@ -17,14 +22,14 @@ namespace id = impact_data;
 
 constexpr uint32_t cone_desc_size = 81;
 constexpr float spray_spread = 494.0f;
-constexpr uint32_t fade_slope = 0x3A03126F;  // 0.0005, the reciprocal of the fade range
+constexpr float fade_slope = 0.0005f;  // the reciprocal of the fade range
 
 // The four effects every burst starts with.
 void basic_effects(uint8_t* rdram, recomp_context* ctx, vaddr position, uint32_t tag, uint32_t group) {
-    call(rdram, ctx, impact_flash_light, position, tag, group);
-    call(rdram, ctx, particle_ring_random, position, tag, group);
-    call(rdram, ctx, view_shake_at_position_wrap, position, tag, group);
-    call(rdram, ctx, rumble_at_position_wrap, position, tag, group);
+    fn::impact_flash_light(rdram, ctx, position, tag, group);
+    fn::particle_ring_random(rdram, ctx, position, tag, group);
+    fn::view_shake_at_position_wrap(rdram, ctx, position, tag, group);
+    fn::rumble_at_position_wrap(rdram, ctx, position, tag, group);
 }
 
 Vec3 negated(const Vec3& v) { return {-v.x, -v.y, -v.z}; }
@@ -33,11 +38,11 @@ Vec3 negated(const Vec3& v) { return {-v.x, -v.y, -v.z}; }
 void spray_along(uint8_t* rdram, recomp_context* ctx, vaddr position, vaddr direction, uint32_t tag, uint32_t group) {
     StackFrame frame(ctx, 0x10 + cone_desc_size + 3);
     const vaddr block = frame.at(0), desc = block + 0x10;
-    call(rdram, ctx, impact_spray_desc_fill, desc, block + 0x0C);
+    fn::impact_spray_desc_fill(rdram, ctx, into(desc), into(block + 0x0C));
     write_vec3(rdram, block, negated(read_vec3(rdram, direction)));
     write_f32(rdram, block + 0x0C, spray_spread);
     write_vec3(rdram, desc + 0x08, read_vec3(rdram, position));
-    call_address(rdram, ctx, fire_at::effect_along_basis, block, tag, group);
+    fn::effect_along_basis(rdram, ctx, ptr(block), tag, group);
 }
 
 } // namespace
@@ -80,19 +85,19 @@ RECOMP_FUNC void impact_burst_surface(uint8_t* rdram, recomp_context* ctx) {
     if (triangle != 0) {
         StackFrame frame(ctx, 40);
         const vaddr e1 = frame.at(0), e2 = frame.at(12), normal = frame.at(24);
-        if (call_address(rdram, ctx, fire_at::triangle_normal, triangle, e1, e2, normal) != 0 &&
+        if (fn::triangle_normal(rdram, ctx, ptr(triangle), into(e1), into(e2), into(normal)) != 0 &&
             read_f32(rdram, normal + 4) < 0.0f) {
-            call(rdram, ctx, impact_timed_object, position, tag, group);
+            fn::impact_timed_object(rdram, ctx, ptr(position), tag, group);
         }
-        call(rdram, ctx, splat_random_wrap, triangle, position, tag, group);
+        fn::splat_random_wrap(rdram, ctx, triangle, position, tag);
         StackFrame block_frame(ctx, 0x24 + cone_desc_size + 3);
         const vaddr block = block_frame.at(0), desc = block + 0x24;
-        call(rdram, ctx, impact_spray_desc_fill, desc, block + 0x20);
+        fn::impact_spray_desc_fill(rdram, ctx, into(desc), into(block + 0x20));
         write_vec3(rdram, block, negated(read_vec3(rdram, direction)));
         for (uint32_t i = 0; i < 9; i++) write_u16(rdram, block + 0x0C + 2 * i, read_u16(rdram, triangle + 2 * i));
         write_f32(rdram, block + 0x20, spray_spread);
         write_vec3(rdram, desc + 0x08, read_vec3(rdram, position));
-        call_address(rdram, ctx, fire_at::orient_from_triangle, block, tag, group);
+        fn::orient_from_triangle(rdram, ctx, block, tag, group);
         return;
     }
     spray_along(rdram, ctx, position, direction, tag, group);
@@ -124,7 +129,7 @@ RECOMP_FUNC void group5_setpiece_burst(uint8_t* rdram, recomp_context* ctx) {
         const int16_t tail[6] = {25, 15, 100, 100, 12, 20};
         for (uint32_t i = 0; i < 6; i++) write_u16(rdram, r + 0x4C + 2 * i, static_cast<uint16_t>(tail[i]));
         write_u8(rdram, r + 0x58, 0);
-        call_address(rdram, ctx, fire_at::burst_spawn_ranged, r, tag, group);
+        fn::burst_spawn_ranged(rdram, ctx, ptr(r), tag, group);
     }
     if (character == 0) return;
     StackFrame frame(ctx, 64);
@@ -132,11 +137,11 @@ RECOMP_FUNC void group5_setpiece_burst(uint8_t* rdram, recomp_context* ctx) {
     const Vec3 p = read_vec3(rdram, position);
     write_vec3(rdram, probe, {p.x, p.y + 100.0f, p.z});
     zero_words(rdram, contact, 36 / 4);
-    call_address(rdram, ctx, fire_at::floor_contact_from_object, contact, character);
-    if (call_address(rdram, ctx, fire_at::floor_find_cached, probe, 0u, float_bits(p.y - 1000.0f), contact) == 0) return;
+    fn::floor_contact_from_object(rdram, ctx, into(contact), ptr(character));
+    if (fn::floor_find_cached(rdram, ctx, ptr(probe), 0u, p.y - 1000.0f, into(contact)) == 0) return;
     write_vec3(rdram, q, {p.x, read_f32(rdram, contact), p.z});
-    call(rdram, ctx, splat_random_wrap, contact + 4, q, tag, group);
-    call(rdram, ctx, impact_timed_object, position, tag, group);
+    fn::splat_random_wrap(rdram, ctx, contact + 4, q, tag);
+    fn::impact_timed_object(rdram, ctx, ptr(position), tag, group);
 }
 
 RECOMP_FUNC void char_filter_not_listed(uint8_t* rdram, recomp_context* ctx) {
@@ -159,8 +164,7 @@ RECOMP_FUNC void splat_random_wrap(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t colour = 200 + draw_u32(rdram, ctx) % 56;
     const uint32_t life = 299 + draw_u32(rdram, ctx) % 205;
     ctx->f12.fl = size;
-    call_address(rdram, ctx, fire_at::splat_random_on_surface, float_bits(size), colour, triangle, position, life, 1u, 1u, 0u,
-                 0u, 0u, tag, 0u);
+    fn::splat_random_on_surface(rdram, ctx, size, colour, triangle, position, life, 1u, 1u, 0u, 0u, 0u, tag, 0u);
 }
 
 RECOMP_FUNC void impact_flash_light(uint8_t* rdram, recomp_context* ctx) {
@@ -174,29 +178,27 @@ RECOMP_FUNC void particle_ring_random(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t tag = U32(ctx->r5) & 0xFF, group = U32(ctx->r6);
     const float f = draw_unit(rdram, ctx);
     const uint32_t r = draw_u32(rdram, ctx);
-    call_address(rdram, ctx, fire_at::particle_ring_spawn, position, float_bits(14.0f + 4.0f * f), 0x3F974EB9u,
-                 float_bits(static_cast<float>(200 + r % 56)), float_bits(0.0f), tag, group);
+    fn::particle_ring_spawn(rdram, ctx, position, 14.0f + 4.0f * f, 1.1820899f, static_cast<float>(200 + r % 56), 0.0f,
+                            tag, group);
 }
 
 RECOMP_FUNC void view_shake_at_position_wrap(uint8_t* rdram, recomp_context* ctx) {
     const vaddr position = U32(ctx->r4);
     const uint32_t tag = U32(ctx->r5) & 0xFF, group = U32(ctx->r6);
-    call_address(rdram, ctx, fire_at::view_shake_at_position, position, float_bits(800.0f), float_bits(2000.0f), fade_slope,
-                 5u, tag, group);
+    fn::view_shake_at_position(rdram, ctx, position, 800.0f, 2000.0f, fade_slope, 5u, tag, group);
 }
 
 RECOMP_FUNC void rumble_at_position_wrap(uint8_t* rdram, recomp_context* ctx) {
     const vaddr position = U32(ctx->r4);
     const uint32_t tag = U32(ctx->r5) & 0xFF, group = U32(ctx->r6);
-    call_address(rdram, ctx, fire_at::rumble_at_position, position, float_bits(800.0f), float_bits(2000.0f), fade_slope, 15u,
-                 20u, tag, group);
+    fn::rumble_at_position(rdram, ctx, ptr(position), 800.0f, 2000.0f, fade_slope, 15u, 20u);
 }
 
 RECOMP_FUNC void impact_timed_object(uint8_t* rdram, recomp_context* ctx) {
     const vaddr position = U32(ctx->r4);
     const uint32_t tag = U32(ctx->r5) & 0xFF, group = U32(ctx->r6);
     const uint32_t life = 120 + draw_u32(rdram, ctx) % 62;
-    call_address(rdram, ctx, fire_at::simple_object_with_payload, position, life, tag, group);
+    fn::simple_object_with_payload(rdram, ctx, ptr(position), life, tag, group);
 }
 
 namespace {

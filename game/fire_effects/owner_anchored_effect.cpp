@@ -6,16 +6,15 @@
 #include "game/behaviours/common/random.h"
 #include "game/characters/character_record.h"
 #include "game/fire_effects/char_effect_sets.h"
-#include "game/fire_effects/external_routines.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/tables.h"
+#include "game/effects/template_effects.h"
+#include "game/modes/object_messages.h"
 
 namespace game {
 
 namespace {
-
-namespace at = fire_at;
 namespace oa = owner_anchored;
 namespace cr = character_record;
 
@@ -69,8 +68,9 @@ RECOMP_FUNC void owner_anchored_effect_create(uint8_t* rdram, recomp_context* ct
     write_u32(rdram, e + 0x58, flags);
     const uint8_t tail_bytes[] = {3, 3, 19, 0xFF, 0xFF, 7};
     for (uint32_t i = 0; i < 6; i++) write_u8(rdram, e + 0x60 + i, tail_bytes[i]);
-    const vaddr effect = U32(call_address(rdram, ctx, at::effect_from_template_std, e, 1u, oa::tail_size,
-                                          uint32_t{read_u8(rdram, source + 0x0C)}, uint32_t{read_u8(rdram, source + 0x01)}));
+    const vaddr effect = U32(fn::effect_from_template_std(rdram, ctx, e, 1u, oa::tail_size,
+                                                          uint32_t{read_u8(rdram, source + 0x0C)},
+                                                          uint32_t{read_u8(rdram, source + 0x01)}));
     if (effect == 0) return;
     write_u32(rdram, effect + oa::damping.offset, read_u32(rdram, oa::damping_factor));
     store(rdram, effect, oa::owner, owner);
@@ -83,14 +83,14 @@ RECOMP_FUNC void owner_anchored_follow(uint8_t* rdram, recomp_context* ctx) {
     if (in_ram(owner, cr::size) && read_u32(rdram, owner) != 0 && load(rdram, owner, cr::type) != cr::no_type) {
         write_vec3(rdram, effect + oa::draw_offset, read_vec3(rdram, owner + cr::pos.offset));
     }
-    call_address(rdram, ctx, at::vec3_damp_wrap, effect);
+    fn::vec3_damp_wrap(rdram, ctx, effect);
     ctx->r2 = 1;
 }
 
 RECOMP_FUNC void owner_anchored_message(uint8_t* rdram, recomp_context* ctx) {
     const vaddr effect = U32(ctx->r4);
-    call_address(rdram, ctx, at::object_message_owner_helper, U32(ctx->r5), U32(ctx->r6) & 0xFF,
-                 effect + oa::owner.offset, effect + oa::owner_id.offset, effect);
+    fn::object_message_owner_helper(rdram, ctx, ptr(U32(ctx->r5)), U32(ctx->r6) & 0xFF, into(effect + oa::owner.offset),
+                                    into(effect + oa::owner_id.offset), ptr(effect));
 }
 
 RECOMP_FUNC void age_counter_reset(uint8_t* rdram, recomp_context* ctx) {

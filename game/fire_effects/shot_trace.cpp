@@ -7,11 +7,21 @@
 #include "game/characters/attacks.h"
 #include "game/characters/character_record.h"
 #include "game/debris_effects/console_blocks.h"
-#include "game/fire_effects/external_routines.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/hud/refusal_log.h"
 #include "game/kit.h"
+#include "game/audio/listeners.h"
+#include "game/audio/music_handlers.h"
+#include "game/audio/sound_channels.h"
+#include "game/behaviours/common/angles.h"
+#include "game/collision/height_queries.h"
+#include "game/debris_effects/frame_scratch.h"
+#include "game/debris_effects/hit_reactions.h"
+#include "game/debris_effects/shot_rays.h"
+#include "game/effects/sprite_effects.h"
+#include "game/modes/object_lists.h"
+#include "game/collision/segment_test.h"
 
 namespace game {
 
@@ -38,20 +48,18 @@ struct Cast {
 };
 
 void cast(uint8_t* rdram, recomp_context* ctx, vaddr out, const Cast& c) {
-    call_address(rdram, ctx, fire_at::ray_cast_world_chars, c.caster, float_bits(c.start.x), float_bits(c.start.y),
-                 float_bits(c.start.z), float_bits(c.direction.x), float_bits(c.direction.y), float_bits(c.direction.z),
-                 out, float_bits(c.reach), uint32_t{c.skip_world}, uint32_t{c.skip_chars}, uint32_t{c.plain},
-                 static_cast<uint32_t>(c.filter), c.filter_argument, c.skip_mask);
+    fn::ray_cast_world_chars(rdram, ctx, ptr(c.caster), c.start.x, c.start.y, c.start.z, c.direction.x, c.direction.y,
+                             c.direction.z, into(out), c.reach, uint32_t{c.skip_world}, uint32_t{c.skip_chars},
+                             uint32_t{c.plain}, static_cast<uint32_t>(c.filter), c.filter_argument, c.skip_mask);
 }
 
 // The world along a line, unlimited, written into the record's point,
 // distance, triangle and surface fields; the object index goes to `index`
 // (left as it was on a miss).
 bool world_test(uint8_t* rdram, recomp_context* ctx, vaddr record, const Vec3& from, const Vec3& d, vaddr index) {
-    return call_with_float_pair(rdram, ctx, LOOKUP_FUNC(fire_at::col_segment_test), from.x, from.y, float_bits(from.z),
-                                float_bits(d.x), float_bits(d.y), float_bits(d.z), 0u, record + rh::triangle,
-                                record + rh::point, record + rh::point + 4, record + rh::point + 8,
-                                record + rh::distance, index, record + rh::surface, float_bits(0.0f)) != 0;
+    return fn::col_segment_test(rdram, ctx, from.x, from.y, from.z, d.x, d.y, d.z, nullptr, into(record + rh::triangle),
+                                into(record + rh::point), into(record + rh::point + 4), into(record + rh::point + 8),
+                                into(record + rh::distance), into(index), into(record + rh::surface), 0.0f) != 0;
 }
 
 // Direction := point - S, start := S, the direction normalised in place
@@ -59,8 +67,8 @@ bool world_test(uint8_t* rdram, recomp_context* ctx, vaddr record, const Vec3& f
 bool reaim_at(uint8_t* rdram, recomp_context* ctx, vaddr record, const Vec3& s) {
     write_vec3(rdram, record + rh::direction, sub3(read_vec3(rdram, record + rh::point), s));
     write_vec3(rdram, record + rh::start, s);
-    return call_address(rdram, ctx, fire_at::vec3_normalize, record + rh::direction, record + rh::direction,
-                        record + rh::distance, 0u) != 0;
+    return fn::vec3_normalize(rdram, ctx, ptr(record + rh::direction), into(record + rh::direction),
+                              into(record + rh::distance), nullptr) != 0;
 }
 
 void clear_flag_bits(uint8_t* rdram, vaddr flags, uint32_t bits) {
@@ -146,8 +154,8 @@ RECOMP_FUNC void ray_trace_segment(uint8_t* rdram, recomp_context* ctx) {
     }
     write_f32(rdram, out_time, load(rdram, out, rh::distance) * scale);
     if (!same_point(read_vec3(rdram, out + rh::start), s) && !reaim_at(rdram, ctx, out, s)) return;
-    call(rdram, ctx, surface_hit_sound, shooter, out + rh::point, out + rh::direction, load(rdram, out, rh::surface),
-         float_bits(load(rdram, out, rh::distance)));
+    fn::surface_hit_sound(rdram, ctx, ptr(shooter), ptr(out + rh::point), ptr(out + rh::direction),
+                          load(rdram, out, rh::surface), load(rdram, out, rh::distance));
     const int32_t index = read_s32(rdram, index_at);
     store(rdram, out, rh::object, index == -1 ? 0u : dbobjs + static_cast<uint32_t>(index) * sd::dbobj_size);
     ctx->r2 = 1;
@@ -169,22 +177,21 @@ RECOMP_FUNC void surface_hit_sound(uint8_t* rdram, recomp_context* ctx) {
         if (!(volume > 16.0f)) return;
         const uint32_t yaw = float_to_unsigned(read_f32(rdram, camera + sd::camera_yaw) * read_f32(rdram, sd::yaw_factor));
         const Vec3 d = read_vec3(rdram, direction);
-        const uint32_t pan = U32(call_with_float_pair(rdram, ctx, LOOKUP_FUNC(fire_at::sound_pan_from_direction), d.x, d.z, yaw));
-        const uint32_t kind = U32(call_address(rdram, ctx, fire_at::col_surface_kind, surface));
-        call_address(rdram, ctx, fire_at::sound_post_request, 8u,
-                     (kind + 1) | (U32(trunc_w_s(volume)) << 8) | (pan << 16));
+        const uint32_t pan = fn::sound_pan_from_direction(rdram, ctx, d.x, d.z, yaw);
+        const uint32_t kind = U32(fn::col_surface_kind(rdram, ctx, surface));
+        fn::sound_post_request(rdram, ctx, 8u, (kind + 1) | (U32(trunc_w_s(volume)) << 8) | (pan << 16));
         return;
     }
     if (level != 36 && level != 19 && level != 77 && level != 133 && level != 147) return;
     const Vec3 p = read_vec3(rdram, point);
     write_u32(rdram, pan_at, 0);
     write_u32(rdram, level_at, 0);
-    call_address(rdram, ctx, fire_at::sound_nearest_source, U32(trunc_w_s(p.x)), U32(trunc_w_s(p.y)), U32(trunc_w_s(p.z)),
-                 32767u, 1000u, 100u, pan_at, level_at, 0u);
+    fn::sound_point_to_listener(rdram, ctx, U32(trunc_w_s(p.x)), U32(trunc_w_s(p.y)), U32(trunc_w_s(p.z)), 32767u,
+                                1000u, 100u, into(pan_at), into(level_at), nullptr);
     const uint32_t heard = read_u32(rdram, level_at);
     if (heard <= 4096) return;
-    const uint32_t kind = U32(call_address(rdram, ctx, fire_at::col_surface_kind, surface));
-    call_address(rdram, ctx, fire_at::sound_post_request, 8u, (kind + 1) | ((heard >> 7) << 8) | (read_u32(rdram, pan_at) << 16));
+    const uint32_t kind = U32(fn::col_surface_kind(rdram, ctx, surface));
+    fn::sound_post_request(rdram, ctx, 8u, (kind + 1) | ((heard >> 7) << 8) | (read_u32(rdram, pan_at) << 16));
 }
 
 namespace {
@@ -226,23 +233,24 @@ RECOMP_FUNC void ray_hit_trace(uint8_t* rdram, recomp_context* ctx) {
     vaddr d_formed = 0, origin, direction;
     if (e_and_de) {
         if (de_formed == 0) {
-            if (call_address(rdram, ctx, fire_at::vec3_normalize, de_at, de_unit, 0u, 0u) == 0) return;
+            if (fn::vec3_normalize(rdram, ctx, ptr(de_at), into(de_unit), nullptr, nullptr) == 0) return;
             de_formed = de_unit;
         }
         origin = e_at;
         direction = de_formed;
     } else {
-        if (d_at == 0 || call_address(rdram, ctx, fire_at::vec3_normalize, d_at, d_unit, 0u, 0u) == 0) return;
+        if (d_at == 0 || fn::vec3_normalize(rdram, ctx, ptr(d_at), into(d_unit), nullptr, nullptr) == 0) return;
         d_formed = d_unit;
         origin = s_at;
         direction = d_formed;
     }
-    if (byte(15)) skip_mask = U32(call_address(rdram, ctx, fire_at::ray_char_hit_test, origin, direction, shooter, U32(filter), 0u));
+    if (byte(15)) skip_mask = U32(fn::ray_char_hit_test(rdram, ctx, ptr(origin), ptr(direction), shooter, U32(filter),
+                                                        0u));
 
-    const uint32_t traced = U32(call(rdram, ctx, ray_trace_segment, prev, payload + tr::trace, s_at, d_formed,
-                                     payload + tr::time_left.offset, a[8], a[14] & 0xFF, e_at, e_and_de ? de_formed : 0u,
-                                     payload + tr::flags.offset, 3u, a[11], shooter, U32(filter), a[15] & 0xFF,
-                                     a[16] & 0xFF, skip_mask, 0u));
+    const uint32_t traced = U32(fn::ray_trace_segment(rdram, ctx, prev, payload + tr::trace, s_at, d_formed,
+                                                      payload + tr::time_left.offset, a[8], a[14] & 0xFF, e_at,
+                                                      e_and_de ? de_formed : 0u, payload + tr::flags.offset, 3u, a[11],
+                                                      shooter, U32(filter), a[15] & 0xFF, a[16] & 0xFF, skip_mask, 0u));
     if (traced == 0) return;
 
     const Vec3 r = read_vec3(rdram, payload + tr::trace + rh::direction);
@@ -270,19 +278,20 @@ RECOMP_FUNC void ray_hit_trace(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, templ + 0x44, a[12] & 0xFF);
     write_u8(rdram, templ + 0x45, 255);
     write_u8(rdram, templ + 0x4C, a[23] & 0xFF);
-    const vaddr object = U32(call_address(rdram, ctx, fire_at::sprite_effect_create, templ, sd::vertex_colours, 22u, 0u, 0u,
-                                          20u, 0u, 0u, 0u, tr::size + a[25], a[26] & 0xFF, a[27]));
+    const vaddr object = U32(fn::sprite_effect_create(rdram, ctx, templ, sd::vertex_colours, 22u, 0u, 0u, 20u, 0u, 0u,
+                                                      0u, tr::size + a[25], a[26] & 0xFF, a[27]));
     if (object == 0) return;
     const vaddr p = payload_of(object);
     copy_words(rdram, p, payload, tr::size / 4);
 
     const uint32_t head_start = a[22];
-    call(rdram, ctx, shot_tracer_trail_grow, object, p, U32(trunc_w_s(bits_float(head_start))));
-    bool spent = call(rdram, ctx, shot_tracer_step_hits, object, p, head_start) == 0;
-    call(rdram, ctx, shot_tracer_move, object, p, head_start);
-    spent = (call(rdram, ctx, shot_tracer_time_out, object, p, head_start) == 0) || spent;
+    fn::shot_tracer_trail_grow(rdram, ctx, object, into(p), U32(trunc_w_s(bits_float(head_start))));
+    const float lead = bits_float(head_start);
+    bool spent = fn::shot_tracer_step_hits(rdram, ctx, ptr(object), ptr(p), lead) == 0;
+    fn::shot_tracer_move(rdram, ctx, into(object), ptr(p), lead);
+    spent = (fn::shot_tracer_time_out(rdram, ctx, object, into(p), lead) == 0) || spent;
     if (spent) {
-        call_address(rdram, ctx, fire_at::object_destroy, object);
+        fn::object_destroy(rdram, ctx, ptr(object));
         ctx->r2 = 0;
         return;
     }
@@ -317,7 +326,7 @@ void flyby_sound(uint8_t* rdram, recomp_context* ctx, vaddr object, vaddr p) {
                 break;
             }
         }
-    } else if (call_address(rdram, ctx, fire_at::sound_handle_valid, handle) != 0) {
+    } else if (fn::sound_handle_valid(rdram, ctx, handle) != 0) {
         camera = cameras + sd::camera_size * load(rdram, p, tr::flyby_view);
     } else {
         store(rdram, p, tr::flyby_wanted, 0);
@@ -331,15 +340,15 @@ void flyby_sound(uint8_t* rdram, recomp_context* ctx, vaddr object, vaddr p) {
     write_u32(rdram, level_at, 0);
     const Vec3 d = sub3(position, read_vec3(rdram, camera + sd::camera_eye));
     const uint32_t x = U32(trunc_w_s(d.x)), y = U32(trunc_w_s(d.y)), z = U32(trunc_w_s(d.z));
-    call_address(rdram, ctx, fire_at::sound_listener_relative, x, y, z, read_u32(rdram, camera + sd::camera_listener), x, y,
-                 z, 10000u, 9999u, pan_at, level_at, 0u);
+    fn::sound_listener_relative(rdram, ctx, x, y, z, read_f32(rdram, camera + sd::camera_listener), x, y, z, 10000u,
+                                9999u, into(pan_at), into(level_at), nullptr);
     const uint32_t pan = read_u32(rdram, pan_at);
     if (handle == 0) {
-        const uint32_t h = U32(call_address(rdram, ctx, fire_at::sound_play, sound_id, 26000u, pan & 0x7F, 0u, pan & 0x80));
+        const uint32_t h = U32(fn::sound_play(rdram, ctx, sound_id, 26000u, pan & 0x7F, 0u, pan & 0x80));
         store(rdram, p, tr::flyby_handle, h);
     } else {
-        call_address(rdram, ctx, fire_at::sound_set_param, handle, 4u, pan & 0x7F);
-        call_address(rdram, ctx, fire_at::sound_set_param, handle, 256u, pan & 0x80);
+        fn::sound_set_param(rdram, ctx, handle, 4u, pan & 0x7F);
+        fn::sound_set_param(rdram, ctx, handle, 256u, pan & 0x80);
     }
 }
 
@@ -347,11 +356,11 @@ void flyby_sound(uint8_t* rdram, recomp_context* ctx, vaddr object, vaddr p) {
 
 RECOMP_FUNC void shot_tracer_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr object = U32(ctx->r4), p = payload_of(object);
-    const uint32_t dt = read_u32(rdram, sd::frame_time);
-    call(rdram, ctx, shot_tracer_trail_grow, object, p, read_u32(rdram, sd::frame_ticks));
-    bool keep = call(rdram, ctx, shot_tracer_step_hits, object, p, dt) != 0;
-    call(rdram, ctx, shot_tracer_move, object, p, dt);
-    keep = (call(rdram, ctx, shot_tracer_time_out, object, p, dt) != 0) && keep;
+    const float dt = read_f32(rdram, sd::frame_time);
+    fn::shot_tracer_trail_grow(rdram, ctx, object, into(p), read_u32(rdram, sd::frame_ticks));
+    bool keep = fn::shot_tracer_step_hits(rdram, ctx, ptr(object), ptr(p), dt) != 0;
+    fn::shot_tracer_move(rdram, ctx, into(object), ptr(p), dt);
+    keep = (fn::shot_tracer_time_out(rdram, ctx, object, into(p), dt) != 0) && keep;
     if (keep && load(rdram, p, tr::flyby_wanted) != 0) flyby_sound(rdram, ctx, object, p);
     ctx->r2 = keep ? 1 : 0;
 }
@@ -383,8 +392,8 @@ RECOMP_FUNC void shot_tracer_step_hits(uint8_t* rdram, recomp_context* ctx) {
                              load(rdram, p, tr::skip_mask)});
     const uint8_t kind = load(rdram, local, rh::kind);
     if (kind == rh::body || kind == rh::zone_hit) {
-        call(rdram, ctx, shot_tracer_hit_char, load(rdram, local, rh::character), shooter, object, local + rh::point,
-             local + rh::exit_point, local);
+        fn::shot_tracer_hit_char(rdram, ctx, into(load(rdram, local, rh::character)), ptr(shooter), ptr(object),
+                                 ptr(local + rh::point), local + rh::exit_point, ptr(local));
         ctx->r2 = 0;
         return;
     }
@@ -394,8 +403,9 @@ RECOMP_FUNC void shot_tracer_step_hits(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void shot_tracer_hit_char(uint8_t* rdram, recomp_context* ctx) {
     const vaddr hit = U32(ctx->r4), shooter = U32(ctx->r5), object = U32(ctx->r6), point = U32(ctx->r7);
     const vaddr second = arg_word(rdram, ctx, 4), record = arg_word(rdram, ctx, 5), p = payload_of(object);
-    call_address(rdram, ctx, fire_at::char_take_hit_effects, hit, shooter, point, second, record, load(rdram, p, tr::hit_flags),
-                 p + tr::trace + rh::direction, uint32_t{read_u8(rdram, object + 0x0C)}, uint32_t{read_u8(rdram, object + 0x01)});
+    fn::char_take_hit_effects(rdram, ctx, into(hit), ptr(shooter), ptr(point), second, ptr(record),
+                              load(rdram, p, tr::hit_flags), ptr(p + tr::trace + rh::direction),
+                              uint32_t{read_u8(rdram, object + 0x0C)}, uint32_t{read_u8(rdram, object + 0x01)});
 }
 
 RECOMP_FUNC void shot_tracer_move(uint8_t* rdram, recomp_context* ctx) {
@@ -438,8 +448,8 @@ RECOMP_FUNC void shot_tracer_draw(uint8_t* rdram, recomp_context* ctx) {
     const vaddr block_at = frame.at(0), fresh_at = frame.at(4);
     write_u32(rdram, block_at, 0);
     write_u32(rdram, fresh_at, 0);
-    call_address(rdram, ctx, fire_at::frame_scratch_get, object + tr::scratch_slots, static_cast<uint32_t>(view), 64u,
-                 block_at, fresh_at);
+    fn::frame_scratch_get(rdram, ctx, object + tr::scratch_slots, static_cast<uint32_t>(view), 64u, into(block_at),
+                          into(fresh_at));
     const vaddr block = read_u32(rdram, block_at);
     ctx->r2 = 0;
     if (block == 0 || view < 0 || view > 3) return;
@@ -448,7 +458,7 @@ RECOMP_FUNC void shot_tracer_draw(uint8_t* rdram, recomp_context* ctx) {
         copy_words(rdram, whole, object + tr::vertex_template, 16);
         copy_words(rdram, whole + 64, object + tr::vertex_template, 16);
     }
-    const vaddr eye_at = U32(call_address(rdram, ctx, fire_at::camera_eye_position, static_cast<uint32_t>(view)));
+    const vaddr eye_at = U32(fn::camera_eye_position(rdram, ctx, static_cast<uint32_t>(view)));
     const Vec3 eye = read_vec3(rdram, eye_at);
     const Vec3 h = read_vec3(rdram, object + tr::position);
     const Vec3 t = sub3(h, read_vec3(rdram, p + tr::trail));

@@ -5,9 +5,14 @@
 #include <utility>
 
 #include "game/behaviours/common/handler_objects.h"
-#include "game/debris_effects/external_routines.h"
 #include "game/frame.h"
 #include "game/kit.h"
+#include "game/attach_effects/lit_effects.h"
+#include "game/attach_effects/screen_template.h"
+#include "game/characters/player_stats.h"
+#include "game/menus/iris.h"
+#include "game/menus/screen_fades.h"
+#include "game/modes/object_lists.h"
 
 namespace game {
 
@@ -15,13 +20,6 @@ namespace {
 
 namespace sp = stat_popup;
 
-namespace popup_at {
-constexpr vaddr broadcast_event = 0x151494E0;           // (data, code)
-constexpr vaddr player_stats_read = 0x150859AC;         // (player, field) -> value
-constexpr vaddr lit_matrix_effect_create = 0x15157010;  // (template, anim, speed f32, lights, word, tail, tag, group)
-constexpr vaddr effect_template_create = 0x1515548C;    // (template, kind, 0, 0, payload size, tag, group)
-constexpr vaddr simple_object_destroy_retire = 0x1514933C, simple_object_destroy_free = 0x15149368;
-} // namespace popup_at
 constexpr vaddr backdrop_tail = 0x120, backdrop_x = 0x54, backdrop_y = 0x58;
 constexpr vaddr digit_x = 0x10, digit_y = 0x14;
 
@@ -52,7 +50,7 @@ vaddr make_backdrop(uint8_t* rdram, recomp_context* ctx, uint32_t tag, uint32_t 
     write_f32(rdram, t + 0x4C, 0.0f);
     write_u16(rdram, t + 0x54, 1);
     write_u16(rdram, t + 0x56, 255);
-    return U32(call_address(rdram, ctx, popup_at::lit_matrix_effect_create, t, 0u, float_bits(1.0f), 0u, 0u, 20u, tag, group));
+    return U32(fn::lit_matrix_effect_create(rdram, ctx, ptr(t), 0u, 1.0f, 0u, 0u, 20u, tag, group));
 }
 
 vaddr make_digit(uint8_t* rdram, recomp_context* ctx, int32_t digit, uint32_t tag, uint32_t group) {
@@ -77,7 +75,7 @@ vaddr make_digit(uint8_t* rdram, recomp_context* ctx, int32_t digit, uint32_t ta
     write_u32(rdram, t + 0x3C, 32);
     write_f32(rdram, t + 0x48, 1.0f);
     write_f32(rdram, t + 0x4C, 1.0f);
-    return U32(call_address(rdram, ctx, popup_at::effect_template_create, t, 0u, 0u, 0u, 0u, tag, group));
+    return U32(fn::effect_template_create(rdram, ctx, ptr(t), 0u, nullptr, 0u, 0u, tag, group));
 }
 
 void end_now(uint8_t* rdram, vaddr handler) {
@@ -90,14 +88,13 @@ void end_now(uint8_t* rdram, vaddr handler) {
 
 RECOMP_FUNC void stat_counter_popup_create(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t tag = U32(ctx->r4) & 0xFF, group = U32(ctx->r5);
-    call_address(rdram, ctx, popup_at::broadcast_event, 0u, sp::end_event);
-    const int32_t n = static_cast<int32_t>(U32(call_address(rdram, ctx, popup_at::player_stats_read, 0u, sp::stats_field)));
+    fn::broadcast_event(rdram, ctx, 0u, sp::end_event);
+    const int32_t n = static_cast<int32_t>(U32(fn::func_150859AC(rdram, ctx, 0u, sp::stats_field)));
     // A stat below 1 shows 0 as well: the counter never shows negatives.
     const int32_t shown = std::clamp(n != 0 ? n - 1 : 0, 0, sp::shown_max);
     const int32_t tens = shown / 10, units = shown % 10;
-    const vaddr handler = U32(call_address(rdram, ctx, debris_at::spawn_simple_object, sp::life, 0xFFFFFFFFu,
-                                           sp::update_index, 0xFFFFFFFFu, 0u, sp::handler_kind, sp::payload_size, tag,
-                                           group));
+    const vaddr handler = U32(fn::spawn_simple_object(rdram, ctx, sp::life, 0xFFFFFFFFu, sp::update_index, 0xFFFFFFFFu,
+                                                      0u, sp::handler_kind, sp::payload_size, tag, group));
     if (handler == 0) return;
     const vaddr p = handler + simple_object::payload;
     zero(rdram, p, sp::payload_size);
@@ -126,8 +123,8 @@ RECOMP_FUNC void stat_counter_popup_update(uint8_t* rdram, recomp_context* ctx) 
     if (read_u8(rdram, sp::paused_b) != 0 || read_u8(rdram, sp::paused) != 0) return end_now(rdram, handler);
     if ((read_u8(rdram, p + sp::started) & 1) == 0) {
         if (read_u8(rdram, sp::cutscene_flag) == 1) return;
-        if (call_address(rdram, ctx, debris_at::iris_is_clear, 0u) == 0) return;
-        if (call_address(rdram, ctx, debris_at::fade_level, 0u) != 0) return;
+        if (fn::iris_is_clear(rdram, ctx, 0u) == 0) return;
+        if (fn::fade_level(rdram, ctx, 0u) != 0) return;
         if (read_u8(rdram, sp::transition_byte) != 0) return;
         write_u8(rdram, p + sp::started, static_cast<uint8_t>(read_u8(rdram, p + sp::started) | 1));
     }
@@ -160,25 +157,25 @@ RECOMP_FUNC void stat_counter_popup_destroy_children(uint8_t* rdram, recomp_cont
     const vaddr p = U32(ctx->r4) + simple_object::payload;
     const vaddr backdrop = read_u32(rdram, p + sp::backdrop);
     // A backdrop that was never made has nothing to destroy.
-    if (backdrop != 0) call_address(rdram, ctx, debris_at::object_destroy, backdrop);
+    if (backdrop != 0) fn::object_destroy(rdram, ctx, ptr(backdrop));
     for (const vaddr at : {sp::digit_a, sp::digit_b})
-        if (const vaddr d = read_u32(rdram, p + at); d != 0) call_address(rdram, ctx, debris_at::object_destroy, d);
+        if (const vaddr d = read_u32(rdram, p + at); d != 0) fn::object_destroy(rdram, ctx, ptr(d));
 }
 
 RECOMP_FUNC void stat_counter_popup_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
     const vaddr handler = U32(ctx->r4);
-    call(rdram, ctx, stat_counter_popup_destroy_children, handler);
-    call_address(rdram, ctx, popup_at::simple_object_destroy_retire, handler);
+    fn::stat_counter_popup_destroy_children(rdram, ctx, ptr(handler));
+    fn::simple_object_destroy_retire(rdram, ctx, handler);
 }
 
 RECOMP_FUNC void stat_counter_popup_destroy_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr handler = U32(ctx->r4);
-    call(rdram, ctx, stat_counter_popup_destroy_children, handler);
-    call_address(rdram, ctx, popup_at::simple_object_destroy_free, handler);
+    fn::stat_counter_popup_destroy_children(rdram, ctx, ptr(handler));
+    fn::simple_object_destroy_free(rdram, ctx, handler);
 }
 
 RECOMP_FUNC void stat_counter_popup_message(uint8_t* rdram, recomp_context* ctx) {
-    if ((U32(ctx->r6) & 0xFF) == sp::end_event) call_address(rdram, ctx, debris_at::object_destroy, U32(ctx->r4));
+    if ((U32(ctx->r6) & 0xFF) == sp::end_event) fn::object_destroy(rdram, ctx, ptr(U32(ctx->r4)));
 }
 
 namespace {

@@ -8,30 +8,22 @@
 #include "game/hud/hud_draw.h"
 #include "game/kit.h"
 #include "game/screen_globals.h"
+#include "game/attach_effects/char_bounds.h"
+#include "game/attach_effects/lit_effects.h"
+#include "game/attach_effects/piece_bursts.h"
+#include "game/audio/sound_channels.h"
+#include "game/characters/player_stats.h"
+#include "game/collision/point_queries.h"
+#include "game/collision/world.h"
+#include "game/effects/particles.h"
+#include "game/fire_effects/stat_counter_popup.h"
+#include "game/gfx/matrix.h"
 
 namespace game {
 
 namespace {
 
 namespace sp = stat_pickup;
-
-namespace pickup_at {
-constexpr vaddr col_select_set = 0x1510F800;            // (set)
-constexpr vaddr coltree_find_region = 0x1510FD20;       // (x, z) -> region
-constexpr vaddr lit_matrix_effect_create = 0x15157010;  // (template, anim, speed f32, lights, word, tail, tag, group)
-constexpr vaddr pickup_particle_create = 0x151BEEE0;    // (yaw f32, position, lights, word, variant, flag, region, tag, group)
-constexpr vaddr char_bounds_b = 0x1515C1A0;             // (character, centre*, radius*, height*)
-constexpr vaddr player_stats_change = 0x15085710;       // (player, operation, value)
-constexpr vaddr sound_play = 0x10010F30;                // (id, volume, pan, 0, sp: flags)
-constexpr vaddr stat_counter_popup_create = 0x151BF340; // (tag, group)
-constexpr vaddr pickup_collect_burst = 0x151BF0C8;      // (position)
-constexpr vaddr char_is_active_player = 0x151BEE94;     // (character)
-constexpr vaddr particle_spawn_simple = 0x15132A4C;     // (template, lights, word, 0, tag, group)
-constexpr vaddr particle_matrix_build = 0x15133760;     // (matrix, particle)
-constexpr vaddr mtx_from_angles = 0x150A8050;           // (matrix, x f32, y f32, z f32)
-constexpr vaddr lit_pair_burst_random = 0x15150F90;     // (descriptor, 1, tag, group)
-constexpr vaddr ring_effect_burst = 0x15153634;         // (descriptor, view mask, tag, group)
-} // namespace pickup_at
 
 // The model effect's fields read when it is collected.
 constexpr vaddr tag = 0x0C, group = 0x01, flags = 0x10, look = 0x48, position = 0x54, region = 0x60;
@@ -49,14 +41,14 @@ RECOMP_FUNC void stat_pickup_create(uint8_t* rdram, recomp_context* ctx) {
     const float yaw = bits_float(U32(ctx->r5));
     const uint32_t value = U32(ctx->r6) & 0xFF, flag = U32(ctx->r7) & 0xFF, variant = arg_word(rdram, ctx, 4) & 0xFF;
     const float px = read_f32(rdram, pos), py = read_f32(rdram, pos + 4), pz = read_f32(rdram, pos + 8);
-    call_address(rdram, ctx, pickup_at::col_select_set, 0u);
-    const vaddr reg = U32(call_address(rdram, ctx, pickup_at::coltree_find_region, static_cast<uint32_t>(static_cast<int32_t>(px)),
-                                       static_cast<uint32_t>(static_cast<int32_t>(pz))));
+    fn::col_select_set(rdram, ctx, 0u);
+    const vaddr reg = U32(fn::coltree_find_region(rdram, ctx, static_cast<uint32_t>(static_cast<int32_t>(px)),
+                                                  static_cast<uint32_t>(static_cast<int32_t>(pz))));
     ctx->r2 = 0;
     if (variant >= 3) return;
     if (!progress_allows(rdram) && variant != 2) {
-        const gpr particle = call_address(rdram, ctx, pickup_at::pickup_particle_create, float_bits(yaw), pos, 3u, 255u,
-                                          variant, flag, reg, 255u, 1u);
+        const gpr particle = fn::pickup_particle_create(rdram, ctx, yaw, ptr(pos), 3u, 255u, variant, flag, reg, 255u,
+                                                        1u);
         ctx->r2 = particle;
         return;
     }
@@ -84,8 +76,7 @@ RECOMP_FUNC void stat_pickup_create(uint8_t* rdram, recomp_context* ctx) {
     write_f32(rdram, tail + 0x0C, pz + sp::touch_radius * std::cos(turn));
     write_u8(rdram, tail + 0x10, static_cast<uint8_t>(value));
     for (uint32_t i = 0; i < 4; i++) write_u8(rdram, tail + 0x14 + i, read_u8(rdram, t + i));
-    const vaddr e = U32(call_address(rdram, ctx, pickup_at::lit_matrix_effect_create, t, 0u, float_bits(1.0f), 3u, 255u,
-                                     sp::tail_size, 255u, 1u));
+    const vaddr e = U32(fn::lit_matrix_effect_create(rdram, ctx, ptr(t), 0u, 1.0f, 3u, 255u, sp::tail_size, 255u, 1u));
     if (e != 0)
         for (uint32_t i = 0; i < sp::tail_size; i += 4) write_u32(rdram, e + sp::yaw + i, read_u32(rdram, tail + i));
     ctx->r2 = reg_of(e);
@@ -111,23 +102,24 @@ RECOMP_FUNC void pickup_touch_update(uint8_t* rdram, recomp_context* ctx) {
     // Every live player in reach this frame collects, not only the first.
     for (uint32_t i = 0; i < sp::character_count; i++) {
         const vaddr c = sp::characters + sp::character_size * i;
-        if (call_address(rdram, ctx, pickup_at::char_is_active_player, c) == 0) continue;
-        call_address(rdram, ctx, pickup_at::char_bounds_b, c, centre, radius, height);
+        if (fn::char_is_active_player(rdram, ctx, ptr(c)) == 0) continue;
+        fn::char_bounds_b(rdram, ctx, c, centre, radius, height);
         const float dx = read_f32(rdram, centre) - read_f32(rdram, touch);
         const float dy = read_f32(rdram, centre + 4) - read_f32(rdram, touch + 4);
         const float dz = read_f32(rdram, centre + 8) - read_f32(rdram, touch + 8);
         if (std::sqrt(dx * dx + dy * dy + dz * dz) - read_f32(rdram, radius) >= sp::reach) continue;
-        call_address(rdram, ctx, pickup_at::player_stats_change, uint32_t{read_u8(rdram, c + sp::player_index)},
-                     sp::add_stat, uint32_t{read_u8(rdram, e + sp::value)});
-        call_address(rdram, ctx, pickup_at::sound_play, sp::collect_sound, 32000u, 64u, 0u, 0u);
-        call_address(rdram, ctx, pickup_at::stat_counter_popup_create, uint32_t{read_u8(rdram, e + tag)},
-                     uint32_t{read_u8(rdram, e + group)});
-        call_address(rdram, ctx, pickup_at::pickup_collect_burst, touch);
+        fn::func_15085710(rdram, ctx, uint32_t{read_u8(rdram, c + sp::player_index)}, sp::add_stat,
+                          uint32_t{read_u8(rdram, e + sp::value)});
+        fn::sound_play(rdram, ctx, sp::collect_sound, 32000u, 64u, 0u, 0u);
+        fn::stat_counter_popup_create(rdram, ctx, uint32_t{read_u8(rdram, e + tag)},
+                                      uint32_t{read_u8(rdram, e + group)});
+        fn::pickup_collect_burst(rdram, ctx, ptr(touch));
         const uint8_t l = read_u8(rdram, e + look);
-        call_address(rdram, ctx, pickup_at::pickup_particle_create, read_u32(rdram, e + sp::yaw), e + position,
-                     read_u32(rdram, e + lights), uint32_t{read_u8(rdram, e + word + 3)}, uint32_t{l == 1 || l == 2 ? l : uint8_t{0}},
-                     uint32_t{read_u8(rdram, e + flags) & 0x10u}, read_u32(rdram, e + region), uint32_t{read_u8(rdram, e + tag)},
-                     uint32_t{read_u8(rdram, e + group)});
+        fn::pickup_particle_create(rdram, ctx, read_f32(rdram, e + sp::yaw), ptr(e + position),
+                                   read_u32(rdram, e + lights), uint32_t{read_u8(rdram, e + word + 3)},
+                                   uint32_t{l == 1 || l == 2 ? l : uint8_t{0}},
+                                   uint32_t{read_u8(rdram, e + flags) & 0x10u}, read_u32(rdram, e + region),
+                                   uint32_t{read_u8(rdram, e + tag)}, uint32_t{read_u8(rdram, e + group)});
         collected = true;
     }
     ctx->r2 = collected ? 0 : 1;
@@ -136,7 +128,7 @@ RECOMP_FUNC void pickup_touch_update(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void pickup_transform_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr e = U32(ctx->r4);
     const vaddr m = e + 0x7C + 64u * read_u8(rdram, frame_parity);
-    call_address(rdram, ctx, pickup_at::mtx_from_angles, m, float_bits(0.0f), read_u32(rdram, e + sp::yaw), float_bits(0.0f));
+    fn::mtx_from_angles(rdram, ctx, into(m), 0.0f, read_f32(rdram, e + sp::yaw), 0.0f);
     for (uint32_t i = 0; i < 3; i++) write_u32(rdram, m + 48 + 4 * i, read_u32(rdram, e + position + 4 * i));
     const float scale = read_f32(rdram, sp::model_scale);
     for (uint32_t row = 0; row < 3; row++)
@@ -175,10 +167,10 @@ RECOMP_FUNC void pickup_particle_create(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, t + 0x68, 2);
     write_u16(rdram, t + 0x72, 1);
     write_u16(rdram, t + 0x74, 255);
-    const vaddr particle = U32(call_address(rdram, ctx, pickup_at::particle_spawn_simple, t, lights, word, 0u, tag, group));
+    const vaddr particle = U32(fn::particle_spawn_simple(rdram, ctx, t, lights, word, 0u, tag, group));
     if (particle != 0)
         for (const vaddr m : {particle + 0x90, particle + 0xD0})
-            call_address(rdram, ctx, pickup_at::particle_matrix_build, m, particle);
+            fn::particle_matrix_plain(rdram, ctx, ptr(m), ptr(particle));
     ctx->r2 = reg_of(particle);
 }
 
@@ -222,7 +214,7 @@ RECOMP_FUNC void pickup_collect_burst(uint8_t* rdram, recomp_context* ctx) {
         {0x3E, Field::s16, 65},         {0x40, Field::s16, 30}};
     fill(rdram, d, pieces, std::size(pieces));
     for (uint32_t i = 0; i < 12; i += 4) write_u32(rdram, d + 0x08 + i, read_u32(rdram, pos + i));
-    call_address(rdram, ctx, pickup_at::lit_pair_burst_random, d, 1u, 255u, 1u);
+    fn::lit_pair_burst_random(rdram, ctx, ptr(d), 1u, 255u, 1u);
 
     for (uint32_t i = 0; i < 0x70; i += 4) write_u32(rdram, d + i, 0);
     const Field ring[] = {
@@ -241,7 +233,7 @@ RECOMP_FUNC void pickup_collect_burst(uint8_t* rdram, recomp_context* ctx) {
         {0x64, Field::b8, 1},            {0x68, Field::data, 0x800AA90C}};
     fill(rdram, d, ring, std::size(ring));
     for (uint32_t i = 0; i < 12; i += 4) write_u32(rdram, d + 0x38 + i, read_u32(rdram, pos + i));
-    call_address(rdram, ctx, pickup_at::ring_effect_burst, d, 255u, 255u, 1u);
+    fn::ring_effect_burst(rdram, ctx, ptr(d), 255u, 255u, 1u);
 }
 
 namespace {

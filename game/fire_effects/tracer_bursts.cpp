@@ -1,10 +1,12 @@
 #include "game/behaviours/common/random.h"
 #include "game/debris_effects/console_blocks.h"
-#include "game/fire_effects/external_routines.h"
 #include "game/fire_effects/shot_trace.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/kit.h"
+#include "game/behaviours/common/angles.h"
+#include "game/behaviours/common/handler_objects.h"
+#include "game/hud/trig.h"
 
 namespace game {
 
@@ -29,7 +31,7 @@ inline constexpr uint32_t yaw = 0x00, pitch = 0x04, yaw_amplitude = 0x08, pitch_
 }
 
 float phase_wrapped(uint8_t* rdram, recomp_context* ctx, float phase) {
-    return call_address_float(rdram, ctx, fire_at::wrap_angle_360, phase);
+    return fn::wrap_angle_360(rdram, ctx, phase);
 }
 
 } // namespace
@@ -62,9 +64,10 @@ RECOMP_FUNC void tracer_burst_generator_update(uint8_t* rdram, recomp_context* c
     write_u32(rdram, b + burst::flight, read_u32(rdram, q + generator::flight));
     const int16_t life = static_cast<int16_t>(
         draw_range(rdram, ctx, read_s16(rdram, q + generator::life_min), read_s16(rdram, q + generator::life_range)));
-    const vaddr spawned = U32(call_address(rdram, ctx, fire_at::spawn_simple_object, static_cast<uint32_t>(life), 0xFFFFFFFFu,
-                                           43u, 0xFFFFFFFFu, 1u, 0u, burst_size, uint32_t{read_u8(rdram, object + 0x0C)},
-                                           uint32_t{read_u8(rdram, object + 0x01)}));
+    const vaddr spawned = U32(fn::spawn_simple_object(rdram, ctx, static_cast<uint32_t>(life), 0xFFFFFFFFu, 43u,
+                                                      0xFFFFFFFFu, 1u, 0u, burst_size,
+                                                      uint32_t{read_u8(rdram, object + 0x0C)},
+                                                      uint32_t{read_u8(rdram, object + 0x01)}));
     if (spawned != 0) copy_words(rdram, spawned + payload, b, burst_size / 4);
     write_u32(rdram, q + generator::countdown,
               static_cast<uint32_t>(draw_range(rdram, ctx, read_s32(rdram, q + generator::interval_min),
@@ -87,18 +90,18 @@ RECOMP_FUNC void tracer_burst_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr direction = frame.at(0);
     while (acc > 1.0f) {
         const float yaw = read_f32(rdram, p + burst::yaw) +
-                          call_address_float(rdram, ctx, fire_at::sinf, yaw_phase) * read_f32(rdram, p + burst::yaw_amplitude);
-        const float pitch = read_f32(rdram, p + burst::pitch) + call_address_float(rdram, ctx, fire_at::sinf, pitch_phase) *
+                          fn::sinf(rdram, ctx, yaw_phase) * read_f32(rdram, p + burst::yaw_amplitude);
+        const float pitch = read_f32(rdram, p + burst::pitch) + fn::sinf(rdram, ctx, pitch_phase) *
                                                                     read_f32(rdram, p + burst::pitch_amplitude);
         ctx->f12.fl = yaw;
         ctx->f14.fl = pitch;
-        call_with_float_pair(rdram, ctx, LOOKUP_FUNC(fire_at::dir_from_angles_rad), yaw, pitch, float_bits(5.0f), direction);
+        fn::dir_from_angles_rad(rdram, ctx, yaw, pitch, 5.0f, into(direction));
         const float r1 = draw_unit(rdram, ctx), r2 = draw_unit(rdram, ctx);
         const uint32_t r3 = draw_u32(rdram, ctx);
-        call(rdram, ctx, ray_hit_trace, p + burst::origin, direction, 0u, 0u, 0u, 0u, read_u32(rdram, p + burst::speed),
-             read_u32(rdram, p + burst::time_scale), float_bits(55.0f + 40.0f * r1), float_bits(250.0f + 300.0f * r2),
-             read_u32(rdram, p + burst::flight), 200 + r3 % 56, 0u, 0u, 0u, 0u, 0u, 0u, 0u, 0xFFFFFFFFu, 0u, float_bits(h),
-             255u, 0xFFFFFFFFu, 0u, tag, group);
+        fn::ray_hit_trace(rdram, ctx, p + burst::origin, direction, 0u, 0u, 0u, 0u, read_f32(rdram, p + burst::speed),
+                          read_f32(rdram, p + burst::time_scale), 55.0f + 40.0f * r1, 250.0f + 300.0f * r2,
+                          read_f32(rdram, p + burst::flight), 200 + r3 % 56, 0u, 0u, 0u, 0u, 0u, 0u, 0u, 0xFFFFFFFFu,
+                          0u, h, 255u, 0xFFFFFFFFu, 0u, tag, group);
         acc -= 1.0f;
         yaw_phase += d_yaw;
         pitch_phase += d_pitch;

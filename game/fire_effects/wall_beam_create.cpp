@@ -7,6 +7,18 @@
 
 #include "game/fire_effects/wall_beams.h"
 #include "game/tables.h"
+#include "game/audio/positioned_sounds.h"
+#include "game/behaviours/common/angles.h"
+#include "game/behaviours/common/geometry.h"
+#include "game/behaviours/common/vectors.h"
+#include "game/collision/point_queries.h"
+#include "game/collision/segment_test.h"
+#include "game/collision/world.h"
+#include "game/effects/halos.h"
+#include "game/effects/particles.h"
+#include "game/effects/sprite_effects.h"
+#include "game/lights/light_controllers.h"
+#include "game/modes/object_lists.h"
 #include "wall_beam_kit.h"
 
 namespace game {
@@ -27,14 +39,13 @@ bool cast_to_wall(uint8_t* rdram, recomp_context* ctx, const Vec3& from, const V
                   vaddr triangle, vaddr distance, vaddr object) {
     ctx->f12.fl = from.x;
     ctx->f14.fl = from.y;
-    return call_address(rdram, ctx, at::col_segment_test, float_bits(from.x), float_bits(from.y), float_bits(from.z),
-                        float_bits(along.x), float_bits(along.y), float_bits(along.z), 0u, triangle, point, point + 4,
-                        point + 8, distance, object, 0u, float_bits(0.0f)) != 0;
+    return fn::col_segment_test(rdram, ctx, from.x, from.y, from.z, along.x, along.y, along.z, nullptr, into(triangle), into(point),
+                                into(point + 4), into(point + 8), into(distance), into(object), nullptr, 0.0f) != 0;
 }
 
 void destroy_each(uint8_t* rdram, recomp_context* ctx, std::initializer_list<vaddr> objects) {
     for (const vaddr o : objects)
-        if (o != 0) call_address(rdram, ctx, at::object_destroy, o);
+        if (o != 0) fn::object_destroy(rdram, ctx, ptr(o));
 }
 
 struct Put {
@@ -63,10 +74,9 @@ void start_beam(uint8_t* rdram, recomp_context* ctx, vaddr e) {
     const vaddr tri_a = frame.at(0x70), tri_b = frame.at(0x88), distance = frame.at(0xA0), object = frame.at(0xA4);
     const Vec3 p0{static_cast<float>(read_s16(rdram, e + entity_pos)), static_cast<float>(read_s16(rdram, e + entity_pos + 2)),
                   static_cast<float>(read_s16(rdram, e + entity_pos + 4))};
-    call_address(rdram, ctx, at::mtx_from_angles, m, read_u32(rdram, e + entity_angle_a), read_u32(rdram, e + entity_angle_b),
-                 fb(0.0f));
+    fn::mtx_from_angles(rdram, ctx, into(m), read_f32(rdram, e + entity_angle_a), read_f32(rdram, e + entity_angle_b), 0.0f);
     const float length = static_cast<float>(read_s16(rdram, e + entity_length));
-    call_address(rdram, ctx, at::mtx_xform_point, m, fb(0.0f), fb(length), fb(0.0f), p1, p1 + 4, p1 + 8);
+    fn::mtx_xform_point(rdram, ctx, ptr(m), 0.0f, length, 0.0f, into(p1), into(p1 + 4), into(p1 + 8));
     const Vec3 d = minus(add(read_vec3(rdram, p1), p0), p0);
     const Vec3 mid = add(p0, scaled(d, 0.5f));
     zero(rdram, tri_a, 0x30);
@@ -78,10 +88,11 @@ void start_beam(uint8_t* rdram, recomp_context* ctx, vaddr e) {
     const float phase = static_cast<float>(pulse & 0xFF) * read_f32(rdram, wd::pulse_phase_step);
     const float speed = static_cast<float>((pulse >> 8) & 0xFF) * read_f32(rdram, wd::pulse_speed_step);
     const auto bit = [f](uint32_t b) { return (f & b) != 0 ? 1u : 0u; };
-    call(rdram, ctx, wall_beam_create, end_a, tri_a, end_b, tri_b, e, e, colour & 0xFF, (colour >> 8) & 0xFF,
-         (colour >> 16) & 0xFF, bit(we::light), f & 0xFF, (f >> 8) & 0xFF, (f >> 16) & 0xFF, bit(we::blink),
-         bit(we::starts_off), 1u - bit(we::always_drawn), 1u - bit(we::no_glows), bit(we::hit_kind), bit(we::pulse),
-         fb(phase), fb(speed), 1u - bit(we::not_touch_live), 255u, 1u);
+    fn::wall_beam_create(rdram, ctx, end_a, tri_a, end_b, tri_b, e, e, colour & 0xFF, (colour >> 8) & 0xFF,
+                         (colour >> 16) & 0xFF, bit(we::light), f & 0xFF, (f >> 8) & 0xFF, (f >> 16) & 0xFF,
+                         bit(we::blink), bit(we::starts_off), 1u - bit(we::always_drawn), 1u - bit(we::no_glows),
+                         bit(we::hit_kind), bit(we::pulse), phase, speed, 1u - bit(we::not_touch_live), 255u,
+                         1u);
 }
 
 } // namespace
@@ -103,9 +114,9 @@ RECOMP_FUNC void wall_beam_create(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = 0;
 
     const Vec3 pa = read_vec3(rdram, end_a), pb = read_vec3(rdram, end_b);
-    call_address(rdram, ctx, at::col_select_set, 0u);
-    const vaddr region_a = U32(call_address(rdram, ctx, at::coltree_find_region, trunc_word(pa.x), trunc_word(pa.z)));
-    const vaddr region_b = U32(call_address(rdram, ctx, at::coltree_find_region, trunc_word(pb.x), trunc_word(pb.z)));
+    fn::col_select_set(rdram, ctx, 0u);
+    const vaddr region_a = U32(fn::coltree_find_region(rdram, ctx, trunc_word(pa.x), trunc_word(pa.z)));
+    const vaddr region_b = U32(fn::coltree_find_region(rdram, ctx, trunc_word(pb.x), trunc_word(pb.z)));
     if (region_a == 0 || region_b == 0) return;
     const uint8_t flags = static_cast<uint8_t>((touch_live ? wb::touch_live : 0) | (blink ? wb::blink : 0) |
                                                (starts_off ? 0 : wb::on) | (culled ? wb::region_culled : 0) |
@@ -147,11 +158,11 @@ RECOMP_FUNC void wall_beam_create(uint8_t* rdram, recomp_context* ctx) {
     const Vec3 d = minus(pb, pa);
     const uint32_t bluish = red < blue ? 1u : 0u;
     write_vec3(rdram, away, {-d.x, -d.y, -d.z});
-    call(rdram, ctx, wall_beam_end_emitters, w + wb::emitters_a, end_a, tri_a, away, region_a, bluish, culled ? 1u : 0u,
-         tag, 0u);
+    fn::wall_beam_end_emitters(rdram, ctx, into(w + wb::emitters_a), end_a, ptr(tri_a), away, region_a, bluish,
+                               culled ? 1u : 0u, tag, 0u);
     write_vec3(rdram, away, d);
-    call(rdram, ctx, wall_beam_end_emitters, w + wb::emitters_b, end_b, tri_b, away, region_b, bluish, culled ? 1u : 0u,
-         tag, 0u);
+    fn::wall_beam_end_emitters(rdram, ctx, into(w + wb::emitters_b), end_b, ptr(tri_b), away, region_b, bluish,
+                               culled ? 1u : 0u, tag, 0u);
     vaddr emitters[6];
     bool all = true;
     for (uint32_t i = 0; i < 6; i++) {
@@ -160,7 +171,7 @@ RECOMP_FUNC void wall_beam_create(uint8_t* rdram, recomp_context* ctx) {
     }
     const auto drop_emitters = [&] {
         for (const vaddr o : emitters)
-            if (o != 0) call_address(rdram, ctx, at::object_destroy, o);
+            if (o != 0) fn::object_destroy(rdram, ctx, ptr(o));
     };
     if (!all) return drop_emitters();
     store(rdram, w, wb::flip_clock, 0.0f);
@@ -175,8 +186,8 @@ RECOMP_FUNC void wall_beam_create(uint8_t* rdram, recomp_context* ctx) {
     vaddr controller = 0;
     if (light) {
         put(rdram, light_t, {{0, Put::b8, 2}, {1, Put::b8, 2}, {2, Put::h16, 300}, {4, Put::b8, 0}, {5, Put::b8, 0}});
-        controller = U32(call_address(rdram, ctx, at::light_at_position_ex, light_t, mi, red, green, blue, 255u, 0u, 0u,
-                                      16u, tag, group));
+        controller = U32(fn::light_at_position_ex(rdram, ctx, light_t, mi, red, green, blue, 255u, 0u, 0u, 16u, tag,
+                                                  group));
     }
     store(rdram, w, wb::light, controller);
 
@@ -190,9 +201,9 @@ RECOMP_FUNC void wall_beam_create(uint8_t* rdram, recomp_context* ctx) {
     write_vec3(rdram, templ + 0x1C, pa);
     write_vec3(rdram, templ + 0x28, pb);
     write_vec3(rdram, templ + 0x34, d);
-    const vaddr beam = U32(call_address(rdram, ctx, at::sprite_effect_create_c, templ, wd::vertex_colours,
-                                        uint32_t{wb::update_handler}, 0u, 0u, uint32_t{wb::vertex_builder}, 0u, wb::size, tag,
-                                        group));
+    const vaddr beam = U32(fn::sprite_effect_create_c(rdram, ctx, templ, wd::vertex_colours,
+                                                      uint32_t{wb::update_handler}, 0u, 0u,
+                                                      uint32_t{wb::vertex_builder}, 0u, wb::size, tag, group));
     if (beam == 0) {
         drop_emitters();
         destroy_each(rdram, ctx, {controller});
@@ -202,7 +213,7 @@ RECOMP_FUNC void wall_beam_create(uint8_t* rdram, recomp_context* ctx) {
     copy(rdram, payload, w, wb::size);
 
     write_vec3(rdram, away, d);
-    if (call_address(rdram, ctx, at::vec3_normalize, away, points, 0u, 0u) != 0 && glows) {
+    if (fn::vec3_normalize(rdram, ctx, ptr(away), into(points), nullptr, nullptr) != 0 && glows) {
         const Vec3 dir = read_vec3(rdram, points);
         const Vec3 p = add(pa, scaled(dir, 20.0f)), q = add(p, scaled(dir, 500.0f));
         const Vec3 r = minus(pb, scaled(dir, 20.0f)), s = minus(r, scaled(dir, 500.0f));
@@ -211,15 +222,16 @@ RECOMP_FUNC void wall_beam_create(uint8_t* rdram, recomp_context* ctx) {
         write_vec3(rdram, points + 24, r);
         write_vec3(rdram, points + 36, s);
         const uint32_t c = culled ? 1u : 0u;
-        store(rdram, payload, wb::glow_a, U32(call(rdram, ctx, wall_beam_end_glow, beam, points, points + 12, red, green,
-                                                   blue, region_a, c, tag, group)));
-        store(rdram, payload, wb::glow_b, U32(call(rdram, ctx, wall_beam_end_glow, beam, points + 24, points + 36, red,
-                                                   green, blue, region_b, c, tag, group)));
+        store(rdram, payload, wb::glow_a, U32(fn::wall_beam_end_glow(rdram, ctx, beam, points, points + 12, red, green,
+                                                                     blue, region_a, c, tag, group)));
+        store(rdram, payload, wb::glow_b, U32(fn::wall_beam_end_glow(rdram, ctx, beam, points + 24, points + 36, red,
+                                                                     green, blue, region_b, c, tag, group)));
     }
     if (load(rdram, payload, wb::light) != 0) {
         const uint32_t r = u32(rdram, ctx);
-        call_address(rdram, ctx, at::sound_play_at_position, wb::hum_sound, trunc_half(middle.x), trunc_half(middle.y),
-                     trunc_half(middle.z), 8000u, 250u, 100u, at::wall_beam_hum_gate, payload, 0u, 8u, r & 0xFF);
+        fn::sound_play_at_position(rdram, ctx, wb::hum_sound, trunc_half(middle.x), trunc_half(middle.y),
+                                   trunc_half(middle.z), 8000u, 250u, 100u, fn::wall_beam_hum_gate.address, payload, 0u,
+                                   8u, r & 0xFF);
     }
     ctx->r2 = reg_of(beam);
 }
@@ -232,11 +244,11 @@ RECOMP_FUNC void wall_beam_end_emitters(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0xD0);
     const vaddr plane = frame.at(0), edge = frame.at(0x0C), normal = frame.at(0x18), angles = frame.at(0x24);
     const vaddr t = frame.at(0x30), tail = frame.at(0xB0);
-    if (call_address(rdram, ctx, at::triangle_normal, triangle, plane, edge, normal) == 0) {
+    if (fn::triangle_normal(rdram, ctx, ptr(triangle), into(plane), into(edge), into(normal)) == 0) {
         for (uint32_t i = 0; i < 3; i++) write_u32(rdram, slots + 4 * i, 0);
         return;
     }
-    call_address(rdram, ctx, at::angles_from_vector, normal, angles, angles + 4);
+    fn::angles_from_vector(rdram, ctx, ptr(normal), into(angles), into(angles + 4));
     const float yaw = read_f32(rdram, angles), pitch = read_f32(rdram, angles + 4) + 90.0f;
     zero(rdram, t, 0x7C);
     const uint32_t size = read_u32(rdram, wall_beam_data::emitter_size);
@@ -248,7 +260,7 @@ RECOMP_FUNC void wall_beam_end_emitters(uint8_t* rdram, recomp_context* ctx) {
                    {0x68, Put::b8, 2}, {0x69, Put::b8, 0xFF}, {0x72, Put::h16, 1}, {0x74, Put::h16, 255}});
     copy(rdram, t + 0x28, end, 12);
     vaddr made[3];
-    made[0] = U32(call_address(rdram, ctx, at::particle_spawn_simple, t, 3u, 255u, 0u, tag, group));
+    made[0] = U32(fn::particle_spawn_simple(rdram, ctx, t, 3u, 255u, 0u, tag, group));
     write_u32(rdram, slots, made[0]);
     put(rdram, t, {{0x68, Put::b8, 0}, {0x69, Put::b8, 2}});
     // Looks 135..138 for a bluish beam, 139..142 otherwise.
@@ -259,15 +271,15 @@ RECOMP_FUNC void wall_beam_end_emitters(uint8_t* rdram, recomp_context* ctx) {
         const uint32_t look = first_look + 2 * (k - 1);
         put(rdram, tail, {{0x00, Put::b8, 2}, {0x04, Put::h16, look}, {0x06, Put::b8, 4}, {0x08, Put::w32, 62},
                           {0x0C, Put::h16, look + 1}, {0x0E, Put::b8, 6}, {0x10, Put::w32, 62}});
-        made[k] = U32(call_address(rdram, ctx, at::particle_spawn_simple, t, 3u, 255u, wb::emitter_tail_size, tag, group));
+        made[k] = U32(fn::particle_spawn_simple(rdram, ctx, t, 3u, 255u, wb::emitter_tail_size, tag, group));
         write_u32(rdram, slots + 4 * k, made[k]);
         if (made[k] != 0) copy(rdram, made[k] + wb::emitter_tail, tail, wb::emitter_tail_size);
     }
     // Placed from their first frame: both parities' matrices filled now.
     for (const vaddr e : made) {
         if (e == 0) continue;
-        call_address(rdram, ctx, at::particle_matrix_plain, e + 0x90, e);
-        call_address(rdram, ctx, at::particle_matrix_plain, e + 0xD0, e);
+        fn::particle_matrix_plain(rdram, ctx, ptr(e + 0x90), ptr(e));
+        fn::particle_matrix_plain(rdram, ctx, ptr(e + 0xD0), ptr(e));
     }
 }
 
@@ -293,8 +305,8 @@ RECOMP_FUNC void wall_beam_end_glow(uint8_t* rdram, recomp_context* ctx) {
                        {0x0C, Put::f32, fb(40.0f)}, {0x18, Put::f32, fb(1.0f)},
                        {0x1C, Put::w32, read_u32(rdram, wall_beam_data::glow_floats)},
                        {0x20, Put::w32, read_u32(rdram, wall_beam_data::glow_floats + 4)}, {0x48, Put::f32, fb(1.0f)}});
-    const vaddr glow = U32(call_address(rdram, ctx, at::halo_create, block, 100u, t, 0u, 0u, 0u, 0u,
-                                        uint32_t{wb::glow_predicate}, tag, group));
+    const vaddr glow = U32(fn::halo_create(rdram, ctx, block, 100u, t, 0u, 0u, 0u, 0u, uint32_t{wb::glow_predicate},
+                                           tag, group));
     if (glow != 0) write_u32(rdram, glow + wb::glow_beam, beam);
     ctx->r2 = reg_of(glow);
 }

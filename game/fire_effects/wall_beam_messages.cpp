@@ -7,6 +7,19 @@
 
 #include "game/fire_effects/wall_beams.h"
 #include "game/tables.h"
+#include "game/attach_effects/bursts.h"
+#include "game/audio/positioned_sounds.h"
+#include "game/behaviours/block3/surface_impacts.h"
+#include "game/behaviours/common/geometry.h"
+#include "game/behaviours/common/vectors.h"
+#include "game/characters/attacks.h"
+#include "game/characters/character_services.h"
+#include "game/debris_effects/rumble.h"
+#include "game/effects/halos.h"
+#include "game/effects/sprite_effects.h"
+#include "game/lights/light_controllers.h"
+#include "game/lights/view_shake.h"
+#include "game/modes/object_lists.h"
 #include "wall_beam_kit.h"
 
 namespace game {
@@ -24,15 +37,15 @@ constexpr uint8_t last_typed = 187, no_type = 255;
 constexpr float default_radius = 50.0f;
 
 void destroy_if(uint8_t* rdram, recomp_context* ctx, vaddr object) {
-    if (object != 0) call_address(rdram, ctx, at::object_destroy, object);
+    if (object != 0) fn::object_destroy(rdram, ctx, ptr(object));
 }
 
 // Both destroy handlers: what the beam owns goes first.
 void release_children(uint8_t* rdram, recomp_context* ctx, vaddr beam) {
     const vaddr w = payload_of(beam);
     if (const vaddr light = load(rdram, w, wb::light)) {
-        call_address(rdram, ctx, at::object_destroy, light);
-        call_address(rdram, ctx, at::sound_stop_positional_by_owner, at::wall_beam_hum_gate, w, 0u);
+        fn::object_destroy(rdram, ctx, ptr(light));
+        fn::sound_stop_positional_by_owner(rdram, ctx, fn::wall_beam_hum_gate.address, w, 0u);
     }
     destroy_if(rdram, ctx, load(rdram, w, wb::glow_a));
     destroy_if(rdram, ctx, load(rdram, w, wb::glow_b));
@@ -54,14 +67,15 @@ RECOMP_FUNC void wall_beam_message(uint8_t* rdram, recomp_context* ctx) {
     if (code == wb::message_touch) {
         if (!(load(rdram, w, wb::flags) & wb::touch_live) || read_u32(rdram, data + 4) != entity) return;
         const vaddr character = read_u32(rdram, data);
-        if (call(rdram, ctx, wall_beam_char_test, character, beam) == 1) call(rdram, ctx, wall_beam_break, character, beam);
+        if (fn::wall_beam_char_test(rdram, ctx, ptr(character), ptr(beam)) == 1) fn::wall_beam_break(rdram, ctx, into(character),
+                                                                                             ptr(beam));
     } else if (code == wb::message_switch) {
         if (read_u32(rdram, data) != entity) return;
         const uint8_t flags = load(rdram, w, wb::flags);
         switch (read_u8(rdram, data + 4)) {
         case wb::switch_on: store(rdram, w, wb::flags, static_cast<uint8_t>(flags | wb::on)); break;
         case wb::switch_off: store(rdram, w, wb::flags, static_cast<uint8_t>(flags & ~wb::on)); break;
-        case wb::switch_break: call(rdram, ctx, wall_beam_break, 0u, beam); break;
+        case wb::switch_break: fn::wall_beam_break(rdram, ctx, nullptr, ptr(beam)); break;
         default: break;
         }
     }
@@ -86,7 +100,7 @@ RECOMP_FUNC void wall_beam_char_test(uint8_t* rdram, recomp_context* ctx) {
     const vaddr length = frame.at(0x2C), hit1 = frame.at(0x30), hit2 = frame.at(0x3C), t1 = frame.at(0x48),
                 t2 = frame.at(0x4C);
     for (uint32_t i = 0; i < 8; i += 2) write_u16(rdram, sizes + i, 0);
-    call_address(rdram, ctx, at::char_size, c, sizes, sizes + 2, sizes + 4);
+    fn::func_1507C3E0(rdram, ctx, ptr(c), into(sizes), into(sizes + 2), into(sizes + 4));
     const int16_t h = read_s16(rdram, sizes);
     if (h == 0) return;
     const float half = static_cast<float>(h) * 0.5f;
@@ -99,9 +113,9 @@ RECOMP_FUNC void wall_beam_char_test(uint8_t* rdram, recomp_context* ctx) {
     write_vec3(rdram, a2, a);
     write_vec3(rdram, dir, minus(b, a));
     write_vec3(rdram, centre, mid);
-    if (call_address(rdram, ctx, at::vec3_normalize, dir, dir, length, 0u) == 0) return;
-    ctx->r2 = call_address(rdram, ctx, at::segment_sphere_hit, a2, dir, centre, float_bits(r), read_u32(rdram, length), hit1,
-                           hit2, t1, t2) != 0
+    if (fn::vec3_normalize(rdram, ctx, ptr(dir), into(dir), into(length), nullptr) == 0) return;
+    ctx->r2 = reg_of(fn::segment_sphere_hit(rdram, ctx, ptr(a2), ptr(dir), ptr(centre), r, read_f32(rdram, length),
+                                            into(hit1), into(hit2), into(t1), into(t2))) != 0
                   ? 1
                   : 0;
 }
@@ -134,11 +148,11 @@ RECOMP_FUNC void wall_beam_break(uint8_t* rdram, recomp_context* ctx) {
     write_vec3(rdram, spray, ab);
     copy(rdram, spray + 0x0C, w + wb::triangle_a, wb::triangle_size);
     write_vec3(rdram, spray + 0x2C, pa);
-    call_address(rdram, ctx, at::orient_from_triangle, spray, tag, group);
+    fn::orient_from_triangle(rdram, ctx, spray, tag, group);
     write_vec3(rdram, spray, {-ab.x, -ab.y, -ab.z});
     copy(rdram, spray + 0x0C, w + wb::triangle_b, wb::triangle_size);
     write_vec3(rdram, spray + 0x2C, pb);
-    call_address(rdram, ctx, at::orient_from_triangle, spray, tag, group);
+    fn::orient_from_triangle(rdram, ctx, spray, tag, group);
 
     // Two short orange flashes sharing one lifetime.
     const int16_t life = static_cast<int16_t>(17 + u32(rdram, ctx) % 9);
@@ -149,7 +163,7 @@ RECOMP_FUNC void wall_beam_break(uint8_t* rdram, recomp_context* ctx) {
     for (const Vec3& p : {pa, pb}) {
         write_trunc(rdram, pos, p);
         const uint32_t range = 5 + u32(rdram, ctx) % 9;
-        call_address(rdram, ctx, at::light_at_position, light_t, pos, range, 255u, 89u, 0u, 255u, 0u, 0u, tag, group);
+        fn::light_at_position(rdram, ctx, light_t, pos, range, 255u, 89u, 0u, 255u, 0u, 0u, tag, group);
     }
 
     // Scorch marks on both walls.
@@ -160,48 +174,46 @@ RECOMP_FUNC void wall_beam_break(uint8_t* rdram, recomp_context* ctx) {
         // the first argument word.
         const float size = s * 101.0f + 55.0f;
         ctx->f12.fl = size;
-        call_address(rdram, ctx, at::splat_random_on_surface, float_bits(size), q % 66 + 190,
-                     w + (end == 0 ? wb::triangle_a : wb::triangle_b), beam + (end == 0 ? end_a : end_b), 0xFFFFFFFFu, 1u,
-                     1u, 0u, 0u, 0u, tag, 0u);
+        fn::splat_random_on_surface(rdram, ctx, size, q % 66 + 190, w + (end == 0 ? wb::triangle_a : wb::triangle_b),
+                                    beam + (end == 0 ? end_a : end_b), 0xFFFFFFFFu, 1u, 1u, 0u, 0u, 0u, tag, 0u);
     }
 
     if (ch != 0) {
         const vaddr camera = read_u32(rdram, ch + char_camera);
         const uint32_t view = in_ram(camera + camera_view) ? read_u8(rdram, camera + camera_view) : 0u;
-        call_address(rdram, ctx, at::view_shake, 2u, view, 0u, tag, group);
+        fn::func_15164F0C(rdram, ctx, 2u, view, nullptr, tag, group);
         zero(rdram, rumble, 8);
         write_u8(rdram, rumble, 1);
         write_u16(rdram, rumble + 2, 40);
         write_u8(rdram, rumble + 4, 8);
         write_u8(rdram, rumble + 5, 1);
         write_u8(rdram, rumble + 6, 0xFF);
-        call_address(rdram, ctx, at::rumble_start, rumble, 0u, 255u, 0u);
+        fn::rumble_start(rdram, ctx, ptr(rumble), 0u, 255u, 0u);
         // The hit kind is one bit of the entity's flags: the table has two words.
         const uint32_t kind = load(rdram, w, wb::hit_kind) & 1u;
-        call_address(rdram, ctx, at::char_hit_from_object, ch, read_u32(rdram, wd::hit_flag_words + 4 * kind), 0u,
-                     0xFFFFFFFFu);
+        fn::char_hit_from_object(rdram, ctx, into(ch), read_u32(rdram, wd::hit_flag_words + 4 * kind), 0u, 0xFFFFFFFFu);
     }
 
     const uint32_t ra = u32(rdram, ctx);
-    call_address(rdram, ctx, at::sound_play_3d, wb::break_sound_a, 32767u,
-                 static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(ra % 500))), 0u, 0u, trunc_word(pa.x),
-                 trunc_word(pa.y), trunc_word(pa.z), 2000u, 2200u);
+    fn::sound_play_3d(rdram, ctx, wb::break_sound_a, 32767u,
+                      static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(ra % 500))), 0u, 0u,
+                      trunc_word(pa.x), trunc_word(pa.y), trunc_word(pa.z), 2000u, 2200u);
     const uint32_t rb = u32(rdram, ctx);
-    call_address(rdram, ctx, at::sound_play_at_position, wb::break_sound_b, trunc_half(pb.x), trunc_half(pb.y),
-                 trunc_half(pb.z), 32767u, 2200u, 2000u, at::sound_stock_callback, 5u, 0u, 0u, rb % 500);
-    call_address(rdram, ctx, at::object_destroy, beam);
+    fn::sound_play_at_position(rdram, ctx, wb::break_sound_b, trunc_half(pb.x), trunc_half(pb.y), trunc_half(pb.z),
+                               32767u, 2200u, 2000u, fn::sound_cb_delayed_one_shot.address, 5u, 0u, 0u, rb % 500);
+    fn::object_destroy(rdram, ctx, ptr(beam));
 }
 
 RECOMP_FUNC void wall_beam_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
     const vaddr beam = U32(ctx->r4);
     release_children(rdram, ctx, beam);
-    call_address(rdram, ctx, at::sprite_effect_destroy_retire, beam);
+    fn::sprite_effect_destroy_retire(rdram, ctx, ptr(beam));
 }
 
 RECOMP_FUNC void wall_beam_destroy_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr beam = U32(ctx->r4);
     release_children(rdram, ctx, beam);
-    call_address(rdram, ctx, at::sprite_effect_destroy_free, beam);
+    fn::sprite_effect_destroy_free(rdram, ctx, ptr(beam));
 }
 
 RECOMP_FUNC void entity_touch_broadcast(uint8_t* rdram, recomp_context* ctx) {
@@ -210,7 +222,7 @@ RECOMP_FUNC void entity_touch_broadcast(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 8);
     write_u32(rdram, frame.at(0), character);
     write_u32(rdram, frame.at(4), entity);
-    call_address(rdram, ctx, at::broadcast_message4, frame.at(0), uint32_t{wb::message_touch});
+    fn::broadcast_halo_classes(rdram, ctx, ptr(frame.at(0)), uint32_t{wb::message_touch});
 }
 
 RECOMP_FUNC void broadcast_message4_wrap(uint8_t* rdram, recomp_context* ctx) {
@@ -220,7 +232,7 @@ RECOMP_FUNC void broadcast_message4_wrap(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, frame.at(0), entity);
     write_u32(rdram, frame.at(4), 0);
     write_u8(rdram, frame.at(4), static_cast<uint8_t>(command));
-    call_address(rdram, ctx, at::broadcast_message4, frame.at(0), uint32_t{wb::message_switch});
+    fn::broadcast_halo_classes(rdram, ctx, ptr(frame.at(0)), uint32_t{wb::message_switch});
 }
 
 namespace {

@@ -5,6 +5,10 @@
 
 #include "game/fire_effects/wall_beams.h"
 #include "game/tables.h"
+#include "game/behaviours/common/angles.h"
+#include "game/behaviours/common/vectors.h"
+#include "game/debris_effects/frame_scratch.h"
+#include "game/gfx/leaf_maths.h"
 #include "wall_beam_kit.h"
 
 namespace game {
@@ -25,10 +29,10 @@ constexpr uint32_t region_views = 0x02;
 constexpr int flip_steps_max = 4096;
 
 float sine(uint8_t* rdram, recomp_context* ctx, float radians) {
-    return call_address_float(rdram, ctx, at::fast_sinf, radians);
+    return fn::fast_sinf(rdram, ctx, radians);
 }
 float wrapped(uint8_t* rdram, recomp_context* ctx, float degrees) {
-    return call_address_float(rdram, ctx, at::wrap_angle_360, degrees);
+    return fn::wrap_angle_360(rdram, ctx, degrees);
 }
 
 void set_light_off(uint8_t* rdram, vaddr w, uint8_t off) {
@@ -127,7 +131,7 @@ RECOMP_FUNC void wall_beam_vertices(uint8_t* rdram, recomp_context* ctx) {
     const vaddr out = frame.at(0), fresh = frame.at(4), closest = frame.at(8);
     write_u32(rdram, out, 0);
     write_u8(rdram, fresh, 0);
-    call_address(rdram, ctx, at::frame_scratch_get, beam + scratch, static_cast<uint32_t>(int32_t{view}), 64u, out, fresh);
+    fn::frame_scratch_get(rdram, ctx, beam + scratch, static_cast<uint32_t>(int32_t{view}), 64u, into(out), into(fresh));
     const vaddr half = read_u32(rdram, out);
     if (half == 0) return;
     if (read_u8(rdram, fresh) != 0 && view >= 0) {
@@ -135,13 +139,13 @@ RECOMP_FUNC void wall_beam_vertices(uint8_t* rdram, recomp_context* ctx) {
         copy(rdram, block, beam + quad, 64);
         copy(rdram, block + 64, beam + quad, 64);
     }
-    const vaddr eye_at = U32(call_address(rdram, ctx, at::camera_eye_position, static_cast<uint32_t>(int32_t{view})));
+    const vaddr eye_at = U32(fn::camera_eye_position(rdram, ctx, static_cast<uint32_t>(int32_t{view})));
     const Vec3 eye = read_vec3(rdram, eye_at);
     const Vec3 a = read_vec3(rdram, beam + end_a), b = read_vec3(rdram, beam + end_b);
     const Vec3 dir = minus(b, a);
     write_vec3(rdram, closest, a);
     write_vec3(rdram, closest + 12, dir);
-    call_address(rdram, ctx, at::segment_closest_point, beam + end_a, closest + 12, eye_at, closest, 0u);
+    fn::segment_closest_point(rdram, ctx, ptr(beam + end_a), ptr(closest + 12), ptr(eye_at), into(closest), 0u);
     const Vec3 v = minus(read_vec3(rdram, closest), eye);
     const Vec3 n{dir.y * v.z - v.y * dir.z, dir.z * v.x - v.z * dir.x, dir.x * v.y - v.x * dir.y};
     Vec3 o{0.0f, 0.0f, 0.0f};

@@ -5,7 +5,6 @@
 #include "game/characters/attacks.h"
 #include "game/characters/character_record.h"
 #include "game/debris_effects/console_blocks.h"
-#include "game/fire_effects/external_routines.h"
 #include "game/fire_effects/gun_fire.h"
 #include "game/fire_effects/impact_effects.h"
 #include "game/frame.h"
@@ -13,6 +12,20 @@
 #include "game/hud/refusal_log.h"
 #include "game/kit.h"
 #include "game/lights/timed_flash.h"
+#include "game/audio/positioned_sounds.h"
+#include "game/behaviours/block4/follow_streaks.h"
+#include "game/behaviours/common/angles.h"
+#include "game/behaviours/common/joints.h"
+#include "game/debris_effects/rumble.h"
+#include "game/debris_effects/shot_helpers.h"
+#include "game/debris_effects/shot_rays.h"
+#include "game/effects/particles.h"
+#include "game/hud/trig.h"
+#include "game/lights/light_controllers.h"
+#include "game/modes/object_lists.h"
+#include "game/player/frame_pass.h"
+#include "game/spray_effects/impact_rings.h"
+#include "game/spray_effects/projectile_companions.h"
 
 namespace game {
 
@@ -25,7 +38,6 @@ namespace bd = bolt_data;
 
 RefusalLog crossing_loop_log("bolt line crosses more pass-through surfaces than a line can: the rest are not followed");
 
-constexpr vaddr bolt_sound_follow_address = 0x151C110C;
 constexpr uint32_t camera_view_index = 0x23D;
 constexpr uint32_t aim_eye = 0x13C, aim_direction = 0x130, first_person = 0x197;  // PlayerState fields
 constexpr uint32_t crossing_limit = 64;  // a line crosses far fewer surfaces; stops a step of 0 from looping
@@ -34,9 +46,8 @@ bool same_point(const Vec3& a, const Vec3& b) { return a.x == b.x && a.y == b.y 
 
 void cast(uint8_t* rdram, recomp_context* ctx, vaddr owner, const Vec3& start, const Vec3& d, vaddr record, float range,
           bool skip_world, bool skip_chars, bool plain, uint32_t filter, uint32_t argument, uint32_t mask) {
-    call_address(rdram, ctx, fire_at::ray_cast_world_chars, owner, float_bits(start.x), float_bits(start.y),
-                 float_bits(start.z), float_bits(d.x), float_bits(d.y), float_bits(d.z), record, float_bits(range),
-                 uint32_t{skip_world}, uint32_t{skip_chars}, uint32_t{plain}, filter, argument, mask);
+    fn::ray_cast_world_chars(rdram, ctx, ptr(owner), start.x, start.y, start.z, d.x, d.y, d.z, into(record), range,
+                             uint32_t{skip_world}, uint32_t{skip_chars}, uint32_t{plain}, filter, argument, mask);
 }
 
 uint32_t view_bit(uint8_t* rdram, vaddr camera) { return 1u << (read_u8(rdram, camera + camera_view_index) & 7); }
@@ -45,7 +56,7 @@ uint32_t view_bit(uint8_t* rdram, vaddr camera) { return 1u << (read_u8(rdram, c
 // 65 above the position of a character without a pose.
 Vec3 muzzle_or_chest(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr out) {
     if (load(rdram, c, cr::joints) != 0) {
-        call(rdram, ctx, char_weapon_muzzle_point, c, out);
+        fn::char_weapon_muzzle_point(rdram, ctx, ptr(c), into(out));
         return read_vec3(rdram, out);
     }
     const Vec3 p = read_vec3(rdram, c + cr::pos);
@@ -85,10 +96,10 @@ RECOMP_FUNC void char_weapon_effects(uint8_t* rdram, recomp_context* ctx) {
         if (load(rdram, c, cr::owner) != 0) {
             s = {a.x, a.y - 13.0f, a.z};
         } else if (read_u8(rdram, own_state + first_person) != 0) {
-            call_address(rdram, ctx, fire_at::camera_yaw_360, uint32_t{read_u8(rdram, camera + camera_view_index)});
+            fn::camera_yaw_360(rdram, ctx, uint32_t{read_u8(rdram, camera + camera_view_index)});
             const float angle = ctx->f0.fl * read_f32(rdram, bd::yaw_radians);
-            const float co = call_address_float(rdram, ctx, fire_at::cosf, angle);
-            const float si = call_address_float(rdram, ctx, fire_at::sinf, angle);
+            const float co = fn::cosf(rdram, ctx, angle);
+            const float si = fn::sinf(rdram, ctx, angle);
             s = {a.x + 25.0f * co, a.y, a.z - 25.0f * si};
         } else {
             s = muzzle_or_chest(rdram, ctx, c, s_at);
@@ -102,19 +113,19 @@ RECOMP_FUNC void char_weapon_effects(uint8_t* rdram, recomp_context* ctx) {
         write_vec3(rdram, p_at, read_vec3(rdram, line_state + aim_eye));
         write_vec3(rdram, q_at, read_vec3(rdram, line_state + aim_direction));
     } else {
-        call_address(rdram, ctx, fire_at::aim_offset_ahead, c, d_at, u_at, 0u, float_bits(0.0f));
+        fn::aim_offset_ahead(rdram, ctx, ptr(c), into(d_at), u_at, 0u, 0.0f);
         const float k = read_f32(rdram, bd::aim_scale);
         const Vec3 d = read_vec3(rdram, d_at);
         write_vec3(rdram, d_at, {d.x * k, d.y * k, d.z * k});
     }
     const uint32_t mask = read_s32(rdram, bd::current_room) == 36
                               ? 0u
-                              : U32(call_address(rdram, ctx, fire_at::ray_char_hit_test, line ? p_at : s_at,
-                                                 line ? q_at : d_at, c, 3u, x));
+                              : U32(fn::ray_char_hit_test(rdram, ctx, ptr(line ? p_at : s_at), ptr(line ? q_at : d_at),
+                                                          c, 3u, x));
     zero_words(rdram, payload, bp::size / 4);
     write_f32(rdram, c_at, 0.0f);
-    const uint32_t ok = U32(call(rdram, ctx, bolt_ray_resolve, payload + bp::trace, s_at, line ? 0u : d_at, line ? p_at : 0u,
-                                 line ? q_at : 0u, c, x, cp_at, c_at, record_at, mask));
+    const uint32_t ok = U32(fn::bolt_ray_resolve(rdram, ctx, payload + bp::trace, s_at, line ? 0u : d_at,
+                                                 line ? p_at : 0u, line ? q_at : 0u, c, x, cp_at, c_at, record_at, mask));
     if (ok == 0) return;
 
     const float crossing = read_f32(rdram, c_at);
@@ -133,7 +144,7 @@ RECOMP_FUNC void char_weapon_effects(uint8_t* rdram, recomp_context* ctx) {
     const Vec3 velocity{dir.x * 200.0f, dir.y * 200.0f, dir.z * 200.0f};
     zero_words(rdram, templ, 124 / 4);
     write_vec3(rdram, templ + 0x34, velocity);
-    call_address(rdram, ctx, fire_at::angles_from_vector, templ + 0x34, angles, angles + 4);
+    fn::angles_from_vector(rdram, ctx, ptr(templ + 0x34), into(angles), into(angles + 4));
     write_f32(rdram, templ + 0x00, 1.0f);
     write_f32(rdram, templ + 0x04, 1.0f);
     write_u32(rdram, templ + 0x08, read_u32(rdram, bd::particle_size));
@@ -152,7 +163,7 @@ RECOMP_FUNC void char_weapon_effects(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, templ + 0x6A, 2);
     write_u16(rdram, templ + 0x72, 1);
     write_u16(rdram, templ + 0x74, 255);
-    const vaddr bolt = U32(call_address(rdram, ctx, fire_at::particle_spawn_simple, templ, 3u, 255u, bp::size, tag, group));
+    const vaddr bolt = U32(fn::particle_spawn_simple(rdram, ctx, templ, 3u, 255u, bp::size, tag, group));
     if (bolt != 0) {
         const vaddr p = bolt + bp::object_offset;
         copy_words(rdram, p, payload, bp::size / 4);
@@ -162,17 +173,17 @@ RECOMP_FUNC void char_weapon_effects(uint8_t* rdram, recomp_context* ctx) {
         write_u16(rdram, light + 2, 300);
         light_position(rdram, light_at, s);
         store(rdram, p, bp::light,
-              U32(call_address(rdram, ctx, fire_at::light_at_position, light, light_at, 40u, 255u, 255u, 255u, 255u, 0u, 0u,
-                               tag, group)));
-        store(rdram, p, bp::glow, U32(call_address(rdram, ctx, fire_at::projectile_flash_spawn, bolt)));
+              U32(fn::light_at_position(rdram, ctx, light, light_at, 40u, 255u, 255u, 255u, 255u, 0u, 0u, tag, group)));
+        store(rdram, p, bp::glow, U32(fn::projectile_flash_spawn(rdram, ctx, ptr(bolt))));
         const uint32_t id = 750 + draw_u32(rdram, ctx) % 3;
-        const uint32_t handle = U32(call_address(
-            rdram, ctx, fire_at::sound_play_at_position, id, U32(trunc_w_s(s.x)) & 0xFFFF, U32(trunc_w_s(s.y)) & 0xFFFF,
-            U32(trunc_w_s(s.z)) & 0xFFFF, 30000u, 1000u, 500u, bolt_sound_follow_address, bolt, 0u, 4u, 0u));
+        const uint32_t handle = U32(fn::sound_play_at_position(rdram, ctx, id, U32(trunc_w_s(s.x)) & 0xFFFF,
+                                                               U32(trunc_w_s(s.y)) & 0xFFFF,
+                                                               U32(trunc_w_s(s.z)) & 0xFFFF, 30000u, 1000u, 500u,
+                                                               fn::bolt_sound_follow.address, bolt, 0u, 4u, 0u));
         store(rdram, p, bp::sound, handle);
-        store(rdram, p, bp::sprite, U32(call_address(rdram, ctx, fire_at::tracer_sprite_spawn, bolt)));
+        store(rdram, p, bp::sprite, U32(fn::tracer_sprite_spawn(rdram, ctx, ptr(bolt))));
         const bool trail = read_s32(rdram, gun_data::last_view_index) < 2 && read_s8(rdram, bd::player_count) < 4;
-        store(rdram, p, bp::trail, trail ? U32(call_address(rdram, ctx, fire_at::projectile_trail_piece, bolt, tag, group)) : 0u);
+        store(rdram, p, bp::trail, trail ? U32(fn::projectile_trail_piece(rdram, ctx, bolt, tag, group)) : 0u);
     }
 
     const vaddr joints = load(rdram, c, cr::joints);
@@ -184,17 +195,17 @@ RECOMP_FUNC void char_weapon_effects(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, lists + 4, bd::sprite_offsets + 12);
     write_u32(rdram, lists + 8, w1);
     write_u32(rdram, lists + 12, w2);
-    call_address(rdram, ctx, fire_at::joint_points_to_world, lists, lists + 8, joints + 0x240, 2u);
+    fn::joint_points_to_world(rdram, ctx, ptr(lists), ptr(lists + 8), ptr(joints + 0x240), 2u);
     const uint32_t r3 = draw_u32(rdram, ctx), r4 = draw_u32(rdram, ctx);
     const float r5 = draw_unit(rdram, ctx);
-    call_address(rdram, ctx, fire_at::sprite_follow_spawn, c, 9u, bd::sprite_offsets, bd::sprite_offsets + 24, sizes,
-                 8 + r3 % 3, 200 + r4 % 56, float_bits(r5 * 204.0f + read_f32(rdram, bd::sprite_angle_a)), w1, 255u, 0u,
-                 0xFFFFu, tag, group);
+    fn::sprite_follow_spawn(rdram, ctx, ptr(c), 9u, ptr(bd::sprite_offsets), ptr(bd::sprite_offsets + 24), ptr(sizes), 8 + r3 % 3,
+                            200 + r4 % 56, r5 * 204.0f + read_f32(rdram, bd::sprite_angle_a), ptr(w1), 255u, 0u, 0xFFFFu,
+                            tag, group);
     const uint32_t r6 = draw_u32(rdram, ctx), r7 = draw_u32(rdram, ctx);
     const float r8 = draw_unit(rdram, ctx);
-    call_address(rdram, ctx, fire_at::follow_sprite_companion, 8 + r6 % 3, 200 + r7 % 56,
-                 float_bits(r8 * 204.0f + read_f32(rdram, bd::sprite_angle_b)), w2, 255u, tag, group);
-    call(rdram, ctx, bolt_flash_light, w2, tag, group);
+    fn::follow_sprite_companion(rdram, ctx, 8 + r6 % 3, 200 + r7 % 56,
+                                r8 * 204.0f + read_f32(rdram, bd::sprite_angle_b), w2, 255u, tag, group);
+    fn::bolt_flash_light(rdram, ctx, w2, tag, group);
 }
 
 RECOMP_FUNC void bolt_ray_resolve(uint8_t* rdram, recomp_context* ctx) {
@@ -203,8 +214,8 @@ RECOMP_FUNC void bolt_ray_resolve(uint8_t* rdram, recomp_context* ctx) {
     const vaddr h = a[0], d_at = a[2], p_at = a[3], q_at = a[4], owner = a[5], x = a[6];
     const Vec3 s = read_vec3(rdram, a[1]);
     const auto through = [&](bool with_chars) {
-        call(rdram, ctx, ray_cast_through_water, owner, h + rh::start, h + rh::direction, h, float_bits(0.0f), 0u,
-             with_chars ? 0u : 1u, 1u, 3u, x, a[7], a[8], a[9], a[10]);
+        fn::ray_cast_through_water(rdram, ctx, owner, h + rh::start, h + rh::direction, h, 0.0f, 0u,
+                                   with_chars ? 0u : 1u, 1u, 3u, x, a[7], a[8], a[9], a[10]);
     };
     ctx->r2 = 0;
     bool second = true;
@@ -223,7 +234,8 @@ RECOMP_FUNC void bolt_ray_resolve(uint8_t* rdram, recomp_context* ctx) {
         } else if (!at_start) {
             write_vec3(rdram, h + rh::start, s);
             write_vec3(rdram, h + rh::direction, sub3(read_vec3(rdram, h + rh::point), s));
-            if (call_address(rdram, ctx, fire_at::vec3_normalize, h + rh::direction, h + rh::direction, h + rh::distance, 0u) ==
+            if (fn::vec3_normalize(rdram, ctx, ptr(h + rh::direction), into(h + rh::direction), into(h + rh::distance),
+                                   nullptr) ==
                 0)
                 return;
         }
@@ -296,8 +308,8 @@ RECOMP_FUNC void char_weapon_muzzle_point(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4), out = U32(ctx->r5);
     const uint8_t type = load(rdram, c, cr::type);
     const uint32_t row = type == 40 ? 2 : type == 119 ? 1 : 0;
-    call_address(rdram, ctx, fire_at::joint_point_to_world, bd::muzzle_offsets + 12 * row, out,
-                 load(rdram, c, cr::joints) + 64u * read_u8(rdram, bd::muzzle_joints + row));
+    fn::joint_point_to_world(rdram, ctx, ptr(bd::muzzle_offsets + 12 * row), into(out),
+                             ptr(load(rdram, c, cr::joints) + 64u * read_u8(rdram, bd::muzzle_joints + row)));
 }
 
 RECOMP_FUNC void bolt_flash_light(uint8_t* rdram, recomp_context* ctx) {
@@ -308,7 +320,8 @@ RECOMP_FUNC void bolt_flash_light(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void ray_filter_not_listed(uint8_t* rdram, recomp_context* ctx) {
     const vaddr record = U32(ctx->r6);
-    ctx->r2 = call(rdram, ctx, char_filter_not_listed, U32(ctx->r4), U32(ctx->r5), read_u32(rdram, record), record + 4);
+    ctx->r2 = reg_of(fn::char_filter_not_listed(rdram, ctx, ptr(U32(ctx->r4)), U32(ctx->r5), read_u32(rdram, record),
+                                                ptr(record + 4)));
 }
 
 RECOMP_FUNC void rumble_random(uint8_t* rdram, recomp_context* ctx) {
@@ -322,7 +335,7 @@ RECOMP_FUNC void rumble_random(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, d + 4, static_cast<uint8_t>(6 + draw_u32(rdram, ctx) % 3));
     write_u8(rdram, d + 5, static_cast<uint8_t>(view_bit(rdram, camera)));
     write_u8(rdram, d + 6, 255);
-    call_address(rdram, ctx, fire_at::rumble_start, d, 0u, 255u, 1u);
+    fn::rumble_start(rdram, ctx, ptr(d), 0u, 255u, 1u);
 }
 
 RECOMP_FUNC void weapon_bolt_update(uint8_t* rdram, recomp_context* ctx) {
@@ -340,15 +353,15 @@ RECOMP_FUNC void weapon_bolt_update(uint8_t* rdram, recomp_context* ctx) {
     write_vec3(rdram, v_at, {d.x * s, d.y * s, d.z * s});
     const auto sound_at = [&](vaddr point) {
         const Vec3 q = read_vec3(rdram, point);
-        call_address(rdram, ctx, fire_at::sound_random_at, 0u, float_bits(q.x), float_bits(q.y), float_bits(q.z), 0u);
+        fn::sound_random_at(rdram, ctx, 0u, q.x, q.y, q.z, 0u);
     };
     ctx->r2 = 0;
 
     const vaddr hook = read_u32(rdram, bd::collide_hook);
     if (hook != 0 && call_address(rdram, ctx, hook, b + bp::position, v_at, out) != 0) {
         sound_at(out);
-        call(rdram, ctx, bolt_impact_attack, out, dir, owner, kind, 0u);
-        call(rdram, ctx, impact_burst_spray, out, dir, extras, tag, group);
+        fn::bolt_impact_attack(rdram, ctx, ptr(out), ptr(dir), owner, kind, 0u);
+        fn::impact_burst_spray(rdram, ctx, out, dir, extras, tag, group);
         ctx->r2 = 0;
         return;
     }
@@ -357,8 +370,9 @@ RECOMP_FUNC void weapon_bolt_update(uint8_t* rdram, recomp_context* ctx) {
              p + bp::exclusion, load(rdram, p, bp::skip_mask));
         if (load(rdram, r, rh::kind) >= rh::body) {
             sound_at(r + rh::point);
-            call(rdram, ctx, bolt_impact_attack, r + rh::point, dir, owner, kind, 0u);
-            call(rdram, ctx, group5_setpiece_burst, r + rh::point, load(rdram, r, rh::character), extras, tag, group);
+            fn::bolt_impact_attack(rdram, ctx, ptr(r + rh::point), ptr(dir), owner, kind, 0u);
+            fn::group5_setpiece_burst(rdram, ctx, ptr(r + rh::point), ptr(load(rdram, r, rh::character)), extras, tag,
+                                      group);
             ctx->r2 = 0;
             return;
         }
@@ -370,8 +384,7 @@ RECOMP_FUNC void weapon_bolt_update(uint8_t* rdram, recomp_context* ctx) {
         const float ct = load(rdram, p, bp::crossing_time) - t;
         store(rdram, p, bp::crossing_time, ct);
         if (ct <= 0.0f)
-            call_address(rdram, ctx, fire_at::ring_spawn_pair_variant, p + bp::crossing_point, p + bp::crossing_record, 2u,
-                         tag, group);
+            fn::ring_spawn_pair_variant(rdram,ctx,ptr(p + bp::crossing_point),ptr(p + bp::crossing_record),2u,tag,group);
     }
     const float remaining = left - t;
     store(rdram, p, bp::time_left, remaining);
@@ -379,8 +392,8 @@ RECOMP_FUNC void weapon_bolt_update(uint8_t* rdram, recomp_context* ctx) {
         if (load(rdram, p + bp::trace, rh::kind) == rh::world) {
             const vaddr end = p + bp::trace + rh::point, triangle = p + bp::trace + rh::triangle;
             sound_at(end);
-            call(rdram, ctx, bolt_impact_attack, end, dir, owner, kind, triangle);
-            call(rdram, ctx, impact_burst_surface, triangle, end, b + bp::velocity, extras, tag, group);
+            fn::bolt_impact_attack(rdram, ctx, ptr(end), ptr(dir), owner, kind, triangle);
+            fn::impact_burst_surface(rdram, ctx, ptr(triangle), ptr(end), ptr(b + bp::velocity), extras, tag, group);
         }
         ctx->r2 = 0;
         return;
@@ -408,33 +421,33 @@ RECOMP_FUNC void bolt_impact_attack(uint8_t* rdram, recomp_context* ctx) {
         call_address(rdram, ctx, hook, U32(trunc_w_s(p.x)), U32(trunc_w_s(p.y)), U32(trunc_w_s(p.z)));
     }
     if (kind == 1 || kind == 2) {
-        call_address(rdram, ctx, fire_at::area_attack_facing, point, direction, owner, extra, kind == 1 ? 36u : 37u);
+        fn::area_attack_facing(rdram, ctx, ptr(point), direction, owner, extra, kind == 1 ? 36u : 37u);
         return;
     }
-    call_address(rdram, ctx, fire_at::area_attack_pair, point, direction, owner, 0u, extra, 22u, kind == 3 ? 38u : 21u, 0u);
+    fn::area_attack_pair(rdram, ctx, ptr(point), ptr(direction), owner, nullptr, extra, 22u, kind == 3 ? 38u : 21u, 0u);
 }
 
 RECOMP_FUNC void weapon_bolt_release(uint8_t* rdram, recomp_context* ctx) {
     const vaddr b = U32(ctx->r4), p = b + bp::object_offset;
     const vaddr light = load(rdram, p, bp::light), glow = load(rdram, p, bp::glow), sprite = load(rdram, p, bp::sprite),
                 trail = load(rdram, p, bp::trail);
-    if (light != 0) call_address(rdram, ctx, fire_at::object_destroy, light);
-    if (glow != 0) call_address(rdram, ctx, fire_at::object_destroy, glow);
+    if (light != 0) fn::object_destroy(rdram, ctx, ptr(light));
+    if (glow != 0) fn::object_destroy(rdram, ctx, ptr(glow));
     if (sprite != 0) write_u32(rdram, sprite + 0x110, 0);
-    if (trail != 0) call_address(rdram, ctx, fire_at::object_destroy, trail);
-    call_address(rdram, ctx, fire_at::sound_stop_positional_by_owner, bolt_sound_follow_address, b, 0u);
+    if (trail != 0) fn::object_destroy(rdram, ctx, ptr(trail));
+    fn::sound_stop_positional_by_owner(rdram, ctx, fn::bolt_sound_follow.address, b, 0u);
 }
 
 RECOMP_FUNC void weapon_bolt_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
     const vaddr b = U32(ctx->r4);
-    call(rdram, ctx, weapon_bolt_release, b);
-    call_address(rdram, ctx, fire_at::destroy_retire_group, b);
+    fn::weapon_bolt_release(rdram, ctx, b);
+    fn::destroy_retire_group(rdram, ctx, ptr(b));
 }
 
 RECOMP_FUNC void weapon_bolt_destroy_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr b = U32(ctx->r4);
-    call(rdram, ctx, weapon_bolt_release, b);
-    call_address(rdram, ctx, fire_at::destroy_free_group, b);
+    fn::weapon_bolt_release(rdram, ctx, b);
+    fn::destroy_free_group(rdram, ctx, ptr(b));
 }
 
 RECOMP_FUNC void bolt_sound_follow(uint8_t* rdram, recomp_context* ctx) {

@@ -27,7 +27,6 @@ namespace fp = flyer_params;
 namespace eas = effect_asset_slot;
 using namespace flyer_data;
 using namespace ambient_data;
-namespace at = scene_fx_at;
 using namespace scene_fx;
 using scene_fx_data::frame_ticks;
 

@@ -3,7 +3,6 @@
 #include "game/camera/camera_record.h"
 #include "game/frame.h"
 #include "game/framework/anim_surfaces.h"
-#include "game/framework/scene_effect_routines.h"
 #include "game/modes/frame_lists.h"
 #include "game/gfx/world_pass.h"
 #include "game/hud/trig.h"
@@ -14,7 +13,6 @@ namespace sp = surface_point;
 namespace sq = surface_quad;
 namespace fq = flipbook_quad;
 using namespace anim_surface_data;
-namespace at = scene_fx_at;
 
 namespace {
 

@@ -20,7 +20,6 @@ namespace game {
 namespace sp = surface_point;
 namespace sq = surface_quad;
 using namespace anim_surface_data;
-namespace at = scene_fx_at;
 using scene_fx_data::anim_hold;
 using scene_fx_data::frame_ticks;
 

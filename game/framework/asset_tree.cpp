@@ -13,8 +13,6 @@ using namespace asset_tree;
 
 namespace {
 
-constexpr vaddr asset_read_into_vram = 0x1502B224;
-
 // A frame of `size` bytes below sp for the routine's own words; the
 // arguments are read before it opens.
 class Frame {
@@ -206,7 +204,7 @@ RECOMP_FUNC void asset_read_into(uint8_t* rdram, recomp_context* ctx) {
     read_rom(rdram, ctx, addr, block, (size + 15) & ~15u);
     const uint32_t expected = read_u32(rdram, block) & 0x7FFFFFFF;
     const uint32_t produced = U32(fn::inflate(rdram, ctx, block, dst, read_u32(rdram, inflate_work_area)));
-    if (produced != expected) raise_fatal(rdram, ctx, FatalCode::DODOWNLOAD_SIZE_MISMATCH, asset_read_into_vram);
+    if (produced != expected) raise_fatal(rdram, ctx, FatalCode::DODOWNLOAD_SIZE_MISMATCH, fn::asset_read_into.address);
     heap::free(rdram, ctx, block);
     ctx->r2 = produced;
 }

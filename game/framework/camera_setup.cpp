@@ -7,7 +7,6 @@
 #include "game/characters/character_record.h"
 #include "game/frame.h"
 #include "game/framework/asset_tree.h"
-#include "game/framework/external_routines.h"
 #include "game/framework/level_info.h"
 #include "game/framework/state_resets.h"
 #include "game/gfx/viewports.h"
@@ -23,7 +22,6 @@
 namespace game {
 
 using namespace camera_data;
-namespace fw = framework_at;
 
 namespace {
 
@@ -281,7 +279,7 @@ RECOMP_FUNC void camera_init(uint8_t* rdram, recomp_context* ctx) {
     write_u16(rdram, camera + cam::distance_preset, 3);
     write_f32(rdram, camera + 0x5CC, 1.0f);
     write_f32(rdram, camera + 0x3A8, 0.0f);
-    run(fw::camera_apply_distance_preset);
+    run(fn::camera_apply_distance_preset.address);
 
     write_u16(rdram, camera + 0x272, 0xFFFF);
     write_u16(rdram, camera + 0x5FA, 1);
@@ -290,12 +288,12 @@ RECOMP_FUNC void camera_init(uint8_t* rdram, recomp_context* ctx) {
     copy_floats(rdram, camera + cam::target_copy, camera + cam::target);
     or_word(rdram, camera + cam::state_flags, 0x80000000);
     write_f32(rdram, camera + 0x384, constant(rdram, 0));
-    run(fw::camera_update_basis);
-    run(fw::camera_mode_from_flags);
+    run(fn::camera_update_basis.address);
+    run(fn::camera_mode_from_flags.address);
 
     write_u16(rdram, camera + 0x5FC, 10);
     write_f32(rdram, camera + 0x26C, 1.0f);
-    run(fw::camera_queue_clear);
+    run(fn::camera_queue_clear.address);
     write_u32(rdram, camera + 0x238, 0xFFFFFFFF);
     write_u16(rdram, camera + 0x3CC, static_cast<uint16_t>(view));
     write_u16(rdram, camera + 0x368, static_cast<uint16_t>(view));
@@ -311,8 +309,8 @@ RECOMP_FUNC void camera_init(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, camera + 0x3E0, read_u32(rdram, camera + 0x3A0));
     // A character without its state block has no owner object to set.
     if (owner != 0) write_f32(rdram, owner + 0x18C, constant(rdram, 1));
-    run(fw::camera_shake_stop);
-    run(fw::camera_follow_mode_refresh);
+    run(fn::camera_shake_stop.address);
+    run(fn::camera_underwater_mode_update.address);
     write_f32(rdram, camera + 0x674, 1.0f);
 
     fn::player_place_at_entry(rdram, ctx, into(character), entrance);
@@ -345,7 +343,7 @@ RECOMP_FUNC void camera_place_at_entry(uint8_t* rdram, recomp_context* ctx) {
     const float ex = read_f32(rdram, camera + cam::eye), ey = read_f32(rdram, camera + cam::eye + 4),
                 ez = read_f32(rdram, camera + cam::eye + 8);
     fn::col_probe_surfaces(rdram, ctx, into(camera + 0x644), into(camera + 0x648), into(camera + cam::floor),
-                           into(camera + 0x360), into(camera + 0x640), nullptr, ex, ey, ez, ey, 0u, 0u,
+                           into(camera + 0x360), into(camera + 0x640), nullptr, ex, ey, ez, ey, 0u, nullptr,
                            read_f32(rdram, constants + 0x10), ey);
     write_u32(rdram, camera + cam::floor + 4, read_u32(rdram, camera + cam::floor));
     write_u32(rdram, camera + cam::floor + 8, read_u32(rdram, camera + cam::floor));
@@ -360,8 +358,8 @@ RECOMP_FUNC void camera_place_at_entry(uint8_t* rdram, recomp_context* ctx) {
     write_f32(rdram, camera + cam::follow_height + 4, height);
     copy_floats(rdram, camera + cam::look_at_copy, camera + cam::look_at);
     copy_floats(rdram, camera + cam::eye_copy_b, camera + cam::eye);
-    for (const vaddr step : {fw::camera_apply_distance_preset, fw::camera_yaw_to_target, fw::camera_pitch_to_target,
-                             fw::camera_yaw_behind_target}) {
+    for (const vaddr step : {fn::camera_apply_distance_preset.address, fn::camera_yaw_to_target.address, fn::camera_pitch_to_target.address,
+                             fn::camera_yaw_behind_target.address}) {
         call_address(rdram, ctx, step, camera);
     }
     or_word(rdram, camera + cam::state_flags, 4);

@@ -1,3 +1,4 @@
+#include "game/framework/asset_tree.h"
 #include "game/framework/char_morphs.h"
 
 #include "game/characters/character_record.h"
@@ -13,9 +14,6 @@ namespace m = char_morph;
 
 namespace {
 
-constexpr vaddr char_list_selected_vram = 0x150849A0;
-constexpr vaddr asset_load_vram = 0x1502B5C8;
-constexpr vaddr dcache_writeback_vram = 0x10023D20;
 constexpr vaddr game_paused = 0x800BEAC0;
 constexpr vaddr frame_ticks = 0x800BE9E4;
 constexpr uint32_t morph_state = 0x260;
@@ -86,7 +84,8 @@ bool cache_ready(uint8_t* rdram, recomp_context* ctx, const Row& r) {
 vaddr shape(uint8_t* rdram, recomp_context* ctx, const Row& r, uint32_t mesh, uint32_t s) {
     const vaddr entry = cache_entry(rdram, r.index, mesh, s);
     if (read_u32(rdram, entry) == 0) {
-        const vaddr loaded = U32(call_address(rdram, ctx, asset_load_vram, 0u, 4u, m::asset_group, r.index, mesh, s));
+        const vaddr loaded =
+            U32(call_address(rdram, ctx, fn::asset_load.address, 0u, 4u, m::asset_group, r.index, mesh, s));
         write_u32(rdram, entry, loaded);
     }
     return read_u32(rdram, entry);

@@ -16,8 +16,6 @@ using namespace collision_build;
 
 namespace {
 
-constexpr vaddr col_mesh_from_dl_vram = 0x15001460;
-constexpr vaddr col_set_tables_alloc_vram = 0x15002754;
 // Bits 5-6 of a DbObject's collision flags: 0x20 keeps it out of set 2.
 constexpr uint8_t object_kind_bits = 0x60;
 constexpr uint8_t object_without_collision = 0x20;
@@ -76,7 +74,7 @@ RECOMP_FUNC void col_set_tables_alloc(uint8_t* rdram, recomp_context* ctx) {
     // The carving is checked against the arena's end: a room whose lists
     // hold more triangles than its arena was sized for stops here.
     if (cursor + col_triangle_bytes * n > read_u32(rdram, arena_end)) {
-        overrun(rdram, ctx, FatalCode::DB_HITPOLY_INIT_INC_MAX_TRI_SPACE, col_set_tables_alloc_vram);
+        overrun(rdram, ctx, FatalCode::DB_HITPOLY_INIT_INC_MAX_TRI_SPACE, fn::col_set_tables_alloc.address);
         return;
     }
     const uint32_t count = static_cast<uint32_t>(n);
@@ -147,7 +145,7 @@ RECOMP_FUNC void col_mesh_from_dl(uint8_t* rdram, recomp_context* ctx) {
         return true;
     });
     write_u32(rdram, triangle_counter, t);
-    if (stopped) overrun(rdram, ctx, FatalCode::DB_HITPOLY_INIT_INC_MAX_TRI_SPACE, col_mesh_from_dl_vram);
+    if (stopped) overrun(rdram, ctx, FatalCode::DB_HITPOLY_INIT_INC_MAX_TRI_SPACE, fn::col_mesh_from_dl.address);
 }
 
 RECOMP_FUNC void col_mesh_close_set(uint8_t* rdram, recomp_context* ctx) {
@@ -216,12 +214,12 @@ RECOMP_FUNC void room_collision_setup(uint8_t* rdram, recomp_context* ctx) {
 
 namespace {
 const GameFunction functions[] = {
-    GAME_FUNC(col_mesh_from_dl, col_mesh_from_dl_vram, 0),
+    GAME_FUNC(col_mesh_from_dl, fn::col_mesh_from_dl.address, 0),
     GAME_FUNC(col_mesh_alloc, 0x15001970, 0),
     GAME_FUNC(col_set_begin, 0x150026C4, 0),
     GAME_FUNC(col_mesh_close_set, 0x150026E8, 0),
     GAME_FUNC(col_mesh_reserve_dl, 0x15002724, 0),
-    GAME_FUNC(col_set_tables_alloc, col_set_tables_alloc_vram, 0),
+    GAME_FUNC(col_set_tables_alloc, fn::col_set_tables_alloc.address, 0),
     GAME_FUNC(dl_triangle_count, 0x150027F8, 0),
     GAME_FUNC(col_mesh_max_count, 0x15002878, 0),
     GAME_FUNC(room_collision_setup, 0x15003668, 0),

@@ -8,6 +8,7 @@
 #include "game/gfx/display_list_reader.h"
 #include "game/gfx/viewports.h"
 #include "game/gfx/visibility_table.h"
+#include "game/hud/floor_contact.h"
 #include "game/hud/vectors.h"
 #include "game/kernel/fatal.h"
 #include "game/kernel/heap.h"
@@ -20,10 +21,6 @@ namespace node = collision_tree_node;
 
 namespace {
 
-constexpr vaddr col_box_query = 0x15049260;
-constexpr vaddr col_node_alloc_vram = 0x15001B10;
-constexpr vaddr col_pool_put_byte_vram = 0x15001B5C;
-constexpr vaddr col_tree_link_vram = 0x15002560;
 constexpr float probe_box_height = 32000.0f;
 constexpr uint32_t root_half = 0x8000;
 constexpr uint32_t code_table_bytes = code_table::entries + 256 * code_table::entry_size;
@@ -46,7 +43,7 @@ bool pool_room(uint8_t* rdram, recomp_context* ctx, vaddr at, uint32_t bytes, va
 bool set_offset(uint8_t* rdram, recomp_context* ctx, vaddr field, vaddr from, vaddr to) {
     const uint32_t distance = to != 0 ? to - from : 0;
     if (distance > 0x7FFF) {
-        raise_fatal(rdram, ctx, FatalCode::DB_HITPOLY_INIT_INC_MAX_TREE_SPACE, col_tree_link_vram);
+        raise_fatal(rdram, ctx, FatalCode::DB_HITPOLY_INIT_INC_MAX_TREE_SPACE, fn::col_tree_link.address);
         return false;
     }
     write_u16(rdram, field, static_cast<uint16_t>(distance));
@@ -55,7 +52,7 @@ bool set_offset(uint8_t* rdram, recomp_context* ctx, vaddr field, vaddr from, va
 
 vaddr node_alloc(uint8_t* rdram, recomp_context* ctx) {
     const vaddr at = (read_u32(rdram, pool_cursor) + 3) & ~3u;
-    if (!pool_room(rdram, ctx, at, node::size, col_node_alloc_vram)) return 0;
+    if (!pool_room(rdram, ctx, at, node::size, fn::col_node_alloc.address)) return 0;
     write_u32(rdram, node_count, read_u32(rdram, node_count) + 1);
     write_u16(rdram, at + node::next, 0);
     write_u16(rdram, at + node::child, 0);
@@ -65,7 +62,7 @@ vaddr node_alloc(uint8_t* rdram, recomp_context* ctx) {
 
 bool put_bytes(uint8_t* rdram, recomp_context* ctx, std::initializer_list<uint8_t> bytes) {
     const vaddr at = read_u32(rdram, pool_cursor);
-    if (!pool_room(rdram, ctx, at, static_cast<uint32_t>(bytes.size()), col_pool_put_byte_vram)) return false;
+    if (!pool_room(rdram, ctx, at, static_cast<uint32_t>(bytes.size()), fn::col_pool_put_byte.address)) return false;
     vaddr p = at;
     for (const uint8_t b : bytes) write_u8(rdram, p++, b);
     write_u32(rdram, pool_cursor, p);
@@ -135,7 +132,7 @@ Kept tris_in_box(uint8_t* rdram, recomp_context* ctx, int32_t x0, int32_t x1, in
     const int32_t g = 1 << views, r = g - 1;
     probe_box(rdram, ctx, x0, x1, z0, z1);
     const std::vector<uint32_t> candidates = read_list(rdram, in);
-    recomp_func_t* query = LOOKUP_FUNC(col_box_query);
+    recomp_func_t* query = LOOKUP_FUNC(fn::col_box_query.address);
     const vaddr y_bounds = read_u32(rdram, col_y_bounds);
     std::vector<uint32_t> kept;
     int32_t lo_all = 0, hi_all = 0;
@@ -157,7 +154,7 @@ Kept tris_in_box(uint8_t* rdram, recomp_context* ctx, int32_t x0, int32_t x1, in
 void cell_list_emit(uint8_t* rdram, recomp_context* ctx, int32_t x0, int32_t x1, int32_t z0, int32_t z1, vaddr list) {
     probe_box(rdram, ctx, x0, x1, z0, z1);
     const int32_t cx = (x0 + x1) / 2, cz = (z0 + z1) / 2;
-    recomp_func_t* query = LOOKUP_FUNC(col_box_query);
+    recomp_func_t* query = LOOKUP_FUNC(fn::col_box_query.address);
     int64_t prev = -1;
     for (const uint32_t i : read_list(rdram, list)) {
         if (!meets_box(rdram, ctx, query, i, cx, cz)) continue;
@@ -333,15 +330,15 @@ RECOMP_FUNC void col_trees_setup(uint8_t* rdram, recomp_context* ctx) {
 namespace {
 const GameFunction functions[] = {
     GAME_FUNC(col_tree_pool_alloc, 0x15001A08, 0),
-    GAME_FUNC(col_node_alloc, col_node_alloc_vram, 0),
-    GAME_FUNC(col_pool_put_byte, col_pool_put_byte_vram, 0),
+    GAME_FUNC(col_node_alloc, fn::col_node_alloc.address, 0),
+    GAME_FUNC(col_pool_put_byte, fn::col_pool_put_byte.address, 0),
     GAME_FUNC(col_pool_put_half, 0x15001B8C, 0),
     GAME_FUNC(col_tree_build, 0x15001BC8, 0),
     GAME_FUNC(col_leaf_tree_build, 0x15001CEC, 0),
     GAME_FUNC(col_tree_build_node, 0x15001DE0, 0),
     GAME_FUNC(col_cell_list_emit, 0x15002008, 0),
     GAME_FUNC(col_tris_in_box, 0x15002248, 0),
-    GAME_FUNC(col_tree_link, col_tree_link_vram, 0),
+    GAME_FUNC(col_tree_link, fn::col_tree_link.address, 0),
     GAME_FUNC(col_visibility_load, 0x150025FC, 0),
     GAME_FUNC(col_trees_setup, 0x150038A0, 0),
 };

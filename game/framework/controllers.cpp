@@ -16,18 +16,6 @@ using namespace pad_state;
 namespace {
 
 namespace lib {
-inline constexpr vaddr motor_stop_recomp = 0x10005570;
-inline constexpr vaddr motor_start_recomp = 0x100056A0;
-inline constexpr vaddr motor_init_recomp = 0x100057E0;
-inline constexpr vaddr message_receive_recomp = 0x10023440;
-inline constexpr vaddr message_queue_create_recomp = 0x10023790;
-inline constexpr vaddr event_message_set_recomp = 0x100237C0;
-inline constexpr vaddr timer_set_recomp = 0x10024A40;
-inline constexpr vaddr controller_get_read_data_recomp = 0x10024C84;
-inline constexpr vaddr controller_init_recomp = 0x10025340;
-inline constexpr vaddr eeprom_probe_recomp = 0x151DD460;
-inline constexpr vaddr heap_free = 0x10004074;
-inline constexpr vaddr func_15007644 = 0x15007644;
 inline constexpr uint32_t si_event = 5;
 } // namespace lib
 

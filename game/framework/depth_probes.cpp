@@ -4,7 +4,6 @@
 
 #include "game/frame.h"
 #include "game/framework/depth_samples.h"
-#include "game/framework/scene_effect_routines.h"
 #include "game/gfx/viewports.h"
 #include "game/framework/pixel_samples.h"
 
@@ -12,7 +11,6 @@ namespace game {
 
 using namespace depth_probe_data;
 namespace dp = depth_probe;
-namespace fw = scene_fx_at;
 namespace vr = viewport_record;
 
 namespace {

@@ -1,7 +1,6 @@
 #include "game/framework/emitter_positions.h"
 
 #include "game/frame.h"
-#include "game/framework/scene_effect_routines.h"
 #include "game/gfx/leaf_maths.h"
 #include "game/hud/trig.h"
 #include "game/sections/console_library.h"
@@ -10,7 +9,6 @@ namespace game {
 
 namespace es = emitter_shape;
 using namespace emitter_shape_data;
-namespace at = scene_fx_at;
 
 namespace {
 

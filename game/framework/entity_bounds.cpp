@@ -4,7 +4,6 @@
 
 #include "game/frame.h"
 #include "game/framework/asset_tree.h"
-#include "game/framework/external_routines.h"
 #include "game/framework/room_data.h"
 #include "game/gfx/matrix.h"
 #include "game/kernel/heap.h"
@@ -125,7 +124,7 @@ RECOMP_FUNC void entity_bounds_compute(uint8_t* rdram, recomp_context* ctx) {
             fn::mtx_translate(rdram, ctx, into(m), 0.0f, 1.0f, 0.0f);
             fn::mtx_scale(rdram, ctx, into(t), r, h, depth);
             fn::mtx_mul(rdram, ctx, ptr(m), ptr(t), into(m));
-            fn::mtx_from_angles(rdram, ctx, ptr(t), read_f32(rdram, e + 0x0C), read_f32(rdram, e + 0x10), 0.0f);
+            fn::mtx_from_angles(rdram, ctx, into(t), read_f32(rdram, e + 0x0C), read_f32(rdram, e + 0x10), 0.0f);
             fn::mtx_mul(rdram, ctx, ptr(m), ptr(t), into(m));
         }
         for (uint32_t v = 0; v < 8; v++) {

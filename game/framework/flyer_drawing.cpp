@@ -18,7 +18,6 @@ namespace fp = flyer_params;
 namespace eas = effect_asset_slot;
 using namespace flyer_data;
 using namespace ambient_data;
-namespace at = scene_fx_at;
 using namespace scene_fx;
 
 namespace {
@@ -39,7 +38,7 @@ void finish_matrix(uint8_t* rdram, recomp_context* ctx, vaddr f, vaddr m, float 
 }
 
 void angles_matrix(uint8_t* rdram, recomp_context* ctx, vaddr m, float x, float y, float z) {
-    fn::mtx_from_angles(rdram, ctx, ptr(m), x, y, z);
+    fn::mtx_from_angles(rdram, ctx, into(m), x, y, z);
 }
 
 } // namespace

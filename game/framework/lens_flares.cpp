@@ -19,7 +19,6 @@
 namespace game {
 
 using state_data::flare_list;
-namespace fw = scene_fx_at;
 namespace vr = viewport_record;
 
 namespace {
@@ -102,8 +101,8 @@ RECOMP_FUNC void flare_project(uint8_t* rdram, recomp_context* ctx) {
     const vaddr depth = frame.at(0x20), w = frame.at(0x24);
     const gpr projected = fn::viewport_project_point(rdram, ctx, read_f32(rdram, r + flare::point),
                                                      read_f32(rdram, r + flare::point + 4),
-                                                     read_u32(rdram, r + flare::point + 8), into(r + flare::screen_x),
-                                                     into(r + flare::screen_y), depth, ptr(w), flare_data::reach);
+                                                     read_f32(rdram, r + flare::point + 8), into(r + flare::screen_x),
+                                                     into(r + flare::screen_y), into(depth), into(w), flare_data::reach);
     if (projected != 1) {
         ctx->r2 = 0;
         return;

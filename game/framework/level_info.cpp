@@ -20,7 +20,6 @@ using namespace level_info_data;
 
 namespace {
 
-constexpr vaddr level_info_download_vram = 0x15002FB4;
 constexpr uint32_t entry_size_bits = 0x00FFFFFF;
 
 namespace entry {
@@ -44,7 +43,7 @@ RECOMP_FUNC void level_info_download(uint8_t* rdram, recomp_context* ctx) {
     // An empty table leaves no header at all: the old one names memory the
     // transition has just released, so this stops the game like a null one.
     if (header == 0 || header_bytes == 0 || read_u32(rdram, status) == 0) {
-        raise_fatal(rdram, ctx, FatalCode::ZERO_SIZE_LEVEL_INFO_DOWNLOAD, level_info_download_vram);
+        raise_fatal(rdram, ctx, FatalCode::ZERO_SIZE_LEVEL_INFO_DOWNLOAD, fn::level_info_download.address);
         return;
     }
     write_u32(rdram, state_data::level_info_header, header);
@@ -138,7 +137,7 @@ namespace {
 const GameFunction functions[] = {
     GAME_FUNC(level_light_colours_setup, 0x15000940, 0),
     GAME_FUNC(level_empty_routine_a, 0x15001B08, 0),
-    GAME_FUNC(level_info_download, level_info_download_vram, 0),
+    GAME_FUNC(level_info_download, fn::level_info_download.address, 0),
     GAME_FUNC(texture_slots_reset, 0x150034B4, 0),
     GAME_FUNC(texture_slot_find, 0x1500390C, 0),
     GAME_FUNC(col_surface_table_set, 0x150039BC, 0),

@@ -5,7 +5,6 @@
 
 #include "game/frame.h"
 #include "game/gfx/dbobj.h"
-#include "game/gfx/external_routines.h"
 #include "game/gfx/matrix.h"
 #include "game/gfx/vertex_waves.h"
 #include "game/kernel/heap.h"

@@ -6,7 +6,6 @@
 
 #include "game/frame.h"
 #include "game/framework/asset_tree.h"
-#include "game/framework/external_routines.h"
 #include "game/framework/level_geometry.h"
 #include "game/gfx/dbobj.h"
 #include "game/gfx/matrix.h"
@@ -18,6 +17,7 @@
 #include "game/collision/probe.h"
 #include "game/collision/world.h"
 #include "game/gfx/asset_loader.h"
+#include "game/setpieces/vertex_handlers.h"
 
 namespace game {
 
@@ -30,8 +30,8 @@ constexpr uint32_t model_with_fixed_collision = 113;
 constexpr uint32_t fixed_collision_value = 14;
 constexpr uint32_t type_without_probe = 22;
 constexpr uint32_t carried_types[] = {40, 66};
-constexpr vaddr fixed_matrix_routines[] = {framework_at::texture_scroll_update, framework_at::event_start_update};
-constexpr vaddr placeholder_routine = framework_at::dbobj_handler_unset;
+constexpr vaddr fixed_matrix_routines[] = {fn::texture_scroll_update.address, fn::event_start_update.address};
+constexpr vaddr placeholder_routine = fn::dbobj_handler_unset.address;
 constexpr uint32_t matrix_bytes = 64;
 constexpr uint8_t probe_floor = 0x20;
 
@@ -404,7 +404,7 @@ RECOMP_FUNC void dbobj_place_all(uint8_t* rdram, recomp_context* ctx) {
         write_u32(rdram, surface, 0);
         write_f32(rdram, height, 0.0f);
         fn::col_probe_surfaces(rdram, ctx, into(surface), nullptr, into(height), nullptr, into(scratch), nullptr, coord(0),
-                               coord(1), coord(2), coord(1), i + 1, 0u, read_f32(rdram, probe_extents),
+                               coord(1), coord(2), coord(1), i + 1, nullptr, read_f32(rdram, probe_extents),
                                read_f32(rdram, probe_extents + 4));
         write_u32(rdram, object + dbobj::update_state, read_u32(rdram, surface));
         write_u32(rdram, object + dbobj::update_state_b, read_u32(rdram, height));

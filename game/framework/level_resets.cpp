@@ -1,7 +1,6 @@
 #include "game/framework/level_resets.h"
 
 #include "game/frame.h"
-#include "game/framework/external_routines.h"
 #include "game/framework/level_info.h"
 #include "game/framework/room_change.h"
 #include "game/framework/state_resets.h"
@@ -35,6 +34,8 @@ RECOMP_FUNC void col_probe_reach_set(uint8_t* rdram, recomp_context* ctx) {
     write_f32(rdram, col_probe_reach, reach);
 }
 
+// Callers hand it the room, which it does not read.
+// contract: 1 word -> none
 RECOMP_FUNC void level_view_setup(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 32);
     const vaddr header = level_header(rdram);

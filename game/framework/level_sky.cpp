@@ -2,7 +2,6 @@
 
 #include "game/frame.h"
 #include "game/framework/asset_tree.h"
-#include "game/framework/external_routines.h"
 #include "game/framework/level_info.h"
 #include "game/framework/room_change.h"
 #include "game/framework/state_resets.h"

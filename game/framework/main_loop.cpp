@@ -2,9 +2,7 @@
 
 #include "game/frame.h"
 #include "game/host_hooks.h"
-#include "game/framework/external_routines.h"
 #include "game/framework/state_resets.h"
-#include "game/kernel/external_routines.h"
 #include "game/kernel/scheduler.h"
 #include "game/kit.h"
 #include "game/audio/audio_start.h"

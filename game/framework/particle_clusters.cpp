@@ -24,7 +24,6 @@ namespace game {
 namespace cc = cluster_controller;
 namespace cs = cluster_sprite;
 using namespace cluster_data;
-namespace at = scene_fx_at;
 using namespace scene_fx;
 
 namespace {

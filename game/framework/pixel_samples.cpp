@@ -3,14 +3,11 @@
 #include <algorithm>
 
 #include "game/frame.h"
-#include "game/framework/scene_effect_routines.h"
 #include "game/gfx/viewports.h"
 #include "game/kernel/scheduler.h"
 #include "game/modes/frame_lists.h"
 
 namespace game {
-
-namespace fw = scene_fx_at;
 
 namespace {
 
@@ -62,7 +59,7 @@ RECOMP_FUNC void screen_pixels_sample(uint8_t* rdram, recomp_context* ctx) {
     list.put(0xFF100003, colour_cells);
     copy_four(list, x);
     vaddr at = U32(fn::gfx_set_framebuffer(rdram, ctx, ptr(list.position())));
-    at = U32(fn::gfx_set_scissor(rdram, ctx, ptr(at), ptr(static_cast<uint32_t>(view)), 0u, 0u, 0u, 0u));
+    at = U32(fn::gfx_set_scissor(rdram, ctx, ptr(at), view, 0u, 0u, 0u, 0u));
     FrameListWriter tail(rdram, at);
     tail.put(0xE3000C00, 0x00080000);  // texture perspective on
     ctx->r2 = reg_of(tail.position());

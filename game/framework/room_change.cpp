@@ -2,7 +2,6 @@
 
 #include "game/characters/character_record.h"
 #include "game/frame.h"
-#include "game/framework/external_routines.h"
 #include "game/framework/level_info.h"
 #include "game/framework/main_loop.h"
 #include "game/framework/room_data.h"
@@ -23,11 +22,46 @@
 #include "game/menus/iris.h"
 #include "game/menus/match.h"
 #include "game/scripting/bot_board.h"
+#include "game/audio/sound_environment.h"
+#include "game/audio/sound_rooms.h"
+#include "game/audio/speech.h"
+#include "game/behaviours/common/anim_surface_setup.h"
+#include "game/behaviours/common/entity_lights.h"
+#include "game/behaviours/common/level_entity_pass.h"
+#include "game/behaviours/common/room_start.h"
+#include "game/behaviours/common/room_startup_steps.h"
+#include "game/camera/camera.h"
+#include "game/characters/player_life.h"
+#include "game/characters/player_stats.h"
+#include "game/characters/talk.h"
+#include "game/debris_effects/rumble.h"
+#include "game/emitters/effect_table.h"
+#include "game/fire_effects/stat_counter_popup.h"
+#include "game/framework/asset_tree.h"
+#include "game/framework/camera_setup.h"
+#include "game/framework/collision_build.h"
+#include "game/framework/controllers.h"
+#include "game/framework/font_glyphs.h"
+#include "game/framework/level_geometry.h"
+#include "game/framework/level_object_waves.h"
+#include "game/framework/level_objects.h"
+#include "game/framework/level_sky.h"
+#include "game/framework/room_music.h"
+#include "game/framework/scene_hooks.h"
+#include "game/gfx/setpiece_links.h"
+#include "game/gfx/view_setup.h"
+#include "game/hud/collision_probe.h"
+#include "game/kernel/boot.h"
+#include "game/kernel/heap.h"
+#include "game/menus/setup_screens.h"
+#include "game/modes/game_modes.h"
+#include "game/scripting/entity_volumes.h"
+#include "game/scripting/room_markers.h"
+#include "game/scripting/script_lists.h"
 
 namespace game {
 
 using namespace room_state;
-namespace fw = framework_at;
 
 namespace {
 
@@ -103,136 +137,137 @@ RECOMP_FUNC void func_15007B3C(uint8_t* rdram, recomp_context* ctx) {
     const auto room = [&] { return read_u32(rdram, current_room); };
 
     if (read_u8(rdram, room_entry_frame) == 0) write_u8(rdram, room_entry_frame, 1);
-    step(fw::heap_free_level_blocks);
+    step(fn::heap_free_level_blocks.address);
     // The old room's placements went with its memory; the start-point step
     // runs before the new ones are loaded and must not read them.
     write_u32(rdram, room_data::placement_table, 0);
     write_u8(rdram, room_data::placement_count, 0);
     write_u8(rdram, room_data::template_count, 0);
-    step(fw::level_info_download, read_u32(rdram, pending_room));
-    step(fw::code_page_cache_resize, flag_bit_count(rdram, read_s32(rdram, pending_room)));
+    step(fn::level_info_download.address, read_u32(rdram, pending_room));
+    step(fn::code_page_cache_resize.address, flag_bit_count(rdram, read_s32(rdram, pending_room)));
     write_u8(rdram, motor_stop_request, 0);
-    step(fw::func_1500E738);
-    step(fw::particle_table_reset);
+    step(fn::func_1500E738.address);
+    step(fn::particle_table_reset.address);
     write_u32(rdram, halo_count, 0);
     write_u32(rdram, trail_pair_delay, 0);
-    step(fw::behaviour_words_clear);
+    step(fn::behaviour_words_clear.address);
 
     write_u32(rdram, audio_flush_request, 1);
     write_u8(rdram, entrance_byte, read_u8(rdram, pending_entrance));
     // A restart answers with its own entrance through the byte.
-    const uint32_t respawn = U32(step(fw::players_room_transfer, entrance_byte));
+    const uint32_t respawn = U32(step(fn::players_room_transfer.address, entrance_byte));
     if (read_u8(rdram, frontend_screen) == 2) write_u8(rdram, entrance_byte, read_u8(rdram, frontend_entrance));
     const uint32_t entrance = read_u8(rdram, entrance_byte);
 
     write_u32(rdram, previous_room, read_u32(rdram, current_room));
     write_u32(rdram, current_room, read_u32(rdram, pending_room));
     hooks::room_entered(rdram, ctx);
-    step(fw::room_ambient_setup);
-    step(fw::effect_table_reset);
+    step(fn::room_ambient_setup.address);
+    step(fn::effect_table_reset.address);
     write_u8(rdram, frame_time_history_pos, 0);
     write_u8(rdram, frame_time_history_fill, 0);
     write_u8(rdram, time_divisor, 0);
-    step(fw::room_lists_clear);
+    step(fn::room_lists_clear.address);
     if (read_u8(rdram, framebuffer_clear_request) != 0) {
-        step(fw::video_framebuffers_setup, 255u, 255u, 255u);
+        step(fn::video_framebuffers_setup.address, 255u, 255u, 255u);
         write_u8(rdram, framebuffer_clear_request, 0);
     } else {
-        step(fw::video_framebuffers_setup, 0u, 0u, 0u);
+        step(fn::video_framebuffers_setup.address, 0u, 0u, 0u);
     }
     if (read_u8(rdram, mp_room_flag) == 0 && !progress_bit(rdram, 0x18, 1)) {
         write_u8(rdram, hud_health_target, 3);
         write_u8(rdram, hud_health_target + 1, 3);
-        step(fw::func_15085710, 0u, 5u, 3u);
+        step(fn::func_15085710.address, 0u, 5u, 3u);
     }
-    step(fw::col_probe_reach_set, room());
-    step(fw::rumble_stop_all);
-    step(fw::dl_pools_setup);
-    step(fw::characters_reset);
-    step(fw::level_entities_load, room());
-    step(fw::talk_state_reset);
-    step(fw::viewports_setup, read_u32(rdram, main_loop_data::requested_last_view), 1u);
-    for (const vaddr reset : {fw::asset_refcounts_clear, fw::viewport_fx_clear_all, fw::level_texcoord_anims_reset,
-                              fw::dbobj_waves_clear, fw::anim_surface_reset, fw::ledge_result_reset,
-                              fw::script_flags_clear, fw::char_attachments_reset}) {
+    step(fn::col_probe_reach_set.address, room());
+    step(fn::rumble_stop_all.address);
+    step(fn::dl_pools_setup.address);
+    step(fn::characters_reset.address);
+    step(fn::level_entities_load.address, room());
+    step(fn::talk_state_reset.address);
+    step(fn::viewports_setup.address, read_u32(rdram, main_loop_data::requested_last_view), 1u);
+    for (const vaddr reset : {fn::asset_refcounts_clear.address, fn::viewport_fx_clear_all.address, fn::level_texcoord_anims_reset.address,
+                              fn::dbobj_waves_clear.address, fn::anim_surface_reset.address,
+                              fn::ledge_result_reset.address,
+                              fn::script_flags_clear.address, fn::char_attachments_reset.address}) {
         step(reset);
     }
-    step(fw::char_matrix_buffers_alloc);
-    step(fw::scripts_room_rebind);
-    step(fw::fog_presets_init, room());
-    step(fw::download_reset_stub);
-    step(fw::download_room_stub, room());
-    step(fw::level_geometry_load, room());
-    step(fw::dbobj_table_build, room(), 1u);
-    step(fw::dbobj_selected_cache);
-    step(fw::setpiece_links_clear);
-    step(fw::room_collision_setup, room());
-    step(fw::col_trees_setup);
-    step(fw::room_step_noop, room());
-    step(fw::dbobj_groups_load, room());
-    step(fw::dbobj_place_all, room());
-    step(fw::room_entry_state_reset, room());
-    step(fw::func_150000B0);
-    step(fw::sound_level_setup, room());
-    step(fw::speech_room_change, room());
-    step(fw::sound_env_reset);
-    step(fw::controller_timer_start);
-    step(fw::object_lists_clear, 1u);
-    step(fw::transition_hook_run, 1u);
-    step(fw::player_starts_load, room());
-    step(fw::func_150169A0, room());
-    step(fw::camera_setup, room(), entrance);
-    step(fw::player_body_size_set);
-    step(fw::level_view_setup, room());
-    step(fw::view_set_ortho, 0u);
+    step(fn::char_matrix_buffers_alloc.address);
+    step(fn::scripts_room_rebind.address);
+    step(fn::fog_presets_init.address, room());
+    step(fn::download_reset_stub.address);
+    step(fn::download_room_stub.address, room());
+    step(fn::level_geometry_load.address, room());
+    step(fn::dbobj_table_build.address, room(), 1u);
+    step(fn::dbobj_selected_cache.address);
+    step(fn::setpiece_links_clear.address);
+    step(fn::room_collision_setup.address, room());
+    step(fn::col_trees_setup.address);
+    step(fn::room_step_noop.address, room());
+    step(fn::dbobj_groups_load.address, room());
+    step(fn::dbobj_place_all.address, room());
+    step(fn::room_entry_state_reset.address, room());
+    step(fn::func_150000B0.address);
+    step(fn::sound_level_setup.address, room());
+    step(fn::speech_room_change.address, room());
+    step(fn::sound_env_reset.address);
+    step(fn::controller_timer_start.address);
+    step(fn::object_lists_clear.address, 1u);
+    step(fn::transition_hook_run.address, 1u);
+    step(fn::player_starts_load.address, room());
+    step(fn::func_150169A0.address, room());
+    step(fn::camera_setup.address, room(), entrance);
+    step(fn::player_body_size_set.address);
+    step(fn::level_view_setup.address, room());
+    step(fn::view_set_ortho.address, 0u);
     const int32_t last_view = read_s32(rdram, last_view_index);
     for (int32_t c = 0; c <= last_view; c++) {
-        step(fw::camera_timer_raise, read_u32(rdram, camera_records) + camera_record_size * static_cast<uint32_t>(c), 1u);
+        step(fn::camera_timer_raise.address, read_u32(rdram, camera_records) + camera_record_size * static_cast<uint32_t>(c), 1u);
     }
-    step(fw::room43_setup, room());
-    step(fw::room_record_list_load, room());
-    step(fw::level_entity_lights_setup);
-    step(fw::func_15000AD0, room());
-    if (read_s32(rdram, current_room) == front_end_room) step(fw::frontend_figures_forget);
-    step(fw::room_start_setup, room());
-    step(fw::room_flare_setup, room());
-    step(fw::room_markers_load, room());
-    step(fw::morph_cache_slots_clear);
-    step(fw::view_light_dir_step, 0u);
-    step(fw::lip_sync_reset);
+    step(fn::room43_setup.address, room());
+    step(fn::room_record_list_load.address, room());
+    step(fn::level_entity_lights_setup.address);
+    step(fn::func_15000AD0.address, room());
+    if (read_s32(rdram, current_room) == front_end_room) step(fn::frontend_figures_forget.address);
+    step(fn::room_start_setup.address, room());
+    step(fn::room_flare_setup.address, room());
+    step(fn::room_markers_load.address, room());
+    step(fn::morph_cache_slots_clear.address);
+    step(fn::view_light_dir_step.address, 0u);
+    step(fn::lip_sync_reset.address);
 
     write_u32(rdram, frame_ticks, 2);
-    step(fw::text_flag_clear);
-    step(fw::player_flag_bits_reset);
-    step(fw::player_stats_init_hook, uint32_t{read_u16(rdram, active_player_mask)});
-    step(fw::effect_asset_slots_reset);
-    step(fw::model_parts_reset);
-    step(fw::player_records_setup);
-    step(fw::room_entry_pending_place);
-    if (read_u8(rdram, mp_room_flag) == 0) step(fw::func_15085710, 0u, 9u, read_u32(rdram, stats_op9_value));
-    if (step(fw::room_allows_autosave) != 0) write_u8(rdram, resume_entrance, static_cast<uint8_t>(entrance));
+    step(fn::text_flag_clear.address);
+    step(fn::player_flag_bits_reset.address);
+    step(fn::player_stats_init_hook.address, uint32_t{read_u16(rdram, active_player_mask)});
+    step(fn::effect_asset_slots_reset.address);
+    step(fn::model_parts_reset.address);
+    step(fn::player_records_setup.address);
+    step(fn::room_entry_pending_place.address);
+    if (read_u8(rdram, mp_room_flag) == 0) step(fn::func_15085710.address, 0u, 9u, read_u32(rdram, stats_op9_value));
+    if (step(fn::room_allows_autosave.address) != 0) write_u8(rdram, resume_entrance, static_cast<uint8_t>(entrance));
     write_u8(rdram, level_exit_request, 1);
-    step(fw::scripts_frame_update, 4u);
-    step(fw::scripts_frame_update, 1u);
-    step(fw::level_entities_init);
-    if (respawn != 0) step(fw::player_respawn_at_entry, entrance, respawn - 1);
-    step(fw::frontend_flag_clear);
+    step(fn::scripts_frame_update.address, 4u);
+    step(fn::scripts_frame_update.address, 1u);
+    step(fn::level_entities_init.address);
+    if (respawn != 0) step(fn::player_respawn_at_entry.address, entrance, respawn - 1);
+    step(fn::frontend_flag_clear.address);
     screen_effects(rdram, ctx);
-    step(fw::hud_state_reset);
-    step(fw::gfx_ucode_load);
+    step(fn::hud_state_reset.address);
+    step(fn::gfx_ucode_load.address);
     for (uint32_t slot = 0; slot < trigger_pass_slots; slot++) {
         const vaddr record = character_of_slot(slot);
         if (read_u32(rdram, record + character_record::class_word) == 0) continue;
         if (read_u8(rdram, record + character_record::player) == 0xFF) continue;
-        step(fw::func_150A11C4, record);
+        step(fn::func_150A11C4.address, record);
     }
     if (read_u8(rdram, restart_pending) != 0 && read_s32(rdram, current_room) != restart_hold_room) {
         write_u8(rdram, restart_pending, 0);
-        step(fw::stat_counter_popup_create, 0xFFu, 1u);
+        step(fn::stat_counter_popup_create.address, 0xFFu, 1u);
     }
-    step(fw::progress_autosave_check);
+    step(fn::progress_autosave_check.address);
     write_u32(rdram, pending_room, read_u32(rdram, current_room));
-    step(fw::rumble_halt_all);
+    step(fn::rumble_halt_all.address);
 }
 
 RECOMP_FUNC void room_lists_clear(uint8_t* rdram, recomp_context* ctx) {

@@ -6,7 +6,6 @@
 #include "game/frame.h"
 #include "game/framework/asset_tree.h"
 #include "game/framework/entity_bounds.h"
-#include "game/framework/external_routines.h"
 #include "game/framework/room_change.h"
 #include "game/framework/room_entry_steps.h"
 #include "game/framework/level_objects.h"

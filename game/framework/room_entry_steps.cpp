@@ -3,7 +3,6 @@
 #include "game/characters/character_record.h"
 #include "game/frame.h"
 #include "game/framework/asset_tree.h"
-#include "game/framework/external_routines.h"
 #include "game/framework/main_loop.h"
 #include "game/framework/room_change.h"
 #include "game/framework/room_data.h"

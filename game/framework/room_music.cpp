@@ -1,20 +1,18 @@
 #include "game/framework/room_music.h"
 
 #include "game/frame.h"
-#include "game/framework/external_routines.h"
 #include "game/framework/level_info.h"
 #include "game/framework/room_change.h"
 #include "game/framework/state_resets.h"
-#include "game/kernel/external_routines.h"
 #include "game/kit.h"
 #include "game/audio/music_slots.h"
 #include "game/audio/music_tracks.h"
 #include "game/sections/console_library.h"
+#include "game/audio/output_modes.h"
 
 namespace game {
 
 using namespace room_music_data;
-namespace fw = framework_at;
 
 namespace {
 
@@ -61,15 +59,15 @@ RECOMP_FUNC void func_150000B0(uint8_t* rdram, recomp_context* ctx) {
     const bool keeps_music = read_s32(rdram, room_state::previous_room) == keep_music_room;
     bool restart = false;
     switch (mode) {
-    case 0: case 4: run(fw::music_tracks_release); break;
+    case 0: case 4: run(fn::music_release_stopped.address); break;
     case 1:
-        if (game_start) run(fw::music_tracks_release);
+        if (game_start) run(fn::music_release_stopped.address);
         else if (!keeps_music) a.id = b.id = -1;
         break;
-    case 2: restart = true; run(fw::music_tracks_release); break;
+    case 2: restart = true; run(fn::music_release_stopped.address); break;
     case 3:
         restart = true;
-        if (game_start) run(fw::music_tracks_release);
+        if (game_start) run(fn::music_release_stopped.address);
         else if (!keeps_music) {
             restart = false;
             a.id = b.id = -1;
@@ -78,7 +76,7 @@ RECOMP_FUNC void func_150000B0(uint8_t* rdram, recomp_context* ctx) {
     default: break;
     }
 
-    uint32_t n = U32(run(fw::music_playing_tracks, list));
+    uint32_t n = U32(run(fn::music_playing_tracks.address, list));
     int32_t playing[3];
     for (uint32_t i = 0; i < 3; i++) playing[i] = i < n ? read_s32(rdram, list + 4 * i) : -1;
     const auto listed = [&](int32_t id) { return id == playing[0] || id == playing[1] || id == playing[2]; };
@@ -88,14 +86,14 @@ RECOMP_FUNC void func_150000B0(uint8_t* rdram, recomp_context* ctx) {
         }
         b.id = 0;
     }
-    run(fw::music_pause_all, 0u);
+    run(fn::music_pause_all.address, 0u);
 
     const auto keep = [&](Track& t, int32_t& word) {
         const uint32_t id = static_cast<uint32_t>(t.id);
-        run(fw::music_set_volume, id, 0u, t.mask, 0u);
-        run(fw::music_set_volume, id, 100u, t.mask ^ 0xFFFF, 0u);
-        run(fw::music_set_track_volume, id, t.volume);
-        run(fw::music_set_track_param, id, 0x7FFFu, 0u);
+        run(fn::music_set_volume.address, id, 0u, t.mask, 0u);
+        run(fn::music_set_volume.address, id, 100u, t.mask ^ 0xFFFF, 0u);
+        run(fn::music_set_track_volume.address, id, t.volume);
+        run(fn::music_set_track_param.address, id, 0x7FFFu, 0u);
         word = -1;
         t.id = -1;
         n--;
@@ -112,7 +110,7 @@ RECOMP_FUNC void func_150000B0(uint8_t* rdram, recomp_context* ctx) {
         uint32_t excess = n - wanted;
         for (int32_t i = 2; i >= 0 && excess != 0; i--) {
             if (playing[i] == -1) continue;
-            run(fw::music_stop, static_cast<uint32_t>(playing[i]), static_cast<uint32_t>(fade_out));
+            run(fn::music_stop.address, static_cast<uint32_t>(playing[i]), static_cast<uint32_t>(fade_out));
             playing[i] = -1;
             excess--;
         }
@@ -123,20 +121,20 @@ RECOMP_FUNC void func_150000B0(uint8_t* rdram, recomp_context* ctx) {
         while (k >= 0 && playing[k] == -1) k--;
         const uint32_t id = static_cast<uint32_t>(t.id);
         if (k < 0) {
-            if (t.id > 0) run(fw::music_crossfade, id, 0u, 0u);
+            if (t.id > 0) run(fn::music_crossfade.address, id, 0u, 0u);
         } else {
-            if (t.id > 0) run(fw::music_crossfade, id, static_cast<uint32_t>(playing[k]), static_cast<uint32_t>(cross_fade));
-            else run(fw::music_stop, static_cast<uint32_t>(playing[k]), static_cast<uint32_t>(fade_out));
+            if (t.id > 0) run(fn::music_crossfade.address, id, static_cast<uint32_t>(playing[k]), static_cast<uint32_t>(cross_fade));
+            else run(fn::music_stop.address, static_cast<uint32_t>(playing[k]), static_cast<uint32_t>(fade_out));
             playing[k] = -1;
         }
         if (t.id > 0) {
-            run(fw::music_set_volume, id, 0u, t.mask, 0u);
-            run(fw::music_set_track_volume, id, t.volume);
+            run(fn::music_set_volume.address, id, 0u, t.mask, 0u);
+            run(fn::music_set_track_volume.address, id, t.volume);
         }
     };
     start(a);
     start(b);
-    run(fw::fx_bus_set_mode, 1u, option);
+    run(fn::fx_bus_set_mode.address, 1u, option);
 }
 
 namespace {

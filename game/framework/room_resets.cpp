@@ -1,7 +1,6 @@
 #include "game/framework/room_resets.h"
 
 #include "game/frame.h"
-#include "game/framework/external_routines.h"
 #include "game/framework/level_info.h"
 #include "game/framework/room_change.h"
 #include "game/framework/state_resets.h"
@@ -104,7 +103,7 @@ RECOMP_FUNC void voice_stream_setup(uint8_t* rdram, recomp_context* ctx) {
     write_u16(rdram, voice_stream + 0x24, 1);
     write_u16(rdram, voice_stream + 0x14, 0x7FFC);
     write_u16(rdram, voice_stream + 0x16, 0);
-    fn::voice_stream_set_reader(rdram, ctx, framework_at::voice_stream_read);
+    fn::voice_stream_set_reader(rdram, ctx, fn::voice_stream_read.address);
 }
 
 RECOMP_FUNC void game_mode_block_clear(uint8_t* rdram, recomp_context* ctx) {

@@ -2,7 +2,6 @@
 
 #include "game/characters/character_record.h"
 #include "game/frame.h"
-#include "game/framework/external_routines.h"
 #include "game/framework/room_change.h"
 #include "game/framework/state_resets.h"
 #include "game/player/player_state.h"
@@ -13,7 +12,6 @@
 namespace game {
 
 using namespace room_warp_data;
-namespace fw = framework_at;
 namespace cr = character_record;
 
 namespace {

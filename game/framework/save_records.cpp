@@ -1,3 +1,4 @@
+#include "game/framework/asset_tree.h"
 #include "game/framework/save_records.h"
 
 #include <algorithm>
@@ -17,14 +18,6 @@ using namespace save_data;
 namespace {
 
 namespace lib {
-inline constexpr vaddr message_receive_recomp = 0x10023440;
-inline constexpr vaddr timer_set_recomp = 0x10024A40;
-inline constexpr vaddr dcache_writeback_all_recomp = 0x10024F10;
-inline constexpr vaddr osEepromRead_recomp = 0x151DD140;
-inline constexpr vaddr osEepromWrite_recomp = 0x151DD4E0;
-inline constexpr vaddr asset_load = 0x1502B5C8;
-inline constexpr vaddr game_progress_clear = 0x15017790;
-inline constexpr vaddr frontend_setup_validate = 0x151DD9E4;
 inline constexpr uint32_t width_table_asset = 7;
 inline constexpr uint32_t stat_total = 6, set_total = 9;
 } // namespace lib
@@ -69,7 +62,7 @@ void request(uint8_t* rdram, int8_t code, int8_t slot) {
 // A missing asset leaves it absent: every room then has width 0.
 void load_width_table(uint8_t* rdram, recomp_context* ctx) {
     if (read_u32(rdram, save_width_table) != 0) return;
-    const vaddr asset = U32(call_address(rdram, ctx, lib::asset_load, 0u, 1u, lib::width_table_asset));
+    const vaddr asset = U32(call_address(rdram, ctx, fn::asset_load.address, 0u, 1u, lib::width_table_asset));
     write_u32(rdram, save_width_table, asset != 0 ? asset + 8 : 0);
 }
 

@@ -4,7 +4,6 @@
 #include "game/frame.h"
 #include "game/framework/depth_samples.h"
 #include "game/framework/lens_flares.h"
-#include "game/framework/scene_effect_routines.h"
 #include "game/framework/state_resets.h"
 #include "game/gfx/viewports.h"
 #include "game/kernel/scheduler.h"
@@ -14,7 +13,6 @@
 namespace game {
 
 using namespace overlay_data;
-namespace fw = scene_fx_at;
 namespace vr = viewport_record;
 
 namespace {

@@ -1,7 +1,6 @@
 #include "game/framework/script_progress.h"
 
 #include "game/frame.h"
-#include "game/framework/external_routines.h"
 #include "game/framework/room_change.h"
 #include "game/gfx/viewports.h"
 #include "game/kit.h"
@@ -12,7 +11,6 @@
 namespace game {
 
 using namespace script_progress;
-namespace fw = framework_at;
 
 namespace {
 

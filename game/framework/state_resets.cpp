@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "game/frame.h"
-#include "game/framework/external_routines.h"
 #include "game/kernel/heap.h"
 #include "game/kernel/scheduler.h"
 #include "game/kernel/standard_library.h"

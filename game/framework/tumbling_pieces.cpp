@@ -19,7 +19,6 @@ namespace game {
 
 namespace tp = tumbling_piece;
 using namespace tumbling_data;
-namespace at = scene_fx_at;
 using namespace scene_fx;
 using scene_fx_data::frame_ticks;
 
@@ -145,7 +144,7 @@ RECOMP_FUNC void dl_unchanged(uint8_t*, recomp_context* ctx) {
 
 RECOMP_FUNC void class_viewport_begin(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = reg_of(fn::gfx_viewport_begin(rdram, ctx, ptr(U32(ctx->r4)),
-                                            ptr(uint32_t{static_cast<uint16_t>(ctx->r6)})));
+                                            uint32_t{static_cast<uint16_t>(ctx->r6)}));
 }
 
 RECOMP_FUNC void drift_debris_update(uint8_t* rdram, recomp_context* ctx) {
@@ -192,7 +191,7 @@ RECOMP_FUNC void chunk_spawn(uint8_t* rdram, recomp_context* ctx) {
     write_f32(rdram, floor_out, static_cast<float>(y));
     fn::col_probe_floor_b(rdram, ctx, nullptr, nullptr, into(floor_out), nullptr, nullptr, nullptr,
                           static_cast<float>(x), static_cast<float>(y), static_cast<float>(z), static_cast<float>(y),
-                          0u, 0u);
+                          0u, nullptr);
     const int32_t floor = whole(read_f32(rdram, floor_out) + 3.0f);
     store(rdram, p, tp::floor, floor);
     store(rdram, p, tp::pos[0], x);

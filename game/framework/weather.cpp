@@ -13,11 +13,11 @@
 #include "game/audio/sound_channels.h"
 #include "game/gfx/leaf_maths.h"
 #include "game/modes/object_lists.h"
+#include "game/hud/angles.h"
 
 namespace game {
 
 using namespace weather_data;
-namespace fw = scene_fx_at;
 namespace drop = weather_drop;
 
 namespace {
@@ -221,8 +221,8 @@ RECOMP_FUNC void weather_particle_update(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, d, drop::slant, slant);
     const float fall = static_cast<float>(load(rdram, d, drop::fall_speed) * read_s32(rdram, frame_ticks));
     const uint32_t angle = load(rdram, d, drop::slant) >> 8;
-    pos[0] = trunc_w_s(static_cast<float>(pos[0]) + fall * byte_angle(rdram, ctx, fw::byte_angle_sinf, angle));
-    pos[1] = trunc_w_s(static_cast<float>(pos[1]) - fall * byte_angle(rdram, ctx, fw::byte_angle_cosf, angle));
+    pos[0] = trunc_w_s(static_cast<float>(pos[0]) + fall * byte_angle(rdram, ctx, fn::byte_angle_sinf.address, angle));
+    pos[1] = trunc_w_s(static_cast<float>(pos[1]) - fall * byte_angle(rdram, ctx, fn::byte_angle_cosf.address, angle));
     bool wrapped = false;
     for (uint32_t i = 0; i < 3; i++) {
         wrapped |= wrap(pos[i], read_s16(rdram, weather_centre + 2 * i));

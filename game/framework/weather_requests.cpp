@@ -1,7 +1,6 @@
 #include "game/framework/weather.h"
 
 #include "game/frame.h"
-#include "game/framework/scene_effect_routines.h"
 #include "game/kernel/heap.h"
 #include "game/modes/sprite_objects.h"
 #include "game/audio/sound_channels.h"
@@ -12,7 +11,6 @@
 namespace game {
 
 using namespace weather_data;
-namespace fw = scene_fx_at;
 namespace drop = weather_drop;
 
 namespace {

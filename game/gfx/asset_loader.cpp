@@ -16,7 +16,6 @@ using namespace assets;
 
 namespace {
 
-constexpr vaddr sweep_vram = 0x1510D404;
 constexpr uint8_t op_set_texture_image = 0xFD;
 constexpr uint8_t op_end_display_list = 0xDF;
 
@@ -38,20 +37,20 @@ void free_asset(uint8_t* rdram, recomp_context* ctx, int32_t n) {
 
 // Loads asset n into a new level block; NULL_ASSET when the heap is full.
 vaddr load_from_cartridge(uint8_t* rdram, recomp_context* ctx, int32_t n) {
-    const uint32_t rom = U32(call(rdram, ctx, asset_rom_offset, U32(n)));
+    const uint32_t rom = U32(fn::asset_rom_offset(rdram, ctx, U32(n)));
     const uint32_t odd = rom & 1;
     uint32_t m = read_u16(rdram, asset_packed_sizes + 2 * static_cast<uint32_t>(n)) + odd;
     m = ((m + (m & 1)) + 15) & ~15u;
     const vaddr temp = heap::alloc(rdram, ctx, {m, heap::Owner::level, heap::Align::mode2, heap::Direction::highest, heap::Policy::may_fail});
     if (temp == 0) return NULL_ASSET;
-    call(rdram, ctx, rom_dma_read, rom - odd, temp, m, 1u);
+    fn::rom_dma_read(rdram, ctx, rom - odd, into(temp), m, 1u);
     const uint32_t unpacked = read_u16(rdram, asset_unpacked_sizes + 2 * static_cast<uint32_t>(n));
     const vaddr dest = heap::alloc(rdram, ctx, {unpacked, heap::Owner::level, heap::Align::mode1, heap::Direction::lowest, heap::Policy::may_fail});
     if (dest == 0) {
         heap::free(rdram, ctx, temp);
         return NULL_ASSET;
     }
-    call(rdram, ctx, inflate, temp + odd, dest, read_u32(rdram, inflate_work_area));
+    fn::inflate(rdram, ctx, temp + odd, dest, read_u32(rdram, inflate_work_area));
     heap::free(rdram, ctx, temp);
     write_u32(rdram, key_of(n), dest);
     write_u8(rdram, refs_of(n), 0);
@@ -64,7 +63,7 @@ void release(uint8_t* rdram, recomp_context* ctx, int32_t n, uint32_t countdown)
     write_u8(rdram, refs_of(n), refs);
     if (refs != 0) return;
     mark_dirty(rdram, n);
-    call(rdram, ctx, texture_slot_countdown_set, U32(n), countdown);
+    fn::texture_slot_countdown_set(rdram, ctx, U32(n), countdown);
 }
 
 } // namespace
@@ -127,7 +126,7 @@ RECOMP_FUNC void gfx_dl_load_textures(uint8_t* rdram, recomp_context* ctx) {
         if (read_u8(rdram, cmd) != op_set_texture_image || (w1 >> 24) != 0) continue;
         const uint32_t n = w1 & 0x3FFFFF;
         write_u32(rdram, size_word, 0);
-        const vaddr a = U32(call(rdram, ctx, asset_load_inflate, n, size_word, retain, add_ref));
+        const vaddr a = U32(fn::asset_load_inflate(rdram, ctx, ptr(n), into(size_word), retain, add_ref));
         if (a == NULL_ASSET) all_loaded = false;
         if (ids_out != 0 && n < asset_count && !seen[n]) {
             seen[n] = true;
@@ -173,7 +172,8 @@ RECOMP_FUNC void texture_release_list(uint8_t* rdram, recomp_context* ctx) {
     const vaddr ids = U32(ctx->r4);
     const int32_t count = read_s16(rdram, ids);
     for (int32_t i = 0; i < count; i++) {
-        call(rdram, ctx, texture_release, U32(static_cast<int32_t>(read_s16(rdram, ids + 2 + 2 * static_cast<uint32_t>(i)))));
+        fn::texture_release(rdram, ctx,
+                            U32(static_cast<int32_t>(read_s16(rdram, ids + 2 + 2 * static_cast<uint32_t>(i)))));
     }
     heap::free(rdram, ctx, ids);
 }
@@ -193,7 +193,7 @@ RECOMP_FUNC void texture_slots_sweep(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, texture_dirty_low, 65535);
     write_u32(rdram, texture_dirty_high, U32(-1));
     if (lo < 0 || hi >= static_cast<int32_t>(asset_count)) {
-        raise_fatal(rdram, ctx, FatalCode::INVALID_TEXTURE_NUMBER, sweep_vram);
+        raise_fatal(rdram, ctx, FatalCode::INVALID_TEXTURE_NUMBER, fn::texture_slots_sweep.address);
         return;
     }
     for (int32_t n = lo; n <= hi; n++) {

@@ -4,21 +4,21 @@
 
 #include "game/characters/character_record.h"
 #include "game/frame.h"
-#include "game/framework/external_routines.h"
 #include "game/gfx/matrix.h"
 #include "game/gfx/viewports.h"
 #include "game/kernel/fatal.h"
 #include "game/kernel/heap.h"
 #include "game/kit.h"
+#include "game/audio/listeners.h"
+#include "game/audio/positioned_sounds.h"
+#include "game/audio/sound_channels.h"
+#include "game/hud/matrices.h"
+#include "game/modes/object_lists.h"
 
 namespace game {
 
 namespace {
 
-namespace fw = framework_at;
-
-constexpr vaddr dbobj_sound_follow_vram = 0x15114CC4;
-constexpr vaddr col_triangles_check_vram = 0x15114F44;
 constexpr vaddr check_words = 0x800DBF9C;
 constexpr vaddr col_set_triangles = 0x800DBDD8;
 constexpr vaddr col_set_counts = 0x800DBE18;
@@ -27,14 +27,12 @@ constexpr uint32_t matrix_bytes = 64;
 
 // v·m through the game's point transform (rotation matrices move nothing).
 Vec3 transform(uint8_t* rdram, recomp_context* ctx, vaddr m, const Vec3& v, vaddr scratch) {
-    call(rdram, ctx, mtx_xform_point, m, float_bits(v.x), float_bits(v.y), float_bits(v.z), scratch, scratch + 4,
-         scratch + 8);
+    fn::mtx_xform_point(rdram, ctx, ptr(m), v.x, v.y, v.z, into(scratch), into(scratch + 4), into(scratch + 8));
     return read_vec3(rdram, scratch);
 }
 
 void rotation_about(uint8_t* rdram, recomp_context* ctx, vaddr m, float degrees, const Vec3& axis) {
-    call_address(rdram, ctx, fw::mtx_rotate_axis_f, m, float_bits(degrees), float_bits(axis.x), float_bits(axis.y),
-                 float_bits(axis.z));
+    fn::mtx_rotate_axis_f(rdram, ctx, into(m), degrees, axis.x, axis.y, axis.z);
 }
 
 uint32_t object_index(uint8_t* rdram, vaddr object) {
@@ -66,11 +64,10 @@ RECOMP_FUNC void dbobj_rotation_matrix(uint8_t* rdram, recomp_context* ctx) {
     const vaddr angles = U32(ctx->r5);
     StackFrame frame(ctx, 0x18 + matrix_bytes);
     const vaddr t = frame.at(0x18);
-    const uint32_t ax = read_u32(rdram, angles), ay = read_u32(rdram, angles + 4), az = read_u32(rdram, angles + 8);
-    const uint32_t zero = float_bits(0.0f);
-    call(rdram, ctx, mtx_from_angles, out, zero, ay, zero);
-    call(rdram, ctx, mtx_from_angles, t, ax, zero, az);
-    call(rdram, ctx, mtx_mul, t, out, out);
+    const float ax = read_f32(rdram, angles), ay = read_f32(rdram, angles + 4), az = read_f32(rdram, angles + 8);
+    fn::mtx_from_angles(rdram, ctx, into(out), 0.0f, ay, 0.0f);
+    fn::mtx_from_angles(rdram, ctx, into(t), ax, 0.0f, az);
+    fn::mtx_mul(rdram, ctx, ptr(t), ptr(out), into(out));
 }
 
 RECOMP_FUNC void dbobj_build_matrix(uint8_t* rdram, recomp_context* ctx) {
@@ -78,14 +75,14 @@ RECOMP_FUNC void dbobj_build_matrix(uint8_t* rdram, recomp_context* ctx) {
     const vaddr object = U32(ctx->r5);
     StackFrame frame(ctx, 0x18 + matrix_bytes);
     const vaddr s = frame.at(0x18);
-    call(rdram, ctx, dbobj_rotation_matrix, out, object + dbobj::angles);
+    fn::dbobj_rotation_matrix(rdram, ctx, into(out), ptr(object + dbobj::angles));
     write_f32(rdram, out + 48, static_cast<float>(read_s16(rdram, object + dbobj::pos)));
     write_f32(rdram, out + 52,
               static_cast<float>(read_s16(rdram, object + dbobj::pos + 2)) + read_f32(rdram, object + dbobj::height_offset));
     write_f32(rdram, out + 56, static_cast<float>(read_s16(rdram, object + dbobj::pos + 4)));
-    call(rdram, ctx, mtx_scale, s, read_u32(rdram, object + dbobj::scale), read_u32(rdram, object + dbobj::scale + 4),
-         read_u32(rdram, object + dbobj::scale + 8));
-    call(rdram, ctx, mtx_mul, s, out, out);
+    fn::mtx_scale(rdram, ctx, into(s), read_f32(rdram, object + dbobj::scale),
+                  read_f32(rdram, object + dbobj::scale + 4), read_f32(rdram, object + dbobj::scale + 8));
+    fn::mtx_mul(rdram, ctx, ptr(s), ptr(out), into(out));
 }
 
 RECOMP_FUNC void dbobj_touched_by(uint8_t* rdram, recomp_context* ctx) {
@@ -127,7 +124,7 @@ RECOMP_FUNC void dbobj_contacts_process(uint8_t* rdram, recomp_context* ctx) {
             }
             const uint8_t flags = read_u8(rdram, object + dbobj::collision_flags);
             if ((flags & dbobj::carries) != 0 && (flags & dbobj::no_carry) == 0) {
-                call(rdram, ctx, dbobj_carry_character, character, i);
+                fn::dbobj_carry_character(rdram, ctx, into(character), ptr(i));
             }
         }
         write_u8(rdram, object + dbobj::collision_flags, read_u8(rdram, object + dbobj::collision_flags) & 0x73);
@@ -167,9 +164,9 @@ RECOMP_FUNC void dbobj_carry_point(uint8_t* rdram, recomp_context* ctx) {
     const Vec3 change = read_vec3(rdram, object + dbobj::angle_change);
     rotation_about(rdram, ctx, m, change.x, x);
     rotation_about(rdram, ctx, t, change.z, z);
-    call(rdram, ctx, mtx_mul, m, t, m);
+    fn::mtx_mul(rdram, ctx, ptr(m), ptr(t), into(m));
     rotation_about(rdram, ctx, t, change.y, y);
-    call(rdram, ctx, mtx_mul, m, t, m);
+    fn::mtx_mul(rdram, ctx, ptr(m), ptr(t), into(m));
     const Vec3 moved = transform(rdram, ctx, m, d, scratch);
     const float shift[3] = {static_cast<float>(read_s16(rdram, object + dbobj::pos_change)),
                             static_cast<float>(read_s16(rdram, object + dbobj::pos_change + 2)),
@@ -185,7 +182,7 @@ RECOMP_FUNC void dbobj_carry_character(uint8_t* rdram, recomp_context* ctx) {
     if (character == 0 || i >= U32(read_s32(rdram, dbobj_count))) return;
     StackFrame frame(ctx, 32);
     const vaddr pos = character + character_record::pos;
-    call(rdram, ctx, dbobj_carry_point, i, pos, pos + 4, pos + 8);
+    fn::dbobj_carry_point(rdram, ctx, ptr(i), into(pos), into(pos + 4), into(pos + 8));
     const vaddr object = dbobj_at(rdram, i);
     const float v = static_cast<float>(read_u16(rdram, character + character_record::heading)) +
                     read_f32(rdram, object + dbobj::angle_change + 4) * read_f32(rdram, degrees_to_yaw_steps);
@@ -232,7 +229,7 @@ RECOMP_FUNC void dbobj_clear(uint8_t* rdram, recomp_context* ctx) {
     if (i < U32(read_s32(rdram, dbobj_count))) {
         const vaddr object = dbobj_at(rdram, i);
         const vaddr shadow = read_u32(rdram, object + dbobj::shadow_object);
-        if (shadow != 0) call_address(rdram, ctx, fw::object_destroy, shadow);
+        if (shadow != 0) fn::object_destroy(rdram, ctx, ptr(shadow));
         write_u32(rdram, object + dbobj::shadow_object, 0);
         write_u8(rdram, object + dbobj::flags, read_u8(rdram, object + dbobj::flags) | dbobj::removed);
         write_u8(rdram, object + dbobj::no_collision, 1);
@@ -273,10 +270,10 @@ RECOMP_FUNC void object_sound_update(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x40);
     const vaddr handle_at = object + dbobj::sound;
     uint32_t h = read_u16(rdram, handle_at);
-    if ((flags & 1) != 0 && h != 0 && S32(call_address(rdram, ctx, fw::sound_handle_state, h)) == id) return;
+    if ((flags & 1) != 0 && h != 0 && S32(fn::sound_handle_sound_id(rdram, ctx, h)) == id) return;
     if (id == -1) {
         if (h != 0) {
-            call_address(rdram, ctx, fw::sound_stop, h);
+            fn::sound_stop(rdram, ctx, h);
             write_u16(rdram, handle_at, 0);
         }
         return;
@@ -288,15 +285,15 @@ RECOMP_FUNC void object_sound_update(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t x = coord(0), y = coord(1), z = coord(2);
     const uint32_t sound = static_cast<uint32_t>(id);
     if ((flags & 4) != 0) {
-        call_address(rdram, ctx, fw::sound_play_3d_impl, k, sound, volume, 0u, 0u, 0xFFFFFFFFu, x, y, z, d1, d2);
+        fn::sound_play_3d_impl(rdram, ctx, k, sound, volume, 0u, 0u, 0xFFFFFFFFu, x, y, z, d1, d2);
         if ((flags & 8) == 0) h = 0;
     } else {
-        if (k != 0) call_address(rdram, ctx, fw::sound_release, k);
+        if (k != 0) fn::sound_stop_deferred(rdram, ctx, k);
         if ((flags & 2) != 0) {
-            h = U32(call_address(rdram, ctx, fw::sound_play_3d_impl, 0u, sound, volume, 0u, 0u, 0xFFFFFFFFu, x, y, z, d1, d2));
+            h = U32(fn::sound_play_3d_impl(rdram, ctx, 0u, sound, volume, 0u, 0u, 0xFFFFFFFFu, x, y, z, d1, d2));
         } else {
-            h = U32(call_address(rdram, ctx, fw::sound_play_at_position, sound & 0xFFFF, x, y, z, volume, d2, d1,
-                                 dbobj_sound_follow_vram, object, 0u, 0u, 0u));
+            h = U32(fn::sound_play_at_position(rdram, ctx, sound & 0xFFFF, x, y, z, volume, d2, d1,
+                                               fn::dbobj_sound_follow.address, object, 0u, 0u, 0u));
         }
     }
     write_u16(rdram, handle_at, static_cast<uint16_t>(h));
@@ -306,7 +303,7 @@ RECOMP_FUNC void dbobj_sounds_retune(uint8_t* rdram, recomp_context* ctx) {
     const vaddr object = U32(ctx->r4);
     const uint32_t a = U32(ctx->r5), b = U32(ctx->r6);
     StackFrame frame(ctx, 32);
-    call_address(rdram, ctx, fw::sound_positional_set_by_owner, dbobj_sound_follow_vram, object, 0u, a, b);
+    fn::sound_positional_set_by_owner(rdram, ctx, fn::dbobj_sound_follow.address, object, 0u, a, b);
 }
 
 RECOMP_FUNC void col_triangles_check(uint8_t* rdram, recomp_context* ctx) {
@@ -319,7 +316,7 @@ RECOMP_FUNC void col_triangles_check(uint8_t* rdram, recomp_context* ctx) {
         for (uint32_t t = 0; t < 3 * count; t++) {
             const uint32_t vertex = read_u32(rdram, triangles + 4 * t);
             if ((vertex >> 28) != 8 || (vertex & 3) != 0) {
-                raise_fatal(rdram, ctx, FatalCode::GFX_LIST_CHECK, col_triangles_check_vram);
+                raise_fatal(rdram, ctx, FatalCode::GFX_LIST_CHECK, fn::col_triangles_check.address);
                 return;
             }
         }
@@ -339,10 +336,10 @@ const GameFunction functions[] = {
     GAME_FUNC(dbobj_find, 0x151149AC, 0),
     GAME_FUNC(dbobj_vertex_buffers_release, 0x15114A1C, 0),
     GAME_FUNC(dbobj_clear, 0x15114B94, 0),
-    GAME_FUNC(dbobj_sound_follow, dbobj_sound_follow_vram, 0),
+    GAME_FUNC(dbobj_sound_follow, fn::dbobj_sound_follow.address, 0),
     GAME_FUNC(object_sound_update, 0x15114D24, 0),
     GAME_FUNC(dbobj_sounds_retune, 0x15114F04, 0),
-    GAME_FUNC(col_triangles_check, col_triangles_check_vram, 0),
+    GAME_FUNC(col_triangles_check, fn::col_triangles_check.address, 0),
 };
 } // namespace
 

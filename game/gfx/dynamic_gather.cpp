@@ -93,13 +93,13 @@ RECOMP_FUNC void col_gather_dynamic_step(uint8_t* rdram, recomp_context* ctx) { 
 
 RECOMP_FUNC void col_gather_dynamic(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t x = U32(ctx->r4), z = U32(ctx->r5), count_b = U32(ctx->r6), y = U32(ctx->r7);
-    call(rdram, ctx, col_gather_dynamic_impl, x, z, count_b, 0u, x, z, static_cast<uint32_t>(lowest_y), y);
+    fn::col_gather_dynamic_impl(rdram, ctx, x, z, into(count_b), 0u, x, z, static_cast<uint32_t>(lowest_y), y);
 }
 
 RECOMP_FUNC void col_gather_dynamic_all(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t x = U32(ctx->r4), z = U32(ctx->r5), count_b = U32(ctx->r6), excluded = U32(ctx->r7);
-    call(rdram, ctx, col_gather_dynamic_impl, x, z, count_b, excluded, x, z, static_cast<uint32_t>(lowest_y),
-         static_cast<uint32_t>(highest_y));
+    fn::col_gather_dynamic_impl(rdram, ctx, x, z, into(count_b), excluded, x, z, static_cast<uint32_t>(lowest_y),
+                                static_cast<uint32_t>(highest_y));
 }
 
 namespace {

@@ -11,6 +11,12 @@
 #include "game/kit.h"
 #include "game/modes/frame_lists.h"
 #include "game/screen_globals.h"
+#include "game/characters/visibility.h"
+#include "game/gfx/asset_loader.h"
+#include "game/hud/angles.h"
+#include "game/modes/object_lists.h"
+#include "game/collision/height_queries.h"
+#include "game/collision/probe.h"
 
 namespace game {
 
@@ -18,13 +24,6 @@ using namespace shadow_data;
 
 namespace {
 
-constexpr vaddr object_create_vram = 0x15167A68;
-constexpr vaddr col_tri_height_at_vram = 0x150A3FC4;
-constexpr vaddr col_probe_surfaces_vram = 0x1510E7A4;
-constexpr vaddr byte_angle_cosf_vram = 0x150489B0;
-constexpr vaddr byte_angle_sinf_vram = 0x15048A40;
-constexpr vaddr char_view_alpha_vram = 0x1506196C;
-constexpr vaddr asset_load_inflate_vram = 0x1510D0EC;
 constexpr vaddr frame_ticks = 0x800BE9E4;
 constexpr uint8_t standing_type = 0x25;  // casts its shadow as if on the floor
 constexpr uint32_t vertex_bytes = 16;
@@ -75,11 +74,10 @@ bool object_owner(uint8_t* rdram, recomp_context* ctx, vaddr o, Owner& out) {
     const vaddr floor = frame.at(0x18);
     // The buffered triangle is tried first; the probe runs only when the
     // object has left it.
-    if (call_with_float_pair(rdram, ctx, LOOKUP_FUNC(col_tri_height_at_vram), out.x, out.z, 0u, triangle, floor) == 0) {
-        call_address(rdram, ctx, col_probe_surfaces_vram, 0u, triangle, floor, 0u, 0u, 0u, float_bits(out.x),
-                     float_bits(out.y), float_bits(out.z), float_bits(out.y),
-                     static_cast<uint32_t>(read_u8(rdram, o + dbobj::index)) + 1, 0u,
-                     read_u32(rdram, probe_reach), float_bits(out.y));
+    if (fn::col_tri_height_at(rdram, ctx, out.x, out.z, nullptr, ptr(triangle), into(floor)) == 0) {
+        fn::col_probe_surfaces(rdram, ctx, nullptr, into(triangle), into(floor), nullptr, nullptr, nullptr, out.x, out.y,
+                               out.z, out.y, read_u8(rdram, o + dbobj::index) + 1, nullptr,
+                               read_f32(rdram, probe_reach), out.y);
     }
     out.floor = read_f32(rdram, floor);
     out.pointer_triangle = 0;
@@ -112,8 +110,8 @@ RECOMP_FUNC void shadow_create(uint8_t* rdram, recomp_context* ctx) {
     const vaddr owner = U32(ctx->r5);
     const bool with_triangle = (U32(ctx->r7) & 1) != 0;
     const uint8_t fade = static_cast<uint8_t>(arg_word(rdram, ctx, 4));
-    const vaddr s = U32(call_address(rdram, ctx, object_create_vram, shadow::object_class, 0u,
-                                     with_triangle ? shadow::size_with_triangle : shadow::size, 1u, 0xFFu, 1u));
+    const vaddr s = U32(fn::object_create(rdram, ctx, shadow::object_class, 0u,
+                                          with_triangle ? shadow::size_with_triangle : shadow::size, 1u, 0xFFu, 1u));
     ctx->r2 = reg_of(s);
     if (s == 0) return;
     static constexpr uint16_t st[4][2] = {{0x800, 0}, {0, 0}, {0, 0x800}, {0x800, 0x800}};
@@ -149,7 +147,7 @@ RECOMP_FUNC void shadow_update(uint8_t* rdram, recomp_context* ctx) {
 
     StackFrame frame(ctx, 0x20);
     const vaddr gx_at = frame.at(0x18), gz_at = frame.at(0x1C);
-    if (call(rdram, ctx, tri_plane_gradients, o.pointer_triangle, o.packed_triangle, gx_at, gz_at) == 0) return;
+    if (fn::tri_plane_gradients(rdram, ctx, ptr(o.pointer_triangle), o.packed_triangle, into(gx_at), into(gz_at)) == 0) return;
     const float gx = read_f32(rdram, gx_at), gz = read_f32(rdram, gz_at);
 
     const float size = o.size == 0.0f ? 1.0f : o.size;
@@ -169,9 +167,9 @@ RECOMP_FUNC void shadow_update(uint8_t* rdram, recomp_context* ctx) {
     Point corners[2] = {{0.0f, 0.0f, -100.0f}, {-100.0f, 0.0f, 0.0f}};
     float sn = 0.0f, cs = 1.0f;
     if (o.angle != 0) {
-        call_address(rdram, ctx, byte_angle_sinf_vram, static_cast<uint32_t>(o.angle));
+        fn::byte_angle_sinf(rdram, ctx, static_cast<uint32_t>(o.angle));
         sn = ctx->f0.fl;
-        call_address(rdram, ctx, byte_angle_cosf_vram, static_cast<uint32_t>(o.angle));
+        fn::byte_angle_cosf(rdram, ctx, static_cast<uint32_t>(o.angle));
         cs = ctx->f0.fl;
     }
     for (uint32_t n = 0; n < 2; n++) {
@@ -205,15 +203,15 @@ RECOMP_FUNC void shadow_draw(uint8_t* rdram, recomp_context* ctx) {
     };
     const uint32_t p = parity(rdram);
     const vaddr m = s + shadow::matrices + 64 * p;
-    call(rdram, ctx, mtx_translate_fixed, m, read_u32(rdram, s + shadow::floor_x), read_u32(rdram, s + shadow::floor_y),
-         read_u32(rdram, s + shadow::floor_z));
+    fn::mtx_translate_fixed(rdram, ctx, ptr(m), read_f32(rdram, s + shadow::floor_x),
+                            read_f32(rdram, s + shadow::floor_y), read_f32(rdram, s + shadow::floor_z));
     put(dl::matrix(dl::mtx_load | dl::mtx_no_push, m));
 
     const uint32_t texture = read_u8(rdram, s + shadow::texture);
     if (read_u32(rdram, texture_key) != texture) {
         write_u32(rdram, texture_key, texture);
-        const vaddr image = U32(call_address(rdram, ctx, asset_load_inflate_vram, read_u32(rdram, textures + 4 * texture),
-                                             0u, 0x3Eu, 0u));
+        const vaddr image = U32(fn::asset_load_inflate(rdram, ctx, ptr(read_u32(rdram, textures + 4 * texture)),
+                                                       nullptr, 0x3Eu, 0u));
         put(dl::pipe_sync());
         put({0xFD900000, image});
         put(dl::load_block(7, 0x7FF));
@@ -224,7 +222,7 @@ RECOMP_FUNC void shadow_draw(uint8_t* rdram, recomp_context* ctx) {
     const vaddr owner = read_u32(rdram, s + shadow::owner);
     uint32_t f = 0;
     if (read_u8(rdram, s + shadow::kind) == 0) {
-        f = U32(call_address(rdram, ctx, char_view_alpha_vram, owner, view));
+        f = U32(fn::char_view_alpha(rdram, ctx, ptr(owner), view));
     } else {
         f = (read_u8(rdram, owner + dbobj::view_fades + view) * read_u8(rdram, owner + dbobj::opacity) + 0xFF) >> 8;
     }

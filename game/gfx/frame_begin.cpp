@@ -10,6 +10,7 @@
 #include "game/host_hooks.h"
 #include "game/modes/frame_lists.h"
 #include "game/kit.h"
+#include "game/scripting/entity_volumes.h"
 
 namespace game {
 
@@ -29,14 +30,14 @@ public:
         dl.put(w0, w1);
         at_ = dl.position();
     }
-    template <typename... Args>
-    void run(recomp_func_t* routine, Args... args) {
-        at_ = U32(call(rdram_, ctx_, routine, at_, args...));
+    void set_framebuffer() { at_ = fn::gfx_set_framebuffer(rdram_, ctx_, ptr(at_)); }
+    void clear_depth_and_dividers() { at_ = fn::gfx_clear_depth_and_dividers(rdram_, ctx_, at_); }
+    void scissor(int16_t v) { at_ = fn::gfx_set_scissor(rdram_, ctx_, ptr(at_), v, 0u, 0u, 0u, 0u); }
+    void fill(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+        at_ = fn::gfx_fill_rect(rdram_, ctx_, ptr(at_), x0, y0, x1, y1);
     }
-    void scissor(uint32_t v) { run(gfx_set_scissor, v, 0u, 0u, 0u, 0u); }
-    void fill(int32_t x0, int32_t y0, int32_t x1, int32_t y1) { run(gfx_fill_rect, x0, y0, x1, y1); }
     void clear(int32_t l, int32_t t, int32_t r, int32_t b, uint32_t red, uint32_t green, uint32_t blue) {
-        run(gfx_clear_rect, l, t, r, b, red, green, blue);
+        at_ = fn::gfx_clear_rect(rdram_, ctx_, at_, l, t, r, b, red, green, blue);
     }
     // The box of view v, as the plain backdrops clear it.
     void clear_view(uint32_t v, uint32_t red, uint32_t green, uint32_t blue) {
@@ -93,8 +94,8 @@ int32_t room11_extent(uint8_t* rdram, recomp_context* ctx, float y, float pitch)
         if (y < read_f32(rdram, extent_k6)) return 30;
         return y < 2000.0f ? 160 : 320;
     };
-    if (call_address(rdram, ctx, frame_at::entity_test_for_player, 0u, 24u) != 1) return bands();
-    if (call_address(rdram, ctx, frame_at::entity_test_for_player, 0u, 46u) != 0) return 0;
+    if (fn::entity_test_for_player(rdram, ctx, 0u, ptr(24u)) != 1) return bands();
+    if (fn::entity_test_for_player(rdram, ctx, 0u, ptr(46u)) != 0) return 0;
     return pitch > 0.0f ? 0 : bands();
 }
 
@@ -112,7 +113,7 @@ RECOMP_FUNC void gfx_clear_rect(uint8_t* rdram, recomp_context* ctx) {
     List list(rdram, ctx, U32(ctx->r4));
     list.put(0xE7000000, 0);
     list.put(0xEF302C0F, 0x00000004);
-    list.run(gfx_set_framebuffer);
+    list.set_framebuffer();
     list.put(0xF7000000, fill_colour_word(r, g, b));
     list.fill(left, top, right, bottom);
     list.finish();
@@ -130,7 +131,7 @@ RECOMP_FUNC void gfx_clear_depth_and_dividers(uint8_t* rdram, recomp_context* ct
     list.scissor(0xFF);
     list.put(0xF6000000 | ((U32(w - 2) & 0x3FF) << 14) | ((U32(h) & 0x3FF) << 2), 0x00008000);
     list.put(0xE7000000, 0);
-    list.run(gfx_set_framebuffer);
+    list.set_framebuffer();
     if (read_s32(rdram, last_view_index) != 0) {
         dividers(rdram, list);
         if (read_u8(rdram, frame_state::pause_hold_frames) != 0) list.fill(0, 0, w, h);
@@ -145,7 +146,7 @@ RECOMP_FUNC void frame_begin(uint8_t* rdram, recomp_context* ctx) {
         write_u8(rdram, level_env_colours + i, 0);
     }
     list.put(0xD9FFF9FF, 0);
-    list.run(gfx_clear_depth_and_dividers);
+    list.clear_depth_and_dividers();
     list.put(0xE7000000, 0);
 
     // The port may force the black clear: the hook rewrites t8.
@@ -171,8 +172,7 @@ RECOMP_FUNC void frame_begin(uint8_t* rdram, recomp_context* ctx) {
         list.clear_view(v, 22, 28, 27);
         return list.finish();
     }
-    const uint32_t extent = U32(call_with_float_pair(rdram, ctx, func_151108C4, eye.x, eye.y, float_bits(eye.z),
-                                                     float_bits(pitch), float_bits(heading)));
+    const uint32_t extent = fn::func_151108C4(rdram, ctx, eye.x, eye.y, eye.z, pitch);
     if (extent != 0) {
         const uint32_t kind = read_u8(rdram, read_u32(rdram, level_info_header) + header_kind);
         const vaddr routine = read_u32(rdram, backdrop_routines + 4 * kind);
@@ -181,7 +181,7 @@ RECOMP_FUNC void frame_begin(uint8_t* rdram, recomp_context* ctx) {
                                      float_bits(eye.z), float_bits(pitch), float_bits(heading), float_bits(roll),
                                      extent)));
     }
-    list.scissor(static_cast<uint32_t>(static_cast<int16_t>(read_u16(rdram, current_viewport + 2))));
+    list.scissor(static_cast<int16_t>(read_u16(rdram, current_viewport + 2)));
     list.put(0xD9FFFFFF, 0x00000400);
     list.finish();
 }

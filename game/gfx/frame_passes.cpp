@@ -4,10 +4,56 @@
 #include "game/frame.h"
 #include "game/gfx/frame_neighbours.h"
 #include "game/gfx/frame_routine.h"
+#include "list_cursor.h"
 #include "game/gfx/view_setup.h"
 #include "game/gfx/viewports.h"
 #include "game/host_hooks.h"
 #include "game/kit.h"
+#include "game/characters/anim_state.h"
+#include "game/characters/player_life.h"
+#include "game/characters/player_stats.h"
+#include "game/characters/visibility.h"
+#include "game/debris_effects/image_passes.h"
+#include "game/framework/char_morphs.h"
+#include "game/framework/room_warps.h"
+#include "game/hud/hud_meters.h"
+#include "game/menus/screen_fades.h"
+#include "game/modes/game_modes.h"
+#include "game/modes/object_passes.h"
+#include "game/camera/camera.h"
+#include "game/chardraw/draw_pass.h"
+#include "game/chardraw/reflections.h"
+#include "game/collision/point_queries.h"
+#include "game/collision/world.h"
+#include "game/emitters/afterimages.h"
+#include "game/emitters/ambient_sets.h"
+#include "game/emitters/shadows.h"
+#include "game/framework/anim_surfaces.h"
+#include "game/framework/level_object_waves.h"
+#include "game/framework/scene_hooks.h"
+#include "game/framework/screen_overlays.h"
+#include "game/framework/screen_passes.h"
+#include "game/gfx/asset_loader.h"
+#include "game/gfx/backdrops.h"
+#include "game/gfx/dbobj.h"
+#include "game/gfx/scenery.h"
+#include "game/gfx/setpiece_links.h"
+#include "game/gfx/world_pass.h"
+#include "game/hud/hud_draw.h"
+#include "game/hud/sprites.h"
+#include "game/hud/text_queue.h"
+#include "game/hud/timed_zones.h"
+#include "game/kernel/heap.h"
+#include "game/lights/lights.h"
+#include "game/menus/frontend.h"
+#include "game/menus/iris.h"
+#include "game/menus/letterbox.h"
+#include "game/modes/scene_player.h"
+#include "game/player/context_actions.h"
+#include "game/player/frame_pass.h"
+#include "game/scripting/entity_volumes.h"
+#include "game/scripting/races.h"
+#include "game/scripting/script_lists.h"
 
 namespace game {
 
@@ -33,25 +79,26 @@ public:
         dl.put(w0, w1);
         list_ = dl.position();
     }
-    template <typename... Args>
-    void draw(vaddr routine, Args... args) {
-        list_ = U32(call_address(rdram_, ctx_, routine, list_, args...));
+    template <typename Routine, typename... Args>
+    void draw(const Routine& routine, Args... args) {
+        list_ = U32(routine(rdram_, ctx_, list_cursor(routine, list_), args...));
     }
     // The move-memory command of a record's RSP viewport slot.
     void viewport_slot(uint32_t v, uint32_t slot) {
         put(0xDC080008, record_of(rdram_, v) + viewport_record::rsp_viewports + 16 * slot);
     }
     void viewport(uint32_t v) { viewport_slot(v, parity(rdram_)); }
-    void scissor(uint32_t v) { draw(frame_at::gfx_set_scissor, v, 0u, 0u, 0u, 0u); }
+    void scissor(uint32_t v) { draw(fn::gfx_set_scissor, v, 0u, 0u, 0u, 0u); }
     void objects(uint32_t group, uint32_t v) {
-        draw(frame_at::objects_draw_pass, group, v, 0u);
-        draw(frame_at::objects_draw_pass, group, v, 1u);
+        draw(fn::objects_draw_pass, group, v, 0u);
+        draw(fn::objects_draw_pass, group, v, 1u);
     }
     // A routine that takes the address of the position.
-    void draw_through(vaddr routine, uint32_t arg) {
+    template <typename Routine>
+    void draw_through(const Routine& routine, uint32_t arg) {
         StackFrame frame(ctx_, 0x20);
         write_u32(rdram_, frame.at(0x18), list_);
-        call_address(rdram_, ctx_, routine, frame.at(0x18), arg);
+        routine(rdram_, ctx_, into(frame.at(0x18)), arg);
         list_ = read_u32(rdram_, frame.at(0x18));
     }
     void finish() { ctx_->r2 = reg_of(list_); }
@@ -63,12 +110,13 @@ private:
     vaddr list_;
 };
 
-bool call_true(uint8_t* rdram, recomp_context* ctx, vaddr routine, uint32_t arg) {
-    return call_address(rdram, ctx, routine, arg) != 0;
+template <typename Routine>
+bool call_true(uint8_t* rdram, recomp_context* ctx, const Routine& routine, uint32_t arg) {
+    return routine(rdram, ctx, arg) != 0;
 }
 
 bool view_hidden(uint8_t* rdram, recomp_context* ctx, uint32_t v) {
-    return call_true(rdram, ctx, frame_at::fade_is_full, v) ||
+    return call_true(rdram, ctx, fn::fade_is_full, v) ||
            (read_u16(rdram, frame_state::death_hide_views) >> v & 1) != 0;
 }
 
@@ -84,7 +132,7 @@ void full_screen_viewport(uint8_t* rdram, Pass& pass) {
     } else {
         pass.viewport_slot(0, 0);
     }
-    pass.draw(frame_at::gfx_set_scissor, 0xFFu, 0u, 0u, 0u, 0u);
+    pass.draw(fn::gfx_set_scissor, 0xFFu, 0u, 0u, 0u, 0u);
 }
 
 // While paused the last shown frame, copied into the depth image on the
@@ -100,75 +148,75 @@ void pause_background(uint8_t* rdram, recomp_context* ctx, Pass& pass) {
         const uint32_t w = read_u32(rdram, screen_width), h = read_u32(rdram, screen_height);
         pass.put(0xFF100000 | ((w - 1) & 0xFFF), zbuffer);
         pass.put(0xED000000, ((w * 4) & 0xFFF) << 12 | ((h * 4) & 0xFFF));
-        pass.draw(frame_at::fb_pass_a, read_u32(rdram, framebuffer_table + 4 * (1 - parity(rdram))), 0u, 1u);
-        pass.draw(frame_at::gfx_set_framebuffer);
+        pass.draw(fn::fb_pass_a, read_u32(rdram, framebuffer_table + 4 * (1 - parity(rdram))));
+        pass.draw(fn::gfx_set_framebuffer);
         write_u8(rdram, pause_snapshot_state, 1);
     } else if (state < 5) {
         write_u8(rdram, pause_snapshot_state, static_cast<uint8_t>(state + 1));
-        call_address(rdram, ctx, frame_at::fb_pass_b, zbuffer);
+        fn::fb_pass_b(rdram, ctx, zbuffer);
     }
-    pass.draw(frame_at::fb_pass_a, zbuffer, 0u, 1u);
+    pass.draw(fn::fb_pass_a, zbuffer);
 }
 
 } // namespace
 
 RECOMP_FUNC void game_update_pass(uint8_t* rdram, recomp_context* ctx) {
     if (hooks::photo_mode_frame(rdram, ctx) != 0) return;
-    const auto run = [&](vaddr routine, auto... args) { call_address(rdram, ctx, routine, args...); };
-    run(frame_at::segment_override_clear);
-    run(frame_at::scripts_run_pass, 0u);
-    run(frame_at::scripts_frame_update, 2u);
+    const auto run = [&](const auto& routine, auto... args) { routine(rdram, ctx, args...); };
+    run(fn::segment_override_clear);
+    run(fn::scripts_run_pass, 0u);
+    run(fn::scripts_frame_update, 2u);
     write_u8(rdram, light_frame_byte, 0);
-    run(frame_at::heap_age_blocks);
-    run(frame_at::scene_clock_update, 0u);
-    run(frame_at::reflections_clear);
-    run(frame_at::viewports_build_matrices);
-    run(frame_at::col_select_set, 0u);
-    run(frame_at::dbobj_update_flags);
-    if (!paused(rdram)) run(frame_at::dbobj_update_all, 1u);
-    if (!paused(rdram)) run(frame_at::dbobj_contacts_process);
-    run(frame_at::timed_blocks_tick);
-    call(rdram, ctx, game_update_characters);
-    run(frame_at::scene_events_walk, 1u, 0u);
-    run(frame_at::scene_tracks_evaluate, 0u);
-    run(frame_at::scene_events_walk, 0u, 0u);
-    run(frame_at::scene_tracks_apply, 0u);
-    run(frame_at::scene_end_check, 0u);
-    if (read_s8(rdram, frame_state::script_movers_active) != 0) run(frame_at::race_cameras_update);
-    run(frame_at::cameras_update_all);
-    run(frame_at::chars_brain_pass);
-    run(frame_at::col_select_set, 0u);
+    run(fn::heap_age_blocks);
+    run(fn::scene_clock_update, 0u);
+    run(fn::reflections_clear);
+    run(fn::viewports_build_matrices);
+    run(fn::col_select_set, 0u);
+    run(fn::dbobj_update_flags);
+    if (!paused(rdram)) run(fn::dbobj_update_all);
+    if (!paused(rdram)) run(fn::dbobj_contacts_process);
+    run(fn::timed_blocks_tick);
+    fn::game_update_characters(rdram, ctx);
+    run(fn::scene_events_walk, 1u, 0u);
+    run(fn::scene_tracks_evaluate, 0u);
+    run(fn::scene_events_walk, 0u, 0u);
+    run(fn::scene_tracks_apply, 0u);
+    run(fn::scene_end_check, 0u);
+    if (read_s8(rdram, frame_state::script_movers_active) != 0) run(fn::race_cameras_update);
+    run(fn::cameras_update_all);
+    run(fn::chars_brain_pass);
+    run(fn::col_select_set, 0u);
     const uint32_t views = last_view(rdram) + 1;
-    for (uint32_t v = 0; v < views; ++v) run(frame_at::col_region_for_camera, v);
-    run(frame_at::viewports_build_matrices);
-    for (uint32_t v = 0; v < (views & 0xFF); ++v) run(frame_at::sprite_view_matrix_update, v);
-    run(frame_at::dbobj_visibility_update, 0u);
-    run(frame_at::scene_frame_hooks, read_u32(rdram, current_room), 0u);
-    run(frame_at::frame_update_stub_a);
-    run(frame_at::update_pass_stub, static_cast<uint32_t>(parity(rdram)));
-    run(frame_at::afterimage_list_update, 0u);
+    for (uint32_t v = 0; v < views; ++v) run(fn::col_region_for_camera, v);
+    run(fn::viewports_build_matrices);
+    for (uint32_t v = 0; v < (views & 0xFF); ++v) run(fn::sprite_view_matrix_update, v);
+    run(fn::dbobj_visibility_update, 0u);
+    run(fn::scene_frame_hooks, read_u32(rdram, current_room), 0u);
+    run(fn::frame_update_stub_a);
+    run(fn::update_pass_stub);
+    run(fn::afterimage_list_update, 0u);
     if (!paused(rdram)) {
-        run(frame_at::object_global_frame_hooks);
-        run(frame_at::objects_update_late);
+        run(fn::object_global_frame_hooks);
+        run(fn::objects_update_late);
     }
-    run(frame_at::chars_prepare_all);
-    if (read_u8(rdram, mp_room_flag) == 0) run(frame_at::entity_proximity_update);
-    run(frame_at::dbobj_matrices_build);
-    run(frame_at::afterimage_list_update, 1u);
-    run(frame_at::room_environment_update, read_u32(rdram, current_room));
-    run(frame_at::chars_shadows_update);
-    run(frame_at::dbobj_companions_update);
-    if (read_u8(rdram, pending_weapon_pass) != 0) run(frame_at::func_150636F0);
+    run(fn::chars_prepare_all);
+    if (read_u8(rdram, mp_room_flag) == 0) run(fn::entity_proximity_update);
+    run(fn::dbobj_matrices_build);
+    run(fn::afterimage_list_update, 1u);
+    run(fn::room_environment_update, read_u32(rdram, current_room));
+    run(fn::chars_shadows_update);
+    run(fn::dbobj_companions_update);
+    if (read_u8(rdram, pending_weapon_pass) != 0) run(fn::func_150636F0);
     if (!paused(rdram)) {
-        run(frame_at::ambient_slots_frame_update);
-        run(frame_at::objects_update_all);
-        run(frame_at::dbobj_waves_update);
+        run(fn::ambient_slots_frame_update);
+        run(fn::objects_update_all);
+        run(fn::dbobj_waves_update);
     }
-    if (!paused(rdram)) run(frame_at::iris_wipe_update);
-    run(frame_at::screen_tint_tick);
-    run(frame_at::screen_pulse_tick);
-    run(frame_at::chars_reflections_update);
-    run(frame_at::light_frame_stub);
+    if (!paused(rdram)) run(fn::iris_wipe_update);
+    run(fn::screen_tint_tick);
+    run(fn::screen_pulse_tick);
+    run(fn::chars_reflections_update);
+    run(fn::light_frame_stub);
     for (uint32_t i = 0; i < update_counter_count; ++i) {
         const vaddr counter = update_counters + 8 * i + 4;
         write_u32(rdram, counter, read_u32(rdram, counter) + 1);
@@ -177,52 +225,50 @@ RECOMP_FUNC void game_update_pass(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void game_update_characters(uint8_t* rdram, recomp_context* ctx) {
-    call_address(rdram, ctx, frame_at::entity_sound_zones_update, read_u32(rdram, frame_ticks));
-    call_address(rdram, ctx, frame_at::chars_activity_update);
-    call_address(rdram, ctx, frame_at::frame_update_stub_b);
+    fn::entity_sound_zones_update(rdram, ctx);
+    fn::chars_activity_update(rdram, ctx);
+    fn::frame_update_stub_b(rdram, ctx);
     if (!paused(rdram)) {
-        call_address(rdram, ctx,
-                     read_u8(rdram, full_character_update) == 1 ? frame_at::characters_update_all
-                                                                : frame_at::player_frame_update);
-        call_address(rdram, ctx, frame_at::player_stats_tick,
-                     static_cast<uint32_t>(static_cast<int32_t>(read_s16(rdram, stats_player))));
+        if (read_u8(rdram, full_character_update) == 1) fn::characters_update_all(rdram, ctx);
+        else fn::player_frame_update(rdram, ctx);
+        fn::player_stats_tick(rdram, ctx, static_cast<uint32_t>(static_cast<int32_t>(read_s16(rdram, stats_player))));
     }
-    call_address(rdram, ctx, frame_at::players_size_update);
-    call_address(rdram, ctx, frame_at::players_death_update);
+    fn::players_size_update(rdram, ctx);
+    fn::players_death_update(rdram, ctx);
 }
 
 RECOMP_FUNC void game_update_late(uint8_t* rdram, recomp_context* ctx) {
-    if (!paused(rdram)) call_address(rdram, ctx, frame_at::object_classes_frame_hooks);
-    call_address(rdram, ctx, frame_at::char_morph_cache_age);
-    if (read_u8(rdram, mp_room_flag) == 0) call_address(rdram, ctx, frame_at::hud_meters_update);
+    if (!paused(rdram)) fn::object_classes_frame_hooks(rdram, ctx);
+    fn::char_morph_cache_age(rdram, ctx);
+    if (read_u8(rdram, mp_room_flag) == 0) fn::hud_meters_update(rdram, ctx);
 }
 
 RECOMP_FUNC void view_update_once(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t v = static_cast<uint32_t>(static_cast<int16_t>(U32(ctx->r4)));
     write_u32(rdram, run_phase, gfx_lockup_phase);
-    if (!call_true(rdram, ctx, frame_at::fade_is_done, v) && !paused(rdram)) {
-        call_address(rdram, ctx, frame_at::fade_tick, v);
+    if (!call_true(rdram, ctx, fn::fade_is_done, v) && !paused(rdram)) {
+        fn::fade_tick(rdram, ctx, v);
     }
-    call_address(rdram, ctx, frame_at::view_light_dir_step, v);
+    fn::view_light_dir_step(rdram, ctx, v);
     const float pitch = load(rdram, camera_of_view(rdram, v), camera_record::pitch);
     write_u16(rdram, camera_pitch_depth, static_cast<uint16_t>(pitch < 0.0f ? -1000 : 5000));
-    call_address(rdram, ctx, frame_at::room_warp_update, v);
+    fn::room_warp_update(rdram, ctx, v);
     write_u32(rdram, run_phase, 0);
 }
 
 RECOMP_FUNC void view_draw_world(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t v = view_arg(ctx);
     Pass pass(rdram, ctx, U32(ctx->r4));
-    call_address(rdram, ctx, frame_at::view_cone_update, v);
+    fn::view_cone_update(rdram, ctx, ptr(v));
     pass.viewport(v);
     pass.scissor(v);
     ctx->r2 = reg_of(pass.position());
     hooks::widescreen_enable_extended_gbi(rdram, ctx);
     if (!no_world(rdram)) {
-        pass.draw(frame_at::frame_begin, read_u32(rdram, current_room));
+        pass.draw(fn::frame_begin);
         if (!view_hidden(rdram, ctx, v)) {
-            pass.draw(frame_at::light_frame_setup, v);
-            pass.draw(frame_at::func_1510B9D0, v);
+            pass.draw(fn::light_frame_setup, v);
+            pass.draw(fn::func_1510B9D0, v);
         }
     }
     pass.finish();
@@ -233,27 +279,29 @@ RECOMP_FUNC void view_draw_actors(uint8_t* rdram, recomp_context* ctx) {
     Pass pass(rdram, ctx, U32(ctx->r4));
     if (no_world(rdram) || view_hidden(rdram, ctx, v)) return pass.finish();
     if (last_view(rdram) > 0) {
-        pass.draw(frame_at::gfx_viewport_begin, v);
-        pass.draw(frame_at::light_frame_setup, v);
-        call_address(rdram, ctx, frame_at::view_cone_update, v);
+        pass.draw(fn::gfx_viewport_begin, v);
+        pass.draw(fn::light_frame_setup, v);
+        fn::view_cone_update(rdram, ctx, ptr(v));
         pass.viewport(v);
         pass.scissor(v);
     }
-    pass.draw(frame_at::dbobj_draw_pass, 1u, v);
-    if (read_u8(rdram, screen_pass_mode) == 2) pass.draw(frame_at::screen_effect_pass);
+    pass.draw(fn::dbobj_draw_pass, 1u, v);
+    if (read_u8(rdram, screen_pass_mode) == 2) pass.draw(fn::screen_effect_pass);
     pass.objects(actor_start_objects, v);
-    pass.draw(frame_at::shadow_pass_draw, v);
+    pass.draw(fn::shadow_pass_draw, v);
     pass.scissor(v);
-    pass.draw(frame_at::chars_draw_all, 1u, v);
-    pass.draw(frame_at::reflections_draw_bodies, v);
+    pass.draw(fn::chars_draw_all, 1u, v);
+    pass.draw(fn::reflections_draw_bodies, v);
     pass.put(0xDA380003, frame_state::identity_fixed_matrix);
     const bool a_first = (load(rdram, camera_of_view(rdram, v), camera_record::condition_flags) & 1) != 0;
-    pass.draw(a_first ? frame_at::view_draw_layer_a : frame_at::view_draw_layer_b, v);
-    pass.draw(frame_at::dbobj_draw_pass, 0u, v);
-    pass.draw(a_first ? frame_at::view_draw_layer_b : frame_at::view_draw_layer_a, v);
-    pass.draw(frame_at::afterimage_list_draw, 0u, v);
-    pass.draw(frame_at::afterimage_list_draw, 1u, v);
-    pass.draw(frame_at::chars_draw_all, 2u, v);
+    if (a_first) pass.draw(fn::view_draw_layer_a, v);
+    else pass.draw(fn::view_draw_layer_b, v);
+    pass.draw(fn::dbobj_draw_pass, 0u, v);
+    if (a_first) pass.draw(fn::view_draw_layer_b, v);
+    else pass.draw(fn::view_draw_layer_a, v);
+    pass.draw(fn::afterimage_list_draw, 0u, v);
+    pass.draw(fn::afterimage_list_draw, 1u, v);
+    pass.draw(fn::chars_draw_all, 2u, v);
     pass.objects(actor_end_objects, v);
     pass.finish();
 }
@@ -261,36 +309,36 @@ RECOMP_FUNC void view_draw_actors(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void view_draw_layer_a(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t v = view_arg(ctx);
     Pass pass(rdram, ctx, U32(ctx->r4));
-    if (read_u8(rdram, mp_room_flag) == 0) pass.draw_through(frame_at::anim_surface_draw, 1);
+    if (read_u8(rdram, mp_room_flag) == 0) pass.draw_through(fn::anim_surface_draw, 1);
     pass.objects(layer_a_objects, v);
-    pass.draw(frame_at::scene_draw_hook, read_u32(rdram, current_room), v);
+    pass.draw(fn::scene_draw_hook, read_u32(rdram, current_room), v);
     pass.finish();
 }
 
 RECOMP_FUNC void view_draw_layer_b(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t v = view_arg(ctx);
     Pass pass(rdram, ctx, U32(ctx->r4));
-    pass.draw(frame_at::room_draw_hook_b, read_u32(rdram, current_room), v);
+    pass.draw(fn::room_draw_hook_b, read_u32(rdram, current_room), v);
     pass.objects(layer_b_objects, v);
-    pass.draw_through(frame_at::anim_surface_draw, 2);
+    pass.draw_through(fn::anim_surface_draw, 2);
     pass.finish();
 }
 
 RECOMP_FUNC void screen_draw_pass(uint8_t* rdram, recomp_context* ctx) {
     hooks::pause_snapshot_hook(rdram, ctx);
     Pass pass(rdram, ctx, U32(ctx->r4));
-    if (read_u8(rdram, screen_pass_mode) == 1) pass.draw(frame_at::screen_effect_pass);
+    if (read_u8(rdram, screen_pass_mode) == 1) pass.draw(fn::screen_effect_pass);
     full_screen_viewport(rdram, pass);
     pause_background(rdram, ctx, pass);
-    if (!call_true(rdram, ctx, frame_at::fade_is_full, 0)) {
-        pass.draw(frame_at::screen_overlays_draw, read_u32(rdram, current_room));
-        pass.draw(frame_at::screen_fill_pass);
-        pass.draw(frame_at::letterbox_draw);
+    if (!call_true(rdram, ctx, fn::fade_is_full, 0)) {
+        pass.draw(fn::screen_overlays_draw);
+        pass.draw(fn::screen_fill_pass);
+        pass.draw(fn::letterbox_draw);
     }
-    pass.draw(frame_at::screen_pulse_draw);
-    if (!paused(rdram) && read_u8(rdram, frame_state::pause_request) == 0) pass.draw(frame_at::hud_draw);
+    pass.draw(fn::screen_pulse_draw);
+    if (!paused(rdram) && read_u8(rdram, frame_state::pause_request) == 0) pass.draw(fn::hud_draw);
     pass.objects(screen_objects, 0);
-    pass.draw(frame_at::sprite_begin);
+    pass.draw(fn::sprite_begin);
     pass.finish();
 }
 
@@ -299,11 +347,11 @@ RECOMP_FUNC void view_draw_overlays(uint8_t* rdram, recomp_context* ctx) {
     Pass pass(rdram, ctx, U32(ctx->r4));
     pass.viewport(v);
     pass.scissor(v);
-    pass.draw(frame_at::screen_tint_draw, v);
-    pass.draw(frame_at::fade_draw, v);
-    pass.draw(frame_at::iris_draw, v);
+    pass.draw(fn::screen_tint_draw, v);
+    pass.draw(fn::fade_draw, v);
+    pass.draw(fn::iris_draw, v);
     const uint32_t death = read_u16(rdram, frame_state::death_hide_views) | read_u16(rdram, frame_state::death_image_views);
-    if ((death >> v & 1) != 0) pass.draw(frame_at::eliminated_overlay_draw, v);
+    if ((death >> v & 1) != 0) pass.draw(fn::eliminated_overlay_draw, v);
     pass.objects(overlay_objects, v);
     pass.finish();
 }
@@ -317,7 +365,7 @@ RECOMP_FUNC void view_draw_frontend(uint8_t* rdram, recomp_context* ctx) {
     pass.scissor(v);
     pass.put(0xDA380003, frame_state::identity_fixed_matrix);
     pass.put(0xDA380007, projection);
-    if (read_u32(rdram, current_room) == frontend_room) pass.draw(frame_at::chars_draw_all, 6u, v);
+    if (read_u32(rdram, current_room) == frontend_room) pass.draw(fn::chars_draw_all, 6u, v);
     pass.objects(frontend_objects, 0);
     pass.put(0xDA380007, projection);
     pass.put(0xDA380005, read_u32(rdram, camera_view_matrices + 4 * p) + 64 * v);
@@ -327,8 +375,8 @@ RECOMP_FUNC void view_draw_frontend(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void screen_draw_frontend(uint8_t* rdram, recomp_context* ctx) {
     Pass pass(rdram, ctx, U32(ctx->r4));
     full_screen_viewport(rdram, pass);
-    pass.draw(frame_at::frontend_view_hook);
-    pass.draw(frame_at::text_flush);
+    pass.draw(fn::frontend_view_hook);
+    pass.draw(fn::text_flush);
     pass.finish();
 }
 

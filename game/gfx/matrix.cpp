@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "game/frame.h"
-#include "game/gfx/external_routines.h"
 #include "game/gfx/leaf_maths.h"
 #include "game/kit.h"
+#include "game/hud/trig.h"
 
 namespace game {
 
@@ -146,12 +146,9 @@ RECOMP_FUNC void mtx_translate(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void mtx_from_angles_fixed(uint8_t* rdram, recomp_context* ctx) {
     const vaddr dst = U32(ctx->r4);
-    recomp_func_t* const cos_fn = LOOKUP_FUNC(gfx_at::cosf);
-    recomp_func_t* const sin_fn = LOOKUP_FUNC(gfx_at::sinf);
     const Rotation rot = rotation_from_degrees(
-        rdram, ctx, read_f32(rdram, mtx_from_angles_fixed_factor),
-        [&](float a) { return call_float(rdram, ctx, cos_fn, a); },
-        [&](float a) { return call_float(rdram, ctx, sin_fn, a); });
+        rdram, ctx, read_f32(rdram, mtx_from_angles_fixed_factor), [&](float a) { return fn::cosf(rdram, ctx, a); },
+        [&](float a) { return fn::sinf(rdram, ctx, a); });
     for (uint32_t off = 0; off < 64; off += 8) write_u64(rdram, dst + off, 0);
     for (int row = 0; row < 3; row++) {
         for (int col = 0; col < 3; col++) write_fixed(rdram, dst, 4 * row + col, fixed_truncated(rot.r[3 * row + col]));
@@ -163,8 +160,8 @@ RECOMP_FUNC void mtx_from_angles(uint8_t* rdram, recomp_context* ctx) {
     const vaddr dst = U32(ctx->r4);
     const Rotation rot = rotation_from_degrees(
         rdram, ctx, read_f32(rdram, mtx_from_angles_factor),
-        [&](float a) { return call_float(rdram, ctx, fast_cosf, a); },
-        [&](float a) { return call_float(rdram, ctx, fast_sinf, a); });
+        [&](float a) { return fn::fast_cosf(rdram, ctx, a); },
+        [&](float a) { return fn::fast_sinf(rdram, ctx, a); });
     FloatMatrix m{};
     for (int row = 0; row < 3; row++) {
         for (int col = 0; col < 3; col++) m.m[4 * row + col] = rot.r[3 * row + col];
@@ -211,9 +208,9 @@ RECOMP_FUNC void mtx_rotate_scale(uint8_t* rdram, recomp_context* ctx) {
     const float k = read_f32(rdram, mtx_rotate_scale_factor);
     const float a = bits_float(ctx->r5) * k, b = bits_float(ctx->r6) * k, c = bits_float(ctx->r7) * k;
     const float sx = arg_float(rdram, ctx, 4), sy = arg_float(rdram, ctx, 5), sz = arg_float(rdram, ctx, 6);
-    const float ca = call_float(rdram, ctx, fast_cosf, a), sa = call_float(rdram, ctx, fast_sinf, a);
-    const float cb = call_float(rdram, ctx, fast_cosf, b), sb = call_float(rdram, ctx, fast_sinf, b);
-    const float cc = call_float(rdram, ctx, fast_cosf, c), sc = call_float(rdram, ctx, fast_sinf, c);
+    const float ca = fn::fast_cosf(rdram, ctx, a), sa = fn::fast_sinf(rdram, ctx, a);
+    const float cb = fn::fast_cosf(rdram, ctx, b), sb = fn::fast_sinf(rdram, ctx, b);
+    const float cc = fn::fast_cosf(rdram, ctx, c), sc = fn::fast_sinf(rdram, ctx, c);
     const float casc = ca * sc, sasc = sa * sc;
     const float rows[9] = {
         (cc * cb) * sx, sc * sx, -(cc * sb) * sx,

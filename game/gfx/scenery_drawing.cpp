@@ -9,6 +9,14 @@
 #include "game/kit.h"
 #include "game/modes/frame_lists.h"
 #include "game/screen_globals.h"
+#include "game/behaviours/block2/ambient_effects.h"
+#include "game/characters/player_stats.h"
+#include "game/gfx/asset_loader.h"
+#include "game/gfx/cone_filter.h"
+#include "game/hud/matrices.h"
+#include "game/lights/lights.h"
+#include "game/framework/screen_passes.h"
+#include "game/gfx/setpiece_links.h"
 
 namespace game {
 
@@ -16,16 +24,6 @@ using namespace scenery_state;
 
 namespace {
 
-constexpr vaddr player_active_vram = 0x150859AC;
-constexpr vaddr mtx_translate_local_vram = 0x150442C0;
-constexpr vaddr draw_nothing_vram = 0x151733D8;
-constexpr vaddr light_set_emit_cached_vram = 0x1515E544;
-constexpr vaddr gfx_level_colours_vram = 0x1510CDB8;
-constexpr vaddr segment_override_emit_vram = 0x1510D8C0;
-constexpr vaddr texture_scroll_tiles_vram = 0x150CF5E8;
-constexpr vaddr dl_copy_cull_triangles_vram = 0x150A50C0;
-constexpr vaddr draw_stub_a_vram = 0x1511FC2C;
-constexpr vaddr draw_stub_b_vram = 0x1511FC44;
 constexpr vaddr view_light_blend = 0x800D9E21;
 constexpr uint32_t matrix_bytes = 64;
 constexpr uint32_t segment_base = 0x01000000;
@@ -39,7 +37,7 @@ uint32_t view_total(uint8_t* rdram) {
 }
 
 bool player_active(uint8_t* rdram, recomp_context* ctx, uint32_t v) {
-    return call_address(rdram, ctx, player_active_vram, v, 0u) != 0;
+    return fn::func_150859AC(rdram, ctx, v, 0u) != 0;
 }
 
 vaddr visible_list(uint8_t* rdram, uint32_t v) {
@@ -49,15 +47,15 @@ vaddr visible_list(uint8_t* rdram, uint32_t v) {
 // A character-following object: scaled, at the character's first joint
 // lifted by its height, and its position written back for the other passes.
 void follow_character(uint8_t* rdram, recomp_context* ctx, vaddr o, uint32_t slot, vaddr temp) {
-    call(rdram, ctx, mtx_scale, temp, read_u32(rdram, o + dbobj::scale), read_u32(rdram, o + dbobj::scale + 4),
-         read_u32(rdram, o + dbobj::scale + 8));
+    fn::mtx_scale(rdram, ctx, into(temp), read_f32(rdram, o + dbobj::scale), read_f32(rdram, o + dbobj::scale + 4),
+                  read_f32(rdram, o + dbobj::scale + 8));
     const vaddr c = character_of_slot(slot);
     const vaddr joints = load(rdram, c, character_record::joints);
     const vaddr from = joints == 0 ? c + character_record::pos.offset : joints + 48;
     for (uint32_t k = 0; k < 3; k++) write_u32(rdram, temp + 48 + 4 * k, read_u32(rdram, from + 4 * k));
     if (joints == 0) return;
     const float lift = static_cast<float>(load(rdram, c, character_record::placement_value));
-    call_address(rdram, ctx, mtx_translate_local_vram, temp, float_bits(0.0f), float_bits(lift), float_bits(0.0f));
+    fn::mtx_translate_local(rdram, ctx, ptr(temp), 0.0f, lift, 0.0f);
     for (uint32_t k = 0; k < 3; k++) {
         write_u16(rdram, o + dbobj::pos + 2 * k, static_cast<uint16_t>(trunc_w_s(read_f32(rdram, temp + 48 + 4 * k))));
     }
@@ -79,17 +77,17 @@ RECOMP_FUNC void dbobj_matrices_build(uint8_t* rdram, recomp_context* ctx) {
             const vaddr out = buffer + matrix_bytes * i;
             const uint8_t kind = read_u8(rdram, o + dbobj::matrix_kind);
             if ((read_u8(rdram, o + dbobj::flags) & dbobj::identity_matrix) != 0) {
-                call(rdram, ctx, mtx_identity_fixed, out);
+                fn::mtx_identity_fixed(rdram, ctx, ptr(out));
             } else if (kind < 3) {
-                call(rdram, ctx, dbobj_build_matrix, temp, o);
-                call(rdram, ctx, mtx_to_fixed, temp, out);
+                fn::dbobj_build_matrix(rdram, ctx, into(temp), ptr(o));
+                fn::mtx_to_fixed(rdram, ctx, ptr(temp), ptr(out));
             } else if (kind == 3) {
                 continue;
             } else if (kind >= first_character_kind && kind <= last_character_kind) {
                 follow_character(rdram, ctx, o, kind - 100u, temp);
-                call(rdram, ctx, mtx_to_fixed, temp, out);
+                fn::mtx_to_fixed(rdram, ctx, ptr(temp), ptr(out));
             } else {
-                call(rdram, ctx, mtx_to_fixed, dbobj_shared_matrices + matrix_bytes * p, out);
+                fn::mtx_to_fixed(rdram, ctx, ptr(dbobj_shared_matrices + matrix_bytes * p), ptr(out));
             }
         }
     }
@@ -105,20 +103,19 @@ RECOMP_FUNC void dbobj_draw_pass(uint8_t* rdram, recomp_context* ctx) {
         dl.put(c);
         at = dl.position();
     };
-    at = U32(call_address(rdram, ctx, draw_nothing_vram, at, 0u));
+    at = fn::draw_nothing(rdram, ctx, at);
     put(dl::geometry_mode(0xA3FFFF, 0));
     put(dl::geometry_mode(0xFFFFFF, 0x00020000));
-    at = U32(call_address(rdram, ctx, light_set_emit_cached_vram, at,
-                          read_u32(rdram, world_pass_state::view_light_sets + 4 * v),
-                          static_cast<uint32_t>(read_u8(rdram, world_pass_state::view_light_set_size)),
-                          static_cast<uint32_t>(read_u8(rdram, view_light_blend)),
-                          world_pass_state::view_ambient_records + 16 * v + 8 * p));
+    at = U32(fn::light_set_emit_cached(rdram, ctx, ptr(at), read_u32(rdram, world_pass_state::view_light_sets + 4 * v),
+                                       static_cast<uint32_t>(read_u8(rdram, world_pass_state::view_light_set_size)),
+                                       static_cast<uint32_t>(read_u8(rdram, view_light_blend)),
+                                       world_pass_state::view_ambient_records + 16 * v + 8 * p));
     const vaddr list = visible_list(rdram, v);
     const vaddr matrices = read_u32(rdram, read_u32(rdram, dbobj_matrix_buffers + 4 * p));
     for (uint32_t n = 0; n < read_u16(rdram, dbobj_visible_counts + 2 * v); n++) {
         const uint32_t i = read_u16(rdram, list + 4 * n);
         const uint32_t depth = read_u16(rdram, list + 4 * n + 2);
-        at = U32(call(rdram, ctx, dbobj_draw, at, dbobj_at(rdram, i), matrices + matrix_bytes * i, v, depth, pass));
+        at = U32(fn::dbobj_draw(rdram, ctx, at, ptr(dbobj_at(rdram, i)), matrices + matrix_bytes * i, v, depth, pass));
     }
     put(dl::matrix(dl::mtx_load | dl::mtx_no_push, identity_fixed_matrix));
     put(dl::geometry_mode(0xAFFDFF, 0));
@@ -150,31 +147,30 @@ RECOMP_FUNC void dbobj_draw(uint8_t* rdram, recomp_context* ctx) {
     const float z = static_cast<float>(read_s16(rdram, o + dbobj::pos + 4));
     const uint16_t lights = read_u16(rdram, o + dbobj::tree_test);
     if ((lights & dbobj::light_by_yaw) != 0) {
-        at = U32(call_address(rdram, ctx, draw_stub_a_vram, at, float_bits(x), float_bits(y), float_bits(z),
-                              read_u32(rdram, o + dbobj::angles + 4), v));
+        at = fn::draw_stub_a(rdram, ctx, at, x, y, z, read_u32(rdram, o + dbobj::angles + 4), v);
     } else if ((lights & dbobj::light_by_word) != 0) {
         const float value = static_cast<float>(read_s32(rdram, o + dbobj::attached_light));
-        at = U32(call_address(rdram, ctx, draw_stub_a_vram, at, float_bits(x), float_bits(y), float_bits(z),
-                              float_bits(value), v));
+        at = fn::draw_stub_a(rdram, ctx, at, x, y, z, float_bits(value), v);
     } else if ((lights & dbobj::light_plain) != 0) {
-        at = U32(call_address(rdram, ctx, draw_stub_b_vram, at, float_bits(x), float_bits(y), float_bits(z), v));
+        at = fn::draw_stub_b(rdram, ctx, at, x, y, z, v);
     }
     put(dl::pipe_sync());
     put(dl::move_word(dl::mw_segment, 8 * 4, a < 255 ? fading_render_block : opaque_render_block));
     put((looks & dbobj::geometry_bit) != 0 ? dl::geometry_mode(0xFFFFFF, 0x00400000) : dl::geometry_mode(0xBFFFFF, 0));
     put(dl::geometry_mode(0xFFFFFF, 0x00020000));
-    at = U32(call_address(rdram, ctx, gfx_level_colours_vram, at, 255u, a, v));
-    at = U32(call_address(rdram, ctx, segment_override_emit_vram, at, o));
+    at = U32(fn::gfx_level_colours(rdram, ctx, ptr(at), 255u, a, v));
+    at = U32(fn::segment_override_emit(rdram, ctx, into(at), o));
     if (pass == 0) put(dl::geometry_mode(0xFFFFFF, 0x00110000));
     const uint32_t vertices = read_u32(rdram, o + dbobj::vertex_buffers + 4 * parity(rdram));
     put(dl::move_word(dl::mw_segment, 1 * 4, vertices));
     put(dl::matrix(dl::mtx_load | dl::mtx_no_push, m));
     put(dl::geometry_mode(0xF7FFFF, 0));
-    if ((lights & dbobj::scroll_texture) != 0) at = U32(call_address(rdram, ctx, texture_scroll_tiles_vram, at));
+    if ((lights & dbobj::scroll_texture) != 0) at = U32(fn::texture_scroll_tiles(rdram, ctx, into(at)));
     const vaddr model = read_u32(rdram, o + dbobj::display_list);
     if ((read_u8(rdram, o + dbobj::flags) & dbobj::cull_triangles) != 0) {
-        at = U32(call_address(rdram, ctx, dl_copy_cull_triangles_vram, model, at,
-                              world_pass_state::view_matrices + matrix_bytes * v, 0u, 0u, vertices - segment_base));
+        at = U32(fn::dl_copy_cull_triangles(rdram, ctx, model, at,
+                                            ptr(world_pass_state::view_matrices + matrix_bytes * v), 0u, 0u,
+                                            vertices - segment_base));
     } else {
         put(dl::call_display_list(model));
     }

@@ -5,12 +5,18 @@
 #include "game/characters/character_record.h"
 #include "game/frame.h"
 #include "game/gfx/dbobj.h"
-#include "game/gfx/external_routines.h"
 #include "game/gfx/scenery.h"
 #include "game/gfx/shadows.h"
 #include "game/gfx/viewports.h"
 #include "game/gfx/world_pass.h"
 #include "game/kit.h"
+#include "game/audio/sound_channels.h"
+#include "game/characters/player_stats.h"
+#include "game/gfx/sphere_visibility.h"
+#include "game/hud/angles.h"
+#include "game/modes/object_lists.h"
+#include "game/modes/scene_player.h"
+#include "game/chardraw/region_checks.h"
 
 namespace game {
 
@@ -18,12 +24,6 @@ using namespace scenery_state;
 
 namespace {
 
-constexpr vaddr player_active_vram = 0x150859AC;     // (player, field 0)
-constexpr vaddr scene_holds_scenery_vram = 0x15022B08;  // (object index, player slot)
-constexpr vaddr col_region_at_vram = 0x1503F800;
-constexpr vaddr object_destroy_vram = 0x1516972C;
-constexpr vaddr sound_play_vram = 0x10010F30;
-constexpr vaddr sphere_in_view_vram = 0x150A6360;
 constexpr vaddr cutscene_flag = 0x800C35EA;
 constexpr vaddr far_plane = 0x800D9B1C;
 constexpr vaddr frame_ticks = 0x800BE9E4;
@@ -38,7 +38,7 @@ uint32_t object_total(uint8_t* rdram) {
 }
 
 bool player_active(uint8_t* rdram, recomp_context* ctx, uint32_t player) {
-    return call_address(rdram, ctx, player_active_vram, player, 0u) != 0;
+    return fn::func_150859AC(rdram, ctx, player, 0u) != 0;
 }
 
 uint32_t view_total(uint8_t* rdram) {
@@ -49,7 +49,7 @@ uint32_t view_total(uint8_t* rdram) {
 // Whether the room's cutscene listing lets object i be drawn for slot s.
 bool listed(uint8_t* rdram, recomp_context* ctx, uint32_t i, uint32_t s) {
     return read_u8(rdram, listing_waived + s) != 0 || read_u8(rdram, cutscene_flag + s) != 1 ||
-           call_address(rdram, ctx, scene_holds_scenery_vram, i, s) != 0;
+           fn::scene_holds_scenery(rdram, ctx, i, s) != 0;
 }
 
 int32_t draw_distance(uint8_t* rdram, uint32_t v, vaddr o) {
@@ -94,22 +94,21 @@ Fade object_in_view(uint8_t* rdram, recomp_context* ctx, uint32_t j, uint32_t v,
     }
     const bool cutscene = read_u8(rdram, cutscene_flag + s) == 1;
     bool held = false;
-    if (cutscene) held = call_address(rdram, ctx, scene_holds_scenery_vram, j, s) != 0;
+    if (cutscene) held = fn::scene_holds_scenery(rdram, ctx, j, s) != 0;
     if (cutscene && read_u8(rdram, listing_waived + s) == 0 && !held) return {0, false};
     const int16_t x = read_s16(rdram, o + dbobj::pos), y = read_s16(rdram, o + dbobj::pos + 2),
                   z = read_s16(rdram, o + dbobj::pos + 4);
     if (!(cutscene && held) && (read_u16(rdram, o + dbobj::tree_test) & dbobj::region_test) != 0 &&
-        call_address(rdram, ctx, col_region_at_vram, o + dbobj::region_word, static_cast<int32_t>(x),
-                     static_cast<int32_t>(z), v, 0u) != 0) {
+        fn::col_region_at(rdram, ctx, o + dbobj::region_word, static_cast<int32_t>(x), static_cast<int32_t>(z), v) != 0) {
         return {0, false};
     }
     const int32_t distance = draw_distance(rdram, v, o);
     const float fy = static_cast<float>(y) + read_f32(rdram, o + dbobj::height_offset);
-    const gpr r = call_address(rdram, ctx, sphere_in_view_vram, read_u32(rdram, viewports) + viewport_record::size * v, world_pass_state::view_matrices + 64 * v,
-                       float_bits(static_cast<float>(x)), float_bits(fy), float_bits(static_cast<float>(z)),
-                       float_bits(static_cast<float>(read_u16(rdram, o + dbobj::radius))),
-                       float_bits(static_cast<float>(read_u16(rdram, o + dbobj::half_height))),
-                       float_bits(static_cast<float>(distance)));
+    const gpr r = fn::sphere_in_view(rdram, ctx, ptr(read_u32(rdram, viewports) + viewport_record::size * v),
+                                     ptr(world_pass_state::view_matrices + 64 * v), static_cast<float>(x), fy,
+                                     static_cast<float>(z), static_cast<float>(read_u16(rdram, o + dbobj::radius)),
+                                     static_cast<float>(read_u16(rdram, o + dbobj::half_height)),
+                                     static_cast<float>(distance));
     depth = std::abs(S32(r));
     const vaddr fade_byte = o + dbobj::view_fades + v;
     const Fade f = fade_at(rdram, o, read_u8(rdram, fade_byte), depth, distance);
@@ -229,9 +228,9 @@ RECOMP_FUNC void dbobj_companions_update(uint8_t* rdram, recomp_context* ctx) {
                             !blocked && listed(rdram, ctx, i, 0) && (looks & dbobj::drawable) != 0;
         const vaddr companion = read_u32(rdram, o + dbobj::shadow_object);
         if (wanted && companion == 0) {
-            write_u32(rdram, o + dbobj::shadow_object, U32(call(rdram, ctx, shadow_create, 1u, o, 0u, 1u, 0u)));
+            write_u32(rdram, o + dbobj::shadow_object, U32(fn::shadow_create(rdram, ctx, 1u, o, 0u, 1u, 0u)));
         } else if (!wanted && companion != 0) {
-            call_address(rdram, ctx, object_destroy_vram, companion);
+            fn::object_destroy(rdram, ctx, ptr(companion));
             write_u32(rdram, o + dbobj::shadow_object, 0u);
         }
     }
@@ -248,7 +247,7 @@ float wrap_once(float a) {
 float clamp(float v, float lo, float hi) { return v > hi ? hi : v < lo ? lo : v; }
 
 float angle_delta(uint8_t* rdram, recomp_context* ctx, float a, float b) {
-    return call_address_float(rdram, ctx, gfx_at::angle_delta_deg, a, b);
+    return fn::angle_delta_deg(rdram, ctx, a, b);
 }
 
 // Offsets of FacePlayerParams.
@@ -275,9 +274,9 @@ RECOMP_FUNC void dbobj_face_player_update(uint8_t* rdram, recomp_context* ctx) {
     float rate = param(face::rest_rate);
     if (!(dist_sq > param(face::range) * param(face::range))) {
         const float deg = read_f32(rdram, face_player_degrees);
-        const float yaw = wrap_once(call_address_float(rdram, ctx, gfx_at::atan2f_positive, dx, dz) * deg);
+        const float yaw = wrap_once(fn::atan2f_positive(rdram, ctx, dx, dz) * deg);
         float pitch = wrap_once(
-            call_address_float(rdram, ctx, gfx_at::atan2f_positive, dy, std::sqrt(dx * dx + dz * dz)) * deg);
+            fn::atan2f_positive(rdram, ctx, dy, std::sqrt(dx * dx + dz * dz)) * deg);
         const float delta = angle_delta(rdram, ctx, param(face::rest_yaw), yaw);
         if (pitch > 180.0f) pitch -= 360.0f;
         if (!(delta > param(face::yaw_upper) + param(face::yaw_margin) ||
@@ -306,7 +305,7 @@ RECOMP_FUNC void dbobj_face_player_update(uint8_t* rdram, recomp_context* ctx) {
         if (repeat != 0) {
             timer = static_cast<int16_t>(repeat);
             const int32_t volume = trunc_w_s(32000.0f - dist_sq * read_f32(rdram, face_player_sound_falloff));
-            if (volume > 0) call_address(rdram, ctx, sound_play_vram, read_u16(rdram, p + face::sound), 32000u, 64u, 0u, 0u);
+            if (volume > 0) fn::sound_play(rdram, ctx, read_u16(rdram, p + face::sound), 32000u, 64u, 0u, 0u);
         }
     } else if (timer > 0) {
         timer--;

@@ -91,11 +91,15 @@ RECOMP_FUNC void update_pass_stub(uint8_t* rdram, recomp_context* ctx) {
     (void)ctx;
 }
 
+// The attached lights' routines: they hand the list back and read none of
+// the other words their callers pass.
+// contract: 6 words -> v0
 RECOMP_FUNC void draw_stub_a(uint8_t* rdram, recomp_context* ctx) {
     (void)rdram;
     ctx->r2 = ctx->r4;
 }
 
+// contract: 5 words -> v0
 RECOMP_FUNC void draw_stub_b(uint8_t* rdram, recomp_context* ctx) {
     (void)rdram;
     ctx->r2 = ctx->r4;

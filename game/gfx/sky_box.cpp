@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "game/frame.h"
+#include "game/framework/asset_tree.h"
 #include "game/gfx/frame_neighbours.h"
 #include "game/gfx/backdrops.h"
 #include "game/gfx/frame_routine.h"
@@ -12,6 +13,8 @@
 #include "game/kernel/heap.h"
 #include "game/modes/frame_lists.h"
 #include "game/kit.h"
+#include "game/gfx/asset_loader.h"
+#include "game/gfx/sphere_visibility.h"
 
 namespace game {
 
@@ -110,7 +113,7 @@ void draw_face(uint8_t* rdram, recomp_context* ctx, Writer& dl, SkyBatch& s, con
     const bool load_hidden = read_u8(rdram, sky_load_hidden_rows) != 0;
     const uint8_t variant = read_u8(rdram, read_u32(rdram, level_info_header) + header_variant);
     const vaddr formats = read_u32(rdram, sky_tile_formats);
-    const uint32_t far = read_u32(rdram, sky_far_distance);
+    const float far = read_f32(rdram, sky_far_distance);
     const uint16_t s_max = static_cast<uint16_t>(TRUNC_W_S((60.0f + 0.5f) * 32.0f));
     const uint16_t t_max = static_cast<uint16_t>(TRUNC_W_S((30.0f + 0.5f) * 32.0f));
     int32_t last = s.last_format;  // a face starts from the caller's value
@@ -136,9 +139,9 @@ void draw_face(uint8_t* rdram, recomp_context* ctx, Writer& dl, SkyBatch& s, con
                 case 'y': centre[0] = mc, centre[1] = pl, centre[2] = mr; break;
                 default: centre[0] = mc, centre[1] = mr, centre[2] = pl; break;
             }
-            if (call_address(rdram, ctx, frame_at::sphere_view_depth, face.rotation, float_bits(static_cast<float>(centre[0])),
-                     float_bits(static_cast<float>(centre[1])), float_bits(static_cast<float>(centre[2])),
-                     float_bits(480.0f), float_bits(240.0f), far) == 0) {
+            if (fn::sphere_view_depth(rdram, ctx, ptr(face.rotation), static_cast<float>(centre[0]),
+                                      static_cast<float>(centre[1]), static_cast<float>(centre[2]), 480.0f, 240.0f,
+                                      far) == 0) {
                 continue;
             }
             if (!load_hidden && j >= limit) continue;
@@ -147,7 +150,7 @@ void draw_face(uint8_t* rdram, recomp_context* ctx, Writer& dl, SkyBatch& s, con
                 i <= 3) {
                 id = swap_tile_first + (3 * i + j - 10);
             }
-            const uint32_t address = U32(call_address(rdram, ctx, frame_at::asset_load_inflate, id, 0u, 3u, 0u));
+            const uint32_t address = U32(fn::asset_load_inflate(rdram, ctx, ptr(id), nullptr, 3u, 0u));
             if (load_hidden && j >= limit) continue;
             // The buffer holds so many tiles: the rest of the sky is not drawn.
             if (s.b + s.n + 4 > s.capacity) continue;
@@ -207,23 +210,23 @@ bool face_visible(uint32_t f, float heading, float pitch, float h, int32_t exten
 
 RECOMP_FUNC void mtx_rotate_yxz(uint8_t* rdram, recomp_context* ctx) {
     const vaddr m = U32(ctx->r4);
-    const uint32_t rx = U32(ctx->r5), ry = U32(ctx->r6), rz = U32(ctx->r7);
-    const uint32_t zero = float_bits(0.0f);
+    const float rx = bits_float(ctx->r5), ry = bits_float(ctx->r6), rz = bits_float(ctx->r7);
     StackFrame frame(ctx, 0x58);
     const vaddr step = frame.at(0x18);
-    call(rdram, ctx, mtx_from_angles, m, zero, ry, zero);
-    call(rdram, ctx, mtx_from_angles, step, rx, zero, zero);
-    call(rdram, ctx, mtx_mul, m, step, m);
-    call(rdram, ctx, mtx_from_angles, step, zero, zero, rz);
-    call(rdram, ctx, mtx_mul, m, step, m);
+    fn::mtx_from_angles(rdram, ctx, into(m), 0.0f, ry, 0.0f);
+    fn::mtx_from_angles(rdram, ctx, into(step), rx, 0.0f, 0.0f);
+    fn::mtx_mul(rdram, ctx, ptr(m), ptr(step), into(m));
+    fn::mtx_from_angles(rdram, ctx, into(step), 0.0f, 0.0f, rz);
+    fn::mtx_mul(rdram, ctx, ptr(m), ptr(step), into(m));
 }
 
 RECOMP_FUNC void viewport_rotation_matrix(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t v = U32(ctx->r4);
     const vaddr m = U32(ctx->r5);
-    const uint32_t rx = U32(ctx->r6), ry = U32(ctx->r7), rz = arg_word(rdram, ctx, 4);
-    call(rdram, ctx, mtx_rotate_yxz, m, rx, ry, rz);
-    call(rdram, ctx, mtx_mul, m, read_u32(rdram, viewports) + v * viewport_record::size + viewport_record::projection, m);
+    const float rx = bits_float(ctx->r6), ry = bits_float(ctx->r7), rz = arg_float(rdram, ctx, 4);
+    fn::mtx_rotate_yxz(rdram, ctx, into(m), rx, ry, rz);
+    fn::mtx_mul(rdram, ctx, ptr(m),
+                ptr(read_u32(rdram, viewports) + v * viewport_record::size + viewport_record::projection), into(m));
 }
 
 RECOMP_FUNC void sky_face_draw(uint8_t* rdram, recomp_context* ctx) {
@@ -265,7 +268,7 @@ RECOMP_FUNC void sky_face_draw(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void func_15111AF4(uint8_t* rdram, recomp_context* ctx) {
     float pitch = arg_float(rdram, ctx, 4), heading = arg_float(rdram, ctx, 5);
-    const uint32_t roll = arg_word(rdram, ctx, 6);
+    const float roll = arg_float(rdram, ctx, 6);
     const int32_t extent = std::max(S32(arg_word(rdram, ctx, 7)), 0);
     const uint32_t v = read_u32(rdram, current_viewport), p = read_u8(rdram, frame_parity) & 1;
     const vaddr record = read_u32(rdram, viewports) + v * viewport_record::size;
@@ -276,8 +279,8 @@ RECOMP_FUNC void func_15111AF4(uint8_t* rdram, recomp_context* ctx) {
 
     Writer dl{rdram, U32(ctx->r4)};
     dl.put(0xD7000002, 0xFFFFFFFF);
-    dl.at = U32(call(rdram, ctx, gfx_set_scissor, dl.at, v, 0u, 0u, 0u, 0u));
-    dl.at = U32(call(rdram, ctx, gfx_set_framebuffer, dl.at));
+    dl.at = U32(fn::gfx_set_scissor(rdram, ctx, ptr(dl.at), v, 0u, 0u, 0u, 0u));
+    dl.at = U32(fn::gfx_set_framebuffer(rdram, ctx, ptr(dl.at)));
 
     // The half-angle of the faces seen; the port widens it for wide windows.
     ctx->f0.fl = read_s32(rdram, last_view_index) == 1 ? 95.0f : 80.0f;
@@ -291,8 +294,8 @@ RECOMP_FUNC void func_15111AF4(uint8_t* rdram, recomp_context* ctx) {
     if (room == 60 || (room == 19 && read_u8(rdram, cutscene_flag) == 1 &&
                        (read_u8(rdram, cutscene_mode) == 1 || read_u8(rdram, cutscene_mode) == 2))) {
         auto edge = [&](uint32_t off, float less = 0.0f) { return U32(TRUNC_W_S(read_f32(rdram, record + off) - less)); };
-        dl.at = U32(call(rdram, ctx, gfx_clear_rect, dl.at, edge(viewport_record::left), edge(viewport_record::top),
-                         edge(viewport_record::right, 1.0f), edge(viewport_record::bottom), 0u, 0u, 0u));
+        dl.at = U32(fn::gfx_clear_rect(rdram, ctx, dl.at, edge(viewport_record::left), edge(viewport_record::top),
+                                       edge(viewport_record::right, 1.0f), edge(viewport_record::bottom), 0u, 0u, 0u));
     }
     const uint32_t r = read_u8(rdram, header + header_colour), g = read_u8(rdram, header + header_colour + 1),
                    b = read_u8(rdram, header + header_colour + 2);
@@ -311,13 +314,13 @@ RECOMP_FUNC void func_15111AF4(uint8_t* rdram, recomp_context* ctx) {
     dl.put(0xF2000000, 0x010F407C);
     dl.put(0xF5000100, 0x06000000);
 
-    call(rdram, ctx, mtx_rotate_yxz, rotation, float_bits(pitch), float_bits(heading), roll);
+    fn::mtx_rotate_yxz(rdram, ctx, into(rotation), pitch, heading, roll);
     {
         StackFrame product(ctx, 0x48);
         const vaddr t = product.at(0x00);
-        call(rdram, ctx, mtx_mul, rotation, record + viewport_record::projection, t);
+        fn::mtx_mul(rdram, ctx, ptr(rotation), ptr(record + viewport_record::projection), into(t));
         const vaddr fixed = read_u32(rdram, sky_matrix_buffer) + (2 * v + p) * 64;
-        call(rdram, ctx, mtx_to_fixed, t, fixed);
+        fn::mtx_to_fixed(rdram, ctx, ptr(t), ptr(fixed));
         dl.put(0xDA380007, fixed);
     }
     dl.put(0xDA380003, frame_state::identity_fixed_matrix);
@@ -354,35 +357,35 @@ RECOMP_FUNC void backdrop_select(uint8_t* rdram, recomp_context* ctx) {
     if (value == star_field_kind) {
         write_u8(rdram, header + header_kind, star_field_kind);
         if (const vaddr table = read_u32(rdram, sky_tile_formats); table != 0) heap::free(rdram, ctx, table);
-        call(rdram, ctx, star_field_generate);
+        fn::star_field_generate(rdram, ctx);
         return;
     }
     if (value == read_u8(rdram, header + header_variant) || read_u8(rdram, header + header_kind) != sky_box_kind) return;
     if (read_u8(rdram, preload_flag) != 0) {
         const vaddr ids = read_u32(rdram, sky_variant_tiles + 4 * read_u8(rdram, header + header_variant));
         const uint32_t first = read_u32(rdram, ids);
-        for (uint32_t i = 0; i < variant_tile_count; ++i) call_address(rdram, ctx, frame_at::texture_release, first + i);
+        for (uint32_t i = 0; i < variant_tile_count; ++i) fn::texture_release(rdram, ctx, first + i);
     }
     if (const vaddr table = read_u32(rdram, sky_tile_formats); table != 0) heap::free(rdram, ctx, table);
     write_u8(rdram, header + header_variant, static_cast<uint8_t>(value));
-    call_address(rdram, ctx, frame_at::asset_load_into, sky_tile_formats, 2u, 13u, value);
+    call_address(rdram, ctx, fn::asset_load_into.address, sky_tile_formats, 2u, 13u, value);
 }
 
 RECOMP_FUNC void star_field_generate(uint8_t* rdram, recomp_context* ctx) {
     const vaddr stars = heap::alloc(rdram, ctx, {star_count * star_record_size, heap::Owner{0}, heap::Align::mode1});
     write_u32(rdram, sky_tile_formats, stars);
     if (stars == 0) return;
-    auto random = [&] { return U32(call(rdram, ctx, rand_u32)); };
+    auto random = [&] { return U32(fn::rand_u32(rdram, ctx)); };
     auto upper = [](float f) { return static_cast<uint16_t>(float_bits(f) >> 16); };
     for (uint32_t i = 0; i < star_count; ++i) {
         const float azimuth = static_cast<float>(random() % 36000u) * read_f32(rdram, star_azimuth_scale);
         const int32_t u = static_cast<int32_t>(random() % 1584400u) - 792100;
         const float f = static_cast<float>(u) * read_f32(rdram, star_elevation_scale);
         const float elevation = f >= 0.0f ? 89.0f - std::sqrt(f) : std::sqrt(-f) - 89.0f;
-        const int32_t y = S32(TRUNC_W_S(call_float(rdram, ctx, fast_sinf, elevation * read_f32(rdram, star_radians)) * 256.0f));
+        const int32_t y = S32(TRUNC_W_S(fn::fast_sinf(rdram, ctx, elevation * read_f32(rdram, star_radians)) * 256.0f));
         const float r = std::sqrt(static_cast<float>(65536 - y * y));
-        const int32_t x = S32(TRUNC_W_S(call_float(rdram, ctx, fast_sinf, azimuth) * r));
-        const int32_t z = S32(TRUNC_W_S(call_float(rdram, ctx, fast_cosf, azimuth) * r));
+        const int32_t x = S32(TRUNC_W_S(fn::fast_sinf(rdram, ctx, azimuth) * r));
+        const int32_t z = S32(TRUNC_W_S(fn::fast_cosf(rdram, ctx, azimuth) * r));
         const vaddr star = stars + star_record_size * i;
         write_u16(rdram, star, upper(static_cast<float>(x)));
         write_u16(rdram, star + 2, upper(static_cast<float>(y)));

@@ -4,9 +4,9 @@
 
 #include "game/frame.h"
 #include "game/gfx/asset_loader.h"
-#include "game/gfx/external_routines.h"
 #include "game/gfx/world_pass.h"
 #include "game/kernel/heap.h"
+#include "game/hud/trig.h"
 
 namespace game {
 
@@ -14,7 +14,6 @@ namespace tw = texture_wobble;
 
 namespace {
 
-constexpr vaddr asset_load_inflate_vram = 0x1510D0EC;
 constexpr vaddr frame_ticks = 0x800BE9E4;
 constexpr uint32_t vertex_bytes = 16;
 constexpr uint8_t op_end = 0xDF, op_texture_image = 0xFD, op_vertex = 0x01, op_tri1 = 0x05, op_tri2 = 0x06;
@@ -99,8 +98,9 @@ uint32_t count_vertices(uint8_t* rdram, vaddr list, uint32_t key, uint32_t skip,
 
 // Saves the (s, t) pairs of one block's run of the texture's vertices.
 void save_block(uint8_t* rdram, recomp_context* ctx, vaddr rec, uint32_t b, uint32_t asset, vaddr first_word) {
-    const uint32_t k = U32(call(rdram, ctx, dl_count_texture_vertices,
-                                read_u32(rdram, world_pass_state::room_geometry_lists + 4 * b), asset, first_word, 0u));
+    const uint32_t k = U32(fn::dl_count_texture_vertices(rdram, ctx,
+                                                         ptr(read_u32(rdram, world_pass_state::room_geometry_lists + 4 * b)),
+                                                         ptr(asset), first_word, 0u));
     if (k == 0) return;
     const vaddr first = read_u32(rdram, first_word);
     write_u8(rdram, rec + tw::counts + b, static_cast<uint8_t>(k));
@@ -117,7 +117,7 @@ RECOMP_FUNC void dl_count_texture_vertices(uint8_t* rdram, recomp_context* ctx) 
     const vaddr list = U32(ctx->r4), first_out = U32(ctx->r6);
     const uint32_t n = U32(ctx->r5), skip = U32(ctx->r7);
     StackFrame frame(ctx, 0x20);
-    call_address(rdram, ctx, asset_load_inflate_vram, n, frame.at(0x18), 3u, 0u);
+    fn::asset_load_inflate(rdram, ctx, ptr(n), into(frame.at(0x18)), 3u, 0u);
     const uint32_t key = n < assets::asset_count ? read_u32(rdram, assets::texture_slot_keys + 4 * n) : assets::NULL_ASSET;
     ctx->r2 = count_vertices(rdram, list, key, skip, first_out);
 }
@@ -152,8 +152,8 @@ RECOMP_FUNC void texture_wobble_update(uint8_t* rdram, recomp_context* ctx) {
     write_u16(rdram, rec + tw::phase, phase);
     const float a = static_cast<float>(phase) * read_f32(rdram, wobble_phase_to_angle);
     const float amplitude = static_cast<float>(read_u16(rdram, rec + tw::amplitude));
-    const int16_t ds = static_cast<int16_t>(trunc_w_s(amplitude * call_address_float(rdram, ctx, gfx_at::sinf, a)));
-    const int16_t dt = static_cast<int16_t>(trunc_w_s(amplitude * call_address_float(rdram, ctx, gfx_at::cosf, a)));
+    const int16_t ds = static_cast<int16_t>(trunc_w_s(amplitude * fn::sinf(rdram, ctx, a)));
+    const int16_t dt = static_cast<int16_t>(trunc_w_s(amplitude * fn::cosf(rdram, ctx, a)));
     for (uint32_t b = 0; b < 2; b++) {
         const vaddr pairs = read_u32(rdram, rec + tw::saved + 4 * b);
         if (pairs == 0) continue;

@@ -1,13 +1,15 @@
 #include "game/gfx/view_setup.h"
 
 #include "game/frame.h"
-#include "game/gfx/external_routines.h"
 #include "game/gfx/display_list.h"
 #include "game/modes/frame_lists.h"
 #include "game/gfx/matrix.h"
 #include "game/gfx/viewports.h"
 #include "game/host_hooks.h"
 #include "game/kit.h"
+#include "game/hud/trig.h"
+#include "game/kernel/segment_library.h"
+#include "game/hud/matrices.h"
 
 namespace game {
 
@@ -24,16 +26,16 @@ uint32_t parity(uint8_t* rdram) { return read_u8(rdram, frame_parity); }
 // The view's current angles and scale with these distances.
 void build_projection(uint8_t* rdram, recomp_context* ctx, uint32_t i, float near, float far, float scale) {
     const vaddr r = record_of(rdram, i);
-    call(rdram, ctx, viewport_projection_build, i, r + persp_norm, read_u32(rdram, r + angle_v),
-         read_u32(rdram, r + angle_h), float_bits(near), float_bits(far), float_bits(scale));
+    fn::viewport_projection_build(rdram, ctx, ptr(i), into(r + persp_norm), read_f32(rdram, r + angle_v),
+                                  read_f32(rdram, r + angle_h), near, far, scale);
 }
 
 // One projection factor: (tan factor × (screen scale × ((cos a × half size) ÷ sin a))) × scale.
 float projection_factor(uint8_t* rdram, recomp_context* ctx, vaddr r, uint32_t angle, vaddr radians,
                         uint32_t tan_factor, uint32_t screen_scale, uint32_t half_size, float scale) {
     const float a = read_f32(rdram, r + angle) * read_f32(rdram, radians);
-    const float c = call_address_float(rdram, ctx, gfx_at::cosf, a);
-    const float s = call_address_float(rdram, ctx, gfx_at::sinf, a);
+    const float c = fn::cosf(rdram, ctx, a);
+    const float s = fn::sinf(rdram, ctx, a);
     return (read_f32(rdram, r + tan_factor) * (read_f32(rdram, r + screen_scale) * ((c * read_f32(rdram, r + half_size)) / s))) *
            scale;
 }
@@ -47,8 +49,7 @@ RECOMP_FUNC void view_set_ortho(uint8_t* rdram, recomp_context* ctx) {
     write_f32(rdram, view_far_z, 100.0f - far);
     const vaddr r = record_of(rdram, 0);
     const float hw = read_f32(rdram, r + half_width), hh = read_f32(rdram, r + half_height);
-    call_address(rdram, ctx, gfx_at::util_mtx_ortho_fixed, ortho_projection, float_bits(-hw), float_bits(hw),
-                 float_bits(-hh), float_bits(hh), float_bits(1.0f), read_u32(rdram, ortho_far), float_bits(1.0f));
+    fn::util_mtx_ortho_fixed(rdram, ctx, into(ortho_projection), -hw, hw, -hh, hh, 1.0f, read_f32(rdram, ortho_far), 1.0f);
 }
 
 RECOMP_FUNC void view_set_perspective(uint8_t* rdram, recomp_context* ctx) {
@@ -86,7 +87,7 @@ RECOMP_FUNC void view_set_perspective(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void view_set_angles_saved(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t i = U32(ctx->r4);
     const uint32_t dh = U32(ctx->r5), dv = U32(ctx->r6), scale = U32(ctx->r7);
-    call(rdram, ctx, view_set_perspective, i, dh, dv, scale, float_bits(0.0f));
+    fn::view_set_perspective(rdram, ctx, i, bits_float(dh), bits_float(dv), bits_float(scale), 0.0f);
     const vaddr request = view_angle_requests + 12 * i;
     write_u32(rdram, request, scale);
     write_u32(rdram, request + 4, dh);
@@ -99,8 +100,8 @@ RECOMP_FUNC void view_angles_replay(uint8_t* rdram, recomp_context* ctx) {
     for (int32_t i = 0; i <= last; i++) {
         const vaddr request = view_angle_requests + 12 * U32(i);
         if (read_f32(rdram, request) == -1.0f) continue;
-        call(rdram, ctx, view_set_perspective, i, read_u32(rdram, request + 4), read_u32(rdram, request + 8),
-             read_u32(rdram, request), float_bits(0.0f));
+        fn::view_set_perspective(rdram, ctx, i, read_f32(rdram, request + 4), read_f32(rdram, request + 8),
+                                 read_f32(rdram, request), 0.0f);
         write_f32(rdram, request, -1.0f);
     }
     write_u8(rdram, view_angle_requests_pending, 0);
@@ -141,9 +142,10 @@ RECOMP_FUNC void viewport_projection_build(uint8_t* rdram, recomp_context* ctx) 
     hooks::keep_4_3_fov(rdram, ctx);
     const uint32_t vangle = U32(ctx->r6), hangle = U32(ctx->r7);
     const vaddr r = record_of(rdram, i);
-    call_address(rdram, ctx, gfx_at::mtx_perspective_f, r + projection, norm, vangle, hangle, near, far, scale);
+    fn::mtx_perspective_f(rdram, ctx, into(r + projection), into(norm), bits_float(vangle), bits_float(hangle),
+                          bits_float(near), bits_float(far), bits_float(scale));
     hooks::keep_4_3_view_planes(rdram, ctx);
-    call(rdram, ctx, mtx_to_fixed, r + projection, r + projection_fixed + 64 * parity(rdram));
+    fn::mtx_to_fixed(rdram, ctx, ptr(r + projection), ptr(r + projection_fixed + 64 * parity(rdram)));
 }
 
 RECOMP_FUNC void viewports_build_matrices(uint8_t* rdram, recomp_context* ctx) {
@@ -153,12 +155,12 @@ RECOMP_FUNC void viewports_build_matrices(uint8_t* rdram, recomp_context* ctx) {
     for (int16_t i = 0; i <= last; i++) {
         const uint32_t v = static_cast<uint16_t>(i);
         const uint32_t p = parity(rdram);
-        call_address(rdram, ctx, gfx_at::util_mtx_fixed_to_float, projection_local,
-                     record_of(rdram, v) + projection_fixed + 64 * p);
-        call_address(rdram, ctx, gfx_at::util_mtx_fixed_to_float, view_matrices + 64 * v,
-                     read_u32(rdram, camera_view_matrices + 4 * p) + 64 * v);
-        call(rdram, ctx, mtx_mul, view_matrices + 64 * v, projection_local, view_proj_matrices + 64 * v);
-        call(rdram, ctx, viewport_cull_planes_setup, v);
+        fn::util_mtx_fixed_to_float(rdram, ctx, into(projection_local),
+                                    ptr(record_of(rdram, v) + projection_fixed + 64 * p));
+        fn::util_mtx_fixed_to_float(rdram, ctx, into(view_matrices + 64 * v),
+                                    ptr(read_u32(rdram, camera_view_matrices + 4 * p) + 64 * v));
+        fn::mtx_mul(rdram, ctx, ptr(view_matrices + 64 * v), ptr(projection_local), into(view_proj_matrices + 64 * v));
+        fn::viewport_cull_planes_setup(rdram, ctx, v);
     }
 }
 

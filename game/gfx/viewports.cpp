@@ -3,13 +3,16 @@
 #include <cmath>
 
 #include "game/frame.h"
-#include "game/gfx/external_routines.h"
 #include "game/gfx/display_list.h"
 #include "game/modes/frame_lists.h"
 #include "game/gfx/matrix.h"
 #include "game/gfx/view_setup.h"
 #include "game/host_hooks.h"
 #include "game/kit.h"
+#include "game/hud/angles.h"
+#include "game/hud/trig.h"
+#include "game/kernel/heap.h"
+#include "game/framework/level_resets.h"
 
 namespace game {
 
@@ -25,8 +28,8 @@ int32_t word_at(uint8_t* rdram, vaddr table, int32_t index) {
     return read_s32(rdram, table + 4 * static_cast<uint32_t>(index));
 }
 
-float sine(uint8_t* rdram, recomp_context* ctx, float x) { return call_address_float(rdram, ctx, gfx_at::sinf, x); }
-float cosine(uint8_t* rdram, recomp_context* ctx, float x) { return call_address_float(rdram, ctx, gfx_at::cosf, x); }
+float sine(uint8_t* rdram, recomp_context* ctx, float x) { return fn::sinf(rdram, ctx, x); }
+float cosine(uint8_t* rdram, recomp_context* ctx, float x) { return fn::cosf(rdram, ctx, x); }
 
 // One addition or subtraction of 360 brings an angle near [0, 360) into it.
 float wrap_once(float a) {
@@ -42,21 +45,21 @@ RECOMP_FUNC void viewports_setup(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t projection_arg = U32(ctx->r5);
     write_u32(rdram, last_view_index, U32(layout));
     const uint32_t n = layout == 0 ? 1 : U32(layout) + 2;
-    write_u32(rdram, viewports, U32(call_address(rdram, ctx, gfx_at::heap_alloc, n * viewport_record::size, 1, 1, 0)));
-    write_u32(rdram, viewport_vp_copies, U32(call_address(rdram, ctx, gfx_at::heap_alloc, n * 16, 1, 1, 0)));
+    write_u32(rdram, viewports, U32(fn::heap_alloc(rdram, ctx, n * viewport_record::size, 1, 1, 0)));
+    write_u32(rdram, viewport_vp_copies, U32(fn::heap_alloc(rdram, ctx, n * 16, 1, 1, 0)));
     if (layout == 1) {
         const float f = static_cast<float>(word_at(rdram, view_sizes_w, 1)) - 2.0f;
         int32_t v = TRUNC_W_S(f * read_f32(rdram, two_view_width_step));
         v -= v % 4;
         write_f32(rdram, two_view_width_factor, static_cast<float>(v) / f);
     }
-    call_address(rdram, ctx, gfx_at::level_view_setup, read_u32(rdram, current_room));
-    for (int32_t i = 0; i <= layout; i++) call(rdram, ctx, viewport_init, i, layout, 0x3FF, 0);
-    if (layout != 0) call(rdram, ctx, viewport_init, layout + 1, 0, 0x3FF, 0);
+    fn::level_view_setup(rdram, ctx, read_u32(rdram, current_room));
+    for (int32_t i = 0; i <= layout; i++) fn::viewport_init(rdram, ctx, ptr(i), layout, 0x3FF, 0);
+    if (layout != 0) fn::viewport_init(rdram, ctx, ptr(layout + 1), 0, 0x3FF, 0);
     write_u8(rdram, viewport_layout_changed, 1);
     write_u8(rdram, frame_lists_stale, 1);
     write_u8(rdram, frame_clear_flag, 0);
-    call(rdram, ctx, view_set_ortho, projection_arg);
+    fn::view_set_ortho(rdram, ctx);
 }
 
 RECOMP_FUNC void viewport_init(uint8_t* rdram, recomp_context* ctx) {
@@ -105,7 +108,7 @@ RECOMP_FUNC void viewport_init(uint8_t* rdram, recomp_context* ctx) {
     set(bottom, hh + cy);
 
     if (flag != 0) {
-        call(rdram, ctx, viewport_fit_angles, i, layout);
+        fn::viewport_fit_angles(rdram, ctx, ptr(i), layout);
     } else {
         const float w0 = static_cast<float>(word_at(rdram, view_sizes_w, 0));
         const float h0 = static_cast<float>(word_at(rdram, view_sizes_h, 0));
@@ -139,9 +142,9 @@ RECOMP_FUNC void viewport_init(uint8_t* rdram, recomp_context* ctx) {
     }
 
     set(view_scale, 1.0f);
-    write_u8(rdram, r + fits_screen, static_cast<uint8_t>(call(rdram, ctx, viewport_fits_screen, i)));
-    call(rdram, ctx, screen_rect_clamp, r + left, r + top, r + right, r + bottom);
-    call(rdram, ctx, view_set_angles_saved, i, float_bits(0.0f), float_bits(0.0f), float_bits(get(view_scale)));
+    write_u8(rdram, r + fits_screen, static_cast<uint8_t>(fn::viewport_fits_screen(rdram, ctx, i)));
+    fn::screen_rect_clamp(rdram, ctx, into(r + left), into(r + top), into(r + right), into(r + bottom));
+    fn::view_set_angles_saved(rdram, ctx, i, 0.0f, 0.0f, get(view_scale));
     write_u8(rdram, viewport_order + static_cast<uint32_t>(i), static_cast<uint8_t>(i));
 }
 
@@ -179,11 +182,11 @@ RECOMP_FUNC void viewport_fit_angles(uint8_t* rdram, recomp_context* ctx) {
     const float tan_b = sine(rdram, ctx, b) / cosine(rdram, ctx, b);
     const float fx = static_cast<float>(word_at(rdram, view_sizes_w, layout)) / (2.0f * tan_a);
     const float fy = static_cast<float>(word_at(rdram, view_sizes_h, layout)) / (2.0f * tan_b);
-    const float dx = call_address_float(rdram, ctx, gfx_at::atan2f_positive, read_f32(rdram, r + half_width), fx) *
+    const float dx = fn::atan2f_positive(rdram, ctx, read_f32(rdram, r + half_width), fx) *
                          read_f32(rdram, fit_angles_degrees_x) - base_h;
-    const float dy = call_address_float(rdram, ctx, gfx_at::atan2f_positive, read_f32(rdram, r + half_height), fy) *
+    const float dy = fn::atan2f_positive(rdram, ctx, read_f32(rdram, r + half_height), fy) *
                          read_f32(rdram, fit_angles_degrees_y) - base_v;
-    call(rdram, ctx, view_set_perspective, i, float_bits(dx), float_bits(dy), float_bits(1.0f), float_bits(0.0f));
+    fn::view_set_perspective(rdram, ctx, i, dx, dy, 1.0f, 0.0f);
 }
 
 RECOMP_FUNC void gfx_set_scissor(uint8_t* rdram, recomp_context* ctx) {
@@ -209,7 +212,8 @@ RECOMP_FUNC void gfx_set_scissor(uint8_t* rdram, recomp_context* ctx) {
         write_f32(rdram, frame.at(0x14), read_f32(rdram, r + top));
         write_f32(rdram, frame.at(0x18), read_f32(rdram, r + right));
         write_f32(rdram, frame.at(0x1C), box_bottom);
-        call(rdram, ctx, screen_rect_clamp, frame.at(0x10), frame.at(0x14), frame.at(0x18), frame.at(0x1C));
+        fn::screen_rect_clamp(rdram, ctx, into(frame.at(0x10)), into(frame.at(0x14)), into(frame.at(0x18)),
+                              into(frame.at(0x1C)));
         dl.put(dl::scissor(mode, quarter(read_f32(rdram, frame.at(0x10))), quarter(read_f32(rdram, frame.at(0x14))),
                            quarter(read_f32(rdram, frame.at(0x18))), quarter(read_f32(rdram, frame.at(0x1C)))));
     }
@@ -245,8 +249,8 @@ RECOMP_FUNC void view_project_point(uint8_t* rdram, recomp_context* ctx) {
     const vaddr r = record_of(rdram, v);
     StackFrame frame(ctx, 0x40);
     const vaddr p = frame.at(0x30);
-    call(rdram, ctx, mtx_xform_point_w, view_proj_matrices + 64 * static_cast<uint32_t>(v), x, y, z, p, p + 4, p + 8,
-         p + 12);
+    fn::mtx_xform_point_w(rdram, ctx, ptr(view_proj_matrices + 64 * static_cast<uint32_t>(v)), bits_float(x),
+                          bits_float(y), bits_float(z), into(p), into(p + 4), into(p + 8), into(p + 12));
     const float px = read_f32(rdram, p), py = read_f32(rdram, p + 4), pz = read_f32(rdram, p + 8);
     const float q = 1.0f / read_f32(rdram, p + 12);
     write_f32(rdram, out_x, ((read_f32(rdram, r + half_width) + 5.0f) * px) * q + read_f32(rdram, r + centre_x));
@@ -293,10 +297,10 @@ RECOMP_FUNC void view_light_dir_update(uint8_t* rdram, recomp_context* ctx) {
     const float pitch = read_f32(rdram, pitch_at);
     write_f32(rdram, pitch_at, pitch + (target_pitch - pitch) * k);
     float yaw = read_f32(rdram, yaw_at);
-    yaw = wrap_once(yaw + k * call_address_float(rdram, ctx, gfx_at::angle_delta_deg, yaw, target_yaw));
+    yaw = wrap_once(yaw + k * fn::angle_delta_deg(rdram, ctx, yaw, target_yaw));
     write_f32(rdram, yaw_at, yaw);
     // The smoothed yaw never trails the camera by more than 90 degrees.
-    const float d = call_address_float(rdram, ctx, gfx_at::angle_delta_deg, yaw, target_yaw);
+    const float d = fn::angle_delta_deg(rdram, ctx, yaw, target_yaw);
     if (std::fabs(d) > 90.0f) write_f32(rdram, yaw_at, wrap_once(target_yaw - 90.0f * (d < 0.0f ? -1.0f : 1.0f)));
 
     const float P = read_f32(rdram, pitch_at) * read_f32(rdram, light_pitch_radians);

@@ -1,4 +1,5 @@
 #include "game/gfx/world_pass.h"
+#include "list_cursor.h"
 
 #include <cstdlib>
 
@@ -9,6 +10,17 @@
 #include "game/gfx/viewports.h"
 #include "game/modes/frame_lists.h"
 #include "game/kit.h"
+#include "game/collision/world.h"
+#include "game/gfx/world_walk.h"
+#include "game/hud/angles.h"
+#include "game/behaviours/block2/ambient_effects.h"
+#include "game/behaviours/block3/room_scenery.h"
+#include "game/behaviours/block4/room26_lamps.h"
+#include "game/camera/camera.h"
+#include "game/framework/depth_probes.h"
+#include "game/framework/screen_passes.h"
+#include "game/gfx/view_setup.h"
+#include "game/lights/lights.h"
 
 namespace game {
 
@@ -24,13 +36,9 @@ public:
         dl.put(w0, w1);
         at_ = dl.position();
     }
-    template <typename... Args>
-    void draw(vaddr routine, Args... args) {
-        at_ = U32(call_address(rdram_, ctx_, routine, at_, args...));
-    }
-    template <typename... Args>
-    void run(recomp_func_t* routine, Args... args) {
-        at_ = U32(call(rdram_, ctx_, routine, at_, args...));
+    template <typename Routine, typename... Args>
+    void draw(const Routine& routine, Args... args) {
+        at_ = U32(routine(rdram_, ctx_, list_cursor(routine, at_), args...));
     }
     void sync() { put(0xE7000000, 0); }
     void call_list(vaddr dl) { put(0xDE000000, dl); }
@@ -41,18 +49,6 @@ private:
     recomp_context* ctx_;
     vaddr at_;
 };
-
-// The room's own texture bindings before its world.
-vaddr room_bindings(uint32_t room) {
-    switch (room) {
-        case 19: return frame_at::block3_assets_load;
-        case 20: return frame_at::block2_assets_load_b;
-        case 26: return frame_at::block4_assets_load;
-        case 51: return frame_at::block2_assets_load;
-        case 53: return frame_at::texture_scroll_tiles;
-        default: return 0;
-    }
-}
 
 // Raises one tint byte, 8 bits wide; a sum from 128 on reads as 127.
 uint8_t saturated(uint8_t byte) { return byte >= 128 ? 127 : byte; }
@@ -72,21 +68,29 @@ RECOMP_FUNC void func_1510B9D0(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t set_size = read_u8(rdram, view_light_set_size);
 
     List list(rdram, ctx, U32(ctx->r4));
-    list.draw(frame_at::gfx_viewport_begin, v);
+    list.draw(fn::gfx_viewport_begin, v);
     const vaddr lookat = frame_state::lookat_pairs + 32 * p;
     list.put(0xDC08000A, lookat);
     list.put(0xDC08060A, lookat + 16);
-    call(rdram, ctx, level_colour_pulse, v);
-    list.run(gfx_level_colours, 0xFFu, 0xFFu, v);
-    list.draw(frame_at::draw_nothing, 1u);
+    fn::level_colour_pulse(rdram, ctx, v);
+    list.draw(fn::gfx_level_colours, 0xFFu, 0xFFu, v);
+    list.draw(fn::draw_nothing);
     list.put(0xDA380003, frame_state::identity_fixed_matrix);
     if (!hidden) {
-        if (const vaddr bindings = room_bindings(room); bindings != 0) list.draw(bindings);
+        // The room's own texture bindings before its world.
+        switch (room) {
+            case 19: list.draw(fn::block3_assets_load); break;
+            case 20: list.draw(fn::block2_assets_load_b); break;
+            case 26: list.draw(fn::block4_assets_load); break;
+            case 51: list.draw(fn::block2_assets_load); break;
+            case 53: list.draw(fn::texture_scroll_tiles); break;
+            default: break;
+        }
     }
-    call_address(rdram, ctx, frame_at::col_select_set, 0u);
+    fn::col_select_set(rdram, ctx, 0u);
     if (read_u32(rdram, ambient_color_changed) == 0) list.put(0xDC280C0A, ambient);
     const auto eye = [&](uint32_t i) { return static_cast<uint32_t>(TRUNC_W_S(load(rdram, cam, camera_record::eye[i]))); };
-    list.draw(frame_at::light_set_emit, v, eye(0), eye(1), eye(2), 0u, light_set, set_size, ambient, light_cache_byte, 1u,
+    list.draw(fn::light_set_emit, v, eye(0), eye(1), eye(2), 0u, light_set, set_size, ambient, light_cache_byte, 1u,
               0u, 37u, light_cache_block);
     if (!hidden) {
         if (room != no_geometry_room) {
@@ -100,34 +104,34 @@ RECOMP_FUNC void func_1510B9D0(uint8_t* rdram, recomp_context* ctx) {
                 } else {
                     const vaddr at = list.position();
                     list = List(rdram, ctx,
-                                U32(call_address(rdram, ctx, frame_at::world_dl_build_visible, world, at,
-                                                 view_matrices + 64 * v, 0u, 0u, 1u << v)));
+                                U32(fn::world_dl_build_visible(rdram, ctx, world, at, ptr(world_pass_state::view_matrices + 64 * v), 0u,
+                                                               0u, 1u << v)));
                 }
                 if (const vaddr second = read_u32(rdram, room_geometry_lists + 4); second != 0) {
                     list.sync();
-                    list.run(gfx_level_colours, 0xFFu, 0xFFu, v);
-                    list.draw(frame_at::draw_nothing, 1u);
-                    if (room == texture_scroll_room) list.draw(frame_at::texture_scroll_tiles);
+                    list.draw(fn::gfx_level_colours, 0xFFu, 0xFFu, v);
+                    list.draw(fn::draw_nothing);
+                    if (room == texture_scroll_room) list.draw(fn::texture_scroll_tiles);
                     list.call_list(second);
                 }
                 write_u8(rdram, frame_state::ucode_b_from_start, 0);
                 if (load(rdram, cam, camera_record::depth_row_request) != 0 &&
                     (load(rdram, cam, camera_record::behaviour_flags) & 8) != 0) {
                     // The pass reads the row and buffer of the camera it is given.
-                    list.draw(frame_at::camera_screen_pass_draw, cam);
+                    list.draw(fn::camera_screen_pass_draw, ptr(cam));
                     list.sync();
                 }
             }
         }
-        list.draw(frame_at::light_set_emit_cached, light_set, set_size, uint32_t{read_u8(rdram, light_cache_byte)},
+        list.draw(fn::light_set_emit_cached, light_set, set_size, uint32_t{read_u8(rdram, light_cache_byte)},
                   ambient);
         if (const vaddr third = read_u32(rdram, room_geometry_lists + 8); third != 0) {
             list.sync();
-            list.run(gfx_level_colours, 0xFFu, 0xFFu, v);
+            list.draw(fn::gfx_level_colours, 0xFFu, 0xFFu, v);
             list.call_list(third);
         }
     }
-    list.draw(frame_at::depth_probes_run, v);
+    list.draw(fn::depth_probes_run, v);
     list.sync();
     ctx->r2 = reg_of(list.position());
 }
@@ -153,9 +157,7 @@ RECOMP_FUNC void level_colour_pulse(uint8_t* rdram, recomp_context* ctx) {
 
         const vaddr phase_at = colour_pulse_phases + 6 * v + 2 * k;
         const uint16_t phase = read_u16(rdram, phase_at);
-        ctx->f0.fl = 0.0f;
-        call_address(rdram, ctx, frame_at::byte_angle_cosf, static_cast<uint32_t>((phase >> 4) & 0xFF));
-        const float c = ctx->f0.fl;
+        const float c = fn::byte_angle_cosf(rdram, ctx, static_cast<uint32_t>((phase >> 4) & 0xFF));
         const int32_t x = S32(TRUNC_W_S(c * static_cast<float>(read_u8(rdram, colour_pulse_depths + 3 * v + k)))) + level - 127;
         const vaddr prim = level_prim_colours + 3 * v + k, env = level_env_colours + 3 * v + k;
         if (x >= 0) {

@@ -7,6 +7,8 @@
 #include "game/gfx/viewports.h"
 #include "game/modes/frame_lists.h"
 #include "game/screen_globals.h"
+#include "game/hud/sprites.h"
+#include "game/hud/angles.h"
 
 namespace game {
 
@@ -15,9 +17,6 @@ namespace rs = render_state_cache;
 
 namespace {
 
-constexpr vaddr sprite_draw_vram = 0x15094F70;
-constexpr vaddr byte_angle_cosf_vram = 0x150489B0;
-constexpr vaddr byte_angle_sinf_vram = 0x15048A40;
 constexpr uint32_t camera_flags = 0x5F0;
 constexpr int32_t frame_table_threshold = 0x10000000;
 
@@ -72,13 +71,8 @@ struct Draw {
         write_u32(rdram, rs::base + rs::sprite_frame, frame_key);
         // (list, header, frame, no descriptor word, position 0 0, then the drawer's
         // three values 0, 2, 3 as its other callers pass them).
-        at = U32(call_address(rdram, ctx, sprite_draw_vram, at, header, f, 0u, 0u, 0u, 0u, 2u, 3u));
+        at = U32(fn::sprite_draw(rdram, ctx, ptr(at), ptr(header), f, nullptr, 0u, 0u, 0u, 2u, 3u));
         synced = true;
-    }
-
-    float byte_trig(vaddr routine, uint32_t a) {
-        call_address(rdram, ctx, routine, a);
-        return ctx->f0.fl;
     }
 
     void vertices() {
@@ -91,7 +85,7 @@ struct Draw {
         float corner[4][3] = {{w * c, yb, -w * s}, {-w * c, yb, w * s}, {-w * c, yt, w * s}, {w * c, yt, -w * s}};
         const uint32_t a = read_u16(rdram, quad() + q::tilt_a) >> 8, b = read_u16(rdram, quad() + q::tilt_b) >> 8;
         if (a != 0) {
-            const float sa = byte_trig(byte_angle_sinf_vram, a), ca = byte_trig(byte_angle_cosf_vram, a);
+            const float sa = fn::byte_angle_sinf(rdram, ctx, a), ca = fn::byte_angle_cosf(rdram, ctx, a);
             for (auto& p : corner) {
                 const float y = p[1] * ca + p[2] * sa, z = p[2] * ca - p[1] * sa;
                 p[1] = y;
@@ -99,7 +93,7 @@ struct Draw {
             }
         }
         if (b != 0) {
-            const float sb = byte_trig(byte_angle_sinf_vram, b), cb = byte_trig(byte_angle_cosf_vram, b);
+            const float sb = fn::byte_angle_sinf(rdram, ctx, b), cb = fn::byte_angle_cosf(rdram, ctx, b);
             for (auto& p : corner) {
                 const float y = p[1] * cb + p[0] * sb, x = p[0] * cb - p[1] * sb;
                 p[1] = y;

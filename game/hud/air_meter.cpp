@@ -2,15 +2,18 @@
 #include <cmath>
 
 #include "game/frame.h"
+#include "game/framework/asset_tree.h"
 #include "game/gfx/display_list.h"
 #include "game/host_hooks.h"
 #include "game/hud/angles.h"
-#include "game/hud/external_routines.h"
 #include "game/hud/hud_meters.h"
 #include "game/hud/matrices.h"
 #include "game/hud/sprites.h"
 #include "game/kernel/heap.h"
 #include "game/kit.h"
+#include "game/chardraw/model_assets.h"
+#include "game/gfx/asset_loader.h"
+#include "game/gfx/leaf_maths.h"
 
 namespace game {
 
@@ -28,10 +31,10 @@ int32_t underwater(uint8_t* rdram) {
     return read_u8(rdram, hs::player + hs::water_state) != 0 ? read_u16(rdram, hs::player + hs::underwater_ticks) : 0;
 }
 
-uint32_t rand_word(uint8_t* rdram, recomp_context* ctx) { return U32(call_address(rdram, ctx, hud_at::rand_u32)); }
+uint32_t rand_word(uint8_t* rdram, recomp_context* ctx) { return U32(fn::rand_u32(rdram, ctx)); }
 
 float byte_sin(uint8_t* rdram, recomp_context* ctx, uint32_t angle) {
-    call(rdram, ctx, byte_angle_sinf, angle & 0xFF);
+    fn::byte_angle_sinf(rdram, ctx, angle & 0xFF);
     return ctx->f0.fl;
 }
 
@@ -121,8 +124,8 @@ void load_air_model(uint8_t* rdram, recomp_context* ctx) {
     const vaddr m = hs::air_meter;
     StackFrame frame(ctx, 0x30);
     const vaddr table_out = frame.at(0x20), count_out = frame.at(0x24), vertices_out = frame.at(0x28);
-    call_address(rdram, ctx, hud_at::model_asset_load, hs::air_model_asset, table_out, count_out, vertices_out, 0, 0,
-                 0);
+    fn::model_asset_load(rdram, ctx, hs::air_model_asset, into(table_out), into(count_out), into(vertices_out),
+                         nullptr, nullptr, nullptr);
     const vaddr table = read_u32(rdram, table_out), vertices = read_u32(rdram, vertices_out);
     write_u32(rdram, m + air::model, read_u32(rdram, table));
     const uint32_t count = ((table - vertices) / 16) & 0xFF;
@@ -138,7 +141,7 @@ void load_air_model(uint8_t* rdram, recomp_context* ctx) {
         for (uint32_t k = 0; k < 4; k++) write_u8(rdram, base + 10 * i + 6 + k, read_u8(rdram, vertices + 16 * i + 12 + k));
     }
     write_u32(rdram, m + air::base, base);
-    call_address(rdram, ctx, hud_at::asset_load_into, m + air::target, 2, 24, 0);
+    call_address(rdram, ctx, fn::asset_load_into.address, m + air::target, 2, 24, 0);
 }
 
 // The blend bounces between the fill level less and plus the margins.
@@ -279,9 +282,9 @@ RECOMP_FUNC void hud_air_meter_draw(uint8_t* rdram, recomp_context* ctx) {
     out.put(0xD9BDFFFF, 0);
     out.put(0xDB060020, alpha < 255 ? 0x80083440 : 0x800835C0);
     const float k = read_f32(rdram, 0x8009DD40);
-    call(rdram, ctx, mtx_fixed_rot_scale_trans, matrix, float_bits(-1.0f - read_f32(rdram, m + air::drop)),
-         float_bits(-11.0f + read_f32(rdram, m + air::sway)), float_bits(0.0f), float_bits(k), float_bits(k),
-         float_bits(k), read_u32(rdram, 0x8009DD44), float_bits(152.0f), read_u32(rdram, 0x8009DD48));
+    fn::mtx_fixed_rot_scale_trans(rdram, ctx, into(matrix), -1.0f - read_f32(rdram, m + air::drop),
+                                  -11.0f + read_f32(rdram, m + air::sway), 0.0f, k, k, k, read_f32(rdram, 0x8009DD44),
+                                  152.0f, read_f32(rdram, 0x8009DD48));
     out.put(0xDA380003, matrix);
     out.put(0xF8000000, 0xFF);
     out.put(0xFA00F200, 0);
@@ -293,7 +296,7 @@ RECOMP_FUNC void hud_air_meter_draw(uint8_t* rdram, recomp_context* ctx) {
     for (uint32_t i = 0; i < 4; i++) {
         const uint16_t id = read_u16(rdram, m + air::images + 2 * i);
         if (id == 0) continue;
-        out.put(segments[i], U32(call_address(rdram, ctx, hud_at::asset_load_inflate, id, frame.at(0x10), 3, 0)));
+        out.put(segments[i], U32(fn::asset_load_inflate(rdram, ctx, ptr(id), into(frame.at(0x10)), 3, 0)));
     }
     out.put(0xDE000000, read_u32(rdram, m + air::model));
     out.put(0xDE000000, 0x80084190);
@@ -317,9 +320,9 @@ RECOMP_FUNC void hud_bubbles_draw(uint8_t* rdram, recomp_context* ctx) {
         write_u16(rdram, instance + sprite_params::scale_y, static_cast<uint16_t>(v));
     };
     auto place = [&](vaddr b) {
-        list = U32(call(rdram, ctx, sprite_draw_scaled, list, instance,
-                        float_bits(static_cast<float>(read_s16(rdram, b + bb::x))),
-                        float_bits(static_cast<float>(read_s16(rdram, b + bb::y)))));
+        list = U32(fn::sprite_draw_scaled(rdram, ctx, ptr(list), ptr(instance),
+                                          static_cast<float>(read_s16(rdram, b + bb::x)),
+                                          static_cast<float>(read_s16(rdram, b + bb::y))));
     };
     bool first = true;
     for (uint32_t i = 0; i < hs::bubble_count; i++) {
@@ -327,8 +330,8 @@ RECOMP_FUNC void hud_bubbles_draw(uint8_t* rdram, recomp_context* ctx) {
         const uint8_t state = read_u8(rdram, b + bb::state);
         if (state != 1 && state != 2) continue;
         if (first) {
-            call_address(rdram, ctx, hud_at::asset_load_inflate, read_u32(rdram, popped_sprite), scratch, 3, 0);
-            list = U32(call(rdram, ctx, sprite_draw, list, bubble_sprite, 0, instance, 0, 0, 0, 2, 3));
+            fn::asset_load_inflate(rdram, ctx, ptr(read_u32(rdram, popped_sprite)), into(scratch), 3, 0);
+            list = U32(fn::sprite_draw(rdram, ctx, ptr(list), ptr(bubble_sprite), 0, ptr(instance), 0, 0, 0, 2, 3));
             first = false;
         }
         const float s = byte_sin(rdram, ctx, read_u8(rdram, b + bb::wobble));
@@ -346,7 +349,7 @@ RECOMP_FUNC void hud_bubbles_draw(uint8_t* rdram, recomp_context* ctx) {
         if ((rand_word(rdram, ctx) & 255) < 128) flips |= 2;
         write_u8(rdram, instance + sprite_params::flips, flips);
         if (first) {
-            list = U32(call(rdram, ctx, sprite_draw, list, popped_sprite, 0, instance, 0, 0, 0, 2, 3));
+            list = U32(fn::sprite_draw(rdram, ctx, ptr(list), ptr(popped_sprite), 0, ptr(instance), 0, 0, 0, 2, 3));
             first = false;
         }
         place(b);

@@ -7,6 +7,7 @@
 #include "game/hud/trig.h"
 #include "game/kernel/standard_library.h"
 #include "game/kit.h"
+#include "game/player/player_moves.h"
 
 namespace game {
 
@@ -87,12 +88,12 @@ RECOMP_FUNC void atan2f_positive(uint8_t* rdram, recomp_context* ctx) {
     } else if (x == 0.0f) {
         a = data(rdram, y > 0.0f ? half_pi : three_half_pi);
     } else {
-        const float r = call_float(rdram, ctx, sqrtf, y * y + x * x);
+        const float r = fn::sqrtf(rdram, ctx, y * y + x * x);
         if (x < y) {
-            a = call_float(rdram, ctx, acos_table_f, x / r);
+            a = fn::acos_table_f(rdram, ctx, x / r);
             if (y < 0.0f) a = data(rdram, two_pi) - a;
         } else {
-            a = data(rdram, half_pi_b) - call_float(rdram, ctx, acos_table_f, y / r);
+            a = data(rdram, half_pi_b) - fn::acos_table_f(rdram, ctx, y / r);
             if (x < 0.0f) a = data(rdram, pi_b) - a;
             if (a < 0.0f) a = a + data(rdram, two_pi_b);
         }
@@ -126,7 +127,7 @@ RECOMP_FUNC void angle_delta_int_deg(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void angle_lerp_deg(uint8_t* rdram, recomp_context* ctx) {
     const float t = ctx->f12.fl, a = ctx->f14.fl, b = bits_float(ctx->r6);
-    ctx->f0.fl = a + call_float(rdram, ctx, angle_delta_deg, a, b) * t;
+    ctx->f0.fl = a + fn::angle_delta_deg(rdram, ctx, a, b) * t;
 }
 
 RECOMP_FUNC void angle_wrap_360_ptr(uint8_t* rdram, recomp_context* ctx) {
@@ -149,7 +150,7 @@ RECOMP_FUNC void byte_angle_cosf(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void byte_angle_sinf(uint8_t* rdram, recomp_context* ctx) {
-    call(rdram, ctx, byte_angle_cosf, ((U32(ctx->r4) & 0xFF) - 64) & 0xFF);
+    fn::byte_angle_cosf(rdram, ctx, ((U32(ctx->r4) & 0xFF) - 64) & 0xFF);
 }
 
 RECOMP_FUNC void powf(uint8_t* rdram, recomp_context* ctx) {
@@ -163,8 +164,8 @@ RECOMP_FUNC void powf(uint8_t* rdram, recomp_context* ctx) {
     } else if (x < 0.0f) {
         ctx->f0.fl = 0.0f;
     } else {
-        const float l = call_address_float(rdram, ctx, hud_at::logf, x);
-        ctx->f0.fl = call_float(rdram, ctx, expf, l * y);
+        const float l = fn::logf(rdram, ctx, x);
+        ctx->f0.fl = fn::expf(rdram, ctx, l * y);
     }
 }
 
@@ -191,7 +192,7 @@ RECOMP_FUNC void angle_spring_approach(uint8_t* rdram, recomp_context* ctx) {
     const float target = bits_float(ctx->r5), gain = bits_float(ctx->r7);
     const float response = arg_float(rdram, ctx, 4), dt = arg_float(rdram, ctx, 5);
     const float current = read_f32(rdram, angle);
-    const float e = call_float(rdram, ctx, angle_delta_deg, current, target);
+    const float e = fn::angle_delta_deg(rdram, ctx, current, target);
     float v = read_f32(rdram, velocity);
     v = v + ((e * gain - v) * response) * dt;
     write_f32(rdram, velocity, v);
@@ -200,7 +201,7 @@ RECOMP_FUNC void angle_spring_approach(uint8_t* rdram, recomp_context* ctx) {
     bool lands = false;
     if (std::fabs(e) < 10.0f) {
         const float next = v * dt + current;
-        lands = sign_of(call_float(rdram, ctx, angle_delta_deg, next, target)) != sign_of(e);
+        lands = sign_of(fn::angle_delta_deg(rdram, ctx, next, target)) != sign_of(e);
     }
     if (lands) {
         write_f32(rdram, angle, target);
@@ -208,7 +209,7 @@ RECOMP_FUNC void angle_spring_approach(uint8_t* rdram, recomp_context* ctx) {
     } else {
         write_f32(rdram, angle, current + v * dt);
     }
-    call(rdram, ctx, angle_wrap_360_ptr, angle);
+    fn::angle_wrap_360_ptr(rdram, ctx, into(angle));
 }
 
 RECOMP_FUNC void catmull_rom_f(uint8_t* rdram, recomp_context* ctx) {

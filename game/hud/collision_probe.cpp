@@ -9,6 +9,8 @@
 #include "game/frame.h"
 #include "game/hud/external_routines.h"
 #include "game/kit.h"
+#include "game/collision/world.h"
+#include "game/collision/character_passes.h"
 
 namespace game {
 
@@ -25,35 +27,33 @@ bool collision_ready(uint8_t* rdram) { return read_u8(rdram, col_ready) != 0; }
 } // namespace
 
 RECOMP_FUNC void char_col_probe_sets(uint8_t* rdram, recomp_context* ctx) {
-    const float x = ctx->f12.fl, y = ctx->f14.fl;
-    const uint32_t z = U32(ctx->r6);
+    const float x = ctx->f12.fl, y = ctx->f14.fl, z = bits_float(ctx->r6);
     const vaddr c = U32(ctx->r7);
     const uint32_t option = arg_word(rdram, ctx, 4);
     const uint32_t ledges = arg_word(rdram, ctx, 5);
     write_f32(rdram, sweep_contacts, no_contact);
     write_f32(rdram, sweep_contacts + 4, no_contact);
     write_u8(rdram, c + probe_mark, 0);
-    call(rdram, ctx, char_probe_height_set, c, float_bits(x), float_bits(y), z);
+    fn::char_probe_height_set(rdram, ctx, ptr(c), float_bits(x), y);
     const uint8_t mode = read_u8(rdram, sweep_mode);
     int32_t count = 0;
     for (uint32_t s = set_count; s-- > 0;) {
         if (!set_enabled(rdram, s)) continue;
         if (s == 3 && (load(rdram, c, cr::flags) & ignores_characters) != 0) continue;
-        call_address(rdram, ctx, hud_at::col_select_set, s);
+        fn::col_select_set(rdram, ctx, s);
         if (!collision_ready(rdram)) continue;
-        count = low32(int64_t{count} + S32(call_with_float_pair(rdram, ctx, LOOKUP_FUNC(hud_at::col_sweep_dynamic), x,
-                                                                 y, z, c, option)));
+        count = low32(int64_t{count} + S32(fn::col_sweep_dynamic(rdram, ctx, x, y, z, c, option)));
     }
     if (ledges != 0) {
         for (uint32_t s = 0; s < 3; s++) {
             if (!set_enabled(rdram, s)) continue;
-            call_address(rdram, ctx, hud_at::col_select_set, s);
+            fn::col_select_set(rdram, ctx, s);
             if (collision_ready(rdram)) {
-                call_with_float_pair(rdram, ctx, LOOKUP_FUNC(hud_at::ledge_search), x, y, z, c, 0u);
+                fn::ledge_search(rdram, ctx, x, y, z, ptr(c), 0u);
             }
         }
     }
-    call_address(rdram, ctx, hud_at::col_select_set, 0u);
+    fn::col_select_set(rdram, ctx, 0u);
     write_u8(rdram, sweep_mode, mode);
     ctx->r2 = count;
 }
@@ -83,7 +83,7 @@ RECOMP_FUNC void char_probe_height_set(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x20);
     const vaddr height_out = frame.at(0x18);
     write_u16(rdram, height_out, 0);
-    call(rdram, ctx, func_1507C3E0, c, height_out, 0u, 0u);
+    fn::func_1507C3E0(rdram, ctx, ptr(c), into(height_out), nullptr, nullptr);
     int32_t h = read_s16(rdram, height_out);
     const int32_t slot = static_cast<int32_t>(c - character_data::character_records) / static_cast<int32_t>(cr::size);
 
@@ -110,7 +110,7 @@ RECOMP_FUNC void char_probe_height_set(uint8_t* rdram, recomp_context* ctx) {
         centre = static_cast<float>(half) + static_cast<float>(h - half) * 0.5f;
     }
     write_f32(rdram, probe_height, height);
-    write_f32(rdram, probe_centre_height, centre);
+    write_f32(rdram, probe_data::probe_centre_height, centre);
 }
 
 RECOMP_FUNC void ledge_result_reset(uint8_t* rdram, recomp_context*) {

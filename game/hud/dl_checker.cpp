@@ -10,9 +10,6 @@ namespace {
 
 namespace cs = dl_check_state;
 
-constexpr vaddr checker_vram = 0x150403C8;
-
-
 uint32_t opcode(uint8_t* rdram, vaddr p) { return read_u32(rdram, p) >> 24; }
 
 // A segmented address: base of its segment plus the low 24 bits, cached.
@@ -43,8 +40,8 @@ enum class Verdict { go_on, stop };
 // Stops the game: the report of the commands round the faulty one first,
 // unless the fault leaves nothing to report.
 Verdict stop_game(uint8_t* rdram, recomp_context* ctx, vaddr p, bool report) {
-    if (report) call(rdram, ctx, dl_error_dump, p);
-    raise_fatal(rdram, ctx, FatalCode::DISPLAY_LIST_BAD_COMMAND, checker_vram);
+    if (report) fn::dl_error_dump(rdram, ctx, p);
+    raise_fatal(rdram, ctx, FatalCode::DISPLAY_LIST_BAD_COMMAND, fn::func_150403C8.address);
     // Should the trap return, the check ends.
     return Verdict::stop;
 }
@@ -88,7 +85,7 @@ Verdict walk(uint8_t* rdram, recomp_context* ctx, vaddr list, vaddr end) {
             if (depth >= cs::deepest || (target & 7) != 0 || target == ram_start || !in_ram(target, 8)) {
                 return stop_game(rdram, ctx, p, true);
             }
-            if (call(rdram, ctx, func_150403C8, target, 0) != 0) return Verdict::stop;
+            if (fn::func_150403C8(rdram, ctx, target, 0) != 0) return Verdict::stop;
             const uint32_t now = read_u8(rdram, cs::depth);
             if (now == 0) return stop_game(rdram, ctx, p, false);
             write_u8(rdram, cs::depth, static_cast<uint8_t>(now - 1));
@@ -106,7 +103,7 @@ RECOMP_FUNC void dl_check(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, cs::drawn, 0);
     write_u8(rdram, cs::depth, 0);
     reset_segments(rdram);
-    call(rdram, ctx, func_150403C8, list, end);
+    fn::func_150403C8(rdram, ctx, list, end);
 }
 
 // v0 is 1 when the walk stopped the game (for the levels above it).
@@ -122,7 +119,7 @@ RECOMP_FUNC void dl_check_vertex(uint8_t* rdram, recomp_context* ctx) {
     const vaddr p = U32(ctx->r4);
     const uint32_t w0 = read_u32(rdram, p);
     const int32_t first = static_cast<int32_t>((w0 >> 1) & 0x7F) - static_cast<int32_t>((w0 >> 12) & 0xFF);
-    ctx->r2 = first < 0 ? 1 : call(rdram, ctx, dl_addr_misaligned, read_u32(rdram, p + 4));
+    ctx->r2 = first < 0 ? 1 : fn::dl_addr_misaligned(rdram, ctx, read_u32(rdram, p + 4));
 }
 
 RECOMP_FUNC void dl_check_tri(uint8_t* rdram, recomp_context* ctx) {
@@ -131,7 +128,7 @@ RECOMP_FUNC void dl_check_tri(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void dl_check_call(uint8_t* rdram, recomp_context* ctx) {
-    ctx->r2 = call(rdram, ctx, dl_addr_misaligned, read_u32(rdram, U32(ctx->r4) + 4));
+    ctx->r2 = reg_of(fn::dl_addr_misaligned(rdram, ctx, read_u32(rdram, U32(ctx->r4) + 4)));
 }
 
 RECOMP_FUNC void dl_error_dump(uint8_t* rdram, recomp_context* ctx) {

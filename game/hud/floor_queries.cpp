@@ -11,8 +11,14 @@
 #include "game/frame.h"
 #include "game/gfx/dbobj.h"
 #include "game/gfx/matrix.h"
-#include "game/hud/external_routines.h"
 #include "game/kit.h"
+#include "game/collision/dynamic_meshes.h"
+#include "game/collision/world.h"
+#include "game/collision/box_triangle.h"
+#include "game/collision/char_meshes.h"
+#include "game/collision/height_queries.h"
+#include "game/collision/point_queries.h"
+#include "game/gfx/dynamic_gather.h"
 
 namespace game {
 
@@ -60,7 +66,7 @@ int32_t best_hit(uint8_t* rdram, int32_t n, float y, Direction dir, float& heigh
     int32_t best = -1;
     const int32_t count = n < 0 ? 0 : n > S32(max_hits) ? S32(max_hits) : n;
     for (int32_t i = 0; i < count; i++) {
-        const float h = static_cast<float>(read_s32(rdram, collision_hits + hit_size * U32(i))) * (1.0f / 256.0f);
+        const float h = static_cast<float>(read_s32(rdram, floor_data::collision_hits + hit_size * U32(i))) * (1.0f / 256.0f);
         if (dir.reaches(h, y) && dir.beats(h, height)) {
             height = h;
             best = i;
@@ -75,7 +81,7 @@ struct Hit {
     uint32_t object; // DbObject index of moving-object hits
 };
 Hit hit_at(uint8_t* rdram, int32_t i) {
-    const vaddr h = collision_hits + hit_size * U32(i);
+    const vaddr h = floor_data::collision_hits + hit_size * U32(i);
     return {read_u32(rdram, h + 4), read_u32(rdram, h + 8), read_u32(rdram, h + 12)};
 }
 
@@ -93,8 +99,8 @@ uint32_t triangle_number(uint8_t* rdram, vaddr record) {
 
 int32_t trunc_coordinate(float v) { return trunc_w_s(v); }
 
-gpr select_set(uint8_t* rdram, recomp_context* ctx, uint32_t set) {
-    return call_address(rdram, ctx, hud_at::col_select_set, set);
+void select_set(uint8_t* rdram, recomp_context* ctx, uint32_t set) {
+    fn::col_select_set(rdram, ctx, set);
 }
 
 // A search over a tree of collision set 0 or 3.
@@ -161,9 +167,9 @@ int32_t test_objects(uint8_t* rdram, recomp_context* ctx, const ObjectTest& t) {
     const Vec3 p = read_vec3(rdram, point);
     float height = read_f32(rdram, t.start);
     store(rdram, contact, fc::height, height);
-    call_address(rdram, ctx, hud_at::col_update_dynamic_meshes, count, t.list, 0u);
-    const int32_t n = S32(call_address(rdram, ctx, hud_at::col_query_dynamic_list, trunc_coordinate(p.x),
-                                       trunc_coordinate(p.z), count, t.list));
+    fn::col_update_dynamic_meshes(rdram, ctx, count, ptr(t.list), 0u);
+    const int32_t n = S32(fn::col_query_dynamic_list(rdram, ctx, trunc_coordinate(p.x), trunc_coordinate(p.z), count,
+                                                     ptr(t.list)));
     const int32_t best = best_hit(rdram, n, p.y, t.dir, height);
     if (best < 0) {
         clear_flags(rdram, contact, fc::in_range);
@@ -222,8 +228,7 @@ void gather(uint8_t* rdram, recomp_context* ctx, vaddr point, uint32_t exclude, 
     const Vec3 p = read_vec3(rdram, point);
     select_set(rdram, ctx, objects_set);
     const auto cut = [](float v) { return U32(static_cast<int32_t>(static_cast<int16_t>(trunc_w_s(v)))); };
-    const gpr count = call_address(rdram, ctx, hud_at::col_gather_dynamic_lists, cut(p.x), cut(p.z), count_b_out,
-                                   exclude & 0xFFFF);
+    const gpr count = fn::col_gather_dynamic_all(rdram, ctx, cut(p.x), cut(p.z), into(count_b_out), exclude & 0xFFFF);
     write_u32(rdram, count_a_out, U32(count));
 }
 
@@ -235,9 +240,9 @@ int32_t find_both(uint8_t* rdram, recomp_context* ctx, Direction dir, bool early
                   RunA run_a, RunB run_b) {
     const vaddr point = U32(ctx->r4);
     const uint32_t exclude = U32(ctx->r5) & 0xFFFF;
-    const uint32_t limit = U32(ctx->r6);
+    const float limit = bits_float(ctx->r6);
     const vaddr contact = U32(ctx->r7);
-    if (dir.outside(read_f32(rdram, point + 4), bits_float(limit))) {
+    if (dir.outside(read_f32(rdram, point + 4), limit)) {
         if (early_exit_clears_source) {
             store(rdram, contact, fc::source, fc::none);
             store(rdram, contact, fc::object, 0u);
@@ -262,8 +267,7 @@ int32_t test_cached(uint8_t* rdram, recomp_context* ctx, Direction dir) {
     const Vec3 p = read_vec3(rdram, point);
     StackFrame frame(ctx, 0x20);
     const vaddr h_out = frame.at(0x18);
-    if (call_with_float_pair(rdram, ctx, LOOKUP_FUNC(hud_at::col_tri_height_at), p.x, p.z, 0u,
-                             contact + fc::triangle, h_out) == 0) {
+    if (fn::col_tri_height_at(rdram, ctx, p.x, p.z, nullptr, ptr(contact + fc::triangle), into(h_out)) == 0) {
         return 0;
     }
     const float h = read_f32(rdram, h_out);
@@ -278,20 +282,25 @@ int32_t test_cached(uint8_t* rdram, recomp_context* ctx, Direction dir) {
 // The cached triangle first: 1 or 0 when it settles the query, else what
 // the full search gives.
 template <typename Search>
-int32_t find_cached(uint8_t* rdram, recomp_context* ctx, Direction dir, uint32_t point, uint32_t limit, uint32_t contact,
+int32_t find_cached(uint8_t* rdram, recomp_context* ctx, Direction dir, vaddr point, float limit, vaddr contact,
                     Search&& search) {
-    const int32_t cached = S32(call(rdram, ctx, dir.floor ? floor_contact_test_cached : ceiling_contact_test_cached,
-                                    point, limit, contact));
+    const int32_t cached =
+        S32(dir.floor ? fn::floor_contact_test_cached(rdram, ctx, ptr(point), limit, into(contact))
+                      : fn::ceiling_contact_test_cached(rdram, ctx, ptr(point), limit, into(contact)));
     if (cached == 2) return 1;
     if (cached == 1) return 0;
     return S32(search());
 }
 
-// The entries of four words: (point, exclude, limit, contact).
-int32_t find_cached_excluding(uint8_t* rdram, recomp_context* ctx, Direction dir, recomp_func_t* full) {
-    const uint32_t point = U32(ctx->r4), exclude = U32(ctx->r5), limit = U32(ctx->r6), contact = U32(ctx->r7);
+// The entries of four words: (point, exclude, limit, contact); the full
+// search is reached through its declaration, as the game reaches it.
+template <typename Full>
+int32_t find_cached_excluding(uint8_t* rdram, recomp_context* ctx, Direction dir, const Full& full) {
+    const vaddr point = U32(ctx->r4), contact = U32(ctx->r7);
+    const uint32_t exclude = U32(ctx->r5);
+    const float limit = bits_float(ctx->r6);
     return find_cached(rdram, ctx, dir, point, limit, contact,
-                       [&] { return call(rdram, ctx, full, point, exclude, limit, contact); });
+                       [&] { return full(rdram, ctx, ptr(point), exclude, limit, into(contact)); });
 }
 
 } // namespace
@@ -305,76 +314,77 @@ RECOMP_FUNC void ceiling_contact_test_cached(uint8_t* rdram, recomp_context* ctx
 }
 
 RECOMP_FUNC void floor_find_cached(uint8_t* rdram, recomp_context* ctx) {
-    ctx->r2 = find_cached_excluding(rdram, ctx, floors, floor_find);
+    ctx->r2 = find_cached_excluding(rdram, ctx, floors, fn::floor_find);
 }
 
 RECOMP_FUNC void ceiling_find_cached(uint8_t* rdram, recomp_context* ctx) {
-    ctx->r2 = find_cached_excluding(rdram, ctx, ceilings, ceiling_find);
+    ctx->r2 = find_cached_excluding(rdram, ctx, ceilings, fn::ceiling_find);
 }
 
 // (point, limit, contact): no exclude word.
 RECOMP_FUNC void ceiling_find_cached_static(uint8_t* rdram, recomp_context* ctx) {
-    const uint32_t point = U32(ctx->r4), limit = U32(ctx->r5), contact = U32(ctx->r6);
+    const vaddr point = U32(ctx->r4), contact = U32(ctx->r6);
+    const float limit = bits_float(ctx->r5);
     ctx->r2 = find_cached(rdram, ctx, ceilings, point, limit, contact,
-                          [&] { return call(rdram, ctx, ceiling_search_static, point, limit, contact); });
+                          [&] { return fn::ceiling_search_static(rdram, ctx, ptr(point), limit, into(contact)); });
 }
 
 RECOMP_FUNC void floor_find_cached_dynamic(uint8_t* rdram, recomp_context* ctx) {
-    ctx->r2 = find_cached_excluding(rdram, ctx, floors, floor_search_dynamic_b);
+    ctx->r2 = find_cached_excluding(rdram, ctx, floors, fn::floor_search_dynamic_b);
 }
 
 RECOMP_FUNC void floor_find_cached_ext(uint8_t* rdram, recomp_context* ctx) {
-    ctx->r2 = find_cached_excluding(rdram, ctx, floors, floor_find_ext);
+    ctx->r2 = find_cached_excluding(rdram, ctx, floors, fn::floor_find_ext);
 }
 
 RECOMP_FUNC void floor_find(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = find_both(
         rdram, ctx, floors, false, false,
-        [&](const SearchFrame& f, vaddr p, uint32_t x, uint32_t l) { return call(rdram, ctx, floor_search_dynamic, p, x, l, f.a()); },
-        [&](const SearchFrame& f, vaddr p, uint32_t, uint32_t l) { return call(rdram, ctx, floor_search_static, p, l, f.b()); });
+        [&](const SearchFrame& f, vaddr p, uint32_t x, float l) { return fn::floor_search_dynamic(rdram, ctx, ptr(p), x, l, into(f.a())); },
+        [&](const SearchFrame& f, vaddr p, uint32_t, float l) { return fn::floor_search_static(rdram, ctx, ptr(p), l, into(f.b())); });
 }
 
 RECOMP_FUNC void floor_find_ext(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = find_both(
         rdram, ctx, floors, false, false,
-        [&](const SearchFrame& f, vaddr p, uint32_t x, uint32_t l) { return call(rdram, ctx, floor_find, p, x, l, f.a()); },
-        [&](const SearchFrame& f, vaddr p, uint32_t, uint32_t l) { return call(rdram, ctx, floor_search_chars, p, l, f.b()); });
+        [&](const SearchFrame& f, vaddr p, uint32_t x, float l) { return fn::floor_find(rdram, ctx, ptr(p), x, l, into(f.a())); },
+        [&](const SearchFrame& f, vaddr p, uint32_t, float l) { return fn::floor_search_chars(rdram, ctx, ptr(p), l, into(f.b())); });
 }
 
 RECOMP_FUNC void ceiling_find(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = find_both(
         rdram, ctx, ceilings, false, false,
-        [&](const SearchFrame& f, vaddr p, uint32_t x, uint32_t l) { return call(rdram, ctx, ceiling_search_dynamic, p, x, l, f.a()); },
-        [&](const SearchFrame& f, vaddr p, uint32_t, uint32_t l) { return call(rdram, ctx, ceiling_search_static, p, l, f.b()); });
+        [&](const SearchFrame& f, vaddr p, uint32_t x, float l) { return fn::ceiling_search_dynamic(rdram, ctx, ptr(p), x, l, into(f.a())); },
+        [&](const SearchFrame& f, vaddr p, uint32_t, float l) { return fn::ceiling_search_static(rdram, ctx, ptr(p), l, into(f.b())); });
 }
 
 RECOMP_FUNC void floor_search_dynamic(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = find_both(
         rdram, ctx, floors, true, true,
-        [&](const SearchFrame& f, vaddr p, uint32_t, uint32_t l) { return call(rdram, ctx, floor_test_dynamic_a, p, l, f.counts_a(), f.a()); },
-        [&](const SearchFrame& f, vaddr p, uint32_t, uint32_t l) { return call(rdram, ctx, floor_test_dynamic_b, p, l, f.counts_b(), f.b()); });
+        [&](const SearchFrame& f, vaddr p, uint32_t, float l) { return fn::floor_test_dynamic_a(rdram, ctx, ptr(p), l, ptr(f.counts_a()), into(f.a())); },
+        [&](const SearchFrame& f, vaddr p, uint32_t, float l) { return fn::floor_test_dynamic_b(rdram, ctx, ptr(p), l, ptr(f.counts_b()), into(f.b())); });
 }
 
 RECOMP_FUNC void ceiling_search_dynamic(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = find_both(
         rdram, ctx, ceilings, false, true,
-        [&](const SearchFrame& f, vaddr p, uint32_t, uint32_t l) { return call(rdram, ctx, ceiling_test_dynamic_a, p, l, f.counts_a(), f.a()); },
-        [&](const SearchFrame& f, vaddr p, uint32_t, uint32_t l) { return call(rdram, ctx, ceiling_search_list_b, p, l, f.counts_b(), f.b()); });
+        [&](const SearchFrame& f, vaddr p, uint32_t, float l) { return fn::ceiling_test_dynamic_a(rdram, ctx, ptr(p), l, ptr(f.counts_a()), into(f.a())); },
+        [&](const SearchFrame& f, vaddr p, uint32_t, float l) { return fn::ceiling_search_list_b(rdram, ctx, ptr(p), l, ptr(f.counts_b()), into(f.b())); });
 }
 
 RECOMP_FUNC void floor_search_dynamic_b(uint8_t* rdram, recomp_context* ctx) {
     const vaddr point = U32(ctx->r4);
     const uint32_t exclude = U32(ctx->r5) & 0xFFFF;
-    const uint32_t limit = U32(ctx->r6);
+    const float limit = bits_float(ctx->r6);
     const vaddr contact = U32(ctx->r7);
-    if (floors.outside(read_f32(rdram, point + 4), bits_float(limit))) {
+    if (floors.outside(read_f32(rdram, point + 4), limit)) {
         clear_flags(rdram, contact, fc::in_range);
         ctx->r2 = 0;
         return;
     }
     StackFrame frame(ctx, 0x18);
     gather(rdram, ctx, point, exclude, frame.at(0x10), frame.at(0x14));
-    ctx->r2 = call(rdram, ctx, floor_test_dynamic_b, point, limit, frame.at(0x14), contact);
+    ctx->r2 = reg_of(fn::floor_test_dynamic_b(rdram, ctx, ptr(point), limit, ptr(frame.at(0x14)), into(contact)));
 }
 
 RECOMP_FUNC void floor_gather_dynamic(uint8_t* rdram, recomp_context* ctx) {
@@ -382,22 +392,22 @@ RECOMP_FUNC void floor_gather_dynamic(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void floor_search_static(uint8_t* rdram, recomp_context* ctx) {
-    ctx->r2 = search_tree(rdram, ctx, {floors, world_set, hud_at::coltree_query_point, floor_start_static,
+    ctx->r2 = search_tree(rdram, ctx, {floors, world_set, fn::coltree_query_point.address, floor_start_static,
                                        fc::solid | fc::in_range | fc::has_triangle});
 }
 
 RECOMP_FUNC void ceiling_search_static(uint8_t* rdram, recomp_context* ctx) {
-    ctx->r2 = search_tree(rdram, ctx, {ceilings, world_set, hud_at::coltree_query_point, ceiling_start_static,
+    ctx->r2 = search_tree(rdram, ctx, {ceilings, world_set, fn::coltree_query_point.address, ceiling_start_static,
                                        fc::solid | fc::has_triangle});
 }
 
 RECOMP_FUNC void floor_search_chars(uint8_t* rdram, recomp_context* ctx) {
-    ctx->r2 = search_tree(rdram, ctx, {floors, characters_set, hud_at::col_query_char_meshes, floor_start_chars,
+    ctx->r2 = search_tree(rdram, ctx, {floors, characters_set, fn::col_query_char_meshes.address, floor_start_chars,
                                        fc::in_range | fc::has_triangle});
 }
 
 RECOMP_FUNC void ceiling_search_set3(uint8_t* rdram, recomp_context* ctx) {
-    ctx->r2 = search_tree(rdram, ctx, {ceilings, characters_set, hud_at::col_query_char_meshes, ceiling_start_chars,
+    ctx->r2 = search_tree(rdram, ctx, {ceilings, characters_set, fn::col_query_char_meshes.address, ceiling_start_chars,
                                        fc::in_range | fc::has_triangle});
 }
 
@@ -438,7 +448,7 @@ RECOMP_FUNC void floor_contact_from_object(uint8_t* rdram, recomp_context* ctx) 
     if (object != 0) {
         store(rdram, contact, fc::source, fc::objects_a);
         store(rdram, contact, fc::object, dbobj_at(rdram, object - 1u));
-        if (call(rdram, ctx, dbobj_flag_test, object - 1u) != 0) flags |= fc::solid;
+        if (fn::dbobj_flag_test(rdram, ctx, object - 1u) != 0) flags |= fc::solid;
     } else {
         store(rdram, contact, fc::source, fc::world);
         store(rdram, contact, fc::object, 0u);
@@ -462,10 +472,10 @@ RECOMP_FUNC void floor_contact_from_ray_hit(uint8_t* rdram, recomp_context* ctx)
 RECOMP_FUNC void col_box_query(uint8_t* rdram, recomp_context* ctx) {
     // The nine floats travel as the caller passed them: f12, f14, a2, a3 and
     // five stack words.
-    uint32_t rest[5];
-    for (uint32_t i = 0; i < 5; i++) rest[i] = arg_word(rdram, ctx, 4 + i);
-    ctx->r2 = call_with_float_pair(rdram, ctx, LOOKUP_FUNC(hud_at::col_box_triangle_test), ctx->f12.fl, ctx->f14.fl,
-                                   U32(ctx->r6), U32(ctx->r7), rest[0], rest[1], rest[2], rest[3], rest[4]);
+    float rest[5];
+    for (uint32_t i = 0; i < 5; i++) rest[i] = arg_float(rdram, ctx, 4 + i);
+    ctx->r2 = reg_of(fn::col_box_tri_test(rdram, ctx, ctx->f12.fl, ctx->f14.fl, bits_float(ctx->r6), bits_float(ctx->r7),
+                                          rest[0], rest[1], rest[2], rest[3], rest[4]));
 }
 
 namespace {

@@ -75,15 +75,15 @@ Metrics picture_metrics(uint8_t* rdram, recomp_context* ctx, const StackFrame& f
     // Fields the metrics leave alone for codes without a picture.
     write_u32(rdram, frame.at(slot::keep), 0);
     write_f32(rdram, frame.at(slot::scale), 1.0f);
-    call(rdram, ctx, func_150415E0, code, frame.at(slot::width), frame.at(slot::height), frame.at(slot::raise),
-         frame.at(slot::keep), frame.at(slot::scale));
+    fn::func_150415E0(rdram, ctx, code, into(frame.at(slot::width)), into(frame.at(slot::height)),
+                      into(frame.at(slot::raise)), into(frame.at(slot::keep)), into(frame.at(slot::scale)));
     return {read_s32(rdram, frame.at(slot::width)), read_s32(rdram, frame.at(slot::height)),
             read_f32(rdram, frame.at(slot::raise)), read_s32(rdram, frame.at(slot::keep)),
             read_f32(rdram, frame.at(slot::scale))};
 }
 
 uint32_t glyph_index(uint8_t* rdram, recomp_context* ctx, uint32_t byte) {
-    return U32(call(rdram, ctx, font_glyph_index, byte));
+    return U32(fn::font_glyph_index(rdram, ctx, byte));
 }
 
 // The callee-saved pen registers the hooks read, kept for the caller.
@@ -148,7 +148,7 @@ private:
         for (uint32_t i = 0; i < 4; i++) rgba = rgba << 8 | read_u8(rdram_, glyph_state::prim_rgba + i);
         return rgba;
     }
-    float cosine(float angle) { return call_float(rdram_, ctx_, cosf, angle); }
+    float cosine(float angle) { return fn::cosf(rdram_, ctx_, angle); }
 
     void step(uint32_t byte) {
         if ((colour_ | alpha_) != last_colour()) put_colour(colour_ | alpha_);
@@ -289,12 +289,12 @@ private:
         ctx_->f22.fl = y_;
         ctx_->r4 = reg_of(out_.position());
         hooks::prompt_glyph_debug(rdram_, ctx_);
-        vaddr end = U32(call(rdram_, ctx_, sprite_draw, out_.position(), p.header, picture_frame(rdram_, p.rule) * 256,
-                             instance, 0, 0, 0, 2, 3));
+        vaddr end = U32(fn::sprite_draw(rdram_, ctx_, ptr(out_.position()), ptr(p.header),
+                                        picture_frame(rdram_, p.rule) * 256, ptr(instance), 0, 0, 0, 2, 3));
         ctx_->r2 = reg_of(end);
         hooks::prompt_glyph_fix(rdram_, ctx_);
         if (read_u32(rdram_, sprite_image) != 0x80000000) {
-            end = U32(call(rdram_, ctx_, sprite_draw_scaled, end, instance, float_bits(x_), float_bits(y_ - raise)));
+            end = U32(fn::sprite_draw_scaled(rdram_, ctx_, ptr(end), ptr(instance), x_, y_ - raise));
         }
         out_ = DisplayListWriter(rdram_, end);
         out_.put(dl::call_display_list(sprite_setup_dl));

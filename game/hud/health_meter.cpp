@@ -8,6 +8,12 @@
 #include "game/hud/matrices.h"
 #include "game/kernel/heap.h"
 #include "game/kit.h"
+#include "game/audio/sound_channels.h"
+#include "game/chardraw/decompose.h"
+#include "game/emitters/effect_assets.h"
+#include "game/gfx/leaf_maths.h"
+#include "game/gfx/matrix.h"
+#include "game/kernel/segment_library.h"
 
 namespace game {
 
@@ -23,7 +29,7 @@ bool meter_shown(uint8_t* rdram) { return read_f32(rdram, hs::meter_pos) == show
 int32_t ticks(uint8_t* rdram) { return read_s32(rdram, hs::frame_ticks); }
 
 void play_lost_sound(uint8_t* rdram, recomp_context* ctx) {
-    call_address(rdram, ctx, hud_at::sound_play, hs::lost_sound, 0x7FFF, 64, 0, 0);
+    fn::sound_play(rdram, ctx, hs::lost_sound, 0x7FFF, 64, 0, 0);
 }
 
 // Movement and spin once a frame; the life counts ticks.
@@ -44,15 +50,15 @@ void move_flying_pieces(uint8_t* rdram, recomp_context* ctx) {
             continue;
         }
         write_u32(rdram, link, read_u32(rdram, piece + fp::next));
-        call_address(rdram, ctx, hud_at::heap_set_tag, piece, 3);
+        fn::heap_set_tag(rdram, ctx, into(piece), 3);
     }
 }
 
 void launch(uint8_t* rdram, recomp_context* ctx, int32_t n) {
-    for (int32_t i = 0; i < n; i++) call(rdram, ctx, hud_health_piece_launch);
+    for (int32_t i = 0; i < n; i++) fn::hud_health_piece_launch(rdram, ctx);
 }
 void add(uint8_t* rdram, recomp_context* ctx, int32_t n) {
-    for (int32_t i = 0; i < n; i++) call(rdram, ctx, hud_health_segment_add);
+    for (int32_t i = 0; i < n; i++) fn::hud_health_segment_add(rdram, ctx);
 }
 
 void spring_step(uint8_t* rdram, uint32_t element) {
@@ -79,9 +85,9 @@ void recover_scales(uint8_t* rdram) {
 } // namespace
 
 RECOMP_FUNC void hud_meters_update(uint8_t* rdram, recomp_context* ctx) {
-    call(rdram, ctx, hud_health_meter_update);
-    call(rdram, ctx, hud_bubbles_update);
-    call(rdram, ctx, hud_air_meter_update);
+    fn::hud_health_meter_update(rdram, ctx);
+    fn::hud_bubbles_update(rdram, ctx);
+    fn::hud_air_meter_update(rdram, ctx);
 }
 
 RECOMP_FUNC void hud_health_meter_update(uint8_t* rdram, recomp_context* ctx) {
@@ -135,7 +141,7 @@ RECOMP_FUNC void hud_health_meter_update(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void hud_health_piece_launch(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t n = static_cast<uint8_t>(read_u8(rdram, hs::pieces_drawn) - 1);
     write_u8(rdram, hs::pieces_drawn, static_cast<uint8_t>(n));
-    auto rand = [&] { return U32(call_address(rdram, ctx, hud_at::rand_u32)); };
+    auto rand = [&] { return U32(fn::rand_u32(rdram, ctx)); };
 
     const uint32_t kick = rand() % 5;
     write_f32(rdram, hs::shake_velocity, static_cast<float>(kick));
@@ -150,10 +156,9 @@ RECOMP_FUNC void hud_health_piece_launch(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x60);
     const vaddr matrix = frame.at(0x18), scale = frame.at(0x58);
     const uint32_t parity = read_u8(rdram, hs::frame_parity) ^ 1;
-    call_address(rdram, ctx, hud_at::util_mtx_fixed_to_float, matrix, hs::piece_matrices + 128 * n + 64 * parity);
+    fn::util_mtx_fixed_to_float(rdram, ctx, into(matrix), ptr(hs::piece_matrices + 128 * n + 64 * parity));
     const vaddr at = piece + fp::position, angles = piece + fp::angles;
-    call_address(rdram, ctx, hud_at::mtx_decompose, matrix, at, at + 4, at + 8, angles, angles + 4, angles + 8,
-                 scale, scale, scale);
+    fn::mtx_decompose(rdram, ctx, ptr(matrix), at, at + 4, at + 8, angles, angles + 4, angles + 8, scale, scale, scale);
 
     write_f32(rdram, piece + fp::velocity, static_cast<float>((rand() & 15) + 10));
     write_f32(rdram, piece + fp::velocity + 4, static_cast<float>((rand() & 31) + 20));
@@ -187,7 +192,7 @@ RECOMP_FUNC void hud_health_meter_draw(uint8_t* rdram, recomp_context* ctx) {
     DisplayListWriter out(rdram, U32(ctx->r4));
     const uint32_t mode = U32(ctx->r5);
     if (read_u32(rdram, hs::piece_model) == 0) {
-        write_u32(rdram, hs::piece_model, U32(call_address(rdram, ctx, hud_at::effect_asset_load, hs::piece_asset)));
+        write_u32(rdram, hs::piece_model, U32(fn::effect_asset_load(rdram, ctx, hs::piece_asset)));
     }
     const vaddr model = read_u32(rdram, hs::piece_model);
     out.put(0xD9F1FDFE, 0);
@@ -204,10 +209,10 @@ RECOMP_FUNC void hud_health_meter_draw(uint8_t* rdram, recomp_context* ctx) {
         out.put(0xFC127E24, 0xFFFFF9FC);
         out.put(0xFB000000, 0);
         count = read_u8(rdram, hs::pieces_drawn);
-        call_address(rdram, ctx, hud_at::mtx_from_angles, base, float_bits(read_f32(rdram, hs::meter_shake) + 50.0f),
-                     float_bits(-20.0f), float_bits(read_f32(rdram, hs::meter_shake + 8) - 20.0f));
-        call(rdram, ctx, mtx_scale_rows_set_trans, base, float_bits(1.0f), float_bits(1.0f), float_bits(1.0f),
-             read_u32(rdram, hs::meter_pos), read_u32(rdram, hs::meter_pos + 4), read_u32(rdram, hs::meter_pos + 8));
+        fn::mtx_from_angles(rdram, ctx, into(base), read_f32(rdram, hs::meter_shake) + 50.0f, -20.0f,
+                            read_f32(rdram, hs::meter_shake + 8) - 20.0f);
+        fn::mtx_scale_rows_set_trans(rdram, ctx, into(base), 1.0f, 1.0f, 1.0f, read_f32(rdram, hs::meter_pos),
+                                     read_f32(rdram, hs::meter_pos + 4), read_f32(rdram, hs::meter_pos + 8));
     } else {
         out.put(0xDB0E0000, read_u16(rdram, 0x800D2454));
         out.put(0xDA380007, 0x800D23D0);
@@ -215,36 +220,33 @@ RECOMP_FUNC void hud_health_meter_draw(uint8_t* rdram, recomp_context* ctx) {
         out.put(0xFC12D225, 0xFFA7FFFF);
         out.put(0xFB000000, 0xFFFFFF00 | read_u8(rdram, hs::overlay_alpha + 1));
         count = read_u8(rdram, hs::player + hs::health);
-        call_address(rdram, ctx, hud_at::mtx_from_angles, base, float_bits(50.0f), float_bits(-20.0f),
-                     float_bits(-20.0f));
+        fn::mtx_from_angles(rdram, ctx, into(base), 50.0f, -20.0f, -20.0f);
         auto shown = [&](uint32_t i) { return static_cast<float>(read_s16(rdram, hs::shown_pos + 2 * i)); };
-        call(rdram, ctx, mtx_scale_rows_set_trans, base, float_bits(1.0f), float_bits(1.0f), float_bits(1.0f),
-             float_bits(shown(0) - 54.0f), float_bits(shown(1) - 52.0f),
-             float_bits(shown(2) - read_f32(rdram, hs::frontend_depth)));
+        fn::mtx_scale_rows_set_trans(rdram, ctx, into(base), 1.0f, 1.0f, 1.0f, shown(0) - 54.0f, shown(1) - 52.0f,
+                                     shown(2) - read_f32(rdram, hs::frontend_depth));
         patch_model_for_frontend(rdram, model);
     }
     const uint32_t parity = read_u8(rdram, hs::frame_parity);
     for (uint32_t i = 0; i < std::min<uint32_t>(count, hs::max_pieces); i++) {
         const float g = mode == 0 ? read_f32(rdram, hs::piece_scale + 4 * i) : 1.0f;
         auto offset = [&](uint32_t k) {
-            return float_bits(static_cast<float>(read_s16(rdram, hs::piece_offsets + 6 * i + 2 * k)));
+            return static_cast<float>(read_s16(rdram, hs::piece_offsets + 6 * i + 2 * k));
         };
-        call_address(rdram, ctx, hud_at::mtx_from_angles, piece, 0, 0, 0);
-        call(rdram, ctx, mtx_scale_rows_set_trans, piece, float_bits(g), float_bits(g), float_bits(g), offset(0),
-             offset(1), offset(2));
-        call_address(rdram, ctx, hud_at::mtx_mul, piece, base, piece);
+        fn::mtx_from_angles(rdram, ctx, into(piece), 0.0f, 0.0f, 0.0f);
+        fn::mtx_scale_rows_set_trans(rdram, ctx, into(piece), g, g, g, offset(0), offset(1), offset(2));
+        fn::mtx_mul(rdram, ctx, ptr(piece), ptr(base), into(piece));
         const vaddr fixed = hs::piece_matrices + 128 * i + 64 * parity;
-        call_address(rdram, ctx, hud_at::util_mtx_float_to_fixed, piece, fixed);
+        fn::util_mtx_float_to_fixed(rdram, ctx, ptr(piece), into(fixed));
         out.put(0xDA380003, fixed);
         out.put(0xDE000000, model);
     }
     if (mode == 0) {
         for (vaddr p = read_u32(rdram, hs::flying_pieces); p != 0; p = read_u32(rdram, p + fp::next)) {
             const vaddr fixed = p + 64 * parity;
-            call(rdram, ctx, mtx_fixed_rot_scale_trans, fixed, read_u32(rdram, p + fp::angles),
-                 read_u32(rdram, p + fp::angles + 4), read_u32(rdram, p + fp::angles + 8), float_bits(1.0f),
-                 float_bits(1.0f), float_bits(1.0f), read_u32(rdram, p + fp::position),
-                 read_u32(rdram, p + fp::position + 4), read_u32(rdram, p + fp::position + 8));
+            fn::mtx_fixed_rot_scale_trans(rdram, ctx, into(fixed), read_f32(rdram, p + fp::angles),
+                                          read_f32(rdram, p + fp::angles + 4), read_f32(rdram, p + fp::angles + 8),
+                                          1.0f, 1.0f, 1.0f, read_f32(rdram, p + fp::position),
+                                          read_f32(rdram, p + fp::position + 4), read_f32(rdram, p + fp::position + 8));
             out.put(0xDA380003, fixed);
             out.put(0xDE000000, model);
         }

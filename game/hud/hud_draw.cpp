@@ -12,6 +12,11 @@
 #include "game/hud/time_displays.h"
 #include "game/menus/screen_rects.h"
 #include "game/kit.h"
+#include "game/characters/player_stats.h"
+#include "game/emitters/effect_assets.h"
+#include "game/gfx/asset_loader.h"
+#include "game/hud/mp_hud.h"
+#include "game/scripting/room_markers.h"
 
 namespace game {
 
@@ -60,7 +65,7 @@ RECOMP_FUNC void hud_draw(uint8_t* rdram, recomp_context* ctx) {
     auto finish = [&] { ctx->r2 = reg_of(over_limit(rdram, list) ? start : list); };
 
     if (read_u8(rdram, hd::multiplayer_mode) != 0) {
-        list = U32(call_address(rdram, ctx, hud_at::mp_hud_draw, list));
+        list = U32(fn::func_150918EC(rdram, ctx, list));
         finish();
         return;
     }
@@ -73,15 +78,15 @@ RECOMP_FUNC void hud_draw(uint8_t* rdram, recomp_context* ctx) {
         StackFrame frame(ctx, 0x70);
         const vaddr sizes = frame.at(scale_table_offset), step = frame.at(scale_table_offset + 0x44);
         hud_size_table_build(rdram, sizes, step);
-        list = U32(call(rdram, ctx, hud_radar_draw, list, read_u32(rdram, step), sizes, 0x2C30, 1));
+        list = U32(fn::hud_radar_draw(rdram, ctx, ptr(list), read_u32(rdram, step), ptr(sizes), 0x2C30, 1));
     }
     if (read_f32(rdram, hud_state::meter_pos) == static_cast<float>(read_s16(rdram, hud_state::hidden_pos))) {
         if (read_u32(rdram, hud_state::piece_model) != 0) {
-            call_address(rdram, ctx, hud_at::effect_asset_release, hud_state::piece_asset);
+            fn::effect_asset_release(rdram, ctx, hud_state::piece_asset);
             write_u32(rdram, hud_state::piece_model, 0);
         }
     } else {
-        list = U32(call(rdram, ctx, hud_health_meter_draw, list, 0));
+        list = U32(fn::hud_health_meter_draw(rdram, ctx, ptr(list), 0));
     }
     list = call_list(rdram, ctx, hud_air_meter_draw, list);
     list = call_list(rdram, ctx, picture_setup_begin, list);
@@ -98,7 +103,7 @@ RECOMP_FUNC void hud_element_enable(uint8_t* rdram, recomp_context* ctx) {
     const bool enabled = read_u8(rdram, hud_clock::enabled) != 0;
     if (on && !enabled) {
         write_u8(rdram, hud_clock::enabled, 1);
-        call(rdram, ctx, hud_timer_model_load);
+        fn::hud_timer_model_load(rdram, ctx);
     } else if (!on && enabled) {
         write_u8(rdram, hud_clock::enabled, 0);
     }
@@ -111,8 +116,9 @@ RECOMP_FUNC void hud_clock_draw(uint8_t* rdram, recomp_context* ctx) {
     const int32_t time = std::max(read_s32(rdram, hud_clock::value), 0);
     int32_t v = (time / 30) % 60;
     for (uint32_t segment = 4; segment >= 1; segment--) {
-        const vaddr image = U32(call_address(rdram, ctx, hud_at::asset_load_inflate,
-                                             hud_clock::first_digit_asset + static_cast<uint32_t>(v % 10), 0, 3, 0));
+        const vaddr image = U32(fn::asset_load_inflate(rdram, ctx,
+                                                       ptr(hud_clock::first_digit_asset + static_cast<uint32_t>(v % 10)),
+                                                       nullptr, 3, 0));
         if (image == not_available) {
             ctx->r2 = reg_of(out.position());
             return;
@@ -121,7 +127,7 @@ RECOMP_FUNC void hud_clock_draw(uint8_t* rdram, recomp_context* ctx) {
         v = segment == 3 ? (time / 30) / 60 : v / 10;
     }
     const vaddr m = read_u32(rdram, hud_clock::block) + 64 * read_u8(rdram, hud_state::frame_parity);
-    call(rdram, ctx, mtx_translate_fixed, m, float_bits(120.0f), float_bits(129.0f), float_bits(-303.0f));
+    fn::mtx_translate_fixed(rdram, ctx, ptr(m), 120.0f, 129.0f, -303.0f);
     out.put(0xDA380003, m);
     out.put(0xDE000000, read_u32(rdram, hud_clock::model));
     ctx->r2 = reg_of(out.position());
@@ -139,12 +145,11 @@ struct Radar {
 vaddr character(uint32_t i) { return hr::characters + hr::character_size * i; }
 
 int32_t stats(uint8_t* rdram, recomp_context* ctx, uint32_t player, uint32_t field) {
-    return S32(call_address(rdram, ctx, 0x150859AC, player, field));
+    return S32(fn::func_150859AC(rdram, ctx, player, field));
 }
 
 int8_t layer_of(uint8_t* rdram, recomp_context* ctx, float y) {
-    ctx->f12.fl = y;
-    return static_cast<int8_t>(U32(call_address(rdram, ctx, 0x15085DA8)));
+    return static_cast<int8_t>(fn::marker_layer_of_height(rdram, ctx, y));
 }
 
 float turn(uint8_t* rdram, recomp_context* ctx, vaddr routine, float a) {
@@ -223,7 +228,7 @@ RECOMP_FUNC void hud_radar_draw(uint8_t* rdram, recomp_context* ctx) {
     const int32_t disc_step = one_view ? (2 * step) / 3 : step;
     const int32_t radius = one_view ? s(24) : s(16);
 
-    const vaddr tex = U32(call_address(rdram, ctx, hud_at::asset_load_inflate, hr::image, 0, 3, 0));
+    const vaddr tex = U32(fn::asset_load_inflate(rdram, ctx, ptr(hr::image), nullptr, 3, 0));
     ctx->r2 = reg_of(list);
     if (tex == not_available) return;
     DisplayListWriter out(rdram, list);

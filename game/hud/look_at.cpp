@@ -25,10 +25,6 @@ LookAt look_at_args(uint8_t* rdram, const recomp_context* ctx, unsigned first) {
     return {{v[0], v[1], v[2]}, {v[3], v[4], v[5]}, {v[6], v[7], v[8]}};
 }
 
-// The nine floats again as argument words, for passing the call on.
-void look_at_words(uint8_t* rdram, const recomp_context* ctx, unsigned first, uint32_t (&out)[9]) {
-    for (unsigned i = 0; i < 9; i++) out[i] = arg_word(rdram, ctx, first + i);
-}
 
 Vec3 difference(const Vec3& a, const Vec3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 Vec3 scaled(const Vec3& v, float k) { return {v.x * k, v.y * k, v.z * k}; }
@@ -39,7 +35,7 @@ Vec3 cross(const Vec3& a, const Vec3& b) {
 float dot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 float squared(const Vec3& v) { return (v.x * v.x + v.y * v.y) + v.z * v.z; }
 
-float square_root(uint8_t* rdram, recomp_context* ctx, float v) { return call_float(rdram, ctx, sqrtf, v); }
+float square_root(uint8_t* rdram, recomp_context* ctx, float v) { return fn::sqrtf(rdram, ctx, v); }
 
 // A view matrix: the axes r, u and f in columns 0-2 and the eye moved into
 // the view by the translation row.
@@ -69,7 +65,7 @@ void into_fixed(uint8_t* rdram, recomp_context* ctx, vaddr fixed, Build build) {
     StackFrame frame(ctx, 0x58);
     const vaddr local = frame.at(0x18);
     build(local);
-    call(rdram, ctx, mtx_to_fixed, local, fixed);
+    fn::mtx_to_fixed(rdram, ctx, ptr(local), ptr(fixed));
 }
 
 } // namespace
@@ -91,10 +87,10 @@ RECOMP_FUNC void mtx_look_at(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void mtx_look_at_fixed(uint8_t* rdram, recomp_context* ctx) {
-    uint32_t w[9];
-    look_at_words(rdram, ctx, 1, w);
+    const LookAt a = look_at_args(rdram, ctx, 1);
     into_fixed(rdram, ctx, U32(ctx->r4), [&](vaddr local) {
-        call(rdram, ctx, mtx_look_at, local, w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7], w[8]);
+        fn::mtx_look_at(rdram, ctx, into(local), a.eye.x, a.eye.y, a.eye.z, a.target.x, a.target.y, a.target.z, a.up.x,
+                        a.up.y, a.up.z);
     });
 }
 
@@ -118,7 +114,7 @@ RECOMP_FUNC void mtx_look_at_unguarded(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void mtx_look_at_reflect_f(uint8_t* rdram, recomp_context* ctx) {
     const vaddr m = U32(ctx->r4), record = U32(ctx->r5);
     const LookAt a = look_at_args(rdram, ctx, 2);
-    call(rdram, ctx, mtx_identity, m);
+    fn::mtx_identity(rdram, ctx, into(m));
     Vec3 l = difference(a.target, a.eye);
     if (a.target.x == a.eye.x && l.y == 0.0f && l.z == 0.0f) l = {0.0f, 0.0f, 1.0f};
     l = scaled(l, -1.0f / square_root(rdram, ctx, squared(l)));
@@ -135,10 +131,10 @@ RECOMP_FUNC void mtx_look_at_reflect_f(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void mtx_look_at_reflect(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t record = U32(ctx->r5);
-    uint32_t w[9];
-    look_at_words(rdram, ctx, 2, w);
+    const LookAt a = look_at_args(rdram, ctx, 2);
     into_fixed(rdram, ctx, U32(ctx->r4), [&](vaddr local) {
-        call(rdram, ctx, mtx_look_at_reflect_f, local, record, w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7], w[8]);
+        fn::mtx_look_at_reflect_f(rdram, ctx, into(local), ptr(record), a.eye.x, a.eye.y, a.eye.z, a.target.x,
+                                  a.target.y, a.target.z, a.up.x, a.up.y, a.up.z);
     });
 }
 
@@ -146,12 +142,12 @@ RECOMP_FUNC void mtx_perspective_f(uint8_t* rdram, recomp_context* ctx) {
     const vaddr m = U32(ctx->r4), norm = U32(ctx->r5);
     const float vertical = bits_float(ctx->r6), horizontal = bits_float(ctx->r7);
     const float near = arg_float(rdram, ctx, 4), far = arg_float(rdram, ctx, 5), scale = arg_float(rdram, ctx, 6);
-    call(rdram, ctx, mtx_identity, m);
+    fn::mtx_identity(rdram, ctx, into(m));
     FloatMatrix p = read_float_matrix(rdram, m);
     auto cotangent = [&](float angle, vaddr factor) {
         const float a = angle * read_f32(rdram, factor);
-        const float c = call_float(rdram, ctx, cosf, a);
-        return c / call_float(rdram, ctx, sinf, a);
+        const float c = fn::cosf(rdram, ctx, a);
+        return c / fn::sinf(rdram, ctx, a);
     };
     p.at(0, 0) = cotangent(horizontal, perspective_factor_h);
     p.at(1, 1) = cotangent(vertical, perspective_factor_v);
@@ -171,10 +167,11 @@ RECOMP_FUNC void mtx_perspective_f(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void mtx_perspective(uint8_t* rdram, recomp_context* ctx) {
-    uint32_t w[6];
-    for (unsigned i = 0; i < 6; i++) w[i] = arg_word(rdram, ctx, 1 + i);
+    const vaddr norm = U32(ctx->r5);
+    float w[5];
+    for (unsigned i = 0; i < 5; i++) w[i] = arg_float(rdram, ctx, 2 + i);
     into_fixed(rdram, ctx, U32(ctx->r4), [&](vaddr local) {
-        call(rdram, ctx, mtx_perspective_f, local, w[0], w[1], w[2], w[3], w[4], w[5]);
+        fn::mtx_perspective_f(rdram, ctx, into(local), into(norm), w[0], w[1], w[2], w[3], w[4]);
     });
 }
 

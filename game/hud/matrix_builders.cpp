@@ -19,18 +19,18 @@ void set_translation(FloatMatrix& m, float x, float y, float z) {
 
 // The 3x3 part of a matrix from angles with its rows scaled, and a
 // translation, converted into a fixed matrix.
-void fixed_from_angles(uint8_t* rdram, recomp_context* ctx, vaddr fixed, uint32_t ax, uint32_t ay, uint32_t az,
+void fixed_from_angles(uint8_t* rdram, recomp_context* ctx, vaddr fixed, float ax, float ay, float az,
                        const float (&scales)[3], const float (&translation)[3]) {
     StackFrame frame(ctx, 0x58);
     const vaddr local = frame.at(0x18);
-    call(rdram, ctx, mtx_from_angles, local, ax, ay, az);
+    fn::mtx_from_angles(rdram, ctx, into(local), ax, ay, az);
     FloatMatrix m = read_float_matrix(rdram, local);
     for (int row = 0; row < 3; row++) {
         for (int col = 0; col < 3; col++) m.at(row, col) = m.at(row, col) * scales[row];
     }
     set_translation(m, translation[0], translation[1], translation[2]);
     write_float_matrix(rdram, local, m);
-    call(rdram, ctx, mtx_to_fixed, local, fixed);
+    fn::mtx_to_fixed(rdram, ctx, ptr(local), ptr(fixed));
 }
 
 } // namespace
@@ -42,15 +42,15 @@ RECOMP_FUNC void mtx_rotate_axis_f(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x28);
     const vaddr axis = frame.at(0x18);
     for (uint32_t i = 0; i < 3; i++) write_u32(rdram, axis + 4 * i, axis_words[i]);
-    call(rdram, ctx, util_normalize3, axis, axis + 4, axis + 8);
+    fn::util_normalize3(rdram, ctx, into(axis), into(axis + 4), into(axis + 8));
     const Vec3 n = read_vec3(rdram, axis);
 
     const float a = angle * read_f32(rdram, matrix_data::rotate_axis_factor);
-    const float s = call_float(rdram, ctx, sinf, a);
-    const float c = call_float(rdram, ctx, cosf, a);
+    const float s = fn::sinf(rdram, ctx, a);
+    const float c = fn::cosf(rdram, ctx, a);
     const float t = 1.0f - c;
     const float xy = n.x * n.y * t, yz = n.y * n.z * t, zx = n.z * n.x * t;
-    call(rdram, ctx, mtx_identity, m);
+    fn::mtx_identity(rdram, ctx, into(m));
     auto set = [&](int row, int col, float v) { write_f32(rdram, m + 16 * row + 4 * col, v); };
     auto diagonal = [&](float u) { return (1.0f - u * u) * c + u * u; };
     set(0, 0, diagonal(n.x));
@@ -66,32 +66,34 @@ RECOMP_FUNC void mtx_rotate_axis_f(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void mtx_rotate_axis(uint8_t* rdram, recomp_context* ctx) {
     const vaddr fixed = U32(ctx->r4);
-    const uint32_t angle = U32(ctx->r5), x = U32(ctx->r6), y = U32(ctx->r7), z = arg_word(rdram, ctx, 4);
+    const float angle = bits_float(ctx->r5), x = bits_float(ctx->r6), y = bits_float(ctx->r7);
+    const float z = arg_float(rdram, ctx, 4);
     StackFrame frame(ctx, 0x58);
     const vaddr local = frame.at(0x18);
-    call(rdram, ctx, mtx_rotate_axis_f, local, angle, x, y, z);
-    call(rdram, ctx, mtx_to_fixed, local, fixed);
+    fn::mtx_rotate_axis_f(rdram, ctx, into(local), angle, x, y, z);
+    fn::mtx_to_fixed(rdram, ctx, ptr(local), ptr(fixed));
 }
 
 RECOMP_FUNC void mtx_fixed_rot_trans(uint8_t* rdram, recomp_context* ctx) {
     const float translation[3] = {arg_float(rdram, ctx, 4), arg_float(rdram, ctx, 5), arg_float(rdram, ctx, 6)};
-    fixed_from_angles(rdram, ctx, U32(ctx->r4), U32(ctx->r5), U32(ctx->r6), U32(ctx->r7), {1.0f, 1.0f, 1.0f},
-                      translation);
+    fixed_from_angles(rdram, ctx, U32(ctx->r4), bits_float(ctx->r5), bits_float(ctx->r6), bits_float(ctx->r7),
+                      {1.0f, 1.0f, 1.0f}, translation);
 }
 
 RECOMP_FUNC void mtx_fixed_rot_scale_trans(uint8_t* rdram, recomp_context* ctx) {
     const float scales[3] = {arg_float(rdram, ctx, 4), arg_float(rdram, ctx, 5), arg_float(rdram, ctx, 6)};
     const float translation[3] = {arg_float(rdram, ctx, 7), arg_float(rdram, ctx, 8), arg_float(rdram, ctx, 9)};
-    fixed_from_angles(rdram, ctx, U32(ctx->r4), U32(ctx->r5), U32(ctx->r6), U32(ctx->r7), scales, translation);
+    fixed_from_angles(rdram, ctx, U32(ctx->r4), bits_float(ctx->r5), bits_float(ctx->r6), bits_float(ctx->r7), scales,
+                      translation);
 }
 
 RECOMP_FUNC void mtx_rotate_scale_translate(uint8_t* rdram, recomp_context* ctx) {
     const vaddr m = U32(ctx->r4);
-    uint32_t words[9];
-    for (unsigned i = 0; i < 9; i++) words[i] = arg_word(rdram, ctx, i + 1);
-    call(rdram, ctx, mtx_rotate_scale, m, words[0], words[1], words[2], words[3], words[4], words[5]);
+    float words[9];
+    for (unsigned i = 0; i < 9; i++) words[i] = arg_float(rdram, ctx, i + 1);
+    fn::mtx_rotate_scale(rdram, ctx, into(m), words[0], words[1], words[2], words[3], words[4], words[5]);
     for (int row = 0; row < 3; row++) write_f32(rdram, m + 16 * row + 12, 0.0f);
-    for (uint32_t i = 0; i < 3; i++) write_u32(rdram, m + 48 + 4 * i, words[6 + i]);
+    for (uint32_t i = 0; i < 3; i++) write_f32(rdram, m + 48 + 4 * i, words[6 + i]);
     write_f32(rdram, m + 60, 1.0f);
 }
 
@@ -160,18 +162,17 @@ RECOMP_FUNC void attach_matrix_build(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x140);
     const vaddr parts = frame.at(0x18);  // translation, angles, scales
     const vaddr t = frame.at(0x40), rz = frame.at(0x80), ry = frame.at(0xC0), rx = frame.at(0x100);
-    call(rdram, ctx, mtx_decompose, src, parts, parts + 4, parts + 8, parts + 12, parts + 16, parts + 20, parts + 24,
-         parts + 28, parts + 32);
-    auto negated = [&](uint32_t offset) { return float_bits(-read_f32(rdram, parts + offset)); };
-    call(rdram, ctx, mtx_identity, t);
-    for (uint32_t i = 0; i < 3; i++) write_u32(rdram, t + 48 + 4 * i, negated(4 * i));
-    const uint32_t zero = float_bits(0.0f);
-    call(rdram, ctx, mtx_from_angles, rx, negated(12), zero, zero);
-    call(rdram, ctx, mtx_from_angles, ry, zero, negated(16), zero);
-    call(rdram, ctx, mtx_from_angles, rz, zero, zero, negated(20));
-    call(rdram, ctx, mtx_mul, t, rz, t);
-    call(rdram, ctx, mtx_mul, t, ry, t);
-    call(rdram, ctx, mtx_mul, t, rx, dst);
+    fn::mtx_decompose(rdram, ctx, ptr(src), parts, parts + 4, parts + 8, parts + 12, parts + 16, parts + 20, parts + 24,
+                      parts + 28, parts + 32);
+    auto negated = [&](uint32_t offset) { return -read_f32(rdram, parts + offset); };
+    fn::mtx_identity(rdram, ctx, into(t));
+    for (uint32_t i = 0; i < 3; i++) write_f32(rdram, t + 48 + 4 * i, negated(4 * i));
+    fn::mtx_from_angles(rdram, ctx, into(rx), negated(12), 0.0f, 0.0f);
+    fn::mtx_from_angles(rdram, ctx, into(ry), 0.0f, negated(16), 0.0f);
+    fn::mtx_from_angles(rdram, ctx, into(rz), 0.0f, 0.0f, negated(20));
+    fn::mtx_mul(rdram, ctx, ptr(t), ptr(rz), into(t));
+    fn::mtx_mul(rdram, ctx, ptr(t), ptr(ry), into(t));
+    fn::mtx_mul(rdram, ctx, ptr(t), ptr(rx), into(dst));
 }
 
 RECOMP_FUNC void view_cull_point(uint8_t* rdram, recomp_context* ctx) {

@@ -39,10 +39,10 @@ Ring ring_at(uint8_t* rdram, vaddr ring) {
 }
 
 int32_t copy_in(uint8_t* rdram, recomp_context* ctx, const Ring& r, int32_t offset, vaddr from, int32_t count) {
-    return S32(call(rdram, ctx, ring_copy_wrap, r.base, r.size, offset, from, count));
+    return S32(fn::ring_copy_wrap(rdram, ctx, r.base, r.size, offset, from, count));
 }
 int32_t copy_out(uint8_t* rdram, recomp_context* ctx, const Ring& r, int32_t offset, vaddr to, int32_t count) {
-    return S32(call(rdram, ctx, ring_copy_out, r.base, r.size, offset, to, count));
+    return S32(fn::ring_copy_out(rdram, ctx, r.base, r.size, offset, to, count));
 }
 
 } // namespace
@@ -61,7 +61,7 @@ RECOMP_FUNC void ring_copy_wrap(uint8_t* rdram, recomp_context* ctx) {
     const vaddr base = U32(ctx->r4), source = U32(ctx->r7);
     ctx->r2 = walk_ring(S32(ctx->r5), S32(ctx->r6), S32(arg_word(rdram, ctx, 4)),
                         [&](int32_t at, int32_t done, int32_t length) {
-                            call(rdram, ctx, memcpy, base + U32(at), source + U32(done), length);
+                            fn::memcpy(rdram, ctx, into(base + U32(at)), ptr(source + U32(done)), length);
                         });
 }
 
@@ -69,7 +69,7 @@ RECOMP_FUNC void ring_copy_out(uint8_t* rdram, recomp_context* ctx) {
     const vaddr base = U32(ctx->r4), destination = U32(ctx->r7);
     ctx->r2 = walk_ring(S32(ctx->r5), S32(ctx->r6), S32(arg_word(rdram, ctx, 4)),
                         [&](int32_t at, int32_t done, int32_t length) {
-                            call(rdram, ctx, memcpy, destination + U32(done), base + U32(at), length);
+                            fn::memcpy(rdram, ctx, into(destination + U32(done)), ptr(base + U32(at)), length);
                         });
 }
 
@@ -124,7 +124,7 @@ RECOMP_FUNC void msg_ring_pop(uint8_t* rdram, recomp_context* ctx) {
         const int32_t kept = capacity > 0 ? capacity - 1 : 0;
         at = copy_out(rdram, ctx, r, at, destination, kept);
         if (capacity > 0) write_u8(rdram, destination + U32(kept), 0);
-        at = S32(call(rdram, ctx, ring_skip, r.base, r.size, at, stored - kept));
+        at = S32(fn::ring_skip(rdram, ctx, r.base, r.size, at, stored - kept));
     } else {
         at = copy_out(rdram, ctx, r, at, destination, stored);
     }

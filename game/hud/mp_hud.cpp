@@ -5,11 +5,14 @@
 #include "game/frame.h"
 #include "game/gfx/display_list.h"
 #include "game/gfx/viewports.h"
-#include "game/hud/external_routines.h"
 #include "game/hud/hud_draw.h"
 #include "game/menus/match.h"
 #include "game/menus/screen_rects.h"
 #include "game/kit.h"
+#include "game/characters/player_stats.h"
+#include "game/gfx/asset_loader.h"
+#include "game/hud/text_queue.h"
+#include "game/hud/time_displays.h"
 
 namespace game {
 
@@ -20,7 +23,6 @@ namespace hr = hud_radar;
 namespace vr = viewport_record;
 
 constexpr vaddr not_available = 0x80000000;
-constexpr uint32_t print_text = 0x15042D94, text_colour = 0x1504332C, stats_read = 0x150859AC, print_time = 0x150916B4;
 constexpr uint32_t max_views = 4;  // one timer-bar byte each
 constexpr uint32_t mode_word = 0x00, char_type = 0x04, hides_icon = 0x13C, health_byte = 0x1CA,
                    char_player_state = 0x31C, radar_colour = 0x328;
@@ -54,7 +56,7 @@ public:
 
     vaddr run() {
         out_.put(dl::call_display_list(mh::setup_dl));
-        call_address(rdram_, ctx_, text_colour, 255, 255, 255, 255);
+        fn::text_colour(rdram_, ctx_, 255, 255, 255, 255);
         if (flags() & 0x0C02) lives_pass();
         if (flags() & 0x0014) status_pass();
         if (flags() & 0x0004) state_pass();
@@ -63,8 +65,8 @@ public:
         if ((flags() & 0x0080) && read_u32(rdram_, mh::path_movers) != 0) race_texts();
         if (read_u8(rdram_, mh::map_hidden) == 0 && (flags() & 0x1000)) overview_map();
         if (read_u8(rdram_, mh::map_hidden) == 0 && (flags() & 0x0020)) {
-            out_ = DisplayListWriter(rdram_, U32(call(rdram_, ctx_, hud_radar_draw, out_.position(), step_, sizes_,
-                                                      0x2C30u, 0u)));
+            out_ = DisplayListWriter(rdram_, U32(fn::hud_radar_draw(rdram_, ctx_, ptr(out_.position()), step_,
+                                                                    ptr(sizes_), 0x2C30u, 0u)));
         }
         return out_.position();
     }
@@ -84,11 +86,11 @@ private:
         return s != 0 ? read_u8(rdram_, s + trigger_kind) & 0x7F : 0;
     }
     int32_t stat(uint32_t player, uint32_t field) const {
-        return S32(call_address(rdram_, ctx_, stats_read, player, field));
+        return S32(fn::func_150859AC(rdram_, ctx_, player, field));
     }
     bool has_player(uint32_t v) const { return read_s8(rdram_, mh::slot_setup + v) != mh::no_player; }
     bool wide() const { return read_f32(rdram_, layout_scale_x) != 1.0f; }
-    vaddr texture(uint32_t asset) { return U32(call_address(rdram_, ctx_, hud_at::asset_load_inflate, asset, 0, 3, 0)); }
+    vaddr texture(uint32_t asset) { return U32(fn::asset_load_inflate(rdram_, ctx_, ptr(asset), nullptr, 3, 0)); }
 
     int32_t place_points(uint32_t v) const {
         const vaddr table = read_u32(rdram_, mh::place_points);
@@ -107,7 +109,8 @@ private:
         out_.put(0xF1000000, U32(step_) << 16 | (U32(step_) & 0xFFFF));
     }
     void load_sheet(uint32_t sheet, vaddr flag) {
-        out_ = DisplayListWriter(rdram_, U32(call(rdram_, ctx_, hud_icon_sheet_load, out_.position(), sheet, flag)));
+        out_ = DisplayListWriter(rdram_, U32(fn::hud_icon_sheet_load(rdram_, ctx_, ptr(out_.position()), sheet,
+                                                                     into(flag))));
     }
     // Icon n of a sheet drawn repeats times (at least once), 18 pixels apart
     // leftwards.
@@ -158,11 +161,11 @@ private:
                 const vaddr record = read_u32(rdram_, mh::match_record);
                 const int32_t score = record != 0 ? read_s16(rdram_, record + mh::view_scores + 2 * v) : 0;
                 const int32_t x = w0_ / 2 + left - 8 - (wide() ? 8 : 0);
-                call_address(rdram_, ctx_, print_text, x, y, 0x41, mh::score_format, score);
+                call_address(rdram_, ctx_, fn::print_text.address, x, y, 0x41, mh::score_format, score);
             }
             if (flags() & 0x0800) {
                 const int32_t x = w0_ / 2 + left + 16 + (wide() ? 16 : 0);
-                call_address(rdram_, ctx_, print_text, x, y, 0x41, mh::place_format, place_points(v));
+                call_address(rdram_, ctx_, fn::print_text.address, x, y, 0x41, mh::place_format, place_points(v));
             }
         }
     }
@@ -352,16 +355,15 @@ private:
             const vaddr m = movers + mh::mover_size * v;
             const View vw = view(v);
             const int32_t left = trunc_w_s(vw.left), y = trunc_w_s(vw.top) + 5;
-            call_address(rdram_, ctx_, text_colour, 255, 255, 255, 255);
+            fn::text_colour(rdram_, ctx_, 255, 255, 255, 255);
             const int32_t last_lap = read_s32(rdram_, m + mh::mover_last_lap);
-            if (last_lap > 0) call_address(rdram_, ctx_, print_time, left + 23, y + 25, last_lap, 0xC0);
+            if (last_lap > 0) fn::hud_print_time(rdram_, ctx_, left + 23, y + 25, last_lap, 0xC0);
             const int32_t lap = static_cast<int8_t>(read_u8(rdram_, m + mh::mover_lap) + 1);
             const int32_t xm = left + w0_ / 2;
             if (lap > laps) continue;  // finished: only the last lap's time stays
-            call_address(rdram_, ctx_, print_text, xm, y, 0xC1, mh::race_place_format, place_points(v));
-            call_address(rdram_, ctx_, print_text, left + 29, y + 14, 0xC1, mh::lap_format, lap, laps);
-            call_address(rdram_, ctx_, print_time, xm, trunc_w_s(vw.bottom) - 12, read_s32(rdram_, m + mh::mover_clock),
-                 0xC0);
+            call_address(rdram_, ctx_, fn::print_text.address, xm, y, 0xC1, mh::race_place_format, place_points(v));
+            call_address(rdram_, ctx_, fn::print_text.address, left + 29, y + 14, 0xC1, mh::lap_format, lap, laps);
+            fn::hud_print_time(rdram_, ctx_, xm, trunc_w_s(vw.bottom) - 12, read_s32(rdram_, m + mh::mover_clock), 0xC0);
         }
     }
 
@@ -437,7 +439,7 @@ RECOMP_FUNC void hud_icon_sheet_load(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t sheet = U32(ctx->r5);
     const vaddr flag = U32(ctx->r6);
     write_u8(rdram, flag, 0);
-    const vaddr tex = U32(call_address(rdram, ctx, hud_at::asset_load_inflate, mh::sheet_asset + sheet, 0, 3, 0));
+    const vaddr tex = U32(fn::asset_load_inflate(rdram, ctx, ptr(mh::sheet_asset + sheet), nullptr, 3, 0));
     if (tex == not_available) {
         ctx->r2 = reg_of(out.position());
         return;

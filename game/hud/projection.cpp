@@ -10,14 +10,13 @@
 namespace game {
 
 RECOMP_FUNC void viewport_project_point(uint8_t* rdram, recomp_context* ctx) {
-    const float x = ctx->f12.fl, y = ctx->f14.fl;
-    const uint32_t z = U32(ctx->r6);
+    const float x = ctx->f12.fl, y = ctx->f14.fl, z = bits_float(ctx->r6);
     const vaddr out_x = U32(ctx->r7), out_y = arg_word(rdram, ctx, 4);
     const vaddr out_depth = arg_word(rdram, ctx, 5), out_w = arg_word(rdram, ctx, 6);
     const float limit = arg_float(rdram, ctx, 7);
     const uint32_t view = read_u32(rdram, current_viewport);
-    call(rdram, ctx, mtx_xform_point_w, sprite_view_matrices + 64 * view, float_bits(x), float_bits(y), z, out_x, out_y,
-         out_depth, out_w);
+    fn::mtx_xform_point_w(rdram, ctx, ptr(sprite_view_matrices + 64 * view), x, y, z, into(out_x), into(out_y),
+                          into(out_depth), into(out_w));
     const float w = read_f32(rdram, out_w);
     ctx->r2 = 0;
     if (limit <= w || w <= read_f32(rdram, near_plane)) return;
@@ -37,8 +36,8 @@ RECOMP_FUNC void vtx2d_rotate(uint8_t* rdram, recomp_context* ctx) {
     const float angle = bits_float(ctx->r7);
     const int32_t width = S32(arg_word(rdram, ctx, 4)), height = S32(arg_word(rdram, ctx, 5));
     const float a = angle * read_f32(rdram, vtx2d_rotate_factor);
-    const float c = call_float(rdram, ctx, cosf, a);
-    const float s = call_float(rdram, ctx, sinf, a);
+    const float c = fn::cosf(rdram, ctx, a);
+    const float s = fn::sinf(rdram, ctx, a);
     const float cs = static_cast<float>(low32(int64_t{width / 2} * 32));
     const float ct = static_cast<float>(low32(int64_t{height / 2} * 32));
     for (int32_t i = 0; i < count; i++) {
@@ -64,14 +63,14 @@ RECOMP_FUNC void vtx_cmd_transform(uint8_t* rdram, recomp_context* ctx) {
     const vaddr command = U32(ctx->r4), out = U32(ctx->r5);
     StackFrame frame(ctx, 0x58);
     const vaddr slots = frame.at(0x18);
-    call(rdram, ctx, vtx_slots_fill, command, slots);
+    fn::vtx_slots_fill(rdram, ctx, ptr(command), into(slots));
     for (uint32_t i = 0; i < 16; i++) {
         const vaddr v = read_u32(rdram, slots + 4 * i);
         if (v == 0) continue;
-        auto coordinate = [&](uint32_t offset) { return float_bits(static_cast<float>(read_s16(rdram, v + offset))); };
+        auto coordinate = [&](uint32_t offset) { return static_cast<float>(read_s16(rdram, v + offset)); };
         const vaddr o = out + 12 * i;
-        call(rdram, ctx, mtx_xform_point, read_u32(rdram, vertex_transform_matrix), coordinate(0), coordinate(2),
-             coordinate(4), o, o + 4, o + 8);
+        fn::mtx_xform_point(rdram, ctx, ptr(read_u32(rdram, vertex_transform_matrix)), coordinate(0), coordinate(2),
+                            coordinate(4), into(o), into(o + 4), into(o + 8));
     }
 }
 

@@ -35,7 +35,7 @@ RECOMP_FUNC void mtx_to_quat(uint8_t* rdram, recomp_context* ctx) {
     Quat q{};
     const float tr = ((m.at(0, 0) + m.at(1, 1)) + m.at(2, 2)) + 1.0f;
     if (tr > read_f32(rdram, quat_trace_threshold)) {
-        const float s = call_float(rdram, ctx, sqrtf, tr);
+        const float s = fn::sqrtf(rdram, ctx, tr);
         const float f = 0.5f / s;
         q.c[0] = 0.5f * s;
         q.c[1] = (m.at(1, 2) - m.at(2, 1)) * f;
@@ -48,7 +48,7 @@ RECOMP_FUNC void mtx_to_quat(uint8_t* rdram, recomp_context* ctx) {
         // The successor table is game data; the axes stay within 0-2.
         auto next = [&](int axis) { return static_cast<int>(read_u32(rdram, quat_next_axis + 4 * U32(axis)) % 3); };
         const int j = next(i), k = next(j);
-        const float s = call_float(rdram, ctx, sqrtf, ((m.at(i, i) - m.at(j, j)) - m.at(k, k)) + 1.0f);
+        const float s = fn::sqrtf(rdram, ctx, ((m.at(i, i) - m.at(j, j)) - m.at(k, k)) + 1.0f);
         const float f = 0.5f / s;
         q.c[1 + i] = 0.5f * s;
         q.c[0] = (m.at(j, k) - m.at(k, j)) * f;
@@ -98,10 +98,10 @@ RECOMP_FUNC void quat_slerp(uint8_t* rdram, recomp_context* ctx) {
     if (d < read_f32(rdram, slerp_opposite_bound)) {
         kb = -t;
     } else if (d <= read_f32(rdram, slerp_equal_bound)) {
-        const float theta = call_float(rdram, ctx, acos_table_f, d);
-        const float s = call_float(rdram, ctx, sinf, theta);
-        ka = call_float(rdram, ctx, sinf, (1.0f - t) * theta) / s;
-        kb = call_float(rdram, ctx, sinf, t * theta) / s;
+        const float theta = fn::acos_table_f(rdram, ctx, d);
+        const float s = fn::sinf(rdram, ctx, theta);
+        ka = fn::sinf(rdram, ctx, (1.0f - t) * theta) / s;
+        kb = fn::sinf(rdram, ctx, t * theta) / s;
     }
     Quat q;
     for (int i = 0; i < 4; i++) q.c[i] = ka * a.c[i] + kb * b.c[i];

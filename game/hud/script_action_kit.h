@@ -9,9 +9,6 @@
 
 namespace game::script_action_kit {
 
-namespace at = script_actions_at;
-namespace cond_at = script_conditions_at;
-
 inline constexpr uint32_t ps_pointer = 0x31C;
 
 struct Action {
@@ -49,10 +46,6 @@ struct Action {
     // Element i of a byte run of the given length, when i lies in it.
     void indexed_byte(uint32_t offset, uint32_t length, uint32_t i, uint32_t v) const {
         if (i < length) byte(offset + i, v);
-    }
-    template <typename... Args>
-    gpr call(vaddr routine, Args... args) const {
-        return call_address(rdram, ctx, routine, args...);
     }
 };
 

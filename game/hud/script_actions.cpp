@@ -4,6 +4,7 @@
 #include "game/hud/script_actions.h"
 
 #include "game/kit.h"
+#include "game/characters/character_services.h"
 #include "script_action_kit.h"
 
 namespace game {
@@ -107,8 +108,7 @@ void field_action(const Action& a) {
             a.byte(0x222, a.uop(1));
             break;
         }
-        const int32_t s = S32(call_address(rdram, a.ctx, cond_at::char_slot_by_placement,
-                                           a.uop(1) & script_conditions::kind_bits));
+        const int32_t s = S32(fn::char_slot_by_placement(rdram, a.ctx, a.uop(1) & script_conditions::kind_bits));
         if (s != -1) a.byte(0x222, U32(s));
         break;
     }
@@ -176,7 +176,7 @@ void field_action(const Action& a) {
 RECOMP_FUNC void func_15097A8C(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t target = U32(ctx->r4), code = U32(ctx->r5);
     const vaddr block = U32(ctx->r6);
-    const vaddr rec = U32(call_address(rdram, ctx, cond_at::char_by_placement_index, target));
+    const vaddr rec = U32(fn::char_by_placement_index(rdram, ctx, target));
     if (rec == 0 || code - 1 >= code_count) {
         ctx->r2 = 0;
         return;

@@ -8,8 +8,6 @@
 
 namespace game::script_condition_kit {
 
-namespace at = script_conditions_at;
-
 struct Question {
     uint8_t* rdram;
     recomp_context* ctx;

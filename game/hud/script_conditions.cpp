@@ -5,6 +5,11 @@
 
 #include "game/characters/character_record.h"
 #include "game/kit.h"
+#include "game/characters/character_services.h"
+#include "game/characters/placements.h"
+#include "game/characters/player_stats.h"
+#include "game/chardraw/attachments.h"
+#include "game/menus/match.h"
 #include "script_condition_kit.h"
 
 namespace game {
@@ -133,14 +138,14 @@ uint32_t state_answer(const Question& q) {
     switch (q.code) {
     case 149: {
         const uint8_t link = q.u8(0x13C);
-        const int32_t s = S32(call_address(rdram, ctx, at::char_slot_by_placement, U32(q.op(1)) & kind_bits));
+        const int32_t s = S32(fn::char_slot_by_placement(rdram, ctx, U32(q.op(1)) & kind_bits));
         return s >= 0 && link == s + 100 ? 1 : 0;  // no such character: no link
     }
     case 165:
-        return U32(call_address(rdram, ctx, at::player_stats_field, U32(static_cast<int16_t>(q.target)),
-                                U32(static_cast<int16_t>(q.op(1)))));
+        return U32(fn::func_150859AC(rdram, ctx, U32(static_cast<int16_t>(q.target)),
+                                     U32(static_cast<int16_t>(q.op(1)))));
     case 166: return q.f(0x1CC) - q.f(0x18) > 150.0f ? 1 : 0;
-    case 167: return U32(call_address(rdram, ctx, at::player_mode_byte, q.rec)) | 0xD000;
+    case 167: return U32(fn::player_mode_byte(rdram, ctx, ptr(q.rec))) | 0xD000;
     case 175:
         if (ps == 0) return 0;
         return read_u8(rdram, ps + 0x16) != 0 ? 2 : read_s16(rdram, ps + 8) != 0 ? 1 : 0;
@@ -168,15 +173,15 @@ uint32_t state_answer(const Question& q) {
     case 198: {
         const int32_t s = q.slot();
         return s < read_s8(rdram, character_data::player_count)
-                   ? U32(call_address(rdram, ctx, at::player_stats_field, U32(s), 6u))
+                   ? U32(fn::func_150859AC(rdram, ctx, U32(s), 6u))
                    : 0;
     }
     case 199: return q.u8(0x211) == 0xFF ? 1 : read_u32(rdram, q.rec + 0x25C) & 0x800;
     case 209: return take_flag(q, 0x100);
     case 210: return take_flag(q, 0x200);
     case 211: return ps != 0 ? moves_class(read_u8(rdram, ps + 0x75) & 0x7F) : 0;
-    case 213: return U32(call_address(rdram, ctx, at::mp_free_for_all));
-    case 214: return U32(call_address(rdram, ctx, at::mp_round_over));
+    case 213: return U32(fn::mp_free_for_all(rdram, ctx));
+    case 214: return U32(fn::func_151E565C(rdram, ctx));
     case 215:
         return q.f(0x1CC) - q.f(0x18) > 600.0f && q.f(0x118) == read_f32(rdram, deep_fall_value) ? 1 : 0;
     case 220:
@@ -191,7 +196,7 @@ uint32_t state_answer(const Question& q) {
         return other != 0 && read_u8(rdram, other + 4) == U32(q.op(1)) ? 1 : 0;
     }
     case 234: {
-        const uint32_t a = U32(call_address(rdram, ctx, at::char_find_attachment, q.rec, q.op(1), q.op(2)));
+        const uint32_t a = U32(fn::char_find_attachment(rdram, ctx, ptr(q.rec), q.op(1), q.op(2)));
         return a != 0 ? read_u32(rdram, a + 0x38) : 0;
     }
     case 237: return read_u16(rdram, pad_new_buttons + 2 * (q.target & 0xFFF));
@@ -213,7 +218,7 @@ namespace script_condition_kit {
 int32_t Question::slot() const { return static_cast<int32_t>(slot_of_character(rec)); }
 
 vaddr Question::character(uint32_t n) const {
-    return U32(call_address(rdram, ctx, at::char_by_placement_index, U32(op(n)) & kind_bits));
+    return U32(fn::char_by_placement_index(rdram, ctx, U32(op(n)) & kind_bits));
 }
 
 } // namespace script_condition_kit
@@ -222,10 +227,10 @@ RECOMP_FUNC void func_15099C14(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t target = U32(ctx->r4), code = U32(ctx->r5);
     const vaddr block = U32(ctx->r6);
     if (code == 183) {
-        ctx->r2 = call_address(rdram, ctx, at::room_placement_index, target & 0xFF);
+        ctx->r2 = reg_of(fn::room_placement_index(rdram, ctx, target & 0xFF));
         return;
     }
-    const vaddr rec = U32(call_address(rdram, ctx, at::char_by_placement_index, target));
+    const vaddr rec = U32(fn::char_by_placement_index(rdram, ctx, target));
     const bool found = rec != 0;
     if (code == 176 || code == 177) {
         const uint32_t first = found ? read_u32(rdram, rec) : 0;

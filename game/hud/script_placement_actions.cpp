@@ -1,7 +1,13 @@
 // Script actions that put the character somewhere or point it somewhere:
 // positions, room markers, facing, marker targets, route points, random
 // spots near the camera or on a ring, room entrances and the look target.
+#include "game/collision/probe.h"
+#include "game/framework/room_warps.h"
+#include "game/gfx/leaf_maths.h"
+#include "game/hud/angles.h"
 #include "game/hud/hud_draw.h"
+#include "game/hud/trig.h"
+#include "game/scripting/room_markers.h"
 #include "script_action_kit.h"
 #include "script_condition_kit.h"
 
@@ -19,7 +25,7 @@ constexpr uint8_t no_marker = 0xFF;
 constexpr int32_t keep_coordinate = keep;
 
 uint32_t marker_index(const Action& a, uint32_t id) {
-    return U32(a.call(cond_at::room_marker_index_of_id, id)) & 0xFF;
+    return U32(fn::room_marker_index_of_id(a.rdram, a.ctx, id)) & 0xFF;
 }
 
 void set_marker_target(const Action& a, uint32_t offset) {
@@ -49,12 +55,12 @@ void marker_to_point(const Action& a) {
     const uint32_t m = marker_index(a, a.uop(2));
     if (p == 0 || m == no_marker) return;
     StackFrame frame(a.ctx, 16);
-    a.call(cond_at::room_marker_position, m, frame.at(0), frame.at(4), frame.at(8));
+    fn::room_marker_position(a.rdram, a.ctx, m, into(frame.at(0)), into(frame.at(4)), into(frame.at(8)));
     write_point(a.rdram, p, trunc_w_s(read_f32(a.rdram, frame.at(0))), trunc_w_s(read_f32(a.rdram, frame.at(4))),
                 trunc_w_s(read_f32(a.rdram, frame.at(8))));
 }
 
-uint32_t draw(const Action& a) { return U32(a.call(at::rand_u32)); }
+uint32_t draw(const Action& a) { return U32(fn::rand_u32(a.rdram, a.ctx)); }
 
 // v reflected once into [low, high].
 int32_t reflect(int32_t v, int32_t low, int32_t high) {
@@ -70,8 +76,8 @@ void spot_before_camera(const Action& a) {
     const float cam_yaw = read_f32(rdram, cam + 0x3A0), cam_y = read_f32(rdram, cam + 0x2FC);
     const float x0 = static_cast<float>(trunc_w_s(read_f32(rdram, cam + 0x2F8)));
     const float z0 = static_cast<float>(trunc_w_s(read_f32(rdram, cam + 0x300)));
-    int32_t sx = trunc_w_s(x0 - call_address_float(rdram, a.ctx, at::sinf, cam_yaw) * 1800.0f);
-    int32_t sz = trunc_w_s(z0 - call_address_float(rdram, a.ctx, at::cosf, cam_yaw) * 1800.0f);
+    int32_t sx = trunc_w_s(x0 - fn::sinf(rdram, a.ctx, cam_yaw) * 1800.0f);
+    int32_t sz = trunc_w_s(z0 - fn::cosf(rdram, a.ctx, cam_yaw) * 1800.0f);
     sx = low32(int64_t{sx} + draw(a) % 800 - 400);
     sz = low32(int64_t{sz} + draw(a) % 800 - 400);
     sx = reflect(sx, a.op(1), a.op(2));
@@ -79,8 +85,8 @@ void spot_before_camera(const Action& a) {
     StackFrame frame(a.ctx, 8);
     write_f32(rdram, frame.at(0), cam_y);
     const float fx = static_cast<float>(sx), fz = static_cast<float>(sz);
-    a.call(at::col_probe_surfaces, 0u, 0u, frame.at(0), 0u, 0u, 0u, float_bits(fx), float_bits(cam_y), float_bits(fz),
-           float_bits(cam_y), 0u, 0u, read_u32(rdram, probe_extent_a), read_u32(rdram, probe_extent_b));
+    fn::col_probe_surfaces(a.rdram, a.ctx, nullptr, nullptr, into(frame.at(0)), nullptr, nullptr, nullptr, fx, cam_y, fz,
+                           cam_y, 0u, nullptr, read_f32(rdram, probe_extent_a), read_f32(rdram, probe_extent_b));
     write_f32(rdram, a.rec + x, fx);
     write_f32(rdram, a.rec + z, fz);
     write_f32(rdram, a.rec + y, static_cast<float>(a.op(5)) + read_f32(rdram, frame.at(0)));
@@ -93,7 +99,7 @@ void spot_on_ring(const Action& a) {
         write_u32(rdram, a.block + 4 * 6, lo);
         write_u32(rdram, a.block + 4 * 7, hi);
     }
-    const uint32_t span = U32(a.call(at::angle_delta_int_deg, a.uop(5), a.uop(6)));
+    const uint32_t span = U32(fn::angle_delta_int_deg(a.rdram, a.ctx, a.uop(5), a.uop(6)));
     const uint32_t width = a.uop(4) - a.uop(3);
     // An empty span or width would divide by zero: the ring has no room and
     // the character stays where it is.
@@ -102,8 +108,8 @@ void spot_on_ring(const Action& a) {
     const int32_t r = low32(int64_t{draw(a) % width} + a.op(3));
     const float t = static_cast<float>(angle) * read_f32(rdram, radians_per_degree);
     const float fr = static_cast<float>(r);
-    write_f32(rdram, a.rec + x, static_cast<float>(a.op(1)) - fr * call_address_float(rdram, a.ctx, at::sinf, t));
-    write_f32(rdram, a.rec + z, static_cast<float>(a.op(2)) - fr * call_address_float(rdram, a.ctx, at::cosf, t));
+    write_f32(rdram, a.rec + x, static_cast<float>(a.op(1)) - fr * fn::sinf(rdram, a.ctx, t));
+    write_f32(rdram, a.rec + z, static_cast<float>(a.op(2)) - fr * fn::cosf(rdram, a.ctx, t));
 }
 
 } // namespace
@@ -119,7 +125,7 @@ bool placement_action(const Action& a) {
         break;
     case 9: {
         const uint32_t m = marker_index(a, a.uop(1));
-        if (m != no_marker) a.call(cond_at::room_marker_position, m, rec + x, rec + y, rec + z);
+        if (m != no_marker) fn::room_marker_position(a.rdram, a.ctx, m, into(rec + x), into(rec + y), into(rec + z));
         break;
     }
     case 16:
@@ -134,7 +140,7 @@ bool placement_action(const Action& a) {
         if (const vaddr p = route_point_after(a)) write_point(rdram, p, a.op(2), a.op(3), a.op(4));
         break;
     case 68: marker_to_point(a); break;
-    case 90: a.call(at::room_place_character_now, rec, 0xFFFFFFFFu); break;
+    case 90: fn::room_place_character_now(a.rdram, a.ctx, into(rec), 0xFFFFFFFFu); break;
     case 91: set_marker_target(a, route_target); break;
     case 92: set_marker_target(a, route_marker); break;
     case 93: set_marker_target(a, far_target); break;

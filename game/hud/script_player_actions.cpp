@@ -1,8 +1,14 @@
 // Script actions on the player side of a character and on screen-wide
 // state: PlayerState fields, statistics, weapons, lives and deaths, button
 // presses, where texts go, view fades, the HUD health and script variables.
+#include "game/characters/player_life.h"
+#include "game/characters/player_stats.h"
+#include "game/characters/talk.h"
+#include "game/hud/text_queue.h"
 #include "game/menus/match.h"
+#include "game/menus/screen_fades.h"
 #include "game/menus/screens.h"
+#include "game/player/context_actions.h"
 #include "script_action_kit.h"
 
 namespace game::script_action_kit {
@@ -41,12 +47,12 @@ bool player_field(const Action& a, vaddr ps) {
 bool player_slot(const Action& a) { return S32(a.slot()) < read_s8(a.rdram, match::player_count); }
 
 void change_stats(const Action& a, uint32_t operation, uint32_t value) {
-    if (player_slot(a)) a.call(at::func_15085710, a.slot(), operation, value);
+    if (player_slot(a)) fn::func_15085710(a.rdram, a.ctx, a.slot(), operation, value);
 }
 
 void stats_word(const Action& a, uint32_t operation) {
     change_stats(a, operation, a.uop(1));
-    write_u32(a.rdram, counter_copy, U32(a.call(cond_at::player_stats_field, a.slot(), stats_word_field)));
+    write_u32(a.rdram, counter_copy, U32(fn::func_150859AC(a.rdram, a.ctx, a.slot(), stats_word_field)));
 }
 
 // The pad record of controller c, when it lies in RAM.
@@ -67,11 +73,11 @@ void press(const Action& a, uint32_t c, uint16_t buttons, bool add) {
 }
 
 void text_pen(const Action& a) {
-    a.call(at::text_set_flags, 0u);
+    fn::text_set_flags(a.rdram, a.ctx, 0u);
     const int32_t views = read_s32(a.rdram, match::last_view_index);
     if (views != 2 && views != 3) return;
     const int32_t player = a.op(1);
-    a.call(at::text_set_pen, U32(static_cast<int16_t>(10 + 150 * (player & 1))),
+    fn::text_set_pen(a.rdram, a.ctx, U32(static_cast<int16_t>(10 + 150 * (player & 1))),
            U32(static_cast<int16_t>(115 * (player >> 1))));
 }
 
@@ -119,21 +125,21 @@ bool player_action(const Action& a) {
             write_u8(rdram, ps + 0x128, static_cast<uint8_t>(a.op(2) != 0 ? v | bits : v & ~bits));
         }
         break;
-    case 31: a.call(at::player_mode_byte_set, rec, a.uop(1) & 0xFFF); break;
-    case 38: a.call(at::player_state_byte_set, a.target, 0u, a.uop(1), 0u); break;
+    case 31: fn::player_mode_byte_set(a.rdram, a.ctx, ptr(rec), a.uop(1) & 0xFFF); break;
+    case 38: fn::player_state_byte_set(a.rdram, a.ctx, a.target, 0u, a.uop(1)); break;
     case 39:
-        a.call(at::player_state_byte_set, a.target, 1u, a.uop(1), 0u);
+        fn::player_state_byte_set(a.rdram, a.ctx, a.target, 1u, a.uop(1));
         if (a.arg_count() == 3 && a.op(1) == 0 && ps != 0) write_u8(rdram, ps + no_held_weapon, 0);
         break;
     case 108:
-        if (a.op(1) == 9) a.call(at::player_equip_kind9, rec);
-        if (a.op(1) == 59) a.call(at::player_equip_kind59, rec);
+        if (a.op(1) == 9) fn::player_equip_kind9(a.rdram, a.ctx, rec);
+        if (a.op(1) == 59) fn::player_equip_kind59(a.rdram, a.ctx, rec);
         break;
     case 109:
-        if (a.op(1) == 9) a.call(at::player_unequip, rec);
+        if (a.op(1) == 9) fn::player_unequip(a.rdram, a.ctx, into(rec));
         break;
     case 33:
-        a.call(at::func_15085710, U32(static_cast<int16_t>(a.target)), U32(static_cast<int16_t>(a.uop(1))), a.uop(2));
+        fn::func_15085710(a.rdram, a.ctx, U32(static_cast<int16_t>(a.target)), U32(static_cast<int16_t>(a.uop(1))), a.uop(2));
         break;
     case 98: stats_word(a, stats_add_word); break;
     case 99: stats_word(a, stats_set_word); break;
@@ -147,20 +153,20 @@ bool player_action(const Action& a) {
     case 130: {
         const uint16_t saved = read_u16(rdram, match::rule_options);
         write_u16(rdram, match::rule_options, 0);
-        a.call(at::player_respawn, rec);
+        fn::player_respawn(a.rdram, a.ctx, into(rec));
         write_u16(rdram, match::rule_options, saved);
         break;
     }
-    case 133: a.call(at::player_lose_life, a.slot()); break;
-    case 135: a.call(at::func_1507CD64, rec, 15u); break;
-    case 136: a.call(at::func_1507CD64, rec, 9u); break;
+    case 133: fn::player_lose_life(a.rdram, a.ctx, a.slot()); break;
+    case 135: fn::func_1507CD64(a.rdram, a.ctx, into(rec), 15u); break;
+    case 136: fn::func_1507CD64(a.rdram, a.ctx, into(rec), 9u); break;
     case 46: press(a, a.uop(1), static_cast<uint16_t>(a.uop(2)), false); break;
     case 85: press(a, a.slot(), b_button, true); break;
-    case 102: a.call(at::text_set_anchor, rec, a.uop(1)); break;
+    case 102: fn::text_set_anchor(a.rdram, a.ctx, rec, a.uop(1)); break;
     case 103: text_pen(a); break;
     case 139:
         if (S32(a.slot()) <= read_s32(rdram, match::last_view_index)) {
-            a.call(at::fade_start, a.uop(1), a.uop(2), a.uop(3), a.uop(4), a.uop(5), a.slot());
+            fn::fade_start(a.rdram, a.ctx, a.uop(1), a.uop(2), a.uop(3), a.uop(4), a.uop(5), a.slot());
         }
         break;
     case 32:

@@ -5,6 +5,10 @@
 
 #include "game/scripting/room_markers.h"
 #include "game/scripting/script_vm.h"
+#include "game/behaviours/common/angles.h"
+#include "game/characters/turning.h"
+#include "game/scripting/entity_volumes.h"
+#include "game/collision/segment_test.h"
 #include "script_condition_kit.h"
 
 namespace game::script_condition_kit {
@@ -35,11 +39,11 @@ Point position(uint8_t* rdram, vaddr c) {
 uint16_t yaw_to(const Question& q, float a, float b) {
     q.ctx->f12.fl = a;
     q.ctx->f14.fl = b;
-    return static_cast<uint16_t>(call_address(q.rdram, q.ctx, at::yaw16_from_delta, float_bits(a), float_bits(b), 0u));
+    return static_cast<uint16_t>(fn::yaw16_from_delta(q.rdram, q.ctx, a, b));
 }
 
 float wrap360(const Question& q, float degrees) {
-    return call_address_float(q.rdram, q.ctx, at::wrap_angle_360b, degrees);
+    return fn::wrap_angle_360b(q.rdram, q.ctx, degrees);
 }
 
 uint8_t marker_id(uint8_t* rdram, uint32_t index) {
@@ -49,7 +53,7 @@ uint8_t marker_id(uint8_t* rdram, uint32_t index) {
 // A marker's position, or nothing when the room has no such marker.
 std::optional<Point> marker_position(const Question& q, uint32_t index) {
     StackFrame frame(q.ctx, 16);
-    if (call_address(q.rdram, q.ctx, at::room_marker_position, index, frame.at(0), frame.at(4), frame.at(8)) == 0) {
+    if (fn::room_marker_position(q.rdram, q.ctx, index, into(frame.at(0)), into(frame.at(4)), into(frame.at(8))) == 0) {
         return std::nullopt;
     }
     return Point{read_f32(q.rdram, frame.at(0)), read_f32(q.rdram, frame.at(4)), read_f32(q.rdram, frame.at(8))};
@@ -76,9 +80,8 @@ uint32_t next_route_marker(const Question& q, const Point& p) {
     write_u8(q.rdram, frame.at(0), no_marker);
     q.ctx->f12.fl = p.x;
     q.ctx->f14.fl = p.y;
-    const uint8_t n = static_cast<uint8_t>(call_address(q.rdram, q.ctx, at::marker_route_step, float_bits(p.x),
-                                                        float_bits(p.y), float_bits(p.z), 0u, 0u, frame.at(0),
-                                                        frame.at(0)));
+    const uint8_t n = static_cast<uint8_t>(fn::marker_route_step(q.rdram, q.ctx, p.x, p.y, p.z, 0u, 0u, frame.at(0),
+                                                                 frame.at(0)));
     write_u8(q.rdram, q.rec + step_marker, n);
     return n == no_marker ? no_marker : marker_id(q.rdram, n);
 }
@@ -93,16 +96,14 @@ uint32_t visible_distance(const Question& q, const Point& p) {
     const float y = p.y + 100.0f;
     q.ctx->f12.fl = p.x;
     q.ctx->f14.fl = y;
-    const bool hit = call_address(q.rdram, q.ctx, at::col_segment_test, float_bits(p.x), float_bits(y),
-                                  float_bits(p.z), float_bits(dx), float_bits(dy), float_bits(dz), 0u, 0u,
-                                  frame.at(0), frame.at(4), frame.at(8), frame.at(12), 0u, 0u,
-                                  float_bits(0.0f)) != 0;
+    const bool hit = fn::col_segment_test(q.rdram, q.ctx, p.x, y, p.z, dx, dy,
+                                          dz, nullptr, nullptr, into(frame.at(0)), into(frame.at(4)), into(frame.at(8)), into(frame.at(12)),
+                                          nullptr, nullptr, 0.0f) != 0;
     if (!hit) return U32(trunc_w_s(s));
     if (s >= read_f32(q.rdram, frame.at(12))) return 0;
     q.ctx->f12.fl = p.x;
     q.ctx->f14.fl = p.y;
-    call_address(q.rdram, q.ctx, at::marker_nearest_on_graph, float_bits(p.x), float_bits(p.y), float_bits(p.z),
-                 float_bits(dx), float_bits(dz));
+    fn::marker_barrier_crossing(q.rdram, q.ctx, p.x, p.y, p.z, dx, dz);
     return q.ctx->f0.fl > 0.0f ? 0 : U32(trunc_w_s(s));
 }
 
@@ -133,20 +134,17 @@ uint32_t marker_towards_list(const Question& q, const Point& p) {
     const vaddr result = frame.at(0), list = frame.at(8);
     uint32_t k = 0;
     for (int32_t i = 0; i < n && k < room_markers::max_markers; i++) {
-        const uint8_t m = static_cast<uint8_t>(call_address(q.rdram, q.ctx, at::room_marker_index_of_id,
-                                                            U32(q.op(2 + U32(i)))));
+        const uint8_t m = static_cast<uint8_t>(fn::room_marker_index_of_id(q.rdram, q.ctx, U32(q.op(2 + U32(i)))));
         if (m != no_marker) write_u8(q.rdram, list + k++, m);
     }
     if (k == 0) return U32(no_answer);
     write_u8(q.rdram, result, 0);
     q.ctx->f12.fl = p.x;
     q.ctx->f14.fl = p.y;
-    const uint8_t s = static_cast<uint8_t>(call_address(q.rdram, q.ctx, at::marker_route_step, float_bits(p.x),
-                                                        float_bits(p.y), float_bits(p.z), k, 0u, list, result));
+    const uint8_t s = static_cast<uint8_t>(fn::marker_route_step(q.rdram, q.ctx, p.x, p.y, p.z, k, 0u, list, result));
     write_u8(q.rdram, room_markers::route_reached, no_marker);
     if (s != no_marker) {
-        call_address(q.rdram, q.ctx, at::marker_route_find, uint32_t{s}, k, uint32_t{read_u8(q.rdram, result)}, list,
-                     result);
+        fn::marker_route_find(q.rdram, q.ctx, uint32_t{s}, k, uint32_t{read_u8(q.rdram, result)}, list, result);
     }
     const uint8_t r = read_u8(q.rdram, room_markers::route_reached);
     return r == no_marker ? U32(no_answer) : marker_id(q.rdram, r);
@@ -192,8 +190,8 @@ uint32_t clamp_into_circle(const Question& q, const Point& p) {
 uint32_t behind_point(const Question& q, const Point& p) {
     const uint32_t yaw = (read_u16(q.rdram, q.rec + 0x7A) + 0x8000u) & 0xFFFF;
     StackFrame frame(q.ctx, 16);
-    call_address(q.rdram, q.ctx, at::vec_from_yaw16_pitch, yaw, float_bits(static_cast<float>(q.op(1))),
-                 float_bits(0.0f), frame.at(0), frame.at(4), frame.at(8));
+    fn::vec_from_yaw16_pitch(q.rdram, q.ctx, yaw, static_cast<float>(q.op(1)), 0.0f, into(frame.at(0)), into(frame.at(4)),
+                             into(frame.at(8)));
     const float a = read_f32(q.rdram, frame.at(0)), b = read_f32(q.rdram, frame.at(4));
     const auto base = [](float v) { return static_cast<float>(static_cast<int16_t>(trunc_w_s(v))); };
     return packed(trunc_w_s(base(p.x) + a), trunc_w_s(base(p.z) + b));
@@ -234,8 +232,8 @@ std::optional<uint32_t> position_answer(const Question& q) {
     }
     case 172: {
         const int32_t n = read_s32(rdram, script_vm::arg_count) - 2;
-        const int32_t r = S32(call_address(rdram, q.ctx, at::entity_list_test_for_player, U32(q.slot()),
-                                           U32(n > 0 ? n : 0), q.op_address(1)));
+        const int32_t r = S32(fn::entity_list_test_for_player(rdram, q.ctx, U32(q.slot()), U32(n > 0 ? n : 0),
+                                                              ptr(q.op_address(1))));
         return r == -1 ? 0 : U32(r) | 0x4000;
     }
     case 185:
@@ -248,19 +246,19 @@ std::optional<uint32_t> position_answer(const Question& q) {
     case 200: return route_distance(q, p);
     case 201:
         q.ctx->f12.fl = p.y;
-        return U32(call_address(rdram, q.ctx, at::marker_layer_of_height, float_bits(p.y)));
+        return U32(fn::marker_layer_of_height(rdram, q.ctx, p.y));
     case 202: return next_route_marker(q, p);
     case 203: return visible_distance(q, p);
     case 204: {
-        const uint32_t e = U32(call_address(rdram, q.ctx, at::entity_find_at_point, 3u, 11u, U32(trunc_w_s(p.x)),
-                                            U32(trunc_w_s(p.y)), U32(trunc_w_s(p.z))));
+        const uint32_t e = U32(fn::entity_find_at_point(rdram, q.ctx, 3u, 11u, U32(trunc_w_s(p.x)), U32(trunc_w_s(p.y)),
+                                                        U32(trunc_w_s(p.z))));
         return e == 0 ? U32(no_answer) : (e - read_u32(rdram, level_entities)) / level_entity_size;
     }
     case 205: return with_other(0, [&](vaddr o, Point) { return turn_to_face(q, p, o); });
     case 206: return with_other(0, [&](vaddr o, Point) { return elevation(q, p, o); });
     case 207: return marker_towards_list(q, p);
     case 208: {
-        const uint32_t m = U32(call_address(rdram, q.ctx, at::room_marker_index_of_id, U32(q.op(1)))) & 0xFF;
+        const uint32_t m = U32(fn::room_marker_index_of_id(rdram, q.ctx, U32(q.op(1)))) & 0xFF;
         const auto mp = marker_position(q, m);
         return mp ? U32(trunc_w_s(hypot2(mp->x - p.x, mp->z - p.z))) : U32(marker_far_away);
     }

@@ -65,7 +65,8 @@ RECOMP_FUNC void sprite_desc_draw(uint8_t* rdram, recomp_context* ctx) {
 
     vaddr image = read_u32(rdram, desc + sprite_desc_field::image);
     write_u32(rdram, sprite_image, image);
-    if (image < sprite_header::first_frame_table) image = U32(call(rdram, ctx, asset_load_inflate, image, 0, keep, 0));
+    if (image < sprite_header::first_frame_table) image = U32(fn::asset_load_inflate(rdram, ctx, ptr(image), nullptr,
+                                                                                     keep, 0));
     if (image != assets::NULL_ASSET) image += 2 * U32(load_units) * strip;
     write_u32(rdram, sprite_image, image);
 
@@ -105,17 +106,18 @@ RECOMP_FUNC void sprite_load_texture(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t list = U32(ctx->r4);
     uint32_t rest[7];
     for (unsigned i = 0; i < 7; i++) rest[i] = arg_word(rdram, ctx, 4 + i);
-    call(rdram, ctx, sprite_desc_set, U32(ctx->r5), U32(ctx->r6), U32(ctx->r7));
-    call(rdram, ctx, sprite_desc_draw, list, sprite_desc, rest[0], rest[1], 0, rest[2], rest[3], rest[4], rest[5],
-         rest[6]);
+    fn::sprite_desc_set(rdram, ctx, ptr(U32(ctx->r5)), U32(ctx->r6), into(U32(ctx->r7)));
+    fn::sprite_desc_draw(rdram, ctx, ptr(list), ptr(sprite_desc), rest[0], rest[1], 0, rest[2], rest[3], rest[4],
+                         rest[5], rest[6]);
 }
 
 RECOMP_FUNC void sprite_draw(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t list = U32(ctx->r4);
     uint32_t rest[5];
     for (unsigned i = 0; i < 5; i++) rest[i] = arg_word(rdram, ctx, 4 + i);
-    call(rdram, ctx, sprite_desc_set, U32(ctx->r5), U32(ctx->r6), U32(ctx->r7));
-    call(rdram, ctx, sprite_desc_draw, list, sprite_desc, rest[0], rest[1], 0, rest[2], rest[3], 256, 256, rest[4]);
+    fn::sprite_desc_set(rdram, ctx, ptr(U32(ctx->r5)), U32(ctx->r6), into(U32(ctx->r7)));
+    fn::sprite_desc_draw(rdram, ctx, ptr(list), ptr(sprite_desc), rest[0], rest[1], 0, rest[2], rest[3], 256, 256,
+                         rest[4]);
 }
 
 namespace {

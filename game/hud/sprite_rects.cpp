@@ -39,9 +39,8 @@ ScreenPoint project_world(uint8_t* rdram, recomp_context* ctx, vaddr params) {
     auto coordinate = [&](uint32_t i) {
         return static_cast<float>(read_s16(rdram, params + sprite_params::position + 2 * i));
     };
-    const gpr visible = call_with_float_pair(rdram, ctx, viewport_project_point, coordinate(0), coordinate(1),
-                                             float_bits(coordinate(2)), out, out + 4, out + 8, out + 12,
-                                             float_bits(sprite_world_limit));
+    const gpr visible = fn::viewport_project_point(rdram, ctx, coordinate(0), coordinate(1), coordinate(2),
+                                                   into(out), into(out + 4), into(out + 8), into(out + 12), sprite_world_limit);
     return {visible != 0, read_f32(rdram, out), read_f32(rdram, out + 4), read_f32(rdram, out + 8),
             read_f32(rdram, out + 12)};
 }
@@ -172,26 +171,27 @@ RECOMP_FUNC void sprite_rect_emit(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void sprite_draw_at(uint8_t* rdram, recomp_context* ctx) {
-    const uint32_t list = U32(ctx->r4), params = U32(ctx->r5), x = U32(ctx->r6), y = U32(ctx->r7);
-    const uint32_t depth = arg_word(rdram, ctx, 4), world = arg_word(rdram, ctx, 5);
+    const uint32_t list = U32(ctx->r4), params = U32(ctx->r5);
+    const float x = bits_float(ctx->r6), y = bits_float(ctx->r7), depth = arg_float(rdram, ctx, 4);
+    const uint32_t world = arg_word(rdram, ctx, 5);
     const uint32_t s_offset = arg_word(rdram, ctx, 6), inset = arg_word(rdram, ctx, 7), extra = arg_word(rdram, ctx, 8);
     StackFrame frame(ctx, 0x28);
     const vaddr visible = frame.at(0x20);
-    call(rdram, ctx, sprite_screen_place, params, x, y, depth, world, visible);
+    fn::sprite_screen_place(rdram, ctx, ptr(params), x, y, depth, world, into(visible));
     if (read_u32(rdram, visible) == 1) {
-        call(rdram, ctx, sprite_rect_emit, list, params, s_offset, inset, extra);
+        fn::sprite_rect_emit(rdram, ctx, ptr(list), ptr(params), s_offset, inset, extra);
     } else {
         ctx->r2 = reg_of(list);
     }
 }
 
 RECOMP_FUNC void sprite_draw_scaled(uint8_t* rdram, recomp_context* ctx) {
-    call(rdram, ctx, sprite_draw_at, U32(ctx->r4), U32(ctx->r5), U32(ctx->r6), U32(ctx->r7), float_bits(4096.0f), 0, 0,
-         0, 0);
+    ctx->r2 = reg_of(fn::sprite_draw_at(rdram, ctx, ptr(U32(ctx->r4)), ptr(U32(ctx->r5)), bits_float(ctx->r6),
+                                        bits_float(ctx->r7), 4096.0f, 0u, 0u, 0u, 0u));
 }
 
 RECOMP_FUNC void sprite_emit_rect(uint8_t* rdram, recomp_context* ctx) {
-    call(rdram, ctx, sprite_rect_emit, U32(ctx->r4), U32(ctx->r5), 0, 0, 0);
+    fn::sprite_rect_emit(rdram, ctx, ptr(U32(ctx->r4)), ptr(U32(ctx->r5)), 0, 0, 0);
 }
 
 RECOMP_FUNC void sprite_draw_at_world(uint8_t* rdram, recomp_context* ctx) {
@@ -209,8 +209,7 @@ RECOMP_FUNC void sprite_draw_at_world(uint8_t* rdram, recomp_context* ctx) {
     DisplayListWriter out(rdram, list);
     out.put(dl::pipe_sync());
     out.put(dl::prim_depth(U32(z), 0));
-    call(rdram, ctx, sprite_draw_at, out.position(), params, float_bits(p.x), float_bits(p.y), float_bits(p.w), 1, 0, 0,
-         0);
+    fn::sprite_draw_at(rdram, ctx, ptr(out.position()), ptr(params), p.x, p.y, p.w, 1, 0, 0, 0);
 }
 
 RECOMP_FUNC void sprite_world_prepare(uint8_t* rdram, recomp_context* ctx) {
@@ -220,7 +219,7 @@ RECOMP_FUNC void sprite_world_prepare(uint8_t* rdram, recomp_context* ctx) {
     if (!p.visible) {
         write_u32(rdram, visible, 0);
     } else {
-        call(rdram, ctx, sprite_screen_place, params, float_bits(p.x), float_bits(p.y), float_bits(p.w), 1, visible);
+        fn::sprite_screen_place(rdram, ctx, ptr(params), p.x, p.y, p.w, 1, into(visible));
         if (read_u32(rdram, visible) != 0) {
             const float half = read_f32(rdram, sprite_world_depth_half);
             out.put(dl::pipe_sync());
@@ -235,10 +234,10 @@ RECOMP_FUNC void sprite_view_matrix_update(uint8_t* rdram, recomp_context* ctx) 
     const uint32_t parity = read_u8(rdram, frame_parity);
     StackFrame frame(ctx, 0x98);
     const vaddr a = frame.at(0x18), b = frame.at(0x58);
-    call(rdram, ctx, util_mtx_fixed_to_float, a, read_u32(rdram, camera_view_matrices + 4 * parity) + 64 * view);
-    call(rdram, ctx, util_mtx_fixed_to_float, b,
-         read_u32(rdram, viewports) + vr::size * view + vr::projection_fixed + 64 * parity);
-    call(rdram, ctx, mtx_mul, a, b, sprite_view_matrices + 64 * view);
+    fn::util_mtx_fixed_to_float(rdram, ctx, into(a), ptr(read_u32(rdram, camera_view_matrices + 4 * parity) + 64 * view));
+    fn::util_mtx_fixed_to_float(rdram, ctx, into(b),
+                                ptr(read_u32(rdram, viewports) + vr::size * view + vr::projection_fixed + 64 * parity));
+    fn::mtx_mul(rdram, ctx, ptr(a), ptr(b), into(sprite_view_matrices + 64 * view));
 }
 
 namespace {

@@ -166,7 +166,7 @@ private:
         }
         const vaddr list = frame_.at(slot::arguments);
         for (uint32_t i = 0; i < slot::list_words; i++) write_u32(rdram_, list + 4 * i, words[i]);
-        const int32_t count = S32(call(rdram_, ctx_, print_engine, print_discard_output_vram, 0, format, list));
+        const int32_t count = S32(fn::print_engine(rdram_, ctx_, fn::print_discard_output.address, 0, format, list));
         if (count <= 0) return;
         const uint32_t room = line_chars - length_;
         if (static_cast<uint32_t>(count) >= slot::spill_bytes && static_cast<uint32_t>(count) > room) {
@@ -196,7 +196,7 @@ private:
 // Queues the format with the words at `words`, as the sixteen-word callers
 // do.
 void queue_format(uint8_t* rdram, recomp_context* ctx, vaddr format, vaddr words) {
-    call(rdram, ctx, func_15042ECC, format, words);
+    fn::func_15042ECC(rdram, ctx, format, words);
 }
 
 // The sixteen argument words a variadic caller was handed from argument
@@ -259,7 +259,8 @@ public:
         write_u16(rdram_, r + tr::x, static_cast<uint16_t>(x));
         write_u16(rdram_, r + tr::y, static_cast<uint16_t>(y));
         if (visible) {
-            const uint32_t s = float_bits(scale * 4096.0f), count = bounded_length(rdram_, text);
+            const float s = scale * 4096.0f;
+            const uint32_t count = bounded_length(rdram_, text);
             const uint32_t a = read_u8(rdram_, r + tr::rgba + 3);
             if (shadow) glyphs(x + 1, y + 1, text, 0, a, s, count);
             glyphs(x, y, text, colour_at(rdram_, r + tr::rgba) & 0xFFFFFF00, a, s, count);
@@ -309,9 +310,8 @@ private:
         const float px = read_f32(rdram_, anchor + 0x14);
         const float py = read_f32(rdram_, anchor + 0x18) + static_cast<float>(y);
         const float pz = read_f32(rdram_, anchor + 0x1C);
-        const gpr seen = call_with_float_pair(rdram_, ctx_, viewport_project_point, px, py, float_bits(pz), out,
-                                              out + 4, out + 8, out + 12,
-                                              float_bits(read_f32(rdram_, td::anchor_limit)));
+        const gpr seen = fn::viewport_project_point(rdram_, ctx_, px, py, pz, into(out), into(out + 4),
+                                                    into(out + 8), into(out + 12), read_f32(rdram_, td::anchor_limit));
         if (seen == 0) return false;
         x = static_cast<int16_t>(trunc_w_s(read_f32(rdram_, out)));
         y = static_cast<int16_t>(trunc_w_s(read_f32(rdram_, out + 4)));
@@ -321,15 +321,14 @@ private:
     int32_t measure(vaddr text) {
         StackFrame frame(ctx_, 0x28);
         const vaddr out = frame.at(0x18);
-        call(rdram_, ctx_, text_measure, text, out, out + 4, out + 8);
+        fn::text_measure(rdram_, ctx_, ptr(text), into(out), into(out + 4), into(out + 8));
         return read_s32(rdram_, out);
     }
 
-    void glyphs(int32_t x, int32_t y, vaddr text, uint32_t rgb, uint32_t a, uint32_t scale, uint32_t count) {
-        out_ = DisplayListWriter(
-            rdram_, U32(call(rdram_, ctx_, func_150417AC, out_.position(), float_bits(static_cast<float>(x)),
-                             float_bits(static_cast<float>(y)), text, rgb >> 24, (rgb >> 16) & 0xFF,
-                             (rgb >> 8) & 0xFF, a, scale, scale, count)));
+    void glyphs(int32_t x, int32_t y, vaddr text, uint32_t rgb, uint32_t a, float scale, uint32_t count) {
+        out_ = DisplayListWriter(rdram_, fn::func_150417AC(rdram_, ctx_, out_.position(), static_cast<float>(x),
+                                                           static_cast<float>(y), text, rgb >> 24, (rgb >> 16) & 0xFF,
+                                                           (rgb >> 8) & 0xFF, a, scale, scale, count));
     }
 
     void tile_size(uint16_t texels) {
@@ -340,9 +339,9 @@ private:
     void panel(uint32_t image, int16_t x, int16_t y, vaddr entry, float scale) {
         write_u32(rdram_, td::picture_panel, image);
         out_ = DisplayListWriter(
-            rdram_, U32(call(rdram_, ctx_, frontend_panel_draw, out_.position(), td::picture_panel,
-                             static_cast<int32_t>(x), static_cast<int32_t>(y), read_u8(rdram_, entry),
-                             read_u8(rdram_, entry + 1), float_bits(scale), 0)));
+            rdram_, U32(fn::frontend_panel_draw(rdram_, ctx_, ptr(out_.position()), ptr(td::picture_panel),
+                                                static_cast<int32_t>(x), static_cast<int32_t>(y),
+                                                read_u8(rdram_, entry), read_u8(rdram_, entry + 1), scale, 0)));
     }
 
     uint8_t* rdram_;
@@ -474,7 +473,7 @@ RECOMP_FUNC void text_flush(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void text_init(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, ts::queue_head, 0);
-    call(rdram, ctx, text_flush, 0);
+    fn::text_flush(rdram, ctx, 0);
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include "game/hud/text_queue.h"
 #include "game/kernel/heap.h"
 #include "game/kit.h"
+#include "game/emitters/effect_assets.h"
 
 namespace game {
 
@@ -17,7 +18,8 @@ RECOMP_FUNC void hud_print_time(uint8_t* rdram, recomp_context* ctx) {
     const int32_t time = S32(ctx->r6) < td::longest ? S32(ctx->r6) : td::longest;
     if (time < 0) {
         const int32_t offsets[3] = {-16, -8, 8};
-        for (uint32_t i = 0; i < 3; i++) call(rdram, ctx, print_text, x + offsets[i], y, flags, td::placeholder_formats[i]);
+        for (uint32_t i = 0; i < 3; i++) fn::print_text(rdram, ctx, x + offsets[i], y, flags,
+                                                        td::placeholder_formats[i]);
         return;
     }
     const int32_t hundredths = std::min((time % 60) * 100 / 60, 99);
@@ -28,7 +30,7 @@ RECOMP_FUNC void hud_print_time(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void hud_timer_model_load(uint8_t* rdram, recomp_context* ctx) {
-    write_u32(rdram, td::timer_model, U32(call_address(rdram, ctx, hud_at::effect_asset_load, td::timer_asset)));
+    write_u32(rdram, td::timer_model, U32(fn::effect_asset_load(rdram, ctx, td::timer_asset)));
     write_u32(rdram, td::timer_matrices,
               heap::alloc(rdram, ctx, {.size = td::timer_matrices_bytes, .owner = heap::Owner::level,
                                        .align = heap::Align::mode1}));

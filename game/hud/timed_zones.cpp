@@ -12,6 +12,7 @@
 #include "game/kernel/heap.h"
 #include "game/player/player_state.h"
 #include "game/kit.h"
+#include "game/characters/attacks.h"
 
 namespace game {
 
@@ -45,9 +46,9 @@ int32_t test_box(uint8_t* rdram, recomp_context* ctx, vaddr e) {
     const float dy = load(rdram, p, cr::pos[1]) - static_cast<float>(load(rdram, e, tb::centre[1])) + half_h;
     const float dz = load(rdram, p, cr::pos[2]) - static_cast<float>(load(rdram, e, tb::centre[2]));
     const uint8_t yaw = load(rdram, e, tb::yaw);
-    call(rdram, ctx, byte_angle_sinf, yaw);
+    fn::byte_angle_sinf(rdram, ctx, yaw);
     const float s = ctx->f0.fl;
-    call(rdram, ctx, byte_angle_cosf, yaw);
+    fn::byte_angle_cosf(rdram, ctx, yaw);
     const float c = ctx->f0.fl;
     const float along = dz * c + dx * s;
     const float across = dx * c - dz * s;
@@ -71,7 +72,7 @@ void hit_player(uint8_t* rdram, recomp_context* ctx, PlayerHit hit) {
     const vaddr p = player_record();
     if (load(rdram, p, cr::action_hold) != 0 || load(rdram, p, cr::hit_immunity) != 0) return;
     if (hit.held_in_cutscenes && read_u8(rdram, character_frame::scene_running) == cutscene_running) return;
-    call_address(rdram, ctx, hud_at::char_hit_from_object, p, hit.flags, U32(load(rdram, p, cr::yaw)), 0xFFFFFFFFu);
+    fn::char_hit_from_object(rdram, ctx, into(p), hit.flags, U32(load(rdram, p, cr::yaw)), 0xFFFFFFFFu);
 }
 
 } // namespace
@@ -104,7 +105,8 @@ RECOMP_FUNC void timed_block_alloc(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void timed_block_create(uint8_t* rdram, recomp_context* ctx) {
     uint32_t args[9];
     for (uint32_t i = 0; i < 9; i++) args[i] = arg_word(rdram, ctx, i);
-    const vaddr e = U32(call(rdram, ctx, timed_block_alloc, tb::size, U32(linked_test), args[0], args[1], args[2], 0u, 0u, 0u));
+    const vaddr e = U32(fn::timed_block_alloc(rdram, ctx, tb::size, U32(linked_test), args[0], args[1], args[2], 0u, 0u,
+                                              0u));
     ctx->r2 = reg_of(e);
     if (e == 0) return;
     store(rdram, e, tb::half_length, args[3]);
@@ -164,8 +166,8 @@ RECOMP_FUNC void timed_block_test_linked(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void timed_block_area_attack(uint8_t* rdram, recomp_context* ctx) {
     const vaddr e = U32(ctx->r4);
     const auto centre = [&](uint32_t i) { return static_cast<float>(load(rdram, e, tb::centre[i])); };
-    call_with_float_pair(rdram, ctx, LOOKUP_FUNC(hud_at::area_attack_at), centre(0), centre(1), float_bits(centre(2)),
-                         U32(static_cast<int32_t>(load(rdram, e, tb::half_length))), 255u, 0u, 0u, 0u);
+    fn::area_attack_at(rdram, ctx, centre(0), centre(1), centre(2), U32(static_cast<int32_t>(load(rdram, e, tb::half_length))),
+                       255u, 0u, 0u, 0u);
     ctx->r2 = 0;
 }
 

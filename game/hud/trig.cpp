@@ -176,8 +176,8 @@ RECOMP_FUNC void cosf(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void tanf(uint8_t* rdram, recomp_context* ctx) {
     const float x = ctx->f12.fl;
-    const float s = call_float(rdram, ctx, sinf, x);
-    const float c = call_float(rdram, ctx, cosf, x);
+    const float s = fn::sinf(rdram, ctx, x);
+    const float c = fn::cosf(rdram, ctx, x);
     ctx->f0.fl = s / c;
 }
 
@@ -195,26 +195,26 @@ RECOMP_FUNC void acos_u16_lookup(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void acos_s16(uint8_t* rdram, recomp_context* ctx) {
     const int16_t v = static_cast<int16_t>(ctx->r4);
-    int32_t r = S32(call(rdram, ctx, acos_u16_lookup, abs16(ctx->r4)));
+    int32_t r = S32(fn::acos_u16_lookup(rdram, ctx, abs16(ctx->r4)));
     if (v < 0) r = 0xFFFF - r;
     ctx->r2 = U32(r) & 0xFFFF;
 }
 
 RECOMP_FUNC void asin_s16(uint8_t* rdram, recomp_context* ctx) {
     const int16_t v = static_cast<int16_t>(ctx->r4);
-    const int32_t r = S32(call(rdram, ctx, acos_u16_lookup, abs16(ctx->r4)));
+    const int32_t r = S32(fn::acos_u16_lookup(rdram, ctx, abs16(ctx->r4)));
     ctx->r2 = (gpr)(int64_t)static_cast<int16_t>(v >= 0 ? 0x7FFF - r : r - 0x8000);
 }
 
 RECOMP_FUNC void acos_table_f(uint8_t* rdram, recomp_context* ctx) {
     const int32_t v = fraction16(ctx->f12.fl, read_f32(rdram, acos_table_f_arg_scale));
-    const uint16_t a = static_cast<uint16_t>(call(rdram, ctx, acos_s16, v));
+    const uint16_t a = static_cast<uint16_t>(fn::acos_s16(rdram, ctx, v));
     ctx->f0.fl = static_cast<float>(a) * read_f32(rdram, acos_table_f_result_scale);
 }
 
 RECOMP_FUNC void asinf_fixed(uint8_t* rdram, recomp_context* ctx) {
     const int32_t v = fraction16(ctx->f12.fl, read_f32(rdram, asinf_fixed_arg_scale));
-    const int16_t a = static_cast<int16_t>(call(rdram, ctx, asin_s16, v));
+    const int16_t a = static_cast<int16_t>(fn::asin_s16(rdram, ctx, v));
     ctx->f0.fl = static_cast<float>(a) * read_f32(rdram, asinf_fixed_result_scale);
 }
 

@@ -44,15 +44,15 @@ RECOMP_FUNC void vec3_scale(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void vec3_normalize_to(uint8_t* rdram, recomp_context* ctx) {
     const vaddr v = U32(ctx->r4), out = U32(ctx->r5);
-    call(rdram, ctx, fast_vec3_length, v);
+    fn::fast_vec3_length(rdram, ctx, ptr(v));
     const float length = ctx->f0.fl;
     scale_into(rdram, v, length == 0.0f ? 0.0f : 1.0f / length, out);
 }
 
 RECOMP_FUNC void vec3_direction(uint8_t* rdram, recomp_context* ctx) {
     const vaddr a = U32(ctx->r4), b = U32(ctx->r5), out = U32(ctx->r6);
-    call(rdram, ctx, vec3_delta, a, b, out);
-    call(rdram, ctx, vec3_normalize_to, out, out);
+    fn::vec3_delta(rdram, ctx, ptr(a), ptr(b), into(out));
+    fn::vec3_normalize_to(rdram, ctx, ptr(out), into(out));
 }
 
 RECOMP_FUNC void yaw_deg_of_vec(uint8_t* rdram, recomp_context* ctx) {
@@ -62,7 +62,7 @@ RECOMP_FUNC void yaw_deg_of_vec(uint8_t* rdram, recomp_context* ctx) {
         ctx->f0.fl = 0.0f;
         return;
     }
-    const float a = call_float(rdram, ctx, asinf, -v.x / length);
+    const float a = fn::asinf(rdram, ctx, -v.x / length);
     float yaw = v.z > 0.0f ? 270.0f - a * read_f32(rdram, yaw_degrees_far) : a * read_f32(rdram, yaw_degrees_near) + 90.0f;
     yaw = yaw - 90.0f;
     if (yaw < 0.0f) yaw = yaw + 360.0f;
@@ -74,7 +74,7 @@ RECOMP_FUNC void byte_angle_of_xz(uint8_t* rdram, recomp_context* ctx) {
     const float length = xz_length(v);
     int32_t angle = 0;
     if (length != 0.0f) {
-        const int32_t a = trunc_w_s(call_float(rdram, ctx, asin_byte_angle, v.x / length));
+        const int32_t a = trunc_w_s(fn::asin_byte_angle(rdram, ctx, v.x / length));
         angle = v.z > 0.0f ? (a < 64 ? 128 - a : 384 - a) : a;
     }
     ctx->r2 = (gpr)(int64_t)angle;

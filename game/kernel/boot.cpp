@@ -2,7 +2,6 @@
 
 #include "game/frame.h"
 #include "game/kernel/cart_reads.h"
-#include "game/kernel/external_routines.h"
 #include "game/kernel/fatal.h"
 #include "game/kernel/heap.h"
 #include "game/kernel/inflate.h"
@@ -19,10 +18,7 @@ using namespace boot_data;
 
 namespace {
 
-constexpr uint32_t idle_thread_vram = 0x100010F8;
-constexpr uint32_t main_thread_vram = 0x10001194;
 constexpr uint32_t code_cache_flush_from = 0x1002AAD0;
-constexpr uint32_t code_page_cache_alloc_vram = 0x10005B04;
 
 void system_idle(uint8_t* rdram) {
     pause_self(rdram);
@@ -55,7 +51,7 @@ void alloc_code_page_cache(uint8_t* rdram, recomp_context* ctx, uint32_t count, 
         cache = heap::alloc(rdram, ctx, {(count & 0xFFFF) << 12, heap::Owner::permanent, heap::Align::page,
                                          heap::Direction::highest, heap::Policy::may_fail});
         if (cache != 0) break;
-        if (fallen_back) raise_fatal(rdram, ctx, FatalCode::HEAP_RAN_OUT_OF_MEMORY, code_page_cache_alloc_vram);
+        if (fallen_back) raise_fatal(rdram, ctx, FatalCode::HEAP_RAN_OUT_OF_MEMORY, fn::code_page_cache_alloc.address);
         count = previous;
         write_u16(rdram, code_page_count, static_cast<uint16_t>(count));
     }
@@ -121,14 +117,15 @@ RECOMP_FUNC void game_boot(uint8_t* rdram, recomp_context* ctx) {
     fn::boot_state_hook(rdram, ctx, 1u, 31u);
     fn::console_init_common_recomp(rdram, ctx);
     fn::fpu_set_control_recomp(rdram, ctx, 0x01000000u);
-    fn::thread_create_recomp(rdram, ctx, into(idle_thread_record), 1u, idle_thread_vram, 0u, idle_stack_top, 5u);
+    fn::thread_create_recomp(rdram, ctx, into(idle_thread_record), 1u, fn::idle_thread.address, 0u, idle_stack_top, 5u);
     fn::thread_start_recomp(rdram, ctx, into(idle_thread_record));
 }
 
 RECOMP_FUNC void idle_thread(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t argument = U32(ctx->r4);
     fn::cart_io_setup(rdram, ctx);
-    fn::thread_create_recomp(rdram, ctx, into(main_thread_record), 3u, main_thread_vram, argument, main_stack_top, 10u);
+    fn::thread_create_recomp(rdram, ctx, into(main_thread_record), 3u, fn::main_thread_start.address, argument,
+                             main_stack_top, 10u);
     fn::thread_start_recomp(rdram, ctx, into(main_thread_record));
     fn::thread_set_priority_recomp(rdram, ctx, nullptr, 0u);
     idle_forever(rdram);
@@ -228,8 +225,8 @@ namespace {
 const GameFunction functions[] = {
     GAME_FUNC(game_entry, 0x10001000, 0),
     GAME_FUNC(game_boot, 0x10001050, 0),
-    GAME_FUNC(idle_thread, idle_thread_vram, 0),
-    GAME_FUNC(main_thread_start, main_thread_vram, 0),
+    GAME_FUNC(idle_thread, fn::idle_thread.address, 0),
+    GAME_FUNC(main_thread_start, fn::main_thread_start.address, 0),
     GAME_FUNC(code_page_table_clear, 0x10001420, 0),
     GAME_FUNC(code_page_cache_flush, 0x10001444, 0),
     GAME_FUNC(main_thread_stop, 0x100014A0, 0),
@@ -237,7 +234,7 @@ const GameFunction functions[] = {
     GAME_FUNC(mem_large_flag_clear, 0x10003920, 0),
     GAME_FUNC(mem_top_setup, 0x10003930, 0),
     GAME_FUNC(boot_trampoline, 0x10005AB0, 0),
-    GAME_FUNC(code_page_cache_alloc, code_page_cache_alloc_vram, 0),
+    GAME_FUNC(code_page_cache_alloc, fn::code_page_cache_alloc.address, 0),
     GAME_FUNC(code_page_cache_alloc_entry2, 0x10005B3C, 0),
     GAME_FUNC(code_page_bitmap_reset, 0x10005BE0, 0),
 };

@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "game/host_hooks.h"
-#include "game/kernel/external_routines.h"
 #include "game/kit.h"
 #include "game/sections/console_library.h"
 

@@ -1,7 +1,6 @@
 #include "game/kernel/heap.h"
 
 #include "game/kernel/fatal.h"
-#include "game/kernel/external_routines.h"
 #include "game/kernel/interrupt_mask.h"
 #include "game/kit.h"
 #include "game/hud/text_queue.h"
@@ -19,9 +18,6 @@ constexpr uint32_t min_free_block = 20;
 constexpr uint32_t owner_shift = 24;
 constexpr uint32_t size_bits = 0x00FFFFFF;
 constexpr int32_t refuse_threshold = 30720;
-
-constexpr vaddr heap_alloc_block_vram = 0x10003C6C;
-constexpr vaddr heap_free_vram = 0x10004074;
 
 // One block header in console memory.
 struct Block {
@@ -143,7 +139,7 @@ RECOMP_FUNC void heap_alloc_block(uint8_t* rdram, recomp_context* ctx) {
     if (b == 0) {
         masked.restore();
         if (policy == 0) {
-            raise_fatal(rdram, ctx, FatalCode::HEAP_RAN_OUT_OF_MEMORY, heap_alloc_block_vram);
+            raise_fatal(rdram, ctx, FatalCode::HEAP_RAN_OUT_OF_MEMORY, fn::heap_alloc_block.address);
         }
         ctx->r2 = 0;
         return;
@@ -233,7 +229,7 @@ RECOMP_FUNC void heap_free(uint8_t* rdram, recomp_context* ctx) {
     if (p == 0) return;
     const vaddr h = p - header_size;
     if (!is_live_block(rdram, h)) {
-        raise_fatal(rdram, ctx, FatalCode::HEAP_BLOCK_ERROR, heap_free_vram);
+        raise_fatal(rdram, ctx, FatalCode::HEAP_BLOCK_ERROR, fn::heap_free.address);
         return;
     }
 

@@ -5,7 +5,6 @@
 namespace game {
 
 namespace {
-constexpr vaddr event_message_deliver_vram = 0x100077B8;
 constexpr uint32_t frame_line_bytes = 584;  // one 292-pixel line of 16-bit pixels
 } // namespace
 
@@ -88,7 +87,7 @@ RECOMP_FUNC void event_message_deliver(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t message = read_u32(rdram, entry + 4);
     const int32_t count = read_s32(rdram, queue + 0x08);
     const int32_t capacity = read_s32(rdram, queue + 0x10);
-    if (capacity == 0) do_break(event_message_deliver_vram);
+    if (capacity == 0) do_break(fn::event_message_deliver.address);
     if (count >= capacity) return;
     const int32_t slot = (read_s32(rdram, queue + 0x0C) + count) % capacity;
     write_u32(rdram, read_u32(rdram, queue + 0x14) + 4 * U32(slot), message);
@@ -167,7 +166,7 @@ const GameFunction functions[] = {
     GAME_FUNC(thread_queue_pop, 0x10007A24, 0x14),
     GAME_FUNC(thread_yield_prepare, 0x10007760, 0x1C),
     GAME_FUNC(fpu_exception_check, 0x1000787C, 0x38),
-    GAME_FUNC(event_message_deliver, event_message_deliver_vram, 0xC4),
+    GAME_FUNC(event_message_deliver, fn::event_message_deliver.address, 0xC4),
     GAME_FUNC(debug_glyph_cell, 0x10007C04, 0x70),
     GAME_FUNC(func_10007D28, 0x10007D28, 0x78),
     GAME_FUNC(args_spill_stub, 0x100038C0, 0x20),

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <array>
 
-#include "game/kernel/external_routines.h"
 #include "game/frame.h"
 #include "game/kit.h"
 #include "game/kernel/standard_library.h"
+#include "game/sections/console_library.h"
 
 namespace game {
 
@@ -313,8 +313,8 @@ void format_int(uint8_t* rdram, recomp_context* ctx, const PrintEngineKit& kit) 
             call_address(rdram, ctx, routine, U32(value >> 32), U32(value), 0, base);
             return join(ctx->r2, ctx->r3);
         };
-        const uint64_t low = pair_op(at::ull_rem_recomp);
-        value = pair_op(at::ull_div_recomp);
+        const uint64_t low = pair_op(fn::__ull_rem_recomp.address);
+        value = pair_op(fn::__ull_div_recomp.address);
         put_digit(low);
         while (static_cast<int64_t>(value) > 0 && n < int_digit_capacity) {
             fn::lldiv(rdram, ctx, into(quotient_at), 0, U32(value >> 32), U32(value), 0, base);
@@ -581,8 +581,8 @@ const PrintEngineKit kernel_print_kit = {
     .format_float = print_format_float,
     .float_unscale = print_float_unscale,
     .float_layout = print_float_layout,
-    .strlen_routine = 0x10022EEC,  // strlen
-    .memcpy_routine = 0x10022EC0,  // memcpy
+    .strlen_routine = fn::strlen.address,
+    .memcpy_routine = fn::memcpy.address,
     .spaces = 0x8002AAF0,
     .zeros = 0x8002AB14,
     .lower_digits = 0x8002BD30,
@@ -637,7 +637,7 @@ RECOMP_FUNC void print_discard(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, args + 8, U32(ctx->r7));
     write_u16(rdram, print_discard_word, 0);
     StackFrame frame(ctx, 0x18);
-    ctx->r2 = reg_of(fn::print_engine(rdram, ctx, print_discard_output_vram, 0, format, args));
+    ctx->r2 = reg_of(fn::print_engine(rdram, ctx, fn::print_discard_output.address, 0, format, args));
 }
 
 namespace {
@@ -645,7 +645,7 @@ const GameFunction functions[] = {
     GAME_FUNC(print_format_float, 0x10001550, 0x4A0),
     GAME_FUNC(print_float_unscale, 0x100019F0, 0xB8),
     GAME_FUNC(print_float_layout, 0x10001AA8, 0x5C8),
-    GAME_FUNC(print_discard_output, print_discard_output_vram, 0x18),
+    GAME_FUNC(print_discard_output, fn::print_discard_output.address, 0x18),
     GAME_FUNC(print_discard, 0x10002088, 0x48),
     GAME_FUNC(print_engine, 0x100020D0, 0x648),
     GAME_FUNC(func_10002718, 0x10002718, 4),

@@ -2,7 +2,6 @@
 
 #include "game/frame.h"
 #include "game/kernel/boot.h"
-#include "game/kernel/external_routines.h"
 #include "game/kernel/scheduler.h"
 #include "game/kit.h"
 #include "game/audio/sample_dma.h"
@@ -14,7 +13,6 @@ using namespace reset_data;
 
 namespace {
 
-constexpr uint32_t reset_thread_vram = 0x100052A0;
 constexpr uint32_t reset_event = 14;
 constexpr uint32_t reset_message = 5;
 
@@ -41,7 +39,7 @@ RECOMP_FUNC void reset_thread_setup(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 32);
     fn::message_queue_create_recomp(rdram, ctx, into(queue), into(queue_slots), 2u);
     fn::event_message_set_recomp(rdram, ctx, reset_event, ptr(queue), reset_message);
-    fn::thread_create_recomp(rdram, ctx, into(thread_record), 21u, reset_thread_vram, 0u, stack_top, 250u);
+    fn::thread_create_recomp(rdram, ctx, into(thread_record), 21u, fn::reset_thread.address, 0u, stack_top, 250u);
     fn::thread_start_recomp(rdram, ctx, into(thread_record));
 }
 
@@ -69,7 +67,7 @@ RECOMP_FUNC void reset_thread(uint8_t* rdram, recomp_context* ctx) {
 namespace {
 const GameFunction functions[] = {
     GAME_FUNC(reset_thread_setup, 0x10005218, 0),
-    GAME_FUNC(reset_thread, reset_thread_vram, 0),
+    GAME_FUNC(reset_thread, fn::reset_thread.address, 0),
 };
 } // namespace
 

@@ -3,7 +3,6 @@
 #include "game/frame.h"
 #include "game/hud/sprites.h"
 #include "game/kernel/boot.h"
-#include "game/kernel/external_routines.h"
 #include "game/kernel/heap.h"
 #include "game/kernel/kernel_remnants.h"
 #include "game/kernel/reset.h"
@@ -18,7 +17,6 @@ using namespace sched;
 
 namespace {
 
-constexpr uint32_t scheduler_vram = 0x100049E0;
 constexpr uint32_t screen_w = 292;
 constexpr uint32_t screen_h = 216;
 // Count-register ticks an audio task waits before it starts.
@@ -133,7 +131,7 @@ RECOMP_FUNC void scheduler_start(uint8_t* rdram, recomp_context* ctx) {
     fn::vi_set_event_recomp(rdram, ctx, ptr(queue), uint32_t{retrace}, 1u);
     fn::event_message_set_recomp(rdram, ctx, 9u, ptr(queue), uint32_t{rdp_finished});
     fn::event_message_set_recomp(rdram, ctx, 4u, ptr(queue), uint32_t{rsp_finished});
-    fn::thread_create_recomp(rdram, ctx, into(thread_record), 20u, scheduler_vram, 0u, stack_top, 13u);
+    fn::thread_create_recomp(rdram, ctx, into(thread_record), 20u, fn::func_100049E0.address, 0u, stack_top, 13u);
     fn::thread_start_recomp(rdram, ctx, into(thread_record));
 }
 
@@ -290,7 +288,7 @@ const GameFunction functions[] = {
     GAME_FUNC(sp_task_prepare, 0x10003220, 0),
     GAME_FUNC(video_init, 0x100039C0, 0),
     GAME_FUNC(video_framebuffers_setup, 0x10003ACC, 0),
-    GAME_FUNC(func_100049E0, scheduler_vram, 0),
+    GAME_FUNC(func_100049E0, fn::func_100049E0.address, 0),
     GAME_FUNC(scheduler_try_start_frame, 0x10004DB0, 0),
     GAME_FUNC(scheduler_run_frame_task, 0x10004F00, 0),
     GAME_FUNC(scheduler_frame_done, 0x10004FE0, 0),

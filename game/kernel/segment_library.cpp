@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/kernel/external_routines.h"
 #include "game/kernel/print_engine.h"
 #include "game/kernel/standard_library.h"
 #include "game/kit.h"
@@ -13,9 +12,6 @@ namespace game {
 
 namespace {
 namespace lib = console_library;
-
-constexpr vaddr memcpy_routine = 0x10022EC0;
-constexpr vaddr sprintf_out_vram = 0x151EFF70;
 
 constexpr uint32_t request_record_bytes = 8;
 
@@ -60,11 +56,11 @@ RECOMP_FUNC void util_sqrtf(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void sprintf(uint8_t* rdram, recomp_context* ctx) {
-    print_engine_parts::sprintf(rdram, ctx, print_engine, sprintf_out_vram);
+    print_engine_parts::sprintf(rdram, ctx, print_engine, fn::sprintf_out.address);
 }
 
 RECOMP_FUNC void sprintf_out(uint8_t* rdram, recomp_context* ctx) {
-    print_engine_parts::sprintf_out(rdram, ctx, memcpy_routine);
+    print_engine_parts::sprintf_out(rdram, ctx, fn::memcpy.address);
 }
 
 RECOMP_FUNC void util_vi_set_special_features(uint8_t* rdram, recomp_context* ctx) {
@@ -151,7 +147,7 @@ const GameFunction functions[] = {
     GAME_FUNC(util_controller_status_stub, 0x151EF504, 4),
     GAME_FUNC(util_random, 0x151EF610, 0x30),
     GAME_FUNC(util_vi_set_special_features, 0x151EF640, 4),
-    GAME_FUNC(sprintf_out, sprintf_out_vram, 0x24),
+    GAME_FUNC(sprintf_out, fn::sprintf_out.address, 0x24),
     GAME_FUNC(sprintf, 0x151EFF94, 0x5C),
     GAME_FUNC(util_normalize3, 0x151EFFF0, 0x90),
     GAME_FUNC(util_time_get, 0x151F04C0, 0x90),

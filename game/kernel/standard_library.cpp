@@ -2,15 +2,12 @@
 
 #include <cmath>
 
-#include "game/kernel/external_routines.h"
 #include "game/kit.h"
 #include "game/sections/console_library.h"
 
 namespace game {
 
 namespace {
-constexpr vaddr lldiv_vram = 0x10022F60;
-constexpr vaddr ldiv_vram = 0x10023060;
 
 double read_f64(uint8_t* rdram, vaddr a) {
     return __builtin_bit_cast(double, read_u64(rdram, a));
@@ -77,8 +74,8 @@ RECOMP_FUNC void lldiv(uint8_t* rdram, recomp_context* ctx) {
         call_address(rdram, ctx, routine, U32(a >> 32), U32(a), U32(b >> 32), U32(b));
         return (U64(U32(ctx->r2)) << 32) | U32(ctx->r3);
     };
-    int64_t q = S64(pair_op(at::int64_div_recomp, n, d));
-    int64_t m = S64(n - pair_op(at::int64_mul_recomp, U64(q), d));
+    int64_t q = S64(pair_op(fn::int64_div_recomp.address, n, d));
+    int64_t m = S64(n - pair_op(fn::int64_mul_recomp.address, U64(q), d));
     if (q < 0 && m > 0) {
         q = S64(U64(q) + 1);
         m = S64(U64(m) - d);
@@ -91,7 +88,7 @@ RECOMP_FUNC void ldiv(uint8_t* rdram, recomp_context* ctx) {
     const vaddr result = U32(ctx->r4);
     const int32_t n = S32(ctx->r5);
     const int32_t d = S32(ctx->r6);
-    if (d == 0 || (n == INT32_MIN && d == -1)) do_break(ldiv_vram);
+    if (d == 0 || (n == INT32_MIN && d == -1)) do_break(fn::ldiv.address);
     int32_t q = n / d;
     int32_t m = n - q * d;
     if (q < 0 && m > 0) {
@@ -212,8 +209,8 @@ const GameFunction functions[] = {
     GAME_FUNC(memcpy, 0x10022EC0, 0x2C),
     GAME_FUNC(strlen, 0x10022EEC, 0x28),
     GAME_FUNC(strchr, 0x10022F14, 0x4C),
-    GAME_FUNC(lldiv, lldiv_vram, 0x100),
-    GAME_FUNC(ldiv, ldiv_vram, 0x90),
+    GAME_FUNC(lldiv, fn::lldiv.address, 0x100),
+    GAME_FUNC(ldiv, fn::ldiv.address, 0x90),
     GAME_FUNC(bcopy, 0x10023A10, 0x310),
     GAME_FUNC(vi_current_state_get, 0x10024400, 4),
     GAME_FUNC(sqrtf, 0x10026530, 0x10),

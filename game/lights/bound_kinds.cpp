@@ -67,7 +67,7 @@ void place_by_matrix(uint8_t* rdram, recomp_context* ctx, vaddr controller, cons
                      const float (&translation)[3], const float (&point)[3]) {
     StackFrame frame(ctx, 64 + 12);
     const vaddr m = frame.at(0), out = frame.at(64);
-    fn::mtx_from_angles(rdram, ctx, ptr(m), angles[0], angles[1], angles[2]);
+    fn::mtx_from_angles(rdram, ctx, into(m), angles[0], angles[1], angles[2]);
     for (uint32_t i = 0; i < 3; i++) write_f32(rdram, m + 48 + 4 * i, translation[i]);
     fn::mtx_xform_point(rdram, ctx, ptr(m), point[0], point[1], point[2], into(out), into(out + 4), into(out + 8));
     set_position_at_floats(rdram, controller, out);

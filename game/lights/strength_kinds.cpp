@@ -294,7 +294,7 @@ RECOMP_FUNC void light_kind_effect_table(uint8_t* rdram, recomp_context* ctx) {
     const vaddr controller = U32(ctx->r4), b = block_of(controller);
     StackFrame frame(ctx, 8);
     write_u32(rdram, frame.at(0), untouched_bits);
-    fn::effect_table_float(rdram, ctx, ptr(U32(load(rdram, b, effect_block::index))), into(frame.at(0)));
+    fn::effect_table_float(rdram, ctx, U32(load(rdram, b, effect_block::index)), into(frame.at(0)));
     // An index past the effect table gives no value: the strength stays.
     if (read_u32(rdram, frame.at(0)) != untouched_bits) {
         set_strength(rdram, controller,

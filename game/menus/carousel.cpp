@@ -3,9 +3,12 @@
 
 #include "../scripting/marker_kit.h"
 #include "game/frame.h"
-#include "game/menus/external_routines.h"
 #include "game/menus/frontend.h"
 #include "game/kit.h"
+#include "game/audio/music_tracks.h"
+#include "game/gfx/dbobj.h"
+#include "game/hud/angles.h"
+#include "game/hud/trig.h"
 
 namespace game {
 
@@ -86,14 +89,12 @@ struct Carousel {
 
     void music(int32_t st, uint32_t which) const {
         const uint16_t track = read_u16(rdram, g->music + 4 * static_cast<uint32_t>(st) + 2 * which);
-        call_address(rdram, ctx, menus_at::music_crossfade, track, read_u8(rdram, fe::music), 0);
+        fn::music_crossfade(rdram, ctx, track, read_u8(rdram, fe::music), 0);
         write_u8(rdram, fe::music, static_cast<uint8_t>(track));
     }
 
     float sine(float x) const {
-        ctx->f12.fl = x;
-        call_address(rdram, ctx, menus_at::sinf);
-        return ctx->f0.fl;
+        return fn::sinf(rdram, ctx, x);
     }
     float ease(float p, vaddr constants) const {
         return 0.5f + 0.5f * sine(p * read_f32(rdram, constants) - read_f32(rdram, constants + 4));
@@ -174,7 +175,7 @@ void open_scenery(const Carousel& c, float flight) {
     for (uint32_t row = 0; row < 2; row++) {
         const uint8_t id = read_u8(c.rdram, scenery_ids + 6 * row + column);
         if (id == 0xFF) continue;
-        const vaddr object = U32(call_address(c.rdram, c.ctx, menus_at::dbobj_find, id));
+        const vaddr object = U32(fn::dbobj_find(c.rdram, c.ctx, id));
         if (object == 0) continue;
         const float speed = c.f(fr::flight_speed);
         if (speed > 0.0f || read_f32(c.rdram, fe::brightness) < 1.0f) {
@@ -192,7 +193,7 @@ Vec spline(const Carousel& c, const Vec* points, uint32_t n, int32_t seg, float 
     Vec out{};
     for (uint32_t axis = 0; axis < 3; axis++) {
         for (uint32_t i = 0; i < n; i++) write_f32(c.rdram, values + 4 * i, points[i][axis]);
-        call_address(c.rdram, c.ctx, menus_at::catmull_rom_f, values, seg, float_bits(t));
+        fn::catmull_rom_f(c.rdram, c.ctx, ptr(values), seg, t);
         out[axis] = c.ctx->f0.fl;
     }
     return out;
@@ -290,7 +291,7 @@ void group1_look(const Carousel& c) {
 }
 
 void scenery_by_group(const Carousel& c) {
-    auto find = [&](uint32_t id) { return U32(call_address(c.rdram, c.ctx, menus_at::dbobj_find, id)); };
+    auto find = [&](uint32_t id) { return U32(fn::dbobj_find(c.rdram, c.ctx, id)); };
     if (const vaddr lamp = find(248); lamp != 0) write_u8(c.rdram, lamp + 0x6E, 1);
     const vaddr a = find(246), b = find(247);
     if (a == 0 || b == 0) return;
@@ -359,7 +360,7 @@ RECOMP_FUNC void frontend_scenery_set(uint8_t* rdram, recomp_context* ctx) {
     if (column >= 6) return;
     for (uint32_t row = 0; row < 2; row++) {
         const uint8_t id = read_u8(rdram, scenery_ids + 6 * row + column);
-        const vaddr object = U32(call_address(rdram, ctx, menus_at::dbobj_find, id));
+        const vaddr object = U32(fn::dbobj_find(rdram, ctx, id));
         if (object != 0) write_u32(rdram, object + 0x80, 2);
     }
 }

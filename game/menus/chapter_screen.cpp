@@ -5,6 +5,8 @@
 #include "game/menus/match.h"
 #include "game/menus/menu_text.h"
 #include "game/menus/screens.h"
+#include "game/audio/sound_channels.h"
+#include "game/scripting/task_progress.h"
 
 namespace game {
 
@@ -16,7 +18,6 @@ namespace {
 
 constexpr vaddr chapter_title_format = 0x800AB810;
 constexpr vaddr saved_extra_task = 0x800BE3DE;  // set by the save code: chapter 8 offers task 3
-constexpr vaddr game_continue_task_at = 0x151E30C4;
 constexpr uint32_t all_tasks_code = 0x8000;
 constexpr uint32_t moved_sound = 1279, chosen_sound = 1280;
 constexpr int8_t no_request = -1, to_left = 1, to_right = 2, leaving_left = 3, leaving_right = 4;
@@ -43,16 +44,16 @@ Tasks unlocked(uint8_t* rdram, recomp_context* ctx, int32_t chapter) {
     if ((codes & all_tasks_code) != 0) t.mask = 0xFFFFFFFF;
     if ((codes & first_task_codes[chapter]) != 0) t.mask |= 1;
     StackFrame frame(ctx, 16);
-    const vaddr table = U32(call_address(rdram, ctx, menus_at::progress_table_load, chapter, frame.at(0)));
+    const vaddr table = U32(fn::progress_table_load(rdram, ctx, chapter, into(frame.at(0))));
     if (chapter == 0) t.mask |= 1;
     if (table == 0) return {1, 1};
     // The mask has a bit per task: entries past the 32nd are never offered.
     const int32_t queried = std::min(task_entries(rdram, chapter) - 1, 32);
     for (int32_t i = 0; i < queried; i++) {
-        if (call_address(rdram, ctx, menus_at::progress_table_query, chapter, i, frame.at(4), 0) != 0) t.mask |= 1u << i;
+        if (fn::progress_table_query(rdram, ctx, chapter, i, into(frame.at(4)), nullptr) != 0) t.mask |= 1u << i;
         if ((t.mask >> i & 1) != 0) t.count++;
     }
-    call_address(rdram, ctx, menus_at::progress_table_free);
+    fn::progress_table_free(rdram, ctx);
     if (chapter == 8 && read_u8(rdram, saved_extra_task) != 0 && (t.mask & 0x8) == 0) {
         t.mask |= 0x8;
         t.count++;
@@ -212,12 +213,12 @@ RECOMP_FUNC void chapter_screen_update(uint8_t* rdram, recomp_context* ctx) {
         }
         if ((input & menu_input::confirm) != 0 && read_u8(rdram, sc::continue_task) != 0xFF) {
             write_u8(rdram, fe::screen, fe::fade_out_screen);
-            write_u32(rdram, fe::deferred_action, game_continue_task_at);
+            write_u32(rdram, fe::deferred_action, fn::game_continue_task.address);
             write_u8(rdram, fe::fade_speed, 3);
             sound = chosen_sound;
         }
     }
-    if (sound != 0) call_address(rdram, ctx, menus_at::sound_play, sound, 18000, 64, 0, 0);
+    if (sound != 0) fn::sound_play(rdram, ctx, sound, 18000, 64, 0, 0);
 }
 
 } // namespace game

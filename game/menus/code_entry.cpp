@@ -3,11 +3,19 @@
 #include <string>
 
 #include "game/frame.h"
+#include "game/framework/asset_tree.h"
 #include "game/gfx/display_list.h"
 #include "game/kernel/heap.h"
 #include "game/menus/menu_text.h"
 #include "game/menus/screens.h"
 #include "game/kit.h"
+#include "game/audio/sound_channels.h"
+#include "game/audio/speech.h"
+#include "game/gfx/asset_loader.h"
+#include "game/gfx/leaf_maths.h"
+#include "game/gfx/matrix.h"
+#include "game/hud/glyphs.h"
+#include "game/hud/matrices.h"
 
 namespace game {
 
@@ -107,7 +115,7 @@ int32_t matched_code(uint8_t* rdram, const std::string& word) {
     return mask == 0 ? -1 : 31 - std::countl_zero(mask);
 }
 
-uint32_t coin(uint8_t* rdram, recomp_context* ctx) { return U32(call_address(rdram, ctx, menus_at::rand_u32)) & 1; }
+uint32_t coin(uint8_t* rdram, recomp_context* ctx) { return U32(fn::rand_u32(rdram, ctx)) & 1; }
 
 void enter_word(uint8_t* rdram, recomp_context* ctx, vaddr b) {
     const std::string word = typed(rdram, b + sc::typed_word);
@@ -139,7 +147,7 @@ void enter_word(uint8_t* rdram, recomp_context* ctx, vaddr b) {
         }
     }
     for (uint32_t i = 0; i <= word_limit; i++) write_u8(rdram, b + sc::previous_word + i, read_u8(rdram, b + sc::typed_word + i));
-    call_address(rdram, ctx, menus_at::sound_play_speech, line, 0x7D00, 0x40);
+    fn::sound_play_speech(rdram, ctx, line, 0x7D00, 0x40);
     presenter_gesture(rdram, ctx, gesture);
     write_u8(rdram, sc::code_length, 0);
     write_u8(rdram, b + sc::typed_word, 0);
@@ -147,7 +155,7 @@ void enter_word(uint8_t* rdram, recomp_context* ctx, vaddr b) {
 
 void press_key(uint8_t* rdram, recomp_context* ctx, int32_t key) {
     const vaddr b = block(rdram);
-    call_address(rdram, ctx, menus_at::sound_play, pressed_sound, 0x7D00, 0x40, 0, 0);
+    fn::sound_play(rdram, ctx, pressed_sound, 0x7D00, 0x40, 0, 0);
     int32_t length = std::clamp<int32_t>(read_s8(rdram, sc::code_length), 0, word_limit);
     if (key == enter_key) {
         enter_word(rdram, ctx, b);
@@ -176,7 +184,7 @@ int32_t move_cursor(uint8_t* rdram, recomp_context* ctx, uint16_t input) {
     if ((input & menu_input::right) != 0) column++;
     if ((input & menu_input::left) != 0) column--;
     column = column < 0 ? columns(row) - 1 : column >= columns(row) ? 0 : column;
-    if ((input & 0x0F) != 0) call_address(rdram, ctx, menus_at::sound_play, moved_sound, 0x4650, 0x40, 0, 0);
+    if ((input & 0x0F) != 0) fn::sound_play(rdram, ctx, moved_sound, 0x4650, 0x40, 0, 0);
     write_u8(rdram, sc::code_row, static_cast<uint8_t>(row));
     write_u8(rdram, sc::code_column, static_cast<uint8_t>(column));
     return row * 6 + column - (row == 5 ? 1 : 0);
@@ -184,15 +192,15 @@ int32_t move_cursor(uint8_t* rdram, recomp_context* ctx, uint16_t input) {
 
 vaddr draw_keys(uint8_t* rdram, recomp_context* ctx, vaddr list, vaddr matrices, int32_t selected, uint32_t alpha) {
     const vaddr keys_matrix = matrices, press_matrix = matrices + fixed_matrix;
-    call_address(rdram, ctx, menus_at::mtx_fixed_rot_trans, keys_matrix, float_bits(-30.0f), float_bits(-10.0f),
-                 float_bits(0.0f), float_bits(-115.0f), float_bits(10.0f), read_u32(rdram, keys_depth));
-    call_address(rdram, ctx, menus_at::mtx_translate_fixed, press_matrix, float_bits(0.0f), float_bits(0.0f),
-                 float_bits(-static_cast<float>(read_s8(rdram, sc::code_press))));
+    fn::mtx_fixed_rot_trans(rdram, ctx, into(keys_matrix), -30.0f, -10.0f, 0.0f, -115.0f, 10.0f,
+                            read_f32(rdram, keys_depth));
+    fn::mtx_translate_fixed(rdram, ctx, ptr(press_matrix), 0.0f, 0.0f,
+                            -static_cast<float>(read_s8(rdram, sc::code_press)));
     StackFrame frame(ctx, 8);
     const vaddr normaliser = frame.at(0);
     write_u16(rdram, normaliser, 0);
-    call_address(rdram, ctx, menus_at::mtx_perspective, menu_projection, normaliser, float_bits(50.0f),
-                 float_bits(60.6f), float_bits(53.0f), read_u32(rdram, view_far), float_bits(1.0f));
+    fn::mtx_perspective(rdram, ctx, into(menu_projection), into(normaliser), 50.0f, 60.6f, 53.0f,
+                        read_f32(rdram, view_far), 1.0f);
     DisplayListWriter out(rdram, list);
     out.put(0xDB0E0000, read_u16(rdram, normaliser));
     out.put(0xDA380007, menu_projection);
@@ -230,13 +238,14 @@ RECOMP_FUNC void code_keys_load(uint8_t* rdram, recomp_context* ctx) {
         const vaddr entry = b + sc::key_entries + sc::key_entry_size * i;
         for (uint32_t w = 0; w < sc::key_entry_size; w += 4) write_u32(rdram, entry + w, 0);
         write_u32(rdram, size_word, 0);
-        const vaddr base = U32(call_address(rdram, ctx, menus_at::asset_download, size_word, 1, 0, 2, 9, sc::first_key_asset + i));
+        const vaddr base =
+            U32(call_address(rdram, ctx, fn::asset_download.address, size_word, 1, 0, 2, 9, sc::first_key_asset + i));
         const uint32_t size = read_u32(rdram, size_word);
         if (base == 0 || size < 4 || !in_ram(base, size)) continue;
         const vaddr list = read_u32(rdram, base);
         write_u32(rdram, entry + 4, base);
         write_u32(rdram, entry, list);
-        call_address(rdram, ctx, menus_at::gfx_dl_load_textures, list, 0, 1, 0x3E, entry + 8);
+        fn::gfx_dl_load_textures(rdram, ctx, into(list), 0, 1, 0x3E, entry + 8);
         prepare_key_list(rdram, list, base, size);
     }
     for (vaddr v : {sc::code_column, sc::code_row, sc::code_press, sc::code_length, sc::code_repeats}) write_u8(rdram, v, 0);
@@ -266,7 +275,7 @@ RECOMP_FUNC void code_entry_update(uint8_t* rdram, recomp_context* ctx) {
     text.colour({255, 177, 30}, alpha);
     StackFrame frame(ctx, 16);
     write_u32(rdram, frame.at(0), 0);
-    call_address(rdram, ctx, menus_at::text_measure, word, frame.at(0), frame.at(4), frame.at(8));
+    fn::text_measure(rdram, ctx, ptr(word), into(frame.at(0)), into(frame.at(4)), into(frame.at(8)));
     const int32_t w = read_s32(rdram, frame.at(0));
     const int32_t x = std::max(75 - w / 2, 10);
     text.print(x, 180, 0x80, word);

@@ -9,6 +9,10 @@
 #include "game/menus/screens.h"
 #include "game/screen_globals.h"
 #include "game/kit.h"
+#include "game/gfx/viewports.h"
+#include "game/menus/frontend.h"
+#include "game/modes/game_modes.h"
+#include "game/modes/scene_player.h"
 
 namespace game {
 
@@ -23,7 +27,7 @@ constexpr int32_t menu_room_entrance = 6;
 constexpr uint8_t page_marker = '*', end_marker = '=';
 
 int32_t timer(uint8_t* rdram) { return read_s32(rdram, fe::room_timer); }
-bool all_views_fading(uint8_t* rdram, recomp_context* ctx) { return call(rdram, ctx, fade_all_views_active) != 0; }
+bool all_views_fading(uint8_t* rdram, recomp_context* ctx) { return fn::fade_all_views_active(rdram, ctx) != 0; }
 
 // First character of credits line k; 0 past the bank's end.
 uint8_t lead(uint8_t* rdram, int32_t k) {
@@ -32,7 +36,7 @@ uint8_t lead(uint8_t* rdram, int32_t k) {
 }
 
 void request_room(uint8_t* rdram, recomp_context* ctx, int32_t room) {
-    call_address(rdram, ctx, menus_at::game_mode_request, 6, room, 0, 0, 1);
+    fn::func_1501C730(rdram, ctx, 6, room, 0, 0, 1);
 }
 
 } // namespace
@@ -52,7 +56,7 @@ RECOMP_FUNC void frontend_script_exit(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void credits_screen_update(uint8_t* rdram, recomp_context* ctx) {
-    call(rdram, ctx, frontend_fade_in_step);
+    fn::frontend_fade_in_step(rdram, ctx);
     int32_t page = read_s16(rdram, sc::credits_page);
     if (page == sc::credits_done && timer(rdram) >= after_credits) {
         write_u8(rdram, fe::screen, back_to_title_screen);
@@ -76,12 +80,12 @@ RECOMP_FUNC void credits_screen_update(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void credits_end_update(uint8_t* rdram, recomp_context* ctx) {
     if (read_s16(rdram, sc::credits_page) == 0) {
         write_u16(rdram, sc::credits_page, static_cast<uint16_t>(sc::credits_done));
-        call_address(rdram, ctx, menus_at::room_enter_place_player, fe::menu_room, menu_room_entrance, 0, 0, 0);
+        fn::scene_start(rdram, ctx, fe::menu_room, menu_room_entrance, 0, 0, 0);
     }
-    call(rdram, ctx, frontend_fade_in_step);
+    fn::frontend_fade_in_step(rdram, ctx);
     if (!all_views_fading(rdram, ctx)) write_u32(rdram, fe::room_timer, 0);
     if (timer(rdram) < title_wait) return;
-    call(rdram, ctx, frontend_record_clear);
+    fn::frontend_record_clear(rdram, ctx);
     write_u8(rdram, fe::startup_step, 0);
     write_u8(rdram, fe::screen, title_menu_screen);
     write_u32(rdram, fe::room_timer, 0);
@@ -148,7 +152,7 @@ struct NoticeDrawer {
         put(0xFB000000, rgb | static_cast<uint32_t>(alpha));
     }
     void panel(vaddr header, int32_t x, int32_t y, int32_t columns, int32_t rows) {
-        list = U32(call(rdram, ctx, frontend_panel_draw, list, header, x, y, columns, rows, float_bits(1.0f), 0));
+        list = U32(fn::frontend_panel_draw(rdram, ctx, ptr(list), ptr(header), x, y, columns, rows, 1.0f, 0));
     }
     // The shared descriptor with another image and piece size.
     void picture(uint32_t image, uint16_t size, uint8_t format, uint8_t texel, int32_t x, int32_t y, int32_t columns) {
@@ -179,8 +183,8 @@ RECOMP_FUNC void notice_sequence_view(uint8_t* rdram, recomp_context* ctx) {
     d.put(0xEF082C3F, 0x00504340);
     d.put(0xFCFFFFFF, 0xFFFEFB7D);
     d.put(0xFB000000, 0x000000FF);
-    d.list = U32(call_address(rdram, ctx, menus_at::gfx_fill_rect, d.list, 0, 0, read_s32(rdram, screen_width),
-                              read_s32(rdram, screen_height)));
+    d.list = U32(fn::gfx_fill_rect(rdram, ctx, ptr(d.list), 0, 0, read_s32(rdram, screen_width),
+                                   read_s32(rdram, screen_height)));
     if (read_u32(rdram, fe::tv_type) != 0) {
         d.put(0xDE000000, panel_setup_dl);
         const int32_t t = timer(rdram);

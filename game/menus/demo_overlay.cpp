@@ -3,11 +3,11 @@
 #include "game/frame.h"
 #include "game/gfx/display_list.h"
 #include "game/hud/sprites.h"
-#include "game/menus/external_routines.h"
 #include "game/menus/frontend.h"
 #include "game/menus/panels.h"
 #include "game/screen_globals.h"
 #include "game/kit.h"
+#include "game/gfx/viewports.h"
 
 namespace game {
 
@@ -24,7 +24,7 @@ constexpr uint32_t highlight_combine_w0 = 0xFCFFD3FF, highlight_combine_w1 = 0xF
 
 vaddr panel(uint8_t* rdram, recomp_context* ctx, vaddr list, vaddr header, int32_t x, int32_t y, int32_t columns,
             int32_t rows) {
-    return U32(call(rdram, ctx, frontend_panel_draw, list, header, x, y, columns, rows, float_bits(1.0f), 0));
+    return U32(fn::frontend_panel_draw(rdram, ctx, ptr(list), ptr(header), x, y, columns, rows, 1.0f, 0));
 }
 
 vaddr put(uint8_t* rdram, vaddr list, uint32_t w0, uint32_t w1) {
@@ -51,7 +51,7 @@ RECOMP_FUNC void demo_overlay_view(uint8_t* rdram, recomp_context* ctx) {
     list = put(rdram, list, highlight_combine_w0, highlight_combine_w1);
     list = put(rdram, list, 0xFB000000, 0x20FF2000 | read_u8(rdram, fe::pulse));
     list = panel(rdram, ctx, list, bottom_highlight, 146, 203, 5, 2);
-    list = U32(call(rdram, ctx, sprite_begin, list));
+    list = U32(fn::sprite_begin(rdram, ctx, ptr(list)));
     const int32_t left = std::max(490 - read_s32(rdram, demo_input_index), 0);
     write_u8(rdram, fe::fade_level, static_cast<uint8_t>(255 - std::min(left * 16, 255)));
     ctx->r2 = reg_of(list);
@@ -66,7 +66,7 @@ RECOMP_FUNC void pulse_panel_view(uint8_t* rdram, recomp_context* ctx) {
     list = put(rdram, list, highlight_combine_w0, highlight_combine_w1);
     list = put(rdram, list, 0xFB000000, 0xFF802000 | (read_u8(rdram, fe::pulse) * (a + 1)) / 256);
     list = panel(rdram, ctx, list, pulse_highlight, 146, 108, 8, 3);
-    ctx->r2 = reg_of(U32(call(rdram, ctx, sprite_begin, list)));
+    ctx->r2 = reg_of(U32(fn::sprite_begin(rdram, ctx, ptr(list))));
 }
 
 RECOMP_FUNC void frontend_fade_fill(uint8_t* rdram, recomp_context* ctx) {
@@ -79,8 +79,8 @@ RECOMP_FUNC void frontend_fade_fill(uint8_t* rdram, recomp_context* ctx) {
     out.put(0xEF082C3F, 0x00504340);
     out.put(0xFCFFFFFF, 0xFFFEFB7D);
     out.put(0xFB000000, level);
-    ctx->r2 = reg_of(U32(call_address(rdram, ctx, menus_at::gfx_fill_rect, out.position(), 0, 0,
-                                      read_u32(rdram, screen_width), read_u32(rdram, screen_height))));
+    ctx->r2 = reg_of(U32(fn::gfx_fill_rect(rdram, ctx, ptr(out.position()), 0, 0, read_u32(rdram, screen_width),
+                                           read_u32(rdram, screen_height))));
 }
 
 namespace {

@@ -2,9 +2,9 @@
 
 #include "game/division.h"
 #include "game/frame.h"
-#include "game/menus/external_routines.h"
 #include "game/menus/screen_rects.h"
 #include "game/kit.h"
+#include "game/behaviours/common/handler_objects.h"
 
 namespace game {
 
@@ -19,9 +19,8 @@ RECOMP_FUNC void flash_overlay_create(uint8_t* rdram, recomp_context* ctx) {
     if (lifetime <= 0) return;
     const int32_t step = div_or(static_cast<int32_t>(alpha), lifetime, 0);
     // Lifetime counted down by the system (flags 1), no expire handler.
-    const vaddr object = U32(call_address(rdram, ctx, menus_at::spawn_simple_object, static_cast<int32_t>(lifetime),
-                                          -1, fo::update_handler, fo::draw_handler, 1, 0, fo::payload_size, tag,
-                                          group));
+    const vaddr object = U32(fn::spawn_simple_object(rdram, ctx, static_cast<int32_t>(lifetime), -1, fo::update_handler,
+                                                     fo::draw_handler, 1, 0, fo::payload_size, tag, group));
     if (object == 0) return;
     write_u8(rdram, object + fo::red, static_cast<uint8_t>(red));
     write_u8(rdram, object + fo::green, static_cast<uint8_t>(green));
@@ -45,9 +44,9 @@ RECOMP_FUNC void flash_overlay_draw(uint8_t* rdram, recomp_context* ctx) {
         ctx->r2 = reg_of(list);
         return;
     }
-    ctx->r2 = call(rdram, ctx, viewport_fill_rect, list, read_u8(rdram, object + fo::alpha),
-                   read_u8(rdram, object + fo::red), read_u8(rdram, object + fo::green),
-                   read_u8(rdram, object + fo::blue), static_cast<int32_t>(view));
+    ctx->r2 = reg_of(fn::viewport_fill_rect(rdram, ctx, ptr(list), read_u8(rdram, object + fo::alpha),
+                                            read_u8(rdram, object + fo::red), read_u8(rdram, object + fo::green),
+                                            read_u8(rdram, object + fo::blue), static_cast<int32_t>(view)));
 }
 
 namespace {

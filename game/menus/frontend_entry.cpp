@@ -1,9 +1,14 @@
 #include <algorithm>
 
-#include "game/menus/external_routines.h"
 #include "game/menus/frontend.h"
 #include "game/menus/iris.h"
 #include "game/kit.h"
+#include "game/dialogue/speech.h"
+#include "game/framework/script_progress.h"
+#include "game/hud/text_queue.h"
+#include "game/menus/match.h"
+#include "game/menus/play_menus.h"
+#include "game/modes/game_modes.h"
 
 namespace game {
 
@@ -33,18 +38,18 @@ uint32_t bank_of_screen(uint8_t screen) { return screen == 0 ? 2 : screen == 8 ?
 
 void frontend_request_room(uint8_t* rdram, recomp_context* ctx, int32_t room) {
     write_u8(rdram, fe::mode_request_flag, 0);
-    call_address(rdram, ctx, menus_at::game_mode_request, 6, room, 0, 0, 1);
+    fn::func_1501C730(rdram, ctx, 6, room, 0, 0, 1);
 }
 
 RECOMP_FUNC void frontend_enter(uint8_t* rdram, recomp_context* ctx) {
     frontend_copy_option_defaults(rdram);
     write_u32(rdram, fe::room_timer, 0);
-    call(rdram, ctx, frontend_message_reset);
+    fn::frontend_message_reset(rdram, ctx);
     if (read_u32(rdram, fe::record) == 0) {
         write_u32(rdram, fe::record, frontend_record::home);
-        call_address(rdram, ctx, menus_at::frontend_record_clear);
+        fn::frontend_record_clear(rdram, ctx);
     }
-    call_address(rdram, ctx, menus_at::game_progress_clear);
+    fn::game_progress_clear(rdram, ctx);
     write_u8(rdram, fe::screen, 11);
     frontend_request_room(rdram, ctx, fe::entry_room);
     write_u8(rdram, fe::prev_screen, 11);
@@ -54,13 +59,13 @@ RECOMP_FUNC void frontend_draw(uint8_t* rdram, recomp_context* ctx) {
     const uint8_t s = read_u8(rdram, fe::screen);
     write_u32(rdram, fe::run_phase, drawing_phase);
     write_u8(rdram, fe::dialogue_text_limit, 255);
-    call_address(rdram, ctx, menus_at::text_set_flags, 0x81);
+    fn::text_set_flags(rdram, ctx, 0x81);
     write_u16(rdram, fe::buttons, read_u16(rdram, fe::pad_pressed));
     if (const int8_t lock = read_s8(rdram, fe::input_lock); lock != 0) {
         write_u8(rdram, fe::input_lock, static_cast<uint8_t>(lock - 1));
         write_u16(rdram, fe::buttons, 0);
     }
-    call(rdram, ctx, frontend_messages_load, bank_of_screen(s));
+    fn::frontend_messages_load(rdram, ctx, bank_of_screen(s));
     call_address(rdram, ctx, read_u32(rdram, fe::screen_routines + 4 * read_u8(rdram, fe::screen)));
     const uint8_t now = read_u8(rdram, fe::screen);
     if (now != fe::fade_out_screen) {
@@ -129,10 +134,10 @@ RECOMP_FUNC void frontend_pulse_step(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void frontend_timed_page(uint8_t* rdram, recomp_context* ctx) {
-    call(rdram, ctx, frontend_fade_in_step);
-    call(rdram, ctx, frontend_pulse_step);
+    fn::frontend_fade_in_step(rdram, ctx);
+    fn::frontend_pulse_step(rdram, ctx);
     if (read_s32(rdram, fe::room_timer) >= 1201) write_u16(rdram, fe::buttons, read_u16(rdram, fe::buttons) | 0x8000);
-    if (read_u16(rdram, fe::buttons) != 0) go_to_screen7(rdram, menus_at::frontend_back_to_menu);
+    if (read_u16(rdram, fe::buttons) != 0) go_to_screen7(rdram, fn::frontend_back_to_menu.address);
 }
 
 RECOMP_FUNC void frontend_press_to_menu(uint8_t* rdram, recomp_context* ctx) {
@@ -144,13 +149,13 @@ RECOMP_FUNC void intro_page_update(uint8_t* rdram, recomp_context* ctx) {
         write_u8(rdram, fe::place_request, 0);
         return;
     }
-    call(rdram, ctx, frontend_fade_in_step);
+    fn::frontend_fade_in_step(rdram, ctx);
     const bool cutscene = read_u8(rdram, fe::cutscene_flag) == 1;
     if (read_u16(rdram, fe::buttons) == 0 && cutscene) return;
-    if (cutscene && U32(call_address(rdram, ctx, menus_at::voice_stream_get_state)) == 1) {
-        call_address(rdram, ctx, menus_at::voice_stream_set_volume, 0, 0x2DE0);
+    if (cutscene && U32(fn::voice_stream_get_state(rdram, ctx)) == 1) {
+        fn::voice_stream_set_volume(rdram, ctx, 0, 0x2DE0);
     }
-    go_to_screen7(rdram, menus_at::game_round_start);
+    go_to_screen7(rdram, fn::game_round_start.address);
 }
 
 RECOMP_FUNC void frontend_goto_screen10(uint8_t* rdram, recomp_context* ctx) { write_u8(rdram, fe::screen, 10); }

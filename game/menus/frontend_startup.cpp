@@ -1,7 +1,10 @@
 #include "game/host_hooks.h"
-#include "game/menus/external_routines.h"
 #include "game/menus/frontend.h"
 #include "game/kit.h"
+#include "game/audio/music_tracks.h"
+#include "game/audio/sound_rooms.h"
+#include "game/framework/save_records.h"
+#include "game/menus/match.h"
 
 namespace game {
 
@@ -29,7 +32,7 @@ RECOMP_FUNC void frontend_setup_validate(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void intro_room_update(uint8_t* rdram, recomp_context* ctx) {
-    call(rdram, ctx, frontend_fade_in_step);
+    fn::frontend_fade_in_step(rdram, ctx);
     const vaddr player = fe::first_character;
     write_u32(rdram, player + 0x25C, read_u32(rdram, player + 0x25C) | 0x200);
     write_f32(rdram, player + 0x18, 1000.0f);
@@ -56,7 +59,7 @@ RECOMP_FUNC void intro_room_update(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void frontend_fade_clear(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, fe::fade_speed, 4);
     write_u8(rdram, fe::fade_level, 0);
-    if (read_s8(rdram, fe::options_loaded) == 0) call_address(rdram, ctx, menus_at::options_load_request);
+    if (read_s8(rdram, fe::options_loaded) == 0) fn::frontend_options_load_request(rdram, ctx);
 }
 
 RECOMP_FUNC void frontend_return(uint8_t* rdram, recomp_context* ctx) {
@@ -65,7 +68,7 @@ RECOMP_FUNC void frontend_return(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, fe::pulse_falling, 0);
     write_u8(rdram, fe::flag, 0);
     write_u8(rdram, fe::input_lock, 2);
-    call(rdram, ctx, frontend_request_return);
+    fn::frontend_request_return(rdram, ctx);
 }
 
 RECOMP_FUNC void frontend_request_return(uint8_t* rdram, recomp_context* ctx) {
@@ -86,9 +89,9 @@ RECOMP_FUNC void pause_quit_to_frontend(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, fe::screen, 3);
     write_u8(rdram, fe::startup_step, 0);
     write_u8(rdram, pause_request, 0);
-    call_address(rdram, ctx, menus_at::controller_map_reset);
-    call_address(rdram, ctx, menus_at::sound_positional_reset);
-    call_address(rdram, ctx, menus_at::music_setup);
+    fn::controller_map_reset(rdram, ctx);
+    fn::sound_positional_reset(rdram, ctx);
+    fn::music_setup(rdram, ctx);
     write_u8(rdram, player_count, 1);
     write_u8(rdram, human_count, 1);
 }

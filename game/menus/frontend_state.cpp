@@ -1,9 +1,16 @@
 #include <algorithm>
 
 #include "game/frame.h"
-#include "game/menus/external_routines.h"
 #include "game/menus/frontend.h"
 #include "game/kit.h"
+#include "game/audio/music_handlers.h"
+#include "game/framework/save_records.h"
+#include "game/hud/text_queue.h"
+#include "game/menus/match.h"
+#include "game/menus/play_menus.h"
+#include "game/menus/screens.h"
+#include "game/menus/setup_screens.h"
+#include "game/modes/scene_player.h"
 
 namespace game {
 
@@ -17,8 +24,12 @@ constexpr int32_t repeat_first = 51, repeat_next = 40;  // ticks: first repeat a
 
 // Screen routines of each group, by the station in view (group 0) or the
 // multiplayer step (group 1).
-constexpr vaddr group0_screens[7] = {0, 0x151DF1BC, 0x151DF574, 0x151DFF38, 0x151DFF38, 0x151DFF38, 0};
-constexpr vaddr group1_screens[6] = {0x151E0424, 0x151E1744, 0x151E09DC, 0x151E2284, 0x151E0B70, 0x151E1214};
+constexpr vaddr group0_screens[7] = {0, fn::options_screen_update.address, fn::chapter_screen_update.address,
+                                     fn::slot_screen_update.address, fn::slot_screen_update.address,
+                                     fn::slot_screen_update.address, 0};
+constexpr vaddr group1_screens[6] = {fn::game_kind_screen_update.address, fn::frontend_team_page.address,
+                                     fn::rules_screen_update.address, fn::results_page_direct.address,
+                                     fn::join_screen_update.address, fn::computer_players_screen_update.address};
 
 int32_t ticks(uint8_t* rdram) { return read_s32(rdram, fe::frame_ticks); }
 
@@ -26,19 +37,19 @@ void run_startup_step(uint8_t* rdram, recomp_context* ctx) {
     const uint8_t step = read_u8(rdram, fe::startup_step);
     if (step < startup_steps) {
         if (step == 0) {
-            call_address(rdram, ctx, menus_at::code_keys_load);
-            call_address(rdram, ctx, menus_at::save_slots_reset_info);
-            call(rdram, ctx, frontend_scenery_set);
-            call_address(rdram, ctx, menus_at::frontend_figures_forget);
+            fn::code_keys_load(rdram, ctx);
+            fn::save_slots_reset_info(rdram, ctx);
+            fn::frontend_scenery_set(rdram, ctx);
+            fn::frontend_figures_forget(rdram, ctx);
         }
         if (step < 4) {
-            call_address(rdram, ctx, menus_at::load_request, step);
+            fn::load_request(rdram, ctx, step);
         } else {
-            call_address(rdram, ctx, menus_at::settings_load_request);
+            fn::mp_settings_load_request(rdram, ctx);
         }
         write_u8(rdram, fe::startup_step, static_cast<uint8_t>(step + 1));
     } else if (read_s8(rdram, fe::options_loaded) == 0) {
-        call_address(rdram, ctx, menus_at::options_load_request);
+        fn::frontend_options_load_request(rdram, ctx);
     }
 }
 
@@ -125,8 +136,8 @@ void timed_notice(uint8_t* rdram, recomp_context* ctx, vaddr r) {
         if (r != 0 && (read_u16(rdram, r + fr::input) & menu_input::confirm) != 0) t = 120;
         const vaddr texts = read_u32(rdram, frontend_bank::texts);
         if (texts != 0) {
-            call_address(rdram, ctx, menus_at::text_colour, 255, 50, 50, a - (a >> 2));
-            call_address(rdram, ctx, menus_at::print_text, 148, 192, 0x81, read_u32(rdram, texts + 0x23C));
+            fn::text_colour(rdram, ctx, 255, 50, 50, a - (a >> 2));
+            fn::print_text(rdram, ctx, 148, 192, 0x81, read_u32(rdram, texts + 0x23C));
         }
     }
     write_u16(rdram, fe::notice_timer, static_cast<uint16_t>(t));
@@ -169,13 +180,13 @@ RECOMP_FUNC void func_151DE8F0(uint8_t* rdram, recomp_context* ctx) {
     run_startup_step(rdram, ctx);
     if (read_u8(rdram, fe::place_request) != 0) {
         face_first_camera(rdram);
-        call_address(rdram, ctx, menus_at::room_enter_place_player, read_u32(rdram, fe::current_room), 1, 0, 0, 0);
+        fn::scene_start(rdram, ctx, read_u32(rdram, fe::current_room), 1, 0, 0, 0);
         write_u8(rdram, fe::place_request, 0);
         return;
     }
     compact_participants(rdram);
     const bool started = read_u8(rdram, fe::startup_step) == startup_steps;
-    if (started) call(rdram, ctx, frontend_fade_in_step);
+    if (started) fn::frontend_fade_in_step(rdram, ctx);
 
     const vaddr r = read_u32(rdram, fe::record);
     if (r != 0) build_input_flags(rdram, r);
@@ -189,7 +200,7 @@ RECOMP_FUNC void func_151DE8F0(uint8_t* rdram, recomp_context* ctx) {
     }
     timed_notice(rdram, ctx, r);
     face_first_camera(rdram);
-    call_address(rdram, ctx, menus_at::sound_post_request, 4, r != 0 ? read_s8(rdram, r + fr::group) : 0);
+    fn::sound_post_request(rdram, ctx, 4, r != 0 ? read_s8(rdram, r + fr::group) : 0);
     if (r == 0 || !started) return;
 
     write_u8(rdram, r + fr::mp_prev_step, read_u8(rdram, r + fr::mp_step));

@@ -1,8 +1,10 @@
 #include "game/frame.h"
+#include "game/framework/asset_tree.h"
 #include "game/kernel/heap.h"
-#include "game/menus/external_routines.h"
 #include "game/menus/frontend.h"
 #include "game/kit.h"
+#include "game/audio/output_modes.h"
+#include "game/hud/text_queue.h"
 
 namespace game {
 
@@ -46,7 +48,8 @@ Loaded load_block(uint8_t* rdram, recomp_context* ctx, uint32_t language, uint32
     StackFrame frame(ctx, 0x28);
     const vaddr size_word = frame.at(0x20);
     write_u32(rdram, size_word, 0);
-    const vaddr block = U32(call_address(rdram, ctx, menus_at::asset_load, size_word, 3, fb::asset_group, language, entry));
+    const vaddr block =
+        U32(call_address(rdram, ctx, fn::asset_load.address, size_word, 3, fb::asset_group, language, entry));
     const uint32_t size = read_u32(rdram, size_word);
     if (block == 0 || size == 0 || !in_ram(block, size)) {
         if (block != 0) heap::free(rdram, ctx, block);
@@ -130,7 +133,7 @@ RECOMP_FUNC void frontend_message_reset(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void frontend_overlay_text(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, fe::run_phase, 0x09000001);
-    vaddr list = U32(call(rdram, ctx, frontend_fade_fill, U32(ctx->r4)));
+    vaddr list = U32(fn::frontend_fade_fill(rdram, ctx, ptr(U32(ctx->r4))));
     if (const vaddr routine = read_u32(rdram, fe::overlay_routines + 4 * read_u8(rdram, fe::screen)); routine != 0) {
         list = U32(call_address(rdram, ctx, routine, list));
     }
@@ -142,8 +145,8 @@ RECOMP_FUNC void frontend_overlay_text(uint8_t* rdram, recomp_context* ctx) {
         const int8_t bank = read_s8(rdram, fb::number);
         const int32_t message = bank == 1 ? (several ? 51 : 50) : bank == 2 ? (several ? 22 : 21) : -1;
         if (missing && message >= 0) {
-            call_address(rdram, ctx, menus_at::text_colour, 255, 255, 255, 255);
-            call_address(rdram, ctx, menus_at::print_text, 148, 200, 0x81, read_u32(rdram, texts + 4 * static_cast<uint32_t>(message)));
+            fn::text_colour(rdram, ctx, 255, 255, 255, 255);
+            fn::print_text(rdram, ctx, 148, 200, 0x81, read_u32(rdram, texts + 4 * static_cast<uint32_t>(message)));
         }
     }
     write_u32(rdram, fe::run_phase, 0);
@@ -166,7 +169,7 @@ RECOMP_FUNC void frontend_view_hook(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void frontend_sound_mode_apply(uint8_t* rdram, recomp_context* ctx) {
     const uint8_t option = read_u8(rdram, sound_mode_option);
-    call_address(rdram, ctx, menus_at::audio_output_mode_set, option == 2 ? 1 : option == 0 ? 2 : 4);
+    fn::audio_output_mode_set(rdram, ctx, option == 2 ? 1 : option == 0 ? 2 : 4);
 }
 
 namespace {

@@ -1,7 +1,10 @@
-#include "game/menus/external_routines.h"
 #include "game/menus/frontend.h"
 #include "game/menus/match.h"
 #include "game/kit.h"
+#include "game/audio/character_sounds.h"
+#include "game/audio/sound_channels.h"
+#include "game/characters/player_stats.h"
+#include "game/gfx/leaf_maths.h"
 
 namespace game {
 
@@ -33,7 +36,7 @@ struct Hit {
     uint32_t kind;
     int32_t object_kind;  // -1 unless a stand-in of the credited player hit
 
-    uint32_t chance() const { return static_cast<uint32_t>(call_address(rdram, ctx, menus_at::rand_u32)); }
+    uint32_t chance() const { return static_cast<uint32_t>(fn::rand_u32(rdram, ctx)); }
     bool victim_dead() const { return read_u8(rdram, victim + health) == 0; }
     uint8_t victim_type() const { return read_u8(rdram, victim + type_byte); }
     vaddr state(vaddr character) const { return read_u32(rdram, character + m::char_player_state); }
@@ -124,7 +127,7 @@ void taunt(const Hit& h) {
     if (h.kind == kind_stun) {
         const uint8_t weapon = read_u8(rdram, h.state(h.victim) + weapon_kind);
         if (weapon == 33 || weapon == 34) {
-            call_address(rdram, h.ctx, menus_at::sound_play_character_once, 1296, h.victim, 25000, 300, 400);
+            fn::sound_play_character_once(rdram, h.ctx, 1296, h.victim, 25000, 300, 400);
         }
         return;
     }
@@ -134,10 +137,9 @@ void taunt(const Hit& h) {
         const Taunt t = voice.choose(h);
         if (t.first == 0) return;
         const uint32_t id = t.count == 0 ? t.first
-                                         : static_cast<uint32_t>(call_address(rdram, h.ctx, menus_at::sound_random_id,
-                                                                              t.first, t.count));
-        call_address(rdram, h.ctx, menus_at::sound_play_character_effect_later, id, h.credited, voice.volume,
-                     voice.near, voice.far, t.delay);
+                                         : static_cast<uint32_t>(fn::sound_random_id(rdram, h.ctx, t.first, t.count));
+        fn::sound_play_character_effect_later(rdram, h.ctx, id, h.credited, voice.volume, voice.near, voice.far,
+                                              t.delay);
         return;
     }
 }
@@ -188,7 +190,7 @@ RECOMP_FUNC void mp_hit_record(uint8_t* rdram, recomp_context* ctx) {
     if (dead && read_s16(rdram, kills) < kill_cap && !same_side) {
         add(rdram, kills);
         if ((read_u16(rdram, m::rule_options) & 0x0200) != 0) {
-            call_address(rdram, ctx, menus_at::player_stats_change, side_of(rdram, a) == 0 ? 0 : 1, kill_points_op, 1);
+            fn::func_15085710(rdram, ctx, side_of(rdram, a) == 0 ? 0 : 1, kill_points_op, 1);
         }
     }
     if (v >= 0 && v < humans && v < static_cast<int32_t>(hit_records)) {

@@ -2,13 +2,20 @@
 
 #include "game/frame.h"
 #include "game/gfx/display_list.h"
-#include "game/menus/external_routines.h"
 #include "game/menus/frontend.h"
 #include "game/menus/match.h"
 #include "game/menus/overlays.h"
 #include "game/menus/play_menus.h"
 #include "game/menus/screen_rects.h"
 #include "game/kit.h"
+#include "game/characters/player_stats.h"
+#include "game/gfx/asset_loader.h"
+#include "game/hud/hud_meters.h"
+#include "game/menus/panels.h"
+#include "game/menus/score_displays.h"
+#include "game/scripting/script_commands.h"
+#include "game/scripting/script_lists.h"
+#include "game/kernel/segment_library.h"
 
 namespace game {
 
@@ -17,11 +24,6 @@ namespace m = match;
 
 namespace {
 
-constexpr vaddr mp_round_hud_draw_at = 0x151E89A0, mp_stats_table_draw_at = 0x151EA15C,
-                frontend_panel_draw_at = 0x151ED430, hud_health_meter_draw_at = 0x150900F0,
-                texture_release_at = 0x1510D694, util_mtx_ortho_fixed_at = 0x151EF954,
-                script_command_call_a_at = 0x1509BE40, script_data_at = 0x1509B570,
-                asset_load_inflate_at = 0x1510D0EC, hud_texrect_at = 0x151E86E4, big_number_draw_at = 0x151EADFC;
 constexpr vaddr pause_page = 0x8008FEF0;       // the pause menu's close timer: not 0 while it closes
 constexpr vaddr progress_bits = 0x800D2E4C;    // word: the script progress bit set
 constexpr vaddr level_info = 0x800B0DF0;       // word: +8 level kind, +9 texture range
@@ -56,18 +58,18 @@ void release_level_textures(uint8_t* rdram, recomp_context* ctx) {
     for (uint32_t id = first; id < first + released_textures; id++) {
         if (keep_some && id >= first + kept_first && id <= first + kept_last) continue;
         if (keep_some && id < first + kept_first && std::ranges::find(kept_ids, id) != std::end(kept_ids)) continue;
-        call_address(rdram, ctx, texture_release_at, id);
+        fn::texture_release(rdram, ctx, id);
     }
 }
 
 // The cash total: 32,000 stands for a million; a share of it while a
 // script hands out thirds; during a cut scene less what the scene takes.
 int32_t cash_value(uint8_t* rdram, recomp_context* ctx) {
-    int32_t v = S32(call_address(rdram, ctx, menus_at::player_stats_read, 0, 6));
+    int32_t v = S32(fn::func_150859AC(rdram, ctx, 0, 6));
     if (v == cash_cap) v = cash_shown_at_cap;
-    if (call_address(rdram, ctx, script_command_call_a_at, 0, 0x5082, 26) != 0 &&
-        call_address(rdram, ctx, script_command_call_a_at, 0, 0x5083, 26) == 0) {
-        const vaddr block = U32(call_address(rdram, ctx, script_data_at, 0x83));
+    if (fn::script_command_call_a(rdram, ctx, 0, 0x5082, 26) != 0 &&
+        fn::script_command_call_a(rdram, ctx, 0, 0x5083, 26) == 0) {
+        const vaddr block = U32(fn::script_data(rdram, ctx, 0x83));
         const int32_t thirds = block != 0 ? read_s32(rdram, block + 0x64) : 0;
         if (thirds == 0) {
             v = 0;
@@ -89,7 +91,7 @@ int32_t cash_value(uint8_t* rdram, recomp_context* ctx) {
 }
 
 vaddr panel(uint8_t* rdram, recomp_context* ctx, vaddr list, int32_t x, int32_t y, int32_t columns) {
-    return U32(call_address(rdram, ctx, frontend_panel_draw_at, list, panel_desc, x, y, columns, 1, float_bits(1.0f), 0));
+    return U32(fn::frontend_panel_draw(rdram, ctx, ptr(list), ptr(panel_desc), x, y, columns, 1, 1.0f, 0));
 }
 
 } // namespace
@@ -101,14 +103,14 @@ RECOMP_FUNC void ingame_overlay_draw(uint8_t* rdram, recomp_context* ctx) {
     const bool paused = read_u8(rdram, pause_state::flag) != 0;
     if (multiplayer && !paused && read_u8(rdram, pause_state::request) == 0) {
         const vaddr r = read_u32(rdram, frontend::record);
-        if (call(rdram, ctx, mp_free_for_all) == 0 || (r != 0 && read_s8(rdram, r + m::game_kind) == 1)) {
-            list = U32(call_address(rdram, ctx, mp_round_hud_draw_at, list, 0, 255));
+        if (fn::mp_free_for_all(rdram, ctx) == 0 || (r != 0 && read_s8(rdram, r + m::game_kind) == 1)) {
+            list = U32(fn::mp_round_hud_draw(rdram, ctx, ptr(list), 0, 255));
         }
     }
     if (!paused || read_u8(rdram, pause_page) != 0) {
         if (read_u32(rdram, ov::models) != 0) {
-            call(rdram, ctx, menu_model_free, read_u32(rdram, ov::models));
-            call(rdram, ctx, menu_model_free, read_u32(rdram, ov::models + 4));
+            fn::menu_model_free(rdram, ctx, ptr(read_u32(rdram, ov::models)));
+            fn::menu_model_free(rdram, ctx, ptr(read_u32(rdram, ov::models + 4)));
             write_u32(rdram, ov::models, 0);
         }
         write_u16(rdram, ov::alpha, 0);
@@ -132,7 +134,7 @@ RECOMP_FUNC void ingame_overlay_draw(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, panel_desc, 0x891);
     {
         StackFrame frame(ctx, 0x18);
-        auto request = [&](uint32_t id) { call_address(rdram, ctx, asset_load_inflate_at, id, frame.at(0x10), 3, 0); };
+        auto request = [&](uint32_t id) { fn::asset_load_inflate(rdram, ctx, ptr(id), into(frame.at(0x10)), 3, 0); };
         for (uint32_t id : resident_images) request(id);
         if (multiplayer) {
             for (uint32_t id : mp_images) request(id);
@@ -140,24 +142,24 @@ RECOMP_FUNC void ingame_overlay_draw(uint8_t* rdram, recomp_context* ctx) {
     }
     if (multiplayer) {
         list = panel(rdram, ctx, out.position(), 148, 18, 3);
-        ctx->r2 = call_address(rdram, ctx, mp_stats_table_draw_at, list, 133, alpha, 1);
+        ctx->r2 = reg_of(fn::mp_stats_table_draw(rdram, ctx, ptr(list), 133, alpha, 1));
         return;
     }
     const int32_t cash = cash_value(rdram, ctx);
     const bool cash_shown = cash > 0;
     list = panel(rdram, ctx, out.position(), 148, 60, 3);
     if (read_u32(rdram, ov::models) == 0) {
-        write_u32(rdram, ov::models, U32(call(rdram, ctx, menu_model_create, 164, 23, 0, float_bits(1.0f))));
-        write_u32(rdram, ov::models + 4, U32(call(rdram, ctx, menu_model_create, 162, 8, 0, float_bits(1.0f))));
+        write_u32(rdram, ov::models, U32(fn::menu_model_create(rdram, ctx, ptr(164), 23, 0, 1.0f)));
+        write_u32(rdram, ov::models + 4, U32(fn::menu_model_create(rdram, ctx, ptr(162), 8, 0, 1.0f)));
     }
     out = DisplayListWriter(rdram, list);
     out.put(0xD9FFFFFF, 0x00220404);
     out.put(0xFB000000, 0xFFFFFFFF);
-    list = U32(call_address(rdram, ctx, hud_health_meter_draw_at, out.position(), 1));
+    list = U32(fn::hud_health_meter_draw(rdram, ctx, ptr(out.position()), 1));
 
     const float w = read_f32(rdram, viewports + 4), h = read_f32(rdram, viewports + 8);
-    call_address(rdram, ctx, util_mtx_ortho_fixed_at, ov::menu_projection, float_bits(-w / 2), float_bits(w / 2),
-                 float_bits(-h / 2), float_bits(h / 2), float_bits(1.0f), read_u32(rdram, ortho_far), float_bits(1.0f));
+    fn::util_mtx_ortho_fixed(rdram, ctx, into(ov::menu_projection), -w / 2, w / 2, -h / 2, h / 2, 1.0f,
+                             read_f32(rdram, ortho_far), 1.0f);
     write_u16(rdram, ov::model_fade_alpha, static_cast<uint16_t>(alpha));
 
     // The cash block moves left by 16 pixels for each digit after the first.
@@ -167,29 +169,29 @@ RECOMP_FUNC void ingame_overlay_draw(uint8_t* rdram, recomp_context* ctx) {
     }
     const vaddr cash_head = read_u32(rdram, ov::models), lives_head = read_u32(rdram, ov::models + 4);
     if (cash_head != 0 && cash_shown) {
-        list = U32(call(rdram, ctx, menu_model_draw, list, cash_head, float_bits(static_cast<float>(offset) - 10.0f),
-                        float_bits(-83.0f), read_u32(rdram, cash_head_scale)));
+        list = U32(fn::menu_model_draw(rdram, ctx, ptr(list), into(cash_head), static_cast<float>(offset) - 10.0f,
+                                       -83.0f, read_f32(rdram, cash_head_scale)));
     }
     if (lives_head != 0 && lives) {
-        list = U32(call(rdram, ctx, menu_model_draw, list, lives_head, float_bits(70.0f), float_bits(80.0f),
-                        read_u32(rdram, lives_head_scale)));
+        list = U32(fn::menu_model_draw(rdram, ctx, ptr(list), into(lives_head), 70.0f, 80.0f,
+                                       read_f32(rdram, lives_head_scale)));
     }
     out = DisplayListWriter(rdram, list);
     out.put(0xDE000000, score_setup_dl);
     out.put(overlay_mode);
     if (lives) {
-        const int32_t n = S32(call_address(rdram, ctx, menus_at::player_stats_read, 0, 3));
+        const int32_t n = S32(fn::func_150859AC(rdram, ctx, 0, 3));
         out.put(0xFB000000, env(alpha));
-        out = DisplayListWriter(rdram, U32(call_address(rdram, ctx, big_number_draw_at, out.position(), 236, 30,
-                                                        std::min(n != 0 ? n - 1 : 0, 99))));
+        out = DisplayListWriter(rdram, U32(fn::big_number_draw(rdram, ctx, ptr(out.position()), 236, 30,
+                                                               std::min(n != 0 ? n - 1 : 0, 99))));
     }
     if (cash_shown) {
         out.put(dl::pipe_sync());
         out.put(0xFB000000, env(alpha));
         write_u32(rdram, panel_desc, 0x7F6);
-        list = U32(call_address(rdram, ctx, frontend_panel_draw_at, out.position(), panel_desc, 165 + offset, 170, 1, 1,
-                                float_bits(1.0f), 0));
-        out = DisplayListWriter(rdram, U32(call_address(rdram, ctx, big_number_draw_at, list, 173 + offset, 155, cash)));
+        list = U32(fn::frontend_panel_draw(rdram, ctx, ptr(out.position()), ptr(panel_desc), 165 + offset, 170, 1, 1,
+                                           1.0f, 0));
+        out = DisplayListWriter(rdram, U32(fn::big_number_draw(rdram, ctx, ptr(list), 173 + offset, 155, cash)));
     }
     ctx->r2 = out.position();
 }
@@ -206,12 +208,13 @@ RECOMP_FUNC void big_number_draw(uint8_t* rdram, recomp_context* ctx) {
         value %= divisor;
         if (digit == 0 && !drawn && k != 0) continue;
         drawn = true;
-        const vaddr image = U32(call_address(rdram, ctx, asset_load_inflate_at,
-                                             read_u32(rdram, ov::digit_images + 4 * static_cast<uint32_t>(std::clamp(digit, 0, 9))), 0, 3, 0));
+        const vaddr image = U32(fn::asset_load_inflate(rdram, ctx,
+                                                       ptr(read_u32(rdram, ov::digit_images + 4 * static_cast<uint32_t>(std::clamp(digit, 0, 9)))),
+                                                       nullptr, 3, 0));
         if (image != not_resident) {
             score_texture_load(out, image, 32, false);
-            out = DisplayListWriter(rdram, U32(call_address(rdram, ctx, hud_texrect_at, out.position(), x, y, x + 128, y + 128,
-                                                            0, 0, 0, 0x400, 0x400)));
+            out = DisplayListWriter(rdram, U32(fn::hud_texrect(rdram, ctx, ptr(out.position()), x, y, x + 128, y + 128,
+                                                               0, 0, 0, 0x400, 0x400)));
         }
         x += 4 * 24;
     }

@@ -52,7 +52,7 @@ void set_centre(uint8_t* rdram, uint32_t v, float x, float y) {
 float data(uint8_t* rdram, vaddr a) { return read_f32(rdram, a); }
 
 float byte_sine(uint8_t* rdram, recomp_context* ctx, uint32_t angle) {
-    call(rdram, ctx, byte_angle_sinf, angle & 0xFF);
+    fn::byte_angle_sinf(rdram, ctx, angle & 0xFF);
     return ctx->f0.fl;
 }
 
@@ -131,8 +131,8 @@ void focus_point(uint8_t* rdram, recomp_context* ctx, vaddr character, float out
     const vaddr matrix = joints + (load(rdram, character, cr::class_word) == 1 ? 12 * 64 : 0);
     StackFrame frame(ctx, 0x28);
     const vaddr result = frame.at(0x18);
-    call(rdram, ctx, mtx_xform_point, matrix, float_bits(0.0f), float_bits(40.0f * load(rdram, character, cr::scale_y)),
-         float_bits(0.0f), result, result + 4, result + 8);
+    fn::mtx_xform_point(rdram, ctx, ptr(matrix), 0.0f, 40.0f * load(rdram, character, cr::scale_y), 0.0f, into(result),
+                        into(result + 4), into(result + 8));
     for (uint32_t i = 0; i < 3; i++) out[i] = read_f32(rdram, result + 4 * i);
 }
 
@@ -151,7 +151,7 @@ void iris_in_step(uint8_t* rdram, recomp_context* ctx, uint32_t v, int32_t ticks
     float focus[3];
     focus_point(rdram, ctx, character_of_slot(v), focus);
     const float ox = read_f32(rdram, centre_at(v)), oy = read_f32(rdram, centre_at(v) + 4);
-    call(rdram, ctx, iris_set_center, 0, float_bits(focus[0]), float_bits(focus[1]), float_bits(focus[2]), v);
+    fn::iris_set_center(rdram, ctx, 0, focus[0], focus[1], focus[2], ptr(v));
     const float tx = read_f32(rdram, centre_at(v)), ty = read_f32(rdram, centre_at(v) + 4);
     const float k = read_u8(rdram, room_change_flag) != 0 ? 1.0f : data(rdram, iris_data::easing);
     set_centre(rdram, v, ease(ox, tx, 15.0f, k), ease(oy, ty, 11.25f, k));
@@ -227,8 +227,8 @@ RECOMP_FUNC void iris_set_center(uint8_t* rdram, recomp_context* ctx) {
     if (mode == 0) {
         StackFrame frame(ctx, 0x30);
         const vaddr out = frame.at(0x20);
-        call(rdram, ctx, mtx_xform_point_w, view_proj_matrices + 64 * v, float_bits(x), float_bits(y), float_bits(z),
-             out, out + 4, out + 8, out + 12);
+        fn::mtx_xform_point_w(rdram, ctx, ptr(view_proj_matrices + 64 * v), x, y, z, into(out), into(out + 4),
+                              into(out + 8), into(out + 12));
         float w = read_f32(rdram, out + 12);
         if (w == 0.0f) w = 1.0f;
         sx = half_w * read_f32(rdram, out) / w + half_w + read_f32(rdram, p + vr::left);

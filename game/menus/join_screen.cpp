@@ -2,12 +2,15 @@
 
 #include "game/frame.h"
 #include "game/kernel/heap.h"
-#include "game/menus/external_routines.h"
 #include "game/menus/match.h"
 #include "game/menus/menu_text.h"
 #include "game/menus/screens.h"
 #include "game/menus/setup_screens.h"
 #include "game/kit.h"
+#include "game/audio/sound_channels.h"
+#include "game/characters/anim_state.h"
+#include "game/characters/character_life.h"
+#include "game/characters/placements.h"
 
 namespace game {
 
@@ -17,10 +20,6 @@ namespace m = match;
 
 namespace {
 
-constexpr vaddr figure_create_at = 0x151E7F60;
-constexpr vaddr char_remove_at = 0x15060F28, room_placement_index_at = 0x15083E0C,
-                char_init_from_placement_at = 0x15082A44, char_start_items_at = 0x15083384,
-                char_set_animation_at = 0x1505E650;
 constexpr vaddr room_placements = 0x800D20FC;  // word: the room's 48-byte placement records
 constexpr vaddr choose_figure_format = 0x800AB854;
 constexpr uint16_t start_button = 0x1000;
@@ -50,7 +49,7 @@ vaddr stage_figure(uint8_t* rdram, uint32_t slot) { return read_u32(rdram, setup
 void remove_figures(uint8_t* rdram, recomp_context* ctx) {
     for (uint32_t s = 0; s < setup::figure_slots; s++) {
         if (const vaddr f = stage_figure(rdram, s); f != 0) {
-            call_address(rdram, ctx, char_remove_at, f, 1);
+            fn::char_remove(rdram, ctx, into(f), 1);
             write_u32(rdram, setup::frontend_figures + 4 * s, 0);
         }
     }
@@ -122,7 +121,7 @@ RECOMP_FUNC void join_screen_update(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, setup::figure_choice_on, 0);
     const bool choosing = rules.defaults != 0 && read_s8(rdram, match_kind_record(rdram) + m::kind_default_character) != 8;
     if (choosing) {
-        if (stage_figure(rdram, 0) == 0) call_address(rdram, ctx, figure_create_at, 0, figure_of(rdram, 0));
+        if (stage_figure(rdram, 0) == 0) fn::frontend_figure_create(rdram, ctx, nullptr, figure_of(rdram, 0));
         text.print(148, 155, 1, choose_figure_format, 26);
         write_u8(rdram, setup::figure_choice_on, 1);
     }
@@ -151,7 +150,7 @@ RECOMP_FUNC void join_screen_update(uint8_t* rdram, recomp_context* ctx) {
         if ((rules.allowed >> f & 1) == 0) f = before;
         if (f != before || renew) {
             set_entry(rdram, p, c, f);
-            call_address(rdram, ctx, figure_create_at, c, f);
+            fn::frontend_figure_create(rdram, ctx, ptr(c), f);
         }
     }
     for (uint32_t i = static_cast<uint32_t>(std::max(joined, 0)); i < m::participants; i++) {
@@ -160,7 +159,7 @@ RECOMP_FUNC void join_screen_update(uint8_t* rdram, recomp_context* ctx) {
     const uint16_t input = read_u16(rdram, r + fr::input);
     if (a == 255 && (input & menu_input::confirm) != 0) {
         write_u8(rdram, fe::fade_speed, 8);
-        call_address(rdram, ctx, menus_at::sound_play, entered_sound, 32000, 64, 0, 0);
+        fn::sound_play(rdram, ctx, entered_sound, 32000, 64, 0, 0);
         write_u8(rdram, fe::screen_fade_request, static_cast<uint8_t>(rules.next_step));
     } else if (a == 255 && (input & menu_input::back) != 0) {
         write_u8(rdram, fe::screen_fade_request, static_cast<uint8_t>(setup::kind_step));
@@ -174,10 +173,10 @@ RECOMP_FUNC void frontend_figure_create(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t kind = U32(ctx->r5);
     if (s >= setup::figure_slots) return;
     if (const vaddr old = stage_figure(rdram, s); old != 0) {
-        call_address(rdram, ctx, char_remove_at, old, 1);
+        fn::char_remove(rdram, ctx, into(old), 1);
         write_u32(rdram, setup::frontend_figures + 4 * s, 0);
     }
-    const int32_t index = S32(call_address(rdram, ctx, room_placement_index_at, figure_placement_id + s));
+    const int32_t index = S32(fn::room_placement_index(rdram, ctx, figure_placement_id + s));
     // A room without the figure's placement has no stage to stand on.
     if (index < 0) return;
     const vaddr placement = read_u32(rdram, room_placements) + 48 * static_cast<uint32_t>(index);
@@ -193,7 +192,7 @@ RECOMP_FUNC void frontend_figure_create(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, placement + 0xC, read_u8(rdram, position + 6));
     write_u8(rdram, placement + 0xD, type == tall_type ? 36 : 14);
 
-    const uint32_t slot = U32(call_address(rdram, ctx, char_init_from_placement_at, placement, index, 0, 0, 0));
+    const uint32_t slot = U32(fn::char_init_from_placement(rdram, ctx, ptr(placement), index, 0, 0, 0));
     if (slot == 0) return;
     const vaddr c = m::character_records + m::character_size * (slot - 1);
     write_u32(rdram, setup::frontend_figures + 4 * s, c);
@@ -213,8 +212,8 @@ RECOMP_FUNC void frontend_figure_create(uint8_t* rdram, recomp_context* ctx) {
         }
     }
     if (type == numbered_type) write_u8(rdram, c + 0x68, static_cast<uint8_t>(s + 1));
-    call_address(rdram, ctx, char_start_items_at, c, read_u8(rdram, figure + 6));
-    call_address(rdram, ctx, char_set_animation_at, c, 15, float_bits(1.0f), 0, 0, 0, 0);
+    fn::func_15083384(rdram, ctx, into(c), read_u8(rdram, figure + 6));
+    fn::char_set_animation(rdram, ctx, into(c), 15, 1.0f, 0.0f, 0.0f, 0.0f, 0);
 }
 
 RECOMP_FUNC void frontend_figures_forget(uint8_t* rdram, recomp_context* ctx) {

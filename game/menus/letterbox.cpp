@@ -30,7 +30,7 @@ float amount(uint8_t* rdram) {
 
 // Loads an edge image: 4-bit intensities, 128 × 64, clamped.
 void load_edge(uint8_t* rdram, recomp_context* ctx, DisplayListWriter& out, vaddr image_word) {
-    out.put(0xFD900000, U32(call(rdram, ctx, asset_load_inflate, read_u32(rdram, image_word), 0, 3, 0)));
+    out.put(0xFD900000, U32(fn::asset_load_inflate(rdram, ctx, ptr(read_u32(rdram, image_word)), nullptr, 3, 0)));
     out.put(0xF5900000, 0x07000000);
     out.put(0xF3000000, 0x077FF000);
     out.put(0xF5801000, 0x0009C270);
@@ -38,7 +38,7 @@ void load_edge(uint8_t* rdram, recomp_context* ctx, DisplayListWriter& out, vadd
 }
 
 vaddr fill(uint8_t* rdram, recomp_context* ctx, vaddr at, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
-    return U32(call(rdram, ctx, fill_rect_clipped, at, x0, y0, x1, y1, 0));
+    return U32(fn::fill_rect_clipped(rdram, ctx, ptr(at), x0, y0, x1, y1, 0));
 }
 
 vaddr draw(uint8_t* rdram, recomp_context* ctx, vaddr list) {

@@ -1,9 +1,9 @@
 #include <algorithm>
 
-#include "game/menus/external_routines.h"
 #include "game/menus/frontend.h"
 #include "game/menus/match.h"
 #include "game/kit.h"
+#include "game/characters/player_stats.h"
 
 namespace game {
 
@@ -77,7 +77,7 @@ struct Round {
         return ps == 0 ? 0 : read_s16(rdram, ps + m::shots_fired);
     }
     int32_t stat(int32_t player, int32_t field) const {
-        return static_cast<int32_t>(call_address(rdram, ctx, menus_at::player_stats_read, player, field));
+        return static_cast<int32_t>(fn::func_150859AC(rdram, ctx, player, field));
     }
     // Fixes the place of a player or side that dropped out, counting down.
     void drop_out(int32_t i) const {

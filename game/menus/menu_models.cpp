@@ -1,9 +1,12 @@
 #include "game/frame.h"
 #include "game/gfx/display_list.h"
 #include "game/kernel/heap.h"
-#include "game/menus/external_routines.h"
 #include "game/menus/overlays.h"
 #include "game/kit.h"
+#include "game/chardraw/model_assets.h"
+#include "game/gfx/asset_loader.h"
+#include "game/gfx/leaf_maths.h"
+#include "game/gfx/matrix.h"
 
 namespace game {
 
@@ -11,9 +14,6 @@ namespace mm = menu_model;
 
 namespace {
 
-constexpr vaddr model_instance_create_at = 0x1503F62C, model_instance_set_animation_at = 0x1503F5B8,
-                model_instance_update_pose_at = 0x1503F4B0, model_instance_free_at = 0x1503F7B8,
-                mtx_identity_at = 0x150A7BC0, asset_load_inflate_at = 0x1510D0EC;
 constexpr vaddr frame_parity = 0x800BE9C0;
 constexpr vaddr screen_scale_x = 0x8008FE1C, screen_scale_y = 0x8008FE20;
 constexpr vaddr modelview = 0x80089470, setup_list = 0x80090110, closing_list = 0x80090128;
@@ -51,7 +51,7 @@ void copy_list(uint8_t* rdram, vaddr from, vaddr to, uint32_t length) {
 // Releases what a failed creation had made.
 void undo_create(uint8_t* rdram, recomp_context* ctx, vaddr record, uint32_t copies, bool instance) {
     for (uint32_t i = 0; i < copies; i++) heap::free(rdram, ctx, read_u32(rdram, copy_slot(record, i)));
-    if (instance) call_address(rdram, ctx, model_instance_free_at, read_u32(rdram, record + mm::instance));
+    if (instance) fn::model_instance_free(rdram, ctx, ptr(read_u32(rdram, record + mm::instance)));
     heap::free(rdram, ctx, record);
 }
 
@@ -64,8 +64,8 @@ RECOMP_FUNC void menu_model_create(uint8_t* rdram, recomp_context* ctx) {
     if (r == 0) return;
     for (uint32_t i = 0; i < mm::size; i += 4) write_u32(rdram, r + i, 0);
     write_u8(rdram, r + mm::blink, 1);
-    if (call_address(rdram, ctx, model_instance_create_at, model, set, r + mm::list_table, r + mm::list_count,
-                     r + mm::model_data, r + mm::asset_word, r + mm::instance) != 0) {
+    if (fn::model_instance_create(rdram, ctx, ptr(model), set, into(r + mm::list_table), into(r + mm::list_count),
+                                  into(r + mm::model_data), ptr(r + mm::asset_word), into(r + mm::instance)) != 0) {
         heap::free(rdram, ctx, r);
         return;
     }
@@ -77,10 +77,10 @@ RECOMP_FUNC void menu_model_create(uint8_t* rdram, recomp_context* ctx) {
     }
     const vaddr inst = read_u32(rdram, r + mm::instance);
     for (uint32_t p = 0; p < 2; p++) {
-        call_address(rdram, ctx, mtx_identity_at, r + mm::roots + 64 * p);
+        fn::mtx_identity(rdram, ctx, into(r + mm::roots + 64 * p));
         write_u32(rdram, inst + mm::instance_roots + 4 * p, r + mm::roots + 64 * p);
     }
-    call_address(rdram, ctx, model_instance_set_animation_at, inst, 1, animation, speed, 0, 0);
+    fn::model_instance_set_animation(rdram, ctx, into(inst), 1u, animation, bits_float(speed), 0.0f, 0u);
     const vaddr table = read_u32(rdram, r + mm::list_table);
     for (uint32_t i = 0; i < count; i++) {
         const vaddr source = read_u32(rdram, table + 4 * i);
@@ -100,7 +100,7 @@ RECOMP_FUNC void menu_model_create(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void menu_model_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr r = U32(ctx->r4);
     if (r == 0) return;
-    call_address(rdram, ctx, model_instance_free_at, read_u32(rdram, r + mm::instance));
+    fn::model_instance_free(rdram, ctx, ptr(read_u32(rdram, r + mm::instance)));
     // The previous frames' display lists may still call the copies: they go
     // with the heap's three-frame ageing rather than at once.
     heap::set_tag(rdram, ctx, r, heap::Owner::three_frames);
@@ -125,14 +125,15 @@ RECOMP_FUNC void menu_model_draw(uint8_t* rdram, recomp_context* ctx) {
         write_f32(rdram, root + 4 * i, v);
     }
     const vaddr inst = read_u32(rdram, r + mm::instance);
-    call_address(rdram, ctx, model_instance_update_pose_at, inst);
+    fn::model_instance_update_pose(rdram, ctx, into(inst));
 
     vaddr blink_texture = 0;
     if (read_u32(rdram, overlay::models) == r) {
         int32_t countdown = static_cast<uint8_t>(read_u8(rdram, r + mm::blink) - 1);
-        if (countdown == 0) countdown = static_cast<int32_t>(call_address(rdram, ctx, menus_at::rand_u32) & 0x7F) + 15;
+        if (countdown == 0) countdown = static_cast<int32_t>(fn::rand_u32(rdram, ctx) & 0x7F) + 15;
         write_u8(rdram, r + mm::blink, static_cast<uint8_t>(countdown));
-        blink_texture = U32(call_address(rdram, ctx, asset_load_inflate_at, countdown < 7 ? blink_short : blink_long, 0, 3, 0));
+        blink_texture = U32(fn::asset_load_inflate(rdram, ctx, ptr(countdown < 7 ? blink_short : blink_long), nullptr,
+                                                   3, 0));
         // Without its eyes the head is left out for this frame.
         if (blink_texture == not_resident) {
             ctx->r2 = list;

@@ -2,15 +2,20 @@
 #include <cmath>
 
 #include "game/frame.h"
+#include "game/framework/asset_tree.h"
 #include "game/gfx/display_list.h"
 #include "game/kernel/heap.h"
-#include "game/menus/external_routines.h"
 #include "game/menus/match.h"
 #include "game/menus/menu_text.h"
 #include "game/menus/overlays.h"
 #include "game/menus/screen_rects.h"
 #include "game/menus/setup_screens.h"
 #include "game/kit.h"
+#include "game/characters/character_life.h"
+#include "game/gfx/asset_loader.h"
+#include "game/menus/panels.h"
+#include "game/menus/screens.h"
+#include "game/hud/trig.h"
 
 namespace game {
 
@@ -19,9 +24,6 @@ namespace fr = frontend_record;
 
 namespace {
 
-constexpr vaddr frontend_panel_draw_at = 0x151ED430, asset_load_inflate_at = 0x1510D0EC, hud_texrect_at = 0x151E86E4,
-                asset_load_into_at = 0x1502B7F0, code_entry_update_at = 0x151EE184, cosf_at = 0x15047C00,
-                figure_create_at = 0x151E7F60, char_remove_at = 0x15060F28;
 constexpr vaddr page_alpha = 0x800900D4;         // u8
 constexpr vaddr picture_cached = 0x800E0C85;     // u8: saved room + 1 of the picture in the descriptor
 constexpr vaddr picture_desc = 0x8009013C;       // a panel descriptor; its first word is the image
@@ -57,30 +59,26 @@ struct Page {
     DisplayListWriter out;
 
     void panel(vaddr desc, int32_t x, int32_t y, int32_t columns, int32_t rows, float scale, int32_t offset) {
-        out = DisplayListWriter(rdram, U32(call_address(rdram, ctx, frontend_panel_draw_at, out.position(), desc, x, y, columns,
-                                                        rows, float_bits(scale), offset)));
+        out = DisplayListWriter(rdram, U32(fn::frontend_panel_draw(rdram, ctx, ptr(out.position()), ptr(desc), x, y,
+                                                                   columns, rows, scale, offset)));
     }
     void image_panel(uint32_t image, int32_t x, int32_t y, int32_t columns, int32_t rows, float scale = 1.0f, int32_t offset = 0) {
         write_u32(rdram, panel_desc, image);
         panel(panel_desc, x, y, columns, rows, scale, offset);
     }
     void rect(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t s, int32_t t, int32_t dsdx) {
-        out = DisplayListWriter(rdram, U32(call_address(rdram, ctx, hud_texrect_at, out.position(), 4 * x0, 4 * y0, 4 * x1,
-                                                        4 * y1, 0, 32 * s, 32 * t, dsdx, one_texel)));
+        out = DisplayListWriter(rdram, U32(fn::hud_texrect(rdram, ctx, ptr(out.position()), 4 * x0, 4 * y0, 4 * x1,
+                                                           4 * y1, 0, 32 * s, 32 * t, dsdx, one_texel)));
     }
-    vaddr image(uint32_t asset) { return U32(call_address(rdram, ctx, asset_load_inflate_at, asset, 0, 3, 0)); }
+    vaddr image(uint32_t asset) { return U32(fn::asset_load_inflate(rdram, ctx, ptr(asset), nullptr, 3, 0)); }
     vaddr result() const { return out.position(); }
 };
 
 float cos_of(uint8_t* rdram, recomp_context* ctx, float a) {
-    ctx->f12.fl = a;
-    call_address(rdram, ctx, cosf_at);
-    return ctx->f0.fl;
+    return fn::cosf(rdram, ctx, a);
 }
 float sin_of(uint8_t* rdram, recomp_context* ctx, float a) {
-    ctx->f12.fl = a;
-    call_address(rdram, ctx, menus_at::sinf);
-    return ctx->f0.fl;
+    return fn::sinf(rdram, ctx, a);
 }
 
 // The picture id of a saved room, from the room-picture table; read again
@@ -90,7 +88,7 @@ void choose_picture(uint8_t* rdram, recomp_context* ctx, uint32_t room) {
     StackFrame frame(ctx, 0x18);
     const vaddr out = frame.at(0x10);
     write_u32(rdram, out, 0);
-    const uint32_t bytes = U32(call_address(rdram, ctx, asset_load_into_at, out, 2, 1, 29));
+    const uint32_t bytes = U32(call_address(rdram, ctx, fn::asset_load_into.address, out, 2, 1, 29));
     const vaddr table = read_u32(rdram, out);
     const uint32_t entries = table != 0 ? bytes / 2 : 0;
     write_u32(rdram, picture_desc, room < entries ? read_u16(rdram, table + 2 * room) : 0);
@@ -141,7 +139,7 @@ void player_slot_page(Page& p, uint8_t* rdram, recomp_context* ctx, vaddr r) {
     StackFrame frame(ctx, 0x20);
     const vaddr partners = frame.at(0x10);
     for (uint32_t w = 0; w < 4; w++) write_u32(rdram, partners + 4 * w, 0);
-    int32_t partnered = S32(call(rdram, ctx, mp_partner_slots, partners));
+    int32_t partnered = S32(fn::mp_partner_slots(rdram, ctx, into(partners)));
     uint32_t listed = 0;
     const int32_t joined = std::clamp<int32_t>(read_s8(rdram, fe::joined_count), 0, match::participants);
     const int32_t ticks = read_s32(rdram, fe::frame_ticks);
@@ -157,11 +155,12 @@ void player_slot_page(Page& p, uint8_t* rdram, recomp_context* ctx, vaddr r) {
         if (s > 0 && read_u32(rdram, setup::frontend_figures) != 0) {
             if (fade != 255) {
                 if (found >= 0 && found < 4 && read_u32(rdram, figure_slot) == 0) {
-                    call_address(rdram, ctx, figure_create_at, s, read_s8(rdram, setup::figure_kinds + static_cast<uint32_t>(found)));
+                    fn::frontend_figure_create(rdram, ctx, ptr(s),
+                                               read_s8(rdram, setup::figure_kinds + static_cast<uint32_t>(found)));
                 }
             } else if (const vaddr f = read_u32(rdram, figure_slot); f != 0) {
                 // The leaving participant's panel has slid back: its figure goes.
-                call_address(rdram, ctx, char_remove_at, f, 1);
+                fn::char_remove(rdram, ctx, into(f), 1);
                 write_u32(rdram, figure_slot, 0);
             }
         }
@@ -263,7 +262,7 @@ RECOMP_FUNC void mp_menu_pages_draw(uint8_t* rdram, recomp_context* ctx) {
     if (page == 0) {
         drum_page(p, rdram, ctx, r);
     } else if (page == 3) {
-        p.out = DisplayListWriter(rdram, U32(call(rdram, ctx, mp_stats_table_draw, p.result(), 106, 255, 0)));
+        p.out = DisplayListWriter(rdram, U32(fn::mp_stats_table_draw(rdram, ctx, ptr(p.result()), 106, 255, 0)));
     } else if (page == 4) {
         player_slot_page(p, rdram, ctx, r);
     }
@@ -284,7 +283,7 @@ RECOMP_FUNC void menu_page_view(uint8_t* rdram, recomp_context* ctx) {
     p.out.put(0xDE000000, score_setup_dl);
     const int32_t group = read_s8(rdram, r + fr::group);
     if (group == 1) {
-        ctx->r2 = call(rdram, ctx, mp_menu_pages_draw, p.result());
+        ctx->r2 = reg_of(fn::mp_menu_pages_draw(rdram, ctx, ptr(p.result())));
         return;
     }
     if (group != 0) {
@@ -293,7 +292,7 @@ RECOMP_FUNC void menu_page_view(uint8_t* rdram, recomp_context* ctx) {
     }
     const int32_t screen = read_s8(rdram, r + fr::in_view);
     if (screen == 1 && read_s8(rdram, fe::options_page) != 0) {
-        p.out = DisplayListWriter(rdram, U32(call_address(rdram, ctx, code_entry_update_at, p.result())));
+        p.out = DisplayListWriter(rdram, U32(fn::code_entry_update(rdram, ctx, p.result())));
     } else if (screen >= 0) {
         uint32_t a = std::min(turn_alpha(rdram, r), own);
         if (screen == 1) a = alpha_of(read_u8(rdram, fe::screen_alpha), a);
@@ -305,7 +304,8 @@ RECOMP_FUNC void menu_page_view(uint8_t* rdram, recomp_context* ctx) {
     if (read_f32(rdram, r + fr::flight) >= 0.5f && screen >= 3 && slot < slots_shown) {
         const vaddr summary = slot_summaries + 16 * slot;
         if (read_s32(rdram, summary + 8) != -1) {
-            p.out = DisplayListWriter(rdram, U32(call(rdram, ctx, slot_picture_draw, p.result(), read_u8(rdram, summary + 0xC))));
+            p.out = DisplayListWriter(rdram, U32(fn::slot_picture_draw(rdram, ctx, ptr(p.result()),
+                                                                       read_u8(rdram, summary + 0xC))));
         }
     }
     ctx->r2 = p.result();

@@ -1,12 +1,13 @@
 #include <algorithm>
 
 #include "game/gfx/display_list.h"
-#include "game/menus/external_routines.h"
 #include "game/menus/match.h"
 #include "game/menus/menu_text.h"
 #include "game/menus/overlays.h"
 #include "game/menus/screen_rects.h"
 #include "game/kit.h"
+#include "game/gfx/asset_loader.h"
+#include "game/menus/score_displays.h"
 
 namespace game {
 
@@ -14,8 +15,6 @@ namespace m = match;
 
 namespace {
 
-constexpr vaddr asset_load_inflate_at = 0x1510D0EC, hud_texrect_at = 0x151E86E4, mp_tally_marks_draw_at = 0x151E966C,
-                mp_side_counts_draw_at = 0x151E9D18;
 constexpr vaddr side_colours = 0x800ABA90;
 constexpr vaddr place_format = 0x800ABAA8, score_format = 0x800ABAAC, accuracy_format = 0x800ABAB0,
                 kills_format = 0x800ABAB8, fixed_kind_format = 0x800ABABC, kind_value_format = 0x800ABAC0,
@@ -38,15 +37,15 @@ struct Table {
     DisplayListWriter out;
 
     bool load(uint32_t asset) {
-        const vaddr image = U32(call_address(rdram, ctx, asset_load_inflate_at, asset, 0, 3, 0));
+        const vaddr image = U32(fn::asset_load_inflate(rdram, ctx, ptr(asset), nullptr, 3, 0));
         if (image == not_resident) return false;
         score_texture_load(out, image, 32, false);
         return true;
     }
     // A 16-texel-wide piece at texel (s, t), corners in pixels.
     void icon(int32_t s, int32_t t, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
-        out = DisplayListWriter(rdram, U32(call_address(rdram, ctx, hud_texrect_at, out.position(), 4 * x0, 4 * y0, 4 * x1,
-                                                        4 * y1, 0, 32 * s, 32 * t, one_texel, one_texel)));
+        out = DisplayListWriter(rdram, U32(fn::hud_texrect(rdram, ctx, ptr(out.position()), 4 * x0, 4 * y0, 4 * x1,
+                                                           4 * y1, 0, 32 * s, 32 * t, one_texel, one_texel)));
     }
     void port_icon(int32_t q, int32_t x0, int32_t y0) { icon((q & 1) * 16, (q >> 1) * 16, x0, y0, x0 + 16, y0 + 16); }
 };
@@ -174,11 +173,12 @@ RECOMP_FUNC void mp_stats_table_draw(uint8_t* rdram, recomp_context* ctx) {
     if ((rules & footer_rules) != 0) {
         t.out.put(0xDE000000, score_setup_dl);
         t.out.put(footer_combine);
-        t.out = DisplayListWriter(rdram, U32(call_address(rdram, ctx, mp_side_counts_draw_at, t.out.position(), 800, in_game ? 1 : 0)));
+        t.out = DisplayListWriter(rdram, U32(fn::mp_side_counts_draw(rdram, ctx, ptr(t.out.position()), 800,
+                                                                     in_game ? 1 : 0)));
     }
     if (live && scores) {
-        t.out = DisplayListWriter(rdram, U32(call_address(rdram, ctx, mp_tally_marks_draw_at, t.out.position(), 800, -1, 1,
-                                                          in_game ? 1 : 0)));
+        t.out = DisplayListWriter(rdram, U32(fn::mp_tally_marks_draw(rdram, ctx, ptr(t.out.position()), 800, -1, 1,
+                                                                     in_game ? 1 : 0)));
     }
     ctx->r2 = t.out.position();
 }
@@ -189,7 +189,7 @@ RECOMP_FUNC void mp_stats_view(uint8_t* rdram, recomp_context* ctx) {
         ctx->r2 = ctx->r4;
         return;
     }
-    call(rdram, ctx, mp_stats_table_draw, U32(ctx->r4), 106, static_cast<int32_t>(alpha), 0);
+    fn::mp_stats_table_draw(rdram, ctx, ptr(U32(ctx->r4)), 106, static_cast<int32_t>(alpha), 0);
 }
 
 namespace {

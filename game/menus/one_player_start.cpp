@@ -2,10 +2,13 @@
 
 #include "game/frame.h"
 #include "game/host_hooks.h"
-#include "game/menus/external_routines.h"
 #include "game/menus/frontend.h"
 #include "game/menus/match.h"
 #include "game/menus/screens.h"
+#include "game/characters/player_stats.h"
+#include "game/framework/script_progress.h"
+#include "game/modes/game_modes.h"
+#include "game/scripting/task_progress.h"
 
 namespace game {
 
@@ -38,10 +41,10 @@ void one_player(uint8_t* rdram) {
 std::pair<int32_t, int32_t> chosen_task(uint8_t* rdram, recomp_context* ctx) {
     if (read_u8(rdram, fixed_task_on) != 0) return {read_s16(rdram, fixed_task), 0};
     StackFrame frame(ctx, 16);
-    call_address(rdram, ctx, menus_at::progress_table_load, uint32_t{read_u8(rdram, screens::continue_chapter)}, frame.at(8));
-    call_address(rdram, ctx, menus_at::progress_table_query, 0, uint32_t{read_u8(rdram, screens::continue_task)}, frame.at(0),
-                 frame.at(4));
-    call_address(rdram, ctx, menus_at::progress_table_free);
+    fn::progress_table_load(rdram, ctx, uint32_t{read_u8(rdram, screens::continue_chapter)}, into(frame.at(8)));
+    fn::progress_table_query(rdram, ctx, 0, uint32_t{read_u8(rdram, screens::continue_task)}, into(frame.at(0)),
+                             into(frame.at(4)));
+    fn::progress_table_free(rdram, ctx);
     return {read_s32(rdram, frame.at(0)), read_s32(rdram, frame.at(4))};
 }
 
@@ -49,35 +52,35 @@ std::pair<int32_t, int32_t> chosen_task(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void game_continue_task(uint8_t* rdram, recomp_context* ctx) {
     const auto [task, value] = chosen_task(rdram, ctx);
-    call_address(rdram, ctx, menus_at::game_progress_clear);
-    call_address(rdram, ctx, menus_at::task_mark_prerequisites, task);
-    call_address(rdram, ctx, menus_at::task_done_closure, task);
+    fn::game_progress_clear(rdram, ctx);
+    fn::task_mark_prerequisites(rdram, ctx, task);
+    fn::task_done_closure(rdram, ctx, task);
     {
         // The probe sees the room as returned and the task it was asked for
         // where the game keeps it, at sp+0x28.
         StackFrame frame(ctx, 0x30);
         write_u32(rdram, frame.at(probe_argument), static_cast<uint32_t>(task));
-        ctx->r2 = call_address(rdram, ctx, menus_at::task_record_room, task);
+        ctx->r2 = reg_of(fn::task_record_room(rdram, ctx, task));
         hooks::continue_probe(rdram, ctx);
         write_u32(rdram, pending_room, static_cast<uint32_t>(ctx->r2));
     }
-    call_address(rdram, ctx, menus_at::player_stats_change, 0, hud_counter_set, value);
+    fn::func_15085710(rdram, ctx, 0, hud_counter_set, value);
     write_u32(rdram, saved_total, static_cast<uint32_t>(value));
-    const uint32_t entrance = static_cast<uint32_t>(call_address(rdram, ctx, menus_at::task_record_entrance, task));
+    const uint32_t entrance = static_cast<uint32_t>(fn::task_record_entrance(rdram, ctx, task));
     write_u8(rdram, pending_entrance, static_cast<uint8_t>(entrance));
     write_u8(rdram, m::removal_count, 0);
     write_u8(rdram, frontend::chosen_slot, 0xFF);
     write_u8(rdram, life_lost_pending, 0);
     one_player(rdram);
     write_u8(rdram, frontend::mode_request_flag, 1);
-    call_address(rdram, ctx, menus_at::game_mode_request, 6, read_u32(rdram, pending_room), entrance, 0, 1);
+    fn::func_1501C730(rdram, ctx, 6, read_u32(rdram, pending_room), entrance, 0, 1);
 }
 
 RECOMP_FUNC void game_resume_saved(uint8_t* rdram, recomp_context* ctx) {
     one_player(rdram);
     write_u8(rdram, frontend::mode_request_flag, 0);
-    call_address(rdram, ctx, menus_at::game_mode_request, 6, static_cast<int32_t>(read_s8(rdram, saved_room)),
-                 uint32_t{read_u8(rdram, saved_entrance)}, 0, 1);
+    fn::func_1501C730(rdram, ctx, 6, static_cast<int32_t>(read_s8(rdram, saved_room)),
+                      uint32_t{read_u8(rdram, saved_entrance)}, 0, 1);
 }
 
 } // namespace game

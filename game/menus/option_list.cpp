@@ -5,6 +5,9 @@
 #include "game/frame.h"
 #include "game/menus/menu_text.h"
 #include "game/menus/screens.h"
+#include "game/audio/sound_channels.h"
+#include "game/hud/angles.h"
+#include "game/hud/trig.h"
 
 namespace game {
 
@@ -29,13 +32,11 @@ constexpr uint32_t moved_sound = 0x4FF;
 float game_float(uint8_t* rdram, vaddr at) { return read_f32(rdram, at); }
 
 float sine(uint8_t* rdram, recomp_context* ctx, float x) {
-    ctx->f12.fl = x;
-    call_address(rdram, ctx, menus_at::sinf);
-    return ctx->f0.fl;
+    return fn::sinf(rdram, ctx, x);
 }
 
 float spline(uint8_t* rdram, recomp_context* ctx, vaddr points, int32_t segment, float t) {
-    call_address(rdram, ctx, menus_at::catmull_rom_f, points, segment, float_bits(t));
+    fn::catmull_rom_f(rdram, ctx, ptr(points), segment, t);
     return ctx->f0.fl;
 }
 
@@ -227,7 +228,7 @@ RECOMP_FUNC void func_151E3344(uint8_t* rdram, recomp_context* ctx) {
             changed(rdram);
             if (before == 2) set_option(rdram, 3, 2);
         }
-        if ((input & 0x0F) != 0) call_address(rdram, ctx, menus_at::sound_play, moved_sound, 0x4650, 0x40, 0, 0);
+        if ((input & 0x0F) != 0) fn::sound_play(rdram, ctx, moved_sound, 0x4650, 0x40, 0, 0);
         // A change by the player past a limit wraps round.
         if (option(rdram, cursor) < minimum(rdram, cursor)) {
             set_option(rdram, cursor, maximum(rdram, cursor));

@@ -2,6 +2,14 @@
 
 #include "game/menus/menu_text.h"
 #include "game/menus/screens.h"
+#include "game/audio/music_tracks.h"
+#include "game/audio/speech.h"
+#include "game/char_behaviours/behaviour_frame.h"
+#include "game/characters/character_services.h"
+#include "game/dialogue/speech.h"
+#include "game/framework/save_records.h"
+#include "game/gfx/leaf_maths.h"
+#include "game/menus/frontend.h"
 
 namespace game {
 
@@ -21,29 +29,29 @@ constexpr int8_t list_page = 0, code_page = 1, no_request = -1, page_change = 1;
 constexpr uint16_t list_keys = menu_input::confirm | menu_input::back;
 constexpr uint32_t code_mode_1 = 0x00400000, code_mode_2 = 0x00800000;
 
-uint32_t random(uint8_t* rdram, recomp_context* ctx) { return U32(call_address(rdram, ctx, menus_at::rand_u32)); }
+uint32_t random(uint8_t* rdram, recomp_context* ctx) { return U32(fn::rand_u32(rdram, ctx)); }
 
 } // namespace
 
 vaddr presenter_gesture(uint8_t* rdram, recomp_context* ctx, uint8_t key) {
-    const vaddr c = U32(call_address(rdram, ctx, menus_at::char_lookup, sc::presenter_id));
+    const vaddr c = U32(fn::char_lookup(rdram, ctx, sc::presenter_id));
     if (c == 0) return 0;
     write_u8(rdram, c + move_key, key);
     write_u32(rdram, current_character, c);
     write_u8(rdram, current_slot, static_cast<uint8_t>((c - characters) / character_size));
-    write_u32(rdram, c + move_record, U32(call_address(rdram, ctx, menus_at::char_type_find_move, 0, key)));
+    write_u32(rdram, c + move_record, U32(fn::char_type_find_move(rdram, ctx, 0, key)));
     write_u16(rdram, c + move_timer, 0);
     return c;
 }
 
 void presenter_speech(uint8_t* rdram, recomp_context* ctx, uint32_t line) {
-    call_address(rdram, ctx, menus_at::sound_play_speech, line, 32000, 64);
+    fn::sound_play_speech(rdram, ctx, line, 32000, 64);
 }
 
 RECOMP_FUNC void options_screen_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr r = read_u32(rdram, fe::record);
     if (r == 0) return;
-    const vaddr presenter = U32(call_address(rdram, ctx, menus_at::char_lookup, sc::presenter_id));
+    const vaddr presenter = U32(fn::char_lookup(rdram, ctx, sc::presenter_id));
     int8_t request = read_s8(rdram, fe::screen_fade_request);
     int32_t a = read_u8(rdram, fe::screen_alpha);
     const int32_t ticks = read_s32(rdram, fe::frame_ticks);
@@ -72,14 +80,14 @@ RECOMP_FUNC void options_screen_update(uint8_t* rdram, recomp_context* ctx) {
     if (alpha >= 254) alpha = 255;
 
     if (read_s8(rdram, fe::options_page) == list_page) {
-        call(rdram, ctx, func_151E3344, list_items, 0, 1, alpha, 1);
+        fn::func_151E3344(rdram, ctx, list_items, 0, 1, alpha, 1);
         input = read_u16(rdram, r + fr::input);
         const uint8_t cursor = read_u8(rdram, fe::option_list_cursor);
         if (cursor == sound_mode_option && (input & (menu_input::left | menu_input::right)) != 0) {
-            call(rdram, ctx, frontend_sound_mode_apply);
-            call_address(rdram, ctx, menus_at::music_stop, uint32_t{read_u8(rdram, fe::music)}, 0);
-            const auto handle = call_address(rdram, ctx, menus_at::music_frontend_select,
-                                             uint32_t{read_u8(rdram, fe::options + sound_mode_option)});
+            fn::frontend_sound_mode_apply(rdram, ctx);
+            fn::music_stop(rdram, ctx, uint32_t{read_u8(rdram, fe::music)}, 0);
+            const auto handle = fn::music_frontend_select(rdram, ctx,
+                                                          uint32_t{read_u8(rdram, fe::options + sound_mode_option)});
             write_u8(rdram, fe::music, static_cast<uint8_t>(handle));
         }
         if ((input & menu_input::confirm) != 0 && cursor == code_page_option &&
@@ -88,10 +96,10 @@ RECOMP_FUNC void options_screen_update(uint8_t* rdram, recomp_context* ctx) {
             input &= ~list_keys;
             write_u16(rdram, r + fr::input, input);
         }
-        if ((input & menu_input::back) != 0) call_address(rdram, ctx, menus_at::options_save_request);
+        if ((input & menu_input::back) != 0) fn::frontend_setup_save_request(rdram, ctx);
     }
     if (presenter != 0) {
-        const bool speaking = call_address(rdram, ctx, menus_at::voice_stream_get_state) == 1;
+        const bool speaking = fn::voice_stream_get_state(rdram, ctx) == 1;
         write_u8(rdram, presenter + talking, speaking ? 1 : 0);
     }
     if (read_s8(rdram, fe::options_page) == code_page) {

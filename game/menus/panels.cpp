@@ -47,7 +47,7 @@ RECOMP_FUNC void frontend_panel_draw(uint8_t* rdram, recomp_context* ctx) {
     const int32_t offset = S32(arg_word(rdram, ctx, 7));
     StackFrame frame(ctx, 0x30);
     const vaddr units_word = frame.at(0x20), size_word = frame.at(0x24);
-    DisplayListWriter out(rdram, U32(call(rdram, ctx, panel_tiles_setup, list, header, units_word)));
+    DisplayListWriter out(rdram, U32(fn::panel_tiles_setup(rdram, ctx, ptr(list), ptr(header), into(units_word))));
     const int32_t units = read_s32(rdram, units_word);
 
     const uint32_t w = read_u16(rdram, header + sprite_header::width), h = read_u16(rdram, header + sprite_header::height);
@@ -70,7 +70,7 @@ RECOMP_FUNC void frontend_panel_draw(uint8_t* rdram, recomp_context* ctx) {
             const int32_t x = low32(left + int64_t{c} * tw), y = low32(top + int64_t{r} * th);
             if (!open) {
                 write_u32(rdram, size_word, 0);
-                read_at = U32(call(rdram, ctx, asset_load_inflate, asset, size_word, 3, 0));
+                read_at = U32(fn::asset_load_inflate(rdram, ctx, ptr(asset), into(size_word), 3, 0));
                 remaining = read_u32(rdram, size_word);
                 open = true;
             }

@@ -1,10 +1,12 @@
 #include <algorithm>
 
-#include "game/menus/external_routines.h"
 #include "game/menus/match.h"
 #include "game/menus/menu_text.h"
 #include "game/menus/play_menus.h"
 #include "game/kit.h"
+#include "game/audio/sound_channels.h"
+#include "game/framework/save_records.h"
+#include "game/menus/screen_fades.h"
 
 namespace game {
 
@@ -13,9 +15,6 @@ namespace ps = pause_state;
 
 namespace {
 
-constexpr vaddr fade_all_views_active_at = 0x1517EFDC;
-constexpr vaddr save_request_at = 0x15007718;
-constexpr vaddr pause_quit_to_frontend_at = 0x151DDBA0;
 constexpr vaddr real_ticks = 0x800BEA08;
 constexpr vaddr cutscene_stage = 0x800C35E8, cutscene_hold = 0x800C3683;
 constexpr vaddr current_script = 0x800D2E48;
@@ -43,7 +42,7 @@ bool pausing_blocked(uint8_t* rdram, recomp_context* ctx) {
     const bool cutscene = read_u8(rdram, fe::cutscene_flag) == 1;
     const bool held_scene = cutscene && read_s32(rdram, fe::current_room) == cutscene_room &&
                             read_u8(rdram, cutscene_stage) == 1;
-    if (!held_scene && call_address(rdram, ctx, fade_all_views_active_at) != 0) return true;
+    if (!held_scene && fn::fade_all_views_active(rdram, ctx) != 0) return true;
     return cutscene && read_u8(rdram, cutscene_hold) != 0;
 }
 
@@ -179,17 +178,17 @@ RECOMP_FUNC void pause_menu_update(uint8_t* rdram, recomp_context* ctx) {
         }
     } else if ((buttons & button_a) != 0 && confirm == 1) {
         write_u8(rdram, fe::screen, fe::fade_out_screen);
-        write_u32(rdram, fe::deferred_action, pause_quit_to_frontend_at);
+        write_u32(rdram, fe::deferred_action, fn::pause_quit_to_frontend.address);
         write_u8(rdram, fe::fade_speed, 8);
         const vaddr record = read_u32(rdram, fe::record);
         if (multiplayer) {
             if (record != 0) write_u8(rdram, record + frontend_record::mp_step, 4);
             if (cursor == items) {
                 write_u8(rdram, match::round_restart_flag, 1);
-                write_u32(rdram, fe::deferred_action, menus_at::game_round_start);
+                write_u32(rdram, fe::deferred_action, fn::game_round_start.address);
             }
         } else if (read_s8(rdram, fe::chosen_slot) >= 0) {
-            call_address(rdram, ctx, save_request_at, static_cast<int32_t>(read_s8(rdram, fe::chosen_slot)));
+            fn::save_request(rdram, ctx, static_cast<int32_t>(read_s8(rdram, fe::chosen_slot)));
         }
         cursor = 0;
         write_u8(rdram, match::participant_kinds, 0);
@@ -202,7 +201,7 @@ RECOMP_FUNC void pause_menu_update(uint8_t* rdram, recomp_context* ctx) {
     }
     write_u8(rdram, fe::menu_cursor, static_cast<uint8_t>(cursor));
     write_u8(rdram, ps::confirm, static_cast<uint8_t>(confirm));
-    if (sound != 0) call_address(rdram, ctx, menus_at::sound_play, sound, 24000, 64, 0, 0);
+    if (sound != 0) fn::sound_play(rdram, ctx, sound, 24000, 64, 0, 0);
 }
 
 namespace {

@@ -1,10 +1,14 @@
 #include <algorithm>
 
-#include "game/menus/external_routines.h"
 #include "game/menus/match.h"
 #include "game/menus/menu_text.h"
 #include "game/menus/play_menus.h"
 #include "game/kit.h"
+#include "game/audio/sound_channels.h"
+#include "game/dialogue/speech.h"
+#include "game/hud/time_displays.h"
+#include "game/menus/frontend.h"
+#include "game/modes/scene_player.h"
 
 namespace game {
 
@@ -15,8 +19,6 @@ namespace re = round_end_state;
 
 namespace {
 
-constexpr vaddr pause_quit_to_frontend_at = 0x151DDBA0, mp_round_finish_at = 0x151E4BD8;
-constexpr vaddr hud_print_time_at = 0x150916B4;
 constexpr vaddr overlay_alpha = 0x8008FDCC;      // s16
 constexpr vaddr results_skip = 0x800C3C8C;       // u8: 2 leaves the wait at once
 constexpr vaddr controller1_stick_x = 0x800BE91A;
@@ -55,7 +57,7 @@ void set_page(uint8_t* rdram, uint8_t page) {
 void set_state(uint8_t* rdram, uint8_t state) { write_u8(rdram, fe::place_request, state); }
 // Whoever played, the front end starts again with one player.
 void back_to_one_player(uint8_t* rdram, recomp_context* ctx) {
-    call_address(rdram, ctx, menus_at::controller_map_reset);
+    fn::controller_map_reset(rdram, ctx);
     write_u8(rdram, m::player_count, 1);
     write_u8(rdram, m::human_count, 1);
 }
@@ -68,8 +70,7 @@ void place_in_results_room(uint8_t* rdram, recomp_context* ctx) {
         for (uint32_t i = 0; i < m::participants; i++) won |= human(rdram, i) && place_of(rdram, side_of(rdram, i)) == 1;
     }
     const int32_t entrance = read_s8(rdram, entry + (won ? 2 : 3));
-    call_address(rdram, ctx, menus_at::room_enter_place_player, static_cast<int32_t>(read_s16(rdram, entry)), entrance,
-                 0, 0, 0);
+    fn::scene_start(rdram, ctx, static_cast<int32_t>(read_s16(rdram, entry)), entrance, 0, 0, 0);
     set_state(rdram, re::waiting);
 }
 
@@ -81,9 +82,8 @@ void race_rows(uint8_t* rdram, recomp_context* ctx, const MenuText& text) {
         if (!human(rdram, i)) continue;
         const uint32_t place = static_cast<uint32_t>(place_of(rdram, i));
         text.print(88, y, 0x81, race_place_format, frontend_text(rdram, place_texts + place));
-        call_address(rdram, ctx, hud_print_time_at, 138, y, read_s32(rdram, m::race_total_time + 4 * i), 0x80);
-        call_address(rdram, ctx, hud_print_time_at, 188, y, static_cast<int32_t>(read_s16(rdram, m::race_best_lap + 2 * i)),
-                     0x80);
+        fn::hud_print_time(rdram, ctx, 138, y, read_s32(rdram, m::race_total_time + 4 * i), 0x80);
+        fn::hud_print_time(rdram, ctx, 188, y, static_cast<int32_t>(read_s16(rdram, m::race_best_lap + 2 * i)), 0x80);
         text.print(168, y, 0x80, race_total_label);
         text.print(214, y, 0x80, race_best_label);
         y += 18;
@@ -115,7 +115,7 @@ void results_choice(uint8_t* rdram, recomp_context* ctx, const MenuText& text) {
     const int32_t before = read_s8(rdram, re::results_stick), x = read_s8(rdram, controller1_stick_x);
     if ((before >= -30 && x < -30) || (before < 31 && x >= 31)) {
         choice ^= 1;
-        call_address(rdram, ctx, menus_at::sound_play, toggle_sound, 0x4650, 0x40, 0, 0);
+        fn::sound_play(rdram, ctx, toggle_sound, 0x4650, 0x40, 0, 0);
     }
     write_u8(rdram, re::results_stick, static_cast<uint8_t>(x));
     text.print(83, 180, 1, again_format, choice == 0 ? 34 : 33);
@@ -127,21 +127,21 @@ void results_choice(uint8_t* rdram, recomp_context* ctx, const MenuText& text) {
         write_u8(rdram, fe::menu_cursor, static_cast<uint8_t>(choice));
         return;
     }
-    if (read_u8(rdram, fe::cutscene_flag) == 1 && call_address(rdram, ctx, menus_at::voice_stream_get_state) == 1) {
-        call_address(rdram, ctx, menus_at::voice_stream_set_volume, 0, 0x2DE0);
+    if (read_u8(rdram, fe::cutscene_flag) == 1 && fn::voice_stream_get_state(rdram, ctx) == 1) {
+        fn::voice_stream_set_volume(rdram, ctx, 0, 0x2DE0);
     }
     if (!pressed) choice = 1;
     write_u8(rdram, fe::screen, fe::fade_out_screen);
     if (choice == 0) {
         match_drop_partner_entries(rdram);
         write_u8(rdram, m::removal_count, 0);
-        write_u32(rdram, fe::deferred_action, menus_at::game_round_start);
+        write_u32(rdram, fe::deferred_action, fn::game_round_start.address);
     } else {
         set_page(rdram, 4);
         if (read_u8(rdram, fe::place_request) == re::shown_from_page) {
             write_u8(rdram, fe::screen, 3);
         } else {
-            write_u32(rdram, fe::deferred_action, menus_at::frontend_back_to_menu);
+            write_u32(rdram, fe::deferred_action, fn::frontend_back_to_menu.address);
         }
     }
     write_u8(rdram, fe::menu_cursor, static_cast<uint8_t>(choice));
@@ -165,7 +165,8 @@ RECOMP_FUNC void round_end(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, fe::fade_speed, 8);
     const int32_t field = results_field(rdram);
     set_page(rdram, field != -1 ? 4 : 3);
-    write_u32(rdram, fe::deferred_action, field != -1 ? mp_round_finish_at : pause_quit_to_frontend_at);
+    write_u32(rdram, fe::deferred_action,
+              field != -1 ? fn::mp_round_finish.address : fn::pause_quit_to_frontend.address);
 
     // Each human's shots go into its hit record (there are four).
     const vaddr record = read_u32(rdram, fe::record);
@@ -178,9 +179,9 @@ RECOMP_FUNC void round_end(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, re::argument, static_cast<uint8_t>(argument));
     if (field == -2) {
         if (argument == 0) {
-            call(rdram, ctx, mp_round_finish);
+            fn::mp_round_finish(rdram, ctx);
         } else {
-            write_u32(rdram, fe::deferred_action, pause_quit_to_frontend_at);
+            write_u32(rdram, fe::deferred_action, fn::pause_quit_to_frontend.address);
             set_page(rdram, 3);
         }
     }
@@ -220,7 +221,7 @@ RECOMP_FUNC void mp_results_screen(uint8_t* rdram, recomp_context* ctx) {
         place_in_results_room(rdram, ctx);
         return;
     }
-    if (!race_kind(rdram)) call(rdram, ctx, frontend_fade_in_step);
+    if (!race_kind(rdram)) fn::frontend_fade_in_step(rdram, ctx);
     const MenuText text{rdram, ctx};
     if (state < re::shown || state > re::shown_after_tie) {
         if (read_u16(rdram, fe::buttons) != 0 || read_u8(rdram, results_skip) == 2) {
@@ -253,14 +254,14 @@ RECOMP_FUNC void mp_results_screen(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void results_page_direct(uint8_t* rdram, recomp_context* ctx) {
     set_state(rdram, re::shown_from_page);
-    call(rdram, ctx, frontend_fade_in_step);
-    call(rdram, ctx, mp_results_screen);
+    fn::frontend_fade_in_step(rdram, ctx);
+    fn::mp_results_screen(rdram, ctx);
     set_state(rdram, re::waiting);
 }
 
 RECOMP_FUNC void frontend_back_to_menu(uint8_t* rdram, recomp_context* ctx) {
     write_u16(rdram, overlay_alpha, 0);
-    call_address(rdram, ctx, menus_at::controller_map_reset);
+    fn::controller_map_reset(rdram, ctx);
     write_u8(rdram, fe::screen, 3);
     write_u8(rdram, fe::startup_step, 0);
     set_state(rdram, re::waiting);

@@ -1,9 +1,12 @@
 #include <algorithm>
 
-#include "game/menus/external_routines.h"
 #include "game/menus/frontend.h"
 #include "game/menus/match.h"
 #include "game/kit.h"
+#include "game/framework/script_progress.h"
+#include "game/gfx/leaf_maths.h"
+#include "game/modes/game_modes.h"
+#include "game/modes/scene_player.h"
 
 namespace game {
 
@@ -65,7 +68,7 @@ void give_character_kinds(uint8_t* rdram, recomp_context* ctx, int8_t default_ki
         } else if (kind == 2) {
             if (side(rdram, i) == 0) k = m::left_out_kind;
         } else if (kind == 8) {
-            k = side(rdram, i) != 0 ? 3 : 17 + static_cast<int32_t>(call_address(rdram, ctx, menus_at::rand_u32) & 15);
+            k = side(rdram, i) != 0 ? 3 : 17 + static_cast<int32_t>(fn::rand_u32(rdram, ctx) & 15);
         } else if (side(rdram, i) != 0 && default_kind == 4) {
             k = 3;
         } else if (participant(rdram, i) < -1 && default_kind == m::left_out_kind) {
@@ -105,7 +108,7 @@ RECOMP_FUNC void game_round_start(uint8_t* rdram, recomp_context* ctx) {
     if (read_u8(rdram, m::round_restart_flag) != 0) match_drop_partner_entries(rdram);
     write_u8(rdram, m::round_restart_flag, 0);
     write_u8(rdram, m::removal_count, 0);
-    call_address(rdram, ctx, menus_at::game_progress_clear);
+    fn::game_progress_clear(rdram, ctx);
     write_u32(rdram, saved_total, 0);
 
     const vaddr record = read_u32(rdram, frontend::record);
@@ -151,7 +154,7 @@ RECOMP_FUNC void game_round_start(uint8_t* rdram, recomp_context* ctx) {
     const int8_t default_kind = read_s8(rdram, kind + m::kind_default_character);
     if (default_kind == partner_default) {
         for (uint32_t i = 0; i < m::participants; i++) set_kind(rdram, i, partner_default);
-        write_u8(rdram, m::removal_count, static_cast<uint8_t>(call(rdram, ctx, mp_partner_slots, 0)));
+        write_u8(rdram, m::removal_count, static_cast<uint8_t>(fn::mp_partner_slots(rdram, ctx, nullptr)));
     }
 
     int32_t count = 1;
@@ -199,8 +202,8 @@ RECOMP_FUNC void game_round_start(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, m::round_over, 0);
     write_u8(rdram, frontend::mode_request_flag, 0);
     write_u8(rdram, first_kind, read_u8(rdram, m::participant_kinds));
-    call_address(rdram, ctx, menus_at::game_mode_request, 6, static_cast<int32_t>(room), 0,
-                 static_cast<int32_t>(read_s8(rdram, view_counts + count)), present);
+    fn::func_1501C730(rdram, ctx, 6, static_cast<int32_t>(room), 0,
+                      static_cast<int32_t>(read_s8(rdram, view_counts + count)), present);
 }
 
 RECOMP_FUNC void mp_partner_slots(uint8_t* rdram, recomp_context* ctx) {
@@ -248,13 +251,12 @@ RECOMP_FUNC void mp_partner_slots(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void game_kind_start(uint8_t* rdram, recomp_context* ctx) {
     const int8_t preview = read_s8(rdram, match_kind_record(rdram) + m::kind_preview);
     if (preview < 0) {
-        call(rdram, ctx, game_round_start);
+        fn::game_round_start(rdram, ctx);
         return;
     }
     const vaddr entry = arena_entry_table + 4 * preview;
     const int8_t entrance = read_s8(rdram, entry + (side(rdram, 0) != 0 ? 3 : 2));
-    call_address(rdram, ctx, menus_at::room_enter_place_player, static_cast<int32_t>(read_s16(rdram, entry)),
-                 static_cast<int32_t>(entrance), 0, 0, 0);
+    fn::scene_start(rdram, ctx, static_cast<int32_t>(read_s16(rdram, entry)), static_cast<int32_t>(entrance), 0, 0, 0);
     write_u8(rdram, frontend::place_request, 1);
     write_u8(rdram, frontend::screen, 5);
     write_u8(rdram, m::player_count, 1);

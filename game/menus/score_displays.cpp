@@ -12,6 +12,8 @@
 #include "game/menus/screen_rects.h"
 #include "game/scripting/room_markers.h"
 #include "game/kit.h"
+#include "game/characters/player_stats.h"
+#include "game/gfx/asset_loader.h"
 
 namespace game {
 
@@ -30,7 +32,7 @@ constexpr DlCommand icon_sheet_mode = {0xEF00AC3F, 0x00504244};
 constexpr DlCommand side_icons_mode = {0xEF000C3F, 0x00504244};
 
 vaddr texture(uint8_t* rdram, recomp_context* ctx, uint32_t asset) {
-    return U32(call_address(rdram, ctx, hud_at::asset_load_inflate, asset, 0, 3, 0));
+    return U32(fn::asset_load_inflate(rdram, ctx, ptr(asset), nullptr, 3, 0));
 }
 
 void load_icon_sheet(DisplayListWriter& out, vaddr sheet) {
@@ -51,8 +53,8 @@ struct Rects {
     DisplayListWriter& out;
 
     void at_units(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t s, int32_t t) {
-        const vaddr end = U32(call(rdram, ctx, hud_texrect, out.position(), x0, y0, x1, y1, 0, s * 32, t * 32,
-                                   one_texel, one_texel));
+        const vaddr end = U32(fn::hud_texrect(rdram, ctx, ptr(out.position()), x0, y0, x1, y1, 0, s * 32, t * 32,
+                                              one_texel, one_texel));
         out = DisplayListWriter(rdram, end);
     }
     void at_pixels(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t s, int32_t t) {
@@ -61,7 +63,7 @@ struct Rects {
 };
 
 int32_t player_stat(uint8_t* rdram, recomp_context* ctx, uint32_t player, uint32_t field) {
-    return S32(call_address(rdram, ctx, menus_at::player_stats_read, player, field));
+    return S32(fn::func_150859AC(rdram, ctx, player, field));
 }
 
 int32_t player_count(uint8_t* rdram) { return read_s8(rdram, match::player_count); }
@@ -232,11 +234,11 @@ struct Flags {
 
 // The zone's centre (marker 73), when the room has it.
 bool zone_centre(uint8_t* rdram, recomp_context* ctx, float& x, float& z) {
-    const uint32_t index = U32(call_address(rdram, ctx, 0x15086D48, uint32_t{sd::zone_marker_id})) & 0xFF;
+    const uint32_t index = U32(fn::room_marker_index_of_id(rdram, ctx, uint32_t{sd::zone_marker_id})) & 0xFF;
     if (index == room_markers::none) return false;
     StackFrame frame(ctx, 0x20);
     const vaddr at = frame.at(0x10);
-    if (U32(call_address(rdram, ctx, 0x15086CBC, index, at, at + 4, at + 8)) == 0) return false;
+    if (U32(fn::room_marker_position(rdram, ctx, index, into(at), into(at + 4), into(at + 8))) == 0) return false;
     x = read_f32(rdram, at);
     z = read_f32(rdram, at + 8);
     return true;
@@ -328,8 +330,8 @@ RECOMP_FUNC void mp_round_hud_draw(uint8_t* rdram, recomp_context* ctx) {
         }
     }
     if (rules & sd::tally_rows) {
-        out = DisplayListWriter(rdram, U32(call(rdram, ctx, mp_tally_marks_draw, out.position(), base,
-                                                f.carrier_side, 0u, 1u)));
+        out = DisplayListWriter(rdram, U32(fn::mp_tally_marks_draw(rdram, ctx, ptr(out.position()), base,
+                                                                   f.carrier_side, 0u, 1u)));
     }
     if (f.zone || f.carrier_side != -1) {
         const vaddr sheet = texture(rdram, ctx, rules & sd::second_icons ? score_assets::icons_b : score_assets::icons_a);
@@ -360,7 +362,7 @@ RECOMP_FUNC void mp_round_hud_draw(uint8_t* rdram, recomp_context* ctx) {
         }
     }
     if (rules & sd::side_counters) {
-        out = DisplayListWriter(rdram, U32(call(rdram, ctx, mp_side_counts_draw, out.position(), base, 1u)));
+        out = DisplayListWriter(rdram, U32(fn::mp_side_counts_draw(rdram, ctx, ptr(out.position()), base, 1u)));
     }
     ctx->r2 = reg_of(out.position());
 }

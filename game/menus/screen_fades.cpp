@@ -23,12 +23,12 @@ vaddr fade_colour_at(uint32_t c) { return fade_state::colour + 3 * c; }
 vaddr fade_timer_at(uint32_t c) { return fade_state::timer + 4 * c; }
 vaddr fade_duration_at(uint32_t c) { return fade_state::duration + 4 * c; }
 
-int32_t level_of(uint8_t* rdram, recomp_context* ctx, uint32_t c) { return S32(call(rdram, ctx, fade_level, c)); }
+int32_t level_of(uint8_t* rdram, recomp_context* ctx, uint32_t c) { return S32(fn::fade_level(rdram, ctx, c)); }
 
 // viewport_fill_rect over view with alpha and the three colour bytes at rgb.
 vaddr fill_view(uint8_t* rdram, recomp_context* ctx, vaddr list, uint32_t alpha, vaddr rgb, uint32_t view) {
-    return U32(call(rdram, ctx, viewport_fill_rect, list, alpha, read_u8(rdram, rgb), read_u8(rdram, rgb + 1),
-                    read_u8(rdram, rgb + 2), view));
+    return U32(fn::viewport_fill_rect(rdram, ctx, ptr(list), alpha, read_u8(rdram, rgb), read_u8(rdram, rgb + 1),
+                                      read_u8(rdram, rgb + 2), view));
 }
 
 } // namespace
@@ -141,7 +141,7 @@ RECOMP_FUNC void screen_pulse_draw(uint8_t* rdram, recomp_context* ctx) {
     }
     uint32_t alpha = peak;
     if (read_u8(rdram, pulse_state::wave) != 0) {
-        call(rdram, ctx, byte_angle_sinf, read_u8(rdram, pulse_state::angle));
+        fn::byte_angle_sinf(rdram, ctx, read_u8(rdram, pulse_state::angle));
         alpha = U32(trunc_w_s(static_cast<float>(peak) * ((ctx->f0.fl + 1.0f) * 0.5f)));
     }
     // Without the wave the colour between the entry's two has no defined

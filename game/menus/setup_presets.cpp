@@ -1,7 +1,7 @@
-#include "game/menus/external_routines.h"
 #include "game/menus/frontend.h"
 #include "game/menus/match.h"
 #include "game/kit.h"
+#include "game/framework/save_records.h"
 
 namespace game {
 
@@ -60,7 +60,7 @@ RECOMP_FUNC void setup_preset_load(uint8_t* rdram, recomp_context* ctx) {
         write_u8(rdram, match_option(m::opt_flag_rule), 1);
         write_u8(rdram, match_option(m::opt_time_limit), 2);
     }
-    call(rdram, ctx, frontend_setup_validate);
+    fn::frontend_setup_validate(rdram, ctx);
 }
 
 RECOMP_FUNC void func_151E2404(uint8_t* rdram, recomp_context* ctx) {
@@ -72,7 +72,7 @@ RECOMP_FUNC void func_151E2404(uint8_t* rdram, recomp_context* ctx) {
     const OwnOptions own = own_options[r];
     if (own.first >= 0) write_u8(rdram, preset + own_first, read_u8(rdram, match_option(own.first)));
     if (own.second >= 0) write_u8(rdram, preset + own_second, read_u8(rdram, match_option(own.second)));
-    call_address(rdram, ctx, menus_at::save_request_settings);
+    fn::mode_settings_save_request(rdram, ctx);
 }
 
 namespace {

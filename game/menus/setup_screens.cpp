@@ -1,11 +1,12 @@
 #include <algorithm>
 
-#include "game/menus/external_routines.h"
 #include "game/menus/match.h"
 #include "game/menus/menu_text.h"
 #include "game/menus/screens.h"
 #include "game/menus/setup_screens.h"
 #include "game/kit.h"
+#include "game/audio/sound_channels.h"
+#include "game/hud/text_queue.h"
 
 namespace game {
 
@@ -15,8 +16,6 @@ namespace m = match;
 
 namespace {
 
-constexpr vaddr game_kind_start_at = 0x151E4314, setup_preset_load_at = 0x151E22BC, setup_preset_store_at = 0x151E2404,
-                option_list_editor_at = 0x151E3344;
 constexpr vaddr kind_title = 0x800AB844, rules_button = 0x800AB848, kind_line = 0x800AB84C, rules_title = 0x800AB850,
                 computer_title = 0x800AB858, human_mark = 0x800AB85C, computer_mark = 0x800AB860;
 constexpr uint32_t moved_sound = 1581, changed_sound = 1279, entered_sound = 1280;
@@ -29,7 +28,7 @@ void clear_input(uint8_t* rdram, vaddr r, uint16_t bits) { set_input(rdram, r, i
 void request(uint8_t* rdram, int8_t step) { write_u8(rdram, fe::screen_fade_request, static_cast<uint8_t>(step)); }
 int32_t station_count(uint8_t* rdram, int32_t s) { return read_u8(rdram, setup::station_kind_counts + static_cast<uint32_t>(s)); }
 void sound(uint8_t* rdram, recomp_context* ctx, uint32_t id, uint32_t volume) {
-    call_address(rdram, ctx, menus_at::sound_play, id, volume, 64, 0, 0);
+    fn::sound_play(rdram, ctx, id, volume, 64, 0, 0);
 }
 
 } // namespace
@@ -72,7 +71,7 @@ RECOMP_FUNC void game_kind_screen_update(uint8_t* rdram, recomp_context* ctx) {
             write_u8(rdram, fe::stick_repeat_block, 1);
             write_u8(rdram, fe::option_list_cursor, 0);
         }
-        call_address(rdram, ctx, setup_preset_load_at);
+        fn::setup_preset_load(rdram, ctx);
         return;
     }
     uint32_t alpha = static_cast<uint32_t>(fade.alpha), title = frontend_alpha;
@@ -155,18 +154,18 @@ RECOMP_FUNC void rules_screen_update(uint8_t* rdram, recomp_context* ctx) {
     const MenuText text{rdram, ctx};
     text.colour({255, 255, 255}, 255);
     text.print(148, 126, 1, rules_title, 26);
-    call_address(rdram, ctx, menus_at::text_set_flags, 0x81);
+    fn::text_set_flags(rdram, ctx, 0x81);
 
     const SetupPageFade fade = setup_page_fade(rdram);
     if (fade.done) {
         // Only a changed set-up is stored as the kind's preset.
-        if (read_u8(rdram, screens::options_changed) != 0) call_address(rdram, ctx, setup_preset_store_at);
+        if (read_u8(rdram, screens::options_changed) != 0) fn::func_151E2404(rdram, ctx);
         write_u8(rdram, screens::options_changed, 0);
         return;
     }
     if (fade.alpha != 255) set_input(rdram, r, 0);
     const uint32_t rule_set = read_u8(rdram, match_kind_record(rdram) + m::kind_rule_set);
-    call_address(rdram, ctx, option_list_editor_at, read_u32(rdram, m::rule_set_flags + 4 * rule_set), 1, 0, fade.alpha, 0);
+    fn::func_151E3344(rdram, ctx, read_u32(rdram, m::rule_set_flags + 4 * rule_set), 1, 0, fade.alpha, 0);
     if ((input_of(rdram, r) & menu_input::back) != 0) request(rdram, setup::kind_step);
     clear_input(rdram, r, menu_input::back);
 }
@@ -215,7 +214,7 @@ RECOMP_FUNC void computer_players_screen_update(uint8_t* rdram, recomp_context* 
         chosen = entered_sound;
         volume = 32000;
         const bool preview = read_s8(rdram, kind + m::kind_preview) != -1;
-        write_u32(rdram, fe::deferred_action, preview ? game_kind_start_at : menus_at::game_round_start);
+        write_u32(rdram, fe::deferred_action, preview ? fn::game_kind_start.address : fn::game_round_start.address);
     }
     text.print(148, 85, 1, computer_title, 26);
     int32_t x = 161 - 13 * humans - 10 * count;

@@ -2,6 +2,9 @@
 #include "game/menus/menu_text.h"
 #include "game/menus/screens.h"
 #include "game/kit.h"
+#include "game/audio/sound_channels.h"
+#include "game/framework/save_records.h"
+#include "game/framework/script_progress.h"
 
 namespace game {
 
@@ -18,8 +21,6 @@ constexpr int32_t counter_cap = 32000, counter_shown_at_cap = 1000000;
 constexpr vaddr saved_room = 0x800BE3DF, saved_entrance = 0x800BE3E0, saved_total = 0x800BE3E4;
 constexpr vaddr resume_marker = 0x800BE3DC, resume_flag = 0x80082BC0;
 constexpr uint8_t erased_room = 41, erased_summary_room = 24;
-constexpr vaddr erase_request = 0x15007750;  // save-service request 3: (slot)
-constexpr vaddr game_resume_saved_at = 0x151E327C;
 // Game data formats of the screen's lines.
 constexpr vaddr counter_format = 0x800AB814, time_format = 0x800AB818, title_format = 0x800AB828,
                 choice_format = 0x800AB82C, question_format = 0x800AB830, empty_format = 0x800AB834,
@@ -80,13 +81,13 @@ RECOMP_FUNC void slot_screen_update(uint8_t* rdram, recomp_context* ctx) {
         if (!empty) screen.print_here(erase_format, cursor != cont ? 25 : 24);
         if (press && cursor == cont) {
             write_u8(rdram, fe::screen, fe::fade_out_screen);
-            write_u32(rdram, fe::deferred_action, game_resume_saved_at);
+            write_u32(rdram, fe::deferred_action, fn::game_resume_saved.address);
             write_u8(rdram, fe::fade_speed, 3);
             write_u8(rdram, fe::chosen_slot, static_cast<uint8_t>(s));
             write_u16(rdram, resume_marker, 0xFFFF);
             write_u8(rdram, resume_flag, 0);
             // An empty slot's -1 starts a new game instead.
-            call_address(rdram, ctx, menus_at::load_request, static_cast<int32_t>(read_s8(rdram, summary + record_index)));
+            fn::load_request(rdram, ctx, static_cast<int32_t>(read_s8(rdram, summary + record_index)));
             sound = entered_sound;
         } else if (press && cursor == erase) {
             cursor = answer_no;
@@ -97,11 +98,11 @@ RECOMP_FUNC void slot_screen_update(uint8_t* rdram, recomp_context* ctx) {
         screen.print(188, 175, 1, no_format, cursor == answer_no ? 30 : 29);
         if (press && cursor == answer_yes) {
             cursor = cont;
-            call_address(rdram, ctx, erase_request, s);
+            fn::save_erase_request(rdram, ctx, s);
             write_u8(rdram, saved_room, erased_room);
             write_u8(rdram, saved_entrance, 0);
             write_u32(rdram, saved_total, 0);
-            call_address(rdram, ctx, menus_at::game_progress_clear);
+            fn::game_progress_clear(rdram, ctx);
             write_u8(rdram, summary + room, erased_summary_room);
             write_u32(rdram, summary + counter, 0);
             write_u32(rdram, summary + empty_mark, 0xFFFFFFFF);
@@ -118,7 +119,7 @@ RECOMP_FUNC void slot_screen_update(uint8_t* rdram, recomp_context* ctx) {
         write_u16(rdram, r + fr::input, input);
     }
     write_u8(rdram, fe::menu_cursor, cursor);
-    if (sound != 0) call_address(rdram, ctx, menus_at::sound_play, sound, 18000, 64, 0, 0);
+    if (sound != 0) fn::sound_play(rdram, ctx, sound, 18000, 64, 0, 0);
 }
 
 namespace {

@@ -2,11 +2,11 @@
 #include <array>
 
 #include "game/frame.h"
-#include "game/menus/external_routines.h"
 #include "game/menus/match.h"
 #include "game/menus/menu_text.h"
 #include "game/menus/setup_screens.h"
 #include "game/kit.h"
+#include "game/audio/sound_channels.h"
 
 namespace game {
 
@@ -16,7 +16,6 @@ namespace m = match;
 
 namespace {
 
-constexpr vaddr game_kind_start_at = 0x151E4314;
 constexpr vaddr title_format = 0x800AB864, human_format = 0x800AB880, partner_format = 0x800AB884,
                 computer_format = 0x800AB88C;
 constexpr vaddr footer_formats[] = {0x800AB890, 0x800AB894, 0x800AB898};
@@ -137,7 +136,7 @@ RECOMP_FUNC void frontend_team_page(uint8_t* rdram, recomp_context* ctx) {
 
     if (shown && (input & menu_input::confirm) != 0) {
         write_u8(rdram, fe::screen, fe::fade_out_screen);
-        write_u32(rdram, fe::deferred_action, game_kind_start_at);
+        write_u32(rdram, fe::deferred_action, fn::game_kind_start.address);
         write_u8(rdram, fe::fade_speed, 8);
         sound = start_sound;
     } else if (shown && (input & menu_input::back) != 0) {
@@ -168,7 +167,7 @@ RECOMP_FUNC void frontend_team_page(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x20);
     const vaddr partners = frame.at(0x10);
     for (uint32_t w = 0; w < 4; w++) write_u32(rdram, partners + 4 * w, 0);
-    const int32_t partnered = S32(call(rdram, ctx, mp_partner_slots, partners));
+    const int32_t partnered = S32(fn::mp_partner_slots(rdram, ctx, into(partners)));
 
     text.colour({255, 255, 255}, a);
     std::array<int32_t, max_teams> row{110, 110, 110, 110}, offset{};
@@ -186,7 +185,7 @@ RECOMP_FUNC void frontend_team_page(uint8_t* rdram, recomp_context* ctx) {
             text.print_here(computer_format, 5);
         }
     }
-    if (sound != 0) call_address(rdram, ctx, menus_at::sound_play, sound, sound == click_sound ? 0x4650 : 0x7D00, 0x40, 0, 0);
+    if (sound != 0) fn::sound_play(rdram, ctx, sound, sound == click_sound ? 0x4650 : 0x7D00, 0x40, 0, 0);
     if (layout.teams == 2) {
         text.print(148, 180, 0x81, footer_formats[0], 58);
         text.print(123, 180, 0x81, footer_formats[1], 59);

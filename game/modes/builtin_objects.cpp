@@ -2,13 +2,13 @@
 #include "game/gfx/viewports.h"
 #include "game/kernel/scheduler.h"
 #include "game/kernel/standard_library.h"
-#include "game/modes/external_routines.h"
 #include "game/modes/frame_lists.h"
 #include "game/modes/object_lists.h"
 #include "sprite_kit.h"
 #include "game/kit.h"
 #include "game/hud/sprites.h"
 #include "game/modes/sprite_objects.h"
+#include "game/hud/matrices.h"
 
 namespace game {
 
@@ -125,10 +125,10 @@ RECOMP_FUNC void object_class16_draw(uint8_t* rdram, recomp_context* ctx) {
     const vaddr object = U32(ctx->r5);
     StackFrame frame(ctx, 0x50);
     const vaddr matrix = object + m::matrices + 64 * (read_u8(rdram, frame_parity) & 1);
-    auto f = [&](RecordField<float> field) { return read_u32(rdram, object + field); };
-    call_address(rdram, ctx, modes_at::mtx_fixed_rot_scale_trans, matrix, f(m::angles[0]), f(m::angles[1]),
-                 f(m::angles[2]), f(m::scale[0]), f(m::scale[1]), f(m::scale[2]), f(m::translation[0]),
-                 f(m::translation[1]), f(m::translation[2]));
+    auto f = [&](RecordField<float> field) { return load(rdram, object, field); };
+    fn::mtx_fixed_rot_scale_trans(rdram, ctx, into(matrix), f(m::angles[0]), f(m::angles[1]), f(m::angles[2]),
+                                  f(m::scale[0]), f(m::scale[1]), f(m::scale[2]), f(m::translation[0]),
+                                  f(m::translation[1]), f(m::translation[2]));
     const uint8_t alpha = load(rdram, object, m::alpha);
     FrameListWriter out(rdram, dl);
     out.put(dl::pipe_sync());
@@ -140,8 +140,8 @@ RECOMP_FUNC void object_class16_draw(uint8_t* rdram, recomp_context* ctx) {
     // Render modes other than 1 draw as mode 2.
     const uint32_t low = load(rdram, object, m::render_mode) == 1 ? 0x00552230 : 0x00504A50;
     frame.set(rdram, no_pipe_sync, 0);
-    FrameListWriter rest(rdram, U32(call_address(rdram, ctx, modes_at::rs_set_othermode, out.position(), 0x0008ACA0u, low,
-                                                 frame.at(no_pipe_sync))));
+    FrameListWriter rest(rdram, U32(fn::rs_set_othermode(rdram, ctx, ptr(out.position()), 0x0008ACA0u, low,
+                                                         into(frame.at(no_pipe_sync)))));
     if (load(rdram, object, m::fixed_combine) == 1) rest.put(0xFC123824, 0xFF73FFFF);
     rest.put(dl::matrix(dl::mtx_load | dl::mtx_no_push, matrix));
     rest.put(0xDE000000, load(rdram, object, m::model_dl));
@@ -194,8 +194,8 @@ RECOMP_FUNC void object_class94_draw(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, frame_size);
     const uint8_t flags = load(rdram, object, ss::flags);
     frame.set(rdram, pipe_sync_flag, 1);
-    dl = U32(call_address(rdram, ctx, modes_at::rs_set_combine, dl, uint32_t{load(rdram, object, ss::combine_mode)},
-                          frame.at(pipe_sync_flag)));
+    dl = U32(fn::rs_set_combine(rdram, ctx, ptr(dl), uint32_t{load(rdram, object, ss::combine_mode)},
+                                into(frame.at(pipe_sync_flag))));
     {
         FrameListWriter out(rdram, dl);
         uint32_t rgba = 0;  // the colour bytes are not word-aligned
@@ -217,8 +217,9 @@ RECOMP_FUNC void object_class94_draw(uint8_t* rdram, recomp_context* ctx) {
     }
     const uint32_t high = (load(rdram, object, ss::blend) == 2 ? 0x00100000 : 0) |
                           read_u32(rdram, othermode_high_bits) | 0x2CA0;
-    dl = U32(call_address(rdram, ctx, modes_at::rs_set_othermode, dl, high,
-                          othermode_low(rdram, load(rdram, object, ss::othermode_entry)), frame.at(pipe_sync_flag)));
+    dl = U32(fn::rs_set_othermode(rdram, ctx, ptr(dl), high,
+                                  othermode_low(rdram, load(rdram, object, ss::othermode_entry)),
+                                  into(frame.at(pipe_sync_flag))));
     // Scales are 4.12 fixed point: 0x1000 is 1.0.
     ctx->r2 = reg_of(fn::sprite_draw_transformed(rdram, ctx, dl, ptr(load(rdram, object, ss::header)),
                                                  scale_x / 4096.0f, scale_y / 4096.0f,

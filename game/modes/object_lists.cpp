@@ -8,14 +8,13 @@
 #include "game/kernel/fatal.h"
 #include "game/kernel/heap.h"
 #include "game/kit.h"
+#include "game/modes/object_passes.h"
 
 namespace game {
 
 using namespace object_data;
 
 namespace {
-
-constexpr vaddr object_walk_vram = 0x151670C0;  // the first pass that walks: names the raiser
 
 std::array<std::atomic<ObjectEndHook*>, class_count> end_hooks{};
 
@@ -93,7 +92,7 @@ int32_t object_walk_enter(uint8_t* rdram, recomp_context* ctx) {
     const int32_t level = read_s8(rdram, object_cursor_count) + 1;
     if (level >= cursor_slots || level < 0) {
         std::fprintf(stderr, "[game] object list walks nested %d deep; the cursors hold %d\n", level + 1, cursor_slots);
-        raise_fatal(rdram, ctx, FatalCode::EFFECTS_STACK_OVERFLOW, object_walk_vram);
+        raise_fatal(rdram, ctx, FatalCode::EFFECTS_STACK_OVERFLOW, fn::objects_update_all.address);
         return -1;
     }
     write_u8(rdram, object_cursor_count, static_cast<uint8_t>(level));

@@ -2,7 +2,6 @@
 
 #include "game/characters/character_record.h"
 #include "game/frame.h"
-#include "game/modes/external_routines.h"
 #include "game/modes/object_lists.h"
 #include "game/kit.h"
 #include "game/behaviours/common/scalars.h"
@@ -76,7 +75,7 @@ RECOMP_FUNC void object_broadcast_character(uint8_t* rdram, recomp_context* ctx)
     const uint32_t message = U32(ctx->r5) & 0xFF;
     StackFrame frame(ctx, 0x28);
     write_notice(rdram, frame.at(notice), character);
-    call(rdram, ctx, object_broadcast_all, frame.at(notice), message);
+    fn::object_broadcast_all(rdram, ctx, frame.at(notice), message);
 }
 
 RECOMP_FUNC void object_broadcast_about(uint8_t* rdram, recomp_context* ctx) {
@@ -86,7 +85,7 @@ RECOMP_FUNC void object_broadcast_about(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t message = U32(ctx->r6) & 0xFF;
     StackFrame frame(ctx, 0x28);
     write_notice(rdram, frame.at(notice), character);
-    call(rdram, ctx, object_broadcast_class, cls, frame.at(notice), message);
+    fn::object_broadcast_class(rdram, ctx, cls, ptr(frame.at(notice)), message);
 }
 
 RECOMP_FUNC void object_message_common(uint8_t* rdram, recomp_context* ctx) {

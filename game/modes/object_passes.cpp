@@ -6,7 +6,6 @@
 #include "game/camera/camera_record.h"
 #include "game/frame.h"
 #include "game/kernel/fatal.h"
-#include "game/modes/external_routines.h"
 #include "game/modes/frame_lists.h"
 #include "game/modes/object_lists.h"
 #include "game/kit.h"

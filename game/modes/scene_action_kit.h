@@ -4,8 +4,6 @@
 // a later record of the same track, and console stack room for the small
 // blocks (position copies, character pairs) the actions pass by address.
 #include "game/frame.h"
-#include "game/modes/external_routines.h"
-#include "game/modes/scene_action_routines.h"
 #include "game/modes/scene_player.h"
 
 namespace game::scene_actions {
@@ -66,9 +64,8 @@ public:
     // (the scene end time when there is none); the record itself in `found`.
     int32_t next_time(int32_t next_type, Match m2 = any, Match m4 = any, Match m5 = any, vaddr* found = nullptr) const {
         const vaddr out = local(locals - 4);
-        const int32_t t = S32(call(rdram, ctx, scene_event_find_next, record, static_cast<uint32_t>(next_type), track, out, m2.mode,
-                                   static_cast<uint32_t>(m2.value), m4.mode, static_cast<uint32_t>(m4.value), m5.mode,
-                                   static_cast<uint32_t>(m5.value), slot));
+        const int32_t t = S32(fn::scene_event_find_next(rdram, ctx, record, next_type, track, into(out), m2.mode, m2.value,
+                                                        m4.mode, m4.value, m5.mode, m5.value, slot));
         if (found != nullptr) *found = read_u32(rdram, out);
         return t;
     }
@@ -78,11 +75,6 @@ public:
     }
     // D to the next type-5 record of this command code.
     int32_t until_next_command(Match m4 = any, Match m5 = any) const { return until_next(5, equal(p2), m4, m5); }
-
-    template <typename... Args>
-    gpr run(vaddr routine, Args... args) const {
-        return call_address(rdram, ctx, routine, static_cast<uint32_t>(args)...);
-    }
 
     // The address of the scene's data block n, or 0 when the scene has no
     // such block (its header counts them).

@@ -11,11 +11,52 @@
 #include "game/behaviours/block1/screen_sequence.h"
 #include "game/kit.h"
 #include "game/modes/scene_player.h"
+#include "game/attach_effects/attach_list.h"
+#include "game/audio/listeners.h"
+#include "game/behaviours/block1/ribbon_trail.h"
+#include "game/behaviours/block2/ambient_effects.h"
+#include "game/behaviours/block3/room_scenery.h"
+#include "game/behaviours/block4/entity_stream.h"
+#include "game/behaviours/block4/level_entity_handlers.h"
+#include "game/behaviours/block4/timed_pictures.h"
+#include "game/behaviours/common/handler_objects.h"
+#include "game/behaviours/common/lit_objects.h"
+#include "game/char_behaviours/event_spawning.h"
+#include "game/characters/character_kinds.h"
+#include "game/characters/character_life.h"
+#include "game/characters/character_services.h"
+#include "game/characters/expressions.h"
+#include "game/characters/turning.h"
+#include "game/chardraw/attachments.h"
+#include "game/debris_effects/falling_streams.h"
+#include "game/dialogue/dialogue_box.h"
+#include "game/emitters/attached_emitter.h"
+#include "game/emitters/char_effect_stream.h"
+#include "game/emitters/drip_emitters.h"
+#include "game/fire_effects/camera_overlay_broadcasts.h"
+#include "game/fire_effects/camera_overlays.h"
+#include "game/fire_effects/wall_beams.h"
+#include "game/gfx/dbobj.h"
+#include "game/gfx/view_setup.h"
+#include "game/hud/hud_draw.h"
+#include "game/lights/light_controllers.h"
+#include "game/lights/lights.h"
+#include "game/menus/frontend.h"
+#include "game/menus/play_menus.h"
+#include "game/menus/screen_fades.h"
+#include "game/modes/game_modes.h"
+#include "game/modes/object_messages.h"
+#include "game/player/character_death.h"
+#include "game/spray_effects/area_emitters.h"
+#include "game/spray_effects/screen_filter.h"
+#include "game/type_effects/joint_effects.h"
+#include "game/emitters/char_sprays.h"
+#include "game/fire_effects/stat_pickup.h"
+#include "game/behaviours/block2/class70_beam.h"
 
 namespace game {
 
 using namespace scene_actions;
-namespace act = scene_action_at;
 
 namespace {
 
@@ -70,14 +111,16 @@ void dialogue(const Event& e) {
     constexpr uint32_t colour = 0x2C, wide = 0x40000;
     if (hold) {
         const vaddr box = load(rdram, r, rec::box);
-        store(rdram, r, rec::box, U32(e.run(e.p5 == 0 ? act::dialogue_box_hold : act::dialogue_box_mark_done, box)));
+        store(rdram, r, rec::box,
+              e.p5 == 0 ? fn::dialogue_box_advance(e.rdram, e.ctx, box)
+                        : fn::dialogue_box_advance_instant(e.rdram, e.ctx, box));
         if (e.p6 == 0) return;
         copy_colour(rdram, dialogue_colours, e.p6 - 1, r + colour);
         const uint32_t flags = load(rdram, r, rec::box_flags);
         store(rdram, r, rec::box_flags, e.p6 - 1 == 2 ? flags | wide : flags & ~wide);
         return;
     }
-    if (load(rdram, r, rec::live) != 0) e.run(modes_at::dialogue_box_destroy, load(rdram, r, rec::box));
+    if (load(rdram, r, rec::live) != 0) fn::dialogue_box_destroy(e.rdram, e.ctx, into(load(rdram, r, rec::box)));
     uint32_t flags = 0x8011;
     switch (read_u8(rdram, text)) {
     case 0xBE: flags = 0x8013, ++text; break;
@@ -93,7 +136,7 @@ void dialogue(const Event& e) {
     for (uint32_t n = 0; n < 3; ++n) write_u32(rdram, r + 0x1C + 4 * n, e.state() + 0x0C + 4 * n);
     write_u8(rdram, r + 0x2F, 1);
     copy_colour(rdram, dialogue_colours, e.p5, r + colour);
-    store(rdram, r, rec::box, U32(e.run(act::dialogue_box_create, 0u, 0u, 0u, 0u, r + 4, e.scene)));
+    store(rdram, r, rec::box, U32(fn::dialogue_box_create(e.rdram, e.ctx, 0u, 0u, 0u, 0u, r + 4, e.scene)));
 }
 
 void camera_cut(const Event& e) {
@@ -129,20 +172,20 @@ void character_record(const Event& e) {
     case 12:
         if (e.p2 == 0) break;
         if (e.p6 != 0) {
-            e.run(act::char_set_base_expression, c, static_cast<int32_t>(e.p2));
+            fn::char_set_base_expression(e.rdram, e.ctx, into(c), static_cast<int32_t>(e.p2));
         } else {
             const uint32_t length = e.p5 != 0 ? 0xFFFFu : static_cast<uint32_t>(e.until_next(12)) & 0xFFFF;
-            e.run(modes_at::char_set_expression, c, e.p2 & 0xFF, 3u, length, static_cast<int32_t>(e.p4));
+            fn::char_set_expression(e.rdram, e.ctx, into(c), e.p2 & 0xFF, 3u, length, static_cast<int32_t>(e.p4));
         }
         break;
     case 13: {
         const int32_t set = e.p2 + 1;
         if (e.p4 == 0) {
-            e.run(act::char_attach, c, set, float_bits(1.0f), 0u);
+            fn::char_attach(e.rdram, e.ctx, ptr(c), set, 1.0f, 0u);
         } else if (e.p4 == 1) {
-            e.run(act::char_detach, c, set);
+            fn::char_detach(e.rdram, e.ctx, ptr(c), set);
         } else if (e.p4 == 2 || e.p4 == 3) {
-            const vaddr a = U32(e.run(act::char_find_attachment, c, set, 0u));
+            const vaddr a = U32(fn::char_find_attachment(e.rdram, e.ctx, ptr(c), set, 0u));
             if (a != 0) write_u16(rdram, a + (e.p4 == 2 ? 0x18 : 0x1A), static_cast<uint16_t>(read_u32(rdram, attachment_values + 4 * e.p5)));
         }
         break;
@@ -168,7 +211,7 @@ constexpr FlagCommand flag_commands[] = {
 void lighting(const Event& e);
 
 void set_depth_range(const Event& e) {
-    e.run(act::view_set_depth_range, 0u, read_u32(e.rdram, near_distance), read_u32(e.rdram, far_distance));
+    fn::view_set_clip(e.rdram, e.ctx, 0u, read_f32(e.rdram, near_distance), read_f32(e.rdram, far_distance));
 }
 
 // The player's character (slot 0) and its player state.
@@ -182,7 +225,7 @@ void tie_to_player(const Event& e) {
     write_u8(rdram, player + 0x13C, static_cast<uint8_t>(s + 100));
     write_f32(rdram, player + 0x3C, 0.0f);
     if (const vaddr ps = player_state(rdram, player); ps != 0) write_u16(rdram, ps + 0x18, 0);
-    e.run(act::char_link_to, e.character, 0u);
+    fn::char_link_to(e.rdram, e.ctx, into(e.character), 0u);
     write_u8(rdram, e.character + 0x101, read_u8(rdram, e.character + 0x101) | 4);
     write_u32(rdram, e.character + 0x5C, 9);
     write_u8(rdram, e.character + 0x65, 1);
@@ -194,12 +237,12 @@ void player_command(const Event& e) {
     switch (e.p4) {
     case 0: write_f32(rdram, c + 0x24, 4.0f), write_f32(rdram, c + 0x20, 20.0f); break;
     case 1: write_f32(rdram, c + 0x24, 0.0f), write_f32(rdram, c + 0x20, 0.0f); break;
-    case 2: e.run(act::char_detach, c, 17u), write_u8(rdram, c + 0xA9, 0); break;
+    case 2: fn::char_detach(e.rdram, e.ctx, ptr(c), 17u), write_u8(rdram, c + 0xA9, 0); break;
     case 3: tie_to_player(e); break;
     case 4:
         if (const vaddr ps = player_state(rdram, player); ps != 0) write_u8(rdram, ps + 0x17, 1);
         break;
-    case 5: write_u32(rdram, 0x800D154C, c), e.run(act::char_attachment_timer_set); break;
+    case 5: write_u32(rdram, 0x800D154C, c), fn::char_attachment_word_set(e.rdram, e.ctx); break;
     case 6:
         if (const vaddr ps = player_state(rdram, c); ps != 0) write_u8(rdram, ps + 0x4E, 0);
         break;
@@ -219,7 +262,7 @@ void catch_target(const Event& e) {
     for (const Catch& k : catches) {
         if (k.type != type) continue;
         write_u8(e.rdram, e.character + 0x124, 0);
-        e.run(act::char_catch_target, e.character, float_bits(k.reach), k.a, k.b, k.c, k.d, 255u, 0u, 1u, 0u);
+        fn::char_catch_target(e.rdram, e.ctx, into(e.character), k.reach, k.a, k.b, k.c, k.d, 255u, 0u, 1u, 0u);
     }
 }
 
@@ -235,8 +278,8 @@ void ramped_effect(const Event& e) {
     const int32_t out = found != 0 ? end - t : 0;
     const int32_t hold = (end - e.time) - out - in;
     const int32_t room = read_s32(e.rdram, scene_data::current_room);
-    if (room == 24) e.run(act::class94_effect_spawn, in, hold, out, static_cast<int32_t>(e.p5));
-    else if (room == 33) e.run(act::class94_effect_spawn_b, in, hold, out);
+    if (room == 24) fn::class94_effect_spawn(e.rdram, e.ctx, in, hold, out, static_cast<int32_t>(e.p5));
+    else if (room == 33) fn::class94_effect_spawn_b(e.rdram, e.ctx, in, hold, out);
 }
 
 // Type-5 commands; false for codes this dispatcher leaves to the others.
@@ -251,7 +294,7 @@ bool command(const Event& e) {
     }
     switch (e.p2) {
     case 3:
-        if (const vaddr o = U32(e.run(modes_at::dbobj_find, uint32_t{e.p7()})); o != 0) {
+        if (const vaddr o = U32(fn::dbobj_find(e.rdram, e.ctx, uint32_t{e.p7()})); o != 0) {
             write_u8(rdram, o + 0x73, static_cast<uint8_t>((read_u8(rdram, o + 0x73) & ~3u) | (e.p5 == 0 ? 2 : 1)));
         }
         return true;
@@ -261,12 +304,13 @@ bool command(const Event& e) {
         int32_t d = e.until_next_command(any, equal(e.p5));
         uint32_t owner = e.scene;
         if (e.p6 != 0) d = 999, owner = 255;
-        e.run(act::func_1518D1C0, c, k, static_cast<int32_t>(static_cast<int16_t>(d)), 0u, owner, 0u, emitter_descriptor);
+        fn::func_1518D1C0(e.rdram, e.ctx, ptr(c), k, static_cast<int32_t>(static_cast<int16_t>(d)), 0u, owner);
         return true;
     }
     case 19: write_u8(rdram, 0x800C365C + e.slot, static_cast<uint8_t>(e.p4)); return true;
     case 20:
-        if (c != 0) zero ? e.run(act::char_die, c) : e.run(modes_at::char_remove, c, 0u);
+        if (c != 0 && zero) fn::char_die(e.rdram, e.ctx, into(c));
+        else if (c != 0) fn::char_remove(e.rdram, e.ctx, into(c), 0u);
         return true;
     case 22:
     case 23:
@@ -293,25 +337,27 @@ bool command(const Event& e) {
     case 48:
         if (c != 0) {
             static constexpr uint32_t kinds[] = {12, 4, 7, 10};
-            e.run(act::attach_kind_message, c, 13u, in_range(e.p4, 4) ? kinds[e.p4] : 12u, 0u);
+            fn::attach_kind_message(e.rdram, e.ctx, ptr(c), ptr(13u), in_range(e.p4, 4) ? kinds[e.p4] : 12u, 0u);
         }
         return true;
     case 54:
         if (c == 0) return true;
-        if (zero) e.run(act::joint_trail_create, c, 0u, 300u, 0u, e.scene, 0u);
-        else if (e.p4 == 1) e.run(act::msg_send_type2, e.character_pair(), 7u);
+        if (zero) fn::joint_trail_create(e.rdram, e.ctx, ptr(c), 0u, 300u, 0u, e.scene, 0u);
+        else if (e.p4 == 1) fn::broadcast_event_b(e.rdram, e.ctx, e.character_pair(), 7u);
         return true;
     case 55:
         if (!zero) {
             write_u16(rdram, 0x800DDE10, 0);
         } else if (in_range(e.p5, 3)) {
             const vaddr rgb = tint_colours + 3 * e.p5;
-            e.run(act::screen_tint_set, uint32_t{read_u8(rdram, rgb)}, uint32_t{read_u8(rdram, rgb + 1)}, uint32_t{read_u8(rdram, rgb + 2)},
-                  e.p6 == 0 ? 127 : static_cast<int32_t>(e.p6), e.until_next_command(), 0u);
+            fn::screen_tint_set(e.rdram, e.ctx, uint32_t{read_u8(rdram, rgb)}, uint32_t{read_u8(rdram, rgb + 1)},
+                                uint32_t{read_u8(rdram, rgb + 2)}, e.p6 == 0 ? 127 : static_cast<int32_t>(e.p6),
+                                e.until_next_command(), 0u);
         }
         return true;
     case 56:
-        if (zero) e.run(act::screen_pulse_start, static_cast<int32_t>(e.p5), e.until_next_command(), e.p6 == 0 ? 4 : static_cast<int32_t>(e.p6), 127u, 1u);
+        if (zero) fn::screen_pulse_start(e.rdram, e.ctx, static_cast<int32_t>(e.p5), e.until_next_command(),
+                                         e.p6 == 0 ? 4 : static_cast<int32_t>(e.p6), 127u, 1u);
         else write_u16(rdram, 0x800DDE08, 0);
         return true;
     case 59: write_u32(rdram, 0x800DDE18, zero ? e.state() + 0x28 : 0); return true;
@@ -328,7 +374,7 @@ bool command(const Event& e) {
             write_u8(rdram, c + 0x65, 0);
             return true;
         }
-        const int32_t s = S32(e.run(act::char_slot_by_id, uint32_t{e.p7()}));
+        const int32_t s = S32(fn::char_slot_by_id(e.rdram, e.ctx, uint32_t{e.p7()}));
         if (s == -1) return true;
         write_u8(rdram, c + 0x65, static_cast<uint8_t>(s + 1));
         write_u8(rdram, c + 0x101, read_u8(rdram, c + 0x101) | 4);
@@ -353,30 +399,33 @@ bool command(const Event& e) {
     }
     case 67:
         if (zero) {
-            e.run(act::class94_quad_spawn, trunc_w_s(e.state_value(0x24)), trunc_w_s(e.state_value(0x28)), e.until_next_command(), e.scene);
+            fn::class94_quad_spawn(e.rdram, e.ctx, trunc_w_s(e.state_value(0x24)), trunc_w_s(e.state_value(0x28)),
+                                   e.until_next_command(), e.scene);
         }
         return true;
     case 68:
-        if (e.p5 == 0) e.run(modes_at::func_1501C730, 1u, static_cast<int32_t>(e.p4), 0u, 0u, 0u);
-        else e.run(modes_at::func_1501C730, 2u, static_cast<int32_t>(e.p4), static_cast<int32_t>(e.p6), 0u, 0u);
+        if (e.p5 == 0) fn::func_1501C730(e.rdram, e.ctx, 1u, static_cast<int32_t>(e.p4), 0u, 0u, 0u);
+        else fn::func_1501C730(e.rdram, e.ctx, 2u, static_cast<int32_t>(e.p4), static_cast<int32_t>(e.p6), 0u, 0u);
         return true;
     case 69:
-        if (zero) e.run(act::effect_class90_create, 0u, e.until_next_command(), 255u, 0u, 0u, read_u32(rdram, 0x800BE9E8), 0u, 0u);
+        if (zero) fn::effect_class90_create(e.rdram, e.ctx, 0u, e.until_next_command(), 255u, 0u, 0u,
+                                            read_u32(rdram, 0x800BE9E8), 0u, 0u);
         return true;
     case 70:
-        if (c != 0) e.run(zero ? act::attach_kind_test_21 : act::attach_kind_test_21b, c);
+        if (c != 0 && zero) fn::attach_kind_test_21(e.rdram, e.ctx, ptr(c));
+        else if (c != 0) fn::attach_kind_test_21b(e.rdram, e.ctx, ptr(c));
         return true;
     case 73:
         if (c != 0 && in_range(e.p4, 3)) write_u32(rdram, c + 0x2E4 + 4 * e.p4, static_cast<uint32_t>(static_cast<int32_t>(e.p6)));
         return true;
-    case 74: e.run(act::sound_listener_set_override, zero ? static_cast<int32_t>(e.p5) : 0); return true;
+    case 74: fn::sound_listener_set_override(e.rdram, e.ctx, zero ? static_cast<int32_t>(e.p5) : 0); return true;
     case 75:
         if (c != 0) {
             write_u32(rdram, c + 0x9C, (static_cast<uint32_t>(e.p4) << 24) | ((static_cast<uint32_t>(e.p5) & 0xFF) << 16) | (static_cast<uint32_t>(e.p6) & 0xFFFF));
         }
         return true;
     case 84: write_u8(rdram, 0x800C3660 + e.slot, static_cast<uint8_t>(~e.p4)); return true;
-    case 85: e.run(act::ambient_level_set, static_cast<int32_t>(e.p4)); return true;
+    case 85: fn::ambient_level_set(e.rdram, e.ctx, static_cast<int32_t>(e.p4)); return true;
     case 88:
         write_f32(rdram, far_distance, e.p6 != 0 ? static_cast<float>(10 * e.p6) : read_f32(rdram, default_far));
         set_depth_range(e);
@@ -395,7 +444,7 @@ bool command(const Event& e) {
             for (auto [to, offset] : {std::pair{0x800DDE44u, 0x28u}, {0x800DDE48u, 0x24u}, {0x800DDE4Cu, 0x2Cu}}) write_u32(rdram, to, e.state() + offset);
         }
         return true;
-    case 103: e.run(act::frontend_return); return true;
+    case 103: fn::frontend_return(e.rdram, e.ctx); return true;
     case 105:
         if (c != 0) player_command(e);
         return true;
@@ -405,9 +454,10 @@ bool command(const Event& e) {
         if (c == 0) return true;
         const vaddr count = e.local(0);
         write_u32(rdram, count, 0);
-        const vaddr list = U32(e.run(act::func_1519003C, c, count));
+        const vaddr list = U32(fn::func_1519003C(e.rdram, e.ctx, ptr(c), into(count)));
         if (list != 0 && e.p6 >= 0 && static_cast<uint32_t>(e.p6) < read_u32(rdram, count)) {
-            e.run(act::char_effect_attach, c, uint32_t{read_u8(rdram, list + e.p6)}, -1, -1, -1, -1, 0u, 0u, 255u, 1u);
+            fn::char_effect_attach(e.rdram, e.ctx, c, uint32_t{read_u8(rdram, list + e.p6)}, -1, -1, -1, -1, 0u, 0u,
+                                   255u, 1u);
         }
         return true;
     }
@@ -429,7 +479,7 @@ bool command(const Event& e) {
             write_f32(rdram, c + 0xC8, static_cast<float>(read_s16(rdram, info + 6)));
         }
         return true;
-    case 115: e.run(act::mp_round_setup, 0u); return true;
+    case 115: fn::round_end(e.rdram, e.ctx, 0u); return true;
     case 116: write_u8(rdram, 0x800BEA0C, static_cast<uint8_t>(e.p5)); return true;
     case 121:
         if (e.scenery != 0) {
@@ -451,7 +501,7 @@ bool command(const Event& e) {
         return true;
     case 128: write_u8(rdram, 0x800BE9ED, static_cast<uint8_t>(e.p4)); return true;
     case 129:
-        e.run(act::hud_element_enable, static_cast<uint32_t>(e.p4 ^ 1));
+        fn::hud_element_enable(e.rdram, e.ctx, static_cast<uint32_t>(e.p4 ^ 1));
         write_u32(rdram, 0x800D2450, static_cast<uint32_t>(30 * e.p6));
         return true;
     case 130: write_u8(rdram, scene_data::byte_3C9D, std::min<uint8_t>(static_cast<uint8_t>(e.p4), 100)); return true;
@@ -466,45 +516,51 @@ void lighting(const Event& e) {
     const vaddr c = e.character;
     const bool flag = e.p5 != 0;
     switch (e.p4) {
-    case 0: e.run(act::stat_pickup_create, e.float_copy(e.state()), read_u32(rdram, e.state() + 0x10), 1u, 0u, 2u, 255u, 1u); break;
+    case 0: fn::stat_pickup_create(e.rdram, e.ctx, ptr(e.float_copy(e.state())), read_f32(rdram, e.state() + 0x10), 1u,
+                                   0u, 2u); break;
     case 1:
-        e.run(act::lit_prop_with_light, 5u, 1u, 0u, e.float_copy(e.state()), read_u32(rdram, glow_float), float_bits(100.0f), -1, e.scene, 1u);
+        fn::lit_prop_with_light(e.rdram, e.ctx, 5u, 1u, nullptr, ptr(e.float_copy(e.state())),
+                                read_f32(rdram, glow_float), 100.0f, -1, e.scene, 1u);
         break;
-    case 2: e.run(act::broadcast_event, 0u, flag ? 43u : 44u); break;
+    case 2: fn::broadcast_event(e.rdram, e.ctx, 0u, flag ? 43u : 44u); break;
     case 3:
-        e.run(act::light_set_by_owner, 1u, flag ? 0u : 1u);
-        e.run(act::light_set_by_owner, 2u, flag ? 1u : 0u);
+        fn::light_set_by_owner(e.rdram, e.ctx, 1u, flag ? 0u : 1u);
+        fn::light_set_by_owner(e.rdram, e.ctx, 2u, flag ? 1u : 0u);
         break;
-    case 4: e.run(act::room_light_groups_setup, static_cast<int32_t>(e.p5)); break;
-    case 5: e.run(act::light_controllers_message, 40u, 23u, 0u); break;
-    case 6: e.run(act::broadcast_event_code23, static_cast<int32_t>(e.p5)); break;
-    case 7: e.run(act::light_set_by_owner, 3u, flag ? 0u : 1u); break;
-    case 8: e.run(act::directed_effect_spawn, static_cast<int32_t>(e.p5)); break;
+    case 4: fn::room_light_groups_setup(e.rdram, e.ctx, static_cast<int32_t>(e.p5)); break;
+    case 5: fn::light_controllers_message(e.rdram, e.ctx, 40u, 23u, 0u); break;
+    case 6: fn::broadcast_event_code23(e.rdram, e.ctx, static_cast<int32_t>(e.p5)); break;
+    case 7: fn::light_set_by_owner(e.rdram, e.ctx, 3u, flag ? 0u : 1u); break;
+    case 8: fn::ribbon_trail_preset(e.rdram, e.ctx, static_cast<int32_t>(e.p5)); break;
     case 9:
         for (uint32_t n = 0; n < 4; ++n) {
             const uint32_t entity = read_u32(rdram, level_entity_indices + 4 * n);
-            e.run(act::broadcast_message4_wrap, 2u, read_u32(rdram, level_entities) + level_entity_size * entity);
+            fn::broadcast_message4_wrap(e.rdram, e.ctx, 2u,
+                                        read_u32(rdram, level_entities) + level_entity_size * entity);
         }
         break;
-    case 10: e.run(act::camera_overlay_scripted_set, read_u32(rdram, scene_data::camera_records), 0u, e.track, e.scene, 1u); break;
-    case 11: e.run(act::broadcast_event33_all, read_u32(rdram, scene_data::camera_records)); break;
-    case 12: e.run(act::light_group_toggle_b); break;
-    case 13: e.run(act::light_groups_toggle_event); break;
-    case 14: e.run(act::light_group_message); break;
-    case 15: e.run(act::handler_object_script, 255u, 1u); break;
-    case 16: e.run(modes_at::object_broadcast_all, 0u, 78u); break;
-    case 17: e.run(modes_at::object_broadcast_all, 0u, 79u); break;
-    case 18: e.run(act::broadcast_event_code24, static_cast<int32_t>(e.p5)); break;
-    case 19: e.run(act::light_set_by_owner, 11u, 0u); break;
+    case 10: fn::camera_overlay_scripted_set(e.rdram, e.ctx, read_u32(rdram, scene_data::camera_records), 0u, e.track,
+                                             e.scene, 1u); break;
+    case 11: fn::broadcast_event33_all(e.rdram, e.ctx, read_u32(rdram, scene_data::camera_records)); break;
+    case 12: fn::light_group_toggle_b(e.rdram, e.ctx); break;
+    case 13: fn::light_groups_toggle_event(e.rdram, e.ctx); break;
+    case 14: fn::light_group_message(e.rdram, e.ctx); break;
+    case 15: fn::handler_object_script(e.rdram, e.ctx, 255u, 1u); break;
+    case 16: fn::object_broadcast_all(e.rdram, e.ctx, 0u, 78u); break;
+    case 17: fn::object_broadcast_all(e.rdram, e.ctx, 0u, 79u); break;
+    case 18: fn::broadcast_event_code24(e.rdram, e.ctx, static_cast<int32_t>(e.p5)); break;
+    case 19: fn::light_set_by_owner(e.rdram, e.ctx, 11u, 0u); break;
     case 20:
-        if (c != 0) e.run(act::broadcast_class_62_42, c), e.run(act::listed_class_broadcast, 0u, 73u);
+        if (c != 0) fn::broadcast_class_62_42(e.rdram, e.ctx, ptr(c)), fn::listed_class_broadcast(e.rdram,
+                                                                                                            e.ctx, 0u,
+                                                                                                            73u);
         break;
-    case 21: e.run(act::broadcast_event, 0u, flag ? 85u : 86u); break;
+    case 21: fn::broadcast_event(e.rdram, e.ctx, 0u, flag ? 85u : 86u); break;
     case 22:
-        if (c != 0) e.run(act::effect_class41_wrap, c, 255u, 1u);
+        if (c != 0) fn::effect_class41_wrap(e.rdram, e.ctx, ptr(c));
         break;
     case 23:
-        if (c != 0) e.run(act::broadcast_event_pair, e.character_pair(), 80u);
+        if (c != 0) fn::broadcast_event_pair(e.rdram, e.ctx, e.character_pair(), 80u);
         break;
     default: break;
     }
@@ -512,6 +568,7 @@ void lighting(const Event& e) {
 
 } // namespace
 
+// contract: 10 words -> v0
 RECOMP_FUNC void func_1502460C(uint8_t* rdram, recomp_context* ctx) {
     const Event e(rdram, ctx);
     if (const int language = language_of(e.type); language >= 0) {

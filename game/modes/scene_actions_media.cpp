@@ -10,15 +10,23 @@
 #include "scene_action_kit.h"
 #include "game/kit.h"
 #include "game/modes/scene_player.h"
+#include "game/attach_effects/trigger_marker.h"
+#include "game/audio/music_tracks.h"
+#include "game/audio/positioned_sounds.h"
+#include "game/characters/character_life.h"
+#include "game/chardraw/model_parts.h"
+#include "game/debris_effects/image_passes.h"
+#include "game/emitters/afterimages.h"
+#include "game/framework/weather.h"
+#include "game/kernel/heap.h"
+#include "game/menus/screen_fades.h"
 
 namespace game {
 
 using namespace scene_actions;
-namespace act = scene_action_at;
 
 namespace {
 
-constexpr vaddr scene_sound_update_at = 0x150238D8;
 constexpr vaddr fade_kind_rule = scene_data::skip_fade_rule;
 constexpr uint32_t anim_state_at = 0x2D0;
 
@@ -37,11 +45,11 @@ void animation(const Event& e) {
     const bool hold = next == 0 || next_kind == 0 || (next_kind == 1 && read_s8(rdram, next + 5) == 1);
     const uint32_t id = static_cast<uint16_t>(e.p2);
     if (read_u16(rdram, c + 0x84) != id) {
-        e.run(modes_at::char_set_animation, c, id, float_bits(1.0f), float_bits(blend), 0u, 0u, hold ? 1u : 0u);
+        fn::char_set_animation(e.rdram, e.ctx, into(c), id, 1.0f, blend, 0.0f, 0.0f, hold ? 1u : 0u);
     }
     const float frames = load(rdram, state, anim_state::frame_count);
     const float rate = d > 0 && e.p5 == 0 ? 2.0f * frames / static_cast<float>(d) : 0.0f;
-    e.run(modes_at::char_set_animation, c, id, float_bits(rate), float_bits(blend), 0u, 0u, hold ? 1u : 0u);
+    fn::char_set_animation(e.rdram, e.ctx, into(c), id, rate, blend, 0.0f, 0.0f, hold ? 1u : 0u);
 }
 
 // Types 6 (one-shot) and 10 (held until its stop mark).
@@ -67,7 +75,7 @@ void positioned_sound(const Event& e) {
         if (mark != 0 && t < static_cast<int32_t>(length)) ramp_out = length - static_cast<uint32_t>(t);
     }
     const uint32_t flags = held ? 0 : e.p4 == 2 ? 0x800 : 0x400;
-    const vaddr d = U32(e.run(act::heap_alloc, sound::size, 1u, 0u, 0u));
+    const vaddr d = U32(fn::heap_alloc(e.rdram, e.ctx, sound::size, 1u, 0u, 0u));
     if (d == 0) return;
     const uint32_t v = e.p6 == 0 ? 255 : e.p7();
     const uint16_t volume = static_cast<uint16_t>(static_cast<int32_t>(v * 32767) >> 8);
@@ -81,8 +89,9 @@ void positioned_sound(const Event& e) {
     store(rdram, d, sound::volume, volume);
     store(rdram, d, sound::scene, read_u8(rdram, scene_data::slot_byte(scene_data::scene_number, e.slot)));
     auto coordinate = [&](uint32_t n) { return static_cast<uint32_t>(static_cast<int16_t>(trunc_w_s(e.position_value(n)))); };
-    e.run(act::sound_play_at_position, static_cast<uint16_t>(e.p2), coordinate(0), coordinate(1), coordinate(2), uint32_t{volume}, 32000u,
-          31000u, scene_sound_update_at, d, 0u, flags, 50 * static_cast<int32_t>(e.p5));
+    fn::sound_play_at_position(e.rdram, e.ctx, static_cast<uint16_t>(e.p2), coordinate(0), coordinate(1), coordinate(2),
+                               uint32_t{volume}, 32000u, 31000u, fn::scene_sound_update.address, d, 0u, flags,
+                               50 * static_cast<int32_t>(e.p5));
 }
 
 void music(const Event& e) {
@@ -91,17 +100,23 @@ void music(const Event& e) {
     const uint32_t mask = 1u << ((e.p5 + 31) & 31);
     switch (e.p4) {
     case 0:
-        if (!e.skip || e.run(act::music_track_is_playing, track) == 0) e.run(act::music_crossfade, track, 0u, 0u);
+        if (!e.skip || fn::music_track_is_kind_1_or_3(e.rdram, e.ctx, ptr(track)) == 0) fn::music_crossfade(e.rdram,
+                                                                                                                  e.ctx,
+                                                                                                                  track,
+                                                                                                                  0u,
+                                                                                                                  0u);
         break;
-    case 1: e.run(act::music_set_channels_volume, track, 100 * value, mask); break;
-    case 2: e.run(act::music_set_track_param, track, 328 * value, 1u); break;
+    case 1: fn::music_set_channel_gates(e.rdram, e.ctx, track, 100 * value, mask); break;
+    case 2: fn::music_set_track_param(e.rdram, e.ctx, track, 328 * value, 1u); break;
     case 4:
-        if (e.skip) e.run(act::music_set_channels_volume, track, value, mask);
-        else e.run(act::music_set_volume, track, value, mask, e.until_next(8, equal(track), equal(5), equal(e.p5)));
+        if (e.skip) fn::music_set_channel_gates(e.rdram, e.ctx, track, value, mask);
+        else fn::music_set_volume(e.rdram, e.ctx, track, value, mask,
+                                  e.until_next(8, equal(track), equal(5), equal(e.p5)));
         break;
-    case 6: e.run(act::music_set_track_param, track, 328 * value, std::max(1, e.until_next(8, equal(track), equal(7)))); break;
-    case 8: e.run(act::music_track_send_value, track, value + 1, 0u, -1); break;
-    case 9: e.run(act::music_stop, track, 0u); break;
+    case 6: fn::music_set_track_param(e.rdram, e.ctx, track, 328 * value,
+                                      std::max(1, e.until_next(8, equal(track), equal(7)))); break;
+    case 8: fn::music_goto_marker(e.rdram, e.ctx, track, value + 1, 0u, -1); break;
+    case 9: fn::music_stop(e.rdram, e.ctx, track, 0u); break;
     default: break;
     }
 }
@@ -111,8 +126,8 @@ void music(const Event& e) {
 void fade(const Event& e, int32_t colour, int32_t length, int16_t kind_field) {
     const vaddr rgb = scene_data::fade_colours + 3 * colour;
     const bool rise = kind_field == 0;
-    e.run(modes_at::fade_start, uint32_t{read_u8(e.rdram, rgb)}, uint32_t{read_u8(e.rdram, rgb + 1)}, uint32_t{read_u8(e.rdram, rgb + 2)}, length,
-          rise ? 1u : 0u, 0u);
+    fn::fade_start(e.rdram, e.ctx, uint32_t{read_u8(e.rdram, rgb)}, uint32_t{read_u8(e.rdram, rgb + 1)},
+                   uint32_t{read_u8(e.rdram, rgb + 2)}, length, rise ? 1u : 0u, 0u);
     write_u8(e.rdram, fade_kind_rule, rise ? 1 : 0);
 }
 
@@ -122,7 +137,7 @@ void fade_at_skip(const Event& e) {
     const vaddr out = e.local(0);
     const int32_t now = read_s32(rdram, scene_data::slot_word(scene_data::scene_clock, e.slot));
     fn::scene_event_find_around(rdram, e.ctx, into(out), into(out + 4), into(out + 8), into(out + 12), e.track, 5u, 1u, 1u,
-                                1u, 0u, now, ptr(e.slot));
+                                1u, 0u, now, e.slot);
     const vaddr last = read_u32(rdram, out);
     if (last != 0) fade(e, read_s8(rdram, last + 5), 0, read_s16(rdram, last + 6));
 }
@@ -137,40 +152,42 @@ void command(const Event& e) {
         break;
     case 4:
         if (c == 0) break;
-        if (e.skip) e.run(modes_at::char_remove, c, 1u);
-        else if (read_u8(e.rdram, c + 0x04) == 75) e.run(act::char_part_mask_add, c, 2u, zero ? -1 : e.p4 - 1);
+        if (e.skip) fn::char_remove(e.rdram, e.ctx, into(c), 1u);
+        else if (read_u8(e.rdram, c + 0x04) == 75) fn::char_part_mask_add(e.rdram, e.ctx, c, 2u, zero ? -1 : e.p4 - 1);
         break;
     case 45:
         if (!zero) {
-            if (c != 0 && e.skip) e.run(act::char_afterimage_remove, c);
+            if (c != 0 && e.skip) fn::char_afterimage_remove(e.rdram, e.ctx, c);
         } else if (e.scenery != 0) {
-            e.run(act::dbobj_afterimage_start, e.scenery, e.until_next_command(), static_cast<int32_t>(e.p5));
+            fn::dbobj_afterimage_start(e.rdram, e.ctx, e.scenery, e.until_next_command(), static_cast<int32_t>(e.p5));
         } else if (c != 0) {
-            e.run(act::char_afterimage_start, c, e.until_next_command(), static_cast<int32_t>(e.p5));
+            fn::char_afterimage_start(e.rdram, e.ctx, c, e.until_next_command(), static_cast<int32_t>(e.p5));
         }
         break;
     case 86:
         if (zero) {
-            if (!e.skip) e.run(act::weather_request, 3u);
+            if (!e.skip) fn::weather_request(e.rdram, e.ctx, 3u);
         } else {
-            e.run(act::weather_request, e.skip ? 2u : e.p5 == 0 ? 0u : 1u);
+            fn::weather_request(e.rdram, e.ctx, e.skip ? 2u : e.p5 == 0 ? 0u : 1u);
         }
         break;
     case 87:
         if (zero) {
-            e.run(act::trigger_marker_show, 0u, e.until_next_command(), float_bits(0.0f));
+            fn::trigger_marker_show(e.rdram, e.ctx, 0u, e.until_next_command(), 0.0f);
         } else if (e.skip) {
             write_u8(e.rdram, scene_data::current_slot, 0);
-            e.run(act::trigger_marker_to_trigger);
+            fn::trigger_marker_to_trigger(e.rdram, e.ctx);
         }
         break;
-    case 118: e.run(act::screen_effect_pass_switch, static_cast<int32_t>(e.p6), e.p4 == 1 ? 0u : e.p5 == 1 ? 2u : 1u); break;
+    case 118: fn::screen_effect_pass_switch(e.rdram, e.ctx, static_cast<int32_t>(e.p6),
+                                            e.p4 == 1 ? 0u : e.p5 == 1 ? 2u : 1u); break;
     default: break;
     }
 }
 
 } // namespace
 
+// contract: 10 words -> v0
 RECOMP_FUNC void scene_event_actions_media(uint8_t* rdram, recomp_context* ctx) {
     const Event e(rdram, ctx);
     switch (e.type) {

@@ -8,7 +8,6 @@
 
 #include "game/characters/character_record.h"
 #include "game/frame.h"
-#include "game/modes/external_routines.h"
 #include "game/modes/scene_player.h"
 #include "game/kit.h"
 #include "game/camera/camera.h"
@@ -18,6 +17,8 @@
 #include "game/characters/visibility.h"
 #include "game/framework/anim_surfaces.h"
 #include "game/player/frame_pass.h"
+#include "game/collision/probe.h"
+#include "game/gfx/dbobj.h"
 
 namespace game {
 
@@ -49,10 +50,6 @@ constexpr uint32_t hooked_classes[] = {4, 27};
 
 int32_t trunc(float f) { return trunc_w_s(f); }
 
-vaddr lookup(uint8_t* rdram, recomp_context* ctx, vaddr routine, uint32_t id) {
-    return U32(call_address(rdram, ctx, routine, id));
-}
-
 // A camera value: 0.0 when unset, else clamped and written back.
 float camera_value(uint8_t* rdram, const Track& t, uint32_t offset) {
     if (read_u32(rdram, t.state + offset) == read_u32(rdram, apply_unset)) return 0.0f;
@@ -62,7 +59,7 @@ float camera_value(uint8_t* rdram, const Track& t, uint32_t offset) {
 }
 
 void apply_scenery(uint8_t* rdram, recomp_context* ctx, const Track& t) {
-    const vaddr o = lookup(rdram, ctx, modes_at::dbobj_find, load(rdram, t.descriptor, sd::subject));
+    const vaddr o = fn::dbobj_find(rdram, ctx, load(rdram, t.descriptor, sd::subject));
     if (o == 0) return;
     write_u8(rdram, o + dbo::byte_4e, 0);
     write_u8(rdram, o + dbo::flags_6f, read_u8(rdram, o + dbo::flags_6f) & 0x7F);
@@ -123,13 +120,13 @@ void apply_camera(uint8_t* rdram, recomp_context* ctx, const Track& t, uint32_t 
         break;
     }
     case 2: {
-        const vaddr ch = lookup(rdram, ctx, modes_at::char_lookup, target);
+        const vaddr ch = fn::char_lookup(rdram, ctx, target);
         if (ch == 0) return;
         look_at(load(rdram, ch, cr::pos[0]), load(rdram, ch, cr::pos[1]) + lift, load(rdram, ch, cr::pos[2]));
         break;
     }
     case 3: {
-        const vaddr o = lookup(rdram, ctx, modes_at::dbobj_find, target);
+        const vaddr o = fn::dbobj_find(rdram, ctx, target);
         if (o == 0) return;
         auto coord = [&](uint32_t k) { return read_s16(rdram, o + dbo::pos + 2 * k); };
         look_at(static_cast<float>(coord(0)), static_cast<float>(coord(1) + load(rdram, t.descriptor, sd::height)), static_cast<float>(coord(2)));
@@ -160,10 +157,9 @@ void place_on_track(uint8_t* rdram, recomp_context* ctx, vaddr ch, const Track& 
     store(rdram, ch, cr::draw_offset, 0);
 
     write_u8(rdram, col_skip_char, static_cast<uint8_t>(slot_of_character(ch) + 1));
-    const uint32_t extent = read_u32(rdram, apply_no_water);
-    call_address(rdram, ctx, modes_at::col_probe_surfaces, ch + cr::floor_tri, ch + cr::floor_probe, floor_height, ch + cr::water_y,
-                 ch + cr::floor_word, ch + cr::floor_set, float_bits(x), float_bits(y), float_bits(z), float_bits(y), 0u, ch, extent,
-                 float_bits(y));
+    fn::col_probe_surfaces(rdram, ctx, into(ch + cr::floor_tri), into(ch + cr::floor_probe), into(floor_height),
+                           into(ch + cr::water_y), into(ch + cr::floor_word), into(ch + cr::floor_set), x, y, z, y, 0u,
+                           ptr(ch), read_f32(rdram, apply_no_water), y);
     write_u8(rdram, col_skip_char, 0);
     const float floor = read_f32(rdram, floor_height);
     store(rdram, ch, cr::floor_y, floor);
@@ -224,7 +220,7 @@ RECOMP_FUNC void scene_tracks_apply(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 40);
     write_u8(rdram, scene_cast_lock, 0);
     if (read_u8(rdram, scene_camera_track) == 0xFF) {
-        const uint32_t chosen = U32(call(rdram, ctx, scene_camera_track_choose, i, read_u32(rdram, slot_word(scene_clock, i)), 0u));
+        const uint32_t chosen = fn::scene_camera_track_choose(rdram, ctx, i);
         write_u8(rdram, scene_camera_track, static_cast<uint8_t>(chosen));
     }
     for (uint32_t j = 0; j < tracks_of(rdram, i); ++j) {
@@ -233,8 +229,8 @@ RECOMP_FUNC void scene_tracks_apply(uint8_t* rdram, recomp_context* ctx) {
         switch (t.kind) {
         case character_kind:
             fn::scene_char_place(rdram, ctx,
-                                 lookup(rdram, ctx, modes_at::char_lookup, load(rdram, t.descriptor, sd::subject)),
-                                 ptr(i), j);
+                                 fn::char_lookup(rdram, ctx, load(rdram, t.descriptor, sd::subject)),
+                                 i, j);
             break;
         case scenery_kind: apply_scenery(rdram, ctx, t); break;
         case billboard_kind: apply_billboard(rdram, ctx, t); break;
@@ -257,7 +253,7 @@ RECOMP_FUNC void scene_camera_track_choose(uint8_t* rdram, recomp_context* ctx) 
         const vaddr list = read_u32(rdram, track_word(event_lists, i, j));
         if (list == 0) continue;
         const int32_t time = S32(fn::scene_event_find_next(rdram, ctx, list + 0x18, camera_cut_type, j,
-                                                           into(frame.at(found_slot)), 0u, 0u, 0u, 0u, 0u, 0u, ptr(i)));
+                                                           into(frame.at(found_slot)), 0u, 0u, 0u, 0u, 0u, 0u, i));
         const vaddr record = frame.get(rdram, found_slot);
         if (record != 0 && time < best) {
             best = time;
@@ -288,7 +284,7 @@ RECOMP_FUNC void scene_char_place(uint8_t* rdram, recomp_context* ctx) {
     for (uint32_t j = first; j < end; ++j) {
         const Track t(rdram, i, j);
         if (t.path_keys == 0 || t.kind != character_kind) continue;
-        if (lookup(rdram, ctx, modes_at::char_lookup, load(rdram, t.descriptor, sd::subject)) != ch || ch == 0) continue;
+        if (fn::char_lookup(rdram, ctx, load(rdram, t.descriptor, sd::subject)) != ch || ch == 0) continue;
         place_on_track(rdram, ctx, ch, t, frame.at(0x68));
     }
     write_u8(rdram, scene_cast_lock, 1);
@@ -307,7 +303,7 @@ RECOMP_FUNC void characters_update_all(uint8_t* rdram, recomp_context* ctx) {
         fn::char_scene_kind_hook(rdram, ctx, ptr(ch));
         fn::char_expression_tick(rdram, ctx, into(ch));
         if (U32(fn::scene_has_character(rdram, ctx, ptr(ch))) == 0) continue;
-        fn::scene_char_place(rdram, ctx, ch, nullptr, 0xFFFFFFFFu);
+        fn::scene_char_place(rdram, ctx, ch, 0u, 0xFFFFFFFFu);
         fn::char_look_reset(rdram, ctx, into(ch));
         fn::player_state_tick(rdram, ctx, into(ch));
         store(rdram, ch, cr::anim_blend, 1);

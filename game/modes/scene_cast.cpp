@@ -10,7 +10,6 @@
 #include "game/characters/placements.h"
 #include "game/frame.h"
 #include "game/gfx/dbobj.h"
-#include "game/modes/external_routines.h"
 #include "game/modes/scene_player.h"
 #include "game/kit.h"
 #include "game/characters/anim_state.h"
@@ -19,6 +18,7 @@
 #include "game/characters/idle_actions.h"
 #include "game/hud/hud_meters.h"
 #include "game/hud/trig.h"
+#include "game/characters/character_services.h"
 
 namespace game {
 
@@ -73,10 +73,6 @@ void list_each(uint8_t* rdram, List l, F&& f) {
 bool is_character_track(const Track& t) { return t.path_keys != 0 && t.kind == character_kind; }
 bool is_scenery_track(const Track& t) { return t.path_keys != 0 && t.kind == scenery_kind; }
 
-vaddr lookup(uint8_t* rdram, recomp_context* ctx, vaddr routine, uint32_t id) {
-    return U32(call_address(rdram, ctx, routine, id));
-}
-
 // The first character track of the slot whose subject is this id; -1 none.
 int32_t character_track_of(uint8_t* rdram, uint32_t slot, uint8_t id) {
     for (uint32_t j = 0; j < tracks_of(rdram, slot); ++j) {
@@ -106,7 +102,7 @@ void put_coord(uint8_t* rdram, vaddr key, uint32_t axis, float v) {
 float coord(uint8_t* rdram, vaddr key, uint32_t axis) { return static_cast<float>(read_s16(rdram, key + 2 * axis)); }
 
 void anchor_store(uint8_t* rdram, recomp_context* ctx, vaddr k0, float facing) {
-    call(rdram, ctx, scene_anchor_store, read_u16(rdram, k0), read_u16(rdram, k0 + 2), read_u16(rdram, k0 + 4), float_bits(facing));
+    fn::scene_anchor_store(rdram, ctx, read_u16(rdram, k0), read_u16(rdram, k0 + 2), read_u16(rdram, k0 + 4), facing);
 }
 
 // Kind 6: the paths move by the offset of the subject from the first key.
@@ -116,13 +112,13 @@ void anchor_on_subject_setup(uint8_t* rdram, recomp_context* ctx, uint32_t slot,
     float ref[3];
     switch (t.subject(rdram)) {
     case 0: {
-        const vaddr c = lookup(rdram, ctx, modes_at::char_lookup, who);
+        const vaddr c = fn::char_lookup(rdram, ctx, who);
         if (c == 0) return;
         for (uint32_t k = 0; k < 3; ++k) ref[k] = load(rdram, c, cr::pos[k]);
         break;
     }
     case 1: {
-        const vaddr o = lookup(rdram, ctx, modes_at::dbobj_find, who);
+        const vaddr o = fn::dbobj_find(rdram, ctx, who);
         if (o == 0) return;
         for (uint32_t k = 0; k < 3; ++k) ref[k] = static_cast<float>(read_s16(rdram, o + dbobj::pos + 2 * k));
         break;
@@ -312,7 +308,7 @@ RECOMP_FUNC void scene_char_face_reset(uint8_t* rdram, recomp_context* ctx) {
     const Track t(rdram, slot, j);
     if (!is_character_track(t)) return;
     StackFrame frame(ctx, 32);
-    const vaddr c = lookup(rdram, ctx, modes_at::char_lookup, t.subject(rdram));
+    const vaddr c = fn::char_lookup(rdram, ctx, t.subject(rdram));
     if (c == 0) return;
     for (auto f : {cr::eye_a, cr::eye_b, cr::eyelid_a, cr::eyelid_b}) store(rdram, c, f, 0);
     for (uint32_t offset : {cr::look_time.offset, cr::tex_scroll_s[0].offset, cr::tex_scroll_s[1].offset, cr::tex_scroll_t[0].offset,
@@ -331,7 +327,7 @@ RECOMP_FUNC void scene_track_char_claim(uint8_t* rdram, recomp_context* ctx) {
     const uint8_t id = t.subject(rdram);
     const int32_t p = S32(fn::room_placement_index(rdram, ctx, id));
     if (p == -1) return;
-    if (const vaddr c = lookup(rdram, ctx, modes_at::char_by_placement_index, U32(p)); c != 0) {
+    if (const vaddr c = fn::char_by_placement_index(rdram, ctx, U32(p)); c != 0) {
         if (load(rdram, c, cr::sub_kind) == free_sub_kind) store(rdram, c, cr::sub_kind, slot == 0 ? 0 : player_sub_kind);
         if (id == 1) store(rdram, c, cr::state_flags, load(rdram, c, cr::state_flags) & ~leader_flags_cleared);
         return;
@@ -339,7 +335,7 @@ RECOMP_FUNC void scene_track_char_claim(uint8_t* rdram, recomp_context* ctx) {
     if (p < 0 || p >= read_u8(rdram, placement_data::placement_count)) return;
     const vaddr placement = read_u32(rdram, placement_data::room_placements) + room_placement::size * U32(p);
     fn::char_init_from_placement(rdram, ctx, ptr(placement), U32(p), 0u, slot, 0u);
-    const vaddr c = lookup(rdram, ctx, modes_at::char_by_placement_index, U32(p));
+    const vaddr c = fn::char_by_placement_index(rdram, ctx, U32(p));
     if (c == 0) return;
     fn::char_set_animation(rdram, ctx, into(c), 0u, 0.0f, 0.0f, 0.0f, 0.0f, 1u);
     fn::scene_char_list_add(rdram, ctx, slot_of_character(c), slot);
@@ -351,8 +347,8 @@ RECOMP_FUNC void scene_chars_claim_all(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 24);
     write_u8(rdram, scene_cast_lock, 0);
     for (uint32_t j = 0; j < tracks_of(rdram, slot); ++j) {
-        fn::scene_track_char_claim(rdram, ctx, j, ptr(slot));
-        fn::scene_char_face_reset(rdram, ctx, j, ptr(slot));
+        fn::scene_track_char_claim(rdram, ctx, j, slot);
+        fn::scene_char_face_reset(rdram, ctx, j, slot);
     }
     write_u8(rdram, scene_cast_lock, 1);
 }
@@ -363,8 +359,8 @@ RECOMP_FUNC void scene_chars_place_all(uint8_t* rdram, recomp_context* ctx) {
     for (uint32_t j = 0; j < tracks_of(rdram, slot); ++j) {
         const Track t(rdram, slot, j);
         if (!t.enabled() || t.kind != character_kind) continue;
-        const vaddr c = lookup(rdram, ctx, modes_at::char_lookup, t.subject(rdram));
-        if (c != 0) fn::scene_char_place(rdram, ctx, c, ptr(slot), j);
+        const vaddr c = fn::char_lookup(rdram, ctx, t.subject(rdram));
+        if (c != 0) fn::scene_char_place(rdram, ctx, c, slot, j);
     }
 }
 
@@ -382,7 +378,7 @@ RECOMP_FUNC void scene_track_dbobj_hold(uint8_t* rdram, recomp_context* ctx) {
     const Track t(rdram, slot, j);
     if (!is_scenery_track(t)) return;
     StackFrame frame(ctx, 24);
-    const vaddr o = lookup(rdram, ctx, modes_at::dbobj_find, t.subject(rdram));
+    const vaddr o = fn::dbobj_find(rdram, ctx, t.subject(rdram));
     if (o == 0 || read_u8(rdram, o + dbobj::no_collision) != 1) return;
     fn::scene_dbobj_list_add(rdram, ctx, read_u8(rdram, o + dbobj::id), slot);
     write_u8(rdram, o + dbobj::no_collision, 0);
@@ -391,14 +387,14 @@ RECOMP_FUNC void scene_track_dbobj_hold(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void scene_dbobjs_hold_all(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t slot = U32(ctx->r4);
     StackFrame frame(ctx, 24);
-    for (uint32_t j = 0; j < tracks_of(rdram, slot); ++j) fn::scene_track_dbobj_hold(rdram, ctx, j, ptr(slot));
+    for (uint32_t j = 0; j < tracks_of(rdram, slot); ++j) fn::scene_track_dbobj_hold(rdram, ctx, j, slot);
 }
 
 RECOMP_FUNC void scene_dbobjs_release_all(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t slot = U32(ctx->r4);
     StackFrame frame(ctx, 24);
     list_each(rdram, held_list(slot), [&](uint8_t id) {
-        if (const vaddr o = lookup(rdram, ctx, modes_at::dbobj_find, id); o != 0) write_u8(rdram, o + dbobj::no_collision, 1);
+        if (const vaddr o = fn::dbobj_find(rdram, ctx, id); o != 0) write_u8(rdram, o + dbobj::no_collision, 1);
     });
 }
 
@@ -420,7 +416,7 @@ RECOMP_FUNC void scene_player_settle(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, leader, cr::alert_flags, load(rdram, leader, cr::alert_flags) & ~alert_scene_bit);
     if (read_u8(rdram, command104_seen) != 0) return;
     StackFrame frame(ctx, 24);
-    const vaddr p = lookup(rdram, ctx, modes_at::char_lookup, 1);
+    const vaddr p = fn::char_lookup(rdram, ctx, 1);
     if (p == 0) return;
     write_u8(rdram, current_slot, static_cast<uint8_t>(slot_of_character(p)));
     const vaddr ps = load(rdram, p, cr::player_state);
@@ -446,7 +442,7 @@ RECOMP_FUNC void scene_hook_bind_track5(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t slot = U32(ctx->r6), arg = U32(ctx->r7);
     if (room != hook_room || scene != hook_scene) return;
     StackFrame frame(ctx, 24);
-    const vaddr c = lookup(rdram, ctx, modes_at::char_by_placement_index, arg);
+    const vaddr c = fn::char_by_placement_index(rdram, ctx, arg);
     if (c == 0) return;
     const Track t(rdram, slot, hook_track);
     store(rdram, t.descriptor, scene_descriptor::subject, load(rdram, c, cr::id));

@@ -4,7 +4,6 @@
 #include "game/characters/character_record.h"
 #include "game/frame.h"
 #include "game/host_hooks.h"
-#include "game/modes/external_routines.h"
 #include "game/modes/scene_player.h"
 #include "game/kit.h"
 #include "game/audio/music_tracks.h"
@@ -51,10 +50,10 @@ void fade(uint8_t* rdram, recomp_context* ctx, uint32_t duration, uint32_t kind)
 // The scene's frame after the clock: path-marker events, tracks, the other
 // events, the application of the tracks (slot 0, as the world update runs it).
 void scene_frame_steps(uint8_t* rdram, recomp_context* ctx) {
-    fn::scene_events_walk(rdram, ctx, 1u, nullptr);
+    fn::scene_events_walk(rdram, ctx, 1u, 0u);
     fn::scene_tracks_evaluate(rdram, ctx, 0u);
-    fn::scene_events_walk(rdram, ctx, 0u, nullptr);
-    fn::scene_tracks_apply(rdram, ctx, nullptr);
+    fn::scene_events_walk(rdram, ctx, 0u, 0u);
+    fn::scene_tracks_apply(rdram, ctx, 0u);
 }
 
 template <typename F>
@@ -98,7 +97,7 @@ RECOMP_FUNC void scene_clock_update(uint8_t* rdram, recomp_context* ctx) {
     if (const uint8_t left = read_u8(rdram, post_scene_countdown); left != 0) write_u8(rdram, post_scene_countdown, left - 1);
     write_s32(rdram, slot_word(last_clock, i), clock_of(rdram, i));
     if (!running(rdram, i)) return;
-    fn::scene_skip_update(rdram, ctx, ptr(i));
+    fn::scene_skip_update(rdram, ctx, i);
     if (!(i == 0 && read_u8(rdram, game_paused) != 0)) {
         write_s32(rdram, slot_word(scene_clock, i), clock_of(rdram, i) + read_s32(rdram, frame_ticks_unscaled));
     }
@@ -122,11 +121,11 @@ RECOMP_FUNC void scene_end_check(uint8_t* rdram, recomp_context* ctx) {
             write_u8(rdram, walking_stop, 2);
             return;
         }
-        fn::scene_end(rdram, ctx, 0u, ptr(i));
+        fn::scene_end(rdram, ctx, 0u, i);
         if (!running(rdram, i)) return;
         // A chained scene started at once: its first frame runs now.
         i = 0;
-        fn::scene_clock_update(rdram, ctx, nullptr);
+        fn::scene_clock_update(rdram, ctx, 0u);
         scene_frame_steps(rdram, ctx);
     }
 }
@@ -164,7 +163,7 @@ RECOMP_FUNC void scene_skip_update(uint8_t* rdram, recomp_context* ctx) {
         }
         write_u8(rdram, skip_fade, 0);
         write_u8(rdram, skip_state, 2);
-        fn::scene_skip_perform(rdram, ctx, ptr(i));
+        fn::scene_skip_perform(rdram, ctx, i);
         write_u8(rdram, skip_state, 0);
         return;
     }
@@ -184,7 +183,7 @@ RECOMP_FUNC void scene_skip_perform(uint8_t* rdram, recomp_context* ctx) {
     bool carry_on;
     do {
         carry_on = read_u8(rdram, always_skippable) != 0;
-        fn::scene_fast_forward(rdram, ctx, ptr(i));
+        fn::scene_fast_forward(rdram, ctx, i);
     } while (carry_on && read_u8(rdram, pending_scene) == 0 && running(rdram, i));
     if (read_u8(rdram, no_fade_in_after_skip) == 0 && read_s8(rdram, skip_fade_rule) != 1 && read_u8(rdram, fade_hold) == 0) {
         fade(rdram, ctx, skip_fade_ticks, 0);
@@ -203,9 +202,9 @@ RECOMP_FUNC void scene_fast_forward(uint8_t* rdram, recomp_context* ctx) {
     scene_frame_steps(rdram, ctx);
     for_each_character(rdram, [&](uint32_t slot, vaddr c) {
         write_u8(rdram, current_slot, static_cast<uint8_t>(slot));
-        if (in_scene(rdram, ctx, c)) fn::scene_char_place(rdram, ctx, c, ptr(i), 0xFFFFFFFFu);
+        if (in_scene(rdram, ctx, c)) fn::scene_char_place(rdram, ctx, c, i, 0xFFFFFFFFu);
     });
-    fn::scene_end(rdram, ctx, 1u, ptr(i));
+    fn::scene_end(rdram, ctx, 1u, i);
 }
 
 RECOMP_FUNC void scene_end(uint8_t* rdram, recomp_context* ctx) {
@@ -227,13 +226,13 @@ RECOMP_FUNC void scene_end(uint8_t* rdram, recomp_context* ctx) {
     fn::scene_dialogue_boxes_close_all(rdram, ctx);
     write_u8(rdram, byte_3662, 0);
     write_u8(rdram, byte_3683, 0);
-    call_address(rdram, ctx, scene_at::scene_player_settle, i);
+    fn::scene_player_settle(rdram, ctx);
     fn::scene_camera_release(rdram, ctx, i);
-    fn::scene_data_free(rdram, ctx, ptr(i));
+    fn::scene_data_free(rdram, ctx, i);
 
     for (uint32_t k = 0; k < 3; ++k) write_f32(rdram, shake_offsets + 4 * k, 0.0f);
     const vaddr camera = read_u32(rdram, camera_records);
-    fn::view_set_angles_saved(rdram, ctx, nullptr, read_f32(rdram, camera + 0x19C), read_f32(rdram, camera + 0x1A0),
+    fn::view_set_angles_saved(rdram, ctx, 0u, read_f32(rdram, camera + 0x19C), read_f32(rdram, camera + 0x1A0),
                               1.0f);
 
     if (const uint8_t chained = read_u8(rdram, chained_scene); chained != 0) {

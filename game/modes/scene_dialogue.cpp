@@ -6,7 +6,6 @@
 #include <cstdio>
 
 #include "game/frame.h"
-#include "game/modes/external_routines.h"
 #include "game/modes/scene_player.h"
 #include "game/kit.h"
 #include "game/dialogue/dialogue_box.h"

@@ -7,7 +7,6 @@
 // is never acted on. Records with delay 0 share the next record's time: a run
 // of them up to the first non-zero delay is a group.
 #include "game/frame.h"
-#include "game/modes/external_routines.h"
 #include "game/modes/scene_player.h"
 #include "game/kit.h"
 #include "game/characters/character_services.h"
@@ -96,7 +95,7 @@ RECOMP_FUNC void scene_events_walk(uint8_t* rdram, recomp_context* ctx) {
             // The group: this record and the delay-0 records that follow it.
             for (;;) {
                 if (due && mode_takes(mode, read_s8(rdram, r))) {
-                    call(rdram, ctx, scene_events_queue_add, read_u32(rdram, run_queue), frame.at(count_slot), r, j, n, time, i);
+                    fn::scene_events_queue_add(rdram, ctx, into(read_u32(rdram, run_queue)), into(frame.at(count_slot)), r, j, n, time);
                 }
                 if (delay_of(rdram, r) != 0 || n + 1 >= l.units) break;
                 r = l.record(++n);
@@ -169,15 +168,16 @@ RECOMP_FUNC void scene_event_run(uint8_t* rdram, recomp_context* ctx) {
     default: break;
     }
     const uint32_t scene = read_u8(rdram, slot_byte(scene_number, i));
-    auto offer = [&](vaddr dispatcher, uint32_t skip_flag) {
-        return U32(call_address(rdram, ctx, dispatcher, record, track, unit, time, i, character, scenery, position, scene, skip_flag)) == 1;
+    auto offer = [&](const auto& dispatcher, uint32_t skip_flag) {
+        return dispatcher(rdram, ctx, ptr(record), track, unit, time, i, ptr(character), ptr(scenery), ptr(position),
+                          scene, skip_flag) == 1;
     };
     if (read_u8(rdram, skip_state) == 2) {
-        if (!offer(scene_at::func_1502460C, 0)) offer(scene_at::scene_event_actions_media, 1);
+        if (!offer(fn::func_1502460C, 0)) offer(fn::scene_event_actions_media, 1);
         return;
     }
-    if (offer(scene_at::func_1502460C, 0) || offer(scene_at::func_150265CC, 0)) return;
-    offer(scene_at::scene_event_actions_media, 0);
+    if (offer(fn::func_1502460C, 0) || offer(fn::func_150265CC, 0)) return;
+    offer(fn::scene_event_actions_media, 0);
 }
 
 RECOMP_FUNC void scene_event_find_next(uint8_t* rdram, recomp_context* ctx) {

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "game/frame.h"
-#include "game/modes/external_routines.h"
 #include "game/modes/scene_player.h"
 #include "game/kit.h"
 #include "game/hud/angles.h"
@@ -336,7 +335,7 @@ std::array<ChannelScan, channel_count> scan_channels(uint8_t* rdram, TrackCursor
 }
 
 // The channel's value, or false when it has no key.
-bool channel_value(uint8_t* rdram, recomp_context* ctx, recomp_func_t* catmull, const ChannelScan& s, int32_t clock, vaddr spline, float& out) {
+bool channel_value(uint8_t* rdram, recomp_context* ctx, const ChannelScan& s, int32_t clock, vaddr spline, float& out) {
     if (s.keys == 0) return false;
     const vaddr prev = s.before[0];
     if (prev == 0) out = key_value(rdram, s.first);
@@ -351,8 +350,7 @@ bool channel_value(uint8_t* rdram, recomp_context* ctx, recomp_func_t* catmull, 
             const float p[4] = {key_value(rdram, s.before[1] != 0 ? s.before[1] : prev), from, to,
                                 key_value(rdram, s.after != 0 ? s.after : s.next)};
             for (uint32_t n = 0; n < 4; ++n) write_f32(rdram, spline + 4 * n, p[n]);
-            call(rdram, ctx, catmull, spline, 0u, float_bits(u));
-            out = ctx->f0.fl;
+            out = fn::catmull_rom_f(rdram, ctx, ptr(spline), 0u, u);
         }
     }
     return true;
@@ -383,8 +381,7 @@ void evaluate_track(uint8_t* rdram, recomp_context* ctx, uint32_t i, uint32_t j,
     const auto scans = scan_channels(rdram, cursors, read_u32(rdram, track_word(channel_keys, i, j)), key_count, clock);
     float values[channel_count];
     bool set[channel_count];
-    recomp_func_t* const catmull = LOOKUP_FUNC(modes_at::catmull_rom_f);
-    for (uint32_t c = 0; c < channel_count; ++c) set[c] = channel_value(rdram, ctx, catmull, scans[c], clock, spline, values[c]);
+    for (uint32_t c = 0; c < channel_count; ++c) set[c] = channel_value(rdram, ctx, scans[c], clock, spline, values[c]);
 
     const float percentage = set[percentage_channel] ? values[percentage_channel] : 0.0f;
     const bool follows_path = read_u8(rdram, read_u32(rdram, track_word(path_markers, i, j))) != 0xFF;

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "game/frame.h"
+#include "game/framework/asset_tree.h"
 #include "game/kernel/heap.h"
-#include "game/modes/external_routines.h"
 #include "game/modes/scene_player.h"
 #include "game/kit.h"
 #include "game/menus/screen_fades.h"
@@ -171,14 +171,14 @@ void start_in_room(uint8_t* rdram, recomp_context* ctx, int32_t room, uint32_t s
     build_tables(rdram, ctx, table, i);
     if (hook != 0) call_address(rdram, ctx, read_u32(rdram, start_hooks + 4 * hook), static_cast<uint32_t>(room), scene, i, arg);
 
-    const uint32_t units = U32(fn::scene_event_units_total(rdram, ctx, ptr(i)));
+    const uint32_t units = U32(fn::scene_event_units_total(rdram, ctx, i));
     write_u16(rdram, run_queue_capacity, static_cast<uint16_t>(units));
     write_u32(rdram, run_queue, alloc_level(rdram, ctx, run_queue_entry * units));
 
     write_s32(rdram, slot_word(scene_clock, i), 0);
-    fn::scene_path_markers_clear(rdram, ctx, ptr(i));
-    fn::scene_end_time_compute(rdram, ctx, ptr(i));
-    fn::scene_origin_setup(rdram, ctx, ptr(i));
+    fn::scene_path_markers_clear(rdram, ctx, i);
+    fn::scene_end_time_compute(rdram, ctx, i);
+    fn::scene_origin_setup(rdram, ctx, i);
     for (uint32_t j = 0; j < track_count(rdram, i); ++j) fn::scene_path_measure(rdram, ctx, ptr(j), i);
     fn::scene_start_stub(rdram, ctx);
 
@@ -186,19 +186,19 @@ void start_in_room(uint8_t* rdram, recomp_context* ctx, int32_t room, uint32_t s
     write_u8(rdram, scene_cast_lock, 1);
     fn::scene_char_list_clear(rdram, ctx, i);
     fn::scene_dbobj_list_clear(rdram, ctx, i);
-    if (track_count(rdram, i) == 0) fn::scene_end(rdram, ctx, 0u, ptr(i));
+    if (track_count(rdram, i) == 0) fn::scene_end(rdram, ctx, 0u, i);
 
     // The scene's first frame.
     if (read_u8(rdram, slot_byte(scene_running, i)) == 1) {
-        fn::scene_events_walk(rdram, ctx, 1u, ptr(i));
+        fn::scene_events_walk(rdram, ctx, 1u, i);
         fn::scene_tracks_evaluate(rdram, ctx, i);
-        fn::scene_chars_claim_all(rdram, ctx, ptr(i));
-        fn::scene_dbobjs_hold_all(rdram, ctx, ptr(i));
-        fn::scene_chars_place_all(rdram, ctx, ptr(i));
-        fn::scene_tracks_apply(rdram, ctx, ptr(i));
+        fn::scene_chars_claim_all(rdram, ctx, i);
+        fn::scene_dbobjs_hold_all(rdram, ctx, i);
+        fn::scene_chars_place_all(rdram, ctx, i);
+        fn::scene_tracks_apply(rdram, ctx, i);
     }
     write_u8(rdram, camera0_timer, 4);
-    fn::scene_start_commands_scan(rdram, ctx, ptr(i));
+    fn::scene_start_commands_scan(rdram, ctx, i);
 }
 
 // Bit `scene` of a room's seen mask as the game builds it, high and low word.
@@ -264,7 +264,7 @@ RECOMP_FUNC void scene_slot_reset(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void scene_data_load(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t room = U32(ctx->r4), scene = U32(ctx->r5), i = U32(ctx->r6);
     scene_key_cursors_clear();
-    const vaddr table = U32(call_address(rdram, ctx, modes_at::asset_download, 0u, 0u, 0u, 3u, 6u, room, scene));
+    const vaddr table = U32(call_address(rdram, ctx, fn::asset_download.address, 0u, 0u, 0u, 3u, 6u, room, scene));
     write_u32(rdram, slot_word(scene_table, i), table);
     ctx->r2 = reg_of(table);
 }
@@ -334,7 +334,7 @@ RECOMP_FUNC void scene_start_commands_scan(uint8_t* rdram, recomp_context* ctx) 
             const int32_t time = S32(fn::scene_event_find_next(rdram, ctx, list, command_type, j,
                                                                into(frame.at(found_slot)), match,
                                                                static_cast<uint32_t>(command), mode4, 0u, ignore, 0u,
-                                                               ptr(i)));
+                                                               i));
             return std::pair{frame.get(rdram, found_slot), time};
         };
         for (const Flagged& f : flagged) {

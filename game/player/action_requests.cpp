@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "game/characters/character_frame.h"
-#include "game/characters/external_routines.h"
 #include "../characters/motion_calls.h"
 #include "game/player/context_actions.h"
 #include "game/player/player_control.h"
@@ -70,8 +69,8 @@ void change_crane_set(Request& q, bool attach) {
         store(q.rdram, q.p, ps::action_phase, attach ? 1 : 3);
         return;
     }
-    if (attach) fn::char_attach(q.rdram, q.ctx, ptr(q.r), ptr(crane_attach_set), 1.0f, 0u);
-    else fn::char_detach(q.rdram, q.ctx, ptr(q.r), ptr(crane_attach_set));
+    if (attach) fn::char_attach(q.rdram, q.ctx, ptr(q.r), crane_attach_set, 1.0f, 0u);
+    else fn::char_detach(q.rdram, q.ctx, ptr(q.r), crane_attach_set);
     store(q.rdram, q.p, ps::action_phase, attach ? 2 : 0);
 }
 

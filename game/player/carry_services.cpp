@@ -2,7 +2,6 @@
 // character carries, dropping the held item, and the numbered spawn kinds
 // through which thrown and fired things leave their effects.
 #include "game/characters/character_record.h"
-#include "game/characters/external_routines.h"
 #include "game/frame.h"
 #include "game/player/context_actions.h"
 #include "game/player/player_state.h"
@@ -18,6 +17,9 @@
 #include "game/lights/light_controllers.h"
 #include "game/spray_effects/object_trails.h"
 #include "game/spray_effects/spray_debris.h"
+#include "game/behaviours/block3/char_effect_spawners.h"
+#include "game/fire_effects/char_effect_sets.h"
+#include "game/fire_effects/death_impact_effects.h"
 
 namespace game {
 
@@ -26,7 +28,6 @@ namespace {
 namespace cr = character_record;
 namespace ps = player_state;
 namespace cd = context_data;
-namespace cx = context_at;
 
 void copy_floats(uint8_t* rdram, vaddr to, vaddr from, uint32_t count) {
     for (uint32_t i = 0; i < count; i++) write_u32(rdram, to + 4 * i, read_u32(rdram, from + 4 * i));
@@ -152,11 +153,11 @@ RECOMP_FUNC void spawn_debris_effect(uint8_t* rdram, recomp_context* ctx) {
     fn::streak_create(rdram, ctx, ptr(U32(ctx->r4)), nullptr, 1u, 255u, 1u);
 }
 
-RECOMP_FUNC void spawn_joint_effect(uint8_t* rdram, recomp_context* ctx) { effect_at_object<cx::char_joint_effect_event>(rdram, ctx); }
-RECOMP_FUNC void spawn_burst_effect_b(uint8_t* rdram, recomp_context* ctx) { burst_between_points<cx::func_151BB61C>(rdram, ctx); }
-RECOMP_FUNC void spawn_burst_effect(uint8_t* rdram, recomp_context* ctx) { burst_between_points<cx::midpoint_impact_effect>(rdram, ctx); }
+RECOMP_FUNC void spawn_joint_effect(uint8_t* rdram, recomp_context* ctx) { effect_at_object<fn::char_joint_effect_event.address>(rdram, ctx); }
+RECOMP_FUNC void spawn_burst_effect_b(uint8_t* rdram, recomp_context* ctx) { burst_between_points<fn::func_151BB61C.address>(rdram, ctx); }
+RECOMP_FUNC void spawn_burst_effect(uint8_t* rdram, recomp_context* ctx) { burst_between_points<fn::midpoint_impact_effect.address>(rdram, ctx); }
 RECOMP_FUNC void spawn_shot_impact(uint8_t* rdram, recomp_context* ctx) { shot_impact<0>(rdram, ctx); }
-RECOMP_FUNC void spawn_lit_light_pair(uint8_t* rdram, recomp_context* ctx) { effect_at_object<cx::lit_object_light_pair>(rdram, ctx); }
+RECOMP_FUNC void spawn_lit_light_pair(uint8_t* rdram, recomp_context* ctx) { effect_at_object<fn::lit_object_light_pair.address>(rdram, ctx); }
 RECOMP_FUNC void spawn_shot_impact_b(uint8_t* rdram, recomp_context* ctx) { shot_impact<1>(rdram, ctx); }
 RECOMP_FUNC void spawn_ground_flash_a(uint8_t* rdram, recomp_context* ctx) { ground_flash<1>(rdram, ctx); }
 RECOMP_FUNC void spawn_ground_flash_b(uint8_t* rdram, recomp_context* ctx) { ground_flash<2>(rdram, ctx); }
@@ -190,7 +191,7 @@ void player_drop_held_item(uint8_t* rdram, recomp_context* ctx) {
     copy_floats(rdram, block + 4, point, 3);
     write_u32(rdram, block + 0x10, slot_of_character(r) + 1);
     fn::spawn_kind_at(rdram, ctx, ptr(r), 11u, ptr(block));
-    fn::char_detach(rdram, ctx, ptr(r), ptr(kind));
+    fn::char_detach(rdram, ctx, ptr(r), kind);
     if (const vaddr p = load(rdram, r, cr::player_state); in_ram(p, ps::size)) {
         if (const uint8_t n = load(rdram, p, ps::item_count); n > 0) store(rdram, p, ps::item_count, n - 1);
         store(rdram, p, ps::action_phase, 0);

@@ -3,8 +3,6 @@
 #include "game/characters/anim_state.h"
 #include "game/characters/char_type_info.h"
 #include "game/characters/character_record.h"
-#include "game/characters/external_routines.h"
-#include "game/characters/life_routines.h"
 #include "game/frame.h"
 #include "game/player/character_death.h"
 #include "game/player/player_state.h"

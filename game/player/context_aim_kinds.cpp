@@ -1,7 +1,6 @@
 // The weapons that fire through the weapon fire pass: while the player aims,
 // holding Z posts the aim ray and releasing it fires; without aiming a press
 // of Z plays a plain shot.
-#include "game/characters/external_routines.h"
 #include "game/host_hooks.h"
 #include "game/player/context_actions.h"
 #include "game/player/player_control.h"
@@ -14,7 +13,6 @@ namespace {
 
 namespace cr = character_record;
 namespace ps = player_state;
-namespace cx = context_at;
 namespace pcd = player_control_data;
 
 constexpr uint8_t flag_aim_ray = 1, flag_fire = 2, flag_weapon_ray0 = 4, flag_weapon_ray1 = 8;

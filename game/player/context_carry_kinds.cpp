@@ -1,7 +1,6 @@
 // The context kinds in which the player talks, drives the character that
 // carries it, or carries and throws an item or a creature.
 #include "game/characters/character_frame.h"
-#include "game/characters/external_routines.h"
 #include "game/characters/talk.h"
 #include "game/player/context_actions.h"
 #include "game/player/player_control.h"
@@ -18,6 +17,7 @@
 #include "game/characters/expressions.h"
 #include "game/characters/turning.h"
 #include "game/chardraw/attachments.h"
+#include "game/dialogue/speech.h"
 #include "context_kinds.h"
 
 namespace game::context {
@@ -27,12 +27,11 @@ namespace {
 namespace cr = character_record;
 namespace ps = player_state;
 namespace cd = context_data;
-namespace cx = context_at;
 namespace pcd = player_control_data;
 
 uint32_t call_word(const ContextCall& c, vaddr at) { return U32(call_address(c.rdram, c.ctx, at)); }
 
-bool dialogue_idle(const ContextCall& c) { return call_word(c, cx::talk_dialogue_idle) != 0; }
+bool dialogue_idle(const ContextCall& c) { return call_word(c, fn::talk_dialogue_idle.address) != 0; }
 
 void close_dialogue(ContextCall& c) {
     fn::talk_dialogue_close(c.rdram, c.ctx);
@@ -94,7 +93,7 @@ KindEnd conversation(ContextCall& c) {
         const uint32_t slot = read_u8(rdram, character_data::current_slot);
         const bool a = read_u16(rdram, pcd::pad_pressed_by_port + 2 * slot) & button_a;
         // A line still being spoken holds the answer back while the box waits for speech.
-        const bool waits = (read_u32(rdram, talk_data::message) & 0x20) && call_word(c, cx::voice_stream_get_state) != 0;
+        const bool waits = (read_u32(rdram, talk_data::message) & 0x20) && call_word(c, fn::voice_stream_get_state.address) != 0;
         if (a && !waits) c.anim = answering;
     }
     return KindEnd::exit;
@@ -150,7 +149,7 @@ KindEnd idle_conversation(ContextCall& c) {
 
 // The engine sound of the carrier that keeps running after Z is let go.
 void drive_idle_sound(const ContextCall& c) {
-    c.sound_here(1560 + c.random() % 3, 32000, 500, 200, cx::sound_cb_delayed_one_shot, 30, 0, 0x300);
+    c.sound_here(1560 + c.random() % 3, 32000, 500, 200, fn::sound_cb_delayed_one_shot.address, 30, 0, 0x300);
 }
 
 void stop_carrier_sounds(const ContextCall& c, vaddr carrier) {
@@ -194,7 +193,7 @@ KindEnd drive_carrier(ContextCall& c) {
             fn::sound_stop_character_effect(rdram, c.ctx, carrier);
             if (load(rdram, c.r, cr::type) == 128 && (c.random() & 3) == 0) {
                 const uint32_t id = U32(fn::sound_random_id(rdram, c.ctx, 1404u, 6u));
-                c.sound_here(id, 0x7FFF, 1000, 500, cx::sound_cb_owner_follow, c.r, cd::drive_sound_block);
+                c.sound_here(id, 0x7FFF, 1000, 500, fn::sound_owner_character_set.address, c.r, cd::drive_sound_block);
             }
         }
         const uint32_t ticks = read_u32(rdram, character_frame::frame_ticks);
@@ -208,7 +207,7 @@ KindEnd drive_carrier(ContextCall& c) {
         set_key(k.restart);
     } else if (load(rdram, c.p, ps::shot_count) == 1) {
         store(rdram, c.p, ps::shot_count, 0);
-        const uint32_t playing = U32(fn::sound_positional_find(rdram, c.ctx, cx::sound_cb_delayed_one_shot, 0xFFFFFFFFu,
+        const uint32_t playing = U32(fn::sound_positional_find(rdram, c.ctx, fn::sound_cb_delayed_one_shot.address, 0xFFFFFFFFu,
                                                                0xFFFFFFFFu));
         if (playing == 0xFFFFFFFFu) drive_idle_sound(c);
     }
@@ -305,7 +304,7 @@ KindEnd carry_creature(ContextCall& c) {
     switch (carry_state(c)) {
     case 5: {
         if (c.active_kind() == 58) break;
-        const vaddr held = U32(fn::char_attach(rdram, c.ctx, ptr(c.r), ptr(creature == 137 ? 134u : 159u), 1.0f, 0u));
+        const vaddr held = U32(fn::char_attach(rdram, c.ctx, ptr(c.r), creature == 137 ? 134u : 159u, 1.0f, 0u));
         if (!in_ram(held, cr::size)) {
             set_carry_state(c, 0);
             break;

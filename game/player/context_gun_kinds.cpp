@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "game/characters/character_frame.h"
-#include "game/characters/external_routines.h"
 #include "game/player/context_actions.h"
 #include "game/player/player_control.h"
 #include "game/player/player_moves.h"
@@ -15,6 +14,7 @@
 #include "game/char_behaviours/sound_cues.h"
 #include "game/debris_effects/bound_groups.h"
 #include "game/debris_effects/joint_ribbons.h"
+#include "game/behaviours/block4/site_sounds.h"
 #include "../characters/motion_calls.h"
 #include "context_kinds.h"
 
@@ -25,7 +25,6 @@ namespace {
 namespace cr = character_record;
 namespace ps = player_state;
 namespace cd = context_data;
-namespace cx = context_at;
 
 constexpr uint32_t steer_mask = button_z | button_r;
 
@@ -62,12 +61,12 @@ void fire_on_the_move(const ContextCall& c) {
 // the shooter's voice.
 void burst_sounds(const ContextCall& c, vaddr block) {
     fn::broadcast_event_code60(c.rdram, c.ctx, c.r);
-    c.sound_here(719, 0x7FFF, 1000, 500, cx::sound_cb_owner_follow, c.r, block);
+    c.sound_here(719, 0x7FFF, 1000, 500, fn::sound_owner_character_set.address, c.r, block);
     const uint8_t type = load(c.rdram, c.r, cr::type);
     if ((type == 59 || type == 128) && (c.random() & 3) == 0) {
         const uint32_t voice = type == 59 ? U32(fn::sound_random_id(c.rdram, c.ctx, 1347u, 4u))
                                           : U32(fn::sound_random_id(c.rdram, c.ctx, 1404u, 6u));
-        c.sound_here(voice, 0x7FFF, 1000, 500, cx::sound_cb_owner_follow, c.r, block);
+        c.sound_here(voice, 0x7FFF, 1000, 500, fn::sound_owner_character_set.address, c.r, block);
     }
 }
 
@@ -248,8 +247,8 @@ KindEnd clip_gun_30(ContextCall& c) {
             c.anim = shot;
         }
         const uint32_t id = load(rdram, c.r, cr::id);
-        fn::sound_stop_positional_by_owner(rdram, c.ctx, cx::sound_noop_callback, c.r, id);
-        c.sound_here(755 + (c.random() & 1), 32000, 1500, 500, cx::sound_noop_callback, c.r, id);
+        fn::sound_stop_positional_by_owner(rdram, c.ctx, fn::sound_noop_callback.address, c.r, id);
+        c.sound_here(755 + (c.random() & 1), 32000, 1500, 500, fn::sound_noop_callback.address, c.r, id);
         if (c.has_camera())
             fn::sound_play_character_effect_later(rdram, c.ctx, 747 + c.random() % 3, c.r, 32000u, 100u, 120u, 30u);
     } else {

@@ -2,7 +2,6 @@
 // pending kind, the common exit that ends, marks and animates, and the two
 // services every kind uses to start an action and to pick a melee swing.
 #include "game/characters/character_frame.h"
-#include "game/characters/external_routines.h"
 #include "../characters/motion_calls.h"
 #include "game/player/context_actions.h"
 #include "game/player/player_control.h"
@@ -38,10 +37,10 @@ int8_t ContextCall::stick_y() const {
 uint16_t ContextCall::pad_held() const { return read_u16(rdram, read_u32(rdram, frame_pass_data::current_pad)); }
 
 void ContextCall::attach(uint32_t set) const {
-    fn::char_attach(rdram, ctx, ptr(r), ptr(set), 1.0f, 0u);
+    fn::char_attach(rdram, ctx, ptr(r), set, 1.0f, 0u);
 }
 
-void ContextCall::detach(uint32_t set) const { fn::char_detach(rdram, ctx, ptr(r), ptr(set)); }
+void ContextCall::detach(uint32_t set) const { fn::char_detach(rdram, ctx, ptr(r), set); }
 
 uint32_t ContextCall::random() const { return U32(fn::rand_u32(rdram, ctx)); }
 

@@ -2,7 +2,6 @@
 // short actions on B, the steered hold mode, commanding the carrier, marking
 // a kind held, and a few flags.
 #include "game/characters/character_frame.h"
-#include "game/characters/external_routines.h"
 #include "../characters/motion_calls.h"
 #include "game/player/context_actions.h"
 #include "game/player/player_control.h"
@@ -225,7 +224,7 @@ KindEnd held_object(ContextCall& c) {
     c.anim = keep_anim;
     const bool active = c.active_kind() == 15;
     if (active && (c.hit || load(rdram, c.r, cr::owner) != 0 || c.forced)) {
-        fn::char_detach(rdram, c.ctx, ptr(c.r), ptr(attach_set));
+        fn::char_detach(rdram, c.ctx, ptr(c.r), attach_set);
         store(rdram, c.p, ps::action_phase, 0);
         c.lock(0);
     } else if (c.b_standing()) {

@@ -7,7 +7,6 @@
 
 #include "game/camera/camera_record.h"
 #include "game/characters/character_frame.h"
-#include "game/characters/external_routines.h"
 #include "game/player/context_actions.h"
 #include "game/player/frame_pass.h"
 #include "game/player/player_control.h"
@@ -28,7 +27,6 @@ namespace {
 namespace cr = character_record;
 namespace ps = player_state;
 namespace cd = context_data;
-namespace cx = context_at;
 
 constexpr uint16_t lockout = 90;  // +0x72 after a tool's draw or put-away
 

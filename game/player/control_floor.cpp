@@ -6,7 +6,6 @@
 #include <cmath>
 
 #include "control_stages.h"
-#include "game/characters/external_routines.h"
 #include "game/collision/character_passes.h"
 #include "game/audio/character_sounds.h"
 #include "game/behaviours/block2/death_explosion.h"
@@ -336,7 +335,7 @@ void floor_and_walls(uint8_t* rdram, recomp_context* ctx, ControlFrame& f) {
     if (load(rdram, r, cr::pos[1]) < floor + margin && load(rdram, r, cr::speed_y) < 0.0f &&
         (margin > 20.0f || load(rdram, r, cr::floor_dist) == 0.0f))
         store(rdram, r, cr::pos[1], floor - 1.0f);
-    const vaddr landing = mode == 2 || load(rdram, p, ps::special_mode) != 0 ? motion_at::char_landing : motion_at::player_landing;
+    const vaddr landing = mode == 2 || load(rdram, p, ps::special_mode) != 0 ? fn::char_landing.address : fn::player_landing.address;
     call_address(rdram, ctx, landing, r, float_bits(load(rdram, r, cr::floor_y)));
 }
 
@@ -407,7 +406,7 @@ void floor_stage(uint8_t* rdram, recomp_context* ctx, ControlFrame& f) {
     if (load(rdram, p, ps::dive_state) == 0) {
         fn::char_ground_align(rdram, ctx, into(r));
         drift(rdram, r, p);
-        fn::scene_char_place(rdram, ctx, r, nullptr, 0xFFFFFFFFu);
+        fn::scene_char_place(rdram, ctx, r, 0u, 0xFFFFFFFFu);
         fn::char_apply_gravity(rdram, ctx, into(r));
         fn::char_collide_chars(rdram, ctx, ptr(r), uint32_t{read_u8(rdram, character_data::current_slot)});
         contact(rdram, ctx, f);
@@ -416,7 +415,7 @@ void floor_stage(uint8_t* rdram, recomp_context* ctx, ControlFrame& f) {
             fn::players_contact_react(rdram, ctx, ptr(r));
     }
     store(rdram, r, cr::facing, static_cast<float>(static_cast<uint16_t>(load(rdram, r, cr::yaw) + 0x4000)) * 0.0054931640625f);
-    fn::scene_char_place(rdram, ctx, r, nullptr, 0xFFFFFFFFu);
+    fn::scene_char_place(rdram, ctx, r, 0u, 0xFFFFFFFFu);
     f.x0 = load(rdram, r, cr::pos[0]);
     f.z0 = load(rdram, r, cr::pos[2]);
     if (load(rdram, r, cr::flags) & 0x8000) return;

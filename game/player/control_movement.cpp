@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "control_stages.h"
-#include "game/characters/external_routines.h"
 #include "game/characters/character_services.h"
 #include "game/characters/character_sounds.h"
 #include "game/characters/motion.h"

@@ -3,7 +3,6 @@
 // timers, the lean, the riding bob, the still pose and the logarithm.
 #include "../characters/motion_calls.h"
 #include "game/characters/character_frame.h"
-#include "game/characters/external_routines.h"
 #include "game/characters/motion.h"
 #include "game/frame.h"
 #include "game/player/player_moves.h"

@@ -5,7 +5,6 @@
 // a dazed or special-state player.
 #include "../characters/motion_calls.h"
 #include "control_stages.h"
-#include "game/characters/external_routines.h"
 #include "game/audio/character_sounds.h"
 #include "game/audio/sound_channels.h"
 #include "game/characters/character_sounds.h"

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "control_stages.h"
-#include "game/characters/external_routines.h"
 #include "game/kit.h"
 #include "game/camera/camera.h"
 #include "game/characters/idle_actions.h"

@@ -8,7 +8,6 @@
 #include "game/characters/character_life.h"
 #include "game/characters/character_record.h"
 #include "game/characters/character_services.h"
-#include "game/characters/external_routines.h"
 #include "game/characters/placements.h"
 #include "game/characters/player_stats.h"
 #include "game/characters/texture_animation.h"
@@ -42,7 +41,6 @@ inline constexpr uint32_t warp_check_flag = 1u << 22;
 inline constexpr uint32_t kind_routine_off = 0x200;   // CharacterRecord +0x25C
 inline constexpr uint32_t pad_ports = 4;
 inline constexpr uint32_t carried_link = 3;           // DbObject link kind of a carried object
-inline constexpr vaddr reset_to_anim0_at = 0x15052EF0;
 
 // DbObject fields.
 inline constexpr uint32_t dbobj_pos = 0x10;           // three s16
@@ -305,7 +303,7 @@ RECOMP_FUNC void char_reset_to_anim0(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, c, cr::hit_immunity, 100);
     store(rdram, c, cr::facing, facing_of_yaw(load(rdram, c, cr::yaw)));
     StackFrame frame(ctx, 0x28);
-    start_animation(rdram, ctx, reset_to_anim0_at, c, {0});
+    start_animation(rdram, ctx, fn::char_reset_to_anim0.address, c, {0});
 }
 
 RECOMP_FUNC void sound_random_at(uint8_t* rdram, recomp_context* ctx) {

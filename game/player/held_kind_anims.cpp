@@ -5,7 +5,6 @@
 #include <array>
 
 #include "game/characters/character_frame.h"
-#include "game/characters/external_routines.h"
 #include "game/host_hooks.h"
 #include "game/player/context_actions.h"
 #include "game/player/frame_pass.h"

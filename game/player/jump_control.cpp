@@ -4,7 +4,6 @@
 // variable jump height; it also runs the action dispatch once a frame.
 #include "../characters/motion_calls.h"
 #include "game/characters/character_frame.h"
-#include "game/characters/external_routines.h"
 #include "game/characters/motion.h"
 #include "game/frame.h"
 #include "game/player/player_moves.h"
@@ -310,7 +309,7 @@ void hover(uint8_t* rdram, recomp_context* ctx, Jump& j) {
             fn::sound_stop_character_voice(rdram, ctx, r);
             const Vec3 at = motion::position(rdram, r);
             fn::sound_play_at_position(rdram, ctx, 1566u, U32(trunc_w_s(at.x)), U32(trunc_w_s(at.y)),
-                                       U32(trunc_w_s(at.z)), 32767u, 500u, 200u, hover_sound_routine, r,
+                                       U32(trunc_w_s(at.z)), 32767u, 500u, 200u, fn::sound_owner_character_set.address, r,
                                        hover_sound_block, 0u, 0u);
             fn::particle_spawn_wrap_b(rdram, ctx, ptr(r), 255u, 1u);
         }

@@ -3,7 +3,6 @@
 // running, wading, sneaking, falling or skidding, or hand the choice to the
 // held-kind chooser.
 #include "control_stages.h"
-#include "game/characters/external_routines.h"
 #include "game/player/context_actions.h"
 #include "game/player/player_moves.h"
 

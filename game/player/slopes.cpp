@@ -5,7 +5,6 @@
 
 #include "../characters/motion_calls.h"
 #include "game/characters/character_frame.h"
-#include "game/characters/external_routines.h"
 #include "game/frame.h"
 #include "game/player/frame_pass.h"
 #include "game/player/player_moves.h"

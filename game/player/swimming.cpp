@@ -5,7 +5,6 @@
 
 #include "../characters/motion_calls.h"
 #include "game/characters/character_frame.h"
-#include "game/characters/external_routines.h"
 #include "game/characters/motion.h"
 #include "game/frame.h"
 #include "game/host_hooks.h"

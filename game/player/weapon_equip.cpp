@@ -3,7 +3,6 @@
 #include <span>
 
 #include "game/characters/character_record.h"
-#include "game/characters/external_routines.h"
 #include "game/frame.h"
 #include "game/player/context_actions.h"
 #include "game/player/player_state.h"
@@ -28,7 +27,7 @@ void equip(uint8_t* rdram, recomp_context* ctx, uint8_t kind, std::span<const ui
     if (!in_ram(p, ps::size)) return;
     store(rdram, p, ps::action_kind, kind);
     store(rdram, p, ps::action_phase, 2);
-    for (const uint32_t set : sets) fn::char_attach(rdram, ctx, ptr(r), ptr(set), 1.0f, 0u);
+    for (const uint32_t set : sets) fn::char_attach(rdram, ctx, ptr(r), set, 1.0f, 0u);
     store(rdram, r, cr::jump_lock, 20);
     store(rdram, r, cr::landing_marker, 0);
     store(rdram, r, cr::landing_stance, 0);
@@ -51,7 +50,7 @@ void player_unequip(uint8_t* rdram, recomp_context* ctx) {
     if (!in_ram(p, ps::size)) return;
     store(rdram, p, ps::action_kind, 0);
     store(rdram, p, ps::action_phase, 0);
-    for (const uint32_t set : kind9_sets) fn::char_detach(rdram, ctx, ptr(r), ptr(set));
+    for (const uint32_t set : kind9_sets) fn::char_detach(rdram, ctx, ptr(r), set);
     store(rdram, r, cr::jump_lock, 0);
     store(rdram, r, cr::landing_marker, 0);
     store(rdram, r, cr::landing_stance, 0);

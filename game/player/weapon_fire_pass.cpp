@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "game/characters/character_record.h"
-#include "game/characters/external_routines.h"
 #include "game/frame.h"
 #include "game/player/context_actions.h"
 #include "game/player/player_state.h"
@@ -27,7 +26,6 @@ namespace {
 namespace cr = character_record;
 namespace ps = player_state;
 namespace cd = context_data;
-namespace cx = context_at;
 
 constexpr uint8_t flag_aim_ray = 1, flag_fire = 2, flag_weapon_ray0 = 4, flag_weapon_ray1 = 8;
 constexpr int no_recoil = -1;

@@ -4,13 +4,16 @@
 #include "game/scripting/billboards.h"
 
 #include "game/frame.h"
-#include "game/scripting/external_routines.h"
 #include "game/kit.h"
+#include "game/behaviours/common/angles.h"
+#include "game/debris_effects/frame_scratch.h"
+#include "game/gfx/matrix.h"
+#include "game/hud/trig.h"
+#include "game/behaviours/common/matrix_builders.h"
 
 namespace game {
 
 using namespace billboards;
-namespace at = scripting_at;
 
 namespace {
 
@@ -30,10 +33,10 @@ RECOMP_FUNC void sway_offsets_update(uint8_t* rdram, recomp_context* ctx) {
     for (uint32_t k = 0; k < 2; k++) {
         const vaddr phase = o + phases + 4 * k;
         const float moved = read_f32(rdram, phase) + read_f32(rdram, sway_rates + 4 * k) * t;
-        write_f32(rdram, phase, call_address_float(rdram, ctx, at::wrap_angle_360, moved));
+        write_f32(rdram, phase, fn::wrap_angle_360(rdram, ctx, moved));
     }
     for (uint32_t k = 0; k < 2; k++) {
-        const float s = call_address_float(rdram, ctx, at::sinf, read_f32(rdram, o + phases + 4 * k));
+        const float s = fn::sinf(rdram, ctx, read_f32(rdram, o + phases + 4 * k));
         write_f32(rdram, o + sway + 8 * k, s * read_f32(rdram, sway_sizes + 4 * k));
     }
     ctx->r2 = 1;
@@ -49,7 +52,7 @@ vaddr quad_vertices(uint8_t* rdram, recomp_context* ctx, vaddr o, int32_t n) {
     const vaddr q_at = frame.at(0), fresh_at = frame.at(4), matrix = frame.at(8), point = frame.at(72);
     write_u32(rdram, q_at, 0);
     write_u32(rdram, fresh_at, 0);
-    call_address(rdram, ctx, at::frame_scratch_get, o + scratch_slots, U32(n), quad_bytes, q_at, fresh_at);
+    fn::frame_scratch_get(rdram, ctx, o + scratch_slots, U32(n), quad_bytes, into(q_at), into(fresh_at));
     const vaddr q = read_u32(rdram, q_at);
     if (q == 0 || !in_ram(q, quad_bytes)) return 0;
     // A new slot gets the template's coordinates and colours in both halves.
@@ -63,11 +66,11 @@ vaddr quad_vertices(uint8_t* rdram, recomp_context* ctx, vaddr o, int32_t n) {
     }
     const vaddr p = read_u32(rdram, o + placement);
     if (!in_ram(p, 0x44)) return 0;
-    uint32_t words[9] = {matrix};
-    for (uint32_t k = 0; k < 8; k++) words[1 + k] = read_u32(rdram, p + placement_fields[k]);
-    call_function(rdram, ctx, LOOKUP_FUNC(at::rotation_from_angles_wrap), words, 9);
-    call_address(rdram, ctx, at::mtx_xform_point, matrix, read_u32(rdram, o + base), read_u32(rdram, o + base + 4),
-                 read_u32(rdram, o + base + 8), point, point + 4, point + 8);
+    const auto field = [&](uint32_t k) { return read_f32(rdram, p + placement_fields[k]); };
+    fn::rotation_from_angles_wrap(rdram, ctx, ptr(matrix), field(0), field(1), field(2), field(3), field(4), field(5),
+                                  field(6), field(7));
+    fn::mtx_xform_point(rdram, ctx, ptr(matrix), read_f32(rdram, o + base), read_f32(rdram, o + base + 4),
+                        read_f32(rdram, o + base + 8), into(point), into(point + 4), into(point + 8));
     const float px = read_f32(rdram, point), py = read_f32(rdram, point + 4), pz = read_f32(rdram, point + 8);
     const float w = read_f32(rdram, o + half_width), h = read_f32(rdram, o + height);
     const float a = read_f32(rdram, view_yaw_cos + 4 * U32(n)) * w, b = read_f32(rdram, view_yaw_sin + 4 * U32(n)) * w;

@@ -12,21 +12,19 @@
 #include "game/gfx/viewports.h"
 #include "game/scripting/script_timers.h"
 #include "game/kit.h"
+#include "game/behaviours/common/angles.h"
+#include "game/characters/character_services.h"
+#include "game/hud/angles.h"
+#include "game/hud/trig.h"
 #include "bot_kit.h"
+#include "game/characters/turning.h"
+#include "game/behaviours/block2/spray_stream.h"
 
 namespace game {
 
 using namespace bot_kit;
 
 namespace {
-
-namespace aim_at {
-inline constexpr vaddr yaw16_from_delta = 0x1505A630;    // (f12 dx, f14 -dz) -> 16-bit yaw
-inline constexpr vaddr wrap_angle_360b = 0x15144BC8;     // (f12 degrees) -> f0 in [0, 360)
-inline constexpr vaddr angle_wrap_360_ptr = 0x15048758;  // (float*) in place
-inline constexpr vaddr sinf = 0x15047D60;
-inline constexpr vaddr msg_send_type2_code68 = 0x150DA5EC;  // (character, strength as float bits)
-} // namespace aim_at
 
 constexpr vaddr tick_count = 0x800BE9AC;
 constexpr vaddr hold_limits = 0x800872D8;  // s8 per bot level: kind 9 holds up to it
@@ -66,11 +64,11 @@ Weapon weapon_of(uint8_t kind) {
 }
 
 float degrees_of(uint8_t* rdram, recomp_context* ctx, float a, float b) {
-    const uint32_t yaw = U32(call_with_float_pair(rdram, ctx, LOOKUP_FUNC(aim_at::yaw16_from_delta), a, b, 0u)) & 0xFFFF;
+    const uint32_t yaw = fn::yaw16_from_delta(rdram, ctx, a, b) & 0xFFFF;
     return static_cast<float>(yaw) * 360.0f / 65536.0f;
 }
 float wrap(uint8_t* rdram, recomp_context* ctx, float degrees) {
-    return call_address_float(rdram, ctx, aim_at::wrap_angle_360b, degrees);
+    return fn::wrap_angle_360b(rdram, ctx, degrees);
 }
 float half_turn(float degrees) {
     while (degrees > 180.0f) degrees -= 360.0f;
@@ -117,7 +115,7 @@ void throw_now(const Step& s, float hd, float sx) {
     uint8_t* rdram = s.rdram;
     float strength = std::max((hd - 136.0f) / 664.0f, 0.0f);
     const float phase = static_cast<float>(read_u32(rdram, tick_count) & 63) * read_f32(rdram, throw_phase);
-    strength += call_address_float(rdram, s.ctx, aim_at::sinf, phase) * read_f32(rdram, throw_wobble);
+    strength += fn::sinf(rdram, s.ctx, phase) * read_f32(rdram, throw_wobble);
     strength = std::min(strength, 1.0f) * read_f32(rdram, throw_scale) + read_f32(rdram, throw_base);
     write_u8(rdram, s.ps + ps_field::stick_x, 0);
     write_u8(rdram, s.ps + ps_field::stick_y, 0);
@@ -125,7 +123,7 @@ void throw_now(const Step& s, float hd, float sx) {
     write_u16(rdram, s.a + yaw_a, yaw);
     write_u16(rdram, s.a + yaw_b, yaw);
     write_f32(rdram, s.a + facing, static_cast<float>(static_cast<int16_t>(yaw + 0x4000)) * 360.0f / 65536.0f);
-    call_address(rdram, s.ctx, aim_at::msg_send_type2_code68, s.a, float_bits(strength));
+    fn::msg_send_type2_code68(rdram, s.ctx, ptr(s.a), strength);
 }
 
 void work_trigger(const Step& s, uint32_t target, bool fire, float steadiness_target) {
@@ -184,7 +182,7 @@ int32_t aim_fire(uint8_t* rdram, recomp_context* ctx, uint32_t slot, uint32_t ta
         s.pad = in_ram(p, 4) ? p : 0;
     }
     const bool direct = kind != 3 && kind != 21 && kind != 27;
-    const vaddr t = U32(call_address(rdram, ctx, at::char_by_placement_index, target & 0xFFFF0FFF));
+    const vaddr t = U32(fn::char_by_placement_index(rdram, ctx, target & 0xFFFF0FFF));
     if (t == 0 || !in_ram(t, character_record::size)) return 1;
 
     float height = 40.0f;
@@ -243,7 +241,7 @@ int32_t aim_fire(uint8_t* rdram, recomp_context* ctx, uint32_t slot, uint32_t ta
     vaddr steadiness = s.ps + ps_field::steadiness;
     if (direct) {
         write_f32(rdram, s.ps + ps_field::yaw, cy - e);
-        call_address(rdram, ctx, aim_at::angle_wrap_360_ptr, s.ps + ps_field::yaw);
+        fn::angle_wrap_360_ptr(rdram, ctx, into(s.ps + ps_field::yaw));
         write_f32(rdram, s.ps + ps_field::pitch, pitch);
         write_u32(rdram, s.ps + ps_field::yaw_copy, read_u32(rdram, s.ps + ps_field::yaw));
         write_u32(rdram, s.ps + ps_field::pitch_copy, read_u32(rdram, s.ps + ps_field::pitch));

@@ -7,6 +7,8 @@
 #include "game/scripting/script_lists.h"
 #include "game/kit.h"
 #include "bot_kit.h"
+#include "game/scripting/script_commands.h"
+#include "game/gfx/leaf_maths.h"
 
 namespace game {
 
@@ -18,8 +20,8 @@ bool is_match_script(int32_t id) { return id >= first_script && id <= last_scrip
 
 void preference_row(uint8_t* rdram, recomp_context* ctx, vaddr row, uint32_t n, int32_t step) {
     int32_t v = 85, d = step;
-    uint32_t col = static_cast<uint32_t>(trunc_w_s(rand_unit(rdram, ctx) * static_cast<float>(n)));
-    rand_unit(rdram, ctx);  // drawn and not used
+    uint32_t col = static_cast<uint32_t>(trunc_w_s(fn::rand_unit(rdram, ctx) * static_cast<float>(n)));
+    fn::rand_unit(rdram, ctx);  // drawn and not used
     for (uint32_t k = 0; k < n; k++) {
         if (col < n) write_u8(rdram, row + col, static_cast<uint8_t>(std::min(v, 255)));
         col = col + 1 >= n ? 0 : col + 1;
@@ -71,7 +73,7 @@ vaddr match_counter(uint8_t* rdram, int32_t player) {
 namespace {
 void make_board_current(uint8_t* rdram, recomp_context* ctx) {
     const int32_t id = read_s32(rdram, script_lists::script_current_id);
-    const vaddr data = U32(call_address(rdram, ctx, at::script_data, U32(id)));
+    const vaddr data = U32(fn::script_data(rdram, ctx, U32(id)));
     if (data == 0) return;
     if (!is_match_script(id) || !in_ram(data, board::size)) {
         write_u32(rdram, current, 0);
@@ -145,7 +147,7 @@ namespace {
 gpr character_command(uint8_t* rdram, recomp_context* ctx, uint32_t slot, uint32_t sub, uint32_t value) {
     if (slot >= character_data::slot_count) return 0;
     const uint32_t placement = read_u8(rdram, character_of_slot(slot) + 0x13F);
-    return call_address(rdram, ctx, at::script_command_call_b, 1u, 0x2000u | placement, sub, value);
+    return call_address(rdram, ctx, fn::script_command_call_b.address, 1u, 0x2000u | placement, sub, value);
 }
 constexpr uint32_t move_command = 20, press_command = 97;
 } // namespace

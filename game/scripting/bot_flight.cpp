@@ -5,6 +5,7 @@
 
 #include "game/scripting/room_markers.h"
 #include "game/kit.h"
+#include "game/kernel/standard_library.h"
 #include "bot_kit.h"
 
 namespace game {
@@ -35,18 +36,14 @@ bool inside(const Sphere& s, float x, float y, float z) {
 void collect_around(uint8_t* rdram, recomp_context* ctx, const Sphere& s, vaddr search) {
     namespace rs = region_search;
     write_u16(rdram, search + rs::count, 0);
-    ctx->f12.fl = s.y;
-    const uint32_t layer = U32(call_address(rdram, ctx, at::marker_layer_of_height, float_bits(s.y)));
-    ctx->f12.fl = s.x;
-    ctx->f14.fl = s.y;
-    const uint32_t m = U32(call_address(rdram, ctx, at::marker_find_nearest, float_bits(s.x), float_bits(s.y),
-                                        float_bits(s.z), 0u, layer)) & 0xFF;
+    const uint32_t layer = U32(fn::marker_layer_of_height(rdram, ctx, s.y));
+    const uint32_t m = U32(fn::marker_find_nearest(rdram, ctx, s.x, s.y, s.z, 0u, layer)) & 0xFF;
     if (m == room_markers::none) return;
     write_f32(rdram, search + rs::x, s.x);
     write_f32(rdram, search + rs::z, s.z);
     write_f32(rdram, search + rs::radius_squared, s.radius_squared);
-    call_address(rdram, ctx, at::bzero, search + rs::visited, 32u);
-    call_address(rdram, ctx, at::marker_region_collect, m, search);
+    fn::bzero(rdram, ctx, into(search + rs::visited), 32u);
+    fn::marker_region_collect(rdram, ctx, ptr(m), search);
 }
 
 // The collected marker nearer to the bot than to the centre, the nearest

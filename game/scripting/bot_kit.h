@@ -8,35 +8,11 @@
 #include "game/characters/character_record.h"
 #include "game/frame.h"
 #include "game/scripting/bot_board.h"
+#include "game/gfx/leaf_maths.h"
 
 namespace game::bot_kit {
 
 using namespace bot_board;
-
-// Routines reached by address (so that tests can fake them).
-namespace at {
-inline constexpr vaddr script_data = 0x1509B570;        // (id) -> data block or 0
-inline constexpr vaddr rand_unit = 0x150ADA68;          // () -> f0 in [0, 1)
-inline constexpr vaddr char_by_placement_index = 0x1505EEF4;  // (index) -> record or 0
-inline constexpr vaddr col_segment_test = 0x150AC9C0;      // (start, direction, ..., four outs, ...) -> 1 hit
-inline constexpr vaddr marker_barrier_crossing = 0x15086D94;  // (x f12, y f14, z, dx, dz) -> f0, -1 none
-inline constexpr vaddr marker_layer_of_height = 0x15085DA8;   // (f12 height) -> layer
-inline constexpr vaddr marker_find_nearest = 0x15085DF8;      // (x f12, y f14, z, kind, layer) -> index, 255
-inline constexpr vaddr marker_region_collect = 0x1508B2A8;
-inline constexpr vaddr bzero = 0x100226F0;              // (address, count)
-inline constexpr vaddr player_stats_field = 0x150859AC;   // (player, field) -> value
-inline constexpr vaddr player_stats_change = 0x15085710;  // (player, operation, value)
-inline constexpr vaddr char_swap_identity = 0x15062800;   // (a, b)
-inline constexpr vaddr camera_snap_to_object = 0x15128774;  // (camera, object)
-inline constexpr vaddr script_command_call_b = 0x1509BFB0;  // (n, word, first, further...)
-inline constexpr vaddr bot_aim_fire = 0x1508CAD8;  // (slot, target, fire, head, side, up) -> nonzero not aimed
-inline constexpr vaddr pickup_release = 0x1508DAEC;  // (slot, dropped)
-inline constexpr vaddr danger_flee_pass = 0x1508B3F8;
-inline constexpr vaddr char_command_move = 0x1508EBF8;   // (slot, move key)
-inline constexpr vaddr char_command_press = 0x1508EC5C;  // (slot, buttons)
-inline constexpr vaddr text_colour = 0x1504332C;         // (red, green, blue, alpha)
-inline constexpr vaddr print_text = 0x15042D94;          // (x, y, flags, format, sp: arguments)
-} // namespace at
 
 // The current board, or 0 when there is none (or it does not lie in RAM).
 inline vaddr current_board(uint8_t* rdram) {
@@ -80,11 +56,6 @@ inline uint32_t participants(uint8_t* rdram) {
 }
 inline uint32_t humans(uint8_t* rdram) {
     return static_cast<uint32_t>(std::clamp<int32_t>(read_s8(rdram, human_player_count), 0, slots));
-}
-
-inline float rand_unit(uint8_t* rdram, recomp_context* ctx) {
-    LOOKUP_FUNC(at::rand_unit)(rdram, ctx);
-    return ctx->f0.fl;
 }
 
 } // namespace game::bot_kit

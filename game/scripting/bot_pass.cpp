@@ -11,6 +11,9 @@
 #include "game/hud/script_conditions.h"
 #include "game/scripting/script_timers.h"
 #include "game/kit.h"
+#include "game/characters/player_stats.h"
+#include "game/hud/text_queue.h"
+#include "game/scripting/room_markers.h"
 #include "bot_kit.h"
 
 namespace game {
@@ -31,7 +34,7 @@ constexpr int32_t far_in_sight = 3001, other_layer = 500, nearest_start = 32000;
 constexpr int32_t list_length = 16;
 
 int32_t stats_field(uint8_t* rdram, recomp_context* ctx, uint32_t slot, uint32_t field) {
-    return S32(call_address(rdram, ctx, at::player_stats_field, slot, field));
+    return S32(fn::func_150859AC(rdram, ctx, slot, field));
 }
 
 vaddr list_entry(vaddr b, uint32_t field, uint32_t p, int32_t k) { return b + field + 64 * p + 4 * U32(k); }
@@ -71,7 +74,7 @@ void went_down(uint8_t* rdram, recomp_context* ctx, vaddr b, uint32_t i, vaddr c
     }
     if (read_s16(rdram, b + board::script_id) != countdown_script) {
         set_slot_word(rdram, b, board::kind_override, i, 0);
-        call_address(rdram, ctx, at::pickup_release, i, 1u);
+        fn::pickup_release(rdram, ctx, i, 1u);
     }
 }
 
@@ -80,13 +83,13 @@ void went_down(uint8_t* rdram, recomp_context* ctx, vaddr b, uint32_t i, vaddr c
 void approach(uint8_t* rdram, recomp_context* ctx, vaddr b, uint32_t i, vaddr c, int32_t s) {
     const uint8_t m = read_u8(rdram, c + move_key);
     write_u8(rdram, c + given_target, static_cast<uint8_t>(s));
-    if (m != 4 && m != 5) call_address(rdram, ctx, at::char_command_move, i, 4u);
+    if (m != 4 && m != 5) fn::char_command_move(rdram, ctx, i, 4u);
     if (m == 4) set_slot_word(rdram, b, board::action_timer, i, 0);
     if (m != 5) return;
     set_slot_word(rdram, b, board::action_timer, i, aim_steps);
     write_f32(rdram, slot_field(b, board::aim_rate, i),
               read_f32(rdram, aim_rates + 4 * U32(int32_t{read_s8(rdram, bot_level)})));
-    const float r1 = rand_unit(rdram, ctx), r2 = rand_unit(rdram, ctx);
+    const float r1 = fn::rand_unit(rdram, ctx), r2 = fn::rand_unit(rdram, ctx);
     float x = read_f32(rdram, c + 0x14) + 50.0f * r1, z = read_f32(rdram, c + 0x1C) + 50.0f * r2;
     if (s >= 2 && U32(s) < character_data::slot_count) {
         const vaddr t = character_of_slot(U32(s));
@@ -110,9 +113,9 @@ void ease_wobble(uint8_t* rdram, vaddr b, uint32_t i) {
 void new_wobble_goal(uint8_t* rdram, recomp_context* ctx, vaddr b, uint32_t i) {
     write_u8(rdram, b + board::aim_goal_side + i, 0);
     write_u8(rdram, b + board::aim_goal_up + i, 0);
-    if (trunc_w_s(100.0f * rand_unit(rdram, ctx)) <= level_s8(rdram, wobble_thresholds)) return;
-    write_u8(rdram, b + board::aim_goal_side + i, static_cast<uint8_t>(rand_unit(rdram, ctx) > 0.5f ? -50 : 50));
-    write_u8(rdram, b + board::aim_goal_up + i, rand_unit(rdram, ctx) > 0.5f ? 50 : 0);
+    if (trunc_w_s(100.0f * fn::rand_unit(rdram, ctx)) <= level_s8(rdram, wobble_thresholds)) return;
+    write_u8(rdram, b + board::aim_goal_side + i, static_cast<uint8_t>(fn::rand_unit(rdram, ctx) > 0.5f ? -50 : 50));
+    write_u8(rdram, b + board::aim_goal_up + i, fn::rand_unit(rdram, ctx) > 0.5f ? 50 : 0);
 }
 
 void target_step(uint8_t* rdram, recomp_context* ctx, vaddr b, uint32_t i, vaddr c, int32_t old_fire) {
@@ -127,16 +130,16 @@ void target_step(uint8_t* rdram, recomp_context* ctx, vaddr b, uint32_t i, vaddr
     const int16_t head_after = read_s16(rdram, head_aim_times + 2 * U32(int32_t{read_s8(rdram, bot_level)}));
     const uint32_t head = head_after != -1 && slot_word(rdram, b, board::action_timer, i) >= head_after ? 1 : 0;
     ease_wobble(rdram, b, i);
-    const gpr r = call_address(rdram, ctx, at::bot_aim_fire, i, U32(s), fire, head,
-                               U32(int32_t{read_s8(rdram, b + board::aim_side + i)}),
-                               U32(int32_t{read_s8(rdram, b + board::aim_up + i)}));
+    const gpr r = fn::bot_aim_fire(rdram, ctx, i, U32(s), fire, head,
+                                   U32(int32_t{read_s8(rdram, b + board::aim_side + i)}),
+                                   U32(int32_t{read_s8(rdram, b + board::aim_up + i)}));
     if (U32(r) != not_aimed && !aiming) set_slot_word(rdram, b, board::action_timer, i, 0);
     if (slot_word(rdram, b, board::fire_timer, i) == 0) new_wobble_goal(rdram, ctx, b, i);
 }
 
 void show_countdown(uint8_t* rdram, recomp_context* ctx, vaddr b) {
     namespace vr = viewport_record;
-    call_address(rdram, ctx, at::text_colour, 255u, 255u, 255u, 255u);
+    fn::text_colour(rdram, ctx, 255u, 255u, 255u, 255u);
     const vaddr views = read_u32(rdram, viewports);
     const int32_t last = std::min<int32_t>(read_s32(rdram, last_view_index), slots - 1);
     if (last < 0 || !in_ram(views, vr::size * U32(last + 1))) return;
@@ -144,7 +147,8 @@ void show_countdown(uint8_t* rdram, recomp_context* ctx, vaddr b) {
     for (int32_t v = 0; v <= last; v++) {
         if (read_u8(rdram, character_of_slot(U32(v)) + group_byte) != 0) continue;
         const vaddr view = views + vr::size * U32(v);
-        call_address(rdram, ctx, at::print_text, U32(trunc_w_s(read_f32(rdram, view + vr::left) + static_cast<float>(h))),
+        call_address(rdram, ctx, fn::print_text.address,
+                     U32(trunc_w_s(read_f32(rdram, view + vr::left) + static_cast<float>(h))),
                      U32(trunc_w_s(read_f32(rdram, view + vr::top) + 6.0f)), 1u, countdown_format,
                      U32(slot_word(rdram, b, board::countdown, U32(v)) / ticks_per_second));
     }
@@ -176,7 +180,7 @@ uint32_t board_pass(uint8_t* rdram, recomp_context* ctx, vaddr b) {
         const int32_t old_fire = slot_word(rdram, b, board::fire_timer, i);
         run_timers(rdram, b, i, t);
         if (slot_word(rdram, b, board::action_state, i) == 3 && (slot_word(rdram, b, board::cooldown, i) & 31) >= 29) {
-            call_address(rdram, ctx, at::char_command_press, i, 0x8000u);
+            fn::char_command_press(rdram, ctx, i, 0x8000u);
         }
 
         const vaddr attacker = script_conditions::last_attacker + i;
@@ -186,8 +190,7 @@ uint32_t board_pass(uint8_t* rdram, recomp_context* ctx, vaddr b) {
         const vaddr ps = player_state_of(rdram, c);
         set_slot_word(rdram, b, board::state_copy, i, ps != 0 ? read_u8(rdram, ps + state_byte) : 0);
         set_slot_word(rdram, b, board::vital, i, stats_field(rdram, ctx, i, vital_field));
-        ctx->f12.fl = read_f32(rdram, c + 0x18);
-        set_slot_word(rdram, b, board::layer, i, S32(call_address(rdram, ctx, at::marker_layer_of_height, read_u32(rdram, c + 0x18))));
+        set_slot_word(rdram, b, board::layer, i, S32(fn::marker_layer_of_height(rdram, ctx, read_f32(rdram, c + 0x18))));
 
         if (slot_word(rdram, b, board::vital, i) != 0 && !dropped && read_u8(rdram, c + down_byte) == 0) {
             set_slot_word(rdram, b, board::down_handled, i, 0);
@@ -212,7 +215,7 @@ uint32_t board_pass(uint8_t* rdram, recomp_context* ctx, vaddr b) {
     }
     write_u32(rdram, b + board::inactive_seen_mask, seen);
     write_f32(rdram, b + board::tick_scale, t != 0 ? static_cast<float>(t) : 1.0f);
-    call_address(rdram, ctx, at::danger_flee_pass);
+    fn::danger_flee_pass(rdram, ctx);
     if (script == countdown_script) show_countdown(rdram, ctx, b);
     return died;
 }

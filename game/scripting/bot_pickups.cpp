@@ -9,29 +9,20 @@
 
 #include "game/scripting/script_timers.h"
 #include "game/kit.h"
+#include "game/behaviours/block4/aim_beams.h"
+#include "game/characters/character_life.h"
+#include "game/chardraw/attachments.h"
+#include "game/chardraw/tint_faces_riders.h"
+#include "game/gfx/dbobj.h"
+#include "game/scripting/room_markers.h"
 #include "bot_kit.h"
+#include "game/characters/talk.h"
 
 namespace game {
 
 using namespace bot_kit;
 
 namespace {
-
-namespace pick_at {
-inline constexpr vaddr char_command_send = 0x1508EB90;  // (slot, sub-command, argument)
-inline constexpr vaddr attach_set_of = 0x1508E780;       // (kind) -> set value, -1
-inline constexpr vaddr player_state_byte_set = 0x15080620;  // (player slot, which 0 or 1, value byte)
-inline constexpr vaddr char_attach = 0x15083568;         // (character, set, scale float bits, flag)
-inline constexpr vaddr char_attachments_collect = 0x15033E28;  // (character, word array*) -> count
-inline constexpr vaddr char_attachment_free = 0x15030158;  // (attachment, mode)
-inline constexpr vaddr char_tint_set_mode4 = 0x1502EA0C;   // (character, 0, 0, 255, 191, level)
-inline constexpr vaddr char_tint_set_mode5 = 0x1502EA50;   // (character)
-inline constexpr vaddr broadcast_message4_code26 = 0x151027E8;  // (character)
-inline constexpr vaddr char_remove = 0x15060F28;         // (character, mode)
-inline constexpr vaddr dbobj_find = 0x151149AC;          // (id) -> DbObject or 0
-inline constexpr vaddr room_marker_index_of_id = 0x15086D48;  // (id) -> index, 255 none
-inline constexpr vaddr room_marker_position = 0x15086CBC;     // (index, &x, &y, &z)
-} // namespace pick_at
 
 constexpr vaddr pickup_turn = 0x80087340;    // s8: the slot whose attachments are checked
 constexpr vaddr spot_draw_scale = 0x8009DA90;  // game data, below 1.0
@@ -126,11 +117,11 @@ struct Slot {
     vaddr b, a, ps;
     uint32_t p;
 
-    void send(uint32_t sub, int32_t arg) const { call_address(rdram, ctx, pick_at::char_command_send, p, sub, U32(arg)); }
-    int32_t set_of(int32_t kind) const { return S32(call_address(rdram, ctx, pick_at::attach_set_of, U32(kind))); }
+    void send(uint32_t sub, int32_t arg) const { fn::char_command_send(rdram, ctx, p, sub, U32(arg)); }
+    int32_t set_of(int32_t kind) const { return S32(fn::func_1508E780(rdram, ctx, U32(kind))); }
     void attach(int32_t set) const {
-        call_address(rdram, ctx, pick_at::char_attach, a, U32(set), float_bits(1.0f), 0u);
-        if (set == 29) call_address(rdram, ctx, pick_at::char_attach, a, 30u, float_bits(1.0f), 0u);
+        fn::char_attach(rdram, ctx, ptr(a), U32(set), 1.0f, 0u);
+        if (set == 29) fn::char_attach(rdram, ctx, ptr(a), 30u, 1.0f, 0u);
     }
 };
 
@@ -166,16 +157,16 @@ void change_kind(const Slot& s, int32_t cur, int32_t want, int16_t script) {
     if (new_set >= set_mark + 1) s.send(sub_attach, new_set & ~set_mark);
     if (script == kind_script) {
         if (cur == 128) {
-            call_address(rdram, s.ctx, pick_at::char_tint_set_mode5, s.a);
+            fn::char_tint_set_mode5(rdram, s.ctx, into(s.a));
             write_u8(rdram, s.a + 0x125, 0);
         }
         write_u8(rdram, s.ps + psf::kind_b8, static_cast<uint8_t>(want));
         const int32_t timer = lookup(kind_timers, want, 0);
         if (timer != 0) write_u16(rdram, s.ps + psf::kind_timer, static_cast<uint16_t>(timer));
-        if (want == 128) call_address(rdram, s.ctx, pick_at::char_tint_set_mode4, s.a, 0u, 0u, 255u, 191u, 4u);
+        if (want == 128) fn::char_tint_set_mode4(rdram, s.ctx, into(s.a), 0u, 0u, 255u, 191u, 4u);
         return;
     }
-    call_address(rdram, s.ctx, pick_at::player_state_byte_set, s.p, 1u, U32(want), 0u);
+    fn::player_state_byte_set(rdram, s.ctx, s.p, 1u, U32(want));
     if (want == 0 && cur != 3) write_u8(rdram, s.ps + psf::weapon_kind, 0);
     if (cur == 32) s.send(sub_state_7b, 4);
     if (want == 32) s.send(sub_state_7b, 3);
@@ -187,7 +178,7 @@ void check_attachments(const Slot& s, int32_t want) {
     uint8_t* rdram = s.rdram;
     const int32_t set = s.set_of(want);
     StackFrame frame(s.ctx, 4 * max_attachments);
-    const uint32_t k = std::min<uint32_t>(U32(call_address(rdram, s.ctx, pick_at::char_attachments_collect, s.a, frame.at(0))),
+    const uint32_t k = std::min<uint32_t>(U32(fn::char_attachments_collect(rdram, s.ctx, ptr(s.a), into(frame.at(0)))),
                                           max_attachments);
     const bool armed = read_u8(rdram, s.ps + psf::armed) == in_hand;
     const int32_t m = set == -1 ? -1 : set & ~set_mark;
@@ -202,7 +193,7 @@ void check_attachments(const Slot& s, int32_t want) {
                                         : (kept_whatever(x) || x == 44 || x == 100);
             has_own = has_own || (set != -1 && x == m);
             if (keep) continue;
-            call_address(rdram, s.ctx, pick_at::char_attachment_free, it, 0u);
+            fn::char_attachment_free(rdram, s.ctx, ptr(it), 0u);
             write_u8(rdram, s.ps + psf::armed, 0);
         }
         if (set != -1 && !has_own && read_u8(rdram, s.ps + psf::armed) == in_hand && !never_attached(m)) s.attach(m);
@@ -214,8 +205,8 @@ void check_attachments(const Slot& s, int32_t want) {
         if (read_u32(rdram, c) == 0 || read_u8(rdram, c + owner_link) != s.p + 1 || read_u8(rdram, c + type_byte) != dependant_type) {
             continue;
         }
-        call_address(rdram, s.ctx, pick_at::broadcast_message4_code26, c);
-        call_address(rdram, s.ctx, pick_at::char_remove, c, 0u);
+        fn::broadcast_message4_code26(rdram, s.ctx, ptr(c));
+        fn::char_remove(rdram, s.ctx, into(c), 0u);
         return;
     }
 }
@@ -243,7 +234,7 @@ int32_t random_free_spot(uint8_t* rdram, recomp_context* ctx, vaddr b) {
     if (spots == 0) return none;
     const float scale = read_f32(rdram, spot_draw_scale);
     for (uint32_t draw = 0; draw < max_spot_draws; draw++) {
-        const int32_t r = trunc_w_s(rand_unit(rdram, ctx) * scale * static_cast<float>(spots));
+        const int32_t r = trunc_w_s(fn::rand_unit(rdram, ctx) * scale * static_cast<float>(spots));
         bool taken = false;
         for (int32_t e = 0; e < spots && !taken; e++) taken = slot_word(rdram, b, board::pickup_spot, U32(e)) == r;
         if (!taken) return r;
@@ -268,11 +259,10 @@ void place(uint8_t* rdram, recomp_context* ctx, vaddr b, uint32_t i, vaddr o) {
     const int32_t r = (flags & random_spot) ? random_free_spot(rdram, ctx, b) : slot_word(rdram, b, board::pickup_home_spot, i);
     if (!is_pickup(r)) return;  // no spot to be had: it stays where it is
     set_slot_word(rdram, b, board::pickup_spot, i, r);
-    const uint32_t m = U32(call_address(rdram, ctx, pick_at::room_marker_index_of_id,
-                                        U32(slot_word(rdram, b, board::spot_marker, U32(r))))) & 0xFF;
+    const uint32_t m = U32(fn::room_marker_index_of_id(rdram, ctx, U32(slot_word(rdram, b, board::spot_marker, U32(r))))) & 0xFF;
     if (m == 0xFF) return;
     StackFrame frame(ctx, 16);
-    call_address(rdram, ctx, pick_at::room_marker_position, m, frame.at(0), frame.at(4), frame.at(8));
+    fn::room_marker_position(rdram, ctx, m, into(frame.at(0)), into(frame.at(4)), into(frame.at(8)));
     write_pos(rdram, o, trunc_w_s(read_f32(rdram, frame.at(0))), trunc_w_s(read_f32(rdram, frame.at(4))) + above_marker,
               trunc_w_s(read_f32(rdram, frame.at(8))));
 }
@@ -288,7 +278,7 @@ void take(uint8_t* rdram, recomp_context* ctx, vaddr b, uint32_t i, uint32_t s) 
         }
         set_slot_word(rdram, b, board::pickup_state, i, read_s32(rdram, b + board::respawn_ticks));
     } else {
-        call_address(rdram, ctx, at::pickup_release, s, 0u);
+        fn::pickup_release(rdram, ctx, s, 0u);
         if (U32(slot_word(rdram, b, board::pickup_flags, i)) & comes_back) {
             set_slot_word(rdram, b, board::pickup_state, i, read_s32(rdram, b + board::respawn_ticks));
         } else {
@@ -311,7 +301,7 @@ void take(uint8_t* rdram, recomp_context* ctx, vaddr b, uint32_t i, uint32_t s) 
 void pickup_pass(uint8_t* rdram, recomp_context* ctx, vaddr b) {
     const int32_t t = read_s32(rdram, script_timers::frame_ticks);
     for (uint32_t i = 0; i < U32(pickups_of(rdram, b)); i++) {
-        const vaddr o = U32(call_address(rdram, ctx, pick_at::dbobj_find, U32(slot_word(rdram, b, board::pickup_object, i)) & 0xFF));
+        const vaddr o = U32(fn::dbobj_find(rdram, ctx, U32(slot_word(rdram, b, board::pickup_object, i)) & 0xFF));
         if (o == 0 || !in_ram(o, obj::size)) continue;
         if (slot_word(rdram, b, board::drop_timer, i) != 0) {
             const int32_t left = slot_word(rdram, b, board::drop_timer, i) - t;

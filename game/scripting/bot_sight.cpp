@@ -6,6 +6,9 @@
 #include <cmath>
 
 #include "game/kit.h"
+#include "game/characters/character_services.h"
+#include "game/collision/segment_test.h"
+#include "game/scripting/room_markers.h"
 #include "bot_kit.h"
 
 namespace game {
@@ -63,25 +66,19 @@ void clear_pair(uint8_t* rdram, vaddr b, uint32_t a, uint32_t c) {
 }
 
 void test_pair(uint8_t* rdram, recomp_context* ctx, vaddr b, uint32_t a, uint32_t c) {
-    const vaddr ca = U32(call_address(rdram, ctx, at::char_by_placement_index, a & 0xFFFF0FFF));
-    const vaddr cc = U32(call_address(rdram, ctx, at::char_by_placement_index, c & 0xFFFF0FFF));
+    const vaddr ca = U32(fn::char_by_placement_index(rdram, ctx, a & 0xFFFF0FFF));
+    const vaddr cc = U32(fn::char_by_placement_index(rdram, ctx, c & 0xFFFF0FFF));
     if (ca == 0 || cc == 0 || !in_ram(ca, character_record::size) || !in_ram(cc, character_record::size)) return;
     const Point ea = eye(rdram, ca, cc), ec = eye(rdram, cc, ca);
     const float dx = ec.x - ea.x, dy = ec.y - ea.y, dz = ec.z - ea.z;
     const float d = std::sqrt(dx * dx + dy * dy + dz * dz);
     StackFrame frame(ctx, 16);
-    ctx->f12.fl = ea.x;
-    ctx->f14.fl = ea.y;
-    const bool hit = call_address(rdram, ctx, at::col_segment_test, float_bits(ea.x), float_bits(ea.y), float_bits(ea.z),
-                                  float_bits(dx), float_bits(dy), float_bits(dz), 0u, 0u, frame.at(0), frame.at(4),
-                                  frame.at(8), frame.at(12), 0u, 0u, float_bits(0.0f)) != 0;
+    const bool hit = fn::col_segment_test(rdram, ctx, ea.x, ea.y, ea.z, dx, dy, dz, nullptr, nullptr, into(frame.at(0)),
+                                          into(frame.at(4)), into(frame.at(8)), into(frame.at(12)), nullptr, nullptr,
+                                          0.0f) != 0;
     const bool clear = !hit || d < read_f32(rdram, frame.at(12));
     if (!clear) return;
-    ctx->f12.fl = ea.x;
-    ctx->f14.fl = ea.y;
-    call_address(rdram, ctx, at::marker_barrier_crossing, float_bits(ea.x), float_bits(ea.y), float_bits(ea.z),
-                 float_bits(dx), float_bits(dz));
-    if (!(ctx->f0.fl > 0.0f)) set_bits(rdram, b, a, c, 0);
+    if (!(fn::marker_barrier_crossing(rdram, ctx, ea.x, ea.y, ea.z, dx, dz) > 0.0f)) set_bits(rdram, b, a, c, 0);
     set_bits(rdram, b, a, c, 16);
 }
 

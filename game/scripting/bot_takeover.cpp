@@ -5,6 +5,9 @@
 
 #include "game/scripting/script_lists.h"
 #include "game/kit.h"
+#include "game/camera/camera.h"
+#include "game/characters/motion.h"
+#include "game/characters/player_stats.h"
 #include "bot_kit.h"
 
 namespace game {
@@ -29,7 +32,7 @@ void tell_link_room_script(uint8_t* rdram, recomp_context* ctx, vaddr a, uint32_
     if (read_s32(rdram, current_room) != link_room || read_u8(rdram, a + link) < 100) return;
     const uint32_t k = read_u8(rdram, a + link) - 100u;
     if (k >= character_data::slot_count) return;
-    const vaddr d = U32(call_address(rdram, ctx, at::script_data, read_u32(rdram, script_lists::script_current_id)));
+    const vaddr d = U32(fn::script_data(rdram, ctx, read_u32(rdram, script_lists::script_current_id)));
     const int32_t j = int32_t{read_u8(rdram, character_of_slot(k) + id_byte)} - 20;
     if (d == 0 || j < 0 || U32(j) >= linked_entries || !in_ram(d + linked_slots, 4 * linked_entries)) return;
     write_u32(rdram, d + linked_words + 4 * U32(j), s | 0x2000);
@@ -47,9 +50,9 @@ void take_over(uint8_t* rdram, recomp_context* ctx, uint32_t s, uint32_t t) {
     write_u16(rdram, players_out, static_cast<uint16_t>((read_u16(rdram, players_out) & ~(1u << s)) | (1u << t)));
     write_u16(rdram, death_image_fading, static_cast<uint16_t>(fading | (1u << s)));
 
-    const uint32_t v = U32(call_address(rdram, ctx, at::player_stats_field, t, stats_field));
-    call_address(rdram, ctx, at::player_stats_change, s, stats_set, v);
-    call_address(rdram, ctx, at::player_stats_change, t, stats_set, 0u);
+    const uint32_t v = U32(fn::func_150859AC(rdram, ctx, t, stats_field));
+    fn::func_15085710(rdram, ctx, s, stats_set, v);
+    fn::func_15085710(rdram, ctx, t, stats_set, 0u);
 
     const uint32_t seen = read_u32(rdram, b + board::inactive_seen_mask);
     if (seen != 0) write_u32(rdram, b + board::inactive_seen_mask, (seen & ~(1u << s)) | (1u << t));
@@ -63,7 +66,7 @@ void take_over(uint8_t* rdram, recomp_context* ctx, uint32_t s, uint32_t t) {
 
     const vaddr human_ps = player_state_of(rdram, character_of_slot(s));
     const uint16_t h = human_ps != 0 ? read_u16(rdram, human_ps + 0x1AA) : 0;
-    call_address(rdram, ctx, at::char_swap_identity, character_of_slot(t), character_of_slot(s));
+    fn::char_swap_identity(rdram, ctx, into(character_of_slot(t)), into(character_of_slot(s)));
     const vaddr a = character_of_slot(s);
     tell_link_room_script(rdram, ctx, a, s);
     if (const vaddr ps = player_state_of(rdram, a)) {
@@ -72,7 +75,7 @@ void take_over(uint8_t* rdram, recomp_context* ctx, uint32_t s, uint32_t t) {
         write_u8(rdram, ps + 0x1AF, 64);
     }
     write_u8(rdram, a + 0x125, 90);
-    call_address(rdram, ctx, at::camera_snap_to_object, read_u32(rdram, a + camera_pointer), a);
+    fn::camera_snap_to_object(rdram, ctx, ptr(read_u32(rdram, a + camera_pointer)), ptr(a));
     write_u8(rdram, takeover_count, static_cast<uint8_t>(read_u8(rdram, takeover_count) + 1));
 }
 } // namespace

@@ -15,7 +15,6 @@ using namespace bot_kit;
 
 namespace {
 
-constexpr vaddr bot_sight_update_at = 0x1508C5B8, bot_rank_targets_at = 0x1508A1BC, char_command_send_at = 0x1508EB90;
 constexpr vaddr preference_weight = 0x8009DA64, last_target_factor = 0x8009DA60, far_range = 0x8009DA8C;
 constexpr vaddr fire_limits_by_range = 0x80087320;  // s16, three per bot level
 constexpr int32_t no_target_cost = 10000000;
@@ -35,8 +34,8 @@ std::optional<int32_t> list_distance(uint8_t* rdram, vaddr b, uint32_t t, uint32
 void choose(uint8_t* rdram, recomp_context* ctx, vaddr b) {
     const int32_t cur_word = read_s32(rdram, b + board::current_slot);
     const uint32_t n = board_slots(rdram, b);
-    call_address(rdram, ctx, bot_sight_update_at, 0u, n < 9 ? 1u : 4u);
-    call_address(rdram, ctx, bot_rank_targets_at);
+    fn::bot_sight_update(rdram, ctx, 0u, n < 9 ? 1u : 4u);
+    fn::bot_rank_targets(rdram, ctx);
     if (cur_word < 0 || U32(cur_word) >= slots) return;
     const uint32_t cur = U32(cur_word);
     int32_t best = no_target_cost, chosen = -1;
@@ -98,12 +97,12 @@ int32_t fire_tick(uint8_t* rdram, recomp_context* ctx, vaddr b, uint32_t s) {
     if (slot_word(rdram, b, board::fire_timer, s) > limit) {
         set_slot_word(rdram, b, board::fire_timer, s, 0);
         if (U32(slot_word(rdram, b, board::sight_mask, s)) & (1u << (U32(t) + 16))) {
-            call_address(rdram, ctx, char_command_send_at, s, fire_press, fire_button);
+            fn::char_command_send(rdram, ctx, s, fire_press, fire_button);
         }
     }
     if (slot_word(rdram, b, board::fire_timer, s) == 0 && ps != 0) {
         write_u8(rdram, ps + accuracy_flag, 0);
-        if (trunc_w_s(100.0f * rand_unit(rdram, ctx)) > level_s8(rdram, wobble_thresholds)) write_u8(rdram, ps + accuracy_flag, 1);
+        if (trunc_w_s(100.0f * fn::rand_unit(rdram, ctx)) > level_s8(rdram, wobble_thresholds)) write_u8(rdram, ps + accuracy_flag, 1);
     }
     return 1;
 }

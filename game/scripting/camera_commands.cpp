@@ -5,11 +5,16 @@
 #include "camera_kit.h"
 #include "dispatch_kit.h"
 #include "game/kit.h"
+#include "game/camera/camera.h"
+#include "game/characters/character_life.h"
+#include "game/characters/character_services.h"
+#include "game/characters/placements.h"
+#include "game/player/character_death.h"
+#include "game/scripting/camera_commands.h"
 
 namespace game {
 
 using namespace camera_commands;
-namespace at = scripting_at;
 namespace cs = camera_shot;
 
 namespace {
@@ -23,7 +28,7 @@ void set_floats(uint8_t* rdram, vaddr at, const Block& b, uint32_t first) {
 // The eye moved: its height becomes the base height, the follow step re-run.
 void eye_moved(uint8_t* rdram, recomp_context* ctx, vaddr cam) {
     write_f32(rdram, cam + camera_record::base_height_prev.offset, read_f32(rdram, cam + camera_record::eye.offset + 4));
-    call_address(rdram, ctx, at::camera_follow_update, cam);
+    fn::camera_follow_update(rdram, ctx, ptr(cam));
 }
 
 void player_held(uint8_t* rdram, bool on) {
@@ -31,7 +36,7 @@ void player_held(uint8_t* rdram, bool on) {
 }
 
 uint32_t placed_slot(uint8_t* rdram, recomp_context* ctx, const Block& b) {
-    return U32(call_address(rdram, ctx, at::char_slot_by_placement, b.u(1) & 0xFFF));
+    return U32(fn::char_slot_by_placement(rdram, ctx, b.u(1) & 0xFFF));
 }
 
 void camera_point(uint8_t* rdram, recomp_context* ctx, vaddr cam, int32_t n, const Block& b) {
@@ -53,7 +58,7 @@ void scripted_shot(uint8_t* rdram, recomp_context* ctx, vaddr cam, int32_t n, co
     store(rdram, s, cs::state, uint8_t{1});
     store(rdram, s, cs::flags, count >= 6 ? b.u(4) : 0u);
     store(rdram, s, cs::speed, count >= 7 ? b.fixed(5) : 1.0f);
-    if (call_address(rdram, ctx, at::camera_shots_busy, i) == 0) call_address(rdram, ctx, at::camera_shot_step, i);
+    if (fn::camera_shots_busy(rdram, ctx, i) == 0) fn::camera_shot_step(rdram, ctx, i);
 }
 
 int32_t operation(uint8_t* rdram, recomp_context* ctx, int32_t n, int32_t op, const Block& b) {
@@ -66,8 +71,8 @@ int32_t operation(uint8_t* rdram, recomp_context* ctx, int32_t n, int32_t op, co
         eye_moved(rdram, ctx, cam);
         return 0;
     case 3: set_floats(rdram, cam + camera_record::target_point.offset, b, 1); return 0;
-    case 4: call_address(rdram, ctx, at::camera_push_mode, cam, b.u(1), b.u(2), b.u(3), 17u); return 1;
-    case 5: call_address(rdram, ctx, at::camera_pop_mode, cam, 17u); return 1;
+    case 4: fn::camera_push_mode(rdram, ctx, ptr(cam), b.u(1), b.u(2), b.u(3), 17u); return 1;
+    case 5: fn::camera_pop_mode(rdram, ctx, ptr(cam), 17u); return 1;
     case 6: camera_kit::change_flags(rdram, cam, camera_record::behaviour_flags.offset, b.u(2), b.w(1) != 0); return 1;
     case 7:
         store(rdram, cam, camera_record::allowed_presets, static_cast<int16_t>(b.w(1)));
@@ -85,7 +90,7 @@ int32_t operation(uint8_t* rdram, recomp_context* ctx, int32_t n, int32_t op, co
     case 9: store(rdram, cam, camera_record::view_profile, b.w(1)); return 1;
     case 10: camera_point(rdram, ctx, cam, n, b); return 0;
     case 11:
-        call_address(rdram, ctx, at::camera_queue_command, cam, 6u, 0u);
+        fn::camera_queue_command(rdram, ctx, ptr(cam), 6u, 0u);
         write_u32(rdram, camera_shot_active, 0);
         player_held(rdram, false);
         return 0;
@@ -106,13 +111,13 @@ int32_t operation(uint8_t* rdram, recomp_context* ctx, int32_t n, int32_t op, co
     case 17: {
         const vaddr shake = shake_records + U32(n) * shake_size;
         if ((count == 5 && b.w(3) != 0) || read_s32(rdram, shake + 0x50) == shake_stopped) {
-            call_address(rdram, ctx, at::camera_shake_start, cam, b.u(1), b.u(2));
+            fn::camera_shake_start(rdram, ctx, ptr(cam), b.u(1), b.u(2));
             return 1;
         }
         return 0;
     }
-    case 18: call_address(rdram, ctx, at::camera_follow_character, cam, placed_slot(rdram, ctx, b)); return 0;
-    case 19: call_address(rdram, ctx, at::camera_set_target_character, cam, placed_slot(rdram, ctx, b)); return 0;
+    case 18: fn::camera_follow_character(rdram, ctx, ptr(cam), placed_slot(rdram, ctx, b)); return 0;
+    case 19: fn::camera_set_target_character(rdram, ctx, ptr(cam), placed_slot(rdram, ctx, b)); return 0;
     case 20:
         store(rdram, cam, camera_record::view_angle_a_target, b.fixed(1));
         store(rdram, cam, camera_record::view_angle_b_target, b.fixed(2));
@@ -140,16 +145,16 @@ int32_t operation(uint8_t* rdram, recomp_context* ctx, int32_t n, int32_t op, co
         store(rdram, cam, camera_record::restore_yaw, b.fixed(1));
         write_f32(rdram, restore_yaw_copy, b.fixed(1));
         return 0;
-    case 26: call_address(rdram, ctx, at::camera_reset_modes, cam); return 0;
+    case 26: fn::camera_reset_modes(rdram, ctx, ptr(cam)); return 0;
     case 27: write_u32(rdram, command_hold, U32(b.w(1) - 1)); return 0;
     default: return 0;
     }
 }
 
 int32_t ensure_present(uint8_t* rdram, recomp_context* ctx, uint32_t id) {
-    int32_t p = S32(call_address(rdram, ctx, at::room_placement_index, id));
+    int32_t p = S32(fn::room_placement_index(rdram, ctx, id));
     if (p == -1) return -1;
-    const vaddr c = U32(call_address(rdram, ctx, at::char_lookup, id));
+    const vaddr c = U32(fn::char_lookup(rdram, ctx, id));
     if (c != 0 && in_ram(c, character_record::size)) {
         p = read_u8(rdram, c + 0x13F);
     } else {
@@ -158,8 +163,8 @@ int32_t ensure_present(uint8_t* rdram, recomp_context* ctx, uint32_t id) {
         write_u8(rdram, record + 2, 0);
         // (record, its placement index, origin 0, load word 0, sp: 0 = any free slot): the
         // index keeps the character's placement, and never names a player's slot for another.
-        if (call_address(rdram, ctx, at::char_init_from_placement, record, U32(p), 0u, 0u, 0u) == 0) return -1;
-        p = S32(call_address(rdram, ctx, at::room_placement_index, id));
+        if (fn::char_init_from_placement(rdram, ctx, ptr(record), U32(p), 0u, 0u, 0u) == 0) return -1;
+        p = S32(fn::room_placement_index(rdram, ctx, id));
     }
     return p != 0 ? S32(U32(p) | 0x2000) : 0;
 }
@@ -177,7 +182,7 @@ RECOMP_FUNC void char_ensure_present(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void script_char_remove(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t index = U32(ctx->r4);
     const Block b{rdram, U32(ctx->r5)};
-    const vaddr c = U32(call_address(rdram, ctx, at::char_by_placement_index, index));
+    const vaddr c = U32(fn::char_by_placement_index(rdram, ctx, index));
     ctx->r2 = 0;
     if (c == 0) return;
     if (index < read_u8(rdram, placement_count)) {
@@ -185,9 +190,9 @@ RECOMP_FUNC void script_char_remove(uint8_t* rdram, recomp_context* ctx) {
         if (in_ram(record, placement_size)) write_u8(rdram, record + 2, 1);
     }
     if (dispatch::arg_count(rdram) == 2 && b.w(0) != 0) {
-        call_address(rdram, ctx, at::char_die, c);
+        fn::char_die(rdram, ctx, into(c));
     } else {
-        call_address(rdram, ctx, at::char_remove, c, 0u);
+        fn::char_remove(rdram, ctx, into(c), 0u);
     }
     ctx->r2 = removed_answer;
 }

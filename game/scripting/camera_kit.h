@@ -5,7 +5,7 @@
 #include "game/characters/character_record.h"
 #include "game/frame.h"
 #include "game/scripting/camera_commands.h"
-#include "game/scripting/external_routines.h"
+#include "game/camera/camera.h"
 
 namespace game::camera_kit {
 
@@ -37,8 +37,8 @@ inline void send_to_point(uint8_t* rdram, recomp_context* ctx, vaddr cam, uint32
     write_f32(rdram, b + 0x20, read_f32(rdram, point + 0x14));
     write_f32(rdram, b + 0x24, read_f32(rdram, point + 0x0C));
     write_f32(rdram, b + 0x28, read_f32(rdram, point + 0x10));
-    call_address(rdram, ctx, scripting_at::camera_queue_command, cam, 5u, 0u);
-    call_address(rdram, ctx, scripting_at::camera_queue_command, cam, 7u, b);
+    fn::camera_queue_command(rdram, ctx, ptr(cam), 5u, 0u);
+    fn::camera_queue_command(rdram, ctx, ptr(cam), 7u, b);
 }
 
 inline void change_flags(uint8_t* rdram, vaddr record, uint32_t offset, uint32_t bits, bool on) {

@@ -7,12 +7,16 @@
 #include "dispatch_kit.h"
 #include "game/scripting/room_commands.h"
 #include "game/kit.h"
+#include "game/camera/camera.h"
+#include "game/characters/character_services.h"
+#include "game/hud/trig.h"
+#include "game/hud/vectors.h"
+#include "game/scripting/camera_commands.h"
 
 namespace game {
 
 using namespace camera_commands;
 using camera_kit::camera_in_use;
-namespace at = scripting_at;
 namespace cs = camera_shot;
 
 namespace {
@@ -49,7 +53,7 @@ int32_t run(uint8_t* rdram, recomp_context* ctx, vaddr s, vaddr cam) {
     if (static_cast<int16_t>(time) > 0) return 1;
     const uint32_t flags = load(rdram, s, cs::flags);
     store(rdram, cam, camera_record::restore_yaw, load(rdram, s, cs::restore_yaw));
-    if ((flags & 2) == 0) call_address(rdram, ctx, at::camera_queue_command, cam, 6u, 0u);
+    if ((flags & 2) == 0) fn::camera_queue_command(rdram, ctx, ptr(cam), 6u, 0u);
     write_u32(rdram, camera_shot_active, 0);
     if ((flags & 1) == 0 && p != 0) {
         camera_kit::change_flags(rdram, p, 0x25C, held_by_shot, false);
@@ -87,10 +91,10 @@ int32_t query(uint8_t* rdram, recomp_context* ctx, int32_t n, int32_t q, const d
         return trunc_w_s(std::sqrt(dx * dx + dz * dz));
     }
     case 33: {
-        const vaddr c = U32(call_address(rdram, ctx, at::char_by_placement_index, operand & 0xFFF));
+        const vaddr c = U32(fn::char_by_placement_index(rdram, ctx, operand & 0xFFF));
         if (c == 0 || !in_ram(c, 0x20)) return -1;
         const float a = load(rdram, cam, camera_record::yaw_radians) + read_f32(rdram, facing_offset);
-        const float dx = call_address_float(rdram, ctx, at::sinf, a), dz = call_address_float(rdram, ctx, at::cosf, a);
+        const float dx = fn::sinf(rdram, ctx, a), dz = fn::cosf(rdram, ctx, a);
         const float dot = dx * (read_f32(rdram, c + 0x14) - x) + dz * (read_f32(rdram, c + 0x1C) - z);
         return dot >= 0.0f ? -1 : 1;
     }
@@ -117,7 +121,7 @@ RECOMP_FUNC void camera_shots_clear(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void camera_shots_update(uint8_t* rdram, recomp_context* ctx) {
     if (read_u8(rdram, room_commands::cutscene_flag) == 1) return;
     for (uint32_t i = 0; i < shot_count; i++) {
-        if (load(rdram, shot_at(i), cs::state) != 0 && call(rdram, ctx, camera_shot_step, i) == 1) return;
+        if (load(rdram, shot_at(i), cs::state) != 0 && fn::camera_shot_step(rdram, ctx, i) == 1) return;
     }
 }
 
@@ -130,8 +134,8 @@ RECOMP_FUNC void camera_dir_to_target(uint8_t* rdram, recomp_context* ctx) {
     if (!in_ram(cam, camera_record::size)) return;
     StackFrame frame(ctx, 24);
     const vaddr point = cam + camera_record::target_point.offset, eye = cam + camera_record::eye.offset;
-    call_address(rdram, ctx, at::vec3_delta, point, eye, frame.at(0));
-    call_address(rdram, ctx, at::vec3_normalize_to, frame.at(0), frame.at(12));
+    fn::vec3_delta(rdram, ctx, ptr(point), ptr(eye), into(frame.at(0)));
+    fn::vec3_normalize_to(rdram, ctx, ptr(frame.at(0)), into(frame.at(12)));
     const float k = static_cast<float>(read_s32(rdram, camera_shot_speeds + 4 * n));
     const float scale[3] = {-2.5f, -2.0f, -2.5f};
     for (uint32_t c = 0; c < 3; c++) {

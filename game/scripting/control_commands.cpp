@@ -7,16 +7,26 @@
 
 #include "game/characters/character_record.h"
 #include "dispatch_kit.h"
-#include "game/scripting/external_routines.h"
 #include "game/scripting/match_commands.h"
 #include "game/scripting/script_lists.h"
 #include "game/scripting/task_progress.h"
 #include "game/kit.h"
+#include "game/framework/room_warps.h"
+#include "game/gfx/leaf_maths.h"
+#include "game/kernel/standard_library.h"
+#include "game/menus/frontend.h"
+#include "game/menus/match.h"
+#include "game/menus/play_menus.h"
+#include "game/menus/screen_fades.h"
+#include "game/menus/screens.h"
+#include "game/modes/game_modes.h"
+#include "game/scripting/script_vm.h"
+#include "game/sections/console_library.h"
+#include "game/hud/text_queue.h"
 
 namespace game {
 
 using namespace control_commands;
-namespace at = scripting_at;
 
 namespace {
 
@@ -48,7 +58,7 @@ void mark_task(uint8_t* rdram, uint32_t code, bool done) {
 }
 
 vaddr script_of(uint8_t* rdram, recomp_context* ctx, uint32_t code) {
-    const vaddr s = U32(call_address(rdram, ctx, at::script_find, U32(static_cast<int16_t>(code))));
+    const vaddr s = U32(fn::script_find(rdram, ctx, U32(static_cast<int16_t>(code))));
     return in_ram(s, script_header::size_bytes) ? s : 0;
 }
 
@@ -56,7 +66,7 @@ void set_header_flag(uint8_t* rdram, vaddr s, uint16_t flag) {
     store(rdram, s, script_header::id_flags, static_cast<uint16_t>(load(rdram, s, script_header::id_flags) | flag));
 }
 
-void abort_run(uint8_t* rdram, recomp_context* ctx) { call_address(rdram, ctx, at::script_native_abort); }
+void abort_run(uint8_t* rdram, recomp_context* ctx) { fn::script_native_abort(rdram, ctx); }
 
 // Command 3: finish the script; its own run ends at once.
 int32_t finish(uint8_t* rdram, recomp_context* ctx, uint32_t code, vaddr s) {
@@ -87,17 +97,17 @@ int32_t command(uint8_t* rdram, recomp_context* ctx, uint32_t code, int32_t sub,
         return s != 0;
     case 5:
         if (s != 0) {
-            call_address(rdram, ctx, at::bzero, s + load(rdram, s, script_header::data_offset),
-                         U32(load(rdram, s, script_header::data_size)));
+            fn::bzero(rdram, ctx, into(s + load(rdram, s, script_header::data_offset)),
+                      U32(load(rdram, s, script_header::data_size)));
         }
         return 0;
-    case 6: call_address(rdram, ctx, at::script_load, code, 0u); return 0;
+    case 6: fn::script_load(rdram, ctx, code, 0u); return 0;
     case 7:
-        if (two_words) call_address(rdram, ctx, at::func_1501C730, 2u, b.u(1), b.u(2), 0u, 0u);
+        if (two_words) fn::func_1501C730(rdram, ctx, 2u, b.u(1), b.u(2), 0u, 0u);
         return 0;
     case 8:
         if (two_words) {
-            call_address(rdram, ctx, at::room_warp_character, character_data::character_records, b.u(1) & 0xFFF, b.u(2) & 0xFFF);
+            fn::room_warp_character(rdram, ctx, into(character_data::character_records), b.u(1) & 0xFFF, b.u(2) & 0xFFF);
         }
         return 0;
     case 9:
@@ -105,21 +115,21 @@ int32_t command(uint8_t* rdram, recomp_context* ctx, uint32_t code, int32_t sub,
         change_bit(rdram, bit_of(game_flag_bits, game_flag_count, b.u(2)), b.w(1) != 0);
         write_u8(rdram, script_lists::autosave_pending, 1);
         return 0;
-    case 10: call_address(rdram, ctx, at::mp_round_setup, b.u(1)); return 0;
+    case 10: fn::round_end(rdram, ctx, b.u(1)); return 0;
     case 11:
         mark_task(rdram, code, true);
         if (s == 0) return 0;
         set_header_flag(rdram, s, script_lists::finished);
-        call_address(rdram, ctx, at::mp_round_setup, 0u);
+        fn::round_end(rdram, ctx, 0u);
         abort_run(rdram, ctx);
         return 1;
     case 12: {
-        const uint32_t first = U32(call_address(rdram, ctx, at::clock_get_count));
+        const uint32_t first = U32(fn::clock_get_count_recomp(rdram, ctx));
         if (b.w(1) < 0) {
             write_u32(rdram, script_timing_marks, first);
             write_u32(rdram, script_timing_marks + 4, first);
         } else {
-            write_u32(rdram, script_timing_marks, U32(call_address(rdram, ctx, at::clock_get_count)));
+            write_u32(rdram, script_timing_marks, U32(fn::clock_get_count_recomp(rdram, ctx)));
         }
         return 0;
     }
@@ -132,10 +142,10 @@ int32_t command(uint8_t* rdram, recomp_context* ctx, uint32_t code, int32_t sub,
         write_u32(rdram, word, sub == 16 ? read_u32(rdram, word) | bit : read_u32(rdram, word) & ~bit);
         return 0;
     }
-    case 17: call_address(rdram, ctx, at::fade_start, 0u, 0u, 0u, 0u, 1u, 0u); return 0;
+    case 17: fn::fade_start(rdram, ctx, 0u, 0u, 0u, 0u, 1u, 0u); return 0;
     case 18:
         for (int32_t i = 0; i <= read_s32(rdram, last_view_index); i++) {
-            call_address(rdram, ctx, at::fade_start, b.u(1), b.u(2), b.u(3), b.u(4), b.u(5), U32(i));
+            fn::fade_start(rdram, ctx, b.u(1), b.u(2), b.u(3), b.u(4), b.u(5), U32(i));
         }
         return 0;
     case 19:
@@ -143,9 +153,9 @@ int32_t command(uint8_t* rdram, recomp_context* ctx, uint32_t code, int32_t sub,
         write_u8(rdram, next_entrance, static_cast<uint8_t>(b.w(2)));
         write_u32(rdram, script_lists::pending_room, U32(read_s8(rdram, next_room)));
         return 0;
-    case 20: call_address(rdram, ctx, at::frontend_script_exit); return 0;
-    case 21: call_address(rdram, ctx, at::frontend_goto_screen10); return 0;
-    case 22: call_address(rdram, ctx, at::print_text_cont, text_format, b.u(1)); return 0;
+    case 20: fn::frontend_script_exit(rdram, ctx); return 0;
+    case 21: fn::frontend_goto_screen10(rdram, ctx); return 0;
+    case 22: call_address(rdram, ctx, fn::print_text_cont.address, text_format, b.u(1)); return 0;
     case 23: write_u8(rdram, script_lists::autosave_blocked, b.w(1) != 0); return 0;
     default: return 0;
     }
@@ -158,8 +168,7 @@ int32_t weighted_choice(uint8_t* rdram, recomp_context* ctx, const Block& b) {
     if (n < 1 || U32(n) > max_weights) return 0;
     int32_t total = 0;
     for (uint32_t i = 0; i < U32(n); i++) total = low32(int64_t{total} + b.w(2 + i));
-    call_address(rdram, ctx, at::rand_unit);
-    const int32_t r = trunc_w_s(ctx->f0.fl * static_cast<float>(total));
+    const int32_t r = trunc_w_s(fn::rand_unit(rdram, ctx) * static_cast<float>(total));
     int32_t running = 0;
     for (uint32_t i = 0; i < U32(n); i++) {
         const int32_t weight = b.w(2 + i);
@@ -189,7 +198,7 @@ int32_t query(uint8_t* rdram, recomp_context* ctx, uint32_t code, int32_t sub, c
         return 0;
     case 28: return read_s32(rdram, script_lists::current_room);
     case 29: return players_in_play(rdram);
-    case 30: return S32(call_address(rdram, ctx, at::mp_player_setting, b.u(1)));
+    case 30: return S32(fn::mp_player_setting(rdram, ctx, b.u(1)));
     case 31: return read_s32(rdram, previous_room);
     case 32: return read_s8(rdram, next_room);
     case 33: return read_u8(rdram, next_entrance);
@@ -205,7 +214,7 @@ int32_t query(uint8_t* rdram, recomp_context* ctx, uint32_t code, int32_t sub, c
     case 43:
         if (const vaddr s = script_of(rdram, ctx, code)) return (load(rdram, s, script_header::id_flags) & 0x2000) == 0;
         return 0;
-    case 44: return S32(call_address(rdram, ctx, at::fade_is_full, dispatch::arg_count(rdram) == 3 ? b.u(1) : 0u));
+    case 44: return S32(fn::fade_is_full(rdram, ctx, dispatch::arg_count(rdram) == 3 ? b.u(1) : 0u));
     case 45: return read_u8(rdram, frontend_return_flag);
     default: return 0;
     }

@@ -4,8 +4,9 @@
 #include "game/characters/character_record.h"
 #include "game/frame.h"
 #include "game/kit.h"
-#include "game/scripting/external_routines.h"
 #include "game/scripting/script_vm.h"
+#include "game/characters/character_services.h"
+#include "game/lights/light_controllers.h"
 
 namespace game::dispatch {
 
@@ -29,13 +30,13 @@ struct Block {
 // The record of the character at a placement index, or 0 when the lookup
 // finds none inside console memory.
 inline vaddr placed_character(uint8_t* rdram, recomp_context* ctx, uint32_t placement) {
-    const vaddr c = U32(call_address(rdram, ctx, scripting_at::char_by_placement_index, placement));
+    const vaddr c = U32(fn::char_by_placement_index(rdram, ctx, placement));
     return in_ram(c, character_record::size) ? c : 0;
 }
 
 // A message to the level's light controllers.
 inline void light_message(uint8_t* rdram, recomp_context* ctx, uint32_t a, uint32_t b) {
-    call_address(rdram, ctx, scripting_at::light_controllers_message, a, b, 0u);
+    fn::light_controllers_message(rdram, ctx, a, b, 0u);
 }
 
 // Words of the command being served, command word and first argument
@@ -48,16 +49,28 @@ enum class Cut : uint8_t { word, byte, half };
 // How an entry passes its argument words on: w1.. in a0.. (the first one cut),
 // or the code and sub-command first (routines that take nothing), whether
 // the effect routines' trailing pair (0xFF, 1) follows, and whether the
-// routine's result goes back to the script.
+// routine's result goes back to the script. A row is made from its
+// routine's declaration and must pass the words it names and read a result
+// only where it gives one: a row that does not fails to build.
 struct Forward {
-    vaddr routine;
-    uint8_t words;  // argument words w1..wN
-    bool code_first, result;
+    vaddr routine = 0;
+    uint8_t words = 0;  // argument words w1..wN
+    bool code_first = false, result = false;
     Cut cut = Cut::word;
     bool effect_pair = false;
+
+    constexpr Forward() = default;
+    template <vaddr A, typename Signature>
+    consteval Forward(const Routine<A, Signature>& r, uint8_t words, bool code_first, bool result, Cut cut = Cut::word,
+                      bool effect_pair = false)
+        : routine(A), words(words), code_first(code_first), result(result), cut(cut), effect_pair(effect_pair) {
+        const size_t passed = code_first ? 0 : words + (effect_pair ? 2 : 0);
+        if (r.shape.words != passed || (code_first && words != 0)) throw "the row passes other words than declared";
+        if (result && r.shape.result == ResultKind::none) throw "the row reads a result the routine does not give";
+    }
 };
 
-inline constexpr Forward none{0, 0, false, false};
+inline constexpr Forward none{};
 
 inline gpr forward(uint8_t* rdram, recomp_context* ctx, const Forward& f, uint32_t code, uint32_t sub, const Block& b) {
     uint32_t words[12];

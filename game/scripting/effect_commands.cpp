@@ -5,15 +5,31 @@
 #include "game/characters/character_record.h"
 #include "game/modes/object_lists.h"
 #include "dispatch_kit.h"
-#include "game/scripting/external_routines.h"
 #include "game/scripting/match_commands.h"
 #include "game/scripting/object_commands.h"
 #include "game/kit.h"
+#include "game/behaviours/block1/script_callbacks.h"
+#include "game/behaviours/block2/class70_beam.h"
+#include "game/behaviours/block2/room_scenery.h"
+#include "game/behaviours/block3/gunfire.h"
+#include "game/behaviours/block3/owner_effects.h"
+#include "game/behaviours/block4/aim_dots.h"
+#include "game/behaviours/block4/stage_break.h"
+#include "game/behaviours/common/handler_objects.h"
+#include "game/characters/character_services.h"
+#include "game/debris_effects/bound_groups.h"
+#include "game/debris_effects/falling_streams.h"
+#include "game/effects/halos.h"
+#include "game/framework/particle_clusters.h"
+#include "game/lights/light_controllers.h"
+#include "game/lights/lights.h"
+#include "game/modes/object_messages.h"
+#include "game/type_effects/joint_effects.h"
+#include "game/behaviours/block3/room_scenery.h"
 
 namespace game {
 
 using namespace object_commands;
-namespace at = scripting_at;
 
 namespace {
 
@@ -33,24 +49,25 @@ uint32_t path_handle_of(uint32_t code) { return (code >> 6) & 0x3F; }
 
 // The character slot of placement w2 (its kind bit 13 cleared), when one has it.
 int32_t placed_slot(uint8_t* rdram, recomp_context* ctx, const Block& b) {
-    const int32_t slot = S32(call_address(rdram, ctx, at::char_slot_by_placement, b.u(2) & ~0x2000u));
+    const int32_t slot = S32(fn::char_slot_by_placement(rdram, ctx, b.u(2) & ~0x2000u));
     return slot >= 0 && U32(slot) < character_data::slot_count ? slot : -1;
 }
 
 int32_t setpiece_event(uint8_t* rdram, recomp_context* ctx, uint32_t code, const Block& b) {
     if (is_path_code(code)) {
-        call_address(rdram, ctx, at::strafe_finish_by_handle, path_handle_of(code));
+        fn::strafe_finish_by_handle(rdram, ctx, path_handle_of(code));
         return 0;
     }
     switch (code) {
     case 2: write_u8(rdram, setpiece_switch_flag, 0); return 0;
-    case 8: call_address(rdram, ctx, at::script_broadcast_msg5_msg24); return 0;
+    case 8: fn::script_broadcast_msg5_msg24(rdram, ctx); return 0;
     case 9:
-        if (const vaddr c = placed_character(rdram, ctx, b.u(1) & 0xFFF)) return S32(call_address(rdram, ctx, at::attach_kind_test_21, c));
+        if (const vaddr c = placed_character(rdram, ctx, b.u(1) & 0xFFF)) return S32(fn::attach_kind_test_21(rdram, ctx,
+                                                                                                             ptr(c)));
         return 0;
-    case 10: call_address(rdram, ctx, at::room_decals_clear); return 0;
-    case 18: call_address(rdram, ctx, at::broadcast_event_code24, b.u(1)); return 0;
-    case 19: call_address(rdram, ctx, at::glow_fade_out_by_id, b.half(1)); return 0;
+    case 10: fn::room_decals_clear(rdram, ctx); return 0;
+    case 18: fn::broadcast_event_code24(rdram, ctx, b.u(1)); return 0;
+    case 19: fn::glow_fade_out_by_id(rdram, ctx, b.half(1)); return 0;
     case 21: light_message(rdram, ctx, 0x20, 0x18); return 0;
     case 22:
         light_message(rdram, ctx, 0x23, 0x28);
@@ -58,20 +75,21 @@ int32_t setpiece_event(uint8_t* rdram, recomp_context* ctx, uint32_t code, const
         return 0;
     case 26: light_message(rdram, ctx, 0x26, 0x18); return 0;
     case 36:
-        if (const vaddr c = placed_character(rdram, ctx, b.u(1) & 0xFFF)) call_address(rdram, ctx, at::aim_dot_remove_command, c);
+        if (const vaddr c = placed_character(rdram, ctx, b.u(1) & 0xFFF)) fn::aim_dot_remove_command(rdram, ctx, ptr(c));
         return 0;
     case 38: light_message(rdram, ctx, 0x29, 0x18); return 0;
-    case 39: call_address(rdram, ctx, at::stage_break_finish_command, b.byte(1)); return 0;
-    case 41: call_address(rdram, ctx, at::scripted_explosion); return 0;
+    case 39: fn::stage_break_finish_command(rdram, ctx, b.byte(1)); return 0;
+    case 41: fn::scripted_explosion(rdram, ctx); return 0;
     default: return 0;
     }
 }
 
 // A payload byte on the console stack for the broadcasts that take a pointer.
-void broadcast_byte(uint8_t* rdram, recomp_context* ctx, vaddr routine, uint8_t value, uint32_t message) {
+template <typename Broadcast>
+void with_payload_byte(uint8_t* rdram, recomp_context* ctx, uint8_t value, Broadcast broadcast) {
     StackFrame frame(ctx, 8);
     write_u8(rdram, frame.at(0), value);
-    call_address(rdram, ctx, routine, frame.at(0), message);
+    broadcast(frame.at(0));
 }
 
 int32_t light_event(uint8_t* rdram, recomp_context* ctx, uint32_t code, int32_t v, const Block& b) {
@@ -80,11 +98,11 @@ int32_t light_event(uint8_t* rdram, recomp_context* ctx, uint32_t code, int32_t 
         return 0;
     }
     switch (code) {
-    case 17: call_address(rdram, ctx, at::light_controllers_message34, b.byte(2), v == 3 ? 1u : 0u); return 0;
+    case 17: fn::light_controllers_message34(rdram, ctx, b.byte(2)); return 0;
     case 28:
         if (v != 5) return 0;
         if (b.w(2) < 0 || b.w(2) > 2) return 1;
-        call_address(rdram, ctx, at::broadcast_event, event_records + 16 * b.u(2), 0x32u);
+        fn::broadcast_event(rdram, ctx, event_records + 16 * b.u(2), 0x32u);
         return 0;
     case 29:
         if (v == 5) {
@@ -92,28 +110,34 @@ int32_t light_event(uint8_t* rdram, recomp_context* ctx, uint32_t code, int32_t 
             write_f32(rdram, frame.at(0), b.f(3));
             write_u8(rdram, frame.at(4), static_cast<uint8_t>(b.byte(2)));
             for (uint32_t k = 0; k < 3; k++) write_u8(rdram, frame.at(5 + k), static_cast<uint8_t>(b.byte(4 + k)));
-            call_address(rdram, ctx, at::object_broadcast_class, 0x35u, frame.at(0), 0x33u);
+            fn::object_broadcast_class(rdram, ctx, 0x35u, ptr(frame.at(0)), 0x33u);
         }
         return 0;
     case 30:
-        if (v == 2) broadcast_byte(rdram, ctx, at::broadcast_event, static_cast<uint8_t>(b.byte(2)), 0x34);
+        if (v == 2) {
+            with_payload_byte(rdram, ctx, static_cast<uint8_t>(b.byte(2)),
+                              [&](vaddr payload) { fn::broadcast_event(rdram, ctx, payload, 0x34u); });
+        }
         return 0;
     case 31:
-        if (v == 5) broadcast_byte(rdram, ctx, at::broadcast_message4, static_cast<uint8_t>(b.byte(2)), 0x36);
+        if (v == 5) {
+            with_payload_byte(rdram, ctx, static_cast<uint8_t>(b.byte(2)),
+                              [&](vaddr payload) { fn::broadcast_halo_classes(rdram, ctx, ptr(payload), 0x36u); });
+        }
         return 0;
     case 40:
         if (v == 2 || v == 3) {
-            call_address(rdram, ctx, at::light_set_by_owner, 4u, v == 2 ? 1u : 0u);
-            call_address(rdram, ctx, at::light_set_by_owner, 5u, v == 2 ? 0u : 1u);
+            fn::light_set_by_owner(rdram, ctx, 4u, v == 2 ? 1u : 0u);
+            fn::light_set_by_owner(rdram, ctx, 5u, v == 2 ? 0u : 1u);
         }
         return 0;
-    case 45: call_address(rdram, ctx, at::room_light_groups_setup, v == 6 ? 1u : 0u); return 0;
+    case 45: fn::room_light_groups_setup(rdram, ctx, v == 6 ? 1u : 0u); return 0;
     case 50:
-        if (v == 2 || v == 3) call_address(rdram, ctx, at::broadcast_message4, 0u, v == 2 ? 0x53u : 0x54u);
+        if (v == 2 || v == 3) fn::broadcast_halo_classes(rdram, ctx, nullptr, v == 2 ? 0x53u : 0x54u);
         return 0;
     case 52:
         if (v == 3) {
-            if (const vaddr c = placed_character(rdram, ctx, 3)) call_address(rdram, ctx, at::msg_send_type2_code8, c);
+            if (const vaddr c = placed_character(rdram, ctx, 3)) fn::msg_send_type2_code8(rdram, ctx, ptr(c));
         }
         return 0;
     default: return 0;
@@ -137,7 +161,7 @@ int32_t path_query(uint8_t* rdram, recomp_context* ctx, uint32_t code, int32_t v
     if (is_path_code(code) && (v == 0 || v == 1) && h != 0) {
         StackFrame frame(ctx, 12);
         for (uint32_t k = 0; k < 3; k++) write_u32(rdram, frame.at(4 * k), 0);
-        call_address(rdram, ctx, at::strafe_aim_by_handle, h, frame.at(0), frame.at(4), frame.at(8));
+        fn::strafe_aim_by_handle(rdram, ctx, h, into(frame.at(0)), into(frame.at(4)), into(frame.at(8)));
         const uint32_t x = read_u32(rdram, frame.at(0)), y = read_u32(rdram, frame.at(4)), z = read_u32(rdram, frame.at(8));
         return v == 0 ? S32((x << 16) | (z & 0xFFFF)) : S32(y);
     }
@@ -166,13 +190,13 @@ RECOMP_FUNC void script_command_true_d(uint8_t*, recomp_context* ctx) { ctx->r2 
 
 RECOMP_FUNC void script_command_particle_cluster(uint8_t* rdram, recomp_context* ctx) {
     const Block b = block_of(rdram, ctx->r5);
-    call_address(rdram, ctx, at::particle_cluster_spawn, b.byte(1), 0u, b.byte(2), b.u(3), b.u(4), b.u(5), b.u(6), 0x7FFFu,
-                 0xFFu, b.u(7), 0u);
+    fn::particle_cluster_spawn(rdram, ctx, b.byte(1), 0u, b.byte(2), b.u(3), b.u(4), b.u(5), b.u(6), 0x7FFFu, 0xFFu,
+                               b.u(7), 0u);
     ctx->r2 = 1;
 }
 
 RECOMP_FUNC void script_command_cluster_destroy(uint8_t* rdram, recomp_context* ctx) {
-    call_address(rdram, ctx, at::particle_cluster_destroy, U32(ctx->r4) & 0xFF);
+    fn::cluster_destroy_by_kind(rdram, ctx, ptr(U32(ctx->r4) & 0xFF));
     ctx->r2 = 0;
 }
 
@@ -183,11 +207,11 @@ RECOMP_FUNC void script_command_cluster_move(uint8_t* rdram, recomp_context* ctx
     ctx->r2 = 0;
     if (v == 0) {
         if (const int32_t slot = placed_slot(rdram, ctx, b); slot >= 0) {
-            call_address(rdram, ctx, at::particle_cluster_follow, cluster, character_of_slot(U32(slot)) + 0x14, b.half(3));
+            fn::cluster_follow_ref(rdram, ctx, ptr(cluster), character_of_slot(U32(slot)) + 0x14, b.half(3));
         }
         ctx->r2 = 1;
     } else if (v == 1) {
-        call_address(rdram, ctx, at::particle_cluster_place, cluster, b.u(2), b.u(3), b.u(4), b.u(5));
+        fn::cluster_set_point(rdram, ctx, ptr(cluster), b.u(2), b.u(3), b.u(4), b.u(5));
         ctx->r2 = 1;
     }
 }
@@ -197,7 +221,7 @@ RECOMP_FUNC void script_command_cluster_attach(uint8_t* rdram, recomp_context* c
     const int32_t v = S32(ctx->r5);
     const Block b = block_of(rdram, ctx->r6);
     const int32_t slot = v == 0 ? placed_slot(rdram, ctx, b) : -1;
-    ctx->r2 = slot >= 0 ? call_address(rdram, ctx, at::particle_cluster_attach_char, cluster, U32(slot)) : 0;
+    ctx->r2 = slot >= 0 ? fn::cluster_distance_to_char(rdram, ctx, ptr(cluster), U32(slot)) : 0;
 }
 
 RECOMP_FUNC void script_smooth_value_set(uint8_t* rdram, recomp_context* ctx) {

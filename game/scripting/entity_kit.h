@@ -11,35 +11,6 @@ namespace game::entity_kit {
 namespace ent = level_entity;
 namespace eg = entity_globals;
 
-namespace at {
-inline constexpr vaddr dist2d_approx = 0x150AD960;
-inline constexpr vaddr dist3d_approx = 0x150AD9A0;
-inline constexpr vaddr fast_sinf = 0x150AD78C;
-inline constexpr vaddr fast_cosf = 0x150AD780;
-inline constexpr vaddr camera_queue_command = 0x1512D560;
-inline constexpr vaddr player_trigger_bytes_clear = 0x150806A8;
-inline constexpr vaddr player_zone_flags_reset = 0x150829D8;
-inline constexpr vaddr player_die_fall = 0x15055C88;
-inline constexpr vaddr rope_grab_from_entity = 0x151AE06C;
-inline constexpr vaddr room_warp_character = 0x15172E7C;
-inline constexpr vaddr player_trigger_set = 0x15080500;
-inline constexpr vaddr room_enter_place_player = 0x1501D348;
-inline constexpr vaddr sound_stop_at_position = 0x1000FC18;
-inline constexpr vaddr sound_play_at_position = 0x1000FA64;
-inline constexpr vaddr sound_play_character_effect = 0x10010344;
-inline constexpr vaddr music_crossfade = 0x1000D96C;
-inline constexpr vaddr music_set_volume = 0x1000E46C;
-inline constexpr vaddr func_15183290 = 0x15183290;
-inline constexpr vaddr scripted_quake_effect = 0x150E7290;
-inline constexpr vaddr script_handler_object = 0x150E68B0;
-inline constexpr vaddr entity_touch_broadcast = 0x151C8674;
-inline constexpr vaddr zone_light_handler = 0x1515F270;
-inline constexpr vaddr column_hit_test = 0x151CE51C;
-inline constexpr vaddr water_ripple_add = 0x15035808;
-inline constexpr vaddr char_by_placement_index = 0x1505EEF4;
-inline constexpr vaddr broadcast_message4_wrap = 0x151C970C;
-} // namespace at
-
 inline constexpr vaddr character_records = 0x800CC2D0;
 inline constexpr uint32_t character_size = 812;
 inline constexpr vaddr camera_records = 0x800DBFF0;

@@ -6,6 +6,10 @@
 #include "entity_kit.h"
 #include "game/scripting/script_vm.h"
 #include "game/kit.h"
+#include "game/characters/character_services.h"
+#include "game/fire_effects/wall_beams.h"
+#include "game/gfx/leaf_maths.h"
+#include "game/scripting/entity_volumes.h"
 
 namespace game {
 
@@ -102,11 +106,11 @@ bool segment_entry(uint8_t* rdram, recomp_context* ctx, vaddr e, vaddr start, va
     const float t = std::max(clow, tlow);
     const V3 h{a.x + t * d.x, a.y + t * d.y, a.z + t * d.z};
     const float back_tilt = -(load(rdram, e, ent::tilt) * read_f32(rdram, eg::segment_tilt_to_radians));
-    const float s = call_address_float(rdram, ctx, at::fast_sinf, back_tilt), c = call_address_float(rdram, ctx, at::fast_cosf, back_tilt);
+    const float s = fn::fast_sinf(rdram, ctx, back_tilt), c = fn::fast_cosf(rdram, ctx, back_tilt);
     float oz = h.z * c - h.y * s;
     const float oy = h.y * c + h.z * s;
     const float back_yaw = -(load(rdram, e, ent::yaw) * read_f32(rdram, eg::segment_yaw_to_radians));
-    const float s2 = call_address_float(rdram, ctx, at::fast_sinf, back_yaw), c2 = call_address_float(rdram, ctx, at::fast_cosf, back_yaw);
+    const float s2 = fn::fast_sinf(rdram, ctx, back_yaw), c2 = fn::fast_cosf(rdram, ctx, back_yaw);
     const float ox = h.x * c2 - oz * s2;
     oz = oz * c2 + h.x * s2;
     write_f32(rdram, out, ox + base.x);
@@ -127,7 +131,7 @@ Actor actor_of(uint8_t* rdram, recomp_context* ctx, uint32_t reference) {
     const uint32_t tag = (reference >> 12) & 0xF, value = reference & ~0xF000u;
     Actor a{tag, -1, value};
     if (tag == 2) {
-        const vaddr c = U32(call_address(rdram, ctx, at::char_by_placement_index, value));
+        const vaddr c = U32(fn::char_by_placement_index(rdram, ctx, value));
         if (c != 0) a.slot = static_cast<int32_t>(slot_of(c));
     }
     return a;
@@ -270,26 +274,28 @@ RECOMP_FUNC void func_150A03B0(uint8_t* rdram, recomp_context* ctx) {
     switch (op) {
     case 0:
     case 1:
-        call(rdram, ctx, entity_set_state, id, op);
+        fn::entity_set_state(rdram, ctx, ptr(id), op);
         result = 1;
         break;
     case 2:
-        call(rdram, ctx, entity_set_params, id, arg(rdram, block, 2), arg(rdram, block, 3));
+        fn::entity_set_params(rdram, ctx, ptr(id), arg(rdram, block, 2), arg(rdram, block, 3));
         result = 1;
         break;
     case 3:
-        if (ok) call(rdram, ctx, entity_find_by_position, id, arg(rdram, block, 2) & 0xFFFF, arg(rdram, block, 3), arg(rdram, block, 4));
+        if (ok) fn::entity_find_by_position(rdram, ctx, ptr(id), arg(rdram, block, 2) & 0xFFFF, arg(rdram, block, 3),
+                                            arg(rdram, block, 4));
         break;
     case 4:
         if (ok) {
-            call(rdram, ctx, entity_set_params_masked, id, arg(rdram, block, 2) & 0xFFFF, arg(rdram, block, 3) & 0xFF, arg(rdram, block, 4),
-                 arg(rdram, block, 5), arg(rdram, block, 6));
+            fn::entity_set_params_masked(rdram, ctx, ptr(id), arg(rdram, block, 2) & 0xFFFF,
+                                         arg(rdram, block, 3) & 0xFF, arg(rdram, block, 4), arg(rdram, block, 5),
+                                         arg(rdram, block, 6));
         }
         break;
     case 5: {
         const uint32_t a = arg(rdram, block, 2);
         // An id past the table names no entity to hand out.
-        if (ok) call_address(rdram, ctx, at::broadcast_message4_wrap, a == 999 ? 2u : a == 0 ? 1u : 0u, entity_at(rdram, id));
+        if (ok) fn::broadcast_message4_wrap(rdram, ctx, a == 999 ? 2u : a == 0 ? 1u : 0u, entity_at(rdram, id));
         break;
     }
     default: break;

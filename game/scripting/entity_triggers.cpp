@@ -2,6 +2,14 @@
 // and warp zones for other characters.
 #include "entity_kit.h"
 #include "game/kit.h"
+#include "game/camera/camera.h"
+#include "game/characters/character_life.h"
+#include "game/characters/talk.h"
+#include "game/framework/room_warps.h"
+#include "game/modes/scene_player.h"
+#include "game/player/character_death.h"
+#include "game/scripting/entity_volumes.h"
+#include "game/spray_effects/hanging_ropes.h"
 
 namespace game {
 
@@ -91,7 +99,7 @@ void Pass::character_zone(vaddr e, uint32_t i) const {
     case 1: set_flag(ch::flags_f8, 2, false); break;
     case 2: write_u16(rdram, r + ch::zone_top, static_cast<uint16_t>(entity_top(e))); break;
     case 3: set_flag(ch::flags_f8, 2, true); break;
-    case 4: call_address(rdram, ctx, at::player_die_fall, r); break;
+    case 4: fn::player_die_fall(rdram, ctx, into(r)); break;
     case 5: attach(e, i); break;
     case 6: set_flag(ch::flags_f8, 4, true); break;
     case 7: set_flag(ch::flags_f4, 0x100000, true); break;
@@ -112,21 +120,21 @@ void Pass::act(vaddr e, uint32_t i, uint64_t was_inside) const {
     switch (kind_of(rdram, e)) {
     case 0:
         if (camera != 0 && load(rdram, e, ent::sub_kind) != 12) {
-            call_address(rdram, ctx, at::camera_queue_command, camera, 1u, e);
+            fn::camera_queue_command(rdram, ctx, ptr(camera), 1u, e);
             write_u16(rdram, camera + cam::last_zone, static_cast<uint16_t>(i));
         }
         break;
     case 1: character_zone(e, i); break;
-    case 2: call(rdram, ctx, entity_sound_trigger, e); break;
+    case 2: fn::entity_sound_trigger(rdram, ctx, into(e)); break;
     case 3:
-        if (load(rdram, e, ent::sub_kind) == 5) call_address(rdram, ctx, at::rope_grab_from_entity, r, e);
+        if (load(rdram, e, ent::sub_kind) == 5) fn::rope_grab_from_entity(rdram, ctx, into(r), ptr(e));
         break;
-    case 4: call(rdram, ctx, entity_effect_set_trigger, e, p); break;
+    case 4: fn::entity_effect_set_trigger(rdram, ctx, into(e), p); break;
     case 7: music_layers_enter(rdram, ctx, e); break;
     case 8: {
         const uint32_t room = load(rdram, e, ent::sub_kind);
         if (cutscene || read_u8(rdram, r + ch::life) == 0) break;
-        call_address(rdram, ctx, at::room_warp_character, r, room, load(rdram, e, ent::param_a));
+        fn::room_warp_character(rdram, ctx, into(r), room, load(rdram, e, ent::param_a));
         if (read_u32(rdram, current_room) != room) {
             write_u8(rdram, r + ch::hit_reaction, 255);
             write_f32(rdram, r + ch::warp_y, read_f32(rdram, r + entity_object::pos + 4));
@@ -134,16 +142,17 @@ void Pass::act(vaddr e, uint32_t i, uint64_t was_inside) const {
         break;
     }
     case 11:
-        call_address(rdram, ctx, at::player_trigger_set, r, e, 1u, uint32_t{load(rdram, e, ent::sub_kind)}, load(rdram, e, ent::param_a));
+        fn::player_trigger_set(rdram, ctx, ptr(r), e, 1u, uint32_t{load(rdram, e, ent::sub_kind)});
         break;
     case 12:
         // The 64-bit word sits in the stack pair at sp+0x10 (a3 unused).
-        call(rdram, ctx, func_150A25D4, e, r, p, 0u, static_cast<uint32_t>(was_inside >> 32), static_cast<uint32_t>(was_inside));
+        fn::func_150A25D4(rdram, ctx, ptr(e), into(r), p, 0u, static_cast<uint32_t>(was_inside >> 32),
+                          static_cast<uint32_t>(was_inside));
         break;
     case 13:
         if (p == no_player || !entered || read_u8(rdram, frontend_screen) != 0 || read_u8(rdram, r + ch::life) == 0 || cutscene) break;
         if (load(rdram, e, ent::sub_kind) == 0) store(rdram, e, ent::state, uint8_t{1});
-        call_address(rdram, ctx, at::room_enter_place_player, read_u32(rdram, current_room), load(rdram, e, ent::param_a), 0u, 0u, 0u);
+        fn::scene_start(rdram, ctx, read_u32(rdram, current_room), load(rdram, e, ent::param_a), 0u, 0u, 0u);
         store(rdram, e, ent::param_b, load(rdram, e, ent::param_b) + 1);
         break;
     case 14:
@@ -179,10 +188,11 @@ RECOMP_FUNC void func_150A11C4(uint8_t* rdram, recomp_context* ctx) {
     pass.pos = {coord(0), coord(1), coord(2)};
     const uint32_t n = pass.n;
     if (camera != 0 && read_u32(rdram, eg::camera_count) != 0) {
-        call(rdram, ctx, camera_entity_zones_update, camera, read_u32(rdram, eg::camera_list), read_u32(rdram, eg::camera_count));
+        fn::camera_entity_zones_update(rdram, ctx, into(camera), ptr(read_u32(rdram, eg::camera_list)),
+                                       read_u32(rdram, eg::camera_count));
     }
-    if (index != no_player) call_address(rdram, ctx, at::player_trigger_bytes_clear, index);
-    call_address(rdram, ctx, at::player_zone_flags_reset, r);
+    if (index != no_player) fn::player_trigger_bytes_clear(rdram, ctx, ptr(index));
+    fn::func_150829D8(rdram, ctx, into(r));
     write_u16(rdram, r + ch::zone_top, static_cast<uint16_t>(no_zone_top));
 
     const uint32_t count = entity_count(rdram);
@@ -269,7 +279,8 @@ RECOMP_FUNC void char_warp_zones_check(uint8_t* rdram, recomp_context* ctx) {
     for (uint32_t i = 0; i < count; i++) {
         const vaddr e = entity_at(rdram, i);
         if (kind_of(rdram, e) != 8 || !inside(rdram, ctx, r, e, false)) continue;
-        call_address(rdram, ctx, at::room_warp_character, r, uint32_t{load(rdram, e, ent::sub_kind)}, load(rdram, e, ent::param_a));
+        fn::room_warp_character(rdram, ctx, into(r), uint32_t{load(rdram, e, ent::sub_kind)},
+                                load(rdram, e, ent::param_a));
     }
 }
 

@@ -7,6 +7,17 @@
 #include "entity_kit.h"
 #include "game/emitters/ambient_sets.h"
 #include "game/kit.h"
+#include "game/audio/character_sounds.h"
+#include "game/audio/music_tracks.h"
+#include "game/audio/positioned_sounds.h"
+#include "game/behaviours/block3/explosions.h"
+#include "game/behaviours/block3/gunfire.h"
+#include "game/debris_effects/falling_streams.h"
+#include "game/fire_effects/wall_beams.h"
+#include "game/gfx/leaf_maths.h"
+#include "game/lights/entity_actions.h"
+#include "game/scripting/entity_volumes.h"
+#include "game/chardraw/reflections.h"
 
 namespace game {
 
@@ -27,7 +38,7 @@ constexpr uint32_t drain_sound = 0x66F;
 constexpr uint32_t air_value = 0xB2;
 
 bool music_volume(uint8_t* rdram, recomp_context* ctx, vaddr e, uint32_t volume, uint32_t channels) {
-    return call_address(rdram, ctx, at::music_set_volume, uint32_t{load(rdram, e, ent::sub_kind)}, volume, channels, 0u) != 0;
+    return fn::music_set_volume(rdram, ctx, uint32_t{load(rdram, e, ent::sub_kind)}, volume, channels, 0u) != 0;
 }
 
 void camera_focus(uint8_t* rdram, vaddr e) {
@@ -46,11 +57,15 @@ void sound_upkeep(uint8_t* rdram, recomp_context* ctx, vaddr e) {
     if (state == zone_inside) {
         store(rdram, e, ent::param_c, zone_waiting);
     } else if (state == zone_waiting) {
-        call_address(rdram, ctx, at::sound_stop_at_position, load(rdram, e, ent::param_b) >> 16, static_cast<uint32_t>(load(rdram, e, ent::pos[0])),
-                     static_cast<uint32_t>(load(rdram, e, ent::pos[1])), static_cast<uint32_t>(load(rdram, e, ent::pos[2])), load(rdram, e, ent::param_a));
+        fn::sound_stop_at_position(rdram, ctx, load(rdram, e, ent::param_b) >> 16,
+                                   static_cast<uint32_t>(load(rdram, e, ent::pos[0])),
+                                   static_cast<uint32_t>(load(rdram, e, ent::pos[1])),
+                                   static_cast<uint32_t>(load(rdram, e, ent::pos[2])), load(rdram, e, ent::param_a));
         store(rdram, e, ent::param_c, zone_idle);
     }
-    if (read_u8(rdram, eg::cutscene_flag) == 1 && inside(rdram, ctx, character_at(0), e, false)) call(rdram, ctx, entity_sound_trigger, e);
+    if (read_u8(rdram, eg::cutscene_flag) == 1 && inside(rdram, ctx, character_at(0), e, false)) {
+        fn::entity_sound_trigger(rdram, ctx, into(e));
+    }
 }
 
 void effect_set_upkeep(uint8_t* rdram, vaddr e) {
@@ -83,7 +98,7 @@ void music_layers_upkeep(uint8_t* rdram, recomp_context* ctx, vaddr e) {
 void drain_zone(uint8_t* rdram, recomp_context* ctx, vaddr r, uint32_t was_inside_low) {
     if ((was_inside_low & 1) == 0) {
         write_u8(rdram, eg::effect_zone_ticks, 30);
-        call_address(rdram, ctx, at::sound_play_character_effect, drain_sound, r, 24000u, 400u, 500u);
+        fn::sound_play_character_effect(rdram, ctx, drain_sound, r, 24000u, 400u, 500u);
     }
     const uint8_t ticks = static_cast<uint8_t>(read_u8(rdram, eg::effect_zone_ticks) + read_u32(rdram, frame_ticks));
     write_u8(rdram, eg::effect_zone_ticks, ticks);
@@ -110,8 +125,8 @@ void music_layers_enter(uint8_t* rdram, recomp_context* ctx, vaddr e) {
 
 void music_change_enter(uint8_t* rdram, recomp_context* ctx, vaddr e) {
     const uint32_t old_track = load(rdram, e, ent::sub_kind);
-    call_address(rdram, ctx, at::music_crossfade, old_track, load(rdram, e, ent::param_a), load(rdram, e, ent::param_b) & 0xFF);
-    if (old_track != 0) call_address(rdram, ctx, at::music_set_volume, old_track, 0u, load(rdram, e, ent::param_c) & 0xFFFF, 0u);
+    fn::music_crossfade(rdram, ctx, old_track, load(rdram, e, ent::param_a), load(rdram, e, ent::param_b) & 0xFF);
+    if (old_track != 0) fn::music_set_volume(rdram, ctx, old_track, 0u, load(rdram, e, ent::param_c) & 0xFFFF, 0u);
 }
 
 } // namespace entity_kit
@@ -147,9 +162,10 @@ RECOMP_FUNC void entity_sound_trigger(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t sub = load(rdram, e, ent::sub_kind);
     const uint32_t b = load(rdram, e, ent::param_b);
     const uint32_t flags = load(rdram, e, ent::param_a) | (shape_of(rdram, e) == ent::upright_cylinder ? 0x8000u : 0u);
-    call_address(rdram, ctx, at::sound_play_at_position, b >> 16, static_cast<uint32_t>(load(rdram, e, ent::pos[0])),
-                 static_cast<uint32_t>(load(rdram, e, ent::pos[1])), static_cast<uint32_t>(load(rdram, e, ent::pos[2])), (sub & 0x7F) * 327,
-                 flags, b & 0xFFFF, 0u, 0u, 0u, (sub & 0x80) != 0 ? 0x108u : 8u, 0u);
+    fn::sound_play_at_position(rdram, ctx, b >> 16, static_cast<uint32_t>(load(rdram, e, ent::pos[0])),
+                               static_cast<uint32_t>(load(rdram, e, ent::pos[1])),
+                               static_cast<uint32_t>(load(rdram, e, ent::pos[2])), (sub & 0x7F) * 327, flags,
+                               b & 0xFFFF, 0u, 0u, 0u, (sub & 0x80) != 0 ? 0x108u : 8u, 0u);
     store(rdram, e, ent::param_c, zone_inside);
 }
 
@@ -166,10 +182,12 @@ RECOMP_FUNC void entity_effect_set_trigger(uint8_t* rdram, recomp_context* ctx) 
     }
     const auto byte = [&](uint32_t offset) { return uint32_t{read_u8(rdram, e + offset)}; };
     const int32_t y = load(rdram, e, ent::pos[1]) + 16 * static_cast<int32_t>(byte(0x1D));
-    const int32_t slot = S32(call_address(rdram, ctx, at::func_15183290, static_cast<uint32_t>(load(rdram, e, ent::pos[0])),
-                                          static_cast<uint32_t>(y), static_cast<uint32_t>(load(rdram, e, ent::pos[2])), byte(0x1B), sub,
-                                          static_cast<uint32_t>(load(rdram, e, ent::extent[0])), p,
-                                          static_cast<uint32_t>(read_s16(rdram, e + 0x18)), byte(0x1A), byte(0x1C), load(rdram, e, ent::param_c)));
+    const int32_t slot = S32(fn::func_15183290(rdram, ctx, static_cast<uint32_t>(load(rdram, e, ent::pos[0])),
+                                               static_cast<uint32_t>(y),
+                                               static_cast<uint32_t>(load(rdram, e, ent::pos[2])), byte(0x1B), sub,
+                                               static_cast<uint32_t>(load(rdram, e, ent::extent[0])), p,
+                                               static_cast<uint32_t>(read_s16(rdram, e + 0x18)), byte(0x1A), byte(0x1C),
+                                               load(rdram, e, ent::param_c)));
     if (slot != -1 && sub != 9) {
         store(rdram, e, ent::param_b, (load(rdram, e, ent::param_b) & 0xFFFF0000) | ((static_cast<uint32_t>(slot) & 0xFF) << 8) | 0xF0);
     }
@@ -181,7 +199,7 @@ RECOMP_FUNC void func_150A25D4(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t was_low = arg_word(rdram, ctx, 5);  // the low half of the word at sp+0x10
     switch (load(rdram, e, ent::sub_kind)) {
     case 1:
-        if (p != no_player) call_address(rdram, ctx, at::scripted_quake_effect, p, 255u, 0u);
+        if (p != no_player) fn::scripted_quake_effect(rdram, ctx, p, 255u, 0u);
         break;
     case 2:
         if (p != no_player) {
@@ -192,12 +210,12 @@ RECOMP_FUNC void func_150A25D4(uint8_t* rdram, recomp_context* ctx) {
         }
         break;
     case 3:
-        if (p != no_player) call_address(rdram, ctx, at::script_handler_object, r, p, e, uint32_t{read_u8(rdram, e + 0x1B)});
+        if (p != no_player) fn::script_handler_object(rdram, ctx, r, p, e, uint32_t{read_u8(rdram, e + 0x1B)});
         break;
     case 6: drain_zone(rdram, ctx, r, was_low); break;
-    case 8: call_address(rdram, ctx, at::entity_touch_broadcast, r, e); break;
-    case 9: call_address(rdram, ctx, at::zone_light_handler, r, e); break;
-    case 10: call_address(rdram, ctx, at::column_hit_test, r, e); break;
+    case 8: fn::entity_touch_broadcast(rdram, ctx, r, e); break;
+    case 9: fn::entity_action_dispatch(rdram, ctx, r, ptr(e)); break;
+    case 10: fn::column_hit_test(rdram, ctx, into(r), ptr(e)); break;
     default: break;
     }
 }
@@ -205,7 +223,6 @@ RECOMP_FUNC void func_150A25D4(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void entity_proximity_update(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x30);
     const uint32_t count = entity_count(rdram);
-    const auto f = float_bits;
     for (uint32_t i = 0; i < count; i++) {
         const vaddr e = entity_at(rdram, i);
         if (load(rdram, e, ent::state) != 0 || kind_of(rdram, e) != 6) continue;
@@ -215,18 +232,19 @@ RECOMP_FUNC void entity_proximity_update(uint8_t* rdram, recomp_context* ctx) {
             const float x = read_f32(rdram, r + entity_object::pos), y = read_f32(rdram, r + entity_object::pos + 4);
             const float z = read_f32(rdram, r + entity_object::pos + 8);
             if (load(rdram, e, ent::sub_kind) != 0) {
-                call_address(rdram, ctx, at::water_ripple_add, 1u, s, f(x), f(read_f32(rdram, r + entity_object::floor)), f(z), f(0.0f), f(0.0f),
-                             f(100.0f), f(150.0f), f(255.0f));
+                fn::char_reflection_add(rdram, ctx, 1u, s, x, read_f32(rdram, r + entity_object::floor), z, 0.0f, 100.0f,
+                                        150.0f, 255.0f);
                 continue;
             }
             const auto off = [&](float v, uint32_t a) { return static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(static_cast<int32_t>(v - load(rdram, e, ent::pos[a]))))); };
-            const int32_t d = S32(call_address(rdram, ctx, at::dist3d_approx, off(x, 0), off(y, 1), off(z, 2)));
+            const int32_t d = S32(fn::dist3d_approx(rdram, ctx, off(x, 0), off(y, 1), off(z, 2)));
             const int32_t radius = load(rdram, e, ent::extent[0]);
             if (d >= radius) continue;
             const float inner = std::min(static_cast<float>(radius) * read_f32(rdram, eg::ripple_inner_share), 100.0f);
-            call_address(rdram, ctx, at::water_ripple_add, 2u, s, f(static_cast<float>(load(rdram, e, ent::pos[0]))),
-                         f(static_cast<float>(load(rdram, e, ent::pos[1]))), f(static_cast<float>(load(rdram, e, ent::pos[2]))), f(0.0f),
-                         f(load(rdram, e, ent::yaw)), f(static_cast<float>(radius) - inner), f(static_cast<float>(radius)), f(255.0f));
+            fn::char_reflection_add(rdram, ctx, 2u, s, static_cast<float>(load(rdram, e, ent::pos[0])),
+                                    static_cast<float>(load(rdram, e, ent::pos[1])),
+                                    static_cast<float>(load(rdram, e, ent::pos[2])), load(rdram, e, ent::yaw),
+                                    static_cast<float>(radius) - inner, static_cast<float>(radius), 255.0f);
         }
     }
 }

@@ -3,6 +3,9 @@
 
 #include "entity_kit.h"
 #include "game/kit.h"
+#include "game/gfx/leaf_maths.h"
+#include "game/scripting/entity_volumes.h"
+#include "game/sections/console_library.h"
 #include "recomp/console_library.h"
 
 namespace game {
@@ -12,12 +15,12 @@ using namespace entity_kit;
 namespace entity_kit {
 
 uint64_t bit64(uint8_t* rdram, recomp_context* ctx, uint32_t n) {
-    call(rdram, ctx, int64_shift_left_recomp, 0u, 1u, 0u, n);
+    fn::int64_shift_left_recomp(rdram, ctx, 0u, 1u, 0u, n);
     return (static_cast<uint64_t>(U32(ctx->r2)) << 32) | U32(ctx->r3);
 }
 
 uint64_t shift_right64(uint8_t* rdram, recomp_context* ctx, uint64_t value, uint32_t n) {
-    call(rdram, ctx, __ull_rshift_recomp, static_cast<uint32_t>(value >> 32), static_cast<uint32_t>(value), 0u, n);
+    fn::__ull_rshift_recomp(rdram, ctx, static_cast<uint32_t>(value >> 32), static_cast<uint32_t>(value), 0u, n);
     return (static_cast<uint64_t>(U32(ctx->r2)) << 32) | U32(ctx->r3);
 }
 
@@ -33,7 +36,7 @@ PointObject::PointObject(uint8_t* rdram, recomp_context* ctx, const float pos[3]
 }
 
 bool inside(uint8_t* rdram, recomp_context* ctx, vaddr object, vaddr entity, bool pad) {
-    return call(rdram, ctx, entity_volume_test, object, entity, pad ? 1u : 0u) == 0;
+    return fn::entity_volume_test(rdram, ctx, ptr(object), ptr(entity), pad ? 1u : 0u) == 0;
 }
 
 bool camera_inside(uint8_t* rdram, recomp_context* ctx, uint32_t camera, vaddr entity) {
@@ -94,11 +97,11 @@ bool volume_inside(uint8_t* rdram, recomp_context* ctx, vaddr o, vaddr e, bool p
     case ent::upright_cylinder: {
         const float threshold = read_f32(rdram, eg::cylinder_turn_threshold);
         if (load(rdram, e, ent::tilt) > threshold || load(rdram, e, ent::yaw) > threshold) d = cut(turned(rdram, e, d.x, d.y, d.z, false));
-        const int32_t dist = S32(call_address(rdram, ctx, at::dist2d_approx, word(d.x), word(d.z), 0u, 0u));
+        const int32_t dist = S32(fn::dist2d_approx(rdram, ctx, word(d.x), word(d.z), 0u, 0u));
         return dist < radius + r && 0.0f < d.y && d.y < static_cast<float>(height);
     }
     case ent::sphere: {
-        const int32_t dist = S32(call_address(rdram, ctx, at::dist3d_approx, word(d.x), word(d.y), word(d.z)));
+        const int32_t dist = S32(fn::dist3d_approx(rdram, ctx, word(d.x), word(d.y), word(d.z)));
         return dist < radius + r;
     }
     case ent::box: {
@@ -150,11 +153,11 @@ RECOMP_FUNC void entity_volume_test(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void entity_dir_from_angles(uint8_t* rdram, recomp_context* ctx) {
     const vaddr e = U32(ctx->r4);
     const float a = load(rdram, e, ent::tilt) * read_f32(rdram, eg::tilt_to_radians);
-    store(rdram, e, ent::tilt_sin, call_address_float(rdram, ctx, at::fast_sinf, a));
-    store(rdram, e, ent::tilt_cos, call_address_float(rdram, ctx, at::fast_cosf, a));
+    store(rdram, e, ent::tilt_sin, fn::fast_sinf(rdram, ctx, a));
+    store(rdram, e, ent::tilt_cos, fn::fast_cosf(rdram, ctx, a));
     const float b = load(rdram, e, ent::yaw) * read_f32(rdram, eg::yaw_to_radians);
-    store(rdram, e, ent::yaw_sin, call_address_float(rdram, ctx, at::fast_sinf, b));
-    store(rdram, e, ent::yaw_cos, call_address_float(rdram, ctx, at::fast_cosf, b));
+    store(rdram, e, ent::yaw_sin, fn::fast_sinf(rdram, ctx, b));
+    store(rdram, e, ent::yaw_cos, fn::fast_cosf(rdram, ctx, b));
 }
 
 RECOMP_FUNC void entity_find_at_point(uint8_t* rdram, recomp_context* ctx) {

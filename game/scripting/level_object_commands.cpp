@@ -5,13 +5,15 @@
 #include "game/characters/character_record.h"
 #include "game/gfx/dbobj.h"
 #include "dispatch_kit.h"
-#include "game/scripting/external_routines.h"
 #include "game/kit.h"
+#include "game/behaviours/block3/surface_impacts.h"
+#include "game/characters/character_services.h"
+#include "game/framework/colour_blends.h"
+#include "game/scripting/room_markers.h"
 
 namespace game {
 
 using namespace level_object_commands;
-namespace at = scripting_at;
 
 namespace {
 
@@ -25,7 +27,7 @@ constexpr uint32_t rot = dbobj::angles, pos = dbobj::pos, behaviour = dbobj::rou
                    param_half = dbobj::near_fade, param_byte = dbobj::opacity, preset_byte = dbobj::contact_any;
 
 vaddr object_of(uint8_t* rdram, recomp_context* ctx, uint32_t code) {
-    const vaddr o = U32(call_address(rdram, ctx, at::dbobj_find, code & 0xFF));
+    const vaddr o = U32(fn::dbobj_find(rdram, ctx, code & 0xFF));
     return in_ram(o, dbobj::size) ? o : 0;
 }
 
@@ -62,7 +64,7 @@ int32_t change(uint8_t* rdram, recomp_context* ctx, vaddr o, int32_t sub, const 
         write_u32(rdram, o + param_word, (read_u32(rdram, o + param_word) & 0xFFFF) | (b.u(1) << 16));
         write_u32(rdram, o + param_triple, b.u(2));
         return 1;
-    case 9: call_address(rdram, ctx, at::dynamic_mesh_effect, o); return 0;
+    case 9: fn::dynamic_mesh_effect(rdram, ctx, ptr(o)); return 0;
     case 10: {
         // Only presets whose entry lies in RAM; the table's length is the cartridge's.
         const vaddr entry = behaviour_presets + b.u(1) * preset_size;
@@ -72,12 +74,12 @@ int32_t change(uint8_t* rdram, recomp_context* ctx, vaddr o, int32_t sub, const 
         write_u8(rdram, o + preset_byte, read_u8(rdram, entry + 11));
         return 0;
     }
-    case 11: call_address(rdram, ctx, at::dbobj_draw_group, b.u(1), b.u(2), uint32_t{read_u8(rdram, o + dbobj::id)}); return 0;
+    case 11: fn::dbobj_draw_group(rdram, ctx, b.u(1), b.u(2), uint32_t{read_u8(rdram, o + dbobj::id)}); return 0;
     case 12: {
-        const uint32_t i = U32(call_address(rdram, ctx, at::room_marker_index_of_id, b.u(1))) & 0xFF;
+        const uint32_t i = U32(fn::room_marker_index_of_id(rdram, ctx, b.u(1))) & 0xFF;
         if (i == 0xFF) return 1;
         StackFrame frame(ctx, 16);
-        call_address(rdram, ctx, at::room_marker_position, i, frame.at(0), frame.at(4), frame.at(8));
+        fn::room_marker_position(rdram, ctx, i, into(frame.at(0)), into(frame.at(4)), into(frame.at(8)));
         write_u16(rdram, o + pos, static_cast<uint16_t>(trunc_w_s(read_f32(rdram, frame.at(0)))));
         write_u16(rdram, o + pos + 2, static_cast<uint16_t>(low32(int64_t{trunc_w_s(read_f32(rdram, frame.at(4)))} + b.w(2))));
         write_u16(rdram, o + pos + 4, static_cast<uint16_t>(trunc_w_s(read_f32(rdram, frame.at(8)))));
@@ -94,21 +96,21 @@ int32_t change(uint8_t* rdram, recomp_context* ctx, vaddr o, int32_t sub, const 
 }
 
 int32_t contact(uint8_t* rdram, recomp_context* ctx, vaddr o, int32_t slot) {
-    return S32(call_address(rdram, ctx, at::dbobj_contact_test, o, U32(slot)));
+    return S32(fn::dbobj_touched_by(rdram, ctx, ptr(o), U32(slot)));
 }
 
 int32_t read_state(uint8_t* rdram, recomp_context* ctx, vaddr o, int32_t sub, const Block& b) {
     switch (sub) {
     case 19: return contact(rdram, ctx, o, -1);
     case 20:
-        return contact(rdram, ctx, o, S32(call_address(rdram, ctx, at::char_slot_by_placement, b.u(1) & 0xFFFF0FFF)));
+        return contact(rdram, ctx, o, S32(fn::char_slot_by_placement(rdram, ctx, b.u(1) & 0xFFFF0FFF)));
     case 21:
         for (uint32_t slot = 0; slot < 25; slot++) {
             if (read_s32(rdram, character_of_slot(slot)) == b.w(1) && contact(rdram, ctx, o, S32(slot)) != 0) return 1;
         }
         return 0;
     case 22: return (read_u8(rdram, o + flags_a) >> 2) & 1;
-    case 23: return S32(U32(call_address(rdram, ctx, at::dbobj_first_contact, o)) | 0x2000);
+    case 23: return S32(U32(fn::dbobj_first_toucher(rdram, ctx, ptr(o))) | 0x2000);
     case 24: return read_u8(rdram, o + flags_a);
     case 25: return read_u32(rdram, o + param_triple) == read_u32(rdram, o + param_triple + 8);
     case 26: return read_s32(rdram, o + param_word);

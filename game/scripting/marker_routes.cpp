@@ -6,6 +6,7 @@
 #include "game/scripting/entity_volumes.h"
 #include "game/scripting/races.h"
 #include "game/kit.h"
+#include "game/scripting/room_markers.h"
 #include "marker_kit.h"
 
 namespace game {
@@ -165,8 +166,8 @@ RECOMP_FUNC void marker_route_step(uint8_t* rdram, recomp_context* ctx) {
         return r != rm::none ? r : s;
     };
     const vaddr e = entity_at_marker(rdram, ctx, s);
-    if (e != 0 && call(rdram, ctx, entity_contains_object, e, static_cast<uint32_t>(whole(x)), static_cast<uint32_t>(whole(y)),
-                       static_cast<uint32_t>(whole(z))) != 0) {
+    if (e != 0 && fn::entity_contains_object(rdram, ctx, e, static_cast<uint32_t>(whole(x)),
+                                             static_cast<uint32_t>(whole(y)), static_cast<uint32_t>(whole(z))) != 0) {
         ctx->r2 = route_or_s();
         return;
     }
@@ -203,7 +204,7 @@ RECOMP_FUNC void race_track_setup(uint8_t* rdram, recomp_context* ctx) {
     const uint8_t start_id = static_cast<uint8_t>(ctx->r4);
     const int32_t racers = S32(ctx->r5), spares = S32(ctx->r6);
     write_u32(rdram, rg::movers, 0);
-    const uint8_t start = static_cast<uint8_t>(call(rdram, ctx, room_marker_index_of_id, uint32_t{start_id}));
+    const uint8_t start = static_cast<uint8_t>(fn::room_marker_index_of_id(rdram, ctx, uint32_t{start_id}));
     if (start == rm::none) return;
     const int8_t reverse = read_s8(rdram, rg::reverse);
     int32_t best = reverse == 0 ? 0 : static_cast<uint8_t>(reverse) * 255 & 0xFF;
@@ -219,7 +220,7 @@ RECOMP_FUNC void race_track_setup(uint8_t* rdram, recomp_context* ctx) {
     }
     if (next == rm::none) return;
     const auto chain_next = [&](uint8_t previous, uint8_t current) {
-        return static_cast<uint8_t>(call(rdram, ctx, marker_chain_next, uint32_t{previous}, uint32_t{current}, 0u));
+        return static_cast<uint8_t>(fn::marker_chain_next(rdram, ctx, uint32_t{previous}, uint32_t{current}, 0u));
     };
     const uint8_t after = chain_next(start, next), before = chain_next(next, start);
     if (after == rm::none || before == rm::none) return;
@@ -243,7 +244,7 @@ RECOMP_FUNC void race_track_setup(uint8_t* rdram, recomp_context* ctx) {
     const int8_t racer_slots = read_s8(rdram, rg::racer_count), humans = read_s8(rdram, rg::human_players);
     for (uint32_t i = 0; i < total && movers != 0; i++) {
         const vaddr m = movers + pm::size * i;
-        call(rdram, ctx, path_mover_init, m);
+        fn::path_mover_init(rdram, ctx, into(m));
         const uint8_t window[4] = {before, start, next, after};
         for (uint32_t k = 0; k < 4; k++) store(rdram, m, pm::window[k], window[k]);
         if (static_cast<int32_t>(i) < racer_slots) store(rdram, m, pm::char_slot, static_cast<int8_t>(i));

@@ -10,8 +10,17 @@
 #include "game/camera/camera_record.h"
 #include "game/frame.h"
 #include "dispatch_kit.h"
-#include "game/scripting/external_routines.h"
 #include "game/kit.h"
+#include "game/characters/character_life.h"
+#include "game/characters/character_services.h"
+#include "game/hud/hud_draw.h"
+#include "game/hud/text_queue.h"
+#include "game/menus/iris.h"
+#include "game/scripting/bot_board.h"
+#include "game/scripting/races.h"
+#include "game/scripting/room_markers.h"
+#include "game/behaviours/block2/room_scenery.h"
+#include "game/hud/angles.h"
 
 namespace game {
 
@@ -21,40 +30,39 @@ using dispatch::Block;
 using dispatch::Forward;
 using dispatch::none;
 
-namespace at = scripting_at;
 
 constexpr Forward commands[match_commands::command_count] = {
     none, none, none, none,
-    {0x15089BC0, 0, true, true},  // make the running script's data the bots' board
-    {0x1508A1BC, 0, true, true},  // rank one slot's enemies
-    {0x1508A6FC, 0, true, true},  // the bots' board pass
-    {0x1508BF14, 0, true, true},  // team targets
-    {0x1508C194, 1, false, false},
+    {fn::func_15089BC0, 0, true, true},  // make the running script's data the bots' board
+    {fn::bot_rank_targets, 0, true, true},  // rank one slot's enemies
+    {fn::bot_board_update, 0, true, true},  // the bots' board pass
+    {fn::bot_team_targets, 0, true, true},  // team targets
+    {fn::bot_command_nop, 0, false, false},
     none,                         // aim and fire: four words and two zero wobbles
-    {0x1508DA1C, 0, true, true},  // pickups reset
-    {0x1508DC24, 0, true, true},  // pickups pass
-    {0x1508DAEC, 2, false, true}, // let go of a pickup
-    {0x1508B9BC, 0, true, true},  // choose a target
-    {0x1508D850, 1, false, true}, // fire timing
-    {0x1508E89C, 2, false, true}, // slot takeover
+    {fn::pickups_reset, 0, true, false},  // pickups reset: no result
+    {fn::pickups_update, 0, true, false},  // pickups pass: no result
+    {fn::pickup_release, 2, false, true}, // let go of a pickup
+    {fn::bot_choose_target, 0, true, true},  // choose a target
+    {fn::bot_fire_tick, 1, false, true}, // fire timing
+    {fn::bot_slot_takeover, 2, false, true}, // slot takeover
     none,
-    {0x150870D0, 3, false, false},  // race track set-up
+    {fn::race_track_setup, 3, false, false},  // race track set-up
     none,                           // racer step with its look-ahead
-    {0x15087DCC, 2, false, false},
-    {0x15087FEC, 2, false, false},
-    {0x15087FC4, 2, false, false},
-    {0x150880F8, 2, false, true},
-    {0x1508B1D4, 1, false, false},
+    {fn::racer_set_route, 2, false, false},
+    {fn::racer_set_lateral_target, 2, false, false},
+    {fn::racer_set_char, 2, false, false},
+    {fn::racer_finish, 2, false, true},
+    {fn::match_counter_clear, 1, false, false},
     none, none, none,
 };
 constexpr Forward queries[match_commands::query_count] = {
     none, none,
-    {0x1508CA88, 0, true, true}, {0x1508C9CC, 0, true, true}, {0x1508C5B8, 2, false, true}, none,
-    {0x15089F9C, 1, false, true}, {0x1508E6D0, 1, false, true}, none,
-    {0x150881CC, 1, false, true}, {0x15088218, 1, false, true}, {0x15088270, 1, false, true},
-    {0x150882B0, 1, false, true}, {0x150882E4, 2, false, true}, {0x150887F8, 0, true, true},
+    {fn::human_next_slot, 0, true, true}, {fn::bot_next_slot, 0, true, true}, {fn::bot_sight_update, 2, false, true}, none,
+    {fn::bot_pick_preferred_target, 1, false, true}, {fn::func_1508E6D0, 1, false, true}, none,
+    {fn::racer_get_lateral, 1, false, true}, {fn::racer_get_progress, 1, false, true}, {fn::racer_get_speed, 1, false, true},
+    {fn::racer_get_lap, 1, false, true}, {fn::racer_gap_to_place, 2, false, true}, {fn::race_flyby_done, 0, true, true},
     none, none,
-    {0x1508B194, 1, false, true},
+    {fn::match_counter_get, 1, false, true},
     none, none, none, none,
 };
 
@@ -63,63 +71,62 @@ int32_t float_to_fixed(float v) { return trunc_w_s(v * 65536.0f); }
 
 // Commands 25 and 26: smooth value n approaches the target with the game
 // camera's time step; the new value goes back.
-int32_t smooth(uint8_t* rdram, recomp_context* ctx, vaddr spring, const Block& b) {
+template <typename Spring>
+int32_t smooth(uint8_t* rdram, recomp_context* ctx, const Spring& spring, const Block& b) {
     const int32_t n = b.w(1);
     if (n < 0 || U32(n) >= match_commands::smooth_count) return 0;
     const float dt = read_f32(rdram, camera_of_view(rdram, 0) + camera_record::time_step.offset);
     const vaddr value = match_commands::smooth_value + 4 * U32(n);
-    call_address(rdram, ctx, spring, value, float_bits(fixed_to_float(b.w(2))), match_commands::smooth_velocity + 4 * U32(n),
-                 float_bits(fixed_to_float(b.w(3))), float_bits(fixed_to_float(b.w(4))), float_bits(dt));
+    spring(rdram, ctx, into(value), fixed_to_float(b.w(2)), into(match_commands::smooth_velocity + 4 * U32(n)),
+           fixed_to_float(b.w(3)), fixed_to_float(b.w(4)), dt);
     return float_to_fixed(read_f32(rdram, value));
 }
 
 int32_t command(uint8_t* rdram, recomp_context* ctx, uint32_t code, uint32_t sub, const Block& b) {
     switch (sub) {
     case 0:
-        call_address(rdram, ctx, at::viewport_fx_reset, 0u);
+        fn::viewport_fx_reset(rdram, ctx, nullptr);
         return 0;
     case 1:
-        call_address(rdram, ctx, at::text_colour, 255u, 255u, 255u, 255u);
-        call_address(rdram, ctx, at::print_text, 150u, 86u, 1u, match_commands::countdown_format, U32((b.w(1) + 59) / 60));
+        fn::text_colour(rdram, ctx, 255u, 255u, 255u, 255u);
+        call_address(rdram, ctx, fn::print_text.address, 150u, 86u, 1u, match_commands::countdown_format,
+                     U32((b.w(1) + 59) / 60));
         write_u16(rdram, match_commands::game_option_bits, read_u16(rdram, match_commands::game_option_bits) | 0x80);
         return 0;
     case 2:
         write_u32(rdram, match_commands::hud_clock_value, U32(b.w(1)));
         return 0;
     case 3:
-        call_address(rdram, ctx, at::hud_element_enable, U32(b.w(1)));
+        fn::hud_element_enable(rdram, ctx, U32(b.w(1)));
         return 0;
     case 9:
-        return S32(call_address(rdram, ctx, 0x1508CAD8, U32(b.w(1)), U32(b.w(2)), U32(b.w(3)), U32(b.w(4)), 0u, 0u));
+        return S32(fn::bot_aim_fire(rdram, ctx, U32(b.w(1)), U32(b.w(2)), U32(b.w(3)), U32(b.w(4)), 0u, 0u));
     case 16: {
-        const uint32_t i = U32(call_address(rdram, ctx, at::room_marker_index_of_id, U32(b.w(1)))) & 0xFF;
+        const uint32_t i = U32(fn::room_marker_index_of_id(rdram, ctx, U32(b.w(1)))) & 0xFF;
         if (i == 0xFF) return 0;
         StackFrame frame(ctx, 16);
-        call_address(rdram, ctx, at::room_marker_position, i, frame.at(0), frame.at(4), frame.at(8));
+        fn::room_marker_position(rdram, ctx, i, into(frame.at(0)), into(frame.at(4)), into(frame.at(8)));
         const float x = read_f32(rdram, frame.at(0)), y = read_f32(rdram, frame.at(4)), z = read_f32(rdram, frame.at(8));
-        ctx->f12.fl = x;
-        ctx->f14.fl = y;
-        call_address(rdram, ctx, at::danger_sphere_add, float_bits(x), float_bits(y), float_bits(z),
-                     float_bits(static_cast<float>(b.w(2))));
+        fn::danger_sphere_add(rdram, ctx, x, y, z, static_cast<float>(b.w(2)));
         return 0;
     }
     case 18:
-        call_address(rdram, ctx, 0x15087350, U32(b.w(1)), U32(b.w(2)), float_bits(0.1f));
+        fn::racer_update(rdram, ctx, ptr(U32(b.w(1))), U32(b.w(2)), 0.1f);
         return 0;
     case 24:
-        if (const vaddr c = U32(call_address(rdram, ctx, at::char_lookup, U32(b.w(1)) & 0xFF))) {
-            call_address(rdram, ctx, at::char_remove, c, 0u);
+        if (const vaddr c = U32(fn::char_lookup(rdram, ctx, U32(b.w(1)) & 0xFF))) {
+            fn::char_remove(rdram, ctx, into(c), 0u);
         }
         return 0;
-    case 25: return smooth(rdram, ctx, at::spring_approach, b);
-    case 26: return smooth(rdram, ctx, at::angle_spring_approach, b);
+    case 25: return smooth(rdram, ctx, fn::spring_approach, b);
+    case 26: return smooth(rdram, ctx, fn::angle_spring_approach, b);
     default: return S32(dispatch::forward(rdram, ctx, commands[sub], code, sub, b));
     }
 }
 
 // The character a script names by id, when it has one.
 std::optional<vaddr> named_character(uint8_t* rdram, recomp_context* ctx, int32_t w) {
-    const vaddr c = U32(call_address(rdram, ctx, at::char_lookup, U32(w) & 0xFF));
+    const vaddr c = U32(fn::char_lookup(rdram, ctx, U32(w) & 0xFF));
     if (c == 0 || !in_ram(c, 0x20)) return std::nullopt;
     return c;
 }
@@ -127,8 +134,7 @@ std::optional<vaddr> named_character(uint8_t* rdram, recomp_context* ctx, int32_
 int32_t query(uint8_t* rdram, recomp_context* ctx, uint32_t code, uint32_t sub, const Block& b) {
     switch (sub) {
     case 0:
-        call_address(rdram, ctx, at::wheel_angle_of_point, U32(b.w(1)), U32(b.w(2)));
-        return trunc_w_s(ctx->f0.fl);
+        return trunc_w_s(fn::wheel_angle_of_point(rdram, ctx, b.w(1), b.w(2)));
     case 1: {
         const int32_t dx = b.w(1) - b.w(3), dy = b.w(2) - b.w(4);
         const int32_t sum = low32(int64_t{low32(int64_t{dx} * dx)} + low32(int64_t{dy} * dy));

@@ -6,14 +6,15 @@
 #include <optional>
 
 #include "game/frame.h"
-#include "game/scripting/external_routines.h"
 #include "game/scripting/level_object_commands.h"
 #include "game/kit.h"
+#include "game/chardraw/looks.h"
+#include "game/gfx/dbobj.h"
+#include "game/hud/trig.h"
 
 namespace game {
 
 using namespace object_groups;
-namespace at = scripting_at;
 
 namespace {
 
@@ -51,10 +52,10 @@ RECOMP_FUNC void dbobj_group_clear(uint8_t* rdram, recomp_context* ctx) {
     // The count is read again after each call: a callee may empty the group.
     for (uint32_t i = 0; i < member_count(rdram, g); i++) {
         const uint16_t m = member(rdram, g, i);
-        if (m >> 12 == kind_object) call_address(rdram, ctx, at::dbobj_clear, uint32_t{m & 0xFFFu});
-        if (m >> 12 == kind_draw_entry) call_address(rdram, ctx, at::dbobj_draw_entry_clear, uint32_t{m & 0xFFFu});
+        if (m >> 12 == kind_object) fn::dbobj_clear(rdram, ctx, ptr(uint32_t{m & 0xFFFu}));
+        if (m >> 12 == kind_draw_entry) fn::look_point_remove(rdram, ctx, uint32_t{m & 0xFFFu});
     }
-    call(rdram, ctx, dbobj_group_reset, found->group);
+    fn::dbobj_group_reset(rdram, ctx, ptr(found->group));
 }
 
 RECOMP_FUNC void dbobj_group_reset(uint8_t* rdram, recomp_context* ctx) {
@@ -87,7 +88,7 @@ RECOMP_FUNC void vec3_rotate_y_about(uint8_t* rdram, recomp_context* ctx) {
     const float a = bits_float(ctx->r6);  // float bits in a2: the first argument is a pointer
     const float r = a * read_f32(rdram, degrees_to_radians);
     const float dx = read_f32(rdram, p) - read_f32(rdram, c), dz = read_f32(rdram, p + 8) - read_f32(rdram, c + 8);
-    const float cos_r = call_address_float(rdram, ctx, at::cosf, r), sin_r = call_address_float(rdram, ctx, at::sinf, r);
+    const float cos_r = fn::cosf(rdram, ctx, r), sin_r = fn::sinf(rdram, ctx, r);
     write_f32(rdram, out, read_f32(rdram, c) + cos_r * dx + sin_r * dz);
     write_f32(rdram, out + 8, read_f32(rdram, c + 8) + cos_r * dz - sin_r * dx);
 }

@@ -4,7 +4,12 @@
 #include <algorithm>
 
 #include "game/kit.h"
+#include "game/behaviours/common/angles.h"
+#include "game/hud/angles.h"
+#include "game/kernel/standard_library.h"
+#include "game/scripting/races.h"
 #include "race_kit.h"
+#include "game/characters/turning.h"
 
 namespace game {
 
@@ -96,16 +101,16 @@ int32_t advance(uint8_t* rdram, recomp_context* ctx, vaddr m, float delta) {
 
 Spline::Spline(uint8_t* rdram, recomp_context* ctx) : rdram_(rdram), ctx_(ctx), frame_(ctx, 0x20 + 48 + 8) {}
 
-void Spline::build(vaddr mover) { call(rdram_, ctx_, path_mover_control_points, mover, axis(0), axis(1), axis(2)); }
+void Spline::build(vaddr mover) { fn::path_mover_control_points(rdram_, ctx_, ptr(mover), axis(0), axis(1), axis(2)); }
 
 float Spline::value(uint32_t a, float t) {
-    call_address(rdram_, ctx_, at::catmull_rom_f, axis(a), 0u, float_bits(t));
+    fn::catmull_rom_f(rdram_, ctx_, ptr(axis(a)), 0u, t);
     return ctx_->f0.fl;
 }
 
 float Spline::value(uint32_t a, float t, float& slope) {
     const vaddr out = frame_.at(0x20 + 48);
-    call_address(rdram_, ctx_, at::catmull_rom_tangent_f, axis(a), 0u, float_bits(t), out);
+    fn::catmull_rom_tangent_f(rdram_, ctx_, ptr(axis(a)), 0u, t, into(out));
     slope = read_f32(rdram_, out);
     return ctx_->f0.fl;
 }
@@ -147,7 +152,7 @@ RECOMP_FUNC void path_mover_start(uint8_t* rdram, recomp_context* ctx) {
         write_u32(rdram, rg::spare_mask, mask | (1u << k));
         const int32_t i = racer_count(rdram) + k;
         const vaddr m = path_mover_at(rdram, static_cast<uint32_t>(i));
-        call(rdram, ctx, path_mover_init, m);
+        fn::path_mover_init(rdram, ctx, into(m));
         store(rdram, m, pm::state, pm::computer);
         store(rdram, m, pm::char_slot, static_cast<int8_t>(slot_of(c)));
         ctx->r2 = i;
@@ -175,7 +180,7 @@ RECOMP_FUNC void path_mover_of_char(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void path_mover_stop(uint8_t* rdram, recomp_context* ctx) {
     if (!has_movers(rdram)) return;
-    const int32_t i = S32(call(rdram, ctx, path_mover_of_char, U32(ctx->r4)));
+    const int32_t i = S32(fn::path_mover_of_char(rdram, ctx, U32(ctx->r4)));
     const int32_t k = i - racer_count(rdram);
     // Only a spare slot is given back; racers and characters without a mover keep the table.
     if (i < 0 || k < 0 || k >= read_s8(rdram, rg::spare_count) || k >= 32) return;
@@ -187,7 +192,7 @@ RECOMP_FUNC void path_mover_define(uint8_t* rdram, recomp_context* ctx) {
     if (!has_movers(rdram)) return;
     const vaddr from = path_mover_at(rdram, U32(ctx->r4)), to = path_mover_at(rdram, U32(ctx->r5));
     const int8_t state = load(rdram, to, pm::state), slot = load(rdram, to, pm::char_slot);
-    call_address(rdram, ctx, at::bcopy, from, to, pm::size);
+    fn::bcopy(rdram, ctx, ptr(from), into(to), pm::size);
     store(rdram, to, pm::state, state);
     store(rdram, to, pm::char_slot, slot);
 }
@@ -235,7 +240,7 @@ RECOMP_FUNC void path_mover_advance(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void path_mover_place_char(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
-    const int32_t i = S32(call(rdram, ctx, path_mover_of_char, c));
+    const int32_t i = S32(fn::path_mover_of_char(rdram, ctx, c));
     if (i < 0) return;
     const vaddr m = path_mover_at(rdram, static_cast<uint32_t>(i));
     store(rdram, m, pm::lateral, 0.5f);
@@ -257,8 +262,9 @@ RECOMP_FUNC void path_mover_place_char(uint8_t* rdram, recomp_context* ctx) {
     Spline spline(rdram, ctx);
     spline.build(m);
     for (uint32_t a = 0; a < 3; a++) write_f32(rdram, c + char_pos + 4 * a, spline.value(a, 0.0f));
-    const uint32_t yaw = U32(call_with_float_pair(rdram, ctx, LOOKUP_FUNC(at::yaw16_from_delta), load(rdram, m, pm::back_z), load(rdram, m, pm::back_x), 0u));
-    const float degrees = call_address_float(rdram, ctx, at::wrap_angle_360b, static_cast<float>(static_cast<int32_t>(yaw) + 0x8000) * 0.0054931640625f);
+    const uint32_t yaw = fn::yaw16_from_delta(rdram, ctx, load(rdram, m, pm::back_z), load(rdram, m, pm::back_x));
+    const float degrees = fn::wrap_angle_360b(rdram, ctx,
+                                              static_cast<float>(static_cast<int32_t>(yaw) + 0x8000) * 0.0054931640625f);
     write_f32(rdram, c + 0x40, degrees);
     const uint16_t w = static_cast<uint16_t>(trunc_w_s(degrees * read_f32(rdram, rg::degrees_to_angle16)) - 0x4000);
     for (uint32_t k = 0; k < 3; k++) write_u16(rdram, c + 0x76 + 2 * k, w);

@@ -4,6 +4,10 @@
 #include <cmath>
 
 #include "game/kit.h"
+#include "game/camera/camera.h"
+#include "game/hud/angles.h"
+#include "game/hud/trig.h"
+#include "game/scripting/races.h"
 #include "race_kit.h"
 
 namespace game {
@@ -31,7 +35,7 @@ V3 char_position(uint8_t* rdram, vaddr c) {
 }
 
 void queue(uint8_t* rdram, recomp_context* ctx, vaddr camera, uint32_t kind, uint32_t argument) {
-    call_address(rdram, ctx, at::camera_queue_command, camera, kind, argument);
+    fn::camera_queue_command(rdram, ctx, ptr(camera), kind, argument);
 }
 
 // Writes the placement's fixed words and points and hands it to the camera.
@@ -68,9 +72,9 @@ RECOMP_FUNC void race_cameras_update(uint8_t* rdram, recomp_context* ctx) {
     for (int32_t i = 0; i < racer_count(rdram); i++) {
         const vaddr m = path_mover_at(rdram, static_cast<uint32_t>(i)), c = mover_character(rdram, m);
         if (read_u32(rdram, c + char_camera) == 0) continue;
-        if (load(rdram, m, pm::state) >= pm::finished) call(rdram, ctx, race_trackside_camera, m, c);
-        else if (load(rdram, m, pm::race_started) == 0) call(rdram, ctx, race_flyby_camera, m, c, 0u);
-        else if (load(rdram, m, pm::rail_running) != 0) call(rdram, ctx, race_flyby_camera, m, c, 1u);
+        if (load(rdram, m, pm::state) >= pm::finished) fn::race_trackside_camera(rdram, ctx, into(m), ptr(c));
+        else if (load(rdram, m, pm::race_started) == 0) fn::race_flyby_camera(rdram, ctx, into(m), ptr(c), 0u);
+        else if (load(rdram, m, pm::rail_running) != 0) fn::race_flyby_camera(rdram, ctx, into(m), ptr(c), 1u);
     }
 }
 
@@ -136,7 +140,7 @@ RECOMP_FUNC void race_flyby_camera(uint8_t* rdram, recomp_context* ctx) {
             seen = true;
         } else if (seen || i < 2) {  // the first two points never extend from before the window
             const float a = static_cast<float>(read_f32(rdram, c + 0x40) * std::bit_cast<double>(read_u64(rdram, rg::camera_degrees_to_radians)));
-            const float s = call_address_float(rdram, ctx, at::sinf, a), co = call_address_float(rdram, ctx, at::cosf, a);
+            const float s = fn::sinf(rdram, ctx, a), co = fn::cosf(rdram, ctx, a);
             const V3 home{load(rdram, m, pm::rail_home[0]), load(rdram, m, pm::rail_home[1]), load(rdram, m, pm::rail_home[2])};
             eye = {home.x - 500.0f * s, home.y + 180.0f, home.z - 500.0f * co};
             look = {home.x, home.y + 120.0f, home.z};
@@ -151,10 +155,7 @@ RECOMP_FUNC void race_flyby_camera(uint8_t* rdram, recomp_context* ctx) {
         for (uint32_t k = 0; k < 6; k++) write_f32(rdram, array(k) + 4 * i, values[k]);
     }
     float v[6];
-    for (uint32_t k = 0; k < 6; k++) {
-        call_address(rdram, ctx, at::catmull_rom_f, array(k), 0u, float_bits(t));
-        v[k] = ctx->f0.fl;
-    }
+    for (uint32_t k = 0; k < 6; k++) v[k] = fn::catmull_rom_f(rdram, ctx, ptr(array(k)), 0u, t);
     place(rdram, ctx, m, camera, {v[0], v[1], v[2]}, {v[3], v[4], v[5]});
 }
 

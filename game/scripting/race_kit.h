@@ -10,19 +10,6 @@ namespace game::race_kit {
 namespace pm = path_mover;
 namespace rg = race_globals;
 
-namespace at {
-inline constexpr vaddr catmull_rom_f = 0x150497E0;
-inline constexpr vaddr catmull_rom_tangent_f = 0x150498A4;
-inline constexpr vaddr yaw16_from_delta = 0x1505A630;
-inline constexpr vaddr wrap_angle_360b = 0x15144BC8;
-inline constexpr vaddr sinf = 0x15047D60;
-inline constexpr vaddr cosf = 0x15047C00;
-inline constexpr vaddr bcopy = 0x10023A10;
-inline constexpr vaddr text_set_flags = 0x15042D78;
-inline constexpr vaddr char_type_find_move = 0x1507BB28;
-inline constexpr vaddr camera_queue_command = 0x1512D560;
-} // namespace at
-
 inline constexpr vaddr character_records = 0x800CC2D0;
 inline constexpr uint32_t character_size = 812;
 inline constexpr vaddr frame_ticks = 0x800BE9E4;

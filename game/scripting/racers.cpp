@@ -5,7 +5,12 @@
 #include <cmath>
 
 #include "game/kit.h"
+#include "game/char_behaviours/behaviour_frame.h"
+#include "game/hud/text_queue.h"
+#include "game/hud/trig.h"
+#include "game/kernel/standard_library.h"
 #include "race_kit.h"
+#include "game/characters/turning.h"
 
 namespace game {
 
@@ -36,7 +41,7 @@ uint32_t finish_char(uint8_t* rdram, recomp_context* ctx, vaddr m, vaddr c, uint
     write_u8(rdram, c + 0x232, key);
     write_u32(rdram, current_char, c);
     write_u8(rdram, current_char_slot, static_cast<uint8_t>(load(rdram, m, pm::char_slot)));
-    write_u32(rdram, c + 0x218, U32(call_address(rdram, ctx, at::char_type_find_move, 0u, uint32_t{key})));
+    write_u32(rdram, c + 0x218, U32(fn::char_type_find_move(rdram, ctx, 0u, uint32_t{key})));
     write_u16(rdram, c + 0x21C, 0);
     write_u8(rdram, c + 0x125, 255);
     store(rdram, m, pm::state, pm::finished);
@@ -77,7 +82,7 @@ void project(uint8_t* rdram, recomp_context* ctx, vaddr m, Spline& spline, float
 void computer_goal(uint8_t* rdram, recomp_context* ctx, uint32_t index, int32_t started, float look_ahead, vaddr m, vaddr c) {
     StackFrame frame(ctx, 0x20 + pm::size);
     const vaddr copy = frame.at(0x20);
-    call_address(rdram, ctx, at::bcopy, m, copy, pm::size);
+    fn::bcopy(rdram, ctx, ptr(m), into(copy), pm::size);
     advance(rdram, ctx, copy, 2.0f * look_ahead);
     {
         Spline spline(rdram, ctx);
@@ -88,7 +93,7 @@ void computer_goal(uint8_t* rdram, recomp_context* ctx, uint32_t index, int32_t 
     if (static_cast<int32_t>(index) >= racer_count(rdram)) return;
     if (started == 0) {
         const float a = static_cast<float>(f32_at(rdram, character_at(0), 0x40) * std::bit_cast<double>(read_u64(rdram, rg::degrees_to_radians)));
-        const float s = call_address_float(rdram, ctx, at::sinf, a), co = call_address_float(rdram, ctx, at::cosf, a);
+        const float s = fn::sinf(rdram, ctx, a), co = fn::cosf(rdram, ctx, a);
         write_f32(rdram, rg::goal, f32_at(rdram, c, char_pos) + 300.0f * s);
         write_f32(rdram, rg::goal + 4, f32_at(rdram, c, char_pos + 4));
         write_f32(rdram, rg::goal + 8, f32_at(rdram, c, char_pos + 8) + 300.0f * co);
@@ -134,7 +139,7 @@ int32_t progress(uint8_t* rdram, vaddr m) {
 }
 
 uint16_t track_yaw(uint8_t* rdram, recomp_context* ctx, vaddr m) {
-    return static_cast<uint16_t>(call_with_float_pair(rdram, ctx, LOOKUP_FUNC(at::yaw16_from_delta), load(rdram, m, pm::back_z), load(rdram, m, pm::back_x), 0u));
+    return static_cast<uint16_t>(fn::yaw16_from_delta(rdram, ctx, load(rdram, m, pm::back_z), load(rdram, m, pm::back_x)));
 }
 
 // The mover of a racer index, 0 when there is no table.
@@ -169,7 +174,7 @@ RECOMP_FUNC void racer_update(uint8_t* rdram, recomp_context* ctx) {
     {
         Spline spline(rdram, ctx);
         project(rdram, ctx, m, spline, cx, cz);
-        call_address(rdram, ctx, at::text_set_flags, 0x80u);
+        fn::text_set_flags(rdram, ctx, 0x80u);
         store(rdram, m, pm::prev_ticks, load(rdram, m, pm::ticks));
         store(rdram, m, pm::ticks, static_cast<int8_t>(read_u32(rdram, frame_ticks)));
         const float moved = -load(rdram, m, pm::back_x) * (cx - f32_at(rdram, c, 0x2C)) - load(rdram, m, pm::back_z) * (cz - f32_at(rdram, c, 0x34));

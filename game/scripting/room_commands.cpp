@@ -5,13 +5,13 @@
 
 #include "game/camera/camera_record.h"
 #include "dispatch_kit.h"
-#include "game/scripting/external_routines.h"
 #include "game/kit.h"
+#include "game/characters/character_services.h"
+#include "game/modes/scene_player.h"
 
 namespace game {
 
 using namespace room_commands;
-namespace at = scripting_at;
 
 namespace {
 
@@ -20,14 +20,15 @@ using dispatch::Block;
 bool is_character_reference(int32_t w) { return (U32(w) & 0xF000) == 0x2000; }
 
 // The position group starting at word n: x, y, z halves and the angle.
-void set_entry_position(uint8_t* rdram, recomp_context* ctx, vaddr routine, const Block& b, uint32_t n) {
-    call_address(rdram, ctx, routine, b.half(n), b.half(n + 1), b.half(n + 2), float_bits(b.fixed(n + 3)));
+template <typename Store>
+void set_entry_position(uint8_t* rdram, recomp_context* ctx, const Store& store, const Block& b, uint32_t n) {
+    store(rdram, ctx, b.half(n), b.half(n + 1), b.half(n + 2), b.fixed(n + 3));
 }
 
 bool in_cutscene(uint8_t* rdram) { return read_u8(rdram, cutscene_flag) != 0; }
 
 int32_t enter(uint8_t* rdram, recomp_context* ctx, int32_t room, uint32_t entrance, uint32_t w2 = 0, uint32_t w3 = 0) {
-    call_address(rdram, ctx, at::room_enter_place_player, U32(room), entrance, 0u, w2, w3);
+    fn::scene_start(rdram, ctx, U32(room), entrance, 0u, w2, w3);
     return 1;
 }
 
@@ -38,10 +39,10 @@ int32_t operation(uint8_t* rdram, recomp_context* ctx, uint32_t e, int32_t v, co
         if (in_cutscene(rdram)) return 0;
         int32_t room = read_s32(rdram, room_commands::current_room);
         if (n == 6) {
-            set_entry_position(rdram, ctx, at::room_set_entry_position, b, 2);
+            set_entry_position(rdram, ctx, fn::scene_anchor_store, b, 2);
         } else if (n == 3) {
             if (is_character_reference(b.w(2))) {
-                call(rdram, ctx, entry_position_from_char, b.u(2), 0u);
+                fn::entry_position_from_char(rdram, ctx, b.u(2), 0u);
             } else {
                 room = b.w(2);
             }
@@ -54,10 +55,10 @@ int32_t operation(uint8_t* rdram, recomp_context* ctx, uint32_t e, int32_t v, co
         write_u8(rdram, placement_room, static_cast<uint8_t>(v == 2 ? read_s32(rdram, room_commands::current_room) : hub_room));
         if (v == 2) write_u8(rdram, placement_pending, 1);
         if (n == 6) {
-            set_entry_position(rdram, ctx, at::room_set_entry_position_b, b, 2);
+            set_entry_position(rdram, ctx, fn::scene_next_anchor_store, b, 2);
         } else if (n == 3 && v == 2) {
             if (is_character_reference(b.w(2))) {
-                call(rdram, ctx, entry_position_from_char, b.u(2), 1u);
+                fn::entry_position_from_char(rdram, ctx, b.u(2), 1u);
             } else {
                 write_u8(rdram, placement_room, static_cast<uint8_t>(b.w(2)));
             }
@@ -67,7 +68,7 @@ int32_t operation(uint8_t* rdram, recomp_context* ctx, uint32_t e, int32_t v, co
         if (in_cutscene(rdram)) return 0;
         int32_t room = read_s32(rdram, room_commands::current_room);
         if (n == 8) {
-            set_entry_position(rdram, ctx, at::room_set_entry_position, b, 4);
+            set_entry_position(rdram, ctx, fn::scene_anchor_store, b, 4);
         } else if (n == 5) {
             room = b.w(4);
         }
@@ -75,7 +76,7 @@ int32_t operation(uint8_t* rdram, recomp_context* ctx, uint32_t e, int32_t v, co
     }
     case 4: {
         if (in_cutscene(rdram)) return 0;
-        if (n == 6) set_entry_position(rdram, ctx, at::room_set_entry_position, b, 2);
+        if (n == 6) set_entry_position(rdram, ctx, fn::scene_anchor_store, b, 2);
         const uint32_t room = read_u32(rdram, room_commands::current_room);
         write_u32(rdram, room_commands::current_room, U32(hub_room));
         enter(rdram, ctx, hub_room, e);
@@ -116,15 +117,18 @@ RECOMP_FUNC void entrance_state_query(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void entry_position_from_char(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t ref = U32(ctx->r4), which = U32(ctx->r5);
-    const vaddr c = U32(call_address(rdram, ctx, at::char_by_placement_index, ref & 0xFFF));
+    const vaddr c = U32(fn::char_by_placement_index(rdram, ctx, ref & 0xFFF));
     if (c == 0 || !in_ram(c, 0x20)) return;
     const vaddr cam = read_u32(rdram, camera_records);
     if (!in_ram(cam, camera_record::size)) return;
     const bool aiming = (read_u32(rdram, cam + camera_record::mode_flags.offset) & 0x100) != 0;
     const float a = read_f32(rdram, cam + (aiming ? 0x760 : camera_record::yaw.offset)) + 180.0f;
     const auto coordinate = [&](uint32_t off) { return U32(static_cast<int16_t>(trunc_w_s(read_f32(rdram, c + off)))); };
-    call_address(rdram, ctx, which != 0 ? at::room_set_entry_position_b : at::room_set_entry_position, coordinate(0x14),
-                 coordinate(0x18), coordinate(0x1C), float_bits(a));
+    if (which != 0) {
+        fn::scene_next_anchor_store(rdram, ctx, coordinate(0x14), coordinate(0x18), coordinate(0x1C), a);
+    } else {
+        fn::scene_anchor_store(rdram, ctx, coordinate(0x14), coordinate(0x18), coordinate(0x1C), a);
+    }
 }
 
 namespace {

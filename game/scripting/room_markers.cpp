@@ -5,14 +5,15 @@
 
 #include "game/scripting/entity_volumes.h"
 #include "game/kit.h"
+#include "game/scripting/room_markers.h"
 #include "marker_kit.h"
+#include "game/framework/asset_tree.h"
 
 namespace game {
 
 using namespace marker_kit;
 
 namespace {
-constexpr vaddr asset_load_at = 0x1502B5C8;
 } // namespace
 
 namespace marker_kit {
@@ -79,8 +80,9 @@ uint8_t find_nearest(uint8_t* rdram, float x, float y, float z, int32_t kind, in
 }
 
 vaddr entity_at_marker(uint8_t* rdram, recomp_context* ctx, uint32_t i) {
-    return U32(call(rdram, ctx, entity_find_at_point, 3u, 11u, static_cast<uint32_t>(coord(rdram, i, 0)),
-                    static_cast<uint32_t>(coord(rdram, i, 1)), static_cast<uint32_t>(coord(rdram, i, 2))));
+    return U32(fn::entity_find_at_point(rdram, ctx, 3u, 11u, static_cast<uint32_t>(coord(rdram, i, 0)),
+                                        static_cast<uint32_t>(coord(rdram, i, 1)),
+                                        static_cast<uint32_t>(coord(rdram, i, 2))));
 }
 
 } // namespace marker_kit
@@ -90,7 +92,7 @@ RECOMP_FUNC void room_markers_load(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x20);
     const vaddr size_word = frame.at(0x18);
     write_u32(rdram, size_word, 0);
-    const vaddr asset = U32(call_address(rdram, ctx, asset_load_at, size_word, 2u, rm::asset_kind, room));
+    const vaddr asset = U32(call_address(rdram, ctx, fn::asset_load.address, size_word, 2u, rm::asset_kind, room));
     int32_t count = 0, header2 = 0;
     vaddr records = 0;
     if (asset != 0) {
@@ -109,7 +111,7 @@ RECOMP_FUNC void room_markers_load(uint8_t* rdram, recomp_context* ctx) {
     write_u16(rdram, rm::count, static_cast<uint16_t>(count));
     write_u16(rdram, rm::header2, static_cast<uint16_t>(header2));
     write_u32(rdram, rm::table, records);
-    call(rdram, ctx, marker_layers_prepare);
+    fn::marker_layers_prepare(rdram, ctx);
 }
 
 RECOMP_FUNC void marker_layers_prepare(uint8_t* rdram, recomp_context* ctx) {

@@ -14,6 +14,8 @@
 #include "game/scripting/script_vm.h"
 #include "game/scripting/task_progress.h"
 #include "game/kit.h"
+#include "game/framework/save_records.h"
+#include "game/scripting/camera_commands.h"
 
 namespace game {
 
@@ -22,9 +24,6 @@ namespace sh = script_header;
 
 namespace {
 
-constexpr vaddr camera_shots_update = 0x15096D08;
-constexpr vaddr camera_shots_clear = 0x15096970;
-constexpr vaddr save_request = 0x15007718;
 constexpr uint32_t no_scripted_room = 50;
 constexpr int32_t progress_off_bit = 120;
 constexpr uint16_t rooms_without_autosave[] = {3,  5,  9,  13, 15, 17, 21, 22, 24, 26, 29, 31, 32,
@@ -40,7 +39,7 @@ uint16_t room_now(uint8_t* rdram) { return static_cast<uint16_t>(read_u32(rdram,
 
 void run_entry(uint8_t* rdram, recomp_context* ctx, vaddr s, uint32_t entry, uint32_t phase) {
     write_u32(rdram, run_phase, phase);
-    call(rdram, ctx, func_150ADAF0, s, entry);
+    fn::func_150ADAF0(rdram, ctx, ptr(s), entry);
     write_u32(rdram, run_phase, 0);
 }
 
@@ -95,7 +94,8 @@ RECOMP_FUNC void script_read(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x28);
     const RecordField<uint32_t> size_slot{0x18};
     frame.set(rdram, size_slot, 0u);
-    const vaddr image = U32(call(rdram, ctx, asset_load, frame.at(size_slot), 2u, asset_dir, static_cast<uint32_t>(id)));
+    const vaddr image = U32(call_address(rdram, ctx, fn::asset_load.address, frame.at(size_slot), 2u, asset_dir,
+                                         static_cast<uint32_t>(id)));
     const uint32_t bytes = frame.get(rdram, size_slot);
     ctx->r2 = 0;
     if (image == 0 || bytes == 0) return refuse_load(rdram, ctx, id, image, "its asset is empty");
@@ -104,7 +104,7 @@ RECOMP_FUNC void script_read(uint8_t* rdram, recomp_context* ctx) {
     }
     store(rdram, image, sh::id_flags, static_cast<uint16_t>(flags_of(rdram, image) | (id & sh::id_bits)));
     store(rdram, image, sh::room, room_now(rdram));
-    ctx->r2 = call(rdram, ctx, script_block_prepare, image);
+    ctx->r2 = reg_of(fn::script_block_prepare(rdram, ctx, into(image)));
 }
 
 RECOMP_FUNC void script_list_insert(uint8_t* rdram, recomp_context* ctx) {
@@ -168,9 +168,9 @@ RECOMP_FUNC void script_load(uint8_t* rdram, recomp_context* ctx) {
         ctx->r2 = reg_of(s);
         return;
     }
-    s = U32(call(rdram, ctx, script_read, static_cast<uint32_t>(id)));
+    s = U32(fn::script_read(rdram, ctx, static_cast<uint32_t>(id)));
     if (s == 0) return;
-    call(rdram, ctx, script_list_insert, s);
+    fn::script_list_insert(rdram, ctx, into(s));
     if (!progress_bit(rdram, id)) run_entry(rdram, ctx, s, 0, phase_entry + 0);
     if (flag == 0 || (flags_of(rdram, s) & no_room_entry) != 0) set_flags(rdram, s, start_flag);
     ctx->r2 = reg_of(s);
@@ -180,12 +180,12 @@ RECOMP_FUNC void scripts_frame_update(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t kind = U32(ctx->r4);
     StackFrame frame(ctx, 0x28);
     vaddr s = read_u32(rdram, list_first);
-    call_address(rdram, ctx, camera_shots_update);
+    fn::camera_shots_update(rdram, ctx);
     if (read_u8(rdram, multiplayer_mode) == 0 && read_u32(rdram, current_room) != no_scripted_room) {
-        const gpr r = call(rdram, ctx, script_command_call_a, 0u, 0x2000u, 0x93u);
+        const gpr r = fn::script_command_call_a(rdram, ctx, 0u, 0x2000u, 0x93u);
         if (U32(r) == 0 && kind == 2) return;
     }
-    call(rdram, ctx, script_progress_command);
+    fn::script_progress_command(rdram, ctx);
     for (uint32_t visited = 0; s != 0 && visited < count(rdram); visited++, s = load(rdram, s, sh::next)) {
         const int32_t id = id_of(rdram, s);
         write_u32(rdram, script_current_id, static_cast<uint32_t>(id));
@@ -218,7 +218,7 @@ RECOMP_FUNC void scripts_frame_update(uint8_t* rdram, recomp_context* ctx) {
     }
     if (read_u32(rdram, task_pass_request) != 0) {
         write_u32(rdram, task_pass_request, 0);
-        call(rdram, ctx, task_exec_pass, static_cast<uint32_t>(static_cast<int16_t>(room_now(rdram))), 0u);
+        fn::task_exec_pass(rdram, ctx, static_cast<uint32_t>(static_cast<int16_t>(room_now(rdram))), 0u);
     }
     write_u32(rdram, script_vm::unwind_sp, 0);
 }
@@ -229,7 +229,7 @@ RECOMP_FUNC void scripts_run_pass(uint8_t* rdram, recomp_context* ctx) {
     const uint16_t n = count(rdram);
     vaddr s = read_u32(rdram, list_first);
     if (read_u8(rdram, progress_command_request) != 0) {
-        call(rdram, ctx, script_progress_command);
+        fn::script_progress_command(rdram, ctx);
         write_u8(rdram, progress_command_request, 0);
     }
     for (uint32_t i = 0; i < n && s != 0; i++) {
@@ -237,11 +237,11 @@ RECOMP_FUNC void scripts_run_pass(uint8_t* rdram, recomp_context* ctx) {
         const int32_t id = id_of(rdram, s);
         const uint16_t f = flags_of(rdram, s);
         if (progress_bit(rdram, id) && force == 0) {
-            call(rdram, ctx, script_unload, s);
+            fn::script_unload(rdram, ctx, ptr(s));
             set_task_state(rdram, id, state_done);
         } else if (force != 0 || (f & finished) != 0 || ((f & room_bound) != 0 && load(rdram, s, sh::room) != room_now(rdram))) {
             run_entry(rdram, ctx, s, 3, phase_entry + 1);
-            call(rdram, ctx, script_unload, s);
+            fn::script_unload(rdram, ctx, ptr(s));
             set_task_state(rdram, id, progress_bit(rdram, id) ? state_done : state_unloaded);
         }
         s = next;
@@ -252,22 +252,22 @@ RECOMP_FUNC void task_exec_pass(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t flag = U32(ctx->r5);
     StackFrame frame(ctx, 0x20);
     write_u32(rdram, run_phase, phase_tasks);
-    call(rdram, ctx, script_progress_relocate);
-    call_address(rdram, ctx, camera_shots_clear);
+    fn::script_progress_relocate(rdram, ctx);
+    fn::camera_shots_clear(rdram, ctx);
     for (uint32_t i = 0; i < read_u8(rdram, room_script_count); i++) {
         const uint16_t id = read_u16(rdram, read_u32(rdram, room_script_ids) + 2 * i);
-        if (U32(call(rdram, ctx, task_prereqs_done, static_cast<uint32_t>(static_cast<int16_t>(id)))) == 1) {
-            call(rdram, ctx, script_load, static_cast<uint32_t>(static_cast<int16_t>(id)), flag);
+        if (U32(fn::task_prereqs_done(rdram, ctx, static_cast<uint32_t>(static_cast<int16_t>(id)))) == 1) {
+            fn::script_load(rdram, ctx, static_cast<uint32_t>(static_cast<int16_t>(id)), flag);
         }
     }
-    call(rdram, ctx, progress_autosave_check);
+    fn::progress_autosave_check(rdram, ctx);
     write_u32(rdram, run_phase, 0);
 }
 
 RECOMP_FUNC void script_progress_command(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t v = (read_u8(rdram, progress_flags) & 0x08) != 0 || progress_bit(rdram, progress_off_bit) ? 0 : 1;
     StackFrame frame(ctx, 0x20);
-    call(rdram, ctx, script_command_call_b, 2u, 0x2000u, 0x36u, v, 1u);
+    call_address(rdram, ctx, fn::script_command_call_b.address, 2u, 0x2000u, 0x36u, v, 1u);
 }
 
 RECOMP_FUNC void room_allows_autosave(uint8_t* rdram, recomp_context* ctx) {
@@ -280,10 +280,10 @@ RECOMP_FUNC void room_allows_autosave(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void progress_autosave_check(uint8_t* rdram, recomp_context* ctx) {
     if (read_u8(rdram, autosave_pending) == 0 || read_u8(rdram, autosave_blocked) != 0) return;
     StackFrame frame(ctx, 0x18);
-    if (U32(call(rdram, ctx, room_allows_autosave)) != 1) return;
+    if (U32(fn::room_allows_autosave(rdram, ctx)) != 1) return;
     write_u8(rdram, resume_room, static_cast<uint8_t>(read_u32(rdram, pending_room)));
     if (read_u8(rdram, pending_entry) == 0) {
-        call_address(rdram, ctx, save_request, static_cast<uint32_t>(static_cast<int32_t>(read_s8(rdram, save_slot))));
+        fn::save_request(rdram, ctx, static_cast<uint32_t>(static_cast<int32_t>(read_s8(rdram, save_slot))));
     }
     write_u8(rdram, autosave_pending, 0);
 }

@@ -11,6 +11,7 @@
 
 #include "game/frame.h"
 #include "game/kit.h"
+#include "game/gfx/leaf_maths.h"
 
 namespace game {
 
@@ -18,7 +19,6 @@ using namespace script_vm;
 
 namespace {
 
-constexpr vaddr rand_u32_at = 0x150ADA20;
 
 enum class Op : uint8_t {
     add, sub, mul, div, rem, neg, lnot, bit_not, bit_and, bit_or, bit_xor, shl, sar, load_index, store_index,
@@ -28,10 +28,15 @@ enum class Op : uint8_t {
 
 // Where each handler is entered; the game's handler table names them.
 constexpr vaddr handler_addresses[handler_count] = {
-    0x150ADE24, 0x150ADE30, 0x150ADE3C, 0x150ADE4C, 0x150ADE5C, 0x150ADE6C, 0x150ADE78, 0x150ADE88,
-    0x150ADE94, 0x150ADEA0, 0x150ADEAC, 0x150ADEB8, 0x150ADEC4, 0x150ADED0, 0x150ADEE4, 0x150ADEF4,
-    0x150ADEFC, 0x150ADF08, 0x150ADF1C, 0x150ADF30, 0x150ADF3C, 0x150ADF48, 0x150ADF58, 0x150ADF68,
-    0x150ADF78, 0x150ADF88, 0x150ADFBC, 0x150AE040, 0x150AE054, 0x150AE070, 0x150AE0AC,
+    fn::script_op_add.address, fn::script_op_sub.address, fn::script_op_mul.address, fn::script_op_div.address,
+    fn::script_op_rem.address, fn::script_op_neg.address, fn::script_op_lnot.address, fn::script_op_not.address,
+    fn::script_op_and.address, fn::script_op_or.address, fn::script_op_xor.address, fn::script_op_shl.address,
+    fn::script_op_sar.address, fn::script_op_load_index.address, fn::script_op_store_index.address,
+    fn::script_op_move.address, fn::script_op_jump.address, fn::script_op_jump_if_zero.address,
+    fn::script_op_jump_if_nonzero.address, fn::script_op_lt.address, fn::script_op_gt.address,
+    fn::script_op_le.address, fn::script_op_ge.address, fn::script_op_eq.address, fn::script_op_ne.address,
+    fn::script_op_push.address, fn::script_op_call.address, fn::script_op_enter.address,
+    fn::script_op_return_value.address, fn::script_op_return.address, fn::script_op_end.address,
 };
 
 enum Kind : uint8_t { frame_kind = 0, data_kind = 1, static_kind = 2, result_kind = 5, native_kind = 6, bad_kind = 7 };
@@ -368,7 +373,7 @@ GAME_SCRIPT_HANDLER(script_op_end, end)
 
 RECOMP_FUNC void script_native_random(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t limit = native_arg(rdram, ctx, 0);
-    const uint32_t r = U32(call_address(rdram, ctx, rand_u32_at));
+    const uint32_t r = U32(fn::rand_u32(rdram, ctx));
     ctx->r2 = reg_of(limit == 0 ? r : r % limit);
 }
 

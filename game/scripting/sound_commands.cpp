@@ -7,13 +7,21 @@
 #include "game/characters/character_record.h"
 #include "game/framework/room_data.h"
 #include "dispatch_kit.h"
-#include "game/scripting/external_routines.h"
 #include "game/kit.h"
+#include "game/audio/character_sounds.h"
+#include "game/audio/listeners.h"
+#include "game/audio/music_tracks.h"
+#include "game/audio/positioned_sounds.h"
+#include "game/audio/sound_channels.h"
+#include "game/audio/speech.h"
+#include "game/behaviours/block4/site_sounds.h"
+#include "game/dialogue/speech.h"
+#include "game/gfx/dbobj.h"
+#include "game/gfx/leaf_maths.h"
 
 namespace game {
 
 using namespace sound_commands;
-namespace at = scripting_at;
 
 namespace {
 
@@ -43,15 +51,15 @@ uint32_t char_random(uint8_t* rdram, recomp_context* ctx, uint32_t first, uint32
                      uint32_t placement, uint32_t near, uint32_t far) {
     const vaddr c = placed_character(rdram, ctx, placement);
     const auto n = random_count(first, last);
-    if (c == 0 || !n || call_address(rdram, ctx, at::sound_character_effect_active, c) != 0) return mask;
+    if (c == 0 || !n || fn::sound_character_effect_active(rdram, ctx, c) != 0) return mask;
     const uint32_t all = *n == 32 ? 0xFFFFFFFFu : (1u << *n) - 1;
     // A mask with none of the range's ids left starts a fresh cycle, as an empty one does.
     if ((mask & all) == 0) mask = all;
     uint32_t k = 0;
     do {
-        k = U32(call_address(rdram, ctx, at::rand_u32)) % *n;
+        k = U32(fn::rand_u32(rdram, ctx)) % *n;
     } while ((mask >> k & 1) == 0);
-    if (call_address(rdram, ctx, at::sound_play_character_effect, (first + k) & 0xFFFF, c, volume, near, far) != 0) {
+    if (fn::sound_play_character_effect(rdram, ctx, (first + k) & 0xFFFF, c, volume, near, far) != 0) {
         mask &= ~(1u << k);
     }
     return mask;
@@ -60,14 +68,14 @@ uint32_t char_random(uint8_t* rdram, recomp_context* ctx, uint32_t first, uint32
 int32_t music(uint8_t* rdram, recomp_context* ctx, uint32_t track, int32_t sub, const Block& b) {
     const int32_t count = dispatch::arg_count(rdram);
     switch (sub) {
-    case 0: call_address(rdram, ctx, at::music_crossfade, track, b.u(1), b.u(2)); return 1;
-    case 1: call_address(rdram, ctx, at::music_stop, track, b.u(1)); return 1;
+    case 0: fn::music_crossfade(rdram, ctx, track, b.u(1), b.u(2)); return 1;
+    case 1: fn::music_stop(rdram, ctx, track, b.u(1)); return 1;
     case 2:
-    case 5: call_address(rdram, ctx, at::music_set_track_param, track, b.u(1), sub == 5 ? 1u : 0u); return 1;
-    case 3: return S32(call_address(rdram, ctx, at::music_set_volume, track, b.u(1), b.u(2), count == 5 ? b.u(3) : 60u));
+    case 5: fn::music_set_track_param(rdram, ctx, track, b.u(1), sub == 5 ? 1u : 0u); return 1;
+    case 3: return S32(fn::music_set_volume(rdram, ctx, track, b.u(1), b.u(2), count == 5 ? b.u(3) : 60u));
     case 4:
-        return S32(call_address(rdram, ctx, at::music_track_set_next, track, b.u(1), b.u(2), count == 5 ? b.u(3) & 0xFFF : track));
-    case 6: call_address(rdram, ctx, at::music_pause, track, count == 3 ? b.u(1) : 1u); return 1;
+        return S32(fn::music_goto_marker(rdram, ctx, track, b.u(1), b.u(2), count == 5 ? b.u(3) & 0xFFF : track));
+    case 6: fn::music_pause_track(rdram, ctx, track, count == 3 ? b.u(1) : 1u); return 1;
     default: return 0;
     }
 }
@@ -78,27 +86,28 @@ int32_t random_sound(uint8_t* rdram, recomp_context* ctx, uint32_t code, const B
     const uint32_t last = b.u(1) & 0xFFF, target = b.u(4) & 0xFFF;
     switch (b.u(4) & 0xF000) {
     case 0x2000:
-        return S32(call(rdram, ctx, script_sound_char_random, code, last, b.u(2), b.u(3), target, b.u(5), b.u(6)));
-    case 0x3000: call(rdram, ctx, script_sound_dbobj_random, code, last, b.u(3), target, b.u(5), b.u(6)); return 0;
-    case 0x4000: return S32(call(rdram, ctx, script_sound_entity_random, code, last, b.u(3), target, b.u(5)));
-    default: return packed(call(rdram, ctx, script_sound_random, code, last, b.u(3)));
+        return S32(fn::script_sound_char_random(rdram, ctx, code, last, b.u(2), b.u(3), target, b.u(5), b.u(6)));
+    case 0x3000: fn::script_sound_dbobj_random(rdram, ctx, code, last, b.u(3), target, b.u(5), b.u(6)); return 0;
+    case 0x4000: return S32(fn::script_sound_entity_random(rdram, ctx, code, last, b.u(3), target, b.u(5)));
+    default: return packed(fn::script_sound_random(rdram, ctx, code, last, b.u(3)));
     }
 }
 
 int32_t sound(uint8_t* rdram, recomp_context* ctx, uint32_t code, const Block& b) {
     const int32_t count = dispatch::arg_count(rdram);
-    if (count == 1) return packed(call(rdram, ctx, script_sound_play, code, full_volume, 0u, centre));
+    if (count == 1) return packed(fn::script_sound_play(rdram, ctx, code, full_volume, 0u, centre));
     switch (b.w(0)) {
     case 0: return random_sound(rdram, ctx, code, b);
     case 1:
-        return packed(call(rdram, ctx, script_sound_play, code, b.u(1), count >= 4 ? b.u(2) : 0u, count == 5 ? b.u(3) : centre));
+        return packed(fn::script_sound_play(rdram, ctx, code, b.u(1), count >= 4 ? b.u(2) : 0u,
+                                            count == 5 ? b.u(3) : centre));
     case 2:
-        call(rdram, ctx, script_sound_char_effect, code & 0xFFF, b.u(1), b.u(2) & 0xFFF, b.u(3), b.u(4),
-             count >= 7 && b.w(5) != 0 ? 1u : 0u);
+        fn::script_sound_char_effect(rdram, ctx, code & 0xFFF, b.u(1), b.u(2) & 0xFFF, b.u(3), b.u(4),
+                                     count >= 7 && b.w(5) != 0 ? 1u : 0u);
         return 0;
-    case 3: return packed(call(rdram, ctx, script_sound_at_char, code, b.u(2) & 0xFFF, b.u(1), b.u(3), b.u(4)));
+    case 3: return packed(fn::script_sound_at_char(rdram, ctx, code, b.u(2) & 0xFFF, b.u(1), b.u(3), b.u(4)));
     case 4:
-        call_address(rdram, ctx, at::char_sound_loop_effect, code, b.u(2) & 0xFFF, b.u(1), b.u(3), b.u(4));
+        fn::char_sound_loop_effect(rdram, ctx, code, b.u(2) & 0xFFF, b.u(1), b.u(3), b.u(4));
         return S32(handle_word);
     default: return 0;
     }
@@ -112,16 +121,16 @@ RECOMP_FUNC void script_voice_command(uint8_t* rdram, recomp_context* ctx) {
     const Block b{rdram, U32(ctx->r6)};
     const int32_t count = dispatch::arg_count(rdram);
     switch (sub) {
-    case 0: call_address(rdram, ctx, at::sound_play_speech, code, count >= 3 ? b.u(1) : full_volume, centre); break;
-    case 1: call_address(rdram, ctx, at::voice_stream_set_volume, b.u(1), count == 4 ? b.u(2) : 0u); break;
-    case 2: call_address(rdram, ctx, at::voice_stream_stop); break;
+    case 0: fn::sound_play_speech(rdram, ctx, code, count >= 3 ? b.u(1) : full_volume, centre); break;
+    case 1: fn::voice_stream_set_volume(rdram, ctx, b.u(1), count == 4 ? b.u(2) : 0u); break;
+    case 2: fn::voice_stream_stop(rdram, ctx); break;
     default: ctx->r2 = 0; return;
     }
     ctx->r2 = 1;
 }
 
 RECOMP_FUNC void script_voice_query(uint8_t* rdram, recomp_context* ctx) {
-    ctx->r2 = S32(ctx->r5) == 3 && call_address(rdram, ctx, at::voice_stream_get_state) == 1 ? 1 : 0;
+    ctx->r2 = S32(ctx->r5) == 3 && fn::voice_stream_get_state(rdram, ctx) == 1 ? 1 : 0;
 }
 
 RECOMP_FUNC void func_1509E730(uint8_t* rdram, recomp_context* ctx) {
@@ -133,8 +142,8 @@ RECOMP_FUNC void func_1509E730(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void script_music_query(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t code = U32(ctx->r4);
     const int32_t sub = S32(ctx->r5);
-    ctx->r2 = sub == 7   ? call_address(rdram, ctx, at::music_track_idle, code)
-              : sub == 8 ? call_address(rdram, ctx, at::music_track_status, code)
+    ctx->r2 = sub == 7   ? fn::music_track_active(rdram, ctx, code)
+              : sub == 8 ? fn::music_track_slot_flags(rdram, ctx, code)
                          : 0;
 }
 
@@ -143,7 +152,7 @@ RECOMP_FUNC void func_1509EFF0(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void script_sound_stop(uint8_t* rdram, recomp_context* ctx) {
-    if (U32(ctx->r4) != 0) call_address(rdram, ctx, at::sound_stop, read_u32(rdram, U32(ctx->r5)) >> 16);
+    if (U32(ctx->r4) != 0) fn::sound_stop(rdram, ctx, read_u32(rdram, U32(ctx->r5)) >> 16);
     ctx->r2 = 1;
 }
 
@@ -152,8 +161,9 @@ RECOMP_FUNC void script_char_sound_command(uint8_t* rdram, recomp_context* ctx) 
     const Block b{rdram, U32(ctx->r6)};
     switch (sub) {
     case 0:
-    case 1: call(rdram, ctx, script_char_sound_stop, b.u(1) & 0xFFF, sub == 0 ? 1u : 0u); break;
-    case 2: call(rdram, ctx, script_sound_follow_char, read_u32(rdram, b.at) >> 16, b.u(1) & 0xFFF, b.u(2), b.u(3), b.u(4)); break;
+    case 1: fn::script_char_sound_stop(rdram, ctx, b.u(1) & 0xFFF, sub == 0 ? 1u : 0u); break;
+    case 2: fn::script_sound_follow_char(rdram, ctx, read_u32(rdram, b.at) >> 16, b.u(1) & 0xFFF, b.u(2), b.u(3),
+                                         b.u(4)); break;
     default: ctx->r2 = 0; return;
     }
     ctx->r2 = 1;
@@ -163,12 +173,12 @@ RECOMP_FUNC void script_command_empty_a(uint8_t*, recomp_context* ctx) { ctx->r2
 RECOMP_FUNC void script_command_empty_b(uint8_t*, recomp_context* ctx) { ctx->r2 = 0; }
 
 RECOMP_FUNC void script_halt_command(uint8_t* rdram, recomp_context* ctx) {
-    call_address(rdram, ctx, at::fatal_error_trap);
+    fn::fatal_error_trap(rdram, ctx);
 }
 
 RECOMP_FUNC void script_sound_play(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t id = U32(ctx->r4), volume = U32(ctx->r5), fourth = U32(ctx->r6), pan = U32(ctx->r7);
-    ctx->r2 = call_address(rdram, ctx, at::sound_play, id, volume & 0xFFFF, pan & 0xFF, U32(static_cast<int16_t>(fourth)), 0u);
+    ctx->r2 = reg_of(fn::sound_play(rdram, ctx, id, volume & 0xFFFF, pan & 0xFF, U32(static_cast<int16_t>(fourth)), 0u));
 }
 
 RECOMP_FUNC void script_sound_random(uint8_t* rdram, recomp_context* ctx) {
@@ -176,8 +186,8 @@ RECOMP_FUNC void script_sound_random(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = 0;
     const auto n = random_count(first, last);
     if (!n) return;
-    const uint32_t id = U32(call_address(rdram, ctx, at::sound_random_id, first, *n));
-    ctx->r2 = call_address(rdram, ctx, at::sound_play, id, volume & 0xFFFF, centre, 0u, 0u);
+    const uint32_t id = U32(fn::sound_random_id(rdram, ctx, first, *n));
+    ctx->r2 = reg_of(fn::sound_play(rdram, ctx, id, volume & 0xFFFF, centre, 0u, 0u));
 }
 
 RECOMP_FUNC void script_sound_char_random(uint8_t* rdram, recomp_context* ctx) {
@@ -191,10 +201,10 @@ RECOMP_FUNC void script_sound_dbobj_random(uint8_t* rdram, recomp_context* ctx) 
     const uint32_t first = U32(ctx->r4), last = U32(ctx->r5), volume = U32(ctx->r6), id = U32(ctx->r7);
     const uint32_t near = U32(static_cast<int16_t>(arg(ctx, rdram, 4))), far = arg(ctx, rdram, 5);
     const auto n = random_count(first, last);
-    const vaddr o = U32(call_address(rdram, ctx, at::dbobj_find, id));
+    const vaddr o = U32(fn::dbobj_find(rdram, ctx, id));
     if (o == 0 || !n) return;
-    const uint32_t sound_id = U32(call_address(rdram, ctx, at::sound_random_id, first, *n));
-    call_address(rdram, ctx, at::object_sound_update, o, sound_id, volume, near, far, 0u);
+    const uint32_t sound_id = U32(fn::sound_random_id(rdram, ctx, first, *n));
+    fn::object_sound_update(rdram, ctx, ptr(o), sound_id, volume, near, far, 0u);
 }
 
 RECOMP_FUNC void script_sound_entity_random(uint8_t* rdram, recomp_context* ctx) {
@@ -206,9 +216,9 @@ RECOMP_FUNC void script_sound_entity_random(uint8_t* rdram, recomp_context* ctx)
     if (!n || index >= read_u32(rdram, room_data::entity_count) || !in_ram(e, room_data::entity_size)) return;
     const uint32_t far = U32(read_s16(rdram, e + 6));
     if (near >= far) near = far - 1;
-    const uint32_t id = U32(call_address(rdram, ctx, at::sound_random_id, first, *n));
-    ctx->r2 = call_address(rdram, ctx, at::sound_play_3d, id, volume & 0xFFFF, 0u, 0u, 0u, U32(read_s16(rdram, e)),
-                           U32(read_s16(rdram, e + 2)), U32(read_s16(rdram, e + 4)), near, far);
+    const uint32_t id = U32(fn::sound_random_id(rdram, ctx, first, *n));
+    ctx->r2 = reg_of(fn::sound_play_3d(rdram, ctx, id, volume & 0xFFFF, 0u, 0u, 0u, U32(read_s16(rdram, e)),
+                                       U32(read_s16(rdram, e + 2)), U32(read_s16(rdram, e + 4)), near, far));
 }
 
 RECOMP_FUNC void script_sound_char_effect(uint8_t* rdram, recomp_context* ctx) {
@@ -216,8 +226,8 @@ RECOMP_FUNC void script_sound_char_effect(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t near = U32(static_cast<int16_t>(U32(ctx->r7))), far = arg(ctx, rdram, 4), force = arg(ctx, rdram, 5);
     const vaddr c = placed_character(rdram, ctx, placement);
     if (c == 0) return;
-    if (force == 0 && call_address(rdram, ctx, at::sound_character_effect_active, c) != 0) return;
-    call_address(rdram, ctx, at::sound_play_character_effect, id & 0xFFFF, c, volume, near, far);
+    if (force == 0 && fn::sound_character_effect_active(rdram, ctx, c) != 0) return;
+    fn::sound_play_character_effect(rdram, ctx, id & 0xFFFF, c, volume, near, far);
 }
 
 RECOMP_FUNC void script_sound_at_char(uint8_t* rdram, recomp_context* ctx) {
@@ -226,8 +236,8 @@ RECOMP_FUNC void script_sound_at_char(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = placed_character(rdram, ctx, placement);
     ctx->r2 = 0;
     if (c == 0) return;
-    ctx->r2 = call_address(rdram, ctx, at::sound_play_3d, id, volume & 0xFFFF, 0u, 0u, 0u, coordinate(rdram, c, 0x14),
-                           coordinate(rdram, c, 0x18), coordinate(rdram, c, 0x1C), near, far);
+    ctx->r2 = reg_of(fn::sound_play_3d(rdram, ctx, id, volume & 0xFFFF, 0u, 0u, 0u, coordinate(rdram, c, 0x14),
+                                       coordinate(rdram, c, 0x18), coordinate(rdram, c, 0x1C), near, far));
 }
 
 RECOMP_FUNC void script_sound_follow_char(uint8_t* rdram, recomp_context* ctx) {
@@ -235,8 +245,8 @@ RECOMP_FUNC void script_sound_follow_char(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t near = U32(ctx->r7), far = arg(ctx, rdram, 4);
     const vaddr c = placed_character(rdram, ctx, placement);
     if (c == 0) return;
-    call_address(rdram, ctx, at::sound_update_position, handle & 0xFFFF, full_volume, third, 0u, 0u, coordinate(rdram, c, 0x14),
-                 coordinate(rdram, c, 0x18), coordinate(rdram, c, 0x1C), near, far);
+    fn::sound_update_position(rdram, ctx, handle & 0xFFFF, full_volume, third, 0u, 0u, coordinate(rdram, c, 0x14),
+                              coordinate(rdram, c, 0x18), coordinate(rdram, c, 0x1C), near, far);
 }
 
 RECOMP_FUNC void script_char_sound_stop(uint8_t* rdram, recomp_context* ctx) {
@@ -244,7 +254,11 @@ RECOMP_FUNC void script_char_sound_stop(uint8_t* rdram, recomp_context* ctx) {
     const int32_t slot = S32(ctx->r5);
     const vaddr c = placed_character(rdram, ctx, placement);
     if (c == 0) return;
-    call_address(rdram, ctx, slot != 0 ? at::sound_stop_character_effect : at::sound_stop_character_voice, c);
+    if (slot != 0) {
+        fn::sound_stop_character_effect(rdram, ctx, c);
+    } else {
+        fn::sound_stop_character_voice(rdram, ctx, c);
+    }
 }
 
 namespace {

@@ -11,6 +11,7 @@
 #include "game/hud/refusal_log.h"
 #include "game/kernel/heap.h"
 #include "game/kit.h"
+#include "game/gfx/leaf_maths.h"
 
 namespace game {
 
@@ -18,7 +19,6 @@ using namespace task_progress;
 
 namespace {
 
-constexpr vaddr rand_u32_at = 0x150ADA20;
 constexpr uint32_t max_list = 256;
 constexpr uint32_t listed_records_bit = 0x80000000;
 
@@ -65,8 +65,8 @@ void mark_prereqs(uint8_t* rdram, recomp_context* ctx, int32_t n) {
     if (!valid_task(n)) return;
     if (marking[n]) return cycle_log.report();
     marking[n] = true;
-    constexpr vaddr self = 0x1509CCB4;
-    call(rdram, ctx, task_list_mark_done, load(rdram, record_of(n), task_record::prerequisites), self);
+    fn::task_list_mark_done(rdram, ctx, ptr(load(rdram, record_of(n), task_record::prerequisites)),
+                            fn::task_mark_prereqs_rec.address);
     marking[n] = false;
 }
 
@@ -180,7 +180,8 @@ RECOMP_FUNC void progress_table_load(uint8_t* rdram, recomp_context* ctx) {
     const RecordField<uint32_t> size_slot{0x20}, count_slot{0x24};
     frame.set(rdram, size_slot, 0u);
     frame.set(rdram, count_slot, 0u);
-    const vaddr t = U32(call(rdram, ctx, asset_download, frame.at(size_slot), 0u, frame.at(count_slot), 3u, 8u, 0u, set));
+    const vaddr t = U32(call_address(rdram, ctx, fn::asset_download.address, frame.at(size_slot), 0u, frame.at(count_slot),
+                                     3u, 8u, 0u, set));
     write_u32(rdram, progress_table, t);
     const uint32_t size = frame.get(rdram, size_slot);
     uint32_t k = frame.get(rdram, count_slot);
@@ -241,9 +242,9 @@ RECOMP_FUNC void progress_table_query(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void script_progress_relocate(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x28);
-    const uint32_t k = U32(call_address(rdram, ctx, rand_u32_at)) & 3;
+    const uint32_t k = U32(fn::rand_u32(rdram, ctx)) & 3;
     const vaddr old = read_u32(rdram, progress_bits);
-    if (old != 0 && (U32(call_address(rdram, ctx, rand_u32_at)) & 4) == 0) return;
+    if (old != 0 && (U32(fn::rand_u32(rdram, ctx)) & 4) == 0) return;
     const heap::Request request{progress_bytes, heap::Owner::permanent, heap::Align::mode2};
     vaddr blocks[4] = {};
     for (uint32_t i = 0; i <= k; i++) blocks[i] = heap::alloc(rdram, ctx, request);

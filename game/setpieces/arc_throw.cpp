@@ -7,6 +7,9 @@
 #include "game/kernel/heap.h"
 #include "game/setpieces/external_routines.h"
 #include "game/setpieces/handler_fields.h"
+#include "game/camera/camera.h"
+#include "game/hud/trig.h"
+#include "game/scripting/room_markers.h"
 
 namespace game {
 
@@ -21,10 +24,10 @@ constexpr uint32_t max_slot = 24;
 
 // Where marker 40 lies; false when the room has none.
 bool marker_40(uint8_t* rdram, recomp_context* ctx, float& x, float& y, float& z) {
-    const int32_t index = S32(call_address(rdram, ctx, at::room_marker_index_of_id, ad::target_marker));
+    const int32_t index = S32(fn::room_marker_index_of_id(rdram, ctx, ad::target_marker));
     StackFrame frame(ctx, 0x28);
     const vaddr out = frame.at(0x18);
-    if (U32(call_address(rdram, ctx, at::room_marker_position, U32(index), out, out + 4, out + 8)) == 0) return false;
+    if (U32(fn::room_marker_position(rdram, ctx, U32(index), into(out), into(out + 4), into(out + 8))) == 0) return false;
     x = read_f32(rdram, out);
     y = read_f32(rdram, out + 4);
     z = read_f32(rdram, out + 8);
@@ -52,7 +55,7 @@ RECOMP_FUNC void arc_throw_update(uint8_t* rdram, recomp_context* ctx) {
     if (timer > 0) {
         timer = static_cast<int16_t>(timer - setpieces::frame_ticks(rdram));
         write_u16(rdram, st + as::camera_timer, static_cast<uint16_t>(timer));
-        if (timer <= 0) call_address(rdram, ctx, at::camera_pop_mode, camera, ad::save_slot);
+        if (timer <= 0) fn::camera_pop_mode(rdram, ctx, ptr(camera), ad::save_slot);
     }
 
     if (o.s32(ad::command) == 1) {
@@ -80,8 +83,8 @@ RECOMP_FUNC void arc_throw_update(uint8_t* rdram, recomp_context* ctx) {
 
     if (has_view) {
         if (read_u32(rdram, camera + cam::mode_flags) != ad::camera_mode) {
-            call_address(rdram, ctx, at::camera_push_mode, camera, ad::camera_mode, 0u, read_u32(rdram, camera + cam::profile),
-                         ad::save_slot);
+            fn::camera_push_mode(rdram, ctx, ptr(camera), ad::camera_mode, 0u, read_u32(rdram, camera + cam::profile),
+                                 ad::save_slot);
         }
         for (uint32_t k = 0; k < 3; k++) {
             const float v = o.s16(dbobj::pos + 2 * k);
@@ -95,7 +98,7 @@ RECOMP_FUNC void arc_throw_update(uint8_t* rdram, recomp_context* ctx) {
     }
     float angle = read_f32(rdram, st + as::angle);
     const float a = angle * read_f32(rdram, ad::angle_factor) / 180.0f;
-    const float c = call_address_float(rdram, ctx, at::cosf, a), s = call_address_float(rdram, ctx, at::sinf, a);
+    const float c = fn::cosf(rdram, ctx, a), s = fn::sinf(rdram, ctx, a);
     o.s16(dbobj::pos + 2, setpieces::trunc(c * read_f32(rdram, st + as::radius) + read_f32(rdram, st + as::base)));
     o.s16(dbobj::pos, setpieces::trunc(read_f32(rdram, st + as::centre_x) + read_f32(rdram, st + as::half_x) * s));
     o.s16(dbobj::pos + 4, setpieces::trunc(read_f32(rdram, st + as::centre_z) + read_f32(rdram, st + as::half_z) * s));
@@ -104,7 +107,7 @@ RECOMP_FUNC void arc_throw_update(uint8_t* rdram, recomp_context* ctx) {
         angle = 90.0f;
         o.u32(ad::command, 0);
         o.u8(dbobj::no_collision, 1);
-        if (has_view) call_address(rdram, ctx, at::camera_pop_mode, camera, ad::save_slot);
+        if (has_view) fn::camera_pop_mode(rdram, ctx, ptr(camera), ad::save_slot);
     }
     write_f32(rdram, st + as::angle, angle);
 }

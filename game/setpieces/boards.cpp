@@ -7,6 +7,12 @@
 #include "game/frame.h"
 #include "game/setpieces/handler_fields.h"
 #include "game/setpieces/spinners.h"
+#include "game/audio/listeners.h"
+#include "game/audio/positioned_sounds.h"
+#include "game/audio/sound_channels.h"
+#include "game/gfx/leaf_maths.h"
+#include "game/hud/angles.h"
+#include "game/hud/vectors.h"
 
 namespace game {
 
@@ -21,8 +27,8 @@ RECOMP_FUNC void tilt_push_contact(uint8_t* rdram, recomp_context* ctx) {
     const Object o{rdram, U32(ctx->r4)};
     const vaddr character = U32(ctx->r5);
     const float heading = o.f32(dbobj::angles + 4);
-    const float c = call_address_float(rdram, ctx, setpiece_at::fast_cosf, heading * read_f32(rdram, bd::heading_cos_factor));
-    const float s = call_address_float(rdram, ctx, setpiece_at::fast_sinf, heading * read_f32(rdram, bd::heading_sin_factor));
+    const float c = fn::fast_cosf(rdram, ctx, heading * read_f32(rdram, bd::heading_cos_factor));
+    const float s = fn::fast_sinf(rdram, ctx, heading * read_f32(rdram, bd::heading_sin_factor));
     if (!in_ram(character, setpiece_at::character_record_size) || !o.player_on()) return;
     const float dx = read_f32(rdram, character + 0x14) - static_cast<float>(o.s16(dbobj::pos));
     const float dz = read_f32(rdram, character + 0x1C) - static_cast<float>(o.s16(dbobj::pos + 4));
@@ -34,7 +40,7 @@ RECOMP_FUNC void tilt_push_contact_strong(uint8_t* rdram, recomp_context* ctx) {
     const Object o{rdram, U32(ctx->r4)};
     const vaddr character = U32(ctx->r5);
     const float a0 = o.f32(dbobj::update_state_a), b0 = o.f32(dbobj::update_state);
-    call(rdram, ctx, tilt_push_contact, o.at, character);
+    fn::tilt_push_contact(rdram, ctx, ptr(o.at), ptr(character));
     if (!in_ram(character, setpiece_at::character_record_size) || read_u16(rdram, character + 0x84) != 75) return;
     const float a = o.f32(dbobj::update_state_a), b = o.f32(dbobj::update_state);
     o.f32(dbobj::update_state_a, a + (a - a0) * 4.0f);
@@ -72,9 +78,9 @@ RECOMP_FUNC void push_torque(uint8_t* rdram, recomp_context* ctx) {
     write_f32(rdram, v, static_cast<float>(dx));
     write_f32(rdram, v + 4, 0.0f);
     write_f32(rdram, v + 8, static_cast<float>(dz));
-    const uint32_t bearing = U32(call_address(rdram, ctx, setpiece_at::byte_angle_of_xz, v));
+    const uint32_t bearing = U32(fn::byte_angle_of_xz(rdram, ctx, ptr(v)));
     const uint32_t a = (64u - (read_u16(rdram, c + 0x76) >> 8) - bearing) & 0xFF;
-    call_address(rdram, ctx, setpiece_at::byte_angle_sinf, a);
+    fn::byte_angle_sinf(rdram, ctx, a);
     const float sine = ctx->f0.fl;
     ctx->r2 = reg_of(U32(setpieces::trunc(read_f32(rdram, c + 0x3C) * sine)));
 }
@@ -86,8 +92,8 @@ RECOMP_FUNC void setpiece_sound_loop(uint8_t* rdram, recomp_context* ctx) {
     const float factor = bits_float(ctx->r7);
     int32_t push = 0;
     if (o.player_on()) {
-        push = S32(call(rdram, ctx, push_torque, U32(int32_t{o.s16(dbobj::pos)}), U32(int32_t{o.s16(dbobj::pos + 4)}),
-                        o.at + dbobj::update_state_a, setpiece_at::character_records)) >> 3;
+        push = S32(fn::push_torque(rdram, ctx, U32(int32_t{o.s16(dbobj::pos)}), U32(int32_t{o.s16(dbobj::pos + 4)}),
+                                   o.at + dbobj::update_state_a, ptr(setpiece_at::character_records))) >> 3;
     }
     if ((flags & 1) != 0 && push < 0) push = 0;
     int32_t v = static_cast<int16_t>(o.params() >> 16) + push;
@@ -116,7 +122,7 @@ RECOMP_FUNC void setpiece_sound_loop(uint8_t* rdram, recomp_context* ctx) {
     }
     o.u32(dbobj::update_state, U32(t));
     o.u32(dbobj::routine_params, (U32(v) << 16) | (o.params() & 0xFFFF));
-    call(rdram, ctx, spin_angle_update_y, o.at);
+    fn::spin_angle_update_y(rdram, ctx, o.at);
     if (sound == 0) return;
     const float step = o.f32(dbobj::angle_change + 4);
     const float level = std::min(std::fabs(step) * read_f32(rdram, bd::sound_level_factor), 1.0f);
@@ -128,15 +134,14 @@ RECOMP_FUNC void setpiece_sound_loop(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t handle = read_u16(rdram, o.at + dbobj::sound);
     if (handle == 0) {
         if (step > read_f32(rdram, bd::sound_start_step)) {
-            const uint32_t h = U32(call_address(rdram, ctx, setpiece_at::sound_play_3d, U32(sound), volume, word, 0u,
-                                                wheel_sound_flags, x, y, z, 1000u, 6000u));
+            const uint32_t h = U32(fn::sound_play_3d(rdram, ctx, U32(sound), volume, word, 0u, wheel_sound_flags, x, y,
+                                                     z, 1000u, 6000u));
             write_u16(rdram, o.at + dbobj::sound, static_cast<uint16_t>(h));
         }
     } else if (step > read_f32(rdram, bd::sound_keep_step)) {
-        call_address(rdram, ctx, setpiece_at::sound_update_position, handle, volume, word, 0u, wheel_sound_flags, x, y, z,
-                     200u, 2000u);
+        fn::sound_update_position(rdram, ctx, handle, volume, word, 0u, wheel_sound_flags, x, y, z, 200u, 2000u);
     } else {
-        call_address(rdram, ctx, setpiece_at::sound_stop, handle);
+        fn::sound_stop(rdram, ctx, handle);
         write_u16(rdram, o.at + dbobj::sound, 0);
     }
 }

@@ -5,6 +5,14 @@
 
 #include "game/frame.h"
 #include "game/setpieces/handler_fields.h"
+#include "game/audio/music_handlers.h"
+#include "game/audio/sound_channels.h"
+#include "game/framework/colour_blends.h"
+#include "game/gfx/dbobj.h"
+#include "game/hud/angles.h"
+#include "game/emitters/effect_table.h"
+#include "game/gfx/setpiece_links.h"
+#include "game/modes/scene_player.h"
 
 namespace game {
 
@@ -21,7 +29,7 @@ int16_t door_sound(uint8_t* rdram, uint32_t row, uint32_t entry) {
 // Whether a running scene lists the object, which then stays as it is.
 bool held_by_scene(uint8_t* rdram, recomp_context* ctx, const Object& o) {
     return read_u8(rdram, setpiece_at::cutscene_flag) == 1 &&
-           call_address(rdram, ctx, setpiece_at::scene_holds_scenery, o.index(), 0u) != 0;
+           fn::scene_holds_scenery(rdram, ctx, o.index(), 0u) != 0;
 }
 
 // Reports the door's openness: the music level in room 2, else an
@@ -31,23 +39,23 @@ void report_openness(uint8_t* rdram, recomp_context* ctx, const Object& o, float
     const int32_t room = read_s32(rdram, setpiece_at::current_room);
     if (room == 2) {
         const int32_t level = setpieces::trunc(255.0f - std::fabs((a - open) * 255.0f / open));
-        call_address(rdram, ctx, setpiece_at::music_set_handler_param, U32(level));
+        fn::music_set_handler_param(rdram, ctx, U32(level));
         return;
     }
     const uint32_t output = o.params() >> 24;
     if (output == 0) return;
     const float p = 1.0f - std::fabs((std::fabs(a) - std::fabs(open)) / open);
-    call_address(rdram, ctx, setpiece_at::effect_table_float_set, output - 1, float_bits(p));
+    fn::effect_table_float_set(rdram, ctx, output - 1, p);
     const int32_t level = setpieces::trunc(p * 255.0f);
-    call_address(rdram, ctx, setpiece_at::level_group_draw, U32(level), output - 1);
-    if (room == 1 && output == 1) call_address(rdram, ctx, setpiece_at::dbobj_draw_group, U32(level), 0u, 0xF8u);
+    fn::level_group_draw(rdram, ctx, U32(level), output - 1);
+    if (room == 1 && output == 1) fn::dbobj_draw_group(rdram, ctx, U32(level), 0u, 0xF8u);
 }
 
 } // namespace
 
 RECOMP_FUNC void swing_door_update(uint8_t* rdram, recomp_context* ctx) {
     const Object o{rdram, U32(ctx->r4)};
-    call_address(rdram, ctx, setpiece_at::setpiece_link_update, o.at, U32(ctx->r5));
+    fn::setpiece_link_update(rdram, ctx, into(o.at), U32(ctx->r5));
     const float open = static_cast<float>(setpieces::signed10(o.params()));
     const uint32_t row = (o.params() >> 10) & 0x3F;
     uint32_t s = o.state();
@@ -71,7 +79,7 @@ RECOMP_FUNC void swing_door_update(uint8_t* rdram, recomp_context* ctx) {
         int16_t sound = 0;
         if (v == 0.0f) sound = door_sound(rdram, row, target == 0.0f ? 1 : 0);
         a = a + v;
-        const float d = call_address_float(rdram, ctx, setpiece_at::angle_delta_deg, a, target);
+        const float d = fn::angle_delta_deg(rdram, ctx, a, target);
         if (std::fabs(d) < std::fabs(v)) {
             v = -v * k;
             if (std::fabs(v) < 1.0f) {
@@ -94,7 +102,7 @@ RECOMP_FUNC void swing_door_update(uint8_t* rdram, recomp_context* ctx) {
         }
         o.state(s);
         if (sound != 0) {
-            call_address(rdram, ctx, setpiece_at::object_sound_update, o.at, U32(int32_t{sound}), 24000u, 2500u, 4500u, 0u);
+            fn::object_sound_update(rdram, ctx, ptr(o.at), U32(int32_t{sound}), 24000u, 2500u, 4500u, 0u);
         }
     }
     o.f32(dbobj::update_state_b, v);
@@ -108,11 +116,11 @@ RECOMP_FUNC void swing_door_update(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void swing_door_update_shut(uint8_t* rdram, recomp_context* ctx) {
-    call(rdram, ctx, swing_door_update, U32(ctx->r4), 0u);
+    fn::swing_door_update(rdram, ctx, ptr(U32(ctx->r4)), 0u);
 }
 
 RECOMP_FUNC void swing_door_update_open(uint8_t* rdram, recomp_context* ctx) {
-    call(rdram, ctx, swing_door_update, U32(ctx->r4), 3u);
+    fn::swing_door_update(rdram, ctx, ptr(U32(ctx->r4)), 3u);
 }
 
 RECOMP_FUNC void swing_door_contact_open(uint8_t* rdram, recomp_context* ctx) {
@@ -159,7 +167,7 @@ SlideTarget slide_target(uint32_t variant, uint32_t state, int32_t home_x, int32
 }
 
 void slide_sound(uint8_t* rdram, recomp_context* ctx, const Object& o, int32_t sound) {
-    call_address(rdram, ctx, setpiece_at::object_sound_update, o.at, U32(sound), 32000u, 100u, 2500u, 1u);
+    fn::object_sound_update(rdram, ctx, ptr(o.at), U32(sound), 32000u, 100u, 2500u, 1u);
 }
 
 } // namespace
@@ -172,7 +180,7 @@ RECOMP_FUNC void func_1511B07C(uint8_t* rdram, recomp_context* ctx) {
         o.u32(dbobj::update_state, U32(int32_t{o.s16(dbobj::pos + 4)}));
     }
     const uint32_t variant = o.params() & 0x3FF;
-    if (variant >= 4 && variant <= 6) call_address(rdram, ctx, setpiece_at::setpiece_link_update, o.at, 1u);
+    if (variant >= 4 && variant <= 6) fn::setpiece_link_update(rdram, ctx, into(o.at), 1u);
     uint32_t s = o.state();
     const SlideTarget t = slide_target(variant, s, static_cast<int16_t>(o.u32(dbobj::update_state_a)),
                                        o.s32(dbobj::update_state));
@@ -204,7 +212,7 @@ RECOMP_FUNC void func_1511B07C(uint8_t* rdram, recomp_context* ctx) {
         o.state(arrived);
         const uint32_t handle = read_u16(rdram, o.at + dbobj::sound);
         if (handle != 0) {
-            call_address(rdram, ctx, setpiece_at::sound_stop, handle);
+            fn::sound_stop(rdram, ctx, handle);
             write_u16(rdram, o.at + dbobj::sound, 0);
             slide_sound(rdram, ctx, o, door_data::slide_stop_sound);
         }

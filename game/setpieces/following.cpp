@@ -7,6 +7,10 @@
 #include "game/kernel/heap.h"
 #include "game/setpieces/external_routines.h"
 #include "game/setpieces/handler_fields.h"
+#include "game/characters/character_services.h"
+#include "game/gfx/leaf_maths.h"
+#include "game/hud/angles.h"
+#include "game/hud/trig.h"
 
 namespace game {
 
@@ -74,7 +78,7 @@ RECOMP_FUNC void tilt_wobble_update(uint8_t* rdram, recomp_context* ctx) {
         write_f32(rdram, object + fd::base, b);
         write_f32(rdram, object + fd::offset, 0.0f);
     } else {
-        const uint32_t r = U32(call_address(rdram, ctx, at::rand_u32)) % 1000u;
+        const uint32_t r = U32(fn::rand_u32(rdram, ctx)) % 1000u;
         if (r < 500) {
             write_f32(rdram, object + fd::target, static_cast<float>(r) * 5.0f * p * read_f32(rdram, fd::wobble_factor_a) *
                                                       read_f32(rdram, fd::wobble_factor_b));
@@ -112,7 +116,7 @@ RECOMP_FUNC void connector_mesh_update(uint8_t* rdram, recomp_context* ctx) {
         if (v >= n || side > 1) continue;
         const vaddr nb = neighbours[side];
         const float theta = -read_f32(rdram, nb + dbobj::angles + 8) * read_f32(rdram, fd::connector_radians);
-        const float sn = call_address_float(rdram, ctx, at::sinf, theta), cs = call_address_float(rdram, ctx, at::cosf, theta);
+        const float sn = fn::sinf(rdram, ctx, theta), cs = fn::cosf(rdram, ctx, theta);
         const int32_t ox = pos(rdram, nb, 0) - pos(rdram, object, 0), oy = pos(rdram, nb, 1) - pos(rdram, object, 1);
         const vaddr s = source + vertex_bytes * v, d = out + vertex_bytes * v;
         const float dx = static_cast<float>(read_s16(rdram, s) - ox), dy = static_cast<float>(read_s16(rdram, s + 2) - oy);
@@ -133,7 +137,7 @@ RECOMP_FUNC void projected_uv_follow_character(uint8_t* rdram, recomp_context* c
     const vaddr object = U32(ctx->r4);
     vaddr character = read_u32(rdram, object + fd::followed);
     if (character == 0) {
-        character = U32(call_address(rdram, ctx, at::char_lookup, read_u32(rdram, object + dbobj::routine_params) & 0xFF));
+        character = U32(fn::char_lookup(rdram, ctx, read_u32(rdram, object + dbobj::routine_params) & 0xFF));
     }
     if (character == 0 || !in_ram(character, 0x20)) return;
     uv_follow(rdram, ctx, object, read_f32(rdram, character + 0x14), read_f32(rdram, character + 0x1C), 1.0f, 1.0f);
@@ -145,7 +149,7 @@ RECOMP_FUNC void dbobj_face_camera(uint8_t* rdram, recomp_context* ctx) {
     if (!in_ram(camera, fd::eye_z + 4)) return;
     const float dx = static_cast<float>(pos(rdram, object, 0)) - read_f32(rdram, camera + fd::eye_x);
     const float dz = static_cast<float>(pos(rdram, object, 2)) - read_f32(rdram, camera + fd::eye_z);
-    const float yaw = call_address_float(rdram, ctx, at::atan2f_positive, dx, dz);
+    const float yaw = fn::atan2f_positive(rdram, ctx, dx, dz);
     write_f32(rdram, object + dbobj::angles + 4, yaw * read_f32(rdram, fd::yaw_degrees));
 }
 

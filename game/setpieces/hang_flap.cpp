@@ -4,6 +4,10 @@
 
 #include "game/frame.h"
 #include "game/setpieces/handler_fields.h"
+#include "game/characters/character_sounds.h"
+#include "game/gfx/dbobj.h"
+#include "game/gfx/matrix.h"
+#include "game/hud/trig.h"
 
 namespace game {
 
@@ -52,7 +56,7 @@ struct Point {
 Point hold_point(uint8_t* rdram, recomp_context* ctx, const Object& o, const Point& p) {
     StackFrame frame(ctx, 0x30);
     const vaddr out = frame.at(0x20);
-    call(rdram, ctx, hold_point_world, o.at, float_bits(p.x), float_bits(p.y), float_bits(p.z), out);
+    fn::hold_point_world(rdram, ctx, ptr(o.at), p.x, p.y, p.z, into(out));
     return {read_f32(rdram, out), read_f32(rdram, out + 4), read_f32(rdram, out + 8)};
 }
 
@@ -96,7 +100,7 @@ void set_hold(uint8_t* rdram, vaddr holder, uint32_t hold) {
 }
 
 void flap_sound(uint8_t* rdram, recomp_context* ctx, const Object& o, uint32_t id, uint32_t flags) {
-    call_address(rdram, ctx, setpiece_at::object_sound_update, o.at, id, 32000u, 1500u, 3500u, flags);
+    fn::object_sound_update(rdram, ctx, ptr(o.at), id, 32000u, 1500u, 3500u, flags);
 }
 
 } // namespace
@@ -104,13 +108,12 @@ void flap_sound(uint8_t* rdram, recomp_context* ctx, const Object& o, uint32_t i
 RECOMP_FUNC void dbobj_mount_point_place(uint8_t* rdram, recomp_context* ctx) {
     const Object o{rdram, U32(ctx->r4)};
     if (read_u16(rdram, o.at + dbobj::model_id) != 0x8005 || read_s32(rdram, setpiece_at::current_room) != 53) return;
-    const vaddr carrier = U32(call_address(rdram, ctx, setpiece_at::dbobj_find, o.params() & 0xFF));
+    const vaddr carrier = U32(fn::dbobj_find(rdram, ctx, o.params() & 0xFF));
     if (carrier == 0) return;
     StackFrame frame(ctx, 0x70);
     const vaddr m = frame.at(0x20), out = frame.at(0x60);
-    call_address(rdram, ctx, setpiece_at::dbobj_build_matrix, m, carrier);
-    call_address(rdram, ctx, setpiece_at::mtx_xform_point, m, float_bits(-3.0f), float_bits(223.0f), float_bits(549.0f),
-                 out, out + 4, out + 8);
+    fn::dbobj_build_matrix(rdram, ctx, into(m), ptr(carrier));
+    fn::mtx_xform_point(rdram, ctx, ptr(m), -3.0f, 223.0f, 549.0f, into(out), into(out + 4), into(out + 8));
     for (uint32_t k = 0; k < 3; k++) o.s16(dbobj::pos + 2 * k, setpieces::trunc(read_f32(rdram, out + 4 * k)));
 }
 
@@ -120,9 +123,9 @@ RECOMP_FUNC void hold_point_world(uint8_t* rdram, recomp_context* ctx) {
     const vaddr out = arg_word(rdram, ctx, 4);
     if (read_u16(rdram, object + dbobj::model_id) == 0x8006 && read_s32(rdram, setpiece_at::current_room) == 53) {
         // The flap hangs from object 253; without it the flap keeps its own point.
-        const vaddr mount = U32(call_address(rdram, ctx, setpiece_at::dbobj_find, uint32_t{hf::mount_id}));
+        const vaddr mount = U32(fn::dbobj_find(rdram, ctx, uint32_t{hf::mount_id}));
         if (mount != 0) {
-            call(rdram, ctx, dbobj_mount_point_place, mount);
+            fn::dbobj_mount_point_place(rdram, ctx, ptr(mount));
             object = mount;
             x = 0.0f;
             y = read_f32(rdram, hf::mount_height);
@@ -132,9 +135,9 @@ RECOMP_FUNC void hold_point_world(uint8_t* rdram, recomp_context* ctx) {
     const Object o{rdram, object};
     const float a = o.f32(dbobj::angles) * read_f32(rdram, hf::x_angle_to_radians);
     const float b = o.f32(dbobj::angles + 4) * read_f32(rdram, hf::y_angle_to_radians);
-    const float ca = call_address_float(rdram, ctx, setpiece_at::cosf, a), sa = call_address_float(rdram, ctx, setpiece_at::sinf, a);
+    const float ca = fn::cosf(rdram, ctx, a), sa = fn::sinf(rdram, ctx, a);
     const float y1 = y * ca - z * sa, z1 = y * sa + z * ca;
-    const float cb = call_address_float(rdram, ctx, setpiece_at::cosf, b), sb = call_address_float(rdram, ctx, setpiece_at::sinf, b);
+    const float cb = fn::cosf(rdram, ctx, b), sb = fn::sinf(rdram, ctx, b);
     const float x2 = z1 * sb + x * cb, z2 = z1 * cb - x * sb;
     write_f32(rdram, out, x2 + static_cast<float>(o.s16(dbobj::pos)));
     write_f32(rdram, out + 4, y1 + static_cast<float>(o.s16(dbobj::pos + 2)));
@@ -182,7 +185,7 @@ RECOMP_FUNC void func_15117F3C(uint8_t* rdram, recomp_context* ctx) {
             }
         }
     } else {
-        if (holder != 0 && !engaged) call_address(rdram, ctx, setpiece_at::char_effect_sound, U32(catch_sound), holder);
+        if (holder != 0 && !engaged) fn::char_effect_sound(rdram, ctx, U32(catch_sound), ptr(holder));
         const auto count_down = [&] { timer = ticks >= timer ? 0 : timer - ticks; };
         if (!fixed) {
             s = 2;

@@ -5,6 +5,12 @@
 
 #include "game/frame.h"
 #include "game/setpieces/handler_fields.h"
+#include "game/audio/positioned_sounds.h"
+#include "game/emitters/effect_table.h"
+#include "game/hud/angles.h"
+#include "game/lights/quad_effects.h"
+#include "game/framework/colour_blends.h"
+#include "game/gfx/setpiece_links.h"
 
 namespace game {
 
@@ -40,8 +46,8 @@ float wrap_360(float a) {
 }
 
 void play_at(uint8_t* rdram, recomp_context* ctx, const Object& o, int32_t sound) {
-    call_address(rdram, ctx, setpiece_at::sound_play_3d, U32(sound), 24000u, 0u, 0u, 0u, U32(int32_t{o.s16(dbobj::pos)}),
-                 U32(int32_t{o.s16(dbobj::pos + 2)}), U32(int32_t{o.s16(dbobj::pos + 4)}), 200u, 2500u);
+    fn::sound_play_3d(rdram, ctx, U32(sound), 24000u, 0u, 0u, 0u, U32(int32_t{o.s16(dbobj::pos)}),
+                      U32(int32_t{o.s16(dbobj::pos + 2)}), U32(int32_t{o.s16(dbobj::pos + 4)}), 200u, 2500u);
 }
 
 // Stores the angle and reports the levels (effect table, colour blend) of
@@ -53,15 +59,15 @@ void output(uint8_t* rdram, recomp_context* ctx, const Object& o, float a, float
     if (g == 0 || open == 0.0f) return;
     const float c = std::fabs((a - open) / open);
     const float p = 1.0f - c;
-    call_address(rdram, ctx, setpiece_at::effect_table_float_set, g - 1, float_bits(closed_fraction ? c : p));
-    call_address(rdram, ctx, setpiece_at::level_group_draw, U32(setpieces::trunc(p * 255.0f)), g - 1);
+    fn::effect_table_float_set(rdram, ctx, g - 1, closed_fraction ? c : p);
+    fn::level_group_draw(rdram, ctx, U32(setpieces::trunc(p * 255.0f)), g - 1);
 }
 
 } // namespace
 
 RECOMP_FUNC void swing_hatch_update(uint8_t* rdram, recomp_context* ctx) {
     const Object o{rdram, U32(ctx->r4)};
-    call_address(rdram, ctx, setpiece_at::setpiece_link_update, o.at, 1u);
+    fn::setpiece_link_update(rdram, ctx, into(o.at), 1u);
     const float open = static_cast<float>(static_cast<int16_t>(o.params()));
     Swing s = swing_start(o, open);
     if (s.moving) {
@@ -79,7 +85,7 @@ RECOMP_FUNC void swing_hatch_update(uint8_t* rdram, recomp_context* ctx) {
             }
         }
         s.a = s.a + s.v;
-        const float d = call_address_float(rdram, ctx, setpiece_at::angle_delta_deg, s.a, s.target);
+        const float d = fn::angle_delta_deg(rdram, ctx, s.a, s.target);
         if (std::fabs(d) < std::fabs(s.v)) {
             s.v = -s.v * k;
             if (std::fabs(s.v) < g * read_f32(rdram, hd::rest_factor)) {
@@ -90,9 +96,8 @@ RECOMP_FUNC void swing_hatch_update(uint8_t* rdram, recomp_context* ctx) {
             } else {
                 o.f32(dbobj::update_state, g * 0.5f);  // kept for later swings
             }
-            call_address(rdram, ctx, setpiece_at::effect_class13_create, U32(int32_t{o.s16(dbobj::pos)}),
-                         U32(int32_t{o.s16(dbobj::pos + 2)}), U32(int32_t{o.s16(dbobj::pos + 4)}), float_bits(0.15f),
-                         255u, 0u);
+            fn::effect_class13_create(rdram, ctx, U32(int32_t{o.s16(dbobj::pos)}), U32(int32_t{o.s16(dbobj::pos + 2)}),
+                                      U32(int32_t{o.s16(dbobj::pos + 4)}), 0.15f, 255u, 0u);
         } else {
             s.v = d > 0.0f ? std::min(s.v + pull, 10.0f) : std::max(s.v - pull, -10.0f);
         }
@@ -112,7 +117,7 @@ RECOMP_FUNC void level_group_setpiece(uint8_t* rdram, recomp_context* ctx) {
                                                              : read_f32(rdram, hd::eased_restitution);
         const float g = o.f32(dbobj::update_state) != 0.0f ? o.f32(dbobj::update_state) : 0.5f;
         s.a = s.a + s.v;
-        const float d = call_address_float(rdram, ctx, setpiece_at::angle_delta_deg, s.a, s.target);
+        const float d = fn::angle_delta_deg(rdram, ctx, s.a, s.target);
         if (std::fabs(d) < std::fabs(s.v)) {
             s.v = -s.v * k;
             if (std::fabs(s.v) < g * read_f32(rdram, hd::eased_rest_factor)) {
@@ -137,7 +142,7 @@ RECOMP_FUNC void effect_level_alpha_update(uint8_t* rdram, recomp_context* ctx) 
     StackFrame frame(ctx, 0x20);
     const vaddr level = frame.at(0x18);
     write_f32(rdram, level, 0.0f);
-    call_address(rdram, ctx, setpiece_at::effect_table_float, o.params(), level);
+    fn::effect_table_float(rdram, ctx, o.params(), into(level));
     const uint32_t alpha = float_to_unsigned(read_f32(rdram, level) * 255.0f) & 0xFF;
     o.u8(dbobj::opacity, alpha == 0 ? 1 : alpha);
 }

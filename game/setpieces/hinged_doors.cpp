@@ -2,6 +2,9 @@
 
 #include "game/frame.h"
 #include "game/setpieces/handler_fields.h"
+#include "game/gfx/dbobj.h"
+#include "game/gfx/leaf_maths.h"
+#include "game/hud/trig.h"
 
 namespace game {
 
@@ -63,7 +66,7 @@ uint32_t move_door(const Object& o, const DoorKind& d, int32_t k, float step, ui
 }
 
 float sin_of(uint8_t* rdram, recomp_context* ctx, float radians) {
-    return call_address_float(rdram, ctx, setpiece_at::sinf, radians);
+    return fn::sinf(rdram, ctx, radians);
 }
 
 void swing_sign(uint8_t* rdram, recomp_context* ctx, const Object& o, int32_t k) {
@@ -74,9 +77,9 @@ void swing_sign(uint8_t* rdram, recomp_context* ctx, const Object& o, int32_t k)
         phase += read_f32(rdram, hd::swing_phase_10_11) * ticks;
         o.f32(roll, sin_of(rdram, ctx, phase) * 10.0f);
         if (phase > read_f32(rdram, hd::gust_threshold)) {
-            const uint32_t n = (U32(call_address(rdram, ctx, setpiece_at::rand_u32)) & 4) + 1;
+            const uint32_t n = (U32(fn::rand_u32(rdram, ctx)) & 4) + 1;
             phase -= read_f32(rdram, hd::gust_step) * static_cast<float>(n);
-            call_address(rdram, ctx, setpiece_at::object_sound_update, o.at, U32(hd::gust_sound), 8000u, 150u, 600u, 0u);
+            fn::object_sound_update(rdram, ctx, ptr(o.at), U32(hd::gust_sound), 8000u, 150u, 600u, 0u);
         }
     } else {
         if (k == 12) phase += read_f32(rdram, hd::kind12_drift);
@@ -112,7 +115,7 @@ RECOMP_FUNC void func_1511E780(uint8_t* rdram, recomp_context* ctx) {
         const uint32_t row = o.params() & 0xFFFF;
         const int16_t sound = read_s16(rdram, setpiece_at::door_sound_table + 12 * row + 2 * U32(entry));
         if (sound > 0) {
-            call_address(rdram, ctx, setpiece_at::object_sound_update, o.at, U32(int32_t{sound}), 24000u, 200u, 2500u, 0u);
+            fn::object_sound_update(rdram, ctx, ptr(o.at), U32(int32_t{sound}), 24000u, 200u, 2500u, 0u);
         }
     }
     const float step = direction * static_cast<float>(setpieces::frame_ticks(rdram));

@@ -6,6 +6,10 @@
 #include "game/gfx/dbobj.h"
 #include "game/setpieces/external_routines.h"
 #include "game/setpieces/handler_fields.h"
+#include "game/hud/angles.h"
+#include "game/hud/trig.h"
+#include "game/kernel/segment_library.h"
+#include "game/characters/character_services.h"
 
 namespace game {
 
@@ -154,7 +158,7 @@ void prepare(uint8_t* rdram, recomp_context* ctx, vaddr object) {
             }
         }
         if (sx == 0 && sz == 0) continue;
-        const float bearing = call_address_float(rdram, ctx, at::atan2f_positive, static_cast<float>(sx), static_cast<float>(sz));
+        const float bearing = fn::atan2f_positive(rdram, ctx, static_cast<float>(sx), static_cast<float>(sz));
         const uint32_t b = U32(setpieces::trunc(bearing * factor)) & 0xFF;
         if (b <= p) continue;
         const uint32_t turn = (256 - b) & 0xFF;
@@ -170,7 +174,7 @@ void prepare(uint8_t* rdram, recomp_context* ctx, vaddr object) {
     }
 }
 
-uint32_t random_word(uint8_t* rdram, recomp_context* ctx) { return U32(call_address(rdram, ctx, at::util_random)); }
+uint32_t random_word(uint8_t* rdram, recomp_context* ctx) { return U32(fn::util_random(rdram, ctx)); }
 
 } // namespace
 
@@ -221,7 +225,7 @@ RECOMP_FUNC void folding_pieces_update(uint8_t* rdram, recomp_context* ctx) {
                 t = 5;
             } else {
                 const float amp = byte_sin(rdram, ctx, (U32(n) >> 1) & 0xFF);
-                const float s = call_address_float(rdram, ctx, at::sinf, q);
+                const float s = fn::sinf(rdram, ctx, q);
                 t = static_cast<uint32_t>(trunc_w_s(5.0f + 2.0f * amp * s)) & 0xFF;
             }
         }
@@ -230,7 +234,7 @@ RECOMP_FUNC void folding_pieces_update(uint8_t* rdram, recomp_context* ctx) {
     }
 
     if (n != ld::lean_held) {
-        const vaddr c = U32(call_address(rdram, ctx, at::char_of_player, 0));
+        const vaddr c = U32(fn::char_of_player(rdram, ctx, 0));
         if (c != 0 && in_ram(c, at::character_record_size)) {
             const float dx = read_f32(rdram, c + 0x14) - px, dy = read_f32(rdram, c + 0x18) - py,
                         dz = read_f32(rdram, c + 0x1C) - pz;

@@ -4,6 +4,15 @@
 #include "game/gfx/dbobj.h"
 #include "game/setpieces/external_routines.h"
 #include "game/setpieces/handler_fields.h"
+#include "game/audio/positioned_sounds.h"
+#include "game/audio/sound_channels.h"
+#include "game/behaviours/block1/setpiece_burst.h"
+#include "game/characters/character_sounds.h"
+#include "game/gfx/leaf_maths.h"
+#include "game/setpieces/following.h"
+#include "game/sprite_particles/model_pieces.h"
+#include "game/behaviours/block2/falling_stream.h"
+#include "game/framework/colour_blends.h"
 
 namespace game {
 
@@ -12,7 +21,6 @@ namespace {
 namespace pd = lift_pad_data;
 namespace at = setpiece_at;
 
-constexpr vaddr dbobj_face_camera = 0x1511BE5C;  // (object)
 constexpr uint32_t followed = 0x3D0, followed_state = 0x3D4;  // CameraRecord
 constexpr int32_t max_players = 25;
 
@@ -56,8 +64,8 @@ Rider find_rider(uint8_t* rdram, uint32_t mode, float qx, float qy, float qz, fl
 }
 
 void pad_sound(uint8_t* rdram, recomp_context* ctx, const setpieces::Object& o, uint32_t id) {
-    call_address(rdram, ctx, at::sound_play_3d, id, 32767u, 0u, 0u, 0u, U32(int32_t{o.s16(dbobj::pos)}),
-                 U32(int32_t{o.s16(dbobj::pos + 2)}), U32(int32_t{o.s16(dbobj::pos + 4)}), 1500u, 3500u);
+    fn::sound_play_3d(rdram, ctx, id, 32767u, 0u, 0u, 0u, U32(int32_t{o.s16(dbobj::pos)}),
+                      U32(int32_t{o.s16(dbobj::pos + 2)}), U32(int32_t{o.s16(dbobj::pos + 4)}), 1500u, 3500u);
 }
 
 } // namespace
@@ -65,7 +73,7 @@ void pad_sound(uint8_t* rdram, recomp_context* ctx, const setpieces::Object& o, 
 RECOMP_FUNC void sinking_pad_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr pad = U32(ctx->r4);
     const setpieces::Object o{rdram, pad};
-    call_address(rdram, ctx, dbobj_face_camera, pad);
+    fn::dbobj_face_camera(rdram, ctx, into(pad));
     if (read_s32(rdram, at::current_room) != static_cast<int32_t>(pd::room)) return;
 
     const float r = o.f32(dbobj::scale + 8) * 100.0f;
@@ -110,13 +118,14 @@ RECOMP_FUNC void sinking_pad_update(uint8_t* rdram, recomp_context* ctx) {
             o.s16(dbobj::pos + 2, y);
         }
     } else {
-        if (rider.character != 0 && counter == 0) call_address(rdram, ctx, at::char_effect_sound, pd::catch_sound, rider.character);
+        if (rider.character != 0 && counter == 0) fn::char_effect_sound(rdram, ctx, pd::catch_sound,
+                                                                        ptr(rider.character));
         if (!o.locked()) {
             mode = pd::mode_triggered;
             if (counter == 0) {
                 timer = pd::wait_ticks;
                 counter = 1;
-                call_address(rdram, ctx, pd::pad_event_spawn, pad);
+                fn::setpiece_fall_stream_start(rdram, ctx, ptr(pad));
             }
             hold(timer != 0 ? 1 : 2);
             const bool sinking = timer == 0;
@@ -168,19 +177,15 @@ namespace {
 
 namespace gr = group_reveal_data;
 
-constexpr vaddr sound_play = 0x10010F30;              // (id, volume, pan, 0, sp: flags)
-constexpr vaddr sound_play_at_position = 0x1000FA64;  // (id, x, y, z, sp: volume, far, near, callback, w, 0, u, 0)
-constexpr vaddr effect_model_burst = 0x15170F4C;      // (object, 255, 0)
-constexpr vaddr room_explosion_at = 0x150B2740;       // (marker, 255)
 
-uint32_t random_word(uint8_t* rdram, recomp_context* ctx) { return U32(call_address(rdram, ctx, at::rand_u32)); }
+uint32_t random_word(uint8_t* rdram, recomp_context* ctx) { return U32(fn::rand_u32(rdram, ctx)); }
 
 void chord(uint8_t* rdram, recomp_context* ctx, const setpieces::Object& o) {
     const uint32_t i = random_word(rdram, ctx) % 3;
     const uint32_t j = (i + (random_word(rdram, ctx) & 1) + 1) % 3;
-    call_address(rdram, ctx, sound_play, 695u, 32767u, 64u, 0u, 0u);
-    call_address(rdram, ctx, sound_play, U32(int32_t{read_s16(rdram, gr::chord_ids + 2 * i)}), 32767u, 10u, 0u, 0u);
-    call_address(rdram, ctx, sound_play, U32(int32_t{read_s16(rdram, gr::chord_ids + 2 * j)}), 32767u, 54u, 0u, 0u);
+    fn::sound_play(rdram, ctx, 695u, 32767u, 64u, 0u, 0u);
+    fn::sound_play(rdram, ctx, U32(int32_t{read_s16(rdram, gr::chord_ids + 2 * i)}), 32767u, 10u, 0u, 0u);
+    fn::sound_play(rdram, ctx, U32(int32_t{read_s16(rdram, gr::chord_ids + 2 * j)}), 32767u, 54u, 0u, 0u);
     const uint32_t x = U32(int32_t{o.s16(dbobj::pos)}), y = U32(int32_t{o.s16(dbobj::pos + 2)}),
                    z = U32(int32_t{o.s16(dbobj::pos + 4)});
     struct Pair {
@@ -189,10 +194,10 @@ void chord(uint8_t* rdram, recomp_context* ctx, const setpieces::Object& o) {
     for (const Pair& p : {Pair{65566, 512, 0}, Pair{60, 768, 256}}) {
         const uint32_t k = random_word(rdram, ctx) % 5;
         const uint32_t m = (k + (random_word(rdram, ctx) & 3) + 1) % 5;
-        call_address(rdram, ctx, sound_play_at_position, 689 + k, x, y, z, 16384u, 10001u, 10000u, gr::positioned_callback,
-                     p.w, 0u, p.u_first, 0u);
-        call_address(rdram, ctx, sound_play_at_position, 689 + m, x, y, z, 16384u, 10001u, 10000u, gr::positioned_callback,
-                     p.w, 0u, p.u_second, 0u);
+        fn::sound_play_at_position(rdram, ctx, 689 + k, x, y, z, 16384u, 10001u, 10000u,
+                                   fn::sound_cb_delayed_one_shot.address, p.w, 0u, p.u_first, 0u);
+        fn::sound_play_at_position(rdram, ctx, 689 + m, x, y, z, 16384u, 10001u, 10000u,
+                                   fn::sound_cb_delayed_one_shot.address, p.w, 0u, p.u_second, 0u);
     }
 }
 
@@ -216,7 +221,7 @@ RECOMP_FUNC void group_blend_switch_update(uint8_t* rdram, recomp_context* ctx) 
         s = 0;
         o.u8(dbobj::opacity, 0);
         switch_off(0);
-        if (group != gr::no_group) call_address(rdram, ctx, at::level_group_draw, 0u, group);
+        if (group != gr::no_group) fn::level_group_draw(rdram, ctx, 0u, group);
     }
     if (read_u8(rdram, at::room_entry_frame) != 0) {
         o.u8(dbobj::opacity, s == 3 ? 255 : 0);
@@ -237,10 +242,10 @@ RECOMP_FUNC void group_blend_switch_update(uint8_t* rdram, recomp_context* ctx) 
         switch (word & 0xFF) {
         case 0: chord(rdram, ctx, o); break;
         case 1:
-            call_address(rdram, ctx, effect_model_burst, next, 255u, 0u);
-            call_address(rdram, ctx, sound_play, 702u, 32767u, 64u, 0u, 0u);
+            fn::effect_model_burst(rdram, ctx, into(next), 255u, 0u);
+            fn::sound_play(rdram, ctx, 702u, 32767u, 64u, 0u, 0u);
             break;
-        case 3: call_address(rdram, ctx, room_explosion_at, (word >> 8) & 0xFF, 255u); break;
+        case 3: fn::setpiece_burst_at_marker(rdram, ctx, (word >> 8) & 0xFF, 255u); break;
         default: break;
         }
     }
@@ -252,7 +257,7 @@ RECOMP_FUNC void group_blend_switch_update(uint8_t* rdram, recomp_context* ctx) 
         s = 3;
     }
     o.u32(gr::level, U32(level));
-    if (group != gr::no_group) call_address(rdram, ctx, at::level_group_draw, U32(level), group);
+    if (group != gr::no_group) fn::level_group_draw(rdram, ctx, U32(level), group);
     if (s == 3) {
         o.u32(gr::delay, 0);
         o.u32(gr::level, 0);

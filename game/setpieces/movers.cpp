@@ -3,6 +3,10 @@
 #include "game/frame.h"
 #include "game/kernel/heap.h"
 #include "game/setpieces/handler_fields.h"
+#include "game/behaviours/common/angles.h"
+#include "game/gfx/dbobj.h"
+#include "game/gfx/leaf_maths.h"
+#include "game/hud/trig.h"
 
 namespace game {
 
@@ -15,10 +19,10 @@ constexpr uint32_t roll = dbobj::angles + 8;
 constexpr float bob_phase_to_radians = 0.0054931640625f;
 
 float sin_of(uint8_t* rdram, recomp_context* ctx, float radians) {
-    return call_address_float(rdram, ctx, setpiece_at::sinf, radians);
+    return fn::sinf(rdram, ctx, radians);
 }
 float cos_of(uint8_t* rdram, recomp_context* ctx, float radians) {
-    return call_address_float(rdram, ctx, setpiece_at::cosf, radians);
+    return fn::cosf(rdram, ctx, radians);
 }
 
 } // namespace
@@ -32,8 +36,8 @@ RECOMP_FUNC void dbobj_sway_update(uint8_t* rdram, recomp_context* ctx) {
     const float z = 16.0f * sin_of(rdram, ctx, b);
     o.f32(roll, z);
     const float t = read_f32(rdram, setpiece_at::frame_time);
-    a = call_address_float(rdram, ctx, setpiece_at::wrap_angle_360, a + read_f32(rdram, md::sway_rate_a) * t);
-    b = call_address_float(rdram, ctx, setpiece_at::wrap_angle_360, b + read_f32(rdram, md::sway_rate_b) * t);
+    a = fn::wrap_angle_360(rdram, ctx, a + read_f32(rdram, md::sway_rate_a) * t);
+    b = fn::wrap_angle_360(rdram, ctx, b + read_f32(rdram, md::sway_rate_b) * t);
     o.f32(dbobj::update_state, a);
     o.f32(dbobj::update_state_b, b);
     if (z == 0.0f && b == 0.0f) {
@@ -131,7 +135,7 @@ RECOMP_FUNC void sinking_raft_update(uint8_t* rdram, recomp_context* ctx) {
     const Object o{rdram, U32(ctx->r4)};
     const int32_t h0 = setpieces::trunc(static_cast<float>(o.s16(dbobj::pos + 2)) + o.f32(dbobj::height_offset));
     if (read_u8(rdram, setpiece_at::room_entry_frame) != 0) {
-        o.u32(dbobj::update_state_a, U32(call_address(rdram, ctx, setpiece_at::rand_u32)) & 0xFFFF);
+        o.u32(dbobj::update_state_a, U32(fn::rand_u32(rdram, ctx)) & 0xFFFF);
     }
     const int32_t phase = o.s32(dbobj::update_state_a);
     const float offset = 25.0f * cos_of(rdram, ctx, static_cast<float>(phase) * bob_phase_to_radians);
@@ -153,7 +157,7 @@ RECOMP_FUNC void sinking_raft_update(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void dbobj_follow_linked(uint8_t* rdram, recomp_context* ctx) {
     const Object o{rdram, U32(ctx->r4)};
-    const vaddr other = U32(call_address(rdram, ctx, setpiece_at::dbobj_find, o.params() & 0xFF));
+    const vaddr other = U32(fn::dbobj_find(rdram, ctx, o.params() & 0xFF));
     if (other == 0) return;
     for (uint32_t k = 0; k < 3; k++) o.s16(dbobj::pos + 2 * k, read_s16(rdram, other + dbobj::pos + 2 * k));
 }

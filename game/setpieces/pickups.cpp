@@ -7,6 +7,15 @@
 #include "game/kernel/heap.h"
 #include "game/setpieces/external_routines.h"
 #include "game/setpieces/handler_fields.h"
+#include "game/audio/character_sounds.h"
+#include "game/chardraw/attachments.h"
+#include "game/gfx/leaf_maths.h"
+#include "game/hud/trig.h"
+#include "game/scripting/level_object_commands.h"
+#include "game/scripting/script_lists.h"
+#include "game/characters/character_services.h"
+#include "game/debris_effects/debris.h"
+#include "game/debris_effects/preset_bursts.h"
 
 namespace game {
 
@@ -17,11 +26,6 @@ namespace pd = pickup_data;
 namespace ps = pickup_state;
 namespace at = setpiece_at;
 
-constexpr vaddr sound_play_character_once = 0x10010630;          // (id, character, volume, near, sp: far)
-constexpr vaddr sound_play_character_effect_later = 0x10010558;  // (id, character, volume, near, sp: far, delay)
-constexpr vaddr char_find_attachment = 0x1503195C;               // (character, kind, n) -> attachment or 0
-constexpr vaddr script_data = 0x1509B570;                        // (id) -> block or 0
-constexpr vaddr char_burst_rooms_50_51 = 0x151D6970;             // (character, unused)
 
 // CharacterRecord fields the pickups read.
 namespace cr {
@@ -35,15 +39,15 @@ int32_t players(uint8_t* rdram) {
     return n > 25 ? 25 : n;
 }
 
-float sin_of(uint8_t* rdram, recomp_context* ctx, float a) { return call_address_float(rdram, ctx, at::sinf, a); }
-float cos_of(uint8_t* rdram, recomp_context* ctx, float a) { return call_address_float(rdram, ctx, at::cosf, a); }
+float sin_of(uint8_t* rdram, recomp_context* ctx, float a) { return fn::sinf(rdram, ctx, a); }
+float cos_of(uint8_t* rdram, recomp_context* ctx, float a) { return fn::cosf(rdram, ctx, a); }
 
 // The height of a character from the size routine (radius results unused).
 float height_of(uint8_t* rdram, recomp_context* ctx, vaddr c) {
     StackFrame frame(ctx, 0x28);
     const vaddr h = frame.at(0x18), r = frame.at(0x1C), r2 = frame.at(0x20);
     write_f32(rdram, h, 0.0f);
-    call_address(rdram, ctx, at::char_height, c, h, r, r2);
+    fn::func_1507C3E0(rdram, ctx, ptr(c), into(h), into(r), into(r2));
     return read_f32(rdram, h);
 }
 
@@ -82,10 +86,10 @@ const SoundRow sound_rows[] = {
 };
 
 void play_once(uint8_t* rdram, recomp_context* ctx, uint32_t sound, vaddr c, uint32_t volume) {
-    call_address(rdram, ctx, sound_play_character_once, sound, c, volume, 100u, 1000u);
+    fn::sound_play_character_once(rdram, ctx, sound, c, volume, 100u, 1000u);
 }
 
-uint32_t random_bit(uint8_t* rdram, recomp_context* ctx) { return U32(call_address(rdram, ctx, at::rand_u32)) & 1; }
+uint32_t random_bit(uint8_t* rdram, recomp_context* ctx) { return U32(fn::rand_u32(rdram, ctx)) & 1; }
 
 void collect_sounds(uint8_t* rdram, recomp_context* ctx, vaddr object, vaddr c) {
     const uint16_t group = read_u16(rdram, object + dbobj::model_id);
@@ -96,7 +100,7 @@ void collect_sounds(uint8_t* rdram, recomp_context* ctx, vaddr object, vaddr c) 
         if (!match) continue;
         const uint16_t extra = type == 59 ? row.extra_59 : type == 128 ? row.extra_128 : 0;
         if (extra != 0 && row.extra_later) {
-            call_address(rdram, ctx, sound_play_character_effect_later, U32(extra), c, 32000u, 100u, 1000u, 30u);
+            fn::sound_play_character_effect_later(rdram, ctx, U32(extra), c, 32000u, 100u, 1000u, 30u);
         } else if (extra != 0) {
             play_once(rdram, ctx, extra, c, 26000);
         }
@@ -132,7 +136,7 @@ vaddr find_collector(uint8_t* rdram, recomp_context* ctx, const setpieces::Objec
             continue;
         }
         if (!selected(rule, read_u8(rdram, c + cr::setup))) continue;
-        if (group == 84 && call_address(rdram, ctx, char_find_attachment, c, 23u, 0u) != 0) continue;
+        if (group == 84 && fn::char_find_attachment(rdram, ctx, ptr(c), 23u, 0u) != 0) continue;
         const vaddr state = read_u32(rdram, c + cr::player_state);
         if (state == 0 || !in_ram(state, 0x1B0)) continue;
         float r = 100.0f * (static_cast<float>(read_u8(rdram, state + 0x1AF)) * 0.015625f);
@@ -225,18 +229,18 @@ RECOMP_FUNC void heal_pickup_update(uint8_t* rdram, recomp_context* ctx) {
                 o.u8(dbobj::collision_flags, hd::translucent);
                 const float cy = read_f32(rdram, c + cr::y);
                 if (!(cy < oy + 80.0f && oy - 80.0f < cy + h && read_u8(rdram, c + cr::health) > 0)) continue;
-                if (call_address(rdram, ctx, at::char_heal, c, 1u) != 0) {
+                if (fn::char_heal(rdram, ctx, into(c), 1u) != 0) {
                     const uint32_t params = o.params();
                     if (params != 0) {
                         t = static_cast<int32_t>((params >> 16) * 60);
                         o.u8(dbobj::flags, o.u8(dbobj::flags) | hd::keep_updating);
                     } else {
                         o.u8(dbobj::no_collision, 1);
-                        call_address(rdram, ctx, at::dbobj_group_clear, 2u, o.index());
+                        fn::dbobj_group_clear(rdram, ctx, 2u, o.index());
                     }
                     o.u8(dbobj::collision_flags, hd::taken);
-                    call_address(rdram, ctx, at::sound_play_character_effect, hd::heal_sound, c, 32000u, 200u, 2500u);
-                    call_address(rdram, ctx, at::floor_debris_effect_burst, object, c);
+                    fn::sound_play_character_effect(rdram, ctx, hd::heal_sound, c, 32000u, 200u, 2500u);
+                    fn::floor_debris_effect_burst(rdram, ctx, ptr(object), ptr(c));
                 } else {
                     const float a = (0.25f + d2 * read_f32(rdram, hd::alpha_gain)) * 255.0f;
                     look(o, hd::translucent, static_cast<uint32_t>(static_cast<int64_t>(a)) & 0xFF);
@@ -270,7 +274,7 @@ RECOMP_FUNC void pickup_update(uint8_t* rdram, recomp_context* ctx) {
     const uint16_t group = read_u16(rdram, object + dbobj::model_id);
     bool blocked = false;
     if (group == 84 && read_s32(rdram, at::current_room) == 45) {
-        const vaddr block = U32(call_address(rdram, ctx, script_data, 186u));
+        const vaddr block = U32(fn::script_data(rdram, ctx, 186u));
         blocked = block != 0 && in_ram(block + 0x1FE4, 4) && read_s32(rdram, block + 0x1FE4) <= 0;
     }
     if (group != 89 && group != 90) {
@@ -292,7 +296,7 @@ RECOMP_FUNC void pickup_update(uint8_t* rdram, recomp_context* ctx) {
             o.u32(pd::collector, read_u8(rdram, c + cr::id));
             write_u16(rdram, st + ps::state, ps::collected);
             collect_sounds(rdram, ctx, object, c);
-            call_address(rdram, ctx, char_burst_rooms_50_51, c, object);
+            fn::char_burst_rooms_50_51(rdram, ctx, ptr(c));
         }
     }
     resize(rdram, ctx, o, st);

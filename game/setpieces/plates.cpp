@@ -5,6 +5,10 @@
 
 #include "game/frame.h"
 #include "game/setpieces/handler_fields.h"
+#include "game/gfx/dbobj.h"
+#include "game/gfx/leaf_maths.h"
+#include "game/behaviours/block4/power_emitters.h"
+#include "game/hud/trig.h"
 
 namespace game {
 
@@ -72,7 +76,7 @@ RECOMP_FUNC void press_plate_update(uint8_t* rdram, recomp_context* ctx) {
         if (y <= bottom) {
             y = bottom;
             o.s16(y_at, y);
-            if (r.hook) call_address(rdram, ctx, setpiece_at::switch_end_events, o.at);
+            if (r.hook) fn::switch_end_events(rdram, ctx, ptr(o.at));
             s = 3;
         }
         break;
@@ -105,8 +109,8 @@ RECOMP_FUNC void slide_out_update(uint8_t* rdram, recomp_context* ctx) {
     }
     const int32_t distance = static_cast<int16_t>(o.params() >> 16), wait = o.params() & 0xFFFF;
     const int32_t full = std::abs(distance);
-    const int32_t r = S32(call_address(rdram, ctx, setpiece_at::dist3d_approx, U32(hx - o.s16(dbobj::pos)),
-                                       U32(hy - o.s16(y_at)), U32(hz - o.s16(dbobj::pos + 4))));
+    const int32_t r = S32(fn::dist3d_approx(rdram, ctx, U32(hx - o.s16(dbobj::pos)), U32(hy - o.s16(y_at)),
+                                            U32(hz - o.s16(dbobj::pos + 4))));
     int32_t n = r;
     if (s == 3) {
         n = full;
@@ -138,7 +142,7 @@ RECOMP_FUNC void slide_out_update(uint8_t* rdram, recomp_context* ctx) {
         float f[6];
         for (uint32_t k = 0; k < 6; k++) {
             const float angle = o.f32(dbobj::angles + 4 * (k / 2)) * read_f32(rdram, pd::slide_angle_factors + 4 * k);
-            f[k] = call_address_float(rdram, ctx, k % 2 == 0 ? setpiece_at::cosf : setpiece_at::sinf, angle);
+            f[k] = k % 2 == 0 ? fn::cosf(rdram, ctx, angle) : fn::sinf(rdram, ctx, angle);
         }
         const float cx = f[0], sx = f[1], cy = f[2], sy = f[3], cz = f[4], sz = f[5];
         const float along = static_cast<float>(distance < 0 ? -n : n);
@@ -165,7 +169,7 @@ MoveSounds move_sounds(uint8_t* rdram, const Object& o) {
 }
 
 void mover_sound(uint8_t* rdram, recomp_context* ctx, const Object& o, int16_t id, uint32_t flags) {
-    call_address(rdram, ctx, setpiece_at::object_sound_update, o.at, U32(int32_t{id}), 24000u, 2000u, 4000u, flags);
+    fn::object_sound_update(rdram, ctx, ptr(o.at), U32(int32_t{id}), 24000u, 2000u, 4000u, flags);
 }
 
 // Starts the travel sound when none plays; true when it started.
@@ -211,7 +215,7 @@ RECOMP_FUNC void move_to_target(uint8_t* rdram, recomp_context* ctx) {
         return;
     }
     if (m.row != 0 && m.cue != 0) {
-        call(rdram, ctx, move_to_target_cued, o.at);
+        fn::move_to_target_cued(rdram, ctx, ptr(o.at));
         return;
     }
     start_travel(rdram, ctx, o, m);
@@ -232,7 +236,7 @@ RECOMP_FUNC void move_to_target_cued(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void move_when_started_update(uint8_t* rdram, recomp_context* ctx) {
     const Object o{rdram, U32(ctx->r4)};
-    if ((o.u8(dbobj::set_up_byte) & 2) != 0) call(rdram, ctx, move_to_target, o.at);
+    if ((o.u8(dbobj::set_up_byte) & 2) != 0) fn::move_to_target(rdram, ctx, ptr(o.at));
 }
 
 RECOMP_FUNC void start_move_contact(uint8_t* rdram, recomp_context* ctx) {

@@ -4,6 +4,10 @@
 
 #include "game/frame.h"
 #include "game/setpieces/handler_fields.h"
+#include "game/audio/listeners.h"
+#include "game/audio/positioned_sounds.h"
+#include "game/audio/sound_channels.h"
+#include "game/hud/trig.h"
 
 namespace game {
 
@@ -21,7 +25,7 @@ int32_t take_home(const Object& o) {
 }
 
 float sin_of(uint8_t* rdram, recomp_context* ctx, float radians) {
-    return call_address_float(rdram, ctx, setpiece_at::sinf, radians);
+    return fn::sinf(rdram, ctx, radians);
 }
 
 } // namespace
@@ -162,17 +166,17 @@ struct Shuttle {
 
     void start_sound(const Point& from) {
         if (sound_id == 0 || handle != 0) return;
-        handle = U32(call_address(rdram, ctx, setpiece_at::sound_play_3d_impl, 0u, U32(sound_id), 32767u, 0u, 0u, 0u,
-                                  U32(from.x), U32(from.y), U32(from.z), 200u, 1000u)) &
+        handle = U32(fn::sound_play_3d_impl(rdram, ctx, 0u, U32(sound_id), 32767u, 0u, 0u, 0u, U32(from.x), U32(from.y),
+                                            U32(from.z), 200u, 1000u)) &
                  0xFFFF;
     }
 
     void stop_sound(const Point& from) {
         if (handle == 0) return;
-        call_address(rdram, ctx, setpiece_at::sound_stop, handle);
+        fn::sound_stop(rdram, ctx, handle);
         handle = 0;
-        call_address(rdram, ctx, setpiece_at::sound_play_3d, U32(platform_data::shuttle_stop_sound), 0x5000u, 0u, 0u,
-                     0u, U32(from.x), U32(from.y), U32(from.z), 200u, 1000u);
+        fn::sound_play_3d(rdram, ctx, U32(platform_data::shuttle_stop_sound), 0x5000u, 0u, 0u, 0u, U32(from.x),
+                          U32(from.y), U32(from.z), 200u, 1000u);
     }
 };
 

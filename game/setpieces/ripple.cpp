@@ -8,6 +8,8 @@
 #include "game/setpieces/external_routines.h"
 #include "game/setpieces/handler_fields.h"
 #include "game/setpieces/texture_frames.h"
+#include "game/gfx/leaf_maths.h"
+#include "game/gfx/matrix.h"
 
 namespace game {
 
@@ -23,7 +25,7 @@ vaddr level_block(uint8_t* rdram, recomp_context* ctx, uint32_t size) {
     return heap::alloc(rdram, ctx, {size == 0 ? 4 : size, heap::Owner::level});
 }
 
-uint32_t random_word(uint8_t* rdram, recomp_context* ctx) { return U32(call_address(rdram, ctx, at::rand_u32)); }
+uint32_t random_word(uint8_t* rdram, recomp_context* ctx) { return U32(fn::rand_u32(rdram, ctx)); }
 
 using setpieces::byte_cos;
 using setpieces::byte_sin;
@@ -126,7 +128,7 @@ RECOMP_FUNC void ripple_surface_update(uint8_t* rdram, recomp_context* ctx) {
 
     StackFrame frame(ctx, 0x70);
     const vaddr m = frame.at(0x20), out = frame.at(0x60);
-    call_address(rdram, ctx, at::dbobj_build_matrix, m, object);
+    fn::dbobj_build_matrix(rdram, ctx, into(m), ptr(object));
 
     const uint32_t clocks = read_u32(rdram, object + rd::clocks);
     const uint32_t word = read_u32(rdram, object + dbobj::routine_params);
@@ -151,8 +153,7 @@ RECOMP_FUNC void ripple_surface_update(uint8_t* rdram, recomp_context* ctx) {
                 const int32_t dy = active ? setpieces::trunc(read_f32(rdram, weights + 4 * j) * read_f32(rdram, heights + 4 * j)) : 0;
                 py = static_cast<float>(y + dy);
             }
-            call_address(rdram, ctx, at::mtx_xform_point, m, float_bits(px), float_bits(py), float_bits(pz), out, out + 4,
-                         out + 8);
+            fn::mtx_xform_point(rdram, ctx, ptr(m), px, py, pz, into(out), into(out + 4), into(out + 8));
             for (uint32_t k = 0; k < 3; k++) {
                 write_u16(rdram, v + 2 * k, static_cast<uint16_t>(setpieces::trunc(read_f32(rdram, out + 4 * k))));
             }
@@ -161,7 +162,7 @@ RECOMP_FUNC void ripple_surface_update(uint8_t* rdram, recomp_context* ctx) {
     uint32_t next = 0;
     for (uint32_t k = 0; k < 4; k++) next |= (((clocks >> (8 * k)) + k + 1) & 0xFF) << (8 * k);
     write_u32(rdram, object + rd::clocks, next);
-    call(rdram, ctx, dbobj_texture_frames_step, object, state + rs::frames_cache, state + rs::frames_state);
+    fn::dbobj_texture_frames_step(rdram, ctx, object, state + rs::frames_cache, state + rs::frames_state);
 }
 
 namespace {

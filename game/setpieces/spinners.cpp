@@ -4,6 +4,8 @@
 
 #include "game/frame.h"
 #include "game/setpieces/handler_fields.h"
+#include "game/hud/trig.h"
+#include "game/collision/dynamic_meshes.h"
 
 namespace game {
 
@@ -15,7 +17,7 @@ namespace {
 constexpr float bob_phase_to_radians = 0.0054931640625f;
 
 float cos_of(uint8_t* rdram, recomp_context* ctx, float radians) {
-    return call_address_float(rdram, ctx, setpiece_at::cosf, radians);
+    return fn::cosf(rdram, ctx, radians);
 }
 
 // One spin step about an axis: the rate is the high halfword of the
@@ -76,8 +78,7 @@ RECOMP_FUNC void ground_follow_update(uint8_t* rdram, recomp_context* ctx) {
     const Object o{rdram, U32(ctx->r4)};
     const int32_t y0 = o.s16(dbobj::pos + 2);
     const float x = static_cast<float>(o.s16(dbobj::pos)), z = static_cast<float>(o.s16(dbobj::pos + 4));
-    call_with_float_pair(rdram, ctx, LOOKUP_FUNC(setpiece_at::col_height_dynamic), x, static_cast<float>(y0),
-                         float_bits(z));
+    fn::col_height_dynamic(rdram, ctx, x, static_cast<float>(y0), z);
     const float h = ctx->f0.fl;
     o.f32(dbobj::update_state_a, h);
     int32_t dip = o.s32(dbobj::routine_params);

@@ -4,6 +4,8 @@
 
 #include "game/frame.h"
 #include "game/setpieces/handler_fields.h"
+#include "game/gfx/dbobj.h"
+#include "game/hud/angles.h"
 
 namespace game {
 
@@ -12,7 +14,7 @@ using setpieces::Object;
 namespace {
 
 float delta(uint8_t* rdram, recomp_context* ctx, float a, float b) {
-    return call_address_float(rdram, ctx, setpiece_at::angle_delta_deg, a, b);
+    return fn::angle_delta_deg(rdram, ctx, a, b);
 }
 
 // The common start of both steps: false when the object rests at its rest
@@ -24,7 +26,7 @@ bool swing_starts(uint8_t* rdram, recomp_context* ctx, const Object& o, float a,
     if (v == 0.0f && row != 0) {
         const int16_t sound = read_s16(rdram, setpiece_at::door_sound_table + 12 * U32(row));
         if (sound != 0) {
-            call_address(rdram, ctx, setpiece_at::object_sound_update, o.at, U32(int32_t{sound}), 24000u, 200u, 2500u, 0u);
+            fn::object_sound_update(rdram, ctx, ptr(o.at), U32(int32_t{sound}), 24000u, 200u, 2500u, 0u);
         }
     }
     return true;

@@ -8,6 +8,8 @@
 #include "game/setpieces/external_routines.h"
 #include "game/setpieces/handler_fields.h"
 #include "game/setpieces/texture_frames.h"
+#include "game/hud/angles.h"
+#include "game/hud/projection.h"
 
 namespace game {
 
@@ -53,9 +55,9 @@ RECOMP_FUNC void texture_circle_scroll_update(uint8_t* rdram, recomp_context* ct
     const uint32_t word = read_u32(rdram, object + dbobj::routine_params);
     const uint32_t accumulator = read_u32(rdram, object + ta::angle);
     const uint32_t a = (accumulator >> 4) & 0xFF;
-    call_address(rdram, ctx, at::byte_angle_sinf, a);
+    fn::byte_angle_sinf(rdram, ctx, a);
     const float sn = ctx->f0.fl;
-    call_address(rdram, ctx, at::byte_angle_cosf, a);
+    fn::byte_angle_cosf(rdram, ctx, a);
     const float cs = ctx->f0.fl;
     write_u32(rdram, object + ta::angle, accumulator + (word >> 24) * U32(read_s32(rdram, at::frame_ticks)));
     const int16_t so = static_cast<int16_t>(setpieces::trunc(static_cast<float>(word & 0xFFF) * cs));
@@ -69,7 +71,7 @@ RECOMP_FUNC void texture_circle_scroll_update(uint8_t* rdram, recomp_context* ct
             write_u16(rdram, out + vertex_bytes * i + 10, static_cast<uint16_t>(read_s16(rdram, base + 4 * i + 2) + to));
         }
     }
-    call(rdram, ctx, dbobj_texture_frames_step, object, state + ta::circle_cache, state + ta::circle_frames);
+    fn::dbobj_texture_frames_step(rdram, ctx, object, state + ta::circle_cache, state + ta::circle_frames);
 }
 
 RECOMP_FUNC void texture_spin_update(uint8_t* rdram, recomp_context* ctx) {
@@ -100,8 +102,8 @@ RECOMP_FUNC void texture_spin_update(uint8_t* rdram, recomp_context* ctx) {
     write_f32(rdram, object + ta::angle, angle);
     const vaddr out = this_frames_buffer(rdram, object);
     if (!in_ram(out, n * vertex_bytes)) return;
-    call_address(rdram, ctx, at::vtx2d_rotate, out, base, n, float_bits(angle),
-                 static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(word >> 24))), (word >> 16) & 0xFF);
+    fn::vtx2d_rotate(rdram, ctx, out, ptr(base), n, angle,
+                     static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(word >> 24))), (word >> 16) & 0xFF);
 }
 
 namespace {

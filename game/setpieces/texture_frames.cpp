@@ -6,6 +6,9 @@
 #include "game/gfx/dbobj.h"
 #include "game/setpieces/external_routines.h"
 #include "game/setpieces/vertex_handlers.h"
+#include "game/gfx/asset_loader.h"
+#include "game/modes/scene_player.h"
+#include "game/setpieces/spinners.h"
 
 namespace game {
 
@@ -88,10 +91,10 @@ void frames_step(uint8_t* rdram, recomp_context* ctx, vaddr object, vaddr cache,
     StackFrame local(ctx, 8);
     const vaddr size_out = local.at(0);
     write_u32(rdram, size_out, 0);
-    const vaddr data = U32(call_address(rdram, ctx, at::asset_load_inflate, asset, size_out, keep_level(rdram), 0u));
+    const vaddr data = U32(fn::asset_load_inflate(rdram, ctx, ptr(asset), into(size_out), keep_level(rdram), 0u));
     if (data != 0 && data != failed_asset) {
         const vaddr pal = palette ? data + read_u32(rdram, size_out) - 32 : 0;
-        call_address(rdram, ctx, at::segment_override_add, object, data, pal, 4u, 5u);
+        fn::segment_override_add(rdram, ctx, object, data, pal, 4u, 5u);
     }
     write_u32(rdram, state, static_cast<uint32_t>(direction) << 16 | (static_cast<uint32_t>(n) & 0xFFFF));
 }
@@ -117,7 +120,7 @@ RECOMP_FUNC void dbobj_texture_frames_step(uint8_t* rdram, recomp_context* ctx) 
 
 RECOMP_FUNC void event_object_texture_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr object = U32(ctx->r4);
-    if (read_u32(rdram, object + dbobj::routine_params) != 0) call(rdram, ctx, event_start_update, object);
+    if (read_u32(rdram, object + dbobj::routine_params) != 0) fn::event_start_update(rdram, ctx, into(object));
     step_own(rdram, ctx, object);
 }
 
@@ -125,12 +128,12 @@ RECOMP_FUNC void bobbing_object_texture_update(uint8_t* rdram, recomp_context* c
     const vaddr object = U32(ctx->r4);
     if (read_u8(rdram, at::cutscene_flag) == 1) {
         const uint32_t index = (object - read_u32(rdram, dbobjs)) / dbobj::size;
-        if (U32(call_address(rdram, ctx, at::scene_holds_scenery, index, 0u)) != 0) {
+        if (U32(fn::scene_holds_scenery(rdram, ctx, index, 0u)) != 0) {
             write_u32(rdram, object + dbobj::update_state_a, 0);
             write_f32(rdram, object + dbobj::height_offset, 0.0f);
         }
     }
-    call_address(rdram, ctx, at::bob_update, object);
+    fn::bob_update(rdram, ctx, ptr(object));
     step_own(rdram, ctx, object);
 }
 

@@ -69,9 +69,9 @@ RECOMP_FUNC void event_start_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr object = U32(ctx->r4);
     if (read_u32(rdram, object + ms::target) != 0) return;
     const uint32_t word = read_u32(rdram, object + dbobj::routine_params);
-    const vaddr started = U32(call(rdram, ctx, tex_scroll_add_dbobj, object, word & 0x7FFF,
-                                   static_cast<uint32_t>(static_cast<int32_t>(word) >> 15), 0xFFFFFFFFu, 0u,
-                                   word >> 24, (word >> 16) & 0xFF));
+    const vaddr started = U32(fn::tex_scroll_add_dbobj(rdram, ctx, ptr(object), word & 0x7FFF,
+                                                       static_cast<uint32_t>(static_cast<int32_t>(word) >> 15),
+                                                       0xFFFFFFFFu, 0u, word >> 24, (word >> 16) & 0xFF));
     write_u32(rdram, object + ms::target, started);
     write_u32(rdram, object + dbobj::routine_params, 0);
 }
@@ -88,7 +88,7 @@ RECOMP_FUNC void vertex_morph_update(uint8_t* rdram, recomp_context* ctx) {
         block = heap::alloc(rdram, ctx, {k.size, heap::Owner::level, heap::Align::mode2});
         if (block == 0) return;
         write_u32(rdram, object + ms::frames, block);
-        call(rdram, ctx, rom_dma_read, k.start, block, k.size, 1u);
+        fn::rom_dma_read(rdram, ctx, k.start, into(block), k.size, 1u);
     }
 
     const int32_t position = read_s32(rdram, object + ms::position);

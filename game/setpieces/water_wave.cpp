@@ -6,6 +6,8 @@
 #include "game/setpieces/external_routines.h"
 #include "game/setpieces/handler_fields.h"
 #include "game/setpieces/tex_scroll.h"
+#include "game/hud/angles.h"
+#include "game/hud/projection.h"
 
 namespace game {
 
@@ -24,11 +26,11 @@ vaddr buffer(uint8_t* rdram, vaddr object, uint32_t p) { return read_u32(rdram, 
 int32_t pos(uint8_t* rdram, vaddr object, uint32_t k) { return read_s16(rdram, object + dbobj::pos + 2 * k); }
 
 float byte_cos(uint8_t* rdram, recomp_context* ctx, uint32_t a) {
-    call_address(rdram, ctx, at::byte_angle_cosf, a & 0xFF);
+    fn::byte_angle_cosf(rdram, ctx, a & 0xFF);
     return ctx->f0.fl;
 }
 float byte_sin(uint8_t* rdram, recomp_context* ctx, uint32_t a) {
-    call_address(rdram, ctx, at::byte_angle_sinf, a & 0xFF);
+    fn::byte_angle_sinf(rdram, ctx, a & 0xFF);
     return ctx->f0.fl;
 }
 
@@ -75,7 +77,8 @@ vaddr first_tick(uint8_t* rdram, recomp_context* ctx, vaddr object, bool room4, 
     }
     if (!room4) {
         write_u32(rdram, state + ws::effect,
-                  U32(call(rdram, ctx, tex_scroll_add_dbobj, object, read_u32(rdram, wd::room19_effect_word), 0u, 0u, 0u, 0u, 8u)));
+                  U32(fn::tex_scroll_add_dbobj(rdram, ctx, ptr(object), read_u32(rdram, wd::room19_effect_word), 0u, 0u,
+                                               0u, 0u, 8u)));
     }
     return state;
 }
@@ -137,7 +140,7 @@ RECOMP_FUNC void water_wave_update(uint8_t* rdram, recomp_context* ctx) {
     }
     if (turns && read_u32(rdram, state + ws::base_st) != 0) {
         float angle = read_f32(rdram, state + ws::angle);
-        call_address(rdram, ctx, at::vtx2d_rotate, out, read_u32(rdram, state + ws::base_st), n, float_bits(angle), 32u, 32u);
+        fn::vtx2d_rotate(rdram, ctx, out, ptr(read_u32(rdram, state + ws::base_st)), n, angle, 32u, 32u);
         angle += read_f32(rdram, wd::turn_rate);
         if (angle >= 360.0f) angle -= 360.0f;
         else if (angle < 0.0f) angle += 360.0f;
@@ -148,9 +151,9 @@ RECOMP_FUNC void water_wave_update(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void shore_foam_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr object = U32(ctx->r4);
     const uint32_t word = read_u32(rdram, object + dbobj::routine_params);
-    const vaddr water = U32(call_address(rdram, ctx, at::dbobj_find, word & 0xFF));
+    const vaddr water = U32(fn::dbobj_find(rdram, ctx, word & 0xFF));
     // Only a surface the wave handler runs has a wave to follow.
-    if (water == 0 || read_u32(rdram, water + dbobj::routine) != wd::update_routine) return;
+    if (water == 0 || read_u32(rdram, water + dbobj::routine) != fn::water_wave_update.address) return;
     const vaddr wave = read_u32(rdram, water + wd::state);
     if (wave == 0) return;
     const vaddr row = wd::foam_table + wd::foam_row_size * ((word >> 8) & 0xFF);

@@ -6,6 +6,10 @@
 #include "game/gfx/matrix.h"
 #include "game/hud/floor_contact.h"
 #include "game/scripting/level_entity.h"
+#include "game/audio/sound_channels.h"
+#include "game/behaviours/block4/ground_sprites.h"
+#include "game/behaviours/common/entities.h"
+#include "game/behaviours/common/handler_objects.h"
 
 namespace game {
 
@@ -17,9 +21,6 @@ namespace le = level_entity;
 namespace fc = floor_contact;
 
 constexpr vaddr frame_time = 0x800BE9A4;
-constexpr vaddr object_hidden_in_all_views_at = 0x151464B8, floor_find_cached_at = 0x15046C80;
-constexpr vaddr ground_sprite_effect_at = 0x15149550, sound_stop_at = 0x100111C8;
-constexpr vaddr simple_object_destroy_retire_at = 0x1514933C, simple_object_destroy_free_at = 0x15149368;
 constexpr vaddr simple_timer_at = 0x0E;
 
 // The byte-angle wave routine (0x151423D8) the drop points are written in:
@@ -51,7 +52,7 @@ void spawn_drop(uint8_t* rdram, recomp_context* ctx, vaddr o, vaddr entity, vadd
     float y = bottom;
     if (load(rdram, o, ar::on_floor) != 0) {
         write_vec3(rdram, descriptor, {x, top, z});
-        if (U32(call_address(rdram, ctx, floor_find_cached_at, descriptor, 0u, float_bits(bottom), o + ar::contact.offset)) != 0) {
+        if (U32(fn::floor_find_cached(rdram, ctx, ptr(descriptor), 0u, bottom, into(o + ar::contact.offset))) != 0) {
             y = load(rdram, o + ar::contact.offset, fc::height);
         }
     }
@@ -83,13 +84,13 @@ void spawn_drop(uint8_t* rdram, recomp_context* ctx, vaddr o, vaddr entity, vadd
     write_f32(rdram, d + 0x3C, load(rdram, o, ar::height));
     write_f32(rdram, d + 0x40, f40);
     write_f32(rdram, d + 0x44, f44);
-    call_address(rdram, ctx, ground_sprite_effect_at, d, 10u, 0u, 0u, uint32_t{read_u8(rdram, o + 0x0C)},
-                 uint32_t{read_u8(rdram, o + 0x01)});
+    fn::ground_sprite_effect(rdram, ctx, ptr(d), 10u, 0u, 0u, uint32_t{read_u8(rdram, o + 0x0C)},
+                             uint32_t{read_u8(rdram, o + 0x01)});
 }
 
 void stop_sound(uint8_t* rdram, recomp_context* ctx, vaddr o) {
     const uint16_t handle = load(rdram, o, ar::sound);
-    if (handle != 0) call(rdram, ctx, sound_stop_handle, uint32_t{handle});
+    if (handle != 0) fn::sound_stop_handle(rdram, ctx, uint32_t{handle});
 }
 
 } // namespace
@@ -103,7 +104,7 @@ RECOMP_FUNC void area_drop_emitter_update(uint8_t* rdram, recomp_context* ctx) {
     }
     if (load(rdram, entity, le::state) == 1) return;
     const vaddr region = load(rdram, o, ar::region);
-    if (region != 0 && U32(call_address(rdram, ctx, object_hidden_in_all_views_at, region)) != 0) return;
+    if (region != 0 && U32(fn::object_hidden_in_all_views(rdram, ctx, ptr(region))) != 0) return;
     float budget = load(rdram, o, ar::budget) + load(rdram, o, ar::rate) * load(rdram, o, ar::area) * read_f32(rdram, frame_time);
     store(rdram, o, ar::budget, budget);
     StackFrame frame(ctx, 0x10 + ar::descriptor_size);
@@ -117,17 +118,17 @@ RECOMP_FUNC void area_drop_emitter_update(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void area_drop_emitter_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
     const vaddr o = U32(ctx->r4);
     stop_sound(rdram, ctx, o);
-    call_address(rdram, ctx, simple_object_destroy_retire_at, o);
+    fn::simple_object_destroy_retire(rdram, ctx, o);
 }
 
 RECOMP_FUNC void area_drop_emitter_destroy_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr o = U32(ctx->r4);
     stop_sound(rdram, ctx, o);
-    call_address(rdram, ctx, simple_object_destroy_free_at, o);
+    fn::simple_object_destroy_free(rdram, ctx, o);
 }
 
 RECOMP_FUNC void sound_stop_handle(uint8_t* rdram, recomp_context* ctx) {
-    call_address(rdram, ctx, sound_stop_at, U32(ctx->r4) & 0xFFFF);
+    fn::sound_stop(rdram, ctx, U32(ctx->r4) & 0xFFFF);
 }
 
 namespace {

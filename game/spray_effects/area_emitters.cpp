@@ -7,7 +7,14 @@
 #include "game/gfx/matrix.h"
 #include "game/hud/floor_contact.h"
 #include "game/scripting/level_entity.h"
-#include "game/spray_effects/external_routines.h"
+#include "game/attach_effects/puffs.h"
+#include "game/behaviours/common/angles.h"
+#include "game/behaviours/common/entities.h"
+#include "game/behaviours/common/handler_objects.h"
+#include "game/collision/point_queries.h"
+#include "game/collision/world.h"
+#include "game/effects/decals.h"
+#include "game/lights/light_controllers.h"
 
 namespace game {
 
@@ -20,11 +27,6 @@ namespace fc = floor_contact;
 namespace le = level_entity;
 
 constexpr vaddr frame_time = 0x800BE9A4;
-constexpr vaddr spawn_simple_object_at = 0x15149130, col_select_set_at = 0x1510F800, coltree_find_region_at = 0x1510FD20;
-constexpr vaddr object_scale_by_mode_at = 0x15144598, object_hidden_in_all_views_at = 0x151464B8;
-constexpr vaddr floor_find_cached_at = 0x15046C80, polar_to_xz_at = 0x15143874, entity_random_point_at = 0x151432BC;
-constexpr vaddr polar_to_xz_rad_at = 0x1514373C, decal_on_surface_at = 0x1513C650, puff_sprite_create_at = 0x1514B8E4;
-constexpr vaddr light_at_position_ex_at = 0x1516284C;
 constexpr int16_t simple_timer_at = 0x0E;
 constexpr uint8_t lit_prop_message_mode = 2;
 
@@ -75,9 +77,9 @@ RECOMP_FUNC void region_handler_object(uint8_t* rdram, recomp_context* ctx) {
     if (!in_ram(block, ae::block_size)) return;
     const bool timed = life != -1;
     const int16_t timer = timed ? life : ae::unlimited_life;
-    const vaddr e = U32(call_address(rdram, ctx, spawn_simple_object_at, static_cast<uint32_t>(int32_t{timer}), 0xFFFFFFFFu,
-                                     uint32_t{ae::update_handler}, 0xFFFFFFFFu, timed ? 1u : 0u, uint32_t{ae::kind},
-                                     ae::payload_size + extra, tag, group));
+    const vaddr e = U32(fn::spawn_simple_object(rdram, ctx, static_cast<uint32_t>(int32_t{timer}), 0xFFFFFFFFu,
+                                                uint32_t{ae::update_handler}, 0xFFFFFFFFu, timed ? 1u : 0u,
+                                                uint32_t{ae::kind}, ae::payload_size + extra, tag, group));
     if (e == 0) return;
     for (uint32_t i = 0; i < ae::block_size; i += 4) write_u32(rdram, e + ae::block_at + i, read_u32(rdram, block + i));
     store(rdram, e, ae::accumulator, 0.0f);
@@ -96,13 +98,13 @@ RECOMP_FUNC void region_handler_object(uint8_t* rdram, recomp_context* ctx) {
             x = static_cast<float>(load(rdram, entity, le::pos[0]));
             z = static_cast<float>(load(rdram, entity, le::pos[2]));
         }
-        call_address(rdram, ctx, col_select_set_at, 0u);
+        fn::col_select_set(rdram, ctx, 0u);
         store(rdram, e, ae::region,
-              U32(call_address(rdram, ctx, coltree_find_region_at, static_cast<uint32_t>(truncate(x)),
-                               static_cast<uint32_t>(truncate(z)))));
+              U32(fn::coltree_find_region(rdram, ctx, static_cast<uint32_t>(truncate(x)),
+                                          static_cast<uint32_t>(truncate(z)))));
     }
     if (follows(rdram, e)) {
-        call_address(rdram, ctx, object_scale_by_mode_at, entity);
+        fn::object_scale_by_mode(rdram, ctx, ptr(entity));
         store(rdram, e, ae::area, ctx->f0.fl);
     } else {
         const float r = load(rdram, e, ae::radius);
@@ -123,7 +125,7 @@ RECOMP_FUNC void area_emitter_update(uint8_t* rdram, recomp_context* ctx) {
     }
     const uint8_t flags = load(rdram, e, ae::flags);
     const vaddr region = load(rdram, e, ae::region);
-    if ((flags & ae::culled) && region != 0 && U32(call_address(rdram, ctx, object_hidden_in_all_views_at, region)) != 0) {
+    if ((flags & ae::culled) && region != 0 && U32(fn::object_hidden_in_all_views(rdram, ctx, ptr(region))) != 0) {
         return;
     }
     if (!(flags & ae::on)) return;
@@ -138,8 +140,7 @@ RECOMP_FUNC void area_emitter_update(uint8_t* rdram, recomp_context* ctx) {
         uint8_t no_floor = 1;
         if (flags & ae::at_bottom) {
             write_f32(rdram, point + 4, read_f32(rdram, bottom));
-        } else if (U32(call_address(rdram, ctx, floor_find_cached_at, point, 0u, read_u32(rdram, bottom),
-                                    e + ae::contact.offset)) != 0) {
+        } else if (U32(fn::floor_find_cached(rdram, ctx, ptr(point), 0u, read_f32(rdram, bottom), into(e + ae::contact.offset))) != 0) {
             write_f32(rdram, point + 4, load(rdram, e + ae::contact.offset, fc::height));
             no_floor = 0;
         } else {
@@ -157,7 +158,8 @@ RECOMP_FUNC void area_emitter_update(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void area_pick_in_entity(uint8_t* rdram, recomp_context* ctx) {
     const vaddr e = U32(ctx->r4), point = U32(ctx->r5), start = U32(ctx->r6), bottom = U32(ctx->r7);
-    call_address(rdram, ctx, entity_random_point_at, load(rdram, e, ae::entity), point, point + 8, start, bottom);
+    fn::entity_random_point(rdram, ctx, ptr(load(rdram, e, ae::entity)), into(point), into(point + 8), into(start),
+                            into(bottom));
     write_f32(rdram, point + 4, read_f32(rdram, start));
 }
 
@@ -166,7 +168,7 @@ RECOMP_FUNC void area_pick_in_circle(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t angle = draw_u32(rdram, ctx) & 0xFF;
     const float r = draw_unit(rdram, ctx) * load(rdram, e, ae::radius);
     StackFrame frame(ctx, 0x10);
-    call_address(rdram, ctx, polar_to_xz_at, angle, float_bits(r), frame.at(0), frame.at(4));
+    fn::polar_to_xz(rdram, ctx, angle, r, into(frame.at(0)), into(frame.at(4)));
     const Vec3 c = read_vec3(rdram, e + ae::centre.offset);
     write_vec3(rdram, point, {c.x + read_f32(rdram, frame.at(0)), c.y, c.z + read_f32(rdram, frame.at(4))});
     write_f32(rdram, start, c.y);
@@ -207,7 +209,7 @@ RECOMP_FUNC void entity_emitter_switchable(uint8_t* rdram, recomp_context* ctx) 
                 {ae::follows_entity, entity, read_f32(rdram, odd ? ad::odd_rate_base : ad::even_rate_base),
                  read_f32(rdram, odd ? ad::odd_rate_range : ad::even_rate_range), {0.0f, 0.0f, 0.0f}, 0.0f, 0.0f,
                  ae::switched, -1, 0});
-    const vaddr e = U32(call(rdram, ctx, region_handler_object, block, 0xFFFFFFFFu, 1u, 255u, 0u));
+    const vaddr e = U32(fn::region_handler_object(rdram, ctx, ptr(block), 0xFFFFFFFFu, 1u, 255u, 0u));
     if (e != 0) store(rdram, e, ae::switch_id, static_cast<uint8_t>(n));
 }
 
@@ -227,9 +229,9 @@ RECOMP_FUNC void area_spawn_decal(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, t + 0x17, 7);
     write_u32(rdram, t + 0x18, 0x003B0002);
     const Vec3 at = read_vec3(rdram, point);
-    call_address(rdram, ctx, decal_on_surface_at, t, 1u, 0u, e + ae::contact.offset + fc::triangle.offset, float_bits(at.x),
-                 float_bits(at.y), float_bits(at.z), float_bits(size), float_bits(size), p & 0xFF, (q & 1) + (r & 1), 3u,
-                 255u, 0u, uint32_t{read_u8(rdram, e + 0x0C)}, uint32_t{read_u8(rdram, e + 0x01)});
+    fn::decal_on_surface(rdram, ctx, t, 1u, 0u, e + ae::contact.offset + fc::triangle.offset, at.x, at.y, at.z, size,
+                         size, p & 0xFF, (q & 1) + (r & 1), 3u, 255u, 0u, uint32_t{read_u8(rdram, e + 0x0C)},
+                         uint32_t{read_u8(rdram, e + 0x01)});
 }
 
 RECOMP_FUNC void area_spawn_sprite(uint8_t* rdram, recomp_context* ctx) {
@@ -247,12 +249,13 @@ RECOMP_FUNC void area_spawn_sprite(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x10);
     write_f32(rdram, frame.at(0), sx);
     write_f32(rdram, frame.at(4), sy);
-    const vaddr made = U32(call_address(
-        rdram, ctx, puff_sprite_create_at, point, frame.at(0), static_cast<uint32_t>(life), alpha, 0u, float_bits(0.0f),
-        float_bits(1.0f), float_bits(1.0f), 33u, 35u, 2u, sprite, (flags & as::class28) ? 0u : 2u,
-        static_cast<uint32_t>(int32_t{load(rdram, s, as::fade_window)}),
-        static_cast<uint32_t>(int32_t{load(rdram, s, as::fade_step)}), 8u, uint32_t{read_u8(rdram, e + 0x0C)},
-        uint32_t{read_u8(rdram, e + 0x01)}));
+    const vaddr made = U32(fn::puff_sprite_create(rdram, ctx, point, ptr(frame.at(0)), static_cast<uint32_t>(life),
+                                                  alpha, 0u, 0.0f, 1.0f, 1.0f, 33u, 35u, 2u, sprite,
+                                                  (flags & as::class28) ? 0u : 2u,
+                                                  static_cast<uint32_t>(int32_t{load(rdram, s, as::fade_window)}),
+                                                  static_cast<uint32_t>(int32_t{load(rdram, s, as::fade_step)}), 8u,
+                                                  uint32_t{read_u8(rdram, e + 0x0C)},
+                                                  uint32_t{read_u8(rdram, e + 0x01)}));
     if (made == 0) return;
     write_f32(rdram, made + 0x160, value_f);
     write_u16(rdram, made + 0x164, static_cast<uint16_t>(value));
@@ -276,7 +279,8 @@ RECOMP_FUNC void lit_prop_with_light(uint8_t* rdram, recomp_context* ctx) {
     write_block(rdram, block,
                 {flags, entity, read_f32(rdram, k), read_f32(rdram, k + 4), centre, bits_float(bottom), bits_float(radius),
                  lit_prop_message_mode, -1, 1});
-    const vaddr e = U32(call(rdram, ctx, region_handler_object, block, static_cast<uint32_t>(int32_t{life}), as::size, tag, group));
+    const vaddr e = U32(fn::region_handler_object(rdram, ctx, ptr(block), static_cast<uint32_t>(int32_t{life}),
+                                                  as::size, tag, group));
     if (e != 0) {
         const vaddr sprite = read_u32(rdram, k + 0x10);
         const bool known = in_ram(sprite, as::size);
@@ -299,9 +303,9 @@ RECOMP_FUNC void lit_prop_with_light(uint8_t* rdram, recomp_context* ctx) {
                             placed ? truncate(centre.y) : load(rdram, entity, le::pos[1]),
                             placed ? truncate(centre.z) : load(rdram, entity, le::pos[2])};
     for (uint32_t i = 0; i < 3; i++) write_u32(rdram, where + 4 * i, static_cast<uint32_t>(xyz[i]));
-    call_address(rdram, ctx, light_at_position_ex_at, controller, where, uint32_t{read_u8(rdram, k + 8)},
-                 uint32_t{read_u8(rdram, k + 9)}, uint32_t{read_u8(rdram, k + 10)}, 255u, 0u, 0u,
-                 uint32_t{read_u8(rdram, k + 0x0C)}, 255u, 1u);
+    fn::light_at_position_ex(rdram, ctx, controller, where, uint32_t{read_u8(rdram, k + 8)},
+                             uint32_t{read_u8(rdram, k + 9)}, uint32_t{read_u8(rdram, k + 10)}, 255u, 0u, 0u,
+                             uint32_t{read_u8(rdram, k + 0x0C)}, 255u, 1u);
 }
 
 RECOMP_FUNC void scatter_on_floor(uint8_t* rdram, recomp_context* ctx) {
@@ -327,10 +331,10 @@ RECOMP_FUNC void scatter_on_floor(uint8_t* rdram, recomp_context* ctx) {
         const float b = draw_unit(rdram, ctx);
         ctx->f12.fl = 2.0f * a * scale;
         ctx->f14.fl = b * radius;
-        call_address(rdram, ctx, polar_to_xz_rad_at, float_bits(ctx->f12.fl), float_bits(ctx->f14.fl), offsets, offsets + 4);
+        fn::polar_to_xz_rad(rdram, ctx, ctx->f12.fl, ctx->f14.fl, into(offsets), into(offsets + 4));
         const float x = c.x + read_f32(rdram, offsets), z = c.z + read_f32(rdram, offsets + 4);
         write_vec3(rdram, search, {x, c.y, z});
-        if (U32(call_address(rdram, ctx, floor_find_cached_at, search, 0u, bottom, contact)) == 0) continue;
+        if (fn::floor_find_cached(rdram, ctx, ptr(search), 0u, bits_float(bottom), into(contact)) == 0) continue;
         write_vec3(rdram, search, {x, load(rdram, contact, fc::height), z});
         const vaddr routine = read_u32(rdram, ad::scatter_handlers + 4 * handler);
         if (routine != 0) call_address(rdram, ctx, routine, search, contact, word, tag, group);

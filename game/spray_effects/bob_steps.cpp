@@ -3,7 +3,9 @@
 #include "game/characters/character_frame.h"
 #include "game/frame.h"
 #include "game/kit.h"
-#include "game/spray_effects/external_routines.h"
+#include "game/behaviours/common/angles.h"
+#include "game/hud/trig.h"
+#include "game/debris_effects/drops.h"
 
 namespace game {
 
@@ -16,9 +18,9 @@ constexpr uint32_t largest_offset = 0x14C;
 void bob(uint8_t* rdram, recomp_context* ctx, vaddr o, const BobLayout& l) {
     const auto f = [&](uint32_t at) { return read_f32(rdram, o + at); };
     const float phase = f(l.phase);
-    write_f32(rdram, o + l.height, f(l.base) + f(l.amplitude) * call_address_float(rdram, ctx, spray_at::sinf_at, phase));
+    write_f32(rdram, o + l.height, f(l.base) + f(l.amplitude) * fn::sinf(rdram, ctx, phase));
     const float dt = read_f32(rdram, character_frame::frame_time);
-    write_f32(rdram, o + l.phase, call_address_float(rdram, ctx, spray_at::wrap_angle_360, phase + f(l.speed) * dt));
+    write_f32(rdram, o + l.phase, fn::wrap_angle_360(rdram, ctx, phase + f(l.speed) * dt));
     for (uint32_t i = 0; i < 2; i++) {
         if (l.drift[i] != 0) write_f32(rdram, o + l.drift[i], f(l.drift[i]) + f(l.rate[i]) * dt);
     }
@@ -40,7 +42,7 @@ RECOMP_FUNC void bob_step_effect(uint8_t* rdram, recomp_context* ctx) {
     const vaddr o = U32(ctx->r4);
     const uint32_t word = U32(ctx->r5);
     if (in_ram(o, largest_offset)) bob(rdram, ctx, o, bob_layouts::effect);
-    ctx->r2 = call_address(rdram, ctx, spray_at::drop_wobble_step, o, word);
+    ctx->r2 = fn::drop_wobble_step(rdram, ctx, into(o));
 }
 
 namespace {

@@ -8,23 +8,24 @@
 #include "game/characters/character_record.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
-#include "game/spray_effects/external_routines.h"
+#include "game/behaviours/common/angles.h"
+#include "game/behaviours/common/entities.h"
+#include "game/behaviours/common/geometry.h"
+#include "game/behaviours/common/joints.h"
+#include "game/behaviours/common/render_state_cache.h"
+#include "game/collision/segment_test.h"
+#include "game/debris_effects/frame_scratch.h"
+#include "game/modes/object_lists.h"
 
 namespace game {
 
 namespace {
-
-namespace at = spray_at;
 namespace bo = bolt;
 namespace bd = bolt_data;
 namespace jb = joint_bolt_tail;
 namespace cr = character_record;
 
 constexpr vaddr frame_ticks = 0x800BE9E4, frame_time = 0x800BE9A4;
-constexpr vaddr object_create_at = 0x15167A68, object_retire_at = 0x15169804, object_unlink_free_at = 0x15169824;
-constexpr vaddr frame_scratch_release_at = 0x151D5E30, segment_closest_point_at = 0x15145548;
-constexpr vaddr col_segment_test_at = 0x150AC9C0, dbobj_flag_test_at = 0x15145C90;
-constexpr vaddr vec3_length_at = 0x15143E64, vec3_perpendicular_basis_at = 0x15146078;
 constexpr uint32_t removed = 0, exchanged = 45;
 constexpr uint8_t free_record = 255;
 
@@ -78,8 +79,7 @@ RECOMP_FUNC void class45_effect_create(uint8_t* rdram, recomp_context* ctx) {
     const int32_t n = read_s16(rdram, block + 2);
     if (n < 2) return;
     const uint32_t points = bo::point_size * static_cast<uint32_t>(n);
-    const vaddr b = U32(call_address(rdram, ctx, object_create_at, bo::object_class, group, bo::header + points + tail, 1u,
-                                     tag, 1u));
+    const vaddr b = U32(fn::object_create(rdram, ctx, bo::object_class, group, bo::header + points + tail, 1u, tag, 1u));
     if (b == 0) return;
     for (uint32_t i = 0; i < bo::block_size; i += 4) write_u32(rdram, b + bo::block_at + i, read_u32(rdram, block + i));
     store(rdram, b, bo::points, b + bo::header);
@@ -136,7 +136,7 @@ RECOMP_FUNC void bolt_update(uint8_t* rdram, recomp_context* ctx) {
             }
         }
     }
-    if (dead) call_address(rdram, ctx, at::object_destroy, b);
+    if (dead) fn::object_destroy(rdram, ctx, ptr(b));
 }
 
 RECOMP_FUNC void bolt_draw(uint8_t* rdram, recomp_context* ctx) {
@@ -148,23 +148,25 @@ RECOMP_FUNC void bolt_draw(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x40);
     const vaddr out = frame.at(0x10), sync = frame.at(0x14), nearest = frame.at(0x18), along = frame.at(0x24);
     write_u32(rdram, out, 0);
-    call_address(rdram, ctx, at::frame_scratch_get, b + bo::scratch_slots.offset, static_cast<uint32_t>(int32_t{view}),
-                 size, out, 0u);
+    fn::frame_scratch_get(rdram, ctx, b + bo::scratch_slots.offset, static_cast<uint32_t>(int32_t{view}), size,
+                          into(out), nullptr);
     const vaddr scratch = read_u32(rdram, out);
     ctx->r2 = reg_of(list);
     if (scratch == 0) return;
-    const Vec3 eye = read_vec3(rdram, U32(call_address(rdram, ctx, at::camera_eye_position, static_cast<uint32_t>(int32_t{view}))));
+    const Vec3 eye = read_vec3(rdram, U32(fn::camera_eye_position(rdram, ctx, static_cast<uint32_t>(int32_t{view}))));
 
     write_u8(rdram, sync, 1);
     vaddr dl = list;
-    dl = U32(call_address(rdram, ctx, at::rs_set_texture, dl, bd::sprite, 0u, 0u, 0u, 0u, bd::sprite_index, 0u, 0u, sync, 3u));
-    dl = U32(call_address(rdram, ctx, at::rs_set_geometry_mode, dl, 0x00200005u, 0x001F0600u));
+    dl = U32(fn::rs_set_texture(rdram, ctx, dl, bd::sprite, 0u, 0u, 0u, 0u, bd::sprite_index, 0u, 0u, sync, 3u));
+    dl = U32(fn::rs_set_geometry_mode(rdram, ctx, ptr(dl), 0x00200005u, 0x001F0600u));
     const vaddr colour = b + bo::colour.offset;
-    dl = U32(call_address(rdram, ctx, at::rs_set_env_color, dl, uint32_t{read_u8(rdram, colour)}, uint32_t{read_u8(rdram, colour + 1)},
-                          uint32_t{read_u8(rdram, colour + 2)}, uint32_t{read_u8(rdram, colour + 3)}, sync));
-    dl = U32(call_address(rdram, ctx, at::rs_set_combine, dl, 25u, sync));
-    dl = U32(call_address(rdram, ctx, at::rs_set_othermode, dl, read_u32(rdram, bd::othermode_high) | 0x00082CA0u,
-                          read_u32(rdram, bd::othermode_low_a) | read_u32(rdram, bd::othermode_low_b), sync));
+    dl = U32(fn::rs_set_env_color(rdram, ctx, ptr(dl), uint32_t{read_u8(rdram, colour)},
+                                  uint32_t{read_u8(rdram, colour + 1)}, uint32_t{read_u8(rdram, colour + 2)},
+                                  uint32_t{read_u8(rdram, colour + 3)}, into(sync)));
+    dl = U32(fn::rs_set_combine(rdram, ctx, ptr(dl), 25u, into(sync)));
+    dl = U32(fn::rs_set_othermode(rdram, ctx, ptr(dl), read_u32(rdram, bd::othermode_high) | 0x00082CA0u,
+                                  read_u32(rdram, bd::othermode_low_a) | read_u32(rdram, bd::othermode_low_b),
+                                  into(sync)));
     if (n < 2) {
         ctx->r2 = reg_of(dl);
         return;
@@ -176,7 +178,7 @@ RECOMP_FUNC void bolt_draw(uint8_t* rdram, recomp_context* ctx) {
     write_vec3(rdram, nearest, last);
     write_vec3(rdram, along, d);
     write_vec3(rdram, frame.at(0x30), eye);
-    call_address(rdram, ctx, segment_closest_point_at, nearest, along, frame.at(0x30), nearest, 0u);
+    fn::segment_closest_point(rdram, ctx, ptr(nearest), ptr(along), ptr(frame.at(0x30)), into(nearest), 0u);
     const Vec3 s = cross3(d, sub3(eye, read_vec3(rdram, nearest)));
     const float s2 = dot3(s, s);
     Vec3 side{0.0f, 0.0f, 0.0f};
@@ -206,22 +208,22 @@ RECOMP_FUNC void bolt_subdivide(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void bolt_release_scratch(uint8_t* rdram, recomp_context* ctx) {
-    call_address(rdram, ctx, frame_scratch_release_at, U32(ctx->r4) + bo::scratch_slots.offset);
+    fn::frame_scratch_release(rdram, ctx, ptr(U32(ctx->r4) + bo::scratch_slots.offset));
 }
 
 namespace {
-void bolt_end(uint8_t* rdram, recomp_context* ctx, vaddr hooks, vaddr last) {
+void bolt_end(uint8_t* rdram, recomp_context* ctx, vaddr hooks, const auto& last) {
     const vaddr b = U32(ctx->r4);
     const vaddr hook = hook_of(rdram, hooks, bd::kind_entries, load(rdram, b, bo::kind));
     if (hook != 0) call_address(rdram, ctx, hook, b);
-    call(rdram, ctx, bolt_release_scratch, b);
-    call_address(rdram, ctx, last, b);
+    fn::bolt_release_scratch(rdram, ctx, b);
+    last(rdram, ctx, ptr(b));
 }
 } // namespace
 
-RECOMP_FUNC void bolt_destroy(uint8_t* rdram, recomp_context* ctx) { bolt_end(rdram, ctx, bd::removal_hooks, object_retire_at); }
+RECOMP_FUNC void bolt_destroy(uint8_t* rdram, recomp_context* ctx) { bolt_end(rdram, ctx, bd::removal_hooks, fn::object_retire); }
 
-RECOMP_FUNC void bolt_free(uint8_t* rdram, recomp_context* ctx) { bolt_end(rdram, ctx, bd::release_hooks, object_unlink_free_at); }
+RECOMP_FUNC void bolt_free(uint8_t* rdram, recomp_context* ctx) { bolt_end(rdram, ctx, bd::release_hooks, fn::object_unlink_free); }
 
 RECOMP_FUNC void bolt_message(uint8_t* rdram, recomp_context* ctx) {
     const vaddr b = U32(ctx->r4), data = U32(ctx->r5);
@@ -272,7 +274,7 @@ RECOMP_FUNC void joint_bolt_spawn(uint8_t* rdram, recomp_context* ctx) {
     write_vec3(rdram, tail + jb::reference.offset,
                reference != 0 && in_ram(reference, 12) ? read_vec3(rdram, reference) : Vec3{0.0f, 0.0f, 0.0f});
     store(rdram, tail, jb::caller_byte, caller_byte);
-    const vaddr b = U32(call(rdram, ctx, class45_effect_create, block, jb::size + extra, tag, group));
+    const vaddr b = U32(fn::class45_effect_create(rdram, ctx, ptr(block), jb::size + extra, tag, group));
     if (b != 0) {
         const vaddr to = load(rdram, b, bo::tail);
         for (uint32_t i = 0; i < jb::size; i += 4) write_u32(rdram, to + i, read_u32(rdram, tail + i));
@@ -292,8 +294,8 @@ RECOMP_FUNC void joint_bolt_aim(uint8_t* rdram, recomp_context* ctx) {
     const vaddr joints = load(rdram, owner, cr::joints);
     if (joints == 0) return set_visible(rdram, b, false);
     const vaddr start = b + bo::start.offset, end = b + bo::end.offset;
-    call_address(rdram, ctx, at::joint_point_to_world, tail + jb::offset.offset, start,
-                 joints + 64 * uint32_t{load(rdram, tail, jb::joint)});
+    fn::joint_point_to_world(rdram, ctx, ptr(tail + jb::offset.offset), into(start),
+                             ptr(joints + 64 * uint32_t{load(rdram, tail, jb::joint)}));
     const Vec3 s = read_vec3(rdram, start);
     if (!(load(rdram, tail, jb::state) & jb::locked)) {
         const Vec3 r = read_vec3(rdram, tail + jb::reference.offset), p = read_vec3(rdram, owner + cr::pos.offset);
@@ -302,11 +304,10 @@ RECOMP_FUNC void joint_bolt_aim(uint8_t* rdram, recomp_context* ctx) {
         const vaddr index = frame.at(0);
         ctx->f12.fl = s.x;
         ctx->f14.fl = s.y;
-        const bool hit = U32(call_address(rdram, ctx, col_segment_test_at, float_bits(s.x), float_bits(s.y), float_bits(s.z),
-                                          float_bits(dir.x), float_bits(dir.y), float_bits(dir.z), 0u, 0u, end, end + 4,
-                                          end + 8, 0u, index, 0u, float_bits(0.0f))) != 0;
+        const bool hit = U32(fn::col_segment_test(rdram, ctx, s.x, s.y, s.z, dir.x, dir.y, dir.z, nullptr, nullptr, into(end), into(end + 4),
+                                                  into(end + 8), nullptr, into(index), nullptr, 0.0f)) != 0;
         ctx->r2 = 1;
-        if (!hit || U32(call_address(rdram, ctx, dbobj_flag_test_at, read_u32(rdram, index))) == 0) {
+        if (!hit || U32(fn::dbobj_flag_test(rdram, ctx, read_u32(rdram, index))) == 0) {
             ctx->r2 = 1;
             return set_visible(rdram, b, false);
         }
@@ -315,13 +316,13 @@ RECOMP_FUNC void joint_bolt_aim(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x30);
     const vaddr d = frame.at(0), u = frame.at(0x10), w = frame.at(0x20);
     write_vec3(rdram, d, sub3(read_vec3(rdram, end), s));
-    call_address(rdram, ctx, vec3_length_at, d);
+    fn::vec3_length(rdram, ctx, ptr(d));
     const float length = ctx->f0.fl;
     store(rdram, b, bo::length, length);
     ctx->r2 = 1;
     if (length == 0.0f) return set_visible(rdram, b, false);
     store(rdram, b, bo::side_scale, 1.0f / length);
-    call_address(rdram, ctx, vec3_perpendicular_basis_at, d, u, w);
+    fn::vec3_perpendicular_basis(rdram, ctx, ptr(d), into(u), into(w));
     write_vec3(rdram, b + bo::up.offset, read_vec3(rdram, w));
     set_visible(rdram, b, true);
     ctx->r2 = 1;
@@ -334,7 +335,7 @@ RECOMP_FUNC void joint_bolt_message(uint8_t* rdram, recomp_context* ctx) {
     const vaddr owner = load(rdram, tail, jb::owner);
     if (code == removed && in_ram(data, 5)) {
         if (read_u32(rdram, data) == owner || read_u8(rdram, data + 4) == load(rdram, tail, jb::owner_id)) {
-            call_address(rdram, ctx, at::object_destroy, b);
+            fn::object_destroy(rdram, ctx, ptr(b));
         }
     } else if (code == exchanged && in_ram(data, 10)) {
         const vaddr a = read_u32(rdram, data), other = read_u32(rdram, data + 4);

@@ -4,7 +4,13 @@
 #include "game/characters/character_record.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
-#include "game/spray_effects/external_routines.h"
+#include "game/audio/positioned_sounds.h"
+#include "game/audio/sound_channels.h"
+#include "game/effects/emitters.h"
+#include "game/effects/template_effects.h"
+#include "game/hud/angles.h"
+#include "game/kernel/segment_library.h"
+#include "game/modes/object_lists.h"
 
 namespace game {
 
@@ -16,15 +22,6 @@ namespace bj = bubble_joint;
 namespace bd = bubble_data;
 namespace cr = character_record;
 
-constexpr vaddr effect_class41_create = 0x15134DAC;      // (template, tail size) -> stream or 0
-constexpr vaddr joint_effect_create = 0x1513418C;        // (template, tail size, tag, group) -> emitter or 0
-constexpr vaddr effect_from_template_g255 = 0x151303BC;  // (template, kind, tail size) -> effect or 0
-constexpr vaddr byte_angle_sinf = 0x15048A40;
-constexpr vaddr sound_play_3d = 0x10010F88;  // (id, volume, offset, 0, sp: flags, x, y, z, near, far)
-constexpr vaddr sound_play = 0x10010F30;     // (id, volume, pan, 0, sp: flags) -> handle
-constexpr vaddr sound_stop = 0x100111C8;     // (handle)
-constexpr vaddr util_random = 0x151EF610;
-constexpr vaddr object_retire = 0x15169804, object_unlink_free = 0x15169824;
 constexpr vaddr camera_records = 0x800DBFF0, frame_ticks = 0x800BE9E4;
 constexpr uint32_t camera_sound_flags = 0x5F0;
 constexpr uint32_t record_size = 812, template_size = 112;
@@ -97,7 +94,7 @@ void bubble(uint8_t* rdram, recomp_context* ctx, const Look& l, Vec3 p, Vec3 v, 
     if (l.flags & 0x2000) write_f32(rdram, tail + 0x24, water);
     const float r6 = draw_unit(rdram, ctx);
     write_f32(rdram, t + 0x54, (r6 * l.lift_range + l.lift_base) * k(rdram, l.lift));
-    const vaddr e = U32(call_address(rdram, ctx, effect_from_template_g255, t, 2u, bd::bubble_tail_size));
+    const vaddr e = U32(fn::effect_from_template_g255(rdram, ctx, t, 2u, bd::bubble_tail_size));
     if (!in_ram(e, bd::bubble_tail + bd::bubble_tail_size)) return;
     for (uint32_t i = 0; i < bd::bubble_tail_size; i += 4) write_u32(rdram, e + bd::bubble_tail + i, read_u32(rdram, tail + i));
 }
@@ -118,7 +115,7 @@ bool take_keep(uint8_t* rdram, vaddr at) {
 void stop_joint_sound(uint8_t* rdram, recomp_context* ctx, vaddr e) {
     const uint16_t h = load(rdram, e, bj::sound);
     if (h == 0) return;
-    call_address(rdram, ctx, sound_stop, uint32_t{h});
+    fn::sound_stop(rdram, ctx, uint32_t{h});
     store(rdram, e, bj::sound, uint16_t{0});
 }
 
@@ -145,7 +142,7 @@ RECOMP_FUNC void bubble_stream_create(uint8_t* rdram, recomp_context* ctx) {
     write_f32(rdram, t + 0x34, 0.5f);
     write_u8(rdram, t + 0x38, 1);
     write_u8(rdram, t + 0x39, 0);
-    const vaddr s = U32(call_address(rdram, ctx, effect_class41_create, t, bs::tail_size));
+    const vaddr s = U32(fn::effect_class41_create(rdram, ctx, t, bs::tail_size));
     if (!in_ram(s, bs::end)) {
         ctx->r2 = 0;
         return;
@@ -166,11 +163,11 @@ RECOMP_FUNC void bubble_stream_sound(uint8_t* rdram, recomp_context* ctx) {
     if (!in_ram(s, bs::end)) return;
     store(rdram, s, bs::phase, 0u);
     const uint32_t id = (draw_u32(rdram, ctx) & 1) ? 10 : 11;
-    const uint32_t r = U32(call_address(rdram, ctx, util_random));
+    const uint32_t r = U32(fn::util_random(rdram, ctx));
     const auto offset = static_cast<int16_t>(static_cast<int32_t>(r % 1200) - 600);
     const Vec3 p = read_vec3(rdram, s + bs::first_point.offset);
-    call_address(rdram, ctx, sound_play_3d, id, 22000u, static_cast<uint32_t>(static_cast<int32_t>(offset)), 0u, 0u,
-                 U32(trunc_w_s(p.x)), U32(trunc_w_s(p.y)), U32(trunc_w_s(p.z)), 500u, 2500u);
+    fn::sound_play_3d(rdram, ctx, id, 22000u, static_cast<uint32_t>(static_cast<int32_t>(offset)), 0u, 0u,
+                      U32(trunc_w_s(p.x)), U32(trunc_w_s(p.y)), U32(trunc_w_s(p.z)), 500u, 2500u);
     ctx->r2 = 1;
 }
 
@@ -179,7 +176,7 @@ RECOMP_FUNC void bubble_stream_rate(uint8_t* rdram, recomp_context* ctx) {
     ctx->f0.fl = 0.0f;
     if (!in_ram(s, bs::end)) return;
     const uint32_t phase = load(rdram, s, bs::phase);
-    call_address(rdram, ctx, byte_angle_sinf, ((phase >> 16) - 64) & 0xFF);
+    fn::byte_angle_sinf(rdram, ctx, ((phase >> 16) - 64) & 0xFF);
     const float r = load(rdram, s, bs::speed_base) + load(rdram, s, bs::speed_swing) * ctx->f0.fl;
     store(rdram, s, bs::phase, phase + load(rdram, s, bs::phase_step) * read_u32(rdram, frame_ticks));
     ctx->f0.fl = r;
@@ -205,14 +202,14 @@ RECOMP_FUNC void bubble_stream_destroy(uint8_t* rdram, recomp_context* ctx) {
     const vaddr s = U32(ctx->r4);
     if (!in_ram(s, bs::end)) return;
     release_slot(rdram, load(rdram, s, bs::holder), bh::stream);
-    call_address(rdram, ctx, object_retire, s);
+    fn::object_retire(rdram, ctx, ptr(s));
 }
 
 RECOMP_FUNC void bubble_stream_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr s = U32(ctx->r4);
     if (!in_ram(s, bs::end)) return;
     release_slot(rdram, load(rdram, s, bs::holder), bh::stream);
-    call_address(rdram, ctx, object_unlink_free, s);
+    fn::object_unlink_free(rdram, ctx, ptr(s));
 }
 
 RECOMP_FUNC void bubble_joint_create(uint8_t* rdram, recomp_context* ctx) {
@@ -232,7 +229,7 @@ RECOMP_FUNC void bubble_joint_create(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, t + 0x2B, 3);
     write_u8(rdram, t + 0x2C, 0);
     write_u8(rdram, t + 0x2D, 1);
-    const vaddr e = U32(call_address(rdram, ctx, joint_effect_create, t, bj::tail_size, 255u, 0u));
+    const vaddr e = U32(fn::joint_effect_create(rdram, ctx, t, bj::tail_size, 255u, 0u));
     if (!in_ram(e, bj::end)) {
         ctx->r2 = 0;
         return;
@@ -262,7 +259,7 @@ RECOMP_FUNC void bubble_joint_alive(uint8_t* rdram, recomp_context* ctx) {
     if (!flag) {
         stop_joint_sound(rdram, ctx, e);
     } else if (load(rdram, e, bj::sound) == 0) {
-        const uint32_t h = U32(call_address(rdram, ctx, sound_play, bj::sound_id, 32000u, 64u, 0u, 0u));
+        const uint32_t h = U32(fn::sound_play(rdram, ctx, bj::sound_id, 32000u, 64u, 0u, 0u));
         store(rdram, e, bj::sound, static_cast<uint16_t>(h));
     }
     ctx->r2 = take_keep(rdram, e + bj::keep.offset) ? 1 : 0;
@@ -273,7 +270,7 @@ RECOMP_FUNC void bubble_joint_destroy(uint8_t* rdram, recomp_context* ctx) {
     if (!in_ram(e, bj::end)) return;
     stop_joint_sound(rdram, ctx, e);
     release_slot(rdram, load(rdram, e, bj::holder), bh::joint);
-    call_address(rdram, ctx, object_retire, e);
+    fn::object_retire(rdram, ctx, ptr(e));
 }
 
 RECOMP_FUNC void bubble_joint_free(uint8_t* rdram, recomp_context* ctx) {
@@ -281,7 +278,7 @@ RECOMP_FUNC void bubble_joint_free(uint8_t* rdram, recomp_context* ctx) {
     if (!in_ram(e, bj::end)) return;
     stop_joint_sound(rdram, ctx, e);
     release_slot(rdram, load(rdram, e, bj::holder), bh::joint);
-    call_address(rdram, ctx, object_unlink_free, e);
+    fn::object_unlink_free(rdram, ctx, ptr(e));
 }
 
 RECOMP_FUNC void bubble_effects_keep(uint8_t* rdram, recomp_context* ctx) {
@@ -291,13 +288,13 @@ RECOMP_FUNC void bubble_effects_keep(uint8_t* rdram, recomp_context* ctx) {
     if (const vaddr s = load(rdram, holder, bh::stream); s != 0) {
         if (in_ram(s, bs::end)) store(rdram, s, bs::keep, uint8_t{1});
     } else {
-        call_address(rdram, ctx, 0x151AA48Cu, c, holder);
+        fn::bubble_stream_create(rdram, ctx, c, holder);
         store(rdram, holder, bh::stream, U32(ctx->r2));
     }
     if (const vaddr e = load(rdram, holder, bh::joint); e != 0) {
         if (in_ram(e, bj::end)) store(rdram, e, bj::keep, uint8_t{1});
     } else {
-        call_address(rdram, ctx, 0x151AB2C4u, c, holder);
+        fn::bubble_joint_create(rdram, ctx, c, holder);
         store(rdram, holder, bh::joint, U32(ctx->r2));
     }
 }

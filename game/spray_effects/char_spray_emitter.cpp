@@ -4,7 +4,12 @@
 #include "game/characters/character_record.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
-#include "game/spray_effects/external_routines.h"
+#include "game/behaviours/common/handler_objects.h"
+#include "game/debris_effects/drops.h"
+#include "game/debris_effects/image_passes.h"
+#include "game/hud/angles.h"
+#include "game/hud/floor_contact.h"
+#include "game/modes/object_lists.h"
 
 namespace game {
 
@@ -13,16 +18,13 @@ namespace {
 namespace se = char_spray_emitter;
 namespace sd = char_spray_data;
 namespace cr = character_record;
-namespace at = spray_at;
 
-constexpr vaddr byte_angle_sinf = 0x15048A40;
-constexpr vaddr floor_contact_from_object = 0x1504715C;  // (contact out, character)
 constexpr vaddr frame_time = 0x800BE9A4;
 constexpr uint32_t record_size = 812, contact_size = 36;
 constexpr uint8_t handed_over = 45;
 
 float sin_b(uint8_t* rdram, recomp_context* ctx, uint32_t a) {
-    call_address(rdram, ctx, byte_angle_sinf, a & 0xFF);
+    fn::byte_angle_sinf(rdram, ctx, a & 0xFF);
     return ctx->f0.fl;
 }
 
@@ -48,10 +50,9 @@ void spray_one(uint8_t* rdram, recomp_context* ctx, vaddr o, vaddr c, vaddr cont
     const vaddr point = frame.at(0x48), velocity = frame.at(0x58);
     write_vec3(rdram, point, {p.x + 30.0f * sb * sa64, p.y - 75.0f * sb64, p.z + 30.0f * sb * sa});
     write_vec3(rdram, velocity, {s * sb * sa64, -s * sb64, s * sb * sa});
-    call_address(rdram, ctx, at::drop_effect_create, point, velocity, uint32_t{load(rdram, o, se::variant)},
-                 float_bits(r2 * 0.5f - 1.0f), 32u + k1 % 26, 100u + k2 % 101, float_bits(r3 * 34.0f + 52.0f), 1u,
-                 float_bits(1.0f), float_bits(1.0f), 1u, contact, 1u, 0u, uint32_t{read_u8(rdram, o + 0x0C)},
-                 uint32_t{read_u8(rdram, o + 0x01)});
+    fn::drop_effect_create(rdram, ctx, point, velocity, uint32_t{load(rdram, o, se::variant)}, r2 * 0.5f - 1.0f,
+                           32u + k1 % 26, 100u + k2 % 101, r3 * 34.0f + 52.0f, 1u, 1.0f, 1.0f, 1u, contact, 1u, 0u,
+                           uint32_t{read_u8(rdram, o + 0x0C)}, uint32_t{read_u8(rdram, o + 0x01)});
 }
 
 } // namespace
@@ -60,9 +61,10 @@ RECOMP_FUNC void char_spray_emitter_create(uint8_t* rdram, recomp_context* ctx) 
     const vaddr c = U32(ctx->r4);
     if (!in_ram(c, record_size)) return;
     // The payload is put together before the object is asked for.
-    const uint8_t variant = static_cast<uint8_t>(call_address(rdram, ctx, at::room_effect_variant));
-    const vaddr o = U32(call_address(rdram, ctx, at::spawn_simple_object_nq, uint32_t{se::lifetime}, 0xFFFFFFFFu,
-                                     uint32_t{se::update}, 1u, uint32_t{se::kind}, se::payload_size, 255u, 0u));
+    const uint8_t variant = static_cast<uint8_t>(fn::room_effect_variant(rdram, ctx));
+    const vaddr o = U32(fn::spawn_simple_object_nq(rdram, ctx, uint32_t{se::lifetime}, 0xFFFFFFFFu,
+                                                   uint32_t{se::update}, 1u, uint32_t{se::kind}, se::payload_size, 255u,
+                                                   0u));
     if (!in_ram(o, se::end)) return;
     // The payload's padding is written as zero, not left from the heap.
     for (uint32_t i = 0; i < se::payload_size; i += 4) write_u32(rdram, o + se::character.offset + i, 0);
@@ -92,7 +94,7 @@ RECOMP_FUNC void char_spray_emitter_update(uint8_t* rdram, recomp_context* ctx) 
     StackFrame frame(ctx, 0x48);
     const vaddr contact = frame.at(0x18);
     for (uint32_t i = 0; i < contact_size; i += 4) write_u32(rdram, contact + i, 0);
-    call_address(rdram, ctx, floor_contact_from_object, contact, c);
+    fn::floor_contact_from_object(rdram, ctx, into(contact), ptr(c));
     while (load(rdram, o, se::owed) > 1.0f) {
         spray_one(rdram, ctx, o, c, contact);
         store(rdram, o, se::owed, load(rdram, o, se::owed) - 1.0f);
@@ -106,7 +108,7 @@ RECOMP_FUNC void char_spray_emitter_message(uint8_t* rdram, recomp_context* ctx)
     const vaddr c = load(rdram, o, se::character);
     if (message == 0) {
         if (read_u32(rdram, data) == c || read_u8(rdram, data + 4) == load(rdram, o, se::id)) {
-            call_address(rdram, ctx, at::object_destroy, o);
+            fn::object_destroy(rdram, ctx, ptr(o));
         }
     } else if (message == handed_over) {
         const vaddr first = read_u32(rdram, data), second = read_u32(rdram, data + 4);

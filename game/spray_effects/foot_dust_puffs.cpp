@@ -4,6 +4,12 @@
 #include "game/characters/character_record.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
+#include "game/behaviours/common/angles.h"
+#include "game/behaviours/common/handler_objects.h"
+#include "game/behaviours/common/joints.h"
+#include "game/debris_effects/debris.h"
+#include "game/effects/template_effects.h"
+#include "game/modes/object_messages.h"
 
 namespace game {
 
@@ -13,13 +19,6 @@ namespace fe = foot_dust_emitter;
 namespace fd = foot_dust_puff_data;
 namespace cr = character_record;
 
-constexpr vaddr spawn_simple_object_nq = 0x151491F4;
-constexpr vaddr effect_from_template_std = 0x15130374;
-constexpr vaddr object_message_owner_helper = 0x15169850;
-constexpr vaddr joint_point_to_world = 0x15143134;
-constexpr vaddr polar_to_xz = 0x15143874;
-constexpr vaddr dir_from_angles = 0x15143794;
-constexpr vaddr debris_chunk_spawn = 0x151DA6F8;
 constexpr vaddr frame_time = 0x800BE9A4, frame_ticks = 0x800BE9E4;
 constexpr uint32_t record_size = 812, template_size = 112, joint_bytes = 64;
 constexpr uint32_t emitter_end = fe::owed.offset + 4, effect_end = fd::tail + 4;
@@ -71,7 +70,7 @@ void coin_flags(uint8_t* rdram, recomp_context* ctx, vaddr t) {
 }
 
 void make_puff(uint8_t* rdram, recomp_context* ctx, vaddr t, const Dust& d, uint32_t tag, uint32_t group) {
-    const vaddr e = U32(call_address(rdram, ctx, effect_from_template_std, t, 1u, 4u, tag, group));
+    const vaddr e = U32(fn::effect_from_template_std(rdram, ctx, t, 1u, 4u, tag, group));
     if (in_ram(e, effect_end)) write_u32(rdram, e + fd::tail, read_u32(rdram, d.damping));
 }
 
@@ -80,8 +79,8 @@ void make_puff(uint8_t* rdram, recomp_context* ctx, vaddr t, const Dust& d, uint
 RECOMP_FUNC void foot_dust_spawn(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     if (!in_ram(c, record_size)) return;
-    const vaddr e = U32(call_address(rdram, ctx, spawn_simple_object_nq, 60u, 0xFFFFFFFFu, uint32_t{fe::update}, 1u,
-                                     uint32_t{fe::kind}, fe::payload_size, 255u, 1u));
+    const vaddr e = U32(fn::spawn_simple_object_nq(rdram, ctx, 60u, 0xFFFFFFFFu, uint32_t{fe::update}, 1u,
+                                                   uint32_t{fe::kind}, fe::payload_size, 255u, 1u));
     if (!in_ram(e, emitter_end)) return;
     store(rdram, e, fe::character, c);
     write_u32(rdram, e + fe::character_id.offset, 0);
@@ -105,17 +104,17 @@ RECOMP_FUNC void foot_dust_update(uint8_t* rdram, recomp_context* ctx) {
     }
     StackFrame frame(ctx, 0xB0);
     const vaddr t = frame.at(0x18), a = frame.at(0x88), b = frame.at(0x94), dx = frame.at(0xA0), dz = frame.at(0xA4);
-    call_address(rdram, ctx, joint_point_to_world, fd::foot_a, a, joints + joint_bytes * 32);
-    call_address(rdram, ctx, joint_point_to_world, fd::foot_b, b, joints + joint_bytes * 25);
+    fn::joint_point_to_world(rdram, ctx, ptr(fd::foot_a), into(a), ptr(joints + joint_bytes * 32));
+    fn::joint_point_to_world(rdram, ctx, ptr(fd::foot_b), into(b), ptr(joints + joint_bytes * 25));
     const uint32_t tag = read_u8(rdram, e + 0x0C), group = read_u8(rdram, e + 0x01);
     while (owed > 1.0f) {
         fill_puff(rdram, ctx, t, foot_puff);
         const Vec3 foot = read_vec3(rdram, (draw_u32(rdram, ctx) & 1) ? a : b);
         const uint32_t angle = U32((load(rdram, c, cr::yaw) >> 8) + 64 + static_cast<int32_t>(draw_u32(rdram, ctx) % 100) - 49) & 0xFF;
-        call_address(rdram, ctx, polar_to_xz, angle, float_bits(36.0f), dx, dz);
+        fn::polar_to_xz(rdram, ctx, angle, 36.0f, into(dx), into(dz));
         write_vec3(rdram, t + 0x30, {foot.x + read_f32(rdram, dx), foot.y, foot.z + read_f32(rdram, dz)});
         const float speed = (k(rdram, fd::dust + 8) * draw_unit(rdram, ctx) + k(rdram, fd::dust + 12)) * k(rdram, fd::dust + 16);
-        call_address(rdram, ctx, polar_to_xz, angle, float_bits(speed), dx, dz);
+        fn::polar_to_xz(rdram, ctx, angle, speed, into(dx), into(dz));
         write_vec3(rdram, t + 0x48, {read_f32(rdram, dx), 0.0f, read_f32(rdram, dz)});
         coin_flags(rdram, ctx, t);
         make_puff(rdram, ctx, t, foot_puff, tag, group);
@@ -128,8 +127,8 @@ RECOMP_FUNC void foot_dust_message(uint8_t* rdram, recomp_context* ctx) {
     const vaddr e = U32(ctx->r4), data = U32(ctx->r5);
     const uint32_t msg = U32(ctx->r6) & 0xFF;
     if (!in_ram(e, emitter_end) || !in_ram(data, 12)) return;
-    call_address(rdram, ctx, object_message_owner_helper, data, msg, e + fe::character.offset, e + fe::character_id.offset,
-                 e);
+    fn::object_message_owner_helper(rdram, ctx, ptr(data), msg, into(e + fe::character.offset),
+                                    into(e + fe::character_id.offset), ptr(e));
 }
 
 RECOMP_FUNC void dust_puff_ring_callback(uint8_t* rdram, recomp_context* ctx) {
@@ -141,7 +140,7 @@ RECOMP_FUNC void dust_puff_ring_callback(uint8_t* rdram, recomp_context* ctx) {
     write_vec3(rdram, t + 0x30, p);
     const int32_t pitch = static_cast<int32_t>(draw_u32(rdram, ctx) % 21) - 20;
     const float speed = (k(rdram, fd::ring) * draw_unit(rdram, ctx) + 500.0f) * k(rdram, fd::ring + 4);
-    call_address(rdram, ctx, dir_from_angles, angle, U32(pitch), float_bits(speed), t + 0x48);
+    fn::dir_from_angles(rdram, ctx, angle, U32(pitch), speed, into(t + 0x48));
     coin_flags(rdram, ctx, t);
     make_puff(rdram, ctx, t, ring_puff, tag, 1u);
     ctx->r2 = 1;
@@ -166,12 +165,12 @@ RECOMP_FUNC void ring_chunk_callback(uint8_t* rdram, recomp_context* ctx) {
     const vaddr point = frame.at(0x70), velocity = frame.at(0x80);
     write_vec3(rdram, point, p);
     const float speed = draw_unit(rdram, ctx) * k(rdram, fd::chunk) + k(rdram, fd::chunk + 4);
-    call_address(rdram, ctx, dir_from_angles, U32(static_cast<int16_t>(bound)), angle, float_bits(speed), velocity);
+    fn::dir_from_angles(rdram, ctx, U32(static_cast<int16_t>(bound)), angle, speed, into(velocity));
     const int32_t life = draw_range(rdram, ctx, 31, 19), alpha = draw_range(rdram, ctx, 155, 100);
     const float size = draw_unit(rdram, ctx) * k(rdram, fd::chunk + 12) + k(rdram, fd::chunk + 16);
     const uint32_t pieces = 3 + (draw_u32(rdram, ctx) & 1);
-    call_address(rdram, ctx, debris_chunk_spawn, point, velocity, read_u32(rdram, fd::chunk + 8), U32(life), U32(alpha),
-                 float_bits(size), pieces, 1u, float_bits(1.0f), float_bits(1.0f), 0u, 0u, 0u, 16u, 15u, 0u, tag, 1u);
+    fn::debris_chunk_spawn(rdram, ctx, point, velocity, read_f32(rdram, fd::chunk + 8), U32(life), U32(alpha), size,
+                           pieces, 1u, 1.0f, 1.0f, 0u, 0u, 0u, 16u, 15u, 0u, tag, 1u);
     ctx->r2 = 1;
 }
 

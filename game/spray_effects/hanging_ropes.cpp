@@ -11,13 +11,16 @@
 #include "game/kernel/heap.h"
 #include "game/modes/object_lists.h"
 #include "game/player/player_state.h"
-#include "game/spray_effects/external_routines.h"
+#include "game/audio/listeners.h"
+#include "game/audio/sound_channels.h"
+#include "game/behaviours/common/angles.h"
+#include "game/hud/angles.h"
+#include "game/hud/sprites.h"
+#include "game/modes/object_messages.h"
 
 namespace game {
 
 namespace {
-
-namespace at = spray_at;
 namespace hr = hanging_rope;
 namespace rn = rope_node;
 namespace rr = rope_rider;
@@ -30,17 +33,13 @@ constexpr vaddr character_records = 0x800CC2D0;
 constexpr uint32_t record_size = 812;
 constexpr int32_t nodes = hr::node_count_value;
 
-constexpr vaddr object_create_at = 0x15167A68, object_free_at = 0x1516979C, object_message_owner_helper = 0x15169850;
-constexpr vaddr byte_angle_cosf = 0x150489B0, byte_angle_sinf = 0x15048A40;
-constexpr vaddr sound_handle_valid = 0x1000F3D0, sound_play_3d_impl = 0x10010E78;
-constexpr vaddr sprite_load_texture = 0x15094FE8;
 
 float byte_cos(uint8_t* rdram, recomp_context* ctx, uint32_t a) {
-    call_address(rdram, ctx, byte_angle_cosf, a & 0xFF);
+    fn::byte_angle_cosf(rdram, ctx, a & 0xFF);
     return ctx->f0.fl;
 }
 float byte_sin(uint8_t* rdram, recomp_context* ctx, uint32_t a) {
-    call_address(rdram, ctx, byte_angle_sinf, a & 0xFF);
+    fn::byte_angle_sinf(rdram, ctx, a & 0xFF);
     return ctx->f0.fl;
 }
 
@@ -97,7 +96,7 @@ RECOMP_FUNC void hanging_rope_create(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t tail = U32(ctx->r5);
     const int32_t room = read_s32(rdram, hd::current_room);
     const uint32_t cls = room == 44 ? hr::class_in_room_44 : hr::class_elsewhere;
-    const vaddr rope = U32(call_address(rdram, ctx, object_create_at, cls, 0u, hr::size + tail, 1u, 255u, 1u));
+    const vaddr rope = U32(fn::object_create(rdram, ctx, cls, 0u, hr::size + tail, 1u, 255u, 1u));
     ctx->r2 = 0;
     if (rope == 0) return;
     for (uint32_t i = 0; i < hr::template_size; i++) write_u8(rdram, rope + hr::template_at + i, read_u8(rdram, tmpl + i));
@@ -198,11 +197,12 @@ RECOMP_FUNC void rope_update(uint8_t* rdram, recomp_context* ctx) {
         write_vec3(rdram, node + rn::velocity, sub3(placed, before[i]));
     }
     const uint16_t handle = load(rdram, rope, hr::creak);
-    if (motion > 250.0f && (handle == 0 || call_address(rdram, ctx, sound_handle_valid, uint32_t{handle}) == 0)) {
+    if (motion > 250.0f && (handle == 0 || fn::sound_handle_valid(rdram, ctx, uint32_t{handle}) == 0)) {
         const uint32_t id = hd::creak_first + draw_u32(rdram, ctx) % hd::creak_count;
-        const uint32_t made = U32(call_address(rdram, ctx, sound_play_3d_impl, 0u, id, 30000u, 0u, 0u, 0u,
-                                               static_cast<uint32_t>(trunc_w_s(k.x)), static_cast<uint32_t>(trunc_w_s(k.y)),
-                                               static_cast<uint32_t>(trunc_w_s(k.z)), 250u, 0x81F4u));
+        const uint32_t made = U32(fn::sound_play_3d_impl(rdram, ctx, 0u, id, 30000u, 0u, 0u, 0u,
+                                                         static_cast<uint32_t>(trunc_w_s(k.x)),
+                                                         static_cast<uint32_t>(trunc_w_s(k.y)),
+                                                         static_cast<uint32_t>(trunc_w_s(k.z)), 250u, 0x81F4u));
         store(rdram, rope, hr::creak, static_cast<uint16_t>(made));
     }
 }
@@ -236,8 +236,9 @@ RECOMP_FUNC void rope_draw(uint8_t* rdram, recomp_context* ctx) {
     w.put(0xD9FFFDFF, 0x00000000);
     w.put(0xD7000002, 0xFFFFFFFF);
     w.put(0xE7000000, 0x00000000);
-    const vaddr loaded = U32(call_address(rdram, ctx, sprite_load_texture, w.position(), hd::sprites + 12 * uint32_t{sprite}, 0u,
-                                          0u, 0u, 0u, 0u, 0u, 256u, 256u, 62u));
+    const vaddr loaded = U32(fn::sprite_load_texture(rdram, ctx, ptr(w.position()),
+                                                     ptr(hd::sprites + 12 * uint32_t{sprite}), 0u, nullptr, 0u, 0u, 0u,
+                                                     0u, 256u, 256u, 62u));
     DisplayListWriter d(rdram, loaded);
     d.put(0xFC121824, 0xFF33FFFF);
     d.put(0xEF000000 | ((read_u32(rdram, hd::palette_mode) | 0x00082C0Fu) & 0x00FFFFFFu), 0x00552078);
@@ -270,10 +271,10 @@ RECOMP_FUNC void rope_rider_create(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t offset = U32(ctx->r5), tail = U32(ctx->r6);
     ctx->r2 = 0;
     if (c == 0) return;
-    const vaddr rider = U32(call_address(rdram, ctx, object_create_at, rr::object_class, 0u, rr::size + tail, 1u, 255u, 1u));
+    const vaddr rider = U32(fn::object_create(rdram, ctx, rr::object_class, 0u, rr::size + tail, 1u, 255u, 1u));
     if (rider == 0) return;
-    if (call(rdram, ctx, char_id_is_one, c, rider + rr::id_test) == 0) {
-        call_address(rdram, ctx, object_free_at, rider);
+    if (fn::char_id_is_one(rdram, ctx, ptr(c), into(rider + rr::id_test)) == 0) {
+        fn::object_free(rdram, ctx, ptr(rider));
         ctx->r2 = 0;
         return;
     }
@@ -291,18 +292,17 @@ RECOMP_FUNC void rope_rider_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = load(rdram, rider, rr::owner);
     if (!in_ram(c, record_size)) return;
     const vaddr state = load(rdram, c, cr::player_state);
-    if (in_ram(state, 0x100) && load(rdram, state, ps::pole) != 0) call(rdram, ctx, rope_hang_update, rider);
+    if (in_ram(state, 0x100) && load(rdram, state, ps::pole) != 0) fn::rope_hang_update(rdram, ctx, ptr(rider));
 }
 
 RECOMP_FUNC void rope_rider_message(uint8_t* rdram, recomp_context* ctx) {
     const vaddr rider = U32(ctx->r4);
-    call_address(rdram, ctx, object_message_owner_helper, U32(ctx->r5), U32(ctx->r6) & 0xFF, rider + rr::owner,
-                 rider + rr::owner_id, rider);
+    fn::object_message_owner_helper(rdram, ctx, ptr(U32(ctx->r5)), U32(ctx->r6) & 0xFF, into(rider + rr::owner),
+                                    into(rider + rr::owner_id), ptr(rider));
 }
 
 namespace {
 
-constexpr vaddr sin_byte_angle = 0x151423D8;  // (byte angle) -> f0
 constexpr uint32_t removed = 0, exchanged = 45;
 constexpr uint8_t hanging_action = 18;
 constexpr int16_t release_cooldown = 20;
@@ -339,7 +339,7 @@ int32_t usable_nodes(uint8_t* rdram, vaddr rope) {
 }
 
 float byte_sine(uint8_t* rdram, recomp_context* ctx, uint32_t a) {
-    call_address(rdram, ctx, sin_byte_angle, a & 0xFF);
+    fn::cos_byte_angle(rdram, ctx, a & 0xFF);
     return ctx->f0.fl;
 }
 
@@ -392,12 +392,12 @@ RECOMP_FUNC void rope_grab(uint8_t* rdram, recomp_context* ctx) {
     const uint8_t id = static_cast<uint8_t>(ctx->r5);
     const vaddr state = state_of(rdram, c);
     if (state == 0) return;
-    const vaddr rope = U32(call(rdram, ctx, rope_find_by_id, uint32_t{id}));
+    const vaddr rope = U32(fn::rope_find_by_id(rdram, ctx, uint32_t{id}));
     // A rope id the room does not hold refuses the grab.
     if (rope == 0 || !is_rope(rdram, rope)) return;
     if (load(rdram, rope, hr::cooldown) != 0 || load(rdram, c, life) == 0 || load(rdram, c, busy) != 0) return;
     const Vec3 p = read_vec3(rdram, c + cr::pos);
-    call(rdram, ctx, rope_height_param, state + ps::pole_position, rope, float_bits(p.x), float_bits(p.y), float_bits(p.z));
+    fn::rope_height_param(rdram, ctx, into(state + ps::pole_position), ptr(rope), p.x, p.y);
     const int32_t index = trunc_w_s(static_cast<float>(usable_nodes(rdram, rope)) * load(rdram, state, ps::pole_position));
     const Vec3 node = read_vec3(rdram, node_at(rdram, rope, static_cast<int32_t>(clamped_node(static_cast<uint32_t>(index < 0 ? 0 : index)))));
     const Vec3 d = sub3(node, p);
@@ -449,13 +449,13 @@ RECOMP_FUNC void rope_hang_update(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void rope_grab_from_entity(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4), entity = U32(ctx->r5);
     StackFrame frame(ctx, 8);
-    if (call(rdram, ctx, char_id_is_one, c, frame.at(0)) == 0) return;
+    if (fn::char_id_is_one(rdram, ctx, ptr(c), into(frame.at(0))) == 0) return;
     const vaddr state = state_of(rdram, c);
     if (state == 0 || !in_ram(entity, 0x34)) return;
     const uint8_t id = read_u8(rdram, entity + 0x1B), held = load(rdram, state, ps::on_pole);
     if (held == id) return;
-    if (held != 0) call(rdram, ctx, rope_release, c);
-    call(rdram, ctx, rope_grab, c, uint32_t{id});
+    if (held != 0) fn::rope_release(rdram, ctx, ptr(c));
+    fn::rope_grab(rdram, ctx, into(c), uint32_t{id});
 }
 
 RECOMP_FUNC void rope_message(uint8_t* rdram, recomp_context* ctx) {

@@ -5,15 +5,25 @@
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/player/player_state.h"
-#include "game/spray_effects/external_routines.h"
 #include "game/spray_effects/impact_rings.h"
 #include "game/type_effects/side_trails.h"
+#include "game/audio/character_sounds.h"
+#include "game/behaviours/common/handler_objects.h"
+#include "game/behaviours/common/lit_objects.h"
+#include "game/debris_effects/image_passes.h"
+#include "game/effects/decals.h"
+#include "game/effects/emitters.h"
+#include "game/emitters/drip_emitters.h"
+#include "game/hud/floor_contact.h"
+#include "game/modes/object_messages.h"
+#include "game/attach_effects/water_watch.h"
+#include "game/behaviours/common/footsteps.h"
+#include "game/effects/sprite_effects.h"
+#include "game/attach_effects/water_effects.h"
 
 namespace game {
 
 namespace {
-
-namespace at = spray_at;
 namespace eh = effect_holder;
 namespace mf = mark_flicker;
 namespace hd = holder_hook_data;
@@ -39,7 +49,7 @@ bool floor_below(uint8_t* rdram, recomp_context* ctx, vaddr h, vaddr c, float th
     const float surface = load(rdram, c, cr::water_y);
     const float start = (surface > threshold ? surface : load(rdram, c, cr::pos[1])) + 100.0f;
     write_vec3(rdram, point, {load(rdram, c, cr::pos[0]), start, load(rdram, c, cr::pos[2])});
-    if (call_address(rdram, ctx, at::floor_find_cached_dynamic, point, 0u, float_bits(start - 300.0f), h + eh::contact) == 0) {
+    if (fn::floor_find_cached_dynamic(rdram, ctx, ptr(point), 0u, start - 300.0f, into(h + eh::contact)) == 0) {
         return false;
     }
     write_f32(rdram, point + 4, load(rdram, h, eh::contact_height));
@@ -47,7 +57,7 @@ bool floor_below(uint8_t* rdram, recomp_context* ctx, vaddr h, vaddr c, float th
 }
 
 void sound_for(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t sound, uint32_t volume) {
-    call_address(rdram, ctx, at::sound_play_for_object, 0u, sound, volume, 0u, 0u, c);
+    fn::sound_play_for_object(rdram, ctx, 0u, sound, volume, 0u, 0u, ptr(c));
 }
 
 struct StepRing {
@@ -78,12 +88,11 @@ void step_ring(uint8_t* rdram, recomp_context* ctx, uint32_t which) {
     StackFrame frame(ctx, 0x28);
     const vaddr point = frame.at(0x18);
     if (floor_below(rdram, ctx, h, c, read_f32(rdram, step_threshold(which)), point)) {
-        call(rdram, ctx, ring_spawn_pair_variant, point, h + eh::contact, uint32_t{s.look},
-             uint32_t{load(rdram, h, eh::tag)}, uint32_t{load(rdram, h, eh::group)});
+        fn::ring_spawn_pair_variant(rdram,ctx,ptr(point),ptr(h + eh::contact),uint32_t{s.look},uint32_t{load(rdram, h, eh::tag)},uint32_t{load(rdram, h, eh::group)});
         if (s.sound != 0) sound_for(rdram, ctx, c, s.sound, s.volume);
     }
-    if (s.splash) call(rdram, ctx, joint_splash_start, c, h + eh::contact);
-    if (s.notice) call(rdram, ctx, char_trails_notify, c);
+    if (s.splash) fn::joint_splash_start(rdram, ctx, ptr(c), ptr(h + eh::contact));
+    if (s.notice) fn::char_trails_notify(rdram, ctx, ptr(c));
 }
 
 void character_block(uint8_t* rdram, vaddr block, vaddr c, uint8_t id) {
@@ -98,13 +107,13 @@ void wake_start(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x20);
     const vaddr block = frame.at(0x18);
     character_block(rdram, block, load(rdram, h, eh::character), load(rdram, h, eh::character_id));
-    call_address(rdram, ctx, at::broadcast_event_b, block, hd::wake_announce);
-    call_address(rdram, ctx, at::broadcast_event, block, hd::wake_announce);
-    call_address(rdram, ctx, at::wake_arms_start, h);
+    fn::broadcast_event_b(rdram, ctx, block, hd::wake_announce);
+    fn::broadcast_event(rdram, ctx, block, hd::wake_announce);
+    fn::wake_arms_start(rdram, ctx, into(h));
 }
 
-// The stop hands every argument on unchanged.
-void wake_stop(uint8_t* rdram, recomp_context* ctx) { LOOKUP_FUNC(at::side_trail_pair_stop)(rdram, ctx); }
+// The stop hands the holder on.
+void wake_stop(uint8_t* rdram, recomp_context* ctx) { fn::side_trail_pair_stop(rdram, ctx, ptr(U32(ctx->r4))); }
 
 } // namespace
 
@@ -125,11 +134,10 @@ RECOMP_FUNC void surface_splash_ring(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x28);
     const vaddr point = frame.at(0x18);
     if (floor_below(rdram, ctx, h, c, read_f32(rdram, hd::splash_ring_threshold), point)) {
-        call(rdram, ctx, ring_spawn_pair_variant, point, h + eh::contact, 3u, uint32_t{load(rdram, h, eh::tag)},
-             uint32_t{load(rdram, h, eh::group)});
+        fn::ring_spawn_pair_variant(rdram,ctx,ptr(point),ptr(h + eh::contact),3u,uint32_t{load(rdram, h, eh::tag)},uint32_t{load(rdram, h, eh::group)});
         sound_for(rdram, ctx, c, 17, 21000);
     }
-    call(rdram, ctx, joint_splash_start, c, h + eh::contact);
+    fn::joint_splash_start(rdram, ctx, ptr(c), ptr(h + eh::contact));
 }
 
 RECOMP_FUNC void joint_splash_start(uint8_t* rdram, recomp_context* ctx) {
@@ -147,7 +155,7 @@ RECOMP_FUNC void joint_splash_start(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, t + 0x2A, 14);
     write_u8(rdram, t + 0x2B, 2);
     write_u8(rdram, t + 0x2C, 0xFF);
-    call_address(rdram, ctx, at::joint_effect_create, t, 0u, 255u, 0u);
+    fn::joint_effect_create(rdram, ctx, t, 0u, 255u, 0u);
 }
 
 RECOMP_FUNC void joint_splash_emit(uint8_t* rdram, recomp_context* ctx) {
@@ -160,15 +168,15 @@ RECOMP_FUNC void joint_splash_emit(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x60);
     const vaddr out = frame.at(0x38), point = frame.at(0x3C), velocity = frame.at(0x48);
     write_u32(rdram, out, 0);
-    const vaddr contact = call_address(rdram, ctx, at::char_water_contact, c, out) != 0 ? read_u32(rdram, out) : 0;
+    const vaddr contact = fn::char_water_contact(rdram, ctx, c, into(out)) != 0 ? read_u32(rdram, out) : 0;
     const float a = draw_unit(rdram, ctx), pp = draw_unit(rdram, ctx), q = draw_unit(rdram, ctx);
     const uint32_t m = draw_u32(rdram, ctx), n = draw_u32(rdram, ctx);
     write_vec3(rdram, point, p);
     write_vec3(rdram, velocity, {0.0f, -(a * 196.0f + 199.0f) * read_f32(rdram, hd::splash_floats) * dy, 0.0f});
     const float lift = (pp * read_f32(rdram, hd::splash_floats + 4) + 454.0f) * read_f32(rdram, hd::splash_floats + 8);
-    call_address(rdram, ctx, at::bubble_spawn_damped, point, velocity, float_bits(lift), 0x3F7901C1u, contact,
-                 float_bits(q * 101.0f + 101.0f), 50u + m % 31, 100u + n % 101, 1u,
-                 uint32_t{read_u8(rdram, e + 0x0C)}, uint32_t{read_u8(rdram, e + 0x01)});
+    fn::bubble_spawn_damped(rdram, ctx, ptr(point), ptr(velocity), lift, 0.972683f, ptr(contact), q * 101.0f + 101.0f,
+                            50u + m % 31, 100u + n % 101, 1u, uint32_t{read_u8(rdram, e + 0x0C)},
+                            uint32_t{read_u8(rdram, e + 0x01)});
 }
 
 RECOMP_FUNC void empty_callback_d(uint8_t*, recomp_context*) {}
@@ -189,7 +197,7 @@ RECOMP_FUNC void surface_mark_keep(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x90);
     const vaddr point = frame.at(0x40), t = frame.at(0x50);
     if (!floor_below(rdram, ctx, h, c, read_f32(rdram, hd::mark_threshold), point)) return;
-    const uint32_t look = U32(call_address(rdram, ctx, at::room_effect_variant)) & 0xFF;
+    const uint32_t look = U32(fn::room_effect_variant(rdram, ctx)) & 0xFF;
     const Vec3 p = read_vec3(rdram, point);
     const float size = draw_unit(rdram, ctx) * 30.0f + 50.0f;
     const float l = read_f32(rdram, hd::mark_rate);
@@ -206,10 +214,9 @@ RECOMP_FUNC void surface_mark_keep(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, t + 0x18, 0x00440001);
     const uint32_t turn = draw_u32(rdram, ctx) & 0xFF;
     const uint32_t second = draw_u32(rdram, ctx) & 1, third = draw_u32(rdram, ctx) & 1;
-    const vaddr mark = U32(call_address(rdram, ctx, at::decal_on_surface_at, t, uint32_t{mf::flicker_hook},
-                                        uint32_t{mf::detach_hook}, h + eh::contact_triangle, float_bits(p.x),
-                                        float_bits(p.y), float_bits(p.z), float_bits(size), float_bits(size), turn,
-                                        third * 2 + second, 32u, 255u, 1u));
+    const vaddr mark = U32(fn::decal_on_surface_at(rdram, ctx, t, uint32_t{mf::flicker_hook}, uint32_t{mf::detach_hook},
+                                                   h + eh::contact_triangle, p.x, p.y, p.z, size, size, turn,
+                                                   third * 2 + second, 32u, 255u, 1u));
     store(rdram, h, eh::mark, mark);
     if (!in_ram(mark, mf::tail + mf::tail_size)) return;
     for (uint32_t i = 0; i < mf::tail_size; i += 4) write_u32(rdram, mark + mf::tail + i, 0);
@@ -246,13 +253,13 @@ RECOMP_FUNC void surface_mark_detach(uint8_t* rdram, recomp_context* ctx) {
     if (h != 0 && effect_holder_live(rdram, h) && load(rdram, h, eh::mark) == d) store(rdram, h, eh::mark, 0u);
     store(rdram, d, mf::holder, 0u);
     write_u32(rdram, d + mf::template_flags, read_u32(rdram, d + mf::template_flags) | 0x2);
-    call_address(rdram, ctx, at::decal_set_handler_kinds, d, 0u, 0u);
+    fn::decal_set_handler_kinds(rdram, ctx, into(d), 0u, 0u);
     ctx->r2 = 0;
 }
 
 RECOMP_FUNC void char_status_effect_4(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = character_of(rdram, U32(ctx->r4));
-    if (c != 0) call_address(rdram, ctx, at::char_step_residue_start, c, 0u, 4u);
+    if (c != 0) fn::char_step_residue_start(rdram,ctx,into(c),0u,4u);
 }
 
 RECOMP_FUNC void func_151AB854(uint8_t* rdram, recomp_context* ctx) {
@@ -272,8 +279,8 @@ RECOMP_FUNC void func_151AB854(uint8_t* rdram, recomp_context* ctx) {
         const vaddr state = load(rdram, c, cr::player_state);
         if (in_ram(state, 0x100)) store(rdram, state, ps::special_wait, 500);
     }
-    call_address(rdram, ctx, at::char_drip_emitter_create, block, 0u, uint32_t{load(rdram, h, eh::tag)},
-                 uint32_t{load(rdram, h, eh::group)});
+    fn::char_drip_emitter_create(rdram, ctx, ptr(block), 0u, uint32_t{load(rdram, h, eh::tag)},
+                                 uint32_t{load(rdram, h, eh::group)});
 }
 
 RECOMP_FUNC void empty_callback(uint8_t*, recomp_context*) {}
@@ -284,7 +291,7 @@ RECOMP_FUNC void char_trails_notify(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x20);
     const vaddr block = frame.at(0x18);
     character_block(rdram, block, c, load(rdram, c, cr::id));
-    call_address(rdram, ctx, at::object_broadcast_class, hd::trail_class, block, hd::trail_notice);
+    fn::object_broadcast_class(rdram, ctx, hd::trail_class, ptr(block), hd::trail_notice);
 }
 
 namespace {

@@ -5,18 +5,22 @@
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/modes/object_lists.h"
-#include "game/spray_effects/external_routines.h"
+#include "game/behaviours/common/angles.h"
+#include "game/behaviours/common/lit_chunks.h"
+#include "game/debris_effects/drops.h"
+#include "game/debris_effects/image_passes.h"
+#include "game/debris_effects/landing.h"
+#include "game/debris_effects/random_effects.h"
+#include "game/attach_effects/spawn_patterns.h"
+#include "game/debris_effects/puff_bursts.h"
 
 namespace game {
 
 namespace {
-
-namespace at = spray_at;
 namespace rd = impact_ring_data;
 namespace lo = lit_object;
 namespace lod = lit_object_desc;
 
-constexpr vaddr byte_cosine = 0x151423D8;
 constexpr uint32_t contact_flags = 0x1C, contact_triangle = 0x04;
 
 // The 12-byte context each ring hands its spawns.
@@ -32,7 +36,7 @@ constexpr uint32_t piece_size = 20;
 int8_t row_entry(uint8_t* rdram, uint32_t pair, uint32_t i) { return read_s8(rdram, rd::pairs + 5 * pair + i); }
 
 float cos_byte(uint8_t* rdram, recomp_context* ctx, uint32_t a) {
-    call_address(rdram, ctx, byte_cosine, a & 0xFF);
+    fn::cos_byte_angle(rdram, ctx, a & 0xFF);
     return ctx->f0.fl;
 }
 
@@ -48,8 +52,8 @@ void throw_ring(uint8_t* rdram, recomp_context* ctx, const Vec3& c, vaddr contac
     store(rdram, context, ring_group, group);
     store(rdram, context, ring_look, look);
     const int32_t count = draw_range(rdram, ctx, read_s16(rdram, ring + 4), read_u16(rdram, ring + 6));
-    call_with_float_pair(rdram, ctx, LOOKUP_FUNC(at::ring_spawn_callback), c.x, c.y, float_bits(c.z), read_u32(rdram, ring),
-                         0u, 255u, U32(count), kind, pair, float_bits(0.0f), context, tag);
+    fn::ring_spawn_callback(rdram, ctx, c.x, c.y, c.z, read_f32(rdram, ring), 0u, 255u, U32(count), kind, pair, 0.0f,
+                            context, tag);
 }
 
 // The ring point's arguments: (pattern, index, x, y, z, centre x, y, z,
@@ -77,7 +81,7 @@ Landing landing(uint8_t* rdram, recomp_context* ctx) {
     const float h = arg_float(rdram, ctx, 4);
     const vaddr triangle = arg_word(rdram, ctx, 5);
     const vaddr piece = load(rdram, chunk, lo::parts) + piece_size * U32(int32_t{load(rdram, chunk, lo::first_part)});
-    const uint8_t look = static_cast<uint8_t>(call_address(rdram, ctx, at::room_effect_variant));
+    const uint8_t look = static_cast<uint8_t>(fn::room_effect_variant(rdram, ctx));
     return {chunk, load(rdram, chunk, lo::tail), {read_f32(rdram, piece), h, read_f32(rdram, piece + 8)}, triangle, look};
 }
 
@@ -95,7 +99,7 @@ RECOMP_FUNC void ring_spawn_pair_variant(uint8_t* rdram, recomp_context* ctx) {
     const vaddr centre = U32(ctx->r4), contact = U32(ctx->r5);
     const uint32_t pair = U32(ctx->r6) & 0xFF, tag = U32(ctx->r7) & 0xFF, group = arg_word(rdram, ctx, 4);
     StackFrame frame(ctx, 24);
-    const uint8_t look = static_cast<uint8_t>(call_address(rdram, ctx, at::room_effect_variant));
+    const uint8_t look = static_cast<uint8_t>(fn::room_effect_variant(rdram, ctx));
     if (contact == 0 || !in_ram(centre, 12)) return;
     const Vec3 c = read_vec3(rdram, centre);
     if (const int8_t r = row_entry(rdram, pair, 0); r != -1) {
@@ -107,8 +111,9 @@ RECOMP_FUNC void ring_spawn_pair_variant(uint8_t* rdram, recomp_context* ctx) {
     const int8_t s = row_entry(rdram, pair, 4);
     if (s == -1 || !(read_u8(rdram, contact + contact_flags) & 1)) return;
     const vaddr d = rd::sprites + rd::sprite_size * U32(int32_t{s});
-    call_address(rdram, ctx, at::tinted_sprite_spawn, uint32_t{look}, read_u32(rdram, d), read_u32(rdram, d + 8),
-                 U32(int32_t{read_s16(rdram, d + 4)}), centre, contact + contact_triangle, 150u, 0u, tag, group);
+    fn::tinted_sprite_spawn(rdram, ctx, uint32_t{look}, read_f32(rdram, d), read_f32(rdram, d + 8),
+                            U32(int32_t{read_s16(rdram, d + 4)}), centre, contact + contact_triangle, 150u, 0u, tag,
+                            group);
 }
 
 RECOMP_FUNC void ring_chunk_spawn(uint8_t* rdram, recomp_context* ctx) {
@@ -152,9 +157,9 @@ RECOMP_FUNC void ring_chunk_spawn(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t words[7] = {0, 1, 0x00160600, 1, 16, 128, 32};
     for (uint32_t i = 0; i < 7; i++) write_u32(rdram, render + 4 * i, words[i]);
     write_u8(rdram, render + 29, 9);
-    call_address(rdram, ctx, at::lit_model_chunk_create, desc, motion, 0u, 1u, 8u, 0u, second_form ? 6u : 0u,
-                 second_form ? 2u : 0u, 0u, 0u, 0u, render, load(rdram, r.context, ring_contact), r.tag,
-                 load(rdram, r.context, ring_group));
+    fn::lit_model_chunk_create(rdram, ctx, into(desc), motion, 0u, 1u, 8u, 0u, second_form ? 6u : 0u,
+                               second_form ? 2u : 0u, 0u, 0u, 0u, render, ptr(load(rdram, r.context, ring_contact)),
+                               r.tag, load(rdram, r.context, ring_group));
     ctx->r2 = 1;
 }
 
@@ -169,18 +174,18 @@ RECOMP_FUNC void ring_spray_spawn(uint8_t* rdram, recomp_context* ctx) {
     write_vec3(rdram, point, r.p);
     const int32_t pitch = draw_range(rdram, ctx, read_s16(rdram, s + 4), read_u16(rdram, s + 6));
     const float length = draw_unit(rdram, ctx) * read_f32(rdram, s + 0x0C) + read_f32(rdram, s + 8);
-    call_address(rdram, ctx, at::dir_from_angles, r.angle, U32(pitch), float_bits(length), dir);
+    fn::dir_from_angles(rdram, ctx, r.angle, U32(pitch), length, into(dir));
     const float r1 = draw_unit(rdram, ctx);
     const uint32_t r2 = draw_u32(rdram, ctx), r3 = draw_u32(rdram, ctx);
     const float r4 = draw_unit(rdram, ctx), r5 = draw_unit(rdram, ctx);
     const uint8_t look = load(rdram, r.context, ring_look);
-    call_address(rdram, ctx, at::drop_effect_create, point, dir, uint32_t{look},
-                 float_bits(r1 * read_f32(rdram, s + 0x24) + read_f32(rdram, s + 0x20)),
-                 U32(value_in_range(r2, read_s16(rdram, s + 0x10), read_u16(rdram, s + 0x12))),
-                 U32(value_in_range(r3, read_u8(rdram, s + 0x14), read_u8(rdram, s + 0x15))),
-                 float_bits(r4 * read_f32(rdram, s + 0x1C) + read_f32(rdram, s + 0x18)),
-                 r5 < read_f32(rdram, s + 0x28) ? 1u : 0u, float_bits(1.0f), float_bits(1.0f), 1u,
-                 load(rdram, r.context, ring_contact), 1u, 0u, r.tag, load(rdram, r.context, ring_group));
+    fn::drop_effect_create(rdram, ctx, point, dir, uint32_t{look},
+                           r1 * read_f32(rdram, s + 0x24) + read_f32(rdram, s + 0x20),
+                           U32(value_in_range(r2, read_s16(rdram, s + 0x10), read_u16(rdram, s + 0x12))),
+                           U32(value_in_range(r3, read_u8(rdram, s + 0x14), read_u8(rdram, s + 0x15))),
+                           r4 * read_f32(rdram, s + 0x1C) + read_f32(rdram, s + 0x18),
+                           r5 < read_f32(rdram, s + 0x28) ? 1u : 0u, 1.0f, 1.0f, 1u,
+                           load(rdram, r.context, ring_contact), 1u, 0u, r.tag, load(rdram, r.context, ring_group));
     ctx->r2 = 1;
 }
 
@@ -194,11 +199,10 @@ RECOMP_FUNC void chunk_land_splat(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t tag = read_u8(rdram, l.chunk + listed_object::tag), group = read_u8(rdram, l.chunk + listed_object::group);
     if (draw_u32(rdram, ctx) & 1) {
         const int32_t life = draw_range(rdram, ctx, 80, 40);
-        call_address(rdram, ctx, at::splat_on_surface, uint32_t{l.look}, float_bits(size * 6.0f), alpha, l.triangle, point,
-                     U32(life), 1u, 1u, 0u, tag, group);
+        fn::splat_on_surface(rdram, ctx, uint32_t{l.look}, size * 6.0f, alpha, l.triangle, point, U32(life), 1u, 1u, 0u,
+                             tag, group);
     } else {
-        call_address(rdram, ctx, at::sprite_burst_random, uint32_t{l.look}, float_bits(size * 1.5f), alpha, point, 1u, tag,
-                     group);
+        fn::sprite_burst_random(rdram, ctx, ptr(uint32_t{l.look}), size * 1.5f, alpha, point, 1u, tag, group);
     }
     store(rdram, l.tail, tail_state, 4);
     ctx->r2 = 1;
@@ -209,9 +213,10 @@ RECOMP_FUNC void chunk_land_scatter(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x40);
     const vaddr point = frame.at(0x34);
     write_vec3(rdram, point, l.p);
-    call_address(rdram, ctx, at::splat_scatter, uint32_t{l.look}, float_bits(load(rdram, l.tail, tail_size) * 7.0f),
-                 uint32_t{load(rdram, l.tail, tail_alpha)}, l.triangle, point,
-                 uint32_t{read_u8(rdram, l.chunk + listed_object::tag)}, uint32_t{read_u8(rdram, l.chunk + listed_object::group)});
+    fn::splat_scatter(rdram, ctx, uint32_t{l.look}, load(rdram, l.tail, tail_size) * 7.0f,
+                      uint32_t{load(rdram, l.tail, tail_alpha)}, l.triangle, ptr(point),
+                      uint32_t{read_u8(rdram, l.chunk + listed_object::tag)},
+                      uint32_t{read_u8(rdram, l.chunk + listed_object::group)});
     store(rdram, l.tail, tail_state, 4);
     ctx->r2 = 1;
 }

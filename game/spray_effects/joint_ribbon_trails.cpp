@@ -10,13 +10,18 @@
 #include "game/characters/character_record.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
-#include "game/spray_effects/external_routines.h"
+#include "game/attach_effects/piece_bursts.h"
+#include "game/audio/character_sounds.h"
+#include "game/behaviours/common/joints.h"
+#include "game/behaviours/common/render_state_cache.h"
+#include "game/debris_effects/frame_scratch.h"
+#include "game/effects/emitters.h"
+#include "game/lights/light_controllers.h"
+#include "game/modes/object_lists.h"
 
 namespace game {
 
 namespace {
-
-namespace at = spray_at;
 namespace jp = joint_trail_params;
 namespace js = joint_trail_state;
 namespace pt = joint_trail_point;
@@ -90,7 +95,7 @@ void store_ring(uint8_t* rdram, vaddr trail, const Ring& r) {
 }
 
 bool joint_point(uint8_t* rdram, recomp_context* ctx, vaddr params, vaddr out) {
-    return call(rdram, ctx, joint_trail_joint_point, params, out) != 0;
+    return fn::joint_trail_joint_point(rdram, ctx, ptr(params), into(out)) != 0;
 }
 
 // Message 0 names the owner by record or id; message 45 swaps two owners.
@@ -177,7 +182,7 @@ RECOMP_FUNC void joint_trail_joint_point(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = 0;
     if (!joints_shown(rdram, owner)) return;
     const vaddr matrix = load(rdram, owner, cr::joints) + 64 * uint32_t{load(rdram, params, jp::joint)};
-    call_address(rdram, ctx, at::joint_point_to_world, params + jp::offset, out, matrix);
+    fn::joint_point_to_world(rdram, ctx, ptr(params + jp::offset), into(out), ptr(matrix));
     ctx->r2 = 1;
 }
 
@@ -201,8 +206,9 @@ RECOMP_FUNC void func_151A3504(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, desc, lod::flags, flags);
     store(rdram, desc, lod::kind, jt::message_kind);
     store(rdram, desc, lod::part_count, jt::capacity);
-    const vaddr trail = U32(call_address(rdram, ctx, at::lit_object_create, desc, js::size, pt::size, uint32_t{jt::handler},
-                                         uint32_t{jt::handler}, uint32_t{jt::handler}, 0u, 0u, 0u, tag, 0u));
+    const vaddr trail = U32(fn::lit_object_create(rdram, ctx, ptr(desc), js::size, pt::size, uint32_t{jt::handler},
+                                                  uint32_t{jt::handler}, uint32_t{jt::handler}, 0u, 0u, nullptr, tag,
+                                                  0u));
     if (trail != 0) copy_words(rdram, tail_of(rdram, trail), t, js::size);
     ctx->r2 = reg_of(trail);
 }
@@ -256,10 +262,10 @@ void sample_owner(uint8_t* rdram, recomp_context* ctx, vaddr trail, vaddr t) {
     } else if (!joint_point(rdram, ctx, t, live)) {
         // The joint is gone for now: this trail fades out and a waiter
         // starts a fresh one when it comes back.
-        call(rdram, ctx, joint_trail_release, trail);
-        const vaddr w = U32(call_address(rdram, ctx, at::spawn_simple_object_nq, uint32_t(jt::waiter_lifetime), 0xFFFFFFFFu,
-                                         uint32_t{jt::waiter_update}, 0u, uint32_t{jt::waiter_kind}, jp::size,
-                                         uint32_t{read_u8(rdram, trail + object_tag)}, 0u));
+        fn::joint_trail_release(rdram, ctx, into(trail));
+        const vaddr w = U32(fn::spawn_simple_object_nq(rdram, ctx, uint32_t(jt::waiter_lifetime), 0xFFFFFFFFu,
+                                                       uint32_t{jt::waiter_update}, 0u, uint32_t{jt::waiter_kind},
+                                                       jp::size, uint32_t{read_u8(rdram, trail + object_tag)}, 0u));
         if (w != 0) copy_words(rdram, w + so::payload, t, jp::size);
         return;
     }
@@ -331,7 +337,8 @@ RECOMP_FUNC void joint_trail_draw(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x40);
     const vaddr out = frame.at(0x30), sync = frame.at(0x34);
     write_u32(rdram, out, 0);
-    call_address(rdram, ctx, at::frame_scratch_get, trail + lo::scratch_slots, static_cast<uint32_t>(int32_t{view}), bytes, out, 0u);
+    fn::frame_scratch_get(rdram, ctx, trail + lo::scratch_slots, static_cast<uint32_t>(int32_t{view}), bytes, into(out),
+                          nullptr);
     const vaddr scratch = read_u32(rdram, out);
     ctx->r2 = reg_of(list);
     if (scratch == 0) return;
@@ -339,13 +346,13 @@ RECOMP_FUNC void joint_trail_draw(uint8_t* rdram, recomp_context* ctx) {
 
     write_u8(rdram, sync, 1);
     vaddr dl = list;
-    dl = U32(call_address(rdram, ctx, at::rs_set_texture, dl, jd::texture, 0u, 0u, 0u, 0u, 31u, 0u, 0u, sync, 3u));
-    dl = U32(call_address(rdram, ctx, at::rs_set_geometry_mode, dl, 1u, 0x00160600u));
-    dl = U32(call_address(rdram, ctx, at::rs_set_env_color, dl, 255u, 255u, 255u, 255u, sync));
-    dl = U32(call_address(rdram, ctx, at::rs_set_prim_color, dl, 0u, 0u, 0u, 0u, 0u, 0u, sync));
-    dl = U32(call_address(rdram, ctx, at::rs_set_combine, dl, 6u, sync));
-    dl = U32(call_address(rdram, ctx, at::rs_set_othermode, dl, read_u32(rdram, jd::palette_mode) | 0x00082CA0u,
-                          0x005049D8u, sync));
+    dl = U32(fn::rs_set_texture(rdram, ctx, dl, jd::texture, 0u, 0u, 0u, 0u, 31u, 0u, 0u, sync, 3u));
+    dl = U32(fn::rs_set_geometry_mode(rdram, ctx, ptr(dl), 1u, 0x00160600u));
+    dl = U32(fn::rs_set_env_color(rdram, ctx, ptr(dl), 255u, 255u, 255u, 255u, into(sync)));
+    dl = U32(fn::rs_set_prim_color(rdram, ctx, ptr(dl), 0u, 0u, 0u, 0u, 0u, 0u, into(sync)));
+    dl = U32(fn::rs_set_combine(rdram, ctx, ptr(dl), 6u, into(sync)));
+    dl = U32(fn::rs_set_othermode(rdram, ctx, ptr(dl), read_u32(rdram, jd::palette_mode) | 0x00082CA0u, 0x005049D8u,
+                                  into(sync)));
 
     const vaddr camera = read_u32(rdram, jd::camera_records) + jd::camera_size * static_cast<uint32_t>(int32_t{view});
     CameraFacingStrip strip(rdram, scratch, bytes, read_vec3(rdram, camera + jd::camera_eye), dl, band_texture);
@@ -377,21 +384,21 @@ RECOMP_FUNC void func_151A4CE0(uint8_t* rdram, recomp_context* ctx) {
     const vaddr trail = U32(ctx->r4), data = U32(ctx->r5);
     const vaddr t = tail_of(rdram, trail);
     if (owner_news(rdram, t + jp::owner, t + jp::owner_id, data, U32(ctx->r6) & 0xFF, true) == OwnerNews::removed) {
-        call(rdram, ctx, joint_trail_release, trail);
+        fn::joint_trail_release(rdram, ctx, into(trail));
     }
 }
 
 RECOMP_FUNC void owner_message_destroy(uint8_t* rdram, recomp_context* ctx) {
     const vaddr object = U32(ctx->r4), data = U32(ctx->r5);
     if (owner_news(rdram, object + re::owner, object + re::owner_id, data, U32(ctx->r6) & 0xFF, false) == OwnerNews::removed) {
-        call_address(rdram, ctx, at::object_destroy, object);
+        fn::object_destroy(rdram, ctx, ptr(object));
     }
 }
 
 RECOMP_FUNC void owner_message_destroy_follow(uint8_t* rdram, recomp_context* ctx) {
     const vaddr object = U32(ctx->r4), data = U32(ctx->r5);
     if (owner_news(rdram, object + re::owner, object + re::owner_id, data, U32(ctx->r6) & 0xFF, true) == OwnerNews::removed) {
-        call_address(rdram, ctx, at::object_destroy, object);
+        fn::object_destroy(rdram, ctx, ptr(object));
     }
 }
 
@@ -401,7 +408,7 @@ RECOMP_FUNC void joint_trail_waiter_update(uint8_t* rdram, recomp_context* ctx) 
     const vaddr owner = load(rdram, params, jp::owner);
     bool done = !owner_live(rdram, owner, load(rdram, params, jp::owner_id));
     if (!done && joints_shown(rdram, owner)) {
-        call(rdram, ctx, func_151A3504, params, uint32_t{read_u8(rdram, w + object_tag)});
+        fn::func_151A3504(rdram, ctx, ptr(params), uint32_t{read_u8(rdram, w + object_tag)});
         done = true;
     }
     if (done) end_simple_object(rdram, w);
@@ -423,14 +430,14 @@ RECOMP_FUNC void char_joint_effect_spawn(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, e + 0x2A, 10);  // follow the owner's joint (bit 1) and bit 3
     write_u8(rdram, e + 0x2B, 1);
     write_u8(rdram, e + 0x2C, 0xFF);
-    call_address(rdram, ctx, at::joint_effect_create, e, 0u, tag, 0u);
+    fn::joint_effect_create(rdram, ctx, e, 0u, tag, 0u);
 }
 
 RECOMP_FUNC void joint_ring_emitter_create(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     const uint32_t tag = U32(ctx->r5) & 0xFF;
-    const vaddr e = U32(call_address(rdram, ctx, at::spawn_simple_object_nq, 300u, 0xFFFFFFFFu, uint32_t{re::update}, 0u,
-                                     uint32_t{re::kind}, re::payload_size, tag, 0u));
+    const vaddr e = U32(fn::spawn_simple_object_nq(rdram, ctx, 300u, 0xFFFFFFFFu, uint32_t{re::update}, 0u,
+                                                   uint32_t{re::kind}, re::payload_size, tag, 0u));
     if (e == 0) return;
     clear_words(rdram, e + so::payload, re::payload_size);
     store(rdram, e, re::owner, c);
@@ -455,8 +462,8 @@ RECOMP_FUNC void joint_ring_emitter_update(uint8_t* rdram, recomp_context* ctx) 
     StackFrame frame(ctx, 0x18 + size);
     const vaddr d = frame.at(0x18);
     clear_words(rdram, d, size);
-    call_address(rdram, ctx, at::joint_point_to_world, e + re::offset, d + 0x38,
-                 load(rdram, owner, cr::joints) + 64 * uint32_t{load(rdram, e, re::joint)});
+    fn::joint_point_to_world(rdram, ctx, ptr(e + re::offset), into(d + 0x38),
+                             ptr(load(rdram, owner, cr::joints) + 64 * uint32_t{load(rdram, e, re::joint)}));
     const auto count = static_cast<int32_t>(budget);
     budget -= static_cast<float>(count);
     store(rdram, e, re::budget, budget);
@@ -490,8 +497,8 @@ RECOMP_FUNC void joint_ring_emitter_update(uint8_t* rdram, recomp_context* ctx) 
     write_u8(rdram, d + 0x62, 1);
     write_u8(rdram, d + 0x63, 0);
     write_u8(rdram, d + 0x64, 0);
-    call_address(rdram, ctx, at::ring_effect_burst, d, 255u, uint32_t{read_u8(rdram, e + object_tag)},
-                 uint32_t{read_u8(rdram, e + object_group)});
+    fn::ring_effect_burst(rdram, ctx, ptr(d), 255u, uint32_t{read_u8(rdram, e + object_tag)},
+                          uint32_t{read_u8(rdram, e + object_group)});
 }
 
 RECOMP_FUNC void char_sound_effect_group4(uint8_t* rdram, recomp_context* ctx) {
@@ -516,15 +523,15 @@ RECOMP_FUNC void char_sound_effect_group4(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, params, jp::old_fade_step, 255);
     store(rdram, params, jp::new_fade_length, 8);
     store(rdram, params, jp::new_fade_step, 31);
-    call(rdram, ctx, func_151A3504, params, tag);
-    call(rdram, ctx, char_joint_effect_spawn, c, tag);
+    fn::func_151A3504(rdram, ctx, ptr(params), tag);
+    fn::char_joint_effect_spawn(rdram, ctx, ptr(c), tag);
     // Callers pass a live character; a null one gets no emitter rather than
     // a read of address 0.
     if (!in_ram(c, record_size)) return;
-    call(rdram, ctx, joint_ring_emitter_create, c, tag);
-    call_address(rdram, ctx, at::sound_play_character_voice, jd::voice, c, 22000u, 1000u, 4000u);
-    call_address(rdram, ctx, at::light_at_character, c, 1u, offset, 2u, 300u, 80u, 255u, 255u, 117u, 255u, 0u, 0xFFFFFFFFu,
-                 0u, 0u, tag, 1u);
+    fn::joint_ring_emitter_create(rdram, ctx, ptr(c), tag);
+    fn::sound_play_character_voice(rdram, ctx, jd::voice, c, 22000u, 1000u, 4000u);
+    fn::light_at_character(rdram, ctx, c, 1u, offset, 2u, 300u, 80u, 255u, 255u, 117u, 255u, 0u, 0xFFFFFFFFu, 0u, 0u,
+                           tag, 1u);
 }
 
 namespace {

@@ -4,6 +4,12 @@
 #include "game/characters/character_record.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
+#include "game/behaviours/common/angles.h"
+#include "game/debris_effects/debris.h"
+#include "game/debris_effects/drops.h"
+#include "game/effects/debris_class.h"
+#include "game/effects/emitters.h"
+#include "game/modes/object_messages.h"
 
 namespace game {
 
@@ -12,21 +18,12 @@ namespace {
 namespace jd = joint_trail_puff_data;
 namespace cr = character_record;
 
-constexpr vaddr byte_table_angle = 0x151423D8;
-constexpr vaddr object_broadcast_about = 0x1516962C;
-constexpr vaddr joint_effect_create = 0x1513418C;
-constexpr vaddr drop_effect_create = 0x151D9014;
-constexpr vaddr debris_chunk_spawn = 0x151DA6F8;
-constexpr vaddr debris_class_of = 0x15134070;
-constexpr vaddr trail_puff_emit_a_at = 0x151AE984, trail_chip_emit_at = 0x151AEAB4, trail_puff_emit_b_at = 0x151AF388;
-constexpr vaddr trail_puff_variant_emit_at = 0x151B4EA4, joint_trail_plain_start_at = 0x151B4FE0;
-constexpr vaddr trail_puff_plain_emit_at = 0x151B50F4;
 constexpr uint32_t record_size = 812, template_size = 48;
 
 float k(uint8_t* rdram, vaddr at) { return read_f32(rdram, at); }
 
 float table_angle(uint8_t* rdram, recomp_context* ctx, uint32_t a) {
-    call_address(rdram, ctx, byte_table_angle, a & 0xFF);
+    fn::cos_byte_angle(rdram, ctx, a & 0xFF);
     return ctx->f0.fl;
 }
 
@@ -44,7 +41,7 @@ struct Trail {
 constexpr Vec3 no_offset{0.0f, 0.0f, 0.0f}, shoulder{0.0f, -27.0f, 16.0f};
 
 vaddr start(uint8_t* rdram, recomp_context* ctx, vaddr c, const Trail& t, uint32_t tag, uint32_t group) {
-    if (t.message != 0) call_address(rdram, ctx, object_broadcast_about, 40u, c, uint32_t{t.message});
+    if (t.message != 0) fn::object_broadcast_about(rdram, ctx, 40u, c, uint32_t{t.message});
     StackFrame frame(ctx, 0x50);
     const vaddr b = frame.at(0x18);
     for (uint32_t i = 0; i < template_size; i += 4) write_u32(rdram, b + i, 0);
@@ -59,7 +56,7 @@ vaddr start(uint8_t* rdram, recomp_context* ctx, vaddr c, const Trail& t, uint32
     write_u8(rdram, b + 0x2B, t.callback);
     write_u8(rdram, b + 0x2C, 0xFF);
     write_u8(rdram, b + 0x2D, t.kind);
-    return U32(call_address(rdram, ctx, joint_effect_create, b, t.tail, tag, group));
+    return U32(fn::joint_effect_create(rdram, ctx, b, t.tail, tag, group));
 }
 
 // The emission point and the point's motion, as the class-40 emitter hands
@@ -116,9 +113,9 @@ void puff(uint8_t* rdram, recomp_context* ctx, const Puff& s, uint32_t kind, uin
         s.life_masked ? s.life_base + static_cast<int32_t>(r2 & 15) : value_in_range(r2, s.life_base, s.life_range);
     const float value = s.value != 0 ? k(rdram, s.value) : 1.0f;
     const float lift = r1 * k(rdram, s.lift_scale) + (s.lift_base != 0 ? k(rdram, s.lift_base) : -1.0f);
-    call_address(rdram, ctx, drop_effect_create, point, velocity, kind, float_bits(lift), U32(life),
-                 U32(value_in_range(r3, s.alpha_base, s.alpha_range)), float_bits(s.size_base + s.size_range * r4), flag,
-                 float_bits(value), float_bits(value), 0u, 0u, 1u, 0u, tag, 1u);
+    fn::drop_effect_create(rdram, ctx, point, velocity, kind, lift, U32(life),
+                           U32(value_in_range(r3, s.alpha_base, s.alpha_range)), s.size_base + s.size_range * r4, flag,
+                           value, value, 0u, 0u, 1u, 0u, tag, 1u);
 }
 
 // The callbacks' calls on to the emitters, with the point on their stack.
@@ -126,14 +123,14 @@ void emit_chip(uint8_t* rdram, recomp_context* ctx, const Emission& e, uint32_t 
     StackFrame frame(ctx, 0x30);
     const vaddr point = frame.at(0x20);
     write_vec3(rdram, point, e.p);
-    call_address(rdram, ctx, trail_chip_emit_at, point, flag, e.tag);
+    fn::trail_chip_emit(rdram, ctx, point, flag, e.tag);
 }
 template <typename... Rest>
-void emit_puff(uint8_t* rdram, recomp_context* ctx, const Emission& e, vaddr routine, Rest... rest) {
+void emit_puff(uint8_t* rdram, recomp_context* ctx, const Emission& e, const auto& routine, Rest... rest) {
     StackFrame frame(ctx, 0x30);
     const vaddr point = frame.at(0x20);
     write_vec3(rdram, point, e.p);
-    call_address(rdram, ctx, routine, point, float_bits(e.d.x), float_bits(e.d.y), float_bits(e.d.z), rest...);
+    routine(rdram, ctx, point, e.d.x, e.d.y, e.d.z, rest...);
 }
 
 } // namespace
@@ -164,7 +161,7 @@ RECOMP_FUNC void joint_effect_by_class(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t tag = U32(ctx->r5) & 0xFF, group = U32(ctx->r6);
     ctx->r2 = 0;
     if (c == 0) return;
-    const uint32_t cls = U32(call_address(rdram, ctx, debris_class_of, c));
+    const uint32_t cls = U32(fn::func_15134070(rdram, ctx, ptr(c)));
     const uint8_t b = cls == 99 ? 2 : read_u8(rdram, jd::class_bytes + 16 * (cls & 0xFF));
     ctx->r2 = 0;
     if (b == 2) return;
@@ -190,7 +187,7 @@ RECOMP_FUNC void owned_trail_83_22(uint8_t* rdram, recomp_context* ctx) {
     const vaddr owner = character_at(U32(ctx->r4)), owned = character_at(U32(ctx->r5));
     if (owner == 0 || owned == 0) return;
     if (load(rdram, owner, cr::type) != 83 || load(rdram, owned, cr::type) != 22) return;
-    call_address(rdram, ctx, joint_trail_plain_start_at, owned, 255u, 1u);
+    fn::joint_trail_plain_start(rdram, ctx, owned, 255u, 1u);
 }
 
 RECOMP_FUNC void trail_emit_puff_or_chip(uint8_t* rdram, recomp_context* ctx) {
@@ -203,24 +200,24 @@ RECOMP_FUNC void trail_emit_puff_or_chip(uint8_t* rdram, recomp_context* ctx) {
         return;
     }
     const uint32_t flag = draw_unit(rdram, ctx) > k(rdram, jd::flag_above) ? 1 : 0;
-    emit_puff(rdram, ctx, e, trail_puff_emit_a_at, flag, e.tag);
+    emit_puff(rdram, ctx, e, fn::trail_puff_emit_a, flag, e.tag);
 }
 
 RECOMP_FUNC void trail_emit_puff_b(uint8_t* rdram, recomp_context* ctx) {
     Emission e;
-    if (emission(rdram, ctx, e)) emit_puff(rdram, ctx, e, trail_puff_emit_b_at, e.tag);
+    if (emission(rdram, ctx, e)) emit_puff(rdram, ctx, e, fn::trail_puff_emit_b, e.tag);
 }
 
 RECOMP_FUNC void trail_puff_by_variant(uint8_t* rdram, recomp_context* ctx) {
     Emission e;
     if (!emission(rdram, ctx, e)) return;
     const uint32_t variant = in_ram(e.emitter, jd::variant + 1) ? read_u8(rdram, e.emitter + jd::variant) : 0;
-    emit_puff(rdram, ctx, e, trail_puff_variant_emit_at, variant, e.tag);
+    emit_puff(rdram, ctx, e, fn::trail_puff_variant_emit, variant, e.tag);
 }
 
 RECOMP_FUNC void trail_puff_plain(uint8_t* rdram, recomp_context* ctx) {
     Emission e;
-    if (emission(rdram, ctx, e)) emit_puff(rdram, ctx, e, trail_puff_plain_emit_at, e.tag);
+    if (emission(rdram, ctx, e)) emit_puff(rdram, ctx, e, fn::trail_puff_plain_emit, e.tag);
 }
 
 RECOMP_FUNC void trail_puff_emit_a(uint8_t* rdram, recomp_context* ctx) {
@@ -255,9 +252,8 @@ RECOMP_FUNC void trail_chip_emit(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x80);
     const vaddr velocity = frame.at(0x60);
     write_vec3(rdram, velocity, {speed * sp * cy, -speed * cp, speed * sp * sy});
-    call_address(rdram, ctx, debris_chunk_spawn, point, velocity, float_bits(motion), U32(life), U32(alpha),
-                 float_bits(size), U32(pieces), flag, float_bits(1.0f), float_bits(1.0f), 0u, 0u, 0u, 16u, 15u, 0u, tag,
-                 1u);
+    fn::debris_chunk_spawn(rdram, ctx, point, velocity, motion, U32(life), U32(alpha), size, U32(pieces), flag, 1.0f,
+                           1.0f, 0u, 0u, 0u, 16u, 15u, 0u, tag, 1u);
 }
 
 namespace {

@@ -9,13 +9,15 @@
 #include "game/characters/character_record.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
-#include "game/spray_effects/external_routines.h"
+#include "game/behaviours/common/angles.h"
+#include "game/behaviours/common/render_state_cache.h"
+#include "game/debris_effects/frame_scratch.h"
+#include "game/effects/template_effects.h"
+#include "game/modes/object_lists.h"
 
 namespace game {
 
 namespace {
-
-namespace at = spray_at;
 namespace ot = object_trail;
 namespace op = object_trail_point;
 namespace ft = follow_trail;
@@ -133,25 +135,26 @@ void draw_band(uint8_t* rdram, recomp_context* ctx, const BandLook& look) {
     StackFrame frame(ctx, 0x40);
     const vaddr out = frame.at(0x30), sync = frame.at(0x34);
     write_u32(rdram, out, 0);
-    call_address(rdram, ctx, at::frame_scratch_get, trail + lo::scratch_slots, static_cast<uint32_t>(int32_t{view}), bytes, out, 0u);
+    fn::frame_scratch_get(rdram, ctx, trail + lo::scratch_slots, static_cast<uint32_t>(int32_t{view}), bytes, into(out),
+                          nullptr);
     const vaddr scratch = read_u32(rdram, out);
     ctx->r2 = reg_of(list);
     if (scratch == 0) return;
-    const Vec3 eye = read_vec3(rdram, U32(call_address(rdram, ctx, at::camera_eye_position, static_cast<uint32_t>(int32_t{view}))));
+    const Vec3 eye = read_vec3(rdram, U32(fn::camera_eye_position(rdram, ctx, static_cast<uint32_t>(int32_t{view}))));
 
     write_u8(rdram, sync, 1);
     vaddr dl = list;
-    dl = U32(call_address(rdram, ctx, at::rs_set_texture, dl, look.texture, 0u, 0u, 0u, 0u, 31u, 0u, 0u, sync, 3u));
+    dl = U32(fn::rs_set_texture(rdram, ctx, dl, look.texture, 0u, 0u, 0u, 0u, 31u, 0u, 0u, sync, 3u));
     const auto geometry = [&] {
-        dl = U32(call_address(rdram, ctx, at::rs_set_geometry_mode, dl, 0x00200005u, 0x001F0600u));
+        dl = U32(fn::rs_set_geometry_mode(rdram, ctx, ptr(dl), 0x00200005u, 0x001F0600u));
     };
-    if (look.sets_env_colour) dl = U32(call_address(rdram, ctx, at::rs_set_env_color, dl, 255u, 255u, 255u, 255u, sync));
+    if (look.sets_env_colour) dl = U32(fn::rs_set_env_color(rdram, ctx, ptr(dl), 255u, 255u, 255u, 255u, into(sync)));
     if (look.geometry_before_combiner) geometry();
-    dl = U32(call_address(rdram, ctx, at::rs_set_combine, dl, look.combiner, sync));
+    dl = U32(fn::rs_set_combine(rdram, ctx, ptr(dl), look.combiner, into(sync)));
     if (!look.geometry_before_combiner) geometry();
     const vaddr mode = od::render_modes + 8 * 3;
-    dl = U32(call_address(rdram, ctx, at::rs_set_othermode, dl, read_u32(rdram, od::palette_mode) | 0x00082CA0u,
-                          read_u32(rdram, mode) | read_u32(rdram, mode + 4), sync));
+    dl = U32(fn::rs_set_othermode(rdram, ctx, ptr(dl), read_u32(rdram, od::palette_mode) | 0x00082CA0u,
+                                  read_u32(rdram, mode) | read_u32(rdram, mode + 4), into(sync)));
 
     CameraFacingStrip strip(rdram, scratch, bytes, eye, dl, look.strip);
     int older = r.newest();
@@ -205,9 +208,9 @@ RECOMP_FUNC void object_trail_create(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, desc, lod::flags, 6);
     store(rdram, desc, lod::kind, ot::kind);
     store(rdram, desc, lod::part_count, ot::capacity);
-    const vaddr trail = U32(call_address(rdram, ctx, at::lit_object_create, desc, ot::tail_size, ot::point_size,
-                                         uint32_t{ot::handler}, uint32_t{ot::handler}, uint32_t{ot::handler}, 0u, 0u, 0u, tag,
-                                         group));
+    const vaddr trail = U32(fn::lit_object_create(rdram, ctx, ptr(desc), ot::tail_size, ot::point_size,
+                                                  uint32_t{ot::handler}, uint32_t{ot::handler}, uint32_t{ot::handler},
+                                                  0u, 0u, nullptr, tag, group));
     if (trail == 0) return;
     const vaddr into = tail_of(rdram, trail);
     for (uint32_t i = 0; i < ot::tail_size; i += 4) write_u32(rdram, into + i, read_u32(rdram, t + i));
@@ -239,7 +242,7 @@ RECOMP_FUNC void object_trail_flash(uint8_t* rdram, recomp_context* ctx) {
     write_vec3(rdram, e + 0x30, read_vec3(rdram, c + cr::pos));
     write_u32(rdram, e + 0x58, flags);
     put_bytes(rdram, e + 0x60, {3, 3, 0xFF, 0xFF, 0xFF, 0});
-    call_address(rdram, ctx, at::effect_from_template, e, 1u, 0u, 0u, tag, group);
+    fn::effect_from_template(rdram, ctx, e, 1u, 0u, 0u, tag, group);
 }
 
 RECOMP_FUNC void object_trail_age(uint8_t* rdram, recomp_context* ctx) {
@@ -356,8 +359,9 @@ RECOMP_FUNC void lit_object_with_effect(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, desc, lod::kind, ft::kind);
     store(rdram, desc, lod::third, static_cast<int8_t>(ft::limit_handler));
     store(rdram, desc, lod::part_count, ft::capacity);
-    const vaddr trail = U32(call_address(rdram, ctx, at::lit_object_create, desc, size + ft::head_size, ft::point_size, 0u,
-                                         uint32_t{ft::handler}, uint32_t{ft::handler}, 0u, 0u, 0u, tag, group));
+    const vaddr trail = U32(fn::lit_object_create(rdram, ctx, ptr(desc), size + ft::head_size, ft::point_size, 0u,
+                                                  uint32_t{ft::handler}, uint32_t{ft::handler}, 0u, 0u, nullptr, tag,
+                                                  group));
     if (trail == 0) return;
     const vaddr t = tail_of(rdram, trail);
     store(rdram, t, ft::flash, 0u);
@@ -365,7 +369,7 @@ RECOMP_FUNC void lit_object_with_effect(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, t, ft::follow_kind, kind);
     for (uint32_t i = 0; i < size; i++) write_u8(rdram, t + ft::head_size + i, read_u8(rdram, data + i));
     if (!follow_point(rdram, ctx, trail, trail + lo::position)) {
-        call_address(rdram, ctx, at::object_destroy, trail);
+        fn::object_destroy(rdram, ctx, ptr(trail));
         return;
     }
     clear_words(rdram, e, template_size);
@@ -387,7 +391,7 @@ RECOMP_FUNC void lit_object_with_effect(uint8_t* rdram, recomp_context* ctx) {
     for (uint32_t at_ : {0x30u, 0x3Cu, 0x48u}) write_vec3(rdram, e + at_, origin);
     write_u32(rdram, e + 0x58, flags);
     put_bytes(rdram, e + 0x60, {6, 5, 0xFF, 0xFF, 0xFF, 0, 0xFF});
-    store(rdram, t, ft::flash, U32(call_address(rdram, ctx, at::effect_from_template, e, 1u, 0u, 0u, tag, group)));
+    store(rdram, t, ft::flash, U32(fn::effect_from_template(rdram, ctx, e, 1u, 0u, 0u, tag, group)));
     ctx->r2 = reg_of(trail);
 }
 
@@ -405,16 +409,15 @@ RECOMP_FUNC void follow_point_behind_particle(uint8_t* rdram, recomp_context* ct
     const vaddr p = load(rdram, t, ft::followed);
     StackFrame frame(ctx, 0x20 + 64);
     const vaddr m = frame.at(0x20);
-    call_address(rdram, ctx, at::mtx_from_angles, m, read_u32(rdram, p + 0x20), read_u32(rdram, p + 0x24),
-                 read_u32(rdram, p + 0x28));
+    fn::mtx_from_angles(rdram, ctx, into(m), read_f32(rdram, p + 0x20), read_f32(rdram, p + 0x24),
+                        read_f32(rdram, p + 0x28));
     const float sx = read_f32(rdram, p + 0x18), sy = read_f32(rdram, p + 0x1C);
     for (uint32_t row = 0; row < 3; row++) {
         const float k = row == 1 ? sy : sx;
         for (uint32_t col = 0; col < 3; col++) write_f32(rdram, m + 16 * row + 4 * col, read_f32(rdram, m + 16 * row + 4 * col) * k);
     }
     for (uint32_t i = 0; i < 3; i++) write_u32(rdram, m + 48 + 4 * i, read_u32(rdram, p + 0x38 + 4 * i));
-    call_address(rdram, ctx, at::mtx_xform_point, m, float_bits(0.0f), float_bits(0.0f), float_bits(-250.0f), out, out + 4,
-                 out + 8);
+    fn::mtx_xform_point(rdram, ctx, ptr(m), 0.0f, 0.0f, -250.0f, into(out), into(out + 4), into(out + 8));
     ctx->r2 = 1;
 }
 
@@ -490,25 +493,25 @@ RECOMP_FUNC void follow_object_message(uint8_t* rdram, recomp_context* ctx) {
     if ((U32(ctx->r6) & 0xFF) != removed || !in_ram(data, 5)) return;
     const vaddr t = tail_of(rdram, trail);
     if (read_u32(rdram, data) == load(rdram, t, ft::followed) || read_u8(rdram, data + 4) == load(rdram, t, ft::followed_id)) {
-        call_address(rdram, ctx, at::object_destroy, trail);
+        fn::object_destroy(rdram, ctx, ptr(trail));
     }
 }
 
 RECOMP_FUNC void follow_trail_flash_destroy(uint8_t* rdram, recomp_context* ctx) {
     const vaddr flash = load(rdram, tail_of(rdram, U32(ctx->r4)), ft::flash);
-    if (flash != 0) call_address(rdram, ctx, at::object_destroy, flash);
+    if (flash != 0) fn::object_destroy(rdram, ctx, ptr(flash));
 }
 
 RECOMP_FUNC void follow_trail_destroy(uint8_t* rdram, recomp_context* ctx) {
     const vaddr trail = U32(ctx->r4);
-    call(rdram, ctx, follow_trail_flash_destroy, trail);
-    call_address(rdram, ctx, at::lit_object_destroy_retire, trail);
+    fn::follow_trail_flash_destroy(rdram, ctx, ptr(trail));
+    fn::lit_object_destroy_retire(rdram, ctx, trail);
 }
 
 RECOMP_FUNC void follow_trail_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr trail = U32(ctx->r4);
-    call(rdram, ctx, follow_trail_flash_destroy, trail);
-    call_address(rdram, ctx, at::lit_object_destroy_free, trail);
+    fn::follow_trail_flash_destroy(rdram, ctx, ptr(trail));
+    fn::lit_object_destroy_free(rdram, ctx, trail);
 }
 
 namespace {

@@ -5,7 +5,11 @@
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/kit.h"
-#include "game/spray_effects/external_routines.h"
+#include "game/behaviours/common/angles.h"
+#include "game/effects/emitters.h"
+#include "game/effects/sprite_effects.h"
+#include "game/effects/template_effects.h"
+#include "game/type_effects/ranged_sprays.h"
 
 namespace game {
 
@@ -44,8 +48,8 @@ RECOMP_FUNC void projectile_flash_spawn(uint8_t* rdram, recomp_context* ctx) {
     copy_words(rdram, t + 0x30, particle + pp::position, 3);
     copy_words(rdram, t + 0x3C, cd::still_vector, 3);
     copy_words(rdram, t + 0x48, cd::still_vector, 3);
-    ctx->r2 = call_address(rdram, ctx, spray_at::effect_from_template, t, flash_kind, 0u, 0u, tag_of(rdram, particle),
-                           group_of(rdram, particle));
+    ctx->r2 = reg_of(fn::effect_from_template(rdram, ctx, t, flash_kind, 0u, 0u, tag_of(rdram, particle),
+                                              group_of(rdram, particle)));
 }
 
 RECOMP_FUNC void tracer_sprite_spawn(uint8_t* rdram, recomp_context* ctx) {
@@ -63,9 +67,9 @@ RECOMP_FUNC void tracer_sprite_spawn(uint8_t* rdram, recomp_context* ctx) {
     write_vec3(rdram, t + 0x1C, p);
     write_vec3(rdram, t + 0x28, p);
     write_vec3(rdram, t + 0x34, {v.x * 0.25f, v.y * 0.25f, v.z * 0.25f});
-    const gpr made = call_address(rdram, ctx, spray_at::sprite_effect_create, t, cd::tracer_animation,
-                                  cd::tracer_behaviour, 0u, 0u, cd::tracer_shape, 0u, 0u, 0u, 4u,
-                                  tag_of(rdram, particle), group_of(rdram, particle));
+    const gpr made = fn::sprite_effect_create(rdram, ctx, t, cd::tracer_animation, cd::tracer_behaviour, 0u, 0u,
+                                              cd::tracer_shape, 0u, 0u, 0u, 4u, tag_of(rdram, particle),
+                                              group_of(rdram, particle));
     if (const vaddr sprite = U32(made); sprite != 0) store(rdram, sprite, ts::projectile, particle);
     ctx->r2 = made;
 }
@@ -87,7 +91,7 @@ RECOMP_FUNC void tracer_sprite_follow(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void tracer_sprite_quad(uint8_t* rdram, recomp_context* ctx) {
-    ctx->r2 = call_address(rdram, ctx, spray_at::sprite_quad_beam_turned, U32(ctx->r4), U32(ctx->r5));
+    ctx->r2 = reg_of(fn::sprite_quad_beam_turned(rdram, ctx, U32(ctx->r4), U32(ctx->r5)));
 }
 
 RECOMP_FUNC void projectile_trail_piece(uint8_t* rdram, recomp_context* ctx) {
@@ -101,7 +105,7 @@ RECOMP_FUNC void projectile_trail_piece(uint8_t* rdram, recomp_context* ctx) {
     fill_block(rdram, b,
                {block_float(0x0C, 10.0f), block_float(0x10, rate), block_half(0x14, 300), block_byte(0x16, 0),
                 block_byte(0x17, cd::trail_droplet_callback), block_byte(0x18, 0)});
-    ctx->r2 = call_address(rdram, ctx, spray_at::effect_class42_create, b, 0u, tag, group);
+    ctx->r2 = reg_of(fn::effect_class42_create(rdram, ctx, into(b), 0u, tag, group));
 }
 
 RECOMP_FUNC void projectile_trail_droplet(uint8_t* rdram, recomp_context* ctx) {
@@ -117,7 +121,7 @@ RECOMP_FUNC void projectile_trail_droplet(uint8_t* rdram, recomp_context* ctx) {
     const vaddr pos = frame.at(pos_off), zero = frame.at(zero_off), vel = frame.at(vel_off);
     // Within 32 byte-angle steps of straight up.
     const uint32_t pitch = U32(static_cast<int32_t>(r2 % 65) - 32);
-    call_address(rdram, ctx, spray_at::dir_from_angles, r1 & 0xFF, pitch, float_bits(u1 * k1 * k2), vel);
+    fn::dir_from_angles(rdram, ctx, r1 & 0xFF, pitch, u1 * k1 * k2, into(vel));
     const float k = (draw_unit(rdram, ctx) * 157.0f + 604.0f) * k3;
     const float g = read_f32(rdram, cd::frame_time_inverse);
     const Vec3 dir = read_vec3(rdram, vel);
@@ -127,9 +131,8 @@ RECOMP_FUNC void projectile_trail_droplet(uint8_t* rdram, recomp_context* ctx) {
     const float u3 = draw_unit(rdram, ctx), u4 = draw_unit(rdram, ctx);
     const uint32_t r3 = draw_u32(rdram, ctx), r4 = draw_u32(rdram, ctx);
     const float gravity = (u3 * 157.0f - 151.0f) * k4;
-    call_address(rdram, ctx, spray_at::effect_spray_random, pos, zero, vel, float_bits(1.0f), float_bits(gravity),
-                 float_bits(u4 * 55.0f + 75.0f), 25 + r3 % 26, 100 + r4 % 101, 10u, 25u, 0u, 0xFFFFFFFFu, 0u, 0u, 0u,
-                 tag_of(rdram, piece), group_of(rdram, piece));
+    fn::effect_spray_random(rdram, ctx, pos, zero, vel, 1.0f, gravity, u4 * 55.0f + 75.0f, 25 + r3 % 26, 100 + r4 % 101,
+                            10u, 25u, 0u, 0xFFFFFFFFu, 0u, 0u, 0u, tag_of(rdram, piece), group_of(rdram, piece));
 }
 
 namespace {

@@ -1,3 +1,4 @@
+#include "game/audio/character_sounds.h"
 #include "game/spray_effects/prop_fire.h"
 
 #include <cmath>
@@ -8,7 +9,14 @@
 #include "game/gfx/matrix.h"
 #include "game/modes/object_lists.h"
 #include "game/scripting/level_entity.h"
-#include "game/spray_effects/external_routines.h"
+#include "game/audio/positioned_sounds.h"
+#include "game/behaviours/common/entities.h"
+#include "game/characters/attacks.h"
+#include "game/debris_effects/frame_scratch.h"
+#include "game/effects/sprite_effects.h"
+#include "game/effects/template_effects.h"
+#include "game/lights/light_controllers.h"
+#include "game/scripting/bot_board.h"
 
 namespace game {
 
@@ -20,11 +28,6 @@ namespace pd = prop_fire_data;
 namespace le = level_entity;
 
 constexpr vaddr frame_ticks = 0x800BE9E4, frame_time = 0x800BE9A4;
-constexpr vaddr light_at_position_ex_at = 0x1516284C, sound_play_at_position_at = 0x1000FA64;
-constexpr vaddr sound_stop_positional_by_owner_at = 0x1000FD38, danger_sphere_add_at = 0x1508B20C;
-constexpr vaddr wrap_float_range_at = 0x15144528, object_hidden_in_all_views_at = 0x151464B8;
-constexpr vaddr polar_to_xz_at = 0x15143874, char_hit_from_object_at = 0x1505D024;
-constexpr vaddr sprite_effect_destroy_retire_at = 0x1513CA6C, sprite_effect_destroy_free_at = 0x1513CAA0;
 constexpr vaddr character_records = 0x800CC2D0;
 constexpr uint32_t character_size = 812, hit_flags = 0x00060034;
 // A list longer than the heap could hold objects is a corrupt chain.
@@ -41,12 +44,12 @@ void make_smoke(uint8_t* rdram, recomp_context* ctx, vaddr flame, vaddr t) {
     const uint32_t angle = draw_u32(rdram, ctx) & 0xFF;
     const float reach = draw_unit(rdram, ctx) * static_cast<float>(load(rdram, entity, le::extent[0]));
     for (uint32_t i = 0; i < pd::puff_template_size; i += 4) write_u32(rdram, t + i, 0);
-    call_address(rdram, ctx, polar_to_xz_at, angle, float_bits(reach), t + 0x30, t + 0x38);
+    fn::polar_to_xz(rdram, ctx, angle, reach, into(t + 0x30), into(t + 0x38));
     const float px = read_f32(rdram, t + 0x30), pz = read_f32(rdram, t + 0x38);
     const uint32_t yaw = draw_u32(rdram, ctx) & 0xFF;
     const uint32_t pitch = (draw_u32(rdram, ctx) % 35) - 64;
     const float speed = 10.0f + draw_unit(rdram, ctx) * 10.0f;
-    call_address(rdram, ctx, spray_at::dir_from_angles, yaw, pitch, float_bits(speed), t + 0x48);
+    fn::dir_from_angles(rdram, ctx, yaw, pitch, speed, into(t + 0x48));
     const float rise = read_f32(rdram, pd::rise_base) + draw_unit(rdram, ctx) * read_f32(rdram, pd::rise_range);
     write_u32(rdram, t + 0x00, 0x00200005);
     write_u32(rdram, t + 0x04, 0x001F0600);
@@ -68,8 +71,8 @@ void make_smoke(uint8_t* rdram, recomp_context* ctx, vaddr flame, vaddr t) {
     write_u32(rdram, t + 0x58, 0xC207);
     const uint8_t modes[] = {6, 8, 0xFF, 0xFF, 0xFF, 0};
     for (uint32_t i = 0; i < 6; i++) write_u8(rdram, t + 0x60 + i, modes[i]);
-    call_address(rdram, ctx, spray_at::effect_from_template, t, 1u, 0u, 0u, uint32_t{tag_of(rdram, flame)},
-                 uint32_t{group_of(rdram, flame)});
+    fn::effect_from_template(rdram, ctx, t, 1u, 0u, 0u, uint32_t{tag_of(rdram, flame)},
+                             uint32_t{group_of(rdram, flame)});
 }
 
 } // namespace
@@ -86,9 +89,10 @@ RECOMP_FUNC void prop_fire_message(uint8_t* rdram, recomp_context* ctx) {
     const vaddr entity = load(rdram, link, pl::entity);
     if (!named || !in_ram(entity, le::size) || load(rdram, entity, le::state) != 1) return;
     const uint8_t options = load(rdram, link, pl::options);
-    const vaddr flame = U32(call(rdram, ctx, prop_fire_ignite, entity, load(rdram, link, pl::region),
-                                 static_cast<uint32_t>(options & pl::light_and_sound), static_cast<uint32_t>(options & pl::sphere),
-                                 uint32_t{tag_of(rdram, link)}, uint32_t{group_of(rdram, link)}));
+    const vaddr flame = U32(fn::prop_fire_ignite(rdram, ctx, ptr(entity), load(rdram, link, pl::region),
+                                                 static_cast<uint32_t>(options & pl::light_and_sound),
+                                                 static_cast<uint32_t>(options & pl::sphere),
+                                                 uint32_t{tag_of(rdram, link)}, uint32_t{group_of(rdram, link)}));
     // Without a flame nothing would ever make the prop ready again: it stays
     // ready now, so a later message can light it.
     if (flame == 0) return;
@@ -130,9 +134,9 @@ RECOMP_FUNC void prop_fire_ignite(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, t + 0x45, 255);
     write_u32(rdram, t + 0x48, visibility);
     write_u8(rdram, t + 0x4C, 255);
-    const vaddr flame = U32(call_address(rdram, ctx, spray_at::sprite_effect_create, t, pd::corner_colours, 0u,
-                                         uint32_t{pf::update_handler}, 0u, uint32_t{pf::vertex_builder}, 0u, 0u, 0u,
-                                         pf::tail_size, tag, group));
+    const vaddr flame = U32(fn::sprite_effect_create(rdram, ctx, t, pd::corner_colours, 0u,
+                                                     uint32_t{pf::update_handler}, 0u, uint32_t{pf::vertex_builder}, 0u,
+                                                     0u, 0u, pf::tail_size, tag, group));
     ctx->r2 = reg_of(flame);
     // No flame, no sound: nothing would ever stop it (its owner is the
     // flame's release), and the prop stays ready.
@@ -149,10 +153,10 @@ RECOMP_FUNC void prop_fire_ignite(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, where + 4, static_cast<uint32_t>(int32_t{y} + int32_t{height} / 2));
     write_u32(rdram, where + 8, static_cast<uint32_t>(int32_t{z}));
     store(rdram, flame, pf::light,
-          U32(call_address(rdram, ctx, light_at_position_ex_at, controller, where, 255u, 121u, 0u, 255u, 0u, 0u, 14u, tag, group)));
-    call_address(rdram, ctx, sound_play_at_position_at, uint32_t{pd::sound}, static_cast<uint32_t>(x) & 0xFFFF,
-                 static_cast<uint32_t>(y) & 0xFFFF, static_cast<uint32_t>(z) & 0xFFFF, 16384u, 1000u, 750u, pd::stop_key,
-                 entity, 0u, 8u, draw_u32(rdram, ctx) & 0x300);
+          U32(fn::light_at_position_ex(rdram, ctx, controller, where, 255u, 121u, 0u, 255u, 0u, 0u, 14u, tag, group)));
+    fn::sound_play_at_position(rdram, ctx, uint32_t{pd::sound}, static_cast<uint32_t>(x) & 0xFFFF,
+                               static_cast<uint32_t>(y) & 0xFFFF, static_cast<uint32_t>(z) & 0xFFFF, 16384u, 1000u,
+                               750u, fn::sound_owner_hold.address, entity, 0u, 8u, draw_u32(rdram, ctx) & 0x300);
     ctx->r2 = reg_of(flame);
 }
 
@@ -162,12 +166,12 @@ RECOMP_FUNC void prop_fire_update(uint8_t* rdram, recomp_context* ctx) {
     if (load(rdram, flame, pf::sphere) != 0) {
         ctx->f12.fl = p.x;
         ctx->f14.fl = p.y;
-        call_address(rdram, ctx, danger_sphere_add_at, float_bits(p.x), float_bits(p.y), float_bits(p.z), float_bits(500.0f));
+        fn::danger_sphere_add(rdram, ctx, p.x, p.y, p.z, 500.0f);
     }
     const float scroll = load(rdram, flame, pf::scroll) + load(rdram, flame, pf::scroll_speed) * read_f32(rdram, frame_time);
     ctx->f12.fl = scroll;
     ctx->f14.fl = 2048.0f;
-    call_address(rdram, ctx, wrap_float_range_at, float_bits(scroll), float_bits(2048.0f), float_bits(0.0f));
+    fn::wrap_float_range(rdram, ctx, scroll, 2048.0f, 0.0f);
     store(rdram, flame, pf::scroll, ctx->f0.fl);
     const uint8_t angle = static_cast<uint8_t>(load(rdram, flame, pf::flicker) +
                                                load(rdram, flame, pf::flicker_speed) * read_s32(rdram, frame_ticks));
@@ -176,7 +180,7 @@ RECOMP_FUNC void prop_fire_update(uint8_t* rdram, recomp_context* ctx) {
     const float wave = cosine_of_byte_angle(rdram, ctx, (angle - 64u) & 0xFF);
     store(rdram, flame, pf::bottom_alpha, static_cast<uint8_t>(float_to_unsigned(wave * 63.0f + 192.0f)));
     ctx->r2 = 1;
-    if (U32(call_address(rdram, ctx, object_hidden_in_all_views_at, load(rdram, flame, pf::visibility))) != 0) {
+    if (U32(fn::object_hidden_in_all_views(rdram, ctx, ptr(load(rdram, flame, pf::visibility)))) != 0) {
         ctx->r2 = 1;
         return;
     }
@@ -200,7 +204,7 @@ RECOMP_FUNC void prop_fire_vertices(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, out, 0);
     write_u8(rdram, fresh, 0);
     const vaddr slots = flame + pf::scratch_slots.offset;
-    call_address(rdram, ctx, spray_at::frame_scratch_get, slots, static_cast<uint32_t>(view), 64u, out, fresh);
+    fn::frame_scratch_get(rdram, ctx, slots, static_cast<uint32_t>(view), 64u, into(out), into(fresh));
     const vaddr buffer = read_u32(rdram, out);
     ctx->r2 = 0;
     if (buffer == 0) return;
@@ -245,31 +249,32 @@ RECOMP_FUNC void prop_fire_release(uint8_t* rdram, recomp_context* ctx) {
     const vaddr flame = U32(ctx->r4);
     const vaddr entity = load(rdram, flame, pf::entity);
     if (in_ram(entity, le::size)) store(rdram, entity, le::state, uint8_t{1});
-    call_address(rdram, ctx, sound_stop_positional_by_owner_at, pd::stop_key, entity, 0u);
+    fn::sound_stop_positional_by_owner(rdram, ctx, fn::sound_owner_hold.address, entity, 0u);
     const vaddr light = load(rdram, flame, pf::light);
-    if (light != 0) call_address(rdram, ctx, spray_at::object_destroy, light);
+    if (light != 0) fn::object_destroy(rdram, ctx, ptr(light));
 }
 
 RECOMP_FUNC void prop_fire_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
     const vaddr flame = U32(ctx->r4);
-    call(rdram, ctx, prop_fire_release, flame);
-    call_address(rdram, ctx, sprite_effect_destroy_retire_at, flame);
+    fn::prop_fire_release(rdram, ctx, ptr(flame));
+    fn::sprite_effect_destroy_retire(rdram, ctx, ptr(flame));
 }
 
 RECOMP_FUNC void prop_fire_destroy_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr flame = U32(ctx->r4);
-    call(rdram, ctx, prop_fire_release, flame);
-    call_address(rdram, ctx, sprite_effect_destroy_free_at, flame);
+    fn::prop_fire_release(rdram, ctx, ptr(flame));
+    fn::sprite_effect_destroy_free(rdram, ctx, ptr(flame));
 }
 
 RECOMP_FUNC void prop_fire_burn_hit(uint8_t* rdram, recomp_context* ctx) {
     const vaddr character = U32(ctx->r4), entity = U32(ctx->r5);
-    const vaddr link = U32(call(rdram, ctx, prop_fire_link_find, entity));
+    const vaddr link = U32(fn::prop_fire_link_find(rdram, ctx, entity));
     const vaddr igniter = link != 0 ? load(rdram, link, pl::igniter) : 0;
     const int32_t attacker =
         igniter != 0 ? static_cast<int32_t>(igniter - character_records) / static_cast<int32_t>(character_size) : -1;
-    call_address(rdram, ctx, char_hit_from_object_at, character, hit_flags,
-                 static_cast<uint32_t>(int32_t{read_s16(rdram, character + 0x7A)}), static_cast<uint32_t>(attacker));
+    fn::char_hit_from_object(rdram, ctx, into(character), hit_flags,
+                             static_cast<uint32_t>(int32_t{read_s16(rdram, character + 0x7A)}),
+                             static_cast<uint32_t>(attacker));
 }
 
 RECOMP_FUNC void prop_fire_link_find(uint8_t* rdram, recomp_context* ctx) {

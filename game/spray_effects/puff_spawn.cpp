@@ -3,6 +3,7 @@
 #include "game/behaviours/common/random.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
+#include "game/effects/template_effects.h"
 
 namespace game {
 
@@ -11,7 +12,6 @@ namespace {
 namespace ps = puff_spawn;
 namespace pd = puff_spawn_data;
 
-constexpr vaddr effect_from_template_std = 0x15130374;  // (template, kind, tail size, tag, group)
 constexpr vaddr frame_ticks = 0x800BE9E4;
 constexpr uint32_t template_size = 112;
 
@@ -71,8 +71,8 @@ RECOMP_FUNC void puff_effect_spawn(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, t + 0x61, 1);
     write_u8(rdram, t + 0x62, 0);
     write_u8(rdram, t + 0x63, 0xFF);
-    const vaddr e = U32(call_address(rdram, ctx, effect_from_template_std, t, 0u, pd::tail_size,
-                                     uint32_t{read_u8(rdram, owner + 0x0C)}, 1u));
+    const vaddr e = U32(fn::effect_from_template_std(rdram, ctx, t, 0u, pd::tail_size,
+                                                     uint32_t{read_u8(rdram, owner + 0x0C)}, 1u));
     if (!in_ram(e, ps::end)) return;
     for (uint32_t i = 0; i < 6; i++) write_u16(rdram, e + pd::tail + 2 * i, static_cast<uint16_t>(ramp[i]));
 }

@@ -10,7 +10,9 @@
 #include "game/gfx/matrix.h"
 #include "game/hud/refusal_log.h"
 #include "game/kit.h"
-#include "game/spray_effects/external_routines.h"
+#include "game/audio/positioned_sounds.h"
+#include "game/audio/sound_channels.h"
+#include "game/hud/trig.h"
 
 namespace game {
 
@@ -89,8 +91,7 @@ void spawn(uint8_t* rdram, recomp_context* ctx, const PulseKind& kind) {
     // The kept sound's word starts empty, so the sound-stop hook never stops
     // a handle left over in the stack.
     write_u32(rdram, t + sound_word, 0);
-    const vaddr particle = U32(call_address(rdram, ctx, spray_at::particle_spawn_simple, t, light_sets, light_word,
-                                            tl::size, tag, group));
+    const vaddr particle = U32(fn::particle_spawn_simple(rdram, ctx, t, light_sets, light_word, tl::size, tag, group));
     if (particle != 0) {
         store(rdram, particle, tl::phase, 0.0f);
         store(rdram, particle, tl::base_size, size);
@@ -99,7 +100,7 @@ void spawn(uint8_t* rdram, recomp_context* ctx, const PulseKind& kind) {
 }
 
 float game_sinf(uint8_t* rdram, recomp_context* ctx, float a) {
-    return call_address_float(rdram, ctx, spray_at::sinf_at, a);
+    return fn::sinf(rdram, ctx, a);
 }
 
 void set_size(uint8_t* rdram, vaddr particle, float size) {
@@ -122,8 +123,8 @@ RECOMP_FUNC void pulse_particle_update(uint8_t* rdram, recomp_context* ctx) {
     if (phase > read_f32(rdram, pd::sound_wrap)) {
         phase = 0.0f;
         const Vec3 at = read_vec3(rdram, p + particle::body + pt::position);
-        call_address(rdram, ctx, spray_at::sound_play_3d, pd::cycle_sound, pd::cycle_volume, 0u, 0u, U32(-1),
-                     whole(at.x), whole(at.y), whole(at.z), pd::cycle_near, pd::cycle_far);
+        fn::sound_play_3d(rdram, ctx, pd::cycle_sound, pd::cycle_volume, 0u, 0u, U32(-1), whole(at.x), whole(at.y),
+                          whole(at.z), pd::cycle_near, pd::cycle_far);
     }
     store(rdram, p, tl::phase, phase);
     const float base = load(rdram, p, tl::base_size);
@@ -131,7 +132,7 @@ RECOMP_FUNC void pulse_particle_update(uint8_t* rdram, recomp_context* ctx) {
                            ? base + game_sinf(rdram, ctx, phase) * read_f32(rdram, pd::sound_swell) * base
                            : base;
     set_size(rdram, p, size);
-    ctx->r2 = call_address(rdram, ctx, spray_at::particle_move_simple, p);
+    ctx->r2 = reg_of(fn::particle_move_simple(rdram, ctx, into(p)));
 }
 
 RECOMP_FUNC void pulse_particle_update_b(uint8_t* rdram, recomp_context* ctx) {
@@ -148,14 +149,14 @@ RECOMP_FUNC void pulse_particle_update_b(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, p, tl::phase, phase);
     const float base = load(rdram, p, tl::base_size);
     set_size(rdram, p, base + game_sinf(rdram, ctx, phase) * (read_f32(rdram, pd::lit_swell) * base));
-    ctx->r2 = call_address(rdram, ctx, spray_at::particle_move_simple, p);
+    ctx->r2 = reg_of(fn::particle_move_simple(rdram, ctx, into(p)));
 }
 
 RECOMP_FUNC void particle_sound_stop(uint8_t* rdram, recomp_context* ctx) {
     const vaddr p = U32(ctx->r4);
     const uint32_t handle = load(rdram, p, particle_kept_sound::handle);
     if (handle == 0) return;
-    call_address(rdram, ctx, spray_at::sound_stop, handle & 0xFFFF);
+    fn::sound_stop(rdram, ctx, handle & 0xFFFF);
     store(rdram, p, particle_kept_sound::handle, 0u);
 }
 

@@ -7,13 +7,17 @@
 #include "game/characters/character_record.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
-#include "game/spray_effects/external_routines.h"
+#include "game/behaviours/common/joints.h"
+#include "game/behaviours/common/render_state_cache.h"
+#include "game/chardraw/tint_faces_riders.h"
+#include "game/debris_effects/frame_scratch.h"
+#include "game/hud/angles.h"
+#include "game/hud/trig.h"
+#include "game/modes/object_lists.h"
 
 namespace game {
 
 namespace {
-
-namespace at = spray_at;
 namespace rb = ribbon;
 namespace rt = ribbon_template;
 namespace rp = ribbon_point;
@@ -22,8 +26,6 @@ namespace rd = ribbon_data;
 namespace cr = character_record;
 
 constexpr vaddr frame_ticks = 0x800BE9E4, frame_time = 0x800BE9A4;
-constexpr vaddr object_create = 0x15167A68, object_unlink_free = 0x15169824, frame_scratch_release = 0x151D5E30;
-constexpr vaddr atan2f_positive = 0x150484A0, sinf_at = 0x15047D60, cosf_at = 0x15047C00, char_tint_of = 0x1502EC34;
 constexpr uint32_t removed = 0, exchanged = 45;
 
 void set_flags(uint8_t* rdram, vaddr r, uint8_t bits) { store(rdram, r, rb::flags, static_cast<uint8_t>(load(rdram, r, rb::flags) | bits)); }
@@ -43,8 +45,8 @@ bool character_valid(uint8_t* rdram, vaddr c, uint8_t id) {
     return in_ram(c, cr::size) && load(rdram, c, cr::class_word) != 0 && load(rdram, c, cr::id) == id;
 }
 
-float game_sin(uint8_t* rdram, recomp_context* ctx, float a) { return call_address_float(rdram, ctx, sinf_at, a); }
-float game_cos(uint8_t* rdram, recomp_context* ctx, float a) { return call_address_float(rdram, ctx, cosf_at, a); }
+float game_sin(uint8_t* rdram, recomp_context* ctx, float a) { return fn::sinf(rdram, ctx, a); }
+float game_cos(uint8_t* rdram, recomp_context* ctx, float a) { return fn::cosf(rdram, ctx, a); }
 
 // The endpoints' chord seen in its vertical plane: the midpoint, the
 // horizontal unit vector, and the chord's run and rise within the plane.
@@ -146,7 +148,7 @@ RECOMP_FUNC void ribbon_create(uint8_t* rdram, recomp_context* ctx) {
     const float scale = bits_float(ctx->r5);
     const uint32_t tail = U32(ctx->r6), tag = U32(ctx->r7) & 0xFF, group = arg_word(rdram, ctx, 4);
     StackFrame frame(ctx, 0x20);
-    const vaddr r = U32(call_address(rdram, ctx, object_create, rb::object_class, group, rb::size + tail, 1u, tag, 1u));
+    const vaddr r = U32(fn::object_create(rdram, ctx, rb::object_class, group, rb::size + tail, 1u, tag, 1u));
     ctx->r2 = reg_of(r);
     if (r == 0) return;
     for (uint32_t i = 0; i < rt::size; i += 4) write_u32(rdram, r + rb::template_at + i, read_u32(rdram, source + i));
@@ -182,7 +184,7 @@ RECOMP_FUNC void ribbon_update(uint8_t* rdram, recomp_context* ctx) {
             if (shape != 0 && U32(call_address(rdram, ctx, shape, r)) == 0) refused = true;
         }
     }
-    if (refused) call_address(rdram, ctx, at::object_destroy, r);
+    if (refused) fn::object_destroy(rdram, ctx, ptr(r));
 }
 
 RECOMP_FUNC void ribbon_draw(uint8_t* rdram, recomp_context* ctx) {
@@ -193,8 +195,8 @@ RECOMP_FUNC void ribbon_draw(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x40 + 4 * colour_outputs);
     const vaddr out = frame.at(0x30), sync = frame.at(0x34), colour = frame.at(0x40);
     write_u32(rdram, out, 0);
-    call_address(rdram, ctx, at::frame_scratch_get, r + rb::scratch_slots.offset, static_cast<uint32_t>(int32_t{view}),
-                 rd::scratch_bytes, out, 0u);
+    fn::frame_scratch_get(rdram, ctx, r + rb::scratch_slots.offset, static_cast<uint32_t>(int32_t{view}),
+                          rd::scratch_bytes, into(out), nullptr);
     const vaddr scratch = read_u32(rdram, out);
     ctx->r2 = reg_of(list);
     if (scratch == 0) return;
@@ -213,16 +215,16 @@ RECOMP_FUNC void ribbon_draw(uint8_t* rdram, recomp_context* ctx) {
 
     write_u8(rdram, sync, 1);
     vaddr dl = list;
-    dl = U32(call_address(rdram, ctx, at::rs_set_geometry_mode, dl, word(geometry_set), word(geometry_clear)));
-    dl = U32(call_address(rdram, ctx, at::rs_set_env_color, dl, word(env_r), word(env_g), word(env_b), word(env_a), sync));
-    dl = U32(call_address(rdram, ctx, at::rs_set_prim_color, dl, 0u, 0u, word(prim_r), word(prim_g), word(prim_b),
-                          word(prim_a), sync));
-    dl = U32(call_address(rdram, ctx, at::rs_set_combine, dl, uint32_t{read_u8(rdram, slot(combine))}, sync));
-    dl = U32(call_address(rdram, ctx, at::rs_set_texture, dl, rd::sprite, 0u, 0u, 0u, 0u, rd::sprite_index, 0u, 0u, sync, 3u));
+    dl = U32(fn::rs_set_geometry_mode(rdram, ctx, ptr(dl), word(geometry_set), word(geometry_clear)));
+    dl = U32(fn::rs_set_env_color(rdram, ctx, ptr(dl), word(env_r), word(env_g), word(env_b), word(env_a), into(sync)));
+    dl = U32(fn::rs_set_prim_color(rdram, ctx, ptr(dl), 0u, 0u, word(prim_r), word(prim_g), word(prim_b), word(prim_a),
+                                   into(sync)));
+    dl = U32(fn::rs_set_combine(rdram, ctx, ptr(dl), uint32_t{read_u8(rdram, slot(combine))}, into(sync)));
+    dl = U32(fn::rs_set_texture(rdram, ctx, dl, rd::sprite, 0u, 0u, 0u, 0u, rd::sprite_index, 0u, 0u, sync, 3u));
     const vaddr mode = rd::render_modes + 8 * uint32_t{read_u8(rdram, slot(render_mode))};
-    dl = U32(call_address(rdram, ctx, at::rs_set_othermode, dl,
-                          word(extra_high) | 0x00080000u | read_u32(rdram, rd::palette_mode) | 0x2CA0u,
-                          read_u32(rdram, mode) | read_u32(rdram, mode + 4), sync));
+    dl = U32(fn::rs_set_othermode(rdram, ctx, ptr(dl),
+                                  word(extra_high) | 0x00080000u | read_u32(rdram, rd::palette_mode) | 0x2CA0u,
+                                  read_u32(rdram, mode) | read_u32(rdram, mode + 4), into(sync)));
 
     CameraFacingStrip strip(rdram, scratch, rd::scratch_bytes, eye, dl, ribbon_texture);
     const int32_t step = load(rdram, r, rb::texture_step);
@@ -246,21 +248,21 @@ RECOMP_FUNC void ribbon_message(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void ribbon_release(uint8_t* rdram, recomp_context* ctx) {
     const vaddr r = U32(ctx->r4);
-    call_address(rdram, ctx, frame_scratch_release, r + rb::scratch_slots.offset);
+    fn::frame_scratch_release(rdram, ctx, ptr(r + rb::scratch_slots.offset));
     const vaddr hook = hook_of(rdram, rd::destroy_hooks, rd::kind_entries, load(rdram, r, rb::kind));
     if (hook != 0) call_address(rdram, ctx, hook, r);
 }
 
 RECOMP_FUNC void ribbon_destroy(uint8_t* rdram, recomp_context* ctx) {
     const vaddr r = U32(ctx->r4);
-    call(rdram, ctx, ribbon_release, r);
-    call_address(rdram, ctx, object_unlink_free, r);
+    fn::ribbon_release(rdram, ctx, ptr(r));
+    fn::object_unlink_free(rdram, ctx, ptr(r));
 }
 
 RECOMP_FUNC void ribbon_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr r = U32(ctx->r4);
-    call(rdram, ctx, ribbon_release, r);
-    call_address(rdram, ctx, object_unlink_free, r);
+    fn::ribbon_release(rdram, ctx, ptr(r));
+    fn::object_unlink_free(rdram, ctx, ptr(r));
 }
 
 RECOMP_FUNC void ribbon_shape_line(uint8_t* rdram, recomp_context* ctx) {
@@ -285,7 +287,7 @@ RECOMP_FUNC void ribbon_shape_arc(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = 1;
     Chord ch;
     if (!chord_of(rdram, r, read_f32(rdram, rd::arc_threshold), ch)) return;
-    const float theta = call_address_float(rdram, ctx, atan2f_positive, ch.rise, ch.along);
+    const float theta = fn::atan2f_positive(rdram, ctx, ch.rise, ch.along);
     const float radius = 0.5f * std::sqrt(ch.along * ch.along + ch.rise * ch.rise);
     const float step = read_f32(rdram, rd::arc_step);
     float angle = theta - read_f32(rdram, rd::arc_start);
@@ -305,7 +307,7 @@ RECOMP_FUNC void ribbon_shape_hang(uint8_t* rdram, recomp_context* ctx) {
     if (!chord_of(rdram, r, read_f32(rdram, rd::hang_threshold), ch)) return;
     Hang h;
     if (!hang_of(rdram, r, ch, h)) {
-        call(rdram, ctx, ribbon_shape_line, r);
+        fn::ribbon_shape_line(rdram, ctx, ptr(r));
         return;
     }
     const float step = read_f32(rdram, rd::hang_step);
@@ -325,7 +327,7 @@ RECOMP_FUNC void ribbon_shape_spring(uint8_t* rdram, recomp_context* ctx) {
         return;
     }
     if (!hang_of(rdram, r, ch, h)) {
-        call(rdram, ctx, ribbon_shape_line, r);
+        fn::ribbon_shape_line(rdram, ctx, ptr(r));
         return;
     }
     const bool rebuild = load(rdram, r, rb::flags) & rb::rebuild;
@@ -415,13 +417,13 @@ RECOMP_FUNC void ribbon_joint_pair_point(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t joint = first ? load(rdram, tail, jt::first_joint) : load(rdram, tail, jt::second_joint);
     const vaddr offset = tail + (first ? jt::first_offset.offset : jt::second_offset.offset);
     StackFrame frame(ctx, 0x18);
-    call_address(rdram, ctx, at::joint_point_to_world, offset, out, load(rdram, c, cr::joints) + 64 * joint);
+    fn::joint_point_to_world(rdram, ctx, ptr(offset), into(out), ptr(load(rdram, c, cr::joints) + 64 * joint));
     ctx->r2 = 1;
 }
 
 RECOMP_FUNC void ribbon_end_joint_pair(uint8_t* rdram, recomp_context* ctx) {
     const vaddr r = U32(ctx->r4);
-    call(rdram, ctx, ribbon_joint_pair_point, r, r + rb::tail, U32(ctx->r5), U32(ctx->r6));
+    fn::ribbon_joint_pair_point(rdram, ctx, ptr(r), ptr(r + rb::tail), into(U32(ctx->r5)), U32(ctx->r6));
 }
 
 RECOMP_FUNC void ribbon_joint_pair_message(uint8_t* rdram, recomp_context* ctx) {
@@ -436,7 +438,7 @@ RECOMP_FUNC void ribbon_joint_pair_message(uint8_t* rdram, recomp_context* ctx) 
         // Destroyed once, by the first endpoint that names the character.
         for (const auto& e : ends) {
             if (read_u32(rdram, e.character) == read_u32(rdram, data) || read_u8(rdram, e.id) == read_u8(rdram, data + 4)) {
-                call_address(rdram, ctx, at::object_destroy, r);
+                fn::object_destroy(rdram, ctx, ptr(r));
                 return;
             }
         }
@@ -483,7 +485,7 @@ RECOMP_FUNC void ribbon_colour_tint(uint8_t* rdram, recomp_context* ctx) {
         StackFrame frame(ctx, 0x30);
         const vaddr tint = frame.at(0x18);
         for (uint32_t i = 0; i < 16; i += 4) write_u32(rdram, tint + i, 0);
-        call_address(rdram, ctx, char_tint_of, c, tint, tint + 4, tint + 8, tint + 12);
+        fn::func_1502EC34(rdram, ctx, ptr(c), tint, tint + 4, tint + 8, tint + 12);
         const uint32_t level = read_u32(rdram, tint + 12);
         colour = {0x00200005, 0x00060600,
                   {read_u32(rdram, tint), read_u32(rdram, tint + 4), read_u32(rdram, tint + 8), 255},

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/debris_effects/external_routines.h"
 #include "game/frame.h"
 #include "game/gfx/frame_neighbours.h"
 #include "game/gfx/viewports.h"
@@ -11,14 +10,16 @@
 #include "game/modes/frame_lists.h"
 #include "game/screen_globals.h"
 #include "game/kit.h"
+#include "game/audio/sound_environment.h"
+#include "game/behaviours/common/render_state_cache.h"
+#include "game/modes/object_lists.h"
+#include "game/modes/object_messages.h"
 
 namespace game {
 
 namespace {
 
 namespace sf = screen_filter;
-constexpr vaddr sound_listener_set_mode = 0x10011FA0;
-constexpr vaddr rs_set_othermode = 0x15142FBC;  // (list, high, low, sync-flag byte address)
 
 int32_t trunc_i(float f) { return std::isfinite(f) ? static_cast<int32_t>(std::clamp(f, -1e9f, 1e9f)) : 0; }
 uint32_t q(int32_t v) { return (static_cast<uint32_t>(v) * 4) & 0xFFF; }
@@ -39,8 +40,7 @@ RECOMP_FUNC void effect_class90_create(uint8_t* rdram, recomp_context* ctx) {
     const uint8_t view = static_cast<uint8_t>(arg_word(rdram, ctx, 5));
     const uint8_t listener = static_cast<uint8_t>(arg_word(rdram, ctx, 6));
     const uint32_t extra = arg_word(rdram, ctx, 7) & 0xFF;
-    const vaddr o = U32(call_address(rdram, ctx, debris_at::object_create, sf::object_class, 0u, sf::base_size + extra,
-                                     0u, 0xFFu, 1u));
+    const vaddr o = U32(fn::object_create(rdram, ctx, sf::object_class, 0u, sf::base_size + extra, 0u, 0xFFu, 1u));
     if (o != 0) {
         write_u32(rdram, o + sf::frames_left, static_cast<uint32_t>(frames));
         write_u8(rdram, o + sf::kind, kind);
@@ -62,11 +62,11 @@ RECOMP_FUNC void screen_filter_update(uint8_t* rdram, recomp_context* ctx) {
         const int32_t now = left - ticks;
         write_u32(rdram, o + sf::frames_left, static_cast<uint32_t>(now));
         if (now <= 0) {
-            call_address(rdram, ctx, debris_at::object_destroy, o);
+            fn::object_destroy(rdram, ctx, ptr(o));
             return;
         }
     }
-    if (read_u8(rdram, o + sf::listener) == 0) call_address(rdram, ctx, sound_listener_set_mode, 2u);
+    if (read_u8(rdram, o + sf::listener) == 0) fn::sound_env_set_mode(rdram, ctx, 2u);
     const int32_t step = 2 * ticks;
     int32_t red = read_u8(rdram, o + sf::red);
     if (read_u8(rdram, o + sf::rising) == 0) {
@@ -107,10 +107,10 @@ RECOMP_FUNC void screen_filter_pass(uint8_t* rdram, recomp_context* ctx) {
     put(0xFC119623, 0xFF2FFFFF);
     put(0xFA000100, uint32_t{read_u8(rdram, o + sf::red)} << 24 | uint32_t{read_u8(rdram, o + sf::green)} << 16 |
                         uint32_t{read_u8(rdram, o + sf::blue)} << 8 | 0xFF);
-    cursor = U32(call_address(rdram, ctx, frame_at::gfx_set_scissor, cursor, view, 0u, 0u, 0u, 3u));
+    cursor = U32(fn::gfx_set_scissor(rdram, ctx, ptr(cursor), view, 0u, 0u, 0u, 3u));
     StackFrame frame(ctx, 8);
     write_u8(rdram, frame.at(0), 0);  // the sync flag: no sync owed
-    cursor = U32(call_address(rdram, ctx, rs_set_othermode, cursor, 0x00000C00u, 0x0F0A4004u, frame.at(0)));
+    cursor = U32(fn::rs_set_othermode(rdram, ctx, ptr(cursor), 0x00000C00u, 0x0F0A4004u, into(frame.at(0))));
 
     const vaddr record = read_u32(rdram, viewports) + viewport_record::size * read_u8(rdram, o + sf::view);
     if (in_ram(record, viewport_record::size)) {
@@ -150,7 +150,7 @@ RECOMP_FUNC void screen_filter_pass(uint8_t* rdram, recomp_context* ctx) {
         }
     }
     put(0xE7000000, 0);
-    cursor = U32(call_address(rdram, ctx, rs_set_othermode, cursor, 0x00002C00u, 0x0F0A4004u, frame.at(0)));
+    cursor = U32(fn::rs_set_othermode(rdram, ctx, ptr(cursor), 0x00002C00u, 0x0F0A4004u, into(frame.at(0))));
     ctx->r2 = reg_of(cursor);
     hooks::screen_pass_rewrite(rdram, ctx);
     ctx->r2 = reg_of(cursor);
@@ -168,7 +168,7 @@ RECOMP_FUNC void broadcast_event33_group4(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t code = U32(ctx->r5) & 0xFF;
     StackFrame frame(ctx, 8);
     write_u32(rdram, frame.at(0), read_u32(rdram, sf::broadcast_class_word));
-    call_address(rdram, ctx, debris_at::object_broadcast_classes, frame.at(0), 1u, data, code);
+    fn::object_broadcast_classes(rdram, ctx, ptr(frame.at(0)), 1u, data, code);
 }
 
 namespace {

@@ -10,7 +10,10 @@
 #include "game/kit.h"
 #include "game/modes/object_lists.h"
 #include "game/modes/sprite_objects.h"
-#include "game/spray_effects/external_routines.h"
+#include "game/audio/positioned_sounds.h"
+#include "game/hud/angles.h"
+#include "game/hud/trig.h"
+#include "game/sprite_particles/floor_decals.h"
 
 namespace game {
 
@@ -42,8 +45,7 @@ int16_t half(int32_t v) { return static_cast<int16_t>(v); }
 RECOMP_FUNC void effect_class7_create(uint8_t* rdram, recomp_context* ctx) {
     uint32_t a[16];
     for (unsigned i = 0; i < 16; i++) a[i] = arg_word(rdram, ctx, i);
-    const vaddr e = U32(call_address(rdram, ctx, spray_at::object_create, se::object_class, a[15], se::object_size, 0u,
-                                     a[14] & 0xFF, 1u));
+    const vaddr e = U32(fn::object_create(rdram, ctx, se::object_class, a[15], se::object_size, 0u, a[14] & 0xFF, 1u));
     ctx->r2 = reg_of(e);
     if (e == 0) return;
     store(rdram, e, se::followed, a[13]);
@@ -72,8 +74,8 @@ RECOMP_FUNC void splash_emitter_update(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t tag = load(rdram, e, listed_object::tag), group = load(rdram, e, listed_object::group);
     auto throw_droplets = [&](int32_t count, int32_t vbase, int32_t vrange) {
         for (int32_t i = 0; i < count; i++) {
-            call(rdram, ctx, splash_droplet_spawn, preset, variant, point[0], point[1], point[2], U32(-80),
-                 float_bits(0.0f), 360u, vbase, vrange, hb, hr, se::start_radius, end_size, size, tag, group);
+            fn::splash_droplet_spawn(rdram, ctx, preset, variant, point[0], point[1], point[2], U32(-80), 0.0f, 360u,
+                                     vbase, vrange, hb, hr, se::start_radius, end_size, size, tag, group);
         }
     };
     throw_droplets(load(rdram, e, se::per_frame), vb, vr);
@@ -81,7 +83,7 @@ RECOMP_FUNC void splash_emitter_update(uint8_t* rdram, recomp_context* ctx) {
     throw_droplets(se::fast_droplets, vb * 3 / 2, vr * 2);
     const int32_t left = load(rdram, e, se::lifetime) - ticks(rdram);
     if (left < 0) {
-        call_address(rdram, ctx, spray_at::object_destroy, e);
+        fn::object_destroy(rdram, ctx, ptr(e));
         return;
     }
     store(rdram, e, se::lifetime, half(left));
@@ -96,8 +98,8 @@ RECOMP_FUNC void splash_droplet_spawn(uint8_t* rdram, recomp_context* ctx) {
     const auto s16 = [&](unsigned n) { return int32_t{static_cast<int16_t>(a[n])}; };
     const int32_t angle_offset = spread(rdram, ctx, 0, s16(7));
     const float theta = (direction + 180.0f + static_cast<float>(angle_offset)) * read_f32(rdram, sd::degree_factor);
-    const float s = call_address_float(rdram, ctx, spray_at::sinf_at, theta);
-    const float c = call_address_float(rdram, ctx, spray_at::cosf_at, theta);
+    const float s = fn::sinf(rdram, ctx, theta);
+    const float c = fn::cosf(rdram, ctx, theta);
     const float h = static_cast<float>(spread(rdram, ctx, s16(10), s16(11)));
     const float radius = static_cast<float>(s16(12));
     const int16_t sx = half(trunc_w_s(static_cast<float>(x) + radius * s));
@@ -124,8 +126,7 @@ RECOMP_FUNC void splash_droplet_spawn(uint8_t* rdram, recomp_context* ctx) {
                 block_byte(sp::wobble_phase.offset - o, phase), block_byte(0x2C, brown ? 104 : 255),
                 block_byte(0x2D, brown ? 56 : 255), block_byte(0x2E, brown ? 16 : 255), block_byte(0x2F, 255),
                 block_half(so::flags.offset - o, 0)});
-    ctx->r2 = call_address(rdram, ctx, spray_at::object_create_from_template56, t, 0u, 0u, U32(-1), a[15] & 0xFF,
-                           a[16]);
+    ctx->r2 = reg_of(fn::object_create_from_template56(rdram, ctx, ptr(t), 0u, 0u, U32(-1), a[15] & 0xFF, a[16]));
 }
 
 RECOMP_FUNC void splash_droplet_update(uint8_t* rdram, recomp_context* ctx) {
@@ -138,9 +139,9 @@ RECOMP_FUNC void splash_droplet_update(uint8_t* rdram, recomp_context* ctx) {
         store(rdram, d, sp::wobble_phase, phase);
         const int16_t a = half(trunc_w_s(load(rdram, d, sp::wobble_size) * read_f32(rdram, sd::wobble_decay)));
         store(rdram, d, sp::wobble_size, a);
-        call_address(rdram, ctx, spray_at::byte_angle_sinf, uint32_t{phase});
+        fn::byte_angle_sinf(rdram, ctx, uint32_t{phase});
         const float sine = ctx->f0.fl;
-        call_address(rdram, ctx, spray_at::byte_angle_cosf, uint32_t{phase});
+        fn::byte_angle_cosf(rdram, ctx, uint32_t{phase});
         const float cosine = ctx->f0.fl;
         const auto fa = static_cast<float>(a);
         store(rdram, d, so::width, half(trunc_w_s((sine + 3.0f) * fa * read_f32(rdram, sd::wobble_scale_a))));
@@ -167,12 +168,11 @@ RECOMP_FUNC void splash_droplet_update(uint8_t* rdram, recomp_context* ctx) {
     if ((draw_u32(rdram, ctx) & 0xFF) < 64) {
         ctx->f12.fl = fx;
         ctx->f14.fl = fg;
-        call_address(rdram, ctx, spray_at::floor_decal_create, float_bits(fx), float_bits(fg), float_bits(fz), 10u,
-                     0u, 19u, float_bits(0.0f), 0u, 50u, 15u, 256u, 0u, tag, group);
+        fn::floor_decal_create(rdram, ctx, fx, fg, fz, 10u, 0u, 19u, 0.0f, 0u, 50u, 15u, 256u, 0u, tag, group);
     }
     if ((draw_u32(rdram, ctx) & 0xFF) < 15) {
         draw_u32(rdram, ctx);  // drawn and not used, as the splash always has
-        call_address(rdram, ctx, spray_at::sound_play_3d, sd::splash_sound, 5000u, 0u, 0u, 0u, x, g, z, 500u, 2000u);
+        fn::sound_play_3d(rdram, ctx, sd::splash_sound, 5000u, 0u, 0u, 0u, x, g, z, 500u, 2000u);
     }
 }
 

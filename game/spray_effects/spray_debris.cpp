@@ -4,41 +4,34 @@
 #include "game/characters/character_record.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
-#include "game/spray_effects/external_routines.h"
+#include "game/attach_effects/bursts.h"
+#include "game/behaviours/common/angles.h"
+#include "game/behaviours/common/joints.h"
+#include "game/debris_effects/image_passes.h"
+#include "game/debris_effects/landing.h"
+#include "game/debris_effects/preset_bursts.h"
+#include "game/debris_effects/random_effects.h"
+#include "game/effects/debris_class.h"
+#include "game/effects/decals.h"
+#include "game/effects/emitters.h"
+#include "game/effects/floor_debris.h"
+#include "game/effects/particles.h"
+#include "game/hud/floor_contact.h"
+#include "game/modes/object_lists.h"
+#include "game/type_effects/ranged_sprays.h"
+#include "game/attach_effects/piece_bursts.h"
+#include "game/debris_effects/rumble.h"
 
 namespace game {
 
 namespace {
-
-namespace at = spray_at;
 namespace sp = spray_params;
 namespace spp = spray_particle;
 namespace sd = spray_burst_data;
 namespace cr = character_record;
 
 // Routines of other subsystems these bursts hand their work to.
-constexpr vaddr byte_table_angle = 0x151423D8;  // the quarter-wave table read for a byte angle
-constexpr vaddr particle_spawn_simple = 0x15132A4C;
-constexpr vaddr object_destroy = 0x1516972C;
-constexpr vaddr ground_sprite_ring = 0x1514AB5C;
-constexpr vaddr view_shake_at_position = 0x151D5334;
-constexpr vaddr light_flash_random = 0x151D3FF4;
-constexpr vaddr burst_preset_spawn = 0x151D5514;
-constexpr vaddr particle_ring_spawn = 0x151541B8;
-constexpr vaddr rumble_at_position = 0x151D5404;
-constexpr vaddr floor_contact_from_object = 0x1504715C;  // (contact out, object)
-constexpr vaddr debris_class_of = 0x15134070;
-constexpr vaddr joint_point_to_world = 0x15143134;
-constexpr vaddr debris_burst_from_ranges = 0x15153F18;
-constexpr vaddr polar_to_xz = 0x15143874;
-constexpr vaddr floor_find_cached = 0x15046C80;
-constexpr vaddr floor_find = 0x1504697C;
-constexpr vaddr scatter_sprites_random = 0x15136698;
-constexpr vaddr debris_burst_on_floor = 0x15135DD0;
-constexpr vaddr decal_on_surface = 0x1513C650;
 constexpr vaddr frame_time_inverse = 0x800BE9A8;
-constexpr vaddr spray_burst_spawn_at = 0x151A6F00;
-constexpr vaddr joint_translation = 0x15142314;  // (matrices, joint, out)
 
 constexpr uint32_t record_size = 812, joint_bytes = 64;
 constexpr uint32_t template_size = 124, trail_block_size = 28, contact_size = 36;
@@ -60,7 +53,7 @@ constexpr RecordField<uint8_t> fc_source{0x1D};
 constexpr uint8_t moving_mesh = 3;
 
 float table_angle(uint8_t* rdram, recomp_context* ctx, uint32_t a) {
-    call_address(rdram, ctx, byte_table_angle, a & 0xFF);
+    fn::cos_byte_angle(rdram, ctx, a & 0xFF);
     return ctx->f0.fl;
 }
 
@@ -75,7 +68,7 @@ void zero(uint8_t* rdram, vaddr at_, uint32_t bytes) {
 void drop_trail(uint8_t* rdram, recomp_context* ctx, vaddr particle) {
     const vaddr piece = load(rdram, particle, spp::trail);
     if (piece == 0) return;
-    call_address(rdram, ctx, object_destroy, piece);
+    fn::object_destroy(rdram, ctx, ptr(piece));
     store(rdram, particle, spp::trail, 0u);
 }
 
@@ -168,7 +161,7 @@ uint32_t burst_look(uint8_t* rdram, recomp_context* ctx, vaddr s) {
     uint32_t cls = 4;
     if (character_at(s) != 0) {
         const uint8_t type = load(rdram, s, cr::type);
-        if (type != 83 && type != 165) cls = U32(call_address(rdram, ctx, debris_class_of, s));
+        if (type != 83 && type != 165) cls = U32(fn::func_15134070(rdram, ctx, ptr(s)));
     }
     if (cls == 99) return 0;
     const uint8_t b = read_u8(rdram, sd::class_bytes + 16 * (cls & 0xFF));
@@ -231,8 +224,8 @@ void fresh_contact(uint8_t* rdram, vaddr contact, vaddr height) {
 }
 
 // A floor under the point down to `lowest`, on anything but a moving mesh.
-bool floor_under(uint8_t* rdram, recomp_context* ctx, vaddr routine, vaddr point, float lowest, vaddr contact) {
-    if (call_address(rdram, ctx, routine, point, 0u, float_bits(lowest), contact) == 0) return false;
+bool floor_under(uint8_t* rdram, recomp_context* ctx, const auto& routine, vaddr point, float lowest, vaddr contact) {
+    if (routine(rdram, ctx, ptr(point), 0u, lowest, into(contact)) == 0) return false;
     return load(rdram, contact, fc_source) != moving_mesh;
 }
 
@@ -244,11 +237,11 @@ void ground_splash(uint8_t* rdram, recomp_context* ctx, const Splash& s) {
     const vaddr contact = frame.at(0x20), angles = frame.at(0x48), ranges = frame.at(0x50);
     const vaddr point = frame.at(0xA0), dx = frame.at(0xB0), dz = frame.at(0xB4), own = frame.at(0xB8);
     const vaddr scatter_contact = frame.at(0xE0);
-    call_address(rdram, ctx, floor_contact_from_object, contact, c);
+    fn::floor_contact_from_object(rdram, ctx, into(contact), ptr(c));
     const Vec3 p = read_vec3(rdram, c + cr::pos.offset);
     write_angles(rdram, angles, 0, 255, -63, 45);
     write_ranges(rdram, ranges, p, {s.floats, s.speed_range, 18.0f, 10, 0, 3, 2, 40, 20, 0});
-    call_address(rdram, ctx, debris_burst_from_ranges, angles, ranges, contact, 255u, 1u);
+    fn::debris_burst_from_ranges(rdram, ctx, angles, ranges, contact, 255u, 1u);
 
     vaddr spots_contact = contact;
     if (s.fresh) {
@@ -259,38 +252,40 @@ void ground_splash(uint8_t* rdram, recomp_context* ctx, const Splash& s) {
     for (int32_t i = 0; i < n; i++) {
         const uint32_t angle = draw_u32(rdram, ctx) & 0xFF;
         const float radius = unit_range(rdram, ctx, s.radius, s.radius_range);
-        call_address(rdram, ctx, polar_to_xz, angle, float_bits(radius), dx, dz);
+        fn::polar_to_xz(rdram, ctx, angle, radius, into(dx), into(dz));
         write_vec3(rdram, point, {p.x + read_f32(rdram, dx), p.y + 100.0f, p.z + read_f32(rdram, dz)});
-        if (!floor_under(rdram, ctx, floor_find_cached, point, p.y - 500.0f, spots_contact)) return;
+        if (!floor_under(rdram, ctx, fn::floor_find_cached, point, p.y - 500.0f, spots_contact)) return;
         write_f32(rdram, point + 4, load(rdram, spots_contact, fc_height) + 10.0f);
         if ((draw_u32(rdram, ctx) & 1) != 0) {
             const float size = unit_range(rdram, ctx, 15.0f, 4.5f);
             const uint32_t shade = U32(trunc_w_s(unit_range(rdram, ctx, 155.0f, 100.0f))) & 0xFF;
-            call_address(rdram, ctx, at::splat_on_surface, 0u, float_bits(size), shade, spots_contact + fc_triangle,
-                         point, 100u, 0u, 1u, 0u, tag, group);
+            fn::splat_on_surface(rdram, ctx, 0u, size, shade, spots_contact + fc_triangle, point, 100u, 0u, 1u, 0u, tag,
+                                 group);
         } else {
             const float size = read_f32(rdram, s.sprite_size) + read_f32(rdram, s.sprite_size_range) * draw_unit(rdram, ctx);
             const uint32_t shade = U32(trunc_w_s(unit_range(rdram, ctx, 155.0f, 100.0f))) & 0xFF;
-            call_address(rdram, ctx, at::sprite_burst_random, 0u, float_bits(size), shade, point, 1u, tag, group);
+            fn::sprite_burst_random(rdram, ctx, nullptr, size, shade, point, 1u, tag, group);
         }
     }
 
     vaddr under = contact;
-    vaddr search = floor_find_cached;
     if (s.fresh) {
         fresh_contact(rdram, scatter_contact, s.scatter_height);
         under = scatter_contact;
-        search = floor_find;
     }
     write_vec3(rdram, point, {p.x, p.y + 100.0f, p.z});
-    if (!floor_under(rdram, ctx, search, point, p.y - 500.0f, under)) return;
+    // A fresh contact searches the floor whole; else the cached contact may answer.
+    if (!(s.fresh ? floor_under(rdram, ctx, fn::floor_find, point, p.y - 500.0f, under)
+                  : floor_under(rdram, ctx, fn::floor_find_cached, point, p.y - 500.0f, under))) {
+        return;
+    }
     write_f32(rdram, point + 4, load(rdram, under, fc_height) + 10.0f);
     const float a = unit_range(rdram, ctx, s.scatter_a_base, s.scatter_a_range) * read_f32(rdram, s.scatter_a);
     const float b = unit_range(rdram, ctx, s.scatter_b_base, s.scatter_b_range) * read_f32(rdram, s.scatter_b);
     const int32_t first = draw_range(rdram, ctx, 155, 100), second = draw_range(rdram, ctx, 100, 100);
     const int32_t count = draw_range(rdram, ctx, 70, 55);
-    call_with_float_pair(rdram, ctx, LOOKUP_FUNC(scatter_sprites_random), a, b, U32(first), U32(second), U32(count),
-                         under + fc_triangle, point, 0u, 1u, tag, group);
+    fn::scatter_sprites_random(rdram, ctx, a, b, U32(first), U32(second), U32(count), under + fc_triangle, point, 0u,
+                               1u, tag, group);
 }
 
 } // namespace
@@ -305,7 +300,7 @@ RECOMP_FUNC void spray_burst_spawn(uint8_t* rdram, recomp_context* ctx) {
     for (int32_t i = 0; i < count; i++) {
         const SprayParticle d = spray_particle_draws(rdram, ctx, rec, mode);
         fill_template(rdram, t, rec, d);
-        const vaddr p = U32(call_address(rdram, ctx, particle_spawn_simple, t, 0u, 0u, spp::tail_size, tag, group));
+        const vaddr p = U32(fn::particle_spawn_simple(rdram, ctx, t, 0u, 0u, spp::tail_size, tag, group));
         if (!in_ram(p, particle_end)) continue;
         zero(rdram, p + spp::rest_threshold.offset, spp::tail_size);
         store(rdram, p, spp::rest_threshold, -18.0f);
@@ -319,7 +314,7 @@ RECOMP_FUNC void spray_burst_spawn(uint8_t* rdram, recomp_context* ctx) {
         write_u32(rdram, trail + 0x10, read_u32(rdram, sd::trail_rate));
         write_u16(rdram, trail + 0x14, 300);
         write_u8(rdram, trail + 0x17, sd::trail_callback);
-        const vaddr piece = U32(call_address(rdram, ctx, at::effect_class42_create, trail, 4u, tag, group));
+        const vaddr piece = U32(fn::effect_class42_create(rdram, ctx, into(trail), 4u, tag, group));
         if (!in_ram(piece, spp::trail_size.offset + 4)) continue;
         store(rdram, p, spp::trail, piece);
         store(rdram, piece, spp::trail_size, d.size);
@@ -348,11 +343,10 @@ void land(uint8_t* rdram, recomp_context* ctx) {
         if (load(rdram, p, spp::ring) == 0) return;
         const float size = load(rdram, p, p_size);
         const int32_t count = draw_range(rdram, ctx, 2, 2);
-        call_with_float_pair(rdram, ctx, LOOKUP_FUNC(ground_sprite_ring), x, floor, float_bits(z),
-                             float_bits(35.0f * size), U32(count), float_bits(size), float_bits(size * 0.5f),
-                             float_bits(size), float_bits(size * 0.5f), U32(int32_t{load(rdram, p, spp::ring_life)}),
-                             U32(int32_t{load(rdram, p, spp::ring_life_range)}),
-                             load(rdram, p, spp::ring_option) != 0 ? 1u : 0u);
+        fn::ground_sprite_ring(rdram, ctx, x, floor, z, 35.0f * size, U32(count), size, size * 0.5f, size, size * 0.5f,
+                               U32(int32_t{load(rdram, p, spp::ring_life)}),
+                               U32(int32_t{load(rdram, p, spp::ring_life_range)}),
+                               load(rdram, p, spp::ring_option) != 0 ? 1u : 0u);
         return;
     }
     const float e = load(rdram, p, p_bounce);
@@ -385,9 +379,9 @@ RECOMP_FUNC void spray_trail_droplet(uint8_t* rdram, recomp_context* ctx) {
     write_vec3(rdram, velocity, {-d.x * scale, -d.y * scale, -d.z * scale});
     const float lift = (p * read_f32(rdram, sd::droplet_lift) - 600.0f) * read_f32(rdram, sd::droplet_lift + 4);
     const float size = (q * 500.0f + 400.0f) * load(rdram, piece, spp::trail_size);
-    call_address(rdram, ctx, at::effect_spray_random, at_pos, still, velocity, float_bits(1.0f), float_bits(lift),
-                 float_bits(size), U32(value_in_range(m, 15, 20)), U32(value_in_range(n, 100, 100)), 15u, 20u, 0u,
-                 0xFFFFFFFFu, 86u, 39u, 0u, uint32_t{read_u8(rdram, piece + 0x0C)}, uint32_t{read_u8(rdram, piece + 0x01)});
+    fn::effect_spray_random(rdram, ctx, at_pos, still, velocity, 1.0f, lift, size, U32(value_in_range(m, 15, 20)),
+                            U32(value_in_range(n, 100, 100)), 15u, 20u, 0u, 0xFFFFFFFFu, 86u, 39u, 0u,
+                            uint32_t{read_u8(rdram, piece + 0x0C)}, uint32_t{read_u8(rdram, piece + 0x01)});
 }
 
 RECOMP_FUNC void spray_particle_removed(uint8_t* rdram, recomp_context* ctx) {
@@ -421,17 +415,14 @@ RECOMP_FUNC void type_death_spray_explosion(uint8_t* rdram, recomp_context* ctx)
     store(rdram, rec, sp::spin_range, 4.0f);
     store(rdram, rec, sp::ring_life, int16_t{50});
     store(rdram, rec, sp::ring_life_range, int16_t{25});
-    call_address(rdram, ctx, spray_burst_spawn_at, rec, 0u, tag, group);
-    call_address(rdram, ctx, view_shake_at_position, pos, float_bits(506.0f), float_bits(1013.0f), 0x3A8163D3u, 5u, tag,
-                 group);
-    call_address(rdram, ctx, light_flash_random, pos, tag, group);
-    call_address(rdram, ctx, burst_preset_spawn, pos, tag, group);
+    fn::spray_burst_spawn(rdram, ctx, ptr(rec), 0u, tag, group);
+    fn::view_shake_at_position(rdram, ctx, pos, 506.0f, 1013.0f, 0.0009871669f, 5u, tag, group);
+    fn::light_flash_random(rdram, ctx, pos, tag, group);
+    fn::burst_preset_spawn(rdram, ctx, pos, tag, group);
     const float radius = unit_range(rdram, ctx, 12.0f, 4.0f);
     const float count = static_cast<float>(draw_range(rdram, ctx, 200, 55));
-    call_address(rdram, ctx, particle_ring_spawn, pos, float_bits(radius), 0x3FD20C49u, float_bits(count),
-                 float_bits(0.0f), tag, group);
-    call_address(rdram, ctx, rumble_at_position, pos, float_bits(1502.0f), float_bits(3000.0f), 0x39AEC33Eu, 12u, 15u,
-                 255u, 0u);
+    fn::particle_ring_spawn(rdram, ctx, pos, radius, 1.6409999f, count, 0.0f, tag, group);
+    fn::rumble_at_position(rdram, ctx, ptr(pos), 1502.0f, 3000.0f, 0.00033333333f, 12u, 15u);
 }
 
 RECOMP_FUNC void char_burst_by_class(uint8_t* rdram, recomp_context* ctx) {
@@ -440,16 +431,16 @@ RECOMP_FUNC void char_burst_by_class(uint8_t* rdram, recomp_context* ctx) {
     if (joint == 0) return;
     StackFrame frame(ctx, 0x98);
     const vaddr contact = frame.at(0x18), angles = frame.at(0x40), ranges = frame.at(0x48);
-    call_address(rdram, ctx, floor_contact_from_object, contact, c);
+    fn::floor_contact_from_object(rdram, ctx, into(contact), ptr(c));
     const uint32_t look = burst_look(rdram, ctx, s);
     if (look == 0) return;
     const int32_t yaw8 = ((load(rdram, c, cr::yaw) >> 8) + 64) & 0xFF;
-    call_address(rdram, ctx, joint_point_to_world, sd::burst_offset, ranges, joint);
+    fn::joint_point_to_world(rdram, ctx, ptr(sd::burst_offset), into(ranges), ptr(joint));
     write_angles(rdram, angles, yaw8 - 104, 208, -27, 54);
     const Vec3 p = read_vec3(rdram, ranges);
     write_ranges(rdram, ranges, p,
                  {sd::burst_floats, sd::burst_floats + 16, 6.0f, 10, 20, 3, 2, 30, 40, static_cast<uint8_t>(look - 1)});
-    call_address(rdram, ctx, debris_burst_from_ranges, angles, ranges, contact, 255u, 1u);
+    fn::debris_burst_from_ranges(rdram, ctx, angles, ranges, contact, 255u, 1u);
 }
 
 RECOMP_FUNC void char_ground_splash_burst(uint8_t* rdram, recomp_context* ctx) { ground_splash(rdram, ctx, splashes[0]); }
@@ -468,10 +459,10 @@ RECOMP_FUNC void type_spawn_joint_debris(uint8_t* rdram, recomp_context* ctx) {
     if (joint == 0) return;
     StackFrame frame(ctx, 0x40);
     const vaddr a = frame.at(0x18), b = frame.at(0x28);
-    call_address(rdram, ctx, joint_point_to_world, row + 0x04, a, joint);
-    call_address(rdram, ctx, joint_point_to_world, row + 0x10, b, joint);
+    fn::joint_point_to_world(rdram, ctx, ptr(row + 0x04), into(a), ptr(joint));
+    fn::joint_point_to_world(rdram, ctx, ptr(row + 0x10), into(b), ptr(joint));
     const float size = unit_range(rdram, ctx, 71.0f, 170.0f) * read_f32(rdram, sd::joint_debris_size);
-    call_address(rdram, ctx, debris_burst_on_floor, a, b, float_bits(size), tag, group);
+    fn::debris_burst_on_floor(rdram, ctx, ptr(a), ptr(b), size, tag, group);
 }
 
 RECOMP_FUNC void char_ground_debris(uint8_t* rdram, recomp_context* ctx) {
@@ -483,16 +474,15 @@ RECOMP_FUNC void char_ground_debris(uint8_t* rdram, recomp_context* ctx) {
     if (joints == 0 || !in_ram(joints + joint_bytes * joint, joint_bytes)) return;
     StackFrame frame(ctx, 0xA8);
     const vaddr contact = frame.at(0x18), angles = frame.at(0x40), ranges = frame.at(0x48), point = frame.at(0x98);
-    const uint8_t look = static_cast<uint8_t>(call_address(rdram, ctx, at::room_effect_variant));
-    call_address(rdram, ctx, joint_translation, joints, joint, point);
+    const uint8_t look = static_cast<uint8_t>(fn::room_effect_variant(rdram, ctx));
+    fn::joint_translation(rdram, ctx, ptr(joints), joint, into(point));
     const Vec3 j = read_vec3(rdram, point);
-    call_address(rdram, ctx, floor_contact_from_object, contact, c);
+    fn::floor_contact_from_object(rdram, ctx, into(contact), ptr(c));
     write_f32(rdram, point + 4, j.y + 50.0f);
-    if (call_address(rdram, ctx, floor_find, point, 0u, float_bits(j.y - 50.0f), contact) == 0) return;
+    if (fn::floor_find(rdram, ctx, ptr(point), 0u, j.y - 50.0f, into(contact)) == 0) return;
     const Vec3 g{j.x, load(rdram, contact, fc_height), j.z};
     write_vec3(rdram, point, g);
-    call_address(rdram, ctx, at::splat_scatter, uint32_t{look}, float_bits(40.0f), 150u, contact + fc_triangle, point, 255u,
-                 1u);
+    fn::splat_scatter(rdram, ctx, uint32_t{look}, 40.0f, 150u, contact + fc_triangle, ptr(point), 255u, 1u);
     write_angles(rdram, angles, 0, 255, -64, 26);
     zero(rdram, ranges, ranges_size);
     write_vec3(rdram, ranges, g);
@@ -503,7 +493,7 @@ RECOMP_FUNC void char_ground_debris(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, ranges + 0x34, look);
     write_u16(rdram, ranges + 0x3C, 16);
     write_u16(rdram, ranges + 0x3E, 15);
-    call_address(rdram, ctx, debris_burst_from_ranges, angles, ranges, contact, 255u, 1u);
+    fn::debris_burst_from_ranges(rdram, ctx, angles, ranges, contact, 255u, 1u);
 }
 
 RECOMP_FUNC void random_decal_b(uint8_t* rdram, recomp_context* ctx) {
@@ -533,9 +523,9 @@ RECOMP_FUNC void random_decal_b(uint8_t* rdram, recomp_context* ctx) {
     write_u16(rdram, t + 0x24, 12);
     const uint32_t r1 = draw_u32(rdram, ctx), r2 = draw_u32(rdram, ctx), r3 = draw_u32(rdram, ctx);
     const Vec3 p = read_vec3(rdram, point);
-    ctx->r2 = call_address(rdram, ctx, decal_on_surface, t, 0u, 0u, surface, float_bits(p.x), float_bits(p.y),
-                           float_bits(p.z), float_bits(size), float_bits(size), r1 & 0xFF, ((r3 & 1) << 1) + (r2 & 1),
-                           alternate ? 3u : 0u, alternate ? 255u : 0u, 0u, tag, group);
+    ctx->r2 = reg_of(fn::decal_on_surface(rdram, ctx, t, 0u, 0u, surface, p.x, p.y, p.z, size, size, r1 & 0xFF,
+                                          ((r3 & 1) << 1) + (r2 & 1), alternate ? 3u : 0u, alternate ? 255u : 0u, 0u,
+                                          tag, group));
 }
 
 namespace {

@@ -7,7 +7,7 @@
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/kit.h"
-#include "game/spray_effects/external_routines.h"
+#include "game/debris_effects/frame_scratch.h"
 
 namespace game {
 
@@ -32,8 +32,8 @@ RECOMP_FUNC void billboard_quad_build(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 8);
     const vaddr out = frame.at(0), fresh = frame.at(4);
     write_u32(rdram, out, 0);
-    call_address(rdram, ctx, spray_at::frame_scratch_get, sprite + hs::scratch_slots.offset, int32_t{view},
-                 hs::quad_bytes, out, fresh);
+    fn::frame_scratch_get(rdram, ctx, sprite + hs::scratch_slots.offset, int32_t{view}, hs::quad_bytes, into(out),
+                          into(fresh));
     const vaddr v = read_u32(rdram, out);
     if (v == 0) return;
     // A new buffer starts both halves from the template, so the half the

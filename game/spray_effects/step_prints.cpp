@@ -5,6 +5,10 @@
 #include "game/characters/character_record.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
+#include "game/behaviours/common/joints.h"
+#include "game/effects/sprite_effects.h"
+#include "game/hud/floor_contact.h"
+#include "game/attach_effects/spawn_patterns.h"
 
 namespace game {
 
@@ -13,12 +17,6 @@ namespace {
 namespace pd = step_print_data;
 namespace cr = character_record;
 
-constexpr vaddr joint_point_to_world = 0x15143134;
-constexpr vaddr floor_contact_from_object = 0x1504715C;  // (contact out, object)
-constexpr vaddr floor_find_cached = 0x15046C80;
-constexpr vaddr sprite_effect_create_b = 0x1513D668;
-constexpr vaddr ring_spawn_callback = 0x1514C678;
-constexpr vaddr foot_floor_point_at = 0x151AF5C0;
 constexpr vaddr current_room = 0x800BE9F0, frame_time = 0x800BE9A4;
 constexpr uint32_t record_size = 812, joint_bytes = 64, template_size = 88, contact_size = 36;
 
@@ -47,18 +45,18 @@ RECOMP_FUNC void func_151AF5C0(uint8_t* rdram, recomp_context* ctx) {
     const vaddr joints = load(rdram, c, cr::joints);
     const uint32_t j = pd::foot_joints[side - 1];
     if (joints == 0 || !in_ram(joints + joint_bytes * j, joint_bytes)) return;
-    call_address(rdram, ctx, joint_point_to_world, pd::foot_offsets[side - 1], out, joints + joint_bytes * j);
+    fn::joint_point_to_world(rdram, ctx, ptr(pd::foot_offsets[side - 1]), into(out), ptr(joints + joint_bytes * j));
     if (contact == 0) {
         ctx->r2 = 1;
         return;
     }
     if (!in_ram(contact, contact_size)) return;
     const Vec3 foot = read_vec3(rdram, out);
-    call_address(rdram, ctx, floor_contact_from_object, contact, c);
+    fn::floor_contact_from_object(rdram, ctx, into(contact), ptr(c));
     StackFrame frame(ctx, 0x28);
     const vaddr probe = frame.at(0x18);
     write_vec3(rdram, probe, {foot.x, foot.y + 100.0f, foot.z});
-    const gpr found = call_address(rdram, ctx, floor_find_cached, probe, 0u, float_bits(foot.y - 500.0f), contact);
+    const gpr found = fn::floor_find_cached(rdram, ctx, ptr(probe), 0u, foot.y - 500.0f, into(contact));
     ctx->r2 = found != 0 ? 1 : 0;
 }
 
@@ -69,7 +67,7 @@ RECOMP_FUNC void footprint_spawn(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x120);
     const vaddr foot = frame.at(0x18), contact = frame.at(0x28), t = frame.at(0x50), anim = frame.at(0xA8);
     const vaddr tint = frame.at(0xD0), tail = frame.at(0xE0);
-    if (call_address(rdram, ctx, foot_floor_point_at, foot, c, contact, side) == 0) return;
+    if (fn::func_151AF5C0(rdram, ctx, into(foot), ptr(c), into(contact), side) == 0) return;
     const Vec3 f = read_vec3(rdram, foot);
     const float floor = read_f32(rdram, contact);
 
@@ -101,8 +99,8 @@ RECOMP_FUNC void footprint_spawn(uint8_t* rdram, recomp_context* ctx) {
 
     const int32_t yaw8 = load(rdram, c, cr::yaw) >> 8;
     const uint32_t angle = U32(side == 1 ? yaw8 + 10 : yaw8 - 10) & 0xFF;
-    const vaddr sprite = U32(call_address(rdram, ctx, sprite_effect_create_b, t, anim, 0u, uint32_t{pd::hook}, 0u, 0u, angle,
-                                          float_bits(500.0f), float_bits(500.0f), 0u, contact + 4, 1u, 8u, 255u, 0u));
+    const vaddr sprite = U32(fn::sprite_effect_create_b(rdram, ctx, t, anim, 0u, uint32_t{pd::hook}, 0u, 0u, angle,
+                                                        500.0f, 500.0f, 0u, contact + 4, 1u, 8u, 255u, 0u));
     if (in_ram(sprite, pd::tail + 8)) {
         write_u32(rdram, sprite + pd::tail, read_u32(rdram, tail));
         write_u32(rdram, sprite + pd::tail + 4, read_u32(rdram, tail + 4));
@@ -110,8 +108,8 @@ RECOMP_FUNC void footprint_spawn(uint8_t* rdram, recomp_context* ctx) {
     // The dust comes whether or not the print was made.
     const float radius = 29.0f + 17.0f * draw_unit(rdram, ctx);
     const int32_t count = draw_range(rdram, ctx, 5, 10);
-    call_with_float_pair(rdram, ctx, LOOKUP_FUNC(ring_spawn_callback), f.x, f.y, float_bits(f.z), float_bits(radius), 0u,
-                         255u, U32(count), uint32_t{pd::dust_ring_kind}, 0u, float_bits(0.0f), 0u, 255u);
+    fn::ring_spawn_callback(rdram, ctx, f.x, f.y, f.z, radius, 0u, 255u, U32(count), uint32_t{pd::dust_ring_kind}, 0u,
+                            0.0f, 0u, 255u);
 }
 
 RECOMP_FUNC void footprint_sprite_hook(uint8_t* rdram, recomp_context* ctx) {

@@ -12,22 +12,23 @@
 #include "game/frame.h"
 #include "game/gfx/display_list.h"
 #include "game/gfx/matrix.h"
-#include "game/spray_effects/external_routines.h"
 #include "game/spray_effects/ribbons.h"
+#include "game/behaviours/common/joints.h"
+#include "game/behaviours/common/render_state_cache.h"
+#include "game/characters/character_services.h"
+#include "game/hud/trig.h"
+#include "game/modes/object_lists.h"
 
 namespace game {
 
 namespace {
-
-namespace at = spray_at;
 namespace sb = stretch_band;
 namespace sbd = stretch_band_data;
 namespace rd = ribbon_data;
 namespace so = simple_object;
 namespace cr = character_record;
 
-constexpr vaddr char_lookup = 0x15083E90, simple_object_spawn = 0x15149130;
-constexpr vaddr sinf_at = 0x15047D60, frame_parity = 0x800BE9C0;
+constexpr vaddr frame_parity = 0x800BE9C0;
 constexpr uint32_t removed = 0, exchanged = 45;
 
 bool kept(uint8_t* rdram, vaddr c, uint8_t id) {
@@ -39,10 +40,11 @@ bool kept(uint8_t* rdram, vaddr c, uint8_t id) {
 RECOMP_FUNC void type_spawn_char_pair_handler(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t lifetime = U32(ctx->r4) & 0xFFFF, tag = U32(ctx->r5) & 0xFF, group = U32(ctx->r6);
     StackFrame frame(ctx, 0x28);
-    const vaddr first = U32(call_address(rdram, ctx, char_lookup, uint32_t{sb::first_id}));
-    const vaddr second = U32(call_address(rdram, ctx, char_lookup, uint32_t{sb::second_id}));
-    const vaddr band = U32(call_address(rdram, ctx, simple_object_spawn, static_cast<uint32_t>(static_cast<int16_t>(lifetime)),
-                                        0xFFFFFFFFu, 0xFFFFFFFFu, 1u, 1u, uint32_t{sb::kind}, sb::size, tag, group));
+    const vaddr first = U32(fn::char_lookup(rdram, ctx, uint32_t{sb::first_id}));
+    const vaddr second = U32(fn::char_lookup(rdram, ctx, uint32_t{sb::second_id}));
+    const vaddr band = U32(fn::spawn_simple_object(rdram, ctx, static_cast<uint32_t>(static_cast<int16_t>(lifetime)),
+                                                   0xFFFFFFFFu, 0xFFFFFFFFu, 1u, 1u, uint32_t{sb::kind}, sb::size, tag,
+                                                   group));
     ctx->r2 = reg_of(band);
     if (band == 0) return;
     const vaddr p = band + so::payload;
@@ -73,23 +75,23 @@ RECOMP_FUNC void stretch_band_draw(uint8_t* rdram, recomp_context* ctx) {
     if (load(rdram, a, cr::joints) == 0 || load(rdram, b, cr::joints) == 0) return;
     StackFrame frame(ctx, 0x40);
     const vaddr sync = frame.at(0x18), pa = frame.at(0x20), pb = frame.at(0x30);
-    call_address(rdram, ctx, at::joint_point_to_world, sbd::first_offset, pa,
-                 load(rdram, a, cr::joints) + 64 * uint32_t{read_u8(rdram, sbd::first_joint)});
-    call_address(rdram, ctx, at::joint_point_to_world, sbd::second_offset, pb,
-                 load(rdram, b, cr::joints) + 64 * uint32_t{read_u8(rdram, sbd::second_joint)});
+    fn::joint_point_to_world(rdram, ctx, ptr(sbd::first_offset), into(pa),
+                             ptr(load(rdram, a, cr::joints) + 64 * uint32_t{read_u8(rdram, sbd::first_joint)}));
+    fn::joint_point_to_world(rdram, ctx, ptr(sbd::second_offset), into(pb),
+                             ptr(load(rdram, b, cr::joints) + 64 * uint32_t{read_u8(rdram, sbd::second_joint)}));
     const Vec3 A = read_vec3(rdram, pa), B = read_vec3(rdram, pb);
     const vaddr vertices = p + sb::buffer_bytes * (read_u8(rdram, frame_parity) & 1u);
 
     write_u8(rdram, sync, 1);
     vaddr dl = list;
-    dl = U32(call_address(rdram, ctx, at::rs_set_geometry_mode, dl, 0x00200005u, 0x00060600u));
-    dl = U32(call_address(rdram, ctx, at::rs_set_texture, dl, sbd::sprite, 0u, 0u, 0u, 0u, sbd::sprite_index, 0u, 0u, sync, 3u));
-    dl = U32(call_address(rdram, ctx, at::rs_set_env_color, dl, 255u, 255u, 255u, 255u, sync));
-    dl = U32(call_address(rdram, ctx, at::rs_set_prim_color, dl, 0u, 0u, 255u, 255u, 255u, 255u, sync));
-    dl = U32(call_address(rdram, ctx, at::rs_set_combine, dl, 46u, sync));
+    dl = U32(fn::rs_set_geometry_mode(rdram, ctx, ptr(dl), 0x00200005u, 0x00060600u));
+    dl = U32(fn::rs_set_texture(rdram, ctx, dl, sbd::sprite, 0u, 0u, 0u, 0u, sbd::sprite_index, 0u, 0u, sync, 3u));
+    dl = U32(fn::rs_set_env_color(rdram, ctx, ptr(dl), 255u, 255u, 255u, 255u, into(sync)));
+    dl = U32(fn::rs_set_prim_color(rdram, ctx, ptr(dl), 0u, 0u, 255u, 255u, 255u, 255u, into(sync)));
+    dl = U32(fn::rs_set_combine(rdram, ctx, ptr(dl), 46u, into(sync)));
     const vaddr mode = rd::render_modes + 8 * 5;
-    dl = U32(call_address(rdram, ctx, at::rs_set_othermode, dl, read_u32(rdram, rd::palette_mode) | 0x00082CA0u,
-                          read_u32(rdram, mode) | read_u32(rdram, mode + 4), sync));
+    dl = U32(fn::rs_set_othermode(rdram, ctx, ptr(dl), read_u32(rdram, rd::palette_mode) | 0x00082CA0u,
+                                  read_u32(rdram, mode) | read_u32(rdram, mode + 4), into(sync)));
 
     const Vec3 d = sub3(B, A);
     const float len = std::sqrt(dot3(d, d));
@@ -108,7 +110,7 @@ RECOMP_FUNC void stretch_band_draw(uint8_t* rdram, recomp_context* ctx) {
     const float amount = load(rdram, p, sb::pinch_amount);
     const float pinch = len < start ? 0.0f : len < full ? (len - start) * load(rdram, p, sb::pinch_scale) * amount : amount;
     const float angle_step = read_f32(rdram, sbd::pinch_step), t_step = read_f32(rdram, sbd::t_step);
-    auto gain = [&](uint32_t i) { return 1.0f - pinch * call_address_float(rdram, ctx, sinf_at, static_cast<float>(i) * angle_step); };
+    auto gain = [&](uint32_t i) { return 1.0f - pinch * fn::sinf(rdram, ctx, static_cast<float>(i) * angle_step); };
     auto put = [&](vaddr v, const Vec3& at, float g, float sign, int16_t s, float t) {
         write_u16(rdram, v, static_cast<uint16_t>(trunc_w_s(at.x + sign * w.x * g)));
         write_u16(rdram, v + 2, static_cast<uint16_t>(trunc_w_s(at.y + sign * w.y * g)));
@@ -149,7 +151,7 @@ RECOMP_FUNC void stretch_band_message(uint8_t* rdram, recomp_context* ctx) {
     if (code == removed && in_ram(data, 5)) {
         for (const auto& e : ends) {
             if (read_u32(rdram, e.character) == read_u32(rdram, data) || read_u8(rdram, e.id) == read_u8(rdram, data + 4)) {
-                call_address(rdram, ctx, at::object_destroy, band);
+                fn::object_destroy(rdram, ctx, ptr(band));
                 return;
             }
         }

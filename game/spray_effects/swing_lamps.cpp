@@ -11,7 +11,11 @@
 #include "game/kit.h"
 #include "game/lights/light_controllers.h"
 #include "game/modes/object_lists.h"
-#include "game/spray_effects/external_routines.h"
+#include "game/behaviours/common/angles.h"
+#include "game/collision/point_queries.h"
+#include "game/collision/world.h"
+#include "game/effects/halos.h"
+#include "game/hud/trig.h"
 
 namespace game {
 
@@ -52,8 +56,7 @@ bool is_beam(uint8_t* rdram, vaddr s) {
 // size and its position as the translation.
 FloatMatrix lamp_matrix(uint8_t* rdram, recomp_context* ctx, vaddr lamp) {
     StackFrame frame(ctx, 64);
-    call(rdram, ctx, mtx_from_angles, frame.at(0), float_bits(0.0f), float_bits(0.0f),
-         float_bits(load(rdram, lamp, sl::angle)));
+    fn::mtx_from_angles(rdram, ctx, into(frame.at(0)), 0.0f, 0.0f, load(rdram, lamp, sl::angle));
     FloatMatrix m = read_float_matrix(rdram, frame.at(0));
     const vaddr body = lamp + particle::body;
     const float sx = load(rdram, body, pt::width), sy = load(rdram, body, pt::height);
@@ -124,20 +127,19 @@ RECOMP_FUNC void swing_lamp_spawn(uint8_t* rdram, recomp_context* ctx) {
                 block_float(sl::rest_amplitude.offset - o, rest_amplitude),
                 block_float(sl::rest_phase_speed.offset - o, rest_speed)});
 
-    call_address(rdram, ctx, spray_at::col_select_set, 0u);
-    const vaddr region = U32(call_address(rdram, ctx, spray_at::coltree_find_region,
-                                          trunc_w_s(read_f32(rdram, position)), trunc_w_s(read_f32(rdram, position + 8))));
+    fn::col_select_set(rdram, ctx, 0u);
+    const vaddr region = U32(fn::coltree_find_region(rdram, ctx, trunc_w_s(read_f32(rdram, position)),
+                                                     trunc_w_s(read_f32(rdram, position + 8))));
     fill_lamp(rdram, t, position, size, region);
-    const vaddr lamp = U32(call_address(rdram, ctx, spray_at::particle_spawn_simple, t, 3u, 255u, sl::tail_size, tag,
-                                        group));
+    const vaddr lamp = U32(fn::particle_spawn_simple(rdram, ctx, t, 3u, 255u, sl::tail_size, tag, group));
     if (lamp == 0) return;
     copy_words(rdram, lamp + o, state, sl::tail_size / 4);
 
     fill_block(rdram, controller_template,
                {block_byte(0, 0), block_byte(1, lb::follow_routine), block_half(2, life), block_byte(4, lb::channel),
                 block_byte(5, 0)});
-    const vaddr controller = U32(call_address(rdram, ctx, spray_at::light_controller_create, controller_template,
-                                              light, lb::size, tag, group));
+    const vaddr controller = U32(fn::light_controller_create(rdram, ctx, ptr(controller_template), light, lb::size, tag,
+                                                             group));
     if (controller == 0) return;
     store(rdram, controller, lb::lamp, lamp);
     store(rdram, controller, lb::beam, 0u);
@@ -146,8 +148,8 @@ RECOMP_FUNC void swing_lamp_spawn(uint8_t* rdram, recomp_context* ctx) {
     StackFrame beam_frame(ctx, beam_template_size + follow_size);
     const vaddr beam_template = beam_frame.at(0), follow = beam_frame.at(beam_template_size);
     fill_beam(rdram, beam_template, follow, position, size, region);
-    const vaddr beam = U32(call_address(rdram, ctx, spray_at::halo_create, follow, follow_size,
-                                        beam_template, 0u, 0u, 0u, 0u, U32(-1), tag, group));
+    const vaddr beam = U32(fn::halo_create(rdram, ctx, follow, follow_size, beam_template, 0u, 0u, 0u, 0u, U32(-1), tag,
+                                           group));
     store(rdram, controller, lb::beam, beam);
 }
 
@@ -158,11 +160,10 @@ RECOMP_FUNC void swing_lamp_step(uint8_t* rdram, recomp_context* ctx) {
     const float dt = frame_time(rdram);
     // The phase wraps at 360 while the sine reads it as radians: the swing
     // jumps a little at each wrap, as the lamps always have.
-    const float phase = call_address_float(rdram, ctx, spray_at::wrap_angle_360,
-                                           load(rdram, p, sl::phase) + load(rdram, p, sl::phase_speed) * dt);
+    const float phase = fn::wrap_angle_360(rdram, ctx, load(rdram, p, sl::phase) + load(rdram, p, sl::phase_speed) * dt);
     store(rdram, p, sl::phase, phase);
     const float amplitude = load(rdram, p, sl::amplitude), speed = load(rdram, p, sl::phase_speed);
-    store(rdram, p, sl::angle, call_address_float(rdram, ctx, spray_at::sinf_at, phase) * amplitude);
+    store(rdram, p, sl::angle, fn::sinf(rdram, ctx, phase) * amplitude);
     const float kick = load(rdram, p, sl::kick_time);
     if (kick > 0.0f) {
         store(rdram, p, sl::kick_time, kick - dt);
@@ -183,7 +184,7 @@ RECOMP_FUNC void swing_lamp_matrix(uint8_t* rdram, recomp_context* ctx) {
     const FloatMatrix m = lamp_matrix(rdram, ctx, lamp);
     StackFrame frame(ctx, 64);
     write_float_matrix(rdram, frame.at(0), m);
-    call(rdram, ctx, mtx_to_fixed, frame.at(0), out);
+    fn::mtx_to_fixed(rdram, ctx, ptr(frame.at(0)), ptr(out));
     ctx->r2 = 1;
 }
 
@@ -194,7 +195,7 @@ RECOMP_FUNC void swing_lamp_light_follow(uint8_t* rdram, recomp_context* ctx) {
     // The lamp never ends by itself; when something removes it, its beam
     // goes too and the controller ends (a 0 answer).
     if (!is_lamp(rdram, lamp)) {
-        if (beam != 0 && is_beam(rdram, beam)) call_address(rdram, ctx, spray_at::object_destroy, beam);
+        if (beam != 0 && is_beam(rdram, beam)) fn::object_destroy(rdram, ctx, ptr(beam));
         store(rdram, controller, lb::beam, 0u);
         ctx->r2 = 0;
         return;
@@ -203,8 +204,7 @@ RECOMP_FUNC void swing_lamp_light_follow(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 64 + 12);
     const vaddr mtx = frame.at(0), tip = frame.at(64);
     write_float_matrix(rdram, mtx, m);
-    call(rdram, ctx, mtx_xform_point, mtx, float_bits(0.0f), float_bits(tip_drop), float_bits(0.0f), tip, tip + 4,
-         tip + 8);
+    fn::mtx_xform_point(rdram, ctx, ptr(mtx), 0.0f, tip_drop, 0.0f, into(tip), into(tip + 4), into(tip + 8));
     const Vec3 t = read_vec3(rdram, tip);
     if (in_ram(light, light_position::x + 6)) {
         write_u16(rdram, light + light_position::x, static_cast<uint16_t>(trunc_w_s(t.x)));

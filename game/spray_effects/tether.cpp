@@ -8,14 +8,17 @@
 #include "game/frame.h"
 #include "game/gfx/display_list.h"
 #include "game/gfx/matrix.h"
-#include "game/spray_effects/external_routines.h"
 #include "game/spray_effects/ribbons.h"
+#include "game/behaviours/common/joints.h"
+#include "game/behaviours/common/render_state_cache.h"
+#include "game/characters/character_services.h"
+#include "game/debris_effects/frame_scratch.h"
+#include "game/modes/object_lists.h"
+#include "game/modes/object_messages.h"
 
 namespace game {
 
 namespace {
-
-namespace at = spray_at;
 namespace tw = tether_watcher;
 namespace js = joint_strip;
 namespace td = tether_data;
@@ -25,9 +28,6 @@ namespace rd = ribbon_data;
 namespace so = simple_object;
 namespace cr = character_record;
 
-constexpr vaddr char_lookup = 0x15083E90, simple_object_spawn = 0x15149130;
-constexpr vaddr simple_destroy_retire = 0x1514933C, simple_destroy_free = 0x15149368;
-constexpr vaddr object_message_owner_helper = 0x15169850;
 constexpr uint32_t removed = 0, exchanged = 45;
 constexpr uint8_t b_id = 1, endpoint_joint_pair = 1, shape_spring = 3;
 constexpr uint32_t strip_slot = 0x1C;
@@ -81,7 +81,7 @@ void build_ribbon(uint8_t* rdram, recomp_context* ctx, vaddr w, const RibbonSpec
     }
     store(rdram, tail, jt::owner, w);
     store(rdram, tail, jt::owner_slot, static_cast<uint8_t>(s.slot));
-    const vaddr r = U32(call(rdram, ctx, ribbon_create, t, float_bits(ribbon_scale), jt::size, 255u, 0u));
+    const vaddr r = U32(fn::ribbon_create(rdram, ctx, ptr(t), ribbon_scale, jt::size, 255u, 0u));
     write_u32(rdram, payload(w) + tw::ribbons.offset + 4 * s.slot, r);
     if (r == 0) return;
     for (uint32_t i = 0; i < jt::size; i += 4) write_u32(rdram, r + ribbon::tail + i, read_u32(rdram, tail + i));
@@ -98,9 +98,9 @@ RECOMP_FUNC void tether_watcher_spawn(uint8_t* rdram, recomp_context* ctx) {
     const vaddr a = U32(ctx->r4);
     if (a == 0) return;
     StackFrame frame(ctx, 0x28);
-    const vaddr b = U32(call_address(rdram, ctx, char_lookup, 1u));
-    const vaddr w = U32(call_address(rdram, ctx, at::spawn_simple_object_nq, 300u, 0xFFFFFFFFu,
-                                     uint32_t{tw::update_handler}, 0u, uint32_t{tw::kind}, tw::size, 255u, 1u));
+    const vaddr b = U32(fn::char_lookup(rdram, ctx, 1u));
+    const vaddr w = U32(fn::spawn_simple_object_nq(rdram, ctx, 300u, 0xFFFFFFFFu, uint32_t{tw::update_handler}, 0u,
+                                                   uint32_t{tw::kind}, tw::size, 255u, 1u));
     if (w == 0) return;
     const vaddr p = payload(w);
     for (uint32_t i = 0; i < tw::size; i += 4) write_u32(rdram, p + i, 0);
@@ -129,11 +129,11 @@ RECOMP_FUNC void tether_watcher_update(uint8_t* rdram, recomp_context* ctx) {
         store(rdram, w, so::timer, -1);
         return;
     }
-    const auto now = static_cast<uint8_t>(U32(call(rdram, ctx, tether_state_of, w)));
+    const auto now = static_cast<uint8_t>(U32(fn::tether_state_of(rdram, ctx, w)));
     const uint8_t before = load(rdram, p, tw::state);
     store(rdram, p, tw::state, now);
     if (now == before) return;
-    call(rdram, ctx, tether_children_destroy, w);
+    fn::tether_children_destroy(rdram, ctx, w);
     call(rdram, ctx, now == 1 ? tether_build_state1 : tether_build_state2, w);
 }
 
@@ -141,12 +141,12 @@ RECOMP_FUNC void tether_children_destroy(uint8_t* rdram, recomp_context* ctx) {
     const vaddr p = payload(U32(ctx->r4));
     for (uint32_t slot = 0; slot < 4; slot++) {
         const vaddr child = read_u32(rdram, p + tw::ribbons.offset + 4 * slot);
-        if (child != 0) call_address(rdram, ctx, at::object_destroy, child);
+        if (child != 0) fn::object_destroy(rdram, ctx, ptr(child));
     }
 }
 
 RECOMP_FUNC void tether_children_destroy_call(uint8_t* rdram, recomp_context* ctx) {
-    call(rdram, ctx, tether_children_destroy, U32(ctx->r4));
+    fn::tether_children_destroy(rdram, ctx, U32(ctx->r4));
 }
 
 RECOMP_FUNC void tether_build_state1(uint8_t* rdram, recomp_context* ctx) {
@@ -176,8 +176,8 @@ RECOMP_FUNC void tether_build_state2(uint8_t* rdram, recomp_context* ctx) {
     for (const RibbonSpec& s : set) build_ribbon(rdram, ctx, w, s);
 
     StackFrame frame(ctx, 0x28);
-    const vaddr strip = U32(call_address(rdram, ctx, simple_object_spawn, 300u, 0xFFFFFFFFu, 0xFFFFFFFFu, 0u, 0u,
-                                         uint32_t{js::kind}, js::size, 255u, 1u));
+    const vaddr strip = U32(fn::spawn_simple_object(rdram, ctx, 300u, 0xFFFFFFFFu, 0xFFFFFFFFu, 0u, 0u,
+                                                    uint32_t{js::kind}, js::size, 255u, 1u));
     write_u32(rdram, p + strip_slot, strip);
     if (strip == 0) return;
     const vaddr s = strip + so::payload;
@@ -212,14 +212,14 @@ RECOMP_FUNC void tether_watcher_message(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void tether_watcher_destroy(uint8_t* rdram, recomp_context* ctx) {
     const vaddr w = U32(ctx->r4);
-    call(rdram, ctx, tether_children_destroy, w);
-    call_address(rdram, ctx, simple_destroy_retire, w);
+    fn::tether_children_destroy(rdram, ctx, w);
+    fn::simple_object_destroy_retire(rdram, ctx, w);
 }
 
 RECOMP_FUNC void tether_watcher_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr w = U32(ctx->r4);
-    call(rdram, ctx, tether_children_destroy, w);
-    call_address(rdram, ctx, simple_destroy_free, w);
+    fn::tether_children_destroy(rdram, ctx, w);
+    fn::simple_object_destroy_free(rdram, ctx, w);
 }
 
 RECOMP_FUNC void joint_strip_draw(uint8_t* rdram, recomp_context* ctx) {
@@ -237,25 +237,26 @@ RECOMP_FUNC void joint_strip_draw(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x50);
     const vaddr out = frame.at(0x20), sync = frame.at(0x24), p1_at = frame.at(0x30), p2_at = frame.at(0x40);
     write_u32(rdram, out, 0);
-    call_address(rdram, ctx, at::frame_scratch_get, strip + so::scratch_slots, static_cast<uint32_t>(int32_t{view}), 64u, out, 0u);
+    fn::frame_scratch_get(rdram, ctx, strip + so::scratch_slots, static_cast<uint32_t>(int32_t{view}), 64u, into(out),
+                          nullptr);
     const vaddr scratch = read_u32(rdram, out);
     ctx->r2 = reg_of(list);
     if (scratch == 0) return;
     const vaddr matrix = matrices + 64 * uint32_t{load(rdram, s, js::joint)};
-    call_address(rdram, ctx, at::joint_point_to_world, s + js::first_offset.offset, p1_at, matrix);
-    call_address(rdram, ctx, at::joint_point_to_world, s + js::second_offset.offset, p2_at, matrix);
+    fn::joint_point_to_world(rdram, ctx, ptr(s + js::first_offset.offset), into(p1_at), ptr(matrix));
+    fn::joint_point_to_world(rdram, ctx, ptr(s + js::second_offset.offset), into(p2_at), ptr(matrix));
     const Vec3 p1 = read_vec3(rdram, p1_at), p2 = read_vec3(rdram, p2_at);
 
     write_u8(rdram, sync, 1);
     vaddr dl = list;
-    dl = U32(call_address(rdram, ctx, at::rs_set_geometry_mode, dl, 0x00200005u, 0x00060600u));
-    dl = U32(call_address(rdram, ctx, at::rs_set_texture, dl, rd::sprite, 0u, 0u, 0u, 0u, rd::sprite_index, 0u, 0u, sync, 3u));
-    dl = U32(call_address(rdram, ctx, at::rs_set_env_color, dl, 255u, 255u, 255u, 255u, sync));
-    dl = U32(call_address(rdram, ctx, at::rs_set_prim_color, dl, 0u, 0u, 255u, 255u, 255u, 255u, sync));
-    dl = U32(call_address(rdram, ctx, at::rs_set_combine, dl, 43u, sync));
+    dl = U32(fn::rs_set_geometry_mode(rdram, ctx, ptr(dl), 0x00200005u, 0x00060600u));
+    dl = U32(fn::rs_set_texture(rdram, ctx, dl, rd::sprite, 0u, 0u, 0u, 0u, rd::sprite_index, 0u, 0u, sync, 3u));
+    dl = U32(fn::rs_set_env_color(rdram, ctx, ptr(dl), 255u, 255u, 255u, 255u, into(sync)));
+    dl = U32(fn::rs_set_prim_color(rdram, ctx, ptr(dl), 0u, 0u, 255u, 255u, 255u, 255u, into(sync)));
+    dl = U32(fn::rs_set_combine(rdram, ctx, ptr(dl), 43u, into(sync)));
     const vaddr mode = rd::render_modes + 8 * 5;
-    dl = U32(call_address(rdram, ctx, at::rs_set_othermode, dl, read_u32(rdram, rd::palette_mode) | 0x00082CA0u,
-                          read_u32(rdram, mode) | read_u32(rdram, mode + 4), sync));
+    dl = U32(fn::rs_set_othermode(rdram, ctx, ptr(dl), read_u32(rdram, rd::palette_mode) | 0x00082CA0u,
+                                  read_u32(rdram, mode) | read_u32(rdram, mode + 4), into(sync)));
 
     const vaddr camera = read_u32(rdram, rd::camera_records) + rd::camera_size * static_cast<uint32_t>(int32_t{view});
     const Vec3 eye = read_vec3(rdram, camera + rd::camera_eye);
@@ -299,8 +300,8 @@ RECOMP_FUNC void joint_strip_message(uint8_t* rdram, recomp_context* ctx) {
     if ((code != removed && code != exchanged) || !in_ram(data, code == removed ? 5 : 10)) return;
     const vaddr s = strip + so::payload;
     StackFrame frame(ctx, 0x20);
-    call_address(rdram, ctx, object_message_owner_helper, data, code, s + js::character.offset,
-                 s + js::character_id.offset, strip);
+    fn::object_message_owner_helper(rdram, ctx, ptr(data), code, into(s + js::character.offset),
+                                    into(s + js::character_id.offset), ptr(strip));
 }
 
 RECOMP_FUNC void joint_strip_unhook(uint8_t* rdram, recomp_context* ctx) {
@@ -311,14 +312,14 @@ RECOMP_FUNC void joint_strip_unhook(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void joint_strip_destroy(uint8_t* rdram, recomp_context* ctx) {
     const vaddr strip = U32(ctx->r4);
-    call(rdram, ctx, joint_strip_unhook, strip);
-    call_address(rdram, ctx, simple_destroy_retire, strip);
+    fn::joint_strip_unhook(rdram, ctx, ptr(strip));
+    fn::simple_object_destroy_retire(rdram, ctx, strip);
 }
 
 RECOMP_FUNC void joint_strip_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr strip = U32(ctx->r4);
-    call(rdram, ctx, joint_strip_unhook, strip);
-    call_address(rdram, ctx, simple_destroy_free, strip);
+    fn::joint_strip_unhook(rdram, ctx, ptr(strip));
+    fn::simple_object_destroy_free(rdram, ctx, strip);
 }
 
 namespace {

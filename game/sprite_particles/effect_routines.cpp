@@ -9,6 +9,14 @@
 #include "game/behaviours/common/random.h"
 #include "game/sprite_particles/emitter_particles.h"
 #include "game/sprite_particles/floor_decals.h"
+#include "game/collision/height_queries.h"
+#include "game/collision/world.h"
+#include "game/emitters/effect_assets.h"
+#include "game/hud/angles.h"
+#include "game/modes/object_lists.h"
+#include "game/modes/sprite_objects.h"
+#include "game/sprite_particles/model_pieces.h"
+#include "game/sprite_particles/particle_bursts.h"
 
 namespace game {
 
@@ -17,14 +25,13 @@ namespace {
 namespace mo = model_piece_object;
 namespace erd = effect_routine_data;
 namespace ep = emitter_particle;
-namespace at = sprite_particles_at;
 using sprite_particles::trunc32;
 
 float k(uint8_t* rdram, vaddr at) { return read_f32(rdram, at); }
 int32_t ticks(uint8_t* rdram) { return read_s32(rdram, emitter_particle_data::frame_ticks); }
 
 int32_t floor_height(uint8_t* rdram, recomp_context* ctx, int32_t x, int32_t y, int32_t z) {
-    return static_cast<int32_t>(call_address(rdram, ctx, at::col_height_nearest, x, y, z, 0u));
+    return static_cast<int32_t>(fn::col_height_nearest(rdram, ctx, x, y, z, nullptr));
 }
 
 struct Ring {
@@ -54,28 +61,25 @@ public:
     uint32_t group() const { return read_u8(rdram_, p_ + 0x01); }
 
     void burst(const Burst& b) const {
-        call_address(rdram_, ctx_, at::model_piece_burst, b.count, b.asset, float_bits(get(mo::position)),
-                     float_bits(get(mo::position + 4)), float_bits(get(mo::position + 8)), float_bits(b.speed),
-                     float_bits(b.smallest), float_bits(b.largest), float_bits(b.spread), b.landing, b.life,
-                     float_bits(b.bounce), tag(), group());
+        fn::model_piece_burst(rdram_, ctx_, b.count, b.asset, get(mo::position), get(mo::position + 4),
+                              get(mo::position + 8), b.speed, b.smallest, b.largest, b.spread, b.landing, b.life,
+                              b.bounce, tag(), group());
     }
     void ring(const Ring& r) const {
         const float x = get(mo::position), y = get(mo::position + 4) - byte(mo::floor_offset) + r.y_above_floor;
         ctx_->f12.fl = x;
         ctx_->f14.fl = y;
-        call_address(rdram_, ctx_, at::particle_ring_burst, float_bits(x), float_bits(y),
-                     float_bits(get(mo::position + 8)), float_bits(r.radius), r.base, float_bits(r.spread), 0u,
-                     r.count, tag(), group());
+        fn::particle_ring_burst(rdram_, ctx_, x, y, get(mo::position + 8), r.radius, r.base, r.spread, 0u, r.count,
+                                tag(), group());
     }
     void sparks(float speed) const {
-        call_address(rdram_, ctx_, at::particle_spark_burst, trunc32(get(mo::position)),
-                     trunc32(get(mo::position + 4) + 10.0f), trunc32(get(mo::position + 8)), 4u, float_bits(speed),
-                     tag(), group());
+        fn::particle_spark_burst(rdram_, ctx_, trunc32(get(mo::position)), trunc32(get(mo::position + 4) + 10.0f),
+                                 trunc32(get(mo::position + 8)), 4u, speed, tag(), group());
     }
     // Releases the asset and destroys the piece.
     void end() const {
-        call_address(rdram_, ctx_, at::effect_asset_release, uint32_t{byte(mo::asset)});
-        call_address(rdram_, ctx_, at::object_destroy, p_);
+        fn::effect_asset_release(rdram_, ctx_, uint32_t{byte(mo::asset)});
+        fn::object_destroy(rdram_, ctx_, ptr(p_));
     }
     void stop() const {
         for (uint32_t i = 0; i < 3; i++) {
@@ -168,11 +172,11 @@ RECOMP_FUNC void model_piece_fly(uint8_t* rdram, recomp_context* ctx) {
     }
     if (flags & 0x02) {
         const float vx = piece.get(mo::velocity), vy = piece.get(mo::velocity + 4), vz = piece.get(mo::velocity + 8);
-        piece.put(mo::rotation + 4, call_address_float(rdram, ctx, at::atan2f_positive, vx, vz) * k(rdram, erd::yaw_unit));
-        piece.put(mo::rotation, call_address_float(rdram, ctx, at::atan2f_positive, -vy, std::sqrt(vx * vx + vz * vz)) *
+        piece.put(mo::rotation + 4, fn::atan2f_positive(rdram, ctx, vx, vz) * k(rdram, erd::yaw_unit));
+        piece.put(mo::rotation, fn::atan2f_positive(rdram, ctx, -vy, std::sqrt(vx * vx + vz * vz)) *
                                     k(rdram, erd::pitch_unit));
     }
-    call_address(rdram, ctx, at::col_select_set, 0u);
+    fn::col_select_set(rdram, ctx, 0u);
     const float floor = static_cast<float>(
         floor_height(rdram, ctx, trunc32(piece.get(mo::position)), trunc32(piece.get(mo::position + 4)),
                      trunc32(piece.get(mo::position + 8))) + piece.byte(mo::floor_offset));
@@ -203,7 +207,7 @@ RECOMP_FUNC void sprite_fall_land(uint8_t* rdram, recomp_context* ctx) {
     const int32_t x = read_s16(rdram, s + 0x20), y = read_s16(rdram, s + 0x22), z = read_s16(rdram, s + 0x24);
     const int32_t bottom = y + read_s16(rdram, s + 0x2A);
     if (read_s32(rdram, s + 0x14) >= bottom) {
-        call_address(rdram, ctx, at::col_select_set, 0u);
+        fn::col_select_set(rdram, ctx, 0u);
         write_u32(rdram, s + 0x14, static_cast<uint32_t>(floor_height(rdram, ctx, x, y, z)));
     }
     const int32_t floor = read_s32(rdram, s + 0x14);
@@ -227,8 +231,8 @@ RECOMP_FUNC void sprite_fall_land(uint8_t* rdram, recomp_context* ctx) {
     write_u16(rdram, t + 0x10, size);
     write_u8(rdram, t + 0x14, 3);
     write_u8(rdram, t + 0x15, static_cast<uint8_t>(b));
-    call_address(rdram, ctx, at::object_create_from_template24, t, uint32_t{read_u8(rdram, s + 0x0C)},
-                 uint32_t{read_u8(rdram, s + 0x01)});
+    fn::object_create_from_template24(rdram, ctx, ptr(t), uint32_t{read_u8(rdram, s + 0x0C)},
+                                      uint32_t{read_u8(rdram, s + 0x01)});
 }
 
 RECOMP_FUNC void puff_leave_decal(uint8_t* rdram, recomp_context* ctx) {
@@ -238,11 +242,11 @@ RECOMP_FUNC void puff_leave_decal(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t which = draw_u32(rdram, ctx) % 3;
     const uint32_t angle = draw_u32(rdram, ctx) % 360;
     const uint32_t size = 25 + 25 * uint32_t{read_u8(rdram, puff + 0x25)} / 255;
-    call_with_float_pair(rdram, ctx, LOOKUP_FUNC(at::floor_decal_create), static_cast<float>(read_s16(rdram, puff + 0x18)),
-                         static_cast<float>(read_s16(rdram, puff + 0x1A) - 10),
-                         float_bits(static_cast<float>(read_s16(rdram, puff + 0x1C))), 100u, 0u, 32u + which,
-                         float_bits(static_cast<float>(angle)), 0u, size, 0u, 0x100u, 0u,
-                         uint32_t{read_u8(rdram, puff + 0x0C)}, uint32_t{read_u8(rdram, puff + 0x01)});
+    fn::floor_decal_create(rdram, ctx, static_cast<float>(read_s16(rdram, puff + 0x18)),
+                           static_cast<float>(read_s16(rdram, puff + 0x1A) - 10),
+                           static_cast<float>(read_s16(rdram, puff + 0x1C)), 100u, 0u, 32u + which,
+                           static_cast<float>(angle), 0u, size, 0u, 0x100u, 0u, uint32_t{read_u8(rdram, puff + 0x0C)},
+                           uint32_t{read_u8(rdram, puff + 0x01)});
 }
 
 RECOMP_FUNC void particle_behave_bounce(uint8_t* rdram, recomp_context* ctx) {
@@ -258,14 +262,14 @@ RECOMP_FUNC void particle_behave_bounce(uint8_t* rdram, recomp_context* ctx) {
     }
     StackFrame frame(ctx, 24);
     store(rdram, p, ep::speed_y, load(rdram, p, ep::speed_y) - 300);
-    call(rdram, ctx, particle_move_horizontal, p);
+    fn::particle_move_horizontal(rdram, ctx, ptr(p));
     const int32_t f = floor_height(rdram, ctx, load(rdram, p, ep::position[0]), load(rdram, p, ep::position[1]),
                                    load(rdram, p, ep::position[2])) + 10;
     write_u16(rdram, p + ep::param, static_cast<uint16_t>(f));
     if (load(rdram, p, ep::position[1]) < f) {
         store(rdram, p, ep::position[1], f);
         store(rdram, p, ep::speed_y, trunc32(static_cast<float>(load(rdram, p, ep::speed_y)) * -0.5f));
-        call(rdram, ctx, particle_scale_vxz, p, 230u);
+        fn::particle_scale_vxz(rdram, ctx, ptr(p), 230u);
     }
     ctx->r2 = 0;
 }

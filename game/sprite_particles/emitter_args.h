@@ -5,7 +5,8 @@
 #include <array>
 
 #include "game/frame.h"
-#include "game/sprite_particles/external_routines.h"
+#include "game/sprite_particles/emitter_particles.h"
+#include "game/sprite_particles/particle_emitters.h"
 
 namespace game::sprite_particles {
 
@@ -51,7 +52,7 @@ inline vaddr create_emitter(uint8_t* rdram, recomp_context* ctx, const EmitterAr
     put(std::array{e.width, e.height, e.width_range, e.height_range, e.life, e.scatter_radius, e.scatter_height,
                    e.slot, e.particle_timer, e.speed_y, e.speed_y_range, e.flags, e.interval, e.chance, e.count,
                    e.launch_speed, e.launch_offset, e.class_flag, e.joint, e.timed_action, tag, group});
-    return U32(call_function(rdram, ctx, LOOKUP_FUNC(sprite_particles_at::particle_emitter_create), a, 49));
+    return U32(call_function(rdram, ctx, LOOKUP_FUNC(fn::particle_emitter_create.address), a, 49));
 }
 
 // The 31 arguments of emitter_particle_create in argument order.
@@ -90,7 +91,7 @@ inline void create_particle(uint8_t* rdram, recomp_context* ctx, const ParticleA
     put(p.behaviour);
     put(std::array{static_cast<uint32_t>(p.width), static_cast<uint32_t>(p.height), p.timer,
                    static_cast<uint32_t>(p.speed_y), p.class_flag, p.timed_action, tag, group});
-    call_function(rdram, ctx, LOOKUP_FUNC(sprite_particles_at::emitter_particle_create), a, 31);
+    call_function(rdram, ctx, LOOKUP_FUNC(fn::emitter_particle_create.address), a, 31);
 }
 
 struct Direction {

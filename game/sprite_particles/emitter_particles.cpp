@@ -8,7 +8,7 @@
 #include "game/gfx/display_list.h"
 #include "game/hud/sprites.h"
 #include "game/modes/object_lists.h"
-#include "game/sprite_particles/external_routines.h"
+#include "game/hud/timed_zones.h"
 
 namespace game {
 
@@ -17,7 +17,6 @@ namespace {
 namespace ep = emitter_particle;
 namespace epd = emitter_particle_data;
 namespace look = emitter_particle_look;
-namespace at = sprite_particles_at;
 namespace rsc = render_state_cache;
 
 constexpr uint32_t heap_owner_level = 1;
@@ -60,8 +59,7 @@ RECOMP_FUNC void emitter_particle_create(uint8_t* rdram, recomp_context* ctx) {
     for (unsigned i = 0; i < 31; i++) a[i] = arg_word(rdram, ctx, i);
     StackFrame frame(ctx, 24);
     const uint32_t cls = a[27] != 0 ? ep::class_alt : ep::class_plain;
-    const vaddr particle = U32(call_address(rdram, ctx, at::object_create, cls, a[30], ep::size, 0u, a[29] & 0xFF,
-                                            heap_owner_level));
+    const vaddr particle = U32(fn::object_create(rdram, ctx, cls, a[30], ep::size, 0u, a[29] & 0xFF, heap_owner_level));
     if (particle == 0) return;
     for (uint32_t i = 0; i < 3; i++) store(rdram, particle, ep::position[i], a[i]);
     for (uint32_t i = 0; i < 10; i++) write_u8(rdram, particle + ep::sprite + i, static_cast<uint8_t>(a[3 + i]));
@@ -73,8 +71,8 @@ RECOMP_FUNC void emitter_particle_create(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, particle, ep::y_fraction, 0);
     vaddr entry = 0;
     if (const uint32_t action = a[28] & 0xFF; action != 0) {
-        entry = U32(call_address(rdram, ctx, at::timed_block_create, 0xFFFFu, 0u, action, 20u, 20u, 20u, 0u,
-                                 particle + ep::position, particle + ep::width));
+        entry = U32(fn::timed_block_create(rdram, ctx, 0xFFFFu, 0u, action, 20u, 20u, 20u, 0u, particle + ep::position,
+                                           particle + ep::width));
     }
     store(rdram, particle, ep::timed_entry, entry);
 }
@@ -89,7 +87,7 @@ RECOMP_FUNC void emitter_particle_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr behaviour = read_u32(rdram, epd::particle_behaviours + 4 * load(rdram, particle, ep::kind));
     if (static_cast<int32_t>(call_address(rdram, ctx, behaviour, particle)) == 1) {
         expire_timed_entry(rdram, ctx, particle);
-        call_address(rdram, ctx, at::object_destroy, particle);
+        fn::object_destroy(rdram, ctx, ptr(particle));
         return;
     }
     particle_motion::step(rdram, particle + ep::position[1], particle + ep::y_fraction,
@@ -111,8 +109,8 @@ RECOMP_FUNC void emitter_particle_draw(uint8_t* rdram, recomp_context* ctx) {
     };
 
     const vaddr header = read_u32(rdram, epd::sprite_table + 4 * load(rdram, particle, ep::sprite));
-    dl = U32(call_address(rdram, ctx, at::rs_set_texture, dl, header, uint32_t{load(rdram, particle, ep::frame)} << 8,
-                          2u, 256u, 256u, 0u, 6u, record, sync_flag, 3u));
+    dl = U32(fn::rs_set_texture(rdram, ctx, dl, header, uint32_t{load(rdram, particle, ep::frame)} << 8, 2u, 256u, 256u,
+                                0u, 6u, record, sync_flag, 3u));
 
     const bool two_cycle = read_u8(rdram, header + sprite_header::format) == look::two_cycle_format;
     const int16_t mode = two_cycle ? 2 : 1;
@@ -126,7 +124,7 @@ RECOMP_FUNC void emitter_particle_draw(uint8_t* rdram, recomp_context* ctx) {
     }
     const uint32_t high = (two_cycle ? look::two_cycle_bits : 0u) | read_u32(rdram, sprite_tlut_mode) |
                           look::bilinear_filter;
-    dl = U32(call_address(rdram, ctx, at::rs_set_othermode, dl, high, look::othermode_low, sync_flag));
+    dl = U32(fn::rs_set_othermode(rdram, ctx, ptr(dl), high, look::othermode_low, into(sync_flag)));
 
     for (uint32_t i = 0; i < 3; i++) write_u8(rdram, sprite_tint + i, load(rdram, particle, ep::colour[i]));
     for (uint32_t i = 0; i < 3; i++) {
@@ -154,7 +152,7 @@ RECOMP_FUNC void emitter_particle_draw(uint8_t* rdram, recomp_context* ctx) {
         out.put(0xFB000000, word);
         dl = out.position();
     }
-    ctx->r2 = call_address(rdram, ctx, at::sprite_draw_at_world, dl, record);
+    ctx->r2 = reg_of(fn::sprite_draw_at_world(rdram, ctx, ptr(dl), ptr(record)));
 }
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include "emitter_args.h"
 #include "game/sprite_particles/particle_emitters.h"
+#include "game/audio/positioned_sounds.h"
 
 namespace game {
 
@@ -138,8 +139,8 @@ RECOMP_FUNC void emitter_preset_spawn_f(uint8_t* rdram, recomp_context* ctx) {
         e.interval = i == 0 ? 0 : 6;
         create_emitter(rdram, ctx, e, a[15], a[16]);
     }
-    call_address(rdram, ctx, sprite_particles_at::sound_play_at_position, 7u, a[0], a[1], a[2], 14000u, 1000u, 100u,
-                 epd::sound_settings_routine, a[3] & 0xFFFF, 0u, 0u, 0u);
+    fn::sound_play_at_position(rdram, ctx, 7u, a[0], a[1], a[2], 14000u, 1000u, 100u, fn::sound_cb_timed_fade.address,
+                               a[3] & 0xFFFF, 0u, 0u, 0u);
 }
 
 EmitterArgs sprite_particles::spark_fountain() {

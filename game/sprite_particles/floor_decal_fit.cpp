@@ -6,6 +6,9 @@
 
 #include "emitter_args.h"
 #include "game/sprite_particles/floor_decals.h"
+#include "game/collision/probe.h"
+#include "game/gfx/shadows.h"
+#include "game/hud/trig.h"
 
 namespace game {
 
@@ -13,7 +16,6 @@ namespace {
 
 namespace fd = floor_decal;
 namespace fdd = floor_decal_data;
-namespace at = sprite_particles_at;
 using sprite_particles::trunc16;
 using sprite_particles::trunc32;
 
@@ -38,7 +40,7 @@ RECOMP_FUNC void floor_decal_fit_triangle(uint8_t* rdram, recomp_context* ctx) {
     {
         const RecordField<float> gx_slot{0x10}, gz_slot{0x14};
         StackFrame frame(ctx, 0x18);
-        if (call_address(rdram, ctx, at::tri_plane_gradients, triangle, 0u, frame.at(gx_slot), frame.at(gz_slot)) == 0) {
+        if (fn::tri_plane_gradients(rdram, ctx, ptr(triangle), 0u, into(frame.at(gx_slot)), into(frame.at(gz_slot))) == 0) {
             ctx->r2 = 0;
             return;
         }
@@ -60,7 +62,7 @@ RECOMP_FUNC void floor_decal_fit_triangle(uint8_t* rdram, recomp_context* ctx) {
     const V3 corners[4] = {ru, rv, {-ru.x, -ru.y, -ru.z}, {-rv.x, -rv.y, -rv.z}};
 
     const float b = (angle - 225.0f) * k(rdram, fdd::texture_angle_factor);
-    const float cb = call_address_float(rdram, ctx, at::cosf, b), sb = call_address_float(rdram, ctx, at::sinf, b);
+    const float cb = fn::cosf(rdram, ctx, b), sb = fn::sinf(rdram, ctx, b);
     const vaddr table = width == 16 ? fdd::corner_st_16 : width == 32 ? fdd::corner_st_32 : fdd::corner_st_64;
     const float m = width == 16 ? 256.0f : width == 32 ? 512.0f : 1024.0f;
     for (uint32_t i = 0; i < 4; i++) {
@@ -84,22 +86,22 @@ RECOMP_FUNC void floor_decal_fit_floor(uint8_t* rdram, recomp_context* ctx) {
     const int32_t offset = static_cast<int32_t>(arg_word(rdram, ctx, 5));
     const uint32_t size = arg_word(rdram, ctx, 6), width = arg_word(rdram, ctx, 7);
     const float a = (angle - 90.0f) * k(rdram, fdd::probe_angle_factor);
-    const float c = call_address_float(rdram, ctx, at::cosf, a), s = call_address_float(rdram, ctx, at::sinf, a);
+    const float c = fn::cosf(rdram, ctx, a), s = fn::sinf(rdram, ctx, a);
     const float px = x + static_cast<float>(offset) * c, pz = z + static_cast<float>(offset) * s;
     const RecordField<uint32_t> tri_slot{0x30}, word_slot{0x38};
     const RecordField<float> floor_slot{0x34};
     StackFrame frame(ctx, 0x40);
     frame.set(rdram, tri_slot, 0u);
-    call_address(rdram, ctx, at::col_probe_floor_b, frame.at(tri_slot), 0u, frame.at(floor_slot), 0u,
-                 frame.at(word_slot), 0u, float_bits(px), float_bits(y), float_bits(pz), float_bits(y), 0u, 0u);
+    fn::col_probe_floor_b(rdram, ctx, into(frame.at(tri_slot)), nullptr, into(frame.at(floor_slot)), nullptr,
+                          into(frame.at(word_slot)), nullptr, px, y, pz, y, 0u, nullptr);
     const vaddr triangle = frame.get(rdram, tri_slot);
     const float floor = frame.get(rdram, floor_slot);
     if (triangle == 0 || floor == k(rdram, fdd::probe_no_floor)) {
         ctx->r2 = 0;
         return;
     }
-    ctx->r2 = call(rdram, ctx, floor_decal_fit_triangle, vertices, triangle, float_bits(px), float_bits(floor),
-                   float_bits(pz), float_bits(angle), size, width);
+    ctx->r2 = reg_of(fn::floor_decal_fit_triangle(rdram, ctx, vertices, ptr(triangle), px, floor, pz, angle, size,
+                                                  width));
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include "game/gfx/display_list.h"
 #include "game/hud/sprites.h"
 #include "game/sprite_particles/emitter_particles.h"
+#include "game/modes/object_lists.h"
 
 namespace game {
 
@@ -15,7 +16,6 @@ namespace {
 
 namespace fd = floor_decal;
 namespace df = decal_flags;
-namespace at = sprite_particles_at;
 namespace rsc = render_state_cache;
 using sprite_particles::trunc16;
 
@@ -42,7 +42,7 @@ void set_st(uint8_t* rdram, vaddr decal, uint32_t corner, int32_t s, int32_t t) 
     write_u16(rdram, v + fd::vt, static_cast<uint16_t>(t));
 }
 
-void destroy(uint8_t* rdram, recomp_context* ctx, vaddr decal) { call_address(rdram, ctx, at::object_destroy, decal); }
+void destroy(uint8_t* rdram, recomp_context* ctx, vaddr decal) { fn::object_destroy(rdram, ctx, ptr(decal)); }
 
 // The other-mode low word and cycle bits by render kind 1..4.
 constexpr uint32_t kind_low[5] = {0, 0x00504DD8, 0x00504B50, 0x0C184DD8, 0x0C184B50};
@@ -70,8 +70,8 @@ RECOMP_FUNC void floor_decal_object_create(uint8_t* rdram, recomp_context* ctx) 
     const uint32_t speed = arg_word(rdram, ctx, 4), select = arg_word(rdram, ctx, 5);
     const uint32_t tag = arg_word(rdram, ctx, 6), group = arg_word(rdram, ctx, 7);
     StackFrame frame(ctx, 24);
-    const vaddr d = U32(call_address(rdram, ctx, at::object_create, select != 0 ? fd::class_alt : fd::class_plain,
-                                     group, fd::size, align_mode1, tag & 0xFF, heap_owner_level));
+    const vaddr d = U32(fn::object_create(rdram, ctx, select != 0 ? fd::class_alt : fd::class_plain, group, fd::size,
+                                          align_mode1, tag & 0xFF, heap_owner_level));
     if (d != 0) {
         store(rdram, d, fd::timer, timer);
         store(rdram, d, fd::colour, colour);
@@ -91,8 +91,8 @@ RECOMP_FUNC void floor_decal_create(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t timer = a[3], colour = a[4], sprite = a[5], offset = a[7], size = a[8], flags = a[9];
     const float angle = bits_float(a[6]);
     StackFrame frame(ctx, 24);
-    const vaddr d = U32(call(rdram, ctx, floor_decal_object_create, timer, colour, sprite, flags, a[10], a[11], a[12],
-                             a[13]));
+    const vaddr d = U32(fn::floor_decal_object_create(rdram, ctx, timer, colour, sprite, flags, a[10], a[11], a[12],
+                                                      a[13]));
     if (d == 0) return;
     const vaddr header = header_of(rdram, d);
     const uint32_t width = read_u16(rdram, header + sprite_header::width);
@@ -106,8 +106,7 @@ RECOMP_FUNC void floor_decal_create(uint8_t* rdram, recomp_context* ctx) {
         }
         return;
     }
-    if (call(rdram, ctx, floor_decal_fit_floor, d + fd::vertices, float_bits(x), float_bits(y), float_bits(z),
-             float_bits(angle), offset, size, width) == 0) {
+    if (fn::floor_decal_fit_floor(rdram, ctx, d + fd::vertices, x, y, z, angle, offset, size, width) == 0) {
         destroy(rdram, ctx, d);
     }
 }
@@ -118,11 +117,10 @@ RECOMP_FUNC void floor_decal_create_b(uint8_t* rdram, recomp_context* ctx) {
     for (unsigned i = 3; i < 13; i++) a[i] = arg_word(rdram, ctx, i);
     const vaddr triangle = a[3];
     StackFrame frame(ctx, 24);
-    const vaddr d = U32(call(rdram, ctx, floor_decal_object_create, a[4], a[5], a[6], a[8], a[9], a[10], a[11], a[12]));
+    const vaddr d = U32(fn::floor_decal_object_create(rdram, ctx, a[4], a[5], a[6], a[8], a[9], a[10], a[11], a[12]));
     if (d == 0) return;
     const uint32_t width = read_u16(rdram, header_of(rdram, d) + sprite_header::width);
-    if (call(rdram, ctx, floor_decal_fit_triangle, d + fd::vertices, triangle, float_bits(x), float_bits(y),
-             float_bits(z), float_bits(0.0f), a[7], width) == 0) {
+    if (fn::floor_decal_fit_triangle(rdram, ctx, d + fd::vertices, ptr(triangle), x, y, z, 0.0f, a[7], width) == 0) {
         destroy(rdram, ctx, d);
     }
 }
@@ -187,8 +185,8 @@ RECOMP_FUNC void func_151720C4(uint8_t* rdram, recomp_context* ctx) {
         key = 0;
     }
     if (image != load(rdram, rsc::base, rsc::sprite_image) || key != load(rdram, rsc::base, rsc::sprite_frame)) {
-        dl = U32(call_address(rdram, ctx, at::sprite_draw, dl, header, static_cast<uint32_t>(position),
-                              frame.at(descriptor_slot), 0u, 0u, 0u, 2u, 3u));
+        dl = U32(fn::sprite_draw(rdram, ctx, ptr(dl), ptr(header), static_cast<uint32_t>(position),
+                                 ptr(frame.at(descriptor_slot)), 0u, 0u, 0u, 2u, 3u));
         store(rdram, rsc::base, rsc::sprite_image, image);
         store(rdram, rsc::base, rsc::sprite_frame, key);
     }
@@ -205,7 +203,7 @@ RECOMP_FUNC void func_151720C4(uint8_t* rdram, recomp_context* ctx) {
         dl = out.position();
     }
     const uint32_t high = 0x00082CB0 | (kind > 2 ? two_cycle : 0) | read_u32(rdram, sprite_tlut_mode);
-    dl = U32(call_address(rdram, ctx, at::rs_set_othermode, dl, high, kind_low[kind], pending));
+    dl = U32(fn::rs_set_othermode(rdram, ctx, ptr(dl), high, kind_low[kind], into(pending)));
 
     const uint16_t colour = load(rdram, d, fd::colour);
     const uint32_t combine = combine_kind(flags, format, colour);

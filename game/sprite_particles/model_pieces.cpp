@@ -6,6 +6,9 @@
 
 #include "emitter_args.h"
 #include "game/behaviours/common/random.h"
+#include "game/emitters/effect_assets.h"
+#include "game/modes/sprite_objects.h"
+#include "game/sprite_particles/particle_bursts.h"
 
 namespace game {
 
@@ -13,7 +16,6 @@ namespace {
 
 namespace mp = model_piece_params;
 namespace mpd = model_piece_data;
-namespace at = sprite_particles_at;
 
 float k(uint8_t* rdram, vaddr at) { return read_f32(rdram, at); }
 float r16(uint8_t* rdram, recomp_context* ctx) {
@@ -38,8 +40,8 @@ vaddr clear_block(uint8_t* rdram, const StackFrame& frame) {
 // display list took.
 void create_piece(uint8_t* rdram, recomp_context* ctx, vaddr block, uint32_t asset, uint32_t tag, uint32_t group) {
     if (load(rdram, block, mp::display_list) == 0) return;
-    if (call_address(rdram, ctx, at::object_create_class16, block, tag, group) == 0) {
-        call_address(rdram, ctx, at::effect_asset_release, asset);
+    if (fn::object_create_class16(rdram, ctx, ptr(block), tag, group) == 0) {
+        fn::effect_asset_release(rdram, ctx, asset);
     }
 }
 
@@ -62,7 +64,7 @@ RECOMP_FUNC void model_piece_burst(uint8_t* rdram, recomp_context* ctx) {
         const float py = y + r16(rdram, ctx) * spread / 65536.0f;
         const float pz = z + r16(rdram, ctx) * spread / 65536.0f;
         put3(rdram, b, mp::position, px, py, pz);
-        store(rdram, b, mp::display_list, U32(call_address(rdram, ctx, at::effect_asset_load, asset)));
+        store(rdram, b, mp::display_list, U32(fn::effect_asset_load(rdram, ctx, asset)));
         const float vx = r16(rdram, ctx) * 15.0f / 65536.0f;
         const float vy = u16(rdram, ctx) * (speed * k(rdram, mpd::burst_rise_factor)) +
                          speed * k(rdram, mpd::burst_rise_base);
@@ -99,7 +101,7 @@ RECOMP_FUNC void spawn_hook_debris(uint8_t* rdram, recomp_context* ctx) {
     for (uint32_t i = 0; i < mpd::pieces; i++) {
         const vaddr b = clear_block(rdram, frame);
         const uint32_t asset = (mode & 0x02) ? read_u8(rdram, mpd::debris_asset_ids + i) : (mode & 0x01) ? base + i : base;
-        store(rdram, b, mp::display_list, U32(call_address(rdram, ctx, at::effect_asset_load, asset)));
+        store(rdram, b, mp::display_list, U32(fn::effect_asset_load(rdram, ctx, asset)));
         const vaddr o = mpd::debris_piece_offsets + 12 * i;
         const float dx = read_f32(rdram, o), dy = read_f32(rdram, o + 4), dz = read_f32(rdram, o + 8);
         const float f = k(rdram, mpd::debris_speed);
@@ -123,8 +125,7 @@ RECOMP_FUNC void spawn_hook_debris(uint8_t* rdram, recomp_context* ctx) {
     }
     ctx->f12.fl = ox;
     ctx->f14.fl = oy - 80.0f;
-    call_address(rdram, ctx, at::particle_ring_burst, float_bits(ox), float_bits(oy - 80.0f), float_bits(oz),
-                 float_bits(70.0f), 500u, float_bits(300.0f / 65536.0f), 0u, 10u, tag, group);
+    fn::particle_ring_burst(rdram, ctx, ox, oy - 80.0f, oz, 70.0f, 500u, 300.0f / 65536.0f, 0u, 10u, tag, group);
     write_u8(rdram, object + mpd::dbobj_removed, 1);
 }
 
@@ -138,7 +139,7 @@ RECOMP_FUNC void effect_model_burst(uint8_t* rdram, recomp_context* ctx) {
         const vaddr b = clear_block(rdram, frame);
         const vaddr e = mpd::model_burst_pieces + mpd::model_burst_entry * i;
         const uint32_t asset = read_u16(rdram, e);
-        store(rdram, b, mp::display_list, U32(call_address(rdram, ctx, at::effect_asset_load, asset)));
+        store(rdram, b, mp::display_list, U32(fn::effect_asset_load(rdram, ctx, asset)));
         store(rdram, b, mp::asset, asset);
         const float dx = read_f32(rdram, e + 4), dy = read_f32(rdram, e + 8), dz = read_f32(rdram, e + 12);
         put3(rdram, b, mp::position, ox + dx, oy + dy, oz + dz);

@@ -7,6 +7,7 @@
 #include "emitter_args.h"
 #include "game/behaviours/common/random.h"
 #include "game/sprite_particles/emitter_particles.h"
+#include "game/kernel/segment_library.h"
 
 namespace game {
 
@@ -33,8 +34,8 @@ uint32_t draw_mod(uint8_t* rdram, recomp_context* ctx, int32_t range) {
     return range != 0 ? r % static_cast<uint32_t>(range) : 0;
 }
 
-int32_t util_random(uint8_t* rdram, recomp_context* ctx) {
-    return static_cast<int32_t>(call_address(rdram, ctx, sprite_particles_at::util_random));
+int32_t random_word(uint8_t* rdram, recomp_context* ctx) {
+    return static_cast<int32_t>(fn::util_random(rdram, ctx));
 }
 
 void edge_burst(uint8_t* rdram, recomp_context* ctx, const std::array<Point, 4>& corners, float cx, float cz,
@@ -170,7 +171,7 @@ RECOMP_FUNC void surface_emitter_spawn(uint8_t* rdram, recomp_context* ctx) {
     // Without single the player's yaw aims the spray: its low byte.
     const uint32_t angle = (single == 0 ? read_u16(rdram, pbd::player_yaw) : U32(ctx->r7)) & 0xFF;
     StackFrame frame(ctx, 24);
-    const float k = byte_cos(rdram, ctx, static_cast<uint32_t>(util_random(rdram, ctx) % 50));
+    const float k = byte_cos(rdram, ctx, static_cast<uint32_t>(random_word(rdram, ctx) % 50));
     const float c = byte_cos(rdram, ctx, angle), s = byte_sin(rdram, ctx, angle);
     const int32_t vx = trunc32(2.0f * c * k * 256.0f), vz = trunc32(-2.0f * s * k * 256.0f);
     if (single != 0) {
@@ -226,13 +227,13 @@ RECOMP_FUNC void surface_spray_behaviour(uint8_t* rdram, recomp_context* ctx) {
         ctx->r2 = 1;
         return;
     }
-    call(rdram, ctx, particle_move_horizontal, p);
+    fn::particle_move_horizontal(rdram, ctx, ptr(p));
     const bool single = read_u8(rdram, p + 0x2F) != 0;
     const int32_t vx = load(rdram, p, ep::speed_x), vz = load(rdram, p, ep::speed_z);
     if (single || vx * vx + vz * vz >= 2001) {
         const int32_t base = single ? 230 : 220;
-        particle_motion::scale(rdram, p + ep::speed_x, static_cast<uint32_t>(base + util_random(rdram, ctx) % 32));
-        particle_motion::scale(rdram, p + ep::speed_z, static_cast<uint32_t>(base + util_random(rdram, ctx) % 32));
+        particle_motion::scale(rdram, p + ep::speed_x, static_cast<uint32_t>(base + random_word(rdram, ctx) % 32));
+        particle_motion::scale(rdram, p + ep::speed_z, static_cast<uint32_t>(base + random_word(rdram, ctx) % 32));
     }
     store(rdram, p, ep::speed_y, 0);
     ctx->r2 = 0;

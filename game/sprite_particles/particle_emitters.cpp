@@ -8,7 +8,9 @@
 #include "game/behaviours/common/random.h"
 #include "game/frame.h"
 #include "game/sprite_particles/emitter_particles.h"
-#include "game/sprite_particles/external_routines.h"
+#include "game/gfx/matrix.h"
+#include "game/hud/angles.h"
+#include "game/modes/object_lists.h"
 #include "emitter_args.h"
 
 namespace game {
@@ -18,7 +20,6 @@ namespace {
 namespace pe = particle_emitter;
 namespace ped = particle_emitter_data;
 namespace fl = emitter_flags;
-namespace at = sprite_particles_at;
 
 constexpr uint32_t heap_owner_level = 1;
 
@@ -92,8 +93,8 @@ bool character_source(uint8_t* rdram, recomp_context* ctx, vaddr e, Spawn& s) {
     const vaddr matrix = joints + 64 * load(rdram, e, pe::joint);
     StackFrame frame(ctx, 24);
     auto carry = [&](Vec v) {
-        call_address(rdram, ctx, at::mtx_xform_point, matrix, float_bits(v.x), float_bits(v.y), float_bits(v.z),
-                     frame.at(0), frame.at(4), frame.at(8));
+        fn::mtx_xform_point(rdram, ctx, ptr(matrix), v.x, v.y, v.z, into(frame.at(0)), into(frame.at(4)),
+                            into(frame.at(8)));
         return Vec{read_f32(rdram, frame.at(0)), read_f32(rdram, frame.at(4)), read_f32(rdram, frame.at(8))};
     };
     const Vec a2 = carry(a), b2 = carry(b);
@@ -193,12 +194,12 @@ void run_candidate(uint8_t* rdram, recomp_context* ctx, vaddr e, uint32_t class_
 namespace sprite_particles {
 
 float byte_sin(uint8_t* rdram, recomp_context* ctx, uint32_t angle) {
-    call_address(rdram, ctx, at::byte_angle_sinf, angle & 0xFF);
+    fn::byte_angle_sinf(rdram, ctx, angle & 0xFF);
     return ctx->f0.fl;
 }
 
 float byte_cos(uint8_t* rdram, recomp_context* ctx, uint32_t angle) {
-    call_address(rdram, ctx, at::byte_angle_cosf, angle & 0xFF);
+    fn::byte_angle_cosf(rdram, ctx, angle & 0xFF);
     return ctx->f0.fl;
 }
 
@@ -216,9 +217,8 @@ RECOMP_FUNC void particle_emitter_create(uint8_t* rdram, recomp_context* ctx) {
     for (unsigned i = 0; i < 49; i++) a[i] = arg_word(rdram, ctx, i);
     StackFrame frame(ctx, 24);
     const bool alt = a[44] != 0;
-    const vaddr e = U32(call_address(rdram, ctx, sprite_particles_at::object_create,
-                                     alt ? pe::class_alt : pe::class_plain, a[48], pe::size, 0u, a[47] & 0xFF,
-                                     heap_owner_level));
+    const vaddr e = U32(fn::object_create(rdram, ctx, alt ? pe::class_alt : pe::class_plain, a[48], pe::size, 0u,
+                                          a[47] & 0xFF, heap_owner_level));
     if (e != 0) {
         for (uint32_t i = 0; i < 3; i++) store(rdram, e, pe::position[i], a[i]);
         for (uint32_t i = 0; i < 24; i++) write_u8(rdram, e + pe::looks + i, static_cast<uint8_t>(a[3 + i]));
@@ -264,7 +264,7 @@ RECOMP_FUNC void particle_emitter_update(uint8_t* rdram, recomp_context* ctx) {
     if (const int32_t left = int32_t{life} - ticks; left > 0) {
         store(rdram, e, pe::life, left);
     } else {
-        call_address(rdram, ctx, sprite_particles_at::object_destroy, e);
+        fn::object_destroy(rdram, ctx, ptr(e));
     }
 }
 

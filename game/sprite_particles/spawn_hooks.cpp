@@ -1,6 +1,13 @@
 // Spawn hooks: tables of fixed parameters by level object id, character
 // type and room.
 #include "game/sprite_particles/spawn_hooks.h"
+#include "game/audio/character_sounds.h"
+#include "game/behaviours/block1/burst_set_piece.h"
+#include "game/behaviours/block1/death_effects.h"
+#include "game/characters/character_life.h"
+#include "game/sprite_particles/model_pieces.h"
+#include "game/sprite_particles/particle_bursts.h"
+#include "game/behaviours/block2/stomp_bursts.h"
 
 #include "emitter_args.h"
 
@@ -9,7 +16,6 @@ namespace game {
 namespace {
 
 namespace shd = spawn_hook_data;
-namespace at = sprite_particles_at;
 
 struct EdgeBurst {
     uint8_t id;
@@ -41,9 +47,8 @@ RECOMP_FUNC void dbobj_edge_burst(uint8_t* rdram, recomp_context* ctx) {
         if (e.id != id) continue;
         const float oy = e.offset_y_at != 0 ? read_f32(rdram, e.offset_y_at) : e.offset_y;
         StackFrame frame(ctx, 24);
-        call_address(rdram, ctx, at::rect_edge_burst, object, float_bits(e.half_x), float_bits(e.half_z),
-                     float_bits(e.offset_x), float_bits(oy), float_bits(e.offset_z), e.colour, e.puff, e.count_a,
-                     e.count_b, float_bits(e.scale), tag, group);
+        fn::rect_edge_burst(rdram, ctx, ptr(object), e.half_x, e.half_z, e.offset_x, oy, e.offset_z, e.colour, e.puff,
+                            e.count_a, e.count_b, e.scale, tag, group);
         return;
     }
 }
@@ -55,14 +60,14 @@ RECOMP_FUNC void spawn_hook_burst(uint8_t* rdram, recomp_context* ctx) {
     switch (read_u8(rdram, character + shd::character_type)) {
     case 0x13:
     case 0x23:
-        call_address(rdram, ctx, at::chunk_burst_sin, character, tag);
-        call_address(rdram, ctx, at::sound_play_character_voice, 0x69u, character, 32000u, 200u, 2000u);
+        fn::chunk_burst_sin(rdram, ctx, ptr(character), tag);
+        fn::sound_play_character_voice(rdram, ctx, 0x69u, character, 32000u, 200u, 2000u);
         break;
     case 0x1E:
-        call_address(rdram, ctx, at::char_joint_line_spawns, character, tag, 1u);
+        fn::char_joint_line_spawns(rdram, ctx, ptr(character), tag);
         break;
     case 0x54:
-        call_address(rdram, ctx, at::char_floor_ring_burst, character, tag, 1u);
+        fn::char_floor_ring_burst(rdram, ctx, ptr(character), tag);
         break;
     default:
         break;
@@ -76,7 +81,7 @@ RECOMP_FUNC void spawn_hook_debris_by_room(uint8_t* rdram, recomp_context* ctx) 
     for (const RoomDebris& r : room_debris) {
         if (r.room != room) continue;
         StackFrame frame(ctx, 24);
-        call_address(rdram, ctx, at::spawn_hook_debris, object, r.base, r.landing, r.mode, tag, group);
+        fn::spawn_hook_debris(rdram, ctx, into(object), r.base, r.landing, r.mode, tag, group);
         return;
     }
 }
@@ -85,9 +90,9 @@ RECOMP_FUNC void spawn_hook_remove(uint8_t* rdram, recomp_context* ctx) {
     const vaddr character = U32(ctx->r4);
     StackFrame frame(ctx, 24);
     if (read_u8(rdram, character + shd::character_type) == 0x33) {
-        call_address(rdram, ctx, at::spawn_burst_set_piece, character);
+        fn::spawn_burst_set_piece(rdram, ctx, ptr(character));
     }
-    call_address(rdram, ctx, at::char_remove, character, 1u);
+    fn::char_remove(rdram, ctx, into(character), 1u);
 }
 
 namespace {

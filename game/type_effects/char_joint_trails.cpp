@@ -7,15 +7,15 @@
 #include "game/gfx/matrix.h"
 #include "game/hud/refusal_log.h"
 #include "game/modes/object_lists.h"
-#include "game/type_effects/external_routines.h"
 #include "game/type_effects/joint_effects.h"
 #include "game/type_effects/point_ring.h"
+#include "game/attach_effects/attach_list.h"
+#include "game/behaviours/common/joints.h"
+#include "game/gfx/leaf_maths.h"
 
 namespace game {
 
 namespace {
-
-namespace at = type_effects_at;
 namespace jt = joint_trail;
 namespace je = joint_trail_entry;
 namespace jp = joint_trail_point_field;
@@ -28,12 +28,6 @@ namespace cr = character_record;
 
 constexpr vaddr frame_ticks = 0x800BE9E4, frame_time = 0x800BE9A4, frame_time_inverse = 0x800BE9A8;
 constexpr uint32_t record_size = 812, joint_size = 64;
-constexpr vaddr joint_point_to_world_at = 0x15143134;  // (offset, out, joint matrix)
-constexpr vaddr broadcast_event_b_at = 0x15147D64;     // (data, code)
-constexpr vaddr char_attachment_add_at = 0x1514EC1C;   // (object, character, kind) -> node
-constexpr vaddr attachment_list_find_at = 0x1514ED3C;  // (list head, owner, node out or 0) -> found
-constexpr vaddr char_attachment_remove_at = 0x1514EDF0;  // (owner, character)
-constexpr vaddr simple_object_destroy_retire_at = 0x1514933C, simple_object_destroy_free_at = 0x15149368;
 
 RefusalLog trail_log("joint trail number past the trail table: refused");
 
@@ -56,8 +50,7 @@ bool same_character(uint8_t* rdram, vaddr ch, uint8_t id) {
 
 bool anchor(uint8_t* rdram, recomp_context* ctx, vaddr t, vaddr out, Vec3 base, float factor) {
     StackFrame frame(ctx, 0x20);
-    return call(rdram, ctx, joint_anchor_lerp, t, out, float_bits(base.x), float_bits(base.y), float_bits(base.z),
-                float_bits(factor)) != 0;
+    return fn::joint_anchor_lerp(rdram, ctx, ptr(t), into(out), base.x, base.y, base.z, factor) != 0;
 }
 
 // A handler object ends itself: the class destroys it once its timer is
@@ -91,13 +84,13 @@ void watch_message(uint8_t* rdram, recomp_context* ctx, bool clears_delay) {
     if (code == jd::message_exchange) {
         exchange(rdram, o, tw::character, tw::character_id, data);
     } else if (code == jd::message_owner_gone && names(rdram, o, tw::character, tw::character_id, data)) {
-        call_address(rdram, ctx, at::object_destroy, o);
+        fn::object_destroy(rdram, ctx, ptr(o));
         if (clears_delay) write_u32(rdram, jd::trail_pair_delay, 0);
     }
 }
 
 void remove_nodes(uint8_t* rdram, recomp_context* ctx, vaddr owner, vaddr ch) {
-    if (record_ok(ch)) call_address(rdram, ctx, char_attachment_remove_at, owner, ch);
+    if (record_ok(ch)) fn::char_attachment_remove(rdram, ctx, owner, into(ch));
 }
 
 } // namespace
@@ -111,8 +104,8 @@ RECOMP_FUNC void joint_anchor_lerp(uint8_t* rdram, recomp_context* ctx) {
     if (!record_ok(ch) || load(rdram, ch, cr::joints) == 0) return;
     StackFrame frame(ctx, 0x28);
     const vaddr p = frame.at(0x18);
-    call_address(rdram, ctx, joint_point_to_world_at, t + jt::offset, p,
-                 load(rdram, ch, cr::joints) + joint_size * load(rdram, t, jt::joint));
+    fn::joint_point_to_world(rdram, ctx, ptr(t + jt::offset), into(p),
+                             ptr(load(rdram, ch, cr::joints) + joint_size * load(rdram, t, jt::joint)));
     write_vec3(rdram, out, add(base, scale(sub(read_vec3(rdram, p), base), factor)));
     ctx->r2 = 1;
 }
@@ -164,9 +157,9 @@ RECOMP_FUNC void joint_trail_create(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, desc, lod::flags, flags);
     store(rdram, desc, lod::kind, jt::kind);
     store(rdram, desc, lod::part_count, static_cast<uint8_t>(load(rdram, e, je::capacity) & 0xFF));
-    const vaddr trail = U32(call_address(rdram, ctx, at::lit_object_create, desc, jt::tail_size, jt::point_size,
-                                         uint32_t{jt::routine}, uint32_t{jt::routine}, uint32_t{jt::routine}, 0u, 0u,
-                                         0u, tag, group));
+    const vaddr trail = U32(fn::lit_object_create(rdram, ctx, ptr(desc), jt::tail_size, jt::point_size,
+                                                  uint32_t{jt::routine}, uint32_t{jt::routine}, uint32_t{jt::routine},
+                                                  0u, 0u, nullptr, tag, group));
     if (trail == 0) return;
     const vaddr into = tail_of(rdram, trail);
     for (uint32_t i = 0; i < jt::tail_size; i += 4) write_u32(rdram, into + i, read_u32(rdram, t + i));
@@ -233,18 +226,19 @@ RECOMP_FUNC void joint_trail_emit(uint8_t* rdram, recomp_context* ctx) {
             // The joints are gone: this trail fades, and a re-attacher makes
             // a new one once they are back.
             StackFrame frame(ctx, 0x28);
-            call(rdram, ctx, joint_trail_stop, trail);
-            const vaddr w = U32(call_address(rdram, ctx, at::spawn_simple_object_nq,
-                                             static_cast<int32_t>(load(rdram, trail, lo::timer)), 0xFFFFFFFFu,
-                                             uint32_t{jd::reattach_update}, (flags & jt::timed) ? 1u : 0u,
-                                             uint32_t{jd::reattach_kind}, 12u, 255u, 0u));
+            fn::joint_trail_stop(rdram, ctx, into(trail));
+            const vaddr w = U32(fn::spawn_simple_object_nq(rdram, ctx,
+                                                           static_cast<int32_t>(load(rdram, trail, lo::timer)),
+                                                           0xFFFFFFFFu, uint32_t{jd::reattach_update},
+                                                           (flags & jt::timed) ? 1u : 0u, uint32_t{jd::reattach_kind},
+                                                           12u, 255u, 0u));
             ctx->r2 = 1;
             if (w == 0) return;
             store(rdram, w, tw::character, ch);
             store(rdram, w, tw::character_id, load(rdram, t, jt::character_id));
             store(rdram, w, tw::word, int32_t{load(rdram, t, jt::number)});
-            if (call_address(rdram, ctx, attachment_list_find_at, load(rdram, ch, cr::effect_list), trail, 0u) != 0) {
-                call_address(rdram, ctx, char_attachment_add_at, w, ch, jd::reattach_node_kind);
+            if (fn::attachment_list_find(rdram, ctx, load(rdram, ch, cr::effect_list), trail, nullptr) != 0) {
+                fn::char_attachment_add(rdram, ctx, ptr(w), into(ch), jd::reattach_node_kind);
             }
             ctx->r2 = 1;
             return;
@@ -271,7 +265,7 @@ RECOMP_FUNC void joint_trail_emit(uint8_t* rdram, recomp_context* ctx) {
             store(rdram, p, jp::delay, load(rdram, t, jt::delay));
             store(rdram, p, jp::alpha, 255);
             store(rdram, p, jp::phase, load(rdram, t, jt::phase));
-            const uint32_t draw = U32(call_address(rdram, ctx, at::rand_u32)) % (U32(spread) + 1);
+            const uint32_t draw = U32(fn::rand_u32(rdram, ctx)) % (U32(spread) + 1);
             store(rdram, t, jt::phase,
                   static_cast<uint8_t>(load(rdram, t, jt::phase) + load(rdram, t, jt::phase_step) + draw));
             const Vec3 vel{inherited.x, inherited.y + gravity * age, inherited.z};
@@ -314,9 +308,9 @@ RECOMP_FUNC void joint_trail_message(uint8_t* rdram, recomp_context* ctx) {
     if (!in_ram(data, 10)) return;
     const vaddr t = tail_of(rdram, trail);
     if (code == jd::message_owner_gone || code == jd::message_stop_owner) {
-        if (names(rdram, t, jt::character, jt::character_id, data)) call(rdram, ctx, joint_trail_stop, trail);
+        if (names(rdram, t, jt::character, jt::character_id, data)) fn::joint_trail_stop(rdram, ctx, into(trail));
     } else if (code == jd::message_stop_number) {
-        if (read_u8(rdram, data) == load(rdram, t, jt::number)) call(rdram, ctx, joint_trail_stop, trail);
+        if (read_u8(rdram, data) == load(rdram, t, jt::number)) fn::joint_trail_stop(rdram, ctx, into(trail));
     } else if (code == jd::message_exchange) {
         exchange(rdram, t, jt::character, jt::character_id, data);
     }
@@ -325,13 +319,13 @@ RECOMP_FUNC void joint_trail_message(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void joint_trail_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
     const vaddr trail = U32(ctx->r4);
     remove_nodes(rdram, ctx, trail, load(rdram, tail_of(rdram, trail), jt::character));
-    call_address(rdram, ctx, at::lit_object_destroy_retire, trail);
+    fn::lit_object_destroy_retire(rdram, ctx, trail);
 }
 
 RECOMP_FUNC void joint_trail_destroy_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr trail = U32(ctx->r4);
     remove_nodes(rdram, ctx, trail, load(rdram, tail_of(rdram, trail), jt::character));
-    call_address(rdram, ctx, at::lit_object_destroy_free, trail);
+    fn::lit_object_destroy_free(rdram, ctx, trail);
 }
 
 RECOMP_FUNC void streak_stop_kind(uint8_t* rdram, recomp_context* ctx) {
@@ -340,20 +334,20 @@ RECOMP_FUNC void streak_stop_kind(uint8_t* rdram, recomp_context* ctx) {
     const vaddr data = frame.at(0x18);
     write_u32(rdram, data, 0);
     write_u8(rdram, data, number);
-    call_address(rdram, ctx, broadcast_event_b_at, data, jd::message_stop_number);
+    fn::broadcast_event_b(rdram, ctx, data, jd::message_stop_number);
 }
 
 RECOMP_FUNC void streak_stop_pair(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x18);
-    call(rdram, ctx, streak_stop_kind, 3u);
-    call(rdram, ctx, streak_stop_kind, 4u);
+    fn::streak_stop_kind(rdram, ctx, 3u);
+    fn::streak_stop_kind(rdram, ctx, 4u);
 }
 
 RECOMP_FUNC void trail_pair_cancel(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x18);
-    call(rdram, ctx, streak_stop_kind, 3u);
-    call(rdram, ctx, streak_stop_kind, 4u);
-    call_address(rdram, ctx, broadcast_event_b_at, 0u, jd::message_pair_end);
+    fn::streak_stop_kind(rdram, ctx, 3u);
+    fn::streak_stop_kind(rdram, ctx, 4u);
+    fn::broadcast_event_b(rdram, ctx, 0u, jd::message_pair_end);
 }
 
 RECOMP_FUNC void trail_pair_start(uint8_t* rdram, recomp_context* ctx) {
@@ -361,20 +355,20 @@ RECOMP_FUNC void trail_pair_start(uint8_t* rdram, recomp_context* ctx) {
     const auto lifetime = static_cast<int16_t>(ctx->r5);
     const uint32_t tag = U32(ctx->r6) & 0xFF, group = U32(ctx->r7);
     StackFrame frame(ctx, 0x28);
-    call(rdram, ctx, trail_pair_cancel);
-    call(rdram, ctx, joint_trail_create, ch, 3u, 300u, 0u, tag, group);
-    call(rdram, ctx, joint_trail_create, ch, 4u, 300u, 0u, tag, group);
-    call_address(rdram, ctx, at::spawn_simple_object_nq, int32_t{lifetime}, uint32_t{jd::end_expire}, 0xFFFFFFFFu, 1u,
-                 uint32_t{jd::end_kind}, 0u, tag, group);
+    fn::trail_pair_cancel(rdram, ctx);
+    fn::joint_trail_create(rdram, ctx, ptr(ch), 3u, 300u, 0u, tag, group);
+    fn::joint_trail_create(rdram, ctx, ptr(ch), 4u, 300u, 0u, tag, group);
+    fn::spawn_simple_object_nq(rdram, ctx, int32_t{lifetime}, uint32_t{jd::end_expire}, 0xFFFFFFFFu, 1u,
+                               uint32_t{jd::end_kind}, 0u, tag, group);
 }
 
 RECOMP_FUNC void trail_pair_delay_start(uint8_t* rdram, recomp_context* ctx) {
     const vaddr ch = U32(ctx->r4);
     StackFrame frame(ctx, 0x28);
-    call(rdram, ctx, trail_pair_cancel);
+    fn::trail_pair_cancel(rdram, ctx);
     if (read_u32(rdram, jd::trail_pair_delay) != 0 || !record_ok(ch)) return;
-    const vaddr w = U32(call_address(rdram, ctx, at::spawn_simple_object_nq, 300u, 0xFFFFFFFFu,
-                                     uint32_t{jd::delay_update}, 0u, uint32_t{jd::delay_kind}, 12u, 255u, 0u));
+    const vaddr w = U32(fn::spawn_simple_object_nq(rdram, ctx, 300u, 0xFFFFFFFFu, uint32_t{jd::delay_update}, 0u,
+                                                   uint32_t{jd::delay_kind}, 12u, 255u, 0u));
     write_u32(rdram, jd::trail_pair_delay, w);
     if (w == 0) return;
     store(rdram, w, tw::character, ch);
@@ -384,7 +378,8 @@ RECOMP_FUNC void trail_pair_delay_start(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void trail_pair_end_message(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t code = U32(ctx->r6) & 0xFF;
-    if (code == jd::message_owner_gone || code == jd::message_pair_end) call_address(rdram, ctx, at::object_destroy, U32(ctx->r4));
+    if (code == jd::message_owner_gone || code == jd::message_pair_end) fn::object_destroy(rdram, ctx,
+                                                                                           ptr(U32(ctx->r4)));
 }
 
 RECOMP_FUNC void streak_starter_update(uint8_t* rdram, recomp_context* ctx) {
@@ -393,13 +388,13 @@ RECOMP_FUNC void streak_starter_update(uint8_t* rdram, recomp_context* ctx) {
     if (same_character(rdram, ch, load(rdram, w, tw::character_id))) {
         if (load(rdram, ch, cr::joints) == 0) return;
         StackFrame frame(ctx, 0x20);
-        const vaddr trail = U32(call(rdram, ctx, joint_trail_create, ch, U32(load(rdram, w, tw::word)),
-                                     static_cast<int32_t>(load(rdram, w, so::timer)),
-                                     U32(load(rdram, w, so::flags) & so::counts_down),
-                                     uint32_t{load(rdram, w, listed_object::tag)},
-                                     uint32_t{load(rdram, w, listed_object::group)}));
-        if (trail != 0 && call_address(rdram, ctx, attachment_list_find_at, load(rdram, ch, cr::effect_list), w, 0u) != 0) {
-            call_address(rdram, ctx, char_attachment_add_at, trail, ch, jd::restarted_node_kind);
+        const vaddr trail = U32(fn::joint_trail_create(rdram, ctx, ptr(ch), U32(load(rdram, w, tw::word)),
+                                                       static_cast<int32_t>(load(rdram, w, so::timer)),
+                                                       U32(load(rdram, w, so::flags) & so::counts_down),
+                                                       uint32_t{load(rdram, w, listed_object::tag)},
+                                                       uint32_t{load(rdram, w, listed_object::group)}));
+        if (trail != 0 && fn::attachment_list_find(rdram, ctx, load(rdram, ch, cr::effect_list), w, nullptr) != 0) {
+            fn::char_attachment_add(rdram, ctx, ptr(trail), into(ch), jd::restarted_node_kind);
         }
     }
     finish(rdram, w);
@@ -410,13 +405,13 @@ RECOMP_FUNC void streak_starter_message(uint8_t* rdram, recomp_context* ctx) { w
 RECOMP_FUNC void streak_starter_destroy(uint8_t* rdram, recomp_context* ctx) {
     const vaddr w = U32(ctx->r4);
     remove_nodes(rdram, ctx, w, load(rdram, w, tw::character));
-    call_address(rdram, ctx, simple_object_destroy_retire_at, w);
+    fn::simple_object_destroy_retire(rdram, ctx, w);
 }
 
 RECOMP_FUNC void attach_owner_destroy(uint8_t* rdram, recomp_context* ctx) {
     const vaddr w = U32(ctx->r4);
     remove_nodes(rdram, ctx, w, load(rdram, w, tw::character));
-    call_address(rdram, ctx, simple_object_destroy_free_at, w);
+    fn::simple_object_destroy_free(rdram, ctx, w);
 }
 
 // The pair starts once the character leaves the held animation after more
@@ -430,8 +425,8 @@ RECOMP_FUNC void streak_watcher_update(uint8_t* rdram, recomp_context* ctx) {
         if (load(rdram, ch, cr::anim_id) == jd::held_animation) return;
         if (counter > jd::held_ticks) {
             StackFrame frame(ctx, 0x20);
-            call(rdram, ctx, trail_pair_start, ch, 300u, uint32_t{load(rdram, w, listed_object::tag)},
-                 uint32_t{load(rdram, w, listed_object::group)});
+            fn::trail_pair_start(rdram, ctx, ptr(ch), 300u, uint32_t{load(rdram, w, listed_object::tag)},
+                                 uint32_t{load(rdram, w, listed_object::group)});
         }
     }
     write_u32(rdram, jd::trail_pair_delay, 0);
@@ -442,12 +437,12 @@ RECOMP_FUNC void streak_watcher_message(uint8_t* rdram, recomp_context* ctx) { w
 
 RECOMP_FUNC void sequence_watch_destroy(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, jd::trail_pair_delay, 0);
-    call_address(rdram, ctx, simple_object_destroy_retire_at, U32(ctx->r4));
+    fn::simple_object_destroy_retire(rdram, ctx, U32(ctx->r4));
 }
 
 RECOMP_FUNC void streak_watcher_free(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, jd::trail_pair_delay, 0);
-    call_address(rdram, ctx, simple_object_destroy_free_at, U32(ctx->r4));
+    fn::simple_object_destroy_free(rdram, ctx, U32(ctx->r4));
 }
 
 RECOMP_FUNC void func_1519CD64(uint8_t* rdram, recomp_context* ctx) {

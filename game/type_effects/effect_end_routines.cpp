@@ -2,12 +2,12 @@
 #include "game/gfx/matrix.h"
 #include "game/modes/object_lists.h"
 #include "game/type_effects/joint_effects.h"
+#include "game/attach_effects/piece_bursts.h"
 
 namespace game {
 
 namespace {
 
-constexpr vaddr lit_piece_burst_at = 0x15152B38;  // (descriptor, tag, group)
 constexpr vaddr burst_k1 = 0x800A8D3C, burst_k2 = 0x800A8D40, burst_k3 = 0x800A8D44;
 constexpr uint32_t descriptor_size = 116;
 
@@ -60,8 +60,8 @@ RECOMP_FUNC void effect_end_piece_burst(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, d + 0x71, 0);
     write_u8(rdram, d + 0x72, 0xFF);
     write_u8(rdram, d + 0x73, 0xFF);
-    call_address(rdram, ctx, lit_piece_burst_at, d, uint32_t{load(rdram, e, listed_object::tag)},
-                 uint32_t{load(rdram, e, listed_object::group)});
+    fn::lit_piece_burst(rdram, ctx, ptr(d), uint32_t{load(rdram, e, listed_object::tag)},
+                        uint32_t{load(rdram, e, listed_object::group)});
 }
 
 // Both hand their arguments to a routine that returns at once: nothing of

@@ -8,23 +8,22 @@
 #include "game/gfx/matrix.h"
 #include "game/modes/object_lists.h"
 #include "game/type_effects/joint_effects.h"
+#include "game/audio/listeners.h"
+#include "game/audio/sound_channels.h"
+#include "game/lights/light_controllers.h"
+#include "game/characters/attacks.h"
 
 namespace game {
 
 namespace {
 
 namespace jc = joint_chain;
-namespace jd = joint_chain_data;
 namespace lo = lit_object;
 namespace cr = character_record;
 
 constexpr uint32_t record_size = 812;
 constexpr vaddr character_records = 0x800CC2D0;
-constexpr vaddr sound_play_at = 0x10010F30, sound_stop_at = 0x100111C8, sound_update_position_at = 0x1000F91C;
-constexpr vaddr area_attack_at_at = 0x1505D1C4;  // (x f12, y f14, z, kind, slot, yaw, 0, 0)
-constexpr vaddr light_controller_destroy_retire_at = 0x151617C4, light_controller_destroy_free_at = 0x151617E4;
 constexpr vaddr id_slot_ids = 0x800A8A9C, id_slot_objects = 0x800E0900;
-constexpr vaddr light_at_position_at = 0x151602C0;
 // Untimed (flag bit 0 clear) controller running routine 2 on channel 34.
 constexpr uint8_t spray_light_template[6] = {2, 2, 300 >> 8, 300 & 0xFF, 34, 0};
 constexpr uint32_t spray_light_payload = 36;
@@ -110,7 +109,7 @@ RECOMP_FUNC void joint_chain_owner_flag_set(uint8_t* rdram, recomp_context* ctx)
 RECOMP_FUNC void joint_chain_owner_flag_clear(uint8_t* rdram, recomp_context* ctx) { owner_flag(rdram, U32(ctx->r4), 0); }
 
 RECOMP_FUNC void joint_chain_sound_start(uint8_t* rdram, recomp_context* ctx) {
-    ctx->r2 = call_address(rdram, ctx, sound_play_at, chain_sound, 32767u, 64u, 0u, 0u);
+    ctx->r2 = reg_of(fn::sound_play(rdram, ctx, chain_sound, 32767u, 64u, 0u, 0u));
 }
 
 RECOMP_FUNC void joint_chain_sound_follow(uint8_t* rdram, recomp_context* ctx) {
@@ -119,13 +118,13 @@ RECOMP_FUNC void joint_chain_sound_follow(uint8_t* rdram, recomp_context* ctx) {
     const uint16_t sound = load(rdram, tail_of(rdram, c), jc::sound);
     if (r.count == 0 || sound == 0) return;
     const Vec3 p = read_vec3(rdram, r.at(r.oldest));
-    call_address(rdram, ctx, sound_update_position_at, uint32_t{sound}, 32767u, 0u, 0u, 0u, trunc_w_s(p.x), trunc_w_s(p.y),
-                 trunc_w_s(p.z), 500u, 5000u);
+    fn::sound_update_position(rdram, ctx, uint32_t{sound}, 32767u, 0u, 0u, 0u, trunc_w_s(p.x), trunc_w_s(p.y),
+                              trunc_w_s(p.z), 500u, 5000u);
 }
 
 RECOMP_FUNC void joint_chain_sound_stop(uint8_t* rdram, recomp_context* ctx) {
     const uint16_t sound = load(rdram, tail_of(rdram, U32(ctx->r4)), jc::sound);
-    if (sound != 0) call_address(rdram, ctx, sound_stop_at, uint32_t{sound});
+    if (sound != 0) fn::sound_stop(rdram, ctx, uint32_t{sound});
 }
 
 RECOMP_FUNC void joint_chain_anim_hold(uint8_t* rdram, recomp_context* ctx) {
@@ -162,8 +161,7 @@ RECOMP_FUNC void joint_chain_attack_along(uint8_t* rdram, recomp_context* ctx) {
             // A zero-length segment has no line to measure along.
             const float k = segment != 0.0f ? (run - next) / segment : 0.0f;
             const Vec3 a{q.x + (newer.x - q.x) * k, q.y + (newer.y - q.y) * k, q.z + (newer.z - q.z) * k};
-            call_with_float_pair(rdram, ctx, LOOKUP_FUNC(area_attack_at_at), a.x, a.y, float_bits(a.z), kind & 0xFF, slot,
-                                 yaw, 0u, 0u);
+            fn::area_attack_at(rdram, ctx, a.x, a.y, a.z, kind & 0xFF, slot, yaw, 0u, 0u);
             next += step;
         }
         newer = q;
@@ -172,17 +170,17 @@ RECOMP_FUNC void joint_chain_attack_along(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void joint_chain_attack_a(uint8_t* rdram, recomp_context* ctx) {
-    call(rdram, ctx, joint_chain_attack_along, U32(ctx->r4), float_bits(0.25f), 28u);
+    fn::joint_chain_attack_along(rdram, ctx, ptr(U32(ctx->r4)), 0.25f, 28u);
     ctx->r2 = 0;
 }
 
 RECOMP_FUNC void joint_chain_attack_b(uint8_t* rdram, recomp_context* ctx) {
-    call(rdram, ctx, joint_chain_attack_along, U32(ctx->r4), float_bits(0.5f), 29u);
+    fn::joint_chain_attack_along(rdram, ctx, ptr(U32(ctx->r4)), 0.5f, 29u);
     ctx->r2 = 0;
 }
 
 RECOMP_FUNC void joint_chain_attack_c(uint8_t* rdram, recomp_context* ctx) {
-    call(rdram, ctx, joint_chain_attack_along, U32(ctx->r4), float_bits(0.2f), 29u);
+    fn::joint_chain_attack_along(rdram, ctx, ptr(U32(ctx->r4)), 0.2f, 29u);
     ctx->r2 = 0;
 }
 
@@ -202,8 +200,8 @@ RECOMP_FUNC void joint_spray_light_create(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, where, trunc_w_s(p.x));
     write_u32(rdram, where + 4, trunc_w_s(p.y));
     write_u32(rdram, where + 8, trunc_w_s(p.z));
-    const vaddr controller = U32(call_address(rdram, ctx, light_at_position_at, templ, where, level, red, green, blue,
-                                              255u, 0u, spray_light_payload, tag, group));
+    const vaddr controller = U32(fn::light_at_position(rdram, ctx, templ, where, level, red, green, blue, 255u, 0u,
+                                                       spray_light_payload, tag, group));
     if (controller != 0 && in_ram(controller + 0x18, spray_light_payload)) {
         const float block[8] = {35.0f, 5.0f, 110.0f, 1.0f, 0.0f, 7.0f, read_f32(rdram, spray_light_level), 127.0f};
         for (uint32_t i = 0; i < 8; i++) write_f32(rdram, controller + 0x18 + 4 * i, block[i]);
@@ -232,8 +230,9 @@ RECOMP_FUNC void joint_chain_start_builtin(uint8_t* rdram, recomp_context* ctx) 
     }
     store(rdram, p, sp::owner, ch);
     store(rdram, p, sp::id, load(rdram, ch, cr::id));
-    const vaddr chain = U32(call(rdram, ctx, char_joint_lit_model, builtin_extra, p,
-                                 uint32_t{read_u8(rdram, h + listed_object::tag)}, uint32_t{read_u8(rdram, h + 0x01)}));
+    const vaddr chain = U32(fn::char_joint_lit_model(rdram, ctx, builtin_extra, ptr(p),
+                                                     uint32_t{read_u8(rdram, h + listed_object::tag)},
+                                                     uint32_t{read_u8(rdram, h + 0x01)}));
     if (chain != 0) {
         const vaddr t = tail_of(rdram, chain);
         for (uint32_t i = 0; i < builtin_extra; i++) {
@@ -248,13 +247,13 @@ RECOMP_FUNC void joint_chain_light_detach(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void joint_chain_light_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
     const vaddr controller = U32(ctx->r4);
     light_detach(rdram, controller);
-    call_address(rdram, ctx, light_controller_destroy_retire_at, controller);
+    fn::light_controller_destroy_retire(rdram, ctx, ptr(controller));
 }
 
 RECOMP_FUNC void joint_chain_light_destroy_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr controller = U32(ctx->r4);
     light_detach(rdram, controller);
-    call_address(rdram, ctx, light_controller_destroy_free_at, controller);
+    fn::light_controller_destroy_free(rdram, ctx, ptr(controller));
 }
 
 namespace {

@@ -7,14 +7,21 @@
 #include "game/characters/character_record.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
-#include "game/type_effects/external_routines.h"
 #include "game/type_effects/joint_effects.h"
+#include "game/behaviours/common/angles.h"
+#include "game/behaviours/common/geometry.h"
+#include "game/behaviours/common/joints.h"
+#include "game/behaviours/common/lit_chunks.h"
+#include "game/debris_effects/rumble.h"
+#include "game/effects/sprite_effects.h"
+#include "game/effects/template_effects.h"
+#include "game/gfx/leaf_maths.h"
+#include "game/collision/segment_test.h"
+#include "game/scripting/bot_board.h"
 
 namespace game {
 
 namespace {
-
-namespace at = type_effects_at;
 namespace jc = joint_chain;
 namespace jd = joint_chain_data;
 namespace lo = lit_object;
@@ -22,21 +29,9 @@ namespace cr = character_record;
 
 constexpr vaddr frame_time = 0x800BE9A4;
 constexpr uint32_t record_size = 812;
-constexpr vaddr broadcast_event_b_at = 0x15147D64;  // (data, code)
-constexpr vaddr joint_points_to_world_at = 0x15145EA4;  // (offset addresses, output addresses, matrix, n)
 constexpr uint32_t joint_matrix_size = 64;
 constexpr vaddr frame_ticks = 0x800BE9E4;
-constexpr vaddr aim_offset_ahead_at = 0x15145740;         // (character, out, up or 0, tilted or 0, sp: pitch)
-constexpr vaddr vec3_perpendicular_basis_at = 0x15146078;  // (direction, u out, w out) -> 0 for a zero direction
-constexpr vaddr polar_to_xz_at = 0x15143874;              // (byte angle, radius bits, x*, z*): r sin, r cos
-constexpr vaddr lit_model_chunk_create_at = 0x15147DA0;
-constexpr vaddr effect_from_template_at = 0x15130280;     // (template, kind, contact, payload, tag, group)
-constexpr vaddr rumble_start_at = 0x151D8868;             // (descriptor, payload size, tag, group)
 constexpr vaddr aim_scale = 0x800A8AE0, chunk_motion_float = 0x800A8AE4;
-constexpr vaddr col_segment_test_at = 0x150AC9C0;
-constexpr vaddr sequence_add_sphere_at = 0x1508B20C;  // (x, y, z, radius) floats as words
-constexpr vaddr dir_from_angles_at = 0x15143794;      // (yaw, pitch, length bits, out)
-constexpr vaddr sprite_effect_create_at = 0x1513D2F0;
 constexpr vaddr scroll_top = 0x800A8AE8;
 constexpr vaddr spark_width_unit = 0x800A8AEC, spark_length_unit = 0x800A8AF0;
 constexpr vaddr spark_animations = 0x800A4AA0;
@@ -46,7 +41,7 @@ Vec3 add(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 Vec3 sub(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 Vec3 scale(Vec3 a, float k) { return {a.x * k, a.y * k, a.z * k}; }
 
-uint32_t draw_u32(uint8_t* rdram, recomp_context* ctx) { return U32(call_address(rdram, ctx, at::rand_u32)); }
+uint32_t draw_u32(uint8_t* rdram, recomp_context* ctx) { return U32(fn::rand_u32(rdram, ctx)); }
 // Minimum + (random mod (range + 1)), unsigned.
 int32_t draw_int(uint8_t* rdram, recomp_context* ctx, int32_t minimum, uint32_t range) {
     return minimum + static_cast<int32_t>(draw_u32(rdram, ctx) % (range + 1));
@@ -61,7 +56,7 @@ Vec3 launch(uint8_t* rdram, recomp_context* ctx, vaddr basis, Vec3 towards, floa
     const uint32_t theta = draw_u32(rdram, ctx) & 0xFF;
     const float r = draw_unit(rdram, ctx) * radius;
     const float speed = draw_float(rdram, ctx, speed_pair);
-    call_address(rdram, ctx, polar_to_xz_at, theta, float_bits(r), basis + 24, basis + 28);
+    fn::polar_to_xz(rdram, ctx, theta, r, into(basis + 24), into(basis + 28));
     const float rs = read_f32(rdram, basis + 24), rc = read_f32(rdram, basis + 28);
     const Vec3 u = read_vec3(rdram, basis), w = read_vec3(rdram, basis + 12);
     return scale(add(add(scale(u, rc), scale(w, rs)), towards), speed);
@@ -112,7 +107,7 @@ RECOMP_FUNC void char_joint_lit_model(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, offsets + 4, params + sp::offset_b);
     write_u32(rdram, outputs, a_at);
     write_u32(rdram, outputs + 4, b_at);
-    call_address(rdram, ctx, joint_points_to_world_at, offsets, outputs, matrix, 2u);
+    fn::joint_points_to_world(rdram, ctx, ptr(offsets), ptr(outputs), ptr(matrix), 2u);
     const Vec3 a = read_vec3(rdram, a_at), b = read_vec3(rdram, b_at);
 
     for (uint32_t i = 0; i < ld::size; i += 4) write_u32(rdram, desc + i, 0);
@@ -123,8 +118,8 @@ RECOMP_FUNC void char_joint_lit_model(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, desc, ld::third, int8_t{0});
     store(rdram, desc, ld::part_count, static_cast<uint8_t>(read_u32(rdram, params + sp::slots)));
     const uint32_t tail_size = jc::tail_size + extra;
-    const vaddr c = U32(call_address(rdram, ctx, at::lit_object_create, desc, tail_size, jc::point_size, 12u, 12u, 12u,
-                                     0u, 0u, 0u, tag, group));
+    const vaddr c = U32(fn::lit_object_create(rdram, ctx, ptr(desc), tail_size, jc::point_size, 12u, 12u, 12u, 0u, 0u,
+                                              nullptr, tag, group));
     if (c == 0) return;
     const vaddr t = load(rdram, c, lo::tail);
     if (!in_ram(t, tail_size)) return;
@@ -148,9 +143,9 @@ RECOMP_FUNC void char_joint_lit_model(uint8_t* rdram, recomp_context* ctx) {
     vaddr light = 0;
     if (options & sp::make_light) {
         const vaddr lb = params + sp::light_bytes;
-        light = U32(call(rdram, ctx, joint_spray_light_create, c, t + jc::emitted_a, uint32_t{read_u8(rdram, lb)},
-                         uint32_t{read_u8(rdram, lb + 1)}, uint32_t{read_u8(rdram, lb + 2)},
-                         uint32_t{read_u8(rdram, lb + 3)}, tag, group));
+        light = U32(fn::joint_spray_light_create(rdram, ctx, c, ptr(t + jc::emitted_a), uint32_t{read_u8(rdram, lb)},
+                                                 uint32_t{read_u8(rdram, lb + 1)}, uint32_t{read_u8(rdram, lb + 2)},
+                                                 uint32_t{read_u8(rdram, lb + 3)}, tag, group));
     }
     store(rdram, t, jc::light, light);
     ctx->r2 = reg_of(c);
@@ -170,7 +165,7 @@ void spray_chunks(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr t, Vec3 a,
     while (load(rdram, t, js_::chunk_owed) > 1.0f) {
         store(rdram, t, js_::chunk_owed, load(rdram, t, js_::chunk_owed) - 1.0f);
         write_vec3(rdram, render, towards);
-        if (call_address(rdram, ctx, vec3_perpendicular_basis_at, render, basis, basis + 12) == 0) continue;
+        if (fn::vec3_perpendicular_basis(rdram, ctx, ptr(render), into(basis), into(basis + 12)) == 0) continue;
         for (uint32_t i = 0; i < lit_object_desc::size + 64; i += 4) write_u32(rdram, desc + i, 0);
         write_vec3(rdram, desc + lit_object_desc::position, a);
         store(rdram, desc, lit_object_desc::timer,
@@ -195,8 +190,9 @@ void spray_chunks(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr t, Vec3 a,
         write_u8(rdram, render + 0x1C, 0);
         write_u8(rdram, render + 0x1D, 7);
         write_u16(rdram, render + 0x1E, 0);
-        call_address(rdram, ctx, lit_model_chunk_create_at, desc, motion, 0u, 1u, 0u, 0u, 0u, 0u, 0u, 0u, 0u, render,
-                     0u, uint32_t{load(rdram, c, listed_object::tag)}, uint32_t{load(rdram, c, listed_object::group)});
+        fn::lit_model_chunk_create(rdram, ctx, into(desc), motion, 0u, 1u, 0u, 0u, 0u, 0u, 0u, 0u, 0u, render, nullptr,
+                                   uint32_t{load(rdram, c, listed_object::tag)},
+                                   uint32_t{load(rdram, c, listed_object::group)});
     }
 }
 
@@ -210,7 +206,7 @@ void spray_puffs(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr t, Vec3 a, 
     while (load(rdram, t, js_::puff_owed) > 1.0f) {
         store(rdram, t, js_::puff_owed, load(rdram, t, js_::puff_owed) - 1.0f);
         write_vec3(rdram, tp, towards);
-        if (call_address(rdram, ctx, vec3_perpendicular_basis_at, tp, basis, basis + 12) == 0) continue;
+        if (fn::vec3_perpendicular_basis(rdram, ctx, ptr(tp), into(basis), into(basis + 12)) == 0) continue;
         for (uint32_t i = 0; i < js_::puff_template_size; i += 4) write_u32(rdram, tp + i, 0);
         write_u32(rdram, tp + 0x00, 0x00200005);
         write_u32(rdram, tp + 0x04, 0x001F0600);
@@ -232,8 +228,8 @@ void spray_puffs(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr t, Vec3 a, 
         write_u32(rdram, tp + 0x58, 0xC207);
         const uint8_t tailing[6] = {6, 8, 0xFF, 0xFF, 0xFF, 0};
         write_bytes(rdram, tp + 0x60, tailing, 6);
-        call_address(rdram, ctx, effect_from_template_at, tp, 1u, 0u, 0u, uint32_t{load(rdram, c, listed_object::tag)},
-                     uint32_t{load(rdram, c, listed_object::group)});
+        fn::effect_from_template(rdram, ctx, tp, 1u, 0u, 0u, uint32_t{load(rdram, c, listed_object::tag)},
+                                 uint32_t{load(rdram, c, listed_object::group)});
     }
 }
 
@@ -261,12 +257,12 @@ RECOMP_FUNC void joint_spray_update(uint8_t* rdram, recomp_context* ctx) {
             write_u32(rdram, offsets + 4 * i, t + from[i]);
             write_u32(rdram, outputs + 4 * i, pts + 12 * i);
         }
-        call_address(rdram, ctx, joint_points_to_world_at, offsets, outputs, matrix, 4u);
+        fn::joint_points_to_world(rdram, ctx, ptr(offsets), ptr(outputs), ptr(matrix), 4u);
         flags = static_cast<uint8_t>(flags & ~js_::aimed);
     } else {
         // Without joints the spray leaves the chest along the owner's aim.
         const Vec3 a = add(read_vec3(rdram, owner + cr::pos), {0.0f, 33.0f, 0.0f});
-        call_address(rdram, ctx, aim_offset_ahead_at, owner, pts + 12, 0u, 0u, float_bits(0.0f));
+        fn::aim_offset_ahead(rdram, ctx, ptr(owner), into(pts + 12), 0u, 0u, 0.0f);
         write_vec3(rdram, pts, a);
         write_vec3(rdram, pts + 12, add(a, scale(read_vec3(rdram, pts + 12), read_f32(rdram, aim_scale))));
         flags |= js_::aimed;
@@ -296,7 +292,7 @@ RECOMP_FUNC void joint_spray_update(uint8_t* rdram, recomp_context* ctx) {
             write_f32(rdram, p + 0x1C, 0.0f);
             write_u8(rdram, p + 0x20, particle_byte);
             write_f32(rdram, p + 0x24, -16384.0f);
-            call(rdram, ctx, ballistic_step, p, p + 0x0C, float_bits(gravity), float_bits(age));
+            fn::ballistic_step(rdram, ctx, into(p), into(p + 0x0C), gravity, age);
             write_f32(rdram, p + 0x18, size + growth * age);
             next = (next + 1) % capacity;
             count++;
@@ -347,8 +343,8 @@ RECOMP_FUNC void joint_spray_update(uint8_t* rdram, recomp_context* ctx) {
             write_u8(rdram, rd + 4, static_cast<uint8_t>(draw_int(rdram, ctx, 2, 6)));
             write_u8(rdram, rd + 5, static_cast<uint8_t>(1u << (read_u8(rdram, camera + 0x23D) & 7)));
             write_u8(rdram, rd + 6, 0xFF);
-            call_address(rdram, ctx, rumble_start_at, rd, 0u, uint32_t{load(rdram, c, listed_object::tag)},
-                         uint32_t{load(rdram, c, listed_object::group)});
+            fn::rumble_start(rdram, ctx, ptr(rd), 0u, uint32_t{load(rdram, c, listed_object::tag)},
+                             uint32_t{load(rdram, c, listed_object::group)});
             write_u16(rdram, t + js_::rumble_wait, static_cast<uint16_t>(draw_int(rdram, ctx, 120, 20)));
         }
     }
@@ -425,7 +421,7 @@ void chain_sparks(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr t, const C
             const uint32_t alpha = load(rdram, t, sh::alpha_base) +
                                    draw_u32(rdram, ctx) % (uint32_t{load(rdram, t, sh::alpha_range)} + 1);
             const uint32_t flip = draw_u32(rdram, ctx) & 1;
-            call_address(rdram, ctx, dir_from_angles_at, yaw, static_cast<uint32_t>(pitch), float_bits(w), offset);
+            fn::dir_from_angles(rdram, ctx, yaw, static_cast<uint32_t>(pitch), w, into(offset));
             const Vec3 first = add(place, read_vec3(rdram, offset)), second = add(first, along);
 
             write_vec3(rdram, spark, scale(read_vec3(rdram, second_oldest + 0x0C), vs));
@@ -450,10 +446,11 @@ void chain_sparks(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr t, const C
             write_u32(rdram, tmpl + 0x40, 0x40CC05E1);
             const uint8_t bytes[4] = {static_cast<uint8_t>(alpha), 255, 0, 7};
             write_bytes(rdram, tmpl + 0x44, bytes, 4);
-            const vaddr made = U32(call_address(rdram, ctx, sprite_effect_create_at, tmpl, spark_animations,
-                                                uint32_t{chain_spark::move_routine}, uint32_t{chain_spark::fade_routine}, 0u,
-                                                uint32_t{chain_spark::vertex_routine}, 2u | flip, 0u, 0u,
-                                                chain_spark::tail_size, tag, group));
+            const vaddr made = U32(fn::sprite_effect_create(rdram, ctx, tmpl, spark_animations,
+                                                            uint32_t{chain_spark::move_routine},
+                                                            uint32_t{chain_spark::fade_routine}, 0u,
+                                                            uint32_t{chain_spark::vertex_routine}, 2u | flip, 0u, 0u,
+                                                            chain_spark::tail_size, tag, group));
             if (made != 0 && in_ram(made + chain_spark::vel_a, chain_spark::tail_size)) {
                 for (uint32_t k = 0; k < chain_spark::tail_size; k += 4) {
                     write_u32(rdram, made + chain_spark::vel_a + k, read_u32(rdram, spark + k));
@@ -485,10 +482,8 @@ RECOMP_FUNC void joint_chain_shape(uint8_t* rdram, recomp_context* ctx) {
             const vaddr distance = frame.at(0x20);
             const Vec3 from = add(read_vec3(rdram, ch + cr::pos), {0.0f, 48.0f, 0.0f});
             const Vec3 dir = sub(head, from);
-            const bool hit = call_with_float_pair(rdram, ctx, LOOKUP_FUNC(col_segment_test_at), from.x, from.y,
-                                                  float_bits(from.z), float_bits(dir.x), float_bits(dir.y),
-                                                  float_bits(dir.z), 0u, 0u, 0u, 0u, 0u, distance, 0u, 0u,
-                                                  float_bits(0.0f)) != 0;
+            const bool hit = fn::col_segment_test(rdram, ctx, from.x, from.y, from.z, dir.x, dir.y, dir.z, nullptr, nullptr, nullptr,
+                                                  nullptr, nullptr, into(distance), nullptr, nullptr, 0.0f) != 0;
             if (hit && read_f32(rdram, distance) < limit) limit = read_f32(rdram, distance);
         }
         if (r.count >= 2) {
@@ -545,8 +540,7 @@ RECOMP_FUNC void joint_chain_shape(uint8_t* rdram, recomp_context* ctx) {
     if ((flags & sh::sphere) && r.count >= 2) {
         const Vec3 head = live_head ? read_vec3(rdram, c + lo::position) : read_vec3(rdram, r.newest(0));
         const Vec3 mid = scale(add(head, read_vec3(rdram, r.newest(r.count - 1))), 0.5f);
-        call_with_float_pair(rdram, ctx, LOOKUP_FUNC(sequence_add_sphere_at), mid.x, mid.y, float_bits(mid.z),
-                             float_bits(load(rdram, t, jc::length) * 0.5f));
+        fn::danger_sphere_add(rdram, ctx, mid.x, mid.y, mid.z, load(rdram, t, jc::length) * 0.5f);
     }
     ctx->r2 = 1;
 }
@@ -569,7 +563,7 @@ RECOMP_FUNC void joint_chain_update(uint8_t* rdram, recomp_context* ctx) {
     const float dt = read_f32(rdram, frame_time), g = load(rdram, t, jc::gravity), growth = load(rdram, t, jc::growth);
     for (int i = 0; i < count; i++) {
         const vaddr p = at_index(next - 1 - i);
-        call(rdram, ctx, ballistic_step, p, p + 0x0C, float_bits(g), float_bits(dt));
+        fn::ballistic_step(rdram, ctx, into(p), into(p + 0x0C), g, dt);
         write_f32(rdram, p + 0x18, read_f32(rdram, p + 0x18) + growth * dt);
     }
     const vaddr controller = load(rdram, t, jc::light);
@@ -594,19 +588,19 @@ RECOMP_FUNC void joint_chain_release(uint8_t* rdram, recomp_context* ctx) {
     run_hook(rdram, ctx, jd::destroy_a_fns, load(rdram, t, jc::destroy_a), c);
     run_hook(rdram, ctx, jd::destroy_b_fns, load(rdram, t, jc::destroy_b), c);
     const vaddr controller = load(rdram, t, jc::light);
-    if (controller != 0) call_address(rdram, ctx, at::object_destroy, controller);
+    if (controller != 0) fn::object_destroy(rdram, ctx, ptr(controller));
 }
 
 RECOMP_FUNC void joint_chain_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
-    call(rdram, ctx, joint_chain_release, c);
-    call_address(rdram, ctx, at::lit_object_destroy_retire, c);
+    fn::joint_chain_release(rdram, ctx, ptr(c));
+    fn::lit_object_destroy_retire(rdram, ctx, c);
 }
 
 RECOMP_FUNC void joint_chain_destroy_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
-    call(rdram, ctx, joint_chain_release, c);
-    call_address(rdram, ctx, at::lit_object_destroy_free, c);
+    fn::joint_chain_release(rdram, ctx, ptr(c));
+    fn::lit_object_destroy_free(rdram, ctx, c);
 }
 
 RECOMP_FUNC void char_joint_chains_end(uint8_t* rdram, recomp_context* ctx) {
@@ -616,7 +610,7 @@ RECOMP_FUNC void char_joint_chains_end(uint8_t* rdram, recomp_context* ctx) {
     const vaddr data = frame.at(0x18);
     write_u32(rdram, data, ch);
     write_u8(rdram, data + 4, load(rdram, ch, cr::id));
-    call_address(rdram, ctx, broadcast_event_b_at, data, jd::message_end);
+    fn::broadcast_event_b(rdram, ctx, data, jd::message_end);
 }
 
 namespace {

@@ -6,14 +6,18 @@
 #include "game/frame.h"
 #include "game/gfx/display_list.h"
 #include "game/gfx/matrix.h"
-#include "game/type_effects/external_routines.h"
 #include "game/type_effects/joint_effects.h"
+#include "game/behaviours/common/angles.h"
+#include "game/behaviours/common/render_state_cache.h"
+#include "game/behaviours/common/vectors.h"
+#include "game/debris_effects/frame_scratch.h"
+#include "game/effects/sprite_effects.h"
+#include "game/gfx/leaf_maths.h"
+#include "game/gfx/sphere_visibility.h"
 
 namespace game {
 
 namespace {
-
-namespace at = type_effects_at;
 namespace js = joint_stream;
 namespace jp = joint_stream_point;
 namespace jd = joint_stream_data;
@@ -28,7 +32,6 @@ constexpr vaddr camera_records = 0x800DBFF0;
 constexpr uint32_t camera_record_size = 2464, camera_eye = 0x2F8;
 constexpr uint32_t vertex_size = 16;
 constexpr vaddr texture_lut_mode = 0x800D2C9C, band_texture = 0x800915B0;
-constexpr vaddr sprite_effect_create_std_at = 0x1513D524;  // (template, 4 routine bytes, flips, tail, tag, group)
 constexpr int16_t plus_t = 0x47C0, minus_t = 0x4000;
 constexpr vaddr trail_sprite = 0x80090CD4;  // entry 31 of the sprite table
 constexpr vaddr yaw_sines = 0x800DD1D8, yaw_cosines = 0x800DD1E8;  // per view
@@ -93,18 +96,18 @@ RECOMP_FUNC void joint_stream_draw(uint8_t* rdram, recomp_context* ctx) {
     const vaddr out = frame.at(0x30), flag = frame.at(0x34);
     write_u32(rdram, out, 0);
     const uint32_t room = U32(r.capacity) * 2 + 10;  // vertices the block holds
-    call_address(rdram, ctx, at::frame_scratch_get, s + lo::scratch_slots, int32_t{view}, room * vertex_size, out, 0u);
+    fn::frame_scratch_get(rdram, ctx, s + lo::scratch_slots, int32_t{view}, room * vertex_size, into(out), nullptr);
     const vaddr block = read_u32(rdram, out);
     if (block == 0) return;
     write_u8(rdram, flag, 1);
     vaddr dl = list;
-    dl = U32(call_address(rdram, ctx, at::rs_set_texture, dl, band_texture, 0u, 0u, 256u, 256u, 0u, 4u, 0u, flag, 3u));
+    dl = U32(fn::rs_set_texture(rdram, ctx, dl, band_texture, 0u, 0u, 256u, 256u, 0u, 4u, 0u, flag, 3u));
     const uint32_t grey = load(rdram, t, js::grey);
-    dl = U32(call_address(rdram, ctx, at::rs_set_env_color, dl, grey, grey, grey, 255u, flag));
-    dl = U32(call_address(rdram, ctx, at::rs_set_geometry_mode, dl, 1u, 0x00160600u));
-    dl = U32(call_address(rdram, ctx, at::rs_set_combine, dl, 11u, flag));
-    dl = U32(call_address(rdram, ctx, at::rs_set_othermode, dl, read_u32(rdram, texture_lut_mode) | 0x00082CA0u,
-                          0x005049D8u, flag));
+    dl = U32(fn::rs_set_env_color(rdram, ctx, ptr(dl), grey, grey, grey, 255u, into(flag)));
+    dl = U32(fn::rs_set_geometry_mode(rdram, ctx, ptr(dl), 1u, 0x00160600u));
+    dl = U32(fn::rs_set_combine(rdram, ctx, ptr(dl), 11u, into(flag)));
+    dl = U32(fn::rs_set_othermode(rdram, ctx, ptr(dl), read_u32(rdram, texture_lut_mode) | 0x00082CA0u, 0x005049D8u,
+                                  into(flag)));
 
     const Vec3 eye = eye_of(rdram, view);
     int index = r.wrap(r.next - 1);
@@ -189,7 +192,7 @@ RECOMP_FUNC void func_1519D9F4(uint8_t* rdram, recomp_context* ctx) {
     const vaddr out = frame.at(0x30), flag = frame.at(0x34);
     write_u32(rdram, out, 0);
     const uint32_t room = U32(r.capacity) * 2 + 10;
-    call_address(rdram, ctx, at::frame_scratch_get, trail + lo::scratch_slots, int32_t{view}, room * vertex_size, out, 0u);
+    fn::frame_scratch_get(rdram, ctx, trail + lo::scratch_slots, int32_t{view}, room * vertex_size, into(out), nullptr);
     const vaddr block = read_u32(rdram, out);
     if (block == 0) return;
     const uint8_t state = load(rdram, t, jt::state);
@@ -216,13 +219,13 @@ RECOMP_FUNC void func_1519D9F4(uint8_t* rdram, recomp_context* ctx) {
     }
     write_u8(rdram, flag, 1);
     vaddr dl = list;
-    dl = U32(call_address(rdram, ctx, at::rs_set_texture, dl, trail_sprite, 0u, 0u, 0u, 0u, 31u, 0u, 0u, flag, 3u));
+    dl = U32(fn::rs_set_texture(rdram, ctx, dl, trail_sprite, 0u, 0u, 0u, 0u, 31u, 0u, 0u, flag, 3u));
     const uint32_t grey = load(rdram, t, jt::draw_byte);
-    dl = U32(call_address(rdram, ctx, at::rs_set_env_color, dl, grey, grey, grey, 255u, flag));
-    dl = U32(call_address(rdram, ctx, at::rs_set_combine, dl, 6u, flag));
-    dl = U32(call_address(rdram, ctx, at::rs_set_geometry_mode, dl, 1u, 0x00160600u));
-    dl = U32(call_address(rdram, ctx, at::rs_set_othermode, dl, read_u32(rdram, texture_lut_mode) | 0x00082CA0u,
-                          0x005049D8u, flag));
+    dl = U32(fn::rs_set_env_color(rdram, ctx, ptr(dl), grey, grey, grey, 255u, into(flag)));
+    dl = U32(fn::rs_set_combine(rdram, ctx, ptr(dl), 6u, into(flag)));
+    dl = U32(fn::rs_set_geometry_mode(rdram, ctx, ptr(dl), 1u, 0x00160600u));
+    dl = U32(fn::rs_set_othermode(rdram, ctx, ptr(dl), read_u32(rdram, texture_lut_mode) | 0x00082CA0u, 0x005049D8u,
+                                  into(flag)));
     const float c = read_f32(rdram, yaw_cosines + 4 * U32(view)), sn = read_f32(rdram, yaw_sines + 4 * U32(view));
     struct Pair {
         Vec3 p;
@@ -268,7 +271,6 @@ RECOMP_FUNC void func_1519D9F4(uint8_t* rdram, recomp_context* ctx) {
 }
 
 namespace {
-constexpr vaddr sphere_in_view_at = 0x150A6360;  // (record*, view matrix*, x, y, sp: z, r, rv, far)
 constexpr vaddr viewports = 0x800BE628, view_matrices = 0x800D9C10, multiplayer_active = 0x800BE616;
 constexpr uint32_t viewport_size = 384;
 constexpr vaddr chain_texture = 0x80091064, chain_mode_a = 0x800A4AE0, chain_mode_b = 0x800A4AE4;
@@ -300,9 +302,8 @@ RECOMP_FUNC void joint_chain_draw(uint8_t* rdram, recomp_context* ctx) {
         const float across = std::sqrt((a.x - b.x) * (a.x - b.x) + (a.z - b.z) * (a.z - b.z));
         const float up = std::fabs(a.y - b.y) + 2.0f * load(rdram, t, jc::head_width);
         const vaddr record = read_u32(rdram, viewports) + viewport_size * U32(int32_t{view});
-        if (call_address(rdram, ctx, sphere_in_view_at, record, view_matrices + 64 * U32(int32_t{view}), float_bits(mid.x),
-                         float_bits(mid.y), float_bits(mid.z), float_bits(across), float_bits(up),
-                         float_bits(read_f32(rdram, chain_far))) == 0) {
+        if (fn::sphere_in_view(rdram, ctx, ptr(record), ptr(view_matrices + 64 * U32(int32_t{view})), mid.x, mid.y,
+                               mid.z, across, up, read_f32(rdram, chain_far)) == 0) {
             return;
         }
     }
@@ -310,17 +311,17 @@ RECOMP_FUNC void joint_chain_draw(uint8_t* rdram, recomp_context* ctx) {
     const vaddr out = frame.at(0x30), flag = frame.at(0x34);
     write_u32(rdram, out, 0);
     const uint32_t bytes = U32(capacity) * 32 + 160;
-    call_address(rdram, ctx, at::frame_scratch_get, c + lo::scratch_slots, int32_t{view}, bytes, out, 0u);
+    fn::frame_scratch_get(rdram, ctx, c + lo::scratch_slots, int32_t{view}, bytes, into(out), nullptr);
     const vaddr block = read_u32(rdram, out);
     if (block == 0) return;
-    const Vec3 eye = read_vec3(rdram, U32(call_address(rdram, ctx, at::camera_eye_position, static_cast<uint32_t>(int32_t{view}))));
+    const Vec3 eye = read_vec3(rdram, U32(fn::camera_eye_position(rdram, ctx, static_cast<uint32_t>(int32_t{view}))));
     write_u8(rdram, flag, 1);
     vaddr dl = list;
-    dl = U32(call_address(rdram, ctx, at::rs_set_texture, dl, chain_texture, 0u, 0u, 0u, 0u, 107u, 0u, 0u, flag, 3u));
-    dl = U32(call_address(rdram, ctx, at::rs_set_geometry_mode, dl, 0x00200005u, 0x001F0600u));
-    dl = U32(call_address(rdram, ctx, at::rs_set_combine, dl, 76u, flag));
-    dl = U32(call_address(rdram, ctx, at::rs_set_othermode, dl, read_u32(rdram, texture_lut_mode) | 0x00082CA0u,
-                          read_u32(rdram, chain_mode_b) | read_u32(rdram, chain_mode_a), flag));
+    dl = U32(fn::rs_set_texture(rdram, ctx, dl, chain_texture, 0u, 0u, 0u, 0u, 107u, 0u, 0u, flag, 3u));
+    dl = U32(fn::rs_set_geometry_mode(rdram, ctx, ptr(dl), 0x00200005u, 0x001F0600u));
+    dl = U32(fn::rs_set_combine(rdram, ctx, ptr(dl), 76u, into(flag)));
+    dl = U32(fn::rs_set_othermode(rdram, ctx, ptr(dl), read_u32(rdram, texture_lut_mode) | 0x00082CA0u,
+                                  read_u32(rdram, chain_mode_b) | read_u32(rdram, chain_mode_a), into(flag)));
 
     struct End {
         Vec3 p;
@@ -396,7 +397,7 @@ RECOMP_FUNC void stream_spark_vertices(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x30);
     const vaddr out = frame.at(0x20), fresh = frame.at(0x24);
     write_u32(rdram, out, 0);
-    call_address(rdram, ctx, at::frame_scratch_get, k + sk::scratch_slots, int32_t{view}, 64u, out, fresh);
+    fn::frame_scratch_get(rdram, ctx, k + sk::scratch_slots, int32_t{view}, 64u, into(out), into(fresh));
     const vaddr v = read_u32(rdram, out);
     ctx->r2 = 0;
     if (v == 0) return;
@@ -469,7 +470,7 @@ RECOMP_FUNC void chain_spark_vertices(uint8_t* rdram, recomp_context* ctx) {
                 eye_at = frame.at(0x40), q_at = frame.at(0x4C);
     write_u32(rdram, out, 0);
     write_u8(rdram, fresh, 0);
-    call_address(rdram, ctx, at::frame_scratch_get, k + sk::scratch_slots, int32_t{view}, 64u, out, fresh);
+    fn::frame_scratch_get(rdram, ctx, k + sk::scratch_slots, int32_t{view}, 64u, into(out), into(fresh));
     const vaddr v = read_u32(rdram, out);
     ctx->r2 = 0;
     if (v == 0) return;
@@ -479,14 +480,14 @@ RECOMP_FUNC void chain_spark_vertices(uint8_t* rdram, recomp_context* ctx) {
             for (uint32_t i = 0; i < 64; i += 4) write_u32(rdram, both + 64 * half + i, read_u32(rdram, k + sk::vertex_template + i));
         }
     }
-    const Vec3 eye = read_vec3(rdram, U32(call_address(rdram, ctx, at::camera_eye_position, static_cast<uint32_t>(int32_t{view}))));
+    const Vec3 eye = read_vec3(rdram, U32(fn::camera_eye_position(rdram, ctx, static_cast<uint32_t>(int32_t{view}))));
     const Vec3 e0 = read_vec3(rdram, k + sk::end_a);
     const Vec3 span = scale(sub(read_vec3(rdram, k + sk::end_b), e0), load(rdram, k, sk::fraction));
     const Vec3 e1 = add(e0, span);
     write_vec3(rdram, origin, e0);
     write_vec3(rdram, dir, span);
     write_vec3(rdram, eye_at, eye);
-    call_address(rdram, ctx, at::segment_closest_point, origin, dir, eye_at, q_at, 0u);
+    fn::segment_closest_point(rdram, ctx, ptr(origin), ptr(dir), ptr(eye_at), into(q_at), 0u);
     const Vec3 n = side_of(span, sub(read_vec3(rdram, q_at), eye), load(rdram, k, sk::half_width));
     put_position(rdram, v, add(e0, n));
     put_position(rdram, v + vertex_size, sub(e0, n));
@@ -545,7 +546,7 @@ RECOMP_FUNC void joint_stream_spark_spawn(uint8_t* rdram, recomp_context* ctx) {
     write_f32(rdram, tail + 0x54, k(10));
     write_u16(rdram, tail + 0x58, 8);
     write_u16(rdram, tail + 0x5A, 32);
-    const uint32_t sprite = (U32(call_address(rdram, ctx, at::rand_u32)) & 1) != 0 ? 20u : 19u;
+    const uint32_t sprite = (U32(fn::rand_u32(rdram, ctx)) & 1) != 0 ? 20u : 19u;
     write_u8(rdram, tmpl + 0x00, static_cast<uint8_t>(sprite));
     write_u16(rdram, tmpl + 0x02, 769);
     write_u32(rdram, tmpl + 0x0C, static_cast<uint32_t>(trunc_w_s((k(6) + k(7)) * 0.5f)));
@@ -561,21 +562,22 @@ RECOMP_FUNC void joint_stream_spark_spawn(uint8_t* rdram, recomp_context* ctx) {
     const float radius = load(rdram, pj, jp::size) * read_f32(rdram, jd::spark_radius);
     const int16_t life_min = read_s16(rdram, style + 8), life_range = read_s16(rdram, style + 10);
     while (owed > 1.0f) {
-        const uint32_t theta = U32(call_address(rdram, ctx, at::rand_u32)) & 0xFF;
-        const uint32_t phi = U32(call_address(rdram, ctx, at::rand_u32)) & 0xFF;
+        const uint32_t theta = U32(fn::rand_u32(rdram, ctx)) & 0xFF;
+        const uint32_t phi = U32(fn::rand_u32(rdram, ctx)) & 0xFF;
         auto sine = [&](uint32_t angle) {
-            call_address(rdram, ctx, at::cos_byte_angle, angle & 0xFF);
+            fn::cos_byte_angle(rdram, ctx, angle & 0xFF);
             return ctx->f0.fl;
         };
         const float sp = sine(phi);
         const Vec3 offset{radius * sp * sine(theta - 64), -radius * sine(phi - 64), radius * sp * sine(theta)};
         write_vec3(rdram, tmpl + 0x1C, add(read_vec3(rdram, pj + jp::pos), offset));
         write_vec3(rdram, tmpl + 0x28, add(read_vec3(rdram, pi + jp::pos), offset));
-        const uint32_t draw = U32(call_address(rdram, ctx, at::rand_u32)) % (U32(static_cast<uint16_t>(life_range)) + 1);
+        const uint32_t draw = U32(fn::rand_u32(rdram, ctx)) % (U32(static_cast<uint16_t>(life_range)) + 1);
         write_u16(rdram, tmpl + 0x04, static_cast<uint16_t>(life_min + static_cast<int32_t>(draw)));
-        const uint32_t flips = (U32(call_address(rdram, ctx, at::rand_u32)) & 1) | 2;
-        const vaddr made = U32(call_address(rdram, ctx, sprite_effect_create_std_at, tmpl, sk::move_routine,
-                                            sk::fade_routine, 0xFFFFFFFFu, sk::sprite_kind, flips, sk::tail_size, 255u, 0u));
+        const uint32_t flips = (U32(fn::rand_u32(rdram, ctx)) & 1) | 2;
+        const vaddr made = U32(fn::sprite_effect_create_std(rdram, ctx, tmpl, sk::move_routine, sk::fade_routine,
+                                                            0xFFFFFFFFu, sk::sprite_kind, flips, sk::tail_size, 255u,
+                                                            0u));
         if (made != 0) {
             for (uint32_t o = 0; o < sk::tail_size; o += 4) write_u32(rdram, made + sk::tail + o, read_u32(rdram, tail + o));
         }

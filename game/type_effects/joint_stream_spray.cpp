@@ -7,33 +7,31 @@
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/modes/object_lists.h"
-#include "game/type_effects/external_routines.h"
 #include "game/type_effects/joint_effects.h"
+#include "game/behaviours/common/angles.h"
+#include "game/behaviours/common/lit_chunks.h"
+#include "game/collision/height_queries.h"
+#include "game/emitters/ambient_sets.h"
+#include "game/gfx/leaf_maths.h"
+#include "game/modes/sprite_objects.h"
 
 namespace game {
 
 namespace {
-
-namespace at = type_effects_at;
 namespace js = joint_stream;
 namespace jp = joint_stream_point;
 namespace jd = joint_stream_data;
 namespace lo = lit_object;
 namespace lod = lit_object_desc;
-namespace cr = character_record;
 
 constexpr uint32_t record_size = 812;
-constexpr vaddr lit_model_chunk_create_at = 0x15147DA0;
-constexpr vaddr ambient_asset_slot_load_at = 0x15183ACC;
-constexpr vaddr object_move_to_class_at = 0x15168B10;
-constexpr vaddr col_height_nearest_at = 0x1510F8D8;
 
 Vec3 add(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 Vec3 sub(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 Vec3 scale(Vec3 a, float k) { return {a.x * k, a.y * k, a.z * k}; }
 
 float sine(uint8_t* rdram, recomp_context* ctx, uint32_t a) {
-    call_address(rdram, ctx, at::cos_byte_angle, a & 0xFF);
+    fn::cos_byte_angle(rdram, ctx, a & 0xFF);
     return ctx->f0.fl;
 }
 
@@ -41,8 +39,8 @@ float sine(uint8_t* rdram, recomp_context* ctx, uint32_t a) {
 // piece flies from the stream's head toward it.
 Vec3 direction_sample(uint8_t* rdram, recomp_context* ctx, vaddr s, vaddr row, Vec3 b) {
     const float f = read_f32(rdram, row + 4) + draw_unit(rdram, ctx) * read_f32(rdram, row + 8);
-    const uint32_t a = U32(call_address(rdram, ctx, at::rand_u32)) & 0xFF;
-    const uint32_t e = U32(call_address(rdram, ctx, at::rand_u32)) & 0xFF;
+    const uint32_t a = U32(fn::rand_u32(rdram, ctx)) & 0xFF;
+    const uint32_t e = U32(fn::rand_u32(rdram, ctx)) & 0xFF;
     const float r = read_f32(rdram, row), se = sine(rdram, ctx, e);
     const Vec3 p = add(b, {r * se * sine(rdram, ctx, a - 64), -r * sine(rdram, ctx, e - 64), r * se * sine(rdram, ctx, a)});
     return scale(sub(p, read_vec3(rdram, s + lo::position)), f);
@@ -50,7 +48,7 @@ Vec3 direction_sample(uint8_t* rdram, recomp_context* ctx, vaddr s, vaddr row, V
 
 int32_t halfword_range(uint8_t* rdram, recomp_context* ctx, vaddr pair) {
     const uint32_t span = U32(read_u16(rdram, pair + 2)) + 1;
-    return read_s16(rdram, pair) + static_cast<int32_t>(U32(call_address(rdram, ctx, at::rand_u32)) % span);
+    return read_s16(rdram, pair) + static_cast<int32_t>(U32(fn::rand_u32(rdram, ctx)) % span);
 }
 
 float float_range(uint8_t* rdram, recomp_context* ctx, vaddr pair) {
@@ -85,8 +83,9 @@ RECOMP_FUNC void joint_stream_chunks(uint8_t* rdram, recomp_context* ctx) {
         for (uint32_t i = 0; i < 6; i++) write_u32(rdram, options + 4 * i, words[i]);
         write_u32(rdram, options + 0x18, 32);
         write_u8(rdram, options + 0x1D, 9);
-        call_address(rdram, ctx, lit_model_chunk_create_at, desc, motion, 0u, 1u, 0u, 0u, 0u, 0u, 0u, 0u, 0u, options,
-                     0u, uint32_t{load(rdram, s, listed_object::tag)}, uint32_t{load(rdram, s, listed_object::group)});
+        fn::lit_model_chunk_create(rdram, ctx, into(desc), motion, 0u, 1u, 0u, 0u, 0u, 0u, 0u, 0u, 0u, options, nullptr,
+                                   uint32_t{load(rdram, s, listed_object::tag)},
+                                   uint32_t{load(rdram, s, listed_object::group)});
         store(rdram, t, js::chunk_owed, load(rdram, t, js::chunk_owed) - 1.0f);
     } while (load(rdram, t, js::chunk_owed) > 1.0f);
 }
@@ -120,8 +119,9 @@ RECOMP_FUNC void joint_stream_particles(uint8_t* rdram, recomp_context* ctx) {
         write_u8(rdram, tmpl + 0x2A, static_cast<uint8_t>(b2a));
         write_u32(rdram, tmpl + 0x2C, 0xFFFFFFFFu);
         write_u16(rdram, tmpl + 0x34, 18);
-        call_address(rdram, ctx, at::object_create_from_template56, tmpl, 0u, 0u, 0xFFFFFFFFu,
-                     uint32_t{load(rdram, s, listed_object::tag)}, uint32_t{load(rdram, s, listed_object::group)});
+        fn::object_create_from_template56(rdram, ctx, ptr(tmpl), 0u, 0u, 0xFFFFFFFFu,
+                                          uint32_t{load(rdram, s, listed_object::tag)},
+                                          uint32_t{load(rdram, s, listed_object::group)});
         store(rdram, t, js::particle_owed, load(rdram, t, js::particle_owed) - 1.0f);
     } while (load(rdram, t, js::particle_owed) > 1.0f);
 }
@@ -150,16 +150,16 @@ RECOMP_FUNC void joint_stream_convert_objects(uint8_t* rdram, recomp_context* ct
                 const Vec3 d = sub(read_vec3(rdram, p + jp::pos), q);
                 const float size = load(rdram, p, jp::size);
                 if (!(d.x * d.x + d.y * d.y + d.z * d.z < size * size + 900.0f)) continue;
-                call_address(rdram, ctx, ambient_asset_slot_load_at, 5u);
-                call_address(rdram, ctx, object_move_to_class_at, o, 24u);
+                fn::ambient_asset_slot_load(rdram, ctx, 5u);
+                fn::object_move_to_class(rdram, ctx, ptr(o), 24u);
                 write_u8(rdram, o + 0xED, 5);
                 write_u16(rdram, o + 0x92, 9);
                 write_f32(rdram, o + 0xB8, 40.0f);
                 write_f32(rdram, o + 0xA8, 40.0f);
                 write_f32(rdram, o + 0xB4, 0.0f);
                 write_u32(rdram, o + 0x94, read_u32(rdram, jd::slot5_geometry));
-                const int32_t h = S32(call_address(rdram, ctx, col_height_nearest_at, trunc_w_s(q.x), trunc_w_s(q.y),
-                                                   trunc_w_s(q.z), 0u));
+                const int32_t h = S32(fn::col_height_nearest(rdram, ctx, trunc_w_s(q.x), trunc_w_s(q.y), trunc_w_s(q.z),
+                                                             nullptr));
                 write_f32(rdram, o + 0xC8, static_cast<float>(h));
                 write_u8(rdram, o + 0x91, 4);
             }

@@ -7,15 +7,19 @@
 #include "game/gfx/matrix.h"
 #include "game/hud/refusal_log.h"
 #include "game/modes/object_lists.h"
-#include "game/type_effects/external_routines.h"
 #include "game/type_effects/joint_effects.h"
 #include "game/type_effects/point_ring.h"
+#include "game/audio/listeners.h"
+#include "game/audio/sound_channels.h"
+#include "game/behaviours/common/joints.h"
+#include "game/characters/attacks.h"
+#include "game/gfx/leaf_maths.h"
+#include "game/behaviours/common/scalars.h"
+#include "game/emitters/attached_emitter.h"
 
 namespace game {
 
 namespace {
-
-namespace at = type_effects_at;
 namespace js = joint_stream;
 namespace je = joint_stream_entry;
 namespace jp = joint_stream_point;
@@ -26,12 +30,6 @@ namespace cr = character_record;
 
 constexpr vaddr frame_ticks = 0x800BE9E4, frame_time = 0x800BE9A4;
 constexpr uint32_t record_size = 812, joint_size = 64;
-constexpr vaddr joint_point_to_world_at = 0x15143134;  // (offset, out, joint matrix)
-constexpr vaddr broadcast_event_b_at = 0x15147D64;     // (data, code)
-constexpr vaddr range_midpoint_at = 0x151422C0;        // (unused, unused, low, high, unused, unused) -> (low + high) >> 1
-constexpr vaddr sound_update_position_at = 0x1000F91C;
-constexpr vaddr sound_play_at = 0x10010F30, sound_stop_at = 0x100111C8;
-constexpr vaddr char_hit_from_object_at = 0x1505D024;
 
 RefusalLog stream_log("joint stream number past the stream table: refused");
 
@@ -65,7 +63,7 @@ vaddr joints_of(uint8_t* rdram, vaddr ch) {
 }
 
 void joint_point(uint8_t* rdram, recomp_context* ctx, vaddr offset, vaddr out, vaddr joints, uint8_t joint) {
-    call_address(rdram, ctx, joint_point_to_world_at, offset, out, joints + joint_size * joint);
+    fn::joint_point_to_world(rdram, ctx, ptr(offset), into(out), ptr(joints + joint_size * joint));
 }
 
 Vec3 add(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
@@ -178,9 +176,9 @@ RECOMP_FUNC void joint_stream_create(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, desc, lod::flags, load(rdram, e, je::flags));
     store(rdram, desc, lod::kind, js::kind);
     store(rdram, desc, lod::part_count, static_cast<uint8_t>(load(rdram, e, je::capacity) & 0xFF));
-    const vaddr s = U32(call_address(rdram, ctx, at::lit_object_create, desc, js::tail_size, js::point_size,
-                                     uint32_t{js::routine}, uint32_t{js::routine}, uint32_t{js::routine}, 0u, 0u, 0u,
-                                     tag, group));
+    const vaddr s = U32(fn::lit_object_create(rdram, ctx, ptr(desc), js::tail_size, js::point_size,
+                                              uint32_t{js::routine}, uint32_t{js::routine}, uint32_t{js::routine}, 0u,
+                                              0u, nullptr, tag, group));
     if (s == 0) return;
     const vaddr into = tail_of(rdram, s);
     for (uint32_t i = 0; i < js::tail_size; i += 4) write_u32(rdram, into + i, read_u32(rdram, t + i));
@@ -220,9 +218,9 @@ RECOMP_FUNC void joint_stream_emit(uint8_t* rdram, recomp_context* ctx) {
     const float spread_step = (load(rdram, t, js::spread_target) - spread) * k;
     while (owed > 1.0f) {
         store(rdram, t, js::chunk_owed, load(rdram, t, js::chunk_owed) + load(rdram, t, js::chunk_rate));
-        if (load(rdram, t, js::chunk_owed) > 1.0f) call_address(rdram, ctx, jd::chunks_at, s, b_at);
+        if (load(rdram, t, js::chunk_owed) > 1.0f) fn::joint_stream_chunks(rdram, ctx, ptr(s), ptr(b_at));
         store(rdram, t, js::particle_owed, load(rdram, t, js::particle_owed) + load(rdram, t, js::particle_rate));
-        if (load(rdram, t, js::particle_owed) > 1.0f) call_address(rdram, ctx, jd::particles_at, s, b_at);
+        if (load(rdram, t, js::particle_owed) > 1.0f) fn::joint_stream_particles(rdram, ctx, ptr(s), ptr(b_at));
         Ring r = ring_of(rdram, s);
         const vaddr p = r.at(r.next);
         Vec3 vel = scale(sub(b, a), spread);
@@ -232,7 +230,7 @@ RECOMP_FUNC void joint_stream_emit(uint8_t* rdram, recomp_context* ctx) {
         store(rdram, p, jp::delay, static_cast<int8_t>(load(rdram, t, js::delay)));
         store(rdram, p, jp::alpha, 255);
         store(rdram, p, jp::phase, load(rdram, t, js::phase));
-        const uint32_t turn = U32(call_address(rdram, ctx, at::rand_u32)) % 6 + 3;
+        const uint32_t turn = U32(fn::rand_u32(rdram, ctx)) % 6 + 3;
         store(rdram, t, js::phase, static_cast<uint8_t>(load(rdram, t, js::phase) + turn));
         vel.y += gravity * age;
         write_vec3(rdram, p + jp::vel, vel);
@@ -282,7 +280,7 @@ RECOMP_FUNC void joint_stream_particles_step(uint8_t* rdram, recomp_context* ctx
         }
         if (load(rdram, p, jp::life) < below && load(rdram, p, jp::sparked) == 0) {
             store_ring(rdram, s, r);
-            call_address(rdram, ctx, jd::spark_spawn_at, s, U32(index));
+            fn::joint_stream_spark_spawn(rdram, ctx, ptr(s), U32(index));
         }
         store(rdram, p, jp::size, load(rdram, p, jp::size) + growth * dt);
         if (load(rdram, p, jp::life) < 0) {
@@ -327,19 +325,18 @@ RECOMP_FUNC void joint_stream_particles_step(uint8_t* rdram, recomp_context* ctx
 RECOMP_FUNC void joint_stream_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
     const vaddr s = U32(ctx->r4);
     destroy_hooks(rdram, ctx, s);
-    call_address(rdram, ctx, at::lit_object_destroy_retire, s);
+    fn::lit_object_destroy_retire(rdram, ctx, s);
 }
 
 RECOMP_FUNC void joint_stream_destroy_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr s = U32(ctx->r4);
     destroy_hooks(rdram, ctx, s);
-    call_address(rdram, ctx, at::lit_object_destroy_free, s);
+    fn::lit_object_destroy_free(rdram, ctx, s);
 }
 
 RECOMP_FUNC void joint_stream_spread_mid(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x20);
-    const int32_t mid = static_cast<int32_t>(call_address(rdram, ctx, range_midpoint_at, 10u, jd::spread_range_a, 1u,
-                                                          500u, jd::spread_range_b, 2252u));
+    const int32_t mid = static_cast<int32_t>(fn::range_midpoint(rdram, ctx, 10u, jd::spread_range_a, 1u, 500u));
     ctx->f0.fl = static_cast<float>(mid) * read_f32(rdram, jd::spread_scale);
 }
 
@@ -375,14 +372,14 @@ RECOMP_FUNC void joint_stream_sound_follow(uint8_t* rdram, recomp_context* ctx) 
     if (r.count == 0 || sound == 0) return;
     const Vec3 p = read_vec3(rdram, r.at(r.oldest) + jp::pos);
     StackFrame frame(ctx, 0x30);
-    call_address(rdram, ctx, sound_update_position_at, uint32_t{sound}, 0x7FFFu, 0u, 0u, 0u, trunc_w_s(p.x),
-                 trunc_w_s(p.y), trunc_w_s(p.z), 500u, 5000u);
+    fn::sound_update_position(rdram, ctx, uint32_t{sound}, 0x7FFFu, 0u, 0u, 0u, trunc_w_s(p.x), trunc_w_s(p.y),
+                              trunc_w_s(p.z), 500u, 5000u);
 }
 
 RECOMP_FUNC void joint_stream_sound_stop(uint8_t* rdram, recomp_context* ctx) {
     const vaddr s = U32(ctx->r4);
     const uint16_t sound = load(rdram, tail_of(rdram, s), js::sound);
-    if (read_u8(rdram, s + lo::live) != 0 && sound != 0) call_address(rdram, ctx, sound_stop_at, uint32_t{sound});
+    if (read_u8(rdram, s + lo::live) != 0 && sound != 0) fn::sound_stop(rdram, ctx, uint32_t{sound});
 }
 
 RECOMP_FUNC void joint_stream_touch_player(uint8_t* rdram, recomp_context* ctx) {
@@ -395,10 +392,9 @@ RECOMP_FUNC void joint_stream_touch_player(uint8_t* rdram, recomp_context* ctx) 
         if (!in_body(rdram, player, read_vec3(rdram, r.at(index) + jp::pos), 0.0f)) continue;
         const vaddr owner = load(rdram, t, js::character);
         StackFrame frame(ctx, 0x28);
-        call_address(rdram, ctx, char_hit_from_object_at, player, 0x00060006u, uint32_t{read_u16(rdram, player + 0x7A)},
-                     static_cast<int32_t>(owner - player) / static_cast<int32_t>(record_size));
-        call_address(rdram, ctx, at::func_1518D1C0, player, 11u, 0u, 1u, uint32_t{load(rdram, s, listed_object::tag)},
-                     uint32_t{load(rdram, s, listed_object::group)}, jd::touch_block);
+        fn::char_hit_from_object(rdram, ctx, into(player), 0x00060006u, uint32_t{read_u16(rdram, player + 0x7A)},
+                                 static_cast<int32_t>(owner - player) / static_cast<int32_t>(record_size));
+        fn::func_1518D1C0(rdram, ctx, ptr(player), 11u, 0u, 1u, uint32_t{load(rdram, s, listed_object::tag)});
         r.keep_from(index);
         store_ring(rdram, s, r);
         break;
@@ -419,7 +415,7 @@ RECOMP_FUNC void char_registered_flag_set(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void sound_426_play(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x20);
-    ctx->r2 = call_address(rdram, ctx, sound_play_at, jd::stop_sound, 32767u, 64u, 0u, 0u);
+    ctx->r2 = reg_of(fn::sound_play(rdram, ctx, jd::stop_sound, 32767u, 64u, 0u, 0u));
 }
 
 RECOMP_FUNC void empty_callback_f(uint8_t*, recomp_context*) {}
@@ -432,7 +428,7 @@ RECOMP_FUNC void stream_owner_message_stop(uint8_t* rdram, recomp_context* ctx) 
     if (code == 45) {
         exchange_owner(rdram, t, data);
     } else if ((code == 0 || code == 2 || code == jd::message_stop) && names_owner(rdram, t, data)) {
-        call(rdram, ctx, joint_stream_stop, s);
+        fn::joint_stream_stop(rdram, ctx, into(s));
     }
 }
 
@@ -444,7 +440,7 @@ RECOMP_FUNC void stream_owner_message_destroy(uint8_t* rdram, recomp_context* ct
     if (code == 45) {
         exchange_owner(rdram, t, data);
     } else if ((code == 0 || code == 2 || code == jd::message_destroy) && names_owner(rdram, t, data)) {
-        call_address(rdram, ctx, at::object_destroy, s);
+        fn::object_destroy(rdram, ctx, ptr(s));
     }
 }
 
@@ -455,7 +451,7 @@ RECOMP_FUNC void msg_send_type2_code8(uint8_t* rdram, recomp_context* ctx) {
     const vaddr data = frame.at(0x18);
     write_u32(rdram, data, ch);
     write_u8(rdram, data + 4, load(rdram, ch, cr::id));
-    call_address(rdram, ctx, broadcast_event_b_at, data, jd::message_stop);
+    fn::broadcast_event_b(rdram, ctx, data, jd::message_stop);
 }
 
 namespace {

@@ -11,7 +11,7 @@ RECOMP_FUNC void empty_callback_c(uint8_t*, recomp_context*) {}
 // The parameters it derives go to a routine that ignores them, so only the
 // call is kept: the two floats and the third word as they came.
 RECOMP_FUNC void effect_params_unused(uint8_t* rdram, recomp_context* ctx) {
-    call_with_float_pair(rdram, ctx, empty_callback_c, ctx->f12.fl, ctx->f14.fl, U32(ctx->r6));
+    fn::empty_callback_c(rdram, ctx, ctx->f12.fl, ctx->f14.fl, U32(ctx->r6));
 }
 
 namespace {

@@ -10,7 +10,7 @@
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/kit.h"
-#include "game/type_effects/external_routines.h"
+#include "game/behaviours/common/angles.h"
 
 namespace game {
 
@@ -95,8 +95,7 @@ RECOMP_FUNC void effect_spray_random(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, et::size);
     const vaddr t = frame.at(0);
     fill_piece_template(rdram, t, a, fade, static_cast<int16_t>(255 / fade), mirror);
-    const vaddr piece = U32(call_address(rdram, ctx, type_effects_at::effect_from_template_std, t, piece_kind, pt::size,
-                                         a[15] & 0xFF, a[16]));
+    const vaddr piece = U32(fn::effect_from_template_std(rdram, ctx, t, piece_kind, pt::size, a[15] & 0xFF, a[16]));
     if (piece != 0) {
         const vaddr tail = piece + pt::object_offset;
         const int16_t fade_out_step = static_cast<int16_t>(255 / fade_out);
@@ -121,7 +120,7 @@ RECOMP_FUNC void spray_piece_hook(uint8_t* rdram, recomp_context* ctx) {
     if (life < load(rdram, tail, pt::fade_out_ticks)) {
         store(rdram, t, et::intensity, life * load(rdram, tail, pt::fade_out_step));
     }
-    ctx->r2 = call_address(rdram, ctx, type_effects_at::vec3_damp_wrap, piece, previous);
+    ctx->r2 = fn::vec3_damp_wrap(rdram, ctx, piece);
 }
 
 RECOMP_FUNC void ranged_spray_spawn(uint8_t* rdram, recomp_context* ctx) {
@@ -141,7 +140,7 @@ RECOMP_FUNC void ranged_spray_spawn(uint8_t* rdram, recomp_context* ctx) {
         const uint32_t yaw_byte = draw_u32(rdram, ctx) & 0xFF;
         const uint32_t pitch_byte = draw_u32(rdram, ctx) & 0xFF;
         const float reach = draw_unit(rdram, ctx) * bits_float(a[spread]);
-        call_address(rdram, ctx, type_effects_at::dir_from_angles, yaw_byte, pitch_byte, float_bits(reach), offset);
+        fn::dir_from_angles(rdram, ctx, yaw_byte, pitch_byte, reach, into(offset));
         call(rdram, ctx, line_routine, a[line_vector], a[yaw], a[pitch], a[length], float_bits(t), velocity);
         copy_bytes(rdram, colours, rd::spray_colors, 12);
         const vaddr colour = colours + 3 * (draw_u32(rdram, ctx) & 3);
@@ -151,11 +150,11 @@ RECOMP_FUNC void ranged_spray_spawn(uint8_t* rdram, recomp_context* ctx) {
         const uint32_t alpha = burst_kit::pick(r, static_cast<uint32_t>(int32_t{static_cast<int16_t>(a[alpha_base])}),
                                                static_cast<uint32_t>(int32_t{static_cast<int16_t>(a[alpha_range])}));
         const float size = bits_float(a[size_base]) + bits_float(a[size_per_t]) * t;
-        call(rdram, ctx, effect_spray_random, a[origin], offset, velocity, a[damping], float_bits(gravity),
-             float_bits(size), static_cast<uint32_t>(int32_t{static_cast<int16_t>(life + hold)}), alpha & 0xFF,
-             a[fade_ticks], a[fade_out_ticks], static_cast<uint32_t>(int32_t{trigger}), a[event_index],
-             uint32_t{read_u8(rdram, colour)}, uint32_t{read_u8(rdram, colour + 1)},
-             uint32_t{read_u8(rdram, colour + 2)}, a[tag] & 0xFF, a[group]);
+        fn::effect_spray_random(rdram, ctx, a[origin], offset, velocity, bits_float(a[damping]), gravity, size,
+                                static_cast<uint32_t>(int32_t{static_cast<int16_t>(life + hold)}), alpha & 0xFF,
+                                a[fade_ticks], a[fade_out_ticks], static_cast<uint32_t>(int32_t{trigger}),
+                                a[event_index], uint32_t{read_u8(rdram, colour)}, uint32_t{read_u8(rdram, colour + 1)},
+                                uint32_t{read_u8(rdram, colour + 2)}, a[tag] & 0xFF, a[group]);
         t += step;
     }
 }
@@ -172,7 +171,7 @@ RECOMP_FUNC void ranged_offset_angles(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t yaw = U32(ctx->r5), pitch = U32(ctx->r6);
     const float length = bits_float(ctx->r7), t = arg_float(rdram, ctx, 4);
     const vaddr out = arg_word(rdram, ctx, 5);
-    call_address(rdram, ctx, type_effects_at::dir_from_angles, yaw, pitch, float_bits(length * (1.0f - t)), out);
+    fn::dir_from_angles(rdram, ctx, yaw, pitch, length * (1.0f - t), into(out));
 }
 
 RECOMP_FUNC void ranged_spray_angles(uint8_t* rdram, recomp_context* ctx) {

@@ -11,13 +11,15 @@
 #include "game/gfx/matrix.h"
 #include "game/kernel/heap.h"
 #include "game/modes/object_lists.h"
-#include "game/type_effects/external_routines.h"
+#include "game/behaviours/common/angles.h"
+#include "game/behaviours/common/render_state_cache.h"
+#include "game/debris_effects/frame_scratch.h"
+#include "game/debris_effects/image_passes.h"
+#include "game/hud/floor_contact.h"
 
 namespace game {
 
 namespace {
-
-namespace at = type_effects_at;
 namespace th = trail_holder;
 namespace st = side_trail;
 namespace sp = side_trail_point;
@@ -60,7 +62,7 @@ bool character_live(uint8_t* rdram, vaddr h, vaddr ch) {
 }
 
 float cos_byte(uint8_t* rdram, recomp_context* ctx, uint32_t a) {
-    call_address(rdram, ctx, at::cos_byte_angle, a & 0xFF);
+    fn::cos_byte_angle(rdram, ctx, a & 0xFF);
     return ctx->f0.fl;
 }
 
@@ -88,7 +90,7 @@ bool floor_under(uint8_t* rdram, recomp_context* ctx, vaddr trail, float x, floa
     StackFrame frame(ctx, 0x28);
     const vaddr q = frame.at(0x18);
     write_vec3(rdram, q, {x, from, z});
-    if (call_address(rdram, ctx, at::floor_find_cached_dynamic, q, 0u, float_bits(limit), trail + lo::floor_contact) == 0) {
+    if (fn::floor_find_cached_dynamic(rdram, ctx, ptr(q), 0u, limit, into(trail + lo::floor_contact)) == 0) {
         return false;
     }
     *height = read_f32(rdram, trail + lo::floor_contact);
@@ -98,17 +100,17 @@ bool floor_under(uint8_t* rdram, recomp_context* ctx, vaddr trail, float x, floa
 void release_watch(uint8_t* rdram, recomp_context* ctx, vaddr h, uint32_t slot) {
     const vaddr w = read_u32(rdram, h + slot);
     if (w == 0) return;
-    call(rdram, ctx, side_trail_watch_unlink, w);
-    call_address(rdram, ctx, at::object_destroy, w);
+    fn::side_trail_watch_unlink(rdram, ctx, ptr(w));
+    fn::object_destroy(rdram, ctx, ptr(w));
 }
 
 // The trail's anchor could not be placed: it lets go, and a waiting
 // handler object makes a new one once the character has joints again.
 void wait_for_joints(uint8_t* rdram, recomp_context* ctx, vaddr trail, vaddr h) {
     const uint8_t side = static_cast<uint8_t>(kind_of(rdram, trail));
-    call(rdram, ctx, side_trail_release, trail);
-    const vaddr w = U32(call_address(rdram, ctx, at::spawn_simple_object_nq, 300u, 0xFFFFFFFFu,
-                                     uint32_t{sd::watch_update}, 0u, uint32_t{sd::watch_kind}, 8u, 255u, 0u));
+    fn::side_trail_release(rdram, ctx, into(trail));
+    const vaddr w = U32(fn::spawn_simple_object_nq(rdram, ctx, 300u, 0xFFFFFFFFu, uint32_t{sd::watch_update}, 0u,
+                                                   uint32_t{sd::watch_kind}, 8u, 255u, 0u));
     if (w == 0) return;
     store(rdram, w, watch_holder, h);
     store(rdram, w, watch_side, side);
@@ -179,7 +181,7 @@ RECOMP_FUNC void wake_anchor_point(uint8_t* rdram, recomp_context* ctx) {
         v = -dx / l;
     } else {
         StackFrame frame(ctx, 24);
-        const uint32_t a = U32(call_address(rdram, ctx, at::byte_angle_from_halfword, ch));
+        const uint32_t a = U32(fn::byte_angle_from_halfword(rdram, ctx, ptr(ch)));
         u = cos_byte(rdram, ctx, a);
         v = -cos_byte(rdram, ctx, a - 64);
     }
@@ -198,7 +200,7 @@ RECOMP_FUNC void side_trail_create(uint8_t* rdram, recomp_context* ctx) {
     if (!in_ram(ch, record_size)) return;
     StackFrame frame(ctx, 0x30 + st::tail_size + lod::size + 12);
     const vaddr t = frame.at(0x30), desc = t + st::tail_size, found = desc + lod::size;
-    const uint32_t variant = U32(call_address(rdram, ctx, at::room_effect_variant)) & 0xFF;
+    const uint32_t variant = U32(fn::room_effect_variant(rdram, ctx)) & 0xFF;
     for (uint32_t i = 0; i < st::tail_size + lod::size; i += 4) write_u32(rdram, t + i, 0);
     store(rdram, t, st::holder, h);
     store(rdram, t, st::flags, st::fade_oldest | st::fade_newest);
@@ -222,7 +224,7 @@ RECOMP_FUNC void side_trail_create(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, t, st::t_span, 805);
     store(rdram, t, st::drift, 1.5f);
     uint16_t flags = lo::second_class | st::attached;
-    if (call(rdram, ctx, wake_anchor_point, t, uint32_t{side}, found) != 0) {
+    if (fn::wake_anchor_point(rdram, ctx, ptr(t), uint32_t{side}, into(found)) != 0) {
         const Vec3 p = read_vec3(rdram, found);
         write_vec3(rdram, t + st::last, p);
         write_vec3(rdram, desc + lod::position, p);
@@ -232,9 +234,9 @@ RECOMP_FUNC void side_trail_create(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, desc, lod::timer, 300);
     store(rdram, desc, lod::kind, int32_t{side});
     store(rdram, desc, lod::part_count, st::capacity);
-    const vaddr trail = U32(call_address(rdram, ctx, at::lit_object_create, desc, st::tail_size, st::point_size,
-                                         uint32_t{st::routine}, uint32_t{st::routine}, uint32_t{st::routine}, 0u, 0u,
-                                         h + th::contact, 255u, 1u));
+    const vaddr trail = U32(fn::lit_object_create(rdram, ctx, ptr(desc), st::tail_size, st::point_size,
+                                                  uint32_t{st::routine}, uint32_t{st::routine}, uint32_t{st::routine},
+                                                  0u, 0u, ptr(h + th::contact), 255u, 1u));
     if (trail != 0) {
         const vaddr into = tail_of(rdram, trail);
         for (uint32_t i = 0; i < st::tail_size; i += 4) write_u32(rdram, into + i, read_u32(rdram, t + i));
@@ -246,9 +248,9 @@ RECOMP_FUNC void wake_arms_start(uint8_t* rdram, recomp_context* ctx) {
     const vaddr h = U32(ctx->r4);
     if (!holder_ok(rdram, h)) return;
     StackFrame frame(ctx, 24);
-    store(rdram, h, th::trail_6, U32(call(rdram, ctx, side_trail_create, h, 6u)));
+    store(rdram, h, th::trail_6, U32(fn::side_trail_create(rdram, ctx, ptr(h), 6u)));
     store(rdram, h, th::watch_6, 0u);
-    store(rdram, h, th::trail_7, U32(call(rdram, ctx, side_trail_create, h, 7u)));
+    store(rdram, h, th::trail_7, U32(fn::side_trail_create(rdram, ctx, ptr(h), 7u)));
     store(rdram, h, th::watch_7, 0u);
 }
 
@@ -258,7 +260,7 @@ RECOMP_FUNC void side_trail_pair_stop(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 24);
     for (uint32_t slot : {th::trail_6.offset, th::trail_7.offset}) {
         const vaddr t = read_u32(rdram, h + slot);
-        if (t != 0) call(rdram, ctx, side_trail_release, t);
+        if (t != 0) fn::side_trail_release(rdram, ctx, into(t));
     }
     release_watch(rdram, ctx, h, th::watch_6);
     release_watch(rdram, ctx, h, th::watch_7);
@@ -333,7 +335,7 @@ RECOMP_FUNC void wake_arm_lay_points(uint8_t* rdram, recomp_context* ctx) {
     const vaddr ch = load(rdram, h, th::character);
     if (!character_live(rdram, h, ch) || load(rdram, ch, cr::joints) == 0) return;
     const uint32_t kind = kind_of(rdram, trail);
-    if (call(rdram, ctx, wake_anchor_point, t, kind & 0xFF, trail + lo::position) == 0) {
+    if (fn::wake_anchor_point(rdram, ctx, ptr(t), kind & 0xFF, into(trail + lo::position)) == 0) {
         wait_for_joints(rdram, ctx, trail, h);
         ctx->r2 = 1;
         return;
@@ -427,8 +429,8 @@ RECOMP_FUNC void side_trail_draw(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x40);
     const vaddr out = frame.at(0x30), flag = frame.at(0x34);
     write_u32(rdram, out, 0);
-    call_address(rdram, ctx, at::frame_scratch_get, trail + lo::scratch_slots, int32_t{view},
-                 vertex_size * 3 * U32(r.capacity) + 288, out, 0u);
+    fn::frame_scratch_get(rdram, ctx, trail + lo::scratch_slots, int32_t{view}, vertex_size * 3 * U32(r.capacity) + 288,
+                          into(out), nullptr);
     vaddr v = read_u32(rdram, out);
     if (v == 0) return;
     const uint8_t tail_flags = load(rdram, t, st::flags);
@@ -453,14 +455,15 @@ RECOMP_FUNC void side_trail_draw(uint8_t* rdram, recomp_context* ctx) {
     }
     write_u8(rdram, flag, 1);
     vaddr dl = list;
-    dl = U32(call_address(rdram, ctx, at::rs_set_texture, dl, sd::sprite, 0u, 0u, 0u, 0u, 57u, 0u, 0u, flag, 62u));
-    dl = U32(call_address(rdram, ctx, at::rs_set_geometry_mode, dl, 1u, 0x00160600u));
-    dl = U32(call_address(rdram, ctx, at::rs_set_env_color, dl, uint32_t{load(rdram, t, st::colour[0])},
-                          uint32_t{load(rdram, t, st::colour[1])}, uint32_t{load(rdram, t, st::colour[2])}, 255u, flag));
-    dl = U32(call_address(rdram, ctx, at::rs_set_prim_color, dl, 0u, 0u, 255u, 255u, 255u, 0u, flag));
-    dl = U32(call_address(rdram, ctx, at::rs_set_combine, dl, 7u, flag));
-    dl = U32(call_address(rdram, ctx, at::rs_set_othermode, dl, read_u32(rdram, sd::texture_lut_mode) | 0x00082CA0u,
-                          0x005049D8u, flag));
+    dl = U32(fn::rs_set_texture(rdram, ctx, dl, sd::sprite, 0u, 0u, 0u, 0u, 57u, 0u, 0u, flag, 62u));
+    dl = U32(fn::rs_set_geometry_mode(rdram, ctx, ptr(dl), 1u, 0x00160600u));
+    dl = U32(fn::rs_set_env_color(rdram, ctx, ptr(dl), uint32_t{load(rdram, t, st::colour[0])},
+                                  uint32_t{load(rdram, t, st::colour[1])}, uint32_t{load(rdram, t, st::colour[2])},
+                                  255u, into(flag)));
+    dl = U32(fn::rs_set_prim_color(rdram, ctx, ptr(dl), 0u, 0u, 255u, 255u, 255u, 0u, into(flag)));
+    dl = U32(fn::rs_set_combine(rdram, ctx, ptr(dl), 7u, into(flag)));
+    dl = U32(fn::rs_set_othermode(rdram, ctx, ptr(dl), read_u32(rdram, sd::texture_lut_mode) | 0x00082CA0u, 0x005049D8u,
+                                  into(flag)));
 
     int far = r.wrap(r.next - 1);
     Section near_s = section_of(rdram, r.at(far));
@@ -505,13 +508,13 @@ RECOMP_FUNC void side_trail_draw(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void side_trail_destroy(uint8_t* rdram, recomp_context* ctx) {
     const vaddr trail = U32(ctx->r4);
     unhook(rdram, trail);
-    call_address(rdram, ctx, at::lit_object_destroy_retire, trail);
+    fn::lit_object_destroy_retire(rdram, ctx, trail);
 }
 
 RECOMP_FUNC void wake_arm_destroy_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr trail = U32(ctx->r4);
     unhook(rdram, trail);
-    call_address(rdram, ctx, at::lit_object_destroy_free, trail);
+    fn::lit_object_destroy_free(rdram, ctx, trail);
 }
 
 RECOMP_FUNC void side_trail_message(uint8_t* rdram, recomp_context* ctx) {
@@ -520,7 +523,7 @@ RECOMP_FUNC void side_trail_message(uint8_t* rdram, recomp_context* ctx) {
     const vaddr h = holder_of(rdram, trail);
     if (h == 0 || !in_ram(data, 5)) return;
     if (read_u32(rdram, data) == load(rdram, h, th::character) || load(rdram, h, th::character_id) == read_u8(rdram, data + 4)) {
-        call(rdram, ctx, side_trail_release, trail);
+        fn::side_trail_release(rdram, ctx, into(trail));
     }
 }
 
@@ -533,11 +536,11 @@ RECOMP_FUNC void side_trail_watch_update(uint8_t* rdram, recomp_context* ctx) {
         const vaddr ch = load(rdram, h, th::character);
         if (character_live(rdram, h, ch)) {
             if (load(rdram, ch, cr::joints) == 0) return;
-            const vaddr trail = U32(call(rdram, ctx, side_trail_create, h, uint32_t{side}));
+            const vaddr trail = U32(fn::side_trail_create(rdram, ctx, ptr(h), uint32_t{side}));
             if (slot_of_kind(side) != 0) write_u32(rdram, h + slot_of_kind(side), trail);
         }
     }
-    call(rdram, ctx, side_trail_watch_unlink, w);
+    fn::side_trail_watch_unlink(rdram, ctx, ptr(w));
     store(rdram, w, so::timer, -1);
     store(rdram, w, so::flags, static_cast<uint8_t>(load(rdram, w, so::flags) | so::counts_down));
 }
@@ -558,8 +561,8 @@ RECOMP_FUNC void side_trail_watch_message(uint8_t* rdram, recomp_context* ctx) {
     const vaddr ch = load(rdram, h, th::character);
     if (read_u32(rdram, data) == ch || (in_ram(ch, record_size) && load(rdram, ch, cr::id) == read_u8(rdram, data + 4))) {
         StackFrame frame(ctx, 24);
-        call(rdram, ctx, side_trail_watch_unlink, w);
-        call_address(rdram, ctx, at::object_destroy, w);
+        fn::side_trail_watch_unlink(rdram, ctx, ptr(w));
+        fn::object_destroy(rdram, ctx, ptr(w));
     }
 }
 

@@ -1,8 +1,13 @@
 #include "game/type_effects/spawn_by_type.h"
 
 #include "game/characters/character_record.h"
-#include "game/type_effects/external_routines.h"
 #include "game/frame.h"
+#include "game/attach_effects/bursts.h"
+#include "game/behaviours/common/handler_objects.h"
+#include "game/collision/height_queries.h"
+#include "game/effects/particles.h"
+#include "game/effects/sprite_effects.h"
+#include "game/modes/object_lists.h"
 
 namespace game {
 
@@ -36,7 +41,7 @@ RECOMP_FUNC void type_spawn_class38(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t tag = arg_word(rdram, ctx, 5) & 0xFF;
     const uint32_t group = arg_word(rdram, ctx, 6);
     StackFrame frame(ctx, 32);
-    const vaddr link = U32(call_address(rdram, ctx, type_effects_at::object_create, sl::object_class, group, sl::size, 1u, tag, 1u));
+    const vaddr link = U32(fn::object_create(rdram, ctx, sl::object_class, group, sl::size, 1u, tag, 1u));
     ctx->r2 = 0;
     if (link == 0) return;
     store(rdram, link, sl::flags, 1u);
@@ -60,7 +65,7 @@ RECOMP_FUNC void spawn_link_update(uint8_t* rdram, recomp_context* ctx) {
         write_u32(rdram, owner + sl::owner_link, 0);
     }
     StackFrame frame(ctx, 24);
-    call_address(rdram, ctx, type_effects_at::object_destroy, link);
+    fn::object_destroy(rdram, ctx, ptr(link));
 }
 
 RECOMP_FUNC void type_spawn_sprite(uint8_t* rdram, recomp_context* ctx) {
@@ -88,8 +93,8 @@ RECOMP_FUNC void type_spawn_sprite(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, t + 0x4C, 255);
     write_u16(rdram, t + 0x54, 1);
     write_u16(rdram, t + 0x56, 255);
-    const vaddr sprite = U32(call_address(rdram, ctx, type_effects_at::sprite_effect_create, t, sd::default_animation, 39u, 0u, 0u,
-                                          23u, 0u, 3u, 255u, 4u, tag, group));
+    const vaddr sprite = U32(fn::sprite_effect_create(rdram, ctx, t, sd::default_animation, 39u, 0u, 0u, 23u, 0u, 3u,
+                                                      255u, 4u, tag, group));
     if (sprite != 0) write_u32(rdram, sprite + 0x110, record);
 }
 
@@ -124,10 +129,10 @@ RECOMP_FUNC void surface_handler_effect(uint8_t* rdram, recomp_context* ctx) {
     const float z = load(rdram, c, cr::pos[2]);
     const float floor = load(rdram, c, cr::floor_y);
     StackFrame frame(ctx, 32);
-    const uint32_t kind = U32(call_address(rdram, ctx, type_effects_at::col_surface_kind, load(rdram, c, cr::floor_word)));
+    const uint32_t kind = U32(fn::col_surface_kind(rdram, ctx, load(rdram, c, cr::floor_word)));
     const uint8_t flag = kind == 15 || kind == 17 ? 1 : 0;
-    const vaddr h = U32(call_address(rdram, ctx, type_effects_at::spawn_simple_object_nq, static_cast<int32_t>(lifetime), 0xFFFFFFFFu,
-                                     1u, 1u, 0u, 20u, tag, group));
+    const vaddr h = U32(fn::spawn_simple_object_nq(rdram, ctx, static_cast<int32_t>(lifetime), 0xFFFFFFFFu, 1u, 1u, 0u,
+                                                   20u, tag, group));
     if (h == 0) return;
     write_f32(rdram, h + 0x28, x);
     write_f32(rdram, h + 0x2C, floor);
@@ -163,7 +168,7 @@ RECOMP_FUNC void type_spawn_particle_burst(uint8_t* rdram, recomp_context* ctx) 
     write_u32(rdram, d + 0x38, read_u32(rdram, sd::burst_floats + 0x10));
     write_u32(rdram, ids, sprite);
     write_u32(rdram, scales, size);
-    call_address(rdram, ctx, type_effects_at::particle_burst_from_ranges, d, ids, scales, 1u, float_bits(0.0f), 0u, tag, group);
+    fn::particle_burst_from_ranges(rdram, ctx, ptr(d), ptr(ids), ptr(scales), 1u, 0.0f, 0u, tag, group);
 }
 
 RECOMP_FUNC void type_spawn_particle_b(uint8_t* rdram, recomp_context* ctx) {
@@ -194,7 +199,7 @@ RECOMP_FUNC void type_spawn_particle_b(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, t + 0x68, 2);
     write_u16(rdram, t + 0x72, 1);
     write_u16(rdram, t + 0x74, 255);
-    const vaddr p = U32(call_address(rdram, ctx, type_effects_at::particle_spawn, t, 3u, 255u, 0u, 4u, tag, group));
+    const vaddr p = U32(fn::particle_spawn(rdram, ctx, t, 3u, 255u, 0u, 4u, tag, group));
     if (p != 0) write_u32(rdram, p + 0x170, record);
 }
 

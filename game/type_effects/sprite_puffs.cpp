@@ -6,13 +6,13 @@
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/modes/object_lists.h"
-#include "game/type_effects/external_routines.h"
+#include "game/behaviours/common/angles.h"
+#include "game/behaviours/common/handler_objects.h"
+#include "game/modes/sprite_objects.h"
 
 namespace game {
 
 namespace {
-
-namespace at = type_effects_at;
 namespace pe = piece_emitter;
 namespace spd = sprite_piece_data;
 
@@ -27,7 +27,7 @@ constexpr uint32_t obj_x = 0x20, obj_y = 0x22, obj_z = 0x24, obj_fx = 0x2C, obj_
 enum class Kind { puff, white, dark };
 
 float cos_byte(uint8_t* rdram, recomp_context* ctx, uint32_t a) {
-    call_address(rdram, ctx, at::cos_byte_angle, a & 0xFF);
+    fn::cos_byte_angle(rdram, ctx, a & 0xFF);
     return ctx->f0.fl;
 }
 
@@ -132,7 +132,8 @@ void emit(uint8_t* rdram, recomp_context* ctx, Kind kind) {
             put_halves(rdram, block, {255 / q, l, l - q, s / (l - h), l, h, h, 255 / h, q, 255 / q, h, d.growth, h, d.rise});
             extra = spd::dark_size;
         }
-        const vaddr piece = U32(call_address(rdram, ctx, at::object_create_from_template56, t, 0u, extra, 0xFFFFFFFFu, tag, group));
+        const vaddr piece = U32(fn::object_create_from_template56(rdram, ctx, ptr(t), 0u, extra, 0xFFFFFFFFu, tag,
+                                                                  group));
         if (piece == 0) continue;
         for (uint32_t i = 0; i < extra; i += 2) write_u16(rdram, piece + spd::envelope + i, read_u16(rdram, block + i));
     }
@@ -142,10 +143,10 @@ void emit(uint8_t* rdram, recomp_context* ctx, Kind kind) {
 void start_emitter(uint8_t* rdram, recomp_context* ctx, uint8_t update, uint32_t size) {
     const vaddr source = U32(ctx->r4);
     StackFrame frame(ctx, 0x30);
-    const vaddr e = U32(call_address(rdram, ctx, at::spawn_simple_object_nq, U32(int32_t{read_s16(rdram, source + payload + 0x14)}),
-                                     0xFFFFFFFFu, uint32_t{update}, 1u, 0u, size,
-                                     uint32_t{read_u8(rdram, source + listed_object::tag)},
-                                     uint32_t{read_u8(rdram, source + listed_object::group)}));
+    const vaddr e = U32(fn::spawn_simple_object_nq(rdram, ctx, U32(int32_t{read_s16(rdram, source + payload + 0x14)}),
+                                                   0xFFFFFFFFu, uint32_t{update}, 1u, 0u, size,
+                                                   uint32_t{read_u8(rdram, source + listed_object::tag)},
+                                                   uint32_t{read_u8(rdram, source + listed_object::group)}));
     if (e == 0) return;
     for (uint32_t i = 0; i < 16; i += 4) write_u32(rdram, e + payload + i, read_u32(rdram, source + payload + i));
     store(rdram, e, pe::owed, 0.0f);

@@ -3,6 +3,10 @@
 #include "game/behaviours/common/random.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
+#include "game/attach_effects/piece_bursts.h"
+#include "game/behaviours/common/angles.h"
+#include "game/modes/sprite_objects.h"
+#include "game/attach_effects/spawn_patterns.h"
 
 namespace game {
 
@@ -11,16 +15,12 @@ namespace {
 namespace se = surface_drop_emitter;
 namespace sd = surface_drop_data;
 
-constexpr vaddr byte_table_angle = 0x151423D8;
-constexpr vaddr ring_spawn_callback = 0x1514C678;
-constexpr vaddr object_create_from_template56 = 0x15167D84;
-constexpr vaddr lit_piece_burst = 0x15152B38;
 constexpr vaddr frame_time = 0x800BE9A4;
 constexpr uint32_t template_size = 56, burst_size = 116;
 constexpr uint32_t emitter_end = 0x3C, object_end = 0x6C;
 
 float table_angle(uint8_t* rdram, recomp_context* ctx, uint32_t a) {
-    call_address(rdram, ctx, byte_table_angle, a & 0xFF);
+    fn::cos_byte_angle(rdram, ctx, a & 0xFF);
     return ctx->f0.fl;
 }
 
@@ -37,9 +37,8 @@ RECOMP_FUNC void surface_drop_emitter_update(uint8_t* rdram, recomp_context* ctx
     const uint32_t tag = read_u8(rdram, e + 0x0C);
     while (owed > 1.0f) {
         const float radius = 15.0f + 25.0f * draw_unit(rdram, ctx);
-        call_with_float_pair(rdram, ctx, LOOKUP_FUNC(ring_spawn_callback), p.x, p.y, float_bits(p.z), float_bits(radius),
-                             0u, 255u, 5u, uint32_t{sd::ring_kind}, uint32_t{load(rdram, e, se::surface)},
-                             float_bits(0.0f), 0u, tag);
+        fn::ring_spawn_callback(rdram, ctx, p.x, p.y, p.z, radius, 0u, 255u, 5u, uint32_t{sd::ring_kind},
+                                uint32_t{load(rdram, e, se::surface)}, 0.0f, 0u, tag);
         owed -= 1.0f;
     }
     store(rdram, e, se::owed, owed);
@@ -81,7 +80,7 @@ RECOMP_FUNC void surface_drop_spawn(uint8_t* rdram, recomp_context* ctx) {
     const uint8_t grey = read_u8(rdram, sd::greys + surface);
     for (uint32_t i = 0; i < 3; i++) write_u8(rdram, t + 0x2C + i, grey);
     write_u8(rdram, t + 0x2F, 255);
-    call_address(rdram, ctx, object_create_from_template56, t, 0u, 0u, 0xFFFFFFFFu, tag, 1u);
+    fn::object_create_from_template56(rdram, ctx, ptr(t), 0u, 0u, 0xFFFFFFFFu, tag, 1u);
     ctx->r2 = 1;
 }
 
@@ -124,7 +123,7 @@ RECOMP_FUNC void object_lit_piece_burst(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, d + 0x70, 0xFF);
     write_u8(rdram, d + 0x72, 255);
     write_u8(rdram, d + 0x73, 255);
-    call_address(rdram, ctx, lit_piece_burst, d, uint32_t{read_u8(rdram, o + 0x0C)}, uint32_t{read_u8(rdram, o + 0x01)});
+    fn::lit_piece_burst(rdram, ctx, ptr(d), uint32_t{read_u8(rdram, o + 0x0C)}, uint32_t{read_u8(rdram, o + 0x01)});
 }
 
 namespace {

@@ -10,13 +10,34 @@
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/player/player_state.h"
-#include "game/type_effects/external_routines.h"
+#include "game/attach_effects/bursts.h"
+#include "game/attach_effects/piece_bursts.h"
+#include "game/behaviours/common/entities.h"
+#include "game/characters/attacks.h"
+#include "game/characters/character_life.h"
+#include "game/characters/character_services.h"
+#include "game/characters/player_life.h"
+#include "game/effects/break_apart.h"
+#include "game/effects/debris_class.h"
+#include "game/emitters/char_effect_stream.h"
+#include "game/emitters/drip_emitters.h"
+#include "game/fire_effects/impact_effects.h"
+#include "game/hud/floor_contact.h"
+#include "game/menus/flash_overlays.h"
+#include "game/player/context_actions.h"
+#include "game/spray_effects/joint_trail_puffs.h"
+#include "game/spray_effects/spray_debris.h"
+#include "game/behaviours/common/angles.h"
+#include "game/behaviours/block1/death_effects.h"
+#include "game/behaviours/block2/room_scenery.h"
+#include "game/behaviours/block4/freeze_cutaway.h"
+#include "game/behaviours/block2/joint_emitter_pair.h"
+#include "game/emitters/attached_emitter.h"
+#include "game/debris_effects/puff_bursts.h"
 
 namespace game {
 
 namespace {
-
-namespace at = type_effects_at;
 namespace td = type_handler_data;
 namespace cr = character_record;
 namespace ps = player_state;
@@ -90,8 +111,8 @@ vaddr player_state_of(uint8_t* rdram, vaddr c) {
     return in_ram(s, 0x1B0) ? s : 0;
 }
 
-void floor_contact(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr out) {
-    call_address(rdram, ctx, at::floor_contact_from_object, out, c);
+void floor_contact_of(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr out) {
+    fn::floor_contact_from_object(rdram, ctx, into(out), ptr(c));
 }
 
 void write_angles(uint8_t* rdram, vaddr at_, int16_t yaw, int16_t yaw_range, int16_t pitch, int16_t pitch_range) {
@@ -137,10 +158,10 @@ void write_ranges(uint8_t* rdram, vaddr d, const Ranges& r) {
 void debris_burst(uint8_t* rdram, recomp_context* ctx, vaddr c, const int16_t (&angles)[4], const Ranges& r) {
     StackFrame frame(ctx, 0x18 + 8 + dr::size + contact_size + 8);
     const vaddr a = frame.at(0x18), d = a + 8, contact = d + dr::size;
-    floor_contact(rdram, ctx, c, contact);
+    floor_contact_of(rdram, ctx, c, contact);
     write_angles(rdram, a, angles[0], angles[1], angles[2], angles[3]);
     write_ranges(rdram, d, r);
-    call_address(rdram, ctx, at::debris_burst_from_ranges, a, d, contact, tag_any, 1u);
+    fn::debris_burst_from_ranges(rdram, ctx, a, d, contact, tag_any, 1u);
 }
 
 Vec3 position_of(uint8_t* rdram, vaddr c) { return read_vec3(rdram, c + cr::pos); }
@@ -154,20 +175,20 @@ void short_rumble(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, d, rd::strength, 8);
     store(rdram, d, rd::mask, 1);
     store(rdram, d, rd::handler, -1);
-    call_address(rdram, ctx, at::rumble_start, d, 0u, tag_any, 0u);
+    fn::rumble_start(rdram, ctx, ptr(d), 0u, tag_any, 0u);
 }
 
-void attach_emitter(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t kind, vaddr block) {
-    call_address(rdram, ctx, at::func_1518D1C0, c, kind, 0u, 1u, tag_any, 1u, block);
+void attach_emitter(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t kind) {
+    fn::func_1518D1C0(rdram, ctx, ptr(c), kind, 0u, 1u, tag_any);
 }
 
 void hit_burst(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t variant) {
-    call(rdram, ctx, char_hit_burst_by_type, c, variant, tag_any, 1u);
+    fn::char_hit_burst_by_type(rdram, ctx, ptr(c), variant, tag_any, 1u);
 }
 
 void finish(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t last_flag) {
-    call_address(rdram, ctx, at::char_debris_effects, c, 1u, 1u, 1u, 1u, last_flag, tag_any, 1u);
-    call_address(rdram, ctx, at::char_mark_finished, c);
+    fn::char_debris_effects(rdram, ctx, ptr(c), 1u, 1u, 1u, 1u, last_flag, tag_any, 1u);
+    fn::char_mark_finished(rdram, ctx, into(c));
 }
 
 } // namespace
@@ -181,16 +202,18 @@ RECOMP_FUNC void char_hit_burst_by_type(uint8_t* rdram, recomp_context* ctx) {
     if (!in_ram(c, record_size)) return;
     StackFrame frame(ctx, 0x18 + contact_size + 12);
     const vaddr contact = frame.at(0x18), point = contact + contact_size;
-    floor_contact(rdram, ctx, c, contact);
+    floor_contact_of(rdram, ctx, c, contact);
     write_vec3(rdram, point, read_vec3(rdram, td::attack_hit_point));
     const int8_t kind = hit_bursts[load(rdram, c, cr::type)];
     if (kind == -1) return;
     if (kind == -2) {
-        call_address(rdram, ctx, at::flash_burst_spawn, point, count, extra);
+        fn::flash_burst_spawn(rdram, ctx, point, count, extra);
         return;
     }
-    call_address(rdram, ctx, variant != 0 ? at::debris_and_effect_burst : at::debris_effect_burst_b, point, contact,
-                 U32(kind), count, extra);
+    if (variant != 0)
+        fn::debris_and_effect_burst(rdram, ctx, ptr(point), contact, U32(kind), count, extra);
+    else
+        fn::debris_effect_burst_b(rdram, ctx, ptr(point), contact, U32(kind), count, extra);
 }
 
 RECOMP_FUNC void type_burst_wrap(uint8_t* rdram, recomp_context* ctx) { hit_burst(rdram, ctx, U32(ctx->r5), 0); }
@@ -199,21 +222,21 @@ RECOMP_FUNC void type_burst_wrap_b(uint8_t* rdram, recomp_context* ctx) { hit_bu
 RECOMP_FUNC void func_15194320(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r5);
     if (in_ram(c, record_size) && first_five(load(rdram, c, cr::type))) {
-        attach_emitter(rdram, ctx, c, 10, td::emitter_block_10);
+        attach_emitter(rdram, ctx, c, 10);
     }
 }
 
 RECOMP_FUNC void func_15194394(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r5);
     if (in_ram(c, record_size) && first_five(load(rdram, c, cr::type))) {
-        attach_emitter(rdram, ctx, c, 12, td::emitter_block_12);
+        attach_emitter(rdram, ctx, c, 12);
     }
 }
 
 RECOMP_FUNC void func_15194408(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r5);
     if (!in_ram(c, record_size) || !first_five(load(rdram, c, cr::type))) return;
-    call_address(rdram, ctx, at::joint_trail_start_a, c, float_bits(0.6f), 90u, tag_any, 1u);
+    fn::joint_trail_start_a(rdram, ctx, c, 0.6f, 90u, tag_any, 1u);
     Vec3 p = position_of(rdram, c);
     p.y += 50.0f;
     debris_burst(rdram, ctx, c, {0, 255, -63, 35},
@@ -223,8 +246,8 @@ RECOMP_FUNC void func_15194408(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void react_class41_pair_burst(uint8_t* rdram, recomp_context* ctx) {
     const vaddr acting = U32(ctx->r4), affected = U32(ctx->r5);
-    call_address(rdram, ctx, at::effect_class41_pair, acting, 500u, tag_any, 1u);
-    call(rdram, ctx, func_15194408, acting, affected);
+    fn::effect_class41_pair(rdram, ctx, ptr(acting), 500u);
+    fn::func_15194408(rdram, ctx, acting, ptr(affected));
 }
 
 RECOMP_FUNC void attack_debris_burst(uint8_t* rdram, recomp_context* ctx) {
@@ -236,7 +259,7 @@ RECOMP_FUNC void attack_debris_burst(uint8_t* rdram, recomp_context* ctx) {
     Vec3 p = position_of(rdram, c);
     const double lift = std::bit_cast<double>(read_u64(rdram, td::attack_lift));
     p.y = static_cast<float>(static_cast<double>(p.y) + lift);
-    const uint32_t cls = U32(call_address(rdram, ctx, at::func_15134070, c)) & 0xFF;
+    const uint32_t cls = U32(fn::func_15134070(rdram, ctx, ptr(c))) & 0xFF;
     if (cls == td::no_class) return;
     const uint8_t mode = read_u8(rdram, td::class_burst_modes + td::class_record_size * cls);
     if (mode == 2) return;
@@ -245,15 +268,15 @@ RECOMP_FUNC void attack_debris_burst(uint8_t* rdram, recomp_context* ctx) {
                   read_f32(rdram, td::attack_scales + 8), 0.0f, read_f32(rdram, td::attack_speeds),
                   read_f32(rdram, td::attack_speeds + 4), 15, 12, 3, 1, 31, 19, 155, 100,
                   static_cast<uint8_t>(mode == 1 ? 1 : 0), 0.5f});
-    call_address(rdram, ctx, at::joint_effect_by_class, c, tag_any, 1u);
+    fn::joint_effect_by_class(rdram, ctx, c, tag_any, 1u);
 }
 
 RECOMP_FUNC void func_15194794(uint8_t* rdram, recomp_context* ctx) {
     const vaddr source = U32(ctx->r4), c = U32(ctx->r5);
-    call_address(rdram, ctx, at::char_burst_by_class, source, c);
-    call_address(rdram, ctx, at::char_drip_emitter_spawn, source, c, 1000u, tag_any, 0u);
+    fn::char_burst_by_class(rdram, ctx, ptr(source), c);
+    fn::char_drip_emitter_spawn(rdram, ctx, ptr(source), ptr(c), 1000u, tag_any, 0u);
     if (in_ram(c, record_size) && first_five(load(rdram, c, cr::type))) {
-        call_address(rdram, ctx, at::joint_trail_start_b, c, tag_any, 1u);
+        fn::joint_trail_start_b(rdram, ctx, c, tag_any, 1u);
     }
 }
 
@@ -280,15 +303,15 @@ RECOMP_FUNC void kill_reaction_trigger(uint8_t* rdram, recomp_context* ctx) {
     if (!(read_u32(rdram, td::reaction_switches) & 0x8)) return;
     const vaddr s = player_state_of(rdram, attacker);
     if (s == 0 || load(rdram, s, ps::countdown_1a0) != 0) return;
-    call_address(rdram, ctx, at::freeze_cutaway_create, flag, attacker, victim);
+    fn::freeze_cutaway_create(rdram, ctx, flag, attacker, victim);
     store(rdram, s, ps::countdown_1a0, 1200);
 }
 
 RECOMP_FUNC void react_drop_break_apart(uint8_t* rdram, recomp_context* ctx) {
     const vaddr acting = U32(ctx->r4), affected = U32(ctx->r5);
-    call_address(rdram, ctx, at::char_drop_items, affected);
-    call_address(rdram, ctx, at::char_break_apart_simple, affected, tag_any, 1u);
-    call(rdram, ctx, kill_reaction_trigger, 0u, acting, affected);
+    fn::char_drop_items(rdram, ctx, into(affected));
+    fn::char_break_apart_simple(rdram, ctx, affected, tag_any, 1u);
+    fn::kill_reaction_trigger(rdram, ctx, 0u, ptr(acting), affected);
 }
 
 RECOMP_FUNC void char_death_attach(uint8_t* rdram, recomp_context* ctx) {
@@ -297,26 +320,26 @@ RECOMP_FUNC void char_death_attach(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, c, cr::zone_off_mask, load(rdram, c, cr::zone_off_mask) | 0xFFFEu);
     const uint8_t type = load(rdram, c, cr::type);
     const uint32_t set = type == 117 ? 115 : type == 128 ? 114 : 0;
-    if (set != 0) call_address(rdram, ctx, at::char_attach, c, set, float_bits(1.0f), 0u);
+    if (set != 0) fn::char_attach(rdram, ctx, ptr(c), set, 1.0f, 0u);
 }
 
 RECOMP_FUNC void char_break_apart(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
-    const uint32_t cls = U32(call_address(rdram, ctx, at::func_15134070, c)) & 0xFF;
-    if (cls != td::no_class) call_address(rdram, ctx, at::break_apart_sound_effect, c, cls, 0u);
-    call_address(rdram, ctx, at::char_debris_effects, c, 1u, 1u, 1u, 1u, 1u, tag_any, 1u);
-    call(rdram, ctx, char_death_attach, c);
+    const uint32_t cls = U32(fn::func_15134070(rdram, ctx, ptr(c))) & 0xFF;
+    if (cls != td::no_class) fn::break_apart_sound_effect(rdram, ctx, ptr(c), ptr(cls), 0u);
+    fn::char_debris_effects(rdram, ctx, ptr(c), 1u, 1u, 1u, 1u, 1u, tag_any, 1u);
+    fn::char_death_attach(rdram, ctx, into(c));
 }
 
 RECOMP_FUNC void kill_handler_break_apart(uint8_t* rdram, recomp_context* ctx) {
     const vaddr attacker = U32(ctx->r4), victim = U32(ctx->r5);
     if (!in_ram(victim, record_size)) return;
     if (load(rdram, victim, cr::type) == 83) {
-        call(rdram, ctx, type_burst_wrap, attacker, victim);
+        fn::type_burst_wrap(rdram, ctx, attacker, victim);
         return;
     }
-    call(rdram, ctx, char_break_apart, victim);
-    call(rdram, ctx, kill_reaction_trigger, 1u, attacker, victim);
+    fn::char_break_apart(rdram, ctx, into(victim));
+    fn::kill_reaction_trigger(rdram, ctx, 1u, ptr(attacker), victim);
 }
 
 RECOMP_FUNC void func_15194BF0(uint8_t* rdram, recomp_context* ctx) {
@@ -325,9 +348,9 @@ RECOMP_FUNC void func_15194BF0(uint8_t* rdram, recomp_context* ctx) {
     const uint8_t type = load(rdram, c, cr::type);
     if (listed(finish_types, type)) {
         finish(rdram, ctx, c, 0);
-        call_address(rdram, ctx, at::func_1507CD64, c, 6u);
+        fn::func_1507CD64(rdram, ctx, into(c), 6u);
         const vaddr s = player_state_of(rdram, c);
-        if (s != 0 && load(rdram, s, ps::carry_state) != 0) call_address(rdram, ctx, at::player_drop_held_item, c);
+        if (s != 0 && load(rdram, s, ps::carry_state) != 0) fn::player_drop_held_item(rdram, ctx, ptr(c));
         return;
     }
     if (type == 22) finish(rdram, ctx, c, 0);
@@ -341,32 +364,32 @@ RECOMP_FUNC void func_15194BF0(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void type_effects_attach_flag0(uint8_t* rdram, recomp_context* ctx) {
-    call(rdram, ctx, func_15194FF4, U32(ctx->r4), U32(ctx->r5), 0u);
+    fn::func_15194FF4(rdram, ctx, ptr(U32(ctx->r4)), ptr(U32(ctx->r5)), 0u);
 }
 
 RECOMP_FUNC void type_effects_attach_flag1(uint8_t* rdram, recomp_context* ctx) {
-    call(rdram, ctx, func_15194FF4, U32(ctx->r4), U32(ctx->r5), 1u);
+    fn::func_15194FF4(rdram, ctx, ptr(U32(ctx->r4)), ptr(U32(ctx->r5)), 1u);
 }
 
 RECOMP_FUNC void char_emitter_burst(uint8_t* rdram, recomp_context* ctx) {
-    const vaddr source = U32(ctx->r4), c = U32(ctx->r5), extra = U32(ctx->r6);
+    const vaddr source = U32(ctx->r4), c = U32(ctx->r5);
     if (!in_ram(c, record_size)) return;
     if (read_u8(rdram, td::multiplayer_active) != 0) {
-        call(rdram, ctx, type_effects_attach_flag1, source, c, extra);
+        fn::type_effects_attach_flag1(rdram, ctx, ptr(source), ptr(c));
     } else {
-        attach_emitter(rdram, ctx, c, 11, td::emitter_block_11);
+        attach_emitter(rdram, ctx, c, 11);
     }
     StackFrame frame(ctx, 0x18 + contact_size);
     const vaddr contact = frame.at(0x18);
-    floor_contact(rdram, ctx, c, contact);
-    call_address(rdram, ctx, at::complex_burst_effect, c + cr::pos, contact, tag_any, 1u);
+    floor_contact_of(rdram, ctx, c, contact);
+    fn::complex_burst_effect(rdram, ctx, ptr(c + cr::pos), contact, tag_any, 1u);
 }
 
 RECOMP_FUNC void react_burst_types_62_166(uint8_t* rdram, recomp_context* ctx) {
     const vaddr acting = U32(ctx->r4), affected = U32(ctx->r5);
     if (!in_ram(affected, record_size)) return;
     const uint8_t type = load(rdram, affected, cr::type);
-    if (type == 62 || type == 166) call_address(rdram, ctx, at::char_death_spray_burst, affected, acting, tag_any, 1u);
+    if (type == 62 || type == 166) fn::char_death_spray_burst(rdram, ctx, ptr(affected), ptr(acting), tag_any, 1u);
 }
 
 RECOMP_FUNC void kill_handler_flash(uint8_t* rdram, recomp_context* ctx) {
@@ -380,9 +403,9 @@ RECOMP_FUNC void kill_handler_flash(uint8_t* rdram, recomp_context* ctx) {
         draw_u32(rdram, ctx);
         const uint32_t ticks = draw_u32(rdram, ctx) % 11 + 35;
         const uint32_t view = in_ram(camera, camera_view + 1) ? load(rdram, camera, camera_view) : 0;
-        call_address(rdram, ctx, at::flash_overlay_create, 255u, 255u, 255u, 255u, ticks, view, tag_any, 1u);
+        fn::flash_overlay_create(rdram, ctx, 255u, 255u, 255u, 255u, ticks, view, tag_any, 1u);
     }
-    call(rdram, ctx, func_15194BF0, attacker, victim, result);
+    fn::func_15194BF0(rdram, ctx, attacker, into(victim));
 }
 
 RECOMP_FUNC void kill_handler_burst_finish(uint8_t* rdram, recomp_context* ctx) {
@@ -393,20 +416,20 @@ RECOMP_FUNC void kill_handler_burst_finish(uint8_t* rdram, recomp_context* ctx) 
     Vec3 p = position_of(rdram, victim);
     p.y += 50.0f;
     write_vec3(rdram, point, p);
-    call_address(rdram, ctx, at::group5_setpiece_burst, point, victim, 1u, tag_any, 1u);
-    call_address(rdram, ctx, at::char_debris_effects, victim, 0u, 0u, 1u, 0u, 0u, tag_any, 1u);
-    call_address(rdram, ctx, at::char_mark_finished, victim);
-    call_address(rdram, ctx, at::func_1507CD64, victim, 6u);
+    fn::group5_setpiece_burst(rdram, ctx, ptr(point), ptr(victim), 1u, tag_any, 1u);
+    fn::char_debris_effects(rdram, ctx, ptr(victim), 0u, 0u, 1u, 0u, 0u, tag_any, 1u);
+    fn::char_mark_finished(rdram, ctx, into(victim));
+    fn::func_1507CD64(rdram, ctx, into(victim), 6u);
 }
 
 RECOMP_FUNC void func_15194FF4(uint8_t* rdram, recomp_context* ctx) {
     const vaddr acting = U32(ctx->r4), affected = U32(ctx->r5);
     const uint8_t flag = static_cast<uint8_t>(ctx->r6);
-    call_address(rdram, ctx, at::broadcast_class_62_42, affected);
+    fn::broadcast_class_62_42(rdram, ctx, ptr(affected));
     if (!in_ram(affected, record_size) || !listed(attach_types, load(rdram, affected, cr::type))) return;
     const uint32_t none = 0xFFFFFFFF;
     if (read_u8(rdram, td::multiplayer_active) == 0) {
-        call_address(rdram, ctx, at::char_effect_attach, affected, 0u, 300u, none, none, 8u, 0u, 0u, tag_any, 1u);
+        fn::char_effect_attach(rdram, ctx, affected, 0u, 300u, none, none, 8u, 0u, 0u, tag_any, 1u);
         return;
     }
     vaddr owner = acting;
@@ -415,9 +438,8 @@ RECOMP_FUNC void func_15194FF4(uint8_t* rdram, recomp_context* ctx) {
         if (linked != 0) owner = record_of_number(linked);
     }
     const vaddr effect =
-        flag != 0 ? U32(call_address(rdram, ctx, at::char_effect_attach, affected, 0u, 250u, 0u, 0u, 8u, 1u, 12u, tag_any, 1u))
-                  : U32(call_address(rdram, ctx, at::char_effect_attach, affected, 0u, 250u, none, none, 8u, 0u, 0u,
-                                     tag_any, 1u));
+        flag != 0 ? U32(fn::char_effect_attach(rdram, ctx, affected, 0u, 250u, 0u, 0u, 8u, 1u, 12u, tag_any, 1u))
+                  : U32(fn::char_effect_attach(rdram, ctx, affected, 0u, 250u, none, none, 8u, 0u, 0u, tag_any, 1u));
     if (flag == 0 || !in_ram(effect, 0x9C)) return;
     write_u32(rdram, effect + 0x90, 125);
     write_u32(rdram, effect + 0x94, 5);
@@ -431,8 +453,8 @@ RECOMP_FUNC void char_cut_in_half(uint8_t* rdram, recomp_context* ctx) {
     if (!in_ram(c, record_size)) return;
     const auto draw_float = [&](uint32_t modulus) { return static_cast<float>(draw_u32(rdram, ctx) % modulus); };
     store(rdram, c, cr::life, 0);
-    call_address(rdram, ctx, at::func_1507CD64, c, 5u);
-    call(rdram, ctx, char_death_attach, c);
+    fn::func_1507CD64(rdram, ctx, into(c), 5u);
+    fn::char_death_attach(rdram, ctx, into(c));
 
     store(rdram, c, cr::class_word, lower_half_class);
     store(rdram, c, motion_3c, -3.0f);
@@ -441,7 +463,7 @@ RECOMP_FUNC void char_cut_in_half(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, c, cr::gravity, 0.0f);
     store(rdram, c, motion_148, draw_float(10) - 5.0f);
 
-    const vaddr u = U32(call_address(rdram, ctx, at::char_alloc_slot));
+    const vaddr u = U32(fn::char_alloc_slot(rdram, ctx));
     if (!in_ram(u, record_size)) return;
     store(rdram, u, cr::class_word, lower_half_class);
     store(rdram, u, cr::hit_immunity, 255);
@@ -465,11 +487,11 @@ RECOMP_FUNC void char_cut_in_half(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, u, cr::facing, static_cast<float>(load(rdram, c, cr::heading) + 0x4000) * 0.0054931640625f);
     store(rdram, u, cr::zone_off_mask, load(rdram, u, cr::zone_off_mask) | 0x0FFF0000u);
     store(rdram, u, cr::flags, load(rdram, c, cr::flags));
-    call_address(rdram, ctx, at::char_anim_state_init, u, uint32_t{load(rdram, c, cr::anim_id)}, 0u,
-                 load(rdram, c, setup_word_4c));
+    fn::char_anim_state_init(rdram, ctx, into(u), uint32_t{load(rdram, c, cr::anim_id)}, 0u,
+                             bits_float(load(rdram, c, setup_word_4c)));
     // Each half's pulse, above the lower half and below the upper one.
-    call_address(rdram, ctx, at::split_half_pulse, c, 0u);
-    call_address(rdram, ctx, at::split_half_pulse, u, 1u);
+    fn::split_half_pulse(rdram, ctx, ptr(c), 0u);
+    fn::split_half_pulse(rdram, ctx, ptr(u), 1u);
 }
 
 RECOMP_FUNC void char_side_hit_effect(uint8_t* rdram, recomp_context* ctx) {
@@ -479,27 +501,26 @@ RECOMP_FUNC void char_side_hit_effect(uint8_t* rdram, recomp_context* ctx) {
     const float a = load(rdram, aim, cr::facing) - 90.0f;
     StackFrame frame(ctx, 0x18 + 8 + 36);
     const vaddr xz = frame.at(0x18), p1 = xz + 8, p2 = p1 + 12, dir = p2 + 12;
-    call_with_float_pair(rdram, ctx, LOOKUP_FUNC(at::polar_to_xz_rad), a * read_f32(rdram, td::side_angle_factor), 1.0f,
-                         xz, xz + 4);
+    fn::polar_to_xz_rad(rdram, ctx, a * read_f32(rdram, td::side_angle_factor), 1.0f, into(xz), into(xz + 4));
     const float x = read_f32(rdram, xz), z = read_f32(rdram, xz + 4);
     const Vec3 p = position_of(rdram, c);
     write_vec3(rdram, p1, {p.x + 20.0f * x, p.y + 50.0f, p.z + 20.0f * z});
     write_vec3(rdram, p2, {p.x - 20.0f * x, p.y + 50.0f, p.z - 20.0f * z});
     write_vec3(rdram, dir, {x, 0.0f, z});
-    call_address(rdram, ctx, at::func_15137610, c, p1, p2, dir, tag_any, 1u);
+    fn::func_15137610(rdram, ctx, c, p1, p2, dir, tag_any, 1u);
 }
 
 RECOMP_FUNC void react_burst_and_remains(uint8_t* rdram, recomp_context* ctx) {
     const vaddr acting = U32(ctx->r4), affected = U32(ctx->r5);
-    call_address(rdram, ctx, at::char_burst_by_class, acting, affected);
-    call_address(rdram, ctx, at::char_drip_emitter_spawn, acting, affected, 1000u, tag_any, 0u);
+    fn::char_burst_by_class(rdram, ctx, ptr(acting), affected);
+    fn::char_drip_emitter_spawn(rdram, ctx, ptr(acting), ptr(affected), 1000u, tag_any, 0u);
 }
 
 RECOMP_FUNC void kill_handler_player_burst(uint8_t* rdram, recomp_context* ctx) {
     const vaddr attacker = U32(ctx->r4), victim = U32(ctx->r5);
     if (in_ram(victim, record_size) && load(rdram, victim, cr::life) == 0 && load(rdram, victim, cr::player) != 255) {
         finish(rdram, ctx, victim, 0);
-        call_address(rdram, ctx, at::func_1507CD64, victim, 6u);
+        fn::func_1507CD64(rdram, ctx, into(victim), 6u);
     }
     if (in_ram(attacker, record_size) && load(rdram, attacker, cr::type) == 71) store(rdram, attacker, cr::life, 0);
 }

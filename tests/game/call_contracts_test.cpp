@@ -1,12 +1,9 @@
 // The argument-contract census: every call passes the words its callee
 // reads, in the registers it reads them from, and reads only the result the
-// callee gives; a comment that restates a callee's argument list beside its
-// address says what the callee reads. scripts/list_call_contracts.py reads
-// each routine's contract from its code (or from the `// contract:`
-// declaration beside it where the code cannot show it), the words each call
-// sets and the argument lists of those comments; this test joins them and
-// fails at every call that falls short and every comment that disagrees,
-// naming both places.
+// callee gives. scripts/list_call_contracts.py reads each routine's contract
+// from its code (or from the `// contract:` declaration beside it where the
+// code cannot show it) and the words each call sets; this test joins them and
+// fails at every call that falls short, naming both places.
 // call_contracts_allowlist.txt lists the calls that leave out words their
 // callee reads only on a path that caller never takes, each with its reason.
 #include <gtest/gtest.h>
@@ -78,26 +75,6 @@ struct Hook {
     const char* installed;  // where the host installs it, "" when nowhere
 };
 
-enum class Reading { contract, unread, description };
-enum class Result { unstated, none, v0, f0, any };
-
-// The argument list a comment beside a local address constant (or a table
-// row naming a routine address) restates.
-struct Comment {
-    const char* file;
-    int line;
-    const char* constant;
-    uint32_t address;
-    Reading reading;
-    int words;         // up to the last word it does not call unused
-    int at_least;      // "...": perhaps more
-    int registers;     // it names the registers its words travel in
-    unsigned floats;   // bit 0 f12, bit 1 f14, where it names registers
-    Result result;
-    int stack_from;    // the word it marks "sp:" at where that is not word 4, else -1
-    const char* text;
-};
-
 enum class Given { none, v0, f0, v0_v1 };
 
 // A routine's typed declaration (GAME_ROUTINE) beside what its code shows.
@@ -121,12 +98,22 @@ struct Declared {
     int empty_body;
 };
 
+// A constant of the game's code whose value is a declared routine's entry
+// address: a copy of the declaration's address.
+struct Restated {
+    const char* file;
+    int line;
+    const char* constant;
+    uint32_t address;
+    const char* declared;  // the declaration at that address
+};
+
+#define RESTATED(...)
 #define DECL(...)
 #define ROUTINE(...) Routine{__VA_ARGS__},
 #define CALL(...)
 #define STALE(...)
 #define HOOK(...)
-#define COMMENT(...)
 constexpr Routine routines[] = {
 #include "call_contracts.inc"
 };
@@ -153,25 +140,26 @@ constexpr Hook hooks[] = {
 #include "call_contracts.inc"
 };
 #undef HOOK
-#undef COMMENT
 #define HOOK(...)
-#define COMMENT(...) Comment{__VA_ARGS__},
-constexpr Comment comments[] = {
-#include "call_contracts.inc"
-};
-#undef COMMENT
-#define COMMENT(...)
 #undef DECL
 #define DECL(...) Declared{__VA_ARGS__},
 constexpr Declared declarations[] = {
+#include "call_contracts.inc"
+};
+#undef DECL
+#define DECL(...)
+#undef RESTATED
+#define RESTATED(...) Restated{__VA_ARGS__},
+constexpr Restated restated[] = {
+    {"", 0, "", 0, ""},  // the list may be empty
 #include "call_contracts.inc"
 };
 #undef ROUTINE
 #undef CALL
 #undef STALE
 #undef HOOK
-#undef COMMENT
 #undef DECL
+#undef RESTATED
 
 std::string slot_name(int k) {
     if (k >= 100) return k == 100 ? "f12" : "f14";
@@ -361,86 +349,6 @@ TEST(CallContracts, EveryCalledRoutineHasAContract) {
                 undetermined.size());
 }
 
-std::string floats_text(unsigned floats) {
-    return floats == 0 ? "no float register" : floats == 1 ? "f12" : floats == 2 ? "f14" : "f12 and f14";
-}
-
-std::string result_text(unsigned results) {
-    return results == 0 ? "nothing" : (results & v0) ? "v0" : "f0";
-}
-
-std::string result_text(Result r) {
-    return r == Result::none ? "nothing" : r == Result::v0 ? "v0" : r == Result::f0 ? "f0" : "a result";
-}
-
-// What a comment says that its owner's contract does not, or "".
-std::string disagreement(const Comment& c, const Routine& r) {
-    std::vector<std::string> d;
-    if (c.stack_from >= 0) {
-        d.push_back("it marks its stack words from word " + std::to_string(c.stack_from) + ", where they start at word 4");
-    }
-    const bool words_differ = r.variadic ? c.words < r.words : c.at_least ? r.words < c.words : c.words != r.words;
-    if (words_differ) {
-        d.push_back("it lists " + words_text(c.words) + (c.at_least ? " or more" : "") + " where the owner reads " +
-                    words_text(r.words) + (r.variadic ? " and the words its data names" : ""));
-    }
-    if (c.registers && c.floats != r.floats) {
-        d.push_back("it names " + floats_text(c.floats) + " where the owner reads " + floats_text(r.floats));
-    }
-    const bool result_differs = (c.result == Result::none && r.results != 0) ||
-                                (c.result == Result::v0 && !(r.results & v0)) ||
-                                (c.result == Result::f0 && !(r.results & f0)) || (c.result == Result::any && r.results == 0);
-    if (result_differs) {
-        d.push_back("it says the routine gives " + result_text(c.result) + " where the owner gives " +
-                    result_text(r.results));
-    }
-    std::string out;
-    for (const std::string& s : d) out += (out.empty() ? "" : "; ") + s;
-    return out;
-}
-
-// A comment beside a local address constant that restates its routine's
-// argument list says what the owner's code reads: as many words, the same
-// ones in f12/f14 where it names registers, and a result only where the owner
-// gives one. The comment is the reader's copy; the owner holds.
-TEST(CallContracts, CommentsBesideAddressesAgreeWithTheirOwners) {
-    size_t described = 0, not_routines = 0, unread = 0, no_contract = 0, agreeing = 0, disagreeing = 0;
-    for (const Comment& c : comments) {
-        if (c.reading == Reading::description) {
-            described++;
-            continue;
-        }
-        if (!test::routine_addresses().count(c.address)) {
-            not_routines++;  // data, or a routine the tables do not enter
-            continue;
-        }
-        if (c.reading == Reading::unread) {
-            unread++;
-            continue;
-        }
-        const auto it = by_address().find(c.address);
-        if (it == by_address().end() || it->second->origin == Origin::undetermined) {
-            no_contract++;
-            continue;
-        }
-        const std::string d = disagreement(c, *it->second);
-        if (d.empty()) {
-            agreeing++;
-            continue;
-        }
-        disagreeing++;
-        ADD_FAILURE() << c.file << ":" << c.line << " (" << c.constant << ") says \"" << c.text << "\" of "
-                      << place(*it->second) << ": " << d << ". Mend the comment from its owner";
-    }
-    std::printf("call contracts: %zu comments beside routine addresses: %zu agree with their owners, %zu disagree, %zu in "
-                "a form the census does not read, %zu name no contract, %zu at addresses that are no routine of the "
-                "tables, %zu at routines without a contract\n",
-                std::size(comments), agreeing, disagreeing, unread, described, not_routines, no_contract);
-    // A reader that took in nothing would pass without checking anything
-    // (the folders called through declarations keep no such comments).
-    EXPECT_GT(agreeing, 500u);
-}
-
 std::string place(const Declared& d) {
     return d.name + std::string(" (") + test::address_text(d.address) + ", declared at " + d.file + ":" +
            std::to_string(d.line) + " as " + d.signature + "; its code at " + d.body_file + ":" +
@@ -541,9 +449,13 @@ TEST(CallContracts, EveryTableRoutineIsDeclared) {
 // The folders whose calls all go through the callees' declarations (their
 // headers under game/include/ too): there a call by a known address that
 // bypasses the declaration is a fault.
-constexpr const char* declared_folders[] = {"game/collision/", "game/dialogue/", "game/lights/", "game/kernel/", "game/rsp/",
-                                             "game/behaviours/", "game/framework/", "game/characters/", "game/player/",
-                                             "game/char_behaviours/", "game/chardraw/", "game/camera/"};
+constexpr const char* declared_folders[] = {
+    "game/collision/",     "game/dialogue/",     "game/lights/",          "game/kernel/",        "game/rsp/",
+    "game/behaviours/",    "game/framework/",    "game/characters/",      "game/player/",        "game/char_behaviours/",
+    "game/chardraw/",      "game/camera/",       "game/modes/",           "game/crash/",         "game/gfx/",
+    "game/effects/",       "game/menus/",        "game/fire_effects/",    "game/spray_effects/", "game/attach_effects/",
+    "game/debris_effects/", "game/type_effects/", "game/emitters/",       "game/setpieces/",     "game/sprite_particles/",
+    "game/audio/",         "game/hud/",             "game/scripting/"};
 
 TEST(CallContracts, ConvertedFoldersCallThroughDeclarations) {
     std::set<uint32_t> declared;
@@ -578,6 +490,25 @@ TEST(CallContracts, ConvertedFoldersCallThroughDeclarations) {
     EXPECT_GT(through, 100u);
 }
 
+// A routine's address is named by its declaration alone (fn::X.address where
+// a value is needed): a constant holding it can drift from the declaration
+// unseen. A section's start names the section, whatever routine opens it.
+TEST(CallContracts, NoConstantRestatesARoutineAddress) {
+    size_t found = 0;
+    for (const Restated& r : restated) {
+        if (r.line == 0) continue;
+        if (std::any_of(std::begin(game::game_sections), std::end(game::game_sections),
+                        [&](const game::SectionLayout& s) { return s.ram == r.address; })) {
+            continue;
+        }
+        found++;
+        ADD_FAILURE() << r.file << ":" << r.line << ": " << r.constant << " restates the address of "
+                      << r.declared << " (" << test::address_text(r.address) << "): use fn::" << r.declared
+                      << ".address, or call through fn::" << r.declared;
+    }
+    std::printf("call contracts: %zu constants restating a routine's address\n", found);
+}
+
 // Every slot the game calls a host hook through is filled by the host; an
 // empty slot is a behaviour that never happens in play.
 TEST(CallContracts, EveryHostHookIsInstalled) {
@@ -605,7 +536,10 @@ TEST(CallContracts, TheCensusReadsTheTablesRoutines) {
     }
     std::printf("call contracts: %zu table routines, %zu of them without a contract row\n", test::routine_addresses().size(),
                 missing);
-    EXPECT_LT(missing, test::routine_addresses().size() / 50) << "the census finds too few of the tables' routines, not:" << some;
+    // Those left are the instances of templates (the light starters' table,
+    // the shadow clip's plane cuts: 81), whose rows share their template's
+    // declaration; a table row the census cannot follow to its code adds one.
+    EXPECT_LE(missing, 81u) << "the census finds too few of the tables' routines, not:" << some;
 }
 
 } // namespace call_contracts_test

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "game/kernel/external_routines.h"
 #include "game/sections.h"
+#include "game/sections/console_library.h"
 #include "recomp/console_library.h"
 #include "recomp/overlays.h"
 #include "recomp/pi.h"
@@ -95,24 +95,23 @@ TEST_F(ConsoleLibraryBindings, EveryBoundAddressReachesItsReplacement) {
     for (const Binding& b : bindings) {
         EXPECT_EQ(get_function(b.vram), b.func) << std::hex << b.vram;
     }
-    namespace at = game::at;
     const Binding kernel_calls[] = {
-        {at::disable_interrupts_recomp, ::disable_interrupts_recomp},
-        {at::restore_interrupts_recomp, ::restore_interrupts_recomp},
-        {at::set_interrupt_mask_recomp, ::set_interrupt_mask_recomp},
-        {at::int64_div_recomp, ::int64_div_recomp},
-        {at::int64_mul_recomp, ::int64_mul_recomp},
-        {at::clock_get_count_recomp, ::clock_get_count_recomp},
-        {at::ull_rem_recomp, ::__ull_rem_recomp},
-        {at::ull_div_recomp, ::__ull_div_recomp},
-        {at::pi_manager_create_recomp, ::pi_manager_create_recomp},
-        {at::thread_start_recomp, ::thread_start_recomp},
-        {at::dcache_invalidate_recomp, ::dcache_invalidate_recomp},
-        {at::thread_stop_recomp, ::thread_stop_recomp},
-        {at::message_receive_recomp, ::message_receive_recomp},
-        {at::message_send_recomp, ::message_send_recomp},
-        {at::message_queue_create_recomp, ::message_queue_create_recomp},
-        {at::pi_start_dma_recomp, ::pi_start_dma_recomp},
+        {game::fn::disable_interrupts_recomp.address, ::disable_interrupts_recomp},
+        {game::fn::restore_interrupts_recomp.address, ::restore_interrupts_recomp},
+        {game::fn::set_interrupt_mask_recomp.address, ::set_interrupt_mask_recomp},
+        {game::fn::int64_div_recomp.address, ::int64_div_recomp},
+        {game::fn::int64_mul_recomp.address, ::int64_mul_recomp},
+        {game::fn::clock_get_count_recomp.address, ::clock_get_count_recomp},
+        {game::fn::__ull_rem_recomp.address, ::__ull_rem_recomp},
+        {game::fn::__ull_div_recomp.address, ::__ull_div_recomp},
+        {game::fn::pi_manager_create_recomp.address, ::pi_manager_create_recomp},
+        {game::fn::thread_start_recomp.address, ::thread_start_recomp},
+        {game::fn::dcache_invalidate_recomp.address, ::dcache_invalidate_recomp},
+        {game::fn::thread_stop_recomp.address, ::thread_stop_recomp},
+        {game::fn::message_receive_recomp.address, ::message_receive_recomp},
+        {game::fn::message_send_recomp.address, ::message_send_recomp},
+        {game::fn::message_queue_create_recomp.address, ::message_queue_create_recomp},
+        {game::fn::pi_start_dma_recomp.address, ::pi_start_dma_recomp},
     };
     for (const Binding& b : kernel_calls) {
         EXPECT_EQ(get_function(b.vram), b.func) << std::hex << b.vram;

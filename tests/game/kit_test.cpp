@@ -173,4 +173,22 @@ TEST_F(NeighbourFakes, AFakeFromADeclarationReadsWordsByNameAndKind) {
     EXPECT_THROW(view.address("w"), std::logic_error);
 }
 
+// A fake's body reads the call it answers through the declaration, the
+// latest call of that routine even after calls to others.
+TEST_F(NeighbourFakes, ABodyReadsTheCallItAnswersByTheDeclaration) {
+    using game::fn::sinf;
+    std::vector<float> seen;
+    neighbours.fake(sinf, [&](uint8_t*, recomp_context* c) {
+        seen.push_back(neighbours.last(sinf).f32("a0"));
+        c->f0.fl = 0.5f;
+    });
+    EXPECT_THROW(neighbours.last(sinf), std::logic_error) << "not called yet";
+    neighbours.fake(0x15001000);
+    sinf(rdram, &ctx, 2.0f);
+    sinf(rdram, &ctx, 3.0f);
+    game::call_address(rdram, &ctx, 0x15001000, 9);
+    EXPECT_EQ(seen, (std::vector<float>{2.0f, 3.0f}));
+    EXPECT_EQ(neighbours.last(sinf).f32("a0"), 3.0f);
+}
+
 } // namespace

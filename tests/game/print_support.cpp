@@ -3,8 +3,8 @@
 #include <cstring>
 #include <functional>
 
-#include "game/kernel/external_routines.h"
 #include "game/sections.h"
+#include "game/sections/console_library.h"
 #include "recomp/overlays.h"
 
 namespace test {
@@ -52,12 +52,12 @@ void fake_runtime_arithmetic(Neighbours& neighbours) {
             c->r3 = game::reg_of(U32(r));
         });
     };
-    binary(game::at::ull_div_recomp, [](uint64_t a, uint64_t b) { return a / b; });
-    binary(game::at::ull_rem_recomp, [](uint64_t a, uint64_t b) { return a % b; });
-    binary(game::at::int64_div_recomp, [](uint64_t a, uint64_t b) {
+    binary(game::fn::__ull_div_recomp.address, [](uint64_t a, uint64_t b) { return a / b; });
+    binary(game::fn::__ull_rem_recomp.address, [](uint64_t a, uint64_t b) { return a % b; });
+    binary(game::fn::int64_div_recomp.address, [](uint64_t a, uint64_t b) {
         return static_cast<uint64_t>(static_cast<int64_t>(a) / static_cast<int64_t>(b));
     });
-    binary(game::at::int64_mul_recomp, [](uint64_t a, uint64_t b) { return a * b; });
+    binary(game::fn::int64_mul_recomp.address, [](uint64_t a, uint64_t b) { return a * b; });
 }
 
 } // namespace test

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "game/kernel/cart_reads.h"
-#include "game/kernel/external_routines.h"
+#include "game/sections/console_library.h"
 #include "support/cartridge_fixture.h"
 
 namespace cart_reads_test {
@@ -120,24 +120,24 @@ TEST_F(CartReads, DirectReadCopiesTheEvenedSize) {
 TEST_F(CartReads, DirectReadRestartsAParkedManager) {
     write_u8(manager_parked, 1);
     call(game::rom_read_direct, rom_at, ram_at, 4u);
-    const auto starts = neighbours.calls_to(game::at::thread_start_recomp);
+    const auto starts = neighbours.calls_to(game::fn::thread_start_recomp);
     ASSERT_EQ(starts.size(), 1u);
-    EXPECT_EQ(starts[0].args[0], manager_thread);
+    EXPECT_EQ(starts[0].address("thread"), manager_thread);
 }
 
 TEST_F(CartReads, SetupCreatesTheQueues) {
     neighbours.clear_calls();
     call(game::cart_io_setup);
-    const auto creates = neighbours.calls_to(game::at::message_queue_create_recomp);
+    const auto creates = neighbours.calls_to(game::fn::message_queue_create_recomp);
     ASSERT_EQ(creates.size(), 4u);
-    EXPECT_EQ(creates[1].args[0], reply_queues + 24);
-    EXPECT_EQ(creates[1].args[1], reply_slots + 4);
-    EXPECT_EQ(creates[3].args[0], completion_queue);
-    EXPECT_EQ(creates[3].args[2], 300u);
-    const auto manager = neighbours.calls_to(game::at::pi_manager_create_recomp);
+    EXPECT_EQ(creates[1].address("queue"), reply_queues + 24);
+    EXPECT_EQ(creates[1].address("messages"), reply_slots + 4);
+    EXPECT_EQ(creates[3].address("queue"), completion_queue);
+    EXPECT_EQ(creates[3].u32("count"), 300u);
+    const auto manager = neighbours.calls_to(game::fn::pi_manager_create_recomp);
     ASSERT_EQ(manager.size(), 1u);
-    EXPECT_EQ(manager[0].args[0], 150u);
-    EXPECT_EQ(manager[0].args[1], command_queue);
+    EXPECT_EQ(manager[0].u32("priority"), 150u);
+    EXPECT_EQ(manager[0].address("command_queue"), command_queue);
 }
 
 } // namespace cart_reads_test
@@ -160,7 +160,9 @@ protected:
         neighbours.fake(transfer, gpr{0});
         send(access, 0);
     }
-    void send(vaddr queue, uint32_t message) { game::call_address(rdram, &ctx, game::at::message_send_recomp, queue, message, 0u); }
+    void send(vaddr queue, uint32_t message) {
+        game::call_address(rdram, &ctx, game::fn::message_send_recomp.address, queue, message, 0u);
+    }
     void serve(uint16_t kind) {
         write_u16(request, kind);
         write_u32(request + 4, reply);
@@ -177,22 +179,20 @@ TEST_F(IoManager, ServesAReadAndReplies) {
     serve(11);
     const auto calls = neighbours.calls_to(transfer);
     ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].args[0], 0u);  // a read
-    EXPECT_EQ(calls[0].args[1], rom_at);
-    EXPECT_EQ(calls[0].args[2], ram_at);
-    EXPECT_EQ(calls[0].args[3], 0x40u);
+    EXPECT_EQ(test::declared_words(calls[0], 4), (std::vector<uint32_t>{0, rom_at, ram_at, 0x40}))
+        << "a read of 0x40 bytes from the cartridge into RAM";
     EXPECT_EQ(fakes->queued(reply), 1u);
     EXPECT_EQ(fakes->queued(access), 1u);  // the token is back
     EXPECT_EQ(read_u8(manager_serving), 0u);
-    EXPECT_TRUE(neighbours.calls_to(game::at::thread_stop_recomp).empty());
+    EXPECT_TRUE(neighbours.calls_to(game::fn::thread_stop_recomp).empty());
 }
 
 TEST_F(IoManager, ParksItselfDuringADirectRead) {
     write_u8(direct_active, 1);
     serve(11);
-    const auto stops = neighbours.calls_to(game::at::thread_stop_recomp);
+    const auto stops = neighbours.calls_to(game::fn::thread_stop_recomp);
     ASSERT_EQ(stops.size(), 1u);
-    EXPECT_EQ(stops[0].args[0], manager_thread);
+    EXPECT_EQ(stops[0].address("thread"), manager_thread);
     EXPECT_EQ(read_u8(manager_parked), 0u);
 }
 

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "game/framework/main_loop.h"
 #include "game/kernel/boot.h"
-#include "game/kernel/kernel_remnants.h"
 #include "game/kernel/cart_reads.h"
 #include "game/kernel/fatal.h"
 #include "game/kernel/heap.h"
+#include "game/kernel/kernel_remnants.h"
+#include "game/sections/console_library.h"
 #include "kernel_fixture.h"
 
 namespace game_boot_boot_test {
@@ -17,7 +19,7 @@ class Boot : public KernelFixture {};
 
 TEST_F(Boot, EntryClearsTheBootDataAndStartsTheIdleThread) {
     uint32_t boot_sp = 0;
-    neighbours.fake(at::console_init_common_recomp, [&boot_sp](uint8_t*, recomp_context* c) { boot_sp = U32(c->r29); });
+    neighbours.fake(game::fn::console_init_common_recomp, [&boot_sp](uint8_t*, recomp_context* c) { boot_sp = U32(c->r29); });
     for (vaddr a : {bss_start - 4, bss_start, 0x80038000u, bss_end - 4, bss_end}) write_u32(a, 0xA5A5A5A5);
     call(game::game_entry);
 
@@ -27,29 +29,29 @@ TEST_F(Boot, EntryClearsTheBootDataAndStartsTheIdleThread) {
     // game_boot's frame on the boot stack, then the call's own.
     EXPECT_EQ(boot_sp, boot_stack - 32 - game::call_frame_bytes(0));
 
-    EXPECT_EQ(calls_among({at::console_init_common_recomp, at::fpu_set_control_recomp, at::thread_create_recomp,
-                           at::thread_start_recomp}),
-              (std::vector<uint32_t>{at::console_init_common_recomp, at::fpu_set_control_recomp,
-                                     at::thread_create_recomp, at::thread_start_recomp}));
-    EXPECT_EQ(neighbours.calls_to(at::fpu_set_control_recomp)[0].args[0], 0x01000000u);
-    const auto created = neighbours.calls_to(at::thread_create_recomp).at(0);
-    EXPECT_EQ((std::vector<uint32_t>{created.args[0], created.args[1], created.args[2], created.args[3], created.stack[0], created.stack[1]}),
+    EXPECT_EQ(calls_among({game::fn::console_init_common_recomp.address, game::fn::fpu_set_control_recomp.address, game::fn::thread_create_recomp.address,
+                           game::fn::thread_start_recomp.address}),
+              (std::vector<uint32_t>{game::fn::console_init_common_recomp.address, game::fn::fpu_set_control_recomp.address,
+                                     game::fn::thread_create_recomp.address, game::fn::thread_start_recomp.address}));
+    EXPECT_EQ(neighbours.calls_to(game::fn::fpu_set_control_recomp)[0].u32("control"), 0x01000000u);
+    const auto created = neighbours.calls_to(game::fn::thread_create_recomp).at(0);
+    EXPECT_EQ((std::vector<uint32_t>{created.address("thread"), created.u32("id"), created.u32("entry"), created.u32("argument"), created.u32("stack_top"), created.u32("priority")}),
               (std::vector<uint32_t>{idle_thread_record, 1, 0x100010F8, 0, idle_stack_top, 5}));
-    EXPECT_EQ(neighbours.calls_to(at::thread_start_recomp).at(0).args[0], idle_thread_record);
+    EXPECT_EQ(neighbours.calls_to(game::fn::thread_start_recomp).at(0).address("thread"), idle_thread_record);
 }
 
 TEST_F(Boot, IdleThreadStartsTheMainThreadWithItsOwnArgumentAndIdles) {
     ctx.r4 = 0x1234;
     EXPECT_THROW(game::idle_thread(rdram, &ctx), Idled);
 
-    EXPECT_EQ(neighbours.count(at::pi_manager_create_recomp), 1u);  // the cartridge I/O set-up ran
-    const auto created = neighbours.calls_to(at::thread_create_recomp).at(0);
-    EXPECT_EQ((std::vector<uint32_t>{created.args[0], created.args[1], created.args[2], created.args[3], created.stack[0], created.stack[1]}),
+    EXPECT_EQ(neighbours.count(game::fn::pi_manager_create_recomp), 1u);  // the cartridge I/O set-up ran
+    const auto created = neighbours.calls_to(game::fn::thread_create_recomp).at(0);
+    EXPECT_EQ((std::vector<uint32_t>{created.address("thread"), created.u32("id"), created.u32("entry"), created.u32("argument"), created.u32("stack_top"), created.u32("priority")}),
               (std::vector<uint32_t>{main_thread_record, 3, 0x10001194, 0x1234, main_stack_top, 10}));
-    EXPECT_EQ(neighbours.calls_to(at::thread_start_recomp).back().args[0], main_thread_record);
-    const auto priority = neighbours.calls_to(at::thread_set_priority_recomp).at(0);
-    EXPECT_EQ(priority.args[0], 0u);
-    EXPECT_EQ(priority.args[1], 0u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::thread_start_recomp).back().address("thread"), main_thread_record);
+    const auto priority = neighbours.calls_to(game::fn::thread_set_priority_recomp).at(0);
+    EXPECT_EQ(priority.address("thread"), 0u);
+    EXPECT_EQ(priority.u32("priority"), 0u);
 }
 
 // The main thread's start on a synthetic cartridge: a header whose first word
@@ -64,7 +66,7 @@ protected:
         cartridge.put(game_data_rom + packed_offset, test::pack(game_data_bytes));
         for (uint32_t i = 0; i < 512; i++) cartridge.put_u32(code_page_rom + 4 * i, 0x1000 + 0x80 * i);
         cartridge.put_u32(game_data_rom, packed_offset);  // the header's first word
-        neighbours.fake(at::func_15007830, [this](uint8_t*, recomp_context*) {
+        neighbours.fake(game::fn::func_15007830, [this](uint8_t*, recomp_context*) {
             live_at_main_loop = live_blocks();
         });
     }
@@ -98,8 +100,8 @@ TEST_P(MainThreadStart, ClearsByResetTypeAndLaysOutTheHeap) {
     for (vaddr a : kept) EXPECT_EQ(read_u32(a), reset == 0 ? 0u : 0x5A5A5A5Au) << std::hex << a;
     EXPECT_EQ(read_u32(0x803FFFFC), 0u);
     // The reset thread exists before anything else happens.
-    EXPECT_EQ(neighbours.calls_to(at::thread_create_recomp).at(0).args[0], 0x8003B9F0u);
-    EXPECT_EQ(neighbours.count(at::func_15007830), 1u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::thread_create_recomp).at(0).address("thread"), 0x8003B9F0u);
+    EXPECT_EQ(neighbours.count(game::fn::func_15007830), 1u);
 
     // Memory tops for the 4 MiB layout.
     EXPECT_EQ(read_u8(preload_flag), 0u);

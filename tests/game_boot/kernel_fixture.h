@@ -10,14 +10,16 @@
 #include <stdexcept>
 #include <vector>
 
+#include "game/audio/sample_dma.h"
+#include "game/framework/room_resets.h"
 #include "game/kernel/boot.h"
-#include "game/kernel/external_routines.h"
+#include "game/lights/class52.h"
+#include "game/sections/console_library.h"
 #include "support/cartridge_fixture.h"
 
 namespace boot_test {
 
 using game::vaddr;
-namespace at = game::at;
 
 // Thrown where a thread would idle for the rest of the run.
 struct Idled {};
@@ -32,22 +34,26 @@ protected:
     void SetUp() override {
         CartridgeFixture::SetUp();
         previous_idle_ = game::set_idle_routine([](uint8_t*) { throw Idled{}; });
-        for (vaddr a : {at::console_init_common_recomp, at::fpu_set_control_recomp, at::thread_create_recomp,
-                        at::thread_set_priority_recomp, at::icache_invalidate_recomp, at::dcache_writeback_all_recomp,
-                        at::vi_manager_create_recomp, at::vi_set_event_recomp, at::vi_set_mode_recomp,
-                        at::vi_swap_buffer_recomp, at::event_message_set_recomp, at::timer_set_recomp,
-                        at::sp_task_load_recomp, at::sp_task_start_recomp, at::sp_task_yield_recomp,
-                        at::controller_start_read_recomp, at::motor_init_recomp, at::motor_stop_recomp, at::audio_stop,
-                        at::screen_mode_setup, at::class52_scheduler_pass, at::disable_interrupts_recomp,
-                        at::restore_interrupts_recomp}) {
+        for (vaddr a : {game::fn::console_init_common_recomp.address, game::fn::fpu_set_control_recomp.address, game::fn::thread_create_recomp.address,
+                        game::fn::thread_set_priority_recomp.address, game::fn::icache_invalidate_recomp.address,
+                        game::fn::dcache_writeback_all_recomp.address, game::fn::vi_manager_create_recomp.address,
+                        game::fn::vi_set_event_recomp.address, game::fn::vi_set_mode_recomp.address,
+                        game::fn::vi_swap_buffer_recomp.address, game::fn::event_message_set_recomp.address,
+                        game::fn::timer_set_recomp.address, game::fn::sp_task_load_recomp.address,
+                        game::fn::sp_task_start_recomp.address, game::fn::sp_task_yield_recomp.address,
+                        game::fn::controller_start_read_recomp.address, game::fn::motor_init_recomp.address,
+                        game::fn::motor_stop_recomp.address, game::fn::audio_stop.address,
+                        game::fn::screen_mode_setup.address, game::fn::class52_scheduler_pass.address,
+                        game::fn::disable_interrupts_recomp.address,
+                        game::fn::restore_interrupts_recomp.address}) {
             neighbours.fake(a);
         }
-        neighbours.fake(at::vi_get_current_framebuffer_recomp, [this](uint8_t*, recomp_context* c) { c->r2 = game::reg_of(on_screen); });
-        neighbours.fake(at::vi_get_next_framebuffer_recomp, [this](uint8_t*, recomp_context* c) { c->r2 = game::reg_of(next_on_screen); });
-        neighbours.fake(at::ai_get_status_recomp, [this](uint8_t*, recomp_context* c) { c->r2 = game::reg_of(ai_status); });
-        neighbours.fake(at::sp_task_yielded_recomp, [this](uint8_t*, recomp_context* c) { c->r2 = game::reg_of(task_yielded); });
-        neighbours.fake(at::virtual_to_physical_recomp, [](uint8_t*, recomp_context* c) { c->r2 = game::reg_of(U32(c->r4) & 0x1FFFFFFF); });
-        neighbours.fake(at::clock_get_time_recomp, [this](uint8_t*, recomp_context* c) {
+        neighbours.fake(game::fn::vi_get_current_framebuffer_recomp, [this](uint8_t*, recomp_context* c) { c->r2 = game::reg_of(on_screen); });
+        neighbours.fake(game::fn::vi_get_next_framebuffer_recomp, [this](uint8_t*, recomp_context* c) { c->r2 = game::reg_of(next_on_screen); });
+        neighbours.fake(game::fn::ai_get_status_recomp, [this](uint8_t*, recomp_context* c) { c->r2 = game::reg_of(ai_status); });
+        neighbours.fake(game::fn::sp_task_yielded_recomp, [this](uint8_t*, recomp_context* c) { c->r2 = game::reg_of(task_yielded); });
+        neighbours.fake(game::fn::virtual_to_physical_recomp, [](uint8_t*, recomp_context* c) { c->r2 = game::reg_of(U32(c->r4) & 0x1FFFFFFF); });
+        neighbours.fake(game::fn::clock_get_time_recomp, [this](uint8_t*, recomp_context* c) {
             c->r2 = game::reg_of(static_cast<uint32_t>(clock >> 32));
             c->r3 = game::reg_of(static_cast<uint32_t>(clock));
             clock_reads.push_back(clock);
@@ -69,12 +75,12 @@ protected:
         std::function<void()> before = {};
     };
     void use_scripted_queues() {
-        neighbours.fake(at::message_queue_create_recomp, [this](uint8_t*, recomp_context* c) { queues[U32(c->r4)].clear(); });
-        neighbours.fake(at::message_send_recomp, [this](uint8_t*, recomp_context* c) {
+        neighbours.fake(game::fn::message_queue_create_recomp, [this](uint8_t*, recomp_context* c) { queues[U32(c->r4)].clear(); });
+        neighbours.fake(game::fn::message_send_recomp, [this](uint8_t*, recomp_context* c) {
             queues[U32(c->r4)].push_back(U32(c->r5));
             c->r2 = 0;
         });
-        neighbours.fake(at::message_receive_recomp, [this](uint8_t* rdram, recomp_context* c) {
+        neighbours.fake(game::fn::message_receive_recomp, [this](uint8_t* rdram, recomp_context* c) {
             const vaddr q = U32(c->r4);
             const vaddr into = U32(c->r5);
             const bool block = U32(c->r6) != 0;
@@ -98,8 +104,8 @@ protected:
     // Messages sent to a queue, in order.
     std::vector<uint32_t> sent_to(vaddr queue) const {
         std::vector<uint32_t> out;
-        for (const auto& call : neighbours.calls_to(at::message_send_recomp)) {
-            if (call.args[0] == queue) out.push_back(call.args[1]);
+        for (const auto& call : neighbours.calls_to(game::fn::message_send_recomp)) {
+            if (call.address("queue") == queue) out.push_back(call.u32("message"));
         }
         return out;
     }

@@ -3,9 +3,23 @@
 #include <map>
 #include <string>
 
-#include "game/framework/external_routines.h"
+#include "game/audio/audio_start.h"
+#include "game/framework/asset_tree.h"
+#include "game/framework/controllers.h"
+#include "game/framework/font_glyphs.h"
 #include "game/framework/main_loop.h"
+#include "game/framework/room_change.h"
+#include "game/framework/room_entry_steps.h"
+#include "game/framework/room_music.h"
+#include "game/framework/room_resets.h"
+#include "game/gfx/frame_routine.h"
+#include "game/gfx/leaf_maths.h"
+#include "game/hud/text_queue.h"
 #include "game/kernel/scheduler.h"
+#include "game/menus/frontend.h"
+#include "game/menus/screens.h"
+#include "game/scripting/task_progress.h"
+#include "game/sections/console_library.h"
 #include "kernel_fixture.h"
 #include "support/hook_recorder.h"
 
@@ -13,29 +27,28 @@ namespace main_loop_test {
 
 using namespace boot_test;
 using namespace game::main_loop_data;
-namespace fw = game::framework_at;
 
 // Leaves the main loop from inside a frame.
 struct LoopLeft {};
 
 const std::map<uint32_t, std::string> framework_names = {
-    {fw::gfx_bank_sizes_load, "gfx_bank_sizes_load"},
-    {fw::sound_init, "sound_init"},
-    {fw::sound_startup, "sound_startup"},
-    {fw::talk_texts_scan, "talk_texts_scan"},
-    {fw::frontend_word_clear, "frontend_word_clear"},
-    {fw::controller_queue_setup, "controller_queue_setup"},
-    {fw::controller_start, "controller_start"},
-    {fw::frontend_init, "frontend_init"},
-    {fw::font_glyphs_load, "font_glyphs_load"},
-    {fw::text_init, "text_init"},
-    {fw::script_progress_relocate, "script_progress_relocate"},
-    {fw::frontend_enter, "frontend_enter"},
-    {fw::game_mode_block_clear, "game_mode_block_clear"},
-    {fw::rand_seed, "rand_seed"},
-    {fw::room_change, "room_change"},
-    {fw::func_15007B3C, "func_15007B3C"},
-    {fw::game_frame_sync, "game_frame_sync"},
+    {game::fn::gfx_bank_sizes_load.address, "gfx_bank_sizes_load"},
+    {game::fn::sound_init.address, "sound_init"},
+    {game::fn::sound_startup.address, "sound_startup"},
+    {game::fn::talk_texts_scan.address, "talk_texts_scan"},
+    {game::fn::frontend_word_clear.address, "frontend_word_clear"},
+    {game::fn::controller_queue_setup.address, "controller_queue_setup"},
+    {game::fn::controller_start.address, "controller_start"},
+    {game::fn::frontend_init.address, "frontend_init"},
+    {game::fn::font_glyphs_load.address, "font_glyphs_load"},
+    {game::fn::text_init.address, "text_init"},
+    {game::fn::script_progress_relocate.address, "script_progress_relocate"},
+    {game::fn::frontend_enter.address, "frontend_enter"},
+    {game::fn::game_mode_block_clear.address, "game_mode_block_clear"},
+    {game::fn::rand_seed.address, "rand_seed"},
+    {game::fn::room_change.address, "room_change"},
+    {game::fn::func_15007B3C.address, "func_15007B3C"},
+    {game::fn::game_frame_sync.address, "game_frame_sync"},
 };
 
 class MainLoop : public KernelFixture {
@@ -44,9 +57,9 @@ protected:
         KernelFixture::SetUp();
         use_scripted_queues();
         for (const auto& [vram, name] : framework_names) {
-            if (vram != fw::game_frame_sync && vram != fw::text_init) neighbours.fake(vram);
+            if (vram != game::fn::game_frame_sync.address && vram != game::fn::text_init.address) neighbours.fake(vram);
         }
-        neighbours.fake(fw::game_frame_sync, [this](uint8_t*, recomp_context*) {
+        neighbours.fake(game::fn::game_frame_sync, [this](uint8_t*, recomp_context*) {
             player_word_at_frame.push_back(read_u32(requested_last_view));
             const size_t pass = frames++;
             if (pass < on_frame.size() && on_frame[pass]) on_frame[pass]();
@@ -64,7 +77,7 @@ protected:
         std::vector<std::string> out;
         for (const auto& c : neighbours.calls()) {
             if (const auto it = framework_names.find(c.vram); it != framework_names.end()) out.push_back(it->second);
-            if (c.vram == at::message_send_recomp && c.args[0] == frame_queue && c.args[1] == game::sched::frame_message) {
+            if (c.vram == game::fn::message_send_recomp.address && test::declared_words(c, 2) == std::vector<uint32_t>{frame_queue, game::sched::frame_message}) {
                 out.push_back("post_frame");
             }
         }
@@ -83,7 +96,7 @@ TEST_F(MainLoop, StartUpRunsOnceInOrderAndTheFirstPassEntersTheFrontEnd) {
     write_u8(viewport_layout_changed, 9);
     write_u8(talk_text_variant, 9);
     write_u16(gfx_tasks_pending, 9);
-    neighbours.fake(fw::frontend_enter, [this](uint8_t*, recomp_context*) { write_u32(pending_room, 0xABCD8005); });
+    neighbours.fake(game::fn::frontend_enter, [this](uint8_t*, recomp_context*) { write_u32(pending_room, 0xABCD8005); });
     on_frame = {[this] { EXPECT_EQ(read_u8(game_transition), 0u); }};
 
     run(1);
@@ -95,14 +108,14 @@ TEST_F(MainLoop, StartUpRunsOnceInOrderAndTheFirstPassEntersTheFrontEnd) {
                               "game_mode_block_clear", "room_change", "func_15007B3C", "post_frame", "game_frame_sync"}));
     // The main queue first, then the scheduler, before any other start-up call.
     const auto& calls = neighbours.calls();
-    EXPECT_EQ(calls.at(0).vram, at::message_queue_create_recomp);
-    EXPECT_EQ((std::vector<uint32_t>{calls[0].args[0], calls[0].args[1], calls[0].args[2]}),
+    EXPECT_EQ(calls.at(0).vram, game::fn::message_queue_create_recomp.address);
+    EXPECT_EQ(test::declared_words(calls[0], 3),
               (std::vector<uint32_t>{frame_queue, frame_queue_slots, 16}));
-    EXPECT_EQ(neighbours.calls_to(at::thread_create_recomp).at(0).args[0], game::sched::thread_record);
+    EXPECT_EQ(neighbours.calls_to(game::fn::thread_create_recomp).at(0).address("thread"), game::sched::thread_record);
     EXPECT_EQ(read_u32(game::sched::wake_queue), frame_queue);
-    EXPECT_EQ(neighbours.calls_to(fw::font_glyphs_load).at(0).args[0], 0u);
-    const auto room = neighbours.calls_to(fw::room_change).at(0);
-    EXPECT_EQ((std::vector<uint32_t>{room.args[0], room.args[1], room.args[2]}), (std::vector<uint32_t>{0, 1, 0xFFFF8005}));
+    EXPECT_EQ(neighbours.calls_to(game::fn::font_glyphs_load).at(0).u32("a0"), 0u);
+    const auto room = neighbours.calls_to(game::fn::room_change).at(0);
+    EXPECT_EQ((std::vector<uint32_t>{room.u32("mode"), room.u32("mask"), room.u32("a2")}), (std::vector<uint32_t>{0, 1, 0xFFFF8005}));
 
     // Start-up state.
     for (vaddr a : {0x800B0DC0u, 0x800E9CFCu, 0x80044B20u, 0x80082B1Cu, start_word}) EXPECT_EQ(read_u32(a), 0u) << std::hex << a;
@@ -141,10 +154,10 @@ TEST_P(MainLoopTransitions, EachValueRunsItsSteps) {
     expected.push_back("post_frame");
     expected.push_back("game_frame_sync");
     EXPECT_EQ(sequence(), expected);
-    for (const auto& room : neighbours.calls_to(fw::room_change)) {
-        EXPECT_EQ((std::vector<uint32_t>{room.args[0], room.args[1], room.args[2]}), (std::vector<uint32_t>{0xFFFFFFFF, 3, 0x42}));
+    for (const auto& room : neighbours.calls_to(game::fn::room_change)) {
+        EXPECT_EQ((std::vector<uint32_t>{room.u32("mode"), room.u32("mask"), room.u32("a2")}), (std::vector<uint32_t>{0xFFFFFFFF, 3, 0x42}));
     }
-    for (const auto& seed : neighbours.calls_to(fw::rand_seed)) EXPECT_EQ(seed.args[0], reseed_value);
+    for (const auto& seed : neighbours.calls_to(game::fn::rand_seed)) EXPECT_EQ(seed.u32("a0"), reseed_value);
     EXPECT_EQ(player_word_at_frame.back(), 0u);
 }
 
@@ -160,10 +173,10 @@ INSTANTIATE_TEST_SUITE_P(
                       TransitionCase{200, 2, {}, 200}));
 
 TEST_F(MainLoop, RequestMadeDuringTheTransitionIsOverwritten) {
-    neighbours.fake(fw::room_change, [this](uint8_t*, recomp_context*) { write_u8(game_transition, 3); });
+    neighbours.fake(game::fn::room_change, [this](uint8_t*, recomp_context*) { write_u8(game_transition, 3); });
     on_frame = {[this] { EXPECT_EQ(read_u8(game_transition), 0u); }};
     run(1);
-    EXPECT_EQ(neighbours.count(fw::func_15007B3C), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::func_15007B3C), 1u);
 }
 
 // The host's slot for mods' UI callbacks runs once at the start of every

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "game/audio/sample_dma.h"
 #include "game/kernel/boot.h"
 #include "game/kernel/reset.h"
 #include "game/kernel/scheduler.h"
+#include "game/sections/console_library.h"
 #include "kernel_fixture.h"
 
 namespace reset_test {
@@ -21,15 +23,15 @@ protected:
 
 TEST_F(Reset, SetupCreatesTheQueueEventAndThread) {
     call(game::reset_thread_setup);
-    const auto queue_made = neighbours.calls_to(at::message_queue_create_recomp).at(0);
-    EXPECT_EQ((std::vector<uint32_t>{queue_made.args[0], queue_made.args[1], queue_made.args[2]}),
+    const auto queue_made = neighbours.calls_to(game::fn::message_queue_create_recomp).at(0);
+    EXPECT_EQ((std::vector<uint32_t>{queue_made.address("queue"), queue_made.address("messages"), queue_made.u32("count")}),
               (std::vector<uint32_t>{queue, queue_slots, 2}));
-    const auto event = neighbours.calls_to(at::event_message_set_recomp).at(0);
-    EXPECT_EQ((std::vector<uint32_t>{event.args[0], event.args[1], event.args[2]}), (std::vector<uint32_t>{14, queue, 5}));
-    const auto created = neighbours.calls_to(at::thread_create_recomp).at(0);
-    EXPECT_EQ((std::vector<uint32_t>{created.args[0], created.args[1], created.args[2], created.args[3], created.stack[0], created.stack[1]}),
+    const auto event = neighbours.calls_to(game::fn::event_message_set_recomp).at(0);
+    EXPECT_EQ((std::vector<uint32_t>{event.u32("event"), event.address("queue"), event.u32("message")}), (std::vector<uint32_t>{14, queue, 5}));
+    const auto created = neighbours.calls_to(game::fn::thread_create_recomp).at(0);
+    EXPECT_EQ((std::vector<uint32_t>{created.address("thread"), created.u32("id"), created.u32("entry"), created.u32("argument"), created.u32("stack_top"), created.u32("priority")}),
               (std::vector<uint32_t>{thread_record, 21, 0x100052A0, 0, game::reset_data::stack_top, 250}));
-    EXPECT_EQ(neighbours.calls_to(at::thread_start_recomp).at(0).args[0], thread_record);
+    EXPECT_EQ(neighbours.calls_to(game::fn::thread_start_recomp).at(0).address("thread"), thread_record);
 }
 
 TEST_F(Reset, ResetStopsTheGameAndTheMotorsOfPortsWithAPak) {
@@ -47,22 +49,22 @@ TEST_F(Reset, ResetStopsTheGameAndTheMotorsOfPortsWithAPak) {
     EXPECT_EQ(read_u8(game::reset_pending), 1u);
     EXPECT_EQ(read_u8(reset_seen), 1u);
     std::vector<uint32_t> stopped;
-    for (const auto& c : neighbours.calls_to(at::thread_stop_recomp)) stopped.push_back(c.args[0]);
+    for (const auto& c : neighbours.calls_to(game::fn::thread_stop_recomp)) stopped.push_back(c.address("thread"));
     EXPECT_EQ(stopped, (std::vector<uint32_t>{io_manager_thread, game::boot_data::main_thread_record}));
-    EXPECT_EQ(neighbours.count(at::audio_stop), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::audio_stop), 1u);
     EXPECT_EQ(read_u64(reset_time), reset_at);
-    const auto priority = neighbours.calls_to(at::thread_set_priority_recomp).at(0);
-    EXPECT_EQ(priority.args[0], 0u);
-    EXPECT_EQ(priority.args[1], 11u);
+    const auto priority = neighbours.calls_to(game::fn::thread_set_priority_recomp).at(0);
+    EXPECT_EQ(priority.address("thread"), 0u);
+    EXPECT_EQ(priority.u32("priority"), 11u);
 
     // The outstanding controller read is taken first.
     EXPECT_EQ(read_u32(read_message), 0x4242u);
     std::vector<uint32_t> stops;
-    for (const auto& c : neighbours.calls_to(at::motor_stop_recomp)) stops.push_back(c.args[0]);
+    for (const auto& c : neighbours.calls_to(game::fn::motor_stop_recomp)) stops.push_back(c.address("pack"));
     EXPECT_EQ(stops, (std::vector<uint32_t>{motor_records, motor_records + 2 * motor_record_size}));
-    const auto init = neighbours.calls_to(at::motor_init_recomp);
+    const auto init = neighbours.calls_to(game::fn::motor_init_recomp);
     ASSERT_EQ(init.size(), 2u);
-    EXPECT_EQ((std::vector<uint32_t>{init[1].args[0], init[1].args[1], init[1].args[2]}),
+    EXPECT_EQ((std::vector<uint32_t>{init[1].address("queue"), init[1].address("pack"), init[1].u32("channel")}),
               (std::vector<uint32_t>{game::controller_queue, motor_records + 2 * motor_record_size, 2}));
     EXPECT_EQ((std::vector<uint8_t>{read_u8(motor_running), read_u8(motor_running + 1), read_u8(motor_running + 2),
                                     read_u8(motor_running + 3)}),
@@ -73,7 +75,7 @@ TEST_F(Reset, ResetStopsTheGameAndTheMotorsOfPortsWithAPak) {
     ASSERT_GE(clock_reads.size(), 2u);
     EXPECT_GE(clock_reads.back(), reset_at + last_wait);
     EXPECT_LT(clock_reads[clock_reads.size() - 2], reset_at + last_wait);
-    EXPECT_EQ(neighbours.count(at::dcache_writeback_all_recomp), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::dcache_writeback_all_recomp), 1u);
 }
 
 TEST_F(Reset, NothingOfTheControllersIsTouchedBeforeTheyAreSetUp) {
@@ -82,8 +84,8 @@ TEST_F(Reset, NothingOfTheControllersIsTouchedBeforeTheyAreSetUp) {
     write_u32(no_wait, 1);  // runs at once: the queue is never read
     run();
     EXPECT_EQ(read_u8(game::reset_pending), 1u);
-    EXPECT_EQ(neighbours.count(at::message_receive_recomp), 0u);
-    EXPECT_EQ(neighbours.count(at::motor_init_recomp), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::message_receive_recomp), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::motor_init_recomp), 0u);
     EXPECT_EQ(read_u8(motor_running), 1u);
 }
 
@@ -92,8 +94,8 @@ TEST_F(Reset, NoReadIsAwaitedWhenNoneIsOutstanding) {
     write_u8(controller_read_done, 1);
     write_u32(no_wait, 1);
     run();
-    EXPECT_EQ(neighbours.count(at::message_receive_recomp), 0u);
-    EXPECT_EQ(neighbours.count(at::motor_init_recomp), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::message_receive_recomp), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::motor_init_recomp), 0u);
 }
 
 } // namespace reset_test

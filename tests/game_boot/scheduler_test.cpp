@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "game/framework/room_resets.h"
 #include "game/hud/sprites.h"
 #include "game/kernel/boot.h"
 #include "game/kernel/kernel_remnants.h"
 #include "game/kernel/reset.h"
 #include "game/kernel/scheduler.h"
+#include "game/lights/class52.h"
+#include "game/sections/console_library.h"
 #include "kernel_fixture.h"
 
 namespace scheduler_test {
@@ -43,12 +46,12 @@ protected:
 
     std::vector<uint32_t> started() {
         std::vector<uint32_t> out;
-        for (const auto& c : neighbours.calls_to(at::sp_task_start_recomp)) out.push_back(c.args[0]);
+        for (const auto& c : neighbours.calls_to(game::fn::sp_task_start_recomp)) out.push_back(c.address("task"));
         return out;
     }
     std::vector<uint32_t> swapped() {
         std::vector<uint32_t> out;
-        for (const auto& c : neighbours.calls_to(at::vi_swap_buffer_recomp)) out.push_back(c.args[0]);
+        for (const auto& c : neighbours.calls_to(game::fn::vi_swap_buffer_recomp)) out.push_back(c.address("frame_buffer"));
         return out;
     }
 };
@@ -57,14 +60,14 @@ TEST_F(Scheduler, StartSetsUpQueuesEventsScreenAndThread) {
     EXPECT_EQ(read_u8(retraces), 255u);
     EXPECT_EQ(read_u32(wake_queue), frame_queue);
     EXPECT_EQ(read_u32(stack_bottom + 4), 0xFEFEFEFEu);
-    const auto events = neighbours.calls_to(at::event_message_set_recomp);
+    const auto events = neighbours.calls_to(game::fn::event_message_set_recomp);
     ASSERT_EQ(events.size(), 2u);
-    EXPECT_EQ((std::vector<uint32_t>{events[0].args[0], events[0].args[2], events[1].args[0], events[1].args[2]}),
+    EXPECT_EQ((std::vector<uint32_t>{events[0].u32("event"), events[0].u32("message"), events[1].u32("event"), events[1].u32("message")}),
               (std::vector<uint32_t>{9, rdp_finished, 4, rsp_finished}));
-    const auto vi_event = neighbours.calls_to(at::vi_set_event_recomp).at(0);
-    EXPECT_EQ((std::vector<uint32_t>{vi_event.args[0], vi_event.args[1], vi_event.args[2]}), (std::vector<uint32_t>{queue, 0, 1}));
-    const auto created = neighbours.calls_to(at::thread_create_recomp).at(0);
-    EXPECT_EQ((std::vector<uint32_t>{created.args[0], created.args[1], created.args[2], created.stack[0], created.stack[1]}),
+    const auto vi_event = neighbours.calls_to(game::fn::vi_set_event_recomp).at(0);
+    EXPECT_EQ((std::vector<uint32_t>{vi_event.address("queue"), vi_event.u32("message"), vi_event.u32("retrace_count")}), (std::vector<uint32_t>{queue, 0, 1}));
+    const auto created = neighbours.calls_to(game::fn::thread_create_recomp).at(0);
+    EXPECT_EQ((std::vector<uint32_t>{created.address("thread"), created.u32("id"), created.u32("entry"), created.u32("stack_top"), created.u32("priority")}),
               (std::vector<uint32_t>{thread_record, 20, 0x100049E0, game::sched::stack_top, 13}));
 
     EXPECT_EQ(read_u32(game::screen_width), 292u);
@@ -78,10 +81,10 @@ TEST_F(Scheduler, StartSetsUpQueuesEventsScreenAndThread) {
         EXPECT_EQ(read_u16(b + 292 * 216 * 2 - 2), 1u);
         EXPECT_EQ(read_u16(b + 292 * 216 * 2), 0u);
     }
-    const auto mode = neighbours.calls_to(at::screen_mode_setup).at(0);
-    EXPECT_EQ(mode.args[0], 292u);
-    EXPECT_EQ(mode.args[1], 216u);
-    EXPECT_EQ(neighbours.calls_to(at::vi_set_mode_recomp).at(0).args[0], video_mode);
+    const auto mode = neighbours.calls_to(game::fn::screen_mode_setup).at(0);
+    EXPECT_EQ(mode.u32("w"), 292u);
+    EXPECT_EQ(mode.u32("h"), 216u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::vi_set_mode_recomp).at(0).address("mode"), video_mode);
     EXPECT_EQ(swapped(), std::vector<uint32_t>{buffers[1]});  // parity 0 draws into the first
 }
 
@@ -90,7 +93,7 @@ TEST_F(Scheduler, VideoModeAndFillColourFollowTheirInputs) {
     write_u32(game::boot_data::tv_type, 2);
     write_u8(game::frame_parity, 1);
     call(game::video_init);
-    EXPECT_EQ(neighbours.calls_to(at::vi_set_mode_recomp).at(0).args[0], video_mode_second);
+    EXPECT_EQ(neighbours.calls_to(game::fn::vi_set_mode_recomp).at(0).address("mode"), video_mode_second);
     EXPECT_EQ(swapped(), std::vector<uint32_t>{buffers[0]});
 
     call(game::video_framebuffers_setup, 0xFFu, 0x80u, 0x0Fu);
@@ -106,7 +109,7 @@ TEST_F(Scheduler, FirstFrameCountsTwoTicksAndWakesTheGame) {
     script = {{retrace, submit(a)}};
     run();
     EXPECT_EQ(started(), std::vector<uint32_t>{a + task_rsp});
-    EXPECT_EQ(neighbours.calls_to(at::sp_task_load_recomp).at(0).args[0], a + task_rsp);
+    EXPECT_EQ(neighbours.calls_to(game::fn::sp_task_load_recomp).at(0).address("task"), a + task_rsp);
     EXPECT_EQ(read_u32(game::frame_ticks), 2u);
     EXPECT_EQ(read_u8(gfx_state), running);
     EXPECT_EQ(read_u32(gfx_task_started), a);
@@ -142,7 +145,7 @@ TEST_P(SchedulerPacing, FrameTicksAreTheRetracesBetweenFrameStarts) {
     script.push_back({retrace, submit(b)});
     run();
     EXPECT_EQ(swapped(), std::vector<uint32_t>{buffers[0]});
-    EXPECT_EQ(neighbours.calls_to(at::class52_scheduler_pass).at(0).args[0], buffers[0]);
+    EXPECT_EQ(neighbours.calls_to(game::fn::class52_scheduler_pass).at(0).u32("word"), buffers[0]);
     EXPECT_EQ(sent_to(read_u32(a + task_reply_queue)), std::vector<uint32_t>{read_u32(a + task_reply)});
     EXPECT_EQ(started(), (std::vector<uint32_t>{a + task_rsp, b + task_rsp}));
     EXPECT_EQ(read_u32(game::frame_ticks), p.ticks);
@@ -180,7 +183,7 @@ TEST_F(Scheduler, RetraceClientsAreServedNewestFirstUnlessSkipped) {
     script = {{retrace}};
     run();
     std::vector<uint32_t> served;
-    for (const auto& c : neighbours.calls_to(at::message_send_recomp)) served.push_back(c.args[0]);
+    for (const auto& c : neighbours.calls_to(game::fn::message_send_recomp)) served.push_back(c.address("queue"));
     EXPECT_EQ(served, (std::vector<uint32_t>{client_queues[2], client_queues[0]}));
     EXPECT_EQ(read_u32(clients[2] + client_next), clients[1]);
     EXPECT_EQ(read_u32(clients[0] + client_next), 0u);
@@ -201,10 +204,10 @@ TEST_F(Scheduler, AudioTaskWaitsForTheRunningGraphicsTask) {
                }},
               {rdp_finished}};
     run();
-    const auto timer = neighbours.calls_to(at::timer_set_recomp).at(0);
-    EXPECT_EQ((std::vector<uint32_t>{timer.args[0], timer.args[2], timer.args[3], timer.stack[0], timer.stack[1], timer.stack[2], timer.stack[3]}),
+    const auto timer = neighbours.calls_to(game::fn::timer_set_recomp).at(0);
+    EXPECT_EQ((std::vector<uint32_t>{timer.address("timer"), timer.u32("countdown_high"), timer.u32("countdown_low"), timer.u32("interval_high"), timer.u32("interval_low"), timer.address("queue"), timer.u32("message")}),
               (std::vector<uint32_t>{audio_timer, 0, 20000, 0, 0, queue, audio_start}));
-    EXPECT_EQ(neighbours.count(at::sp_task_yield_recomp), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::sp_task_yield_recomp), 1u);
     EXPECT_EQ(sent_to(read_u32(audio + task_reply_queue)), std::vector<uint32_t>{read_u32(audio + task_reply)});
     EXPECT_EQ(read_u8(audio_running), 0u);
     // The graphics frame finished within its retrace period.
@@ -235,18 +238,18 @@ TEST_F(Scheduler, AudioTaskOnAnIdleRspStartsAtItsTimer) {
     const vaddr audio = task(5, 0, 0);
     script = {{retrace, [this, audio] { queues[audio_queue].push_back(audio); }}, {audio_start}};
     run();
-    EXPECT_EQ(neighbours.calls_to(at::timer_set_recomp).at(0).args[3], 200000u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::timer_set_recomp).at(0).u32("countdown_low"), 200000u);
     EXPECT_EQ(started(), std::vector<uint32_t>{audio + task_rsp});
     EXPECT_EQ(read_u8(audio_running), 1u);
-    EXPECT_EQ(neighbours.count(at::sp_task_yield_recomp), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::sp_task_yield_recomp), 0u);
 }
 
 TEST_F(Scheduler, ControllerReadsStopAfterAReset) {
     script = {{controller_read}, {7}, {4}, {controller_read, [this] { write_u8(game::reset_pending, 1); }}};
     run();
-    const auto reads = neighbours.calls_to(at::controller_start_read_recomp);
+    const auto reads = neighbours.calls_to(game::fn::controller_start_read_recomp);
     ASSERT_EQ(reads.size(), 1u);
-    EXPECT_EQ(reads[0].args[0], game::controller_queue);
+    EXPECT_EQ(reads[0].address("queue"), game::controller_queue);
 }
 
 TEST_F(Scheduler, AfterAResetNoFrameStartsAndPresentsRepliesWithoutSwapping) {
@@ -261,9 +264,9 @@ TEST_F(Scheduler, AfterAResetNoFrameStartsAndPresentsRepliesWithoutSwapping) {
     write_u8(gfx_state, running);
     call(game::scheduler_frame_present);
     EXPECT_TRUE(swapped().empty());
-    EXPECT_EQ(neighbours.count(at::class52_scheduler_pass), 0u);
-    const auto reply = neighbours.calls_to(at::message_send_recomp).back();
-    EXPECT_EQ((std::vector<uint32_t>{reply.args[0], reply.args[1], reply.args[2]}),
+    EXPECT_EQ(neighbours.count(game::fn::class52_scheduler_pass), 0u);
+    const auto reply = neighbours.calls_to(game::fn::message_send_recomp).back();
+    EXPECT_EQ((std::vector<uint32_t>{reply.address("queue"), reply.u32("message"), reply.u32("flag")}),
               (std::vector<uint32_t>{read_u32(a + task_reply_queue), read_u32(a + task_reply), 1}));
     EXPECT_EQ(read_u8(gfx_state), idle);
 }

@@ -1,16 +1,17 @@
 #include <gtest/gtest.h>
 
-#include "game/framework/external_routines.h"
+#include "game/emitters/effect_queue.h"
+#include "game/framework/lens_flares.h"
 #include "game/framework/state_resets.h"
 #include "game/kernel/heap.h"
 #include "game/kernel/scheduler.h"
+#include "game/modes/scene_player.h"
 #include "kernel_fixture.h"
 
 namespace state_resets_test {
 
 using namespace boot_test;
 using namespace game::state_data;
-namespace fw = game::framework_at;
 
 class StateResets : public KernelFixture {};
 
@@ -53,7 +54,7 @@ TEST_F(StateResets, TransitionHookRunsTheModesRoutine) {
 }
 
 TEST_F(StateResets, PendingEntryPlacesThePlayer) {
-    neighbours.fake(fw::scene_start);
+    neighbours.fake(game::fn::scene_start);
     write_u32(current_room, 17);
     write_u8(pending_entry_arg4, 0x44);
     write_u32(pending_entry_arg5, 0x55667788);
@@ -61,7 +62,7 @@ TEST_F(StateResets, PendingEntryPlacesThePlayer) {
     // Nothing pending: nothing changes.
     write_u8(game::cutscene_flag, 0);
     call(game::room_entry_pending_place);
-    EXPECT_EQ(neighbours.count(fw::scene_start), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::scene_start), 0u);
     EXPECT_EQ(read_u8(game::cutscene_flag), 0u);
 
     struct Case {
@@ -73,8 +74,8 @@ TEST_F(StateResets, PendingEntryPlacesThePlayer) {
         write_u8(pending_entry, c.pending);
         write_u8(pending_entry_keeps_cutscene, c.keeps_cutscene);
         call(game::room_entry_pending_place);
-        const auto placed = neighbours.calls_to(fw::scene_start).at(0);
-        EXPECT_EQ((std::vector<uint32_t>{placed.args[0], placed.args[1], placed.args[2], placed.args[3], placed.stack[0]}),
+        const auto placed = neighbours.calls_to(game::fn::scene_start).at(0);
+        EXPECT_EQ((std::vector<uint32_t>{placed.u32("room"), placed.u32("scene"), placed.u32("a2"), placed.u32("hook"), placed.u32("arg")}),
                   (std::vector<uint32_t>{17, c.pending - 1u, 0, 0x44, 0x55667788}));
         EXPECT_EQ(read_u8(pending_entry), 0u);
         EXPECT_EQ(read_u8(game::cutscene_flag), c.cutscene_after);
@@ -82,7 +83,7 @@ TEST_F(StateResets, PendingEntryPlacesThePlayer) {
 }
 
 TEST_F(StateResets, RoomEntryStateResetClearsItsFields) {
-    neighbours.fake(fw::scene_slot_reset);
+    neighbours.fake(game::fn::scene_slot_reset);
     const vaddr bytes[] = {0x800C3638, 0x800C3671, 0x800C3670, 0x800C3663, 0x800C3681, 0x800C3682, 0x800C3683};
     for (vaddr a : bytes) write_u8(a, 0xEE);
     for (uint32_t i = 0; i < 3; i++) {
@@ -95,10 +96,10 @@ TEST_F(StateResets, RoomEntryStateResetClearsItsFields) {
         EXPECT_EQ(read_u32(room_entry_records + 56 * i), 0x0000EEEEu);
         EXPECT_EQ(read_u32(room_entry_records + 56 * i + 0x0C), 0x00EEEEEEu);
     }
-    const auto resets = neighbours.calls_to(fw::scene_slot_reset);
+    const auto resets = neighbours.calls_to(game::fn::scene_slot_reset);
     ASSERT_EQ(resets.size(), 2u);
-    EXPECT_EQ(resets[0].args[0], 0u);
-    EXPECT_EQ(resets[1].args[0], 1u);
+    EXPECT_EQ(resets[0].u32("a0"), 0u);
+    EXPECT_EQ(resets[1].u32("a0"), 1u);
 }
 
 TEST_F(StateResets, ViewportEffectsClearOnlyTheirFields) {
@@ -163,7 +164,7 @@ TEST_F(StateResets, RoomFlareIsMadeWhenTheLevelHasOne) {
     constexpr vaddr info = 0x80300000;
     constexpr vaddr flare = 0x80310000;
     vaddr created = 0;
-    neighbours.fake(fw::flare_create, [&created](uint8_t*, recomp_context* c) { c->r2 = game::reg_of(created); });
+    neighbours.fake(game::fn::flare_create, [&created](uint8_t*, recomp_context* c) { c->r2 = game::reg_of(created); });
     write_u32(level_info_header, info);
     write_u8(info + 0x10, 3);
     struct Case {
@@ -184,21 +185,21 @@ TEST_F(StateResets, RoomFlareIsMadeWhenTheLevelHasOne) {
         call(game::room_flare_setup, 0u);
         EXPECT_EQ(read_u32(flare_list), 0u);
         EXPECT_EQ(read_u8(screen_flash_level), 0u);
-        const auto made = neighbours.calls_to(fw::flare_create);
+        const auto made = neighbours.calls_to(game::fn::flare_create);
         ASSERT_EQ(made.size(), c.creates ? 1u : 0u);
         if (c.creates) {
-            EXPECT_EQ(made[0].args[0], 0u);
-            EXPECT_EQ(made[0].args[1], 0xFFu);
+            EXPECT_EQ(made[0].u32("kind"), 0u);
+            EXPECT_EQ(made[0].u32("strength"), 0xFFu);
         }
         EXPECT_EQ(read_u8(flare + 0x2E), c.creates && c.result != 0 ? 3u : 0u);
     }
 }
 
 TEST_F(StateResets, Class29SingletonKeepsTheCreatedObject) {
-    neighbours.fake(fw::class29_create, 0x80123450);
+    neighbours.fake(game::fn::class29_create, 0x80123450);
     call(game::class29_singleton_start);
-    const auto made = neighbours.calls_to(fw::class29_create).at(0);
-    EXPECT_EQ((std::vector<uint32_t>{made.args[0], made.args[1], made.args[2]}), (std::vector<uint32_t>{12, 1000, 1}));
+    const auto made = neighbours.calls_to(game::fn::class29_create).at(0);
+    EXPECT_EQ((std::vector<uint32_t>{made.u32("limit"), made.u32("hold"), made.u32("flags")}), (std::vector<uint32_t>{12, 1000, 1}));
     EXPECT_EQ(read_u32(class29_singleton), 0x80123450u);
 }
 

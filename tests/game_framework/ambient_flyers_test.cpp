@@ -5,12 +5,22 @@
 #include <cstdlib>
 #include <vector>
 
+#include "game/audio/listeners.h"
+#include "game/audio/positioned_sounds.h"
+#include "game/audio/sound_channels.h"
+#include "game/behaviours/block4/small_queries.h"
+#include "game/behaviours/common/render_state_cache.h"
 #include "game/camera/camera_record.h"
 #include "game/characters/character_record.h"
+#include "game/collision/height_queries.h"
+#include "game/collision/point_queries.h"
+#include "game/collision/world.h"
 #include "game/frame.h"
 #include "game/framework/ambient_flyers.h"
 #include "game/framework/scene_effect_routines.h"
 #include "game/gfx/viewports.h"
+#include "game/hud/vectors.h"
+#include "game/modes/object_lists.h"
 #include "game/screen_globals.h"
 #include "scene_effect_fixture.h"
 
@@ -22,7 +32,6 @@ namespace fp = game::flyer_params;
 namespace eas = game::effect_asset_slot;
 using namespace game::flyer_data;
 using namespace game::ambient_data;
-namespace at = game::scene_fx_at;
 
 constexpr vaddr camera = 0x80310000, pose_a = 0x80320000, pose_b = 0x80321000, list = 0x80330000;
 
@@ -32,17 +41,17 @@ class AmbientFlyers : public test::SceneEffectFixture {
 protected:
     void SetUp() override {
         SceneEffectFixture::SetUp();
-        neighbours.fake(at::object_free);
-        neighbours.fake(at::sound_play_3d_impl, 0x0305);
-        neighbours.fake(at::sound_play_3d, 0x0406);
-        neighbours.fake(at::sound_update_position);
-        neighbours.fake(at::sound_handle_valid, 1);
-        neighbours.fake(at::col_select_set);
-        neighbours.fake(at::col_height_nearest, [this](uint8_t*, recomp_context* c) {
+        neighbours.fake(game::fn::object_free);
+        neighbours.fake(game::fn::sound_play_3d_impl, 0x0305);
+        neighbours.fake(game::fn::sound_play_3d, 0x0406);
+        neighbours.fake(game::fn::sound_update_position);
+        neighbours.fake(game::fn::sound_handle_valid, 1);
+        neighbours.fake(game::fn::col_select_set);
+        neighbours.fake(game::fn::col_height_nearest, [this](uint8_t*, recomp_context* c) {
             if (c->r7 != 0) write_u32(static_cast<uint32_t>(c->r7), ground_entry);
             c->r2 = ground_height;
         });
-        neighbours.fake(at::rs_set_othermode, [](uint8_t*, recomp_context* c) { c->r2 = c->r4; });
+        neighbours.fake(game::fn::rs_set_othermode, [](uint8_t*, recomp_context* c) { c->r2 = c->r4; });
         write_u32(game::camera_records, camera);
         for (uint32_t s = 0; s < 11; s++) {
             const vaddr slot = effect_asset_slots + eas::size * s;
@@ -137,7 +146,7 @@ TEST_F(AmbientFlyers, ARingWithoutWidthAndASpreadOfZero) {
 }
 
 TEST_F(AmbientFlyers, TheFirstFlockFlyerCarriesTheSoundAndEveryOneWanders) {
-    neighbours.fake(at::yaw_deg_of_vec, [](uint8_t*, recomp_context* c) { c->f0.fl = 5.0f; });
+    neighbours.fake(game::fn::yaw_deg_of_vec, [](uint8_t*, recomp_context* c) { c->f0.fl = 5.0f; });
     // x and z offsets, speed, then the heading's spread of 0 - 15.
     random->script_u32({0, 0x7F, 0, 0});
     call(game::flyer_flock_spawn, 3u, 2u, 100u, 50u, 200u, 0u, game::float_bits(1.0f), game::float_bits(0.0f), 0u);
@@ -147,7 +156,7 @@ TEST_F(AmbientFlyers, TheFirstFlockFlyerCarriesTheSoundAndEveryOneWanders) {
     EXPECT_EQ(read_f32(first + af::pos[0]), 37.0f);
     EXPECT_EQ(read_f32(first + af::pos[2]), 264.0f);
     EXPECT_EQ(read_u16(first + af::sound), 0x0305);
-    EXPECT_EQ(neighbours.count(at::sound_play_3d_impl), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::sound_play_3d_impl), 1u);
     for (vaddr f : created) {
         EXPECT_EQ(read_u8(f + af::class_no), 10);
         EXPECT_EQ(read_u16(f + af::flags), af::keep_pose | af::leave_view_ends);
@@ -164,7 +173,7 @@ TEST_F(AmbientFlyers, TheFirstFlockFlyerCarriesTheSoundAndEveryOneWanders) {
     created.clear();
     neighbours.clear_calls();
     call(game::flyer_flock_spawn, 0u, 2u, 100u, 50u, 200u, 0u, game::float_bits(1.0f), game::float_bits(0.0f), 0u);
-    EXPECT_EQ(neighbours.count(at::sound_play_3d_impl), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::sound_play_3d_impl), 0u);
     refuse_after = 1;
     call(game::flyer_flock_spawn, 5u, 2u, 100u, 50u, 200u, 0u, game::float_bits(1.0f), game::float_bits(0.0f), 0u);
     EXPECT_EQ(created.size(), 1u);
@@ -172,13 +181,13 @@ TEST_F(AmbientFlyers, TheFirstFlockFlyerCarriesTheSoundAndEveryOneWanders) {
 
 TEST_F(AmbientFlyers, ScatteredFlyersNeedGroundUnderThem) {
     int hits = 0;
-    neighbours.fake(at::coltree_query_point, [&](uint8_t*, recomp_context* c) {
+    neighbours.fake(game::fn::coltree_query_point, [&](uint8_t*, recomp_context* c) {
         write_u32(0x800D3300, 300 << 8);
         write_u32(0x800D3310, 120 << 8);
         c->r2 = hits;
     });
     call(game::flyer_scatter_spawn, 1u, 0u, 0u, 500u, 0u, 64u, 0u, 0u, game::float_bits(1.0f), game::float_bits(0.0f));
-    EXPECT_EQ(neighbours.count(at::object_free), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::object_free), 1u);
     hits = 2;
     call(game::flyer_scatter_spawn, 1u, 0u, 0u, 500u, 0u, 64u, 0u, 0u, game::float_bits(1.0f), game::float_bits(0.0f));
     const vaddr on_ground = created.back();
@@ -186,14 +195,14 @@ TEST_F(AmbientFlyers, ScatteredFlyersNeedGroundUnderThem) {
     EXPECT_EQ(read_f32(on_ground + af::pos[1]), 130.0f);
     EXPECT_EQ(read_u8(on_ground + af::mode), 0);
     EXPECT_EQ(read_u16(on_ground + af::sound), 0) << "defined although the spawner names no sound";
-    EXPECT_EQ(neighbours.count(at::col_select_set), 2u);
+    EXPECT_EQ(neighbours.count(game::fn::col_select_set), 2u);
     call(game::flyer_scatter_spawn, 1u, 0u, 0u, 500u, 0u, 64u, 0u, 1u, game::float_bits(1.0f), game::float_bits(0.0f));
     const vaddr aloft = created.back();
     EXPECT_EQ(read_u8(aloft + af::mode), 2);
     EXPECT_EQ(read_u16(aloft + af::flags), af::tether);
     EXPECT_GE(read_f32(aloft + af::pos[1]), 420.0f);
     EXPECT_EQ(read_u16(aloft + af::outer), 32);
-    EXPECT_EQ(neighbours.count(at::col_select_set), 2u) << "aloft flyers keep the collision set";
+    EXPECT_EQ(neighbours.count(game::fn::col_select_set), 2u) << "aloft flyers keep the collision set";
 }
 
 TEST_F(AmbientFlyers, TurningTakesTheShorterWay) {
@@ -246,7 +255,7 @@ TEST_F(AmbientFlyers, LeavingTheViewEndsAFlyerAtOnce) {
     const vaddr h = flyer();
     neighbours.clear_calls();
     call(game::flyer_update, h);
-    EXPECT_EQ(neighbours.count(at::view_cull_point), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::func_1510AEE0), 0u);
 }
 
 TEST_F(AmbientFlyers, FadingFollowsTheGroup) {
@@ -315,11 +324,11 @@ TEST_F(AmbientFlyers, ADrawnFlyerLoadsItsMatrixPoseShadeAndModel) {
         EXPECT_EQ(read_u32(list + 8 * i), words[i][0]);
         EXPECT_EQ(read_u32(list + 8 * i + 4), words[i][1]);
     }
-    const auto modes = neighbours.calls_to(at::rs_set_othermode);
+    const auto modes = neighbours.calls_to(game::fn::rs_set_othermode);
     ASSERT_EQ(modes.size(), 1u);
-    EXPECT_EQ(modes[0].args[1], 0x00082CA0u);
-    EXPECT_EQ(modes[0].args[2], 0x00504A50u);
-    EXPECT_EQ(read_u8(modes[0].args[3]), 0);
+    EXPECT_EQ(modes[0].u32("high"), 0x00082CA0u);
+    EXPECT_EQ(modes[0].u32("low"), 0x00504A50u);
+    EXPECT_EQ(read_u8(modes[0].address("flag")), 0);
     // Translation in the fixed matrix's integer halves: elements 12, 13, 14.
     EXPECT_EQ(static_cast<int16_t>(read_u16(f + 0x10 + 2 * 13)), 100);
     // From 200 the shade reaches a target of 100 in 25 frames.

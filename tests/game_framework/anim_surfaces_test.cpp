@@ -12,8 +12,12 @@
 #include "game/framework/anim_surfaces.h"
 #include "game/framework/scene_effect_routines.h"
 #include "game/gfx/leaf_maths.h"
+#include "game/gfx/world_pass.h"
+#include "game/kernel/cart_reads.h"
 #include "game/kernel/heap.h"
+#include "game/kernel/inflate.h"
 #include "game/screen_globals.h"
+#include "game/sprite_particles/particle_bursts.h"
 #include "support/display_list_decoder.h"
 #include "support/game_fixture.h"
 #include "support/game_heap.h"
@@ -25,7 +29,6 @@ using game::vaddr;
 using namespace game::anim_surface_data;
 namespace sp = game::surface_point;
 namespace sq = game::surface_quad;
-namespace at = game::scene_fx_at;
 
 constexpr vaddr point_table = 0x80300000, camera = 0x80310000, list = 0x80320000, strip = 0x80330000;
 constexpr float pi = 3.14159265f;
@@ -46,11 +49,11 @@ protected:
         enter_game_routines();
         test::plant_game_maths(rdram);
         test::start_game_heap(rdram, &ctx, neighbours, 0x40000);
-        neighbours.fake(at::rom_dma_read);
-        neighbours.fake(at::inflate);
-        neighbours.fake(at::surface_emitter_spawn);
-        neighbours.fake(at::gfx_level_colours, [](uint8_t*, recomp_context* c) { c->r2 = c->r4; });
-        neighbours.fake(at::dist3d_approx, [](uint8_t* r, recomp_context* c) { game::dist3d_approx(r, c); });
+        neighbours.fake(game::fn::rom_dma_read);
+        neighbours.fake(game::fn::inflate);
+        neighbours.fake(game::fn::surface_emitter_spawn);
+        neighbours.fake(game::fn::gfx_level_colours, [](uint8_t*, recomp_context* c) { c->r2 = c->r4; });
+        neighbours.fake(game::fn::dist3d_approx, [](uint8_t* r, recomp_context* c) { game::dist3d_approx(r, c); });
         write_f32(heading_bound, 315.0f);
         write_f32(heading_to_radians, pi / 180.0f);
         write_f32(billboard_to_radians, pi / 180.0f);
@@ -157,7 +160,7 @@ TEST_F(AnimSurfaces, APointAtTheBandsFarEdgeEndsTheWalk) {
     plant({{0, 0, 100}, {100, 0, 100}, {1500, 0, 0}});
     update(100.0f);
     EXPECT_EQ(built(), 2u);
-    EXPECT_EQ(neighbours.count(at::dist3d_approx), 4u) << "the edge point is never measured";
+    EXPECT_EQ(neighbours.count(game::fn::dist3d_approx), 4u) << "the edge point is never measured";
     // Heading 300 walks x downwards and stops above player x - 1500: with
     // every point at or below that edge there is no buffer and nothing moves.
     plant({{-1600, 0, 0}, {-1500, 0, 0}});
@@ -217,23 +220,23 @@ TEST_F(AnimSurfaces, FirstUseLoadsTheFramesThatTheNextStepInflates) {
     EXPECT_EQ(game::heap::data_size(rdram, frames), 2u * 0x100);
     EXPECT_EQ(read_u32(kind_textures + 4), frames + 0x100);
     EXPECT_EQ(read_u32(kind_textures + 4 * 25), frames + 25 * 0x100);
-    const auto reads = neighbours.calls_to(at::rom_dma_read);
+    const auto reads = neighbours.calls_to(game::fn::rom_dma_read);
     ASSERT_EQ(reads.size(), 1u);
-    EXPECT_EQ(reads[0].args[0], 0x00123400u);
-    EXPECT_EQ(reads[0].args[1], staged);
-    EXPECT_EQ(reads[0].args[2], 0x80u);
-    EXPECT_EQ(reads[0].args[3], 1u);
+    EXPECT_EQ(reads[0].u32("addr"), 0x00123400u);
+    EXPECT_EQ(reads[0].address("dst"), staged);
+    EXPECT_EQ(reads[0].u32("size"), 0x80u);
+    EXPECT_EQ(reads[0].u32("wait"), 1u);
     // The next frame inflates into the frames and frees the staged block.
     write_u32(0x8003809C, 0x80370000);
     call(game::anim_surface_inflate_pending);
-    const auto inflates = neighbours.calls_to(at::inflate);
+    const auto inflates = neighbours.calls_to(game::fn::inflate);
     ASSERT_EQ(inflates.size(), 1u);
-    EXPECT_EQ((std::vector<uint32_t>{inflates[0].args[0], inflates[0].args[1], inflates[0].args[2]}),
+    EXPECT_EQ((std::vector<uint32_t>{inflates[0].u32("source"), inflates[0].u32("destination"), inflates[0].u32("work_area")}),
               (std::vector<uint32_t>{staged, frames, 0x80370000u}));
     EXPECT_EQ(read_u32(kind_sources + source_staged), 0u);
     // Used again: no second read.
     update(100.0f);
-    EXPECT_EQ(neighbours.count(at::rom_dma_read), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::rom_dma_read), 1u);
 }
 
 TEST_F(AnimSurfaces, TheDriverDropsUnusedKindsButKeepsTheirBlocks) {
@@ -246,7 +249,7 @@ TEST_F(AnimSurfaces, TheDriverDropsUnusedKindsButKeepsTheirBlocks) {
     const vaddr frames = read_u32(kind_textures + kind_textures_stride * 4);
     const vaddr staged = read_u32(kind_sources + 16 * 4 + source_staged);
     ASSERT_NE(frames, 0u);
-    EXPECT_EQ(neighbours.count(at::rom_dma_read), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::rom_dma_read), 1u);
     // The point goes out of reach in the frame its data was staged: the
     // kind loses both references, and the inflate step finds nothing.
     write_f32(game::character_of_slot(0) + game::character_record::pos[0], 10000.0f);
@@ -254,7 +257,7 @@ TEST_F(AnimSurfaces, TheDriverDropsUnusedKindsButKeepsTheirBlocks) {
     EXPECT_EQ(read_u32(kind_textures + kind_textures_stride * 4), 0u);
     EXPECT_EQ(read_u32(kind_sources + 16 * 4 + source_staged), 0u);
     call(game::anim_surface_inflate_pending);
-    EXPECT_EQ(neighbours.count(at::inflate), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::inflate), 0u);
     // The staged block stays a level block: the level's release reclaims it.
     EXPECT_EQ(read_u32(staged - 4) >> 24, 1u);
     // No points: the driver does nothing at all.
@@ -275,9 +278,9 @@ TEST_F(AnimSurfaces, ReactingPointsSparkWhenDisturbedOrTouched) {
     EXPECT_EQ(state(1), 33) << "near the marked spot";
     EXPECT_EQ(state(2), 0) << "a quiet type never reacts";
     EXPECT_EQ(read_u16(disturbance_point), 0);
-    const auto sparks = neighbours.calls_to(at::surface_emitter_spawn);
+    const auto sparks = neighbours.calls_to(game::fn::surface_emitter_spawn);
     ASSERT_GE(sparks.size(), 2u);
-    EXPECT_EQ((std::vector<uint32_t>{sparks[0].args[0], sparks[0].args[1], sparks[0].args[2], sparks[0].stack[1]}),
+    EXPECT_EQ((std::vector<uint32_t>{sparks[0].u32("x"), sparks[0].u32("y"), sparks[0].u32("z"), sparks[0].u32("tag")}),
               (std::vector<uint32_t>{0, 68, 40, 0xFF}));
     // A touched point counts down to the disturbed state and stays there,
     // showing the kind's disturbed frame.

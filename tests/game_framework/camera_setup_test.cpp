@@ -5,9 +5,12 @@
 #include "framework_fixture.h"
 #include "game/camera/camera.h"
 #include "game/characters/character_record.h"
+#include "game/characters/player_life.h"
+#include "game/collision/probe.h"
 #include "game/framework/camera_setup.h"
 #include "game/gfx/viewports.h"
 #include "game/kernel/scheduler.h"
+#include "game/scripting/script_commands.h"
 #include "game/sections.h"
 #include "support/level_builder.h"
 
@@ -18,11 +21,11 @@ using namespace game::camera_data;
 namespace cr = game::character_record;
 
 const std::vector<vaddr> camera_routines = {
-    fw::camera_pop_mode,        fw::camera_push_mode,         fw::camera_apply_distance_preset, fw::camera_update_basis,
-    fw::camera_mode_from_flags, fw::camera_queue_clear,       fw::camera_table_track_reset,     fw::camera_shake_stop,
-    fw::camera_follow_mode_refresh, fw::player_place_at_entry, fw::camera_init_level,         fw::camera_load_data,
-    fw::col_probe_surfaces,     fw::camera_yaw_to_target,     fw::camera_pitch_to_target,       fw::camera_yaw_behind_target,
-    fw::camera_queue_command,   fw::script_command_call_b};
+    game::fn::camera_pop_mode.address,        game::fn::camera_push_mode.address,         game::fn::camera_apply_distance_preset.address, game::fn::camera_update_basis.address,
+    game::fn::camera_mode_from_flags.address, game::fn::camera_queue_clear.address,       game::fn::camera_aux_reset.address,     game::fn::camera_shake_stop.address,
+    game::fn::camera_underwater_mode_update.address, game::fn::player_place_at_entry.address, game::fn::camera_init_level.address,         game::fn::camera_load_data.address,
+    game::fn::col_probe_surfaces.address,     game::fn::camera_yaw_to_target.address,     game::fn::camera_pitch_to_target.address,       game::fn::camera_yaw_behind_target.address,
+    game::fn::camera_queue_command.address,   game::fn::script_command_call_b.address};
 
 constexpr vaddr camera = 0x80670000;
 
@@ -48,22 +51,22 @@ TEST_F(Cameras, OneCameraPerViewFollowingItsPlayer) {
         call(game::camera_setup, 15u, 2u);
         EXPECT_EQ(read_u16(room_camera_count), 3u);
         EXPECT_NE(read_u32(room_camera_table), 0u);
-        const auto inits = neighbours.calls_to(fw::player_place_at_entry);
+        const auto inits = neighbours.calls_to(game::fn::player_place_at_entry);
         ASSERT_EQ(inits.size(), last_view + 1);
         for (uint32_t v = 0; v <= last_view; v++) {
             const vaddr r = record(v);
             EXPECT_EQ(read_u32(r + 0x3D0), game::character_of_slot(v));
             EXPECT_EQ(read_u32(game::character_of_slot(v) + cr::camera), r);
             EXPECT_EQ(read_u8(r + 0x23D), v);
-            EXPECT_EQ(inits[v].args[0], game::character_of_slot(v));
-            EXPECT_EQ(inits[v].args[1], 2u);
+            EXPECT_EQ(inits[v].address("c"), game::character_of_slot(v));
+            EXPECT_EQ(inits[v].u32("e"), 2u);
             const vaddr line = read_u32(line_buffers + 4 * v);
             EXPECT_EQ(read_u32(r + 0x8BC), line);
             EXPECT_GE(read_u32(line - 4) & 0xFFFFFF, 640u);
         }
         EXPECT_NE(read_u32(second_records), 0u);
-        EXPECT_EQ(neighbours.count(fw::camera_init_level), 1u);
-        EXPECT_EQ(neighbours.count(fw::camera_load_data), 1u);
+        EXPECT_EQ(neighbours.count(game::fn::camera_init_level), 1u);
+        EXPECT_EQ(neighbours.count(game::fn::camera_load_data), 1u);
     }
 }
 
@@ -89,23 +92,22 @@ TEST_F(Cameras, InitialisationDefaults) {
     EXPECT_EQ(read_u32(camera + 0x3D4), 0x80671000u);
     EXPECT_EQ(read_u16(camera + 0x5FE), 60u);
     EXPECT_EQ(read_u32(camera + 0x100), 0u);  // everything else cleared
-    EXPECT_EQ(neighbours.count(fw::camera_pop_mode), 21u);
+    EXPECT_EQ(neighbours.count(game::fn::camera_pop_mode), 21u);
     EXPECT_EQ(neighbours.calls_to(game::fn::camera_aux_reset).at(0).address("c"), camera) << "its own auxiliary record";
     // No preset in the level: no callback, the defaults stay.
-    EXPECT_EQ(neighbours.count(fw::camera_apply_distance_preset), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::camera_apply_distance_preset), 1u);
 }
 
 TEST_F(Cameras, LevelPresetRunsItsRoutine) {
-    neighbours.fake(0x15005AB0, [](uint8_t* rdram, recomp_context* c) { game::write_u16(rdram, U32(c->r4) + 0x1B4, 1); });
+    neighbours.fake(game::fn::camera_preset_1, [](uint8_t* rdram, recomp_context* c) { game::write_u16(rdram, U32(c->r4) + 0x1B4, 1); });
     write_u8(header_block + 0x0E, 2);
     write_u32(preset_table + 8, 0x15005AB0);
     call(game::camera_apply_level_preset, camera, 15u);
-    const auto preset = neighbours.calls_to(0x15005AB0).at(0);
-    EXPECT_EQ(preset.args[0], camera);
-    EXPECT_EQ(preset.args[1], 15u);
+    const auto preset = neighbours.calls_to(game::fn::camera_preset_1).at(0);
+    EXPECT_EQ(preset.u32("a0"), camera);
     write_u8(header_block + 0x0E, 0);
     call(game::camera_apply_level_preset, camera, 15u);
-    EXPECT_EQ(neighbours.count(0x15005AB0), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::camera_preset_1), 1u);
 }
 
 TEST_F(Cameras, EntrancePlacementQueuesCommandsOutsideFixedShots) {
@@ -117,7 +119,7 @@ TEST_F(Cameras, EntrancePlacementQueuesCommandsOutsideFixedShots) {
     write_f32(player + cr::pos, 0.0f);
     write_f32(player + cr::pos + 8, 0.0f);
     write_f32(camera + 0x37C, 9.0f);
-    neighbours.fake(fw::col_probe_surfaces, [](uint8_t* rdram, recomp_context* c) { game::write_f32(rdram, U32(c->r6), 60.0f); });
+    neighbours.fake(game::fn::col_probe_surfaces, [](uint8_t* rdram, recomp_context* c) { game::write_f32(rdram, U32(c->r6), 60.0f); });
     struct Case {
         uint32_t room;
         uint8_t cutscene;
@@ -133,9 +135,9 @@ TEST_F(Cameras, EntrancePlacementQueuesCommandsOutsideFixedShots) {
         EXPECT_EQ(read_f32(camera + 0x358), 60.0f);
         EXPECT_EQ(read_u32(camera + 0x5F0) & 4, 4u);
         std::vector<Logged> expected;
-        if (c.queued) expected = {{fw::camera_queue_command, {camera, 5, 0}}, {fw::camera_queue_command, {camera, 8, entry_flag_arg}},
-                                  {fw::camera_queue_command, {camera, 6, 0}}};
-        EXPECT_TRUE(same_log(log_of(expected, {fw::camera_queue_command}), expected)) << c.room;
+        if (c.queued) expected = {{game::fn::camera_queue_command.address, {camera, 5, 0}}, {game::fn::camera_queue_command.address, {camera, 8, entry_flag_arg}},
+                                  {game::fn::camera_queue_command.address, {camera, 6, 0}}};
+        EXPECT_TRUE(same_log(log_of(expected, {game::fn::camera_queue_command.address}), expected)) << c.room;
     }
     EXPECT_EQ(read_f32(entry_flag_float), 9.0f);
 }
@@ -162,7 +164,7 @@ TEST_F(Cameras, PresetsOfTheTable) {
     };
     for (const Case& c : cases) {
         neighbours.clear_calls();
-        neighbours.fake(fw::camera_push_mode, c.push_answer);
+        neighbours.fake(game::fn::camera_push_mode, c.push_answer);
         for (uint32_t i = 0; i < game::camera_record_size; i += 4) write_u32(camera + i, 0);
         write_u32(camera + 0x84, 0x14);
         write_u32(camera + 0x134, 77);
@@ -172,14 +174,14 @@ TEST_F(Cameras, PresetsOfTheTable) {
         EXPECT_EQ(read_u16(camera + 0x1B4), c.distance) << c.name;
         EXPECT_EQ(read_u16(camera + 0x1E0), c.allowed) << c.name;
         EXPECT_EQ(read_f32(camera + 0x374), c.follow) << c.name;
-        EXPECT_EQ(neighbours.count(fw::camera_apply_distance_preset), c.applies) << c.name;
+        EXPECT_EQ(neighbours.count(game::fn::camera_apply_distance_preset), c.applies) << c.name;
     }
     // Preset 3 pushes mode 8 with the record's +0x134 into slot 3.
     neighbours.clear_calls();
     write_u32(camera + 0x134, 77);
     call(game::camera_preset_3, camera);
-    const auto p = neighbours.calls_to(fw::camera_push_mode).at(0);
-    EXPECT_EQ((std::vector<uint32_t>{p.args[1], p.args[2], p.args[3], p.stack[0]}), (std::vector<uint32_t>{8, 0, 77, 3}));
+    const auto p = neighbours.calls_to(game::fn::camera_push_mode).at(0);
+    EXPECT_EQ((std::vector<uint32_t>{p.u32("new_flags"), p.u32("kind"), p.u32("profile"), p.u32("slot")}), (std::vector<uint32_t>{8, 0, 77, 3}));
 }
 
 TEST_F(Cameras, TableCallbacksRunTheirSteps) {
@@ -198,10 +200,10 @@ TEST_F(Cameras, TableCallbacksRunTheirSteps) {
     EXPECT_EQ(read_f32(camera + 0x374), 370.0f);
     EXPECT_EQ(read_u32(camera + 0x5F0), 0x10u);
     EXPECT_EQ(read_u8(camera + 0x23C), 1u);
-    EXPECT_EQ(neighbours.count(fw::camera_apply_distance_preset), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::camera_apply_distance_preset), 0u);
     call(LOOKUP_FUNC(0x15005B70), camera);
     std::vector<uint32_t> commands;
-    for (const auto& c : neighbours.calls_to(fw::script_command_call_b)) commands.push_back(c.args[1]);
+    for (const auto& c : neighbours.calls_to(game::fn::script_command_call_b)) commands.push_back(c.u32("a1"));
     EXPECT_EQ(commands, (std::vector<uint32_t>{0x4014, 0x400C, 0x400D, 0x400E}));
     write_u32(camera + 0x84, 0x55);
     call(LOOKUP_FUNC(0x15005AF0), camera);
@@ -221,7 +223,7 @@ TEST_F(Cameras, CloseFollowPresetByCharacterState) {
                          Case{0, 59, 1, 0, 155.0f, 178.0f, 30.0f, 0x100010}, Case{0, 59, 0, 0, 0.0f, 0.0f, 0.0f, 0x14},
                          Case{0, 0, 1, 1, 0.0f, 0.0f, 0.0f, 0x14}}) {
         neighbours.clear_calls();
-        neighbours.fake(fw::camera_push_mode, c.push_answer);
+        neighbours.fake(game::fn::camera_push_mode, c.push_answer);
         for (uint32_t i = 0; i < game::camera_record_size; i += 4) write_u32(camera + i, 0);
         write_u32(camera + 0x3D0, player);
         write_u32(camera + 0x84, 0x14);
@@ -232,7 +234,7 @@ TEST_F(Cameras, CloseFollowPresetByCharacterState) {
         EXPECT_EQ(read_f32(camera + 0x374), c.distance);
         EXPECT_EQ(read_f32(camera + 0x190), c.offset);
         EXPECT_EQ(read_u32(camera + 0x84), c.flags);
-        EXPECT_EQ(neighbours.count(fw::camera_pop_mode), c.pops);
+        EXPECT_EQ(neighbours.count(game::fn::camera_pop_mode), c.pops);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "game/framework/collision_build.h"
 #include "game/gfx/display_list.h"
 #include "game/kernel/fatal.h"
+#include "game/hud/floor_contact.h"
 #include "support/collision_world.h"
 #include "support/level_builder.h"
 
@@ -30,7 +31,7 @@ protected:
     void SetUp() override {
         FrameworkFixture::SetUp();
         test::plant_collision_constants(rdram);
-        neighbours.fake(col_box_query, [](uint8_t* rdram, recomp_context* c) { game::col_box_tri_test(rdram, c); });
+        neighbours.fake(game::fn::col_box_query, [](uint8_t* rdram, recomp_context* c) { game::col_box_tri_test(rdram, c); });
         write_u32(game::state_data::current_room, room);
         sizes(0x40000, 0x40000);
         write_u32(cb::shared_work_area, 0x80680000);

@@ -4,12 +4,17 @@
 #include <numbers>
 
 #include "framework_fixture.h"
+#include "game/audio/listeners.h"
+#include "game/audio/positioned_sounds.h"
+#include "game/audio/sound_channels.h"
 #include "game/characters/character_record.h"
 #include "game/gfx/dbobj.h"
 #include "game/gfx/matrix.h"
 #include "game/gfx/viewports.h"
+#include "game/hud/matrices.h"
 #include "game/kernel/fatal.h"
 #include "game/kernel/heap.h"
+#include "game/modes/object_lists.h"
 #include "support/matrix_constants.h"
 
 namespace dbobj_test {
@@ -45,7 +50,7 @@ protected:
     void SetUp() override {
         FrameworkFixture::SetUp();
         test::plant_matrix_constants(rdram);
-        neighbours.fake(fw::mtx_rotate_axis_f, rotate_axis);
+        neighbours.fake(game::fn::mtx_rotate_axis_f.address, rotate_axis);
         write_u32(game::dbobjs, table);
         write_u32(game::dbobj_contact_masks, masks);
         write_u32(game::dbobj_vertex_buffers, buffers);
@@ -264,7 +269,7 @@ TEST_F(DbObjects, VertexBuffersAreFreedWhenTheirTimeHasCome) {
 }
 
 TEST_F(DbObjects, ClearingTheLastOfRemovedObjectsShortensTheTable) {
-    neighbours.fake(fw::object_destroy);
+    neighbours.fake(game::fn::object_destroy);
     set_count(6);
     write_u32(game::dbobj_group_count, 2);
     write_u8(object(3) + db::flags, db::removed);
@@ -275,7 +280,7 @@ TEST_F(DbObjects, ClearingTheLastOfRemovedObjectsShortensTheTable) {
     EXPECT_EQ(read_u32(game::dbobj_group_count), 0u);
     EXPECT_EQ(read_u8(object(5) + db::no_collision), 1u);
     EXPECT_EQ(read_u32(object(5) + db::shadow_object), 0u);
-    EXPECT_EQ(neighbours.calls_to(fw::object_destroy).at(0).args[0], 0x80655000u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::object_destroy.address).at(0).args[0], 0x80655000u);
 
     // An object inside the table stays in it; an index past it still trims.
     call(game::dbobj_clear, 1u);
@@ -284,17 +289,18 @@ TEST_F(DbObjects, ClearingTheLastOfRemovedObjectsShortensTheTable) {
     write_u8(object(2) + db::flags, db::removed);
     call(game::dbobj_clear, 200u);
     EXPECT_EQ(read_u32(game::dbobj_count), 1u);
-    EXPECT_EQ(neighbours.count(fw::object_destroy), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::object_destroy), 1u);
 }
 
 class ObjectSounds : public DbObjects {
 protected:
     void SetUp() override {
         DbObjects::SetUp();
-        fake_all({fw::sound_stop, fw::sound_release});
-        neighbours.fake(fw::sound_handle_state, [this](uint8_t*, recomp_context* c) { c->r2 = game::reg_of(state); });
-        neighbours.fake(fw::sound_play_3d_impl, 0x31);
-        neighbours.fake(fw::sound_play_at_position, 0x42);
+        fake_all({game::fn::sound_stop.address, game::fn::sound_stop_deferred.address});
+        neighbours.fake(game::fn::sound_handle_sound_id,
+                        [this](uint8_t*, recomp_context* c) { c->r2 = game::reg_of(state); });
+        neighbours.fake(game::fn::sound_play_3d_impl.address, 0x31);
+        neighbours.fake(game::fn::sound_play_at_position.address, 0x42);
         o = object(1);
         write_u16(o + db::pos, 10);
         write_u16(o + db::pos + 2, static_cast<uint16_t>(-20));
@@ -322,25 +328,25 @@ TEST_F(ObjectSounds, StartsKeepsAndStops) {
     EXPECT_EQ(read_u16(o + db::sound), 0x25u);
     // A stop ends the sound.
     update(0x25, -1, 0);
-    EXPECT_EQ(neighbours.calls_to(fw::sound_stop).at(0).args[0], 0x25u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::sound_stop.address).at(0).args[0], 0x25u);
     EXPECT_EQ(read_u16(o + db::sound), 0u);
     // One-shot: played at the object, reusing the handle, and forgotten.
     update(0x25, 77, 4);
-    auto shot = neighbours.calls_to(fw::sound_play_3d_impl).at(0);
+    auto shot = neighbours.calls_to(game::fn::sound_play_3d_impl.address).at(0);
     EXPECT_EQ((std::vector<uint32_t>{shot.args[0], shot.args[1], shot.args[2], shot.stack[1], shot.stack[2], shot.stack[3]}),
               (std::vector<uint32_t>{0x25, 77, 0x8000, 0xFFFFFFFF, 10, 0xFFFFFFEC}));
     EXPECT_EQ(read_u16(o + db::sound), 0u);
     // One-shot with flag 8: a new sound, the handle kept.
     update(0x25, 77, 4 | 8);
-    EXPECT_EQ(neighbours.calls_to(fw::sound_play_3d_impl).at(0).args[0], 0u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::sound_play_3d_impl.address).at(0).args[0], 0u);
     EXPECT_EQ(read_u16(o + db::sound), 0x25u);
     // Flag 2: the old sound released, a new one started.
     update(0x25, 77, 2);
-    EXPECT_EQ(neighbours.calls_to(fw::sound_release).at(0).args[0], 0x25u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::sound_stop_deferred.address).at(0).args[0], 0x25u);
     EXPECT_EQ(read_u16(o + db::sound), 0x31u);
     // Otherwise a positioned sound that follows the object.
     update(0, 77, 0);
-    const auto follow = neighbours.calls_to(fw::sound_play_at_position).at(0);
+    const auto follow = neighbours.calls_to(game::fn::sound_play_at_position.address).at(0);
     EXPECT_EQ((std::vector<uint32_t>{follow.args[0], follow.args[1], follow.args[2], follow.args[3]}),
               (std::vector<uint32_t>{77, 10, 0xFFFFFFEC, 30}));
     EXPECT_EQ((std::vector<uint32_t>{follow.stack[0], follow.stack[1], follow.stack[2], follow.stack[3]}),
@@ -370,9 +376,9 @@ TEST_F(DbObjects, FollowedSoundTakesTheObjectsPosition) {
         EXPECT_EQ(read_u16(slot + 2), c.copied ? 5u : 0xEEEEu);
     }
     // Retuning names the follow routine, the object and flag word 0.
-    neighbours.fake(fw::sound_positional_set_by_owner);
+    neighbours.fake(game::fn::sound_positional_set_by_owner);
     call(game::dbobj_sounds_retune, object(0), 100u, 200u);
-    const auto r = neighbours.calls_to(fw::sound_positional_set_by_owner).at(0);
+    const auto r = neighbours.calls_to(game::fn::sound_positional_set_by_owner.address).at(0);
     EXPECT_EQ((std::vector<uint32_t>{r.args[0], r.args[1], r.args[2], r.args[3], r.stack[0]}),
               (std::vector<uint32_t>{0x15114CC4, object(0), 0, 100, 200}));
 }

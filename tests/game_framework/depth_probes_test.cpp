@@ -18,7 +18,6 @@
 namespace depth_probes_test {
 
 using game::vaddr;
-namespace fw = game::scene_fx_at;
 namespace dp = game::depth_probe;
 namespace pd = game::depth_probe_data;
 namespace vr = game::viewport_record;
@@ -50,8 +49,8 @@ protected:
         write_u32(game::framebuffer_table + 4, frame_buffer_1);
         write_u8(game::frame_parity, 1);
         write_u32(game::viewports, views);
-        neighbours.fake(fw::gfx_set_framebuffer, [](uint8_t* mem, recomp_context* c) { mark(mem, c, framebuffer_marker); });
-        neighbours.fake(fw::gfx_set_scissor, [](uint8_t* mem, recomp_context* c) { mark(mem, c, scissor_marker); });
+        neighbours.fake(game::fn::gfx_set_framebuffer, [](uint8_t* mem, recomp_context* c) { mark(mem, c, framebuffer_marker); });
+        neighbours.fake(game::fn::gfx_set_scissor, [](uint8_t* mem, recomp_context* c) { mark(mem, c, scissor_marker); });
     }
 
     static void mark(uint8_t* mem, recomp_context* c, uint32_t marker) {
@@ -93,10 +92,10 @@ TEST_F(ScreenPixelsSample, CopiesFourPixelsOfARowFromTheDepthAndColourImages) {
     std::vector<std::string> expected;
     for (const auto& w : words) expected.push_back(line(w[0], w[1]));
     EXPECT_EQ(lines(rdram, list, end), expected);
-    const auto scissor = neighbours.calls_to(fw::gfx_set_scissor);
+    const auto scissor = neighbours.calls_to(game::fn::gfx_set_scissor);
     ASSERT_EQ(scissor.size(), 1u);
-    EXPECT_EQ(std::vector<uint32_t>({scissor[0].args[1], scissor[0].args[2], scissor[0].args[3], scissor[0].stack[0],
-                                     scissor[0].stack[1]}),
+    EXPECT_EQ(std::vector<uint32_t>({scissor[0].u32("view"), scissor[0].u32("a2"), scissor[0].u32("a3"), scissor[0].u32("bottom_limit"),
+                                     scissor[0].u32("mode")}),
               (std::vector<uint32_t>{0, 0, 0, 0, 0}));
 }
 
@@ -120,7 +119,7 @@ TEST_F(ScreenPixelsSample, TheLoadFollowsTheViewWidth) {
         EXPECT_EQ(word(16), c.scissor_right << 12 | 4) << c.width;
         EXPECT_EQ(word(11), word(23)) << "both images load alike";
     }
-    EXPECT_EQ(neighbours.calls_to(fw::gfx_set_scissor).back().args[1], 2u) << "the view's own scissor again";
+    EXPECT_EQ(neighbours.calls_to(game::fn::gfx_set_scissor).back().u32("view"), 2u) << "the view's own scissor again";
 }
 
 // Three probe slots over two frames of each parity. The point's projection
@@ -157,14 +156,14 @@ protected:
                                 static_cast<uint32_t>(c->r7)});
             });
         }
-        neighbours.fake(fw::view_project_point, [this](uint8_t* mem, recomp_context* c) {
+        neighbours.fake(game::fn::view_project_point, [this](uint8_t* mem, recomp_context* c) {
             const Projection& p = projections.at(static_cast<size_t>(game::bits_float(c->r5)));
             const vaddr sp = static_cast<vaddr>(c->r29);
             game::write_f32(mem, game::read_u32(mem, sp + 0x10), p.screen_x);
             game::write_f32(mem, game::read_u32(mem, sp + 0x14), p.screen_y);
             game::write_f32(mem, game::read_u32(mem, sp + 0x18), p.depth);
         });
-        neighbours.fake(fw::screen_pixels_sample, [](uint8_t* mem, recomp_context* c) {
+        neighbours.fake(game::fn::screen_pixels_sample, [](uint8_t* mem, recomp_context* c) {
             game::write_u32(mem, static_cast<vaddr>(c->r4), 0xE7000000);
             c->r2 = c->r4 + 8;
         });
@@ -203,9 +202,9 @@ TEST_F(DepthProbes, AVisiblePointCallsBackWithItsColourTwoFramesLater) {
     EXPECT_EQ(state(0), 1);
     EXPECT_EQ(read_u16(pd::depth_cells), pd::not_copied);
     EXPECT_EQ(static_cast<int32_t>(read_u32(pd::expected_depths)), 1000);
-    const auto copy = neighbours.calls_to(fw::screen_pixels_sample);
+    const auto copy = neighbours.calls_to(game::fn::screen_pixels_sample);
     ASSERT_EQ(copy.size(), 1u);
-    EXPECT_EQ(std::vector<uint32_t>({copy[0].args[1], copy[0].args[2], copy[0].stack[0], copy[0].stack[1], copy[0].stack[2]}),
+    EXPECT_EQ(std::vector<uint32_t>({copy[0].u32("x"), copy[0].u32("y"), copy[0].u32("depth_cells"), copy[0].u32("colour_cells"), copy[0].u32("w6")}),
               (std::vector<uint32_t>{100, 50, pd::depth_cells, pd::colour_cells, 0}));
     copied(0, framework_test::depth_of(1000), 0xFFFF);  // a white texel at the point's own depth
     EXPECT_EQ(frame(1), list) << "the other parity's pass leaves it waiting";
@@ -254,7 +253,7 @@ TEST_F(DepthProbes, PointsOutsideTheViewBoxAreNeverCopied) {
         add(0, 2);
         write_u16(pd::depth_cells, 0x1234);
         EXPECT_EQ(frame(0), c.copied ? list + 8 : list) << c.x << ", " << c.y;
-        EXPECT_EQ(neighbours.count(fw::screen_pixels_sample), c.copied ? 1u : 0u) << c.x << ", " << c.y;
+        EXPECT_EQ(neighbours.count(game::fn::screen_pixels_sample), c.copied ? 1u : 0u) << c.x << ", " << c.y;
         EXPECT_EQ(read_u16(pd::depth_cells), pd::not_copied);
         frame(1);
         frame(0);  // never copied: the cell's 0xFFFF is the farthest depth
@@ -292,7 +291,7 @@ TEST_F(DepthProbes, OtherViewsPassesLeaveTheProbesAlone) {
     EXPECT_EQ(static_cast<vaddr>(call(game::depth_probes_run, list, 1u)), list);
     EXPECT_EQ(static_cast<vaddr>(call(game::depth_probes_run, list, 0xFFFFu)), list);
     EXPECT_EQ(state(0), dp::requested);
-    EXPECT_EQ(neighbours.count(fw::view_project_point), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::view_project_point), 0u);
 }
 
 } // namespace depth_probes_test

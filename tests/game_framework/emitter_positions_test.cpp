@@ -7,6 +7,7 @@
 #include "game/framework/emitter_positions.h"
 #include "game/framework/scene_effect_routines.h"
 #include "game/gfx/leaf_maths.h"
+#include "game/sections/console_library.h"
 #include "support/game_fixture.h"
 #include "support/game_maths.h"
 #include "support/random_draws.h"
@@ -31,7 +32,7 @@ protected:
         random.emplace(neighbours);
         test::plant_game_maths(rdram);
         write_u64(game::rand_state, 0x2545F4914F6CDD1DULL);
-        neighbours.fake(game::scene_fx_at::clock_get_count_recomp, [this](uint8_t*, recomp_context* c) {
+        neighbours.fake(game::fn::clock_get_count_recomp, [this](uint8_t*, recomp_context* c) {
             c->r2 = static_cast<gpr>(static_cast<int32_t>(clock += 0x10001));
         });
         for (vaddr k : {disc_scales, cylinder_scales}) {
@@ -91,7 +92,7 @@ TEST_F(EmitterPositions, AColumnDrawsNothingAndHigherKindBitsAreIgnored) {
     EXPECT_EQ((std::array<float, 4>{column.x, column.z, column.top, column.bottom}),
               (std::array<float, 4>{100.0f, -200.0f, 80.0f, 20.0f}));
     EXPECT_EQ(random->u32_draws(), 0u);
-    EXPECT_EQ(neighbours.count(game::scene_fx_at::clock_get_count_recomp), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::clock_get_count_recomp), 0u);
 }
 
 TEST_F(EmitterPositions, ARadiusOfZeroStaysOnTheCentreAndStillDrawsTwice) {

@@ -2,6 +2,7 @@
 
 #include "framework_fixture.h"
 #include "game/framework/entity_bounds.h"
+#include "game/scripting/entity_volumes.h"
 #include "support/level_builder.h"
 #include "support/matrix_constants.h"
 
@@ -27,7 +28,7 @@ protected:
     void SetUp() override {
         FrameworkFixture::SetUp();
         test::plant_matrix_constants(rdram);
-        neighbours.fake(fw::entity_dir_from_angles);
+        neighbours.fake(game::fn::entity_dir_from_angles);
     }
 
     void build(const std::vector<Entity>& list) {
@@ -65,7 +66,7 @@ TEST_F(EntityBounds, BoxesByShape) {
     EXPECT_EQ(box_of(2), (std::array<int16_t, 6>{6, 14, 10, 16, 7, 13}));
     EXPECT_EQ(box_of(3), (std::array<int16_t, 6>{-300, -300, 5, 5, 9, 9}));
     EXPECT_EQ(box_of(4), (std::array<int16_t, 6>{-10, 10, -30, 0, -10, 10}));
-    EXPECT_EQ(neighbours.count(fw::entity_dir_from_angles), 5u);
+    EXPECT_EQ(neighbours.count(game::fn::entity_dir_from_angles), 5u);
 }
 
 TEST_F(EntityBounds, SetsAndOverlaps) {

@@ -12,14 +12,12 @@
 #include <vector>
 
 #include "game/frame.h"
-#include "game/framework/external_routines.h"
 #include "game/framework/state_resets.h"
 #include "support/cartridge_fixture.h"
 
 namespace framework_test {
 
 using game::vaddr;
-namespace fw = game::framework_at;
 
 struct Logged {
     uint32_t vram;
@@ -81,11 +79,9 @@ protected:
             }
             const bool seen = std::find(watched.begin(), watched.end(), c.vram) != watched.end();
             if (match == nullptr && !seen) continue;
-            Logged l{c.vram, {}};
-            for (size_t i = 0; match != nullptr && i < match->args.size() && i < 8; i++) {
-                l.args.push_back(i < 4 ? c.args[i] : c.stack[i - 4]);
-            }
-            out.push_back(l);
+            // Each word where the callee's declaration puts it; naming more than it takes throws.
+            out.push_back({c.vram, match != nullptr ? declared_words(c, std::min<size_t>(match->args.size(), 8))
+                                                    : std::vector<uint32_t>{}});
         }
         return out;
     }

@@ -3,12 +3,15 @@
 #include <set>
 
 #include "game/framework/main_loop.h"
+#include "game/framework/save_records.h"
 #include "game/gfx/frame_neighbours.h"
 #include "game/gfx/frame_routine.h"
 #include "game/gfx/viewports.h"
+#include "game/gfx/world_walk.h"
+#include "game/kernel/boot.h"
 #include "game/modes/frame_lists.h"
-#include "game/tables.h"
 #include "game/sections/console_library.h"
+#include "game/tables.h"
 #include "room_run_fixture.h"
 #include "support/game_maths.h"
 
@@ -21,13 +24,15 @@ namespace fs = game::frame_state;
 struct RunOver {};
 
 // Drawing routines of subsystems not built here: a position inside the frame
-// lists comes back unchanged, anything else answers 0.
+// lists comes back unchanged, anything else answers 0 (in f0 too, for those
+// that give a float).
 void draws_nothing(uint8_t* rdram, recomp_context* c) {
     const vaddr a = game::read_u32(rdram, game::frame_data::frame_display_lists);
     const vaddr b = game::read_u32(rdram, game::frame_data::frame_display_lists + 4);
     const vaddr low = std::min(a, b), high = std::max(a, b) + (std::max(a, b) - std::min(a, b));
     const vaddr a0 = U32(c->r4);
     c->r2 = (low != 0 && a0 >= low && a0 <= high) ? c->r4 : 0;
+    c->f0.fl = 0.0f;
 }
 
 // The main loop with the room set-up and the whole frame real: the frame
@@ -57,21 +62,22 @@ protected:
         for (const game::FunctionTable table : real_tables()) {
             for (const game::GameFunction& f : table) real.insert(f.vram);
         }
-        real.insert(game::frame_at::message_receive_recomp);  // the cartridge fixture's queues
+        real.insert(game::fn::message_receive_recomp.address);  // the cartridge fixture's queues
         for (const game::FrameNeighbour& n : game::frame_neighbours()) {
             if (real.count(n.vram) == 0) enter(n.vram, draws_nothing);
         }
         // The world walk (not built here) copies nothing of the room's list.
-        neighbours.fake(game::frame_at::world_dl_build_visible, [](uint8_t*, recomp_context* c) { c->r2 = c->r5; });
+        neighbours.fake(game::fn::world_dl_build_visible, [](uint8_t*, recomp_context* c) { c->r2 = c->r5; });
         // The views as their owner sets them up, with the real records.
-        neighbours.fake(fw::viewports_setup, [](uint8_t* mem, recomp_context* c) { game::viewports_setup(mem, c); });
-        neighbours.fake(game::frame_at::controller_update, [](uint8_t*, recomp_context* c) { c->r2 = (gpr)(int32_t)0x800BE730; });
-        neighbours.fake(game::frame_at::eeprom_write_save, 0);
-        neighbours.fake(game::frame_at::gfx_frame_submit, [this](uint8_t* mem, recomp_context*) { submit(mem); });
+        neighbours.fake(game::fn::viewports_setup, [](uint8_t* mem, recomp_context* c) { game::viewports_setup(mem, c); });
+        neighbours.fake(game::fn::controller_update,
+                        [](uint8_t*, recomp_context* c) { c->r2 = (gpr)(int32_t)0x800BE730; });
+        neighbours.fake(game::fn::eeprom_write_save.address, 0);
+        neighbours.fake(game::fn::gfx_frame_submit, [this](uint8_t* mem, recomp_context*) { submit(mem); });
         // The room's frames begin: once for the first room, the second time
         // the run is over.
         // The scheduler's notices: a retrace, then the task's done notice.
-        neighbours.fake(game::frame_at::code_page_cache_flush, [this](uint8_t*, recomp_context*) {
+        neighbours.fake(game::fn::code_page_cache_flush, [this](uint8_t*, recomp_context*) {
             if (rooms_begun++ == 1) throw RunOver{};
             for (uint32_t i = 0; i < frames_to_run; ++i) {
                 send(retrace);

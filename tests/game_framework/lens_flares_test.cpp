@@ -10,6 +10,7 @@
 #include "game/framework/scene_effect_routines.h"
 #include "game/framework/state_resets.h"
 #include "game/gfx/viewports.h"
+#include "game/hud/projection.h"
 #include "game/hud/sprites.h"
 #include "game/kernel/scheduler.h"
 #include "support/display_list_decoder.h"
@@ -20,7 +21,6 @@ namespace lens_flares_test {
 
 using game::vaddr;
 using game::state_data::flare_list;
-namespace fw = game::scene_fx_at;
 namespace fl = game::flare;
 
 class LensFlares : public test::GameFixture {
@@ -112,8 +112,8 @@ protected:
         write_u32(game::frame_ticks, 1);
         write_f32(game::draw2d_scale_x, 1.0f);
         write_f32(game::draw2d_scale_y, 2.0f);
-        neighbours.fake(fw::sprite_desc_draw, [](uint8_t* mem, recomp_context* c) { append(mem, c, texture_marker); });
-        neighbours.fake(fw::sprite_draw_scaled, [this](uint8_t* mem, recomp_context* c) {
+        neighbours.fake(game::fn::sprite_desc_draw, [](uint8_t* mem, recomp_context* c) { append(mem, c, texture_marker); });
+        neighbours.fake(game::fn::sprite_draw_scaled, [this](uint8_t* mem, recomp_context* c) {
             const vaddr s = static_cast<vaddr>(c->r5);
             namespace sp = game::sprite_params;
             sprites.push_back({game::bits_float(c->r6), game::bits_float(c->r7), game::read_s16(mem, s + sp::scale_x),
@@ -250,10 +250,12 @@ TEST_F(LensFlareDraw, TheTextureIsSetUpOncePerFrameEvenWithoutGhosts) {
               (std::vector<std::string>{"pipe sync", "combine 0xFFB3FF 0xFF65FEFF", "other mode 0x002C0F 0x00504344",
                                         test::describe_command(texture_marker, 0)}));
     EXPECT_EQ(read_u8(game::flare_data::texture_loaded), 1);
-    const auto texture_setup = neighbours.calls_to(fw::sprite_desc_draw);
+    const auto texture_setup = neighbours.calls_to(game::fn::sprite_desc_draw);
     ASSERT_EQ(texture_setup.size(), 1u);
-    EXPECT_EQ(texture_setup[0].args[1], game::flare_data::texture);
-    EXPECT_EQ(std::vector<uint32_t>(texture_setup[0].stack, texture_setup[0].stack + 6),
+    EXPECT_EQ(texture_setup[0].address("desc"), game::flare_data::texture);
+    const test::DeclaredCall& setup = texture_setup[0];
+    EXPECT_EQ((std::vector<uint32_t>{setup.u32("strip"), setup.u32("s_fraction"), setup.u32("wrap"), setup.u32("s_origin"),
+                                     setup.u32("t_origin"), setup.u32("keep")}),
               (std::vector<uint32_t>{0, 0, 2, 256, 256, 3}));
     // A second flare of the same frame draws on the set-up already made.
     EXPECT_EQ(draw(fl::point_visible, 1, 0), list);
@@ -278,7 +280,7 @@ TEST_F(LensFlareDraw, NothingIsDrawnFarFromTheCentreOrOnceFadedOut) {
         EXPECT_EQ(draw(fl::covered, c.factor, 3), list) << c.what;
     }
     EXPECT_TRUE(sprites.empty());
-    EXPECT_EQ(neighbours.count(fw::sprite_desc_draw), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::sprite_desc_draw), 0u);
 }
 
 // The projection of a point flare through a faked viewport projection that
@@ -299,7 +301,7 @@ protected:
         write_u16(vp + 12, 100);
         write_u16(vp + 16 + 4, 511);
         write_u16(vp + 16 + 12, 511);
-        neighbours.fake(fw::viewport_project_point, [this](uint8_t* mem, recomp_context* c) {
+        neighbours.fake(game::fn::viewport_project_point, [this](uint8_t* mem, recomp_context* c) {
             const vaddr sp = static_cast<vaddr>(c->r29);
             game::write_f32(mem, static_cast<vaddr>(c->r7), 120.0f);
             game::write_f32(mem, game::read_u32(mem, sp + 0x10), 80.0f);
@@ -332,10 +334,10 @@ TEST_F(FlareProjection, APointInReachGetsItsScreenPlaceAndBothDepths) {
     EXPECT_EQ(read_f32(record + fl::screen_y), 80.0f);
     EXPECT_EQ(read_u16(record + fl::expected_depth), static_cast<uint16_t>(trunc_w_s((511.0f + 0.5f * 511.0f) * 32.0f)));
     EXPECT_EQ(read_u32(sampled), 700u);
-    const auto c = neighbours.calls_to(fw::viewport_project_point);
+    const auto c = neighbours.calls_to(game::fn::viewport_project_point);
     ASSERT_EQ(c.size(), 1u);
-    EXPECT_EQ(game::bits_float(c[0].args[2]), 300.0f) << "z as its bit pattern";
-    EXPECT_EQ(game::bits_float(c[0].stack[3]), 4000.0f) << "the reach";
+    EXPECT_EQ(c[0].f32("z"), 300.0f);
+    EXPECT_EQ(c[0].f32("limit"), 4000.0f) << "the reach";
 }
 
 TEST_F(FlareProjection, APointOutOfReachOrBehindLeavesTheDepthsAlone) {

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "framework_fixture.h"
+#include "game/collision/dynamic_meshes.h"
+#include "game/collision/probe.h"
+#include "game/collision/world.h"
 #include "game/framework/level_geometry.h"
+#include "game/framework/level_info.h"
 #include "game/framework/level_objects.h"
+#include "game/gfx/asset_loader.h"
 #include "game/gfx/dbobj.h"
 #include "game/gfx/viewports.h"
 #include "support/level_builder.h"
@@ -31,7 +36,7 @@ class LevelGeometry : public FrameworkFixture {
 protected:
     void SetUp() override {
         FrameworkFixture::SetUp();
-        fake_all({fw::texture_slots_reset, fw::col_surface_table_set, fw::gfx_dl_load_textures, fw::asset_load_inflate});
+        fake_all({game::fn::texture_slots_reset.address, game::fn::col_surface_table_set.address, game::fn::gfx_dl_load_textures.address, game::fn::asset_load_inflate.address});
     }
 };
 
@@ -78,9 +83,9 @@ TEST_F(LevelGeometry, GroupsArePublishedAndTheirListsMadeDrawable) {
     EXPECT_EQ(read_u32(read_u32(group_links) + 16), 0u);
     EXPECT_EQ(read_u8(read_u32(group_link_counts) + 4), 0u);
     // The first four groups' textures load; group 0 names its extra table.
-    EXPECT_EQ(neighbours.count(fw::gfx_dl_load_textures), 1u);
-    EXPECT_EQ(neighbours.calls_to(fw::col_surface_table_set).at(0).args[0], read_u32(rec + 0x10));
-    EXPECT_EQ(neighbours.count(fw::texture_slots_reset), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::gfx_dl_load_textures), 1u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::col_surface_table_set).at(0).u32("table"), read_u32(rec + 0x10));
+    EXPECT_EQ(neighbours.count(game::fn::texture_slots_reset), 1u);
 }
 
 TEST_F(LevelGeometry, AbsentGeometryStillPreloadsTheLevelsGraphics) {
@@ -92,9 +97,9 @@ TEST_F(LevelGeometry, AbsentGeometryStillPreloadsTheLevelsGraphics) {
     write_u8(header_block + 0x4B, 3);
     call(game::level_geometry_load, 9u);
     EXPECT_EQ(read_u32(group_table), 0u);
-    const std::vector<Logged> expected = {{fw::asset_load_inflate, {5}}, {fw::asset_load_inflate, {900}}};
+    const std::vector<Logged> expected = {{game::fn::asset_load_inflate.address, {5}}, {game::fn::asset_load_inflate.address, {900}}};
     EXPECT_TRUE(same_log(log_of(expected), expected));
-    EXPECT_EQ(neighbours.calls_to(fw::asset_load_inflate).at(0).args[2], 0x3Eu);
+    EXPECT_EQ(neighbours.calls_to(game::fn::asset_load_inflate).at(0).u32("retain"), 0x3Eu);
 }
 
 // A 68-byte level-object placement.
@@ -111,7 +116,7 @@ protected:
     void SetUp() override {
         LevelGeometry::SetUp();
         test::plant_matrix_constants(rdram);
-        fake_all({fw::col_select_set, fw::col_update_dynamic_meshes, fw::col_probe_surfaces});
+        fake_all({game::fn::col_select_set.address, game::fn::col_update_dynamic_meshes.address, game::fn::col_probe_surfaces.address});
     }
 
     void build(uint32_t room) { call(game::dbobj_table_build, room, 1u); }
@@ -138,7 +143,7 @@ TEST_F(LevelObjects, SharedModelsDownloadOnceAndFirstListModelsNever) {
     EXPECT_EQ(read_u16(second + db::vertex_count), 2u);
     EXPECT_EQ(read_u32(second + db::source_vertices), read_u32(second + db::model) + 0x28);
     // Textures load and move-memory commands rebase once per own model.
-    EXPECT_EQ(neighbours.count(fw::gfx_dl_load_textures), 3u);
+    EXPECT_EQ(neighbours.count(game::fn::gfx_dl_load_textures), 3u);
     const auto list = read_list(rdram, read_u32(second + db::display_list));
     EXPECT_EQ(list.at(0).second, read_u32(second + db::model) + 0x40);
     EXPECT_EQ(list.at(1).second, 0x80001000u);
@@ -243,7 +248,7 @@ TEST_F(LevelObjects, GroupObjectsAndPlacementsWithoutAModel) {
     }
     EXPECT_EQ(read_u16(c + db::model_id), 0x8004u);
     // Each object that resolved its own group loads the textures once more.
-    EXPECT_EQ(neighbours.count(fw::gfx_dl_load_textures), 2u);
+    EXPECT_EQ(neighbours.count(game::fn::gfx_dl_load_textures), 2u);
 }
 
 TEST_F(LevelObjects, PlacementWritesMatricesOrWorldVerticesAndProbesFloors) {
@@ -264,8 +269,8 @@ TEST_F(LevelObjects, PlacementWritesMatricesOrWorldVerticesAndProbesFloors) {
     write_u32(game::level_objects::parity_matrix_words + 4, game::level_objects::matrix_arrays + 4);
     write_u8(game::frame_parity, 1);
     std::vector<uint32_t> refreshed;
-    neighbours.fake(fw::col_update_dynamic_meshes, [&](uint8_t*, recomp_context* c) { refreshed.push_back(read_u16(U32(c->r5))); });
-    neighbours.fake(fw::col_probe_surfaces, [](uint8_t* rdram, recomp_context* c) {
+    neighbours.fake(game::fn::col_update_dynamic_meshes, [&](uint8_t*, recomp_context* c) { refreshed.push_back(read_u16(U32(c->r5))); });
+    neighbours.fake(game::fn::col_probe_surfaces, [](uint8_t* rdram, recomp_context* c) {
         game::write_u32(rdram, U32(c->r4), 0x5151);
         game::write_f32(rdram, U32(c->r6), -77.0f);
     });
@@ -290,9 +295,9 @@ TEST_F(LevelObjects, PlacementWritesMatricesOrWorldVerticesAndProbesFloors) {
     // of collision.
     EXPECT_EQ(refreshed, (std::vector<uint32_t>{0, 1, 3}));
     // Floor probes: not for the object with no_collision 1.
-    const auto probes = neighbours.calls_to(fw::col_probe_surfaces);
+    const auto probes = neighbours.calls_to(game::fn::col_probe_surfaces);
     ASSERT_EQ(probes.size(), 2u);
-    EXPECT_EQ(probes[0].stack[2], game::float_bits(100.0f));
+    EXPECT_EQ(probes[0].f32("x"), 100.0f);
     EXPECT_EQ(read_u32(object_at(0) + db::update_state), 0x5151u);
     EXPECT_EQ(read_f32(object_at(0) + db::update_state_b), -77.0f);
 }

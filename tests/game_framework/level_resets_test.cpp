@@ -2,10 +2,12 @@
 
 #include "framework_fixture.h"
 #include "game/frame.h"
+#include "game/framework/level_info.h"
 #include "game/framework/level_resets.h"
 #include "game/framework/room_change.h"
 #include "game/gfx/view_setup.h"
 #include "game/gfx/viewports.h"
+#include "game/lights/lights.h"
 
 namespace level_resets_test {
 
@@ -29,8 +31,8 @@ TEST_F(LevelResets, ProbeReachByRoomAndGameKind) {
 
 TEST_F(LevelResets, ViewSetUpTakesTheLevelsDistancesAndResetsEachView) {
     uint32_t arrays = 0;
-    neighbours.fake(fw::level_light_colours_setup);
-    neighbours.fake(fw::light_array_alloc, [&](uint8_t*, recomp_context* c) { c->r2 = game::reg_of(0x80630000 + 0x1000 * arrays++); });
+    neighbours.fake(game::fn::level_light_colours_setup);
+    neighbours.fake(game::fn::light_array_alloc, [&](uint8_t*, recomp_context* c) { c->r2 = game::reg_of(0x80630000 + 0x1000 * arrays++); });
     write_u16(header_block + 0x00, 0x9000);  // unsigned: still far
     write_u16(header_block + 0x02, 30);
     for (const uint32_t last_view : {0u, 3u}) {
@@ -43,9 +45,9 @@ TEST_F(LevelResets, ViewSetUpTakesTheLevelsDistancesAndResetsEachView) {
         EXPECT_EQ(read_f32(game::far_plane), 36864.0f);
         EXPECT_EQ(read_f32(game::near_plane), 30.0f);
         EXPECT_EQ(read_f32(game::view_far_z), 100.0f - 36864.0f);
-        EXPECT_EQ(neighbours.count(fw::level_light_colours_setup), 1u);
+        EXPECT_EQ(neighbours.count(game::fn::level_light_colours_setup), 1u);
         ASSERT_EQ(arrays, last_view + 1);
-        for (const auto& alloc : neighbours.calls_to(fw::light_array_alloc)) EXPECT_EQ(alloc.args[0], 11u);
+        for (const auto& alloc : neighbours.calls_to(game::fn::light_array_alloc)) EXPECT_EQ(alloc.u32("a0"), 11u);
         EXPECT_EQ(read_u8(light_set_count), 11u);
         for (uint32_t v = 0; v <= 3; v++) {
             const bool view = v <= last_view;

@@ -3,6 +3,7 @@
 #include "framework_fixture.h"
 #include "game/framework/level_sky.h"
 #include "game/framework/room_change.h"
+#include "game/gfx/backdrops.h"
 #include "game/gfx/viewports.h"
 #include "game/host_hooks.h"
 #include "support/hook_recorder.h"
@@ -17,7 +18,7 @@ class LevelSky : public FrameworkFixture {
 protected:
     void SetUp() override {
         FrameworkFixture::SetUp();
-        neighbours.fake(fw::star_field_generate);
+        neighbours.fake(game::fn::star_field_generate);
         write_u8(header_block + 5, 0x10);
         write_u8(header_block + 6, 0x20);
         write_u8(header_block + 7, 0x30);
@@ -121,7 +122,7 @@ TEST_F(LevelSky, OtherKindsLeaveNoPointersOfTheLastLevel) {
     EXPECT_EQ(read_u32(sky_matrices), 0u);
     EXPECT_EQ(read_u8(tile_swap), 1u);
     run(12, stars);
-    EXPECT_EQ(neighbours.count(fw::star_field_generate), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::star_field_generate), 1u);
 }
 
 } // namespace level_sky_test

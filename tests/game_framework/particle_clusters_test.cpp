@@ -3,13 +3,18 @@
 #include <cmath>
 #include <vector>
 
+#include "game/audio/listeners.h"
+#include "game/audio/positioned_sounds.h"
+#include "game/audio/sound_channels.h"
 #include "game/camera/camera_record.h"
 #include "game/characters/character_record.h"
 #include "game/frame.h"
 #include "game/framework/particle_clusters.h"
 #include "game/framework/scene_effect_routines.h"
+#include "game/gfx/sphere_visibility.h"
 #include "game/gfx/viewports.h"
 #include "game/modes/object_lists.h"
+#include "game/modes/sprite_objects.h"
 #include "scene_effect_fixture.h"
 
 namespace particle_clusters_test {
@@ -18,7 +23,6 @@ using game::vaddr;
 namespace cc = game::cluster_controller;
 namespace cs = game::cluster_sprite;
 using namespace game::cluster_data;
-namespace at = game::scene_fx_at;
 
 constexpr vaddr camera = 0x80310000;
 
@@ -27,13 +31,13 @@ class ParticleClusters : public test::SceneEffectFixture {
 protected:
     void SetUp() override {
         SceneEffectFixture::SetUp();
-        neighbours.fake(at::object_unlink_free);
-        neighbours.fake(at::sound_stop);
-        neighbours.fake(at::sound_play_3d, 0x0707);
-        neighbours.fake(at::sound_update_position);
-        neighbours.fake(at::object_create_from_template56);
-        neighbours.fake(at::sprite_object_draw, [](uint8_t*, recomp_context* c) { c->r2 = c->r4 + 8; });
-        neighbours.fake(at::sphere_in_view, [this](uint8_t*, recomp_context* c) {
+        neighbours.fake(game::fn::object_unlink_free);
+        neighbours.fake(game::fn::sound_stop);
+        neighbours.fake(game::fn::sound_play_3d, 0x0707);
+        neighbours.fake(game::fn::sound_update_position);
+        neighbours.fake(game::fn::object_create_from_template56);
+        neighbours.fake(game::fn::sprite_object_draw, [](uint8_t*, recomp_context* c) { c->r2 = c->r4 + 8; });
+        neighbours.fake(game::fn::sphere_in_view, [this](uint8_t*, recomp_context* c) {
             c->r2 = (visible >> static_cast<uint32_t>(views_tested++)) & 1;
         });
         for (uint32_t i = 0; i < 10; i++) write_u32(sprite_table + 4 * i, 0x80090000 + i);
@@ -119,11 +123,11 @@ TEST_F(ParticleClusters, ScriptsFindMoveMeasureAndEndClustersByKind) {
     spawn(2, 3);
     call(game::cluster_destroy_by_kind, 8u);
     std::vector<uint32_t> destroyed;
-    for (const auto& c : neighbours.calls_to(at::object_destroy)) destroyed.push_back(c.args[0]);
+    for (const auto& c : neighbours.calls_to(game::fn::object_destroy)) destroyed.push_back(c.address("object"));
     EXPECT_EQ(destroyed, (std::vector<uint32_t>{mine[0], mine[1]}));
-    ASSERT_EQ(neighbours.count(at::object_unlink_free), 1u);
-    EXPECT_EQ(neighbours.calls_to(at::object_unlink_free)[0].args[0], other);
-    EXPECT_EQ(neighbours.count(at::sound_stop), 1u);
+    ASSERT_EQ(neighbours.count(game::fn::object_unlink_free), 1u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::object_unlink_free)[0].address("object"), other);
+    EXPECT_EQ(neighbours.count(game::fn::sound_stop), 1u);
 }
 
 TEST_F(ParticleClusters, CalmSpritesReAimEvery11thUpdateAgitatedEvery3rd) {
@@ -199,7 +203,7 @@ TEST_F(ParticleClusters, TheMoversMaskDecidesWhereItsSpritesAreDrawn) {
     EXPECT_EQ(static_cast<vaddr>(call(game::cluster_sprite_draw, 0x80330000u, s, 1u)), 0x80330008u);
     views_tested = 0;
     call(game::target_mover_update, c);
-    EXPECT_EQ(neighbours.count(at::sound_update_position), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::sound_update_position), 1u);
 }
 
 TEST_F(ParticleClusters, APuffGoesAheadOfTheCharacterUnlessItIsInWater) {
@@ -211,15 +215,15 @@ TEST_F(ParticleClusters, APuffGoesAheadOfTheCharacterUnlessItIsInWater) {
     write_f32(facing_to_radians, 3.14159265f / 180.0f);
     write_f32(ch + game::character_record::facing, 90.0f);
     call(game::char_spawn_puff_ahead, 1u, 1u, 4u, 0u, 0x199u, 4u, 0xAAu, 0xFFu, 0u);
-    const auto puffs = neighbours.calls_to(at::object_create_from_template56);
+    const auto puffs = neighbours.calls_to(game::fn::object_create_from_template56);
     ASSERT_EQ(puffs.size(), 1u);
-    const vaddr t = puffs[0].args[0];
+    const vaddr t = puffs[0].address("source");
     EXPECT_EQ(static_cast<int16_t>(read_u16(t + 0x10)), 190) << "10 along the facing; spread 1 adds nothing";
     EXPECT_EQ(static_cast<int16_t>(read_u16(t + 0x12)), 25);
     EXPECT_EQ(read_u32(t), 0x80090000u);
     EXPECT_EQ(read_u32(t + 4), 4u);
     EXPECT_EQ(static_cast<int16_t>(read_u16(t + 0x24)), 0x199);
-    EXPECT_EQ(puffs[0].args[3], 0xFFFFFFFFu);
+    EXPECT_EQ(puffs[0].u32("end_hook"), 0xFFFFFFFFu);
     // In water, or with another water level, nothing is made and nothing drawn.
     for (auto setup : {+[](uint8_t* r, vaddr c) { game::write_u8(r, c + game::character_record::water, 1); },
                        +[](uint8_t* r, vaddr c) { game::write_f32(r, c + game::character_record::water_y, 0.0f); }}) {
@@ -228,7 +232,7 @@ TEST_F(ParticleClusters, APuffGoesAheadOfTheCharacterUnlessItIsInWater) {
         setup(rdram, other);
         random->clear();
         call(game::char_spawn_puff_ahead, 2u, 8u, 4u, 3u, 0x199u, 4u, 0xAAu, 0xFFu, 0u);
-        EXPECT_EQ(neighbours.count(at::object_create_from_template56), 1u);
+        EXPECT_EQ(neighbours.count(game::fn::object_create_from_template56), 1u);
         EXPECT_EQ(random->u32_draws(), 0u);
     }
 }

@@ -5,7 +5,6 @@
 #include "game/collision/world.h"
 #include "game/framework/camera_setup.h"
 #include "game/framework/entity_bounds.h"
-#include "game/framework/external_routines.h"
 #include "game/framework/level_objects.h"
 #include "game/framework/main_loop.h"
 #include "game/framework/room_change.h"
@@ -14,6 +13,7 @@
 #include "game/framework/room_resets.h"
 #include "game/framework/state_resets.h"
 #include "game/gfx/dbobj.h"
+#include "game/gfx/frame_routine.h"
 #include "game/gfx/viewports.h"
 #include "game/gfx/visibility_table.h"
 #include "game/kernel/heap.h"
@@ -35,14 +35,14 @@ protected:
         RoomRunFixture::SetUp();
         // The heap as the level blocks are released: nothing of the old
         // room may stay.
-        neighbours.fake(fw::heap_free_level_blocks, [this](uint8_t* rdram, recomp_context* c) {
+        neighbours.fake(game::fn::heap_free_level_blocks, [this](uint8_t* rdram, recomp_context* c) {
             game::heap_free_level_blocks(rdram, c);
             for (const auto& b : test::heap_blocks(rdram)) {
                 EXPECT_FALSE(b.owner >= 1 && b.owner <= 4) << "level block left at " << std::hex << b.at;
             }
             releases++;
         });
-        neighbours.fake(fw::game_frame_sync, [this](uint8_t* rdram, recomp_context*) { frame(rdram); });
+        neighbours.fake(game::fn::game_frame_sync, [this](uint8_t* rdram, recomp_context*) { frame(rdram); });
     }
 
     // One frame of a room: what the room looks like, then the next request.

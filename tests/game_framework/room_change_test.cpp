@@ -3,14 +3,63 @@
 #include <string>
 
 #include "framework_fixture.h"
+#include "game/audio/sound_environment.h"
+#include "game/audio/sound_rooms.h"
+#include "game/audio/speech.h"
+#include "game/behaviours/common/angles.h"
+#include "game/behaviours/common/anim_surface_setup.h"
+#include "game/behaviours/common/entity_lights.h"
+#include "game/behaviours/common/level_entity_pass.h"
+#include "game/behaviours/common/room_start.h"
+#include "game/behaviours/common/room_startup_steps.h"
+#include "game/camera/camera.h"
 #include "game/characters/character_record.h"
+#include "game/characters/player_life.h"
+#include "game/characters/player_stats.h"
+#include "game/characters/talk.h"
+#include "game/chardraw/task_select.h"
+#include "game/debris_effects/rumble.h"
+#include "game/emitters/effect_table.h"
+#include "game/emitters/level_effects.h"
+#include "game/fire_effects/stat_counter_popup.h"
 #include "game/frame.h"
+#include "game/framework/asset_tree.h"
+#include "game/framework/camera_setup.h"
+#include "game/framework/collision_build.h"
+#include "game/framework/controllers.h"
+#include "game/framework/font_glyphs.h"
+#include "game/framework/level_geometry.h"
+#include "game/framework/level_info.h"
+#include "game/framework/level_object_waves.h"
+#include "game/framework/level_objects.h"
+#include "game/framework/level_resets.h"
+#include "game/framework/level_sky.h"
 #include "game/framework/main_loop.h"
 #include "game/framework/room_change.h"
 #include "game/framework/room_data.h"
+#include "game/framework/room_entry_steps.h"
+#include "game/framework/room_music.h"
+#include "game/framework/room_resets.h"
+#include "game/framework/room_warps.h"
+#include "game/framework/scene_hooks.h"
+#include "game/framework/script_progress.h"
+#include "game/framework/state_resets.h"
+#include "game/gfx/setpiece_links.h"
+#include "game/gfx/view_setup.h"
 #include "game/gfx/viewports.h"
 #include "game/host_hooks.h"
+#include "game/hud/collision_probe.h"
+#include "game/kernel/boot.h"
+#include "game/kernel/heap.h"
 #include "game/kernel/scheduler.h"
+#include "game/menus/iris.h"
+#include "game/menus/match.h"
+#include "game/menus/setup_screens.h"
+#include "game/modes/game_modes.h"
+#include "game/scripting/bot_board.h"
+#include "game/scripting/entity_volumes.h"
+#include "game/scripting/room_markers.h"
+#include "game/scripting/script_lists.h"
 #include "support/hook_recorder.h"
 
 namespace room_change_test {
@@ -20,31 +69,31 @@ using namespace game::room_state;
 
 // Every routine the room change and the transition set-up call.
 const std::vector<vaddr> spine_steps = {
-    fw::heap_free_level_blocks, fw::level_info_download, fw::code_page_cache_resize, fw::func_1500E738,
-    fw::particle_table_reset, fw::behaviour_words_clear, fw::players_room_transfer, fw::room_ambient_setup,
-    fw::effect_table_reset, fw::room_lists_clear, fw::video_framebuffers_setup, fw::func_15085710, fw::col_probe_reach_set,
-    fw::rumble_stop_all, fw::dl_pools_setup, fw::characters_reset, fw::level_entities_load, fw::talk_state_reset,
-    fw::viewports_setup, fw::asset_refcounts_clear, fw::viewport_fx_clear_all, fw::level_texcoord_anims_reset,
-    fw::dbobj_waves_clear, fw::anim_surface_reset, fw::ledge_result_reset, fw::script_flags_clear,
-    fw::char_attachments_reset, fw::char_matrix_buffers_alloc, fw::scripts_room_rebind, fw::fog_presets_init,
-    fw::download_reset_stub, fw::download_room_stub, fw::level_geometry_load, fw::dbobj_table_build,
-    fw::dbobj_selected_cache, fw::setpiece_links_clear, fw::room_collision_setup, fw::col_trees_setup,
-    fw::room_step_noop, fw::dbobj_groups_load, fw::dbobj_place_all, fw::room_entry_state_reset, fw::func_150000B0,
-    fw::sound_level_setup, fw::speech_room_change, fw::sound_env_reset, fw::controller_timer_start,
-    fw::object_lists_clear, fw::transition_hook_run, fw::player_starts_load, fw::func_150169A0, fw::camera_setup,
-    fw::player_body_size_set, fw::level_view_setup, fw::view_set_ortho, fw::camera_timer_raise, fw::room43_setup,
-    fw::room_record_list_load, fw::level_entity_lights_setup, fw::func_15000AD0, fw::frontend_figures_forget,
-    fw::room_start_setup, fw::room_flare_setup, fw::room_markers_load, fw::morph_cache_slots_clear,
-    fw::view_light_dir_step, fw::lip_sync_reset, fw::text_flag_clear, fw::player_flag_bits_reset,
-    fw::player_stats_init_hook, fw::effect_asset_slots_reset, fw::model_parts_reset, fw::player_records_setup,
-    fw::room_entry_pending_place, fw::room_allows_autosave, fw::scripts_frame_update, fw::level_entities_init,
-    fw::player_respawn_at_entry, fw::frontend_flag_clear, fw::mp_active_player_count, fw::viewport_fx_reset,
-    fw::hud_state_reset, fw::gfx_ucode_load, fw::func_150A11C4, fw::stat_counter_popup_create,
-    fw::progress_autosave_check, fw::rumble_halt_all,
+    game::fn::heap_free_level_blocks.address, game::fn::level_info_download.address, game::fn::code_page_cache_resize.address, game::fn::func_1500E738.address,
+    game::fn::particle_table_reset.address, game::fn::behaviour_words_clear.address, game::fn::players_room_transfer.address, game::fn::room_ambient_setup.address,
+    game::fn::effect_table_reset.address, game::fn::room_lists_clear.address, game::fn::video_framebuffers_setup.address, game::fn::func_15085710.address, game::fn::col_probe_reach_set.address,
+    game::fn::rumble_stop_all.address, game::fn::dl_pools_setup.address, game::fn::characters_reset.address, game::fn::level_entities_load.address, game::fn::talk_state_reset.address,
+    game::fn::viewports_setup.address, game::fn::asset_refcounts_clear.address, game::fn::viewport_fx_clear_all.address, game::fn::level_texcoord_anims_reset.address,
+    game::fn::dbobj_waves_clear.address, game::fn::anim_surface_reset.address, game::fn::ledge_result_reset.address, game::fn::script_flags_clear.address,
+    game::fn::char_attachments_reset.address, game::fn::char_matrix_buffers_alloc.address, game::fn::scripts_room_rebind.address, game::fn::fog_presets_init.address,
+    game::fn::download_reset_stub.address, game::fn::download_room_stub.address, game::fn::level_geometry_load.address, game::fn::dbobj_table_build.address,
+    game::fn::dbobj_selected_cache.address, game::fn::setpiece_links_clear.address, game::fn::room_collision_setup.address, game::fn::col_trees_setup.address,
+    game::fn::room_step_noop.address, game::fn::dbobj_groups_load.address, game::fn::dbobj_place_all.address, game::fn::room_entry_state_reset.address, game::fn::func_150000B0.address,
+    game::fn::sound_level_setup.address, game::fn::speech_room_change.address, game::fn::sound_env_reset.address, game::fn::controller_timer_start.address,
+    game::fn::object_lists_clear.address, game::fn::transition_hook_run.address, game::fn::player_starts_load.address, game::fn::func_150169A0.address, game::fn::camera_setup.address,
+    game::fn::player_body_size_set.address, game::fn::level_view_setup.address, game::fn::view_set_ortho.address, game::fn::camera_timer_raise.address, game::fn::room43_setup.address,
+    game::fn::room_record_list_load.address, game::fn::level_entity_lights_setup.address, game::fn::func_15000AD0.address, game::fn::frontend_figures_forget.address,
+    game::fn::room_start_setup.address, game::fn::room_flare_setup.address, game::fn::room_markers_load.address, game::fn::morph_cache_slots_clear.address,
+    game::fn::view_light_dir_step.address, game::fn::lip_sync_reset.address, game::fn::text_flag_clear.address, game::fn::player_flag_bits_reset.address,
+    game::fn::player_stats_init_hook.address, game::fn::effect_asset_slots_reset.address, game::fn::model_parts_reset.address, game::fn::player_records_setup.address,
+    game::fn::room_entry_pending_place.address, game::fn::room_allows_autosave.address, game::fn::scripts_frame_update.address, game::fn::level_entities_init.address,
+    game::fn::player_respawn_at_entry.address, game::fn::frontend_flag_clear.address, game::fn::mp_active_player_count.address, game::fn::viewport_fx_reset.address,
+    game::fn::hud_state_reset.address, game::fn::gfx_ucode_load.address, game::fn::func_150A11C4.address, game::fn::stat_counter_popup_create.address,
+    game::fn::progress_autosave_check.address, game::fn::rumble_halt_all.address,
     // The room change's own steps.
-    fw::task_select_reset, fw::pending_entrances_reset, fw::entry_request_clear, fw::room_flags_clear,
-    fw::player_stats_init, fw::func_15015F40, fw::hud_health_meter_init, fw::room_scripts_reset, fw::bot_board_clear,
-    fw::level_music_release};
+    game::fn::task_select_reset.address, game::fn::warp_slots_reset.address, game::fn::entry_request_clear.address, game::fn::room_flags_clear.address,
+    game::fn::player_stats_init.address, game::fn::func_15015F40.address, game::fn::hud_health_meter_init.address, game::fn::room_scripts_reset.address, game::fn::bot_board_clear.address,
+    game::fn::level_music_release.address};
 
 constexpr vaddr records = 0x80650000;  // the camera records the fakes hand out
 constexpr uint32_t stats_op9 = 0x12345678;
@@ -66,43 +115,43 @@ std::vector<Logged> expected_setup(const Scenario& s, uint32_t entrance, uint32_
     const uint32_t to = static_cast<uint32_t>(s.to);
     const uint32_t shade = s.clear_to_white ? 255 : 0;
     std::vector<Logged> log = {
-        {fw::heap_free_level_blocks, {}}, {fw::level_info_download, {to}}, {fw::code_page_cache_resize, {flag_bits}},
-        {fw::func_1500E738, {}}, {fw::particle_table_reset, {}}, {fw::behaviour_words_clear, {}},
-        {fw::players_room_transfer, {}}, {fw::room_ambient_setup, {}}, {fw::effect_table_reset, {}},
-        {fw::room_lists_clear, {}}, {fw::video_framebuffers_setup, {shade, shade, shade}}};
-    if (!s.mp && !s.progress_strong) log.push_back({fw::func_15085710, {0, 5, 3}});
+        {game::fn::heap_free_level_blocks.address, {}}, {game::fn::level_info_download.address, {to}}, {game::fn::code_page_cache_resize.address, {flag_bits}},
+        {game::fn::func_1500E738.address, {}}, {game::fn::particle_table_reset.address, {}}, {game::fn::behaviour_words_clear.address, {}},
+        {game::fn::players_room_transfer.address, {}}, {game::fn::room_ambient_setup.address, {}}, {game::fn::effect_table_reset.address, {}},
+        {game::fn::room_lists_clear.address, {}}, {game::fn::video_framebuffers_setup.address, {shade, shade, shade}}};
+    if (!s.mp && !s.progress_strong) log.push_back({game::fn::func_15085710.address, {0, 5, 3}});
     const std::vector<Logged> middle = {
-        {fw::col_probe_reach_set, {to}}, {fw::rumble_stop_all, {}}, {fw::dl_pools_setup, {}}, {fw::characters_reset, {}},
-        {fw::level_entities_load, {to}}, {fw::talk_state_reset, {}}, {fw::viewports_setup, {s.last_view, 1}},
-        {fw::asset_refcounts_clear, {}}, {fw::viewport_fx_clear_all, {}}, {fw::level_texcoord_anims_reset, {}},
-        {fw::dbobj_waves_clear, {}}, {fw::anim_surface_reset, {}}, {fw::ledge_result_reset, {}},
-        {fw::script_flags_clear, {}}, {fw::char_attachments_reset, {}}, {fw::char_matrix_buffers_alloc, {}},
-        {fw::scripts_room_rebind, {}}, {fw::fog_presets_init, {to}}, {fw::download_reset_stub, {}},
-        {fw::download_room_stub, {to}}, {fw::level_geometry_load, {to}}, {fw::dbobj_table_build, {to, 1}},
-        {fw::dbobj_selected_cache, {}}, {fw::setpiece_links_clear, {}}, {fw::room_collision_setup, {to}},
-        {fw::col_trees_setup, {}}, {fw::room_step_noop, {to}}, {fw::dbobj_groups_load, {to}}, {fw::dbobj_place_all, {to}},
-        {fw::room_entry_state_reset, {to}}, {fw::func_150000B0, {}}, {fw::sound_level_setup, {to}},
-        {fw::speech_room_change, {to}}, {fw::sound_env_reset, {}}, {fw::controller_timer_start, {}},
-        {fw::object_lists_clear, {1}}, {fw::transition_hook_run, {1}}, {fw::player_starts_load, {to}},
-        {fw::func_150169A0, {to}}, {fw::camera_setup, {to, entrance}}, {fw::player_body_size_set, {}},
-        {fw::level_view_setup, {to}}, {fw::view_set_ortho, {0}}};
+        {game::fn::col_probe_reach_set.address, {to}}, {game::fn::rumble_stop_all.address, {}}, {game::fn::dl_pools_setup.address, {}}, {game::fn::characters_reset.address, {}},
+        {game::fn::level_entities_load.address, {to}}, {game::fn::talk_state_reset.address, {}}, {game::fn::viewports_setup.address, {s.last_view, 1}},
+        {game::fn::asset_refcounts_clear.address, {}}, {game::fn::viewport_fx_clear_all.address, {}}, {game::fn::level_texcoord_anims_reset.address, {}},
+        {game::fn::dbobj_waves_clear.address, {}}, {game::fn::anim_surface_reset.address, {}}, {game::fn::ledge_result_reset.address, {}},
+        {game::fn::script_flags_clear.address, {}}, {game::fn::char_attachments_reset.address, {}}, {game::fn::char_matrix_buffers_alloc.address, {}},
+        {game::fn::scripts_room_rebind.address, {}}, {game::fn::fog_presets_init.address, {to}}, {game::fn::download_reset_stub.address, {}},
+        {game::fn::download_room_stub.address, {to}}, {game::fn::level_geometry_load.address, {to}}, {game::fn::dbobj_table_build.address, {to}},
+        {game::fn::dbobj_selected_cache.address, {}}, {game::fn::setpiece_links_clear.address, {}}, {game::fn::room_collision_setup.address, {}},
+        {game::fn::col_trees_setup.address, {}}, {game::fn::room_step_noop.address, {}}, {game::fn::dbobj_groups_load.address, {to}}, {game::fn::dbobj_place_all.address, {}},
+        {game::fn::room_entry_state_reset.address, {}}, {game::fn::func_150000B0.address, {}}, {game::fn::sound_level_setup.address, {to}},
+        {game::fn::speech_room_change.address, {to}}, {game::fn::sound_env_reset.address, {}}, {game::fn::controller_timer_start.address, {}},
+        {game::fn::object_lists_clear.address, {1}}, {game::fn::transition_hook_run.address, {1}}, {game::fn::player_starts_load.address, {to}},
+        {game::fn::func_150169A0.address, {to}}, {game::fn::camera_setup.address, {to, entrance}}, {game::fn::player_body_size_set.address, {}},
+        {game::fn::level_view_setup.address, {}}, {game::fn::view_set_ortho.address, {}}};
     log.insert(log.end(), middle.begin(), middle.end());
-    for (uint32_t c = 0; c <= s.last_view; c++) log.push_back({fw::camera_timer_raise, {records + 2464 * c, 1}});
-    log.insert(log.end(), {{fw::room43_setup, {to}}, {fw::room_record_list_load, {to}}, {fw::level_entity_lights_setup, {}},
-                           {fw::func_15000AD0, {to}}});
-    if (s.to == 29) log.push_back({fw::frontend_figures_forget, {}});
-    log.insert(log.end(), {{fw::room_start_setup, {to}}, {fw::room_flare_setup, {to}}, {fw::room_markers_load, {to}},
-                           {fw::morph_cache_slots_clear, {}}, {fw::view_light_dir_step, {0}}, {fw::lip_sync_reset, {}},
-                           {fw::text_flag_clear, {}}, {fw::player_flag_bits_reset, {}},
-                           {fw::player_stats_init_hook, {player_mask}}, {fw::effect_asset_slots_reset, {}},
-                           {fw::model_parts_reset, {}}, {fw::player_records_setup, {}}, {fw::room_entry_pending_place, {}}});
-    if (!s.mp) log.push_back({fw::func_15085710, {0, 9, stats_op9}});
-    log.insert(log.end(), {{fw::room_allows_autosave, {}}, {fw::scripts_frame_update, {4}}, {fw::scripts_frame_update, {1}},
-                           {fw::level_entities_init, {}}});
-    if (s.respawn != 0) log.push_back({fw::player_respawn_at_entry, {entrance, s.respawn - 1}});
-    log.insert(log.end(), {{fw::frontend_flag_clear, {}}, {fw::hud_state_reset, {}}, {fw::gfx_ucode_load, {}}});
-    if (s.restart && s.to != 34) log.push_back({fw::stat_counter_popup_create, {0xFF, 1}});
-    log.insert(log.end(), {{fw::progress_autosave_check, {}}, {fw::rumble_halt_all, {}}});
+    for (uint32_t c = 0; c <= s.last_view; c++) log.push_back({game::fn::camera_timer_raise.address, {records + 2464 * c, 1}});
+    log.insert(log.end(), {{game::fn::room43_setup.address, {to}}, {game::fn::room_record_list_load.address, {to}}, {game::fn::level_entity_lights_setup.address, {}},
+                           {game::fn::func_15000AD0.address, {}}});
+    if (s.to == 29) log.push_back({game::fn::frontend_figures_forget.address, {}});
+    log.insert(log.end(), {{game::fn::room_start_setup.address, {to}}, {game::fn::room_flare_setup.address, {}}, {game::fn::room_markers_load.address, {to}},
+                           {game::fn::morph_cache_slots_clear.address, {}}, {game::fn::view_light_dir_step.address, {0}}, {game::fn::lip_sync_reset.address, {}},
+                           {game::fn::text_flag_clear.address, {}}, {game::fn::player_flag_bits_reset.address, {}},
+                           {game::fn::player_stats_init_hook.address, {player_mask}}, {game::fn::effect_asset_slots_reset.address, {}},
+                           {game::fn::model_parts_reset.address, {}}, {game::fn::player_records_setup.address, {}}, {game::fn::room_entry_pending_place.address, {}}});
+    if (!s.mp) log.push_back({game::fn::func_15085710.address, {0, 9, stats_op9}});
+    log.insert(log.end(), {{game::fn::room_allows_autosave.address, {}}, {game::fn::scripts_frame_update.address, {4}}, {game::fn::scripts_frame_update.address, {1}},
+                           {game::fn::level_entities_init.address, {}}});
+    if (s.respawn != 0) log.push_back({game::fn::player_respawn_at_entry.address, {entrance}});
+    log.insert(log.end(), {{game::fn::frontend_flag_clear.address, {}}, {game::fn::hud_state_reset.address, {}}, {game::fn::gfx_ucode_load.address, {}}});
+    if (s.restart && s.to != 34) log.push_back({game::fn::stat_counter_popup_create.address, {0xFF, 1}});
+    log.insert(log.end(), {{game::fn::progress_autosave_check.address, {}}, {game::fn::rumble_halt_all.address, {}}});
     return log;
 }
 
@@ -111,7 +160,7 @@ protected:
     void SetUp() override {
         FrameworkFixture::SetUp();
         for (const vaddr a : spine_steps) neighbours.fake(a);
-        neighbours.fake(fw::viewports_setup, [](uint8_t* rdram, recomp_context* c) {
+        neighbours.fake(game::fn::viewports_setup, [](uint8_t* rdram, recomp_context* c) {
             game::write_u32(rdram, game::last_view_index, U32(c->r4));
             game::write_u32(rdram, game::camera_records, records);
         });
@@ -128,7 +177,7 @@ protected:
         write_u8(restart_pending, s.restart ? 1 : 0);
         write_u8(framebuffer_clear_request, s.clear_to_white ? 1 : 0);
         write_u8(progress_block + 0x18, s.progress_strong ? 1 : 0);
-        neighbours.fake(fw::players_room_transfer, [this, s](uint8_t*, recomp_context* c) {
+        neighbours.fake(game::fn::players_room_transfer, [this, s](uint8_t*, recomp_context* c) {
             if (s.respawn != 0) write_u8(U32(c->r4), s.transfer_entrance);
             c->r2 = s.respawn;
         });
@@ -179,7 +228,7 @@ TEST_F(RoomChange, TransitionMakesThePendingRoomCurrent) {
     EXPECT_EQ(read_u32(audio_flush_request), 1u);
     EXPECT_EQ(read_u8(level_exit_request), 1u);
     // The room the steps saw: the pending one until it becomes current.
-    EXPECT_EQ(neighbours.calls_to(fw::level_info_download).at(0).args[0], 14u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::level_info_download).at(0).u32("room"), 14u);
 }
 
 TEST_F(RoomChange, FlagBitCountFollowsTheRoom) {
@@ -196,7 +245,7 @@ TEST_F(RoomChange, FlagBitCountFollowsTheRoom) {
         Scenario s;
         s.to = c.room;
         run(s);
-        EXPECT_EQ(neighbours.calls_to(fw::code_page_cache_resize).at(0).args[0], c.count) << c.room;
+        EXPECT_EQ(neighbours.calls_to(game::fn::code_page_cache_resize).at(0).u32("count"), c.count) << c.room;
     }
 }
 
@@ -204,9 +253,9 @@ TEST_F(RoomChange, EntranceComesFromTheFrontEndOnItsScreen) {
     write_u8(pending_entrance, 3);
     write_u8(frontend_screen, 2);
     write_u8(frontend_entrance, 7);
-    neighbours.fake(fw::room_allows_autosave, 1);
+    neighbours.fake(game::fn::room_allows_autosave, 1);
     run(Scenario{});
-    EXPECT_EQ(neighbours.calls_to(fw::camera_setup).at(0).args[1], 7u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::camera_setup).at(0).u32("entrance"), 7u);
     EXPECT_EQ(read_u8(resume_entrance), 7u);
 }
 
@@ -214,7 +263,7 @@ TEST_F(RoomChange, OldPlacementsAreForgottenBeforeTheStartPoints) {
     write_u32(game::room_data::placement_table, 0x80123450);
     write_u8(game::room_data::placement_count, 9);
     uint32_t seen = 1;
-    neighbours.fake(fw::player_starts_load, [&](uint8_t*, recomp_context*) { seen = read_u32(game::room_data::placement_table); });
+    neighbours.fake(game::fn::player_starts_load, [&](uint8_t*, recomp_context*) { seen = read_u32(game::room_data::placement_table); });
     run(Scenario{});
     EXPECT_EQ(seen, 0u);
     EXPECT_EQ(read_u8(game::room_data::placement_count), 0u);
@@ -226,7 +275,7 @@ TEST_F(RoomChange, ScreenOpeningRunsForEveryActiveViewUnlessACutsceneHoldsIt) {
         uint32_t resets;
         uint8_t start_mode_after;
     };
-    neighbours.fake(fw::mp_active_player_count, 3);
+    neighbours.fake(game::fn::mp_active_player_count, 3);
     for (const Case c : {Case{0, 0, 0, 0, 0}, Case{1, 0, 0, 3, 0}, Case{0, 2, 0, 3, 0}, Case{2, 0, 1, 0, 0},
                          Case{1, 1, 0, 0, 0}}) {
         neighbours.clear_calls();
@@ -234,9 +283,9 @@ TEST_F(RoomChange, ScreenOpeningRunsForEveryActiveViewUnlessACutsceneHoldsIt) {
         write_u8(transition_mode, c.transition_mode);
         write_u8(game::cutscene_flag, c.cutscene);
         run(Scenario{});
-        const auto resets = neighbours.calls_to(fw::viewport_fx_reset);
+        const auto resets = neighbours.calls_to(game::fn::viewport_fx_reset);
         ASSERT_EQ(resets.size(), c.resets) << int{c.start_mode} << int{c.transition_mode} << int{c.cutscene};
-        for (uint32_t p = 0; p < resets.size(); p++) EXPECT_EQ(resets[p].args[0], p);
+        for (uint32_t p = 0; p < resets.size(); p++) EXPECT_EQ(resets[p].address("v"), p);
         EXPECT_EQ(read_u8(start_mode), c.start_mode_after);
     }
 }
@@ -252,7 +301,7 @@ TEST_F(RoomChange, TriggerPassSkipsEmptyAndNonPlayerRecords) {
     write_u32(record(7) + class_word, 0);
     run(Scenario{});
     std::vector<uint32_t> passed;
-    for (const auto& c : neighbours.calls_to(fw::func_150A11C4)) passed.push_back(c.args[0]);
+    for (const auto& c : neighbours.calls_to(game::fn::func_150A11C4)) passed.push_back(c.address("a0"));
     EXPECT_EQ(passed, (std::vector<uint32_t>{record(0), record(24)}));
 }
 
@@ -265,8 +314,8 @@ TEST_F(RoomChange, SetUpTellsTheHostTheRoomEnteredOnceItIsCurrent) {
     test::HookRecorder entered(game::hooks::room_entered, [&](uint8_t*, recomp_context*) {
         seen.push_back(read_u32(game::current_room));
         calls_before = neighbours.calls().size();
-        EXPECT_TRUE(neighbours.calls_to(fw::room_ambient_setup).empty());
-        EXPECT_EQ(neighbours.calls_to(fw::players_room_transfer).size(), 1u);
+        EXPECT_TRUE(neighbours.calls_to(game::fn::room_ambient_setup).empty());
+        EXPECT_EQ(neighbours.calls_to(game::fn::players_room_transfer).size(), 1u);
     });
     run(Scenario{.from = 1, .to = 2});
     EXPECT_EQ(seen, (std::vector<uint32_t>{2}));
@@ -284,7 +333,7 @@ TEST_F(RoomChange, GameStartResetsTheGameAndCallsTheIntroHooksFirstAndLast) {
         EXPECT_EQ(read_u32(game::current_room), 14u);
         EXPECT_EQ(neighbours.calls().size(), 10u);
     });
-    neighbours.fake(fw::task_select_reset, [&](uint8_t*, recomp_context*) { order.push_back("steps"); });
+    neighbours.fake(game::fn::task_select_reset, [&](uint8_t*, recomp_context*) { order.push_back("steps"); });
     write_u32(game::current_room, 12);
     write_u8(restart_pending, 1);
     write_u8(framebuffer_clear_request, 1);
@@ -298,10 +347,10 @@ TEST_F(RoomChange, GameStartResetsTheGameAndCallsTheIntroHooksFirstAndLast) {
     ASSERT_EQ(on_change.count(), 1u);
     EXPECT_EQ(U32(on_change.calls()[0].r6), 14u);
     const std::vector<Logged> expected = {
-        {fw::task_select_reset, {}}, {fw::pending_entrances_reset, {6}}, {fw::entry_request_clear, {}},
-        {fw::room_flags_clear, {}}, {fw::player_stats_init, {0xFFFF0003u, 5}}, {fw::func_15015F40, {2, 14}},
-        {fw::hud_health_meter_init, {}}, {fw::room_scripts_reset, {}}, {fw::bot_board_clear, {}},
-        {fw::level_music_release, {}}};
+        {game::fn::task_select_reset.address, {}}, {game::fn::warp_slots_reset.address, {6}}, {game::fn::entry_request_clear.address, {}},
+        {game::fn::room_flags_clear.address, {}}, {game::fn::player_stats_init.address, {0xFFFF0003u, 5}}, {game::fn::func_15015F40.address, {2, 14}},
+        {game::fn::hud_health_meter_init.address, {}}, {game::fn::room_scripts_reset.address, {}}, {game::fn::bot_board_clear.address, {}},
+        {game::fn::level_music_release.address, {}}};
     EXPECT_TRUE(same_log(log_of(expected, spine_steps), expected));
     EXPECT_EQ(read_u32(game::current_room), 14u);
     EXPECT_EQ(read_u32(pending_room), 14u);
@@ -336,20 +385,20 @@ TEST_F(RoomChange, RegionObjectIsBuiltFromItsRecord) {
     write_f32(record + 0x10, 40.0f);  // a = 80
     write_u8(record + 0x16, 0x01);
     write_u8(record + 0x1B, 9);
-    neighbours.fake(fw::polar_to_xz, [](uint8_t* rdram, recomp_context* c) {
+    neighbours.fake(game::fn::polar_to_xz, [](uint8_t* rdram, recomp_context* c) {
         game::write_f32(rdram, U32(c->r6), 4.0f);
         game::write_f32(rdram, U32(c->r7), -2.0f);
     });
     std::vector<uint32_t> words;
-    neighbours.fake(fw::room_region_object_create, [&](uint8_t*, recomp_context* c) {
+    neighbours.fake(game::fn::room_region_object_create, [&](uint8_t*, recomp_context* c) {
         for (uint32_t i = 0; i < 80; i += 4) words.push_back(read_u32(U32(c->r4) + i));
     });
     EXPECT_EQ(call(game::region_object_from_record, record), 1u);
     EXPECT_EQ(read_u8(record + 0x16), 0x05);
-    const auto polar = neighbours.calls_to(fw::polar_to_xz).at(0);
-    EXPECT_EQ(polar.args[0], 16u);
-    EXPECT_EQ(polar.args[1], game::float_bits(40.0f));
-    EXPECT_EQ(neighbours.calls_to(fw::room_region_object_create).at(0).args[1], 9u);
+    const auto polar = neighbours.calls_to(game::fn::polar_to_xz).at(0);
+    EXPECT_EQ(polar.u32("a"), 16u);
+    EXPECT_EQ(polar.f32("a1"), 40.0f);
+    EXPECT_EQ(neighbours.calls_to(game::fn::room_region_object_create).at(0).u32("flag"), 9u);
     const auto f = [](float v) { return game::float_bits(v); };
     EXPECT_EQ(words, (std::vector<uint32_t>{(80u << 16) | 20, (32u << 16) | 8, f(96.0f), f(200.0f), f(-298.0f), f(8.0f),
                                             f(0.0f), f(-4.0f), f(11.0f), f(7.5f), f(60.0f), f(0.0f), f(7.0f), f(6.0f),

@@ -10,6 +10,8 @@
 #include "game/collision/height_queries.h"
 #include "game/collision/point_queries.h"
 #include "game/framework/level_geometry.h"
+#include "game/framework/level_info.h"
+#include "game/gfx/asset_loader.h"
 #include "game/gfx/dbobj.h"
 
 namespace room_collision_test {
@@ -17,7 +19,6 @@ namespace room_collision_test {
 using namespace collision_build_test;
 using test::ColTriangle;
 namespace dl = game::dl;
-namespace fw = game::framework_at;
 
 // The room of the collision fixture's own end-to-end test: a tiled floor,
 // four walls and a ceiling.
@@ -101,7 +102,7 @@ TEST_F(RoomCollisionFromLevel, QueriesAnswerAsOverTheFixturesBuild) {
     test::LevelBuilder level;
     level.geometry(room, {geometry_of(room_triangles)});
     level.put(cartridge);
-    fake_all({fw::texture_slots_reset, fw::col_surface_table_set, fw::gfx_dl_load_textures, fw::asset_load_inflate});
+    fake_all({game::fn::texture_slots_reset.address, game::fn::col_surface_table_set.address, game::fn::gfx_dl_load_textures.address, game::fn::asset_load_inflate.address});
     write_u8(header_block + 0x4B, 0);
     call(game::level_geometry_load, room);
     write_u32(game::dbobj_count, 0);

@@ -5,10 +5,15 @@
 
 #include "framework_fixture.h"
 #include "game/characters/character_record.h"
+#include "game/characters/placements.h"
+#include "game/characters/player_stats.h"
+#include "game/framework/entity_bounds.h"
+#include "game/framework/level_info.h"
 #include "game/framework/level_objects.h"
 #include "game/framework/room_change.h"
 #include "game/framework/room_data.h"
 #include "game/framework/room_entry_steps.h"
+#include "game/framework/room_warps.h"
 #include "support/level_builder.h"
 
 namespace room_data_test {
@@ -29,9 +34,9 @@ protected:
         FrameworkFixture::SetUp();
         for (uint32_t p = 0; p < 5; p++) cartridge.put(templates_rom + 48 * p, room_placement(static_cast<uint8_t>(100 + p), 0));
         for (uint32_t p = 0; p < 16; p++) cartridge.put(arena_templates_rom + 48 * p, room_placement(static_cast<uint8_t>(200 + p), 0));
-        fake_all({fw::char_type_tables_clear, fw::room_spawn_placements, fw::room_warp_cancel});
-        neighbours.fake(fw::room_placement_free_id, [this](uint8_t*, recomp_context* c) { c->r2 = next_id++; });
-        neighbours.fake(fw::func_150859AC, [this](uint8_t*, recomp_context* c) { c->r2 = choices.at(U32(c->r4)); });
+        fake_all({game::fn::char_type_tables_clear.address, game::fn::room_spawn_placements.address, game::fn::room_warp_cancel.address});
+        neighbours.fake(game::fn::room_placement_free_id, [this](uint8_t*, recomp_context* c) { c->r2 = next_id++; });
+        neighbours.fake(game::fn::func_150859AC, [this](uint8_t*, recomp_context* c) { c->r2 = choices.at(U32(c->r4)); });
     }
 
     vaddr placement_at(uint32_t i) { return read_u32(placement_table) + 48 * i; }
@@ -63,8 +68,8 @@ TEST_F(RoomData, TemplatesByRoomThenTheRoomsOwnRecords) {
         EXPECT_EQ(read_u8(placement_at(c.templates) + pl::id), 3u);
         EXPECT_EQ(read_u8(placement_at(c.templates + 1) + pl::id), 40u + c.templates);
     }
-    const std::vector<Logged> spawns = {{fw::room_spawn_placements, {64, 1, 1}}, {fw::room_warp_cancel, {0}},
-                                        {fw::room_spawn_placements, {64, 1, 0}}};
+    const std::vector<Logged> spawns = {{game::fn::room_spawn_placements.address, {64, 1, 1}}, {game::fn::room_warp_cancel.address, {0}},
+                                        {game::fn::room_spawn_placements.address, {64, 1, 0}}};
     neighbours.clear_calls();
     call(game::func_150169A0, 64u);
     EXPECT_TRUE(same_log(log_of(spawns), spawns));
@@ -120,7 +125,7 @@ TEST_F(RoomData, PlayersChoicesSetTheirTemplates) {
     EXPECT_EQ(static_cast<int16_t>(read_u16(p2 + pl::pos + 4)), -45);
     EXPECT_EQ(read_u8(p2 + pl::facing), 0xABu);
     // Only the players' templates were asked for.
-    for (const auto& call : neighbours.calls_to(fw::func_150859AC)) EXPECT_NE(call.args[0], 1u);
+    for (const auto& call : neighbours.calls_to(game::fn::func_150859AC)) EXPECT_NE(call.u32("player"), 1u);
 }
 
 TEST_F(RoomData, PlacementScriptsPointIntoTheirList) {
@@ -195,15 +200,15 @@ TEST_F(RoomData, EntitiesAndTheirStartList) {
     level.records(test::level_path::room_table(6, 5),
                   {entity(1, 0), entity(1, 1), entity(2, 0), entity(1, 6), entity(7, 3), entity(1, 2), entity(3, 0)});
     level.put(cartridge);
-    neighbours.fake(fw::entity_bounds_build);
+    neighbours.fake(game::fn::entity_bounds_build);
     for (vaddr a = entity_masks; a < entity_masks + 384; a += 4) write_u32(a, 1);
     for (vaddr a = remembered_entities; a < remembered_entities + 32; a += 4) write_u32(a, 1);
     call(game::level_entities_load, 6u);
     const vaddr records = read_u32(entities);
     ASSERT_EQ(read_u32(entity_count), 7u);
-    const auto build = neighbours.calls_to(fw::entity_bounds_build).at(0);
-    EXPECT_EQ(build.args[0], records);
-    EXPECT_EQ(build.args[1], 7u);
+    const auto build = neighbours.calls_to(game::fn::entity_bounds_build).at(0);
+    EXPECT_EQ(build.address("entities"), records);
+    EXPECT_EQ(build.u32("count"), 7u);
     ASSERT_EQ(read_u32(entity_start_count), 3u);
     const vaddr list = read_u32(entity_start_list);
     EXPECT_EQ(read_u32(list + 0), records);
@@ -225,13 +230,13 @@ TEST_F(RoomData, TablesPastTheEntitySetsAreRefused) {
     test::LevelBuilder level;
     level.records(test::level_path::room_table(6, 5), std::vector<Bytes>(193, Record(52).u8(0x15, 1 << 2)));
     level.put(cartridge);
-    neighbours.fake(fw::entity_bounds_build);
+    neighbours.fake(game::fn::entity_bounds_build);
     testing::internal::CaptureStderr();
     call(game::level_entities_load, 6u);
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_NE(log.find("[game] room 6: level entity table of 193 entities refused (at most 192)"), std::string::npos);
     EXPECT_EQ(read_u32(entity_count), 0u);
-    EXPECT_EQ(neighbours.calls_to(fw::entity_bounds_build).at(0).args[1], 0u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::entity_bounds_build).at(0).u32("count"), 0u);
     EXPECT_EQ(read_u32(entity_start_count), 0u);
 }
 

@@ -2,12 +2,17 @@
 
 #include "framework_fixture.h"
 #include "game/characters/character_record.h"
+#include "game/characters/player_stats.h"
 #include "game/framework/main_loop.h"
 #include "game/framework/room_change.h"
 #include "game/framework/room_data.h"
 #include "game/framework/room_entry_steps.h"
 #include "game/framework/script_progress.h"
 #include "game/gfx/viewports.h"
+#include "game/menus/match.h"
+#include "game/scripting/script_lists.h"
+#include "game/scripting/script_timers.h"
+#include "game/scripting/task_progress.h"
 #include "support/level_builder.h"
 
 namespace room_entry_steps_test {
@@ -21,7 +26,7 @@ using test::Record;
 class RoomEntrySteps : public FrameworkFixture {};
 
 TEST_F(RoomEntrySteps, ArenasTakeTheirViewsFromTheFrontEnd) {
-    neighbours.fake(fw::mp_active_player_count, 3);
+    neighbours.fake(game::fn::mp_active_player_count, 3);
     struct Case {
         int32_t room;
         uint8_t flag;
@@ -35,8 +40,8 @@ TEST_F(RoomEntrySteps, ArenasTakeTheirViewsFromTheFrontEnd) {
 }
 
 TEST_F(RoomEntrySteps, PlayerStatsAreSetForEachPlayerOfTheMask) {
-    neighbours.fake(fw::func_15085710);
-    neighbours.fake(fw::player_stats_init_hook);
+    neighbours.fake(game::fn::func_15085710);
+    neighbours.fake(game::fn::player_stats_init_hook);
     for (vaddr a = 0x800D2138; a < 0x800D2344; a += 4) write_u32(a, 0xFFFFFFFF);
     write_u8(0x80087270 + 0, 1);
     write_u8(0x80087270 + 2, 0xFE);  // -2
@@ -49,12 +54,12 @@ TEST_F(RoomEntrySteps, PlayerStatsAreSetForEachPlayerOfTheMask) {
         call(game::player_stats_init, 0x0001FFFEu, 0x00050005u);
         std::vector<Logged> expected;
         for (const uint32_t p : {0u, 2u}) {
-            expected.push_back({fw::func_15085710, {p, 0, p == 0 ? 1u : 0xFFFFFFFEu}});
-            expected.push_back({fw::func_15085710, {p, 5, 7}});
-            expected.push_back({fw::func_15085710, {p, 2, 8}});
-            if (mp) expected.push_back({fw::func_15085710, {p, 9, 9}});
+            expected.push_back({game::fn::func_15085710.address, {p, 0, p == 0 ? 1u : 0xFFFFFFFEu}});
+            expected.push_back({game::fn::func_15085710.address, {p, 5, 7}});
+            expected.push_back({game::fn::func_15085710.address, {p, 2, 8}});
+            if (mp) expected.push_back({game::fn::func_15085710.address, {p, 9, 9}});
         }
-        for (int i = 0; i < 16; i++) expected.push_back({fw::player_stats_init_hook, {5}});
+        for (int i = 0; i < 16; i++) expected.push_back({game::fn::player_stats_init_hook.address, {5}});
         EXPECT_TRUE(same_log(log_of(expected), expected)) << int{mp};
         EXPECT_EQ(read_u32(0x800D2138), 0xFFFFFFFEu);
         EXPECT_EQ(read_u16(0x800D2340), 5u);
@@ -202,14 +207,14 @@ class ScriptProgress : public FrameworkFixture {};
 
 TEST_F(ScriptProgress, RoomScriptsAreForgottenAndTheirStateReset) {
     using namespace game::script_progress;
-    neighbours.fake(fw::scripts_run_pass);
-    neighbours.fake(fw::script_timers_reset);
+    neighbours.fake(game::fn::scripts_run_pass);
+    neighbours.fake(game::fn::script_timers_reset);
     for (vaddr a = loaded_scripts; a < loaded_scripts + 12; a += 4) write_u32(a, 0x80610000);
     write_f32(camera_value_default, 2.5f);
     write_u8(level_exit_block, 1);
     write_u32(vm_stack_word, 99);
     call(game::room_scripts_reset);
-    const std::vector<Logged> expected = {{fw::scripts_run_pass, {1}}, {fw::script_timers_reset, {}}};
+    const std::vector<Logged> expected = {{game::fn::scripts_run_pass.address, {1}}, {game::fn::script_timers_reset.address, {}}};
     EXPECT_TRUE(same_log(log_of(expected), expected));
     for (vaddr a = loaded_scripts; a < loaded_scripts + 12; a += 4) EXPECT_EQ(read_u32(a), 0u);
     EXPECT_EQ(read_f32(camera_value), 2.5f);
@@ -232,17 +237,17 @@ TEST_F(ScriptProgress, RoomBoundTaskScriptsTakeTheNewRoom) {
     write_u16(ids + 4, 7);  // no loaded script
     write_u32(task_ids, ids);
     write_u32(game::current_room, 0x00010022);
-    neighbours.fake(fw::script_find, [](uint8_t*, recomp_context* c) {
+    neighbours.fake(game::fn::script_find, [](uint8_t*, recomp_context* c) {
         c->r2 = S32(c->r4) == 5 ? game::reg_of(bound) : S32(c->r4) == 6 ? game::reg_of(unbound) : 0;
     });
-    fake_all({fw::scripts_run_pass, fw::task_exec_pass});
+    fake_all({game::fn::scripts_run_pass.address, game::fn::task_exec_pass.address});
     for (const uint8_t count : {0, 3}) {
         neighbours.clear_calls();
         write_u8(task_count, count);
         call(game::scripts_room_rebind);
-        const std::vector<Logged> expected = {{fw::scripts_run_pass, {0}}, {fw::task_exec_pass, {0x22, 1}}};
+        const std::vector<Logged> expected = {{game::fn::scripts_run_pass.address, {0}}, {game::fn::task_exec_pass.address, {0x22, 1}}};
         EXPECT_TRUE(same_log(log_of(expected), expected));
-        EXPECT_EQ(neighbours.count(fw::script_find), count);
+        EXPECT_EQ(neighbours.count(game::fn::script_find), count);
         EXPECT_EQ(read_u16(bound + 2), count == 0 ? 1u : 0x22u);
         EXPECT_EQ(read_u16(unbound + 2), 1u);
     }
@@ -251,7 +256,7 @@ TEST_F(ScriptProgress, RoomBoundTaskScriptsTakeTheNewRoom) {
 TEST_F(ScriptProgress, NewGameClearsProgressInItsNewBlock) {
     using namespace game::script_progress;
     constexpr vaddr moved = 0x80611000;
-    neighbours.fake(fw::script_progress_relocate, [](uint8_t* rdram, recomp_context*) { game::write_u32(rdram, 0x800D2E4C, moved); });
+    neighbours.fake(game::fn::script_progress_relocate, [](uint8_t* rdram, recomp_context*) { game::write_u32(rdram, 0x800D2E4C, moved); });
     for (vaddr a = moved; a < moved + 32; a++) write_u8(a, 0xFF);
     for (vaddr a = progress_flags; a < script_states + 208; a++) write_u8(a, 0xFF);
     write_u8(level_exit_block, 1);

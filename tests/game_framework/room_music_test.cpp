@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "framework_fixture.h"
+#include "game/audio/music_slots.h"
+#include "game/audio/music_tracks.h"
+#include "game/audio/output_modes.h"
 #include "game/framework/room_change.h"
 #include "game/framework/room_music.h"
-#include "game/kernel/external_routines.h"
+#include "game/sections/console_library.h"
 #include "support/level_builder.h"
 
 namespace room_music_test {
@@ -14,9 +17,10 @@ using game::room_state::previous_room;
 using game::room_state::room_entry_frame;
 
 constexpr uint32_t none = 0xFFFFFFFF;
-const std::vector<vaddr> sound_manager = {fw::music_tracks_release, fw::music_playing_tracks, fw::music_pause_all,
-                                          fw::music_set_volume,     fw::music_set_track_volume, fw::music_set_track_param,
-                                          fw::music_stop,           fw::music_crossfade,        fw::fx_bus_set_mode};
+const std::vector<vaddr> sound_manager = {game::fn::music_release_stopped.address, game::fn::music_playing_tracks.address, game::fn::music_pause_all.address,
+                                          game::fn::music_set_volume.address, game::fn::music_set_track_volume.address,
+                                          game::fn::music_set_track_param.address,
+                                          game::fn::music_stop.address,           game::fn::music_crossfade.address,        game::fn::fx_bus_set_mode.address};
 
 struct Music {
     int16_t a = 10;
@@ -31,7 +35,7 @@ protected:
     void SetUp() override {
         FrameworkFixture::SetUp();
         for (const vaddr a : sound_manager) neighbours.fake(a);
-        neighbours.fake(fw::music_playing_tracks, [this](uint8_t* rdram, recomp_context* c) {
+        neighbours.fake(game::fn::music_playing_tracks, [this](uint8_t* rdram, recomp_context* c) {
             for (size_t i = 0; i < playing.size(); i++) game::write_u32(rdram, U32(c->r4) + 4 * static_cast<uint32_t>(i), playing[i]);
             c->r2 = playing.size();
         });
@@ -57,16 +61,14 @@ protected:
         std::vector<Logged> out;
         bool after_pause = false;
         for (const auto& c : neighbours.calls()) {
-            if (c.vram == fw::music_pause_all) {
+            if (c.vram == game::fn::music_pause_all.address) {
                 after_pause = true;
                 continue;
             }
-            if (!after_pause || c.vram == fw::fx_bus_set_mode) continue;
-            const bool three = c.vram == fw::music_set_volume || c.vram == fw::music_set_track_param || c.vram == fw::music_crossfade;
+            if (!after_pause || c.vram == game::fn::fx_bus_set_mode.address) continue;
+            const bool three = c.vram == game::fn::music_set_volume.address || c.vram == game::fn::music_set_track_param.address || c.vram == game::fn::music_crossfade.address;
             const size_t n = three ? 3 : 2;
-            Logged l{c.vram, {}};
-            for (size_t i = 0; i < n; i++) l.args.push_back(c.args[i]);
-            out.push_back(l);
+            out.push_back({c.vram, declared_words(c, n)});
         }
         return out;
     }
@@ -76,14 +78,14 @@ protected:
 
 // A track that carries on: its channel volumes, track volume and level.
 std::vector<Logged> kept(uint32_t id, uint32_t volume, uint32_t mask) {
-    return {{fw::music_set_volume, {id, 0, mask}},
-            {fw::music_set_volume, {id, 100, mask ^ 0xFFFF}},
-            {fw::music_set_track_volume, {id, volume}},
-            {fw::music_set_track_param, {id, 0x7FFF, 0}}};
+    return {{game::fn::music_set_volume.address, {id, 0, mask}},
+            {game::fn::music_set_volume.address, {id, 100, mask ^ 0xFFFF}},
+            {game::fn::music_set_track_volume.address, {id, volume}},
+            {game::fn::music_set_track_param.address, {id, 0x7FFF, 0}}};
 }
 
 std::vector<Logged> started(uint32_t id, uint32_t from, uint32_t fade, uint32_t volume, uint32_t mask) {
-    return {{fw::music_crossfade, {id, from, fade}}, {fw::music_set_volume, {id, 0, mask}}, {fw::music_set_track_volume, {id, volume}}};
+    return {{game::fn::music_crossfade.address, {id, from, fade}}, {game::fn::music_set_volume.address, {id, 0, mask}}, {game::fn::music_set_track_volume.address, {id, volume}}};
 }
 
 std::vector<Logged> operator+(std::vector<Logged> a, const std::vector<Logged>& b) {
@@ -107,7 +109,7 @@ TEST_F(RoomMusic, DecisionsAgainstWhatIsPlaying) {
     both_playing_mode_4.b = 22;
     const std::vector<Case> cases = {
         {"A carries on", Music{}, {10}, kept(10, 1000, 3)},
-        {"A carries on, the unwanted track is stopped by B = 0", Music{}, {10, 7}, kept(10, 1000, 3) + std::vector<Logged>{{fw::music_stop, {7, 4}}}},
+        {"A carries on, the unwanted track is stopped by B = 0", Music{}, {10, 7}, kept(10, 1000, 3) + std::vector<Logged>{{game::fn::music_stop.address, {7, 4}}}},
         {"A cross-fades from the one track playing", Music{}, {7}, started(10, 7, 5, 1000, 3)},
         {"A starts from silence", Music{}, {}, started(10, 0, 0, 1000, 3)},
         {"a restart starts A again over itself", restart, {10}, started(10, 10, 5, 1000, 3)},
@@ -129,17 +131,17 @@ TEST_F(RoomMusic, ModeOneKeepsTheMusicOfATransitionButNotOfAGameStart) {
     write_u32(previous_room, 12);
     run(m);
     // No track is wanted: both fade out, the highest slot first.
-    EXPECT_TRUE(same_log(decisions(), {{fw::music_stop, {7, 4}}, {fw::music_stop, {10, 4}}}));
-    EXPECT_EQ(neighbours.count(fw::music_tracks_release), 0u);
+    EXPECT_TRUE(same_log(decisions(), {{game::fn::music_stop.address, {7, 4}}, {game::fn::music_stop.address, {10, 4}}}));
+    EXPECT_EQ(neighbours.count(game::fn::music_release_stopped), 0u);
 
     write_u32(previous_room, 34);  // leaving room 34 the room's tracks play
     run(m);
-    EXPECT_TRUE(same_log(decisions(), kept(10, 1000, 3) + std::vector<Logged>{{fw::music_stop, {7, 4}}}));
+    EXPECT_TRUE(same_log(decisions(), kept(10, 1000, 3) + std::vector<Logged>{{game::fn::music_stop.address, {7, 4}}}));
 
     write_u32(previous_room, 12);
     write_u8(room_entry_frame, 2);
     run(m);
-    EXPECT_EQ(neighbours.count(fw::music_tracks_release), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::music_release_stopped), 1u);
 }
 
 TEST_F(RoomMusic, AlternativeFirstTrackOnceTheStoryAllows) {
@@ -149,7 +151,7 @@ TEST_F(RoomMusic, AlternativeFirstTrackOnceTheStoryAllows) {
     write_u8(progress_block + 4, 0x80);
     run(m);
     EXPECT_TRUE(same_log(decisions(), started(70, 0, 0, 1000, 16)));
-    EXPECT_EQ(neighbours.calls_to(fw::fx_bus_set_mode).at(0).args[1], 1u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::fx_bus_set_mode).at(0).u32("mode"), 1u);
 }
 
 TEST_F(RoomMusic, WithoutALevelTheMusicStopsAndTheBusTakesItsDefault) {
@@ -158,22 +160,24 @@ TEST_F(RoomMusic, WithoutALevelTheMusicStopsAndTheBusTakesItsDefault) {
     playing = {7};
     neighbours.clear_calls();
     call(game::func_150000B0);
-    EXPECT_TRUE(same_log(decisions(), {{fw::music_stop, {7, 4}}}));
-    const auto bus = neighbours.calls_to(fw::fx_bus_set_mode).at(0);
-    EXPECT_EQ(bus.args[0], 1u);
-    EXPECT_EQ(bus.args[1], 2u);
+    EXPECT_TRUE(same_log(decisions(), {{game::fn::music_stop.address, {7, 4}}}));
+    const auto bus = neighbours.calls_to(game::fn::fx_bus_set_mode).at(0);
+    EXPECT_EQ(bus.u32("bus"), 1u);
+    EXPECT_EQ(bus.u32("mode"), 2u);
 }
 
 TEST_F(RoomMusic, StartUpGivesEachPlayerItsQueue) {
-    fake_all({game::at::message_queue_create_recomp, fw::music_player_set_marker_queue, fw::music_player_nop, fw::music_setup});
+    fake_all({game::fn::message_queue_create_recomp.address, game::fn::music_player_set_marker_queue.address,
+              game::fn::music_player_nop.address, game::fn::music_setup.address});
     call(game::sound_startup);
     std::vector<Logged> expected;
     for (uint32_t i = 0; i < 3; i++) {
-        expected.push_back({game::at::message_queue_create_recomp, {player_queues + 24 * i, queue_slots + 32 * i, 8}});
-        expected.push_back({fw::music_player_set_marker_queue, {i, player_queues + 24 * i}});
+        expected.push_back(
+            {game::fn::message_queue_create_recomp.address, {player_queues + 24 * i, queue_slots + 32 * i, 8}});
+        expected.push_back({game::fn::music_player_set_marker_queue.address, {i, player_queues + 24 * i}});
     }
-    expected.push_back({fw::music_player_nop, {0, 6, 1}});
-    expected.push_back({fw::music_setup, {}});
+    expected.push_back({game::fn::music_player_nop.address, {0, 6, 1}});
+    expected.push_back({game::fn::music_setup.address, {}});
     EXPECT_TRUE(same_log(log_of(expected), expected));
 }
 

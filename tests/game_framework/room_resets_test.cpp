@@ -3,11 +3,14 @@
 #include <algorithm>
 
 #include "framework_fixture.h"
+#include "game/audio/audio_heap.h"
+#include "game/dialogue/speech.h"
 #include "game/frame.h"
 #include "game/framework/room_change.h"
 #include "game/framework/room_resets.h"
 #include "game/gfx/viewports.h"
 #include "game/host_hooks.h"
+#include "game/hud/matrices.h"
 #include "game/kernel/heap.h"
 #include "support/hook_recorder.h"
 
@@ -111,7 +114,7 @@ TEST_F(RoomResets, HealthMeterIsLargerInArenasAndOnceEarned) {
 }
 
 TEST_F(RoomResets, HudStateResetsAfterTheCashCounterAndBuildsItsProjection) {
-    neighbours.fake(fw::mtx_perspective);
+    neighbours.fake(game::fn::mtx_perspective);
     size_t calls_at_hook = 99;
     test::HookRecorder cash(game::hooks::cash_counter_reset, [&](uint8_t*, recomp_context*) {
         calls_at_hook = neighbours.calls().size();
@@ -134,21 +137,22 @@ TEST_F(RoomResets, HudStateResetsAfterTheCashCounterAndBuildsItsProjection) {
     }
     EXPECT_EQ(read_u8(0x800D2460 + 0x0D), 0u);
     EXPECT_EQ(read_u32(0x800D2460), game::float_bits(7.0f));
-    const auto p = neighbours.calls_to(fw::mtx_perspective).at(0);
-    EXPECT_EQ((std::vector<uint32_t>{p.args[0], p.args[1], p.args[2], p.args[3], p.stack[0], p.stack[1], p.stack[2]}),
-              (std::vector<uint32_t>{hud_projection, hud_persp_norm, game::float_bits(50.0f), 0x42726666,
-                                     game::float_bits(53.0f), game::float_bits(4000.0f), game::float_bits(1.0f)}));
+    const auto p = neighbours.calls_to(game::fn::mtx_perspective).at(0);
+    EXPECT_EQ(p.address("fixed"), hud_projection);
+    EXPECT_EQ(p.address("norm"), hud_persp_norm);
+    EXPECT_EQ((std::vector<float>{p.f32("vertical"), p.f32("horizontal"), p.f32("near"), p.f32("far"), p.f32("scale")}),
+              (std::vector<float>{50.0f, game::bits_float(0x42726666), 53.0f, 4000.0f, 1.0f}));
 }
 
 TEST_F(RoomResets, VoiceStreamTakesItsBuffersAndCentredGains) {
     std::vector<uint32_t> sizes;
     vaddr next = 0x80620000;
-    neighbours.fake(fw::audio_heap_alloc, [&](uint8_t* rdram, recomp_context* c) {
+    neighbours.fake(game::fn::audio_heap_alloc, [&](uint8_t* rdram, recomp_context* c) {
         sizes.push_back(game::read_u32(rdram, U32(c->r29) + 0x10));
         c->r2 = game::reg_of(next);
         next += 0x1000;
     });
-    neighbours.fake(fw::voice_stream_set_reader);
+    neighbours.fake(game::fn::voice_stream_set_reader);
     for (uint32_t i = 0; i < 128; i++) write_u16(pan_gains + 2 * i, static_cast<uint16_t>(100 * i));
     for (uint32_t i = 0; i < voice_stream_size; i++) write_u8(voice_stream + i, 0xAA);
     call(game::voice_stream_setup, 0x8003E370u);
@@ -164,7 +168,7 @@ TEST_F(RoomResets, VoiceStreamTakesItsBuffersAndCentredGains) {
     EXPECT_EQ(read_u16(voice_stream + 0x24), 1u);
     EXPECT_EQ(read_u32(voice_stream + 0x88), 0x7FFFu);
     EXPECT_EQ(read_u32(voice_stream + 0x40), 0u);  // the rest is cleared
-    EXPECT_EQ(neighbours.calls_to(fw::voice_stream_set_reader).at(0).args[0], fw::voice_stream_read);
+    EXPECT_EQ(neighbours.calls_to(game::fn::voice_stream_set_reader).at(0).u32("a0"), game::fn::voice_stream_read.address);
 }
 
 TEST_F(RoomResets, GameModeBlockIsCleared) {

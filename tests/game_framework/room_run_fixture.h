@@ -5,32 +5,77 @@
 // subsystems not built here.
 #include <vector>
 
-#include "game/behaviours/common/external_routines.h"
+#include "game/audio/audio_start.h"
+#include "game/audio/music_slots.h"
+#include "game/audio/music_tracks.h"
+#include "game/audio/output_modes.h"
+#include "game/audio/sound_environment.h"
+#include "game/audio/sound_rooms.h"
+#include "game/audio/speech.h"
+#include "game/behaviours/block4/site_sounds.h"
+#include "game/behaviours/common/level_entity_pass.h"
+#include "game/behaviours/common/room_startup_steps.h"
+#include "game/camera/camera.h"
+#include "game/characters/character_services.h"
+#include "game/characters/placements.h"
+#include "game/characters/player_life.h"
+#include "game/characters/player_stats.h"
+#include "game/characters/talk.h"
+#include "game/chardraw/task_select.h"
 #include "game/collision/box_triangle.h"
+#include "game/collision/dynamic_meshes.h"
+#include "game/collision/probe.h"
+#include "game/debris_effects/rumble.h"
+#include "game/emitters/effect_table.h"
+#include "game/fire_effects/stat_counter_popup.h"
 #include "game/framework/asset_tree.h"
 #include "game/framework/collision_build.h"
-#include "game/framework/external_routines.h"
+#include "game/framework/controllers.h"
+#include "game/framework/level_object_waves.h"
 #include "game/framework/level_objects.h"
+#include "game/framework/level_resets.h"
 #include "game/framework/main_loop.h"
 #include "game/framework/room_change.h"
+#include "game/framework/room_warps.h"
+#include "game/framework/scene_hooks.h"
 #include "game/framework/state_resets.h"
+#include "game/gfx/asset_loader.h"
+#include "game/gfx/backdrops.h"
+#include "game/gfx/frame_routine.h"
+#include "game/gfx/leaf_maths.h"
+#include "game/gfx/setpiece_links.h"
+#include "game/gfx/view_setup.h"
 #include "game/gfx/viewports.h"
-#include "game/kernel/external_routines.h"
+#include "game/hud/collision_probe.h"
+#include "game/hud/floor_contact.h"
+#include "game/hud/matrices.h"
 #include "game/kernel/heap.h"
+#include "game/kernel/scheduler.h"
+#include "game/kernel/segment_library.h"
+#include "game/lights/lights.h"
+#include "game/menus/frontend.h"
+#include "game/menus/iris.h"
+#include "game/menus/match.h"
+#include "game/menus/screens.h"
+#include "game/menus/setup_screens.h"
+#include "game/modes/game_modes.h"
+#include "game/modes/scene_player.h"
+#include "game/scripting/bot_board.h"
+#include "game/scripting/entity_volumes.h"
+#include "game/scripting/room_markers.h"
+#include "game/scripting/script_lists.h"
+#include "game/scripting/script_timers.h"
+#include "game/scripting/task_progress.h"
 #include "game/tables.h"
 #include "kernel_fixture.h"
 #include "support/collision_world.h"
 #include "support/level_builder.h"
-#include "support/two_room_level.h"
 #include "support/matrix_constants.h"
-#include "game/behaviours/block4/site_sounds.h"
-#include "game/behaviours/common/room_startup_steps.h"
-#include "game/kernel/segment_library.h"
+#include "support/two_room_level.h"
 
 namespace room_run {
 
 using game::vaddr;
-namespace fw = game::framework_at;
 using test::Bytes;
 using test::Record;
 
@@ -65,31 +110,42 @@ inline const std::vector<vaddr> stand_ins = {
     // Room start-up steps of subsystems not built here; the views are the
     // fixture's (no view records, so no per-view projections) and no video
     // interface runs.
-    game::fn::effect_block_clear_b.address,
-    game::fn::viewport_ortho_setup.address, game::fn::util_vi_set_special_features.address, fw::char_lookup,
-    fw::gfx_bank_sizes_load, fw::sound_init, fw::frontend_word_clear, fw::controller_queue_setup, fw::controller_start,
-    fw::frontend_init, fw::frontend_enter, fw::players_room_transfer, fw::effect_table_reset, fw::video_framebuffers_setup,
-    fw::func_15085710, fw::rumble_stop_all, fw::asset_refcounts_clear, fw::dbobj_waves_clear, fw::ledge_result_reset,
-    fw::fog_presets_init, fw::setpiece_links_clear,
-    fw::sound_level_setup, fw::speech_room_change, fw::sound_env_reset, fw::controller_timer_start, fw::camera_timer_raise,
-    fw::frontend_figures_forget, fw::room_markers_load, fw::lip_sync_reset, fw::room_allows_autosave,
-    fw::scripts_frame_update, fw::level_entities_init, fw::player_respawn_at_entry, fw::frontend_flag_clear,
-    fw::mp_active_player_count, fw::viewport_fx_reset, fw::gfx_ucode_load, fw::func_150A11C4,
-    fw::stat_counter_popup_create, fw::progress_autosave_check, fw::rumble_halt_all, fw::task_select_reset,
-    fw::pending_entrances_reset, fw::bot_board_clear, fw::music_tracks_release,
-    fw::music_playing_tracks, fw::music_pause_all, fw::music_set_volume, fw::music_set_track_volume,
-    fw::music_set_track_param, fw::music_stop, fw::music_crossfade, fw::fx_bus_set_mode,
-    fw::music_player_set_marker_queue, fw::music_player_nop, fw::music_setup, fw::scripts_run_pass,
-    fw::script_timers_reset, fw::script_find, fw::task_exec_pass, fw::func_150859AC,
-    fw::room_placement_free_id, fw::room_spawn_placements, fw::room_warp_cancel, fw::entity_dir_from_angles,
-    fw::gfx_dl_load_textures, fw::asset_load_inflate,
-    fw::col_update_dynamic_meshes, fw::col_probe_surfaces, fw::star_field_generate,
-    fw::camera_pop_mode, fw::camera_push_mode, fw::camera_apply_distance_preset,
-    fw::camera_update_basis, fw::camera_mode_from_flags, fw::camera_queue_clear, fw::camera_table_track_reset,
-    fw::camera_shake_stop, fw::camera_follow_mode_refresh, fw::camera_init_level, fw::camera_load_data,
-    fw::camera_queue_command, fw::camera_yaw_to_target, fw::camera_pitch_to_target, fw::camera_yaw_behind_target,
-    fw::player_place_at_entry, fw::mtx_perspective, fw::scene_slot_reset, fw::scene_start, fw::view_set_ortho,
-    fw::view_light_dir_step, fw::rand_seed, fw::game_frame_sync, transition_routine};
+    game::fn::effect_block_clear_b.address, game::fn::viewport_ortho_setup.address,
+    game::fn::util_vi_set_special_features.address, game::fn::char_lookup.address,
+    game::fn::gfx_bank_sizes_load.address, game::fn::sound_init.address, game::fn::frontend_word_clear.address,
+    game::fn::controller_queue_setup.address, game::fn::controller_start.address, game::fn::frontend_init.address,
+    game::fn::frontend_enter.address, game::fn::players_room_transfer.address, game::fn::effect_table_reset.address,
+    game::fn::video_framebuffers_setup.address, game::fn::func_15085710.address, game::fn::rumble_stop_all.address,
+    game::fn::asset_refcounts_clear.address, game::fn::dbobj_waves_clear.address, game::fn::ledge_result_reset.address,
+    game::fn::fog_presets_init.address, game::fn::setpiece_links_clear.address, game::fn::sound_level_setup.address,
+    game::fn::speech_room_change.address, game::fn::sound_env_reset.address, game::fn::controller_timer_start.address,
+    game::fn::camera_timer_raise.address, game::fn::frontend_figures_forget.address,
+    game::fn::room_markers_load.address, game::fn::lip_sync_reset.address, game::fn::room_allows_autosave.address,
+    game::fn::scripts_frame_update.address, game::fn::level_entities_init.address,
+    game::fn::player_respawn_at_entry.address, game::fn::frontend_flag_clear.address,
+    game::fn::mp_active_player_count.address, game::fn::viewport_fx_reset.address, game::fn::gfx_ucode_load.address,
+    game::fn::func_150A11C4.address, game::fn::stat_counter_popup_create.address,
+    game::fn::progress_autosave_check.address, game::fn::rumble_halt_all.address, game::fn::task_select_reset.address,
+    game::fn::warp_slots_reset.address, game::fn::bot_board_clear.address, game::fn::music_release_stopped.address,
+    game::fn::music_playing_tracks.address, game::fn::music_pause_all.address, game::fn::music_set_volume.address,
+    game::fn::music_set_track_volume.address, game::fn::music_set_track_param.address, game::fn::music_stop.address,
+    game::fn::music_crossfade.address, game::fn::fx_bus_set_mode.address,
+    game::fn::music_player_set_marker_queue.address, game::fn::music_player_nop.address, game::fn::music_setup.address,
+    game::fn::scripts_run_pass.address, game::fn::script_timers_reset.address, game::fn::script_find.address,
+    game::fn::task_exec_pass.address, game::fn::func_150859AC.address, game::fn::room_placement_free_id.address,
+    game::fn::room_spawn_placements.address, game::fn::room_warp_cancel.address,
+    game::fn::entity_dir_from_angles.address, game::fn::gfx_dl_load_textures.address,
+    game::fn::asset_load_inflate.address, game::fn::col_update_dynamic_meshes.address,
+    game::fn::col_probe_surfaces.address, game::fn::star_field_generate.address, game::fn::camera_pop_mode.address,
+    game::fn::camera_push_mode.address, game::fn::camera_apply_distance_preset.address,
+    game::fn::camera_update_basis.address, game::fn::camera_mode_from_flags.address,
+    game::fn::camera_queue_clear.address, game::fn::camera_aux_reset.address, game::fn::camera_shake_stop.address,
+    game::fn::camera_underwater_mode_update.address, game::fn::camera_init_level.address,
+    game::fn::camera_load_data.address, game::fn::camera_queue_command.address, game::fn::camera_yaw_to_target.address,
+    game::fn::camera_pitch_to_target.address, game::fn::camera_yaw_behind_target.address,
+    game::fn::player_place_at_entry.address, game::fn::mtx_perspective.address, game::fn::scene_slot_reset.address,
+    game::fn::scene_start.address, game::fn::view_set_ortho.address,
+    game::fn::view_light_dir_step.address, game::fn::rand_seed.address, game::fn::game_frame_sync.address, transition_routine};
 
 using test::level_entity;
 using test::object_placement;
@@ -109,14 +165,14 @@ protected:
         for (const vaddr a : stand_ins) neighbours.fake(a);
         test::plant_matrix_constants(rdram);
         // The views, as their owner leaves them.
-        neighbours.fake(fw::viewports_setup, [](uint8_t* rdram, recomp_context* c) {
+        neighbours.fake(game::fn::viewports_setup, [](uint8_t* rdram, recomp_context* c) {
             game::write_u32(rdram, game::last_view_index, U32(c->r4));
-            game::call_address(rdram, c, fw::level_view_setup, game::read_u32(rdram, game::current_room));
+            game::call_address(rdram, c, game::fn::level_view_setup.address, game::read_u32(rdram, game::current_room));
         });
-        neighbours.fake(fw::light_array_alloc, [](uint8_t* rdram, recomp_context* c) {
+        neighbours.fake(game::fn::light_array_alloc, [](uint8_t* rdram, recomp_context* c) {
             c->r2 = game::reg_of(game::heap::alloc(rdram, c, {96 * U32(c->r4), game::heap::Owner::level, game::heap::Align::mode2}));
         });
-        neighbours.fake(fw::script_progress_relocate, [](uint8_t* rdram, recomp_context* c) {
+        neighbours.fake(game::fn::script_progress_relocate, [](uint8_t* rdram, recomp_context* c) {
             const vaddr progress = game::heap::alloc(rdram, c, {27, game::heap::Owner::permanent});
             for (uint32_t i = 0; i < 27; i++) game::write_u8(rdram, progress + i, 0);
             game::write_u32(rdram, game::room_state::task_progress_bits, progress);
@@ -127,7 +183,7 @@ protected:
         write_u8(game::room_state::player_count, 1);
         // The start-up clears the game's memory: the front end names the
         // first room and the screen is known by then.
-        neighbours.fake(fw::frontend_enter, [](uint8_t* rdram, recomp_context*) {
+        neighbours.fake(game::fn::frontend_enter, [](uint8_t* rdram, recomp_context*) {
             game::write_u32(rdram, game::room_state::pending_room, room_a);
             game::write_u32(rdram, game::screen_width, 292);
             game::write_u32(rdram, game::screen_height, 216);
@@ -147,7 +203,7 @@ protected:
             write_u32(game::collision_build::pool_sizes + 4 * room, 0x1000);
         }
         test::plant_collision_constants(rdram);
-        neighbours.fake(col_box_query, [](uint8_t* rdram, recomp_context* c) { game::col_box_tri_test(rdram, c); });
+        neighbours.fake(game::fn::col_box_query, [](uint8_t* rdram, recomp_context* c) { game::col_box_tri_test(rdram, c); });
         level.put(cartridge);
     }
 

@@ -4,10 +4,11 @@
 
 #include "game/characters/character_record.h"
 #include "game/characters/player_life.h"
-#include "game/framework/external_routines.h"
 #include "game/framework/room_change.h"
 #include "game/framework/room_warps.h"
 #include "game/framework/state_resets.h"
+#include "game/menus/screen_fades.h"
+#include "game/modes/game_modes.h"
 #include "game/player/player_state.h"
 #include "support/game_fixture.h"
 
@@ -15,7 +16,6 @@ namespace room_warps_test {
 
 using game::vaddr;
 using namespace game::room_warp_data;
-namespace fw = game::framework_at;
 namespace cr = game::character_record;
 
 constexpr vaddr player_block = 0x80500000;
@@ -31,15 +31,15 @@ class RoomWarps : public test::GameFixture {
 protected:
     void SetUp() override {
         GameFixture::SetUp();
-        enter(fw::room_warp_cancel, game::room_warp_cancel);
-        enter(fw::room_place_character_now, game::room_place_character_now);
-        neighbours.fake(fw::fade_start, [this](uint8_t*, recomp_context* c) {
+        enter(game::fn::room_warp_cancel.address, game::room_warp_cancel);
+        enter(game::fn::room_place_character_now.address, game::room_place_character_now);
+        neighbours.fake(game::fn::fade_start, [this](uint8_t*, recomp_context* c) {
             const uint32_t slot = static_cast<uint32_t>(game::read_u32(rdram, static_cast<uint32_t>(c->r29) + 0x14));
             fades[slot] = {static_cast<uint32_t>(game::read_u32(rdram, static_cast<uint32_t>(c->r29) + 0x10)), static_cast<uint32_t>(c->r7)};
         });
-        neighbours.fake(fw::fade_is_done, [this](uint8_t*, recomp_context* c) { c->r2 = fades[static_cast<uint32_t>(c->r4)].left == 0; });
-        neighbours.fake(fw::game_mode_request);
-        neighbours.fake(fw::player_place_at_entry);
+        neighbours.fake(game::fn::fade_is_done, [this](uint8_t*, recomp_context* c) { c->r2 = fades[static_cast<uint32_t>(c->r4)].left == 0; });
+        neighbours.fake(game::fn::func_1501C730);
+        neighbours.fake(game::fn::player_place_at_entry);
         write_u32(game::state_data::current_room, here);
         call(game::warp_slots_reset, 0);
         for (uint32_t s = 0; s < 4; s++) make_player(s);
@@ -71,7 +71,7 @@ protected:
     // The fade requests made, as (frames, kind, slot).
     std::vector<std::array<uint32_t, 3>> fade_log() const {
         std::vector<std::array<uint32_t, 3>> out;
-        for (const auto& c : neighbours.calls_to(fw::fade_start)) out.push_back({c.args[3], c.stack[0], c.stack[1]});
+        for (const auto& c : neighbours.calls_to(game::fn::fade_start)) out.push_back({c.u32("duration"), c.u32("w4"), c.u32("c")});
         return out;
     }
 
@@ -85,7 +85,7 @@ TEST_F(RoomWarps, SameRoomWarpFadesOutPlacesAndFadesInWithoutARoomChange) {
     EXPECT_EQ(flags(c) & warp_flag, warp_flag);
     // Ten frames of fade-out; the placement comes on the frame the fade is seen done.
     for (int f = 0; f < 10; f++) frame(1);
-    EXPECT_EQ(neighbours.count(fw::player_place_at_entry), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::player_place_at_entry), 0u);
     frame(1);
     const auto placed = neighbours.calls_to(game::fn::player_place_at_entry);
     ASSERT_EQ(placed.size(), 1u);
@@ -99,20 +99,20 @@ TEST_F(RoomWarps, SameRoomWarpFadesOutPlacesAndFadesInWithoutARoomChange) {
     // The fade-in runs its 50 frames; the idle slot asks for nothing more.
     for (int f = 0; f < 50; f++) frame(1);
     EXPECT_EQ(fades[1].left, 0u);
-    EXPECT_EQ(neighbours.count(fw::player_place_at_entry), 1u);
-    EXPECT_EQ(neighbours.count(fw::game_mode_request), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::player_place_at_entry), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::func_1501C730), 0u);
     EXPECT_EQ(fade_log().size(), 3u);
 }
 
 TEST_F(RoomWarps, AnotherRoomIsRequestedEveryFrameUntilTheTransitionRuns) {
     warp(game::character_of_slot(0), elsewhere, 2);
     for (int f = 0; f < 10; f++) frame(0);
-    EXPECT_EQ(neighbours.count(fw::game_mode_request), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::func_1501C730), 0u);
     frame(0);
     frame(0);
-    const auto requests = neighbours.calls_to(fw::game_mode_request);
+    const auto requests = neighbours.calls_to(game::fn::func_1501C730);
     ASSERT_EQ(requests.size(), 2u);
-    EXPECT_EQ((std::array<uint32_t, 4>{requests[0].args[0], requests[0].args[1], requests[0].args[2], requests[0].args[3]}),
+    EXPECT_EQ((std::array<uint32_t, 4>{requests[0].u32("mode"), requests[0].u32("room"), requests[0].u32("entrance"), requests[0].u32("fourth")}),
               (std::array<uint32_t, 4>{1, static_cast<uint32_t>(elsewhere), 0, 0}));
     EXPECT_EQ(pending(0), elsewhere);
     EXPECT_EQ(game::read_u8(rdram, pending_entrance), 2);
@@ -135,8 +135,8 @@ TEST_F(RoomWarps, ADeathDuringTheFadeCancelsTheWarp) {
     const std::vector<std::array<uint32_t, 3>> expected = {{50, 0, 3}};
     EXPECT_EQ(fade_log(), expected);
     for (int f = 0; f < 60; f++) frame(3);
-    EXPECT_EQ(neighbours.count(fw::game_mode_request), 0u);
-    EXPECT_EQ(neighbours.count(fw::player_place_at_entry), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::func_1501C730), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::player_place_at_entry), 0u);
 }
 
 TEST_F(RoomWarps, RequestsThatAreRefusedOrIgnored) {
@@ -166,7 +166,7 @@ TEST_F(RoomWarps, RequestsThatAreRefusedOrIgnored) {
         warp(c, k.room, 6);
         EXPECT_EQ(pending(1), no_warp);
         EXPECT_EQ(fade_log().size(), 0u);
-        EXPECT_EQ(neighbours.count(fw::player_place_at_entry), k.placed ? 1u : 0u);
+        EXPECT_EQ(neighbours.count(game::fn::player_place_at_entry), k.placed ? 1u : 0u);
     }
 }
 
@@ -199,7 +199,7 @@ TEST_F(RoomWarps, PlacementOnARoomsFirstFrameLeavesThePlayerStateAlone) {
     call(game::room_place_character_now, c, 0x105u);
     EXPECT_EQ(mark(0), 0);
     EXPECT_EQ(flags(c), 0x0021);
-    EXPECT_EQ(neighbours.calls_to(fw::player_place_at_entry).at(0).args[1], 5u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::player_place_at_entry).at(0).u32("e"), 5u);
 }
 
 } // namespace room_warps_test

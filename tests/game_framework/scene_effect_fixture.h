@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "game/behaviours/block4/small_queries.h"
 #include "game/framework/scene_effect_routines.h"
 #include "game/gfx/leaf_maths.h"
 #include "game/modes/object_lists.h"
@@ -27,11 +28,11 @@ protected:
         plant_game_maths(rdram);
         write_u64(game::rand_state, 0x2545F4914F6CDD1DULL);
         random.emplace(neighbours);
-        neighbours.fake(game::scene_fx_at::object_create, [this](uint8_t*, recomp_context* c) {
+        neighbours.fake(game::fn::object_create, [this](uint8_t*, recomp_context* c) {
             c->r2 = refuse_after-- == 0 ? 0 : static_cast<gpr>(static_cast<int32_t>(make(static_cast<uint32_t>(c->r4))));
         });
-        neighbours.fake(game::scene_fx_at::object_destroy);
-        neighbours.fake(game::scene_fx_at::view_cull_point, [this](uint8_t*, recomp_context* c) {
+        neighbours.fake(game::fn::object_destroy);
+        neighbours.fake(game::fn::func_1510AEE0, [this](uint8_t*, recomp_context* c) {
             c->r2 = outside.empty() ? 0 : outside.front();
             if (!outside.empty()) outside.pop_front();
         });
@@ -51,8 +52,8 @@ protected:
     }
 
     bool destroyed(game::vaddr o) const {
-        for (const auto& c : neighbours.calls_to(game::scene_fx_at::object_destroy))
-            if (c.args[0] == o) return true;
+        for (const auto& c : neighbours.calls_to(game::fn::object_destroy))
+            if (c.address("object") == o) return true;
         return false;
     }
 

@@ -9,14 +9,15 @@
 #include "game/framework/scene_effect_routines.h"
 #include "game/framework/screen_overlays.h"
 #include "game/framework/state_resets.h"
+#include "game/gfx/backdrops.h"
 #include "game/gfx/viewports.h"
+#include "game/hud/projection.h"
 #include "game/kernel/scheduler.h"
 #include "support/game_fixture.h"
 
 namespace screen_overlays_test {
 
 using game::vaddr;
-namespace fw = game::scene_fx_at;
 namespace fl = game::flare;
 namespace sd = game::state_data;
 namespace od = game::overlay_data;
@@ -49,18 +50,18 @@ protected:
             write_u8(od::kind_counts + kind, static_cast<uint8_t>(20 + kind));
             write_u8(od::kind_flash_factors + kind, static_cast<uint8_t>(30 + kind));
         }
-        neighbours.fake(fw::flare_draw, [this](uint8_t* mem, recomp_context* c) {
+        neighbours.fake(game::fn::flare_draw, [this](uint8_t* mem, recomp_context* c) {
             const vaddr sp = static_cast<vaddr>(c->r29);
             draws.push_back({static_cast<vaddr>(c->r5), static_cast<uint32_t>(c->r6), static_cast<uint32_t>(c->r7),
                              game::read_u32(mem, sp + 0x10), game::read_s32(mem, sp + 0x14), game::read_u32(mem, sp + 0x18)});
             game::write_u32(mem, static_cast<vaddr>(c->r4), 0xE7000000);
             c->r2 = c->r4 + 8;
         });
-        neighbours.fake(fw::sun_screen_position, [this](uint8_t* mem, recomp_context* c) {
+        neighbours.fake(game::fn::sun_screen_position, [this](uint8_t* mem, recomp_context* c) {
             game::write_f32(mem, static_cast<vaddr>(c->r7), 50.0f);
             c->r2 = sun_in_front;
         });
-        neighbours.fake(fw::flare_project, [this](uint8_t* mem, recomp_context* c) {
+        neighbours.fake(game::fn::flare_project, [this](uint8_t* mem, recomp_context* c) {
             game::write_u32(mem, static_cast<vaddr>(c->r5), sampled_depth);
             c->r2 = point_in_front;
         });
@@ -128,11 +129,11 @@ TEST_F(ScreenOverlays, TheSunShowsWhereNothingCoversTheSky) {
     neighbours.clear_calls();
     const vaddr f = flare(0, fl::sun);
     pass();
-    const auto asked = neighbours.calls_to(fw::sun_screen_position);
+    const auto asked = neighbours.calls_to(game::fn::sun_screen_position);
     ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(game::bits_float(asked[0].args[2]), 1.5f) << "z as its bit pattern";
-    EXPECT_EQ(asked[0].args[3], f + fl::screen_x);
-    EXPECT_EQ(asked[0].stack[0], f + fl::screen_y);
+    EXPECT_EQ(asked[0].f32("z"), 1.5f) << "z as its bit pattern";
+    EXPECT_EQ(asked[0].address("out_x"), f + fl::screen_x);
+    EXPECT_EQ(asked[0].address("out_y"), f + fl::screen_y);
 }
 
 TEST_F(ScreenOverlays, APointFlareShowsWhenNothingNearerIsDrawnThere) {
@@ -174,15 +175,15 @@ TEST_F(ScreenOverlays, EveryEnabledFlareIsDrawnInListOrder) {
     ASSERT_EQ(draws.size(), 2u);
     EXPECT_EQ(draws[0].flare, a);
     EXPECT_EQ(draws[1].flare, b);
-    EXPECT_EQ(neighbours.calls_to(fw::flare_draw)[1].args[0], list + 8) << "the list runs on from one flare to the next";
-    EXPECT_EQ(neighbours.count(fw::flare_project), 1u) << "the disabled flare is not even projected";
+    EXPECT_EQ(neighbours.calls_to(game::fn::flare_draw)[1].address("list"), list + 8) << "the list runs on from one flare to the next";
+    EXPECT_EQ(neighbours.count(game::fn::flare_project), 1u) << "the disabled flare is not even projected";
     EXPECT_NE(off, 0u);
     EXPECT_EQ(read_u8(game::flare_data::texture_loaded), 0) << "each pass sets the texture up afresh";
 }
 
 TEST_F(ScreenOverlays, TheConeOfADirectionalFlareMakesItVisibleWhateverTheStaleSample) {
-    neighbours.fake(fw::flare_project, [](uint8_t* mem, recomp_context* c) { game::flare_project(mem, c); });
-    neighbours.fake(fw::viewport_project_point, [](uint8_t* mem, recomp_context* c) {
+    neighbours.fake(game::fn::flare_project, [](uint8_t* mem, recomp_context* c) { game::flare_project(mem, c); });
+    neighbours.fake(game::fn::viewport_project_point, [](uint8_t* mem, recomp_context* c) {
         game::write_f32(mem, game::read_u32(mem, static_cast<vaddr>(c->r29) + 0x18), 1.0f);
         c->r2 = 1;
     });
@@ -220,7 +221,7 @@ protected:
         game::store(rdram, c1, game::camera_record::pitch, 10.0f);
         game::store(rdram, c1, game::camera_record::view_yaw, 20.0f);
         game::store(rdram, c1, game::camera_record::roll, 30.0f);
-        neighbours.fake(fw::viewport_rotation_matrix, [](uint8_t* mem, recomp_context* c) {
+        neighbours.fake(game::fn::viewport_rotation_matrix, [](uint8_t* mem, recomp_context* c) {
             const vaddr m = static_cast<vaddr>(c->r5);
             for (uint32_t i = 0; i < 16; i++) game::write_f32(mem, m + 4 * i, i == 0 || i == 5 || i == 10 || i == 11 ? 1.0f : 0.0f);
         });
@@ -238,12 +239,12 @@ TEST_F(SunScreenPosition, ADirectionInFrontLandsAboutTheViewCentre) {
     EXPECT_EQ(project(20.0f, 10.0f, 20.0f), 1u);
     EXPECT_FLOAT_EQ(read_f32(out), 73.0f + 20.0f * 73.0f / 20.0f);
     EXPECT_FLOAT_EQ(read_f32(out + 4), 54.0f - 10.0f * 54.0f / 20.0f);
-    const auto turn = neighbours.calls_to(fw::viewport_rotation_matrix);
+    const auto turn = neighbours.calls_to(game::fn::viewport_rotation_matrix);
     ASSERT_EQ(turn.size(), 1u);
-    EXPECT_EQ(turn[0].args[0], 1u) << "the current view";
-    EXPECT_EQ(game::bits_float(turn[0].args[2]), -10.0f);
-    EXPECT_EQ(game::bits_float(turn[0].args[3]), -20.0f);
-    EXPECT_EQ(game::bits_float(turn[0].stack[0]), 30.0f);
+    EXPECT_EQ(turn[0].u32("v"), 1u) << "the current view";
+    EXPECT_EQ(turn[0].f32("rx"), -10.0f);
+    EXPECT_EQ(turn[0].f32("ry"), -20.0f);
+    EXPECT_EQ(turn[0].f32("rz"), 30.0f);
 }
 
 TEST_F(SunScreenPosition, WOfTenOrLessIsBehindTheCamera) {

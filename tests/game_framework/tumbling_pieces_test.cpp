@@ -4,11 +4,15 @@
 #include <set>
 #include <vector>
 
+#include "game/behaviours/block4/small_queries.h"
+#include "game/behaviours/common/render_state_cache.h"
 #include "game/camera/camera_record.h"
+#include "game/collision/probe.h"
 #include "game/frame.h"
 #include "game/framework/scene_effect_routines.h"
 #include "game/framework/tumbling_pieces.h"
 #include "game/gfx/viewports.h"
+#include "game/hud/sprites.h"
 #include "scene_effect_fixture.h"
 
 namespace tumbling_pieces_test {
@@ -16,7 +20,6 @@ namespace tumbling_pieces_test {
 using game::vaddr;
 namespace tp = game::tumbling_piece;
 using namespace game::tumbling_data;
-namespace at = game::scene_fx_at;
 
 constexpr vaddr list = 0x80330000, camera = 0x80310000;
 
@@ -25,9 +28,9 @@ class TumblingPieces : public test::SceneEffectFixture {
 protected:
     void SetUp() override {
         SceneEffectFixture::SetUp();
-        neighbours.fake(at::sprite_draw, [](uint8_t*, recomp_context* c) { c->r2 = c->r4 + 8; });
-        neighbours.fake(at::rs_set_othermode, [](uint8_t*, recomp_context* c) { c->r2 = c->r4; });
-        neighbours.fake(at::col_probe_floor_b, [](uint8_t* r, recomp_context* c) {
+        neighbours.fake(game::fn::sprite_draw, [](uint8_t*, recomp_context* c) { c->r2 = c->r4 + 8; });
+        neighbours.fake(game::fn::rs_set_othermode, [](uint8_t*, recomp_context* c) { c->r2 = c->r4; });
+        neighbours.fake(game::fn::col_probe_floor_b, [](uint8_t* r, recomp_context* c) {
             game::write_f32(r, static_cast<uint32_t>(c->r6), 40.0f);
         });
         write_f32(piece_scale, 0.01f);
@@ -111,7 +114,7 @@ TEST_F(TumblingPieces, DrawingTracksViewsAndSharesTextureAndAlpha) {
     const vaddr a = create(0, 0), b = create(0, 0);
     vaddr end = draw(a);
     EXPECT_EQ(read_u8(a + tp::views), 0x01);
-    EXPECT_EQ(neighbours.count(at::sprite_draw), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::sprite_draw), 1u);
     const std::vector<std::array<uint32_t, 2>> first = {{0xDA380003, a + 0x10}, {0xE7000000, 0}, {0xFA000000, 0xFF}};
     for (uint32_t i = 0; i < first.size(); i++) {
         EXPECT_EQ(read_u32(list + 8 + 8 * i), first[i][0]);
@@ -119,11 +122,11 @@ TEST_F(TumblingPieces, DrawingTracksViewsAndSharesTextureAndAlpha) {
     }
     EXPECT_EQ(read_u32(end - 8), 0xDE000000u);
     EXPECT_EQ(read_u32(end - 4), piece_model);
-    EXPECT_EQ(neighbours.calls_to(at::rs_set_othermode)[0].args[2], 0x005049D8u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_othermode)[0].u32("low"), 0x005049D8u);
     // The same texture and alpha again: a matrix and the model only.
     end = draw(b);
     EXPECT_EQ(end, list + 16);
-    EXPECT_EQ(neighbours.count(at::sprite_draw), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::sprite_draw), 1u);
     // A new alpha costs a pipe sync and a primitive colour.
     write_u8(b + tp::alpha, 0x40);
     EXPECT_EQ(draw(b), list + 32);
@@ -141,8 +144,8 @@ TEST_F(TumblingPieces, SomeClassesAreNeverCulledOrNeverSeen) {
         neighbours.clear_calls();
         outside = {1};
         EXPECT_NE(draw(p), list);
-        EXPECT_EQ(neighbours.count(at::view_cull_point), 0u);
-        EXPECT_EQ(neighbours.calls_to(at::rs_set_othermode)[0].args[2], 0x00504240u);
+        EXPECT_EQ(neighbours.count(game::fn::func_1510AEE0), 0u);
+        EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_othermode)[0].u32("low"), 0x00504240u);
         outside.clear();
     }
     const vaddr nine = create(0, 0, 9);

@@ -6,11 +6,14 @@
 #include <set>
 #include <vector>
 
+#include "game/audio/sound_channels.h"
 #include "game/camera/camera_record.h"
+#include "game/collision/height_queries.h"
 #include "game/framework/scene_effect_routines.h"
 #include "game/framework/weather.h"
 #include "game/gfx/leaf_maths.h"
 #include "game/kernel/scheduler.h"
+#include "game/modes/object_lists.h"
 #include "game/modes/sprite_objects.h"
 #include "support/game_fixture.h"
 #include "support/game_heap.h"
@@ -21,7 +24,6 @@ namespace weather_test {
 
 using game::vaddr;
 using namespace game::weather_data;
-namespace fw = game::scene_fx_at;
 namespace drop = game::weather_drop;
 namespace qb = game::sprite_quad_block;
 
@@ -55,11 +57,11 @@ protected:
         for (uint32_t i = 0; i < 3; i++) game::store(rdram, cameras, game::camera_record::eye[i], eye[i]);
         write_f32(slant_damping, 0.9f);
         write_f32(no_floor_height, no_floor);
-        neighbours.fake(fw::sound_play, handle);
-        neighbours.fake(fw::sound_set_param);
-        neighbours.fake(fw::sound_stop);
-        neighbours.fake(fw::sprite_quad_init);
-        neighbours.fake(fw::sprite_object_create, [this](uint8_t* mem, recomp_context* c) {
+        neighbours.fake(game::fn::sound_play, handle);
+        neighbours.fake(game::fn::sound_set_param);
+        neighbours.fake(game::fn::sound_stop);
+        neighbours.fake(game::fn::sprite_quad_init);
+        neighbours.fake(game::fn::sprite_object_create, [this](uint8_t* mem, recomp_context* c) {
             const vaddr block = static_cast<vaddr>(c->r4);
             std::vector<uint8_t> bytes(qb::size);
             for (uint32_t i = 0; i < qb::size; i++) bytes[i] = game::read_u8(mem, block + i);
@@ -78,8 +80,8 @@ protected:
             }
             c->r2 = static_cast<int32_t>(o);
         });
-        neighbours.fake(fw::object_destroy, [this](uint8_t*, recomp_context* c) { live.erase(static_cast<vaddr>(c->r4)); });
-        neighbours.fake(fw::col_height_nearest, [this](uint8_t*, recomp_context* c) { c->r2 = floor_height; });
+        neighbours.fake(game::fn::object_destroy, [this](uint8_t*, recomp_context* c) { live.erase(static_cast<vaddr>(c->r4)); });
+        neighbours.fake(game::fn::col_height_nearest, [this](uint8_t*, recomp_context* c) { c->r2 = floor_height; });
         call(game::weather_reset);
     }
 
@@ -133,24 +135,24 @@ TEST_F(Weather, AShowerStartsFillsHoldsThinsAndEnds) {
     EXPECT_EQ(phase(), filling) << "the reset left the wait over: the shower starts in the next frame";
     EXPECT_NE(table(), 0u);
     EXPECT_EQ(count(), 0);
-    const auto played = neighbours.calls_to(fw::sound_play);
+    const auto played = neighbours.calls_to(game::fn::sound_play);
     ASSERT_EQ(played.size(), 1u);
     EXPECT_EQ(std::vector<uint32_t>(
-                  {played[0].args[0], played[0].args[1], played[0].args[2], played[0].args[3], played[0].stack[0]}),
+                  {played[0].u32("a0"), played[0].u32("a1"), played[0].u32("a2"), played[0].u32("a3"), played[0].u32("fx")}),
               (std::vector<uint32_t>{0x6F, 200, 0x40, 0, 0x80}));
     // Four drops a frame up to 300; the volume follows from the 12th tick.
     for (int f = 1; f <= 75; f++) {
         neighbours.clear_calls();
         frame();
         ASSERT_EQ(count(), 4 * f) << "frame " << f;
-        const auto volume = neighbours.calls_to(fw::sound_set_param);
+        const auto volume = neighbours.calls_to(game::fn::sound_set_param);
         if (f <= 11 || f == 75) {
             EXPECT_TRUE(volume.empty()) << "frame " << f;
         } else {
             ASSERT_EQ(volume.size(), 2u) << "frame " << f;
-            EXPECT_EQ(volume[0].args[1], 8u);
-            EXPECT_EQ(volume[0].args[2], static_cast<uint32_t>(4 * f * 16384 / 300));
-            EXPECT_EQ(volume[1].args[1], 0x2000u);
+            EXPECT_EQ(volume[0].u32("selector"), 8u);
+            EXPECT_EQ(volume[0].u32("value"), static_cast<uint32_t>(4 * f * 16384 / 300));
+            EXPECT_EQ(volume[1].u32("selector"), 0x2000u);
         }
     }
     EXPECT_EQ(tracked().size(), 300u);
@@ -178,8 +180,8 @@ TEST_F(Weather, AShowerStartsFillsHoldsThinsAndEnds) {
     while (phase() == thinning && frames++ < 300) {
         neighbours.clear_calls();
         step(20);
-        for (const auto& v : neighbours.calls_to(fw::sound_set_param))
-            EXPECT_EQ(v.args[2], static_cast<uint32_t>(count() * 8192 / 300)) << "frame " << frames;
+        for (const auto& v : neighbours.calls_to(game::fn::sound_set_param))
+            EXPECT_EQ(v.u32("value"), static_cast<uint32_t>(count() * 8192 / 300)) << "frame " << frames;
         drops_fall();
         ASSERT_EQ(count(), static_cast<int16_t>(tracked().size()));
     }
@@ -188,7 +190,7 @@ TEST_F(Weather, AShowerStartsFillsHoldsThinsAndEnds) {
     EXPECT_TRUE(live.empty());
     EXPECT_EQ(table(), 0u);
     EXPECT_EQ(timer(), 0);
-    EXPECT_EQ(neighbours.calls_to(fw::sound_stop).at(0).args[0], handle);
+    EXPECT_EQ(neighbours.calls_to(game::fn::sound_stop).at(0).u32("handle"), handle);
     EXPECT_EQ(test::game_heap_largest_free(rdram), free_at_start) << "the table is freed";
     EXPECT_EQ(read_u8(weather_request_byte), shower) << "the request stays";
 }
@@ -198,11 +200,11 @@ TEST_F(Weather, SplashAttemptsFollowTheCountEachFrame) {
     for (int f = 0; f < 80 && phase() != full; f++) {
         neighbours.clear_calls();
         frame();
-        EXPECT_EQ(neighbours.count(fw::col_height_nearest), static_cast<size_t>(count() / 30)) << "count " << count();
+        EXPECT_EQ(neighbours.count(game::fn::col_height_nearest), static_cast<size_t>(count() / 30)) << "count " << count();
     }
     neighbours.clear_calls();
     frame();
-    EXPECT_EQ(neighbours.count(fw::col_height_nearest), 10u);
+    EXPECT_EQ(neighbours.count(game::fn::col_height_nearest), 10u);
 }
 
 TEST_F(Weather, ARefusedDropIsTriedAgainAndTheFillStopsAt300) {
@@ -248,11 +250,11 @@ TEST_F(Weather, StartsAfterTheWaitOrAtOnceOnRequestFour) {
 TEST_F(Weather, RequestTwoClearsEverythingAtOnce) {
     fill();
     request(stop_now);
-    EXPECT_EQ(neighbours.count(fw::object_destroy), 300u);
+    EXPECT_EQ(neighbours.count(game::fn::object_destroy), 300u);
     EXPECT_TRUE(live.empty());
     EXPECT_EQ(table(), 0u);
     EXPECT_EQ(test::game_heap_largest_free(rdram), free_at_start);
-    EXPECT_EQ(neighbours.calls_to(fw::sound_stop).at(0).args[0], handle);
+    EXPECT_EQ(neighbours.calls_to(game::fn::sound_stop).at(0).u32("handle"), handle);
     EXPECT_EQ(phase(), idle);
     EXPECT_EQ(count(), 0);
     EXPECT_EQ(timer(), 0);
@@ -260,7 +262,7 @@ TEST_F(Weather, RequestTwoClearsEverythingAtOnce) {
     // Without a table it still stops the sound and clears the counters.
     write_u16(weather_drop_count, 7);
     request(stop_now);
-    EXPECT_EQ(neighbours.count(fw::sound_stop), 2u);
+    EXPECT_EQ(neighbours.count(game::fn::sound_stop), 2u);
     EXPECT_EQ(count(), 0);
 }
 
@@ -353,9 +355,9 @@ TEST_F(Weather, ANewDropFallsFromAboveOrAnywhereAroundTheEye) {
         }
     }
     // The quad's colour is set up with sprite 17 and no mirroring.
-    const auto init = neighbours.calls_to(fw::sprite_quad_init);
+    const auto init = neighbours.calls_to(game::fn::sprite_quad_init);
     ASSERT_FALSE(init.empty());
-    EXPECT_EQ(std::vector<uint32_t>({init[0].args[1], init[0].args[2], init[0].args[3], init[0].stack[0]}),
+    EXPECT_EQ(std::vector<uint32_t>({init[0].u32("a1"), init[0].u32("a2"), init[0].u32("a3"), init[0].u32("w4")}),
               (std::vector<uint32_t>{255, 255, 255, 0x50}));
     EXPECT_EQ(random->u32_draws(), 60 * 3 + 60 * 4u) << "x, z and r; y too when the height is random";
     refusals = 1;
@@ -518,15 +520,15 @@ TEST_F(Weather, SplashesLandOnTheFloorAroundTheCentre) {
     floor_height = -120;
     call(game::weather_splashes_spawn, 0u);
     call(game::weather_splashes_spawn, static_cast<uint32_t>(-3));
-    EXPECT_EQ(neighbours.count(fw::col_height_nearest), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::col_height_nearest), 0u);
     call(game::weather_splashes_spawn, 40u);
     ASSERT_EQ(splashes.size(), 40u);
     for (size_t i = 0; i < splashes.size(); i++) {
         const vaddr o = splashes[i].object;
-        const auto q = neighbours.calls_to(fw::col_height_nearest)[i];
-        EXPECT_EQ(static_cast<int16_t>(q.args[0]), game::load(rdram, o, drop::pos[0]));
-        EXPECT_EQ(q.args[1], 10000u);
-        EXPECT_EQ(q.args[3], 0u);
+        const auto q = neighbours.calls_to(game::fn::col_height_nearest)[i];
+        EXPECT_EQ(static_cast<int16_t>(q.u32("x")), game::load(rdram, o, drop::pos[0]));
+        EXPECT_EQ(q.u32("y"), 10000u);
+        EXPECT_EQ(q.address("tri_out"), 0u);
         ASSERT_LE(std::abs(game::load(rdram, o, drop::pos[0]) - 1000), 499);
         ASSERT_LE(std::abs(game::load(rdram, o, drop::pos[2]) + 2500), 499);
         EXPECT_EQ(game::load(rdram, o, drop::pos[1]), -120);
@@ -539,12 +541,12 @@ TEST_F(Weather, SplashesLandOnTheFloorAroundTheCentre) {
         EXPECT_EQ(game::load(rdram, o, drop::fall_speed), 0);
         EXPECT_EQ(game::load(rdram, o, drop::behaviour), 14);
     }
-    EXPECT_EQ(neighbours.calls_to(fw::sprite_quad_init).at(0).stack[0], 255u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::sprite_quad_init).at(0).u32("w4"), 255u);
     splashes.clear();
     floor_height = static_cast<int32_t>(no_floor);
     call(game::weather_splashes_spawn, 5u);
     EXPECT_TRUE(splashes.empty()) << "no floor, no splash, no second try";
-    EXPECT_EQ(neighbours.count(fw::col_height_nearest), 45u);
+    EXPECT_EQ(neighbours.count(game::fn::col_height_nearest), 45u);
 }
 
 } // namespace weather_test

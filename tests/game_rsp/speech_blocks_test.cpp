@@ -12,7 +12,6 @@
 namespace speech_blocks_test {
 
 namespace sg = game::speech_globals;
-namespace ds = game::speech_state;
 using test::command;
 using test::op_set_address;
 

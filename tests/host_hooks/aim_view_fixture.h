@@ -7,9 +7,10 @@
 
 #include "free_camera_fixture.h"
 #include "game/frame.h"
-#include "game/gfx/external_routines.h"
 #include "game/gfx/view_setup.h"
 #include "game/host_hooks.h"
+#include "game/hud/matrices.h"
+#include "game/hud/trig.h"
 #include "host/hooks/aim_hooks.h"
 #include "host/hooks/field_of_view.h"
 #include "host/hooks/look_samples.h"
@@ -77,16 +78,16 @@ protected:
     // The game's sine and cosine, and a projection builder that leaves each
     // matrix row as (0, 1, 0, 3), for the game's view routines.
     void fake_view_maths() {
-        neighbours.fake(game::gfx_at::cosf, [](uint8_t*, recomp_context* c) { c->f0.fl = std::cos(c->f12.fl); });
-        neighbours.fake(game::gfx_at::sinf, [](uint8_t*, recomp_context* c) { c->f0.fl = std::sin(c->f12.fl); });
-        neighbours.fake(game::gfx_at::mtx_perspective_f, [](uint8_t* memory, recomp_context* c) {
+        neighbours.fake(game::fn::cosf, [](uint8_t*, recomp_context* c) { c->f0.fl = std::cos(c->f12.fl); });
+        neighbours.fake(game::fn::sinf, [](uint8_t*, recomp_context* c) { c->f0.fl = std::sin(c->f12.fl); });
+        neighbours.fake(game::fn::mtx_perspective_f, [](uint8_t* memory, recomp_context* c) {
             const uint32_t matrix = static_cast<uint32_t>(c->r4);
             for (uint32_t i = 0; i < 16; i++) game::write_f32(memory, matrix + 4 * i, i % 4 == 1 ? 1.0f : i % 4 == 3 ? 3.0f : 0.0f);
         });
     }
     // The vertical and horizontal angles of the last projection built.
     std::pair<float, float> last_projection_angles() {
-        const auto calls = neighbours.calls_to(game::gfx_at::mtx_perspective_f);
+        const auto calls = neighbours.calls_to(game::fn::mtx_perspective_f.address);
         if (calls.empty()) return {0.0f, 0.0f};
         return {std::bit_cast<float>(calls.back().args[2]), std::bit_cast<float>(calls.back().args[3])};
     }

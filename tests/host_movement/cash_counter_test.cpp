@@ -9,14 +9,16 @@
 #include "host/hooks/cash_counter.h"
 #include "movement_fixture.h"
 #include "support/neighbours.h"
+#include "game/scripting/script_commands.h"
+#include "game/scripting/script_lists.h"
 
 namespace {
 
 constexpr uint32_t cash_word = 0x800D2148;
 constexpr uint32_t race_flag = 0x800C35EA;
 constexpr uint32_t race_amount = 0x800C3B9E;
-constexpr uint32_t script_command_call_a = 0x1509BE40;
-constexpr uint32_t script_data = 0x1509B570;
+constexpr uint32_t script_command_call_a = game::fn::script_command_call_a.address;
+constexpr uint32_t script_data = game::fn::script_data.address;
 constexpr uint32_t digits_load = 0x151ED90C;
 constexpr uint32_t digits_release = 0x151EDB58;
 constexpr uint32_t icon_draw = 0x151EDBDC;

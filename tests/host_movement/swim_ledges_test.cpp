@@ -1,10 +1,10 @@
 // The ground and underwater flags, breath, tail spin and the ledge grab.
+#include "game/characters/anim_state.h"
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <string>
 
-#include "game/characters/external_routines.h"
 #include "movement_fixture.h"
 #include "support/neighbours.h"
 
@@ -25,7 +25,7 @@ protected:
     void SetUp() override {
         MovementFixture::SetUp();
         set_flag("ledge_grab", true);
-        neighbours.fake(game::characters_at::char_set_animation);
+        neighbours.fake(game::fn::char_set_animation);
         clear_edges();
     }
     void clear_edges() {
@@ -78,7 +78,7 @@ protected:
     }
     uint32_t fall_flags = 0; // the surface flags the search required in the fall
 
-    size_t let_go_calls() { return neighbours.calls_to(game::characters_at::char_set_animation).size(); }
+    size_t let_go_calls() { return neighbours.calls_to(game::fn::char_set_animation.address).size(); }
 
     test::Neighbours neighbours;
 };
@@ -231,7 +231,7 @@ TEST_F(SwimAndLedges, TheSafetyNetLetsGoOfAHoldThatKeepsSlipping) {
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(out, "[grab] safety net: let go after sliding 40 below the hold (animation 40)\n");
     ASSERT_EQ(let_go_calls(), 1u);
-    const test::NeighbourCall call = neighbours.calls_to(game::characters_at::char_set_animation)[0];
+    const test::NeighbourCall call = neighbours.calls_to(game::fn::char_set_animation.address)[0];
     EXPECT_EQ(call.args[0], p);
     EXPECT_EQ(call.args[1], 56u);
     EXPECT_EQ(call.args[2], std::bit_cast<uint32_t>(1.0f));

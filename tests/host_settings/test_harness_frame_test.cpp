@@ -8,6 +8,7 @@
 #include "harness_fixture.h"
 #include "osemu/lockstep.h"
 #include "osemu/vi.h"
+#include "recomp/run_state.h"
 #include "support/neighbours.h"
 
 namespace {
@@ -140,8 +141,9 @@ TEST_F(TestHarness, CameraFlagsAreOredInAtEveryCallFromTheirTime) {
 } // namespace
 
 // One line for each frame the game hands to the renderer (its parity flips),
-// none for the first parity seen or for a frame without a flip; the picture
-// hash follows the shown buffer's pixels, the memory hash any byte.
+// none for the first parity seen, for a frame without a flip or for one
+// handed on once the run was asked to end; the picture hash follows the
+// shown buffer's pixels, the memory hash any byte.
 TEST_F(TestHarness, FrameHashesGetALineForEveryFrameTheGameHandsOn) {
     const auto path = folder / "frames.txt";
     set_up({{"FENNIK_FRAME_HASHES", path.string()}});
@@ -162,6 +164,9 @@ TEST_F(TestHarness, FrameHashesGetALineForEveryFrameTheGameHandsOn) {
     flip(0, 4);
     write_u16(shown + 6, 0xF801);
     flip(1, 6);
+    recomp::exit_flag().store(true);
+    flip(0, 8);
+    recomp::exit_flag().store(false);
     std::FILE* file = std::fopen(path.c_str(), "r");
     ASSERT_NE(file, nullptr);
     struct Line {

@@ -260,20 +260,27 @@ TEST_F(UiFrame, TheToggleOpensTheConfigurationMenuOnlyWhileItIsHiddenAndTheGameR
     const Menu config = make_menu();
     menu_links().get_config_context = [&] { return config.id; };
     menu_links().open_config = [&] { ++opened; };
+    bool dialog = false;
+    menu_links().dialog_shown = [&] { return dialog; };
     const struct {
         const char* what;
         bool game_started;
         bool config_shown;
+        bool dialog_shown;
         SDL_Event event;
         int opens;
         std::vector<Key> keys;
     } rows[] = {
-        {"Escape in the game, over a capturing menu", true, false, key_down(SDL_SCANCODE_ESCAPE), 1, {Key::Escape}},
-        {"Start in the game", true, false, controller_button(SDL_CONTROLLER_BUTTON_START, true), 1,
+        {"Escape in the game, over a capturing menu", true, false, false, key_down(SDL_SCANCODE_ESCAPE), 1, {Key::Escape}},
+        {"Start in the game", true, false, false, controller_button(SDL_CONTROLLER_BUTTON_START, true), 1,
          {Key::Escape}},
-        {"B in the game", true, false, controller_button(SDL_CONTROLLER_BUTTON_B, true), 0, {Key::F15}},
-        {"Escape in the launcher", false, false, key_down(SDL_SCANCODE_ESCAPE), 0, {Key::Escape}},
-        {"Escape with the menu shown", true, true, key_down(SDL_SCANCODE_ESCAPE), 0, {Key::Escape}},
+        {"B in the game", true, false, false, controller_button(SDL_CONTROLLER_BUTTON_B, true), 0, {Key::F15}},
+        {"Escape in the launcher", false, false, false, key_down(SDL_SCANCODE_ESCAPE), 0, {Key::Escape}},
+        {"Escape with the menu shown", true, true, false, key_down(SDL_SCANCODE_ESCAPE), 0, {Key::Escape}},
+        {"Escape answering a question or a message", true, false, true, key_down(SDL_SCANCODE_ESCAPE), 0,
+         {Key::Escape}},
+        {"Start answering a question or a message", true, false, true,
+         controller_button(SDL_CONTROLLER_BUTTON_START, true), 0, {Key::Escape}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
@@ -281,6 +288,7 @@ TEST_F(UiFrame, TheToggleOpensTheConfigurationMenuOnlyWhileItIsHiddenAndTheGameR
         if (row.config_shown) {
             show_context(config.id);
         }
+        dialog = row.dialog_shown;
         opened = 0;
         key_counter.keys.clear();
         batch({row.event});

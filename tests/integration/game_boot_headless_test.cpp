@@ -5,11 +5,19 @@
 #include <chrono>
 #include <thread>
 
-#include "game/framework/external_routines.h"
+#include "game/audio/audio_start.h"
+#include "game/audio/sample_dma.h"
+#include "game/framework/asset_tree.h"
+#include "game/framework/controllers.h"
+#include "game/framework/font_glyphs.h"
+#include "game/framework/room_change.h"
+#include "game/framework/room_entry_steps.h"
+#include "game/framework/room_music.h"
+#include "game/framework/room_resets.h"
+#include "game/gfx/frame_routine.h"
 #include "game/gfx/leaf_maths.h"
 #include "game/hud/text_queue.h"
 #include "game/kernel/boot.h"
-#include "game/kernel/external_routines.h"
 #include "game/kernel/heap.h"
 #include "game/kernel/scheduler.h"
 #include "game/menus/frontend.h"
@@ -35,7 +43,6 @@ namespace {
 
 using game::vaddr;
 using namespace game::boot_data;
-namespace fw = game::framework_at;
 
 constexpr size_t frames_wanted = 5;
 constexpr vaddr code_bits = 0x800E9D00;
@@ -83,17 +90,18 @@ protected:
         }
         plant_boot_segment_data();
 
-        for (vaddr a : {fw::gfx_bank_sizes_load, fw::sound_init, fw::sound_startup, fw::talk_texts_scan,
-                        fw::controller_queue_setup, fw::controller_start, fw::font_glyphs_load,
-                        fw::frontend_enter,
-                        fw::game_mode_block_clear, fw::rand_seed, fw::room_change, fw::func_15007B3C,
-                        game::at::audio_stop, game::at::screen_mode_setup}) {
+        for (vaddr a : {game::fn::gfx_bank_sizes_load.address, game::fn::sound_init.address, game::fn::sound_startup.address, game::fn::talk_texts_scan.address,
+                        game::fn::controller_queue_setup.address, game::fn::controller_start.address,
+                        game::fn::font_glyphs_load.address, game::fn::frontend_enter.address,
+                        game::fn::game_mode_block_clear.address, game::fn::rand_seed.address,
+                        game::fn::room_change.address, game::fn::func_15007B3C.address,
+                        game::fn::audio_stop.address, game::fn::screen_mode_setup.address}) {
             neighbours.fake(a);
         }
         // Each frame waits for a retrace, handed on by the scheduler to a
         // client the first frame adds; once enough frames ran, the main
         // thread parks on a queue nothing sends to.
-        neighbours.fake(fw::game_frame_sync, [](uint8_t* rdram, recomp_context* ctx) {
+        neighbours.fake(game::fn::game_frame_sync, [](uint8_t* rdram, recomp_context* ctx) {
             if (!osemu::is_game_thread() || osemu::get_thread_self() != (int32_t)main_thread_record) {
                 frames_on_main_thread = false;
             }
@@ -179,10 +187,10 @@ TEST_F(GameBootHeadless, BootsTheGameDataAndRunsFramesOfTheMainLoop) {
     EXPECT_EQ(inflated, expected);
     // The start-up ran once and the first pass set up the front end; every
     // later pass only posted a frame.
-    for (vaddr once : {fw::sound_init, fw::frontend_enter, fw::room_change, fw::func_15007B3C}) {
+    for (vaddr once : {game::fn::sound_init.address, game::fn::frontend_enter.address, game::fn::room_change.address, game::fn::func_15007B3C.address}) {
         EXPECT_EQ(neighbours.count(once), 1u) << std::hex << once;
     }
-    EXPECT_EQ(neighbours.count(fw::game_frame_sync), frames_wanted);
+    EXPECT_EQ(neighbours.count(game::fn::game_frame_sync), frames_wanted);
     // The front end's start-up gave the checked options the defaults of the
     // game data and left the rest of the block alone.
     for (uint32_t i = 0; i < game::frontend::checked_options; i++) {

@@ -3,7 +3,8 @@
 // must agree frame for frame: the picture the retrace shows and all of
 // console memory, at every fifth game frame. The second run also takes a
 // save state in the title room and loads it again a little later: its next
-// frame must be the one the first run drew at the same game time. The first
+// frame, and every one after, must be the one the first run drew at the same
+// game time. The first
 // run records its sound to a WAV file, which must span the run's game time.
 //
 // Both runs go on at once on one private X server: in lockstep a loaded
@@ -167,6 +168,25 @@ protected:
         // The loaded frame is not simply the picture of the moment before the
         // load: the fade into the room goes on between the two times.
         EXPECT_NE(after.picture, second->frames[load - 1].picture);
+
+        // And the loaded run goes on as the first: every later frame, all of
+        // console memory with it. The audio thread paces itself by the sound
+        // queued (its stack and buffers drift from the first run's when the
+        // queue of before the load is kept).
+        size_t later = 0;
+        for (size_t i = load + 1; i < second->frames.size(); i++) {
+            const Frame& b = second->frames[i];
+            const Frame* a = nullptr;
+            for (const Frame& f : first->frames) {
+                if (f.ticks == b.ticks) a = &f;
+            }
+            if (a == nullptr) continue;
+            SCOPED_TRACE("after the load, tick " + std::to_string(b.ticks));
+            EXPECT_EQ(a->picture, b.picture);
+            ASSERT_EQ(a->ram, b.ram) << "console memory differs (the first difference stops the comparison)";
+            later++;
+        }
+        EXPECT_GE(later, 10u) << "frames after the load to compare";
     }
 
     // The sound output follows game time, not the host's: the first run's

@@ -2,10 +2,10 @@
 // A console for the audio routines: the game fixture with the planted audio
 // data, the interrupt-mask call faked (and recorded), and a scratch area
 // from 0x80200000 where a test places records and files.
+#include "game/sections/console_library.h"
 #include <cstdint>
 #include <vector>
 
-#include "game/kernel/external_routines.h"
 #include "support/audio_data.h"
 #include "support/game_fixture.h"
 
@@ -15,7 +15,7 @@ class AudioFixture : public GameFixture {
 protected:
     void SetUp() override {
         GameFixture::SetUp();
-        neighbours.fake(game::at::set_interrupt_mask_recomp);
+        neighbours.fake(game::fn::set_interrupt_mask_recomp);
         plant_audio_data(rdram);
     }
 

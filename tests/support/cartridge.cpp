@@ -5,8 +5,8 @@
 #include <random>
 #include <stdexcept>
 
-#include "game/kernel/external_routines.h"
 #include "game/kernel/inflate.h"
+#include "game/sections/console_library.h"
 
 namespace test {
 
@@ -170,7 +170,7 @@ CartridgeFakes::CartridgeFakes(Neighbours& neighbours, uint8_t* rdram, const Car
     using namespace game;
     active_fakes = this;
     previous_ = set_kseg1_reader(read_word);
-    neighbours.fake(at::pi_start_dma_recomp, [this](uint8_t* rdram, recomp_context* ctx) {
+    neighbours.fake(game::fn::pi_start_dma_recomp, [this](uint8_t* rdram, recomp_context* ctx) {
         const uint32_t record = U32(ctx->r4);
         const uint32_t direction = U32(ctx->r6);
         const uint32_t cart = U32(ctx->r7) & 0x0FFFFFFF;
@@ -192,12 +192,12 @@ CartridgeFakes::CartridgeFakes(Neighbours& neighbours, uint8_t* rdram, const Car
         queues_[queue].push_back(record);
         ctx->r2 = 0;
     });
-    neighbours.fake(at::message_queue_create_recomp, [this](uint8_t*, recomp_context* ctx) { queues_[U32(ctx->r4)].clear(); });
-    neighbours.fake(at::message_send_recomp, [this](uint8_t*, recomp_context* ctx) {
+    neighbours.fake(game::fn::message_queue_create_recomp, [this](uint8_t*, recomp_context* ctx) { queues_[U32(ctx->r4)].clear(); });
+    neighbours.fake(game::fn::message_send_recomp, [this](uint8_t*, recomp_context* ctx) {
         queues_[U32(ctx->r4)].push_back(U32(ctx->r5));
         ctx->r2 = 0;
     });
-    neighbours.fake(at::message_receive_recomp, [this](uint8_t* rdram, recomp_context* ctx) {
+    neighbours.fake(game::fn::message_receive_recomp, [this](uint8_t* rdram, recomp_context* ctx) {
         auto& q = queues_[U32(ctx->r4)];
         if (q.empty()) {
             if (U32(ctx->r6) != 0) throw std::runtime_error("blocking receive on an empty queue");
@@ -208,7 +208,8 @@ CartridgeFakes::CartridgeFakes(Neighbours& neighbours, uint8_t* rdram, const Car
         q.pop_front();
         ctx->r2 = 0;
     });
-    for (uint32_t vram : {at::pi_manager_create_recomp, at::dcache_invalidate_recomp, at::thread_start_recomp, at::thread_stop_recomp}) {
+    for (uint32_t vram : {game::fn::pi_manager_create_recomp.address, game::fn::dcache_invalidate_recomp.address,
+                          fn::thread_start_recomp.address, fn::thread_stop_recomp.address}) {
         neighbours.fake(vram);
     }
     write_u32(rdram, 0x80000308, 0xB0000000);  // the boot word of the cartridge base

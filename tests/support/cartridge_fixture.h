@@ -2,9 +2,10 @@
 // A console with a game heap, the decoder's tables and fixed tables, and a
 // synthetic cartridge read through DMA fakes: the ground for routines that
 // load assets. Tests fill `cartridge` before they read from it.
-#include "game/kernel/external_routines.h"
+#include "game/hud/text_queue.h"
 #include "game/kernel/heap.h"
 #include "game/kernel/inflate.h"
+#include "game/sections/console_library.h"
 #include "support/cartridge.h"
 #include "support/game_fixture.h"
 
@@ -23,8 +24,8 @@ protected:
             write_u16(align_addends + 2 * i, static_cast<uint16_t>(addends[i]));
             write_u16(align_masks + 2 * i, static_cast<uint16_t>(masks[i]));
         }
-        neighbours.fake(game::at::set_interrupt_mask_recomp);
-        neighbours.fake(game::at::text_init);
+        neighbours.fake(game::fn::set_interrupt_mask_recomp);
+        neighbours.fake(game::fn::text_init);
         write_u32(heap_end, test_heap_end);
         call(game::heap_init);
         plant_inflate_data(rdram);

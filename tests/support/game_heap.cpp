@@ -1,7 +1,8 @@
 #include "support/game_heap.h"
 
-#include "game/kernel/external_routines.h"
+#include "game/hud/text_queue.h"
 #include "game/kernel/heap.h"
+#include "game/sections/console_library.h"
 
 namespace test {
 
@@ -19,8 +20,8 @@ void init_game_heap(uint8_t* rdram, recomp_context* ctx, uint32_t bytes) {
 }
 
 void start_game_heap(uint8_t* rdram, recomp_context* ctx, Neighbours& neighbours, uint32_t bytes) {
-    neighbours.fake(game::at::set_interrupt_mask_recomp);
-    neighbours.fake(game::at::text_init);
+    neighbours.fake(game::fn::set_interrupt_mask_recomp);
+    neighbours.fake(game::fn::text_init);
     init_game_heap(rdram, ctx, bytes);
 }
 

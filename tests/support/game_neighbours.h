@@ -20,6 +20,19 @@ struct NamedNeighbour {
 
 std::span<const NamedNeighbour> game_neighbours();
 
+// The routines of other subsystems the character behaviours' handlers call,
+// for fixtures that fake every one of them.
+std::span<const uint32_t> char_behaviour_neighbours();
+
+// The routines the scene event actions start, by their declarations' names
+// (a unit of their own: their owners' headers and the debris effects' ribbon
+// header define the same beam fields).
+std::span<const NamedNeighbour> scene_action_neighbours();
+
+// game::fn::char_surface_effect.address, for units that include the debris
+// effects' puff header (it and the emitters' define the same fields).
+uint32_t char_surface_effect_address();
+
 // The console address of a named neighbour; an unknown name throws.
 uint32_t neighbour_address(std::string_view name);
 

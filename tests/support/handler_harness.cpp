@@ -1,16 +1,20 @@
 #include "support/handler_harness.h"
 
+#include <algorithm>
 #include <bit>
+#include <stdexcept>
+#include <string>
 
 #include "game/char_behaviours/behaviour_frame.h"
-#include "game/char_behaviours/external_routines.h"
 #include "game/characters/character_record.h"
+#include "game/kit.h"
+#include "support/game_neighbours.h"
 
 namespace test {
 
 namespace {
 constexpr uint8_t poison = 0xA5;
-}
+} // namespace
 
 std::ostream& operator<<(std::ostream& out, const CallWords& call) {
     out << std::hex << "0x" << call.vram << "(";
@@ -20,11 +24,12 @@ std::ostream& operator<<(std::ostream& out, const CallWords& call) {
 
 uint32_t fbits(float f) { return std::bit_cast<uint32_t>(f); }
 
+
 void HandlerHarness::SetUp() {
     GameFixture::SetUp();
     enter_game_routines();
     random.emplace(neighbours);
-    for (game::vaddr a : game::char_behaviours_at::neighbours) {
+    for (game::vaddr a : char_behaviour_neighbours()) {
         if (a != RandomDraws::rand_u32_vram && a != RandomDraws::rand_unit_vram) neighbours.fake(a);
     }
     for (game::vaddr a = game::ram_start; a < poisoned_end; a++) write_u8(a, poison);
@@ -64,12 +69,11 @@ std::vector<CallWords> HandlerHarness::calls_like(const std::vector<CallWords>& 
     std::vector<CallWords> out;
     for (const NeighbourCall& k : neighbours.calls()) {
         if (k.vram == RandomDraws::rand_u32_vram || k.vram == RandomDraws::rand_unit_vram) continue;
-        const size_t n = out.size() < expected.size() ? expected[out.size()].words.size() : 4;
-        CallWords c{k.vram, {}};
-        for (size_t i = 0; i < n && i < 4 + NeighbourCall::stack_words; i++) {
-            c.words.push_back(i < 4 ? k.args[i] : k.stack[i - 4]);
-        }
-        out.push_back(std::move(c));
+        // A call past the expected ones shows its first words, as many as it has.
+        const game::RoutineShape* shape = game::declared_routine(k.vram);
+        const size_t n = out.size() < expected.size() ? expected[out.size()].words.size()
+                                                      : std::min<size_t>(4, shape != nullptr ? shape->words : 4);
+        out.push_back({k.vram, declared_words(k, std::min<size_t>(n, 4 + NeighbourCall::stack_words))});
     }
     return out;
 }
@@ -77,9 +81,7 @@ std::vector<CallWords> HandlerHarness::calls_like(const std::vector<CallWords>& 
 std::vector<CallWords> HandlerHarness::calls_to(uint32_t callee, size_t n) const {
     std::vector<CallWords> out;
     for (const NeighbourCall& k : neighbours.calls_to(callee)) {
-        CallWords c{k.vram, {}};
-        for (size_t i = 0; i < n; i++) c.words.push_back(i < 4 ? k.args[i] : k.stack[i - 4]);
-        out.push_back(std::move(c));
+        out.push_back({k.vram, declared_words(k, n)});
     }
     return out;
 }

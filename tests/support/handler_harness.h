@@ -47,6 +47,10 @@ protected:
     std::vector<CallWords> calls_like(const std::vector<CallWords>& expected) const;
     // The calls to one callee as their first n words.
     std::vector<CallWords> calls_to(uint32_t callee, size_t n) const;
+    template <game::vaddr A, typename S>
+    std::vector<CallWords> calls_to(const game::Routine<A, S>&, size_t n) const {
+        return calls_to(A, n);
+    }
 
     // Console RAM below the stack, to show that a call changed nothing.
     std::vector<uint8_t> snapshot();

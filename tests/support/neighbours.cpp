@@ -1,5 +1,6 @@
 #include "support/neighbours.h"
 
+#include <algorithm>
 #include <array>
 #include <stdexcept>
 #include <string>
@@ -96,6 +97,13 @@ std::vector<DeclaredCall> Neighbours::declared_calls(const game::RoutineShape& s
     return out;
 }
 
+DeclaredCall Neighbours::last_call(const game::RoutineShape& shape) const {
+    for (auto c = calls_.rbegin(); c != calls_.rend(); ++c) {
+        if (c->vram == shape.address) return DeclaredCall(shape, *c);
+    }
+    throw std::logic_error(std::string(shape.name) + " was not called");
+}
+
 // As the console's code leaves them: a 32-bit result sign-extended in v0.
 void Neighbours::give(recomp_context* ctx, uint32_t result) {
     ctx->r2 = static_cast<int32_t>(result);
@@ -160,6 +168,26 @@ uint32_t DeclaredCall::word(std::string_view name, bool (*kind_fits)(game::WordK
         return game::float_bits(index == 0 ? call_.f12 : call_.f14);
     }
     return index < 4 ? call_.args[index] : call_.stack[index - 4];
+}
+
+std::vector<uint32_t> declared_words(const NeighbourCall& call, size_t n) {
+    const game::RoutineShape* shape = game::declared_routine(call.vram);
+    if (shape != nullptr && n > shape->words) {
+        throw std::logic_error(std::string(shape->name) + " takes " + std::to_string(shape->words) +
+                               " words; the test reads " + std::to_string(n) + ": " + shape->signature);
+    }
+    std::vector<uint32_t> words;
+    for (size_t i = 0; i < n; i++) {
+        const bool in_float_register = shape != nullptr && i < 2 && shape->kinds[i] == game::WordKind::float_reg;
+        if (in_float_register) words.push_back(game::float_bits(i == 0 ? call.f12 : call.f14));
+        else words.push_back(i < 4 ? call.args[i] : call.stack[i - 4]);
+    }
+    return words;
+}
+
+std::vector<uint32_t> declared_words(const DeclaredCall& call, size_t from, size_t to) {
+    const std::vector<uint32_t> all = declared_words(call.raw(), to);
+    return {all.begin() + static_cast<std::ptrdiff_t>(std::min(from, to)), all.end()};
 }
 
 uint32_t DeclaredCall::u32(std::string_view name) const {

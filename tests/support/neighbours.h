@@ -46,6 +46,14 @@ private:
     NeighbourCall call_;
 };
 
+// A recorded call's first n words where its routine's declaration puts them
+// (a float in f12/f14 as its bits; a routine without a declaration as
+// passed). Naming more words than the declaration gives states another
+// contract than the callee's owner and throws std::logic_error.
+std::vector<uint32_t> declared_words(const NeighbourCall& call, size_t n);
+// Its words from..to-1, as above.
+std::vector<uint32_t> declared_words(const DeclaredCall& call, size_t from, size_t to);
+
 class Neighbours {
 public:
     using Body = std::function<void(uint8_t* rdram, recomp_context* ctx)>;
@@ -76,6 +84,11 @@ public:
     void fake(const game::Routine<A, S>& routine, Body body) {
         fake(routine.shape.address, std::move(body));
     }
+    // Fakes of several declared routines, each giving its declared result's zero.
+    template <typename... Routines>
+    void fake_all(const Routines&... routines) {
+        (fake(routines), ...);
+    }
 
     const std::vector<NeighbourCall>& calls() const { return calls_; }
     std::vector<NeighbourCall> calls_to(uint32_t vram) const;
@@ -87,6 +100,12 @@ public:
     template <game::vaddr A, typename S>
     size_t count(const game::Routine<A, S>& routine) const {
         return count(routine.shape.address);
+    }
+    // The latest call to a declared routine, read through its declaration:
+    // inside a fake's body, the call the body is answering.
+    template <game::vaddr A, typename S>
+    DeclaredCall last(const game::Routine<A, S>& routine) const {
+        return last_call(routine.shape);
     }
     void clear_calls() { calls_.clear(); }
 
@@ -104,6 +123,7 @@ private:
         give(ctx, static_cast<uint32_t>(static_cast<int32_t>(result)));
     }
     std::vector<DeclaredCall> declared_calls(const game::RoutineShape& shape) const;
+    DeclaredCall last_call(const game::RoutineShape& shape) const;
 
     struct Slot {
         uint32_t vram;

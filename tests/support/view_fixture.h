@@ -8,13 +8,15 @@
 #include <numbers>
 
 #include "game/frame.h"
-#include "game/gfx/external_routines.h"
+#include "game/framework/level_resets.h"
 #include "game/gfx/matrix.h"
 #include "game/gfx/view_setup.h"
 #include "game/gfx/viewports.h"
 #include "game/hud/angles.h"
 #include "game/hud/matrices.h"
 #include "game/hud/trig.h"
+#include "game/kernel/heap.h"
+#include "game/kernel/segment_library.h"
 #include "support/game_fixture.h"
 #include "support/game_maths.h"
 #include "support/hook_recorder.h"
@@ -53,27 +55,27 @@ protected:
         write_f32(near_plane, 10.0f);
         write_f32(far_plane, 5000.0f);
 
-        neighbours.fake(gfx_at::sinf, [](uint8_t*, recomp_context* c) { c->f0.fl = std::sin(c->f12.fl); });
-        neighbours.fake(gfx_at::cosf, [](uint8_t*, recomp_context* c) { c->f0.fl = std::cos(c->f12.fl); });
-        neighbours.fake(gfx_at::atan2f_positive, [](uint8_t*, recomp_context* c) {
+        neighbours.fake(fn::sinf, [](uint8_t*, recomp_context* c) { c->f0.fl = std::sin(c->f12.fl); });
+        neighbours.fake(fn::cosf, [](uint8_t*, recomp_context* c) { c->f0.fl = std::cos(c->f12.fl); });
+        neighbours.fake(fn::atan2f_positive, [](uint8_t*, recomp_context* c) {
             float a = std::atan2(c->f12.fl, c->f14.fl);
             c->f0.fl = a < 0 ? a + 2 * std::numbers::pi_v<float> : a;
         });
-        neighbours.fake(gfx_at::angle_delta_deg, [](uint8_t*, recomp_context* c) {
+        neighbours.fake(fn::angle_delta_deg, [](uint8_t*, recomp_context* c) {
             float d = c->f14.fl - c->f12.fl;
             if (d > 180) d -= 360;
             else if (d < -180) d += 360;
             c->f0.fl = d;
         });
-        neighbours.fake(gfx_at::heap_alloc, [this](uint8_t*, recomp_context* c) {
+        neighbours.fake(fn::heap_alloc, [this](uint8_t*, recomp_context* c) {
             c->r2 = game::reg_of(next_block_);
             next_block_ += (U32(c->r4) + 15) & ~15u;
         });
-        neighbours.fake(gfx_at::level_view_setup);
-        neighbours.fake(gfx_at::util_mtx_ortho_fixed);
+        neighbours.fake(fn::level_view_setup);
+        neighbours.fake(fn::util_mtx_ortho_fixed);
         // The projection: the identity times scale, with the horizontal and
         // vertical angles in elements 0 and 5 so tests can see them.
-        neighbours.fake(gfx_at::mtx_perspective_f, [](uint8_t* rdram, recomp_context* c) {
+        neighbours.fake(fn::mtx_perspective_f, [](uint8_t* rdram, recomp_context* c) {
             const game::vaddr out = U32(c->r4);
             const float scale = game::arg_float(rdram, c, 6);
             for (int i = 0; i < 16; i++) game::write_f32(rdram, out + 4 * i, i % 5 == 0 ? scale : 0.0f);
@@ -81,7 +83,7 @@ protected:
             game::write_f32(rdram, out + 20, game::bits_float(c->r6));
             if (U32(c->r5) != 0) game::write_u16(rdram, U32(c->r5), 0x1234);
         });
-        neighbours.fake(gfx_at::util_mtx_fixed_to_float, [](uint8_t* rdram, recomp_context* c) {
+        neighbours.fake(fn::util_mtx_fixed_to_float, [](uint8_t* rdram, recomp_context* c) {
             for (uint32_t i = 0; i < 16; i++) {
                 const uint32_t in = U32(c->r5);
                 const int32_t v = static_cast<int32_t>((uint32_t{game::read_u16(rdram, in + 2 * i)} << 16) |
@@ -96,11 +98,11 @@ protected:
     void use_real_maths() {
         using namespace game;
         plant_game_maths(rdram);
-        enter(gfx_at::sinf, game::sinf);
-        enter(gfx_at::cosf, game::cosf);
-        enter(gfx_at::atan2f_positive, game::atan2f_positive);
-        enter(gfx_at::angle_delta_deg, game::angle_delta_deg);
-        enter(gfx_at::mtx_perspective_f, game::mtx_perspective_f);
+        enter(fn::sinf.address, game::sinf);
+        enter(fn::cosf.address, game::cosf);
+        enter(fn::atan2f_positive.address, game::atan2f_positive);
+        enter(fn::angle_delta_deg.address, game::angle_delta_deg);
+        enter(fn::mtx_perspective_f.address, game::mtx_perspective_f);
     }
 
     game::vaddr record(uint32_t i) { return read_u32(game::viewports) + game::viewport_record::size * i; }

@@ -11,8 +11,6 @@
 
 namespace game::block1_bursts {
 
-namespace at = block1_effects_at;
-
 // A record on the stack for a service to read.
 struct Fill {
     uint8_t* rdram;

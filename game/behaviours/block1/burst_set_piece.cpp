@@ -14,7 +14,6 @@
 namespace game {
 
 namespace {
-namespace at = burst_set_piece_at;
 namespace chr = character_record;
 } // namespace
 
@@ -26,7 +25,7 @@ RECOMP_FUNC void spawn_burst_set_piece(uint8_t* rdram, recomp_context* ctx) {
     fn::effect_class7_create(rdram, ctx, 47u, 1u, x, y, z, 1400u, 1280u, 800u, 1200u, 512u, 512u, 30u, 1u, 0u, 0xFFu,
                              0u);
     fn::model_piece_burst(rdram, ctx, 3u, 203u, p.x, p.y, p.z, 10.0f, 1.0f, 2.0f, 60.0f, 3u, 60u,
-                          read_u32(rdram, burst_set_piece_data::model_piece_float), 0xFFu, 0u);
+                          read_f32(rdram, burst_set_piece_data::model_piece_float), 0xFFu, 0u);
     fn::particle_spark_burst(rdram, ctx, x, U32(trunc_w_s(p.y + 20.0f)), z, 10u, 2000.0f, 0xFFu, 0u);
     // The emitter's 49 arguments after the position and its kind.
     static constexpr uint32_t emitter_settings[] = {

@@ -3,6 +3,7 @@
 #include "game/characters/character_record.h"
 #include "game/frame.h"
 #include "game/modes/object_lists.h"
+#include "game/sprite_particles/particle_emitters.h"
 #include "game/tables.h"
 #include "game/behaviours/block3/gunfire.h"
 #include "game/gfx/matrix.h"
@@ -12,11 +13,6 @@ namespace game {
 namespace {
 
 namespace ce = char_event_effects;
-
-namespace at {
-inline constexpr vaddr particle_emitter_create = 0x1516D99C;
-inline constexpr vaddr class11_spawn_facing = 0x150E1AB0;
-} // namespace at
 
 constexpr uint32_t joint_matrices = 0x1D4, id_byte = 0x3B;
 
@@ -34,7 +30,7 @@ RECOMP_FUNC void char_hit_flash_emitter(uint8_t* rdram, recomp_context* ctx) {
                                w, k, 0, slot, 240, 80, 80, 1, 4, 0, 1, 0, 0,
                                0, joint, 0, tag, group};
     StackFrame frame(ctx, 24);
-    call_function(rdram, ctx, LOOKUP_FUNC(at::particle_emitter_create), args, 49);
+    call_function(rdram, ctx, LOOKUP_FUNC(fn::particle_emitter_create.address), args, 49);
 }
 
 RECOMP_FUNC void char_emitters_remove(uint8_t* rdram, recomp_context* ctx) {
@@ -59,7 +55,7 @@ RECOMP_FUNC void char_joint_beam_pair(uint8_t* rdram, recomp_context* ctx) {
     auto w = [&](vaddr p, uint32_t n) { return read_u32(rdram, p + 4 * n); };
     const uint32_t free_beam[28] = {0, w(p1, 0), w(p1, 1), w(p1, 2), w(p2, 0), w(p2, 1), w(p2, 2),
                                     f(40.0f), f(0.0f), f(2.0f), f(120.0f), 60, ce::beam_sprite};
-    call_function(rdram, ctx, LOOKUP_FUNC(at::class11_spawn_facing), free_beam, 28);
+    call_function(rdram, ctx, LOOKUP_FUNC(fn::class11_spawn_facing.address), free_beam, 28);
     fn::class11_spawn_facing_wrap(rdram, ctx, c, uint32_t{read_u8(rdram, c + id_byte)}, joint, -1, f(0.0f), f(0.0f),
                                   f(-39.0f), f(0.0f), f(0.0f), f(-150.0f), 3u, 255u, 4u, 0u);
 }

@@ -3,7 +3,6 @@
 // services' addresses and a few small readers.
 #include "game/angles.h"
 #include "game/behaviours/block1/character_behaviours.h"
-#include "game/behaviours/block1/external_routines.h"
 #include "game/characters/anim_state.h"
 #include "game/characters/character_record.h"
 #include "game/characters/turning.h"
@@ -15,7 +14,6 @@
 namespace game::block1_chars {
 
 namespace cr = character_record;
-namespace at = block1_chars_at;
 using namespace block1_chars_data;
 
 // The word at +0x148, which the record view leaves unnamed: the charge's spin
@@ -41,7 +39,7 @@ inline void set_animation(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t
 }
 
 inline void place_unless_dead(uint8_t* rdram, recomp_context* ctx, vaddr c) {
-    if (fn::char_check_dead(rdram, ctx, into(c)) == 0) fn::scene_char_place(rdram, ctx, c, nullptr, 0xFFFFFFFFu);
+    if (fn::char_check_dead(rdram, ctx, into(c)) == 0) fn::scene_char_place(rdram, ctx, c, 0u, 0xFFFFFFFFu);
 }
 
 inline uint16_t yaw_from_delta(uint8_t* rdram, recomp_context* ctx, float a, float b) {

@@ -247,7 +247,7 @@ RECOMP_FUNC void type_death_joint_burst(uint8_t* rdram, recomp_context* ctx) {
         const float dx = bv.x - av.x, dz = bv.z - av.z;
         write_f32(rdram, rb, std::sqrt(dx * dx + dz * dz));
     } else {
-        fn::char_bounds(rdram, ctx, c, m, rb, hb);
+        fn::char_bounds(rdram, ctx, c, m, into(rb), into(hb));
     }
     const float radius = read_f32(rdram, rb), height = read_f32(rdram, hb);
     write_f32(rdram, q, radius == 0.0f ? 1.0f : height / radius);
@@ -257,7 +257,7 @@ RECOMP_FUNC void type_death_joint_burst(uint8_t* rdram, recomp_context* ctx) {
     const Vec3 centre = read_vec3(rdram, m);
     fn::floor_contact_from_object(rdram, ctx, into(contact), ptr(c));
     write_vec3(rdram, point, {centre.x, centre.y + 100.0f, centre.z});
-    if (U32(fn::floor_find_cached(rdram, ctx, point, 0u, centre.y - 2000.0f, contact)) != 0) {
+    if (U32(fn::floor_find_cached(rdram, ctx, ptr(point), 0u, centre.y - 2000.0f, into(contact))) != 0) {
         const uint32_t n = draw_u32(rdram, ctx) % 11;
         fn::ring_spawn_callback(rdram, ctx, centre.x, read_f32(rdram, contact) + 31.0f, centre.z, read_f32(rdram, rb),
                                 0u, 255u, n + 30, 25u, 0u, 0.0f, 0u, tag);

@@ -14,7 +14,6 @@
 namespace game {
 
 namespace {
-namespace at = foot_dust_at;
 namespace dd = foot_dust_data;
 namespace chr = character_record;
 } // namespace

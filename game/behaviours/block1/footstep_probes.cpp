@@ -12,7 +12,6 @@ namespace game {
 
 namespace {
 
-namespace at = footstep_at;
 namespace pd = footstep_probe_data;
 namespace chr = character_record;
 

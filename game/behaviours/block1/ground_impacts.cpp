@@ -19,7 +19,6 @@ namespace game {
 
 namespace {
 
-namespace at = ground_impact_at;
 namespace gd = ground_impact_data;
 namespace chr = character_record;
 
@@ -40,7 +39,7 @@ bool floor_within_100(uint8_t* rdram, recomp_context* ctx, vaddr c, const Vec3& 
     StackFrame frame(ctx, 0x28);
     const vaddr probe = frame.at(0x18);
     write_vec3(rdram, probe, {p.x, p.y + 100.0f, p.z});
-    return U32(fn::floor_find_cached(rdram, ctx, probe, 0u, p.y - 100.0f, contact)) != 0;
+    return U32(fn::floor_find_cached(rdram, ctx, ptr(probe), 0u, p.y - 100.0f, into(contact))) != 0;
 }
 
 void ground_flash(uint8_t* rdram, recomp_context* ctx, const Vec3& p, uint32_t tag) {

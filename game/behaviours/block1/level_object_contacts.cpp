@@ -1,4 +1,3 @@
-#include "game/behaviours/block1/external_routines.h"
 #include "game/behaviours/block1/level_objects.h"
 #include "game/characters/character_record.h"
 #include "game/frame.h"
@@ -12,7 +11,6 @@ namespace game {
 
 namespace {
 
-namespace at = block1_scenery_at;
 namespace ld = level_object_data;
 
 constexpr uint32_t hit_flags = 0x3F;

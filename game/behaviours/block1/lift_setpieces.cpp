@@ -1,6 +1,5 @@
 #include <cmath>
 
-#include "game/behaviours/block1/external_routines.h"
 #include "game/behaviours/block1/level_objects.h"
 #include "game/frame.h"
 #include "game/gfx/dbobj.h"
@@ -21,7 +20,6 @@ namespace game {
 
 namespace {
 
-namespace at = block1_scenery_at;
 namespace ld = level_object_data;
 using setpieces::Object;
 

@@ -150,7 +150,7 @@ RECOMP_FUNC void particle_floor_hit_splash(uint8_t* rdram, recomp_context* ctx) 
         StackFrame frame(ctx, 0x60);
         const vaddr m = frame.at(0x20);
         const Vec3 o = read_vec3(rdram, p + pt::orientation);
-        fn::mtx_from_angles(rdram, ctx, ptr(m), o.x, o.y, o.z);
+        fn::mtx_from_angles(rdram, ctx, into(m), o.x, o.y, o.z);
         fn::mtx_xform_point(rdram, ctx, ptr(m), 0.0f, 0.0f, 200.0f, into(p + pt::orientation),
                             into(p + pt::orientation + 4), into(p + pt::orientation + 8));
         const Vec3 ahead = read_vec3(rdram, p + pt::orientation), at = read_vec3(rdram, p + pt::position);
@@ -236,7 +236,7 @@ RECOMP_FUNC void particle_player_kick_update(uint8_t* rdram, recomp_context* ctx
             StackFrame frame(ctx, 0x100);
             const vaddr point = frame.at(0xF0);
             write_vec3(rdram, point, {at.x, at.y + 100.0f, at.z});
-            if (U32(fn::floor_find_cached(rdram, ctx, point, 0u, at.y - 2000.0f, p + pt::floor_data)) != 0) {
+            if (U32(fn::floor_find_cached(rdram, ctx, ptr(point), 0u, at.y - 2000.0f, into(p + pt::floor_data))) != 0) {
                 const Vec3 ground{at.x, read_f32(rdram, p + pt::floor_data), at.z};
                 const Fill t(rdram, frame.at(0x60), 88);
                 const int32_t life = 40 + static_cast<int32_t>(draw_u32(rdram, ctx) % 31);

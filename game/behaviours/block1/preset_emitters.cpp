@@ -3,13 +3,10 @@
 #include <algorithm>
 
 #include "game/behaviours/common/external_routines.h"
+#include "game/sprite_particles/particle_emitters.h"
 #include "game/tables.h"
 
 namespace game {
-
-namespace {
-inline constexpr vaddr particle_emitter_create = 0x1516D99C;
-} // namespace
 
 RECOMP_FUNC void class11_spawn_b(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t v = U32(ctx->r4) & 0xFFFF;
@@ -17,7 +14,7 @@ RECOMP_FUNC void class11_spawn_b(uint8_t* rdram, recomp_context* ctx) {
         const uint32_t args[49] = {8155, 37, static_cast<uint32_t>(z), 13, 0, 80, 143, 0, 0, 0, 0, 0, 8, 200, 10, 0, 0,
                                    0, 0, 0, 40, 40, 4, 0, 0, 0, 0, 0x555, 0x555, 0x555, 0x555, v, 50, 0, 255, 20, 4000,
                                    2000, 1, 6, 0, 1, 0, 0, 0, 0, 3, 255, 0};
-        call_function(rdram, ctx, LOOKUP_FUNC(particle_emitter_create), args, 49);
+        call_function(rdram, ctx, LOOKUP_FUNC(fn::particle_emitter_create.address), args, 49);
     }
 }
 

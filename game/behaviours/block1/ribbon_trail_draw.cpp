@@ -1,4 +1,3 @@
-#include "game/behaviours/block1/external_routines.h"
 #include "game/behaviours/block1/ribbon_trail.h"
 #include "game/behaviours/common/camera_strip.h"
 #include "game/behaviours/common/vectors.h"

@@ -15,7 +15,6 @@ namespace {
 namespace rt = ribbon_trail;
 namespace rp = ribbon_point;
 namespace tl = ribbon_tail;
-namespace rr = ribbon_trail_routines;
 
 RefusalLog ring_log("ribbon trail ring out of shape: left as it is");
 

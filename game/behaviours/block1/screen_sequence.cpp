@@ -8,7 +8,6 @@
 #include <iterator>
 
 #include "game/behaviours/block1/death_effects.h"
-#include "game/behaviours/block1/external_routines.h"
 #include "game/frame.h"
 #include "game/gfx/viewports.h"
 #include "game/kernel/scheduler.h"

@@ -16,7 +16,6 @@ namespace game {
 
 namespace {
 
-namespace at = script_burst_at;
 namespace sd = script_burst_data;
 
 void zero(uint8_t* rdram, vaddr a, uint32_t size) {

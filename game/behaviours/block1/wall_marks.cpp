@@ -14,7 +14,6 @@ namespace game {
 
 namespace {
 
-namespace at = wall_mark_at;
 namespace wd = wall_mark_data;
 
 constexpr vaddr character_position = 0x14;

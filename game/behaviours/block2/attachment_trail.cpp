@@ -4,7 +4,6 @@
 
 #include "../common/sprite_templates.h"
 #include "game/attach_effects/char_bounds.h"
-#include "game/behaviours/block2/external_routines.h"
 #include "game/behaviours/common/angles.h"
 #include "game/behaviours/common/camera_strip.h"
 #include "game/behaviours/common/joints.h"
@@ -28,7 +27,6 @@ namespace game {
 
 namespace {
 
-namespace at = block2_at;
 namespace lo = lit_object;
 namespace tl = attach_trail_tail;
 namespace tp = attach_trail_point;
@@ -40,7 +38,6 @@ using sprite_templates::SpriteTemplate;
 RefusalLog ring_log("attachment trail ring out of shape: left alone");
 
 constexpr vaddr frame_ticks = 0x800BE9E4;
-constexpr vaddr sound_callback = 0x150D5124;  // attach_trail_sound_update
 constexpr uint32_t owner_speed = 0x28, owner_thrust = 0x44, owner_hidden_views = 0x74;
 constexpr uint32_t player_thrust_flag = 0x84;  // PlayerState byte
 constexpr uint32_t sprite_flags = 0x58, sprite_base = 0x34, sprite_tip = 0x40;
@@ -114,7 +111,7 @@ void start_sounds(uint8_t* rdram, recomp_context* ctx, vaddr character, vaddr ta
     const int8_t players = read_s8(rdram, td::player_count);
     const auto play = [&](uint16_t id) {
         fn::sound_play_at_position(rdram, ctx, uint32_t{id}, coordinate(p.x), coordinate(p.y), coordinate(p.z), 1000u,
-                                   1000u, 200u, sound_callback, tail, uint32_t{id}, 12u, 0u);
+                                   1000u, 200u, fn::attach_trail_sound_update.address, tail, uint32_t{id}, 12u, 0u);
     };
     if (players < 5) play(td::sound_a);
     play(td::sound_b);
@@ -437,10 +434,11 @@ RECOMP_FUNC void attach_trail_message(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void attach_trail_release(uint8_t* rdram, recomp_context* ctx) {
     const vaddr tail = load(rdram, U32(ctx->r4), lo::tail);
     if (read_s8(rdram, td::player_count) < 5) {
-        fn::sound_stop_positional_by_owner(rdram, ctx, sound_callback, tail, uint32_t{td::sound_a});
+        fn::sound_stop_positional_by_owner(rdram, ctx, fn::attach_trail_sound_update.address, tail,
+                                           uint32_t{td::sound_a});
     }
-    fn::sound_stop_positional_by_owner(rdram, ctx, sound_callback, tail, uint32_t{td::sound_b});
-    fn::sound_stop_positional_by_owner(rdram, ctx, sound_callback, tail, uint32_t{td::sound_c});
+    fn::sound_stop_positional_by_owner(rdram, ctx, fn::attach_trail_sound_update.address, tail, uint32_t{td::sound_b});
+    fn::sound_stop_positional_by_owner(rdram, ctx, fn::attach_trail_sound_update.address, tail, uint32_t{td::sound_c});
     for_each_sprite(rdram, tail, [&](vaddr s) { fn::object_destroy(rdram, ctx, ptr(s)); });
 }
 

@@ -1,5 +1,4 @@
 #include "game/behaviours/block2/ambient_effects.h"
-#include "game/behaviours/block2/external_routines.h"
 #include "game/frame.h"
 #include "game/kit.h"
 #include "game/gfx/matrix.h"
@@ -11,7 +10,6 @@ namespace game {
 
 namespace {
 
-namespace at = block2_at;
 namespace af = ambient_frame;
 namespace bq = backdrop_quad_data;
 
@@ -45,7 +43,7 @@ RECOMP_FUNC void backdrop_quad_draw(uint8_t* rdram, recomp_context* ctx) {
     put(0xE7000000, 0);
     put(0xEF082C0F, 0x0F0A4004);
     put(0xFCFFFFFF, 0xFFFCF279);
-    dl = U32(fn::gfx_set_scissor(rdram, ctx, ptr(dl), ptr(view), 0u, 0u, 0u, 0u));
+    dl = U32(fn::gfx_set_scissor(rdram, ctx, ptr(dl), view, 0u, 0u, 0u, 0u));
     dl = U32(fn::gfx_set_framebuffer(rdram, ctx, ptr(dl)));
 
     StackFrame frame(ctx, descriptor_size + 2 * matrix_size);

@@ -1,4 +1,3 @@
-#include "game/behaviours/block2/external_routines.h"
 #include "game/behaviours/block2/joint_emitter_pair.h"
 #include "game/behaviours/common/angles.h"
 #include "game/behaviours/common/handler_objects.h"
@@ -17,7 +16,6 @@ namespace game {
 
 namespace {
 
-namespace at = block2_at;
 namespace bb = body_burst;
 namespace bd = body_burst_data;
 namespace so = simple_object;
@@ -44,7 +42,7 @@ RECOMP_FUNC void char_body_burst_update(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x28 + contact_size + 2 * 12);
     const vaddr centre = frame.at(0), radius = frame.at(12), height = frame.at(16), contact = frame.at(0x28);
     const vaddr position = frame.at(0x28 + contact_size), velocity = position + 12;
-    fn::char_bounds(rdram, ctx, owner, centre, radius, height);
+    fn::char_bounds(rdram, ctx, owner, centre, into(radius), into(height));
     const float half = (read_f32(rdram, radius) + read_f32(rdram, height)) * 0.5f;
     fn::floor_contact_from_object(rdram, ctx, into(contact), ptr(owner));
     const Vec3 c = read_vec3(rdram, centre);

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "game/behaviours/block2/item_externals.h"
 #include "game/characters/character_record.h"
 #include "game/frame.h"
 #include "game/kit.h"
@@ -18,7 +17,6 @@
 namespace game {
 
 namespace cr = character_record;
-namespace at = block2_carry_at;
 using namespace carried_object_data;
 
 namespace {

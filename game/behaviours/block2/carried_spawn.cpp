@@ -1,6 +1,5 @@
 #include "game/behaviours/block2/carried_spawn.h"
 
-#include "game/behaviours/block2/character_externals.h"
 #include "game/characters/character_record.h"
 #include "game/frame.h"
 #include "game/kit.h"
@@ -13,7 +12,6 @@ namespace game {
 
 using namespace carried_spawn_data;
 namespace cr = character_record;
-namespace at = block2_chars_at;
 
 namespace {
 
@@ -48,7 +46,7 @@ RECOMP_FUNC void attached_spawn_on_animation(uint8_t* rdram, recomp_context* ctx
     fn::mtx_decompose(rdram, ctx, ptr(m), out, out + 4, out + 8, out + 12, out + 16, out + 20, out + 24, out + 28,
                       out + 32);
 
-    const vaddr n = U32(fn::char_spawn_at_joint(rdram, ctx, ptr(holder), 0xFFFFFFFFu, ptr(spawned_type), 0.0f, 0.0f,
+    const vaddr n = U32(fn::char_spawn_at_joint(rdram, ctx, ptr(holder), 0xFFFFFFFFu, spawned_type, 0.0f, 0.0f,
                                                 0.0f, 0.0f, read_f32(rdram, spawn_speed), read_f32(rdram, spawn_rise),
                                                 read_f32(rdram, spawn_gravity), 200u));
     if (n == 0) return;

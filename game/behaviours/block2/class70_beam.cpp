@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "game/behaviours/block2/external_routines.h"
 #include "game/behaviours/common/vectors.h"
 #include "game/camera/camera_record.h"
 #include "game/characters/character_record.h"
@@ -22,7 +21,6 @@ namespace game {
 
 namespace {
 
-namespace at = block2_at;
 namespace cb = class70_beam;
 namespace bd = class70_beam_data;
 namespace cr = character_record;

@@ -1,6 +1,5 @@
 #include <bit>
 
-#include "game/behaviours/block2/external_routines.h"
 #include "game/behaviours/block2/falling_stream.h"
 #include "game/behaviours/common/handler_objects.h"
 #include "game/behaviours/common/lit_objects.h"
@@ -17,7 +16,6 @@ namespace {
 namespace fs = falling_stream;
 namespace ft = fall_tail;
 namespace lo = lit_object;
-namespace at = block2_at;
 
 // A tail value: literal bits, or a float the game's data holds.
 struct Value {

@@ -1,4 +1,3 @@
-#include "game/behaviours/block2/external_routines.h"
 #include "game/behaviours/block2/falling_stream.h"
 #include "game/behaviours/common/camera_strip.h"
 #include "game/behaviours/common/lit_objects.h"
@@ -16,7 +15,6 @@ namespace ft = fall_tail;
 namespace fp = fall_part;
 namespace fd = falling_stream_data;
 namespace lo = lit_object;
-namespace at = block2_at;
 
 constexpr uint32_t geometry_set = 0x1, geometry_clear = 0x00160600, othermode_high = 0x00082CA0;
 constexpr uint32_t texture_set_row = 12, othermode_entry = 8;

@@ -1,4 +1,3 @@
-#include "game/behaviours/block2/external_routines.h"
 #include "game/behaviours/block2/falling_stream.h"
 #include "game/behaviours/common/angles.h"
 #include "game/behaviours/common/lit_objects.h"
@@ -20,7 +19,6 @@ namespace ft = fall_tail;
 namespace fp = fall_part;
 namespace fd = falling_stream_data;
 namespace lo = lit_object;
-namespace at = block2_at;
 
 constexpr vaddr frame_time = 0x800BE9A4, frame_ticks = 0x800BE9E4;
 constexpr uint32_t puff_size = 56, decal_size = 28;

@@ -13,7 +13,6 @@ namespace game {
 
 namespace {
 
-namespace at = floor_splat_at;
 namespace sd = floor_splat_data;
 namespace chr = character_record;
 
@@ -34,7 +33,7 @@ RECOMP_FUNC void type_death_floor_splat(uint8_t* rdram, recomp_context* ctx) {
     write_vec3(rdram, q, {p.x, p.y + 100.0f, p.z});
     zero(rdram, contact, contact_size);
     fn::floor_contact_from_object(rdram, ctx, into(contact), ptr(c));
-    const bool found = U32(fn::floor_find_cached(rdram, ctx, q, 0u, floor - 200.0f, contact)) != 0;
+    const bool found = U32(fn::floor_find_cached(rdram, ctx, ptr(q), 0u, floor - 200.0f, into(contact))) != 0;
     if (found && (read_u8(rdram, contact + contact_flags) & sd::usable_floor) != 0) {
         p = {p.x, read_f32(rdram, contact), p.z};
         write_vec3(rdram, point, p);

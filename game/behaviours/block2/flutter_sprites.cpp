@@ -1,7 +1,6 @@
 #include <cmath>
 
 #include "game/behaviours/block2/ambient_effects.h"
-#include "game/behaviours/block2/external_routines.h"
 #include "game/behaviours/common/random.h"
 #include "game/camera/camera_record.h"
 #include "game/debris_effects/console_blocks.h"
@@ -18,7 +17,6 @@ namespace game {
 
 namespace {
 
-namespace at = block2_at;
 namespace af = ambient_frame;
 namespace fe = flutter_emitter;
 namespace ft = flutter_tail;
@@ -227,7 +225,7 @@ RECOMP_FUNC void flutter_sprite_vertices(uint8_t* rdram, recomp_context* ctx) {
         for (vaddr half : {first, first + 64}) copy_words(rdram, half, s + fs::vertices, 16);
     }
     const float w = load(rdram, s, fs::width), h = load(rdram, s, fs::height);
-    fn::mtx_from_angles(rdram, ctx, ptr(m), read_f32(rdram, s + fs::angles), read_f32(rdram, s + fs::angles + 4),
+    fn::mtx_from_angles(rdram, ctx, into(m), read_f32(rdram, s + fs::angles), read_f32(rdram, s + fs::angles + 4),
                         read_f32(rdram, s + fs::angles + 8));
     Vec3 origin = read_vec3(rdram, s + fs::position);
     if (read_f32(rdram, s + ft::velocity + 4) < 0.0f) {

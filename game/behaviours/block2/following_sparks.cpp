@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "game/behaviours/block2/external_routines.h"
 #include "game/behaviours/common/angles.h"
 #include "game/behaviours/common/random.h"
 #include "game/characters/character_record.h"
@@ -18,7 +17,6 @@ namespace game {
 
 namespace {
 
-namespace at = block2_at;
 namespace et = effect_template;
 namespace sf = spark_follow;
 namespace gf = glow_follow;

@@ -1,7 +1,6 @@
 #include "game/behaviours/block2/ground_spray.h"
 
 #include "game/attach_effects/char_bounds.h"
-#include "game/behaviours/block2/external_routines.h"
 #include "game/behaviours/common/angles.h"
 #include "game/behaviours/common/handler_objects.h"
 #include "game/behaviours/common/random.h"
@@ -18,7 +17,6 @@ namespace game {
 
 namespace {
 
-namespace at = block2_at;
 namespace gs = ground_spray;
 namespace gd = ground_spray_data;
 namespace so = simple_object;

@@ -1,5 +1,4 @@
 #include "game/behaviours/block2/ambient_effects.h"
-#include "game/behaviours/block2/external_routines.h"
 #include "game/behaviours/block2/room_scenery.h"
 #include "game/characters/character_record.h"
 #include "game/frame.h"
@@ -18,7 +17,6 @@ namespace game {
 
 namespace {
 
-namespace at = block2_scenery_at;
 namespace rd = room_scenery_data;
 
 constexpr uint32_t split_ids[] = {250, 249, 248};

@@ -71,7 +71,7 @@ RECOMP_FUNC void heavy_ground_impact(uint8_t* rdram, recomp_context* ctx) {
     const Vec3 at_c = read_vec3(rdram, c + 0x14);
     Vec3 p{at_c.x, at_c.y + 100.0f, at_c.z};
     write_vec3(rdram, point, p);
-    const bool on_floor = U32(fn::floor_find_cached(rdram, ctx, point, 0u, at_c.y - 300.0f, contact)) != 0;
+    const bool on_floor = U32(fn::floor_find_cached(rdram, ctx, ptr(point), 0u, at_c.y - 300.0f, into(contact))) != 0;
     p.y = on_floor ? read_f32(rdram, contact) : read_f32(rdram, c + 0x180);
     write_vec3(rdram, point, p);
 

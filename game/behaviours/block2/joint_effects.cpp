@@ -1,6 +1,5 @@
 #include "game/behaviours/block2/joint_effects.h"
 
-#include "game/behaviours/block2/item_externals.h"
 #include "game/characters/character_record.h"
 #include "game/frame.h"
 #include "game/kit.h"
@@ -11,7 +10,6 @@
 namespace game {
 
 namespace cr = character_record;
-namespace at = block2_item_at;
 
 namespace {
 

@@ -1,6 +1,5 @@
 #include "game/behaviours/block2/joint_emitter_pair.h"
 
-#include "game/behaviours/block2/external_routines.h"
 #include "game/behaviours/common/random.h"
 #include "game/characters/character_record.h"
 #include "game/debris_effects/console_blocks.h"
@@ -15,7 +14,6 @@ namespace game {
 
 namespace {
 
-namespace at = block2_at;
 namespace jd = joint_emitter_data;
 namespace re = ribbon_emitter;
 namespace cr = character_record;

@@ -1,7 +1,6 @@
 #include <algorithm>
 
 #include "game/behaviours/block2/ambient_effects.h"
-#include "game/behaviours/block2/external_routines.h"
 #include "game/debris_effects/console_blocks.h"
 #include "game/frame.h"
 #include "game/kit.h"
@@ -15,7 +14,6 @@ namespace game {
 
 namespace {
 
-namespace at = block2_at;
 namespace af = ambient_frame;
 namespace jm = joint_mosaic;
 

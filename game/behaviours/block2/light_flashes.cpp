@@ -1,7 +1,6 @@
 #include <cmath>
 
 #include "game/behaviours/block2/ambient_effects.h"
-#include "game/behaviours/block2/external_routines.h"
 #include "game/behaviours/common/random.h"
 #include "game/chardraw/model_emission.h"
 #include "game/frame.h"
@@ -22,7 +21,6 @@ namespace game {
 
 namespace {
 
-namespace at = block2_at;
 namespace af = ambient_frame;
 namespace fc = flash_controller;
 namespace rl = ray_lights;
@@ -107,7 +105,7 @@ RECOMP_FUNC void ray_lights_update(uint8_t* rdram, recomp_context* ctx) {
     }
     StackFrame frame(ctx, 64 + 12 + 16);
     const vaddr m = frame.at(0), dir = frame.at(64), hit = frame.at(76);
-    fn::mtx_from_angles(rdram, ctx, ptr(m), read_f32(rdram, o + rl::angles), read_f32(rdram, o + rl::angles + 4),
+    fn::mtx_from_angles(rdram, ctx, into(m), read_f32(rdram, o + rl::angles), read_f32(rdram, o + rl::angles + 4),
                         read_f32(rdram, o + rl::angles + 8));
     const Vec3 c = read_vec3(rdram, o + rl::centre);
     for (uint32_t i = 0; i < rl::child_count; i++) {

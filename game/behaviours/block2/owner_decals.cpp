@@ -1,6 +1,5 @@
 #include "game/behaviours/block2/owner_decals.h"
 
-#include "game/behaviours/block2/external_routines.h"
 #include "game/behaviours/common/random.h"
 #include "game/characters/character_record.h"
 #include "game/debris_effects/console_blocks.h"
@@ -19,7 +18,6 @@ namespace game {
 
 namespace {
 
-namespace at = block2_at;
 namespace oc = owner_companions;
 namespace od = owner_decal;
 namespace jp = joint_puffs;
@@ -63,7 +61,7 @@ vaddr create_decal(uint8_t* rdram, recomp_context* ctx, const Variant& v, vaddr 
     }
     const Vec3 p = read_vec3(rdram, point);
     write_vec3(rdram, point, {p.x, p.y + 200.0f, p.z});
-    if (fn::floor_find_cached_dynamic(rdram, ctx, point, 0u, p.y - 200.0f, owner + oc::floor_contact) == 0) {
+    if (fn::floor_find_cached_dynamic(rdram, ctx, ptr(point), 0u, p.y - 200.0f, into(owner + oc::floor_contact)) == 0) {
         return 0;
     }
     const float size = v.size_base + v.size_range * draw_unit(rdram, ctx);
@@ -108,7 +106,7 @@ vaddr create_puffs(uint8_t* rdram, recomp_context* ctx, const Variant& v, vaddr 
     const vaddr point = frame.at(0), d = frame.at(16);
     const Vec3 p = read_vec3(rdram, character + cr::pos.offset);
     write_vec3(rdram, point, {p.x, p.y + value(rdram, v, floor_raise), p.z});
-    const bool found = fn::floor_find_cached_dynamic(rdram, ctx, point, 0u, p.y - 100.0f, owner + oc::floor_contact) != 0;
+    const bool found = fn::floor_find_cached_dynamic(rdram, ctx, ptr(point), 0u, p.y - 100.0f, into(owner + oc::floor_contact)) != 0;
     const float floor = found ? load(rdram, owner, oc::floor_height) : p.y + value(rdram, v, floor_fallback);
     zero_words(rdram, d, joint_descriptor_size / 4);
     write_u8(rdram, d + 0x08, load(rdram, character, cr::id));

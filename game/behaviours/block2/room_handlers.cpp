@@ -1,4 +1,3 @@
-#include "game/behaviours/block2/external_routines.h"
 #include "game/behaviours/block2/room_scenery.h"
 #include "game/characters/character_record.h"
 #include "game/frame.h"
@@ -19,7 +18,6 @@ namespace game {
 
 namespace {
 
-namespace at = block2_scenery_at;
 namespace rd = room_scenery_data;
 using setpieces::Object;
 

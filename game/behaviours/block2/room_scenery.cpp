@@ -1,4 +1,3 @@
-#include "game/behaviours/block2/external_routines.h"
 #include "game/behaviours/block2/room_scenery.h"
 #include "game/frame.h"
 #include "game/gfx/dbobj.h"
@@ -17,7 +16,6 @@ namespace game {
 
 namespace {
 
-namespace at = block2_scenery_at;
 namespace rd = room_scenery_data;
 using setpieces::Object;
 

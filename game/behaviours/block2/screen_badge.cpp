@@ -109,7 +109,7 @@ RECOMP_FUNC void type_spawn_template87(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void type_spawn_event82(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 8);
     write_u32(rdram, frame.at(0), U32(ctx->r4));
-    fn::broadcast_event_table(rdram, ctx, frame.at(0), uint32_t{sb::slide_message});
+    fn::broadcast_event_table(rdram, ctx, ptr(frame.at(0)), uint32_t{sb::slide_message});
 }
 
 RECOMP_FUNC void badge_slide_message(uint8_t* rdram, recomp_context* ctx) {

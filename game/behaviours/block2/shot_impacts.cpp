@@ -10,8 +10,6 @@ namespace game {
 
 namespace {
 
-namespace at = shot_impact_at;
-
 void zero(uint8_t* rdram, vaddr a, uint32_t size) {
     for (uint32_t i = 0; i < size; i += 4) write_u32(rdram, a + i, 0);
 }
@@ -50,7 +48,7 @@ RECOMP_FUNC void shot_impact_burst(uint8_t* rdram, recomp_context* ctx) {
     const int16_t halves[] = {25, 15, 100, 100, 12, 20};
     for (uint32_t i = 0; i < 6; i++) write_u16(rdram, d + 0x4C + 2 * i, static_cast<uint16_t>(halves[i]));
     write_u8(rdram, d + 0x58, 0);
-    fn::burst_spawn_ranged(rdram, ctx, d, tag, group);
+    fn::burst_spawn_ranged(rdram, ctx, ptr(d), tag, group);
 }
 
 RECOMP_FUNC void shot_impact_surface(uint8_t* rdram, recomp_context* ctx) {

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "game/behaviours/block2/ambient_effects.h"
-#include "game/behaviours/block2/external_routines.h"
 #include "game/characters/character_record.h"
 #include "game/debris_effects/console_blocks.h"
 #include "game/frame.h"
@@ -18,7 +17,6 @@ namespace game {
 
 namespace {
 
-namespace at = block2_at;
 namespace af = ambient_frame;
 namespace qd = spawn_quad_data;
 namespace chr = character_record;

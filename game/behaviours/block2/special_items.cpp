@@ -1,6 +1,5 @@
 #include "game/behaviours/block2/special_items.h"
 
-#include "game/behaviours/block2/item_externals.h"
 #include "game/characters/character_record.h"
 #include "game/frame.h"
 #include "game/kit.h"
@@ -11,7 +10,6 @@
 namespace game {
 
 namespace cr = character_record;
-namespace at = block2_item_at;
 using namespace special_item_data;
 
 namespace {
@@ -37,7 +35,7 @@ void throw_item(uint8_t* rdram, recomp_context* ctx, vaddr c, bool long_throw) {
     const uint32_t from = U32(fn::path_mover_of_char(rdram, ctx, c));
     if (from == no_mover) return;
     const uint32_t to = U32(fn::path_mover_start(rdram, ctx, thrown));
-    if (to != no_mover) fn::path_mover_define(rdram, ctx, ptr(from), ptr(to));
+    if (to != no_mover) fn::path_mover_define(rdram, ctx, from, to);
 }
 
 } // namespace

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "../common/sprite_templates.h"
-#include "game/behaviours/block2/external_routines.h"
 #include "game/behaviours/common/angles.h"
 #include "game/behaviours/common/handler_objects.h"
 #include "game/behaviours/common/random.h"
@@ -20,7 +19,6 @@ namespace game {
 
 namespace {
 
-namespace at = block2_at;
 namespace se = spray_emitter;
 namespace ss = spray_source;
 namespace sr = spray_ribbon;

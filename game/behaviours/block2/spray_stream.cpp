@@ -1,6 +1,5 @@
 #include "game/behaviours/block2/spray_stream.h"
 
-#include "game/behaviours/block2/external_routines.h"
 #include "game/behaviours/common/angles.h"
 #include "game/behaviours/common/lit_objects.h"
 #include "game/characters/character_record.h"
@@ -22,7 +21,6 @@ namespace sd = spray_stream_data;
 namespace lo = lit_object;
 namespace cr = character_record;
 namespace ps = player_state;
-namespace at = block2_at;
 using stream_ring::Ring;
 
 constexpr vaddr frame_time = 0x800BE9A4, frame_ticks = 0x800BE9E4, current_room = 0x800BE9F0;

@@ -1,6 +1,5 @@
 #include <cmath>
 
-#include "game/behaviours/block2/external_routines.h"
 #include "game/behaviours/block2/spray_stream.h"
 #include "game/behaviours/common/angles.h"
 #include "game/behaviours/common/lit_objects.h"
@@ -24,7 +23,6 @@ namespace sd = spray_stream_data;
 namespace sh = stream_hit;
 namespace lo = lit_object;
 namespace cr = character_record;
-namespace at = block2_at;
 using stream_ring::Ring;
 
 constexpr vaddr frame_time = 0x800BE9A4;

@@ -1,4 +1,3 @@
-#include "game/behaviours/block2/external_routines.h"
 #include "game/behaviours/block2/spray_stream.h"
 #include "game/behaviours/common/camera_strip.h"
 #include "game/behaviours/common/lit_objects.h"
@@ -18,7 +17,6 @@ namespace st = stream_tail;
 namespace sp = stream_point;
 namespace sd = spray_stream_data;
 namespace lo = lit_object;
-namespace at = block2_at;
 using stream_ring::Ring;
 
 constexpr float half_width = 4.0f;

@@ -1,4 +1,3 @@
-#include "game/behaviours/block2/external_routines.h"
 #include "game/behaviours/block2/spray_stream.h"
 #include "game/behaviours/common/lit_objects.h"
 #include "game/behaviours/common/random.h"
@@ -17,7 +16,6 @@ namespace st = stream_tail;
 namespace sd = spray_stream_data;
 namespace sh = stream_hit;
 namespace lo = lit_object;
-namespace at = block2_at;
 
 constexpr vaddr frame_time = 0x800BE9A4;
 constexpr uint32_t template_size = 112, wobble_size = 16, contact_size = 36, chunk_size = 68, orientation_size = 44;

@@ -1,4 +1,3 @@
-#include "game/behaviours/block2/external_routines.h"
 #include "owner_messages.h"
 #include "game/behaviours/block2/spray_stream.h"
 #include "game/behaviours/common/lit_objects.h"
@@ -12,7 +11,6 @@ namespace {
 
 namespace st = stream_tail;
 namespace lo = lit_object;
-namespace at = block2_at;
 
 constexpr uint8_t speed_message = 68;
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "game/angles.h"
-#include "game/behaviours/block2/character_externals.h"
 #include "game/camera/camera_record.h"
 #include "game/characters/character_record.h"
 #include "game/frame.h"
@@ -20,7 +19,6 @@ namespace game {
 using namespace steered_control_data;
 namespace cr = character_record;
 namespace ps = player_state;
-namespace at = block2_chars_at;
 
 namespace {
 

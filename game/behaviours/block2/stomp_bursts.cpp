@@ -86,7 +86,7 @@ RECOMP_FUNC void char_stomp_effect(uint8_t* rdram, recomp_context* ctx) {
                              ptr(read_u32(rdram, c + 0x1D4) + 64 * uint32_t{read_u8(rdram, v + 0x01)}));
     Vec3 p = read_vec3(rdram, point);
     write_vec3(rdram, probe, {p.x, p.y + 200.0f, p.z});
-    if (U32(fn::floor_find_cached(rdram, ctx, probe, 0u, p.y - 2000.0f, contact)) == 0) return;
+    if (U32(fn::floor_find_cached(rdram, ctx, ptr(probe), 0u, p.y - 2000.0f, into(contact))) == 0) return;
     p.y = read_f32(rdram, contact);
     write_vec3(rdram, point, p);
 

@@ -1,7 +1,6 @@
 #include <cstdlib>
 
 #include "game/behaviours/block2/ambient_effects.h"
-#include "game/behaviours/block2/external_routines.h"
 #include "game/behaviours/common/random.h"
 #include "game/frame.h"
 #include "game/kit.h"
@@ -11,7 +10,6 @@ namespace game {
 
 namespace {
 
-namespace at = block2_at;
 namespace af = ambient_frame;
 namespace to = texture_oscillator;
 namespace td = texture_animation_data;

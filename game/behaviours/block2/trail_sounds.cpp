@@ -2,7 +2,6 @@
 
 #include "game/audio/positioned_sounds.h"
 #include "game/behaviours/block2/attachment_trail.h"
-#include "game/behaviours/block2/external_routines.h"
 #include "game/behaviours/common/angles.h"
 #include "game/behaviours/common/random.h"
 #include "game/characters/character_record.h"
@@ -17,7 +16,6 @@ namespace game {
 
 namespace {
 
-namespace at = block2_at;
 namespace tl = attach_trail_tail;
 namespace td = attach_trail_data;
 namespace ps = audio::positioned_sound;

@@ -1,7 +1,6 @@
 // A camera hook with four script-driven fades: each answer springs its value
 // toward 192 (true) or 255 (false), the value goes out to a script command,
 // and the camera's flags follow the answers.
-#include "game/behaviours/block3/camera_externals.h"
 #include "game/behaviours/block3/camera_hooks.h"
 #include "game/behaviours/common/camera_hooks.h"
 #include "game/hud/angles.h"
@@ -10,7 +9,6 @@
 namespace game {
 
 using namespace camera_hooks;
-namespace at = camera_hook_at;
 using namespace block3_camera_data;
 
 RECOMP_FUNC void camera_fade_query_hook(uint8_t* rdram, recomp_context* ctx) {

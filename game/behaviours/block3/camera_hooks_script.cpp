@@ -8,7 +8,6 @@
 namespace game {
 
 using namespace camera_hooks;
-namespace at = camera_hook_at;
 using namespace block3_camera_data;
 
 namespace {

@@ -229,7 +229,7 @@ RECOMP_FUNC void area_attack_look(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t kind = arg_word(rdram, ctx, 8);
     StackFrame frame(ctx, 64);
     const vaddr m = frame.at(0);
-    fn::mtx_look_at(rdram, ctx, ptr(m), eye.x, eye.y, eye.z, target.x, target.y, target.z, 0.0f, 1.0f, 0.0f);
+    fn::mtx_look_at(rdram, ctx, into(m), eye.x, eye.y, eye.z, target.x, target.y, target.z, 0.0f, 1.0f, 0.0f);
     const float length = length3(sub3(target, eye));
     const int32_t owner_slot = attacker != 0 ? int32_t{read_u8(rdram, attacker + c_owner_slot)} - 1 : -1;
     int32_t best = -1;

@@ -1,4 +1,3 @@
-#include "game/behaviours/block3/external_routines.h"
 #include "game/behaviours/block3/room_scenery.h"
 #include "game/characters/character_record.h"
 #include "game/frame.h"
@@ -11,7 +10,6 @@
 namespace game {
 
 RECOMP_FUNC void distant_char_ambient_sound(uint8_t* rdram, recomp_context* ctx) {
-    namespace at = block3_scenery_at;
     namespace sd = block3_scenery_data;
     const vaddr r = character_of_slot(U32(ctx->r4));
     const uint8_t cooldown = read_u8(rdram, sd::ambient_sound_cooldown);
@@ -26,7 +24,7 @@ RECOMP_FUNC void distant_char_ambient_sound(uint8_t* rdram, recomp_context* ctx)
     StackFrame frame(ctx, 16);
     const vaddr out = frame.at(0);
     const int32_t y = setpieces::trunc(read_f32(rdram, r + 0x18));
-    fn::sound_point_to_listener(rdram, ctx, 0, U32(y), 0, 0x7FFF, 20000, 19000, out, into(out + 4), out + 8);
+    fn::sound_point_to_listener(rdram, ctx, 0, U32(y), 0, 0x7FFF, 20000, 19000, into(out), into(out + 4), into(out + 8));
     const uint32_t pan = (read_u32(rdram, out) + 128) & 0xFF;
     write_u8(rdram, sd::ambient_sound_cooldown,
              static_cast<uint8_t>(128 + (U32(fn::rand_u32(rdram, ctx)) & 127)));

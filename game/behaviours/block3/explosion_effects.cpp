@@ -87,7 +87,7 @@ RECOMP_FUNC void explosion_effect(uint8_t* rdram, recomp_context* ctx) {
     write_vec3(rdram, centre, {p.x, p.y + 20.0f, p.z});
     write_vec3(rdram, probe, {p.x, p.y + 120.0f, p.z});
     fn::floor_contact_from_object(rdram, ctx, into(contact), ptr(c));
-    const bool found = U32(fn::floor_find_cached(rdram, ctx, probe, 0u, p.y - 180.0f, contact)) != 0;
+    const bool found = U32(fn::floor_find_cached(rdram, ctx, ptr(probe), 0u, p.y - 180.0f, into(contact))) != 0;
     const bool on_floor = found && (load(rdram, contact, floor_contact::flags) & floor_contact::solid) != 0;
     if (on_floor) {
         write_vec3(rdram, ground, {p.x, load(rdram, contact, floor_contact::height), p.z});
@@ -187,7 +187,7 @@ RECOMP_FUNC void explosion_aftermath_expire(uint8_t* rdram, recomp_context* ctx)
     zero(rdram, contact, floor_contact::size);
     write_vec3(rdram, probe, {p.x, p.y + 500.0f, p.z});
     const bool found =
-        U32(fn::floor_find(rdram, ctx, probe, 0u, p.y + 500.0f - 1000.0f, contact)) != 0;
+        U32(fn::floor_find(rdram, ctx, ptr(probe), 0u, p.y + 500.0f - 1000.0f, into(contact))) != 0;
     const Vec3 q = found ? Vec3{p.x, load(rdram, contact, floor_contact::height), p.z} : p;
     write_vec3(rdram, point, q);
     const uint32_t life = draw_u32(rdram, ctx) % 62 + 120;

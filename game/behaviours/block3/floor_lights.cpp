@@ -1,7 +1,6 @@
 #include <cmath>
 
 #include "emitter_kit.h"
-#include "game/behaviours/block3/external_routines.h"
 #include "game/lights/light_controllers.h"
 #include "game/hud/floor_contact.h"
 
@@ -9,7 +8,6 @@ namespace game {
 
 namespace {
 
-namespace at = block3_at;
 namespace fl = floor_light_emitter;
 namespace fs = floor_slide;
 using namespace block3_emitters;
@@ -82,7 +80,7 @@ RECOMP_FUNC void floor_light_slide(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 16);
     const float y = load(rdram, q, fs::y);
     write_vec3(rdram, frame.at(0), {x, y, z});
-    const bool found = U32(fn::floor_find_cached(rdram, ctx, frame.at(0), 0u, load(rdram, q, fs::lowest), q + fs::contact)) != 0;
+    const bool found = U32(fn::floor_find_cached(rdram, ctx, ptr(frame.at(0)), 0u, load(rdram, q, fs::lowest), into(q + fs::contact))) != 0;
     // Over a gap the light keeps its start height.
     write_u16(rdram, light + light_y, coord(found ? read_f32(rdram, q + fs::contact) : y));
     const float left = load(rdram, q, fs::time) - f;

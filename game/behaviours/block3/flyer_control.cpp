@@ -2,7 +2,6 @@
 // water, carrying a character, the nearest pick-up target and the spawn on Z.
 #include <cmath>
 
-#include "game/behaviours/block3/external_routines.h"
 #include "game/behaviours/block3/flyer.h"
 #include "game/characters/character_record.h"
 #include "game/frame.h"
@@ -17,7 +16,6 @@
 namespace game {
 
 namespace cr = character_record;
-namespace at = block3_at;
 using namespace flyer_data;
 
 namespace {

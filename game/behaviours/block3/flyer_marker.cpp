@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "game/behaviours/block3/external_routines.h"
 #include "game/characters/character_frame.h"
 #include "game/characters/character_record.h"
 #include "game/frame.h"
@@ -18,7 +17,6 @@
 namespace game {
 
 namespace cr = character_record;
-namespace at = block3_at;
 namespace fm = flyer_marker;
 namespace jr = joint_ring;
 using namespace flyer_marker_data;

@@ -36,7 +36,7 @@ RECOMP_FUNC void func_150EAF50(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, from, read_u32(rdram, out));
     write_f32(rdram, from + 4, y + 10.0f);
     write_u32(rdram, from + 8, read_u32(rdram, out + 8));
-    ctx->r2 = reg_of(fn::floor_find_cached(rdram, ctx, from, 0u, y - 50.0f, contact));
+    ctx->r2 = reg_of(fn::floor_find_cached(rdram, ctx, ptr(from), 0u, y - 50.0f, into(contact)));
 }
 
 RECOMP_FUNC void footprint_decal(uint8_t* rdram, recomp_context* ctx) {

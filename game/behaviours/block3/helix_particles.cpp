@@ -1,7 +1,6 @@
 #include <cmath>
 
 #include "emitter_kit.h"
-#include "game/behaviours/block3/external_routines.h"
 #include "game/hud/refusal_log.h"
 #include "game/audio/listeners.h"
 #include "game/audio/positioned_sounds.h"
@@ -18,7 +17,6 @@ namespace game {
 
 namespace {
 
-namespace at = block3_at;
 namespace ef = emitter_frame;
 namespace hx = helix;
 namespace ce = crossing_emitter;

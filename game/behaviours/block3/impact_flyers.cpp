@@ -1,4 +1,3 @@
-#include "game/behaviours/block3/external_routines.h"
 #include "game/behaviours/block3/room_scenery.h"
 #include "game/frame.h"
 #include "game/gfx/dbobj.h"
@@ -14,7 +13,6 @@ namespace game {
 
 namespace {
 
-namespace at = block3_scenery_at;
 namespace sd = block3_scenery_data;
 
 // The launcher's payload.

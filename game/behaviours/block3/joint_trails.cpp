@@ -1,5 +1,4 @@
 #include "game/behaviours/block3/ambient_emitters.h"
-#include "game/behaviours/block3/external_routines.h"
 #include "game/behaviours/common/random.h"
 #include "game/debris_effects/console_blocks.h"
 #include "game/frame.h"
@@ -13,7 +12,6 @@ namespace game {
 
 namespace {
 
-namespace at = block3_at;
 namespace ef = emitter_frame;
 namespace ws = wave_streak;
 

@@ -1,4 +1,3 @@
-#include "game/behaviours/block3/external_routines.h"
 #include "game/behaviours/block3/room_scenery.h"
 #include "game/tables.h"
 #include "game/effects/asset_effects.h"
@@ -11,7 +10,6 @@ namespace game {
 
 namespace {
 
-namespace at = block3_scenery_at;
 namespace sd = block3_scenery_data;
 
 constexpr uint32_t switch_message = 34, group_count = 4;

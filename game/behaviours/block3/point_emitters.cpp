@@ -1,5 +1,4 @@
 #include "emitter_kit.h"
-#include "game/behaviours/block3/external_routines.h"
 #include "game/behaviours/common/angles.h"
 #include "game/behaviours/common/entities.h"
 #include "game/behaviours/common/handler_objects.h"
@@ -15,7 +14,6 @@ namespace game {
 
 namespace {
 
-namespace at = block3_at;
 namespace ef = emitter_frame;
 namespace ve = volume_emitter;
 namespace fp = fixed_point_emitter;

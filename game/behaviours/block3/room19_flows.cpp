@@ -1,6 +1,5 @@
 #include <algorithm>
 
-#include "game/behaviours/block3/external_routines.h"
 #include "game/behaviours/block3/room_scenery.h"
 #include "game/frame.h"
 #include "game/setpieces/handler_fields.h"
@@ -14,7 +13,6 @@ namespace game {
 
 namespace {
 
-namespace at = block3_scenery_at;
 namespace sd = block3_scenery_data;
 
 constexpr uint32_t flow_count = 3, top_speed = 96;

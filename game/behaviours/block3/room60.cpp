@@ -1,4 +1,3 @@
-#include "game/behaviours/block3/external_routines.h"
 #include "game/behaviours/block3/room_scenery.h"
 #include "game/characters/character_record.h"
 #include "game/frame.h"
@@ -16,7 +15,6 @@ namespace game {
 
 namespace {
 
-namespace at = block3_scenery_at;
 namespace sd = block3_scenery_data;
 
 constexpr uint32_t hazard_ids[] = {250, 249};

@@ -1,6 +1,5 @@
 #include <cmath>
 
-#include "game/behaviours/block3/external_routines.h"
 #include "game/behaviours/block3/room_scenery.h"
 #include "game/frame.h"
 #include "game/gfx/asset_loader.h"
@@ -13,7 +12,6 @@ namespace game {
 
 namespace {
 
-namespace at = block3_scenery_at;
 namespace sd = block3_scenery_data;
 using setpieces::Object;
 

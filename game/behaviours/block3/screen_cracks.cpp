@@ -336,7 +336,7 @@ RECOMP_FUNC void fixed_point_burst(uint8_t* rdram, recomp_context* ctx) {
     for (uint32_t i = 0; i < 3; i++) write_u32(rdram, d + 0x40 + 4 * i, read_u32(rdram, cd::burst_words + 4 * i));
     const int16_t halves[] = {25, 15, 100, 100, 12, 20};
     for (uint32_t i = 0; i < 6; i++) write_u16(rdram, d + 0x4C + 2 * i, static_cast<uint16_t>(halves[i]));
-    fn::burst_spawn_ranged(rdram, ctx, d, tag, group);
+    fn::burst_spawn_ranged(rdram, ctx, ptr(d), tag, group);
     rumble(rdram, ctx, 30 + draw_u32(rdram, ctx) % 11, 8, 0);
 }
 

@@ -75,7 +75,7 @@ uint32_t fire_shot(uint8_t* rdram, recomp_context* ctx, vaddr fire, const Vec3& 
     Vec3 q = p;
     set_vec(rdram, from, p);
     const vaddr contact = fire + sf::floor;
-    if (fn::floor_find_cached(rdram, ctx, from, 0u, p.y - 1000.0f, contact) != 0) {
+    if (fn::floor_find_cached(rdram, ctx, ptr(from), 0u, p.y - 1000.0f, into(contact)) != 0) {
         q.y = read_f32(rdram, contact);
     }
     // With the floor point at the start the shot has no length: +0x04 stays 0.

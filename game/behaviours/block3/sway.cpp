@@ -1,4 +1,3 @@
-#include "game/behaviours/block3/external_routines.h"
 #include "game/behaviours/block3/room_scenery.h"
 #include "game/frame.h"
 #include "game/setpieces/handler_fields.h"
@@ -11,7 +10,6 @@ namespace game {
 
 namespace {
 
-namespace at = block3_scenery_at;
 namespace sd = block3_scenery_data;
 
 // The six-float oscillator block; a prop's block goes on with its pivot and tilts.
@@ -44,7 +42,7 @@ vaddr prop_block(uint8_t* rdram, vaddr o) { return o + read_u32(rdram, o + 0x50)
 
 // A float matrix turned by (x, 0, z) degrees and placed at the three floats at `from`.
 void placed_rotation(uint8_t* rdram, recomp_context* ctx, vaddr m, float x, float z, vaddr from) {
-    fn::mtx_from_angles(rdram, ctx, ptr(m), x, 0.0f, z);
+    fn::mtx_from_angles(rdram, ctx, into(m), x, 0.0f, z);
     for (uint32_t k = 0; k < 3; k++) write_u32(rdram, m + 0x30 + 4 * k, read_u32(rdram, from + 4 * k));
 }
 

@@ -3,7 +3,6 @@
 // end routines.
 #include <cmath>
 
-#include "game/behaviours/block3/external_routines.h"
 #include "game/behaviours/block3/tank.h"
 #include "game/characters/character_record.h"
 #include "game/frame.h"
@@ -23,7 +22,6 @@
 namespace game {
 
 namespace cr = character_record;
-namespace at = block3_at;
 using namespace tank_data;
 
 namespace {

@@ -3,7 +3,6 @@
 // the camera's centre ray; the angles are published as two joint angles.
 #include <cmath>
 
-#include "game/behaviours/block3/external_routines.h"
 #include "game/behaviours/block3/tank.h"
 #include "game/characters/character_frame.h"
 #include "game/characters/character_record.h"
@@ -17,7 +16,6 @@
 namespace game {
 
 namespace cr = character_record;
-namespace at = block3_at;
 namespace tt = tank_turret;
 using namespace tank_data;
 

@@ -3,7 +3,6 @@
 // the turret.
 #include <cmath>
 
-#include "game/behaviours/block3/external_routines.h"
 #include "game/behaviours/block3/tank.h"
 #include "game/characters/character_frame.h"
 #include "game/characters/character_record.h"
@@ -19,7 +18,6 @@
 namespace game {
 
 namespace cr = character_record;
-namespace at = block3_at;
 using namespace tank_data;
 
 namespace {

@@ -22,14 +22,6 @@ namespace ab = aim_beam;
 namespace se = sprite_effect;
 namespace et = effect_template;
 
-constexpr vaddr sprite_effect_destroy_retire_at = 0x1513CA6C;
-constexpr vaddr sprite_effect_destroy_free_at = 0x1513CAA0;
-constexpr vaddr sprite_destroy_retire_wrap_at = 0x151411A4;
-constexpr vaddr sprite_destroy_free_wrap_at = 0x151411C4;
-constexpr vaddr light_controller_destroy_retire_at = 0x151617C4;
-constexpr vaddr light_controller_destroy_free_at = 0x151617E4;
-constexpr vaddr destroy_retire_wrap_b_at = 0x1513173C;
-constexpr vaddr destroy_free_wrap_at = 0x1513175C;
 constexpr vaddr character_records = 0x800CC2D0;
 constexpr vaddr default_colors = 0x800A4AA0;
 constexpr uint32_t character_size = 812;
@@ -283,34 +275,34 @@ RECOMP_FUNC void aim_beam_free(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void beam_spot_destroy(uint8_t* rdram, recomp_context* ctx) {
-    unhook(rdram, ctx, U32(ctx->r4), ab::spot_beam, ab::spot, sprite_effect_destroy_retire_at);
+    unhook(rdram, ctx, U32(ctx->r4), ab::spot_beam, ab::spot, fn::sprite_effect_destroy_retire.address);
 }
 RECOMP_FUNC void beam_spot_free(uint8_t* rdram, recomp_context* ctx) {
-    unhook(rdram, ctx, U32(ctx->r4), ab::spot_beam, ab::spot, sprite_effect_destroy_free_at);
+    unhook(rdram, ctx, U32(ctx->r4), ab::spot_beam, ab::spot, fn::sprite_effect_destroy_free.address);
 }
 RECOMP_FUNC void func_15101238(uint8_t* rdram, recomp_context* ctx) {
-    unhook(rdram, ctx, U32(ctx->r4), ab::light_beam, ab::light, light_controller_destroy_retire_at);
+    unhook(rdram, ctx, U32(ctx->r4), ab::light_beam, ab::light, fn::light_controller_destroy_retire.address);
 }
 RECOMP_FUNC void func_15101260(uint8_t* rdram, recomp_context* ctx) {
-    unhook(rdram, ctx, U32(ctx->r4), ab::light_beam, ab::light, light_controller_destroy_free_at);
+    unhook(rdram, ctx, U32(ctx->r4), ab::light_beam, ab::light, fn::light_controller_destroy_free.address);
 }
 RECOMP_FUNC void beam_flare_destroy(uint8_t* rdram, recomp_context* ctx) {
-    unhook(rdram, ctx, U32(ctx->r4), ab::flare_beam, ab::flare, destroy_retire_wrap_b_at);
+    unhook(rdram, ctx, U32(ctx->r4), ab::flare_beam, ab::flare, fn::destroy_retire_wrap_b.address);
 }
 RECOMP_FUNC void beam_flare_free(uint8_t* rdram, recomp_context* ctx) {
-    unhook(rdram, ctx, U32(ctx->r4), ab::flare_beam, ab::flare, destroy_free_wrap_at);
+    unhook(rdram, ctx, U32(ctx->r4), ab::flare_beam, ab::flare, fn::destroy_free_wrap.address);
 }
 RECOMP_FUNC void beam_ray_destroy(uint8_t* rdram, recomp_context* ctx) {
-    unhook(rdram, ctx, U32(ctx->r4), ab::ray_beam, ab::ray, sprite_destroy_retire_wrap_at);
+    unhook(rdram, ctx, U32(ctx->r4), ab::ray_beam, ab::ray, fn::sprite_destroy_retire_wrap.address);
 }
 RECOMP_FUNC void beam_ray_free(uint8_t* rdram, recomp_context* ctx) {
-    unhook(rdram, ctx, U32(ctx->r4), ab::ray_beam, ab::ray, sprite_destroy_free_wrap_at);
+    unhook(rdram, ctx, U32(ctx->r4), ab::ray_beam, ab::ray, fn::sprite_destroy_free_wrap.address);
 }
 RECOMP_FUNC void beam_target_destroy(uint8_t* rdram, recomp_context* ctx) {
-    unhook(rdram, ctx, U32(ctx->r4), ab::target_beam, ab::target, destroy_retire_wrap_b_at);
+    unhook(rdram, ctx, U32(ctx->r4), ab::target_beam, ab::target, fn::destroy_retire_wrap_b.address);
 }
 RECOMP_FUNC void beam_target_free(uint8_t* rdram, recomp_context* ctx) {
-    unhook(rdram, ctx, U32(ctx->r4), ab::target_beam, ab::target, destroy_free_wrap_at);
+    unhook(rdram, ctx, U32(ctx->r4), ab::target_beam, ab::target, fn::destroy_free_wrap.address);
 }
 
 namespace {

@@ -11,8 +11,10 @@
 #include "game/characters/character_record.h"
 #include "game/effects/sprite_effects.h"
 #include "game/frame.h"
+#include "game/gfx/leaf_maths.h"
 #include "game/gfx/matrix.h"
 #include "game/hud/floor_contact.h"
+#include "game/hud/trig.h"
 #include "game/tables.h"
 #include "game/audio/positioned_sounds.h"
 #include "game/audio/sound_channels.h"
@@ -35,8 +37,6 @@ namespace cr = character_record;
 namespace fc = floor_contact;
 
 constexpr vaddr frame_time = 0x800BE9A4;
-constexpr vaddr sinf_at = 0x15047D60;
-constexpr vaddr fast_sinf_at = 0x150AD78C;
 // The upright quad turned by a quarter: vertices 0 and 3 at the bottom, 1 and 2 at the top.
 constexpr vaddr default_corner_colours = 0x800A4AA0;
 constexpr uint32_t falloff_factor_bits = 0x3A8163D3;  // 1 / 1013
@@ -125,15 +125,17 @@ int32_t update(uint8_t* rdram, recomp_context* ctx, vaddr sprite) {
     store(rdram, sprite, se::half_width, width);
 
     const float pulse = load(rdram, tail, bt::pulse);
-    const uint8_t alpha = static_cast<uint8_t>(float_to_unsigned(sine(rdram, ctx, sinf_at, pulse) * 57.0f + 198.0f));
+    const uint8_t alpha =
+        static_cast<uint8_t>(float_to_unsigned(sine(rdram, ctx, fn::sinf.address, pulse) * 57.0f + 198.0f));
     store(rdram, sprite, se::alpha_level, alpha);
     store(rdram, tail, bt::pulse, wrap_degrees(pulse + k(rdram, bd::pulse_speed) * dt));
     const float w1 = wrap_degrees(load(rdram, tail, bt::wave1) + k(rdram, bd::wave1_speed) * dt);
     const float w2 = wrap_degrees(load(rdram, tail, bt::wave2) + k(rdram, bd::wave2_speed) * dt);
     store(rdram, tail, bt::wave1, w1);
     store(rdram, tail, bt::wave2, w2);
-    store(rdram, tail, bt::s_low, sine(rdram, ctx, fast_sinf_at, w1) * k(rdram, bd::wave1_scale) + k(rdram, bd::wave1_base));
-    store(rdram, tail, bt::s_high, sine(rdram, ctx, fast_sinf_at, w2) * 1192.0f + k(rdram, bd::wave2_base));
+    store(rdram, tail, bt::s_low,
+          sine(rdram, ctx, fn::fast_sinf.address, w1) * k(rdram, bd::wave1_scale) + k(rdram, bd::wave1_base));
+    store(rdram, tail, bt::s_high, sine(rdram, ctx, fn::fast_sinf.address, w2) * 1192.0f + k(rdram, bd::wave2_base));
 
     if (const vaddr f = load(rdram, tail, bt::floor_sprite)) {
         const float size = width * k(rdram, bd::floor_scale);
@@ -173,7 +175,7 @@ RECOMP_FUNC void char_burn_command(uint8_t* rdram, recomp_context* ctx) {
     fn::floor_contact_from_object(rdram, ctx, into(contact), ptr(c));
     write_vec3(rdram, probe, {p.x, p.y + 100.0f, p.z});
     const bool on_floor =
-        fn::floor_find_cached(rdram, ctx, probe, 0u, -10000.0f, contact) != 0;
+        fn::floor_find_cached(rdram, ctx, ptr(probe), 0u, -10000.0f, into(contact)) != 0;
     if (on_floor) p.y = load(rdram, contact, fc::height);
     fn::char_hit_from_object(rdram, ctx, into(c), 57u, uint32_t{load(rdram, c, cr::yaw)}, U32(-1));
 

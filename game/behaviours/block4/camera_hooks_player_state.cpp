@@ -3,7 +3,6 @@
 // slot 2's mode is restored) with fixed follow values. Leaving the state
 // only drops the condition bit: the pushed mode stays until other code pops
 // it.
-#include "game/behaviours/block4/camera_externals.h"
 #include "game/behaviours/block4/camera_hooks.h"
 #include "game/behaviours/common/camera_hooks.h"
 #include "game/camera/camera.h"
@@ -12,7 +11,6 @@
 namespace game {
 
 using namespace camera_hooks;
-namespace at = camera_hook_at;
 using namespace block4_camera_data;
 
 namespace {

@@ -9,7 +9,6 @@
 namespace game {
 
 using namespace camera_hooks;
-namespace at = camera_hook_at;
 using namespace block4_camera_data;
 
 namespace {

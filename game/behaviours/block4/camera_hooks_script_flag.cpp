@@ -6,7 +6,6 @@
 namespace game {
 
 using namespace camera_hooks;
-namespace at = camera_hook_at;
 
 RECOMP_FUNC void camera_script_flag_hook(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);

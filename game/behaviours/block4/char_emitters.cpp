@@ -8,6 +8,7 @@
 #include "game/effects/template_effects.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
+#include "game/modes/object_messages.h"
 #include "game/tables.h"
 #include "game/audio/positioned_sounds.h"
 #include "game/behaviours/common/joints.h"
@@ -23,8 +24,6 @@ namespace so = simple_object;
 namespace et = effect_template;
 
 constexpr vaddr frame_ticks = 0x800BE9E4, frame_time = 0x800BE9A4;
-constexpr vaddr effect_message_default_at = 0x15149514;
-constexpr vaddr object_message_owner_helper_at = 0x15169850;
 constexpr vaddr shared_zero_vector = 0x800A5480;
 constexpr uint32_t puff_flags = 0x0084CE07;
 
@@ -171,12 +170,14 @@ RECOMP_FUNC void joint_arc_emitter_update(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, p, ce::arc_countdown, static_cast<int16_t>(draw_range(rdram, ctx, 90, 90)));
 }
 
-RECOMP_FUNC void owner_bound_message(uint8_t* rdram, recomp_context* ctx) { owner_message(rdram, ctx, effect_message_default_at); }
+RECOMP_FUNC void owner_bound_message(uint8_t* rdram, recomp_context* ctx) {
+    owner_message(rdram, ctx, fn::effect_message_default.address);
+}
 RECOMP_FUNC void owner_bound_message_b(uint8_t* rdram, recomp_context* ctx) {
-    owner_message(rdram, ctx, object_message_owner_helper_at);
+    owner_message(rdram, ctx, fn::object_message_owner_helper.address);
 }
 RECOMP_FUNC void owner_bound_message_c(uint8_t* rdram, recomp_context* ctx) {
-    owner_message(rdram, ctx, object_message_owner_helper_at);
+    owner_message(rdram, ctx, fn::object_message_owner_helper.address);
 }
 
 namespace {

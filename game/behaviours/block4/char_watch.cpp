@@ -1,4 +1,3 @@
-#include "game/behaviours/block4/external_routines.h"
 #include "game/behaviours/block4/level_entity_handlers.h"
 #include "game/behaviours/common/handler_objects.h"
 #include "game/frame.h"
@@ -9,7 +8,6 @@ namespace game {
 
 namespace {
 
-namespace at = block4_scenery_at;
 namespace ed = level_entity_handler_data;
 namespace cw = char_watch;
 

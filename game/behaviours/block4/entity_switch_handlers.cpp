@@ -1,4 +1,3 @@
-#include "game/behaviours/block4/external_routines.h"
 #include "game/behaviours/block4/level_entity_handlers.h"
 #include "game/tables.h"
 #include "game/effects/halos.h"
@@ -10,7 +9,6 @@
 namespace game {
 
 namespace {
-namespace at = block4_scenery_at;
 namespace ed = level_entity_handler_data;
 constexpr uint32_t dimmed_owner = 9;
 } // namespace

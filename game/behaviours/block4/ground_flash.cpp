@@ -128,7 +128,7 @@ RECOMP_FUNC void char_ground_flash(uint8_t* rdram, recomp_context* ctx) {
     const Vec3 p = read_vec3(rdram, point);
     fn::floor_contact_from_object(rdram, ctx, into(contact), ptr(subject));
     write_vec3(rdram, probe, {p.x, p.y + 100.0f, p.z});
-    const bool found = U32(fn::floor_find_cached(rdram, ctx, probe, 0u, p.y - 100.0f, contact)) != 0;
+    const bool found = U32(fn::floor_find_cached(rdram, ctx, ptr(probe), 0u, p.y - 100.0f, into(contact))) != 0;
     const bool on_floor = found && (load(rdram, contact, floor_contact::flags) & floor_contact::solid) != 0;
     if (on_floor) {
         write_vec3(rdram, ground, {p.x, load(rdram, contact, floor_contact::height), p.z});

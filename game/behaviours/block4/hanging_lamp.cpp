@@ -79,7 +79,7 @@ void swing(uint8_t* rdram, recomp_context* ctx, vaddr part, vaddr rates) {
 // The float swing matrix of a part's state into m: rotation scaled, the
 // translation the pivot.
 void swing_matrix(uint8_t* rdram, recomp_context* ctx, vaddr m, vaddr s, vaddr scale_at) {
-    fn::mtx_from_angles(rdram, ctx, ptr(m), read_f32(rdram, s + ls::angle_x.offset), 0.0f,
+    fn::mtx_from_angles(rdram, ctx, into(m), read_f32(rdram, s + ls::angle_x.offset), 0.0f,
                         read_f32(rdram, s + ls::angle_z.offset));
     const float scale = read_f32(rdram, scale_at);
     for (uint32_t row = 0; row < 3; row++) {

@@ -1,4 +1,3 @@
-#include "game/behaviours/block4/external_routines.h"
 #include "game/behaviours/block4/level_entity_handlers.h"
 #include "game/tables.h"
 #include "game/behaviours/common/handler_objects.h"
@@ -8,7 +7,6 @@ namespace game {
 
 namespace {
 
-namespace at = block4_scenery_at;
 namespace ed = level_entity_handler_data;
 
 constexpr uint32_t sprite_flags = 0x58, raised = 0x2;

@@ -3,6 +3,7 @@
 // entities' initialisers make; they keep no state outside their payloads
 // and hear each other only through broadcast events, so an emitter that
 // missed an event simply stays as it was.
+#include "game/audio/character_sounds.h"
 #include "game/behaviours/block4/power_emitters.h"
 
 #include "game/behaviours/block4/arcs.h"
@@ -38,7 +39,6 @@ namespace cr = arc_chain_ranges;
 namespace ent = level_entity;
 
 constexpr vaddr frame_ticks = 0x800BE9E4, frame_time = 0x800BE9A4;
-constexpr vaddr sound_owner_hold_at = 0x1000EF40;     // the hum's slot callback
 
 uint32_t tag_of(uint8_t* rdram, vaddr o) { return read_u8(rdram, o + 0x0C); }
 uint32_t group_of(uint8_t* rdram, vaddr o) { return read_u8(rdram, o + 0x01); }
@@ -97,7 +97,7 @@ void ground_strike(uint8_t* rdram, recomp_context* ctx, vaddr o) {
     polar(rdram, ctx, angle, distance, xz);
     const Vec3 foot{origin.x + read_f32(rdram, xz), origin.y + height, origin.z + read_f32(rdram, xz + 4)};
     put(rdram, foot_at, foot);
-    if (fn::floor_find_cached(rdram, ctx, foot_at, 0u, origin.y, o + ge::floor) == 0) return;
+    if (fn::floor_find_cached(rdram, ctx, ptr(foot_at), 0u, origin.y, into(o + ge::floor)) == 0) return;
     const float floor_y = read_f32(rdram, o + ge::floor);
     const uint32_t a_angle = draw_u32(rdram, ctx) & 0xFF;
     polar(rdram, ctx, a_angle, draw_unit(rdram, ctx) * 220.0f, xz);
@@ -247,10 +247,10 @@ RECOMP_FUNC void ground_arc_emitter_message(uint8_t* rdram, recomp_context* ctx)
     const vaddr entity = load(rdram, o, ge::entity);
     if (load(rdram, entity, ent::state) != 1) return;
     store(rdram, o, ge::hum_timer, pe::powered_ticks);
-    fn::sound_stop_positional_by_owner(rdram, ctx, sound_owner_hold_at, entity, 0u);
+    fn::sound_stop_positional_by_owner(rdram, ctx, fn::sound_owner_hold.address, entity, 0u);
     const auto coordinate = [&](uint32_t i) { return U32(load(rdram, entity, ent::pos[i])) & 0xFFFF; };
     fn::sound_play_at_position(rdram, ctx, ge::hum_sound, coordinate(0), coordinate(1), coordinate(2), 0x4000u, 1500u,
-                               1000u, sound_owner_hold_at, entity, 0u, 8u, 0u);
+                               1000u, fn::sound_owner_hold.address, entity, 0u, 8u, 0u);
 }
 
 RECOMP_FUNC void ground_arc_emitter_update(uint8_t* rdram, recomp_context* ctx) {
@@ -261,7 +261,7 @@ RECOMP_FUNC void ground_arc_emitter_update(uint8_t* rdram, recomp_context* ctx) 
     store(rdram, o, ge::hum_timer, timer);
     // The strikes of the frame the hum ends in still happen.
     if (timer < 0) {
-        fn::sound_stop_positional_by_owner(rdram, ctx, sound_owner_hold_at, load(rdram, o, ge::entity), 0u);
+        fn::sound_stop_positional_by_owner(rdram, ctx, fn::sound_owner_hold.address, load(rdram, o, ge::entity), 0u);
     }
     if (hidden(rdram, ctx, load(rdram, o, ge::region))) return;
     float acc = load(rdram, o, ge::rate_acc) + rate(rdram, ctx, pd::strike_rate, pd::strike_rate_range);

@@ -27,7 +27,6 @@ namespace sx = site_eruption_data;
 namespace ent = level_entity;
 
 constexpr vaddr last_view_at = 0x80082FA0;
-constexpr vaddr sound_cb_delayed_one_shot_at = 0x1000EC24;
 
 struct SiteSound {
     uint32_t id;
@@ -98,7 +97,7 @@ RECOMP_FUNC void site_eruption_burst(uint8_t* rdram, recomp_context* ctx) {
                      half(rdram, e, ent::pos[1]) + draw_unit(rdram, ctx) * half(rdram, e, ent::extent[1]),
                      read_f32(rdram, xz + 4) + half(rdram, e, ent::pos[2])};
         fill_burst(rdram, burst, angle, p);
-        fn::burst_spawn_ranged(rdram, ctx, burst, 255u, 1u);
+        fn::burst_spawn_ranged(rdram, ctx, ptr(burst), 255u, 1u);
     }
 }
 
@@ -106,7 +105,7 @@ RECOMP_FUNC void site_eruption_command(uint8_t* rdram, recomp_context* ctx) {
     for (uint32_t n = 0; n < sx::site_count; n++) fn::site_eruption_burst(rdram, ctx, ptr(n));
     for (const SiteSound& s : site_sounds) {
         fn::sound_play_at_position(rdram, ctx, s.id, U32(s.x) & 0xFFFF, U32(s.y) & 0xFFFF, U32(s.z) & 0xFFFF, 28000u,
-                                   9000u, 7000u, sound_cb_delayed_one_shot_at, s.setting, 0u, 0u, 0u);
+                                   9000u, 7000u, fn::sound_cb_delayed_one_shot.address, s.setting, 0u, 0u, 0u);
     }
     const int32_t last = S32(read_u32(rdram, last_view_at));
     for (int32_t v = 0; v <= last; v++) fn::func_15164F0C(rdram, ctx, 4u, U32(v), nullptr, 255u, 1u);

@@ -24,8 +24,6 @@ namespace ps = audio::positioned_sound;
 namespace cr = character_record;
 
 constexpr vaddr frame_ticks = 0x800BE9E4;
-constexpr vaddr sound_loop_player_callback_at = 0x15103910;
-constexpr vaddr sound_loop_world_callback_at = 0x15103AA0;
 constexpr uint32_t loop_flags = 0x100;  // centred pan, not repeated by the manager
 constexpr uint32_t slot_dead = 0x80;
 constexpr int32_t player_volume = 30000, world_volume = 32700, wind_up_volume = 25000;
@@ -105,11 +103,12 @@ RECOMP_FUNC void char_sound_loop_effect(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t x = coordinate(rdram, c, 0), y = coordinate(rdram, c, 1), z = coordinate(rdram, c, 2);
     if (load(rdram, c, cr::camera) != 0) {
         fn::sound_play_at_position(rdram, ctx, id, x, y, z, U32(player_volume), loop_far, loop_near,
-                                   sound_loop_player_callback_at, st::wind_up_ticks, c, loop_flags, 0u);
+                                   fn::sound_loop_player_callback.address, st::wind_up_ticks, c, loop_flags, 0u);
     } else {
         if (mode != 0) id += 1;
         fn::sound_play_at_position(rdram, ctx, id, x, y, z, U32(world_volume), loop_far, loop_near,
-                                   sound_loop_world_callback_at, (mode << 15) | st::wind_up_ticks, c, loop_flags, 0u);
+                                   fn::sound_loop_world_callback.address, (mode << 15) | st::wind_up_ticks, c,
+                                   loop_flags, 0u);
     }
     write_u16(rdram, timer_at(slot), st::cooldown);
 }

@@ -103,7 +103,7 @@ void first_person_flash(uint8_t* rdram, recomp_context* ctx, uint32_t side, vadd
     write_u32(rdram, event, 0);
     write_u8(rdram, event, static_cast<uint8_t>(side));
     write_u32(rdram, event + 4, camera);
-    fn::broadcast_event_table(rdram, ctx, event, 55u);
+    fn::broadcast_event_table(rdram, ctx, ptr(event), 55u);
 }
 
 } // namespace

@@ -2,7 +2,6 @@
 
 #include <cassert>
 
-#include "game/behaviours/common/external_routines.h"
 #include "game/behaviours/common/room_start.h"
 #include "game/collision/world.h"
 #include "game/division.h"
@@ -20,11 +19,8 @@ namespace game {
 using namespace anim_surface_setup_data;
 namespace asd = anim_surface_data;
 namespace sp = surface_point;
-namespace at = behaviours_at;
 
 namespace {
-
-constexpr vaddr scatter_slots_load_vram = 0x1500AC14;
 
 void clear_bytes(uint8_t* rdram, vaddr at, uint32_t count) {
     for (uint32_t i = 0; i < count; i++) write_u8(rdram, at + i, 0);
@@ -174,7 +170,7 @@ RECOMP_FUNC void scatter_slots_load(uint8_t* rdram, recomp_context* ctx) {
         // The data never gives a used type n = 0; the game's own division
         // would break there.
         assert(n != 0);
-        if (n == 0) do_break(scatter_slots_load_vram);
+        if (n == 0) do_break(fn::scatter_slots_load.address);
         write_u16(rdram, asd::kind_extents + 4 * g, static_cast<uint16_t>(n * 32 - 1));
         write_u16(rdram, asd::kind_extents + 4 * g + 2, static_cast<uint16_t>(((v / n) * 64) / 5 - 1));
     }

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "entity_setup_kit.h"
-#include "game/behaviours/common/external_routines.h"
 #include "game/gfx/dbobj.h"
 #include "game/effects/halos.h"
 #include "sprite_templates.h"
@@ -11,7 +10,6 @@
 namespace game {
 
 namespace {
-namespace at = behaviours_at;
 namespace bd = beam_sprite_data;
 namespace ent = level_entity;
 using namespace entity_setup_kit;

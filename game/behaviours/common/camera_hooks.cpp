@@ -8,7 +8,6 @@
 
 namespace game::camera_hooks {
 
-namespace at = camera_hook_at;
 namespace chr = character_record;
 
 bool push_mode(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t flags, uint32_t kind, uint32_t profile,

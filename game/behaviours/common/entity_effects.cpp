@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "game/behaviours/common/entities.h"
-#include "game/behaviours/common/external_routines.h"
 #include "game/behaviours/common/handler_objects.h"
 #include "game/behaviours/common/level_entity_pass.h"
 #include "game/behaviours/common/random.h"
@@ -26,7 +25,6 @@ namespace game {
 
 using namespace entity_effect_data;
 namespace ent = level_entity;
-namespace at = behaviours_at;
 
 namespace {
 
@@ -52,7 +50,7 @@ void mark_served(uint8_t* rdram, vaddr e) {
 
 // The entity's turn (its two angles) into a float matrix at `matrix`.
 void turn_of(uint8_t* rdram, recomp_context* ctx, vaddr e, vaddr matrix) {
-    fn::mtx_from_angles(rdram, ctx, ptr(matrix), load(rdram, e, ent::tilt), load(rdram, e, ent::yaw), 0.0f);
+    fn::mtx_from_angles(rdram, ctx, into(matrix), load(rdram, e, ent::tilt), load(rdram, e, ent::yaw), 0.0f);
 }
 
 // The point (0, y, 0) through the matrix into out.

@@ -5,7 +5,6 @@
 #include "game/behaviours/common/angles.h"
 #include "game/behaviours/common/entity_setup.h"
 #include "game/behaviours/common/entity_handler_objects.h"
-#include "game/behaviours/common/external_routines.h"
 #include "game/behaviours/common/random.h"
 #include "game/hud/trig.h"
 #include "game/modes/object_lists.h"
@@ -15,7 +14,6 @@
 namespace game {
 
 namespace {
-namespace at = behaviours_at;
 namespace od = entity_object_data;
 namespace ent = level_entity;
 using namespace entity_setup_kit;

@@ -1,6 +1,5 @@
 #include "game/behaviours/common/entity_lights.h"
 
-#include "game/behaviours/common/external_routines.h"
 #include "game/behaviours/common/room_start.h"
 #include "game/frame.h"
 #include "game/framework/room_data.h"
@@ -10,7 +9,6 @@
 namespace game {
 
 using namespace entity_light_data;
-namespace at = behaviours_at;
 namespace rs = room_start_data;
 
 namespace {

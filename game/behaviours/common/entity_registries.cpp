@@ -1,13 +1,11 @@
 #include "game/behaviours/common/entity_setup.h"
 
 #include "entity_setup_kit.h"
-#include "game/behaviours/common/external_routines.h"
 #include "game/lights/entity_actions.h"
 
 namespace game {
 
 namespace {
-namespace at = behaviours_at;
 namespace er = entity_registries;
 namespace ent = level_entity;
 using namespace entity_setup_kit;

@@ -1,7 +1,6 @@
 #include "game/behaviours/common/entity_setup.h"
 
 #include "entity_setup_kit.h"
-#include "game/behaviours/common/external_routines.h"
 #include "game/attach_effects/trailed_pieces.h"
 #include "game/spray_effects/area_emitters.h"
 #include "game/fire_effects/stat_pickup.h"
@@ -9,7 +8,6 @@
 namespace game {
 
 namespace {
-namespace at = behaviours_at;
 namespace les = level_entity_setup;
 namespace ent = level_entity;
 using namespace entity_setup_kit;

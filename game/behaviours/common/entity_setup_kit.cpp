@@ -1,7 +1,6 @@
 #include "entity_setup_kit.h"
 
 #include "game/behaviours/common/entity_setup.h"
-#include "game/behaviours/common/external_routines.h"
 #include "game/behaviours/common/handler_objects.h"
 #include "game/collision/point_queries.h"
 #include "game/collision/world.h"
@@ -11,7 +10,6 @@
 namespace game::entity_setup_kit {
 
 namespace {
-namespace at = behaviours_at;
 namespace les = level_entity_setup;
 namespace ent = level_entity;
 constexpr int16_t lifetime = 300;
@@ -44,7 +42,7 @@ bool finale_reached(uint8_t* rdram) {
 bool many_views(uint8_t* rdram) { return read_s32(rdram, les::last_view_index) >= 2; }
 
 void rotation_of(uint8_t* rdram, recomp_context* ctx, vaddr matrix, vaddr entity) {
-    fn::mtx_from_angles(rdram, ctx, ptr(matrix), load(rdram, entity, ent::tilt), load(rdram, entity, ent::yaw), 0.0f);
+    fn::mtx_from_angles(rdram, ctx, into(matrix), load(rdram, entity, ent::tilt), load(rdram, entity, ent::yaw), 0.0f);
 }
 
 Vec3 transform(uint8_t* rdram, recomp_context* ctx, vaddr matrix, const Vec3& p) {

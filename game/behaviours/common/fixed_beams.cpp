@@ -1,7 +1,6 @@
 #include "game/behaviours/common/fixed_beams.h"
 
 #include "entity_setup_kit.h"
-#include "game/behaviours/common/external_routines.h"
 #include "game/behaviours/common/handler_objects.h"
 #include "game/behaviours/common/random.h"
 #include "game/effects/halos.h"
@@ -11,7 +10,6 @@
 namespace game {
 
 namespace {
-namespace at = behaviours_at;
 namespace fb = fixed_beam_data;
 namespace gd = char_glow_data;
 using entity_setup_kit::StackBlock;

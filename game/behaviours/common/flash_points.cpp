@@ -1,7 +1,6 @@
 #include "game/behaviours/common/flash_points.h"
 
 #include "game/behaviours/common/angles.h"
-#include "game/behaviours/common/external_routines.h"
 #include "game/behaviours/common/handler_objects.h"
 #include "game/behaviours/common/random.h"
 #include "game/frame.h"
@@ -11,7 +10,6 @@
 namespace game {
 
 namespace {
-namespace at = behaviours_at;
 namespace fp = flash_point_data;
 
 constexpr float ray_length = 10.0f;

@@ -61,7 +61,7 @@ void for_each_residue(uint8_t* rdram, recomp_context* ctx, vaddr c, Visit visit)
     vaddr n = load(rdram, c, chr::effect_list);
     while (n != 0) {
         write_u32(rdram, found_at, 0);
-        if (U32(fn::char_attachment_find_kind(rdram, ctx, n, uint32_t(uint16_t(fd::residue_node_kind)), found_at)) == 0) {
+        if (U32(fn::char_attachment_find_kind(rdram, ctx, n, uint32_t(uint16_t(fd::residue_node_kind)), into(found_at))) == 0) {
             break;
         }
         const vaddr hit = read_u32(rdram, found_at);
@@ -202,7 +202,7 @@ RECOMP_FUNC void char_step_residue_set(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, m, marker::effect, S32(r));
     store(rdram, m, marker::character, c);
     store(rdram, m, marker::id, load(rdram, c, chr::id));
-    fn::char_attachment_add(rdram, ctx, ptr(m), into(c), ptr(uint32_t(fd::residue_node_kind)));
+    fn::char_attachment_add(rdram, ctx, ptr(m), into(c), int16_t{fd::residue_node_kind});
 }
 
 RECOMP_FUNC void func_15146970(uint8_t* rdram, recomp_context* ctx) {
@@ -251,7 +251,7 @@ uint32_t foot_floor_search(uint8_t* rdram, recomp_context* ctx, vaddr out, vaddr
     StackFrame frame(ctx, 0x28);
     const vaddr probe = frame.at(0x18);
     write_vec3(rdram, probe, {p.x, p.y + above, p.z});
-    return U32(fn::floor_find_cached(rdram, ctx, probe, 0u, p.y - below, contact)) != 0 ? 1 : 0;
+    return U32(fn::floor_find_cached(rdram, ctx, ptr(probe), 0u, p.y - below, into(contact))) != 0 ? 1 : 0;
 }
 
 RECOMP_FUNC void step_footprint(uint8_t* rdram, recomp_context* ctx) {

@@ -187,7 +187,7 @@ RECOMP_FUNC void point_rotate_by_angles_b(uint8_t* rdram, recomp_context* ctx) {
     const int32_t count = S32(ctx->r7);
     StackFrame frame(ctx, 0x58);
     const vaddr m = frame.at(0x18);
-    fn::mtx_from_angles(rdram, ctx, ptr(m), read_f32(rdram, placement), read_f32(rdram, placement + 4),
+    fn::mtx_from_angles(rdram, ctx, into(m), read_f32(rdram, placement), read_f32(rdram, placement + 4),
                         read_f32(rdram, placement + 8));
     for (uint32_t i = 0; i < 3; i++) write_f32(rdram, m + 48 + 4 * i, static_cast<float>(read_s16(rdram, placement + 0x10 + 2 * i)));
     for (int32_t i = 0; i < count; i++) {
@@ -204,7 +204,7 @@ RECOMP_FUNC void mtx_fixed_rot_scale2_trans(uint8_t* rdram, recomp_context* ctx)
     const uint32_t translation[3] = {arg_word(rdram, ctx, 6), arg_word(rdram, ctx, 7), arg_word(rdram, ctx, 8)};
     StackFrame frame(ctx, 0x58);
     const vaddr m = frame.at(0x18);
-    fn::mtx_from_angles(rdram, ctx, ptr(m), angles[0], angles[1], angles[2]);
+    fn::mtx_from_angles(rdram, ctx, into(m), angles[0], angles[1], angles[2]);
     const float row_scales[3] = {horizontal, vertical, horizontal};
     for (uint32_t row = 0; row < 3; row++) {
         for (uint32_t col = 0; col < 3; col++) {

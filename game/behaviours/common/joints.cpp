@@ -4,6 +4,7 @@
 #include "game/characters/character_record.h"
 #include "game/characters/character_services.h"
 #include "game/chardraw/decompose.h"
+#include "game/chardraw/model_assets.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/kernel/segment_library.h"
@@ -99,15 +100,15 @@ bool attachment_positions(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr at
     if (attachment == 0 || !has_joints(rdram, c)) return false;
     StackFrame frame(ctx, 0x60);
     const uint32_t parity = read_u8(rdram, frame_parity);
-    const vaddr instance = read_u32(rdram, attachment + attachment_fields::model_instance);
-    const uint32_t parent_kind = read_u16(rdram, attachment + attachment_fields::parent_kind);
-    const vaddr pair = read_u32(rdram, attachment + attachment_fields::matrix_pair);
+    const vaddr instance = load(rdram, attachment, char_attachment::instance);
+    const uint32_t parent_kind = load(rdram, attachment, char_attachment::parent_set);
+    const vaddr pair = load(rdram, attachment, char_attachment::matrix_buffer);
     // A matrix array the record names as 0 is no matrix: the game would
     // read joint n of an array at address 0.
     vaddr m = 0;
     if (instance != 0) {
-        if (read_u8(rdram, instance + instance_matrices::posed) == 0) return false;
-        const vaddr array = read_u32(rdram, instance + instance_matrices::matrices + 4 * parity);
+        if (load(rdram, instance, model_instance::pose_ready) == 0) return false;
+        const vaddr array = load(rdram, instance, model_instance::joint_matrices[parity]);
         if (array != 0) m = array + 64 * model_joint;
     } else if (parent_kind != 0) {
         const vaddr parent = U32(fn::char_find_attachment(rdram, ctx, ptr(c), parent_kind, 0));
@@ -117,12 +118,12 @@ bool attachment_positions(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr at
         if (fn::attachment_world_matrix(rdram, ctx, ptr(parent), ptr(c), into(matrix_word), into(second_word)) == 0)
             return false;
         m = read_u32(rdram, matrix_word);
-        if (m != 0 && read_u32(rdram, parent + attachment_fields::model_instance) != 0)
-            m += 64 * read_u16(rdram, attachment + attachment_fields::parent_joint);
+        if (m != 0 && load(rdram, parent, char_attachment::instance) != 0)
+            m += 64 * load(rdram, attachment, char_attachment::parent_joint);
     } else if (pair != 0) {
         m = pair + 64 * parity;
     } else {
-        const vaddr joint = load(rdram, c, chr::joints) + 64 * read_u8(rdram, attachment + attachment_fields::joint);
+        const vaddr joint = load(rdram, c, chr::joints) + 64 * load(rdram, attachment, char_attachment::joint);
         fn::joint_points_to_world(rdram, ctx, ptr(offsets), ptr(outputs), ptr(joint), count);
         return true;
     }

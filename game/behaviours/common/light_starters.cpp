@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "game/behaviours/common/entity_lights.h"
-#include "game/behaviours/common/external_routines.h"
 #include "game/behaviours/common/room_setups.h"
 #include "game/behaviours/common/room_start.h"
 #include "game/frame.h"
@@ -20,7 +19,6 @@
 namespace game {
 
 using namespace entity_light_data;
-namespace at = behaviours_at;
 
 namespace {
 

@@ -26,7 +26,6 @@ namespace lc = lit_chunk;
 namespace cp = chunk_part;
 namespace cd = lit_chunk_data;
 namespace lo = lit_object;
-namespace at = behaviours_at;
 namespace cr = lit_chunk_render;
 
 RefusalLog trail_log("lit chunk trail out of shape: not drawn");
@@ -132,7 +131,7 @@ RECOMP_FUNC void lit_chunk_move_parts(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 48);
     const vaddr point = frame.at(0x18);
     write_vec3(rdram, point, {now.x, saved.y, now.z});
-    if (U32(fn::floor_find_cached(rdram, ctx, point, 0u, now.y, contact)) == 0) return;
+    if (U32(fn::floor_find_cached(rdram, ctx, ptr(point), 0u, now.y, into(contact))) == 0) return;
     const bool kind_3 = read_u8(rdram, contact + cd::contact_kind) == 3;
     const uint8_t index = kind_3 ? load(rdram, tail, lc::floor_hit_3) : load(rdram, tail, lc::floor_hit);
     if (index == 0) return;

@@ -28,7 +28,7 @@ RECOMP_FUNC void mtx_fixed_scaled_rotation(uint8_t* rdram, recomp_context* ctx) 
     const float translation[3] = {arg_float(rdram, ctx, 9), arg_float(rdram, ctx, 10), arg_float(rdram, ctx, 11)};
     StackFrame frame(ctx, 0x58);
     const vaddr local = frame.at(0x18);
-    fn::mtx_from_angles(rdram, ctx, ptr(local), angles[0], angles[1], angles[2]);
+    fn::mtx_from_angles(rdram, ctx, into(local), angles[0], angles[1], angles[2]);
     FloatMatrix m = read_float_matrix(rdram, local);
     for (int row = 0; row < 3; row++) {
         for (int col = 0; col < 3; col++) m.at(row, col) = m.at(row, col) * axis[col] * (row == 1 ? t : s);
@@ -79,7 +79,7 @@ RECOMP_FUNC void rotation_from_angles_wrap(uint8_t* rdram, recomp_context* ctx) 
     const float s = bits_float(ctx->r5), t = bits_float(ctx->r6);
     const float angles[3] = {bits_float(ctx->r7), arg_float(rdram, ctx, 4), arg_float(rdram, ctx, 5)};
     const float translation[3] = {arg_float(rdram, ctx, 6), arg_float(rdram, ctx, 7), arg_float(rdram, ctx, 8)};
-    fn::mtx_from_angles(rdram, ctx, ptr(out), angles[0], angles[1], angles[2]);
+    fn::mtx_from_angles(rdram, ctx, into(out), angles[0], angles[1], angles[2]);
     FloatMatrix m = read_float_matrix(rdram, out);
     scale_rows(m, s, t);
     for (int col = 0; col < 3; col++) m.at(3, col) = translation[col];
@@ -91,7 +91,7 @@ RECOMP_FUNC void point_rotate_by_angles(uint8_t* rdram, recomp_context* ctx) {
     const int32_t count = S32(ctx->r7);
     StackFrame frame(ctx, 0x58);
     const vaddr m = frame.at(0x18);
-    fn::mtx_from_angles(rdram, ctx, ptr(m), read_f32(rdram, pose), read_f32(rdram, pose + 4), read_f32(rdram, pose + 8));
+    fn::mtx_from_angles(rdram, ctx, into(m), read_f32(rdram, pose), read_f32(rdram, pose + 4), read_f32(rdram, pose + 8));
     for (uint32_t i = 0; i < 3; i++) write_f32(rdram, m + 48 + 4 * i, static_cast<float>(read_s16(rdram, pose + 0x10 + 2 * i)));
     for (int32_t i = 0; i < count; i++) {
         const vaddr in = read_u32(rdram, inputs + 4 * U32(i)), out = read_u32(rdram, outputs + 4 * U32(i));

@@ -1,6 +1,5 @@
 #include "game/behaviours/common/room_setpieces.h"
 
-#include "game/behaviours/common/external_routines.h"
 #include "game/behaviours/common/handler_objects.h"
 #include "game/behaviours/common/room_setups.h"
 #include "game/behaviours/common/room_start.h"
@@ -26,7 +25,6 @@
 namespace game {
 
 using namespace room_setpiece_data;
-namespace at = behaviours_at;
 namespace so = simple_object;
 
 namespace {

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "game/behaviours/common/external_routines.h"
 #include "game/behaviours/common/handler_objects.h"
 #include "game/behaviours/common/room_start.h"
 #include "game/effects/asset_effects.h"
@@ -30,7 +29,6 @@
 namespace game {
 
 using namespace room_setup_data;
-namespace at = behaviours_at;
 namespace so = simple_object;
 namespace pt = particle_template;
 

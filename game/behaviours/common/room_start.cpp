@@ -1,7 +1,6 @@
 #include "game/behaviours/common/room_start.h"
 
 #include "game/behaviours/common/anim_surface_setup.h"
-#include "game/behaviours/common/external_routines.h"
 #include "game/effects/particles.h"
 #include "game/frame.h"
 #include "game/behaviours/block4/site_sounds.h"
@@ -21,7 +20,6 @@
 namespace game {
 
 using namespace room_start_data;
-namespace at = behaviours_at;
 
 namespace {
 

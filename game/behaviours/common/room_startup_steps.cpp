@@ -1,6 +1,5 @@
 #include "game/behaviours/common/room_startup_steps.h"
 
-#include "game/behaviours/common/external_routines.h"
 #include "game/chardraw/model_assets.h"
 #include "game/frame.h"
 #include "game/gfx/viewports.h"
@@ -11,7 +10,6 @@
 namespace game {
 
 using namespace room_startup_data;
-namespace at = behaviours_at;
 
 // Runs after the previous level's blocks were freed: every asset counts as
 // not loaded in the new room.

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "game/behaviours/common/entities.h"
-#include "game/behaviours/common/external_routines.h"
 #include "game/behaviours/common/random.h"
 #include "game/effects/particles.h"
 #include "game/effects/sprite_effects.h"
@@ -17,7 +16,6 @@
 namespace game {
 
 using namespace volume_emitter_data;
-namespace at = behaviours_at;
 namespace pt = particle_template;
 namespace et = effect_template;
 

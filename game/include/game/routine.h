@@ -141,31 +141,20 @@ struct Arg<K> {
     uint32_t word;
 };
 
-template <>
-struct Arg<Ptr> {
-    constexpr Arg(Address a) : word(a.value) {}
+// An address word takes its own spelling only (ptr(x) read through, into(x)
+// written through), and 0 only where the declaration says it may be none.
+template <typename Spelling, bool may_be_null>
+struct AddressArg {
+    constexpr AddressArg(Spelling a) : word(a.value) {}
+    constexpr AddressArg(std::nullptr_t)
+        requires may_be_null
+        : word(0) {}
     uint32_t word;
 };
-
-template <>
-struct Arg<PtrOrNull> {
-    constexpr Arg(Address a) : word(a.value) {}
-    constexpr Arg(std::nullptr_t) : word(0) {}
-    uint32_t word;
-};
-
-template <>
-struct Arg<Out> {
-    constexpr Arg(Into a) : word(a.value) {}
-    uint32_t word;
-};
-
-template <>
-struct Arg<OutOrNull> {
-    constexpr Arg(Into a) : word(a.value) {}
-    constexpr Arg(std::nullptr_t) : word(0) {}
-    uint32_t word;
-};
+template <> struct Arg<Ptr> : AddressArg<Address, false> { using AddressArg::AddressArg; };
+template <> struct Arg<PtrOrNull> : AddressArg<Address, true> { using AddressArg::AddressArg; };
+template <> struct Arg<Out> : AddressArg<Into, false> { using AddressArg::AddressArg; };
+template <> struct Arg<OutOrNull> : AddressArg<Into, true> { using AddressArg::AddressArg; };
 
 template <typename R>
 struct Result;

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "game/characters/external_routines.h"
+#include "game/characters/anim_state.h"
 #include "game/host_hooks.h"
 #include "game/kit.h"
 #include "host/hooks/accessors.h"
@@ -106,7 +106,7 @@ void hand_over_walked_off_edge(uint8_t* rdram, float top, float step, float mx, 
 // Ends the hold in a fall, as if the game had let go.
 void let_go(uint8_t* rdram, recomp_context* ctx, float y) {
     const uint32_t words[] = {player::record, letting_go, std::bit_cast<uint32_t>(1.0f), 0, 0, 0, 0};
-    call_game_with_words(rdram, ctx, game::characters_at::char_set_animation, words);
+    call_game_with_words(rdram, ctx, game::fn::char_set_animation.address, words);
     game::write_u8(rdram, player::record + player::movement, dropped);
     set_field(rdram, player::vertical_speed, 0.0f);
     set_field(rdram, player::gravity, fall_gravity);

@@ -12,6 +12,7 @@
 #include "host/settings/game_clock.h"
 #include "host/settings/test_harness.h"
 #include "osemu/vi.h"
+#include "recomp/run_state.h"
 #include "test_harness_state.h"
 
 namespace fennik {
@@ -128,9 +129,12 @@ uint64_t picture_hash(uint8_t* rdram) {
 
 // One line a game frame (a frame counts when the game hands it to the
 // renderer: its parity flips): the frame's number, the game's ticks and
-// room, and the hashes of the shown picture and of all console memory.
+// room, and the hashes of the shown picture and of all console memory. A
+// frame the game finishes after the run was asked to end is not one: it ran
+// beside threads that were ending, no longer in lockstep, and its memory
+// differs from run to run.
 void log_frame_hashes(State& s, uint8_t* rdram) {
-    if (s.hash_file == nullptr) return;
+    if (s.hash_file == nullptr || recomp::exit_flag().load()) return;
     const int32_t parity = game::read_u8(rdram, frame_parity);
     if (parity == s.hash_parity) return;
     const bool first = s.hash_parity < 0;

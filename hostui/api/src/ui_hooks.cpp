@@ -34,6 +34,7 @@ void init_hook(rhi::RenderInterface* kit, rhi::RenderDevice* device) {
         run_if_set(menus.init_launcher_menu);
         init_prompt();
         init_message_modal();
+        menu_links().dialog_shown = [] { return is_prompt_open() || is_message_shown(); };
         run_if_set(menus.init_assign_players_modal);
         run_if_set(menus.init_config_modal);
     } catch (const std::exception& error) {

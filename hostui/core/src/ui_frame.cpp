@@ -170,14 +170,16 @@ void deliver_input(UIState& state) {
         if (event.type == SDL_CONTROLLERBUTTONUP && get_menu_key_for_button(event.cbutton.button) == frame.held_key) {
             frame.held_key = 0;
         }
+        const bool toggle = (event.type == SDL_KEYDOWN && event.key.keysym.scancode == SDL_SCANCODE_ESCAPE) ||
+                            (event.type == SDL_CONTROLLERBUTTONDOWN && is_toggle_button(event.cbutton));
+        // Asked before the event is handed on: the dialog it answers is gone after.
+        const bool opens_config = toggle && !config_shown && recomp::is_game_started() && menu_links().open_config &&
+                                  !call_or_false(menu_links().dialog_shown);
         if (!capture_active && classify(state, event, batch, capturing_input, capturing_mouse)) {
             process_sdl_input_event(state.context.get(), event);
         }
-        if (!config_shown && recomp::is_game_started() && menu_links().open_config) {
-            const bool escape = event.type == SDL_KEYDOWN && event.key.keysym.scancode == SDL_SCANCODE_ESCAPE;
-            if (escape || (event.type == SDL_CONTROLLERBUTTONDOWN && is_toggle_button(event.cbutton))) {
-                menu_links().open_config();
-            }
+        if (opens_config) {
+            menu_links().open_config();
         }
     }
 

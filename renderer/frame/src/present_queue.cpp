@@ -194,15 +194,13 @@ void PresentQueue::threadLoop() {
                 present(record, swapChainValid);
             }
         }
-        if (!record.paused) {
+        if (!record.paused && !record.fbOperations.empty()) {
             Present& released = presents[*slot];
-            if (!released.fbOperations.empty()) {
-                std::lock_guard lock(ramUploadMutex);
-                fbOperationTexturePool.release(released.fbOperations.front().writeChanges.textureId);
-                released.fbOperations.clear();
-            }
-            ring.advanceBarrierCursor();
+            std::lock_guard lock(ramUploadMutex);
+            fbOperationTexturePool.release(released.fbOperations.front().writeChanges.textureId);
+            released.fbOperations.clear();
         }
+        ring.finishTaken(record.paused);
     }
 
     // Leaves no acquisition pending when the swap chain is destroyed.

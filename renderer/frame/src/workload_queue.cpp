@@ -354,9 +354,7 @@ void WorkloadQueue::processWorkload(uint32_t index) {
     }
 
     acknowledgeUserConfig();
-    if (!workload.paused) {
-        ring.advanceBarrierCursor();
-    }
+    ring.finishTaken(workload.paused);
     workloadTimer.end(now());
     workloadTimer.addToHistory();
     workloadTimer.reset();

@@ -9,6 +9,7 @@ void WorkloadRing::reset() {
     threadCursor = 0;
     writeCursor.store(0);
     barrierCursor = initialBarrier;
+    repeatHeld = false;
     completedWorkloadId = 0;
 }
 
@@ -51,6 +52,13 @@ void WorkloadRing::repeatPreviousWorkload() {
     {
         std::lock_guard lock(cursorMutex);
         threadCursor = previousWriteCursor();
+        // Every slot released: three more records would bring the producer
+        // into the one shown again, and a release at its end would count a
+        // slot never published.
+        if (barrierCursor == writeCursor.load()) {
+            barrierCursor = threadCursor;
+            repeatHeld = true;
+        }
     }
     cursorCondition.notify_all();
 }
@@ -71,8 +79,10 @@ bool WorkloadRing::hasPending() {
     return threadCursor != writeCursor.load();
 }
 
-void WorkloadRing::advanceBarrierCursor() {
+void WorkloadRing::finishTaken(bool repeat) {
     std::lock_guard lock(cursorMutex);
+    if (repeat && !repeatHeld) return;
+    repeatHeld = false;
     barrierCursor = (barrierCursor + 1) & (Size - 1);
 }
 

@@ -7,11 +7,11 @@
 #include "game/attach_effects/attach_handlers.h"
 #include "game/lights/light_controllers.h"
 #include "game/lights/lights.h"
+#include "game/emitters/attached_emitter.h"
 
 namespace attach_handlers_test {
 
 using game::vaddr;
-namespace at = game::attach_at;
 
 class AttachHandlers : public AttachFixture {
 protected:
@@ -21,8 +21,8 @@ protected:
 
     void SetUp() override {
         AttachFixture::SetUp();
-        neighbours.fake(at::attached_emitter_clear);
-        neighbours.fake(at::attached_emitter_clear_wrap);
+        neighbours.fake(game::fn::attached_emitter_clear);
+        neighbours.fake(game::fn::attached_emitter_clear_wrap);
         neighbours.clear_calls();
     }
 
@@ -109,10 +109,10 @@ TEST_F(AttachHandlers, EmitterMessagesChooseTheMode) {
         write_u32(object + game::attached_effect::enable, 0x10);
         write_u8(object + game::attached_emitter::mode, c.current);
         EXPECT_EQ(send(game::func_1514EA1C, object, c.message), 1u);
-        ASSERT_EQ(neighbours.count(at::attached_emitter_clear_wrap), 1u);
-        const test::NeighbourCall call = neighbours.calls_to(at::attached_emitter_clear_wrap)[0];
-        EXPECT_EQ(call.args[0], object);
-        EXPECT_EQ(call.args[1], c.mode);
+        ASSERT_EQ(neighbours.count(game::fn::attached_emitter_clear_wrap), 1u);
+        const auto call = neighbours.calls_to(game::fn::attached_emitter_clear_wrap)[0];
+        EXPECT_EQ(call.address("e"), object);
+        EXPECT_EQ(call.u32("set"), c.mode);
         EXPECT_EQ(enable_word(), 0x10u);
     }
     neighbours.clear_calls();
@@ -151,8 +151,8 @@ TEST_F(AttachHandlers, ReleasesEndTheirObjects) {
     call(game::attach_release_destroy, plain);
     EXPECT_EQ(class_of(plain), retired);
     call(game::attach_release_emitter, emitter);
-    ASSERT_EQ(neighbours.count(at::attached_emitter_clear), 1u);
-    EXPECT_EQ(neighbours.calls_to(at::attached_emitter_clear)[0].args[0], emitter);
+    ASSERT_EQ(neighbours.count(game::fn::attached_emitter_clear), 1u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::attached_emitter_clear)[0].u32("a0"), emitter);
     EXPECT_EQ(class_of(emitter), retired);
 
     // A light record in the real light list.
@@ -177,8 +177,8 @@ class AttachedEffectsRun : public AttachFixture {};
 TEST_F(AttachedEffectsRun, AttachedLightControllersAnswerAndLeave) {
     namespace lc = game::light_controller;
     namespace ocd = game::object_class_descriptor;
-    write_u32(game::object_class_descriptor_of(lc::object_class) + ocd::destroy, 0x15161714);
-    write_u32(game::attach_data::attach_message_handlers + 4 * 3, 0x1514F130);  // attach_msg_light_switch
+    write_u32(game::object_class_descriptor_of(lc::object_class) + ocd::destroy, game::fn::light_attached_destroy_retire.address);
+    write_u32(game::attach_data::attach_message_handlers + 4 * 3, game::fn::attach_msg_light_switch.address);
     kind(25, 3);
     const vaddr light = 0x80532000;
     const vaddr controller =

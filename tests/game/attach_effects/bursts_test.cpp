@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "game/attach_effects/bursts.h"
-#include "game/attach_effects/external_routines.h"
 #include "game/behaviours/common/angles.h"
 #include "game/debris_effects/debris.h"
 #include "game/effects/break_pieces.h"
@@ -14,9 +13,11 @@
 #include "game/frame.h"
 #include "game/gfx/leaf_maths.h"
 #include "game/gfx/matrix.h"
+#include "game/debris_effects/drops.h"
 #include "support/game_fixture.h"
 #include "support/game_maths.h"
 #include "support/random_draws.h"
+#include "game/type_effects/ranged_sprays.h"
 
 namespace bursts_test {
 
@@ -24,7 +25,6 @@ using game::bits_float;
 using game::float_bits;
 using game::vaddr;
 using game::Vec3;
-namespace at = game::attach_at;
 namespace er = game::effect_ranges;
 namespace dr = game::debris_ranges;
 namespace pr = game::particle_ranges;
@@ -43,10 +43,10 @@ protected:
         test::plant_game_maths(rdram);
         draws.emplace(neighbours);
         for (vaddr a :
-             {at::drop_effect_create, at::debris_chunk_spawn, at::ranged_spray_vector, at::ranged_spray_angles}) {
+             {game::fn::drop_effect_create.address, game::fn::debris_chunk_spawn.address, game::fn::ranged_spray_vector.address, game::fn::ranged_spray_angles.address}) {
             neighbours.fake(a);
         }
-        neighbours.fake(at::particle_spawn_simple, [this](uint8_t*, recomp_context* c) {
+        neighbours.fake(game::fn::particle_spawn_simple, [this](uint8_t*, recomp_context* c) {
             const vaddr to = seen_particles + ptl::size * static_cast<uint32_t>(particles++);
             for (uint32_t i = 0; i < ptl::size; i++) write_u8(to + i, read_u8(U32(c->r4) + i));
         });
@@ -103,8 +103,8 @@ TEST_F(BurstTest, DegenerateSurfacesAndConesMakeNothingAndDrawNothing) {
     debris(5, 0);
     call(game::debris_cone_burst, source, record, 0u, 1u, 2u);
     EXPECT_EQ(draws->order(), "");
-    EXPECT_EQ(neighbours.count(at::drop_effect_create), 0u);
-    EXPECT_EQ(neighbours.count(at::debris_chunk_spawn), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::drop_effect_create), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::debris_chunk_spawn), 0u);
 
     // A cone whose axis is zero and not yet prepared.
     for (uint32_t i = 0; i < 44; i += 4) write_u32(cone + i, 0);
@@ -142,7 +142,7 @@ TEST_F(BurstTest, ConeEffectsWithoutSpreadFlyAlongTheAxis) {
     effect_ranges(2, 0);
     game::store(rdram, record, er::speed_min, 0.5f);
     call(game::effect_burst_from_surface, source, record, floor, 0x1FFu, 4u);
-    const auto made = neighbours.calls_to(at::drop_effect_create);
+    const auto made = neighbours.calls_to(game::fn::drop_effect_create.address);
     ASSERT_EQ(made.size(), 2u);
     for (const auto& m : made) {
         const Vec3 v = at_address(m.args[1]);
@@ -180,8 +180,8 @@ TEST_F(BurstTest, DirectedEffectsGetTheirSixteenArguments) {
     draws->script_u32({0, 7, 9, 10, 150});
     draws->script_unit({0.5f, 0.25f, 0.5f, 0.4f, 0.99f});
     call(game::effect_burst_directed, angles, record, floor, 3u, 5u);
-    ASSERT_EQ(neighbours.count(at::drop_effect_create), 1u);
-    const auto m = neighbours.calls_to(at::drop_effect_create).at(0);
+    ASSERT_EQ(neighbours.count(game::fn::drop_effect_create), 1u);
+    const auto m = neighbours.calls_to(game::fn::drop_effect_create.address).at(0);
     EXPECT_EQ(m.args[0], record);
     const Vec3 v = at_address(m.args[1]);
     const Vec3 want = [&] {
@@ -244,7 +244,7 @@ TEST_F(BurstTest, CountsCoverMinimumToMinimumPlusRange) {
         neighbours.clear_calls();
         debris(8, 4);
         call(game::debris_burst_from_ranges, angles, record, 0u, 0u, 0u);
-        const size_t chunks = neighbours.count(at::debris_chunk_spawn);
+        const size_t chunks = neighbours.count(game::fn::debris_chunk_spawn);
         ASSERT_GE(chunks, 8u);
         ASSERT_LE(chunks, 12u);
         seen_debris[chunks]++;
@@ -277,8 +277,8 @@ TEST_F(BurstTest, DebrisChunksGetTheirEighteenArguments) {
     draws->script_u32({0, 0, 33, 1000, 17, 40});
     draws->script_unit({0.5f, 0.25f, 0.75f, 0.4f});
     call(game::debris_burst_from_ranges, angles, record, floor, 0x1AAu, 12u);
-    ASSERT_EQ(neighbours.count(at::debris_chunk_spawn), 1u);
-    const auto m = neighbours.calls_to(at::debris_chunk_spawn).at(0);
+    ASSERT_EQ(neighbours.count(game::fn::debris_chunk_spawn), 1u);
+    const auto m = neighbours.calls_to(game::fn::debris_chunk_spawn.address).at(0);
     EXPECT_EQ(m.args[0], record);
     EXPECT_EQ(m.args[2], float_bits(0.25f * 5.0f + 4.0f));
     EXPECT_EQ(m.args[3], static_cast<uint32_t>(10 + 1000 % 21));
@@ -342,8 +342,8 @@ TEST_F(BurstTest, ParticleTemplatesFromTheDraws) {
     const vaddr second = seen_particles + ptl::size;
     EXPECT_EQ(read_u16(second + ptl::sprite), 0x0009) << "index 2 for sprite and scale";
     EXPECT_EQ(read_f32(second + ptl::width), 3.0f * 4.0f);
-    const auto made = neighbours.calls_to(at::particle_spawn_simple).at(0);
-    EXPECT_EQ(std::vector<uint32_t>({made.args[1], made.args[2], made.args[3], made.stack[0], made.stack[1]}),
+    const auto made = neighbours.calls_to(game::fn::particle_spawn_simple).at(0);
+    EXPECT_EQ(std::vector<uint32_t>({made.u32("a1"), made.u32("a2"), made.u32("a3"), made.u32("w4"), made.u32("w5")}),
               (std::vector<uint32_t>{3, 255, 0, 0xFE, 9}));
     EXPECT_EQ(draws->order(),
               "U"
@@ -363,9 +363,9 @@ TEST_F(BurstTest, RangeMinusOneYieldsTheMinimumAndNeverDivides) {
     game::store(rdram, record, er::lifetime_min, 40);
     game::store(rdram, record, er::lifetime_range, -1);
     call(game::effect_burst_directed, angles, record, 0u, 0u, 0u);
-    const auto made = neighbours.calls_to(at::drop_effect_create);
+    const auto made = neighbours.calls_to(game::fn::drop_effect_create);
     ASSERT_EQ(made.size(), 2u);
-    EXPECT_EQ(made[0].stack[0], 40u);
+    EXPECT_EQ(made[0].u32("w4"), 40u);
 
     particle_ranges(1, 0xFFFFFFFF);
     particle_burst(1);
@@ -390,8 +390,8 @@ TEST_F(BurstTest, SpraysAboutADirectionScaleTheCallersAxis) {
     draws->script_unit({0.0f, 0.0f, 0.0f, 0.5f});
     call(game::effect_along_basis, record, 0x1CCu, 6u);
     EXPECT_EQ(at_address(record).z, 2000.0f) << "the caller's record holds the scaled axis";
-    ASSERT_EQ(neighbours.count(at::ranged_spray_vector), 1u);
-    const auto m = neighbours.calls_to(at::ranged_spray_vector).at(0);
+    ASSERT_EQ(neighbours.count(game::fn::ranged_spray_vector), 1u);
+    const auto m = neighbours.calls_to(game::fn::ranged_spray_vector.address).at(0);
     EXPECT_EQ(m.args[0], d + sr::position);
     EXPECT_FLOAT_EQ(at_address(m.args[1]).z, 1000.0f);
     EXPECT_EQ(m.args[2], float_bits(7.0f));
@@ -410,7 +410,7 @@ TEST_F(BurstTest, SpraysAboutADirectionScaleTheCallersAxis) {
     game::write_vec3(rdram, record, {0.0f, 0.0f, 0.0f});
     call(game::effect_along_basis, record, 0u, 0u);
     EXPECT_EQ(draws->order(), "");
-    EXPECT_EQ(neighbours.count(at::ranged_spray_vector), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::ranged_spray_vector), 0u);
 }
 
 TEST_F(BurstTest, SpraysOffATriangleLeaveOnTheReferenceSide) {
@@ -422,7 +422,7 @@ TEST_F(BurstTest, SpraysOffATriangleLeaveOnTheReferenceSide) {
     game::store(rdram, d, sr::count_min, 2u);
     game::store(rdram, d, sr::speed_min, 1.0f);
     call(game::orient_from_triangle, record, 1u, 1u);
-    const auto made = neighbours.calls_to(at::ranged_spray_vector);
+    const auto made = neighbours.calls_to(game::fn::ranged_spray_vector.address);
     ASSERT_EQ(made.size(), 2u);
     for (const auto& m : made) EXPECT_FLOAT_EQ(at_address(m.args[1]).y, -1000.0f);
 
@@ -448,8 +448,8 @@ TEST_F(BurstTest, RangedSpraysDrawYawPitchAndValues) {
     draws->script_u32({0, 100, 5, 9});
     draws->script_unit({0.5f, 0.0f, 0.0f});
     call(game::burst_spawn_ranged, record, 0x2EEu, 3u);
-    ASSERT_EQ(neighbours.count(at::ranged_spray_angles), 1u);
-    const auto m = neighbours.calls_to(at::ranged_spray_angles).at(0);
+    ASSERT_EQ(neighbours.count(game::fn::ranged_spray_angles), 1u);
+    const auto m = neighbours.calls_to(game::fn::ranged_spray_angles.address).at(0);
     EXPECT_EQ(m.args[0], d + sr::position);
     EXPECT_EQ(m.args[1], static_cast<uint32_t>(-64 + 100 % 94));
     EXPECT_EQ(m.args[2], 10u);
@@ -466,7 +466,7 @@ TEST_F(BurstTest, RangedSpraysDrawYawPitchAndValues) {
 TEST_F(BurstTest, DebrisEffectBurstReachesTheRealBursts) {
     game::write_vec3(rdram, record, {5.0f, 6.0f, 7.0f});
     call(game::debris_effect_burst_b, record, floor, 4u, 0x1EEu, 9u);
-    const auto chunks = neighbours.calls_to(at::debris_chunk_spawn);
+    const auto chunks = neighbours.calls_to(game::fn::debris_chunk_spawn.address);
     ASSERT_GE(chunks.size(), 10u);
     ASSERT_LE(chunks.size(), 20u);
     for (const auto& c : chunks) {
@@ -478,7 +478,7 @@ TEST_F(BurstTest, DebrisEffectBurstReachesTheRealBursts) {
         EXPECT_EQ(c.stack[12], 0xEEu);
         EXPECT_EQ(c.stack[13], 9u);
     }
-    const auto effects = neighbours.calls_to(at::drop_effect_create);
+    const auto effects = neighbours.calls_to(game::fn::drop_effect_create.address);
     ASSERT_GE(effects.size(), 12u);
     ASSERT_LE(effects.size(), 18u);
     for (const auto& e : effects) {

@@ -24,10 +24,10 @@ protected:
         AttachFixture::SetUp();
         namespace ocd = game::object_class_descriptor;
         const vaddr d = game::object_class_descriptor_of(mt::object_class);
-        write_u32(d + ocd::update, 0x1515BFA8);
-        write_u32(d + ocd::message, 0x1515C0B8);
-        write_u32(d + ocd::destroy, 0x1515BF50);
-        write_u32(d + ocd::free, 0x1515BF7C);
+        write_u32(d + ocd::update, game::fn::class50_tracker_update.address);
+        write_u32(d + ocd::message, game::fn::class50_tracker_message.address);
+        write_u32(d + ocd::destroy, game::fn::class50_tracker_destroy.address);
+        write_u32(d + ocd::free, game::fn::class50_tracker_free.address);
         write_u32(at::frame_ticks, 1);
         write_f32(at::frame_time_inv, 2.0f);
         place(char_a, 10.0f, 20.0f, 30.0f);

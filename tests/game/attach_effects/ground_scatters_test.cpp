@@ -6,19 +6,22 @@
 #include <string>
 
 #include "game/behaviours/common/lit_objects.h"
+#include "game/behaviours/block4/ground_sprites.h"
+#include "game/behaviours/common/lit_chunks.h"
+#include "game/effects/sprite_effects.h"
+#include "game/hud/floor_contact.h"
 #include "piece_burst_fixture.h"
 
 namespace ground_scatters_test {
 
 using game::float_bits;
-namespace at = game::attach_at;
 
 class GroundScatter : public PieceBurstFixture {
 protected:
     static constexpr vaddr position = 0x80600380, contact = 0x80600390;
     void SetUp() override {
         PieceBurstFixture::SetUp();
-        creator(at::ground_sprite_effect, 72);
+        creator(game::fn::ground_sprite_effect.address, 72);
         game::write_vec3(rdram, position, {100.0f, 150.0f, -20.0f});
     }
     void ring(int16_t count, int16_t life_base, int16_t life_spread) {
@@ -28,7 +31,7 @@ protected:
              static_cast<uint32_t>(count), float_bits(1.0f), float_bits(0.0f), float_bits(1.0f), float_bits(0.0f),
              static_cast<uint32_t>(life_base), static_cast<uint32_t>(life_spread), 4u);
     }
-    const std::vector<std::vector<uint8_t>>& sprites() { return records[at::ground_sprite_effect]; }
+    const std::vector<std::vector<uint8_t>>& sprites() { return records[game::fn::ground_sprite_effect.address]; }
 };
 
 TEST_F(GroundScatter, RingCountsAndLives) {
@@ -45,8 +48,8 @@ TEST_F(GroundScatter, RingCountsAndLives) {
         EXPECT_EQ((std::vector<uint32_t>{s[0x26], s[0x27], s[0x28], s[0x29], s[0x2C], s[0x34]}),
                   (std::vector<uint32_t>{0, 0, 0, 255, 255, 15}));
     }
-    const auto c = neighbours.calls_to(at::ground_sprite_effect).at(0);
-    EXPECT_EQ((std::vector<uint32_t>{c.args[1], c.args[2], c.args[3], c.stack[0], c.stack[1]}),
+    const auto c = neighbours.calls_to(game::fn::ground_sprite_effect).at(0);
+    EXPECT_EQ((std::vector<uint32_t>{c.u32("vertex"), c.u32("a2"), c.u32("variant"), c.u32("tag"), c.u32("group")}),
               (std::vector<uint32_t>{10, 0, 0, 0xFF, 1}));
     // Angle, radius, size, scale, life per sprite.
     EXPECT_EQ(draws->order(), "URRRU" "URRRU" "URRRU");
@@ -83,22 +86,22 @@ TEST_F(GroundScatter, ScatterCountsDownInFloats) {
 TEST_F(GroundScatter, TheGroundImpactRunsItsFourPartsInOrderOverAFloor) {
     // A floor at height 0: found when it lies between the probe and the
     // lowest height asked for.
-    neighbours.fake(at::floor_find_cached, [](uint8_t* r, recomp_context* c) {
+    neighbours.fake(game::fn::floor_find_cached, [](uint8_t* r, recomp_context* c) {
         const float top = game::read_f32(r, U32(c->r4) + 4), lowest = game::bits_float(c->r6);
         c->r2 = top >= 0.0f && lowest <= 0.0f ? 1 : 0;
     });
     write_f32(0x800A5808, 1.0f);
     write_f32(0x800A580C, 0.0625f);
-    neighbours.fake(at::lit_object_create, [this](uint8_t*, recomp_context* c) {
+    neighbours.fake(game::fn::lit_object_create, [this](uint8_t*, recomp_context* c) {
         const vaddr object = made_objects + object_stride * next_object++;
         clear(object, object_stride);
         write_u32(object + game::lit_object::tail.offset, object + game::lit_object::header_size);
         c->r2 = game::reg_of(object);
     });
-    neighbours.fake(at::lit_model_chunk_create);
-    neighbours.fake(at::sprite_effect_create_b);
-    const vaddr parts[] = {at::lit_object_create, at::lit_model_chunk_create, at::ground_sprite_effect,
-                           at::sprite_effect_create_b};
+    neighbours.fake(game::fn::lit_model_chunk_create);
+    neighbours.fake(game::fn::sprite_effect_create_b);
+    const vaddr parts[] = {game::fn::lit_object_create.address, game::fn::lit_model_chunk_create.address, game::fn::ground_sprite_effect.address,
+                           game::fn::sprite_effect_create_b.address};
     auto order = [&] {
         std::string out;
         for (const auto& c : neighbours.calls()) {
@@ -112,16 +115,16 @@ TEST_F(GroundScatter, TheGroundImpactRunsItsFourPartsInOrderOverAFloor) {
     };
     call(game::complex_burst_effect, position, contact, 0x1FEu, 5u);
     EXPECT_EQ(order(), "abcd") << "lit pieces, piece ring, ground sprites, flash";
-    EXPECT_EQ(neighbours.count(at::lit_object_create), 10u);
-    EXPECT_GE(neighbours.count(at::lit_model_chunk_create), 8u);
-    const auto flash = neighbours.calls_to(at::sprite_effect_create_b).at(0);
-    EXPECT_EQ(flash.args[1], 0x800A4AA0u);
-    EXPECT_EQ((std::vector<uint32_t>{flash.args[2], flash.args[3], flash.stack[0], flash.stack[4], flash.stack[5]}),
+    EXPECT_EQ(neighbours.count(game::fn::lit_object_create), 10u);
+    EXPECT_GE(neighbours.count(game::fn::lit_model_chunk_create), 8u);
+    const auto flash = neighbours.calls_to(game::fn::sprite_effect_create_b).at(0);
+    EXPECT_EQ(flash.u32("a1"), 0x800A4AA0u);
+    EXPECT_EQ((std::vector<uint32_t>{flash.u32("a2"), flash.u32("a3"), flash.u32("w4"), game::float_bits(flash.f32("w8")), flash.u32("w9")}),
               (std::vector<uint32_t>{18, 29, 0, float_bits(100.0f), 0}));
-    EXPECT_EQ(flash.stack[6], contact + 4) << "the floor's cached triangle";
-    EXPECT_EQ(read_u8(flash.args[0] + 0x00), 56);
-    EXPECT_EQ(read_u32(flash.args[0] + 0x40), 0x400C0001u);
-    EXPECT_EQ(neighbours.calls_to(at::lit_model_chunk_create).at(0).stack[10], 1u) << "the ring in group 1";
+    EXPECT_EQ(flash.u32("w10"), contact + 4) << "the floor's cached triangle";
+    EXPECT_EQ(read_u8(flash.u32("a0") + 0x00), 56);
+    EXPECT_EQ(read_u32(flash.u32("a0") + 0x40), 0x400C0001u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::lit_model_chunk_create).at(0).u32("group"), 1u) << "the ring in group 1";
 
     neighbours.clear_calls();
     draws->clear();

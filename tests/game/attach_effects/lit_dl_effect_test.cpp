@@ -15,6 +15,7 @@
 #include "support/game_fixture.h"
 #include "support/game_heap.h"
 #include "support/game_maths.h"
+#include "game/behaviours/common/lit_objects.h"
 
 namespace lit_dl_effect_test {
 
@@ -24,7 +25,7 @@ namespace ld = game::lit_dl_data;
 namespace mb = game::effect_motion_block;
 namespace cd = game::object_class_descriptor;
 
-constexpr vaddr update_routine = 0x15AB0000, predraw_routine = 0x15AB0100, lights_emit = 0x151462C8;
+constexpr vaddr update_routine = 0x15AB0000, predraw_routine = 0x15AB0100;
 
 class LitDlEffectTest : public test::GameFixture {
 protected:
@@ -37,8 +38,8 @@ protected:
         test::start_game_heap(rdram, &ctx, neighbours, 0x20000);
         write_u8(game::object_data::object_cursor_count, 0xFF);
         for (uint32_t cls : {le::class_plain, le::class_85}) {
-            write_u32(game::object_class_descriptor_of(cls) + cd::destroy, 0x15158AA4);
-            write_u32(game::object_class_descriptor_of(cls) + cd::free, 0x15158AD0);
+            write_u32(game::object_class_descriptor_of(cls) + cd::destroy, game::fn::lit_dl_effect_destroy.address);
+            write_u32(game::object_class_descriptor_of(cls) + cd::free, game::fn::lit_dl_effect_free.address);
         }
         write_u32(game::character_frame::frame_ticks, 1);
         write_f32(game::character_frame::frame_time, 1.0f);
@@ -178,13 +179,13 @@ TEST_F(LitDlEffectTest, TheDrawLoadsThisFramesMatrixAndTheList) {
     EXPECT_EQ(predraws[0].args[0], e + le::matrices);
     show = 1;
     write_u8(e + le::flags, le::lit | le::light_flag);
-    neighbours.fake(lights_emit, [](uint8_t*, recomp_context* c) { c->r2 = c->r4; });
+    neighbours.fake(game::fn::object_lights_emit, [](uint8_t*, recomp_context* c) { c->r2 = c->r4; });
     call(game::lit_dl_effect_draw, list, e, 0u);
-    const auto emits = neighbours.calls_to(lights_emit);
+    const auto emits = neighbours.calls_to(game::fn::object_lights_emit);
     ASSERT_EQ(emits.size(), 1u);
-    EXPECT_EQ(emits[0].args[1], e + le::light_block);
-    EXPECT_EQ(emits[0].stack[2], e + le::position);
-    EXPECT_EQ(emits[0].stack[3], 1u);
+    EXPECT_EQ(emits[0].address("block"), e + le::light_block);
+    EXPECT_EQ(emits[0].address("position"), e + le::position);
+    EXPECT_EQ(emits[0].u32("w7"), 1u);
 }
 
 TEST_F(LitDlEffectTest, OwnerMessagesLetGoOfOrHandOverTheOwner) {

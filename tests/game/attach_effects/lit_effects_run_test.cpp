@@ -18,7 +18,6 @@
 #include "game/camera/camera_record.h"
 #include "game/characters/character_frame.h"
 #include "game/effects/break_pieces.h"
-#include "game/effects/external_routines.h"
 #include "game/effects/particles.h"
 #include "game/framework/main_loop.h"
 #include "game/hud/angles.h"
@@ -29,11 +28,11 @@
 #include "game/behaviours/common/handler_objects.h"
 #include "game/camera/camera.h"
 #include "game/spray_effects/spray_debris.h"
+#include "game/modes/object_messages.h"
 
 namespace lit_effects_run_test {
 
 using game::float_bits;
-namespace at = game::attach_at;
 namespace ptl = game::particle_template;
 namespace lo = game::lit_object;
 namespace sk = game::streak_effect;
@@ -49,10 +48,10 @@ protected:
         write_f32(game::character_frame::frame_time, 1.0f);
         // The streak class's routines, as the game's class table holds them.
         const vaddr d = game::object_class_descriptor_of(sk::class_plain);
-        write_u32(d + cd::update, 0x151563B8);
-        write_u32(d + cd::draw, 0x151564F8);
-        write_u32(d + cd::destroy, 0x15156FB8);
-        write_u32(d + cd::free, 0x15156FE4);
+        write_u32(d + cd::update, game::fn::streak_effect_update.address);
+        write_u32(d + cd::draw, game::fn::streak_effect_draw.address);
+        write_u32(d + cd::destroy, game::fn::streak_effect_destroy.address);
+        write_u32(d + cd::free, game::fn::streak_effect_free.address);
         for (uint32_t i = 0; i <= 64; i++) {
             write_f32(game::byte_cos_table + 4 * i, static_cast<float>(std::cos(i * std::numbers::pi / 128)));
         }
@@ -60,8 +59,8 @@ protected:
 };
 
 TEST_F(LitEffectsRun, ClassPieceBurstSpawnsItsPiecesThroughTheSpriteListBurst) {
-    creator(at::particle_spawn, ptl::size);
-    neighbours.fake(game::effects_at::object_broadcast_classes);
+    creator(game::fn::particle_spawn.address, ptl::size);
+    neighbours.fake(game::fn::object_broadcast_classes);
     const uint32_t sprite_ids[4] = {5, 6, 7, 8};
     for (uint32_t i = 0; i < 4; i++) {
         write_u32(ids + 4 * i, sprite_ids[i]);
@@ -72,7 +71,7 @@ TEST_F(LitEffectsRun, ClassPieceBurstSpawnsItsPiecesThroughTheSpriteListBurst) {
     // Four pieces of class 7 (drawn count 40 limited to the list), scale 2.
     call(game::class_piece_burst, 0x80600380u, ids, scales, 4u, float_bits(2.0f), 7u, 3u, 0u, 0x80600390u, 0x1FEu,
          6u);
-    const auto& pieces = records[at::particle_spawn];
+    const auto& pieces = records[game::fn::particle_spawn.address];
     ASSERT_EQ(pieces.size(), 4u);
     std::set<uint16_t> used;
     for (const auto& p : pieces) {
@@ -83,19 +82,18 @@ TEST_F(LitEffectsRun, ClassPieceBurstSpawnsItsPiecesThroughTheSpriteListBurst) {
         EXPECT_EQ(real(p, ptl::width.offset), 2.0f);
     }
     EXPECT_EQ(used, (std::set<uint16_t>{5, 6, 7, 8}));
-    for (vaddr made : answers[at::particle_spawn]) {
+    for (vaddr made : answers[game::fn::particle_spawn.address]) {
         EXPECT_EQ(static_cast<int32_t>(read_u32(made + game::particle::payload)), game::piece_countdown::start)
             << "the countdown payload";
     }
-    const auto c = neighbours.calls_to(at::particle_spawn).at(0);
-    EXPECT_EQ(c.args[3], 0x80600390u) << "the floor contact";
-    EXPECT_EQ(c.stack[0], game::piece_countdown::size);
+    const auto c = neighbours.calls_to(game::fn::particle_spawn).at(0);
+    EXPECT_EQ(c.u32("a3"), 0x80600390u) << "the floor contact";
+    EXPECT_EQ(c.u32("w4"), game::piece_countdown::size);
     EXPECT_EQ(live_blocks(), blocks);
 }
 
 TEST_F(LitEffectsRun, SetPieceBurstLeavesRealStreaksAndLitChunks) {
     namespace sd = game::setpiece_burst_data;
-    namespace rr = game::ribbon_trail_routines;
     constexpr vaddr cameras = 0x80710000, list = 0x80720000;
     write_u32(game::camera_records, cameras);
     write_u32(game::main_loop_data::requested_last_view, 0);
@@ -105,10 +103,9 @@ TEST_F(LitEffectsRun, SetPieceBurstLeavesRealStreaksAndLitChunks) {
         write_u8(sd::burst_markers + 16 * i + 12, 16);
     }
     for (uint32_t i = 0; i <= 0x48; i += 4) write_f32(sd::floats + i, 100.0f + i);
-    for (vaddr a : {game::fn::camera_shake_start.address, game::fn::arc_spawn_callback.address, game::fn::sound_play_3d.address, game::fn::spray_burst_spawn.address,
-                    game::fn::broadcast_event.address, game::fn::sound_play_at_position.address, game::fn::sound_stop_at_position.address}) {
-        neighbours.fake(a);
-    }
+    neighbours.fake_all(game::fn::camera_shake_start, game::fn::arc_spawn_callback, game::fn::sound_play_3d,
+                        game::fn::spray_burst_spawn, game::fn::broadcast_event, game::fn::sound_play_at_position,
+                        game::fn::sound_stop_at_position);
     call(game::setpiece_burst_at_marker, 0u, 0x33u);
 
     // The streak burst made real streaks at the marker...

@@ -33,7 +33,6 @@ namespace mi = game::model_instance;
 namespace cd = game::object_class_descriptor;
 
 constexpr vaddr callback_a = 0x15AC0000, callback_b = 0x15AC0100, predraw_routine = 0x15AC0200;
-constexpr vaddr instance_create = 0x1503F62C, set_animation = 0x1503F5B8, update_pose = 0x1503F4B0;
 constexpr uint32_t model = 12;
 
 class LitModelEffectTest : public test::GameFixture {
@@ -47,8 +46,8 @@ protected:
         test::start_game_heap(rdram, &ctx, neighbours, 0x30000);
         write_u8(game::object_data::object_cursor_count, 0xFF);
         for (uint32_t cls : {lmd::class_plain, lmd::class_76, lmd::class_91}) {
-            write_u32(game::object_class_descriptor_of(cls) + cd::destroy, 0x15157248);
-            write_u32(game::object_class_descriptor_of(cls) + cd::free, 0x1515728C);
+            write_u32(game::object_class_descriptor_of(cls) + cd::destroy, game::fn::lit_matrix_effect_destroy.address);
+            write_u32(game::object_class_descriptor_of(cls) + cd::free, game::fn::lit_matrix_effect_free.address);
         }
         write_u32(game::character_frame::frame_ticks, 1);
         write_f32(game::character_frame::frame_time, 1.0f);
@@ -79,9 +78,9 @@ protected:
             game::write_u8(r, game::arg_word(r, c, 4), shown);
             c->r2 = c->r4;
         });
-        neighbours.fake(instance_create, [this](uint8_t* r, recomp_context* c) { make_instance(r, c); });
-        neighbours.fake(set_animation);
-        neighbours.fake(update_pose);
+        neighbours.fake(game::fn::model_instance_create, [this](uint8_t* r, recomp_context* c) { make_instance(r, c); });
+        neighbours.fake(game::fn::model_instance_set_animation);
+        neighbours.fake(game::fn::model_instance_update_pose);
     }
 
     template <typename T, typename V>
@@ -142,12 +141,12 @@ TEST_F(LitModelEffectTest, CreationPicksTheClassAndHandsTheInstanceItsRootMatric
         EXPECT_EQ(read_u8(e + lm::list_count), 2);
         EXPECT_EQ(read_u32(e + lm::model_base), asset + 0x18);
         EXPECT_EQ(read_u32(e + lm::extra), 0x77u);
-        const auto starts = neighbours.calls_to(set_animation);
+        const auto starts = neighbours.calls_to(game::fn::model_instance_set_animation);
         ASSERT_EQ(starts.size(), 1u);
-        EXPECT_EQ(starts[0].args[0], inst);
-        EXPECT_EQ(starts[0].args[1], 1u);
-        EXPECT_EQ(starts[0].args[2], 3u);
-        EXPECT_EQ(starts[0].args[3], game::float_bits(0.5f));
+        EXPECT_EQ(starts[0].address("inst"), inst);
+        EXPECT_EQ(starts[0].u32("restart"), 1u);
+        EXPECT_EQ(starts[0].u32("index"), 3u);
+        EXPECT_EQ(starts[0].f32("speed"), 0.5f);
     }
 }
 
@@ -156,7 +155,7 @@ TEST_F(LitModelEffectTest, AFailedInstanceEndsTheEffectAtOnce) {
     const uint8_t users = read_u8(game::model_cache::model_asset_refcounts + model);
     neighbours.clear_calls();
     EXPECT_EQ(create(3), 0u);
-    EXPECT_TRUE(neighbours.calls_to(set_animation).empty());
+    EXPECT_TRUE(neighbours.count(game::fn::model_instance_set_animation) == 0);
     EXPECT_EQ(read_u8(game::model_cache::model_asset_refcounts + model), users);
     // The one object made went to the retired class.
     uint32_t retired = 0;
@@ -219,7 +218,7 @@ TEST_F(LitModelEffectTest, UpdateRunsBothCallbacksPosesAndFades) {
         call(game::lit_matrix_effect_update, e);
         EXPECT_EQ(neighbours.calls_to(callback_a).size(), c.a_calls);
         EXPECT_EQ(neighbours.calls_to(callback_b).size(), c.b_calls);
-        EXPECT_EQ(neighbours.calls_to(update_pose).size(), c.poses);
+        EXPECT_EQ(neighbours.count(game::fn::model_instance_update_pose), c.poses);
         EXPECT_EQ(class_of(e) == game::object_data::retired_class, c.ends);
         EXPECT_EQ(read_u8(e + lm::first_alpha), c.alpha);
     }

@@ -7,12 +7,14 @@
 #include <string>
 
 #include "game/behaviours/common/lit_objects.h"
+#include "game/attach_effects/lit_effects.h"
+#include "game/behaviours/common/lit_chunks.h"
+#include "game/emitters/lit_tumbler.h"
 #include "piece_burst_fixture.h"
 
 namespace lit_piece_bursts_test {
 
 using game::float_bits;
-namespace at = game::attach_at;
 namespace lod = game::lit_object_desc;
 
 // A velocity worked out in the burst matches the game's dir_from_angles.
@@ -27,16 +29,16 @@ protected:
     void SetUp() override {
         PieceBurstFixture::SetUp();
         // Lit objects whose tail lies right after a 0xA0-byte header.
-        neighbours.fake(at::lit_object_create, [this](uint8_t*, recomp_context* c) {
+        neighbours.fake(game::fn::lit_object_create, [this](uint8_t*, recomp_context* c) {
             std::vector<uint8_t> desc(lod::size);
             for (uint32_t i = 0; i < lod::size; i++) desc[i] = read_u8(U32(c->r4) + i);
-            records[at::lit_object_create].push_back(desc);
+            records[game::fn::lit_object_create.address].push_back(desc);
             const vaddr object = refuse_objects ? 0 : made_objects + object_stride * next_object++;
             if (object != 0) {
                 clear(object, object_stride);
                 write_u32(object + game::lit_object::tail.offset, object + game::lit_object::header_size);
             }
-            answers[at::lit_object_create].push_back(object);
+            answers[game::fn::lit_object_create.address].push_back(object);
             c->r2 = game::reg_of(object);
         });
         write_u32(record + 0x00, 1);                       // one piece
@@ -58,7 +60,7 @@ protected:
         write_u8(record + 0x56, range);
     }
     std::vector<uint8_t> piece_state(size_t i = 0) {
-        const vaddr tail = answers[at::lit_object_create].at(i) + game::lit_object::header_size;
+        const vaddr tail = answers[game::fn::lit_object_create.address].at(i) + game::lit_object::header_size;
         std::vector<uint8_t> out(60);
         for (uint32_t b = 0; b < 60; b++) out[b] = read_u8(tail + b);
         return out;
@@ -101,17 +103,17 @@ TEST_F(LitPieceBurst, PiecesGetTheirDescriptorStateAndCreatorArguments) {
     draws->script_u32({0, 7, 11, 0, 0});
     draws->script_unit({0.5f, 0.0f, 0.0f});
     call(game::lit_piece_burst, record, 0x1FEu, 7u);
-    ASSERT_EQ(records[at::lit_object_create].size(), 1u);
-    const auto& desc = records[at::lit_object_create][0];
+    ASSERT_EQ(records[game::fn::lit_object_create.address].size(), 1u);
+    const auto& desc = records[game::fn::lit_object_create.address][0];
     EXPECT_EQ(real(desc, 0), 4.0f);
     EXPECT_EQ(real(desc, 8), 6.0f);
     EXPECT_EQ(half(desc, lod::timer.offset), -4 + 11 % 9);
     EXPECT_EQ(half(desc, lod::flags.offset), 0x41);
     EXPECT_EQ(word(desc, lod::kind.offset), 10u);
     EXPECT_EQ(desc[lod::part_count.offset], 3 + 7 % 3);
-    const auto c = neighbours.calls_to(at::lit_object_create).at(0);
-    EXPECT_EQ((std::vector<uint32_t>{c.args[1], c.args[2], c.args[3], c.stack[0], c.stack[1], c.stack[2], c.stack[3],
-                                     c.stack[4], c.stack[5], c.stack[6]}),
+    const auto c = neighbours.calls_to(game::fn::lit_object_create).at(0);
+    EXPECT_EQ((std::vector<uint32_t>{c.u32("tail_size"), c.u32("part_size"), c.u32("first"), c.u32("w4"), c.u32("w5"), c.u32("lights"), c.u32("light_param"),
+                                     c.address("contact"), c.u32("tag"), c.u32("group")}),
               (std::vector<uint32_t>{64, 16, 8, 8, 8, 0, 0, 0, 0xFE, 7}));
     const auto state = piece_state();
     EXPECT_EQ(real(state, 0x00), 4.0f);
@@ -125,7 +127,7 @@ TEST_F(LitPieceBurst, ARefusedPieceCopiesNothingAndTheLoopGoesOn) {
     refuse_objects = true;
     write_u32(record + 0x00, 3);
     call(game::lit_piece_burst, record, 0x1FEu, 7u);
-    EXPECT_EQ(neighbours.count(at::lit_object_create), 3u);
+    EXPECT_EQ(neighbours.count(game::fn::lit_object_create), 3u);
     EXPECT_EQ(draws->order(), "U"
                                   "UURRUURUUUUUUUUU"
                                   "UURRUURUUUUUUUUU"
@@ -141,7 +143,7 @@ class LitChunkBurst : public PieceBurstFixture {
 protected:
     void SetUp() override {
         PieceBurstFixture::SetUp();
-        neighbours.fake(at::lit_model_chunk_create, [this](uint8_t* r, recomp_context* c) {
+        neighbours.fake(game::fn::lit_model_chunk_create, [this](uint8_t* r, recomp_context* c) {
             Chunk k;
             for (uint32_t i = 0; i < 28; i++) k.desc.push_back(read_u8(U32(c->r4) + i));
             for (uint32_t i = 0; i < 32; i++) k.motion.push_back(read_u8(U32(c->r5) + i));
@@ -183,11 +185,11 @@ TEST_F(LitChunkBurst, RingPiecesHaveTheFixedLookAndGroupOne) {
                   (std::vector<uint32_t>{0, 1, 0x160600, 3, 16, 128, 32, 0x00090000}));
         expect_velocity(k.motion, 0x04, direction(0, 64, 8.0f));
     }
-    const auto c = neighbours.calls_to(at::lit_model_chunk_create).at(0);
-    EXPECT_EQ(c.args[2], 0u);
-    EXPECT_EQ(c.args[3], 0x100u);
-    EXPECT_EQ((std::vector<uint32_t>{c.stack[0], c.stack[4], c.stack[5], c.stack[6], c.stack[8], c.stack[9],
-                                     c.stack[10]}),
+    const auto c = neighbours.calls_to(game::fn::lit_model_chunk_create).at(0);
+    EXPECT_EQ(c.u32("extra"), 0u);
+    EXPECT_EQ(c.u32("a3"), 0x100u);
+    EXPECT_EQ((std::vector<uint32_t>{c.u32("w4"), c.u32("w8"), c.u32("lights"), c.u32("light_param"), c.address("contact"), c.u32("tag"),
+                                     c.u32("group")}),
               (std::vector<uint32_t>{0x101, 0x105, 0, 0, 0, 0xFE, 1}))
         << "settings, no lights, no contact, the tag and group 1";
     // yaw, pitch, speed, slots, timer, scale, value per chunk.
@@ -210,10 +212,10 @@ TEST_F(LitChunkBurst, AngleChunksTakeTheirLookFromTheChunkLook) {
     EXPECT_EQ(chunks[0].motion[0x19], 9);
     EXPECT_EQ(chunks[0].motion[0x1B], 100);
     expect_velocity(chunks[0].motion, 0x04, direction(0, 0, 5.0f));
-    const auto c = neighbours.calls_to(at::lit_model_chunk_create).at(0);
-    EXPECT_EQ(c.stack[5], 2u) << "lights per array";
-    EXPECT_EQ(c.stack[7], look + 0x30) << "the look's render block";
-    EXPECT_EQ(c.stack[10], 3u);
+    const auto c = neighbours.calls_to(game::fn::lit_model_chunk_create).at(0);
+    EXPECT_EQ(c.u32("lights"), 2u) << "lights per array";
+    EXPECT_EQ(c.u32("render"), look + 0x30) << "the look's render block";
+    EXPECT_EQ(c.u32("group"), 3u);
     EXPECT_EQ(draws->order(), "U" "UURUUURR");
 }
 
@@ -249,8 +251,8 @@ class ModelPieceBurst : public PieceBurstFixture {
 protected:
     void SetUp() override {
         PieceBurstFixture::SetUp();
-        creator(at::lit_matrix_motion_create, 88);
-        neighbours.fake(at::lit_tumbler_spawn, [this](uint8_t*, recomp_context* c) {
+        creator(game::fn::lit_matrix_motion_create.address, 88);
+        neighbours.fake(game::fn::lit_tumbler_spawn, [this](uint8_t*, recomp_context* c) {
             spins.push_back(game::read_vec3(rdram, game::arg_word(rdram, c, 4)));
         });
     }
@@ -270,16 +272,16 @@ TEST_F(ModelPieceBurst, TheTemplateAlwaysSetsBit2AndKeepsTheClassBits) {
         write_u32(record + 0x34, 0x06001000);
         put_f(record + 0x24, 0.9f);
         call(game::func_15152520, record, 0x1FEu, 2u);
-        const auto& t = records[at::lit_matrix_motion_create].at(0);
+        const auto& t = records[game::fn::lit_matrix_motion_create.address].at(0);
         EXPECT_EQ(t[0], c.expected);
         EXPECT_EQ((std::vector<uint32_t>{t[2], t[3], t[4], t[0x2D], t[0x41]}),
                   (std::vector<uint32_t>{1, 255, 255, 8, 2}));
         EXPECT_EQ(word(t, 0x08), 0x06001000u);
         EXPECT_EQ(word(t, 0x14), 0x220405u);
-        const auto m = neighbours.calls_to(at::lit_matrix_motion_create).back();
-        EXPECT_EQ(read_u8(m.args[1] + 0x30), 0x33);
-        EXPECT_EQ(read_f32(m.args[1] + 0x2C), 0.9f);
-        EXPECT_EQ((std::vector<uint32_t>{m.stack[0], m.stack[1], m.stack[2], m.stack[3], m.stack[4]}),
+        const auto m = neighbours.calls_to(game::fn::lit_matrix_motion_create).back();
+        EXPECT_EQ(read_u8(m.u32("a1") + 0x30), 0x33);
+        EXPECT_EQ(read_f32(m.u32("a1") + 0x2C), 0.9f);
+        EXPECT_EQ((std::vector<uint32_t>{m.u32("w4"), m.u32("w5"), m.u32("w6"), m.u32("w7"), m.u32("w8")}),
                   (std::vector<uint32_t>{0, 0, 0, 0xFE, 2}))
             << "no lights, no extra word, no tail";
     }
@@ -295,9 +297,9 @@ TEST_F(ModelPieceBurst, TumblersNeverSpinAboutTheMiddleAxis) {
         EXPECT_EQ(s.y, 0.0f);
         EXPECT_LE(std::abs(s.x), 50.0f);
     }
-    const auto c = neighbours.calls_to(at::lit_tumbler_spawn).at(0);
-    EXPECT_EQ(c.args[0], record + 0x08);
-    EXPECT_EQ((std::vector<uint32_t>{c.stack[5], c.stack[6], c.stack[7], c.stack[8]}),
+    const auto c = neighbours.calls_to(game::fn::lit_tumbler_spawn).at(0);
+    EXPECT_EQ(c.u32("a0"), record + 0x08);
+    EXPECT_EQ((std::vector<uint32_t>{c.u32("w9"), c.u32("w10"), c.u32("w11"), c.u32("w12")}),
               (std::vector<uint32_t>{1, 0, 0xFE, 3}))
         << "the variant switch, 0, the tag and the group";
 }

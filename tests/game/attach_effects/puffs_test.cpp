@@ -37,7 +37,7 @@ protected:
         test::plant_game_maths(rdram);
         test::start_game_heap(rdram, &ctx, neighbours, 0x20000);
         draws.emplace(neighbours);
-        neighbours.fake(game::attach_at::sprite_effect_create, [this](uint8_t*, recomp_context* c) {
+        neighbours.fake(game::fn::sprite_effect_create, [this](uint8_t*, recomp_context* c) {
             for (uint32_t i = 0; i < 88; i++) write_u8(seen_template + i, read_u8(U32(c->r4) + i));
             c->r2 = refuse ? 0 : game::reg_of(make_sprite(game::arg_word(rdram, c, 9)));
         });
@@ -108,7 +108,7 @@ TEST_F(PuffTest, CreationFillsTemplateTailAndTheCreatorsArguments) {
     EXPECT_EQ(read_u32(seen_template + 0x4C), 0u);
     EXPECT_EQ(read_u32(seen_template + 0x54), 0x001E0008u);
 
-    const auto made = neighbours.calls_to(game::attach_at::sprite_effect_create).at(0);
+    const auto made = neighbours.calls_to(game::fn::sprite_effect_create.address).at(0);
     EXPECT_EQ(made.args[1], game::sprite_data::default_colors);
     EXPECT_EQ(made.args[2], 3u);
     EXPECT_EQ(made.args[3], 4u) << "the kind byte alone";

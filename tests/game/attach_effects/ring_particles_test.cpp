@@ -10,7 +10,6 @@
 namespace ring_particles_test {
 
 using game::float_bits;
-namespace at = game::attach_at;
 namespace ptl = game::particle_template;
 constexpr game::vaddr frame_time = 0x800BE9A4;
 
@@ -19,7 +18,7 @@ protected:
     static constexpr vaddr position = 0x80600380;
     void SetUp() override {
         PieceBurstFixture::SetUp();
-        creator(at::particle_spawn_simple, ptl::size);
+        creator(game::fn::particle_spawn_simple.address, ptl::size);
         game::write_vec3(rdram, position, {1.0f, 2.0f, 3.0f});
         // Spins: range 0 and minimums 7 (first axis), 8 (level), 9 (third axis).
         const float spins[6] = {0.0f, 7.0f, 0.0f, 8.0f, 0.0f, 9.0f};
@@ -35,7 +34,7 @@ protected:
         return U32(call(game::pulse_particle_spawn, position, float_bits(lifetime), float_bits(12.0f),
                         float_bits(180.0f), 0x1FEu, 5u));
     }
-    std::vector<uint8_t> made(size_t i = 0) { return records[at::particle_spawn_simple].at(i); }
+    std::vector<uint8_t> made(size_t i = 0) { return records[game::fn::particle_spawn_simple.address].at(i); }
     static std::vector<float> vec(const std::vector<uint8_t>& r, uint32_t at) {
         return {real(r, at), real(r, at + 4), real(r, at + 8)};
     }
@@ -47,7 +46,7 @@ TEST_F(RingParticles, LifetimesNotAboveZeroMakeNothingAndDrawNothing) {
         EXPECT_EQ(pulse(lifetime), 0u);
     }
     EXPECT_EQ(draws->order(), "");
-    EXPECT_EQ(neighbours.count(at::particle_spawn_simple), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::particle_spawn_simple), 0u);
 }
 
 TEST_F(RingParticles, FreeRingsTumbleAboutTheOuterAxesAndLevelRingsTurnUpright) {
@@ -73,8 +72,8 @@ TEST_F(RingParticles, FreeRingsTumbleAboutTheOuterAxesAndLevelRingsTurnUpright) 
         EXPECT_EQ(r[ptl::motion.offset], 15);
         EXPECT_EQ(vec(r, ptl::position), (std::vector<float>{1.0f, 2.0f, 3.0f}));
     }
-    const auto c = neighbours.calls_to(at::particle_spawn_simple).at(0);
-    EXPECT_EQ((std::vector<uint32_t>{c.args[1], c.args[2], c.args[3], c.stack[0], c.stack[1]}),
+    const auto c = neighbours.calls_to(game::fn::particle_spawn_simple).at(0);
+    EXPECT_EQ((std::vector<uint32_t>{c.u32("a1"), c.u32("a2"), c.u32("a3"), c.u32("w4"), c.u32("w5")}),
               (std::vector<uint32_t>{0, 0, 24, 0xFE, 5}));
 }
 
@@ -127,9 +126,9 @@ TEST_F(RingParticles, PulsesKeepTheirStateAndRefusalsReturnZero) {
     EXPECT_EQ(made()[ptl::motion.offset], 18);
     EXPECT_EQ(made()[ptl::alpha.offset], 255);
     EXPECT_EQ(vec(made(), ptl::spin), (std::vector<float>{3.0f, 0.0f, 4.0f}));
-    EXPECT_EQ(neighbours.calls_to(at::particle_spawn_simple).at(0).args[3], 20u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::particle_spawn_simple).at(0).u32("a3"), 20u);
 
-    creator(at::particle_spawn_simple, ptl::size, {0});
+    creator(game::fn::particle_spawn_simple.address, ptl::size, {0});
     records.clear();
     EXPECT_EQ(pulse(3.0f), 0u);
     EXPECT_EQ(read_f32(made_objects + object_stride * next_object + game::particle::payload), 0.0f)

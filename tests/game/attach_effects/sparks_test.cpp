@@ -13,13 +13,14 @@
 #include "support/game_fixture.h"
 #include "support/game_maths.h"
 #include "support/random_draws.h"
+#include "game/attach_effects/piece_bursts.h"
+#include "game/effects/template_effects.h"
+#include "game/lights/light_controllers.h"
 
 namespace sparks_test {
 
 using game::vaddr;
 namespace rs = game::room_sparks;
-
-constexpr vaddr streak_burst = 0x151539B4, template_effect = 0x15130374, light_at_position = 0x151602C0;
 
 class SparksTest : public test::GameFixture {
 protected:
@@ -32,14 +33,14 @@ protected:
         draws.emplace(neighbours);
         write_u32(game::character_frame::frame_ticks, 1);
         for (uint32_t i = 0; i < 480; i += 4) write_u32(rs::flash_points + i, 0);
-        neighbours.fake(streak_burst, [this](uint8_t* r, recomp_context* c) { bursts.push_back(bytes(r, U32(c->r4), 72)); });
-        neighbours.fake(template_effect, [this](uint8_t* r, recomp_context* c) {
+        neighbours.fake(game::fn::class83_effect_burst, [this](uint8_t* r, recomp_context* c) { bursts.push_back(bytes(r, U32(c->r4), 72)); });
+        neighbours.fake(game::fn::effect_from_template_std, [this](uint8_t* r, recomp_context* c) {
             templates.push_back(bytes(r, U32(c->r4), 112));
             kinds.push_back(U32(c->r5));
         });
         // The light record and the point live in the caller's frame: read
         // them while the call runs.
-        neighbours.fake(light_at_position, [this](uint8_t* r, recomp_context* c) {
+        neighbours.fake(game::fn::light_at_position, [this](uint8_t* r, recomp_context* c) {
             lights.push_back({bytes(r, U32(c->r4), 4), bytes(r, U32(c->r5), 12)});
         });
         for (uint32_t i = 0; i < 0x30; i += 4) write_u32(generator + i, 0);
@@ -91,9 +92,9 @@ TEST_F(SparksTest, TheFlashSplitsItsRecordIntoTheStreakBurstAndTheTemplate) {
     for (const auto& [to, from] : moved) EXPECT_EQ(t[to], r(from)) << "template byte " << to;
     for (uint32_t i = 0x48; i < 0x58; i++) EXPECT_EQ(t[i], 0) << "cleared float " << i;
     EXPECT_EQ(kinds[0], r(0x88));
-    const auto calls = neighbours.calls_to(template_effect);
-    EXPECT_EQ(calls[0].args[3], 0x33u);
-    EXPECT_EQ(calls[0].stack[0], 0u);
+    const auto calls = neighbours.calls_to(game::fn::effect_from_template_std);
+    EXPECT_EQ(calls[0].u32("a3"), 0x33u);
+    EXPECT_EQ(calls[0].u32("w4"), 0u);
 }
 
 TEST_F(SparksTest, TheGeneratorFiresOnceItsCountdownGoesBelowZero) {
@@ -104,7 +105,7 @@ TEST_F(SparksTest, TheGeneratorFiresOnceItsCountdownGoesBelowZero) {
     call(game::room_sparks_update, generator);
     EXPECT_EQ(draws->order(), "UUU") << "an empty point: group, index and the next interval";
     EXPECT_TRUE(bursts.empty());
-    EXPECT_TRUE(neighbours.calls_to(light_at_position).empty());
+    EXPECT_TRUE(neighbours.count(game::fn::light_at_position) == 0);
 }
 
 TEST_F(SparksTest, AFiringSparksTheChosenPointWithAWhiteLight) {
@@ -126,17 +127,17 @@ TEST_F(SparksTest, AFiringSparksTheChosenPointWithAWhiteLight) {
     const uint32_t width = uint32_t{t[0x28]} << 24 | t[0x29] << 16 | t[0x2A] << 8 | t[0x2B];
     EXPECT_EQ(width, game::float_bits(0.5f * 150.0f + 196.0f));
     EXPECT_EQ(kinds[0], 1u);
-    const auto calls = neighbours.calls_to(light_at_position);
+    const auto calls = neighbours.calls_to(game::fn::light_at_position);
     ASSERT_EQ(calls.size(), 1u);
     ASSERT_EQ(lights.size(), 1u);
     EXPECT_EQ(lights[0].record[0], 3);
     EXPECT_EQ(lights[0].record[2] << 8 | lights[0].record[3], 13 % 11 + 5);
     EXPECT_EQ(lights[0].word(0), 100u);
     EXPECT_EQ(static_cast<int32_t>(lights[0].word(1)), -20);
-    EXPECT_EQ(calls[0].args[2], 200u % 156 + 100);
-    EXPECT_EQ(calls[0].args[3], 255u);
-    EXPECT_EQ(calls[0].stack[5], 0x21u);
-    EXPECT_EQ(calls[0].stack[6], 1u);
+    EXPECT_EQ(calls[0].u32("a2"), 200u % 156 + 100);
+    EXPECT_EQ(calls[0].u32("a3"), 255u);
+    EXPECT_EQ(calls[0].u32("w9"), 0x21u);
+    EXPECT_EQ(calls[0].u32("w10"), 1u);
     EXPECT_EQ(countdown(), 20 + 9 % 51);
 }
 

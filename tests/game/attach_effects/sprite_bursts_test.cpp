@@ -6,19 +6,21 @@
 #include <set>
 
 #include "piece_burst_fixture.h"
+#include "game/behaviours/block2/ambient_effects.h"
+#include "game/effects/sprite_effects.h"
+#include "game/attach_effects/piece_bursts.h"
 
 namespace sprite_bursts_test {
 
 using game::float_bits;
-namespace at = game::attach_at;
 namespace pbd = game::piece_burst_data;
 
 class SpriteBurst : public PieceBurstFixture {
 protected:
     void SetUp() override {
         PieceBurstFixture::SetUp();
-        creator(at::sprite_effect_create, 88);
-        creator(at::flutter_sprite_spawn, 52);
+        creator(game::fn::sprite_effect_create.address, 88);
+        creator(game::fn::flutter_sprite_spawn.address, 52);
     }
     // A surface facing +y, its reference up.
     void surface() {
@@ -38,7 +40,7 @@ TEST_F(SpriteBurst, FramesFallInTheRangeAndEveryMirrorModeAppears) {
         write_u64(game::rand_state, seed * 0x9E3779B9ull);
         call(game::surface_sprite_burst, record, 0x1FEu, 3u);
     }
-    const auto& sprites = records[at::sprite_effect_create];
+    const auto& sprites = records[game::fn::sprite_effect_create.address];
     ASSERT_EQ(sprites.size(), 500u);
     std::set<int16_t> frames;
     for (const auto& s : sprites) {
@@ -49,21 +51,21 @@ TEST_F(SpriteBurst, FramesFallInTheRangeAndEveryMirrorModeAppears) {
     EXPECT_EQ(*frames.begin(), 26);
     EXPECT_EQ(*frames.rbegin(), 45) << "never 46";
     std::set<uint32_t> mirrors;
-    for (const auto& c : neighbours.calls_to(at::sprite_effect_create)) mirrors.insert(c.stack[2]);
+    for (const auto& c : neighbours.calls_to(game::fn::sprite_effect_create.address)) mirrors.insert(c.stack[2]);
     EXPECT_EQ(mirrors, (std::set<uint32_t>{0, 1, 2, 3}));
-    const auto c = neighbours.calls_to(at::sprite_effect_create).at(0);
-    EXPECT_EQ((std::vector<uint32_t>{c.args[1], c.args[2], c.args[3], c.stack[0], c.stack[1], c.stack[5]}),
+    const auto c = neighbours.calls_to(game::fn::sprite_effect_create).at(0);
+    EXPECT_EQ((std::vector<uint32_t>{c.u32("a1"), c.u32("a2"), c.u32("a3"), c.u32("w4"), c.u32("w5"), c.u32("w9")}),
               (std::vector<uint32_t>{0x800A4AA0, 25, 0, 0, 23, 32}));
 }
 
 TEST_F(SpriteBurst, TailsGoOnlyToSpritesMadeAndDegenerateSurfacesMakeNothing) {
     surface();
-    creator(at::sprite_effect_create, 88, {0});
+    creator(game::fn::sprite_effect_create.address, 88, {0});
     put_h(record + 0x00, 2);
     put_f(record + 0x54, 4.0f);  // speed
     put_f(record + 0x6C, 7.5f);
     call(game::surface_sprite_burst, record, 0x1FEu, 3u);
-    const auto& made = answers[at::sprite_effect_create];
+    const auto& made = answers[game::fn::sprite_effect_create.address];
     ASSERT_EQ(made.size(), 2u);
     EXPECT_EQ(made[0], 0u);
     EXPECT_EQ(read_f32(made[1] + 0x110 + 0x10), 7.5f);
@@ -78,7 +80,7 @@ TEST_F(SpriteBurst, TailsGoOnlyToSpritesMadeAndDegenerateSurfacesMakeNothing) {
 
 TEST_F(SpriteBurst, ColourPickersAndWhitePieces) {
     for (uint32_t i = 0; i < 15; i++) write_u8(pbd::five_colours + i, static_cast<uint8_t>(i + 1));
-    write_u32(pbd::colour_pickers, 0x15152ABC);  // random_color_of_five
+    write_u32(pbd::colour_pickers, game::fn::random_color_of_five.address);
     struct Case {
         const char* name;
         int8_t picker;
@@ -100,11 +102,11 @@ TEST_F(SpriteBurst, ColourPickersAndWhitePieces) {
         write_u8(record + 0x30, static_cast<uint8_t>(c.picker));
         for (uint32_t v : c.u32_script) draws->script_u32({v});
         call(game::sprite_piece_burst, record, 0x1FEu, 0x105u);
-        const auto& p = records[at::flutter_sprite_spawn].at(0);
+        const auto& p = records[game::fn::flutter_sprite_spawn.address].at(0);
         EXPECT_EQ(word(p, 0x20), c.colour);
         EXPECT_EQ(draws->order(), c.draws);
-        const auto call_words = neighbours.calls_to(at::flutter_sprite_spawn).back();
-        EXPECT_EQ(call_words.args[2], 0x05u) << "the group is a byte";
+        const auto call_words = neighbours.calls_to(game::fn::flutter_sprite_spawn).back();
+        EXPECT_EQ(call_words.u32("group"), 0x05u) << "the group is a byte";
     }
 }
 

@@ -15,6 +15,7 @@
 #include "game/gfx/viewports.h"
 #include "game/kernel/heap.h"
 #include "game/screen_globals.h"
+#include "game/debris_effects/frame_scratch.h"
 #include "support/game_fixture.h"
 #include "support/game_heap.h"
 #include "support/game_maths.h"
@@ -268,7 +269,7 @@ TEST_F(StreakTest, QuadFacesTheCameraInTheFramesHalf) {
 
 TEST_F(StreakTest, NoScratchDrawsNothing) {
     EXPECT_EQ(call(game::sprite_streak_vertices, sprite, 7u), 0u) << "no block for view 7";
-    neighbours.fake(game::attach_at::frame_scratch_get,
+    neighbours.fake(game::fn::frame_scratch_get,
                     [](uint8_t* r, recomp_context* c) { game::write_u32(r, U32(c->r7), 0); });
     EXPECT_EQ(call(game::sprite_streak_vertices, sprite, 0u), 0u);
 }

@@ -14,7 +14,6 @@
 namespace sprite_list_bursts_test {
 
 using game::float_bits;
-namespace at = game::attach_at;
 namespace ptl = game::particle_template;
 namespace pr = game::particle_ranges;
 
@@ -22,7 +21,7 @@ class SpriteListBurst : public PieceBurstFixture {
 protected:
     void SetUp() override {
         PieceBurstFixture::SetUp();
-        creator(at::particle_spawn, ptl::size);
+        creator(game::fn::particle_spawn.address, ptl::size);
         write_f32(game::piece_burst_data::sprite_list_rebound, 0.625f);
         const uint32_t sprite_ids[3] = {11, 22, 33};
         for (uint32_t i = 0; i < 3; i++) {
@@ -44,7 +43,7 @@ protected:
              s.payload_size, 6u, s.countdown, static_cast<uint32_t>(-3), 0x80600300u, float_bits(0.0f), s.large,
              s.option, 0x1FEu, 9u);
     }
-    const std::vector<std::vector<uint8_t>>& particles() { return records[at::particle_spawn]; }
+    const std::vector<std::vector<uint8_t>>& particles() { return records[game::fn::particle_spawn.address]; }
     std::vector<uint16_t> sprites() {
         std::vector<uint16_t> out;
         for (const auto& p : particles()) out.push_back(static_cast<uint16_t>(half(p, ptl::sprite.offset)));
@@ -130,27 +129,27 @@ TEST_F(SpriteListBurst, SwitchesAndTheFloorTestSetTheParticleFields) {
             EXPECT_EQ(real(p, ptl::rebound.offset), 0.625f);
             EXPECT_EQ(real(p, ptl::radius.offset), 1.0f);
         }
-        const auto call_words = neighbours.calls_to(at::particle_spawn).back();
-        EXPECT_EQ(call_words.args[1], 3u);
-        EXPECT_EQ(call_words.args[2], 255u);
-        EXPECT_EQ(call_words.args[3], 0x80600300u) << "the collision block";
-        EXPECT_EQ(call_words.stack[1], 0xFEu) << "the tag byte";
-        EXPECT_EQ(call_words.stack[2], 9u);
+        const auto call_words = neighbours.calls_to(game::fn::particle_spawn).back();
+        EXPECT_EQ(call_words.u32("a1"), 3u);
+        EXPECT_EQ(call_words.u32("a2"), 255u);
+        EXPECT_EQ(call_words.u32("a3"), 0x80600300u) << "the collision block";
+        EXPECT_EQ(call_words.u32("w5"), 0xFEu) << "the tag byte";
+        EXPECT_EQ(call_words.u32("w6"), 9u);
     }
 }
 
 TEST_F(SpriteListBurst, ThePayloadReachesOnlyParticlesThatWereMade) {
-    creator(at::particle_spawn, ptl::size, {1});
+    creator(game::fn::particle_spawn.address, ptl::size, {1});
     for (uint32_t i = 0; i < 8; i++) write_u8(payload + i, static_cast<uint8_t>(0xA0 + i));
     burst(3, {0, 0, 0, payload, 8});
-    const auto& made = answers[at::particle_spawn];
+    const auto& made = answers[game::fn::particle_spawn.address];
     ASSERT_EQ(made.size(), 3u) << "the loop runs the full count";
     EXPECT_EQ(made[1], 0u);
     for (vaddr p : {made[0], made[2]}) {
         for (uint32_t i = 0; i < 8; i++) EXPECT_EQ(read_u8(p + game::particle::payload + i), 0xA0 + i);
         EXPECT_EQ(read_u32(p + game::particle::payload + 8), 0u) << "no more than the payload size";
     }
-    EXPECT_EQ(neighbours.calls_to(at::particle_spawn).at(0).stack[0], 8u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::particle_spawn).at(0).u32("w4"), 8u);
 }
 
 TEST_F(SpriteListBurst, ListsRunningPastConsoleMemoryMakeNothing) {
@@ -212,21 +211,21 @@ TEST_F(DescriptorBurst, TheLitBitGivesLightsAndFlag800) {
             const float size = real(p, ptl::width.offset);
             EXPECT_EQ(real(p, ptl::radius.offset), 0.5f * size);
         }
-        for (const auto& c : neighbours.calls_to(at::particle_spawn)) EXPECT_EQ(c.args[1], lit ? 3u : 0u);
+        for (const auto& c : neighbours.calls_to(game::fn::particle_spawn.address)) EXPECT_EQ(c.args[1], lit ? 3u : 0u);
     }
 }
 
 TEST_F(DescriptorBurst, ThePayloadReachesOnlyParticlesThatWereMade) {
-    creator(at::particle_spawn, ptl::size, {0});
+    creator(game::fn::particle_spawn.address, ptl::size, {0});
     for (uint32_t i = 0; i < 4; i++) write_u8(payload + i, static_cast<uint8_t>(0x50 + i));
     write_u32(record + psb_payload_size, 4);
     write_u32(record + psb_payload, payload);
     call(game::particle_burst_dir, record, angles, 0x1FEu, 4u);
-    const auto& made = answers[at::particle_spawn];
+    const auto& made = answers[game::fn::particle_spawn.address];
     ASSERT_EQ(made.size(), 2u);
     EXPECT_EQ(made[0], 0u);
     EXPECT_EQ(read_u32(made[1] + game::particle::payload), 0x50515253u);
-    EXPECT_EQ(neighbours.calls_to(at::particle_spawn).at(1).stack[0], 4u) << "the payload size";
+    EXPECT_EQ(neighbours.calls_to(game::fn::particle_spawn).at(1).u32("w4"), 4u) << "the payload size";
 }
 
 TEST_F(DescriptorBurst, AnEmptyListSpawnsNothingWithoutDividing) {
@@ -240,7 +239,6 @@ TEST_F(DescriptorBurst, AnEmptyListSpawnsNothingWithoutDividing) {
 
 namespace surface_spray_test {
 
-namespace at = game::attach_at;
 namespace ptl = game::particle_template;
 
 // Particles thrown off a surface: along the prepared cone, from the origin,
@@ -249,7 +247,7 @@ class SurfaceSpray : public PieceBurstFixture {
 protected:
     void SetUp() override {
         PieceBurstFixture::SetUp();
-        creator(at::particle_spawn_simple, ptl::size);
+        creator(game::fn::particle_spawn_simple.address, ptl::size);
         write_u32(ids, 9);
         write_f32(scales, 2.0f);
         write_u32(record + 0x00, 2);
@@ -264,7 +262,7 @@ protected:
 
 TEST_F(SurfaceSpray, ParticlesLeaveAlongTheSurfaceFromTheOrigin) {
     call(game::surface_particle_spray, record, ids, scales, 1u, 0x1FEu, 3u);
-    const auto& made = records[at::particle_spawn_simple];
+    const auto& made = records[game::fn::particle_spawn_simple.address];
     ASSERT_EQ(made.size(), 2u);
     for (const auto& p : made) {
         EXPECT_EQ(word(p, ptl::flags.offset), 0x29E8u);
@@ -282,7 +280,7 @@ TEST_F(SurfaceSpray, ParticlesLeaveAlongTheSurfaceFromTheOrigin) {
     put_h(record + 0x20 + 16, 0);
     call(game::surface_particle_spray, record, ids, scales, 1u, 0x1FEu, 3u);
     EXPECT_EQ(draws->order(), "");
-    EXPECT_EQ(records[at::particle_spawn_simple].size(), 2u);
+    EXPECT_EQ(records[game::fn::particle_spawn_simple.address].size(), 2u);
 }
 
 } // namespace surface_spray_test

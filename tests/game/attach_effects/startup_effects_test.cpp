@@ -12,6 +12,26 @@
 #include "game/attach_effects/startup_effects.h"
 #include "game/attach_effects/trigger_marker.h"
 #include "game/frame.h"
+#include "game/behaviours/common/render_state_cache.h"
+#include "game/behaviours/common/sprite_colours.h"
+#include "game/audio/sound_channels.h"
+#include "game/behaviours/block2/class70_beam.h"
+#include "game/behaviours/common/entities.h"
+#include "game/behaviours/common/vectors.h"
+#include "game/characters/character_life.h"
+#include "game/debris_effects/image_passes.h"
+#include "game/debris_effects/landing.h"
+#include "game/effects/halos.h"
+#include "game/effects/template_effects.h"
+#include "game/emitters/attached_emitter.h"
+#include "game/emitters/effect_assets.h"
+#include "game/hud/angles.h"
+#include "game/hud/floor_contact.h"
+#include "game/hud/matrices.h"
+#include "game/hud/sprites.h"
+#include "game/lights/light_controllers.h"
+#include "game/lights/lights.h"
+#include "game/spray_effects/tether.h"
 
 namespace startup_effects_test {
 
@@ -21,9 +41,6 @@ namespace sd = game::startup_data;
 namespace tm = game::trigger_marker;
 namespace node = game::char_attachment_node;
 
-constexpr vaddr effect_asset_load = 0x1518C900;
-constexpr vaddr effect_asset_release = 0x1518CA04;
-
 class StartupEffects : public AttachFixture {
 protected:
     static constexpr vaddr outs = 0x80540000;         // member, room set, kind
@@ -31,8 +48,8 @@ protected:
 
     void SetUp() override {
         AttachFixture::SetUp();
-        neighbours.fake(effect_asset_load);
-        neighbours.fake(effect_asset_release);
+        neighbours.fake(game::fn::effect_asset_load);
+        neighbours.fake(game::fn::effect_asset_release);
         write_u32(sd::char_setup_common_hook, 0);
         neighbours.clear_calls();
     }
@@ -243,7 +260,7 @@ TEST_F(StartupEffects, ReleasesThatRemoveOtherNodesFreeEachOnce) {
         const vaddr owner = U32(cx->r4);
         released[owner]++;
         game::call(rd, cx, game::char_attachment_remove, owner, c);
-        game::call_address(rd, cx, game::attach_at::object_destroy, owner);
+        game::call_address(rd, cx, game::fn::object_destroy.address, owner);
     });
     write_u32(game::attach_data::attach_release_handlers, release);
     kind(1, -1, 0);
@@ -262,9 +279,6 @@ TEST_F(StartupEffects, ReleasesThatRemoveOtherNodesFreeEachOnce) {
 } // namespace startup_effects_test
 
 namespace startup_effects_test {
-
-constexpr vaddr light_add = 0x1515D5F8, light_remove = 0x1515F10C, sound_play = 0x10010F30;
-constexpr vaddr byte_angle_sinf = 0x15048A40, sprite_begin = 0x15096934, mtx_fixed = 0x15043D90;
 constexpr vaddr player_block = 0x80542000, light_record = 0x80543000, asset_block = 0x80544000;
 constexpr vaddr frame_ticks = 0x800BE9E4;
 
@@ -275,12 +289,12 @@ protected:
     vaddr c = 0, m = 0;
     void SetUp() override {
         StartupEffects::SetUp();
-        neighbours.fake(light_add, game::reg_of(light_record));
-        neighbours.fake(light_remove);
-        neighbours.fake(sound_play);
-        neighbours.fake(byte_angle_sinf, [](uint8_t*, recomp_context* cx) { cx->f0.fl = 0.5f; });
-        neighbours.fake(sprite_begin, [](uint8_t*, recomp_context* cx) { cx->r2 = game::reg_of(U32(cx->r4) + 8); });
-        neighbours.fake(mtx_fixed);
+        neighbours.fake(game::fn::light_add, game::reg_of(light_record));
+        neighbours.fake(game::fn::light_remove);
+        neighbours.fake(game::fn::sound_play);
+        neighbours.fake(game::fn::byte_angle_sinf, [](uint8_t*, recomp_context* cx) { cx->f0.fl = 0.5f; });
+        neighbours.fake(game::fn::sprite_begin, [](uint8_t*, recomp_context* cx) { cx->r2 = game::reg_of(U32(cx->r4) + 8); });
+        neighbours.fake(game::fn::mtx_fixed_rot_scale_trans);
         c = slot_record(0, 1, 1);
         write_u32(c + cr::player_state, player_block);
         write_f32(c + cr::pos[0], 100.5f);
@@ -304,9 +318,9 @@ TEST_F(TriggerMarker, APendingTriggerShowsItFor120TicksThenWaitsForTheClear) {
     update();
     EXPECT_EQ(state(), tm::pending);
     EXPECT_EQ(static_cast<int16_t>(read_u16(m + tm::timer)), 120);
-    ASSERT_EQ(neighbours.count(sound_play), 1u);
-    EXPECT_EQ(neighbours.calls_to(sound_play)[0].args[0], 491u);
-    EXPECT_EQ(neighbours.count(light_add), 0u) << "nothing else on the starting update";
+    ASSERT_EQ(neighbours.count(game::fn::sound_play), 1u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::sound_play)[0].u32("a0"), 491u);
+    EXPECT_EQ(neighbours.count(game::fn::light_add), 0u) << "nothing else on the starting update";
     write_u32(frame_ticks, 40);
     update();
     update();
@@ -317,7 +331,7 @@ TEST_F(TriggerMarker, APendingTriggerShowsItFor120TicksThenWaitsForTheClear) {
     update();
     EXPECT_EQ(state(), tm::hidden) << "still pending: hidden";
     EXPECT_EQ(read_u32(m + tm::light), 0u);
-    EXPECT_GE(neighbours.count(light_remove), 1u);
+    EXPECT_GE(neighbours.count(game::fn::light_remove), 1u);
     trigger(0);
     update();
     EXPECT_EQ(state(), tm::idle);
@@ -382,9 +396,9 @@ TEST_F(TriggerMarker, KindFiveRaisesMarkerAndLightBy85) {
         const uint32_t words[] = {0xDA380003, m + 0x18 + 64 * read_u8(0x800BE9C0), 0xD9FFFFFE, 0, 0xDE000000,
                                   0x80545000, 0xD9FFFFFF, 1};
         for (uint32_t i = 0; i < 8; i++) EXPECT_EQ(read_u32(dl + 8 + 4 * i), words[i]) << i;
-        const test::NeighbourCall mc = neighbours.calls_to(mtx_fixed).at(0);
-        EXPECT_EQ(game::bits_float(mc.args[2]), 30.0f);
-        EXPECT_EQ(game::bits_float(mc.stack[4]), 7.5f + 20.0f + 160.0f + raise + 4.0f);
+        const auto mc = neighbours.calls_to(game::fn::mtx_fixed_rot_scale_trans).at(0);
+        EXPECT_EQ(mc.f32("angle_y"), 30.0f);
+        EXPECT_EQ(mc.f32("y"), 7.5f + 20.0f + 160.0f + raise + 4.0f);
     }
 }
 
@@ -398,7 +412,7 @@ TEST_F(TriggerMarker, DrawsOnlyWhenShownAndItsModelIsLoaded) {
     write_u8(m + tm::state, tm::shown);
     write_u32(tm::model_slot, 0);
     EXPECT_EQ(U32(call(game::trigger_marker_draw, dl, m, 0u)), dl) << "asset 166 not loaded";
-    EXPECT_EQ(neighbours.count(sprite_begin), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::sprite_begin), 0u);
 }
 
 TEST_F(TriggerMarker, ShowStepsAndMessages) {
@@ -458,13 +472,12 @@ protected:
     static constexpr vaddr templ = 0x80549000, viewport = 0x8054A000, dl = 0x8054B000;
     void SetUp() override {
         StartupEffects::SetUp();
-        namespace at = game::attach_at;
-        for (vaddr r : {at::rs_set_texture, at::rs_set_geometry_mode, at::rs_set_env_color, at::rs_set_prim_color,
-                        at::rs_set_combine, at::rs_set_othermode}) {
+        for (vaddr r : {game::fn::rs_set_texture.address, game::fn::rs_set_geometry_mode.address, game::fn::rs_set_env_color.address, game::fn::rs_set_prim_color.address,
+                        game::fn::rs_set_combine.address, game::fn::rs_set_othermode.address}) {
             neighbours.fake(r, [](uint8_t*, recomp_context* cx) { cx->r2 = cx->r4; });
         }
-        neighbours.fake(at::func_151441A4);
-        neighbours.fake(at::func_151442FC);
+        neighbours.fake(game::fn::func_151441A4);
+        neighbours.fake(game::fn::func_151442FC);
         write_u32(sed::viewports, viewport);
         write_u32(sed::current_view_index, 0);
         write_f32(viewport + 0x34, 160.0f);
@@ -740,14 +753,13 @@ TEST_F(WaterEffects, QueriesGoThroughTheKind19Watcher) {
 }
 
 TEST_F(WaterEffects, ARisingBubbleDriftsAndPopsOnlyWhileRising) {
-    constexpr vaddr ceiling = 0x15046C00, bounds = 0x1514672C, splat = 0x151DBCBC;
-    neighbours.fake(bounds, 1);
-    neighbours.fake(ceiling, [](uint8_t* rd, recomp_context* cx) {
+    neighbours.fake(game::fn::pos_in_world_bounds, 1);
+    neighbours.fake(game::fn::ceiling_find_cached, [](uint8_t* rd, recomp_context* cx) {
         game::write_f32(rd, U32(cx->r7), 500.0f);
         cx->r2 = 1;
     });
-    neighbours.fake(splat);
-    neighbours.fake(0x151D8E20);
+    neighbours.fake(game::fn::splat_scatter);
+    neighbours.fake(game::fn::room_effect_variant);
     const vaddr e = 0x8054F000, previous = 0x8054F200;
     for (uint32_t i = 0; i < 0xD0; i += 4) write_u32(e + i, 0);
     write_f32(e + bt::at + bt::base, 10.0f);
@@ -761,22 +773,21 @@ TEST_F(WaterEffects, ARisingBubbleDriftsAndPopsOnlyWhileRising) {
         write_f32(e + 0x5C, vy);
         EXPECT_EQ(call(game::bubble_rise_update, e, previous), 1u);
         EXPECT_EQ(read_f32(e + 0x4C), 0.0f) << "no drift";
-        EXPECT_EQ(neighbours.count(ceiling), 0u) << "no pop test";
+        EXPECT_EQ(neighbours.count(game::fn::ceiling_find_cached), 0u) << "no pop test";
     }
     write_f32(e + 0x5C, 9.0f);
     EXPECT_EQ(call(game::bubble_rise_update, e, previous), 0u) << "a ceiling crossed: pop";
     EXPECT_EQ(read_f32(e + 0x5C), 4.0f) << "slowed to its top speed";
-    EXPECT_EQ(neighbours.count(splat), 1u) << "contact kind 3 leaves marks";
+    EXPECT_EQ(neighbours.count(game::fn::splat_scatter), 1u) << "contact kind 3 leaves marks";
     write_u8(e + 0x9D, 1);
     call(game::bubble_rise_update, e, previous);
-    EXPECT_EQ(neighbours.count(splat), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::splat_scatter), 1u);
 }
 
 TEST_F(WaterEffects, AFarDiscStreamNeitherEmitsNorAccumulates) {
-    constexpr vaddr near_camera = 0x151454BC, g255 = 0x151303BC;
     bool near = false;
-    neighbours.fake(near_camera, [&](uint8_t*, recomp_context* cx) { cx->r2 = near ? 1 : 0; });
-    neighbours.fake(g255);
+    neighbours.fake(game::fn::point_near_camera, [&](uint8_t*, recomp_context* cx) { cx->r2 = near ? 1 : 0; });
+    neighbours.fake(game::fn::effect_from_template_g255);
     const vaddr h = 0x80550000;
     for (uint32_t i = 0; i < 0x60; i += 4) write_u32(h + i, 0);
     write_f32(h + 0x28 + 0x2C, 120.0f);  // base rate
@@ -784,11 +795,11 @@ TEST_F(WaterEffects, AFarDiscStreamNeitherEmitsNorAccumulates) {
     write_f32(0x800BE9A4, 0.5f);
     call(game::disc_stream_emitter_update, h);
     EXPECT_EQ(read_f32(h + 0x28 + 0x28), 0.0f);
-    EXPECT_EQ(neighbours.count(g255), 0u);
-    EXPECT_EQ(game::bits_float(neighbours.calls_to(near_camera).at(0).args[1]), 3000.0f);
+    EXPECT_EQ(neighbours.count(game::fn::effect_from_template_g255), 0u);
+    EXPECT_EQ(game::bits_float(game::float_bits(neighbours.calls_to(game::fn::point_near_camera).at(0).f32("a1"))), 3000.0f);
     near = true;
     call(game::disc_stream_emitter_update, h);
-    EXPECT_EQ(neighbours.count(g255), 59u) << "60 accumulated, one kept";
+    EXPECT_EQ(neighbours.count(game::fn::effect_from_template_g255), 59u) << "60 accumulated, one kept";
     EXPECT_LE(read_f32(h + 0x28 + 0x28), 1.0f);
 }
 
@@ -800,8 +811,6 @@ namespace startup_effects_test {
 // the real attachment lists and attached emitters.
 class CharSetups : public StartupEffects {
 protected:
-    static constexpr vaddr halo_create = 0x151407D0, light_at_character = 0x15160A58, char_attach = 0x15083568;
-    static constexpr vaddr class70_create = 0x150C5370;
     vaddr c = 0;
     struct Sprite {
         std::array<uint32_t, 24> follow;
@@ -811,7 +820,7 @@ protected:
     void SetUp() override {
         StartupEffects::SetUp();
         c = slot_record(10, 5, 6);
-        neighbours.fake(halo_create, [this](uint8_t* rd, recomp_context* cx) {
+        neighbours.fake(game::fn::halo_create, [this](uint8_t* rd, recomp_context* cx) {
             Sprite s{};
             const vaddr data = game::arg_word(rd, cx, 0);
             for (uint32_t i = 0; i < 24; i++) s.follow[i] = game::read_u32(rd, data + 4 * i);
@@ -820,8 +829,8 @@ protected:
             sprites.push_back(s);
             cx->r2 = game::reg_of(sprite);
         });
-        neighbours.fake(light_at_character, [this](uint8_t*, recomp_context* cx) { cx->r2 = game::reg_of(make_owner()); });
-        neighbours.fake(char_attach);
+        neighbours.fake(game::fn::light_at_character, [this](uint8_t*, recomp_context* cx) { cx->r2 = game::reg_of(make_owner()); });
+        neighbours.fake(game::fn::char_attach);
     }
     std::vector<int16_t> kinds_of(vaddr character) {
         std::vector<int16_t> out;
@@ -844,7 +853,7 @@ TEST_F(CharSetups, FollowSpritesAndLightsOfTheirTables) {
     EXPECT_EQ(anchor(1, 0x18), c);
     EXPECT_EQ(game::bits_float(anchor(1, 0x14)), -140.0f);
     EXPECT_EQ(anchor(0, 0x1C), (43u << 24) | (6u << 16) | (1u << 8)) << "bytes 43, the id, 1";
-    const auto light = neighbours.calls_to(light_at_character).at(0);
+    const auto light = neighbours.calls_to(game::fn::light_at_character.address).at(0);
     EXPECT_EQ(light.args[1], 5u);
     EXPECT_EQ(game::bits_float(read_u32(light.args[2] + 8)), -70.0f);
     EXPECT_EQ(light.stack[1], 40u) << "P5";
@@ -857,39 +866,39 @@ TEST_F(CharSetups, FollowSpritesAndLightsOfTheirTables) {
 }
 
 TEST_F(CharSetups, AFailedClass70EffectAttachesNothing) {
-    neighbours.fake(class70_create, 0);
+    neighbours.fake(game::fn::class70_effect_create, 0);
     call(game::char_attach_class70_effect, c);
     EXPECT_EQ(head(c), 0u);
     const vaddr effect = make_owner();
-    neighbours.fake(class70_create, game::reg_of(effect));
+    neighbours.fake(game::fn::class70_effect_create, game::reg_of(effect));
     write_f32(c + cr::pos[1], 33.0f);
     call(game::char_attach_class70_effect, c);
     EXPECT_EQ(kinds_of(c), (std::vector<int16_t>{21}));
     EXPECT_EQ(read_u32(effect + 0xC8), c);
     EXPECT_EQ(read_u8(effect + 0xCD), 6u);
     EXPECT_EQ(read_f32(effect + 0xD4), -180.0f);
-    const vaddr block = neighbours.calls_to(class70_create).at(0).args[0];
+    const vaddr block = neighbours.calls_to(game::fn::class70_effect_create).at(0).u32("desc");
     (void)block;
 }
 
 TEST_F(CharSetups, AnEmitterSetUpTwiceLeavesOneEmitterAndTwoLights) {
     namespace ocd = game::object_class_descriptor;
     const vaddr d = game::object_class_descriptor_of(33);
-    write_u32(d + ocd::destroy, 0x1518E4CC);
+    write_u32(d + ocd::destroy, game::fn::attached_emitter_destroy_retire.address);
     uint32_t next_light = 0x80551000;
-    neighbours.fake(0x1515D5F8, [&](uint8_t*, recomp_context* cx) {
+    neighbours.fake(game::fn::light_add, [&](uint8_t*, recomp_context* cx) {
         cx->r2 = game::reg_of(next_light);
         next_light += 0x40;
     });
     call(game::char_attach_emitter_light_d, c);
     call(game::char_attach_emitter_light_d, c);
     EXPECT_EQ(kinds_of(c), (std::vector<int16_t>{24, 14, 24}));
-    const auto add = neighbours.calls_to(0x1515D5F8).at(0);
+    const auto add = neighbours.calls_to(game::fn::light_add).at(0);
     const vaddr position = c + cr::pos[0];
-    EXPECT_EQ(add.args[0], 0xFFFF8000u);
-    EXPECT_EQ(add.args[1], static_cast<uint32_t>(static_cast<int32_t>(position) >> 16));
-    EXPECT_EQ(add.args[2], position & 0xFFFFu);
-    EXPECT_EQ(add.args[3], 5u);
+    EXPECT_EQ(add.u32("a0"), 0xFFFF8000u);
+    EXPECT_EQ(add.u32("a1"), static_cast<uint32_t>(static_cast<int32_t>(position) >> 16));
+    EXPECT_EQ(add.u32("a2"), position & 0xFFFFu);
+    EXPECT_EQ(add.u32("a3"), 5u);
 }
 
 TEST_F(CharSetups, SetUpsWithoutAttachments) {
@@ -905,23 +914,23 @@ TEST_F(CharSetups, SetUpsWithoutAttachments) {
 
     neighbours.clear_calls();
     call(game::char_give_set_23, c);
-    ASSERT_EQ(neighbours.count(char_attach), 1u) << "no PlayerState: only the set";
-    EXPECT_EQ(neighbours.calls_to(char_attach)[0].args[1], 23u);
+    ASSERT_EQ(neighbours.count(game::fn::char_attach), 1u) << "no PlayerState: only the set";
+    EXPECT_EQ(neighbours.calls_to(game::fn::char_attach)[0].u32("set"), 23u);
     call(game::char_give_sets_35_68_c, c);
     EXPECT_EQ(read_u32(c + cr::zone_off_mask), 0x6000u);
-    const auto sets = neighbours.calls_to(char_attach);
+    const auto sets = neighbours.calls_to(game::fn::char_attach);
     ASSERT_EQ(sets.size(), 3u);
-    EXPECT_EQ(sets[1].args[1], 35u);
-    EXPECT_EQ(sets[2].args[1], 68u);
-    EXPECT_EQ(game::bits_float(sets[2].args[2]), 1.0f);
+    EXPECT_EQ(sets[1].u32("set"), 35u);
+    EXPECT_EQ(sets[2].u32("set"), 68u);
+    EXPECT_EQ(sets[2].f32("speed"), 1.0f);
 
     write_u32(sd::current_room, 21);
-    neighbours.fake(0x151B2060);
+    neighbours.fake(game::fn::tether_watcher_spawn);
     call(game::char_setup_room20_handler, c);
-    EXPECT_EQ(neighbours.count(0x151B2060), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::tether_watcher_spawn), 0u);
     write_u32(sd::current_room, 20);
     call(game::char_setup_room20_handler, c);
-    EXPECT_EQ(neighbours.count(0x151B2060), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::tether_watcher_spawn), 1u);
 }
 
 } // namespace startup_effects_test
@@ -929,10 +938,9 @@ TEST_F(CharSetups, SetUpsWithoutAttachments) {
 namespace startup_effects_test {
 
 TEST_F(WaterEffects, ABubbleAtAPointStartsStillWithItsFixedFields) {
-    constexpr vaddr g255 = 0x151303BC;
     const vaddr made = 0x80552000;
     std::array<uint32_t, 28> seen{};
-    neighbours.fake(g255, [&](uint8_t* rd, recomp_context* cx) {
+    neighbours.fake(game::fn::effect_from_template_g255, [&](uint8_t* rd, recomp_context* cx) {
         for (uint32_t i = 0; i < 28; i++) seen[i] = game::read_u32(rd, U32(cx->r4) + 4 * i);
         EXPECT_EQ(U32(cx->r5), 2u);
         EXPECT_EQ(U32(cx->r6), bt::size);

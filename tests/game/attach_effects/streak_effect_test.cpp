@@ -34,10 +34,10 @@ protected:
         write_u8(game::object_data::object_cursor_count, 0xFF);
         for (uint32_t cls : {sk::class_plain, sk::class_83}) {
             const vaddr d = game::object_class_descriptor_of(cls);
-            write_u32(d + cd::update, 0x151563B8);
-            write_u32(d + cd::draw, 0x151564F8);
-            write_u32(d + cd::destroy, 0x15156FB8);
-            write_u32(d + cd::free, 0x15156FE4);
+            write_u32(d + cd::update, game::fn::streak_effect_update.address);
+            write_u32(d + cd::draw, game::fn::streak_effect_draw.address);
+            write_u32(d + cd::destroy, game::fn::streak_effect_destroy.address);
+            write_u32(d + cd::free, game::fn::streak_effect_free.address);
         }
         write_u32(game::camera_records, cameras);
         write_u32(game::character_frame::frame_ticks, 1);

@@ -2,18 +2,19 @@
 // with the real scenery flag test: hits below, at and beyond the reach,
 // misses, and the draws a ray that leaves no mark does not make.
 #include "piece_burst_fixture.h"
+#include "game/collision/segment_test.h"
+#include "game/debris_effects/landing.h"
 
 namespace surface_marks_test {
 
 using game::float_bits;
-namespace at = game::attach_at;
 
 class SurfaceMarks : public PieceBurstFixture {
 protected:
     void SetUp() override {
         PieceBurstFixture::SetUp();
         // The ray meets the level's own geometry at `distance` (or misses).
-        neighbours.fake(at::col_segment_test, [this](uint8_t* r, recomp_context* c) {
+        neighbours.fake(game::fn::col_segment_test, [this](uint8_t* r, recomp_context* c) {
             if (!hits) {
                 c->r2 = 0;
                 return;
@@ -23,7 +24,7 @@ protected:
             game::write_u32(r, game::arg_word(r, c, 12), 0xFFFFFFFF);
             c->r2 = 1;
         });
-        neighbours.fake(at::splat_on_surface);
+        neighbours.fake(game::fn::splat_on_surface);
         write_u32(record + 0x00, 2);  // two rays
         put_f(record + 0x1C, 50.0f);  // reach
         put_f(record + 0x20, 3.0f);
@@ -55,8 +56,8 @@ TEST_F(SurfaceMarks, OnlyHitsBelowTheReachLeaveMarks) {
         hits = c.hits;
         distance = c.distance;
         call(game::splat_below_point, record, 0x1FEu, 8u);
-        EXPECT_EQ(neighbours.count(at::col_segment_test), 2u);
-        EXPECT_EQ(neighbours.count(at::splat_on_surface), c.marks);
+        EXPECT_EQ(neighbours.count(game::fn::col_segment_test), 2u);
+        EXPECT_EQ(neighbours.count(game::fn::splat_on_surface), c.marks);
         EXPECT_EQ(draws->order(), c.draws);
     }
 }
@@ -66,15 +67,15 @@ TEST_F(SurfaceMarks, MarksGetTheirSizeShadeLifeAndHitPoint) {
     distance = 10.0f;
     draws->script_u32({0, 0, 0, 155, 0});
     call(game::splat_below_point, record, 0x1FEu, 8u);
-    const auto c = neighbours.calls_to(at::splat_on_surface).at(0);
-    const auto ray = neighbours.calls_to(at::col_segment_test).at(0);
-    EXPECT_EQ(c.args[0], 6u);
-    EXPECT_EQ(c.args[2], 255u) << "100 + 155";
-    EXPECT_EQ(c.args[3], ray.stack[3]) << "the hit triangle";
-    EXPECT_EQ(c.stack[0], ray.stack[4]) << "the hit point";
-    EXPECT_EQ((std::vector<uint32_t>{c.stack[1], c.stack[2], c.stack[3], c.stack[4], c.stack[5], c.stack[6]}),
+    const auto c = neighbours.calls_to(game::fn::splat_on_surface).at(0);
+    const auto ray = neighbours.calls_to(game::fn::col_segment_test).at(0);
+    EXPECT_EQ(c.u32("a0"), 6u);
+    EXPECT_EQ(c.u32("a2"), 255u) << "100 + 155";
+    EXPECT_EQ(c.u32("a3"), ray.address("vertices")) << "the hit triangle";
+    EXPECT_EQ(c.u32("w4"), ray.address("hit_x")) << "the hit point";
+    EXPECT_EQ((std::vector<uint32_t>{c.u32("w5"), c.u32("w6"), c.u32("w7"), c.u32("w8"), c.u32("w9"), c.u32("w10")}),
               (std::vector<uint32_t>{40, 1, 1, 1, 0xFE, 8}));
-    EXPECT_EQ(ray.stack[10], float_bits(0.0f)) << "no length limit";
+    EXPECT_EQ(ray.f32("max_distance"), 0.0f) << "no length limit";
 }
 
 } // namespace surface_marks_test

@@ -6,12 +6,18 @@
 #include <functional>
 
 #include "game/effects/template_effects.h"
+#include "game/attach_effects/lit_effects.h"
+#include "game/attach_effects/streak_effect.h"
+#include "game/behaviours/block2/ambient_effects.h"
+#include "game/effects/particles.h"
+#include "game/fire_effects/impact_effects.h"
+#include "game/modes/object_lists.h"
+#include "game/modes/sprite_objects.h"
 #include "piece_burst_fixture.h"
 
 namespace template_bursts_test {
 
 using game::float_bits;
-namespace at = game::attach_at;
 namespace et = game::effect_template;
 
 class TemplateBurst : public PieceBurstFixture {
@@ -19,15 +25,15 @@ protected:
     void SetUp() override {
         PieceBurstFixture::SetUp();
         // object_create(class, group, size, ...): a fresh object each time.
-        neighbours.fake(at::object_create, [this](uint8_t*, recomp_context* c) {
+        neighbours.fake(game::fn::object_create, [this](uint8_t*, recomp_context* c) {
             classes.push_back(U32(c->r4));
             const vaddr object = made_objects + object_stride * next_object++;
             clear(object, object_stride);
             c->r2 = game::reg_of(object);
         });
-        creator(at::class83_effect_create, 60);
-        creator(at::object_create_from_template56, 56);
-        creator(at::effect_template_random, 0);
+        creator(game::fn::class83_effect_create.address, 60);
+        creator(game::fn::object_create_from_template56.address, 56);
+        creator(game::fn::effect_template_random.address, 0);
     }
     std::vector<uint32_t> classes;
 };
@@ -62,15 +68,15 @@ TEST_F(TemplateBurst, StreaksAreTenLongAndGoToGroupZero) {
     write_u8(record + 0x46, 1);
     game::write_vec3(rdram, record + 0x04, {1.0f, 2.0f, 3.0f});
     call(game::class83_effect_burst, record, 0x1FEu);
-    const auto& streaks = records[at::class83_effect_create];
+    const auto& streaks = records[game::fn::class83_effect_create.address];
     ASSERT_EQ(streaks.size(), 3u);
     for (const auto& s : streaks) {
         const float x = real(s, 0x0C), y = real(s, 0x10), z = real(s, 0x14);
         EXPECT_NEAR(std::sqrt(x * x + y * y + z * z), 10.0f, 1e-4f);
         EXPECT_EQ(real(s, 0x04), 2.0f);
     }
-    const auto c = neighbours.calls_to(at::class83_effect_create).at(0);
-    EXPECT_EQ((std::vector<uint32_t>{c.args[1], c.args[2], c.args[3], c.stack[0]}),
+    const auto c = neighbours.calls_to(game::fn::class83_effect_create).at(0);
+    EXPECT_EQ((std::vector<uint32_t>{c.u32("kind"), c.u32("tail"), c.u32("tag"), c.u32("group")}),
               (std::vector<uint32_t>{1, 0, 0xFE, 0}));
     // Per streak: yaw, pitch, head speed, tail speed, life, width, fade.
     EXPECT_EQ(draws->order(), "U" "UURRURU" "UURRURU" "UURRURU");
@@ -84,7 +90,7 @@ TEST_F(TemplateBurst, TemplateObjectsSplitTheOriginAndShareIt) {
     write_u8(record + 0x3C, 0x80);
     write_u8(record + 0x29, 200);
     call(game::template56_ring, record, 0x1FEu, 6u);
-    const auto& objects = records[at::object_create_from_template56];
+    const auto& objects = records[game::fn::object_create_from_template56.address];
     ASSERT_EQ(objects.size(), 3u);
     for (const auto& t : objects) {
         EXPECT_EQ(half(t, 0x10), 10);
@@ -94,8 +100,8 @@ TEST_F(TemplateBurst, TemplateObjectsSplitTheOriginAndShareIt) {
         EXPECT_EQ((std::vector<uint32_t>{t[0x2C], t[0x2D], t[0x2E]}), (std::vector<uint32_t>{0x80, 0x80, 0x80}));
         EXPECT_EQ(half(t, 0x34), 200) << "a byte widened";
     }
-    const auto c = neighbours.calls_to(at::object_create_from_template56).at(0);
-    EXPECT_EQ((std::vector<uint32_t>{c.args[1], c.args[2], c.args[3], c.stack[0], c.stack[1]}),
+    const auto c = neighbours.calls_to(game::fn::object_create_from_template56).at(0);
+    EXPECT_EQ((std::vector<uint32_t>{c.u32("use_alt_class"), c.u32("extra"), c.u32("end_hook"), c.u32("tag"), c.u32("group")}),
               (std::vector<uint32_t>{0, 0, 0xFFFFFFFF, 0xFE, 6}));
 }
 
@@ -104,7 +110,7 @@ TEST_F(TemplateBurst, SpraysWithCountsNotAboveZeroMakeNothing) {
         put_h(record + 0x00, count);
         call(game::effect_spray_ranges, record, 0x1FEu, 1u);
     }
-    EXPECT_EQ(neighbours.count(at::effect_template_random), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::effect_template_random), 0u);
     EXPECT_EQ(draws->order(), "UU");
 
     put_h(record + 0x00, 1);
@@ -113,10 +119,10 @@ TEST_F(TemplateBurst, SpraysWithCountsNotAboveZeroMakeNothing) {
     put_f(record + 0x34, 1.0f);  // argument 8 always 1
     write_u32(record + 0x38, 77);
     call(game::effect_spray_ranges, record, 0x1FEu, 1u);
-    const auto c = neighbours.calls_to(at::effect_template_random).at(0);
-    EXPECT_EQ(c.args[0], 0x80600380u);
-    EXPECT_EQ(c.args[3], float_bits(4.5f));
-    EXPECT_EQ((std::vector<uint32_t>{c.stack[3], c.stack[4], c.stack[5], c.stack[6]}),
+    const auto c = neighbours.calls_to(game::fn::effect_template_random).at(0);
+    EXPECT_EQ(c.u32("position"), 0x80600380u);
+    EXPECT_EQ(c.f32("tail"), 4.5f);
+    EXPECT_EQ((std::vector<uint32_t>{c.u32("w7"), c.u32("floor"), c.u32("tag"), c.u32("group")}),
               (std::vector<uint32_t>{1, 77, 0xFE, 1}));
     // The count, then a full-circle yaw, pitch, speed, a3, a5, a6, a7, a8.
     EXPECT_EQ(draws->order(), "UU" "U" "UURRUURR");
@@ -125,8 +131,6 @@ TEST_F(TemplateBurst, SpraysWithCountsNotAboveZeroMakeNothing) {
 } // namespace template_bursts_test
 
 namespace records_start_clean_test {
-
-namespace at = game::attach_at;
 
 // Every record a burst builds on its stack and hands on starts from zero:
 // with the stack below sp full of set bytes, the bytes no field names reach
@@ -150,34 +154,34 @@ TEST_F(RecordsStartClean, OverADirtyStack) {
         bool count_is_half = false;
     };
     const Case cases[] = {
-        {"sprite-list particle", at::particle_spawn, 124,
+        {"sprite-list particle", game::fn::particle_spawn.address, 124,
          [&] {
              write_u32(ids, 1);
              call(game::particle_burst_sprite_list, record, ids, scales, 1u, 0u, 0u, 0u, 0u, 0u, 0u, 0u, 0u, 0u,
                   0u, 0u);
          },
          {0x5C, 0x5D, 0x5E, 0x5F, 0x62, 0x64, 0x6A, 0x6C, 0x70}},
-        {"level ring particle", at::particle_spawn_simple, 124,
+        {"level ring particle", game::fn::particle_spawn_simple.address, 124,
          [&] {
              call(game::particle_ring_spawn, record, game::float_bits(1.0f), 0u, 0u, game::float_bits(1.0f), 0u, 0u);
          },
          {0x10, 0x18, 0x34, 0x4C, 0x58, 0x62, 0x6C}},
-        {"templated effect", at::effect_from_template, 112,
+        {"templated effect", game::fn::effect_from_template.address, 112,
          [&] { call(game::ring_effect_burst, record, 0u, 0u, 0u); },
          {0x0C, 0x3C, 0x40, 0x44, 0x5F, 0x64, 0x6C},
          0,
          true},
-        {"template object", at::object_create_from_template56, 56,
+        {"template object", game::fn::object_create_from_template56.address, 56,
          [&] { call(game::template56_ring, record, 0u, 0u); },
          {0x02, 0x04, 0x08, 0x0C, 0x30, 0x32, 0x36},
          0x0C,
          true},
-        {"sprite piece", at::flutter_sprite_spawn, 52, [&] {
+        {"sprite piece", game::fn::flutter_sprite_spawn.address, 52, [&] {
              write_u8(record + 0x30, 0xFF);
              call(game::sprite_piece_burst, record, 0u, 0u);
          },
          {0x2C, 0x2D, 0x2E, 0x2F}},
-        {"model piece template", at::lit_matrix_motion_create, 88,
+        {"model piece template", game::fn::lit_matrix_motion_create.address, 88,
          [&] { call(game::func_15152520, record, 0u, 0u); }, {0x01, 0x05, 0x10, 0x2C, 0x38, 0x3C, 0x40, 0x50}},
     };
     for (const Case& c : cases) {

@@ -9,12 +9,14 @@
 #include "game/attach_effects/textured_quad.h"
 #include "game/characters/character_frame.h"
 #include "game/frame.h"
+#include "game/behaviours/common/render_state_cache.h"
+#include "game/behaviours/common/sprite_colours.h"
+#include "game/modes/object_lists.h"
 #include "support/game_fixture.h"
 
 namespace textured_quad_test {
 
 using game::vaddr;
-namespace at = game::attach_at;
 namespace tq = game::textured_quad;
 namespace td = game::textured_quad_data;
 
@@ -31,8 +33,8 @@ protected:
         write_u32(td::end_callbacks + 4 * 5, end_routine);
         neighbours.fake(frame_routine, [this](uint8_t*, recomp_context* c) { c->r2 = frame_result; });
         neighbours.fake(end_routine, [this](uint8_t*, recomp_context* c) { c->r2 = end_result; });
-        neighbours.fake(at::sprite_anim_advance, [this](uint8_t*, recomp_context* c) { c->r2 = anim_result; });
-        neighbours.fake(at::object_destroy);
+        neighbours.fake(game::fn::sprite_anim_advance, [this](uint8_t*, recomp_context* c) { c->r2 = anim_result; });
+        neighbours.fake(game::fn::object_destroy);
         write_u32(game::character_frame::frame_ticks, 1);
     }
 
@@ -80,9 +82,9 @@ TEST_F(TexturedQuadTest, TimerCallbackAndAnimationDecideTheEnd) {
         end_result = c.end_answer;
         call(game::sprite_quad_effect_update, quad);
         EXPECT_EQ(neighbours.count(frame_routine), c.frame_calls);
-        EXPECT_EQ(neighbours.count(at::sprite_anim_advance), c.anim_calls);
+        EXPECT_EQ(neighbours.count(game::fn::sprite_anim_advance), c.anim_calls);
         EXPECT_EQ(neighbours.count(end_routine), c.end_calls);
-        EXPECT_EQ(neighbours.count(at::object_destroy), c.destroys);
+        EXPECT_EQ(neighbours.count(game::fn::object_destroy), c.destroys);
     }
 }
 
@@ -92,22 +94,22 @@ TEST_F(TexturedQuadTest, TheAnimationStepGetsTextureSpeedPhaseAndMode) {
     set(tq::speed, 0x8000);
     set(tq::frame_callback, -1);
     call(game::sprite_quad_effect_update, quad);
-    const auto step = neighbours.calls_to(at::sprite_anim_advance).at(0);
+    const auto step = neighbours.calls_to(game::fn::sprite_anim_advance.address).at(0);
     EXPECT_EQ(std::vector<uint32_t>(step.args, step.args + 4),
               (std::vector<uint32_t>{0x21, quad + 0x1C, quad + 0x18, 0x11}));
 }
 
 TEST_F(TexturedQuadTest, DrawSetsTheStateThenLoadsAndDrawsTheQuad) {
     std::vector<uint32_t> order;
-    for (vaddr a : {at::rs_set_geometry_mode, at::rs_set_env_color, at::rs_set_prim_color, at::rs_set_texture,
-                    at::rs_set_combine, at::rs_set_othermode}) {
+    for (vaddr a : {game::fn::rs_set_geometry_mode.address, game::fn::rs_set_env_color.address, game::fn::rs_set_prim_color.address, game::fn::rs_set_texture.address,
+                    game::fn::rs_set_combine.address, game::fn::rs_set_othermode.address}) {
         neighbours.fake(a, [&order, a](uint8_t*, recomp_context* c) {
             order.push_back(a);
             c->r2 = c->r4;
         });
     }
     // The blends answer (1, 2, 3, 4) and (5, 6, 7, 8).
-    for (auto [routine, base] : {std::pair{at::func_151441A4, 1}, {at::func_151442FC, 5}}) {
+    for (auto [routine, base] : {std::pair{game::fn::func_151441A4.address, 1}, {game::fn::func_151442FC.address, 5}}) {
         neighbours.fake(routine, [b = base](uint8_t* r, recomp_context* c) {
             for (int i = 0; i < 4; i++) game::write_u16(r, game::arg_word(r, c, i), static_cast<uint16_t>(b + i));
         });
@@ -135,35 +137,35 @@ TEST_F(TexturedQuadTest, DrawSetsTheStateThenLoadsAndDrawsTheQuad) {
     EXPECT_EQ(std::vector<uint32_t>({read_u32(list), read_u32(list + 4), read_u32(list + 8), read_u32(list + 12),
                                      read_u32(list + 16), read_u32(list + 20)}),
               (std::vector<uint32_t>{0x01004008, quad + 0x50, 0x05000204, 0, 0x05000406, 0}));
-    EXPECT_EQ(order, (std::vector<uint32_t>{at::rs_set_geometry_mode, at::rs_set_env_color, at::rs_set_prim_color,
-                                            at::rs_set_texture, at::rs_set_combine, at::rs_set_othermode}));
+    EXPECT_EQ(order, (std::vector<uint32_t>{game::fn::rs_set_geometry_mode.address, game::fn::rs_set_env_color.address, game::fn::rs_set_prim_color.address,
+                                            game::fn::rs_set_texture.address, game::fn::rs_set_combine.address, game::fn::rs_set_othermode.address}));
 
-    const auto prim_blend = neighbours.calls_to(at::func_151441A4).at(0);
+    const auto prim_blend = neighbours.calls_to(game::fn::func_151441A4.address).at(0);
     EXPECT_EQ(std::vector<uint32_t>(prim_blend.stack, prim_blend.stack + 10),
               (std::vector<uint32_t>{0x10, 0x11, 0x12, 0x13, 0x20, 0x21, 0x22, 0x23, 0x80, 2}));
-    EXPECT_EQ(neighbours.calls_to(at::func_151442FC).at(0).stack[9], 9u);
-    const auto geometry = neighbours.calls_to(at::rs_set_geometry_mode).at(0);
-    EXPECT_EQ(geometry.args[1], 0x204u) << "set";
-    EXPECT_EQ(geometry.args[2], 0x00100000u) << "clear";
-    const auto env = neighbours.calls_to(at::rs_set_env_color).at(0);
-    EXPECT_EQ(std::vector<uint32_t>({env.args[1], env.args[2], env.args[3], env.stack[0]}),
+    EXPECT_EQ(neighbours.calls_to(game::fn::func_151442FC).at(0).u32("w13"), 9u);
+    const auto geometry = neighbours.calls_to(game::fn::rs_set_geometry_mode).at(0);
+    EXPECT_EQ(geometry.u32("set"), 0x204u) << "set";
+    EXPECT_EQ(geometry.u32("clear"), 0x00100000u) << "clear";
+    const auto env = neighbours.calls_to(game::fn::rs_set_env_color).at(0);
+    EXPECT_EQ(std::vector<uint32_t>({env.u32("a1"), env.u32("a2"), env.u32("a3"), env.u32("w4")}),
               (std::vector<uint32_t>{5, 6, 7, 8}));
-    const auto prim = neighbours.calls_to(at::rs_set_prim_color).at(0);
+    const auto prim = neighbours.calls_to(game::fn::rs_set_prim_color).at(0);
     EXPECT_EQ(
-        std::vector<uint32_t>({prim.args[1], prim.args[2], prim.args[3], prim.stack[0], prim.stack[1], prim.stack[2]}),
+        std::vector<uint32_t>({prim.u32("a1"), prim.u32("a2"), prim.u32("a3"), prim.u32("w4"), prim.u32("w5"), prim.u32("w6")}),
         (std::vector<uint32_t>{0, 0, 1, 2, 3, 4}));
-    const vaddr sync = prim.stack[3];
-    const auto texture = neighbours.calls_to(at::rs_set_texture).at(0);
+    const vaddr sync = prim.address("flag");
+    const auto texture = neighbours.calls_to(game::fn::rs_set_texture.address).at(0);
     EXPECT_EQ(texture.args[1], td::sprite_textures + 12 * 4);
     EXPECT_EQ(texture.args[2], 0x30000u);
     EXPECT_EQ(std::vector<uint32_t>(texture.stack, texture.stack + 7), (std::vector<uint32_t>{0, 0, 4, 0, 0, sync, 3}));
-    const auto combine = neighbours.calls_to(at::rs_set_combine).at(0);
-    EXPECT_EQ(combine.args[1], 0x44u);
-    EXPECT_EQ(combine.args[2], sync);
-    const auto othermode = neighbours.calls_to(at::rs_set_othermode).at(0);
-    EXPECT_EQ(othermode.args[1], 0x100000u | 0x80000u | 0x8000u | 0x2CA0u);
-    EXPECT_EQ(othermode.args[2], 0x00550AAAu);
-    EXPECT_EQ(othermode.args[3], sync);
+    const auto combine = neighbours.calls_to(game::fn::rs_set_combine).at(0);
+    EXPECT_EQ(combine.u32("mode"), 0x44u);
+    EXPECT_EQ(combine.address("flag"), sync);
+    const auto othermode = neighbours.calls_to(game::fn::rs_set_othermode).at(0);
+    EXPECT_EQ(othermode.u32("high"), 0x100000u | 0x80000u | 0x8000u | 0x2CA0u);
+    EXPECT_EQ(othermode.u32("low"), 0x00550AAAu);
+    EXPECT_EQ(othermode.address("flag"), sync);
 }
 
 } // namespace textured_quad_test

@@ -20,6 +20,8 @@
 #include "support/game_maths.h"
 #include "support/guarded_scratch.h"
 #include "support/random_draws.h"
+#include "game/attach_effects/piece_bursts.h"
+#include "game/behaviours/common/render_state_cache.h"
 
 namespace trailed_pieces_test {
 
@@ -29,7 +31,7 @@ namespace ps = game::lit_piece_state;
 namespace tp = game::lit_trail_point;
 namespace pe = game::entity_piece_emitter;
 
-constexpr vaddr first_routine = 0x15AD0000, lit_piece_burst = 0x15152B38, set_texture = 0x15142E24;
+constexpr vaddr first_routine = 0x15AD0000;
 
 class TrailedPiecesTest : public test::GameFixture {
 protected:
@@ -163,7 +165,7 @@ TEST_F(TrailedPiecesTest, TheRibbonRunsFromATransparentNewestEnd) {
         write_u8(game::frame_parity, parity);
         game::write_vec3(rdram, cameras + game::camera_record::eye, {0, 0, 1000});
         // The texture's records are cartridge data: its setter is recorded.
-        neighbours.fake(set_texture, [](uint8_t*, recomp_context* c) { c->r2 = c->r4; });
+        neighbours.fake(game::fn::rs_set_texture, [](uint8_t*, recomp_context* c) { c->r2 = c->r4; });
         const vaddr p = piece(5);
         write_f32(params(p) + ps::half_width, 4.0f);
         write_u8(params(p) + ps::alpha, 200);
@@ -189,11 +191,11 @@ TEST_F(TrailedPiecesTest, TheRibbonRunsFromATransparentNewestEnd) {
         EXPECT_EQ(read_u8(v + 32 + 15), (200 * 255) >> 8);
         EXPECT_EQ(static_cast<int16_t>(read_u16(v + 32)), 0);
         EXPECT_TRUE(scratch.intact());
-        const auto textures = neighbours.calls_to(set_texture);
+        const auto textures = neighbours.calls_to(game::fn::rs_set_texture);
         ASSERT_EQ(textures.size(), 1u);
-        EXPECT_EQ(textures[0].args[1], 0x80090E78u);
-        EXPECT_EQ(textures[0].stack[2], 66u);
-        EXPECT_EQ(textures[0].stack[6], 0x3Eu);
+        EXPECT_EQ(textures[0].u32("a1"), 0x80090E78u);
+        EXPECT_EQ(textures[0].u32("w6"), 66u);
+        EXPECT_EQ(textures[0].u32("w10"), 0x3Eu);
         neighbours.clear_calls();
     }
 }
@@ -218,7 +220,7 @@ TEST_F(TrailedPiecesTest, TheEntityEmitterBurstsAsItsAccumulatorPassesOne) {
     write_u16(entity, 100);
     write_u16(entity + 6, 0);
     std::vector<std::vector<uint8_t>> bursts;
-    neighbours.fake(lit_piece_burst, [&](uint8_t* rd, recomp_context* c) {
+    neighbours.fake(game::fn::lit_piece_burst, [&](uint8_t* rd, recomp_context* c) {
         std::vector<uint8_t> bytes(0x74);
         game::read_bytes(rd, U32(c->r4), bytes.data(), bytes.size());
         bursts.push_back(bytes);

@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "game/audio/audio_frames.h"
-#include "game/audio/external_routines.h"
+#include "game/audio/data_cache.h"
 #include "game/audio/names.h"
-#include "game/kernel/external_routines.h"
+#include "game/audio/sample_dma.h"
+#include "game/audio/synthesizer.h"
 #include "game/kernel/scheduler.h"
+#include "game/sections/console_library.h"
 #include "osemu/audio.h"
 #include "osemu/callbacks.h"
 #include "support/audio_fixture.h"
@@ -46,11 +48,10 @@ protected:
             write_u32(records[i] + frame_rec::self, records[i]);
         }
 
-        for (vaddr v : {at::sample_dma_new_frame, at::audio_data_service, game::at::dcache_writeback_all_recomp,
-                        game::audio_ext::ai_set_next_buffer_recomp, game::at::message_send_recomp}) {
-            neighbours.fake(v);
-        }
-        neighbours.fake(at::synth_frame_build, [this](uint8_t* rdram, recomp_context* c) {
+        neighbours.fake_all(game::fn::sample_dma_new_frame, game::fn::audio_data_service,
+                            game::fn::dcache_writeback_all_recomp, game::fn::ai_set_next_buffer_recomp,
+                            game::fn::message_send_recomp);
+        neighbours.fake(game::fn::synth_frame_build, [this](uint8_t* rdram, recomp_context* c) {
             synth_outputs.push_back(U32(c->r6));
             synth_counts.push_back(U32(c->r7));
             game::write_u32(rdram, U32(c->r5), commands);
@@ -67,9 +68,9 @@ protected:
     // retrace of samples at the rate).
     static void set_queued(uint32_t samples) { frames_remaining = samples + (rate / 60 + 3) / 4; }
     uint32_t build(vaddr frame, vaddr previous) { return U32(call(game::audio_frame_build, frame, previous)); }
-    const test::NeighbourCall& last_call(vaddr vram) {
-        const auto& calls = neighbours.calls();
-        return *std::find_if(calls.rbegin(), calls.rend(), [vram](const auto& c) { return c.vram == vram; });
+    template <game::vaddr A, typename S>
+    test::DeclaredCall last_call(const game::Routine<A, S>& routine) {
+        return neighbours.calls_to(routine).back();
     }
     int16_t samples_of(vaddr frame) { return static_cast<int16_t>(read_u16(frame + frame_rec::samples)); }
 
@@ -123,15 +124,15 @@ TEST_F(AudioFrames, AFullAudioInterfaceReducesAtMostOneFrameInThree) {
 
 TEST_F(AudioFrames, ThePreviousFrameGoesToTheAudioInterfaceAndTheFirstHandsNothingOut) {
     build(records[0], 0);
-    EXPECT_EQ(neighbours.count(game::audio_ext::ai_set_next_buffer_recomp), 0u);
-    EXPECT_EQ(neighbours.count(at::sample_dma_new_frame), 1u);
-    EXPECT_EQ(neighbours.count(at::audio_data_service), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::ai_set_next_buffer_recomp), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::sample_dma_new_frame), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::audio_data_service), 1u);
 
     build(records[1], records[0]);
-    ASSERT_EQ(neighbours.count(game::audio_ext::ai_set_next_buffer_recomp), 1u);
-    const auto& handed = last_call(game::audio_ext::ai_set_next_buffer_recomp);
-    EXPECT_EQ(handed.args[0], read_u32(records[0] + frame_rec::output));
-    EXPECT_EQ(handed.args[1], 736u * 4);
+    ASSERT_EQ(neighbours.count(game::fn::ai_set_next_buffer_recomp), 1u);
+    const auto handed = last_call(game::fn::ai_set_next_buffer_recomp);
+    EXPECT_EQ(handed.address("buffer"), read_u32(records[0] + frame_rec::output));
+    EXPECT_EQ(handed.u32("size"), 736u * 4);
 }
 
 TEST_F(AudioFrames, ABufferEndingOnAn8KiBBoundaryStarts16BytesOn) {
@@ -174,12 +175,12 @@ TEST_F(AudioFrames, ASubmittedFrameCarriesItsAudioTaskAndFlipsTheList) {
     };
     for (const Word& w : words) EXPECT_EQ(read_u32(w.at), w.value) << std::hex << w.at - records[1];
 
-    ASSERT_EQ(neighbours.count(game::at::message_send_recomp), 1u);
-    const auto& sent = last_call(game::at::message_send_recomp);
-    EXPECT_EQ(sent.args[0], game::sched::audio_queue);
-    EXPECT_EQ(sent.args[1], task);
-    EXPECT_EQ(sent.args[2], 1u);
-    EXPECT_EQ(neighbours.count(game::at::dcache_writeback_all_recomp), 1u);
+    ASSERT_EQ(neighbours.count(game::fn::message_send_recomp), 1u);
+    const auto sent = last_call(game::fn::message_send_recomp);
+    EXPECT_EQ(sent.address("queue"), game::sched::audio_queue);
+    EXPECT_EQ(sent.u32("message"), task);
+    EXPECT_EQ(sent.u32("flag"), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::dcache_writeback_all_recomp), 1u);
 
     // The next frame writes into the other list.
     build(records[2], records[1]);
@@ -192,7 +193,7 @@ TEST_F(AudioFrames, AFrameWithoutCommandsSubmitsNothing) {
     set_queued(300);
     EXPECT_EQ(build(records[0], 0), 0u);
     EXPECT_EQ(read_u32(at::audio_list_index), 0u);
-    EXPECT_EQ(neighbours.count(game::at::message_send_recomp), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::message_send_recomp), 0u);
     // The size rule still ran.
     EXPECT_EQ(samples_of(records[0]), 552);
     EXPECT_EQ(read_u8(at::audio_frame_hold), 2u);

@@ -8,10 +8,14 @@
 #include "game/audio/audio_frames.h"
 #include "game/audio/audio_heap.h"
 #include "game/audio/audio_start.h"
+#include "game/audio/data_cache.h"
 #include "game/audio/records.h"
 #include "game/audio/sample_dma.h"
+#include "game/audio/speech.h"
+#include "game/dialogue/speech.h"
 #include "game/hud/message_ring.h"
 #include "game/kernel/fatal.h"
+#include "game/sections/console_library.h"
 #include "start_fixture.h"
 
 namespace audio_start_test {
@@ -37,8 +41,12 @@ TEST_F(AudioStartUp, SoundInitMakesTheSynthesizerPlayersAndAudioThread) {
     EXPECT_EQ(read_u32(at::audio_globals_record_ptr), at::audio_globals_record);
     namespace s = synthesizer;
     const std::pair<uint32_t, uint32_t> synth_words[] = {
-        {s::dma_setup, 0x10009980},   {s::loader_select, 0x10009FFC}, {s::release, 0x10009B2C},
-        {s::retain, 0x10009B90},      {s::release_free, 0x10009B4C},  {s::sample_rom_base, where.at({23, 2})},
+        {s::dma_setup, game::fn::sample_dma_setup.address},
+        {s::loader_select, game::fn::audio_data_cache_new.address},
+        {s::release, game::fn::audio_data_release.address},
+        {s::retain, game::fn::audio_data_retain.address},
+        {s::release_free, game::fn::audio_data_release_free.address},
+        {s::sample_rom_base, where.at({23, 2})},
         {s::output_rate, output_rate}, {s::fx_bus_count, 2},           {s::max_pvoices, 40},
     };
     for (const auto& [offset, value] : synth_words) EXPECT_EQ(read_u32(synth + offset), value) << "synthesizer +" << offset;
@@ -78,14 +86,14 @@ TEST_F(AudioStartUp, SoundInitMakesTheSynthesizerPlayersAndAudioThread) {
     // The speech ring and the decoder's message routine.
     EXPECT_EQ(read_u32(at::speech_message_ring + game::msg_ring::base), at::speech_message_storage);
     EXPECT_EQ(read_u32(at::speech_message_ring + game::msg_ring::size), 64u);
-    EXPECT_EQ(neighbours.calls_to(game::audio_ext::speech_decoder_set_print_hook).at(0).args[0], at::speech_message_hook);
+    EXPECT_EQ(neighbours.calls_to(game::fn::speech_decoder_set_print_hook).at(0).u32("a0"), game::fn::speech_message_hook.address);
 
     // Console thread 4 below the data cache's state, started once the
     // started byte is set.
-    const auto created = neighbours.calls_to(game::at::thread_create_recomp).at(0);
-    EXPECT_EQ((std::vector<uint32_t>{created.args[0], created.args[1], created.args[2], created.args[3],
-                                     created.stack[0], created.stack[1]}),
-              (std::vector<uint32_t>{at::audio_thread, 4, 0x10009400, 0, 0x800406A0, 12}));
+    const auto created = neighbours.calls_to(game::fn::thread_create_recomp).at(0);
+    EXPECT_EQ((std::vector<uint32_t>{created.address("thread"), created.u32("id"), created.u32("entry"),
+                                     created.u32("argument"), created.u32("stack_top"), created.u32("priority")}),
+              (std::vector<uint32_t>{at::audio_thread, 4, game::fn::audio_thread_main.address, 0, 0x800406A0, 12}));
     EXPECT_EQ(started_when_thread_started, 1);
 
     // The bank file in place, three idle sequence players on its first bank,
@@ -123,7 +131,7 @@ TEST_F(AudioStartUp, FrameSizesFollowTheRateTheInterfaceAccepted) {
     put_sound_bank(std::vector<uint32_t>(150, 64));
     accepted_rate = 22080;
     call(game::sound_init);
-    EXPECT_EQ(neighbours.calls_to(game::audio_ext::ai_set_frequency_recomp).at(0).args[0], output_rate);
+    EXPECT_EQ(neighbours.calls_to(game::fn::ai_set_frequency_recomp).at(0).u32("frequency"), output_rate);
     EXPECT_EQ(read_u32(at::audio_frame_normal), 920u);
     EXPECT_EQ(read_u32(at::audio_frame_largest), 1004u);
     EXPECT_EQ(read_u32(read_u32(at::audio_synthesizer) + synthesizer::output_rate), 22080u);
@@ -163,8 +171,8 @@ TEST_P(AudioStartHeap, RunningOutStopsTheGameWithTheHeapMessage) {
     const auto stop = start(used - GetParam());
     ASSERT_TRUE(stop);
     EXPECT_EQ(read_u32(game::run_phase), game::fatal_word(game::FatalCode::HEAP_RAN_OUT_OF_MEMORY));
-    EXPECT_EQ(stop->caller, at::audio_start);
-    EXPECT_TRUE(neighbours.calls_to(game::at::thread_create_recomp).empty());
+    EXPECT_EQ(stop->caller, game::fn::audio_start.address);
+    EXPECT_TRUE(neighbours.calls_to(game::fn::thread_create_recomp).empty());
     EXPECT_EQ(read_u8(at::audio_started), 0u);
     for (vaddr a = 0x80000000; a < 0x80000100; a += 4) EXPECT_EQ(read_u32(a), 0x5A5A5A5Au) << std::hex << a;
 }

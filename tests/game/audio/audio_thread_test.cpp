@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "game/audio/audio_frames.h"
+#include "game/audio/audio_start.h"
 #include "game/audio/names.h"
+#include "game/audio/synthesizer.h"
 #include "game/kernel/reset.h"
 #include "game/kernel/scheduler.h"
 #include "osemu/messages.h"
@@ -69,8 +71,8 @@ protected:
     void SetUp() override {
         ConsoleThreadsFixture::SetUp();
         enter_game_routines();
-        enter(at::audio_frame_build, &fake_frame_build);
-        enter(at::audio_close, &fake_audio_close);
+        enter(game::fn::audio_frame_build.address, &fake_frame_build);
+        enter(game::fn::audio_close.address, &fake_audio_close);
         osemu::drain_external_messages();
         seen = Seen{};
         seen.result = GetParam().result;
@@ -89,7 +91,7 @@ TEST_P(AudioThread, BuildsAFrameEverySecondRetraceUntilItIsStopped) {
     run_scenario([](uint8_t* rdram) {
         osemu::message_queue_create(rdram, at::audio_thread_queue, at::audio_thread_queue_slots, 8);
         osemu::message_queue_create(rdram, at::audio_task_done_queue, at::audio_task_done_slots, 8);
-        osemu::thread_create(rdram, at::audio_thread, 4, at::audio_thread_main, 0, 0x800406A0, 12);
+        osemu::thread_create(rdram, at::audio_thread, 4, game::fn::audio_thread_main.address, 0, 0x800406A0, 12);
         osemu::thread_start(rdram, at::audio_thread);
         // Below the audio thread: each message is taken before the next.
         osemu::thread_start(rdram, spawn(rdram, 5, 5, [](uint8_t* rdram) {

@@ -16,6 +16,8 @@
 #include "game/audio/sound_channels.h"
 #include "game/audio/sound_player.h"
 #include "game/audio/sound_rooms.h"
+#include "game/gfx/leaf_maths.h"
+#include "game/hud/trig.h"
 #include "seq_fixture.h"
 
 namespace audio_test {
@@ -28,14 +30,14 @@ protected:
         const vaddr bank = reserve(16);
         write_u32(bank + 12, instrument({.sounds = {NoteSound{}}}));
         write_u32(game::audio_at::sound_bank, bank);
-        neighbours.fake(game::audio_ext::rand_u32, [this](uint8_t*, recomp_context* c) { c->r2 = random(); });
+        neighbours.fake(game::fn::rand_u32, [this](uint8_t*, recomp_context* c) { c->r2 = random(); });
         call(game::sound_positional_reset);
     }
 
     // The listener law's game constants: an arcsine of 1 is a quarter turn
     // (64) and headings are byte angles; one view.
     void plant_listener_law() {
-        neighbours.fake(game::audio_ext::asinf_table,
+        neighbours.fake(game::fn::asinf_table,
                         [](uint8_t*, recomp_context* c) { c->f0.fl = std::asin(c->f12.fl); });
         game::write_f32(rdram, game::audio_at::listener_pan_threshold, 1e-6f);
         game::write_u64(rdram, game::audio_at::listener_asin_to_angle,

@@ -11,6 +11,7 @@
 #include "game/audio/names.h"
 #include "game/audio/positioned_sounds.h"
 #include "game/characters/character_record.h"
+#include "game/gfx/leaf_maths.h"
 
 namespace character_sounds_test {
 
@@ -56,7 +57,7 @@ protected:
     vaddr slot(uint32_t i) { return at::sound_positional_slots + ps::size * i; }
     uint32_t count() { return read_u32(at::sound_positional_count); }
     int32_t find(uint32_t key) {
-        return S32(call(game::sound_positional_find, at::sound_owner_character, character, key | id_byte));
+        return S32(call(game::sound_positional_find, game::fn::sound_owner_character.address, character, key | id_byte));
     }
     void frame() { call(game::sound_frame_update); }
     // The ids the channels were last given.
@@ -122,7 +123,7 @@ TEST_F(CharacterSounds, OthersPlayPositionedSoundsWhoseNearFlagsAndVolumeFollowT
         EXPECT_EQ(s16(read_u16(slot(0) + ps::near)), c.want_near);
         EXPECT_EQ(S32(read_u32(slot(0) + ps::volume)), c.want_volume);
         EXPECT_EQ(read_u32(slot(0) + ps::flags) & (sf::centre | sf::doppler), c.want_flags);
-        EXPECT_EQ(read_u32(slot(0) + ps::callback), at::sound_owner_character);
+        EXPECT_EQ(read_u32(slot(0) + ps::callback), game::fn::sound_owner_character.address);
         EXPECT_EQ(read_u32(slot(0) + ps::data1), character);
         EXPECT_EQ(read_u32(slot(0) + ps::data2), c.key | id_byte);
         EXPECT_EQ(read_u16(character + (c.key == voice_key ? cr::voice_sound : cr::effect_sound)), h);
@@ -325,7 +326,7 @@ TEST_F(SoundOwners, ADelayedPlayWaitsItsTicksThenPlaysOnceUnlessTheEffectIsBusy)
         EXPECT_EQ(count(), c.effect_busy ? 1u + c.plays : uint32_t{c.plays}) << "the waiting slot is gone";
     }
     EXPECT_NE(later(game::sound_play_character_once_later, 6, 0), 0) << "no delay plays at once";
-    EXPECT_EQ(read_u32(slot(count() - 1) + ps::callback), at::sound_owner_character);
+    EXPECT_EQ(read_u32(slot(count() - 1) + ps::callback), game::fn::sound_owner_character.address);
 }
 
 TEST_F(SoundOwners, ACharacterSlotFollowsItsCharacterAndEndsWithIt) {
@@ -375,7 +376,7 @@ TEST_F(SoundOwners, ACharacterSetSlotClosesWithItsSounds) {
         for (uint32_t ch = 0; ch < channel_count; ch++) write_u16(channel(ch) + sound_channel::id_word, 0);
         write_u32(character + cr::class_word, 1);
         write_u16(character + cr::anim_id, 0x31);
-        call(game::sound_play_at_position, c.id, 0, 0, -500, 0x7FFF, 2000, 1000, at::sound_owner_character_set,
+        call(game::sound_play_at_position, c.id, 0, 0, -500, 0x7FFF, 2000, 1000, game::fn::sound_owner_character_set.address,
              character, list, 0, 0);
         ASSERT_EQ(count(), 1u);
         frame();
@@ -387,7 +388,7 @@ TEST_F(SoundOwners, ACharacterSetSlotClosesWithItsSounds) {
         if (!c.ends) want.push_back(c.id);
         std::sort(want.begin(), want.end());
         int randoms = 0;
-        neighbours.fake(game::audio_ext::rand_u32, [&](uint8_t*, recomp_context* x) {
+        neighbours.fake(game::fn::rand_u32, [&](uint8_t*, recomp_context* x) {
             randoms++;
             x->r2 = 4;  // 4 % 3 = 1: the second after-sound
         });
@@ -402,7 +403,7 @@ TEST_F(SoundOwners, ACharacterSetSlotClosesWithItsSounds) {
 TEST_F(SoundOwners, AHeldSlotLetsGoOfItsSoundWhileSilentAndSurvivesItsEnd) {
     const auto hold = [&] {
         return static_cast<uint16_t>(call(game::sound_play_at_position, 1, 0, 0, -500, 0x7FFF, 2000, 1000,
-                                          at::sound_owner_hold, 0, 0, 0, 0));
+                                          game::fn::sound_owner_hold.address, 0, 0, 0, 0));
     };
     const uint16_t silenced = hold();
     ASSERT_NE(silenced, 0);

@@ -34,7 +34,7 @@ protected:
             write_u32(r + rec::next, i + 1 < rec::count ? record(i + 1) : 0);
             write_u32(r + rec::prev, i > 0 ? record(i - 1) : 0);
         }
-        EXPECT_EQ(U32(call(game::audio_data_cache_new)), at::audio_data_get);
+        EXPECT_EQ(U32(call(game::audio_data_cache_new)), game::fn::audio_data_get.address);
     }
     void TearDown() override {
         fakes.reset();
@@ -270,7 +270,7 @@ TEST_F(AudioDataCache, RetiringGivesTheTokenBackAndATokenStopsTheGame) {
     const auto stop = stop_of([&] { call(game::sample_cache_retire, test::load_token(0x2000, 32)); });
     ASSERT_TRUE(stop);
     EXPECT_EQ(read_u32(game::run_phase), 0x0F000004u);
-    EXPECT_EQ(stop->caller, at::audio_data_release_free);
+    EXPECT_EQ(stop->caller, game::fn::audio_data_release_free.address);
 }
 
 TEST_F(AudioDataCache, AHostileTableRecordStaysInsideItsBuffer) {

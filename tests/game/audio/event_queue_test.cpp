@@ -6,6 +6,7 @@
 
 #include "game/audio/event_queue.h"
 #include "game/audio/records.h"
+#include "game/sections/console_library.h"
 #include "support/audio_fixture.h"
 
 namespace event_queue_test {
@@ -100,13 +101,13 @@ TEST_F(AudioEventQueue, TheLastFreeItemIsKeptForPostsThatMayTakeIt) {
 TEST_F(AudioEventQueue, MaskedWorkIsBracketedByTheInterruptMask) {
     neighbours.clear_calls();
     post(7, 1, 10, 1);
-    EXPECT_EQ(neighbours.count(game::at::set_interrupt_mask_recomp), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::set_interrupt_mask_recomp), 0u);
     post(7, 2, 10, 2);
     call(game::event_queue_flush_type, queue, 99);
-    const auto calls = neighbours.calls_to(game::at::set_interrupt_mask_recomp);
+    const auto calls = neighbours.calls_to(game::fn::set_interrupt_mask_recomp);
     ASSERT_EQ(calls.size(), 4u);
-    EXPECT_EQ(calls[0].args[0], 1u);
-    EXPECT_EQ(calls[2].args[0], 1u);
+    EXPECT_EQ(calls[0].u32("mask"), 1u);
+    EXPECT_EQ(calls[2].u32("mask"), 1u);
 }
 
 TEST_F(AudioEventQueue, NextTakesTheFirstEventAndFreesItsItem) {

@@ -3,10 +3,10 @@
 #include <array>
 #include <cmath>
 
-#include "game/audio/external_routines.h"
 #include "game/audio/filter_design.h"
 #include "game/audio/records.h"
 #include "game/frame.h"
+#include "game/hud/angles.h"
 #include "support/audio_fixture.h"
 
 namespace filter_design_test {
@@ -20,7 +20,7 @@ class LowpassDesign : public test::AudioFixture {
 protected:
     void SetUp() override {
         AudioFixture::SetUp();
-        neighbours.fake(game::audio_ext::atan2f_positive, [](uint8_t*, recomp_context* c) {
+        neighbours.fake(game::fn::atan2f_positive, [](uint8_t*, recomp_context* c) {
             c->f0.fl = std::atan2(c->f12.fl, c->f14.fl);
         });
         b = reserve(12);
@@ -52,7 +52,7 @@ TEST_F(LowpassDesign, ASecondOrderLowPassWithTheCutoffBelowTheUpperFrequency) {
         SCOPED_TRACE(row.cutoff);
         neighbours.clear_calls();
         design(row.upper, row.cutoff, row.q);
-        const auto calls = neighbours.calls_to(game::audio_ext::atan2f_positive);
+        const auto calls = neighbours.calls_to(game::fn::atan2f_positive);
         ASSERT_EQ(calls.size(), 1u);
         const float w = std::atan2(row.cutoff_used * scale, row.upper);
         const auto [b0, b1, b2] = bs();

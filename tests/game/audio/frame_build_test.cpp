@@ -6,6 +6,7 @@
 
 #include "game/audio/effects.h"
 #include "game/audio/external_routines.h"
+#include "game/dialogue/speech.h"
 #include "synth_fixture.h"
 
 namespace frame_build_test {
@@ -23,7 +24,7 @@ protected:
 
     void SetUp() override {
         SynthFixture::SetUp();
-        neighbours.fake(game::audio_at::fx_bus_pull, [](uint8_t* rdram, recomp_context* c) {
+        neighbours.fake(game::fn::fx_bus_pull, [](uint8_t* rdram, recomp_context* c) {
             const vaddr cmd = U32(c->r5);
             game::write_u32(rdram, cmd, 0x07000000 | U32(c->r6));
             game::write_u32(rdram, cmd + 4, U32(c->r4));
@@ -124,7 +125,7 @@ TEST_F(SynthFrame, TheSpeechStreamMayFillTheChunkItself) {
     neighbours.fake(handler_a, 1000000);
     add_client(handler_a);
     int32_t answer = 0;
-    neighbours.fake(game::audio_ext::voice_stream_service, [&](uint8_t* rdram, recomp_context* c) {
+    neighbours.fake(game::fn::voice_stream_service, [&](uint8_t* rdram, recomp_context* c) {
         const vaddr pointer = U32(c->r5);
         const vaddr cmd = game::read_u32(rdram, pointer);
         if (answer != 0) {
@@ -139,12 +140,12 @@ TEST_F(SynthFrame, TheSpeechStreamMayFillTheChunkItself) {
         return Lines(lines.begin(), lines.begin() + 3);
     };
     EXPECT_EQ(head(), (Lines{"clear 4E0 2E0", "clear 7C0 2E0", marker(0, 0)}));
-    EXPECT_EQ(neighbours.count(game::audio_ext::voice_stream_service), 0u) << "not called while idle";
+    EXPECT_EQ(neighbours.count(game::fn::voice_stream_service), 0u) << "not called while idle";
 
     write_u32(game::audio_ext::speech_stream_state, 1);
     EXPECT_EQ(head(), (Lines{"clear 4E0 2E0", "clear 7C0 2E0", marker(0, 184)}));
-    ASSERT_EQ(neighbours.count(game::audio_ext::voice_stream_service), 1u);
-    EXPECT_EQ(neighbours.calls_to(game::audio_ext::voice_stream_service)[0].args[0], 184u);
+    ASSERT_EQ(neighbours.count(game::fn::voice_stream_service), 1u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::voice_stream_service)[0].u32("n"), 184u);
 
     answer = 1;
     EXPECT_EQ(head(), (Lines{"loop 5EEC4", marker(0, 368), "mix 7FFF 7C0 650"}));
@@ -267,7 +268,7 @@ TEST_F(SynthFrame, GroupedVoicesShareOneGain) {
 // A list that fills stops taking commands; the frame's count says how many
 // there are. Reported once.
 TEST_F(SynthFrame, AFullListStopsTakingCommands) {
-    enter(game::audio_at::fx_bus_pull, game::fx_bus_pull);  // writes through the bounded writer
+    enter(game::fn::fx_bus_pull.address, game::fx_bus_pull);  // writes through the bounded writer
     make_synth();
     neighbours.fake(handler_a, 1000000);
     add_client(handler_a);

@@ -16,6 +16,8 @@
 #include "game/audio/sequence_player.h"
 #include "game/audio/sound_environment.h"
 #include "game/audio/sound_rooms.h"
+#include "game/dialogue/speech.h"
+#include "game/hud/trig.h"
 #include "running_audio.h"
 #include "synth_fixture.h"
 #include "wav_file.h"
@@ -51,8 +53,8 @@ protected:
         const vaddr row = game::audio_at::music_track_table + track_row::size * frontend_track;
         write_u16(row + track_row::base_volume, 0x7FFF);
         write_u32(row + track_row::flags, 1);
-        neighbours.fake(game::audio_ext::sinf, [](uint8_t*, recomp_context* c) { c->f0.fl = std::sin(c->f12.fl); });
-        neighbours.fake(game::audio_ext::voice_stream_get_state);
+        neighbours.fake(game::fn::sinf, [](uint8_t*, recomp_context* c) { c->f0.fl = std::sin(c->f12.fl); });
+        neighbours.fake(game::fn::voice_stream_get_state);
         write_u32(game::audio_ext::last_view_index, static_cast<uint32_t>(-1));
         write_u32(game::audio_ext::frame_ticks, 2);
         call(game::music_setup);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/audio/music_handlers.h"
+#include "game/behaviours/block2/ambient_effects.h"
 #include "music_fixture.h"
 
 namespace music_handlers_test {
@@ -25,7 +26,7 @@ class MusicRequests : public MusicFixture {
 protected:
     void SetUp() override {
         MusicFixture::SetUp();
-        neighbours.fake(ext::ambient_level_set);
+        neighbours.fake(game::fn::ambient_level_set);
         for (uint32_t s = 0; s < 3; s++) seen[s] = 0;
     }
     uint32_t value() { return read_u32(at::music_request_value); }
@@ -185,12 +186,12 @@ TEST_F(MusicRequests, AmbientFollowsChannelsZeroAndSix) {
         write_u8(ch0 + channel_state::level, r.a);
         write_u8(ch6 + channel_state::level, r.b);
         EXPECT_EQ(run(game::music_handler_ambient, r.state, 2), r.result);
-        const auto calls = neighbours.calls_to(ext::ambient_level_set);
+        const auto calls = neighbours.calls_to(game::fn::ambient_level_set);
         if (r.set < 0) {
             EXPECT_TRUE(calls.empty());
         } else {
             ASSERT_EQ(calls.size(), 1u);
-            EXPECT_EQ(calls[0].args[0], static_cast<uint32_t>(r.set));
+            EXPECT_EQ(calls[0].u32("a0"), static_cast<uint32_t>(r.set));
         }
     }
 }

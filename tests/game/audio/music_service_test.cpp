@@ -8,7 +8,9 @@
 #include <map>
 
 #include "game/audio/music_service.h"
-#include "game/kernel/external_routines.h"
+#include "game/characters/expressions.h"
+#include "game/dialogue/speech.h"
+#include "game/sections/console_library.h"
 #include "music_fixture.h"
 
 namespace music_service_test {
@@ -25,7 +27,7 @@ class MusicService : public MusicFixture {
 protected:
     void SetUp() override {
         MusicFixture::SetUp();
-        neighbours.fake(game::at::message_receive_recomp, [this](uint8_t* rdram, recomp_context* c) {
+        neighbours.fake(game::fn::message_receive_recomp, [this](uint8_t* rdram, recomp_context* c) {
             std::deque<uint32_t>& q = reports[U32(c->r4)];
             if (q.empty()) {
                 c->r2 = static_cast<gpr>(-1);
@@ -35,8 +37,9 @@ protected:
             q.pop_front();
             c->r2 = 0;
         });
-        neighbours.fake(ext::voice_stream_get_state, [this](uint8_t*, recomp_context* c) { c->r2 = speech_state; });
-        neighbours.fake(ext::char_set_expression);
+        neighbours.fake(game::fn::voice_stream_get_state,
+                        [this](uint8_t*, recomp_context* c) { c->r2 = speech_state; });
+        neighbours.fake(game::fn::char_set_expression);
     }
     void report(uint32_t slot, uint32_t word) { reports[at::music_marker_queues + 24 * slot].push_back(word); }
     void frame() { call(game::music_frame_update, 0, 0, 0); }
@@ -141,8 +144,8 @@ TEST_F(MusicService, NoteReportsSetSlotFlagsAndLayerEnvelopes) {
     write_u32(at::music_request_flags, 1);
     report(1, 3);
     call(game::music_slot_reports, 1);
-    ASSERT_EQ(neighbours.count(ext::char_set_expression), 1u);
-    EXPECT_EQ(neighbours.calls_to(ext::char_set_expression)[0].args[0], ext::character_records);
+    ASSERT_EQ(neighbours.count(game::fn::char_set_expression), 1u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::char_set_expression)[0].address("c"), ext::character_records);
 }
 
 TEST_F(MusicService, AnEnvelopeAtTheBeatRateEmptiesIn26Frames) {

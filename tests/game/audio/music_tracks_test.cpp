@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "game/audio/event_queue.h"
-#include "game/audio/external_routines.h"
 #include "game/audio/music_tracks.h"
 #include "game/audio/seq_access.h"
 #include "music_fixture.h"

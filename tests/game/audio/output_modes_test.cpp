@@ -6,7 +6,6 @@
 #include "game/audio/names.h"
 #include "game/audio/output_modes.h"
 #include "game/audio/records.h"
-#include "game/kernel/external_routines.h"
 #include "support/audio_fixture.h"
 
 namespace output_modes_test {

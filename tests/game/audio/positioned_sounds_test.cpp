@@ -7,6 +7,7 @@
 #include "channel_fixture.h"
 #include "game/audio/listeners.h"
 #include "game/audio/positioned_sounds.h"
+#include "game/characters/placements.h"
 
 namespace positioned_sounds_test {
 
@@ -88,14 +89,14 @@ TEST_F(PositionedSounds, CreationStartsAtOnceUpToThirtyTwoSlots) {
         {0, sf::keep | sf::centre | sf::mirror, sf::keep | sf::centre | sf::follow},
         {owner_routine, sf::doppler | sf::mirror, sf::doppler | sf::mirror | sf::callback | sf::follow},
     };
-    neighbours.fake(game::audio_ext::room_placement_index, 7);
+    neighbours.fake(game::fn::room_placement_index, 7);
     for (const Row& r : rows) {
         call(game::sound_positional_reset);
         create({.z = -5000, .callback = r.callback, .flags = r.flags | sf::keep});
         EXPECT_EQ(flags(0) & ~(sf::fresh | sf::keep), r.stored & ~sf::keep) << std::hex << r.flags;
     }
     call(game::sound_positional_reset);
-    neighbours.fake(game::audio_ext::room_placement_index, -1);
+    neighbours.fake(game::fn::room_placement_index, -1);
     EXPECT_EQ(create({.callback = owner_routine, .flags = sf::path}), 0);
     EXPECT_EQ(count(), 0u) << "a path that is not in the room gives the slot back";
 }
@@ -249,7 +250,7 @@ TEST_F(PositionedSounds, OwnerRoutineEndsItsSlot) {
 }
 
 TEST_F(PositionedSounds, TimedFadeEndsOnTheThirdPassAfterItsCountdown) {
-    create({.callback = at::sound_cb_timed_fade, .data1 = 1, .flags = 0});
+    create({.callback = game::fn::sound_cb_timed_fade.address, .data1 = 1, .flags = 0});
     write_u32(slot(0) + ps::volume, 2500);
     write_u32(slot(0) + ps::data1, 1);
     std::vector<int32_t> volumes;
@@ -263,7 +264,7 @@ TEST_F(PositionedSounds, TimedFadeEndsOnTheThirdPassAfterItsCountdown) {
 
 TEST_F(PositionedSounds, DelayedOneShotPlaysOnTheThirdPass) {
     write_u32(game::audio_ext::frame_ticks, 2);
-    create({.id = 4, .callback = at::sound_cb_delayed_one_shot, .data1 = 5});
+    create({.id = 4, .callback = game::fn::sound_cb_delayed_one_shot.address, .data1 = 5});
     EXPECT_EQ(read_u16(slot(0) + ps::id), 0);
     EXPECT_EQ(read_u32(slot(0) + ps::data2), 4u);
     EXPECT_EQ(read_u16(channel(0) + sound_channel::handle), 0) << "the slot never plays it itself";
@@ -278,7 +279,7 @@ TEST_F(PositionedSounds, DelayedOneShotPlaysOnTheThirdPass) {
 
 TEST_F(PositionedSounds, RandomChirpWaitsThenPicksOneOfThreeIds) {
     write_u32(game::audio_ext::frame_ticks, 1);
-    create({.id = 0, .callback = at::sound_cb_random_chirp, .data1 = 2});
+    create({.id = 0, .callback = game::fn::sound_cb_random_chirp.address, .data1 = 2});
     EXPECT_EQ(read_u32(slot(0) + ps::data1), 1u);
     EXPECT_EQ(read_u16(channel(0) + sound_channel::handle), 0);
     frame();

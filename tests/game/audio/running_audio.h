@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/audio/audio_frames.h"
+#include "game/hud/angles.h"
 #include "game/kernel/scheduler.h"
 #include "game/rsp/ucode.h"
 #include "osemu/audio.h"
@@ -42,7 +43,7 @@ protected:
                 write_u32(game::audio_at::fx_param_lists + 264 * bus + 4 * i, test::planted::default_fx_params[i]);
             }
         }
-        neighbours.fake(game::audio_ext::atan2f_positive,
+        neighbours.fake(game::fn::atan2f_positive,
                         [](uint8_t*, recomp_context* c) { c->f0.fl = std::atan2(c->f12.fl, c->f14.fl); });
         heard.clear();
         // Nothing queued ahead: every frame has the normal size.

@@ -6,6 +6,7 @@
 
 #include "game/audio/names.h"
 #include "game/audio/sample_dma.h"
+#include "game/sections/console_library.h"
 #include "support/audio_fixture.h"
 #include "support/cartridge.h"
 
@@ -35,7 +36,7 @@ protected:
         }
         const vaddr state_word = reserve(4);
         write_u32(state_word, 0xDEAD);
-        EXPECT_EQ(U32(call(game::sample_dma_setup, state_word)), at::sample_dma_fetch);
+        EXPECT_EQ(U32(call(game::sample_dma_setup, state_word)), game::fn::sample_dma_fetch.address);
         EXPECT_EQ(read_u32(state_word), 0u);
     }
     void TearDown() override {
@@ -171,9 +172,9 @@ TEST_F(SampleDma, TheResetStopsTheAudioThreadOnlyOnceStarted) {
         neighbours.clear_calls();
         write_u8(at::audio_started, started);
         call(game::audio_stop);
-        ASSERT_EQ(neighbours.count(game::at::thread_stop_recomp), started);
+        ASSERT_EQ(neighbours.count(game::fn::thread_stop_recomp), started);
         if (started) {
-            EXPECT_EQ(neighbours.calls().back().args[0], at::audio_thread);
+            EXPECT_EQ(neighbours.calls_to(game::fn::thread_stop_recomp).back().address("thread"), at::audio_thread);
         }
     }
 }

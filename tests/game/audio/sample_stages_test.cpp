@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "game/kernel/fatal.h"
+#include "game/kernel/kernel_remnants.h"
 #include "synth_fixture.h"
 
 namespace sample_stages_test {
@@ -165,7 +166,7 @@ TEST_F(AudioCommandList, ACodebookOutsideRamStopsTheGame) {
     write_u32(table + wave_table::codebook, 0x807FFFFC);
     const auto stop = stop_of([&] { resample(); });
     ASSERT_TRUE(stop);
-    EXPECT_EQ(stop->trap, 0x10007DA0u);
+    EXPECT_EQ(stop->trap, game::fn::fatal_error_trap_boot.address);
     EXPECT_EQ(read_u32(game::run_phase), 0x0F000003u);
 }
 

@@ -2,8 +2,10 @@
 
 #include "game/audio/event_queue.h"
 #include "game/audio/seq_access.h"
+#include "game/audio/sequence_player.h"
 #include "game/audio/sequence_reader.h"
 #include "game/audio/sound_player.h"
+#include "game/audio/speech.h"
 
 namespace audio_test {
 
@@ -20,24 +22,24 @@ void SeqPlayerFixture::SetUp() {
     });
     neighbours.fake(release);
     neighbours.fake(retain);
-    neighbours.fake(speech);
+    neighbours.fake(game::fn::sound_play_speech);
     write_u32(synth + synthesizer::loader_select, loader_select);
     write_u32(synth + synthesizer::release_free, release);
     write_u32(synth + synthesizer::retain, retain);
     write_u32(game::audio_at::audio_synthesizer, synth);
     // The game's controller tables, as the handlers' names suggest.
     const std::pair<uint32_t, vaddr> controllers[] = {
-        {7, game::audio_at::ctl_channel_volume},   {10, game::audio_at::ctl_channel_pan},
-        {11, game::audio_at::ctl_channel_priority}, {64, game::audio_at::ctl_sustain},
-        {71, game::audio_at::ctl_filter_resonance}, {74, game::audio_at::seq_ctl_filter_offset},
-        {91, game::audio_at::seq_ctl_fx_mix},       {92, game::audio_at::ctl_marker_message},
+        {7, game::fn::ctl_channel_volume.address},   {10, game::fn::ctl_channel_pan.address},
+        {11, game::fn::ctl_channel_priority.address}, {64, game::fn::ctl_sustain.address},
+        {71, game::fn::ctl_filter_resonance.address}, {74, game::fn::seq_ctl_filter_offset.address},
+        {91, game::fn::seq_ctl_fx_mix.address},       {92, game::fn::ctl_marker_message.address},
     };
     for (const auto& [number, routine] : controllers) write_u32(game::audio_at::seq_controller_handlers + 4 * number, routine);
     const vaddr high = game::audio_at::seq_controller_handlers_high;
-    write_u32(high + 4 * (255 - 255), game::audio_at::ctl_level_slide);
-    write_u32(high + 4 * (255 - 254), game::audio_at::seq_fade_step);
-    write_u32(high + 4 * (255 - 253), game::audio_at::seq_ctl_fade_flags);
-    write_u32(high + 4 * (255 - 252), game::audio_at::seq_ctl_gate);
+    write_u32(high + 4 * (255 - 255), game::fn::ctl_level_slide.address);
+    write_u32(high + 4 * (255 - 254), game::fn::seq_fade_step.address);
+    write_u32(high + 4 * (255 - 253), game::fn::seq_ctl_fade_flags.address);
+    write_u32(high + 4 * (255 - 252), game::fn::seq_ctl_gate.address);
 }
 
 vaddr SeqPlayerFixture::start_sound_player() {

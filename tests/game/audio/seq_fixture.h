@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/audio/sequence_player.h"
+#include "game/audio/speech.h"
 #include "synth_fixture.h"
 
 namespace audio_test {
@@ -31,7 +32,7 @@ class SeqPlayerFixture : public SynthFixture {
 protected:
     // Fakes the synthesizer's loader and release callbacks use.
     static constexpr vaddr loader_select = 0x80001000, loader = 0x80001010, release = 0x80001020;
-    static constexpr vaddr retain = 0x80001030, speech = game::audio_at::sound_play_speech;
+    static constexpr vaddr retain = 0x80001030, speech = game::fn::sound_play_speech.address;
 
     void SetUp() override;
 

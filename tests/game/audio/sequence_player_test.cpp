@@ -8,9 +8,11 @@
 
 #include "game/audio/event_queue.h"
 #include "game/audio/seq_access.h"
+#include "game/audio/sequence_player.h"
 #include "game/audio/sequence_reader.h"
+#include "game/audio/speech.h"
 #include "game/audio/voices.h"
-#include "game/kernel/external_routines.h"
+#include "game/sections/console_library.h"
 #include "seq_fixture.h"
 #include "support/hook_recorder.h"
 #include "support/mutator.h"
@@ -53,7 +55,7 @@ TEST_F(SequencePlayer, ANewPlayerIsStoppedAndTicks) {
     EXPECT_EQ(read_u32(player + sp::usec_per_tick), 488u);
     EXPECT_EQ(read_u16(player + sp::next_event), seq_type::tick);
     EXPECT_EQ(read_u32(player + sp::frame_time), 16000u);
-    EXPECT_EQ(read_u32(player + audio_client::handler), game::audio_at::__n_CSPVoiceHandler);
+    EXPECT_EQ(read_u32(player + audio_client::handler), game::fn::__n_CSPVoiceHandler.address);
     EXPECT_EQ(read_u32(synth + synthesizer::clients), player);
     // The states are pushed one by one: the last is first.
     std::vector<vaddr> free_list;
@@ -198,7 +200,7 @@ TEST_F(SequencePlayer, WhichChannelChangesReachReleasedNotes) {
         uint8_t controller;
         bool reaches_released;
     } cases[] = {{10, true}, {71, true}, {7, false}, {91, false}};
-    write_u32(game::audio_at::seq_controller_handlers + 4 * 20, game::audio_at::ctl_gain_group);
+    write_u32(game::audio_at::seq_controller_handlers + 4 * 20, game::fn::ctl_gain_group.address);
     for (const Case& c : cases) {
         const size_t s = updates_of(sounding), r = updates_of(released);
         midi(0xB0, c.controller, 40);
@@ -557,7 +559,7 @@ TEST_F(SequencePlayer, NotesSoundThroughTheFrameBuild) {
 }
 
 TEST_F(SequencePlayer, MessagesToTheGameAndTheHost) {
-    neighbours.fake(game::at::message_send_recomp);
+    neighbours.fake(game::fn::message_send_recomp);
     test::HookRecorder notes_probe(game::hooks::sound_notes_probe);
     ready();
     constexpr vaddr reports = 0x80123400;
@@ -568,22 +570,22 @@ TEST_F(SequencePlayer, MessagesToTheGameAndTheHost) {
     midi(0x90, 62, 100, 30);
     const vaddr vs = notes().back();
     midi(0x80, 62);
-    write_u32(game::audio_at::seq_controller_handlers + 4 * 30, game::audio_at::ctl_speech_bank);
-    write_u32(game::audio_at::seq_controller_handlers + 4 * 31, game::audio_at::ctl_speech_play);
+    write_u32(game::audio_at::seq_controller_handlers + 4 * 30, game::fn::ctl_speech_bank.address);
+    write_u32(game::audio_at::seq_controller_handlers + 4 * 31, game::fn::ctl_speech_play.address);
     midi(0xB0, 92, 0x0B);  // a marker
     midi(0xB0, 30, 3);
     midi(0xB0, 31, 7);
-    const auto sent = neighbours.calls_to(game::at::message_send_recomp);
+    const auto sent = neighbours.calls_to(game::fn::message_send_recomp);
     ASSERT_EQ(sent.size(), 3u);
-    EXPECT_EQ(sent[0].args[1], (30000u & ~0xFFu) | 5) << "note-on: the note's length and the report id";
-    EXPECT_EQ(sent[1].args[1], (62u << 16) | 8 | 5) << "note-off: the key";
-    EXPECT_EQ(sent[2].args[1], ((0x00012345u << 5) & ~0xFFu) | 0x10 | 3) << "marker: due time and value";
-    for (const auto& call : sent) EXPECT_EQ(call.args[0], reports);
-    const auto speech = neighbours.calls_to(SeqPlayerFixture::speech);
+    EXPECT_EQ(sent[0].u32("message"), (30000u & ~0xFFu) | 5) << "note-on: the note's length and the report id";
+    EXPECT_EQ(sent[1].u32("message"), (62u << 16) | 8 | 5) << "note-off: the key";
+    EXPECT_EQ(sent[2].u32("message"), ((0x00012345u << 5) & ~0xFFu) | 0x10 | 3) << "marker: due time and value";
+    for (const auto& call : sent) EXPECT_EQ(call.address("queue"), reports);
+    const auto speech = neighbours.calls_to(game::fn::sound_play_speech);
     ASSERT_EQ(speech.size(), 1u);
-    EXPECT_EQ(speech[0].args[0], 307u);
-    EXPECT_EQ(speech[0].args[1], 0x7FFFu);
-    EXPECT_EQ(speech[0].args[2], 64u);
+    EXPECT_EQ(speech[0].u32("clip"), 307u);
+    EXPECT_EQ(speech[0].u32("volume"), 0x7FFFu);
+    EXPECT_EQ(speech[0].u32("balance"), 64u);
     // The host's notes probe sees each note record and its player.
     ASSERT_FALSE(notes_probe.calls().empty());
     EXPECT_EQ(U32(notes_probe.calls()[0].r4), vs);

@@ -10,6 +10,7 @@
 #include "channel_fixture.h"
 #include "game/audio/external_routines.h"
 #include "game/audio/sound_rooms.h"
+#include "game/collision/height_queries.h"
 #include "game/kernel/heap.h"
 #include "support/game_heap.h"
 
@@ -284,7 +285,7 @@ TEST_F(RandomIds, ACountOfZeroReachesTheBreak) {
 }
 
 TEST_F(RandomIds, SurfaceIdsAndTheListenersShare) {
-    neighbours.fake(game::audio_ext::col_surface_kind, [](uint8_t*, recomp_context* c) { c->r2 = c->r4 + 1; });
+    neighbours.fake(game::fn::col_surface_kind, [](uint8_t*, recomp_context* c) { c->r2 = c->r4 + 1; });
     const auto entry = [](uint32_t kind, uint32_t action) { return at::surface_sound_table + 20 * kind + 4 * action; };
     write_u16(entry(5, 2), 300);
     write_u16(entry(5, 2) + 2, 1);

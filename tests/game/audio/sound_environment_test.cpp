@@ -11,9 +11,11 @@
 
 #include "game/audio/external_routines.h"
 #include "game/audio/listeners.h"
+#include "game/audio/music_slots.h"
 #include "game/audio/names.h"
 #include "game/audio/sound_environment.h"
 #include "game/frame.h"
+#include "game/hud/trig.h"
 #include "support/audio_fixture.h"
 
 namespace {
@@ -45,9 +47,9 @@ protected:
             game::write_f32(rdram, at::sound_env_default_cutoffs + 4 * b, default_cutoff[b]);
         }
         game::write_f32(rdram, ext::frame_time, 1.0f);
-        neighbours.fake(ext::sinf, [](uint8_t*, recomp_context* c) { c->f0.fl = std::sin(c->f12.fl); });
-        neighbours.fake(at::music_player_set_fx_send);
-        neighbours.fake(at::music_player_set_effect_param);
+        neighbours.fake(game::fn::sinf, [](uint8_t*, recomp_context* c) { c->f0.fl = std::sin(c->f12.fl); });
+        neighbours.fake(game::fn::music_player_set_fx_send);
+        neighbours.fake(game::fn::music_player_set_effect_param);
         write_u8(at::sound_default_bus, 1);
         frame();  // the defaults go out once
     }
@@ -56,15 +58,15 @@ protected:
         neighbours.clear_calls();
         call(game::func_10012020);
         Sent s;
-        for (const auto& c : neighbours.calls_to(at::music_player_set_fx_send)) {
-            EXPECT_EQ(game::bits_float(c.args[2]), 1.0f);
-            s.level = game::bits_float(c.args[1]) * 127.0f;
+        for (const auto& c : neighbours.calls_to(game::fn::music_player_set_fx_send)) {
+            EXPECT_EQ(game::bits_float(c.u32("a2")), 1.0f);
+            s.level = game::bits_float(c.u32("a1")) * 127.0f;
         }
-        EXPECT_TRUE(neighbours.count(at::music_player_set_fx_send) % 3 == 0);
-        for (const auto& c : neighbours.calls_to(at::music_player_set_effect_param)) {
-            EXPECT_EQ(c.args[0], c.args[1]) << "the player of index b carries bus b";
-            EXPECT_EQ(c.args[3], 0u);
-            s.params[{c.args[1], c.args[2]}] = static_cast<int32_t>(c.stack[0]);
+        EXPECT_TRUE(neighbours.count(game::fn::music_player_set_fx_send) % 3 == 0);
+        for (const auto& c : neighbours.calls_to(game::fn::music_player_set_effect_param)) {
+            EXPECT_EQ(c.u32("a0"), c.u32("a1")) << "the player of index b carries bus b";
+            EXPECT_EQ(c.u32("a3"), 0u);
+            s.params[{c.u32("a1"), c.u32("a2")}] = static_cast<int32_t>(c.u32("value"));
         }
         return s;
     }

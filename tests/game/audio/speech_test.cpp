@@ -15,6 +15,8 @@
 #include "game/audio/names.h"
 #include "game/audio/speech.h"
 #include "game/characters/character_record.h"
+#include "game/dialogue/speech.h"
+#include "game/framework/asset_tree.h"
 #include "game/hud/message_ring.h"
 
 namespace speech_test {
@@ -25,10 +27,13 @@ namespace at = game::audio_at;
 namespace ext = game::audio_ext;
 namespace cr = game::character_record;
 
-constexpr vaddr stream_routines[] = {ext::voice_stream_start, ext::voice_stream_stop, ext::voice_stream_set_volume,
-                                     ext::voice_stream_set_pan, ext::voice_stream_set_filter};
+namespace fn = game::fn;
 
-// A stream call: (routine, first argument, second argument).
+constexpr vaddr stream_routines[] = {fn::voice_stream_start.address, fn::voice_stream_stop.address,
+                                     fn::voice_stream_set_volume.address, fn::voice_stream_set_pan.address,
+                                     fn::voice_stream_set_filter.address};
+
+// A stream call: (routine, first argument, second argument), 0 for a word it does not take.
 using StreamCall = std::tuple<vaddr, uint32_t, uint32_t>;
 
 class Speech : public ChannelFixture {
@@ -36,10 +41,17 @@ protected:
     void SetUp() override {
         ChannelFixture::SetUp();
         plant_listener_at_origin();
-        for (vaddr r : stream_routines) neighbours.fake(r);
-        neighbours.fake(ext::voice_stream_get_state, [this](uint8_t*, recomp_context* c) { c->r2 = stream_state; });
+        neighbours.fake_all(fn::voice_stream_start, fn::voice_stream_stop, fn::voice_stream_set_volume,
+                            fn::voice_stream_set_pan, fn::voice_stream_set_filter);
+        // The channel fixture stands a fake at the speech routine to watch
+        // the channels' speech events; here the placed line reaches the real
+        // one through its address.
+        neighbours.fake(game::fn::sound_play_speech,
+                        [](uint8_t* r, recomp_context* c) { game::sound_play_speech(r, c); });
+        neighbours.fake(game::fn::voice_stream_get_state,
+                        [this](uint8_t*, recomp_context* c) { c->r2 = stream_state; });
         // The clips of group 22: (cartridge address, length).
-        neighbours.fake(ext::asset_find, [this](uint8_t* rdram, recomp_context* c) {
+        neighbours.fake(game::fn::asset_find, [this](uint8_t* rdram, recomp_context* c) {
             EXPECT_EQ(U32(c->r5), 2u);
             EXPECT_EQ(U32(c->r6), game::audio::speech_group);
             const auto it = clips.find(U32(c->r7));
@@ -54,7 +66,10 @@ protected:
         std::vector<StreamCall> out;
         for (const auto& c : neighbours.calls()) {
             if (std::find(std::begin(stream_routines), std::end(stream_routines), c.vram) != std::end(stream_routines)) {
-                out.emplace_back(c.vram, c.args[0], c.args[1]);
+                // The words each routine's declaration names; the stop takes none.
+                const game::RoutineShape& shape = *game::declared_routine(c.vram);
+                const std::vector<uint32_t> w = test::declared_words(c, shape.words);
+                out.emplace_back(c.vram, w.size() > 0 ? w[0] : 0, w.size() > 1 ? w[1] : 0);
             }
         }
         return out;
@@ -73,15 +88,15 @@ TEST_F(Speech, AClipStartsOnlyWhenItExistsAndAlwaysBecomesTheLastClip) {
         std::vector<StreamCall> calls;
     } rows[] = {
         {5,
-         {{ext::voice_stream_set_volume, 20000, 0},
-          {ext::voice_stream_set_pan, 30, 1},
-          {ext::voice_stream_set_filter, 10, 11000},
-          {ext::voice_stream_start, 0x00400000, 0x1200}}},
+         {{fn::voice_stream_set_volume.address, 20000, 0},
+          {fn::voice_stream_set_pan.address, 30, 1},
+          {fn::voice_stream_set_filter.address, 10, 11000},
+          {fn::voice_stream_start.address, 0x00400000, 0x1200}}},
         {210,
-         {{ext::voice_stream_set_volume, 20000, 0},
-          {ext::voice_stream_set_pan, 30, 1},
-          {ext::voice_stream_set_filter, 0, 0},
-          {ext::voice_stream_start, 0x00410000, 0x800}}},
+         {{fn::voice_stream_set_volume.address, 20000, 0},
+          {fn::voice_stream_set_pan.address, 30, 1},
+          {fn::voice_stream_set_filter.address, 0, 0},
+          {fn::voice_stream_start.address, 0x00410000, 0x800}}},
         {7, {}},  // no asset
         {8, {}},  // an asset of no length
     };
@@ -132,10 +147,10 @@ TEST_F(Speech, RoomChangeFadesOrStopsALineExceptFrom27To30) {
     } rows[] = {
         {30, 27, 1, {}},
         {30, 27, 2, {}},
-        {30, 12, 1, {{ext::voice_stream_set_volume, 0, 11010}}},
-        {27, 30, 1, {{ext::voice_stream_set_volume, 0, 11010}}},
-        {8, 3, 2, {{ext::voice_stream_stop, 0, 0}}},
-        {8, 3, 6, {{ext::voice_stream_stop, 0, 0}}},
+        {30, 12, 1, {{fn::voice_stream_set_volume.address, 0, 11010}}},
+        {27, 30, 1, {{fn::voice_stream_set_volume.address, 0, 11010}}},
+        {8, 3, 2, {{fn::voice_stream_stop.address, 0, 0}}},
+        {8, 3, 6, {{fn::voice_stream_stop.address, 0, 0}}},
         {8, 3, 0, {}},
     };
     for (const Row& r : rows) {
@@ -144,11 +159,7 @@ TEST_F(Speech, RoomChangeFadesOrStopsALineExceptFrom27To30) {
         write_u32(ext::previous_room, static_cast<uint32_t>(r.previous));
         stream_state = r.state;
         call(game::speech_room_change, static_cast<uint32_t>(r.room));
-        std::vector<StreamCall> calls = stream_calls();
-        for (auto& c : calls) {
-            if (std::get<0>(c) == ext::voice_stream_stop) c = {ext::voice_stream_stop, 0, 0};
-        }
-        EXPECT_EQ(calls, r.calls);
+        EXPECT_EQ(stream_calls(), r.calls);
     }
 }
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "game/audio/audio_start.h"
-#include "game/audio/external_routines.h"
 #include "game/audio/names.h"
-#include "game/framework/external_routines.h"
+#include "game/dialogue/speech.h"
+#include "game/sections/console_library.h"
 #include "support/audio_data.h"
 #include "support/cartridge_fixture.h"
 
@@ -31,16 +31,16 @@ protected:
         fakes.reset();
         fakes = std::make_unique<test::CartridgeFakes>(neighbours, rdram, cartridge);
         test::plant_audio_data(rdram);
-        neighbours.fake(game::at::set_interrupt_mask_recomp);
-        neighbours.fake(game::at::thread_create_recomp);
-        neighbours.fake(game::at::thread_start_recomp, [this](uint8_t*, recomp_context*) {
+        neighbours.fake(game::fn::set_interrupt_mask_recomp);
+        neighbours.fake(game::fn::thread_create_recomp);
+        neighbours.fake(game::fn::thread_start_recomp, [this](uint8_t*, recomp_context*) {
             started_when_thread_started = read_u8(game::audio_at::audio_started);
         });
-        neighbours.fake(game::audio_ext::ai_set_frequency_recomp,
+        neighbours.fake(game::fn::ai_set_frequency_recomp,
                         [this](uint8_t*, recomp_context* c) { c->r2 = game::reg_of(accepted_rate); });
         // The speech decoder is not built yet.
-        neighbours.fake(game::audio_ext::speech_decoder_set_print_hook);
-        neighbours.fake(game::framework_at::voice_stream_set_reader);
+        neighbours.fake(game::fn::speech_decoder_set_print_hook);
+        neighbours.fake(game::fn::voice_stream_set_reader);
     }
 
     // The sound bank asset 23: a bank whose first instrument holds these

@@ -2,8 +2,10 @@
 
 #include <cmath>
 
-#include "game/audio/external_routines.h"
-#include "game/kernel/external_routines.h"
+#include "game/audio/data_cache.h"
+#include "game/audio/sample_dma.h"
+#include "game/hud/angles.h"
+#include "game/sections/console_library.h"
 #include "support/audio_data.h"
 
 namespace audio_test {
@@ -26,14 +28,14 @@ std::vector<uint8_t> sine_frames(uint32_t frames) {
 void SynthFixture::SetUp() {
     AudioFixture::SetUp();
     enter_game_routines();
-    neighbours.fake(game::at::set_interrupt_mask_recomp);
-    neighbours.fake(dma_setup, [](uint8_t*, recomp_context* c) { c->r2 = dma_routine; });
-    neighbours.fake(dma_routine, [this](uint8_t*, recomp_context* c) {
+    neighbours.fake(game::fn::set_interrupt_mask_recomp);
+    neighbours.fake(game::fn::sample_dma_setup, [](uint8_t*, recomp_context* c) { c->r2 = dma_routine; });
+    neighbours.fake(game::fn::sample_dma_fetch, [this](uint8_t*, recomp_context* c) {
         c->r2 = dma_fails ? 0 : game::reg_of(U32(c->r4) & 0x1FFFFFFF);
     });
-    neighbours.fake(release_routine);
+    neighbours.fake(game::fn::audio_data_release_free);
     // The filter design's arctangent, exact.
-    neighbours.fake(game::audio_ext::atan2f_positive, [](uint8_t*, recomp_context* c) {
+    neighbours.fake(game::fn::atan2f_positive, [](uint8_t*, recomp_context* c) {
         c->f0.fl = std::atan2(c->f12.fl, c->f14.fl);
     });
     list = reserve(0x4000);

@@ -10,8 +10,10 @@
 
 #include "command_decoder.h"
 #include "game/audio/audio_heap.h"
+#include "game/audio/data_cache.h"
 #include "game/audio/names.h"
 #include "game/audio/records.h"
+#include "game/audio/sample_dma.h"
 #include "game/audio/synthesizer.h"
 #include "game/audio/voice_pipeline.h"
 #include "game/audio/voices.h"
@@ -45,9 +47,9 @@ std::vector<uint8_t> sine_frames(uint32_t frames);
 class SynthFixture : public test::AudioFixture {
 protected:
     // The DMA set-up, DMA and release routines the synthesizer is given.
-    static constexpr vaddr dma_setup = game::audio_at::sample_dma_setup;
-    static constexpr vaddr dma_routine = game::audio_at::sample_dma_fetch;
-    static constexpr vaddr release_routine = game::audio_at::audio_data_release_free;
+    static constexpr vaddr dma_setup = game::fn::sample_dma_setup.address;
+    static constexpr vaddr dma_routine = game::fn::sample_dma_fetch.address;
+    static constexpr vaddr release_routine = game::fn::audio_data_release_free.address;
 
     void SetUp() override;
 

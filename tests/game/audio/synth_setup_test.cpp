@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "game/audio/effects.h"
+#include "game/audio/sample_dma.h"
 #include "synth_fixture.h"
 
 namespace synth_setup_test {
@@ -56,7 +57,7 @@ TEST_F(SynthSetup, EveryBusGetsAnIdleFilterAndTypedBusesAnEffect) {
         EXPECT_EQ(read_u32(bus(b) + fx_bus::voices), 0u);
     }
     const vaddr main = read_u32(synth + synthesizer::main_bus);
-    EXPECT_EQ(read_u32(main + main_bus::pull_handler), game::audio_at::fx_bus_pull);
+    EXPECT_EQ(read_u32(main + main_bus::pull_handler), game::fn::fx_bus_pull.address);
 }
 
 TEST_F(SynthSetup, PoolsAndPhysicalVoicesStartAsSpecified) {
@@ -74,7 +75,7 @@ TEST_F(SynthSetup, PoolsAndPhysicalVoicesStartAsSpecified) {
     const std::vector<vaddr> free = list_of(synthesizer::free_pvoices);
     ASSERT_EQ(free.size(), 3u);
     EXPECT_EQ(free[0], free[2] + 2 * pvoice::size) << "the last one made is at the head";
-    EXPECT_EQ(neighbours.count(dma_setup), 3u);
+    EXPECT_EQ(neighbours.count(game::fn::sample_dma_setup), 3u);
     for (vaddr pv : free) {
         SCOPED_TRACE(pv);
         EXPECT_EQ(read_u32(pv + pvoice::owner), 0u);
@@ -97,7 +98,7 @@ TEST_F(SynthSetup, PoolsAndPhysicalVoicesStartAsSpecified) {
         }
     }
     // The DMA set-up is handed each voice's own state word.
-    EXPECT_EQ(neighbours.calls_to(dma_setup)[0].args[0], free[2] + pvoice::dma_state);
+    EXPECT_EQ(neighbours.calls_to(game::fn::sample_dma_setup)[0].address("a0"), free[2] + pvoice::dma_state);
 }
 
 TEST_F(SynthSetup, OnlyTheFirstAudioInitCounts) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "game/audio/data_cache.h"
 #include "support/hook_recorder.h"
 #include "synth_fixture.h"
 
@@ -141,8 +142,8 @@ TEST_F(SynthVoices, FreeingRetiresAtOnceOrAfterTheTakeOver) {
     EXPECT_EQ(pvoice_of(voice), 0u);
     EXPECT_EQ(on_list(synth + synthesizer::retiring_pvoices), std::vector<vaddr>{pv});
     EXPECT_TRUE(queued(pv).empty());
-    ASSERT_EQ(neighbours.count(release_routine), 1u);
-    EXPECT_EQ(neighbours.calls_to(release_routine)[0].args[0], 0xABC0u);
+    ASSERT_EQ(neighbours.count(game::fn::audio_data_release_free), 1u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::audio_data_release_free)[0].address("word"), 0xABC0u);
 
     // A voice still being taken over is retired by a queued free update.
     const vaddr taken = new_voice();
@@ -152,7 +153,7 @@ TEST_F(SynthVoices, FreeingRetiresAtOnceOrAfterTheTakeOver) {
     call(game::voice_free, taken);
     EXPECT_EQ(queued(pv2), (Queue{{652, 0}}));
     EXPECT_EQ(read_u32(read_u32(pv2 + pvoice::updates_head) + param_update::value), pv2);
-    EXPECT_EQ(neighbours.count(release_routine), 1u) << "no handle, no call";
+    EXPECT_EQ(neighbours.count(game::fn::audio_data_release_free), 1u) << "no handle, no call";
 
     // Without a free update the voice keeps its physical voice and the
     // release routine is not called.
@@ -161,13 +162,13 @@ TEST_F(SynthVoices, FreeingRetiresAtOnceOrAfterTheTakeOver) {
     drain_updates();
     call(game::voice_free, stuck);
     EXPECT_NE(pvoice_of(stuck), 0u);
-    EXPECT_EQ(neighbours.count(release_routine), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::audio_data_release_free), 1u);
 
     // A voice with no physical voice still releases its handle.
     const vaddr bare = reserve(synth_voice::size);
     write_u32(bare + synth_voice::release_handle, 0x55);
     call(game::voice_free, bare);
-    EXPECT_EQ(neighbours.count(release_routine), 2u);
+    EXPECT_EQ(neighbours.count(game::fn::audio_data_release_free), 2u);
 }
 
 TEST_F(SynthVoices, RetiredVoicesAreTakenBeforeFreeOnesAndCollectedAfterTheFrame) {

@@ -25,18 +25,19 @@
 #include "support/game_maths.h"
 #include "support/joint_matrices.h"
 #include "support/random_draws.h"
+#include "game/audio/sound_channels.h"
+#include "game/characters/character_life.h"
+#include "game/lights/light_controllers.h"
 
 namespace aim_beams_test {
 
 using game::float_bits;
 using game::vaddr;
+namespace fn = game::fn;
 namespace ab = game::aim_beam;
 namespace se = game::sprite_effect;
 namespace et = game::effect_template;
 namespace ocd = game::object_class_descriptor;
-
-constexpr vaddr sound_play_at = 0x10010F30, sound_stop_at = 0x100111C8, light_at = 0x151602C0,
-                create_c_at = 0x1513D4B8;
 constexpr vaddr character = 0x800CC2D0 + 812 * 3, player = 0x80680000, camera = 0x80681000, joints = 0x806A0000;
 constexpr vaddr light_record = 0x80690200, cameras = 0x80682000;
 constexpr uint32_t retired = game::object_data::retired_class;
@@ -52,9 +53,9 @@ protected:
         write_u8(game::object_data::object_cursor_count, 0xFF);
         write_u32(0x800BE9E4, 1);
         write_f32(0x800BE9A4, 1.0f);
-        neighbours.fake(sound_play_at, [this](uint8_t*, recomp_context* c) { c->r2 = ++sounds; });
-        neighbours.fake(sound_stop_at);
-        neighbours.fake(light_at, [this](uint8_t* r, recomp_context* c) {
+        neighbours.fake(fn::sound_play, [this](uint8_t*, recomp_context* c) { c->r2 = ++sounds; });
+        neighbours.fake(fn::sound_stop);
+        neighbours.fake(fn::light_at_position, [this](uint8_t* r, recomp_context* c) {
             const vaddr o = U32(game::call(r, c, game::object_create, 53u, 1u, 0x1Cu, 1u, 0xFFu, 1u));
             game::write_u32(r, o + 0x14, light_record);
             c->r2 = game::reg_of(o);
@@ -166,9 +167,9 @@ TEST_F(AimBeam, BuildMakesTheBeamAndItsFiveParts) {
     EXPECT_EQ(f(b, ab::half_width_aim), 20.0f);
     EXPECT_EQ(f(b, ab::scroll_range), 250.0f);
     EXPECT_EQ(f(b, ab::alpha), 255.0f);
-    ASSERT_EQ(neighbours.count(sound_play_at), 1u);
-    EXPECT_EQ(neighbours.calls_to(sound_play_at)[0].args[0], ab::sound_id);
-    EXPECT_EQ(neighbours.calls_to(sound_play_at)[0].args[1], 2000u);
+    ASSERT_EQ(neighbours.count(fn::sound_play), 1u);
+    EXPECT_EQ(neighbours.calls_to(fn::sound_play)[0].u32("a0"), ab::sound_id);
+    EXPECT_EQ(neighbours.calls_to(fn::sound_play)[0].u32("a1"), 2000u);
     EXPECT_EQ(read_u8(b + 0x18), 89u);
     EXPECT_EQ(game::load(rdram, b, se::flags) & 1, 0u) << "untimed: lifetime -1";
     EXPECT_EQ(game::load(rdram, b, se::life), 300);
@@ -195,7 +196,7 @@ TEST_F(AimBeam, BuildMakesTheBeamAndItsFiveParts) {
 
     // One teardown: the sound stops, every part goes once.
     call(game::object_destroy, b);
-    EXPECT_EQ(neighbours.count(sound_stop_at), 1u);
+    EXPECT_EQ(neighbours.count(fn::sound_stop), 1u);
     for (vaddr p : {b, spot, light, flare, ray, target}) EXPECT_EQ(class_of(p), retired);
     EXPECT_EQ(listed(retired), 6u);
 }
@@ -203,14 +204,14 @@ TEST_F(AimBeam, BuildMakesTheBeamAndItsFiveParts) {
 TEST_F(AimBeam, NoCameraNoSoundAndARefusedBeamStopsItsSound) {
     write_u32(character + 0x318, 0);
     const vaddr quiet = beam_of(40);
-    EXPECT_EQ(neighbours.count(sound_play_at), 0u);
+    EXPECT_EQ(neighbours.count(fn::sound_play), 0u);
     EXPECT_EQ(game::load(rdram, quiet + ab::tail, ab::own_camera), 255u);
     EXPECT_EQ(game::load(rdram, quiet, se::flags) & 1, 1u) << "a timed beam";
     call(game::object_destroy, quiet);
-    EXPECT_EQ(neighbours.count(sound_stop_at), 0u);
+    EXPECT_EQ(neighbours.count(fn::sound_stop), 0u);
 
     // A part refused leaves its pointer 0; the beam works on without it.
-    neighbours.fake(light_at, 0);
+    neighbours.fake(fn::light_at_position, 0);
     const vaddr unlit = beam_of();
     ASSERT_NE(unlit, 0u);
     EXPECT_EQ(part(unlit, ab::light), 0u);
@@ -223,10 +224,10 @@ TEST_F(AimBeam, NoCameraNoSoundAndARefusedBeamStopsItsSound) {
 
     write_u32(character + 0x318, camera);
     neighbours.clear_calls();
-    neighbours.fake(create_c_at, 0);  // the sprite heap is full
+    neighbours.fake(fn::sprite_effect_create_c, 0);  // the sprite heap is full
     EXPECT_EQ(beam_of(), 0u);
-    EXPECT_EQ(neighbours.count(sound_stop_at), 1u) << "the hum stops with its beam";
-    EXPECT_EQ(neighbours.count(light_at), 0u) << "no part without the beam";
+    EXPECT_EQ(neighbours.count(fn::sound_stop), 1u) << "the hum stops with its beam";
+    EXPECT_EQ(neighbours.count(fn::light_at_position), 0u) << "no part without the beam";
 }
 
 TEST_F(AimBeam, TheEndPointFollowsTheAimByHitKind) {
@@ -372,7 +373,7 @@ TEST_F(AimBeam, MessageTwentySixSwitchesTheCharactersBeamOff) {
     call(game::broadcast_message4_code26, character);
     EXPECT_EQ(class_of(b), retired);
     EXPECT_EQ(listed(retired), 1 + parts) << "the beam and each of its parts once";
-    EXPECT_EQ(neighbours.count(sound_stop_at), 1u);
+    EXPECT_EQ(neighbours.count(fn::sound_stop), 1u);
 }
 
 // The real road: an attachment's handler switches the beam on while its
@@ -380,8 +381,8 @@ TEST_F(AimBeam, MessageTwentySixSwitchesTheCharactersBeamOff) {
 class AimBeamRun : public AimBeam {};
 
 TEST_F(AimBeamRun, AnAttachmentsBeamIsBuiltAndADeathFreesEveryPartOnce) {
-    constexpr vaddr record = 0x80690400, char_remove_at = 0x15060F28;
-    neighbours.fake(char_remove_at);
+    constexpr vaddr record = 0x80690400;
+    neighbours.fake(fn::char_remove);
     for (uint32_t i = 0; i < 0x40; i += 4) write_u32(record + i, 0);
     write_u8(record + 0x06, 5);         // an attach set of the plain kind: beam kind 5
     write_u16(character + 0x84, 343);   // the aiming animation
@@ -396,7 +397,7 @@ TEST_F(AimBeamRun, AnAttachmentsBeamIsBuiltAndADeathFreesEveryPartOnce) {
     call(game::char_remove_with_message, 0u, character);
     EXPECT_EQ(listed(se::class_plain) + listed(82) + listed(53), 0u);
     EXPECT_EQ(listed(retired), 6u) << "each of the six once";
-    EXPECT_EQ(neighbours.count(char_remove_at), 1u);
+    EXPECT_EQ(neighbours.count(fn::char_remove), 1u);
 }
 
 } // namespace aim_beams_test

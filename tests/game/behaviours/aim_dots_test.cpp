@@ -25,11 +25,19 @@
 #include "support/game_maths.h"
 #include "support/joint_matrices.h"
 #include "support/random_draws.h"
+#include "game/attach_effects/attach_list.h"
+#include "game/audio/positioned_sounds.h"
+#include "game/behaviours/common/angles.h"
+#include "game/characters/character_services.h"
+#include "game/characters/visibility.h"
+#include "game/chardraw/tint_faces_riders.h"
+#include "game/lights/light_controllers.h"
 
 namespace aim_dots_test {
 
 using game::float_bits;
 using game::vaddr;
+namespace fn = game::fn;
 namespace ad = game::aim_dot;
 namespace jb = game::joint_beam;
 namespace ce = game::char_emitters;
@@ -37,9 +45,6 @@ namespace so = game::simple_object;
 namespace sd = game::simple_object_data;
 namespace et = game::effect_template;
 namespace ocd = game::object_class_descriptor;
-
-constexpr vaddr aim_at = 0x15145740, ray_at = 0x15081690, alpha_at = 0x1506196C, tint_at = 0x1502EA98,
-                detach_at = 0x1514EDF0, sound_at = 0x10010F88, light_at = 0x151602C0;
 constexpr vaddr character = 0x800CC2D0 + 812 * 4, other = 0x800CC2D0 + 812 * 5, joints = 0x806A0000;
 constexpr vaddr message_data = 0x80690100, light_record = 0x80690200;
 constexpr uint32_t retired = game::object_data::retired_class;
@@ -67,21 +72,22 @@ protected:
         write_f32(ad::dot_size, 12.0f);
         write_f32(ad::aim_scale, 2.0f);
         write_f32(ad::aim_reach, 5000.0f);
-        neighbours.fake(aim_at, [](uint8_t* r, recomp_context* c) {
-            game::write_f32(r, U32(c->r5), 0.0f), game::write_f32(r, U32(c->r5) + 4, 0.0f);
-            game::write_f32(r, U32(c->r5) + 8, 1000.0f);
+        neighbours.fake(fn::aim_offset_ahead, [this](uint8_t* r, recomp_context* c) {
+            const test::DeclaredCall received = neighbours.last(fn::aim_offset_ahead);
+            game::write_f32(r, received.address("out"), 0.0f), game::write_f32(r, received.address("out") + 4, 0.0f);
+            game::write_f32(r, received.address("out") + 8, 1000.0f);
         });
-        neighbours.fake(ray_at, [this](uint8_t* r, recomp_context* c) {
-            const vaddr hit = game::arg_word(r, c, 7);
+        neighbours.fake(fn::ray_cast_world_chars, [this](uint8_t* r, recomp_context* c) {
+            const vaddr hit = neighbours.last(fn::ray_cast_world_chars).address("hit");
             game::write_u8(r, hit + 0x59, hit_kind);
             game::write_u32(r, hit, hit_kind >= 2 ? other : 0);
             for (uint32_t i = 0; i < 3; i++) game::write_f32(r, hit + 8 + 4 * i, 300.0f + static_cast<float>(i));
         });
-        neighbours.fake(alpha_at, [this](uint8_t*, recomp_context* c) { c->r2 = alpha; });
-        neighbours.fake(tint_at);
-        neighbours.fake(detach_at);
-        neighbours.fake(sound_at);
-        neighbours.fake(light_at);
+        neighbours.fake(fn::char_view_alpha, [this](uint8_t*, recomp_context* c) { c->r2 = alpha; });
+        neighbours.fake(fn::char_tint_set);
+        neighbours.fake(fn::char_attachment_remove);
+        neighbours.fake(fn::sound_play_3d);
+        neighbours.fake(fn::light_at_position);
         for (vaddr c : {character, other}) write_u32(c, 1);
         write_u8(character + 0x3B, 9);
         write_u8(other + 0x3B, 11);
@@ -159,19 +165,20 @@ TEST_F(CharacterEffects, AimDotShowsTheDotTheHitAsksFor) {
         EXPECT_EQ(check_of(world), row.world) << row.what;
         EXPECT_EQ(check_of(person), row.person) << row.what;
         EXPECT_EQ(read_f32(world + 0x10 + et::position), row.moved ? 300.0f : -1.0f) << row.what;
-        ASSERT_EQ(neighbours.count(tint_at), row.tinted ? 1u : 0u) << row.what;
+        ASSERT_EQ(neighbours.count(fn::char_tint_set), row.tinted ? 1u : 0u) << row.what;
         if (row.tinted) {
-            const auto k = neighbours.calls_to(tint_at)[0];
-            EXPECT_EQ((std::vector<uint32_t>{k.args[0], k.args[1], k.args[2], k.args[3], k.stack[0], k.stack[1], k.stack[2]}),
+            const auto k = neighbours.calls_to(fn::char_tint_set)[0];
+            EXPECT_EQ((std::vector<uint32_t>{k.address("c"), k.u32("a1"), k.u32("g"), k.u32("b"), k.u32("strength"),
+                                             k.u32("bright"), k.u32("rate")}),
                       (std::vector<uint32_t>{other, 255, 0, 0, 127, 0, 16}));
         }
     }
     // The ray: from 46 above the feet along twice the aim, the data's reach.
-    const auto ray = neighbours.calls_to(ray_at)[0];
-    EXPECT_EQ(game::bits_float(ray.args[2]), 66.0f);
-    EXPECT_EQ(game::bits_float(ray.stack[2]), 2000.0f);
-    EXPECT_EQ(game::bits_float(ray.stack[4]), 5000.0f);
-    EXPECT_EQ(ray.stack[6], 0u) << "characters are tested";
+    const auto ray = neighbours.calls_to(fn::ray_cast_world_chars)[0];
+    EXPECT_EQ(game::bits_float(game::float_bits(ray.f32("y"))), 66.0f);
+    EXPECT_EQ(game::bits_float(game::float_bits(ray.f32("dz"))), 2000.0f);
+    EXPECT_EQ(game::bits_float(game::float_bits(ray.f32("range"))), 5000.0f);
+    EXPECT_EQ(ray.u32("skip_chars"), 0u) << "characters are tested";
     EXPECT_EQ(read_f32(ad::aim_vector + 8), 2000.0f) << "the shared vector holds the scaled aim";
     EXPECT_EQ(read_u8(o + so::payload + ad::flags.offset), 1u);
 
@@ -180,7 +187,7 @@ TEST_F(CharacterEffects, AimDotShowsTheDotTheHitAsksFor) {
     write_u8(o + so::payload + ad::flags.offset, 0);
     neighbours.clear_calls();
     call(game::simple_object_update, o);
-    EXPECT_EQ(neighbours.count(ray_at), 0u);
+    EXPECT_EQ(neighbours.count(fn::ray_cast_world_chars), 0u);
     EXPECT_EQ(check_of(person), ad::hidden);
     EXPECT_EQ(read_u8(o + so::payload + ad::flags.offset), 0u);
 }
@@ -197,9 +204,9 @@ TEST_F(CharacterEffects, AimDotMessagesAndTeardown) {
     EXPECT_EQ(class_of(o), retired) << "the owner's id byte alone is enough";
     EXPECT_EQ(class_of(world), retired);
     EXPECT_EQ(class_of(person), retired);
-    ASSERT_EQ(neighbours.count(detach_at), 1u);
-    EXPECT_EQ(neighbours.calls_to(detach_at)[0].args[0], o);
-    EXPECT_EQ(neighbours.calls_to(detach_at)[0].args[1], character);
+    ASSERT_EQ(neighbours.count(fn::char_attachment_remove), 1u);
+    EXPECT_EQ(neighbours.calls_to(fn::char_attachment_remove)[0].u32("owner"), o);
+    EXPECT_EQ(neighbours.calls_to(fn::char_attachment_remove)[0].address("character"), character);
 
     // The remove command broadcasts 62 naming the character; message 0 ends it too.
     bind(so::object_class, ocd::message, 0x15149434);
@@ -344,13 +351,14 @@ TEST_F(CharacterEffects, TheArcEmitterCracklesThenWaitsAndFreezesWithTheItemFlag
     write_u32(o + so::payload, character);
     write_u32(o + so::payload + 4, 0x09000000);
     call(game::simple_object_update, o);
-    ASSERT_EQ(neighbours.count(sound_at), 1u);
-    const auto s = neighbours.calls_to(sound_at)[0];
-    EXPECT_EQ((std::vector<uint32_t>{s.args[0], s.args[1], s.stack[1], s.stack[2], s.stack[3], s.stack[4], s.stack[5]}),
+    ASSERT_EQ(neighbours.count(fn::sound_play_3d), 1u);
+    const auto s = neighbours.calls_to(fn::sound_play_3d)[0];
+    EXPECT_EQ((std::vector<uint32_t>{s.u32("a0"), s.u32("a1"), s.u32("w5"), s.u32("w6"), s.u32("w7"), s.u32("w8"),
+                                     s.u32("w9")}),
               (std::vector<uint32_t>{0x679, 6350, 10, 20, 30, 31000, 32000}));
-    ASSERT_EQ(neighbours.count(light_at), 1u);
-    EXPECT_EQ(game::read_s32(rdram, neighbours.calls_to(light_at)[0].args[1]), 5);
-    EXPECT_EQ(neighbours.calls_to(light_at)[0].args[2], 60u);
+    ASSERT_EQ(neighbours.count(fn::light_at_position), 1u);
+    EXPECT_EQ(game::read_s32(rdram, neighbours.calls_to(fn::light_at_position)[0].u32("a1")), 5);
+    EXPECT_EQ(neighbours.calls_to(fn::light_at_position)[0].u32("a2"), 60u);
     EXPECT_EQ(listed(game::arc_effect::object_class), 2u) << "2 + (0 & 1) arcs from the root joint";
     const vaddr arc = read_u32(game::object_list_head(1, game::arc_effect::object_class));
     EXPECT_EQ(read_u32(arc + game::arc_effect::color), 0xA0A0FF9Bu);
@@ -366,16 +374,18 @@ TEST_F(CharacterEffects, TheArcEmitterCracklesThenWaitsAndFreezesWithTheItemFlag
     write_u32(character + 0x94, 0);
     call(game::simple_object_update, o);
     EXPECT_EQ(game::load(rdram, o + so::payload, ce::arc_countdown), 89);
-    EXPECT_EQ(neighbours.count(sound_at), 0u);
+    EXPECT_EQ(neighbours.count(fn::sound_play_3d), 0u);
 }
 
 // Script command 36 of the object commands gives the placed character an
 // aim dot and enters it in its attachments; command 36 of the second
 // dispatcher takes it away again.
 TEST_F(CharacterEffects, ScriptCommandsAddAndRemoveTheAimDot) {
-    constexpr vaddr placement_at = 0x1505EEF4, attach_at = 0x1514EC1C, block = 0x80690400;
-    neighbours.fake(placement_at, [](uint8_t*, recomp_context* c) { c->r2 = U32(c->r4) == 12 ? character : 0; });
-    neighbours.fake(attach_at);
+    constexpr vaddr block = 0x80690400;
+    neighbours.fake(fn::char_by_placement_index, [this](uint8_t*, recomp_context* c) {
+        c->r2 = neighbours.last(fn::char_by_placement_index).u32("index") == 12 ? character : 0;
+    });
+    neighbours.fake(fn::char_attachment_add);
     write_u32(sd::event_classes, so::object_class);
     write_u32(sd::event_classes + 4, so::object_class_b);
     auto command = [&](recomp_func_t* dispatcher, uint32_t placement) {
@@ -388,9 +398,10 @@ TEST_F(CharacterEffects, ScriptCommandsAddAndRemoveTheAimDot) {
     const vaddr o = read_u32(game::object_list_head(1, so::object_class));
     ASSERT_NE(o, 0u);
     EXPECT_EQ(read_u8(o + so::kind.offset), ad::kind);
-    ASSERT_EQ(neighbours.count(attach_at), 1u);
-    const auto k = neighbours.calls_to(attach_at)[0];
-    EXPECT_EQ((std::vector<uint32_t>{k.args[0], k.args[1], k.args[2]}), (std::vector<uint32_t>{o, character, ad::attachment_kind}));
+    ASSERT_EQ(neighbours.count(fn::char_attachment_add), 1u);
+    const auto k = neighbours.calls_to(fn::char_attachment_add)[0];
+    EXPECT_EQ((std::vector<uint32_t>{k.address("owner"), k.address("character"), k.u32("kind")}),
+              (std::vector<uint32_t>{o, character, ad::attachment_kind}));
     command(game::func_1509D780, 13);
     EXPECT_EQ(class_of(o), so::object_class) << "no character placed there";
     command(game::func_1509D780, 12);

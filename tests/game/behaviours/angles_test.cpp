@@ -161,8 +161,10 @@ TEST_F(ObjectHelpers, CharacterFacingsAsByteAngles) {
 
 TEST_F(ObjectHelpers, AimOffsetAheadPicksYawAndPitchBySource) {
     std::vector<std::array<uint32_t, 6>> aims;
-    neighbours.fake(game::fn::vec_from_yaw16_pitch.address, [&](uint8_t* r, recomp_context* c) {
-        aims.push_back({U32(c->r4), U32(c->r5), U32(c->r6), U32(c->r7), game::arg_word(r, c, 4), game::arg_word(r, c, 5)});
+    neighbours.fake(game::fn::vec_from_yaw16_pitch, [&](uint8_t* r, recomp_context* c) {
+        const test::DeclaredCall call = neighbours.last(game::fn::vec_from_yaw16_pitch);
+        aims.push_back({call.u32("yaw"), game::float_bits(call.f32("a1")), game::float_bits(call.f32("a2")),
+                        call.address("x_out"), call.address("z_out"), call.address("y_out")});
     });
     const vaddr c = character_of_slot(0), ps = 0x80210000, out = scratch;
     store(rdram, c, character_record::yaw, 0x1000);
@@ -200,7 +202,7 @@ TEST_F(ObjectHelpers, AimOffsetAheadPicksYawAndPitchBySource) {
 }
 
 TEST_F(ObjectHelpers, AimUpVectorsTiltWithTheExtraPitch) {
-    neighbours.fake(game::fn::vec_from_yaw16_pitch.address);
+    neighbours.fake(game::fn::vec_from_yaw16_pitch);
     const vaddr c = character_of_slot(0), up = scratch + 0x20, tilted = scratch + 0x40;
     store(rdram, c, character_record::yaw, 0x4000);  // a quarter turn
     store(rdram, c, character_record::lean, 0);

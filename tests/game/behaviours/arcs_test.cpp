@@ -29,11 +29,16 @@
 #include "support/guarded_scratch.h"
 #include "support/joint_matrices.h"
 #include "support/random_draws.h"
+#include "game/characters/attacks.h"
+#include "game/fire_effects/impact_effects.h"
+#include "game/hud/sprites.h"
+#include "game/lights/light_controllers.h"
 
 namespace arcs_test {
 
 using game::float_bits;
 using game::vaddr;
+namespace fn = game::fn;
 namespace ae = game::arc_effect;
 namespace ap = game::arc_params;
 namespace ad = game::arc_data;
@@ -42,9 +47,6 @@ namespace cr = game::arc_chain_ranges;
 namespace so = game::simple_object;
 namespace et = game::effect_template;
 namespace ocd = game::object_class_descriptor;
-
-constexpr vaddr object_create_at = 0x15167A68, object_destroy_at = 0x1516972C, ray_cast_at = 0x15081690,
-                flash_burst_at = 0x151C329C, sprite_load_texture_at = 0x15094FE8;
 constexpr vaddr params = 0x80600000, colour = 0x80600100, ranges = 0x80600200, ends = 0x80600300;
 constexpr vaddr camera_records = 0x80680000, texture_frames = 0x80690000, message_data = 0x80690100;
 constexpr vaddr character = 0x800CC2D0 + 812 * 2, joints = 0x806A0000, offset = 0x806A1000;
@@ -66,16 +68,18 @@ protected:
         write_u8(game::object_data::object_cursor_count, 0xFF);
         write_u32(0x800BE9E4, 1);  // frame_ticks
         // Object sizes as asked of the real creator.
-        neighbours.fake(object_create_at, [this](uint8_t* r, recomp_context* c) {
-            if (U32(c->r4) == ae::object_class) arc_sizes.push_back(U32(c->r6));
+        neighbours.fake(fn::object_create, [this](uint8_t* r, recomp_context* c) {
+            const test::DeclaredCall received = neighbours.last(fn::object_create);
+            if (received.u32("cls") == ae::object_class) arc_sizes.push_back(received.u32("size"));
             game::object_create(r, c);
         });
-        neighbours.fake(sprite_load_texture_at, [](uint8_t* r, recomp_context* c) {
-            game::write_u32(r, U32(c->r4), 0xFD000000);  // stands for the texture load
-            game::write_u32(r, U32(c->r4) + 4, U32(c->r5));
-            c->r2 = c->r4 + 8;
+        neighbours.fake(fn::sprite_load_texture, [this](uint8_t* r, recomp_context* c) {
+            const test::DeclaredCall received = neighbours.last(fn::sprite_load_texture);
+            game::write_u32(r, received.address("list"), 0xFD000000);  // stands for the texture load
+            game::write_u32(r, received.address("list") + 4, received.address("a1"));
+            c->r2 = game::reg_of(received.address("list") + 8);
         });
-        neighbours.fake(flash_burst_at);
+        neighbours.fake(fn::flash_burst_spawn);
         bind(ae::object_class, ocd::update, 0x1510608C);
         bind(ae::object_class, ocd::draw, 0x151067B8);
         bind(ae::object_class, ocd::message, 0x15106F50);
@@ -576,10 +580,11 @@ protected:
         write_u16(character + 0xE6, 80);
         write_u16(character + 0xE8, 40);  // centre height
         write_f32(character + 0xF0, 1.0f);
-        neighbours.fake(ray_cast_at, [this](uint8_t* r, recomp_context* c) {
-            const vaddr hit = game::arg_word(r, c, 7);
-            rays.push_back({game::arg_float(r, c, 4), game::arg_float(r, c, 5), game::arg_float(r, c, 6)});
-            reaches.push_back(game::arg_float(r, c, 8));
+        neighbours.fake(fn::ray_cast_world_chars, [this](uint8_t* r, recomp_context* c) {
+            const test::DeclaredCall received = neighbours.last(fn::ray_cast_world_chars);
+            const vaddr hit = received.address("hit");
+            rays.push_back({received.f32("dx"), received.f32("dy"), received.f32("dz")});
+            reaches.push_back(received.f32("range"));
             game::write_u8(r, hit + 0x59, hit_kind);
             put(hit + 8, {500, 40, 200});
         });
@@ -693,17 +698,19 @@ TEST_F(CharacterArcs, AJointArcThatStrikesNothingEndsThreeHundredOut) {
 }
 
 TEST_F(CharacterArcs, FlashBurstAtTheBoundsPoint) {
-    neighbours.fake(flash_burst_at, [this](uint8_t*, recomp_context* c) { flash = get(U32(c->r4)); });
+    neighbours.fake(fn::flash_burst_spawn, [this](uint8_t*, recomp_context* c) {
+        flash = get(neighbours.last(fn::flash_burst_spawn).u32("a0"));
+    });
     call(game::char_flash_burst, character, 64u, 64u, 0x21u, 1u);
-    ASSERT_EQ(neighbours.count(flash_burst_at), 1u);
+    ASSERT_EQ(neighbours.count(fn::flash_burst_spawn), 1u);
     EXPECT_NEAR(flash.y, 20.0f, 1e-4f) << "pitch 64: the bottom of the bounds";
     EXPECT_NEAR(flash.x, 100.0f, 1e-4f);
-    const auto k = neighbours.calls_to(flash_burst_at)[0];
-    EXPECT_EQ(k.args[1], 0x21u);
-    EXPECT_EQ(k.args[2], 1u);
+    const auto k = neighbours.calls_to(fn::flash_burst_spawn)[0];
+    EXPECT_EQ(k.u32("a1"), 0x21u);
+    EXPECT_EQ(k.u32("a2"), 1u);
     write_u32(character + 0x1D4, 0);
     call(game::char_flash_burst, character, 64u, 64u, 0x21u, 1u);
-    EXPECT_EQ(neighbours.count(flash_burst_at), 1u) << "none without a model";
+    EXPECT_EQ(neighbours.count(fn::flash_burst_spawn), 1u) << "none without a model";
 }
 
 // ---- the real callers ----
@@ -740,10 +747,9 @@ TEST_F(ArcsRun, SceneCharacterEffect15ThrowsABodyArcTheDrawPassDraws) {
 }
 
 TEST_F(ArcsRun, TheElectrifiedCharactersFirstUpdateFiresLightArcsAndBurstTogether) {
-    constexpr vaddr light_at_position_c = 0x15161E24, light_at_position = 0x151602C0;
     namespace ec = game::electrified_char;
-    neighbours.fake(light_at_position_c);
-    neighbours.fake(light_at_position);
+    neighbours.fake(fn::light_at_position_c);
+    neighbours.fake(fn::light_at_position);
     write_u32(game::simple_object_data::update_handlers + 4 * ec::update_index, 0x150DFEFC);
     write_u32(game::simple_object_data::kind_message + 4 * ec::kind, 0x150E02C0);
     write_u32(game::simple_object_data::kind_destroy + 4 * ec::kind, 0x1514933C);
@@ -758,14 +764,14 @@ TEST_F(ArcsRun, TheElectrifiedCharactersFirstUpdateFiresLightArcsAndBurstTogethe
     draws->script_unit({0.5f, 0.0f, 1.0f});
     call(game::simple_object_update, o);
     EXPECT_EQ(draws->unused(), 0u);
-    ASSERT_EQ(neighbours.count(light_at_position), 1u);
-    const auto light = neighbours.calls_to(light_at_position)[0];
-    EXPECT_EQ(read_u32(light.args[0]), 0x03FF0009u) << "flags 3, 255, 5 + 4 % 11 ticks";
-    EXPECT_EQ(game::read_s32(rdram, light.args[1]), 100) << "the position in whole units";
-    EXPECT_EQ(light.args[2], 50u + 70 % 121);
-    EXPECT_EQ(light.stack[5], uint32_t{read_u8(o + 0x0C)});
+    ASSERT_EQ(neighbours.count(fn::light_at_position), 1u);
+    const auto light = neighbours.calls_to(fn::light_at_position)[0];
+    EXPECT_EQ(read_u32(light.u32("a0")), 0x03FF0009u) << "flags 3, 255, 5 + 4 % 11 ticks";
+    EXPECT_EQ(game::read_s32(rdram, light.u32("a1")), 100) << "the position in whole units";
+    EXPECT_EQ(light.u32("a2"), 50u + 70 % 121);
+    EXPECT_EQ(light.u32("w9"), uint32_t{read_u8(o + 0x0C)});
     EXPECT_EQ(rays.size(), 3u) << "2 + 1 % 3 arcs tried";
-    EXPECT_EQ(neighbours.count(flash_burst_at), 1u);
+    EXPECT_EQ(neighbours.count(fn::flash_burst_spawn), 1u);
     const vaddr payload = o + so::payload;
     EXPECT_EQ(game::load(rdram, payload, ec::light_timer), 69 + 10 % 81);
     EXPECT_EQ(game::load(rdram, payload, ec::arc_timer), 25 + 300 % 141);
@@ -792,7 +798,7 @@ TEST_F(ArcsRun, TheElectrifiedCharactersFirstUpdateFiresLightArcsAndBurstTogethe
     call(game::simple_object_update, o);
     EXPECT_EQ(class_of(o), retired);
     EXPECT_TRUE(draws->order().empty());
-    EXPECT_EQ(neighbours.count(light_at_position) + neighbours.count(flash_burst_at), 0u);
+    EXPECT_EQ(neighbours.count(fn::light_at_position) + neighbours.count(fn::flash_burst_spawn), 0u);
 }
 
 } // namespace arcs_test

@@ -29,24 +29,23 @@ protected:
     void SetUp() override {
         ExplosionFixture::SetUp();
         for (vaddr a = parent; a < parent + 0x7000; a += 4) write_u32(a, 0);
-        capture(game::fn::sprite_effect_create.address, 0, 88, parent);
-        neighbours.fake(game::fn::class45_effect_create.address, [this](uint8_t*, recomp_context* c) {
-            c->r2 = trails + 0x100 * (trails_made++ % 2);
-        });
+        capture(game::fn::sprite_effect_create, 0, 88, parent);
+        neighbours.fake(game::fn::class45_effect_create,
+                        [this](uint8_t*, recomp_context* c) { c->r2 = trails + 0x100 * (trails_made++ % 2); });
         write_u32(trails + 0x60, trails + 0x80);
         write_u32(trails + 0x160, trails + 0x180);
-        capture(game::fn::spawn_simple_object.address, 0, 0, sparks);
-        capture(game::fn::halo_create.address, 0, 108, glow);
-        capture(game::fn::light_at_position.address, 0, 6, light);
-        capture(game::fn::char_lookup.address, 0, 0, target);
+        capture(game::fn::spawn_simple_object, 0, 0, sparks);
+        capture(game::fn::halo_create, 0, 108, glow);
+        capture(game::fn::light_at_position, 0, 6, light);
+        capture(game::fn::char_lookup, 0, 0, target);
         for (vaddr a : {game::fn::char_tint_set.address, game::fn::char_hit_from_object.address, game::fn::lit_piece_spawn.address, game::fn::lit_piece_burst.address,
                         game::fn::broadcast_halo_classes.address, game::fn::object_destroy.address, game::fn::object_free.address, game::fn::sprite_effect_destroy_retire.address,
                         game::fn::sprite_effect_destroy_free.address, game::fn::simple_object_destroy_retire.address, game::fn::simple_object_destroy_free.address,
                         game::fn::sprite_destroy_retire_wrap.address, game::fn::sprite_destroy_free_wrap.address, game::fn::light_controller_destroy_retire.address,
                         game::fn::light_controller_destroy_free.address}) {
-            capture(a, 0, 0);
+            capture_at(a, 0, 0);
         }
-        capture(game::fn::lit_piece_burst.address, 0, 0x74);
+        capture(game::fn::lit_piece_burst, 0, 0x74);
         neighbours.fake(glow_image, [](uint8_t*, recomp_context* c) { c->r2 = 0x40 + U32(c->r5); });
         write_u32(0x8008FD00, glow_image);
         write_f32(0x800A1814, 360.0f);
@@ -72,10 +71,10 @@ protected:
 namespace {
 
 TEST_F(BeamComposites, CreationFillsThePayloadAndFiveSlots) {
-    capture_answers(game::fn::class45_effect_create.address, 0, 80, {trails, trails + 0x100});
+    capture_answers(game::fn::class45_effect_create, 0, 80, {trails, trails + 0x100});
     draws->script_unit({0.5f, 0.25f});
     EXPECT_EQ(create(1), parent);
-    const auto& t = captured(game::fn::sprite_effect_create.address).at(0);
+    const auto& t = captured(game::fn::sprite_effect_create).at(0);
     EXPECT_EQ(std::vector<uint32_t>(t.args.begin() + 1, t.args.begin() + 12),
               (std::vector<uint32_t>{0x800A4AA0, 29, 0, 0, 28, 0, 0, 0, 68, 9, 1}));
     EXPECT_EQ(t.word(0x00), 0x94072203u);
@@ -99,7 +98,7 @@ TEST_F(BeamComposites, CreationFillsThePayloadAndFiveSlots) {
     const vaddr want[5] = {trails, trails + 0x100, sparks, glow, light};
     for (uint32_t k = 0; k < 5; k++) EXPECT_EQ(read_u32(slot(k)), want[k]) << k;
 
-    const auto& trail = captured(game::fn::class45_effect_create.address).at(0);
+    const auto& trail = captured(game::fn::class45_effect_create).at(0);
     EXPECT_EQ(std::vector<uint32_t>(trail.args.begin() + 1, trail.args.begin() + 4), (std::vector<uint32_t>{16, 9, 1}));
     EXPECT_EQ(trail.word(0x00), 0x012C0009u);
     EXPECT_EQ(trail.word(0x14), 0xFFDCA0C8u);
@@ -112,12 +111,12 @@ TEST_F(BeamComposites, CreationFillsThePayloadAndFiveSlots) {
         EXPECT_EQ(read_u32(tail + 8), parent);
         EXPECT_EQ(read_u8(tail + 12), i);
     }
-    EXPECT_EQ(std::vector<uint32_t>(captured(game::fn::spawn_simple_object.address)[0].args.begin(),
-                                    captured(game::fn::spawn_simple_object.address)[0].args.begin() + 9),
+    EXPECT_EQ(std::vector<uint32_t>(captured(game::fn::spawn_simple_object)[0].args.begin(),
+                                    captured(game::fn::spawn_simple_object)[0].args.begin() + 9),
               (std::vector<uint32_t>{300, 0xFFFFFFFF, 34, 0xFFFFFFFF, 0, 32, 8, 9, 1}));
     EXPECT_EQ(read_u32(sparks + 0x28), parent);
 
-    const auto& g = captured(game::fn::halo_create.address).at(0);
+    const auto& g = captured(game::fn::halo_create).at(0);
     EXPECT_EQ(std::vector<uint32_t>(g.args.begin() + 1, g.args.begin() + 2), (std::vector<uint32_t>{108}));
     EXPECT_EQ(std::vector<uint32_t>(g.args.begin() + 3, g.args.begin() + 10),
               (std::vector<uint32_t>{30, 0, 0, 0, 0xFFFFFFFF, 9, 1}));
@@ -128,7 +127,7 @@ TEST_F(BeamComposites, CreationFillsThePayloadAndFiveSlots) {
     EXPECT_EQ(read_u8(glow + 0x174), 7u);
     EXPECT_EQ(read_u8(glow + 0x175), 1u);
     EXPECT_EQ(read_u32(glow + 0x178), parent);
-    const auto& l = captured(game::fn::light_at_position.address).at(0);
+    const auto& l = captured(game::fn::light_at_position).at(0);
     EXPECT_EQ(l.word(0), 0x02FF012Cu);
     EXPECT_EQ(l.byte(4), 33u);
     EXPECT_EQ(std::vector<uint32_t>(l.args.begin() + 2, l.args.begin() + 11),
@@ -140,22 +139,23 @@ TEST_F(BeamComposites, CreationFillsThePayloadAndFiveSlots) {
     make_character(30);
     EXPECT_EQ(U32(call(game::beam_composite_create, character, 2u, 9u, 1u)), 0u);
     EXPECT_TRUE(neighbours.calls().empty());
-    capture(game::fn::sprite_effect_create.address, 0, 0, 0);
+    capture(game::fn::sprite_effect_create, 0, 0, 0);
     EXPECT_EQ(U32(call(game::beam_composite_create, character, 0u, 9u, 1u)), 0u);
-    EXPECT_EQ(neighbours.count(game::fn::class45_effect_create.address), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::class45_effect_create), 0u);
 }
 
 TEST_F(BeamComposites, UpdateFollowsTheJointHitsWhatItCrossesAndEnds) {
     create(0);
     write_u32(light + 0x14, hit + 0x100);
     write_f32(xd::frame_time, 0.0f);
-    neighbours.fake(game::fn::joint_point_to_world.address, [](uint8_t* r, recomp_context* c) {
-        game::write_f32(r, U32(c->r5), 100.5f);
-        game::write_f32(r, U32(c->r5) + 4, 50.0f);
-        game::write_f32(r, U32(c->r5) + 8, 0.0f);
+    neighbours.fake(game::fn::joint_point_to_world, [this](uint8_t* r, recomp_context* c) {
+        const test::DeclaredCall received = neighbours.last(game::fn::joint_point_to_world);
+        game::write_f32(r, received.address("out"), 100.5f);
+        game::write_f32(r, received.address("out") + 4, 50.0f);
+        game::write_f32(r, received.address("out") + 8, 0.0f);
     });
-    neighbours.fake(game::fn::ray_cast_world_chars.address, [](uint8_t* r, recomp_context* c) {
-        const vaddr result = game::arg_word(r, c, 7);
+    neighbours.fake(game::fn::ray_cast_world_chars, [this](uint8_t* r, recomp_context* c) {
+        const vaddr result = neighbours.last(game::fn::ray_cast_world_chars).address("hit");
         game::write_u32(r, result + 0x00, hit);
         game::store(r, result, game::ray_hit::kind, game::ray_hit::body);
     });
@@ -167,31 +167,31 @@ TEST_F(BeamComposites, UpdateFollowsTheJointHitsWhatItCrossesAndEnds) {
     test::expect_vec_near(vec(q() + 0x30), {-0.005f, 0.0f, -1.0f}, 1e-3f, "unit direction");
     EXPECT_EQ(read_u8(hit + 0x100 + 9), 0u);
     EXPECT_EQ(read_u16(hit + 0x100 + 0x0E), 100u);
-    const auto ray = neighbours.calls_to(game::fn::ray_cast_world_chars.address).at(0);
-    EXPECT_EQ(ray.args[0], character);
-    EXPECT_EQ(std::vector<uint32_t>(ray.stack + 5, ray.stack + 11), (std::vector<uint32_t>{1, 0, 1, 4, 0, 0}));
-    EXPECT_EQ(std::vector<uint32_t>(captured(game::fn::char_tint_set.address).at(0).args.begin(),
-                                    captured(game::fn::char_tint_set.address).at(0).args.begin() + 7),
+    const auto ray = neighbours.calls_to(game::fn::ray_cast_world_chars).at(0);
+    EXPECT_EQ(ray.address("caster"), character);
+    EXPECT_EQ(test::declared_words(ray, 9, 15), (std::vector<uint32_t>{1, 0, 1, 4, 0, 0}));
+    EXPECT_EQ(std::vector<uint32_t>(captured(game::fn::char_tint_set).at(0).args.begin(),
+                                    captured(game::fn::char_tint_set).at(0).args.begin() + 7),
               (std::vector<uint32_t>{hit, 255, 0, 0, 144, 0, 1}));
-    const auto& h = captured(game::fn::char_hit_from_object.address).at(0);
-    EXPECT_EQ(h.args[0], hit);
-    EXPECT_EQ(h.args[1], 0x000A0038u);
-    EXPECT_EQ(h.args[2], 0u);
-    EXPECT_EQ(static_cast<int32_t>(h.args[3]), static_cast<int32_t>((character - 0x800CC2D0) / 812));
+    const auto& h = captured(game::fn::char_hit_from_object).at(0);
+    EXPECT_EQ(h.address("t"), hit);
+    EXPECT_EQ(h.u32("f"), 0x000A0038u);
+    EXPECT_EQ(h.u32("yaw"), 0u);
+    EXPECT_EQ(static_cast<int32_t>(h.u32("owner")), static_cast<int32_t>((character - 0x800CC2D0) / 812));
 
     // Without joint matrices it never becomes active: no ray, the light off.
     write_u32(character + 0x1D4, 0);
     EXPECT_EQ(U32(call(game::beam_composite_update, parent)), 1u);
     EXPECT_EQ(read_u8(q() + 0x18) & 1, 0u);
     EXPECT_EQ(read_u8(hit + 0x100 + 9), 1u);
-    EXPECT_EQ(neighbours.count(game::fn::ray_cast_world_chars.address), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::ray_cast_world_chars), 1u);
 
     // The owner's item flags take the beam's mask: it ends.
     write_u32(character + 0x94, 0x10);
     EXPECT_EQ(U32(call(game::beam_composite_update, parent)), 0u);
     write_u32(character + 0x94, 0);
     // No character with id 18 when the beam started: the first update ends it.
-    capture(game::fn::char_lookup.address, 0, 0, 0);
+    capture(game::fn::char_lookup, 0, 0, 0);
     create(0);
     EXPECT_EQ(U32(call(game::beam_composite_update, parent)), 0u);
 }
@@ -209,17 +209,18 @@ TEST_F(BeamComposites, ChildrenFollowTheActiveBeam) {
     test::expect_vec_near(vec(glow + 0x40), {1.0f, 502.0f, 3.0f}, 0.0f);
     EXPECT_EQ(read_u32(glow + 0x58) & 6, 6u);
     // Trail: the beam's points, and its joint point relative to the start.
-    neighbours.fake(game::fn::joint_point_to_world.address, [](uint8_t* r, recomp_context* c) {
-        for (uint32_t k = 0; k < 3; k++) game::write_f32(r, U32(c->r5) + 4 * k, 10.0f);
+    neighbours.fake(game::fn::joint_point_to_world, [this](uint8_t* r, recomp_context* c) {
+        for (uint32_t k = 0; k < 3; k++)
+            game::write_f32(r, neighbours.last(game::fn::joint_point_to_world).address("out") + 4 * k, 10.0f);
     });
     EXPECT_EQ(U32(call(game::beam_trail_update, trails)), 1u);
     test::expect_vec_near(vec(trails + 0x3C), {7.0f, 8.0f, 9.0f}, 0.0f);
     test::expect_vec_near(vec(trails + 0x48), {9.0f, 8.0f, 7.0f}, 0.0f);
     EXPECT_EQ(read_f32(trails + 0x58), 12.0f);
     EXPECT_EQ(read_u8(trails + 0x1C) & 2, 2u);
-    const auto joint = neighbours.calls_to(game::fn::joint_point_to_world.address).at(0);
-    EXPECT_EQ(joint.args[0], 0x800A1620u + 12);
-    EXPECT_EQ(joint.args[2], joints + 64 * 6);
+    const auto joint = neighbours.calls_to(game::fn::joint_point_to_world).at(0);
+    EXPECT_EQ(joint.address("offset"), 0x800A1620u + 12);
+    EXPECT_EQ(joint.address("m"), joints + 64 * 6);
 
     write_u8(q() + 0x18, 0);
     call(game::beam_glow_sprite_update, glow);
@@ -242,23 +243,24 @@ TEST_F(BeamComposites, SparkEmitterSpendsWholeCredits) {
         write_u8(q() + 0x18, row.active ? 1 : 0);
         write_f32(sparks + 0x2C, row.credit);
         draws->clear();
-        capture(game::fn::lit_piece_spawn.address, 0, 28);
+        capture(game::fn::lit_piece_spawn, 0, 28);
         draws->script_unit({0.0f});
         call(game::beam_spark_emitter_update, sparks);
-        EXPECT_EQ(calls(game::fn::lit_piece_spawn.address), row.pieces);
+        EXPECT_EQ(calls(game::fn::lit_piece_spawn), row.pieces);
         EXPECT_EQ(read_f32(sparks + 0x2C), row.left);
         if (!row.active) EXPECT_EQ(draws->order(), "R") << "an idle beam draws nothing more";
     }
     write_u8(q() + 0x18, 1);
     vec(parent + 0x40, 7.0f, 8.0f, 9.0f);
     write_f32(sparks + 0x2C, 2.0f);
-    capture(game::fn::lit_piece_spawn.address, 0, 28);
+    capture(game::fn::lit_piece_spawn, 0, 28);
     call(game::beam_spark_emitter_update, sparks);
-    const auto& d = captured(game::fn::lit_piece_spawn.address).at(0);
+    const auto& d = captured(game::fn::lit_piece_spawn).at(0);
     test::expect_vec_near(floats3(d, 0), {7.0f, 8.0f, 9.0f}, 0.0f, "at the beam's end");
     EXPECT_EQ(d.half(0x0E), 5u);
     EXPECT_EQ(d.word(0x10), 10u);
-    EXPECT_EQ(std::vector<uint32_t>(d.args.begin() + 1, d.args.begin() + 4), (std::vector<uint32_t>{0, d.args[2], 0}));
+    EXPECT_EQ(std::vector<uint32_t>(d.args.begin() + 1, d.args.begin() + 4),
+              (std::vector<uint32_t>{0, d.u32("params"), 0}));
 }
 
 TEST_F(BeamComposites, TeardownEndsEachLiveChildOnceInSlotOrder) {
@@ -272,19 +274,23 @@ TEST_F(BeamComposites, TeardownEndsEachLiveChildOnceInSlotOrder) {
         if (object == glow) call(game::beam_glow_sprite_slot_clear, object);
         if (object == light) call(game::beam_light_slot_clear, object);
     };
-    neighbours.fake(game::fn::object_destroy.address, [&](uint8_t*, recomp_context* c) { child_end(U32(c->r4)); });
-    neighbours.fake(game::fn::object_free.address, [&](uint8_t*, recomp_context* c) { child_end(U32(c->r4)); });
+    neighbours.fake(game::fn::object_destroy, [&](uint8_t*, recomp_context* c) {
+        child_end(neighbours.last(game::fn::object_destroy).address("object"));
+    });
+    neighbours.fake(game::fn::object_free, [&](uint8_t*, recomp_context* c) {
+        child_end(neighbours.last(game::fn::object_free).address("object"));
+    });
 
     // The spark emitter ends first, by its own destroy routine.
     call(game::beam_spark_emitter_destroy, sparks);
     EXPECT_EQ(read_u32(slot(2)), 0u);
-    EXPECT_EQ(calls(game::fn::simple_object_destroy_retire.address), 1u);
+    EXPECT_EQ(calls(game::fn::simple_object_destroy_retire), 1u);
 
     call(game::beam_composite_destroy, parent);
     EXPECT_EQ(ended, (std::vector<vaddr>{trails, trails + 0x100, glow, light}));
     for (uint32_t k = 0; k < 5; k++) EXPECT_EQ(read_u32(slot(k)), 0u) << k;
-    EXPECT_EQ(captured(game::fn::sprite_effect_destroy_retire.address).at(0).args[0], parent);
-    EXPECT_EQ(neighbours.count(game::fn::object_free.address), 0u);
+    EXPECT_EQ(captured(game::fn::sprite_effect_destroy_retire).at(0).address("object"), parent);
+    EXPECT_EQ(neighbours.count(game::fn::object_free), 0u);
 
     ended.clear();
     call(game::beam_composite_destroy, parent);
@@ -295,8 +301,8 @@ TEST_F(BeamComposites, TeardownEndsEachLiveChildOnceInSlotOrder) {
     neighbours.clear_calls();
     call(game::beam_composite_free, parent);
     EXPECT_EQ(ended, (std::vector<vaddr>{trails, trails + 0x100, sparks, glow, light}));
-    EXPECT_EQ(neighbours.count(game::fn::object_destroy.address), 0u) << "freeing uses only object_free";
-    EXPECT_EQ(captured(game::fn::sprite_effect_destroy_free.address).at(0).args[0], parent);
+    EXPECT_EQ(neighbours.count(game::fn::object_destroy), 0u) << "freeing uses only object_free";
+    EXPECT_EQ(captured(game::fn::sprite_effect_destroy_free).at(0).address("object"), parent);
 
     // The children's destroy and free routines clear their slot, then end themselves.
     create(0);
@@ -314,7 +320,7 @@ TEST_F(BeamComposites, TeardownEndsEachLiveChildOnceInSlotOrder) {
     };
     for (const auto& row : rows) {
         write_u32(slot(row.slot), row.object);
-        if (row.ender != 0) capture(row.ender, 0, 0);
+        if (row.ender != 0) capture_at(row.ender, 0, 0);
         call(row.routine, row.object);
         EXPECT_EQ(read_u32(slot(row.slot)), 0u) << row.slot;
         if (row.ender != 0) EXPECT_EQ(captured(row.ender).at(0).args[0], row.object);
@@ -326,20 +332,21 @@ TEST_F(BeamComposites, StartFlashesAndSparksAtTheJointAndTheStopCueBroadcasts) {
     make_character(30);
     write_u32(character + 0x94, 0x20);
     call(game::beam_start, character, 1u);
-    EXPECT_EQ(neighbours.count(game::fn::sprite_effect_create.address), 0u) << "the item mask blocks beam 1";
-    neighbours.fake(game::fn::joint_point_to_world.address, [](uint8_t* r, recomp_context* c) {
-        for (uint32_t k = 0; k < 3; k++) game::write_f32(r, U32(c->r5) + 4 * k, 10.5f + k);
+    EXPECT_EQ(neighbours.count(game::fn::sprite_effect_create), 0u) << "the item mask blocks beam 1";
+    neighbours.fake(game::fn::joint_point_to_world, [this](uint8_t* r, recomp_context* c) {
+        for (uint32_t k = 0; k < 3; k++)
+            game::write_f32(r, neighbours.last(game::fn::joint_point_to_world).address("out") + 4 * k, 10.5f + k);
     });
     draws->script_unit({0.0f, 0.0f});
     draws->script_u32({2});
     call(game::beam_start, character, 0u);
-    EXPECT_EQ(calls(game::fn::sprite_effect_create.address), 1u);
-    const auto& flash = captured(game::fn::light_at_position.address).back();
+    EXPECT_EQ(calls(game::fn::sprite_effect_create), 1u);
+    const auto& flash = captured(game::fn::light_at_position).back();
     EXPECT_EQ(flash.word(0), 0x03FF0006u) << "flag 3, duration 4 + 2";
     EXPECT_EQ(flash.byte(4), 0u);
     EXPECT_EQ(std::vector<uint32_t>(flash.args.begin() + 2, flash.args.begin() + 11),
               (std::vector<uint32_t>{255, 255, 255, 255, 255, 0, 0, 255, 1}));
-    const auto& burst = captured(game::fn::lit_piece_burst.address).at(0);
+    const auto& burst = captured(game::fn::lit_piece_burst).at(0);
     test::expect_vec_near(floats3(burst, 0x08), {10.5f, 11.5f, 12.5f}, 0.0f);
     EXPECT_EQ(burst.word(0x00), 9u);
     EXPECT_EQ(burst.word(0x04), 6u);
@@ -349,13 +356,13 @@ TEST_F(BeamComposites, StartFlashesAndSparksAtTheJointAndTheStopCueBroadcasts) {
     EXPECT_EQ(burst.byte(0x70), 0xFFu);
     EXPECT_EQ(std::vector<uint32_t>(burst.args.begin() + 1, burst.args.begin() + 3), (std::vector<uint32_t>{255, 1}));
 
-    capture(game::fn::broadcast_halo_classes.address, 0, 6);
+    capture(game::fn::broadcast_halo_classes, 0, 6);
     call(game::broadcast_message4_code67, character, 0x101u);
-    const auto& stop = captured(game::fn::broadcast_halo_classes.address).at(0);
+    const auto& stop = captured(game::fn::broadcast_halo_classes).at(0);
     EXPECT_EQ(stop.word(0), character);
     EXPECT_EQ(stop.byte(4), 7u);
     EXPECT_EQ(stop.byte(5), 1u);
-    EXPECT_EQ(stop.args[1], 67u);
+    EXPECT_EQ(stop.u32("a1"), 67u);
 
     EXPECT_EQ(U32(call(game::char_is_type40, character, 0u, 0u)), 0u);
     write_u8(character + 4, 40);

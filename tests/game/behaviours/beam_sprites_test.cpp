@@ -11,7 +11,6 @@
 namespace {
 
 using game::float_bits;
-namespace at = game::behaviours_at;
 namespace bd = game::beam_sprite_data;
 namespace fb = game::fixed_beam_data;
 namespace gd = game::char_glow_data;
@@ -166,9 +165,9 @@ TEST_F(LevelEntitySetup, GlowScalesOneAndThreeGiveTailScaleTwoAndThePiecesReferT
     EXPECT_EQ(read_f32(made_sprite + 0x110 + 0x54), 2.0f);
     EXPECT_EQ(read_u32(made_sprite + 0x110 + 0x50), o);
     EXPECT_EQ(read_u32(made_sprite + 0x110), char_a);
-    const auto light = neighbours.calls_to(game::fn::light_at_position.address).at(0);
-    EXPECT_EQ(std::vector<uint32_t>(light.args + 2, light.args + 4), (std::vector<uint32_t>{40, 255}));
-    EXPECT_EQ(std::vector<uint32_t>(light.stack, light.stack + 7), (std::vector<uint32_t>{255, 255, 255, 1, 0, 0x21, 1}));
+    const auto light = neighbours.calls_to(game::fn::light_at_position).at(0);
+    EXPECT_EQ(test::declared_words(light, 2, 4), (std::vector<uint32_t>{40, 255}));
+    EXPECT_EQ(test::declared_words(light, 4, 11), (std::vector<uint32_t>{255, 255, 255, 1, 0, 0x21, 1}));
 }
 
 TEST_F(LevelEntitySetup, GlowOneDrawPicksTheFlipsAndNoObjectMakesNothing) {
@@ -186,14 +185,14 @@ TEST_F(LevelEntitySetup, GlowOneDrawPicksTheFlipsAndNoObjectMakesNothing) {
     sprite_fails = true;
     call(game::char_glow_attach, char_a, 0x21u, 1u);
     EXPECT_EQ(read_u32(objects(1).front() + game::char_glow::sprite), 0u);
-    EXPECT_EQ(neighbours.count(game::fn::light_at_position.address), 1u) << "the light is made anyway";
+    EXPECT_EQ(neighbours.count(game::fn::light_at_position), 1u) << "the light is made anyway";
 
     neighbours.clear_calls();
     draws->clear();
-    neighbours.fake(game::fn::object_create.address, 0);
+    neighbours.fake(game::fn::object_create, 0);
     call(game::char_glow_attach, char_a, 0x21u, 1u);
-    EXPECT_EQ(neighbours.count(game::fn::sprite_effect_create.address), 0u);
-    EXPECT_EQ(neighbours.count(game::fn::light_at_position.address), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::sprite_effect_create), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::light_at_position), 0u);
     EXPECT_EQ(draws->order(), "");
 }
 

@@ -5,41 +5,47 @@
 #include <gtest/gtest.h>
 
 #include "block4_emitters_fixture.h"
-#include "game/behaviours/block4/burn_sprites.h"
+#include "game/audio/positioned_sounds.h"
+#include "game/audio/sound_channels.h"
 #include "game/behaviours/block3/surface_impacts.h"
+#include "game/behaviours/block4/arcs.h"
+#include "game/behaviours/block4/burn_sprites.h"
+#include "game/characters/attacks.h"
+#include "game/chardraw/tint_faces_riders.h"
+#include "game/debris_effects/rumble.h"
+#include "game/effects/sprite_effects.h"
+#include "game/hud/floor_contact.h"
+#include "game/lights/light_controllers.h"
+#include "game/modes/object_lists.h"
 
 namespace block4_burn_test {
 
 using game::vaddr;
+namespace fn = game::fn;
 namespace bt = game::burn_tail;
 namespace bd = game::burn_data;
 
-constexpr vaddr contact_at = 0x1504715C, hit_at = 0x1505D024, create_at = 0x1513D2F0, spawn_at = 0x1513D594,
-                light_at = 0x1516284C, tint_at = 0x1502EA98, flash_burst_at = 0x15107B78, sound3d_at = 0x10010F88,
-                rumble_pos_at = 0x151D5404, shake_pos_at = 0x151D5334, splat_at = 0x150E7FEC,
-                payload_at = 0x150E83AC, quad_at = 0x1513EDE4, destroy_at = 0x1516972C, stop_at = 0x100111C8,
-                retire_at = 0x1513CA6C, free_at = 0x1513CAA0;
 constexpr vaddr made_sprite = 0x80660000, made_floor = 0x80661000, made_light = 0x80662000, quad = 0x80663000;
 
 class BurnOut : public BlockFourEmitters {
 protected:
     void SetUp() override {
         BlockFourEmitters::SetUp();
-        neighbours.fake(create_at, [this](uint8_t* r, recomp_context* c) {
+        neighbours.fake(fn::sprite_effect_create, [this](uint8_t* r, recomp_context* c) {
             record(r, c, templates, 88, 0, 0);
             c->r2 = game::reg_of(sprite_refused ? 0 : made_sprite);
         });
-        neighbours.fake(spawn_at, [this](uint8_t* r, recomp_context* c) {
+        neighbours.fake(fn::sprite_spawn_at, [this](uint8_t* r, recomp_context* c) {
             record(r, c, templates, 88, 0, 0);
             c->r2 = game::reg_of(made_floor);
         });
-        neighbours.fake(light_at, game::reg_of(made_light));
+        neighbours.fake(fn::light_at_position_ex, made_light);
         play_result = 0x1234;
-        neighbours.fake(play_at, [this](uint8_t*, recomp_context* c) { c->r2 = play_result; });
-        for (vaddr quiet : {contact_at, hit_at, tint_at, flash_burst_at, sound3d_at, rumble_pos_at, shake_pos_at,
-                            splat_at, payload_at, destroy_at, stop_at, retire_at, free_at}) {
-            neighbours.fake(quiet);
-        }
+        neighbours.fake(fn::sound_play_at_position, [this](uint8_t*, recomp_context* c) { c->r2 = play_result; });
+        neighbours.fake_all(fn::floor_contact_from_object, fn::char_hit_from_object, fn::char_tint_set,
+                            fn::char_flash_burst, fn::sound_play_3d, fn::rumble_at_position, fn::view_shake_at_position,
+                            fn::splat_random_on_surface, fn::simple_object_with_payload, fn::object_destroy,
+                            fn::sound_stop, fn::sprite_effect_destroy_retire, fn::sprite_effect_destroy_free);
         write_u8(burning + 0x07, 0xFF);
         write_u32(burning, 1);
         write_u8(burning + 0x3B, 6);
@@ -89,18 +95,16 @@ TEST_F(BurnOut, CommandHitsSoundsAndMakesTheSpriteLightAndFloorSprite) {
 
     draws->script_unit({0.5f, 0.25f, 0.75f});
     call(game::char_burn_command, burning, 9u, 1u);
-    const auto hit = neighbours.calls_to(hit_at);
+    const auto hit = neighbours.calls_to(fn::char_hit_from_object);
     ASSERT_EQ(hit.size(), 1u);
-    EXPECT_EQ((std::vector<uint32_t>(hit[0].args, hit[0].args + 4)), (std::vector<uint32_t>{burning, 57, 0x4321, U32(-1)}));
-    const auto floor = neighbours.calls_to(floor_at);
+    EXPECT_EQ(words_of(hit[0], 4), (std::vector<uint32_t>{burning, 57, 0x4321, U32(-1)}));
+    const auto floor = neighbours.calls_to(fn::floor_find_cached);
     ASSERT_EQ(floor.size(), 1u);
-    EXPECT_EQ(vec3_at(floor[0].args[0]), (std::array<float, 3>{100.5f, 140.0f, -30.0f}));
-    EXPECT_EQ(std::bit_cast<float>(floor[0].args[2]), -10000.0f);
-    const auto sound = neighbours.calls_to(play_at);
+    EXPECT_EQ(vec3_at(floor[0].address("point")), (std::array<float, 3>{100.5f, 140.0f, -30.0f}));
+    EXPECT_EQ(floor[0].f32("limit"), -10000.0f);
+    const auto sound = neighbours.calls_to(fn::sound_play_at_position);
     ASSERT_EQ(sound.size(), 1u);
-    EXPECT_EQ((std::vector<uint32_t>{sound[0].args[0], sound[0].args[1], sound[0].args[2], sound[0].args[3],
-                                     sound[0].stack[0], sound[0].stack[1], sound[0].stack[2], sound[0].stack[3]}),
-              (std::vector<uint32_t>{1694, 100, 5, 0xFFE2, 32000, 3000, 500, 0}));
+    EXPECT_EQ(words_of(sound[0], 8), (std::vector<uint32_t>{1694, 100, 5, 0xFFE2, 32000, 3000, 500, 0}));
 
     ASSERT_EQ(templates.size(), 2u);
     const Recorded& s = templates[0];
@@ -129,12 +133,14 @@ TEST_F(BurnOut, CommandHitsSoundsAndMakesTheSpriteLightAndFloorSprite) {
     EXPECT_EQ(game::load(rdram, tail(), bt::light), made_light);
     EXPECT_EQ(game::load(rdram, tail(), bt::floor_sprite), made_floor);
     EXPECT_EQ(game::load(rdram, tail(), bt::on_floor), 1u);
-    const auto light = neighbours.calls_to(light_at)[0];
-    EXPECT_EQ(read_u32(light.args[0]), 0x0202012Cu);
-    EXPECT_EQ((std::vector<uint32_t>{read_u32(light.args[1]), read_u32(light.args[1] + 4), read_u32(light.args[1] + 8)}),
-              (std::vector<uint32_t>{100, 5, U32(-30)})) << "whole numbers";
-    EXPECT_EQ((std::vector<uint32_t>{light.args[2], light.args[3], light.stack[0], light.stack[1], light.stack[2],
-                                     light.stack[3], light.stack[4], light.stack[5], light.stack[6]}),
+    const auto light = neighbours.calls_to(fn::light_at_position_ex)[0];
+    EXPECT_EQ(read_u32(light.u32("a0")), 0x0202012Cu);
+    const vaddr place = light.u32("a1");
+    EXPECT_EQ((std::vector<uint32_t>{read_u32(place), read_u32(place + 4), read_u32(place + 8)}),
+              (std::vector<uint32_t>{100, 5, U32(-30)}))
+        << "whole numbers";
+    const std::vector<uint32_t> light_words = words_of(light, 11);
+    EXPECT_EQ((std::vector<uint32_t>(light_words.begin() + 2, light_words.end())),
               (std::vector<uint32_t>{255, 0, 0, 255, 0, 0, 23, 9, 1}));
 
     const Recorded& f = templates[1];
@@ -143,10 +149,10 @@ TEST_F(BurnOut, CommandHitsSoundsAndMakesTheSpriteLightAndFloorSprite) {
     EXPECT_EQ(vec(f, 0x1C), (std::array<float, 3>{100.5f, 10.0f, -30.0f}));
     EXPECT_EQ(vec(f, 0x34), (std::array<float, 3>{1.0f, 1.0f, 1.0f}));
     EXPECT_EQ(f.u32(0x40), 0x04EC0008u);
-    const auto spawn = neighbours.calls_to(spawn_at)[0];
-    EXPECT_EQ(spawn.stack[3], std::bit_cast<uint32_t>(50.0f));
-    EXPECT_EQ(spawn.stack[4], std::bit_cast<uint32_t>(50.0f));
-    EXPECT_EQ(spawn.stack[6], tail() + bt::floor_triangle) << "the contact's triangle, kept in the tail";
+    const auto spawn = neighbours.calls_to(fn::sprite_spawn_at)[0];
+    EXPECT_EQ(spawn.f32("w7"), 50.0f);
+    EXPECT_EQ(spawn.f32("w8"), 50.0f);
+    EXPECT_EQ(spawn.u32("w10"), tail() + bt::floor_triangle) << "the contact's triangle, kept in the tail";
 
     // No floor: no floor sprite, at the character's own height.
     templates.clear();
@@ -160,9 +166,9 @@ TEST_F(BurnOut, CommandHitsSoundsAndMakesTheSpriteLightAndFloorSprite) {
     neighbours.clear_calls();
     sprite_refused = true;
     call(game::char_burn_command, burning, 9u, 1u);
-    EXPECT_EQ(neighbours.count(hit_at), 1u);
-    EXPECT_EQ(neighbours.count(play_at), 1u);
-    EXPECT_EQ(neighbours.count(light_at), 0u);
+    EXPECT_EQ(neighbours.count(fn::char_hit_from_object), 1u);
+    EXPECT_EQ(neighbours.count(fn::sound_play_at_position), 1u);
+    EXPECT_EQ(neighbours.count(fn::light_at_position_ex), 0u);
 }
 
 TEST_F(BurnOut, WidthFollowsTheTimeLeftBeforeTheFrame) {
@@ -175,7 +181,7 @@ TEST_F(BurnOut, WidthFollowsTheTimeLeftBeforeTheFrame) {
         sprite_with(c.t);
         EXPECT_EQ(frame(1.0f), 1u);
         EXPECT_FLOAT_EQ(width(), c.width);
-        EXPECT_EQ(neighbours.count(rumble_pos_at), c.t <= 10.0f ? 1u : 0u);
+        EXPECT_EQ(neighbours.count(fn::rumble_at_position), c.t <= 10.0f ? 1u : 0u);
         EXPECT_FLOAT_EQ(read_f32(made_floor + 0x2C), c.width * 0.5f);
         EXPECT_EQ(game::load(rdram, tail(), bt::remaining), c.t - 1.0f);
     }
@@ -186,26 +192,28 @@ TEST_F(BurnOut, WidthFollowsTheTimeLeftBeforeTheFrame) {
 TEST_F(BurnOut, TheFinalPhaseRunsOnceAndAFrameThatSkipsItEndsWithoutIt) {
     sprite_with(10.5f);
     frame(1.0f);
-    EXPECT_EQ(neighbours.count(hit_at), 0u);
+    EXPECT_EQ(neighbours.count(fn::char_hit_from_object), 0u);
     draws->script_unit({0.0f, 0.5f});  // the flash rate's draw, then the mark's size
     draws->script_u32({10, 20, 30});
     frame(1.0f);
-    const auto hit = neighbours.calls_to(hit_at);
+    const auto hit = neighbours.calls_to(fn::char_hit_from_object);
     ASSERT_EQ(hit.size(), 1u);
-    EXPECT_EQ((std::vector<uint32_t>(hit[0].args, hit[0].args + 4)), (std::vector<uint32_t>{burning, 22, 0x4321, U32(-1)}));
-    const auto s3d = neighbours.calls_to(sound3d_at);
+    EXPECT_EQ(words_of(hit[0], 4), (std::vector<uint32_t>{burning, 22, 0x4321, U32(-1)}));
+    const auto s3d = neighbours.calls_to(fn::sound_play_3d);
     ASSERT_EQ(s3d.size(), 1u);
-    EXPECT_EQ((std::vector<uint32_t>{s3d[0].args[0], s3d[0].args[1], s3d[0].stack[1], s3d[0].stack[2],
-                                     s3d[0].stack[3], s3d[0].stack[4], s3d[0].stack[5]}),
+    EXPECT_EQ((std::vector<uint32_t>{s3d[0].u32("a0"), s3d[0].u32("a1"), s3d[0].u32("w5"), s3d[0].u32("w6"),
+                                     s3d[0].u32("w7"), s3d[0].u32("w8"), s3d[0].u32("w9")}),
               (std::vector<uint32_t>{1693, 32000, 100, 0, 0xFFFFFFE2, 500, 3000}));
-    for (vaddr at : {rumble_pos_at, shake_pos_at}) {
-        const auto c = neighbours.calls_to(at);
-        ASSERT_EQ(c.size(), 1u);
-        EXPECT_EQ((std::vector<uint32_t>{c[0].args[1], c[0].args[2], c[0].args[3]}),
-                  (std::vector<uint32_t>{std::bit_cast<uint32_t>(506.0f), std::bit_cast<uint32_t>(1013.0f), 0x3A8163D3}));
-    }
-    EXPECT_EQ(neighbours.calls_to(rumble_pos_at)[0].stack[0], 15u);
-    EXPECT_EQ(neighbours.calls_to(shake_pos_at)[0].stack[0], 5u);
+    const auto rumble = neighbours.calls_to(fn::rumble_at_position);
+    ASSERT_EQ(rumble.size(), 1u);
+    EXPECT_EQ((std::vector<float>{rumble[0].f32("near"), rumble[0].f32("span"), rumble[0].f32("slope")}),
+              (std::vector<float>{506.0f, 1013.0f, std::bit_cast<float>(0x3A8163D3)}));
+    EXPECT_EQ(rumble[0].u32("minimum"), 15u);
+    const auto shake = neighbours.calls_to(fn::view_shake_at_position);
+    ASSERT_EQ(shake.size(), 1u);
+    EXPECT_EQ((std::vector<float>{shake[0].f32("a1"), shake[0].f32("a2"), shake[0].f32("a3")}),
+              (std::vector<float>{506.0f, 1013.0f, std::bit_cast<float>(0x3A8163D3)}));
+    EXPECT_EQ(shake[0].u32("kind"), 5u);
     const auto splat = neighbours.calls_to(game::fn::splat_random_on_surface);
     ASSERT_EQ(splat.size(), 1u);
     EXPECT_EQ(splat[0].f32("a0"), 164.0f);
@@ -213,20 +221,27 @@ TEST_F(BurnOut, TheFinalPhaseRunsOnceAndAFrameThatSkipsItEndsWithoutIt) {
     EXPECT_EQ(splat[0].u32("a2"), tail() + bt::floor_triangle);
     EXPECT_EQ(vec3_at(splat[0].u32("a3")), (std::array<float, 3>{100.5f, 5.0f, -30.0f}));
     EXPECT_EQ(splat[0].u32("w4"), 322u);
-    EXPECT_EQ(neighbours.calls_to(payload_at).at(0).args[1], 243u + 30u);
+    EXPECT_EQ(neighbours.calls_to(fn::simple_object_with_payload).at(0).u32("a1"), 243u + 30u);
     frame(1.0f);
-    EXPECT_EQ(neighbours.count(hit_at) + neighbours.count(rumble_pos_at) + neighbours.count(splat_at), 0u) << "once";
+    EXPECT_EQ(neighbours.count(fn::char_hit_from_object) + neighbours.count(fn::rumble_at_position) +
+                  neighbours.count(fn::splat_random_on_surface),
+              0u)
+        << "once";
 
     // From above 10 to below 0 in one frame: no final phase at all (kept).
     sprite_with(10.5f);
     EXPECT_EQ(frame(11.0f), 0u);
-    EXPECT_EQ(neighbours.count(hit_at) + neighbours.count(rumble_pos_at) + neighbours.count(splat_at), 0u);
+    EXPECT_EQ(neighbours.count(fn::char_hit_from_object) + neighbours.count(fn::rumble_at_position) +
+                  neighbours.count(fn::splat_random_on_surface),
+              0u);
     // Without a floor or a character: rumble and shake, no hit, no marks.
     sprite_with(9.0f, false);
     write_u8(burning + 0x3B, 7);  // the slot holds another character now
     frame(1.0f);
-    EXPECT_EQ(neighbours.count(hit_at) + neighbours.count(splat_at) + neighbours.count(tint_at), 0u);
-    EXPECT_EQ(neighbours.count(rumble_pos_at), 1u);
+    EXPECT_EQ(neighbours.count(fn::char_hit_from_object) + neighbours.count(fn::splat_random_on_surface) +
+                  neighbours.count(fn::char_tint_set),
+              0u);
+    EXPECT_EQ(neighbours.count(fn::rumble_at_position), 1u);
     EXPECT_EQ(game::load(rdram, tail(), bt::character), 0u);
 }
 
@@ -236,10 +251,10 @@ TEST_F(BurnOut, TheSpriteFollowsTintsAndFlashesWhileItsCharacterStays) {
     write_vec(made_sprite + 0x34, {1.0f, 2.0f, 3.0f});
     draws->script_u32({0x1FF, 5, 0x100, 170});
     frame(1.0f);
-    const auto tint = neighbours.calls_to(tint_at);
+    const auto tint = neighbours.calls_to(fn::char_tint_set);
     ASSERT_EQ(tint.size(), 1u);
     EXPECT_EQ(words_of(tint[0], 7), (std::vector<uint32_t>{burning, 255, 0, 0, 255, 0, 4}));
-    const auto flashes = neighbours.calls_to(flash_burst_at);
+    const auto flashes = neighbours.calls_to(fn::char_flash_burst);
     ASSERT_EQ(flashes.size(), 2u);
     EXPECT_EQ(words_of(flashes[0], 5), (std::vector<uint32_t>{burning, 0xFF, U32(-58), 9, 1}));
     EXPECT_EQ(words_of(flashes[1], 5), (std::vector<uint32_t>{burning, 0x00, 6, 9, 1}));
@@ -282,9 +297,10 @@ TEST_F(BurnOut, VerticesTruncateTheirSAndTheReleaseTakesLightFloorSpriteAndSound
     game::store(rdram, tail(), bt::s_low, 2.9f);
     game::store(rdram, tail(), bt::s_high, -2.9f);
     vaddr answer = quad;
-    neighbours.fake(quad_at, [&answer](uint8_t*, recomp_context* c) { c->r2 = game::reg_of(answer); });
+    neighbours.fake(fn::sprite_quad_upright_turned,
+                    [&answer](uint8_t*, recomp_context* c) { c->r2 = game::reg_of(answer); });
     EXPECT_EQ(U32(call(game::burn_sprite_vertices, made_sprite, 1u)), quad);
-    EXPECT_EQ(neighbours.calls_to(quad_at)[0].args[1], 1u);
+    EXPECT_EQ(neighbours.calls_to(fn::sprite_quad_upright_turned)[0].u32("a1"), 1u);
     const int16_t s[4] = {2, -2, -2, 2};
     for (uint32_t i = 0; i < 4; i++) {
         EXPECT_EQ(static_cast<int16_t>(read_u16(quad + 16 * i + 8)), s[i]) << i;
@@ -300,22 +316,24 @@ TEST_F(BurnOut, VerticesTruncateTheirSAndTheReleaseTakesLightFloorSpriteAndSound
     neighbours.clear_calls();
     call(game::burn_sprite_destroy_retire, made_sprite);
     std::vector<std::pair<uint32_t, uint32_t>> seen;
-    for (const auto& c : neighbours.calls()) seen.emplace_back(c.vram, c.args[0]);
-    EXPECT_EQ(seen, (std::vector<std::pair<uint32_t, uint32_t>>{{destroy_at, made_light},
-                                                                 {destroy_at, made_floor},
-                                                                 {stop_at, 0x21},
-                                                                 {stop_at, 0x32},
-                                                                 {retire_at, made_sprite}}));
+    for (const auto& c : neighbours.calls()) seen.emplace_back(c.vram, test::declared_words(c, 1)[0]);
+    EXPECT_EQ(seen,
+              (std::vector<std::pair<uint32_t, uint32_t>>{{fn::object_destroy.address, made_light},
+                                                          {fn::object_destroy.address, made_floor},
+                                                          {fn::sound_stop.address, 0x21},
+                                                          {fn::sound_stop.address, 0x32},
+                                                          {fn::sprite_effect_destroy_retire.address, made_sprite}}));
     // Without a floor sprite or a second sound; the free form.
     game::store(rdram, tail(), bt::floor_sprite, 0u);
     game::store(rdram, tail(), bt::sound_b, uint16_t{0});
     neighbours.clear_calls();
     call(game::burn_sprite_destroy_free, made_sprite);
     seen.clear();
-    for (const auto& c : neighbours.calls()) seen.emplace_back(c.vram, c.args[0]);
-    EXPECT_EQ(seen, (std::vector<std::pair<uint32_t, uint32_t>>{{destroy_at, made_light},
-                                                                 {stop_at, 0x21},
-                                                                 {free_at, made_sprite}}));
+    for (const auto& c : neighbours.calls()) seen.emplace_back(c.vram, test::declared_words(c, 1)[0]);
+    EXPECT_EQ(seen,
+              (std::vector<std::pair<uint32_t, uint32_t>>{{fn::object_destroy.address, made_light},
+                                                          {fn::sound_stop.address, 0x21},
+                                                          {fn::sprite_effect_destroy_free.address, made_sprite}}));
 }
 
 } // namespace block4_burn_test

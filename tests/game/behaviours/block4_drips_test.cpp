@@ -5,18 +5,22 @@
 
 #include "block4_emitters_fixture.h"
 #include "game/behaviours/block4/joint_drips.h"
+#include "game/debris_effects/drops.h"
+#include "game/effects/emitters.h"
+#include "game/effects/piece_landing.h"
+#include "game/hud/floor_contact.h"
 
 namespace block4_drips_test {
 
 using game::vaddr;
+namespace fn = game::fn;
 namespace jd = game::joint_drip_data;
 
-constexpr vaddr class41_at = 0x15134DAC, settings_at = 0x15137F30, contact_at = 0x1504715C, drop_at = 0x151D9014;
 constexpr vaddr trail = 0x80680000, points = 0x80681000;
 
 TEST_F(BlockFourEmitters, DripTrailFollowsJointThreeInBurstsForItsLifetime) {
     std::vector<Recorded> made;
-    neighbours.fake(class41_at, [&](uint8_t* r, recomp_context* c) { record(r, c, made, 60, 0, 0); });
+    neighbours.fake(fn::effect_class41_create, [&](uint8_t* r, recomp_context* c) { record(r, c, made, 60, 0, 0); });
     write_f32(jd::segment_y, -12.5f);
     const vaddr c = character(7);
     write_u8(c + 0x3B, 21);
@@ -36,23 +40,24 @@ TEST_F(BlockFourEmitters, DripTrailFollowsJointThreeInBurstsForItsLifetime) {
 
 TEST_F(BlockFourEmitters, DripsTakeTheOwnersFloorByChance) {
     std::vector<Recorded> drops;
-    std::vector<std::vector<float>> velocities;
-    neighbours.fake(settings_at, [](uint8_t* r, recomp_context* c) {
-        const auto out = [&](unsigned n) { return game::arg_word(r, c, n); };
+    std::vector<std::array<float, 3>> velocities;
+    neighbours.fake(fn::swept_burst_settings, [this](uint8_t*, recomp_context*) {
+        const test::DeclaredCall call = neighbours.last(fn::swept_burst_settings);
         for (uint32_t i = 0; i < 3; i++) {
-            game::write_f32(r, out(6) + 4 * i, 1.0f + i);
-            game::write_f32(r, out(8) + 4 * i, 4.0f + i);
+            write_f32(call.u32("w6") + 4 * i, 1.0f + i);
+            write_f32(call.u32("w8") + 4 * i, 4.0f + i);
         }
-        game::write_f32(r, out(9), -7.0f);
-        game::write_u16(r, out(10), 44);
-        game::write_u8(r, out(11), 150);
-        game::write_f32(r, out(12), 10.0f);
+        write_f32(call.u32("w9"), -7.0f);
+        write_u16(call.u32("w10"), 44);
+        write_u8(call.u32("w11"), 150);
+        write_f32(call.u32("w12"), 10.0f);
     });
-    neighbours.fake(contact_at, [](uint8_t* r, recomp_context* c) { game::write_f32(r, U32(c->r4), 77.0f); });
-    neighbours.fake(drop_at, [&](uint8_t* r, recomp_context* c) {
+    neighbours.fake(fn::floor_contact_from_object, [this](uint8_t*, recomp_context*) {
+        write_f32(neighbours.last(fn::floor_contact_from_object).address("contact"), 77.0f);
+    });
+    neighbours.fake(fn::drop_effect_create, [&](uint8_t* r, recomp_context* c) {
         record(r, c, drops, 12, 11, 36);
-        velocities.push_back({game::read_f32(r, U32(c->r5)), game::read_f32(r, U32(c->r5) + 4),
-                              game::read_f32(r, U32(c->r5) + 8)});
+        velocities.push_back(vec3_at(neighbours.last(fn::drop_effect_create).u32("a1")));
     });
     write_u32(trail + 0x1C, character(3));
     write_u8(trail + 0x0C, 9);
@@ -78,23 +83,23 @@ TEST_F(BlockFourEmitters, DripsTakeTheOwnersFloorByChance) {
         call(game::joint_drip_emit, points, points + 12, points + 24, points + 36, std::bit_cast<uint32_t>(0.25f), trail);
         EXPECT_EQ(draws->order(), k.taken ? "RRR" : "RR");
         EXPECT_EQ(draws->unused(), 0u);
-        const auto s = neighbours.calls_to(settings_at);
+        const auto s = neighbours.calls_to(fn::swept_burst_settings);
         ASSERT_EQ(s.size(), 1u);
-        EXPECT_EQ((std::vector<uint32_t>{s[0].args[0], s[0].args[3], s[0].stack[0], s[0].stack[1]}),
+        EXPECT_EQ((std::vector<uint32_t>{s[0].u32("a0"), s[0].u32("a3"), s[0].u32("w4"), s[0].u32("w5")}),
                   (std::vector<uint32_t>{points, points + 36, std::bit_cast<uint32_t>(0.25f), trail}));
         ASSERT_EQ(drops.size(), 1u);
         const Recorded& d = drops[0];
         EXPECT_EQ(vec(d, 0), (std::array<float, 3>{1, 2, 3}));
-        EXPECT_EQ(velocities.back(), (std::vector<float>{4, 5, 6}));
+        EXPECT_EQ(velocities.back(), (std::array<float, 3>{4, 5, 6}));
         EXPECT_EQ((std::vector<uint32_t>{d.args[2], d.args[3], d.args[4], d.args[5], d.args[6], d.args[7], d.args[8],
                                          d.args[9], d.args[10], d.args[12], d.args[13], d.args[14], d.args[15]}),
                   (std::vector<uint32_t>{1, std::bit_cast<uint32_t>(-7.0f), 44, 150, std::bit_cast<uint32_t>(20.0f),
                                          k.taken, std::bit_cast<uint32_t>(0.75f), std::bit_cast<uint32_t>(0.75f), 1, 1,
                                          k.second, 9, 1}));
-        EXPECT_EQ(neighbours.count(contact_at), k.taken);
+        EXPECT_EQ(neighbours.count(fn::floor_contact_from_object), k.taken);
         EXPECT_EQ(d.f32b(0), k.taken ? 77.0f : -5000.0f) << "the owner's floor, or none";
         if (k.taken) {
-            EXPECT_EQ(neighbours.calls_to(contact_at)[0].args[1], character(3));
+            EXPECT_EQ(neighbours.calls_to(fn::floor_contact_from_object)[0].address("c"), character(3));
         }
     }
 }

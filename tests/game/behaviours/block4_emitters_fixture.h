@@ -8,17 +8,26 @@
 
 #include "declared_words.h"
 #include "entity_setup_fixture.h"
+#include "game/attach_effects/bursts.h"
+#include "game/attach_effects/piece_bursts.h"
+#include "game/audio/character_sounds.h"
+#include "game/audio/positioned_sounds.h"
+#include "game/behaviours/block3/tank.h"
 #include "game/behaviours/block4/arcs.h"
 #include "game/behaviours/block4/power_emitters.h"
+#include "game/behaviours/block4/shot_marks.h"
+#include "game/behaviours/common/angles.h"
+#include "game/behaviours/common/entities.h"
 #include "game/behaviours/common/entity_handler_objects.h"
+#include "game/behaviours/common/handler_objects.h"
+#include "game/debris_effects/rumble.h"
+#include "game/fire_effects/impact_effects.h"
+#include "game/hud/floor_contact.h"
+#include "game/lights/view_shake.h"
+#include "game/scripting/bot_board.h"
 
 class BlockFourEmitters : public LevelEntitySetup {
 protected:
-    static constexpr vaddr broadcast_at = 0x151494E0, hidden_at = 0x151464B8, polar_at = 0x15143874,
-                           floor_at = 0x15046C80, arc_create_at = 0x15105CE0, chain_at = 0x15106F98,
-                           play_at = 0x1000FA64, stop_owner_at = 0x1000FD38, hold_at = 0x1000EF40,
-                           sphere_at = 0x1508B20C, footprint_at = 0x151432BC, lit_piece_at = 0x1515C2F0,
-                           decal_at = 0x15102920, flash_at = 0x151C329C, spray_at = 0x15151D6C;
     static constexpr vaddr characters = 0x800CC2D0;
     static constexpr uint32_t char_size = 812;
 
@@ -28,7 +37,8 @@ protected:
         std::string text;  // the 9 bytes a named switch points at
     };
     struct Recorded {
-        std::vector<uint32_t> args;
+        test::DeclaredWords args;
+        std::vector<uint32_t> sizes;  // a spray's size list
         std::vector<uint8_t> block;  // the record the first argument points at
         std::vector<uint8_t> block2;
         std::array<uint8_t, 48> ranges{};
@@ -54,9 +64,10 @@ protected:
         write_u32(sd::update_handlers + 4 * 61, 0x151050B0);
         write_u32(sd::update_handlers + 4 * 68, 0x15105BC8);
         write_u32(0x800BE9A4, std::bit_cast<uint32_t>(1.0f));  // frame_time
-        neighbours.fake(broadcast_at, [this](uint8_t* r, recomp_context* c) {
-            Event e{U32(c->r5) & 0xFF, {}, {}};
-            const vaddr data = U32(c->r4);
+        neighbours.fake(game::fn::broadcast_event, [this](uint8_t* r, recomp_context* c) {
+            const test::DeclaredCall call = neighbours.last(game::fn::broadcast_event);
+            Event e{call.u32("a1") & 0xFF, {}, {}};
+            const vaddr data = call.u32("a0");
             if (data != 0) {
                 for (uint32_t i = 0; i < 3; i++) e.words[i] = read_u32(data + 4 * i);
                 if (e.code == 53) {
@@ -66,32 +77,37 @@ protected:
             events.push_back(e);
             if (forward_events) game::broadcast_event(r, c);
         });
-        neighbours.fake(hidden_at, [this](uint8_t*, recomp_context* c) { c->r2 = all_hidden; });
+        neighbours.fake(game::fn::object_hidden_in_all_views,
+                        [this](uint8_t*, recomp_context* c) { c->r2 = all_hidden; });
         // x = the radius, z = the angle: each strike's pieces tell where they came from.
-        neighbours.fake(polar_at, [this](uint8_t*, recomp_context* c) {
-            write_u32(U32(c->r6), U32(c->r5));
-            write_f32(U32(c->r7), static_cast<float>(U32(c->r4)));
+        neighbours.fake(game::fn::polar_to_xz, [this](uint8_t*, recomp_context*) {
+            const test::DeclaredCall call = neighbours.last(game::fn::polar_to_xz);
+            write_f32(call.address("out_x"), call.f32("a1"));
+            write_f32(call.address("out_z"), static_cast<float>(call.u32("a")));
         });
-        neighbours.fake(floor_at, [this](uint8_t*, recomp_context* c) {
-            if (floor_found) write_f32(U32(c->r7), floor_height);
+        neighbours.fake(game::fn::floor_find_cached, [this](uint8_t*, recomp_context* c) {
+            if (floor_found) write_f32(neighbours.last(game::fn::floor_find_cached).address("contact"), floor_height);
             c->r2 = floor_found;
         });
-        neighbours.fake(arc_create_at, [this](uint8_t* r, recomp_context* c) { record(r, c, arcs, 80, 0, 0); });
-        neighbours.fake(chain_at, [this](uint8_t* r, recomp_context* c) {
+        neighbours.fake(game::fn::arc_create, [this](uint8_t* r, recomp_context* c) { record(r, c, arcs, 80, 0, 0); });
+        neighbours.fake(game::fn::arc_chain_create, [this](uint8_t* r, recomp_context* c) {
             record(r, c, chains, 12, 1, 12);
             game::read_bytes(r, chains.back().args[3], chains.back().ranges.data(), 48);
         });
-        neighbours.fake(lit_piece_at, [this](uint8_t* r, recomp_context* c) { record(r, c, sparks, 28, 2, 60); });
-        neighbours.fake(spray_at, [this](uint8_t* r, recomp_context* c) {
+        neighbours.fake(game::fn::lit_piece_spawn,
+                        [this](uint8_t* r, recomp_context* c) { record(r, c, sparks, 28, 2, 60); });
+        neighbours.fake(game::fn::surface_particle_spray, [this](uint8_t* r, recomp_context* c) {
             record(r, c, sprays, 0x58, 1, 4);
-            sprays.back().args.push_back(read_u32(sprays.back().args[2]));  // [16]: the size list
+            sprays.back().sizes.push_back(read_u32(sprays.back().args[2]));  // the size list's first entry
         });
-        neighbours.fake(footprint_at, [this](uint8_t*, recomp_context* c) {
+        neighbours.fake(game::fn::entity_random_point, [this](uint8_t*, recomp_context*) {
             footprint_draws.push_back(draws->order().size());
-            write_f32(U32(c->r5), -7.0f);
-            write_f32(U32(c->r6), 9.0f);
+            const test::DeclaredCall call = neighbours.last(game::fn::entity_random_point);
+            write_f32(call.address("x_out"), -7.0f);
+            write_f32(call.address("z_out"), 9.0f);
         });
-        for (vaddr quiet : {play_at, stop_owner_at, sphere_at, decal_at, flash_at}) neighbours.fake(quiet);
+        neighbours.fake_all(game::fn::sound_play_at_position, game::fn::sound_stop_positional_by_owner,
+                            game::fn::danger_sphere_add, game::fn::surface_kind_decal, game::fn::flash_burst_spawn);
         namespace pd = game::power_data;
         write_f32(pd::strike_rate, 0.5f);
         write_f32(pd::strike_rate_range, 1.0f);
@@ -106,7 +122,7 @@ protected:
     void record(uint8_t* r, recomp_context* c, std::vector<Recorded>& into, uint32_t size, unsigned second,
                 uint32_t size2) {
         Recorded rec;
-        for (unsigned i = 0; i < 16; i++) rec.args.push_back(test::declared_word(neighbours.calls().back(), i));
+        rec.args = test::declared_args(neighbours.calls().back());
         rec.block.resize(size);
         game::read_bytes(r, rec.args[0], rec.block.data(), size);
         if (size2 != 0) {
@@ -118,26 +134,24 @@ protected:
     }
 
     vaddr character(uint32_t n) { return characters + char_size * n; }
-    // The first n argument words of a recorded call.
-    static std::vector<uint32_t> words_of(const test::NeighbourCall& c, unsigned n) {
-        std::vector<uint32_t> out(c.args, c.args + std::min(n, 4u));
-        for (unsigned i = 4; i < n; i++) out.push_back(c.stack[i - 4]);
-        return out;
+    // The first n argument words of a recorded call, where its routine's
+    // declaration puts them.
+    static std::vector<uint32_t> words_of(const test::DeclaredCall& c, unsigned n) {
+        return test::declared_words(c.raw(), n);
     }
     std::array<float, 3> vec3_at(vaddr at) { return {read_f32(at), read_f32(at + 4), read_f32(at + 8)}; }
 
     // The eruption's neighbours: the bursts' descriptors and the rumble's
     // recorded, the falloff answering 0.25.
-    static constexpr vaddr ring_at = 0x151541B8, burst_at = 0x1514FCE8, shake_at = 0x15164F0C,
-                           rumble_at = 0x151D8868, falloff_at = 0x15165BB0, scroll_at = 0x150ED638;
     void fake_site_routines() {
-        neighbours.fake(burst_at, [this](uint8_t* r, recomp_context* c) { record(r, c, bursts, 0x5C, 0, 0); });
-        neighbours.fake(rumble_at, [this](uint8_t* r, recomp_context* c) {
+        neighbours.fake(game::fn::burst_spawn_ranged,
+                        [this](uint8_t* r, recomp_context* c) { record(r, c, bursts, 0x5C, 0, 0); });
+        neighbours.fake(game::fn::rumble_start, [this](uint8_t* r, recomp_context*) {
             rumble.resize(8);
-            game::read_bytes(r, U32(c->r4), rumble.data(), 8);
+            game::read_bytes(r, neighbours.last(game::fn::rumble_start).address("descriptor"), rumble.data(), 8);
         });
-        for (vaddr quiet : {ring_at, shake_at, scroll_at}) neighbours.fake(quiet);
-        neighbours.fake(falloff_at, [](uint8_t*, recomp_context* c) { c->f0.fl = 0.25f; });
+        neighbours.fake_all(game::fn::particle_ring_spawn, game::fn::func_15164F0C, game::fn::tank_tread_scroll);
+        neighbours.fake(game::fn::distance_falloff, 0.25f);
     }
     std::vector<Recorded> bursts;
     std::vector<uint8_t> rumble;
@@ -162,7 +176,7 @@ protected:
         return o;
     }
     vaddr spark_emitter(float scale = 1.0f) {
-        const vaddr e = entity(3, {10, 20, 30}, {5, 5, 5});
+        const vaddr e = entity(3, {10, 20, 30}, {5, 6, 7});
         call(game::entity_area_object_68, e);
         const vaddr o = only_object(0);
         game::store(rdram, o, game::spark_emitter::scale, scale);

@@ -8,7 +8,13 @@
 #include <string>
 
 #include "block4_emitters_fixture.h"
+#include "game/audio/character_sounds.h"
+#include "game/audio/positioned_sounds.h"
+#include "game/behaviours/block4/shot_marks.h"
+#include "game/behaviours/common/entities.h"
+#include "game/fire_effects/impact_effects.h"
 #include "game/gfx/dbobj.h"
+#include "game/hud/floor_contact.h"
 #include "game/scripting/bot_board.h"
 
 namespace block4_emitters_test {
@@ -19,6 +25,7 @@ namespace se = game::spark_emitter;
 namespace pd = game::power_data;
 namespace ap = game::arc_params;
 using game::vaddr;
+namespace fn = game::fn;
 
 constexpr vaddr dbobj_array = 0x80620000, contact_masks = 0x80621000;
 
@@ -78,7 +85,7 @@ TEST_F(BlockFourEmitters, GroundEmitterHumsOnlyFromStateOneAndASecondPowerRestar
     const vaddr e = game::load(rdram, o, ge::entity);
     message(o, message_data, 56);
     EXPECT_EQ(game::load(rdram, o, ge::hum_timer), -1);
-    EXPECT_EQ(neighbours.count(play_at), 0u);
+    EXPECT_EQ(neighbours.count(fn::sound_play_at_position), 0u);
 
     write_u8(e + game::level_entity::state, 1);
     message(o, message_data, 57);
@@ -92,22 +99,23 @@ TEST_F(BlockFourEmitters, GroundEmitterHumsOnlyFromStateOneAndASecondPowerRestar
     message(o, message_data, 56);
     EXPECT_EQ(game::load(rdram, o, ge::hum_timer), 300);
 
-    ASSERT_EQ(neighbours.count(play_at), 2u);
-    const auto stops = neighbours.calls_to(stop_owner_at);
+    ASSERT_EQ(neighbours.count(fn::sound_play_at_position), 2u);
+    const auto stops = neighbours.calls_to(fn::sound_stop_positional_by_owner);
     ASSERT_EQ(stops.size(), 2u);
-    for (const auto& s : stops) EXPECT_EQ((std::vector<uint32_t>{s.args[0], s.args[1], s.args[2]}),
-                                          (std::vector<uint32_t>{hold_at, e, 0}));
-    const auto play = neighbours.calls_to(play_at)[1];
-    EXPECT_EQ((std::vector<uint32_t>{play.args[0], play.args[1], play.args[2], play.args[3]}),
-              (std::vector<uint32_t>{566, 100, 50, 0xFFFF & static_cast<uint32_t>(-200)}));
-    EXPECT_EQ((std::vector<uint32_t>(play.stack, play.stack + 8)),
-              (std::vector<uint32_t>{0x4000, 1500, 1000, hold_at, e, 0, 8, 0}));
+    for (const auto& s : stops) {
+        EXPECT_EQ((std::vector<uint32_t>{s.u32("callback"), s.u32("data1"), s.u32("data2")}),
+                  (std::vector<uint32_t>{fn::sound_owner_hold.address, e, 0}));
+    }
+    const auto play = neighbours.calls_to(fn::sound_play_at_position)[1];
+    EXPECT_EQ(words_of(play, 12), (std::vector<uint32_t>{566, 100, 50, 0xFFFF & static_cast<uint32_t>(-200), 0x4000,
+                                                         1500, 1000, fn::sound_owner_hold.address, e, 0, 8, 0}));
     // Sound stop and start come in that order each time.
+    const vaddr play_at = fn::sound_play_at_position.address, stop_at = fn::sound_stop_positional_by_owner.address;
     std::vector<uint32_t> order;
     for (const auto& c : neighbours.calls()) {
-        if (c.vram == play_at || c.vram == stop_owner_at) order.push_back(c.vram);
+        if (c.vram == play_at || c.vram == stop_at) order.push_back(c.vram);
     }
-    EXPECT_EQ(order, (std::vector<uint32_t>{stop_owner_at, play_at, stop_owner_at, play_at}));
+    EXPECT_EQ(order, (std::vector<uint32_t>{stop_at, play_at, stop_at, play_at}));
 }
 
 TEST_F(BlockFourEmitters, GroundStrikeArcsMatchTheGoldenRecord) {
@@ -139,11 +147,11 @@ TEST_F(BlockFourEmitters, GroundStrikeArcsMatchTheGoldenRecord) {
     EXPECT_EQ(a.u32(0x48), 0x61F2FF90u);  // 97, 242, 255, alpha 144
     EXPECT_EQ(a.block[0x4C], 0u);
     // The floor was looked for under the foot, no lower than the emitter.
-    const auto floor = neighbours.calls_to(floor_at);
+    const auto floor = neighbours.calls_to(fn::floor_find_cached);
     ASSERT_EQ(floor.size(), 1u);
-    EXPECT_EQ(floor[0].args[1], 0u);
-    EXPECT_EQ(std::bit_cast<float>(floor[0].args[2]), 50.0f);
-    EXPECT_EQ(floor[0].args[3], o + ge::floor);
+    EXPECT_EQ(floor[0].u32("exclude"), 0u);
+    EXPECT_EQ(floor[0].f32("limit"), 50.0f);
+    EXPECT_EQ(floor[0].address("contact"), o + ge::floor);
     EXPECT_NEAR(game::load(rdram, o, ge::rate_acc), 0.1f, 1e-6f);
 }
 
@@ -170,14 +178,14 @@ TEST_F(BlockFourEmitters, GroundHumEndsWithItsLastStrikesAndIdlesUnseenOrWithout
     write_u32(0x800BE9E4, 150);
     draws->script_unit({0.9f});
     call(game::ground_arc_emitter_update, o);
-    EXPECT_EQ(neighbours.count(stop_owner_at), 1u);
+    EXPECT_EQ(neighbours.count(fn::sound_stop_positional_by_owner), 1u);
     EXPECT_LT(game::load(rdram, o, ge::hum_timer), 0);
     EXPECT_EQ(arcs.size(), 1u);
     draws->clear();
     call(game::ground_arc_emitter_update, o);
     EXPECT_EQ(arcs.size(), 1u);
     EXPECT_EQ(draws->order(), "");
-    EXPECT_EQ(neighbours.count(stop_owner_at), 1u);
+    EXPECT_EQ(neighbours.count(fn::sound_stop_positional_by_owner), 1u);
 }
 
 TEST_F(BlockFourEmitters, RegionlessEmittersCountAsSeen) {
@@ -188,7 +196,7 @@ TEST_F(BlockFourEmitters, RegionlessEmittersCountAsSeen) {
     draws->script_unit({0.6f});
     call(game::ground_arc_emitter_update, o);
     EXPECT_EQ(arcs.size(), 1u);
-    EXPECT_EQ(neighbours.count(hidden_at), 0u);
+    EXPECT_EQ(neighbours.count(fn::object_hidden_in_all_views), 0u);
 }
 
 TEST_F(BlockFourEmitters, PlateEmitterPowersOnceForItsSwitcherAndEndsWithEvents57And75) {
@@ -304,7 +312,7 @@ TEST_F(BlockFourEmitters, SparkEmitterBurstsOnPowerAndGuardsItsSphereUntilPowerO
     message(o, 0, 57);
     EXPECT_EQ(game::load(rdram, o, se::active), 0u);
     call(game::spark_emitter_update, o);
-    EXPECT_EQ(neighbours.count(sphere_at), 2u);
+    EXPECT_EQ(neighbours.count(fn::danger_sphere_add), 2u);
     // Unseen: no sparks, but powered all the same.
     all_hidden = 1;
     message(o, 0, 56);
@@ -396,13 +404,12 @@ TEST_F(BlockFourEmitters, ShotSparksMarkTheSurfaceAndSprayOffAllButKind9) {
         }
         draws->script_u32({60, 90});
         call(game::shot_hit_sparks, tracer);
-        const auto decal = neighbours.calls_to(decal_at);
+        const auto decal = neighbours.calls_to(fn::surface_kind_decal);
         ASSERT_EQ(decal.size(), 1u);
-        EXPECT_EQ((std::vector<uint32_t>{decal[0].args[1], decal[0].args[2], decal[0].args[3]}),
-                  (std::vector<uint32_t>{204, tracer + 0x17C, tracer + 0x140}));
-        EXPECT_EQ((std::vector<uint32_t>(decal[0].stack, decal[0].stack + 6)),
-                  (std::vector<uint32_t>{59, 1, 1, c.surface, 7, 1}));
-        EXPECT_EQ(neighbours.count(flash_at), c.flashes);
+        const std::vector<uint32_t> words = words_of(decal[0], 10);
+        EXPECT_EQ((std::vector<uint32_t>(words.begin() + 1, words.end())),
+                  (std::vector<uint32_t>{204, tracer + 0x17C, tracer + 0x140, 59, 1, 1, c.surface, 7, 1}));
+        EXPECT_EQ(neighbours.count(fn::flash_burst_spawn), c.flashes);
         EXPECT_EQ(sprays.size(), c.sprays);
         EXPECT_EQ(draws->order(), kind9 ? "RUUR" : "RUURR");
         EXPECT_EQ(draws->unused(), 0u);
@@ -418,7 +425,7 @@ TEST_F(BlockFourEmitters, ShotSparksMarkTheSurfaceAndSprayOffAllButKind9) {
     EXPECT_EQ(s.u32(0x48), 0x000F000Fu);
     for (uint32_t i = 0; i < 3; i++) EXPECT_EQ(s.f32(0x4C + 4 * i), 200.0f + i);
     EXPECT_EQ(s.u32b(0), 0xABCDu) << "the one-entry sprite list";
-    EXPECT_EQ(std::bit_cast<float>(s.args[16]), 2.5f) << "the one-entry size list";
+    EXPECT_EQ(std::bit_cast<float>(s.sizes.at(0)), 2.5f) << "the one-entry size list";
     EXPECT_EQ((std::vector<uint32_t>{s.args[3], s.args[4], s.args[5]}), (std::vector<uint32_t>{1, 7, 1}));
 }
 

@@ -5,28 +5,32 @@
 
 #include "block4_emitters_fixture.h"
 #include "game/behaviours/block4/glints.h"
+#include "game/behaviours/common/angles.h"
+#include "game/effects/template_effects.h"
 
 namespace block4_glints_test {
 
 using game::vaddr;
+namespace fn = game::fn;
 namespace ge = game::glint_emitter;
 namespace gs = game::glint_state;
 namespace gd = game::glint_data;
 
-constexpr vaddr effect_at = 0x15130280, polar_rad_at = 0x1514373C, ring = 0x806A0000, made = 0x806A1000;
+constexpr vaddr ring = 0x806A0000, made = 0x806A1000;
 
 class Glints : public BlockFourEmitters {
 protected:
     void SetUp() override {
         BlockFourEmitters::SetUp();
-        neighbours.fake(effect_at, [this](uint8_t* r, recomp_context* c) {
+        neighbours.fake(fn::effect_from_template, [this](uint8_t* r, recomp_context* c) {
             record(r, c, glints, 112, 0, 0);
             c->r2 = game::reg_of(made);
         });
         // x = the angle it was handed, z = the radius.
-        neighbours.fake(polar_rad_at, [](uint8_t* r, recomp_context* c) {
-            game::write_f32(r, U32(c->r6), c->f12.fl);
-            game::write_f32(r, U32(c->r7), c->f14.fl);
+        neighbours.fake(fn::polar_to_xz_rad, [this](uint8_t*, recomp_context*) {
+            const test::DeclaredCall call = neighbours.last(fn::polar_to_xz_rad);
+            write_f32(call.address("out_x"), call.f32("a0"));
+            write_f32(call.address("out_z"), call.f32("a1"));
         });
         const int16_t values[5] = {100, -20, 300, 40, 10};
         for (uint32_t i = 0; i < 5; i++) write_u16(ring + 2 * i, static_cast<uint16_t>(values[i]));

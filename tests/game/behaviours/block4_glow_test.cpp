@@ -6,15 +6,20 @@
 
 #include "block4_emitters_fixture.h"
 #include "game/behaviours/block4/glow_streaks.h"
+#include "game/behaviours/common/handler_objects.h"
+#include "game/debris_effects/rumble.h"
+#include "game/effects/halos.h"
+#include "game/effects/sprite_effects.h"
+#include "game/lights/light_controllers.h"
 #include "support/joint_matrices.h"
 
 namespace block4_glow_test {
 
 using game::vaddr;
+namespace fn = game::fn;
 namespace gc = game::glow_carrier;
 namespace gd = game::glow_data;
 
-constexpr vaddr create_at = 0x1513D2F0, halo_at = 0x151407D0, light_at = 0x15160A58;
 constexpr vaddr streak0 = 0x80670000, halo0 = 0x80672000, joints = 0x80674000;
 
 class GlowStreaks : public BlockFourEmitters {
@@ -22,15 +27,15 @@ protected:
     void SetUp() override {
         BlockFourEmitters::SetUp();
         fake_site_routines();
-        neighbours.fake(create_at, [this](uint8_t* r, recomp_context* c) {
+        neighbours.fake(fn::sprite_effect_create, [this](uint8_t* r, recomp_context* c) {
             record(r, c, templates, 88, 0, 0);
             c->r2 = game::reg_of(streaks_refused ? 0 : streak0 + 0x1000 * U32(made_streaks++));
         });
-        neighbours.fake(halo_at, [this](uint8_t* r, recomp_context* c) {
+        neighbours.fake(fn::halo_create, [this](uint8_t* r, recomp_context* c) {
             record(r, c, halos, 120, 2, 88);
             c->r2 = game::reg_of(halo0 + 0x1000 * U32(made_halos++));
         });
-        neighbours.fake(light_at);
+        neighbours.fake(fn::light_at_character);
         write_u32(glowing, 1);
         write_u8(glowing + 0x3B, 8);
         write_f32(glowing + 0x14C, 30.0f);
@@ -98,7 +103,7 @@ TEST_F(GlowStreaks, TheCreatorMakesCarrierStreaksHalosRumbleAndLight) {
               (std::vector<uint32_t>{0, std::bit_cast<uint32_t>(1.0f), o, 1, glowing, 8}));
 
     EXPECT_EQ(rumble, (std::vector<uint8_t>{1, 0, 0, 70, 8, 1, 0xFF, 0}));
-    const auto light = neighbours.calls_to(light_at);
+    const auto light = neighbours.calls_to(fn::light_at_character);
     ASSERT_EQ(light.size(), 1u);
     EXPECT_EQ(words_of(light[0], 16), (std::vector<uint32_t>{glowing, 1, gd::light_offset, 3, 70, 40, 255, 255, 255,
                                                              255, 0, U32(-1), 0, 0, 9, 1}));
@@ -106,12 +111,12 @@ TEST_F(GlowStreaks, TheCreatorMakesCarrierStreaksHalosRumbleAndLight) {
 
 TEST_F(GlowStreaks, WithoutACarrierOnlyTheRumbleAndTheLightCome) {
     // The heap too full for the carrier.
-    neighbours.fake(0x15149130, 0);
+    neighbours.fake(fn::spawn_simple_object, 0);
     call(game::char_sprite_rumble_light, glowing, 9u, 1u);
     EXPECT_TRUE(templates.empty());
     EXPECT_TRUE(halos.empty());
-    EXPECT_EQ(neighbours.count(rumble_at), 1u);
-    EXPECT_EQ(neighbours.count(light_at), 1u);
+    EXPECT_EQ(neighbours.count(fn::rumble_start), 1u);
+    EXPECT_EQ(neighbours.count(fn::light_at_character), 1u);
 }
 
 TEST_F(GlowStreaks, TheCarrierPlacesHidesAndShrinksItsSprites) {

@@ -10,15 +10,19 @@
 #include "block4_emitters_fixture.h"
 #include "game/behaviours/block4/polyline_emitters.h"
 #include "support/joint_matrices.h"
+#include "game/attach_effects/piece_bursts.h"
+#include "game/effects/particles.h"
+#include "game/effects/template_effects.h"
+#include "game/gfx/dbobj.h"
 
 namespace block4_polyline_test {
 
 using game::vaddr;
+namespace fn = game::fn;
 namespace pd = game::polyline_data;
 namespace je = game::polyline_joint_emitter;
 
-constexpr vaddr emit_fake = 0x15310000, frame_fake = 0x15310100, template_at = 0x15130374, lit_burst_at = 0x15152B38,
-                build_at = 0x1511490C;
+constexpr vaddr emit_fake = 0x15310000, frame_fake = 0x15310100;
 constexpr vaddr joints = 0x80690000, dbobject = 0x80692000, made_effect = 0x80694000;
 
 class Polylines : public BlockFourEmitters {
@@ -35,11 +39,12 @@ protected:
             emitters.push_back(U32(c->r4));
         });
         neighbours.fake(frame_fake);
-        neighbours.fake(template_at, [this](uint8_t* r, recomp_context* c) {
+        neighbours.fake(fn::effect_from_template_std, [this](uint8_t* r, recomp_context* c) {
             record(r, c, effects, 112, 0, 0);
             c->r2 = game::reg_of(made_effect);
         });
-        neighbours.fake(lit_burst_at, [this](uint8_t* r, recomp_context* c) { record(r, c, bursts, 116, 0, 0); });
+        neighbours.fake(fn::lit_piece_burst,
+                        [this](uint8_t* r, recomp_context* c) { record(r, c, bursts, 116, 0, 0); });
         const float w[6] = {1, 2, 3, 0, 4, 6};
         for (uint32_t i = 0; i < 6; i++) write_f32(pd::weights + 4 * i, w[i]);
         write_f32(pd::total_weight, 16.0f);
@@ -182,17 +187,18 @@ TEST_F(Polylines, AnEmissionCarriesItsPointSegmentTargetAndDirection) {
 }
 
 TEST_F(Polylines, SceneryEmittersBuildTheirObjectsMatrixForEachEmission) {
-    neighbours.fake(build_at, [](uint8_t* r, recomp_context* c) {
-        test::write_float_matrix(r, U32(c->r4), test::translation_matrix(100, 200, 300));
+    neighbours.fake(fn::dbobj_build_matrix, [this](uint8_t* r, recomp_context*) {
+        const vaddr out = neighbours.last(fn::dbobj_build_matrix).address("out");
+        test::write_float_matrix(r, out, test::translation_matrix(100, 200, 300));
     });
     const vaddr o = U32(call(game::type_spawn_handler_f, dbobject, U32(-1), 0xFFu, 2u,
                              std::bit_cast<uint32_t>(2.0f / 16), 0u, 9u, 1u));
     draws->script_unit({0.0f, 0.0f, 0.0f});
     call(game::scenery_emitter_update, o);
     ASSERT_EQ(emissions.size(), 1u) << "2.0 makes one, 1.0 waits";
-    const auto builds = neighbours.calls_to(build_at);
+    const auto builds = neighbours.calls_to(fn::dbobj_build_matrix);
     ASSERT_EQ(builds.size(), 1u);
-    EXPECT_EQ(builds[0].args[1], dbobject);
+    EXPECT_EQ(builds[0].address("object"), dbobject);
     EXPECT_EQ(emissions[0][0], (V{100, 200, 300}));
     EXPECT_EQ(emissions[0][3], (V{105, 210, 300}));
 }
@@ -282,7 +288,7 @@ TEST_F(Polylines, TheEffectAndPiecesCallbackMatchesItsGoldenRecords) {
 
 TEST_F(Polylines, TheParticleCallbackIsLitFromItsOwner) {
     std::vector<Recorded> made;
-    neighbours.fake(0x15132A4C, [&](uint8_t* r, recomp_context* c) { record(r, c, made, 124, 0, 0); });
+    neighbours.fake(fn::particle_spawn_simple, [&](uint8_t* r, recomp_context* c) { record(r, c, made, 124, 0, 0); });
     for (uint32_t i = 0; i < 13; i++) write_f32(pd::particle_floats + 4 * i, 1.0f + i);
     const vaddr pts = 0x80698000;
     write_vec(pts, {1, 2, 3});

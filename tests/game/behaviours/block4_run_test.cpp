@@ -12,31 +12,38 @@
 #include "game/audio/positioned_sounds.h"
 #include "game/behaviours/block4/burn_sprites.h"
 #include "game/behaviours/block4/glow_streaks.h"
-#include "game/char_behaviours/effect_forwarding.h"
 #include "game/behaviours/block4/power_emitters.h"
 #include "game/behaviours/block4/site_sounds.h"
 #include "game/behaviours/common/handler_objects.h"
-#include "game/gfx/dbobj.h"
+#include "game/char_behaviours/effect_forwarding.h"
+#include "game/characters/attacks.h"
+#include "game/characters/character_services.h"
+#include "game/chardraw/tint_faces_riders.h"
+#include "game/debris_effects/rumble.h"
+#include "game/effects/halos.h"
 #include "game/effects/sprite_effects.h"
+#include "game/gfx/dbobj.h"
+#include "game/hud/floor_contact.h"
 #include "game/lights/entity_actions.h"
+#include "game/lights/light_controllers.h"
 #include "game/modes/object_lists.h"
 #include "game/scripting/level_entity.h"
 #include "game/scripting/object_commands.h"
 #include "game/scripting/script_vm.h"
-#include "support/game_maths.h"
 #include "support/game_heap.h"
+#include "support/game_maths.h"
 
 namespace block4_run_test {
 
 using game::vaddr;
+namespace fn = game::fn;
 namespace ps = game::audio::positioned_sound;
 namespace so = game::simple_object;
 namespace sd = game::simple_object_data;
 namespace re = game::rect_arc_emitter;
 namespace at = game::audio_at;
 
-constexpr vaddr noop_key = 0x151037DC;
-constexpr vaddr placement_at = 0x1505EEF4, hit_at = 0x1505D024;
+constexpr vaddr noop_key = fn::sound_noop_callback.address;
 constexpr vaddr characters = 0x800CC2D0;
 constexpr vaddr entity = 0x80600000, dbobj_array = 0x80601000, masks = 0x80602000, region = 0x80603000;
 
@@ -91,7 +98,8 @@ TEST_F(BlockFourRun, TheSoundFrameRunsTheWeaponKeyAndTheFramedSoundCallbacks) {
     const vaddr placed = character(6);
     write_u32(placed, 1);
     game::write_f32(rdram, placed + 0x1C, -400.0f);
-    neighbours.fake(placement_at, [placed](uint8_t*, recomp_context* c) { c->r2 = game::reg_of(placed); });
+    neighbours.fake(fn::char_by_placement_index,
+                    [placed](uint8_t*, recomp_context* c) { c->r2 = game::reg_of(placed); });
     call(game::char_sound_loop_effect, 300u, 12u, 0u, 2u, 0u);
     // The slot's first pass runs at its creation: the main id is held back
     // and the wind-up plays on the character as a slot of its own.
@@ -126,18 +134,18 @@ TEST_F(BlockFourRun, TheSwitchPowersAPlateWhoseHitsCreditTheSwitcherUntilThePowe
     game::store(rdram, plate, re::power_timer, int16_t{-1});
     game::store(rdram, plate, re::region, region);  // seen in no view: no bolts
     const vaddr waiter = spawn(40, -1, 12);
-    neighbours.fake(hit_at);
+    neighbours.fake(fn::char_hit_from_object);
 
     const vaddr victim = character(8);
     call(game::entity_action_hit_credited, victim, entity);
-    ASSERT_EQ(neighbours.count(hit_at), 1u);
-    EXPECT_EQ(neighbours.calls_to(hit_at)[0].args[3], 0xFFFFFFFFu) << "no switcher yet";
+    ASSERT_EQ(neighbours.count(fn::char_hit_from_object), 1u);
+    EXPECT_EQ(neighbours.calls_to(fn::char_hit_from_object)[0].u32("owner"), 0xFFFFFFFFu) << "no switcher yet";
 
     call(game::switch_end_events, dbobj_array);
     EXPECT_EQ(game::load(rdram, plate, re::power_timer), 300);
     EXPECT_EQ(game::load(rdram, plate, re::switcher), character(3));
     call(game::entity_action_hit_credited, victim, entity);
-    EXPECT_EQ(neighbours.calls_to(hit_at)[1].args[3], 3u);
+    EXPECT_EQ(neighbours.calls_to(fn::char_hit_from_object)[1].u32("owner"), 3u);
 
     // The power runs out in the plate's own update; event 75 ends the waiter.
     write_u32(0x800BE9E4, 301);
@@ -168,12 +176,12 @@ TEST_F(BlockFourRun, ScriptCommand42BurnsACharacterWhoseSpriteRunsAndReleases) {
     write_u8(burning + 0x07, 0xFF);
     write_u8(burning + 0x3B, 3);
     game::write_f32(rdram, burning + 0x1C, -300.0f);
-    neighbours.fake(placement_at, [burning](uint8_t*, recomp_context* c) { c->r2 = game::reg_of(burning); });
-    for (vaddr quiet : {0x1504715Cu, 0x15046C80u, hit_at, 0x1502EA98u, 0x151D5404u, 0x151D5334u, 0x10010F88u}) {
-        neighbours.fake(quiet);
-    }
+    neighbours.fake(fn::char_by_placement_index,
+                    [burning](uint8_t*, recomp_context* c) { c->r2 = game::reg_of(burning); });
+    neighbours.fake_all(fn::floor_contact_from_object, fn::floor_find_cached, fn::char_hit_from_object,
+                        fn::char_tint_set, fn::rumble_at_position, fn::view_shake_at_position, fn::sound_play_3d);
     vaddr light = 0;
-    neighbours.fake(0x1516284C, [this, &light](uint8_t*, recomp_context* c) {
+    neighbours.fake(fn::light_at_position_ex, [this, &light](uint8_t*, recomp_context* c) {
         light = spawn(41, -1, 8);
         c->r2 = game::reg_of(light);
     });
@@ -201,9 +209,9 @@ TEST_F(BlockFourRun, ScriptCommand42BurnsACharacterWhoseSpriteRunsAndReleases) {
     EXPECT_EQ(frames, 51) << "50 units of time, ending below 0";
     EXPECT_EQ(read_u8(sprite), game::object_data::retired_class);
     EXPECT_EQ(read_u8(light), game::object_data::retired_class) << "the release took the light";
-    const auto hits = neighbours.calls_to(hit_at);
+    const auto hits = neighbours.calls_to(fn::char_hit_from_object);
     ASSERT_EQ(hits.size(), 2u);
-    EXPECT_EQ((std::vector<uint32_t>{hits[0].args[1], hits[1].args[1]}), (std::vector<uint32_t>{57, 22}));
+    EXPECT_EQ((std::vector<uint32_t>{hits[0].u32("f"), hits[1].u32("f")}), (std::vector<uint32_t>{57, 22}));
     EXPECT_FALSE(valid(sound)) << "and stopped the sound";
 }
 
@@ -215,19 +223,19 @@ TEST_F(BlockFourRun, TheBehaviourForwarderGlowsTheCurrentCharacterFor70Ticks) {
     write_u8(glowing + 0x3B, 2);
     write_u32(0x800D154C, glowing);  // current_char
     uint32_t sprite = 0x80610000;
-    for (vaddr maker : {0x1513D2F0u, 0x151407D0u}) {
-        neighbours.fake(maker, [&sprite](uint8_t*, recomp_context* c) {
-            c->r2 = game::reg_of(sprite);
-            sprite += 0x200;
-        });
-    }
-    for (vaddr quiet : {0x151D8868u, 0x15160A58u}) neighbours.fake(quiet);
+    const auto make = [&sprite](uint8_t*, recomp_context* c) {
+        c->r2 = game::reg_of(sprite);
+        sprite += 0x200;
+    };
+    neighbours.fake(fn::sprite_effect_create, make);
+    neighbours.fake(fn::halo_create, make);
+    neighbours.fake_all(fn::rumble_start, fn::light_at_character);
     call(game::func_15071830);
     const vaddr carrier = read_u32(game::object_list_head(1, so::object_class));
     ASSERT_NE(carrier, 0u);
     EXPECT_EQ(read_u8(carrier + 0x13), gc::kind);
-    EXPECT_EQ(neighbours.count(0x151D8868), 1u) << "the rumble";
-    EXPECT_EQ(neighbours.count(0x15160A58), 1u) << "the light";
+    EXPECT_EQ(neighbours.count(fn::rumble_start), 1u) << "the rumble";
+    EXPECT_EQ(neighbours.count(fn::light_at_character), 1u) << "the light";
     const vaddr streak = read_u32(carrier + 0x28 + gc::streaks);
     ASSERT_NE(streak, 0u);
     int frames = 0;

@@ -5,13 +5,18 @@
 #include <gtest/gtest.h>
 
 #include "block4_emitters_fixture.h"
+#include "game/attach_effects/piece_bursts.h"
+#include "game/audio/positioned_sounds.h"
+#include "game/behaviours/block3/tank.h"
 #include "game/behaviours/block4/site_sounds.h"
+#include "game/debris_effects/rumble.h"
+#include "game/lights/view_shake.h"
 
 namespace block4_sites_test {
 
 using game::vaddr;
 namespace sx = game::site_eruption_data;
-
+namespace fn = game::fn;
 
 TEST_F(BlockFourEmitters, EruptionSkipsMissingSitesWhileSoundsShakesAndRumbleCome) {
     fake_site_routines();
@@ -24,32 +29,32 @@ TEST_F(BlockFourEmitters, EruptionSkipsMissingSitesWhileSoundsShakesAndRumbleCom
         bursts.clear();
         for (uint32_t i = 0; i < 3; i++) write_u32(sx::site_entities + 4 * i, (mask >> i & 1) ? sites[i] : 0);
         call(game::site_eruption_command);
-        EXPECT_EQ(neighbours.count(ring_at), static_cast<size_t>(__builtin_popcount(mask)));
+        EXPECT_EQ(neighbours.count(fn::particle_ring_spawn), static_cast<size_t>(__builtin_popcount(mask)));
         EXPECT_GE(bursts.size(), 3u * __builtin_popcount(mask));
         EXPECT_LE(bursts.size(), 4u * __builtin_popcount(mask));
-        const auto sounds = neighbours.calls_to(play_at);
+        const auto sounds = neighbours.calls_to(fn::sound_play_at_position);
         ASSERT_EQ(sounds.size(), 3u);
         const uint32_t expected[3][5] = {{696, 0xFFFF & U32(-2038), 1560, 0xFFFF & U32(-2631), 45},
                                          {695, 0xFFFF & U32(-319), 0xFFFF & U32(-273), 0xFFFF & U32(-3419), 0},
                                          {694, 1519, 947, 0xFFFF & U32(-2633), 90}};
         for (uint32_t i = 0; i < 3; i++) {
-            EXPECT_EQ((std::vector<uint32_t>{sounds[i].args[0], sounds[i].args[1], sounds[i].args[2], sounds[i].args[3],
-                                             sounds[i].stack[4]}),
+            EXPECT_EQ((std::vector<uint32_t>{sounds[i].u32("id"), sounds[i].u32("x"), sounds[i].u32("y"),
+                                             sounds[i].u32("z"), sounds[i].u32("data1")}),
                       std::vector<uint32_t>(expected[i], expected[i] + 5));
-            EXPECT_EQ((std::vector<uint32_t>(sounds[i].stack, sounds[i].stack + 4)),
-                      (std::vector<uint32_t>{28000, 9000, 7000, 0x1000EC24}));
+            EXPECT_EQ((std::vector<uint32_t>{sounds[i].u32("volume"), sounds[i].u32("far"), sounds[i].u32("near"),
+                                             sounds[i].u32("callback")}),
+                      (std::vector<uint32_t>{28000, 9000, 7000, fn::sound_cb_delayed_one_shot.address}));
         }
-        const auto shakes = neighbours.calls_to(shake_at);
+        const auto shakes = neighbours.calls_to(fn::func_15164F0C);
         ASSERT_EQ(shakes.size(), 2u);
         for (uint32_t v = 0; v < 2; v++) {
-            EXPECT_EQ((std::vector<uint32_t>{shakes[v].args[0], shakes[v].args[1], shakes[v].args[2], shakes[v].args[3],
-                                             shakes[v].stack[0]}),
-                      (std::vector<uint32_t>{4, v, 0, 255, 1}));
+            EXPECT_EQ(words_of(shakes[v], 5), (std::vector<uint32_t>{4, v, 0, 255, 1}));
         }
-        ASSERT_EQ(neighbours.count(rumble_at), 1u);
+        ASSERT_EQ(neighbours.count(fn::rumble_start), 1u);
         EXPECT_EQ(rumble, (std::vector<uint8_t>{1, 0, 0, 100, 8, 15, 0xFF, 0}));
-        const auto r = neighbours.calls_to(rumble_at)[0];
-        EXPECT_EQ((std::vector<uint32_t>{r.args[1], r.args[2], r.args[3]}), (std::vector<uint32_t>{0, 255, 0}));
+        const auto r = neighbours.calls_to(fn::rumble_start)[0];
+        EXPECT_EQ((std::vector<uint32_t>{r.u32("block_size"), r.u32("tag"), r.u32("group")}),
+                  (std::vector<uint32_t>{0, 255, 0}));
     }
 }
 
@@ -66,13 +71,12 @@ TEST_F(BlockFourEmitters, SiteBurstsShareTheirAngleWhenTheSpanIsZero) {
     call(game::site_eruption_burst, 1u);
     EXPECT_EQ(draws->order(), "RUUURURURUR");
     EXPECT_EQ(draws->unused(), 0u);
-    const auto ring = neighbours.calls_to(ring_at);
+    const auto ring = neighbours.calls_to(fn::particle_ring_spawn);
     ASSERT_EQ(ring.size(), 1u);
-    EXPECT_EQ(vec3_at(ring[0].args[0]), (std::array<float, 3>{100, 40, -50})) << "the middle of the site";
-    EXPECT_EQ((std::vector<uint32_t>{ring[0].args[1], ring[0].args[2], ring[0].args[3], ring[0].stack[0],
-                                     ring[0].stack[1], ring[0].stack[2]}),
-              (std::vector<uint32_t>{std::bit_cast<uint32_t>(14.0f), 0x40D637C9, std::bit_cast<uint32_t>(204.0f),
-                                     std::bit_cast<uint32_t>(0.125f), 255, 1}));
+    EXPECT_EQ(vec3_at(ring[0].u32("position")), (std::array<float, 3>{100, 40, -50})) << "the middle of the site";
+    EXPECT_EQ((std::vector<float>{ring[0].f32("a1"), ring[0].f32("a2"), ring[0].f32("a3"), ring[0].f32("w4")}),
+              (std::vector<float>{14.0f, std::bit_cast<float>(0x40D637C9), 204.0f, 0.125f}));
+    EXPECT_EQ((std::vector<uint32_t>{ring[0].u32("tag"), ring[0].u32("group")}), (std::vector<uint32_t>{255, 1}));
     ASSERT_EQ(bursts.size(), 4u);
     for (const Recorded& b : bursts) {
         EXPECT_EQ(b.u16(0x00), static_cast<uint16_t>(10 - 40));
@@ -92,7 +96,7 @@ TEST_F(BlockFourEmitters, SiteBurstsShareTheirAngleWhenTheSpanIsZero) {
     // A site past the three names nothing.
     neighbours.clear_calls();
     call(game::site_eruption_burst, 3u);
-    EXPECT_EQ(neighbours.count(ring_at), 0u);
+    EXPECT_EQ(neighbours.count(fn::particle_ring_spawn), 0u);
 }
 
 // The room's camera preset writes its three follow values and nothing else
@@ -118,17 +122,16 @@ TEST_F(BlockFourEmitters, SiteFalloffAndTheCutsceneTextureHook) {
     const vaddr view_object = 0x80630000;
     call(game::site_view_falloff, view_object);
     EXPECT_EQ(ctx.f0.fl, 1.0f) << "no site 0";
-    EXPECT_EQ(neighbours.count(falloff_at), 0u);
+    EXPECT_EQ(neighbours.count(fn::distance_falloff), 0u);
     write_u32(sx::site_entities, entity(0, {7, -8, 9}));
     write_f32(sx::falloff_factor, 0.5f);
     call(game::site_view_falloff, view_object);
     EXPECT_EQ(ctx.f0.fl, 0.25f);
-    const auto f = neighbours.calls_to(falloff_at)[0];
-    EXPECT_EQ(f.args[0], view_object);
-    EXPECT_EQ(vec3_at(f.args[1]), (std::array<float, 3>{7, -8, 9}));
-    EXPECT_EQ((std::vector<uint32_t>{f.args[2], f.args[3], f.stack[0]}),
-              (std::vector<uint32_t>{std::bit_cast<uint32_t>(2007.0f), std::bit_cast<uint32_t>(9005.0f),
-                                     std::bit_cast<uint32_t>(0.5f)}));
+    const auto f = neighbours.calls_to(fn::distance_falloff)[0];
+    EXPECT_EQ(f.address("shake"), view_object);
+    EXPECT_EQ(vec3_at(f.address("point")), (std::array<float, 3>{7, -8, 9}));
+    EXPECT_EQ((std::vector<float>{f.f32("a2"), f.f32("a3"), f.f32("w4")}),
+              (std::vector<float>{2007.0f, 9005.0f, 0.5f}));
 
     for (uint32_t i = 0; i < 26; i++) write_u8(character(i) + 4, 255);
     for (uint32_t i : {0u, 2u, 25u}) write_u8(character(i) + 4, 40);
@@ -141,15 +144,14 @@ TEST_F(BlockFourEmitters, SiteFalloffAndTheCutsceneTextureHook) {
         write_u32(0x800BE9E4, 3);
         call(game::site_timers_tick_hook_b, 0u);
         EXPECT_EQ(read_u16(game::site_timer_data::timers), 7u);
-        const auto scrolls = neighbours.calls_to(scroll_at);
+        const auto scrolls = neighbours.calls_to(fn::tank_tread_scroll);
         if (flag != 1) {
             EXPECT_TRUE(scrolls.empty());
             continue;
         }
         ASSERT_EQ(scrolls.size(), 2u) << "slots 0 and 2; the scratch slot 25 is not visited";
-        EXPECT_EQ((std::vector<uint32_t>{scrolls[0].args[0], scrolls[0].args[1], scrolls[0].args[2]}),
-                  (std::vector<uint32_t>{character(0), 20, 20}));
-        EXPECT_EQ(scrolls[1].args[0], character(2));
+        EXPECT_EQ(words_of(scrolls[0], 3), (std::vector<uint32_t>{character(0), 20, 20}));
+        EXPECT_EQ(scrolls[1].address("c"), character(2));
     }
 }
 

@@ -5,29 +5,30 @@
 #include <gtest/gtest.h>
 
 #include "block4_emitters_fixture.h"
-#include "game/behaviours/block4/freeze_cutaway.h"
 #include "game/audio/character_sounds.h"
+#include "game/audio/music_tracks.h"
 #include "game/audio/positioned_sounds.h"
+#include "game/audio/sound_channels.h"
+#include "game/audio/sound_player.h"
+#include "game/behaviours/block4/freeze_cutaway.h"
 #include "game/behaviours/block4/site_sounds.h"
+#include "game/camera/camera.h"
 #include "game/characters/character_services.h"
+#include "game/debris_effects/image_passes.h"
+#include "game/menus/screen_rects.h"
 
 namespace block4_sounds_freeze_test {
 
 using game::vaddr;
+namespace fn = game::fn;
 namespace st = game::site_timer_data;
 namespace fc = game::freeze_cutaway;
 namespace fd = game::freeze_data;
 
-constexpr vaddr char_effect_at = 0x10010344,
-                sound_stop_at = 0x100111C8, set_param_at = 0x1000F85C;
-constexpr vaddr player_cb = 0x15103910, world_cb = 0x15103AA0;
 constexpr vaddr frame_ticks = 0x800BE9E4;
 
-std::vector<uint32_t> words(const test::NeighbourCall& c, unsigned n) {
-    std::vector<uint32_t> out(c.args, c.args + std::min(n, 4u));
-    for (unsigned i = 4; i < n; i++) out.push_back(c.stack[i - 4]);
-    return out;
-}
+// The first n words of a recorded call, where its routine's declaration puts them.
+std::vector<uint32_t> words(const test::DeclaredCall& c, unsigned n) { return test::declared_words(c.raw(), n); }
 
 TEST_F(BlockFourEmitters, SiteTimersTickToZeroNeverBelow) {
     const uint16_t start[4] = {0, 10, 5, 3};
@@ -105,7 +106,8 @@ TEST_F(BlockFourEmitters, FramedSoundCommandKeepsItsCooldownAndPicksPairedVarian
         EXPECT_EQ(play.u32("volume"), is_player ? 30000u : 32700u);
         EXPECT_EQ(play.u32("far"), 0x7FFFu);
         EXPECT_EQ(play.u32("near"), 0x7FFEu);
-        EXPECT_EQ(play.u32("callback"), is_player ? player_cb : world_cb);
+        EXPECT_EQ(play.u32("callback"),
+                  is_player ? fn::sound_loop_player_callback.address : fn::sound_loop_world_callback.address);
         EXPECT_EQ(play.u32("data1"), is_player ? 20u : (c.mode << 15 | 20u));
         EXPECT_EQ(play.u32("data2"), is_player ? player : other);
         EXPECT_EQ(play.u32("flags"), 0x100u);
@@ -122,8 +124,8 @@ protected:
     void SetUp() override {
         BlockFourEmitters::SetUp();
         // The effect player answers its handle, which the callbacks must not pass on.
-        neighbours.fake(char_effect_at, 0x77);
-        for (vaddr quiet : {sound_stop_at, set_param_at}) neighbours.fake(quiet);
+        neighbours.fake(fn::sound_play_character_effect, 0x77);
+        neighbours.fake_all(fn::sound_stop, fn::sound_set_param);
         for (uint32_t i = 0; i < 48; i += 4) write_u32(slot + i, 0);
         for (uint32_t i = 0; i < 3; i++) write_f32(who + 0x14 + 4 * i, 100.0f * (i + 1) + 0.75f);
         write_u32(slot + 0x0C, 22222);                  // base volume
@@ -151,8 +153,9 @@ TEST_F(FramedSoundCallbacks, PlayerFormHoldsTheMainSoundForTheWindUpAndFreesAfte
     EXPECT_EQ(data1(), 777u << 16 | 20);
     EXPECT_EQ(read_u16(slot), 0u);
     EXPECT_EQ(read_u16(id_cell), 0u);
-    ASSERT_EQ(neighbours.count(char_effect_at), 1u);
-    EXPECT_EQ(words(neighbours.calls_to(char_effect_at)[0], 5), (std::vector<uint32_t>{1456, who, 25000, 100, 120}));
+    ASSERT_EQ(neighbours.count(fn::sound_play_character_effect), 1u);
+    EXPECT_EQ(words(neighbours.calls_to(fn::sound_play_character_effect)[0], 5),
+              (std::vector<uint32_t>{1456, who, 25000, 100, 120}));
     EXPECT_EQ((std::vector<uint16_t>{read_u16(slot + 2), read_u16(slot + 4), read_u16(slot + 6)}),
               (std::vector<uint16_t>{100, 200, 300})) << "the slot follows the character";
 
@@ -170,19 +173,20 @@ TEST_F(FramedSoundCallbacks, PlayerFormHoldsTheMainSoundForTheWindUpAndFreesAfte
     write_u16(slot + 0x24, 0x55);
     write_u16(who + 0x8C, 0x33);
     EXPECT_EQ(frame(game::sound_loop_player_callback, 777), 0u);
-    ASSERT_EQ(neighbours.count(sound_stop_at), 1u);
-    EXPECT_EQ(neighbours.calls_to(sound_stop_at)[0].args[0], 0x33u);
+    ASSERT_EQ(neighbours.count(fn::sound_stop), 1u);
+    EXPECT_EQ(neighbours.calls_to(fn::sound_stop)[0].u32("handle"), 0x33u);
     EXPECT_EQ(read_u16(who + 0x8C), 0x55u);
     EXPECT_EQ(read_u32(slot + 0x10), 0x110u) << "the stopped bit cleared";
     EXPECT_EQ(read_u32(volume_cell), 22222u);
     EXPECT_EQ(frame(game::sound_loop_player_callback, 777), 0u);
-    EXPECT_EQ(neighbours.count(sound_stop_at), 0u);
+    EXPECT_EQ(neighbours.count(fn::sound_stop), 0u);
 
     // Ended: the wind-down, and the slot goes.
     write_u16(slot + 0x24, 0);
     EXPECT_EQ(frame(game::sound_loop_player_callback, 777), 1u);
-    ASSERT_EQ(neighbours.count(char_effect_at), 1u);
-    EXPECT_EQ(words(neighbours.calls_to(char_effect_at)[0], 5), (std::vector<uint32_t>{1457, who, 22222, 300, 900}));
+    ASSERT_EQ(neighbours.count(fn::sound_play_character_effect), 1u);
+    EXPECT_EQ(words(neighbours.calls_to(fn::sound_play_character_effect)[0], 5),
+              (std::vector<uint32_t>{1457, who, 22222, 300, 900}));
 }
 
 TEST_F(FramedSoundCallbacks, WorldFormKeepsItsModeBitAndLowersTheLoopUnlessTheModeIsSet) {
@@ -191,7 +195,7 @@ TEST_F(FramedSoundCallbacks, WorldFormKeepsItsModeBitAndLowersTheLoopUnlessTheMo
         write_u32(slot + 0x18, mode << 15 | 20);
         EXPECT_EQ(frame(game::sound_loop_world_callback, 901), 0u);
         EXPECT_EQ(data1(), 901u << 16 | mode << 15 | 20);
-        EXPECT_EQ(words(neighbours.calls_to(char_effect_at).at(0), 5),
+        EXPECT_EQ(words(neighbours.calls_to(fn::sound_play_character_effect).at(0), 5),
                   (std::vector<uint32_t>{1456, who, U32(-25000), 300, 900}));
         EXPECT_EQ(frame(game::sound_loop_world_callback, 0, 19), 0u);
         EXPECT_EQ(data1(), 901u << 16 | mode << 15 | 1);
@@ -203,7 +207,7 @@ TEST_F(FramedSoundCallbacks, WorldFormKeepsItsModeBitAndLowersTheLoopUnlessTheMo
 
         write_u16(slot + 0x24, 0x66);
         EXPECT_EQ(frame(game::sound_loop_world_callback, 901), 0u);
-        const auto params = neighbours.calls_to(set_param_at);
+        const auto params = neighbours.calls_to(fn::sound_set_param);
         if (mode == 0) {
             ASSERT_EQ(params.size(), 1u);
             EXPECT_EQ(words(params[0], 3), (std::vector<uint32_t>{0x66, 0xFFFF8000, 2}));
@@ -212,11 +216,11 @@ TEST_F(FramedSoundCallbacks, WorldFormKeepsItsModeBitAndLowersTheLoopUnlessTheMo
         }
         EXPECT_EQ(data1(), 0u);
         EXPECT_EQ(frame(game::sound_loop_world_callback, 901), 0u);
-        EXPECT_EQ(neighbours.count(set_param_at), 0u) << "once only";
+        EXPECT_EQ(neighbours.count(fn::sound_set_param), 0u) << "once only";
 
         write_u16(slot + 0x24, 0);
         EXPECT_EQ(frame(game::sound_loop_world_callback, 901), 1u);
-        EXPECT_EQ(words(neighbours.calls_to(char_effect_at).at(0), 5),
+        EXPECT_EQ(words(neighbours.calls_to(fn::sound_play_character_effect).at(0), 5),
                   (std::vector<uint32_t>{1457, who, U32(-25000), 300, 900}));
     }
 }
@@ -231,15 +235,16 @@ TEST_F(FramedSoundCallbacks, TheWeaponKeyCallbackKeepsTheSlotAndChangesNothing) 
 
 class TimeFreeze : public HandlerObjects {
 protected:
-    static constexpr vaddr stop_all_at = 0x100176C4, sound_play_at = 0x10010F30, pass_at = 0x151D66F0,
-                           follow_at = 0x151254F4, music_at = 0x1000E2F4, fill_at = 0x1517F08C;
     static constexpr vaddr player = 0x800CC2D0 + 812 * 1, focus = 0x800CC2D0 + 812 * 4;
     static constexpr vaddr camera = 0x80640000, anim = 0x80641000, list = 0x80642000;
 
     void SetUp() override {
         HandlerObjects::SetUp();
-        for (vaddr quiet : {stop_all_at, sound_play_at, pass_at, follow_at, music_at}) neighbours.fake(quiet);
-        neighbours.fake(fill_at, [](uint8_t*, recomp_context* c) { c->r2 = c->r4 + 40; });
+        neighbours.fake_all(fn::sound_states_stop_all, fn::sound_play, fn::screen_effect_pass_switch,
+                            fn::camera_follow_character, fn::music_pause_all);
+        neighbours.fake(fn::viewport_fill_rect, [this](uint8_t*, recomp_context* c) {
+            c->r2 = neighbours.last(fn::viewport_fill_rect).address("a0") + 40;
+        });
         write_u32(player + 0x318, camera);
         write_u32(player + 0x2D0, anim);
         write_u8(player + 0x13F, 1);
@@ -256,7 +261,8 @@ protected:
     uint8_t level(vaddr o) { return game::load(rdram, o, fc::level); }
     std::vector<uint32_t> passes() {
         std::vector<uint32_t> out;
-        for (const auto& c : neighbours.calls_to(pass_at)) out.push_back(c.args[0] << 8 | c.args[1]);
+        for (const auto& c : neighbours.calls_to(fn::screen_effect_pass_switch))
+            out.push_back(c.u32("a0") << 8 | c.u32("a1"));
         return out;
     }
 };
@@ -279,10 +285,10 @@ TEST_F(TimeFreeze, ModeOneWaitsFifteenTicksThenFreezesWithStingPassAndCut) {
     EXPECT_EQ(read_u8(fd::time_divisor), 1u);
     std::vector<std::vector<uint32_t>> seen;
     for (const auto& c : neighbours.calls()) {
-        if (c.vram == stop_all_at) seen.push_back({0});
-        if (c.vram == sound_play_at) seen.push_back({c.args[0], c.args[1], c.args[2], c.args[3], c.stack[0]});
-        if (c.vram == pass_at) seen.push_back({c.args[0], c.args[1]});
-        if (c.vram == follow_at) seen.push_back({c.args[0], c.args[1]});
+        if (c.vram == fn::sound_states_stop_all.address) seen.push_back({0});
+        if (c.vram == fn::sound_play.address) seen.push_back(test::declared_words(c, 5));
+        if (c.vram == fn::screen_effect_pass_switch.address) seen.push_back(test::declared_words(c, 2));
+        if (c.vram == fn::camera_follow_character.address) seen.push_back(test::declared_words(c, 2));
     }
     const std::vector<std::vector<uint32_t>> expected = {{0},
                                                          {1458, 0x7FFF, 0, 0, 0},
@@ -314,11 +320,11 @@ TEST_F(TimeFreeze, FadeAndHoldCountRealTicksAndTheFadeOutEndsThePass) {
     }
     EXPECT_EQ(holds, 45);
     EXPECT_EQ(read_u8(fd::time_divisor), 0u);
-    ASSERT_EQ(neighbours.count(music_at), 1u);
-    EXPECT_EQ(neighbours.calls_to(music_at)[0].args[0], 0u);
-    const auto follows = neighbours.calls_to(follow_at);
+    ASSERT_EQ(neighbours.count(fn::music_pause_all), 1u);
+    EXPECT_EQ(neighbours.calls_to(fn::music_pause_all)[0].u32("pause"), 0u);
+    const auto follows = neighbours.calls_to(fn::camera_follow_character);
     ASSERT_EQ(follows.size(), 2u);
-    EXPECT_EQ(follows[1].args[1], 1u) << "back to the player";
+    EXPECT_EQ(follows[1].u32("n"), 1u) << "back to the player";
     neighbours.clear_calls();
     int fades = 0;
     while (listed(fc::object_class, o, 0) && fades < 20) {
@@ -360,12 +366,13 @@ TEST_F(TimeFreeze, DarkensViewportZeroOnlyAtAQuarterOfTheLevel) {
         const uint32_t out = U32(call(game::freeze_cutaway_draw, list, o, static_cast<uint32_t>(c.view)));
         if (c.alpha < 0) {
             EXPECT_EQ(out, list);
-            EXPECT_EQ(neighbours.count(fill_at), 0u);
+            EXPECT_EQ(neighbours.count(fn::viewport_fill_rect), 0u);
             continue;
         }
         EXPECT_EQ(out, list + 40);
-        ASSERT_EQ(neighbours.count(fill_at), 1u);
-        EXPECT_EQ(words(neighbours.calls_to(fill_at)[0], 6), (std::vector<uint32_t>{list, U32(c.alpha), 0, 0, 0, 0}));
+        ASSERT_EQ(neighbours.count(fn::viewport_fill_rect), 1u);
+        EXPECT_EQ(words(neighbours.calls_to(fn::viewport_fill_rect)[0], 6),
+                  (std::vector<uint32_t>{list, U32(c.alpha), 0, 0, 0, 0}));
     }
 }
 

@@ -5,15 +5,21 @@
 #include <gtest/gtest.h>
 
 #include "block4_emitters_fixture.h"
+#include "game/audio/positioned_sounds.h"
 #include "game/behaviours/block4/stage_break.h"
+#include "game/debris_effects/random_effects.h"
+#include "game/effects/particles.h"
+#include "game/effects/template_effects.h"
+#include "game/fire_effects/impact_effects.h"
+#include "game/lights/view_shake.h"
 
 namespace block4_stage_break_test {
 
 using game::vaddr;
+namespace fn = game::fn;
 namespace sb = game::stage_break;
 namespace sd = game::stage_break_data;
 
-constexpr vaddr sound3d_at = 0x10010F88, particle_at = 0x1513264C, effect_at = 0x15130280, burst_random_at = 0x151DB5D0;
 constexpr vaddr stages = 0x806B0000, key = 0x806B1000;
 
 class StageBreak : public BlockFourEmitters {
@@ -21,7 +27,7 @@ protected:
     void SetUp() override {
         BlockFourEmitters::SetUp();
         fake_site_routines();
-        for (vaddr quiet : {sound3d_at, particle_at, effect_at, burst_random_at}) neighbours.fake(quiet);
+        neighbours.fake_all(fn::sound_play_3d, fn::particle_spawn, fn::effect_from_template, fn::effect_burst_random);
         write_u32(sd::flash_rate, std::bit_cast<uint32_t>(0.25f));
         write_u32(sd::piece_rate, std::bit_cast<uint32_t>(0.25f));
         write_u32(sd::burst_rate, std::bit_cast<uint32_t>(0.25f));
@@ -90,16 +96,17 @@ TEST_F(StageBreak, AGainOf3Point5EmitsThreeTimesAndKeepsAHalf) {
     write_u32(sd::flash_rate, std::bit_cast<uint32_t>(1.75f));
     write_u32(sd::burst_rate, std::bit_cast<uint32_t>(1.75f));
     call(game::stage_break_step, o);
-    EXPECT_EQ(neighbours.count(0x151C329C), 3u);
+    EXPECT_EQ(neighbours.count(fn::flash_burst_spawn), 3u);
     EXPECT_EQ(acc(sb::flashes), 0.5f);
-    EXPECT_EQ(neighbours.count(burst_random_at), 3u);
+    EXPECT_EQ(neighbours.count(fn::effect_burst_random), 3u);
     EXPECT_EQ(acc(sb::bursts), 0.5f);
-    const size_t parts = neighbours.count(particle_at);
+    const size_t parts = neighbours.count(fn::particle_spawn);
     EXPECT_GE(parts, 15u) << "three clusters of 5 to 11";
     EXPECT_LE(parts, 33u);
-    const auto b = neighbours.calls_to(burst_random_at)[0];
-    EXPECT_EQ(b.args[0], 8u);
-    EXPECT_EQ((std::vector<uint32_t>(b.stack + 5, b.stack + 10)), (std::vector<uint32_t>{50, 5, 0, 255, 1}));
+    const auto b = neighbours.calls_to(fn::effect_burst_random)[0];
+    EXPECT_EQ(b.u32("a0"), 8u);
+    EXPECT_EQ((std::vector<uint32_t>{b.u32("w9"), b.u32("w10"), b.u32("w11"), b.u32("w12"), b.u32("w13")}),
+              (std::vector<uint32_t>{50, 5, 0, 255, 1}));
 }
 
 TEST_F(StageBreak, AStageSwitchSoundsShakesRumblesAndSkipsMissingObjects) {
@@ -110,11 +117,11 @@ TEST_F(StageBreak, AStageSwitchSoundsShakesRumblesAndSkipsMissingObjects) {
     call(game::stage_break_step, o);
     EXPECT_EQ(stage(), 1u);
     EXPECT_EQ(switches(), (std::vector<uint32_t>{1, 0, 1, 1, 1, 9, 1, 1}));
-    const auto sound = neighbours.calls_to(sound3d_at);
+    const auto sound = neighbours.calls_to(fn::sound_play_3d);
     ASSERT_EQ(sound.size(), 1u);
     EXPECT_EQ(words_of(sound[0], 10), (std::vector<uint32_t>{693, 24000, 0, 0, U32(-1), 0, 1, 2, 500, 1000}))
         << "at the stage it leaves";
-    EXPECT_EQ(words_of(neighbours.calls_to(shake_at).at(0), 5), (std::vector<uint32_t>{7, 0, 0, 0x21, 1}));
+    EXPECT_EQ(words_of(neighbours.calls_to(fn::func_15164F0C).at(0), 5), (std::vector<uint32_t>{7, 0, 0, 0x21, 1}));
     EXPECT_EQ(rumble, (std::vector<uint8_t>{1, 0, 0, 25, 8, 1, 0xFF, 0}));
     EXPECT_EQ(stage_timer(), 100) << "70 + 30 mod 31";
     // Into and out of the missing stage 5: nothing written for it, the sound at the origin.
@@ -126,8 +133,9 @@ TEST_F(StageBreak, AStageSwitchSoundsShakesRumblesAndSkipsMissingObjects) {
         call(game::stage_break_step, o);
         EXPECT_EQ(stage(), s);
     }
-    EXPECT_EQ(words_of(neighbours.calls_to(sound3d_at).at(0), 8),
-              (std::vector<uint32_t>{neighbours.calls_to(sound3d_at)[0].args[0], 24000, 0, 0, U32(-1), 0, 0, 0}));
+    EXPECT_EQ(
+        words_of(neighbours.calls_to(fn::sound_play_3d).at(0), 8),
+        (std::vector<uint32_t>{neighbours.calls_to(fn::sound_play_3d)[0].u32("a0"), 24000, 0, 0, U32(-1), 0, 0, 0}));
     EXPECT_EQ(read_u8(stages + 0x600 + sd::dbobj_switch), 0u);
 }
 
@@ -155,7 +163,7 @@ TEST_F(StageBreak, MessagesAndThePairCommandJumpToTheLastStage) {
     call(game::stage_break_step, o);
     EXPECT_EQ(stage(), 7u);
     EXPECT_EQ(stage_timer(), 0) << "no switches after the last stage";
-    EXPECT_EQ(neighbours.count(shake_at), 0u);
+    EXPECT_EQ(neighbours.count(fn::func_15164F0C), 0u);
 }
 
 TEST_F(StageBreak, TheDestroyHandlersEndItAsAnyHandlerObject) {

@@ -5,24 +5,31 @@
 
 #include "block4_emitters_fixture.h"
 #include "game/behaviours/block4/entity_stream.h"
+#include "game/behaviours/common/entities.h"
+#include "game/behaviours/common/handler_objects.h"
 
 namespace block4_stream_test {
 
 using game::vaddr;
+namespace fn = game::fn;
 namespace es = game::entity_stream;
 namespace ed = game::entity_stream_data;
 
-constexpr vaddr scatter_at = 0x1514470C, helix_at = 0x150F4570, records = 0x80690000, rows = 0x80692000,
-                scales = 0x80692100;
+constexpr vaddr records = 0x80690000, rows = 0x80692000, scales = 0x80692100;
+// The scatter's and the helix's declarations sit beside block 3's ambient
+// emitters, whose spark emitter record shares its name with block 4's: their
+// fakes read the words through the declarations found at their addresses.
+constexpr vaddr scatter_at = 0x1514470C, helix_at = 0x150F4570;
 
 class EntityStream : public BlockFourEmitters {
 protected:
     void SetUp() override {
         BlockFourEmitters::SetUp();
         write_u32(0x800D3098, records);
-        neighbours.fake(scatter_at, [](uint8_t* r, recomp_context* c) {
-            const float base = U32(c->r4) == records + 52 * 35 ? 1.0f : 4.0f;
-            for (uint32_t i = 0; i < 3; i++) game::write_f32(r, U32(c->r5) + 4 * i, base + i);
+        neighbours.fake(scatter_at, [this](uint8_t*, recomp_context*) {
+            const test::DeclaredCall call(*game::declared_routine(scatter_at), neighbours.calls().back());
+            const float base = call.address("e") == records + 52 * 35 ? 1.0f : 4.0f;
+            for (uint32_t i = 0; i < 3; i++) write_f32(call.address("out") + 4 * i, base + i);
         });
         neighbours.fake(helix_at, [this](uint8_t* r, recomp_context* c) { record(r, c, particles, 12, 1, 12); });
         write_u8(ed::kind_count, 3);
@@ -51,10 +58,10 @@ protected:
 
 TEST_F(EntityStream, TheLatchAllowsOneStreamObjectFromRecords35To34) {
     // A refused object leaves the latch clear for a later command.
-    neighbours.fake(0x15149130, 0);
+    neighbours.fake(fn::spawn_simple_object, 0);
     call(game::handler_object_script, 9u, 1u);
     EXPECT_EQ(read_u8(ed::spawned_flag), 0u);
-    neighbours.fake(0x15149130, [](uint8_t* r, recomp_context* c) { game::spawn_simple_object(r, c); });
+    neighbours.fake(fn::spawn_simple_object, [](uint8_t* r, recomp_context* c) { game::spawn_simple_object(r, c); });
 
     const vaddr o = stream();
     ASSERT_NE(o, 0u);

@@ -40,12 +40,10 @@ protected:
         CameraFixture::SetUp();
         fake_command_calls();
         // The real service runs; the fake only counts its calls.
-        neighbours.fake(game::fn::camera_follow_character.address, [](uint8_t* rdram, recomp_context* c) {
-            game::camera_follow_character(rdram, c);
-        });
-        neighbours.fake(game::fn::camera_apply_distance_preset.address, [](uint8_t* rdram, recomp_context* c) {
-            game::camera_apply_distance_preset(rdram, c);
-        });
+        neighbours.fake(game::fn::camera_follow_character,
+                        [](uint8_t* rdram, recomp_context* c) { game::camera_follow_character(rdram, c); });
+        neighbours.fake(game::fn::camera_apply_distance_preset,
+                        [](uint8_t* rdram, recomp_context* c) { game::camera_apply_distance_preset(rdram, c); });
     }
 
     // The answer to table A's (word; operands...).
@@ -66,8 +64,8 @@ protected:
         }
         return out;
     }
-    size_t follows() const { return neighbours.count(game::fn::camera_follow_character.address); }
-    size_t presets_applied() const { return neighbours.count(game::fn::camera_apply_distance_preset.address); }
+    size_t follows() const { return neighbours.count(game::fn::camera_follow_character); }
+    size_t presets_applied() const { return neighbours.count(game::fn::camera_apply_distance_preset); }
 
     // The real command calls, with the dispatcher-table entries answering.
     void fake_dispatchers() {

@@ -3,7 +3,6 @@
 // ambient-light switch. Planted cameras, scripted answers, the camera's
 // services, the springs and the player stats real.
 #include "camera_view_hook_fixture.h"
-#include "game/behaviours/block4/camera_externals.h"
 #include "game/behaviours/block4/camera_hooks.h"
 #include "game/behaviours/common/handler_objects.h"
 #include "game/characters/player_stats.h"
@@ -15,7 +14,6 @@ namespace camera_hooks_block4_test {
 using game::vaddr;
 using namespace test;
 namespace data = game::block4_camera_data;
-namespace ext = game::block4_camera_at;
 
 constexpr vaddr c = CameraHooks::camera_under_test;
 constexpr uint32_t on_rail = 0xC0001000;
@@ -94,11 +92,11 @@ TEST_F(CameraHooks, TheRailSideIsTheFirstSideTestThatHolds) {
 TEST_F(CameraHooks, TheRailYawSpringsAwayFromTheAimAndAZeroAimGivesMinusOneEighty) {
     answer_question(0x4003, 0x2000, 1);
     write_f32(data::rail_yaw_radians, 0.5f);
-    neighbours.fake(game::fn::angle_spring_approach.address, 0);
+    neighbours.fake(game::fn::angle_spring_approach, 0);
     put(c, cam::yaw, 40.0f);
     put(c, cam::time_step, 0.25f);
     call(game::camera_rail_hook, c);
-    ASSERT_EQ(neighbours.count(game::fn::angle_spring_approach.address), 1u);
+    ASSERT_EQ(neighbours.count(game::fn::angle_spring_approach), 1u);
     EXPECT_EQ(last_arg(game::fn::angle_spring_approach.address, 0), c + cam::yaw);
     EXPECT_EQ(game::bits_float(last_arg(game::fn::angle_spring_approach.address, 1)), -180.0f);
     EXPECT_EQ(last_arg(game::fn::angle_spring_approach.address, 2), c + cam::behind_yaw_velocity);

@@ -8,6 +8,7 @@
 #include "game/behaviours/block1/camera_hooks.h"
 #include "game/behaviours/block2/camera_hooks.h"
 #include "game/behaviours/block3/camera_tint.h"
+#include "game/camera/camera.h"
 #include "game/framework/level_info.h"
 #include "game/framework/state_resets.h"
 #include "game/scripting/task_progress.h"
@@ -57,7 +58,7 @@ protected:
     static constexpr vaddr header = 0x80231000;
     void level_routine_scene() {
         fake_dispatchers();
-        enter(game::camera_at::camera_room_handler, game::camera_room_handler);
+        enter(game::fn::camera_room_handler.address, game::camera_room_handler);
         write_u32(game::state_data::level_info_header, header);
         write_u8(header + game::level_info_field::camera_handler, 3);
     }

@@ -76,7 +76,7 @@ protected:
         write_u32(game::state_data::level_info_header, level_header);
         write_u8(level_header + game::level_info_field::camera_handler, hook_entry);
         write_u32(game::camera_data::room_camera_handlers + 4 * hook_entry, hook);
-        enter(game::camera_at::camera_room_handler, game::camera_room_handler);
+        enter(game::fn::camera_room_handler.address, game::camera_room_handler);
     }
 
     // No answers scripted and no calls recorded.

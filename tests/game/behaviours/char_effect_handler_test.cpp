@@ -28,10 +28,12 @@ protected:
         write_u32(game::simple_object_data::kind_destroy + 4 * ce::kind, 0x150C4B08);
         write_u32(game::simple_object_data::kind_free + 4 * ce::kind, 0x150C4B34);
         for (uint32_t i = 0; i < 4; i++) write_u32(game::room_command_data::pair_colours + 4 * i, 0x100 + 10 * i);
-        neighbours.fake(game::fn::effect_from_template.address, [this](uint8_t* r, recomp_context* c) {
+        neighbours.fake(game::fn::effect_from_template, [this](uint8_t* r, recomp_context* c) {
+            const test::DeclaredCall received = neighbours.last(game::fn::effect_from_template);
             templates.emplace_back(112);
-            game::read_bytes(r, U32(c->r4), templates.back().data(), 112);
-            c->r2 = game::call(r, c, game::object_create, 82u, game::arg_word(r, c, 5), 0xC0u, 1u, game::arg_word(r, c, 4) & 0xFF, 1u);
+            game::read_bytes(r, received.u32("a0"), templates.back().data(), 112);
+            c->r2 = game::call(r, c, game::object_create, 82u, received.u32("w5"), 0xC0u, 1u, received.u32("w4") & 0xFF,
+                               1u);
         });
     }
     vaddr start(uint8_t type, int16_t duration, uint32_t tag = 0x21) {
@@ -105,14 +107,14 @@ TEST_F(CharEffectHandler, TemplateAndTailDrawInTheirOrder) {
 
 TEST_F(CharEffectHandler, Messages85And86OnlyToggleTheirBit) {
     const vaddr o = start(52, -1);
-    capture(game::fn::effect_message_default.address, 0, 0);
+    capture(game::fn::effect_message_default, 0, 0);
     call(game::char_effect_handler_message, o, message, 86u);
     EXPECT_EQ(game::load(rdram, o, ce::flags), 3);
     call(game::char_effect_handler_message, o, message, 85u);
     EXPECT_EQ(game::load(rdram, o, ce::flags), 1);
-    EXPECT_EQ(calls(game::fn::effect_message_default.address), 0u) << "never passed on";
+    EXPECT_EQ(calls(game::fn::effect_message_default), 0u) << "never passed on";
     call(game::char_effect_handler_message, o, message, 0x100u);  // code byte 0
-    EXPECT_EQ(calls(game::fn::effect_message_default.address), 1u);
+    EXPECT_EQ(calls(game::fn::effect_message_default), 1u);
 }
 
 TEST_F(CharEffectHandler, OwnerRemovalEndsHandlerAndEffect) {
@@ -155,13 +157,15 @@ protected:
         for (game::vaddr a : {game::fn::sound_play_character_voice.address, game::fn::char_find_attachment.address, game::fn::entity_test_for_player.address,
                               game::fn::flash_burst_spawn_b.address, game::fn::dir_from_angles.address,
                               game::fn::drop_effect_create.address, game::fn::char_attachment_world_positions.address}) {
-            capture(a, 0, 0, a == game::fn::sound_play_character_voice.address ? 0x55u : 0u);
+            capture_at(a, 0, 0, a == game::fn::sound_play_character_voice.address ? 0x55u : 0u);
         }
-        neighbours.fake(game::fn::joint_point_to_world.address, [this](uint8_t* r, recomp_context* c) {
-            joint_calls.push_back({game::read_f32(r, U32(c->r4)), game::read_f32(r, U32(c->r4) + 4), U32(c->r6)});
-            game::write_f32(r, U32(c->r5), 1.0f);
-            game::write_f32(r, U32(c->r5) + 4, 2.0f);
-            game::write_f32(r, U32(c->r5) + 8, 3.0f);
+        neighbours.fake(game::fn::joint_point_to_world, [this](uint8_t* r, recomp_context* c) {
+            const test::DeclaredCall received = neighbours.last(game::fn::joint_point_to_world);
+            joint_calls.push_back({game::read_f32(r, received.address("offset")),
+                                   game::read_f32(r, received.address("offset") + 4), received.address("m")});
+            game::write_f32(r, received.address("out"), 1.0f);
+            game::write_f32(r, received.address("out") + 4, 2.0f);
+            game::write_f32(r, received.address("out") + 8, 3.0f);
         });
         write_f32(rd::pair_floats, 0.25f);  // the joint step
         for (uint32_t n = 0; n < 3; n++) vec(rd::pair_joint_offsets + 12 * n, 10.0f * (n + 1), 1.0f, 0.0f);
@@ -197,7 +201,7 @@ TEST_F(CharEffectPairUpdate, OwnerGoneEndsTheHandlerWithoutPlacing) {
     call(game::char_effect_pair_update, o);
     EXPECT_EQ(static_cast<int16_t>(read_u16(o + 0x0E)), -1);
     EXPECT_EQ(read_f32(effect + 0x40), 0.0f);
-    EXPECT_EQ(calls(game::fn::sound_play_character_voice.address), 0u);
+    EXPECT_EQ(calls(game::fn::sound_play_character_voice), 0u);
 }
 
 TEST_F(CharEffectPairUpdate, HeldDownHidesTheEffect) {
@@ -216,11 +220,11 @@ TEST_F(CharEffectPairUpdate, MissingAttachmentStopsAfterTheVoice) {
     rates(5.0f, 5.0f);
     call(game::char_effect_pair_update, o);
     call(game::char_effect_pair_update, o);
-    EXPECT_EQ(calls(game::fn::sound_play_character_voice.address), 1u) << "started once, its handle kept";
+    EXPECT_EQ(calls(game::fn::sound_play_character_voice), 1u) << "started once, its handle kept";
     EXPECT_EQ(game::load(rdram, o, ce::sound), 0x55u);
-    EXPECT_EQ(captured(game::fn::char_find_attachment.address)[0].args[1], 84u);
+    EXPECT_EQ(captured(game::fn::char_find_attachment)[0].u32("a1"), 84u);
     EXPECT_EQ(read_u8(effect + 0x74), 0);
-    EXPECT_EQ(calls(game::fn::flash_burst_spawn_b.address) + calls(game::fn::drop_effect_create.address), 0u);
+    EXPECT_EQ(calls(game::fn::flash_burst_spawn_b) + calls(game::fn::drop_effect_create), 0u);
 }
 
 TEST_F(CharEffectPairUpdate, FullTimerUsesTheLastJointAndEmitsWholeUnits) {
@@ -234,12 +238,12 @@ TEST_F(CharEffectPairUpdate, FullTimerUsesTheLastJointAndEmitsWholeUnits) {
     EXPECT_EQ(joint_calls[0].matrix, read_u32(character + 0x1D4) + 64 * 22);
     EXPECT_EQ(read_f32(effect + 0x44), 2.0f);
     EXPECT_EQ(read_u8(effect + 0x74), 0xFF);
-    EXPECT_EQ(calls(game::fn::flash_burst_spawn_b.address), 2u);
+    EXPECT_EQ(calls(game::fn::flash_burst_spawn_b), 2u);
     EXPECT_FLOAT_EQ(game::load(rdram, o, ce::work_a), 0.5f);
-    EXPECT_EQ(calls(game::fn::drop_effect_create.address), 0u) << "exactly 1.0 makes no puff";
+    EXPECT_EQ(calls(game::fn::drop_effect_create), 0u) << "exactly 1.0 makes no puff";
     call(game::char_effect_pair_update, o);
-    EXPECT_EQ(calls(game::fn::drop_effect_create.address), 1u);
-    EXPECT_EQ(captured(game::fn::drop_effect_create.address)[0].args[2], 12u);
+    EXPECT_EQ(calls(game::fn::drop_effect_create), 1u);
+    EXPECT_EQ(captured(game::fn::drop_effect_create)[0].u32("a2"), 12u);
 }
 
 // The puffs drift against the carrier's motion: the displacement of its
@@ -249,14 +253,15 @@ TEST_F(CharEffectPairUpdate, PuffsDriftAgainstTheCarriersMotion) {
     const game::vaddr o = handler();
     test::plant_drift(rdram, character, 0x80573000, 0x80573100, {10.0f, 7.0f, -20.0f});
     write_f32(rd::pair_floats + 0x14, 0.5f);
-    neighbours.fake(game::fn::dir_from_angles.address, [](uint8_t* r, recomp_context* c) {
-        for (uint32_t k = 0; k < 3; k++) game::write_f32(r, U32(c->r7) + 4 * k, 0.0f);
+    neighbours.fake(game::fn::dir_from_angles, [this](uint8_t* r, recomp_context* c) {
+        for (uint32_t k = 0; k < 3; k++)
+            game::write_f32(r, neighbours.last(game::fn::dir_from_angles).address("out") + 4 * k, 0.0f);
     });
-    capture(game::fn::drop_effect_create.address, 1, 12);
+    capture(game::fn::drop_effect_create, 1, 12);
     rates(0.0f, 1.5f);
     call(game::char_effect_pair_update, o);
-    ASSERT_EQ(calls(game::fn::drop_effect_create.address), 1u);
-    const auto& velocity = captured(game::fn::drop_effect_create.address)[0];
+    ASSERT_EQ(calls(game::fn::drop_effect_create), 1u);
+    const auto& velocity = captured(game::fn::drop_effect_create)[0];
     EXPECT_EQ(velocity.real(0), -5.0f);
     EXPECT_EQ(velocity.real(4), 0.0f) << "the pull is across the floor only";
     EXPECT_EQ(velocity.real(8), 10.0f);
@@ -267,7 +272,7 @@ TEST_F(CharEffectPairUpdate, RoomTwoWithoutTheEntityStopsOnlyTheFlashes) {
     write_u32(rd::current_room, 2);
     rates(3.0f, 3.0f);
     call(game::char_effect_pair_update, o);
-    EXPECT_EQ(captured(game::fn::entity_test_for_player.address).at(0).args[1], 0x4065u);
-    EXPECT_EQ(calls(game::fn::flash_burst_spawn_b.address), 0u);
-    EXPECT_EQ(calls(game::fn::drop_effect_create.address), 2u);
+    EXPECT_EQ(captured(game::fn::entity_test_for_player).at(0).address("id"), 0x4065u);
+    EXPECT_EQ(calls(game::fn::flash_burst_spawn_b), 0u);
+    EXPECT_EQ(calls(game::fn::drop_effect_create), 2u);
 }

@@ -12,15 +12,17 @@
 #include "support/game_fixture.h"
 #include "support/game_maths.h"
 #include "support/random_draws.h"
+#include "game/behaviours/block4/follow_streaks.h"
+#include "game/behaviours/common/angles.h"
+#include "game/effects/emitters.h"
+#include "game/type_effects/ranged_sprays.h"
 
 namespace char_effect_spawners_test {
 
 using game::float_bits;
 using game::vaddr;
+namespace fn = game::fn;
 namespace cd = game::char_effect_data;
-
-constexpr vaddr sprite_follow_spawn = 0x15102B38, joint_effect_create = 0x1513418C, dir_from_angles = 0x15143794,
-                effect_spray_random = 0x151A26EC;
 constexpr vaddr c = 0x80600000, joints = 0x80601000, att = 0x80602000, draw = 0x80602100, list = 0x80602200;
 constexpr vaddr frame_time = 0x800BE9A4, frame_time_recip = 0x800BE9A8;
 
@@ -95,14 +97,15 @@ TEST_F(CharEffectSpawners, JointSpritesJointEffectAndSmokePuff) {
     // No pose: nothing at all.
     call(game::type_spawn_joint_sprites_b, c, 1u, 9u, 1u);
     EXPECT_EQ(draws->order(), "");
-    EXPECT_EQ(neighbours.count(sprite_follow_spawn), 0u);
+    EXPECT_EQ(neighbours.count(fn::sprite_follow_spawn), 0u);
 
     write_u32(c + 0x1D4, joints);
     write_u8(cd::sprite_joint, 2);
     write_f32(cd::sprite_offsets + 12, 7.0f);
     std::vector<float> sizes, at;
-    neighbours.fake(sprite_follow_spawn, [&](uint8_t*, recomp_context* x) {
-        const vaddr s = game::arg_word(rdram, x, 4), p = game::arg_word(rdram, x, 8);
+    neighbours.fake(fn::sprite_follow_spawn, [&](uint8_t*, recomp_context* x) {
+        const test::DeclaredCall received = neighbours.last(fn::sprite_follow_spawn);
+        const vaddr s = received.address("sizes"), p = received.address("position");
         sizes = {read_f32(s), read_f32(s + 4)};
         at = {read_f32(p), read_f32(p + 4), read_f32(p + 8)};
     });
@@ -111,28 +114,29 @@ TEST_F(CharEffectSpawners, JointSpritesJointEffectAndSmokePuff) {
     draws->script_unit({0.5f});
     call(game::type_spawn_joint_sprites_b, c, 1u, 9u, 1u);
     EXPECT_EQ(draws->order(), "RRUUR");
-    const auto f = neighbours.calls_to(sprite_follow_spawn).at(0);
-    EXPECT_EQ(f.args[1], 2u);
-    EXPECT_EQ(f.args[2], cd::sprite_offsets + 12);
-    EXPECT_EQ(f.args[3], cd::sprite_directions + 12);
+    const auto f = neighbours.calls_to(fn::sprite_follow_spawn).at(0);
+    EXPECT_EQ(f.u32("joint"), 2u);
+    EXPECT_EQ(f.address("offset_a"), cd::sprite_offsets + 12);
+    EXPECT_EQ(f.address("offset_b"), cd::sprite_directions + 12);
     EXPECT_EQ(sizes, (std::vector<float>{42.0f, 2.5f}));
     EXPECT_EQ(at, (std::vector<float>{207.0f, 0.0f, 0.0f}));
-    EXPECT_EQ(f.stack[1], 6u);
-    EXPECT_EQ(f.stack[2], 255u);
-    EXPECT_EQ(f.stack[3], float_bits(550.0f));
-    EXPECT_EQ(f.stack[7], 0xFFFFFFFFu);
-    EXPECT_EQ(f.stack[8], 9u);
+    EXPECT_EQ(f.u32("anim"), 6u);
+    EXPECT_EQ(f.u32("colour"), 255u);
+    EXPECT_EQ(f.f32("angle"), 550.0f);
+    EXPECT_EQ(f.u32("follow"), 0xFFFFFFFFu);
+    EXPECT_EQ(f.u32("tag"), 9u);
 
     std::vector<uint8_t> t;
-    neighbours.fake(joint_effect_create, [&](uint8_t*, recomp_context* x) {
-        for (uint32_t k = 0; k < 48; k++) t.push_back(read_u8(U32(x->r4) + k));
+    neighbours.fake(fn::joint_effect_create, [&](uint8_t*, recomp_context* x) {
+        for (uint32_t k = 0; k < 48; k++)
+            t.push_back(read_u8(neighbours.last(fn::joint_effect_create).u32("source") + k));
     });
     write_u8(c + 0x3B, 17);
     write_f32(cd::joint_effect_sizes, 3.0f);
     call(game::char_joint_effect_event, c, 255u, 1u);
     ASSERT_EQ(t.size(), 48u);
     EXPECT_EQ(t[0x08], 17);
-    EXPECT_EQ(read_u32(neighbours.calls_to(joint_effect_create).at(0).args[0] + 0x0C), c);
+    EXPECT_EQ(read_u32(neighbours.calls_to(fn::joint_effect_create).at(0).u32("source") + 0x0C), c);
     EXPECT_EQ(t[0x20], 0x40);  // 3.0f's top byte
     EXPECT_EQ(t[0x28] << 8 | t[0x29], 300);
     EXPECT_EQ(t[0x2A], 27);
@@ -148,12 +152,13 @@ TEST_F(CharEffectSpawners, JointSpritesJointEffectAndSmokePuff) {
     write_f32(frame_time_recip, 2.0f);
     const float k[] = {10.0f, 1.0f, 0.5f, 2.0f, 1.0f};
     for (uint32_t i = 0; i < 5; i++) write_f32(cd::smoke_floats + 4 * i, k[i]);
-    neighbours.fake(dir_from_angles, [&](uint8_t*, recomp_context* x) {
-        for (uint32_t i = 0; i < 3; i++) write_f32(U32(x->r7) + 4 * i, 1.0f);
+    neighbours.fake(fn::dir_from_angles, [&](uint8_t*, recomp_context* x) {
+        for (uint32_t i = 0; i < 3; i++) write_f32(neighbours.last(fn::dir_from_angles).address("out") + 4 * i, 1.0f);
     });
     std::vector<float> v;
-    neighbours.fake(effect_spray_random, [&](uint8_t*, recomp_context* x) {
-        v = {read_f32(U32(x->r6)), read_f32(U32(x->r6) + 4), read_f32(U32(x->r6) + 8)};
+    neighbours.fake(fn::effect_spray_random, [&](uint8_t*, recomp_context* x) {
+        const test::DeclaredCall received = neighbours.last(fn::effect_spray_random);
+        v = {read_f32(received.u32("a2")), read_f32(received.u32("a2") + 4), read_f32(received.u32("a2") + 8)};
     });
     draws->clear();
     draws->script_u32({300, 0});
@@ -164,16 +169,16 @@ TEST_F(CharEffectSpawners, JointSpritesJointEffectAndSmokePuff) {
     call(game::smoke_puff_trail, float_bits(1.0f), float_bits(2.0f), float_bits(3.0f), float_bits(1.0f),
          float_bits(0.0f), float_bits(-1.0f), owner);
     EXPECT_EQ(draws->order(), "UURRRRUU");
-    const auto d = neighbours.calls_to(dir_from_angles).at(0);
-    EXPECT_EQ(d.args[0], 300u & 255);
-    EXPECT_EQ(d.args[1], static_cast<uint32_t>(-32));
-    EXPECT_EQ(d.args[2], float_bits(10.0f));
+    const auto d = neighbours.calls_to(fn::dir_from_angles).at(0);
+    EXPECT_EQ(d.u32("yaw"), 300u & 255);
+    EXPECT_EQ(d.u32("pitch"), static_cast<uint32_t>(-32));
+    EXPECT_EQ(d.f32("a2"), 10.0f);
     EXPECT_EQ(v, (std::vector<float>{-1.0f, 1.0f, 3.0f}));  // (1, 1, 1) - d x reciprocal 2 x k 1
-    const auto s = neighbours.calls_to(effect_spray_random).at(0);
-    EXPECT_EQ(read_f32(s.args[0] + 8), 3.0f);
-    EXPECT_EQ(s.args[3], 0x3F7CA4E3u);
+    const auto s = neighbours.calls_to(fn::effect_spray_random).at(0);
+    EXPECT_EQ(read_f32(s.u32("a0") + 8), 3.0f);
+    EXPECT_EQ(game::float_bits(s.f32("a3")), 0x3F7CA4E3u);
     const uint32_t want[13] = {float_bits(3.0f), float_bits(150.0f), 65, 255, 30, 20, 0, 0xFFFFFFFFu, 52, 53, 52, 4, 3};
-    for (uint32_t i = 0; i < 13; i++) EXPECT_EQ(s.stack[i], want[i]) << i;
+    EXPECT_EQ(test::declared_words(s, 4, 4 + 13), std::vector<uint32_t>(want, want + 13));
 }
 
 } // namespace char_effect_spawners_test

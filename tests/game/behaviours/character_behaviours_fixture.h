@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "game/behaviours/block1/character_behaviours.h"
-#include "game/behaviours/block1/external_routines.h"
 #include "game/characters/motion.h"
 #include "game/characters/turning.h"
 #include "game/characters/character_frame.h"
@@ -24,7 +23,6 @@ namespace test {
 
 namespace cr = game::character_record;
 namespace ps = game::player_state;
-namespace bat = game::block1_chars_at;
 
 class CharacterBehaviourFixture : public GameFixture {
 protected:
@@ -62,10 +60,6 @@ protected:
     }
     game::vaddr state_of(uint32_t slot) { return states + 0x400 * slot; }
 
-    // Fakes answering 0 at each address, recorded.
-    void quiet(std::initializer_list<game::vaddr> addresses) {
-        for (game::vaddr a : addresses) neighbours.fake(a, [](uint8_t*, recomp_context* c) { c->r2 = 0, c->f0.fl = 0.0f; });
-    }
     // The addresses of the recorded calls to any of these, in order.
     std::vector<game::vaddr> order_of(std::initializer_list<game::vaddr> of) {
         std::vector<game::vaddr> out;

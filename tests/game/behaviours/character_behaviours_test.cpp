@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "game/behaviours/block2/carried_objects.h"
-#include "game/behaviours/block2/item_externals.h"
 #include "game/behaviours/block2/joint_effects.h"
 #include "game/behaviours/block2/special_items.h"
 #include "game/behaviours/block2/type_callbacks.h"
@@ -31,11 +30,9 @@ namespace {
 
 using game::vaddr;
 namespace cr = game::character_record;
-namespace b2 = game::block2_item_at;
 namespace si = game::special_item_data;
 namespace pc = game::part_callback;
 namespace tc = game::type_callback_data;
-namespace b2c = game::block2_carry_at;
 namespace co = game::carried_object_data;
 
 class CharacterBehaviours : public test::GameFixture {
@@ -47,13 +44,11 @@ protected:
     void SetUp() override {
         GameFixture::SetUp();
         enter_game_routines();
-        for (vaddr quiet : {game::fn::sound_play_character_voice.address, game::fn::path_mover_define.address, game::fn::mtx_xform_point.address,
-                            game::fn::effect_class6_create.address, game::fn::effect_class4_create.address}) {
-            neighbours.fake(quiet);
-        }
-        neighbours.fake(game::fn::func_1506C460.address, thrown);
-        neighbours.fake(game::fn::path_mover_of_char.address, 3);
-        neighbours.fake(game::fn::path_mover_start.address, 7);
+        neighbours.fake_all(game::fn::sound_play_character_voice, game::fn::path_mover_define,
+                            game::fn::mtx_xform_point, game::fn::effect_class6_create, game::fn::effect_class4_create);
+        neighbours.fake(game::fn::func_1506C460, thrown);
+        neighbours.fake(game::fn::path_mover_of_char, 3);
+        neighbours.fake(game::fn::path_mover_start, 7);
         write_u8(si::current_char_slot, 4);
         write_f32(c + cr::facing, 45.0f);
     }
@@ -97,13 +92,13 @@ protected:
     const vaddr carrier = game::character_of_slot(1);
 
     void plant_carried() {
-        for (vaddr quiet : {game::fn::sound_set_character_voice_param.address, game::fn::sound_stop_character_voice.address, game::fn::sound_play_for_object.address,
-                            game::fn::sound_play_character_voice.address, game::fn::char_first_attachment.address, game::fn::char_steer_towards_yaw.address,
-                            game::fn::char_catch_target.address, game::fn::char_owner_react.address, game::fn::char_check_dead.address, game::fn::char_clamp_motion.address,
-                            game::fn::char_step.address, game::fn::char_move_speed_update.address, game::fn::char_attack_reach.address,
-                            game::fn::current_char_set_animation.address, game::fn::sound_character_voice_active.address}) {
-            neighbours.fake(quiet);
-        }
+        neighbours.fake_all(game::fn::sound_set_character_voice_param, game::fn::sound_stop_character_voice,
+                            game::fn::sound_play_for_object, game::fn::sound_play_character_voice,
+                            game::fn::char_first_attachment, game::fn::char_steer_towards_yaw,
+                            game::fn::char_catch_target, game::fn::char_owner_react, game::fn::char_check_dead,
+                            game::fn::char_clamp_motion, game::fn::char_step, game::fn::char_move_speed_update,
+                            game::fn::char_attack_reach, game::fn::current_char_set_animation,
+                            game::fn::sound_character_voice_active);
         write_u8(co::current_char_slot, 8);
         write_u8(o + cr::life, 1);
         write_f32(o + cr::scale_y, 1.0f);
@@ -131,23 +126,23 @@ TEST_F(CharacterBehaviours, VoicedActionSetsTheTimerAndUsesACharge) {
     use(49);
     EXPECT_EQ(read_u16(ps + si::action_timer), 120);
     EXPECT_EQ(charges(), 1);
-    const auto sounds = neighbours.calls_to(game::fn::sound_play_character_voice.address);
+    const auto sounds = neighbours.calls_to(game::fn::sound_play_character_voice);
     ASSERT_EQ(sounds.size(), 1u);
-    EXPECT_EQ(sounds[0].args[0], 1576u);
-    EXPECT_EQ(sounds[0].args[1], c);
-    EXPECT_EQ(sounds[0].args[2], 32767u);
-    EXPECT_EQ(sounds[0].args[3], 500u);
-    EXPECT_EQ(sounds[0].stack[0], 1000u);
+    EXPECT_EQ(sounds[0].u32("a0"), 1576u);
+    EXPECT_EQ(sounds[0].u32("a1"), c);
+    EXPECT_EQ(sounds[0].u32("a2"), 32767u);
+    EXPECT_EQ(sounds[0].u32("a3"), 500u);
+    EXPECT_EQ(sounds[0].u32("w4"), 1000u);
 }
 
 TEST_F(CharacterBehaviours, WithoutPlayerStateOnlyThrowsWork) {
     use(48);
     EXPECT_TRUE(neighbours.calls().empty());
     use(50);
-    EXPECT_EQ(neighbours.count(game::fn::func_1506C460.address), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::func_1506C460), 1u);
     EXPECT_EQ(read_u8(thrown + cr::target), 5u);  // the current slot + 1
     use(7);
-    EXPECT_EQ(neighbours.count(game::fn::func_1506C460.address), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::func_1506C460), 1u);
 }
 
 TEST_F(CharacterBehaviours, ThrowsByCode) {
@@ -173,28 +168,28 @@ TEST_F(CharacterBehaviours, ThrowsByCode) {
         EXPECT_EQ(throws[0].u32("own"), k.own_state);
         EXPECT_EQ(charges(), 2);
         EXPECT_EQ(read_u8(thrown + cr::path_step), k.path ? 0xFF : 0);
-        const auto copies = neighbours.calls_to(game::fn::path_mover_define.address);
+        const auto copies = neighbours.calls_to(game::fn::path_mover_define);
         ASSERT_EQ(copies.size(), k.path ? 1u : 0u);
         if (k.path) {
-            EXPECT_EQ(copies[0].args[0], 3u);
-            EXPECT_EQ(copies[0].args[1], 7u);
+            EXPECT_EQ(copies[0].u32("from"), 3u);
+            EXPECT_EQ(copies[0].u32("to"), 7u);
         }
     }
 }
 
 TEST_F(CharacterBehaviours, FailedThrowStillUsesTheCharge) {
-    neighbours.fake(game::fn::func_1506C460.address, 0);
+    neighbours.fake(game::fn::func_1506C460, 0);
     give_player_state(1);
     use(51);
     EXPECT_EQ(charges(), 0);
-    EXPECT_EQ(neighbours.count(game::fn::path_mover_of_char.address), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::path_mover_of_char), 0u);
 }
 
 TEST_F(CharacterBehaviours, ThrowerWithoutPathCopiesNone) {
-    neighbours.fake(game::fn::path_mover_of_char.address, 0xFFFFFFFF);
+    neighbours.fake(game::fn::path_mover_of_char, 0xFFFFFFFF);
     use(51);
-    EXPECT_EQ(neighbours.count(game::fn::path_mover_start.address), 0u);
-    EXPECT_EQ(neighbours.count(game::fn::path_mover_define.address), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::path_mover_start), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::path_mover_define), 0u);
 }
 
 // The type callbacks.
@@ -395,17 +390,17 @@ TEST_F(CharacterBehaviours, RollingVolumeFollowsTheSpeedUpTo18000) {
         neighbours.clear_calls();
         write_f32(o + cr::speed, k.speed);
         update();
-        const auto plays = neighbours.calls_to(game::fn::sound_play_character_voice.address);
+        const auto plays = neighbours.calls_to(game::fn::sound_play_character_voice);
         ASSERT_EQ(plays.size(), 1u);
-        EXPECT_EQ(plays[0].args[0], 1656u);
-        EXPECT_EQ(plays[0].args[2], k.volume);
-        EXPECT_EQ(plays[0].stack[0], 2000u);
+        EXPECT_EQ(plays[0].u32("a0"), 1656u);
+        EXPECT_EQ(plays[0].u32("a2"), k.volume);
+        EXPECT_EQ(plays[0].u32("w4"), 2000u);
     }
-    neighbours.fake(game::fn::sound_character_voice_active.address, 1);
+    neighbours.fake(game::fn::sound_character_voice_active, 1);
     update();
-    const auto params = neighbours.calls_to(game::fn::sound_set_character_voice_param.address);
+    const auto params = neighbours.calls_to(game::fn::sound_set_character_voice_param);
     ASSERT_EQ(params.size(), 1u);
-    EXPECT_EQ(params[0].args[1], 18000u);
+    EXPECT_EQ(params[0].u32("volume"), 18000u);
 }
 
 // The catch gives no result (its owner's contract): it has taken hold when
@@ -414,19 +409,20 @@ TEST_F(CharacterBehaviours, ACatchEndsTheCallAtOnce) {
     plant_carried();
     write_u8(o + cr::default_key, 4);
     bool takes_hold = false;
-    neighbours.fake(game::fn::char_catch_target.address, [&](uint8_t* rd, recomp_context* c) {
-        const vaddr catcher = U32(c->r4);
-        if (takes_hold) game::write_u8(rd, catcher + cr::link, static_cast<uint8_t>(game::read_u8(rd, catcher + cr::target) + 100));
+    neighbours.fake(game::fn::char_catch_target, [&](uint8_t* rd, recomp_context* c) {
+        const vaddr catcher = neighbours.last(game::fn::char_catch_target).address("c");
+        if (takes_hold)
+            game::write_u8(rd, catcher + cr::link, static_cast<uint8_t>(game::read_u8(rd, catcher + cr::target) + 100));
         c->r2 = 0x5A5A;  // whatever it left: never read
     });
     write_f32(o + cr::speed, 30.0f);
     update();
-    EXPECT_EQ(neighbours.count(game::fn::char_check_dead.address), 1u) << "out of reach: the call goes on";
+    EXPECT_EQ(neighbours.count(game::fn::char_check_dead), 1u) << "out of reach: the call goes on";
     neighbours.clear_calls();
     takes_hold = true;
     update();
-    EXPECT_EQ(neighbours.count(game::fn::sound_play_character_voice.address), 0u);
-    EXPECT_EQ(neighbours.count(game::fn::char_check_dead.address), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::sound_play_character_voice), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::char_check_dead), 0u);
 }
 
 TEST_F(CharacterBehaviours, LongFlightBreaksOnLandingButNeverThroughAMissingPlayerState) {
@@ -442,11 +438,11 @@ TEST_F(CharacterBehaviours, LongFlightBreaksOnLandingButNeverThroughAMissingPlay
     write_f32(o + cr::pos[1], 0.0f);
     update();
     EXPECT_EQ(read_u8(o + cr::life), 0);
-    const auto crash = neighbours.calls_to(game::fn::sound_play_for_object.address);
+    const auto crash = neighbours.calls_to(game::fn::sound_play_for_object);
     ASSERT_EQ(crash.size(), 1u);
-    EXPECT_EQ(crash[0].args[1], 81u);
-    EXPECT_EQ(crash[0].args[2], 0x6D60u);
-    EXPECT_EQ(crash[0].stack[1], o);
+    EXPECT_EQ(crash[0].u32("id"), 81u);
+    EXPECT_EQ(crash[0].u32("volume"), 0x6D60u);
+    EXPECT_EQ(crash[0].address("object"), o);
 }
 
 } // namespace

@@ -8,14 +8,15 @@
 #include "game/kernel/scheduler.h"
 #include "modes/object_fixture.h"
 #include "support/game_maths.h"
+#include "game/gfx/dbobj.h"
 
 namespace clocks_test {
 
 using game::vaddr;
+namespace fn = game::fn;
 namespace cs = game::clock_scenery;
 
 constexpr vaddr hand = 0x80300000, pendulum = 0x80301000;
-constexpr vaddr sound_update = 0x15114D24;
 
 int32_t at(int32_t h, int32_t m, int32_t s = 0, int32_t t = 0) { return ((h * 60 + m) * 60 + s) * 60 + t; }
 
@@ -25,7 +26,9 @@ protected:
         ObjectFixture::SetUp();
         enter_game_routines();
         test::plant_game_maths(rdram);
-        neighbours.fake(sound_update, [this](uint8_t*, recomp_context* c) { sounds.push_back(static_cast<int32_t>(c->r5)); });
+        neighbours.fake(fn::object_sound_update, [this](uint8_t*, recomp_context* c) {
+            sounds.push_back(static_cast<int32_t>(neighbours.last(fn::object_sound_update).u32("id")));
+        });
         write_u32(game::frame_ticks, 1);
         write_u32(hand + cs::time_set, 1);  // the saved word is not asked
     }

@@ -7,6 +7,8 @@
 #include <bit>
 #include <map>
 #include <memory>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include "behaviour_fixture.h"
@@ -49,7 +51,6 @@
 #include "game/modes/sprite_objects.h"
 #include "game/scripting/entity_volumes.h"
 
-namespace fx = game::block1_effects_at;
 namespace fd = game::death_effect_data;
 
 namespace test {
@@ -60,7 +61,7 @@ protected:
     static constexpr vaddr character = 0x80300000, joints = 0x80310000, data = 0x80320000;
 
     struct Capture {
-        std::vector<uint32_t> args;      // the argument words, a0 first
+        DeclaredWords args;              // the argument words, a0 first, where the declaration puts them
         std::vector<uint8_t> record;     // bytes at the pointer argument
         float f12 = 0;                   // a leading float argument's register
         uint8_t byte(uint32_t at) const { return record.at(at); }
@@ -72,52 +73,45 @@ protected:
         }
         float real(uint32_t at) const { return std::bit_cast<float>(word(at)); }
         float arg_float(size_t i) const { return std::bit_cast<float>(args.at(i)); }
+        // The words by the names and kinds the routine's declaration gives them.
+        std::optional<DeclaredCall> call;
+        uint32_t u32(std::string_view name) const { return call.value().u32(name); }
+        float f32(std::string_view name) const { return call.value().f32(name); }
+        vaddr address(std::string_view name) const { return call.value().address(name); }
     };
 
     void SetUp() override {
         BehaviourFixture::SetUp();
         // Every service a routine of these Parts may reach answers 0 (refused) unless a test says otherwise.
-        for (vaddr a : services) capture(a, 0, 0);
+        for (vaddr a : services) capture_at(a, 0, 0);
     }
 
     // Fakes `routine`, copying `size` bytes at its argument `pointer_arg`
     // (index as arg_word counts) for every call; v0 = result.
-    void capture(vaddr routine, uint32_t pointer_arg, uint32_t size, uint32_t result = 0) {
-        captures_[routine].clear();
-        neighbours.fake(routine, [this, routine, pointer_arg, size, result](uint8_t* r, recomp_context* c) {
-            Capture k;
-            for (unsigned i = 0; i < 20; i++) k.args.push_back(declared_word(neighbours.calls().back(), i));
-            k.f12 = c->f12.fl;
-            const vaddr at = k.args[pointer_arg];
-            if (size != 0 && game::in_ram(at, size)) {
-                k.record.resize(size);
-                game::read_bytes(r, at, k.record.data(), size);
-            }
-            captures_[routine].push_back(std::move(k));
-            c->r2 = result;
-        });
+    template <vaddr A, typename S>
+    void capture(const game::Routine<A, S>& routine, uint32_t pointer_arg, uint32_t size, uint32_t result = 0) {
+        capture_at(routine.shape.address, pointer_arg, size, result);
     }
     // The same, answering each call with the next value of `results` (then 0).
-    void capture_answers(vaddr routine, uint32_t pointer_arg, uint32_t size, std::vector<uint32_t> results) {
-        captures_[routine].clear();
-        auto left = std::make_shared<std::vector<uint32_t>>(std::move(results));
-        neighbours.fake(routine, [this, routine, pointer_arg, size, left](uint8_t* r, recomp_context* c) {
-            Capture k;
-            for (unsigned i = 0; i < 20; i++) k.args.push_back(declared_word(neighbours.calls().back(), i));
-            if (size != 0 && game::in_ram(k.args[pointer_arg], size)) {
-                k.record.resize(size);
-                game::read_bytes(r, k.args[pointer_arg], k.record.data(), size);
-            }
-            captures_[routine].push_back(std::move(k));
-            c->r2 = 0;
-            if (!left->empty()) {
-                c->r2 = left->front();
-                left->erase(left->begin());
-            }
-        });
+    template <vaddr A, typename S>
+    void capture_answers(const game::Routine<A, S>& routine, uint32_t pointer_arg, uint32_t size,
+                         std::vector<uint32_t> results) {
+        capture_answers_at(routine.shape.address, pointer_arg, size, std::move(results));
     }
-    // Puts the real routine back at `vram` in place of the fixture's fake.
-    void real(vaddr vram, recomp_func_t* routine) { recomp::overlays::add_loaded_function(vram, routine); }
+    // Puts the real routine back at its address in place of the fixture's fake.
+    template <vaddr A, typename S>
+    void real(const game::Routine<A, S>&, recomp_func_t* routine) {
+        recomp::overlays::add_loaded_function(A, routine);
+    }
+    template <vaddr A, typename S>
+    const std::vector<Capture>& captured(const game::Routine<A, S>&) {
+        return captures_[A];
+    }
+    template <vaddr A, typename S>
+    size_t calls(const game::Routine<A, S>&) {
+        return captures_[A].size();
+    }
+    // By address: tables of routines, and the test's own callbacks planted in game data.
     const std::vector<Capture>& captured(vaddr routine) { return captures_[routine]; }
     size_t calls(vaddr routine) { return captures_[routine].size(); }
     size_t service_calls() {
@@ -205,9 +199,9 @@ protected:
         write_u32(game::simple_object_data::kind_destroy + 4 * 39, 0x1514933C);
         write_u32(game::simple_object_data::kind_free + 4 * 39, 0x15149368);
         write_u32(game::simple_object_data::expire_handlers, 0x150AE790);
-        real(game::fn::spawn_simple_object_nq.address, game::spawn_simple_object_nq);
-        real(game::fn::joint_translation.address, game::joint_translation);
-        capture(game::fn::object_create_from_template56.address, 0, 56);
+        real(game::fn::spawn_simple_object_nq, game::spawn_simple_object_nq);
+        real(game::fn::joint_translation, game::joint_translation);
+        capture(game::fn::object_create_from_template56, 0, 56);
         make_character(5);
     }
     void joint_table(std::initializer_list<std::pair<uint8_t, int16_t>> entries) {
@@ -232,10 +226,10 @@ protected:
     std::vector<std::pair<int, int16_t>> run(int ticks) {
         std::vector<std::pair<int, int16_t>> bursts;
         for (int t = 1; t <= ticks; t++) {
-            const size_t before = calls(game::fn::object_create_from_template56.address);
+            const size_t before = calls(game::fn::object_create_from_template56);
             for (vaddr h : handlers()) game::call_address(rdram, &ctx, 0x15149264, h);
-            for (size_t i = before; i < calls(game::fn::object_create_from_template56.address); i++) {
-                bursts.push_back({t, captured(game::fn::object_create_from_template56.address)[i].shalf(0x10)});
+            for (size_t i = before; i < calls(game::fn::object_create_from_template56); i++) {
+                bursts.push_back({t, captured(game::fn::object_create_from_template56)[i].shalf(0x10)});
             }
         }
         return bursts;
@@ -244,19 +238,65 @@ protected:
     float S(int32_t a) { return game::cosine_of_byte_angle(rdram, &ctx, static_cast<uint32_t>(a) & 0xFF); }
 
     static constexpr vaddr services[] = {
-        game::fn::spawn_simple_object_nq.address, game::fn::lit_model_chunk_create.address, game::fn::random_palette_color.address, game::fn::object_create_from_template56.address,
-        game::fn::object_create_tmpl56_wrap.address, game::fn::sprite_quad_init.address, game::fn::sprite_object_create.address, game::fn::sprite_spawn_at.address,
-        game::fn::particle_spawn_simple.address, game::fn::particle_floor_bounce.address, game::fn::effect_from_template.address, game::fn::effect_from_template_std.address,
-        game::fn::char_debris_effects.address, game::fn::ring_effect_burst.address, game::fn::particle_burst_from_ranges.address, game::fn::particle_burst_dir.address,
-        game::fn::debris_burst_from_ranges.address, game::fn::ring_burst_sin.address, game::fn::surface_chunk_burst.address, game::fn::lit_piece_burst.address,
-        game::fn::class83_effect_create.address, game::fn::streak_effect_create_simple.address, game::fn::effect_burst_directed.address, game::fn::drop_effect_create.address,
-        game::fn::char_bounds.address, game::fn::lit_tumbler_spawn.address, game::fn::flash_burst_spawn.address, game::fn::ring_step_spawn_callback.address,
-        game::fn::line_spawn_callback.address, game::fn::ring_spawn_callback.address, game::fn::arc_spawn_callback.address, game::fn::light_at_position.address,
-        game::fn::effect_class4_create.address, game::fn::light_flash_random.address, game::fn::camera_shake_start.address, game::fn::rumble_start.address,
-        game::fn::rumble_at_position.address, game::fn::flash_overlay_create.address, game::fn::floor_contact_from_object.address, game::fn::floor_find_cached.address,
-        game::fn::entity_find_for_object.address, game::fn::col_segment_test.address, game::fn::dbobj_flag_test.address, game::fn::debris_chunk_spawn.address,
-        game::fn::sound_play_3d.address, game::fn::char_lookup.address,
+        game::fn::spawn_simple_object_nq.address, game::fn::lit_model_chunk_create.address,
+        game::fn::random_palette_color.address, game::fn::object_create_from_template56.address,
+        game::fn::object_create_tmpl56_wrap.address, game::fn::sprite_quad_init.address,
+        game::fn::sprite_object_create.address, game::fn::sprite_spawn_at.address,
+        game::fn::particle_spawn_simple.address, game::fn::particle_floor_bounce.address,
+        game::fn::effect_from_template.address, game::fn::effect_from_template_std.address,
+        game::fn::char_debris_effects.address, game::fn::ring_effect_burst.address,
+        game::fn::particle_burst_from_ranges.address, game::fn::particle_burst_dir.address,
+        game::fn::debris_burst_from_ranges.address, game::fn::ring_burst_sin.address,
+        game::fn::surface_chunk_burst.address, game::fn::lit_piece_burst.address,
+        game::fn::class83_effect_create.address, game::fn::streak_effect_create_simple.address,
+        game::fn::effect_burst_directed.address, game::fn::drop_effect_create.address, game::fn::char_bounds.address,
+        game::fn::lit_tumbler_spawn.address, game::fn::flash_burst_spawn.address,
+        game::fn::ring_step_spawn_callback.address, game::fn::line_spawn_callback.address,
+        game::fn::ring_spawn_callback.address, game::fn::arc_spawn_callback.address,
+        game::fn::light_at_position.address, game::fn::effect_class4_create.address,
+        game::fn::light_flash_random.address, game::fn::camera_shake_start.address, game::fn::rumble_start.address,
+        game::fn::rumble_at_position.address, game::fn::flash_overlay_create.address,
+        game::fn::floor_contact_from_object.address, game::fn::floor_find_cached.address,
+        game::fn::entity_find_for_object.address, game::fn::col_segment_test.address, game::fn::dbobj_flag_test.address,
+        game::fn::debris_chunk_spawn.address, game::fn::sound_play_3d.address, game::fn::char_lookup.address,
     };
+
+    // A fake at an address: the services' (their declarations' addresses) and the test's own callbacks.
+    void capture_at(vaddr routine, uint32_t pointer_arg, uint32_t size, uint32_t result = 0) {
+        captures_[routine].clear();
+        neighbours.fake(routine, [this, routine, pointer_arg, size, result](uint8_t* r, recomp_context* c) {
+            captures_[routine].push_back(take(r, routine, pointer_arg, size));
+            c->r2 = result;
+        });
+    }
+    void capture_answers_at(vaddr routine, uint32_t pointer_arg, uint32_t size, std::vector<uint32_t> results) {
+        captures_[routine].clear();
+        auto left = std::make_shared<std::vector<uint32_t>>(std::move(results));
+        neighbours.fake(routine, [this, routine, pointer_arg, size, left](uint8_t* r, recomp_context* c) {
+            captures_[routine].push_back(take(r, routine, pointer_arg, size));
+            c->r2 = 0;
+            if (!left->empty()) {
+                c->r2 = left->front();
+                left->erase(left->begin());
+            }
+        });
+    }
+    // The call being answered: its declared words (20 as passed for a callback
+    // of the test's) and `size` bytes at word `pointer_arg`.
+    Capture take(uint8_t* r, vaddr routine, uint32_t pointer_arg, uint32_t size) {
+        const NeighbourCall& call = neighbours.calls().back();
+        Capture k;
+        const game::RoutineShape* shape = game::declared_routine(routine);
+        k.args = declared_args(call);
+        k.f12 = call.f12;
+        if (shape != nullptr) k.call.emplace(*shape, call);
+        const vaddr at = pointer_arg < k.args.size() ? k.args[pointer_arg] : 0;
+        if (size != 0 && game::in_ram(at, size)) {
+            k.record.resize(size);
+            game::read_bytes(r, at, k.record.data(), size);
+        }
+        return k;
+    }
 
 private:
     bool heap_started_ = false;

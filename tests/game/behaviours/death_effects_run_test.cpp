@@ -4,13 +4,13 @@
 #include <limits>
 
 #include "death_effect_fixture.h"
-#include "game/characters/life_routines.h"
-#include "game/characters/player_life.h"
 #include "game/attach_effects/bursts.h"
 #include "game/attach_effects/piece_bursts.h"
 #include "game/attach_effects/spawn_patterns.h"
 #include "game/behaviours/common/lit_chunks.h"
 #include "game/camera/camera.h"
+#include "game/characters/player_life.h"
+#include "game/chardraw/model_parts.h"
 #include "game/debris_effects/debris.h"
 #include "game/effects/debris_class.h"
 #include "game/effects/particles.h"
@@ -21,7 +21,7 @@ class DeathEffectsRun : public test::DeathEffectFixture {
 protected:
     void SetUp() override {
         DeathEffectFixture::SetUp();
-        neighbours.fake(game::life_at::char_part_mask_add);
+        neighbours.fake(game::fn::char_part_mask_add);
     }
     uint32_t die(uint8_t type, float speed_y = 0.0f) {
         make_character(type);
@@ -66,13 +66,13 @@ TEST_F(DeathEffectsRun, DispatcherReachesEachTypesEffect) {
         {"32 below -20: fast form", 32, -20.1f, game::fn::debris_chunk_spawn.address, 2, false},
     };
     for (const auto& row : rows) {
-        const size_t before = calls(row.service), quads = calls(game::fn::sprite_object_create.address);
+        const size_t before = calls(row.service), quads = calls(game::fn::sprite_object_create);
         die(row.type, row.speed_y);
         EXPECT_GE(calls(row.service) - before, row.at_least) << row.name;
-        EXPECT_EQ(calls(game::fn::sprite_object_create.address) - quads, row.quad ? 1u : 0u) << row.name;
+        EXPECT_EQ(calls(game::fn::sprite_object_create) - quads, row.quad ? 1u : 0u) << row.name;
     }
-    EXPECT_LE(calls(game::fn::debris_chunk_spawn.address), 13u + 13u + 5u);
-    EXPECT_EQ(calls(game::fn::ring_effect_burst.address), 2u);  // the debris ring and the death ring
+    EXPECT_LE(calls(game::fn::debris_chunk_spawn), 13u + 13u + 5u);
+    EXPECT_EQ(calls(game::fn::ring_effect_burst), 2u);  // the debris ring and the death ring
 }
 
 TEST_F(DeathEffectsRun, BehaviourCuesRunTheRealBursts) {

@@ -27,6 +27,7 @@
 #include "game/fire_effects/impact_effects.h"
 #include "game/lights/light_controllers.h"
 #include "game/menus/flash_overlays.h"
+#include "game/behaviours/common/lit_objects.h"
 
 namespace {
 
@@ -34,8 +35,8 @@ namespace g = game;
 
 // The real lit piece burst makes base + U % (range + 1) pieces.
 TEST_F(DeathEffects, LitPieceBurstsMakeTheirCountOfPieces) {
-    real(game::fn::lit_piece_burst.address, g::lit_piece_burst);
-    neighbours.fake(g::attach_at::lit_object_create, 0);
+    real(game::fn::lit_piece_burst, g::lit_piece_burst);
+    neighbours.fake(game::fn::lit_object_create, 0);
     const struct {
         const char* name;
         recomp_func_t* burst;
@@ -48,53 +49,53 @@ TEST_F(DeathEffects, LitPieceBurstsMakeTheirCountOfPieces) {
     };
     const vaddr at = vec(data, 1.0f, 2.0f, 3.0f);
     for (const auto& row : rows) {
-        const size_t before = neighbours.count(g::attach_at::lit_object_create);
-        const size_t flashes = calls(game::fn::effect_from_template.address), lights = calls(game::fn::light_at_position.address);
+        const size_t before = neighbours.count(game::fn::lit_object_create);
+        const size_t flashes = calls(game::fn::effect_from_template), lights = calls(game::fn::light_at_position);
         draws->script_u32({row.drawn});
         call(row.burst, at, 9u, 1u);
-        EXPECT_EQ(neighbours.count(g::attach_at::lit_object_create) - before, row.pieces) << row.name;
-        EXPECT_EQ(calls(game::fn::effect_from_template.address) - flashes, 1u) << row.name;
-        EXPECT_EQ(calls(game::fn::light_at_position.address) - lights, 1u) << row.name;
+        EXPECT_EQ(neighbours.count(game::fn::lit_object_create) - before, row.pieces) << row.name;
+        EXPECT_EQ(calls(game::fn::effect_from_template) - flashes, 1u) << row.name;
+        EXPECT_EQ(calls(game::fn::light_at_position) - lights, 1u) << row.name;
     }
 }
 
 TEST_F(DeathEffects, BurstFlashAndLightDrawTheirRanges) {
-    capture(game::fn::effect_from_template.address, 0, 112);
-    capture(game::fn::light_at_position.address, 0, 6);
+    capture(game::fn::effect_from_template, 0, 112);
+    capture(game::fn::light_at_position, 0, 6);
     const vaddr at = vec(data, 10.7f, -2.5f, 3.0f);
     draws->script_u32({6, 1, 0});
     draws->script_unit({0.5f});
     call(g::burst_flash_effect, at, 9u, 1u);
-    const auto& t = captured(game::fn::effect_from_template.address)[0];
+    const auto& t = captured(game::fn::effect_from_template)[0];
     EXPECT_EQ(t.shalf(0x0A), 10);
     EXPECT_FLOAT_EQ(t.real(0x28), 750.0f);
     EXPECT_EQ(t.word(0x58), 0xC241u);
     EXPECT_EQ(t.byte(0x1D), 43);
-    EXPECT_EQ(t.args[1], 1u);
+    EXPECT_EQ(t.u32("a1"), 1u);
     draws->script_u32({8, 200});
     call(g::burst_light, at, 9u, 1u);
-    const auto& l = captured(game::fn::light_at_position.address)[0];
+    const auto& l = captured(game::fn::light_at_position)[0];
     EXPECT_EQ(l.shalf(0x02), 11);
-    EXPECT_EQ(l.args[2], 255u);
-    EXPECT_EQ(read_u32(l.args[1]), 10u);                            // truncated toward zero
-    EXPECT_EQ(static_cast<int32_t>(read_u32(l.args[1] + 4)), -2);
-    EXPECT_EQ(l.args[9], 9u);
+    EXPECT_EQ(l.u32("a2"), 255u);
+    EXPECT_EQ(read_u32(l.u32("a1")), 10u);  // truncated toward zero
+    EXPECT_EQ(static_cast<int32_t>(read_u32(l.u32("a1") + 4)), -2);
+    EXPECT_EQ(l.u32("w9"), 9u);
 }
 
 TEST_F(DeathEffects, ShotImpactFlashIsAPaleBlueOverlay) {
-    capture(game::fn::flash_overlay_create.address, 0, 0);
+    capture(game::fn::flash_overlay_create, 0, 0);
     draws->script_u32({55, 10, 56, 11});
     call(g::shot_impact_flash, 0x1234u, 1u);
     call(g::shot_impact_flash, 0x1234u, 1u);
-    const auto& a = captured(game::fn::flash_overlay_create.address);
+    const auto& a = captured(game::fn::flash_overlay_create);
     EXPECT_EQ((std::vector<uint32_t>(a[0].args.begin(), a[0].args.begin() + 8)),
               (std::vector<uint32_t>{0xCC, 0xCC, 0xFF, 255, 25, 0, 0x34, 1}));
-    EXPECT_EQ(a[1].args[3], 200u);
-    EXPECT_EQ(a[1].args[4], 15u);
+    EXPECT_EQ(a[1].u32("alpha"), 200u);
+    EXPECT_EQ(a[1].u32("w4"), 15u);
 }
 
 TEST_F(DeathEffects, LitBurstUpdateComparesStrictlyAndEndsWithItsCharacter) {
-    capture(game::fn::lit_piece_burst.address, 0, 0);
+    capture(game::fn::lit_piece_burst, 0, 0);
     make_character(20);
     write_f32(fd::burst_probabilities, 0.5f);
     write_f32(fd::burst_probabilities + 4, 0.5f);
@@ -104,72 +105,74 @@ TEST_F(DeathEffects, LitBurstUpdateComparesStrictlyAndEndsWithItsCharacter) {
     write_u16(h + 0x0E, 100);
     draws->script_unit({0.5f, 0.4999f});
     call(g::char_lit_burst_update, h);
-    EXPECT_EQ(calls(game::fn::lit_piece_burst.address), 1u);
+    EXPECT_EQ(calls(game::fn::lit_piece_burst), 1u);
     write_u8(h + 0x2C, 8);  // the slot holds another character now
     call(g::char_lit_burst_update, h);
     EXPECT_EQ(static_cast<int16_t>(read_u16(h + 0x0E)), -1);
-    EXPECT_EQ(calls(game::fn::lit_piece_burst.address), 1u);
+    EXPECT_EQ(calls(game::fn::lit_piece_burst), 1u);
 }
 
 TEST_F(DeathEffects, DeathRingThrowsItsEffectsAndParticlesThirtyUp) {
-    capture(game::fn::particle_burst_from_ranges.address, 0, 60);
-    real(game::fn::ring_effect_burst.address, g::ring_effect_burst);
+    capture(game::fn::particle_burst_from_ranges, 0, 60);
+    real(game::fn::ring_effect_burst, g::ring_effect_burst);
     make_character(127);
     for (uint32_t drawn : {0u, 7u}) {
-        const size_t before = calls(game::fn::effect_from_template.address) + calls(game::fn::effect_from_template_std.address);
+        const size_t before = calls(game::fn::effect_from_template) + calls(game::fn::effect_from_template_std);
         draws->script_u32({drawn});
         call(g::type_death_ring_particles, character, 255u, 1u);
-        EXPECT_EQ(calls(game::fn::effect_from_template.address) + calls(game::fn::effect_from_template_std.address) - before, 10u + drawn);
+        EXPECT_EQ(calls(game::fn::effect_from_template) + calls(game::fn::effect_from_template_std) - before,
+                  10u + drawn);
     }
-    const auto& p = captured(game::fn::particle_burst_from_ranges.address)[0];
+    const auto& p = captured(game::fn::particle_burst_from_ranges)[0];
     EXPECT_EQ(p.word(0x00), 36u);
     EXPECT_EQ(p.word(0x04), 10u);
     EXPECT_FLOAT_EQ(p.real(0x0C), 80.0f);
     EXPECT_EQ(p.shalf(0x18), -40);
-    EXPECT_EQ(p.args[1], fd::ring_particle_sprites);
-    EXPECT_EQ(p.args[3], 5u);
-    EXPECT_EQ(p.args[4], g::float_bits(65.0f));
+    EXPECT_EQ(p.address("ids"), fd::ring_particle_sprites);
+    EXPECT_EQ(p.u32("n"), 5u);
+    EXPECT_EQ(game::float_bits(p.f32("w4")), g::float_bits(65.0f));
 }
 
 TEST_F(DeathEffects, DebrisRingLeaves105AboveTheFloor) {
-    capture(game::fn::ring_effect_burst.address, 0, 108);
-    capture(game::fn::char_debris_effects.address, 0, 0);
+    capture(game::fn::ring_effect_burst, 0, 108);
+    capture(game::fn::char_debris_effects, 0, 0);
     make_character(16);
     call(g::type_death_debris_ring, character);
-    const auto& d = captured(game::fn::char_debris_effects.address)[0];
+    const auto& d = captured(game::fn::char_debris_effects)[0];
     EXPECT_EQ((std::vector<uint32_t>(d.args.begin(), d.args.begin() + 8)),
               (std::vector<uint32_t>{character, 0, 0, 1, 0, 0, 255, 1}));
-    const auto& r = captured(game::fn::ring_effect_burst.address)[0];
+    const auto& r = captured(game::fn::ring_effect_burst)[0];
     EXPECT_EQ(r.shalf(0x00), 17);
     EXPECT_EQ(r.shalf(0x02), 7);
     EXPECT_FLOAT_EQ(r.real(0x3C), 115.0f);
     EXPECT_EQ(r.word(0x5C), 0x40040E07u);
-    EXPECT_EQ((std::vector<uint32_t>{r.args[1], r.args[2], r.args[3]}), (std::vector<uint32_t>{255, 255, 1}));
+    EXPECT_EQ((std::vector<uint32_t>{r.u32("byte_66"), r.u32("tag"), r.u32("group")}),
+              (std::vector<uint32_t>{255, 255, 1}));
 }
 
 TEST_F(DeathEffects, SprayByVictimType) {
-    neighbours.fake(game::fn::char_yaw_byte.address, 0);
-    capture(game::fn::flash_burst_spawn.address, 0, 12);
-    capture(game::fn::particle_burst_from_ranges.address, 0, 60);
-    capture(game::fn::debris_burst_from_ranges.address, 1, 0x44);
+    neighbours.fake(game::fn::char_yaw_byte, 0);
+    capture(game::fn::flash_burst_spawn, 0, 12);
+    capture(game::fn::particle_burst_from_ranges, 0, 60);
+    capture(game::fn::debris_burst_from_ranges, 1, 0x44);
     make_character(166);
     call(g::char_death_spray_burst, character, 0x80380000u, 255u, 1u);
-    ASSERT_EQ(calls(game::fn::flash_burst_spawn.address), 1u);
-    EXPECT_FLOAT_EQ(captured(game::fn::flash_burst_spawn.address)[0].real(4), 100.0f);
-    EXPECT_EQ(calls(game::fn::debris_burst_from_ranges.address), 0u);
-    const auto& steep = captured(game::fn::particle_burst_from_ranges.address)[0];
+    ASSERT_EQ(calls(game::fn::flash_burst_spawn), 1u);
+    EXPECT_FLOAT_EQ(captured(game::fn::flash_burst_spawn)[0].real(4), 100.0f);
+    EXPECT_EQ(calls(game::fn::debris_burst_from_ranges), 0u);
+    const auto& steep = captured(game::fn::particle_burst_from_ranges)[0];
     EXPECT_EQ(steep.shalf(0x14), 24);  // a quarter turn from facing 0, less 40
     EXPECT_EQ(steep.shalf(0x16), 80);
     EXPECT_EQ(steep.shalf(0x18), -45);
     EXPECT_EQ(steep.shalf(0x1A), 26);
     make_character(62);
     call(g::char_death_spray_burst, character, 0x80380000u, 255u, 1u);
-    EXPECT_EQ(calls(game::fn::flash_burst_spawn.address), 1u);
-    EXPECT_EQ(captured(game::fn::particle_burst_from_ranges.address)[1].shalf(0x18), -21);
-    ASSERT_EQ(calls(game::fn::debris_burst_from_ranges.address), 2u);
-    EXPECT_EQ(captured(game::fn::debris_burst_from_ranges.address)[0].byte(0x34), 0);
-    EXPECT_EQ(captured(game::fn::debris_burst_from_ranges.address)[1].byte(0x34), 1);
-    EXPECT_EQ(captured(game::fn::debris_burst_from_ranges.address)[1].shalf(0x24), 7);
+    EXPECT_EQ(calls(game::fn::flash_burst_spawn), 1u);
+    EXPECT_EQ(captured(game::fn::particle_burst_from_ranges)[1].shalf(0x18), -21);
+    ASSERT_EQ(calls(game::fn::debris_burst_from_ranges), 2u);
+    EXPECT_EQ(captured(game::fn::debris_burst_from_ranges)[0].byte(0x34), 0);
+    EXPECT_EQ(captured(game::fn::debris_burst_from_ranges)[1].byte(0x34), 1);
+    EXPECT_EQ(captured(game::fn::debris_burst_from_ranges)[1].shalf(0x24), 7);
 }
 
 TEST_F(DeathEffects, EmptyJointTableMakesNoHandler) {
@@ -191,8 +194,8 @@ TEST_F(DeathEffects, JointsBurstTenTicksApart) {
         EXPECT_EQ(bursts[i].first - bursts[0].first, static_cast<int>(10 * i));
         EXPECT_EQ(bursts[i].second, joint_x[i]);
     }
-    EXPECT_GE(calls(game::fn::lit_model_chunk_create.address), 4u * 12);
-    EXPECT_LE(calls(game::fn::lit_model_chunk_create.address), 4u * 20);
+    EXPECT_GE(calls(game::fn::lit_model_chunk_create), 4u * 12);
+    EXPECT_LE(calls(game::fn::lit_model_chunk_create), 4u * 20);
     EXPECT_TRUE(handlers().empty());
 }
 
@@ -238,7 +241,7 @@ TEST_F(DeathEffects, AReusedOwnerSlotAtExpiryMakesNothing) {
     call(g::type_death_handler, character);
     write_u8(character + 0x3B, 8);
     EXPECT_TRUE(run(6).empty());
-    EXPECT_EQ(calls(game::fn::lit_model_chunk_create.address), 0u);
+    EXPECT_EQ(calls(game::fn::lit_model_chunk_create), 0u);
     EXPECT_TRUE(handlers().empty());
 }
 
@@ -251,42 +254,43 @@ TEST_F(DeathEffects, JointBurstOfNullCharacterMakesNothing) {
 // Without a model the joints sit 130 above, 20 to either side along x, and
 // the body is measured by char_bounds (a zero radius gives the ratio 1).
 TEST_F(DeathEffects, JointBurstWithoutModel) {
-    capture(game::fn::particle_spawn_simple.address, 0, 124);
-    capture(game::fn::ring_burst_sin.address, 0, 136);
-    capture(game::fn::effect_from_template_std.address, 0, 112);
-    neighbours.fake(game::fn::char_bounds.address, [](uint8_t* r, recomp_context* c) {
-        g::write_vec3(r, U32(c->r5), {1.0f, 2.0f, 3.0f});
-        g::write_f32(r, U32(c->r6), 0.0f);
-        g::write_f32(r, U32(c->r7), 40.0f);
+    capture(game::fn::particle_spawn_simple, 0, 124);
+    capture(game::fn::ring_burst_sin, 0, 136);
+    capture(game::fn::effect_from_template_std, 0, 112);
+    neighbours.fake(game::fn::char_bounds, [this](uint8_t* r, recomp_context* c) {
+        const test::DeclaredCall received = neighbours.last(game::fn::char_bounds);
+        g::write_vec3(r, received.u32("a1"), {1.0f, 2.0f, 3.0f});
+        g::write_f32(r, received.address("a2"), 0.0f);
+        g::write_f32(r, received.address("a3"), 40.0f);
     });
     make_character(13, false);
     call(g::type_death_joint_burst, character, 255u, 1u);
-    ASSERT_EQ(calls(game::fn::particle_spawn_simple.address), 2u);
-    const auto& a = captured(game::fn::particle_spawn_simple.address)[0];
-    const auto& b = captured(game::fn::particle_spawn_simple.address)[1];
+    ASSERT_EQ(calls(game::fn::particle_spawn_simple), 2u);
+    const auto& a = captured(game::fn::particle_spawn_simple)[0];
+    const auto& b = captured(game::fn::particle_spawn_simple)[1];
     EXPECT_FLOAT_EQ(a.real(0x28), 120.0f);
     EXPECT_FLOAT_EQ(a.real(0x2C), 180.0f);
     EXPECT_FLOAT_EQ(b.real(0x28), 80.0f);
     EXPECT_EQ(a.word(0x50), 0x197Du);
-    EXPECT_EQ(a.args[2], 2u);
-    EXPECT_FLOAT_EQ(captured(game::fn::ring_burst_sin.address)[1].real(0x00), 80.0f);
-    const auto& glow = captured(game::fn::effect_from_template_std.address)[0];
+    EXPECT_EQ(a.u32("a2"), 2u);
+    EXPECT_FLOAT_EQ(captured(game::fn::ring_burst_sin)[1].real(0x00), 80.0f);
+    const auto& glow = captured(game::fn::effect_from_template_std)[0];
     EXPECT_FLOAT_EQ(glow.real(0x28), 0.0f);
     EXPECT_FLOAT_EQ(glow.real(0x2C), 800.0f);
     EXPECT_FLOAT_EQ(glow.real(0x30), 1.0f);
-    EXPECT_GE(calls(game::fn::lit_tumbler_spawn.address), 35u);
-    EXPECT_LE(calls(game::fn::lit_tumbler_spawn.address), 60u);
-    EXPECT_EQ(calls(game::fn::ring_spawn_callback.address), 0u) << "no floor below: no floor ring";
+    EXPECT_GE(calls(game::fn::lit_tumbler_spawn), 35u);
+    EXPECT_LE(calls(game::fn::lit_tumbler_spawn), 60u);
+    EXPECT_EQ(calls(game::fn::ring_spawn_callback), 0u) << "no floor below: no floor ring";
 }
 
 TEST_F(DeathEffects, WallContactSixAboveTheFallIsSoft) {
     const vaddr probe = vec(0x80390000 + 0x14, 1.0f, 2.0f, 3.0f) - 0x14;
     for (float speed : {8.0f, 8.01f}) {
         particle_at(-2.0f, speed);
-        const size_t sounds = calls(game::fn::sound_play_3d.address);
+        const size_t sounds = calls(game::fn::sound_play_3d);
         const uint32_t kept = U32(call(g::particle_wall_splat, particle, probe, 0u, 0u, 0u));
         EXPECT_EQ(kept, speed == 8.0f ? 1u : 0u) << speed;
-        EXPECT_EQ(calls(game::fn::sound_play_3d.address) - sounds, 1u);
+        EXPECT_EQ(calls(game::fn::sound_play_3d) - sounds, 1u);
     }
     particle_at(-2.0f, 8.0f);
     call(g::particle_wall_splat, particle, probe, 0u, 0u, 0u);
@@ -297,23 +301,28 @@ TEST_F(DeathEffects, WallContactSixAboveTheFallIsSoft) {
 }
 
 TEST_F(DeathEffects, HardHitOnAnUnmarkedObjectSpraysAndSoundsWithoutSplat) {
-    capture(game::fn::surface_chunk_burst.address, 0, 164);
-    neighbours.fake(game::fn::col_segment_test.address, [](uint8_t* r, recomp_context* c) {
-        for (unsigned i = 8; i <= 10; i++) g::write_f32(r, g::arg_word(r, c, i), 5.0f);
-        g::write_u32(r, g::arg_word(r, c, 12), 3);
+    capture(game::fn::surface_chunk_burst, 0, 164);
+    neighbours.fake(game::fn::col_segment_test, [this](uint8_t* r, recomp_context* c) {
+        const test::DeclaredCall call = neighbours.last(game::fn::col_segment_test);
+        g::write_f32(r, call.address("hit_x"), 5.0f);
+        g::write_f32(r, call.address("hit_y"), 7.0f);
+        g::write_f32(r, call.address("hit_z"), -9.0f);
+        g::write_u32(r, call.address("object_index"), 3);
         c->r2 = 1;
     });
     particle_at(-2.0f, 30.0f);
     vec(particle + 0x38, 10.0f, 0.0f, 0.0f);
     const vaddr probe = 0x80390000;
     EXPECT_EQ(U32(call(g::particle_wall_splat, particle, probe, g::float_bits(4.0f), 0u, 0u)), 0u);
-    EXPECT_EQ(calls(game::fn::sprite_spawn_at.address), 0u);
-    ASSERT_EQ(calls(game::fn::surface_chunk_burst.address), 1u);
-    const auto& s = captured(game::fn::surface_chunk_burst.address)[0];
-    EXPECT_FLOAT_EQ(s.real(0x00), 5.0f);
+    EXPECT_EQ(calls(game::fn::sprite_spawn_at), 0u);
+    ASSERT_EQ(calls(game::fn::surface_chunk_burst), 1u);
+    const auto& s = captured(game::fn::surface_chunk_burst)[0];
+    EXPECT_EQ((std::array<float, 3>{s.real(0x00), s.real(0x04), s.real(0x08)}),
+              (std::array<float, 3>{5.0f, 7.0f, -9.0f}))
+        << "the burst at the hit point";
     EXPECT_FLOAT_EQ(s.real(0x0C), -6.0f);  // back from the wall
     EXPECT_EQ(s.shalf(0x48), 6);
-    EXPECT_EQ(calls(game::fn::sound_play_3d.address), 1u);
+    EXPECT_EQ(calls(game::fn::sound_play_3d), 1u);
 }
 
 TEST_F(DeathEffects, ShattersAndShedOnlyForType32) {
@@ -328,55 +337,55 @@ TEST_F(DeathEffects, WithTheParticlePoolFullOnlyTheFullShatterGoesOn) {
     make_character(32);
     draws->script_u32({3, 3});
     call(g::type_death_shatter, character);
-    EXPECT_EQ(calls(game::fn::particle_spawn_simple.address), 9u + 2);
-    EXPECT_EQ(calls(game::fn::sprite_object_create.address), 1u);
-    EXPECT_EQ(calls(game::fn::debris_chunk_spawn.address), 13u);
-    EXPECT_EQ(calls(game::fn::sound_play_3d.address), 1u);
+    EXPECT_EQ(calls(game::fn::particle_spawn_simple), 9u + 2);
+    EXPECT_EQ(calls(game::fn::sprite_object_create), 1u);
+    EXPECT_EQ(calls(game::fn::debris_chunk_spawn), 13u);
+    EXPECT_EQ(calls(game::fn::sound_play_3d), 1u);
     make_character(32);
-    const size_t shards = calls(game::fn::particle_spawn_simple.address);
+    const size_t shards = calls(game::fn::particle_spawn_simple);
     call(g::type_death_shatter_b, character);
-    EXPECT_EQ(calls(game::fn::particle_spawn_simple.address) - shards, 1u);
-    EXPECT_EQ(calls(game::fn::sprite_object_create.address), 1u);
-    EXPECT_EQ(calls(game::fn::sound_play_3d.address), 1u);
+    EXPECT_EQ(calls(game::fn::particle_spawn_simple) - shards, 1u);
+    EXPECT_EQ(calls(game::fn::sprite_object_create), 1u);
+    EXPECT_EQ(calls(game::fn::sound_play_3d), 1u);
 }
 
 TEST_F(DeathEffects, ShatterQuadCallbackWordFollowsTheJoints) {
-    capture(game::fn::sprite_quad_init.address, 0, 168);
+    capture(game::fn::sprite_quad_init, 0, 168);
     make_character(32, false);
     write_u32(character + 0x184, 0x40);
     call(g::type_death_shatter, character);
-    EXPECT_EQ(captured(game::fn::sprite_quad_init.address)[0].word(0x80), 255u);
+    EXPECT_EQ(captured(game::fn::sprite_quad_init)[0].word(0x80), 255u);
     make_character(32);
     write_u32(character + 0x184, 0x40);
     call(g::type_death_shatter, character);
-    EXPECT_EQ(captured(game::fn::sprite_quad_init.address)[1].word(0x80), 127u);
-    EXPECT_EQ(captured(game::fn::sprite_quad_init.address)[1].shalf(0x8E), 70);
+    EXPECT_EQ(captured(game::fn::sprite_quad_init)[1].word(0x80), 127u);
+    EXPECT_EQ(captured(game::fn::sprite_quad_init)[1].shalf(0x8E), 70);
 }
 
 TEST_F(DeathEffects, ChipMakesAtMostOneShard) {
     make_character(32);
     draws->script_u32({0});
     call(g::type_shatter_chip, character);
-    EXPECT_EQ(calls(game::fn::particle_spawn_simple.address), 0u);
+    EXPECT_EQ(calls(game::fn::particle_spawn_simple), 0u);
     draws->script_u32({1});
     call(g::type_shatter_chip, character);
-    EXPECT_EQ(calls(game::fn::particle_spawn_simple.address), 1u);
+    EXPECT_EQ(calls(game::fn::particle_spawn_simple), 1u);
 }
 
 TEST_F(DeathEffects, ChunkBurstStopsAtTheFirstRefusal) {
     call(g::chunk_burst_sin, 0u, 255u);
     EXPECT_EQ(draws->order(), "");
     EXPECT_EQ(service_calls(), 0u);
-    capture_answers(game::fn::lit_model_chunk_create.address, 0, 28, std::vector<uint32_t>(12, 0x80390000u));
+    capture_answers(game::fn::lit_model_chunk_create, 0, 28, std::vector<uint32_t>(12, 0x80390000u));
     make_character(19);
     call(g::chunk_burst_sin, character, 7u);
-    EXPECT_EQ(calls(game::fn::lit_model_chunk_create.address), 13u);
+    EXPECT_EQ(calls(game::fn::lit_model_chunk_create), 13u);
     EXPECT_EQ(draws->order().size(), 13u * 8);
-    for (const auto& k : captured(game::fn::lit_model_chunk_create.address)) {
+    for (const auto& k : captured(game::fn::lit_model_chunk_create)) {
         const float dx = k.real(0x00) - 100.0f, dz = k.real(0x08) + 200.0f;
         EXPECT_NEAR(std::hypot(dx, dz), 100.0f, 1e-2f);
-        EXPECT_EQ(k.args[13], 7u);
-        EXPECT_EQ(k.args[4], 3u);
+        EXPECT_EQ(k.u32("tag"), 7u);
+        EXPECT_EQ(k.u32("w4"), 3u);
     }
 }
 

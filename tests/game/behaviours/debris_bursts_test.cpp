@@ -1,25 +1,30 @@
 // The segment slide, the camera-bound handler object and the death debris
 // bursts over recording services.
 #include "death_effect_fixture.h"
-#include "game/behaviours/block1/debris_bursts.h"
 #include "game/attach_effects/bursts.h"
 #include "game/attach_effects/char_bounds.h"
+#include "game/attach_effects/piece_bursts.h"
+#include "game/attach_effects/screen_template.h"
+#include "game/behaviours/block1/debris_bursts.h"
+#include "game/behaviours/common/handler_objects.h"
+#include "game/modes/object_lists.h"
 
 namespace bd = game::debris_burst_data;
 
 class DebrisBursts : public test::DeathEffectFixture {
 protected:
-    static constexpr game::vaddr dbobj = 0x80540000, grouped = 0x1515080C, simple = 0x15149130;
+    static constexpr game::vaddr dbobj = 0x80540000;
     void SetUp() override {
         DeathEffectFixture::SetUp();
-        capture(grouped, 0, 0x44);
-        capture(game::fn::particle_burst_from_ranges.address, 0, 0x3C);
-        capture(game::fn::debris_burst_from_ranges.address, 1, 0x44);
+        capture(game::fn::particle_burst_sprite_list, 0, 0x44);
+        capture(game::fn::particle_burst_from_ranges, 0, 0x3C);
+        capture(game::fn::debris_burst_from_ranges, 1, 0x44);
         for (uint32_t i = 0; i < 14; i++) write_f32(bd::burst_floats + 4 * i, 500.0f + static_cast<float>(i));
         // The bounds put the centre 40 above the character.
-        neighbours.fake(game::fn::char_bounds.address, [](uint8_t* r, recomp_context* c) {
-            const game::vaddr ch = U32(c->r4);
-            const game::vaddr out = U32(c->r5);
+        neighbours.fake(game::fn::char_bounds, [this](uint8_t* r, recomp_context* c) {
+            const test::DeclaredCall received = neighbours.last(game::fn::char_bounds);
+            const game::vaddr ch = received.u32("a0");
+            const game::vaddr out = received.u32("a1");
             game::write_f32(r, out, game::read_f32(r, ch + 0x14));
             game::write_f32(r, out + 4, game::read_f32(r, ch + 0x18) + 40.0f);
             game::write_f32(r, out + 8, game::read_f32(r, ch + 0x1C));
@@ -66,15 +71,15 @@ TEST_F(DebrisBursts, SlideRateDecaysAndScalesWithTicks) {
 }
 
 TEST_F(DebrisBursts, CameraEmitterKeepsItsCamera) {
-    capture(simple, 0, 0, 0x80550000);
+    capture(game::fn::spawn_simple_object, 0, 0, 0x80550000);
     for (game::vaddr a = 0x80550000; a < 0x80550030; a += 4) write_u32(a, 0xAAAAAAAA);
     call(game::camera_emitter_spawn, 0x80560000u, 0x1FFu, 1u);
-    const auto& k = captured(simple).at(0);
+    const auto& k = captured(game::fn::spawn_simple_object).at(0);
     EXPECT_EQ((std::vector<uint32_t>(k.args.begin(), k.args.begin() + 9)),
               (std::vector<uint32_t>{300, 0xFFFFFFFF, 79, 0xFFFFFFFF, 0, 60, 8, 0xFF, 1}));
     EXPECT_EQ(read_u32(0x80550028), 0x80560000u);
     EXPECT_EQ(read_u16(0x8055002C), 0);
-    capture(simple, 0, 0, 0);
+    capture(game::fn::spawn_simple_object, 0, 0, 0);
     call(game::camera_emitter_spawn, 0x80560000u, 3u, 1u);  // refused: nothing written anywhere
 }
 
@@ -83,8 +88,8 @@ TEST_F(DebrisBursts, DeathBurstsFromTheBoundsCentre) {
     write_f32(c + 0x14C, 2.0f);
     write_f32(c + 0x150, 3.0f);
     call(game::type_death_debris_bursts, c, 0x44u, 1u);
-    ASSERT_EQ(calls(grouped), 1u);
-    const auto& g = captured(grouped)[0];
+    ASSERT_EQ(calls(game::fn::particle_burst_sprite_list), 1u);
+    const auto& g = captured(game::fn::particle_burst_sprite_list)[0];
     EXPECT_EQ(g.word(0x00), 10u);
     EXPECT_EQ(g.word(0x04), 0u) << "always 10 particles";
     EXPECT_EQ(g.real(0x0C), 90.0f) << "the bounds centre";
@@ -94,25 +99,25 @@ TEST_F(DebrisBursts, DeathBurstsFromTheBoundsCentre) {
     EXPECT_EQ(g.real(0x3C), 1.0f);
     EXPECT_EQ(g.byte(0x40), 11);
     EXPECT_EQ((std::vector<uint32_t>(g.args.begin() + 1, g.args.begin() + 15)),
-              (std::vector<uint32_t>{bd::grouped_sprites, bd::grouped_scales, 10, 0, 0, 0, 1, 0xFFFFFFFF, g.args[9],
-                                     game::float_bits(55.0f), 0, 0, 0x44, 1}));
-    const auto& r = captured(game::fn::particle_burst_from_ranges.address).at(0);
+              (std::vector<uint32_t>{bd::grouped_sprites, bd::grouped_scales, 10, 0, 0, 0, 1, 0xFFFFFFFF,
+                                     g.u32("collision"), game::float_bits(55.0f), 0, 0, 0x44, 1}));
+    const auto& r = captured(game::fn::particle_burst_from_ranges).at(0);
     EXPECT_EQ(r.word(0x00), 17u);
     EXPECT_EQ(r.word(0x04), 9u) << "17 to 26";
     EXPECT_EQ(r.real(0x30), 505.0f);
-    EXPECT_EQ(r.args[4], game::float_bits(10.0f));
-    ASSERT_EQ(calls(game::fn::debris_burst_from_ranges.address), 3u);
+    EXPECT_EQ(r.f32("w4"), 10.0f);
+    ASSERT_EQ(calls(game::fn::debris_burst_from_ranges), 3u);
     const uint8_t kinds[] = {0, 2, 10};
     for (uint32_t i = 0; i < 3; i++) {
-        const auto& d = captured(game::fn::debris_burst_from_ranges.address)[i];
+        const auto& d = captured(game::fn::debris_burst_from_ranges)[i];
         EXPECT_EQ(d.byte(0x34), kinds[i]);
         EXPECT_EQ(d.shalf(0x24), 4);
         EXPECT_EQ(d.shalf(0x26), 3) << "4 to 7 chunks";
         EXPECT_EQ(d.real(0x0C), 508.0f);
         EXPECT_EQ(d.real(0x20), 513.0f);
         EXPECT_EQ(d.real(0x38), 0.5f);
-        EXPECT_EQ(d.args[2], g.args[9]) << "one floor contact for all";
-        EXPECT_EQ(d.args[3], 0x44u);
+        EXPECT_EQ(d.u32("collision"), g.u32("collision")) << "one floor contact for all";
+        EXPECT_EQ(d.u32("tag"), 0x44u);
     }
     const size_t before = service_calls();
     call(game::type_death_debris_bursts, 0u, 0x44u, 1u);
@@ -126,7 +131,6 @@ class CameraSprites : public test::DeathEffectFixture {
 protected:
     using vaddr = game::vaddr;
     static constexpr vaddr o = 0x80550000, camera = 0x80560000, data = 0x80557000, sprite = 0x80558000;
-    static constexpr vaddr create = 0x1515548C, destroy = 0x1516972C;
     void SetUp() override {
         DeathEffectFixture::SetUp();
         for (vaddr a = o; a < o + 0x30; a += 4) write_u32(a, 0);
@@ -136,8 +140,8 @@ protected:
         write_f32(bd::rise_speeds, 4.0f);
         write_f32(bd::rise_speeds + 4, 1.0f);
         write_u32(game::behaviours_at::frame_ticks, 1);
-        capture(create, 0, 88, 0);
-        capture(destroy, 0, 0);
+        capture(game::fn::effect_template_create, 0, 88, 0);
+        capture(game::fn::object_destroy, 0, 0);
     }
 };
 
@@ -145,8 +149,8 @@ TEST_F(CameraSprites, FirstTickFiresAndARefusalStillRearms) {
     draws->script_unit({0.5f, 0.0f, 1.0f, 0.5f});
     draws->script_u32({55, 150});
     call(game::camera_sprite_spawner_tick, o);
-    ASSERT_EQ(calls(create), 1u);
-    const auto& t = captured(create)[0];
+    ASSERT_EQ(calls(game::fn::effect_template_create), 1u);
+    const auto& t = captured(game::fn::effect_template_create)[0];
     EXPECT_EQ(t.real(0x00), 0.0f);
     EXPECT_EQ(t.real(0x04), -120.0f);
     EXPECT_EQ(t.real(0x0C), 26.0f);
@@ -155,11 +159,11 @@ TEST_F(CameraSprites, FirstTickFiresAndARefusalStillRearms) {
     EXPECT_EQ((std::vector<uint32_t>(t.args.begin() + 1, t.args.begin() + 7)), (std::vector<uint32_t>{10, 0, 0, 88, 0x31, 0}));
     EXPECT_EQ(read_u16(o + 0x2C), 175) << "refused, and re-armed all the same";
     call(game::camera_sprite_spawner_tick, o);
-    EXPECT_EQ(calls(create), 1u) << "waiting";
+    EXPECT_EQ(calls(game::fn::effect_template_create), 1u) << "waiting";
 }
 
 TEST_F(CameraSprites, MadeSpriteKeepsItsCameraAndRises) {
-    capture(create, 0, 88, sprite);
+    capture(game::fn::effect_template_create, 0, 88, sprite);
     draws->script_unit({0.0f, 0.0f, 0.0f, 0.5f});
     call(game::camera_sprite_spawner_tick, o);
     EXPECT_EQ(read_u32(sprite + 0x70), camera);
@@ -189,10 +193,10 @@ TEST_F(CameraSprites, CameraChangeOrOwnerRemovalEndsOnlyItsOwn) {
         {"another code", 45, camera, camera, 0},
     };
     for (const auto& row : rows) {
-        capture(destroy, 0, 0);
+        capture(game::fn::object_destroy, 0, 0);
         write_u32(data, row.named);
         write_u32(0x80300000 + 0x318, row.link);
         call(game::camera_sprite_spawner_message, o, data, row.code);
-        EXPECT_EQ(calls(destroy), row.destroyed) << row.what;
+        EXPECT_EQ(calls(game::fn::object_destroy), row.destroyed) << row.what;
     }
 }

@@ -2,16 +2,20 @@
 // creators, with the generator scripted: the records they hand over, their
 // accumulators and timers.
 #include "death_effect_fixture.h"
+#include "game/attach_effects/screen_template.h"
 #include "game/behaviours/block1/effect_streams.h"
 #include "game/behaviours/block1/ground_sprite_emitters.h"
 #include "game/behaviours/block1/owner_objects.h"
+#include "game/behaviours/block4/arcs.h"
+#include "game/behaviours/block4/ground_sprites.h"
+#include "game/behaviours/common/angles.h"
+#include "game/chardraw/tint_faces_riders.h"
+#include "game/effects/template_effects.h"
 
 namespace {
 
 namespace stream_at {
-constexpr game::vaddr from_template = 0x15130280, template_create = 0x1515548C, texture_pick = 0x151D8E6C,
-                      tint = 0x1502EA98, arcs = 0x15107700, flashes = 0x15107B78, ground_sprite = 0x15149550,
-                      eye = 0x15144B34, frame_time = 0x800BE9A4, frame_ticks = 0x800BE9E4;
+constexpr game::vaddr texture_pick = 0x151D8E6C, frame_time = 0x800BE9A4, frame_ticks = 0x800BE9E4;
 } // namespace stream_at
 
 class EffectStreams : public test::DeathEffectFixture {
@@ -25,9 +29,9 @@ protected:
         vec(h + 0x28, 10.0f, 20.0f, 30.0f);
         write_f32(stream_at::frame_time, 1.0f);
         write_u32(stream_at::frame_ticks, 1);
-        capture(stream_at::from_template, 0, 112, made);
-        capture(stream_at::template_create, 0, 88, made);
-        capture(stream_at::texture_pick, 0, 0, 77);
+        capture(game::fn::effect_from_template, 0, 112, made);
+        capture(game::fn::effect_template_create, 0, 88, made);
+        capture_at(stream_at::texture_pick, 0, 0, 77);
     }
 };
 
@@ -44,22 +48,22 @@ TEST_F(EffectStreams, PointPuffsKeepTheFractionAndTheirLook) {
         float left;
     } rows[] = {{0.0f, 1.0f, 2, 0.5f}, {0.0f, 0.4f, 0, 1.0f}, {0.5f, 0.0f, 0, 0.5f}, {0.25f, 0.5f, 1, 0.5f}};
     for (const auto& row : rows) {
-        capture(stream_at::from_template, 0, 112, 0);  // refused puffs still use their unit
+        capture(game::fn::effect_from_template, 0, 112, 0);  // refused puffs still use their unit
         write_f32(h + 0x34, row.start);
         write_f32(stream_at::frame_time, row.frame);
         call(game::point_effect_emitter_update, h);
-        EXPECT_EQ(calls(stream_at::from_template), row.puffs) << row.start << " " << row.frame;
+        EXPECT_EQ(calls(game::fn::effect_from_template), row.puffs) << row.start << " " << row.frame;
         EXPECT_FLOAT_EQ(read_f32(h + 0x34), row.left);
     }
-    capture(stream_at::from_template, 0, 112, made);
+    capture(game::fn::effect_from_template, 0, 112, made);
     write_f32(h + 0x34, 0.0f);
     write_f32(stream_at::frame_time, 1.0f);
     write_f32(0x8009F8E0, 1.5f);
     draws->script_unit({0.0f, 0.5f, 0.25f, 0.0f, 0.5f});
     draws->script_u32({3, 9, 1, 0, 100, 77});
     call(game::point_effect_emitter_update, h);
-    ASSERT_EQ(calls(stream_at::from_template), 1u);
-    const auto& k = captured(stream_at::from_template)[0];
+    ASSERT_EQ(calls(game::fn::effect_from_template), 1u);
+    const auto& k = captured(game::fn::effect_from_template)[0];
     EXPECT_EQ((std::vector<uint32_t>(k.args.begin() + 1, k.args.begin() + 6)), (std::vector<uint32_t>{1, 0, 16, 0x33, 1}));
     EXPECT_EQ(k.word(0x00), 0x00200005u);
     EXPECT_EQ(k.half(0x08), 0x5103u);
@@ -99,10 +103,10 @@ TEST_F(EffectStreams, EmberEmitterSpawnAndUpdate) {
     write_f32(0x8009F7BC, 1.0f / 1352);
     write_f32(stream_at::frame_time, 2.5f);
     call(game::point_effect_emitter_update_b, h);
-    ASSERT_EQ(calls(stream_at::from_template), 2u);
-    EXPECT_EQ(captured(stream_at::from_template)[0].args[1], 0u) << "class 43";
-    EXPECT_EQ(captured(stream_at::from_template)[0].word(0x58) & ~0xC0u, 0x0080DE07u);
-    EXPECT_EQ(captured(stream_at::from_template)[0].byte(0x14), 199);
+    ASSERT_EQ(calls(game::fn::effect_from_template), 2u);
+    EXPECT_EQ(captured(game::fn::effect_from_template)[0].u32("a1"), 0u) << "class 43";
+    EXPECT_EQ(captured(game::fn::effect_from_template)[0].word(0x58) & ~0xC0u, 0x0080DE07u);
+    EXPECT_EQ(captured(game::fn::effect_from_template)[0].byte(0x14), 199);
 }
 
 TEST_F(EffectStreams, TwinStreamsFireOnceAnUpdateAndNeverOutliveTheirHandler) {
@@ -113,9 +117,9 @@ TEST_F(EffectStreams, TwinStreamsFireOnceAnUpdateAndNeverOutliveTheirHandler) {
     draws->script_unit({0.5f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.5f});
     draws->script_u32({70, 0, 40, 6, 1, 0, 0, 10});
     call(game::twin_sprite_stream_update, h);
-    ASSERT_EQ(calls(stream_at::template_create), 2u) << "one sprite of each stream";
-    const auto& s1 = captured(stream_at::template_create)[0];
-    const auto& s2 = captured(stream_at::template_create)[1];
+    ASSERT_EQ(calls(game::fn::effect_template_create), 2u) << "one sprite of each stream";
+    const auto& s1 = captured(game::fn::effect_template_create)[0];
+    const auto& s2 = captured(game::fn::effect_template_create)[1];
     EXPECT_EQ((std::vector<uint32_t>(s1.args.begin() + 1, s1.args.begin() + 7)), (std::vector<uint32_t>{6, 0, 0, 16, 0x33, 1}));
     EXPECT_EQ(s1.shalf(0x12), 12) << "20 + 70 cut to the handler's 12";
     EXPECT_EQ(s1.half(0x14), 0x21u);
@@ -141,16 +145,16 @@ TEST_F(EffectStreams, TwinStreamsFireOnceAnUpdateAndNeverOutliveTheirHandler) {
     EXPECT_EQ(static_cast<int16_t>(read_u16(h + 0x2A)), 3 + 10 % 11);
     EXPECT_EQ(draws->unused(), 0u);
 
-    capture(stream_at::template_create, 0, 88, 0);
+    capture(game::fn::effect_template_create, 0, 88, 0);
     write_u32(stream_at::frame_ticks, 1);
     call(game::twin_sprite_stream_update, h);
-    EXPECT_EQ(calls(stream_at::template_create), 0u) << "both timers still running";
+    EXPECT_EQ(calls(game::fn::effect_template_create), 0u) << "both timers still running";
 }
 
 TEST_F(EffectStreams, ArcTintFollowsItsCharacter) {
-    capture(stream_at::tint, 0, 0);
-    capture(stream_at::arcs, 9, 4);
-    capture(stream_at::flashes, 0, 0);
+    capture(game::fn::char_tint_set, 0, 0);
+    capture(game::fn::char_type_effect_block4, 9, 4);
+    capture(game::fn::char_flash_burst, 0, 0);
     make_character(5);
     write_u32(h + 0x28, character);
     write_u32(h + 0x2C, 0x07000000);
@@ -163,11 +167,12 @@ TEST_F(EffectStreams, ArcTintFollowsItsCharacter) {
     write_f32(0x8009FC2C, 0.0f);
     draws->script_u32({125, 0x1FF, 163, 31, 0, 0, 0, 0, 0x102, 37});
     call(game::char_arc_tint_update, h);
-    ASSERT_EQ(calls(stream_at::tint), 1u);
-    EXPECT_EQ((std::vector<uint32_t>(captured(stream_at::tint)[0].args.begin(), captured(stream_at::tint)[0].args.begin() + 7)),
+    ASSERT_EQ(calls(game::fn::char_tint_set), 1u);
+    EXPECT_EQ((std::vector<uint32_t>(captured(game::fn::char_tint_set)[0].args.begin(),
+                                     captured(game::fn::char_tint_set)[0].args.begin() + 7)),
               (std::vector<uint32_t>{character, 255, 255, 255, 30, 0, 10}));
-    ASSERT_EQ(calls(stream_at::arcs), 2u);
-    const auto& a = captured(stream_at::arcs)[0];
+    ASSERT_EQ(calls(game::fn::char_type_effect_block4), 2u);
+    const auto& a = captured(game::fn::char_type_effect_block4)[0];
     EXPECT_EQ((std::vector<uint32_t>(a.args.begin(), a.args.begin() + 5)),
               (std::vector<uint32_t>{character, 0xFF, static_cast<uint32_t>(-63 + 163 % 101), 15 + 15, 4}));
     EXPECT_EQ(a.arg_float(5), 129.0f);
@@ -175,8 +180,9 @@ TEST_F(EffectStreams, ArcTintFollowsItsCharacter) {
     EXPECT_EQ(a.word(0), 0xBAD2FFFFu) << "the colour bytes behind the pointer";
     EXPECT_EQ((std::vector<uint32_t>(a.args.begin() + 10, a.args.begin() + 12)), (std::vector<uint32_t>{0x33, 1}));
     EXPECT_FLOAT_EQ(read_f32(h + 0x30), 0.5f);
-    ASSERT_EQ(calls(stream_at::flashes), 1u);
-    EXPECT_EQ((std::vector<uint32_t>(captured(stream_at::flashes)[0].args.begin(), captured(stream_at::flashes)[0].args.begin() + 5)),
+    ASSERT_EQ(calls(game::fn::char_flash_burst), 1u);
+    EXPECT_EQ((std::vector<uint32_t>(captured(game::fn::char_flash_burst)[0].args.begin(),
+                                     captured(game::fn::char_flash_burst)[0].args.begin() + 5)),
               (std::vector<uint32_t>{character, 2, static_cast<uint32_t>(-63 + 37), 0x33, 1}));
     EXPECT_EQ(read_u16(h + 0x0E), 50u);
 
@@ -185,14 +191,14 @@ TEST_F(EffectStreams, ArcTintFollowsItsCharacter) {
         uint8_t id, type;
     } gone[] = {{0, 7, 5}, {2, 8, 5}, {2, 7, 0xFF}};
     for (const auto& row : gone) {
-        capture(stream_at::tint, 0, 0);
+        capture(game::fn::char_tint_set, 0, 0);
         write_u32(character, row.word);
         write_u8(character + 0x3B, row.id);
         write_u8(character + 0x04, row.type);
         write_u16(h + 0x0E, 50);
         call(game::char_arc_tint_update, h);
         EXPECT_EQ(static_cast<int16_t>(read_u16(h + 0x0E)), -1) << int{row.id} << " " << int{row.type};
-        EXPECT_EQ(calls(stream_at::tint), 0u) << "ends before any tint";
+        EXPECT_EQ(calls(game::fn::char_tint_set), 0u) << "ends before any tint";
     }
 }
 
@@ -200,8 +206,8 @@ class GroundSpriteEmitters : public EffectStreams {
 protected:
     void SetUp() override {
         EffectStreams::SetUp();
-        capture(stream_at::ground_sprite, 0, 72, made);
-        capture(stream_at::eye, 0, 0, eye_at);
+        capture(game::fn::ground_sprite_effect, 0, 72, made);
+        capture(game::fn::camera_eye_position, 0, 0, eye_at);
         for (vaddr a = 0x800A02A0; a < 0x800A0318; a += 4) write_f32(a, 1.0f);
         for (vaddr a = made; a < made + 0x170; a += 4) write_u32(a, 0);
     }
@@ -215,8 +221,8 @@ TEST_F(GroundSpriteEmitters, ScatterDropsOneSpriteAndReArms) {
     draws->script_u32({64, 200, 50});
     draws->script_unit({0.5f, 0.0f, 1.0f});
     call(game::ground_sprite_scatter_tick, h);
-    ASSERT_EQ(calls(stream_at::ground_sprite), 1u);
-    const auto& k = captured(stream_at::ground_sprite)[0];
+    ASSERT_EQ(calls(game::fn::ground_sprite_effect), 1u);
+    const auto& k = captured(game::fn::ground_sprite_effect)[0];
     EXPECT_EQ((std::vector<uint32_t>(k.args.begin() + 1, k.args.begin() + 6)), (std::vector<uint32_t>{10, 1, 0, 0x33, 1}));
     EXPECT_NEAR(k.real(0x00), 120.0f, 1e-3f) << "a = 64: x gains d S(0), z d S(64) = 0";
     EXPECT_EQ(k.real(0x04), 7.0f);
@@ -229,7 +235,7 @@ TEST_F(GroundSpriteEmitters, ScatterDropsOneSpriteAndReArms) {
     EXPECT_EQ(k.byte(0x34), 15);
     EXPECT_EQ(static_cast<int16_t>(read_u16(h + 0x0E)), 75) << "25 + 50 % 51";
     // A refused sprite still re-arms the timer.
-    capture(stream_at::ground_sprite, 0, 72, 0);
+    capture(game::fn::ground_sprite_effect, 0, 72, 0);
     draws->script_u32({0, 0, 0});
     call(game::ground_sprite_scatter_tick, h);
     EXPECT_EQ(static_cast<int16_t>(read_u16(h + 0x0E)), 25);
@@ -243,7 +249,7 @@ TEST_F(GroundSpriteEmitters, RingPlacesOnlyOnTheCamerasSide) {
     eye_at_xz(3.0f, 4.0f);  // 25: on the axis
     draws->script_unit({1.0f});
     call(game::view_ring_sprite_emitter, h);
-    EXPECT_EQ(calls(stream_at::ground_sprite), 0u);
+    EXPECT_EQ(calls(game::fn::ground_sprite_effect), 0u);
     EXPECT_FLOAT_EQ(read_f32(h + 0x28), 0.5f) << "2.5: two attempts used up";
 
     write_f32(h + 0x28, 0.0f);
@@ -252,8 +258,8 @@ TEST_F(GroundSpriteEmitters, RingPlacesOnlyOnTheCamerasSide) {
     write_f32(0x800A02D8, 0.0f);
     draws->script_unit({1.0f, 0.0f, 0.0f, 0.5f, 0.5f, 0.5f, 1.0f});
     call(game::view_ring_sprite_emitter, h);
-    ASSERT_EQ(calls(stream_at::ground_sprite), 1u) << "angle 0 faces the camera; angle 90 does not";
-    const auto& k = captured(stream_at::ground_sprite)[0];
+    ASSERT_EQ(calls(game::fn::ground_sprite_effect), 1u) << "angle 0 faces the camera; angle 90 does not";
+    const auto& k = captured(game::fn::ground_sprite_effect)[0];
     EXPECT_EQ(k.real(0x04), -390.0f);
     EXPECT_EQ(k.byte(0x2E), 20);
     EXPECT_EQ(k.word(0x30), 4u);

@@ -212,35 +212,37 @@ TEST_F(ObjectHelpers, ShakeAndRumbleWhenALivingPlayerStandsInTheEntity) {
     write_u32(last_view_index, 1);
     write_u32(main_loop_data::requested_last_view, 3);
     uint32_t inside_player = 1;
-    neighbours.fake(game::fn::entity_test_for_player.address,
-                    [&](uint8_t*, recomp_context* x) { x->r2 = U32(x->r4) == inside_player ? 0 : 1; });
-    neighbours.fake(game::fn::camera_shake_start.address);
+    neighbours.fake(game::fn::entity_test_for_player, [&](uint8_t*, recomp_context* x) {
+        x->r2 = neighbours.last(game::fn::entity_test_for_player).u32("n") == inside_player ? 0 : 1;
+    });
+    neighbours.fake(game::fn::camera_shake_start);
     std::array<uint8_t, 8> rumble{};
-    neighbours.fake(game::fn::rumble_start.address,
-                    [&](uint8_t* r, recomp_context* x) { game::read_bytes(r, U32(x->r4), rumble.data(), 8); });
+    neighbours.fake(game::fn::rumble_start, [&](uint8_t* r, recomp_context* x) {
+        game::read_bytes(r, neighbours.last(game::fn::rumble_start).address("descriptor"), rumble.data(), 8);
+    });
 
     // Nobody alive: nothing asked, nothing drawn.
     EXPECT_EQ(call(player_entity_shake_rumble, 4, 77), 0u);
-    EXPECT_EQ(neighbours.count(game::fn::entity_test_for_player.address), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::entity_test_for_player), 0u);
     store(rdram, character_of_slot(0), character_record::life, 3);
     inside_player = 9;
     EXPECT_EQ(call(player_entity_shake_rumble, 4, 77), 0u) << "alive but outside";
-    EXPECT_EQ(neighbours.count(game::fn::entity_test_for_player.address), 2u);
+    EXPECT_EQ(neighbours.count(game::fn::entity_test_for_player), 2u);
 
     inside_player = 1;
     draws->script_u32({0x13, 0x6});
     EXPECT_EQ(call(player_entity_shake_rumble, 4, 77), 1u);
-    const auto shakes = neighbours.calls_to(game::fn::camera_shake_start.address);
+    const auto shakes = neighbours.calls_to(game::fn::camera_shake_start);
     ASSERT_EQ(shakes.size(), 1u);
-    EXPECT_EQ(shakes[0].args[0], records + 3 * camera_record_size) << "the camera the word names";
-    EXPECT_EQ(shakes[0].args[1], 4u);
-    EXPECT_EQ(shakes[0].args[2], 1u);
+    EXPECT_EQ(shakes[0].address("c"), records + 3 * camera_record_size) << "the camera the word names";
+    EXPECT_EQ(shakes[0].u32("preset"), 4u);
+    EXPECT_EQ(shakes[0].u32("tracking"), 1u);
     EXPECT_EQ(rumble, (std::array<uint8_t, 8>{1, 0, 0, 23, 6, 1, 0xFF, 0}));
-    const auto rumbles = neighbours.calls_to(game::fn::rumble_start.address);
+    const auto rumbles = neighbours.calls_to(game::fn::rumble_start);
     ASSERT_EQ(rumbles.size(), 1u);
-    EXPECT_EQ(rumbles[0].args[1], 0u);
-    EXPECT_EQ(rumbles[0].args[2], 255u);
-    EXPECT_EQ(rumbles[0].args[3], 0u);
+    EXPECT_EQ(rumbles[0].u32("block_size"), 0u);
+    EXPECT_EQ(rumbles[0].u32("tag"), 255u);
+    EXPECT_EQ(rumbles[0].u32("group"), 0u);
 }
 
 TEST_F(ObjectHelpers, WorldLimitsFlagsAndViews) {
@@ -280,7 +282,7 @@ TEST_F(ObjectHelpers, WorldLimitsFlagsAndViews) {
 }
 
 TEST_F(ObjectHelpers, FinishedCharactersMoveOnTowardsRemoval) {
-    neighbours.fake(game::fn::char_set_fading_body.address);
+    neighbours.fake(game::fn::char_set_fading_body);
     const vaddr c = character_of_slot(4), ps = 0x80260000;
     struct Row {
         uint32_t room;
@@ -306,7 +308,7 @@ TEST_F(ObjectHelpers, FinishedCharactersMoveOnTowardsRemoval) {
         EXPECT_EQ(load(rdram, c, character_record::sub_kind), 3) << r.room << " " << r.state;
         EXPECT_EQ(load(rdram, c, character_record::class_word), r.state_after) << r.room << " " << r.state;
         EXPECT_EQ(read_u8(ps + 0x78), r.state_after != r.state || r.state == 5 ? 0 : 7);
-        EXPECT_EQ(neighbours.count(game::fn::char_set_fading_body.address), r.corpse ? 1u : 0u);
+        EXPECT_EQ(neighbours.count(game::fn::char_set_fading_body), r.corpse ? 1u : 0u);
     }
     // The blend test of the animation state.
     const vaddr anim = 0x80261000;

@@ -25,10 +25,10 @@ TEST_F(LevelEntities, AxisObjectWithoutHeightMakesNothing) {
     make_objects();
     test::LevelEntities table(rdram, entity_table, 1);
     table.place(0, {10, 20, 30, 5, 0, 0, 0});
-    neighbours.fake(game::fn::sound_play_at_position.address);
+    neighbours.fake(game::fn::sound_play_at_position);
     EXPECT_EQ(call(entity_axis_object, table[0]), 1);
     EXPECT_TRUE(objects_made().empty());
-    EXPECT_EQ(neighbours.count(game::fn::sound_play_at_position.address), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::sound_play_at_position), 0u);
 }
 
 // An upright axis: the unit axis straight up, L twice the height; the
@@ -39,19 +39,20 @@ TEST_F(LevelEntities, AxisObjectAndItsSound) {
     table.place(0, {10, 20, -30, 6, 25, 0, 0});
     write_f32(axis_constants, 1.5f);
     write_f32(axis_constants + 4, 2.5f);
-    neighbours.fake(game::fn::sound_play_at_position.address, 0x55);
+    neighbours.fake(game::fn::sound_play_at_position, 0x55);
     for (const bool refused : {false, true}) {
         refuse = refused;
         neighbours.clear_calls();
         EXPECT_EQ(call(entity_axis_object, table[0]), 1);
-        const auto sound = neighbours.calls_to(game::fn::sound_play_at_position.address);
+        const auto sound = neighbours.calls_to(game::fn::sound_play_at_position);
         ASSERT_EQ(sound.size(), 1u) << refused;
         ASSERT_EQ(objects_made().size(), 1u);
-        EXPECT_EQ(objects_made()[0].args[1], 0u);  // group 0
-        EXPECT_EQ((std::array<uint32_t, 4>{sound[0].args[0], sound[0].args[1], sound[0].args[2], sound[0].args[3]}),
-                  (std::array<uint32_t, 4>{1660, 10, 45, U32(-30)}));
+        EXPECT_EQ(objects_made()[0].u32("group"), 0u);  // group 0
+        EXPECT_EQ(
+            (std::array<uint32_t, 4>{sound[0].u32("id"), sound[0].u32("x"), sound[0].u32("y"), sound[0].u32("z")}),
+            (std::array<uint32_t, 4>{1660, 10, 45, U32(-30)}));
         const std::array<uint32_t, 8> tail{12000, 50, 12, game::fn::sound_owner_hold.address, 0, 0, 8, 0};
-        for (uint32_t i = 0; i < 8; i++) EXPECT_EQ(sound[0].stack[i], tail[i]) << i;
+        EXPECT_EQ(test::declared_words(sound[0], 4, 12), std::vector<uint32_t>(tail.begin(), tail.end()));
     }
     EXPECT_EQ(next_object, first_object + 0x200);  // the refused call made none
     const vaddr p = payload_of(0);
@@ -66,7 +67,10 @@ TEST_F(LevelEntities, AxisObjectAndItsSound) {
 TEST_F(LevelEntities, DbobjSetObjectPartnerAndIds) {
     make_objects();
     test::LevelEntities table(rdram, entity_table, 4);
-    neighbours.fake(game::fn::dbobj_find.address, [](uint8_t*, recomp_context* c) { c->r2 = reg_of(U32(c->r4) == 0 ? 0 : 0x80500000 + U32(c->r4)); });
+    neighbours.fake(game::fn::dbobj_find, [this](uint8_t*, recomp_context* c) {
+        const test::DeclaredCall received = neighbours.last(game::fn::dbobj_find);
+        c->r2 = reg_of(received.u32("id") == 0 ? 0 : 0x80500000 + received.u32("id"));
+    });
     for (uint32_t i = 0; i < 8; i++) {
         for (uint32_t v = 0; v < 8; v++) write_u8(dbobj_set_ids + 8 * i + v, static_cast<uint8_t>(v == 2 ? 10 + i : 0));
     }
@@ -81,7 +85,7 @@ TEST_F(LevelEntities, DbobjSetObjectPartnerAndIds) {
     for (uint32_t i = 0; i < 8; i++) EXPECT_EQ(read_u32(p + 0x0C + 4 * i), 0x80500000u + 10 + i) << i;
     EXPECT_EQ((std::array<float, 3>{read_f32(p + 0x40), read_f32(p + 0x44), read_f32(p + 0x48)}), (std::array<float, 3>{0, 0, 10}));
     EXPECT_EQ(read_u8(first_object + 0x13), dbobj_set_kind);
-    EXPECT_EQ(objects_made()[0].args[1], 1u);
+    EXPECT_EQ(objects_made()[0].u32("group"), 1u);
 
     // Two partners (the search's kind field 3, sub-kind 21, parameter A the
     // variant): the last one.
@@ -98,7 +102,7 @@ TEST_F(LevelEntities, DbobjSetObjectPartnerAndIds) {
     neighbours.clear_calls();
     store(rdram, table[0], level_entity::param_b, 9u);
     call(entity_dbobj_set_object, table[0]);
-    EXPECT_EQ(neighbours.count(game::fn::dbobj_find.address), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::dbobj_find), 0u);
     p = payload_of(2);
     EXPECT_EQ(read_u8(p + 5), 1u);
     for (uint32_t i = 0; i < 8; i++) EXPECT_EQ(read_u32(p + 0x0C + 4 * i), 0u);
@@ -114,10 +118,10 @@ TEST_F(LevelEntities, VolumeObjectPayloadRegionAndSound) {
     write_u8(row + 0x33, 1);
     write_u8(row + 0x34, 1);
     write_f32(volume_payload_constant, 0.75f);
-    neighbours.fake(game::fn::col_select_set.address);
-    neighbours.fake(game::fn::coltree_find_region.address, 0x80450000);
-    neighbours.fake(game::fn::sound_play_at_position.address, 0x1234);
-    neighbours.fake(game::fn::sound_stop.address);
+    neighbours.fake(game::fn::col_select_set);
+    neighbours.fake(game::fn::coltree_find_region, 0x80450000);
+    neighbours.fake(game::fn::sound_play_at_position, 0x1234);
+    neighbours.fake(game::fn::sound_stop);
     EXPECT_EQ(call(entity_volume_object, table[0]), 1);
     EXPECT_EQ(load(rdram, table[0], level_entity::flags) & 0x04, 0x04);
     const vaddr p = payload_of(0);
@@ -130,14 +134,15 @@ TEST_F(LevelEntities, VolumeObjectPayloadRegionAndSound) {
     EXPECT_EQ(read_u16(p + 0x44), 0x1234u);
     EXPECT_EQ(read_f32(p + 0x48), 0.75f);
     EXPECT_EQ(read_u32(p + 0x6C), 0x80450000u);
-    const auto region = neighbours.calls_to(game::fn::coltree_find_region.address);
+    const auto region = neighbours.calls_to(game::fn::coltree_find_region);
     ASSERT_EQ(region.size(), 1u);
-    EXPECT_EQ(region[0].args[0], U32(-40));
-    EXPECT_EQ(region[0].args[1], 60u);
-    const auto sound = neighbours.calls_to(game::fn::sound_play_at_position.address);
-    EXPECT_EQ(sound[0].args[0], volume_sound);
-    EXPECT_EQ((std::array<uint32_t, 3>{sound[0].stack[0], sound[0].stack[1], sound[0].stack[2]}), (std::array<uint32_t, 3>{24000, 1000, 300}));
-    EXPECT_EQ(neighbours.count(game::fn::sound_stop.address), 0u);
+    EXPECT_EQ(region[0].u32("a0"), U32(-40));
+    EXPECT_EQ(region[0].u32("a1"), 60u);
+    const auto sound = neighbours.calls_to(game::fn::sound_play_at_position);
+    EXPECT_EQ(sound[0].u32("id"), volume_sound);
+    EXPECT_EQ((std::array<uint32_t, 3>{sound[0].u32("volume"), sound[0].u32("far"), sound[0].u32("near")}),
+              (std::array<uint32_t, 3>{24000, 1000, 300}));
+    EXPECT_EQ(neighbours.count(game::fn::sound_stop), 0u);
 
     // A cylinder: radius squared times the footprint factor, top y + height.
     table.place(0, {0, 8, 0, 10, 30, 4, level_entity::upright_cylinder});
@@ -153,13 +158,13 @@ TEST_F(LevelEntities, VolumeObjectStopsItsSoundWhenNoObjectIsMade) {
     make_objects();
     test::LevelEntities table(rdram, entity_table, 1);
     write_u8(volume_params + 0x33, 1);
-    neighbours.fake(game::fn::sound_play_at_position.address, 0x1234);
-    neighbours.fake(game::fn::sound_stop.address);
+    neighbours.fake(game::fn::sound_play_at_position, 0x1234);
+    neighbours.fake(game::fn::sound_stop);
     refuse = true;
     EXPECT_EQ(call(entity_volume_object, table[0]), 1);
-    const auto stops = neighbours.calls_to(game::fn::sound_stop.address);
+    const auto stops = neighbours.calls_to(game::fn::sound_stop);
     ASSERT_EQ(stops.size(), 1u);
-    EXPECT_EQ(stops[0].args[0], 0x1234u);
+    EXPECT_EQ(stops[0].u32("handle"), 0x1234u);
 }
 
 TEST_F(LevelEntities, ColumnEffectByRoomAndParameter) {
@@ -223,10 +228,11 @@ TEST_F(LevelEntities, GroundSpriteDescriptor) {
     EXPECT_EQ(d[0][0x2C], 200u + 57 % 56);
     EXPECT_EQ(d[0][0x2D], 255u);
     EXPECT_EQ(test::float_at(d[0], 0x44), 9.0f);
-    const auto calls = neighbours.calls_to(game::fn::ground_sprite_effect.address);
-    EXPECT_EQ((std::array<uint32_t, 3>{calls[0].args[1], calls[0].args[2], calls[0].args[3]}), (std::array<uint32_t, 3>{10, 1, 1}));
-    EXPECT_EQ(calls[1].args[3], 2u);
-    EXPECT_EQ((std::array<uint32_t, 2>{calls[0].stack[0], calls[0].stack[1]}), (std::array<uint32_t, 2>{255, 1}));
+    const auto calls = neighbours.calls_to(game::fn::ground_sprite_effect);
+    EXPECT_EQ((std::array<uint32_t, 3>{calls[0].u32("vertex"), calls[0].u32("a2"), calls[0].u32("variant")}),
+              (std::array<uint32_t, 3>{10, 1, 1}));
+    EXPECT_EQ(calls[1].u32("variant"), 2u);
+    EXPECT_EQ((std::array<uint32_t, 2>{calls[0].u32("tag"), calls[0].u32("group")}), (std::array<uint32_t, 2>{255, 1}));
 }
 
 TEST_F(LevelEntities, RegionObjectBlock) {
@@ -243,11 +249,11 @@ TEST_F(LevelEntities, RegionObjectBlock) {
     EXPECT_EQ(test::float_at(blocks[0], 8), 4.0f);
     EXPECT_EQ(test::float_at(blocks[0], 12), 5.0f);
     EXPECT_EQ((std::array<uint8_t, 3>{blocks[0][0x24], blocks[0][0x25], blocks[0][0x26]}), (std::array<uint8_t, 3>{0, 255, 3}));
-    const auto calls = neighbours.calls_to(game::fn::region_handler_object.address);
-    EXPECT_EQ(calls[0].args[1], 0xFFFFFFFFu);
-    EXPECT_EQ(calls[0].args[2], 0u);
-    EXPECT_EQ(calls[0].args[3], 0xFFu);
-    EXPECT_EQ(calls[0].stack[0], 0u);
+    const auto calls = neighbours.calls_to(game::fn::region_handler_object);
+    EXPECT_EQ(calls[0].u32("life"), 0xFFFFFFFFu);
+    EXPECT_EQ(calls[0].u32("extra"), 0u);
+    EXPECT_EQ(calls[0].u32("tag"), 0xFFu);
+    EXPECT_EQ(calls[0].u32("group"), 0u);
 }
 
 } // namespace entity_effects_test

@@ -253,7 +253,8 @@ TEST_F(LevelEntitySetup, DirectionObjectKeepsTheConsolesInfiniteReciprocal) {
 
 TEST_F(LevelEntitySetup, LightsObjectMakesSixLightsRedInRoom64) {
     for (uint32_t i = 0; i < 18; i++) write_u8(od::light_colours + i, static_cast<uint8_t>(10 + i));
-    neighbours.fake(game::fn::clock_get_count_recomp.address, [n = 0u](uint8_t*, recomp_context* c) mutable { c->r2 = 3 + n++; });
+    neighbours.fake(game::fn::clock_get_count_recomp,
+                    [n = 0u](uint8_t*, recomp_context* c) mutable { c->r2 = 3 + n++; });
     for (uint32_t i = 0; i < 3; i++) write_f32(od::light_angle_factors[i], 1.0f / 65536.0f);
     for (const uint32_t room : {5u, 64u}) {
         SCOPED_TRACE(room);
@@ -263,13 +264,13 @@ TEST_F(LevelEntitySetup, LightsObjectMakesSixLightsRedInRoom64) {
         draws->script_u32({0x4000, 0x10000, 0x8000});
         const vaddr e = entity(0, {-30, 40, 50});
         call(game::entity_lights_object_46, e);
-        const auto lights = neighbours.calls_to(game::fn::light_at_position.address);
+        const auto lights = neighbours.calls_to(game::fn::light_at_position);
         ASSERT_EQ(lights.size(), 6u);
         for (uint32_t i = 0; i < 6; i++) {
             const auto& l = lights[i];
             const uint32_t r = room == 64 ? 255 : 10 + 3 * i, g = room == 64 ? 0 : 11 + 3 * i, b = room == 64 ? 0 : 12 + 3 * i;
-            EXPECT_EQ(std::vector<uint32_t>(l.args + 2, l.args + 4), (std::vector<uint32_t>{5, r}));
-            EXPECT_EQ(std::vector<uint32_t>(l.stack, l.stack + 7), (std::vector<uint32_t>{g, b, 255, 0, 0, 255, 0}));
+            EXPECT_EQ(test::declared_words(l, 2, 4), (std::vector<uint32_t>{5, r}));
+            EXPECT_EQ(test::declared_words(l, 4, 11), (std::vector<uint32_t>{g, b, 255, 0, 0, 255, 0}));
         }
         const vaddr o = only_object(0);
         for (uint32_t i = 0; i < 6; i++) EXPECT_EQ(payload_u32(o, 0x24 + 4 * i), first_light + 0x100 * i);
@@ -286,21 +287,21 @@ TEST_F(LevelEntitySetup, LightsObjectMakesSixLightsRedInRoom64) {
 
 TEST_F(LevelEntitySetup, RoomSixtyFourLightsWithoutTheirObjectDestroyTheirControllers) {
     write_u32(0x800BE9F0, 64);
-    neighbours.fake(game::fn::clock_get_count_recomp.address, 1);
-    neighbours.fake(game::fn::object_create.address, 0);
-    neighbours.fake(game::fn::object_destroy.address);
+    neighbours.fake(game::fn::clock_get_count_recomp, 1);
+    neighbours.fake(game::fn::object_create, 0);
+    neighbours.fake(game::fn::object_destroy);
     const vaddr e = entity(0);
     EXPECT_EQ(call(game::entity_lights_object_46, e), 1);
-    const auto destroyed = neighbours.calls_to(game::fn::object_destroy.address);
+    const auto destroyed = neighbours.calls_to(game::fn::object_destroy);
     ASSERT_EQ(destroyed.size(), 6u);
-    for (uint32_t i = 0; i < 6; i++) EXPECT_EQ(destroyed[i].args[0], first_light + 0x100 * i);
+    for (uint32_t i = 0; i < 6; i++) EXPECT_EQ(destroyed[i].address("object"), first_light + 0x100 * i);
     EXPECT_EQ(flags(e), set_up);
 
     // Lights that were not made leave nothing to destroy.
     neighbours.clear_calls();
     lights_fail = true;
     call(game::entity_lights_object_46, e);
-    EXPECT_EQ(neighbours.count(game::fn::object_destroy.address), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::object_destroy), 0u);
 }
 
 } // namespace

@@ -34,7 +34,7 @@ protected:
 
     // A sprite creator's call as it saw it: the template and the tail.
     struct SpriteCall {
-        std::vector<uint32_t> args;  // argument words
+        test::DeclaredWords args;  // argument words
         std::array<uint8_t, 88> templ;
         std::vector<uint8_t> tail;
         uint32_t u32(uint32_t offset) const { return be32(templ.data() + offset); }
@@ -62,18 +62,18 @@ protected:
         write_u32(0x80082FA0, 1);  // two views
         write_u32(0x800BE9F0, 5);  // an ordinary room
         namespace at = game::behaviours_at;
-        neighbours.fake(game::fn::halo_create.address, [this](uint8_t* r, recomp_context* c) {
-            record_sprite(r, c, U32(c->r6), U32(c->r4), game::arg_word(r, c, 1));
+        neighbours.fake(game::fn::halo_create, [this](uint8_t* r, recomp_context* c) {
+            const test::DeclaredCall received = neighbours.last(game::fn::halo_create);
+            record_sprite(r, c, received.u32("a2"), received.u32("a0"), received.u32("a1"));
         });
-        neighbours.fake(game::fn::sprite_effect_create.address, [this](uint8_t* r, recomp_context* c) {
-            record_sprite(r, c, U32(c->r4), 0, 0);
+        neighbours.fake(game::fn::sprite_effect_create, [this](uint8_t* r, recomp_context* c) {
+            record_sprite(r, c, neighbours.last(game::fn::sprite_effect_create).u32("a0"), 0, 0);
         });
-        neighbours.fake(game::fn::light_at_position.address, [this](uint8_t*, recomp_context* c) {
+        neighbours.fake(game::fn::light_at_position, [this](uint8_t*, recomp_context* c) {
             c->r2 = game::reg_of(lights_fail ? 0 : first_light + 0x100 * lights_made++);
         });
-        for (vaddr creator : {game::fn::entity_piece_emitter_create.address, game::fn::stat_pickup_create.address, game::fn::lit_prop_with_light.address}) {
-            neighbours.fake(creator);
-        }
+        neighbours.fake_all(game::fn::entity_piece_emitter_create, game::fn::stat_pickup_create,
+                            game::fn::lit_prop_with_light);
     }
 
     // Entity i of the table: position, extents, kind byte's shape bits.
@@ -151,7 +151,7 @@ protected:
 private:
     void record_sprite(uint8_t* r, recomp_context* c, vaddr templ, vaddr tail, uint32_t tail_size) {
         SpriteCall call;
-        for (unsigned i = 0; i < 12; i++) call.args.push_back(test::declared_word(neighbours.calls().back(), i));
+        call.args = test::declared_args(neighbours.calls().back());
         game::read_bytes(r, templ, call.templ.data(), call.templ.size());
         call.tail.resize(tail_size);
         if (tail_size != 0) game::read_bytes(r, tail, call.tail.data(), tail_size);

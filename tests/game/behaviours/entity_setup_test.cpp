@@ -118,20 +118,22 @@ TEST_F(LevelEntitySetup, LitPropFlagsAndArguments) {
         write_u32(e + ent::param_a, word);
         write_u32(e + ent::param_b, 0x123456A7);
         EXPECT_EQ(call(game::entity_setup_lit_prop, e), 1);
-        const auto seen = neighbours.calls_to(game::fn::lit_prop_with_light.address).at(0);
-        EXPECT_EQ(seen.args[0], expected);
-        EXPECT_EQ(seen.args[1], 0xA7u);
-        EXPECT_EQ(seen.args[2], e);
-        EXPECT_EQ(seen.args[3], 0u);
-        EXPECT_EQ(std::vector<uint32_t>(seen.stack, seen.stack + 5),
+        const auto seen = neighbours.calls_to(game::fn::lit_prop_with_light).at(0);
+        EXPECT_EQ(seen.u32("mode"), expected);
+        EXPECT_EQ(seen.u32("kind"), 0xA7u);
+        EXPECT_EQ(seen.address("entity"), e);
+        EXPECT_EQ(seen.address("position"), 0u);
+        EXPECT_EQ(test::declared_words(seen, 4, 9),
                   (std::vector<uint32_t>{float_bits(0.75f), float_bits(100.0f), 0xFFFFFFFF, 255, 1}));
         EXPECT_EQ(flags(e), 0);
     }
 }
 
 TEST_F(LevelEntitySetup, RegionLitEffectAndPieceEmitterMarkAndPassTheEntity) {
-    neighbours.fake(game::fn::stat_pickup_create.address, [this](uint8_t*, recomp_context* c) {
-        seen_point = {read_f32(U32(c->r4)), read_f32(U32(c->r4) + 4), read_f32(U32(c->r4) + 8)};
+    neighbours.fake(game::fn::stat_pickup_create, [this](uint8_t*, recomp_context* c) {
+        const test::DeclaredCall received = neighbours.last(game::fn::stat_pickup_create);
+        seen_point = {read_f32(received.address("pos")), read_f32(received.address("pos") + 4),
+                      read_f32(received.address("pos") + 8)};
     });
     for (const auto& [word, kind] : {std::pair<uint32_t, uint32_t>{0, 1}, {0x1234, 0x34}, {0x100, 0}}) {
         neighbours.clear_calls();
@@ -150,7 +152,7 @@ TEST_F(LevelEntitySetup, RegionLitEffectAndPieceEmitterMarkAndPassTheEntity) {
     }
     const vaddr e = entity(1);
     EXPECT_EQ(call(game::entity_setup_handler_17, e), 1);
-    EXPECT_EQ(neighbours.calls_to(game::fn::entity_piece_emitter_create.address).at(0).args[0], e);
+    EXPECT_EQ(neighbours.calls_to(game::fn::entity_piece_emitter_create).at(0).address("entity"), e);
     EXPECT_EQ(flags(e), set_up);
 }
 
@@ -170,7 +172,7 @@ TEST_F(LevelEntitySetup, AreaListHoldsTheEntitiesInReverseOrderWithTheirSummedAr
     EXPECT_EQ(flags(a), 0);
 
     // No node (heap exhausted): the entity is left out of list and sum.
-    neighbours.fake(game::fn::spawn_region_node_create.address, 0);
+    neighbours.fake(game::fn::spawn_region_node_create, 0);
     EXPECT_EQ(call(game::entity_area_list_add, entity(2, {0, 0, 0}, {9, 9, 9})), 1);
     EXPECT_EQ(read_u32(sr::list), first);
     EXPECT_EQ(read_f32(sr::total), 40.0f);

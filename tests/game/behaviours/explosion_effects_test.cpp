@@ -37,11 +37,11 @@ constexpr uint32_t factor = xd::falloff_factor_bits;
 
 TEST_F(Explosions, CharacterExplosionRunsItsSequenceInOrder) {
     make_character(52);
-    floor_at(game::fn::floor_find_cached.address, 12.0f);
-    capture(game::fn::splat_random_on_surface.address, 3, 12);
-    capture(game::fn::simple_object_with_payload.address, 0, 12);
-    capture(game::fn::rumble_at_position.address, 0, 12);
-    capture(game::fn::area_attack_pair.address, 0, 12);
+    floor_at(game::fn::floor_find_cached, 12.0f);
+    capture(game::fn::splat_random_on_surface, 3, 12);
+    capture(game::fn::simple_object_with_payload, 0, 12);
+    capture(game::fn::rumble_at_position, 0, 12);
+    capture(game::fn::area_attack_pair, 0, 12);
     draws->script_unit({0.5f, 0.25f});
     draws->script_u32({10, 700, 61, 3});
     call(game::explosion_effect, character, 9u, 1u);
@@ -54,44 +54,44 @@ TEST_F(Explosions, CharacterExplosionRunsItsSequenceInOrder) {
                                   game::fn::splat_random_on_surface.address, game::fn::rumble_at_position.address, game::fn::view_shake_at_position.address,
                                   game::fn::burst_preset_spawn.address, game::fn::light_flash_random.address, game::fn::simple_object_with_payload.address,
                                   game::fn::particle_ring_spawn.address, game::fn::char_debris_effects.address, game::fn::area_attack_pair.address}));
-    const auto& sounds = captured(game::fn::sound_play_character_once.address);
+    const auto& sounds = captured(game::fn::sound_play_character_once);
     ASSERT_EQ(sounds.size(), 2u);
     EXPECT_EQ(std::vector<uint32_t>(sounds[0].args.begin(), sounds[0].args.begin() + 5),
               (std::vector<uint32_t>{699, character, 0x7FFF, 1000, 2000}));
-    EXPECT_EQ(sounds[1].args[0], 698u);
+    EXPECT_EQ(sounds[1].u32("a0"), 698u);
 
     ASSERT_EQ(probes.size(), 1u);
     test::expect_vec_near(probes[0].from, {100.0f, 170.0f, -200.0f}, 0.0f, "probe");
     EXPECT_EQ(probes[0].lowest, -130.0f);
 
-    const auto& splat = captured(game::fn::splat_random_on_surface.address).at(0);
+    const auto& splat = captured(game::fn::splat_random_on_surface).at(0);
     EXPECT_EQ(splat.arg_float(0), 266.5f);
-    EXPECT_EQ(splat.args[1], 165u);
-    EXPECT_EQ(splat.args[2], captured(game::fn::floor_contact_from_object.address).at(0).args[0] + 4);
+    EXPECT_EQ(splat.u32("a1"), 165u);
+    EXPECT_EQ(splat.u32("a2"), captured(game::fn::floor_contact_from_object).at(0).address("contact") + 4);
     test::expect_vec_near(floats3(splat, 0), {100.0f, 12.0f, -200.0f}, 0.0f, "floor point");
     EXPECT_EQ(std::vector<uint32_t>(splat.args.begin() + 4, splat.args.begin() + 12),
               (std::vector<uint32_t>{596, 0, 1, 0, 0, 0, 9, 0}))
         << "the splat lives in group 0";
 
-    const auto& rumble = captured(game::fn::rumble_at_position.address).at(0);
+    const auto& rumble = captured(game::fn::rumble_at_position).at(0);
     test::expect_vec_near(floats3(rumble, 0), {100.0f, 70.0f, -200.0f}, 0.0f, "centre");
     // Six words: the rumble takes no tag or group, the shake does.
     EXPECT_EQ(std::vector<uint32_t>(rumble.args.begin() + 1, rumble.args.begin() + 6),
               (std::vector<uint32_t>{float_bits(506.0f), float_bits(1013.0f), factor, 15, 20}));
-    const auto& shake = captured(game::fn::view_shake_at_position.address).at(0);
+    const auto& shake = captured(game::fn::view_shake_at_position).at(0);
     EXPECT_EQ(std::vector<uint32_t>(shake.args.begin() + 1, shake.args.begin() + 7),
               (std::vector<uint32_t>{float_bits(506.0f), float_bits(1013.0f), factor, 5, 9, 1}));
 
-    const auto& linger = captured(game::fn::simple_object_with_payload.address).at(0);
+    const auto& linger = captured(game::fn::simple_object_with_payload).at(0);
     test::expect_vec_near(floats3(linger, 0), {100.0f, 12.0f, -200.0f}, 0.0f, "lingering emitter on the floor");
-    EXPECT_EQ(linger.args[1], 181u);
-    const auto& ring = captured(game::fn::particle_ring_spawn.address).at(0);
+    EXPECT_EQ(linger.u32("a1"), 181u);
+    const auto& ring = captured(game::fn::particle_ring_spawn).at(0);
     EXPECT_EQ(std::vector<uint32_t>(ring.args.begin() + 1, ring.args.begin() + 7),
               (std::vector<uint32_t>{float_bits(13.0f), xd::ring_curve_bits, float_bits(203.0f), 0, 9, 1}));
-    EXPECT_EQ(std::vector<uint32_t>(captured(game::fn::char_debris_effects.address).at(0).args.begin(),
-                                    captured(game::fn::char_debris_effects.address).at(0).args.begin() + 8),
+    EXPECT_EQ(std::vector<uint32_t>(captured(game::fn::char_debris_effects).at(0).args.begin(),
+                                    captured(game::fn::char_debris_effects).at(0).args.begin() + 8),
               (std::vector<uint32_t>{character, 1, 1, 1, 1, 0, 9, 1}));
-    const auto& attack = captured(game::fn::area_attack_pair.address).at(0);
+    const auto& attack = captured(game::fn::area_attack_pair).at(0);
     test::expect_vec_near(floats3(attack, 0), {100.0f, 70.0f, -200.0f}, 0.0f, "attack centre");
     EXPECT_EQ(std::vector<uint32_t>(attack.args.begin() + 1, attack.args.begin() + 8),
               (std::vector<uint32_t>{0, character, character, 0, 22, 21, 0}));
@@ -104,21 +104,22 @@ TEST_F(Explosions, CharacterExplosionEdgeCases) {
 
     // No floor below: no splat, the emitter sits at the centre.
     make_character(52);
-    capture(game::fn::simple_object_with_payload.address, 0, 12);
+    capture(game::fn::simple_object_with_payload, 0, 12);
     call(game::explosion_effect, character, 255u, 1u);
-    EXPECT_EQ(calls(game::fn::splat_random_on_surface.address), 0u);
-    test::expect_vec_near(floats3(captured(game::fn::simple_object_with_payload.address).at(0), 0), {100.0f, 70.0f, -200.0f}, 0.0f);
+    EXPECT_EQ(calls(game::fn::splat_random_on_surface), 0u);
+    test::expect_vec_near(floats3(captured(game::fn::simple_object_with_payload).at(0), 0), {100.0f, 70.0f, -200.0f},
+                          0.0f);
 
     // A floor without its usable bit is no floor either.
-    floor_at(game::fn::floor_find_cached.address, 12.0f, 0x02);
+    floor_at(game::fn::floor_find_cached, 12.0f, 0x02);
     call(game::explosion_effect, character, 255u, 1u);
-    EXPECT_EQ(calls(game::fn::splat_random_on_surface.address), 0u);
+    EXPECT_EQ(calls(game::fn::splat_random_on_surface), 0u);
 
     // In a cutscene the explosion is silent but complete.
     write_u8(xd::cutscene_flag, 1);
     neighbours.clear_calls();
     call(game::explosion_effect, character, 255u, 1u);
-    EXPECT_EQ(neighbours.count(game::fn::sound_play_character_once.address), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::sound_play_character_once), 0u);
     EXPECT_EQ(order({game::fn::area_attack_pair.address, game::fn::char_debris_effects.address}).size(), 2u);
 }
 
@@ -146,11 +147,11 @@ TEST_F(Explosions, PointExplosionThrowsFifteenParticlesFromThePlantedOffsets) {
     }
     draws->script_unit({0.0f});
     draws->script_u32({0, 6});
-    capture_answers(game::fn::spawn_simple_object.address, 0, 0, {object});
+    capture_answers(game::fn::spawn_simple_object, 0, 0, {object});
     vec(point, 10.7f, 20.2f, -30.9f);
     call(game::point_explosion_effect, point, 9u, 1u);
 
-    const auto& particles = captured(game::fn::particle_spawn.address);
+    const auto& particles = captured(game::fn::particle_spawn);
     ASSERT_EQ(particles.size(), 15u);
     for (uint32_t i = 0; i < 15; i++) {
         SCOPED_TRACE(i);
@@ -170,14 +171,14 @@ TEST_F(Explosions, PointExplosionThrowsFifteenParticlesFromThePlantedOffsets) {
         EXPECT_EQ(std::vector<uint32_t>(k.args.begin() + 1, k.args.begin() + 7),
                   (std::vector<uint32_t>{3, 255, 0, 0, 9, 1}));
     }
-    EXPECT_EQ(std::vector<uint32_t>(captured(game::fn::effect_class4_create.address).at(0).args.begin(),
-                                    captured(game::fn::effect_class4_create.address).at(0).args.begin() + 9),
+    EXPECT_EQ(std::vector<uint32_t>(captured(game::fn::effect_class4_create).at(0).args.begin(),
+                                    captured(game::fn::effect_class4_create).at(0).args.begin() + 9),
               (std::vector<uint32_t>{0xFFFFFFFF, 10, 20, static_cast<uint32_t>(-30), 30, 50, 0, 9, 1}));
-    const auto& rumble = captured(game::fn::rumble_at_position.address).at(0);
-    EXPECT_EQ(rumble.args[2], float_bits(2000.0f));
-    EXPECT_EQ(rumble.args[3], float_bits(0.0005f));
+    const auto& rumble = captured(game::fn::rumble_at_position).at(0);
+    EXPECT_EQ(rumble.f32("span"), 2000.0f);
+    EXPECT_EQ(rumble.f32("slope"), 0.0005f);
 
-    const auto& spray = captured(game::fn::spray_burst_spawn.address).at(0);
+    const auto& spray = captured(game::fn::spray_burst_spawn).at(0);
     EXPECT_EQ(spray.half(0x00), 5u);
     test::expect_vec_near(floats3(spray, 0x04), {10.7f, 20.2f, -30.9f}, 0.0f);
     EXPECT_EQ(spray.shalf(0x18), 0) << "a half circle centred on the camera's byte yaw 64";
@@ -186,10 +187,10 @@ TEST_F(Explosions, PointExplosionThrowsFifteenParticlesFromThePlantedOffsets) {
     EXPECT_EQ(spray.shalf(0x1E), 90);
     EXPECT_EQ(spray.real(0x3C), 0.25f);
     EXPECT_EQ(spray.half(0x58), 50u);
-    EXPECT_EQ(spray.args[1], 0u);
+    EXPECT_EQ(spray.u32("mode"), 0u);
 
-    EXPECT_EQ(std::vector<uint32_t>(captured(game::fn::spawn_simple_object.address).at(0).args.begin(),
-                                    captured(game::fn::spawn_simple_object.address).at(0).args.begin() + 9),
+    EXPECT_EQ(std::vector<uint32_t>(captured(game::fn::spawn_simple_object).at(0).args.begin(),
+                                    captured(game::fn::spawn_simple_object).at(0).args.begin() + 9),
               (std::vector<uint32_t>{15, 8, 0xFFFFFFFF, 0xFFFFFFFF, 1, 0, 12, 9, 1}));
     test::expect_vec_near(vec(object + 0x28), {10.7f, 20.2f, -30.9f}, 0.0f, "aftermath payload");
     EXPECT_EQ(draws->unused(), 0u);
@@ -199,18 +200,18 @@ TEST_F(Explosions, AftermathLeavesAnEmitterAndScattersFloorEffects) {
     vec(object + 0x28, 5.0f, 100.0f, 7.0f);
     write_u8(object + 0x0C, 33);
     write_u8(object + 0x01, 1);
-    capture(game::fn::simple_object_with_payload.address, 0, 12);
-    capture(game::fn::scatter_on_floor.address, 0, 12);
-    floor_at(game::fn::floor_find.address, 40.0f);
+    capture(game::fn::simple_object_with_payload, 0, 12);
+    capture(game::fn::scatter_on_floor, 0, 12);
+    floor_at(game::fn::floor_find, 40.0f);
     draws->script_u32({10, 2});
     call(game::explosion_aftermath_expire, object);
     ASSERT_EQ(probes.size(), 1u);
     test::expect_vec_near(probes[0].from, {5.0f, 600.0f, 7.0f}, 0.0f);
     EXPECT_EQ(probes[0].lowest, -400.0f);
-    const auto& linger = captured(game::fn::simple_object_with_payload.address).at(0);
+    const auto& linger = captured(game::fn::simple_object_with_payload).at(0);
     test::expect_vec_near(floats3(linger, 0), {5.0f, 40.0f, 7.0f}, 0.0f);
     EXPECT_EQ(std::vector<uint32_t>(linger.args.begin() + 1, linger.args.begin() + 4), (std::vector<uint32_t>{130, 33, 1}));
-    const auto& scatter = captured(game::fn::scatter_on_floor.address).at(0);
+    const auto& scatter = captured(game::fn::scatter_on_floor).at(0);
     test::expect_vec_near(floats3(scatter, 0), {5.0f, 540.0f, 7.0f}, 0.0f);
     EXPECT_EQ(scatter.arg_float(1), -460.0f);
     EXPECT_EQ(scatter.arg_float(2), 250.0f);
@@ -219,22 +220,23 @@ TEST_F(Explosions, AftermathLeavesAnEmitterAndScattersFloorEffects) {
         << "three to five points for floor routine 1";
 
     // Without a floor the emitter stays at the explosion point.
-    capture(game::fn::floor_find.address, 0, 0);
+    capture(game::fn::floor_find, 0, 0);
     call(game::explosion_aftermath_expire, object);
-    test::expect_vec_near(floats3(captured(game::fn::simple_object_with_payload.address).at(1), 0), {5.0f, 100.0f, 7.0f}, 0.0f);
+    test::expect_vec_near(floats3(captured(game::fn::simple_object_with_payload).at(1), 0), {5.0f, 100.0f, 7.0f}, 0.0f);
 }
 
 TEST_F(Explosions, ScorchMarksMakeOneMainAndUpToThreeSmallMarks) {
     for (uint32_t i = 0; i < 11; i++) write_f32(xd::scorch_constants + 4 * i, 10.0f + i);
-    neighbours.fake(game::fn::polar_to_xz.address, [](uint8_t* r, recomp_context* c) {
-        game::write_f32(r, U32(c->r6), 3.0f);
-        game::write_f32(r, U32(c->r7), 4.0f);
+    neighbours.fake(game::fn::polar_to_xz, [this](uint8_t* r, recomp_context* c) {
+        const test::DeclaredCall received = neighbours.last(game::fn::polar_to_xz);
+        game::write_f32(r, received.address("out_x"), 3.0f);
+        game::write_f32(r, received.address("out_z"), 4.0f);
     });
     vec(point, 1.0f, 2.0f, 3.0f);
     draws->script_unit({0.0f, 1.0f / 2, 0.0f, 0.0f, 0.0f, 0.0f});
     draws->script_u32({10, 20, 1, 64, 0, 0, 128, 0, 0});
     call(game::scorch_marks_at, point, 0u, 0u, 9u, 1u);
-    const auto& marks = captured(game::fn::ground_sprite_effect.address);
+    const auto& marks = captured(game::fn::ground_sprite_effect);
     ASSERT_EQ(marks.size(), 3u);
     const auto& main = marks[0];
     test::expect_vec_near(floats3(main, 0), {1.0f, 2.0f, 3.0f}, 0.0f);
@@ -254,8 +256,8 @@ TEST_F(Explosions, ScorchMarksMakeOneMainAndUpToThreeSmallMarks) {
         EXPECT_EQ(marks[i].real(0x10), (10.0f + 8) * 0.75f);
         EXPECT_EQ(marks[i].byte(0x2F), 0u);
     }
-    EXPECT_EQ(neighbours.calls_to(game::fn::polar_to_xz.address).at(0).args[0], 64u);
-    EXPECT_EQ(neighbours.calls_to(game::fn::polar_to_xz.address).at(1).args[0], 128u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::polar_to_xz).at(0).u32("a"), 64u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::polar_to_xz).at(1).u32("a"), 128u);
 }
 
 TEST_F(Explosions, TypeDeathExplosionDescriptorsAreGolden) {
@@ -266,7 +268,7 @@ TEST_F(Explosions, TypeDeathExplosionDescriptorsAreGolden) {
     make_character(74);
     write_f32(character + 0x14C, 2.0f);
     write_f32(character + 0x150, 4.0f);
-    capture(game::fn::rumble_at_position.address, 0, 12);
+    capture(game::fn::rumble_at_position, 0, 12);
     draws->script_u32({8});
     call(game::type_death_explosion, character, 9u, 1u);
 
@@ -276,12 +278,12 @@ TEST_F(Explosions, TypeDeathExplosionDescriptorsAreGolden) {
               (std::vector<vaddr>{game::fn::rumble_at_position.address, game::fn::view_shake_at_position.address, game::fn::burst_preset_spawn.address,
                                   game::fn::sound_play_3d.address, game::fn::light_flash_random.address, game::fn::particle_ring_spawn.address,
                                   game::fn::particle_burst_sprite_list.address, game::fn::particle_burst_from_ranges.address}));
-    test::expect_vec_near(floats3(captured(game::fn::rumble_at_position.address).at(0), 0), {100.0f, 70.0f, -200.0f}, 0.0f);
-    EXPECT_EQ(std::vector<uint32_t>(captured(game::fn::sound_play_3d.address).at(0).args.begin(),
-                                    captured(game::fn::sound_play_3d.address).at(0).args.begin() + 10),
+    test::expect_vec_near(floats3(captured(game::fn::rumble_at_position).at(0), 0), {100.0f, 70.0f, -200.0f}, 0.0f);
+    EXPECT_EQ(std::vector<uint32_t>(captured(game::fn::sound_play_3d).at(0).args.begin(),
+                                    captured(game::fn::sound_play_3d).at(0).args.begin() + 10),
               (std::vector<uint32_t>{702, 0x7FFF, 0, 0, 0, 100, 70, static_cast<uint32_t>(-200), 4000, 6000}));
 
-    const auto& group = captured(game::fn::particle_burst_sprite_list.address).at(0);
+    const auto& group = captured(game::fn::particle_burst_sprite_list).at(0);
     EXPECT_EQ(std::vector<uint32_t>(group.args.begin() + 1, group.args.begin() + 15),
               (std::vector<uint32_t>{xd::group_sprites, xd::group_sizes, 3, 0, 0, 0, 1, 0xFFFFFFFF, 0, 0, 0, 0, 9, 1}));
     EXPECT_EQ(group.word(0x00), 3u);
@@ -300,7 +302,7 @@ TEST_F(Explosions, TypeDeathExplosionDescriptorsAreGolden) {
     EXPECT_EQ(group.real(0x3C), 0.0f);
     EXPECT_EQ(group.byte(0x40), 12u);
 
-    const auto& spray = captured(game::fn::particle_burst_from_ranges.address).at(0);
+    const auto& spray = captured(game::fn::particle_burst_from_ranges).at(0);
     EXPECT_EQ(std::vector<uint32_t>(spray.args.begin() + 1, spray.args.begin() + 8),
               (std::vector<uint32_t>{xd::spray_sprites, xd::spray_sizes, 2, 0, 0, 9, 1}));
     EXPECT_EQ(spray.word(0x00), 5u);
@@ -314,7 +316,7 @@ TEST_F(Explosions, TypeDeathExplosionDescriptorsAreGolden) {
     // Bit 3 of the draw picks the sound; a null character makes nothing.
     draws->script_u32({7});
     call(game::type_death_explosion, character, 9u, 1u);
-    EXPECT_EQ(captured(game::fn::sound_play_3d.address).at(1).args[0], 694u);
+    EXPECT_EQ(captured(game::fn::sound_play_3d).at(1).u32("a0"), 694u);
     neighbours.clear_calls();
     call(game::type_death_explosion, 0u, 9u, 1u);
     EXPECT_TRUE(neighbours.calls().empty());
@@ -330,27 +332,28 @@ TEST_F(Explosions, GroundFlashAttacksByMode) {
     } rows[] = {{0, false, 0, 0}, {1, true, 0x2B, 0x2A}, {2, true, 0x42, 0x41}, {3, true, 0x2B, 0x2A}};
     for (const auto& row : rows) {
         SCOPED_TRACE(int{row.mode});
-        capture(game::fn::area_attack_pair.address, 0, 0);
-        capture(game::fn::sound_random_at.address, 0, 0);
+        capture(game::fn::area_attack_pair, 0, 0);
+        capture(game::fn::sound_random_at, 0, 0);
         call(game::char_ground_flash, 0x80390000u, character, point, uint32_t{row.mode}, 77u, 9u, 1u);
-        ASSERT_EQ(calls(game::fn::area_attack_pair.address), row.attacks ? 1u : 0u);
+        ASSERT_EQ(calls(game::fn::area_attack_pair), row.attacks ? 1u : 0u);
         if (row.attacks) {
-            EXPECT_EQ(std::vector<uint32_t>(captured(game::fn::area_attack_pair.address)[0].args.begin(),
-                                            captured(game::fn::area_attack_pair.address)[0].args.begin() + 8),
+            EXPECT_EQ(std::vector<uint32_t>(captured(game::fn::area_attack_pair)[0].args.begin(),
+                                            captured(game::fn::area_attack_pair)[0].args.begin() + 8),
                       (std::vector<uint32_t>{point, 0, 0x80390000u, character, 0, row.a, row.b, 77}));
         }
-        EXPECT_EQ(std::vector<uint32_t>(captured(game::fn::sound_random_at.address).at(0).args.begin(),
-                                        captured(game::fn::sound_random_at.address).at(0).args.begin() + 5),
+        EXPECT_EQ(std::vector<uint32_t>(captured(game::fn::sound_random_at).at(0).args.begin(),
+                                        captured(game::fn::sound_random_at).at(0).args.begin() + 5),
                   (std::vector<uint32_t>{0, float_bits(1.0f), float_bits(2.0f), float_bits(3.0f), 1}));
     }
     // No floor: no mark, the handler object at the point itself.
-    EXPECT_EQ(calls(game::fn::splat_random_on_surface.address), 0u);
-    EXPECT_EQ(captured(game::fn::simple_object_with_payload.address).at(0).args[0], point);
-    EXPECT_EQ(captured(game::fn::floor_contact_from_object.address).at(0).args[1], character) << "the subject seeds the floor";
+    EXPECT_EQ(calls(game::fn::splat_random_on_surface), 0u);
+    EXPECT_EQ(captured(game::fn::simple_object_with_payload).at(0).address("position"), point);
+    EXPECT_EQ(captured(game::fn::floor_contact_from_object).at(0).address("c"), character)
+        << "the subject seeds the floor";
 
     // With a floor: the mark first, then the object on the floor point.
-    floor_at(game::fn::floor_find_cached.address, -5.0f);
-    capture(game::fn::simple_object_with_payload.address, 0, 12);
+    floor_at(game::fn::floor_find_cached, -5.0f);
+    capture(game::fn::simple_object_with_payload, 0, 12);
     neighbours.clear_calls();
     call(game::char_ground_flash, 0x80390000u, character, point, 0u, 0u, 9u, 1u);
     EXPECT_EQ(order({game::fn::light_flash_random.address, game::fn::splat_random_on_surface.address, game::fn::simple_object_with_payload.address,
@@ -359,7 +362,7 @@ TEST_F(Explosions, GroundFlashAttacksByMode) {
               (std::vector<vaddr>{game::fn::light_flash_random.address, game::fn::splat_random_on_surface.address, game::fn::simple_object_with_payload.address,
                                   game::fn::rumble_at_position.address, game::fn::view_shake_at_position.address, game::fn::burst_preset_spawn.address,
                                   game::fn::sound_random_at.address, game::fn::particle_ring_spawn.address}));
-    test::expect_vec_near(floats3(captured(game::fn::simple_object_with_payload.address).at(0), 0), {1.0f, -5.0f, 3.0f}, 0.0f);
+    test::expect_vec_near(floats3(captured(game::fn::simple_object_with_payload).at(0), 0), {1.0f, -5.0f, 3.0f}, 0.0f);
     EXPECT_EQ(probes.back().lowest, -98.0f);
 
     neighbours.clear_calls();
@@ -372,7 +375,7 @@ TEST_F(Explosions, SmallAndBreakUpBurstsAreGolden) {
     write_f32(xd::wrap_spin, 3.0f);
     vec(point, 1.0f, 2.0f, 3.0f);
     call(game::particle_burst_wrap, point, 9u, 1u);
-    const auto& wrap = captured(game::fn::particle_burst_from_ranges.address).at(0);
+    const auto& wrap = captured(game::fn::particle_burst_from_ranges).at(0);
     EXPECT_EQ(std::vector<uint32_t>(wrap.args.begin() + 1, wrap.args.begin() + 8),
               (std::vector<uint32_t>{xd::wrap_sprite, xd::wrap_size, 1, 0, 1, 9, 1}));
     EXPECT_EQ(wrap.word(0x00), 8u);
@@ -387,14 +390,14 @@ TEST_F(Explosions, SmallAndBreakUpBurstsAreGolden) {
 
     write_f32(xd::breakup_size_min, 2.0f);
     make_character(30);
-    capture(game::fn::simple_object_with_payload.address, 0, 12);
+    capture(game::fn::simple_object_with_payload, 0, 12);
     draws->script_u32({200});
     neighbours.clear_calls();
     call(game::char_breakup_burst, character, 9u, 1u);
-    const auto& marker = captured(game::fn::simple_object_with_payload.address).at(0);
+    const auto& marker = captured(game::fn::simple_object_with_payload).at(0);
     test::expect_vec_near(floats3(marker, 0), {100.0f, 50.0f, -200.0f}, 0.0f);
-    EXPECT_EQ(marker.args[1], 700u);
-    const auto& burst = captured(game::fn::particle_burst_from_ranges.address).at(1);
+    EXPECT_EQ(marker.u32("a1"), 700u);
+    const auto& burst = captured(game::fn::particle_burst_from_ranges).at(1);
     EXPECT_EQ(std::vector<uint32_t>(burst.args.begin() + 1, burst.args.begin() + 8),
               (std::vector<uint32_t>{xd::breakup_sprite, xd::breakup_size, 1, float_bits(40.0f), 0, 9, 1}));
     EXPECT_EQ(burst.word(0x00), 15u);
@@ -404,8 +407,8 @@ TEST_F(Explosions, SmallAndBreakUpBurstsAreGolden) {
     EXPECT_EQ(burst.word(0x2C), 0x00270014u);
     EXPECT_EQ(burst.real(0x30), 2.0f);
     EXPECT_EQ(burst.real(0x34), 2.0f);
-    EXPECT_EQ(std::vector<uint32_t>(captured(game::fn::char_debris_effects.address).at(0).args.begin(),
-                                    captured(game::fn::char_debris_effects.address).at(0).args.begin() + 8),
+    EXPECT_EQ(std::vector<uint32_t>(captured(game::fn::char_debris_effects).at(0).args.begin(),
+                                    captured(game::fn::char_debris_effects).at(0).args.begin() + 8),
               (std::vector<uint32_t>{character, 1, 1, 1, 0, 0, 9, 1}));
     EXPECT_EQ(order({game::fn::simple_object_with_payload.address, game::fn::particle_burst_from_ranges.address, game::fn::char_debris_effects.address}),
               (std::vector<vaddr>{game::fn::simple_object_with_payload.address, game::fn::particle_burst_from_ranges.address,
@@ -418,21 +421,22 @@ TEST_F(Explosions, BreakEffectsAtJointFive) {
     EXPECT_TRUE(neighbours.calls().empty()) << "without joint matrices nothing, not even the flash";
 
     make_character(30);
-    neighbours.fake(game::fn::joint_point_to_world.address, [](uint8_t* r, recomp_context* c) {
-        for (uint32_t k = 0; k < 3; k++) game::write_f32(r, U32(c->r5) + 4 * k, 1.0f + k);
+    neighbours.fake(game::fn::joint_point_to_world, [this](uint8_t* r, recomp_context* c) {
+        for (uint32_t k = 0; k < 3; k++)
+            game::write_f32(r, neighbours.last(game::fn::joint_point_to_world).address("out") + 4 * k, 1.0f + k);
     });
-    capture(game::fn::flash_burst_spawn.address, 0, 12);
-    capture_answers(game::fn::effect_from_template.address, 0, 112, {object});
+    capture(game::fn::flash_burst_spawn, 0, 12);
+    capture_answers(game::fn::effect_from_template, 0, 112, {object});
     write_f32(xd::break_glow_float, 0.125f);
     write_f32(xd::break_second_flag, 0.5f);
     draws->script_unit({0.0f, 0.5f});
     draws->script_u32({1, 0});
     call(game::char_break_effects, character, 2u, 9u, 1u);
 
-    const test::NeighbourCall joint = neighbours.calls_to(game::fn::joint_point_to_world.address).at(0);
-    EXPECT_EQ(joint.args[0], xd::break_points + 24);
-    EXPECT_EQ(joint.args[2], joints + 0x140);
-    const auto& debris = captured(game::fn::debris_burst_from_ranges.address).at(0);
+    const test::DeclaredCall joint = neighbours.calls_to(game::fn::joint_point_to_world).at(0);
+    EXPECT_EQ(joint.address("offset"), xd::break_points + 24);
+    EXPECT_EQ(joint.address("m"), joints + 0x140);
+    const auto& debris = captured(game::fn::debris_burst_from_ranges).at(0);
     test::expect_vec_near(floats3(debris, 0), {1.0f, 2.0f, 3.0f}, 0.0f);
     EXPECT_EQ(debris.real(0x0C), 4.0f);
     EXPECT_EQ(debris.real(0x1C), 12.0f);
@@ -440,13 +444,13 @@ TEST_F(Explosions, BreakEffectsAtJointFive) {
     EXPECT_EQ(debris.word(0x2C), 0x001E0032u);
     EXPECT_EQ(debris.byte(0x34), 1u);
     EXPECT_EQ(debris.word(0x3C), 0x0010000Fu);
-    EXPECT_EQ(debris.args[2], captured(game::fn::floor_contact_from_object.address).at(0).args[0]);
-    const auto& pieces = captured(game::fn::effect_burst_directed.address).at(0);
+    EXPECT_EQ(debris.u32("collision"), captured(game::fn::floor_contact_from_object).at(0).address("contact"));
+    const auto& pieces = captured(game::fn::effect_burst_directed).at(0);
     EXPECT_EQ(pieces.word(0x0C), 0x00070006u);
     EXPECT_EQ(pieces.real(0x28), 123.0f);
     EXPECT_EQ(pieces.real(0x3C), 0.5f);
 
-    const auto& glow = captured(game::fn::effect_from_template.address).at(0);
+    const auto& glow = captured(game::fn::effect_from_template).at(0);
     EXPECT_EQ(std::vector<uint32_t>(glow.args.begin() + 1, glow.args.begin() + 6), (std::vector<uint32_t>{1, 0, 20, 9, 1}));
     EXPECT_EQ(glow.word(0x00), 0x00200005u);
     EXPECT_EQ(glow.half(0x08), 0x4403u);
@@ -460,7 +464,7 @@ TEST_F(Explosions, BreakEffectsAtJointFive) {
     EXPECT_EQ(glow.word(0x64), 0xFF00FF00u);
     const float tail[] = {0.0f, 10.0f, 0.125f, 150.0f, 1.5f};
     for (uint32_t i = 0; i < 5; i++) EXPECT_EQ(read_f32(object + 0xA8 + 4 * i), tail[i]) << i;
-    test::expect_vec_near(floats3(captured(game::fn::flash_burst_spawn.address).at(0), 0), {1.0f, 2.0f, 3.0f}, 0.0f);
+    test::expect_vec_near(floats3(captured(game::fn::flash_burst_spawn).at(0), 0), {1.0f, 2.0f, 3.0f}, 0.0f);
 }
 
 } // namespace

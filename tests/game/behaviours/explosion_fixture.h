@@ -42,28 +42,30 @@ protected:
 
     void SetUp() override {
         DeathEffectFixture::SetUp();
-        for (vaddr a : recorded) capture(a, 0, 0);
-        capture(game::fn::particle_spawn.address, 0, 124);
-        capture(game::fn::spray_burst_spawn.address, 0, 92);
-        capture(game::fn::ground_sprite_effect.address, 0, 72);
-        capture(game::fn::particle_burst_from_ranges.address, 0, 0x3C);
-        capture(game::fn::particle_burst_sprite_list.address, 0, 0x44);
-        capture(game::fn::effect_template_create.address, 0, 88);
-        capture(game::fn::rumble_start.address, 0, 8);
-        capture(game::fn::burst_spawn_ranged.address, 0, 0x5C);
-        capture(game::fn::debris_burst_from_ranges.address, 1, 0x44);
-        capture(game::fn::effect_burst_directed.address, 1, 0x40);
-        capture(game::fn::effect_from_template.address, 0, 112);
+        for (vaddr a : recorded) capture_at(a, 0, 0);
+        capture(game::fn::particle_spawn, 0, 124);
+        capture(game::fn::spray_burst_spawn, 0, 92);
+        capture(game::fn::ground_sprite_effect, 0, 72);
+        capture(game::fn::particle_burst_from_ranges, 0, 0x3C);
+        capture(game::fn::particle_burst_sprite_list, 0, 0x44);
+        capture(game::fn::effect_template_create, 0, 88);
+        capture(game::fn::rumble_start, 0, 8);
+        capture(game::fn::burst_spawn_ranged, 0, 0x5C);
+        capture(game::fn::debris_burst_from_ranges, 1, 0x44);
+        capture(game::fn::effect_burst_directed, 1, 0x40);
+        capture(game::fn::effect_from_template, 0, 112);
         for (vaddr a = object; a < object + 0x200; a += 4) write_u32(a, 0);
     }
 
     // The floor below the next probe: found at `height` with flags `flags`.
-    void floor_at(vaddr finder, float height, uint8_t flags = 1) {
-        neighbours.fake(finder, [this, finder, height, flags](uint8_t* r, recomp_context* c) {
-            const vaddr contact = U32(c->r7);
+    template <vaddr A, typename S>
+    void floor_at(const game::Routine<A, S>& finder, float height, uint8_t flags = 1) {
+        neighbours.fake(finder, [this, &finder, height, flags](uint8_t* r, recomp_context* c) {
+            const DeclaredCall call = neighbours.last(finder);
+            const vaddr contact = call.address("contact");
             game::write_f32(r, contact, height);
             game::write_u8(r, contact + 0x1C, flags);
-            probes.push_back({finder, vec(U32(c->r4)), game::bits_float(U32(c->r6))});
+            probes.push_back({A, vec(call.address("point")), call.f32("limit")});
             c->r2 = 1;
         });
     }

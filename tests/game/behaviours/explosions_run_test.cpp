@@ -5,26 +5,26 @@
 #include <gtest/gtest.h>
 
 #include "explosion_fixture.h"
-#include "game/behaviours/block3/owner_effects.h"
-#include "game/characters/life_routines.h"
-#include "game/characters/player_life.h"
-#include "game/effects/break_apart.h"
-#include "game/host_hooks.h"
-#include "host/hooks/widescreen_culling.h"
-#include "host/hooks/wide_factor.h"
-#include "osemu/renderer_context.h"
 #include "game/attach_effects/bursts.h"
 #include "game/attach_effects/piece_bursts.h"
 #include "game/attach_effects/screen_template.h"
 #include "game/audio/positioned_sounds.h"
+#include "game/behaviours/block3/owner_effects.h"
 #include "game/behaviours/common/handler_objects.h"
 #include "game/characters/character_services.h"
+#include "game/characters/player_life.h"
+#include "game/chardraw/model_parts.h"
+#include "game/effects/break_apart.h"
 #include "game/effects/halos.h"
 #include "game/effects/sprite_effects.h"
 #include "game/effects/template_effects.h"
+#include "game/host_hooks.h"
 #include "game/lights/light_controllers.h"
 #include "game/modes/object_messages.h"
 #include "game/spray_effects/bolts.h"
+#include "host/hooks/wide_factor.h"
+#include "host/hooks/widescreen_culling.h"
+#include "osemu/renderer_context.h"
 
 using game::float_bits;
 
@@ -47,16 +47,16 @@ protected:
 namespace {
 
 TEST_F(ExplosionsRun, TypeSeventyFourDeathRunsTheTypeDeathExplosion) {
-    neighbours.fake(game::life_at::char_part_mask_add);
+    neighbours.fake(game::fn::char_part_mask_add);
     make_character(74);
     call(game::func_1507D754, character);
-    ASSERT_EQ(calls(game::fn::sound_play_3d.address), 1u);
-    const uint32_t sound = captured(game::fn::sound_play_3d.address)[0].args[0];
+    ASSERT_EQ(calls(game::fn::sound_play_3d), 1u);
+    const uint32_t sound = captured(game::fn::sound_play_3d)[0].u32("a0");
     EXPECT_TRUE(sound == 694 || sound == 702) << sound;
-    ASSERT_EQ(calls(game::fn::particle_burst_sprite_list.address), 1u);
-    EXPECT_EQ(captured(game::fn::particle_burst_sprite_list.address)[0].args[1], xd::group_sprites);
-    EXPECT_EQ(captured(game::fn::particle_burst_sprite_list.address)[0].real(0x0C), 70.0f) << "20 above the feet";
-    EXPECT_EQ(captured(game::fn::particle_burst_from_ranges.address).at(0).args[1], xd::spray_sprites);
+    ASSERT_EQ(calls(game::fn::particle_burst_sprite_list), 1u);
+    EXPECT_EQ(captured(game::fn::particle_burst_sprite_list)[0].address("ids"), xd::group_sprites);
+    EXPECT_EQ(captured(game::fn::particle_burst_sprite_list)[0].real(0x0C), 70.0f) << "20 above the feet";
+    EXPECT_EQ(captured(game::fn::particle_burst_from_ranges).at(0).address("ids"), xd::spray_sprites);
 }
 
 TEST_F(ExplosionsRun, EffectSystemHitRunsTheSmallParticleBurst) {
@@ -64,8 +64,8 @@ TEST_F(ExplosionsRun, EffectSystemHitRunsTheSmallParticleBurst) {
     write_u8(character + 0x1CA, 6);
     vec(point, 4.0f, 5.0f, 6.0f);
     call(game::func_15137610, character, point, point, 0u, 9u, 1u);
-    const auto& burst = captured(game::fn::particle_burst_from_ranges.address).at(0);
-    EXPECT_EQ(burst.args[1], xd::wrap_sprite);
+    const auto& burst = captured(game::fn::particle_burst_from_ranges).at(0);
+    EXPECT_EQ(burst.address("ids"), xd::wrap_sprite);
     EXPECT_EQ(burst.word(0x00), 8u);
     test::expect_vec_near(floats3(burst, 0x08), {4.0f, 5.0f, 6.0f}, 0.0f);
     EXPECT_EQ(std::vector<uint32_t>(burst.args.begin() + 5, burst.args.begin() + 8), (std::vector<uint32_t>{1, 9, 1}));
@@ -81,35 +81,39 @@ TEST_F(ExplosionsRun, HostBodiesMoveSideCracksToTheWideEdges) {
         draws->script_unit({0.5f});
         ctx.f12.fl = 25.0f;
         call(game::screen_crack_at_edge, float_bits(25.0f), 500u, 9u, 100u, 255u, 64u, 3u, 0u, 0u, 255u, 0u);
-        EXPECT_NEAR(captured(game::fn::effect_template_create.address).back().real(0x00), edge == 0 ? 280.0f : -280.0f, 1e-3) << edge;
+        EXPECT_NEAR(captured(game::fn::effect_template_create).back().real(0x00), edge == 0 ? 280.0f : -280.0f, 1e-3)
+            << edge;
     }
     set_window(320, 240, 1);
     draws->script_u32({0, 0});
     draws->script_unit({0.5f});
     ctx.f12.fl = 25.0f;
     call(game::screen_crack_at_edge, float_bits(25.0f), 500u, 9u, 100u, 255u, 64u, 3u, 0u, 0u, 255u, 0u);
-    EXPECT_NEAR(captured(game::fn::effect_template_create.address).back().real(0x00), 120.0f, 1e-3) << "a 4:3 view keeps 145 - size";
+    EXPECT_NEAR(captured(game::fn::effect_template_create).back().real(0x00), 120.0f, 1e-3)
+        << "a 4:3 view keeps 145 - size";
 }
 
 TEST_F(ExplosionsRun, BeamCuesStartAndStopTheComposite) {
     const vaddr parent = 0x80380000;
     for (vaddr a = parent; a < parent + 0x200; a += 4) write_u32(a, 0);
-    capture(game::fn::sprite_effect_create.address, 0, 88, parent);
-    for (vaddr a : {game::fn::class45_effect_create.address, game::fn::halo_create.address, game::fn::light_at_position.address, game::fn::lit_piece_burst.address}) capture(a, 0, 0);
-    capture(game::fn::object_broadcast_classes.address, 2, 6);
-    capture(0x15FF0000, 0, 0);  // the glow's image routine named by game data
+    capture(game::fn::sprite_effect_create, 0, 88, parent);
+    for (vaddr a : {game::fn::class45_effect_create.address, game::fn::halo_create.address,
+                    game::fn::light_at_position.address, game::fn::lit_piece_burst.address})
+        capture_at(a, 0, 0);
+    capture(game::fn::object_broadcast_classes, 2, 6);
+    capture_at(0x15FF0000, 0, 0);  // the glow's image routine named by game data
     write_u32(0x8008FD00, 0x15FF0000);
     make_character(30);
     write_u32(0x800D154C, character);
     game::call_address(rdram, &ctx, 0x15070690, 62u);
-    ASSERT_EQ(calls(game::fn::sprite_effect_create.address), 1u);
+    ASSERT_EQ(calls(game::fn::sprite_effect_create), 1u);
     EXPECT_EQ(read_u32(parent + 0x110), character);
     EXPECT_EQ(read_u8(parent + 0x11D), 0u);
-    EXPECT_EQ(calls(game::fn::lit_piece_burst.address), 1u) << "the sparks at the joint";
+    EXPECT_EQ(calls(game::fn::lit_piece_burst), 1u) << "the sparks at the joint";
 
     game::call_address(rdram, &ctx, 0x150706C4, 63u);
-    const auto& stop = captured(game::fn::object_broadcast_classes.address).at(0);
-    EXPECT_EQ(stop.args[3], 67u);
+    const auto& stop = captured(game::fn::object_broadcast_classes).at(0);
+    EXPECT_EQ(stop.u32("message"), 67u);
     EXPECT_EQ(stop.word(0), character);
     EXPECT_EQ(stop.byte(5), 1u) << "cue 63 stops beam 1";
 }
@@ -120,15 +124,15 @@ TEST_F(ExplosionsRun, AuraCueStartsTheGlowAndTheDustTrail) {
     write_u32(records, 2);
     write_u8(records + 0x3B, 18);
     vec(records + 0x14, 1.0f, 2.0f, 3.0f);
-    capture(0x15161E24, 0, 0);
-    capture(game::fn::char_lookup.address, 0, 0, records);
-    capture(game::fn::effect_from_template.address, 0, 112);
+    capture(game::fn::light_at_position_c, 0, 0);
+    capture(game::fn::char_lookup, 0, 0, records);
+    capture(game::fn::effect_from_template, 0, 112);
     game::call_address(rdram, &ctx, 0x15071764);
-    ASSERT_EQ(calls(game::fn::effect_from_template.address), 1u);
-    EXPECT_EQ(captured(game::fn::effect_from_template.address)[0].args[3], 20u) << "the glow's tail";
-    ASSERT_EQ(calls(game::fn::spawn_simple_object.address), 1u);
-    EXPECT_EQ(captured(game::fn::spawn_simple_object.address)[0].args[2], 76u) << "the dust trail's update";
-    EXPECT_EQ(captured(game::fn::char_lookup.address).at(0).args[0], 18u);
+    ASSERT_EQ(calls(game::fn::effect_from_template), 1u);
+    EXPECT_EQ(captured(game::fn::effect_from_template)[0].u32("a3"), 20u) << "the glow's tail";
+    ASSERT_EQ(calls(game::fn::spawn_simple_object), 1u);
+    EXPECT_EQ(captured(game::fn::spawn_simple_object)[0].u32("update"), 76u) << "the dust trail's update";
+    EXPECT_EQ(captured(game::fn::char_lookup).at(0).u32("id"), 18u);
 }
 
 } // namespace

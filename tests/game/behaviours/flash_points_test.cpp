@@ -22,10 +22,11 @@ TEST_F(LevelEntitySetup, FlashPointsFanRoundEachMarkersFacing) {
     const uint8_t facings[3] = {134, 0, 200};
     for (uint32_t r = 0; r < 3; r++) write_u8(fp::burst_markers + 16 * r + 12, facings[r]);
     std::vector<std::array<float, 3>> rays;
-    neighbours.fake(game::fn::col_segment_test.address, [&](uint8_t* r, recomp_context* c) {
-        rays.push_back({game::bits_float(c->r7), game::arg_float(r, c, 4), game::arg_float(r, c, 5)});
-        EXPECT_EQ(c->f12.fl, 0.0f);
-        EXPECT_EQ(c->f14.fl, 300.0f);
+    neighbours.fake(game::fn::col_segment_test, [&](uint8_t* r, recomp_context* c) {
+        const test::DeclaredCall received = neighbours.last(game::fn::col_segment_test);
+        rays.push_back({received.f32("dx"), received.f32("dy"), received.f32("dz")});
+        EXPECT_EQ(received.f32("x"), 0.0f);
+        EXPECT_EQ(received.f32("y"), 300.0f);
         c->r2 = 0;
     });
     std::vector<std::pair<int32_t, int32_t>> angles;  // what each point's draws should give
@@ -80,7 +81,7 @@ TEST_F(LevelEntitySetup, FlashPointsPullHitsTowardsTheOriginAndLeaveMissesEmpty)
 }
 
 TEST_F(LevelEntitySetup, FlashPointsStartTheirHandlerObject) {
-    neighbours.fake(game::fn::col_segment_test.address, 0);
+    neighbours.fake(game::fn::col_segment_test, 0);
     call(game::flash_points_init);
     const vaddr o = only_object(0);
     ASSERT_NE(o, 0u);
@@ -95,7 +96,7 @@ TEST_F(LevelEntitySetup, FlashPointsStartTheirHandlerObject) {
 
     // No object: the table is still written.
     destroy(o);
-    neighbours.fake(game::fn::object_create.address, 0);
+    neighbours.fake(game::fn::object_create, 0);
     game::write_vec3(rdram, point_at(2, 9), {1, 1, 1});
     call(game::flash_points_init);
     EXPECT_EQ(read_f32(point_at(2, 9)), 0.0f);

@@ -12,15 +12,18 @@
 #include "support/game_fixture.h"
 #include "support/game_maths.h"
 #include "support/random_draws.h"
+#include "game/behaviours/common/angles.h"
+#include "game/debris_effects/frame_scratch.h"
+#include "game/debris_effects/preset_bursts.h"
+#include "game/effects/sprite_effects.h"
+#include "game/effects/template_effects.h"
 
 namespace follow_streaks_test {
 
 using game::float_bits;
 using game::vaddr;
+namespace fn = game::fn;
 namespace fs = game::follow_streak;
-
-constexpr vaddr sprite_effect_create = 0x1513D2F0, effect_from_template_std = 0x15130374;
-constexpr vaddr camera_eye_position = 0x15144B34, frame_scratch_get = 0x151D5D60;
 constexpr vaddr character = 0x80600000, joints = 0x80601000, points = 0x80602000, sprite = 0x80610000;
 constexpr vaddr seen_template = 0x80620000, seen_companion = 0x80620100, eye = 0x80620200, scratch = 0x80630000;
 
@@ -31,21 +34,24 @@ protected:
         enter_game_routines();
         test::plant_game_maths(rdram);
         draws.emplace(neighbours);
-        neighbours.fake(sprite_effect_create, [this](uint8_t*, recomp_context* c) {
-            for (uint32_t i = 0; i < fs::template_size; i += 4) write_u32(seen_template + i, read_u32(U32(c->r4) + i));
+        neighbours.fake(fn::sprite_effect_create, [this](uint8_t*, recomp_context* c) {
+            for (uint32_t i = 0; i < fs::template_size; i += 4)
+                write_u32(seen_template + i, read_u32(neighbours.last(fn::sprite_effect_create).u32("a0") + i));
             c->r2 = sprite_made ? sprite : 0;
         });
-        neighbours.fake(effect_from_template_std, [this](uint8_t*, recomp_context* c) {
-            for (uint32_t i = 0; i < fs::companion_size; i += 4) write_u32(seen_companion + i, read_u32(U32(c->r4) + i));
+        neighbours.fake(fn::effect_from_template_std, [this](uint8_t*, recomp_context* c) {
+            for (uint32_t i = 0; i < fs::companion_size; i += 4)
+                write_u32(seen_companion + i, read_u32(neighbours.last(fn::effect_from_template_std).u32("a0") + i));
             c->r2 = 0x80640000;
         });
-        neighbours.fake(camera_eye_position, eye);
-        neighbours.fake(frame_scratch_get, [this](uint8_t*, recomp_context* c) {
-            const vaddr slot = U32(c->r4) + 4 * U32(c->r5);
-            const vaddr fresh = game::arg_word(rdram, c, 4);
+        neighbours.fake(fn::camera_eye_position, eye);
+        neighbours.fake(fn::frame_scratch_get, [this](uint8_t*, recomp_context* c) {
+            const test::DeclaredCall received = neighbours.last(fn::frame_scratch_get);
+            const vaddr slot = received.u32("slots") + 4 * received.u32("index");
+            const vaddr fresh = received.address("fresh");
             write_u8(fresh, 0);
             if (read_u32(slot) == 0) write_u32(slot, scratch), write_u8(fresh, 1);
-            write_u32(U32(c->r7), read_u8(0x800BE9C0) == 0 ? scratch + 64 : scratch);
+            write_u32(received.address("result"), read_u8(0x800BE9C0) == 0 ? scratch + 64 : scratch);
         });
         write_u32(character, 1);
         write_u8(character + 0x3B, 0x42);
@@ -93,33 +99,33 @@ TEST_F(FollowStreaks, TemplatesAndFollowBlockByteForByte) {
     EXPECT_EQ(bytes(sprite + fs::block, fs::block_size),
               be({character, 0x42000000, 3 * 64, 0xFFFF0000, 3, 0, float_bits(7.0f), float_bits(8.0f), float_bits(9.0f),
                   float_bits(7.0f), float_bits(8.0f), float_bits(9.0f)}));
-    const auto s = neighbours.calls_to(sprite_effect_create).at(0);
-    EXPECT_EQ(s.args[1], 0x800A4AA0u);
-    EXPECT_EQ(s.args[2], 41u);
-    EXPECT_EQ(s.stack[1], 22u);
-    EXPECT_EQ(s.stack[2], 3u);   // always mirrored along, across on an odd draw
-    EXPECT_EQ(s.stack[5], 48u);  // the follow block and no extra bytes
-    EXPECT_EQ(s.stack[6], 6u);
-    EXPECT_EQ(s.stack[7], 2u);
+    const auto s = neighbours.calls_to(fn::sprite_effect_create).at(0);
+    EXPECT_EQ(s.u32("a1"), 0x800A4AA0u);
+    EXPECT_EQ(s.u32("a2"), 41u);
+    EXPECT_EQ(s.u32("w5"), 22u);
+    EXPECT_EQ(s.u32("w6"), 3u);   // always mirrored along, across on an odd draw
+    EXPECT_EQ(s.u32("w9"), 48u);  // the follow block and no extra bytes
+    EXPECT_EQ(s.u32("w10"), 6u);
+    EXPECT_EQ(s.u32("w11"), 2u);
     EXPECT_EQ(bytes(seen_companion, fs::companion_size),
               be({0x00200005, 0x00020000, 0x2203000D, 0, 0, 0xFFFFFFFF, 0xFFFFFFC8, 0xFF200003, 0x00550001,
                   float_bits(1.0f), float_bits(9.0f), float_bits(9.0f), float_bits(10.0f), float_bits(20.0f),
                   float_bits(30.0f), 0, 0, 0, 0, 0, 0, 0, 0x0084C241, 0, 0x0608FFFF, 0xFF00FF00, 0, 0}));
-    const auto e = neighbours.calls_to(effect_from_template_std).at(0);
-    EXPECT_EQ(e.args[1], 1u);
-    EXPECT_EQ(e.args[2], 0u);
-    EXPECT_EQ(e.args[3], 6u);
-    EXPECT_EQ(e.stack[0], 2u);
+    const auto e = neighbours.calls_to(fn::effect_from_template_std).at(0);
+    EXPECT_EQ(e.u32("a1"), 1u);
+    EXPECT_EQ(e.u32("a2"), 0u);
+    EXPECT_EQ(e.u32("a3"), 6u);
+    EXPECT_EQ(e.u32("w4"), 2u);
 }
 
 TEST_F(FollowStreaks, NullCharacterAndRefusedSprite) {
     EXPECT_EQ(U32(spawn(0)), 0u);
-    EXPECT_EQ(neighbours.count(sprite_effect_create) + neighbours.count(effect_from_template_std), 0u);
+    EXPECT_EQ(neighbours.count(fn::sprite_effect_create) + neighbours.count(fn::effect_from_template_std), 0u);
     EXPECT_EQ(draws->order(), "");
     sprite_made = false;
     write_u32(sprite + fs::block, 0xDEADBEEF);
     EXPECT_EQ(U32(spawn(character)), 0u);
-    EXPECT_EQ(neighbours.count(effect_from_template_std), 1u);  // the flash still comes
+    EXPECT_EQ(neighbours.count(fn::effect_from_template_std), 1u);  // the flash still comes
     EXPECT_EQ(read_u32(sprite + fs::block), 0xDEADBEEFu);
 }
 
@@ -188,8 +194,7 @@ TEST_F(FollowStreaks, CameraFacingQuadInTheParityHalf) {
 // and the spray along the joint's line.
 TEST_F(FollowStreaks, JointSprayStreakAndSpray) {
     namespace js = game::joint_spray_data;
-    constexpr vaddr char_spray_effect = 0x151D4408;
-    neighbours.fake(char_spray_effect);
+    neighbours.fake(fn::char_spray_effect);
     const vaddr m = joints + 14 * 64;
     for (uint32_t i = 0; i < 16; i++) write_f32(m + 4 * i, i % 5 == 0 ? 1.0f : 0.0f);
     write_f32(m + 48, 1000.0f);
@@ -203,7 +208,7 @@ TEST_F(FollowStreaks, JointSprayStreakAndSpray) {
     draws->script_u32({0});  // the streak's flip
     call(game::type_spawn_joint_spray, character, 9u, 4u);
     EXPECT_EQ(draws->order().substr(0, 5), "RRUUR");
-    ASSERT_EQ(neighbours.count(sprite_effect_create), 1u);
+    ASSERT_EQ(neighbours.count(fn::sprite_effect_create), 1u);
     EXPECT_FLOAT_EQ(read_f32(seen_template + 0x14), 4.0f * 0.25f + 3.0f);  // half-width
     EXPECT_FLOAT_EQ(read_f32(seen_template + 0x18), 2.0f * 0.5f + 1.0f);
     EXPECT_EQ(read_u16(seen_template + 0x04), 6u + 3u);
@@ -212,19 +217,19 @@ TEST_F(FollowStreaks, JointSprayStreakAndSpray) {
     EXPECT_EQ(read_u32(sprite + fs::block + fs::joint), 14u);
     EXPECT_FLOAT_EQ(read_f32(seen_companion + 0x28), 300.0f);
     EXPECT_FLOAT_EQ(read_f32(seen_companion + 0x30), 1001.0f);  // at W1
-    const auto s = neighbours.calls_to(char_spray_effect).at(0);
-    EXPECT_FLOAT_EQ(read_f32(s.args[0]), 1002.0f);  // from W2
-    EXPECT_FLOAT_EQ(read_f32(s.args[1] + 8), 5.0f);  // along W3 - W2
-    EXPECT_EQ(s.args[2], m);
-    EXPECT_EQ(s.args[3], character);
-    EXPECT_EQ(s.stack[0], float_bits(1.0f));
-    EXPECT_EQ(s.stack[1], 9u);
-    EXPECT_EQ(s.stack[2], 4u);
+    const auto s = neighbours.calls_to(fn::char_spray_effect).at(0);
+    EXPECT_FLOAT_EQ(read_f32(s.u32("start")), 1002.0f);           // from W2
+    EXPECT_FLOAT_EQ(read_f32(s.address("direction") + 8), 5.0f);  // along W3 - W2
+    EXPECT_EQ(s.address("matrix"), m);
+    EXPECT_EQ(s.address("owner"), character);
+    EXPECT_EQ(s.f32("w4"), 1.0f);
+    EXPECT_EQ(s.u32("tag"), 9u);
+    EXPECT_EQ(s.u32("group"), 4u);
 
     neighbours.clear_calls();
     write_u32(character + 0x1D4, 0);
     call(game::type_spawn_joint_spray, character, 9u, 4u);
-    EXPECT_EQ(neighbours.count(sprite_effect_create) + neighbours.count(char_spray_effect), 0u);
+    EXPECT_EQ(neighbours.count(fn::sprite_effect_create) + neighbours.count(fn::char_spray_effect), 0u);
 }
 
 } // namespace follow_streaks_test

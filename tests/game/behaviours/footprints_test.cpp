@@ -3,25 +3,22 @@
 #include <algorithm>
 #include <tuple>
 
-#include "ground_impact_fixture.h"
+#include "game/attach_effects/bursts.h"
+#include "game/attach_effects/piece_bursts.h"
+#include "game/attach_effects/spawn_patterns.h"
 #include "game/behaviours/block1/burst_set_piece.h"
 #include "game/behaviours/block1/ground_impacts.h"
 #include "game/behaviours/block1/script_entity_burst.h"
-#include "game/framework/room_data.h"
 #include "game/behaviours/block2/composite_spawn_burst.h"
 #include "game/behaviours/block2/death_explosion.h"
 #include "game/behaviours/block2/floor_splat_death.h"
 #include "game/behaviours/block2/footprints.h"
 #include "game/behaviours/block2/ground_ring_pieces.h"
+#include "game/behaviours/block2/ground_tint.h"
 #include "game/behaviours/block2/shot_impacts.h"
 #include "game/behaviours/block2/spawn_sprite_quads.h"
 #include "game/behaviours/block2/stomp_bursts.h"
-#include "game/behaviours/block2/external_routines.h"
-#include "game/behaviours/block2/ground_tint.h"
-#include "game/emitters/effect_queue.h"
-#include "game/attach_effects/bursts.h"
-#include "game/attach_effects/piece_bursts.h"
-#include "game/attach_effects/spawn_patterns.h"
+#include "game/behaviours/block3/surface_impacts.h"
 #include "game/behaviours/common/entities.h"
 #include "game/behaviours/common/handler_objects.h"
 #include "game/camera/camera.h"
@@ -31,17 +28,20 @@
 #include "game/effects/particles.h"
 #include "game/effects/sprite_effects.h"
 #include "game/effects/template_effects.h"
+#include "game/emitters/effect_queue.h"
+#include "game/framework/room_data.h"
+#include "game/lights/light_controllers.h"
 #include "game/lights/quad_effects.h"
 #include "game/menus/flash_overlays.h"
 #include "game/modes/object_lists.h"
-#include "game/spray_effects/spray_debris.h"
-#include "game/type_effects/joint_effects.h"
 #include "game/spray_effects/splash_emitters.h"
-#include "game/lights/light_controllers.h"
+#include "game/spray_effects/spray_debris.h"
 #include "game/sprite_particles/model_pieces.h"
-#include "game/sprite_particles/particle_emitters.h"
 #include "game/sprite_particles/particle_bursts.h"
-#include "game/behaviours/block3/surface_impacts.h"
+#include "game/sprite_particles/particle_emitters.h"
+#include "game/type_effects/joint_effects.h"
+#include "game/type_effects/ranged_sprays.h"
+#include "ground_impact_fixture.h"
 
 namespace {
 
@@ -60,8 +60,8 @@ TEST_F(GroundImpacts, ThirteenStepsLeaveTwelvePrintsTheOldestFading) {
         EXPECT_EQ(static_cast<int16_t>(read_u16(p + 0x1C)), i == 0 ? 32 : 2) << i;
     }
     // Only the list's node of the released print goes; no print is destroyed.
-    for (const auto& d : captured(game::fn::object_destroy.address)) {
-        for (const Print& p : prints_) EXPECT_NE(d.args[0], p.at);
+    for (const auto& d : captured(game::fn::object_destroy)) {
+        for (const Print& p : prints_) EXPECT_NE(d.address("object"), p.at);
     }
     // The fade over the released print's 32 ticks: 8 x life, never raised.
     const vaddr p = prints_[0].at;
@@ -138,25 +138,26 @@ TEST_F(GroundImpacts, PrintTemplateShakeAndRings) {
     EXPECT_EQ(static_cast<int16_t>(read_u16(p.at + 0x128)), 9);
     EXPECT_FLOAT_EQ(read_f32(p.at + 0x12C), 45.0f * size * 0.1f);
 
-    ASSERT_EQ(calls(game::fn::camera_shake_start.address), 1u);
-    EXPECT_EQ(captured(game::fn::camera_shake_start.address)[0].args[0], camera0 + 2 * 2464);
-    EXPECT_EQ(captured(game::fn::camera_shake_start.address)[0].args[1], 7u);
-    const auto& rumble = captured(game::fn::rumble_at_position.address).at(0);
+    ASSERT_EQ(calls(game::fn::camera_shake_start), 1u);
+    EXPECT_EQ(captured(game::fn::camera_shake_start)[0].address("c"), camera0 + 2 * 2464);
+    EXPECT_EQ(captured(game::fn::camera_shake_start)[0].u32("preset"), 7u);
+    const auto& rumble = captured(game::fn::rumble_at_position).at(0);
     EXPECT_EQ(rumble.arg_float(1), 1502.0f);
-    EXPECT_EQ(rumble.args[3], 0x39AEC33Eu);
-    EXPECT_EQ(rumble.args[4], 12u);
-    EXPECT_EQ(rumble.args[5], 15u);
+    EXPECT_EQ(game::float_bits(rumble.f32("slope")), 0x39AEC33Eu);
+    EXPECT_EQ(rumble.u32("minimum"), 12u);
+    EXPECT_EQ(rumble.u32("range"), 15u);
 
-    const auto& rings = captured(game::fn::ring_spawn_callback.address);
+    const auto& rings = captured(game::fn::ring_spawn_callback);
     ASSERT_EQ(rings.size(), 2u);
     // Both rings at the foot joint's height, not the floor's.
     EXPECT_EQ(rings[0].arg_float(1), 1040.0f);
     EXPECT_EQ(rings[0].arg_float(3), 80.0f);
-    EXPECT_EQ((std::vector<uint32_t>{rings[0].args[6], rings[0].args[7], rings[0].args[10]}), (std::vector<uint32_t>{17, 14, 0}));
+    EXPECT_EQ((std::vector<uint32_t>{rings[0].u32("w6"), rings[0].u32("w7"), rings[0].u32("w10")}),
+              (std::vector<uint32_t>{17, 14, 0}));
     EXPECT_EQ(rings[1].arg_float(1), 1040.0f);
     EXPECT_EQ(rings[1].arg_float(3), 129.0f);
-    EXPECT_EQ(rings[1].args[6], 14u);
-    EXPECT_EQ(rings[1].args[7], 15u);
+    EXPECT_EQ(rings[1].u32("w6"), 14u);
+    EXPECT_EQ(rings[1].u32("w7"), 15u);
     EXPECT_EQ(rings[1].record, (std::vector<uint8_t>{221, 209, 185}));
 }
 
@@ -164,9 +165,9 @@ TEST_F(GroundImpacts, PrintTheListCannotHoldIsDestroyed) {
     write_u32(pd::footprint_list, 0);
     step(2);
     ASSERT_EQ(prints_.size(), 1u);
-    ASSERT_EQ(calls(game::fn::object_destroy.address), 1u);
-    EXPECT_EQ(captured(game::fn::object_destroy.address)[0].args[0], prints_[0].at);
-    EXPECT_EQ(calls(game::fn::ring_spawn_callback.address), 2u);
+    ASSERT_EQ(calls(game::fn::object_destroy), 1u);
+    EXPECT_EQ(captured(game::fn::object_destroy)[0].address("object"), prints_[0].at);
+    EXPECT_EQ(calls(game::fn::ring_spawn_callback), 2u);
 }
 
 TEST_F(GroundImpacts, PrintSpreadsWhileItsCountdownRuns) {
@@ -199,12 +200,11 @@ TEST_F(GroundImpacts, DecalFadeAndConstantHandler) {
     EXPECT_EQ(call(game::const_handler_11, 5u, 6u), 11u);
 }
 
-namespace sa = game::floor_splat_at;
 
 TEST_F(GroundImpacts, FloorSplatDeathMarkMarkerAndRing) {
-    capture(game::fn::splat_random_on_surface.address, 3, 12);
-    capture(game::fn::simple_object_with_payload.address, 0, 12);
-    capture(game::fn::ring_effect_burst.address, 0, 108);
+    capture(game::fn::splat_random_on_surface, 3, 12);
+    capture(game::fn::simple_object_with_payload, 0, 12);
+    capture(game::fn::ring_effect_burst, 0, 108);
     write_f32(game::floor_splat_data::gravity, -1.5f);
     write_f32(game::floor_splat_data::spin_base, 2.0f);
     write_f32(game::floor_splat_data::spin_base + 4, 3.0f);
@@ -214,21 +214,23 @@ TEST_F(GroundImpacts, FloorSplatDeathMarkMarkerAndRing) {
     draws->script_u32({85, 250, 61});
     draws->script_unit({1.0f});
     call(game::type_death_floor_splat, c_);
-    ASSERT_EQ(calls(game::fn::splat_random_on_surface.address), 1u);
-    const auto& m = captured(game::fn::splat_random_on_surface.address)[0];
+    ASSERT_EQ(calls(game::fn::splat_random_on_surface), 1u);
+    const auto& m = captured(game::fn::splat_random_on_surface)[0];
     EXPECT_EQ(m.arg_float(0), 249.0f);
     EXPECT_EQ(m.f12, 249.0f) << "the splat reads its size from f12";
-    EXPECT_EQ(m.args[1], 255u);
-    EXPECT_EQ(read_u16(m.args[2]), 1);  // the contact's triangle
+    EXPECT_EQ(m.u32("a1"), 255u);
+    EXPECT_EQ(read_u16(m.u32("a2")), 1);  // the contact's triangle
     EXPECT_EQ(m.real(0), 100.0f);
     EXPECT_EQ(m.real(4), -150.0f);
-    EXPECT_EQ(m.args[4], 750u);
+    EXPECT_EQ(m.u32("w4"), 750u);
     EXPECT_EQ((std::vector<uint32_t>(m.args.begin() + 5, m.args.begin() + 12)), (std::vector<uint32_t>{0, 1, 0, 0, 0, 255, 0}));
-    const auto& o = captured(game::fn::simple_object_with_payload.address).at(0);
+    const auto& o = captured(game::fn::simple_object_with_payload).at(0);
     EXPECT_EQ(o.real(4), -150.0f);
-    EXPECT_EQ((std::vector<uint32_t>{o.args[1], o.args[2], o.args[3]}), (std::vector<uint32_t>{181, 0xFF, 1}));
-    const auto& r = captured(game::fn::ring_effect_burst.address).at(0);
-    EXPECT_EQ((std::vector<uint32_t>{r.args[1], r.args[2], r.args[3]}), (std::vector<uint32_t>{0xFF, 0xFF, 1}));
+    EXPECT_EQ((std::vector<uint32_t>{o.u32("a1"), o.u32("tag"), o.u32("group")}),
+              (std::vector<uint32_t>{181, 0xFF, 1}));
+    const auto& r = captured(game::fn::ring_effect_burst).at(0);
+    EXPECT_EQ((std::vector<uint32_t>{r.u32("byte_66"), r.u32("tag"), r.u32("group")}),
+              (std::vector<uint32_t>{0xFF, 0xFF, 1}));
     // The ring: 26 + 0..7 pieces, pitch -16 + 0..20, from 35 above the mark.
     EXPECT_EQ(r.shalf(0x00), 26);
     EXPECT_EQ(r.shalf(0x02), 7);
@@ -259,22 +261,21 @@ TEST_F(GroundImpacts, FloorSplatDeathMarkMarkerAndRing) {
 }
 
 TEST_F(GroundImpacts, FloorSplatWithoutAUsableFloorKeepsMarkerAndRing) {
-    capture(game::fn::splat_random_on_surface.address, 3, 12);
-    capture(game::fn::simple_object_with_payload.address, 0, 12);
-    capture(game::fn::ring_effect_burst.address, 0, 108);
+    capture(game::fn::splat_random_on_surface, 3, 12);
+    capture(game::fn::simple_object_with_payload, 0, 12);
+    capture(game::fn::ring_effect_burst, 0, 108);
     write_f32(c_ + 0x180, 20.0f);
     for (auto [floor, flags] : {std::pair{-150.0f, uint8_t{2}}, {-181.0f, uint8_t{1}}}) {
         floor_ = floor;
         contact_flags_ = flags;
         call(game::type_death_floor_splat, c_);
     }
-    EXPECT_EQ(calls(game::fn::splat_random_on_surface.address), 0u);
-    ASSERT_EQ(calls(game::fn::simple_object_with_payload.address), 2u);
-    for (const auto& o : captured(game::fn::simple_object_with_payload.address)) EXPECT_EQ(o.real(4), 20.0f);
-    for (const auto& r : captured(game::fn::ring_effect_burst.address)) EXPECT_EQ(r.real(0x3C), 55.0f);
+    EXPECT_EQ(calls(game::fn::splat_random_on_surface), 0u);
+    ASSERT_EQ(calls(game::fn::simple_object_with_payload), 2u);
+    for (const auto& o : captured(game::fn::simple_object_with_payload)) EXPECT_EQ(o.real(4), 20.0f);
+    for (const auto& r : captured(game::fn::ring_effect_burst)) EXPECT_EQ(r.real(0x3C), 55.0f);
 }
 
-namespace ga = game::ground_impact_at;
 namespace gd = game::ground_impact_data;
 
 // The heavy-step fixture: camera 1 looks along yaw 30 (A = 30 with the
@@ -284,8 +285,8 @@ struct HeavySteps {
 };
 
 TEST_F(GroundImpacts, HeavyStepFlashRingsAndFootprint) {
-    capture(game::fn::player_entity_shake_rumble.address, 0, 0);
-    capture(game::fn::decal_on_surface_at.address, 0, 0x28, HeavySteps::decals_at);
+    capture(game::fn::player_entity_shake_rumble, 0, 0);
+    capture(game::fn::decal_on_surface_at, 0, 0x28, HeavySteps::decals_at);
     write_u32(gd::camera_records, camera0);
     write_u32(gd::current_view_index, 1);
     write_f32(camera0 + 2464 + 0x380, 20.0f);
@@ -294,21 +295,21 @@ TEST_F(GroundImpacts, HeavyStepFlashRingsAndFootprint) {
     draws->script_unit({0.5f, 0.25f, 1.0f});
     draws->script_u32({3, 1000, 0x1AB, 1, 3, 2});
     call(game::char_ground_impact, c_, 0u, 0x42u);
-    const auto& shake = captured(game::fn::player_entity_shake_rumble.address);
+    const auto& shake = captured(game::fn::player_entity_shake_rumble);
     ASSERT_EQ(shake.size(), 1u);
-    EXPECT_EQ((std::vector<uint32_t>{shake[0].args[0], shake[0].args[1]}), (std::vector<uint32_t>{5, 0x4022}));
-    const auto& flash = captured(game::fn::effect_class4_create.address).at(0);
+    EXPECT_EQ((std::vector<uint32_t>{shake[0].u32("a0"), shake[0].u32("a1")}), (std::vector<uint32_t>{5, 0x4022}));
+    const auto& flash = captured(game::fn::effect_class4_create).at(0);
     EXPECT_EQ((std::vector<uint32_t>(flash.args.begin(), flash.args.begin() + 9)),
               (std::vector<uint32_t>{0xFFFFFFFFu, 17, 16, static_cast<uint32_t>(-17), 25, 18, 0, 0x42, 1}));
-    const auto& rings = captured(game::fn::ring_spawn_callback.address);
+    const auto& rings = captured(game::fn::ring_spawn_callback);
     ASSERT_EQ(rings.size(), 2u);
     EXPECT_EQ(rings[0].arg_float(1), 10.0f);
     EXPECT_EQ(rings[0].arg_float(3), 65.0f);
     EXPECT_EQ((std::vector<uint32_t>(rings[0].args.begin() + 4, rings[0].args.begin() + 12)),
               (std::vector<uint32_t>{90, static_cast<uint32_t>(-30), 33, 5, 0, 0, 0, 0x42}));
     EXPECT_EQ(rings[1].arg_float(3), 100.0f);
-    EXPECT_EQ((std::vector<uint32_t>{rings[1].args[6], rings[1].args[7]}), (std::vector<uint32_t>{8, 6}));
-    const auto& decal = captured(game::fn::decal_on_surface_at.address).at(0);
+    EXPECT_EQ((std::vector<uint32_t>{rings[1].u32("w6"), rings[1].u32("w7")}), (std::vector<uint32_t>{8, 6}));
+    const auto& decal = captured(game::fn::decal_on_surface_at).at(0);
     EXPECT_EQ(decal.word(0x00), 0x7340u);
     EXPECT_EQ(decal.shalf(0x04), 300);
     EXPECT_EQ(decal.byte(0x06), 42);
@@ -324,8 +325,8 @@ TEST_F(GroundImpacts, HeavyStepFlashRingsAndFootprint) {
 }
 
 TEST_F(GroundImpacts, HeavyStepRefusalsAndNoFloor) {
-    capture(game::fn::player_entity_shake_rumble.address, 0, 0);
-    capture(game::fn::decal_on_surface_at.address, 0, 0x28, HeavySteps::decals_at);
+    capture(game::fn::player_entity_shake_rumble, 0, 0);
+    capture(game::fn::decal_on_surface_at, 0, 0x28, HeavySteps::decals_at);
     floor_ = 0.0f;
     call(game::char_ground_impact, 0u, 0u, 255u);
     call(game::char_ground_impact, c_, 2u, 255u);
@@ -336,21 +337,23 @@ TEST_F(GroundImpacts, HeavyStepRefusalsAndNoFloor) {
     write_u32(c_, 2);
     write_u32(c_ + 0x1D4, 0);
     call(game::char_ground_impact, c_, 1u, 255u);
-    EXPECT_EQ(calls(game::fn::player_entity_shake_rumble.address) + calls(game::fn::effect_class4_create.address) + calls(game::fn::ring_spawn_callback.address), 0u);
+    EXPECT_EQ(calls(game::fn::player_entity_shake_rumble) + calls(game::fn::effect_class4_create) +
+                  calls(game::fn::ring_spawn_callback),
+              0u);
     // No floor within 100: the flash and both rings, no footprint.
     make_character(3);
     floor_ = -91.0f;
     call(game::char_ground_impact, c_, 1u, 255u);
-    EXPECT_EQ(calls(game::fn::effect_class4_create.address), 1u);
-    EXPECT_EQ(calls(game::fn::ring_spawn_callback.address), 2u);
-    EXPECT_EQ(calls(game::fn::decal_on_surface_at.address), 0u);
-    EXPECT_EQ(captured(game::fn::effect_class4_create.address)[0].args[1], 26u);  // joint 26 for foot 1
+    EXPECT_EQ(calls(game::fn::effect_class4_create), 1u);
+    EXPECT_EQ(calls(game::fn::ring_spawn_callback), 2u);
+    EXPECT_EQ(calls(game::fn::decal_on_surface_at), 0u);
+    EXPECT_EQ(captured(game::fn::effect_class4_create)[0].u32("a1"), 26u);  // joint 26 for foot 1
 }
 
 TEST_F(GroundImpacts, FifthFootprintReleasesTheFirstOnce) {
-    capture(game::fn::player_entity_shake_rumble.address, 0, 0);
+    capture(game::fn::player_entity_shake_rumble, 0, 0);
     std::vector<vaddr> made;
-    neighbours.fake(game::fn::decal_on_surface_at.address, [&made](uint8_t*, recomp_context* c) {
+    neighbours.fake(game::fn::decal_on_surface_at, [&made](uint8_t*, recomp_context* c) {
         made.push_back(HeavySteps::decals_at + 0x100 * static_cast<uint32_t>(made.size()));
         c->r2 = made.back();
     });
@@ -369,8 +372,9 @@ TEST_F(GroundImpacts, FifthFootprintReleasesTheFirstOnce) {
     // The list's own nodes go through object_destroy too; count the decals.
     const auto decals_destroyed = [&] {
         std::vector<vaddr> list;
-        for (const auto& d : captured(game::fn::object_destroy.address)) {
-            if (std::find(made.begin(), made.end(), d.args[0]) != made.end()) list.push_back(d.args[0]);
+        for (const auto& d : captured(game::fn::object_destroy)) {
+            if (std::find(made.begin(), made.end(), d.address("object")) != made.end())
+                list.push_back(d.address("object"));
         }
         return list;
     };
@@ -382,7 +386,7 @@ TEST_F(GroundImpacts, FifthFootprintReleasesTheFirstOnce) {
 }
 
 TEST_F(GroundImpacts, RoomImpactAndFloorPoint) {
-    capture(game::fn::player_entity_shake_rumble.address, 0, 0);
+    capture(game::fn::player_entity_shake_rumble, 0, 0);
     write_f32(gd::floor_threshold, 10.0f);
     const vaddr out = prints_at;
     // The floor field not above the threshold: the character's own y.
@@ -394,10 +398,10 @@ TEST_F(GroundImpacts, RoomImpactAndFloorPoint) {
     // No floor within 100: rumble and shake only.
     floor_ = 111.0f;
     call(game::type_spawn_ground_impact, c_, 9u, 0xFFFFFFFFu);
-    EXPECT_EQ(calls(game::fn::rumble_at_position.address), 1u);
-    EXPECT_EQ(calls(game::fn::player_entity_shake_rumble.address), 1u);
-    EXPECT_EQ(calls(game::fn::effect_class4_create.address) + calls(game::fn::ring_spawn_callback.address), 0u);
-    const auto& rumble = captured(game::fn::rumble_at_position.address)[0];
+    EXPECT_EQ(calls(game::fn::rumble_at_position), 1u);
+    EXPECT_EQ(calls(game::fn::player_entity_shake_rumble), 1u);
+    EXPECT_EQ(calls(game::fn::effect_class4_create) + calls(game::fn::ring_spawn_callback), 0u);
+    const auto& rumble = captured(game::fn::rumble_at_position)[0];
     // The rumble takes six words: no tag or group.
     EXPECT_EQ((std::vector<uint32_t>(rumble.args.begin() + 1, rumble.args.begin() + 6)),
               (std::vector<uint32_t>{game::float_bits(1307.0f), game::float_bits(2000.0f), 0x3A03126Fu, 12, 15}));
@@ -405,39 +409,41 @@ TEST_F(GroundImpacts, RoomImpactAndFloorPoint) {
     draws->script_unit({0.0f});
     draws->script_u32({10});
     call(game::type_spawn_ground_impact, c_, 9u, 0xFFFFFFFFu);
-    ASSERT_EQ(calls(game::fn::ring_spawn_callback.address), 1u);
-    const auto& ring = captured(game::fn::ring_spawn_callback.address)[0];
+    ASSERT_EQ(calls(game::fn::ring_spawn_callback), 1u);
+    const auto& ring = captured(game::fn::ring_spawn_callback)[0];
     EXPECT_EQ(ring.arg_float(1), 10.5f);
     EXPECT_EQ(ring.arg_float(3), 40.0f);
-    EXPECT_EQ((std::vector<uint32_t>{ring.args[6], ring.args[7], ring.args[11]}), (std::vector<uint32_t>{40, 5, 255}));
-    EXPECT_EQ(calls(game::fn::effect_class4_create.address), 1u);
+    EXPECT_EQ((std::vector<uint32_t>{ring.u32("w6"), ring.u32("w7"), ring.u32("w11")}),
+              (std::vector<uint32_t>{40, 5, 255}));
+    EXPECT_EQ(calls(game::fn::effect_class4_create), 1u);
     // No model: nothing, not even the rumble.
     write_u32(c_ + 0x1D4, 0);
     call(game::type_spawn_ground_impact, c_, 9u, 0xFFFFFFFFu);
-    EXPECT_EQ(calls(game::fn::rumble_at_position.address), 2u);
+    EXPECT_EQ(calls(game::fn::rumble_at_position), 2u);
 }
 
 TEST_F(GroundImpacts, BurstSetPieceAtACharacter) {
-    namespace ba = game::burst_set_piece_at;
-    for (vaddr a : {game::fn::effect_class7_create.address, game::fn::model_piece_burst.address, game::fn::particle_spark_burst.address}) capture(a, 0, 0);
-    capture(game::fn::light_at_position.address, 0, 6);
+    for (vaddr a : {game::fn::effect_class7_create.address, game::fn::model_piece_burst.address,
+                    game::fn::particle_spark_burst.address})
+        capture_at(a, 0, 0);
+    capture(game::fn::light_at_position, 0, 6);
     std::vector<uint32_t> emitter;
-    neighbours.fake(game::fn::particle_emitter_create.address, [&emitter](uint8_t* r, recomp_context* c) {
-        for (unsigned i = 0; i < 49; i++) emitter.push_back(game::arg_word(r, c, i));
+    neighbours.fake(game::fn::particle_emitter_create, [&emitter, this](uint8_t*, recomp_context*) {
+        emitter = test::declared_words(neighbours.calls().back(), 49);
     });
     write_u32(game::burst_set_piece_data::model_piece_float, game::float_bits(0.125f));
     vec(c_ + 0x14, -10.75f, 30.5f, 7.9f);
     draws->script_u32({25, 60});
     call(game::spawn_burst_set_piece, c_);
-    const auto& e7 = captured(game::fn::effect_class7_create.address).at(0);
+    const auto& e7 = captured(game::fn::effect_class7_create).at(0);
     EXPECT_EQ((std::vector<uint32_t>(e7.args.begin(), e7.args.begin() + 16)),
               (std::vector<uint32_t>{47, 1, static_cast<uint32_t>(-10), 30, 7, 1400, 1280, 800, 1200, 512, 512, 30, 1, 0, 0xFF, 0}));
-    const auto& models = captured(game::fn::model_piece_burst.address).at(0);
+    const auto& models = captured(game::fn::model_piece_burst).at(0);
     EXPECT_EQ(models.arg_float(2), -10.75f);  // the exact floats
     EXPECT_EQ(models.arg_float(4), 7.9f);
     EXPECT_EQ((std::vector<uint32_t>(models.args.begin() + 9, models.args.begin() + 14)),
               (std::vector<uint32_t>{3, 60, game::float_bits(0.125f), 0xFF, 0}));
-    const auto& particles = captured(game::fn::particle_spark_burst.address).at(0);
+    const auto& particles = captured(game::fn::particle_spark_burst).at(0);
     EXPECT_EQ((std::vector<uint32_t>(particles.args.begin(), particles.args.begin() + 7)),
               (std::vector<uint32_t>{static_cast<uint32_t>(-10), 50, 7, 10, game::float_bits(2000.0f), 0xFF, 0}));
     ASSERT_EQ(emitter.size(), 49u);
@@ -447,10 +453,10 @@ TEST_F(GroundImpacts, BurstSetPieceAtACharacter) {
     EXPECT_EQ(emitter[44], 0u);  // class flag: class 17
     EXPECT_EQ(emitter[47], 0xFFu);
     EXPECT_EQ(emitter[48], 0u);
-    const auto& light = captured(game::fn::light_at_position.address).at(0);
+    const auto& light = captured(game::fn::light_at_position).at(0);
     EXPECT_EQ(light.word(0), 0x03FF0000u | 13u);
     EXPECT_EQ(light.byte(4), 0);
-    EXPECT_EQ(read_u32(light.args[1]), static_cast<uint32_t>(-10));
+    EXPECT_EQ(read_u32(light.u32("a1")), static_cast<uint32_t>(-10));
     EXPECT_EQ((std::vector<uint32_t>(light.args.begin() + 2, light.args.begin() + 11)),
               (std::vector<uint32_t>{48, 0xFF, 0xFF, 90, 0xFF, 0, 0, 0xFF, 1}));
 }
@@ -476,12 +482,12 @@ TEST_F(GroundImpacts, RingDustPuffsByTable) {
     };
     const vaddr effect = 0x80380000;
     for (const Case& k : cases) {
-        capture(game::fn::effect_from_template_std.address, 0, 0x70, effect);
+        capture(game::fn::effect_from_template_std, 0, 0x70, effect);
         write_f32(effect + 0xA8, 0.0f);
         draws->script_u32({100, 156, 0, 1, 0});
         draws->script_unit({0.5f, 0.5f});
         EXPECT_EQ(ring_point(k.routine, {1, 2, 3}, {0, 0, 0}, 0, 0, 10.0f, 0.0f, 0, 0x33), 1u);
-        const auto& t = captured(game::fn::effect_from_template_std.address).at(0);
+        const auto& t = captured(game::fn::effect_from_template_std).at(0);
         EXPECT_EQ(t.shalf(0x0A), k.life);
         EXPECT_EQ(t.byte(0x1B), k.alpha);
         EXPECT_EQ(t.word(0x1C), 0xFF290000u | (k.fades >> 16));
@@ -496,11 +502,12 @@ TEST_F(GroundImpacts, RingDustPuffsByTable) {
         EXPECT_EQ(t.word(0x58), 0x0E45u);
         EXPECT_EQ(t.word(0x60), 0x03030000u | uint32_t{k.handler} << 8 | 0xFF);
         EXPECT_EQ(t.word(0x3C), 0u);
-        EXPECT_EQ((std::vector<uint32_t>{t.args[1], t.args[2], t.args[3], t.args[4]}), (std::vector<uint32_t>{1, 4, 0x33, 1}));
+        EXPECT_EQ((std::vector<uint32_t>{t.u32("a1"), t.u32("a2"), t.u32("a3"), t.u32("w4")}),
+                  (std::vector<uint32_t>{1, 4, 0x33, 1}));
         EXPECT_EQ(read_f32(effect + 0xA8), 2.0f);
     }
     // No effect made: no tail, the ring goes on.
-    capture(game::fn::effect_from_template_std.address, 0, 0, 0);
+    capture(game::fn::effect_from_template_std, 0, 0, 0);
     EXPECT_EQ(ring_point(game::ring_spawn_dust_puff_b, {1, 2, 3}, {0, 0, 0}, 0, 0, 10.0f, 0.0f, 0, 0x33), 1u);
 }
 
@@ -522,11 +529,11 @@ TEST_F(GroundImpacts, RingDebrisChunksByTable) {
         {game::ring_spawn_debris_chunk_d, 401.0f, 0.0f, 50 + 40 % 21, 406.0f, 180 + 80 % 76, 8, 6.0f},
     };
     for (const Case& k : cases) {
-        capture(game::fn::particle_spawn_simple.address, 0, 0x7C);
+        capture(game::fn::particle_spawn_simple, 0, 0x7C);
         draws->script_u32({0, 40, 80});
         draws->script_unit({0.5f, 0.5f, 0.5f, 0.5f, 0.5f});
         EXPECT_EQ(ring_point(k.routine, {1, 2, 3}, {0, 0, 0}, 64, 0, 10.0f, 0.0f, 0, 0x21), 1u);
-        const auto& t = captured(game::fn::particle_spawn_simple.address).at(0);
+        const auto& t = captured(game::fn::particle_spawn_simple).at(0);
         EXPECT_EQ(t.real(0x00), 1.0f);
         EXPECT_EQ(t.real(0x04), 2.0f);
         EXPECT_EQ(t.real(0x08), k.size);
@@ -591,19 +598,20 @@ constexpr vaddr sprite = 0x803A0000, scratch_block = 0x803B0000;
 } // namespace quads
 
 // A quad's frame scratch: one block per view, fresh on its first request.
-#define FAKE_QUAD_SCRATCH(fresh_calls, refuse)                                                             \
-    neighbours.fake(game::fn::frame_scratch_get.address, [&](uint8_t* r, recomp_context* c) {                 \
-        const uint32_t view = U32(c->r5);                                                                 \
-        game::write_u32(r, U32(c->r4) + 4 * view, quads::scratch_block + 0x100 * view);                    \
-        game::write_u32(r, U32(c->r7), refuse ? 0u : quads::scratch_block + 0x100 * view);                 \
-        game::write_u8(r, game::arg_word(r, c, 4), (fresh_calls)++ == 0 ? 1 : 0);                          \
+#define FAKE_QUAD_SCRATCH(fresh_calls, refuse)                                                                  \
+    neighbours.fake(game::fn::frame_scratch_get, [&](uint8_t* r, recomp_context*) {                              \
+        const test::DeclaredCall received = neighbours.last(game::fn::frame_scratch_get);                        \
+        const uint32_t view = received.u32("index");                                                             \
+        game::write_u32(r, received.u32("slots") + 4 * view, quads::scratch_block + 0x100 * view);               \
+        game::write_u32(r, received.address("result"), refuse ? 0u : quads::scratch_block + 0x100 * view);       \
+        game::write_u8(r, received.address("fresh"), (fresh_calls)++ == 0 ? 1 : 0);                              \
     })
 
 TEST_F(GroundImpacts, JointSpriteQuadSpawnsAcrossItsLine) {
     using namespace quads;
     const vaddr create = game::fn::sprite_effect_create_std.address;
     for (vaddr a = sprite; a < sprite + 0x140; a += 4) write_u32(a, 0xEEEEEEEE);
-    capture(create, 0, 0x58, sprite);
+    capture(game::fn::sprite_effect_create_std, 0, 0x58, sprite);
     vec(qd::offset_a, 0.0f, 0.0f, 0.0f);
     vec(qd::offset_b, 3.0f, 5.0f, 4.0f);
     write_u32(qd::joint, 7);
@@ -624,12 +632,12 @@ TEST_F(GroundImpacts, JointSpriteQuadSpawnsAcrossItsLine) {
     write_u32(c_ + 0x1D4, joints);
     vec(qd::offset_b, 0.3f, 5.0f, 0.3f);  // q = 0.72
     call(game::type_spawn_joint_sprites, c_, 0u, 0x21u, 0u);
-    EXPECT_EQ(calls(create), 0u);
+    EXPECT_EQ(calls(game::fn::sprite_effect_create_std), 0u);
 
     vec(qd::offset_b, 3.0f, 5.0f, 4.0f);
     call(game::type_spawn_joint_sprites, c_, 0u, 0x21u, 0u);
-    ASSERT_EQ(calls(create), 1u);
-    const auto& k = captured(create)[0];
+    ASSERT_EQ(calls(game::fn::sprite_effect_create_std), 1u);
+    const auto& k = captured(game::fn::sprite_effect_create_std)[0];
     EXPECT_EQ(std::vector<uint32_t>(k.args.begin() + 1, k.args.begin() + 9),
               (std::vector<uint32_t>{9, 0, 0, 7, 0, 44, 0x21, 0}));
     EXPECT_EQ(k.byte(0x00), 23);
@@ -649,7 +657,7 @@ TEST_F(GroundImpacts, JointSpriteQuadSpawnsAcrossItsLine) {
     EXPECT_EQ(read_u8(sprite + 0x138), 100);
 
     // A refused sprite leaves its tail alone.
-    capture(create, 0, 0, 0);
+    capture(game::fn::sprite_effect_create_std, 0, 0, 0);
     for (vaddr a = sprite; a < sprite + 0x140; a += 4) write_u32(a, 0xEEEEEEEE);
     call(game::type_spawn_joint_sprites, c_, 0u, 0x21u, 0u);
     EXPECT_EQ(read_u32(sprite + 0x110), 0xEEEEEEEEu);
@@ -718,7 +726,7 @@ TEST_F(GroundImpacts, JointSpriteQuadBouncesFadesAndDraws) {
 TEST_F(GroundImpacts, RecordSpriteQuadFollowsLiveValues) {
     using namespace quads;
     const vaddr create = game::fn::sprite_effect_create_std.address;
-    capture(create, 0, 0x58, sprite);
+    capture(game::fn::sprite_effect_create_std, 0, 0x58, sprite);
     const vaddr rec = scratch + 0x400;
     vec(rec, 100.5f, 50.5f, -20.5f);
     write_f32(rec + 0x10, 64.0f);   // turn
@@ -734,10 +742,10 @@ TEST_F(GroundImpacts, RecordSpriteQuadFollowsLiveValues) {
         call(game::type_spawn_record_sprite, a[0], a[1], a[2], a[3], a[4], 30u, 5u, 0u);
     }
     call(game::type_spawn_record_sprite, args[0], args[1], args[2], args[3], args[4], 0u, 5u, 0u);
-    EXPECT_EQ(calls(create), 0u);
+    EXPECT_EQ(calls(game::fn::sprite_effect_create_std), 0u);
     call(game::type_spawn_record_sprite, args[0], args[1], args[2], args[3], args[4], 0xFFFFu, 5u, 0u);
-    ASSERT_EQ(calls(create), 1u);
-    const auto& k = captured(create)[0];
+    ASSERT_EQ(calls(game::fn::sprite_effect_create_std), 1u);
+    const auto& k = captured(game::fn::sprite_effect_create_std)[0];
     EXPECT_EQ(std::vector<uint32_t>(k.args.begin() + 1, k.args.begin() + 9),
               (std::vector<uint32_t>{0, 10, 0, 8, 0, 20, 5, 0}));
     EXPECT_EQ(k.shalf(0x04), -1);
@@ -772,10 +780,10 @@ TEST_F(GroundImpacts, CompositeBurstPartsByVariant) {
     namespace cd = game::composite_burst_data;
     const vaddr parts[] = {game::fn::joint_stream_create.address, game::fn::ring_piece_burst.address, game::fn::spawn_simple_object_nq.address, game::fn::template56_ring.address};
     const auto fresh = [&] {
-        capture(game::fn::joint_stream_create.address, 0, 0);
-        capture(game::fn::ring_piece_burst.address, 0, cd::burst_block_size);
-        capture(game::fn::spawn_simple_object_nq.address, 0, 0);
-        capture(game::fn::template56_ring.address, 0, cd::ring_block_size);
+        capture(game::fn::joint_stream_create, 0, 0);
+        capture(game::fn::ring_piece_burst, 0, cd::burst_block_size);
+        capture(game::fn::spawn_simple_object_nq, 0, 0);
+        capture(game::fn::template56_ring, 0, cd::ring_block_size);
         neighbours.clear_calls();
     };
     const auto order = [&] {
@@ -796,8 +804,8 @@ TEST_F(GroundImpacts, CompositeBurstPartsByVariant) {
     fresh();
     call(game::type_spawn_composite, c_, 1u, 0x144u);
     ASSERT_EQ(order(), std::vector<vaddr>{game::fn::joint_stream_create.address});
-    EXPECT_EQ(std::vector<uint32_t>(captured(game::fn::joint_stream_create.address)[0].args.begin(),
-                                    captured(game::fn::joint_stream_create.address)[0].args.begin() + 4),
+    EXPECT_EQ(std::vector<uint32_t>(captured(game::fn::joint_stream_create)[0].args.begin(),
+                                    captured(game::fn::joint_stream_create)[0].args.begin() + 4),
               (std::vector<uint32_t>{c_, 2, 0x44, 0}));
 
     // Variant 0: every part, in order, even with the joint piece refused.
@@ -805,9 +813,9 @@ TEST_F(GroundImpacts, CompositeBurstPartsByVariant) {
     call(game::type_spawn_composite, c_, 0u, 0x44u);
     EXPECT_EQ(order(), (std::vector<vaddr>{game::fn::joint_stream_create.address, game::fn::ring_piece_burst.address, game::fn::spawn_simple_object_nq.address,
                                            game::fn::template56_ring.address}));
-    EXPECT_EQ(captured(game::fn::joint_stream_create.address)[0].args[1], 1u);
-    const auto& b = captured(game::fn::ring_piece_burst.address)[0];
-    EXPECT_EQ(b.args[1], 0x44u);
+    EXPECT_EQ(captured(game::fn::joint_stream_create)[0].u32("n"), 1u);
+    const auto& b = captured(game::fn::ring_piece_burst)[0];
+    EXPECT_EQ(b.u32("tag"), 0x44u);
     const float floats[] = {10, 11, 12, 3, 3, 13, 0, 9, 8};
     for (uint32_t i = 0; i < 9; i++) EXPECT_EQ(b.real(4 * i), floats[i]) << i;
     const int16_t halves[] = {8, 8, -75, 22, -38, 35, 3, 2, 41, 0};  // count, yaw, pitch, items, life
@@ -816,12 +824,12 @@ TEST_F(GroundImpacts, CompositeBurstPartsByVariant) {
     EXPECT_EQ(b.word(0x3C), 1u);
     for (uint32_t o = 0x40; o < 0x54; o++) EXPECT_EQ(b.byte(o), 0) << o;
     EXPECT_EQ(b.half(0x54), 0xFFFF);
-    EXPECT_EQ(std::vector<uint32_t>(captured(game::fn::spawn_simple_object_nq.address)[0].args.begin(),
-                                    captured(game::fn::spawn_simple_object_nq.address)[0].args.begin() + 8),
+    EXPECT_EQ(std::vector<uint32_t>(captured(game::fn::spawn_simple_object_nq)[0].args.begin(),
+                                    captured(game::fn::spawn_simple_object_nq)[0].args.begin() + 8),
               (std::vector<uint32_t>{30, 0xFFFFFFFF, 0, 1, 0, 0, 0x44, 0}));
-    const auto& r = captured(game::fn::template56_ring.address)[0];
-    EXPECT_EQ(r.args[1], 0x44u);
-    EXPECT_EQ(r.args[2], 1u);
+    const auto& r = captured(game::fn::template56_ring)[0];
+    EXPECT_EQ(r.u32("tag"), 0x44u);
+    EXPECT_EQ(r.u32("group"), 1u);
     for (uint32_t i = 0; i < 3; i++) EXPECT_EQ(r.real(4 * i), 14.0f + static_cast<float>(i));
     const int16_t ring[] = {6, 3, -74, 21, -38, 35};
     for (uint32_t i = 0; i < 6; i++) EXPECT_EQ(r.shalf(0x0C + 2 * i), ring[i]) << i;
@@ -843,9 +851,9 @@ TEST_F(GroundImpacts, CompositeBurstPartsByVariant) {
     const vaddr o = scratch + 0x500;
     write_u8(o + 0xC, 0x37);
     call(game::composite_trickle_update, o);
-    ASSERT_EQ(calls(game::fn::ring_piece_burst.address), 1u);
-    const auto& t = captured(game::fn::ring_piece_burst.address)[0];
-    EXPECT_EQ(t.args[1], 0x37u);
+    ASSERT_EQ(calls(game::fn::ring_piece_burst), 1u);
+    const auto& t = captured(game::fn::ring_piece_burst)[0];
+    EXPECT_EQ(t.u32("tag"), 0x37u);
     const float trickle[] = {19, 20, 21, 2, 2, 22, 0, 7, 5};
     for (uint32_t i = 0; i < 9; i++) EXPECT_EQ(t.real(4 * i), trickle[i]) << i;
     EXPECT_EQ(t.shalf(0x24), 1);
@@ -857,11 +865,11 @@ TEST_F(GroundImpacts, LandingRingsOnTheFloorUnderTheCharacter) {
     call(game::char_floor_ring_burst, 0u, 7u, 1u);
     floor_ = -60.0f;
     call(game::char_floor_ring_burst, c_, 7u, 1u);
-    EXPECT_EQ(calls(game::fn::ring_spawn_callback.address), 0u);
+    EXPECT_EQ(calls(game::fn::ring_spawn_callback), 0u);
     floor_ = -50.0f;
     draws->script_u32({0x1F, 45});
     call(game::char_floor_ring_burst, c_, 0x107u, 1u);
-    const auto& rings = captured(game::fn::ring_spawn_callback.address);
+    const auto& rings = captured(game::fn::ring_spawn_callback);
     ASSERT_EQ(rings.size(), 2u);
     struct Want {
         float radius;
@@ -943,7 +951,7 @@ TEST_F(GroundImpacts, RangedBurstDescriptorFill) {
 TEST_F(GroundImpacts, DeathExplosionClosingPieces) {
     namespace ed = game::death_explosion_data;
     for (vaddr a : {game::fn::particle_ring_spawn.address, game::fn::pulse_particle_spawn.address, game::fn::random_decal_b.address, game::fn::flash_overlay_create.address}) {
-        capture(a, 0, 0);
+        capture_at(a, 0, 0);
     }
     write_f32(ed::spray_scale, 2.0f);
     write_f32(ed::spray_base, 1.0f);
@@ -952,59 +960,59 @@ TEST_F(GroundImpacts, DeathExplosionClosingPieces) {
     draws->script_unit({0.5f});
     draws->script_u32({57});
     call(game::death_explosion_ring, q, 0x1FFu, 1u);
-    EXPECT_EQ(std::vector<uint32_t>(captured(game::fn::particle_ring_spawn.address)[0].args.begin(),
-                                    captured(game::fn::particle_ring_spawn.address)[0].args.begin() + 7),
+    EXPECT_EQ(std::vector<uint32_t>(captured(game::fn::particle_ring_spawn)[0].args.begin(),
+                                    captured(game::fn::particle_ring_spawn)[0].args.begin() + 7),
               (std::vector<uint32_t>{q, bits(17.0f), 0x3FAFF1E9, bits(201.0f), 0, 0xFF, 1}));
     draws->script_unit({1.0f, 0.5f, 0.0f});
     call(game::death_explosion_spray, q, 0xFFu, 1u);
-    EXPECT_EQ(std::vector<uint32_t>(captured(game::fn::pulse_particle_spawn.address)[0].args.begin(),
-                                    captured(game::fn::pulse_particle_spawn.address)[0].args.begin() + 6),
+    EXPECT_EQ(std::vector<uint32_t>(captured(game::fn::pulse_particle_spawn)[0].args.begin(),
+                                    captured(game::fn::pulse_particle_spawn)[0].args.begin() + 6),
               (std::vector<uint32_t>{q, bits(11.0f), bits(2.0f), bits(100.0f), 0xFF, 1}));
     draws->script_unit({0.25f});
     draws->script_u32({71 + 70, 30});
     call(game::death_explosion_decal, t, h, 0xFFu, 1u);
-    EXPECT_EQ(std::vector<uint32_t>(captured(game::fn::random_decal_b.address)[0].args.begin(),
-                                    captured(game::fn::random_decal_b.address)[0].args.begin() + 9),
+    EXPECT_EQ(std::vector<uint32_t>(captured(game::fn::random_decal_b)[0].args.begin(),
+                                    captured(game::fn::random_decal_b)[0].args.begin() + 9),
               (std::vector<uint32_t>{bits(175.0f), 200, t, h, 80, 0, 1, 0xFF, 1}));
     draws->script_u32({55, 11});
     call(game::death_explosion_flash, 2u, 0xFFu, 1u);
-    EXPECT_EQ(std::vector<uint32_t>(captured(game::fn::flash_overlay_create.address)[0].args.begin(),
-                                    captured(game::fn::flash_overlay_create.address)[0].args.begin() + 8),
+    EXPECT_EQ(std::vector<uint32_t>(captured(game::fn::flash_overlay_create)[0].args.begin(),
+                                    captured(game::fn::flash_overlay_create)[0].args.begin() + 8),
               (std::vector<uint32_t>{255, 255, 255, 255, 30, 2, 0xFF, 1}));
 }
 
 TEST_F(GroundImpacts, ShotImpactBurstMakesSixToTenPieces) {
-    namespace sa = game::shot_impact_at;
-    constexpr vaddr ring_spawn = 0x151541B8, view_shake = 0x151D5334, spray_piece = 0x151A2A14;
-    for (vaddr a : {ring_spawn, view_shake, spray_piece}) capture(a, 0, 0);
+    capture(game::fn::particle_ring_spawn, 0, 0);
+    capture(game::fn::view_shake_at_position, 0, 0);
+    capture(game::fn::ranged_spray_angles, 0, 0);
     write_u32(game::shot_impact_data::burst_floats, game::float_bits(0.5f));
     const vaddr at = vec(prints_at, 10.0f, 20.0f, 30.0f);
     for (auto [drawn, pieces] : {std::pair{0u, 6u}, {4u, 10u}, {10u, 6u}}) {
-        capture(spray_piece, 0, 0);
+        capture(game::fn::ranged_spray_angles, 0, 0);
         draws->script_u32({0, drawn});  // the ring draws first
         call(game::shot_impact_burst, at, 0x1FFu, 1u);
-        EXPECT_EQ(calls(spray_piece), pieces) << drawn;
+        EXPECT_EQ(calls(game::fn::ranged_spray_angles), pieces) << drawn;
     }
-    EXPECT_EQ(calls(ring_spawn), 3u);
-    EXPECT_EQ(calls(view_shake), 3u);
-    EXPECT_EQ(calls(game::fn::rumble_at_position.address), 3u);
-    const auto& piece = captured(spray_piece).at(0);
-    EXPECT_EQ(read_f32(piece.args[0] + 4), 20.0f);  // from the impact point
-    EXPECT_EQ(piece.args[18], 0xFFu);
-    EXPECT_EQ(piece.args[19], 1u);
+    EXPECT_EQ(calls(game::fn::particle_ring_spawn), 3u);
+    EXPECT_EQ(calls(game::fn::view_shake_at_position), 3u);
+    EXPECT_EQ(calls(game::fn::rumble_at_position), 3u);
+    const auto& piece = captured(game::fn::ranged_spray_angles).at(0);
+    EXPECT_EQ(read_f32(piece.u32("a0") + 4), 20.0f);  // from the impact point
+    EXPECT_EQ(piece.u32("w18"), 0xFFu);
+    EXPECT_EQ(piece.u32("w19"), 1u);
 }
 
 TEST_F(GroundImpacts, ShotImpactSurfaceWithAndWithoutTriangle) {
-    namespace sa = game::shot_impact_at;
-    for (vaddr a : {vaddr{0x151541B8}, vaddr{0x151D5334}}) capture(a, 0, 0);
-    capture(game::fn::orient_from_triangle.address, 0, 0x78);
-    capture(game::fn::effect_along_basis.address, 0, 0x78);
+    capture(game::fn::particle_ring_spawn, 0, 0);
+    capture(game::fn::view_shake_at_position, 0, 0);
+    capture(game::fn::orient_from_triangle, 0, 0x78);
+    capture(game::fn::effect_along_basis, 0, 0x78);
     const vaddr at = vec(prints_at, 10.0f, 20.0f, 30.0f), dir = vec(prints_at + 0x10, 1.0f, -2.0f, 0.5f);
     const vaddr tri = prints_at + 0x20;
     for (uint32_t i = 0; i < 9; i++) write_u16(tri + 2 * i, static_cast<uint16_t>(100 + i));
     call(game::shot_impact_surface, tri, at, dir, 0x1FFu, 1u);
-    ASSERT_EQ(calls(game::fn::orient_from_triangle.address), 1u);
-    const auto& r = captured(game::fn::orient_from_triangle.address)[0];
+    ASSERT_EQ(calls(game::fn::orient_from_triangle), 1u);
+    const auto& r = captured(game::fn::orient_from_triangle)[0];
     EXPECT_EQ(r.real(0x00), -1.0f);
     EXPECT_EQ(r.real(0x04), 2.0f);
     EXPECT_EQ(r.real(0x08), -0.5f);
@@ -1013,19 +1021,18 @@ TEST_F(GroundImpacts, ShotImpactSurfaceWithAndWithoutTriangle) {
     EXPECT_EQ(r.real(0x20), 494.0f);  // the fill's spray scale
     EXPECT_EQ(r.real(0x2C), 10.0f);
     EXPECT_EQ(r.real(0x34), 30.0f);
-    EXPECT_EQ((std::vector<uint32_t>{r.args[1], r.args[2]}), (std::vector<uint32_t>{0xFF, 1}));
+    EXPECT_EQ((std::vector<uint32_t>{r.u32("tag"), r.u32("group")}), (std::vector<uint32_t>{0xFF, 1}));
     call(game::shot_impact_surface, 0u, at, dir, 0xFFu, 1u);
-    ASSERT_EQ(calls(game::fn::effect_along_basis.address), 1u);
-    const auto& b = captured(game::fn::effect_along_basis.address)[0];
+    ASSERT_EQ(calls(game::fn::effect_along_basis), 1u);
+    const auto& b = captured(game::fn::effect_along_basis)[0];
     EXPECT_EQ(b.real(0x00), -1.0f);
     EXPECT_EQ(b.real(0x0C), 494.0f);
     EXPECT_EQ(b.real(0x18), 10.0f);
     EXPECT_EQ(b.real(0x20), 30.0f);
-    EXPECT_EQ(calls(game::fn::rumble_at_position.address), 2u);
+    EXPECT_EQ(calls(game::fn::rumble_at_position), 2u);
 }
 
 TEST_F(GroundImpacts, ScriptBurstBetweenTwoEntities) {
-    namespace ba = game::script_burst_at;
     constexpr vaddr table = 0x803B0000;
     write_u32(game::room_data::entities, table);
     write_u32(game::room_data::entity_count, 2);
@@ -1034,59 +1041,58 @@ TEST_F(GroundImpacts, ScriptBurstBetweenTwoEntities) {
     write_u16(table + 2, 40);
     write_u16(table + 4, 900);
     write_u16(game::script_burst_data::entity_indices, 0x0001);
-    capture(game::fn::func_1514470C.address, 0, 0);
-    capture(game::fn::particle_spawn.address, 0, 0x7C);
-    capture(game::fn::effect_from_template.address, 0, 0x70);
-    capture(game::fn::view_shake_at_position.address, 0, 12);
-    capture(game::fn::rumble_at_position.address, 0, 12);
+    capture(game::fn::func_1514470C, 0, 0);
+    capture(game::fn::particle_spawn, 0, 0x7C);
+    capture(game::fn::effect_from_template, 0, 0x70);
+    capture(game::fn::view_shake_at_position, 0, 12);
+    capture(game::fn::rumble_at_position, 0, 12);
     draws->script_u32({8});  // 21 particles
     call(game::script_entity_burst, 0x1FFu, 1u);
-    const size_t particles = calls(game::fn::particle_spawn.address), effects = calls(game::fn::effect_from_template.address);
+    const size_t particles = calls(game::fn::particle_spawn), effects = calls(game::fn::effect_from_template);
     EXPECT_EQ(particles, 21u);
     EXPECT_GE(effects, 17u);
     EXPECT_LE(effects, 25u);
-    EXPECT_EQ(calls(game::fn::func_1514470C.address), particles + effects);
-    const auto& part = captured(game::fn::particle_spawn.address)[0];
+    EXPECT_EQ(calls(game::fn::func_1514470C), particles + effects);
+    const auto& part = captured(game::fn::particle_spawn)[0];
     EXPECT_EQ(part.word(0x50), 0x12DE8u);
     EXPECT_EQ(part.word(0x68), 0x02FF0200u);  // light mode +0x6A is a byte
     EXPECT_EQ(part.word(0x70), 0x0000000Cu);
     EXPECT_EQ((std::vector<uint32_t>(part.args.begin() + 1, part.args.begin() + 7)), (std::vector<uint32_t>{3, 255, 0, 0, 0xFF, 1}));
-    const auto& eff = captured(game::fn::effect_from_template.address)[0];
+    const auto& eff = captured(game::fn::effect_from_template)[0];
     EXPECT_EQ(eff.word(0x14), 0xD4AA08FFu);
     EXPECT_EQ(eff.half(0x0A), eff.half(0x22));
     EXPECT_EQ(eff.word(0x58) & ~0xC0u, 0x0082CE07u);
     EXPECT_EQ(eff.word(0x60), 0x080610FFu);
     EXPECT_EQ((std::vector<uint32_t>(eff.args.begin() + 1, eff.args.begin() + 6)), (std::vector<uint32_t>{1, 0, 4, 0xFF, 1}));
     // Shake and rumble on the first entity.
-    const auto& shake = captured(game::fn::view_shake_at_position.address).at(0);
+    const auto& shake = captured(game::fn::view_shake_at_position).at(0);
     EXPECT_EQ(shake.real(0), -300.0f);
     EXPECT_EQ(shake.real(8), 900.0f);
     EXPECT_EQ((std::vector<uint32_t>(shake.args.begin() + 1, shake.args.begin() + 7)),
               (std::vector<uint32_t>{0, game::float_bits(1000.0f), game::float_bits(0.001f), 5, 0xFF, 1}));
-    const auto& rumble = captured(game::fn::rumble_at_position.address).at(0);
+    const auto& rumble = captured(game::fn::rumble_at_position).at(0);
     EXPECT_EQ(rumble.real(4), 40.0f);
     EXPECT_EQ((std::vector<uint32_t>(rumble.args.begin() + 3, rumble.args.begin() + 6)), (std::vector<uint32_t>{0x3A8163D3u, 15, 20}));
 }
 
 TEST_F(GroundImpacts, ScriptBurstSkipsPiecesOfABadEntity) {
-    namespace ba = game::script_burst_at;
     constexpr vaddr table = 0x803B0000;
     write_u32(game::room_data::entities, table);
     write_u32(game::room_data::entity_count, 1);
     write_u16(game::script_burst_data::entity_indices, 0x0005);  // E1 past the table
-    capture(game::fn::func_1514470C.address, 0, 0);
-    capture(game::fn::particle_spawn.address, 0, 0);
-    capture(game::fn::effect_from_template.address, 0, 0);
-    capture(game::fn::view_shake_at_position.address, 0, 0);
+    capture(game::fn::func_1514470C, 0, 0);
+    capture(game::fn::particle_spawn, 0, 0);
+    capture(game::fn::effect_from_template, 0, 0);
+    capture(game::fn::view_shake_at_position, 0, 0);
     call(game::script_entity_burst, 0xFFu, 1u);
-    for (const auto& k : captured(game::fn::func_1514470C.address)) EXPECT_EQ(k.args[0], table);
-    EXPECT_EQ(calls(game::fn::particle_spawn.address) + calls(game::fn::effect_from_template.address), calls(game::fn::func_1514470C.address));
-    EXPECT_EQ(calls(game::fn::view_shake_at_position.address), 1u);
+    for (const auto& k : captured(game::fn::func_1514470C)) EXPECT_EQ(k.address("e"), table);
+    EXPECT_EQ(calls(game::fn::particle_spawn) + calls(game::fn::effect_from_template), calls(game::fn::func_1514470C));
+    EXPECT_EQ(calls(game::fn::view_shake_at_position), 1u);
     // The first entity bad too: no pieces at all, and no centre to shake.
     write_u16(game::script_burst_data::entity_indices, 0x0505);
     call(game::script_entity_burst, 0xFFu, 1u);
-    EXPECT_EQ(calls(game::fn::view_shake_at_position.address), 1u);
-    EXPECT_EQ(calls(game::fn::particle_spawn.address) + calls(game::fn::effect_from_template.address), calls(game::fn::func_1514470C.address));
+    EXPECT_EQ(calls(game::fn::view_shake_at_position), 1u);
+    EXPECT_EQ(calls(game::fn::particle_spawn) + calls(game::fn::effect_from_template), calls(game::fn::func_1514470C));
 }
 
 } // namespace

@@ -48,22 +48,23 @@ protected:
         DeathEffectFixture::SetUp();
         start_handler_objects();
         for (vaddr a : {game::fn::decal_on_surface.address, game::fn::lit_pair_burst_random.address, game::fn::effect_from_template_std.address}) {
-            capture(a, 0, 0x70);
+            capture_at(a, 0, 0x70);
         }
-        capture(game::fn::debris_burst_from_ranges.address, 1, 0x44);
-        capture(game::fn::splat_on_surface.address, 0, 0);
-        capture(game::fn::sprite_burst_random.address, 0, 0);
-        capture(game::fn::room_effect_variant.address, 0, 0, 9);
-        capture(game::fn::floor_contact_from_object.address, 0, 0);
-        capture(game::fn::ring_spawn_callback.address, 0, 0);
+        capture(game::fn::debris_burst_from_ranges, 1, 0x44);
+        capture(game::fn::splat_on_surface, 0, 0);
+        capture(game::fn::sprite_burst_random, 0, 0);
+        capture(game::fn::room_effect_variant, 0, 0, 9);
+        capture(game::fn::floor_contact_from_object, 0, 0);
+        capture(game::fn::ring_spawn_callback, 0, 0);
         // The floor: found when its height lies between the probe and the
         // lowest height asked for; the contact gets the height, a triangle
         // pattern and the surface word.
-        neighbours.fake(game::fn::floor_find_cached.address, [this](uint8_t* r, recomp_context* c) {
-            const vaddr probe = U32(c->r4), contact = U32(c->r7);
-            probes_.push_back({game::read_f32(r, probe + 4), game::bits_float(c->r6)});
+        neighbours.fake(game::fn::floor_find_cached, [this](uint8_t* r, recomp_context* c) {
+            const test::DeclaredCall received = neighbours.last(game::fn::floor_find_cached);
+            const vaddr probe = received.address("point"), contact = received.address("contact");
+            probes_.push_back({game::read_f32(r, probe + 4), received.f32("limit")});
             c->r2 = 0;
-            if (!floor_ || *floor_ > game::read_f32(r, probe + 4) || *floor_ < game::bits_float(c->r6)) return;
+            if (!floor_ || *floor_ > game::read_f32(r, probe + 4) || *floor_ < received.f32("limit")) return;
             game::write_f32(r, contact, *floor_);
             for (uint32_t i = 0; i < 9; i++) game::write_u16(r, contact + 4 + 2 * i, static_cast<uint16_t>(i + 1));
             game::write_u32(r, contact + 0x18, surface_word);
@@ -134,8 +135,8 @@ TEST_F(Footsteps, SurfaceClassByRoomAndKind) {
 }
 
 TEST_F(Footsteps, PickerAnswersBySurfaceClass) {
-    capture_answers(game::fn::player_entity_check.address, 0, 0, {1, 0});
-    capture_answers(game::fn::entity_list_test_for_player.address, 2, 20, {2, static_cast<uint32_t>(-1)});
+    capture_answers(game::fn::player_entity_check, 0, 0, {1, 0});
+    capture_answers(game::fn::entity_list_test_for_player, 2, 20, {2, static_cast<uint32_t>(-1)});
     for (uint32_t i = 0; i < 5; i++) write_u32(fs::splash_entity_ids + 4 * i, 40 + i);
     write_u32(fa::current_room, 4);
     EXPECT_EQ(S32(call(game::func_15146970, 1u, c_)), 6);
@@ -145,9 +146,9 @@ TEST_F(Footsteps, PickerAnswersBySurfaceClass) {
     for (auto [j, r] : fixed) EXPECT_EQ(S32(call(game::func_15146970, j, c_)), r) << j;
     EXPECT_EQ(S32(call(game::func_15146970, 6u, c_)), 6);
     EXPECT_EQ(S32(call(game::func_15146970, 6u, c_)), -1);
-    const auto& tests = captured(game::fn::entity_list_test_for_player.address);
+    const auto& tests = captured(game::fn::entity_list_test_for_player);
     ASSERT_EQ(tests.size(), 2u);
-    EXPECT_EQ(tests[0].args[1], 5u);
+    EXPECT_EQ(tests[0].u32("count"), 5u);
     EXPECT_EQ(tests[0].word(0), 40u);
     EXPECT_EQ(tests[0].word(16), 44u);
 }
@@ -237,7 +238,7 @@ TEST_F(Footsteps, FootFloorWindowAndFeet) {
     EXPECT_EQ(call(game::char_foot_floor, out, c_, contact, 1u), 1u);
     ASSERT_EQ(probes_.size(), 1u);
     EXPECT_EQ(probes_[0], std::make_pair(1029.0f, 969.0f));
-    EXPECT_EQ(calls(game::fn::floor_contact_from_object.address), 1u);
+    EXPECT_EQ(calls(game::fn::floor_contact_from_object), 1u);
     floor_ = 968.0f;
     EXPECT_EQ(call(game::char_foot_floor, out, c_, contact, 1u), 0u);
 }
@@ -251,27 +252,27 @@ TEST_F(Footsteps, ResiduePrintsShrinkAndStopDebris) {
     draws->script_u32({20, 5});
     draws->script_unit({0.5f});
     step();
-    ASSERT_EQ(calls(game::fn::decal_on_surface.address), 1u);
-    ASSERT_EQ(calls(game::fn::debris_burst_from_ranges.address), 1u);
-    const auto& first = captured(game::fn::decal_on_surface.address)[0];
+    ASSERT_EQ(calls(game::fn::decal_on_surface), 1u);
+    ASSERT_EQ(calls(game::fn::debris_burst_from_ranges), 1u);
+    const auto& first = captured(game::fn::decal_on_surface)[0];
     EXPECT_FLOAT_EQ(first.arg_float(7), 12.5f * 60.0f);
     EXPECT_EQ(first.byte(0x06), 11);
-    EXPECT_EQ(captured(game::fn::debris_burst_from_ranges.address)[0].byte(0x34), 2);
+    EXPECT_EQ(captured(game::fn::debris_burst_from_ranges)[0].byte(0x34), 2);
     write_u16(residues().at(0) + 0x0E, 114);
     pick_ = -1;
     draws->script_u32({20, 5});
     draws->script_unit({0.5f});
     step();
-    ASSERT_EQ(calls(game::fn::decal_on_surface.address), 2u);
-    EXPECT_EQ(calls(game::fn::debris_burst_from_ranges.address), 1u);
-    EXPECT_FLOAT_EQ(captured(game::fn::decal_on_surface.address)[1].arg_float(7), 12.5f * 57.0f);
+    ASSERT_EQ(calls(game::fn::decal_on_surface), 2u);
+    EXPECT_EQ(calls(game::fn::debris_burst_from_ranges), 1u);
+    EXPECT_FLOAT_EQ(captured(game::fn::decal_on_surface)[1].arg_float(7), 12.5f * 57.0f);
     floor_.reset();
     step();
-    EXPECT_EQ(calls(game::fn::decal_on_surface.address), 2u);
+    EXPECT_EQ(calls(game::fn::decal_on_surface), 2u);
     write_u32(c_ + 0x1D4, 0);
     floor_ = 1000.0f;
     step();
-    EXPECT_EQ(calls(game::fn::decal_on_surface.address), 2u);
+    EXPECT_EQ(calls(game::fn::decal_on_surface), 2u);
 }
 
 TEST_F(Footsteps, PaletteDecalTemplateAndCall) {
@@ -279,8 +280,8 @@ TEST_F(Footsteps, PaletteDecalTemplateAndCall) {
     draws->script_u32({60, 0x1FF});
     draws->script_unit({0.2f});
     call(game::step_footprint, c_, 2u, 10u, 1u);
-    ASSERT_EQ(calls(game::fn::decal_on_surface.address), 1u);
-    const auto& d = captured(game::fn::decal_on_surface.address)[0];
+    ASSERT_EQ(calls(game::fn::decal_on_surface), 1u);
+    const auto& d = captured(game::fn::decal_on_surface)[0];
     EXPECT_EQ(d.word(0x00), 0x0006F701u);
     EXPECT_EQ(d.half(0x04), 160);
     EXPECT_EQ(d.byte(0x06), 12);
@@ -299,11 +300,11 @@ TEST_F(Footsteps, PaletteDecalTemplateAndCall) {
     const float s = (0.2f * 5.0f + 10.0f) * 5.0f;
     const std::vector<uint32_t> want = {game::float_bits(23.0f), game::float_bits(1000.0f), game::float_bits(-23.0f),
                                         game::float_bits(s), game::float_bits(s), 255u, 1u, 3u, 1u, 0u, 0xFFu, 1u};
-    EXPECT_EQ(d.args[1], 0u);
-    EXPECT_EQ(d.args[2], 0u);
+    EXPECT_EQ(d.u32("a1"), 0u);
+    EXPECT_EQ(d.u32("a2"), 0u);
     EXPECT_EQ(std::vector<uint32_t>(d.args.begin() + 4, d.args.begin() + 16), want);
-    EXPECT_EQ(read_u16(d.args[3]), 1);  // the contact's triangle
-    EXPECT_EQ(calls(game::fn::debris_burst_from_ranges.address), 0u);
+    EXPECT_EQ(read_u16(d.u32("a3")), 1);  // the contact's triangle
+    EXPECT_EQ(calls(game::fn::debris_burst_from_ranges), 0u);
 }
 
 TEST_F(Footsteps, HookedAndSetPrintsPickTheirSprites) {
@@ -322,40 +323,40 @@ TEST_F(Footsteps, HookedAndSetPrintsPickTheirSprites) {
                        {game::step_footprint_hooked, 33, 11},
                        {game::step_footprint_alt, 12, 2}};
     for (const Case& k : cases) {
-        capture(game::fn::decal_on_surface.address, 0, 0x28);
-        capture(game::fn::debris_burst_from_ranges.address, 1, 0x44);
+        capture(game::fn::decal_on_surface, 0, 0x28);
+        capture(game::fn::debris_burst_from_ranges, 1, 0x44);
         call(k.routine, c_, 1u, 120u);
-        ASSERT_EQ(calls(game::fn::decal_on_surface.address), 1u);
-        EXPECT_EQ(captured(game::fn::decal_on_surface.address)[0].byte(0x06), k.sprite);
-        EXPECT_EQ(calls(game::fn::debris_burst_from_ranges.address), k.debris < 0 ? 0u : 1u);
+        ASSERT_EQ(calls(game::fn::decal_on_surface), 1u);
+        EXPECT_EQ(captured(game::fn::decal_on_surface)[0].byte(0x06), k.sprite);
+        EXPECT_EQ(calls(game::fn::debris_burst_from_ranges), k.debris < 0 ? 0u : 1u);
         if (k.debris >= 0) {
-            EXPECT_EQ(captured(game::fn::debris_burst_from_ranges.address)[0].byte(0x34), k.debris);
+            EXPECT_EQ(captured(game::fn::debris_burst_from_ranges)[0].byte(0x34), k.debris);
         }
     }
     // Hook b's set routine: the one at 0x8008FD1C; debris kind 6 after the print.
     write_u32(fs::hook_b_set, set_routine);
-    capture(game::fn::debris_burst_from_ranges.address, 1, 0x44);
+    capture(game::fn::debris_burst_from_ranges, 1, 0x44);
     call(game::footstep_print_hook_b, c_, 1u, 115u);
-    EXPECT_EQ(captured(game::fn::debris_burst_from_ranges.address).at(0).byte(0x34), 6);
+    EXPECT_EQ(captured(game::fn::debris_burst_from_ranges).at(0).byte(0x34), 6);
 }
 
 TEST_F(Footsteps, DebrisBurstDescriptor) {
     const vaddr p = vec(scratch, 1.0f, 2.0f, 3.0f);
     write_f32(fs::debris_chunk_floats, 7.0f);
     write_f32(fs::debris_chunk_floats + 4, 8.0f);
-    capture(game::fn::debris_burst_from_ranges.address, 0, 8);
+    capture(game::fn::debris_burst_from_ranges, 0, 8);
     call(game::debris_burst_wrap, 0x104u, p, surface_word, game::float_bits(2.0f), game::float_bits(4.0f));
-    const auto& angles = captured(game::fn::debris_burst_from_ranges.address).at(0);
+    const auto& angles = captured(game::fn::debris_burst_from_ranges).at(0);
     EXPECT_EQ(angles.shalf(0), 0);
     EXPECT_EQ(angles.shalf(2), 255);
     EXPECT_EQ(angles.shalf(4), -25);
     EXPECT_EQ(angles.shalf(6), 10);
-    EXPECT_EQ(angles.args[2], 0u);
-    EXPECT_EQ(angles.args[3], 0xFFu);
-    EXPECT_EQ(angles.args[4], 1u);
-    capture(game::fn::debris_burst_from_ranges.address, 1, 0x44);
+    EXPECT_EQ(angles.u32("collision"), 0u);
+    EXPECT_EQ(angles.u32("tag"), 0xFFu);
+    EXPECT_EQ(angles.u32("group"), 1u);
+    capture(game::fn::debris_burst_from_ranges, 1, 0x44);
     call(game::debris_burst_wrap, 0x104u, p, surface_word, game::float_bits(2.0f), game::float_bits(4.0f));
-    const auto& d = captured(game::fn::debris_burst_from_ranges.address).at(0);
+    const auto& d = captured(game::fn::debris_burst_from_ranges).at(0);
     const float reals[] = {1, 2, 3, 5, 4, 7, 8, 12, 14};
     for (uint32_t i = 0; i < 9; i++) EXPECT_EQ(d.real(4 * i), reals[i]) << i;
     const int16_t halves[] = {3, 3, 3, 1, 9, 15, 180, 75};
@@ -373,8 +374,8 @@ TEST_F(Footsteps, LitBurstNeedsJointsAndAFoot) {
     call(game::footstep_lit_burst, c_, 3u, 0u);
     floor_.reset();  // no floor needed
     call(game::footstep_lit_burst, c_, 1u, 0u);
-    ASSERT_EQ(calls(game::fn::lit_pair_burst_random.address), 1u);
-    const auto& d = captured(game::fn::lit_pair_burst_random.address)[0];
+    ASSERT_EQ(calls(game::fn::lit_pair_burst_random), 1u);
+    const auto& d = captured(game::fn::lit_pair_burst_random)[0];
     EXPECT_EQ(d.word(0x00), 5u);
     EXPECT_EQ(d.word(0x04), 22u);
     EXPECT_EQ(d.real(0x08), 19.0f);
@@ -394,11 +395,12 @@ TEST_F(Footsteps, LitBurstNeedsJointsAndAFoot) {
     EXPECT_EQ(d.byte(0x3D), 0);
     EXPECT_EQ(d.shalf(0x3E), 25);
     EXPECT_EQ(d.shalf(0x40), 25);
-    EXPECT_EQ((std::vector<uint32_t>{d.args[1], d.args[2], d.args[3]}), (std::vector<uint32_t>{0, 255, 1}));
+    EXPECT_EQ((std::vector<uint32_t>{d.u32("variant"), d.u32("tag"), d.u32("group")}),
+              (std::vector<uint32_t>{0, 255, 1}));
     EXPECT_TRUE(probes_.empty());
     write_u32(c_ + 0x1D4, 0);
     call(game::footstep_lit_burst, c_, 1u, 0u);
-    EXPECT_EQ(calls(game::fn::lit_pair_burst_random.address), 1u);
+    EXPECT_EQ(calls(game::fn::lit_pair_burst_random), 1u);
 }
 
 TEST_F(Footsteps, RoomSplashByStrengthAndCoin) {
@@ -406,36 +408,36 @@ TEST_F(Footsteps, RoomSplashByStrengthAndCoin) {
     draws->script_u32({1, 50, 20});
     draws->script_unit({0.5f});
     call(game::footstep_room_splash, c_, 1u, 71u);
-    ASSERT_EQ(calls(game::fn::debris_burst_from_ranges.address), 1u);
-    EXPECT_EQ(captured(game::fn::debris_burst_from_ranges.address)[0].byte(0x34), 9);
-    ASSERT_EQ(calls(game::fn::splat_on_surface.address), 1u);
-    const auto& s = captured(game::fn::splat_on_surface.address)[0];
-    EXPECT_EQ(s.args[0], 9u);
+    ASSERT_EQ(calls(game::fn::debris_burst_from_ranges), 1u);
+    EXPECT_EQ(captured(game::fn::debris_burst_from_ranges)[0].byte(0x34), 9);
+    ASSERT_EQ(calls(game::fn::splat_on_surface), 1u);
+    const auto& s = captured(game::fn::splat_on_surface)[0];
+    EXPECT_EQ(s.u32("a0"), 9u);
     EXPECT_EQ(s.arg_float(1), 15.0f);
-    EXPECT_EQ(s.args[2], 150u);
-    EXPECT_EQ(read_u16(s.args[3]), 1);
-    EXPECT_EQ(read_f32(s.args[4] + 4), 1000.0f);
+    EXPECT_EQ(s.u32("a2"), 150u);
+    EXPECT_EQ(read_u16(s.u32("a3")), 1);
+    EXPECT_EQ(read_f32(s.u32("w4") + 4), 1000.0f);
     EXPECT_EQ((std::vector<uint32_t>(s.args.begin() + 5, s.args.begin() + 11)), (std::vector<uint32_t>{100, 1, 1, 0, 255, 1}));
     // Even draw, strength 70: no debris, a sprite burst.
     draws->script_u32({2, 7});
     draws->script_unit({0.25f});
     call(game::footstep_room_splash, c_, 1u, 70u);
-    EXPECT_EQ(calls(game::fn::debris_burst_from_ranges.address), 1u);
-    ASSERT_EQ(calls(game::fn::sprite_burst_random.address), 1u);
-    const auto& b = captured(game::fn::sprite_burst_random.address)[0];
+    EXPECT_EQ(calls(game::fn::debris_burst_from_ranges), 1u);
+    ASSERT_EQ(calls(game::fn::sprite_burst_random), 1u);
+    const auto& b = captured(game::fn::sprite_burst_random)[0];
     EXPECT_EQ(b.arg_float(1), 7.0f);
-    EXPECT_EQ(b.args[2], 107u);
-    EXPECT_EQ((std::vector<uint32_t>{b.args[4], b.args[5], b.args[6]}), (std::vector<uint32_t>{1, 255, 1}));
+    EXPECT_EQ(b.u32("shade"), 107u);
+    EXPECT_EQ((std::vector<uint32_t>{b.u32("w4"), b.u32("tag"), b.u32("group")}), (std::vector<uint32_t>{1, 255, 1}));
 }
 
 TEST_F(Footsteps, SplashRingAndItsPieces) {
     call(game::step_splash_ring, c_, 0u, 0u);
-    EXPECT_EQ(calls(game::fn::ring_spawn_callback.address), 0u);
+    EXPECT_EQ(calls(game::fn::ring_spawn_callback), 0u);
     draws->script_u32({21});
     draws->script_unit({0.5f});
     call(game::step_splash_ring, c_, 2u, 0u);
-    ASSERT_EQ(calls(game::fn::ring_spawn_callback.address), 1u);
-    const auto& r = captured(game::fn::ring_spawn_callback.address)[0];
+    ASSERT_EQ(calls(game::fn::ring_spawn_callback), 1u);
+    const auto& r = captured(game::fn::ring_spawn_callback)[0];
     EXPECT_EQ(r.arg_float(2), -23.0f);
     EXPECT_EQ(r.arg_float(3), 5.5f);
     EXPECT_EQ((std::vector<uint32_t>(r.args.begin() + 4, r.args.begin() + 12)),
@@ -446,12 +448,12 @@ TEST_F(Footsteps, SplashRingAndItsPieces) {
     write_f32(fs::splash_tail, 0.75f);
     const vaddr effect = 0x80380000;
     for (vaddr a = effect; a < effect + 0xB0; a += 4) write_u32(a, 0);
-    capture(game::fn::effect_from_template_std.address, 0, 0x70, effect);
+    capture(game::fn::effect_from_template_std, 0, 0x70, effect);
     draws->script_u32({0x13, 200, 5, 1, 0});
     draws->script_unit({0.0f, 0.5f});
     EXPECT_EQ(ring_point(game::ring_cb_step_splash, {1, 2, 3}, {0, 0, 0}, 64, 0, 10.0f, 0.0f, 0, 0x42), 1u);
-    ASSERT_EQ(calls(game::fn::effect_from_template_std.address), 1u);
-    const auto& t = captured(game::fn::effect_from_template_std.address)[0];
+    ASSERT_EQ(calls(game::fn::effect_from_template_std), 1u);
+    const auto& t = captured(game::fn::effect_from_template_std)[0];
     EXPECT_EQ(t.word(0x00), 0x00200005u);
     EXPECT_EQ(t.half(0x08), 0x0E03);
     EXPECT_EQ(t.shalf(0x0A), 23);
@@ -469,7 +471,8 @@ TEST_F(Footsteps, SplashRingAndItsPieces) {
     // Speed (0.5 * 396 + 202) * 0.5 = 200 at pitch 5 - 11 = -6 along angle 64.
     const float vx = t.real(0x48), vy = t.real(0x4C), vz = t.real(0x50);
     EXPECT_NEAR(std::sqrt(vx * vx + vy * vy + vz * vz), 200.0f, 0.5f);
-    EXPECT_EQ((std::vector<uint32_t>{t.args[1], t.args[2], t.args[3], t.args[4]}), (std::vector<uint32_t>{1, 4, 0x42, 1}));
+    EXPECT_EQ((std::vector<uint32_t>{t.u32("a1"), t.u32("a2"), t.u32("a3"), t.u32("w4")}),
+              (std::vector<uint32_t>{1, 4, 0x42, 1}));
     EXPECT_EQ(read_f32(effect + 0xA8), 0.75f);
 }
 
@@ -481,28 +484,27 @@ TEST_F(GroundImpactsRun, StepForwarderLeavesAPrint) {
     write_u32(game::behaviour_frame::current_character, c_);
     write_u32(game::behaviour_frame::current_command_word, 2);
     game::fn::func_15071DC8(rdram, &ctx, 0u);  // the event kind, which this forwarder does not read
-    ASSERT_EQ(calls(game::fn::decal_on_surface.address), 1u);
+    ASSERT_EQ(calls(game::fn::decal_on_surface), 1u);
     // Foot 2: joint 23, mirrored; strength 0 makes a zero-sized print.
-    const auto& d = captured(game::fn::decal_on_surface.address)[0];
+    const auto& d = captured(game::fn::decal_on_surface)[0];
     EXPECT_EQ(d.arg_float(4), 23.0f);
-    EXPECT_EQ(d.args[10], 1u);
+    EXPECT_EQ(d.u32("w10"), 1u);
     EXPECT_EQ(d.arg_float(7), 0.0f);
 }
 
 // The kill-by-type dispatcher's type 58 into the real floor splat.
 TEST_F(GroundImpactsRun, TypeDeathDispatchLeavesTheFloorSplat) {
-    namespace sa = game::floor_splat_at;
-    capture(game::fn::splat_random_on_surface.address, 3, 12);
-    capture(game::fn::simple_object_with_payload.address, 0, 12);
-    capture(game::fn::ring_effect_burst.address, 0, 108);
+    capture(game::fn::splat_random_on_surface, 3, 12);
+    capture(game::fn::simple_object_with_payload, 0, 12);
+    capture(game::fn::ring_effect_burst, 0, 108);
     write_u8(c_ + 0x04, 58);
     floor_ = 5.0f;
     call(game::func_1507D754, c_);
-    ASSERT_EQ(calls(game::fn::splat_random_on_surface.address), 1u);
-    EXPECT_EQ(captured(game::fn::splat_random_on_surface.address)[0].real(4), 5.0f);
-    ASSERT_EQ(calls(game::fn::ring_effect_burst.address), 1u);
-    EXPECT_EQ(captured(game::fn::ring_effect_burst.address)[0].real(0x3C), 40.0f);
-    EXPECT_EQ(calls(game::fn::simple_object_with_payload.address), 1u);
+    ASSERT_EQ(calls(game::fn::splat_random_on_surface), 1u);
+    EXPECT_EQ(captured(game::fn::splat_random_on_surface)[0].real(4), 5.0f);
+    ASSERT_EQ(calls(game::fn::ring_effect_burst), 1u);
+    EXPECT_EQ(captured(game::fn::ring_effect_burst)[0].real(0x3C), 40.0f);
+    EXPECT_EQ(calls(game::fn::simple_object_with_payload), 1u);
 }
 
 TEST_F(Footsteps, ClassProbesPickTheirJoints) {
@@ -535,27 +537,27 @@ TEST_F(Footsteps, ClassFootprintDebrisFrom76) {
     write_f32(game::footstep_probe_data::debris_speed, 0.75f);
     floor_ = 1000.0f;
     for (auto [t, debris] : {std::pair{75u, 0u}, {76u, 1u}, {0u, 0u}}) {
-        capture(game::fn::decal_on_surface.address, 0, 0x28);
-        capture(game::fn::debris_burst_from_ranges.address, 1, 0x44);
+        capture(game::fn::decal_on_surface, 0, 0x28);
+        capture(game::fn::debris_burst_from_ranges, 1, 0x44);
         draws->script_unit({0.0f});
         call(game::step_footprint_b, c_, 5u, t);
-        ASSERT_EQ(calls(game::fn::decal_on_surface.address), 1u) << t;
-        const auto& d = captured(game::fn::decal_on_surface.address)[0];
+        ASSERT_EQ(calls(game::fn::decal_on_surface), 1u) << t;
+        const auto& d = captured(game::fn::decal_on_surface)[0];
         EXPECT_EQ(d.byte(0x06), 11);
         EXPECT_EQ(d.arg_float(7), 10.0f * static_cast<float>(t));  // (0 x 5 + 10) x t x 0.5 x 2
         EXPECT_EQ(d.arg_float(4), 22.0f);                           // joint 22 for foot 5
-        EXPECT_EQ(d.args[9], 90u);
-        ASSERT_EQ(calls(game::fn::debris_burst_from_ranges.address), debris) << t;
+        EXPECT_EQ(d.u32("w9"), 90u);
+        ASSERT_EQ(calls(game::fn::debris_burst_from_ranges), debris) << t;
         if (debris != 0) {
-            const auto& b = captured(game::fn::debris_burst_from_ranges.address)[0];
+            const auto& b = captured(game::fn::debris_burst_from_ranges)[0];
             EXPECT_FLOAT_EQ(b.real(0x0C), 2.5f * 3.232f);
             EXPECT_FLOAT_EQ(b.real(0x1C), 3.0f * 0.75f);
         }
     }
     floor_.reset();
-    capture(game::fn::decal_on_surface.address, 0, 0x28);
+    capture(game::fn::decal_on_surface, 0, 0x28);
     call(game::step_footprint_b, c_, 5u, 200u);
-    EXPECT_EQ(calls(game::fn::decal_on_surface.address), 0u);
+    EXPECT_EQ(calls(game::fn::decal_on_surface), 0u);
 }
 
 TEST_F(Footsteps, JointSplatSizeShadeJointAndDebris) {
@@ -572,26 +574,26 @@ TEST_F(Footsteps, JointSplatSizeShadeJointAndDebris) {
     } const cases[] = {{5, 75, 20, 0}, {5, 76, 20, 1}, {4, 10, 23, 0}, {6, 10, 12, 0},
                        {0, 10, 16, 0}, {7, 10, 16, 0}, {0x105, 10, 20, 0}, {5, -10, 20, 0}};
     for (const Case& k : cases) {
-        capture(game::fn::decal_on_surface.address, 0, 0x28);
-        capture(game::fn::debris_burst_from_ranges.address, 1, 0x44);
+        capture(game::fn::decal_on_surface, 0, 0x28);
+        capture(game::fn::debris_burst_from_ranges, 1, 0x44);
         draws->script_unit({0.0f});
         call(game::joint_splat_effect, c_, k.kind, static_cast<uint32_t>(k.amount));
-        ASSERT_EQ(calls(game::fn::decal_on_surface.address), 1u) << k.kind << "/" << k.amount;
-        const auto& d = captured(game::fn::decal_on_surface.address)[0];
+        ASSERT_EQ(calls(game::fn::decal_on_surface), 1u) << k.kind << "/" << k.amount;
+        const auto& d = captured(game::fn::decal_on_surface)[0];
         EXPECT_EQ(d.byte(0x06), 11);
         EXPECT_FLOAT_EQ(d.arg_float(7), 7.5f * static_cast<float>(k.amount));  // (0 x 5 + 10) x amount x 0.25 x 3
         EXPECT_EQ(d.arg_float(4), k.joint) << k.kind;
-        EXPECT_EQ(d.args[9], 180u);
-        ASSERT_EQ(calls(game::fn::debris_burst_from_ranges.address), k.debris) << k.amount;
+        EXPECT_EQ(d.u32("w9"), 180u);
+        ASSERT_EQ(calls(game::fn::debris_burst_from_ranges), k.debris) << k.amount;
         if (k.debris != 0) {
-            const auto& b = captured(game::fn::debris_burst_from_ranges.address)[0];
+            const auto& b = captured(game::fn::debris_burst_from_ranges)[0];
             EXPECT_FLOAT_EQ(b.real(0x0C), 2.5f * 3.232f);
             EXPECT_FLOAT_EQ(b.real(0x1C), 3.0f * 0.5f);
         }
     }
     // No floor within +10/-50 of the joint, or no joints at all: nothing.
-    capture(game::fn::decal_on_surface.address, 0, 0x28);
-    capture(game::fn::debris_burst_from_ranges.address, 1, 0x44);
+    capture(game::fn::decal_on_surface, 0, 0x28);
+    capture(game::fn::debris_burst_from_ranges, 1, 0x44);
     floor_.reset();
     call(game::joint_splat_effect, c_, 5u, 200u);
     floor_ = 1000.0f;
@@ -599,19 +601,21 @@ TEST_F(Footsteps, JointSplatSizeShadeJointAndDebris) {
     write_u32(c_ + 0x1D4, 0);
     call(game::joint_splat_effect, c_, 5u, 200u);
     write_u32(c_ + 0x1D4, joints);
-    EXPECT_EQ(calls(game::fn::decal_on_surface.address), 0u);
-    EXPECT_EQ(calls(game::fn::debris_burst_from_ranges.address), 0u);
+    EXPECT_EQ(calls(game::fn::decal_on_surface), 0u);
+    EXPECT_EQ(calls(game::fn::debris_burst_from_ranges), 0u);
 }
 
 TEST_F(Footsteps, ScriptTestsRewriteTwoFlagGroups) {
     namespace pd = game::footstep_probe_data;
     std::vector<std::pair<uint32_t, uint32_t>> sent;  // (command, owner)
     std::map<uint32_t, uint32_t> answers;
-    neighbours.fake(game::fn::script_command_call_a.address, [&](uint8_t*, recomp_context* c) {
-        EXPECT_EQ(U32(c->r4), 1u);
-        EXPECT_EQ(U32(c->r6), 6u);
-        sent.push_back({U32(c->r5), U32(c->r7)});
-        c->r2 = answers[U32(c->r5)];
+    neighbours.fake(game::fn::script_command_call_a, [&](uint8_t*, recomp_context* c) {
+        const test::DeclaredCall received = neighbours.last(game::fn::script_command_call_a);
+        EXPECT_EQ(received.u32("a0"), 1u);
+        EXPECT_EQ(received.u32("a2"), 6u);
+        // The owner: one further word, as the first says, past the declared three.
+        sent.push_back({received.u32("a1"), received.raw().args[3]});
+        c->r2 = answers[received.u32("a1")];
     });
     struct Case {
         uint32_t a, b, third, before, after;
@@ -640,13 +644,12 @@ TEST_F(Footsteps, ScriptTestsRewriteTwoFlagGroups) {
 }
 
 TEST_F(Footsteps, FootDustArcMarkAndParticles) {
-    namespace da = game::foot_dust_at;
     namespace dd = game::foot_dust_data;
-    capture(game::fn::ring_step_spawn_callback.address, 0, 0);
-    capture(game::fn::effect_class4_create.address, 0, 0);
+    capture(game::fn::ring_step_spawn_callback, 0, 0);
+    capture(game::fn::effect_class4_create, 0, 0);
     const vaddr particle = 0x80380000;
     for (vaddr a = particle; a < particle + 0x180; a += 4) write_u32(a, 0);
-    capture(game::fn::particle_spawn_simple.address, 0, 0x7C, particle);
+    capture(game::fn::particle_spawn_simple, 0, 0x7C, particle);
     write_f32(dd::arc_user_scale, 0.5f);
     write_f32(dd::squash, 0.75f);
     write_f32(dd::gravity, -3.0f);
@@ -657,14 +660,16 @@ TEST_F(Footsteps, FootDustArcMarkAndParticles) {
     for (uint32_t bad : {0u, 3u}) call(game::foot_dust_effect, c_, bad, 0u);
     write_u32(c_ + 0x1D4, 0);
     call(game::foot_dust_effect, c_, 1u, 0u);
-    EXPECT_EQ(calls(game::fn::ring_step_spawn_callback.address) + calls(game::fn::effect_class4_create.address) + calls(game::fn::particle_spawn_simple.address), 0u);
+    EXPECT_EQ(calls(game::fn::ring_step_spawn_callback) + calls(game::fn::effect_class4_create) +
+                  calls(game::fn::particle_spawn_simple),
+              0u);
     write_u32(c_ + 0x1D4, 0x80310000);
     draws->script_u32({2, 64, 3});  // 7 particles; the first at angle 64 with life 33
     draws->script_unit({0.5f, 0.25f, 0.0f, 0.5f, 1.0f, 0.0f, 1.0f});
     call(game::foot_dust_effect, c_, 1u, 0u);
     draws->script_u32({0});
     call(game::foot_dust_effect, c_, 2u, 0u);
-    const auto& arcs = captured(game::fn::ring_step_spawn_callback.address);
+    const auto& arcs = captured(game::fn::ring_step_spawn_callback);
     ASSERT_EQ(arcs.size(), 2u);
     EXPECT_EQ(arcs[0].arg_float(0), 24.0f);  // joint 24 for side 1
     EXPECT_EQ(arcs[0].arg_float(1), 10.0f);  // at the floor height
@@ -672,13 +677,13 @@ TEST_F(Footsteps, FootDustArcMarkAndParticles) {
     EXPECT_EQ((std::vector<uint32_t>(arcs[0].args.begin() + 4, arcs[0].args.begin() + 12)),
               (std::vector<uint32_t>{80, 16, 8, 0, 0, game::float_bits(70.0f), 0, 0xFF}));
     EXPECT_EQ(arcs[1].arg_float(0), 21.0f);
-    EXPECT_EQ(arcs[1].args[4], 80u);
-    EXPECT_EQ(S32(arcs[1].args[5]), -16);  // the other way round
-    const auto& mark = captured(game::fn::effect_class4_create.address)[0];
+    EXPECT_EQ(arcs[1].u32("start"), 80u);
+    EXPECT_EQ(S32(arcs[1].u32("w5")), -16);  // the other way round
+    const auto& mark = captured(game::fn::effect_class4_create)[0];
     EXPECT_EQ((std::vector<uint32_t>(mark.args.begin(), mark.args.begin() + 9)),
               (std::vector<uint32_t>{0xFFFFFFFFu, 24, 12, static_cast<uint32_t>(-24), 8, 21, 0, 0xFF, 0}));
-    ASSERT_EQ(calls(game::fn::particle_spawn_simple.address), 7u + 5u);
-    const auto& t = captured(game::fn::particle_spawn_simple.address)[0];
+    ASSERT_EQ(calls(game::fn::particle_spawn_simple), 7u + 5u);
+    const auto& t = captured(game::fn::particle_spawn_simple)[0];
     const float size = (0.25f * 4.0f + 2.0f) * 2.0f * 1.5f, v = (0.5f * 4.0f + 2.0f) * 9.0f * 2.0f;
     EXPECT_EQ(t.real(0x00), size);
     EXPECT_EQ(t.real(0x04), 0.75f);

@@ -81,10 +81,11 @@ TEST_F(ObjectHelpers, SegmentAgainstACharacterScalesItsEllipsoid) {
     store(rdram, c, character_record::bounds_b_ratio, 0.5f);
     store(rdram, c, character_record::bounds_b_ratio_inv, 2.0f);
     float radius = 2.0f, height = 4.0f;
-    neighbours.fake(game::fn::char_bounds_b.address, [&](uint8_t* r, recomp_context* x) {
-        write_vec3(r, U32(x->r5), {0, 20, 10});
-        game::write_f32(r, U32(x->r6), radius);
-        game::write_f32(r, U32(x->r7), height);
+    neighbours.fake(game::fn::char_bounds_b, [&](uint8_t* r, recomp_context* x) {
+        const test::DeclaredCall received = neighbours.last(game::fn::char_bounds_b);
+        write_vec3(r, received.u32("a1"), {0, 20, 10});
+        game::write_f32(r, received.u32("a2"), radius);
+        game::write_f32(r, received.u32("a3"), height);
     });
     const vaddr start = vec(scratch + 0x100, 0, 20, 0), seg = vec(scratch + 0x110, 0, 0, 30);
     const vaddr radius_out = scratch + 0x60, centre_out = scratch + 0x70;

@@ -32,10 +32,10 @@ protected:
         c_ = make_character(3);
         write_u16(c_ + 0x7A, 0x4000);  // facing byte 64
         for (vaddr a : {game::fn::camera_shake_start.address, game::fn::rumble_at_position.address, game::fn::ring_spawn_callback.address, game::fn::object_destroy.address}) {
-            capture(a, 0, 0);
+            capture_at(a, 0, 0);
         }
-        capture(game::fn::ring_spawn_callback.address, 10, 3);
-        capture(game::fn::floor_contact_from_object.address, 0, 0);
+        capture(game::fn::ring_spawn_callback, 10, 3);
+        capture(game::fn::floor_contact_from_object, 0, 0);
         write_u32(game::footprint_data::camera_records, camera0);
         write_u32(game::footprint_data::shake_camera_index, 2);
         write_f32(game::footprint_data::size_base, 50.0f);
@@ -44,9 +44,9 @@ protected:
         write_f32(game::ground_tint_data::white_band_end, -1000.0f);
         write_f32(game::ground_tint_data::dark_band_rate, 0.01f);
         // Each print is a fresh zeroed block; the template goes with the call.
-        neighbours.fake(game::fn::sprite_effect_create_b.address, [this](uint8_t* r, recomp_context* c) {
+        neighbours.fake(game::fn::sprite_effect_create_b, [this](uint8_t* r, recomp_context* c) {
             Print p;
-            for (unsigned i = 0; i < 15; i++) p.args.push_back(test::declared_word(neighbours.calls().back(), i));
+            p.args = test::declared_args(neighbours.calls().back());
             p.tmpl.resize(0x48);
             game::read_bytes(r, p.args[0], p.tmpl.data(), 0x48);
             p.colours.resize(40);
@@ -58,10 +58,11 @@ protected:
             prints_.push_back(p);
             c->r2 = p.at;
         });
-        neighbours.fake(game::fn::floor_find_cached.address, [this](uint8_t* r, recomp_context* c) {
-            const vaddr probe = U32(c->r4), contact = U32(c->r7);
+        neighbours.fake(game::fn::floor_find_cached, [this](uint8_t* r, recomp_context* c) {
+            const test::DeclaredCall received = neighbours.last(game::fn::floor_find_cached);
+            const vaddr probe = received.address("point"), contact = received.address("contact");
             c->r2 = 0;
-            if (floor_ > game::read_f32(r, probe + 4) || floor_ < game::bits_float(c->r6)) return;
+            if (floor_ > game::read_f32(r, probe + 4) || floor_ < received.f32("limit")) return;
             game::write_f32(r, contact, floor_);
             for (uint32_t i = 0; i < 9; i++) game::write_u16(r, contact + 4 + 2 * i, static_cast<uint16_t>(i + 1));
             game::write_u8(r, contact + 0x1C, contact_flags_);
@@ -73,7 +74,7 @@ protected:
     }
 
     struct Print {
-        std::vector<uint32_t> args;
+        DeclaredWords args;
         std::vector<uint8_t> tmpl, colours;
         vaddr at;
         uint16_t half(uint32_t o) const { return static_cast<uint16_t>(tmpl.at(o) << 8 | tmpl.at(o + 1)); }
@@ -82,7 +83,10 @@ protected:
     };
 
     void step(uint32_t foot) { call(game::footprint_effect, c_, foot, 0u); }
-    size_t effects() { return prints_.size() + calls(game::fn::camera_shake_start.address) + calls(game::fn::rumble_at_position.address) + calls(game::fn::ring_spawn_callback.address); }
+    size_t effects() {
+        return prints_.size() + calls(game::fn::camera_shake_start) + calls(game::fn::rumble_at_position) +
+               calls(game::fn::ring_spawn_callback);
+    }
 
     vaddr c_ = 0;
     float floor_ = 700.0f;

@@ -6,23 +6,28 @@
 
 #include "explosion_fixture.h"
 #include "game/behaviours/block4/ground_sprites.h"
+#include "game/behaviours/common/sprite_colours.h"
+#include "game/collision/point_queries.h"
+#include "game/collision/world.h"
+#include "game/debris_effects/frame_scratch.h"
+#include "game/effects/sprite_effects.h"
+#include "game/emitters/level_effects.h"
 
 using game::float_bits;
 namespace gt = game::ground_sprite_tail;
+namespace fn = game::fn;
 namespace gsd = game::ground_sprite_data;
 
 class GroundSprites : public test::ExplosionFixture {
 protected:
     static constexpr vaddr desc = 0x80380000, sprite = 0x80390000;
-    static constexpr vaddr create_std = 0x1513D524, col_select_set = 0x1510F800, find_region = 0x1510FD20;
-    static constexpr vaddr scratch_get = 0x151D5D60, puff_create = 0x1518CA80;
 
     void SetUp() override {
         ExplosionFixture::SetUp();
-        capture(create_std, 0, 88, sprite);
-        capture(col_select_set, 0, 0);
-        capture(find_region, 0, 0, region);
-        capture(puff_create, 0, 52);
+        capture(game::fn::sprite_effect_create_std, 0, 88, sprite);
+        capture(game::fn::col_select_set, 0, 0);
+        capture(game::fn::coltree_find_region, 0, 0, region);
+        capture(game::fn::object_create_tmpl56_wrap, 0, 52);
         for (vaddr a = desc; a < desc + 72; a += 4) write_u32(a, 0);
         for (vaddr a = sprite; a < sprite + 0x200; a += 4) write_u32(a, 0);
         vec(desc, 10.9f, 20.0f, -30.9f);
@@ -67,7 +72,7 @@ TEST_F(GroundSprites, TemplateAndTailFromTheDescriptor) {
     draws->script_u32({0, 1});
     EXPECT_EQ(U32(make(0, 0)), sprite);
     EXPECT_EQ(draws->order(), "UU") << "texture, then flip";
-    const auto& t = captured(create_std).at(0);
+    const auto& t = captured(game::fn::sprite_effect_create_std).at(0);
     EXPECT_EQ(t.byte(0x00), 20u);
     EXPECT_EQ(t.byte(0x01), 0u);
     EXPECT_EQ(t.half(0x02), 0x0301u);
@@ -83,7 +88,7 @@ TEST_F(GroundSprites, TemplateAndTailFromTheDescriptor) {
     for (uint32_t i = 0x4C; i < 0x58; i++) EXPECT_EQ(t.byte(i), 0u) << i;
     EXPECT_EQ(std::vector<uint32_t>(t.args.begin() + 1, t.args.begin() + 9),
               (std::vector<uint32_t>{7, 14, 9, 10, 3, 96, 9, 1}));
-    EXPECT_EQ(calls(col_select_set), 0u);
+    EXPECT_EQ(calls(game::fn::col_select_set), 0u);
 
     const vaddr tail = sprite + gt::object_offset;
     EXPECT_EQ(read_f32(tail + 0x08), 30.0f);
@@ -107,16 +112,17 @@ TEST_F(GroundSprites, TemplateAndTailFromTheDescriptor) {
         draws->clear();
         make(1, row.variant);
         EXPECT_EQ(draws->order(), "U");
-        const auto& k = captured(create_std).back();
+        const auto& k = captured(game::fn::sprite_effect_create_std).back();
         EXPECT_EQ(k.byte(0x00), row.texture);
         EXPECT_EQ(k.word(0x40), 0x41000001u);
         EXPECT_EQ(k.word(0x48), region);
     }
-    EXPECT_EQ(captured(col_select_set).at(0).args[0], 0u);
-    EXPECT_EQ(std::vector<uint32_t>(captured(find_region).at(0).args.begin(), captured(find_region).at(0).args.begin() + 2),
+    EXPECT_EQ(captured(game::fn::col_select_set).at(0).u32("a0"), 0u);
+    EXPECT_EQ(std::vector<uint32_t>(captured(game::fn::coltree_find_region).at(0).args.begin(),
+                                    captured(game::fn::coltree_find_region).at(0).args.begin() + 2),
               (std::vector<uint32_t>{10, static_cast<uint32_t>(-30)}));
 
-    capture(create_std, 0, 0, 0);
+    capture(game::fn::sprite_effect_create_std, 0, 0, 0);
     for (vaddr a = sprite + 0x110; a < sprite + 0x160; a += 4) write_u32(a, 0);
     EXPECT_EQ(U32(make(0, 1)), 0u);
     EXPECT_EQ(read_f32(sprite + 0x118), 0.0f) << "no sprite, no tail";
@@ -196,12 +202,13 @@ TEST_F(GroundSprites, EndPhasesShrinkAndRise) {
 TEST_F(GroundSprites, QuadsFaceEachViewportsCamera) {
     const vaddr block = 0x803A0000;
     uint8_t fresh = 1;
-    neighbours.fake(scratch_get, [&](uint8_t* r, recomp_context* c) {
-        const vaddr slots = U32(c->r4), out = U32(c->r7);
-        const auto index = static_cast<uint32_t>(c->r5);
+    neighbours.fake(fn::frame_scratch_get, [&](uint8_t* r, recomp_context* c) {
+        const test::DeclaredCall received = neighbours.last(fn::frame_scratch_get);
+        const vaddr slots = received.u32("slots"), out = received.address("result");
+        const auto index = received.u32("index");
         game::write_u32(r, slots + 4 * index, block);
         game::write_u32(r, out, block + 64);
-        game::write_u8(r, game::arg_word(r, c, 4), fresh);
+        game::write_u8(r, received.address("fresh"), fresh);
     });
     for (uint32_t i = 0; i < 64; i += 4) write_u32(sprite + 0xC0 + i, 0xA0000000 + i);
     write_f32(gsd::view_yaw_sin + 4, 0.6f);
@@ -220,16 +227,18 @@ TEST_F(GroundSprites, QuadsFaceEachViewportsCamera) {
     call(game::ground_sprite_quad_b, sprite, 1u);
     for (uint32_t v = 0; v < 4; v++) EXPECT_EQ(read_u16(block + 64 + 16 * v + 6), 0u);
 
-    neighbours.fake(scratch_get, [](uint8_t* r, recomp_context* c) { game::write_u32(r, U32(c->r7), 0); });
+    neighbours.fake(fn::frame_scratch_get, [this](uint8_t* r, recomp_context* c) {
+        game::write_u32(r, neighbours.last(fn::frame_scratch_get).address("result"), 0);
+    });
     EXPECT_EQ(U32(call(game::ground_sprite_quad, sprite, 1u)), 0u);
 }
 
 TEST_F(GroundSprites, ExpiryLeavesAPuff) {
     vec(sprite + 0x34, 1.0f, 2.0f, 3.0f);
-    capture(0x151429E0, 0, 0);
+    capture(game::fn::random_palette_color, 0, 0);
     draws->script_u32({5, 200, 4, 64, 2});
     EXPECT_EQ(U32(call(game::ground_sprite_puff, sprite)), 0u);
-    const auto& d = captured(puff_create).at(0);
+    const auto& d = captured(game::fn::object_create_tmpl56_wrap).at(0);
     test::expect_vec_near(floats3(d, 0), {1.0f, 2.0f, 3.0f}, 0.0f);
     EXPECT_EQ(d.word(0x18), 0x0000000Du);
     EXPECT_EQ(d.word(0x1C), 0x000D0000u);
@@ -239,9 +248,9 @@ TEST_F(GroundSprites, ExpiryLeavesAPuff) {
     EXPECT_EQ(d.byte(0x2F), 156u);
     EXPECT_EQ(d.byte(0x30), 3u);
     EXPECT_EQ(d.byte(0x31), 0u);
-    EXPECT_EQ(d.args[1], 1u);
-    EXPECT_EQ(captured(0x151429E0).at(0).args[0], 3u);
-    EXPECT_EQ(captured(0x151429E0).at(1).args[0], 4u);
+    EXPECT_EQ(d.u32("a1"), 1u);
+    EXPECT_EQ(captured(game::fn::random_palette_color).at(0).u32("set"), 3u);
+    EXPECT_EQ(captured(game::fn::random_palette_color).at(1).u32("set"), 4u);
 }
 
 } // namespace

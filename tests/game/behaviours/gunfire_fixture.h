@@ -9,7 +9,17 @@
 
 #include "declared_words.h"
 #include "behaviour_fixture.h"
+#include "game/audio/music_handlers.h"
+#include "game/audio/positioned_sounds.h"
+#include "game/audio/sound_channels.h"
 #include "game/behaviours/block3/gunfire.h"
+#include "game/behaviours/block3/surface_impacts.h"
+#include "game/behaviours/block4/follow_streaks.h"
+#include "game/characters/attacks.h"
+#include "game/collision/segment_test.h"
+#include "game/fire_effects/shot_trace.h"
+#include "game/hud/floor_contact.h"
+#include "game/kernel/segment_library.h"
 #include "game/characters/character_record.h"
 #include "game/modes/object_lists.h"
 #include "support/game_heap.h"
@@ -19,11 +29,6 @@ namespace test {
 class GunfireFixture : public BehaviourFixture {
 protected:
     using vaddr = game::vaddr;
-    static constexpr vaddr area_attack_at = 0x1505D1C4, surface_impact_effect = 0x150E4550, ray_hit_trace = 0x151C229C,
-                           sound_play_3d = 0x10010F88, sound_play_at_position = 0x1000FA64, sound_stop = 0x100111C8,
-                           sound_post_request = 0x1000E7A0, follow_sprite_companion = 0x15103254,
-                           col_segment_test = 0x150AC9C0, floor_find_cached = 0x15046C80, util_random = 0x151EF610,
-                           sprite_draw = 0x15094F70, rs_set_othermode = 0x15142FBC;
     static constexpr vaddr joints = 0x80600000, cameras = 0x80610000, headers = 0x80620000;
     static constexpr vaddr frame_ticks = 0x800BE9E4, frame_time = 0x800BE9A4;
 
@@ -33,12 +38,12 @@ protected:
         write_u8(game::object_data::object_cursor_count, 0xFF);
         write_u32(frame_ticks, 1);
         write_f32(frame_time, 1.0f);
-        for (vaddr a : {area_attack_at, surface_impact_effect, ray_hit_trace, sound_play_3d, sound_stop, sound_post_request,
-                        follow_sprite_companion, col_segment_test, floor_find_cached}) {
-            neighbours.fake(a);
-        }
-        neighbours.fake(sound_play_at_position, gpr{0x55});
-        neighbours.fake(util_random, [this](uint8_t*, recomp_context* c) {
+        namespace fn = game::fn;
+        neighbours.fake_all(fn::area_attack_at, fn::surface_impact_effect, fn::ray_hit_trace, fn::sound_play_3d,
+                            fn::sound_stop, fn::sound_post_request, fn::follow_sprite_companion, fn::col_segment_test,
+                            fn::floor_find_cached);
+        neighbours.fake(fn::sound_play_at_position, 0x55u);
+        neighbours.fake(fn::util_random, [this](uint8_t*, recomp_context* c) {
             random_draws++;
             c->r2 = 0;
             if (!randoms.empty()) {
@@ -75,9 +80,27 @@ protected:
         return out;
     }
 
-    static uint32_t word(const NeighbourCall& c, unsigned n) { return declared_word(c, n); }
-    static float real(const NeighbourCall& c, unsigned n) { return game::bits_float(word(c, n)); }
-    std::vector<NeighbourCall> made(vaddr routine) { return neighbours.calls_to(routine); }
+    // Word n of a recorded call where its routine's declaration puts it; an
+    // integer or address word read as a float, a float word as an integer or
+    // a word past the declared ones states another contract and fails.
+    static uint32_t word(const DeclaredCall& c, unsigned n) { return checked_word(c, n, false); }
+    static float real(const DeclaredCall& c, unsigned n) { return game::bits_float(checked_word(c, n, true)); }
+    template <game::vaddr A, typename S>
+    std::vector<DeclaredCall> made(const game::Routine<A, S>& routine) {
+        return neighbours.calls_to(routine);
+    }
+
+    static uint32_t checked_word(const DeclaredCall& c, unsigned n, bool as_float) {
+        const game::RoutineShape& shape = *game::declared_routine(c.raw().vram);
+        const bool is_float = n < shape.words && (shape.kinds[n] == game::WordKind::float_bits ||
+                                                  shape.kinds[n] == game::WordKind::float_reg);
+        if (n >= shape.words || is_float != as_float) {
+            ADD_FAILURE() << shape.name << "'s word " << n << " is not declared " << (as_float ? "a float" : "a word")
+                          << ": " << shape.signature;
+            return 0;
+        }
+        return declared_word(c.raw(), n);
+    }
 
     std::deque<uint32_t> randoms;
     int random_draws = 0;

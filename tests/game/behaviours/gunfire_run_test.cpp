@@ -6,14 +6,16 @@
 #include <gtest/gtest.h>
 
 #include "game/behaviours/block1/char_event_effects.h"
+#include "game/behaviours/block3/gunfire.h"
 #include "game/behaviours/block3/surface_impacts.h"
+#include "game/behaviours/common/render_state_cache.h"
 #include "game/frame.h"
+#include "game/hud/sprites.h"
 #include "game/modes/frame_lists.h"
 #include "game/modes/object_passes.h"
 #include "game/scripting/object_commands.h"
 #include "game/scripting/script_vm.h"
 #include "gunfire_fixture.h"
-#include "game/behaviours/block3/gunfire.h"
 
 namespace gunfire_run_test {
 
@@ -35,8 +37,13 @@ protected:
         write_u32(game::frame_data::frame_display_lists, buffers);
         write_u32(game::frame_data::frame_display_lists + 4, buffers + 8000);
         write_u32(game::frame_data::dl_command_limit, 800);
-        neighbours.fake(sprite_draw, [](uint8_t*, recomp_context* c) { c->r2 = c->r4; });
-        neighbours.fake(rs_set_othermode, [](uint8_t*, recomp_context* c) { c->r2 = c->r4; });
+        // Both hand back the display list they were given.
+        neighbours.fake(game::fn::sprite_draw, [this](uint8_t*, recomp_context* c) {
+            c->r2 = game::reg_of(neighbours.last(game::fn::sprite_draw).address("list"));
+        });
+        neighbours.fake(game::fn::rs_set_othermode, [this](uint8_t*, recomp_context* c) {
+            c->r2 = game::reg_of(neighbours.last(game::fn::rs_set_othermode).address("a0"));
+        });
     }
     // A command block: code, then the words w1...
     int32_t command(uint32_t code, const std::vector<int32_t>& words) {

@@ -6,21 +6,50 @@
 
 #include <bit>
 
-#include "game/frame.h"
+#include "game/attach_effects/piece_bursts.h"
+#include "game/attach_effects/screen_template.h"
+#include "game/audio/listeners.h"
+#include "game/audio/music_handlers.h"
+#include "game/audio/positioned_sounds.h"
+#include "game/audio/sound_channels.h"
+#include "game/behaviours/block3/gunfire.h"
+#include "game/behaviours/block3/surface_impacts.h"
 #include "game/behaviours/block4/attachment_guns.h"
+#include "game/behaviours/block4/follow_streaks.h"
 #include "game/behaviours/block4/tracer_shots.h"
 #include "game/behaviours/block4/twin_guns.h"
+#include "game/behaviours/common/angles.h"
 #include "game/behaviours/common/geometry.h"
+#include "game/behaviours/common/handler_objects.h"
+#include "game/behaviours/common/joints.h"
+#include "game/behaviours/common/render_state_cache.h"
 #include "game/behaviours/common/vectors.h"
 #include "game/characters/attacks.h"
 #include "game/characters/character_record.h"
+#include "game/characters/turning.h"
+#include "game/chardraw/attachments.h"
+#include "game/collision/height_queries.h"
+#include "game/collision/segment_test.h"
+#include "game/debris_effects/hit_reactions.h"
+#include "game/debris_effects/preset_bursts.h"
+#include "game/debris_effects/rumble.h"
+#include "game/debris_effects/shot_helpers.h"
+#include "game/effects/decals.h"
+#include "game/effects/particles.h"
+#include "game/effects/sprite_effects.h"
+#include "game/fire_effects/shot_trace.h"
+#include "game/frame.h"
+#include "game/hud/floor_contact.h"
+#include "game/hud/sprites.h"
+#include "game/lights/view_shake.h"
+#include "game/modes/object_lists.h"
 #include "gunfire_fixture.h"
-#include "game/behaviours/block3/gunfire.h"
 
 namespace gunfire_test {
 
 using game::float_bits;
 using game::vaddr;
+namespace fn = game::fn;
 namespace sk = game::streak;
 
 class StreakBolts : public test::GunfireFixture {
@@ -60,27 +89,27 @@ TEST_F(StreakBolts, BeamHitsTheNearestLiveCharacterInsideTheBox) {
         return call(game::area_attack_look, who, float_bits(0.0f), float_bits(0.0f), float_bits(0.0f), float_bits(0.0f),
                     float_bits(0.0f), float_bits(-1000.0f), static_cast<uint32_t>(skip), 18u);
     };
-    neighbours.fake(area_attack_at, gpr{0x40});
+    neighbours.fake(fn::area_attack_at, 0x40u);
     EXPECT_EQ(U32(look(attacker, 0)), 0x40u);
-    auto hits = made(area_attack_at);
+    auto hits = made(fn::area_attack_at);
     ASSERT_EQ(hits.size(), 1u);
-    EXPECT_EQ(hits[0].args[2], float_bits(-400.0f)) << "slot 11 is the nearest one that fits";
-    EXPECT_EQ(hits[0].args[3], 18u);
+    EXPECT_EQ(hits[0].f32("a2"), -400.0f) << "slot 11 is the nearest one that fits";
+    EXPECT_EQ(hits[0].u32("number"), 18u);
     EXPECT_EQ(word(hits[0], 4), 6u) << "the current slot launches the attack";
     EXPECT_EQ(read_u16(wide + 0x76), 0x1234) << "the victim takes the attacker's facing";
 
     write_u16(slot(3) + 0x76, 0x0777);
     look(0, 11);
-    hits = made(area_attack_at);
+    hits = made(fn::area_attack_at);
     ASSERT_EQ(hits.size(), 1u);
-    EXPECT_EQ(hits[0].args[2], float_bits(-200.0f)) << "without an attacker its owner may be hit; slot 11 is skipped";
+    EXPECT_EQ(hits[0].f32("a2"), -200.0f) << "without an attacker its owner may be hit; slot 11 is skipped";
     EXPECT_EQ(read_u16(slot(7) + 0x76), 0) << "nothing copied without an attacker";
 
     write_u8(slot(7) + 0x1CA, 0);
     write_u8(slot(3) + 0x1CA, 0);
     write_u8(wide + 0x1CA, 0);
     EXPECT_EQ(U32(look(0, -1)), 0u);
-    EXPECT_TRUE(made(area_attack_at).empty());
+    EXPECT_TRUE(made(fn::area_attack_at).empty());
 }
 
 TEST_F(StreakBolts, CreationTakesTextureCoordinatesFromTheSpriteAndClearsColours) {
@@ -119,13 +148,13 @@ TEST_F(StreakBolts, BoltsMoveHalfAStepUndrawnAndArriveExactlyOnTheTarget) {
     update(s);
     update(s);
     EXPECT_NEAR(read_f32(s + sk::position + 8), -75.0f, 1e-3f);
-    EXPECT_TRUE(made(surface_impact_effect).empty());
+    EXPECT_TRUE(made(fn::surface_impact_effect).empty());
     update(s);
     EXPECT_FALSE(alive(s)) << "it lands on the target and ends";
-    const auto impacts = made(surface_impact_effect);
+    const auto impacts = made(fn::surface_impact_effect);
     ASSERT_EQ(impacts.size(), 1u);
-    EXPECT_EQ(impacts[0].args[2], float_bits(-100.0f));
-    EXPECT_EQ(impacts[0].args[3], 1u);
+    EXPECT_EQ(impacts[0].f32("a2"), -100.0f);
+    EXPECT_EQ(impacts[0].u32("mode"), 1u);
     EXPECT_EQ(word(impacts[0], 4), 4u);
     EXPECT_EQ(word(impacts[0], 6), 255u);
 
@@ -135,7 +164,7 @@ TEST_F(StreakBolts, BoltsMoveHalfAStepUndrawnAndArriveExactlyOnTheTarget) {
     for (int k = 0; k < 3; k++) update(free_bolt);
     EXPECT_NEAR(read_f32(free_bolt + sk::position + 8), -90.0f, 1e-3f);
     EXPECT_TRUE(alive(free_bolt));
-    EXPECT_EQ(made(surface_impact_effect).size(), 1u);
+    EXPECT_EQ(made(fn::surface_impact_effect).size(), 1u);
 
     // Life runs out.
     write_u16(free_bolt + sk::life, 0);
@@ -149,13 +178,13 @@ TEST_F(StreakBolts, AttackingBoltsLookAlongTheirStepFromTheOwnersSlot) {
     write_u8(s + sk::drawn, 1);
     update(s);
     // The look is real; with nobody in the box it strikes nothing.
-    EXPECT_TRUE(made(area_attack_at).empty());
+    EXPECT_TRUE(made(fn::area_attack_at).empty());
     character(6, 0, 0, -30);
     write_f32(owner + 0x1C, -25.0f);  // nearer, but the owner's own slot is skipped
     update(s);
-    const auto hits = made(area_attack_at);
+    const auto hits = made(fn::area_attack_at);
     ASSERT_EQ(hits.size(), 1u);
-    EXPECT_EQ(hits[0].args[2], float_bits(-30.0f));
+    EXPECT_EQ(hits[0].f32("a2"), -30.0f);
 }
 
 TEST_F(StreakBolts, AGunFiresOnItsRhythmAndLaunchesABoltEveryThirdShot) {
@@ -182,7 +211,7 @@ TEST_F(StreakBolts, AGunFiresOnItsRhythmAndLaunchesABoltEveryThirdShot) {
     EXPECT_EQ(read_f32(b + sk::speed), 45.0f);
     EXPECT_EQ(read_u16(b + sk::sprite), 67) << "a non-player's bolt takes sprite 67";
     EXPECT_EQ(read_f32(b + sk::position + 8), -10.0f) << "the muzzle through joint 1";
-    EXPECT_EQ(made(col_segment_test).size(), 3u) << "only bolt shots test the world";
+    EXPECT_EQ(made(fn::col_segment_test).size(), 3u) << "only bolt shots test the world";
 
     // The owner loses its joints: the gun ends at its next shot.
     write_u32(owner + 0x1D4, 0);
@@ -228,7 +257,7 @@ TEST_F(StreakBolts, APlayersGunAimsAtTheRecordedImpactWithARicochetByChance) {
         EXPECT_EQ(read_f32(gun + sk::length), 160.0f) << "length 80 x (1 + 1)";
         EXPECT_EQ(read_f32(main_bolt + sk::arrival), 1.0f);
         EXPECT_EQ(read_u16(main_bolt + sk::sprite), 35);
-        const auto sounds = made(sound_play_3d);
+        const auto sounds = made(fn::sound_play_3d);
         if (row.ricochet) {
             ASSERT_EQ(l.size(), 3u);
             const vaddr spark = l[1];
@@ -236,7 +265,7 @@ TEST_F(StreakBolts, APlayersGunAimsAtTheRecordedImpactWithARicochetByChance) {
             EXPECT_EQ(vec(spark + sk::target), (std::array<float, 3>{0, 100, -200})) << "the line mirrored in the normal";
             EXPECT_EQ(read_f32(spark + sk::speed), 30.0f);
             ASSERT_EQ(sounds.size(), 1u);
-            EXPECT_EQ(sounds[0].args[0], 45u);
+            EXPECT_EQ(sounds[0].u32("a0"), 45u);
             EXPECT_EQ(word(sounds[0], 4), 0u);
             EXPECT_EQ(word(sounds[0], 7), static_cast<uint32_t>(-100));
         } else {
@@ -248,10 +277,11 @@ TEST_F(StreakBolts, APlayersGunAimsAtTheRecordedImpactWithARicochetByChance) {
 
     // Off the record the aim comes from the pose: 2000 units along the key,
     // pitched by 200 angle units per lean step.
-    neighbours.fake(0x1505A184, [](uint8_t* r, recomp_context* c) {
-        game::write_f32(r, U32(c->r7), 3.0f);
-        game::write_f32(r, game::arg_word(r, c, 4), 5.0f);
-        game::write_f32(r, game::arg_word(r, c, 5), 7.0f);
+    neighbours.fake(fn::vec_from_yaw16_pitch, [this](uint8_t* r, recomp_context* c) {
+        const test::DeclaredCall received = neighbours.last(fn::vec_from_yaw16_pitch);
+        game::write_f32(r, received.address("x_out"), 3.0f);
+        game::write_f32(r, received.address("z_out"), 5.0f);
+        game::write_f32(r, received.address("y_out"), 7.0f);
     });
     write_u16(record, 0);
     write_u8(game::streak_data::multiplayer_flag, 0);
@@ -261,20 +291,24 @@ TEST_F(StreakBolts, APlayersGunAimsAtTheRecordedImpactWithARicochetByChance) {
     neighbours.clear_calls();
     randoms = {2};
     update(gun);
-    const auto pose = made(0x1505A184);
+    const auto pose = made(fn::vec_from_yaw16_pitch);
     ASSERT_EQ(pose.size(), 1u);
-    EXPECT_EQ(pose[0].args[0], 0x0F00u);
-    EXPECT_EQ(pose[0].args[1], f(2000.0f));
-    EXPECT_EQ(pose[0].args[2], f(-400.0f * 360.0f / 65536.0f));
+    EXPECT_EQ(pose[0].u32("yaw"), 0x0F00u);
+    EXPECT_EQ(pose[0].f32("a1"), 2000.0f);
+    EXPECT_EQ(pose[0].f32("a2"), -400.0f * 360.0f / 65536.0f);
     EXPECT_EQ(vec(gun + sk::target), (std::array<float, 3>{3, 107, 5}));
     EXPECT_EQ(read_f32(gun + sk::length), 240.0f);
     EXPECT_EQ(read_f32(list(11).front() + sk::arrival), 0.0f);
-    EXPECT_TRUE(made(sound_play_3d).empty());
+    EXPECT_TRUE(made(fn::sound_play_3d).empty());
 }
 
 TEST_F(StreakBolts, TheRibbonFacesTheCameraAndWritesItsThreeCommands) {
-    neighbours.fake(sprite_draw, [](uint8_t*, recomp_context* c) { c->r2 = c->r4 + 8; });
-    neighbours.fake(rs_set_othermode, [](uint8_t*, recomp_context* c) { c->r2 = c->r4 + 8; });
+    neighbours.fake(fn::sprite_draw, [this](uint8_t*, recomp_context* c) {
+        c->r2 = game::reg_of(neighbours.last(fn::sprite_draw).address("list") + 8);
+    });
+    neighbours.fake(fn::rs_set_othermode, [this](uint8_t*, recomp_context* c) {
+        c->r2 = game::reg_of(neighbours.last(fn::rs_set_othermode).address("a0") + 8);
+    });
     const vaddr s = bolt(-1000.0f, 10.0f, 0.0f);
     vec(s + sk::position, 0, 0, 0);
     vec(s + sk::direction, 1, 0, 0);
@@ -291,7 +325,7 @@ TEST_F(StreakBolts, TheRibbonFacesTheCameraAndWritesItsThreeCommands) {
     }
     const uint32_t words[6] = {0x01004008, v, 0x05000206, 0, 0x05000604, 0};
     for (uint32_t k = 0; k < 6; k++) EXPECT_EQ(read_u32(dl + 16 + 4 * k), words[k]) << k;
-    EXPECT_EQ(made(rs_set_othermode)[0].args[2], 0x00504A50u);
+    EXPECT_EQ(made(fn::rs_set_othermode)[0].u32("low"), 0x00504A50u);
     EXPECT_EQ(read_u8(s + sk::drawn), 1);
 
     // Seen exactly along the ribbon: nothing, and the drawn flag stays.
@@ -300,7 +334,7 @@ TEST_F(StreakBolts, TheRibbonFacesTheCameraAndWritesItsThreeCommands) {
     neighbours.clear_calls();
     EXPECT_EQ(U32(call(game::streak_draw, dl, s, 1u)), dl);
     EXPECT_EQ(read_u8(s + sk::drawn), 0);
-    EXPECT_TRUE(made(sprite_draw).empty());
+    EXPECT_TRUE(made(fn::sprite_draw).empty());
     // Hidden: the list unchanged, the flag set.
     write_u16(s + sk::countdown, 0);
     EXPECT_EQ(U32(call(game::streak_draw, dl, s, 1u)), dl);
@@ -338,7 +372,7 @@ namespace ss = game::stray_shot_data;
 
 class StrayShots : public test::GunfireFixture {
 protected:
-    static constexpr vaddr col_height_nearest = 0x1510F8D8, triangles = 0x80630000, words = 0x80631000;
+    static constexpr vaddr triangles = 0x80630000, words = 0x80631000;
     void SetUp() override {
         GunfireFixture::SetUp();
         write_u32(ss::enable, 1);
@@ -352,8 +386,8 @@ protected:
         write_u32(0x800DBE5C, words);
         write_u32(words + 4 * 2, 0x0003);  // triangle 2: kind 3
         vec(cameras + 0x2F8, 1000, 200, -400);
-        neighbours.fake(col_height_nearest, [this](uint8_t* r, recomp_context* c) {
-            game::write_u32(r, U32(c->r7), floor_triangle);
+        neighbours.fake(fn::col_height_nearest, [this](uint8_t* r, recomp_context* c) {
+            game::write_u32(r, neighbours.last(fn::col_height_nearest).address("tri_out"), floor_triangle);
             c->r2 = 40;
         });
     }
@@ -381,11 +415,11 @@ TEST_F(StrayShots, PassesByIntensityAndGroundHitsByThirty) {
         const size_t before = list(11).size();
         call(game::stray_shot_ambience);
         EXPECT_EQ(list(11).size() - before, row.bolts) << row.intensity;
-        EXPECT_EQ(made(surface_impact_effect).size(), row.impacts) << row.intensity;
+        EXPECT_EQ(made(fn::surface_impact_effect).size(), row.impacts) << row.intensity;
         EXPECT_EQ(static_cast<int32_t>(read_u32(ss::intensity)), row.intensity) << "at its limit it stays";
     }
-    const auto impacts = made(surface_impact_effect);
-    EXPECT_EQ(impacts[0].args[3], 0u) << "impact mode 0";
+    const auto impacts = made(fn::surface_impact_effect);
+    EXPECT_EQ(impacts[0].u32("mode"), 0u) << "impact mode 0";
     EXPECT_EQ(word(impacts[0], 4), 3u);
     EXPECT_EQ(word(impacts[0], 5), floor_triangle);
     EXPECT_EQ(real(impacts[0], 1), 40.0f);
@@ -405,7 +439,7 @@ TEST_F(StrayShots, NoFloorKindZeroDisabledAndNoSpreadMakeNothing) {
     call(game::stray_shot_ambience);
     floor_triangle = 0;
     call(game::stray_shot_ambience);
-    EXPECT_TRUE(made(surface_impact_effect).empty());
+    EXPECT_TRUE(made(fn::surface_impact_effect).empty());
 
     write_u32(ss::spread, 0);
     const size_t bolts = list(11).size();
@@ -514,8 +548,8 @@ TEST_F(StrafingFire, ShotsFromTheSourceAtTheFloorCarryTheHitRecord) {
     write_f32(sfd::shot_rate + 8, 1.0f);
     write_f32(sfd::shot_reach, 33.0f);
     write_f32(sfd::floor_start, -7.0f);
-    neighbours.fake(floor_find_cached, [](uint8_t* r, recomp_context* c) {
-        const vaddr contact = U32(c->r7);
+    neighbours.fake(fn::floor_find_cached, [this](uint8_t* r, recomp_context* c) {
+        const vaddr contact = neighbours.last(fn::floor_find_cached).address("contact");
         game::write_f32(r, contact, 20.0f);
         game::write_u32(r, contact + 0x18, 0x1234);   // surface word
         game::write_u8(r, contact + 0x1D, 2);          // a dynamic object's floor
@@ -525,9 +559,9 @@ TEST_F(StrafingFire, ShotsFromTheSourceAtTheFloorCarryTheHitRecord) {
     });
     std::vector<std::vector<uint8_t>> records;
     int traced = 0;
-    neighbours.fake(ray_hit_trace, [&](uint8_t* r, recomp_context* c) {
+    neighbours.fake(fn::ray_hit_trace, [&](uint8_t* r, recomp_context* c) {
         std::vector<uint8_t> b(100);
-        game::read_bytes(r, game::arg_word(r, c, 5), b.data(), 100);
+        game::read_bytes(r, neighbours.last(fn::ray_hit_trace).u32("w5"), b.data(), 100);
         records.push_back(b);
         c->r2 = traced++ == 0 ? 0x80710000 : 0;
     });
@@ -544,12 +578,12 @@ TEST_F(StrafingFire, ShotsFromTheSourceAtTheFloorCarryTheHitRecord) {
                         0.0f, 0.0f, 0.0f, 0.0f, 0.0f});
     draws->script_u32({0, 20});
     update(fire);
-    const auto shots = made(ray_hit_trace);
+    const auto shots = made(fn::ray_hit_trace);
     ASSERT_EQ(shots.size(), 2u);
     EXPECT_EQ(word(shots[0], 19), 1u) << "the first shot of the update";
     EXPECT_EQ(word(shots[1], 19), 2u) << "after a shot object was made";
     EXPECT_EQ(word(shots[0], 20), 26u);
-    EXPECT_EQ(word(shots[0], 7), float_bits(33.0f));
+    EXPECT_EQ(real(shots[0], 7), 33.0f);
     EXPECT_EQ(word(shots[0], 11), 100u) << "alpha 80 + 20";
     EXPECT_EQ(real(shots[0], 8), 10.0f + 50.0f * 0.25f);
     EXPECT_EQ(real(shots[0], 9), 160.0f + 191.0f * 0.5f);
@@ -573,14 +607,15 @@ TEST_F(StrafingFire, ShotsFromTheSourceAtTheFloorCarryTheHitRecord) {
 TEST_F(StrafingFire, AShotWhoseFloorPointIsItsStartHasNoLength) {
     write_f32(sfd::shot_rate, 1.5f);
     write_f32(sfd::shot_rate + 8, 1.0f);
-    neighbours.fake(floor_find_cached, [](uint8_t* r, recomp_context* c) {
-        game::write_f32(r, U32(c->r7), 20.0f);
+    neighbours.fake(fn::floor_find_cached, [this](uint8_t* r, recomp_context* c) {
+        game::write_f32(r, neighbours.last(fn::floor_find_cached).address("contact"), 20.0f);
         c->r2 = 1;
     });
     std::vector<uint8_t> record(100);
-    neighbours.fake(ray_hit_trace, [&](uint8_t* r, recomp_context* c) {
-        game::read_bytes(r, game::arg_word(r, c, 5), record.data(), 100);
-        for (uint32_t k = 0; k < 3; k++) start[k] = game::read_f32(r, U32(c->r4) + 4 * k);
+    neighbours.fake(fn::ray_hit_trace, [&](uint8_t* r, recomp_context* c) {
+        const test::DeclaredCall received = neighbours.last(fn::ray_hit_trace);
+        game::read_bytes(r, received.u32("w5"), record.data(), 100);
+        for (uint32_t k = 0; k < 3; k++) start[k] = game::read_f32(r, received.u32("a0") + 4 * k);
     });
     const vaddr source = 0x80680000;
     vec(source, 0, 20, 0);
@@ -590,10 +625,10 @@ TEST_F(StrafingFire, AShotWhoseFloorPointIsItsStartHasNoLength) {
     draws->script_unit({0.0f, 0.0f, 0.0f, 0.5f, 0.5f});
     draws->script_u32({0, 0});
     update(fire);
-    ASSERT_EQ(made(ray_hit_trace).size(), 1u);
+    ASSERT_EQ(made(fn::ray_hit_trace).size(), 1u);
     EXPECT_EQ(std::vector<uint8_t>(record.begin() + 4, record.begin() + 8), std::vector<uint8_t>(4, 0)) << "+0x04 stays 0";
     EXPECT_EQ(start, (std::array<float, 3>{0, 20, 0})) << "no random head start without a direction";
-    EXPECT_EQ(word(made(ray_hit_trace)[0], 19), 2u) << "a vector-following fire fires kind 2";
+    EXPECT_EQ(word(made(fn::ray_hit_trace)[0], 19), 2u) << "a vector-following fire fires kind 2";
     EXPECT_EQ(draws->unused(), 0u);
 }
 
@@ -602,19 +637,19 @@ TEST_F(StrafingFire, SoundsCloseWithTheFireAndTheCallbackPostsItsWord) {
     const uint32_t h = U32(call(game::strafe_start_homing_sound, 100u, 200u, U32(-300), 0u, 0u, 0u, target, 26u,
                                 float_bits(1.0f)));
     ASSERT_EQ(h, 1u);
-    const auto started = made(sound_play_at_position);
+    const auto started = made(fn::sound_play_at_position);
     ASSERT_EQ(started.size(), 1u);
-    EXPECT_EQ(started[0].args[0], 720u);
-    EXPECT_EQ(started[0].args[3], 0xFED4u);
+    EXPECT_EQ(started[0].u32("id"), 720u);
+    EXPECT_EQ(started[0].u32("z"), 0xFED4u);
     EXPECT_EQ(word(started[0], 7), game::fn::strafe_sound_callback.address);
     const vaddr fire = in_slot(0);
     EXPECT_EQ(read_u16(fire + sf::sound), 0x55);
     call(game::strafe_finish_by_handle, 1u);
-    ASSERT_EQ(made(sound_stop).size(), 1u);
-    EXPECT_EQ(made(sound_stop)[0].args[0], 0x55u);
-    const auto closing = made(sound_play_3d);
+    ASSERT_EQ(made(fn::sound_stop).size(), 1u);
+    EXPECT_EQ(made(fn::sound_stop)[0].u32("handle"), 0x55u);
+    const auto closing = made(fn::sound_play_3d);
     ASSERT_EQ(closing.size(), 1u);
-    EXPECT_EQ(closing[0].args[0], 727u);
+    EXPECT_EQ(closing[0].u32("a0"), 727u);
     EXPECT_EQ(word(closing[0], 7), static_cast<uint32_t>(-300));
     EXPECT_EQ(word(closing[0], 9), 6000u);
 
@@ -623,8 +658,8 @@ TEST_F(StrafingFire, SoundsCloseWithTheFireAndTheCallbackPostsItsWord) {
     EXPECT_EQ(U32(call(game::strafe_sound_callback, 0u, 0u, w)), 1u);
     write_u32(w, 77);
     EXPECT_EQ(U32(call(game::strafe_sound_callback, 0u, 0u, w)), 0u);
-    ASSERT_EQ(made(sound_post_request).size(), 1u);
-    EXPECT_EQ(made(sound_post_request)[0].args[1], 77u);
+    ASSERT_EQ(made(fn::sound_post_request).size(), 1u);
+    EXPECT_EQ(made(fn::sound_post_request)[0].u32("value"), 77u);
 }
 
 namespace tr = game::tracer;
@@ -632,24 +667,26 @@ namespace vd = game::volley_data;
 
 class Tracers : public test::GunfireFixture {
 protected:
-    static constexpr vaddr create_std = 0x1513D524, decal = 0x1513C73C, spawn_nq = 0x151491F4;
     static constexpr vaddr object = 0x80700000, points = 0x80710000;
     void SetUp() override {
         GunfireFixture::SetUp();
-        neighbours.fake(create_std, [this](uint8_t* r, recomp_context* c) {
+        neighbours.fake(fn::sprite_effect_create_std, [this](uint8_t* r, recomp_context* c) {
             if (refuse) {
                 c->r2 = 0;
                 return;
             }
             for (vaddr a = object; a < object + 320; a += 4) game::write_u32(r, a, 0);
-            for (uint32_t k = 0; k < 88; k++) game::write_u8(r, object + 0x18 + k, game::read_u8(r, U32(c->r4) + k));
-            for (uint32_t k = 0; k < 4; k++) game::write_u8(r, object + 0x70 + k, static_cast<uint8_t>(game::arg_word(r, c, 1 + k)));
+            const test::DeclaredCall call = neighbours.last(fn::sprite_effect_create_std);
+            for (uint32_t k = 0; k < 88; k++)
+                game::write_u8(r, object + 0x18 + k, game::read_u8(r, call.u32("a0") + k));
+            const uint32_t colour[4] = {call.u32("a1"), call.u32("a2"), call.u32("a3"), call.u32("w4")};
+            for (uint32_t k = 0; k < 4; k++) game::write_u8(r, object + 0x70 + k, static_cast<uint8_t>(colour[k]));
             for (uint32_t k = 0; k < 64; k++) game::write_u8(r, object + 0xC0 + k, static_cast<uint8_t>(0x40 + k));
-            game::write_u8(r, object + 0x0C, static_cast<uint8_t>(game::arg_word(r, c, 7)));
-            game::write_u8(r, object + 0x01, static_cast<uint8_t>(game::arg_word(r, c, 8)));
+            game::write_u8(r, object + 0x0C, static_cast<uint8_t>(call.u32("w7")));
+            game::write_u8(r, object + 0x01, static_cast<uint8_t>(call.u32("w8")));
             c->r2 = object;
         });
-        neighbours.fake(decal);
+        neighbours.fake(fn::decal_on_surface_at);
         write_u32(0x800DBEF4, points + 0x800);  // the level's scenery objects, flags clear
         write_u32(game::tracer_data::hit_handlers, game::fn::tracer_hit_mark.address);
     }
@@ -661,11 +698,14 @@ protected:
                         9u, 1u, test, 200u, life, U32(on_hit)));
     }
     void hit_at(std::array<float, 3> p, int32_t object_index = -1) {
-        neighbours.fake(col_segment_test, [p, object_index](uint8_t* r, recomp_context* c) {
-            for (uint32_t k = 0; k < 3; k++) game::write_f32(r, game::arg_word(r, c, 8 + k), p[k]);
-            game::write_u32(r, game::arg_word(r, c, 6), 0x80720000);
-            game::write_u16(r, game::arg_word(r, c, 7), 0x1111);
-            game::write_u32(r, game::arg_word(r, c, 12), U32(object_index));
+        neighbours.fake(fn::col_segment_test, [p, object_index, this](uint8_t* r, recomp_context* c) {
+            const test::DeclaredCall call = neighbours.last(fn::col_segment_test);
+            game::write_f32(r, call.address("hit_x"), p[0]);
+            game::write_f32(r, call.address("hit_y"), p[1]);
+            game::write_f32(r, call.address("hit_z"), p[2]);
+            game::write_u32(r, call.address("triangle"), 0x80720000);
+            game::write_u16(r, call.address("vertices"), 0x1111);
+            game::write_u32(r, call.address("object_index"), U32(object_index));
             c->r2 = 1;
         });
     }
@@ -677,11 +717,13 @@ TEST_F(Tracers, SpawnBuildsTheTemplateAndKnowsTheHitPoint) {
     hit_at({0, 0, -25});
     draws->script_u32({3, 4});
     ASSERT_EQ(spawn({0, 0, 0}, {0, 0, -1}, 10.0f, 1, 0), object);
-    const auto made_it = made(create_std);
+    const auto made_it = made(fn::sprite_effect_create_std);
     ASSERT_EQ(made_it.size(), 1u);
-    EXPECT_EQ((std::vector<uint32_t>{made_it[0].args[1], made_it[0].args[2], made_it[0].args[3], word(made_it[0], 4),
-                                     word(made_it[0], 5), word(made_it[0], 6), word(made_it[0], 7)}),
-              (std::vector<uint32_t>{15, 21, 0, 15, 2, 48, 9})) << "handlers, mirror bits 2 + 0, tail, tag";
+    EXPECT_EQ(
+        (std::vector<uint32_t>{made_it[0].u32("a1"), made_it[0].u32("a2"), made_it[0].u32("a3"), word(made_it[0], 4),
+                               word(made_it[0], 5), word(made_it[0], 6), word(made_it[0], 7)}),
+        (std::vector<uint32_t>{15, 21, 0, 15, 2, 48, 9}))
+        << "handlers, mirror bits 2 + 0, tail, tag";
     EXPECT_EQ(read_u8(object + 0x18), 65);
     EXPECT_EQ(read_u16(object + 0x1A), 0x2301);
     EXPECT_EQ(read_u16(object + tr::life), 100);
@@ -701,7 +743,7 @@ TEST_F(Tracers, SpawnBuildsTheTemplateAndKnowsTheHitPoint) {
     EXPECT_EQ(read_u8(object + tr::hit_block), 0);
     neighbours.clear_calls();
     spawn({0, 0, 0}, {0, 0, -1}, 10.0f, 0, 0);
-    EXPECT_TRUE(made(col_segment_test).empty()) << "no test, no hit point";
+    EXPECT_TRUE(made(fn::col_segment_test).empty()) << "no test, no hit point";
     EXPECT_EQ(read_u8(object + tr::hit_block), 0);
     refuse = true;
     EXPECT_EQ(spawn({0, 0, 0}, {0, 0, -1}, 10.0f, 1, 0), 0u);
@@ -714,11 +756,11 @@ TEST_F(Tracers, ATracerEndsOnTheUpdatePassingTheHitPointAndCallsItsHitRoutine) {
     for (int k = 0; k < 4; k++) results.push_back(move());
     EXPECT_EQ(results, (std::vector<int32_t>{1, 1, 1, 0})) << "at -30 it has passed -25";
     EXPECT_EQ(read_f32(object + tr::position + 8), -40.0f) << "it still moves on the update that ends it";
-    const auto marks = made(decal);
+    const auto marks = made(fn::decal_on_surface_at);
     ASSERT_EQ(marks.size(), 1u);
-    EXPECT_EQ(marks[0].args[3], object + tr::corners);
-    EXPECT_EQ(word(marks[0], 6), float_bits(-25.0f));
-    EXPECT_EQ(word(marks[0], 7), float_bits(50.0f));
+    EXPECT_EQ(marks[0].u32("a3"), object + tr::corners);
+    EXPECT_EQ(real(marks[0], 6), -25.0f);
+    EXPECT_EQ(real(marks[0], 7), 50.0f);
     EXPECT_EQ(word(marks[0], 12), 9u);
 
     // No hit routine: it ends without a mark; an index past the table too.
@@ -727,7 +769,7 @@ TEST_F(Tracers, ATracerEndsOnTheUpdatePassingTheHitPointAndCallsItsHitRoutine) {
         for (int k = 0; k < 3; k++) move();
         EXPECT_EQ(move(), 0) << on_hit;
     }
-    EXPECT_EQ(made(decal).size(), 1u);
+    EXPECT_EQ(made(fn::decal_on_surface_at).size(), 1u);
 
     // Flying perpendicular to the hit point's position vector it never passes.
     hit_at({100, 0, 0});
@@ -770,7 +812,7 @@ class TracerVolleys : public Tracers {
 protected:
     void SetUp() override {
         Tracers::SetUp();
-        neighbours.fake(spawn_nq, [this](uint8_t*, recomp_context* c) { c->r2 = volley_object; });
+        neighbours.fake(fn::spawn_simple_object_nq, [this](uint8_t*, recomp_context* c) { c->r2 = volley_object; });
         player = character(0, 0, 0, -1000);
         const vaddr e = vd::presets + 16 * 2;
         write_f32(e, 1.0f);  // always
@@ -803,9 +845,9 @@ TEST_F(TracerVolleys, PresetsStartVolleysOnlyWithASourceAndASidewaysLine) {
     draws->script_unit({0.0f, 0.5f, 0.0f, 0.5f, 0.5f});  // chance, box point, rate, speed, lifetime
     draws->script_u32({4});                              // box 4
     trigger(2);
-    const auto made_it = made(spawn_nq);
+    const auto made_it = made(fn::spawn_simple_object_nq);
     ASSERT_EQ(made_it.size(), 1u);
-    EXPECT_EQ(made_it[0].args[0], 65u) << "lifetime 30 + 35";
+    EXPECT_EQ(made_it[0].u32("a0"), 65u) << "lifetime 30 + 35";
     EXPECT_EQ(word(made_it[0], 4), 11u);
     const vaddr p = volley_object + vd::payload_offset;
     EXPECT_EQ(vec(p + game::volley::source), (std::array<float, 3>{405, 50, 10}));
@@ -829,9 +871,9 @@ TEST_F(TracerVolleys, PresetsStartVolleysOnlyWithASourceAndASidewaysLine) {
     neighbours.clear_calls();
     draws->script_unit({0.9f});
     for (uint32_t preset : {3u, 4u, 5u, 6u, 22u, 200u}) trigger(preset);
-    EXPECT_TRUE(made(spawn_nq).empty());
+    EXPECT_TRUE(made(fn::spawn_simple_object_nq).empty());
     call(game::script_handler_object, 0u, 0u, 0u, 2u);
-    EXPECT_TRUE(made(spawn_nq).empty()) << "no character";
+    EXPECT_TRUE(made(fn::spawn_simple_object_nq).empty()) << "no character";
 }
 
 TEST_F(TracerVolleys, CreditTwoAndAHalfEmitsTwoAndKeepsAHalf) {
@@ -847,7 +889,7 @@ TEST_F(TracerVolleys, CreditTwoAndAHalfEmitsTwoAndKeepsAHalf) {
     write_u16(p + vp::life_span, 5);
     refuse = true;
     call(game::tracer_volley_update, volley_object);
-    EXPECT_EQ(made(create_std).size(), 2u);
+    EXPECT_EQ(made(fn::sprite_effect_create_std).size(), 2u);
     EXPECT_FLOAT_EQ(read_f32(p + vp::credit), 0.5f);
     const float a = read_f32(p + vp::yaw_phase);
     EXPECT_GE(a, 0.0f);
@@ -856,7 +898,7 @@ TEST_F(TracerVolleys, CreditTwoAndAHalfEmitsTwoAndKeepsAHalf) {
 
     write_f32(p + vp::rate, 0.4f);
     call(game::tracer_volley_update, volley_object);
-    EXPECT_EQ(made(create_std).size(), 2u) << "0.9 is not above 1: nothing";
+    EXPECT_EQ(made(fn::sprite_effect_create_std).size(), 2u) << "0.9 is not above 1: nothing";
 }
 
 namespace tsd = game::tracer_shot_data;
@@ -864,30 +906,30 @@ namespace tss = game::tracer_shot;
 
 class TracerShots : public test::GunfireFixture {
 protected:
-    static constexpr vaddr sprite_create = 0x1513D2F0, particle_spawn = 0x1513264C, ray_trace_segment = 0x151C4B0C,
-                           ray_cast_world_chars = 0x15081690, char_take_hit_effects = 0x151D4DAC,
-                           ring_spawn = 0x151541B8, flash = 0x151D3F14, sound_update_pan = 0x1000F9D4;
     static constexpr vaddr particle = 0x80740000, source = 0x80750000, points = 0x80760000;
     void SetUp() override {
         GunfireFixture::SetUp();
-        for (vaddr a : {ring_spawn, flash, char_take_hit_effects, sound_update_pan}) neighbours.fake(a);
-        neighbours.fake(sprite_create, [this](uint8_t* r, recomp_context* c) {
-            const vaddr t = U32(c->r4);
+        neighbours.fake_all(fn::particle_ring_spawn, fn::light_flash_random_b, fn::char_take_hit_effects,
+                            fn::sound_update_pan);
+        neighbours.fake(fn::sprite_effect_create, [this](uint8_t* r, recomp_context* c) {
+            const vaddr t = neighbours.last(fn::sprite_effect_create).u32("a0");
             quads.push_back({game::read_f32(r, t + 0x1C), game::read_f32(r, t + 0x20), game::read_f32(r, t + 0x24)});
             quad_alpha.push_back(game::read_u8(r, t + 0x44));
             c->r2 = 0;
         });
-        neighbours.fake(particle_spawn, [](uint8_t* r, recomp_context* c) {
-            for (uint32_t k = 0; k < 124; k++) game::write_u8(r, particle + 0x10 + k, game::read_u8(r, U32(c->r4) + k));
-            game::write_u8(r, particle + 0x0C, static_cast<uint8_t>(game::arg_word(r, c, 5)));
-            game::write_u8(r, particle + 0x01, static_cast<uint8_t>(game::arg_word(r, c, 6)));
+        neighbours.fake(fn::particle_spawn, [this](uint8_t* r, recomp_context* c) {
+            const test::DeclaredCall received = neighbours.last(fn::particle_spawn);
+            for (uint32_t k = 0; k < 124; k++)
+                game::write_u8(r, particle + 0x10 + k, game::read_u8(r, received.u32("a0") + k));
+            game::write_u8(r, particle + 0x0C, static_cast<uint8_t>(received.u32("w5")));
+            game::write_u8(r, particle + 0x01, static_cast<uint8_t>(received.u32("w6")));
             c->r2 = particle;
         });
         // The character test itself, with its body test and their maths.
-        enter(ray_cast_world_chars, game::ray_cast_world_chars);
-        enter(0x15081C20, game::char_ray_hit_body);
-        enter(0x15145128, game::vec3_normalize);
-        enter(0x151452C4, game::ray_sphere_intersect);
+        enter(fn::ray_cast_world_chars.address, game::ray_cast_world_chars);
+        enter(fn::char_ray_hit_body.address, game::char_ray_hit_body);
+        enter(fn::vec3_normalize.address, game::vec3_normalize);
+        enter(fn::ray_sphere_intersect.address, game::ray_sphere_intersect);
         // The shots' target filter 1 lets every character through.
         constexpr vaddr accept_all = 0x15001100;
         neighbours.fake(accept_all, gpr{1});
@@ -900,13 +942,14 @@ protected:
     }
     // A trace that hits at `distance` along -z (or misses with distance -1).
     void trace(float distance, float time_factor, float miss_time) {
-        neighbours.fake(ray_trace_segment, [=](uint8_t* r, recomp_context* c) {
-            const vaddr hit = U32(c->r5);
+        neighbours.fake(fn::ray_trace_segment, [=, this](uint8_t* r, recomp_context* c) {
+            const test::DeclaredCall received = neighbours.last(fn::ray_trace_segment);
+            const vaddr hit = received.u32("a1");
             game::write_f32(r, hit + 0x04, distance);
             for (uint32_t k = 0; k < 3; k++) game::write_f32(r, hit + 0x38 + 4 * k, k == 2 ? -1.0f : 0.0f);
-            const vaddr flags = game::arg_word(r, c, 9);
+            const vaddr flags = received.u32("w9");
             if (distance < 0) game::write_u8(r, flags, game::read_u8(r, flags) & ~1);
-            game::write_f32(r, game::arg_word(r, c, 4), distance < 0 ? miss_time : distance * time_factor);
+            game::write_f32(r, received.u32("w4"), distance < 0 ? miss_time : distance * time_factor);
             c->r2 = 1;
         });
     }
@@ -940,21 +983,21 @@ TEST_F(TracerShots, AHitAt600StopsOnItsEndPointWithTheRingAndLaysTrailsEvery70) 
     character(1, 0, 0, 0);
     trace(600.0f, 0.01f, 3.0f);
     write_f32(frame_time, 4.0f);
-    neighbours.fake(sound_play_3d, gpr{0x77});
+    neighbours.fake(fn::sound_play_3d, 0x77u);
     fire(0, 807);
     EXPECT_EQ(read_u8(particle + 0x170 + tss::flags) & 1, 1) << "beyond 150 the ring is forced on";
     EXPECT_EQ(read_f32(particle + 0x170 + tss::time_left), 6.0f);
     EXPECT_EQ(read_u8(particle + 0x10 + 0x61), 19);
     EXPECT_EQ(read_f32(particle + 0x44 + 8), -100.0f) << "velocity = unit direction x speed";
-    EXPECT_EQ(made(sound_play_3d).at(0).args[0], 807u);
+    EXPECT_EQ(made(fn::sound_play_3d).at(0).u32("a0"), 807u);
     EXPECT_EQ(update(), 1);
     EXPECT_EQ(z(), -400.0f);
     EXPECT_EQ(update(), 0);
     EXPECT_EQ(z(), -600.0f) << "the last frame takes the time left: exactly on the end point";
-    ASSERT_EQ(made(ring_spawn).size(), 1u);
-    EXPECT_EQ(made(ring_spawn)[0].args[0], particle + 0x38);
-    EXPECT_EQ(made(flash).size(), 1u);
-    EXPECT_EQ(made(sound_update_pan).size(), 2u);
+    ASSERT_EQ(made(fn::particle_ring_spawn).size(), 1u);
+    EXPECT_EQ(made(fn::particle_ring_spawn)[0].u32("position"), particle + 0x38);
+    EXPECT_EQ(made(fn::light_flash_random_b).size(), 1u);
+    EXPECT_EQ(made(fn::sound_update_pan).size(), 2u);
     ASSERT_EQ(quads.size(), 8u) << "600 units: quads at 0, 70, ..., 490";
     for (size_t k = 0; k < quads.size(); k++) EXPECT_FLOAT_EQ(quads[k][2], -70.0f * k) << k;
 }
@@ -968,15 +1011,15 @@ TEST_F(TracerShots, AMissFliesItsTimeWithoutTheRingAndACharacterEndsIt) {
     while (update() == 1 && frames < 10) frames++;
     EXPECT_EQ(frames, 2);
     EXPECT_EQ(z(), -300.0f);
-    EXPECT_TRUE(made(ring_spawn).empty()) << "a miss ends without the ring";
+    EXPECT_TRUE(made(fn::particle_ring_spawn).empty()) << "a miss ends without the ring";
 
     trace(600.0f, 0.01f, 3.0f);
     fire(1);
     const vaddr hit = target(2, -60.0f);
     EXPECT_EQ(update(), 0);
-    ASSERT_EQ(made(char_take_hit_effects).size(), 1u);
-    EXPECT_EQ(made(char_take_hit_effects)[0].args[0], hit) << "the character the ray test found";
-    EXPECT_EQ(made(ring_spawn).size(), 1u);
+    ASSERT_EQ(made(fn::char_take_hit_effects).size(), 1u);
+    EXPECT_EQ(made(fn::char_take_hit_effects)[0].address("c"), hit) << "the character the ray test found";
+    EXPECT_EQ(made(fn::particle_ring_spawn).size(), 1u);
     EXPECT_EQ(z(), -100.0f) << "it still moves on the frame of the hit";
 }
 
@@ -988,10 +1031,10 @@ TEST_F(TracerShots, TheCharacterTestReachesThisFramesStep) {
     fire(0);
     const vaddr hit = target(2, -450.0f);
     EXPECT_EQ(update(), 1);
-    EXPECT_TRUE(made(char_take_hit_effects).empty());
+    EXPECT_TRUE(made(fn::char_take_hit_effects).empty());
     EXPECT_EQ(update(), 0);
-    ASSERT_EQ(made(char_take_hit_effects).size(), 1u);
-    EXPECT_EQ(made(char_take_hit_effects)[0].args[0], hit);
+    ASSERT_EQ(made(fn::char_take_hit_effects).size(), 1u);
+    EXPECT_EQ(made(fn::char_take_hit_effects)[0].address("c"), hit);
 }
 
 TEST_F(TracerShots, TrailParticlesLayAQuadPerTwentyUnitsAndPulsesExpireBelowZero) {
@@ -1026,17 +1069,18 @@ namespace agd = game::attachment_gun_data;
 
 class AttachmentGuns : public test::GunfireFixture {
 protected:
-    static constexpr vaddr find = 0x1503195C, positions = 0x1514654C, aim = 0x15145740, cross = 0x151D5174,
-                           tick = 0x151D5148, flash = 0x151D3F14, spray = 0x151D4408, sprite_create = 0x1513D2F0,
-                           tracer_fire = 0x150F7470;
     static constexpr vaddr gun = 0x80780000;
     void SetUp() override {
         GunfireFixture::SetUp();
-        for (vaddr a : {tick, flash, spray, sprite_create, tracer_fire}) neighbours.fake(a);
-        neighbours.fake(find, [this](uint8_t*, recomp_context* c) { c->r2 = has_gun && U32(c->r5) == 130 ? gun : 0; });
-        neighbours.fake(positions, [this](uint8_t* r, recomp_context* c) {
-            const vaddr locals = game::arg_word(r, c, 3), outs = game::arg_word(r, c, 4);
-            const uint32_t n = game::arg_word(r, c, 5);
+        neighbours.fake_all(fn::char_shot_count_tick, fn::light_flash_random_b, fn::char_spray_effect,
+                            fn::sprite_effect_create, fn::tracer_shot_fire);
+        neighbours.fake(fn::char_find_attachment, [this](uint8_t*, recomp_context* c) {
+            c->r2 = has_gun && neighbours.last(fn::char_find_attachment).u32("a1") == 130 ? gun : 0;
+        });
+        neighbours.fake(fn::char_attachment_world_positions, [this](uint8_t* r, recomp_context* c) {
+            const test::DeclaredCall received = neighbours.last(fn::char_attachment_world_positions);
+            const vaddr locals = received.address("offsets"), outs = received.address("outputs");
+            const uint32_t n = received.u32("count");
             locals_seen.clear();
             for (uint32_t k = 0; k < n; k++) locals_seen.push_back(game::read_u32(r, locals + 4 * k));
             if (ready) {
@@ -1049,14 +1093,16 @@ protected:
             }
             c->r2 = ready ? 1 : 0;
         });
-        neighbours.fake(aim, [](uint8_t* r, recomp_context* c) {
-            game::write_f32(r, U32(c->r5), 0.6f);
-            game::write_f32(r, U32(c->r5) + 4, 0.0f);
-            game::write_f32(r, U32(c->r5) + 8, -0.8f);
+        neighbours.fake(fn::aim_offset_ahead, [this](uint8_t* r, recomp_context* c) {
+            const test::DeclaredCall received = neighbours.last(fn::aim_offset_ahead);
+            game::write_f32(r, received.address("out"), 0.6f);
+            game::write_f32(r, received.address("out") + 4, 0.0f);
+            game::write_f32(r, received.address("out") + 8, -0.8f);
         });
-        neighbours.fake(cross, [](uint8_t* r, recomp_context* c) {
-            game::write_u32(r, game::arg_word(r, c, 7), 0);
-            game::write_u32(r, game::arg_word(r, c, 8), 0);
+        neighbours.fake(fn::aim_line_plane_point, [this](uint8_t* r, recomp_context* c) {
+            const test::DeclaredCall received = neighbours.last(fn::aim_line_plane_point);
+            game::write_u32(r, received.u32("w7"), 0);
+            game::write_u32(r, received.u32("w8"), 0);
         });
         shooter = character(4, 100, 0, 200);
         write_u32(shooter + 0x1D4, joints);
@@ -1076,25 +1122,25 @@ TEST_F(AttachmentGuns, TenGunPointsAndTheTracedShotOfVariantG) {
     EXPECT_EQ((std::vector<uint32_t>(locals_seen.begin(), locals_seen.begin() + 5)),
               (std::vector<uint32_t>{agd::muzzle, agd::spray_start, agd::spray_end, agd::trace_start, agd::flash_points + 72}));
     EXPECT_EQ(locals_seen[9], agd::flash_points + 72 + 60);
-    const auto shots = made(ray_hit_trace);
+    const auto shots = made(fn::ray_hit_trace);
     ASSERT_EQ(shots.size(), 1u);
-    EXPECT_EQ(read_f32(shots[0].args[0]), 30.0f) << "g starts at the trace point K";
+    EXPECT_EQ(read_f32(shots[0].u32("a0")), 30.0f) << "g starts at the trace point K";
     EXPECT_EQ(word(shots[0], 20), 26u);
     EXPECT_EQ(word(shots[0], 23), 0xFFFFFFFFu);
     EXPECT_EQ(word(shots[0], 13), 99u);
-    ASSERT_EQ(made(spray).size(), 1u);
-    EXPECT_EQ(made(spray)[0].args[2], joints + 64 * 3) << "the joint the gun names";
-    EXPECT_EQ(read_f32(made(spray)[0].args[1]), 10.0f) << "spray direction E - S";
-    EXPECT_EQ(made(sprite_create).size(), 6u);
-    EXPECT_EQ(made(flash).size(), 1u);
-    EXPECT_EQ(made(tick).size(), 0u) << "no player state, no shot count";
+    ASSERT_EQ(made(fn::char_spray_effect).size(), 1u);
+    EXPECT_EQ(made(fn::char_spray_effect)[0].address("matrix"), joints + 64 * 3) << "the joint the gun names";
+    EXPECT_EQ(read_f32(made(fn::char_spray_effect)[0].address("direction")), 10.0f) << "spray direction E - S";
+    EXPECT_EQ(made(fn::sprite_effect_create).size(), 6u);
+    EXPECT_EQ(made(fn::light_flash_random_b).size(), 1u);
+    EXPECT_EQ(made(fn::char_shot_count_tick).size(), 0u) << "no player state, no shot count";
 
     write_u8(shooter + 0x04, 152);
     write_u8(0x800BE616, 1);
     neighbours.clear_calls();
     call(game::char_gun_fire_g, shooter, 255u, 1u);
-    EXPECT_EQ(word(made(ray_hit_trace).at(0), 23), 1u);
-    EXPECT_EQ(word(made(ray_hit_trace).at(0), 20), 53u);
+    EXPECT_EQ(word(made(fn::ray_hit_trace).at(0), 23), 1u);
+    EXPECT_EQ(word(made(fn::ray_hit_trace).at(0), 20), 53u);
     EXPECT_EQ(call(game::char_type_not_152, shooter, 0u, 0u), 0);
     write_u8(shooter + 0x04, 151);
     EXPECT_EQ(call(game::char_type_not_152, shooter, 0u, 0u), 1);
@@ -1103,25 +1149,25 @@ TEST_F(AttachmentGuns, TenGunPointsAndTheTracedShotOfVariantG) {
 TEST_F(AttachmentGuns, WithoutGunPointsTheShotLeavesBesideTheShooterWithNoFlash) {
     ready = false;
     call(game::char_gun_fire_g, shooter, 255u, 1u);
-    const auto shots = made(ray_hit_trace);
+    const auto shots = made(fn::ray_hit_trace);
     ASSERT_EQ(shots.size(), 1u);
-    test::expect_vec_near(at(shots[0].args[0]), {100 - 34 * 0.6f, 49, 200 + 34 * -0.8f}, 1e-4f, "fallback muzzle");
-    EXPECT_TRUE(made(flash).empty());
-    EXPECT_TRUE(made(spray).empty());
-    EXPECT_TRUE(made(sprite_create).empty());
+    test::expect_vec_near(at(shots[0].u32("a0")), {100 - 34 * 0.6f, 49, 200 + 34 * -0.8f}, 1e-4f, "fallback muzzle");
+    EXPECT_TRUE(made(fn::light_flash_random_b).empty());
+    EXPECT_TRUE(made(fn::char_spray_effect).empty());
+    EXPECT_TRUE(made(fn::sprite_effect_create).empty());
 
     // Not drawn: g shows no flash, f still does; f fires a tracer shot from M.
     ready = true;
     write_u8(shooter + 0x74, 0x0F);
     neighbours.clear_calls();
     call(game::char_gun_fire_g, shooter, 255u, 1u);
-    EXPECT_TRUE(made(flash).empty());
+    EXPECT_TRUE(made(fn::light_flash_random_b).empty());
     draws->script_u32({0, 13});
     call(game::char_gun_fire_f, shooter, 255u, 1u);
-    EXPECT_EQ(made(flash).size(), 1u);
-    const auto tracers = made(tracer_fire);
+    EXPECT_EQ(made(fn::light_flash_random_b).size(), 1u);
+    const auto tracers = made(fn::tracer_shot_fire);
     ASSERT_EQ(tracers.size(), 1u);
-    EXPECT_EQ(read_f32(tracers[0].args[0]), 0.0f) << "f starts at the muzzle M";
+    EXPECT_EQ(read_f32(tracers[0].u32("a0")), 0.0f) << "f starts at the muzzle M";
     EXPECT_EQ(word(tracers[0], 16), 810u);
     EXPECT_EQ(word(tracers[0], 15), 1u);
 
@@ -1129,39 +1175,38 @@ TEST_F(AttachmentGuns, WithoutGunPointsTheShotLeavesBesideTheShooterWithNoFlash)
     neighbours.clear_calls();
     call(game::char_gun_fire_f, shooter, 255u, 1u);
     call(game::char_gun_fire_g, shooter, 255u, 1u);
-    EXPECT_TRUE(made(tracer_fire).empty());
-    EXPECT_TRUE(made(ray_hit_trace).empty());
-    EXPECT_TRUE(made(aim).empty()) << "no gun: nothing at all";
+    EXPECT_TRUE(made(fn::tracer_shot_fire).empty());
+    EXPECT_TRUE(made(fn::ray_hit_trace).empty());
+    EXPECT_TRUE(made(fn::aim_offset_ahead).empty()) << "no gun: nothing at all";
 }
 
 TEST_F(AttachmentGuns, MuzzleBurstWithoutAShotAndTheJointStreak) {
     call(game::type_spawn_muzzle_burst, shooter, 9u, 1u);
-    EXPECT_EQ(made(flash).size(), 1u);
-    EXPECT_EQ(made(spray).size(), 1u);
-    EXPECT_EQ(made(sprite_create).size(), 6u);
-    EXPECT_TRUE(made(ray_hit_trace).empty());
+    EXPECT_EQ(made(fn::light_flash_random_b).size(), 1u);
+    EXPECT_EQ(made(fn::char_spray_effect).size(), 1u);
+    EXPECT_EQ(made(fn::sprite_effect_create).size(), 6u);
+    EXPECT_TRUE(made(fn::ray_hit_trace).empty());
     ready = false;
     neighbours.clear_calls();
     call(game::type_spawn_muzzle_burst, shooter, 9u, 1u);
-    EXPECT_TRUE(neighbours.calls_to(flash).empty()) << "gun points not ready: not even the light";
-    EXPECT_TRUE(made(sprite_create).empty());
+    EXPECT_TRUE(neighbours.calls_to(fn::light_flash_random_b).empty()) << "gun points not ready: not even the light";
+    EXPECT_TRUE(made(fn::sprite_effect_create).empty());
 
-    constexpr vaddr follow = 0x15102B38;
-    neighbours.fake(follow);
+    neighbours.fake(fn::sprite_follow_spawn);
     write_u8(0x80088B50, 2);
     vec(0x800A1C48, 1, 2, 3);
     draws->script_unit({0.5f, 0.5f, 0.0f, 0.0f, 0.0f});
     draws->script_u32({4, 60});
     call(game::type_spawn_joint_sprites_c, shooter, 9u, 1u);
-    const auto streaks = made(follow);
+    const auto streaks = made(fn::sprite_follow_spawn);
     ASSERT_EQ(streaks.size(), 1u);
-    EXPECT_EQ(streaks[0].args[1], 2u);
+    EXPECT_EQ(streaks[0].u32("joint"), 2u);
     EXPECT_EQ(read_f32(word(streaks[0], 8) + 8), 3.0f - 20.0f) << "the point through joint 2";
     EXPECT_EQ(word(streaks[0], 5), 5u);
     EXPECT_EQ(word(streaks[0], 6), 160u);
     write_u32(shooter + 0x1D4, 0);
     call(game::type_spawn_joint_sprites_c, shooter, 9u, 1u);
-    EXPECT_EQ(made(follow).size(), 1u) << "no model, no streak";
+    EXPECT_EQ(made(fn::sprite_follow_spawn).size(), 1u) << "no model, no streak";
 }
 
 namespace tgd = game::twin_gun_data;
@@ -1169,9 +1214,7 @@ namespace af = game::autofire;
 
 class TwinGuns : public test::GunfireFixture {
 protected:
-    static constexpr vaddr state = 0x80790000, camera = 0x80791000, spawn_simple = 0x15149130,
-                           view_shake_create = 0x15164780, rumble_start = 0x151D8868, destroy = 0x1516972C,
-                           block = 0x80792000, screen_flash = 0x1515548C, broadcast = 0x1515572C;
+    static constexpr vaddr state = 0x80790000, camera = 0x80791000, block = 0x80792000;
     void SetUp() override {
         GunfireFixture::SetUp();
         gun = character(5, 0, 0, 0);
@@ -1191,14 +1234,15 @@ protected:
         vec(tgd::third, 0, 1, 0);
         vec(tgd::flash, 0, 3, 4);
         write_u8(gun + 0x74, 0x0F);  // not drawn: no light or streak
-        for (vaddr a : {rumble_start, destroy, broadcast}) neighbours.fake(a);
-        neighbours.fake(screen_flash, [this](uint8_t* r, recomp_context* c) {
-            flash_x = game::read_f32(r, U32(c->r4));
-            flash_flags = game::read_u16(r, U32(c->r4) + 0x14);
-            flash_view = game::read_u8(r, U32(c->r4) + 0x44);
+        neighbours.fake_all(fn::rumble_start, fn::object_destroy, fn::broadcast_event_table);
+        neighbours.fake(fn::effect_template_create, [this](uint8_t* r, recomp_context* c) {
+            const test::DeclaredCall received = neighbours.last(fn::effect_template_create);
+            flash_x = game::read_f32(r, received.address("templ"));
+            flash_flags = game::read_u16(r, received.address("templ") + 0x14);
+            flash_view = game::read_u8(r, received.address("templ") + 0x44);
         });
-        neighbours.fake(view_shake_create, gpr{0x80793000});
-        neighbours.fake(spawn_simple, [](uint8_t* r, recomp_context* c) {
+        neighbours.fake(fn::view_shake_create, 0x80793000u);
+        neighbours.fake(fn::spawn_simple_object, [](uint8_t* r, recomp_context* c) {
             for (vaddr a = block; a < block + 0x48; a += 4) game::write_u32(r, a, 0);
             game::write_u8(r, block + 0x0C, 255);
             game::write_u8(r, block + 0x01, 1);
@@ -1217,57 +1261,59 @@ protected:
 
 TEST_F(TwinGuns, ARiderAimingShootsFromWhereItsLineCrossesTheMuzzlePlane) {
     shoot();
-    auto shots = made(ray_hit_trace);
+    auto shots = made(fn::ray_hit_trace);
     ASSERT_EQ(shots.size(), 1u);
-    EXPECT_EQ(read_f32(shots[0].args[0] + 8), -10.0f) << "the muzzle through joint 1";
-    EXPECT_EQ(shots[0].args[1], 0u);
-    test::expect_vec_near(vec(shots[0].args[2]), {5, 5, -10}, 1e-4f, "H on the plane z = -10");
-    EXPECT_EQ(shots[0].args[3], state + 0x130);
+    EXPECT_EQ(read_f32(shots[0].u32("a0") + 8), -10.0f) << "the muzzle through joint 1";
+    EXPECT_EQ(shots[0].u32("a1"), 0u);
+    test::expect_vec_near(vec(shots[0].u32("a2")), {5, 5, -10}, 1e-4f, "H on the plane z = -10");
+    EXPECT_EQ(shots[0].u32("a3"), state + 0x130);
     EXPECT_EQ(word(shots[0], 4), 1u);
     EXPECT_EQ(word(shots[0], 22), 0xFBu) << "hidden in the rider's own view 2";
     EXPECT_EQ(word(shots[0], 19), 4u);
-    EXPECT_EQ(word(shots[0], 21), float_bits(1.5f));
+    EXPECT_EQ(real(shots[0], 21), 1.5f);
     EXPECT_EQ(word(shots[0], 12), rider);
-    ASSERT_EQ(made(screen_flash).size(), 1u) << "the rider's first-person flash";
+    ASSERT_EQ(made(fn::effect_template_create).size(), 1u) << "the rider's first-person flash";
     EXPECT_EQ(flash_x, 59.0f);
     EXPECT_EQ(flash_flags, 0x39);
     EXPECT_EQ(flash_view, 2);
-    ASSERT_EQ(made(broadcast).size(), 1u);
-    EXPECT_EQ(made(broadcast)[0].args[1], 55u);
+    ASSERT_EQ(made(fn::broadcast_event_table).size(), 1u);
+    EXPECT_EQ(made(fn::broadcast_event_table)[0].u32("code"), 55u);
 
     // An aim line parallel to the plane: the gun's own line, no infinities.
     vec(state + 0x130, 1, 0, 0);
     write_u32(0x800BE9F0, 52);
     shoot();
-    shots = made(ray_hit_trace);
+    shots = made(fn::ray_hit_trace);
     ASSERT_EQ(shots.size(), 1u);
-    EXPECT_EQ(shots[0].args[2], 0u);
-    EXPECT_EQ(vec(shots[0].args[1]), (std::array<float, 3>{1, 0, 0}));
+    EXPECT_EQ(shots[0].u32("a2"), 0u);
+    EXPECT_EQ(vec(shots[0].u32("a1")), (std::array<float, 3>{1, 0, 0}));
     EXPECT_EQ(word(shots[0], 19), 5u) << "room 52";
 
     // No rider wanted: never aiming, mask 255, the gun is the owner.
     shoot(1, 1);
-    shots = made(ray_hit_trace);
+    shots = made(fn::ray_hit_trace);
     ASSERT_EQ(shots.size(), 1u);
     EXPECT_EQ(word(shots[0], 22), 255u);
     EXPECT_EQ(word(shots[0], 12), gun);
-    EXPECT_EQ(shots[0].args[2], 0u);
-    EXPECT_TRUE(made(screen_flash).empty()) << "no rider, no screen flash";
-    EXPECT_TRUE(made(broadcast).empty());
+    EXPECT_EQ(shots[0].u32("a2"), 0u);
+    EXPECT_TRUE(made(fn::effect_template_create).empty()) << "no rider, no screen flash";
+    EXPECT_TRUE(made(fn::broadcast_event_table).empty());
     shoot(2);
-    EXPECT_TRUE(made(ray_hit_trace).empty()) << "side 2 fires nothing";
+    EXPECT_TRUE(made(fn::ray_hit_trace).empty()) << "side 2 fires nothing";
     EXPECT_EQ(call(game::shot_target_type_ok, gun, 0u, 0u), 1);
     write_u8(gun + 0x04, 115);
     EXPECT_EQ(call(game::shot_target_type_ok, gun, 0u, 0u), 0);
 }
 
 TEST_F(TwinGuns, AutoFireAlternatesShotsWithRumbleAndFollowsItsRecords) {
-    constexpr vaddr fire_shot = 0x150FB8C0;
     std::vector<std::pair<uint32_t, float>> fired;
-    neighbours.fake(fire_shot, [&](uint8_t*, recomp_context* c) { fired.push_back({U32(c->r5), game::bits_float(c->r6)}); });
+    neighbours.fake(fn::gun_fire_shot, [&](uint8_t*, recomp_context* c) {
+        const test::DeclaredCall received = neighbours.last(fn::gun_fire_shot);
+        fired.push_back({received.u32("side"), received.f32("lateness")});
+    });
     call(game::shake_object_spawn, gun, rider, 0u, 0x21u);
-    ASSERT_EQ(made(view_shake_create).size(), 1u);
-    const vaddr shake_block = made(view_shake_create)[0].args[0];
+    ASSERT_EQ(made(fn::view_shake_create).size(), 1u);
+    const vaddr shake_block = made(fn::view_shake_create)[0].address("params");
     EXPECT_EQ(read_u8(shake_block), 4);
     EXPECT_EQ(read_u16(shake_block + 4), 300);
     EXPECT_EQ(read_u8(shake_block + 6), 2);
@@ -1282,7 +1328,7 @@ TEST_F(TwinGuns, AutoFireAlternatesShotsWithRumbleAndFollowsItsRecords) {
     EXPECT_EQ(fired[0], (std::pair<uint32_t, float>{0, 9.0f}));
     EXPECT_EQ(fired[1], (std::pair<uint32_t, float>{1, 3.0f}));
     EXPECT_EQ(read_u16(state + 0x1AA), 2) << "the rider's shots counted";
-    const auto rumbles = made(rumble_start);
+    const auto rumbles = made(fn::rumble_start);
     ASSERT_EQ(rumbles.size(), 1u) << "the first update rumbles";
     EXPECT_EQ(read_u16(p + af::rumble), 250);
 
@@ -1299,19 +1345,19 @@ TEST_F(TwinGuns, AutoFireAlternatesShotsWithRumbleAndFollowsItsRecords) {
     write_u32(data, 0x80000000);
     write_u8(data + 4, 45);  // the gun's id
     call(game::autofire_message, block, data, 0u);
-    EXPECT_EQ(made(destroy).size(), 1u);
+    EXPECT_EQ(made(fn::object_destroy).size(), 1u);
 
     // The gun stops (its +0x84 changes): the object ends itself.
     write_u16(gun + 0x84, 0x22);
     call(game::autofire_update, block);
     EXPECT_EQ(static_cast<int16_t>(read_u16(block + 0x0E)), -1);
-    constexpr vaddr generic_free = 0x15149368;
-    neighbours.fake(generic_free);
+
+    neighbours.fake(fn::simple_object_destroy_free);
     call(game::autofire_destroy_free, block);
-    const auto ends = made(destroy);
-    EXPECT_EQ(ends.back().args[0], 0x80793000u) << "the kept shake goes with it";
-    ASSERT_EQ(made(generic_free).size(), 1u);
-    EXPECT_EQ(made(generic_free)[0].args[0], block);
+    const auto ends = made(fn::object_destroy);
+    EXPECT_EQ(ends.back().address("object"), 0x80793000u) << "the kept shake goes with it";
+    ASSERT_EQ(made(fn::simple_object_destroy_free).size(), 1u);
+    EXPECT_EQ(made(fn::simple_object_destroy_free)[0].u32("a0"), block);
 }
 
 } // namespace gunfire_test

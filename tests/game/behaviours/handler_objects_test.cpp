@@ -35,7 +35,7 @@ TEST_F(HandlerObjects, SpawnFillsTheHeaderAndPicksTheClassByFlagBit1) {
     EXPECT_EQ(static_cast<int8_t>(read_u8(nq + 0x12)), -1) << "no draw routine";
     EXPECT_EQ(read_u8(nq + 0x0D), 1u);
 
-    neighbours.fake(game::fn::object_create.address, 0);
+    neighbours.fake(game::fn::object_create, 0);
     EXPECT_EQ(spawn(10, -1, -1, -1, 0, 0), 0u);
 }
 
@@ -87,7 +87,7 @@ TEST_F(HandlerObjects, DrawReturnsTheCursorOrTheRoutinesList) {
     EXPECT_EQ(neighbours.count(draw), 0u);
     EXPECT_EQ(U32(call(game::simple_object_draw, 0x80700000u, drawn, 0xFFFF0002u)), 0x80700018u);
     const auto c = neighbours.calls_to(draw).at(0);
-    EXPECT_EQ(std::vector<uint32_t>(c.args, c.args + 3), (std::vector<uint32_t>{0x80700000u, drawn, 2u}))
+    EXPECT_EQ(test::declared_words(c, 3), (std::vector<uint32_t>{0x80700000u, drawn, 2u}))
         << "the view as a signed 16-bit value";
 }
 
@@ -125,17 +125,18 @@ TEST_F(HandlerObjects, DestroyFormsReleaseScratchThenRetireOrFree) {
 
     // Never drawn: nothing to re-tag, still retired; a second destroy does nothing.
     const vaddr bare = spawn(300, -1, -1, -1, 0, 0);
-    neighbours.fake(game::fn::frame_scratch_release.address, [](uint8_t* r, recomp_context* c) {
-        for (uint32_t i = 0; i < 4; i++) EXPECT_EQ(game::read_u32(r, U32(c->r4) + 4 * i), 0u);
+    neighbours.fake(game::fn::frame_scratch_release, [this](uint8_t* r, recomp_context* c) {
+        for (uint32_t i = 0; i < 4; i++)
+            EXPECT_EQ(game::read_u32(r, neighbours.last(game::fn::frame_scratch_release).address("slots") + 4 * i), 0u);
     });
     destroy(bare);
     EXPECT_EQ(class_of(bare), retired);
     destroy(bare);
-    EXPECT_EQ(neighbours.count(game::fn::frame_scratch_release.address), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::frame_scratch_release), 1u);
 
     const vaddr freed = spawn(300, -1, -1, -1, 0, 0);
     call(game::simple_object_destroy_free, freed);
-    EXPECT_EQ(neighbours.count(game::fn::frame_scratch_release.address), 2u);
+    EXPECT_EQ(neighbours.count(game::fn::frame_scratch_release), 2u);
     EXPECT_EQ(heap_tag(freed), 0u) << "back in the heap at once";
 }
 
@@ -200,7 +201,7 @@ TEST_F(HandlerObjects, EventsGoToTheListedClassesOnly) {
     call(game::broadcast_event, message_data, 0x130u);
     ASSERT_EQ(neighbours.count(heard), 1u);
     const auto c = neighbours.calls_to(heard)[0];
-    EXPECT_EQ(std::vector<uint32_t>(c.args, c.args + 3), (std::vector<uint32_t>{in_95, message_data, 0x30u}));
+    EXPECT_EQ(test::declared_words(c, 3), (std::vector<uint32_t>{in_95, message_data, 0x30u}));
     (void)in_35;
 }
 
@@ -210,14 +211,14 @@ TEST_F(HandlerObjects, TheFootstepMarkerDetachesAndEnds) {
     game::store(rdram, m, so::timer, int16_t{0});
     game::store(rdram, m, so::flags, so::counts_down);
     call(game::simple_object_update, m);
-    ASSERT_EQ(neighbours.count(game::fn::char_attachment_remove.address), 1u);
-    const auto c = neighbours.calls_to(game::fn::char_attachment_remove.address)[0];
-    EXPECT_EQ(std::vector<uint32_t>(c.args, c.args + 2), (std::vector<uint32_t>{m, char_a}));
+    ASSERT_EQ(neighbours.count(game::fn::char_attachment_remove), 1u);
+    const auto c = neighbours.calls_to(game::fn::char_attachment_remove)[0];
+    EXPECT_EQ(test::declared_words(c, 0, 2), (std::vector<uint32_t>{m, char_a}));
     EXPECT_EQ(class_of(m), retired) << "ended, not left for the next update";
 
     const vaddr freed = marker(char_b, 9);
     free(freed);
-    EXPECT_EQ(neighbours.calls_to(game::fn::char_attachment_remove.address).at(1).args[1], char_b);
+    EXPECT_EQ(neighbours.calls_to(game::fn::char_attachment_remove).at(1).address("character"), char_b);
     EXPECT_EQ(heap_tag(freed), 0u) << "freed at once";
 }
 

@@ -29,9 +29,9 @@ protected:
         write_u32(paths + 4 * 2, path);
         write_u16(placements + 48 * 2 + 8, 300);   // placement 2: height 300
         write_u16(path + 8 * 3 + 0x0A, 700);       // waypoint 3: height 700
-        quiet({game::fn::char_hold_step.address, game::fn::char_run_move.address, game::fn::char_step.address, game::fn::char_turn_step.address, game::fn::scene_char_place.address,
-               game::fn::char_clamp_motion.address});
-        neighbours.fake(game::fn::char_check_dead.address, [this](uint8_t*, recomp_context* c) { c->r2 = dead; });
+        neighbours.fake_all(game::fn::char_hold_step, game::fn::char_run_move, game::fn::char_step,
+                            game::fn::char_turn_step, game::fn::scene_char_place, game::fn::char_clamp_motion);
+        neighbours.fake(game::fn::char_check_dead, [this](uint8_t*, recomp_context* c) { c->r2 = dead; });
     }
     vaddr hovering(uint8_t type) {
         const vaddr c = live(3, type);
@@ -55,7 +55,7 @@ CHARACTER_TEST(Hover, ABusyCharacterRunsOnlyTheWaterStepFacingStepTurnAndPlaceme
                         game::fn::char_check_dead.address, game::fn::scene_char_place.address}),
               want);
     EXPECT_EQ(neighbours.calls_to(game::fn::char_hold_step)[0].address("c"), c);
-    EXPECT_EQ(neighbours.calls_to(game::fn::char_turn_step.address)[0].args[1], 0x1234u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::char_turn_step)[0].u32("a1"), 0x1234u);
     EXPECT_EQ(get(c, cr::pitch), 0.0f) << "no lean while busy";
     EXPECT_FLOAT_EQ(get(c, cr::facing), 180.0f * -1.0f + 0.0f) << "yaw 0x4000 faces -180";
     EXPECT_EQ(get(c, cr::turn_enable), 10);
@@ -86,14 +86,14 @@ CHARACTER_TEST(Hover, TargetHeightGravityAndSpeedLimitByTypeMoveAndParameter) {
         put(c, cr::fixed_floor, k.param);
         put(c, cr::floor_y, 40.0f);
         call(game::hover_char_behaviour, c);
-        const auto clamp = neighbours.calls_to(game::fn::char_clamp_motion.address);
+        const auto clamp = neighbours.calls_to(game::fn::char_clamp_motion);
         ASSERT_EQ(clamp.size(), 1u);
-        EXPECT_FLOAT_EQ(as_float(clamp[0].args[1]), k.target);
-        EXPECT_FLOAT_EQ(as_float(clamp[0].args[2]), k.g);
-        EXPECT_FLOAT_EQ(as_float(clamp[0].args[3]), k.target);
-        EXPECT_FLOAT_EQ(as_float(clamp[0].stack[0]), -k.g);
-        EXPECT_FLOAT_EQ(as_float(clamp[0].stack[1]), k.v);
-        EXPECT_FLOAT_EQ(as_float(clamp[0].stack[2]), -k.v);
+        EXPECT_FLOAT_EQ(as_float(game::float_bits(clamp[0].f32("a1"))), k.target);
+        EXPECT_FLOAT_EQ(as_float(game::float_bits(clamp[0].f32("a2"))), k.g);
+        EXPECT_FLOAT_EQ(as_float(game::float_bits(clamp[0].f32("a3"))), k.target);
+        EXPECT_FLOAT_EQ(as_float(game::float_bits(clamp[0].f32("w4"))), -k.g);
+        EXPECT_FLOAT_EQ(as_float(game::float_bits(clamp[0].f32("w5"))), k.v);
+        EXPECT_FLOAT_EQ(as_float(game::float_bits(clamp[0].f32("w6"))), -k.v);
     }
 }
 
@@ -117,7 +117,7 @@ CHARACTER_TEST(Hover, NoHeightHoldLeavesTheVerticalMotionAndTheLeanFollowsTheCli
     put(c, cr::landing_flags, 0x40);
     put(c, cr::speed_y, 6.0f);
     call(game::hover_char_behaviour, c);
-    EXPECT_EQ(neighbours.count(game::fn::char_clamp_motion.address), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::char_clamp_motion), 0u);
     EXPECT_FLOAT_EQ(get(c, cr::pitch), -3.0f);
     put(c, cr::move_mode, 3);
     call(game::hover_char_behaviour, c);
@@ -142,7 +142,7 @@ CHARACTER_TEST(Hover, AFlightToACharacterArrivesAtItsHeightAndKeepsItsSpeedWitho
     call(game::hover_char_behaviour, c);
     EXPECT_FLOAT_EQ(get(c, cr::speed_y), 5.0f);
     EXPECT_EQ(get(c, cr::gravity), 0.0f);
-    EXPECT_EQ(neighbours.count(game::fn::char_clamp_motion.address), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::char_clamp_motion), 0u);
     for (const auto& [speed, at_target] : {std::pair{0.0f, false}, std::pair{25.0f, true}}) {
         SCOPED_TRACE(at_target ? "no distance" : "no forward speed");
         put(c, cr::speed, speed);
@@ -157,8 +157,8 @@ CHARACTER_TEST(Hover, AFlightToACharacterArrivesAtItsHeightAndKeepsItsSpeedWitho
 CHARACTER_TEST(Hover, ADeadCharacterIsNotPlaced) {
     dead = 1;
     call(game::hover_char_behaviour, hovering(5));
-    EXPECT_EQ(neighbours.count(game::fn::char_check_dead.address), 1u);
-    EXPECT_EQ(neighbours.count(game::fn::scene_char_place.address), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::char_check_dead), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::scene_char_place), 0u);
 }
 
 class Vortex : public CharacterBehaviourFixture {
@@ -173,7 +173,7 @@ protected:
         write_f32(data::vortex_sink_rate, 0.5f);
         write_f32(data::vortex_push_rate, 0.1f);
         write_f32(data::vortex_time_factor, 2.0f);
-        neighbours.fake(game::fn::char_set_animation.address);
+        neighbours.fake(game::fn::char_set_animation);
         player = live(0, 1, true);
         vortex = live(4, 90);
         put_pos(vortex, 0.0f, 0.0f, 0.0f);
@@ -214,7 +214,7 @@ CHARACTER_TEST(Vortex, APlayerOutsideOnLandOrOutOfReachIsLeftAlone) {
         EXPECT_EQ(get(player, cr::knock_vel[1]), 1000.0f);
         EXPECT_EQ(get(player, cr::pos[1]), k.y);
     }
-    EXPECT_EQ(neighbours.count(game::fn::char_set_animation.address), 4u) << "animation 0 every frame";
+    EXPECT_EQ(neighbours.count(game::fn::char_set_animation), 4u) << "animation 0 every frame";
     EXPECT_EQ(get(vortex, cr::hit_immunity), 100);
 }
 
@@ -241,13 +241,15 @@ protected:
         CharacterBehaviourFixture::SetUp();
         write_f32(data::follower_pitch_blend, 0.5f);
         write_u32(data::follower_puff_sprite, 0xABCD1234);
-        quiet({game::fn::char_follow_owner.address, game::fn::char_step.address, game::fn::char_try_link_player.address, game::fn::char_set_animation.address,
-               game::fn::scene_char_place.address, game::fn::col_select_set.address});
-        neighbours.fake(game::fn::byte_angle_cosf.address, [](uint8_t*, recomp_context* c) { c->f0.fl = 1.0f; });
-        neighbours.fake(game::fn::byte_angle_sinf.address, [](uint8_t*, recomp_context* c) { c->f0.fl = 0.0f; });
-        neighbours.fake(game::fn::col_height_nearest.address, [](uint8_t*, recomp_context* c) { c->r2 = -10000; });
-        neighbours.fake(game::fn::object_create_from_template56.address, [this](uint8_t* r, recomp_context* c) {
-            for (uint32_t i = 0; i < 56; i++) puff[i] = game::read_u8(r, U32(c->r4) + i);
+        neighbours.fake_all(game::fn::char_follow_owner, game::fn::char_step, game::fn::char_try_link_player,
+                            game::fn::char_set_animation, game::fn::scene_char_place, game::fn::col_select_set);
+        neighbours.fake(game::fn::byte_angle_cosf, [](uint8_t*, recomp_context* c) { c->f0.fl = 1.0f; });
+        neighbours.fake(game::fn::byte_angle_sinf, [](uint8_t*, recomp_context* c) { c->f0.fl = 0.0f; });
+        neighbours.fake(game::fn::col_height_nearest, [](uint8_t*, recomp_context* c) { c->r2 = -10000; });
+        neighbours.fake(game::fn::object_create_from_template56, [this](uint8_t* r, recomp_context* c) {
+            for (uint32_t i = 0; i < 56; i++)
+                puff[i] =
+                    game::read_u8(r, neighbours.last(game::fn::object_create_from_template56).address("source") + i);
         });
         follower = live(5, 60);
         put_pos(follower, 100.0f, 50.0f, 200.0f);
@@ -263,12 +265,12 @@ protected:
 CHARACTER_TEST(Follower, AnUnlinkedFollowerPlaysAnimation0EasesItsPitchTo0AndMakesNoPuffs) {
     call(game::linked_follower_behaviour, follower);
     EXPECT_FLOAT_EQ(get(follower, cr::pitch), 5.0f);
-    const auto anim = neighbours.calls_to(game::fn::char_set_animation.address);
+    const auto anim = neighbours.calls_to(game::fn::char_set_animation);
     ASSERT_EQ(anim.size(), 1u);
-    EXPECT_EQ(anim[0].args[1], 0u);
-    EXPECT_FLOAT_EQ(as_float(anim[0].args[2]), 1.0f);
-    EXPECT_EQ(neighbours.count(game::fn::char_follow_owner.address), 0u);
-    EXPECT_EQ(neighbours.count(game::fn::object_create_from_template56.address), 0u);
+    EXPECT_EQ(anim[0].u32("id"), 0u);
+    EXPECT_FLOAT_EQ(as_float(game::float_bits(anim[0].f32("rate"))), 1.0f);
+    EXPECT_EQ(neighbours.count(game::fn::char_follow_owner), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::object_create_from_template56), 0u);
     EXPECT_EQ(draws->order(), "");
     const std::vector<vaddr> want = {game::fn::char_step.address, game::fn::char_try_link_player.address, game::fn::char_set_animation.address, game::fn::scene_char_place.address};
     EXPECT_EQ(order_of({game::fn::char_step.address, game::fn::char_try_link_player.address, game::fn::char_set_animation.address, game::fn::scene_char_place.address}), want);
@@ -302,11 +304,11 @@ CHARACTER_TEST(Follower, APuffDriftsTheWayThePlayerGoes) {
     draws->script_u32({39, 45, 7, 255});  // chance, spread 5 x 2, angle, shade
     call(game::linked_follower_behaviour, follower);
     EXPECT_EQ(draws->order(), "UUUU");
-    ASSERT_EQ(neighbours.count(game::fn::object_create_from_template56.address), 1u);
-    const auto create = neighbours.calls_to(game::fn::object_create_from_template56.address)[0];
-    EXPECT_EQ(create.args[1], 0u);
-    EXPECT_EQ(create.args[3], 0xFFFFFFFFu);
-    EXPECT_EQ(create.stack[0], 255u);
+    ASSERT_EQ(neighbours.count(game::fn::object_create_from_template56), 1u);
+    const auto create = neighbours.calls_to(game::fn::object_create_from_template56)[0];
+    EXPECT_EQ(create.u32("use_alt_class"), 0u);
+    EXPECT_EQ(create.u32("end_hook"), 0xFFFFFFFFu);
+    EXPECT_EQ(create.u32("tag"), 255u);
     auto half = [&](int o) { return static_cast<int16_t>(puff[o] << 8 | puff[o + 1]); };
     auto word = [&](int o) { return static_cast<uint32_t>(puff[o] << 24 | puff[o + 1] << 16 | puff[o + 2] << 8 | puff[o + 3]); };
     EXPECT_EQ(word(0), 0xABCD1234u);
@@ -326,7 +328,7 @@ CHARACTER_TEST(Follower, APuffDriftsTheWayThePlayerGoes) {
     EXPECT_EQ(word(0x2C), 0xFFFF00FFu);
     draws->script_u32({40});
     call(game::linked_follower_behaviour, follower);
-    EXPECT_EQ(neighbours.count(game::fn::object_create_from_template56.address), 1u) << "40 of 256 makes none";
+    EXPECT_EQ(neighbours.count(game::fn::object_create_from_template56), 1u) << "40 of 256 makes none";
 }
 
 } // namespace

@@ -15,14 +15,20 @@
 #include "support/game_fixture.h"
 #include "support/game_maths.h"
 #include "support/random_draws.h"
+#include "game/behaviours/block4/follow_streaks.h"
+#include "game/collision/segment_test.h"
+#include "game/debris_effects/shot_rays.h"
+#include "game/effects/sprite_effects.h"
+#include "game/fire_effects/impact_effects.h"
+#include "game/fire_effects/shot_trace.h"
+#include "game/lights/light_controllers.h"
 
 namespace joint_guns_test {
 
 using game::float_bits;
 using game::vaddr;
+namespace fn = game::fn;
 namespace gd = game::joint_gun_data;
-
-constexpr vaddr ray_hit_trace = 0x151C229C, light_at_position = 0x151602C0, sprite_follow_spawn = 0x15102B38;
 constexpr vaddr shooter = 0x80600000, joints = 0x80601000;
 
 class GunFire : public test::GameFixture {
@@ -32,20 +38,23 @@ protected:
         enter_game_routines();
         test::plant_game_maths(rdram);
         draws.emplace(neighbours);
-        neighbours.fake(ray_hit_trace, [this](uint8_t*, recomp_context* c) {
+        neighbours.fake(fn::ray_hit_trace, [this](uint8_t*, recomp_context* c) {
+            const test::DeclaredCall received = neighbours.last(fn::ray_hit_trace);
             for (uint32_t k = 0; k < 3; k++) {
-                muzzle[k] = read_f32(U32(c->r4) + 4 * k);
-                direction[k] = read_f32(U32(c->r5) + 4 * k);
+                muzzle[k] = read_f32(received.u32("a0") + 4 * k);
+                direction[k] = read_f32(received.u32("a1") + 4 * k);
             }
             c->r2 = 0x80700000;
         });
-        neighbours.fake(light_at_position, [this](uint8_t*, recomp_context* c) {
-            light_template = read_u32(U32(c->r4));
-            for (uint32_t k = 0; k < 3; k++) light_at[k] = static_cast<int32_t>(read_u32(U32(c->r5) + 4 * k));
+        neighbours.fake(fn::light_at_position, [this](uint8_t*, recomp_context* c) {
+            const test::DeclaredCall received = neighbours.last(fn::light_at_position);
+            light_template = read_u32(received.u32("a0"));
+            for (uint32_t k = 0; k < 3; k++) light_at[k] = static_cast<int32_t>(read_u32(received.u32("a1") + 4 * k));
         });
-        neighbours.fake(sprite_follow_spawn, [this](uint8_t*, recomp_context* c) {
-            sizes[0] = read_f32(game::arg_word(rdram, c, 4));
-            sizes[1] = read_f32(game::arg_word(rdram, c, 4) + 4);
+        neighbours.fake(fn::sprite_follow_spawn, [this](uint8_t*, recomp_context* c) {
+            const test::DeclaredCall received = neighbours.last(fn::sprite_follow_spawn);
+            sizes[0] = read_f32(received.address("sizes"));
+            sizes[1] = read_f32(received.address("sizes") + 4);
         });
         // Joint j moves points by (100 j, 0, 0).
         for (uint32_t j = 0; j < 8; j++) {
@@ -63,7 +72,8 @@ protected:
         write_f32(gd::sprite_a + 4, 0.5f);
     }
     size_t made() {
-        return neighbours.count(ray_hit_trace) + neighbours.count(light_at_position) + neighbours.count(sprite_follow_spawn);
+        return neighbours.count(fn::ray_hit_trace) + neighbours.count(fn::light_at_position) +
+               neighbours.count(fn::sprite_follow_spawn);
     }
 
     std::optional<test::RandomDraws> draws;
@@ -83,30 +93,30 @@ TEST_F(GunFire, JointGunShotLightAndSpriteArguments) {
     EXPECT_FLOAT_EQ(muzzle[0], 498.5f);
     EXPECT_FLOAT_EQ(direction[2], 10.0f);
     EXPECT_FLOAT_EQ(direction[0], 0.0f);
-    const auto s = neighbours.calls_to(ray_hit_trace).at(0);
+    const auto s = neighbours.calls_to(fn::ray_hit_trace).at(0);
     const uint32_t want[23] = {0, 0, float_bits(150.0f), float_bits(0.5f), float_bits(19.0f * 0.5f + 38.0f),
                                float_bits(0.25f * 1.0f + 149.0f), float_bits(50.0f), 255, shooter, 1, 1, 0, 8, 0, 1, 0,
                                0x000A0038, float_bits(0.0f), 255, 0xFFFFFFFF, 0, 6, 2};
-    EXPECT_EQ(s.args[2] | s.args[3], 0u);
-    for (uint32_t i = 0; i < 23; i++) EXPECT_EQ(s.stack[i], want[i]) << i;
-    const auto l = neighbours.calls_to(light_at_position).at(0);
+    EXPECT_EQ(s.u32("a2") | s.u32("a3"), 0u);
+    EXPECT_EQ(test::declared_words(s, 4, 4 + 23), std::vector<uint32_t>(want, want + 23));
+    const auto l = neighbours.calls_to(fn::light_at_position).at(0);
     EXPECT_EQ(light_template, 0x03FF0007u);
     EXPECT_EQ(light_at[0], 498);  // truncated toward zero
-    EXPECT_EQ(l.args[2], 89u);
-    EXPECT_EQ(l.args[3], 255u);
-    EXPECT_EQ(l.stack[4], 0u);    // no follow block
-    EXPECT_EQ(l.stack[5], 6u);
-    const auto f = neighbours.calls_to(sprite_follow_spawn).at(0);
-    EXPECT_EQ(f.args[1], 5u);
-    EXPECT_EQ(f.args[2], gd::muzzle_offsets + 12);
-    EXPECT_EQ(f.args[3], gd::aim_offsets + 12);
+    EXPECT_EQ(l.u32("a2"), 89u);
+    EXPECT_EQ(l.u32("a3"), 255u);
+    EXPECT_EQ(l.u32("w8"), 0u);  // no follow block
+    EXPECT_EQ(l.u32("w9"), 6u);
+    const auto f = neighbours.calls_to(fn::sprite_follow_spawn).at(0);
+    EXPECT_EQ(f.u32("joint"), 5u);
+    EXPECT_EQ(f.address("offset_a"), gd::muzzle_offsets + 12);
+    EXPECT_EQ(f.address("offset_b"), gd::aim_offsets + 12);
     EXPECT_FLOAT_EQ(sizes[0], (0.25f * 5.0f + 628.0f) * 0.5f);
     EXPECT_FLOAT_EQ(sizes[1], (0.5f * 2.0f + 3.0f) * 4.0f);
-    EXPECT_EQ(f.stack[1], 10u);
-    EXPECT_EQ(f.stack[2], 255u);
-    EXPECT_EQ(f.stack[3], float_bits(4000.0f));
-    EXPECT_EQ(f.stack[5], 255u);
-    EXPECT_EQ(f.stack[7], 0xFFFFu);
+    EXPECT_EQ(f.u32("anim"), 10u);
+    EXPECT_EQ(f.u32("colour"), 255u);
+    EXPECT_EQ(f.f32("angle"), 4000.0f);
+    EXPECT_EQ(f.u32("w9"), 255u);
+    EXPECT_EQ(f.u32("follow"), 0xFFFFu);
 }
 
 TEST_F(GunFire, RefusedShotsDrawNothing) {
@@ -144,15 +154,15 @@ TEST_F(GunFire, JointGlowVariantsAndSideMasks) {
 
     write_u8(shooter + 0x04, 35);  // variant 1 ignores the masks
     call(game::char_joint_glow, shooter, 1u, 3u, 4u, 7u);
-    ASSERT_EQ(neighbours.count(sprite_follow_spawn), 1u);
-    const auto f = neighbours.calls_to(sprite_follow_spawn).at(0);
-    EXPECT_EQ(f.args[1], 4u);
-    EXPECT_EQ(f.args[2], gd::glow_offsets + 96 + 72 + 12);
-    EXPECT_EQ(f.args[3], gd::glow_second_offsets + 96 + 72 + 12);
+    ASSERT_EQ(neighbours.count(fn::sprite_follow_spawn), 1u);
+    const auto f = neighbours.calls_to(fn::sprite_follow_spawn).at(0);
+    EXPECT_EQ(f.u32("joint"), 4u);
+    EXPECT_EQ(f.address("offset_a"), gd::glow_offsets + 96 + 72 + 12);
+    EXPECT_EQ(f.address("offset_b"), gd::glow_second_offsets + 96 + 72 + 12);
     EXPECT_EQ(light_at[0], 400 + 45);  // offset 180 bytes in: floats 45, 46, 47
     EXPECT_EQ(light_at[2], 47);
-    EXPECT_EQ(f.stack[12 - 4], 4u);
-    EXPECT_EQ(neighbours.count(ray_hit_trace), 0u);
+    EXPECT_EQ(f.u32("tag"), 4u);
+    EXPECT_EQ(neighbours.count(fn::ray_hit_trace), 0u);
 }
 
 } // namespace joint_guns_test
@@ -160,7 +170,6 @@ TEST_F(GunFire, JointGlowVariantsAndSideMasks) {
 namespace joint_guns_test {
 
 namespace gc = game::gun_c_data;
-constexpr vaddr col_segment_test = 0x150AC9C0, ray_char_hit_test = 0x151D5B6C, sprite_effect_create = 0x1513D2F0;
 
 class GunFireAimLine : public GunFire {
 protected:
@@ -174,10 +183,11 @@ protected:
         write_f32(gc::travel_factor, 0.75f);
         const float k[] = {1.0f, 2.0f, 3.0f, 4.0f, 0.5f, 100.0f};  // sprite b x3, sprite a x2, third spread
         for (uint32_t i = 0; i < 6; i++) write_f32(gc::sprite_b + 4 * i, k[i]);
-        neighbours.fake(col_segment_test, [this](uint8_t*, recomp_context* c) {
+        neighbours.fake(fn::col_segment_test, [this](uint8_t*, recomp_context* c) {
+            const test::DeclaredCall received = neighbours.last(fn::col_segment_test);
             c->r2 = world_hit ? 1 : 0;
             if (!world_hit) return;
-            const vaddr x = game::arg_word(rdram, c, 8), y = game::arg_word(rdram, c, 9), z = game::arg_word(rdram, c, 10);
+            const vaddr x = received.address("hit_x"), y = received.address("hit_y"), z = received.address("hit_z");
             write_f32(x, 200.0f);
             write_f32(y, 7.0f);
             write_f32(z, 300.0f);
@@ -215,25 +225,25 @@ TEST_F(GunFireAimLine, ShotAlongTheLineOrTowardTheWorldHit) {
         EXPECT_NEAR(direction[0], k.hit ? 200.0f - mx : 0.0f, 1e-3);
         EXPECT_NEAR(direction[1], k.hit ? 7.0f - 6.0f : 0.0f, 1e-3);
         EXPECT_NEAR(direction[2], k.dz, 1e-3);
-        const auto s = neighbours.calls_to(ray_hit_trace).at(0);
-        EXPECT_EQ(s.stack[2], float_bits(130.0f));
-        EXPECT_EQ(s.stack[3], float_bits(0.75f));
-        EXPECT_EQ(s.stack[4], float_bits(18.0f * 0.5f + 29.0f));
-        EXPECT_EQ(s.stack[5], float_bits(400.0f * 0.5f + 262.0f));
-        EXPECT_EQ(s.stack[6], float_bits(100.0f));
-        EXPECT_EQ(s.stack[12], 0u);   // random chance
-        EXPECT_EQ(s.stack[15], 3u);   // impact kind
-        EXPECT_EQ(s.stack[16], 26u);  // hit value
+        const auto s = neighbours.calls_to(fn::ray_hit_trace).at(0);
+        EXPECT_EQ(s.f32("w6"), 130.0f);
+        EXPECT_EQ(s.f32("w7"), 0.75f);
+        EXPECT_EQ(s.f32("w8"), 18.0f * 0.5f + 29.0f);
+        EXPECT_EQ(s.f32("w9"), 400.0f * 0.5f + 262.0f);
+        EXPECT_EQ(s.f32("w10"), 100.0f);
+        EXPECT_EQ(s.u32("w16"), 0u);   // random chance
+        EXPECT_EQ(s.u32("w19"), 3u);   // impact kind
+        EXPECT_EQ(s.u32("w20"), 26u);  // hit value
         EXPECT_EQ(light_template, 0x03FF0005u);
-        EXPECT_EQ(neighbours.calls_to(light_at_position).at(0).args[2], 102u);
-        const auto f = neighbours.calls_to(sprite_follow_spawn).at(0);
-        EXPECT_EQ(f.args[1], 3u + k.gun);
-        EXPECT_EQ(f.args[3], gc::second_offsets + 12 * k.gun);
+        EXPECT_EQ(neighbours.calls_to(fn::light_at_position).at(0).u32("a2"), 102u);
+        const auto f = neighbours.calls_to(fn::sprite_follow_spawn).at(0);
+        EXPECT_EQ(f.u32("joint"), 3u + k.gun);
+        EXPECT_EQ(f.address("offset_b"), gc::second_offsets + 12 * k.gun);
         EXPECT_FLOAT_EQ(sizes[0], (1.0f * 4.0f + 968.0f) * 0.5f);
         EXPECT_FLOAT_EQ(sizes[1], (0.0f * 1.0f + 2.0f) * 3.0f);
-        EXPECT_EQ(f.stack[1], 11u);
-        EXPECT_EQ(f.stack[2], 244u);
-        EXPECT_EQ(f.stack[3], float_bits(4100.0f));
+        EXPECT_EQ(f.u32("anim"), 11u);
+        EXPECT_EQ(f.u32("colour"), 244u);
+        EXPECT_EQ(f.f32("angle"), 4100.0f);
     }
     draws->clear();
     write_u32(shooter + 0x1D4, 0);
@@ -258,45 +268,44 @@ TEST_F(GunFireAimLine, TargetKindsAndTheFullSurfaceHit) {
     write_u32(other, 1);
     write_u8(other + 4, 0);
     EXPECT_EQ(U32(call(game::char_target_kind_test, other, other)), 0u);
-    neighbours.fake(0x151C3B0C);
+    neighbours.fake(fn::surface_hit_effects);
     call(game::shot_hit_surface_effects, 0x80700000u);
-    const auto s = neighbours.calls_to(0x151C3B0C).at(0);
-    EXPECT_EQ(s.args[1] & s.args[2] & s.args[3], float_bits(1.0f));
-    EXPECT_EQ(s.stack[0], float_bits(0.0f));
+    const auto s = neighbours.calls_to(fn::surface_hit_effects).at(0);
+    EXPECT_EQ((std::vector<float>{s.f32("a1"), s.f32("a2"), s.f32("a3")}), (std::vector<float>{1.0f, 1.0f, 1.0f}));
+    EXPECT_EQ(s.f32("w4"), 0.0f);
 }
 
 // The fire forwarder of gun 0 runs the real gun into the real shot trace:
 // its character test starts at the muzzle with the shooter as owner.
 TEST_F(GunFireAimLine, ForwarderFiresThroughTheRealShotTrace) {
     enter_game_routines();  // the real ray_hit_trace again
-    neighbours.fake(light_at_position);
-    neighbours.fake(sprite_follow_spawn);
-    neighbours.fake(ray_char_hit_test, [this](uint8_t*, recomp_context* c) {
-        for (uint32_t k = 0; k < 3; k++) muzzle[k] = read_f32(U32(c->r4) + 4 * k);
-        owner = U32(c->r6);
+    neighbours.fake(fn::light_at_position);
+    neighbours.fake(fn::sprite_follow_spawn);
+    neighbours.fake(fn::ray_char_hit_test, [this](uint8_t*, recomp_context* c) {
+        const test::DeclaredCall received = neighbours.last(fn::ray_char_hit_test);
+        for (uint32_t k = 0; k < 3; k++) muzzle[k] = read_f32(received.address("origin") + 4 * k);
+        owner = received.u32("shooter");
         c->r2 = 0;
     });
-    neighbours.fake(sprite_effect_create, 0);  // no heap for the shot sprite: the trace gives up there
+    neighbours.fake(fn::sprite_effect_create, 0);  // no heap for the shot sprite: the trace gives up there
     write_u32(0x800D154C, shooter);
     call(game::func_15070760);
-    EXPECT_EQ(neighbours.count(ray_char_hit_test), 1u);
+    EXPECT_EQ(neighbours.count(fn::ray_char_hit_test), 1u);
     EXPECT_EQ(owner, shooter);
     EXPECT_FLOAT_EQ(muzzle[0], 301.0f);
-    EXPECT_EQ(neighbours.count(light_at_position), 1u);
-    EXPECT_EQ(neighbours.count(sprite_follow_spawn), 1u);
+    EXPECT_EQ(neighbours.count(fn::light_at_position), 1u);
+    EXPECT_EQ(neighbours.count(fn::sprite_follow_spawn), 1u);
 }
 
 } // namespace joint_guns_test
 
 namespace joint_guns_test {
 
-constexpr vaddr flash_burst_spawn = 0x151C329C, light_at_character = 0x15160A58;
-
 TEST_F(GunFire, JointFlashesAndLights) {
-    neighbours.fake(flash_burst_spawn, [this](uint8_t*, recomp_context* c) {
-        for (uint32_t k = 0; k < 3; k++) muzzle[k] = read_f32(U32(c->r4) + 4 * k);
+    neighbours.fake(fn::flash_burst_spawn, [this](uint8_t*, recomp_context* c) {
+        for (uint32_t k = 0; k < 3; k++) muzzle[k] = read_f32(neighbours.last(fn::flash_burst_spawn).u32("a0") + 4 * k);
     });
-    neighbours.fake(light_at_character);
+    neighbours.fake(fn::light_at_character);
     // Joints 19, 41 and 61 of a deeper skeleton.
     for (uint32_t j : {19u, 41u, 61u}) {
         for (uint32_t i = 0; i < 16; i++) write_f32(joints + 64 * j + 4 * i, i % 5 == 0 ? 1.0f : 0.0f);
@@ -304,9 +313,9 @@ TEST_F(GunFire, JointFlashesAndLights) {
     }
     draws->script_u32({0x140});  // byte angle 0x40
     call(game::char_joint_flash_random, shooter, 7u, 2u);
-    const auto f = neighbours.calls_to(flash_burst_spawn).at(0);
-    EXPECT_EQ(f.args[1], 7u);
-    EXPECT_EQ(f.args[2], 2u);
+    const auto f = neighbours.calls_to(fn::flash_burst_spawn).at(0);
+    EXPECT_EQ(f.u32("a1"), 7u);
+    EXPECT_EQ(f.u32("a2"), 2u);
     EXPECT_NEAR(muzzle[0] * muzzle[0] + muzzle[2] * muzzle[2], 10000.0f, 1.0f);  // on the circle of 100
     EXPECT_FLOAT_EQ(muzzle[1], 19.0f);
     write_u8(shooter + 0x74, 0x0F);  // hidden: no flash, no draw
@@ -324,26 +333,26 @@ TEST_F(GunFire, JointFlashesAndLights) {
         SCOPED_TRACE(k.index);
         neighbours.clear_calls();
         call(game::char_indexed_joint_flash, shooter, k.index, 0u);
-        ASSERT_EQ(neighbours.count(flash_burst_spawn), k.flash ? 1u : 0u);
+        ASSERT_EQ(neighbours.count(fn::flash_burst_spawn), k.flash ? 1u : 0u);
         if (!k.flash) continue;
         EXPECT_FLOAT_EQ(muzzle[1], k.y);
-        EXPECT_EQ(neighbours.calls_to(flash_burst_spawn)[0].args[2], 0u);
+        EXPECT_EQ(neighbours.calls_to(fn::flash_burst_spawn)[0].u32("a2"), 0u);
     }
     EXPECT_EQ(U32(call(game::handler_returns_14, 1u, 2u)), 14u);
 
     call(game::char_two_joint_lights, shooter);
-    const auto l = neighbours.calls_to(light_at_character);
+    const auto l = neighbours.calls_to(fn::light_at_character);
     ASSERT_EQ(l.size(), 2u);
-    EXPECT_EQ(l[0].args[1], 37u);
-    EXPECT_EQ(l[0].args[2], game::joint_flash_data::green_offset);
-    EXPECT_EQ(l[0].stack[1], 4u);
-    EXPECT_EQ(l[0].stack[2], 0u);
-    EXPECT_EQ(l[0].stack[3], 255u);
-    EXPECT_EQ(l[1].args[1], 2u);
-    EXPECT_EQ(l[1].stack[1], 13u);
-    EXPECT_EQ(l[1].stack[7], 0xFFFFFFFFu);
-    EXPECT_EQ(l[1].stack[10], 255u);
-    EXPECT_EQ(l[1].stack[11], 1u);
+    EXPECT_EQ(l[0].u32("a1"), 37u);
+    EXPECT_EQ(l[0].u32("a2"), game::joint_flash_data::green_offset);
+    EXPECT_EQ(l[0].u32("w5"), 4u);
+    EXPECT_EQ(l[0].u32("w6"), 0u);
+    EXPECT_EQ(l[0].u32("w7"), 255u);
+    EXPECT_EQ(l[1].u32("a1"), 2u);
+    EXPECT_EQ(l[1].u32("w5"), 13u);
+    EXPECT_EQ(l[1].u32("w11"), 0xFFFFFFFFu);
+    EXPECT_EQ(l[1].u32("w14"), 255u);
+    EXPECT_EQ(l[1].u32("w15"), 1u);
 }
 
 } // namespace joint_guns_test

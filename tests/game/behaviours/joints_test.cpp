@@ -4,13 +4,14 @@
 #include "game/behaviours/common/external_routines.h"
 #include "game/behaviours/common/joints.h"
 #include "game/characters/character_record.h"
+#include "game/chardraw/attachments.h"
 #include "game/chardraw/decompose.h"
+#include "game/chardraw/model_assets.h"
 #include "game/gfx/view_setup.h"
 #include "game/kernel/segment_library.h"
 #include "game/gfx/viewports.h"
 #include "game/screen_globals.h"
 #include "support/joint_matrices.h"
-#include "game/chardraw/attachments.h"
 
 namespace joints_test {
 
@@ -90,13 +91,13 @@ TEST_F(ObjectHelpers, AttachmentsUseTheirOwnMatricesInFixedPoint) {
     };
     // Hanging from character joint 3 (the characters' layout: floats now).
     write_u8(char_matrices_fixed, 0);
-    write_u8(attachment + attachment_fields::joint, 3);
+    write_u8(attachment + char_attachment::joint.offset, 3);
     test::write_float_matrix(rdram, joints + 64 * 3, test::translation_matrix(1, 2, 3));
     EXPECT_EQ(positions(0), 1u);
     EXPECT_EQ(vec(out), (std::array<float, 3>{2, 2, 3}));
 
     // Its own matrix pair, by frame parity, always fixed point.
-    write_u32(attachment + attachment_fields::matrix_pair, pair);
+    write_u32(attachment + char_attachment::matrix_buffer.offset, pair);
     test::write_fixed_matrix(rdram, pair, test::translation_matrix(10, 0, 0));
     test::write_fixed_matrix(rdram, pair + 64, test::translation_matrix(20, 0, 0));
     write_u8(frame_parity, 1);
@@ -105,17 +106,17 @@ TEST_F(ObjectHelpers, AttachmentsUseTheirOwnMatricesInFixedPoint) {
 
     // A model instance: nothing until it is posed, then joint n of the
     // parity's array.
-    write_u32(attachment + attachment_fields::model_instance, instance);
-    write_u32(instance + instance_matrices::matrices + 4, 0x80223000);
+    write_u32(attachment + char_attachment::instance.offset, instance);
+    write_u32(instance + model_instance::joint_matrices[1], 0x80223000);
     test::write_fixed_matrix(rdram, 0x80223000 + 64 * 2, test::translation_matrix(0, 30, 0));
     EXPECT_EQ(positions(2), 0u);
     EXPECT_EQ(vec(out), (std::array<float, 3>{7, 7, 7}));
-    write_u8(instance + instance_matrices::posed, 1);
+    write_u8(instance + model_instance::pose_ready, 1);
     EXPECT_EQ(positions(2), 1u);
     EXPECT_EQ(vec(out), (std::array<float, 3>{1, 30, 0}));
     // A posed instance without a matrix array answers 0 instead of reading
     // at address 0.
-    write_u32(instance + instance_matrices::matrices + 4, 0);
+    write_u32(instance + model_instance::joint_matrices[1], 0);
     EXPECT_EQ(positions(2), 0u);
     EXPECT_EQ(vec(out), (std::array<float, 3>{7, 7, 7}));
 
@@ -131,33 +132,33 @@ TEST_F(ObjectHelpers, AttachmentsHangingFromAParent) {
     store(rdram, c, character_record::joints, joints);
     write_u32(offsets, vec(scratch + 0x40, 0, 0, 1));
     write_u32(outputs, out);
-    write_u16(attachment + attachment_fields::parent_kind, 9);
-    write_u16(attachment + attachment_fields::parent_joint, 1);
+    write_u16(attachment + char_attachment::parent_set.offset, 9);
+    write_u16(attachment + char_attachment::parent_joint.offset, 1);
     test::write_fixed_matrix(rdram, parent_matrices, test::translation_matrix(100, 0, 0));
     test::write_fixed_matrix(rdram, parent_matrices + 64, test::translation_matrix(200, 0, 0));
     vaddr found = 0, parent_matrix = parent_matrices;
     gpr matrix_result = 1;
-    neighbours.fake(game::fn::char_find_attachment.address, [&](uint8_t*, recomp_context* x) { x->r2 = reg_of(found); });
-    neighbours.fake(game::fn::attachment_world_matrix.address, [&](uint8_t* r, recomp_context* x) {
-        game::write_u32(r, U32(x->r6), parent_matrix);
+    neighbours.fake(game::fn::char_find_attachment, [&](uint8_t*, recomp_context* x) { x->r2 = reg_of(found); });
+    neighbours.fake(game::fn::attachment_world_matrix, [&](uint8_t* r, recomp_context* x) {
+        game::write_u32(r, neighbours.last(game::fn::attachment_world_matrix).address("frame_out"), parent_matrix);
         x->r2 = matrix_result;
     });
     EXPECT_EQ(call(char_attachment_world_positions, c, attachment, 0, offsets, outputs, 1), 0u) << "no parent";
-    const auto finds = neighbours.calls_to(game::fn::char_find_attachment.address);
+    const auto finds = neighbours.calls_to(game::fn::char_find_attachment);
     ASSERT_EQ(finds.size(), 1u);
-    EXPECT_EQ(finds[0].args[1], 9u);
-    EXPECT_EQ(finds[0].args[2], 0u);
+    EXPECT_EQ(finds[0].u32("a1"), 9u);
+    EXPECT_EQ(finds[0].u32("a2"), 0u);
     found = parent;
     EXPECT_EQ(call(char_attachment_world_positions, c, attachment, 0, offsets, outputs, 1), 1u);
     EXPECT_EQ(vec(out), (std::array<float, 3>{100, 0, 1})) << "the parent's matrix itself";
-    write_u32(parent + attachment_fields::model_instance, 0x80226000);
+    write_u32(parent + char_attachment::instance.offset, 0x80226000);
     EXPECT_EQ(call(char_attachment_world_positions, c, attachment, 0, offsets, outputs, 1), 1u);
     EXPECT_EQ(vec(out), (std::array<float, 3>{200, 0, 1})) << "joint +0x20 of the parent's model";
     matrix_result = 0;
     EXPECT_EQ(call(char_attachment_world_positions, c, attachment, 0, offsets, outputs, 1), 0u);
     matrix_result = 1;
     parent_matrix = 0;
-    write_u32(parent + attachment_fields::model_instance, 0);
+    write_u32(parent + char_attachment::instance.offset, 0);
     EXPECT_EQ(call(char_attachment_world_positions, c, attachment, 0, offsets, outputs, 1), 0u) << "no matrix";
 }
 

@@ -21,20 +21,18 @@
 #include "game/collision/segment_test.h"
 #include "modes/object_fixture.h"
 #include "support/game_maths.h"
+#include "game/gfx/asset_loader.h"
+#include "game/gfx/leaf_maths.h"
 
 namespace lamps_test {
 
 using game::float_bits;
 using game::vaddr;
+namespace fn = game::fn;
 namespace rl = game::room26_lamps;
 namespace ls = game::lamp_swing;
 namespace ld = game::lamp_data;
 namespace ae = game::asset_effect;
-
-constexpr vaddr rand_u32_at = 0x150ADA20, light_message_at = 0x151616D0, inflate_at = 0x1510D0EC;
-constexpr vaddr asset_effect_create_at = 0x1513B5E0, light_controller_create_at = 0x1516037C;
-constexpr vaddr col_segment_test_at = 0x150AC9C0, camera_eye_position_at = 0x15144B34;
-constexpr vaddr broadcast_classes_at = 0x15169260;
 constexpr vaddr frame_time = 0x800BE9A4, frame_ticks = 0x800BE9E4, cutscene_flag = 0x800C35EA;
 
 class RoomLamps : public test::ObjectFixture {
@@ -42,18 +40,20 @@ protected:
     void SetUp() override {
         ObjectFixture::SetUp();
         enter_game_routines();
-        neighbours.fake(rand_u32_at, [this](uint8_t*, recomp_context* c) {
+        neighbours.fake(fn::rand_u32, [this](uint8_t*, recomp_context* c) {
             draws++;
             c->r2 = randoms.empty() ? 999 : randoms.front();
             if (!randoms.empty()) randoms.pop_front();
         });
-        neighbours.fake(light_message_at, [this](uint8_t*, recomp_context* c) {
-            messages.push_back({U32(c->r4), U32(c->r5)});
+        neighbours.fake(fn::light_controllers_message, [this](uint8_t*, recomp_context* c) {
+            const test::DeclaredCall received = neighbours.last(fn::light_controllers_message);
+            messages.push_back({received.u32("type"), received.u32("message")});
         });
         for (uint32_t i = 0; i < rl::lamp_count; i++) write_u8(rl::group_ids + i, static_cast<uint8_t>(40 + i));
         for (uint32_t i = 0; i < 5; i++) write_u32(rl::asset_ids + 4 * i, 700 + i);
-        neighbours.fake(inflate_at, [](uint8_t*, recomp_context* c) {
-            c->r2 = U32(c->r4) == 704 ? 0x80000000u : 0x80400000u + 0x1000u * (U32(c->r4) - 700);
+        neighbours.fake(fn::asset_load_inflate, [this](uint8_t*, recomp_context* c) {
+            const test::DeclaredCall received = neighbours.last(fn::asset_load_inflate);
+            c->r2 = received.address("n") == 704 ? 0x80000000u : 0x80400000u + 0x1000u * (received.address("n") - 700);
         });
     }
     std::deque<uint32_t> randoms;
@@ -121,7 +121,7 @@ TEST_F(RoomLamps, SegmentsFollowTheAnimationAndTheLamps) {
             }
         }
     }
-    for (const auto& c : neighbours.calls_to(inflate_at)) EXPECT_EQ(c.args[2], rl::keep_level);
+    for (const auto& c : neighbours.calls_to(fn::asset_load_inflate)) EXPECT_EQ(c.u32("retain"), rl::keep_level);
 }
 
 // Lamp parts: real class-84 objects with a LampSwingState after a vertex area.
@@ -162,20 +162,22 @@ protected:
 TEST_F(HangingLamp, CreateMakesBodyControllerAndBeam) {
     std::vector<std::vector<uint8_t>> templates;
     std::deque<vaddr> parts = {make_part(), make_part()};
-    neighbours.fake(asset_effect_create_at, [&](uint8_t* r, recomp_context* c) {
+    neighbours.fake(fn::asset_effect_create, [&](uint8_t* r, recomp_context* c) {
+        const test::DeclaredCall received = neighbours.last(fn::asset_effect_create);
         std::vector<uint8_t> t;
-        for (uint32_t i = 0; i < ae::template_size; i++) t.push_back(game::read_u8(r, U32(c->r4) + i));
+        for (uint32_t i = 0; i < ae::template_size; i++) t.push_back(game::read_u8(r, received.address("source") + i));
         templates.push_back(t);
-        EXPECT_EQ(U32(c->r6), ls::size);
+        EXPECT_EQ(received.u32("tail"), ls::size);
         c->r2 = parts.empty() ? 0 : parts.front();
         if (!parts.empty()) parts.pop_front();
     });
     constexpr vaddr controller = 0x80320000;
     std::vector<uint8_t> controller_template;
-    neighbours.fake(light_controller_create_at, [&](uint8_t* r, recomp_context* c) {
-        for (uint32_t i = 0; i < 6; i++) controller_template.push_back(game::read_u8(r, U32(c->r4) + i));
-        EXPECT_EQ(U32(c->r5), light);
-        EXPECT_EQ(U32(c->r6), 4u);
+    neighbours.fake(fn::light_controller_create, [&](uint8_t* r, recomp_context* c) {
+        const test::DeclaredCall received = neighbours.last(fn::light_controller_create);
+        for (uint32_t i = 0; i < 6; i++) controller_template.push_back(game::read_u8(r, received.address("a0") + i));
+        EXPECT_EQ(received.u32("a1"), light);
+        EXPECT_EQ(received.u32("a2"), 4u);
         c->r2 = controller;
     });
     const vaddr body = parts[0], beam = parts[1];
@@ -211,14 +213,14 @@ TEST_F(HangingLamp, CreateMakesBodyControllerAndBeam) {
     templates.clear();
     neighbours.clear_calls();
     parts = {0, make_part()};
-    neighbours.fake(asset_effect_create_at, [&](uint8_t*, recomp_context* c) {
+    neighbours.fake(fn::asset_effect_create, [&](uint8_t*, recomp_context* c) {
         templates.push_back({});
         c->r2 = parts.front();
         parts.pop_front();
     });
     call(game::lamp_create, light);
     EXPECT_EQ(templates.size(), 2u);
-    EXPECT_EQ(neighbours.count(light_controller_create_at), 0u);
+    EXPECT_EQ(neighbours.count(fn::light_controller_create), 0u);
 }
 
 TEST_F(HangingLamp, PhasesWrapAndTheBeamShowsWithTheLamp) {
@@ -322,12 +324,12 @@ TEST_F(HangingLamp, LightSitsAtTheRayHitOrTheBeamEnd) {
     for (const Row& r : rows) {
         write_u8(state(body) + ls::on.offset, r.on);
         neighbours.clear_calls();
-        neighbours.fake(col_segment_test_at, [&](uint8_t* m, recomp_context* c) {
-            const vaddr sp = U32(c->r29);
+        neighbours.fake(fn::col_segment_test, [&](uint8_t* m, recomp_context* c) {
             if (r.hit) {
-                game::write_f32(m, game::read_u32(m, sp + 0x10 + 4 * 4), -12.9f);
-                game::write_f32(m, game::read_u32(m, sp + 0x10 + 4 * 5), 40.5f);
-                game::write_f32(m, game::read_u32(m, sp + 0x10 + 4 * 6), 7.2f);
+                const test::DeclaredCall call = neighbours.last(fn::col_segment_test);
+                game::write_f32(m, call.address("hit_x"), -12.9f);
+                game::write_f32(m, call.address("hit_y"), 40.5f);
+                game::write_f32(m, call.address("hit_z"), 7.2f);
             }
             c->r2 = r.hit ? 1 : 0;
         });
@@ -349,7 +351,7 @@ TEST_F(HangingLamp, BeamTextureFacesTheCamera) {
     write_f32(ld::eye_guard, 1.0f);
     write_f32(ld::beam_u_factor, 0.5f);
     write_f32(ld::beam_t_factor, 0.25f);
-    neighbours.fake(camera_eye_position_at, [](uint8_t*, recomp_context* c) { c->r2 = eye; });
+    neighbours.fake(fn::camera_eye_position, [](uint8_t*, recomp_context* c) { c->r2 = eye; });
     write_u8(game::frame_parity, 1);
     const vaddr beam = make_part();
     // Seventeen vertices in a buffer of their own: only sixteen are redone.

@@ -136,9 +136,10 @@ private:
 TEST_F(ObjectHelpers, NearestFloorCountsUpFacingSurfacesOnly) {
     FloorHits hits;
     std::vector<uint32_t> queried;
-    neighbours.fake(game::fn::col_select_set.address);
-    neighbours.fake(game::fn::coltree_query_point.address, [&](uint8_t*, recomp_context* x) {
-        queried = {U32(x->r4), U32(x->r5)};
+    neighbours.fake(game::fn::col_select_set);
+    neighbours.fake(game::fn::coltree_query_point, [&](uint8_t*, recomp_context* x) {
+        const test::DeclaredCall received = neighbours.last(game::fn::coltree_query_point);
+        queried = {received.u32("x"), received.u32("z")};
         x->r2 = hits.count;
     });
     const vaddr out = scratch;
@@ -152,7 +153,7 @@ TEST_F(ObjectHelpers, NearestFloorCountsUpFacingSurfacesOnly) {
     write_f32(out, 99.0f);
     EXPECT_EQ(nearest(-3.7f, 8.9f, 0), 0u) << "over a gap";
     EXPECT_EQ(queried, (std::vector<uint32_t>{U32(-3), 8}));
-    EXPECT_EQ(neighbours.calls_to(game::fn::col_select_set.address).at(0).args[0], 0u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::col_select_set).at(0).u32("a0"), 0u);
     hits.add(rdram, 5.0f, down);
     hits.add(rdram, 6.0f, upright);
     EXPECT_EQ(nearest(1, 1, 5), 0u) << "down-facing and vertical surfaces never count";

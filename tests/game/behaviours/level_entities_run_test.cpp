@@ -8,11 +8,14 @@
 
 #include <algorithm>
 
+#include "game/behaviours/common/entity_effects.h"
 #include "game/behaviours/common/handler_objects.h"
 #include "game/behaviours/common/level_entity_pass.h"
 #include "game/chardraw/model_assets.h"
 #include "game/framework/room_data.h"
 #include "game/framework/room_resets.h"
+#include "game/gfx/frame_routine.h"
+#include "game/kernel/heap.h"
 #include "game/modes/object_lists.h"
 #include "game/tables.h"
 #include "room_run_fixture.h"
@@ -27,8 +30,6 @@ namespace so = game::simple_object;
 struct LoopLeft {};
 
 constexpr uint32_t volume_kind = 4, scenery_set_kind = 5, by_parameter_kind = 6;
-constexpr vaddr entity_volume_object_vram = 0x150139AC, entity_dbobj_set_object_vram = 0x15011D60;
-constexpr vaddr entity_init_by_param_byte_vram = 0x15013FC4, entity_slot_register_vram = 0x150142AC;
 
 test::Bytes entity_of(uint32_t kind, int16_t x, uint32_t parameter = 0) {
     return Record(52).u16(0, static_cast<uint16_t>(x)).u16(6, 30).u16(8, 40).u8(0x15, static_cast<uint8_t>(kind << 2)).u32(0x18, parameter);
@@ -50,20 +51,20 @@ protected:
                                           object_list_functions}) {
             for (const GameFunction& f : table) enter(f.vram, f.func);
         }
-        write_u32(level_entity_tables::kind_init + 4 * volume_kind, entity_volume_object_vram);
-        write_u32(level_entity_tables::kind_init + 4 * scenery_set_kind, entity_dbobj_set_object_vram);
+        write_u32(level_entity_tables::kind_init + 4 * volume_kind, game::fn::entity_volume_object.address);
+        write_u32(level_entity_tables::kind_init + 4 * scenery_set_kind, game::fn::entity_dbobj_set_object.address);
         // The third kind goes on by its parameter byte to the slot registry.
-        write_u32(level_entity_tables::kind_init + 4 * by_parameter_kind, entity_init_by_param_byte_vram);
-        write_u32(level_entity_tables::param_init + 4 * 1, entity_slot_register_vram);
+        write_u32(level_entity_tables::kind_init + 4 * by_parameter_kind, game::fn::entity_init_by_param_byte.address);
+        write_u32(level_entity_tables::param_init + 4 * 1, game::fn::entity_slot_register.address);
         // An asset held in the room before: its count goes with the change.
         write_u8(model_cache::model_asset_refcounts + 17, 2);
-        neighbours.fake(fw::heap_free_level_blocks, [this](uint8_t* rdram, recomp_context* c) {
+        neighbours.fake(game::fn::heap_free_level_blocks, [this](uint8_t* rdram, recomp_context* c) {
             game::heap_free_level_blocks(rdram, c);
             for (const auto& b : test::heap_blocks(rdram)) {
                 for (const vaddr o : objects_seen) EXPECT_FALSE(b.at == o - 12 && b.owner == 1) << "object block left at " << std::hex << o;
             }
         });
-        neighbours.fake(fw::game_frame_sync, [this](uint8_t* rdram, recomp_context*) { frame(rdram); });
+        neighbours.fake(game::fn::game_frame_sync, [this](uint8_t* rdram, recomp_context*) { frame(rdram); });
     }
 
     // The handler objects of both groups, by kind.

@@ -44,7 +44,7 @@ protected:
         plant_game_maths(rdram);
         start_game_heap(rdram, &ctx, neighbours, 1u << 20);
         draws = std::make_unique<RandomDraws>(neighbours);
-        neighbours.fake(game::fn::clock_get_count_recomp.address, [this](uint8_t*, recomp_context* c) {
+        neighbours.fake(game::fn::clock_get_count_recomp, [this](uint8_t*, recomp_context* c) {
             clock_reads++;
             c->r2 = static_cast<gpr>(static_cast<int32_t>(clock));
         });
@@ -53,9 +53,10 @@ protected:
     // A fake that keeps a copy of `bytes` bytes at its first argument, for
     // records a routine builds on its stack and reuses; answers `result`.
     void keep_first_argument(uint32_t vram, uint32_t bytes, std::vector<std::vector<uint8_t>>& into, uint32_t result = 0) {
-        neighbours.fake(vram, [&into, bytes, result](uint8_t* rdram, recomp_context* c) {
+        neighbours.fake(vram, [this, &into, bytes, result](uint8_t* rdram, recomp_context* c) {
             std::vector<uint8_t> copy(bytes);
-            for (uint32_t i = 0; i < bytes; i++) copy[i] = game::read_u8(rdram, U32(c->r4) + i);
+            const game::vaddr from = declared_words(neighbours.calls().back(), 1)[0];
+            for (uint32_t i = 0; i < bytes; i++) copy[i] = game::read_u8(rdram, from + i);
             into.push_back(copy);
             c->r2 = game::reg_of(result);
         });
@@ -69,18 +70,19 @@ protected:
     // none while `refuse` is set.
     static constexpr game::vaddr first_object = 0x80300000;
     void make_objects() {
-        neighbours.fake(game::fn::object_create.address, [this](uint8_t* rdram, recomp_context* c) {
+        neighbours.fake(game::fn::object_create, [this](uint8_t* rdram, recomp_context* c) {
             if (refuse) {
                 c->r2 = 0;
                 return;
             }
             const game::vaddr o = next_object;
             next_object += 0x200;
-            for (uint32_t i = 0; i < U32(c->r6); i++) game::write_u8(rdram, o + i, 0);
+            for (uint32_t i = 0; i < neighbours.last(game::fn::object_create).u32("size"); i++)
+                game::write_u8(rdram, o + i, 0);
             c->r2 = game::reg_of(o);
         });
     }
-    std::vector<NeighbourCall> objects_made() const { return neighbours.calls_to(game::fn::object_create.address); }
+    std::vector<DeclaredCall> objects_made() const { return neighbours.calls_to(game::fn::object_create); }
     game::vaddr payload_of(uint32_t n) const { return first_object + 0x200 * n + game::simple_object::payload; }
     bool refuse = false;
     game::vaddr next_object = first_object;
@@ -91,14 +93,15 @@ protected:
     static constexpr game::vaddr region = 0x80470000;
     void place_elements() {
         namespace at = game::behaviours_at;
-        neighbours.fake(game::fn::emitter_pick_position.address, [](uint8_t* rdram, recomp_context* c) {
-            game::write_f32(rdram, U32(c->r5), 10.0f);
-            game::write_f32(rdram, U32(c->r6), 20.0f);
-            game::write_f32(rdram, U32(c->r7), 100.0f);
-            game::write_f32(rdram, game::arg_word(rdram, c, 4), 0.0f);
+        neighbours.fake(game::fn::emitter_pick_position, [this](uint8_t* rdram, recomp_context* c) {
+            const test::DeclaredCall received = neighbours.last(game::fn::emitter_pick_position);
+            game::write_f32(rdram, received.address("out_x"), 10.0f);
+            game::write_f32(rdram, received.address("out_z"), 20.0f);
+            game::write_f32(rdram, received.address("out_top"), 100.0f);
+            game::write_f32(rdram, received.address("out_bottom"), 0.0f);
         });
-        neighbours.fake(game::fn::col_select_set.address);
-        neighbours.fake(game::fn::coltree_find_region.address, region);
+        neighbours.fake(game::fn::col_select_set);
+        neighbours.fake(game::fn::coltree_find_region, region);
         keep_first_argument(game::fn::particle_spawn_simple.address, game::particle_template::size, made);
         keep_first_argument(game::fn::effect_from_template.address, game::effect_template::size, made);
         keep_first_argument(game::fn::sprite_effect_create.address, game::sprite_effect::template_size, made);

@@ -113,13 +113,13 @@ TEST_F(LevelEntities, SmallInitRoutines) {
     write_u8(regs::init_byte, 9);
     EXPECT_EQ(call(entity_init_byte_clear, table[0]), 1);
     EXPECT_EQ(read_u8(regs::init_byte), 0u);
-    neighbours.fake(game::fn::handler_object_30.address, 0x80300000);
+    neighbours.fake(game::fn::handler_object_30, 0x80300000);
     EXPECT_EQ(call(entity_handler_object_30, table[0]), 1);
-    const auto calls = neighbours.calls_to(game::fn::handler_object_30.address);
+    const auto calls = neighbours.calls_to(game::fn::handler_object_30);
     ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].args[0], table[0]);
-    EXPECT_EQ(calls[0].args[1], 0xFFu);
-    EXPECT_EQ(calls[0].args[2], 1u);
+    EXPECT_EQ(calls[0].address("entity"), table[0]);
+    EXPECT_EQ(calls[0].u32("tag"), 0xFFu);
+    EXPECT_EQ(calls[0].u32("group"), 1u);
 }
 
 } // namespace level_entity_pass_test

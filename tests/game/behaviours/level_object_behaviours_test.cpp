@@ -4,28 +4,49 @@
 
 #include <cmath>
 
+#include "game/audio/listeners.h"
+#include "game/audio/sound_channels.h"
 #include "game/behaviours/block1/level_objects.h"
-#include "game/behaviours/common/angles.h"
 #include "game/behaviours/block3/room_scenery.h"
 #include "game/behaviours/block4/level_entity_handlers.h"
+#include "game/behaviours/common/angles.h"
+#include "game/behaviours/common/entities.h"
+#include "game/behaviours/common/handler_objects.h"
+#include "game/characters/attacks.h"
+#include "game/characters/character_life.h"
+#include "game/characters/character_services.h"
 #include "game/characters/placements.h"
+#include "game/debris_effects/ambient_effects.h"
+#include "game/debris_effects/rumble.h"
+#include "game/effects/sprite_effects.h"
+#include "game/emitters/level_effects.h"
+#include "game/fire_effects/wall_beams.h"
+#include "game/framework/weather.h"
+#include "game/gfx/asset_loader.h"
+#include "game/gfx/dbobj.h"
+#include "game/lights/lights.h"
+#include "game/lights/view_shake.h"
+#include "game/modes/object_lists.h"
+#include "game/scripting/entity_volumes.h"
+#include "game/scripting/level_object_commands.h"
+#include "game/setpieces/boards.h"
+#include "game/setpieces/hatches.h"
+#include "game/setpieces/tex_scroll.h"
 #include "level_object_fixture.h"
 
 namespace level_object_test {
 
-namespace {
+namespace fn = game::fn;
 
-constexpr vaddr hit = 0x1505D024, weather = 0x15179008;
-constexpr vaddr sound_update = 0x15114D24, sound_retune = 0x15114F04;
-constexpr vaddr effect_ring = 0x1518CD20, particle_ring = 0x1518B6B0, group_clear = 0x1508EE0C;
-constexpr vaddr shake = 0x15164F0C, rumble = 0x151D8868;
-constexpr vaddr asset_load = 0x1510D0EC, segment_override = 0x1510D874;
+namespace {
 
 class LevelObjectBehaviours : public LevelObjectFixture {
 protected:
     void SetUp() override {
         LevelObjectFixture::SetUp();
-        fake_all({hit, weather, sound_update, sound_retune, effect_ring, particle_ring, group_clear, shake, rumble});
+        neighbours.fake_all(fn::char_hit_from_object, fn::func_15179008, fn::object_sound_update,
+                            fn::dbobj_sounds_retune, fn::scenery_streak_burst, fn::palette_particle_ring,
+                            fn::dbobj_group_clear, fn::func_15164F0C, fn::rumble_start);
     }
 };
 
@@ -54,7 +75,7 @@ TEST_F(LevelObjectBehaviours, ContactHitsThePlayerOnceFromTheFirstObject) {
         write_u32(current_room, 5);
         call(game::room_dbobj_contact_routine, 0);
         std::vector<uint32_t> directions;
-        for (const auto& a : args_of(hit)) {
+        for (const auto& a : args_of(fn::char_hit_from_object)) {
             EXPECT_EQ(a[0], player);
             EXPECT_EQ(a[1], 0x3Fu);
             EXPECT_EQ(a[3], 0xFFFFFFFFu);
@@ -70,14 +91,14 @@ TEST_F(LevelObjectBehaviours, RoomSixStepsTheWeatherBeforeItsOwnPair) {
     write_u32(current_room, 6);
     call(game::room_dbobj_contact_routine, 0);
     ASSERT_EQ(neighbours.calls().size(), 2u);
-    EXPECT_EQ(neighbours.calls()[0].vram, weather);
-    EXPECT_EQ(neighbours.calls()[0].args[0], 0u);
-    EXPECT_EQ(neighbours.calls()[1].vram, hit);
+    EXPECT_EQ(neighbours.calls()[0].vram, fn::func_15179008.address);
+    EXPECT_EQ(neighbours.calls_to(fn::func_15179008)[0].u32("a0"), 0u);
+    EXPECT_EQ(neighbours.calls()[1].vram, fn::char_hit_from_object.address);
     neighbours.clear_calls();
     write_u32(current_room, 7);
     call(game::room_dbobj_contact_routine, 0);
-    EXPECT_EQ(neighbours.count(weather), 0u);
-    EXPECT_EQ(neighbours.count(hit), 0u) << "0xE2 belongs to room 6's pair only";
+    EXPECT_EQ(neighbours.count(fn::func_15179008), 0u);
+    EXPECT_EQ(neighbours.count(fn::char_hit_from_object), 0u) << "0xE2 belongs to room 6's pair only";
 }
 
 TEST_F(LevelObjectBehaviours, FollowBlockOfAMissingObjectOnlyClearsItsPointer) {
@@ -98,14 +119,14 @@ TEST_F(LevelObjectBehaviours, FollowBlockOfAMissingObjectOnlyClearsItsPointer) {
 }
 
 TEST_F(LevelObjectBehaviours, SpanSpawnSearchesFromTheTopOfTheEntity) {
-    const vaddr spawn = 0x151CF898;
-    neighbours.fake(spawn);
+    neighbours.fake(fn::view_relative_handler_spawn);
     const vaddr e = level_entities + 52 * 3;
     write_u16(e + 2, static_cast<uint16_t>(-40));
     write_u16(e + 8, 100);
     call(game::view_relative_handler_spawn_span, player, e);
-    ASSERT_EQ(neighbours.count(spawn), 1u);
-    EXPECT_EQ(args_of(spawn, 3)[0], (std::vector<uint32_t>{player, bits(60.0f), bits(-40.0f)}));
+    ASSERT_EQ(neighbours.count(fn::view_relative_handler_spawn), 1u);
+    EXPECT_EQ(args_of(fn::view_relative_handler_spawn, 3)[0],
+              (std::vector<uint32_t>{player, bits(60.0f), bits(-40.0f)}));
 }
 
 // ---- the lift -----------------------------------------------------------
@@ -122,7 +143,7 @@ protected:
     void frame() { call(game::dbobj_lift_update, lift().at); }
     std::vector<int32_t> sound_ids() {
         std::vector<int32_t> out;
-        for (const auto& a : args_of(sound_update)) out.push_back(static_cast<int32_t>(a[1]));
+        for (const auto& a : args_of(fn::object_sound_update)) out.push_back(static_cast<int32_t>(a[1]));
         return out;
     }
 };
@@ -145,7 +166,7 @@ TEST_F(Lift, RisingGainsHalfAFrameUpToSixAndRebuildsItsVertices) {
     write_u8(frame_parity, 1);
     frame();
     EXPECT_EQ(buffer_coordinate(0, 1, 0, 1), static_cast<int16_t>(std::trunc(10.0f + h + 6.0f))) << "the other buffer";
-    EXPECT_EQ(args_of(sound_retune, 3).back(), (std::vector<uint32_t>{lift().at, 16000, 3000}));
+    EXPECT_EQ(args_of(fn::dbobj_sounds_retune, 3).back(), (std::vector<uint32_t>{lift().at, 16000, 3000}));
 }
 
 TEST_F(Lift, FallingTiltsFixedOnceFasterThanTwentyFiveAndArrives) {
@@ -188,8 +209,8 @@ TEST_F(Lift, CutscenesOtherThanTheFirstRebuildAtHeightZero) {
 }
 
 TEST_F(Lift, TurningPieceHeldAt270UntilItsGoFlag) {
-    neighbours.fake(0x1511650C);
-    neighbours.fake(0x100111C8);
+    neighbours.fake(fn::setpiece_sound_loop);
+    neighbours.fake(fn::sound_stop);
     test::DbObject p = object(2);
     p.f32(0x64, 50.0f).f32(0x84, 260.0f).u16(db::sound, 0x44);
     for (int f = 0; f < 3; f++) call(game::dbobj_turn_once_update, p.at);
@@ -197,13 +218,13 @@ TEST_F(Lift, TurningPieceHeldAt270UntilItsGoFlag) {
     p.f32(0x84, 300.0f);
     call(game::dbobj_turn_once_update, p.at);
     EXPECT_EQ(p.f32(0x84), 270.0f);
-    EXPECT_EQ(neighbours.count(0x1511650C), 4u) << "the loop keeps running";
+    EXPECT_EQ(neighbours.count(fn::setpiece_sound_loop), 4u) << "the loop keeps running";
     p.u8(db::collision_flags, 0x04);
     call(game::dbobj_turn_once_update, p.at);
     call(game::dbobj_turn_once_update, p.at);
     EXPECT_EQ(p.state(), 3u);
     EXPECT_EQ(p.f32(0x64), 0.0f);
-    EXPECT_EQ(args_of(0x100111C8, 1), (std::vector<std::vector<uint32_t>>{{0x44}}));
+    EXPECT_EQ(args_of(fn::sound_stop, 1), (std::vector<std::vector<uint32_t>>{{0x44}}));
     EXPECT_EQ(p.s16(db::sound), 0);
     neighbours.clear_calls();
     call(game::dbobj_turn_once_update, p.at);
@@ -211,19 +232,17 @@ TEST_F(Lift, TurningPieceHeldAt270UntilItsGoFlag) {
 }
 
 TEST_F(Lift, SwingSpawnsCharacter20AndRemovesItWhenItsAnimationRunsOut) {
-    const vaddr setpiece = 0x1511B51C, forward = 0x15195FB0, lookup = 0x15083E90, index = 0x15083E0C,
-                spawn = 0x150825C0, remove = 0x15060F28;
-    fake_all({setpiece, spawn, remove});
-    neighbours.fake(forward, 0x77);
-    neighbours.fake(index, 1);
+    neighbours.fake_all(fn::level_group_setpiece, fn::room_placement_try_spawn, fn::char_remove);
+    neighbours.fake(fn::tex_scroll_add_dbobj, 0x77);
+    neighbours.fake(fn::room_placement_index, 1);
     const vaddr twenty = test::DbObjects::characters + 812 * 6, anim = 0x80560000, placements = 0x80561000;
     write_u32(twenty + 0x2D0, anim);
     write_f32(anim + 0x18, 42.0f);
     write_u32(0x800D20FC, placements);
     write_u8(placements + 48 + 2, 9);
     bool spawned = false;
-    neighbours.fake(lookup, [&spawned, twenty](uint8_t*, recomp_context* c) { c->r2 = spawned ? twenty : 0; });
-    neighbours.fake(spawn, [&spawned](uint8_t*, recomp_context*) { spawned = true; });
+    neighbours.fake(fn::char_lookup, [&spawned, twenty](uint8_t*, recomp_context* c) { c->r2 = spawned ? twenty : 0; });
+    neighbours.fake(fn::room_placement_try_spawn, [&spawned](uint8_t*, recomp_context*) { spawned = true; });
     const float f[4] = {2.0f, 1.5f, 3.0f, 4.0f};
     for (uint32_t i = 0; i < 4; i++) write_f32(game::level_object_data::swing_floats + 4 * i, f[i]);
     test::DbObject piece = object(4);
@@ -238,7 +257,7 @@ TEST_F(Lift, SwingSpawnsCharacter20AndRemovesItWhenItsAnimationRunsOut) {
     EXPECT_EQ(object(5).u32(0x84), 0x77u) << "the forwarded handle";
     call(game::dbobj_swing_char_sync, piece.at);
     EXPECT_FLOAT_EQ(object(5).f32(0x08), -10.0f * std::sin(0.5f * 2.0f * 1.5f));
-    EXPECT_EQ(neighbours.count(forward), 1u) << "asked until it gives a handle";
+    EXPECT_EQ(neighbours.count(fn::tex_scroll_add_dbobj), 1u) << "asked until it gives a handle";
     piece.state(1);
     write_u32(twenty + 0x218, 0x1234);
     call(game::dbobj_swing_char_sync, piece.at);
@@ -247,10 +266,10 @@ TEST_F(Lift, SwingSpawnsCharacter20AndRemovesItWhenItsAnimationRunsOut) {
     EXPECT_FLOAT_EQ(object(5).f32(0x08), 10.0f * std::sin(0.5f * 4.0f - 4.0f));
     piece.state(3);
     call(game::dbobj_swing_char_sync, piece.at);
-    EXPECT_EQ(neighbours.count(remove), 0u) << "its animation still runs";
+    EXPECT_EQ(neighbours.count(fn::char_remove), 0u) << "its animation still runs";
     write_f32(anim + 8, 40.0f);
     call(game::dbobj_swing_char_sync, piece.at);
-    EXPECT_EQ(args_of(remove, 2), (std::vector<std::vector<uint32_t>>{{twenty, 0}}));
+    EXPECT_EQ(args_of(fn::char_remove, 2), (std::vector<std::vector<uint32_t>>{{twenty, 0}}));
     EXPECT_EQ(object(5).f32(0x08), 0.0f);
     neighbours.clear_calls();
     write_u8(game::level_object_data::cutscene_flag, 1);
@@ -296,7 +315,7 @@ TEST_F(SinkingPair, VariantZeroEndsEachCycle130LowerAndThePartnerMovesAlike) {
     EXPECT_EQ(sinker().y(), 290) << "exactly the bottom";
     EXPECT_EQ(rest_of(sinker()), 370);
     EXPECT_EQ(rest_of(partner()), 470);
-    EXPECT_EQ(neighbours.count(effect_ring), 1u) << "once per descent, when it passes low";
+    EXPECT_EQ(neighbours.count(fn::scenery_streak_burst), 1u) << "once per descent, when it passes low";
     frame();
     EXPECT_EQ(sinker().state(), 1u) << "nothing holds it down";
     EXPECT_EQ(sinker().y(), 290);
@@ -330,15 +349,15 @@ TEST_F(SinkingPair, HoldAndTheLandingCue) {
     write_u8(0x800BE9EB, 2);
     call(game::dbobj_sinking_pair_update, sinker().at);
     EXPECT_EQ(sinker().state(), 3u) << "stood on";
-    EXPECT_EQ(neighbours.count(particle_ring), 1u);
-    EXPECT_EQ(neighbours.count(shake), 0u) << "shake and rumble only from rest";
+    EXPECT_EQ(neighbours.count(fn::palette_particle_ring), 1u);
+    EXPECT_EQ(neighbours.count(fn::func_15164F0C), 0u) << "shake and rumble only from rest";
     sinker().player_on(false).state(3, true);
     call(game::dbobj_sinking_pair_update, sinker().at);
     EXPECT_EQ(sinker().state(), 3u) << "held by its own flag";
     sinker().state(0).player_on(true);
     call(game::dbobj_sinking_pair_update, sinker().at);
-    EXPECT_EQ(args_of(shake, 5), (std::vector<std::vector<uint32_t>>{{3, 2, 0, 0xFF, 0}}));
-    ASSERT_EQ(neighbours.count(rumble), 1u);
+    EXPECT_EQ(args_of(fn::func_15164F0C, 5), (std::vector<std::vector<uint32_t>>{{3, 2, 0, 0xFF, 0}}));
+    ASSERT_EQ(neighbours.count(fn::rumble_start), 1u);
     EXPECT_EQ(sinker().y(), 100);
 }
 
@@ -348,7 +367,7 @@ TEST_F(SinkingPair, VariantTwoClearsBothGroupsAtTheBottom) {
     EXPECT_EQ(sinker().state(), 3u);
     EXPECT_EQ(sinker().u8(0x6E), 1u);
     EXPECT_EQ(partner().u8(0x6E), 1u);
-    EXPECT_EQ(args_of(group_clear, 2), (std::vector<std::vector<uint32_t>>{{2, 2}, {2, 3}}));
+    EXPECT_EQ(args_of(fn::dbobj_group_clear, 2), (std::vector<std::vector<uint32_t>>{{2, 2}, {2, 3}}));
 }
 
 // ---- fly-off, bob, swing, fade ------------------------------------------
@@ -376,10 +395,11 @@ TEST_F(LevelObjectBehaviours, FlyingPieceSpinsFallsAndFades) {
 }
 
 TEST_F(LevelObjectBehaviours, GroupTwelvePiecesOverrideTwoSegmentPairsEveryFrame) {
-    neighbours.fake(segment_override);
-    neighbours.fake(asset_load, [](uint8_t* mem, recomp_context* c) {
-        const uint32_t id = U32(c->r4);
-        game::write_u32(mem, U32(c->r5), 0x1000);
+    neighbours.fake(fn::segment_override_add);
+    neighbours.fake(fn::asset_load_inflate, [this](uint8_t* mem, recomp_context* c) {
+        const test::DeclaredCall received = neighbours.last(fn::asset_load_inflate);
+        const uint32_t id = received.address("n");
+        game::write_u32(mem, received.address("size_out"), 0x1000);
         c->r2 = id == 99 ? 0x80000000 : 0x80600000 + (id << 12);
     });
     test::DbObject p = object(1);
@@ -387,16 +407,17 @@ TEST_F(LevelObjectBehaviours, GroupTwelvePiecesOverrideTwoSegmentPairsEveryFrame
     write_u32(0x80090204 + 8, 7);
     write_u32(0x80090204 + 12, 8);
     call(game::dbobj_fly_off_update, p.at);
-    EXPECT_EQ(args_of(segment_override, 5),
-              (std::vector<std::vector<uint32_t>>{{p.at, 0x80607000, 0x80607E00, 4, 5}, {p.at, 0x80608000, 0x80608E00, 6, 7}}));
+    EXPECT_EQ(args_of(fn::segment_override_add, 5),
+              (std::vector<std::vector<uint32_t>>{{p.at, 0x80607000, 0x80607E00, 4, 5},
+                                                  {p.at, 0x80608000, 0x80608E00, 6, 7}}));
     neighbours.clear_calls();
     write_u32(0x80090204 + 12, 99);
     call(game::dbobj_fly_off_update, p.at);
-    EXPECT_EQ(neighbours.count(segment_override), 1u) << "a failed load registers nothing";
+    EXPECT_EQ(neighbours.count(fn::segment_override_add), 1u) << "a failed load registers nothing";
     neighbours.clear_calls();
     p.u16(db::model_id, 11);
     call(game::dbobj_fly_off_update, p.at);
-    EXPECT_EQ(neighbours.count(asset_load), 0u);
+    EXPECT_EQ(neighbours.count(fn::asset_load_inflate), 0u);
 }
 
 TEST_F(LevelObjectBehaviours, SwingTurnsAroundByItsTargetSpeed) {
@@ -435,10 +456,11 @@ TEST_F(LevelObjectBehaviours, DistanceFadeBetweenNearAndFar) {
 // ---- impact triggers and flying sprites ---------------------------------
 
 TEST_F(LevelObjectBehaviours, ImpactsFireEveryRowWhoseVolumeHoldsThePoint) {
-    neighbours.fake(0x150A2864);
-    neighbours.fake(0x150A32B4, [](uint8_t*, recomp_context* c) {
-        const uint32_t id = (U32(c->r4) - level_entities) / 52;
-        c->r2 = (id == 3 || id == 5 || id == 9) && S32(c->r5) == -12 ? 1 : 0;
+    neighbours.fake(fn::entity_set_state);
+    neighbours.fake(fn::entity_contains_object, [this](uint8_t*, recomp_context* c) {
+        const test::DeclaredCall call = neighbours.last(fn::entity_contains_object);
+        const uint32_t id = (call.u32("e") - level_entities) / 52;
+        c->r2 = (id == 3 || id == 5 || id == 9) && static_cast<int32_t>(call.u32("x")) == -12 ? 1 : 0;
     });
     const uint8_t entities[8] = {3, 5, 9, 4, 0, 0, 0, 0}, ids[8] = {40, 0, 41, 42, 0, 0, 0, 0};
     for (uint32_t i = 0; i < 8; i++) {
@@ -450,8 +472,9 @@ TEST_F(LevelObjectBehaviours, ImpactsFireEveryRowWhoseVolumeHoldsThePoint) {
     call(game::room_impact_entity_hook, static_cast<uint32_t>(-12), 0, 7);
     EXPECT_EQ(object(5).state(), 3u);
     EXPECT_EQ(object(6).state(), 0u) << "its volume does not hold the point";
-    EXPECT_EQ(args_of(0x150A2864, 2), (std::vector<std::vector<uint32_t>>{{5, 1}})) << "id 41 is missing: skipped";
-    EXPECT_EQ(neighbours.count(0x150A32B4), 8u);
+    EXPECT_EQ(args_of(fn::entity_set_state, 2), (std::vector<std::vector<uint32_t>>{{5, 1}}))
+        << "id 41 is missing: skipped";
+    EXPECT_EQ(neighbours.count(fn::entity_contains_object), 8u);
 }
 
 class Launcher : public LevelObjectBehaviours {
@@ -465,13 +488,14 @@ protected:
         write_u8(launcher + 0x01, 1);
         write_u32(0x800A0D00, 0xBE);
         write_u32(0x800A0D04, 0xBE);
-        neighbours.fake(0x1513D2F0, sprite);
+        neighbours.fake(fn::sprite_effect_create, sprite);
         points(std::array<float, 3>{0.0f, 10.0f, 0.0f}, std::array<float, 3>{30.0f, 10.0f, 40.0f});
     }
     void points(std::array<float, 3> a, std::array<float, 3> b) {
-        neighbours.fake(0x1514470C, [a, b](uint8_t* mem, recomp_context* c) {
-            const auto& p = U32(c->r4) == level_entities + 52 * 72 ? a : b;
-            for (uint32_t k = 0; k < 3; k++) game::write_f32(mem, U32(c->r5) + 4 * k, p[k]);
+        neighbours.fake(fn::func_1514470C, [a, b, this](uint8_t* mem, recomp_context* c) {
+            const test::DeclaredCall received = neighbours.last(fn::func_1514470C);
+            const auto& p = received.address("e") == level_entities + 52 * 72 ? a : b;
+            for (uint32_t k = 0; k < 3; k++) game::write_f32(mem, received.address("out") + 4 * k, p[k]);
         });
     }
 };
@@ -484,13 +508,13 @@ TEST_F(Launcher, LaunchesAlongThePathAndWaits200To400Ticks) {
         EXPECT_GE(next, 200);
         EXPECT_LE(next, 400);
     }
-    ASSERT_EQ(neighbours.count(0x1513D2F0), 12u);
-    const auto c = neighbours.calls_to(0x1513D2F0).back();
-    EXPECT_EQ(c.args[1], 0x800A4AA0u);
-    EXPECT_EQ(c.args[2], 40u);
-    EXPECT_EQ(c.stack[1], 38u);
-    EXPECT_EQ(c.stack[6], 9u);
-    EXPECT_EQ(c.stack[7], 1u);
+    ASSERT_EQ(neighbours.count(fn::sprite_effect_create), 12u);
+    const auto c = neighbours.calls_to(fn::sprite_effect_create).back();
+    EXPECT_EQ(c.u32("a1"), 0x800A4AA0u);
+    EXPECT_EQ(c.u32("a2"), 40u);
+    EXPECT_EQ(c.u32("w5"), 38u);
+    EXPECT_EQ(c.u32("w10"), 9u);
+    EXPECT_EQ(c.u32("w11"), 1u);
     const float vx = read_f32(sprite + 0x110), vz = read_f32(sprite + 0x118);
     const float speed = std::sqrt(vx * vx + vz * vz);
     EXPECT_GE(speed, 24.99f);
@@ -508,7 +532,7 @@ TEST_F(Launcher, LaunchesAlongThePathAndWaits200To400Ticks) {
 TEST_F(Launcher, CoincidentPointsSkipTheLaunch) {
     points(std::array<float, 3>{5.0f, 5.0f, 5.0f}, std::array<float, 3>{5.0f, 5.0f, 5.0f});
     call(game::sprite_launcher_update, launcher);
-    EXPECT_EQ(neighbours.count(0x1513D2F0), 0u);
+    EXPECT_EQ(neighbours.count(fn::sprite_effect_create), 0u);
     EXPECT_GE(static_cast<int16_t>(read_u16(launcher + 0x28)), 200);
 }
 
@@ -679,8 +703,8 @@ TEST_F(LevelObjectBehaviours, NodeScrollLatchesAnimation5sEnd) {
 // ---- level-entity messages and the watch object -------------------------
 
 TEST_F(LevelObjectBehaviours, LightGroupMessageTellsSeventeenEntitiesInListOrder) {
-    neighbours.fake(0x151C970C);
-    neighbours.fake(0x1515F170);
+    neighbours.fake(fn::broadcast_message4_wrap);
+    neighbours.fake(fn::light_set_by_owner);
     std::vector<uint32_t> expected;
     for (uint32_t i = 0; i < 17; i++) {
         const uint32_t index = i == 5 ? 2 : 17 - i;  // index 2 twice
@@ -690,27 +714,38 @@ TEST_F(LevelObjectBehaviours, LightGroupMessageTellsSeventeenEntitiesInListOrder
     call(game::light_group_message, 0);
     const auto& calls = neighbours.calls();
     ASSERT_EQ(calls.size(), 18u);
+    const auto tells = neighbours.calls_to(fn::broadcast_message4_wrap);
+    ASSERT_EQ(tells.size(), 17u);
     for (uint32_t i = 0; i < 17; i++) {
-        EXPECT_EQ(calls[i].vram, 0x151C970Cu);
-        EXPECT_EQ(calls[i].args[0], 1u);
-        EXPECT_EQ(calls[i].args[1], expected[i]) << i;
+        EXPECT_EQ(calls[i].vram, fn::broadcast_message4_wrap.address);
+        EXPECT_EQ(tells[i].u32("command"), 1u);
+        EXPECT_EQ(tells[i].u32("entity"), expected[i]) << i;
     }
-    EXPECT_EQ(calls[17].vram, 0x1515F170u);
-    EXPECT_EQ(calls[17].args[0], 9u);
-    EXPECT_EQ(calls[17].args[1], 1u);
+    EXPECT_EQ(calls[17].vram, fn::light_set_by_owner.address);
+    EXPECT_EQ(neighbours.calls_to(fn::light_set_by_owner)[0].u32("owner"), 9u);
+    EXPECT_EQ(neighbours.calls_to(fn::light_set_by_owner)[0].u32("off"), 1u);
 }
 
 TEST_F(LevelObjectBehaviours, LightSwitchCommandsAndTheSpriteFlag) {
-    neighbours.fake(0x1515F170);
-    neighbours.fake(0x151494E0);
+    neighbours.fake(fn::light_set_by_owner);
+    neighbours.fake(fn::broadcast_event);
     call(game::light_groups_toggle_event);
     call(game::light_groups_toggle_event_b);
     const vaddr e25 = level_entities + 52 * 25;
     std::vector<std::vector<uint32_t>> got;
-    for (const auto& c : neighbours.calls()) got.push_back({c.vram, c.args[0], c.args[1]});
-    EXPECT_EQ(got, (std::vector<std::vector<uint32_t>>{{0x1515F170, 8, 0}, {0x1515F170, 11, 1}, {0x151494E0, e25, 48},
-                                                        {0x151494E0, 0, 77}, {0x1515F170, 8, 1}, {0x1515F170, 7, 0},
-                                                        {0x151494E0, e25, 49}, {0x151494E0, 0, 76}}));
+    for (const auto& c : neighbours.calls()) {
+        const std::vector<uint32_t> words = test::declared_words(c, 2);
+        got.push_back({c.vram, words[0], words[1]});
+    }
+    const vaddr light = fn::light_set_by_owner.address, event = fn::broadcast_event.address;
+    EXPECT_EQ(got, (std::vector<std::vector<uint32_t>>{{light, 8, 0},
+                                                       {light, 11, 1},
+                                                       {event, e25, 48},
+                                                       {event, 0, 77},
+                                                       {light, 8, 1},
+                                                       {light, 7, 0},
+                                                       {event, e25, 49},
+                                                       {event, 0, 76}}));
     const vaddr sprite = 0x80560000;
     for (auto [code, before, after] : {std::tuple{83u, 0x10u, 0x12u}, {83u, 0x13u, 0x13u}, {84u, 0xFFu, 0xFDu},
                                        {0x153u, 0x10u, 0x12u}, {85u, 0x10u, 0x10u}}) {
@@ -721,9 +756,8 @@ TEST_F(LevelObjectBehaviours, LightSwitchCommandsAndTheSpriteFlag) {
 }
 
 TEST_F(LevelObjectBehaviours, WatchEndsOnEvent72NamingItsCharacter) {
-    const vaddr destroy = 0x1516972C, fallback = 0x15149514;
-    neighbours.fake(destroy);
-    neighbours.fake(fallback);
+    neighbours.fake(fn::object_destroy);
+    neighbours.fake(fn::effect_message_default);
     const vaddr watch = 0x80560000, data = 0x80561000;
     const vaddr c = test::DbObjects::characters + 812 * 4;
     write_u32(watch + 0x28, c);
@@ -744,10 +778,11 @@ TEST_F(LevelObjectBehaviours, WatchEndsOnEvent72NamingItsCharacter) {
         write_u32(data, r.pointer);
         write_u8(data + 4, r.id);
         call(game::char_watch_message, watch, data, r.code);
-        EXPECT_EQ(neighbours.count(destroy), r.destroyed) << r.what;
-        EXPECT_EQ(neighbours.count(fallback), r.passed_on) << r.what;
+        EXPECT_EQ(neighbours.count(fn::object_destroy), r.destroyed) << r.what;
+        EXPECT_EQ(neighbours.count(fn::effect_message_default), r.passed_on) << r.what;
     }
-    EXPECT_EQ(args_of(fallback, 5)[0], (std::vector<uint32_t>{data, 45, watch + 0x28, watch + 0x2C, watch}));
+    EXPECT_EQ(args_of(fn::effect_message_default, 5)[0],
+              (std::vector<uint32_t>{data, 45, watch + 0x28, watch + 0x2C, watch}));
 }
 
 TEST_F(LevelObjectBehaviours, WatchUpdateCountsDownOnlyForAPlayerAndEndsWhenTheSlotChanges) {
@@ -776,26 +811,26 @@ TEST_F(LevelObjectBehaviours, WatchUpdateCountsDownOnlyForAPlayerAndEndsWhenTheS
 }
 
 TEST_F(LevelObjectBehaviours, DistantSoundCooldownKeepsSoundsAtLeast128TicksApart) {
-    neighbours.fake(0x100114D0, [](uint8_t* mem, recomp_context* c) {
-        game::write_u32(mem, game::arg_word(mem, c, 6), 0x40);
+    neighbours.fake(fn::sound_point_to_listener, [this](uint8_t* mem, recomp_context* c) {
+        game::write_u32(mem, neighbours.last(fn::sound_point_to_listener).address("pan_out"), 0x40);
     });
-    neighbours.fake(0x10010F30);
+    neighbours.fake(fn::sound_play);
     write_f32(0x800A191C, 1.0e8f);
     const vaddr c = test::DbObjects::characters + 812 * 2;
     write_f32(c + 0x14, 120.0f);
     write_f32(c + 0x18, 33.7f);
     std::vector<int> played;
     for (int f = 0; f < 1000; f++) {
-        const size_t before = neighbours.count(0x10010F30);
+        const size_t before = neighbours.count(fn::sound_play);
         call(game::distant_char_ambient_sound, 2);
-        if (neighbours.count(0x10010F30) != before) played.push_back(f);
+        if (neighbours.count(fn::sound_play) != before) played.push_back(f);
     }
     ASSERT_GE(played.size(), 3u);
     for (size_t i = 1; i < played.size(); i++) EXPECT_GE(played[i] - played[i - 1], 129) << i;
-    const auto a = neighbours.calls_to(0x100114D0)[0];
-    EXPECT_EQ(a.args[1], 33u);
-    EXPECT_EQ(a.args[3], 0x7FFFu);
-    const auto s = args_of(0x10010F30).back();
+    const auto a = neighbours.calls_to(fn::sound_point_to_listener)[0];
+    EXPECT_EQ(a.u32("y"), 33u);
+    EXPECT_EQ(a.u32("volume"), 0x7FFFu);
+    const auto s = args_of(fn::sound_play).back();
     EXPECT_GE(s[0], 108u);
     EXPECT_LE(s[0], 110u);
     EXPECT_EQ(s[2], 0xC0u);
@@ -803,7 +838,7 @@ TEST_F(LevelObjectBehaviours, DistantSoundCooldownKeepsSoundsAtLeast128TicksApar
     write_u8(0x800D98F0, 0);
     neighbours.clear_calls();
     call(game::distant_char_ambient_sound, 2);
-    EXPECT_EQ(neighbours.count(0x10010F30), 0u) << "on the origin column";
+    EXPECT_EQ(neighbours.count(fn::sound_play), 0u) << "on the origin column";
 }
 
 } // namespace

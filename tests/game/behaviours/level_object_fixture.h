@@ -42,9 +42,6 @@ protected:
     test::DbObject object(uint32_t i) { return (*objects)[i]; }
     test::DbObject object_with_id(uint32_t i, uint32_t id) { return object(i).u8(db::id, id); }
     void ticks(int32_t n) { objects->ticks(n); }
-    void fake_all(std::initializer_list<vaddr> addresses) {
-        for (vaddr a : addresses) neighbours.fake(a);
-    }
     // Object i gets n source vertices (x, y, z from the table) and two empty buffers.
     void vertices_of(uint32_t i, const std::vector<std::array<int16_t, 3>>& points) {
         const vaddr source = vertices + 0x1000 * i, a = source + 0x400, b = source + 0x800;
@@ -57,14 +54,12 @@ protected:
     int16_t buffer_coordinate(uint32_t i, uint32_t parity, uint32_t v, uint32_t k) {
         return static_cast<int16_t>(read_u16(object(i).u32(db::vertex_buffers + 4 * parity) + 16 * v + 2 * k));
     }
-    // The first `words` arguments of every call to a neighbour: a0-a3, then the stack words.
-    std::vector<std::vector<uint32_t>> args_of(vaddr a, size_t words = 4) const {
+    // The first `words` arguments of every call to a neighbour, where its
+    // declaration puts them.
+    template <vaddr A, typename S>
+    std::vector<std::vector<uint32_t>> args_of(const game::Routine<A, S>& routine, size_t words = 4) const {
         std::vector<std::vector<uint32_t>> out;
-        for (const auto& c : neighbours.calls_to(a)) {
-            std::vector<uint32_t> row(c.args, c.args + std::min<size_t>(words, 4));
-            for (size_t s = 4; s < words; s++) row.push_back(c.stack[s - 4]);
-            out.push_back(row);
-        }
+        for (const auto& c : neighbours.calls_to(routine)) out.push_back(declared_words(c.raw(), words));
         return out;
     }
     static uint32_t bits(float f) { return game::float_bits(f); }

@@ -12,15 +12,17 @@
 #include "support/game_maths.h"
 #include "game/fire_effects/impact_effects.h"
 #include "game/sprite_particles/floor_decals.h"
+#include "game/collision/dynamic_meshes.h"
+#include "game/collision/world.h"
+#include "game/gfx/dbobj.h"
+#include "game/kernel/segment_library.h"
 
 namespace level_object_impact_test {
 
 using game::float_bits;
 using game::vaddr;
+namespace fn = game::fn;
 namespace sd = game::surface_impact_data;
-
-constexpr vaddr col_select_set = 0x1510F800, col_update_dynamic_meshes = 0x150A44F0,
-                col_query_dynamic_list = 0x150A43E0, dbobj_build_matrix = 0x1511490C, util_random = 0x151EF610;
 constexpr vaddr objects = 0x80650000, buffer = 0x80652000, surfaces = 0x80653000, tri_array = 0x80654000;
 constexpr vaddr block = 0x80655000;
 
@@ -30,21 +32,21 @@ protected:
         GameFixture::SetUp();
         enter_game_routines();
         test::plant_game_maths(rdram);
-        for (vaddr a : {col_select_set, col_update_dynamic_meshes, game::fn::floor_decal_create.address,
-                        game::fn::floor_decal_create_b.address, game::fn::flash_burst_spawn.address})
-            neighbours.fake(a);
-        neighbours.fake(util_random, [this](uint8_t*, recomp_context* c) {
+        neighbours.fake_all(fn::col_select_set, fn::col_update_dynamic_meshes, fn::floor_decal_create,
+                            fn::floor_decal_create_b, fn::flash_burst_spawn);
+        neighbours.fake(fn::util_random, [this](uint8_t*, recomp_context* c) {
             uint32_t v = 0;
             if (!util.empty()) v = util.front(), util.pop_front();
             c->r2 = v;
         });
-        neighbours.fake(col_query_dynamic_list, [this](uint8_t*, recomp_context* c) {
-            queries.push_back({S32(c->r4), S32(c->r5)});
+        neighbours.fake(fn::col_query_dynamic_list, [this](uint8_t*, recomp_context* c) {
+            const test::DeclaredCall received = neighbours.last(fn::col_query_dynamic_list);
+            queries.push_back({static_cast<int32_t>(received.u32("x")), static_cast<int32_t>(received.u32("z"))});
             c->r2 = hits;
         });
         // The object matrix: a move by (100, 0, 0).
-        neighbours.fake(dbobj_build_matrix, [this](uint8_t*, recomp_context* c) {
-            const vaddr m = U32(c->r4);
+        neighbours.fake(fn::dbobj_build_matrix, [this](uint8_t*, recomp_context* c) {
+            const vaddr m = neighbours.last(fn::dbobj_build_matrix).address("out");
             for (uint32_t i = 0; i < 16; i++) write_f32(m + 4 * i, i % 5 == 0 ? 1.0f : 0.0f);
             write_f32(m + 48, 100.0f);
         });
@@ -94,16 +96,16 @@ TEST_F(LevelObjectImpact, CommandStrikesTheHighestSurfaceWithTheWorldTriangle) {
     EXPECT_EQ(U32(command(5)), 0u);
     ASSERT_EQ(queries.size(), 1u);
     EXPECT_EQ(queries[0], (std::pair<int32_t, int32_t>{38, -20}));
-    const auto up = neighbours.calls_to(col_update_dynamic_meshes).at(0);
-    EXPECT_EQ(read_u16(up.args[1]), 1u);  // the object's index
-    EXPECT_EQ(neighbours.calls_to(col_select_set).at(0).args[0], 2u);
-    const auto c = neighbours.calls_to(game::fn::floor_decal_create_b.address);
+    const auto up = neighbours.calls_to(fn::col_update_dynamic_meshes).at(0);
+    EXPECT_EQ(read_u16(up.address("ids")), 1u);  // the object's index
+    EXPECT_EQ(neighbours.calls_to(fn::col_select_set).at(0).u32("a0"), 2u);
+    const auto c = neighbours.calls_to(game::fn::floor_decal_create_b);
     ASSERT_EQ(c.size(), 1u);
-    EXPECT_EQ(c[0].args[2], float_bits(-20.0f));
-    EXPECT_EQ(c[0].stack[0], 120u);  // mode 1
-    EXPECT_EQ(c[0].stack[3], 6u);
+    EXPECT_EQ(c[0].f32("a2"), -20.0f);
+    EXPECT_EQ(c[0].u32("w4"), 120u);  // mode 1
+    EXPECT_EQ(c[0].u32("w7"), 6u);
     // The triangle handed on: the parity-1 vertices moved by the matrix.
-    const vaddr tri = c[0].args[3];
+    const vaddr tri = c[0].u32("a3");
     const int16_t want[9] = {100, 10, 0, 110, 10, 0, 100, 10, 10};
     for (uint32_t v = 0; v < 3; v++)
         for (uint32_t k = 0; k < 3; k++)
@@ -118,14 +120,12 @@ TEST_F(LevelObjectImpact, NoSurfaceOrNoObjectMakesNothing) {
     command(5);
     EXPECT_EQ(queries.size(), 5u);  // five tries at the same point
     for (const auto& q : queries) EXPECT_EQ(q, (std::pair<int32_t, int32_t>{40, -20}));
-    EXPECT_EQ(neighbours.count(game::fn::floor_decal_create.address) +
-                  neighbours.count(game::fn::floor_decal_create_b.address),
-              0u);
+    EXPECT_EQ(neighbours.count(game::fn::floor_decal_create) + neighbours.count(game::fn::floor_decal_create_b), 0u);
     queries.clear();
     call(game::dynamic_mesh_effect, objects - 100);  // not in the array
     call(game::dynamic_mesh_effect, objects + 2 * 160);
     EXPECT_EQ(queries.size(), 0u);
-    EXPECT_EQ(neighbours.count(col_select_set), 1u);
+    EXPECT_EQ(neighbours.count(fn::col_select_set), 1u);
 }
 
 } // namespace level_object_impact_test

@@ -6,14 +6,19 @@
 
 #include "game/behaviours/block1/level_objects.h"
 #include "game/behaviours/block3/room_scenery.h"
+#include "game/emitters/level_effects.h"
+#include "game/gfx/dbobj.h"
 #include "game/gfx/scenery.h"
 #include "game/gfx/world_pass.h"
+#include "game/modes/object_lists.h"
 #include "game/scripting/object_commands.h"
 #include "level_object_fixture.h"
 #include "support/display_list_decoder.h"
 #include "tests/game/gfx/frame_fixture.h"
 
 namespace level_object_passes_test {
+
+namespace fn = game::fn;
 
 using namespace level_object_test;
 
@@ -23,7 +28,8 @@ class LevelObjectPasses : public LevelObjectFixture {
 protected:
     void SetUp() override {
         LevelObjectFixture::SetUp();
-        fake_all({0x15114D24, 0x15114F04, 0x1518CD20, 0x1518B6B0});
+        neighbours.fake_all(fn::object_sound_update, fn::dbobj_sounds_retune, fn::scenery_streak_burst,
+                            fn::palette_particle_ring);
         for (uint32_t i = 0; i < 8; i++) object(i).u8(db::set_up_byte, 0);
     }
 };
@@ -50,13 +56,13 @@ TEST_F(LevelObjectPasses, ObjectPassRunsTheLiftAndTheSinkingPair) {
 }
 
 TEST_F(LevelObjectPasses, ScriptCommandTenClearsTheRoomDecals) {
-    neighbours.fake(0x1516972C);
+    neighbours.fake(fn::object_destroy);
     write_u32(0x800D98D4, 0x80560000);
     write_u32(0x800D98DC, 0x80561000);
     const vaddr block = 0x80562000;
     write_u32(block, 0);
     EXPECT_EQ(call(game::func_1509D780, 10, block), 0u);
-    EXPECT_EQ(neighbours.count(0x1516972C), 2u);
+    EXPECT_EQ(neighbours.count(fn::object_destroy), 2u);
     EXPECT_EQ(read_u32(0x800D98D4), 0u);
     EXPECT_EQ(read_u32(0x800D98DC), 0u);
 }

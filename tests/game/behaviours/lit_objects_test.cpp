@@ -79,13 +79,13 @@ TEST_F(HandlerObjects, LitCreateKeepsTheDescriptorAndLightStorage) {
     neighbours.clear_calls();
     const vaddr dark = make_lit(rdram, &ctx, Desc{}, 0, 0, 0, 0);
     EXPECT_TRUE(listed(34, dark));
-    EXPECT_EQ(neighbours.count(game::fn::light_array_alloc.address) + neighbours.count(game::fn::light_state_alloc.address), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::light_array_alloc) + neighbours.count(game::fn::light_state_alloc), 0u);
     for (uint32_t i = 0; i < 20; i += 4) EXPECT_EQ(read_u32(dark + 0x3C + i), 0u);
     EXPECT_EQ(read_u8(dark + 0x7C), 0u) << "no contact: its flags cleared";
 
-    neighbours.fake(game::fn::object_create.address, 0);
+    neighbours.fake(game::fn::object_create, 0);
     EXPECT_EQ(make_lit(rdram, &ctx, Desc{}, 0, 0, 0, 2), 0u);
-    EXPECT_EQ(neighbours.count(game::fn::light_array_alloc.address), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::light_array_alloc), 0u);
 }
 
 TEST_F(HandlerObjects, LitUpdateIndicesBeyondTheirTablesDestroy) {
@@ -127,20 +127,22 @@ TEST_F(HandlerObjects, LitUpdateEndsOnTheTimerOrARoutinesZero) {
 }
 
 TEST_F(HandlerObjects, LitDrawEmitsTheLightSetThenTheRoutine) {
-    neighbours.fake(game::fn::light_set_emit.address, [](uint8_t*, recomp_context* c) { c->r2 = c->r4 + 16; });
+    neighbours.fake(game::fn::light_set_emit, [this](uint8_t*, recomp_context* c) {
+        c->r2 = game::reg_of(neighbours.last(game::fn::light_set_emit).u32("a0") + 16);
+    });
     const vaddr draw18 = routine_at(ld::draw_routines, 18, [](uint8_t*, recomp_context* c) { c->r2 = c->r5 + 8; });
     const vaddr dark = make_lit(rdram, &ctx, Desc{}, 0, 0, 18, 0);
     EXPECT_EQ(U32(call(game::lit_object_draw, dl, dark, 1u)), dl + 8);
-    EXPECT_EQ(neighbours.count(game::fn::light_set_emit.address), 0u) << "no lights, no light commands";
+    EXPECT_EQ(neighbours.count(game::fn::light_set_emit), 0u) << "no lights, no light commands";
     const auto d = neighbours.calls_to(draw18).at(0);
-    EXPECT_EQ(std::vector<uint32_t>(d.args, d.args + 3), (std::vector<uint32_t>{dark, dl, 1u}));
+    EXPECT_EQ(test::declared_words(d, 3), (std::vector<uint32_t>{dark, dl, 1u}));
 
     const vaddr lit = make_lit(rdram, &ctx, Desc{.flags = lo::passes_light_word, .light_word = 0xABCD}, 0, 0, 0, 3);
     game::write_vec3(rdram, lit + lo::light_position, {10.9f, -3.7f, 70000.5f});
     EXPECT_EQ(U32(call(game::lit_object_draw, dl, lit, 1u)), dl + 16);
-    const auto e = neighbours.calls_to(game::fn::light_set_emit.address).at(0);
-    EXPECT_EQ(std::vector<uint32_t>(e.args, e.args + 4), (std::vector<uint32_t>{dl, 1u, 10u, 0xFFFFFFFDu}));
-    EXPECT_EQ(std::vector<uint32_t>(e.stack, e.stack + 10),
+    const auto e = neighbours.calls_to(game::fn::light_set_emit).at(0);
+    EXPECT_EQ(test::declared_words(e, 0, 4), (std::vector<uint32_t>{dl, 1u, 10u, 0xFFFFFFFDu}));
+    EXPECT_EQ(test::declared_words(e, 4, 14),
               (std::vector<uint32_t>{70000u, 0xABCDu, read_u32(lit + 0x40), 3u, read_u32(lit + 0x4C), lit + 0x38,
                                      0x1234u, 0u, 0x18u, 0u}))
         << "flags 2 give bits 0x08 | 0x10";
@@ -164,8 +166,8 @@ TEST_F(HandlerObjects, LightsEmitPicksTheCharacterRoomOrFreshSet) {
     write_u8(ld::room_byte_a, 1);
     write_u8(ld::room_byte_b, 2);
     write_u8(game::frame_parity, 1);
-    neighbours.fake(game::fn::light_set_emit_cached.address);
-    neighbours.fake(game::fn::light_set_emit.address);
+    neighbours.fake(game::fn::light_set_emit_cached);
+    neighbours.fake(game::fn::light_set_emit);
     struct Case {
         const char* what;
         uint32_t mode;
@@ -184,11 +186,13 @@ TEST_F(HandlerObjects, LightsEmitPicksTheCharacterRoomOrFreshSet) {
         SCOPED_TRACE(c.what);
         neighbours.clear_calls();
         call(game::object_lights_emit, dl, block, c.mode, c.character, uint32_t{c.id}, 2u, position, 0u, 0u);
-        ASSERT_EQ(neighbours.count(game::fn::light_set_emit_cached.address), c.cached.empty() ? 0u : 1u);
-        EXPECT_EQ(neighbours.count(game::fn::light_set_emit.address), c.cached.empty() ? 1u : 0u);
+        ASSERT_EQ(neighbours.count(game::fn::light_set_emit_cached), c.cached.empty() ? 0u : 1u);
+        EXPECT_EQ(neighbours.count(game::fn::light_set_emit), c.cached.empty() ? 1u : 0u);
         if (c.cached.empty()) continue;
-        const auto k = neighbours.calls_to(game::fn::light_set_emit_cached.address)[0];
-        EXPECT_EQ(std::vector<uint32_t>({k.args[0], k.args[1], k.args[2], k.args[3], k.stack[0]}), c.cached);
+        const auto k = neighbours.calls_to(game::fn::light_set_emit_cached)[0];
+        EXPECT_EQ(
+            std::vector<uint32_t>({k.address("dl"), k.u32("buffer"), k.u32("a2"), k.u32("count"), k.u32("ambient")}),
+            c.cached);
     }
     neighbours.clear_calls();
     write_u32(block + 0x18, 0);
@@ -312,10 +316,12 @@ TEST_F(HandlerObjects, ChunkShrinkDropsTheNewestAndRampsTheWeights) {
 TEST_F(HandlerObjects, ChunkMovesPartsAndTestsTheFloorFromTheSavedStart) {
     write_f32(0x800BE9A4, 0.5f);  // frame_time
     std::vector<std::vector<uint32_t>> floors;
-    neighbours.fake(game::fn::floor_find_cached.address, [&](uint8_t* r, recomp_context* c) {
-        const vaddr p = U32(c->r4);
-        floors.push_back({game::read_u32(r, p), game::read_u32(r, p + 4), game::read_u32(r, p + 8), U32(c->r6)});
-        game::write_f32(r, U32(c->r7), -1.0f);  // the floor's height
+    neighbours.fake(game::fn::floor_find_cached, [&](uint8_t* r, recomp_context* c) {
+        const test::DeclaredCall call = neighbours.last(game::fn::floor_find_cached);
+        const vaddr p = call.address("point");
+        floors.push_back({game::read_u32(r, p), game::read_u32(r, p + 4), game::read_u32(r, p + 8),
+                          game::float_bits(call.f32("limit"))});
+        game::write_f32(r, call.address("contact"), -1.0f);  // the floor's height
         c->r2 = 1;
     });
     const vaddr hit = answering(cd::floor_routines, 12, 0), hit3 = answering(cd::floor_routines_3, 13, 1);
@@ -358,7 +364,7 @@ TEST_F(HandlerObjects, ChunkMovesPartsAndTestsTheFloorFromTheSavedStart) {
                                                     game::float_bits(now.y)}))
             << "from above the new point at the saved height down to the new height";
         const auto r = neighbours.calls_to(c.routine).at(0);
-        EXPECT_EQ(std::vector<uint32_t>({r.args[0], r.args[1], r.args[2], r.args[3], r.stack[0], r.stack[1]}),
+        EXPECT_EQ(test::declared_words(r, 6),
                   (std::vector<uint32_t>{o, game::float_bits(1), game::float_bits(2), game::float_bits(3),
                                          game::float_bits(-1.0f), o + lo::floor_contact + 4}));
     }
@@ -495,9 +501,9 @@ TEST_F(HandlerObjects, FloorSplatMarksTheFloorAndThrowsUpACopy) {
     draws.script_u32({4, 0x1234, 1, 1});
     write_u16(0x80088700 + 2, 0x0142);
     write_u32(cd::floor_routines + 4 * 5, 0x150B37C8);
-    neighbours.fake(game::fn::decal_on_surface_at.address);
-    neighbours.fake(game::fn::floor_find_cached.address, [](uint8_t* r, recomp_context* c) {
-        game::write_f32(r, U32(c->r7), -3.0f);
+    neighbours.fake(game::fn::decal_on_surface_at);
+    neighbours.fake(game::fn::floor_find_cached, [this](uint8_t* r, recomp_context* c) {
+        game::write_f32(r, neighbours.last(game::fn::floor_find_cached).address("contact"), -3.0f);
         c->r2 = 1;
     });
     write_f32(0x800BE9A4, 0.5f);
@@ -512,11 +518,11 @@ TEST_F(HandlerObjects, FloorSplatMarksTheFloorAndThrowsUpACopy) {
     EXPECT_EQ(call(game::lit_chunk_move_parts, o), 1);
     EXPECT_EQ(read_u8(tail + 0x20), 4u) << "the landed chunk switches to routine 4";
 
-    const auto mark = neighbours.calls_to(game::fn::decal_on_surface_at.address).at(0);
+    const auto mark = neighbours.calls_to(game::fn::decal_on_surface_at).at(0);
     const vaddr first = game::load(rdram, o, lo::parts) + cp::size;
-    EXPECT_EQ(std::vector<uint32_t>({mark.args[1], mark.args[2], mark.args[3]}),
+    EXPECT_EQ(std::vector<uint32_t>({mark.u32("a1"), mark.u32("a2"), mark.u32("a3")}),
               (std::vector<uint32_t>{1, 0, o + lo::floor_contact + 4}));
-    EXPECT_EQ(std::vector<uint32_t>(mark.stack, mark.stack + 10),
+    EXPECT_EQ(test::declared_words(mark, 4, 14),
               (std::vector<uint32_t>{read_u32(first), game::float_bits(-3.0f), read_u32(first + 8),
                                      game::float_bits(75), game::float_bits(75), 0x34, 2, 0, 0x55, 1}));
 
@@ -556,12 +562,13 @@ TEST_F(HandlerObjects, ContactMarksFitTheTriangleMetUnderTheCurrentPart) {
         {0x150DE12C, 1.0f, 3, 0, 0, 20.0f, 28, 170, 0},
     };
     std::vector<uint8_t> mark(0x1C);
-    neighbours.fake(game::fn::decal_on_surface_at.address, [&mark](uint8_t* r, recomp_context* c) {
-        for (uint32_t i = 0; i < mark.size(); i++) mark[i] = game::read_u8(r, U32(c->r4) + i);
+    neighbours.fake(game::fn::decal_on_surface_at, [&mark, this](uint8_t* r, recomp_context* c) {
+        for (uint32_t i = 0; i < mark.size(); i++)
+            mark[i] = game::read_u8(r, neighbours.last(game::fn::decal_on_surface_at).u32("a0") + i);
         c->r2 = 0;  // no mark could be fitted
     });
-    neighbours.fake(game::fn::floor_find_cached.address, [](uint8_t* r, recomp_context* c) {
-        game::write_f32(r, U32(c->r7), -3.0f);
+    neighbours.fake(game::fn::floor_find_cached, [this](uint8_t* r, recomp_context* c) {
+        game::write_f32(r, neighbours.last(game::fn::floor_find_cached).address("contact"), -3.0f);
         c->r2 = 1;
     });
     write_f32(0x800BE9A4, 0.5f);
@@ -579,14 +586,14 @@ TEST_F(HandlerObjects, ContactMarksFitTheTriangleMetUnderTheCurrentPart) {
         EXPECT_EQ(call(game::lit_chunk_move_parts, o), 1);
         EXPECT_EQ(read_u8(tail + 0x20), 4u) << "motion routine 4 even without a mark";
 
-        const auto made = neighbours.calls_to(game::fn::decal_on_surface_at.address).at(0);
+        const auto made = neighbours.calls_to(game::fn::decal_on_surface_at).at(0);
         const vaddr part = game::load(rdram, o, lo::parts) + cp::size;
-        EXPECT_EQ(std::vector<uint32_t>({made.args[1], made.args[2], made.args[3]}),
+        EXPECT_EQ(std::vector<uint32_t>({made.u32("a1"), made.u32("a2"), made.u32("a3")}),
                   (std::vector<uint32_t>{5, 0, o + lo::floor_contact + 4}));
-        EXPECT_EQ(std::vector<uint32_t>(made.stack, made.stack + 10),
-                  (std::vector<uint32_t>{read_u32(part), game::float_bits(-3.0f), read_u32(part + 8),
-                                         game::float_bits(c.size), game::float_bits(c.size), 0x34, c.variant, 0,
-                                         0x55, 1}));
+        EXPECT_EQ(
+            test::declared_words(made, 4, 14),
+            (std::vector<uint32_t>{read_u32(part), game::float_bits(-3.0f), read_u32(part + 8),
+                                   game::float_bits(c.size), game::float_bits(c.size), 0x34, c.variant, 0, 0x55, 1}));
         const std::vector<uint8_t> expected = {0, 0, 0, 0x11, 0, 100, c.frame, 0, 0, 0, 0, 0, 0, 0,
                                                0, 0, 0xFF, 0xFF, 0, 0, 0, c.colour, 0, 0, 0, 3, 0, 2};
         EXPECT_EQ(mark, expected);

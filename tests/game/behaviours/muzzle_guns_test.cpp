@@ -16,19 +16,24 @@
 #include "support/game_fixture.h"
 #include "support/game_maths.h"
 #include "support/random_draws.h"
+#include "game/behaviours/block4/follow_streaks.h"
+#include "game/behaviours/block4/joint_sprays.h"
+#include "game/behaviours/common/angles.h"
+#include "game/characters/attacks.h"
+#include "game/characters/player_stats.h"
+#include "game/debris_effects/preset_bursts.h"
+#include "game/debris_effects/rumble.h"
+#include "game/debris_effects/shot_helpers.h"
+#include "game/debris_effects/shot_rays.h"
+#include "game/effects/template_effects.h"
+#include "game/fire_effects/shot_trace.h"
 
 namespace muzzle_guns_test {
 
 using game::float_bits;
 using game::vaddr;
+namespace fn = game::fn;
 namespace md = game::muzzle_gun_data;
-
-constexpr vaddr ray_hit_trace = 0x151C229C, sprite_follow_spawn = 0x15102B38, light_flash_random_b = 0x151D3F14,
-                rumble_start = 0x151D8868, area_attack_wrap = 0x151D3E6C, area_attack_at = 0x1505D1C4,
-                aim_point_ahead = 0x15145740, char_shot_count_tick = 0x151D5148, char_spray_effect = 0x151D4408,
-                joint_follow_sprite = 0x150FEC28, char_muzzle_point = 0x151D5A18, ray_cast_world_chars = 0x15081690,
-                resolve_shot = 0x15081E78, effect_from_template = 0x15130280, angles_from_vector = 0x15145974,
-                dir_from_angles = 0x15143794, char_give_item = 0x15081E0C;
 constexpr vaddr records = 0x800CC2D0, shooter = records + 3 * 812, joints = 0x80601000, camera = 0x80602000,
                 state = 0x80603000, current_room = 0x800BE9F0;
 
@@ -48,30 +53,34 @@ protected:
         enter_game_routines();
         test::plant_game_maths(rdram);
         draws.emplace(neighbours);
-        for (vaddr a : {ray_hit_trace, light_flash_random_b, area_attack_wrap, area_attack_at, char_shot_count_tick,
-                        char_spray_effect, joint_follow_sprite, ray_cast_world_chars, resolve_shot, char_give_item})
-            neighbours.fake(a);
-        neighbours.fake(ray_hit_trace, [this](uint8_t*, recomp_context* c) {
-            start = vec(U32(c->r4));
+        neighbours.fake_all(fn::ray_hit_trace, fn::light_flash_random_b, fn::area_attack_wrap, fn::area_attack_at,
+                            fn::char_shot_count_tick, fn::char_spray_effect, fn::joint_follow_sprite,
+                            fn::ray_cast_world_chars, fn::func_15081E78, fn::char_give_item);
+        neighbours.fake(fn::ray_hit_trace, [this](uint8_t*, recomp_context* c) {
+            start = vec(neighbours.last(fn::ray_hit_trace).u32("a0"));
             c->r2 = 0x80700000;
         });
-        neighbours.fake(light_flash_random_b, [this](uint8_t*, recomp_context* c) { light = vec(U32(c->r4)); });
-        neighbours.fake(sprite_follow_spawn, [this](uint8_t*, recomp_context* c) {
-            const vaddr s = game::arg_word(rdram, c, 4);
+        neighbours.fake(fn::light_flash_random_b, [this](uint8_t*, recomp_context* c) {
+            light = vec(neighbours.last(fn::light_flash_random_b).u32("position"));
+        });
+        neighbours.fake(fn::sprite_follow_spawn, [this](uint8_t*, recomp_context* c) {
+            const vaddr s = neighbours.last(fn::sprite_follow_spawn).address("sizes");
             sizes = {read_f32(s), read_f32(s + 4)};
         });
-        neighbours.fake(rumble_start, [this](uint8_t*, recomp_context* c) {
-            const vaddr d = U32(c->r4);
+        neighbours.fake(fn::rumble_start, [this](uint8_t*, recomp_context* c) {
+            const vaddr d = neighbours.last(fn::rumble_start).address("descriptor");
             rumbles.push_back({read_u8(d), read_u16(d + 2), read_u8(d + 4), read_u8(d + 5), read_u8(d + 6)});
         });
-        neighbours.fake(char_spray_effect, [this](uint8_t*, recomp_context* c) {
-            spray = vec(U32(c->r4));
-            spray_dir = vec(U32(c->r5));
+        neighbours.fake(fn::char_spray_effect, [this](uint8_t*, recomp_context* c) {
+            const test::DeclaredCall received = neighbours.last(fn::char_spray_effect);
+            spray = vec(received.u32("start"));
+            spray_dir = vec(received.address("direction"));
         });
-        neighbours.fake(aim_point_ahead, [this](uint8_t*, recomp_context* c) {
-            write_vec(U32(c->r5), {0.0f, 0.0f, 1000.0f});
-            if (U32(c->r6) != 0) write_vec(U32(c->r6), {0.0f, 1000.0f, 0.0f});
-            if (U32(c->r7) != 0) write_vec(U32(c->r7), {0.0f, 700.0f, 700.0f});
+        neighbours.fake(fn::aim_offset_ahead, [this](uint8_t*, recomp_context* c) {
+            const test::DeclaredCall received = neighbours.last(fn::aim_offset_ahead);
+            write_vec(received.address("out"), {0.0f, 0.0f, 1000.0f});
+            if (received.u32("up") != 0) write_vec(received.u32("up"), {0.0f, 1000.0f, 0.0f});
+            if (received.u32("tilted") != 0) write_vec(received.u32("tilted"), {0.0f, 700.0f, 700.0f});
         });
         // Joint j moves points by (100 j, 0, 0).
         for (uint32_t j = 0; j < 8; j++) {
@@ -156,39 +165,39 @@ TEST_F(MuzzleGuns, TracerGunsShotStreakAndRumble) {
         }
         EXPECT_EQ(draws->order(), r.order);
         EXPECT_EQ(draws->unused(), 0u);
-        ASSERT_EQ(neighbours.count(ray_hit_trace), 1u);
-        const auto s = neighbours.calls_to(ray_hit_trace).at(0);
+        ASSERT_EQ(neighbours.count(fn::ray_hit_trace), 1u);
+        const auto s = neighbours.calls_to(fn::ray_hit_trace).at(0);
         EXPECT_EQ(start, r.tracer_start);
         if (r.aim_form) {
-            EXPECT_EQ(s.args[1], 0u);
-            EXPECT_EQ(s.args[2], s.args[0]);  // aim point: the trace point itself
-            EXPECT_NE(s.args[3], 0u);
+            EXPECT_EQ(s.u32("a1"), 0u);
+            EXPECT_EQ(s.u32("a2"), s.u32("a0"));  // aim point: the trace point itself
+            EXPECT_NE(s.u32("a3"), 0u);
         } else {
-            EXPECT_NE(s.args[1], 0u);
-            EXPECT_EQ(s.args[2] | s.args[3], 0u);
+            EXPECT_NE(s.u32("a1"), 0u);
+            EXPECT_EQ(s.u32("a2") | s.u32("a3"), 0u);
         }
         const uint32_t want[23] = {0, 0, float_bits(300.0f), r.time_factor, float_bits(r.width), float_bits(r.length),
                                    float_bits(50.0f), r.alpha, shooter, 1, 1, 0, r.fly_by, 1, 1, 0, r.hit,
                                    float_bits(0.0f), 255, 0xFFFFFFFFu, 0, 6, 2};
-        for (uint32_t i = 0; i < 23; i++) EXPECT_EQ(s.stack[i], want[i]) << i;
-        EXPECT_EQ(neighbours.count(light_flash_random_b), 1u);
+        EXPECT_EQ(test::declared_words(s, 4, 4 + 23), std::vector<uint32_t>(want, want + 23));
+        EXPECT_EQ(neighbours.count(fn::light_flash_random_b), 1u);
         if (r.attack != 0) {
-            ASSERT_EQ(neighbours.count(area_attack_wrap), 1u);
-            EXPECT_EQ(neighbours.calls_to(area_attack_wrap).at(0).args[3], r.attack);
+            ASSERT_EQ(neighbours.count(fn::area_attack_wrap), 1u);
+            EXPECT_EQ(neighbours.calls_to(fn::area_attack_wrap).at(0).u32("kind"), r.attack);
         } else {
-            EXPECT_EQ(neighbours.count(area_attack_wrap), 0u);
+            EXPECT_EQ(neighbours.count(fn::area_attack_wrap), 0u);
         }
         if (r.streak) {
-            ASSERT_EQ(neighbours.count(sprite_follow_spawn), 1u);
-            const auto f = neighbours.calls_to(sprite_follow_spawn).at(0);
+            ASSERT_EQ(neighbours.count(fn::sprite_follow_spawn), 1u);
+            const auto f = neighbours.calls_to(fn::sprite_follow_spawn).at(0);
             EXPECT_FLOAT_EQ(sizes[0], r.streak_width);
             EXPECT_FLOAT_EQ(sizes[1], r.streak_length);
-            EXPECT_EQ(f.stack[1], r.streak_life);
-            EXPECT_EQ(f.stack[2], r.streak_alpha);
-            EXPECT_EQ(f.stack[3], float_bits(r.companion));
-            EXPECT_EQ(f.stack[5], 255u);
-            EXPECT_EQ(f.stack[7], 0xFFFFu);
-            EXPECT_EQ(f.stack[8], 6u);
+            EXPECT_EQ(f.u32("anim"), r.streak_life);
+            EXPECT_EQ(f.u32("colour"), r.streak_alpha);
+            EXPECT_EQ(f.f32("angle"), r.companion);
+            EXPECT_EQ(f.u32("w9"), 255u);
+            EXPECT_EQ(f.u32("follow"), 0xFFFFu);
+            EXPECT_EQ(f.u32("tag"), 6u);
         }
         if (r.rumble) {
             ASSERT_EQ(rumbles.size(), 1u);
@@ -213,19 +222,19 @@ TEST_F(MuzzleGuns, VariantISprayAndItsHalfTimeStreak) {
         draws->script_unit({0.5f, 0.5f});
         draws->script_u32({0, coin});
         call(game::char_gun_fire_i, shooter, 255u, 1u);
-        EXPECT_EQ(neighbours.count(char_shot_count_tick), 1u);
-        EXPECT_EQ(neighbours.calls_to(aim_point_ahead).at(0).stack[0], float_bits(0.1f));
+        EXPECT_EQ(neighbours.count(fn::char_shot_count_tick), 1u);
+        EXPECT_EQ(neighbours.calls_to(fn::aim_offset_ahead).at(0).f32("w4"), 0.1f);
         EXPECT_EQ(spray, (std::vector<float>{305, 0, 0}));
         EXPECT_EQ(spray_dir, (std::vector<float>{0, 0, 7}));
-        const auto s = neighbours.calls_to(char_spray_effect).at(0);
-        EXPECT_EQ(s.args[2], joints + 64 * 3);
-        EXPECT_EQ(s.stack[0], float_bits(1.0f));
-        EXPECT_EQ(neighbours.count(joint_follow_sprite), coin & 1);
+        const auto s = neighbours.calls_to(fn::char_spray_effect).at(0);
+        EXPECT_EQ(s.address("matrix"), joints + 64 * 3);
+        EXPECT_EQ(s.f32("w4"), 1.0f);
+        EXPECT_EQ(neighbours.count(fn::joint_follow_sprite), coin & 1);
         if (coin & 1) {
-            const auto f = neighbours.calls_to(joint_follow_sprite).at(0);
-            EXPECT_EQ(f.args[1], 3u);
-            EXPECT_EQ(f.args[2], md::i_points);
-            EXPECT_EQ(f.args[3], md::i_points + 12);
+            const auto f = neighbours.calls_to(fn::joint_follow_sprite).at(0);
+            EXPECT_EQ(f.u32("joint"), 3u);
+            EXPECT_EQ(f.u32("a"), md::i_points);
+            EXPECT_EQ(f.u32("b"), md::i_points + 12);
         }
     }
 }
@@ -249,33 +258,33 @@ TEST_F(MuzzleGuns, UndrawnShootersKeepTheShot) {
     EXPECT_EQ(start, (std::vector<float>{1000, 2070, 3000}));
     call(game::char_gun_fire_i, shooter, 255u, 1u);
     EXPECT_EQ(start, (std::vector<float>{1000, 2049, 3034}));  // the aim is along +z
-    EXPECT_EQ(neighbours.count(light_flash_random_b), 2u);
-    EXPECT_EQ(neighbours.count(sprite_follow_spawn), 0u);
-    EXPECT_EQ(neighbours.count(char_spray_effect), 0u);
+    EXPECT_EQ(neighbours.count(fn::light_flash_random_b), 2u);
+    EXPECT_EQ(neighbours.count(fn::sprite_follow_spawn), 0u);
+    EXPECT_EQ(neighbours.count(fn::char_spray_effect), 0u);
 
     write_u32(shooter + 0x1D4, joints);
     write_u8(shooter + 0x74, 0x1F);
     neighbours.clear_calls();
     call(game::gun_h_muzzle_burst, shooter, 255u, 1u, 0u, 0u);  // the cue's burst: nothing written back
     call(game::char_gun_fire_i, shooter, 255u, 1u);
-    EXPECT_EQ(neighbours.count(light_flash_random_b), 1u);
-    EXPECT_EQ(neighbours.count(ray_hit_trace), 1u);
-    EXPECT_EQ(neighbours.count(sprite_follow_spawn) + neighbours.count(char_spray_effect), 0u);
-    EXPECT_EQ(neighbours.count(area_attack_wrap), 1u);
-    EXPECT_EQ(neighbours.count(rumble_start), 1u);
+    EXPECT_EQ(neighbours.count(fn::light_flash_random_b), 1u);
+    EXPECT_EQ(neighbours.count(fn::ray_hit_trace), 1u);
+    EXPECT_EQ(neighbours.count(fn::sprite_follow_spawn) + neighbours.count(fn::char_spray_effect), 0u);
+    EXPECT_EQ(neighbours.count(fn::area_attack_wrap), 1u);
+    EXPECT_EQ(neighbours.count(fn::rumble_start), 1u);
 
     // No camera: no rumble. First-person aim: every viewport but its own.
     write_u8(shooter + 0x74, 0);
     write_u32(shooter + 0x318, 0);
     neighbours.clear_calls();
     call(game::gun_e_muzzle_burst, shooter, 255u, 1u, 0u, 0u);
-    EXPECT_EQ(neighbours.count(rumble_start), 0u);
-    EXPECT_EQ(neighbours.calls_to(sprite_follow_spawn).at(0).stack[5], 255u);
+    EXPECT_EQ(neighbours.count(fn::rumble_start), 0u);
+    EXPECT_EQ(neighbours.calls_to(fn::sprite_follow_spawn).at(0).u32("w9"), 255u);
     write_u32(shooter + 0x318, camera);
     write_u32(shooter + 0x31C, state);
     write_u8(state + 0x197, 1);
     call(game::gun_e_follow_sprite, shooter, shooter + 0x14, 255u, 1u);
-    EXPECT_EQ(neighbours.calls_to(sprite_follow_spawn).at(1).stack[5], 0xFBu);
+    EXPECT_EQ(neighbours.calls_to(fn::sprite_follow_spawn).at(1).u32("w9"), 0xFBu);
 }
 
 // Every muzzle query gives the joint's point, or the position without a pose.
@@ -308,17 +317,20 @@ protected:
         for (uint32_t k = 0; k < 4; k++) write_u32(md::piece_sprites + 4 * k, 0x1100 + 0x11 * (k + 1));
         write_vec(md::piece_draw_offset, {4.0f, 5.0f, 6.0f});
         write_vec(muzzle, {10.0f, 20.0f, 30.0f});
-        neighbours.fake(angles_from_vector, [this](uint8_t*, recomp_context* c) {
-            write_f32(U32(c->r5), 90.0f);
-            write_f32(U32(c->r6), aim_pitch);
+        neighbours.fake(fn::angles_from_vector, [this](uint8_t*, recomp_context* c) {
+            const test::DeclaredCall received = neighbours.last(fn::angles_from_vector);
+            write_f32(received.address("yaw_out"), 90.0f);
+            write_f32(received.address("pitch_out"), aim_pitch);
         });
-        neighbours.fake(dir_from_angles, [this](uint8_t*, recomp_context* c) {
-            pending = {U32(c->r4), U32(c->r5), game::bits_float(c->r6)};
-            write_vec(U32(c->r7), {0.0f, -1.0f, 0.0f});
+        neighbours.fake(fn::dir_from_angles, [this](uint8_t*, recomp_context* c) {
+            const test::DeclaredCall received = neighbours.last(fn::dir_from_angles);
+            pending = {received.u32("yaw"), received.u32("pitch"), received.f32("a2")};
+            write_vec(received.address("out"), {0.0f, -1.0f, 0.0f});
         });
-        neighbours.fake(effect_from_template, [this](uint8_t*, recomp_context* c) {
+        neighbours.fake(fn::effect_from_template, [this](uint8_t*, recomp_context* c) {
             Piece p{{}, std::get<0>(pending), std::get<1>(pending), std::get<2>(pending)};
-            for (uint32_t k = 0; k < 112; k++) p.bytes.push_back(read_u8(U32(c->r4) + k));
+            for (uint32_t k = 0; k < 112; k++)
+                p.bytes.push_back(read_u8(neighbours.last(fn::effect_from_template).u32("a0") + k));
             pieces.push_back(p);
         });
     }
@@ -391,11 +403,11 @@ TEST_F(MuzzlePieces, BurstAtTheMinimumAndMaximumOfEveryDraw) {
             EXPECT_EQ(p.bytes[0x66], 255);
             for (uint32_t k = 0x67; k < 0x70; k++) EXPECT_EQ(p.bytes[k], 0) << k;
         }
-        const auto c = neighbours.calls_to(effect_from_template).back();
-        EXPECT_EQ(c.args[1], 1u);
-        EXPECT_EQ(c.args[2] | c.args[3], 0u);
-        EXPECT_EQ(c.stack[0], 7u);
-        EXPECT_EQ(c.stack[1], 3u);
+        const auto c = neighbours.calls_to(fn::effect_from_template).back();
+        EXPECT_EQ(c.u32("a1"), 1u);
+        EXPECT_EQ(c.u32("a2") | c.u32("a3"), 0u);
+        EXPECT_EQ(c.u32("w4"), 7u);
+        EXPECT_EQ(c.u32("w5"), 3u);
     }
 }
 
@@ -424,13 +436,15 @@ TEST_F(MuzzlePieces, VariantBSharesTheWeaponMuzzle) {
     write_u8(joint_byte, 6);
     const float k[] = {10.0f, 0.5f, 2.0f, 100.0f, 200.0f, 300.0f, 0.25f};  // streak x3, distances x3, trace factor
     for (uint32_t i = 0; i < 7; i++) write_f32(md::b_streak + 4 * i, k[i]);
-    neighbours.fake(char_muzzle_point, [this](uint8_t*, recomp_context* c) {
-        write_vec(U32(c->r5), {10.0f, 20.0f, 30.0f});
-        write_vec(U32(c->r6), {0.0f, 0.0f, 1000.0f});
+    neighbours.fake(fn::char_muzzle_point, [this](uint8_t*, recomp_context* c) {
+        const test::DeclaredCall received = neighbours.last(fn::char_muzzle_point);
+        write_vec(received.address("muzzle"), {10.0f, 20.0f, 30.0f});
+        write_vec(received.address("aim"), {0.0f, 0.0f, 1000.0f});
     });
     std::vector<std::vector<float>> attack_points;
-    neighbours.fake(area_attack_at, [&](uint8_t*, recomp_context* c) {
-        attack_points.push_back({c->f12.fl, c->f14.fl, game::bits_float(c->r6)});
+    neighbours.fake(fn::area_attack_at, [&](uint8_t*, recomp_context* c) {
+        const test::DeclaredCall call = neighbours.last(fn::area_attack_at);
+        attack_points.push_back({call.f32("a0"), call.f32("a1"), call.f32("a2")});
     });
     struct Row {
         const char* name;
@@ -456,45 +470,45 @@ TEST_F(MuzzlePieces, VariantBSharesTheWeaponMuzzle) {
         draws->script_u32({10, 1});
         call(game::char_gun_fire_b, shooter, r.area, r.trace, 255u, 1u);
         EXPECT_EQ(draws->unused(), 0u);
-        const auto m = neighbours.calls_to(char_muzzle_point).at(0);
-        EXPECT_EQ(m.stack[1], point);
-        EXPECT_EQ(m.stack[2], 6u);
-        const auto w = neighbours.calls_to(area_attack_wrap).at(0);
-        EXPECT_EQ(w.args[1], w.args[2]);
-        EXPECT_EQ(w.args[3], 0x0008003Au);
-        EXPECT_EQ(neighbours.count(char_shot_count_tick), r.state != 0 ? 1u : 0u);
-        EXPECT_EQ(neighbours.count(light_flash_random_b), r.hidden ? 0u : 1u);
+        const auto m = neighbours.calls_to(fn::char_muzzle_point).at(0);
+        EXPECT_EQ(m.u32("offset"), point);
+        EXPECT_EQ(m.u32("joint"), 6u);
+        const auto w = neighbours.calls_to(fn::area_attack_wrap).at(0);
+        EXPECT_EQ(w.address("a1"), w.address("a2"));
+        EXPECT_EQ(w.u32("kind"), 0x0008003Au);
+        EXPECT_EQ(neighbours.count(fn::char_shot_count_tick), r.state != 0 ? 1u : 0u);
+        EXPECT_EQ(neighbours.count(fn::light_flash_random_b), r.hidden ? 0u : 1u);
         EXPECT_EQ(pieces.size(), r.hidden ? 0u : 10u);
         if (!r.hidden) {
-            const auto f = neighbours.calls_to(sprite_follow_spawn).at(0);
-            EXPECT_EQ(f.args[1], 4u);
-            EXPECT_EQ(f.args[2], md::b_point_a);
-            EXPECT_EQ(f.args[3], md::b_point_b);
+            const auto f = neighbours.calls_to(fn::sprite_follow_spawn).at(0);
+            EXPECT_EQ(f.u32("joint"), 4u);
+            EXPECT_EQ(f.address("offset_a"), md::b_point_a);
+            EXPECT_EQ(f.address("offset_b"), md::b_point_b);
             EXPECT_FLOAT_EQ(sizes[0], 540.0f * 2.0f);
             EXPECT_FLOAT_EQ(sizes[1], (10.0f * 0.5f + 4800.0f) * 0.5f);
-            EXPECT_EQ(f.stack[1], 4u + 5 % 3);
-            EXPECT_EQ(f.stack[2], 128u + (200 & 127));
-            EXPECT_EQ(f.stack[3], float_bits(780.0f));
+            EXPECT_EQ(f.u32("anim"), 4u + 5 % 3);
+            EXPECT_EQ(f.u32("colour"), 128u + (200 & 127));
+            EXPECT_EQ(f.f32("angle"), 780.0f);
         }
-        const auto at = neighbours.calls_to(area_attack_at);
+        const auto at = neighbours.calls_to(fn::area_attack_at);
         ASSERT_EQ(at.size(), r.area ? 3u : 0u);
         for (uint32_t i = 0; i < at.size(); i++) {
-            EXPECT_EQ(at[i].args[3], 0x60000u | (i == 0 ? 50u : i == 1 ? 48u : 49u));
+            EXPECT_EQ(at[i].u32("number"), 0x60000u | (i == 0 ? 50u : i == 1 ? 48u : 49u));
             EXPECT_EQ(attack_points[i], (std::vector<float>{10, 20, 30 + 1000.0f * k[3 + i]}));
-            EXPECT_EQ(at[i].stack[0], 3u);  // the shooter's slot
+            EXPECT_EQ(at[i].u32("launcher"), 3u);  // the shooter's slot
         }
-        EXPECT_EQ(neighbours.count(ray_cast_world_chars), r.trace);
+        EXPECT_EQ(neighbours.count(fn::ray_cast_world_chars), r.trace);
         if (r.trace) {
-            const auto cast = neighbours.calls_to(ray_cast_world_chars).at(0);
-            EXPECT_EQ(cast.stack[2], float_bits(250.0f));
-            EXPECT_EQ(cast.stack[4], float_bits(2000.0f));
-            const auto res = neighbours.calls_to(resolve_shot).at(0);
-            EXPECT_EQ(res.args[1], cast.stack[3]);
-            EXPECT_EQ(res.args[2], 16u);
+            const auto cast = neighbours.calls_to(fn::ray_cast_world_chars).at(0);
+            EXPECT_EQ(cast.f32("dz"), 250.0f);
+            EXPECT_EQ(cast.f32("range"), 2000.0f);
+            const auto res = neighbours.calls_to(fn::func_15081E78).at(0);
+            EXPECT_EQ(res.address("a1"), cast.address("hit"));
+            EXPECT_EQ(res.u32("a2"), 16u);
             if (r.state != 0) {
-                EXPECT_EQ(res.args[1], state + 0xB0);
+                EXPECT_EQ(res.address("a1"), state + 0xB0);
             } else {
-                EXPECT_NE(res.args[1], state + 0xB0);
+                EXPECT_NE(res.address("a1"), state + 0xB0);
             }
         }
         ASSERT_EQ(rumbles.size(), 1u);
@@ -515,9 +529,9 @@ TEST_F(MuzzleGuns, ArmItem4OnlyForTypes159And160WithoutTheFlag) {
         write_u8(shooter + 4, r.type);
         write_u32(shooter + 0x94, r.flags);
         call(game::char_arm_item4, 0u, shooter, 0u);
-        EXPECT_EQ(neighbours.count(char_give_item), r.gives ? 1u : 0u);
+        EXPECT_EQ(neighbours.count(fn::char_give_item), r.gives ? 1u : 0u);
         if (r.gives) {
-            EXPECT_EQ(neighbours.calls_to(char_give_item).at(0).args[1], 4u);
+            EXPECT_EQ(neighbours.calls_to(fn::char_give_item).at(0).u32("item"), 4u);
         }
     }
 }

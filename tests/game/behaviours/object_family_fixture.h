@@ -61,13 +61,13 @@ protected:
         }
         write_u32(ld::kind_destroy, 0x151478F4);
         write_u32(ld::kind_free, 0x15147928);
-        neighbours.fake(game::fn::char_attachment_remove.address);
+        neighbours.fake(game::fn::char_attachment_remove);
         // Light storage from the real heap, so its release shows in the tags.
-        for (vaddr a : {game::fn::light_array_alloc.address, game::fn::light_state_alloc.address}) {
-            neighbours.fake(a, [](uint8_t* r, recomp_context* c) {
-                c->r2 = game::reg_of(game::heap::alloc(r, c, {96, game::heap::Owner::level}));
-            });
-        }
+        const auto alloc = [](uint8_t* r, recomp_context* c) {
+            c->r2 = game::reg_of(game::heap::alloc(r, c, {96, game::heap::Owner::level}));
+        };
+        neighbours.fake(game::fn::light_array_alloc, alloc);
+        neighbours.fake(game::fn::light_state_alloc, alloc);
     }
 
     void bind(uint32_t cls, game::RecordField<uint32_t> slot, vaddr routine) {

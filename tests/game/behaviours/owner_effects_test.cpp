@@ -7,9 +7,10 @@
 #include <gtest/gtest.h>
 
 #include "explosion_fixture.h"
-#include "game/behaviours/block3/owner_effects.h"
 #include "game/attach_effects/piece_bursts.h"
+#include "game/behaviours/block3/owner_effects.h"
 #include "game/behaviours/block3/surface_impacts.h"
+#include "game/behaviours/common/angles.h"
 #include "game/behaviours/common/handler_objects.h"
 #include "game/characters/character_services.h"
 #include "game/chardraw/tint_faces_riders.h"
@@ -33,13 +34,13 @@ protected:
         ExplosionFixture::SetUp();
         for (vaddr a : {game::fn::object_destroy.address, game::fn::effect_message_default.address, game::fn::char_tint_set.address, game::fn::object_message_owner_helper.address,
                         game::fn::explosion_floor_ring.address, game::fn::entity_set_state.address, game::fn::char_lookup.address, game::fn::swing_bounce_update_x.address}) {
-            capture(a, 0, 0);
+            capture_at(a, 0, 0);
         }
         write_u32(0x800BE9E4, 1);
     }
     size_t destroyed(vaddr o) {
         size_t n = 0;
-        for (const auto& k : captured(game::fn::object_destroy.address)) n += k.args[0] == o;
+        for (const auto& k : captured(game::fn::object_destroy)) n += k.address("object") == o;
         return n;
     }
 };
@@ -52,9 +53,10 @@ protected:
         write_u32(0x800D3098, entities);
         for (uint32_t i = 0; i < 4; i++) write_u32(0x80088AA0 + 4 * i, 10 + i);
         for (uint32_t i = 0; i < 8; i++) write_u32(0x80088AB0 + 4 * i, 20 + i);
-        neighbours.fake(game::fn::entity_segment_test.address, [this](uint8_t*, recomp_context* c) {
-            tested.push_back((U32(c->r4) - entities) / 52);
-            c->r2 = (U32(c->r4) - entities) / 52 == touched ? 1 : 0;
+        neighbours.fake(game::fn::entity_segment_test, [this](uint8_t*, recomp_context* c) {
+            const test::DeclaredCall received = neighbours.last(game::fn::entity_segment_test);
+            tested.push_back((received.address("e") - entities) / 52);
+            c->r2 = (received.address("e") - entities) / 52 == touched ? 1 : 0;
         });
     }
     uint32_t touched = 0xFFFF;
@@ -96,18 +98,18 @@ TEST_F(OwnerEffects, SixHandlersByCodeAndMatch) {
                     write_u32(block, m == by_word ? character : 0x80302000);
                     write_bytes(block + 4, {m == by_id ? uint8_t{7} : uint8_t{99}, 1});
                 }
-                const size_t before = destroyed(object), defaults = calls(game::fn::effect_message_default.address);
+                const size_t before = destroyed(object), defaults = calls(game::fn::effect_message_default);
                 call(h.handler, object, block, uint32_t{code});
                 const Answer want = code == 0 ? h.gone : code == 45 ? h.swap : h.stop;
                 EXPECT_EQ(destroyed(object) - before, want == destroy && m != none ? 1u : 0u);
-                EXPECT_EQ(calls(game::fn::effect_message_default.address) - defaults, want == by_default ? 1u : 0u);
+                EXPECT_EQ(calls(game::fn::effect_message_default) - defaults, want == by_default ? 1u : 0u);
                 const bool swapped = want == hand_over && m == by_word;
                 EXPECT_EQ(read_u32(h.ref), swapped ? other : character);
                 EXPECT_EQ(read_u8(h.ref + 4), swapped ? 9u : 7u);
             }
         }
     }
-    const auto& d = captured(game::fn::effect_message_default.address).at(0);
+    const auto& d = captured(game::fn::effect_message_default).at(0);
     EXPECT_EQ(std::vector<uint32_t>(d.args.begin(), d.args.begin() + 5),
               (std::vector<uint32_t>{block, 0, object + 0x28, object + 0x2C, object}));
 }
@@ -143,10 +145,10 @@ TEST_F(OwnerEffects, DustTrailFollowsItsOwnerAndEndsWhenTheSlotEmpties) {
     write_f32(xd::frame_time, 2.5f);
     write_f32(0x800BE9A8, 2.0f);
     write_f32(0x800A1888, 0.5f);
-    capture_answers(game::fn::spawn_simple_object.address, 0, 0, {object});
+    capture_answers(game::fn::spawn_simple_object, 0, 0, {object});
     call(game::char_dust_trail_create, character);
-    EXPECT_EQ(std::vector<uint32_t>(captured(game::fn::spawn_simple_object.address)[0].args.begin(),
-                                    captured(game::fn::spawn_simple_object.address)[0].args.begin() + 9),
+    EXPECT_EQ(std::vector<uint32_t>(captured(game::fn::spawn_simple_object)[0].args.begin(),
+                                    captured(game::fn::spawn_simple_object)[0].args.begin() + 9),
               (std::vector<uint32_t>{300, 0xFFFFFFFF, 76, 0xFFFFFFFF, 0, 58, 24, 255, 1}));
     EXPECT_EQ(read_u32(object + 0x28), character);
     EXPECT_EQ(read_u8(object + 0x2C), 7u);
@@ -157,7 +159,7 @@ TEST_F(OwnerEffects, DustTrailFollowsItsOwnerAndEndsWhenTheSlotEmpties) {
     vec(character + 0x14, 110.0f, 50.0f, -200.0f);
     draws->script_unit({0.0f, 0.5f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f / 4, 0.0f, 0.0f, 0.0f});
     call(game::char_dust_trail_update, object);
-    const auto& puffs = captured(game::fn::effect_from_template.address);
+    const auto& puffs = captured(game::fn::effect_from_template);
     ASSERT_EQ(puffs.size(), 2u) << "2.5 of credit: two puffs";
     test::expect_vec_near(floats3(puffs[0], 0x30), {105.0f, 50.0f, -200.0f}, 0.0f, "a point on the last move");
     test::expect_vec_near(floats3(puffs[1], 0x30), {102.5f, 50.0f, -200.0f}, 0.0f);
@@ -186,12 +188,12 @@ TEST_F(OwnerEffects, DustTrailFollowsItsOwnerAndEndsWhenTheSlotEmpties) {
 
 TEST_F(OwnerEffects, AuraGlowPulsesWithinItsRanges) {
     make_character(20);
-    capture_answers(game::fn::effect_from_template.address, 0, 112, {object});
+    capture_answers(game::fn::effect_from_template, 0, 112, {object});
     for (uint32_t k = 0; k < 3; k++) write_f32(0x800A1864 + 4 * k, 180.0f);
     draws->script_u32({1, 0});
     draws->script_unit({0.5f, 0.25f, 0.0f});
     call(game::char_aura_glow_create, character);
-    const auto& t = captured(game::fn::effect_from_template.address).at(0);
+    const auto& t = captured(game::fn::effect_from_template).at(0);
     EXPECT_EQ(t.word(0x58), 0x0004C040u);
     EXPECT_EQ(t.half(0x08), 0x4403u);
     EXPECT_EQ(t.word(0x18), 0xFFD9A0FFu);
@@ -229,34 +231,34 @@ TEST_F(OwnerEffects, AuraGlowPulsesWithinItsRanges) {
 
 TEST_F(OwnerEffects, TintObjectsKeepTheirOwnerTinted) {
     make_character(20);
-    capture_answers(game::fn::spawn_simple_object.address, 0, 0, {object, object + 0x100});
+    capture_answers(game::fn::spawn_simple_object, 0, 0, {object, object + 0x100});
     call(game::char_tint_object_create, character, 10u, 20u, 30u, 40u, 5u, 0xFFFFFFFFu, 9u, 1u);
     call(game::char_tint_object_create, character, 10u, 20u, 30u, 40u, 5u, 77u, 9u, 1u);
-    const auto& made = captured(game::fn::spawn_simple_object.address);
+    const auto& made = captured(game::fn::spawn_simple_object);
     EXPECT_EQ(std::vector<uint32_t>(made[0].args.begin(), made[0].args.begin() + 9),
               (std::vector<uint32_t>{300, 0xFFFFFFFF, 93, 0xFFFFFFFF, 0, 69, 12, 9, 1}))
         << "life -1: timer 300, stopped";
-    EXPECT_EQ(made[1].args[0], 77u);
-    EXPECT_EQ(made[1].args[4], 1u);
+    EXPECT_EQ(made[1].u32("timer"), 77u);
+    EXPECT_EQ(made[1].u32("w4"), 1u);
     EXPECT_EQ(read_u32(object + 0x28), character);
     EXPECT_EQ(read_u32(object + 0x2C), 0x070A141Eu);
     EXPECT_EQ(read_u32(object + 0x30), 0x28050000u);
 
     call(game::char_tint_object_update, object);
-    const auto& tint = captured(game::fn::char_tint_set.address).at(0);
+    const auto& tint = captured(game::fn::char_tint_set).at(0);
     EXPECT_EQ(std::vector<uint32_t>(tint.args.begin(), tint.args.begin() + 7),
               (std::vector<uint32_t>{character, 10, 20, 30, 40, 0, 5}));
     write_u8(character + 0x3B, 8);
     call(game::char_tint_object_update, object);
-    EXPECT_EQ(calls(game::fn::char_tint_set.address), 1u) << "a new character in the slot is not tinted";
+    EXPECT_EQ(calls(game::fn::char_tint_set), 1u) << "a new character in the slot is not tinted";
     EXPECT_EQ(static_cast<int16_t>(read_u16(object + 0x0E)), -1);
 
     call(game::char_tint_object_message, object, block, 45u);
-    EXPECT_EQ(std::vector<uint32_t>(captured(game::fn::object_message_owner_helper.address)[0].args.begin(),
-                                    captured(game::fn::object_message_owner_helper.address)[0].args.begin() + 5),
+    EXPECT_EQ(std::vector<uint32_t>(captured(game::fn::object_message_owner_helper)[0].args.begin(),
+                                    captured(game::fn::object_message_owner_helper)[0].args.begin() + 5),
               (std::vector<uint32_t>{block, 45, object + 0x28, object + 0x2C, object}));
 
-    capture_answers(game::fn::spawn_simple_object.address, 0, 0, {object});
+    capture_answers(game::fn::spawn_simple_object, 0, 0, {object});
     neighbours.clear_calls();
     call(game::script_char_ring_tint, character, 9u, 1u);
     EXPECT_EQ(order({game::fn::explosion_floor_ring.address, game::fn::spawn_simple_object.address}),
@@ -266,7 +268,7 @@ TEST_F(OwnerEffects, TintObjectsKeepTheirOwnerTinted) {
 }
 
 TEST_F(ShotTargets, SegmentsSwitchTargetsOffAndBlockersStopThem) {
-    capture_answers(game::fn::char_lookup.address, 0, 0, {holder, holder, holder, 0, 0});
+    capture_answers(game::fn::char_lookup, 0, 0, {holder, holder, holder, 0, 0});
     vec(point, 1.0f, 2.0f, 3.0f);
     vec(point + 12, 5.0f, 5.0f, 5.0f);
     vec(entities + 52 * 12, 100.0f, 0.0f, 0.0f);
@@ -274,20 +276,20 @@ TEST_F(ShotTargets, SegmentsSwitchTargetsOffAndBlockersStopThem) {
     touched = 12;
     EXPECT_EQ(U32(call(game::room_shot_entity_hook, point, point + 12, point + 24)), 1u);
     EXPECT_EQ(std::vector<uint32_t>(tested.begin(), tested.end()), (std::vector<uint32_t>{10, 11, 12}));
-    EXPECT_EQ(std::vector<uint32_t>(captured(game::fn::entity_set_state.address).at(0).args.begin(),
-                                    captured(game::fn::entity_set_state.address).at(0).args.begin() + 2),
+    EXPECT_EQ(std::vector<uint32_t>(captured(game::fn::entity_set_state).at(0).args.begin(),
+                                    captured(game::fn::entity_set_state).at(0).args.begin() + 2),
               (std::vector<uint32_t>{12, 1}));
     EXPECT_EQ(read_u32(holder + 0x2E8), 3u);
-    EXPECT_EQ(calls(game::fn::simple_object_with_payload.address), 1u) << "the target explodes";
-    const auto segment = neighbours.calls_to(game::fn::entity_segment_test.address).at(0);
-    EXPECT_EQ(segment.args[1], point);
-    EXPECT_EQ(segment.args[3], point + 24);
+    EXPECT_EQ(calls(game::fn::simple_object_with_payload), 1u) << "the target explodes";
+    const auto segment = neighbours.calls_to(game::fn::entity_segment_test).at(0);
+    EXPECT_EQ(segment.u32("a1"), point);
+    EXPECT_EQ(segment.u32("a3"), point + 24);
 
     tested.clear();
     touched = 25;
     EXPECT_EQ(U32(call(game::entity_shot_test, point, point + 12, point + 24)), 1u);
     EXPECT_EQ(tested.size(), 10u);
-    EXPECT_EQ(calls(game::fn::simple_object_with_payload.address), 1u) << "a blocker ends the shot without effect";
+    EXPECT_EQ(calls(game::fn::simple_object_with_payload), 1u) << "a blocker ends the shot without effect";
     touched = 99;
     EXPECT_EQ(U32(call(game::entity_shot_test, point, point + 12, point + 24)), 0u);
 
@@ -310,26 +312,26 @@ TEST_F(ShotTargets, EntityExplosionAtTheBaseAndHalfWayUp) {
     write_u16(e + 4, static_cast<uint16_t>(-30));
     write_u16(e + 8, 80);
     write_f32(0x800A14FC, 2.0f);
-    capture(game::fn::light_flash_random.address, 0, 12);
-    capture(game::fn::simple_object_with_payload.address, 0, 12);
+    capture(game::fn::light_flash_random, 0, 12);
+    capture(game::fn::simple_object_with_payload, 0, 12);
     draws->script_u32({100, 20});
     call(game::entity_explosion, e, 9u, 1u);
-    const auto& marker = captured(game::fn::simple_object_with_payload.address).at(0);
+    const auto& marker = captured(game::fn::simple_object_with_payload).at(0);
     test::expect_vec_near(floats3(marker, 0), {100.0f, 20.0f, -30.0f}, 0.0f);
-    EXPECT_EQ(marker.args[1], 400u);
-    const auto& rumble = captured(game::fn::rumble_start.address).at(0);
+    EXPECT_EQ(marker.u32("a1"), 400u);
+    const auto& rumble = captured(game::fn::rumble_start).at(0);
     EXPECT_EQ(rumble.word(0), 0x01000023u);
     EXPECT_EQ(rumble.word(4), 0x0001FF00u) << "strength 0, controller 0, no envelope";
-    EXPECT_EQ(std::vector<uint32_t>(captured(game::fn::func_15164F0C.address).at(0).args.begin(),
-                                    captured(game::fn::func_15164F0C.address).at(0).args.begin() + 5),
+    EXPECT_EQ(std::vector<uint32_t>(captured(game::fn::func_15164F0C).at(0).args.begin(),
+                                    captured(game::fn::func_15164F0C).at(0).args.begin() + 5),
               (std::vector<uint32_t>{0, 0, 0, 9, 1}));
-    const auto& flashes = captured(game::fn::light_flash_random.address);
+    const auto& flashes = captured(game::fn::light_flash_random);
     ASSERT_EQ(flashes.size(), 2u);
     EXPECT_EQ(flashes[0].real(4), 20.0f);
     EXPECT_EQ(flashes[1].real(4), 60.0f);
-    EXPECT_EQ(calls(game::fn::burst_preset_spawn.address), 2u);
-    ASSERT_EQ(calls(game::fn::particle_ring_spawn.address), 2u);
-    EXPECT_EQ(captured(game::fn::particle_ring_spawn.address)[0].args[2], float_bits(2.0f));
+    EXPECT_EQ(calls(game::fn::burst_preset_spawn), 2u);
+    ASSERT_EQ(calls(game::fn::particle_ring_spawn), 2u);
+    EXPECT_EQ(game::float_bits(captured(game::fn::particle_ring_spawn)[0].f32("a2")), float_bits(2.0f));
 }
 
 TEST_F(ShotTargets, ScriptedExplosionThrowsFourParticles) {
@@ -338,15 +340,15 @@ TEST_F(ShotTargets, ScriptedExplosionThrowsFourParticles) {
         vec(0x800A14A8 + 12 * i, 10.0f * i, 0.0f, 0.0f);
         write_u8(0x800A14D8 + i, static_cast<uint8_t>(50 + i));
     }
-    capture(0x15143794, 0, 0);
+    capture(game::fn::dir_from_angles, 0, 0);
     call(game::scripted_explosion);
-    EXPECT_EQ(std::vector<uint32_t>(captured(game::fn::func_15164F0C.address).at(0).args.begin(),
-                                    captured(game::fn::func_15164F0C.address).at(0).args.begin() + 5),
+    EXPECT_EQ(std::vector<uint32_t>(captured(game::fn::func_15164F0C).at(0).args.begin(),
+                                    captured(game::fn::func_15164F0C).at(0).args.begin() + 5),
               (std::vector<uint32_t>{2, 2, 0, 255, 1}));
-    EXPECT_EQ(captured(game::fn::simple_object_with_payload.address).at(0).args[0], 0x800A149Cu);
-    EXPECT_EQ(captured(game::fn::burst_preset_spawn.address).at(0).args[0], 0x800A1490u);
-    EXPECT_EQ(captured(game::fn::particle_ring_spawn.address).at(0).args[2], xd::ring_curve_bits);
-    const auto& particles = captured(game::fn::particle_spawn.address);
+    EXPECT_EQ(captured(game::fn::simple_object_with_payload).at(0).address("position"), 0x800A149Cu);
+    EXPECT_EQ(captured(game::fn::burst_preset_spawn).at(0).u32("position"), 0x800A1490u);
+    EXPECT_EQ(game::float_bits(captured(game::fn::particle_ring_spawn).at(0).f32("a2")), xd::ring_curve_bits);
+    const auto& particles = captured(game::fn::particle_spawn);
     ASSERT_EQ(particles.size(), 4u);
     for (uint32_t i = 0; i < 4; i++) {
         EXPECT_EQ(particles[i].real(0x28), 10.0f * i);
@@ -354,12 +356,12 @@ TEST_F(ShotTargets, ScriptedExplosionThrowsFourParticles) {
         EXPECT_EQ(particles[i].real(0x00), 9.0f);
         EXPECT_EQ(particles[i].word(0x60), 0xFF0D000Cu);
         EXPECT_EQ(particles[i].half(0x72), 25u);
-        const auto& dir = captured(0x15143794).at(i);
-        EXPECT_GE(dir.args[0], 45u);
-        EXPECT_LE(dir.args[0], 70u);
-        EXPECT_LE(static_cast<int32_t>(dir.args[1]), -10);
-        EXPECT_GE(static_cast<int32_t>(dir.args[1]), -25);
-        EXPECT_EQ(dir.args[3], particles[i].args[0] + 0x34);
+        const auto& dir = captured(game::fn::dir_from_angles).at(i);
+        EXPECT_GE(dir.u32("yaw"), 45u);
+        EXPECT_LE(dir.u32("yaw"), 70u);
+        EXPECT_LE(static_cast<int32_t>(dir.u32("pitch")), -10);
+        EXPECT_GE(static_cast<int32_t>(dir.u32("pitch")), -25);
+        EXPECT_EQ(dir.address("out"), particles[i].u32("a0") + 0x34);
     }
 }
 
@@ -404,13 +406,14 @@ TEST_F(ShotTargets, SwingingSceneryByMode) {
 
     // Mode 2: the swing step; an unchanged angle comes to rest at 0 for good.
     write_f32(o + 0x00, 12.0f);
-    neighbours.fake(game::fn::swing_bounce_update_x.address, [](uint8_t* r, recomp_context* c) {
-        game::write_f32(r, U32(c->r4), game::read_f32(r, U32(c->r4)) * 0.5f);
+    neighbours.fake(game::fn::swing_bounce_update_x, [this](uint8_t* r, recomp_context* c) {
+        const test::DeclaredCall received = neighbours.last(game::fn::swing_bounce_update_x);
+        game::write_f32(r, received.u32("a0"), game::read_f32(r, received.u32("a0")) * 0.5f);
     });
     call(game::dbobj_angle_spring_update, o);
     EXPECT_EQ(read_f32(o + 0x00), 6.0f);
     EXPECT_EQ(read_u8(o + 0x73) & 3, 2u);
-    neighbours.fake(game::fn::swing_bounce_update_x.address);
+    neighbours.fake(game::fn::swing_bounce_update_x);
     call(game::dbobj_angle_spring_update, o);
     EXPECT_EQ(read_u8(o + 0x73) & 3, 3u);
     EXPECT_EQ(read_f32(o + 0x00), 0.0f);

@@ -4,32 +4,34 @@
 #include <algorithm>
 
 #include "death_effect_fixture.h"
+#include "game/attach_effects/char_bounds.h"
 #include "game/behaviours/block1/char_event_effects.h"
 #include "game/behaviours/block1/owner_objects.h"
 #include "game/behaviours/block1/small_handlers.h"
+#include "game/behaviours/block3/gunfire.h"
+#include "game/behaviours/block4/arcs.h"
+#include "game/behaviours/common/handler_objects.h"
 #include "game/char_behaviours/effect_forwarding.h"
 #include "game/characters/character_record.h"
+#include "game/debris_effects/frame_scratch.h"
+#include "game/emitters/lit_tumbler.h"
 #include "game/modes/object_lists.h"
 
 namespace {
 
 namespace owner_cd = game::character_data;
+namespace fn = game::fn;
 namespace owner_oo = game::owner_object;
 namespace owner_sod = game::simple_object_data;
 
-namespace owner_at {
-constexpr game::vaddr asset_get = 0x151D2AB0, asset_release = 0x151D2B4C, beam = 0x150E1AB0, joint_beam = 0x150E2DB4,
-                      broadcast = 0x151494E0, arc_chain_create = 0x15106F98, pieces = 0x1518A3C0, bounds = 0x1515C244;
-} // namespace owner_at
-using namespace owner_at;
 
 class CharEventEffects : public test::DeathEffectFixture {
 protected:
     void SetUp() override {
         DeathEffectFixture::SetUp();
         start_handler_objects();
-        capture(beam, 0, 0);
-        capture(joint_beam, 0, 0);
+        capture(game::fn::class11_spawn_facing, 0, 0);
+        capture(game::fn::class11_spawn_facing_wrap, 0, 0);
     }
     // The emitters of class 17 in a group, newest first.
     std::vector<vaddr> emitters(uint32_t group) {
@@ -89,24 +91,24 @@ TEST_F(CharEventEffects, BeamPairAlongTheJointsMinusZ) {
         uint32_t which, joint;
     } rows[] = {{0, 3}, {1, 2}, {7, 2}};
     for (const auto& row : rows) {
-        capture(beam, 0, 0);
-        capture(joint_beam, 0, 0);
+        capture(game::fn::class11_spawn_facing, 0, 0);
+        capture(game::fn::class11_spawn_facing_wrap, 0, 0);
         call(game::char_joint_beam_pair, row.which);
-        ASSERT_EQ(calls(beam), 1u);
-        ASSERT_EQ(calls(joint_beam), 1u);
+        ASSERT_EQ(calls(game::fn::class11_spawn_facing), 1u);
+        ASSERT_EQ(calls(game::fn::class11_spawn_facing_wrap), 1u);
         const float j = static_cast<float>(row.joint);
-        const auto& b = captured(beam)[0];
+        const auto& b = captured(game::fn::class11_spawn_facing)[0];
         const std::vector<float> ends = {b.arg_float(1), b.arg_float(2), b.arg_float(3),
                                          b.arg_float(4), b.arg_float(5), b.arg_float(6)};
         EXPECT_EQ(ends, (std::vector<float>{j, 1000 + j, -j - 20, j, 1000 + j, -j - 150})) << row.which;
-        EXPECT_EQ(b.args[0], 0u);
+        EXPECT_EQ(b.u32("a0"), 0u);
         EXPECT_EQ(b.arg_float(7), 40.0f);
         EXPECT_EQ(b.arg_float(9), 2.0f);
         EXPECT_EQ(b.arg_float(10), 120.0f);
-        EXPECT_EQ(b.args[11], 60u);
-        EXPECT_EQ(b.args[12], 35u);
+        EXPECT_EQ(b.u32("w11"), 60u);
+        EXPECT_EQ(b.u32("w12"), 35u);
         for (unsigned i = 13; i < 20; i++) EXPECT_EQ(b.args[i], 0u) << i;
-        const auto& w = captured(joint_beam)[0];
+        const auto& w = captured(game::fn::class11_spawn_facing_wrap)[0];
         EXPECT_EQ((std::vector<uint32_t>(w.args.begin(), w.args.begin() + 4)),
                   (std::vector<uint32_t>{character, 7, row.joint, 0xFFFFFFFF}));
         EXPECT_EQ(w.arg_float(6), -39.0f);
@@ -115,7 +117,8 @@ TEST_F(CharEventEffects, BeamPairAlongTheJointsMinusZ) {
     }
     write_u32(character + 0x1D4, 0);
     call(game::char_joint_beam_pair, 0u);
-    EXPECT_EQ(calls(beam) + calls(joint_beam), 2u) << "no joint matrices: no beams";
+    EXPECT_EQ(calls(game::fn::class11_spawn_facing) + calls(game::fn::class11_spawn_facing_wrap), 2u)
+        << "no joint matrices: no beams";
 }
 
 // The animation event dispatcher into the real routines, nothing between.
@@ -131,12 +134,12 @@ TEST_F(CharEventEffectsRun, EventsThirteenAndNineReachTheRoutines) {
     EXPECT_EQ(emitters(0), (std::vector<vaddr>{kept}));
     write_u32(0x800D1580, 9);
     call(game::func_1506DE84);
-    ASSERT_EQ(calls(beam), 1u);
-    EXPECT_EQ(captured(beam)[0].arg_float(1), 3.0f) << "event 9: joint 3";
+    ASSERT_EQ(calls(game::fn::class11_spawn_facing), 1u);
+    EXPECT_EQ(captured(game::fn::class11_spawn_facing)[0].arg_float(1), 3.0f) << "event 9: joint 3";
     write_u32(0x800D1580, 10);
     call(game::func_1506DE84);
-    ASSERT_EQ(calls(joint_beam), 2u);
-    EXPECT_EQ(captured(joint_beam)[1].args[2], 2u) << "event 10: joint 2";
+    ASSERT_EQ(calls(game::fn::class11_spawn_facing_wrap), 2u);
+    EXPECT_EQ(captured(game::fn::class11_spawn_facing_wrap)[1].u32("a2"), 2u) << "event 10: joint 2";
 }
 
 class OwnerObjects : public test::DeathEffectFixture {
@@ -145,8 +148,8 @@ protected:
     void SetUp() override {
         DeathEffectFixture::SetUp();
         start_handler_objects();
-        capture(asset_get, 0, 0);
-        capture(asset_release, 0, 0);
+        capture(game::fn::effect_asset_get, 0, 0);
+        capture(game::fn::block_release_tag, 0, 0);
         write_u32(owner_sod::kind_destroy + 4 * owner_oo::kind, 0x150B57E8);
         write_u32(owner_sod::kind_free + 4 * owner_oo::kind, 0x150B5814);
     }
@@ -154,7 +157,8 @@ protected:
     vaddr owner_object(int16_t lifetime = -1) {
         return U32(call(game::owner_asset6_object_create, character, static_cast<uint32_t>(lifetime), 0x21u, 0u));
     }
-    std::vector<uint32_t> asset_calls(vaddr routine) {
+    template <vaddr A, typename S>
+    std::vector<uint32_t> asset_calls(const game::Routine<A, S>& routine) {
         std::vector<uint32_t> ids;
         for (const auto& k : captured(routine)) ids.push_back(k.args[0]);
         return ids;
@@ -180,18 +184,18 @@ TEST_F(OwnerObjects, CreationTimerAndAsset) {
         EXPECT_EQ(read_f32(o + 0x30), 0.0f);
         EXPECT_EQ(read_f32(o + 0x34), 0.0f);
     }
-    EXPECT_EQ(asset_calls(asset_get), (std::vector<uint32_t>{6, 6, 6})) << "one use per object";
+    EXPECT_EQ(asset_calls(game::fn::effect_asset_get), (std::vector<uint32_t>{6, 6, 6})) << "one use per object";
     EXPECT_EQ(U32(call(game::owner_asset6_object_create, 0u, 0xFFFFFFFFu, 0u, 0u)), 0u);
-    EXPECT_EQ(calls(asset_get), 3u) << "no owner, no object, no asset";
-    EXPECT_EQ(calls(asset_release), 0u);
+    EXPECT_EQ(calls(game::fn::effect_asset_get), 3u) << "no owner, no object, no asset";
+    EXPECT_EQ(calls(game::fn::block_release_tag), 0u);
 }
 
 TEST_F(OwnerObjects, EitherDestroyFormReleasesTheAssetOnce) {
     const vaddr retired = owner_object(), freed = owner_object();
     call(game::object_destroy, retired);
-    EXPECT_EQ(asset_calls(asset_release), (std::vector<uint32_t>{6}));
+    EXPECT_EQ(asset_calls(game::fn::block_release_tag), (std::vector<uint32_t>{6}));
     call(game::object_free, freed);
-    EXPECT_EQ(asset_calls(asset_release), (std::vector<uint32_t>{6, 6}));
+    EXPECT_EQ(asset_calls(game::fn::block_release_tag), (std::vector<uint32_t>{6, 6}));
     EXPECT_TRUE(objects().empty());
 }
 
@@ -228,7 +232,7 @@ TEST_F(OwnerObjects, MessagesFollowTheOwner) {
             call(game::object_destroy, o);
         }
     }
-    EXPECT_EQ(calls(asset_release), calls(asset_get));
+    EXPECT_EQ(calls(game::fn::block_release_tag), calls(game::fn::effect_asset_get));
 }
 
 class EntityArcs : public OwnerObjects {
@@ -236,8 +240,8 @@ protected:
     vaddr o = 0;
     void SetUp() override {
         OwnerObjects::SetUp();
-        capture(broadcast, 0, 0);
-        capture(arc_chain_create, 3, 48);
+        capture(game::fn::broadcast_event, 0, 0);
+        capture(game::fn::arc_chain_create, 3, 48);
         o = owner_object(100);
         write_u32(o + 0x28, entity);
         write_u32(o + 0x2C, 0);
@@ -266,17 +270,17 @@ protected:
 TEST_F(EntityArcs, EachArrivalAtStateOneSendsMessage74) {
     rate(5.0f);
     for (uint8_t s : {1, 1}) tick(s);
-    EXPECT_EQ(calls(broadcast), 1u) << "staying at 1 sends it once";
+    EXPECT_EQ(calls(game::fn::broadcast_event), 1u) << "staying at 1 sends it once";
     tick(2);
-    EXPECT_EQ(calls(broadcast), 1u);
-    const size_t arcs = calls(arc_chain_create);
+    EXPECT_EQ(calls(game::fn::broadcast_event), 1u);
+    const size_t arcs = calls(game::fn::arc_chain_create);
     EXPECT_GT(arcs, 0u);
     tick(1);
-    ASSERT_EQ(calls(broadcast), 2u) << "1, other, 1: twice";
-    EXPECT_EQ(calls(arc_chain_create), arcs) << "no arcs while at 1";
-    for (const auto& k : captured(broadcast)) {
-        EXPECT_EQ(k.args[0], 0u);
-        EXPECT_EQ(k.args[1], 74u);
+    ASSERT_EQ(calls(game::fn::broadcast_event), 2u) << "1, other, 1: twice";
+    EXPECT_EQ(calls(game::fn::arc_chain_create), arcs) << "no arcs while at 1";
+    for (const auto& k : captured(game::fn::broadcast_event)) {
+        EXPECT_EQ(k.u32("a0"), 0u);
+        EXPECT_EQ(k.u32("a1"), 74u);
     }
 }
 
@@ -287,11 +291,11 @@ TEST_F(EntityArcs, AccumulatorMakesWholeUnitsOnly) {
         float left;
     } rows[] = {{0.0f, 2.5f, 2, 0.5f}, {0.0f, 1.0f, 0, 1.0f}, {0.75f, 0.5f, 1, 0.25f}};
     for (const auto& row : rows) {
-        capture(arc_chain_create, 3, 48);
+        capture(game::fn::arc_chain_create, 3, 48);
         write_f32(o + 0x2C, row.start);
         rate(row.added);
         tick(0);
-        EXPECT_EQ(calls(arc_chain_create), row.arcs) << row.added;
+        EXPECT_EQ(calls(game::fn::arc_chain_create), row.arcs) << row.added;
         EXPECT_FLOAT_EQ(read_f32(o + 0x2C), row.left) << row.added;
     }
 }
@@ -301,9 +305,9 @@ TEST_F(EntityArcs, ArcEndsAndLook) {
     draws->script_unit({0.0f});
     draws->script_u32({0x100, 0});  // a = 0; b = (0 + 0 + 64) & 0xFF
     tick(0);
-    ASSERT_EQ(calls(arc_chain_create), 1u);
-    const auto& k = captured(arc_chain_create)[0];
-    EXPECT_EQ(k.args[2], 4u);
+    ASSERT_EQ(calls(game::fn::arc_chain_create), 1u);
+    const auto& k = captured(game::fn::arc_chain_create)[0];
+    EXPECT_EQ(k.u32("depth"), 4u);
     EXPECT_EQ(k.arg_float(4), 6.0f);
     EXPECT_EQ((std::vector<uint32_t>(k.args.begin() + 5, k.args.begin() + 8)), (std::vector<uint32_t>{1, 0x21, 0}));
     for (const auto& [i, v] : std::vector<std::pair<uint32_t, float>>{{0, 35}, {4, 35}, {8, 76}, {12, 103}, {16, 0.25f}}) {
@@ -325,13 +329,14 @@ protected:
     vaddr o = 0;
     void SetUp() override {
         OwnerObjects::SetUp();
-        capture(pieces, 0, 12);
-        neighbours.fake(bounds, [](uint8_t* r, recomp_context* c) {
-            game::write_f32(r, U32(c->r5), 100.0f);
-            game::write_f32(r, U32(c->r5) + 4, 60.0f);
-            game::write_f32(r, U32(c->r5) + 8, -200.0f);
-            game::write_f32(r, U32(c->r6), 20.0f);
-            game::write_f32(r, U32(c->r7), 40.0f);
+        capture(game::fn::lit_tumbler_spawn, 0, 12);
+        neighbours.fake(fn::char_bounds, [this](uint8_t* r, recomp_context* c) {
+            const test::DeclaredCall received = neighbours.last(fn::char_bounds);
+            game::write_f32(r, received.u32("a1"), 100.0f);
+            game::write_f32(r, received.u32("a1") + 4, 60.0f);
+            game::write_f32(r, received.u32("a1") + 8, -200.0f);
+            game::write_f32(r, received.address("a2"), 20.0f);
+            game::write_f32(r, received.address("a3"), 40.0f);
         });
         draws->script_u32({0});
         call(game::handler_object_random, character, 0x21u, 0u);
@@ -351,7 +356,7 @@ TEST_F(PieceShedding, AnOwnerGoneEndsTheObjectWithoutPieces) {
     write_u32(character, 0);
     call(game::owner_piece_shed_update, o);
     EXPECT_EQ(static_cast<int16_t>(read_u16(o + 0x0E)), -1) << "an emptied record";
-    EXPECT_EQ(calls(pieces), 0u);
+    EXPECT_EQ(calls(game::fn::lit_tumbler_spawn), 0u);
     EXPECT_EQ(draws->unit_draws(), 0u);
 }
 
@@ -364,14 +369,14 @@ TEST_F(PieceShedding, WholeUnitsShedPiecesFromTheBounds) {
     write_u16(character + 0x76, 0x4000);  // facing 64: base yaw 0
     draws->script_u32({63, 50, 40, 0, 0, 0});
     call(game::owner_piece_shed_update, o);
-    ASSERT_EQ(calls(pieces), 2u);
+    ASSERT_EQ(calls(game::fn::lit_tumbler_spawn), 2u);
     EXPECT_FLOAT_EQ(read_f32(o + 0x30), 0.5f);
-    const auto& k = captured(pieces)[0];
+    const auto& k = captured(game::fn::lit_tumbler_spawn)[0];
     EXPECT_EQ(k.arg_float(2), 2.0f) << "size base times the owner's mean size 1";
     EXPECT_EQ(k.arg_float(6), 9.0f);
     EXPECT_EQ((std::vector<uint32_t>(k.args.begin() + 7, k.args.begin() + 13)),
               (std::vector<uint32_t>{7, 100, 0, 0, 0x21, 0})) << "flag 7, life 60 + 40, tag and group";
-    EXPECT_EQ(captured(pieces)[1].args[8], 60u);
+    EXPECT_EQ(captured(game::fn::lit_tumbler_spawn)[1].u32("w8"), 60u);
 }
 
 } // namespace
@@ -386,11 +391,11 @@ TEST_F(PieceShedding, ARateRangeOfMinusOneShedsNothing) {
     draws->script_unit({1.0f});
     call(game::owner_piece_shed_update, o);
     EXPECT_FLOAT_EQ(read_f32(o + 0x30), -0.5f);
-    EXPECT_EQ(calls(pieces), 0u);
+    EXPECT_EQ(calls(game::fn::lit_tumbler_spawn), 0u);
     write_f32(0x8009FE34, 0.0f);
     write_f32(0x8009FE30, 2.0f);
     call(game::owner_piece_shed_update, o);
-    EXPECT_EQ(calls(pieces), 1u);
+    EXPECT_EQ(calls(game::fn::lit_tumbler_spawn), 1u);
     EXPECT_FLOAT_EQ(read_f32(o + 0x30), 0.5f);
 }
 

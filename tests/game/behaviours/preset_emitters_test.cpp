@@ -2,16 +2,16 @@
 // argument words), and the emitter particles' fade-and-grow callback.
 #include "death_effect_fixture.h"
 #include "game/behaviours/block1/preset_emitters.h"
+#include "game/sprite_particles/particle_emitters.h"
 
 class PresetEmitters : public test::DeathEffectFixture {
 protected:
     using vaddr = game::vaddr;
-    static constexpr vaddr create = 0x1516D99C, particle = 0x80590000;
+    static constexpr vaddr particle = 0x80590000;
     void SetUp() override {
         DeathEffectFixture::SetUp();
-        neighbours.fake(create, [this](uint8_t* r, recomp_context* c) {
-            std::vector<uint32_t> a;
-            for (unsigned i = 0; i < 49; i++) a.push_back(game::arg_word(r, c, i));
+        neighbours.fake(fn::particle_emitter_create, [this](uint8_t* r, recomp_context* c) {
+            const std::vector<uint32_t> a = test::declared_words(neighbours.calls().back(), 49);
             emitters.push_back(a);
         });
     }
@@ -19,6 +19,8 @@ protected:
 };
 
 namespace {
+
+namespace fn = game::fn;
 
 TEST_F(PresetEmitters, PairMirroredAcrossZWithTheValue) {
     call(game::class11_spawn_b, 0x12345u);

@@ -25,13 +25,15 @@ protected:
         write_u8(flag, 1);
         // The texture loader writes one load command naming the header and
         // the frame bits it was given, and records the call.
-        neighbours.fake(game::fn::sprite_load_texture.address, [this](uint8_t* r, recomp_context* x) {
+        neighbours.fake(game::fn::sprite_load_texture, [this](uint8_t* r, recomp_context* x) {
+            const test::DeclaredCall received = neighbours.last(game::fn::sprite_load_texture);
             Load l{};
-            for (unsigned i = 0; i < 11; i++) l.args[i] = game::arg_word(r, x, i);
+            const std::vector<uint32_t> words = test::declared_words(neighbours.calls().back(), 11);
+            std::copy(words.begin(), words.end(), l.args);
             loads.push_back(l);
-            DisplayListWriter out(r, U32(x->r4));
+            DisplayListWriter out(r, received.address("list"));
             out.put(0xE7000000, 0);
-            out.put(0xFD100000, U32(x->r5));
+            out.put(0xFD100000, received.address("a1"));
             x->r2 = reg_of(out.position());
         });
         // Sprite 3 of the effect sprites: frames 0.. of images 0x80290000 + frame.

@@ -46,8 +46,8 @@ protected:
         for (uint32_t i = 0; i <= 64; i++) {
             write_f32(game::byte_cos_table + 4 * i, static_cast<float>(std::cos(i * std::numbers::pi / 128)));
         }
-        neighbours.fake(game::fn::sound_play_at_position.address);
-        neighbours.fake(game::fn::sound_stop_at_position.address);
+        neighbours.fake(game::fn::sound_play_at_position);
+        neighbours.fake(game::fn::sound_stop_at_position);
         write_u32(ld::kind_destroy + 4 * rd::kind, 0x150B3E74);
         write_u32(ld::kind_free + 4 * rd::kind, 0x150B3EE8);
         write_u32(ld::kind_message + 4 * rd::kind, 0x150B538C);
@@ -65,8 +65,7 @@ protected:
         return U32(call(game::ribbon_emitter_create, params, position, ring_size));
     }
     std::vector<uint32_t> sound_at(vaddr routine) {
-        const auto c = neighbours.calls_to(routine).at(0);
-        return {c.args[0], c.args[1], c.args[2], c.args[3]};
+        return test::declared_words(neighbours.calls_to(routine).at(0), 4);
     }
 
     // The set-piece burst with every effect routine faked: each record is
@@ -85,16 +84,17 @@ protected:
             write_u32(sd::broadcast_bytes_b + 4 * i, 0x2200 + i);
         }
         for (uint32_t i = 0; i <= 0x48; i += 4) write_f32(sd::floats + i, 100.0f + i);
-        for (vaddr a : {game::fn::camera_shake_start.address, game::fn::arc_spawn_callback.address, game::fn::sound_play_3d.address}) neighbours.fake(a);
+        neighbours.fake_all(game::fn::camera_shake_start, game::fn::arc_spawn_callback, game::fn::sound_play_3d);
         keep(game::fn::spray_burst_spawn.address, 0x5A);
         keep(game::fn::class83_effect_burst.address, 0x48);
         keep(game::fn::ring_piece_burst.address, 0x56);
         keep(game::fn::broadcast_event.address, 1);
     }
     void keep(vaddr routine, uint32_t size) {
-        neighbours.fake(routine, [this, routine, size](uint8_t* r, recomp_context* c) {
+        neighbours.fake(routine, [this, routine, size](uint8_t* r, recomp_context*) {
             std::vector<uint8_t>& bytes = kept[routine].emplace_back(size);
-            for (uint32_t i = 0; i < size; i++) bytes[i] = game::read_u8(r, U32(c->r4) + i);
+            const vaddr from = test::declared_words(neighbours.calls().back(), 1)[0];
+            for (uint32_t i = 0; i < size; i++) bytes[i] = game::read_u8(r, from + i);
         });
     }
     static int16_t half(const std::vector<uint8_t>& b, uint32_t at) {
@@ -131,10 +131,10 @@ TEST_F(RibbonTrails, CreationKeepsTheParametersAndStartsTheSound) {
                                      read_u32(tail + 0x54)}),
               std::vector<uint32_t>(4, 0));
 
-    const auto play = neighbours.calls_to(game::fn::sound_play_at_position.address).at(0);
-    EXPECT_EQ(std::vector<uint32_t>({play.args[0], play.args[1], play.args[2], play.args[3]}),
+    const auto play = neighbours.calls_to(game::fn::sound_play_at_position).at(0);
+    EXPECT_EQ(std::vector<uint32_t>({play.u32("id"), play.u32("x"), play.u32("y"), play.u32("z")}),
               (std::vector<uint32_t>{545, 0xFFFF9C40u, 0xFFFFFFFBu, 7}));
-    EXPECT_EQ(std::vector<uint32_t>(play.stack, play.stack + 8),
+    EXPECT_EQ(test::declared_words(play, 4, 12),
               (std::vector<uint32_t>{25000, 4000, 600, game::fn::sound_owner_hold.address, 0, 0, 8, 0x40}));
 }
 
@@ -143,7 +143,7 @@ TEST_F(RibbonTrails, RingSizesOutsideOneTo127AreRefused) {
         SCOPED_TRACE(size);
         EXPECT_EQ(create(size), 0u);
     }
-    EXPECT_TRUE(neighbours.calls_to(game::fn::sound_play_at_position.address).empty()) << "no sound for a refused trail";
+    EXPECT_TRUE(neighbours.calls_to(game::fn::sound_play_at_position).empty()) << "no sound for a refused trail";
     EXPECT_NE(create(1), 0u);
     EXPECT_NE(create(127), 0u);
 }
@@ -164,7 +164,7 @@ TEST_F(RibbonTrails, MessageFiveStopsAndTheEmptyTrailEndsAtItsNextUpdate) {
     call(game::lit_object_update, trail);
     EXPECT_EQ(class_of(trail), retired);
     EXPECT_EQ(sound_at(game::fn::sound_stop_at_position.address), sound_at(game::fn::sound_play_at_position.address));
-    EXPECT_EQ(neighbours.calls_to(game::fn::sound_stop_at_position.address).at(0).stack[0], rr::sound_key);
+    EXPECT_EQ(neighbours.calls_to(game::fn::sound_stop_at_position).at(0).u32("w4"), rr::sound_key);
 }
 
 TEST_F(RibbonTrails, TheFreeFormStopsTheSoundAndFreesTheTrail) {
@@ -284,13 +284,13 @@ TEST_F(RibbonTrails, PresetsTakeTheirVariantsValues) {
                                     read_u8(tail + 0x31), read_u8(tail + 0x32), read_u8(tail + 0x33),
                                     read_u8(tail + 0x34), read_u8(tail + 0x35), read_u8(tail + 0x38)}),
                   std::vector<int>({4, 6, 128, 255, 2, 5, 5, 51, 3, 85, 0}));
-        EXPECT_EQ(neighbours.calls_to(game::fn::sound_play_at_position.address).size(), 1u);
+        EXPECT_EQ(neighbours.calls_to(game::fn::sound_play_at_position).size(), 1u);
     }
     neighbours.clear_calls();
     const vaddr newest = read_u32(game::object_list_head(1, lo::object_class));
     call(game::ribbon_trail_preset, 3u);
     EXPECT_EQ(read_u32(game::object_list_head(1, lo::object_class)), newest) << "variant 3 lies outside the tables";
-    EXPECT_TRUE(neighbours.calls_to(game::fn::sound_play_at_position.address).empty());
+    EXPECT_TRUE(neighbours.calls_to(game::fn::sound_play_at_position).empty());
 }
 
 TEST_F(RibbonTrails, SetPieceBurstFollowsTheMarkersFacing) {
@@ -301,8 +301,8 @@ TEST_F(RibbonTrails, SetPieceBurstFollowsTheMarkersFacing) {
     call(game::setpiece_burst_at_marker, 0x101u, 0x233u);  // marker 1, facing 17
     constexpr int f = 17;
 
-    const auto shake = neighbours.calls_to(game::fn::camera_shake_start.address).at(0);
-    EXPECT_EQ(std::vector<uint32_t>({shake.args[0], shake.args[1], shake.args[2]}),
+    const auto shake = neighbours.calls_to(game::fn::camera_shake_start).at(0);
+    EXPECT_EQ(std::vector<uint32_t>({shake.address("c"), shake.u32("preset"), shake.u32("tracking")}),
               (std::vector<uint32_t>{records + 2464, 7, 1}));
     const auto& spray = kept[game::fn::spray_burst_spawn.address].at(0);
     EXPECT_EQ(half(spray, 0), 4) << "3 + one draw's low bit";
@@ -311,19 +311,19 @@ TEST_F(RibbonTrails, SetPieceBurstFollowsTheMarkersFacing) {
               std::vector<int>({f - 32, 65, -40, 80})) << "sprays from f - 32 to f + 33";
     EXPECT_EQ(real(spray, 0x44), -1.0f);
     EXPECT_EQ(real(spray, 0x48), 124.0f);
-    EXPECT_EQ(neighbours.calls_to(game::fn::spray_burst_spawn.address).at(0).args[2], 0x33u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::spray_burst_spawn).at(0).u32("tag"), 0x33u);
 
     // Two upright rings across the facing: radius R x 73 + 31, U % 3 + 4 spawns.
-    const auto arcs = neighbours.calls_to(game::fn::arc_spawn_callback.address);
+    const auto arcs = neighbours.calls_to(game::fn::arc_spawn_callback);
     ASSERT_EQ(arcs.size(), 2u);
     const std::pair<float, uint32_t> rings[] = {{67.5f, 6}, {31.0f, 4}};
     for (uint32_t i = 0; i < 2; i++) {
-        EXPECT_EQ(arcs[i].args[3], game::float_bits(rings[i].first));
+        EXPECT_EQ(arcs[i].f32("a3"), rings[i].first);
         // The centre's x and y travel in f12 and f14, z as bits in a2.
-        EXPECT_EQ(arcs[i].f12, spot.x + 1);
-        EXPECT_EQ(arcs[i].f14, spot.y);
-        EXPECT_EQ(arcs[i].args[2], game::float_bits(spot.z));
-        EXPECT_EQ(std::vector<uint32_t>(arcs[i].stack, arcs[i].stack + 9),
+        EXPECT_EQ(arcs[i].f32("a0"), spot.x + 1);
+        EXPECT_EQ(arcs[i].f32("a1"), spot.y);
+        EXPECT_EQ(arcs[i].f32("a2"), spot.z);
+        EXPECT_EQ(test::declared_words(arcs[i], 4, 13),
                   (std::vector<uint32_t>{f + 64, 0, 255, rings[i].second, 9, 0, game::float_bits(128.0f), 0, 0x33}));
     }
 
@@ -347,7 +347,7 @@ TEST_F(RibbonTrails, SetPieceBurstFollowsTheMarkersFacing) {
     const auto& sent = kept[game::fn::broadcast_event.address];
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(std::vector<int>({sent[0][0], sent[1][0]}), std::vector<int>({0x01, 0x01}));
-    EXPECT_EQ(neighbours.calls_to(game::fn::broadcast_event.address).at(1).args[1], 23u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::broadcast_event).at(1).u32("a1"), 23u);
 
     // The ribbon: 150 units behind the marker, pouring along its facing, tag 0xFF.
     const vaddr trail = read_u32(game::object_list_head(1, lo::object_class));
@@ -367,11 +367,12 @@ TEST_F(RibbonTrails, SetPieceBurstFollowsTheMarkersFacing) {
     EXPECT_EQ(game::load(rdram, tail, tl::new_life), 30);
     EXPECT_EQ(game::load(rdram, tail, tl::spark_rate), 172.0f);
 
-    const auto sounds = neighbours.calls_to(game::fn::sound_play_3d.address);
+    const auto sounds = neighbours.calls_to(game::fn::sound_play_3d);
     ASSERT_EQ(sounds.size(), 2u);
-    EXPECT_EQ(std::vector<uint32_t>({sounds[0].args[0], sounds[0].args[3], sounds[1].args[0], sounds[1].args[3]}),
-              (std::vector<uint32_t>{0xE7, 2, 0x22, 0}));
-    EXPECT_EQ(std::vector<uint32_t>(sounds[1].stack, sounds[1].stack + 6),
+    EXPECT_EQ(
+        std::vector<uint32_t>({sounds[0].u32("a0"), sounds[0].u32("a3"), sounds[1].u32("a0"), sounds[1].u32("a3")}),
+        (std::vector<uint32_t>{0xE7, 2, 0x22, 0}));
+    EXPECT_EQ(test::declared_words(sounds[1], 4, 10),
               (std::vector<uint32_t>{0, 1001, 50, static_cast<uint32_t>(-2000), 1000, 3000}));
     EXPECT_EQ(draws.order(), "UURURUU") << "the last draw is the ribbon's sound";
 }
@@ -379,7 +380,7 @@ TEST_F(RibbonTrails, SetPieceBurstFollowsTheMarkersFacing) {
 TEST_F(RibbonTrails, SetPieceMarkerIndicesAboveTwoFireNothing) {
     arm_setpiece();
     for (uint32_t index : {3u, 0x103u, 255u}) call(game::setpiece_burst_at_marker, index, 0x33u);
-    EXPECT_TRUE(neighbours.calls_to(game::fn::camera_shake_start.address).empty());
+    EXPECT_TRUE(neighbours.calls_to(game::fn::camera_shake_start).empty());
     EXPECT_TRUE(kept.empty());
     EXPECT_EQ(read_u32(game::object_list_head(1, lo::object_class)), 0u);
 }

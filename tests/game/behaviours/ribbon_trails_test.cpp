@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "game/behaviours/block1/external_routines.h"
+#include "declared_words.h"
 #include "game/behaviours/block1/ribbon_trail.h"
 #include "game/behaviours/common/external_routines.h"
 #include "game/behaviours/common/lit_chunks.h"
@@ -32,7 +32,6 @@ namespace {
 
 using game::vaddr;
 using game::Vec3;
-namespace at = game::block1_at;
 namespace rt = game::ribbon_trail;
 namespace rp = game::ribbon_point;
 namespace tl = game::ribbon_tail;
@@ -64,23 +63,19 @@ protected:
     void SetUp() override {
         GameFixture::SetUp();
         enter_game_routines();
-        for (vaddr rs : {game::fn::rs_set_texture.address, game::fn::rs_set_geometry_mode.address, game::fn::rs_set_combine.address, game::fn::rs_set_env_color.address,
-                         game::fn::rs_set_othermode.address}) {
-            neighbours.fake(rs, [](uint8_t*, recomp_context* c) { c->r2 = c->r4; });
-        }
-        neighbours.fake(game::fn::camera_eye_position.address, eye);
+        test::fake_list_writers(neighbours, game::fn::rs_set_texture, game::fn::rs_set_geometry_mode,
+                                game::fn::rs_set_combine, game::fn::rs_set_env_color, game::fn::rs_set_othermode);
+        neighbours.fake(game::fn::camera_eye_position, eye);
         game::write_vec3(rdram, eye, {0, 0, 0});
         game::store(rdram, trail, rt::ring, ring);
         game::store(rdram, trail, rt::tail, tail);
         game::store(rdram, tail, tl::alpha_scale, 256);
         game::store(rdram, tail, tl::grey, 0x80);
         // Lit chunk trails: the texture load and colours too.
-        for (vaddr a : {game::fn::sprite_desc_draw.address, game::fn::rs_set_prim_color.address}) {
-            neighbours.fake(a, [](uint8_t*, recomp_context* c) { c->r2 = c->r4; });
-        }
-        neighbours.fake(game::fn::func_1514306C.address, 0x80123450);
-        neighbours.fake(game::fn::func_151441A4.address);
-        neighbours.fake(game::fn::func_151442FC.address);
+        test::fake_list_writers(neighbours, game::fn::sprite_desc_draw, game::fn::rs_set_prim_color);
+        neighbours.fake(game::fn::func_1514306C, 0x80123450);
+        neighbours.fake(game::fn::func_151441A4);
+        neighbours.fake(game::fn::func_151442FC);
         game::store(rdram, chunk, lo::parts, parts);
         game::store(rdram, chunk, lo::tail, chunk_tail);
         game::store(rdram, chunk_tail, lc::half_width, 5.0f);
@@ -89,7 +84,7 @@ protected:
             write_f32(game::byte_cos_table + 4 * i, static_cast<float>(std::cos(i * std::numbers::pi / 128)));
         }
         draws.emplace(neighbours);
-        neighbours.fake(game::fn::ribbon_emitter_shed_chunks.address);
+        neighbours.fake(game::fn::ribbon_emitter_shed_chunks);
         game::write_vec3(rdram, trail + rt::emitter, {100, 50, -20});
         game::write_vec3(rdram, tail + tl::emission, {1, 2, 3});
         game::store(rdram, tail, tl::scale, 1.0f);
@@ -177,18 +172,18 @@ protected:
 TEST_F(RibbonTrails, FewerThanTwoPointsDrawNothing) {
     plant({{{0, 0, -100}, 5, 3, 255}}, 4);
     EXPECT_EQ(draw(), dl);
-    EXPECT_EQ(neighbours.count(game::fn::rs_set_texture.address), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::rs_set_texture), 0u);
 }
 
 TEST_F(RibbonTrails, ARefusedScratchDrawsNothingAndHandsBackTheList) {
     plant({{{0, 0, -100}, 5, 3, 255}, {{10, 0, -100}, 8, 7, 200}}, 4);
     // No scratch this frame, and a result word the draw must not pass on.
-    neighbours.fake(game::fn::frame_scratch_get.address, [](uint8_t* r, recomp_context* c) {
-        game::write_u32(r, game::arg_word(r, c, 3), 0);
+    neighbours.fake(game::fn::frame_scratch_get, [this](uint8_t* r, recomp_context* c) {
+        game::write_u32(r, neighbours.last(game::fn::frame_scratch_get).address("result"), 0);
         c->r2 = 0x1234;
     });
     EXPECT_EQ(draw(), dl);
-    EXPECT_EQ(neighbours.count(game::fn::rs_set_texture.address), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::rs_set_texture), 0u);
     plant_trail({{{0, 0, -100}, 0}, {{10, 0, -100}, 16}}, 4);
     EXPECT_EQ(draw_trail(), dl) << "a lit chunk's trail alike";
 }
@@ -211,8 +206,8 @@ TEST_F(RibbonTrails, TwoPointsMakeOneSegmentFacingTheCamera) {
     }
     EXPECT_EQ(read_u32(scratch->current() + 12), 0xFFFFFFC8u) << "white, the first pair with P's alpha";
     EXPECT_TRUE(scratch->intact());
-    const auto env = neighbours.calls_to(game::fn::rs_set_env_color.address).at(0);
-    EXPECT_EQ(std::vector<uint32_t>(env.args + 1, env.args + 4), (std::vector<uint32_t>{0x80, 0x80, 0x80}));
+    const auto env = neighbours.calls_to(game::fn::rs_set_env_color).at(0);
+    EXPECT_EQ(test::declared_words(env, 1, 4), (std::vector<uint32_t>{0x80, 0x80, 0x80}));
 }
 
 TEST_F(RibbonTrails, FromTheEmitterTheStripStartsThere) {
@@ -324,7 +319,7 @@ TEST_F(RibbonTrails, RingsOutOfShapeAreNotDrawn) {
 TEST_F(RibbonTrails, ChunkOnePointDrawsNothing) {
     plant_trail({{{0, 0, -100}, 0}}, 4);
     EXPECT_EQ(draw_trail(), dl);
-    EXPECT_EQ(neighbours.count(game::fn::rs_set_geometry_mode.address), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::rs_set_geometry_mode), 0u);
 }
 
 TEST_F(RibbonTrails, ChunkTwoPointsMakeOneSegmentTexturedByRows) {
@@ -385,14 +380,14 @@ TEST_F(RibbonTrails, ChunkStateGoesThroughTheCacheAndTheTextureLoadsOnChange) {
     write_u8(chunk_tail + 0x3B, 16);
     plant_trail({{{0, 0, -100}, 0}, {{10, 0, -100}, 0x1000}}, 4);
     draw_trail();
-    const auto load = neighbours.calls_to(game::fn::sprite_desc_draw.address).at(0);
-    EXPECT_EQ(load.args[1], game::lit_chunk_data::trail_sprite);
-    EXPECT_EQ(load.stack[5], 62u) << "flag 0x80 keeps the texture";
+    const auto load = neighbours.calls_to(game::fn::sprite_desc_draw).at(0);
+    EXPECT_EQ(load.address("desc"), game::lit_chunk_data::trail_sprite);
+    EXPECT_EQ(load.u32("keep"), 62u) << "flag 0x80 keeps the texture";
     EXPECT_EQ(read_u32(game::lit_chunk_data::trail_sprite), 0x80123450u);
-    const auto other = neighbours.calls_to(game::fn::rs_set_othermode.address).at(0);
-    EXPECT_EQ(other.args[1], 0x100000u | 0x80000 | 0x2C00 | 0x8000 | 0x80 | 0x20);
-    EXPECT_EQ(other.args[2], 0x0F0A0104u);
-    EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_combine.address).at(0).args[1], 16u);
+    const auto other = neighbours.calls_to(game::fn::rs_set_othermode).at(0);
+    EXPECT_EQ(other.u32("high"), 0x100000u | 0x80000 | 0x2C00 | 0x8000 | 0x80 | 0x20);
+    EXPECT_EQ(other.u32("low"), 0x0F0A0104u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_combine).at(0).u32("mode"), 16u);
     std::vector<vaddr> order;
     for (const auto& c : neighbours.calls()) {
         if (c.vram == game::fn::rs_set_geometry_mode.address || c.vram == game::fn::rs_set_env_color.address || c.vram == game::fn::rs_set_prim_color.address ||
@@ -404,7 +399,7 @@ TEST_F(RibbonTrails, ChunkStateGoesThroughTheCacheAndTheTextureLoadsOnChange) {
                                          game::fn::rs_set_combine.address, game::fn::rs_set_othermode.address}));
     neighbours.clear_calls();
     draw_trail();
-    EXPECT_EQ(neighbours.count(game::fn::sprite_desc_draw.address), 0u) << "the same image is already loaded";
+    EXPECT_EQ(neighbours.count(game::fn::sprite_desc_draw), 0u) << "the same image is already loaded";
 }
 
 TEST_F(RibbonTrails, ChunkAFullRingStopsAtTheEndOfItsHalf) {
@@ -514,17 +509,17 @@ TEST_F(RibbonTrails, AStoppedTrailEndsBelowTwoPoints) {
 }
 
 TEST_F(RibbonTrails, DestroyStopsTheSoundWhereItStarted) {
-    neighbours.fake(game::fn::frame_scratch_release.address);
-    neighbours.fake(game::fn::object_retire.address);
-    neighbours.fake(game::fn::sound_stop_at_position.address);
+    neighbours.fake(game::fn::frame_scratch_release);
+    neighbours.fake(game::fn::object_retire);
+    neighbours.fake(game::fn::sound_stop_at_position);
     for (const auto [x, wrapped] : {std::pair{100.9f, 100u}, {40000.5f, 0xFFFF9C40u}, {-40000.5f, 25536u}}) {
         neighbours.clear_calls();
         game::write_vec3(rdram, trail + rt::emitter, {x, -5.5f, 7});
         call(game::ribbon_trail_destroy_retire, trail);
-        const auto stop = neighbours.calls_to(game::fn::sound_stop_at_position.address).at(0);
-        EXPECT_EQ(std::vector<uint32_t>({stop.args[0], stop.args[1], stop.args[2], stop.args[3], stop.stack[0]}),
+        const auto stop = neighbours.calls_to(game::fn::sound_stop_at_position).at(0);
+        EXPECT_EQ(std::vector<uint32_t>({stop.u32("id"), stop.u32("x"), stop.u32("y"), stop.u32("z"), stop.u32("w4")}),
                   (std::vector<uint32_t>{545, wrapped, 0xFFFFFFFBu, 7, 4000}));
-        EXPECT_EQ(neighbours.calls_to(game::fn::object_retire.address).at(0).args[0], trail);
+        EXPECT_EQ(neighbours.calls_to(game::fn::object_retire).at(0).address("a0"), trail);
     }
 }
 

@@ -49,21 +49,21 @@ TEST_F(RingCallbacks, EveryCallbackReturnsOneWhenItsObjectIsRefused) {
 // With user float 0 the bend vanishes: every particle leaves along t - 64
 // whatever its place on the ring (here t = 64: straight along z, no x).
 TEST_F(RingCallbacks, FlingWithoutBendFollowsTheRingsFacing) {
-    capture(game::fn::particle_spawn_simple.address, 0, 124);
+    capture(game::fn::particle_spawn_simple, 0, 124);
     for (uint32_t a : {0u, 64u, 128u, 200u}) {
         ring_point(g::ring_cb_particle_fling, {5, 0, 5}, {0, 0, 0}, a, 64, 80.0f, 0.0f, 0, 3);
     }
-    ASSERT_EQ(calls(game::fn::particle_spawn_simple.address), 4u);
-    for (const auto& k : captured(game::fn::particle_spawn_simple.address)) {
+    ASSERT_EQ(calls(game::fn::particle_spawn_simple), 4u);
+    for (const auto& k : captured(game::fn::particle_spawn_simple)) {
         EXPECT_NEAR(k.real(0x34), 0.0f, 1e-4f);
         EXPECT_NE(k.real(0x3C), 0.0f);
         EXPECT_EQ(k.word(0x50), 0x9E8u);
-        EXPECT_EQ(k.args[4], 3u);  // the spawner's tag
+        EXPECT_EQ(k.u32("w4"), 3u);  // the spawner's tag
     }
 }
 
 TEST_F(RingCallbacks, SparkLivesFrom38To105) {
-    capture(game::fn::particle_spawn_simple.address, 0, 124);
+    capture(game::fn::particle_spawn_simple, 0, 124);
     const struct {
         uint32_t drawn;
         int16_t life;
@@ -71,7 +71,7 @@ TEST_F(RingCallbacks, SparkLivesFrom38To105) {
     for (const auto& row : rows) {
         draws->script_u32({0, row.drawn});
         ring_point(g::ring_cb_particle_spark, {0, 0, 0}, {0, 0, 0}, 0, 0, 10.0f, 0.0f, 0, 1);
-        EXPECT_EQ(captured(game::fn::particle_spawn_simple.address).back().shalf(0x54), row.life) << row.drawn;
+        EXPECT_EQ(captured(game::fn::particle_spawn_simple).back().shalf(0x54), row.life) << row.drawn;
     }
     EXPECT_EQ(draws->order().substr(0, 7), "URRRURR");
 }
@@ -79,27 +79,27 @@ TEST_F(RingCallbacks, SparkLivesFrom38To105) {
 // The splash goes out from the ring's centre; at the centre it has no
 // horizontal speed. Its tag and group are the wrapper's, not the spawner's.
 TEST_F(RingCallbacks, Tmpl56SplashThrowsFromTheCentre) {
-    capture(game::fn::object_create_tmpl56_wrap.address, 0, 0x34);
+    capture(game::fn::object_create_tmpl56_wrap, 0, 0x34);
     write_u64(fd::splash_size_double, std::bit_cast<uint64_t>(2.0));
     ring_point(g::ring_cb_tmpl56_splash, {10, 4, 20}, {10, 0, 20}, 5, 0, 0.0f, 30.0f, 0, 77);
     ring_point(g::ring_cb_tmpl56_splash, {15, 4, 17}, {10, 0, 20}, 5, 0, 0.0f, 30.0f, 0, 77);
-    ASSERT_EQ(calls(game::fn::object_create_tmpl56_wrap.address), 2u);
-    const auto& centre = captured(game::fn::object_create_tmpl56_wrap.address)[0];
-    EXPECT_EQ(centre.args[1], 1u);
+    ASSERT_EQ(calls(game::fn::object_create_tmpl56_wrap), 2u);
+    const auto& centre = captured(game::fn::object_create_tmpl56_wrap)[0];
+    EXPECT_EQ(centre.u32("a1"), 1u);
     EXPECT_EQ(centre.shalf(0x1E), 0);
     EXPECT_EQ(centre.shalf(0x20), 0);
     EXPECT_EQ(centre.shalf(0x22), 150);
     EXPECT_EQ(centre.shalf(0x16), 30);
     EXPECT_EQ(centre.shalf(0x1A), 60);
     EXPECT_EQ(centre.shalf(0x26), 600);
-    const auto& out = captured(game::fn::object_create_tmpl56_wrap.address)[1];
+    const auto& out = captured(game::fn::object_create_tmpl56_wrap)[1];
     EXPECT_EQ(out.shalf(0x1E), 50);
     EXPECT_EQ(out.shalf(0x20), -30);
 }
 
 // The alpha byte keeps 180 + U % 86 as it is: 256..265 wrap to 0..9.
 TEST_F(RingCallbacks, LitStreakAlphaWrapsPast255) {
-    capture(game::fn::lit_model_chunk_create.address, 1, 32);
+    capture(game::fn::lit_model_chunk_create, 1, 32);
     const vaddr dir = vec(0x80330010, 0.0f, 1.0f, 0.0f);
     const struct {
         uint32_t drawn;
@@ -108,15 +108,15 @@ TEST_F(RingCallbacks, LitStreakAlphaWrapsPast255) {
     for (const auto& row : rows) {
         draws->script_u32({row.drawn});
         ring_point(g::ring_cb_lit_streak, {0, 0, 0}, {0, 0, 0}, 0, 0, 0.0f, 0.0f, dir, 1);
-        const auto& k = captured(game::fn::lit_model_chunk_create.address).back();
+        const auto& k = captured(game::fn::lit_model_chunk_create).back();
         EXPECT_EQ(k.byte(0x1B), row.alpha) << row.drawn;
-        EXPECT_EQ(k.args[4], 11u);  // callback B
+        EXPECT_EQ(k.u32("w4"), 11u);  // callback B
     }
 }
 
 // One scripted state gives the first particle's template field by field.
 TEST_F(RingCallbacks, JointSparkleDrawOrderFillsTheTemplate) {
-    capture(game::fn::particle_spawn_simple.address, 0, 124, 0x80340000);
+    capture(game::fn::particle_spawn_simple, 0, 124, 0x80340000);
     write_f32(fd::sparkle_floats + 0x08, 2.0f);
     write_f32(fd::sparkle_floats + 0x0C, 4.0f);
     write_f32(fd::sparkle_floats + 0x10, 0.5f);
@@ -125,17 +125,17 @@ TEST_F(RingCallbacks, JointSparkleDrawOrderFillsTheTemplate) {
     draws->script_unit({0.5f, 0.25f, 0.1f, 0.2f, 0.3f, 0.4f, 0.6f});
     call(g::char_joint_sparkle, character, 0u);
     EXPECT_EQ(draws->order().substr(0, 10), "UURURRRRRR");
-    ASSERT_EQ(calls(game::fn::ring_step_spawn_callback.address), 1u);
-    const auto& ring = captured(game::fn::ring_step_spawn_callback.address)[0];
-    EXPECT_EQ(ring.args[2], g::float_bits(-13.0f));  // joint 13's z
-    EXPECT_EQ(ring.args[3], g::float_bits(80.0f));
-    EXPECT_EQ((std::vector<uint32_t>{ring.args[4], ring.args[5], ring.args[6], ring.args[7]}),
+    ASSERT_EQ(calls(game::fn::ring_step_spawn_callback), 1u);
+    const auto& ring = captured(game::fn::ring_step_spawn_callback)[0];
+    EXPECT_EQ(game::float_bits(ring.f32("a2")), g::float_bits(-13.0f));  // joint 13's z
+    EXPECT_EQ(game::float_bits(ring.f32("a3")), g::float_bits(80.0f));
+    EXPECT_EQ((std::vector<uint32_t>{ring.u32("start"), ring.u32("w5"), ring.u32("w6"), ring.u32("w7")}),
               (std::vector<uint32_t>{0, 16, 16, 0}));
-    EXPECT_EQ(ring.args[9], g::float_bits(320.0f));
-    ASSERT_EQ(calls(game::fn::effect_class4_create.address), 1u);
-    EXPECT_EQ(captured(game::fn::effect_class4_create.address)[0].args[2], 12u);  // floor 10 + 2
-    ASSERT_EQ(calls(game::fn::particle_spawn_simple.address), 5u);
-    const auto& t = captured(game::fn::particle_spawn_simple.address)[0];
+    EXPECT_EQ(game::float_bits(ring.f32("w9")), g::float_bits(320.0f));
+    ASSERT_EQ(calls(game::fn::effect_class4_create), 1u);
+    EXPECT_EQ(captured(game::fn::effect_class4_create)[0].u32("a2"), 12u);  // floor 10 + 2
+    ASSERT_EQ(calls(game::fn::particle_spawn_simple), 5u);
+    const auto& t = captured(game::fn::particle_spawn_simple)[0];
     EXPECT_EQ(t.shalf(0x54), 18);
     EXPECT_NEAR(t.real(0x28), 13.0f, 1e-4f);  // joint 13's x + 80 S(-64)
     EXPECT_FLOAT_EQ(t.real(0x2C), 12.0f);
@@ -152,7 +152,7 @@ TEST_F(RingCallbacks, JointSparkleDrawOrderFillsTheTemplate) {
     EXPECT_EQ(t.word(0x50), 0x29E8u);
     EXPECT_EQ(t.word(0x6C), character);
     EXPECT_EQ(t.byte(0x70), 7);
-    EXPECT_EQ(t.args[3], 4u);
+    EXPECT_EQ(t.u32("a3"), 4u);
     // The payload holds the floor height.
     EXPECT_FLOAT_EQ(read_f32(0x80340000 + 0x170), 10.0f);
 }
@@ -182,22 +182,22 @@ TEST_F(RingCallbacks, JointRingBurstShakesTheShakeCameraAndRingsAcrossTheFacing)
     write_u32(fd::shake_camera_index, 2);
     draws->script_u32({30, 15, 3});
     call(g::char_joint_ring_burst, character, 9u);
-    ASSERT_EQ(calls(game::fn::camera_shake_start.address), 1u);
-    EXPECT_EQ(captured(game::fn::camera_shake_start.address)[0].args[0], 0x80400000u + 2 * 2464);
-    EXPECT_EQ(captured(game::fn::camera_shake_start.address)[0].args[1], 6u);
-    ASSERT_EQ(calls(game::fn::arc_spawn_callback.address), 1u);
-    const auto& ring = captured(game::fn::arc_spawn_callback.address)[0];
-    EXPECT_EQ(ring.args[4], 0x10u + 64);  // tilt
-    EXPECT_EQ(ring.args[7], 70u);         // 30 % 31 + 40
-    EXPECT_EQ(ring.args[8], 8u);
-    EXPECT_EQ(ring.args[12], 9u);
-    EXPECT_EQ(calls(game::fn::rumble_start.address), 1u);
-    EXPECT_EQ(calls(game::fn::light_flash_random.address), 1u);
+    ASSERT_EQ(calls(game::fn::camera_shake_start), 1u);
+    EXPECT_EQ(captured(game::fn::camera_shake_start)[0].address("c"), 0x80400000u + 2 * 2464);
+    EXPECT_EQ(captured(game::fn::camera_shake_start)[0].u32("preset"), 6u);
+    ASSERT_EQ(calls(game::fn::arc_spawn_callback), 1u);
+    const auto& ring = captured(game::fn::arc_spawn_callback)[0];
+    EXPECT_EQ(ring.u32("w4"), 0x10u + 64);  // tilt
+    EXPECT_EQ(ring.u32("w7"), 70u);         // 30 % 31 + 40
+    EXPECT_EQ(ring.u32("w8"), 8u);
+    EXPECT_EQ(ring.u32("w12"), 9u);
+    EXPECT_EQ(calls(game::fn::rumble_start), 1u);
+    EXPECT_EQ(calls(game::fn::light_flash_random), 1u);
 }
 
 // The real ring spawner puts every point 135 from the feet, at floor height.
 TEST_F(RingCallbacks, FlashRingPointsLieRoundTheFeetAtFloorHeight) {
-    real(game::fn::ring_spawn_callback.address, game::ring_spawn_callback);
+    real(game::fn::ring_spawn_callback, game::ring_spawn_callback);
     constexpr vaddr kind7 = 0x15380000;
     std::vector<std::array<float, 3>> points;
     neighbours.fake(kind7, [&](uint8_t* r, recomp_context* c) {
@@ -213,9 +213,9 @@ TEST_F(RingCallbacks, FlashRingPointsLieRoundTheFeetAtFloorHeight) {
         EXPECT_NEAR(std::hypot(p[0] - 100.0f, p[2] + 200.0f), 135.0f, 1e-2f);
         EXPECT_FLOAT_EQ(p[1], 10.0f);
     }
-    ASSERT_EQ(calls(game::fn::rumble_at_position.address), 1u);
-    EXPECT_EQ(captured(game::fn::rumble_at_position.address)[0].args[1], g::float_bits(1502.0f));
-    EXPECT_EQ(calls(game::fn::light_flash_random.address), 1u);
+    ASSERT_EQ(calls(game::fn::rumble_at_position), 1u);
+    EXPECT_EQ(game::float_bits(captured(game::fn::rumble_at_position)[0].f32("near")), g::float_bits(1502.0f));
+    EXPECT_EQ(calls(game::fn::light_flash_random), 1u);
 }
 
 TEST_F(RingCallbacks, BounceHandlerBouncesFromMinusTwoAndStopsAbove) {
@@ -252,7 +252,7 @@ TEST_F(RingCallbacks, SettleBounceComparesStrictlyAndCutsLongLives) {
 }
 
 TEST_F(RingCallbacks, SplashRestsBouncesOrSplashesBySpeed) {
-    capture(game::fn::ring_burst_sin.address, 0, 136);
+    capture(game::fn::ring_burst_sin, 0, 136);
     const struct {
         float speed;
         uint32_t result;
@@ -261,52 +261,52 @@ TEST_F(RingCallbacks, SplashRestsBouncesOrSplashesBySpeed) {
     } rows[] = {{15.0f, 1, 0, 0, 1}, {30.0f, 1, 1, 0, 0}, {30.5f, 0, 1, 1, 0}};
     for (const auto& row : rows) {
         particle_at(-12.0f, row.speed);
-        const size_t sounds = calls(game::fn::sound_play_3d.address), rings = calls(game::fn::ring_burst_sin.address);
+        const size_t sounds = calls(game::fn::sound_play_3d), rings = calls(game::fn::ring_burst_sin);
         EXPECT_EQ(U32(call(g::particle_floor_hit_splash, particle, g::float_bits(7.0f), 0u, g::float_bits(9.0f),
                            g::float_bits(40.0f), 0x80360000u)),
                   row.result)
             << row.speed;
-        EXPECT_EQ(calls(game::fn::sound_play_3d.address) - sounds, row.sounds) << row.speed;
-        EXPECT_EQ(calls(game::fn::ring_burst_sin.address) - rings, row.rings) << row.speed;
+        EXPECT_EQ(calls(game::fn::sound_play_3d) - sounds, row.sounds) << row.speed;
+        EXPECT_EQ(calls(game::fn::ring_burst_sin) - rings, row.rings) << row.speed;
         EXPECT_EQ(read_u8(particle + 0x72), row.facing_hook) << row.speed;
         EXPECT_FLOAT_EQ(read_f32(particle + 0x3C), 44.0f);
     }
-    const auto& ring = captured(game::fn::ring_burst_sin.address).back();
+    const auto& ring = captured(game::fn::ring_burst_sin).back();
     EXPECT_FLOAT_EQ(ring.real(0x00), 7.0f);
     EXPECT_FLOAT_EQ(ring.real(0x04), 40.0f);
     EXPECT_FLOAT_EQ(ring.real(0x08), 9.0f);
 }
 
 TEST_F(RingCallbacks, ZeroProbabilityAlwaysBounces) {
-    neighbours.fake(game::fn::particle_floor_bounce.address, 1);
+    neighbours.fake(game::fn::particle_floor_bounce, 1);
     draws->script_unit({0.0f});
     EXPECT_EQ(U32(shatter_hit(heap_particle(4, 0.0f))), 1u);
-    EXPECT_EQ(calls(game::fn::particle_burst_dir.address), 0u);
+    EXPECT_EQ(calls(game::fn::particle_burst_dir), 0u);
 }
 
 // A template naming the probability without a payload has none to read.
 TEST_F(RingCallbacks, NoPayloadCountsAsProbabilityZero) {
-    neighbours.fake(game::fn::particle_floor_bounce.address, 1);
+    neighbours.fake(game::fn::particle_floor_bounce, 1);
     draws->script_unit({0.0f});
     EXPECT_EQ(U32(shatter_hit(heap_particle(0, 0.0f))), 1u);
-    EXPECT_EQ(calls(game::fn::particle_burst_dir.address), 0u);
+    EXPECT_EQ(calls(game::fn::particle_burst_dir), 0u);
 }
 
 TEST_F(RingCallbacks, ShatterEndsTheParticleEvenWhenReplacementsAreRefused) {
-    capture(game::fn::particle_burst_dir.address, 0, 100);
-    capture(game::fn::ring_effect_burst.address, 0, 108);
+    capture(game::fn::particle_burst_dir, 0, 100);
+    capture(game::fn::ring_effect_burst, 0, 108);
     draws->script_unit({0.5f});
     EXPECT_EQ(U32(shatter_hit(heap_particle(4, 0.6f))), 0u);
-    ASSERT_EQ(calls(game::fn::particle_burst_dir.address), 1u);
-    const auto& d = captured(game::fn::particle_burst_dir.address)[0];
+    ASSERT_EQ(calls(game::fn::particle_burst_dir), 1u);
+    const auto& d = captured(game::fn::particle_burst_dir)[0];
     EXPECT_FLOAT_EQ(d.real(0x0C), 25.0f);  // floor + 20
     EXPECT_EQ(d.byte(0x58), 1);            // lit as the particle
     EXPECT_EQ(d.byte(0x59), 10);
-    EXPECT_EQ(d.args[2], 33u);
-    EXPECT_EQ(d.args[3], 1u);
-    ASSERT_EQ(calls(game::fn::ring_effect_burst.address), 1u);
-    EXPECT_EQ(captured(game::fn::ring_effect_burst.address)[0].shalf(0x00), 1);
-    EXPECT_EQ(captured(game::fn::ring_effect_burst.address)[0].shalf(0x02), 2);
+    EXPECT_EQ(d.u32("tag"), 33u);
+    EXPECT_EQ(d.u32("group"), 1u);
+    ASSERT_EQ(calls(game::fn::ring_effect_burst), 1u);
+    EXPECT_EQ(captured(game::fn::ring_effect_burst)[0].shalf(0x00), 1);
+    EXPECT_EQ(captured(game::fn::ring_effect_burst)[0].shalf(0x02), 2);
 }
 
 TEST_F(RingCallbacks, LitChunkFadesByLife) {
@@ -361,7 +361,7 @@ TEST_F(RingCallbacks, LyingPieceIsKickedBurstOrTurned) {
     draws->clear();
     EXPECT_EQ(U32(call(g::particle_player_kick_update, particle)), 0u);
     EXPECT_EQ(draws->order(), "") << "no floor: no splash draws, and no kick draw";
-    EXPECT_EQ(calls(game::fn::ring_burst_sin.address), 1u);
+    EXPECT_EQ(calls(game::fn::ring_burst_sin), 1u);
     write_u8(character + 0x3B, 2);  // id 1 gone, and char_lookup finds none
     vec(fd::kick_face_point, 10.0f, 20.0f, 30.0f);
     particle_at(0.0f);
@@ -374,8 +374,8 @@ TEST_F(RingCallbacks, UnwrittenTemplateBytesAreZero) {
     const auto dirty = [&] {
         for (vaddr a = U32(ctx.r29) - 0x800; a < U32(ctx.r29); a += 4) write_u32(a, 0xAAAAAAAA);
     };
-    capture(game::fn::effect_from_template_std.address, 0, 112);
-    capture(game::fn::particle_spawn_simple.address, 0, 124);
+    capture(game::fn::effect_from_template_std, 0, 112);
+    capture(game::fn::particle_spawn_simple, 0, 124);
     dirty();
     ring_point(g::ring_cb_templated_spark, {0, 0, 0}, {0, 0, 0}, 0, 0, 0.0f, 0.0f, 0, 1);
     dirty();
@@ -388,9 +388,10 @@ TEST_F(RingCallbacks, UnwrittenTemplateBytesAreZero) {
             for (uint32_t i = from; i <= to; i++) EXPECT_EQ(k.byte(i), 0) << what << " +0x" << std::hex << i;
         }
     };
-    zero(captured(game::fn::effect_from_template_std.address)[0], {{0x3C, 0x47}, {0x5C, 0x5F}, {0x64, 0x6F}}, "templated spark");
-    zero(captured(game::fn::effect_from_template_std.address)[1], {{0x5C, 0x5F}, {0x66, 0x6F}}, "glow puff");
-    zero(captured(game::fn::particle_spawn_simple.address)[0], {{0x59, 0x5B}, {0x69, 0x69}, {0x76, 0x7B}}, "shed particle");
+    zero(captured(game::fn::effect_from_template_std)[0], {{0x3C, 0x47}, {0x5C, 0x5F}, {0x64, 0x6F}},
+         "templated spark");
+    zero(captured(game::fn::effect_from_template_std)[1], {{0x5C, 0x5F}, {0x66, 0x6F}}, "glow puff");
+    zero(captured(game::fn::particle_spawn_simple)[0], {{0x59, 0x5B}, {0x69, 0x69}, {0x76, 0x7B}}, "shed particle");
 }
 
 } // namespace

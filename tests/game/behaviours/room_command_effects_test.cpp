@@ -4,22 +4,23 @@
 // sequence across services so the order of the pieces shows.
 #include <string>
 
-#include "declared_words.h"
 #include "death_effect_fixture.h"
-#include "game/behaviours/block1/room_command_effects.h"
-#include "game/characters/life_routines.h"
-#include "game/characters/player_life.h"
-#include "game/modes/scene_player.h"
+#include "declared_words.h"
 #include "game/attach_effects/bursts.h"
 #include "game/attach_effects/piece_bursts.h"
 #include "game/attach_effects/spawn_patterns.h"
+#include "game/behaviours/block1/room_command_effects.h"
 #include "game/behaviours/common/handler_objects.h"
+#include "game/characters/player_life.h"
+#include "game/chardraw/model_parts.h"
 #include "game/effects/emitters.h"
 #include "game/effects/particles.h"
 #include "game/effects/template_effects.h"
 #include "game/lights/class52.h"
 #include "game/modes/object_lists.h"
+#include "game/modes/scene_player.h"
 #include "game/spray_effects/object_trails.h"
+#include "game/sprite_particles/particle_emitters.h"
 
 namespace rd = game::room_command_data;
 
@@ -47,7 +48,10 @@ protected:
         });
         for (vaddr a : {game::fn::light_class52_create.address, game::fn::effect_class42_create.address, game::fn::particle_spawn.address, game::fn::lit_object_with_effect.address,
                         game::fn::object_destroy.address, game::fn::destroy_retire_group.address}) {
-            capture(a, 0, a == game::fn::particle_spawn.address ? 124 : a == game::fn::effect_class42_create.address ? 28 : 8);
+            capture_at(a, 0,
+                       a == game::fn::particle_spawn.address          ? 124
+                       : a == game::fn::effect_class42_create.address ? 28
+                                                                      : 8);
         }
     }
 
@@ -55,13 +59,10 @@ protected:
     void record(vaddr routine, uint32_t pointer_arg, uint32_t size, F name) {
         neighbours.fake(routine, [this, pointer_arg, size, name](uint8_t* r, recomp_context* c) {
             Capture k;
-            for (unsigned i = 0; i < 14; i++) k.args.push_back(test::declared_word(neighbours.calls().back(), i));
+            k.args = test::declared_args(neighbours.calls().back());
             if (size != 0) {
                 k.record.resize(size);
                 game::read_bytes(r, k.args[pointer_arg], k.record.data(), size);
-            } else {
-                k.args.push_back(game::float_bits(c->f12.fl));
-                k.args.push_back(game::float_bits(c->f14.fl));
             }
             pieces.push_back(name(k));
             c->r2 = 0;
@@ -178,8 +179,8 @@ TEST_F(RoomCommandEffects, RingsShareOneCentreAndTheThirdHasItsOwn) {
 
 TEST_F(RoomCommandEffects, DirectedBurstAnglesAreTheListedFour) {
     std::vector<int16_t> angles;
-    neighbours.fake(game::fn::effect_burst_directed.address, [&angles](uint8_t* r, recomp_context* c) {
-        const vaddr a = U32(c->r4);
+    neighbours.fake(game::fn::effect_burst_directed, [&angles, this](uint8_t* r, recomp_context* c) {
+        const vaddr a = neighbours.last(game::fn::effect_burst_directed).address("angles");
         angles = {game::read_s16(r, a), game::read_s16(r, a + 2), game::read_s16(r, a + 4), game::read_s16(r, a + 6)};
     });
     call(game::type_spawn_ring_burst_b, 3u);
@@ -192,8 +193,8 @@ TEST_F(RoomCommandEffects, PointLinesRunBetweenTheListedEnds) {
     ASSERT_EQ(pieces.size(), 2u);
     const auto line = [](const Piece& p) {
         const auto& a = p.k.args;
-        return std::vector<float>{std::bit_cast<float>(a[14]), std::bit_cast<float>(a[15]), std::bit_cast<float>(a[2]),
-                                  std::bit_cast<float>(a[3]),  std::bit_cast<float>(a[4]),  std::bit_cast<float>(a[5]),
+        return std::vector<float>{std::bit_cast<float>(a[0]), std::bit_cast<float>(a[1]), std::bit_cast<float>(a[2]),
+                                  std::bit_cast<float>(a[3]), std::bit_cast<float>(a[4]), std::bit_cast<float>(a[5]),
                                   std::bit_cast<float>(a[6])};
     };
     EXPECT_EQ(line(pieces[0]), (std::vector<float>{F(14), -490.0f, -328.0f, F(14), -490.0f, 328.0f, 12.0f}));
@@ -208,21 +209,21 @@ TEST_F(RoomCommandEffects, PointLinesRunBetweenTheListedEnds) {
 
 TEST_F(RoomCommandEffects, LightBlockCarriesTheDuration) {
     call(game::type_spawn_light52, 0xFFFF0123u, 0x2Au, 1u);  // the duration is a signed halfword
-    ASSERT_EQ(calls(game::fn::light_class52_create.address), 1u);
-    const Capture& k = captured(game::fn::light_class52_create.address)[0];
+    ASSERT_EQ(calls(game::fn::light_class52_create), 1u);
+    const Capture& k = captured(game::fn::light_class52_create)[0];
     EXPECT_EQ(k.record, (std::vector<uint8_t>{1, 255, 2, 0, 0x01, 0x23, 0, 0}));
-    EXPECT_EQ(k.args[1], 0u) << "no payload";
-    EXPECT_EQ(k.args[2], 0x2Au);
-    EXPECT_EQ(k.args[3], 1u);
+    EXPECT_EQ(k.u32("size"), 0u) << "no payload";
+    EXPECT_EQ(k.u32("tag"), 0x2Au);
+    EXPECT_EQ(k.u32("group"), 1u);
 }
 
 TEST_F(RoomCommandEffects, FollowerKeepsThePointersItFollows) {
     write_f32(rd::follower_floats, 3.5f);
     write_f32(rd::follower_floats + 4, -2.0f);
-    capture(game::fn::effect_class42_create.address, 0, 28, 0x80400000);
+    capture(game::fn::effect_class42_create, 0, 28, 0x80400000);
     EXPECT_EQ(U32(call(game::type_spawn_class42_b, 0x80300014u, 0x80300018u, 0x8030001Cu, 0xFFFFu, 0x44u, 0u)),
               0x80400000u);
-    const Capture& k = captured(game::fn::effect_class42_create.address)[0];
+    const Capture& k = captured(game::fn::effect_class42_create)[0];
     EXPECT_EQ(k.word(0x00), 0x80300014u);
     EXPECT_EQ(k.word(0x08), 0x8030001Cu);
     EXPECT_EQ(k.real(0x0C), 3.5f);
@@ -230,9 +231,9 @@ TEST_F(RoomCommandEffects, FollowerKeepsThePointersItFollows) {
     EXPECT_EQ(k.shalf(0x14), -1);
     EXPECT_EQ(k.word(0x14), 0xFFFF0506u);
     EXPECT_EQ(k.word(0x18), 0x03FF0000u) << "the last bytes stay 0";
-    EXPECT_EQ(k.args[2], 0x44u);
-    EXPECT_EQ(k.args[3], 0u);
-    capture(game::fn::effect_class42_create.address, 0, 28, 0);
+    EXPECT_EQ(k.u32("tag"), 0x44u);
+    EXPECT_EQ(k.u32("group"), 0u);
+    capture(game::fn::effect_class42_create, 0, 28, 0);
     EXPECT_EQ(U32(call(game::type_spawn_class42_b, 0u, 0u, 0u, 5u, 1u, 0u)), 0u) << "a refusal is passed on";
 }
 
@@ -250,8 +251,10 @@ protected:
         for (uint32_t i = 0; i < 3; i++) write_f32(rd::lit_effect_spin + 4 * i, 1.0f + static_cast<float>(i));
         for (vaddr p = particle; p < particle + 0x180; p += 4) write_u32(p, 0xAAAAAAAA);
         write_u8(particle + 0x0C, 0x21);
-        neighbours.fake(game::fn::lit_object_with_effect.address, [this](uint8_t* r, recomp_context* c) {
-            riding = {game::read_u32(r, U32(c->r4)), game::read_u32(r, U32(c->r4) + 4), U32(c->r5), U32(c->r6), U32(c->r7)};
+        neighbours.fake(game::fn::lit_object_with_effect, [this](uint8_t* r, recomp_context* c) {
+            const test::DeclaredCall received = neighbours.last(game::fn::lit_object_with_effect);
+            riding = {game::read_u32(r, received.address("data")), game::read_u32(r, received.address("data") + 4),
+                      received.u32("kind"), received.u32("size"), received.u32("tag")};
             c->r2 = lit_answer;
         });
     }
@@ -270,17 +273,17 @@ protected:
 
 TEST_F(LitEffect, EqualPointsOrARefusedParticleMakeNothing) {
     call(game::type_spawn_lit_effect, a, a, 3u, 1u);
-    EXPECT_EQ(calls(game::fn::particle_spawn.address), 0u);
-    capture(game::fn::particle_spawn.address, 0, 124, 0);
+    EXPECT_EQ(calls(game::fn::particle_spawn), 0u);
+    capture(game::fn::particle_spawn, 0, 124, 0);
     call(game::type_spawn_lit_effect, a, b, 3u, 1u);
-    EXPECT_EQ(calls(game::fn::particle_spawn.address), 1u);
+    EXPECT_EQ(calls(game::fn::particle_spawn), 1u);
     EXPECT_TRUE(riding.empty()) << "no riding object without a particle";
 }
 
 TEST_F(LitEffect, ParticleFliesFromAToBWithTheObjectRidingOnIt) {
-    capture(game::fn::particle_spawn.address, 0, 124, particle);
+    capture(game::fn::particle_spawn, 0, 124, particle);
     call(game::type_spawn_lit_effect, a, b, 0x21u, 1u);
-    const Capture& t = captured(game::fn::particle_spawn.address)[0];
+    const Capture& t = captured(game::fn::particle_spawn)[0];
     EXPECT_EQ((std::vector<uint32_t>(t.args.begin() + 1, t.args.begin() + 7)),
               (std::vector<uint32_t>{3, 255, 0, 4, 0x21, 1}));
     EXPECT_EQ(t.real(0x08), 6.0f);
@@ -318,26 +321,26 @@ TEST_F(LitEffect, DestroyEndsTheHeldObjectOnlyWhileItIsStillListed) {
         {"no object", 0, false, 0x21, 0},
     };
     for (const auto& row : rows) {
-        capture(game::fn::object_destroy.address, 0, 0);
-        capture(game::fn::destroy_retire_group.address, 0, 0);
+        capture(game::fn::object_destroy, 0, 0);
+        capture(game::fn::destroy_retire_group, 0, 0);
         write_u32(game::object_list_head(1, 40), 0);
         if (row.listed) list_lit(row.tag);
         write_u32(particle + rd::lit_payload, row.held);
         call(game::lit_effect_particle_destroy, particle);
-        EXPECT_EQ(calls(game::fn::object_destroy.address), row.destroyed) << row.what;
-        if (row.destroyed != 0) EXPECT_EQ(captured(game::fn::object_destroy.address)[0].args[0], lit);
-        EXPECT_EQ(calls(game::fn::destroy_retire_group.address), 1u) << row.what;
+        EXPECT_EQ(calls(game::fn::object_destroy), row.destroyed) << row.what;
+        if (row.destroyed != 0) EXPECT_EQ(captured(game::fn::object_destroy)[0].address("object"), lit);
+        EXPECT_EQ(calls(game::fn::destroy_retire_group), 1u) << row.what;
         EXPECT_EQ(read_u32(particle + rd::lit_payload), 0u) << row.what << ": the reference is dropped";
     }
 }
 
 TEST_F(LitEffect, FailedRidingObjectLeavesTheParticleAlone) {
-    capture(game::fn::particle_spawn.address, 0, 124, particle);
+    capture(game::fn::particle_spawn, 0, 124, particle);
     lit_answer = 0;
     call(game::type_spawn_lit_effect, a, b, 0x21u, 1u);
     EXPECT_EQ(read_u32(particle + rd::lit_payload), 0u);
     call(game::lit_effect_particle_destroy, particle);
-    EXPECT_EQ(calls(game::fn::object_destroy.address), 0u);
+    EXPECT_EQ(calls(game::fn::object_destroy), 0u);
 }
 
 // The landed dispatcher reaching the real handlers, nothing faked between.
@@ -348,28 +351,30 @@ TEST_F(RoomCommandEffectsRun, Type46MakesTheSixPiecesWhateverItsArguments) {
 }
 
 TEST_F(RoomCommandEffectsRun, Type101StartsTheTimedLightAndTheEffectHandler) {
-    capture(game::fn::spawn_simple_object.address, 0, 0);
+    capture(game::fn::spawn_simple_object, 0, 0);
     dispatch(101, 0, 11, 0x12);
-    ASSERT_EQ(calls(game::fn::light_class52_create.address), 1u);
-    const Capture& light = captured(game::fn::light_class52_create.address)[0];
+    ASSERT_EQ(calls(game::fn::light_class52_create), 1u);
+    const Capture& light = captured(game::fn::light_class52_create)[0];
     EXPECT_EQ(light.record, (std::vector<uint8_t>{1, 255, 2, 0, 0, 30, 0, 0})) << "the time to the track's end";
-    EXPECT_EQ(light.args[2], 0x12u);
+    EXPECT_EQ(light.u32("tag"), 0x12u);
 
     start_handler_objects();
-    real(game::fn::spawn_simple_object.address, game::spawn_simple_object);
-    capture(game::fn::effect_from_template.address, 0, 112, 0);
+    real(game::fn::spawn_simple_object, game::spawn_simple_object);
+    capture(game::fn::effect_from_template, 0, 112, 0);
     dispatch(101, 0, 15, 0x12);
     const vaddr o = read_u32(game::object_list_head(1, game::simple_object::object_class));
     ASSERT_NE(o, 0u);
     EXPECT_EQ(read_u8(o + 0x13), game::char_effect_handler::kind);
     EXPECT_EQ(read_u16(o + 0x0E), 30);
     EXPECT_EQ(read_u8(o + 0x0C), 0x12);
-    EXPECT_EQ(calls(game::fn::effect_from_template.address), 1u);
+    EXPECT_EQ(calls(game::fn::effect_from_template), 1u);
 }
 
 TEST_F(RoomCommandEffectsRun, Type27PlacesTheRealEmitterPair) {
     std::vector<uint32_t> z;
-    neighbours.fake(0x1516D99C, [&z](uint8_t* r, recomp_context* c) { z.push_back(game::arg_word(r, c, 2)); });
+    neighbours.fake(game::fn::particle_emitter_create, [&z, this](uint8_t* r, recomp_context* c) {
+        z.push_back(neighbours.last(game::fn::particle_emitter_create).u32("a2"));
+    });
     write_u16(command + 6, 1);
     write_u8(command, 5);
     write_u16(command + 2, 27);
@@ -381,27 +386,27 @@ TEST_F(RoomCommandEffectsRun, Type27PlacesTheRealEmitterPair) {
 }
 
 TEST_F(RoomCommandEffectsRun, Type121DeathRunsTheRealDebrisBursts) {
-    neighbours.fake(game::life_at::char_part_mask_add);
-    capture(0x1515080C, 0, 0x44);
-    capture(game::fn::debris_burst_from_ranges.address, 1, 0x44);
+    neighbours.fake(game::fn::char_part_mask_add);
+    capture(game::fn::particle_burst_sprite_list, 0, 0x44);
+    capture(game::fn::debris_burst_from_ranges, 1, 0x44);
     call(game::func_1507D754, make_character(121));
-    ASSERT_EQ(calls(0x1515080C), 1u);
-    EXPECT_EQ(captured(0x1515080C)[0].word(0x00), 10u);
-    EXPECT_EQ(captured(0x1515080C)[0].args[13], 255u) << "the death dispatcher's tag";
-    EXPECT_EQ(calls(game::fn::particle_burst_from_ranges.address), 1u);
-    EXPECT_EQ(calls(game::fn::debris_burst_from_ranges.address), 3u);
+    ASSERT_EQ(calls(game::fn::particle_burst_sprite_list), 1u);
+    EXPECT_EQ(captured(game::fn::particle_burst_sprite_list)[0].word(0x00), 10u);
+    EXPECT_EQ(captured(game::fn::particle_burst_sprite_list)[0].u32("tag"), 255u) << "the death dispatcher's tag";
+    EXPECT_EQ(calls(game::fn::particle_burst_from_ranges), 1u);
+    EXPECT_EQ(calls(game::fn::debris_burst_from_ranges), 3u);
 }
 
 TEST_F(RoomCommandEffectsRun, Type57FollowsThePositionOnlyAtItsStart) {
     EXPECT_EQ(dispatch(57, 1, 0, 0x12), 1u);
-    EXPECT_EQ(calls(game::fn::effect_class42_create.address), 0u) << "argument byte 1 makes nothing";
+    EXPECT_EQ(calls(game::fn::effect_class42_create), 0u) << "argument byte 1 makes nothing";
     dispatch(57, 0, 0, 0x12);
-    ASSERT_EQ(calls(game::fn::effect_class42_create.address), 1u);
-    const Capture& k = captured(game::fn::effect_class42_create.address)[0];
+    ASSERT_EQ(calls(game::fn::effect_class42_create), 1u);
+    const Capture& k = captured(game::fn::effect_class42_create)[0];
     EXPECT_EQ(k.word(0x00), position);
     EXPECT_EQ(k.word(0x04), position + 4);
     EXPECT_EQ(k.word(0x08), position + 8);
-    EXPECT_EQ(k.args[2], 0x12u);
+    EXPECT_EQ(k.u32("tag"), 0x12u);
 }
 
 } // namespace

@@ -6,46 +6,74 @@
 #include <cmath>
 #include <deque>
 
-#include "game/behaviours/block2/room_scenery.h"
+#include "game/audio/character_sounds.h"
+#include "game/audio/music_tracks.h"
+#include "game/audio/positioned_sounds.h"
 #include "game/behaviours/block2/ambient_effects.h"
+#include "game/behaviours/block2/room_scenery.h"
 #include "game/behaviours/block3/room_scenery.h"
+#include "game/behaviours/common/entities.h"
+#include "game/characters/character_life.h"
+#include "game/characters/character_services.h"
+#include "game/characters/motion.h"
+#include "game/characters/player_life.h"
+#include "game/debris_effects/random_effects.h"
+#include "game/effects/asset_effects.h"
+#include "game/effects/debris_class.h"
+#include "game/effects/emitters.h"
+#include "game/effects/halos.h"
 #include "game/emitters/wobble_strips.h"
+#include "game/framework/scene_hooks.h"
+#include "game/framework/tumbling_pieces.h"
+#include "game/framework/weather.h"
+#include "game/gfx/asset_loader.h"
+#include "game/gfx/leaf_maths.h"
+#include "game/hud/angles.h"
+#include "game/lights/light_controllers.h"
+#include "game/lights/lights.h"
+#include "game/modes/object_lists.h"
+#include "game/scripting/entity_volumes.h"
+#include "game/setpieces/boards.h"
+#include "game/setpieces/spinners.h"
+#include "game/setpieces/swings.h"
+#include "game/setpieces/tex_scroll.h"
+#include "game/setpieces/texture_frames.h"
+#include "game/setpieces/vertex_handlers.h"
+#include "game/type_effects/type_handlers.h"
 #include "level_object_fixture.h"
 #include "support/game_heap.h"
 
 namespace room_scenery_test {
 
+namespace fn = game::fn;
+
 using namespace level_object_test;
 
 namespace {
-
-constexpr vaddr sound_3d = 0x10010F88, object_destroy = 0x1516972C, spin = 0x151150BC, start_once = 0x15116110;
-constexpr vaddr char_lookup = 0x15083E90, rand_u32 = 0x150ADA20;
-constexpr vaddr crossfade = 0x1000D96C, music_stop = 0x1000DE1C, drifter = 0x15179FE0;
-constexpr vaddr split_death = 0x151951E0, voice = 0x10010154, debris = 0x15136C3C, finished = 0x15145A50,
-                death = 0x1507CD64;
-constexpr vaddr set_state = 0x150A2864, set_position = 0x150A3444, anim_step = 0x151749A0;
-constexpr vaddr asset_load = 0x1510D0EC, segment_override = 0x1510D874, settimg_pair = 0x1511A410;
+constexpr vaddr crossfade = fn::music_crossfade.address, music_stop = fn::music_stop.address;
 constexpr vaddr scratch_list = 0x80570000;
 
 class RoomScenery : public LevelObjectFixture {
 protected:
     void SetUp() override {
         LevelObjectFixture::SetUp();
-        fake_all({sound_3d, object_destroy, spin, start_once, crossfade, music_stop, drifter, split_death, voice,
-                  debris, finished, death, set_state, set_position, anim_step, segment_override});
+        neighbours.fake_all(fn::sound_play_3d, fn::object_destroy, fn::spin_angle_update, fn::event_start_update,
+                            fn::music_crossfade, fn::music_stop, fn::tumble_piece_create, fn::char_cut_in_half,
+                            fn::sound_play_character_voice, fn::char_debris_effects, fn::char_mark_finished,
+                            fn::func_1507CD64, fn::entity_set_state, fn::entity_find_by_position,
+                            fn::shared_anim_counter_step, fn::segment_override_add);
     }
     // rand_u32 answers these words in turn.
     void script_random(std::deque<uint32_t> words) {
-        neighbours.fake(rand_u32, [words](uint8_t*, recomp_context* c) mutable {
+        neighbours.fake(fn::rand_u32, [words](uint8_t*, recomp_context* c) mutable {
             c->r2 = words.empty() ? 0 : words.front();
             if (!words.empty()) words.pop_front();
         });
     }
     // A character that char_lookup finds by id (the others are missing).
     void character(uint32_t id, vaddr record) {
-        neighbours.fake(char_lookup, [id, record](uint8_t*, recomp_context* c) {
-            c->r2 = U32(c->r4) == id ? record : 0;
+        neighbours.fake(fn::char_lookup, [id, record, this](uint8_t*, recomp_context* c) {
+            c->r2 = neighbours.last(fn::char_lookup).u32("id") == id ? record : 0;
         });
     }
     void eye(uint32_t view, float x, float y, float z) {
@@ -74,13 +102,14 @@ TEST_F(RoomScenery, RockingPlaysItsSoundEvery256TicksAndPullsBackSigned) {
     ticks(6);
     call(game::dbobj_rocking_update, o.at);
     EXPECT_EQ(o.u32(0x7C), 0u);
-    EXPECT_EQ(args_of(sound_3d, 10), (std::vector<std::vector<uint32_t>>{{15, 22000, 0, 0, 0, 10, 20, 30, 500, 1000}}));
+    EXPECT_EQ(args_of(fn::sound_play_3d, 10),
+              (std::vector<std::vector<uint32_t>>{{15, 22000, 0, 0, 0, 10, 20, 30, 500, 1000}}));
     EXPECT_FLOAT_EQ(o.f32(0x60), 0.5f) << "359 pulls back as -1";
     EXPECT_FLOAT_EQ(o.angle(0), 359.5f);
     ticks(1);
     call(game::dbobj_rocking_update, o.at);
     EXPECT_FLOAT_EQ(o.angle(0), 0.25f) << "wrapped into [0, 360)";
-    EXPECT_EQ(neighbours.count(sound_3d), 1u);
+    EXPECT_EQ(neighbours.count(fn::sound_play_3d), 1u);
 }
 
 class ScrollingObject : public RoomScenery {
@@ -89,12 +118,13 @@ protected:
     void SetUp() override {
         RoomScenery::SetUp();
         test::start_game_heap(rdram, &ctx, neighbours, 0x20000);
-        neighbours.fake(asset_load, [](uint8_t* mem, recomp_context* c) {
-            game::write_u32(mem, U32(c->r5), 0x800);
-            c->r2 = 0x80600000 + (U32(c->r4) << 12);
+        neighbours.fake(fn::asset_load_inflate, [this](uint8_t* mem, recomp_context* c) {
+            const test::DeclaredCall received = neighbours.last(fn::asset_load_inflate);
+            game::write_u32(mem, received.address("size_out"), 0x800);
+            c->r2 = 0x80600000 + (received.address("n") << 12);
         });
-        neighbours.fake(settimg_pair, [this](uint8_t* mem, recomp_context* c) {
-            game::write_u32(mem, U32(c->r5), palette_index);
+        neighbours.fake(fn::dl_find_texture_images, [this](uint8_t* mem, recomp_context* c) {
+            game::write_u32(mem, neighbours.last(fn::dl_find_texture_images).address("out"), palette_index);
             c->r2 = 3;
         });
         vertices_of(1, {{0, 0, 0}, {1, 1, 1}});
@@ -116,7 +146,7 @@ TEST_F(ScrollingObject, RunsUpTo300StopsAtHomeAndOverridesTheSegments) {
     EXPECT_EQ(read_f32(block + 8), 100.0f);
     EXPECT_EQ(t_of(0), 200);
     EXPECT_EQ(t_of(1), 1224);
-    EXPECT_EQ(args_of(segment_override, 5).back(),
+    EXPECT_EQ(args_of(fn::segment_override_add, 5).back(),
               (std::vector<uint32_t>{o().at, 0x808C1000, 0x808C1600, 4, 5}));
     for (int f = 0; f < 4; f++) call(game::dbobj_scroll_texture_update, o().at);
     EXPECT_EQ(read_f32(block + 8), 300.0f);
@@ -128,7 +158,7 @@ TEST_F(ScrollingObject, RunsUpTo300StopsAtHomeAndOverridesTheSegments) {
     EXPECT_EQ(o().state(), 3u);
     EXPECT_EQ(read_f32(block + 8), 0.0f);
     EXPECT_EQ(t_of(0), 2348) << "already at home: not moved";
-    EXPECT_EQ(args_of(asset_load, 1).back(), (std::vector<uint32_t>{0x1C0}));
+    EXPECT_EQ(args_of(fn::asset_load_inflate, 1).back(), (std::vector<uint32_t>{0x1C0}));
 }
 
 TEST_F(ScrollingObject, OneTextureImageGivesNoPaletteAndFarScrollsComeBack) {
@@ -136,7 +166,7 @@ TEST_F(ScrollingObject, OneTextureImageGivesNoPaletteAndFarScrollsComeBack) {
     o().state(2);
     write_u16(o().u32(db::vertex_buffers) + 0x0A, static_cast<uint16_t>(-10230));
     call(game::dbobj_scroll_texture_update, o().at);
-    EXPECT_EQ(args_of(segment_override, 5).back()[2], 0u);
+    EXPECT_EQ(args_of(fn::segment_override_add, 5).back()[2], 0u);
     EXPECT_EQ(t_of(0), -10255 + 10240);
     EXPECT_EQ(t_of(1), 1324 - 25 + 10240) << "the whole buffer comes back";
 }
@@ -148,7 +178,7 @@ TEST_F(RoomScenery, RoomDecalsClearIsSafeTwice) {
     write_u32(0x800D98DC, 0);
     call(game::room_decals_clear);
     call(game::room_decals_clear);
-    EXPECT_EQ(args_of(object_destroy, 1), (std::vector<std::vector<uint32_t>>{{0x80560000}, {0x80561000}}));
+    EXPECT_EQ(args_of(fn::object_destroy, 1), (std::vector<std::vector<uint32_t>>{{0x80560000}, {0x80561000}}));
     for (uint32_t i = 0; i < 4; i++) EXPECT_EQ(read_u32(0x800D98D0 + 4 * i), 0u);
 }
 
@@ -179,7 +209,7 @@ TEST_F(RoomScenery, WheelSpeedIsMirroredCopiedAndPassedOn) {
     EXPECT_EQ(counter.u32(db::routine_params), 0xFE000000u);
     call(game::dbobj_co_spin, co.at);
     EXPECT_EQ(co.u32(db::routine_params), 0x02000000u);
-    EXPECT_EQ(neighbours.count(spin), 2u);
+    EXPECT_EQ(neighbours.count(fn::spin_angle_update), 2u);
     const vaddr made = 0x80560000;
     event.u32(0x7C, made);
     call(game::dbobj_event_speed_byte, event.at);
@@ -191,7 +221,7 @@ TEST_F(RoomScenery, WheelSpeedIsMirroredCopiedAndPassedOn) {
     call(game::dbobj_event_speed_byte, event.at);
     EXPECT_EQ(counter.u32(db::routine_params), 0u) << "held pieces keep their word";
     EXPECT_EQ(read_u8(made + 0x13), 0u);
-    EXPECT_EQ(neighbours.count(start_once), 2u);
+    EXPECT_EQ(neighbours.count(fn::event_start_update), 2u);
 }
 
 TEST_F(RoomScenery, TextureScrollFromAnotherObjectsHeight) {
@@ -255,34 +285,40 @@ TEST_F(RoomScenery, MusicZoneIsACylinderAboveY2301) {
     }
     std::vector<std::vector<uint32_t>> got;
     for (const auto& c : neighbours.calls()) {
-        if (c.vram == crossfade) got.push_back({c.vram, c.args[0], c.args[1], c.args[2]});
-        if (c.vram == music_stop) got.push_back({c.vram, c.args[0], c.args[1], 0});
+        if (c.vram == crossfade) {
+            const std::vector<uint32_t> words = test::declared_words(c, 3);
+            got.push_back({c.vram, words[0], words[1], words[2]});
+        }
+        if (c.vram == music_stop) {
+            const std::vector<uint32_t> words = test::declared_words(c, 2);
+            got.push_back({c.vram, words[0], words[1], 0});
+        }
     }
     EXPECT_EQ(got, expected);
 }
 
 TEST_F(RoomScenery, DriftersScatterBelowTheZoneOneTimeInEight) {
-    neighbours.fake(0x150489B0, [](uint8_t*, recomp_context* c) { c->f0.fl = 0.5f; });
-    neighbours.fake(0x15048A40, [](uint8_t*, recomp_context* c) { c->f0.fl = -0.25f; });
+    neighbours.fake(fn::byte_angle_cosf, [](uint8_t*, recomp_context* c) { c->f0.fl = 0.5f; });
+    neighbours.fake(fn::byte_angle_sinf, [](uint8_t*, recomp_context* c) { c->f0.fl = -0.25f; });
     write_f32(0x800A04D0, 10.0f);
     write_f32(0x800A04D4, 20.0f);
     eye(0, -2418.0f, 1582.0f, 1775.0f);
     script_random({0x12340000 | 0x1FFF, 450 + 900 * 7, 0x140, 0xC000});
     call(game::camera_zone_music_and_spawns, 0);
-    ASSERT_EQ(neighbours.count(drifter), 1u);
-    EXPECT_EQ(args_of(drifter, 11)[0], (std::vector<uint32_t>{1, 235, 1583, static_cast<uint32_t>(-92), 7, 1200, 37, 10,
-                                                               30, 3, 8}));
-    EXPECT_EQ(args_of(0x150489B0, 1)[0][0], 0x40u);
+    ASSERT_EQ(neighbours.count(fn::tumble_piece_create), 1u);
+    EXPECT_EQ(args_of(fn::tumble_piece_create, 11)[0],
+              (std::vector<uint32_t>{1, 235, 1583, static_cast<uint32_t>(-92), 7, 1200, 37, 10, 30, 3, 8}));
+    EXPECT_EQ(args_of(fn::byte_angle_cosf, 1)[0][0], 0x40u);
     script_random({0x2000});
     call(game::camera_zone_music_and_spawns, 0);
     eye(0, -2418.0f, 1583.0f, 1775.0f);
     script_random({0});
     call(game::camera_zone_music_and_spawns, 0);
-    EXPECT_EQ(neighbours.count(drifter), 1u) << "no chance, then too high";
+    EXPECT_EQ(neighbours.count(fn::tumble_piece_create), 1u) << "no chance, then too high";
 }
 
 TEST_F(RoomScenery, SoundLoopQuietOnceProgressBit83IsSet) {
-    neighbours.fake(0x1511650C);
+    neighbours.fake(fn::setpiece_sound_loop);
     const vaddr progress = 0x80560000;
     write_u32(0x800D2E4C, progress);
     object(0).state(0);
@@ -291,8 +327,9 @@ TEST_F(RoomScenery, SoundLoopQuietOnceProgressBit83IsSet) {
     call(game::dbobj_sound_loop_behaviour, object(1).at);
     write_u8(progress + 10, 0x08);
     call(game::dbobj_sound_loop_behaviour, object(1).at);
-    EXPECT_EQ(args_of(0x1511650C),
-              (std::vector<std::vector<uint32_t>>{{object(1).at, 1, 0x353, bits(1000.0f)}, {object(1).at, 1, 0x43, bits(400.0f)}}));
+    EXPECT_EQ(args_of(fn::setpiece_sound_loop),
+              (std::vector<std::vector<uint32_t>>{{object(1).at, 1, 0x353, bits(1000.0f)},
+                                                  {object(1).at, 1, 0x43, bits(400.0f)}}));
 }
 
 // ---- the hazard room ----------------------------------------------------
@@ -308,9 +345,10 @@ TEST_F(RoomScenery, HazardRoomScrollsAndRunsEveryTriggeredSplit) {
     ticks(2);
     for (uint32_t i = 0; i < 4; i++) write_u32(game::texture_animation_data::texture_scroll_offsets + 4 * i, 1000);
     call(game::hazard_room_update, 0);
-    EXPECT_EQ(args_of(split_death, 1), (std::vector<std::vector<uint32_t>>{{player}, {player}}));
-    EXPECT_EQ(args_of(voice, 5), (std::vector<std::vector<uint32_t>>(2, {1575, player, 0x7FFF, 200, 700})));
-    EXPECT_EQ(neighbours.count(debris), 0u);
+    EXPECT_EQ(args_of(fn::char_cut_in_half, 1), (std::vector<std::vector<uint32_t>>{{player}, {player}}));
+    EXPECT_EQ(args_of(fn::sound_play_character_voice, 5),
+              (std::vector<std::vector<uint32_t>>(2, {1575, player, 0x7FFF, 200, 700})));
+    EXPECT_EQ(neighbours.count(fn::char_debris_effects), 0u);
     const int32_t scrolled[] = {1080, 868, 984, 1184};
     for (uint32_t i = 0; i < 4; i++) EXPECT_EQ(static_cast<int32_t>(read_u32(game::texture_animation_data::texture_scroll_offsets + 4 * i)), scrolled[i]);
     neighbours.clear_calls();
@@ -323,21 +361,23 @@ TEST_F(RoomScenery, HazardRoomScrollsAndRunsEveryTriggeredSplit) {
     write_u32(test::DbObjects::masks + 8, 0);
     write_u32(test::DbObjects::masks + 16, 0);
     call(game::hazard_room_update, 0);
-    EXPECT_EQ(args_of(debris, 8), (std::vector<std::vector<uint32_t>>{{player, 1, 1, 1, 1, 0, 255, 1}}));
-    EXPECT_EQ(args_of(death, 2), (std::vector<std::vector<uint32_t>>{{player, 6}}));
-    EXPECT_EQ(neighbours.count(finished), 1u);
+    EXPECT_EQ(args_of(fn::char_debris_effects, 8),
+              (std::vector<std::vector<uint32_t>>{{player, 1, 1, 1, 1, 0, 255, 1}}));
+    EXPECT_EQ(args_of(fn::func_1507CD64, 2), (std::vector<std::vector<uint32_t>>{{player, 6}}));
+    EXPECT_EQ(neighbours.count(fn::char_mark_finished), 1u);
 }
 
 TEST_F(RoomScenery, SplitHalvesPulseOnOppositeSides) {
     std::vector<float> sides;
-    neighbours.fake(0x15134DAC, [&sides](uint8_t* mem, recomp_context* c) {
-        const vaddr t = U32(c->r4);
+    neighbours.fake(fn::effect_class41_create, [&sides, this](uint8_t* mem, recomp_context* c) {
+        const test::DeclaredCall received = neighbours.last(fn::effect_class41_create);
+        const vaddr t = received.u32("source");
         sides.push_back(game::read_f32(mem, t + 0x1C));
         EXPECT_EQ(game::read_u32(mem, t + 4), player + 812);
         EXPECT_EQ(game::read_u8(mem, t), 0x21u);
         EXPECT_EQ(game::read_u16(mem, t + 0x2A), 2000u);
         EXPECT_EQ(game::read_f32(mem, t + 0x34), 0.75f);
-        EXPECT_EQ(U32(c->r5), 0u);
+        EXPECT_EQ(received.u32("payload"), 0u);
     });
     write_f32(0x800A0890, 0.75f);
     write_u8(player + 812 + 0x3B, 0x21);
@@ -354,14 +394,15 @@ TEST_F(RoomScenery, StillBeamThrowsSparksFromEndATowardsEndB) {
         write_f32(ends + 24 + 4 * k, 0.0f);
     }
     write_f32(0x800A0894, 0.01f);
-    neighbours.fake(0x150ADA68, [](uint8_t*, recomp_context* c) { c->f0.fl = 0.5f; });
+    neighbours.fake(fn::rand_unit, [](uint8_t*, recomp_context* c) { c->f0.fl = 0.5f; });
     EXPECT_EQ(call(game::beam_spark_scale_init, effect), 1u);
     EXPECT_FLOAT_EQ(read_f32(effect + 0x74), 4.25f);
     std::vector<std::vector<float>> seen;
-    neighbours.fake(0x151DB5D0, [&seen](uint8_t* mem, recomp_context* c) {
+    neighbours.fake(fn::effect_burst_random, [&seen, this](uint8_t* mem, recomp_context* c) {
+        const test::DeclaredCall received = neighbours.last(fn::effect_burst_random);
         std::vector<float> row;
-        for (uint32_t k = 0; k < 3; k++) row.push_back(game::read_f32(mem, U32(c->r5) + 4 * k));
-        for (uint32_t k = 0; k < 3; k++) row.push_back(game::read_f32(mem, U32(c->r6) + 4 * k));
+        for (uint32_t k = 0; k < 3; k++) row.push_back(game::read_f32(mem, received.u32("a1") + 4 * k));
+        for (uint32_t k = 0; k < 3; k++) row.push_back(game::read_f32(mem, received.u32("a2") + 4 * k));
         seen.push_back(row);
     });
     write_f32(effect + 0x74, 2.0f);
@@ -373,8 +414,8 @@ TEST_F(RoomScenery, StillBeamThrowsSparksFromEndATowardsEndB) {
     }
     const std::vector<float> expected{1, 2, 3, 20, 0, -20};
     EXPECT_EQ(seen, (std::vector<std::vector<float>>{expected, expected}));
-    const auto c = neighbours.calls_to(0x151DB5D0)[0];
-    EXPECT_EQ(c.stack[8], 3u) << "the effect's tag";
+    const auto c = neighbours.calls_to(fn::effect_burst_random)[0];
+    EXPECT_EQ(c.u32("w12"), 3u) << "the effect's tag";
 }
 
 // ---- room handlers ------------------------------------------------------
@@ -385,8 +426,8 @@ TEST_F(RoomScenery, WheelCarriesEntityTwoAndAnswersTheAngleOfAPoint) {
     write_f32(0x800A0838, 57.29578f);
     object_with_id(2, 4).angle(2, 0.0f);
     call(game::wheel_entity_follow, 0);
-    EXPECT_EQ(args_of(set_position), (std::vector<std::vector<uint32_t>>{{2, 76, 241, 123}}));
-    EXPECT_EQ(args_of(anim_step, 2), (std::vector<std::vector<uint32_t>>{{5, 3}}));
+    EXPECT_EQ(args_of(fn::entity_find_by_position), (std::vector<std::vector<uint32_t>>{{2, 76, 241, 123}}));
+    EXPECT_EQ(args_of(fn::shared_anim_counter_step, 2), (std::vector<std::vector<uint32_t>>{{5, 3}}));
     call(game::wheel_angle_of_point, 9, 44);
     EXPECT_NEAR(ctx.f0.fl, 90.0f, 0.01f);
     call(game::wheel_angle_of_point, -1, 144);
@@ -394,19 +435,22 @@ TEST_F(RoomScenery, WheelCarriesEntityTwoAndAnswersTheAngleOfAPoint) {
 }
 
 TEST_F(RoomScenery, AmbientCountdownRunsOutSilently) {
-    neighbours.fake(0x151827D0);
+    neighbours.fake(fn::wobble_strip_update);
     std::vector<uint32_t> inside;
-    neighbours.fake(0x150A29C8, [&inside](uint8_t*, recomp_context* c) {
-        c->r2 = std::find(inside.begin(), inside.end(), U32(c->r5)) != inside.end() ? 0 : 1;
+    neighbours.fake(fn::entity_test_for_player, [&inside, this](uint8_t*, recomp_context* c) {
+        c->r2 = std::find(inside.begin(), inside.end(), neighbours.last(fn::entity_test_for_player).address("id")) !=
+                        inside.end()
+                    ? 0
+                    : 1;
     });
     write_u8(0x800D98F0, 3);
     ticks(5);
     call(game::room_ambient_sounds_update, 0x44);
     EXPECT_EQ(read_u8(0x800D98F0), 0u);
-    EXPECT_EQ(neighbours.count(sound_3d), 0u);
+    EXPECT_EQ(neighbours.count(fn::sound_play_3d), 0u);
     EXPECT_EQ(neighbours.count(game::fn::wobble_strip_update), 1u);
     call(game::room_ambient_sounds_update, 0);
-    EXPECT_EQ(neighbours.count(0x150A29C8), 6u) << "the six volumes, every frame while outside";
+    EXPECT_EQ(neighbours.count(fn::entity_test_for_player), 6u) << "the six volumes, every frame while outside";
     EXPECT_EQ(read_u8(0x800D98F0), 0u);
     inside = {28, 32};
     const vaddr e = level_entities + 52 * 28;
@@ -414,8 +458,8 @@ TEST_F(RoomScenery, AmbientCountdownRunsOutSilently) {
     write_u16(e + 2, static_cast<uint16_t>(-5));
     write_u16(e + 4, 7);
     call(game::room_ambient_sounds_update, 0);
-    ASSERT_EQ(neighbours.count(sound_3d), 1u);
-    const auto s = args_of(sound_3d, 10)[0];
+    ASSERT_EQ(neighbours.count(fn::sound_play_3d), 1u);
+    const auto s = args_of(fn::sound_play_3d, 10)[0];
     EXPECT_GE(s[0], 108u);
     EXPECT_LE(s[0], 110u);
     EXPECT_EQ(std::vector<uint32_t>(s.begin() + 5, s.end()), (std::vector<uint32_t>{100, static_cast<uint32_t>(-5), 7, 800, 1500}));
@@ -433,10 +477,10 @@ TEST_F(RoomScenery, SwitchStartsBothTurnersAndPausesAndDamping) {
     call(game::dbobj_switch_update, sw.at);
     EXPECT_EQ(object(2).state(), 2u);
     EXPECT_EQ(object(3).state(), 2u);
-    neighbours.fake(0x15117798);
+    neighbours.fake(fn::swing_bounce_update_z);
     sw.state(2);
     call(game::dbobj_switch_update, sw.at);
-    EXPECT_EQ(neighbours.count(0x15117798), 1u);
+    EXPECT_EQ(neighbours.count(fn::swing_bounce_update_z), 1u);
 
     object_with_id(4, 249);
     call(game::dbobj249_pause_for_player, player);
@@ -446,7 +490,7 @@ TEST_F(RoomScenery, SwitchStartsBothTurnersAndPausesAndDamping) {
     call(game::dbobj249_disable, 0);
     EXPECT_EQ(object(4).u8(db::no_collision), 1u);
 
-    neighbours.fake(0x15059C84);
+    neighbours.fake(fn::char_ground_align);
     const vaddr c = player + 812 * 2;
     write_f32(0x800A08B0, 0.5f);
     write_f32(0x800A08B4, 0.25f);
@@ -462,7 +506,7 @@ TEST_F(RoomScenery, SwitchStartsBothTurnersAndPausesAndDamping) {
     EXPECT_EQ(read_f32(c + 0xC4), 7.0f);
     EXPECT_EQ(read_f32(c + 0x148), 3.0f);
     EXPECT_EQ(read_f32(c + 0x3C), 2.0f);
-    EXPECT_EQ(args_of(0x15059C84, 1)[0][0], c);
+    EXPECT_EQ(args_of(fn::char_ground_align, 1)[0][0], c);
 }
 
 // ---- room 19 ------------------------------------------------------------
@@ -500,9 +544,10 @@ TEST_F(Room19, ActiveFlowsScrollAndIdleOnesResetToTwoTwo) {
     EXPECT_EQ(read_u32(list + 16), 0xF2005000u | (100 + 2 * 3));
     EXPECT_EQ(read_u32(list + 36 - 4), 0xF2002002u);
     EXPECT_EQ(read_u32(list + 56), 0xF2000000u) << "past G_ENDDL";
-    EXPECT_EQ(args_of(set_state, 2), (std::vector<std::vector<uint32_t>>{{3, 0}, {4, 1}}));
-    EXPECT_EQ(args_of(set_position), (std::vector<std::vector<uint32_t>>{{3, 10, static_cast<uint32_t>(-100), 7}}));
-    EXPECT_EQ(args_of(anim_step, 2), (std::vector<std::vector<uint32_t>>{{5, 4}}));
+    EXPECT_EQ(args_of(fn::entity_set_state, 2), (std::vector<std::vector<uint32_t>>{{3, 0}, {4, 1}}));
+    EXPECT_EQ(args_of(fn::entity_find_by_position),
+              (std::vector<std::vector<uint32_t>>{{3, 10, static_cast<uint32_t>(-100), 7}}));
+    EXPECT_EQ(args_of(fn::shared_anim_counter_step, 2), (std::vector<std::vector<uint32_t>>{{5, 4}}));
     active(0, false);
     call(game::room19_flow_update, 0);
     EXPECT_EQ(read_u8(0x800D9950), 0u);
@@ -515,7 +560,9 @@ TEST_F(Room19, ActiveFlowsScrollAndIdleOnesResetToTwoTwo) {
 TEST_F(Room19, AssetsPointTheSegmentsAtStillOrAnimatedTextures) {
     for (uint32_t i = 0; i < 5; i++) write_u32(0x80090344 + 4 * i, 500 + i);
     write_u8(0x800DD405, 2);
-    neighbours.fake(asset_load, [](uint8_t*, recomp_context* c) { c->r2 = 0x80600000 + U32(c->r4); });
+    neighbours.fake(fn::asset_load_inflate, [this](uint8_t*, recomp_context* c) {
+        c->r2 = 0x80600000 + neighbours.last(fn::asset_load_inflate).address("n");
+    });
     const vaddr gfx = 0x80580000;
     EXPECT_EQ(U32(call(game::block3_assets_load, gfx)), gfx + 24);
     const uint32_t expected[6] = {0xDB060008, 0x80600000 + 503, 0xDB06000C, 0x80600000 + 500, 0xDB060010, 0x80600000 + 503};
@@ -527,8 +574,7 @@ TEST_F(Room19, AssetsPointTheSegmentsAtStillOrAnimatedTextures) {
 // ---- room 60 ------------------------------------------------------------
 
 TEST_F(RoomScenery, Room60KillsOnceAFrameAndDrivesTheScrollRates) {
-    const vaddr set_rates = 0x15196318, remove = 0x15060F28, once = 0x10010630;
-    fake_all({set_rates, remove, once});
+    neighbours.fake_all(fn::tex_scroll_set_speed, fn::char_remove, fn::sound_play_character_once);
     object_with_id(2, 250);
     object_with_id(3, 249);
     objects->touch(2, 0);
@@ -541,28 +587,29 @@ TEST_F(RoomScenery, Room60KillsOnceAFrameAndDrivesTheScrollRates) {
     write_u32(fourteen + 0x2E4, 0x1234);
     character(14, fourteen);
     call(game::room60_frame_update, 0);
-    EXPECT_EQ(neighbours.count(debris), 1u);
-    EXPECT_EQ(args_of(debris, 8)[0], (std::vector<uint32_t>{player, 0, 0, 1, 1, 0, 255, 1}));
-    EXPECT_EQ(args_of(remove, 2), (std::vector<std::vector<uint32_t>>{{player + 812 * 3, 0}}));
-    EXPECT_EQ(args_of(once, 5)[0], (std::vector<uint32_t>{1575, player, 28000, 500, 1000}));
+    EXPECT_EQ(neighbours.count(fn::char_debris_effects), 1u);
+    EXPECT_EQ(args_of(fn::char_debris_effects, 8)[0], (std::vector<uint32_t>{player, 0, 0, 1, 1, 0, 255, 1}));
+    EXPECT_EQ(args_of(fn::char_remove, 2), (std::vector<std::vector<uint32_t>>{{player + 812 * 3, 0}}));
+    EXPECT_EQ(args_of(fn::sound_play_character_once, 5)[0], (std::vector<uint32_t>{1575, player, 28000, 500, 1000}));
     EXPECT_EQ(read_u8(player + 0x1CA), 0u);
-    EXPECT_EQ(args_of(death, 2), (std::vector<std::vector<uint32_t>>{{player, 6}}));
-    EXPECT_EQ(args_of(set_rates, 3), (std::vector<std::vector<uint32_t>>{{0x80561000, 0x34, 0},
-                                                                          {0x80561100, 0, static_cast<uint32_t>(-0x34)},
-                                                                          {0x80561300, static_cast<uint32_t>(-0x34), 0}}));
+    EXPECT_EQ(args_of(fn::func_1507CD64, 2), (std::vector<std::vector<uint32_t>>{{player, 6}}));
+    EXPECT_EQ(args_of(fn::tex_scroll_set_speed, 3),
+              (std::vector<std::vector<uint32_t>>{{0x80561000, 0x34, 0},
+                                                  {0x80561100, 0, static_cast<uint32_t>(-0x34)},
+                                                  {0x80561300, static_cast<uint32_t>(-0x34), 0}}));
     neighbours.clear_calls();
     character(99, fourteen);
     write_u8(player_state + 0x120, 0);
     write_u32(test::DbObjects::masks + 8, 0);
     write_u32(test::DbObjects::masks + 12, 0);
     call(game::room60_frame_update, 0);
-    EXPECT_EQ(args_of(set_rates, 3)[0], (std::vector<uint32_t>{0x80561000, 0, 0})) << "no character 14";
+    EXPECT_EQ(args_of(fn::tex_scroll_set_speed, 3)[0], (std::vector<uint32_t>{0x80561000, 0, 0})) << "no character 14";
     neighbours.clear_calls();
     write_u8(player_state + 0x120, 2);
     objects->touch(2, 0);
     call(game::room60_frame_update, 0);
-    EXPECT_EQ(neighbours.count(debris), 0u) << "already dying";
-    EXPECT_EQ(neighbours.count(set_rates), 0u);
+    EXPECT_EQ(neighbours.count(fn::char_debris_effects), 0u) << "already dying";
+    EXPECT_EQ(neighbours.count(fn::tex_scroll_set_speed), 0u);
 }
 
 TEST_F(RoomScenery, Room60ViewBitAndTheDepthSwitch) {
@@ -592,15 +639,19 @@ TEST_F(RoomScenery, Room60ViewBitAndTheDepthSwitch) {
 // ---- light groups and the weather hold ----------------------------------
 
 TEST_F(RoomScenery, LightGroupsSwitchAndTheToggleRunsOncePerVisit) {
-    const vaddr controllers = 0x151616D0, classes = 0x151417C4, by_owner = 0x1515F170, mesh = 0x1513BAE8;
-    fake_all({controllers, classes, by_owner, mesh, 0x15179008});
+    const vaddr controllers = fn::light_controllers_message.address, classes = fn::halo_broadcast_byte.address;
+    neighbours.fake_all(fn::light_controllers_message, fn::halo_broadcast_byte, fn::light_set_by_owner,
+                        fn::projected_mesh_create, fn::func_15179008);
     for (uint32_t n = 0; n < 4; n++) {
         write_u32(0x800A0D08 + 4 * n, 0x100 + 20 + n);
         write_u32(0x800A0D28 + 4 * n, 40 + n);
     }
     call(game::light_groups_message34_all, 0);
     std::vector<std::vector<uint32_t>> got;
-    for (const auto& c : neighbours.calls()) got.push_back({c.vram, c.args[0], c.args[1]});
+    for (const auto& c : neighbours.calls()) {
+        const std::vector<uint32_t> words = test::declared_words(c, 2);
+        got.push_back({c.vram, words[0], words[1]});
+    }
     ASSERT_EQ(got.size(), 8u);
     for (uint32_t n = 0; n < 4; n++) {
         EXPECT_EQ(got[2 * n], (std::vector<uint32_t>{controllers, 20 + n, 34}));
@@ -608,12 +659,12 @@ TEST_F(RoomScenery, LightGroupsSwitchAndTheToggleRunsOncePerVisit) {
     }
     call(game::light_group_toggle_b);
     call(game::light_group_toggle_b);
-    EXPECT_EQ(args_of(by_owner, 2), (std::vector<std::vector<uint32_t>>{{6, 0}}));
-    EXPECT_EQ(neighbours.count(mesh), 1u);
+    EXPECT_EQ(args_of(fn::light_set_by_owner, 2), (std::vector<std::vector<uint32_t>>{{6, 0}}));
+    EXPECT_EQ(neighbours.count(fn::projected_mesh_create), 1u);
     write_u16(0x800DD444, 77);
     call(game::weather_step_hold, 0);
     EXPECT_EQ(read_u16(0x800DD444), 0u);
-    EXPECT_EQ(args_of(0x15179008, 1), (std::vector<std::vector<uint32_t>>{{0}}));
+    EXPECT_EQ(args_of(fn::func_15179008, 1), (std::vector<std::vector<uint32_t>>{{0}}));
 }
 
 } // namespace

@@ -9,9 +9,10 @@
 
 #include "game/behaviours/common/anim_surface_setup.h"
 #include "game/behaviours/common/room_start.h"
-#include "game/framework/anim_surfaces.h"
 #include "game/frame.h"
+#include "game/framework/anim_surfaces.h"
 #include "game/framework/room_resets.h"
+#include "game/gfx/frame_routine.h"
 #include "game/lights/lights.h"
 #include "game/tables.h"
 #include "room_run_fixture.h"
@@ -27,7 +28,6 @@ namespace ass = game::anim_surface_setup_data;
 struct LoopLeft {};
 
 constexpr uint16_t surface_capacity = 20;
-constexpr vaddr fill_pattern_vram = 0x1500B1F4;
 constexpr uint32_t surface_type = 4;
 
 class RoomStartRun : public RoomRunFixture {
@@ -49,7 +49,7 @@ protected:
     void SetUp() override {
         RoomRunFixture::SetUp();
         // The builder row of group 0 (placement 0, variant 0): two pattern points.
-        write_u32(asd::callback_table, fill_pattern_vram);
+        write_u32(asd::callback_table, game::fn::anim_surface_fill_pattern.address);
         write_u16(asd::callback_selectors, 0);
         write_u16(asd::callback_selectors + 2, 2);
         write_f32(ass::pattern_pairs, 0.25f);
@@ -64,7 +64,7 @@ protected:
         // Room B has no group asset: its groups are type 0, whose record the
         // data fills too.
         write_u8(asd::surface_types + 8, 1);
-        neighbours.fake(fw::game_frame_sync, [this](uint8_t* rdram, recomp_context*) { on_frame(rdram); });
+        neighbours.fake(game::fn::game_frame_sync, [this](uint8_t* rdram, recomp_context*) { on_frame(rdram); });
     }
 
     std::function<void(uint8_t*)> on_frame;

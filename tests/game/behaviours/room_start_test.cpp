@@ -51,6 +51,8 @@
 
 namespace room_start_test {
 
+namespace fn = game::fn;
+
 using namespace game;
 using test::NeighbourCall;
 namespace at = behaviours_at;
@@ -129,9 +131,9 @@ TEST_F(RoomStart, StartUpRunsItsStepsInOrder) {
     call(room_start_setup, 17u);
     std::vector<vaddr> expected(std::begin(startup_steps), std::end(startup_steps));
     EXPECT_EQ(order_of(expected), expected);
-    EXPECT_EQ(neighbours.calls_to(game::fn::util_vi_set_special_features.address)[0].args[0], 0x40u);
-    EXPECT_EQ(neighbours.calls_to(game::fn::fog_presets_init.address)[0].args[0], 17u);
-    EXPECT_EQ(neighbours.calls_to(game::fn::shadow_room_setup.address)[0].args[0], 17u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::util_vi_set_special_features)[0].u32("bits"), 0x40u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::fog_presets_init)[0].u32("passed"), 17u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::shadow_room_setup)[0].u32("a0"), 17u);
     EXPECT_EQ(read_u8(rs::room_effect_byte), 6);
     EXPECT_EQ(read_u8(rs::object_cursor_count), 0xFF);
     EXPECT_EQ(read_u32(0x800E0934), 0u);
@@ -153,31 +155,31 @@ TEST_F(RoomStart, LightGroupsFollowBitSevenOfProgressByteFour) {
         neighbours.clear_calls();
         write_u8(progress + 4, byte);
         call(room_start_setup, 12u);
-        EXPECT_EQ(neighbours.calls_to(game::fn::room_light_groups_setup.address).at(0).args[0], on) << int(byte);
+        EXPECT_EQ(neighbours.calls_to(game::fn::room_light_groups_setup).at(0).u32("out"), on) << int(byte);
     }
 }
 
 TEST_F(RoomStart, OnlyRoom43GetsItsReset) {
-    neighbours.fake(game::fn::effect_block_clear_b.address);
+    neighbours.fake(game::fn::effect_block_clear_b);
     for (const uint32_t room : {0u, 42u, 44u, 143u, 43u}) {
         neighbours.clear_calls();
         for (uint32_t i = 0; i < 3; i++) write_u32(rs::room43_entity_slots + 4 * i, 0x80300000);
         call(room43_setup, room);
         const bool reset = room == 43;
-        EXPECT_EQ(neighbours.count(game::fn::effect_block_clear_b.address), reset ? 1u : 0u) << room;
+        EXPECT_EQ(neighbours.count(game::fn::effect_block_clear_b), reset ? 1u : 0u) << room;
         EXPECT_EQ(read_u32(rs::room43_entity_slots + 8), reset ? 0u : 0x80300000u) << room;
     }
 }
 
 TEST_F(RoomStart, AmbientSetUpEmptiesTheLightsAndRequestsWhite) {
-    neighbours.fake(game::fn::ambient_color_request.address);
+    neighbours.fake(game::fn::ambient_color_request);
     write_u32(rs::light_list, 0x80300000);
     write_u32(rs::ambient_zone_list, 0x80300010);
     for (uint32_t i = 0; i < 0x60; i++) write_u8(rs::default_colour_a + i, 0x5A);
     call(room_ambient_setup);
-    const auto req = neighbours.calls_to(game::fn::ambient_color_request.address);
+    const auto req = neighbours.calls_to(game::fn::ambient_color_request);
     ASSERT_EQ(req.size(), 1u);
-    EXPECT_EQ((std::array<uint32_t, 4>{req[0].args[0], req[0].args[1], req[0].args[2], req[0].args[3]}),
+    EXPECT_EQ((std::array<uint32_t, 4>{req[0].u32("a0"), req[0].u32("a1"), req[0].u32("a2"), req[0].u32("a3")}),
               (std::array<uint32_t, 4>{255, 255, 255, 0}));
     EXPECT_EQ(read_u32(rs::light_list), 0u);
     EXPECT_EQ(read_u32(rs::ambient_zone_list), 0u);
@@ -193,12 +195,12 @@ TEST_F(RoomStart, AmbientSetUpEmptiesTheLightsAndRequestsWhite) {
 // ---- Entity lights --------------------------------------------------------
 
 TEST_F(RoomStart, EmptyTableMakesNoCalls) {
-    neighbours.fake(game::fn::light_add_forward.address);
-    neighbours.fake(game::fn::ambient_color_request.address);
+    neighbours.fake(game::fn::light_add_forward);
+    neighbours.fake(game::fn::ambient_color_request);
     entities(0);
     write_u8(rs::default_colour_a, 9);
     call(level_entity_lights_setup);
-    EXPECT_EQ(neighbours.count(game::fn::light_add_forward.address) + neighbours.count(game::fn::ambient_color_request.address), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::light_add_forward) + neighbours.count(game::fn::ambient_color_request), 0u);
     EXPECT_EQ(read_u8(rs::default_colour_a), 9);
 }
 
@@ -220,7 +222,7 @@ TEST_F(RoomStart, OverlappingAmbientZonesListTheHigherIndexFirst) {
 }
 
 TEST_F(RoomStart, AmbientEntityWithoutAHandlerOnlyRequestsItsColour) {
-    neighbours.fake(game::fn::ambient_color_request.address);
+    neighbours.fake(game::fn::ambient_color_request);
     constexpr vaddr handler = 0x15500100;
     neighbours.fake(handler);
     for (uint32_t i = 0; i <= 6; i++) write_u32(entity_light_data::ambient_handlers + 4 * i, handler);
@@ -229,9 +231,9 @@ TEST_F(RoomStart, AmbientEntityWithoutAHandlerOnlyRequestsItsColour) {
         entities(1);
         kind(0, 10, 0x00302010, 0, w20);
         call(level_entity_lights_setup);
-        const auto req = neighbours.calls_to(game::fn::ambient_color_request.address);
+        const auto req = neighbours.calls_to(game::fn::ambient_color_request);
         ASSERT_EQ(req.size(), 1u) << w20;
-        EXPECT_EQ((std::array<uint32_t, 4>{req[0].args[0], req[0].args[1], req[0].args[2], req[0].args[3]}),
+        EXPECT_EQ((std::array<uint32_t, 4>{req[0].u32("a0"), req[0].u32("a1"), req[0].u32("a2"), req[0].u32("a3")}),
                   (std::array<uint32_t, 4>{0x10, 0x20, 0x30, 0}));
         EXPECT_EQ(neighbours.count(handler), 0u) << w20;
         EXPECT_EQ(read_u8(entity(0) + 0x16), entity_light_data::made_live);
@@ -246,8 +248,8 @@ TEST_F(RoomStart, AmbientEntityWithoutAHandlerOnlyRequestsItsColour) {
 }
 
 TEST_F(RoomStart, OtherKindsAreLeftUntouched) {
-    neighbours.fake(game::fn::light_add_forward.address);
-    neighbours.fake(game::fn::ambient_color_request.address);
+    neighbours.fake(game::fn::light_add_forward);
+    neighbours.fake(game::fn::ambient_color_request);
     for (const uint32_t k : {11u, 12u, 13u, 14u, 17u, 18u, 19u, 20u, 21u, 22u, 23u, 8u, 25u}) {
         entities(1);
         kind(0, k, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF);
@@ -255,7 +257,7 @@ TEST_F(RoomStart, OtherKindsAreLeftUntouched) {
         call(level_entity_lights_setup);
         EXPECT_EQ(read_u8(entity(0) + 0x16), 0xA0) << k;
     }
-    EXPECT_EQ(neighbours.count(game::fn::light_add_forward.address) + neighbours.count(game::fn::ambient_color_request.address), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::light_add_forward) + neighbours.count(game::fn::ambient_color_request), 0u);
     EXPECT_EQ(read_u32(rs::ambient_zone_list) | read_u32(rs::light_zone_list), 0u);
 }
 
@@ -278,7 +280,7 @@ TEST_F(RoomStart, LightEntityStartsItsControllerThroughTheTable) {
         entities(1);
         kind(0, 9, 0x83302010 | (5u << 24), 40u << 8, (7u << 16) | index);
         write_u16(entity(0), static_cast<uint16_t>(-100));
-        for (const vaddr c : controllers()) call_address(rdram, &ctx, game::fn::object_unlink_free.address, c);
+        for (const vaddr c : controllers()) fn::object_unlink_free(rdram, &ctx, ptr(c));
         write_u32(rs::light_list, 0);
         call(level_entity_lights_setup);
         const vaddr l = read_u32(rs::light_list);
@@ -343,10 +345,10 @@ TEST_F(RoomStart, StartersAndHandlersCallTheirCreators) {
         call_address(rdram, &ctx, c.handler, light, c.index);
         const auto made = neighbours.calls_to(c.creator);
         ASSERT_EQ(made.size(), 1u) << std::hex << c.handler;
-        EXPECT_EQ(made[0].args[0], light);
+        const std::vector<uint32_t> words = test::declared_words(made[0], 1 + c.args.size());
+        EXPECT_EQ(words[0], light);
         for (size_t i = 0; i < c.args.size(); i++) {
-            const uint32_t got = i < 3 ? made[0].args[1 + i] : made[0].stack[i - 3];
-            EXPECT_EQ(got, c.args[i]) << std::hex << c.handler << " argument " << i + 1;
+            EXPECT_EQ(words[1 + i], c.args[i]) << std::hex << c.handler << " argument " << i + 1;
         }
     }
 }
@@ -361,17 +363,18 @@ TEST_F(RoomStart, IndexedIdsGoIntoTheControllerTemplate) {
     ASSERT_EQ(templates.size(), 2u);
     EXPECT_EQ(templates[0], (std::vector<uint8_t>{0, 0xFF, 0x01, 0x2C, 33, 0}));
     EXPECT_EQ(templates[1], (std::vector<uint8_t>{2, 0xFF, 0x01, 0x2C, 77, 0}));
-    const auto calls = neighbours.calls_to(game::fn::light_controller_create.address);
-    EXPECT_EQ(calls[0].args[1], light);
-    EXPECT_EQ(calls[0].args[2], 0u);
+    const auto calls = neighbours.calls_to(game::fn::light_controller_create);
+    EXPECT_EQ(calls[0].u32("a1"), light);
+    EXPECT_EQ(calls[0].u32("a2"), 0u);
 }
 
 TEST_F(RoomStart, DbObjectFollowerReadsTheRoomsRowAndNeedsTheObject) {
     std::vector<uint32_t> ids;
     bool present = true;
-    neighbours.fake(game::fn::dbobj_follow_block_fill.address, [&](uint8_t* rdram, recomp_context* c) {
-        ids.push_back(U32(c->r4));
-        for (uint32_t i = 0; i < 24; i++) game::write_u8(rdram, U32(c->r5) + i, static_cast<uint8_t>(i));
+    neighbours.fake(game::fn::dbobj_follow_block_fill, [&](uint8_t* rdram, recomp_context* c) {
+        const test::DeclaredCall received = neighbours.last(game::fn::dbobj_follow_block_fill);
+        ids.push_back(received.u32("id"));
+        for (uint32_t i = 0; i < 24; i++) game::write_u8(rdram, received.address("block") + i, static_cast<uint8_t>(i));
         c->r2 = present ? 1 : 0;
     });
     std::vector<std::vector<uint8_t>> templates;
@@ -389,7 +392,7 @@ TEST_F(RoomStart, DbObjectFollowerReadsTheRoomsRowAndNeedsTheObject) {
     call_address(rdram, &ctx, 0x1500A6D8, light, 73u);
     EXPECT_EQ(templates.size(), 2u);
     // The kind-table follower: no DbObject, no controller.
-    neighbours.fake(game::fn::dbobj_find.address, 0);
+    neighbours.fake(game::fn::dbobj_find, 0);
     call_address(rdram, &ctx, 0x1500A7E8, light, 80u);
     EXPECT_EQ(templates.size(), 2u);
 }
@@ -401,7 +404,7 @@ TEST_F(RoomStart, ColourSlotsRunOutAtFive) {
     write_u32(et::effect_table_count, 0);
     std::vector<int32_t> slots;
     for (uint32_t i = 0; i < 6; i++) {
-        for (const vaddr c : controllers()) call_address(rdram, &ctx, game::fn::object_unlink_free.address, c);
+        for (const vaddr c : controllers()) fn::object_unlink_free(rdram, &ctx, ptr(c));
         call_address(rdram, &ctx, i % 2 ? 0x15009BD0 : 0x15009F74, light, 1u);
         const auto made = controllers();
         ASSERT_EQ(made.size(), 1u);
@@ -422,20 +425,20 @@ TEST_F(RoomStart, ColourSlotsRunOutAtFive) {
 
 TEST_F(RoomStart, CycleAndGlowFillWhatTheirCreatorsMade) {
     constexpr vaddr made = 0x80300000;
-    neighbours.fake(game::fn::light_controller_cycle_create.address, made);
+    neighbours.fake(game::fn::light_controller_cycle_create, made);
     write_bytes(entity_light_data::cycle_patterns + 4, {3});
     write_bytes(entity_light_data::cycle_ids + 4, {9});
     write_bytes(entity_light_data::cycle_tails + 4, {0x42});
     call_address(rdram, &ctx, 0x15009990, light, 4u);
-    const auto c = neighbours.calls_to(game::fn::light_controller_cycle_create.address).at(0);
-    EXPECT_EQ((std::vector<uint32_t>{c.args[1], c.args[2], c.args[3], c.stack[0], c.stack[1], c.stack[2], c.stack[3], c.stack[4],
-                                     c.stack[5], c.stack[6], c.stack[7], c.stack[8]}),
+    const auto c = neighbours.calls_to(game::fn::light_controller_cycle_create).at(0);
+    EXPECT_EQ((std::vector<uint32_t>{c.u32("a1"), c.u32("a2"), c.u32("a3"), c.u32("w4"), c.u32("w5"), c.u32("w6"),
+                                     c.u32("w7"), c.u32("w8"), c.u32("w9"), c.u32("w10"), c.u32("w11"), c.u32("w12")}),
               (std::vector<uint32_t>{3, 9, 2, 300, 12, 0xFFFFFFFF, 0, 0xFFFFFFFF, 1, 1, 255, 1}));
     EXPECT_EQ(read_u8(made + entity_light_data::cycle_tail), 0x42);
     // The glow particle carries the controller.
-    neighbours.fake(game::fn::light_controller_kind_c.address, made);
-    neighbours.fake(game::fn::col_select_set.address);
-    neighbours.fake(game::fn::coltree_find_region.address, 0x80470000);
+    neighbours.fake(game::fn::light_controller_kind_c, made);
+    neighbours.fake(game::fn::col_select_set);
+    neighbours.fake(game::fn::coltree_find_region, 0x80470000);
     std::vector<std::vector<uint8_t>> particles;
     constexpr vaddr particle = 0x80310000;
     keep_first_argument(game::fn::particle_spawn_simple.address, particle_template::size, particles, particle);
@@ -504,8 +507,8 @@ constexpr uint32_t attribute(uint32_t group, uint32_t variant, uint32_t shade_bi
 }
 
 TEST_F(RoomStart, SurfacesSkipEmptyCapacityRoom29AndRoom6WithoutPreload) {
-    neighbours.fake(game::fn::col_select_set.address);
-    neighbours.fake(game::fn::anim_surface_sort.address);
+    neighbours.fake(game::fn::col_select_set);
+    neighbours.fake(game::fn::anim_surface_sort);
     neighbours.fake(builder, [](uint8_t* rdram, recomp_context* c) { c->r2 = game::arg_word(rdram, c, 4) + 1; });
     write_u32(asd::callback_table, builder);
     plant_faces(*this, rdram, {{{0, 0, 0, 10, 0, 0, 0, 0, 10}, attribute(0, 0, 0)}});
@@ -524,11 +527,12 @@ TEST_F(RoomStart, SurfacesSkipEmptyCapacityRoom29AndRoom6WithoutPreload) {
 }
 
 TEST_F(RoomStart, SurfacesHandEachFlaggedFaceToItsBuilder) {
-    neighbours.fake(game::fn::col_select_set.address);
-    neighbours.fake(game::fn::anim_surface_sort.address);
+    neighbours.fake(game::fn::col_select_set);
+    neighbours.fake(game::fn::anim_surface_sort);
     neighbours.fake(builder, [](uint8_t* rdram, recomp_context* c) { c->r2 = game::arg_word(rdram, c, 4) + 2; });
     int32_t next_random = 0;
-    neighbours.fake(game::fn::util_random.address, [&](uint8_t*, recomp_context* c) { c->r2 = static_cast<gpr>(next_random++); });
+    neighbours.fake(game::fn::util_random,
+                    [&](uint8_t*, recomp_context* c) { c->r2 = static_cast<gpr>(next_random++); });
     write_u16(header + ass::capacity_offset, 50);
     write_u32(rs::current_room, 12);
     for (uint32_t g = 0; g < 15; g++) write_u16(ass::room_groups + 4 * g, 0xFF);
@@ -557,9 +561,9 @@ TEST_F(RoomStart, SurfacesHandEachFlaggedFaceToItsBuilder) {
     EXPECT_EQ(read_u16(ass::group_faces + 0), 1);
     EXPECT_EQ(read_u16(ass::group_faces + 2), 0);
     EXPECT_EQ(read_u32(ass::parity_groups), 1u);
-    const auto sorts = neighbours.calls_to(game::fn::anim_surface_sort.address);
+    const auto sorts = neighbours.calls_to(game::fn::anim_surface_sort);
     ASSERT_EQ(sorts.size(), 1u);
-    EXPECT_EQ(sorts[0].args[1], 3u);
+    EXPECT_EQ(sorts[0].u32("hi"), 3u);
     // Phases: group 0 (three frames) draws one value per phase and one for
     // its direction byte; the last phase of a group decides the byte.
     EXPECT_EQ(read_s16(asd::kind_phases + 0), 0);
@@ -596,15 +600,15 @@ TEST_F(RoomStart, PointWriterPhaseSlotsAndSizes) {
     EXPECT_EQ(read_s8(points + 14 * 3 + 0xC), 10);
     EXPECT_EQ(read_s8(points + 14 * 3 + 0xD), -10);
     write_u32(ass::parity_groups, 1u << 2);
-    neighbours.fake(game::fn::util_random.address, 100);
+    neighbours.fake(game::fn::util_random, 100);
     call(anim_surface_point_write, 3u, 2u, 0u, 0u, 0u, 0u, 128u, 0u, 1u);
     EXPECT_EQ(read_u8(points + 14 * 3 + 7), 4 * 2 + 1);
     EXPECT_EQ(read_s8(points + 14 * 3 + 0xC), (40 * 356) >> 10);
-    EXPECT_EQ(neighbours.count(game::fn::util_random.address), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::util_random), 1u);
 }
 
 TEST_F(RoomStart, CentreFillSoundLevels) {
-    neighbours.fake(game::fn::sound_play_at_position.address);
+    neighbours.fake(game::fn::sound_play_at_position);
     write_u16(header + ass::capacity_offset, 1);  // full: the sound still plays
     write_u32(asd::points, points);
     plant_faces(*this, rdram, {{{0, 0, 0, 10, 3, 0, 0, 5, 11}, 0}});
@@ -612,10 +616,10 @@ TEST_F(RoomStart, CentreFillSoundLevels) {
     for (const auto& [parameter, level, second] : cases) {
         neighbours.clear_calls();
         EXPECT_EQ(call(anim_surface_fill_centre, parameter, 0u, 0u, 3u, 0u, faces), 0);
-        const auto s = neighbours.calls_to(game::fn::sound_play_at_position.address);
+        const auto s = neighbours.calls_to(game::fn::sound_play_at_position);
         ASSERT_EQ(s.size(), 1u);
-        EXPECT_EQ((std::vector<uint32_t>{s[0].args[0], s[0].args[1], s[0].args[2], s[0].args[3], s[0].stack[0], s[0].stack[1],
-                                         s[0].stack[2]}),
+        EXPECT_EQ((std::vector<uint32_t>{s[0].u32("id"), s[0].u32("x"), s[0].u32("y"), s[0].u32("z"),
+                                         s[0].u32("volume"), s[0].u32("far"), s[0].u32("near")}),
                   (std::vector<uint32_t>{77, 3, 2, 3, 0x8000, level, second}))
             << parameter;
     }
@@ -630,7 +634,7 @@ TEST_F(RoomStart, FaceFillOnAVerticalFaceKeepsTheCentroidHeight) {
         write_f32(density + 4 * i, v);
     }
     plant_faces(*this, rdram, {{{0, 0, 0, 0, 30, 0, 0, 0, 30}, 0}});
-    neighbours.fake(game::fn::util_random.address, 0);
+    neighbours.fake(game::fn::util_random, 0);
     EXPECT_EQ(call(scatter_face_fill, 3u, 2u, 1u, 0u, 0u, faces), 2);
     EXPECT_EQ(read_s16(points + 0), 10);
     EXPECT_EQ(read_s16(points + 2), 10);
@@ -646,9 +650,11 @@ TEST_F(RoomStart, FaceFillOnAVerticalFaceKeepsTheCentroidHeight) {
 
 TEST_F(RoomStart, SlotsLoadOnlyUsedSlotsAndType59) {
     std::vector<uint32_t> found;
-    neighbours.fake(game::fn::asset_find.address, [&](uint8_t* rdram, recomp_context* c) {
-        found.push_back(game::arg_word(rdram, c, 3));
-        game::write_u32(rdram, U32(c->r4), 0x123);
+    neighbours.fake(game::fn::asset_find, [&](uint8_t* rdram, recomp_context* c) {
+        const test::DeclaredCall received = neighbours.last(game::fn::asset_find);
+        // The path's second word, past the declared two: read as passed.
+        found.push_back(received.raw().args[3]);
+        game::write_u32(rdram, received.address("size_out"), 0x123);
         c->r2 = 0x00400000;
     });
     for (uint32_t g = 0; g < 15; g++) write_u16(ass::room_groups + 4 * g, 0xFF);
@@ -697,10 +703,10 @@ TEST_F(RoomStart, LevelPointsMakeSeventeenTimedObjects) {
 }
 
 TEST_F(RoomStart, FlickerListTenEntriesAtTheirTargets) {
-    neighbours.fake(game::fn::tex_scroll_add_level.address);
-    neighbours.fake(game::fn::texture_wobble_setup.address);
+    neighbours.fake(game::fn::tex_scroll_add_level);
+    neighbours.fake(game::fn::texture_wobble_setup);
     make_objects();
-    neighbours.fake(game::fn::ambient_level_set.address, [](uint8_t* rdram, recomp_context* c) {
+    neighbours.fake(game::fn::ambient_level_set, [](uint8_t* rdram, recomp_context* c) {
         const vaddr list = game::read_u32(rdram, room_setup_data::flicker_list);
         for (uint32_t i = 0; i < 10; i++) game::write_u16(rdram, list + 10 * i + 8, static_cast<uint16_t>(117 + 7 * i));
     });
@@ -716,9 +722,10 @@ TEST_F(RoomStart, FlickerListTenEntriesAtTheirTargets) {
         EXPECT_GE(read_s16(e + 6), 117);
         EXPECT_LE(read_s16(e + 6), 185);
     }
-    EXPECT_EQ(neighbours.calls_to(game::fn::ambient_level_set.address).at(0).args[0], 100u);
-    const auto wobble = neighbours.calls_to(game::fn::texture_wobble_setup.address).at(0);
-    EXPECT_EQ((std::vector<uint32_t>{wobble.args[1], wobble.args[2], wobble.args[3]}), (std::vector<uint32_t>{0, 173, 117}));
+    EXPECT_EQ(neighbours.calls_to(game::fn::ambient_level_set).at(0).u32("a0"), 100u);
+    const auto wobble = neighbours.calls_to(game::fn::texture_wobble_setup).at(0);
+    EXPECT_EQ((std::vector<uint32_t>{wobble.u32("paused"), wobble.u32("speed"), wobble.u32("amplitude")}),
+              (std::vector<uint32_t>{0, 173, 117}));
     EXPECT_EQ(read_u32(room_setup_data::flicker_object), first_object + 0x200);
 }
 
@@ -727,7 +734,7 @@ TEST_F(RoomStart, DecalSpeedKeepsTheRemaindersSign) {
     keep_first_argument(game::fn::decal_create_flat.address, 40, templates, 0x80300000);
     for (const auto& [r, speed] : std::vector<std::pair<int32_t, uint32_t>>{{-5000, 0x3C78}, {5000, 0x4388}, {4095, 0x4FFF}}) {
         templates.clear();
-        neighbours.fake(game::fn::util_random.address, static_cast<gpr>(r));
+        neighbours.fake(game::fn::util_random, static_cast<gpr>(r));
         ctx.f12.fl = 1.5f;
         ctx.f14.fl = -2.0f;
         EXPECT_EQ(call(decal_anim_at_point, 0u, 0u, float_bits(3.0f)), static_cast<gpr>(static_cast<int32_t>(0x80300000)));
@@ -735,32 +742,35 @@ TEST_F(RoomStart, DecalSpeedKeepsTheRemaindersSign) {
         EXPECT_EQ(test::word_at(templates[0], 0x0C), speed) << r;
         EXPECT_EQ(test::word_at(templates[0], 0), 0x00020014u);
         EXPECT_EQ(templates[0][6], 56);
-        const auto c = neighbours.calls_to(game::fn::decal_create_flat.address).back();
-        EXPECT_EQ((std::vector<uint32_t>{c.stack[0], c.stack[1], c.stack[2], c.stack[3], c.stack[8]}),
-                  (std::vector<uint32_t>{float_bits(1.5f), float_bits(-2.0f), float_bits(3.0f), float_bits(110.0f), 0xFF}));
+        const auto c = neighbours.calls_to(game::fn::decal_create_flat).back();
+        EXPECT_EQ(
+            (std::vector<uint32_t>{game::float_bits(c.f32("w4")), game::float_bits(c.f32("w5")),
+                                   game::float_bits(c.f32("w6")), game::float_bits(c.f32("w7")), c.u32("w12")}),
+            (std::vector<uint32_t>{float_bits(1.5f), float_bits(-2.0f), float_bits(3.0f), float_bits(110.0f), 0xFF}));
     }
 }
 
 // ---- Set pieces -----------------------------------------------------------
 
 TEST_F(RoomStart, RegionSetPiecePlacementIdByRoom) {
-    neighbours.fake(game::fn::tex_scroll_add_level.address);
-    neighbours.fake(game::fn::room_region_object_create.address);
-    neighbours.fake(game::fn::sound_play_at_position.address);
+    neighbours.fake(game::fn::tex_scroll_add_level);
+    neighbours.fake(game::fn::room_region_object_create);
+    neighbours.fake(game::fn::sound_play_at_position);
     for (const auto& [room, id] : std::vector<std::pair<uint32_t, uint32_t>>{{6, 52}, {7, 7}, {12, 7}}) {
         neighbours.clear_calls();
         write_u32(rs::current_room, room);
         call(room_setpiece_region_start);
-        const auto s = neighbours.calls_to(game::fn::sound_play_at_position.address).at(0);
-        EXPECT_EQ(s.args[0], 1567u);
-        EXPECT_EQ(s.args[1], id) << room;
-        EXPECT_EQ((std::vector<uint32_t>{s.stack[0], s.stack[1], s.stack[2], s.stack[3], s.stack[6]}),
-                  (std::vector<uint32_t>{12000, 1000, 400, 0x1000EF40, 72}));
+        const auto s = neighbours.calls_to(game::fn::sound_play_at_position).at(0);
+        EXPECT_EQ(s.u32("id"), 1567u);
+        EXPECT_EQ(s.u32("x"), id) << room;
+        EXPECT_EQ(
+            (std::vector<uint32_t>{s.u32("volume"), s.u32("far"), s.u32("near"), s.u32("callback"), s.u32("flags")}),
+            (std::vector<uint32_t>{12000, 1000, 400, 0x1000EF40, 72}));
     }
 }
 
 TEST_F(RoomStart, MarkersDrawTheirOwnLifetimes) {
-    neighbours.fake(game::fn::tex_scroll_add_level.address);
+    neighbours.fake(game::fn::tex_scroll_add_level);
     make_objects();
     draws->script_u32({0, 50, 51, 101});
     write_bytes(room_setup_data::ambient_colour, {10, 20, 30});
@@ -776,17 +786,18 @@ TEST_F(RoomStart, MarkersDrawTheirOwnLifetimes) {
 }
 
 TEST_F(RoomStart, ScrollPairGoesToBothLevelLists) {
-    neighbours.fake(game::fn::tex_scroll_add_level.address);
+    neighbours.fake(game::fn::tex_scroll_add_level);
     write_u32(room_setup_data::level_lists, 0x80500000);
     write_u32(room_setup_data::level_lists + 4, 0x80510000);
     write_u32(0x80090320, 0x1234);
     call(setpiece_pair_start_a);
-    const auto c = neighbours.calls_to(0x15195AA8);
+    const auto c = neighbours.calls_to(fn::tex_scroll_add_level);
     ASSERT_EQ(c.size(), 2u);
     for (uint32_t slot = 0; slot < 2; slot++) {
-        EXPECT_EQ((std::vector<uint32_t>{c[slot].args[0], c[slot].args[1], c[slot].args[2], c[slot].args[3], c[slot].stack[0],
-                                         c[slot].stack[1], c[slot].stack[2], c[slot].stack[3]}),
-                  (std::vector<uint32_t>{slot ? 0x80510000u : 0x80500000u, 0x1234, 0, 0xFFFFFFFF, 0, slot, 0, 0xFFFFFFF8}));
+        EXPECT_EQ(
+            (std::vector<uint32_t>{c[slot].u32("a0"), c[slot].u32("a1"), c[slot].u32("a2"), c[slot].u32("a3"),
+                                   c[slot].u32("w4"), c[slot].u32("w5"), c[slot].u32("w6"), c[slot].u32("w7")}),
+            (std::vector<uint32_t>{slot ? 0x80510000u : 0x80500000u, 0x1234, 0, 0xFFFFFFFF, 0, slot, 0, 0xFFFFFFF8}));
     }
 }
 
@@ -805,23 +816,25 @@ TEST_F(RoomStart, TrailStartSkipsRoom24) {
     EXPECT_EQ(blocks[0][4], 9);
     EXPECT_EQ(test::half_at(blocks[0], 6), 300);
     EXPECT_EQ(blocks[0][10], 2);
-    const auto c = neighbours.calls_to(game::fn::char_drip_emitter_create.address)[0];
-    EXPECT_EQ((std::vector<uint32_t>{c.args[1], c.args[2], c.args[3]}), (std::vector<uint32_t>{0, 255, 1}));
+    const auto c = neighbours.calls_to(game::fn::char_drip_emitter_create)[0];
+    EXPECT_EQ((std::vector<uint32_t>{c.u32("extra"), c.u32("tag"), c.u32("group")}),
+              (std::vector<uint32_t>{0, 255, 1}));
 }
 
 TEST_F(RoomStart, RegionObjectNeedsARegionAndAlwaysAnswersOne) {
     make_objects();
-    neighbours.fake(game::fn::col_select_set.address);
-    neighbours.fake(game::fn::object_scale_by_mode.address, [](uint8_t*, recomp_context* c) { c->f0.fl = 2.5f; });
+    neighbours.fake(game::fn::col_select_set);
+    neighbours.fake(game::fn::object_scale_by_mode, [](uint8_t*, recomp_context* c) { c->f0.fl = 2.5f; });
     constexpr vaddr e = 0x80240000;
     write_u16(e, 100);
     write_u16(e + 4, static_cast<uint16_t>(-200));
-    neighbours.fake(game::fn::coltree_find_region.address, 0);
+    neighbours.fake(game::fn::coltree_find_region, 0);
     EXPECT_EQ(call(entity_setup_region_object_89, e), 1);
     EXPECT_TRUE(objects_made().empty());
-    const auto q = neighbours.calls_to(game::fn::coltree_find_region.address).at(0);
-    EXPECT_EQ((std::pair<uint32_t, uint32_t>{q.args[0], q.args[1]}), (std::pair<uint32_t, uint32_t>{100, 0xFFFFFF38}));
-    neighbours.fake(game::fn::coltree_find_region.address, 0x80470000);
+    const auto q = neighbours.calls_to(game::fn::coltree_find_region).at(0);
+    EXPECT_EQ((std::pair<uint32_t, uint32_t>{q.u32("a0"), q.u32("a1")}),
+              (std::pair<uint32_t, uint32_t>{100, 0xFFFFFF38}));
+    neighbours.fake(game::fn::coltree_find_region, 0x80470000);
     EXPECT_EQ(call(entity_setup_region_object_89, e), 1);
     ASSERT_EQ(objects_made().size(), 1u);
     EXPECT_EQ(read_u32(payload_of(0)), e);
@@ -832,9 +845,9 @@ TEST_F(RoomStart, RegionObjectNeedsARegionAndAlwaysAnswersOne) {
 
 TEST_F(RoomStart, ProgressBitsGateTheSecondObjectAndTheClearColour) {
     make_objects();
-    neighbours.fake(game::fn::dbobj_wave_create.address);
-    neighbours.fake(game::fn::float_block_registry_clear.address);
-    neighbours.fake(game::fn::float_block_register.address);
+    neighbours.fake(game::fn::dbobj_wave_create);
+    neighbours.fake(game::fn::float_block_registry_clear);
+    neighbours.fake(game::fn::float_block_register);
     write_u32(room_data::entities, 0x80240000);
     for (const bool set : {false, true}) {
         next_object = first_object;
@@ -848,29 +861,29 @@ TEST_F(RoomStart, ProgressBitsGateTheSecondObjectAndTheClearColour) {
         EXPECT_EQ(read_u32(payload_of(0) + 8), 0x80240000u + 73 * 52);
         EXPECT_EQ(colour_at(header + 5), set ? (std::array<uint8_t, 3>{48, 56, 95}) : (std::array<uint8_t, 3>{7, 7, 7}));
         EXPECT_EQ(read_u32(0x800E0934), 0x150DE32Cu);
-        const auto kinds = neighbours.calls_to(game::fn::float_block_register.address);
+        const auto kinds = neighbours.calls_to(game::fn::float_block_register);
         ASSERT_EQ(kinds.size(), 2u);
-        EXPECT_EQ(kinds[0].args[0] + kinds[1].args[0], 5u);
+        EXPECT_EQ(kinds[0].u32("index") + kinds[1].u32("index"), 5u);
     }
 }
 
 TEST_F(RoomStart, LitParticlesLightOnlyFlaggedPointsAndKeepARefusedParticle) {
-    neighbours.fake(game::fn::handler_object_53.address);
-    neighbours.fake(game::fn::col_select_set.address);
-    neighbours.fake(game::fn::coltree_find_region.address, 0x80470000);
-    neighbours.fake(game::fn::particle_spawn_simple.address, 0);  // refused
-    neighbours.fake(game::fn::asset_effect_create.address, 0);
+    neighbours.fake(game::fn::handler_object_53);
+    neighbours.fake(game::fn::col_select_set);
+    neighbours.fake(game::fn::coltree_find_region, 0x80470000);
+    neighbours.fake(game::fn::particle_spawn_simple, 0);  // refused
+    neighbours.fake(game::fn::asset_effect_create, 0);
     constexpr vaddr controller = 0x80330000;
-    neighbours.fake(game::fn::light_at_position.address, controller);
+    neighbours.fake(game::fn::light_at_position, controller);
     write_u32(controller + 0x18, 0x5A5A5A5A);
     write_bytes(0x80096498, {0, 1, 0, 0, 0, 0});
     write_f32(0x80096450 + 12 + 4, 33.7f);
     call(level_setup_lit_particles);
-    EXPECT_EQ(neighbours.count(game::fn::particle_spawn_simple.address), 6u);
-    EXPECT_EQ(neighbours.count(game::fn::asset_effect_create.address), 1u);
-    const auto lights = neighbours.calls_to(game::fn::light_at_position.address);
+    EXPECT_EQ(neighbours.count(game::fn::particle_spawn_simple), 6u);
+    EXPECT_EQ(neighbours.count(game::fn::asset_effect_create), 1u);
+    const auto lights = neighbours.calls_to(game::fn::light_at_position);
     ASSERT_EQ(lights.size(), 1u);
-    EXPECT_EQ(read_u32(lights[0].args[1] + 4), 33u);
+    EXPECT_EQ(read_u32(lights[0].u32("a1") + 4), 33u);
     EXPECT_EQ(read_u32(controller + 0x18), 0u);
     // Each point draws six clock-scaled numbers.
     EXPECT_EQ(clock_reads, 36u);

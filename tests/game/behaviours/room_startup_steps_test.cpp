@@ -29,23 +29,23 @@ TEST_F(LevelEntities, OrthographicMatrixPerView) {
         write_f32(records + viewport_record::size * v + viewport_record::height, 240.0f);
     }
     write_f32(ortho_far, 2000.0f);
-    neighbours.fake(game::fn::util_mtx_ortho_fixed.address);
+    neighbours.fake(game::fn::util_mtx_ortho_fixed);
     for (const int32_t last : {-1, 0, 3}) {
         neighbours.clear_calls();
         write_u32(last_view_index, U32(last));
         call(viewport_ortho_setup);
-        const auto calls = neighbours.calls_to(game::fn::util_mtx_ortho_fixed.address);
+        const auto calls = neighbours.calls_to(game::fn::util_mtx_ortho_fixed);
         ASSERT_EQ(calls.size(), static_cast<size_t>(last + 1)) << last;
         for (uint32_t v = 0; v < calls.size(); v++) {
             const float w = 320.0f / static_cast<float>(v + 1);
-            EXPECT_EQ(calls[v].args[0], viewport_ortho_mtx + 64 * v);
-            EXPECT_EQ(bits_float(calls[v].args[1]), -w / 2);
-            EXPECT_EQ(bits_float(calls[v].args[2]), w / 2);
-            EXPECT_EQ(bits_float(calls[v].args[3]), -120.0f);
-            EXPECT_EQ(bits_float(calls[v].stack[0]), 120.0f);
-            EXPECT_EQ(bits_float(calls[v].stack[1]), 1.0f);
-            EXPECT_EQ(bits_float(calls[v].stack[2]), 2000.0f);
-            EXPECT_EQ(bits_float(calls[v].stack[3]), 1.0f);
+            EXPECT_EQ(calls[v].address("fixed"), viewport_ortho_mtx + 64 * v);
+            EXPECT_EQ(bits_float(game::float_bits(calls[v].f32("a1"))), -w / 2);
+            EXPECT_EQ(bits_float(game::float_bits(calls[v].f32("a2"))), w / 2);
+            EXPECT_EQ(bits_float(game::float_bits(calls[v].f32("a3"))), -120.0f);
+            EXPECT_EQ(bits_float(game::float_bits(calls[v].f32("w4"))), 120.0f);
+            EXPECT_EQ(bits_float(game::float_bits(calls[v].f32("w5"))), 1.0f);
+            EXPECT_EQ(bits_float(game::float_bits(calls[v].f32("w6"))), 2000.0f);
+            EXPECT_EQ(bits_float(game::float_bits(calls[v].f32("w7"))), 1.0f);
         }
     }
 }
@@ -81,21 +81,22 @@ TEST_F(LevelEntities, AssetCountsClearedUpToTheirTable) {
 }
 
 TEST_F(LevelEntities, SmallStartUpSteps) {
-    neighbours.fake(game::fn::class29_create.address, 0x80310000);
+    neighbours.fake(game::fn::class29_create, 0x80310000);
     call(room_class29_object_create);
     EXPECT_EQ(read_u32(room_class29_object), 0x80310000u);
-    const auto made = neighbours.calls_to(game::fn::class29_create.address);
+    const auto made = neighbours.calls_to(game::fn::class29_create);
     ASSERT_EQ(made.size(), 1u);
-    EXPECT_EQ((std::array<uint32_t, 3>{made[0].args[0], made[0].args[1], made[0].args[2]}), (std::array<uint32_t, 3>{4, 300, 0}));
+    EXPECT_EQ((std::array<uint32_t, 3>{made[0].u32("limit"), made[0].u32("hold"), made[0].u32("flags")}),
+              (std::array<uint32_t, 3>{4, 300, 0}));
 
     for (uint32_t i = 0; i < 6; i++) write_u8(lamp_states + i, 7);
     call(room_flag_bytes_clear);
     for (uint32_t i = 0; i < 5; i++) EXPECT_EQ(read_u8(lamp_states + i), 0u);
     EXPECT_EQ(read_u8(lamp_states + 5), 7u);
 
-    neighbours.fake(game::fn::effect_block_clear_b.address);
+    neighbours.fake(game::fn::effect_block_clear_b);
     call(room_effect_block_reset);
-    EXPECT_EQ(neighbours.count(game::fn::effect_block_clear_b.address), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::effect_block_clear_b), 1u);
     call(empty_routine_a);
     call(empty_routine_b);
 }

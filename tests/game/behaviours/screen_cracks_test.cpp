@@ -44,7 +44,7 @@ TEST_F(ScreenCracks, QuakeWhoseFirstChanceFailsMakesNothing) {
     write_f32(0x800A1340, 0.5f);
     draws->script_unit({0.5f});
     call(game::scripted_quake_effect, 2u, 255u, 0u);
-    EXPECT_TRUE(neighbours.calls_to(game::fn::effect_template_create.address).empty());
+    EXPECT_TRUE(neighbours.calls_to(game::fn::effect_template_create).empty());
     EXPECT_EQ(draws->order(), "R");
     for (vaddr a : {game::fn::sound_play.address, game::fn::func_15164F0C.address, game::fn::rumble_start.address}) EXPECT_EQ(neighbours.count(a), 0u);
 }
@@ -56,7 +56,7 @@ TEST_F(ScreenCracks, QuakeFreeCrackWithSoundShakeAndRumble) {
     draws->script_unit({0.1f, 0.2f, 0.5f, 0.25f, 0.0f});
     draws->script_u32({100, 1, 0, 5, 0, 1});
     call(game::scripted_quake_effect, 2u, 9u, 0u);
-    const auto& t = captured(game::fn::effect_template_create.address).at(0);
+    const auto& t = captured(game::fn::effect_template_create).at(0);
     EXPECT_EQ(t.real(0x00), 0.0f);
     EXPECT_EQ(t.real(0x04), -50.0f);
     EXPECT_EQ(t.real(0x08), 100.0f);
@@ -75,13 +75,13 @@ TEST_F(ScreenCracks, QuakeFreeCrackWithSoundShakeAndRumble) {
     for (uint32_t i = 0x42; i < 0x58; i++) EXPECT_EQ(t.byte(i), 0u) << "unwritten byte " << i;
     EXPECT_EQ(std::vector<uint32_t>(t.args.begin() + 3, t.args.begin() + 7), (std::vector<uint32_t>{2, 0, 9, 0}));
 
-    EXPECT_EQ(std::vector<uint32_t>(captured(game::fn::sound_play.address).at(0).args.begin(),
-                                    captured(game::fn::sound_play.address).at(0).args.begin() + 5),
+    EXPECT_EQ(std::vector<uint32_t>(captured(game::fn::sound_play).at(0).args.begin(),
+                                    captured(game::fn::sound_play).at(0).args.begin() + 5),
               (std::vector<uint32_t>{864, 0x7FFF, 0, 0, 0}));
-    EXPECT_EQ(std::vector<uint32_t>(captured(game::fn::func_15164F0C.address).at(0).args.begin(),
-                                    captured(game::fn::func_15164F0C.address).at(0).args.begin() + 5),
+    EXPECT_EQ(std::vector<uint32_t>(captured(game::fn::func_15164F0C).at(0).args.begin(),
+                                    captured(game::fn::func_15164F0C).at(0).args.begin() + 5),
               (std::vector<uint32_t>{1, 2, 0, 9, 0}));
-    const auto& rumble = captured(game::fn::rumble_start.address).at(0);
+    const auto& rumble = captured(game::fn::rumble_start).at(0);
     EXPECT_EQ(rumble.word(0), 0x01000019u);
     EXPECT_EQ(rumble.word(4), 0x0401FF00u);
     EXPECT_EQ(std::vector<uint32_t>(rumble.args.begin() + 1, rumble.args.begin() + 4), (std::vector<uint32_t>{0, 255, 0}));
@@ -113,7 +113,7 @@ TEST_F(ScreenCracks, EdgeCracksAndTheWideScreenSlots) {
         draws->script_u32({row.edge, 4});
         draws->script_unit({0.5f});
         edge_crack(20.0f);
-        const auto& t = captured(game::fn::effect_template_create.address).back();
+        const auto& t = captured(game::fn::effect_template_create).back();
         EXPECT_EQ(t.real(0x00), row.x);
         EXPECT_EQ(t.real(0x04), row.y);
         EXPECT_EQ(t.half(0x14), row.flags);
@@ -132,8 +132,8 @@ TEST_F(ScreenCracks, EdgeCracksInAFourByThreeView) {
         draws->script_u32({edge, 0});
         draws->script_unit({0.0f});
         edge_crack(30.0f);
-        EXPECT_EQ(captured(game::fn::effect_template_create.address).back().real(0x00), edge == 0 ? 115.0f : -115.0f);
-        EXPECT_EQ(captured(game::fn::effect_template_create.address).back().real(0x04), -80.0f);
+        EXPECT_EQ(captured(game::fn::effect_template_create).back().real(0x00), edge == 0 ? 115.0f : -115.0f);
+        EXPECT_EQ(captured(game::fn::effect_template_create).back().real(0x04), -80.0f);
     }
 }
 
@@ -141,17 +141,17 @@ TEST_F(ScreenCracks, CrackLinePassesThroughItsInnerControlPoints) {
     const vaddr cameras = 0x80380000;
     write_u32(xd::camera_records, cameras);
     write_u32(xd::shake_viewport, 1);
-    capture_answers(game::fn::spawn_simple_object_nq.address, 0, 0, {object});
+    capture_answers(game::fn::spawn_simple_object_nq, 0, 0, {object});
     draws->script_u32({3});
     draws->script_unit({0.5f, 0.25f, 0.75f, 0.875f});
     EXPECT_EQ(U32(call(game::kill_shake_rumble, 4u, float_bits(1.5f), 9u, 0u)), object);
-    EXPECT_EQ(std::vector<uint32_t>(captured(game::fn::camera_shake_start.address).at(0).args.begin(),
-                                    captured(game::fn::camera_shake_start.address).at(0).args.begin() + 3),
+    EXPECT_EQ(std::vector<uint32_t>(captured(game::fn::camera_shake_start).at(0).args.begin(),
+                                    captured(game::fn::camera_shake_start).at(0).args.begin() + 3),
               (std::vector<uint32_t>{cameras + 2464, 0, 1}));
-    EXPECT_EQ(captured(game::fn::rumble_start.address).at(0).word(0), 0x01000021u);
-    EXPECT_EQ(captured(game::fn::rumble_start.address).at(0).word(4), 0x0801FF00u);
-    EXPECT_EQ(std::vector<uint32_t>(captured(game::fn::spawn_simple_object_nq.address).at(0).args.begin(),
-                                    captured(game::fn::spawn_simple_object_nq.address).at(0).args.begin() + 8),
+    EXPECT_EQ(captured(game::fn::rumble_start).at(0).word(0), 0x01000021u);
+    EXPECT_EQ(captured(game::fn::rumble_start).at(0).word(4), 0x0801FF00u);
+    EXPECT_EQ(std::vector<uint32_t>(captured(game::fn::spawn_simple_object_nq).at(0).args.begin(),
+                                    captured(game::fn::spawn_simple_object_nq).at(0).args.begin() + 8),
               (std::vector<uint32_t>{300, 0xFFFFFFFF, 16, 1, 12, 48, 9, 0}));
     const vaddr p = object + 0x28;
     EXPECT_EQ(read_f32(p), 1.5f);
@@ -188,7 +188,7 @@ TEST_F(ScreenCracks, CrackLineEmitsOneCrackPerWholeCreditUntilItsLastPoint) {
     draws->script_unit({0.5f, 0.0f});
     draws->script_u32({1, 0});
     call(game::screen_crack_line_update, object);
-    const auto& first = captured(game::fn::effect_template_create.address);
+    const auto& first = captured(game::fn::effect_template_create);
     ASSERT_EQ(first.size(), 2u) << "2.5 credit: two cracks";
     EXPECT_EQ(first[0].real(0x00), -100.0f);
     EXPECT_EQ(first[0].real(0x08), 36.0f);
@@ -196,16 +196,16 @@ TEST_F(ScreenCracks, CrackLineEmitsOneCrackPerWholeCreditUntilItsLastPoint) {
     EXPECT_EQ(first[0].half(0x14), 0x44u);
     EXPECT_EQ(first[0].word(0x16), 0x000100FFu);
     EXPECT_EQ(first[0].byte(0x1E), 100u);
-    EXPECT_EQ(first[0].args[2], 0u) << "no overlap list";
+    EXPECT_EQ(first[0].address("kinds"), 0u) << "no overlap list";
     EXPECT_EQ(std::vector<uint32_t>(first[0].args.begin() + 5, first[0].args.begin() + 7), (std::vector<uint32_t>{33, 1}));
-    EXPECT_EQ(captured(game::fn::sound_play.address).at(0).args[2], 39u) << "pan from the crack's x";
-    EXPECT_EQ(captured(game::fn::sound_play.address).at(1).args[2], 64u);
+    EXPECT_EQ(captured(game::fn::sound_play).at(0).u32("a2"), 39u) << "pan from the crack's x";
+    EXPECT_EQ(captured(game::fn::sound_play).at(1).u32("a2"), 64u);
     EXPECT_EQ(read_f32(p + 4), 0.5f);
     EXPECT_EQ(read_u16(p + 0x0A), 2u);
     EXPECT_EQ(read_u16(object + 0x0E), 200u);
 
     call(game::screen_crack_line_update, object);
-    EXPECT_EQ(captured(game::fn::effect_template_create.address).size(), 3u) << "never more cracks than points";
+    EXPECT_EQ(captured(game::fn::effect_template_create).size(), 3u) << "never more cracks than points";
     EXPECT_EQ(static_cast<int16_t>(read_u16(object + 0x0E)), -1);
     EXPECT_EQ(read_f32(p + 4), 2.0f);
 }
@@ -215,35 +215,35 @@ TEST_F(ScreenCracks, TremorTimerFiresOnceTheSummedTimePassesTen) {
     write_f32(xd::frame_time, 3.0f);
     write_f32(0x800A1378, 100.0f);
     for (int frame = 1; frame <= 3; frame++) call(game::tremor_timer_update, object);
-    EXPECT_EQ(calls(game::fn::object_broadcast_classes.address), 0u);
+    EXPECT_EQ(calls(game::fn::object_broadcast_classes), 0u);
     EXPECT_EQ(read_f32(object + 0x28), 1.0f);
     draws->script_unit({0.5f});
     call(game::tremor_timer_update, object);
-    EXPECT_EQ(calls(game::fn::object_broadcast_classes.address), 1u);
+    EXPECT_EQ(calls(game::fn::object_broadcast_classes), 1u);
     EXPECT_EQ(read_f32(object + 0x28), 251.0f);
     call(game::tremor_timer_update, object);
-    EXPECT_EQ(calls(game::fn::object_broadcast_classes.address), 1u);
+    EXPECT_EQ(calls(game::fn::object_broadcast_classes), 1u);
 }
 
 TEST_F(ScreenCracks, TremorShakesRumblesSoundsAndStartsRegionSources) {
     write_u32(0x80088A80, 17);
     write_u32(0x80088A84, 18);
     write_u32(xd::shake_viewport, 0x103);
-    capture(game::fn::object_broadcast_classes.address, 0, 8);
+    capture(game::fn::object_broadcast_classes, 0, 8);
     draws->script_u32({5, 2, 0, 0x400});
     call(game::tremor_event);
-    const auto& broadcast = captured(game::fn::object_broadcast_classes.address).at(0);
+    const auto& broadcast = captured(game::fn::object_broadcast_classes).at(0);
     EXPECT_EQ(broadcast.word(0), 17u);
     EXPECT_EQ(broadcast.word(4), 18u);
     EXPECT_EQ(std::vector<uint32_t>(broadcast.args.begin() + 1, broadcast.args.begin() + 4), (std::vector<uint32_t>{2, 0, 27}));
-    EXPECT_EQ(std::vector<uint32_t>(captured(game::fn::func_15164F0C.address).at(0).args.begin(),
-                                    captured(game::fn::func_15164F0C.address).at(0).args.begin() + 5),
+    EXPECT_EQ(std::vector<uint32_t>(captured(game::fn::func_15164F0C).at(0).args.begin(),
+                                    captured(game::fn::func_15164F0C).at(0).args.begin() + 5),
               (std::vector<uint32_t>{0, 3, 0, 255, 1}));
-    EXPECT_EQ(captured(game::fn::rumble_start.address).at(0).word(0), 0x01000019u);
-    EXPECT_EQ(captured(game::fn::rumble_start.address).at(0).word(4), 0x0501FF00u);
-    EXPECT_EQ(captured(game::fn::rumble_start.address).at(0).args[3], 1u) << "a tremor rumbles in group 1";
-    EXPECT_EQ(calls(game::fn::spawn_simple_object.address), 0u) << "no emitter regions, no sources";
-    const auto& sounds = captured(game::fn::sound_play.address);
+    EXPECT_EQ(captured(game::fn::rumble_start).at(0).word(0), 0x01000019u);
+    EXPECT_EQ(captured(game::fn::rumble_start).at(0).word(4), 0x0501FF00u);
+    EXPECT_EQ(captured(game::fn::rumble_start).at(0).u32("group"), 1u) << "a tremor rumbles in group 1";
+    EXPECT_EQ(calls(game::fn::spawn_simple_object), 0u) << "no emitter regions, no sources";
+    const auto& sounds = captured(game::fn::sound_play);
     ASSERT_EQ(sounds.size(), 2u);
     EXPECT_EQ(std::vector<uint32_t>(sounds[0].args.begin(), sounds[0].args.begin() + 5),
               (std::vector<uint32_t>{1224, 0x7FFF, 0x40, 512, 0}));
@@ -253,15 +253,15 @@ TEST_F(ScreenCracks, TremorShakesRumblesSoundsAndStartsRegionSources) {
     write_u32(0x800DCDC4, region);
     write_f32(0x800A137C, 1.5f);
     write_f32(0x800A13B4, 2.5f);
-    capture_answers(game::fn::spawn_simple_object.address, 0, 0, {object, object + 0x100});
+    capture_answers(game::fn::spawn_simple_object, 0, 0, {object, object + 0x100});
     draws->script_u32({0, 0, 40, 25});
     call(game::tremor_event);
-    const auto& sources = captured(game::fn::spawn_simple_object.address);
+    const auto& sources = captured(game::fn::spawn_simple_object);
     ASSERT_EQ(sources.size(), 2u);
     EXPECT_EQ(std::vector<uint32_t>(sources[0].args.begin(), sources[0].args.begin() + 9),
               (std::vector<uint32_t>{70, 0xFFFFFFFF, 51, 0xFFFFFFFF, 1, 0, 12, 255, 1}));
-    EXPECT_EQ(sources[1].args[0], 30u);
-    EXPECT_EQ(sources[1].args[2], 54u);
+    EXPECT_EQ(sources[1].u32("timer"), 30u);
+    EXPECT_EQ(sources[1].u32("update"), 54u);
     EXPECT_EQ(read_f32(object + 0x28), 1.5f);
     EXPECT_EQ(read_f32(object + 0x100 + 0x2C), 2.5f);
     EXPECT_EQ(read_f32(object + 0x100 + 0x30), 0.0f);
@@ -278,7 +278,7 @@ TEST_F(ScreenCracks, FixedPointBurstReactsToKindsFourToSeven) {
         SCOPED_TRACE(kind);
         draws->script_u32({10});
         call(game::fixed_point_burst, kind | 0x100, 9u, 1u);
-        const auto& d = captured(game::fn::burst_spawn_ranged.address).back();
+        const auto& d = captured(game::fn::burst_spawn_ranged).back();
         test::expect_vec_near(floats3(d, 0x10), {10.0f * kind, 201.0f, -2.0f}, 0.0f);
         EXPECT_EQ(d.word(0x00), 0x000000FFu);
         EXPECT_EQ(d.word(0x04), 0xFFC0004Du);
@@ -289,11 +289,11 @@ TEST_F(ScreenCracks, FixedPointBurstReactsToKindsFourToSeven) {
         EXPECT_EQ(d.word(0x4C), 0x0019000Fu);
         EXPECT_EQ(d.byte(0x58), 0u);
         EXPECT_EQ(std::vector<uint32_t>(d.args.begin() + 1, d.args.begin() + 3), (std::vector<uint32_t>{9, 1}));
-        const auto& rumble = captured(game::fn::rumble_start.address).back();
+        const auto& rumble = captured(game::fn::rumble_start).back();
         EXPECT_EQ(rumble.word(0), 0x01000028u);
-        EXPECT_EQ(rumble.args[3], 0u) << "group 0";
+        EXPECT_EQ(rumble.u32("group"), 0u) << "group 0";
     }
-    EXPECT_EQ(calls(game::fn::light_flash_random.address), 4u);
+    EXPECT_EQ(calls(game::fn::light_flash_random), 4u);
 }
 
 } // namespace

@@ -11,10 +11,13 @@
 #include "game/screen_globals.h"
 #include "modes/object_fixture.h"
 #include "support/game_maths.h"
+#include "game/chardraw/model_assets.h"
+#include "game/gfx/asset_loader.h"
 
 namespace screen_panel_test {
 
 using game::vaddr;
+namespace fn = game::fn;
 namespace sp = game::screen_panel;
 namespace se = game::screen_effect;
 namespace lm = game::lit_model_effect;
@@ -26,12 +29,13 @@ protected:
         ObjectFixture::SetUp();
         enter_game_routines();
         // The model asset: an instance in scratch memory, asked for asset 165.
-        neighbours.fake(0x1503F62C, [this](uint8_t* r, recomp_context* c) {
-            assets.push_back(U32(c->r4));
-            game::write_u32(r, game::read_u32(r, U32(c->r29) + 0x18), 0x80310000);
+        neighbours.fake(fn::model_instance_create, [this](uint8_t* r, recomp_context* c) {
+            const test::DeclaredCall received = neighbours.last(fn::model_instance_create);
+            assets.push_back(received.address("n"));
+            game::write_u32(r, received.address("instance_out"), 0x80310000);
             c->r2 = 0;
         });
-        neighbours.fake(0x1503F5B8);
+        neighbours.fake(fn::model_instance_set_animation);
         for (uint32_t i = 0; i < sp::cell_count; i++) write_u16(sp::cell_textures + 2 * i, static_cast<uint16_t>(0x140 + i));
     }
     std::vector<uint32_t> assets;
@@ -111,7 +115,7 @@ TEST_F(ScreenPanel, DrawSetUpPicksTheListByAlphaThenLoadsTexturesAndViews) {
     write_u32(record, descriptor);
     write_u32(descriptor, 0x77);
     write_u8(record + 0x0A, 0);  // not colour-indexed: no palette segment
-    neighbours.fake(0x1510D0EC, [](uint8_t*, recomp_context* c) { c->r2 = 0x80440000; });
+    neighbours.fake(fn::asset_load_inflate, [](uint8_t*, recomp_context* c) { c->r2 = 0x80440000; });
     struct Row {
         uint8_t alpha;
         uint32_t view;
@@ -128,11 +132,11 @@ TEST_F(ScreenPanel, DrawSetUpPicksTheListByAlphaThenLoadsTexturesAndViews) {
                                    0xDA380003, sp::fixed_modelview, 0xDA380007, 0x800DCC10 + 64 * r.view};
         for (uint32_t i = 0; i < 10; i++) EXPECT_EQ(read_u32(dl + 4 * i), want[i]) << int{r.alpha} << " word " << i;
         EXPECT_EQ(read_u8(done), 1);
-        const auto loads = neighbours.calls_to(0x1510D0EC);
+        const auto loads = neighbours.calls_to(fn::asset_load_inflate);
         ASSERT_EQ(loads.size(), 2u);
         for (const auto& l : loads) {
-            EXPECT_EQ(l.args[0], 0x77u);
-            EXPECT_EQ(l.args[2], sp::texture_mode);
+            EXPECT_EQ(l.address("n"), 0x77u);
+            EXPECT_EQ(l.u32("retain"), sp::texture_mode);
         }
     }
 }

@@ -7,10 +7,12 @@
 #include "game/modes/object_lists.h"
 #include "game/modes/sprite_objects.h"
 #include "modes/scene_fixture.h"
+#include "game/spray_effects/screen_filter.h"
 
 namespace screen_sequence_scene_test {
 
 using game::vaddr;
+namespace fn = game::fn;
 namespace sq = game::screen_seq;
 namespace ss = game::screen_sprite;
 
@@ -20,7 +22,7 @@ protected:
         SceneFixture::SetUp();
         write_u8(game::object_data::object_cursor_count, 0xFF);
         neighbours.fake(test::neighbour_address("func_1502460C"), game::func_1502460C);
-        neighbours.fake(0x151A4FD0, [this](uint8_t* r, recomp_context* c) {
+        neighbours.fake(fn::effect_class90_create, [this](uint8_t* r, recomp_context* c) {
             ++effects_made;
             c->r2 = game::call(r, c, game::object_create, 90u, 0u, 32u, 0u, 0xFFu, 1u);
         });

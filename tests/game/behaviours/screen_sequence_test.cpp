@@ -11,15 +11,15 @@
 #include "game/modes/object_lists.h"
 #include "game/modes/sprite_objects.h"
 #include "modes/object_fixture.h"
+#include "game/spray_effects/screen_filter.h"
 
 namespace screen_sequence_test {
 
 using game::vaddr;
+namespace fn = game::fn;
 namespace sq = game::screen_seq;
 namespace ss = game::screen_sprite;
 namespace lo = game::listed_object;
-
-constexpr vaddr effect_create = 0x151A4FD0;
 constexpr uint32_t effect_class = 90;
 
 class ScreenSequence : public test::ObjectFixture {
@@ -27,9 +27,10 @@ protected:
     void SetUp() override {
         ObjectFixture::SetUp();
         enter_game_routines();
-        neighbours.fake(effect_create, [this](uint8_t* r, recomp_context* c) {
-            effect_args.push_back({U32(c->r4), U32(c->r5), U32(c->r6), U32(c->r7),
-                                   game::read_u32(r, U32(c->r29) + 0x14)});
+        neighbours.fake(fn::effect_class90_create, [this](uint8_t* r, recomp_context* c) {
+            const test::DeclaredCall received = neighbours.last(fn::effect_class90_create);
+            effect_args.push_back(
+                {received.u32("a0"), received.u32("a1"), received.u32("a2"), received.u32("a3"), received.u32("w5")});
             c->r2 = game::call(r, c, game::object_create, effect_class, 0u, 32u, 0u, 0xFFu, 1u);
         });
         write_u32(game::frame_ticks, 1);

@@ -9,7 +9,6 @@
 #include "ground_impact_fixture.h"
 #include "game/behaviours/block2/composite_spawn_burst.h"
 #include "game/behaviours/block2/death_explosion.h"
-#include "game/behaviours/block2/external_routines.h"
 #include "game/behaviours/block2/ground_ring_pieces.h"
 #include "game/behaviours/block2/heavy_impact.h"
 #include "game/behaviours/block2/shock_ring.h"
@@ -56,7 +55,7 @@ class ShockRingFixture : public GroundImpacts {
 protected:
     void SetUp() override {
         GroundImpacts::SetUp();
-        real(game::fn::object_destroy.address, game::object_destroy);  // a destroyed ring leaves its class list
+        real(game::fn::object_destroy, game::object_destroy);  // a destroyed ring leaves its class list
         write_f32(srd::full_turn, 2.0f * std::numbers::pi_v<float>);
         write_f32(pa::frame_time, 1.0f);
         write_u32(pa::frame_ticks, 1);
@@ -146,7 +145,7 @@ TEST_F(ShockRings, HeightRampsHoldsAndFadesThenTheLifeEnds) {
 
 TEST_F(ShockRings, WithoutTheCountdownOnlyTheEndTestEndsIt) {
     write_u32(srd::end_tests, end_routine);
-    capture_answers(end_routine, 0, 0, {1, 1, 0});
+    capture_answers_at(end_routine, 0, 0, {1, 1, 0});
     plant(3, 0, -1, -1, 0);
     const vaddr o = make();
     for (int i = 0; i < 2; i++) call(game::shock_ring_update, o);
@@ -166,8 +165,8 @@ TEST_F(ShockRings, WithoutTheCountdownOnlyTheEndTestEndsIt) {
 TEST_F(ShockRings, RimSpawnsByCreditSkippingPointsPastTheLimit) {
     write_u32(srd::spawn_callbacks + 4, spawn_routine);
     write_u32(srd::hooks, hook_routine);
-    capture(spawn_routine, 1, 12);
-    capture(hook_routine, 0, 0);
+    capture_at(spawn_routine, 1, 12);
+    capture_at(hook_routine, 0, 0);
     write_f32(srd::rim_length, 1.0f);
     write_f32(srd::spawn_limit, 300.0f);
     write_f32(srd::yaw_to_byte, 1.0f);
@@ -219,7 +218,7 @@ TEST_F(ShockRings, RimSpawnsByCreditSkippingPointsPastTheLimit) {
 
 TEST_F(ShockRings, KnockTestStrikesWhatTheRimPasses) {
     namespace cd = game::character_data;
-    capture(game::fn::char_hit_from_object.address, 0, 0);
+    capture(game::fn::char_hit_from_object, 0, 0);
     for (vaddr a = cd::character_records; a < cd::character_records + 26 * 812; a += 4) write_u32(a, 0);
     struct Who {
         uint32_t slot, word;
@@ -253,8 +252,8 @@ TEST_F(ShockRings, KnockTestStrikesWhatTheRimPasses) {
     const vaddr o = make();
     write_f32(o + 0x44, 500.0f);
     call(game::shock_ring_knock_characters, o, game::float_bits(0.0f));
-    ASSERT_EQ(calls(game::fn::char_hit_from_object.address), 1u);
-    const auto& h = captured(game::fn::char_hit_from_object.address)[0];
+    ASSERT_EQ(calls(game::fn::char_hit_from_object), 1u);
+    const auto& h = captured(game::fn::char_hit_from_object)[0];
     EXPECT_EQ((std::vector<uint32_t>(h.args.begin(), h.args.begin() + 4)),
               (std::vector<uint32_t>{game::character_of_slot(0), 0x0006000E, 0x8100, 0xFFFFFFFF}));
     const vaddr k = game::character_of_slot(2);
@@ -275,16 +274,18 @@ protected:
         ShockRingFixture::SetUp();
         for (vaddr a : {game::fn::rs_set_geometry_mode.address, game::fn::rs_set_env_color.address, game::fn::rs_set_prim_color.address, game::fn::rs_set_combine.address,
                         game::fn::rs_set_othermode.address}) {
-            neighbours.fake(a, [this, a](uint8_t* r, recomp_context* c) {
-                std::vector<uint32_t> args;
-                for (unsigned i = 0; i < 8; i++) args.push_back(game::arg_word(r, c, i));
+            // Each records its declared words and hands back the list it was given.
+            neighbours.fake(a, [this, a](uint8_t*, recomp_context* c) {
+                const test::NeighbourCall& call = neighbours.calls().back();
+                const std::vector<uint32_t> args = test::declared_words(call, game::declared_routine(a)->words);
                 states_.push_back({a, args});
-                c->r2 = c->r4;
+                c->r2 = game::reg_of(args[0]);
             });
         }
-        neighbours.fake(game::fn::asset_load_inflate.address, [this](uint8_t* r, recomp_context* c) {
-            asset_ = U32(c->r4);
-            game::write_u32(r, U32(c->r5), 2048);
+        neighbours.fake(game::fn::asset_load_inflate, [this](uint8_t* r, recomp_context* c) {
+            const test::DeclaredCall received = neighbours.last(game::fn::asset_load_inflate);
+            asset_ = received.address("n");
+            game::write_u32(r, received.address("size_out"), 2048);
             c->r2 = image;
         });
         write_u32(srd::texture_reference, reference);
@@ -420,14 +421,14 @@ TEST_F(ShockRings, RimPuffAndDebrisTemplates) {
     write_f32(srd::puff_gravity_scale, 0.5f);
     write_f32(srd::puff_speed_range, 10.0f);
     write_f32(srd::puff_speed_base, 5.0f);
-    capture(game::fn::effect_from_template_std.address, 0, 0x70);
+    capture(game::fn::effect_from_template_std, 0, 0x70);
     draws->clear();
     draws->script_u32({80, 155, 1, 0, 10});
     draws->script_unit({0.5f, 0.5f, 0.5f});
     call(game::shock_ring_spawn_puff, o, point, 64u, 0u, 0u);
     EXPECT_EQ(draws->order(), "UURRUUUR");
-    ASSERT_EQ(calls(game::fn::effect_from_template_std.address), 1u);
-    const auto& p = captured(game::fn::effect_from_template_std.address)[0];
+    ASSERT_EQ(calls(game::fn::effect_from_template_std), 1u);
+    const auto& p = captured(game::fn::effect_from_template_std)[0];
     EXPECT_EQ((std::vector<uint32_t>(p.args.begin() + 1, p.args.begin() + 5)), (std::vector<uint32_t>{1, 0, 0x33, 1}));
     EXPECT_EQ(p.word(0x00), 0x00200005u);
     EXPECT_EQ(p.word(0x08), 0x0C010000u | (25 + 80));
@@ -446,15 +447,15 @@ TEST_F(ShockRings, RimPuffAndDebrisTemplates) {
     EXPECT_EQ(p.word(0x60), 0x0505FFFFu);
     for (uint32_t b : {0x04u, 0x0Cu, 0x10u, 0x3Cu, 0x5Cu, 0x64u, 0x6Cu}) EXPECT_EQ(p.word(b), 0u) << b;
 
-    capture(game::fn::particle_spawn_simple.address, 0, 0x7C);
+    capture(game::fn::particle_spawn_simple, 0, 0x7C);
     for (vaddr a = 0x800A0580; a < 0x800A05A0; a += 4) write_f32(a, 2.0f);
     draws->clear();
     draws->script_unit({0.5f, 0.25f, 0.0f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f});
     draws->script_u32({0, 40, 100});
     call(game::shock_ring_spawn_debris, o, point, 64u, 0u, 0u);
     EXPECT_EQ(draws->order(), "RRRURRRURRU");
-    ASSERT_EQ(calls(game::fn::particle_spawn_simple.address), 1u);
-    const auto& d = captured(game::fn::particle_spawn_simple.address)[0];
+    ASSERT_EQ(calls(game::fn::particle_spawn_simple), 1u);
+    const auto& d = captured(game::fn::particle_spawn_simple)[0];
     EXPECT_EQ((std::vector<uint32_t>(d.args.begin() + 1, d.args.begin() + 6)), (std::vector<uint32_t>{3, 255, 0, 0x33, 1}));
     EXPECT_EQ(d.real(0x04), 2.0f);
     EXPECT_EQ(d.real(0x08), (199.0f + 200.0f) * 2.0f);
@@ -470,30 +471,30 @@ TEST_F(ShockRings, RimPuffAndDebrisTemplates) {
 }
 
 TEST_F(GroundImpacts, HeavyImpactWithoutAFloorShakesRumblesAndRingsOnly) {
-    capture(game::fn::shock_ring_create.address, 0, srt::size);
-    capture(game::fn::decal_create_flat.address, 0, 0x28);
+    capture(game::fn::shock_ring_create, 0, srt::size);
+    capture(game::fn::decal_create_flat, 0, 0x28);
     call(game::heavy_ground_impact, 0u);
-    EXPECT_EQ(calls(game::fn::camera_shake_start.address) + calls(game::fn::shock_ring_create.address), 0u);
+    EXPECT_EQ(calls(game::fn::camera_shake_start) + calls(game::fn::shock_ring_create), 0u);
     floor_ = -251.0f;  // the character stands at 50: the search goes down to -250
     call(game::heavy_ground_impact, c_);
-    ASSERT_EQ(calls(game::fn::camera_shake_start.address), 1u);
-    EXPECT_EQ((std::vector<uint32_t>(captured(game::fn::camera_shake_start.address)[0].args.begin(),
-                                     captured(game::fn::camera_shake_start.address)[0].args.begin() + 3)),
+    ASSERT_EQ(calls(game::fn::camera_shake_start), 1u);
+    EXPECT_EQ((std::vector<uint32_t>(captured(game::fn::camera_shake_start)[0].args.begin(),
+                                     captured(game::fn::camera_shake_start)[0].args.begin() + 3)),
               (std::vector<uint32_t>{camera0 + 2 * 2464, 7, 1}));
-    ASSERT_EQ(calls(game::fn::rumble_at_position.address), 1u);
-    const auto& rumble = captured(game::fn::rumble_at_position.address)[0];
+    ASSERT_EQ(calls(game::fn::rumble_at_position), 1u);
+    const auto& rumble = captured(game::fn::rumble_at_position)[0];
     EXPECT_EQ((std::vector<uint32_t>(rumble.args.begin() + 1, rumble.args.begin() + 6)),
               (std::vector<uint32_t>{game::float_bits(500.0f), game::float_bits(5000.0f), game::float_bits(0.0002f), 12, 15}));
-    ASSERT_EQ(calls(game::fn::shock_ring_create.address), 1u);
-    const auto& r = captured(game::fn::shock_ring_create.address)[0];
+    ASSERT_EQ(calls(game::fn::shock_ring_create), 1u);
+    const auto& r = captured(game::fn::shock_ring_create)[0];
     EXPECT_EQ(r.real(0x04), 10.0f);  // the character's own floor height
-    EXPECT_EQ(calls(game::fn::decal_create_flat.address) + calls(game::fn::ring_spawn_callback.address), 0u);
+    EXPECT_EQ(calls(game::fn::decal_create_flat) + calls(game::fn::ring_spawn_callback), 0u);
 }
 
 TEST_F(GroundImpacts, HeavyImpactFacingZeroLaysTheCracksInOrder) {
     namespace hd = game::heavy_impact_data;
-    capture(game::fn::shock_ring_create.address, 0, srt::size);
-    capture(game::fn::decal_create_flat.address, 0, 40);
+    capture(game::fn::shock_ring_create, 0, srt::size);
+    capture(game::fn::decal_create_flat, 0, 40);
     write_f32(hd::ring_height, 26.0f);
     write_f32(hd::ring_growth, 9.0f);
     write_f32(hd::ring_density, 0.5f);
@@ -502,7 +503,7 @@ TEST_F(GroundImpacts, HeavyImpactFacingZeroLaysTheCracksInOrder) {
     draws->script_unit({0.5f, 0.25f, 0.75f});
     draws->script_u32({40, 5, 30});
     call(game::heavy_ground_impact, c_);
-    const auto& r = captured(game::fn::shock_ring_create.address).at(0);
+    const auto& r = captured(game::fn::shock_ring_create).at(0);
     EXPECT_EQ((std::vector<float>{r.real(0), r.real(4), r.real(8)}), (std::vector<float>{100, 0, -200}));
     EXPECT_EQ(r.word(0x0C), 0x01FF0000u);
     EXPECT_EQ(r.real(0x10), 9.0f);
@@ -515,7 +516,7 @@ TEST_F(GroundImpacts, HeavyImpactFacingZeroLaysTheCracksInOrder) {
     EXPECT_EQ(r.word(0x2C), 0x01000000u);
     EXPECT_EQ((std::vector<uint32_t>(r.args.begin() + 1, r.args.begin() + 4)), (std::vector<uint32_t>{0, 255, 1}));
     // half = (96 x 0.5 + 352) / 2 = 200; facing 0 turns the square by 192.
-    const auto& cracks = captured(game::fn::decal_create_flat.address);
+    const auto& cracks = captured(game::fn::decal_create_flat);
     ASSERT_EQ(cracks.size(), 4u);
     const float at[4][2] = {{300, -400}, {-100, -400}, {300, 0}, {-100, 0}};
     for (uint32_t i = 0; i < 4; i++) {
@@ -535,18 +536,18 @@ TEST_F(GroundImpacts, HeavyImpactFacingZeroLaysTheCracksInOrder) {
     }
     // Tint at z -200: 255 - (83, 113, 173) x 2, truncated (the blue falls
     // below zero and converts as the game's unsigned conversion does).
-    const vaddr colours = cracks[0].args[1];
+    const vaddr colours = cracks[0].u32("a1");
     const uint16_t corner[] = {89, 29, 255, 255, 0};
     for (uint32_t i = 0; i < 20; i++) EXPECT_EQ(read_u16(colours + 2 * i), corner[i % 5]) << i;
     // The ring burst (kind 19) then the tinted dust ring (kind 20).
-    const auto& rings = captured(game::fn::ring_spawn_callback.address);
+    const auto& rings = captured(game::fn::ring_spawn_callback);
     ASSERT_EQ(rings.size(), 2u);
     EXPECT_EQ(rings[0].arg_float(3), 170.0f + 59.0f * 0.25f);
     EXPECT_EQ((std::vector<uint32_t>(rings[0].args.begin() + 4, rings[0].args.begin() + 12)),
               (std::vector<uint32_t>{0, 255, 10 + 5, 19, 0, 0, 0, 255}));
     EXPECT_EQ(rings[1].arg_float(3), 150.0f + 81.0f * 0.75f);
-    EXPECT_EQ(rings[1].args[6], 10u + 30 % 21);
-    EXPECT_EQ(rings[1].args[7], 20u);
+    EXPECT_EQ(rings[1].u32("w6"), 10u + 30 % 21);
+    EXPECT_EQ(rings[1].u32("w7"), 20u);
     EXPECT_EQ(rings[1].record, (std::vector<uint8_t>{89, 29, 255}));
 }
 
@@ -572,7 +573,7 @@ protected:
         write_u16(v + 0x28, 3);
         write_f32(sd::ring_height, 50.0f);
         write_f32(sd::ring_growth, 7.0f);
-        capture(game::fn::shock_ring_create.address, 0, srt::size);
+        capture(game::fn::shock_ring_create, 0, srt::size);
         floor_ = 900.0f;
     }
     void stomp() { call(game::char_stomp_effect, c_, 1u, 0u, 0x44u); }
@@ -588,7 +589,7 @@ TEST_F(Stomps, NothingWithoutJointsOrAFloorInReach) {
         floor_ = floor;
         stomp();
     }
-    EXPECT_EQ(effects() + calls(game::fn::shock_ring_create.address), 0u);
+    EXPECT_EQ(effects() + calls(game::fn::shock_ring_create), 0u);
 }
 
 TEST_F(Stomps, PrintRingsShockRingAndRumbleInOrder) {
@@ -615,16 +616,16 @@ TEST_F(Stomps, PrintRingsShockRingAndRumbleInOrder) {
     EXPECT_EQ(static_cast<int16_t>(read_u16(p.at + 0x128)), 142 - 10 - 3);
     EXPECT_EQ(read_f32(p.at + 0x12C), 2.5f * 50.0f);
     // Rings 17 (41 pieces) and 18 (tinted, 15 + 4), the shock ring between them.
-    const auto& rings = captured(game::fn::ring_spawn_callback.address);
+    const auto& rings = captured(game::fn::ring_spawn_callback);
     ASSERT_EQ(rings.size(), 2u);
     EXPECT_FLOAT_EQ(rings[0].arg_float(3), 90.0f);
     EXPECT_EQ((std::vector<uint32_t>(rings[0].args.begin() + 4, rings[0].args.begin() + 12)),
               (std::vector<uint32_t>{0, 255, 41, 17, 0, 0, 0, 0x44}));
     EXPECT_EQ(rings[1].arg_float(3), 105.0f);
-    EXPECT_EQ(rings[1].args[6], 19u);
-    EXPECT_EQ(rings[1].args[7], 18u);
+    EXPECT_EQ(rings[1].u32("w6"), 19u);
+    EXPECT_EQ(rings[1].u32("w7"), 18u);
     EXPECT_EQ(rings[1].record, (std::vector<uint8_t>{250, 249, 246}));  // the tint at z -5
-    const auto& r = captured(game::fn::shock_ring_create.address).at(0);
+    const auto& r = captured(game::fn::shock_ring_create).at(0);
     EXPECT_EQ((std::vector<float>{r.real(0), r.real(4), r.real(8)}), (std::vector<float>{5, 900, -5}));
     EXPECT_EQ(r.word(0x0C), 0x01FF0000u);
     EXPECT_EQ(r.real(0x10), 7.0f);
@@ -636,12 +637,12 @@ TEST_F(Stomps, PrintRingsShockRingAndRumbleInOrder) {
     EXPECT_EQ(r.real(0x28), 0.0f);
     EXPECT_EQ(r.word(0x2C), 0xFFFF0000u);
     EXPECT_EQ((std::vector<uint32_t>(r.args.begin() + 1, r.args.begin() + 4)), (std::vector<uint32_t>{0, 255, 1}));
-    ASSERT_EQ(calls(game::fn::rumble_at_position.address), 1u);
-    const auto& rumble = captured(game::fn::rumble_at_position.address)[0];
-    EXPECT_EQ(read_f32(rumble.args[0] + 4), 900.0f);
+    ASSERT_EQ(calls(game::fn::rumble_at_position), 1u);
+    const auto& rumble = captured(game::fn::rumble_at_position)[0];
+    EXPECT_EQ(read_f32(rumble.address("position") + 4), 900.0f);
     EXPECT_EQ((std::vector<uint32_t>(rumble.args.begin() + 1, rumble.args.begin() + 6)),
               (std::vector<uint32_t>{game::float_bits(500.0f), game::float_bits(5000.0f), game::float_bits(0.0002f), 12, 15}));
-    EXPECT_EQ(calls(game::fn::camera_shake_start.address), 0u);
+    EXPECT_EQ(calls(game::fn::camera_shake_start), 0u);
 }
 
 TEST_F(Stomps, TwoStompsOfOneRandomStateLeaveIdenticalPrints) {
@@ -653,7 +654,7 @@ TEST_F(Stomps, TwoStompsOfOneRandomStateLeaveIdenticalPrints) {
     EXPECT_EQ(prints_[0].tmpl, prints_[1].tmpl);
     EXPECT_EQ(read_u32(prints_[0].at + 0x128), read_u32(prints_[1].at + 0x128));
     EXPECT_EQ(read_u32(prints_[0].at + 0x12C), read_u32(prints_[1].at + 0x12C));
-    const auto& rings = captured(game::fn::ring_spawn_callback.address);
+    const auto& rings = captured(game::fn::ring_spawn_callback);
     ASSERT_EQ(rings.size(), 4u);
     EXPECT_EQ(rings[0].args, rings[2].args);
     EXPECT_EQ(rings[1].args, rings[3].args);
@@ -671,9 +672,9 @@ protected:
         for (vaddr a : {game::fn::sound_play_character_once.address, game::fn::view_shake_at_position_wrap.address, game::fn::rumble_at_position_wrap.address,
                         game::fn::char_mark_finished.address, game::fn::splat_random_wrap.address, game::fn::random_decal_b.address, game::fn::flash_overlay_create.address,
                         game::fn::pulse_particle_spawn.address, game::fn::particle_ring_spawn.address}) {
-            capture(a, 0, 0);
+            capture_at(a, 0, 0);
         }
-        capture(game::fn::particle_spawn_simple.address, 0, 0x7C);
+        capture(game::fn::particle_spawn_simple, 0, 0x7C);
         klass(4);
         for (uint32_t i = 0; i < 9; i++) {
             write_f32(ed::particle_floats + 4 * i, 1.0f);
@@ -695,29 +696,36 @@ protected:
         write_u8(camera + 0x23D, 2);
         write_u32(c_ + 0x184, 3);
         vec(c_ + 0x2C, 100.0f, 50.0f, -200.0f);  // standing still
-        neighbours.fake(game::fn::col_segment_test.address, [this](uint8_t* r, recomp_context* c) {
+        neighbours.fake(game::fn::col_segment_test, [this](uint8_t* r, recomp_context* c) {
+            const test::DeclaredCall received = neighbours.last(game::fn::col_segment_test);
             segments_++;
             c->r2 = 0;
             if (!wall_) return;
             const int16_t corners[] = {0, 0, -190, 0, 100, -190, 100, 0, -190};
-            for (uint32_t i = 0; i < 9; i++) game::write_u16(r, game::arg_word(r, c, 7) + 2 * i, static_cast<uint16_t>(corners[i]));
-            for (uint32_t i = 0; i < 3; i++) game::write_f32(r, game::arg_word(r, c, 8 + i), i == 2 ? -190.0f : 50.0f);
-            game::write_f32(r, game::arg_word(r, c, 11), distance_);
-            game::write_u32(r, game::arg_word(r, c, 13), surface_);
+            for (uint32_t i = 0; i < 9; i++)
+                game::write_u16(r, received.address("vertices") + 2 * i, static_cast<uint16_t>(corners[i]));
+            for (const char* hit : {"hit_x", "hit_y", "hit_z"}) {
+                game::write_f32(r, received.address(hit), hit[4] == 'z' ? -190.0f : 50.0f);
+            }
+            game::write_f32(r, received.address("distance"), distance_);
+            game::write_u32(r, received.address("surface"), surface_);
             c->r2 = 1;
         });
     }
-    void klass(uint32_t k) { capture_answers(game::fn::func_15134070.address, 0, 0, {k}); }
+    void klass(uint32_t k) { capture_answers(game::fn::func_15134070, 0, 0, {k}); }
     void pieces(uint32_t n) { write_u32(game::death_explosion_data::class_piece_counts + 16, n); }
     void blow() { call(game::char_death_explosion, c_, 0xFFu, 1u); }
     std::vector<std::array<float, 3>> velocities() {
         std::vector<std::array<float, 3>> v;
-        for (const auto& k : captured(game::fn::particle_spawn_simple.address)) {
+        for (const auto& k : captured(game::fn::particle_spawn_simple)) {
             v.push_back({k.real(0x34), k.real(0x38), k.real(0x3C)});
         }
         return v;
     }
-    size_t made(vaddr routine) { return calls(routine); }
+    template <vaddr A, typename S>
+    size_t made(const game::Routine<A, S>& routine) {
+        return calls(routine);
+    }
     bool wall_ = false;
     float distance_ = 5.0f;
     uint32_t surface_ = 14;
@@ -728,15 +736,19 @@ TEST_F(DeathExplosion, StandingStillThrowsStraightUpWithSoundsFlashSprayAndRing)
     draws->script_u32({1, 2});
     blow();
     EXPECT_EQ(segments_, 0) << "no motion, no ray";
-    const auto& sounds = captured(game::fn::sound_play_character_once.address);
+    const auto& sounds = captured(game::fn::sound_play_character_once);
     ASSERT_EQ(sounds.size(), 3u);
     EXPECT_EQ((std::vector<uint32_t>(sounds[0].args.begin(), sounds[0].args.begin() + 5)),
               (std::vector<uint32_t>{1224, c_, static_cast<uint32_t>(-32000), 700, 2000}));
-    EXPECT_EQ((std::vector<uint32_t>{sounds[1].args[0], sounds[1].args[2], sounds[1].args[3], sounds[1].args[4]}),
-              (std::vector<uint32_t>{695, 32000, 1000, 3000}));
-    EXPECT_EQ(sounds[2].args[0], 691u);
-    EXPECT_EQ(made(game::fn::view_shake_at_position_wrap.address) + made(game::fn::rumble_at_position_wrap.address) + made(game::fn::char_mark_finished.address), 3u);
-    EXPECT_EQ(read_f32(captured(game::fn::view_shake_at_position_wrap.address)[0].args[0] + 4), 100.0f);  // 50 above the feet
+    EXPECT_EQ(
+        (std::vector<uint32_t>{sounds[1].u32("a0"), sounds[1].u32("a2"), sounds[1].u32("a3"), sounds[1].u32("w4")}),
+        (std::vector<uint32_t>{695, 32000, 1000, 3000}));
+    EXPECT_EQ(sounds[2].u32("a0"), 691u);
+    EXPECT_EQ(made(game::fn::view_shake_at_position_wrap) + made(game::fn::rumble_at_position_wrap) +
+                  made(game::fn::char_mark_finished),
+              3u);
+    EXPECT_EQ(read_f32(captured(game::fn::view_shake_at_position_wrap)[0].u32("position") + 4),
+              100.0f);  // 50 above the feet
     const auto v = velocities();
     ASSERT_EQ(v.size(), 3u);
     for (const auto& w : v) {
@@ -744,9 +756,9 @@ TEST_F(DeathExplosion, StandingStillThrowsStraightUpWithSoundsFlashSprayAndRing)
         EXPECT_EQ(w[1], 2000.0f);
         EXPECT_EQ(w[2], 0.0f);
     }
-    const auto& t = captured(game::fn::particle_spawn_simple.address)[0];
+    const auto& t = captured(game::fn::particle_spawn_simple)[0];
     EXPECT_EQ(t.half(0x56), 5u);  // the low half of the sprite word
-    EXPECT_EQ(captured(game::fn::particle_spawn_simple.address)[2].half(0x56), 7u);
+    EXPECT_EQ(captured(game::fn::particle_spawn_simple)[2].half(0x56), 7u);
     EXPECT_EQ(t.word(0x50), 0x21E8u);
     EXPECT_GE(t.shalf(0x54), 30);
     EXPECT_LE(t.shalf(0x54), 50);
@@ -757,11 +769,11 @@ TEST_F(DeathExplosion, StandingStillThrowsStraightUpWithSoundsFlashSprayAndRing)
     EXPECT_EQ(t.word(0x74), 0x00150000u);
     EXPECT_EQ((std::vector<float>{t.real(0x28), t.real(0x2C), t.real(0x30)}), (std::vector<float>{100, 100, -200}));
     EXPECT_EQ((std::vector<uint32_t>(t.args.begin() + 1, t.args.begin() + 6)), (std::vector<uint32_t>{0, 0, 0, 0xFF, 1}));
-    ASSERT_EQ(made(game::fn::flash_overlay_create.address), 1u);
-    EXPECT_EQ(captured(game::fn::flash_overlay_create.address)[0].args[5], 2u);
-    EXPECT_EQ(made(game::fn::random_decal_b.address) + made(game::fn::splat_random_wrap.address), 0u);
-    EXPECT_EQ(made(game::fn::pulse_particle_spawn.address), 1u);
-    EXPECT_EQ(made(game::fn::particle_ring_spawn.address), 1u);
+    ASSERT_EQ(made(game::fn::flash_overlay_create), 1u);
+    EXPECT_EQ(captured(game::fn::flash_overlay_create)[0].u32("view"), 2u);
+    EXPECT_EQ(made(game::fn::random_decal_b) + made(game::fn::splat_random_wrap), 0u);
+    EXPECT_EQ(made(game::fn::pulse_particle_spawn), 1u);
+    EXPECT_EQ(made(game::fn::particle_ring_spawn), 1u);
 }
 
 TEST_F(DeathExplosion, WhatTheStruckSurfaceAndTheViewsDecide) {
@@ -780,17 +792,19 @@ TEST_F(DeathExplosion, WhatTheStruckSurfaceAndTheViewsDecide) {
         {5, 14, 0, 0, 0, 0, 0},         // not a player
     };
     for (const Case& k : cases) {
-        for (vaddr a : {game::fn::random_decal_b.address, game::fn::splat_random_wrap.address, game::fn::flash_overlay_create.address}) capture(a, 0, 0);
-        capture(game::fn::particle_spawn_simple.address, 0, 0x7C);
+        for (vaddr a : {game::fn::random_decal_b.address, game::fn::splat_random_wrap.address,
+                        game::fn::flash_overlay_create.address})
+            capture_at(a, 0, 0);
+        capture(game::fn::particle_spawn_simple, 0, 0x7C);
         klass(4);
         distance_ = k.distance;
         surface_ = k.surface;
         write_u32(game::death_explosion_data::last_view_index, k.last_view);
         write_u32(c_ + 0x318, k.camera);
         blow();
-        EXPECT_EQ(made(game::fn::random_decal_b.address), k.decals) << k.distance << "/" << k.surface;
-        EXPECT_EQ(made(game::fn::splat_random_wrap.address), k.splats) << k.surface;
-        EXPECT_EQ(made(game::fn::flash_overlay_create.address), k.flashes) << k.last_view;
+        EXPECT_EQ(made(game::fn::random_decal_b), k.decals) << k.distance << "/" << k.surface;
+        EXPECT_EQ(made(game::fn::splat_random_wrap), k.splats) << k.surface;
+        EXPECT_EQ(made(game::fn::flash_overlay_create), k.flashes) << k.last_view;
         // Hit or not, the pieces fly back against the motion.
         for (const auto& w : velocities()) {
             EXPECT_NEAR(w[0], 0.0f, 1e-3f);
@@ -803,39 +817,39 @@ TEST_F(DeathExplosion, WhatTheStruckSurfaceAndTheViewsDecide) {
 
 TEST_F(DeathExplosion, DebrisPiecesByClassAndTheRefusals) {
     for (auto [count, spawned] : {std::pair{0u, 3u}, {1u, 3u}, {2u, 3u}, {5u, 6u}}) {
-        capture(game::fn::particle_spawn_simple.address, 0, 0x7C);
+        capture(game::fn::particle_spawn_simple, 0, 0x7C);
         klass(4);
         pieces(count);
         blow();
-        EXPECT_EQ(calls(game::fn::particle_spawn_simple.address), spawned) << count;
+        EXPECT_EQ(calls(game::fn::particle_spawn_simple), spawned) << count;
     }
-    const auto& all = captured(game::fn::particle_spawn_simple.address);
+    const auto& all = captured(game::fn::particle_spawn_simple);
     for (uint32_t i = 3; i < 6; i++) {
         EXPECT_EQ(all[i].half(0x56), 0x10u + (i - 1)) << i;  // list entries 2, 3, 4
         EXPECT_GE(all[i].shalf(0x54), 40);
         EXPECT_LE(all[i].shalf(0x54), 80);
     }
     // No debris class: not even a sound.
-    capture(game::fn::sound_play_character_once.address, 0, 0);
-    capture(game::fn::particle_spawn_simple.address, 0, 0);
-    const size_t marks = calls(game::fn::char_mark_finished.address);
+    capture(game::fn::sound_play_character_once, 0, 0);
+    capture(game::fn::particle_spawn_simple, 0, 0);
+    const size_t marks = calls(game::fn::char_mark_finished);
     klass(99);
     blow();
-    EXPECT_EQ(calls(game::fn::sound_play_character_once.address), 0u);
-    EXPECT_EQ(calls(game::fn::char_mark_finished.address), marks);
-    EXPECT_EQ(calls(game::fn::particle_spawn_simple.address), 0u);
+    EXPECT_EQ(calls(game::fn::sound_play_character_once), 0u);
+    EXPECT_EQ(calls(game::fn::char_mark_finished), marks);
+    EXPECT_EQ(calls(game::fn::particle_spawn_simple), 0u);
     // No joints, or hidden in all four views: sounds, shake, rumble and mark only.
     for (int hidden = 0; hidden < 2; hidden++) {
-        capture(game::fn::sound_play_character_once.address, 0, 0);
-        capture(game::fn::particle_ring_spawn.address, 0, 0);
+        capture(game::fn::sound_play_character_once, 0, 0);
+        capture(game::fn::particle_ring_spawn, 0, 0);
         klass(4);
         const vaddr joints = read_u32(c_ + 0x1D4);
         if (hidden == 0) write_u32(c_ + 0x1D4, 0);
         write_u8(c_ + 0x74, hidden == 1 ? 0x2F : 0);
         blow();
         write_u32(c_ + 0x1D4, joints);
-        EXPECT_EQ(calls(game::fn::sound_play_character_once.address), 3u);
-        EXPECT_EQ(calls(game::fn::particle_spawn_simple.address) + calls(game::fn::particle_ring_spawn.address), 0u) << hidden;
+        EXPECT_EQ(calls(game::fn::sound_play_character_once), 3u);
+        EXPECT_EQ(calls(game::fn::particle_spawn_simple) + calls(game::fn::particle_ring_spawn), 0u) << hidden;
     }
 }
 
@@ -859,9 +873,9 @@ protected:
 
 TEST_F(GroundImpactsRunSpawns, Types49And50MakeTheRealSpriteQuads) {
     namespace qd = game::spawn_quad_data;
-    const vaddr create = game::fn::sprite_effect_create_std.address, sprite = 0x803A0000;
+    const vaddr sprite = 0x803A0000;
     for (vaddr a = sprite; a < sprite + 0x140; a += 4) write_u32(a, 0);
-    capture(create, 0, 0x58, sprite);
+    capture(game::fn::sprite_effect_create_std, 0, 0x58, sprite);
     vec(qd::offset_a, 0.0f, 0.0f, 0.0f);
     vec(qd::offset_b, 3.0f, 5.0f, 4.0f);
     write_u32(qd::joint, 7);
@@ -869,32 +883,33 @@ TEST_F(GroundImpactsRunSpawns, Types49And50MakeTheRealSpriteQuads) {
     write_u16(qd::lifetime, 40);
     write_f32(qd::min_line, 1.0f);
     EXPECT_EQ(dispatch(49, 0, 0x12), 1u);
-    ASSERT_EQ(calls(create), 1u);
-    EXPECT_EQ(captured(create)[0].shalf(0x04), 40);
-    EXPECT_EQ((std::vector<float>{captured(create)[0].real(0x1C), captured(create)[0].real(0x20)}),
+    ASSERT_EQ(calls(game::fn::sprite_effect_create_std), 1u);
+    EXPECT_EQ(captured(game::fn::sprite_effect_create_std)[0].shalf(0x04), 40);
+    EXPECT_EQ((std::vector<float>{captured(game::fn::sprite_effect_create_std)[0].real(0x1C),
+                                  captured(game::fn::sprite_effect_create_std)[0].real(0x20)}),
               (std::vector<float>{7.0f, 1007.0f}));  // joint 7's point
     EXPECT_EQ(dispatch(50, 0, 0x12), 1u);
-    ASSERT_EQ(calls(create), 2u);
-    EXPECT_EQ(captured(create)[1].shalf(0x04), 30);  // until the (absent) next command
+    ASSERT_EQ(calls(game::fn::sprite_effect_create_std), 2u);
+    EXPECT_EQ(captured(game::fn::sprite_effect_create_std)[1].shalf(0x04), 30);  // until the (absent) next command
     EXPECT_EQ(read_u32(sprite + 0x110), position);
     EXPECT_EQ(read_u32(sprite + 0x114), states + 0x10);
 }
 
 TEST_F(GroundImpactsRunSpawns, Type53MakesTheRealCompositeBurst) {
     namespace cd = game::composite_burst_data;
-    capture(game::fn::joint_stream_create.address, 0, 0);
-    capture(game::fn::ring_piece_burst.address, 0, cd::burst_block_size);
-    capture(game::fn::spawn_simple_object_nq.address, 0, 0);
-    capture(game::fn::template56_ring.address, 0, cd::ring_block_size);
+    capture(game::fn::joint_stream_create, 0, 0);
+    capture(game::fn::ring_piece_burst, 0, cd::burst_block_size);
+    capture(game::fn::spawn_simple_object_nq, 0, 0);
+    capture(game::fn::template56_ring, 0, cd::ring_block_size);
     EXPECT_EQ(dispatch(53, 0, 0x12), 1u);
-    EXPECT_EQ(calls(game::fn::joint_stream_create.address) + calls(game::fn::ring_piece_burst.address) + calls(game::fn::spawn_simple_object_nq.address) +
-                  calls(game::fn::template56_ring.address),
+    EXPECT_EQ(calls(game::fn::joint_stream_create) + calls(game::fn::ring_piece_burst) +
+                  calls(game::fn::spawn_simple_object_nq) + calls(game::fn::template56_ring),
               4u);
-    EXPECT_EQ(captured(game::fn::ring_piece_burst.address)[0].args[1], 0x12u);
+    EXPECT_EQ(captured(game::fn::ring_piece_burst)[0].u32("tag"), 0x12u);
     // Argument bytes of 2 or more count as variant 1: the joint piece only.
     EXPECT_EQ(dispatch(53, 5, 0x12), 1u);
-    EXPECT_EQ(calls(game::fn::joint_stream_create.address), 2u);
-    EXPECT_EQ(calls(game::fn::ring_piece_burst.address), 1u);
+    EXPECT_EQ(calls(game::fn::joint_stream_create), 2u);
+    EXPECT_EQ(calls(game::fn::ring_piece_burst), 1u);
 }
 
 } // namespace

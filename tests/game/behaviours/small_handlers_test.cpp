@@ -4,13 +4,14 @@
 #include "game/behaviours/block1/small_handlers.h"
 #include "game/behaviours/common/matrix_builders.h"
 #include "game/kernel/segment_library.h"
+#include "game/effects/decals.h"
 #include "game/modes/object_lists.h"
+#include "game/scripting/script_commands.h"
 
 class SmallHandlers : public test::DeathEffectFixture {
 protected:
     using vaddr = game::vaddr;
     static constexpr vaddr record = 0x80570000, quad = 0x80571000, message = 0x80572000;
-    static constexpr vaddr script_call = 0x1509BE40, look_along = 0x15142600, decal = 0x1513C4EC;
     vaddr first_handler() { return read_u32(game::object_list_head(1, game::simple_object::object_class)); }
 };
 
@@ -57,12 +58,15 @@ TEST_F(SmallHandlers, TableEntries) {
     EXPECT_EQ(U32(call(game::handler_return_9, 1u, 2u)), 9u);
 
     for (uint32_t answer : {1u, 0u}) {
-        capture(script_call, 0, 0, answer);
+        capture(game::fn::script_command_call_a, 0, 0, answer);
         write_u32(record + 0x84, answer ? 0x80000001u : 0x80001001u);
         call(game::script_flag_sync_b, record);
         EXPECT_EQ(read_u32(record + 0x84), answer ? 0x80001001u : 0x80000001u) << "only bit 0x1000 follows";
-        EXPECT_EQ((std::vector<uint32_t>(captured(script_call)[0].args.begin(), captured(script_call)[0].args.begin() + 4)),
-                  (std::vector<uint32_t>{1, 0x4047, 6, 0x2000}));
+        // One further word, as the first says: past the declared three, read as passed.
+        const test::DeclaredCall command = neighbours.calls_to(game::fn::script_command_call_a).at(0);
+        EXPECT_EQ(
+            (std::vector<uint32_t>{command.u32("a0"), command.u32("a1"), command.u32("a2"), command.raw().args[3]}),
+            (std::vector<uint32_t>{1, 0x4047, 6, 0x2000}));
     }
 
 }
@@ -70,7 +74,7 @@ TEST_F(SmallHandlers, TableEntries) {
 // The record's two points reach the real matrix builder as floats: the
 // frame sits on the point at +0x38 and looks towards the point at +0x20.
 TEST_F(SmallHandlers, TwoPointMatrixRunsFromTheFirstPointToTheSecond) {
-    enter(look_along, game::mtx_fixed_look_along);
+    enter(game::fn::mtx_fixed_look_along.address, game::mtx_fixed_look_along);
     constexpr vaddr matrix = 0x80580000, floats = 0x80581000;
     const auto put = [&](uint32_t off, float x, float y, float z) {
         write_f32(record + off, x);
@@ -92,7 +96,7 @@ TEST_F(SmallHandlers, TwoPointMatrixRunsFromTheFirstPointToTheSecond) {
 }
 
 TEST_F(SmallHandlers, FloorMarkOnlyOnTheQuadsLastFrame) {
-    capture(decal, 0, 0x28);
+    capture(game::fn::decal_free_lit, 0, 0x28);
     for (vaddr a = quad; a < quad + 0xB0; a += 4) write_u32(a, 0);
     write_u8(quad + 0x01, 1);
     write_u8(quad + 0x0C, 0x44);
@@ -102,12 +106,12 @@ TEST_F(SmallHandlers, FloorMarkOnlyOnTheQuadsLastFrame) {
     write_u16(quad + 0xA2, 12);
     write_u16(quad + 0xA6, 8);
     call(game::quad_end_floor_mark, quad);
-    EXPECT_EQ(calls(decal), 0u) << "still animating";
+    EXPECT_EQ(calls(game::fn::decal_free_lit), 0u) << "still animating";
     write_u16(quad + 0x98, 0xFFFF);
     draws->script_u32({0x1C3, 1, 1});
     call(game::quad_end_floor_mark, quad);
-    ASSERT_EQ(calls(decal), 1u);
-    const auto& k = captured(decal)[0];
+    ASSERT_EQ(calls(game::fn::decal_free_lit), 1u);
+    const auto& k = captured(game::fn::decal_free_lit)[0];
     EXPECT_EQ(k.word(0x00), 0x11u);
     EXPECT_EQ(k.word(0x04), (100u << 16) | 4u);
     EXPECT_EQ(k.word(0x10), 0xFF7F0000u);
@@ -122,14 +126,18 @@ TEST_F(SmallHandlers, FloorMarkOnlyOnTheQuadsLastFrame) {
 } // namespace
 
 #include "game/behaviours/block1/script_callbacks.h"
+#include "game/behaviours/common/handler_objects.h"
+#include "game/behaviours/common/lit_objects.h"
 
 namespace {
 
 TEST_F(SmallHandlers, ScriptBroadcastsGoOutInTheirOrder) {
     std::vector<std::pair<uint32_t, int>> sent;  // message, data byte (-1 none)
-    for (vaddr routine : {0x15147D64u, 0x151494E0u}) {
-        neighbours.fake(routine, [&sent](uint8_t* r, recomp_context* c) {
-            sent.push_back({U32(c->r5), U32(c->r4) == 0 ? -1 : game::read_u8(r, U32(c->r4))});
+    // Both broadcasts take (data, message).
+    for (vaddr routine : {game::fn::broadcast_event_b.address, game::fn::broadcast_event.address}) {
+        neighbours.fake(routine, [this, &sent](uint8_t* r, recomp_context*) {
+            const std::vector<uint32_t> words = test::declared_words(neighbours.calls().back(), 2);
+            sent.push_back({words[1], words[0] == 0 ? -1 : game::read_u8(r, words[0])});
         });
     }
     call(game::script_broadcast_msg5_msg24);

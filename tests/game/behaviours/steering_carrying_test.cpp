@@ -1,7 +1,6 @@
 // The player-steered character and the spawn from a carried object.
 #include "character_behaviours_fixture.h"
 #include "game/behaviours/block2/carried_spawn.h"
-#include "game/behaviours/block2/character_externals.h"
 #include "game/behaviours/block2/steered_control.h"
 #include "game/camera/camera_record.h"
 #include "game/screen_globals.h"
@@ -16,7 +15,6 @@ namespace {
 using game::vaddr;
 using namespace test;
 namespace sd = game::steered_control_data;
-namespace b2 = game::block2_chars_at;
 
 class Steering : public CharacterBehaviourFixture {
 protected:
@@ -27,7 +25,8 @@ protected:
         write_u8(sd::catch_moves + 1, 21);
         write_f32(sd::lean_scale, 1.0f);
         write_f32(sd::lean_blend, 1.0f);
-        quiet({game::fn::char_update_driven.address, game::fn::char_catch_target.address, game::fn::char_owner_react.address, game::fn::players_contact_react.address});
+        neighbours.fake_all(game::fn::char_update_driven, game::fn::char_catch_target, game::fn::char_owner_react,
+                            game::fn::players_contact_react);
         player = live(0, 1, true);
         steered = live(7, 12);
         put(steered, cr::link, 100);
@@ -90,18 +89,18 @@ CHARACTER_TEST(Steering, WithoutALinkNoButtonIsReadButTheCatchAndApproachStillRu
     put(steered, cr::target, 9);
     call(game::player_steered_char_update, steered);
     EXPECT_EQ(get(steered, cr::landing_marker), 0);
-    EXPECT_EQ(neighbours.count(game::fn::char_update_driven.address), 1u);
-    const auto react = neighbours.calls_to(game::fn::char_owner_react.address);
+    EXPECT_EQ(neighbours.count(game::fn::char_update_driven), 1u);
+    const auto react = neighbours.calls_to(game::fn::char_owner_react);
     ASSERT_EQ(react.size(), 1u);
-    EXPECT_FLOAT_EQ(as_float(react[0].args[1]), 50.0f);
-    EXPECT_EQ(react[0].args[3], 20u);
+    EXPECT_FLOAT_EQ(as_float(game::float_bits(react[0].f32("a1"))), 50.0f);
+    EXPECT_EQ(react[0].u32("move"), 20u);
     EXPECT_EQ(get(steered, cr::target), 0);
     put(steered, cr::default_key, 20);
     call(game::player_steered_char_update, steered);
-    const auto caught = neighbours.calls_to(game::fn::char_catch_target.address);
+    const auto caught = neighbours.calls_to(game::fn::char_catch_target);
     ASSERT_EQ(caught.size(), 1u);
-    EXPECT_FLOAT_EQ(as_float(caught[0].args[1]), 156.0f);
-    EXPECT_EQ(caught[0].stack[2], 255u);
+    EXPECT_FLOAT_EQ(as_float(game::float_bits(caught[0].f32("a1"))), 156.0f);
+    EXPECT_EQ(caught[0].u32("cooldown"), 255u);
 }
 
 CHARACTER_TEST(Steering, ASlowStickStopsTheCharacterAndFreezesItsHeading) {
@@ -143,7 +142,8 @@ CHARACTER_TEST(Steering, InAMultiplayerRoomTheCharacterReadsItsOwnPadAndCamera) 
     write_u16(sd::pad_pressed_words + 2 * 2, 0x8000);
     call(game::player_steered_char_update, steered);
     EXPECT_EQ(get(steered, cr::default_key), 43) << "the A move of a multiplayer character";
-    EXPECT_EQ(neighbours.count(game::fn::char_owner_react.address) + neighbours.count(game::fn::char_catch_target.address), 0u) << "no catching";
+    EXPECT_EQ(neighbours.count(game::fn::char_owner_react) + neighbours.count(game::fn::char_catch_target), 0u)
+        << "no catching";
 
     write_u16(sd::pad_pressed_words + 2 * 2, 0);
     put(steered, cr::landing_marker, 0);
@@ -167,11 +167,13 @@ protected:
         write_f32(game::carried_spawn_data::degrees_to_yaw16, 100.0f);
         holder = live(2, 50);
         put(holder, cr::anim_state, anim);
-        neighbours.fake(game::fn::util_mtx_fixed_to_float.address);
-        neighbours.fake(game::fn::mtx_decompose.address, [](uint8_t* r, recomp_context* c) {
-            for (uint32_t i = 0; i < 6; i++) game::write_f32(r, game::arg_word(r, c, 1 + i), 10.0f * (i + 1));
+        neighbours.fake(game::fn::util_mtx_fixed_to_float);
+        neighbours.fake(game::fn::mtx_decompose, [this](uint8_t* r, recomp_context*) {
+            const std::vector<uint32_t> outs =
+                test::declared_words(neighbours.calls_to(game::fn::mtx_decompose).back(), 1, 7);
+            for (uint32_t i = 0; i < 6; i++) game::write_f32(r, outs[i], 10.0f * (i + 1));
         });
-        neighbours.fake(game::fn::char_spawn_at_joint.address, static_cast<gpr>(game::reg_of(game::character_of_slot(12))));
+        neighbours.fake(game::fn::char_spawn_at_joint, static_cast<gpr>(game::reg_of(game::character_of_slot(12))));
     }
     vaddr holder = 0;
 };
@@ -187,7 +189,7 @@ CHARACTER_TEST(CarriedSpawn, Animation20SpawnsPastFrame10AndAnimation35AtAnyFram
         write_f32(anim + 8, k.frame);
         EXPECT_EQ(U32(call(game::attached_spawn_on_animation, object, holder)), k.made) << k.anim << " " << k.frame;
     }
-    EXPECT_EQ(neighbours.count(game::fn::char_spawn_at_joint.address), 2u);
+    EXPECT_EQ(neighbours.count(game::fn::char_spawn_at_joint), 2u);
     put(holder, cr::anim_state, 0u);
     EXPECT_EQ(U32(call(game::attached_spawn_on_animation, object, holder)), 0u) << "no animation state";
 }
@@ -198,12 +200,12 @@ CHARACTER_TEST(CarriedSpawn, TheOtherParitysMatrixPlacesAndTurnsTheType78) {
         neighbours.clear_calls();
         write_u32(game::frame_parity, parity);
         call(game::attached_spawn_on_animation, object, holder);
-        EXPECT_EQ(neighbours.calls_to(game::fn::util_mtx_fixed_to_float.address)[0].args[1], used);
+        EXPECT_EQ(neighbours.calls_to(game::fn::util_mtx_fixed_to_float)[0].address("fixed"), used);
     }
-    const auto spawn = neighbours.calls_to(game::fn::char_spawn_at_joint.address)[0];
-    EXPECT_EQ(spawn.args[1], 0xFFFFFFFFu);
-    EXPECT_EQ(spawn.args[2], 78u);
-    EXPECT_EQ(spawn.stack[6], 200u);
+    const auto spawn = neighbours.calls_to(game::fn::char_spawn_at_joint)[0];
+    EXPECT_EQ(spawn.u32("a1"), 0xFFFFFFFFu);
+    EXPECT_EQ(spawn.u32("kind"), 78u);
+    EXPECT_EQ(spawn.u32("param"), 200u);
     const vaddr n = game::character_of_slot(12);
     EXPECT_FLOAT_EQ(get(n, cr::pos[0]), 10.0f);
     EXPECT_FLOAT_EQ(get(n, cr::pos[2]), 30.0f);

@@ -26,11 +26,15 @@
 #include "game/kernel/segment_library.h"
 #include "game/modes/sprite_objects.h"
 #include "game/sprite_particles/floor_decals.h"
+#include "game/behaviours/common/entities.h"
+#include "game/behaviours/common/footsteps.h"
+#include "game/hud/floor_contact.h"
 
 namespace surface_impacts_test {
 
 using game::float_bits;
 using game::vaddr;
+namespace fn = game::fn;
 namespace sd = game::surface_impact_data;
 
 constexpr vaddr triangle = 0x80600000, vertices = 0x80600010, point = 0x80600040;
@@ -48,26 +52,31 @@ protected:
         enter_game_routines();
         test::plant_game_maths(rdram);
         draws.emplace(neighbours);
-        neighbours.fake(game::fn::util_random.address, [this](uint8_t*, recomp_context* c) {
+        neighbours.fake(game::fn::util_random, [this](uint8_t*, recomp_context* c) {
             util_draws++;
             uint32_t v = 0;
             if (!util.empty()) v = util.front(), util.pop_front();
             c->r2 = v;
         });
-        for (vaddr a : {game::fn::floor_decal_create.address, game::fn::floor_decal_create_b.address, game::fn::flash_burst_spawn.address, game::fn::sprite_quad_init.address,
-                        game::fn::particle_spawn_simple.address, game::fn::area_attack_at.address, game::fn::surface_hit_effects.address})
-            neighbours.fake(a);
-        neighbours.fake(game::fn::object_create_from_template56.address, [this](uint8_t*, recomp_context* c) {
+        neighbours.fake_all(fn::floor_decal_create, fn::floor_decal_create_b, fn::flash_burst_spawn,
+                            fn::sprite_quad_init, fn::particle_spawn_simple, fn::area_attack_at,
+                            fn::surface_hit_effects);
+        neighbours.fake(game::fn::object_create_from_template56, [this](uint8_t*, recomp_context* c) {
             pieces++;
-            if (pieces == 1) for (uint32_t i = 0; i < 56; i += 4) write_u32(first_piece + i, read_u32(U32(c->r4) + i));
+            if (pieces == 1)
+                for (uint32_t i = 0; i < 56; i += 4)
+                    write_u32(first_piece + i,
+                              read_u32(neighbours.last(game::fn::object_create_from_template56).address("source") + i));
             c->r2 = pieces <= piece_room ? object : 0;
         });
-        neighbours.fake(game::fn::sprite_object_create.address, [this](uint8_t*, recomp_context* c) {
-            for (uint32_t i = 0; i < 168; i += 4) write_u32(quad + i, read_u32(U32(c->r4) + i));
+        neighbours.fake(game::fn::sprite_object_create, [this](uint8_t*, recomp_context* c) {
+            for (uint32_t i = 0; i < 168; i += 4)
+                write_u32(quad + i, read_u32(neighbours.last(game::fn::sprite_object_create).address("block") + i));
             c->r2 = object;
         });
-        neighbours.fake(game::fn::decal_on_surface.address, [this](uint8_t*, recomp_context* c) {
-            for (uint32_t i = 0; i < 40; i += 4) write_u32(decal_template + i, read_u32(U32(c->r4) + i));
+        neighbours.fake(game::fn::decal_on_surface, [this](uint8_t*, recomp_context* c) {
+            for (uint32_t i = 0; i < 40; i += 4)
+                write_u32(decal_template + i, read_u32(neighbours.last(game::fn::decal_on_surface).u32("a0") + i));
             c->r2 = 0x80620000;
         });
         // Mode table: puff width, height; mark scales 1, 2, 3.
@@ -106,15 +115,18 @@ protected:
         ctx.f14.fl = 2.0f;
         call(game::impact_chip_spray, float_bits(1.0f), float_bits(2.0f), float_bits(3.0f), kind, mode, tri, player);
     }
-    test::NeighbourCall only(vaddr a) {
-        const auto c = neighbours.calls_to(a);
+    // The one call to a routine, read through its declaration.
+    template <vaddr A, typename S>
+    test::DeclaredCall only(const game::Routine<A, S>& routine) {
+        const auto c = neighbours.calls_to(routine);
         EXPECT_EQ(c.size(), 1u);
-        return c.empty() ? test::NeighbourCall{} : c[0];
+        return c.empty() ? test::DeclaredCall(routine.shape, test::NeighbourCall{}) : c[0];
     }
     size_t made() {
-        return neighbours.count(game::fn::floor_decal_create.address) + neighbours.count(game::fn::floor_decal_create_b.address) +
-               neighbours.count(game::fn::flash_burst_spawn.address) + neighbours.count(game::fn::sprite_object_create.address) +
-               neighbours.count(game::fn::object_create_from_template56.address) + neighbours.count(game::fn::particle_spawn_simple.address);
+        return neighbours.count(game::fn::floor_decal_create) + neighbours.count(game::fn::floor_decal_create_b) +
+               neighbours.count(game::fn::flash_burst_spawn) + neighbours.count(game::fn::sprite_object_create) +
+               neighbours.count(game::fn::object_create_from_template56) +
+               neighbours.count(game::fn::particle_spawn_simple);
     }
 
     static constexpr vaddr first_piece = 0x80630000, quad = 0x80630100, decal_template = 0x80630200;
@@ -131,15 +143,15 @@ TEST_F(SurfaceImpacts, PresetNineteenIsTheFlatAnimatedMarkInEveryMode) {
         SCOPED_TRACE(mode);
         neighbours.clear_calls();
         impact(mode, 3, triangle, 255);
-        const auto c = only(game::fn::floor_decal_create.address);
-        EXPECT_EQ(c.args[2], float_bits(7.9f));
-        EXPECT_EQ(c.args[3], 30u);                       // life 30 whatever the mode
-        EXPECT_EQ(c.stack[0], 0u);                       // colour
-        EXPECT_EQ(c.stack[1], 19u);                      // preset
-        EXPECT_EQ(c.stack[4], 5u * (mode + 1));          // (base + 1) x scale with a range of 1
-        EXPECT_EQ(c.stack[5], 15u);                      // flags
-        EXPECT_EQ(c.stack[6], 85u);                      // animation speed
-        EXPECT_EQ(neighbours.count(game::fn::floor_decal_create_b.address), 0u);
+        const auto c = only(game::fn::floor_decal_create);
+        EXPECT_EQ(c.f32("a2"), 7.9f);
+        EXPECT_EQ(c.u32("a3"), 30u);              // life 30 whatever the mode
+        EXPECT_EQ(c.u32("w4"), 0u);               // colour
+        EXPECT_EQ(c.u32("w5"), 19u);              // preset
+        EXPECT_EQ(c.u32("w8"), 5u * (mode + 1));  // (base + 1) x scale with a range of 1
+        EXPECT_EQ(c.u32("w9"), 15u);              // flags
+        EXPECT_EQ(c.u32("w10"), 85u);             // animation speed
+        EXPECT_EQ(neighbours.count(game::fn::floor_decal_create_b), 0u);
     }
 }
 
@@ -158,19 +170,19 @@ TEST_F(SurfaceImpacts, OtherPresetsLieOnTheTriangleOrTheFloorBelow) {
         impact(k.mode, 5, k.tri, 255);
         const uint32_t size = 5 * (k.mode + 1);
         if (k.tri != 0) {
-            const auto c = only(game::fn::floor_decal_create_b.address);
-            EXPECT_EQ(c.args[3], triangle);
-            EXPECT_EQ(c.stack[0], k.life);
-            EXPECT_EQ(c.stack[1], 0xB5ADu);
-            EXPECT_EQ(c.stack[2], 7u);
-            EXPECT_EQ(c.stack[3], size);
-            EXPECT_EQ(c.stack[4] | c.stack[5] | c.stack[6], 0u);
+            const auto c = only(game::fn::floor_decal_create_b);
+            EXPECT_EQ(c.u32("a3"), triangle);
+            EXPECT_EQ(c.u32("w4"), k.life);
+            EXPECT_EQ(c.u32("w5"), 0xB5ADu);
+            EXPECT_EQ(c.u32("w6"), 7u);
+            EXPECT_EQ(c.u32("w7"), size);
+            EXPECT_EQ(c.u32("w8") | c.u32("w9") | c.u32("w10"), 0u);
         } else {
-            const auto c = only(game::fn::floor_decal_create.address);
-            EXPECT_EQ(c.args[3], k.life);
-            EXPECT_EQ(c.stack[0], 0xB5ADu);
-            EXPECT_EQ(c.stack[4], size);
-            EXPECT_EQ(c.stack[5] | c.stack[6], 0u);
+            const auto c = only(game::fn::floor_decal_create);
+            EXPECT_EQ(c.u32("a3"), k.life);
+            EXPECT_EQ(c.u32("w4"), 0xB5ADu);
+            EXPECT_EQ(c.u32("w8"), size);
+            EXPECT_EQ(c.u32("w9") | c.u32("w10"), 0u);
         }
     }
 }
@@ -202,13 +214,13 @@ TEST_F(SurfaceImpacts, FlashAndRicochetChanceByModeAndPlayer) {
         write_u8(hit1, 0x55);
         impact(k.mode, 6, 0, 1);
         EXPECT_EQ(util_draws, k.mode == 0 ? 0u : 1u);  // mode 0 draws no chance
-        EXPECT_EQ(neighbours.count(game::fn::flash_burst_spawn.address), k.flash ? 1u : 0u);
+        EXPECT_EQ(neighbours.count(game::fn::flash_burst_spawn), k.flash ? 1u : 0u);
         EXPECT_EQ(read_u8(hit1), k.chance);
         if (k.flash) {
-            const auto c = only(game::fn::flash_burst_spawn.address);
-            EXPECT_FLOAT_EQ(read_f32(c.args[0] + 4), 15.5f);
-            EXPECT_EQ(c.args[1], 255u);
-            EXPECT_EQ(c.args[2], 1u);
+            const auto c = only(game::fn::flash_burst_spawn);
+            EXPECT_FLOAT_EQ(read_f32(c.u32("a0") + 4), 15.5f);
+            EXPECT_EQ(c.u32("a1"), 255u);
+            EXPECT_EQ(c.u32("a2"), 1u);
         }
     }
     // Player 255 touches no record, even when the flash comes.
@@ -221,13 +233,13 @@ TEST_F(SurfaceImpacts, FlashAndRicochetChanceByModeAndPlayer) {
 TEST_F(SurfaceImpacts, TheChipKindKeepsItsNoPiecesBit) {
     plant(4, {0, 0, 0, 9, 0, 0});
     plant_triangle({0, 0, 0, 10, 0, 0, 0, 10, 0});
-    neighbours.fake(game::fn::impact_chip_spray.address);
+    neighbours.fake(game::fn::impact_chip_spray);
     impact(2, 4 | 0x8000, triangle, 0);
-    const auto c = only(game::fn::impact_chip_spray.address);
-    EXPECT_EQ(c.args[3], 9u | 0x8000u);
-    EXPECT_EQ(c.stack[0], 2u);
-    EXPECT_EQ(c.stack[1], triangle);
-    EXPECT_EQ(c.stack[2], 0u);
+    const auto c = only(game::fn::impact_chip_spray);
+    EXPECT_EQ(c.u32("kind"), 9u | 0x8000u);
+    EXPECT_EQ(c.u32("mode"), 2u);
+    EXPECT_EQ(c.address("triangle"), triangle);
+    EXPECT_EQ(c.u32("player"), 0u);
 }
 
 // ------------------------------------------------------------------ puff
@@ -235,12 +247,12 @@ TEST_F(SurfaceImpacts, TheChipKindKeepsItsNoPiecesBit) {
 TEST_F(SurfaceImpacts, PuffBlockAndItsBehaviour) {
     plant(8, {0x0121, 0, 0, 0, 0, 0});  // only the low byte names the sprite
     impact(0, 8, 0, 255);
-    const auto init = only(game::fn::sprite_quad_init.address);
-    EXPECT_EQ(init.args[1], 180u);
-    EXPECT_EQ(init.stack[0], 255u);
-    const auto made = only(game::fn::sprite_object_create.address);
-    EXPECT_EQ(made.args[1], 255u);
-    EXPECT_EQ(made.args[2], 0u);
+    const auto init = only(game::fn::sprite_quad_init);
+    EXPECT_EQ(init.u32("a1"), 180u);
+    EXPECT_EQ(init.u32("w4"), 255u);
+    const auto made = only(game::fn::sprite_object_create);
+    EXPECT_EQ(made.u32("tag"), 255u);
+    EXPECT_EQ(made.u32("group"), 0u);
     EXPECT_EQ(read_u16(quad + 0x84), 100u);
     EXPECT_EQ(read_u16(quad + 0x86), 256u);
     EXPECT_EQ(read_u16(quad + 0x8C), 10u);
@@ -336,11 +348,11 @@ TEST_F(SurfaceImpacts, OnePieceTemplateAtFullSpeed) {
     EXPECT_EQ(read_u8(t + 0x1F), 0xFFu);
     EXPECT_EQ(read_u32(t + 0x2C), 0xB4B4B4FFu);
     EXPECT_EQ(read_u32(t + 0x34), 0u);
-    const auto c = neighbours.calls_to(game::fn::object_create_from_template56.address)[0];
-    EXPECT_EQ(c.args[1] | c.args[2], 0u);
-    EXPECT_EQ(c.args[3], 0xFFFFFFFFu);
-    EXPECT_EQ(c.stack[0], 255u);
-    EXPECT_EQ(c.stack[1], 255u);
+    const auto c = neighbours.calls_to(game::fn::object_create_from_template56)[0];
+    EXPECT_EQ(c.u32("use_alt_class") | c.u32("extra"), 0u);
+    EXPECT_EQ(c.u32("end_hook"), 0xFFFFFFFFu);
+    EXPECT_EQ(c.u32("tag"), 255u);
+    EXPECT_EQ(c.u32("group"), 255u);
 }
 
 TEST_F(SurfaceImpacts, SteepTrianglesRecordTheWallNormalForPlayersOnly) {
@@ -376,12 +388,13 @@ TEST_F(SurfaceImpacts, BouncingChipOneTimeInFiveForItsKinds) {
         neighbours.clear_calls();
         util = {0, 0, k.draw};
         chips(1, k.kind, 0, 255);
-        EXPECT_EQ(neighbours.count(game::fn::particle_spawn_simple.address), k.chips);
+        EXPECT_EQ(neighbours.count(game::fn::particle_spawn_simple), k.chips);
     }
     // The particle: kind 9's restitution and sprite, flags, handler bytes.
     write_f32(sd::bounce_restitution + 4, 0.25f);
-    neighbours.fake(game::fn::particle_spawn_simple.address, [this](uint8_t*, recomp_context* c) {
-        for (uint32_t i = 0; i < 124; i += 4) write_u32(0x80640000 + i, read_u32(U32(c->r4) + i));
+    neighbours.fake(game::fn::particle_spawn_simple, [this](uint8_t*, recomp_context* c) {
+        for (uint32_t i = 0; i < 124; i += 4)
+            write_u32(0x80640000 + i, read_u32(neighbours.last(game::fn::particle_spawn_simple).u32("a0") + i));
     });
     util = {7};
     draws->script_unit({0.0f, 0.5f, 1.0f, 0.0f});
@@ -469,23 +482,23 @@ TEST_F(SurfaceImpacts, SplatTemplateAndDraws) {
             uint8_t(k.word >> 24), uint8_t(k.word >> 16), uint8_t(k.word >> 8), uint8_t(k.word),
             0, 0, 0, 0, 0, 0, 0, 20, 0, 12, 0, 0};
         for (uint32_t i = 0; i < 40; i++) EXPECT_EQ(read_u8(decal_template + i), golden[i]) << i;
-        const auto c = only(game::fn::decal_on_surface.address);
-        EXPECT_EQ(c.args[3], triangle);
-        EXPECT_EQ(c.stack[1], float_bits(2.0f));
-        EXPECT_EQ(c.stack[3], float_bits(6.0f));
-        EXPECT_EQ(c.stack[4], float_bits(6.0f));
-        EXPECT_EQ(c.stack[5], 0x34u);
-        EXPECT_EQ(c.stack[6], 1u);  // r2 odd: across; r3 even
-        EXPECT_EQ(c.stack[7], k.lit ? 3u : 0u);
-        EXPECT_EQ(c.stack[8], k.lit ? 255u : 0u);
-        EXPECT_EQ(c.stack[9], 0u);
-        EXPECT_EQ(c.stack[10], 0x44u);
-        EXPECT_EQ(c.stack[11], 5u);
+        const auto c = only(game::fn::decal_on_surface);
+        EXPECT_EQ(c.u32("a3"), triangle);
+        EXPECT_EQ(c.f32("w5"), 2.0f);
+        EXPECT_EQ(c.f32("w7"), 6.0f);
+        EXPECT_EQ(c.f32("w8"), 6.0f);
+        EXPECT_EQ(c.u32("w9"), 0x34u);
+        EXPECT_EQ(c.u32("w10"), 1u);  // r2 odd: across; r3 even
+        EXPECT_EQ(c.u32("w11"), k.lit ? 3u : 0u);
+        EXPECT_EQ(c.u32("w12"), k.lit ? 255u : 0u);
+        EXPECT_EQ(c.u32("w13"), 0u);
+        EXPECT_EQ(c.u32("w14"), 0x44u);
+        EXPECT_EQ(c.u32("w15"), 5u);
     }
 }
 
 TEST_F(SurfaceImpacts, HandlerObjectsAndTheirPayloads) {
-    neighbours.fake(game::fn::spawn_simple_object.address, object);
+    neighbours.fake(game::fn::spawn_simple_object, object);
     write_f32(point, 1.0f);
     write_f32(point + 4, 2.0f);
     write_f32(point + 8, 3.0f);
@@ -493,26 +506,26 @@ TEST_F(SurfaceImpacts, HandlerObjectsAndTheirPayloads) {
     call(game::simple_object_with_payload, point, 0xFFFFu, 7u, 2u);
     call(game::simple_object_with_payload, point, 45u, 7u, 2u);
     call(game::handler_object_53);
-    const auto c = neighbours.calls_to(game::fn::spawn_simple_object.address);
+    const auto c = neighbours.calls_to(game::fn::spawn_simple_object);
     ASSERT_EQ(c.size(), 3u);
-    EXPECT_EQ(c[0].args[0], 300u);
-    EXPECT_EQ(c[0].args[2], 40u);
-    EXPECT_EQ(c[0].stack[0], 0u);
-    EXPECT_EQ(c[0].stack[2], 16u);
-    EXPECT_EQ(c[0].stack[3], 7u);
-    EXPECT_EQ(c[0].stack[4], 2u);
-    EXPECT_EQ(c[1].args[0], 45u);
-    EXPECT_EQ(c[1].stack[0], 1u);
-    EXPECT_EQ(c[2].args[2], 53u);
-    EXPECT_EQ(c[2].stack[2], 4u);
-    EXPECT_EQ(c[2].stack[3], 255u);
-    EXPECT_EQ(c[2].stack[4], 1u);
+    EXPECT_EQ(c[0].u32("timer"), 300u);
+    EXPECT_EQ(c[0].u32("update"), 40u);
+    EXPECT_EQ(c[0].u32("w4"), 0u);
+    EXPECT_EQ(c[0].u32("payload"), 16u);
+    EXPECT_EQ(c[0].u32("tag"), 7u);
+    EXPECT_EQ(c[0].u32("group"), 2u);
+    EXPECT_EQ(c[1].u32("timer"), 45u);
+    EXPECT_EQ(c[1].u32("w4"), 1u);
+    EXPECT_EQ(c[2].u32("update"), 53u);
+    EXPECT_EQ(c[2].u32("payload"), 4u);
+    EXPECT_EQ(c[2].u32("tag"), 255u);
+    EXPECT_EQ(c[2].u32("group"), 1u);
     EXPECT_FLOAT_EQ(read_f32(object + 0x28), 10.0f);  // the last one made
     EXPECT_FLOAT_EQ(read_f32(object + 0x2C), 2.0f);
     EXPECT_FLOAT_EQ(read_f32(object + 0x30), 3.0f);
     EXPECT_FLOAT_EQ(read_f32(object + 0x34), 0.0f);
     // A refused object is left alone.
-    neighbours.fake(game::fn::spawn_simple_object.address, 0);
+    neighbours.fake(game::fn::spawn_simple_object, 0);
     call(game::handler_object_53);
 }
 
@@ -548,11 +561,11 @@ TEST_F(SurfaceImpacts, ShotMarkByRoomAndSurfaceKind) {
         EXPECT_EQ(read_u32(decal_template + 0x1C) | read_u16(decal_template + 0x20), 0u);
         EXPECT_EQ(read_u16(decal_template + 0x22), 10u);
         EXPECT_EQ(read_u32(decal_template + 0x24), 0x00190000u);
-        const auto c = only(game::fn::decal_on_surface.address);
-        EXPECT_EQ(c.stack[3], float_bits(k.size));
-        EXPECT_EQ(c.stack[7], 3u);
-        EXPECT_EQ(c.stack[10], 9u);
-        EXPECT_EQ(c.stack[11], 3u);
+        const auto c = only(game::fn::decal_on_surface);
+        EXPECT_EQ(c.f32("w7"), k.size);
+        EXPECT_EQ(c.u32("w11"), 3u);
+        EXPECT_EQ(c.u32("w14"), 9u);
+        EXPECT_EQ(c.u32("w15"), 3u);
     }
 }
 
@@ -566,23 +579,23 @@ TEST_F(SurfaceImpacts, ShotImpactHandlersAndGrowth) {
     write_f32(shot + 0x174, 1.0f);  // atan2(0, 1) = 0
     write_u32(shot + 0x1B4, 0);
     call(game::shot_impact_area_attack, shot);
-    EXPECT_EQ(neighbours.count(game::fn::area_attack_at.address), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::area_attack_at), 0u);
     write_u32(shot + 0x1B4, 0x21);
     call(game::shot_impact_area_attack, shot);
-    const auto c = only(game::fn::area_attack_at.address);
-    EXPECT_EQ(c.args[2], float_bits(3.0f));
-    EXPECT_EQ(c.args[3], 0x60021u);
-    EXPECT_EQ(c.stack[0], 0xFFFFFFFFu);
-    EXPECT_EQ(c.stack[1], 0xFFFFC001u);  // a quarter turn back, lowest bit set
-    EXPECT_EQ(c.stack[2] | c.stack[3], 0u);
+    const auto c = only(game::fn::area_attack_at);
+    EXPECT_EQ(c.f32("a2"), 3.0f);
+    EXPECT_EQ(c.u32("number"), 0x60021u);
+    EXPECT_EQ(c.u32("launcher"), 0xFFFFFFFFu);
+    EXPECT_EQ(c.u32("heading"), 0xFFFFC001u);  // a quarter turn back, lowest bit set
+    EXPECT_EQ(c.u32("link") | c.u32("source"), 0u);
 
     write_f32(sd::light_chance, 0.125f);
     call(game::shot_hit_surface_effects_b, shot);
-    const auto s = only(game::fn::surface_hit_effects.address);
-    EXPECT_EQ(s.args[1], 0x3EB43959u);
-    EXPECT_EQ(s.args[3], 0x3F10E561u);
-    EXPECT_EQ(s.stack[0], float_bits(0.125f));
-    EXPECT_EQ(s.stack[1] & s.stack[2] & s.stack[3], 255u);
+    const auto s = only(game::fn::surface_hit_effects);
+    EXPECT_EQ(game::float_bits(s.f32("a1")), 0x3EB43959u);
+    EXPECT_EQ(game::float_bits(s.f32("a3")), 0x3F10E561u);
+    EXPECT_EQ(s.f32("w4"), 0.125f);
+    EXPECT_EQ(s.u32("mark_byte") & s.u32("ring_mask") & s.u32("sprite_byte"), 255u);
 
     write_f32(0x800BE9A4, 2.0f);
     write_f32(shot + 0x2C, 1.0f);
@@ -648,16 +661,16 @@ namespace surface_impacts_test {
 
 TEST_F(SurfaceImpacts, FootprintsUnderEachFootAndRoomFourSteps) {
     constexpr vaddr c = 0x80660000, joints = 0x80661000;
-    constexpr vaddr contact_from = 0x1504715C, floor_find = 0x15046C80, palette_splat = 0x15141F78, entity_check = 0x151420F8;
     uint32_t floor_found = 1;
     float searched_from = 0.0f, lowest = 0.0f;
-    neighbours.fake(contact_from);
-    neighbours.fake(floor_find, [&](uint8_t*, recomp_context* k) {
-        searched_from = read_f32(U32(k->r4) + 4);
-        lowest = game::bits_float(k->r6);
+    neighbours.fake(fn::floor_contact_from_object);
+    neighbours.fake(fn::floor_find_cached, [&](uint8_t*, recomp_context* k) {
+        const test::DeclaredCall received = neighbours.last(fn::floor_find_cached);
+        searched_from = read_f32(received.address("point") + 4);
+        lowest = received.f32("limit");
         k->r2 = floor_found;
     });
-    neighbours.fake(palette_splat);
+    neighbours.fake(fn::splat_random_palette);
     write_u32(c + 0x1D4, joints);
     write_f32(joints + 64 * 33 + 0x34, 30.0f);  // foot 1 at height 30
     write_f32(joints + 64 * 29 + 0x34, 40.0f);  // foot 2 at height 40
@@ -674,29 +687,29 @@ TEST_F(SurfaceImpacts, FootprintsUnderEachFootAndRoomFourSteps) {
         neighbours.clear_calls();
         floor_found = k.found;
         call(game::footprint_decal, c, k.foot, 6u);
-        ASSERT_EQ(neighbours.count(palette_splat), k.mark ? 1u : 0u);
-        EXPECT_EQ(neighbours.count(floor_find), (k.foot == 1 || k.foot == 2) ? 1u : 0u);
-        if (neighbours.count(floor_find) != 0) {
+        ASSERT_EQ(neighbours.count(fn::splat_random_palette), k.mark ? 1u : 0u);
+        EXPECT_EQ(neighbours.count(fn::floor_find_cached), (k.foot == 1 || k.foot == 2) ? 1u : 0u);
+        if (neighbours.count(fn::floor_find_cached) != 0) {
             EXPECT_FLOAT_EQ(searched_from, k.y + 10.0f);
             EXPECT_FLOAT_EQ(lowest, k.y - 50.0f);
         }
         if (!k.mark) continue;
-        const auto s = neighbours.calls_to(palette_splat)[0];
-        EXPECT_EQ(s.args[0], 10u);
-        EXPECT_EQ(s.args[2], float_bits(3.0f));
-        EXPECT_EQ(s.args[3], 64u);
-        EXPECT_FLOAT_EQ(read_f32(s.stack[0] + 4), k.y);
-        EXPECT_EQ(s.stack[1], k.foot);
+        const auto s = neighbours.calls_to(fn::splat_random_palette)[0];
+        EXPECT_EQ(s.u32("sprite"), 10u);
+        EXPECT_EQ(s.f32("a2"), 3.0f);
+        EXPECT_EQ(s.u32("angle"), 64u);
+        EXPECT_FLOAT_EQ(read_f32(s.address("pos") + 4), k.y);
+        EXPECT_EQ(s.u32("foot"), k.foot);
     }
     // Without a contact the foot's point alone: result 1.
     EXPECT_EQ(U32(call(game::func_150EAF50, point, c, 0u, 1u)), 1u);
     EXPECT_FLOAT_EQ(read_f32(point + 4), 30.0f);
 
-    neighbours.fake(entity_check, 1);
+    neighbours.fake(fn::player_entity_check, 1);
     write_u32(0x800BE9F0, 4);
     EXPECT_EQ(S32(call(game::room4_step_kind, 1u, c)), 6);
     EXPECT_EQ(S32(call(game::room4_step_kind, 2u, c)), -1);
-    neighbours.fake(entity_check, 0);
+    neighbours.fake(fn::player_entity_check, 0);
     EXPECT_EQ(S32(call(game::room4_step_kind, 1u, c)), 3);
     write_u32(0x800BE9F0, 5);
     EXPECT_EQ(S32(call(game::room4_step_kind, 1u, c)), -1);

@@ -5,7 +5,6 @@
 
 #include <cmath>
 
-#include "game/behaviours/block3/external_routines.h"
 #include "game/behaviours/block3/flyer.h"
 #include "game/behaviours/block3/flyer_marker.h"
 #include "game/behaviours/block3/ridden_creature.h"
@@ -42,7 +41,6 @@ namespace {
 
 using game::vaddr;
 namespace cr = game::character_record;
-namespace b3 = game::block3_at;
 namespace td = game::tank_data;
 namespace tt = game::tank_turret;
 namespace rc = game::ridden_creature_data;
@@ -57,14 +55,14 @@ protected:
     void SetUp() override {
         GameFixture::SetUp();
         enter_game_routines();
-        for (vaddr quiet : {game::fn::char_update_driven.address, game::fn::char_catch_target.address, game::fn::char_owner_react.address, game::fn::char_vertex_uv_scroll.address,
-                            game::fn::attach_kind_message.address, game::fn::player_timer_store.address, game::fn::pickup_release.address, game::fn::char_type_find_move.address,
-                            game::fn::camera_follow_character.address, game::fn::screen_tint_set.address, game::fn::char_effect_cue_300_1800.address,
-                            game::fn::char_turn_towards.address, game::fn::char_run_move.address, game::fn::char_hold_step.address, game::fn::char_step.address,
-                            game::fn::char_check_dead.address, game::fn::scene_char_place.address, game::fn::util_mtx_fixed_to_float.address, game::fn::mtx_xform_point.address,
-                            game::fn::col_segment_test.address, game::fn::ray_sphere_intersect.address}) {
-            neighbours.fake(quiet);
-        }
+        neighbours.fake_all(game::fn::char_update_driven, game::fn::char_catch_target, game::fn::char_owner_react,
+                            game::fn::char_vertex_uv_scroll, game::fn::attach_kind_message,
+                            game::fn::player_timer_store, game::fn::pickup_release, game::fn::char_type_find_move,
+                            game::fn::camera_follow_character, game::fn::screen_tint_set,
+                            game::fn::char_effect_cue_300_1800, game::fn::char_turn_towards, game::fn::char_run_move,
+                            game::fn::char_hold_step, game::fn::char_step, game::fn::char_check_dead,
+                            game::fn::scene_char_place, game::fn::util_mtx_fixed_to_float, game::fn::mtx_xform_point,
+                            game::fn::col_segment_test, game::fn::ray_sphere_intersect);
         write_u32(td::pad_pointers, pads);
         for (uint32_t p = 0; p < 4; p++) write_u32(pads + 4 * p, td::controller_pads + 6 * p);
         write_f32(game::character_frame::frame_time, 1.0f);
@@ -125,18 +123,18 @@ TEST_F(TankAndFlyer, TreadScrollClampsAndSwapsGroupsForType40) {
         neighbours.clear_calls();
         write_u8(c + cr::type, k.type);
         call(game::tank_tread_scroll, c, static_cast<uint32_t>(k.p), static_cast<uint32_t>(k.q));
-        const auto scrolls = neighbours.calls_to(game::fn::char_vertex_uv_scroll.address);
+        const auto scrolls = neighbours.calls_to(game::fn::char_vertex_uv_scroll);
         ASSERT_EQ(scrolls.size(), 2u);
         for (uint32_t g = 0; g < 2; g++) {
-            EXPECT_EQ(scrolls[g].args[1], g);
-            EXPECT_EQ(scrolls[g].args[2], g * k.n);
-            EXPECT_EQ(scrolls[g].args[3], 0x800u);
-            EXPECT_EQ(scrolls[g].stack[0], 0x800u);
-            EXPECT_EQ(scrolls[g].stack[1], k.n);
-            EXPECT_EQ(scrolls[g].stack[3], 0u);
+            EXPECT_EQ(scrolls[g].u32("group"), g);
+            EXPECT_EQ(scrolls[g].u32("a2"), g * k.n);
+            EXPECT_EQ(scrolls[g].u32("s_wrap"), 0x800u);
+            EXPECT_EQ(scrolls[g].u32("w4"), 0x800u);
+            EXPECT_EQ(scrolls[g].u32("count"), k.n);
+            EXPECT_EQ(scrolls[g].u32("w7"), 0u);
         }
-        EXPECT_EQ(static_cast<int32_t>(scrolls[0].stack[2]), k.s0);
-        EXPECT_EQ(static_cast<int32_t>(scrolls[1].stack[2]), k.s1);
+        EXPECT_EQ(static_cast<int32_t>(scrolls[0].u32("w6")), k.s0);
+        EXPECT_EQ(static_cast<int32_t>(scrolls[1].u32("w6")), k.s1);
     }
 }
 
@@ -184,19 +182,19 @@ TEST_F(TankAndFlyer, DriverReleaseAndWreck) {
     EXPECT_EQ(read_u16(td::controller_pads + 6), 0x8000);
     EXPECT_EQ(read_u8(slot(1) + cr::hidden_views_extra), 8);
     EXPECT_EQ(read_u8(slot(1) + 0x10A), 0);
-    const auto follows = neighbours.calls_to(game::fn::camera_follow_character.address);
+    const auto follows = neighbours.calls_to(game::fn::camera_follow_character);
     ASSERT_EQ(follows.size(), 1u);
-    EXPECT_EQ(follows[0].args[1], 1u);
-    const auto tints = neighbours.calls_to(game::fn::screen_tint_set.address);
+    EXPECT_EQ(follows[0].u32("n"), 1u);
+    const auto tints = neighbours.calls_to(game::fn::screen_tint_set);
     ASSERT_EQ(tints.size(), 1u);
-    EXPECT_EQ(tints[0].args[3], 180u);
-    EXPECT_EQ(tints[0].stack[1], 3u);
+    EXPECT_EQ(tints[0].u32("a3"), 180u);
+    EXPECT_EQ(tints[0].u32("v"), 3u);
 
-    neighbours.fake(game::fn::empty_hook_3.address);
+    neighbours.fake(game::fn::empty_hook_3);
     const vaddr wreck = slot(6);
     for (int frame = 0; frame < 3; frame++) call(game::tank_wreck_update, wreck);
-    EXPECT_EQ(neighbours.count(game::fn::empty_hook_3.address), 1u);
-    EXPECT_EQ(neighbours.count(game::fn::char_update_driven.address), 3u);
+    EXPECT_EQ(neighbours.count(game::fn::empty_hook_3), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::char_update_driven), 3u);
     EXPECT_EQ(read_u8(wreck + cr::sub_kind), 3);
 }
 
@@ -215,7 +213,7 @@ TEST_F(TankAndFlyer, RStopsTheTankAndSetsWeaponKind31) {
     EXPECT_EQ(read_u8(dps + 0x75), 31);
     EXPECT_EQ(read_u8(tank + cr::climb_rate), 0);
     EXPECT_EQ(read_u8(tank + cr::acceleration), 50);
-    EXPECT_EQ(neighbours.count(game::fn::char_update_driven.address), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::char_update_driven), 1u);
     hold(0, 0, 0, 70);
     call(game::tank_update, tank);
     EXPECT_EQ(read_u8(dps + 0x78), 0);
@@ -358,7 +356,7 @@ TEST_F(TankAndFlyer, MultiplayerVehicleOfNoPlayerNeitherDrivesNorAims) {
     write_u8(td::gunner_table, 3);  // a gunner past the camera records is never used
     call(game::tank_update, tank);
     EXPECT_EQ(read_f32(tank + cr::speed_target), 9.0f);
-    EXPECT_EQ(neighbours.count(game::fn::pickup_release.address), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::pickup_release), 0u);
     EXPECT_EQ(static_cast<int16_t>(read_u16(tank + 0x2E6)), -1500);
     EXPECT_EQ(static_cast<int16_t>(read_u16(tank + 0x2E4)), 500);
 }
@@ -379,7 +377,7 @@ TEST_F(TankAndFlyer, RideOf60StepsGivesNoCueAnd61One) {
         EXPECT_EQ(read_u8(creature + 0x83), steps);
         call(game::ridden_creature_update, creature);
         EXPECT_EQ(read_u8(creature + 0x83), 0);
-        EXPECT_EQ(neighbours.count(game::fn::char_effect_cue_300_1800.address), steps == 61 ? 1u : 0u);
+        EXPECT_EQ(neighbours.count(game::fn::char_effect_cue_300_1800), steps == 61 ? 1u : 0u);
         if (steps == 61) {
             EXPECT_EQ(read_u32(rc::current_command_word), rc::dismount_cue);
             EXPECT_EQ(read_u32(rc::current_char), creature);
@@ -401,10 +399,10 @@ TEST_F(TankAndFlyer, RiddenCreatureTurnsToTheRidersFacing) {
     }
     EXPECT_EQ(read_u32(creature + cr::move_script), 0u);
     EXPECT_EQ(read_u8(creature + cr::default_key), 4);
-    const auto turns = neighbours.calls_to(game::fn::char_turn_towards.address);
+    const auto turns = neighbours.calls_to(game::fn::char_turn_towards);
     ASSERT_FALSE(turns.empty());
-    EXPECT_EQ(turns.back().args[1], 3u);
-    EXPECT_EQ(turns.back().args[2], 0x1234u);
+    EXPECT_EQ(turns.back().u32("rate"), 3u);
+    EXPECT_EQ(turns.back().u32("target"), 0x1234u);
     EXPECT_EQ(read_u8(creature + 0x87), 0);
     // Steering kind 3 counts but is never steered; the counter stops at 100.
     const vaddr other = slot(10);
@@ -426,10 +424,10 @@ TEST_F(TankAndFlyer, DeadCreatureIsNotPlaced) {
     call(game::ridden_creature_update, creature);
     EXPECT_FLOAT_EQ(read_f32(creature + cr::facing), 90.0f);
     EXPECT_FLOAT_EQ(read_f32(creature + 0xBC), 3.0f);
-    EXPECT_EQ(neighbours.count(game::fn::scene_char_place.address), 1u);
-    neighbours.fake(game::fn::char_check_dead.address, 1);
+    EXPECT_EQ(neighbours.count(game::fn::scene_char_place), 1u);
+    neighbours.fake(game::fn::char_check_dead, 1);
     call(game::ridden_creature_update, creature);
-    EXPECT_EQ(neighbours.count(game::fn::scene_char_place.address), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::scene_char_place), 1u);
 }
 
 // The flyer.
@@ -438,11 +436,10 @@ namespace fd = game::flyer_data;
 
 TEST_F(TankAndFlyer, FlyerTakesOffOnAOrBAndLandsWithBReleased) {
     const vaddr f = slot(2);
-    for (vaddr quiet : {game::fn::char_link_to.address, game::fn::char_move_speed_update.address, game::fn::pad_stick_magnitude.address, game::fn::char_set_animation.address,
-                        game::fn::char_voice_cue_300_1800.address, game::fn::char_spawn_from_command.address, game::fn::char_distance_xz.address}) {
-        neighbours.fake(quiet);
-    }
-    neighbours.fake(game::fn::pad_stick_magnitude.address, [](uint8_t*, recomp_context* x) { x->f0.fl = 0.0f; });
+    neighbours.fake_all(game::fn::char_link_to, game::fn::char_move_speed_update, game::fn::pad_stick_magnitude,
+                        game::fn::char_set_animation, game::fn::char_voice_cue_300_1800,
+                        game::fn::char_spawn_from_command, game::fn::char_distance_xz);
+    neighbours.fake(game::fn::pad_stick_magnitude, [](uint8_t*, recomp_context* x) { x->f0.fl = 0.0f; });
     write_u8(fd::current_char_slot, 2);
     write_u32(fd::current_char, f);
     write_f32(f + cr::water_y, -1000.0f);
@@ -472,11 +469,10 @@ TEST_F(TankAndFlyer, FlyerTakesOffOnAOrBAndLandsWithBReleased) {
 
 TEST_F(TankAndFlyer, FlyerSpawnsOnZOnlyInRoom60UnderFiveType37AtMostEvery4Frames) {
     const vaddr f = slot(2);
-    for (vaddr quiet : {game::fn::char_link_to.address, game::fn::char_move_speed_update.address, game::fn::pad_stick_magnitude.address, game::fn::char_set_animation.address,
-                        game::fn::char_voice_cue_300_1800.address, game::fn::char_spawn_from_command.address, game::fn::char_distance_xz.address}) {
-        neighbours.fake(quiet);
-    }
-    neighbours.fake(game::fn::pad_stick_magnitude.address, [](uint8_t*, recomp_context* x) { x->f0.fl = 0.0f; });
+    neighbours.fake_all(game::fn::char_link_to, game::fn::char_move_speed_update, game::fn::pad_stick_magnitude,
+                        game::fn::char_set_animation, game::fn::char_voice_cue_300_1800,
+                        game::fn::char_spawn_from_command, game::fn::char_distance_xz);
+    neighbours.fake(game::fn::pad_stick_magnitude, [](uint8_t*, recomp_context* x) { x->f0.fl = 0.0f; });
     write_u8(fd::current_char_slot, 2);
     write_u32(fd::current_char, f);
     write_f32(f + cr::water_y, -1000.0f);
@@ -486,13 +482,13 @@ TEST_F(TankAndFlyer, FlyerSpawnsOnZOnlyInRoom60UnderFiveType37AtMostEvery4Frames
     write_u16(fd::pad_pressed, 0x2000);
     write_u32(fd::current_room, 59);
     call(game::flyer_control_update, f);
-    EXPECT_EQ(neighbours.count(game::fn::char_spawn_from_command.address), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::char_spawn_from_command), 0u);
     write_u32(fd::current_room, 60);
     for (int frame = 0; frame < 9; frame++) {
         write_f32(f + cr::floor_dist, 200.0f);
         call(game::flyer_control_update, f);
     }
-    EXPECT_EQ(neighbours.count(game::fn::char_spawn_from_command.address), 3u);  // frames 0, 4 and 8
+    EXPECT_EQ(neighbours.count(game::fn::char_spawn_from_command), 3u);  // frames 0, 4 and 8
     EXPECT_EQ(read_u32(fd::current_command_word), 6u);
     for (uint32_t n = 1; n <= 5; n++) {
         write_u32(slot(10 + n), 3);
@@ -501,7 +497,7 @@ TEST_F(TankAndFlyer, FlyerSpawnsOnZOnlyInRoom60UnderFiveType37AtMostEvery4Frames
     neighbours.clear_calls();
     write_u8(f + fd::spawn_cooldown, 0);
     call(game::flyer_control_update, f);
-    EXPECT_EQ(neighbours.count(game::fn::char_spawn_from_command.address), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::char_spawn_from_command), 0u);
 }
 
 TEST_F(TankAndFlyer, BusyFlyerDropsItsLoadWithoutACue) {
@@ -517,17 +513,16 @@ TEST_F(TankAndFlyer, BusyFlyerDropsItsLoadWithoutACue) {
     EXPECT_EQ(read_u8(load_char + cr::default_key), 33);
     EXPECT_EQ(read_u32(load_char + cr::flags), 0x1u);
     EXPECT_EQ(read_f32(load_char + cr::speed), 12.0f);
-    EXPECT_EQ(neighbours.count(game::fn::char_effect_cue_300_1800.address), 0u);
-    EXPECT_EQ(neighbours.count(game::fn::char_hold_step.address), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::char_effect_cue_300_1800), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::char_hold_step), 1u);
 }
 
 TEST_F(TankAndFlyer, FlyerTargetsTheNearestStandingType156Or157) {
     const vaddr f = slot(2);
-    for (vaddr quiet : {game::fn::char_link_to.address, game::fn::char_move_speed_update.address, game::fn::pad_stick_magnitude.address, game::fn::char_set_animation.address,
-                        game::fn::char_voice_cue_300_1800.address, game::fn::char_spawn_from_command.address}) {
-        neighbours.fake(quiet);
-    }
-    neighbours.fake(game::fn::pad_stick_magnitude.address, [](uint8_t*, recomp_context* x) { x->f0.fl = 0.0f; });
+    neighbours.fake_all(game::fn::char_link_to, game::fn::char_move_speed_update, game::fn::pad_stick_magnitude,
+                        game::fn::char_set_animation, game::fn::char_voice_cue_300_1800,
+                        game::fn::char_spawn_from_command);
+    neighbours.fake(game::fn::pad_stick_magnitude, [](uint8_t*, recomp_context* x) { x->f0.fl = 0.0f; });
     write_u8(fd::current_char_slot, 2);
     write_u32(fd::current_char, f);
     write_f32(f + cr::water_y, -1000.0f);
@@ -563,9 +558,9 @@ namespace fmd = game::flyer_marker_data;
 
 TEST_F(TankAndFlyer, ANewTargetGetsThreeRingsAtMost) {
     const vaddr f = slot(2), marker = 0x80620000, sprite = 0x80621000;
-    for (vaddr quiet : {game::fn::joint_points_to_world.address, game::fn::char_tint_set.address}) neighbours.fake(quiet);
-    neighbours.fake(game::fn::vec3_perpendicular_basis.address, 1);
-    neighbours.fake(game::fn::sprite_effect_create.address, sprite);
+    neighbours.fake_all(game::fn::joint_points_to_world, game::fn::char_tint_set);
+    neighbours.fake(game::fn::vec3_perpendicular_basis, 1);
+    neighbours.fake(game::fn::sprite_effect_create, sprite);
     write_u32(f, 3);
     write_u8(f + cr::id, 0x21);
     write_u32(f + cr::joints, 0x80630000);
@@ -576,18 +571,18 @@ TEST_F(TankAndFlyer, ANewTargetGetsThreeRingsAtMost) {
     write_f32(fmd::ring_rate, 10.0f);
     write_f32(fmd::ring_scale, 2.5f);
     call(game::flyer_target_marker_update, marker);
-    EXPECT_EQ(neighbours.count(game::fn::char_tint_set.address), 0u) << "no target, no tint";
-    EXPECT_EQ(neighbours.count(game::fn::sprite_effect_create.address), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::char_tint_set), 0u) << "no target, no tint";
+    EXPECT_EQ(neighbours.count(game::fn::sprite_effect_create), 0u);
     write_u8(f + cr::target_slot, 7);
     for (int frame = 0; frame < 3; frame++) call(game::flyer_target_marker_update, marker);
-    const auto rings = neighbours.calls_to(game::fn::sprite_effect_create.address);
+    const auto rings = neighbours.calls_to(game::fn::sprite_effect_create);
     ASSERT_EQ(rings.size(), 3u);
-    EXPECT_EQ(rings[0].args[1], fmd::ring_quad);
-    EXPECT_EQ(rings[0].args[2], 38u);
-    EXPECT_EQ(rings[0].stack[1], 37u);
-    EXPECT_EQ(rings[0].stack[5], 52u);
-    EXPECT_EQ(rings[0].stack[6], 255u);
-    EXPECT_EQ(rings[0].stack[7], 1u);
+    EXPECT_EQ(rings[0].u32("a1"), fmd::ring_quad);
+    EXPECT_EQ(rings[0].u32("a2"), 38u);
+    EXPECT_EQ(rings[0].u32("w5"), 37u);
+    EXPECT_EQ(rings[0].u32("w9"), 52u);
+    EXPECT_EQ(rings[0].u32("w10"), 255u);
+    EXPECT_EQ(rings[0].u32("w11"), 1u);
     EXPECT_EQ(read_u32(sprite + jr::owner), f);
     EXPECT_EQ(read_u8(sprite + jr::owner_id), 0x21);
     EXPECT_FLOAT_EQ(read_f32(sprite + jr::scale), 2.5f);
@@ -596,16 +591,16 @@ TEST_F(TankAndFlyer, ANewTargetGetsThreeRingsAtMost) {
     EXPECT_LT(d, 19.0f);
     EXPECT_GE(a, 60.0f);
     EXPECT_FLOAT_EQ(read_f32(sprite + jr::fade), a / (d * d));
-    const auto tints = neighbours.calls_to(game::fn::char_tint_set.address);
+    const auto tints = neighbours.calls_to(game::fn::char_tint_set);
     ASSERT_EQ(tints.size(), 3u);
-    EXPECT_EQ(tints[0].args[0], slot(7));
-    EXPECT_EQ(tints[0].args[1], 255u);
-    EXPECT_EQ(tints[0].stack[0], 80u);
-    EXPECT_EQ(tints[0].stack[2], 15u);
+    EXPECT_EQ(tints[0].address("c"), slot(7));
+    EXPECT_EQ(tints[0].u32("a1"), 255u);
+    EXPECT_EQ(tints[0].u32("strength"), 80u);
+    EXPECT_EQ(tints[0].u32("rate"), 15u);
     // Another target starts a new batch.
     write_u8(f + cr::target_slot, 8);
     call(game::flyer_target_marker_update, marker);
-    EXPECT_EQ(neighbours.count(game::fn::sprite_effect_create.address), 6u);
+    EXPECT_EQ(neighbours.count(game::fn::sprite_effect_create), 6u);
     // The owner's slot reused: the marker ends.
     write_u8(f + cr::id, 0x22);
     call(game::flyer_target_marker_update, marker);
@@ -614,7 +609,7 @@ TEST_F(TankAndFlyer, ANewTargetGetsThreeRingsAtMost) {
 
 TEST_F(TankAndFlyer, RingGrowsFadesAndEndsAfterItsDuration) {
     const vaddr f = slot(2), sprite = 0x80621000;
-    neighbours.fake(game::fn::joint_point_to_world.address);
+    neighbours.fake(game::fn::joint_point_to_world);
     write_u32(f, 3);
     write_u8(f + cr::id, 0x21);
     write_u32(f + cr::joints, 0x80630000);
@@ -629,10 +624,10 @@ TEST_F(TankAndFlyer, RingGrowsFadesAndEndsAfterItsDuration) {
     EXPECT_FLOAT_EQ(read_f32(sprite + 0x2C), 6.0f);
     EXPECT_FLOAT_EQ(read_f32(sprite + 0x30), 6.0f);
     EXPECT_EQ(read_u8(sprite + 0x5C), 48);
-    const auto at_joint = neighbours.calls_to(game::fn::joint_point_to_world.address);
+    const auto at_joint = neighbours.calls_to(game::fn::joint_point_to_world);
     ASSERT_EQ(at_joint.size(), 1u);
-    EXPECT_EQ(at_joint[0].args[1], sprite + 0x34);
-    EXPECT_EQ(at_joint[0].args[2], 0x80630000u + 0x3C0);
+    EXPECT_EQ(at_joint[0].address("out"), sprite + 0x34);
+    EXPECT_EQ(at_joint[0].address("m"), 0x80630000u + 0x3C0);
     EXPECT_EQ(call(game::joint_ring_sprite_update, sprite), 0u);  // age 6 > 5.5
     write_u32(f + cr::joints, 0);
     write_f32(sprite + jr::age, 0.0f);

@@ -30,13 +30,16 @@ class Timers : public CharacterBehaviourFixture {
 protected:
     void SetUp() override {
         CharacterBehaviourFixture::SetUp();
-        quiet({game::fn::char_ground_align.address, game::fn::char_apply_gravity.address, game::fn::char_ground_probe.address, game::fn::char_landing.address,
-               game::fn::char_set_animation.address, game::fn::char_sync_animation.address, game::fn::char_remove.address, game::fn::danger_sphere_add.address,
-               game::fn::effect_class7_create.address, game::fn::char_afterimage_start.address, game::fn::sound_play_character_once.address,
-               game::fn::sound_play_character_effect.address, game::fn::spawn_burst_set_piece.address, game::fn::ring_step_spawn_callback.address, game::fn::char_step.address});
-        neighbours.fake(game::fn::spawn_kind_at.address, [this](uint8_t* r, recomp_context* c) {
-            if (U32(c->r6) != 0) {
-                for (uint32_t i = 0; i < 5; i++) spawn_record[i] = game::read_u32(r, U32(c->r6) + 4 * i);
+        neighbours.fake_all(game::fn::char_ground_align, game::fn::char_apply_gravity, game::fn::char_ground_probe,
+                            game::fn::char_landing, game::fn::char_set_animation, game::fn::char_sync_animation,
+                            game::fn::char_remove, game::fn::danger_sphere_add, game::fn::effect_class7_create,
+                            game::fn::char_afterimage_start, game::fn::sound_play_character_once,
+                            game::fn::sound_play_character_effect, game::fn::spawn_burst_set_piece,
+                            game::fn::ring_step_spawn_callback, game::fn::char_step);
+        neighbours.fake(game::fn::spawn_kind_at, [this](uint8_t* r, recomp_context* c) {
+            const test::DeclaredCall received = neighbours.last(game::fn::spawn_kind_at);
+            if (received.address("block") != 0) {
+                for (uint32_t i = 0; i < 5; i++) spawn_record[i] = game::read_u32(r, received.address("block") + 4 * i);
             }
         });
         carried = live(6, 70);
@@ -57,8 +60,8 @@ CHARACTER_TEST(Timers, ACarrierOfClass5EndsTheTimerAtOnce) {
     put(carried, cr::target, 2);
     call(game::linked_timer_char_behaviour, carried);
     EXPECT_EQ(get(carried, cr::owner), 0);
-    ASSERT_EQ(neighbours.count(game::fn::spawn_kind_at.address), 1u);
-    EXPECT_EQ(neighbours.calls_to(game::fn::spawn_kind_at.address)[0].args[1], 14u);
+    ASSERT_EQ(neighbours.count(game::fn::spawn_kind_at), 1u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::spawn_kind_at)[0].u32("kind"), 14u);
     EXPECT_EQ(spawn_record[0], character(1));
     EXPECT_FLOAT_EQ(as_float(spawn_record[1]), 10.0f);
     EXPECT_FLOAT_EQ(as_float(spawn_record[3]), 30.0f);
@@ -78,16 +81,16 @@ CHARACTER_TEST(Timers, SlotNumber0NamesNoCharacterAndTheTimerRunsInAMultiplayerR
     write_u8(data::multiplayer_room, 1);
     call(game::linked_timer_char_behaviour, carried);
     EXPECT_EQ(get(carried, cr::held), 98u);
-    const auto sphere = neighbours.calls_to(game::fn::danger_sphere_add.address);
+    const auto sphere = neighbours.calls_to(game::fn::danger_sphere_add);
     ASSERT_EQ(sphere.size(), 1u);
-    EXPECT_FLOAT_EQ(as_float(sphere[0].args[3]), 900.0f);
-    EXPECT_EQ(neighbours.calls_to(game::fn::char_set_animation.address)[0].args[1], 1u);
+    EXPECT_FLOAT_EQ(as_float(game::float_bits(sphere[0].f32("a3"))), 900.0f);
+    EXPECT_EQ(neighbours.calls_to(game::fn::char_set_animation)[0].u32("id"), 1u);
     put(carrier, cr::anim_id, 0x1FB);
     put(carried, cr::held, 2u);
     call(game::linked_timer_char_behaviour, carried);
-    EXPECT_EQ(neighbours.calls_to(game::fn::char_set_animation.address)[1].args[1], 3u);
-    ASSERT_EQ(neighbours.count(game::fn::spawn_kind_at.address), 1u);
-    EXPECT_EQ(neighbours.calls_to(game::fn::spawn_kind_at.address)[0].args[1], 11u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::char_set_animation)[1].u32("id"), 3u);
+    ASSERT_EQ(neighbours.count(game::fn::spawn_kind_at), 1u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::spawn_kind_at)[0].u32("kind"), 11u);
     EXPECT_EQ(spawn_record[0], 0u) << "slot byte 0: no owner record";
     // Let go outside a multiplayer room: the first free update ends it.
     put(carried, cr::owner, 0);
@@ -97,7 +100,7 @@ CHARACTER_TEST(Timers, SlotNumber0NamesNoCharacterAndTheTimerRunsInAMultiplayerR
     call(game::linked_timer_char_behaviour, carried);
     EXPECT_EQ(get(carried, cr::target_slot), 0) << "the pending carrier is dropped";
     EXPECT_EQ(get(carried, cr::prev_pos[0]), 0.0f) << "no owner position to copy";
-    EXPECT_EQ(neighbours.count(game::fn::spawn_kind_at.address), 2u);
+    EXPECT_EQ(neighbours.count(game::fn::spawn_kind_at), 2u);
 }
 
 CHARACTER_TEST(Timers, TheChargeExplodesOnItsFirstLandedUpdateFromThe21stAndAtOnceWhenHit) {
@@ -128,8 +131,8 @@ CHARACTER_TEST(Timers, TheChargeExplodesOnItsFirstLandedUpdateFromThe21stAndAtOn
         put(c, cr::life, k.life);
         call(game::falling_charge_behaviour, c);
         EXPECT_EQ(get(c, cr::landing_stance), k.counter + 1);
-        EXPECT_EQ(neighbours.count(game::fn::spawn_burst_set_piece.address), k.explodes ? 1u : 0u);
-        EXPECT_EQ(neighbours.count(game::fn::char_remove.address), k.explodes ? 1u : 0u);
+        EXPECT_EQ(neighbours.count(game::fn::spawn_burst_set_piece), k.explodes ? 1u : 0u);
+        EXPECT_EQ(neighbours.count(game::fn::char_remove), k.explodes ? 1u : 0u);
     }
 }
 
@@ -140,22 +143,22 @@ CHARACTER_TEST(Timers, TheLaunchFlashesRingsAndSpawnsUnlessItLeavesAnAfterImage)
     put_pos(c, 10.5f, 20.0f, -30.5f);
     put(c, cr::floor_dist, 50.0f);
     call(game::falling_charge_behaviour, c);
-    const auto flash = neighbours.calls_to(game::fn::effect_class7_create.address);
+    const auto flash = neighbours.calls_to(game::fn::effect_class7_create);
     ASSERT_EQ(flash.size(), 2u) << "the per-frame flash, then the launch flash";
-    EXPECT_EQ(flash[1].args[2], 10u);
-    EXPECT_EQ(flash[1].args[3], 50u);
-    EXPECT_EQ(flash[1].stack[0], static_cast<uint32_t>(-30));
-    EXPECT_EQ(flash[1].stack[1], 2200u);
-    EXPECT_EQ(flash[1].stack[7], 20u);
-    const auto ring = neighbours.calls_to(game::fn::ring_step_spawn_callback.address);
+    EXPECT_EQ(flash[1].u32("a2"), 10u);
+    EXPECT_EQ(flash[1].u32("a3"), 50u);
+    EXPECT_EQ(flash[1].u32("w4"), static_cast<uint32_t>(-30));
+    EXPECT_EQ(flash[1].u32("w5"), 2200u);
+    EXPECT_EQ(flash[1].u32("w11"), 20u);
+    const auto ring = neighbours.calls_to(game::fn::ring_step_spawn_callback);
     ASSERT_EQ(ring.size(), 1u);
-    EXPECT_FLOAT_EQ(as_float(ring[0].args[3]), 80.0f);
-    EXPECT_EQ(ring[0].stack[1], 3u);
-    EXPECT_EQ(ring[0].stack[2], 25u);
-    EXPECT_EQ(ring[0].stack[3], 2u);
-    EXPECT_EQ(ring[0].stack[7], 255u);
-    EXPECT_EQ(neighbours.calls_to(game::fn::spawn_kind_at.address)[0].args[1], 6u);
-    EXPECT_EQ(neighbours.count(game::fn::sound_play_character_effect.address), 1u);
+    EXPECT_FLOAT_EQ(as_float(game::float_bits(ring[0].f32("a3"))), 80.0f);
+    EXPECT_EQ(ring[0].u32("w5"), 3u);
+    EXPECT_EQ(ring[0].u32("w6"), 25u);
+    EXPECT_EQ(ring[0].u32("w7"), 2u);
+    EXPECT_EQ(ring[0].u32("w11"), 255u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::spawn_kind_at)[0].u32("kind"), 6u);
+    EXPECT_EQ(neighbours.count(game::fn::sound_play_character_effect), 1u);
     EXPECT_EQ(get(c, cr::flags) & 0x01008000u, 0x01008000u);
     EXPECT_FLOAT_EQ(get(c, cr::pitch), 70.0f);
 
@@ -163,9 +166,9 @@ CHARACTER_TEST(Timers, TheLaunchFlashesRingsAndSpawnsUnlessItLeavesAnAfterImage)
     put(d, cr::held, 5u);
     put(d, cr::floor_dist, 50.0f);
     call(game::falling_charge_behaviour, d);
-    EXPECT_EQ(neighbours.count(game::fn::char_afterimage_start.address), 1u);
-    EXPECT_EQ(neighbours.count(game::fn::spawn_kind_at.address), 1u) << "no second spawn";
-    EXPECT_EQ(neighbours.count(game::fn::sound_play_character_effect.address), 2u) << "the launch sound still plays";
+    EXPECT_EQ(neighbours.count(game::fn::char_afterimage_start), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::spawn_kind_at), 1u) << "no second spawn";
+    EXPECT_EQ(neighbours.count(game::fn::sound_play_character_effect), 2u) << "the launch sound still plays";
 }
 
 CHARACTER_TEST(Timers, TheGaugeShowsTheUsedUpPartAndAZeroTotalShowsFull) {
@@ -195,10 +198,12 @@ protected:
         write_f32(data::roller_sound_start, 1.0f);
         write_f32(data::roller_sound_scale, 1000.0f);
         write_f32(data::roller_sound_floor, 0.5f);
-        quiet({game::fn::char_move_speed_update.address, game::fn::char_run_move.address, game::fn::char_follow_owner.address, game::fn::char_step.address, game::fn::char_turn_towards.address,
-               game::fn::char_steer_towards_yaw.address, game::fn::sound_stop_character_voice.address, game::fn::sound_set_character_voice_param.address,
-               game::fn::char_voice_cue_300_1800.address, game::fn::char_effect_cue_300_1800.address});
-        neighbours.fake(game::fn::sound_character_voice_active.address, [this](uint8_t*, recomp_context* c) { c->r2 = playing; });
+        neighbours.fake_all(game::fn::char_move_speed_update, game::fn::char_run_move, game::fn::char_follow_owner,
+                            game::fn::char_step, game::fn::char_turn_towards, game::fn::char_steer_towards_yaw,
+                            game::fn::sound_stop_character_voice, game::fn::sound_set_character_voice_param,
+                            game::fn::char_voice_cue_300_1800, game::fn::char_effect_cue_300_1800);
+        neighbours.fake(game::fn::sound_character_voice_active,
+                        [this](uint8_t*, recomp_context* c) { c->r2 = playing; });
     }
     vaddr roller(uint8_t type, float dx, float dz) {
         const vaddr c = live(4, type);
@@ -218,9 +223,9 @@ CHARACTER_TEST(Rollers, ALinkedRollerKeepsItsDirectionAtSpeed0AndItsSoundStops) 
     call(game::rolling_char_behaviour, c);
     EXPECT_EQ(get(c, cr::heading_target), 0x1234);
     EXPECT_EQ(get(c, cr::speed_target), 0.0f);
-    EXPECT_EQ(neighbours.count(game::fn::char_follow_owner.address), 1u);
-    EXPECT_EQ(neighbours.count(game::fn::sound_stop_character_voice.address), 2u);
-    EXPECT_EQ(neighbours.count(game::fn::sound_set_character_voice_param.address), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::char_follow_owner), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::sound_stop_character_voice), 2u);
+    EXPECT_EQ(neighbours.count(game::fn::sound_set_character_voice_param), 0u);
     EXPECT_FLOAT_EQ(get(c, cr::pitch_rate), 30.0f);
 }
 
@@ -235,14 +240,14 @@ CHARACTER_TEST(Rollers, TheSoundParameterCapsAt28000AndHalvesForType37) {
         const vaddr c = roller(k.type, k.moved, 0.0f);
         call(game::rolling_char_behaviour, c);
         EXPECT_FLOAT_EQ(get(c, cr::speed_target), 2.0f * k.moved);
-        const auto set = neighbours.calls_to(game::fn::sound_set_character_voice_param.address);
+        const auto set = neighbours.calls_to(game::fn::sound_set_character_voice_param);
         ASSERT_EQ(set.size(), 1u);
-        EXPECT_EQ(set[0].args[1], k.param) << int{k.type} << " " << k.moved;
+        EXPECT_EQ(set[0].u32("volume"), k.param) << int{k.type} << " " << k.moved;
     }
     playing = 0;
     neighbours.clear_calls();
     call(game::rolling_char_behaviour, roller(172, 5.0f, 0.0f));
-    EXPECT_EQ(neighbours.count(game::fn::char_voice_cue_300_1800.address), 1u) << "a silent roller starts its sound";
+    EXPECT_EQ(neighbours.count(game::fn::char_voice_cue_300_1800), 1u) << "a silent roller starts its sound";
     EXPECT_EQ(read_u32(data::current_command_word), 0x630u);
 }
 
@@ -252,7 +257,7 @@ CHARACTER_TEST(Rollers, AnImpactPlaysTheCueOnThePlayersChannelAndStopsTheRoller)
     put(c, cr::speed, 9.0f);
     uint32_t cue_word = 0;
     vaddr cue_character = 0;
-    neighbours.fake(game::fn::char_effect_cue_300_1800.address, [&](uint8_t* r, recomp_context*) {
+    neighbours.fake(game::fn::char_effect_cue_300_1800, [&](uint8_t* r, recomp_context*) {
         cue_word = game::read_u32(r, data::current_command_word);
         cue_character = game::read_u32(r, game::character_data::current_character);
     });
@@ -274,10 +279,10 @@ CHARACTER_TEST(Rollers, TheRollerTurnsToTheNearerOfItsTravelDirectionAndItsOppos
         neighbours.clear_calls();
         put(c, cr::yaw, yaw);
         call(game::rolling_char_behaviour, c);
-        const auto turn = neighbours.calls_to(game::fn::char_turn_towards.address);
+        const auto turn = neighbours.calls_to(game::fn::char_turn_towards);
         ASSERT_EQ(turn.size(), 1u);
-        EXPECT_EQ(turn[0].args[1], 2u);
-        EXPECT_EQ(turn[0].args[2], target) << yaw;
+        EXPECT_EQ(turn[0].u32("rate"), 2u);
+        EXPECT_EQ(turn[0].u32("target"), target) << yaw;
     }
 }
 
@@ -291,8 +296,10 @@ protected:
         write_u16(rec + 2, 400);
         write_f32(data::float_gravity_below, -2.0f);
         write_f32(data::float_bank_blend, 1.0f);
-        quiet({game::fn::char_clamp_motion.address, game::fn::char_step.address, game::fn::char_check_dead.address, game::fn::scene_char_place.address});
-        neighbours.fake(game::fn::char_run_move.address, [this](uint8_t*, recomp_context*) { put(character(4), cr::heading, heading_after); });
+        neighbours.fake_all(game::fn::char_clamp_motion, game::fn::char_step, game::fn::char_check_dead,
+                            game::fn::scene_char_place);
+        neighbours.fake(game::fn::char_run_move,
+                        [this](uint8_t*, recomp_context*) { put(character(4), cr::heading, heading_after); });
     }
     uint16_t heading_after = 0;
 };
@@ -312,17 +319,17 @@ CHARACTER_TEST(Floaters, ABankTargetFollowsTheTurnAndNeverLeavesSix) {
         call(game::char_float_behaviour, c);
         EXPECT_FLOAT_EQ(get(c, cr::lean_angle), k.lean) << k.turn << " " << k.bank;
     }
-    const auto clamp = neighbours.calls_to(game::fn::char_clamp_motion.address)[0];
-    EXPECT_FLOAT_EQ(as_float(clamp.args[1]), 400.0f);
-    EXPECT_FLOAT_EQ(as_float(clamp.args[2]), 1.0f);
-    EXPECT_FLOAT_EQ(as_float(clamp.stack[0]), -2.0f);
-    EXPECT_FLOAT_EQ(as_float(clamp.stack[1]), 12.0f);
-    EXPECT_FLOAT_EQ(as_float(clamp.stack[2]), -16.0f);
+    const auto clamp = neighbours.calls_to(game::fn::char_clamp_motion)[0];
+    EXPECT_FLOAT_EQ(as_float(game::float_bits(clamp.f32("a1"))), 400.0f);
+    EXPECT_FLOAT_EQ(as_float(game::float_bits(clamp.f32("a2"))), 1.0f);
+    EXPECT_FLOAT_EQ(as_float(game::float_bits(clamp.f32("w4"))), -2.0f);
+    EXPECT_FLOAT_EQ(as_float(game::float_bits(clamp.f32("w5"))), 12.0f);
+    EXPECT_FLOAT_EQ(as_float(game::float_bits(clamp.f32("w6"))), -16.0f);
 }
 
 CHARACTER_TEST(Floaters, TheCarrierHangsItsLoadOrRidesAboveItAndFacesThePlayer) {
-    quiet({game::fn::char_apply_gravity.address});
-    neighbours.fake(game::fn::fast_sinf.address, [](uint8_t*, recomp_context* c) { c->f0.fl = 0.5f; });
+    neighbours.fake_all(game::fn::char_apply_gravity);
+    neighbours.fake(game::fn::fast_sinf, [](uint8_t*, recomp_context* c) { c->f0.fl = 0.5f; });
     write_f32(data::carrier_swing_rate, 1.0f);
     write_f32(data::carrier_ride_gravity, -1.5f);
     write_u8(game::character_data::current_slot, 4);
@@ -355,7 +362,8 @@ protected:
     void SetUp() override {
         CharacterBehaviourFixture::SetUp();
         write_f32(data::grabber_yaw_scale, 2.0f);
-        quiet({game::fn::char_update_driven.address, game::fn::char_catch_target.address, game::fn::char_owner_react.address, game::fn::char_nth_child.address});
+        neighbours.fake_all(game::fn::char_update_driven, game::fn::char_catch_target, game::fn::char_owner_react,
+                            game::fn::char_nth_child);
         grabber = live(10, 35);
     }
     vaddr grabber = 0;
@@ -406,12 +414,12 @@ CHARACTER_TEST(Grabbers, TheLowestFreeUnclaimedSlotWinsAndSlotsFrom25AreNeverSca
         write_u16(data::death_hide_views, k.claimed);  // cleared per frame here
         call(game::grabber_behaviour_update, grabber);
         EXPECT_EQ(get(grabber, cr::target), k.target);
-        EXPECT_EQ(neighbours.count(game::fn::char_owner_react.address), k.target == 255 ? 0u : 1u);
+        EXPECT_EQ(neighbours.count(game::fn::char_owner_react), k.target == 255 ? 0u : 1u);
         if (k.target != 255) {
-            const auto react = neighbours.calls_to(game::fn::char_owner_react.address)[0];
-            EXPECT_FLOAT_EQ(as_float(react.args[1]), 44.0f);
-            EXPECT_EQ(react.args[3], 11u);
-            EXPECT_EQ(react.stack[0], 1u);
+            const auto react = neighbours.calls_to(game::fn::char_owner_react)[0];
+            EXPECT_FLOAT_EQ(as_float(game::float_bits(react.f32("a1"))), 44.0f);
+            EXPECT_EQ(react.u32("move"), 11u);
+            EXPECT_EQ(react.u32("w4"), 1u);
             EXPECT_EQ(game::read_s16(rdram, state_of(k.target) + ps::kind_timer), 600);
         }
     }
@@ -428,13 +436,13 @@ CHARACTER_TEST(Grabbers, HeldOwnedBusyOrStatelessCandidatesAreSkipped) {
     write_u32(data::touch_mask, 0x3E);
     call(game::grabber_behaviour_update, grabber);
     EXPECT_EQ(get(grabber, cr::target), 5);
-    EXPECT_EQ(neighbours.calls_to(game::fn::char_owner_react.address)[0].args[3], 2u) << "the other types' catch move";
+    EXPECT_EQ(neighbours.calls_to(game::fn::char_owner_react)[0].u32("move"), 2u) << "the other types' catch move";
     put(grabber, cr::default_key, 2);
     call(game::grabber_behaviour_update, grabber);
-    const auto caught = neighbours.calls_to(game::fn::char_catch_target.address);
+    const auto caught = neighbours.calls_to(game::fn::char_catch_target);
     ASSERT_EQ(caught.size(), 1u);
-    EXPECT_EQ(caught[0].args[2], 3u);
-    EXPECT_EQ(caught[0].stack[1], 3u);
+    EXPECT_EQ(caught[0].u32("hold_word"), 3u);
+    EXPECT_EQ(caught[0].u32("move"), 3u);
 }
 
 } // namespace

@@ -5,15 +5,16 @@
 #include "game/attach_effects/startup_effects.h"
 #include "game/behaviours/block1/trail_spawner.h"
 #include "game/modes/object_lists.h"
+#include "game/effects/template_effects.h"
 
 namespace ts = game::trail_spawner;
+namespace fn = game::fn;
 
 class TrailSpawners : public test::DeathEffectFixture {
 protected:
     using vaddr = game::vaddr;
     static constexpr vaddr desc = 0x80570000, children = 0x80600000, owner = 0x80300000;
     static constexpr uint32_t child_size = 0x100;
-    static constexpr vaddr effect_from_template = 0x15130280, object_destroy = 0x1516972C;
 
     void SetUp() override {
         DeathEffectFixture::SetUp();
@@ -23,7 +24,7 @@ protected:
         write_f32(owner + 0x3C, 5.0f);  // running
         write_u16(owner + 0x84, 29);
         write_u32(game::behaviours_at::frame_ticks, 1);
-        neighbours.fake(effect_from_template, [this](uint8_t* r, recomp_context* c) {
+        neighbours.fake(fn::effect_from_template, [this](uint8_t* r, recomp_context* c) {
             templates++;
             if (refuse) {
                 c->r2 = 0;
@@ -33,7 +34,7 @@ protected:
             for (vaddr a = child; a < child + child_size; a += 4) game::write_u32(r, a, 0);
             c->r2 = child;
         });
-        capture(object_destroy, 0, 0);
+        capture(game::fn::object_destroy, 0, 0);
     }
     vaddr child(uint32_t n) const { return children + child_size * n; }
 
@@ -177,9 +178,10 @@ TEST_F(TrailSpawners, ChildrenFollowAndEndWithTheSpawner) {
     EXPECT_EQ(read_f32(child(0) + ts::child_position), 111.0f);
     EXPECT_EQ(read_f32(child(1) + ts::child_position + 4), 10.0f) << "the floor height";
     // A destroy that hands the slot back mid-walk still reaches every child.
-    neighbours.fake(object_destroy, [this](uint8_t*, recomp_context* c) {
-        destroyed.push_back(U32(c->r4));
-        call(game::trail_child_unlink, U32(c->r4));
+    neighbours.fake(fn::object_destroy, [this](uint8_t*, recomp_context* c) {
+        const test::DeclaredCall received = neighbours.last(fn::object_destroy);
+        destroyed.push_back(received.address("object"));
+        call(game::trail_child_unlink, received.address("object"));
     });
     call(game::trail_spawner_destroy_children, s);
     EXPECT_EQ(destroyed, (std::vector<vaddr>{child(1), child(0)}));
@@ -189,20 +191,20 @@ TEST_F(TrailSpawners, ChildrenFollowAndEndWithTheSpawner) {
 TEST_F(TrailSpawners, EndsWithItsCharacterOrItsLife) {
     const vaddr s = create(3);
     step(s, 0.0f);
-    EXPECT_EQ(calls(object_destroy), 0u);
+    EXPECT_EQ(calls(game::fn::object_destroy), 0u);
     write_u8(owner + 0x3B, 8);
     step(s, 0.0f);
-    ASSERT_EQ(calls(object_destroy), 1u) << "the slot now holds another character";
-    EXPECT_EQ(captured(object_destroy)[0].args[0], s);
+    ASSERT_EQ(calls(game::fn::object_destroy), 1u) << "the slot now holds another character";
+    EXPECT_EQ(captured(game::fn::object_destroy)[0].address("object"), s);
     write_u8(owner + 0x3B, 7);
     const vaddr timed = create(3, 1.0f, ts::timed);
     write_u32(game::behaviours_at::frame_ticks, 150);
     step(timed, 0.0f);
     step(timed, 0.0f);
-    EXPECT_EQ(calls(object_destroy), 1u) << "life 0 is not yet below 0";
+    EXPECT_EQ(calls(game::fn::object_destroy), 1u) << "life 0 is not yet below 0";
     write_u32(game::behaviours_at::frame_ticks, 1);
     step(timed, 0.0f);
-    EXPECT_EQ(calls(object_destroy), 2u);
+    EXPECT_EQ(calls(game::fn::object_destroy), 2u);
 }
 
 // The landed character set-up that starts a trail, reaching the real creator.

@@ -21,7 +21,6 @@ namespace td = game::tank_data;
 namespace tt = game::tank_turret;
 namespace fd = game::flyer_data;
 
-constexpr vaddr tank_update = 0x150ED748, flyer_control_update = 0x150F34F4;
 constexpr vaddr move_op_handlers = 0x80086730;  // game data: handler by opcode
 constexpr vaddr wait_opcode = 0x15F00000;
 
@@ -42,8 +41,8 @@ protected:
         enter_game_routines();
         enter(wait_opcode, wait_a_while);
         write_u32(move_op_handlers, wait_opcode);
-        write_u32(fp::kind_routines + 4 * tank_kind, tank_update);
-        write_u32(fp::kind_routines + 4 * flyer_kind, flyer_control_update);
+        write_u32(fp::kind_routines + 4 * tank_kind, game::fn::tank_update.address);
+        write_u32(fp::kind_routines + 4 * flyer_kind, game::fn::flyer_control_update.address);
         write_u32(fp::pad_table, pads);
         for (uint32_t p = 0; p < 4; p++) write_u32(pads + 4 * p, td::controller_pads + 6 * p);
         write_f32(game::character_frame::frame_time, 1.0f);

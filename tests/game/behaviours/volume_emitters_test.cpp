@@ -9,7 +9,6 @@ namespace volume_emitters_test {
 
 using namespace game;
 using namespace volume_emitter_data;
-namespace at = behaviours_at;
 namespace pt = particle_template;
 namespace et = effect_template;
 using test::float_at;
@@ -84,10 +83,10 @@ TEST_F(LevelEntities, MixedParticleDrawsInOrder) {
     EXPECT_EQ(float_at(t, pt::scale + 8), 1.0f);
     EXPECT_EQ(half_at(t, pt::fade_start), 1u);
     EXPECT_EQ(half_at(t, pt::fade_factor), 255u);
-    const auto spawn = neighbours.calls_to(game::fn::particle_spawn_simple.address)[0];
-    EXPECT_EQ((std::array<uint32_t, 4>{spawn.args[1], spawn.args[2], spawn.args[3], spawn.stack[0]}),
+    const auto spawn = neighbours.calls_to(game::fn::particle_spawn_simple)[0];
+    EXPECT_EQ((std::array<uint32_t, 4>{spawn.u32("a1"), spawn.u32("a2"), spawn.u32("a3"), spawn.u32("w4")}),
               (std::array<uint32_t, 4>{3, 255, 0, 255}));
-    EXPECT_EQ(spawn.stack[1], 1u);
+    EXPECT_EQ(spawn.u32("w5"), 1u);
 }
 
 // Small sprite ids of the mixed set are half size; sprite 57 of the lit
@@ -157,8 +156,9 @@ TEST_F(LevelEntities, LitSpriteDrawsInOrder) {
     EXPECT_EQ(word_at(t, et::linked_record), region);
     EXPECT_EQ(static_cast<int8_t>(t[et::update_callback]), 23);
     EXPECT_EQ(static_cast<int8_t>(t[et::expire_callback]), -1);
-    const auto create = neighbours.calls_to(game::fn::effect_from_template.address)[0];
-    EXPECT_EQ((std::array<uint32_t, 3>{create.args[1], create.args[2], create.args[3]}), (std::array<uint32_t, 3>{2, 0, 28}));
+    const auto create = neighbours.calls_to(game::fn::effect_from_template)[0];
+    EXPECT_EQ((std::array<uint32_t, 3>{create.u32("a1"), create.u32("a2"), create.u32("a3")}),
+              (std::array<uint32_t, 3>{2, 0, 28}));
 }
 
 // The lit fill sprites: the size before the place, then the payload, three
@@ -191,10 +191,10 @@ TEST_F(LevelEntities, FillSpritePayloadInOrder) {
     EXPECT_EQ(read_f32(tail + 16), f(6));
     EXPECT_EQ(read_f32(tail + 20), 0.0f);
     EXPECT_EQ(read_f32(tail + 24), f(7));
-    const auto create = neighbours.calls_to(game::fn::sprite_effect_create.address)[0];
-    EXPECT_EQ(create.args[1], fill_sprite_colours);
+    const auto create = neighbours.calls_to(game::fn::sprite_effect_create)[0];
+    EXPECT_EQ(create.u32("a1"), fill_sprite_colours);
     const std::array<uint32_t, 8> rest{0, 30, 0, 3, 255, 28, 255, 1};
-    for (uint32_t i = 0; i < 8; i++) EXPECT_EQ(create.stack[i], rest[i]) << i;
+    EXPECT_EQ(test::declared_words(create, 4, 12), std::vector<uint32_t>(rest.begin(), rest.end()));
 }
 
 } // namespace volume_emitters_test

@@ -3,16 +3,18 @@
 // spray effects recorded.
 #include "death_effect_fixture.h"
 #include "game/behaviours/block1/wake_spray.h"
+#include "game/behaviours/common/angles.h"
+#include "game/debris_effects/drops.h"
 #include "support/attachment_nodes.h"
 
 namespace ws = game::wake_spray;
+namespace fn = game::fn;
 namespace wd = game::wake_spray_data;
 
 class WakeSpray : public test::DeathEffectFixture {
 protected:
     using vaddr = game::vaddr;
     static constexpr vaddr rider = 0x800CC2D0 + 812, state = 0x80580000, axes = 0x80581000, out = 0x80582000;
-    static constexpr vaddr drop_effect_create = 0x151D9014, polar = 0x1514373C, dir = 0x15143794;
     void SetUp() override {
         DeathEffectFixture::SetUp();
         start_handler_objects();
@@ -25,8 +27,8 @@ protected:
         write_f32(wd::floats + 0x08, 0.0f);
         write_f32(wd::floats + 0x0C, 1.0f);  // facing degrees as byte angle
         write_f32(wd::floats + 0x10, 1.0f);
-        capture(drop_effect_create, 0, 12);
-        capture(dir, 0, 0);
+        capture(game::fn::drop_effect_create, 0, 12);
+        capture(game::fn::dir_from_angles, 0, 0);
     }
     vaddr handler() {
         call(game::wake_spray_spawn_default, character);
@@ -67,13 +69,13 @@ TEST_F(WakeSpray, OnlyFasterThan26WhileTheRiderSwims) {
     write_f32(rider + 0x44, 30.0f);
     run(h, 0.0f, 0.5f);
     EXPECT_EQ(acc(h), 0.5f) << "the rider's speed counts as well";
-    EXPECT_EQ(calls(drop_effect_create), 0u) << "0.5 makes nothing yet";
+    EXPECT_EQ(calls(game::fn::drop_effect_create), 0u) << "0.5 makes nothing yet";
     run(h, 40.0f, 2.0f);
-    EXPECT_EQ(calls(drop_effect_create), 2u) << "2.5 makes two";
+    EXPECT_EQ(calls(game::fn::drop_effect_create), 2u) << "2.5 makes two";
     EXPECT_FLOAT_EQ(acc(h), 0.5f);
-    EXPECT_EQ(captured(drop_effect_create)[0].args[2], 5u);
-    EXPECT_EQ(captured(drop_effect_create)[0].args[14], 0xFFu) << "the handler's tag";
-    EXPECT_EQ(captured(drop_effect_create)[0].args[15], 1u);
+    EXPECT_EQ(captured(game::fn::drop_effect_create)[0].u32("a2"), 5u);
+    EXPECT_EQ(captured(game::fn::drop_effect_create)[0].u32("w14"), 0xFFu) << "the handler's tag";
+    EXPECT_EQ(captured(game::fn::drop_effect_create)[0].u32("w15"), 1u);
 }
 
 TEST_F(WakeSpray, PointsLieOnTheBackAndSideEdges) {
@@ -108,12 +110,14 @@ TEST_F(WakeSpray, PointsLieOnTheBackAndSideEdges) {
 // tracker by the real lookup, or from the default drift without one.
 TEST_F(WakeSpray, SpraysLeanAgainstTheCarriersDrift) {
     constexpr vaddr node = 0x80583000, tracker = 0x80584000;
-    neighbours.fake(dir, [](uint8_t* r, recomp_context* c) { game::write_vec3(r, game::arg_word(r, c, 3), {0, 0, 0}); });
-    capture(drop_effect_create, 1, 12);
+    neighbours.fake(fn::dir_from_angles, [this](uint8_t* r, recomp_context* c) {
+        game::write_vec3(r, neighbours.last(fn::dir_from_angles).address("out"), {0, 0, 0});
+    });
+    capture(game::fn::drop_effect_create, 1, 12);
     write_f32(wd::floats + 0x20, 2.0f);  // K_drift
     game::write_vec3(rdram, wd::default_drift, {1.0f, 0.0f, 1.0f});
     const auto velocity = [&](size_t k) {
-        const std::vector<uint8_t>& b = captured(drop_effect_create).at(k).record;
+        const std::vector<uint8_t>& b = captured(game::fn::drop_effect_create).at(k).record;
         std::vector<float> v;
         for (uint32_t i = 0; i < 12; i += 4) {
             v.push_back(std::bit_cast<float>(uint32_t{b[i]} << 24 | b[i + 1] << 16 | b[i + 2] << 8 | b[i + 3]));
@@ -122,11 +126,11 @@ TEST_F(WakeSpray, SpraysLeanAgainstTheCarriersDrift) {
     };
     const vaddr h = handler();
     run(h, 40.0f, 1.5f);
-    ASSERT_EQ(calls(drop_effect_create), 1u);
+    ASSERT_EQ(calls(game::fn::drop_effect_create), 1u);
     EXPECT_EQ(velocity(0), (std::vector<float>{-2.0f, 0.0f, -2.0f})) << "no tracker: the default drift";
     test::plant_drift(rdram, character, node, tracker, {3.0f, 9.0f, -4.0f});
     run(h, 40.0f, 1.0f);
-    ASSERT_EQ(calls(drop_effect_create), 2u);
+    ASSERT_EQ(calls(game::fn::drop_effect_create), 2u);
     EXPECT_EQ(velocity(1), (std::vector<float>{-6.0f, 0.0f, 8.0f})) << "the tracker's drift, y left alone";
 }
 

@@ -6,25 +6,26 @@
 #include <vector>
 
 #include "declared_words.h"
-#include "game/behaviours/block1/wall_marks.h"
-#include "motion_fixture.h"
-#include "recomp/overlays.h"
 #include "game/attach_effects/piece_bursts.h"
+#include "game/behaviours/block1/wall_marks.h"
 #include "game/behaviours/common/entities.h"
+#include "game/collision/probe.h"
 #include "game/collision/segment_test.h"
 #include "game/effects/decals.h"
+#include "game/gfx/leaf_maths.h"
+#include "game/hud/collision_probe.h"
 #include "game/scripting/entity_volumes.h"
+#include "motion_fixture.h"
+#include "recomp/overlays.h"
 
 namespace {
 
-namespace wa = game::wall_mark_at;
 namespace wd = game::wall_mark_data;
 using game::vaddr;
-namespace at = game::characters_at;
 namespace cr = game::character_record;
 
 struct Record {
-    std::vector<uint32_t> args;
+    test::DeclaredWords args;
     std::vector<uint8_t> bytes;
     uint8_t byte(uint32_t o) const { return bytes.at(o); }
     uint16_t half(uint32_t o) const { return static_cast<uint16_t>(bytes.at(o) << 8 | bytes.at(o + 1)); }
@@ -41,7 +42,7 @@ protected:
         const auto keep = [this](vaddr routine, uint32_t size, std::vector<Record>* into) {
             neighbours.fake(routine, [this, size, into](uint8_t* r, recomp_context*) {
                 Record k;
-                for (unsigned i = 0; i < 18; i++) k.args.push_back(test::declared_word(neighbours.calls().back(), i));
+                k.args = test::declared_args(neighbours.calls().back());
                 k.bytes.resize(size);
                 game::read_bytes(r, k.args[0], k.bytes.data(), size);
                 into->push_back(std::move(k));
@@ -49,24 +50,27 @@ protected:
         };
         keep(game::fn::decal_on_surface.address, 0x28, &decals_);
         keep(game::fn::surface_sprite_burst.address, 0x74, &sprays_);
-        neighbours.fake(game::fn::entity_find_for_object.address, [this](uint8_t*, recomp_context* c) {
-            lookups_.push_back({U32(c->r4), static_cast<int16_t>(U32(c->r5)), static_cast<int16_t>(U32(c->r6))});
-            c->r2 = U32(c->r4) == entity_kind_ ? 0x80700000u : 0u;
+        neighbours.fake(game::fn::entity_find_for_object, [this](uint8_t*, recomp_context* c) {
+            const test::DeclaredCall call = neighbours.last(game::fn::entity_find_for_object);
+            lookups_.push_back(
+                {call.u32("sub"), static_cast<int16_t>(call.u32("x")), static_cast<int16_t>(call.u32("y"))});
+            c->r2 = call.u32("sub") == entity_kind_ ? 0x80700000u : 0u;
         });
-        neighbours.fake(game::fn::dbobj_flag_test.address, [this](uint8_t*, recomp_context* c) {
-            flag_index_ = U32(c->r4);
+        neighbours.fake(game::fn::dbobj_flag_test, [this](uint8_t*, recomp_context* c) {
+            flag_index_ = neighbours.last(game::fn::dbobj_flag_test).u32("index");
             c->r2 = marks_ ? 1 : 0;
         });
-        neighbours.fake(game::fn::col_segment_test.address, [this](uint8_t* r, recomp_context* c) {
-            segment_ = {c->f12.fl, c->f14.fl, game::bits_float(c->r6), game::bits_float(c->r7),
-                        game::arg_float(r, c, 4), game::arg_float(r, c, 5)};
+        neighbours.fake(game::fn::col_segment_test, [this](uint8_t* r, recomp_context* c) {
+            const test::DeclaredCall call = neighbours.last(game::fn::col_segment_test);
+            segment_ = {call.f32("x"), call.f32("y"), call.f32("z"), call.f32("dx"), call.f32("dy"), call.f32("dz")};
             c->r2 = 0;
             if (!wall_) return;
-            for (uint32_t i = 0; i < 9; i++) game::write_u16(r, game::arg_word(r, c, 7) + 2 * i, static_cast<uint16_t>(10 * (i + 1)));
-            game::write_f32(r, game::arg_word(r, c, 8), 50.0f);
-            game::write_f32(r, game::arg_word(r, c, 9), 80.0f);
-            game::write_f32(r, game::arg_word(r, c, 10), -3.0f);
-            game::write_u32(r, game::arg_word(r, c, 12), 5);
+            for (uint32_t i = 0; i < 9; i++)
+                game::write_u16(r, call.address("vertices") + 2 * i, static_cast<uint16_t>(10 * (i + 1)));
+            game::write_f32(r, call.address("hit_x"), 50.0f);
+            game::write_f32(r, call.address("hit_y"), 80.0f);
+            game::write_f32(r, call.address("hit_z"), -3.0f);
+            game::write_u32(r, call.address("object_index"), 5);
             c->r2 = 1;
         });
         for (uint32_t i = 0; i < 7; i++) write_f32(wd::spray_floats + 4 * i, 1.5f + i);
@@ -84,11 +88,11 @@ class GroundImpactsRunWalls : public WallMarkFixture {};
 
 TEST_F(WallMarks, MarkAndSprayOfAMarkedWall) {
     const vaddr c = character(3, 12, {60.5f, -20.0f, 4.0f});
-    neighbours.fake(at::rand_u32, [n = 0u](uint8_t*, recomp_context* k) mutable {
+    neighbours.fake(game::fn::rand_u32, [n = 0u](uint8_t*, recomp_context* k) mutable {
         static constexpr uint32_t values[] = {50, 100, 0x1FF, 3, 2};
         k->r2 = values[n++ % 5];
     });
-    neighbours.fake(0x150ADA68, [n = 0](uint8_t*, recomp_context* k) mutable { k->f0.fl = n++ == 0 ? 0.5f : 0.25f; });
+    neighbours.fake(game::fn::rand_unit, [n = 0](uint8_t*, recomp_context* k) mutable { k->f0.fl = n++ == 0 ? 0.5f : 0.25f; });
     call(game::char_wall_hit_marks, c, game::float_bits(40.5f), game::float_bits(10.0f), 0x1AAu, 3u);
     EXPECT_EQ(lookups_.size(), 2u);
     EXPECT_EQ(lookups_[0], (std::array<int32_t, 3>{2, 60, -20}));
@@ -176,9 +180,11 @@ TEST_F(WallMarks, WhatEachRefusalLeaves) {
 // marks with its position before the push.
 TEST_F(GroundImpactsRunWalls, GroundProbeIntoWallMarks) {
     recomp::overlays::add_loaded_function(0x150B9ED0, game::char_wall_hit_marks);
-    neighbours.fake(at::col_find_floor, [](uint8_t* r, recomp_context* c) { game::write_f32(r, U32(c->r6), 0.0f); });
-    neighbours.fake(at::char_col_probe_sets, [](uint8_t* r, recomp_context* c) {
-        const vaddr ch = U32(c->r7);
+    neighbours.fake(game::fn::col_find_floor, [this](uint8_t* r, recomp_context* c) {
+        game::write_f32(r, neighbours.last(game::fn::col_find_floor).address("floor_out"), 0.0f);
+    });
+    neighbours.fake(game::fn::char_col_probe_sets, [this](uint8_t* r, recomp_context* c) {
+        const vaddr ch = neighbours.last(game::fn::char_col_probe_sets).address("c");
         game::store(r, ch, cr::pos[0], game::load(r, ch, cr::pos[0]) + 10.0f);
     });
     const vaddr c = character(4, 12, {-5, 0, 0});

@@ -9,6 +9,10 @@
 #include "game/frame.h"
 #include "game/scripting/bot_board.h"
 #include "support/game_fixture.h"
+#include "game/characters/character_services.h"
+#include "game/characters/turning.h"
+#include "game/hud/trig.h"
+#include "game/behaviours/block2/spray_stream.h"
 
 namespace bot_aim_test {
 
@@ -17,8 +21,7 @@ namespace bb = game::bot_board;
 namespace bd = game::board;
 
 constexpr vaddr board = 0x80300000, ps = 0x80400000, cam = 0x80410000, pad = 0x80420000, view = 0x80430000;
-constexpr vaddr char_by_placement_index = 0x1505EEF4, yaw16_from_delta = 0x1505A630, sinf_at = 0x15047D60,
-                msg_send_type2_code68 = 0x150DA5EC;
+
 constexpr vaddr frame_ticks = 0x800BE9E4, viewports = 0x800BE628;
 
 vaddr rec(uint32_t slot) { return game::character_of_slot(slot); }
@@ -32,19 +35,19 @@ protected:
     void SetUp() override {
         GameFixture::SetUp();
         enter_game_routines();
-        neighbours.fake(char_by_placement_index, [](uint8_t*, recomp_context* c) {
+        neighbours.fake(game::fn::char_by_placement_index, [](uint8_t*, recomp_context* c) {
             const uint32_t i = U32(c->r4);
             c->r2 = i < 26 ? game::character_of_slot(i) : 0;
         });
         // Degrees anticlockwise from +a towards +b, as a 16-bit turn.
-        neighbours.fake(yaw16_from_delta, [this](uint8_t*, recomp_context* c) {
+        neighbours.fake(game::fn::yaw16_from_delta, [this](uint8_t*, recomp_context* c) {
             deltas.push_back({c->f12.fl, c->f14.fl});
             double t = std::atan2(static_cast<double>(c->f14.fl), static_cast<double>(c->f12.fl)) / (2 * M_PI);
             if (t < 0) t += 1.0;
             c->r2 = static_cast<uint32_t>(std::lround(t * 65536.0)) & 0xFFFF;
         });
-        neighbours.fake(sinf_at, [](uint8_t*, recomp_context* c) { c->f0.fl = std::sin(c->f12.fl); });
-        neighbours.fake(msg_send_type2_code68);
+        neighbours.fake(game::fn::sinf, [](uint8_t*, recomp_context* c) { c->f0.fl = std::sin(c->f12.fl); });
+        neighbours.fake(game::fn::msg_send_type2_code68);
         for (uint32_t o = 0; o < bd::size; o += 4) write_u32(board + o, 0);
         write_u32(bb::current, board);
         for (uint32_t s = 0; s < 2; s++) {
@@ -238,10 +241,10 @@ TEST_F(BotAim, AThrowTurnsTheBodyAndSendsItsStrength) {
     EXPECT_EQ(read_u16(rec(0) + 0x7A), 0x4000 - 640);
     EXPECT_FLOAT_EQ(read_f32(rec(0) + 0x40), static_cast<float>(0x8000 - 640) * 360.0f / 65536.0f);
     EXPECT_FLOAT_EQ(read_f32(ps + 0x90), 4.375f);  // towards 35
-    const auto sent = neighbours.calls_to(msg_send_type2_code68);
+    const auto sent = neighbours.calls_to(game::fn::msg_send_type2_code68);
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0].args[0], rec(0));
-    EXPECT_FLOAT_EQ(game::bits_float(sent[0].args[1]), (500.0f - 136.0f) / 664.0f * 2.0f + 1.0f);
+    EXPECT_EQ(sent[0].address("character"), rec(0));
+    EXPECT_FLOAT_EQ(sent[0].f32("speed"), (500.0f - 136.0f) / 664.0f * 2.0f + 1.0f);
 }
 
 TEST_F(BotAim, NoTargetOrAMissingOneChangesNothing) {

@@ -13,6 +13,12 @@
 #include "game/scripting/script_lists.h"
 #include "support/game_fixture.h"
 #include "support/random_draws.h"
+#include "game/collision/segment_test.h"
+#include "game/hud/script_actions.h"
+#include "game/characters/character_services.h"
+#include "game/characters/player_stats.h"
+#include "game/characters/motion.h"
+#include "game/camera/camera.h"
 
 namespace {
 
@@ -23,10 +29,6 @@ namespace bd = game::board;
 constexpr vaddr board = 0x80300000, markers = 0x80320000, search = 0x80330000, match = 0x80340000;
 constexpr vaddr player_states = 0x80400000;  // 0x200 per slot
 constexpr uint32_t board_bytes = bd::size;
-constexpr vaddr script_data_at = 0x1509B570, col_segment_test = 0x150AC9C0, barrier_crossing = 0x15086D94,
-                char_by_placement_index = 0x1505EEF4, find_nearest = 0x15085DF8, layer_of_height = 0x15085DA8,
-                stats_field = 0x150859AC, stats_change = 0x15085710, swap_identity = 0x15062800,
-                camera_snap = 0x15128774;
 
 vaddr rec(uint32_t slot) { return game::character_of_slot(slot); }
 vaddr ps_of(uint32_t slot) { return player_states + 0x200 * slot; }
@@ -38,15 +40,15 @@ protected:
         enter_game_routines();
         random.emplace(neighbours);
         // Placement index n is the character of slot n.
-        neighbours.fake(char_by_placement_index, [](uint8_t*, recomp_context* c) {
+        neighbours.fake(game::fn::char_by_placement_index, [](uint8_t*, recomp_context* c) {
             const uint32_t i = U32(c->r4);
             c->r2 = i < 26 ? game::character_of_slot(i) : 0;
         });
-        neighbours.fake(col_segment_test, [this](uint8_t* m, recomp_context* c) {
+        neighbours.fake(game::fn::col_segment_test, [this](uint8_t* m, recomp_context* c) {
             if (wall_at > 0) game::write_f32(m, game::arg_word(m, c, 11), wall_at);
             c->r2 = wall_at > 0 ? 1 : 0;
         });
-        neighbours.fake(barrier_crossing, [this](uint8_t*, recomp_context* c) { c->f0.fl = barrier_at; });
+        neighbours.fake(game::fn::marker_barrier_crossing, [this](uint8_t*, recomp_context* c) { c->f0.fl = barrier_at; });
         for (uint32_t o = 0; o < board_bytes; o += 4) write_u32(board + o, 0);
         write_u32(bb::current, board);
         write_u32(game::room_markers::table, markers);
@@ -98,7 +100,7 @@ protected:
 };
 
 TEST_F(BotBoard, OnlyAMatchScriptsDataBlockBecomesTheBoard) {
-    neighbours.fake(script_data_at, [](uint8_t*, recomp_context* c) { c->r2 = U32(c->r4) == 0x77 ? 0 : board; });
+    neighbours.fake(game::fn::script_data, [](uint8_t*, recomp_context* c) { c->r2 = U32(c->r4) == 0x77 ? 0 : board; });
     write_u8(bb::bot_level, 1);
     write_f32(bb::distance_scales + 4, 1.5f);
     write_f32(bb::aim_rates + 4, 0.25f);
@@ -256,12 +258,12 @@ TEST_F(BotBoard, EyePointsDependOnWhoLooks) {
         write_u8(ps_of(1) + 0x75, c.kind);
         neighbours.clear_calls();
         call(game::bot_sight_test_pair, 0u, 1u);
-        const auto tests = neighbours.calls_to(col_segment_test);
+        const auto tests = neighbours.calls_to(game::fn::col_segment_test);
         ASSERT_EQ(tests.size(), 1u);
-        EXPECT_EQ(game::bits_float(tests[0].args[0]), c.human_eye[0]);
-        EXPECT_EQ(game::bits_float(tests[0].args[1]), c.human_eye[1]);
-        EXPECT_EQ(game::bits_float(tests[0].args[2]), c.human_eye[2]);
-        EXPECT_EQ(game::bits_float(tests[0].stack[0]), c.dy);
+        EXPECT_EQ(tests[0].f32("x"), c.human_eye[0]);
+        EXPECT_EQ(tests[0].f32("y"), c.human_eye[1]);
+        EXPECT_EQ(tests[0].f32("z"), c.human_eye[2]);
+        EXPECT_EQ(tests[0].f32("dy"), c.dy);
     }
 }
 
@@ -283,12 +285,10 @@ TEST_F(BotBoard, SightUpdateLinksNearestBotsThenRoundRobin) {
     write_f32(bb::sight_search_start, 1.0e9f);
     write_u16(bb::head_aim_times, 0xFFFF);  // eyes above the positions
     // Each tested pair is known by the x of its first eye.
-    std::vector<float> firsts;
-    neighbours.fake(col_segment_test, [&](uint8_t*, recomp_context* c) {
-        firsts.push_back(game::bits_float(c->r4));
-        c->r2 = 0;
-    });
+    neighbours.fake(game::fn::col_segment_test, 0u);
     EXPECT_EQ(call(game::bot_sight_update, 0u, 1u) & 0xFFFF, (1u << 1) | (1u << 2) | (1u << 3) | (1u << 4));
+    std::vector<float> firsts;
+    for (const auto& test : neighbours.calls_to(game::fn::col_segment_test)) firsts.push_back(test.f32("x"));
     // Human 0: bots 2 (ranked 50), 3 (60), 4 (80), never its teammate 5;
     // human 1: bots 2 and 5, as it sees 3 and 4; then the round-robin pair
     // (0, 1).
@@ -321,7 +321,7 @@ TEST_F(BotBoard, RoundRobinVisitsEveryPairAndSkipsGroupsAndOuts) {
     for (uint32_t s = 0; s < 4; s++) write_u32(board + bd::sight_mask + 4 * s, 0xFFFFFFFF);
     neighbours.clear_calls();
     call(game::bot_sight_update, 0u, 1u);
-    EXPECT_EQ(neighbours.count(col_segment_test), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::col_segment_test), 1u);
     EXPECT_EQ(read_u8(board + bd::pair_i), 0);
     EXPECT_EQ(read_u8(board + bd::pair_j), 1);
     EXPECT_EQ(sight(1) & ((1u << 2) | (1u << 18)), 0u);  // the skipped pairs stay unlinked
@@ -342,8 +342,8 @@ TEST_F(BotBoard, SlotCursorsWalkBotsAndHumans) {
 
 TEST_F(BotBoard, BotsInsideASphereFleeToAMarkerOnTheirSide) {
     match_of(6, 1);
-    neighbours.fake(layer_of_height, 0);
-    neighbours.fake(find_nearest, 0);
+    neighbours.fake(game::fn::marker_layer_of_height, 0);
+    neighbours.fake(game::fn::marker_find_nearest, 0);
     write_f32(bb::flee_search_start, 1.0e9f);
     plant_marker(0, 0, 0, 40, {1, 2});
     plant_marker(1, 30, 0, 41, {});
@@ -366,21 +366,21 @@ TEST_F(BotBoard, BotsInsideASphereFleeToAMarkerOnTheirSide) {
         EXPECT_EQ(slot_word(bd::flee_marker, s), flee[s]) << s;
         EXPECT_EQ(slot_word(bd::replan, s), replan[s]) << s;
     }
-    EXPECT_EQ(neighbours.count(find_nearest), 1u);  // once per sphere
+    EXPECT_EQ(neighbours.count(game::fn::marker_find_nearest), 1u);  // once per sphere
     EXPECT_EQ(read_u8(board + bd::sphere_count), 0);
 
     // No marker near the sphere: nobody flees.
-    neighbours.fake(find_nearest, 255);
+    neighbours.fake(game::fn::marker_find_nearest, 255);
     add_sphere(0, 0, 0, 10.0f);
     call(game::danger_flee_pass);
     for (uint32_t s = 0; s < 6; s++) EXPECT_EQ(slot_word(bd::flee_marker, s), -1) << s;
 }
 
 TEST_F(BotBoard, OutHumanTakesOverABotOnceItsDeathImageIsShown) {
-    neighbours.fake(stats_field, [](uint8_t*, recomp_context* c) { c->r2 = U32(c->r4) == 3 ? 17 : 0; });
-    neighbours.fake(stats_change);
-    neighbours.fake(swap_identity);
-    neighbours.fake(camera_snap);
+    neighbours.fake(game::fn::func_150859AC, [](uint8_t*, recomp_context* c) { c->r2 = U32(c->r4) == 3 ? 17 : 0; });
+    neighbours.fake(game::fn::func_15085710);
+    neighbours.fake(game::fn::char_swap_identity);
+    neighbours.fake(game::fn::camera_snap_to_object);
     write_u32(rec(1) + 0x318, 0x80450000);
     write_u16(ps_of(1) + 0x1AA, 0x55);
     write_u8(ps_of(1) + 0x84, 1);
@@ -405,19 +405,19 @@ TEST_F(BotBoard, OutHumanTakesOverABotOnceItsDeathImageIsShown) {
     EXPECT_EQ(slot_word(bd::pickup_carrier, 3), 1);
     EXPECT_EQ(slot_word(bd::layer, 1), 2);
     EXPECT_EQ(sight(1), 0x50005u);
-    const auto changes = neighbours.calls_to(stats_change);
+    const auto changes = neighbours.calls_to(game::fn::func_15085710);
     ASSERT_EQ(changes.size(), 2u);
-    EXPECT_EQ(std::vector<uint32_t>(changes[0].args, changes[0].args + 3), (std::vector<uint32_t>{1, 2, 17}));
-    EXPECT_EQ(std::vector<uint32_t>(changes[1].args, changes[1].args + 3), (std::vector<uint32_t>{3, 2, 0}));
-    const auto swaps = neighbours.calls_to(swap_identity);
+    EXPECT_EQ(test::declared_words(changes[0].raw(), 3), (std::vector<uint32_t>{1, 2, 17}));
+    EXPECT_EQ(test::declared_words(changes[1].raw(), 3), (std::vector<uint32_t>{3, 2, 0}));
+    const auto swaps = neighbours.calls_to(game::fn::char_swap_identity);
     ASSERT_EQ(swaps.size(), 1u);
-    EXPECT_EQ(swaps[0].args[0], rec(3));
-    EXPECT_EQ(swaps[0].args[1], rec(1));
+    EXPECT_EQ(swaps[0].address("ra"), rec(3));
+    EXPECT_EQ(swaps[0].address("rb"), rec(1));
     EXPECT_EQ(read_u8(ps_of(1) + 0x84), 0);
     EXPECT_EQ(read_u16(ps_of(1) + 0x1AA), 0x55);
     EXPECT_EQ(read_u8(ps_of(1) + 0x1AF), 64);
     EXPECT_EQ(read_u8(rec(1) + 0x125), 90);
-    EXPECT_EQ(neighbours.calls_to(camera_snap).at(0).args[0], 0x80450000u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::camera_snap_to_object).at(0).address("c"), 0x80450000u);
     EXPECT_EQ(read_u8(bb::takeover_count), 1);
 
     // The image now fades: a second takeover waits.
@@ -427,14 +427,14 @@ TEST_F(BotBoard, OutHumanTakesOverABotOnceItsDeathImageIsShown) {
 }
 
 TEST_F(BotBoard, CharacterCommandsReachTheSlotsCharacterByItsPlacement) {
-    write_u32(game::script_commands::table_b + 4, 0x15097A8C);  // dispatcher 2: the character commands
+    write_u32(game::script_commands::table_b + 4, game::fn::func_15097A8C.address);  // dispatcher 2: the character commands
     write_u8(rec(3) + 0x13F, 0x11);
-    neighbours.fake(char_by_placement_index, [](uint8_t*, recomp_context* c) {
+    neighbours.fake(game::fn::char_by_placement_index, [](uint8_t*, recomp_context* c) {
         c->r2 = U32(c->r4) == 0x11 ? game::character_of_slot(3) : 0;
     });
     write_u16(ps_of(3) + 0x8A, 0x0101);
     EXPECT_EQ(call(game::char_command_press, 3u, 0x8000u), 1);
-    EXPECT_EQ(neighbours.calls_to(char_by_placement_index).at(0).args[0], 0x11u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::char_by_placement_index).at(0).u32("index"), 0x11u);
     EXPECT_EQ(read_u16(ps_of(3) + 0x8C), 0x8000);
     EXPECT_EQ(read_u16(ps_of(3) + 0x8A), 0x0101);
 

@@ -10,6 +10,8 @@
 #include "game/scripting/bot_board.h"
 #include "support/game_fixture.h"
 #include "support/random_draws.h"
+#include "game/characters/player_stats.h"
+#include "game/hud/text_queue.h"
 
 namespace bot_pass_test {
 
@@ -18,9 +20,7 @@ namespace bb = game::bot_board;
 namespace bd = game::board;
 
 constexpr vaddr board = 0x80300000, views = 0x80310000, player_states = 0x80400000;
-constexpr vaddr stats_field = 0x150859AC, layer_of_height = 0x15085DA8, aim_fire = 0x1508CAD8,
-                pickup_release = 0x1508DAEC, flee_pass = 0x1508B3F8, command_move = 0x1508EBF8,
-                command_press = 0x1508EC5C, text_colour = 0x1504332C, print_text = 0x15042D94;
+
 constexpr vaddr last_attacker = 0x800E0BB8, frame_ticks = 0x800BE9E4, last_view_index = 0x80082FA0,
                 viewports = 0x800BE628;
 
@@ -32,13 +32,13 @@ protected:
         GameFixture::SetUp();
         enter_game_routines();
         random.emplace(neighbours);
-        neighbours.fake(stats_field, [this](uint8_t*, recomp_context* c) {
+        neighbours.fake(game::fn::func_150859AC, [this](uint8_t*, recomp_context* c) {
             const uint32_t slot = U32(c->r4);
             c->r2 = slot < 16 ? (U32(c->r5) == 4 ? vital[slot] : strength[slot]) : 0;
         });
-        neighbours.fake(layer_of_height, [](uint8_t*, recomp_context* c) { c->r2 = c->f12.fl >= 100.0f ? 1 : 0; });
-        neighbours.fake(aim_fire, [this](uint8_t*, recomp_context* c) { c->r2 = aim_result; });
-        for (vaddr v : {pickup_release, flee_pass, command_move, command_press, text_colour, print_text}) neighbours.fake(v);
+        neighbours.fake(game::fn::marker_layer_of_height, [](uint8_t*, recomp_context* c) { c->r2 = c->f12.fl >= 100.0f ? 1 : 0; });
+        neighbours.fake(game::fn::bot_aim_fire, [this](uint8_t*, recomp_context* c) { c->r2 = aim_result; });
+        neighbours.fake_all(game::fn::pickup_release, game::fn::danger_flee_pass, game::fn::char_command_move, game::fn::char_command_press, game::fn::text_colour, game::fn::print_text);
         for (uint32_t o = 0; o < bd::size; o += 4) write_u32(board + o, 0);
         write_u32(bb::current, board);
         for (uint32_t s = 0; s < 26; s++) {
@@ -104,9 +104,8 @@ TEST_F(BotPass, ADroppedSlotGoesDownOnceThenStaysEmpty) {
     EXPECT_EQ(get(bd::action_state, 1), 0);
     EXPECT_EQ(get(bd::last_target, 1), -1);
     EXPECT_EQ(get(bd::replan, 1), 1);
-    ASSERT_EQ(neighbours.count(pickup_release), 1u);
-    EXPECT_EQ(neighbours.calls_to(pickup_release)[0].args[0], 1u);
-    EXPECT_EQ(neighbours.calls_to(pickup_release)[0].args[1], 1u);
+    ASSERT_EQ(neighbours.count(game::fn::pickup_release), 1u);
+    EXPECT_EQ(test::declared_words(neighbours.calls_to(game::fn::pickup_release)[0].raw(), 2), (std::vector<uint32_t>{1, 1}));
 
     set(bd::vital, 1, 55);
     set(bd::layer, 1, 4);
@@ -114,8 +113,8 @@ TEST_F(BotPass, ADroppedSlotGoesDownOnceThenStaysEmpty) {
     EXPECT_EQ(get(bd::vital, 1), 0);
     EXPECT_EQ(get(bd::layer, 1), -1);
     EXPECT_EQ(team_score(1), -1);
-    EXPECT_EQ(neighbours.count(pickup_release), 1u);
-    EXPECT_EQ(neighbours.count(flee_pass), 3u);
+    EXPECT_EQ(neighbours.count(game::fn::pickup_release), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::danger_flee_pass), 3u);
 }
 
 TEST_F(BotPass, GoingDownMovesTheTeamScoresByTheLastAttacker) {
@@ -140,7 +139,7 @@ TEST_F(BotPass, GoingDownMovesTheTeamScoresByTheLastAttacker) {
         write_u8(last_attacker, c.attacker);
         EXPECT_EQ(update(), 1u) << int{c.attacker};
         EXPECT_EQ((std::vector<int32_t>{team_score(0), team_score(1)}), c.scores) << int{c.attacker};
-        EXPECT_EQ(neighbours.count(pickup_release), c.releases);
+        EXPECT_EQ(neighbours.count(game::fn::pickup_release), c.releases);
         EXPECT_EQ(get(bd::kind_override, 0), c.releases ? 0 : 9);
         EXPECT_EQ(read_u8(last_attacker), c.attacker & 0x7F);  // the hit bit is taken
         EXPECT_EQ(get(bd::last_attacker, 0), c.attacker);
@@ -168,18 +167,18 @@ TEST_F(BotPass, TimersRunAndTheCooldownMessageComesNearTheEndOfEachRound) {
         set(bd::countdown, 0, 5);
         set(bd::action_timer, 0, 40);
         update();
-        EXPECT_EQ(neighbours.count(command_press), c.message ? 1u : 0u) << c.cooldown;
+        EXPECT_EQ(neighbours.count(game::fn::char_command_press), c.message ? 1u : 0u) << c.cooldown;
         EXPECT_EQ(get(bd::cooldown, 0), std::max(c.cooldown - 3, 0));
         EXPECT_EQ(get(bd::wait_timer, 0), 0);
         EXPECT_EQ(get(bd::countdown, 0), 2);
         EXPECT_EQ(get(bd::action_timer, 0), 43);
         EXPECT_EQ(read_f32(board + bd::tick_scale), 3.0f);
     }
-    ASSERT_EQ(neighbours.count(command_press), 0u);
+    ASSERT_EQ(neighbours.count(game::fn::char_command_press), 0u);
     set(bd::action_state, 0, 2);  // only a slot in action 3 is told
     set(bd::cooldown, 0, 32);
     update();
-    EXPECT_EQ(neighbours.count(command_press), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::char_command_press), 0u);
     write_u32(frame_ticks, 0);
     update();
     EXPECT_EQ(read_f32(board + bd::tick_scale), 1.0f);
@@ -214,14 +213,15 @@ TEST_F(BotPass, BotsFireWhenTheTimerCrossesZeroAndAimWithAnEasedWobble) {
         write_u8(board + bd::aim_up, 10);
         if (c.fire_after == 0) random->script_unit({0.39f});  // at the threshold: no wobble
         update();
-        const auto calls = neighbours.calls_to(aim_fire);
+        const auto calls = neighbours.calls_to(game::fn::bot_aim_fire);
         ASSERT_EQ(calls.size(), 1u);
-        EXPECT_EQ(calls[0].args[0], 0u);
-        EXPECT_EQ(calls[0].args[1], 1u);
-        EXPECT_EQ(calls[0].args[2], c.fire) << c.fire_before;
-        EXPECT_EQ(calls[0].args[3], c.head) << c.fire_before;
-        EXPECT_EQ(static_cast<int32_t>(calls[0].stack[0]), -13);  // -50 >> 2, an arithmetic shift
-        EXPECT_EQ(calls[0].stack[1], 20u);                        // 10 + 40 >> 2
+        const std::vector<uint32_t> words = test::declared_words(calls[0].raw(), 6);
+        EXPECT_EQ(words[0], 0u);
+        EXPECT_EQ(words[1], 1u);
+        EXPECT_EQ(words[2], c.fire) << c.fire_before;
+        EXPECT_EQ(words[3], c.head) << c.fire_before;
+        EXPECT_EQ(static_cast<int32_t>(words[4]), -13);  // -50 >> 2, an arithmetic shift
+        EXPECT_EQ(words[5], 20u);                        // 10 + 40 >> 2
         EXPECT_EQ(get(bd::fire_timer, 0), c.fire_after);
         EXPECT_EQ(random->unused(), 0u);
     }
@@ -269,9 +269,9 @@ TEST_F(BotPass, BeforeAimingABotWalksUpAndDrawsAnAimPointNearItsTarget) {
         set(bd::fire_timer, 0, -100);
         if (c.move_key == 5) random->script_unit({0.5f, 0.25f});
         update();
-        EXPECT_EQ(neighbours.count(command_move), c.moves) << int{c.move_key};
+        EXPECT_EQ(neighbours.count(game::fn::char_command_move), c.moves) << int{c.move_key};
         if (c.moves) {
-            EXPECT_EQ(neighbours.calls_to(command_move)[0].args[1], 4u);
+            EXPECT_EQ(neighbours.calls_to(game::fn::char_command_move)[0].u32("a1"), 4u);
         }
         EXPECT_EQ(get(bd::action_timer, 0), c.timer_after) << int{c.move_key};
         EXPECT_EQ(read_u8(rec(0) + 0x222), c.timer_before < 30 ? 3 : 0);
@@ -325,13 +325,15 @@ TEST_F(BotPass, TheCountdownMatchShowsWholeSecondsOnEveryPlayersView) {
     update();
     EXPECT_EQ(read_u8(rec(1) + 0x1E4), 1);  // team 1 member marked
     EXPECT_EQ(read_u8(rec(0) + 0x1E4), 0);
-    ASSERT_EQ(neighbours.count(text_colour), 1u);
-    const auto prints = neighbours.calls_to(print_text);
+    ASSERT_EQ(neighbours.count(game::fn::text_colour), 1u);
+    const auto prints = neighbours.calls_to(game::fn::print_text);
     ASSERT_EQ(prints.size(), 2u);
     const uint32_t expected[2][5] = {{90, 26, 1, bb::countdown_format, 1}, {250, 26, 1, bb::countdown_format, 2}};
     for (size_t v = 0; v < 2; v++) {
-        const uint32_t got[5] = {prints[v].args[0], prints[v].args[1], prints[v].args[2], prints[v].args[3], prints[v].stack[0]};
-        EXPECT_TRUE(std::equal(got, got + 5, expected[v])) << v;
+        // The four declared words, then the format's word past them.
+        std::vector<uint32_t> got = test::declared_words(prints[v].raw(), 4);
+        got.push_back(prints[v].raw().stack[0]);
+        EXPECT_TRUE(std::equal(got.begin(), got.end(), expected[v])) << v;
     }
 }
 
@@ -464,9 +466,9 @@ class BotTargets : public BotPass {
 protected:
     void SetUp() override {
         BotPass::SetUp();
-        neighbours.fake(sight_update);
-        neighbours.fake(rank_targets);
-        neighbours.fake(command_send);
+        neighbours.fake(game::fn::bot_sight_update);
+        neighbours.fake(game::fn::bot_rank_targets);
+        neighbours.fake(game::fn::char_command_send);
         for (uint32_t t = 0; t < 16; t++) plant_list(t, {});
     }
     void plant_list(uint32_t t, std::vector<std::pair<int32_t, int32_t>> entries) {
@@ -476,7 +478,7 @@ protected:
             write_u32(board + bd::target_dist + 64 * t + 4 * k, static_cast<uint32_t>(used ? entries[k].second : 0));
         }
     }
-    static constexpr vaddr sight_update = 0x1508C5B8, rank_targets = 0x1508A1BC, command_send = 0x1508EB90;
+
 };
 
 TEST_F(BotTargets, ATeamSpreadsOverTheEnemies) {
@@ -539,9 +541,9 @@ TEST_F(BotTargets, TheChoiceWeighsListDistancePreferenceAndTheLastTarget) {
         call(game::bot_choose_target);
         const auto calls = neighbours.calls();
         ASSERT_EQ(calls.size(), 2u);
-        EXPECT_EQ(calls[0].vram, sight_update);
-        EXPECT_EQ(calls[0].args[1], n < 9 ? 1u : 4u);
-        EXPECT_EQ(calls[1].vram, rank_targets);
+        EXPECT_EQ(calls[0].vram, game::fn::bot_sight_update.address);
+        EXPECT_EQ(test::declared_words(calls[0], 2)[1], n < 9 ? 1u : 4u);
+        EXPECT_EQ(calls[1].vram, game::fn::bot_rank_targets.address);
     }
 }
 
@@ -570,11 +572,10 @@ TEST_F(BotTargets, FireTimingByRangeAgainstTheLastTarget) {
         write_u32(board + bd::sight_mask, c.seen ? 1u << 17 : 1u << 1);
         if (c.timer_after == 0) random->script_unit({0.41f});
         call(game::bot_fire_tick, 0u);
-        EXPECT_EQ(neighbours.count(command_send), c.presses) << c.distance << " " << c.timer;
+        EXPECT_EQ(neighbours.count(game::fn::char_command_send), c.presses) << c.distance << " " << c.timer;
         if (c.presses) {
-            const auto presses = neighbours.calls_to(command_send);
-            const auto& p = presses[0];
-            EXPECT_EQ((std::vector<uint32_t>{p.args[0], p.args[1], p.args[2]}), (std::vector<uint32_t>{0, 97, 0x2000}));
+            const auto presses = neighbours.calls_to(game::fn::char_command_send);
+            EXPECT_EQ(test::declared_words(presses[0].raw(), 3), (std::vector<uint32_t>{0, 97, 0x2000}));
         }
         EXPECT_EQ(get(bd::fire_timer, 0), c.timer_after);
         EXPECT_EQ(read_u8(player_states + 0x129), 1);

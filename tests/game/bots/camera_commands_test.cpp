@@ -8,6 +8,11 @@
 #include "game/scripting/room_commands.h"
 #include "dispatcher_fixture.h"
 #include "support/game_maths.h"
+#include "game/camera/camera.h"
+#include "game/characters/character_life.h"
+#include "game/characters/character_services.h"
+#include "game/characters/placements.h"
+#include "game/player/character_death.h"
 
 namespace camera_commands_test {
 
@@ -17,15 +22,13 @@ namespace cc = game::camera_commands;
 namespace cam = game::camera_record;
 
 constexpr vaddr cameras = 0x80310000, points = 0x80330000, placements = 0x80338000;
-constexpr uint32_t queue = 0x1512D560, push = 0x15123934, pop = 0x151239CC, shake = 0x1512D748, follow = 0x151254F4,
-                   aim_at = 0x15124770, reset = 0x1512868C, follow_update = 0x1512A390, slot_of = 0x15084000;
 
 class CameraCommands : public ScriptDispatchers {
 protected:
     void SetUp() override {
         ScriptDispatchers::SetUp();
-        for (uint32_t v : {queue, push, pop, shake, follow, aim_at, reset, follow_update}) neighbours.fake(v);
-        neighbours.fake(slot_of, 7);
+        neighbours.fake_all(game::fn::camera_queue_command, game::fn::camera_push_mode, game::fn::camera_pop_mode, game::fn::camera_shake_start, game::fn::camera_follow_character, game::fn::camera_set_target_character, game::fn::camera_reset_modes, game::fn::camera_follow_update);
+        neighbours.fake(game::fn::char_slot_by_placement, 7);
         write_u32(0x800DBFF0, cameras);
         write_u32(cc::last_view_index, 1);
         write_u32(cc::camera_points, points);
@@ -54,13 +57,13 @@ TEST_F(CameraCommands, OperationsSetFieldsAndPassWordsOn) {
         int32_t result;
         std::vector<Call> made;
     } cases[] = {
-        {2, {1, 2, 3}, 0, {{follow_update, {cam1}}}},
-        {4, {5, 6, 7}, 1, {{push, {cam1, 5, 6, 7, 17}}}},
-        {5, {}, 1, {{pop, {cam1, 17}}}},
+        {2, {1, 2, 3}, 0, {{game::fn::camera_follow_update.address, {cam1}}}},
+        {4, {5, 6, 7}, 1, {{game::fn::camera_push_mode.address, {cam1, 5, 6, 7, 17}}}},
+        {5, {}, 1, {{game::fn::camera_pop_mode.address, {cam1, 17}}}},
         {6, {1, 0x30}, 1, {}},
-        {18, {0x2004}, 0, {{slot_of, {4}}, {follow, {cam1, 7}}}},
-        {19, {0x2005}, 0, {{slot_of, {5}}, {aim_at, {cam1, 7}}}},
-        {26, {}, 0, {{reset, {cam1}}}},
+        {18, {0x2004}, 0, {{game::fn::char_slot_by_placement.address, {4}}, {game::fn::camera_follow_character.address, {cam1, 7}}}},
+        {19, {0x2005}, 0, {{game::fn::char_slot_by_placement.address, {5}}, {game::fn::camera_set_target_character.address, {cam1, 7}}}},
+        {26, {}, 0, {{game::fn::camera_reset_modes.address, {cam1}}}},
         {0, {}, 0, {}}, {1, {}, 0, {}}, {13, {}, 0, {}}, {28, {}, 0, {}},
     };
     for (const Case& c : cases) {
@@ -121,9 +124,9 @@ TEST_F(CameraCommands, OptionalValuesGoByTheArgumentCount) {
     for (const Shake& s : shakes) {
         write_u32(shake_state, U32(s.state));
         EXPECT_EQ(op(1, 17, s.values), s.result) << s.values.size();
-        EXPECT_EQ(neighbours.count(shake), U32(s.result));
+        EXPECT_EQ(neighbours.count(game::fn::camera_shake_start), U32(s.result));
     }
-    EXPECT_EQ(calls(3), (std::vector<Call>{{shake, {cam1, 2, 3}}}));
+    EXPECT_EQ(calls(3), (std::vector<Call>{{game::fn::camera_shake_start.address, {cam1, 2, 3}}}));
 }
 
 TEST_F(CameraCommands, CamerasPastTheHighestInUseAreLeftAlone) {
@@ -146,12 +149,12 @@ TEST_F(CameraCommands, ACameraPointSendsThePresetBlock) {
     EXPECT_EQ(read_f32(b + 0x20), 3.5f);
     EXPECT_EQ(read_f32(b + 0x24), 1.5f);
     EXPECT_EQ(read_f32(b + 0x28), 2.5f);
-    EXPECT_EQ(calls(3), (std::vector<Call>{{queue, {cam1, 5, 0}}, {queue, {cam1, 7, b}}}));
+    EXPECT_EQ(calls(3), (std::vector<Call>{{game::fn::camera_queue_command.address, {cam1, 5, 0}}, {game::fn::camera_queue_command.address, {cam1, 7, b}}}));
     EXPECT_EQ(read_u32(cc::camera_shot_active), 1u);
     EXPECT_EQ(read_u8(cc::camera_timers + 1), 3);
     EXPECT_EQ(read_u32(player + 0x25C), 0x200u);
     op(1, 11, {});
-    EXPECT_EQ(calls(3), (std::vector<Call>{{queue, {cam1, 6, 0}}}));
+    EXPECT_EQ(calls(3), (std::vector<Call>{{game::fn::camera_queue_command.address, {cam1, 6, 0}}}));
     EXPECT_EQ(read_u32(cc::camera_shot_active), 0u);
     EXPECT_EQ(read_u32(player + 0x25C), 0u);
 }
@@ -176,7 +179,7 @@ TEST_F(CameraShots, AShotStartsAtOnceRunsItsTimeAndHandsTheCameraBack) {
     // Shot 0 of camera 1 from preset 2 for 10 steps, speed 2.5.
     op(1, 12, {0, 2, 10, 0, 0x28000});
     EXPECT_EQ(state(0), 2);
-    EXPECT_EQ(neighbours.calls_to(queue).size(), 2u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::camera_queue_command).size(), 2u);
     EXPECT_EQ(read_u32(cc::camera_shot_speeds), 2u);
     EXPECT_EQ(read_f32(cc::camera_shot_saved), 7.0f);
     EXPECT_EQ(read_f32(shot(0) + 0x20), 45.0f);
@@ -190,7 +193,7 @@ TEST_F(CameraShots, AShotStartsAtOnceRunsItsTimeAndHandsTheCameraBack) {
     }
     frame();
     EXPECT_EQ(state(0), 0);
-    EXPECT_EQ(calls(3), (std::vector<Call>{{queue, {cam1, 6, 0}}}));
+    EXPECT_EQ(calls(3), (std::vector<Call>{{game::fn::camera_queue_command.address, {cam1, 6, 0}}}));
     EXPECT_EQ(read_f32(cam1 + 0x2C0), 7.0f);
     EXPECT_EQ(read_f32(cam1 + cam::restore_yaw.offset), 45.0f);
     EXPECT_EQ(read_u32(cc::camera_shot_active), 0u);
@@ -208,7 +211,7 @@ TEST_F(CameraShots, ALaterShotWaitsForTheEarlierAndStartsTheFrameItEnds) {
     frame();  // shot 0 ends; shot 1 starts in the same frame
     EXPECT_EQ(state(0), 0);
     EXPECT_EQ(state(1), 2);
-    EXPECT_EQ(calls(3), (std::vector<Call>{{queue, {cam1, 6, 0}}, {queue, {cam1, 5, 0}}, {queue, {cam1, 7, cc::camera_shot_block}}}));
+    EXPECT_EQ(calls(3), (std::vector<Call>{{game::fn::camera_queue_command.address, {cam1, 6, 0}}, {game::fn::camera_queue_command.address, {cam1, 5, 0}}, {game::fn::camera_queue_command.address, {cam1, 7, cc::camera_shot_block}}}));
     // Cutscenes freeze the shots.
     write_u8(game::room_commands::cutscene_flag, 1);
     const int16_t time = read_s16(shot(1) + 4);
@@ -223,7 +226,7 @@ TEST_F(CameraShots, FlagsLeaveTheCharacterAndTheEndCommandOutAndADeathEndsTheSho
     write_u8(player + 0x1CA, 0);  // the followed character dies
     frame();
     EXPECT_EQ(state(0), 0);
-    EXPECT_EQ(neighbours.count(queue), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::camera_queue_command), 0u);
     EXPECT_EQ(read_f32(cam1 + 0x2C0), 7.0f);
     EXPECT_EQ(read_f32(cam1 + cam::restore_yaw.offset), 45.0f);
 
@@ -263,7 +266,7 @@ TEST_F(CameraShots, Queries) {
     const vaddr c = game::character_of_slot(5);
     write_f32(c + 0x14, 103.0f);
     write_f32(c + 0x1C, 404.0f);  // ahead along +z
-    neighbours.fake(0x1505EEF4, [c](uint8_t*, recomp_context* x) { x->r2 = U32(x->r4) == 5 ? c : 0; });
+    neighbours.fake(game::fn::char_by_placement_index, [c](uint8_t*, recomp_context* x) { x->r2 = U32(x->r4) == 5 ? c : 0; });
     write_f32(0x8009DF4C, 0.0f);
     write_f32(cam1 + cam::yaw_radians.offset, 0.0f);  // facing +z
     struct Case {
@@ -287,8 +290,8 @@ protected:
         ScriptDispatchers::SetUp();
         write_u32(cc::placements, placements);
         write_u8(cc::placement_count, 4);
-        for (uint32_t v : {0x15053430u, 0x15060F28u}) neighbours.fake(v);
-        neighbours.fake(0x1505EEF4, [c = character](uint8_t*, recomp_context* x) { x->r2 = U32(x->r4) == 3 || U32(x->r4) == 6 ? c : 0; });
+        neighbours.fake_all(game::fn::char_die, game::fn::char_remove);
+        neighbours.fake(game::fn::char_by_placement_index, [c = character](uint8_t*, recomp_context* x) { x->r2 = U32(x->r4) == 3 || U32(x->r4) == 6 ? c : 0; });
     }
     const vaddr character = game::character_of_slot(9);
 };
@@ -300,8 +303,8 @@ TEST_F(ScriptCharacters, RemovalKillsOnlyForATwoWordCommandWithAFirstArgument) {
         int32_t first, result;
         uint32_t routine;            // 0 none
     } cases[] = {
-        {3, {}, 1, 999999, 0x15053430}, {3, {}, 0, 999999, 0x15060F28}, {3, {5}, 1, 999999, 0x15060F28},
-        {6, {}, 0, 999999, 0x15060F28}, {4, {}, 1, 0, 0},
+        {3, {}, 1, 999999, game::fn::char_die.address}, {3, {}, 0, 999999, game::fn::char_remove.address}, {3, {5}, 1, 999999, game::fn::char_remove.address},
+        {6, {}, 0, 999999, game::fn::char_remove.address}, {4, {}, 1, 0, 0},
     };
     for (const Case& c : cases) {
         write_u8(placements + 3 * 48 + 2, 0);
@@ -309,7 +312,7 @@ TEST_F(ScriptCharacters, RemovalKillsOnlyForATwoWordCommandWithAFirstArgument) {
         EXPECT_EQ(static_cast<int32_t>(call(game::script_char_remove, c.index, test::block)), c.result) << c.index;
         EXPECT_EQ(neighbours.calls().size(), c.routine != 0 ? 2u : 1u) << c.index;
         if (c.routine != 0) EXPECT_EQ(neighbours.calls().back().vram, c.routine);
-        if (c.routine == 0x15060F28) EXPECT_EQ(neighbours.calls().back().args[1], 0u);
+        if (c.routine == game::fn::char_remove.address) EXPECT_EQ(neighbours.calls_to(game::fn::char_remove).back().u32("mode"), 0u);
         EXPECT_EQ(read_u8(placements + 3 * 48 + 2), c.index == 3 ? 1 : 0) << c.index;
     }
     EXPECT_EQ(read_u8(placements + 6 * 48 + 2), 0);  // past the count: not marked
@@ -317,22 +320,22 @@ TEST_F(ScriptCharacters, RemovalKillsOnlyForATwoWordCommandWithAFirstArgument) {
 
 TEST_F(ScriptCharacters, EnsurePresentFindsOrCreatesThePlacedCharacter) {
     int32_t index_answer = 3;
-    neighbours.fake(0x15083E0C, [&](uint8_t*, recomp_context* x) { x->r2 = U32(x->r4) == 0x21 ? index_answer : -1; });
+    neighbours.fake(game::fn::room_placement_index, [&](uint8_t*, recomp_context* x) { x->r2 = U32(x->r4) == 0x21 ? index_answer : -1; });
     vaddr present = 0;
-    neighbours.fake(0x15083E90, [&](uint8_t*, recomp_context* x) { x->r2 = present; });
+    neighbours.fake(game::fn::char_lookup, [&](uint8_t*, recomp_context* x) { x->r2 = present; });
     gpr created = 1;
-    neighbours.fake(0x15082A44, [&](uint8_t*, recomp_context* x) { x->r2 = created; });
+    neighbours.fake(game::fn::char_init_from_placement, [&](uint8_t*, recomp_context* x) { x->r2 = created; });
 
     EXPECT_EQ(static_cast<int32_t>(call(game::char_ensure_present, 0x22u)), -1);
-    EXPECT_EQ(neighbours.count(0x15082A44), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::char_init_from_placement), 0u);
 
     write_u8(placements + 3 * 48 + 2, 1);
     EXPECT_EQ(static_cast<int32_t>(call(game::char_ensure_present, 0x121u)), 0x2003);
     EXPECT_EQ(read_u8(placements + 3 * 48 + 2), 0);
-    const auto create = neighbours.calls_to(0x15082A44).at(0);
-    EXPECT_EQ(create.args[0], placements + 3 * 48);
-    EXPECT_EQ(create.args[1], 3u) << "the placement's own index";
-    EXPECT_EQ(create.stack[0], 0u) << "the fifth word: any free slot";
+    const auto create = neighbours.calls_to(game::fn::char_init_from_placement).at(0);
+    EXPECT_EQ(create.address("a0"), placements + 3 * 48);
+    EXPECT_EQ(create.u32("index"), 3u) << "the placement's own index";
+    EXPECT_EQ(create.u32("given_slot"), 0u) << "any free slot";
 
     created = 0;
     EXPECT_EQ(static_cast<int32_t>(call(game::char_ensure_present, 0x21u)), -1);

@@ -5,6 +5,16 @@
 #include "game/scripting/script_lists.h"
 #include "game/scripting/task_progress.h"
 #include "dispatcher_fixture.h"
+#include "game/framework/room_warps.h"
+#include "game/hud/text_queue.h"
+#include "game/kernel/standard_library.h"
+#include "game/menus/frontend.h"
+#include "game/menus/match.h"
+#include "game/menus/play_menus.h"
+#include "game/menus/screen_fades.h"
+#include "game/menus/screens.h"
+#include "game/modes/game_modes.h"
+#include "game/sections/console_library.h"
 
 namespace control_commands_test {
 
@@ -14,7 +24,6 @@ namespace cc = game::control_commands;
 namespace sl = game::script_lists;
 
 constexpr vaddr progress = 0x80720000, header = 0x80721000;
-constexpr uint32_t find = 0x1509B704, abort_at = 0x150AE280, bzero = 0x100226F0, fade = 0x1517EE40;
 
 class ControlCommands : public ScriptDispatchers {
 protected:
@@ -27,25 +36,22 @@ protected:
         write_u16(header + 2, 12);
         write_u16(header + 6, 8);
         write_u16(header + 0x0A, 0x40);
-        neighbours.fake(find, [](uint8_t*, recomp_context* c) { c->r2 = static_cast<int16_t>(c->r4) == 10 ? header : 0; });
-        for (uint32_t v : {abort_at, bzero, fade, 0x1509B5ACu, 0x1501C730u, 0x15172E7Cu, 0x151E53E8u, 0x151E8214u,
-                           0x151E4DC4u, 0x15042E3Cu}) {
-            neighbours.fake(v);
-        }
+        neighbours.fake(game::fn::script_find, [](uint8_t*, recomp_context* c) { c->r2 = static_cast<int16_t>(c->r4) == 10 ? header : 0; });
+        neighbours.fake_all(game::fn::script_native_abort, game::fn::bzero, game::fn::fade_start, game::fn::script_load, game::fn::func_1501C730, game::fn::room_warp_character, game::fn::round_end, game::fn::frontend_script_exit, game::fn::frontend_goto_screen10, game::fn::print_text_cont);
         write_u32(sl::script_current_id, 99);
     }
     // The calls made besides looking the script up, cut to n words.
     std::vector<Call> made(size_t n) {
         std::vector<Call> v;
         for (const Call& c : calls(n)) {
-            if (c.vram != find) v.push_back(c);
+            if (c.vram != game::fn::script_find.address) v.push_back(c);
         }
         return v;
     }
     std::vector<uint32_t> called() {
         std::vector<uint32_t> v;
         for (const auto& c : neighbours.calls()) {
-            if (c.vram != find) v.push_back(c.vram);
+            if (c.vram != game::fn::script_find.address) v.push_back(c.vram);
         }
         return v;
     }
@@ -95,21 +101,21 @@ TEST_F(ControlCommands, TaskCommandsChangeOnlyTheirBitAndTheScriptsFlags) {
     EXPECT_EQ(run_code(game::func_1509F850, 10, 3, {}), 1);
     EXPECT_EQ(read_u16(header), 0xC00A);
     EXPECT_EQ(run_code(game::func_1509F850, 10, 5, {}), 0);
-    EXPECT_EQ(made(2), (std::vector<Call>{{bzero, {header + 0x40, 8}}}));
+    EXPECT_EQ(made(2), (std::vector<Call>{{game::fn::bzero.address, {header + 0x40, 8}}}));
 }
 
 TEST_F(ControlCommands, TheRunningScriptsOwnCommandsEndItsRun) {
     write_u32(sl::script_current_id, 10);
     EXPECT_EQ(run_code(game::func_1509F850, 10, 1, {}), 1);  // the fake abort comes back
     EXPECT_EQ(read_u8(progress + 1), 0x04);
-    EXPECT_EQ(called(), (std::vector<uint32_t>{abort_at}));
+    EXPECT_EQ(called(), (std::vector<uint32_t>{game::fn::script_native_abort.address}));
     run_code(game::func_1509F850, 10, 3, {});
-    EXPECT_EQ(called(), (std::vector<uint32_t>{abort_at}));
+    EXPECT_EQ(called(), (std::vector<uint32_t>{game::fn::script_native_abort.address}));
     // The match end: the round set-up, then the abort, whichever script runs.
     write_u32(sl::script_current_id, 99);
     write_u8(progress + 1, 0);
     run_code(game::func_1509F850, 10, 11, {});
-    EXPECT_EQ(called(), (std::vector<uint32_t>{0x151E53E8, abort_at}));
+    EXPECT_EQ(called(), (std::vector<uint32_t>{game::fn::round_end.address, game::fn::script_native_abort.address}));
     EXPECT_EQ(made(1)[0].args[0], 0u);
     EXPECT_EQ(read_u8(progress + 1), 0x04);
 }
@@ -120,17 +126,17 @@ TEST_F(ControlCommands, GameCommandsPassTheirWords) {
         std::vector<int32_t> words;
         std::vector<Call> made;
     } cases[] = {
-        {6, {}, {{0x1509B5AC, {0x1234, 0}}}},
-        {7, {5, 2}, {{0x1501C730, {2, 5, 2, 0, 0}}}},
+        {6, {}, {{game::fn::script_load.address, {0x1234, 0}}}},
+        {7, {5, 2}, {{game::fn::func_1501C730.address, {2, 5, 2, 0, 0}}}},
         {7, {5}, {}},
         {7, {5, 2, 1}, {}},
-        {8, {0x1005, 0x2002}, {{0x15172E7C, {0x800CC2D0, 5, 2}}}},
+        {8, {0x1005, 0x2002}, {{game::fn::room_warp_character.address, {0x800CC2D0, 5, 2}}}},
         {8, {5}, {}},
-        {10, {3}, {{0x151E53E8, {3}}}},
-        {17, {}, {{fade, {0, 0, 0, 0, 1, 0}}}},
-        {20, {}, {{0x151E8214, {}}}},
-        {21, {}, {{0x151E4DC4, {}}}},
-        {22, {42}, {{0x15042E3C, {cc::text_format, 42}}}},
+        {10, {3}, {{game::fn::round_end.address, {3}}}},
+        {17, {}, {{game::fn::fade_start.address, {0, 0, 0, 0, 1, 0}}}},
+        {20, {}, {{game::fn::frontend_script_exit.address, {}}}},
+        {21, {}, {{game::fn::frontend_goto_screen10.address, {}}}},
+        {22, {42}, {{game::fn::print_text_cont.address, {cc::text_format}}}},
         {0, {}, {}},
         {24, {}, {}},
     };
@@ -140,13 +146,17 @@ TEST_F(ControlCommands, GameCommandsPassTheirWords) {
         for (size_t i = 0; i < got.size() && i < c.made.size(); i++) got[i].args.resize(c.made[i].args.size());
         EXPECT_EQ(got, c.made) << c.sub;
     }
-    // A fade on every view up to the highest.
+    // The text command's number travels past the format, the one word its
+    // routine declares.
+    run_code(game::func_1509F850, 0x1234, 22, {42});
+    EXPECT_EQ(neighbours.calls_to(game::fn::print_text_cont)[0].raw().args[1], 42u);
+    // A game::fn::fade_start.address on every view up to the highest.
     write_u32(cc::last_view_index, 1);
     run_code(game::func_1509F850, 0, 18, {255, 128, 0, 30, 2});
-    EXPECT_EQ(made(6), (std::vector<Call>{{fade, {255, 128, 0, 30, 2, 0}}, {fade, {255, 128, 0, 30, 2, 1}}}));
+    EXPECT_EQ(made(6), (std::vector<Call>{{game::fn::fade_start.address, {255, 128, 0, 30, 2, 0}}, {game::fn::fade_start.address, {255, 128, 0, 30, 2, 1}}}));
     write_u32(cc::last_view_index, static_cast<uint32_t>(-1));
     run_code(game::func_1509F850, 0, 18, {255, 128, 0, 30, 2});
-    EXPECT_EQ(neighbours.count(fade), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::fade_start), 0u);
 }
 
 TEST_F(ControlCommands, GameCommandsSetState) {
@@ -159,7 +169,7 @@ TEST_F(ControlCommands, GameCommandsSetState) {
     EXPECT_EQ(read_u8(cc::game_flag_bits + 8), 0);
 
     uint32_t clock = 100;
-    neighbours.fake(0x10024770, [&](uint8_t*, recomp_context* c) { c->r2 = clock++; });
+    neighbours.fake(game::fn::clock_get_count_recomp, [&](uint8_t*, recomp_context* c) { c->r2 = clock++; });
     run_code(game::func_1509F850, 0, 12, {-1});
     EXPECT_EQ(read_u32(cc::script_timing_marks), 100u);
     EXPECT_EQ(read_u32(cc::script_timing_marks + 4), 100u);
@@ -222,19 +232,19 @@ TEST_F(ControlCommands, QueriesAnswerTheGamesState) {
     write_u16(header, 0x200A);
     EXPECT_EQ(run_code(game::func_1509FE0C, 10, 43, {}), 0);
 
-    neighbours.fake(0x151E5F64, 77);
+    neighbours.fake(game::fn::mp_player_setting, 77);
     EXPECT_EQ(run_code(game::func_1509FE0C, 0, 30, {3}), 77);
-    EXPECT_EQ(made(1), (std::vector<Call>{{0x151E5F64, {3}}}));
-    neighbours.fake(0x1517EFAC, 1);
+    EXPECT_EQ(made(1), (std::vector<Call>{{game::fn::mp_player_setting.address, {3}}}));
+    neighbours.fake(game::fn::fade_is_full, 1);
     run_code(game::func_1509FE0C, 0, 44, {2});
-    EXPECT_EQ(made(1), (std::vector<Call>{{0x1517EFAC, {2}}}));
+    EXPECT_EQ(made(1), (std::vector<Call>{{game::fn::fade_is_full.address, {2}}}));
     run_code(game::func_1509FE0C, 0, 44, {2, 5});
-    EXPECT_EQ(made(1), (std::vector<Call>{{0x1517EFAC, {0}}}));
+    EXPECT_EQ(made(1), (std::vector<Call>{{game::fn::fade_is_full.address, {0}}}));
 }
 
 TEST_F(ControlCommands, WeightedChoiceSkipsZeroWeightsAndReachesTheRandomValue) {
     float unit = 0.0f;
-    neighbours.fake(0x150ADA68, [&](uint8_t*, recomp_context* c) { c->f0.fl = unit; });
+    neighbours.fake(game::fn::rand_unit, [&](uint8_t*, recomp_context* c) { c->f0.fl = unit; });
     struct Case {
         std::vector<int32_t> weights;
         float unit;  // r = trunc(unit x total)
@@ -255,7 +265,7 @@ TEST_F(ControlCommands, WeightedChoiceSkipsZeroWeightsAndReachesTheRandomValue) 
     // No weights, or more than the command can carry: 0, no draw.
     for (int32_t n : {0, -1, 33}) {
         EXPECT_EQ(run_code(game::func_1509FE0C, 0, 34, {n, 1, 1}), 0) << n;
-        EXPECT_EQ(neighbours.count(0x150ADA68), 0u) << n;
+        EXPECT_EQ(neighbours.count(game::fn::rand_unit), 0u) << n;
     }
 }
 

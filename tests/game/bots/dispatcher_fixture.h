@@ -1,12 +1,14 @@
 #pragma once
 // The command dispatchers of scripts: a block with the code, the sub-command
 // and argument words, recording fakes for the routines they pass on to.
+#include <algorithm>
 #include <ostream>
 #include <vector>
 
 #include "game/frame.h"
 #include "game/scripting/script_vm.h"
 #include "support/game_fixture.h"
+#include "support/neighbours.h"
 
 namespace test {
 
@@ -52,22 +54,26 @@ protected:
         write_u32(game::script_vm::arg_count, U32(words.size() + 2));
         neighbours.clear_calls();
     }
-    // The calls made, each cut to the words of the expected call in its place.
+    // The calls made, each read as the words of the expected call in its
+    // place, where the callee's declaration puts them.
     std::vector<Call> calls_like(const std::vector<Call>& expected) {
-        std::vector<Call> out = calls(12);
-        for (size_t i = 0; i < out.size() && i < expected.size(); i++) out[i].args.resize(expected[i].args.size());
+        std::vector<Call> out;
+        const auto& made = neighbours.calls();
+        for (size_t i = 0; i < made.size(); i++) {
+            out.push_back({made[i].vram, declared_words(made[i], i < expected.size() ? expected[i].args.size() : 0)});
+        }
         return out;
     }
     int16_t read_s16(game::vaddr a) { return game::read_s16(rdram, a); }
 
-    // The calls made, each cut to the words it was given.
+    // The calls made, each read as its first `words` words where the callee's
+    // declaration puts them, never more words than it takes (so a call
+    // expected with more words than its callee's declaration fails).
     std::vector<Call> calls(size_t words) {
         std::vector<Call> out;
         for (const auto& c : neighbours.calls()) {
-            std::vector<uint32_t> a(c.args, c.args + 4);
-            a.insert(a.end(), c.stack, c.stack + 8);
-            a.resize(words);
-            out.push_back({c.vram, a});
+            const game::RoutineShape* shape = game::declared_routine(c.vram);
+            out.push_back({c.vram, declared_words(c, shape != nullptr ? std::min<size_t>(words, shape->words) : words)});
         }
         return out;
     }

@@ -10,6 +10,12 @@
 #include "game/scripting/level_object_commands.h"
 #include "dispatcher_fixture.h"
 #include "support/game_maths.h"
+#include "game/behaviours/block3/surface_impacts.h"
+#include "game/characters/character_services.h"
+#include "game/chardraw/looks.h"
+#include "game/debris_effects/frame_scratch.h"
+#include "game/framework/colour_blends.h"
+#include "game/framework/room_music.h"
 
 namespace level_object_commands_test {
 
@@ -25,7 +31,7 @@ class LevelObjects : public ScriptDispatchers {
 protected:
     void SetUp() override {
         ScriptDispatchers::SetUp();
-        neighbours.fake(0x151149AC, [](uint8_t*, recomp_context* x) { x->r2 = U32(x->r4) == 7 ? object : 0; });
+        neighbours.fake(game::fn::dbobj_find, [](uint8_t*, recomp_context* x) { x->r2 = U32(x->r4) == 7 ? object : 0; });
         write_u16(object + 0x10, 11);
         write_u16(object + 0x12, 22);
         write_u16(object + 0x14, 33);
@@ -63,7 +69,7 @@ TEST_F(LevelObjects, CommandsWriteTheirFieldsAndKeepMarkedComponents) {
     EXPECT_EQ(change(0, {}), 1);
     EXPECT_EQ(read_u8(object + 0x6E), 0);
     EXPECT_EQ(read_u8(object + 0x6F), 0x30);
-    write_u32(object + 0x38, 0x15000000);
+    write_u32(object + 0x38, game::fn::sound_startup.address);
     change(1, {});
     EXPECT_EQ(read_u8(object + 0x6E), 1);
     change(0, {});
@@ -104,8 +110,8 @@ TEST_F(LevelObjects, PresetsMarkersAndForwards) {
     change(10, {0x7FFFFFF});
     EXPECT_EQ(read_u32(object + 0x38), 0x15001234u);
 
-    neighbours.fake(0x15086D48, [](uint8_t*, recomp_context* x) { x->r2 = U32(x->r4) == 4 ? 2 : 0xFF; });
-    neighbours.fake(0x15086CBC, [](uint8_t* m, recomp_context* x) {
+    neighbours.fake(game::fn::room_marker_index_of_id, [](uint8_t*, recomp_context* x) { x->r2 = U32(x->r4) == 4 ? 2 : 0xFF; });
+    neighbours.fake(game::fn::room_marker_position, [](uint8_t* m, recomp_context* x) {
         game::write_f32(m, U32(x->r5), 50.9f);
         game::write_f32(m, U32(x->r6), 10.0f);
         game::write_f32(m, U32(x->r7), -7.5f);
@@ -117,13 +123,13 @@ TEST_F(LevelObjects, PresetsMarkersAndForwards) {
     EXPECT_EQ(read_s16(object + 0x12), 110);
     EXPECT_EQ(read_s16(object + 0x14), -7);
 
-    neighbours.fake(0x150E4928);
-    neighbours.fake(0x15173C90);
+    neighbours.fake(game::fn::dynamic_mesh_effect);
+    neighbours.fake(game::fn::dbobj_draw_group);
     write_u8(object + 0x72, 7);
     EXPECT_EQ(change(9, {}), 0);
-    EXPECT_EQ(calls(1), (std::vector<Call>{{0x151149AC, {7}}, {0x150E4928, {object}}}));
+    EXPECT_EQ(calls(1), (std::vector<Call>{{game::fn::dbobj_find.address, {7}}, {game::fn::dynamic_mesh_effect.address, {object}}}));
     change(11, {3, 4});
-    EXPECT_EQ(calls(3).back(), (Call{0x15173C90, {3, 4, 7}}));
+    EXPECT_EQ(calls(3).back(), (Call{game::fn::dbobj_draw_group.address, {3, 4, 7}}));
 
     // No object, or a sub-command of the other dispatcher: nothing.
     EXPECT_EQ(run_code(game::func_1509E900, 8, 1, {}), 0);
@@ -133,9 +139,9 @@ TEST_F(LevelObjects, PresetsMarkersAndForwards) {
 }
 
 TEST_F(LevelObjects, QueriesReadStateAndContacts) {
-    neighbours.fake(0x15114050, [](uint8_t*, recomp_context* x) { x->r2 = S32(x->r5) == -1 || S32(x->r5) == 3; });
-    neighbours.fake(0x151140C4, 0);
-    neighbours.fake(0x15084000, [](uint8_t*, recomp_context* x) { x->r2 = U32(x->r4) == 9 ? 3 : -1; });
+    neighbours.fake(game::fn::dbobj_touched_by, [](uint8_t*, recomp_context* x) { x->r2 = S32(x->r5) == -1 || S32(x->r5) == 3; });
+    neighbours.fake(game::fn::dbobj_first_toucher, 0);
+    neighbours.fake(game::fn::char_slot_by_placement, [](uint8_t*, recomp_context* x) { x->r2 = U32(x->r4) == 9 ? 3 : -1; });
     write_u8(object + 0x4F, 0x84);
     write_u32(object + 0x3C, 0xFFFFFFFE);
     write_u8(object + 0x73, 0x06);
@@ -168,8 +174,8 @@ protected:
         set_group(0, {0x2009});
         set_group(1, {0x2005, 0x3001, 0x1007});
         set_group(2, {0x2005, 0x3002});
-        neighbours.fake(0x15114B94);
-        neighbours.fake(0x1503DDD0);
+        neighbours.fake(game::fn::dbobj_clear);
+        neighbours.fake(game::fn::look_point_remove);
     }
     void set_group(uint32_t g, const std::vector<uint16_t>& members) {
         const vaddr at = groups + 24 * g;
@@ -189,7 +195,7 @@ TEST_F(ObjectGroups, ClearEmptiesTheFirstGroupHoldingTheKey) {
     EXPECT_EQ(partner(2, 5, 2), -1);
     EXPECT_EQ(partner(2, 8, 3), -1);
     call(game::dbobj_group_clear, 2u, 5u);
-    EXPECT_EQ(calls(1), (std::vector<Call>{{0x15114B94, {5}}, {0x1503DDD0, {1}}}));
+    EXPECT_EQ(calls(1), (std::vector<Call>{{game::fn::dbobj_clear.address, {5}}, {game::fn::look_point_remove.address, {1}}}));
     EXPECT_EQ(read_u16(groups + 24 + 2), 0);
     EXPECT_EQ(read_u16(groups + 24), 0);
     EXPECT_EQ(read_u32(groups + 24 + 4), 0u);
@@ -207,9 +213,9 @@ TEST_F(ObjectGroups, ClearEmptiesTheFirstGroupHoldingTheKey) {
 }
 
 TEST_F(ObjectGroups, ACalleeThatEmptiesTheGroupEndsTheWalk) {
-    neighbours.fake(0x15114B94, [](uint8_t* m, recomp_context*) { game::write_u16(m, groups + 24 + 2, 0); });
+    neighbours.fake(game::fn::dbobj_clear, [](uint8_t* m, recomp_context*) { game::write_u16(m, groups + 24 + 2, 0); });
     call(game::dbobj_group_clear, 2u, 5u);
-    EXPECT_EQ(neighbours.count(0x1503DDD0), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::look_point_remove), 0u);
 }
 
 TEST_F(ObjectGroups, RotationAboutTheVerticalAxis) {
@@ -251,7 +257,7 @@ protected:
         // The placement: unit scales, no turn, no move.
         write_f32(placement + 0x18, 1.0f);
         write_f32(placement + 0x1C, 1.0f);
-        neighbours.fake(0x151D5D60, [this](uint8_t* m, recomp_context* x) {
+        neighbours.fake(game::fn::frame_scratch_get, [this](uint8_t* m, recomp_context* x) {
             const vaddr slot = U32(x->r4) + 4 * U32(x->r5);
             bool fresh = false;
             if (game::read_u32(m, slot) == 0 && !fail) {

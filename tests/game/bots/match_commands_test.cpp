@@ -4,6 +4,13 @@
 #include "game/frame.h"
 #include "game/scripting/match_commands.h"
 #include "dispatcher_fixture.h"
+#include "game/behaviours/block2/room_scenery.h"
+#include "game/characters/character_life.h"
+#include "game/characters/character_services.h"
+#include "game/hud/hud_draw.h"
+#include "game/hud/text_queue.h"
+#include "game/menus/iris.h"
+#include "game/scripting/races.h"
 
 namespace match_commands_test {
 
@@ -21,27 +28,27 @@ TEST_F(ScriptDispatchers, MatchCommandsPassTheirWordsOn) {
         int32_t result;
         Call call;
     } cases[] = {
-        {4, {}, 7, 7, {0x15089BC0, {0x1234, 4}}},
-        {5, {}, 7, 7, {0x1508A1BC, {0x1234, 5}}},
-        {6, {}, 0x8001, 0x8001, {0x1508A6FC, {0x1234, 6}}},
-        {7, {}, 7, 7, {0x1508BF14, {0x1234, 7}}},
-        {8, {3}, 7, 0, {0x1508C194, {3}}},
-        {9, {1, 2, 1, 0}, 1, 1, {0x1508CAD8, {1, 2, 1, 0}}},
-        {10, {}, 7, 7, {0x1508DA1C, {0x1234, 10}}},
-        {11, {}, 7, 7, {0x1508DC24, {0x1234, 11}}},
-        {12, {3, 1}, 1, 1, {0x1508DAEC, {3, 1}}},
-        {13, {}, 7, 7, {0x1508B9BC, {0x1234, 13}}},
-        {14, {5}, 1, 1, {0x1508D850, {5}}},
-        {15, {1, 9}, 0, 0, {0x1508E89C, {1, 9}}},
-        {17, {12, 4, 2}, 7, 0, {0x150870D0, {12, 4, 2}}},
-        {18, {2, 5}, 7, 0, {0x15087350, {2, 5, 0x3DCCCCCD}}},
-        {19, {2, 5}, 7, 0, {0x15087DCC, {2, 5}}},
-        {20, {2, -5}, 7, 0, {0x15087FEC, {2, static_cast<uint32_t>(-5)}}},
-        {21, {2, 5}, 7, 0, {0x15087FC4, {2, 5}}},
-        {22, {2, 5}, 7, 7, {0x150880F8, {2, 5}}},
-        {23, {3}, 7, 0, {0x1508B1D4, {3}}},
-        {0, {}, 7, 0, {0x15181E18, {0}}},
-        {3, {1}, 7, 0, {0x15093818, {1}}},
+        {4, {}, 7, 7, {game::fn::func_15089BC0.address, {}}},
+        {5, {}, 7, 7, {game::fn::bot_rank_targets.address, {}}},
+        {6, {}, 0x8001, 0x8001, {game::fn::bot_board_update.address, {}}},
+        {7, {}, 7, 7, {game::fn::bot_team_targets.address, {}}},
+        {8, {3}, 7, 0, {game::fn::bot_command_nop.address, {}}},
+        {9, {1, 2, 1, 0}, 1, 1, {game::fn::bot_aim_fire.address, {1, 2, 1, 0}}},
+        {10, {}, 7, 0, {game::fn::pickups_reset.address, {}}},  // no result
+        {11, {}, 7, 0, {game::fn::pickups_update.address, {}}},  // no result
+        {12, {3, 1}, 1, 1, {game::fn::pickup_release.address, {3, 1}}},
+        {13, {}, 7, 7, {game::fn::bot_choose_target.address, {}}},
+        {14, {5}, 1, 1, {game::fn::bot_fire_tick.address, {5}}},
+        {15, {1, 9}, 0, 0, {game::fn::bot_slot_takeover.address, {1, 9}}},
+        {17, {12, 4, 2}, 7, 0, {game::fn::race_track_setup.address, {12, 4, 2}}},
+        {18, {2, 5}, 7, 0, {game::fn::racer_update.address, {2, 5, 0x3DCCCCCD}}},
+        {19, {2, 5}, 7, 0, {game::fn::racer_set_route.address, {2, 5}}},
+        {20, {2, -5}, 7, 0, {game::fn::racer_set_lateral_target.address, {2, static_cast<uint32_t>(-5)}}},
+        {21, {2, 5}, 7, 0, {game::fn::racer_set_char.address, {2, 5}}},
+        {22, {2, 5}, 7, 7, {game::fn::racer_finish.address, {2, 5}}},
+        {23, {3}, 7, 0, {game::fn::match_counter_clear.address, {3}}},
+        {0, {}, 7, 0, {game::fn::viewport_fx_reset.address, {0}}},
+        {3, {1}, 7, 0, {game::fn::hud_element_enable.address, {1}}},
     };
     for (const Case& c : cases) {
         neighbours.fake(c.call.vram, c.answer);
@@ -57,43 +64,51 @@ TEST_F(ScriptDispatchers, MatchCommandsPassTheirWordsOn) {
 }
 
 TEST_F(ScriptDispatchers, CountdownClockMarkersAndCharacters) {
-    for (vaddr v : {0x1504332Cu, 0x15042D94u, 0x1508B20Cu, 0x15060F28u}) neighbours.fake(v);
+    namespace fn = game::fn;
+    neighbours.fake_all(fn::text_colour, fn::print_text, fn::danger_sphere_add, fn::char_remove);
     struct Shown {
         int32_t frames, seconds;
     } shown[] = {{61, 2}, {0, 0}, {60, 1}};
     for (const Shown& s : shown) {
         write_u16(mc::game_option_bits, 0x0001);
         EXPECT_EQ(run(game::script_command_misc, 1, {s.frames}), 0);
-        const auto made = calls(5);
-        ASSERT_EQ(made.size(), 2u);
-        EXPECT_EQ(made[1], (Call{0x15042D94, {150, 86, 1, mc::countdown_format, static_cast<uint32_t>(s.seconds)}}));
+        ASSERT_EQ(neighbours.calls().size(), 2u);
+        EXPECT_EQ(neighbours.count(fn::text_colour), 1u);
+        const auto text = neighbours.calls_to(fn::print_text);
+        ASSERT_EQ(text.size(), 1u);
+        EXPECT_EQ(test::declared_words(text[0].raw(), 4), (std::vector<uint32_t>{150, 86, 1, mc::countdown_format}));
+        EXPECT_EQ(text[0].raw().stack[0], static_cast<uint32_t>(s.seconds)) << "the format's word, past the four declared";
         EXPECT_EQ(read_u16(mc::game_option_bits), 0x0081);
     }
     run(game::script_command_misc, 2, {1234});
     EXPECT_EQ(read_u32(mc::hud_clock_value), 1234u);
 
     // A danger sphere at a marker: only when a marker carries the id.
-    neighbours.fake(0x15086D48, [](uint8_t*, recomp_context* c) { c->r2 = U32(c->r4) == 7 ? 3 : 0xFF; });
-    neighbours.fake(0x15086CBC, [](uint8_t* m, recomp_context* c) {
+    neighbours.fake(fn::room_marker_index_of_id, [](uint8_t*, recomp_context* c) { c->r2 = U32(c->r4) == 7 ? 3 : 0xFF; });
+    neighbours.fake(fn::room_marker_position, [](uint8_t* m, recomp_context* c) {
         game::write_f32(m, U32(c->r5), 1.5f);
         game::write_f32(m, U32(c->r6), 2.0f);
         game::write_f32(m, U32(c->r7), -4.0f);
+        c->r2 = 1;
     });
     run(game::script_command_misc, 16, {8, 900});
-    EXPECT_EQ(neighbours.count(0x1508B20C), 0u);
+    EXPECT_EQ(neighbours.count(fn::danger_sphere_add), 0u);
     run(game::script_command_misc, 16, {7, 900});
-    const auto spheres = neighbours.calls_to(0x1508B20C);
+    const auto spheres = neighbours.calls_to(fn::danger_sphere_add);
     ASSERT_EQ(spheres.size(), 1u);
-    EXPECT_EQ((std::vector<uint32_t>{spheres[0].args[0], spheres[0].args[1], spheres[0].args[2], spheres[0].args[3]}),
+    EXPECT_EQ(test::declared_words(spheres[0].raw(), 4),
               (std::vector<uint32_t>{game::float_bits(1.5f), game::float_bits(2.0f), game::float_bits(-4.0f), game::float_bits(900.0f)}));
 
     // Removal by id: only a character that exists.
     const vaddr c = game::character_of_slot(4);
-    neighbours.fake(0x15083E90, [c](uint8_t*, recomp_context* ctx) { ctx->r2 = (U32(ctx->r4) == 0x21) ? c : 0; });
+    neighbours.fake(fn::char_lookup, [c](uint8_t*, recomp_context* ctx) { ctx->r2 = (U32(ctx->r4) == 0x21) ? c : 0; });
     run(game::script_command_misc, 24, {0x121});
-    EXPECT_EQ(calls(2).back(), (Call{0x15060F28, {c, 0}}));
+    const auto removed = neighbours.calls_to(fn::char_remove);
+    ASSERT_EQ(removed.size(), 1u);
+    EXPECT_EQ(removed[0].address("c"), c);
+    EXPECT_EQ(removed[0].u32("mode"), 0u);
     run(game::script_command_misc, 24, {0x22});
-    EXPECT_EQ(neighbours.count(0x15060F28), 0u);
+    EXPECT_EQ(neighbours.count(fn::char_remove), 0u);
 }
 
 TEST_F(ScriptDispatchers, SmoothValuesMoveByCommandAndAreReadByQuery) {
@@ -124,7 +139,7 @@ TEST_F(ScriptDispatchers, QueriesAnswerStateAndPassWordsOn) {
     write_f32(c + 0x14, -2.5f);
     write_f32(c + 0x18, -70000.0f);
     write_f32(c + 0x1C, 10.9f);
-    neighbours.fake(0x15083E90, [c](uint8_t*, recomp_context* ctx) { ctx->r2 = (U32(ctx->r4) == 5) ? c : 0; });
+    neighbours.fake(game::fn::char_lookup, [c](uint8_t*, recomp_context* ctx) { ctx->r2 = (U32(ctx->r4) == 5) ? c : 0; });
     struct Case {
         uint32_t sub;
         std::vector<int32_t> words;
@@ -141,13 +156,13 @@ TEST_F(ScriptDispatchers, QueriesAnswerStateAndPassWordsOn) {
         std::vector<int32_t> words;
         Call call;
     } forwarded[] = {
-        {2, {}, {0x1508CA88, {0x1234, 2}}},    {3, {}, {0x1508C9CC, {0x1234, 3}}},
-        {4, {1, 4}, {0x1508C5B8, {1, 4}}},     {6, {3}, {0x15089F9C, {3}}},
-        {7, {9}, {0x1508E6D0, {9}}},           {9, {1}, {0x150881CC, {1}}},
-        {10, {1}, {0x15088218, {1}}},          {11, {1}, {0x15088270, {1}}},
-        {12, {1}, {0x150882B0, {1}}},          {13, {1, 2}, {0x150882E4, {1, 2}}},
-        {14, {}, {0x150887F8, {0x1234, 14}}},  {17, {1}, {0x1508B194, {1}}},
-        {0, {3, 4}, {0x150CF040, {3, 4}}},
+        {2, {}, {game::fn::human_next_slot.address, {}}},    {3, {}, {game::fn::bot_next_slot.address, {}}},
+        {4, {1, 4}, {game::fn::bot_sight_update.address, {1, 4}}},     {6, {3}, {game::fn::bot_pick_preferred_target.address, {3}}},
+        {7, {9}, {game::fn::func_1508E6D0.address, {9}}},           {9, {1}, {game::fn::racer_get_lateral.address, {1}}},
+        {10, {1}, {game::fn::racer_get_progress.address, {1}}},          {11, {1}, {game::fn::racer_get_speed.address, {1}}},
+        {12, {1}, {game::fn::racer_get_lap.address, {1}}},          {13, {1, 2}, {game::fn::racer_gap_to_place.address, {1, 2}}},
+        {14, {}, {game::fn::race_flyby_done.address, {}}},  {17, {1}, {game::fn::match_counter_get.address, {1}}},
+        {0, {3, 4}, {game::fn::wheel_angle_of_point.address, {3, 4}}},
     };
     for (const Forwarded& f : forwarded) {
         neighbours.fake(f.call.vram, [](uint8_t*, recomp_context* ctx) {

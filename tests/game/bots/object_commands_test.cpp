@@ -1,11 +1,41 @@
 // The object and effect commands: code + argument words in, the effect
-// routines called and the result out; path-object handles, light events,
+// routines called and the result out; path-object handles, game::fn::light_controllers_message.address events,
 // particle clusters and the smoothing values.
 #include "game/characters/character_record.h"
 #include "game/modes/object_lists.h"
 #include "game/scripting/match_commands.h"
 #include "game/scripting/object_commands.h"
 #include "dispatcher_fixture.h"
+#include "game/attach_effects/trigger_marker.h"
+#include "game/audio/music_handlers.h"
+#include "game/behaviours/block1/owner_objects.h"
+#include "game/behaviours/block1/preset_emitters.h"
+#include "game/behaviours/block1/script_entity_burst.h"
+#include "game/behaviours/block2/class70_beam.h"
+#include "game/behaviours/block2/death_explosion.h"
+#include "game/behaviours/block3/ambient_emitters.h"
+#include "game/behaviours/block3/explosions.h"
+#include "game/behaviours/block3/gunfire.h"
+#include "game/behaviours/block3/owner_effects.h"
+#include "game/behaviours/block3/room_scenery.h"
+#include "game/behaviours/block4/burn_sprites.h"
+#include "game/behaviours/block4/entity_stream.h"
+#include "game/behaviours/block4/stage_break.h"
+#include "game/behaviours/common/handler_objects.h"
+#include "game/characters/character_services.h"
+#include "game/debris_effects/falling_streams.h"
+#include "game/debris_effects/image_passes.h"
+#include "game/effects/debris_class.h"
+#include "game/effects/halos.h"
+#include "game/emitters/char_effect_stream.h"
+#include "game/fire_effects/impact_effects.h"
+#include "game/framework/particle_clusters.h"
+#include "game/framework/weather.h"
+#include "game/hud/floor_contact.h"
+#include "game/lights/light_controllers.h"
+#include "game/lights/lights.h"
+#include "game/modes/object_messages.h"
+#include "game/type_effects/joint_effects.h"
 
 namespace object_commands_test {
 
@@ -13,16 +43,15 @@ using game::vaddr;
 using test::Call;
 namespace oc = game::object_commands;
 
-constexpr uint32_t by_placement = 0x1505EEF4, lookup = 0x15083E90, slot_of = 0x15084000, light = 0x151616D0;
 constexpr uint32_t none = 0xFFFFFFFF;
 
 class ObjectCommands : public ScriptDispatchers {
 protected:
     void SetUp() override {
         ScriptDispatchers::SetUp();
-        neighbours.fake(by_placement, [c = character](uint8_t*, recomp_context* x) { x->r2 = U32(x->r4) == 5 ? c : 0; });
-        neighbours.fake(slot_of, [](uint8_t*, recomp_context* x) { x->r2 = U32(x->r4) == 5 ? 9 : -1; });
-        neighbours.fake(light);
+        neighbours.fake(game::fn::char_by_placement_index, [c = character](uint8_t*, recomp_context* x) { x->r2 = U32(x->r4) == 5 ? c : 0; });
+        neighbours.fake(game::fn::char_slot_by_placement, [](uint8_t*, recomp_context* x) { x->r2 = U32(x->r4) == 5 ? 9 : -1; });
+        neighbours.fake(game::fn::light_controllers_message);
         write_f32(character + 0x14, 10.0f);
         write_f32(character + 0x18, 100.0f);
         write_f32(character + 0x1C, -30.0f);
@@ -44,26 +73,26 @@ TEST_F(ObjectCommands, CodesCallTheirEffectWithTheBlocksWords) {
         int32_t result;
         std::vector<Call> made;  // besides the character lookups
     } cases[] = {
-        {0, {5, 0x1FFFF}, 0, {{0x150B53D0, {c, none, 0xFF, 1}}}},
+        {0, {5, 0x1FFFF}, 0, {{game::fn::owner_asset6_object_create.address, {c, none, 0xFF, 1}}}},
         {0, {6, 1}, 0, {}},
-        {1, {7}, 1, {{0x150BEF7C, {7}}}},
-        {3, {2}, 0, {{0x15178EFC, {2}}}},
-        {7, {1255}, 0, {{0x150E81A8, {0xE7, 0xFF, 1}}}},
-        {15, {}, 0, {{0x150E8930, {}}}},
-        {16, {}, 0, {{0x1000E7A0, {0x10, 0}}, {light, {0x16, 0x1F, 0}}}},
-        {18, {4}, 0, {{0x151CD35C, {4}}}},
-        {19, {0x18000}, 0, {{0x151D26C0, {static_cast<uint32_t>(-32768)}}}},
-        {20, {0x1FF}, 0, {{0x150E1060, {0xFF, 0xFF, 1}}}},
-        {22, {}, 0, {{light, {0x23, 0x27, 0}}, {light, {0x24, 0x27, 0}}}},
-        {23, {0x102}, 0, {{0x15163A60, {2, 0xFF, 1}}}},
-        {32, {0x2005}, 0, {{0x150D5A6C, {c, 0xFF, 1}}}},
-        {35, {5}, 0, {{0x15136C3C, {c, 1, 1, 1, 1, 0, 0xFF, 1}}}},
-        {37, {0x1003, 2}, 0, {{0x151557FC, {3, 0x78, game::float_bits(2.0f)}}}},
-        {42, {5}, 0, {{0x150FCFD4, {c, 0xFF, 1}}}},
-        {46, {5}, 0, {{0x150ECC00, {c, 0xFF, 1}}}},
+        {1, {7}, 1, {{game::fn::class11_spawn_b.address, {7}}}},
+        {3, {2}, 0, {{game::fn::weather_request.address, {2}}}},
+        {7, {1255}, 0, {{game::fn::fixed_point_burst.address, {0xE7, 0xFF, 1}}}},
+        {15, {}, 0, {{game::fn::tremor_event.address, {}}}},
+        {16, {}, 0, {{game::fn::sound_post_request.address, {0x10, 0}}, {game::fn::light_controllers_message.address, {0x16, 0x1F, 0}}}},
+        {18, {4}, 0, {{game::fn::broadcast_event_code23.address, {4}}}},
+        {19, {0x18000}, 0, {{game::fn::scroll_overlay_create.address, {static_cast<uint32_t>(-32768)}}}},
+        {20, {0x1FF}, 0, {{game::fn::vent_object_spawn.address, {0xFF, 0xFF, 1}}}},
+        {22, {}, 0, {{game::fn::light_controllers_message.address, {0x23, 0x27, 0}}, {game::fn::light_controllers_message.address, {0x24, 0x27, 0}}}},
+        {23, {0x102}, 0, {{game::fn::dbobj_light_create.address, {2, 0xFF, 1}}}},
+        {32, {0x2005}, 0, {{game::fn::char_death_explosion.address, {c, 0xFF, 1}}}},
+        {35, {5}, 0, {{game::fn::char_debris_effects.address, {c, 1, 1, 1, 1, 0, 0xFF, 1}}}},
+        {37, {0x1003, 2}, 0, {{game::fn::trigger_marker_show.address, {3, 0x78, game::float_bits(2.0f)}}}},
+        {42, {5}, 0, {{game::fn::char_burn_command.address, {c, 0xFF, 1}}}},
+        {46, {5}, 0, {{game::fn::script_char_ring_tint.address, {c, 0xFF, 1}}}},
         {47, {6}, 0, {}},
-        {48, {}, 0, {{0x150FAA40, {0xFF, 1}}}},
-        {51, {}, 0, {{0x150BD070, {0xFF, 1}}}},
+        {48, {}, 0, {{game::fn::handler_object_script.address, {0xFF, 1}}}},
+        {51, {}, 0, {{game::fn::script_entity_burst.address, {0xFF, 1}}}},
         {8, {1}, 0, {}}, {50, {1}, 0, {}}, {52, {1}, 0, {}},
     };
     for (const Case& k : cases) {
@@ -71,7 +100,7 @@ TEST_F(ObjectCommands, CodesCallTheirEffectWithTheBlocksWords) {
         EXPECT_EQ(objects(k.code, k.words), k.result) << k.code;
         std::vector<Call> made;
         for (const Call& m : calls(8)) {
-            if (m.vram != by_placement) made.push_back(m);
+            if (m.vram != game::fn::char_by_placement_index.address) made.push_back(m);
         }
         for (size_t i = 0; i < made.size() && i < k.made.size(); i++) made[i].args.resize(k.made[i].args.size());
         EXPECT_EQ(made, k.made) << k.code;
@@ -82,17 +111,17 @@ TEST_F(ObjectCommands, CodesCallTheirEffectWithTheBlocksWords) {
 
 TEST_F(ObjectCommands, PathObjectsHandTheirHandleBackAsACommandWord) {
     gpr handle = 3;
-    for (uint32_t v : {0x150E3208u, 0x150E32D0u, 0x150E3414u}) {
+    for (uint32_t v : {game::fn::strafe_start_line.address, game::fn::strafe_start_homing.address, game::fn::strafe_start_homing_sound.address}) {
         neighbours.fake(v, [&](uint8_t*, recomp_context* x) { x->r2 = handle; });
     }
     EXPECT_EQ(objects(4, {1, 2, 3, 4, 5, 6, 7, 8}), 0xE0C4);
-    EXPECT_EQ(calls(8).back(), (Call{0x150E3208, {1, 2, 3, 4, 5, 6, 7, 8}}));
+    EXPECT_EQ(calls(8).back(), (Call{game::fn::strafe_start_line.address, {1, 2, 3, 4, 5, 6, 7, 8}}));
     EXPECT_EQ(objects(5, {1, 2, 3, 5, 5, 6, 7}), 0xE0C4);
-    EXPECT_EQ(calls(6).back(), (Call{0x150E32D0, {1, 2, 3, character, 5, game::float_bits(7.0f)}}));
+    EXPECT_EQ(calls(6).back(), (Call{game::fn::strafe_start_homing.address, {1, 2, 3, character, 5, game::float_bits(7.0f)}}));
     EXPECT_EQ(objects(5, {1, 2, 3, 4}), 0);  // no character
-    EXPECT_EQ(neighbours.count(0x150E32D0), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::strafe_start_homing), 0u);
     EXPECT_EQ(objects(6, {1, 2, 3, 4, 5, 6, 7, 8}), 0xE0C4);
-    EXPECT_EQ(calls(9).back(), (Call{0x150E3414, {1, 2, 3, 4, 5, 6, game::character_data::character_records, 7,
+    EXPECT_EQ(calls(9).back(), (Call{game::fn::strafe_start_homing_sound.address, {1, 2, 3, 4, 5, 6, game::character_data::character_records, 7,
                                                   game::float_bits(8.0f)}}));
     handle = 0;
     EXPECT_EQ(objects(4, {1}), 0);
@@ -100,12 +129,12 @@ TEST_F(ObjectCommands, PathObjectsHandTheirHandleBackAsACommandWord) {
 
 TEST_F(ObjectCommands, PositionedEffects) {
     vaddr at = 0;
-    neighbours.fake(0x150DECC0, [&](uint8_t*, recomp_context* x) { at = U32(x->r4); });
+    neighbours.fake(game::fn::point_explosion_effect, [&](uint8_t*, recomp_context* x) { at = U32(x->r4); });
     objects(7, {999, 4, -5, 6});
     ASSERT_NE(at, 0u);
     EXPECT_EQ(calls(3).back().args[1], 0xFFu);
     std::vector<float> p;
-    neighbours.fake(0x151C0098, [&](uint8_t*, recomp_context* x) {
+    neighbours.fake(game::fn::group5_setpiece_burst, [&](uint8_t*, recomp_context* x) {
         for (uint32_t k = 0; k < 3; k++) p.push_back(game::read_f32(rdram, U32(x->r4) + 4 * k));
     });
     objects(33, {5});
@@ -115,14 +144,14 @@ TEST_F(ObjectCommands, PositionedEffects) {
     write_f32(oc::burst_floor_y, 500.0f);
     write_f32(oc::burst_floor_depth, -1000.0f);
     bool found = false;
-    neighbours.fake(0x15046C80, [&](uint8_t* m, recomp_context* x) {
+    neighbours.fake(game::fn::floor_find_cached, [&](uint8_t* m, recomp_context* x) {
         game::write_f32(m, U32(x->r7), 42.0f);
         x->r2 = found;
     });
     float impact_y = 0;
-    neighbours.fake(0x151BFE84, [&](uint8_t*, recomp_context* x) { impact_y = game::read_f32(rdram, U32(x->r5) + 4); });
+    neighbours.fake(game::fn::impact_burst_surface, [&](uint8_t*, recomp_context* x) { impact_y = game::read_f32(rdram, U32(x->r5) + 4); });
     objects(34, {7, 8});
-    EXPECT_EQ(neighbours.count(0x151BFE84), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::impact_burst_surface), 0u);
     EXPECT_EQ(calls(3)[0].args[2], game::float_bits(-1000.0f));
     found = true;
     objects(34, {7, 8});
@@ -130,29 +159,29 @@ TEST_F(ObjectCommands, PositionedEffects) {
 
     // Effects attached by id: only with the one-byte kind table's entry.
     write_u8(oc::attach_kinds, 9);
-    neighbours.fake(lookup, [c = character](uint8_t*, recomp_context* x) { x->r2 = U32(x->r4) == 0x21 ? c : 0; });
-    neighbours.fake(0x1518F51C);
+    neighbours.fake(game::fn::char_lookup, [c = character](uint8_t*, recomp_context* x) { x->r2 = U32(x->r4) == 0x21 ? c : 0; });
+    neighbours.fake(game::fn::char_effect_attach);
     objects(24, {0x121, 0, 0x1FFFE});
-    EXPECT_EQ(calls(10).back(), (Call{0x1518F51C, {character, 9, static_cast<uint32_t>(-2), none, none, none, 0, 0, 0xFF, 1}}));
+    EXPECT_EQ(calls(10).back(), (Call{game::fn::char_effect_attach.address, {character, 9, static_cast<uint32_t>(-2), none, none, none, 0, 0, 0xFF, 1}}));
     objects(24, {0x121, 1, 0});
     objects(24, {0x22, 0, 0});
-    EXPECT_EQ(neighbours.count(0x1518F51C), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::char_effect_attach), 0u);
 }
 
 TEST_F(ObjectCommands, SetPieceEventsAndPathStops) {
-    neighbours.fake(0x150E35DC);
-    neighbours.fake(0x150C5C9C, 6);
+    neighbours.fake(game::fn::strafe_finish_by_handle);
+    neighbours.fake(game::fn::attach_kind_test_21, 6);
     struct Case {
         uint32_t code;
         int32_t w1, result;
         std::vector<Call> made;
     } cases[] = {
-        {0x044, 0, 0, {{0x150E35DC, {1}}}}, {4, 0, 0, {{0x150E35DC, {0}}}}, {0x0C6, 0, 0, {{0x150E35DC, {3}}}},
-        {9, 5, 6, {{by_placement, {5}}, {0x150C5C9C, {character}}}}, {9, 4, 0, {{by_placement, {4}}}},
-        {21, 0, 0, {{light, {0x20, 0x18, 0}}}}, {38, 0, 0, {{light, {0x29, 0x18, 0}}}},
-        {39, 0x1234, 0, {{0x150F9720, {0x34}}}}, {3, 0, 0, {}}, {42, 0, 0, {}},
+        {0x044, 0, 0, {{game::fn::strafe_finish_by_handle.address, {1}}}}, {4, 0, 0, {{game::fn::strafe_finish_by_handle.address, {0}}}}, {0x0C6, 0, 0, {{game::fn::strafe_finish_by_handle.address, {3}}}},
+        {9, 5, 6, {{game::fn::char_by_placement_index.address, {5}}, {game::fn::attach_kind_test_21.address, {character}}}}, {9, 4, 0, {{game::fn::char_by_placement_index.address, {4}}}},
+        {21, 0, 0, {{game::fn::light_controllers_message.address, {0x20, 0x18, 0}}}}, {38, 0, 0, {{game::fn::light_controllers_message.address, {0x29, 0x18, 0}}}},
+        {39, 0x1234, 0, {{game::fn::stage_break_finish_command.address, {0x34}}}}, {3, 0, 0, {}}, {42, 0, 0, {}},
     };
-    neighbours.fake(0x150F9720);
+    neighbours.fake(game::fn::stage_break_finish_command);
     for (const Case& k : cases) {
         EXPECT_EQ(run_block(game::func_1509D780, k.code, U32(k.w1), {}), k.result) << k.code;
         EXPECT_EQ(calls_like(k.made), k.made) << k.code;
@@ -163,10 +192,8 @@ TEST_F(ObjectCommands, SetPieceEventsAndPathStops) {
 }
 
 TEST_F(ObjectCommands, LightEventsGoByTheEventValue) {
-    for (uint32_t v : {0x150DEC28u, 0x151494E0u, 0x1515F170u, 0x151645C4u, 0x151403A8u, 0x1516944Cu, 0x15197A7Cu}) {
-        neighbours.fake(v);
-    }
-    neighbours.fake(by_placement, [c = character](uint8_t*, recomp_context* x) { x->r2 = U32(x->r4) == 3 ? c : 0; });
+    neighbours.fake_all(game::fn::light_controllers_message34, game::fn::broadcast_event, game::fn::light_set_by_owner, game::fn::room_light_groups_setup, game::fn::broadcast_halo_classes, game::fn::object_broadcast_class, game::fn::msg_send_type2_code8);
+    neighbours.fake(game::fn::char_by_placement_index, [c = character](uint8_t*, recomp_context* x) { x->r2 = U32(x->r4) == 3 ? c : 0; });
     struct Case {
         uint32_t code;
         int32_t v;
@@ -174,14 +201,14 @@ TEST_F(ObjectCommands, LightEventsGoByTheEventValue) {
         int32_t result;
         std::vector<Call> made;
     } cases[] = {
-        {12, 3, {}, 0, {{light, {2, 0x18, 0}}}}, {12, 2, {}, 0, {{light, {2, 0x17, 0}}}},
-        {17, 3, {0x105}, 0, {{0x150DEC28, {5, 1}}}},
-        {28, 5, {2}, 0, {{0x151494E0, {oc::event_records + 32, 0x32}}}}, {28, 5, {3}, 1, {}}, {28, 4, {0}, 0, {}},
-        {40, 2, {}, 0, {{0x1515F170, {4, 1}}, {0x1515F170, {5, 0}}}},
-        {40, 3, {}, 0, {{0x1515F170, {4, 0}}, {0x1515F170, {5, 1}}}},
-        {45, 6, {}, 0, {{0x151645C4, {1}}}}, {45, 2, {}, 0, {{0x151645C4, {0}}}},
-        {50, 3, {}, 0, {{0x151403A8, {0, 0x54}}}}, {50, 5, {}, 0, {}},
-        {52, 3, {}, 0, {{by_placement, {3}}, {0x15197A7C, {character}}}},
+        {12, 3, {}, 0, {{game::fn::light_controllers_message.address, {2, 0x18, 0}}}}, {12, 2, {}, 0, {{game::fn::light_controllers_message.address, {2, 0x17, 0}}}},
+        {17, 3, {0x105}, 0, {{game::fn::light_controllers_message34.address, {5}}}},
+        {28, 5, {2}, 0, {{game::fn::broadcast_event.address, {oc::event_records + 32, 0x32}}}}, {28, 5, {3}, 1, {}}, {28, 4, {0}, 0, {}},
+        {40, 2, {}, 0, {{game::fn::light_set_by_owner.address, {4, 1}}, {game::fn::light_set_by_owner.address, {5, 0}}}},
+        {40, 3, {}, 0, {{game::fn::light_set_by_owner.address, {4, 0}}, {game::fn::light_set_by_owner.address, {5, 1}}}},
+        {45, 6, {}, 0, {{game::fn::room_light_groups_setup.address, {1}}}}, {45, 2, {}, 0, {{game::fn::room_light_groups_setup.address, {0}}}},
+        {50, 3, {}, 0, {{game::fn::broadcast_halo_classes.address, {0, 0x54}}}}, {50, 5, {}, 0, {}},
+        {52, 3, {}, 0, {{game::fn::char_by_placement_index.address, {3}}, {game::fn::msg_send_type2_code8.address, {character}}}},
         {15, 3, {}, 0, {}}, {53, 3, {}, 0, {}},
     };
     for (const Case& k : cases) {
@@ -191,7 +218,7 @@ TEST_F(ObjectCommands, LightEventsGoByTheEventValue) {
     // The class message: float w3, then the bytes of w2, w4, w5, w6.
     std::vector<uint8_t> bytes;
     float f = 0;
-    neighbours.fake(0x1516944C, [&](uint8_t*, recomp_context* x) {
+    neighbours.fake(game::fn::object_broadcast_class, [&](uint8_t*, recomp_context* x) {
         f = game::read_f32(rdram, U32(x->r5));
         for (uint32_t k = 0; k < 4; k++) bytes.push_back(game::read_u8(rdram, U32(x->r5) + 4 + k));
     });
@@ -201,7 +228,7 @@ TEST_F(ObjectCommands, LightEventsGoByTheEventValue) {
 }
 
 TEST_F(ObjectCommands, PathObjectQueries) {
-    neighbours.fake(0x150E36BC, [](uint8_t* m, recomp_context* x) {
+    neighbours.fake(game::fn::strafe_aim_by_handle, [](uint8_t* m, recomp_context* x) {
         if (U32(x->r4) != 3) return;
         game::write_u32(m, U32(x->r5), 100);
         game::write_u32(m, U32(x->r6), 20);
@@ -227,21 +254,21 @@ TEST_F(ObjectCommands, PathObjectQueries) {
 }
 
 TEST_F(ObjectCommands, ClustersStubsAndSmoothingValues) {
-    for (uint32_t v : {0x15177F90u, 0x15178E14u, 0x15178BE4u, 0x15178C34u}) neighbours.fake(v);
-    neighbours.fake(0x15178C9C, 12);
+    neighbours.fake_all(game::fn::particle_cluster_spawn, game::fn::cluster_destroy_by_kind, game::fn::cluster_follow_ref, game::fn::cluster_set_point);
+    neighbours.fake(game::fn::cluster_distance_to_char, 12);
     EXPECT_EQ(run_block(game::script_command_particle_cluster, 0x33, 0x104, {0x205, 3, 4, 5, 6, 7}), 1);
-    EXPECT_EQ(calls(11), (std::vector<Call>{{0x15177F90, {4, 0, 5, 3, 4, 5, 6, 0x7FFF, 0xFF, 7, 0}}}));
+    EXPECT_EQ(calls(11), (std::vector<Call>{{game::fn::particle_cluster_spawn.address, {4, 0, 5, 3, 4, 5, 6, 0x7FFF, 0xFF, 7, 0}}}));
     EXPECT_EQ(run_block(game::script_command_cluster_destroy, 0x1FF, 0, {}), 0);
-    EXPECT_EQ(calls(1), (std::vector<Call>{{0x15178E14, {0xFF}}}));
+    EXPECT_EQ(calls(1), (std::vector<Call>{{game::fn::cluster_destroy_by_kind.address, {0xFF}}}));
     EXPECT_EQ(run_code(game::script_command_cluster_move, 0x107, 0, {0x2005, 0x1FFFF}), 1);
-    EXPECT_EQ(calls(3).back(), (Call{0x15178BE4, {7, character + 0x14, none}}));
+    EXPECT_EQ(calls(3).back(), (Call{game::fn::cluster_follow_ref.address, {7, character + 0x14, none}}));
     EXPECT_EQ(run_code(game::script_command_cluster_move, 0x107, 0, {6, 1}), 1);
-    EXPECT_EQ(neighbours.count(0x15178BE4), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::cluster_follow_ref), 0u);
     EXPECT_EQ(run_code(game::script_command_cluster_move, 7, 1, {1, 2, 3, 4}), 1);
-    EXPECT_EQ(calls(5), (std::vector<Call>{{0x15178C34, {7, 1, 2, 3, 4}}}));
+    EXPECT_EQ(calls(5), (std::vector<Call>{{game::fn::cluster_set_point.address, {7, 1, 2, 3, 4}}}));
     EXPECT_EQ(run_code(game::script_command_cluster_move, 7, 2, {}), 0);
     EXPECT_EQ(run_code(game::script_command_cluster_attach, 7, 0, {0x2005}), 12);
-    EXPECT_EQ(calls(2).back(), (Call{0x15178C9C, {7, 9}}));
+    EXPECT_EQ(calls(2).back(), (Call{game::fn::cluster_distance_to_char.address, {7, 9}}));
     EXPECT_EQ(run_code(game::script_command_cluster_attach, 7, 1, {0x2005}), 0);
     EXPECT_EQ(run_code(game::script_command_cluster_attach, 7, 0, {6}), 0);
 

@@ -10,6 +10,11 @@
 #include "game/scripting/bot_board.h"
 #include "support/game_fixture.h"
 #include "support/random_draws.h"
+#include "game/characters/talk.h"
+#include "game/characters/character_life.h"
+#include "game/chardraw/attachments.h"
+#include "game/behaviours/block4/aim_beams.h"
+#include "game/gfx/dbobj.h"
 
 namespace pickups_test {
 
@@ -18,9 +23,7 @@ namespace bb = game::bot_board;
 namespace bd = game::board;
 
 constexpr vaddr board = 0x80300000, objects = 0x80500000, player_states = 0x80400000, attachments = 0x80600000;
-constexpr vaddr command_send = 0x1508EB90, byte_set = 0x15080620, char_attach = 0x15083568, collect = 0x15033E28,
-                attachment_free = 0x15030158, broadcast = 0x151027E8, char_remove = 0x15060F28, dbobj_find = 0x151149AC,
-                marker_index = 0x15086D48, marker_position = 0x15086CBC;
+
 constexpr vaddr frame_ticks = 0x800BE9E4, pickup_turn = 0x80087340;
 constexpr uint32_t no_object = 40;
 
@@ -40,26 +43,26 @@ protected:
         GameFixture::SetUp();
         enter_game_routines();
         random.emplace(neighbours);
-        neighbours.fake(dbobj_find, [](uint8_t*, recomp_context* c) { c->r2 = U32(c->r4) < no_object ? object(U32(c->r4)) : 0; });
-        neighbours.fake(marker_index, [](uint8_t*, recomp_context* c) {
+        neighbours.fake(game::fn::dbobj_find, [](uint8_t*, recomp_context* c) { c->r2 = U32(c->r4) < no_object ? object(U32(c->r4)) : 0; });
+        neighbours.fake(game::fn::room_marker_index_of_id, [](uint8_t*, recomp_context* c) {
             const uint32_t id = U32(c->r4);
             c->r2 = id >= 100 && id < 120 ? id - 100 : 0xFF;
         });
-        neighbours.fake(marker_position, [](uint8_t* m, recomp_context* c) {
+        neighbours.fake(game::fn::room_marker_position, [](uint8_t* m, recomp_context* c) {
             const float n = static_cast<float>(U32(c->r4));
             game::write_f32(m, U32(c->r5), 10.0f * n + 0.7f);
             game::write_f32(m, U32(c->r6), 5.2f);
             game::write_f32(m, U32(c->r7), -3.0f * n);
             c->r2 = 1;
         });
-        neighbours.fake(collect, [this](uint8_t* m, recomp_context* c) {
+        neighbours.fake(game::fn::char_attachments_collect, [this](uint8_t* m, recomp_context* c) {
             for (size_t k = 0; k < attached.size(); k++) {
                 game::write_u32(m, U32(c->r5) + 4 * U32(k), attachments + 0x60 * U32(k));
                 game::write_u8(m, attachments + 0x60 * U32(k) + 6, attached[k]);
             }
             c->r2 = attached.size();
         });
-        for (vaddr v : {command_send, byte_set, char_attach, attachment_free, broadcast, char_remove}) neighbours.fake(v);
+        neighbours.fake_all(game::fn::char_command_send, game::fn::player_state_byte_set, game::fn::char_attach, game::fn::char_attachment_free, game::fn::broadcast_message4_code26, game::fn::char_remove);
         for (uint32_t o = 0; o < bd::size; o += 4) write_u32(board + o, 0);
         for (uint32_t o = 0; o < 0x100 * no_object; o += 4) write_u32(objects + o, 0);
         write_u32(bb::current, board);
@@ -96,24 +99,15 @@ protected:
                 static_cast<int16_t>(read_u16(object(id) + 0x14))};
     }
     void update() { call(game::pickups_update); }
+    // The calls made to these routines, each read as its declaration gives
+    // its words.
     std::vector<Call> calls_to(std::initializer_list<vaddr> which) {
         std::vector<Call> out;
         for (const auto& c : neighbours.calls()) {
             if (std::find(which.begin(), which.end(), c.vram) == which.end()) continue;
-            const size_t n = arity(c.vram);
-            out.push_back({c.vram, std::vector<uint32_t>(c.args, c.args + n)});
+            out.push_back({c.vram, test::declared_words(c, game::declared_routine(c.vram)->words)});
         }
         return out;
-    }
-
-    static size_t arity(vaddr v) {
-        switch (v) {
-        case command_send: return 3;
-        case broadcast: return 1;
-        case attachment_free:
-        case char_remove: return 2;
-        default: return 4;
-        }
     }
 
     std::optional<test::RandomDraws> random;
@@ -269,15 +263,15 @@ TEST_F(Pickups, TheHeldKindFollowsWhatTheSlotCarries) {
         std::vector<Call> calls;
         uint8_t weapon_after;
     } cases[] = {
-        {0, 0, 9, 0, {{command_send, {0, 76, 29}}, {command_send, {0, 76, 30}}, {command_send, {0, 75, 96}},
-                      {byte_set, {0, 1, 37, 0}}}, 5},
-        {1111, 0, 20, 0, {{command_send, {0, 76, 40}}, {byte_set, {0, 1, 0, 0}}}, 0},
-        {1111, 0, 3, 0, {{byte_set, {0, 1, 0, 0}}}, 5},  // a thrower keeps its weapon kind
-        {0, 3, 37, 0, {{command_send, {0, 76, 96}}, {byte_set, {0, 1, 38, 0}}}, 5},
+        {0, 0, 9, 0, {{game::fn::char_command_send.address, {0, 76, 29}}, {game::fn::char_command_send.address, {0, 76, 30}}, {game::fn::char_command_send.address, {0, 75, 96}},
+                      {game::fn::player_state_byte_set.address, {0, 1, 37}}}, 5},
+        {1111, 0, 20, 0, {{game::fn::char_command_send.address, {0, 76, 40}}, {game::fn::player_state_byte_set.address, {0, 1, 0}}}, 0},
+        {1111, 0, 3, 0, {{game::fn::player_state_byte_set.address, {0, 1, 0}}}, 5},  // a thrower keeps its weapon kind
+        {0, 3, 37, 0, {{game::fn::char_command_send.address, {0, 76, 96}}, {game::fn::player_state_byte_set.address, {0, 1, 38}}}, 5},
         {0, 5, 58, 0, {}, 5},
         {0, 0, 22, -1, {}, 5},                           // the default kind
-        {32, 0, 20, -1, {{command_send, {0, 76, 40}}, {byte_set, {0, 1, 32, 0}}, {command_send, {0, 69, 3}}}, 5},
-        {0, 0, 32, -1, {{byte_set, {0, 1, 22, 0}}, {command_send, {0, 69, 4}}, }, 5},
+        {32, 0, 20, -1, {{game::fn::char_command_send.address, {0, 76, 40}}, {game::fn::player_state_byte_set.address, {0, 1, 32}}, {game::fn::char_command_send.address, {0, 69, 3}}}, 5},
+        {0, 0, 32, -1, {{game::fn::player_state_byte_set.address, {0, 1, 22}}, {game::fn::char_command_send.address, {0, 69, 4}}, }, 5},
     };
     for (const Case& c : cases) {
         neighbours.clear_calls();
@@ -290,7 +284,7 @@ TEST_F(Pickups, TheHeldKindFollowsWhatTheSlotCarries) {
         write_u8(ps_of(0) + 0x78, 5);
         write_u8(ps_of(0) + 0x11A, 2);
         update();
-        EXPECT_EQ(calls_to({command_send, byte_set}), c.calls) << c.override_kind << " " << int{c.cur};
+        EXPECT_EQ(calls_to({game::fn::char_command_send.address, game::fn::player_state_byte_set.address}), c.calls) << c.override_kind << " " << int{c.cur};
         EXPECT_EQ(read_u8(ps_of(0) + 0x78), c.weapon_after) << c.override_kind << " " << int{c.cur};
         EXPECT_EQ(read_u8(ps_of(0) + 0x11A), c.calls.empty() || c.cur == 3 || c.cur == 32 ? 2 : 0);
     }
@@ -305,12 +299,12 @@ TEST_F(Pickups, TheAttachmentCheckKeepsOnlyTheHeldWeaponsSet) {
         std::vector<uint8_t> sets;
         std::vector<Call> calls;
     } cases[] = {
-        {9, 2, {}, {{char_attach, {rec(0), 29, 0x3F800000, 0}}, {char_attach, {rec(0), 30, 0x3F800000, 0}}}},
+        {9, 2, {}, {{game::fn::char_attach.address, {rec(0), 29, 0x3F800000, 0}}, {game::fn::char_attach.address, {rec(0), 30, 0x3F800000, 0}}}},
         {9, 1, {}, {}},
         {24, 2, {}, {}},  // set 85 is never attached by the check
-        {9, 2, {7, 30}, {{char_attach, {rec(0), 29, 0x3F800000, 0}}, {char_attach, {rec(0), 30, 0x3F800000, 0}}}},
-        {9, 2, {29, 40, 120}, {{attachment_free, {attachments + 0x60, 0}}}},
-        {4, 2, {44, 100, 50, 7}, {{attachment_free, {attachments + 0xC0, 0}}}},
+        {9, 2, {7, 30}, {{game::fn::char_attach.address, {rec(0), 29, 0x3F800000, 0}}, {game::fn::char_attach.address, {rec(0), 30, 0x3F800000, 0}}}},
+        {9, 2, {29, 40, 120}, {{game::fn::char_attachment_free.address, {attachments + 0x60, 0}}}},
+        {4, 2, {44, 100, 50, 7}, {{game::fn::char_attachment_free.address, {attachments + 0xC0, 0}}}},
         {32, 2, {50}, {}},
     };
     for (const Case& c : cases) {
@@ -321,7 +315,7 @@ TEST_F(Pickups, TheAttachmentCheckKeepsOnlyTheHeldWeaponsSet) {
         write_u8(ps_of(0) + 0x11A, c.armed);
         attached = c.sets;
         update();
-        EXPECT_EQ(calls_to({char_attach, attachment_free}), c.calls) << c.kind << " " << c.sets.size();
+        EXPECT_EQ(calls_to({game::fn::char_attach.address, game::fn::char_attachment_free.address}), c.calls) << c.kind << " " << c.sets.size();
         EXPECT_EQ(read_u8(pickup_turn), 1);
     }
     // A dependant of the checked slot (type 110, linked by slot + 1) is removed: the first one only.
@@ -334,7 +328,7 @@ TEST_F(Pickups, TheAttachmentCheckKeepsOnlyTheHeldWeaponsSet) {
     neighbours.clear_calls();
     write_u8(pickup_turn, 0);
     update();
-    EXPECT_EQ(calls_to({broadcast, char_remove}), (std::vector<Call>{{broadcast, {rec(6)}}, {char_remove, {rec(6), 0}}}));
+    EXPECT_EQ(calls_to({game::fn::broadcast_message4_code26.address, game::fn::char_remove.address}), (std::vector<Call>{{game::fn::broadcast_message4_code26.address, {rec(6)}}, {game::fn::char_remove.address, {rec(6), 0}}}));
     write_u8(pickup_turn, 1);
     update();
     EXPECT_EQ(read_u8(pickup_turn), 0);  // wraps at the slot count

@@ -5,6 +5,7 @@
 #include "game/frame.h"
 #include "game/scripting/room_commands.h"
 #include "dispatcher_fixture.h"
+#include "game/modes/scene_player.h"
 
 namespace room_commands_test {
 
@@ -13,14 +14,13 @@ using test::Call;
 namespace rc = game::room_commands;
 
 constexpr vaddr cameras = 0x80310000;
-constexpr uint32_t set_position = 0x15022190, set_position_b = 0x150221E8, place_player = 0x1501D348, by_placement = 0x1505EEF4;
 
 class RoomCommands : public ScriptDispatchers {
 protected:
     void SetUp() override {
         ScriptDispatchers::SetUp();
-        for (uint32_t v : {set_position, set_position_b, place_player}) neighbours.fake(v);
-        neighbours.fake(by_placement, [c = character](uint8_t*, recomp_context* ctx) { ctx->r2 = U32(ctx->r4) == 5 ? c : 0; });
+        neighbours.fake_all(game::fn::scene_anchor_store, game::fn::scene_next_anchor_store, game::fn::scene_start);
+        neighbours.fake(game::fn::char_by_placement_index, [c = character](uint8_t*, recomp_context* ctx) { ctx->r2 = U32(ctx->r4) == 5 ? c : 0; });
         write_f32(character + 0x14, 100.9f);
         write_f32(character + 0x18, -20.5f);
         write_f32(character + 0x1C, 70000.0f);  // cut to 16 bits
@@ -41,17 +41,17 @@ TEST_F(RoomCommands, EntriesTakeTheirRoomAndPositionFromTheArgumentCount) {
         int32_t result;
         std::vector<Call> made;
     } cases[] = {
-        {1, {0x2005}, 1, {{by_placement, {5}}, {set_position, {100, static_cast<uint32_t>(-20), z16, yaw}}, {place_player, {9, e, 0, 0, 0}}}},
-        {1, {12}, 1, {{place_player, {12, e, 0, 0, 0}}}},
-        {1, {12, 4}, 1, {{place_player, {9, e, 0, 0, 0}}}},
-        {1, {0x2006}, 1, {{by_placement, {6}}, {place_player, {9, e, 0, 0, 0}}}},  // no such character: no position
-        {1, {-3, 7, 0x12345, 0x005A0000}, 1, {{set_position, {static_cast<uint32_t>(-3), 7, 0x2345, a90}}, {place_player, {9, e, 0, 0, 0}}}},
-        {3, {1, 2}, 1, {{place_player, {9, e, 0, 1, 2}}}},
-        {3, {1, 2, 15}, 1, {{place_player, {15, e, 0, 1, 2}}}},
-        {3, {1, 2, 4, 5, 6, 0x005A0000}, 1, {{set_position, {4, 5, 6, a90}}, {place_player, {9, e, 0, 1, 2}}}},
-        {4, {}, 1, {{place_player, {37, e, 0, 0, 0}}}},
-        {2, {0x2005}, 0, {{by_placement, {5}}, {set_position_b, {100, static_cast<uint32_t>(-20), z16, yaw}}}},
-        {5, {4, 5, 6, 0x005A0000}, 0, {{set_position_b, {4, 5, 6, a90}}}},
+        {1, {0x2005}, 1, {{game::fn::char_by_placement_index.address, {5}}, {game::fn::scene_anchor_store.address, {100, static_cast<uint32_t>(-20), z16, yaw}}, {game::fn::scene_start.address, {9, e, 0, 0, 0}}}},
+        {1, {12}, 1, {{game::fn::scene_start.address, {12, e, 0, 0, 0}}}},
+        {1, {12, 4}, 1, {{game::fn::scene_start.address, {9, e, 0, 0, 0}}}},
+        {1, {0x2006}, 1, {{game::fn::char_by_placement_index.address, {6}}, {game::fn::scene_start.address, {9, e, 0, 0, 0}}}},  // no such character: no position
+        {1, {-3, 7, 0x12345, 0x005A0000}, 1, {{game::fn::scene_anchor_store.address, {static_cast<uint32_t>(-3), 7, 0x2345, a90}}, {game::fn::scene_start.address, {9, e, 0, 0, 0}}}},
+        {3, {1, 2}, 1, {{game::fn::scene_start.address, {9, e, 0, 1, 2}}}},
+        {3, {1, 2, 15}, 1, {{game::fn::scene_start.address, {15, e, 0, 1, 2}}}},
+        {3, {1, 2, 4, 5, 6, 0x005A0000}, 1, {{game::fn::scene_anchor_store.address, {4, 5, 6, a90}}, {game::fn::scene_start.address, {9, e, 0, 1, 2}}}},
+        {4, {}, 1, {{game::fn::scene_start.address, {37, e, 0, 0, 0}}}},
+        {2, {0x2005}, 0, {{game::fn::char_by_placement_index.address, {5}}, {game::fn::scene_next_anchor_store.address, {100, static_cast<uint32_t>(-20), z16, yaw}}}},
+        {5, {4, 5, 6, 0x005A0000}, 0, {{game::fn::scene_next_anchor_store.address, {4, 5, 6, a90}}}},
         {6, {}, 0, {}},
         {7, {}, 0, {}},
     };
@@ -73,7 +73,7 @@ TEST_F(RoomCommands, CutscenesRefuseEntriesAndTheHubEntryRestoresTheRoom) {
     write_u8(rc::cutscene_flag, 0);
 
     uint32_t room_during = 0;
-    neighbours.fake(place_player, [&](uint8_t*, recomp_context*) { room_during = read_u32(rc::current_room); });
+    neighbours.fake(game::fn::scene_start, [&](uint8_t*, recomp_context*) { room_during = read_u32(rc::current_room); });
     run_code(game::func_1509C440, 2, 4, {});
     EXPECT_EQ(room_during, 37u);
     EXPECT_EQ(read_u32(rc::current_room), 9u);

@@ -6,6 +6,10 @@
 #include <numbers>
 
 #include "camera_fixture.h"
+#include "game/camera/camera.h"
+#include "game/characters/visibility.h"
+#include "game/fire_effects/camera_overlay_broadcasts.h"
+#include "game/fire_effects/camera_overlays.h"
 #include "support/hook_recorder.h"
 
 namespace camera_aim_test {
@@ -43,12 +47,11 @@ protected:
         write_f32(aim_recoil_scale, 1.0f);
         write_f32(aim_recoil_keep, 1.0f);
         write_f32(aim_leave_threshold, 5.0f);
-        for (game::vaddr a : {game::camera_at::char_fade, game::camera_at::camera_mode_overlays_start,
-                              game::camera_at::broadcast_event33_all}) {
-            neighbours.fake(a, 0);
-        }
-        enter(game::camera_at::camera_aim_step, game::camera_aim_step);
-        enter(game::camera_at::camera_aim_toggle, game::camera_aim_toggle);
+        neighbours.fake(game::fn::char_fade);
+        neighbours.fake(game::fn::camera_mode_overlays_start);
+        neighbours.fake(game::fn::broadcast_event33_all);
+        enter(game::fn::camera_aim_step.address, game::camera_aim_step);
+        enter(game::fn::camera_aim_toggle.address, game::camera_aim_toggle);
 
         c = camera(0), ch = character(0), s = state(0);
         put_vec(c, cam::eye, 0, 50, 300);
@@ -160,7 +163,7 @@ TEST_F(CameraAim, EntryTargetsAndDistancesByKind) {
         put(c, cam::wanted_side_offset, 7.0f);
         put(ch, chr::yaw, 0);  // facing 90
         put(s, ps::aim_turn, 0x1000);
-        const size_t overlays = neighbours.count(game::camera_at::camera_mode_overlays_start);
+        const size_t overlays = neighbours.count(game::fn::camera_mode_overlays_start);
         put(c, cam::follow_distance, 300.0f);
         put(c, cam::distance, 300.0f);
         run(game::camera_aim_begin, c);
@@ -173,7 +176,7 @@ TEST_F(CameraAim, EntryTargetsAndDistancesByKind) {
         EXPECT_FLOAT_EQ(get(c, cam::aim_entry_distance), 300.0f);
         EXPECT_EQ(get(c, cam::aim_look_state), 1);
         EXPECT_EQ(get(c, cam::aim_timer), 60);
-        EXPECT_EQ(neighbours.count(game::camera_at::camera_mode_overlays_start) - overlays, k.kind == 59 ? 1u : 0u)
+        EXPECT_EQ(neighbours.count(game::fn::camera_mode_overlays_start) - overlays, k.kind == 59 ? 1u : 0u)
             << "scoped kinds start their overlays";
     }
 }

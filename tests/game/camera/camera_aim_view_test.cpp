@@ -5,6 +5,13 @@
 #include <numbers>
 
 #include "camera_fixture.h"
+#include "game/audio/positioned_sounds.h"
+#include "game/audio/sound_channels.h"
+#include "game/behaviours/common/joints.h"
+#include "game/characters/character_services.h"
+#include "game/fire_effects/camera_overlay_broadcasts.h"
+#include "game/fire_effects/camera_overlays.h"
+#include "game/gfx/view_setup.h"
 #include "support/hook_recorder.h"
 
 namespace camera_aim_view_test {
@@ -12,7 +19,6 @@ namespace camera_aim_view_test {
 using game::vaddr;
 using namespace test;
 namespace cd = game::camera_data;
-namespace at = game::camera_at;
 
 constexpr uint16_t R = 0x0010, C_UP = 0x0008, C_DOWN = 0x0004;
 constexpr float fov = 60.0f, zmax = 5.0f - fov;
@@ -27,8 +33,8 @@ protected:
         write_f32(cd::aim_view_zoom_start_max, 0.4f);
         for (uint32_t i = 0; i < 4; i++) write_f32(cd::aim_view_direction_radians + 4 * i, radians);
         write_f32(cd::aim_view_projection_scale, 0.5f);
-        for (vaddr a : {at::view_set_angles_saved, at::char_look_reset, at::joint_point_to_world,
-                        at::sound_play_at_position, at::camera_mode_overlays_start, at::broadcast_event33_all}) {
+        for (vaddr a : {game::fn::view_set_angles_saved.address, game::fn::char_look_reset.address, game::fn::joint_point_to_world.address,
+                        game::fn::sound_play_at_position.address, game::fn::camera_mode_overlays_start.address, game::fn::broadcast_event33_all.address}) {
             neighbours.fake(a, 0);
         }
         write_f32(viewport_array + game::viewport_record::base_angle_h, fov);
@@ -60,13 +66,13 @@ TEST_F(CameraAimView, EntryByKindStartsTheRememberedZoom) {
     } cases[] = {{27, 0.0f, 2}, {22, zmax * 0.25f, 0}, {20, zmax * 0.6f, 0}, {35, zmax * 0.5f, 1}};
     for (const auto& k : cases) {
         put(s, ps::aim_requested, 0);
-        const size_t sounds = neighbours.count(at::sound_play_at_position);
+        const size_t sounds = neighbours.count(game::fn::sound_play_at_position);
         enter(k.kind);
         EXPECT_EQ(get(s, ps::aim_requested), 2);
         EXPECT_FLOAT_EQ(get(c, cam::view_angle_a_target), k.zoom) << int(k.kind);
         EXPECT_FLOAT_EQ(get(s, ps::zoom_angle[0]), k.zoom) << int(k.kind);
         EXPECT_EQ(get(s, ps::zoom_kind), k.kind);
-        EXPECT_EQ(neighbours.count(at::sound_play_at_position) - sounds, k.sounds) << int(k.kind);
+        EXPECT_EQ(neighbours.count(game::fn::sound_play_at_position) - sounds, k.sounds) << int(k.kind);
     }
     EXPECT_EQ(read_u8(game::camera_timers), 2);
     EXPECT_EQ(get(ch, chr::hidden_views_extra) & 1, 1);
@@ -169,7 +175,7 @@ TEST_F(CameraAimView, LeavingRestoresTheViewAndClearsOnlyItsBit) {
     EXPECT_EQ(read_u8(ch + chr::hidden_views_extra), 0x0A);
     EXPECT_EQ(read_u8(ch + chr::idle_bits), 0x0A);
     EXPECT_FLOAT_EQ(read_f32(viewport_array + game::viewport_record::view_scale), 1.0f);
-    EXPECT_EQ(neighbours.count(at::broadcast_event33_all), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::broadcast_event33_all), 1u);
     EXPECT_FLOAT_EQ(get(s, ps::zoom_angle[0]), zmax * 0.6f) << "the zoom is remembered for the next entry";
 }
 
@@ -179,11 +185,11 @@ TEST_F(CameraAimView, TheEyeSitsAtTheCarriersJoint) {
     put(ch, chr::owner, 2);
     put(carrier, chr::joints, 0x80300000);
     put(c, cam::condition_flags, 0x10);
-    neighbours.fake(at::joint_point_to_world, [this](uint8_t*, recomp_context* x) {
+    neighbours.fake(game::fn::joint_point_to_world, [this](uint8_t*, recomp_context* x) {
         write_f32(static_cast<uint32_t>(x->r5) + 4, 777.0f);
     });
     enter(31);
-    EXPECT_EQ(last_arg(at::joint_point_to_world, 2), 0x80300000u + 64 * 3) << "R-look: joint 3";
+    EXPECT_EQ(last_arg(game::fn::joint_point_to_world, 2), 0x80300000u + 64 * 3) << "R-look: joint 3";
     EXPECT_FLOAT_EQ(get(c, cam::eye[1]), 777.0f);
     EXPECT_EQ(read_u8(carrier + chr::hidden_views_extra) & 1, 1) << "the body is the carrier";
 }
@@ -196,7 +202,7 @@ protected:
 
     void SetUp() override {
         CameraAimView::SetUp();
-        for (vaddr a : {at::sound_play, at::sound_stop, at::broadcast_event_code70}) neighbours.fake(a, 0);
+        for (vaddr a : {game::fn::sound_play.address, game::fn::sound_stop.address, game::fn::broadcast_event_code70.address}) neighbours.fake(a, 0);
         const uint16_t table[6] = {motor, stop, start_id, 0x710, 0x711, 0x622};
         for (uint32_t i = 0; i < 6; i++) write_u16(cd::zoom_sound_table + 2 * i, table[i]);
         write_f32(cd::zoom_sound_scale, -1.0f);
@@ -227,14 +233,14 @@ TEST_F(CameraAimSounds, ZoomMotorThenOneStopClick) {
     put(c, cam::view_angle_a_target, -10.0f);
     EXPECT_EQ(zoom(), 0u);
     EXPECT_EQ(read_u16(id), motor);
-    EXPECT_EQ(last_arg(at::sound_stop, 0), 0x1234u);
+    EXPECT_EQ(last_arg(game::fn::sound_stop, 0), 0x1234u);
     EXPECT_EQ(read_u32(slot + 0x1C), 10u);
     EXPECT_EQ(zoom(), 0u);
     EXPECT_EQ(read_u16(id), stop);
-    ASSERT_EQ(neighbours.count(at::sound_play), 1u);
-    EXPECT_EQ(last_arg(at::sound_play, 0), stop);
+    ASSERT_EQ(neighbours.count(game::fn::sound_play), 1u);
+    EXPECT_EQ(last_arg(game::fn::sound_play, 0), stop);
     zoom();
-    EXPECT_EQ(neighbours.count(at::sound_play), 1u) << "quiet afterwards";
+    EXPECT_EQ(neighbours.count(game::fn::sound_play), 1u) << "quiet afterwards";
     EXPECT_EQ(read_u32(slot + 0x10) & 0x80, 0u);
 }
 

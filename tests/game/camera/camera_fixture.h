@@ -11,15 +11,24 @@
 #include <numbers>
 #include <vector>
 
+#include "game/attach_effects/water_effects.h"
 #include "game/camera/camera.h"
 #include "game/camera/camera_record.h"
-#include "game/camera/external_routines.h"
 #include "game/characters/character_record.h"
+#include "game/characters/character_services.h"
+#include "game/characters/player_stats.h"
+#include "game/collision/height_queries.h"
+#include "game/collision/probe.h"
+#include "game/collision/segment_test.h"
 #include "game/frame.h"
 #include "game/gfx/view_setup.h"
 #include "game/gfx/viewports.h"
+#include "game/hud/collision_probe.h"
+#include "game/menus/frontend.h"
 #include "game/player/player_state.h"
 #include "game/screen_globals.h"
+#include "game/scripting/camera_commands.h"
+#include "game/scripting/level_object_commands.h"
 #include "support/game_fixture.h"
 #include "support/game_maths.h"
 #include "support/record_dump.h"
@@ -103,20 +112,28 @@ protected:
     // Every routine of another subsystem the camera calls answers 0 and
     // records its call; a test gives one a body where it matters.
     void fake_neighbours() {
-        using namespace game::camera_at;
         for (game::vaddr a :
-             {camera_aim_step, camera_aim_toggle, camera_underwater_mode_update, camera_kind42_shot,
-              camera_kind_script_update, camera_input_filter, camera_aim_view_step, camera_aim_view_exit, func_15128CB0,
-              camera_occlusion_update, camera_recoil_advance, camera_mode_400000_stub, camera_shake_stop,
-              camera_shake_update, camera_rail_update, camera_close_behind_view, camera_shot_update, camera_room_handler,
-              char_col_probe_sets, func_1507C3E0, char_joint_position, vec3_rotate_y_about, view_project_point, camera_dir_to_target,
-              col_tri_height_at, col_segment_test, view_set_perspective, col_probe_surfaces, col_find_floor,
-              camera_water_hook_above, camera_water_hook_under, camera_water_hook_surface_quiet,
-              camera_water_hook_surface, camera_water_hook_dive, camera_water_hook_dive_b,
-              frontend_flythrough_update}) {
+             {game::fn::camera_aim_step.address, game::fn::camera_aim_toggle.address, game::fn::camera_underwater_mode_update.address, game::fn::camera_kind42_shot.address,
+              game::fn::camera_kind_script_update.address, game::fn::camera_input_filter.address,
+              game::fn::camera_aim_view_step.address, game::fn::camera_aim_view_exit.address,
+              game::fn::func_15128CB0.address, game::fn::camera_occlusion_update.address,
+              game::fn::camera_recoil_advance.address, game::fn::camera_mode_400000_stub.address,
+              game::fn::camera_shake_stop.address, game::fn::camera_shake_update.address,
+              game::fn::camera_rail_update.address, game::fn::camera_close_behind_view.address,
+              game::fn::camera_shot_update.address, game::fn::camera_room_handler.address,
+              game::fn::char_col_probe_sets.address, game::fn::func_1507C3E0.address,
+              game::fn::char_joint_position.address, game::fn::vec3_rotate_y_about.address,
+              game::fn::view_project_point.address, game::fn::camera_dir_to_target.address,
+              game::fn::col_tri_height_at.address, game::fn::col_segment_test.address,
+              game::fn::view_set_perspective.address, game::fn::col_probe_surfaces.address,
+              game::fn::col_find_floor.address, game::fn::camera_water_hook_above.address,
+              game::fn::camera_water_hook_under.address, game::fn::camera_water_hook_surface_quiet.address,
+              game::fn::camera_water_hook_surface.address, game::fn::camera_water_hook_dive.address,
+              game::fn::camera_water_hook_dive_b.address,
+              game::fn::frontend_carousel_update.address}) {
             neighbours.fake(a, 0);
         }
-        neighbours.fake(func_150859AC, [this](uint8_t*, recomp_context* c) {
+        neighbours.fake(game::fn::func_150859AC, [this](uint8_t*, recomp_context* c) {
             const uint32_t i = static_cast<uint32_t>(c->r4);
             c->r2 = i < 4 && present[i] ? 1 : 0;
         });
@@ -184,13 +201,17 @@ protected:
     void hold(uint32_t view, uint16_t buttons) { write_u16(pads + 8 * view, buttons); }
     void press(game::vaddr c, uint16_t buttons) { put(c, cam::pressed_buttons, buttons); }
 
-    // The last argument word n of the last call to a neighbour (0..3 a0-a3,
-    // 4.. the stack words sp+0x10..).
+    // Argument word n of the last call to a neighbour, where its declaration
+    // puts it (a word it does not take throws).
     uint32_t last_arg(game::vaddr vram, uint32_t n) {
         const auto calls = neighbours.calls_to(vram);
         EXPECT_FALSE(calls.empty());
         if (calls.empty()) return 0;
-        return n < 4 ? calls.back().args[n] : calls.back().stack[n - 4];
+        return declared_words(calls.back(), n + 1)[n];
+    }
+    template <game::vaddr A, typename S>
+    uint32_t last_arg(const game::Routine<A, S>&, uint32_t n) {
+        return last_arg(A, n);
     }
 
     bool present[4] = {};

@@ -2,14 +2,17 @@
 // steps, the special views and the blend back to follow; the angles and the
 // automatic offsets.
 #include "camera_fixture.h"
+#include "game/camera/camera.h"
+#include "game/collision/probe.h"
 #include "game/host_hooks.h"
+#include "game/menus/frontend.h"
+#include "game/scripting/level_object_commands.h"
 #include "support/hook_recorder.h"
 
 namespace camera_frame_test {
 
 using game::vaddr;
 using namespace test;
-namespace at = game::camera_at;
 
 class CameraFrame : public CameraFixture {};
 
@@ -21,12 +24,12 @@ TEST_F(CameraFrame, AnAbsentPlayersCameraDoesNotAdvanceButViewZeroAlwaysRuns) {
     call(game::cameras_update_all);
     EXPECT_TRUE(snapshot(camera(1)).changed_since(second).empty());
     EXPECT_FLOAT_EQ(get(camera(0), cam::time_step), 2.0f / 60.0f);
-    EXPECT_EQ(neighbours.count(at::camera_input_filter), 1u) << "only view 0 stepped";
+    EXPECT_EQ(neighbours.count(game::fn::camera_input_filter), 1u) << "only view 0 stepped";
     EXPECT_EQ(read_u32(game::camera_data::camera_frame_counter), 1u);
 
     present[1] = true;
     call(game::cameras_update_all);
-    EXPECT_EQ(neighbours.count(at::camera_input_filter), 3u);
+    EXPECT_EQ(neighbours.count(game::fn::camera_input_filter), 3u);
 }
 
 TEST_F(CameraFrame, AFreezeHoldsTheFrozenModeInSlotFiveUntilTheNextUnfrozenFrame) {
@@ -37,13 +40,13 @@ TEST_F(CameraFrame, AFreezeHoldsTheFrozenModeInSlotFiveUntilTheNextUnfrozenFrame
     EXPECT_EQ(get(c, cam::mode_flags), 0x2000u);
     EXPECT_EQ(get(c, cam::save_slot_used[5]), 1);
     EXPECT_EQ(view_built.count(), 1u) << "the view is still built";
-    EXPECT_EQ(neighbours.count(at::camera_input_filter), 0u) << "nothing else of the camera runs";
+    EXPECT_EQ(neighbours.count(game::fn::camera_input_filter), 0u) << "nothing else of the camera runs";
 
     write_u8(game::camera_data::freeze_flag, 0);
     call(game::cameras_update_all);
     EXPECT_EQ(get(c, cam::save_slot_used[5]), 0);
     EXPECT_EQ(get(c, cam::mode), 0);
-    EXPECT_EQ(neighbours.count(at::camera_input_filter), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::camera_input_filter), 1u);
 }
 
 TEST_F(CameraFrame, TheModeStepRunsOnlyForExactModeWords) {
@@ -51,8 +54,8 @@ TEST_F(CameraFrame, TheModeStepRunsOnlyForExactModeWords) {
     const struct {
         uint32_t flags;
         vaddr step;  // the neighbour that proves the step ran; 0 none
-    } cases[] = {{0x100, at::camera_aim_step},  {0x800000, at::camera_rail_update}, {0x1, at::col_find_floor},
-                 {0x8, at::col_find_floor},     {0x400, at::col_find_floor},       {0x101, 0},
+    } cases[] = {{0x100, game::fn::camera_aim_step.address},  {0x800000, game::fn::camera_rail_update.address}, {0x1, game::fn::col_find_floor.address},
+                 {0x8, game::fn::col_find_floor.address},     {0x400, game::fn::col_find_floor.address},       {0x101, 0},
                  {0x2000, 0},                   {0x0, 0},                          {0x88, 0}};
     for (const auto& k : cases) {
         neighbours.clear_calls();
@@ -114,21 +117,21 @@ TEST_F(CameraFrame, SpecialViewsTakeTheFrameInPriorityOrder) {
     const vaddr c = camera(0);
     put(c, cam::mode_flags, 0x40000);
     run(game::camera_frame_step, c);
-    EXPECT_EQ(neighbours.count(at::camera_aim_toggle), 0u) << "the cutscene view ends the step";
-    EXPECT_EQ(neighbours.count(at::camera_input_filter), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::camera_aim_toggle), 0u) << "the cutscene view ends the step";
+    EXPECT_EQ(neighbours.count(game::fn::camera_input_filter), 1u);
     EXPECT_EQ(get(c, cam::behaviour_flags), (0xEu & ~0x4Fu) | 0x2680u);
 
     neighbours.clear_calls();
     put(c, cam::mode_flags, 0x80000 | 0x100);
     EXPECT_EQ(run(game::camera_special_views, c), 1);
-    EXPECT_EQ(neighbours.count(at::frontend_flythrough_update), 1u);
-    EXPECT_EQ(neighbours.count(at::camera_aim_view_step), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::frontend_carousel_update), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::camera_aim_view_step), 0u);
 
     neighbours.clear_calls();
     put(c, cam::mode_flags, 0x1);
     EXPECT_EQ(run(game::camera_special_views, c), 0);
-    EXPECT_EQ(neighbours.count(at::camera_aim_view_step), 1u);
-    neighbours.fake(at::camera_aim_view_step, 1);
+    EXPECT_EQ(neighbours.count(game::fn::camera_aim_view_step), 1u);
+    neighbours.fake(game::fn::camera_aim_view_step, 1);
     EXPECT_EQ(run(game::camera_special_views, c), 1);
 }
 
@@ -256,12 +259,12 @@ TEST_F(CameraAngles, AWobbleSwitchedOffWithPhaseZeroDoesNothing) {
     const RecordSnapshot before = snapshot(c);
     run(game::camera_wobble_update, c);
     EXPECT_TRUE(snapshot(c).changed_since(before).empty());
-    EXPECT_EQ(neighbours.count(at::vec3_rotate_y_about), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::vec3_rotate_y_about), 0u);
     put(c, cam::wobble_phase, 1.0f);
     write_f32(game::camera_data::wobble_decay, 0.5f);
     run(game::camera_wobble_update, c);
     EXPECT_EQ(get(c, cam::wobble_phase), 0.5f);
-    EXPECT_EQ(neighbours.count(at::vec3_rotate_y_about), 2u);
+    EXPECT_EQ(neighbours.count(game::fn::vec3_rotate_y_about), 2u);
 }
 
 } // namespace camera_frame_test

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "camera_fixture.h"
+#include "game/scripting/script_commands.h"
 
 namespace camera_input_filter_test {
 
@@ -15,7 +16,7 @@ class CameraFilter : public CameraFixture {
 protected:
     void SetUp() override {
         CameraFixture::SetUp();
-        neighbours.fake(game::camera_at::script_command_call_b, 0);
+        neighbours.fake(game::fn::script_command_call_b, 0);
         c = camera(0), ch = character(0), s = state(0);
     }
     vaddr c = 0, ch = 0, s = 0;
@@ -93,14 +94,15 @@ TEST_F(CameraFilter, KindTwentySixCountsDownThenCommandsEveryFrame) {
     for (size_t f = 0; f < std::size(frames); f++) {
         run(game::camera_kind_script_update, c);
         EXPECT_EQ(get(c, cam::script_countdown), frames[f].countdown) << f;
-        EXPECT_EQ(neighbours.count(game::camera_at::script_command_call_b), frames[f].commands) << f;
+        EXPECT_EQ(neighbours.count(game::fn::script_command_call_b), frames[f].commands) << f;
     }
     EXPECT_EQ(read_u16(pads) & R, R);
-    EXPECT_EQ(last_arg(game::camera_at::script_command_call_b, 3), 0u) << "plain kind 26 faces 0";
+    // The command's further word, past the declared three (as many as its count says).
+    EXPECT_EQ(neighbours.calls_to(game::fn::script_command_call_b).back().raw().args[3], 0u) << "plain kind 26 faces 0";
 
     put(c, cam::aim_kind, 0);
     run(game::camera_kind_script_update, c);
-    EXPECT_EQ(neighbours.count(game::camera_at::script_command_call_b), 4u) << "the two closing commands";
+    EXPECT_EQ(neighbours.count(game::fn::script_command_call_b), 4u) << "the two closing commands";
     EXPECT_EQ(get(c, cam::condition_flags) & 0x2, 0u);
     EXPECT_EQ(get(c, cam::script_countdown), 2);
 }

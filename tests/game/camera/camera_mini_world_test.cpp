@@ -10,8 +10,9 @@
 
 #include "camera_fixture.h"
 #include "game/characters/character_frame.h"
+#include "game/characters/player_stats.h"
+#include "game/framework/asset_tree.h"
 #include "game/kernel/heap.h"
-#include "game/modes/external_routines.h"
 #include "game/modes/object_lists.h"
 #include "game/modes/object_passes.h"
 #include "game/modes/scene_player.h"
@@ -101,7 +102,7 @@ protected:
         }
         for (vaddr a : unbuilt) enter(a, outside_the_world);
         start_game_heap(rdram, &ctx, neighbours, 0x100000);
-        neighbours.fake(game::camera_at::func_150859AC, [](uint8_t*, recomp_context* c) { c->r2 = c->r4 < 2 ? 1 : 0; });
+        neighbours.fake(game::fn::func_150859AC, [](uint8_t*, recomp_context* c) { c->r2 = c->r4 < 2 ? 1 : 0; });
         set_views(players);
         write_u32(cd::camera_backups, backups);
         write_u32(game::frame_pass_data::level_info, level_header);
@@ -182,7 +183,7 @@ protected:
         }
         scene.tracks = {camera_track, walkers[0], walkers[1]};
         for (SceneTrack& t : scene.tracks) t.channels = {{10, 0, 0.0f}, {10, 300, 100.0f}};  // along the path
-        neighbours.fake(game::modes_at::asset_download, [this](uint8_t*, recomp_context* c) {
+        neighbours.fake(game::fn::asset_download, [this](uint8_t*, recomp_context* c) {
             const vaddr block = game::heap::alloc(rdram, &ctx, {0x2000, game::heap::Owner::level});
             c->r2 = write_scene_asset(rdram, block, scene);
         });

@@ -3,6 +3,8 @@
 // correction with its close-distance hold.
 #include "camera_fixture.h"
 #include "game/framework/depth_samples.h"
+#include "game/gfx/viewports.h"
+#include "game/scripting/level_object_commands.h"
 
 namespace camera_occlusion_test {
 
@@ -244,8 +246,6 @@ TEST_F(CameraDepthRowPass, CopiesTheRequestedRowIntoTheRowBuffer) {
 
 namespace camera_occlusion_test {
 
-namespace at = game::camera_at;
-
 // The gate and the step over the fixture row, with the target projected to
 // a planted screen point.
 class CameraOcclusionStep : public CameraOcclusion {
@@ -255,7 +255,7 @@ protected:
         call(game::camera_init_level);
         write_f32(viewport_array + game::viewport_record::top, 0.0f);
         write_f32(viewport_array + game::viewport_record::bottom, 240.0f);
-        neighbours.fake(at::view_project_point, [this](uint8_t*, recomp_context* x) {
+        neighbours.fake(game::fn::view_project_point, [this](uint8_t*, recomp_context* x) {
             const vaddr sp = static_cast<uint32_t>(x->r29);
             write_f32(read_u32(sp + 0x10), screen_x);
             write_f32(read_u32(sp + 0x14), 50.0f);
@@ -265,7 +265,7 @@ protected:
         put(c, cam::behaviour_flags, 0x8u);
         put(c, cam::occlusion_idle, 1);
     }
-    size_t turns() { return neighbours.calls_to(at::vec3_rotate_y_about).size(); }
+    size_t turns() { return neighbours.calls_to(game::fn::vec3_rotate_y_about).size(); }
     float screen_x = static_cast<float>(target_x);
 };
 
@@ -307,7 +307,7 @@ TEST_F(CameraOcclusionStep, ANearBlockerTurnsTheEyeAndSmallCorrectionsDoNot) {
         int16_t idle;
     } cases[] = {{3, 1, 0}, {5, 0, 1}};
     // The turned eye lies 10 units along x; the eye springs towards it.
-    neighbours.fake(at::vec3_rotate_y_about, [this](uint8_t*, recomp_context* x) {
+    neighbours.fake(game::fn::vec3_rotate_y_about, [this](uint8_t*, recomp_context* x) {
         const vaddr from = static_cast<uint32_t>(x->r4), to = static_cast<uint32_t>(x->r7);
         write_f32(to, read_f32(from) + 10.0f);
     });

@@ -5,6 +5,7 @@
 #include <deque>
 
 #include "camera_fixture.h"
+#include "game/collision/probe.h"
 #include "game/collision/segment_test.h"
 #include "support/collision_world.h"
 
@@ -13,7 +14,6 @@ namespace camera_placement_test {
 using game::float_bits;
 using game::vaddr;
 using namespace test;
-namespace at = game::camera_at;
 
 // What one call of the segment test reports.
 struct SegmentHit {
@@ -33,7 +33,7 @@ class CameraPlacement : public CameraFixture {
 protected:
     void SetUp() override {
         CameraFixture::SetUp();
-        neighbours.fake(at::col_segment_test, [this](uint8_t* rd, recomp_context* c) {
+        neighbours.fake(game::fn::col_segment_test, [this](uint8_t* rd, recomp_context* c) {
             const vaddr sp = static_cast<uint32_t>(c->r29);
             auto stack = [&](uint32_t n) { return game::read_u32(rd, sp + 0x10 + 4 * (n - 4)); };
             segment_lengths.push_back(game::bits_float(stack(14)));
@@ -86,7 +86,7 @@ TEST_F(CameraPlacement, TheFrozenModePlacesNothingAndKeepsTheFramesDistance) {
     EXPECT_EQ(get(c, cam::follow_distance), 130.0f) << "the R look's distance stays";
     EXPECT_EQ(get(c, cam::eye[0]), 5.0f);
     EXPECT_EQ(get(c, cam::eye[2]), 7.0f);
-    EXPECT_EQ(neighbours.count(at::col_segment_test), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::col_segment_test), 0u);
 }
 
 TEST_F(CameraPlacement, AnAcceptedWallHitShortensTheDistance) {
@@ -200,7 +200,7 @@ protected:
         world.emplace(rdram);
         world->static_set(0, wall_z(20, -1000, 1000, -500, 1000, true));
         world->finish();
-        enter(at::col_segment_test, game::col_segment_test);
+        enter(game::fn::col_segment_test.address, game::col_segment_test);
     }
     std::optional<CollisionWorldBuilder> world;
 };
@@ -287,7 +287,7 @@ class CameraFloor : public CameraFixture {
 protected:
     void SetUp() override {
         CameraFixture::SetUp();
-        neighbours.fake(at::col_find_floor, [this](uint8_t* rd, recomp_context* c) {
+        neighbours.fake(game::fn::col_find_floor, [this](uint8_t* rd, recomp_context* c) {
             const vaddr sp = static_cast<uint32_t>(c->r29);
             std::array<uint32_t, 15> words{};
             for (uint32_t n = 0; n < 15; n++) words[n] = game::arg_word(rd, c, n);

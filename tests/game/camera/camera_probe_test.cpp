@@ -4,8 +4,12 @@
 #include <numbers>
 
 #include "camera_fixture.h"
-#include "game/hud/matrices.h"
+#include "game/collision/probe.h"
+#include "game/collision/segment_test.h"
 #include "game/host_hooks.h"
+#include "game/hud/collision_probe.h"
+#include "game/hud/matrices.h"
+#include "game/scripting/level_object_commands.h"
 #include "support/hook_recorder.h"
 
 namespace camera_probe_test {
@@ -13,7 +17,6 @@ namespace camera_probe_test {
 using game::float_bits;
 using game::vaddr;
 using namespace test;
-namespace at = game::camera_at;
 
 class CameraProbe : public CameraFixture {
 protected:
@@ -28,7 +31,7 @@ protected:
         write_u8(game::camera_data::col_set_enable + 2, 1);
         write_u8(game::camera_data::probe_option_b, 7);
         write_u8(game::camera_data::probe_option_c, 9);
-        neighbours.fake(at::char_col_probe_sets, [this](uint8_t* rd, recomp_context* c) {
+        neighbours.fake(game::fn::char_col_probe_sets, [this](uint8_t* rd, recomp_context* c) {
             const vaddr scratch = static_cast<uint32_t>(c->r7);
             seen.push_back({game::read_u8(rd, game::camera_data::col_set_enable + 1),
                             game::read_u8(rd, game::camera_data::col_set_enable + 2),
@@ -106,7 +109,7 @@ TEST_F(CameraProbe, TheStandInIsZeroedAndTheSwitchesComeBack) {
 
 TEST_F(CameraProbe, AHitMovesTheEyeAndKeepsItAboveTheFloor) {
     const vaddr c = camera(0);
-    neighbours.fake(at::col_find_floor, [](uint8_t* rd, recomp_context* ctx) {
+    neighbours.fake(game::fn::col_find_floor, [](uint8_t* rd, recomp_context* ctx) {
         game::write_f32(rd, static_cast<uint32_t>(ctx->r6), 100.0f);
     });
     push_to = {{1.0f, 120.0f, 3.0f}};
@@ -120,7 +123,7 @@ TEST_F(CameraProbe, AHitMovesTheEyeAndKeepsItAboveTheFloor) {
     put(c, cam::eye[1], 77.0f);
     run(game::camera_eye_probe, c);
     EXPECT_EQ(get(c, cam::eye[1]), 77.0f) << "aiming keeps the mode's height";
-    EXPECT_EQ(neighbours.count(at::col_find_floor), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::col_find_floor), 1u);
 
     put(c, cam::mode_flags, 0x40);
     run(game::camera_eye_probe, c);
@@ -139,7 +142,7 @@ TEST_F(CameraProbe, TheFreeCameraHookRunsFirstAndTheProbeReadsTheRecordAfresh) {
 
 class CameraOrbit : public CameraFixture {
 protected:
-    float last_turn() { return game::bits_float(last_arg(at::vec3_rotate_y_about, 2)); }
+    float last_turn() { return game::bits_float(last_arg(game::fn::vec3_rotate_y_about, 2)); }
 };
 
 TEST_F(CameraOrbit, HoldingCRightBuildsUpToTenAndFourDegreesAFrame) {
@@ -149,7 +152,7 @@ TEST_F(CameraOrbit, HoldingCRightBuildsUpToTenAndFourDegreesAFrame) {
     EXPECT_EQ(get(c, cam::orbit_speed), 10.0f);
     EXPECT_EQ(last_turn(), 4.0f);
     EXPECT_EQ(get(c, cam::orbit_held), 25);
-    EXPECT_EQ(last_arg(at::vec3_rotate_y_about, 1), c + cam::target_point);
+    EXPECT_EQ(last_arg(game::fn::vec3_rotate_y_about, 1), c + cam::target_point);
 
     hold(0, 0);
     run(game::camera_orbit_input, c);
@@ -175,7 +178,7 @@ TEST_F(CameraOrbit, TheTurnHooksInvertAndScale) {
     put(c, cam::turn_lock, 1);
     neighbours.clear_calls();
     run(game::camera_orbit_input, c);
-    EXPECT_EQ(neighbours.count(at::vec3_rotate_y_about), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::vec3_rotate_y_about), 0u);
     EXPECT_EQ(note.count(), 2u) << "the note runs on every call";
 }
 
@@ -236,7 +239,7 @@ TEST_F(CameraModes, PivotWhileAimingOnlyPlaces) {
     run(game::camera_mode_pivot, c);
     EXPECT_EQ(get(c, cam::yaw), 45.0f);
     EXPECT_EQ(get(c, cam::pivot_factor), 0.0f);
-    EXPECT_EQ(neighbours.count(at::col_segment_test), 1u) << "placed";
+    EXPECT_EQ(neighbours.count(game::fn::col_segment_test), 1u) << "placed";
 
     put(c, cam::target_kind, 0);
     run(game::camera_mode_pivot, c);

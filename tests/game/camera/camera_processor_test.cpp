@@ -2,13 +2,19 @@
 // its backup and the aim coming back, deferral, refused backups and camera
 // entities queued from a pending script word.
 #include "camera_fixture.h"
+#include "game/characters/character_services.h"
+#include "game/fire_effects/camera_overlay_broadcasts.h"
+#include "game/fire_effects/camera_overlays.h"
+#include "game/gfx/view_setup.h"
+#include "game/gfx/viewports.h"
+#include "game/scripting/entity_volumes.h"
+#include "game/scripting/script_commands.h"
 
 namespace camera_processor_test {
 
 using game::vaddr;
 using namespace test;
 namespace cd = game::camera_data;
-namespace at = game::camera_at;
 
 constexpr uint16_t R = 0x0010;
 
@@ -18,9 +24,9 @@ protected:
 
     void SetUp() override {
         CameraFixture::SetUp();
-        for (vaddr a : {at::script_command_call_a, at::entity_sound_zones_update, at::func_150A11C4,
-                        at::view_light_dir_update, at::camera_mode_overlays_start, at::broadcast_event33_all,
-                        at::char_look_reset, at::view_set_angles_saved}) {
+        for (vaddr a : {game::fn::script_command_call_a.address, game::fn::entity_sound_zones_update.address, game::fn::func_150A11C4.address,
+                        game::fn::view_light_dir_update.address, game::fn::camera_mode_overlays_start.address, game::fn::broadcast_event33_all.address,
+                        game::fn::char_look_reset.address, game::fn::view_set_angles_saved.address}) {
             neighbours.fake(a, 0);
         }
         write_u32(cd::camera_backups, backups);
@@ -110,7 +116,7 @@ TEST_F(CameraProcessor, APendingEntityIsQueuedWhileItsScriptAgrees) {
     write_u8(entities + 52 * 5 + 0x17, 7);
     put(c, cam::pending_entity_word, 0x9005);
     put(c, cam::pending_entity_repeat, 1);
-    neighbours.fake(at::script_command_call_a, 1);
+    neighbours.fake(game::fn::script_command_call_a, 1);
     for (int frame = 0; frame < 2; frame++) {
         put(c, cam::entity_kind, 0);
         process();
@@ -118,8 +124,8 @@ TEST_F(CameraProcessor, APendingEntityIsQueuedWhileItsScriptAgrees) {
         EXPECT_EQ(get(c, cam::queued_entity), 5);
         EXPECT_EQ(get(c, cam::shot_pending), 1);
     }
-    EXPECT_EQ(last_arg(at::script_command_call_a, 1), 0x9005u);
-    neighbours.fake(at::script_command_call_a, 0);
+    EXPECT_EQ(last_arg(game::fn::script_command_call_a, 1), 0x9005u);
+    neighbours.fake(game::fn::script_command_call_a, 0);
     process();
     EXPECT_EQ(get(c, cam::pending_entity_word), 0u);
     EXPECT_EQ(get(c, cam::shot_pending), 0);

@@ -1,5 +1,6 @@
 // Mode save slots, the mode number, the camera timers and the command ring.
 #include "camera_fixture.h"
+#include "game/attach_effects/water_effects.h"
 
 namespace camera_services_test {
 
@@ -143,16 +144,15 @@ TEST_F(CameraSlots, BehindOffsetStaysInOneTurn) {
 }
 
 TEST_F(CameraSlots, SurfaceEffectsOneOfFivePerFrame) {
-    using namespace game::camera_at;
     const vaddr c = camera(0);
     const struct {
         bool was_under;
         float eye_y;
         bool reset;
         vaddr effect;
-    } cases[] = {{false, -10, false, camera_water_hook_dive_b}, {true, 10, false, camera_water_hook_surface},
-                 {true, -10, false, camera_water_hook_under},   {false, 10, false, camera_water_hook_above},
-                 {false, -10, true, camera_water_hook_dive},    {true, 10, true, camera_water_hook_surface_quiet}};
+    } cases[] = {{false, -10, false, game::fn::camera_water_hook_dive_b.address}, {true, 10, false, game::fn::camera_water_hook_surface.address},
+                 {true, -10, false, game::fn::camera_water_hook_under.address},   {false, 10, false, game::fn::camera_water_hook_above.address},
+                 {false, -10, true, game::fn::camera_water_hook_dive.address},    {true, 10, true, game::fn::camera_water_hook_surface_quiet.address}};
     put(c, cam::surface_height, 0.0f);
     for (const auto& k : cases) {
         neighbours.clear_calls();
@@ -162,8 +162,8 @@ TEST_F(CameraSlots, SurfaceEffectsOneOfFivePerFrame) {
         run(game::camera_surface_flags_update, c);
         EXPECT_EQ(get(c, cam::condition_flags) & 1, k.eye_y < 0 ? 1u : 0u);
         size_t effects = 0;
-        for (vaddr e : {camera_water_hook_above, camera_water_hook_under, camera_water_hook_surface_quiet,
-                        camera_water_hook_surface, camera_water_hook_dive, camera_water_hook_dive_b}) {
+        for (vaddr e : {game::fn::camera_water_hook_above.address, game::fn::camera_water_hook_under.address, game::fn::camera_water_hook_surface_quiet.address,
+                        game::fn::camera_water_hook_surface.address, game::fn::camera_water_hook_dive.address, game::fn::camera_water_hook_dive_b.address}) {
             effects += neighbours.count(e);
         }
         EXPECT_EQ(effects, 1u);

@@ -5,6 +5,8 @@
 #include <numbers>
 
 #include "camera_fixture.h"
+#include "game/framework/asset_tree.h"
+#include "game/gfx/leaf_maths.h"
 
 namespace camera_shake_test {
 
@@ -18,7 +20,7 @@ protected:
 
     void SetUp() override {
         CameraFixture::SetUp();
-        neighbours.fake(game::camera_at::rand_u32, 1);
+        neighbours.fake(game::fn::rand_u32, 1);
         for (uint32_t i = 0; i < 4; i++) {
             write_f32(cd::shake_wave_factors + 8 * i, 0.125f);
             write_f32(cd::shake_wave_factors + 8 * i + 4, std::numbers::pi_v<float> / 180.0f);
@@ -91,7 +93,7 @@ TEST_F(CameraShake, ChannelSignsAndThePauseFlag) {
 TEST_F(CameraShake, TheRandomDrawHappensEvenWhenStopped) {
     update();
     update();
-    EXPECT_EQ(neighbours.count(game::camera_at::rand_u32), 2u);
+    EXPECT_EQ(neighbours.count(game::fn::rand_u32), 2u);
     EXPECT_EQ(time(), -1.0f);
 }
 
@@ -159,7 +161,7 @@ TEST_F(CameraRecoil, KicksAdvanceByTheTicksOfTheFrame) {
 }
 
 TEST_F(CameraRecoil, TheLevelLoadsFourTables) {
-    neighbours.fake(game::camera_at::asset_load, [this](uint8_t*, recomp_context* x) {
+    neighbours.fake(game::fn::asset_load, [this](uint8_t*, recomp_context* x) {
         const uint32_t item = static_cast<uint32_t>(x->r7);
         write_u32(static_cast<uint32_t>(x->r4), 24 * (item + 1) + 5);
         x->r2 = static_cast<int32_t>(0x80300000 + 0x100 * item);
@@ -168,7 +170,7 @@ TEST_F(CameraRecoil, TheLevelLoadsFourTables) {
     for (uint32_t i = 0; i < 4; i++) {
         EXPECT_EQ(read_u32(cd::recoil_tables + 4 * i), 0x80300000 + 0x100 * i);
         EXPECT_EQ(read_u32(cd::recoil_counts + 4 * i), i + 1);
-        EXPECT_EQ(neighbours.calls_to(game::camera_at::asset_load)[i].args[2], 0x1Bu);
+        EXPECT_EQ(neighbours.calls_to(game::fn::asset_load)[i].raw().args[2], 0x1Bu) << "the path's first word, past the declared two";
     }
 }
 

@@ -6,14 +6,16 @@
 #include <string>
 
 #include "camera_fixture.h"
+#include "game/characters/character_services.h"
+#include "game/characters/placements.h"
 #include "game/scripting/room_markers.h"
+#include "game/scripting/script_commands.h"
 
 namespace camera_shots_test {
 
 using game::vaddr;
 using namespace test;
 namespace cd = game::camera_data;
-namespace at = game::camera_at;
 
 // A camera entity's fields as a room's table holds them.
 struct EntitySpec {
@@ -29,8 +31,8 @@ protected:
 
     void SetUp() override {
         CameraFixture::SetUp();
-        for (vaddr a : {at::script_command_call_a, at::marker_find_nearest, at::room_placement_index,
-                        at::char_by_placement_index}) {
+        for (vaddr a : {game::fn::script_command_call_a.address, game::fn::marker_find_nearest.address, game::fn::room_placement_index.address,
+                        game::fn::char_by_placement_index.address}) {
             neighbours.fake(a, 0);
         }
         write_u32(cd::level_entity_table, entities);
@@ -171,8 +173,8 @@ TEST_F(CameraShots, ARailShotFollowsTheNearestLinkOfTheNearestMarker) {
     put_vec(c, cam::eye, 300.0f, 50.0f, 100.0f);
     put(c, cam::reset_count, 1);
     frame(9);
-    EXPECT_EQ(neighbours.count(at::marker_find_nearest), 1u);
-    EXPECT_EQ(last_arg(at::marker_find_nearest, 3), 7u) << "graph 7";
+    EXPECT_EQ(neighbours.count(game::fn::marker_find_nearest), 1u);
+    EXPECT_EQ(last_arg(game::fn::marker_find_nearest, 3), 7u) << "graph 7";
     EXPECT_FLOAT_EQ(get(c, cam::eye[0]), 300.0f) << "projected on the link to marker 1";
     EXPECT_FLOAT_EQ(get(c, cam::eye[2]), 0.0f);
     EXPECT_FLOAT_EQ(get(c, cam::eye[1]), 50.0f) << "flag 0x8 leaves the height free";
@@ -194,7 +196,7 @@ TEST_F(CameraShots, ARailWithoutLinksOrMarkersKeepsTheEye) {
     entity(9, {.kind = 7, .p1 = 320, .p2 = 90});
     for (gpr nearest : {gpr{0}, gpr{0xFF}, gpr{7}}) {  // no links, no marker, past the count
         SCOPED_TRACE(nearest);
-        neighbours.fake(at::marker_find_nearest, nearest);
+        neighbours.fake(game::fn::marker_find_nearest, nearest);
         put_vec(c, cam::eye, 300.0f, 50.0f, 100.0f);
         put(c, cam::reset_count, 1);
         frame(9);
@@ -258,14 +260,14 @@ TEST_F(CameraShots, LookAtACharacterPlacedInTheRoom) {
     const vaddr other = character(5);
     put_vec(other, chr::pos, 600.0f, 40.0f, 300.0f);
     put_vec(character(0), chr::pos, -50.0f, 0.0f, 0.0f);
-    neighbours.fake(at::room_placement_index, 12);
-    neighbours.fake(at::char_by_placement_index, other);
+    neighbours.fake(game::fn::room_placement_index, 12);
+    neighbours.fake(game::fn::char_by_placement_index, other);
     for (uint8_t kind : {10, 14}) {
         SCOPED_TRACE(kind);
         entity(8, {.kind = kind, .p1 = 0x307, .p2 = 280, .p3 = 90});
         put(c, cam::reset_count, 1);
         frame(8);
-        EXPECT_EQ(last_arg(at::room_placement_index, 0), 7u) << "the low byte of p1";
+        EXPECT_EQ(last_arg(game::fn::room_placement_index, 0), 7u) << "the low byte of p1";
         EXPECT_EQ(get(c, cam::mode_flags), 0x400u);
         EXPECT_EQ(get(c, cam::poi_point[0]), kind == 14 ? -50.0f : 600.0f)
             << "kind 14 looks at the camera's own player";
@@ -273,7 +275,7 @@ TEST_F(CameraShots, LookAtACharacterPlacedInTheRoom) {
         EXPECT_EQ(get(c, cam::shot_height), 90);
         frame(-1);
     }
-    neighbours.fake(at::char_by_placement_index, 0);
+    neighbours.fake(game::fn::char_by_placement_index, 0);
     frame(8);
     EXPECT_EQ(get(c, cam::mode_flags), 1u) << "no such character: no shot";
 }

@@ -1,6 +1,8 @@
 #include "behaviour_fixture.h"
 #include "game/char_behaviours/anim_cues.h"
-#include "game/characters/external_routines.h"
+#include "game/characters/expressions.h"
+#include "game/characters/player_life.h"
+#include "game/characters/visibility.h"
 #include "game/frame.h"
 #include "game/player/player_state.h"
 
@@ -12,32 +14,30 @@ namespace bf = game::behaviour_frame;
 namespace cr = game::character_record;
 namespace ac = game::anim_cues;
 
-constexpr vaddr set_animation_at = game::characters_at::char_set_animation;
-constexpr vaddr char_fade_at = 0x1506160C;
-constexpr vaddr set_expression_at = 0x1507E7E4;
-constexpr vaddr death_at = game::characters_at::func_1507CD64;
 
 class AnimationCues : public Behaviours {
 protected:
     void SetUp() override {
         Behaviours::SetUp();
         c = character(2, 30);
-        for (vaddr a : {set_animation_at, char_fade_at, set_expression_at, death_at}) neighbours.fake(a);
+        neighbours.fake(game::fn::char_set_animation);
+        neighbours.fake(game::fn::char_fade);
+        neighbours.fake(game::fn::char_set_expression);
+        neighbours.fake(game::fn::func_1507CD64);
     }
 
     // char_set_animation's arguments: (index, speed, blend, start, loop-back, once).
     struct Start {
         uint32_t index;
-        float speed, blend;
-        uint32_t start, loop, once;
+        float speed, blend, start, loop;
+        uint32_t once;
         bool operator==(const Start&) const = default;
     };
     std::vector<Start> starts() const {
         std::vector<Start> out;
-        for (const NeighbourCall& k : neighbours.calls_to(set_animation_at)) {
-            EXPECT_EQ(k.args[0], c);
-            out.push_back({k.args[1], std::bit_cast<float>(k.args[2]), std::bit_cast<float>(k.args[3]), k.stack[0],
-                           k.stack[1], k.stack[2]});
+        for (const test::DeclaredCall& k : neighbours.calls_to(game::fn::char_set_animation)) {
+            EXPECT_EQ(k.address("ch"), c);
+            out.push_back({k.u32("id"), k.f32("rate"), k.f32("a3"), k.f32("start"), k.f32("loop"), k.u32("hold")});
         }
         return out;
     }
@@ -104,9 +104,9 @@ TEST_F(AnimationCues, NextHurtSlowAndSplashAnimations) {
     write_u8(c + cr::life, 0);
     call(game::current_char_hurt_or_die);
     EXPECT_TRUE(starts().empty());
-    ASSERT_EQ(neighbours.calls_to(death_at).size(), 1u);
-    EXPECT_EQ(neighbours.calls_to(death_at)[0].args[0], c);
-    EXPECT_EQ(neighbours.calls_to(death_at)[0].args[1], 1u);
+    ASSERT_EQ(neighbours.calls_to(game::fn::func_1507CD64).size(), 1u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::func_1507CD64)[0].address("c"), c);
+    EXPECT_EQ(neighbours.calls_to(game::fn::func_1507CD64)[0].u32("a1"), 1u);
 
     // The splash's speed grows with the height over the water's surface - 150.
     write_f32(ac::splash_rate_factor, 0.02f);
@@ -125,9 +125,9 @@ TEST_F(AnimationCues, FreezeHoldAndRestartTouchTheRunningAnimation) {
     write_f32(a + game::anim_state::rate, 1.0f);
     write_u16(a + game::anim_state::anim, 0x0123);
     call(game::current_char_freeze_fade);
-    const auto fades = neighbours.calls_to(char_fade_at);
+    const auto fades = neighbours.calls_to(game::fn::char_fade);
     ASSERT_EQ(fades.size(), 1u);
-    EXPECT_EQ((std::vector<uint32_t>{fades[0].args[0], fades[0].args[1], fades[0].args[2], fades[0].args[3], fades[0].stack[0]}),
+    EXPECT_EQ((std::vector<uint32_t>{fades[0].address("ch"), fades[0].u32("command"), fades[0].u32("level"), fades[0].u32("speed"), fades[0].u32("w4")}),
               (std::vector<uint32_t>{c, 2, 7, 8, 0}));
     EXPECT_EQ(read_f32(c + cr::anim_rate), 0.0f);
     EXPECT_EQ(read_f32(a + game::anim_state::rate), 0.0f);
@@ -195,10 +195,10 @@ TEST_F(AnimationCues, ExpressionsTurnFramesIntoTicksAtTheAnimationsRate) {
         write_u32(bf::current_command_word, k.word);
         neighbours.clear_calls();
         call(game::current_char_expression);
-        const auto sets = neighbours.calls_to(set_expression_at);
+        const auto sets = neighbours.calls_to(game::fn::char_set_expression);
         ASSERT_EQ(sets.size(), k.set ? 1u : 0u) << k.name;
         if (k.set) {
-            EXPECT_EQ((std::vector<uint32_t>{sets[0].args[0], sets[0].args[1], sets[0].args[2], sets[0].args[3], sets[0].stack[0]}),
+            EXPECT_EQ((std::vector<uint32_t>{sets[0].address("c"), sets[0].u32("a1"), sets[0].u32("a2"), sets[0].u32("a3"), sets[0].u32("w4")}),
                       (std::vector<uint32_t>{c, k.e, k.m, k.t, 0})) << k.name;
         }
     }
@@ -219,12 +219,12 @@ TEST_F(AnimationCues, UnderWaterTheExpressionFollowsTheLife) {
         write_u32(bf::current_command_word, 0x77550010);
         neighbours.clear_calls();
         call(game::current_char_expression_in_water);
-        const auto sets = neighbours.calls_to(set_expression_at);
+        const auto sets = neighbours.calls_to(game::fn::char_set_expression);
         ASSERT_EQ(sets.size(), k.expression != 0 ? 1u : 0u) << k.water;
         if (k.expression != 0) {
-            EXPECT_EQ(sets[0].args[1], k.expression);
-            EXPECT_EQ(sets[0].args[2], 0u);
-            EXPECT_EQ(sets[0].args[3], 0x10u);
+            EXPECT_EQ(sets[0].u32("a1"), k.expression);
+            EXPECT_EQ(sets[0].u32("a2"), 0u);
+            EXPECT_EQ(sets[0].u32("a3"), 0x10u);
             EXPECT_EQ(read_u32(bf::current_command_word), (k.expression << 24) | 0x10);
         }
     }

@@ -3,21 +3,66 @@
 #include <bit>
 #include <tuple>
 
+#include "game/audio/listeners.h"
+#include "game/behaviours/block1/char_event_effects.h"
+#include "game/behaviours/block1/death_effects.h"
+#include "game/behaviours/block1/ground_impacts.h"
+#include "game/behaviours/block1/small_handlers.h"
+#include "game/behaviours/block2/heavy_impact.h"
+#include "game/behaviours/block2/stomp_bursts.h"
+#include "game/behaviours/block3/explosions.h"
+#include "game/behaviours/block3/joint_guns.h"
+#include "game/behaviours/block3/owner_effects.h"
+#include "game/behaviours/block4/follow_streaks.h"
+#include "game/behaviours/block4/glow_streaks.h"
+#include "game/behaviours/block4/joint_muzzle_guns.h"
+#include "game/behaviours/block4/small_queries.h"
+#include "game/behaviours/block4/twin_guns.h"
+#include "game/behaviours/common/footsteps.h"
+#include "game/behaviours/common/joints.h"
+#include "game/camera/camera.h"
 #include "game/char_behaviours/behaviour_frame.h"
 #include "game/char_behaviours/command_setters.h"
-#include "game/char_behaviours/external_routines.h"
+#include "game/char_behaviours/contact_callbacks.h"
 #include "game/char_behaviours/motion_setters.h"
 #include "game/characters/anim_state.h"
+#include "game/characters/attacks.h"
 #include "game/characters/character_record.h"
+#include "game/characters/idle_actions.h"
+#include "game/characters/player_life.h"
+#include "game/characters/turning.h"
+#include "game/debris_effects/bound_groups.h"
+#include "game/debris_effects/joint_ribbons.h"
+#include "game/debris_effects/preset_bursts.h"
+#include "game/debris_effects/puff_bursts.h"
+#include "game/debris_effects/rumble.h"
+#include "game/debris_effects/wavy_ribbons.h"
+#include "game/emitters/char_effect_dot.h"
+#include "game/emitters/char_sprays.h"
+#include "game/emitters/drip_emitters.h"
+#include "game/emitters/shard_burst.h"
+#include "game/fire_effects/death_impact_effects.h"
+#include "game/fire_effects/gun_fire.h"
+#include "game/framework/particle_clusters.h"
 #include "game/gfx/leaf_maths.h"
+#include "game/gfx/matrix.h"
 #include "game/hud/floor_contact.h"
+#include "game/lights/light_controllers.h"
+#include "game/spray_effects/char_spray_emitter.h"
+#include "game/spray_effects/holder_hooks.h"
+#include "game/spray_effects/spray_debris.h"
+#include "game/sprite_particles/emitter_presets.h"
+#include "game/sprite_particles/particle_bursts.h"
+#include "game/type_effects/joint_effects.h"
+#include "game/type_effects/quiet_routines.h"
+#include "game/type_effects/spawn_by_type.h"
+#include "support/game_neighbours.h"
 #include "support/handler_harness.h"
 
 namespace event_handlers_test {
 
 using game::vaddr;
 using namespace test;
-namespace at = game::char_behaviours_at;
 namespace bf = game::behaviour_frame;
 namespace cr = game::character_record;
 
@@ -67,79 +112,79 @@ TEST_F(EventHandlers, ForwardersCallTheirRoutinesWithTheirArgumentsInOrder) {
     write_u32(camera_records, cameras);
     write_u32(current_camera, 1);
     const std::vector<Forward> table = {
-        {0x1506F524, 0, {{at::msg_send_type2_code8, {C}}}},
-        {0x1506F8C0, 0, {{at::empty_callback_b, {C, 0, 0}}}},
-        {0x1506FBE8, 0, {{at::surface_handler_effect, {C, 70, 255, 0}}}},
-        {0x1506FC1C, 0, {{at::surface_handler_effect, {C, 40, 255, 0}}}},
-        {0x1506FC50, 0, {{at::trail_pair_cancel, {}}}},
-        {0x1506FC74, 0, {{at::trail_pair_delay_start, {C}}}},
-        {0x1506FC9C, 0, {{at::char_joint_ring_burst, {C, 255}}}},
-        {0x1506FCC8, 0, {{at::joint_stream_create, {C, 6, 255, 0}}}},
-        {0x1506FCFC, 0, {{at::joint_stream_create, {C, 5, 255, 0}}}},
-        {0x1506FDF0, 0, {{at::char_ground_debris, {C, 0}}}},
-        {0x1506FE1C, 0, {{at::char_ground_debris, {C, 1}}}},
-        {0x1506FE48, 0, {{at::char_ground_debris, {C, 0}}}},
-        {0x1506FE74, 0, {{at::char_ground_debris, {C, 1}}}},
-        {0x1506FEA0, 0, {{at::char_ground_debris, {C, 2}}}},
-        {0x1506FECC, 0, {{at::char_ground_debris, {C, 3}}}},
-        {0x1506FEF8, 0, {{at::empty_callback, {C, 0}}}},
-        {0x1506FF24, 0, {{at::empty_callback, {C, 1}}}},
-        {0x1506FF50, 0, {{at::char_spray_emitter_create, {C}}}},
-        {0x1506FF78, 0, {{at::char_stomp_effect, {C, 0, 1, 255}}}},
-        {0x1506FFAC, 0, {{at::char_stomp_effect, {C, 1, 1, 255}}}},
-        {0x1506FFE0, 0, {{at::char_stomp_effect, {C, 2, 1, 255}}}},
-        {0x15070014, 0, {{at::heavy_ground_impact, {C}}}},
-        {0x1507003C, 0, {{at::char_burst_by_class, {C, 0}}, {at::char_drip_emitter_spawn, {C, 0, 1000, 255, 0}}}},
-        {0x15070084, 0, {{at::char_ground_splash_burst, {C, 255, 1}}}},
-        {0x150700B4, 0, {{at::char_ground_splash_burst_wide, {C, 255, 1}}}},
-        {0x150700E4, 0, {{at::char_joint_effect, {C, 255, 1}}}},
-        {0x15070114, 0, {{at::effect_class41_wrap, {C, 255, 1}}}},
-        {0x150701F4, 0, {{at::explosion_effect_b, {C, 255, 1}}}},
-        {0x15070C18, 0, {{at::char_joint_chains_end, {C}}}},
-        {0x15071278, 0, {{at::shake_object_spawn, {C, 0, 1, 9}}}},
-        {0x150714E8, 0, {{at::char_spray_at_joints, {C, 0x800A2148, 0x800A2154, 7, fbits(1.0f), 255, 1}}}},
-        {0x15071544, 0, {{at::broadcast_event_code60, {C}}, {at::player_effect_spawn, {C, 4, 120, 255, 1}}}},
-        {0x1507158C, 0, {{at::broadcast_event_code60, {C}}, {at::player_effect_spawn, {C, 2, 120, 255, 1}}}},
-        {0x150715D4, 0, {{at::broadcast_event_code60, {C}}, {at::player_effect_spawn, {C, 3, 120, 255, 1}}}},
-        {0x15071668, 0, {{at::broadcast_char_code24, {C}}}},
-        {0x15071830, 0, {{at::char_sprite_rumble_light, {C, 255, 1}}}},
-        {0x15071860, 0, {{at::char_effects_release_notice, {C}}}},
-        {0x15071888, 0, {{at::char_spray_at_joints, {C, 0x800A1FB0, 0x800A1FBC, 5, fbits(2.5f), 255, 1}}}},
-        {0x15071998, 0, {{at::char_break_effects, {C, 0, 255, 1}}}},
-        {0x150719CC, 0, {{at::char_break_effects, {C, 1, 255, 1}}}},
-        {0x15071A00, 0, {{at::char_break_effects, {C, 2, 255, 1}}}},
-        {0x15071A34, 0, {{at::body_break_burst, {C, 255, 1}}}},
-        {0x15071D08, 0, {{at::char_joint_flash_random, {C, 255, 1}}}},
-        {0x15071DC8, 0, {{at::char_step_reactions, {C, W}}}},
-        {0x15071DF4, 0, {{at::char_surface_effect, {C, W}}}},
-        {0x15073078, 0, {{at::camera_shake_start, {CAM, W, 1}}}},
-        {0x15070690, 64, {{at::beam_start, {C, 2}}}},
-        {0x15070690, 60, {{at::beam_start, {C, 254}}}},
-        {0x150706C4, 63, {{at::broadcast_message4_code67, {C, 1}}}},
-        {0x15071628, 85, {{at::char_joint_beam_spawn, {C, 0, 255, 1}}}},
-        {0x1506F004, 0, {{at::type_shatter_chip, {C}}}},
-        {0x1506F02C, 0, {{at::handler_object_random, {C, 0xFF, 0}}}},
-        {0x1506F05C, 0, {{at::func_151925C4, {C, 50, 0xFF, 1}}}},
-        {0x1506F090, 0, {{at::func_151925C4, {C, 0xFFFFFFFF, 0xFF, 1}}}},
-        {0x1506F0C4, 0, {{at::char_joint_sparkle, {C, 0}}}},
-        {0x1506F0F0, 0, {{at::char_joint_sparkle, {C, 1}}}},
-        {0x1506F11C, 0, {{at::char_ground_impact, {C, 0, 0xFF}}}},
-        {0x1506F14C, 0, {{at::char_ground_impact, {C, 1, 0xFF}}}},
-        {0x1506F17C, 0, {{at::chunk_burst_sin, {C, 0xFF}}}},
-        {0x1506EFC8, 0, {{at::char_shed_particle, {C}}}},
+        {0x1506F524, 0, {{game::fn::msg_send_type2_code8.address, {C}}}},
+        {0x1506F8C0, 0, {{game::fn::empty_callback_b.address, {}}}},
+        {0x1506FBE8, 0, {{game::fn::surface_handler_effect.address, {C, 70, 255, 0}}}},
+        {0x1506FC1C, 0, {{game::fn::surface_handler_effect.address, {C, 40, 255, 0}}}},
+        {0x1506FC50, 0, {{game::fn::trail_pair_cancel.address, {}}}},
+        {0x1506FC74, 0, {{game::fn::trail_pair_delay_start.address, {C}}}},
+        {0x1506FC9C, 0, {{game::fn::char_joint_ring_burst.address, {C, 255}}}},
+        {0x1506FCC8, 0, {{game::fn::joint_stream_create.address, {C, 6, 255, 0}}}},
+        {0x1506FCFC, 0, {{game::fn::joint_stream_create.address, {C, 5, 255, 0}}}},
+        {0x1506FDF0, 0, {{game::fn::char_ground_debris.address, {C, 0}}}},
+        {0x1506FE1C, 0, {{game::fn::char_ground_debris.address, {C, 1}}}},
+        {0x1506FE48, 0, {{game::fn::char_ground_debris.address, {C, 0}}}},
+        {0x1506FE74, 0, {{game::fn::char_ground_debris.address, {C, 1}}}},
+        {0x1506FEA0, 0, {{game::fn::char_ground_debris.address, {C, 2}}}},
+        {0x1506FECC, 0, {{game::fn::char_ground_debris.address, {C, 3}}}},
+        {0x1506FEF8, 0, {{game::fn::empty_callback.address, {}}}},
+        {0x1506FF24, 0, {{game::fn::empty_callback.address, {}}}},
+        {0x1506FF50, 0, {{game::fn::char_spray_emitter_create.address, {C}}}},
+        {0x1506FF78, 0, {{game::fn::char_stomp_effect.address, {C, 0, 1, 255}}}},
+        {0x1506FFAC, 0, {{game::fn::char_stomp_effect.address, {C, 1, 1, 255}}}},
+        {0x1506FFE0, 0, {{game::fn::char_stomp_effect.address, {C, 2, 1, 255}}}},
+        {0x15070014, 0, {{game::fn::heavy_ground_impact.address, {C}}}},
+        {0x1507003C, 0, {{game::fn::char_burst_by_class.address, {C, 0}}, {game::fn::char_drip_emitter_spawn.address, {C, 0, 1000, 255, 0}}}},
+        {0x15070084, 0, {{game::fn::char_ground_splash_burst.address, {C, 255, 1}}}},
+        {0x150700B4, 0, {{game::fn::char_ground_splash_burst_wide.address, {C, 255, 1}}}},
+        {0x150700E4, 0, {{game::fn::char_joint_effect.address, {C, 255, 1}}}},
+        {0x15070114, 0, {{game::fn::effect_class41_wrap.address, {C}}}},
+        {0x150701F4, 0, {{game::fn::explosion_effect_b.address, {C, 255, 1}}}},
+        {0x15070C18, 0, {{game::fn::char_joint_chains_end.address, {C}}}},
+        {0x15071278, 0, {{game::fn::shake_object_spawn.address, {C, 0, 1, 9}}}},
+        {0x150714E8, 0, {{game::fn::char_spray_at_joints.address, {C, 0x800A2148, 0x800A2154, 7, fbits(1.0f), 255, 1}}}},
+        {0x15071544, 0, {{game::fn::broadcast_event_code60.address, {C}}, {game::fn::player_effect_spawn.address, {C, 4, 120, 255, 1}}}},
+        {0x1507158C, 0, {{game::fn::broadcast_event_code60.address, {C}}, {game::fn::player_effect_spawn.address, {C, 2, 120, 255, 1}}}},
+        {0x150715D4, 0, {{game::fn::broadcast_event_code60.address, {C}}, {game::fn::player_effect_spawn.address, {C, 3, 120, 255, 1}}}},
+        {0x15071668, 0, {{game::fn::broadcast_char_code24.address, {C}}}},
+        {0x15071830, 0, {{game::fn::char_sprite_rumble_light.address, {C, 255, 1}}}},
+        {0x15071860, 0, {{game::fn::char_effects_release_notice.address, {C}}}},
+        {0x15071888, 0, {{game::fn::char_spray_at_joints.address, {C, 0x800A1FB0, 0x800A1FBC, 5, fbits(2.5f), 255, 1}}}},
+        {0x15071998, 0, {{game::fn::char_break_effects.address, {C, 0, 255, 1}}}},
+        {0x150719CC, 0, {{game::fn::char_break_effects.address, {C, 1, 255, 1}}}},
+        {0x15071A00, 0, {{game::fn::char_break_effects.address, {C, 2, 255, 1}}}},
+        {0x15071A34, 0, {{game::fn::body_break_burst.address, {C, 255, 1}}}},
+        {0x15071D08, 0, {{game::fn::char_joint_flash_random.address, {C, 255, 1}}}},
+        {0x15071DC8, 0, {{game::fn::char_step_reactions.address, {C, W}}}},
+        {0x15071DF4, 0, {{test::char_surface_effect_address(), {C}}}},
+        {0x15073078, 0, {{game::fn::camera_shake_start.address, {CAM, W, 1}}}},
+        {0x15070690, 64, {{game::fn::beam_start.address, {C, 2}}}},
+        {0x15070690, 60, {{game::fn::beam_start.address, {C, 254}}}},
+        {0x150706C4, 63, {{game::fn::broadcast_message4_code67.address, {C, 1}}}},
+        {0x15071628, 85, {{game::fn::char_joint_beam_spawn.address, {C, 0, 255, 1}}}},
+        {0x1506F004, 0, {{game::fn::type_shatter_chip.address, {C}}}},
+        {0x1506F02C, 0, {{game::fn::handler_object_random.address, {C, 0xFF, 0}}}},
+        {0x1506F05C, 0, {{game::fn::func_151925C4.address, {C, 50, 0xFF, 1}}}},
+        {0x1506F090, 0, {{game::fn::func_151925C4.address, {C, 0xFFFFFFFF, 0xFF, 1}}}},
+        {0x1506F0C4, 0, {{game::fn::char_joint_sparkle.address, {C, 0}}}},
+        {0x1506F0F0, 0, {{game::fn::char_joint_sparkle.address, {C, 1}}}},
+        {0x1506F11C, 0, {{game::fn::char_ground_impact.address, {C, 0, 0xFF}}}},
+        {0x1506F14C, 0, {{game::fn::char_ground_impact.address, {C, 1, 0xFF}}}},
+        {0x1506F17C, 0, {{game::fn::chunk_burst_sin.address, {C, 0xFF}}}},
+        {0x1506EFC8, 0, {{game::fn::char_shed_particle.address, {C}}}},
         {0x1506DE04, 0,
-         {{at::char_spawn_puff_ahead, {slot, 10, 18, 12, 0x199, 4, 0xAA, 0xFF, 0}},
-          {at::char_spawn_puff_ahead, {slot, 10, 18, 12, 0x199, 4, 0xAA, 0xFF, 0}}}},
-        {0x150701C4, 0, {{at::char_gun_fire_d, {C, 255, 1}}}},
-        {0x15070760, 0, {{at::char_gun_fire_c, {C, 0, 255, 1}}}},
-        {0x15070794, 0, {{at::char_gun_fire_c, {C, 1, 255, 1}}}},
-        {0x150707C8, 0, {{at::char_gun_fire_e, {C, 255, 1}}}},
-        {0x150707F8, 0, {{at::gun_e_muzzle_burst, {C, 255, 1, 0, 0}}}},
-        {0x15070830, 0, {{at::func_150FE320, {C, 255, 1}}}},
-        {0x15070860, 0, {{at::gun_h_muzzle_burst, {C, 255, 1, 0, 0}}}},
-        {0x15071434, 0, {{at::char_gun_fire_b, {C, 1, 0, 255, 1}}}},
-        {0x15071470, 0, {{at::char_gun_fire_b, {C, 0, 0, 255, 1}}}},
-        {0x150714AC, 0, {{at::char_gun_fire_b, {C, 0, 1, 255, 1}}}},
+         {{game::fn::char_spawn_puff_ahead.address, {slot, 10, 18, 12, 0x199, 4, 0xAA, 0xFF, 0}},
+          {game::fn::char_spawn_puff_ahead.address, {slot, 10, 18, 12, 0x199, 4, 0xAA, 0xFF, 0}}}},
+        {0x150701C4, 0, {{game::fn::char_gun_fire_d.address, {C, 255, 1}}}},
+        {0x15070760, 0, {{game::fn::char_gun_fire_c.address, {C, 0, 255, 1}}}},
+        {0x15070794, 0, {{game::fn::char_gun_fire_c.address, {C, 1, 255, 1}}}},
+        {0x150707C8, 0, {{game::fn::char_gun_fire_e.address, {C, 255, 1}}}},
+        {0x150707F8, 0, {{game::fn::gun_e_muzzle_burst.address, {C, 255, 1, 0, 0}}}},
+        {0x15070830, 0, {{game::fn::func_150FE320.address, {C, 255, 1}}}},
+        {0x15070860, 0, {{game::fn::gun_h_muzzle_burst.address, {C, 255, 1, 0, 0}}}},
+        {0x15071434, 0, {{game::fn::char_gun_fire_b.address, {C, 1, 0, 255, 1}}}},
+        {0x15071470, 0, {{game::fn::char_gun_fire_b.address, {C, 0, 0, 255, 1}}}},
+        {0x150714AC, 0, {{game::fn::char_gun_fire_b.address, {C, 0, 1, 255, 1}}}},
     };
     for (const Forward& f : table) {
         std::vector<CallWords> expected = f.calls;
@@ -172,10 +217,10 @@ TEST_F(EventHandlers, WordEffectsOutsideTheirRangeDoNothing) {
         EXPECT_EQ(random->order(), "") << w;
     }
     // Inside it, the slot and the word's own parameters go on.
-    const std::vector<CallWords> emitter = {{at::emitter_preset_spawn_c, {slot, 60, 120, 2, 0xFF, 0}}};
+    const std::vector<CallWords> emitter = {{game::fn::emitter_preset_spawn_c.address, {slot, 60, 120, 2, 0xFF, 0}}};
     run(0x1506DE84, 7);
     EXPECT_EQ(calls_like(emitter), emitter);
-    const std::vector<CallWords> stream = {{at::char_joint_beam_pair, {1}}};
+    const std::vector<CallWords> stream = {{game::fn::char_joint_beam_pair.address, {1}}};
     run(0x1506DE84, 10);
     EXPECT_EQ(calls_like(stream), stream);
 }
@@ -188,24 +233,24 @@ TEST_F(EventHandlers, DustRingsNeedJointMatrices) {
     write_f32(c + cr::scale_x, 2.0f);
     run(0x1506E2CC, 0);
     // The small ring: four corners of joint 0 at 100 units, the burst at the floor.
-    const std::vector<CallWords> burst = calls_to(at::particle_burst_spawn, 10);
+    const std::vector<CallWords> burst = calls_to(game::fn::particle_burst_spawn, 10);
     ASSERT_EQ(burst.size(), 1u);
     EXPECT_EQ(std::vector<uint32_t>(burst[0].words.begin() + 3, burst[0].words.end()),
               (std::vector<uint32_t>{5, fbits(1.0f), 0, 4, 4, 0xFF, 0}));
-    EXPECT_EQ(neighbours.count(at::mtx_xform_point), 4u);
-    EXPECT_EQ(neighbours.count(at::effect_class6_create), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::mtx_xform_point), 4u);
+    EXPECT_EQ(neighbours.count(game::fn::effect_class6_create), 0u);
 }
 
 TEST_F(EventHandlers, GlowShakeWrappersPickTheirJoint) {
     give_joints();
     for (auto [wrapper, joint] : {std::pair{0x15071230u, 2u}, std::pair{0x15071254u, 1u}}) {
         run(wrapper, 0);
-        const std::vector<CallWords> sprite = calls_to(at::sprite_follow_spawn, 2);
+        const std::vector<CallWords> sprite = calls_to(game::fn::sprite_follow_spawn, 2);
         ASSERT_EQ(sprite.size(), 1u);
         EXPECT_EQ(sprite[0].words[1], joint);
-        EXPECT_EQ(calls_to(at::joint_point_to_world, 3)[0].words[2], read_u32(c + cr::joints) + 64 * joint);
-        EXPECT_EQ(neighbours.count(at::rumble_at_position), 1u);
-        EXPECT_EQ(calls_to(at::view_shake_at_position, 5)[0].words[4], 5u);
+        EXPECT_EQ(calls_to(game::fn::joint_point_to_world, 3)[0].words[2], read_u32(c + cr::joints) + 64 * joint);
+        EXPECT_EQ(neighbours.count(game::fn::rumble_at_position), 1u);
+        EXPECT_EQ(calls_to(game::fn::view_shake_at_position, 5)[0].words[4], 5u);
     }
 }
 
@@ -230,7 +275,7 @@ TEST_F(EventHandlers, GlowShakeDrawsInItsOrderFromTheGameGenerator) {
     // The light takes the point by address: three integers.
     uint32_t lifetime = 0;
     std::vector<int32_t> point;
-    neighbours.fake(at::light_at_position, [&](uint8_t* rd, recomp_context* cx) {
+    neighbours.fake(game::fn::light_at_position, [&](uint8_t* rd, recomp_context* cx) {
         lifetime = game::read_u16(rd, static_cast<uint32_t>(cx->r4) + 2);
         const vaddr p = static_cast<uint32_t>(cx->r5);
         point = {game::read_s32(rd, p), game::read_s32(rd, p + 4), game::read_s32(rd, p + 8)};
@@ -238,14 +283,14 @@ TEST_F(EventHandlers, GlowShakeDrawsInItsOrderFromTheGameGenerator) {
 
     run(0x15071254, 0);
     EXPECT_EQ(random->order(), "RRUURUU");
-    const std::vector<CallWords> sprite = calls_to(at::sprite_follow_spawn, 8);
+    const std::vector<CallWords> sprite = calls_to(game::fn::sprite_follow_spawn, 8);
     ASSERT_EQ(sprite.size(), 1u);
     EXPECT_EQ(read_f32(sprite[0].words[4]), pair0);
     EXPECT_EQ(read_f32(sprite[0].words[4] + 4), pair1);
     EXPECT_EQ(sprite[0].words[5], r1 % 5 + 5);
     EXPECT_EQ(sprite[0].words[6], r2 % 156 + 100);
     EXPECT_EQ(sprite[0].words[7], fbits(u * 4000.0f + 4000.0f));
-    const std::vector<CallWords> light = calls_to(at::light_at_position, 11);
+    const std::vector<CallWords> light = calls_to(game::fn::light_at_position, 11);
     ASSERT_EQ(light.size(), 1u);
     EXPECT_EQ(light[0].words[2], 55 + size % 201);
     EXPECT_EQ(std::vector<uint32_t>(light[0].words.begin() + 3, light[0].words.end()),
@@ -259,12 +304,12 @@ TEST_F(EventHandlers, GlowShakeDrawsInItsOrderFromTheGameGenerator) {
 // character's floor, and no byte of the character is written.
 TEST_F(EventHandlers, DebrisCuesTakeTheFloorContactIntoTheirFrame) {
     give_joints();
-    enter(at::floor_contact_from_object, game::floor_contact_from_object);
+    enter(game::fn::floor_contact_from_object.address, game::floor_contact_from_object);
     write_f32(c + cr::floor_y, -12.5f);
     std::vector<uint32_t> before;
     for (vaddr a = c; a < c + 40; a += 4) before.push_back(read_u32(a));
     float height = 0.0f;
-    neighbours.fake(at::debris_and_effect_burst, [&](uint8_t* rd, recomp_context* cx) {
+    neighbours.fake(game::fn::debris_and_effect_burst, [&](uint8_t* rd, recomp_context* cx) {
         height = game::read_f32(rd, static_cast<uint32_t>(cx->r5));
     });
     random->script_u32({0, 1, 0, 0});  // the first offset; a burst; debris and effect; no particle burst
@@ -275,19 +320,51 @@ TEST_F(EventHandlers, DebrisCuesTakeTheFloorContactIntoTheirFrame) {
     EXPECT_EQ(after, before);
 }
 
+// The contact burst takes the floor under the touched character the same
+// way, into its own frame: the burst gets the touched character's floor, and
+// neither character is written.
+TEST_F(EventHandlers, TheContactBurstTakesTheTouchedCharactersFloor) {
+    enter(game::fn::floor_contact_from_object.address, game::floor_contact_from_object);
+    const vaddr touched = plant(5, 31);
+    write_f32(c + cr::floor_y, 40.0f);
+    write_f32(touched + cr::floor_y, -7.25f);
+    write_u8(touched + cr::reaction_set, 0x85);  // the low 7 bits pick the burst
+    std::vector<uint32_t> before;
+    for (vaddr a : {c, touched}) {
+        for (vaddr w = a; w < a + cr::size; w += 4) before.push_back(read_u32(w));
+    }
+    float height = 0.0f;
+    neighbours.fake(game::fn::particle_burst_dir_wrap, [&](uint8_t* rd, recomp_context* cx) {
+        height = game::load(rd, U32(cx->r5), game::floor_contact::height);
+    });
+    call(game::contact_cb_burst_if_239, c, touched, 0x80300000u);
+    ASSERT_EQ(neighbours.count(game::fn::particle_burst_dir_wrap), 1u);
+    EXPECT_EQ(height, -7.25f) << "the touched character's floor";
+    std::vector<uint32_t> after;
+    for (vaddr a : {c, touched}) {
+        for (vaddr w = a; w < a + cr::size; w += 4) after.push_back(read_u32(w));
+    }
+    EXPECT_EQ(after, before) << "the characters are read, never written";
+
+    neighbours.clear_calls();
+    write_u8(touched + cr::reaction_set, 4);
+    call(game::contact_cb_burst_if_239, c, touched, 0x80300000u);
+    EXPECT_EQ(neighbours.count(game::fn::particle_burst_dir_wrap), 0u) << "another set: no burst";
+}
+
 TEST_F(EventHandlers, GroundFlashComesFromTheHitSource) {
     const vaddr flash = 0x15070CDC;  // argument 1
     run(flash, 0);
-    EXPECT_EQ(calls_to(at::char_ground_flash, 2), (std::vector<CallWords>{{at::char_ground_flash, {c, c}}}));
+    EXPECT_EQ(calls_to(game::fn::char_ground_flash, 2), (std::vector<CallWords>{{game::fn::char_ground_flash.address, {c, c}}}));
     write_u8(c + 0x124, 3);  // slot + 1 of the source
     run(flash, 0);
-    const std::vector<CallWords> k = calls_to(at::char_ground_flash, 4);
+    const std::vector<CallWords> k = calls_to(game::fn::char_ground_flash, 4);
     ASSERT_EQ(k.size(), 1u);
     EXPECT_EQ(k[0].words[0], game::character_of_slot(2));
     EXPECT_EQ(k[0].words[3], 1u);
     write_u8(c + 0x124, 200);  // past the records: the character itself
     run(flash, 0);
-    EXPECT_EQ(calls_to(at::char_ground_flash, 1)[0].words[0], c);
+    EXPECT_EQ(calls_to(game::fn::char_ground_flash, 1)[0].words[0], c);
 }
 
 TEST_F(EventHandlers, JointCuesSkipACharacterHiddenInEveryView) {
@@ -305,7 +382,7 @@ TEST_F(EventHandlers, LitModelDescriptorsAreBuiltInTheFrame) {
     write_u8(c + cr::id, 0x42);
     write_f32(0x80099EBC, 3.25f);
     std::vector<uint8_t> desc;
-    neighbours.fake(at::char_joint_lit_model, [&](uint8_t* rd, recomp_context* cx) {
+    neighbours.fake(game::fn::char_joint_lit_model, [&](uint8_t* rd, recomp_context* cx) {
         desc.resize(284);
         game::read_bytes(rd, static_cast<uint32_t>(cx->r5), desc.data(), desc.size());
     });
@@ -329,7 +406,7 @@ TEST_F(EventHandlers, LitModelDescriptorsAreBuiltInTheFrame) {
         EXPECT_EQ(desc[0x3B], k.value);
         EXPECT_EQ(desc[0x54], k.flags);
         for (size_t unlisted : {0x4Du, 0x55u, 0x57u, 0x96u, 0x97u}) EXPECT_EQ(desc[unlisted], 0) << unlisted;
-        const std::vector<uint32_t> words = calls_to(at::char_joint_lit_model, 4)[0].words;
+        const std::vector<uint32_t> words = calls_to(game::fn::char_joint_lit_model, 4)[0].words;
         EXPECT_EQ(words[0], 0u);
         EXPECT_EQ(words[2], 255u);
         EXPECT_EQ(words[3], 0u);
@@ -340,9 +417,9 @@ TEST_F(EventHandlers, WeaponCues) {
     // Fire by event kind: the variant counts from kind 19.
     for (auto [kind, variant] : {std::pair{19u, 0u}, std::pair{18u, 255u}}) {
         run(0x1506FB60, 0, kind);
-        EXPECT_EQ(calls_like({{at::player_weapon_mode, {}}, {at::char_gun_fire, {c, variant, 0, 0, 0xFFFFFFFF, 255, 0}}}),
-                  (std::vector<CallWords>{{at::player_weapon_mode, {}},
-                                          {at::char_gun_fire, {c, variant, 0, 0, 0xFFFFFFFF, 255, 0}}}));
+        EXPECT_EQ(calls_like({{game::fn::player_controller_byte_7d.address, {}}, {game::fn::char_gun_fire.address, {c, variant, 0, 0, 0xFFFFFFFF, 255, 0}}}),
+                  (std::vector<CallWords>{{game::fn::player_controller_byte_7d.address, {}},
+                                          {game::fn::char_gun_fire.address, {c, variant, 0, 0, 0xFFFFFFFF, 255, 0}}}));
     }
     // The two guns: each hidden part keeps its gun quiet.
     struct Guns {
@@ -353,14 +430,14 @@ TEST_F(EventHandlers, WeaponCues) {
         write_u32(c + cr::part_flags, g.hidden);
         run(0x150706F8, 0);
         std::vector<uint32_t> fired;
-        for (const CallWords& k : calls_to(at::char_gun_fire_h, 2)) fired.push_back(k.words[1]);
+        for (const CallWords& k : calls_to(game::fn::char_gun_fire_h, 2)) fired.push_back(k.words[1]);
         EXPECT_EQ(fired, g.fired) << g.hidden;
     }
     // The aimed attack: a pitch byte of -1 is -200 angle units.
     plant(slot, 30, true);
     write_u8(c + cr::lean, 0xFF);
     run(0x15072F10, 0);
-    const std::vector<CallWords> aim = calls_to(at::vec_from_yaw16_pitch, 3);
+    const std::vector<CallWords> aim = calls_to(game::fn::vec_from_yaw16_pitch, 3);
     ASSERT_EQ(aim.size(), 1u);
     EXPECT_NEAR(std::bit_cast<float>(aim[0].words[2]), -1.0986f, 1e-4f);
     EXPECT_EQ(static_cast<int16_t>(read_u16(read_u32(c + cr::player_state) + 0x24)), -1);
@@ -401,7 +478,7 @@ TEST_F(EventHandlers, DamageEqualToHealthKillsBoth) {
     EXPECT_EQ(read_u8(player + cr::life), 0);
     EXPECT_EQ(read_u8(c + cr::life), 0);
     EXPECT_EQ(read_u8(player + cr::hit_immunity), 255);
-    EXPECT_EQ(calls_like({{at::func_1507CD64, {player, 6}}}), (std::vector<CallWords>{{at::func_1507CD64, {player, 6}}}));
+    EXPECT_EQ(calls_like({{game::fn::func_1507CD64.address, {player, 6}}}), (std::vector<CallWords>{{game::fn::func_1507CD64.address, {player, 6}}}));
 }
 
 TEST_F(EventHandlers, HitSourceHoldsSlotPlusOne) {
@@ -414,8 +491,8 @@ TEST_F(EventHandlers, HitSourceHoldsSlotPlusOne) {
     write_u8(c + cr::target, 3);
     write_f32(c + cr::pos + 4, 77.0f);
     run(0x15073A50, 0x40000007);
-    EXPECT_EQ(calls_like({{at::char_hit_from_object, {source, 7, 0, slot}}}),
-              (std::vector<CallWords>{{at::char_hit_from_object, {source, 7, 0, slot}}}));
+    EXPECT_EQ(calls_like({{game::fn::char_hit_from_object.address, {source, 7, 0, slot}}}),
+              (std::vector<CallWords>{{game::fn::char_hit_from_object.address, {source, 7, 0, slot}}}));
     EXPECT_EQ(read_f32(source + cr::fall_start_y), 77.0f);
     EXPECT_EQ(read_u8(source + cr::hit_immunity), 20);
     write_u8(c + cr::target, 27);  // past the records
@@ -440,13 +517,13 @@ TEST_F(EventHandlers, FollowUpAnimations) {
         std::vector<CallWords> calls;
     };
     const std::vector<Case> cases = {
-        {0x15072B44, 628, 0, {{at::char_set_animation, {C, 623, fbits(1.0f), fbits(4.0f)}}}},
-        {0x15072B44, 625, 0, {{at::char_set_animation, {C, 626, fbits(1.0f), fbits(4.0f)}}}},
-        {0x15072B44, 266, 0, {{at::char_set_animation, {C, 266, fbits(1.0f), fbits(4.0f)}}}},
-        {0x15072B44, 268, 0, {{at::func_1507F640, {}}}},
-        {0x15072B44, 268, 1, {{at::char_set_animation, {C, 266, fbits(1.0f), fbits(4.0f)}}}},
+        {0x15072B44, 628, 0, {{game::fn::char_set_animation.address, {C, 623, fbits(1.0f), fbits(4.0f)}}}},
+        {0x15072B44, 625, 0, {{game::fn::char_set_animation.address, {C, 626, fbits(1.0f), fbits(4.0f)}}}},
+        {0x15072B44, 266, 0, {{game::fn::char_set_animation.address, {C, 266, fbits(1.0f), fbits(4.0f)}}}},
+        {0x15072B44, 268, 0, {{game::fn::func_1507F640.address, {}}}},
+        {0x15072B44, 268, 1, {{game::fn::char_set_animation.address, {C, 266, fbits(1.0f), fbits(4.0f)}}}},
         {0x15072B44, 999, 0, {}},
-        {0x15072AF8, 65535, 0, {{at::char_set_animation, {C, 0, fbits(1.0f), fbits(6.0f)}}}},
+        {0x15072AF8, 65535, 0, {{game::fn::char_set_animation.address, {C, 0, fbits(1.0f), fbits(6.0f)}}}},
     };
     for (const Case& k : cases) {
         write_u16(c + cr::anim_id, k.anim);
@@ -460,7 +537,7 @@ TEST_F(EventHandlers, FollowUpAnimations) {
     run(0x15071E58, 0x00001234);
     EXPECT_EQ(read_u16(c + cr::move_anim), 0x12);
     EXPECT_EQ(read_f32(bf::anim_event_result), 52.0f);
-    EXPECT_EQ(calls_to(at::char_set_animation, 5)[0].words,
+    EXPECT_EQ(calls_to(game::fn::char_set_animation, 5)[0].words,
               (std::vector<uint32_t>{c, 0x12, 0x3F99999A, fbits(3.0f), fbits(52.0f)}));
 }
 
@@ -471,19 +548,19 @@ TEST_F(EventHandlers, TryCountWrapsAndSkips) {
     random->script_u32({0});
     run(0x15072A7C, 0);
     EXPECT_EQ(read_u8(p + 0x1A9), 0);
-    EXPECT_EQ(neighbours.count(at::char_set_animation), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::char_set_animation), 0u);
     write_u8(p + 0x1A9, 7);  // the eighth try always starts it
     random->script_u32({7});
     run(0x15072A7C, 0);
-    EXPECT_EQ(calls_to(at::char_set_animation, 2), (std::vector<CallWords>{{at::char_set_animation, {c, 394}}}));
+    EXPECT_EQ(calls_to(game::fn::char_set_animation, 2), (std::vector<CallWords>{{game::fn::char_set_animation.address, {c, 394}}}));
 }
 
 TEST_F(EventHandlers, LifeIsLostUnlessTheCutsceneFlagIsOne) {
     for (auto [flag, lost] : {std::pair{0, true}, std::pair{1, false}, std::pair{2, true}}) {
         write_u8(bf::cutscene_flag, static_cast<uint8_t>(flag));
         run(0x1506D538, 0);
-        EXPECT_EQ(calls_like({{at::player_lose_life, {slot}}}),
-                  lost ? (std::vector<CallWords>{{at::player_lose_life, {slot}}}) : std::vector<CallWords>{})
+        EXPECT_EQ(calls_like({{game::fn::player_lose_life.address, {slot}}}),
+                  lost ? (std::vector<CallWords>{{game::fn::player_lose_life.address, {slot}}}) : std::vector<CallWords>{})
             << flag;
     }
 }
@@ -548,8 +625,8 @@ TEST_F(EventHandlers, EventListControl) {
 
 TEST_F(EventHandlers, ListenerOverrideSwitchesOffOnce) {
     plant(slot, 1, true);
-    const std::vector<CallWords> on = {{at::sound_listener_set_override2, {5}}};
-    const std::vector<CallWords> off = {{at::sound_listener_set_override2, {0}}};
+    const std::vector<CallWords> on = {{game::fn::sound_listener_set_override2.address, {5}}};
+    const std::vector<CallWords> off = {{game::fn::sound_listener_set_override2.address, {0}}};
     run(0x15074664, 1);
     EXPECT_EQ(calls_like(on), on);
     run(0x15074664, 0);
@@ -563,9 +640,9 @@ TEST_F(EventHandlers, PlayerFireCueShakesThePartnerAndAims) {
     write_u8(0x800E0BCE, 3);  // slot 0's partner
     run(0x15070300, 0);
     const vaddr partner = game::character_of_slot(3);
-    EXPECT_EQ(calls_to(at::rumble_random, 1),
-              (std::vector<CallWords>{{at::rumble_random, {player}}, {at::rumble_random, {partner}}}));
-    const std::vector<CallWords> effects = calls_to(at::char_weapon_effects, 6);
+    EXPECT_EQ(calls_to(game::fn::rumble_random, 1),
+              (std::vector<CallWords>{{game::fn::rumble_random.address, {player}}, {game::fn::rumble_random.address, {partner}}}));
+    const std::vector<CallWords> effects = calls_to(game::fn::char_weapon_effects, 6);
     ASSERT_EQ(effects.size(), 1u);
     EXPECT_EQ(effects[0].words[0], player);
     EXPECT_EQ(effects[0].words[1], partner);
@@ -581,10 +658,10 @@ TEST_F(EventHandlers, WeaponBurstModeByRoom) {
     for (auto [room, mode] : {std::pair{43u, 3u}, std::pair{42u, 0u}}) {
         write_u32(0x800BE9F0, room);
         run(0x15070144, 0);
-        const std::vector<CallWords> effects = calls_to(at::char_weapon_effects, 4);
+        const std::vector<CallWords> effects = calls_to(game::fn::char_weapon_effects, 4);
         ASSERT_EQ(effects.size(), 1u);
         EXPECT_EQ(effects[0].words[3], mode) << room;
-        EXPECT_EQ(calls_to(at::rumble_random, 1), (std::vector<CallWords>{{at::rumble_random, {c}}}));
+        EXPECT_EQ(calls_to(game::fn::rumble_random, 1), (std::vector<CallWords>{{game::fn::rumble_random.address, {c}}}));
     }
 }
 

@@ -4,7 +4,7 @@
 #include "behaviour_fixture.h"
 #include "game/char_behaviours/move_control.h"
 #include "game/characters/char_type_info.h"
-#include "game/characters/external_routines.h"
+#include "game/characters/character_life.h"
 #include "game/characters/turning.h"
 #include "game/frame.h"
 #include "support/game_maths.h"
@@ -286,14 +286,14 @@ TEST_F(MoveControl, WaitsRepeatWhileAirborneAndRemovalsStopFirst) {
         EXPECT_EQ(read_u16(c + cr::move_timer), k.repeats ? 99 : 0) << int(k.h) << " " << k.above;
     }
     std::vector<uint16_t> timers;
-    neighbours.fake(game::characters_at::char_remove,
+    neighbours.fake(game::fn::char_remove,
                     [&](uint8_t* r, recomp_context*) { timers.push_back(game::read_u16(r, c + cr::move_timer)); });
     call(game::move_op_remove_self_long);
     call(game::move_op_remove_self);
     EXPECT_EQ(timers, (std::vector<uint16_t>{10000, 1000}));
-    for (const NeighbourCall& k : neighbours.calls_to(game::characters_at::char_remove)) {
-        EXPECT_EQ(k.args[0], c);
-        EXPECT_EQ(k.args[1], 1u);
+    for (const test::DeclaredCall& k : neighbours.calls_to(game::fn::char_remove)) {
+        EXPECT_EQ(k.address("c"), c);
+        EXPECT_EQ(k.u32("mode"), 1u);
     }
 }
 

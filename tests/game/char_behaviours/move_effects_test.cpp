@@ -1,10 +1,27 @@
 #include <vector>
 
+#include "game/attach_effects/attach_list.h"
+#include "game/attach_effects/piece_bursts.h"
+#include "game/audio/character_sounds.h"
+#include "game/audio/music_tracks.h"
 #include "game/audio/names.h"
-#include "game/char_behaviours/external_routines.h"
+#include "game/audio/speech.h"
+#include "game/camera/camera.h"
 #include "game/char_behaviours/move_effects.h"
 #include "game/characters/character_frame.h"
+#include "game/characters/character_life.h"
+#include "game/characters/character_services.h"
+#include "game/characters/character_sounds.h"
+#include "game/characters/expressions.h"
+#include "game/characters/visibility.h"
+#include "game/chardraw/model_parts.h"
+#include "game/chardraw/tint_faces_riders.h"
+#include "game/gfx/leaf_maths.h"
+#include "game/hud/floor_contact.h"
+#include "game/lights/quad_effects.h"
+#include "game/type_effects/joint_effects.h"
 #include "move_scene.h"
+#include "support/game_neighbours.h"
 #include "support/handler_harness.h"
 
 namespace move_effects_test {
@@ -13,32 +30,31 @@ using game::vaddr;
 using namespace test;
 namespace bf = game::behaviour_frame;
 namespace cr = game::character_record;
-namespace at = game::char_behaviours_at;
-namespace audio_at = game::audio_at;
 
 // Every routine the operations reach is a recording fake.
 class MoveEffects : public MoveScene {
 protected:
     void SetUp() override {
         MoveScene::SetUp();
-        for (vaddr a : at::neighbours) {
-            if (a != at::rand_u32 && a != at::rand_unit) neighbours.fake(a);
+        for (vaddr a : char_behaviour_neighbours()) {
+            if (a != game::fn::rand_u32.address && a != game::fn::rand_unit.address) neighbours.fake(a);
         }
-        for (vaddr a : {audio_at::sound_play_character_once, audio_at::music_set_fade1, audio_at::sound_play_speech_nearest,
-                        audio_at::sound_play_character_effect, audio_at::sound_play_character_voice,
-                        audio_at::sound_stop_character_effect, audio_at::sound_stop_character_voice}) {
-            neighbours.fake(a);
-        }
+        neighbours.fake(game::fn::sound_play_character_once);
+        neighbours.fake(game::fn::music_set_fade1);
+        neighbours.fake(game::fn::sound_play_speech_nearest);
+        neighbours.fake(game::fn::sound_play_character_effect);
+        neighbours.fake(game::fn::sound_play_character_voice);
+        neighbours.fake(game::fn::sound_stop_character_effect);
+        neighbours.fake(game::fn::sound_stop_character_voice);
         write_f32(game::move_effects::scale_unit, 0.01f);
     }
     // The calls made, each as its callee and first n argument words.
     std::vector<std::vector<uint32_t>> calls(size_t n) {
         std::vector<std::vector<uint32_t>> out;
         for (const NeighbourCall& k : neighbours.calls()) {
-            if (k.vram == at::rand_u32 || k.vram == at::rand_unit) continue;
+            if (k.vram == game::fn::rand_u32.address || k.vram == game::fn::rand_unit.address) continue;
             std::vector<uint32_t> row{k.vram};
-            for (size_t i = 0; i < n && i < 4; i++) row.push_back(k.args[i]);
-            for (size_t i = 4; i < n; i++) row.push_back(k.stack[i - 4]);
+            for (uint32_t word : test::declared_words(k, n)) row.push_back(word);
             out.push_back(row);
         }
         neighbours.clear_calls();
@@ -119,7 +135,7 @@ TEST_F(MoveEffects, ScaleAndRandomRamp) {
     EXPECT_EQ(read_f32(c + cr::scale_y), 1.0f);
     EXPECT_EQ(read_f32(c + cr::base_scale_x), -0.01f);
     EXPECT_EQ(read_f32(c + cr::base_scale_y), 1.0f);
-    EXPECT_EQ(calls(3), (std::vector<std::vector<uint32_t>>{{at::char_set_scale, c, fbits(-0.01f), fbits(1.0f)}}));
+    EXPECT_EQ(calls(3), (std::vector<std::vector<uint32_t>>{{game::fn::char_set_scale.address, c, fbits(-0.01f), fbits(1.0f)}}));
 
     draws->script_u32({13});
     run(game::move_op_ramp_set, {10, 0, 0, 5});
@@ -142,37 +158,37 @@ TEST_F(MoveEffects, SoundsEffectsAndLooksReachTheirRoutines) {
         Calls expect;
     } const cases[] = {
         {"channel sound", game::move_op_sound_channel, {0x01, 0x02, 6, 0}, {}, 7,
-         {{at::char_sound_play_channel, 0x102, c, 32000, 0xFFFFFF9C, 500, 2500, 6}}},
+         {{game::fn::char_sound_play_channel.address, 0x102, c, 32000, 0xFFFFFF9C, 500, 2500, 6}}},
         {"sound once", game::move_op_sound_once, {0x01, 0x02, 3, 0}, {}, 5,
-         {{audio_at::sound_play_character_once, 0x102, c, 384, 500, 2500}}},
+         {{game::fn::sound_play_character_once.address, 0x102, c, 384, 500, 2500}}},
         {"sound once of 0 plays nothing", game::move_op_sound_once, {0, 0, 3, 0}, {}, 5, {}},
-        {"music", game::move_op_music_param, {4, 0, 0, 0}, {}, 1, {{audio_at::music_set_fade1, 4}}},
+        {"music", game::move_op_music_param, {4, 0, 0, 0}, {}, 1, {{game::fn::music_set_fade1.address, 4}}},
         {"effect 13 above the character", game::move_op_effect13, {}, {}, 6,
-         {{at::effect_class13_create, 10, 105, 0xFFFFFFFD, fbits(0.45f), 255, 0}}},
-        {"message", game::move_op_burst_or_message, {0, 0, 0, 0}, {}, 1, {{at::msg_send_type2_code8, c}}},
+         {{game::fn::effect_class13_create.address, 10, 105, 0xFFFFFFFD, fbits(0.45f), 255, 0}}},
+        {"message", game::move_op_burst_or_message, {0, 0, 0, 0}, {}, 1, {{game::fn::msg_send_type2_code8.address, c}}},
         {"op0 2: nothing", game::move_op_burst_or_message, {2, 0, 0, 0}, {}, 1, {}},
-        {"alpha at once", game::move_op_alpha_set, {90, 0, 0, 0}, {}, 5, {{at::char_fade, c, 1, 90, 0, 0}}},
-        {"fade in", game::move_op_fade_or_tint, {90, 4, 1, 0}, {}, 5, {{at::char_fade, c, 1, 90, 4, 0}}},
-        {"fade out", game::move_op_fade_or_tint, {90, 4, 0, 0}, {}, 5, {{at::char_fade, c, 2, 90, 4, 0}}},
-        {"tint 2", game::move_op_fade_or_tint, {90, 4, 0, 1}, {}, 2, {{at::char_tint_set_mode2, c, 90}}},
-        {"tint 3", game::move_op_fade_or_tint, {90, 4, 1, 1}, {}, 2, {{at::char_tint_set_mode3, c, 90}}},
-        {"part mask", game::move_op_part_mask, {3, 0, 0, 0}, {}, 3, {{at::char_part_mask_add, c, 3, 0xFFFFFFFF}}},
+        {"alpha at once", game::move_op_alpha_set, {90, 0, 0, 0}, {}, 5, {{game::fn::char_fade.address, c, 1, 90, 0, 0}}},
+        {"fade in", game::move_op_fade_or_tint, {90, 4, 1, 0}, {}, 5, {{game::fn::char_fade.address, c, 1, 90, 4, 0}}},
+        {"fade out", game::move_op_fade_or_tint, {90, 4, 0, 0}, {}, 5, {{game::fn::char_fade.address, c, 2, 90, 4, 0}}},
+        {"tint 2", game::move_op_fade_or_tint, {90, 4, 0, 1}, {}, 2, {{game::fn::char_tint_set_mode2.address, c, 90}}},
+        {"tint 3", game::move_op_fade_or_tint, {90, 4, 1, 1}, {}, 2, {{game::fn::char_tint_set_mode3.address, c, 90}}},
+        {"part mask", game::move_op_part_mask, {3, 0, 0, 0}, {}, 3, {{game::fn::char_part_mask_add.address, c, 3, 0xFFFFFFFF}}},
         {"part mask entry signed", game::move_op_part_mask_n, {3, 0xFE, 0, 0}, {}, 3,
-         {{at::char_part_mask_add, c, 3, 0xFFFFFFFE}}},
-        {"effect sound", game::move_op_effect_sound, {0x01, 0x02, 0, 0}, {}, 2, {{at::char_effect_sound, 0x102, c}}},
+         {{game::fn::char_part_mask_add.address, c, 3, 0xFFFFFFFE}}},
+        {"effect sound", game::move_op_effect_sound, {0x01, 0x02, 0, 0}, {}, 2, {{game::fn::char_effect_sound.address, 0x102, c}}},
         {"one of three", game::move_op_effect_sound_random, {0x01, 0x02, 3, 0}, {8}, 2,
-         {{at::char_effect_sound, 0x104, c}}},
+         {{game::fn::char_effect_sound.address, 0x104, c}}},
         {"once, random, 16 bits", game::move_op_sound_once_random, {4, 0, 0xFF, 0xFF}, {6}, 2,
-         {{at::char_sound_once, 0x0001, c}}},
+         {{game::fn::char_sound_once.address, 0x0001, c}}},
         {"speech", game::move_op_speech, {0x01, 0x02, 0, 0}, {}, 5,
-         {{audio_at::sound_play_speech_nearest, 0x102, c, 24000, 500, 2500}}},
-        {"expression held", game::move_op_expression, {7, 5, 0, 2}, {}, 5, {{at::char_set_expression, c, 7, 2, 0xFFFF, 0}}},
-        {"expression timed", game::move_op_expression, {7, 5, 9, 2}, {}, 5, {{at::char_set_expression, c, 7, 2, 9, 0}}},
-        {"base expression", game::move_op_base_expression, {3, 0, 0, 0}, {}, 2, {{at::char_set_base_expression, c, 3}}},
-        {"detach", game::move_op_detach, {4, 0, 0, 0}, {}, 2, {{at::char_detach, c, 4}}},
+         {{game::fn::sound_play_speech_nearest.address, 0x102, c, 24000, 500, 2500}}},
+        {"expression held", game::move_op_expression, {7, 5, 0, 2}, {}, 5, {{game::fn::char_set_expression.address, c, 7, 2, 0xFFFF, 0}}},
+        {"expression timed", game::move_op_expression, {7, 5, 9, 2}, {}, 5, {{game::fn::char_set_expression.address, c, 7, 2, 9, 0}}},
+        {"base expression", game::move_op_base_expression, {3, 0, 0, 0}, {}, 2, {{game::fn::char_set_base_expression.address, c, 3}}},
+        {"detach", game::move_op_detach, {4, 0, 0, 0}, {}, 2, {{game::fn::char_detach.address, c, 4}}},
         {"shake the current camera", game::move_op_camera_shake, {2, 1, 0, 0}, {}, 3,
-         {{at::camera_shake_start, 0x80717000 + 2 * 2464, 2, 1}}},
-        {"attachment message", game::move_op_attachment_message, {5, 6, 7, 0}, {}, 4, {{at::attach_kind_message, c, 5, 6, 7}}},
+         {{game::fn::camera_shake_start.address, 0x80717000 + 2 * 2464, 2, 1}}},
+        {"attachment message", game::move_op_attachment_message, {5, 6, 7, 0}, {}, 4, {{game::fn::attach_kind_message.address, c, 5, 6, 7}}},
     };
     for (const auto& k : cases) {
         for (uint32_t d : k.draws) draws->script_u32({d});
@@ -182,36 +198,49 @@ TEST_F(MoveEffects, SoundsEffectsAndLooksReachTheirRoutines) {
     }
 }
 
+// The burst takes the floor under the character from the real contact
+// routine, the record first and the character second: the contact the burst
+// gets holds the character's floor, and no byte of the character is written.
 TEST_F(MoveEffects, BurstOverTheFloorContact) {
+    enter(game::fn::floor_contact_from_object.address, game::floor_contact_from_object);
     write_f32(c + cr::pos[0], 10.0f), write_f32(c + cr::pos[2], 20.0f);
+    write_f32(c + cr::floor_y, -12.5f);
+    write_u32(c + cr::floor_word, 0x00000013);
+    std::vector<uint32_t> before;
+    for (vaddr a = c; a < c + cr::size; a += 4) before.push_back(read_u32(a));
     std::vector<float> point;
-    vaddr contact = 0;
-    neighbours.fake(at::complex_burst_effect, [&](uint8_t* r, recomp_context* x) {
-        const vaddr p = U32(x->r4);
+    float height = 0.0f;
+    uint32_t surface = 0;
+    neighbours.fake(game::fn::complex_burst_effect, [&](uint8_t* r, recomp_context* x) {
+        const vaddr p = U32(x->r4), contact = U32(x->r5);
         point = {game::read_f32(r, p), game::read_f32(r, p + 4), game::read_f32(r, p + 8)};
-        contact = U32(x->r5);
+        height = game::load(r, contact, game::floor_contact::height);
+        surface = game::load(r, contact, game::floor_contact::surface);
     });
     run(game::move_op_burst_or_message, {1, 0, 0, 0});
-    const auto made = calls(4);
-    ASSERT_EQ(made.size(), 2u);
-    EXPECT_EQ(made[0][0], at::floor_contact_from_object);
-    EXPECT_EQ(made[0][1], c);
-    EXPECT_EQ(made[0][2], contact) << "the burst gets the contact just found";
+    const auto bursts = neighbours.calls_to(game::fn::complex_burst_effect);
+    ASSERT_EQ(bursts.size(), 1u);
+    EXPECT_EQ(height, -12.5f) << "the contact's height: the character's floor";
+    EXPECT_EQ(surface, 0x13u);
     EXPECT_EQ(point, (std::vector<float>{10.0f, -390.0f, 20.0f}));
-    EXPECT_EQ(made[1][3], 255u);
+    EXPECT_EQ(bursts[0].u32("tag"), 255u);
+    EXPECT_EQ(bursts[0].u32("group"), 0u);
+    std::vector<uint32_t> after;
+    for (vaddr a = c; a < c + cr::size; a += 4) after.push_back(read_u32(a));
+    EXPECT_EQ(after, before) << "the character is read, never written";
 }
 
 TEST_F(MoveEffects, SoundCuesPlayTheOperandWord) {
     // A word of 0 stops the channel.
     run(game::move_op_effect_cue_300_1800, {0, 0, 0, 0});
-    EXPECT_EQ(calls(1), (std::vector<std::vector<uint32_t>>{{audio_at::sound_stop_character_effect, c}}));
+    EXPECT_EQ(calls(1), (std::vector<std::vector<uint32_t>>{{game::fn::sound_stop_character_effect.address, c}}));
     // Chance 255 and no alternatives: the resolved id is left in the command word.
     draws->script_u32({200});
     run(game::move_op_voice_cue_700_4000, {0xFF, 0x00, 0x01, 0x23});
     EXPECT_EQ(read_u32(bf::current_command_word), 0x123u);
     const auto played = calls(5);
     ASSERT_EQ(played.size(), 1u);
-    EXPECT_EQ(played[0][0], audio_at::sound_play_character_voice);
+    EXPECT_EQ(played[0][0], game::fn::sound_play_character_voice.address);
     EXPECT_EQ(played[0][1], 0x123u);
     EXPECT_EQ(played[0][2], c);
     EXPECT_EQ(played[0][4], 700u);

@@ -5,14 +5,17 @@
 #include <vector>
 
 #include "behaviour_fixture.h"
-#include "game/char_behaviours/external_routines.h"
 #include "game/char_behaviours/motion_setters.h"
 #include "game/char_behaviours/move_facing.h"
 #include "game/char_behaviours/move_field_setters.h"
 #include "game/char_behaviours/move_motion.h"
+#include "game/char_behaviours/owned_characters.h"
+#include "game/characters/character_services.h"
 #include "game/characters/motion.h"
 #include "game/characters/turning.h"
+#include "game/emitters/afterimages.h"
 #include "game/frame.h"
+#include "game/kernel/segment_library.h"
 #include "support/game_maths.h"
 #include "support/random_draws.h"
 
@@ -22,7 +25,6 @@ using game::vaddr;
 using namespace test;
 namespace bf = game::behaviour_frame;
 namespace cr = game::character_record;
-namespace at = game::char_behaviours_at;
 
 constexpr vaddr script_at = 0x80710000;
 constexpr vaddr routes_at = 0x80710400;  // the placements' route table
@@ -284,7 +286,7 @@ TEST_F(MoveOperations, TurnRateModes) {
 
 TEST_F(MoveOperations, GroundJumpOnlyFromTheGround) {
     std::vector<int32_t> spreads;
-    neighbours.fake(at::util_random, [&spreads](uint8_t*, recomp_context* ctx) {
+    neighbours.fake(game::fn::util_random, [&spreads](uint8_t*, recomp_context* ctx) {
         ctx->r2 = static_cast<gpr>(spreads.front());
         spreads.erase(spreads.begin());
     });
@@ -360,9 +362,9 @@ TEST_F(MoveOperations, TurnToPlayerPicksTheStepBySideAndSize) {
 
 TEST_F(MoveOperations, EventsReachingOtherRoutines) {
     const vaddr owned = game::character_of_slot(5);
-    neighbours.fake(at::char_first_owned, owned);
-    neighbours.fake(at::char_afterimage_start);
-    neighbours.fake(at::afterimage_reset);
+    neighbours.fake(game::fn::char_first_owned, owned);
+    neighbours.fake(game::fn::char_afterimage_start);
+    neighbours.fake(game::fn::afterimage_reset);
     // The first owned character is the one the player deals with (slot 5 + 1).
     for (uint8_t dealt_with : {7, 6}) {
         write_u8(game::character_of_slot(0) + cr::stood_char, dealt_with);
@@ -372,28 +374,30 @@ TEST_F(MoveOperations, EventsReachingOtherRoutines) {
     }
     run(game::event_afterimage, {}, 0xFFFF0010);
     run(game::event_afterimage, {}, 0);
-    const auto starts = neighbours.calls_to(at::char_afterimage_start);
+    const auto starts = neighbours.calls_to(game::fn::char_afterimage_start);
     ASSERT_EQ(starts.size(), 1u);
-    EXPECT_EQ(starts[0].args[0], c);
-    EXPECT_EQ(starts[0].args[1], 0x10u);
-    EXPECT_EQ(starts[0].args[2], 0xFFFFFFFFu) << "the high half shifted arithmetically";
-    EXPECT_EQ(neighbours.count(at::afterimage_reset), 1u);
+    EXPECT_EQ(starts[0].u32("target"), c);
+    EXPECT_EQ(starts[0].u32("a1"), 0x10u);
+    EXPECT_EQ(starts[0].u32("a2"), 0xFFFFFFFFu) << "the high half shifted arithmetically";
+    EXPECT_EQ(neighbours.count(game::fn::afterimage_reset), 1u);
 
     run(game::event_set_operand0, {1, 2, 3, 4}, 0x1FF);
     EXPECT_EQ(read_u32(bf::move_operand), 0xFF020304u);
 }
 
 TEST_F(MoveOperations, SizeGoesThroughTheCharacterCoreByMode) {
-    neighbours.fake(at::char_set_height_scaled);
-    neighbours.fake(at::char_set_radius_scaled);
+    neighbours.fake(game::fn::char_set_height_scaled);
+    neighbours.fake(game::fn::char_set_radius_scaled);
     run(game::move_op_set_size, {0x10, 0x00, 0, 1});
     run(game::move_op_set_size, {0xF0, 0xFF, 0, 0});
-    const auto& calls = neighbours.calls();
-    ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(calls[0].vram, at::char_set_height_scaled);
-    EXPECT_EQ(calls[0].args[1], bits(16.0f));
-    EXPECT_EQ(calls[1].vram, at::char_set_radius_scaled);
-    EXPECT_EQ(calls[1].args[1], bits(-16.0f));
+    ASSERT_EQ(neighbours.calls().size(), 2u);
+    EXPECT_EQ(neighbours.calls()[0].vram, game::fn::char_set_height_scaled.address);
+    const auto height = neighbours.calls_to(game::fn::char_set_height_scaled);
+    const auto radius = neighbours.calls_to(game::fn::char_set_radius_scaled);
+    ASSERT_EQ(height.size(), 1u);
+    ASSERT_EQ(radius.size(), 1u);
+    EXPECT_EQ(height[0].f32("a1"), 16.0f);
+    EXPECT_EQ(radius[0].f32("a1"), -16.0f);
 }
 
 TEST_F(MoveOperations, PlayerPairOnlyWithAPlayerState) {
@@ -466,7 +470,7 @@ TEST_F(MoveOperations, TurnsSpreadAndStart) {
     }
 
     // Facing the current route point: a small turn only aims, a large one starts a turn step.
-    neighbours.fake(at::char_start_move);
+    neighbours.fake(game::fn::char_start_move);
     write_bytes(game::motion_data::turn_move_table + 10, {16});
     route_point(2, 70, -20);
     write_u8(c + cr::path_index, 1);
@@ -476,11 +480,11 @@ TEST_F(MoveOperations, TurnsSpreadAndStart) {
         run(game::move_op_face_route_point, {2, 33, 0, 0});
         EXPECT_EQ(read_u16(c + cr::heading_target), towards);
     }
-    const auto starts = neighbours.calls_to(at::char_start_move);
+    const auto starts = neighbours.calls_to(game::fn::char_start_move);
     ASSERT_EQ(starts.size(), 2u);
-    EXPECT_EQ(starts[0].args[1], 0x40u);
-    EXPECT_EQ(starts[1].args[1], 0x40u) << "a turn the other way has the same size";
-    EXPECT_EQ(starts[0].args[2], 1u);
+    EXPECT_EQ(starts[0].u32("a"), 0x40u);
+    EXPECT_EQ(starts[1].u32("a"), 0x40u) << "a turn the other way has the same size";
+    EXPECT_EQ(starts[0].u32("t"), 1u);
     EXPECT_EQ(read_u8(c + cr::turning_rate), 33);
 }
 

@@ -1,9 +1,9 @@
 #include <cmath>
 #include <vector>
 
-#include "game/char_behaviours/external_routines.h"
 #include "game/char_behaviours/move_routes.h"
 #include "game/char_behaviours/move_targets.h"
+#include "game/characters/attacks.h"
 #include "game/characters/character_frame.h"
 #include "game/scripting/room_markers.h"
 #include "move_scene.h"
@@ -15,7 +15,6 @@ using game::vaddr;
 using namespace test;
 namespace bf = game::behaviour_frame;
 namespace cr = game::character_record;
-namespace at = game::char_behaviours_at;
 namespace rm = game::room_markers;
 
 constexpr uint32_t at_goal = 0x800;
@@ -198,7 +197,7 @@ TEST_F(MoveMarkers, TowardsTheGoalTakesTheSearchsMarker) {
     write_u32(c + cr::alert_flags, 0x1 | at_goal);
     write_u32(rm::result_distance, 0xABCD1234);
     std::vector<uint32_t> searched;
-    neighbours.fake(at::marker_route_find, [&](uint8_t* r, recomp_context* x) {
+    neighbours.fake(game::fn::marker_route_find, [&](uint8_t* r, recomp_context* x) {
         searched = {U32(x->r4), U32(x->r5), U32(x->r6), uint32_t{game::read_u8(r, U32(x->r7))}};
         x->r2 = 2;
     });
@@ -219,18 +218,17 @@ TEST_F(MoveMarkers, TowardsTheGoalTakesTheSearchsMarker) {
 TEST_F(MoveMarkers, WithNoMarkerReachedTheSearchStartsFromThePosition) {
     write_f32(c + cr::pos[0], 900.0f), write_f32(c + cr::pos[1], 4.0f), write_f32(c + cr::pos[2], -8.0f);
     marks(255, 255, 3);
-    neighbours.fake(at::marker_route_step, gpr{1});
+    neighbours.fake(game::fn::marker_route_step, gpr{1});
     draws->script_unit({0.0f});
     run(game::move_op_marker_route_step, {0, 0, 0, 0});
-    const auto searched = neighbours.calls_to(at::marker_route_step);
+    const auto searched = neighbours.calls_to(game::fn::marker_route_step);
     ASSERT_EQ(searched.size(), 1u);
-    const auto declared = neighbours.calls_to(game::fn::marker_route_step);
-    EXPECT_EQ(declared[0].f32("a0"), 900.0f);
-    EXPECT_EQ(declared[0].f32("a1"), 4.0f);
-    EXPECT_EQ(searched[0].args[2], fbits(-8.0f));
-    EXPECT_EQ(searched[0].args[3], 1u) << "one goal";
-    EXPECT_EQ(searched[0].stack[0], 0u) << "nothing to avoid";
-    EXPECT_EQ(searched[0].stack[1], c + 0x211);
+    EXPECT_EQ(searched[0].f32("a0"), 900.0f);
+    EXPECT_EQ(searched[0].f32("a1"), 4.0f);
+    EXPECT_EQ(searched[0].f32("a2"), -8.0f);
+    EXPECT_EQ(searched[0].u32("targets"), 1u) << "one goal";
+    EXPECT_EQ(searched[0].u32("w4"), 0u) << "nothing to avoid";
+    EXPECT_EQ(searched[0].u32("target_list"), c + 0x211);
     EXPECT_EQ(read_u8(c + cr::creation_marks[0]), 1);
     EXPECT_EQ(read_u8(c + cr::creation_marks[1]), 255);
     EXPECT_EQ(route_value(1, 0), 1000);
@@ -240,10 +238,10 @@ TEST_F(MoveMarkers, WithNoMarkerReachedTheSearchStartsFromThePosition) {
     write_u8(c + cr::creation_marks[3], 2);
     draws->script_unit({0.0f});
     run(game::move_op_marker_route_step, {1, 0, 0, 0});
-    const auto roamed = neighbours.calls_to(at::marker_route_step);
+    const auto roamed = neighbours.calls_to(game::fn::marker_route_step);
     ASSERT_EQ(roamed.size(), 2u);
-    EXPECT_EQ(roamed[1].args[3], 0u);
-    EXPECT_EQ(roamed[1].stack[0], 0u);
+    EXPECT_EQ(roamed[1].u32("targets"), 0u);
+    EXPECT_EQ(roamed[1].u32("w4"), 0u);
 }
 
 TEST_F(MoveMarkers, RoamingTakesTheSmallestDrawAndTurnsBackAtADeadEnd) {
@@ -459,23 +457,23 @@ TEST_F(MoveTargets, OwnerHitsAndAnimationSync) {
     EXPECT_EQ(read_u32(read_u32(c + cr::anim_state) + 12), 0x3F800000u);
 
     // The entity straight along -x: a yaw of 0, raised to 1.
-    neighbours.fake(at::char_hit_from_object);
+    neighbours.fake(game::fn::char_hit_from_object);
     write_u32(game::move_targets::level_entities, 0x80716000);
     write_u16(0x80716000 + 52 * 2, static_cast<uint16_t>(-100));
     write_u8(c + cr::shape_selector, 2);
     run(game::move_op_entity_hit_repeat, {0x21, 0, 0, 0});
-    const auto hits = neighbours.calls_to(at::char_hit_from_object);
+    const auto hits = neighbours.calls_to(game::fn::char_hit_from_object);
     ASSERT_EQ(hits.size(), 1u);
-    EXPECT_EQ(hits[0].args[0], c);
-    EXPECT_EQ(hits[0].args[1], 0x21u);
-    EXPECT_EQ(hits[0].args[2], 1u);
-    EXPECT_EQ(hits[0].args[3], 0xFFFFFFFFu);
+    EXPECT_EQ(hits[0].address("t"), c);
+    EXPECT_EQ(hits[0].u32("f"), 0x21u);
+    EXPECT_EQ(hits[0].u32("yaw"), 1u);
+    EXPECT_EQ(hits[0].u32("owner"), 0xFFFFFFFFu);
     EXPECT_EQ(read_u32(c + cr::move_script), script_at - 5) << "the instruction runs again";
     EXPECT_EQ(read_u16(c + cr::move_timer), 1);
 
     write_u32(game::move_targets::level_entities, 0);
     run(game::move_op_entity_hit_repeat, {0x21, 0, 0, 0});
-    EXPECT_EQ(neighbours.calls_to(at::char_hit_from_object).size(), 1u) << "no entity table: no hit";
+    EXPECT_EQ(neighbours.calls_to(game::fn::char_hit_from_object).size(), 1u) << "no entity table: no hit";
     EXPECT_EQ(read_u32(c + cr::move_script), script_at - 5);
 }
 

@@ -2,20 +2,27 @@
 // on planted records with every neighbour routine recorded.
 #include <bit>
 
+#include "game/behaviours/common/joints.h"
 #include "game/char_behaviours/behaviour_frame.h"
-#include "game/char_behaviours/external_routines.h"
+#include "game/char_behaviours/event_spawning.h"
 #include "game/char_behaviours/launched_items.h"
 #include "game/char_behaviours/owned_characters.h"
+#include "game/characters/character_life.h"
 #include "game/characters/character_record.h"
+#include "game/characters/character_services.h"
+#include "game/characters/placements.h"
+#include "game/chardraw/attachments.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
+#include "game/lights/lights.h"
+#include "game/player/context_actions.h"
+#include "game/spray_effects/joint_trail_puffs.h"
 #include "support/handler_harness.h"
 
 namespace owned_characters_test {
 
 using game::vaddr;
 using namespace test;
-namespace at = game::char_behaviours_at;
 namespace bf = game::behaviour_frame;
 namespace cr = game::character_record;
 using game::character_of_slot;
@@ -53,8 +60,8 @@ protected:
     void placements(int32_t index, uint32_t new_slot) {
         write_u32(room_placements, 0x80300000);
         write_u32(placement_dead, 0x80310000);
-        neighbours.fake(at::room_placement_index, static_cast<gpr>(index));
-        neighbours.fake(at::char_init_from_placement, [new_slot, this](uint8_t*, recomp_context* cx) {
+        neighbours.fake(game::fn::room_placement_index, static_cast<gpr>(index));
+        neighbours.fake(game::fn::char_init_from_placement, [new_slot, this](uint8_t*, recomp_context* cx) {
             other(new_slot, 50);
             cx->r2 = new_slot + 1;
         });
@@ -67,20 +74,20 @@ TEST_F(OwnedCharacters, NthChildCountsOwnedRecordsInSlotOrder) {
     other(5, 11, 4);  // owned by slot 3, not 2
     other(7, 11, 3);
     other(25, 11, 3);  // the scratch slot is never searched
-    EXPECT_EQ(result_of(at::char_nth_child, owner, 0), character_of_slot(3));
-    EXPECT_EQ(result_of(at::char_nth_child, owner, 1), character_of_slot(7));
-    EXPECT_EQ(result_of(at::char_nth_child, owner, 2), 0u);
-    EXPECT_EQ(result_of(at::char_first_owned, owner), character_of_slot(3));
+    EXPECT_EQ(result_of(game::fn::char_nth_child.address, owner, 0), character_of_slot(3));
+    EXPECT_EQ(result_of(game::fn::char_nth_child.address, owner, 1), character_of_slot(7));
+    EXPECT_EQ(result_of(game::fn::char_nth_child.address, owner, 2), 0u);
+    EXPECT_EQ(result_of(game::fn::char_first_owned.address, owner), character_of_slot(3));
 }
 
 TEST_F(OwnedCharacters, FirstChildSkipsUntypedAndEmptyRecordsAndSeesSlot25) {
     const vaddr owner = plant(4, 10);
-    EXPECT_EQ(result_of(at::char_first_child, owner), 0u);
+    EXPECT_EQ(result_of(game::fn::char_first_child.address, owner), 0u);
     other(1, 0xFF, 5);
     const vaddr empty = other(2, 11, 5);
     write_u32(empty + cr::class_word, 0);
     other(25, 11, 5);
-    EXPECT_EQ(result_of(at::char_first_child, owner), character_of_slot(25));
+    EXPECT_EQ(result_of(game::fn::char_first_child.address, owner), character_of_slot(25));
 }
 
 TEST_F(OwnedCharacters, SpawnFromPlacementReplacesOrKeepsTheOldCharacter) {
@@ -88,11 +95,11 @@ TEST_F(OwnedCharacters, SpawnFromPlacementReplacesOrKeepsTheOldCharacter) {
     game::write_vec3(rdram, c + cr::pos, {1.0f, 2.0f, 3.0f});
     placements(4, 9);
     const vaddr old = other(6, 50);
-    neighbours.fake(at::char_by_placement_index, static_cast<gpr>(static_cast<int32_t>(old)));
+    neighbours.fake(game::fn::char_by_placement_index, static_cast<gpr>(static_cast<int32_t>(old)));
     write_u8(0x80310000 + 4, 1);
     run(0x15072420, 0x00038A07);
-    EXPECT_EQ(neighbours.count(at::char_remove), 1u);
-    EXPECT_EQ(calls_to(at::char_record_reset, 1), (std::vector<CallWords>{{at::char_record_reset, {old}}}));
+    EXPECT_EQ(neighbours.count(game::fn::char_remove), 1u);
+    EXPECT_EQ(calls_to(game::fn::char_record_reset, 1), (std::vector<CallWords>{{game::fn::char_record_reset.address, {old}}}));
     EXPECT_EQ(read_u8(0x80310000 + 4), 0);  // alive again
     const vaddr n = character_of_slot(9);
     EXPECT_EQ(read_u8(n + cr::owner), 3);
@@ -103,8 +110,8 @@ TEST_F(OwnedCharacters, SpawnFromPlacementReplacesOrKeepsTheOldCharacter) {
     EXPECT_EQ(read_f32(n + cr::pos + 8), 3.0f);
     // Bit 23 keeps the character that stands for the placement.
     run(0x15072420, 0x00830007);
-    EXPECT_EQ(neighbours.count(at::char_remove), 0u);
-    EXPECT_EQ(neighbours.count(at::char_by_placement_index), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::char_remove), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::char_by_placement_index), 0u);
     EXPECT_EQ(read_u8(n + cr::catch_flags), 4);
 }
 
@@ -123,8 +130,8 @@ TEST_F(OwnedCharacters, TakeOverOfSlotZeroNeedsAMultiplayerGame) {
     EXPECT_EQ(read_u32(player + cr::link_arg), 7u);
     EXPECT_EQ(read_u8(player + cr::default_key), 9);
     EXPECT_EQ(read_u8(player + cr::hit_immunity), 255);
-    EXPECT_EQ(calls_like({{at::owned_trail_83_22, {c, player}}}),
-              (std::vector<CallWords>{{at::owned_trail_83_22, {c, player}}}));
+    EXPECT_EQ(calls_like({{game::fn::owned_trail_83_22.address, {c, player}}}),
+              (std::vector<CallWords>{{game::fn::owned_trail_83_22.address, {c, player}}}));
 }
 
 TEST_F(OwnedCharacters, MovesRestartForEverythingTheSlotOwnsThePlayerToo) {
@@ -157,12 +164,12 @@ TEST_F(OwnedCharacters, FirstOwnedCommandRunRestoresTheCurrentCharacter) {
 TEST_F(OwnedCharacters, ASixthItemTakesTheRecordOfTheLowestItem) {
     plant(2, 10);
     for (uint32_t s : {4u, 6u, 8u, 9u, 11u}) write_u32(other(s, 60) + cr::class_word, 4);
-    neighbours.fake(at::char_find_by_class, static_cast<gpr>(static_cast<int32_t>(character_of_slot(4))));
+    neighbours.fake(game::fn::char_find_by_class, static_cast<gpr>(static_cast<int32_t>(character_of_slot(4))));
     const vaddr item = static_cast<uint32_t>(game::call_with_float_pair(
         rdram, &ctx, game::func_1506C460, 90.0f, 30.0f, 0u, 0u, 100u, 7u, 0u, std::bit_cast<uint32_t>(0.5f), 0u, 0u, 0u));
     EXPECT_EQ(item, character_of_slot(4));
-    EXPECT_EQ(neighbours.count(at::char_alloc_slot), 0u);
-    EXPECT_EQ(calls_to(at::char_remove, 2), (std::vector<CallWords>{{at::char_remove, {item, 0}}}));
+    EXPECT_EQ(neighbours.count(game::fn::char_alloc_slot), 0u);
+    EXPECT_EQ(calls_to(game::fn::char_remove, 2), (std::vector<CallWords>{{game::fn::char_remove.address, {item, 0}}}));
     EXPECT_EQ(read_u8(item + cr::target), 3);  // the thrower's slot + 1
     EXPECT_EQ(read_u8(item + cr::id), 255 - 4);
 }
@@ -170,23 +177,23 @@ TEST_F(OwnedCharacters, ASixthItemTakesTheRecordOfTheLowestItem) {
 TEST_F(OwnedCharacters, ItemsLeaveFiftyAboveAThrowerWithoutJoints) {
     const vaddr c = plant(2, 10);
     game::write_vec3(rdram, c + cr::pos, {100.0f, 200.0f, 300.0f});
-    neighbours.fake(at::char_alloc_slot, static_cast<gpr>(static_cast<int32_t>(character_of_slot(10))));
+    neighbours.fake(game::fn::char_alloc_slot, static_cast<gpr>(static_cast<int32_t>(character_of_slot(10))));
     const vaddr item = static_cast<uint32_t>(game::call_with_float_pair(
         rdram, &ctx, game::func_1506C460, 0.0f, 30.0f, 0u, 0u, 100u, 0u, 0u, std::bit_cast<uint32_t>(0.5f), 0u, 0u, 0u));
     EXPECT_EQ(game::read_vec3(rdram, item + cr::pos).y, 250.0f);
     EXPECT_EQ(read_u32(item + cr::class_word), 4u);
-    EXPECT_EQ(neighbours.count(at::light_array_alloc), 0u);  // kinds 0 and 1 have no lights
-    EXPECT_EQ(calls_to(at::spawn_kind_at, 3), (std::vector<CallWords>{{at::spawn_kind_at, {item, 8, 0}}}));
+    EXPECT_EQ(neighbours.count(game::fn::light_array_alloc), 0u);  // kinds 0 and 1 have no lights
+    EXPECT_EQ(calls_to(game::fn::spawn_kind_at, 3), (std::vector<CallWords>{{game::fn::spawn_kind_at.address, {item, 8, 0}}}));
 }
 
 TEST_F(OwnedCharacters, JointSpawnsStartAtTheOwnerWithoutAJointAndLightEveryView) {
     const vaddr c = plant(2, 10);
     game::write_vec3(rdram, c + cr::pos, {5.0f, 6.0f, 7.0f});
-    neighbours.fake(at::char_alloc_slot, static_cast<gpr>(static_cast<int32_t>(character_of_slot(12))));
-    neighbours.fake(at::light_array_alloc, 0x80201000);
+    neighbours.fake(game::fn::char_alloc_slot, static_cast<gpr>(static_cast<int32_t>(character_of_slot(12))));
+    neighbours.fake(game::fn::light_array_alloc, 0x80201000);
     write_u32(0x80082FA0, 1);  // two views
     auto spawn = [&](int32_t joint, uint32_t kind) {
-        return static_cast<uint32_t>(game::call_address(rdram, &ctx, at::char_spawn_at_joint, c,
+        return static_cast<uint32_t>(game::call_address(rdram, &ctx, game::fn::char_spawn_at_joint.address, c,
                                                         static_cast<uint32_t>(joint), kind, fbits(9.0f), fbits(9.0f),
                                                         fbits(9.0f), 0u, 0u, 0u, 0u, 100u));
     };
@@ -202,7 +209,7 @@ TEST_F(OwnedCharacters, JointSpawnsStartAtTheOwnerWithoutAJointAndLightEveryView
         const vaddr n = spawn(k.joint, k.kind);
         EXPECT_EQ(game::read_vec3(rdram, n + cr::pos).z, 7.0f) << k.joint;
         EXPECT_EQ(read_u32(n + cr::flags), k.flags);
-        EXPECT_EQ(neighbours.count(at::light_array_alloc), 2u);
+        EXPECT_EQ(neighbours.count(game::fn::light_array_alloc), 2u);
         EXPECT_EQ(read_u32(n + cr::lights + 4), 0x80201000u);
         EXPECT_EQ(read_u32(n + cr::lights + 8), 0u);
         EXPECT_EQ(read_u8(n + cr::light_count), 1);
@@ -227,8 +234,8 @@ TEST_F(OwnedCharacters, CommandSpawnOfAType123OwnerUsesTheWordsJoint) {
     write_u32(0x80320000 + 4 * 0, 0x80330000);
     run(0x15073FA0, 0x00050010);
     const vaddr n = character_of_slot(14);
-    EXPECT_EQ(calls_to(at::joint_point_to_world, 3),
-              (std::vector<CallWords>{{at::joint_point_to_world, {0, n + cr::pos, read_u32(c + cr::joints) + 5 * 64}}}));
+    EXPECT_EQ(calls_to(game::fn::joint_point_to_world, 3),
+              (std::vector<CallWords>{{game::fn::joint_point_to_world.address, {0, n + cr::pos, read_u32(c + cr::joints) + 5 * 64}}}));
     EXPECT_EQ(read_u8(n + cr::default_key), 7);
     EXPECT_EQ(read_u8(n + cr::life) & 0x80, 0x80);
     EXPECT_EQ(read_u8(n + cr::id), 255 - 14);
@@ -252,9 +259,9 @@ TEST_F(OwnedCharacters, ContactCallbacks) {
         write_u8(b + cr::life, health);
         neighbours.clear_calls();
         game::call_address(rdram, &ctx, 0x15074C80, a, b, 0u);
-        EXPECT_EQ(calls_to(at::char_attach_to_joint, 6).size(), health == 0 ? 1u : 0u);
+        EXPECT_EQ(calls_to(game::fn::char_attach_to_joint, 6).size(), health == 0 ? 1u : 0u);
         if (health == 0) {
-            EXPECT_EQ(calls_to(at::char_attach_to_joint, 6)[0].words, (std::vector<uint32_t>{a, b, 57, 12, 1, 0}));
+            EXPECT_EQ(calls_to(game::fn::char_attach_to_joint, 6)[0].words, (std::vector<uint32_t>{a, b, 57, 12, 1, 0}));
         }
         EXPECT_EQ(read_u8(a + cr::life), 0);
     }

@@ -2,11 +2,15 @@
 #include <string>
 
 #include "behaviour_fixture.h"
+#include "game/audio/character_sounds.h"
 #include "game/audio/names.h"
+#include "game/audio/sound_channels.h"
+#include "game/audio/speech.h"
 #include "game/char_behaviours/sound_cues.h"
 #include "game/characters/char_type_info.h"
 #include "game/characters/character_life.h"
-#include "game/characters/external_routines.h"
+#include "game/characters/character_sounds.h"
+#include "game/dialogue/speech.h"
 #include "game/gfx/viewports.h"
 #include "game/player/player_state.h"
 #include "support/random_draws.h"
@@ -18,7 +22,6 @@ using namespace test;
 namespace bf = game::behaviour_frame;
 namespace cr = game::character_record;
 namespace sc = game::sound_cues;
-namespace at = game::audio_at;
 
 struct Play {
     uint32_t routine, id, volume;
@@ -34,18 +37,19 @@ protected:
         Behaviours::SetUp();
         c = character(1, 30);
         draws.emplace(neighbours);
-        for (vaddr a : {at::sound_play_character_voice, at::sound_play_character_effect, at::sound_play_character_once,
-                        at::sound_play_speech_nearest, at::sound_stop_character_voice, at::sound_stop_character_effect,
-                        game::characters_at::char_sound_once}) {
+        for (vaddr a : {game::fn::sound_play_character_voice.address, game::fn::sound_play_character_effect.address, game::fn::sound_play_character_once.address,
+                        game::fn::sound_play_speech_nearest.address, game::fn::sound_stop_character_voice.address,
+                        game::fn::sound_stop_character_effect.address,
+                        game::fn::char_sound_once.address}) {
             neighbours.fake(a);
         }
-        neighbours.fake(at::sound_character_voice_active, [this](uint8_t*, recomp_context* x) { x->r2 = voice_busy; });
-        neighbours.fake(at::sound_character_effect_active, [this](uint8_t*, recomp_context* x) { x->r2 = effect_busy; });
-        neighbours.fake(sc::voice_stream_get_state, [this](uint8_t*, recomp_context* x) { x->r2 = stream_state; });
-        neighbours.fake(at::sound_random_id, [this](uint8_t*, recomp_context* x) { x->r2 = x->r4 + pick; });
-        neighbours.fake(at::sound_id_playing, [this](uint8_t*, recomp_context* x) { x->r2 = id_playing; });
-        neighbours.fake(at::sound_handle_sound_id, [this](uint8_t*, recomp_context* x) { x->r2 = handle_plays; });
-        neighbours.fake(at::sound_surface_id, [this](uint8_t* r, recomp_context* x) {
+        neighbours.fake(game::fn::sound_character_voice_active, [this](uint8_t*, recomp_context* x) { x->r2 = voice_busy; });
+        neighbours.fake(game::fn::sound_character_effect_active, [this](uint8_t*, recomp_context* x) { x->r2 = effect_busy; });
+        neighbours.fake(game::fn::voice_stream_get_state, [this](uint8_t*, recomp_context* x) { x->r2 = stream_state; });
+        neighbours.fake(game::fn::sound_random_id, [this](uint8_t*, recomp_context* x) { x->r2 = x->r4 + pick; });
+        neighbours.fake(game::fn::sound_id_playing, [this](uint8_t*, recomp_context* x) { x->r2 = id_playing; });
+        neighbours.fake(game::fn::sound_handle_sound_id, [this](uint8_t*, recomp_context* x) { x->r2 = handle_plays; });
+        neighbours.fake(game::fn::sound_surface_id, [this](uint8_t* r, recomp_context* x) {
             if (U32(x->r5) != 0) game::write_u16(r, U32(x->r5), surface_volume);
             x->r2 = surface_sound;
         });
@@ -57,10 +61,14 @@ protected:
     std::vector<Play> plays() const {
         std::vector<Play> out;
         for (const NeighbourCall& k : neighbours.calls()) {
-            if (k.vram == at::sound_play_character_voice || k.vram == at::sound_play_character_effect ||
-                k.vram == at::sound_play_character_once || k.vram == at::sound_play_speech_nearest) {
-                out.push_back({k.vram, k.args[0], k.args[2], static_cast<int32_t>(k.args[3]),
-                               static_cast<int32_t>(k.stack[0])});
+            if (k.vram == game::fn::sound_play_character_voice.address || k.vram == game::fn::sound_play_character_effect.address ||
+                k.vram == game::fn::sound_play_character_once.address || k.vram == game::fn::sound_play_speech_nearest.address) {
+                // The speech player names its words; the character players' are still plain.
+                const test::DeclaredCall d(*game::declared_routine(k.vram), k);
+                const bool speech = k.vram == game::fn::sound_play_speech_nearest.address;
+                out.push_back({k.vram, d.u32(speech ? "clip" : "a0"), d.u32(speech ? "volume" : "a2"),
+                               static_cast<int32_t>(d.u32(speech ? "near" : "a3")),
+                               static_cast<int32_t>(d.u32(speech ? "far" : "w4"))});
             }
         }
         return out;
@@ -79,9 +87,9 @@ protected:
     int32_t handle_plays = -1;
 };
 
-constexpr uint32_t voice = at::sound_play_character_voice;
-constexpr uint32_t effect = at::sound_play_character_effect;
-constexpr uint32_t once = at::sound_play_character_once;
+constexpr uint32_t voice = game::fn::sound_play_character_voice.address;
+constexpr uint32_t effect = game::fn::sound_play_character_effect.address;
+constexpr uint32_t once = game::fn::sound_play_character_once.address;
 
 struct ResolveCase {
     const char* name;
@@ -162,7 +170,7 @@ TEST_F(SoundCues, EachCuePlaysOnItsChannelWithItsDistances) {
         {0x1506E6FC, voice, 28000, 700, 4000},  {0x1506E73C, voice, 28000, 3000, 8000},
         {0x1506E77C, voice, 14000, 300, 1800},  {0x1506E7BC, voice, 14000, 300, 3000},
         {0x1506E7FC, voice, 28000, 300, 1800},  {0x1506E848, voice, 28000, 80, 800},
-        {0x1506E898, at::sound_play_speech_nearest, 28000, 300, 1800},
+        {0x1506E898, game::fn::sound_play_speech_nearest.address, 28000, 300, 1800},
         {0x1506E8D8, effect, 28000, 300, 1800}, {0x1506E918, effect, 28000, 100, 800},
         {0x1506E958, effect, 28000, 190, 1300}, {0x1506E998, effect, 28000, 300, 3000},
         {0x1506E9D8, effect, 28000, 700, 4000}, {0x1506EA18, effect, 28000, 3000, 8000},
@@ -190,15 +198,15 @@ TEST_F(SoundCues, PlayersUseFixedLoudnessForThePlayerAndStopOnWordZero) {
     call(game::char_voice_play_current, 300u, 1800u);
     call(game::char_effect_play_current, 300u, 1800u);
     call(game::char_voice_play_current_quiet, 300u, 1800u);
-    EXPECT_EQ(neighbours.count(at::sound_stop_character_voice), 1u);
-    EXPECT_EQ(neighbours.count(at::sound_stop_character_effect), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::sound_stop_character_voice), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::sound_stop_character_effect), 1u);
     EXPECT_EQ(plays(), (std::vector<Play>{{voice, 0, 12000, 500, 2500}}));
     // Speech keeps the given distances for the player too; a negative near
     // distance travels as a signed halfword.
     write_u32(bf::current_command_word, 5);
     neighbours.clear_calls();
     call(game::char_speech_play_current, 0xFFFFu, 900u);
-    EXPECT_EQ(plays(), (std::vector<Play>{{at::sound_play_speech_nearest, 5, 28000, -1, 900}}));
+    EXPECT_EQ(plays(), (std::vector<Play>{{game::fn::sound_play_speech_nearest.address, 5, 28000, -1, 900}}));
 }
 
 TEST_F(SoundCues, GroundedAndUniqueCuesWaitForTheirConditions) {
@@ -216,15 +224,15 @@ TEST_F(SoundCues, GroundedAndUniqueCuesWaitForTheirConditions) {
     id_playing = 1;
     run(game::char_voice_cue_unique_80_800, 0x31);
     EXPECT_TRUE(plays().empty());
-    ASSERT_EQ(neighbours.calls_to(at::sound_id_playing).size(), 1u);
-    EXPECT_EQ(neighbours.calls_to(at::sound_id_playing)[0].args[0], 0x31u);
+    ASSERT_EQ(neighbours.calls_to(game::fn::sound_id_playing).size(), 1u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::sound_id_playing)[0].u32("id"), 0x31u);
     id_playing = 0;
     run(game::char_voice_cue_unique_80_800, 0x31);
     EXPECT_EQ(plays(), (std::vector<Play>{{voice, 0x31, 28000, 80, 800}}));
     run(game::char_voice_stop, 0);
-    EXPECT_EQ(neighbours.calls_to(at::sound_stop_character_voice).at(0).args[0], c);
+    EXPECT_EQ(neighbours.calls_to(game::fn::sound_stop_character_voice).at(0).u32("a0"), c);
     run(game::char_effect_stop, 0);
-    EXPECT_EQ(neighbours.calls_to(at::sound_stop_character_effect).at(0).args[0], c);
+    EXPECT_EQ(neighbours.calls_to(game::fn::sound_stop_character_effect).at(0).u32("a0"), c);
 }
 
 struct StepCase {
@@ -279,15 +287,15 @@ TEST_F(SoundCues, ADeferredStepPlaysOneOfItsAlternativesInItsMode) {
     EXPECT_EQ(read_u32(sc::pending_step_sound), 0x00011005u);
     pick = 2;  // the third of (4, 5, 6, 7)
     run(game::char_step_sound_alternatives, 5u | (6u << 11) | (7u << 22));
-    EXPECT_EQ(neighbours.calls_to(at::sound_random_id).at(0).args[0], 4u);
-    EXPECT_EQ(neighbours.calls_to(at::sound_random_id).at(0).args[1], 4u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::sound_random_id).at(0).u32("first"), 4u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::sound_random_id).at(0).u32("count"), 4u);
     EXPECT_EQ(plays(), (std::vector<Play>{{effect, 6, 32000, 500, 2500}}));
     EXPECT_EQ(read_u32(sc::pending_step_sound), 0u);
     // One further id: two candidates. Nothing deferred: nothing at all.
     run(game::char_step_sound, 0x00011004);
     pick = 1;
     run(game::char_step_sound_alternatives, 9);
-    EXPECT_EQ(neighbours.calls_to(at::sound_random_id).at(0).args[1], 2u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::sound_random_id).at(0).u32("count"), 2u);
     EXPECT_EQ(plays(), (std::vector<Play>{{effect, 9, 32000, 500, 2500}}));
     run(game::char_step_sound_alternatives, 9);
     EXPECT_TRUE(neighbours.calls().empty());
@@ -335,12 +343,12 @@ TEST_F(SoundCues, FootstepsFollowTheSurfaceTheWaterAndTheSpeed) {
         pick = 1;
         run(game::char_step_sound, 0x00002005);
         EXPECT_EQ(plays(), k.plays) << k.name;
-        const auto asked = neighbours.calls_to(at::sound_surface_id);
+        const auto asked = neighbours.calls_to(game::fn::sound_surface_id);
         EXPECT_EQ(asked.size(), k.surface_kind_asked != 0 ? 1u : 0u) << k.name;
         if (!asked.empty()) {
-            EXPECT_EQ(asked[0].args[0], k.surface_kind_asked) << k.name;
-            EXPECT_EQ(asked[0].args[1] != 0, k.surface_kind_asked != 8) << k.name;  // under water: no volume cell
-            EXPECT_EQ(asked[0].args[2], 5u) << k.name;
+            EXPECT_EQ(asked[0].u32("surface"), k.surface_kind_asked) << k.name;
+            EXPECT_EQ(asked[0].address("volume_out") != 0, k.surface_kind_asked != 8) << k.name;  // under water: no volume cell
+            EXPECT_EQ(asked[0].u32("action"), 5u) << k.name;
         }
     }
 }
@@ -370,10 +378,10 @@ TEST_F(SoundCues, StepsAboveWaterAndSplashes) {
         if (k.random >= 0) draws->script_u32({static_cast<uint32_t>(k.random)});
         draws->clear();
         run(game::char_splash_sound, 0);
-        const auto sounds = neighbours.calls_to(game::characters_at::char_sound_once);
+        const auto sounds = neighbours.calls_to(game::fn::char_sound_once);
         ASSERT_EQ(sounds.size(), 1u);
-        EXPECT_EQ(sounds[0].args[0], k.sound) << k.pos_y << " " << k.random;
-        EXPECT_EQ(sounds[0].args[1], c);
+        EXPECT_EQ(sounds[0].u32("word"), k.sound) << k.pos_y << " " << k.random;
+        EXPECT_EQ(sounds[0].address("ch"), c);
         EXPECT_EQ(draws->u32_draws(), k.random >= 0 ? 1u : 0u);
     }
 }

@@ -4,12 +4,18 @@
 #include <vector>
 
 #include "character_fixture.h"
+#include "game/audio/character_sounds.h"
 #include "game/camera/camera_record.h"
+#include "game/char_behaviours/behaviour_frame.h"
+#include "game/char_behaviours/sound_cues.h"
 #include "game/characters/anim_state.h"
 #include "game/characters/character_frame.h"
+#include "game/characters/player_life.h"
 #include "game/frame.h"
 #include "game/gfx/viewports.h"
 #include "game/host_hooks.h"
+#include "game/menus/screen_fades.h"
+#include "game/modes/scene_player.h"
 #include "game/player/player_state.h"
 #include "support/hook_recorder.h"
 
@@ -19,7 +25,6 @@ using game::vaddr;
 namespace cr = game::character_record;
 namespace as = game::anim_state;
 namespace cf = game::character_frame;
-namespace at = game::characters_at;
 namespace ps = game::player_state;
 
 constexpr vaddr end_routine = 0x15550000;
@@ -28,7 +33,7 @@ class CharacterAnimationAdvance : public test::CharacterFixture {
 protected:
     void SetUp() override {
         CharacterFixture::SetUp();
-        neighbours.fake(at::char_anim_events_run, [this](uint8_t*, recomp_context* c) {
+        neighbours.fake(game::fn::char_anim_events_run, [this](uint8_t*, recomp_context* c) {
             event_times.push_back(game::bits_float(c->r5));
             c->f0.fl = event_jump;
         });
@@ -231,7 +236,7 @@ TEST_F(CharacterAnimationAdvance, ThePassAnimatesPresentActiveCharactersOnly) {
         uint32_t restrict_pass;
         bool animated;
     };
-    neighbours.fake(at::scene_has_character, [](uint8_t*, recomp_context* c) { c->r2 = 0; });
+    neighbours.fake(game::fn::scene_has_character, [](uint8_t*, recomp_context* c) { c->r2 = 0; });
     const Row rows[] = {
         {"a plain character", [](vaddr) {}, 0, true},
         {"a free slot", [this](vaddr r) { write_u32(r + cr::class_word, 0); }, 0, false},
@@ -292,7 +297,7 @@ protected:
         CharacterFixture::SetUp();
         fake_neighbours(neighbours, {"sound_play_character_effect", "sound_play_character_once", "screen_tint_set",
                                      "func_1507CD64", "char_voice_cue_300_1800", "char_effect_cue_300_1800"});
-        neighbours.fake(at::char_sound_resolve, [this](uint8_t* r, recomp_context* c) {
+        neighbours.fake(game::fn::char_sound_resolve, [this](uint8_t* r, recomp_context* c) {
             if (resolved_to != 0) game::write_u32(r, U32(c->r5), resolved_to);
             c->r2 = 1;
         });
@@ -361,9 +366,9 @@ TEST_F(CharacterActions, StepsPlayOneByOneAndTheActionEnds) {
     EXPECT_EQ(read_u8(ch + cr::hold_flags) & 1, 1);
     EXPECT_EQ(read_u16(ch + cr::action_timer), 1600u);
     EXPECT_EQ(read_u8(ch + cr::action_step), 1);
-    const auto sounds = neighbours.calls_to(at::sound_play_character_effect);
+    const auto sounds = neighbours.calls_to(game::fn::sound_play_character_effect);
     ASSERT_EQ(sounds.size(), 1u);
-    EXPECT_EQ(sounds[0].args[0], 0x1234u);
+    EXPECT_EQ(sounds[0].u32("a0"), 0x1234u);
     ASSERT_EQ(trace.count(), 1u);
     EXPECT_EQ(U32(trace.calls()[0].r5), 21u);
     EXPECT_EQ(game::bits_float(trace.calls()[0].r6), 1.5f);
@@ -376,7 +381,7 @@ TEST_F(CharacterActions, StepsPlayOneByOneAndTheActionEnds) {
     ASSERT_EQ(trace.count(), 2u);
     EXPECT_EQ(U32(trace.calls()[1].r5), 22u);
     EXPECT_EQ(game::bits_float(trace.calls()[1].r6), 1.0f) << "rate byte 0 plays at 1.0";
-    EXPECT_EQ(neighbours.count(at::sound_play_character_effect), 1u) << "the sound belongs to the start";
+    EXPECT_EQ(neighbours.count(game::fn::sound_play_character_effect), 1u) << "the sound belongs to the start";
 
     next();
     EXPECT_EQ(trace.count(), 2u);
@@ -393,10 +398,10 @@ TEST_F(CharacterActions, AFirstStepWithoutAnimationEndsAfterItsSound) {
     begin(4);
     EXPECT_EQ(trace.count(), 0u);
     EXPECT_EQ(read_u8(ch + cr::action_hold), 0);
-    const auto plain = neighbours.calls_to(at::sound_play_character_once);
+    const auto plain = neighbours.calls_to(game::fn::sound_play_character_once);
     ASSERT_EQ(plain.size(), 1u);
-    EXPECT_EQ(plain[0].args[0], 0x33u);
-    EXPECT_EQ(plain[0].args[2], 24000u);
+    EXPECT_EQ(plain[0].u32("a0"), 0x33u);
+    EXPECT_EQ(plain[0].u32("a2"), 24000u);
 }
 
 TEST_F(CharacterActions, DeadPlayersHandOverToTheDeathAtTheSecondToLastStep) {
@@ -434,12 +439,12 @@ TEST_F(CharacterActions, DeadPlayersHandOverToTheDeathAtTheSecondToLastStep) {
             write_u32(game::current_room, row.room);
             neighbours.clear_calls();
             begin(row.code);
-            EXPECT_EQ(neighbours.count(at::func_1507CD64), 0u) << row.what << ": the first step still plays";
+            EXPECT_EQ(neighbours.count(game::fn::func_1507CD64), 0u) << row.what << ": the first step still plays";
             next();
-            const auto deaths = neighbours.calls_to(at::func_1507CD64);
+            const auto deaths = neighbours.calls_to(game::fn::func_1507CD64);
             ASSERT_EQ(deaths.size(), 1u) << row.what;
-            EXPECT_EQ(deaths[0].args[0], ch) << row.what;
-            EXPECT_EQ(deaths[0].args[1], row.kind) << row.what;
+            EXPECT_EQ(deaths[0].address("c"), ch) << row.what;
+            EXPECT_EQ(deaths[0].u32("a1"), row.kind) << row.what;
             EXPECT_EQ(read_u8(ch + cr::action_step), 3) << row.what;
         }
     }
@@ -455,18 +460,18 @@ TEST_F(CharacterActions, ACode16DeathPlaysItsCuesAndAPlayersHitFlashes) {
     write_u8(ch + cr::player, 0);
     write_u8(ch + cr::life, 0);
     std::vector<uint32_t> cue_words;
-    for (vaddr cue : {at::char_voice_cue_300_1800, at::char_effect_cue_300_1800}) {
+    for (vaddr cue : {game::fn::char_voice_cue_300_1800.address, game::fn::char_effect_cue_300_1800.address}) {
         neighbours.fake(cue, [&](uint8_t* r, recomp_context*) { cue_words.push_back(game::read_u32(r, cf::current_command_word)); });
     }
     begin(16);
-    const auto tints = neighbours.calls_to(at::screen_tint_set);
+    const auto tints = neighbours.calls_to(game::fn::screen_tint_set);
     ASSERT_EQ(tints.size(), 1u);
-    EXPECT_EQ(tints[0].args[0], 255u);
-    EXPECT_EQ(tints[0].args[3], 180u);
-    EXPECT_EQ(tints[0].stack[0], 20u);
-    EXPECT_EQ(tints[0].stack[1], 2u) << "the camera's view";
+    EXPECT_EQ(tints[0].u32("a0"), 255u);
+    EXPECT_EQ(tints[0].u32("a3"), 180u);
+    EXPECT_EQ(tints[0].u32("w4"), 20u);
+    EXPECT_EQ(tints[0].u32("v"), 2u) << "the camera's view";
     next();
-    EXPECT_EQ(neighbours.calls_to(at::func_1507CD64).at(0).args[1], 0u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::func_1507CD64).at(0).u32("a1"), 0u);
     EXPECT_EQ(read_u8(state + ps::contact_hook), 1);
     EXPECT_EQ(cue_words, (std::vector<uint32_t>{0xFF010434, 0xFF070169}));
 }

@@ -10,6 +10,7 @@
 #include "game/characters/character_services.h"
 #include "game/frame.h"
 #include "game/host_hooks.h"
+#include "game/modes/scene_player.h"
 #include "game/player/player_state.h"
 #include "support/hook_recorder.h"
 #include "support/record_dump.h"
@@ -22,7 +23,6 @@ using test::Bytes;
 namespace cr = game::character_record;
 namespace as = game::anim_state;
 namespace cf = game::character_frame;
-namespace at = game::characters_at;
 
 constexpr uint8_t type = 12;
 constexpr uint8_t group = 5;
@@ -132,7 +132,7 @@ TEST_F(CharacterAnimation, AScenesCastIsMovedOnlyByTheScene) {
     const vaddr other = character(4, type);
     write_u32(other + cr::anim_state, data(as::size));
     write_u8(other + cr::anim_base_type, group);
-    neighbours.fake(at::scene_has_character, [&](uint8_t*, recomp_context* c) { c->r2 = U32(c->r4) == ch ? 1 : 0; });
+    neighbours.fake(game::fn::scene_has_character, [&](uint8_t*, recomp_context* c) { c->r2 = U32(c->r4) == ch ? 1 : 0; });
     struct Row {
         uint8_t lock, free_play;
         bool cast_moves, other_moves;

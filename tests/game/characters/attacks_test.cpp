@@ -2,6 +2,17 @@
 
 #include <vector>
 
+#include "game/audio/character_sounds.h"
+#include "game/behaviours/block2/shot_impacts.h"
+#include "game/behaviours/common/angles.h"
+#include "game/char_behaviours/sound_cues.h"
+#include "game/characters/anim_state.h"
+#include "game/characters/attacks.h"
+#include "game/characters/character_sounds.h"
+#include "game/debris_effects/world_impact.h"
+#include "game/effects/break_apart.h"
+#include "game/modes/object_messages.h"
+#include "game/player/context_actions.h"
 #include "motion_fixture.h"
 
 namespace {
@@ -11,10 +22,7 @@ using game::vaddr;
 using game::Vec3;
 namespace ad = game::attack_data;
 namespace ae = game::attack_entry;
-namespace md = game::motion_data;
-namespace mat = game::motion_at;
 namespace cr = game::character_record;
-namespace at = game::characters_at;
 namespace ps = game::player_state;
 namespace rh = game::ray_hit;
 
@@ -34,7 +42,7 @@ protected:
         game::store(rdram, e, ae::reach_radius, 5);
         write_f32(ad::reach_radians_per_degree, pi / 180);
         // The reach hands every target over as a hit.
-        neighbours.fake(mat::char_apply_attack, [](uint8_t* rdram, recomp_context* ctx) {
+        neighbours.fake(game::fn::char_apply_attack, [](uint8_t* rdram, recomp_context* ctx) {
             ctx->r2 = game::arg_word(rdram, ctx, 5) | (1u << ((game::arg_word(rdram, ctx, 4) & 0xFF) - 1));
         });
     }
@@ -68,7 +76,7 @@ TEST_F(Attacks, TheAttackTimeRunsOutBelowZeroButNeverFrom254) {
         EXPECT_EQ(reach(a), r.mask) << r.time;
         EXPECT_EQ(game::load(rdram, a, cr::attack_timer), r.time_after);
         EXPECT_EQ(game::load(rdram, a, cr::attack_no), r.attack_after) << "a hit ends an attack without flag 0x800";
-        EXPECT_EQ(calls(mat::char_apply_attack), r.mask != 0 ? 1u : 0u);
+        EXPECT_EQ(calls(game::fn::char_apply_attack), r.mask != 0 ? 1u : 0u);
     }
 }
 
@@ -134,7 +142,7 @@ protected:
     static constexpr vaddr rules = data_area + 0x70000;
     void SetUp() override {
         Attacks::SetUp();
-        neighbours.fake(mat::char_take_damage);
+        neighbours.fake(game::fn::char_take_damage);
         write_u32(ad::reaction_rule_sets + 4 * 1, rules);
     }
     void rule_list(std::initializer_list<std::array<uint8_t, 4>> list) {
@@ -157,7 +165,7 @@ protected:
         return call(game::char_apply_attack, a, t, ad::default_attacks, attack, 6u, mask, 15u);
     }
     // The attack number and replacement table the damage step received.
-    uint32_t damaged_number() { return calls_to(mat::char_take_damage).at(0).stack[0]; }
+    uint32_t damaged_number() { return calls_to(game::fn::char_take_damage).at(0).u32("w4"); }
 };
 
 TEST_F(ReactionRules, FrontAndBackRulesEndTheWalkEitherWay) {
@@ -197,7 +205,7 @@ TEST_F(ReactionRules, RulesMatchByKindConditionAndAbsorb) {
     // Absorbed: no damage, the mask unchanged.
     rule_list({{0, 4, 3, 0}});
     EXPECT_EQ(apply(a, t, 0x100), 0x100u);
-    EXPECT_EQ(calls(mat::char_take_damage), 0u);
+    EXPECT_EQ(calls(game::fn::char_take_damage), 0u);
 }
 
 TEST_F(ReactionRules, CodeSevenTakesTheReplacementAtExactlyLethalDamage) {
@@ -213,14 +221,14 @@ TEST_F(ReactionRules, CodeSevenTakesTheReplacementAtExactlyLethalDamage) {
         rule_list({{0, 4, 7, 6}});
         apply(a, t);
         EXPECT_EQ(game::load(rdram, t, cr::life), r.life_after) << int(r.life);
-        const uint32_t table = calls_to(mat::char_take_damage).at(0).args[3];
+        const uint32_t table = calls_to(game::fn::char_take_damage).at(0).u32("replacement");
         EXPECT_EQ(table, r.replaced ? ad::reaction_attacks + ae::size * 6 - ae::size * attack : ad::default_attacks);
     }
 }
 
 TEST_F(Attacks, AnAreaAttackRestoresTheCurrentSlot) {
     std::vector<uint32_t> seen;
-    neighbours.fake(mat::char_attack_reach, [&seen](uint8_t* rdram, recomp_context* ctx) {
+    neighbours.fake(game::fn::char_attack_reach, [&seen](uint8_t* rdram, recomp_context* ctx) {
         const vaddr x = U32(ctx->r4);
         seen = {game::read_u8(rdram, game::character_data::current_slot), game::load(rdram, x, cr::attack_no),
                 game::load(rdram, x, cr::target), game::load(rdram, x, cr::type), U32(ctx->r5)};
@@ -255,8 +263,8 @@ protected:
         game::store(rdram, e, ae::cooldown, 0x80 | 9);
         write_u32(ad::attack_hit_handlers + 8, handler);
         neighbours.fake(handler);
-        neighbours.fake(at::char_sound_resolve, 1);
-        neighbours.fake(at::object_broadcast_range, [this](uint8_t* rdram, recomp_context* ctx) {
+        neighbours.fake(game::fn::char_sound_resolve, 1);
+        neighbours.fake(game::fn::object_broadcast_range, [this](uint8_t* rdram, recomp_context* ctx) {
             notices.push_back({U32(ctx->r4), U32(ctx->r5), U32(ctx->r7), game::read_u32(rdram, U32(ctx->r6)),
                                game::read_u8(rdram, U32(ctx->r6) + 4)});
         });
@@ -297,7 +305,7 @@ TEST_F(Damage, HealthNeverWrapsAndEveryHitKnocksBack) {
         EXPECT_EQ(game::load(rdram, t, cr::speed), 12.0f);
         EXPECT_EQ(game::load(rdram, t, cr::speed_y), 20.0f);
         EXPECT_EQ(game::load(rdram, t, cr::gravity), 3.0f);
-        EXPECT_EQ(calls(at::func_1505E874), 1u) << "the reaction starts";
+        EXPECT_EQ(calls(game::fn::func_1505E874), 1u) << "the reaction starts";
         EXPECT_EQ(game::load(rdram, t, cr::action_hold), 0xFE);
         EXPECT_EQ(game::load(rdram, t, cr::hit_immunity), 9);
         EXPECT_EQ(game::load(rdram, a, cr::last_target), 5 | 0x80);
@@ -312,10 +320,10 @@ TEST_F(Damage, Code39SkipsTheHitRoutineAndTheReaction) {
         hit(a, t);
         const size_t expected = kind == 39 ? 0 : 1;
         EXPECT_EQ(calls(handler), expected) << int(kind);
-        EXPECT_EQ(calls(at::func_1505E874), expected);
+        EXPECT_EQ(calls(game::fn::func_1505E874), expected);
         EXPECT_EQ(game::load(rdram, t, cr::action_hold), kind == 39 ? 0 : 0xFE);
         EXPECT_EQ(game::load(rdram, t, cr::speed), 12.0f);
-        EXPECT_EQ(calls(at::sound_play_character_once), 1u);
+        EXPECT_EQ(calls(game::fn::sound_play_character_once), 1u);
         EXPECT_EQ(game::load(rdram, t, cr::hit_immunity), 9);
     }
 }
@@ -335,14 +343,14 @@ protected:
     static constexpr vaddr ray = data_area + 0x70000;
     void SetUp() override {
         Attacks::SetUp();
-        neighbours.fake(mat::char_hit_from_object);
-        neighbours.fake(mat::char_drop_items);
+        neighbours.fake(game::fn::char_hit_from_object);
+        neighbours.fake(game::fn::char_drop_items);
         write_f32(ad::shot_units_per_degree, 65536.0f / 360.0f);
         yaw(180.0f);
         for (uint32_t kind = 0; kind < 20; kind++) write_u8(ad::shot_values + kind, 40 + kind);
     }
     void yaw(float degrees) {
-        neighbours.fake(at::angles_from_vector, [degrees](uint8_t* rdram, recomp_context* ctx) { game::write_f32(rdram, U32(ctx->r5), degrees); });
+        neighbours.fake(game::fn::angles_from_vector, [degrees](uint8_t* rdram, recomp_context* ctx) { game::write_f32(rdram, U32(ctx->r5), degrees); });
     }
     uint32_t shoot(vaddr s, uint32_t kind) {
         neighbours.clear_calls();
@@ -373,17 +381,17 @@ TEST_F(Shots, WorldHitsPlayTheSurfaceEffectOfTheirKind) {
     };
     for (const Row& r : {Row{2, 1}, Row{6, 0}, Row{11, 3}, Row{12, 2}, Row{18, 4}, Row{3, 5}, Row{17, 5}, Row{1, 5}, Row{19, 5}, Row{200, 5}}) {
         EXPECT_EQ(shoot(s, r.kind), 1u);
-        ASSERT_EQ(calls(at::func_151D3480), 1u) << r.kind;
-        EXPECT_EQ(calls_to(at::func_151D3480)[0].args[3], r.effect) << r.kind;
+        ASSERT_EQ(calls(game::fn::func_151D3480), 1u) << r.kind;
+        EXPECT_EQ(calls_to(game::fn::func_151D3480)[0].u32("kind"), r.effect) << r.kind;
     }
     for (uint32_t kind : {9u, 10u}) {
         EXPECT_EQ(shoot(s, kind), 1u);
-        EXPECT_EQ(calls(at::func_151D3480), 0u);
-        EXPECT_EQ(calls(at::spawn_kind_at), 1u);
+        EXPECT_EQ(calls(game::fn::func_151D3480), 0u);
+        EXPECT_EQ(calls(game::fn::spawn_kind_at), 1u);
     }
     shoot(s, 13);
-    EXPECT_EQ(calls(at::shot_impact_surface), 1u);
-    EXPECT_EQ(calls(at::func_151D3480), 0u);
+    EXPECT_EQ(calls(game::fn::shot_impact_surface), 1u);
+    EXPECT_EQ(calls(game::fn::func_151D3480), 0u);
 }
 
 TEST_F(Shots, ADeadTargetGetsTheEffectsButNoHit) {
@@ -402,13 +410,13 @@ TEST_F(Shots, ADeadTargetGetsTheEffectsButNoHit) {
         game::store(rdram, t, cr::hit_immunity, r.cooldown);
         ray_hit(rh::body, t);
         EXPECT_EQ(shoot(s, 3), r.result);
-        EXPECT_EQ(calls(at::func_15137610), r.effects);
-        EXPECT_EQ(calls(mat::char_hit_from_object), r.hits);
+        EXPECT_EQ(calls(game::fn::func_15137610), r.effects);
+        EXPECT_EQ(calls(game::fn::char_hit_from_object), r.hits);
         if (r.hits != 0) {
-            const test::NeighbourCall h = calls_to(mat::char_hit_from_object)[0];
-            EXPECT_EQ(h.args[1], (40u + 3) | 0x80000);
-            EXPECT_EQ(h.args[2], 0x4000u) << "a yaw of 180 degrees";
-            EXPECT_EQ(h.args[3], 1u);
+            const test::DeclaredCall h = calls_to(game::fn::char_hit_from_object)[0];
+            EXPECT_EQ(h.u32("f"), (40u + 3) | 0x80000);
+            EXPECT_EQ(h.u32("yaw"), 0x4000u) << "a yaw of 180 degrees";
+            EXPECT_EQ(h.u32("owner"), 1u);
         }
     }
 }
@@ -435,14 +443,14 @@ TEST_F(Shots, HeavyHitsKnockPiecesOffOnce) {
         game::store(rdram, state_of(t), ps::heavy_hit, r.heavy_before);
         ray_hit(rh::zone_hit, t, 10);
         EXPECT_EQ(shoot(s, r.kind), 2u);
-        EXPECT_EQ(calls(mat::char_drop_items), r.drops ? 1u : 0u);
-        EXPECT_EQ(calls(at::func_15138C80), r.drops ? 1u : 0u);
-        const auto sounds = calls_to(at::char_effect_sound);
-        EXPECT_EQ(!sounds.empty() && sounds[0].args[0] == 263, r.sound263);
+        EXPECT_EQ(calls(game::fn::char_drop_items), r.drops ? 1u : 0u);
+        EXPECT_EQ(calls(game::fn::func_15138C80), r.drops ? 1u : 0u);
+        const auto sounds = calls_to(game::fn::char_effect_sound);
+        EXPECT_EQ(!sounds.empty() && sounds[0].u32("word") == 263, r.sound263);
         EXPECT_EQ(game::load(rdram, t, cr::life), r.life_after);
         EXPECT_EQ(game::load(rdram, state_of(t), ps::heavy_hit), r.drops || r.heavy_before ? 1 : 0);
-        ASSERT_EQ(calls(mat::char_hit_from_object), 1u);
-        EXPECT_EQ(calls_to(mat::char_hit_from_object)[0].args[1], r.value | 0x80000);
+        ASSERT_EQ(calls(game::fn::char_hit_from_object), 1u);
+        EXPECT_EQ(calls_to(game::fn::char_hit_from_object)[0].u32("f"), r.value | 0x80000);
     }
 }
 
@@ -457,7 +465,7 @@ TEST_F(Shots, ANegativeAngleDeliversFFFF) {
         const vaddr t = victim(5);
         ray_hit(rh::body, t);
         shoot(s, 3);
-        EXPECT_EQ(calls_to(mat::char_hit_from_object).at(0).args[2], r.angle) << r.yaw;
+        EXPECT_EQ(calls_to(game::fn::char_hit_from_object).at(0).u32("yaw"), r.angle) << r.yaw;
     }
 }
 
@@ -503,7 +511,7 @@ TEST_F(TargetSearch, AFartherIdleCandidateReplacesABusyOne) {
 }
 
 TEST_F(Attacks, ObjectHitsAreRefusedByTheirFlagsAndGoThroughTheScratchAttacker) {
-    neighbours.fake(mat::char_take_damage);
+    neighbours.fake(game::fn::char_take_damage);
     struct Row {
         const char* what;
         uint32_t flags;
@@ -530,15 +538,15 @@ TEST_F(Attacks, ObjectHitsAreRefusedByTheirFlagsAndGoThroughTheScratchAttacker) 
         game::store(rdram, t, cr::life, r.life);
         write_u8(ad::cutscene_flag, r.scene);
         EXPECT_EQ(call(game::char_hit_from_object, t, r.flags, 0x1234u, 8u), r.result);
-        EXPECT_EQ(calls(mat::char_take_damage), r.damage);
-        EXPECT_EQ(calls(mat::char_apply_attack), r.applied);
+        EXPECT_EQ(calls(game::fn::char_take_damage), r.damage);
+        EXPECT_EQ(calls(game::fn::char_apply_attack), r.applied);
         if (r.damage != 0) {
-            const test::NeighbourCall d = calls_to(mat::char_take_damage)[0];
-            EXPECT_EQ(d.args[0], game::character_data::scratch_record);
-            EXPECT_EQ(d.args[2], ad::default_attacks);
-            EXPECT_EQ(d.args[3], ad::default_attacks);
-            EXPECT_EQ(d.stack[0], 3u);
-            EXPECT_EQ(d.stack[2], 7u) << "object hits mask damage with 7";
+            const test::DeclaredCall d = calls_to(game::fn::char_take_damage)[0];
+            EXPECT_EQ(d.address("a"), game::character_data::scratch_record);
+            EXPECT_EQ(d.u32("table"), ad::default_attacks);
+            EXPECT_EQ(d.u32("replacement"), ad::default_attacks);
+            EXPECT_EQ(d.u32("w4"), 3u);
+            EXPECT_EQ(d.u32("mask"), 7u) << "object hits mask damage with 7";
             EXPECT_EQ(game::load(rdram, game::character_data::scratch_record, cr::target), 9);
             EXPECT_EQ(game::load(rdram, game::character_data::scratch_record, cr::heading), 0x1234);
         }

@@ -2,8 +2,16 @@
 // the kind routines of dead bodies.
 #include <gtest/gtest.h>
 
+#include "game/behaviours/block1/death_effects.h"
 #include "game/characters/anim_state.h"
+#include "game/characters/attacks.h"
 #include "game/characters/character_frame.h"
+#include "game/characters/character_life.h"
+#include "game/characters/player_life.h"
+#include "game/debris_effects/hit_reactions.h"
+#include "game/fire_effects/death_impact_effects.h"
+#include "game/gfx/dbobj.h"
+#include "game/lights/quad_effects.h"
 #include "life_fixture.h"
 
 namespace character_death_test {
@@ -26,19 +34,19 @@ TEST_F(DeathByType, VerdictsAndEffectsByTypeRoomAndPlay) {
     };
     const Row rows[] = {
         {"83 alone", 83, false, 12, 0, 0, 0},
-        {"83 in multiplayer dies as a player", 83, true, 12, 0, 2, la::func_1507CD64},
+        {"83 in multiplayer dies as a player", 83, true, 12, 0, 2, game::fn::func_1507CD64.address},
         {"144 in multiplayer outside room 51", 144, true, 12, 0, 0, 0},
-        {"144 in multiplayer room 51", 144, true, 51, 0, 2, la::func_1507CD64},
-        {"32 at exactly -20", 32, false, 12, -20.0f, 0, la::type_death_shatter},
-        {"32 below -20", 32, false, 12, -20.5f, 0, la::type_death_shatter_b},
-        {"37 in room 6", 37, false, 6, 0, 0, la::char_death_burst},
+        {"144 in multiplayer room 51", 144, true, 51, 0, 2, game::fn::func_1507CD64.address},
+        {"32 at exactly -20", 32, false, 12, -20.0f, 0, game::fn::type_death_shatter.address},
+        {"32 below -20", 32, false, 12, -20.5f, 0, game::fn::type_death_shatter_b.address},
+        {"37 in room 6", 37, false, 6, 0, 0, game::fn::char_death_burst.address},
         {"37 elsewhere without its word", 37, false, 12, 0, 0, 0},
-        {"5 leaves remains", 5, false, 12, 0, 1, la::type_death_handler},
-        {"40 alone", 40, false, 12, 0, 0, la::type_death_joint_particles},
-        {"119 in multiplayer", 119, true, 12, 0, 2, la::func_1507CD64},
+        {"5 leaves remains", 5, false, 12, 0, 1, game::fn::type_death_handler.address},
+        {"40 alone", 40, false, 12, 0, 0, game::fn::type_death_joint_particles.address},
+        {"119 in multiplayer", 119, true, 12, 0, 2, game::fn::func_1507CD64.address},
         {"a type without an entry", 100, false, 12, 0, 0, 0},
     };
-    neighbours.fake(la::func_1507CD64);
+    neighbours.fake(game::fn::func_1507CD64);
     for (const Row& row : rows) {
         const vaddr c = character(3, row.type);
         game::store(rdram, c, cr::speed_y, row.speed_y);
@@ -54,23 +62,23 @@ TEST_F(DeathByType, VerdictsAndEffectsByTypeRoomAndPlay) {
     }
     neighbours.clear_calls();
     call(game::func_1507D754, character(3, 83));
-    ASSERT_EQ(calls(la::func_1507CD64), 0u);
+    ASSERT_EQ(calls(game::fn::func_1507CD64), 0u);
     write_u8(game::motion_data::multiplayer_active, 1);
     call(game::func_1507D754, character(3, 83));
-    EXPECT_EQ(calls_to(la::func_1507CD64)[0].args[1], 10u) << "death kind 10";
+    EXPECT_EQ(calls_to(game::fn::func_1507CD64)[0].u32("a1"), 10u) << "death kind 10";
 }
 
 TEST_F(DeathByType, TheMarkerPathPutsThePlayersMarkerWhereTheBodyLies) {
     const vaddr marker = 0x80590000;
-    neighbours.fake(la::func_1507CD64);
-    neighbours.fake(la::dbobj_find, marker);
+    neighbours.fake(game::fn::func_1507CD64);
+    neighbours.fake(game::fn::dbobj_find, marker);
     write_u8(game::motion_data::multiplayer_active, 1);
     write_u32(pl::current_room, 35);
     const vaddr c = character(2, 40, {12.7f, -3.5f, 40.0f});
     game::store(rdram, c, cr::player, 1);
     game::store(rdram, c, cr::facing, 90.0f);
     EXPECT_EQ(U32(call(game::func_1507D754, c)), 2u);
-    EXPECT_EQ(calls_to(la::dbobj_find)[0].args[0], 12u) << "the player's marker, not object 1";
+    EXPECT_EQ(calls_to(game::fn::dbobj_find)[0].u32("id"), 12u) << "the player's marker, not object 1";
     EXPECT_EQ(static_cast<int16_t>(read_u16(marker + 0x10)), 12);
     EXPECT_EQ(static_cast<int16_t>(read_u16(marker + 0x12)), -3);
     EXPECT_EQ(read_f32(marker + 4), 90.0f);
@@ -91,7 +99,7 @@ protected:
 };
 
 TEST_F(CharacterDeath, WhenADeathHappensAndWhatItLeaves) {
-    neighbours.fake(la::func_1507D754, 2);
+    neighbours.fake(game::fn::func_1507D754, 2);
     const vaddr marks = 0x80590000;
     write_u32(pl::room_marks, marks);
     struct Row {
@@ -121,17 +129,17 @@ TEST_F(CharacterDeath, WhenADeathHappensAndWhatItLeaves) {
         neighbours.clear_calls();
         EXPECT_EQ(check(c), row.result) << row.what;
         EXPECT_EQ(game::load(rdram, c, cr::class_word), row.kind_after) << row.what;
-        EXPECT_EQ(calls(at::char_remove), row.removals) << row.what;
-        EXPECT_EQ(calls(la::effect_class13_create), 0u) << row.what;
+        EXPECT_EQ(calls(game::fn::char_remove), row.removals) << row.what;
+        EXPECT_EQ(calls(game::fn::effect_class13_create), 0u) << row.what;
     }
     EXPECT_EQ(read_u16(marks + 6), 1250) << "the placement's entry";
-    EXPECT_EQ(calls_to(la::char_start_knockback).size(), 0u);
+    EXPECT_EQ(calls_to(game::fn::char_start_knockback).size(), 0u);
 
     const vaddr c = dead(df::raised_effect | df::at_once);
     game::store(rdram, c, cr::pos[1], 10.0f);
     check(c);
-    ASSERT_EQ(calls(la::effect_class13_create), 1u);
-    EXPECT_EQ(calls_to(la::effect_class13_create)[0].args[1], 60u) << "50 above the body";
+    ASSERT_EQ(calls(game::fn::effect_class13_create), 1u);
+    EXPECT_EQ(calls_to(game::fn::effect_class13_create)[0].u32("a1"), 60u) << "50 above the body";
 }
 
 TEST_F(CharacterDeath, ALingeringBodyCountsDownStrictlyAndStaysWhileItHasAModel) {
@@ -148,21 +156,21 @@ TEST_F(CharacterDeath, ALingeringBodyCountsDownStrictlyAndStaysWhileItHasAModel)
     game::store(rdram, c, cr::joints, 0x80590000);
     call(game::char_update_lingering, c);
     EXPECT_EQ(game::load(rdram, c, cr::move_timer), 0) << "3 ticks and a timer of 3: at once";
-    EXPECT_EQ(calls(at::char_remove), 0u) << "a body with a model stays";
+    EXPECT_EQ(calls(game::fn::char_remove), 0u) << "a body with a model stays";
     game::store(rdram, c, cr::joints, 0);
     call(game::char_update_lingering, c);
-    EXPECT_EQ(calls(at::char_remove), 1u);
+    EXPECT_EQ(calls(game::fn::char_remove), 1u);
 }
 
 TEST_F(CharacterDeath, AFallingDeathShrinksAndEndsAfter21UpdatesAtTwoTicks) {
     write_f32(game::character_death_data::shrink_factor, 0.5f);
     const vaddr p = player(0);
-    neighbours.fake(la::func_1507CD64);
+    neighbours.fake(game::fn::func_1507CD64);
     call(game::player_die_fall, p);
     EXPECT_EQ(game::load(rdram, p, cr::class_word), 41u);
     EXPECT_EQ(game::load(rdram, state_of(p), ps::fall_steps), 100);
-    ASSERT_EQ(calls(la::func_1507CD64), 1u);
-    EXPECT_EQ(calls_to(la::func_1507CD64)[0].args[1], 9u);
+    ASSERT_EQ(calls(game::fn::func_1507CD64), 1u);
+    EXPECT_EQ(calls_to(game::fn::func_1507CD64)[0].u32("a1"), 9u);
     int updates = 0;
     while (game::load(rdram, p, cr::class_word) == 41u && updates < 50) {
         call(game::player_update_shrink_death, p);
@@ -178,7 +186,7 @@ TEST_F(CharacterDeath, KindRoutinesOfExpiringCharacters) {
     const vaddr c = character(5, 20);
     game::store(rdram, c, cr::player_ground_frames, 0);
     int updates = 0;
-    while (calls(at::char_remove) == 0 && updates < 40) {
+    while (calls(game::fn::char_remove) == 0 && updates < 40) {
         call(game::char_update_count_remove, c);
         updates++;
     }
@@ -190,10 +198,10 @@ TEST_F(CharacterDeath, KindRoutinesOfExpiringCharacters) {
     write_f32(anim + game::anim_state::frame.offset, 8.5f);
     neighbours.clear_calls();
     call(game::char_update_remove_at_anim_end, c);
-    EXPECT_EQ(calls(at::char_remove), 0u);
+    EXPECT_EQ(calls(game::fn::char_remove), 0u);
     write_f32(anim + game::anim_state::frame.offset, 9.0f);
     call(game::char_update_remove_at_anim_end, c);
-    EXPECT_EQ(calls(at::char_remove), 1u);
+    EXPECT_EQ(calls(game::fn::char_remove), 1u);
 }
 
 } // namespace character_death_test

@@ -6,12 +6,12 @@
 #include <map>
 
 #include "game/characters/anim_state.h"
-#include "game/characters/character_record.h"
 #include "game/characters/character_life.h"
-#include "game/characters/external_routines.h"
+#include "game/characters/character_record.h"
 #include "game/characters/visibility.h"
 #include "game/kernel/cart_reads.h"
 #include "game/kernel/heap.h"
+#include "game/lights/lights.h"
 #include "support/cartridge_fixture.h"
 #include "support/game_heap.h"
 #include "support/game_neighbours.h"
@@ -38,18 +38,17 @@ protected:
     // The routines creation and removal reach: this issue's own ones by
     // their addresses, fakes for the other subsystems'.
     void life_neighbours() {
-        namespace at = game::characters_at;
-        enter(at::char_remove, game::char_remove);
-        enter(at::char_visibility_reset, game::char_visibility_reset);
-        enter(at::char_set_animation, game::char_set_animation);
-        enter(at::char_init_from_placement, game::char_init_from_placement);
+        enter(game::fn::char_remove.address, game::char_remove);
+        enter(game::fn::char_visibility_reset.address, game::char_visibility_reset);
+        enter(game::fn::char_set_animation.address, game::char_set_animation);
+        enter(game::fn::char_init_from_placement.address, game::char_init_from_placement);
         fake_neighbours(neighbours, {"index_range_clamp", "char_group1_init", "char_group1_cleanup", "sound_stop_character_all",
                                      "char_remove_all_attachments", "char_remove_attachments", "char_afterimage_remove",
                                      "char_parts_release", "char_type_load_info", "char_type_load_anims",
                                      "char_look_state_alloc", "char_type_ensure_loaded", "mp_player_setting",
                                      "char_attachment_create", "char_expression_attach_sets"});
-        neighbours.fake(at::light_array_alloc, [this](uint8_t*, recomp_context* c) { c->r2 = alloc(96 * U32(c->r4)); });
-        neighbours.fake(at::light_state_alloc, [this](uint8_t*, recomp_context* c) { c->r2 = alloc(16); });
+        neighbours.fake(game::fn::light_array_alloc, [this](uint8_t*, recomp_context* c) { c->r2 = alloc(96 * U32(c->r4)); });
+        neighbours.fake(game::fn::light_state_alloc, [this](uint8_t*, recomp_context* c) { c->r2 = alloc(16); });
     }
 
     void write_s8(game::vaddr a, int8_t v) { write_u8(a, static_cast<uint8_t>(v)); }

@@ -3,12 +3,31 @@
 #include <cmath>
 #include <vector>
 
+#include "game/audio/character_sounds.h"
+#include "game/behaviours/block1/char_event_effects.h"
+#include "game/behaviours/block2/shot_impacts.h"
+#include "game/behaviours/block4/aim_beams.h"
+#include "game/behaviours/block4/small_queries.h"
+#include "game/behaviours/common/vectors.h"
+#include "game/char_behaviours/sound_cues.h"
 #include "game/characters/anim_state.h"
+#include "game/characters/attacks.h"
 #include "game/characters/character_kinds.h"
-#include "game/characters/external_routines.h"
+#include "game/characters/character_life.h"
+#include "game/characters/character_services.h"
 #include "game/characters/motion.h"
+#include "game/characters/turning.h"
+#include "game/characters/visibility.h"
+#include "game/chardraw/attachments.h"
+#include "game/gfx/leaf_maths.h"
 #include "game/gfx/matrix.h"
+#include "game/hud/angles.h"
+#include "game/hud/matrices.h"
+#include "game/modes/scene_player.h"
+#include "game/player/character_death.h"
 #include "game/player/player_moves.h"
+#include "game/scripting/bot_board.h"
+#include "game/scripting/races.h"
 #include "player/player_moves_fixture.h"
 
 namespace {
@@ -17,9 +36,6 @@ using game::vaddr;
 namespace cr = game::character_record;
 namespace ps = game::player_state;
 namespace kd = game::kinds_data;
-namespace ka = game::kinds_at;
-namespace at = game::characters_at;
-namespace ma = game::motion_at;
 using Calls = std::vector<std::vector<uint32_t>>;
 
 class DrivenCharacters : public test::PlayerMovesFixture {
@@ -28,12 +44,14 @@ protected:
         PlayerMovesFixture::SetUp();
         c = record(5, 4, 12);
         write_u8(game::character_data::current_slot, 5);
-        for (const uint32_t a : {ka::char_hit_flash_emitter, at::scene_has_character, ka::char_pending_flags_apply,
-                                 ma::char_run_move, ma::char_hold_step, ma::char_step, ma::char_try_link_player,
-                                 ma::char_follow_owner, ka::char_catch_target, ka::char_owner_react, ka::char_set_scale,
-                                 at::scene_char_place, at::sound_play_character_voice, ka::danger_sphere_add})
+        for (const uint32_t a : {game::fn::char_hit_flash_emitter.address, game::fn::scene_has_character.address, game::fn::char_pending_flags_apply.address,
+                                 game::fn::char_run_move.address, game::fn::char_hold_step.address,
+                                 game::fn::char_step.address, game::fn::char_try_link_player.address,
+                                 game::fn::char_follow_owner.address, game::fn::char_catch_target.address,
+                                 game::fn::char_owner_react.address, game::fn::char_set_scale.address,
+                                 game::fn::scene_char_place.address, game::fn::sound_play_character_voice.address, game::fn::danger_sphere_add.address})
             neighbours.fake(a);
-        neighbours.fake(ka::char_check_dead, [this](uint8_t* rd, recomp_context* x) {
+        neighbours.fake(game::fn::char_check_dead, [this](uint8_t* rd, recomp_context* x) {
             life_at_check = game::load(rd, U32(x->r4), cr::life);
             x->r2 = life_at_check == 0;
         });
@@ -52,24 +70,24 @@ TEST_F(DrivenCharacters, AKillSurfaceKillsInTheSameUpdate) {
     set(c, cr::floor_word, 0x20u | 14u);
     call(game::char_update_driven, c);
     EXPECT_EQ(life_at_check, 0) << "the death check sees it at once";
-    EXPECT_EQ(neighbours.count(at::scene_char_place), 0u) << "not placed again once dead";
+    EXPECT_EQ(neighbours.count(game::fn::scene_char_place), 0u) << "not placed again once dead";
 
     set(c, cr::life, 3);
     set(c, cr::floor_dist, 2.0f);
     neighbours.clear_calls();
     call(game::char_update_driven, c);
     EXPECT_EQ(life_at_check, 3) << "only while on the floor";
-    EXPECT_EQ(args_of(at::scene_char_place, 3), (Calls{{c, 0, 0xFFFFFFFF}}));
+    EXPECT_EQ(args_of(game::fn::scene_char_place, 3), (Calls{{c, 0, 0xFFFFFFFF}}));
 }
 
 TEST_F(DrivenCharacters, AListedCharacterInACutsceneOnlyFlashes) {
     write_u8(kd::scene_running, 1);
     write_u8(kd::scene_free_play, 1);
-    neighbours.fake(at::scene_has_character, 1);
+    neighbours.fake(game::fn::scene_has_character, 1);
     set(c, cr::alert_flags, 0x81u);
     call(game::char_update_driven, c);
-    EXPECT_EQ(order(), (std::vector<uint32_t>{ka::char_hit_flash_emitter, ka::char_hit_flash_emitter, at::scene_has_character}));
-    EXPECT_EQ(args_of(ka::char_hit_flash_emitter, 6), (Calls{{5, 3, 0x3FC, 6, 255, 0}, {5, 2, 0x3FC, 6, 255, 0}}));
+    EXPECT_EQ(order(), (std::vector<uint32_t>{game::fn::char_hit_flash_emitter.address, game::fn::char_hit_flash_emitter.address, game::fn::scene_has_character.address}));
+    EXPECT_EQ(args_of(game::fn::char_hit_flash_emitter, 6), (Calls{{5, 3, 0x3FC, 6, 255, 0}, {5, 2, 0x3FC, 6, 255, 0}}));
     EXPECT_EQ(get(c, cr::alert_flags), 0x1u);
 }
 
@@ -86,7 +104,7 @@ TEST_F(DrivenCharacters, FuseWarnsOnceItPasses120) {
         set(c, cr::default_key, 0);
         call(game::char_update_driven_extras, c);
         EXPECT_EQ(get(c, cr::held), row.left) << row.fuse;
-        EXPECT_EQ(neighbours.count(at::sound_play_character_voice), row.voices) << row.fuse;
+        EXPECT_EQ(neighbours.count(game::fn::sound_play_character_voice), row.voices) << row.fuse;
         EXPECT_EQ(get(c, cr::default_key), row.move) << row.fuse;
     }
 }
@@ -98,7 +116,7 @@ TEST_F(DrivenCharacters, ScaleEasesOntoItsTargetExactly) {
     set(c, cr::base_scale_y, 1.0f);
     set(c, cr::scale_step, 0.1f);
     call(game::char_scale_ease, c);
-    EXPECT_EQ(args_of(ka::char_set_scale, 3), (Calls{{c, bits(1.05f), bits(2.0f)}, {c, bits(1.0f), bits(1.9f)}}))
+    EXPECT_EQ(args_of(game::fn::char_set_scale, 3), (Calls{{c, bits(1.05f), bits(2.0f)}, {c, bits(1.0f), bits(1.9f)}}))
         << "within a step: the target; else one step towards it";
 }
 
@@ -139,8 +157,9 @@ protected:
         set(catcher, cr::pos[1], 100.0f);
         set(catcher, cr::yaw, 0x2000);
         write_u8(game::character_data::current_slot, 6);
-        for (const uint32_t a : {at::char_voice_cue_300_1800, at::char_set_animation, ka::char_attach, ka::char_fade,
-                                 at::char_remove, ka::pos_from_fixed16})
+        for (const uint32_t a : {game::fn::char_voice_cue_300_1800.address, game::fn::char_set_animation.address,
+                                 game::fn::char_attach.address, game::fn::char_fade.address,
+                                 game::fn::char_remove.address, game::fn::pos_from_fixed16.address})
             neighbours.fake(a);
     }
     void catch_target(float reach, uint32_t hide = 0, uint32_t no_test = 0) {
@@ -176,7 +195,7 @@ TEST_F(CatchAndThrow, ACarrierSetsTheCarriedMode) {
     EXPECT_EQ(get(state, ps::movement_mode), 0x81) << "room 6";
     EXPECT_EQ(get(catcher, cr::scale_y), 0.75f);
     EXPECT_EQ(get(r, cr::yaw), 0x2000);
-    EXPECT_EQ(args_of(ka::char_fade, 5), (Calls{{r, 1, 0, 0, 0}}));
+    EXPECT_EQ(args_of(game::fn::char_fade, 5), (Calls{{r, 1, 0, 0, 0}}));
     EXPECT_EQ(get(r, cr::catch_flags), 0x40);
 }
 
@@ -185,10 +204,10 @@ TEST_F(CatchAndThrow, ACatcherOfTypeSeventyTwoBecomesAnAttachment) {
     set(catcher, cr::type, 72);
     const vaddr attachment = 0x80702000;
     write_u8(attachment + 6, 122);
-    neighbours.fake(ka::char_first_attachment, attachment);
+    neighbours.fake(game::fn::char_first_attachment, attachment);
     catch_target(0.0f, 0, 1);
-    EXPECT_EQ(args_of(ka::char_attach, 2), (Calls{{r, 0x79}}));
-    EXPECT_EQ(args_of(at::char_remove, 2), (Calls{{catcher, 0}}));
+    EXPECT_EQ(args_of(game::fn::char_attach, 2), (Calls{{r, 0x79}}));
+    EXPECT_EQ(args_of(game::fn::char_remove, 2), (Calls{{catcher, 0}}));
     EXPECT_EQ(get(state, ps::movement_mode), 2);
 }
 
@@ -235,8 +254,8 @@ protected:
         write_u16(points + 2, 300);      // the ceiling
         write_u16(points + 8 + 2, 900);  // waypoint 0
         write_f32(kd::hover_spring, 0.5f);
-        for (const uint32_t a : {game::player_at::char_clamp_motion, ma::char_run_move, ma::char_hold_step, ma::char_step,
-                                 ka::char_turn_step, at::scene_char_place, ka::char_check_dead, ka::char_ride_bob})
+        for (const uint32_t a : {game::fn::char_clamp_motion.address, game::fn::char_run_move.address, game::fn::char_hold_step.address, game::fn::char_step.address,
+                                 game::fn::char_turn_step.address, game::fn::scene_char_place.address, game::fn::char_check_dead.address, game::fn::char_ride_bob.address})
             neighbours.fake(a);
     }
     vaddr c = 0;
@@ -245,7 +264,7 @@ protected:
 TEST_F(HoveringCharacters, TheSpringAimsAtTheWaypointCappedByTheCeiling) {
     set(c, cr::kind_factor, 4);
     call(game::char_update_hover, c);
-    EXPECT_EQ(args_of(game::player_at::char_clamp_motion, 7),
+    EXPECT_EQ(args_of(game::fn::char_clamp_motion, 7),
               (Calls{{c, bits(300.0f), bits(2.0f), bits(300.0f), bits(-2.0f), bits(10.0f), bits(-10.0f)}}));
     EXPECT_EQ(get(c, cr::flags), 0x10000u);
 }
@@ -254,17 +273,17 @@ TEST_F(HoveringCharacters, WithoutASpringTheVerticalSpeedIsLeftAlone) {
     set(c, cr::speed_y, 7.0f);
     set(c, cr::move_flags, 0x8);
     call(game::char_update_hover, c);
-    EXPECT_EQ(neighbours.count(game::player_at::char_clamp_motion), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::char_clamp_motion), 0u);
     EXPECT_EQ(get(c, cr::speed_y), 7.0f);
-    EXPECT_EQ(args_of(ka::char_turn_step, 2), (Calls{{c, 0}}));
+    EXPECT_EQ(args_of(game::fn::char_turn_step, 2), (Calls{{c, 0}}));
 }
 
 TEST_F(HoveringCharacters, MatchPlayersArePlacedWithoutADeathCheck) {
     write_u8(game::character_frame::multiplayer_active, 1);
     write_u8(kd::match_players, 5);
     call(game::char_update_hover, c);
-    EXPECT_EQ(neighbours.count(ka::char_check_dead), 0u);
-    EXPECT_EQ(neighbours.count(at::scene_char_place), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::char_check_dead), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::scene_char_place), 1u);
 }
 
 class HeldModels : public test::PlayerMovesFixture {
@@ -277,8 +296,10 @@ protected:
         set(r, cr::anim_state, 0x80704400u);
         set(r, cr::life, 6);
         set(state, ps::action_kind, 18);
-        for (const uint32_t a : {ka::char_remove_with_message, at::char_set_animation, ka::char_attach, at::char_detach,
-                                 ka::char_sync_animation, ka::func_151026BC, ka::broadcast_message4_code26})
+        for (const uint32_t a :
+             {game::fn::char_remove_with_message.address, game::fn::char_set_animation.address,
+              game::fn::char_attach.address, game::fn::char_detach.address, game::fn::char_sync_animation.address,
+              game::fn::func_151026BC.address, game::fn::broadcast_message4_code26.address})
             neighbours.fake(a);
     }
     void owner_time(float t) { write_f32(0x80704400u + game::anim_state::frame, t); }
@@ -291,8 +312,8 @@ TEST_F(HeldModels, AGrabbedOwnerMakesTheModelLeaveWithAMessage) {
         set(model, cr::type, type);
         set(r, cr::owner, 3);
         call(game::char_update_held_model, model);
-        EXPECT_EQ(args_of(ka::char_remove_with_message, 2), (Calls{{model, r}})) << int(type);
-        EXPECT_EQ(neighbours.count(at::char_set_animation), 0u);
+        EXPECT_EQ(args_of(game::fn::char_remove_with_message, 2), (Calls{{model, r}})) << int(type);
+        EXPECT_EQ(neighbours.count(game::fn::char_set_animation), 0u);
     }
 }
 
@@ -305,8 +326,8 @@ TEST_F(HeldModels, ThePartShowsOnlyBetweenSixAndElevenOfTheActiveAnimation) {
         shown.push_back(get(model, cr::held));
     }
     EXPECT_EQ(shown, (std::vector<uint32_t>{0, 0, 1, 0})) << "a jump from 5 to 12 never shows it";
-    EXPECT_EQ(args_of(ka::char_attach, 2), (Calls{{model, 57}}));
-    EXPECT_EQ(args_of(at::char_detach, 2), (Calls{{model, 57}}));
+    EXPECT_EQ(args_of(game::fn::char_attach, 2), (Calls{{model, 57}}));
+    EXPECT_EQ(args_of(game::fn::char_detach.address, 2), (Calls{{model, 57}}));
 }
 
 TEST_F(HeldModels, TheFlashNeedsNoRButtonWithKindEighteen) {
@@ -316,13 +337,13 @@ TEST_F(HeldModels, TheFlashNeedsNoRButtonWithKindEighteen) {
     write_u32(kd::pad_table, pads);
     write_u32(pads, pad);
     call(game::char_update_held_model, model);
-    EXPECT_EQ(args_of(ka::func_151026BC, 6), (Calls{{r, 0xFFFFFFFF, 3, 1, 255, 1}}));
+    EXPECT_EQ(args_of(game::fn::func_151026BC, 6), (Calls{{r, 0xFFFFFFFF, 3, 1, 255, 1}}));
     EXPECT_EQ(get(model, cr::tether), 1u);
 
     set(state, ps::action_kind, 24);
     set(state, ps::aim_requested, 1);
     call(game::char_update_held_model, model);
-    EXPECT_EQ(args_of(ka::broadcast_message4_code26, 1), (Calls{{r}})) << "R is not held: the flash ends";
+    EXPECT_EQ(args_of(game::fn::broadcast_message4_code26, 1), (Calls{{r}})) << "R is not held: the flash ends";
     EXPECT_EQ(get(model, cr::tether), 0u);
 }
 
@@ -339,16 +360,16 @@ protected:
         const vaddr camera = 0x80706000;
         write_u32(kd::camera_records, camera);
         write_f32(camera + kd::camera_eye, 5000.0f);
-        for (const uint32_t a : {game::player_at::char_ground_align, game::player_at::char_apply_gravity, ma::char_landing,
-                                 at::char_remove, ka::char_attachment_set_mode, at::sound_play_character_effect, at::rand_u32})
+        for (const uint32_t a : {game::fn::char_ground_align.address, game::fn::char_apply_gravity.address, game::fn::char_landing.address,
+                                 game::fn::char_remove.address, game::fn::char_attachment_set_opacity.address, game::fn::sound_play_character_effect.address, game::fn::rand_u32.address})
             neighbours.fake(a);
-        neighbours.fake(ma::char_ground_probe, [this](uint8_t*, recomp_context*) {
+        neighbours.fake(game::fn::char_ground_probe, [this](uint8_t*, recomp_context*) {
             if (probe) probe();
         });
     }
     std::vector<uint32_t> alphas() {
         std::vector<uint32_t> out;
-        for (const auto& a : args_of(ka::char_attachment_set_mode, 3)) out.push_back(a[2]);
+        for (const auto& a : args_of(game::fn::char_attachment_set_opacity, 3)) out.push_back(a[2]);
         return out;
     }
     vaddr item = 0;
@@ -370,7 +391,7 @@ TEST_F(ThrownItems, ItemsFadeOverTheirLastTenUpdatesAndAfterManyRests) {
     set(item, cr::landing_stance, 1);
     neighbours.clear_calls();
     call(game::char_update_thrown_item, item);
-    EXPECT_EQ(args_of(at::char_remove, 2), (Calls{{item, 1}}));
+    EXPECT_EQ(args_of(game::fn::char_remove, 2), (Calls{{item, 1}}));
 }
 
 TEST_F(ThrownItems, ATumblerThatEnteredWaterNeverRattles) {
@@ -388,18 +409,18 @@ TEST_F(ThrownItems, ATumblerThatEnteredWaterNeverRattles) {
     set(item, cr::prev_pos[1], 40.0f);
     neighbours.clear_calls();
     call(game::char_update_thrown_item, item);
-    EXPECT_EQ(neighbours.count(at::sound_play_character_effect), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::sound_play_character_effect), 0u);
 
     set(item, cr::held, 0);
     set(item, cr::pos[0], 0.0f);
     neighbours.clear_calls();
     call(game::char_update_thrown_item, item);
-    EXPECT_EQ(neighbours.count(at::sound_play_character_effect), 1u) << "a dry tumbler rattles when the probe moves it";
+    EXPECT_EQ(neighbours.count(game::fn::sound_play_character_effect), 1u) << "a dry tumbler rattles when the probe moves it";
 }
 
 TEST_F(ThrownItems, ADartStopsWhereItsPathCrossedTheRestHeight) {
     set(item, cr::spawn_kind, 66);
-    fake_all({ka::char_type_reaction, at::atan2f_positive, at::char_voice_cue_300_1800});
+    fake_all(game::fn::char_strike_type, game::fn::atan2f_positive, game::fn::char_voice_cue_300_1800);
     set(item, cr::prev_pos[0], 0.0f);
     set(item, cr::prev_pos[1], 100.0f);
     set(item, cr::pos[0], 40.0f);
@@ -434,15 +455,17 @@ protected:
         write_f32(kd::chase_distance2, 1.0e6f);
         write_f32(kd::track_speed, 12.0f);
         write_vec3(kd::moving_path_point, {0.0f, 0.0f, 1000.0f});
-        for (const uint32_t a : {game::player_at::char_ground_align, game::player_at::char_apply_gravity, ma::char_ground_probe,
-                                 ma::char_landing, at::char_remove, at::atan2f_positive, ka::sound_character_voice_active,
-                                 at::sound_play_character_voice, at::rand_u32, ka::path_mover_track_step,
-                                 ka::path_mover_release, ka::col_height_nearest_at, at::shot_impact_burst,
-                                 at::shot_impact_surface, ma::char_turn_to_move_target, ka::char_distance})
+        for (const uint32_t a : {game::fn::char_ground_align.address, game::fn::char_apply_gravity.address, game::fn::char_ground_probe.address,
+                                 game::fn::char_landing.address, game::fn::char_remove.address,
+                                 game::fn::atan2f_positive.address, game::fn::sound_character_voice_active.address,
+                                 game::fn::sound_play_character_voice.address, game::fn::rand_u32.address,
+                                 game::fn::racer_update.address, game::fn::path_mover_stop.address,
+                                 game::fn::nearest_floor_height.address, game::fn::shot_impact_burst.address,
+                                 game::fn::shot_impact_surface.address, game::fn::char_turn_to_move_target.address, game::fn::char_distance.address})
             neighbours.fake(a);
-        neighbours.fake(ka::path_mover_of_char, 0);
-        neighbours.fake(at::vec3_normalize, 1);
-        neighbours.fake(game::player_at::yaw16_from_delta, 0);
+        neighbours.fake(game::fn::path_mover_of_char, 0);
+        neighbours.fake(game::fn::vec3_normalize, 1);
+        neighbours.fake(game::fn::yaw16_from_delta, 0);
     }
     void write_vec3(vaddr at, const game::Vec3& v) { game::write_vec3(rdram, at, v); }
     void update() { call(game::char_update_projectile, shot); }
@@ -454,7 +477,7 @@ TEST_F(Projectiles, AYoungTrackProjectileFollowsTheTrackNotTheCharacterAhead) {
     set(shot, cr::path_step, -1);
     const vaddr ahead = record(3, 4, 9);
     set(ahead, cr::pos[2], 50.0f);
-    neighbours.fake(ka::path_mover_nearest_ahead, [&](uint8_t* rd, recomp_context* x) {
+    neighbours.fake(game::fn::racer_find_nearest_along, [&](uint8_t* rd, recomp_context* x) {
         game::write_f32(rd, U32(x->r6), 0.9f);
         game::write_u32(rd, U32(x->r7), 3);
         x->r2 = ahead;
@@ -487,7 +510,7 @@ TEST_F(Projectiles, AStoredTargetOutOfRangeLeavesTheNoTargetLane) {
     update();
     EXPECT_EQ(read_f32(movers), 1.0f + (0.5f - 1.0f) * 0.125f);
     EXPECT_EQ(read_u8(movers + 0x2F), 1) << "the option bit";
-    EXPECT_EQ(neighbours.count(ka::path_mover_nearest_ahead), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::racer_find_nearest_along), 0u);
 }
 
 TEST_F(Projectiles, TheHomingWindowNarrowsToEight) {
@@ -509,31 +532,31 @@ TEST_F(Projectiles, AnyContactInAMultiplayerRoomEndsAProjectile) {
     set(shot, cr::floor_dist, 0.0f);
     update();
     EXPECT_EQ(get(shot, cr::life), 0);
-    EXPECT_EQ(args_of(at::char_remove, 2), (Calls{{shot, 1}}));
+    EXPECT_EQ(args_of(game::fn::char_remove, 2), (Calls{{shot, 1}}));
 
     write_u8(game::character_frame::multiplayer_active, 0);
     set(shot, cr::life, 1);
     neighbours.clear_calls();
     update();
     EXPECT_EQ(get(shot, cr::life), 1) << "alone: a floor contact only counts";
-    EXPECT_EQ(neighbours.count(at::char_remove), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::char_remove), 0u);
 }
 
 TEST_F(Projectiles, ATrackProjectileEndsWithABurstOrAnImpactAlongItsLastMove) {
     set(shot, cr::spawn_kind, 13);
     set(shot, cr::path_step, -1);
-    fake_all({ka::path_mover_nearest_ahead});
+    fake_all(game::fn::racer_find_nearest_along);
     write_u8(kd::track_stop, 1);
     set(shot, cr::prev_pos[0], -10.0f);
     update();
-    EXPECT_EQ(neighbours.count(at::shot_impact_surface), 1u);
-    EXPECT_EQ(neighbours.count(ka::path_mover_release), 1u);
-    EXPECT_EQ(args_of(at::char_remove, 2), (Calls{{shot, 1}}));
+    EXPECT_EQ(neighbours.count(game::fn::shot_impact_surface), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::path_mover_stop), 1u);
+    EXPECT_EQ(args_of(game::fn::char_remove, 2), (Calls{{shot, 1}}));
 
     neighbours.clear_calls();
-    neighbours.fake(at::vec3_normalize, 0);
+    neighbours.fake(game::fn::vec3_normalize, 0);
     update();
-    EXPECT_EQ(neighbours.count(at::shot_impact_surface), 0u) << "no movement, no impact";
+    EXPECT_EQ(neighbours.count(game::fn::shot_impact_surface), 0u) << "no movement, no impact";
 }
 
 } // namespace

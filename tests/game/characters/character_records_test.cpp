@@ -5,10 +5,13 @@
 #include <vector>
 
 #include "game/camera/camera_record.h"
+#include "game/characters/character_life.h"
 #include "game/characters/character_record.h"
 #include "game/characters/character_services.h"
-#include "game/characters/external_routines.h"
+#include "game/characters/visibility.h"
+#include "game/chardraw/looks.h"
 #include "game/frame.h"
+#include "game/gfx/leaf_maths.h"
 #include "support/game_fixture.h"
 #include "support/record_dump.h"
 
@@ -18,15 +21,14 @@ using game::vaddr;
 using game::character_of_slot;
 using namespace game::character_data;
 namespace cr = game::character_record;
-namespace at = game::characters_at;
 
 class CharacterRecords : public test::GameFixture {
 protected:
     void SetUp() override {
         GameFixture::SetUp();
-        neighbours.fake(at::rand_u32, [this](uint8_t*, recomp_context* c) { c->r2 = game::reg_of(random); });
-        neighbours.fake(at::char_visibility_reset);
-        neighbours.fake(at::char_remove, [](uint8_t* r, recomp_context* c) { game::write_u32(r, U32(c->r4), 0); });
+        neighbours.fake(game::fn::rand_u32, [this](uint8_t*, recomp_context* c) { c->r2 = game::reg_of(random); });
+        neighbours.fake(game::fn::char_visibility_reset);
+        neighbours.fake(game::fn::char_remove, [](uint8_t* r, recomp_context* c) { game::write_u32(r, U32(c->r4), 0); });
     }
 
     // A character in a slot: class word, type and id.
@@ -88,7 +90,7 @@ TEST_F(CharacterRecords, ResetLeavesTheDefaultsAndZeroElsewhere) {
         for (const auto& [name, value] : defaults) EXPECT_TRUE(changed.count(name)) << name << " keeps its default";
         for (const auto& [name, is] : changed) EXPECT_TRUE(defaults.count(name)) << name << " should be 0";
         for (uint32_t i = 0; i < cr::size; i += 4) EXPECT_NE(read_u32(r + i), 0xA5A5A5A5u) << "word " << i << " cleared";
-        EXPECT_EQ(neighbours.calls_to(at::char_visibility_reset).at(0).args[0], r);
+        EXPECT_EQ(neighbours.calls_to(game::fn::char_visibility_reset).at(0).address("ch"), r);
     }
 }
 
@@ -173,11 +175,11 @@ TEST_F(CharacterRecords, SlotAllocationEvictsTheClass39CharactersThenSlot24) {
         neighbours.clear_calls();
         const vaddr got = static_cast<vaddr>(call(game::char_alloc_slot));
         EXPECT_EQ(got, character_of_slot(row.expected)) << row.what;
-        const auto removed = neighbours.calls_to(at::char_remove);
+        const auto removed = neighbours.calls_to(game::fn::char_remove);
         EXPECT_EQ(removed.size(), row.free_slot >= 0 ? 0u : 1u) << row.what;
         if (!removed.empty()) {
-            EXPECT_EQ(removed[0].args[0], got) << row.what;
-            EXPECT_EQ(removed[0].args[1], 0u) << row.what;
+            EXPECT_EQ(removed[0].address("c"), got) << row.what;
+            EXPECT_EQ(removed[0].u32("mode"), 0u) << row.what;
         }
         EXPECT_EQ(read_u8(got + cr::type), 255) << row.what << ": reset";
     }
@@ -208,10 +210,10 @@ TEST_F(CharacterRecords, CarriedNonPlayersAreRemovedWithTheCarrier) {
     write_u8(carried_player + cr::player, 1);
     write_u8(other + cr::owner, 7);
     call(game::char_remove_carried, carrier, 3u);
-    const auto removed = neighbours.calls_to(at::char_remove);
+    const auto removed = neighbours.calls_to(game::fn::char_remove);
     ASSERT_EQ(removed.size(), 1u);
-    EXPECT_EQ(removed[0].args[0], carried);
-    EXPECT_EQ(removed[0].args[1], 3u);
+    EXPECT_EQ(removed[0].address("c"), carried);
+    EXPECT_EQ(removed[0].u32("mode"), 3u);
 }
 
 TEST_F(CharacterRecords, ATypeChangeRebuildsTheSlotButKeepsPlaceFacingAndCamera) {
@@ -228,7 +230,7 @@ TEST_F(CharacterRecords, ATypeChangeRebuildsTheSlotButKeepsPlaceFacingAndCamera)
     write_u16(ch + cr::heading, 0x2000);
     write_u16(ch + cr::yaw, 0x1000);
     // The rebuild starts the character at its placement, with a new state.
-    neighbours.fake(at::char_init_from_placement, [&](uint8_t* r, recomp_context*) {
+    neighbours.fake(game::fn::char_init_from_placement, [&](uint8_t* r, recomp_context*) {
         for (uint32_t i = 0; i < 3; i++) {
             game::write_f32(r, ch + cr::pos[i], 0.0f);
             game::write_f32(r, ch + cr::prev_pos[i], 0.0f);
@@ -242,11 +244,11 @@ TEST_F(CharacterRecords, ATypeChangeRebuildsTheSlotButKeepsPlaceFacingAndCamera)
     EXPECT_EQ(read_u8(placement + 3), 2);
     EXPECT_EQ(read_f32(placement + 0x20), 1.5f);
     EXPECT_EQ(read_f32(placement + 0x24), 1.5f);
-    const auto init = neighbours.calls_to(at::char_init_from_placement);
+    const auto init = neighbours.calls_to(game::fn::char_init_from_placement);
     ASSERT_EQ(init.size(), 1u);
-    EXPECT_EQ(init[0].args[0], placement);
-    EXPECT_EQ(init[0].args[1], 4u);
-    EXPECT_EQ(init[0].stack[0], 1u) << "slot + 1";
+    EXPECT_EQ(init[0].address("a0"), placement);
+    EXPECT_EQ(init[0].u32("index"), 4u);
+    EXPECT_EQ(init[0].u32("given_slot"), 1u) << "slot + 1";
     for (uint32_t i = 0; i < 3; i++) {
         EXPECT_EQ(read_f32(ch + cr::pos[i]), pos[i]);
         EXPECT_EQ(read_f32(ch + cr::prev_pos[i]), pos[i]) << "no fall from the rebuild";
@@ -261,14 +263,14 @@ TEST_F(CharacterRecords, ATypeChangeRebuildsTheSlotButKeepsPlaceFacingAndCamera)
 TEST_F(CharacterRecords, LookResetClearsTheFlagsBeforeTheyAreRecomputed) {
     const vaddr ch = occupy(3);
     write_u8(ch + cr::look_flags, 0x16);
-    neighbours.fake(at::player_look_anim_flags, [&](uint8_t* r, recomp_context*) {
+    neighbours.fake(game::fn::player_look_anim_flags, [&](uint8_t* r, recomp_context*) {
         EXPECT_EQ(game::read_u8(r, ch + cr::look_flags), 0);
         game::write_u8(r, ch + cr::look_flags, 1);
     });
-    neighbours.fake(at::char_look_block_check);
+    neighbours.fake(game::fn::char_look_block_check);
     call(game::char_look_reset, ch);
     EXPECT_EQ(read_u8(ch + cr::look_flags), 1);
-    EXPECT_EQ(neighbours.calls_to(at::char_look_block_check).at(0).args[0], ch);
+    EXPECT_EQ(neighbours.calls_to(game::fn::char_look_block_check).at(0).address("c"), ch);
 }
 
 } // namespace character_records_test

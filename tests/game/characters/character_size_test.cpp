@@ -2,15 +2,18 @@
 
 #include <vector>
 
+#include "game/behaviours/common/joints.h"
 #include "game/camera/camera_record.h"
 #include "game/characters/char_type_info.h"
 #include "game/characters/character_record.h"
 #include "game/characters/character_services.h"
-#include "game/characters/external_routines.h"
+#include "game/characters/expressions.h"
 #include "game/frame.h"
+#include "game/gfx/leaf_maths.h"
 #include "game/kernel/scheduler.h"
 #include "game/modes/game_modes.h"
 #include "game/player/player_state.h"
+#include "game/scripting/script_commands.h"
 #include "support/game_fixture.h"
 #include "support/record_dump.h"
 
@@ -22,7 +25,6 @@ using namespace game::character_services_data;
 namespace cr = game::character_record;
 namespace ti = game::char_type_info;
 namespace ps = game::player_state;
-namespace at = game::characters_at;
 
 constexpr vaddr info = 0x80300000;  // type 5's info record
 constexpr vaddr state_block = 0x80310000;
@@ -192,9 +194,9 @@ protected:
         write_u32(ch + cr::class_word, 4);
         write_u8(ch + cr::player, 0xFF);
         write_u32(game::frame_ticks, 2);
-        neighbours.fake(at::rand_u32, [this](uint8_t*, recomp_context* c) { c->r2 = random; });
-        neighbours.fake(at::char_blink_allowed, [this](uint8_t*, recomp_context* c) { c->r2 = blink_allowed; });
-        neighbours.fake(at::char_reset_expression);
+        neighbours.fake(game::fn::rand_u32, [this](uint8_t*, recomp_context* c) { c->r2 = random; });
+        neighbours.fake(game::fn::char_expression_is_idle, [this](uint8_t*, recomp_context* c) { c->r2 = blink_allowed; });
+        neighbours.fake(game::fn::char_reset_expression);
     }
     vaddr ch = 0;
     uint32_t random = 0;
@@ -267,7 +269,7 @@ TEST_F(Faces, ExpressionTimersRunOutAndReturnToTheBaseExpression) {
         call(game::char_expression_tick, ch);
         EXPECT_EQ(read_u16(ch + cr::expression_time), row.time_after) << row.what;
         EXPECT_EQ(read_u8(ch + cr::blink_timer) != 100, row.blinked) << row.what;
-        EXPECT_EQ(neighbours.count(at::char_reset_expression), row.reset ? 1u : 0u) << row.what;
+        EXPECT_EQ(neighbours.count(game::fn::char_reset_expression), row.reset ? 1u : 0u) << row.what;
     }
 }
 
@@ -279,14 +281,14 @@ TEST_F(Faces, SmallLookupsAndCalls) {
     write_u8(ch + cr::type, 34);
     EXPECT_EQ(static_cast<int32_t>(call(game::char_reaction_index, ch)), -1);
 
-    neighbours.fake(at::script_command_call_b);
+    neighbours.fake(game::fn::script_command_call_b);
     write_u8(ch + cr::placement, 0x42);
     call(game::char_script_command, 4u, 1u, 2u, 3u, 4u);
-    const auto command = neighbours.calls_to(at::script_command_call_b).at(0);
-    EXPECT_EQ(command.args[0], 3u);
-    EXPECT_EQ(command.args[1], 0x2042u);
-    EXPECT_EQ(command.args[2], 1u);
-    EXPECT_EQ(command.stack[1], 4u);
+    const auto command = neighbours.calls_to(game::fn::script_command_call_b).at(0);
+    EXPECT_EQ(command.u32("a0"), 3u);
+    EXPECT_EQ(command.u32("a1"), 0x2042u);
+    EXPECT_EQ(command.u32("a2"), 1u);
+    EXPECT_EQ(command.raw().stack[1], 4u) << "a further word, as the command's data counts them";
 
     const vaddr follower = character_of_slot(5);
     const vaddr a_state = 0x80350000, b_state = 0x80351000;
@@ -304,7 +306,7 @@ TEST_F(Faces, SmallLookupsAndCalls) {
     write_f32(ch + cr::pos[1], 55.0f);
     call(game::char_joint_position, ch, xyz, xyz + 4, xyz + 8);
     EXPECT_EQ(read_f32(xyz + 4), 55.0f);
-    neighbours.fake(at::joint_point_to_world, [](uint8_t* r, recomp_context* c) {
+    neighbours.fake(game::fn::joint_point_to_world, [](uint8_t* r, recomp_context* c) {
         for (uint32_t i = 0; i < 3; i++) {
             game::write_f32(r, U32(c->r5) + 4 * i, game::read_f32(r, U32(c->r4) + 4 * i) + static_cast<float>(U32(c->r6) & 0xFFF));
         }

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "character_fixture.h"
-#include "game/characters/life_routines.h"
+#include "game/audio/speech.h"
 #include "game/characters/talk.h"
+#include "game/dialogue/dialogue_box.h"
+#include "game/dialogue/speech.h"
 #include "game/framework/asset_tree.h"
 #include "support/level_builder.h"
 
@@ -13,7 +15,6 @@ namespace conversation_test {
 using game::vaddr;
 using test::AssetNode;
 using test::Bytes;
-namespace la = game::life_at;
 namespace td = game::talk_data;
 
 class Conversation : public test::CharacterFixture {
@@ -22,14 +23,14 @@ protected:
 
     void SetUp() override {
         CharacterFixture::SetUp();
-        enter(la::asset_download, game::asset_download);
-        enter(la::talk_dialogue_close, game::talk_dialogue_close);
-        enter(la::talk_speech_next, game::talk_speech_next);
-        enter(la::talk_box_callback, game::talk_box_callback);
-        neighbours.fake(la::dialogue_box_create, box);
-        neighbours.fake(la::dialogue_box_destroy);
-        neighbours.fake(la::voice_stream_set_volume);
-        neighbours.fake(la::sound_play_speech);
+        enter(game::fn::asset_download.address, game::asset_download);
+        enter(game::fn::talk_dialogue_close.address, game::talk_dialogue_close);
+        enter(game::fn::talk_speech_next.address, game::talk_speech_next);
+        enter(game::fn::talk_box_callback.address, game::talk_box_callback);
+        neighbours.fake(game::fn::dialogue_box_create, box);
+        neighbours.fake(game::fn::dialogue_box_destroy);
+        neighbours.fake(game::fn::voice_stream_set_volume);
+        neighbours.fake(game::fn::sound_play_speech);
         write_u8(td::language, 1);
         write_u32(0x800BE9F0, 12);
         test::AssetTreeBuilder tree;
@@ -60,7 +61,7 @@ protected:
     }
     std::vector<uint32_t> played() {
         std::vector<uint32_t> ids;
-        for (const auto& c : neighbours.calls_to(la::sound_play_speech)) ids.push_back(c.args[0]);
+        for (const auto& c : neighbours.calls_to(game::fn::sound_play_speech)) ids.push_back(c.u32("clip"));
         return ids;
     }
 };
@@ -70,7 +71,7 @@ TEST_F(Conversation, AMissingAssetOpensNothing) {
     open(6);
     EXPECT_EQ(read_u8(td::box_open), 0);
     EXPECT_EQ(U32(call(game::talk_dialogue_idle)), 1u);
-    EXPECT_EQ(neighbours.count(la::dialogue_box_create), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::dialogue_box_create), 0u);
     EXPECT_EQ(live_blocks(), before);
 }
 
@@ -81,9 +82,9 @@ TEST_F(Conversation, TheIntroductionComesFirstUntilHeardAndClosingFreesWhatOpeni
     EXPECT_EQ(text_at(read_u32(td::message + 4)), "Intro\xBDHello");
     EXPECT_EQ(read_u8(td::speech_count), 4);
     EXPECT_EQ(read_u32(td::message) & 0x60, 0x60u);
-    const auto created = neighbours.calls_to(la::dialogue_box_create);
+    const auto created = neighbours.calls_to(game::fn::dialogue_box_create);
     ASSERT_EQ(created.size(), 1u);
-    EXPECT_EQ(created[0].args[3], la::talk_box_callback);
+    EXPECT_EQ(created[0].u32("callback"), game::fn::talk_box_callback.address);
     // Each event 32 plays the next id; a 0 plays nothing but still counts.
     for (int i = 0; i < 5; i++) call(game::talk_box_callback, box, 0u, 32u);
     call(game::talk_box_callback, box, 0u, 31u);

@@ -4,12 +4,18 @@
 #include <vector>
 
 #include "character_fixture.h"
+#include "game/attach_effects/startup_effects.h"
 #include "game/characters/char_type_info.h"
 #include "game/characters/character_frame.h"
 #include "game/characters/placements.h"
 #include "game/characters/player_stats.h"
+#include "game/chardraw/type_assets.h"
 #include "game/frame.h"
+#include "game/gfx/leaf_maths.h"
+#include "game/gfx/sphere_visibility.h"
 #include "game/gfx/viewports.h"
+#include "game/lights/lights.h"
+#include "game/menus/match.h"
 #include "game/player/player_state.h"
 
 namespace creation_test {
@@ -20,7 +26,6 @@ namespace rp = game::room_placement;
 namespace ti = game::char_type_info;
 namespace pd = game::placement_data;
 namespace ld = game::character_life_data;
-namespace at = game::characters_at;
 namespace ps = game::player_state;
 
 constexpr uint8_t type = 12;
@@ -161,7 +166,7 @@ TEST_F(CharacterCreation, TheRecordComesFromThePlacementAndTheTypesInfo) {
     const vaddr block = read_u32(s + cr::anim_state);
     ASSERT_NE(block, 0u);
     EXPECT_EQ(ledger().at(block), 1) << "a level block";
-    EXPECT_EQ(neighbours.calls_to(at::char_group1_init).at(0).args[0], s);
+    EXPECT_EQ(neighbours.calls_to(game::fn::char_group1_init).at(0).address("character"), s);
 }
 
 TEST_F(CharacterCreation, PlacementRulesTable) {
@@ -184,7 +189,7 @@ TEST_F(CharacterCreation, PlacementRulesTable) {
              EXPECT_EQ(read_s16(s + cr::bounds_b_radius), 70);
              EXPECT_EQ(read_s16(s + cr::bounds_b_height), 70);
              EXPECT_EQ(read_u32(s + cr::anim_state), 0u);
-             EXPECT_EQ(neighbours.count(at::char_type_load_info), 0u);
+             EXPECT_EQ(neighbours.count(game::fn::char_type_load_info), 0u);
          }},
         {"yaw byte 0xC0 faces 360 degrees", [this](vaddr p) { write_u8(p + rp::yaw, 0xC0); }, 2,
          [this](vaddr s) {
@@ -215,7 +220,7 @@ TEST_F(CharacterCreation, PlacementRulesTable) {
         {"a type-0x3B face in multiplayer", [this](vaddr p) {
              write_u8(p + rp::type, 0x3B);
              write_u8(game::character_frame::multiplayer_active, 1);
-             neighbours.fake(at::mp_player_setting, 7);
+             neighbours.fake(game::fn::mp_player_setting, 7);
          }, 2, [this](vaddr s) { EXPECT_EQ(read_u8(s + cr::face_a), 4) << "the setting is held at 3"; }},
     };
     for (const Row& row : rows) {
@@ -249,7 +254,7 @@ TEST_F(CharacterCreation, PlayersGetTheirStateStatsAndSetupCode) {
     write_u8(ld::player_item_count, 3);
     write_u16(ld::player_carried, 0x0102);
     write_u8(ld::mp_setup_bytes + 1, static_cast<uint8_t>(-2));
-    neighbours.fake(at::mp_player_setting, 2);
+    neighbours.fake(game::fn::mp_player_setting, 2);
     write_u32(game::current_room, 5);
     const uint32_t got = create(1, 1);
     ASSERT_EQ(got, 2u) << "a player's index is its slot";
@@ -292,9 +297,9 @@ TEST_F(CharacterCreation, LightsComePerViewWithTheirDefaultCount) {
         write_u8(at_placement(row.index) + rp::light_count, row.count);
         neighbours.clear_calls();
         const vaddr s = game::character_of_slot(create(row.index, row.index) - 1);
-        const auto arrays = neighbours.calls_to(at::light_array_alloc);
+        const auto arrays = neighbours.calls_to(game::fn::light_array_alloc);
         ASSERT_EQ(arrays.size(), 2u) << row.what << ": one per view";
-        EXPECT_EQ(arrays[1].args[0], row.expected) << row.what;
+        EXPECT_EQ(arrays[1].u32("a0"), row.expected) << row.what;
         EXPECT_NE(read_u32(s + cr::lights[1]), 0u) << row.what;
         EXPECT_EQ(read_u8(s + cr::light_count), row.expected) << row.what;
         EXPECT_NE(read_u32(s + cr::light_state), 0u) << row.what;
@@ -314,9 +319,9 @@ TEST_F(CharacterCreation, HoldTimesVariantBlocksAndRandomStarts) {
     vaddr s = game::character_of_slot(create(2, 2) - 1);
     EXPECT_EQ(read_u8(s + cr::variant_count), 3);
     for (uint8_t t : {type, uint8_t{40}, uint8_t{41}}) EXPECT_EQ(read_u8(ld::hold_counts + t), 255) << int(t);
-    const auto loads = neighbours.calls_to(at::char_type_load_anims);
+    const auto loads = neighbours.calls_to(game::fn::char_type_load_anims);
     ASSERT_EQ(loads.size(), 3u) << "each type of the list with its extra";
-    EXPECT_EQ(loads[2].args[0], 41u);
+    EXPECT_EQ(loads[2].address("type"), 41u);
 
     // The types listed at 0x800A7230 get a 12-byte block.
     write_u8(ld::variant_block_types + 8, type);
@@ -340,7 +345,7 @@ TEST_F(CharacterCreation, HoldTimesVariantBlocksAndRandomStarts) {
         write_u32(c + cr::anim_state, a);
         write_f32(a + game::anim_state::frame_count, row.length);
         write_f32(a + game::anim_state::frame, 9.0f);
-        neighbours.fake(at::rand_u32, row.random);
+        neighbours.fake(game::fn::rand_u32, row.random);
         call(game::char_anim_random_start, c);
         EXPECT_EQ(read_f32(a + game::anim_state::frame), row.frame) << row.length << ": below 1, time 0";
     }
@@ -458,7 +463,7 @@ TEST_F(PlacementSpawning, PlayersKeepCharactersAwayAndViewsKeepSomeUnseen) {
     // Seen by a view: not created.
     std::vector<float> centre;
     uint32_t seen = 1;
-    neighbours.fake(at::sphere_in_view, [&](uint8_t* r, recomp_context* c) {
+    neighbours.fake(game::fn::sphere_in_view, [&](uint8_t* r, recomp_context* c) {
         centre = {game::bits_float(c->r6), game::bits_float(c->r7), game::read_f32(r, U32(c->r29) + 0x10),
                   game::read_f32(r, U32(c->r29) + 0x14)};
         c->r2 = seen;

@@ -1,6 +1,9 @@
 // Choosing a room entrance and putting a player there.
 #include <gtest/gtest.h>
 
+#include "game/char_behaviours/behaviour_frame.h"
+#include "game/framework/camera_setup.h"
+#include "game/modes/object_messages.h"
 #include "life_fixture.h"
 
 namespace entrances_test {
@@ -129,18 +132,18 @@ TEST_F(Entrances, PlacingSetsPositionFacingPitchAndAnnouncesTheArrival) {
     EXPECT_EQ(game::load(rdram, p, cr::move_flags) & 0x200, 0x200);
     EXPECT_EQ(read_u8(game::character_data::current_slot), 5) << "the current character comes back";
 
-    const auto events = calls_to(at::char_anim_events_run);
+    const auto events = calls_to(game::fn::char_anim_events_run);
     ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(game::bits_float(events[0].args[1]), 800.0f);
-    const auto placed = calls_to(la::camera_place_at_entry);
+    EXPECT_EQ(events[0].f32("a1"), 800.0f);
+    const auto placed = calls_to(game::fn::camera_place_at_entry);
     ASSERT_EQ(placed.size(), 1u);
-    EXPECT_EQ(placed[0].args[0], camera);
-    EXPECT_EQ(read_f32(placed[0].args[2]), 100.0f) << "the entrance's look point";
-    const auto notice = calls_to(la::object_broadcast_all);
+    EXPECT_EQ(placed[0].address("camera"), camera);
+    EXPECT_EQ(read_f32(placed[0].u32("eye_in")), 100.0f) << "the entrance's look point";
+    const auto notice = calls_to(game::fn::object_broadcast_all);
     ASSERT_EQ(notice.size(), 1u);
-    EXPECT_EQ(notice[0].args[1], 4u);
-    EXPECT_EQ(read_u32(notice[0].args[0]), p);
-    EXPECT_EQ(read_u8(notice[0].args[0] + 4), 33);
+    EXPECT_EQ(notice[0].u32("a1"), 4u);
+    EXPECT_EQ(read_u32(notice[0].u32("a0")), p);
+    EXPECT_EQ(read_u8(notice[0].u32("a0") + 4), 33);
 
     // A player holding a kind keeps its landing stance.
     game::store(rdram, state_of(p), ps::action_kind, 3);

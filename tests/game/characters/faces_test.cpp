@@ -1,9 +1,17 @@
 // Expressions, idle actions and the hit reaction of a player.
 #include <gtest/gtest.h>
 
+#include "game/audio/music_tracks.h"
+#include "game/characters/anim_state.h"
 #include "game/characters/character_frame.h"
+#include "game/characters/character_life.h"
+#include "game/characters/character_services.h"
 #include "game/characters/expressions.h"
 #include "game/characters/idle_actions.h"
+#include "game/characters/player_life.h"
+#include "game/chardraw/attachments.h"
+#include "game/emitters/drip_emitters.h"
+#include "game/gfx/leaf_maths.h"
 #include "life_fixture.h"
 
 namespace faces_test {
@@ -18,7 +26,7 @@ protected:
 
     void SetUp() override {
         LifeFixture::SetUp();
-        neighbours.fake(la::char_list_selected, [this](uint8_t*, recomp_context* c) { c->r2 = variant; });
+        neighbours.fake(game::fn::char_list_selected, [this](uint8_t*, recomp_context* c) { c->r2 = variant; });
         // The records are found by the selected variant's type; type 0's
         // and type 5's share them.
         c = character(3, 0);
@@ -83,8 +91,8 @@ TEST_F(Expressions, TheSameRequestChangesNothing) {
     neighbours.clear_calls();
     set(1, 1, 100);
     EXPECT_EQ(game::load(rdram, c, cr::face_frame), 99);
-    EXPECT_TRUE(neighbours.calls_to(la::char_face_attach).empty());
-    EXPECT_TRUE(neighbours.calls_to(la::char_remove_attachments).empty());
+    EXPECT_TRUE(neighbours.calls_to(game::fn::char_face_attach).empty());
+    EXPECT_TRUE(neighbours.calls_to(game::fn::char_remove_attachments).empty());
 }
 
 TEST_F(Expressions, ARecordSetsTheFaceAndOnlyVariantZeroAttaches) {
@@ -95,23 +103,23 @@ TEST_F(Expressions, ARecordSetsTheFaceAndOnlyVariantZeroAttaches) {
     EXPECT_EQ(game::load(rdram, c, cr::face_frame_timer), 6) << "the record's timer when the request gives none";
     EXPECT_EQ(game::load(rdram, c, cr::face_a), 7) << "the type's default";
     EXPECT_EQ(game::load(rdram, c, cr::face_b), 9);
-    auto attached = calls_to(la::char_face_attach);
+    auto attached = calls_to(game::fn::char_face_attach);
     ASSERT_EQ(attached.size(), 1u);
-    EXPECT_EQ(attached[0].args[1], 1u);
-    EXPECT_EQ(attached[0].args[2], 2u) << "the scale value";
+    EXPECT_EQ(attached[0].u32("n"), 1u);
+    EXPECT_EQ(attached[0].u32("speed"), 2u) << "the scale value";
 
     set(3, 3, 100, 11);
     EXPECT_EQ(game::load(rdram, c, cr::face_frame_timer), 11);
-    const auto removed = calls_to(la::char_remove_attachments);
+    const auto removed = calls_to(game::fn::char_remove_attachments);
     ASSERT_EQ(removed.size(), 1u);
-    EXPECT_EQ(removed[0].args[1], 21u) << "set 1 of the list";
+    EXPECT_EQ(removed[0].u32("a1"), 21u) << "set 1 of the list";
 
     variant = 5;
     neighbours.clear_calls();
     set(1, 3, 100);
     set(3, 3, 100);
-    EXPECT_TRUE(calls_to(la::char_face_attach).empty());
-    EXPECT_TRUE(calls_to(la::char_remove_attachments).empty());
+    EXPECT_TRUE(calls_to(game::fn::char_face_attach).empty());
+    EXPECT_TRUE(calls_to(game::fn::char_remove_attachments).empty());
 }
 
 TEST_F(Expressions, ResetReturnsToTheBaseAndClearsTheEyeShapesItSet) {
@@ -237,10 +245,10 @@ TEST_F(IdleActions, TheIdleTuneCyclesOnRisingEdgesAndStopsOnFalling) {
         game::store(rdram, s, ps::hit_sequence_step, 1);
         call(game::player_idle_step_effects, p);
     }
-    for (const auto& call : calls_to(la::music_crossfade)) tunes.push_back(call.args[0]);
+    for (const auto& call : calls_to(game::fn::music_crossfade)) tunes.push_back(call.u32("n"));
     EXPECT_EQ(tunes, (std::vector<uint32_t>{21, 22, 23, 21}));
-    ASSERT_EQ(calls(la::music_stop), 4u);
-    EXPECT_EQ(calls_to(la::music_stop)[0].args[0], 21u);
+    ASSERT_EQ(calls(game::fn::music_stop), 4u);
+    EXPECT_EQ(calls_to(game::fn::music_stop)[0].u32("id"), 21u);
 }
 
 TEST_F(IdleActions, TheIdleTimeSaturatesAndAScenesFramesClearTheIdle) {
@@ -264,7 +272,7 @@ TEST_F(IdleActions, TheIdleTimeSaturatesAndAScenesFramesClearTheIdle) {
     EXPECT_EQ(game::load(rdram, s, ps::special_wait), 1);
     call(game::player_state_tick, p);
     EXPECT_EQ(game::load(rdram, s, ps::special_wait), 0);
-    EXPECT_EQ(calls(la::broadcast_event_pair), 1u) << "event 13 once the wait runs out";
+    EXPECT_EQ(calls(game::fn::broadcast_event_pair), 1u) << "event 13 once the wait runs out";
 }
 
 class HitReaction : public IdleActions {
@@ -272,7 +280,7 @@ protected:
     void hit() { call(game::func_1507F640); }
     std::vector<uint32_t> animations() {
         std::vector<uint32_t> ids;
-        for (const auto& c : calls_to(at::char_set_animation)) ids.push_back(c.args[1]);
+        for (const auto& c : calls_to(game::fn::char_set_animation)) ids.push_back(c.u32("id"));
         return ids;
     }
 };
@@ -287,17 +295,17 @@ TEST_F(HitReaction, AbsorbedHitsAndAKillAtNoHealth) {
 
     game::store(rdram, s, ps::reaction_absorb, 0);
     game::store(rdram, p, cr::life, 0);
-    neighbours.fake(la::func_1507CD64);
+    neighbours.fake(game::fn::func_1507CD64);
     hit();
-    ASSERT_EQ(calls(la::func_1507CD64), 1u);
-    EXPECT_EQ(calls_to(la::func_1507CD64)[0].args[1], 0u) << "death kind 0";
+    ASSERT_EQ(calls(game::fn::func_1507CD64), 1u);
+    EXPECT_EQ(calls_to(game::fn::func_1507CD64)[0].u32("a1"), 0u) << "death kind 0";
     EXPECT_TRUE(animations().empty());
 }
 
 TEST_F(HitReaction, HurtAnimationsByStateKindAndRandomBits) {
     game::store(rdram, s, ps::slide_state, 1);
     uint32_t draws = 0;
-    neighbours.fake(at::rand_u32, [&](uint8_t*, recomp_context* c) { c->r2 = draws++; });
+    neighbours.fake(game::fn::rand_u32, [&](uint8_t*, recomp_context* c) { c->r2 = draws++; });
     for (int i = 0; i < 4; i++) hit();
     EXPECT_EQ(animations(), (std::vector<uint32_t>{79, 77, 77, 77}));
 
@@ -342,7 +350,7 @@ TEST_F(HitReaction, ASequenceStepsThroughItsRecordsAndAbsorbs) {
     hit();  // absorbed
     hit();
     EXPECT_EQ(animations(), (std::vector<uint32_t>{302, 303}));
-    EXPECT_EQ(game::bits_float(calls_to(at::char_set_animation)[1].args[2]), 1.0f);
+    EXPECT_EQ(calls_to(game::fn::char_set_animation)[1].f32("rate"), 1.0f);
 }
 
 } // namespace faces_test

@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "game/characters/anim_state.h"
+#include "game/characters/player_life.h"
+#include "game/collision/probe.h"
+#include "game/effects/break_pieces.h"
+#include "game/hud/collision_probe.h"
+#include "game/player/character_death.h"
 #include "motion_fixture.h"
 
 namespace {
@@ -9,7 +15,6 @@ using game::vaddr;
 using game::Vec3;
 namespace md = game::motion_data;
 namespace cr = game::character_record;
-namespace at = game::characters_at;
 namespace ps = game::player_state;
 
 class GroundContact : public test::MotionFixture {
@@ -17,7 +22,7 @@ protected:
     // The world's floor under every point: the probe writes it through the
     // floor address it is given.
     void floor_at(float height) {
-        neighbours.fake(at::col_find_floor, [height](uint8_t* rdram, recomp_context* ctx) { game::write_f32(rdram, U32(ctx->r6), height); });
+        neighbours.fake(game::fn::col_find_floor, [height](uint8_t* rdram, recomp_context* ctx) { game::write_f32(rdram, U32(ctx->r6), height); });
     }
     // A placement record whose +0x0E byte is given.
     vaddr placement(uint8_t byte0e) {
@@ -28,8 +33,8 @@ protected:
     void land(vaddr c, float floor) { call(game::char_landing, c, float_bits(floor)); }
     void land_player(vaddr c, float floor) { call(game::player_landing, c, float_bits(floor)); }
     uint32_t animation_started(size_t i = 0) {
-        const auto starts = calls_to(at::char_set_animation);
-        return starts.size() > i ? starts[i].args[1] : 0;
+        const auto starts = calls_to(game::fn::char_set_animation);
+        return starts.size() > i ? starts[i].u32("id") : 0;
     }
 };
 
@@ -66,7 +71,7 @@ TEST_F(GroundContact, AWallMirrorsABouncingCharactersHeading) {
     floor_at(0.0f);
     write_f32(md::bounce_other, 0.5f);
     // The wall pushes whoever probes it 10 back along +x.
-    neighbours.fake(at::char_col_probe_sets, [](uint8_t* rdram, recomp_context* ctx) {
+    neighbours.fake(game::fn::char_col_probe_sets, [](uint8_t* rdram, recomp_context* ctx) {
         const vaddr c = U32(ctx->r7);
         game::store(rdram, c, cr::pos[0], game::load(rdram, c, cr::pos[0]) + 10.0f);
     });
@@ -93,11 +98,11 @@ TEST_F(GroundContact, AWallMirrorsABouncingCharactersHeading) {
     const vaddr still = character(4, 10, {0, 0, 0});
     game::store(rdram, still, cr::flags, 4);
     call(game::char_ground_probe, still, float_bits(0.0f));
-    EXPECT_EQ(calls(at::char_col_probe_sets), 0u);
+    EXPECT_EQ(calls(game::fn::char_col_probe_sets), 0u);
     const vaddr p = player(0, {0, 0, 0});
     game::store(rdram, p, cr::flags, 4);
     call(game::char_ground_probe, p, float_bits(0.0f));
-    EXPECT_EQ(calls(at::char_col_probe_sets), 1u);
+    EXPECT_EQ(calls(game::fn::char_col_probe_sets), 1u);
 }
 
 TEST_F(GroundContact, AFloorDroppingAwayStartsTheLedgeScriptAndKeepsTheOldFloor) {
@@ -219,10 +224,10 @@ TEST_F(GroundContact, PlayerFallsAreJudgedAt600AndTheLethalHeight) {
         game::store(rdram, state_of(c), ps::action_kind, r.held);
         land_player(c, 1.0f);
         EXPECT_EQ(game::load(rdram, c, cr::life), r.life_after);
-        EXPECT_EQ(calls(at::char_break_apart_full), r.breaks ? 1u : 0u);
-        EXPECT_EQ(calls(at::func_1507CD64), r.dies ? 1u : 0u);
+        EXPECT_EQ(calls(game::fn::char_break_apart_full), r.breaks ? 1u : 0u);
+        EXPECT_EQ(calls(game::fn::func_1507CD64), r.dies ? 1u : 0u);
         if (r.anim != 0) { EXPECT_EQ(animation_started(), r.anim); }
-        if (r.dies) { EXPECT_EQ(calls(at::char_set_animation), 0u); }
+        if (r.dies) { EXPECT_EQ(calls(game::fn::char_set_animation), 0u); }
         EXPECT_EQ(game::load(rdram, c, cr::pos[1]), 1.0f);
         EXPECT_EQ(game::load(rdram, c, cr::fall_start_y), 1.0f);
     }
@@ -236,10 +241,10 @@ TEST_F(GroundContact, ADeadlyFloorKillsEvenAfterNoFall) {
         game::store(rdram, c, cr::fall_start_y, 0.5f);
         game::store(rdram, c, cr::floor_word, 0x1000);
         land_player(c, 1.0f);
-        EXPECT_EQ(calls(at::player_die_fall), room == 1 ? 1u : 0u);
-        EXPECT_EQ(calls(at::char_break_apart_full), room == 0x14 ? 1u : 0u);
-        EXPECT_EQ(calls(at::func_1507CD64), room == 0x14 ? 1u : 0u);
-        if (room == 0x14) { EXPECT_EQ(calls_to(at::func_1507CD64)[0].args[1], 8u); }
+        EXPECT_EQ(calls(game::fn::player_die_fall), room == 1 ? 1u : 0u);
+        EXPECT_EQ(calls(game::fn::char_break_apart_full), room == 0x14 ? 1u : 0u);
+        EXPECT_EQ(calls(game::fn::func_1507CD64), room == 0x14 ? 1u : 0u);
+        if (room == 0x14) { EXPECT_EQ(calls_to(game::fn::func_1507CD64)[0].u32("a1"), 8u); }
     }
 }
 
@@ -251,7 +256,7 @@ TEST_F(GroundContact, APlayerHalfAboveTheFloorStaysInTheAir) {
     EXPECT_EQ(game::load(rdram, c, cr::floor_dist), 1.0f);
     EXPECT_EQ(game::load(rdram, c, cr::pos[1]), 1.5f);
     EXPECT_EQ(game::load(rdram, c, cr::speed_y), -2.0f);
-    EXPECT_EQ(calls(at::char_set_animation), 0u);
+    EXPECT_EQ(calls(game::fn::char_set_animation), 0u);
     // Standing players report the plain height.
     game::store(rdram, c, cr::floor_dist, 0.0f);
     land_player(c, 1.0f);
@@ -283,7 +288,7 @@ TEST_F(GroundContact, TheHoldStepCountsDownUnlessHeldOrFrozen) {
         call(game::char_hold_step, c);
         EXPECT_EQ(game::load(rdram, c, cr::action_hold), r.hold_after);
         EXPECT_EQ(game::load(rdram, c, cr::action_timer), r.timer_after);
-        EXPECT_EQ(calls(at::func_1505E874), r.actions);
+        EXPECT_EQ(calls(game::fn::func_1505E874), r.actions);
         EXPECT_EQ(game::load(rdram, c, cr::move_timer), 0) << "the script's wait ends";
     }
     // The end of a hold queues the follow-up script and gives the headings back.

@@ -6,16 +6,58 @@
 // entrance table and players' stats planted where the game keeps them.
 #include <vector>
 
-#include "game/characters/life_routines.h"
+#include "game/attach_effects/water_watch.h"
+#include "game/audio/character_sounds.h"
+#include "game/audio/music_handlers.h"
+#include "game/audio/music_tracks.h"
+#include "game/audio/speech.h"
+#include "game/behaviours/block1/death_effects.h"
+#include "game/behaviours/block1/debris_bursts.h"
+#include "game/behaviours/block2/floor_splat_death.h"
+#include "game/behaviours/block3/explosions.h"
+#include "game/behaviours/block4/aim_beams.h"
+#include "game/behaviours/common/entities.h"
+#include "game/behaviours/common/handler_objects.h"
+#include "game/char_behaviours/owned_characters.h"
+#include "game/characters/attacks.h"
+#include "game/characters/character_life.h"
+#include "game/characters/character_services.h"
+#include "game/characters/motion.h"
 #include "game/characters/player_life.h"
 #include "game/characters/player_stats.h"
+#include "game/characters/visibility.h"
+#include "game/chardraw/attachments.h"
+#include "game/chardraw/looks.h"
+#include "game/chardraw/model_parts.h"
+#include "game/debris_effects/hit_reactions.h"
+#include "game/debris_effects/preset_bursts.h"
+#include "game/dialogue/dialogue_box.h"
+#include "game/dialogue/speech.h"
+#include "game/effects/debris_class.h"
+#include "game/emitters/drip_emitters.h"
+#include "game/fire_effects/death_impact_effects.h"
+#include "game/framework/camera_setup.h"
+#include "game/gfx/asset_loader.h"
+#include "game/gfx/dbobj.h"
+#include "game/gfx/leaf_maths.h"
+#include "game/kernel/segment_library.h"
+#include "game/lights/quad_effects.h"
+#include "game/menus/iris.h"
+#include "game/menus/screen_fades.h"
+#include "game/modes/game_modes.h"
+#include "game/modes/object_messages.h"
+#include "game/modes/scene_player.h"
 #include "game/player/character_death.h"
+#include "game/player/player_moves.h"
+#include "game/scripting/entity_volumes.h"
+#include "game/scripting/races.h"
+#include "game/scripting/script_lists.h"
+#include "game/spray_effects/spray_debris.h"
 #include "motion_fixture.h"
 
 namespace test {
 
 namespace pl = game::player_life_data;
-namespace la = game::life_at;
 
 struct Entrance {
     int16_t x, y, z;
@@ -30,8 +72,8 @@ protected:
 
     void SetUp() override {
         MotionFixture::SetUp();
-        enter(la::func_1507CD64, game::func_1507CD64);
-        enter(at::player_die_fall, game::player_die_fall);
+        enter(game::fn::func_1507CD64.address, game::func_1507CD64);
+        enter(game::fn::player_die_fall.address, game::player_die_fall);
         for (game::vaddr routine : externals) neighbours.fake(routine);
         write_u8(pl::player_count, 1);
         write_u32(pl::last_view_index, 0);
@@ -68,21 +110,21 @@ protected:
 
     // Routines of other subsystems these Parts call.
     static constexpr game::vaddr externals[] = {
-        la::music_crossfade, la::music_stop, la::sound_post_request, la::music_clear_event_flag, la::sound_stop_character_voice,
-        la::sound_play_speech, la::sequence_marker_read, la::dialogue_box_create, la::dialogue_box_destroy,
-        la::voice_stream_set_volume, la::func_1501C730, la::scene_start, la::scene_anchor_store, la::camera_init,
-        la::camera_place_at_entry, la::path_mover_place_char, la::progress_autosave_check, la::entity_find_at_point,
-        la::object_broadcast_all, la::rand_unit, la::util_random, la::char_remove_attachments, la::char_find_attachment,
-        la::char_look_at_point, la::char_part_mask_add, la::char_release_link, la::char_start_knockback, la::char_collide_chars,
-        la::char_fade, la::char_first_child, la::char_script_command, la::char_joint_position, la::char_face_attach,
-        la::char_attach, la::type_death_handler, la::type_death_ring_particles, la::type_death_joint_burst,
-        la::type_death_shatter, la::type_death_shatter_b, la::type_death_debris_bursts, la::type_death_debris_ring,
-        la::type_death_floor_splat, la::explosion_effect, la::kill_shake_rumble, la::type_death_explosion,
-        la::broadcast_message4_code26, la::asset_load_inflate, la::dbobj_find, la::char_debris_effects, la::char_mark_finished,
-        la::broadcast_event, la::char_water_state_match, la::effect_class13_create, la::fade_start, la::fade_is_full,
-        la::iris_set_center, la::iris_death_start, la::iris_off, la::broadcast_event_pair, la::type_death_spray_explosion,
-        la::type_death_joint_particles, la::explosion_effect_b, la::char_death_burst, la::type_death_voice_burst,
-        at::char_remove, at::char_init_from_placement,
+        game::fn::music_crossfade.address, game::fn::music_stop.address, game::fn::sound_post_request.address, game::fn::music_clear_event_flag.address, game::fn::sound_stop_character_voice.address,
+        game::fn::sound_play_speech.address, game::fn::speech_message_read.address, game::fn::dialogue_box_create.address, game::fn::dialogue_box_destroy.address,
+        game::fn::voice_stream_set_volume.address, game::fn::func_1501C730.address, game::fn::scene_start.address, game::fn::scene_anchor_store.address, game::fn::camera_init.address,
+        game::fn::camera_place_at_entry.address, game::fn::path_mover_place_char.address, game::fn::progress_autosave_check.address, game::fn::entity_find_at_point.address,
+        game::fn::object_broadcast_all.address, game::fn::rand_unit.address, game::fn::util_random.address, game::fn::char_remove_attachments.address, game::fn::char_find_attachment.address,
+        game::fn::char_look_at_point.address, game::fn::char_part_mask_add.address, game::fn::char_release_link.address, game::fn::char_start_knockback.address, game::fn::char_collide_chars.address,
+        game::fn::char_fade.address, game::fn::char_first_child.address, game::fn::char_script_command.address, game::fn::char_joint_position.address, game::fn::char_face_attach.address,
+        game::fn::char_attach.address, game::fn::type_death_handler.address, game::fn::type_death_ring_particles.address, game::fn::type_death_joint_burst.address,
+        game::fn::type_death_shatter.address, game::fn::type_death_shatter_b.address, game::fn::type_death_debris_bursts.address, game::fn::type_death_debris_ring.address,
+        game::fn::type_death_floor_splat.address, game::fn::explosion_effect.address, game::fn::kill_shake_rumble.address, game::fn::type_death_explosion.address,
+        game::fn::broadcast_message4_code26.address, game::fn::asset_load_inflate.address, game::fn::dbobj_find.address, game::fn::char_debris_effects.address, game::fn::char_mark_finished.address,
+        game::fn::broadcast_event.address, game::fn::char_water_state_match.address, game::fn::effect_class13_create.address, game::fn::fade_start.address, game::fn::fade_is_full.address,
+        game::fn::iris_set_center.address, game::fn::iris_death_start.address, game::fn::iris_off.address, game::fn::broadcast_event_pair.address, game::fn::type_death_spray_explosion.address,
+        game::fn::type_death_joint_particles.address, game::fn::explosion_effect_b.address, game::fn::char_death_burst.address, game::fn::type_death_voice_burst.address,
+        game::fn::char_remove.address, game::fn::char_init_from_placement.address,
     };
 };
 

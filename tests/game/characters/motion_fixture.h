@@ -9,24 +9,61 @@
 #include <initializer_list>
 #include <numbers>
 
+#include "game/audio/character_sounds.h"
+#include "game/behaviours/block1/death_effects.h"
+#include "game/behaviours/block1/wall_marks.h"
+#include "game/behaviours/block2/shot_impacts.h"
+#include "game/behaviours/block3/owner_effects.h"
+#include "game/behaviours/block4/small_queries.h"
+#include "game/behaviours/common/geometry.h"
+#include "game/behaviours/common/handler_objects.h"
+#include "game/char_behaviours/anim_cues.h"
+#include "game/char_behaviours/behaviour_frame.h"
+#include "game/char_behaviours/sound_cues.h"
+#include "game/characters/anim_state.h"
 #include "game/characters/attacks.h"
-#include "game/characters/character_record.h"
 #include "game/characters/char_type_info.h"
-#include "game/characters/external_routines.h"
+#include "game/characters/character_life.h"
+#include "game/characters/character_record.h"
+#include "game/characters/character_services.h"
+#include "game/characters/character_sounds.h"
 #include "game/characters/motion.h"
 #include "game/characters/placements.h"
+#include "game/characters/player_life.h"
+#include "game/characters/player_stats.h"
 #include "game/characters/turning.h"
+#include "game/characters/visibility.h"
+#include "game/chardraw/attachments.h"
+#include "game/collision/dynamic_meshes.h"
+#include "game/collision/height_queries.h"
+#include "game/collision/probe.h"
+#include "game/collision/segment_test.h"
+#include "game/debris_effects/world_impact.h"
+#include "game/effects/break_apart.h"
+#include "game/effects/break_pieces.h"
 #include "game/frame.h"
+#include "game/framework/particle_clusters.h"
+#include "game/gfx/leaf_maths.h"
 #include "game/gfx/matrix.h"
-#include "game/modes/external_routines.h"
+#include "game/hud/collision_probe.h"
+#include "game/hud/matrices.h"
+#include "game/menus/match.h"
+#include "game/modes/object_lists.h"
+#include "game/modes/object_messages.h"
+#include "game/modes/scene_player.h"
+#include "game/player/character_death.h"
+#include "game/player/context_actions.h"
+#include "game/player/player_moves.h"
 #include "game/player/player_state.h"
+#include "game/scripting/entity_volumes.h"
+#include "game/spray_effects/hanging_ropes.h"
+#include "game/type_effects/type_handlers.h"
 #include "support/game_fixture.h"
 #include "support/game_maths.h"
 
 namespace test {
 
 namespace cr = game::character_record;
-namespace at = game::characters_at;
 namespace ps = game::player_state;
 
 class MotionFixture : public GameFixture {
@@ -60,9 +97,9 @@ protected:
         write_f32(game::motion_data::fall_start_unset, -9000.0f);
         write_u8(game::placement_data::placement_count, 20);
         for (game::vaddr routine : faked) neighbours.fake(routine);
-        neighbours.fake(at::char_type_find_move, [](uint8_t*, recomp_context* ctx) { ctx->r2 = script_base + (U32(ctx->r5) & 0xFF); });
-        neighbours.fake(at::ray_sphere_intersect, ray_sphere);
-        neighbours.fake(at::char_action_index, [](uint8_t*, recomp_context* ctx) { ctx->r2 = U32(ctx->r4) & 0xFF; });
+        neighbours.fake(game::fn::char_type_find_move, [](uint8_t*, recomp_context* ctx) { ctx->r2 = script_base + (U32(ctx->r5) & 0xFF); });
+        neighbours.fake(game::fn::ray_sphere_intersect, ray_sphere);
+        neighbours.fake(game::fn::char_action_index, [](uint8_t*, recomp_context* ctx) { ctx->r2 = U32(ctx->r4) & 0xFF; });
     }
 
     void frame(float factor) {
@@ -134,8 +171,15 @@ protected:
         write_u32(game::character_data::current_character, game::character_of_slot(slot));
     }
 
-    size_t calls(game::vaddr routine) const { return neighbours.count(routine); }
-    std::vector<NeighbourCall> calls_to(game::vaddr routine) const { return neighbours.calls_to(routine); }
+    size_t calls(game::vaddr routine) const { return neighbours.count(routine); }  // one a table row picks
+    template <game::vaddr A, typename S>
+    size_t calls(const game::Routine<A, S>& routine) const {
+        return neighbours.count(routine);
+    }
+    template <game::vaddr A, typename S>
+    std::vector<DeclaredCall> calls_to(const game::Routine<A, S>& routine) const {
+        return neighbours.calls_to(routine);
+    }
 
     // The ray-sphere test of the shared helpers, as the helpers compute it.
     static void ray_sphere(uint8_t* rdram, recomp_context* ctx) {
@@ -161,18 +205,29 @@ protected:
     // Routines of other subsystems (and services a test watches rather
     // than runs), each answering 0 unless a test scripts it.
     static constexpr game::vaddr faked[] = {
-        at::char_set_animation, at::func_1505E874, at::scene_has_character, at::scene_char_place, at::char_move_advance,
-        at::char_lean_towards, at::mtx_xform_point_cols, at::col_find_floor, at::col_tri_height_at, at::col_height_dynamic,
-        at::col_segment_test, at::char_col_probe_sets, at::char_ground_slope_update, at::char_tether_clamp,
-        at::char_follow_water_level, at::room_placement_index, at::entity_test_for_player, at::char_voice_cue_300_1800,
-        at::char_spawn_puff_ahead, at::char_wall_hit_marks, at::current_char_splash, at::char_break_apart_full, at::player_die_fall,
-        at::func_1507CD64, at::char_voice_sound, at::char_sound_once, at::char_effect_sound, at::char_sound_once_volume,
-        at::broadcast_all_code45, at::attachments_swap_owner, at::object_destroy, at::char_look_reset,
-        at::char_visibility_reset, at::func_15194FF4, at::char_anim_events_run, at::char_sound_resolve, at::rope_release,
-        at::mp_hit_record, at::object_broadcast_range, at::sound_play_character_once, at::char_anim_frame_copy,
-        at::char_link_to, at::spawn_kind_at, at::entity_shot_test, at::func_15104608, at::shot_impact_surface,
-        at::func_151D3480, at::char_lit_piece_burst, at::shot_impact_flash, at::func_15137610, at::shot_impact_burst,
-        at::func_15138C80, at::char_give_item, at::char_attach_to_joint, at::char_detach, at::rand_u32, at::func_1507C3E0,
+        game::fn::char_set_animation.address, game::fn::func_1505E874.address, game::fn::scene_has_character.address,
+        game::fn::scene_char_place.address, game::fn::char_move_advance.address, game::fn::char_lean_towards.address,
+        game::fn::view_cull_point.address, game::fn::col_find_floor.address, game::fn::col_tri_height_at.address,
+        game::fn::col_height_dynamic.address, game::fn::col_segment_test.address, game::fn::char_col_probe_sets.address,
+        game::fn::char_ground_slope_update.address, game::fn::char_tether_clamp.address,
+        game::fn::char_follow_water_level.address, game::fn::room_placement_index.address,
+        game::fn::entity_test_for_player.address, game::fn::char_voice_cue_300_1800.address,
+        game::fn::char_spawn_puff_ahead.address, game::fn::char_wall_hit_marks.address,
+        game::fn::current_char_splash.address, game::fn::char_break_apart_full.address,
+        game::fn::player_die_fall.address, game::fn::func_1507CD64.address, game::fn::char_voice_sound.address,
+        game::fn::char_sound_once.address, game::fn::char_effect_sound.address,
+        game::fn::char_sound_once_volume.address, game::fn::broadcast_all_code45.address,
+        game::fn::attachments_swap_owner.address, game::fn::object_destroy.address, game::fn::char_look_reset.address,
+        game::fn::char_visibility_reset.address, game::fn::func_15194FF4.address,
+        game::fn::char_anim_events_run.address, game::fn::char_sound_resolve.address, game::fn::rope_release.address,
+        game::fn::mp_hit_record.address, game::fn::object_broadcast_range.address,
+        game::fn::sound_play_character_once.address, game::fn::char_anim_frame_copy.address,
+        game::fn::char_link_to.address, game::fn::spawn_kind_at.address, game::fn::entity_shot_test.address,
+        game::fn::empty_shot_hook.address, game::fn::shot_impact_surface.address, game::fn::func_151D3480.address,
+        game::fn::char_lit_piece_burst.address, game::fn::shot_impact_flash.address, game::fn::func_15137610.address,
+        game::fn::shot_impact_burst.address, game::fn::func_15138C80.address, game::fn::char_give_item.address,
+        game::fn::char_attach_to_joint.address, game::fn::char_detach.address, game::fn::rand_u32.address,
+        game::fn::func_1507C3E0.address,
     };
 };
 

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "game/char_behaviours/behaviour_frame.h"
 #include "game/characters/anim_state.h"
+#include "game/characters/motion.h"
+#include "game/characters/turning.h"
 #include "motion_fixture.h"
 
 namespace {
@@ -9,9 +12,7 @@ using game::float_bits;
 using game::vaddr;
 using game::Vec3;
 namespace md = game::motion_data;
-namespace mat = game::motion_at;
 namespace cr = game::character_record;
-namespace at = game::characters_at;
 namespace ti = game::char_type_info;
 namespace ps = game::player_state;
 
@@ -31,7 +32,7 @@ protected:
 };
 
 TEST_F(CharacterMoves, WithoutAZoneRecordTheCharacterStopsAtRateZero) {
-    neighbours.fake(mat::char_move_anim_start);
+    neighbours.fake(game::fn::char_move_anim_start);
     struct Row {
         const char* what;
         uint8_t placement;
@@ -49,9 +50,9 @@ TEST_F(CharacterMoves, WithoutAZoneRecordTheCharacterStopsAtRateZero) {
         run(game::char_run_move, c);
         EXPECT_EQ(game::load(rdram, c, cr::speed), 0.0f);
         EXPECT_EQ(game::load(rdram, c, cr::heading), 0x1234);
-        EXPECT_EQ(calls(at::char_move_advance), 1u) << "the script still advances";
-        ASSERT_EQ(calls(mat::char_move_anim_start), 1u);
-        EXPECT_EQ(calls_to(mat::char_move_anim_start)[0].args[1], float_bits(0.0f));
+        EXPECT_EQ(calls(game::fn::char_move_advance), 1u) << "the script still advances";
+        ASSERT_EQ(calls(game::fn::char_move_anim_start), 1u);
+        EXPECT_EQ(calls_to(game::fn::char_move_anim_start)[0].f32("a1"), 0.0f);
     }
 }
 
@@ -187,7 +188,7 @@ TEST_F(CharacterMoves, APlayerDrivenCharacterGetsOnlyItsSpeedTarget) {
     run(game::char_run_move, c);
     EXPECT_EQ(game::load(rdram, c, cr::speed_target), 12.0f);
     EXPECT_EQ(game::load(rdram, c, cr::speed), 3.0f);
-    EXPECT_EQ(calls(at::char_set_animation), 0u);
+    EXPECT_EQ(calls(game::fn::char_set_animation), 0u);
 }
 
 class MoveServices : public test::MotionFixture {};
@@ -263,10 +264,10 @@ TEST_F(MoveServices, AMusicSyncedMoveTakesItsFrameFromTheMusic) {
     write_u8(md::music_track, 2);
     write_u32(md::music_positions + 128, 8192);
     call(game::char_move_anim_start, c, float_bits(0.5f));
-    ASSERT_EQ(calls(at::char_set_animation), 1u);
-    const test::NeighbourCall start = calls_to(at::char_set_animation)[0];
-    EXPECT_EQ(start.args[1], 77u);
-    EXPECT_EQ(start.args[2], float_bits(0.0f));
+    ASSERT_EQ(calls(game::fn::char_set_animation), 1u);
+    const test::DeclaredCall start = calls_to(game::fn::char_set_animation)[0];
+    EXPECT_EQ(start.u32("id"), 77u);
+    EXPECT_EQ(start.f32("rate"), 0.0f);
     EXPECT_EQ(game::load(rdram, state, game::anim_state::frame), 30.0f);
     // A negative music position leaves the frame alone.
     write_u32(md::music_positions + 128, 0xFFFFFFFF);
@@ -326,9 +327,9 @@ TEST_F(MoveServices, ADrivenCharacterLatchesOntoAPlayerItTouched) {
         game::store(rdram, c, cr::action_hold, r.hold);
         write_u32(md::touch_mask, r.touched);
         call(game::char_try_link_player, c);
-        ASSERT_EQ(calls(at::char_link_to), r.links ? 1u : 0u);
+        ASSERT_EQ(calls(game::fn::char_link_to), r.links ? 1u : 0u);
         EXPECT_EQ(game::load(rdram, p, cr::link), r.links ? 106 : 0);
-        if (r.links) { EXPECT_EQ(calls_to(at::char_link_to)[0].args[1], 1u); }
+        if (r.links) { EXPECT_EQ(calls_to(game::fn::char_link_to)[0].u32("n"), 1u); }
     }
 }
 

@@ -1,6 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "game/camera/camera_record.h"
+#include "game/characters/attacks.h"
+#include "game/characters/character_services.h"
+#include "game/characters/motion.h"
+#include "game/characters/placements.h"
+#include "game/characters/turning.h"
+#include "game/chardraw/attachments.h"
+#include "game/scripting/entity_volumes.h"
+#include "game/type_effects/type_handlers.h"
 #include "motion_fixture.h"
 
 namespace {
@@ -9,9 +17,7 @@ using game::float_bits;
 using game::vaddr;
 using game::Vec3;
 namespace md = game::motion_data;
-namespace mat = game::motion_at;
 namespace cr = game::character_record;
-namespace at = game::characters_at;
 namespace ps = game::player_state;
 
 class CharacterPhysics : public test::MotionFixture {
@@ -141,8 +147,8 @@ TEST_F(CharacterPhysics, MoveTowardsStopsOnTheTarget) {
 }
 
 TEST_F(CharacterPhysics, TheStepRunsItsStagesAndCountsDown) {
-    for (vaddr stage : {mat::char_collide_chars, mat::char_zone_bounds, mat::char_ground_probe, mat::char_landing,
-                        mat::char_run_move, mat::char_attack_reach, mat::char_zone_checks}) {
+    for (vaddr stage : {game::fn::char_collide_chars.address, game::fn::char_zone_bounds.address, game::fn::char_ground_probe.address, game::fn::char_landing.address,
+                        game::fn::char_run_move.address, game::fn::char_attack_reach.address, game::fn::char_zone_checks.address}) {
         neighbours.fake(stage);
     }
     struct Row {
@@ -180,11 +186,11 @@ TEST_F(CharacterPhysics, TheStepRunsItsStagesAndCountsDown) {
         write_u32(md::touch_mask, 0xFFFF);
         run(game::char_step, c);
         EXPECT_EQ(pos(c).x != 0.0f, r.moves);
-        EXPECT_EQ(calls(mat::char_ground_probe), r.probes ? 1u : 0u);
-        EXPECT_EQ(calls(mat::char_run_move), r.runs_move ? 1u : 0u);
-        EXPECT_EQ(calls(mat::char_attack_reach), r.attacks ? 1u : 0u);
-        EXPECT_EQ(calls(mat::char_collide_chars), 1u);
-        EXPECT_EQ(calls(mat::char_landing), 1u);
+        EXPECT_EQ(calls(game::fn::char_ground_probe), r.probes ? 1u : 0u);
+        EXPECT_EQ(calls(game::fn::char_run_move), r.runs_move ? 1u : 0u);
+        EXPECT_EQ(calls(game::fn::char_attack_reach), r.attacks ? 1u : 0u);
+        EXPECT_EQ(calls(game::fn::char_collide_chars), 1u);
+        EXPECT_EQ(calls(game::fn::char_landing), 1u);
         EXPECT_EQ(read_u32(md::touch_mask), 0u);
         // The push decays by half a unit towards 0; countdowns drop.
         EXPECT_FLOAT_EQ(game::load(rdram, c, cr::knock_vel[0]), 0.2f);
@@ -195,7 +201,7 @@ TEST_F(CharacterPhysics, TheStepRunsItsStagesAndCountsDown) {
 }
 
 TEST_F(CharacterPhysics, AStoppedMoveRestartsOnAContactOrAZonePush) {
-    for (vaddr stage : {mat::char_zone_bounds, mat::char_ground_probe, mat::char_landing}) neighbours.fake(stage);
+    for (vaddr stage : {game::fn::char_zone_bounds.address, game::fn::char_ground_probe.address, game::fn::char_landing.address}) neighbours.fake(stage);
     struct Row {
         uint32_t state;
         uint32_t touched;
@@ -206,7 +212,7 @@ TEST_F(CharacterPhysics, AStoppedMoveRestartsOnAContactOrAZonePush) {
         const vaddr c = character(6);
         game::store(rdram, c, cr::state_flags, r.state);
         game::store(rdram, c, cr::move_timer, 500);
-        neighbours.fake(mat::char_collide_chars, [r](uint8_t* rdram, recomp_context*) { game::write_u32(rdram, md::touch_mask, r.touched); });
+        neighbours.fake(game::fn::char_collide_chars, [r](uint8_t* rdram, recomp_context*) { game::write_u32(rdram, md::touch_mask, r.touched); });
         run(game::char_step, c);
         EXPECT_EQ(game::load(rdram, c, cr::move_timer), r.timer_after) << std::hex << r.state << " " << r.touched;
     }
@@ -318,8 +324,8 @@ TEST_F(CharacterContact, ZoneCirclesKeepCharactersInAndOut) {
 }
 
 TEST_F(CharacterContact, CurrentsFlowOnlyInTheirRooms) {
-    neighbours.fake(at::char_blend_zone_push);
-    neighbours.fake(at::room_placement_index, game::reg_of(0xFFFFFFFF));
+    neighbours.fake(game::fn::char_blend_zone_push);
+    neighbours.fake(game::fn::room_placement_index, game::reg_of(0xFFFFFFFF));
     struct Row {
         uint32_t room;
         size_t blends, lookups;
@@ -328,20 +334,20 @@ TEST_F(CharacterContact, CurrentsFlowOnlyInTheirRooms) {
         neighbours.clear_calls();
         write_u32(md::current_room, r.room);
         call(game::char_zone_checks, character(3));
-        EXPECT_EQ(calls(at::char_blend_zone_push), r.blends) << r.room;
-        EXPECT_EQ(calls(at::room_placement_index), r.lookups) << r.room;
+        EXPECT_EQ(calls(game::fn::char_blend_zone_push), r.blends) << r.room;
+        EXPECT_EQ(calls(game::fn::room_placement_index), r.lookups) << r.room;
     }
     // Room 41 picks its current by the level entities.
-    neighbours.fake(at::entity_test_for_player, [](uint8_t*, recomp_context* ctx) { ctx->r2 = U32(ctx->r5) != 0x400E; });
+    neighbours.fake(game::fn::entity_test_for_player, [](uint8_t*, recomp_context* ctx) { ctx->r2 = U32(ctx->r5) != 0x400E; });
     neighbours.clear_calls();
     write_u32(md::current_room, 41);
     call(game::char_zone_checks, character(3));
-    ASSERT_EQ(calls_to(at::room_placement_index).size(), 1u);
-    EXPECT_EQ(calls_to(at::room_placement_index)[0].args[0], 10u);
+    ASSERT_EQ(calls_to(game::fn::room_placement_index).size(), 1u);
+    EXPECT_EQ(calls_to(game::fn::room_placement_index)[0].u32("id"), 10u);
 }
 
 TEST_F(CharacterContact, ACurrentDriftsAlongTheNearestInnerSegment) {
-    neighbours.fake(at::char_blend_zone_push);
+    neighbours.fake(game::fn::char_blend_zone_push);
     write_f32(md::current_blend_rate, 0.01f);
     zone(2, 0, 0, 0, {{0, 0, 0}, {100, 0, 0}, {200, 0, 0}});  // points 0..3 with the circle entry first
     struct Row {
@@ -353,12 +359,12 @@ TEST_F(CharacterContact, ACurrentDriftsAlongTheNearestInnerSegment) {
                          Row{"nearest the last point", {220, 0, 0}, 0}}) {
         neighbours.clear_calls();
         call(game::char_follow_current, character(3, 10, r.at), 2u);
-        ASSERT_EQ(calls(at::char_blend_zone_push), r.drifts) << r.what;
+        ASSERT_EQ(calls(game::fn::char_blend_zone_push), r.drifts) << r.what;
         if (r.drifts != 0) {
-            const test::NeighbourCall drift = calls_to(at::char_blend_zone_push)[0];
-            EXPECT_EQ(drift.args[1], 0u) << "along +x";
-            EXPECT_EQ(game::bits_float(drift.args[2]), 8.0f) << "speed 0 reads as 8";
-            EXPECT_FLOAT_EQ(game::bits_float(drift.args[3]), 0.08f);
+            const test::DeclaredCall drift = calls_to(game::fn::char_blend_zone_push)[0];
+            EXPECT_EQ(drift.u32("yaw"), 0u) << "along +x";
+            EXPECT_EQ(drift.f32("a2"), 8.0f) << "speed 0 reads as 8";
+            EXPECT_FLOAT_EQ(drift.f32("a3"), 0.08f);
         }
     }
 }
@@ -388,8 +394,8 @@ TEST_F(CharacterContact, ASwapMovesTheBodiesWhileTheSlotsKeepTheirIdentity) {
     EXPECT_EQ(game::load(rdram, b, cr::placement_rec), 0x80520000u);
     EXPECT_EQ(read_u32(camera_area + game::camera_record::size + game::camera_record::followed_state), state_of(b));
     EXPECT_EQ(game::load(rdram, owned, cr::owner), 2) << "what slot 0's body owned follows it";
-    ASSERT_EQ(calls_to(at::attachments_swap_owner).size(), 1u);
-    EXPECT_EQ(calls_to(at::char_look_reset)[0].args[0], b);
+    ASSERT_EQ(calls_to(game::fn::attachments_swap_owner).size(), 1u);
+    EXPECT_EQ(calls_to(game::fn::char_look_reset)[0].address("ch"), b);
 }
 
 TEST_F(CharacterContact, TouchedPlayersReactExceptTheMoverAndThoseWhoOptOut) {
@@ -401,11 +407,11 @@ TEST_F(CharacterContact, TouchedPlayersReactExceptTheMoverAndThoseWhoOptOut) {
     game::store(rdram, state_of(opted_out), ps::contact_hook, 1);
     write_u32(md::touch_mask, 0xF);
     call(game::players_contact_react, mover);
-    const auto reactions = calls_to(at::func_15194FF4);
+    const auto reactions = calls_to(game::fn::func_15194FF4);
     ASSERT_EQ(reactions.size(), 2u);
-    EXPECT_EQ(reactions[0].args[1], game::character_of_slot(0));
-    EXPECT_EQ(reactions[1].args[1], game::character_of_slot(3));
-    EXPECT_EQ(reactions[0].args[0], mover);
+    EXPECT_EQ(reactions[0].address("affected"), game::character_of_slot(0));
+    EXPECT_EQ(reactions[1].address("affected"), game::character_of_slot(3));
+    EXPECT_EQ(reactions[0].address("acting"), mover);
 }
 
 } // namespace

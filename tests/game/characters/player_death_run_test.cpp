@@ -6,16 +6,25 @@
 #include <gtest/gtest.h>
 
 #include "character_fixture.h"
+#include "game/behaviours/block3/explosions.h"
+#include "game/char_behaviours/sound_cues.h"
 #include "game/characters/char_type_info.h"
 #include "game/characters/character_frame.h"
 #include "game/characters/character_services.h"
+#include "game/characters/character_sounds.h"
 #include "game/characters/idle_actions.h"
-#include "game/characters/life_routines.h"
+#include "game/characters/motion.h"
 #include "game/characters/placements.h"
 #include "game/characters/player_life.h"
 #include "game/characters/player_stats.h"
 #include "game/characters/visibility.h"
+#include "game/framework/camera_setup.h"
+#include "game/gfx/leaf_maths.h"
+#include "game/menus/iris.h"
+#include "game/menus/screen_fades.h"
+#include "game/modes/object_messages.h"
 #include "game/player/character_death.h"
+#include "game/player/player_moves.h"
 #include "game/player/player_state.h"
 #include "support/game_neighbours.h"
 
@@ -27,8 +36,6 @@ namespace ps = game::player_state;
 namespace rp = game::room_placement;
 namespace pd = game::placement_data;
 namespace pl = game::player_life_data;
-namespace la = game::life_at;
-namespace at = game::characters_at;
 namespace dp = game::death_phase;
 
 constexpr uint8_t player_type = 1;
@@ -42,23 +49,26 @@ protected:
             vaddr address;
             recomp_func_t* func;
         } real[] = {
-            {la::func_1507CD64, game::func_1507CD64},         {la::player_mark_dying, game::player_mark_dying},
-            {la::player_lose_life, game::player_lose_life},   {la::player_respawn, game::player_respawn},
-            {la::room_entrance_select, game::room_entrance_select}, {la::player_place_at_entry, game::player_place_at_entry},
-            {la::func_15085710, game::func_15085710},         {la::func_150859AC, game::func_150859AC},
-            {la::char_fade, game::char_fade},                 {at::func_1507C3E0, game::func_1507C3E0},
+            {game::fn::func_1507CD64.address, game::func_1507CD64},         {game::fn::player_mark_dying.address, game::player_mark_dying},
+            {game::fn::player_lose_life.address, game::player_lose_life},   {game::fn::player_respawn.address, game::player_respawn},
+            {game::fn::room_entrance_select.address, game::room_entrance_select}, {game::fn::player_place_at_entry.address, game::player_place_at_entry},
+            {game::fn::func_15085710.address, game::func_15085710},         {game::fn::func_150859AC.address, game::func_150859AC},
+            {game::fn::char_fade.address, game::char_fade},                 {game::fn::func_1507C3E0.address, game::func_1507C3E0},
         };
         for (const auto& r : real) enter(r.address, r.func);
-        for (vaddr fake : {la::char_collide_chars, la::camera_place_at_entry, la::object_broadcast_all, la::fade_start,
-                           la::iris_off, la::kill_shake_rumble, la::char_release_link, at::char_sound_resolve, at::char_effect_sound}) {
+        for (vaddr fake :
+             {game::fn::char_collide_chars.address, game::fn::camera_place_at_entry.address,
+              game::fn::object_broadcast_all.address, game::fn::fade_start.address, game::fn::iris_off.address,
+              game::fn::kill_shake_rumble.address, game::fn::char_release_link.address,
+              game::fn::char_sound_resolve.address, game::fn::char_effect_sound.address}) {
             neighbours.fake(fake);
         }
-        neighbours.fake(la::rand_unit, [](uint8_t*, recomp_context* c) { c->f0.fl = 0.0f; });
+        neighbours.fake(game::fn::rand_unit, [](uint8_t*, recomp_context* c) { c->f0.fl = 0.0f; });
         // The black fade is full after 15 ticks: the eighth look at it.
-        neighbours.fake(la::fade_is_full, [this](uint8_t*, recomp_context* c) { c->r2 = ++fade_looks >= 8 ? 1 : 0; });
+        neighbours.fake(game::fn::fade_is_full, [this](uint8_t*, recomp_context* c) { c->r2 = ++fade_looks >= 8 ? 1 : 0; });
         // The camera set-up places its player at the entrance it is given.
-        neighbours.fake(la::camera_init, [](uint8_t* rdram, recomp_context* c) {
-            game::call_address(rdram, c, la::player_place_at_entry, game::character_of_slot(U32(c->r5)), U32(c->r7), 0u);
+        neighbours.fake(game::fn::camera_init, [](uint8_t* rdram, recomp_context* c) {
+            game::call_address(rdram, c, game::fn::player_place_at_entry.address, game::character_of_slot(U32(c->r5)), U32(c->r7), 0u);
         });
 
         // The room: a multiplayer room with three entrances, the second the
@@ -134,7 +144,7 @@ TEST_F(PlayerDeath, ADeadlyFloorTakesALifeAndThePlayerComesBackAtTheSpawnEntranc
         frame();
         ASSERT_EQ(phase(), expected[f]) << "frame " << f;
     }
-    EXPECT_EQ(neighbours.calls_to(la::fade_start).size(), 3u) << "the black fade, then the respawn's two";
+    EXPECT_EQ(neighbours.calls_to(game::fn::fade_start).size(), 3u) << "the black fade, then the respawn's two";
     EXPECT_EQ(game::load(rdram, game::player_stats_of(0), game::player_stats::lives), 2) << "one life less";
     EXPECT_EQ(game::load(rdram, player, cr::class_word), 1u) << "a player's character again";
     EXPECT_EQ(game::load(rdram, player, cr::life), 6);

@@ -1,8 +1,18 @@
 // A player's death phases, lives and the outcomes of a life lost.
 #include <gtest/gtest.h>
 
+#include "game/behaviours/block3/explosions.h"
+#include "game/characters/anim_state.h"
 #include "game/characters/character_frame.h"
+#include "game/characters/character_life.h"
+#include "game/characters/player_life.h"
+#include "game/characters/visibility.h"
+#include "game/framework/camera_setup.h"
+#include "game/menus/iris.h"
+#include "game/menus/screen_fades.h"
 #include "game/modes/game_modes.h"
+#include "game/modes/scene_player.h"
+#include "game/scripting/script_lists.h"
 #include "life_fixture.h"
 #include "support/game_neighbours.h"
 #include "support/hook_recorder.h"
@@ -46,8 +56,8 @@ protected:
 TEST_F(DeathSequence, StyleOneRunsEveryPhaseFrameByFrame) {
     kill(p, 4);
     EXPECT_EQ(phase(p), dp::pause);
-    ASSERT_EQ(calls(at::char_set_animation), 1u);
-    EXPECT_EQ(calls_to(at::char_set_animation)[0].args[1], 36u);
+    ASSERT_EQ(calls(game::fn::char_set_animation), 1u);
+    EXPECT_EQ(calls_to(game::fn::char_set_animation)[0].u32("id"), 36u);
     EXPECT_EQ(game::load(rdram, p, cr::life), 0);
     EXPECT_EQ(game::load(rdram, p, cr::flags) & 0x200, 0x200u);
     EXPECT_EQ(read_u8(pl::death_category), 1);
@@ -66,14 +76,14 @@ TEST_F(DeathSequence, StyleOneRunsEveryPhaseFrameByFrame) {
         iris_step(p);
         ASSERT_EQ(phase(p), frames[f].phase) << "frame " << f;
     }
-    EXPECT_EQ(calls(la::iris_death_start), 1u);
-    ASSERT_EQ(calls(la::char_fade), 1u);
-    EXPECT_EQ(calls_to(la::char_fade)[0].args[1], 2u);
-    EXPECT_EQ(calls_to(la::char_fade)[0].args[3], 60u);
-    EXPECT_EQ(calls(la::func_1501C730), 0u);
+    EXPECT_EQ(calls(game::fn::iris_death_start), 1u);
+    ASSERT_EQ(calls(game::fn::char_fade), 1u);
+    EXPECT_EQ(calls_to(game::fn::char_fade)[0].u32("command"), 2u);
+    EXPECT_EQ(calls_to(game::fn::char_fade)[0].u32("speed"), 60u);
+    EXPECT_EQ(calls(game::fn::func_1501C730), 0u);
     update();
     EXPECT_EQ(lives(0), 2) << "phase 9 loses a life";
-    EXPECT_EQ(calls(la::func_1501C730), 1u) << "single play goes back through a room change";
+    EXPECT_EQ(calls(game::fn::func_1501C730), 1u) << "single play goes back through a room change";
     EXPECT_EQ(read_u8(pl::respawn_pending), 1);
 }
 
@@ -82,13 +92,13 @@ TEST_F(DeathSequence, StyleTwoFadesToBlackFirst) {
     EXPECT_EQ(phase(p), dp::black_requested);
     update();
     EXPECT_EQ(phase(p), dp::fading_black);
-    const auto fade = calls_to(la::fade_start);
+    const auto fade = calls_to(game::fn::fade_start);
     ASSERT_EQ(fade.size(), 1u);
-    EXPECT_EQ(fade[0].args[3], 15u);
-    EXPECT_EQ(fade[0].stack[0], 1u) << "fade kind 1";
+    EXPECT_EQ(fade[0].u32("duration"), 15u);
+    EXPECT_EQ(fade[0].u32("w4"), 1u) << "fade kind 1";
     update();
     EXPECT_EQ(lives(0), 3) << "not before the fade is full";
-    neighbours.fake(la::fade_is_full, 1);
+    neighbours.fake(game::fn::fade_is_full, 1);
     update();
     EXPECT_EQ(lives(0), 2);
 }
@@ -96,7 +106,7 @@ TEST_F(DeathSequence, StyleTwoFadesToBlackFirst) {
 TEST_F(DeathSequence, APlayerWithoutAViewFadesAt161TicksAndLosesALifeAt181) {
     write_u8(pl::player_count, 2);
     const vaddr q = player(1);
-    neighbours.fake(la::player_lose_life);
+    neighbours.fake(game::fn::player_lose_life);
     game::store(rdram, q, cr::alpha, 255);
     kill(q, 4);
     update();
@@ -104,12 +114,12 @@ TEST_F(DeathSequence, APlayerWithoutAViewFadesAt161TicksAndLosesALifeAt181) {
     int frame_of_fade = 0, frame_of_loss = 0;
     for (int f = 1; f <= 100 && frame_of_loss == 0; f++) {
         update();
-        if (frame_of_fade == 0 && calls(la::char_fade) > 0) frame_of_fade = f;
-        if (calls(la::player_lose_life) > 0) frame_of_loss = f;
+        if (frame_of_fade == 0 && calls(game::fn::char_fade) > 0) frame_of_fade = f;
+        if (calls(game::fn::player_lose_life) > 0) frame_of_loss = f;
     }
     EXPECT_EQ(frame_of_fade, 81) << "162 ticks";
     EXPECT_EQ(frame_of_loss, 91) << "182 ticks";
-    EXPECT_EQ(calls(la::iris_death_start), 0u);
+    EXPECT_EQ(calls(game::fn::iris_death_start), 0u);
 }
 
 TEST_F(DeathSequence, ASecondKillIsIgnoredUnlessItIsAFall) {
@@ -142,14 +152,14 @@ TEST_F(DeathSequence, OnlyPlayerZeroInRoom4Shakes) {
         write_u32(pl::current_room, static_cast<uint32_t>(row.room));
         neighbours.clear_calls();
         kill(c, 2);
-        EXPECT_EQ(calls(la::kill_shake_rumble), row.shakes) << row.slot << " in room " << row.room;
+        EXPECT_EQ(calls(game::fn::kill_shake_rumble), row.shakes) << row.slot << " in room " << row.room;
     }
 }
 
 TEST_F(DeathSequence, KindSixPlaysItsAnimationOnlyForPlayersOwnedOrSubKindThree) {
     game::store(rdram, p, cr::class_word, 7);
     kill(p, 6);
-    EXPECT_EQ(calls(at::char_set_animation), 0u);
+    EXPECT_EQ(calls(game::fn::char_set_animation), 0u);
     EXPECT_EQ(phase(p), dp::pause) << "still enters the sequence";
 }
 
@@ -209,21 +219,21 @@ TEST_F(Lives, AMultiplayerPlayerWaitsInPhase10WhileTheWaitOptionIsSet) {
     kill(p, 2);
     call(game::player_lose_life, 0u);
     EXPECT_EQ(phase(p), dp::out);
-    EXPECT_EQ(calls(at::char_remove), 0u) << "not rebuilt";
+    EXPECT_EQ(calls(game::fn::char_remove), 0u) << "not rebuilt";
 
     write_u8(pl::mp_wait, 0);
     call(game::player_lose_life, 0u);
-    EXPECT_EQ(calls(at::char_remove), 1u) << "rebuilt at once";
-    EXPECT_EQ(calls(at::char_init_from_placement), 1u);
+    EXPECT_EQ(calls(game::fn::char_remove), 1u) << "rebuilt at once";
+    EXPECT_EQ(calls(game::fn::char_init_from_placement), 1u);
     EXPECT_EQ(phase(p), dp::alive);
     EXPECT_EQ(game::load(rdram, p, cr::hit_immunity), 150);
     EXPECT_EQ(game::load(rdram, p, cr::life), 6);
-    EXPECT_EQ(calls(la::camera_init), 1u) << "player 0 has a view";
+    EXPECT_EQ(calls(game::fn::camera_init), 1u) << "player 0 has a view";
     EXPECT_EQ(read_u8(pl::respawn_pending), 0);
 }
 
 TEST_F(Lives, TheLastLifeRestoresTheStartLivesBeforeTheGameOverRequest) {
-    enter(la::func_1501C730, game::func_1501C730);
+    enter(game::fn::func_1501C730.address, game::func_1501C730);
     fake_neighbours(neighbours, {"rumble_stop_all"});
     int8_t lives_seen = -1;
     HookRecorder probe(game::hooks::goto_probe, [&](uint8_t*, recomp_context*) { lives_seen = lives(0); });
@@ -237,7 +247,7 @@ TEST_F(Lives, TheLastLifeRestoresTheStartLivesBeforeTheGameOverRequest) {
     EXPECT_EQ(lives_seen, 4) << "the start lives are back before the request";
     EXPECT_EQ(game::load(rdram, game::player_stats_of(0), game::player_stats::health), 6) << "full life points";
     EXPECT_EQ(read_u8(pl::level_exit_request), 1);
-    EXPECT_EQ(calls(la::progress_autosave_check), 1u);
+    EXPECT_EQ(calls(game::fn::progress_autosave_check), 1u);
     EXPECT_EQ(phase(p), dp::out);
     EXPECT_EQ(read_u8(pl::players_left), 1);
     EXPECT_EQ(read_u8(pl::players_in_play), 0);
@@ -247,20 +257,20 @@ TEST_F(Lives, ALifeLostInSinglePlayGoesToTheRememberedEntranceOrRoom34) {
     write_u8(pl::remembered_room, 17);
     write_u8(pl::remembered_entrance, 3);
     call(game::player_lose_life, 0u);
-    auto request = calls_to(la::func_1501C730);
+    auto request = calls_to(game::fn::func_1501C730);
     ASSERT_EQ(request.size(), 1u);
-    EXPECT_EQ(request[0].args[0], 2u);
-    EXPECT_EQ(request[0].args[1], 17u);
-    EXPECT_EQ(request[0].args[2], 3u);
+    EXPECT_EQ(request[0].u32("mode"), 2u);
+    EXPECT_EQ(request[0].u32("room"), 17u);
+    EXPECT_EQ(request[0].u32("entrance"), 3u);
 
     neighbours.clear_calls();
     write_u8(pl::save_slot, 0);
     write_u32(pl::progress_bits, 0x80581000);
     call(game::player_lose_life, 0u);
-    request = calls_to(la::func_1501C730);
+    request = calls_to(game::fn::func_1501C730);
     ASSERT_EQ(request.size(), 1u);
-    EXPECT_EQ(request[0].args[0], 1u);
-    EXPECT_EQ(request[0].args[1], 34u) << "a saved game whose progress bit is clear";
+    EXPECT_EQ(request[0].u32("mode"), 1u);
+    EXPECT_EQ(request[0].u32("room"), 34u) << "a saved game whose progress bit is clear";
 }
 
 TEST_F(Lives, TheRoomTransferAnswersByTheRememberedEntrance) {
@@ -286,17 +296,17 @@ TEST_F(Lives, TheEntrySceneStartsInRoom37AndTheRoomComesBack) {
     entrances({{10, 20, 30, 0, 0x40}, {11, 0, 0, 0, 0, 0, 0, 2}, {12, 0, 0, 0, 0, 0, -2}});
     write_u32(pl::current_room, 12);
     call(game::player_respawn_at_entry, 0u, 0u);
-    auto start = calls_to(la::scene_start);
+    auto start = calls_to(game::fn::scene_start);
     ASSERT_EQ(start.size(), 1u);
-    EXPECT_EQ(start[0].args[0], 37u);
-    EXPECT_EQ(start[0].args[1], 1u) << "no redirect: scene 1";
-    const auto anchor = calls_to(la::scene_anchor_store);
+    EXPECT_EQ(start[0].u32("room"), 37u);
+    EXPECT_EQ(start[0].u32("scene"), 1u) << "no redirect: scene 1";
+    const auto anchor = calls_to(game::fn::scene_anchor_store);
     ASSERT_EQ(anchor.size(), 1u);
-    EXPECT_EQ(anchor[0].args[0], 10u);
-    EXPECT_EQ(game::bits_float(anchor[0].args[3]), 180.0f);
+    EXPECT_EQ(anchor[0].u32("x"), 10u);
+    EXPECT_EQ(anchor[0].f32("facing"), 180.0f);
     EXPECT_EQ(read_u32(pl::current_room), 12u);
     call(game::player_respawn_at_entry, 1u, 0u);
-    EXPECT_EQ(calls_to(la::scene_start)[1].args[1], 3u) << "a redirect flag of 1: scene 3";
+    EXPECT_EQ(calls_to(game::fn::scene_start)[1].u32("scene"), 3u) << "a redirect flag of 1: scene 3";
 }
 
 TEST_F(Lives, TheEliminatedOverlayOpensToSixtyAndClosesInStepsOfFour) {
@@ -321,7 +331,7 @@ TEST_F(Lives, TheEliminatedOverlayOpensToSixtyAndClosesInStepsOfFour) {
     EXPECT_EQ(read_u8(pl::overlay_size), 1);
     EXPECT_EQ(U32(call(game::eliminated_overlay_draw, list, 0u)), list + 8 * 9) << "below 4: no rectangle";
     EXPECT_EQ(read_u16(pl::overlay_closing), 0);
-    EXPECT_EQ(calls(la::iris_off), 1u);
+    EXPECT_EQ(calls(game::fn::iris_off), 1u);
 }
 
 } // namespace player_death_test

@@ -2,8 +2,8 @@
 
 #include <vector>
 
+#include "game/characters/attacks.h"
 #include "game/characters/character_record.h"
-#include "game/characters/external_routines.h"
 #include "game/characters/player_stats.h"
 #include "game/modes/game_modes.h"
 #include "game/player/player_state.h"
@@ -116,7 +116,7 @@ TEST_F(PlayerStats, TheTickCopiesHealthOfActivePlayersZeroToThree) {
 
 TEST_F(PlayerStats, ItemsAreGivenOutsideMultiplayerRooms) {
     const vaddr c = character_of_slot(0);
-    neighbours.fake(game::characters_at::func_1507DF10);
+    neighbours.fake(game::fn::func_1507DF10);
     struct Row {
         const char* what;
         bool multiplayer;
@@ -138,10 +138,10 @@ TEST_F(PlayerStats, ItemsAreGivenOutsideMultiplayerRooms) {
         neighbours.clear_calls();
         call(game::char_give_item, c, row.item, row.flag);
         EXPECT_EQ(read_u8(c + cr::life), row.life_after) << row.what;
-        const auto given = neighbours.calls_to(game::characters_at::func_1507DF10);
+        const auto given = neighbours.calls_to(game::fn::func_1507DF10);
         EXPECT_EQ(given.size(), row.given ? 1u : 0u) << row.what;
         if (!given.empty()) {
-            EXPECT_EQ(given[0].args[1], row.item) << row.what;
+            EXPECT_EQ(given[0].u32("a1"), row.item) << row.what;
         }
     }
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "game/characters/attacks.h"
+#include "game/collision/segment_test.h"
 #include "motion_fixture.h"
 #include "support/joint_matrices.h"
 
@@ -9,9 +11,7 @@ using game::float_bits;
 using game::vaddr;
 using game::Vec3;
 namespace ad = game::attack_data;
-namespace mat = game::motion_at;
 namespace cr = game::character_record;
-namespace at = game::characters_at;
 namespace rh = game::ray_hit;
 namespace ti = game::char_type_info;
 
@@ -63,7 +63,7 @@ protected:
     }
     // A world surface along the ray at the given distance.
     void world_at(float distance) {
-        neighbours.fake(at::col_segment_test, [distance](uint8_t* rdram, recomp_context* ctx) {
+        neighbours.fake(game::fn::col_segment_test, [distance](uint8_t* rdram, recomp_context* ctx) {
             game::write_vec3(rdram, game::arg_word(rdram, ctx, 8), {distance, 0, 0});
             game::write_f32(rdram, game::arg_word(rdram, ctx, 11), distance);
             game::write_u32(rdram, game::arg_word(rdram, ctx, 12), 0xFFFFFFFF);
@@ -164,7 +164,7 @@ TEST_F(Rays, ACharacterDoesNotReplaceTheHitOnOneItOwns) {
 }
 
 TEST_F(Rays, StrikesReportTheLowestSlotAndSpareTheImmuneAnAreaAttack) {
-    neighbours.fake(mat::area_attack_at);
+    neighbours.fake(game::fn::area_attack_at);
     const vaddr a = character(1, 10, {0, 0, 0});
     game::store(rdram, a, cr::facing, 90.0f);
     const vaddr out = data_area + 0x70400;
@@ -182,8 +182,8 @@ TEST_F(Rays, StrikesReportTheLowestSlotAndSpareTheImmuneAnAreaAttack) {
         const uint32_t joint = call(game::char_strike_type, a, float_bits(100.0f), float_bits(0.0f), out, 0x77u, uint32_t{zoned_type});
         EXPECT_EQ(joint, 1u);
         EXPECT_EQ(read_u32(out), first);
-        EXPECT_EQ(calls(mat::area_attack_at), r.attacks);
-        if (r.attacks != 0) { EXPECT_EQ(calls_to(mat::area_attack_at)[0].args[3], 0x77u); }
+        EXPECT_EQ(calls(game::fn::area_attack_at), r.attacks);
+        if (r.attacks != 0) { EXPECT_EQ(calls_to(game::fn::area_attack_at)[0].u32("number"), 0x77u); }
     }
     // Out of reach nothing is struck.
     EXPECT_EQ(call(game::char_strike_type, a, float_bits(40.0f), float_bits(0.0f), out, 0u, uint32_t{zoned_type}), 0u);

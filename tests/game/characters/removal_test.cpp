@@ -5,10 +5,13 @@
 #include <vector>
 
 #include "character_fixture.h"
+#include "game/audio/character_sounds.h"
 #include "game/characters/char_type_info.h"
-#include "game/chardraw/attachments.h"
 #include "game/characters/character_frame.h"
+#include "game/characters/expressions.h"
 #include "game/characters/placements.h"
+#include "game/chardraw/attachments.h"
+#include "game/chardraw/model_parts.h"
 #include "game/frame.h"
 #include "game/gfx/asset_loader.h"
 #include "game/gfx/viewports.h"
@@ -23,7 +26,6 @@ namespace cr = game::character_record;
 namespace rp = game::room_placement;
 namespace pd = game::placement_data;
 namespace ld = game::character_life_data;
-namespace at = game::characters_at;
 namespace ps = game::player_state;
 
 constexpr uint8_t type = 12;
@@ -33,7 +35,7 @@ protected:
     void SetUp() override {
         CharacterFixture::SetUp();
         life_neighbours();
-        neighbours.fake(at::sound_stop_character_all, [this](uint8_t*, recomp_context* c) { removed.push_back(U32(c->r4)); });
+        neighbours.fake(game::fn::sound_stop_character_all, [this](uint8_t*, recomp_context* c) { removed.push_back(U32(c->r4)); });
         states = data(8);
         write_u32(pd::placement_states, states);
     }
@@ -58,7 +60,7 @@ TEST_F(CharacterRemoval, DependantsGoDepthFirstWithTheSameModeAndPlayersStay) {
     call(game::char_remove, top, 1u);
     EXPECT_EQ(removed, (std::vector<vaddr>{grandchild, child, top}));
     std::vector<uint32_t> parts;
-    for (const auto& c : neighbours.calls_to(at::char_parts_release)) parts.push_back(c.args[0]);
+    for (const auto& c : neighbours.calls_to(game::fn::char_parts_release)) parts.push_back(c.u32("slot"));
     EXPECT_EQ(parts, (std::vector<uint32_t>{7, 5, 3})) << "mode 1 all the way down";
     for (vaddr r : {top, child, grandchild}) {
         EXPECT_EQ(read_u32(r + cr::class_word), 0u);
@@ -281,7 +283,7 @@ protected:
 TEST_F(AttachSets, AnEmptySetMakesNothing) {
     attach_set(5, {});
     EXPECT_EQ(call(game::char_attach, owner, 5u, game::float_bits(1.0f), 0u), 0u);
-    EXPECT_EQ(neighbours.count(at::char_attachment_create), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::char_attachment_create), 0u);
     ASSERT_EQ(traced.size(), 1u);
     EXPECT_EQ(traced[0].kind, 1);
     EXPECT_EQ(traced[0].a0, owner);
@@ -293,18 +295,18 @@ TEST_F(AttachSets, AttachmentDescriptorsBecomeAttachmentRecords) {
     attach_set(3, {{7, 4, 9, 2, 5, 6, 8, 0x08, 1, 2, 3, 4, 5, 6, 14, 15}, {70, 40, 90, 1, 50, 60, 80, 0, 0, 0, 0, 0, 0, 0, 1, 2}});
     neighbours.fake(game::fn::char_attachment_create, 0x80123450u);
     EXPECT_EQ(U32(call(game::char_attach, owner, 3u, 0u, 0x77u)), 0x80123450u) << "the last record made";
-    const auto made = neighbours.calls_to(at::char_attachment_create);
+    const auto made = neighbours.calls_to(game::fn::char_attachment_create);
     ASSERT_EQ(made.size(), 2u);
-    EXPECT_EQ(made[0].args[1], 7u);
-    EXPECT_EQ(made[0].args[2], 4u) << "the joint";
-    EXPECT_EQ(made[0].args[3], 8u) << "byte 7: the record's flags";
-    EXPECT_EQ(made[0].stack[0], 5u);
-    EXPECT_EQ(made[0].stack[1], 6u);
-    EXPECT_EQ(made[0].stack[2], 0x77u) << "char_attach's a3";
-    EXPECT_EQ(made[0].stack[3], 3u) << "the set";
+    EXPECT_EQ(made[0].u32("a1"), 7u);
+    EXPECT_EQ(made[0].u32("a2"), 4u) << "the joint";
+    EXPECT_EQ(made[0].u32("a3"), 8u) << "byte 7: the record's flags";
+    EXPECT_EQ(made[0].u32("w4"), 5u);
+    EXPECT_EQ(made[0].u32("w5"), 6u);
+    EXPECT_EQ(made[0].u32("w6"), 0x77u) << "char_attach's a3";
+    EXPECT_EQ(made[0].u32("w7"), 3u) << "the set";
     // Words past the recorded four: read them from the fake's stack.
     std::vector<uint32_t> late;
-    neighbours.fake(at::char_attachment_create, [&](uint8_t* r, recomp_context* c) {
+    neighbours.fake(game::fn::char_attachment_create, [&](uint8_t* r, recomp_context* c) {
         for (uint32_t k = 4; k < 9; k++) late.push_back(game::read_u32(r, U32(c->r29) + 0x10 + 4 * k));
         c->r2 = 0;
     });
@@ -360,7 +362,7 @@ TEST_F(AttachSets, SubCharactersAreOwnedAndBoundToAJoint) {
     EXPECT_EQ(read_u32(plain + cr::class_word), 0u) << "the second descriptor finds the second";
     EXPECT_EQ(traced.back().kind, 2);
     EXPECT_EQ(traced.back().a1, 8u);
-    EXPECT_EQ(neighbours.calls_to(at::char_remove_attachments).at(0).args[1], 8u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::char_remove_attachments).at(0).u32("a1"), 8u);
 }
 
 TEST_F(AttachSets, DetachingLeavesAnotherOwnersFirstCharacter) {
@@ -404,14 +406,14 @@ TEST_F(AttachSets, FaceSetsFollowTheFaceNumberAndSpeed) {
     const vaddr faces = data(8);
     write_bytes(faces, {11, 12, 21, 13, 14});
     write_f32(ld::face_speed_factor, 0.25f);
-    neighbours.fake(at::char_expression_attach_sets, [&](uint8_t*, recomp_context* c) { c->r2 = faces; });
+    neighbours.fake(game::fn::char_expression_attach_sets, [&](uint8_t*, recomp_context* c) { c->r2 = faces; });
     call(game::char_face_attach, owner, 0u, 4u);
     EXPECT_TRUE(traced.empty()) << "face 0 is none";
     call(game::char_face_attach, owner, 3u, 6u);
     ASSERT_EQ(traced.size(), 1u);
     EXPECT_EQ(traced[0].a1, 21u);
     EXPECT_EQ(traced[0].a2, game::float_bits(1.5f));
-    neighbours.fake(at::char_expression_attach_sets, 0);
+    neighbours.fake(game::fn::char_expression_attach_sets, 0);
     call(game::char_face_attach, owner, 3u, 6u);
     EXPECT_EQ(traced.size(), 1u) << "no list for this model";
 }

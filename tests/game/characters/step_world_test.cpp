@@ -6,12 +6,12 @@
 
 #include "collision/collision_fixture.h"
 #include "game/characters/character_record.h"
-#include "game/characters/external_routines.h"
 #include "game/characters/motion.h"
 #include "game/characters/turning.h"
-#include "game/collision/external_routines.h"
 #include "game/framework/level_resets.h"
+#include "game/gfx/dynamic_gather.h"
 #include "game/gfx/matrix.h"
+#include "game/modes/scene_player.h"
 
 namespace {
 
@@ -35,9 +35,9 @@ protected:
         write_f32(md::gravity_height_rest, 0.5f);
         write_f32(md::no_water, -10000.0f);
         write_f32(game::level_reset_data::col_probe_reach, 50.0f);
-        neighbours.fake(game::characters_at::scene_char_place);
-        neighbours.fake(game::collision_at::col_gather_dynamic_impl);
-        neighbours.fake(game::collision_at::col_gather_dynamic);
+        neighbours.fake(game::fn::scene_char_place);
+        neighbours.fake(game::fn::col_gather_dynamic_impl);
+        neighbours.fake(game::fn::col_gather_dynamic);
         world->static_set(0, test::floor_square(-500, -500, 500, 500, 0, 3));
         ch = world->character(3, 20, {0, 60, 0});
         world->finish();

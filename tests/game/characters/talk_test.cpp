@@ -3,8 +3,11 @@
 
 #include <deque>
 
+#include "game/audio/speech.h"
 #include "game/characters/character_frame.h"
+#include "game/characters/expressions.h"
 #include "game/characters/talk.h"
+#include "game/kernel/segment_library.h"
 #include "life_fixture.h"
 
 namespace talk_test {
@@ -83,9 +86,9 @@ protected:
         LifeFixture::SetUp();
         c = character(4, 10);
         write_u8(td::marked_character, 4);
-        neighbours.fake(la::char_expression_count, 6);
-        neighbours.fake(la::char_expression_force);
-        neighbours.fake(la::sequence_marker_read, [this](uint8_t* rdram, recomp_context* ctx) {
+        neighbours.fake(game::fn::char_expression_count, 6);
+        neighbours.fake(game::fn::char_expression_force);
+        neighbours.fake(game::fn::speech_message_read, [this](uint8_t* rdram, recomp_context* ctx) {
             ctx->r2 = 0;
             if (queue.empty()) return;
             game::write_bytes(rdram, U32(ctx->r4), queue.front().data(), queue.front().size());
@@ -126,19 +129,19 @@ TEST_F(Markers, HoldValuesCodesAndLipSyncModes) {
         marker(row.kind, row.code_plus_one, row.value);
         call(game::music_sync_char_events);
         EXPECT_TRUE(queue.empty()) << row.what;
-        const auto forced = calls_to(la::char_expression_force);
+        const auto forced = calls_to(game::fn::char_expression_force);
         if (row.expression == 99) {
             EXPECT_TRUE(forced.empty()) << row.what;
         } else {
             ASSERT_EQ(forced.size(), 1u) << row.what;
-            EXPECT_EQ(forced[0].args[1], row.expression) << row.what;
-            EXPECT_EQ(forced[0].args[2], row.timer) << row.what;
+            EXPECT_EQ(forced[0].u32("a1"), row.expression) << row.what;
+            EXPECT_EQ(forced[0].u32("a2"), row.timer) << row.what;
         }
         EXPECT_EQ(read_u32(td::mouth_mode), row.mode) << row.what;
         EXPECT_EQ(game::load(rdram, c, cr::expression_time), row.time) << row.what;
     }
     // A character without expressions only opens or closes its mouth mode.
-    neighbours.fake(la::char_expression_count, 0);
+    neighbours.fake(game::fn::char_expression_count, 0);
     game::store(rdram, c, cr::mouth_open, 1);
     call(game::talk_expression_command, c, 0u, 20u);
     EXPECT_EQ(read_u32(td::mouth_mode), 0u);
@@ -150,7 +153,7 @@ TEST_F(Markers, HoldValuesCodesAndLipSyncModes) {
 TEST_F(Markers, TheMouthFollowsTheSpeechLevel) {
     for (uint32_t i = 0; i < 5; i++) write_u32(td::mouth_shapes + 4 * i, 30 + i);
     write_u32(game::character_frame::frame_ticks, 2);
-    neighbours.fake(la::util_random, 9);
+    neighbours.fake(game::fn::util_random, 9);
     write_u32(td::mouth_mode, 1);
     write_u32(td::voice_level, 1000);
     call(game::talk_mouth_update, c);

@@ -4,10 +4,15 @@
 #include <vector>
 
 #include "character_fixture.h"
+#include "game/behaviours/block3/room_scenery.h"
 #include "game/characters/character_frame.h"
 #include "game/characters/texture_animation.h"
 #include "game/frame.h"
+#include "game/gfx/leaf_maths.h"
+#include "game/gfx/vertex_gradients.h"
 #include "game/gfx/viewports.h"
+#include "game/hud/angles.h"
+#include "game/hud/projection.h"
 
 namespace {
 
@@ -16,7 +21,6 @@ namespace cr = game::character_record;
 namespace ts = game::texanim_state;
 namespace td = game::texture_animation_data;
 namespace ld = game::character_life_data;
-namespace at = game::characters_at;
 
 constexpr vaddr state = ts::address;
 
@@ -25,7 +29,7 @@ protected:
     void SetUp() override {
         CharacterFixture::SetUp();
         fake_neighbours(neighbours, {"vtx2d_rotate", "char_vertex_colour_ramp", "char_type123_texture_frames"});
-        neighbours.fake(at::rand_u32, [this](uint8_t*, recomp_context* c) {
+        neighbours.fake(game::fn::rand_u32, [this](uint8_t*, recomp_context* c) {
             c->r2 = randoms.empty() ? 0 : randoms.front();
             if (!randoms.empty()) randoms.pop_front();
         });
@@ -167,7 +171,7 @@ TEST_F(TextureAnimation, FacesFlickerByType) {
 
     active(5, 123);
     update();
-    EXPECT_EQ(neighbours.calls_to(at::char_type123_texture_frames).at(0).args[0], game::character_of_slot(5));
+    EXPECT_EQ(neighbours.calls_to(game::fn::char_type123_texture_frames).at(0).address("c"), game::character_of_slot(5));
 }
 
 TEST_F(TextureAnimation, Type36JittersAndRotatesItsGroups) {
@@ -190,17 +194,17 @@ TEST_F(TextureAnimation, Type36JittersAndRotatesItsGroups) {
     EXPECT_EQ(static_cast<int8_t>(read_u8(state + ts::jitter)), 2) << "9 mod 5 - 2";
     EXPECT_EQ(s_of(dl, 4), 6u);
     EXPECT_EQ(t_of(dl, 4), 52u);
-    const auto rotated = neighbours.calls_to(at::vtx2d_rotate);
+    const auto rotated = neighbours.calls_to(game::fn::vtx2d_rotate);
     ASSERT_EQ(rotated.size(), 2u) << "only the character with a buffer, once per group";
-    EXPECT_EQ(rotated[0].args[0], buffer + 16 * 3);
-    EXPECT_EQ(rotated[0].args[1], points);
-    EXPECT_EQ(rotated[0].args[2], 55u);
-    EXPECT_EQ(rotated[0].args[3], game::float_bits(1.0f)) << "angle B";
-    EXPECT_EQ(rotated[0].stack[0], 18u) << "height doubled";
-    EXPECT_EQ(rotated[0].stack[1], 14u);
-    EXPECT_EQ(rotated[1].args[0], buffer + 16 * 60);
-    EXPECT_EQ(rotated[1].args[1], points + 4 * 55);
-    EXPECT_EQ(rotated[1].args[3], game::float_bits(2.0f)) << "angle A";
+    EXPECT_EQ(rotated[0].u32("out"), buffer + 16 * 3);
+    EXPECT_EQ(rotated[0].address("in"), points);
+    EXPECT_EQ(rotated[0].u32("count"), 55u);
+    EXPECT_EQ(rotated[0].f32("a3"), 1.0f) << "angle B";
+    EXPECT_EQ(rotated[0].u32("w4"), 18u) << "height doubled";
+    EXPECT_EQ(rotated[0].u32("w5"), 14u);
+    EXPECT_EQ(rotated[1].u32("out"), buffer + 16 * 60);
+    EXPECT_EQ(rotated[1].address("in"), points + 4 * 55);
+    EXPECT_EQ(rotated[1].f32("a3"), 2.0f) << "angle A";
     EXPECT_EQ(read_f32(state + ts::angle_a), 354.0f) << "2 - 8, wrapped";
     EXPECT_EQ(read_f32(state + ts::angle_b), 360.0f) << "0 wraps too";
     randoms = {300};
@@ -214,7 +218,7 @@ TEST_F(TextureAnimation, GlowsAndColourRampsRecolourTheVertices) {
     write_u32(glowing + cr::type_word, 1);
     write_u8(state + ts::glow, 230);
     std::vector<float> positions;
-    neighbours.fake(at::char_vertex_colour_ramp, [&](uint8_t* m, recomp_context* c) {
+    neighbours.fake(game::fn::char_vertex_gradients_apply, [&](uint8_t* m, recomp_context* c) {
         positions.push_back(game::read_f32(m, U32(c->r5)));
         positions.push_back(static_cast<float>(U32(c->r6)));
     });
@@ -230,7 +234,7 @@ TEST_F(TextureAnimation, GlowsAndColourRampsRecolourTheVertices) {
     // Type 58: four phases, counted only for a drawn character.
     character(2, 0);
     positions.clear();
-    neighbours.fake(at::byte_angle_cosf, [](uint8_t*, recomp_context* c) { c->f0.fl = U32(c->r4) == 0 ? 1.0f : 0.0f; });
+    neighbours.fake(game::fn::byte_angle_cosf, [](uint8_t*, recomp_context* c) { c->f0.fl = U32(c->r4) == 0 ? 1.0f : 0.0f; });
     for (uint32_t i = 0; i < 4; i++) write_u8(td::phase_speeds + i, static_cast<uint8_t>(i + 1));
     active(3, 58);
     update();
@@ -283,16 +287,16 @@ TEST_F(TextureAnimation, QuadRotationFindsVisibleCharactersOfTheType) {
     const vaddr other = active(3, 10);
     write_u32(other + cr::models[0], buffer);
     call(game::chars_texture_quads_rotate, 9u, 2u, 4u, 1u, static_cast<uint32_t>(-30), 1u, 0u);
-    const auto rotated = neighbours.calls_to(at::vtx2d_rotate);
+    const auto rotated = neighbours.calls_to(game::fn::vtx2d_rotate);
     ASSERT_EQ(rotated.size(), 1u);
-    EXPECT_EQ(rotated[0].args[0], buffer + 32);
-    EXPECT_EQ(rotated[0].args[1], points + 4);
-    EXPECT_EQ(rotated[0].args[3], game::float_bits(-30.0f));
-    EXPECT_EQ(rotated[0].stack[0], 6u);
-    EXPECT_EQ(rotated[0].stack[1], 5u);
+    EXPECT_EQ(rotated[0].u32("out"), buffer + 32);
+    EXPECT_EQ(rotated[0].address("in"), points + 4);
+    EXPECT_EQ(rotated[0].f32("a3"), -30.0f);
+    EXPECT_EQ(rotated[0].u32("w4"), 6u);
+    EXPECT_EQ(rotated[0].u32("w5"), 5u);
     write_u32(td::quad_points + 4 * 9, 0);
     call(game::chars_texture_quads_rotate, 9u, 2u, 4u, 1u, 0u, 1u, 0u);
-    EXPECT_EQ(neighbours.count(at::vtx2d_rotate), 1u) << "a type without points";
+    EXPECT_EQ(neighbours.count(game::fn::vtx2d_rotate), 1u) << "a type without points";
 }
 
 } // namespace

@@ -3,13 +3,13 @@
 #include <cmath>
 #include <numbers>
 
+#include "game/characters/anim_state.h"
 #include "game/characters/character_record.h"
-#include "game/characters/external_routines.h"
 #include "game/characters/turning.h"
 #include "game/frame.h"
 #include "game/gfx/leaf_maths.h"
-#include "support/game_maths.h"
 #include "support/game_fixture.h"
+#include "support/game_maths.h"
 #include "support/game_neighbours.h"
 
 namespace turning_test {
@@ -19,7 +19,6 @@ using game::float_bits;
 using game::character_of_slot;
 using namespace game::turning_data;
 namespace cr = game::character_record;
-namespace at = game::characters_at;
 
 constexpr float pi = std::numbers::pi_v<float>;
 
@@ -227,9 +226,9 @@ TEST_F(Turning, LinkingStartsTheLinkActionWithTheTypesVariant) {
         write_f32(link_rates + 4 * v, 1.0f + v);
         write_u16(link_actions + 2 * v, static_cast<uint16_t>(40 + v));
     }
-    neighbours.fake(at::char_set_animation);
-    neighbours.fake(at::char_action_index, [](uint8_t*, recomp_context* ctx) { ctx->r2 = 2; });
-    neighbours.fake(at::func_1505E874);
+    neighbours.fake(game::fn::char_set_animation);
+    neighbours.fake(game::fn::char_action_index, [](uint8_t*, recomp_context* ctx) { ctx->r2 = 2; });
+    neighbours.fake(game::fn::func_1505E874);
     write_u8(game::character_data::current_slot, 6);
     struct Row {
         uint8_t c_type, o_type;
@@ -255,15 +254,15 @@ TEST_F(Turning, LinkingStartsTheLinkActionWithTheTypesVariant) {
         EXPECT_EQ(read_u32(c + cr::alert_flags), 7u);
         EXPECT_EQ(read_f32(c + cr::gravity), 4.0f);
         EXPECT_EQ(read_u8(o + cr::landing_stance), 0xFF);
-        const auto anim = neighbours.calls_to(at::char_set_animation).at(0);
-        EXPECT_EQ(anim.args[0], o);
-        EXPECT_EQ(anim.args[1], 100 + row.variant) << int(row.c_type);
-        EXPECT_EQ(anim.args[2], float_bits(1.0f + row.variant));
-        EXPECT_EQ(neighbours.calls_to(at::char_action_index).at(0).args[0], 40 + row.variant);
+        const auto anim = neighbours.calls_to(game::fn::char_set_animation).at(0);
+        EXPECT_EQ(anim.address("ch"), o);
+        EXPECT_EQ(anim.u32("id"), 100 + row.variant) << int(row.c_type);
+        EXPECT_EQ(anim.f32("rate"), 1.0f + row.variant);
+        EXPECT_EQ(neighbours.calls_to(game::fn::char_action_index).at(0).u32("code"), 40 + row.variant);
         EXPECT_EQ(read_u8(c + cr::action_hold), 0xFE);
         EXPECT_EQ(read_u8(c + cr::action_index), 2);
         EXPECT_EQ(read_u16(c + cr::anim_id), 0xFFFF);
-        EXPECT_EQ(neighbours.calls_to(at::func_1505E874).at(0).args[0], 6u);
+        EXPECT_EQ(neighbours.calls_to(game::fn::func_1505E874).at(0).u32("a0"), 6u);
         EXPECT_EQ(read_u8(c + cr::link_yaw), 0x22) << "without an action list: the relative byte angle";
     }
 

@@ -4,12 +4,18 @@
 #include <vector>
 
 #include "character_fixture.h"
+#include "game/audio/character_sounds.h"
+#include "game/audio/listeners.h"
+#include "game/audio/sound_channels.h"
 #include "game/characters/character_frame.h"
+#include "game/characters/character_life.h"
 #include "game/characters/character_sounds.h"
 #include "game/characters/turning.h"
 #include "game/characters/visibility.h"
 #include "game/frame.h"
+#include "game/gfx/sphere_visibility.h"
 #include "game/gfx/viewports.h"
+#include "game/modes/scene_player.h"
 #include "support/record_dump.h"
 
 namespace {
@@ -17,7 +23,6 @@ namespace {
 using game::vaddr;
 namespace cr = game::character_record;
 namespace cf = game::character_frame;
-namespace at = game::characters_at;
 namespace fade = game::fade;
 
 class CharacterVisibility : public test::CharacterFixture {
@@ -139,7 +144,7 @@ TEST_F(CharacterVisibility, TheFadeStepMovesAlphasFrameByFrame) {
     }
     EXPECT_EQ(alphas, (std::vector<uint8_t>{32, 64, 96, 128, 160, 192, 224, 255, 255}));
     EXPECT_EQ(read_u8(ch + cr::fade_mode), 0) << "a fade in ends";
-    EXPECT_EQ(neighbours.count(at::char_remove), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::char_remove), 0u);
 
     struct Row {
         uint8_t command;
@@ -151,10 +156,10 @@ TEST_F(CharacterVisibility, TheFadeStepMovesAlphasFrameByFrame) {
         fade_command(row.command);
         write_u8(ch + cr::alpha, row.command == fade::out_and_remove ? 8 : 32);  // one step from the end
         call(game::char_fade_update, ch);
-        const auto removed = neighbours.calls_to(at::char_remove);
+        const auto removed = neighbours.calls_to(game::fn::char_remove);
         ASSERT_EQ(removed.size(), 1u) << int(row.command) << ": removed in the frame it reaches 0";
-        EXPECT_EQ(removed[0].args[0], ch);
-        EXPECT_EQ(removed[0].args[1], row.removal_mode);
+        EXPECT_EQ(removed[0].address("c"), ch);
+        EXPECT_EQ(removed[0].u32("mode"), row.removal_mode);
     }
 }
 
@@ -168,12 +173,12 @@ protected:
         write_u8(ch + cr::placement, 2);
         write_u8(ch + cr::idle_bits, 0x0F);
         write_u32(game::viewports, 0x80740000);
-        neighbours.fake(at::sphere_in_view, [this](uint8_t* r, recomp_context* c) {
+        neighbours.fake(game::fn::sphere_in_view, [this](uint8_t* r, recomp_context* c) {
             sphere_calls.push_back({U32(c->r4), U32(c->r5), game::bits_float(c->r7),
                                     game::bits_float(game::read_u32(r, U32(c->r29) + 0x14))});
             c->r2 = sphere_answer;
         });
-        neighbours.fake(at::scene_has_character, [this](uint8_t*, recomp_context* c) { c->r2 = U32(c->r4) == member; });
+        neighbours.fake(game::fn::scene_has_character, [this](uint8_t*, recomp_context* c) { c->r2 = U32(c->r4) == member; });
     }
 
     bool active() { return call(game::char_activity_test, ch) == 1; }
@@ -277,9 +282,9 @@ protected:
         CharacterFixture::SetUp();
         fake_neighbours(neighbours, {"sound_play_character_effect", "sound_play_character_once", "sound_play_character_voice",
                                      "sound_set_param", "sound_update_position"});
-        neighbours.fake(at::sound_start_channel, 0x0111);
-        neighbours.fake(at::sound_play_3d_impl, 0x0222);
-        neighbours.fake(at::sound_handle_state, [this](uint8_t*, recomp_context* c) { c->r2 = game::reg_of(playing); });
+        neighbours.fake(game::fn::sound_start_channel, 0x0111);
+        neighbours.fake(game::fn::sound_play_3d_impl, 0x0222);
+        neighbours.fake(game::fn::sound_handle_sound_id, [this](uint8_t*, recomp_context* c) { c->r2 = game::reg_of(playing); });
         ch = character(5, 12);
         write_f32(ch + cr::pos[0], 10.7f);
         write_f32(ch + cr::pos[1], -3.9f);
@@ -302,13 +307,13 @@ TEST_F(CharacterSounds, PlayersHearTheirSoundsFlatAndOthersPositioned) {
         uint16_t kept_effect;  // handle left in +0x8C
     };
     const Row rows[] = {
-        {"effect, player", game::char_effect_sound, true, at::sound_start_channel, 24000, 0x0111},
-        {"effect, other", game::char_effect_sound, false, at::sound_play_character_effect, 28000, 0x0777},
-        {"once, player", game::char_sound_once, true, at::sound_start_channel, 24000, 0x0777},
-        {"once, other", game::char_sound_once, false, at::sound_play_character_once, 24000, 0x0777},
-        {"once with a volume, player", game::char_sound_once_volume, true, at::sound_start_channel, 9000, 0x0777},
-        {"once with a volume, other", game::char_sound_once_volume, false, at::sound_play_character_once, 9000, 0x0777},
-        {"voice, player", game::char_voice_sound, true, at::sound_play_character_voice, 28000, 0x0777},
+        {"effect, player", game::char_effect_sound, true, game::fn::sound_start_channel.address, 24000, 0x0111},
+        {"effect, other", game::char_effect_sound, false, game::fn::sound_play_character_effect.address, 28000, 0x0777},
+        {"once, player", game::char_sound_once, true, game::fn::sound_start_channel.address, 24000, 0x0777},
+        {"once, other", game::char_sound_once, false, game::fn::sound_play_character_once.address, 24000, 0x0777},
+        {"once with a volume, player", game::char_sound_once_volume, true, game::fn::sound_start_channel.address, 9000, 0x0777},
+        {"once with a volume, other", game::char_sound_once_volume, false, game::fn::sound_play_character_once.address, 9000, 0x0777},
+        {"voice, player", game::char_voice_sound, true, game::fn::sound_play_character_voice.address, 28000, 0x0777},
     };
     for (const Row& row : rows) {
         write_u32(ch + cr::camera, row.camera ? 0x80760000 : 0);
@@ -316,17 +321,18 @@ TEST_F(CharacterSounds, PlayersHearTheirSoundsFlatAndOthersPositioned) {
         neighbours.clear_calls();
         call(row.entry, 0x10025u, ch, 9000u);
         ASSERT_EQ(neighbours.calls().size(), 1u) << row.what;
-        const test::NeighbourCall& c = neighbours.calls()[0];
-        EXPECT_EQ(c.vram, row.routine) << row.what;
-        if (row.routine == at::sound_start_channel) {
-            EXPECT_EQ(c.args[1], 0x10025u) << row.what << ": the whole word";
-            EXPECT_EQ(c.args[2], row.volume) << row.what;
+        const test::NeighbourCall& raw = neighbours.calls()[0];
+        ASSERT_EQ(raw.vram, row.routine) << row.what;
+        const test::DeclaredCall c(*game::declared_routine(raw.vram), raw);
+        if (row.routine == game::fn::sound_start_channel.address) {
+            EXPECT_EQ(c.u32("id"), 0x10025u) << row.what << ": the whole word";
+            EXPECT_EQ(c.u32("volume"), row.volume) << row.what;
         } else {
-            EXPECT_EQ(c.args[0], 0x0025u) << row.what << ": the low 16 bits";
-            EXPECT_EQ(c.args[1], ch) << row.what;
-            EXPECT_EQ(c.args[2], row.volume) << row.what;
-            EXPECT_EQ(c.args[3], 500u) << row.what;
-            EXPECT_EQ(c.stack[0], 2500u) << row.what;
+            EXPECT_EQ(c.u32("a0"), 0x0025u) << row.what << ": the low 16 bits";
+            EXPECT_EQ(c.u32("a1"), ch) << row.what;
+            EXPECT_EQ(c.u32("a2"), row.volume) << row.what;
+            EXPECT_EQ(c.u32("a3"), 500u) << row.what;
+            EXPECT_EQ(c.u32("w4"), 2500u) << row.what;
         }
         EXPECT_EQ(read_u16(ch + cr::effect_sound), row.kept_effect) << row.what;
     }
@@ -336,28 +342,28 @@ TEST_F(CharacterSounds, TheChannelPlayerKeepsHandlesAndBoostsByFloor) {
     write_u32(ch + cr::floor_word, 0x20 << 3);  // variant 32
     write_u16(ch + cr::effect_sound, 0x0999);
     channel(0x0042, 1000, -5, 1);
-    auto start = neighbours.calls_to(at::sound_start_channel).at(0);
-    EXPECT_EQ(start.args[0], 0x0999u) << "the channel's old handle";
-    EXPECT_EQ(start.args[2], 1000u + 50 * 32);
-    EXPECT_EQ(start.args[3], 64u) << "centre pan";
-    EXPECT_EQ(start.stack[0], 0xFFFFFFFBu) << "the parameter";
-    EXPECT_EQ(start.stack[1], 32u) << "the variant";
+    auto start = neighbours.calls_to(game::fn::sound_start_channel).at(0);
+    EXPECT_EQ(start.u32("handle"), 0x0999u) << "the channel's old handle";
+    EXPECT_EQ(start.u32("volume"), 1000u + 50 * 32);
+    EXPECT_EQ(start.u32("pan"), 64u) << "centre pan";
+    EXPECT_EQ(start.u32("w4"), 0xFFFFFFFBu) << "the parameter";
+    EXPECT_EQ(start.u32("w5"), 32u) << "the variant";
     EXPECT_EQ(read_u16(ch + cr::effect_sound), 0x0111);
 
     neighbours.clear_calls();
     channel(0x0042, 1000, 0, 2 | 4 | 8);
-    const auto positioned = neighbours.calls_to(at::sound_play_3d_impl).at(0);
-    EXPECT_EQ(positioned.args[2], 1000u) << "flag 8: no floor boost";
-    EXPECT_EQ(positioned.stack[0], 0u) << "variant";
-    EXPECT_EQ(positioned.stack[2], 10u);
-    EXPECT_EQ(positioned.stack[3], static_cast<uint32_t>(-3));
+    const auto positioned = neighbours.calls_to(game::fn::sound_play_3d_impl).at(0);
+    EXPECT_EQ(positioned.u32("volume"), 1000u) << "flag 8: no floor boost";
+    EXPECT_EQ(positioned.u32("fx"), 0u) << "variant";
+    EXPECT_EQ(positioned.u32("w6"), 10u);
+    EXPECT_EQ(positioned.u32("w7"), static_cast<uint32_t>(-3));
     EXPECT_EQ(read_u16(ch + cr::voice_sound), 0x0222);
     EXPECT_EQ(read_u16(ch + cr::effect_sound), 0x0111);
 
     neighbours.clear_calls();
     write_u16(ch + cr::voice_sound, 0x0333);
     channel(0x0042, 1000, 0, 0);
-    EXPECT_EQ(neighbours.calls_to(at::sound_start_channel).at(0).args[0], 0u) << "channel 0 keeps no handle";
+    EXPECT_EQ(neighbours.calls_to(game::fn::sound_start_channel).at(0).u32("handle"), 0u) << "channel 0 keeps no handle";
     EXPECT_EQ(read_u16(ch + cr::voice_sound), 0x0333);
 }
 
@@ -366,25 +372,25 @@ TEST_F(CharacterSounds, TheLoopingChannelKeepsTheSameSoundRunning) {
     write_u8(ch + cr::placement, 3);
     playing = 0x0042;
     channel(0x0042, 1000, 7, 3);
-    EXPECT_EQ(neighbours.count(at::sound_start_channel), 0u);
-    const auto params = neighbours.calls_to(at::sound_set_param);
+    EXPECT_EQ(neighbours.count(game::fn::sound_start_channel), 0u);
+    const auto params = neighbours.calls_to(game::fn::sound_set_param);
     ASSERT_EQ(params.size(), 2u);
-    EXPECT_EQ(params[0].args[1], 16u);
-    EXPECT_EQ(params[0].args[2], 7u);
-    EXPECT_EQ(params[1].args[1], 8u);
-    EXPECT_EQ(params[1].args[2], 1000u);
+    EXPECT_EQ(params[0].u32("selector"), 16u);
+    EXPECT_EQ(params[0].u32("value"), 7u);
+    EXPECT_EQ(params[1].u32("selector"), 8u);
+    EXPECT_EQ(params[1].u32("value"), 1000u);
 
     channel(0x0042, 1000, 7, 3 | 4);
-    const auto moved = neighbours.calls_to(at::sound_update_position).at(0);
-    EXPECT_EQ(moved.args[0], 0x0444u);
-    EXPECT_EQ(moved.args[2], 37u) << "parameter + 10 x placement index";
+    const auto moved = neighbours.calls_to(game::fn::sound_update_position).at(0);
+    EXPECT_EQ(moved.u32("handle"), 0x0444u);
+    EXPECT_EQ(moved.u32("a2"), 37u) << "parameter + 10 x placement index";
     EXPECT_EQ(read_u16(ch + cr::voice_sound), 0x0444);
 
     playing = 0x0043;
     channel(0x0042, 1000, 7, 3);
-    const auto restarted = neighbours.calls_to(at::sound_start_channel).at(0);
-    EXPECT_EQ(restarted.args[0], 0x0444u);
-    EXPECT_EQ(restarted.args[1], 0x8042u) << "a new word starts with bit 15";
+    const auto restarted = neighbours.calls_to(game::fn::sound_start_channel).at(0);
+    EXPECT_EQ(restarted.u32("handle"), 0x0444u);
+    EXPECT_EQ(restarted.u32("id"), 0x8042u) << "a new word starts with bit 15";
     EXPECT_EQ(read_u16(ch + cr::voice_sound), 0x0111);
 }
 

@@ -9,6 +9,7 @@
 #include "game/characters/character_frame.h"
 #include "game/chardraw/attachments.h"
 #include "game/chardraw/model_assets.h"
+#include "game/emitters/effect_assets.h"
 #include "game/gfx/matrix.h"
 #include "game/kernel/heap.h"
 #include "support/game_maths.h"
@@ -21,7 +22,7 @@ protected:
         DrawFixture::SetUp();
         plant_game_maths(rdram);
         released.clear();
-        neighbours.fake(game::chardraw_at::effect_asset_release,
+        neighbours.fake(game::fn::effect_asset_release,
                         [this](uint8_t*, recomp_context* c) { released.push_back(U32(c->r4)); });
         write_u32(game::attachment_data::char_attachment_list, 0);
         write_u32(game::character_frame::frame_ticks, 1);

@@ -5,10 +5,13 @@
 #include <cmath>
 
 #include "attachment_fixture.h"
+#include "game/behaviours/block4/aim_beams.h"
 #include "game/characters/anim_state.h"
 #include "game/characters/character_life.h"
-#include "game/kernel/segment_library.h"
+#include "game/chardraw/attachments.h"
+#include "game/debris_effects/joint_ribbons.h"
 #include "game/gfx/viewports.h"
+#include "game/kernel/segment_library.h"
 #include "game/player/player_state.h"
 #include "support/display_list_decoder.h"
 
@@ -257,7 +260,7 @@ TEST_F(Attachments, OffsetsKeepAnAttachmentAtItsPlaceOnTheJoint) {
 }
 
 TEST_F(Attachments, AttachingAtAJointKeepsThePlaceRelativeToIt) {
-    enter(game::characters_at::char_attachment_create, game::char_attachment_create);
+    enter(game::fn::char_attachment_create.address, game::char_attachment_create);
     // Attach set 3: one static model-20 descriptor on joint 0.
     const vaddr descriptor = data(16);
     write_u8(descriptor + 0, 20);
@@ -384,9 +387,8 @@ TEST_F(Attachments, OnlyTheFirst32JointsCanCollapse) {
 
 TEST_F(Attachments, StopEffectsOfModelsAndSets) {
     std::vector<std::string> sent;
-    namespace at = game::chardraw_at;
-    for (auto [address, name] : {std::pair{at::broadcast_message4_code26, "code26"}, {at::broadcast_event_code60, "code60"},
-                                 {at::broadcast_event_code61, "code61"}}) {
+    for (auto [address, name] : {std::pair{game::fn::broadcast_message4_code26.address, "code26"}, {game::fn::broadcast_event_code60.address, "code60"},
+                                 {game::fn::broadcast_event_code61.address, "code61"}}) {
         neighbours.fake(address, [&sent, name](uint8_t*, recomp_context*) { sent.push_back(name); });
     }
     create(c, {.set = 137});
@@ -394,7 +396,7 @@ TEST_F(Attachments, StopEffectsOfModelsAndSets) {
     EXPECT_EQ(sent, (std::vector<std::string>{"code26", "code60"})) << "the set's broadcasts with no model effect";
     sent.clear();
     plant_model(29);
-    neighbours.fake(at::joint_handler_create);
+    neighbours.fake(game::fn::joint_handler_create);
     create(c, {.model = 29});
     call(game::char_remove_all_attachments, c);
     EXPECT_EQ(sent, std::vector<std::string>{"code61"});

@@ -5,19 +5,22 @@
 #include <cmath>
 
 #include "attachment_fixture.h"
+#include "game/characters/anim_state.h"
 #include "game/characters/char_type_info.h"
+#include "game/characters/character_services.h"
 #include "game/characters/expressions.h"
-#include "game/characters/life_routines.h"
 #include "game/chardraw/looks.h"
 #include "game/chardraw/model_parts.h"
 #include "game/chardraw/player_band.h"
 #include "game/chardraw/reflections.h"
-#include "game/characters/anim_state.h"
-#include "game/gfx/sphere_visibility.h"
-#include "game/player/player_state.h"
 #include "game/chardraw/tint_faces_riders.h"
-#include "game/hud/external_routines.h"
+#include "game/collision/height_queries.h"
+#include "game/collision/world.h"
+#include "game/gfx/sphere_visibility.h"
 #include "game/gfx/viewports.h"
+#include "game/hud/external_routines.h"
+#include "game/modes/scene_player.h"
+#include "game/player/player_state.h"
 #include "support/display_list_decoder.h"
 
 namespace character_looks_test {
@@ -126,7 +129,7 @@ TEST_F(CharacterLooks, FaceCountersStepTowardsTheirTargets) {
         std::vector<uint8_t> frames;
     };
     const Row rows[] = {{0, 3, {1, 2, 2}}, {2, 0, {1, 0, 0}}, {0, 4, {1, 1}}, {2, 6, {1}}, {12, 3, {12, 12}}};
-    neighbours.fake(game::chardraw_at::char_face_parts_select);
+    neighbours.fake(game::fn::char_face_parts_select);
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << int(row.counter) << " to " << int(row.target));
         write_u8(c + cr::eye_a, row.counter);
@@ -157,7 +160,7 @@ TEST_F(CharacterLooks, FaceSegmentsNameTheTextureRecords) {
     write_u8(records + 3 * er::size, 2);
     write_u8(records + 3 * er::size + 1, 9);
     enter(0x1507E908, game::char_expression_record);
-    neighbours.fake(game::life_at::char_list_selected, 10);
+    neighbours.fake(game::fn::char_list_selected, 10);
     write_u8(c + cr::face_a, 7);
     write_u8(c + cr::face_b, 8);
     struct Row {
@@ -321,8 +324,8 @@ TEST_F(ModelParts, FreePartsBounceOrComeToRest) {
     write_u32(rec() + mp::mask_lo, 0x3);
     write_u8(rec() + mp::state, game::part_state::pending);
     call(game::char_parts_update, 0u);
-    neighbours.fake(game::hud_at::col_select_set);
-    neighbours.fake(game::chardraw_at::col_height_nearest, [](uint8_t*, recomp_context* x) { x->r2 = 0; });
+    neighbours.fake(game::fn::col_select_set);
+    neighbours.fake(game::fn::col_height_nearest, [](uint8_t*, recomp_context* x) { x->r2 = 0; });
     write_f32(0x8009892C, 0.5f);
     write_f32(0x80098928, 0.5f);
     const vaddr parts = read_u32(rec() + mp::parts);
@@ -480,8 +483,8 @@ protected:
         }
         write_f32(look_type_best, 1e9f);
         write_f32(look_best_start, 1e9f);
-        neighbours.fake(game::chardraw_at::scene_char_look_target, [](uint8_t*, recomp_context* x) { x->r2 = 0; });
-        neighbours.fake(game::chardraw_at::scene_char_look_angles, [](uint8_t*, recomp_context* x) { x->r2 = 0; });
+        neighbours.fake(game::fn::scene_char_look_target, [](uint8_t*, recomp_context* x) { x->r2 = 0; });
+        neighbours.fake(game::fn::scene_char_look_angles, [](uint8_t*, recomp_context* x) { x->r2 = 0; });
         call(game::char_look_state_alloc, c);
         state = read_u32(c + cr::look_state);
     }
@@ -552,7 +555,7 @@ TEST_F(Looks, WithoutClampsALookTurnsTheShortWay) {
 }
 
 TEST_F(Looks, ACutsceneOverrideWinsForThatCall) {
-    neighbours.fake(game::chardraw_at::scene_char_look_target, [](uint8_t* r, recomp_context* x) {
+    neighbours.fake(game::fn::scene_char_look_target, [](uint8_t* r, recomp_context* x) {
         game::write_f32(r, U32(x->r4), 30.0f);
         game::write_f32(r, U32(x->r5), 10.0f);
         x->r2 = 1;

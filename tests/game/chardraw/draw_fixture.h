@@ -9,16 +9,24 @@
 #include <vector>
 
 #include "character_fixture.h"
-#include "game/frame.h"
+#include "game/behaviours/block1/character_behaviours.h"
 #include "game/camera/camera_record.h"
+#include "game/char_behaviours/owned_characters.h"
+#include "game/characters/expressions.h"
+#include "game/characters/placements.h"
 #include "game/chardraw/draw_pass.h"
-#include "game/chardraw/external_routines.h"
 #include "game/chardraw/model_emission.h"
 #include "game/chardraw/pose.h"
 #include "game/chardraw/type_assets.h"
-#include "game/characters/placements.h"
+#include "game/collision/char_meshes.h"
+#include "game/frame.h"
+#include "game/framework/char_morphs.h"
 #include "game/framework/state_resets.h"
+#include "game/gfx/shadows.h"
+#include "game/gfx/skeletal_pose.h"
+#include "game/gfx/sphere_visibility.h"
 #include "game/gfx/viewports.h"
+#include "game/lights/lights.h"
 #include "game/modes/frame_lists.h"
 #include "game/screen_globals.h"
 
@@ -32,17 +40,16 @@ protected:
         CharacterFixture::SetUp();
         posed.clear();
         for (int32_t& d : depth) d = -500;
-        namespace at = game::chardraw_at;
-        for (game::vaddr a : {at::char_timer_gauge_scroll, at::light_set_emit, at::light_set_emit_cached}) {
+        for (game::vaddr a : {game::fn::char_timer_gauge_scroll.address, game::fn::light_set_emit.address, game::fn::light_set_emit_cached.address}) {
             neighbours.fake(a, [](uint8_t*, recomp_context* c) { c->r2 = c->r4; });
         }
-        for (game::vaddr a : {at::char_face_parts_select, at::char_expression_record, at::char_morph_update, at::func_150A4B04,
-                              at::char_nth_child, game::characters_at::char_reset_expression}) {
+        for (game::vaddr a : {game::fn::char_face_parts_select.address, game::fn::char_expression_record.address, game::fn::char_morph_update.address, game::fn::col_update_char_mesh.address,
+                              game::fn::char_nth_child.address, game::fn::char_reset_expression.address}) {
             neighbours.fake(a);
         }
-        neighbours.fake(at::shadow_create, [this](uint8_t*, recomp_context* c) { c->r2 = shadow_object; });
-        neighbours.fake(at::skel_pose_matrices, [this](uint8_t* r, recomp_context* c) { pose(r, c); });
-        neighbours.fake(game::characters_at::sphere_in_view, [this](uint8_t* r, recomp_context* c) {
+        neighbours.fake(game::fn::shadow_create, [this](uint8_t*, recomp_context* c) { c->r2 = shadow_object; });
+        neighbours.fake(game::fn::skel_pose_matrices, [this](uint8_t* r, recomp_context* c) { pose(r, c); });
+        neighbours.fake(game::fn::sphere_in_view, [this](uint8_t* r, recomp_context* c) {
             const uint32_t view = (U32(c->r4) - read_u32(game::viewports)) / game::viewport_record::size;
             c->r2 = static_cast<gpr>(static_cast<int64_t>(depth[view & 3]));
             (void)r;

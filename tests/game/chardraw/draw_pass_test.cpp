@@ -10,9 +10,11 @@
 #include "game/chardraw/decompose.h"
 #include "game/chardraw/reflections.h"
 #include "game/chardraw/region_checks.h"
+#include "game/collision/world.h"
 #include "game/frame.h"
+#include "game/gfx/shadows.h"
+#include "game/gfx/skeletal_pose.h"
 #include "game/host_hooks.h"
-#include "game/hud/external_routines.h"
 #include "game/hud/sprites.h"
 #include "game/kernel/scheduler.h"
 #include "support/display_list_decoder.h"
@@ -66,7 +68,7 @@ TEST_F(CharacterDrawing, JointFlagsCoverTheWholeSkeleton) {
     write_u32(joint_flag_lists + 4, pairs);
     write_u8(look_hook_counter, 5);
     static uint8_t seen[3];
-    neighbours.fake(game::chardraw_at::skel_pose_matrices, [](uint8_t* r, recomp_context* c) {
+    neighbours.fake(game::fn::skel_pose_matrices, [](uint8_t* r, recomp_context* c) {
         const vaddr flags = game::arg_word(r, c, 6);
         seen[0] = game::read_u8(r, flags + 90);
         seen[1] = game::read_u8(r, flags + 3);
@@ -327,14 +329,14 @@ TEST_F(CharacterDrawing, ShadowsOfTheSeen) {
         const vaddr c = drawable(3, type);
         write_u16(c + cr::type_value, 20);
         call(game::chars_shadows_update);
-        const auto made = neighbours.calls_to(game::chardraw_at::shadow_create);
+        const auto made = neighbours.calls_to(game::fn::shadow_create);
         ASSERT_EQ(made.size(), 1u);
-        EXPECT_EQ(made[0].args[1], c);
-        EXPECT_EQ(made[0].args[2], type == 77 ? 2u : 0u);
-        EXPECT_EQ(made[0].stack[0], type == 77 ? 1u : 0u);
+        EXPECT_EQ(made[0].u32("owner"), c);
+        EXPECT_EQ(made[0].u32("texture"), type == 77 ? 2u : 0u);
+        EXPECT_EQ(made[0].u32("w4"), type == 77 ? 1u : 0u);
         EXPECT_EQ(read_u32(c + cr::owned_object), shadow_object);
         call(game::chars_shadows_update);
-        EXPECT_EQ(neighbours.calls_to(game::chardraw_at::shadow_create).size(), 1u) << "kept while seen";
+        EXPECT_EQ(neighbours.calls_to(game::fn::shadow_create).size(), 1u) << "kept while seen";
     }
 }
 
@@ -351,7 +353,7 @@ protected:
 };
 
 TEST_F(RegionChecks, RegionsDecideByTheFirstContainingSibling) {
-    neighbours.fake(game::hud_at::col_select_set);
+    neighbours.fake(game::fn::col_select_set);
     const vaddr tree = data(0x100);
     write_u32(game::region_data::collision_root, 0);
     EXPECT_EQ(at(0, 0, 0), 1u) << "an empty tree";

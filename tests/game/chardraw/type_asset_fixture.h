@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "character_fixture.h"
-#include "game/chardraw/external_routines.h"
 #include "game/chardraw/type_assets.h"
+#include "game/emitters/effect_assets.h"
+#include "game/framework/char_type_meshes.h"
 #include "game/gfx/asset_loader.h"
 #include "support/char_type_assets.h"
 #include "support/level_builder.h"
@@ -20,8 +21,7 @@ class TypeAssetFixture : public CharacterFixture {
 protected:
     void SetUp() override {
         CharacterFixture::SetUp();
-        namespace at = game::chardraw_at;
-        neighbours.fake(at::char_type_mesh_tables_build, [this](uint8_t*, recomp_context* c) {
+        neighbours.fake(game::fn::char_type_mesh_tables_build, [this](uint8_t*, recomp_context* c) {
             const uint32_t type = U32(c->r4);
             if (tables_result == 0) {
                 const game::vaddr tables = alloc(24);
@@ -29,7 +29,7 @@ protected:
             }
             c->r2 = tables_result;
         });
-        neighbours.fake(at::effect_asset_release);
+        neighbours.fake(game::fn::effect_asset_release);
     }
 
     // Serves the assets given so far (call again after adding more).

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "game/characters/character_life.h"
-#include "game/frame.h"
 #include "game/chardraw/model_assets.h"
 #include "game/chardraw/type_assets.h"
+#include "game/frame.h"
+#include "game/framework/char_type_meshes.h"
 #include "game/gfx/matrix.h"
+#include "game/gfx/skeletal_pose.h"
 #include "game/screen_globals.h"
 #include "support/game_heap.h"
 #include "support/mutator.h"
@@ -197,7 +199,7 @@ TEST_F(CharacterAssets, EnsureLoadedFetchesTexturesOnDemand) {
     write_u32(c + game::character_record::placement_rec, placement);
     call(game::char_type_ensure_loaded, c, 7u, 0u, 1u);
     call(game::char_type_ensure_loaded, c, 7u, 0u, 1u);
-    EXPECT_EQ(neighbours.count(game::chardraw_at::char_type_mesh_tables_build), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::char_type_mesh_tables_build), 1u);
 }
 
 TEST_F(CharacterAssets, JointBytesStopAtTheirSection) {
@@ -367,7 +369,7 @@ TEST_F(ModelCache, InstancesPoseIntoTheirParityBuffer) {
     namespace mi = game::model_instance;
     small_model(3, {{{0xDF000000, 0}}});
     serve();
-    neighbours.fake(game::chardraw_at::skel_pose_matrices, [](uint8_t* r, recomp_context* c) {
+    neighbours.fake(game::fn::skel_pose_matrices, [](uint8_t* r, recomp_context* c) {
         // One identity matrix per joint at the cursor, which moves on.
         const vaddr cursor = U32(c->r4);
         const uint32_t joints = game::arg_word(r, c, 4);
@@ -386,13 +388,13 @@ TEST_F(ModelCache, InstancesPoseIntoTheirParityBuffer) {
 
     write_u8(game::frame_parity, 1);
     call(game::model_instance_update_pose, inst);
-    EXPECT_EQ(neighbours.count(game::chardraw_at::skel_pose_matrices), 0u) << "no root matrix, no pose";
+    EXPECT_EQ(neighbours.count(game::fn::skel_pose_matrices), 0u) << "no root matrix, no pose";
     EXPECT_EQ(read_u8(inst + mi::pose_ready), 0u);
 
     const vaddr root = data(64);
     write_u32(inst + mi::root_matrix[1], root);
     call(game::model_instance_update_pose, inst);
-    ASSERT_EQ(neighbours.count(game::chardraw_at::skel_pose_matrices), 1u);
+    ASSERT_EQ(neighbours.count(game::fn::skel_pose_matrices), 1u);
     EXPECT_EQ(read_u8(inst + mi::pose_ready), 1u);
     // Converted in place: the integer half of element 0 is 1.
     EXPECT_EQ(read_u16(read_u32(inst + mi::joint_matrices[1])), 1u);
@@ -402,7 +404,7 @@ TEST_F(ModelCache, InstancesPoseIntoTheirParityBuffer) {
     const uint32_t free_bytes = test::game_heap_largest_free(rdram);
     ASSERT_NE(alloc(free_bytes - 400), 0u);
     call(game::model_instance_update_pose, inst);
-    EXPECT_EQ(neighbours.count(game::chardraw_at::skel_pose_matrices), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::skel_pose_matrices), 1u);
 
     call(game::model_instance_free, inst);
     const auto tags = ledger();

@@ -7,8 +7,8 @@
 #include "game/characters/character_record.h"
 #include "game/collision/char_meshes.h"
 #include "game/collision/character_passes.h"
-#include "game/collision/external_routines.h"
 #include "game/gfx/dbobj.h"
+#include "game/gfx/dynamic_gather.h"
 #include "game/gfx/matrix.h"
 #include "game/host_hooks.h"
 #include "support/hook_recorder.h"
@@ -175,7 +175,7 @@ TEST_F(WallPass, TouchedObjectsAreMarkedWhenAsked) {
     world->dynamic_set();
     world->finish();
     std::vector<uint16_t> gathered;
-    neighbours.fake(game::collision_at::col_gather_dynamic, [&](uint8_t* rdram, recomp_context* ctx) {
+    neighbours.fake(game::fn::col_gather_dynamic, [&](uint8_t* rdram, recomp_context* ctx) {
         for (uint32_t k = 0; k < gathered.size(); k++) game::write_u16(rdram, game::dynamic_ids_a + 2 * k, gathered[k]);
         game::write_u32(rdram, U32(ctx->r6), 0);
         ctx->r2 = gathered.size();
@@ -191,9 +191,9 @@ TEST_F(WallPass, TouchedObjectsAreMarkedWhenAsked) {
     expect_near(pos(), {-10, 0, 0}, "pushed");
     EXPECT_EQ(read_u8(world->object(1) + d::collision_flags), d::contact_valid);
     EXPECT_EQ(read_u32(masks + 4), 1u << 2);
-    const auto calls = neighbours.calls_to(game::collision_at::col_gather_dynamic);
+    const auto calls = neighbours.calls_to(game::fn::col_gather_dynamic);
     ASSERT_FALSE(calls.empty());
-    EXPECT_EQ(calls.back().args[3], 180u) << "y rounded plus the height";
+    EXPECT_EQ(calls.back().u32("y"), 180u) << "y rounded plus the height";
 }
 
 // Set 3: other characters' meshes, never the mover's own or slot 25's.

@@ -3,8 +3,8 @@
 #include <array>
 
 #include "collision/collision_fixture.h"
-#include "game/collision/external_routines.h"
 #include "game/collision/height_queries.h"
+#include "game/gfx/shadows.h"
 
 namespace {
 
@@ -119,7 +119,7 @@ TEST_F(HeightQueries, TheSlopeDirectionIsTheRisingGradientOverTheSlopeScale) {
         float dir_x, dir_z;
     } rows[] = {{0.0f, 0.0f, 1.0f, 0.0f}, {3.0f, -4.0f, 0.3f, -0.4f}};
     const Row* row = nullptr;
-    neighbours.fake(game::collision_at::tri_plane_gradients, [&](uint8_t* rdram, recomp_context* ctx) {
+    neighbours.fake(game::fn::tri_plane_gradients, [&](uint8_t* rdram, recomp_context* ctx) {
         game::write_f32(rdram, U32(ctx->r6), row->gx);
         game::write_f32(rdram, U32(ctx->r7), row->gz);
         ctx->r2 = 1;
@@ -133,10 +133,10 @@ TEST_F(HeightQueries, TheSlopeDirectionIsTheRisingGradientOverTheSlopeScale) {
         EXPECT_EQ(read_f32(out + 8), r.gx);
         EXPECT_EQ(read_f32(out + 12), r.gz);
     }
-    const auto calls = neighbours.calls_to(game::collision_at::tri_plane_gradients);
+    const auto calls = neighbours.calls_to(game::fn::tri_plane_gradients);
     ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(calls[0].args[0], 0x80301000u);
-    EXPECT_EQ(calls[0].args[1], 0x80302000u);
+    EXPECT_EQ(calls[0].address("pointers"), 0x80301000u);
+    EXPECT_EQ(calls[0].u32("packed"), 0x80302000u);
     EXPECT_EQ(call(game::col_surface_kind, 0x0E000068u), 8u);
 }
 

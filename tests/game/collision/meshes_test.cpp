@@ -7,8 +7,8 @@
 #include "game/characters/character_record.h"
 #include "game/collision/char_meshes.h"
 #include "game/collision/dynamic_meshes.h"
-#include "game/collision/external_routines.h"
 #include "game/gfx/dbobj.h"
+#include "game/gfx/dynamic_gather.h"
 #include "game/screen_globals.h"
 
 namespace {
@@ -213,7 +213,7 @@ TEST_F(Meshes, TheDynamicHeightIsTheFirstHitOfTheObjectsGatheredWithoutAVertical
     world->dynamic_set();
     world->finish();
     std::vector<uint16_t> gathered = {1};
-    neighbours.fake(game::collision_at::col_gather_dynamic, [&](uint8_t* rdram, recomp_context* ctx) {
+    neighbours.fake(game::fn::col_gather_dynamic, [&](uint8_t* rdram, recomp_context* ctx) {
         for (uint32_t k = 0; k < gathered.size(); k++) game::write_u16(rdram, game::dynamic_ids_b + 2 * k, gathered[k]);
         game::write_u32(rdram, U32(ctx->r6), static_cast<uint32_t>(gathered.size()));
         ctx->r2 = 0;
@@ -227,11 +227,11 @@ TEST_F(Meshes, TheDynamicHeightIsTheFirstHitOfTheObjectsGatheredWithoutAVertical
     };
     EXPECT_EQ(height(-10.7f, 500.0f, 20.9f), 40.0f);
     EXPECT_EQ(read_u32(game::col_active_set), 2u);
-    const auto calls = neighbours.calls_to(game::collision_at::col_gather_dynamic);
+    const auto calls = neighbours.calls_to(game::fn::col_gather_dynamic);
     ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(static_cast<int32_t>(calls[0].args[0]), -10);
-    EXPECT_EQ(calls[0].args[1], 20u);
-    EXPECT_EQ(calls[0].args[3], 500u);
+    EXPECT_EQ(static_cast<int32_t>(calls[0].u32("x")), -10);
+    EXPECT_EQ(calls[0].u32("z"), 20u);
+    EXPECT_EQ(calls[0].u32("y"), 500u);
     gathered.clear();
     EXPECT_EQ(height(0.0f, 500.0f, 0.0f), -9999.0f);
     // A gather reporting more objects than the list holds reads only its room.

@@ -6,10 +6,11 @@
 #include <optional>
 
 #include "collision/collision_fixture.h"
+#include "game/behaviours/block3/room_scenery.h"
 #include "game/camera/camera_record.h"
-#include "game/collision/external_routines.h"
 #include "game/collision/point_queries.h"
 #include "game/gfx/viewports.h"
+#include "game/gfx/world_walk.h"
 
 namespace {
 
@@ -275,8 +276,8 @@ TEST_F(PointQueries, CollectedLeavesAreStrictlyWithinReachAndStopAtTheCapacity) 
 TEST_F(PointQueries, ACameraEnteringAnotherRegionRunsTheVisibilityUpdate) {
     world->static_set(0, {flat(0)}, four_leaves());
     world->finish();
-    neighbours.fake(game::collision_at::region_visibility_decode);
-    neighbours.fake(game::collision_at::room60_region_view_bit);
+    neighbours.fake(game::fn::region_visibility_decode);
+    neighbours.fake(game::fn::room60_region_view_bit);
     const vaddr cameras = world->alloc(2 * game::camera_record::size);
     write_u32(game::camera_records, cameras);
     const vaddr camera1 = cameras + game::camera_record::size;
@@ -287,18 +288,18 @@ TEST_F(PointQueries, ACameraEnteringAnotherRegionRunsTheVisibilityUpdate) {
     place(20000.5f, 20000.5f);  // the last of the root's four leaves
     call(game::col_region_for_camera, 1u);
     EXPECT_EQ(static_cast<int16_t>(read_u16(game::camera_regions + 2)), 3);
-    ASSERT_EQ(neighbours.calls_to(game::collision_at::region_visibility_decode).size(), 1u);
-    EXPECT_EQ(neighbours.calls_to(game::collision_at::region_visibility_decode)[0].args[0], 1u);
+    ASSERT_EQ(neighbours.calls_to(game::fn::region_visibility_decode).size(), 1u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::region_visibility_decode)[0].u32("view"), 1u);
     call(game::col_region_for_camera, 1u);  // same region: no update
     place(40000.0f, 0.0f);                  // outside every node: region 0
     call(game::col_region_for_camera, 1u);
     EXPECT_EQ(read_u16(game::camera_regions + 2), 0u);
-    EXPECT_EQ(neighbours.count(game::collision_at::region_visibility_decode), 2u);
-    EXPECT_EQ(neighbours.count(game::collision_at::room60_region_view_bit), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::region_visibility_decode), 2u);
+    EXPECT_EQ(neighbours.count(game::fn::room60_region_view_bit), 0u);
     write_u32(game::current_room, 60);
     call(game::col_region_for_camera, 1u);
-    EXPECT_EQ(neighbours.count(game::collision_at::region_visibility_decode), 2u);
-    EXPECT_EQ(neighbours.count(game::collision_at::room60_region_view_bit), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::region_visibility_decode), 2u);
+    EXPECT_EQ(neighbours.count(game::fn::room60_region_view_bit), 1u);
 }
 
 // The query reads a leaf's list and bounds ahead of its surface tests; the

@@ -6,10 +6,10 @@
 #include "collision/collision_fixture.h"
 #include "game/characters/character_record.h"
 #include "game/collision/char_meshes.h"
-#include "game/collision/external_routines.h"
 #include "game/collision/probe.h"
 #include "game/framework/level_resets.h"
 #include "game/gfx/dbobj.h"
+#include "game/gfx/dynamic_gather.h"
 
 namespace {
 
@@ -50,7 +50,7 @@ protected:
     void SetUp() override {
         CollisionFixture::SetUp();
         write_f32(game::level_reset_data::col_probe_reach, 50.0f);
-        neighbours.fake(game::collision_at::col_gather_dynamic_impl, [this](uint8_t* rdram, recomp_context* ctx) {
+        neighbours.fake(game::fn::col_gather_dynamic_impl, [this](uint8_t* rdram, recomp_context* ctx) {
             for (uint32_t i = 0; i < gathered_a.size(); i++) game::write_u16(rdram, game::dynamic_ids_a + 2 * i, gathered_a[i]);
             for (uint32_t i = 0; i < gathered_b.size(); i++) game::write_u16(rdram, game::dynamic_ids_b + 2 * i, gathered_b[i]);
             game::write_u32(rdram, U32(ctx->r6), static_cast<uint32_t>(gathered_b.size()));
@@ -170,7 +170,7 @@ TEST_F(Probe, WithEverySetDisabledNothingIsFound) {
     EXPECT_EQ(o.tri, 0u);
     EXPECT_TRUE(set_untouched());
     EXPECT_EQ(game::load(rdram, ch, cr::ceiling_y), k::no_ceiling);
-    EXPECT_EQ(neighbours.count(game::collision_at::col_gather_dynamic_impl), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::col_gather_dynamic_impl), 0u);
 }
 
 TEST_F(Probe, StaticFloorsReportTheirTriangleCornersAndSurfaceWord) {
@@ -269,11 +269,11 @@ TEST_F(ProbeObjects, TheUpperHeightIsTheHighestSurfaceOfTheUnboundedObjectsBelow
     const ProbeOut o = probe({.y = 100, .y_ref = 200, .skip_object = 3, .ch = ch, .gather_lo = -20.9f, .gather_hi = 150.9f});
     EXPECT_EQ(o.floor, 95.0f);
     EXPECT_EQ(o.upper, 400.0f);
-    const auto calls = neighbours.calls_to(game::collision_at::col_gather_dynamic_impl);
+    const auto calls = neighbours.calls_to(game::fn::col_gather_dynamic_impl);
     ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].args[3], 3u);
-    EXPECT_EQ(static_cast<int32_t>(calls[0].stack[2]), -20);
-    EXPECT_EQ(calls[0].stack[3], 150u);
+    EXPECT_EQ(calls[0].u32("a3"), 3u);
+    EXPECT_EQ(static_cast<int32_t>(calls[0].u32("w6")), -20);
+    EXPECT_EQ(calls[0].u32("w7"), 150u);
     gathered_b = {};
     EXPECT_EQ(probe({.y = 100, .y_ref = 200, .ch = ch}).upper, k::no_floor);
     EXPECT_EQ(game::load(rdram, ch, cr::stood_object), 1u);
@@ -330,10 +330,10 @@ TEST_F(Probe, TheWrappersFillTheGatherWindowAndTheFallbackFlag) {
         neighbours.clear_calls();
         game::call_function(rdram, &ctx, r.wrapper, words.data(), r.count);
         EXPECT_EQ(read_f32(floor_out), r.floor) << r.name;
-        const auto calls = neighbours.calls_to(game::collision_at::col_gather_dynamic_impl);
+        const auto calls = neighbours.calls_to(game::fn::col_gather_dynamic_impl);
         ASSERT_EQ(calls.size(), 1u) << r.name;
-        EXPECT_EQ(static_cast<int32_t>(calls[0].stack[2]), trunc_w_s(r.lo)) << r.name;
-        EXPECT_EQ(static_cast<int32_t>(calls[0].stack[3]), trunc_w_s(r.hi)) << r.name;
+        EXPECT_EQ(static_cast<int32_t>(calls[0].u32("w6")), trunc_w_s(r.lo)) << r.name;
+        EXPECT_EQ(static_cast<int32_t>(calls[0].u32("w7")), trunc_w_s(r.hi)) << r.name;
     }
 }
 

@@ -4,10 +4,10 @@
 #include <utility>
 
 #include "crash/crash_fixture.h"
-#include "game/kernel/external_routines.h"
 #include "game/kernel/fatal.h"
 #include "game/kernel/segment_library.h"
 #include "game/kernel/standard_library.h"
+#include "game/sections/console_library.h"
 
 namespace {
 
@@ -434,7 +434,7 @@ TEST_F(CrashScreen, FloatRegisterPages) {
 
 TEST_F(CrashScreen, ControllerPollAnswersFromTheControllerServices) {
     uint32_t clock = 0;
-    neighbours.fake(game::at::clock_get_count_recomp, [&](uint8_t*, recomp_context* c) {
+    neighbours.fake(game::fn::clock_get_count_recomp, [&](uint8_t*, recomp_context* c) {
         clock += 100000;
         c->r2 = game::reg_of(clock);
     });
@@ -445,7 +445,7 @@ TEST_F(CrashScreen, ControllerPollAnswersFromTheControllerServices) {
     EXPECT_EQ(call(game::crash_controller_poll), 0u);
     EXPECT_EQ(read_u8(game::console_library::controller_last_command), 1);
     // Waits: 200,000 ticks after the request, 800,000 after the reply.
-    EXPECT_EQ(neighbours.count(game::at::clock_get_count_recomp), 3u + 9u);
+    EXPECT_EQ(neighbours.count(game::fn::clock_get_count_recomp), 3u + 9u);
     EXPECT_EQ(read_u8(game::console_library::controller_buffer + 8 * 3), 0xFE);
 
     write_u16(data::pads + 6, 0x7777);
@@ -463,7 +463,7 @@ TEST_F(CrashScreen, ControllerPollAnswersFromTheControllerServices) {
     neighbours.clear_calls();
     pad.press(0x4000);
     EXPECT_EQ(call(game::crash_controller_poll), 0u);
-    EXPECT_EQ(neighbours.count(game::at::clock_get_count_recomp), 9u);
+    EXPECT_EQ(neighbours.count(game::fn::clock_get_count_recomp), 9u);
     call(game::crash_controller_copy);
     EXPECT_EQ(read_u16(data::pads), 0x4000u);
 

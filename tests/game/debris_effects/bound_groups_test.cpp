@@ -11,6 +11,13 @@
 #include "game/emitters/char_effect_stream.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
+#include "game/attach_effects/attach_list.h"
+#include "game/audio/positioned_sounds.h"
+#include "game/behaviours/common/joints.h"
+#include "game/behaviours/common/lit_objects.h"
+#include "game/debris_effects/frame_scratch.h"
+#include "game/debris_effects/ground_trails.h"
+#include "game/modes/object_messages.h"
 
 namespace bound_groups_test {
 
@@ -24,27 +31,25 @@ namespace ocd = game::object_class_descriptor;
 
 constexpr vaddr descriptor = 0x80520000, position = 0x80520100;
 constexpr vaddr joints = 0x80530000;
-constexpr vaddr char_attachment_remove = 0x1514EDF0;
-constexpr vaddr joint_point_to_world = 0x15143134;
 
 class BoundGroupFixture : public HandlerObjects {
 protected:
     void SetUp() override {
         HandlerObjects::SetUp();
-        bind(bg::object_class, ocd::update, 0x151D2F90);
-        bind(bg::object_class, ocd::message, 0x151D324C);
-        bind(bg::object_class, ocd::destroy, 0x151D31F4);
-        bind(bg::object_class, ocd::free, 0x151D3220);
-        bind(jf::object_class, ocd::update, 0x151D2C40);
-        bind(jf::object_class, ocd::destroy, 0x151D2DCC);
-        bind(jf::object_class, ocd::free, 0x151D2E14);
+        bind(bg::object_class, ocd::update, game::fn::bound_group_update.address);
+        bind(bg::object_class, ocd::message, game::fn::bound_group_message.address);
+        bind(bg::object_class, ocd::destroy, game::fn::group_destroy_retire.address);
+        bind(bg::object_class, ocd::free, game::fn::bound_group_destroy_free.address);
+        bind(jf::object_class, ocd::update, game::fn::joint_follower_update.address);
+        bind(jf::object_class, ocd::destroy, game::fn::bound_member_destroy_retire.address);
+        bind(jf::object_class, ocd::free, game::fn::group_member_destroy_free.address);
         for (vaddr c : {char_a, char_b}) {
             write_u32(c, 1);
             write_u8(c + 0x04, 3);
             write_u32(c + 0x1D4, 0);
             write_u8(c + 0x74, 0);
         }
-        neighbours.fake(joint_point_to_world, [](uint8_t* rd, recomp_context* cx) {
+        neighbours.fake(game::fn::joint_point_to_world, [](uint8_t* rd, recomp_context* cx) {
             // The point is the matrix's first float on every axis.
             for (uint32_t i = 0; i < 3; i++) game::write_f32(rd, U32(cx->r5) + 4 * i, game::read_f32(rd, U32(cx->r6)));
         });
@@ -95,7 +100,7 @@ protected:
         return out;
     }
     vaddr simple() { return spawn(300, -1, -1, -1, 0, 0); }
-    void update(vaddr object) { call_address(0x151D2F90, object); }
+    void update(vaddr object) { call_address(game::fn::bound_group_update.address, object); }
     uint32_t listed_class = 0;
 };
 
@@ -156,10 +161,10 @@ TEST_F(BoundGroups, TeardownRunsTheKindThenEachMembersHandlerInOrderAndKeepsThei
     }
     EXPECT_NE(class_of(a), retired);
     EXPECT_NE(class_of(b), retired);
-    const auto removes = neighbours.calls_to(char_attachment_remove);
+    const auto removes = neighbours.calls_to(game::fn::char_attachment_remove);
     ASSERT_EQ(removes.size(), 1u);
-    EXPECT_EQ(removes[0].args[0], g);
-    EXPECT_EQ(removes[0].args[1], char_a);
+    EXPECT_EQ(removes[0].u32("owner"), g);
+    EXPECT_EQ(removes[0].address("character"), char_a);
     EXPECT_EQ(class_of(g), retired);
     EXPECT_EQ(game::load(rdram, g, bg::members), 0);
 }
@@ -313,23 +318,24 @@ TEST_F(BoundGroups, DestroyingAllMembersAndTheSmallForwarders) {
     EXPECT_EQ(game::load(rdram, g, bg::first), 0u);
     EXPECT_EQ(class_of(held), retired) << "members ending one by one take their objects";
     // The class-list broadcast names the one class game data holds.
-    neighbours.fake(0x15169260, [this](uint8_t*, recomp_context* c) { listed_class = read_u32(U32(c->r4)); });
+    neighbours.fake(game::fn::object_broadcast_classes, [this](uint8_t*, recomp_context* c) { listed_class = read_u32(U32(c->r4)); });
     write_u32(bd::broadcast_class, 62);
     call(game::broadcast_class_list_b, message_data, 42u);
-    const auto sent = neighbours.calls_to(0x15169260);
+    const auto sent = neighbours.calls_to(game::fn::object_broadcast_classes);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(listed_class, 62u);
-    EXPECT_EQ(sent[0].args[1], 1u);
-    EXPECT_EQ(sent[0].args[2], message_data);
-    EXPECT_EQ(sent[0].args[3], 42u);
+    EXPECT_EQ(sent[0].u32("count"), 1u);
+    EXPECT_EQ(sent[0].u32("data"), message_data);
+    EXPECT_EQ(sent[0].u32("message"), 42u);
     // The ground trail's destroy pair unlinks its controller first.
-    for (vaddr a : {0x151D223Cu, 0x151478F4u, 0x15147928u}) neighbours.fake(a);
+    neighbours.fake_all(game::fn::ground_trail_unlink_follower, game::fn::lit_object_destroy_retire,
+                        game::fn::lit_object_destroy_free);
     neighbours.clear_calls();
     call(game::ground_trail_destroy_retire, 0x80600000u);
     call(game::ground_trail_destroy_free, 0x80600000u);
     std::vector<uint32_t> order;
     for (const auto& c : neighbours.calls()) order.push_back(c.vram);
-    EXPECT_EQ(order, (std::vector<uint32_t>{0x151D223C, 0x151478F4, 0x151D223C, 0x15147928}));
+    EXPECT_EQ(order, (std::vector<uint32_t>{game::fn::ground_trail_unlink_follower.address, game::fn::lit_object_destroy_retire.address, game::fn::ground_trail_unlink_follower.address, game::fn::lit_object_destroy_free.address}));
 }
 
 class FadingObjects : public BoundGroupFixture {};
@@ -338,26 +344,26 @@ TEST_F(FadingObjects, RiseHoldFallAndTheScriptFadeOut) {
     write_u32(game::behaviours_at::frame_ticks, 2);
     const vaddr o = U32(call(game::scroll_overlay_create, 5u));
     ASSERT_NE(o, 0u);
-    for (int i = 0; i < 119; i++) call_address(0x151D275C, o);
+    for (int i = 0; i < 119; i++) call_address(game::fn::glow_fade_update.address, o);
     EXPECT_EQ(static_cast<int16_t>(read_u16(o + so::level)), 238);
     EXPECT_EQ(read_u16(o + so::alpha), 128u) << "(296 - 238) x 4 = 232, capped";
     EXPECT_EQ(read_u16(o + so::scroll), 119u);
     write_u16(o + so::level, 268);
-    call_address(0x151D275C, o);
+    call_address(game::fn::glow_fade_update.address, o);
     EXPECT_EQ(read_u16(o + so::alpha), 104u);
     // Another id is left alone; its own id turns it back.
     const vaddr other = U32(call(game::scroll_overlay_create, 6u));
     call(game::glow_fade_out_by_id, 5u);
     EXPECT_EQ(static_cast<int8_t>(read_u8(o + so::speed)), -2);
     EXPECT_EQ(read_u8(other + so::speed), 1u);
-    call_address(0x151D275C, o);
+    call_address(game::fn::glow_fade_update.address, o);
     EXPECT_EQ(static_cast<int16_t>(read_u16(o + so::level)), 266);
     EXPECT_EQ(read_u16(o + so::alpha), 128u) << "falling back, 2 x level capped";
     write_u16(o + so::level, 2);
-    call_address(0x151D275C, o);
+    call_address(game::fn::glow_fade_update.address, o);
     EXPECT_EQ(class_of(o), retired) << "below 0";
     write_u16(other + so::level, 300);
-    call_address(0x151D275C, other);
+    call_address(game::fn::glow_fade_update.address, other);
     EXPECT_EQ(class_of(other), retired) << "above 300";
 }
 
@@ -402,8 +408,8 @@ class BoundGroupsForCharacterEffects : public BoundGroupFixture {};
 
 TEST_F(BoundGroupsForCharacterEffects, AttachMakesItsGroupOnTheCharacter) {
     namespace tb = game::char_effect_tables;
-    neighbours.fake(0x151D2AB0);  // effect_asset_get
-    neighbours.fake(0x1000FA64);  // sound_play_at_position
+    neighbours.fake(game::fn::effect_asset_get);
+    neighbours.fake(game::fn::sound_play_at_position);
     const vaddr c = 0x800CC2D0 + 812;
     for (uint32_t i = 0; i < 812; i += 4) write_u32(c + i, 0);
     write_u32(c, 1);

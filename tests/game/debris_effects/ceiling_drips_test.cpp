@@ -11,6 +11,11 @@
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "support/random_draws.h"
+#include "game/behaviours/common/angles.h"
+#include "game/behaviours/common/entities.h"
+#include "game/effects/sprite_effects.h"
+#include "game/hud/floor_contact.h"
+#include "game/hud/trig.h"
 
 namespace ceiling_drips_test {
 
@@ -19,10 +24,6 @@ namespace de = game::drip_emitter;
 namespace dd = game::drip_data;
 
 constexpr vaddr leaf = 0x80571000, entity = 0x80572000, drop = 0x80573000, camera = 0x80574000, eye = 0x80575000;
-constexpr vaddr random_on_sphere_offsets = 0x151432BC, ceiling_find_cached_static = 0x1504530C;
-constexpr vaddr sprite_effect_create = 0x1513D2F0;
-constexpr vaddr camera_eye_position = 0x15144B34, camera_yaw_360 = 0x15144AA8, floor_find_cached = 0x15046C80;
-constexpr vaddr sinf = 0x15047D60, cosf = 0x15047C00;
 constexpr vaddr frame_time = 0x800BE9A4;
 
 class CeilingDrips : public HandlerObjects {
@@ -30,19 +31,19 @@ protected:
     void SetUp() override {
         HandlerObjects::SetUp();
         draws = std::make_unique<test::RandomDraws>(neighbours);
-        neighbours.fake(random_on_sphere_offsets, [](uint8_t* rd, recomp_context* c) {
+        neighbours.fake(game::fn::entity_random_point, [](uint8_t* rd, recomp_context* c) {
             game::write_f32(rd, U32(c->r5), 11.0f);
             game::write_f32(rd, U32(c->r6), 33.0f);
             game::write_f32(rd, U32(c->r7), 500.0f);
             game::write_f32(rd, game::read_u32(rd, U32(c->r29) + 0x10), 100.0f);
         });
-        neighbours.fake(ceiling_find_cached_static, [this](uint8_t* rd, recomp_context* c) {
+        neighbours.fake(game::fn::ceiling_find_cached_static, [this](uint8_t* rd, recomp_context* c) {
             const bool found = !ceilings.empty() && ceilings.front();
             if (!ceilings.empty()) ceilings.erase(ceilings.begin());
             if (found) game::write_f32(rd, U32(c->r6), 420.0f);
             c->r2 = found ? 1 : 0;
         });
-        neighbours.fake(sprite_effect_create, [this](uint8_t* rd, recomp_context* c) {
+        neighbours.fake(game::fn::sprite_effect_create, [this](uint8_t* rd, recomp_context* c) {
             std::vector<uint8_t> t(de::template_size);
             for (uint32_t i = 0; i < t.size(); i++) t[i] = game::read_u8(rd, U32(c->r4) + i);
             drops.push_back(t);
@@ -108,16 +109,16 @@ TEST_F(CeilingDrips, DropsFallFromTheCeilingWhileAViewShowsTheRegion) {
     EXPECT_EQ(word(t, 0x40), 0x01CC0061u);
     EXPECT_EQ(word(t, 0x44), 0xCCFF0007u) << "155 + 150 mod 101 = 204";
     EXPECT_EQ(word(t, 0x48), leaf);
-    const auto creates = neighbours.calls_to(sprite_effect_create);
+    const auto creates = neighbours.calls_to(game::fn::sprite_effect_create);
     ASSERT_EQ(creates.size(), 1u);
-    EXPECT_EQ(creates[0].args[1], dd::motion);
-    EXPECT_EQ(creates[0].args[2], 28u);
-    EXPECT_EQ(creates[0].stack[1], 34u);
-    EXPECT_EQ(creates[0].stack[6], 0x21u);
-    EXPECT_EQ(creates[0].stack[7], 1u);
-    const auto searches = neighbours.calls_to(ceiling_find_cached_static);
-    EXPECT_EQ(game::bits_float(searches[0].args[1]), 500.0f) << "up to the volume's top";
-    EXPECT_EQ(searches[0].args[2], e + de::contact);
+    EXPECT_EQ(creates[0].u32("a1"), dd::motion);
+    EXPECT_EQ(creates[0].u32("a2"), 28u);
+    EXPECT_EQ(creates[0].u32("w5"), 34u);
+    EXPECT_EQ(creates[0].u32("w10"), 0x21u);
+    EXPECT_EQ(creates[0].u32("w11"), 1u);
+    const auto searches = neighbours.calls_to(game::fn::ceiling_find_cached_static);
+    EXPECT_EQ(searches[0].f32("limit"), 500.0f) << "up to the volume's top";
+    EXPECT_EQ(searches[0].address("contact"), e + de::contact);
 }
 
 TEST_F(CeilingDrips, ADropFallsWithTheSpeedOfTheFrameStartAndGrowsToOne) {
@@ -134,12 +135,12 @@ TEST_F(CeilingDrips, ADropFallsWithTheSpeedOfTheFrameStartAndGrowsToOne) {
 }
 
 TEST_F(CeilingDrips, FloorSpawnsAheadOfTheCameraByChance) {
-    neighbours.fake(camera_eye_position, game::reg_of(eye));
-    neighbours.fake(camera_yaw_360, [](uint8_t*, recomp_context* c) { c->f0.fl = 90.0f; });
-    neighbours.fake(sinf, [](uint8_t*, recomp_context* c) { c->f0.fl = std::sin(c->f12.fl); });
-    neighbours.fake(cosf, [](uint8_t*, recomp_context* c) { c->f0.fl = std::cos(c->f12.fl); });
+    neighbours.fake(game::fn::camera_eye_position, game::reg_of(eye));
+    neighbours.fake(game::fn::camera_yaw_360, [](uint8_t*, recomp_context* c) { c->f0.fl = 90.0f; });
+    neighbours.fake(game::fn::sinf, [](uint8_t*, recomp_context* c) { c->f0.fl = std::sin(c->f12.fl); });
+    neighbours.fake(game::fn::cosf, [](uint8_t*, recomp_context* c) { c->f0.fl = std::cos(c->f12.fl); });
     bool floor = true;
-    neighbours.fake(floor_find_cached, [&](uint8_t* rd, recomp_context* c) {
+    neighbours.fake(game::fn::floor_find_cached, [&](uint8_t* rd, recomp_context* c) {
         if (floor) game::write_f32(rd, dd::floor_cache, -7.0f);
         c->r2 = floor ? 1 : 0;
     });
@@ -161,11 +162,11 @@ TEST_F(CeilingDrips, FloorSpawnsAheadOfTheCameraByChance) {
     draws->script_u32({200});
     call(game::view_relative_handler_spawn, char_a, game::float_bits(300.0f), game::float_bits(-10000.0f));
     EXPECT_EQ(draws->order(), "RRRU");
-    const auto finds = neighbours.calls_to(floor_find_cached);
+    const auto finds = neighbours.calls_to(game::fn::floor_find_cached);
     ASSERT_EQ(finds.size(), 1u);
-    EXPECT_EQ(game::bits_float(finds[0].args[2]), -10000.0f);
-    EXPECT_EQ(finds[0].args[3], dd::floor_cache);
-    EXPECT_EQ(neighbours.calls_to(camera_eye_position)[0].args[0], 1u);
+    EXPECT_EQ(finds[0].f32("limit"), -10000.0f);
+    EXPECT_EQ(finds[0].address("contact"), dd::floor_cache);
+    EXPECT_EQ(neighbours.calls_to(game::fn::camera_eye_position)[0].u32("a0"), 1u);
     const vaddr o = read_u32(game::object_list_head(1, game::simple_object::object_class));
     ASSERT_NE(o, 0u);
     EXPECT_EQ(timer(o), 120) << "51 + 200 mod 131";

@@ -13,6 +13,13 @@
 #include "game/modes/object_lists.h"
 #include "player/context_fixture.h"
 #include "support/game_heap.h"
+#include "game/behaviours/block2/falling_stream.h"
+#include "game/behaviours/block2/spray_stream.h"
+#include "game/characters/anim_state.h"
+#include "game/characters/character_life.h"
+#include "game/characters/character_sounds.h"
+#include "game/characters/expressions.h"
+#include "game/player/context_actions.h"
 
 namespace debris_ribbons_wiring_test {
 
@@ -36,27 +43,25 @@ protected:
         enter_game_routines();
         // The caller's own neighbours stay recording fakes; the routines of
         // this subsystem it reaches are the real ones.
-        namespace at = game::characters_at;
-        namespace cx = game::context_at;
-        fake_all({at::char_set_animation, at::char_effect_sound, at::char_detach, cx::stream_create,
-                  cx::char_set_base_expression, cx::func_150DBD70, cx::char_yaw_to_target});
+        fake_all(game::fn::char_set_animation, game::fn::char_effect_sound, game::fn::char_detach, game::fn::stream_create,
+                  game::fn::char_set_base_expression, game::fn::func_150DBD70, game::fn::char_yaw_to_target);
         fake_kind_neighbours();
-        enter(cx::player_effect_pair, game::player_effect_pair);
-        enter(cx::player_effect_spawn, game::player_effect_spawn);
+        enter(game::fn::player_effect_pair.address, game::player_effect_pair);
+        enter(game::fn::player_effect_spawn.address, game::player_effect_spawn);
         test::start_game_heap(rdram, &ctx, neighbours, 0x20000);
         write_u8(game::object_data::object_cursor_count, 0xFF);
         for (uint32_t cls : {so::object_class, so::object_class_b}) {
-            write_u32(game::object_class_descriptor_of(cls) + ocd::message, 0x15149434);
-            write_u32(game::object_class_descriptor_of(cls) + ocd::destroy, 0x15149394);
-            write_u32(game::object_class_descriptor_of(cls) + ocd::free, 0x151493E4);
+            write_u32(game::object_class_descriptor_of(cls) + ocd::message, game::fn::simple_object_message.address);
+            write_u32(game::object_class_descriptor_of(cls) + ocd::destroy, game::fn::simple_object_kind_hook_a.address);
+            write_u32(game::object_class_descriptor_of(cls) + ocd::free, game::fn::simple_object_kind_hook_b.address);
         }
         // Game data: the event classes, and the kind-54 routines.
         write_u32(sd::event_classes, so::object_class);
         write_u32(sd::event_classes + 4, so::object_class_b);
-        write_u32(sd::kind_destroy + 4 * jt::object_kind, 0x1514933C);
-        write_u32(sd::kind_free + 4 * jt::object_kind, 0x15149368);
-        write_u32(sd::kind_message + 4 * jt::object_kind, 0x151D73A8);
-        write_u32(game::joint_tracker_data::message_routines, 0x151D7538);
+        write_u32(sd::kind_destroy + 4 * jt::object_kind, game::fn::simple_object_destroy_retire.address);
+        write_u32(sd::kind_free + 4 * jt::object_kind, game::fn::simple_object_destroy_free.address);
+        write_u32(sd::kind_message + 4 * jt::object_kind, game::fn::char_handler_message_dispatch.address);
+        write_u32(game::joint_tracker_data::message_routines, game::fn::char_handler_message.address);
         set(r, game::character_record::id, id);
     }
     std::vector<vaddr> objects(uint8_t kind) {

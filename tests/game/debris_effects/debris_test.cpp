@@ -4,8 +4,10 @@
 #include <vector>
 
 #include "game/debris_effects/debris.h"
-#include "game/debris_effects/external_routines.h"
 #include "game/frame.h"
+#include "game/attach_effects/bursts.h"
+#include "game/behaviours/common/lit_chunks.h"
+#include "game/hud/floor_contact.h"
 #include "support/game_fixture.h"
 #include "record_bytes.h"
 
@@ -13,7 +15,6 @@ namespace {
 
 using game::vaddr;
 using Bytes = std::vector<uint8_t>;
-namespace at = game::debris_at;
 namespace dd = game::debris_data;
 
 // Big-endian bytes of a record as a test expects them.
@@ -36,7 +37,7 @@ protected:
         write_u32(object + dd::tail_pointer, payload);
         write_f32(dd::header_14, 0.25f);
         write_u8(dd::material_sprite + 6, 33);
-        neighbours.fake(at::lit_model_chunk_create, [this](uint8_t*, recomp_context* c) {
+        neighbours.fake(game::fn::lit_model_chunk_create, [this](uint8_t*, recomp_context* c) {
             record = read(U32(c->r4), 28);
             header = read(U32(c->r5), 32);
             const vaddr motion = game::arg_word(rdram, c, 11);
@@ -72,7 +73,7 @@ TEST_F(DebrisTest, ChunkRecordsAndTail) {
                           .u16(0x1E, 0xFFFE).bytes);
     EXPECT_EQ(motion_data, Record(30).u32(4, 0x00220005).u32(8, 0x00050600).u32(12, 3).u32(16, 70).u32(20, 128)
                                .u32(24, 32).u8(29, 12).bytes);
-    const auto create = neighbours.calls_to(at::lit_model_chunk_create).at(0);
+    const auto create = neighbours.calls_to(game::fn::lit_model_chunk_create.address).at(0);
     EXPECT_EQ(create.args[2], 16u) << "tail size";
     EXPECT_EQ(create.args[3], 1u) << "motion handler";
     EXPECT_EQ(std::vector<uint32_t>(create.stack, create.stack + 11),
@@ -99,11 +100,11 @@ TEST_F(DebrisTest, HeaderFlagsMotionBytesAndLights) {
         spawn(40, c.second, c.lit, 6);
         EXPECT_EQ(header.at(0x18), c.flags);
         EXPECT_EQ(record.at(0x0D), 56) << "lifetime base + 16";
-        const auto create = neighbours.calls_to(at::lit_model_chunk_create).at(0);
-        EXPECT_EQ(create.stack[2], c.second ? 7u : 0u);
-        EXPECT_EQ(create.stack[3], c.second ? 4u : 0u);
-        EXPECT_EQ(create.stack[5], c.lit ? 2u : 0u);
-        EXPECT_EQ(create.stack[6], c.lit ? 255u : 0u);
+        const auto create = neighbours.calls_to(game::fn::lit_model_chunk_create).at(0);
+        EXPECT_EQ(create.u32("w6"), c.second ? 7u : 0u);
+        EXPECT_EQ(create.u32("w7"), c.second ? 4u : 0u);
+        EXPECT_EQ(create.u32("lights"), c.lit ? 2u : 0u);
+        EXPECT_EQ(create.u32("light_param"), c.lit ? 255u : 0u);
     }
 }
 
@@ -121,13 +122,13 @@ protected:
         // Game-data floats the bursts read, each distinct.
         for (vaddr a = 0x800AB25C; a <= 0x800AB274; a += 4) write_f32(a, static_cast<float>(a & 0xFF));
         for (vaddr a = 0x800AB4D0; a <= 0x800AB4E0; a += 4) write_f32(a, static_cast<float>(a & 0xFF) + 0.5f);
-        for (vaddr engine : {at::debris_burst_from_ranges, at::effect_burst_directed}) {
+        for (vaddr engine : {game::fn::debris_burst_from_ranges.address, game::fn::effect_burst_directed.address}) {
             neighbours.fake(engine, [this](uint8_t*, recomp_context* c) {
                 angles.push_back(read(U32(c->r4), 8));
                 ranges.push_back(read(U32(c->r5), ranges.empty() ? 68 : 64));
             });
         }
-        neighbours.fake(at::floor_contact_from_object);
+        neighbours.fake(game::fn::floor_contact_from_object);
     }
 
     static Bytes angle_bytes(int16_t yaw_min, int16_t yaw_range, int16_t pitch_min, int16_t pitch_range) {
@@ -144,8 +145,8 @@ TEST_F(CompositeBurstTest, FloorBurstOnTheCharactersFloor) {
     write_u16(piece + 0x14, 300);
     call(game::floor_debris_effect_burst, piece, character);
 
-    const auto fill = neighbours.calls_to(at::floor_contact_from_object).at(0);
-    EXPECT_EQ(fill.args[1], character);
+    const auto fill = neighbours.calls_to(game::fn::floor_contact_from_object).at(0);
+    EXPECT_EQ(fill.address("c"), character);
     ASSERT_EQ(ranges.size(), 2u);
     EXPECT_EQ(angles[0], angle_bytes(0, 255, -43, 32));
     EXPECT_EQ(ranges[0], Record(68).f32(0, -100).f32(4, 20).f32(8, 300).f32(0x0C, 0x5C).f32(0x10, 0x60)
@@ -157,13 +158,13 @@ TEST_F(CompositeBurstTest, FloorBurstOnTheCharactersFloor) {
                              .f32(0x14, 6).u16(0x18, 60).u16(0x1A, 45).f32(0x1C, 0x70).f32(0x20, 0x74).u8(0x24, 200)
                              .u8(0x25, 55).f32(0x28, 44).f32(0x2C, 88).u8(0x30, 1).u8(0x31, 9).f32(0x34, 1)
                              .f32(0x3C, 1).bytes);
-    const auto debris = neighbours.calls_to(at::debris_burst_from_ranges).at(0);
-    const auto effects = neighbours.calls_to(at::effect_burst_directed).at(0);
-    EXPECT_EQ(debris.args[2], fill.args[0]) << "the filled floor goes to both engines";
-    EXPECT_EQ(effects.args[2], fill.args[0]);
-    EXPECT_EQ(debris.args[3], 255u);
-    EXPECT_EQ(debris.stack[0], 1u);
-    EXPECT_EQ(effects.stack[0], 6u);
+    const auto debris = neighbours.calls_to(game::fn::debris_burst_from_ranges).at(0);
+    const auto effects = neighbours.calls_to(game::fn::effect_burst_directed).at(0);
+    EXPECT_EQ(debris.u32("collision"), fill.address("contact")) << "the filled floor goes to both engines";
+    EXPECT_EQ(effects.u32("collision"), fill.address("contact"));
+    EXPECT_EQ(debris.u32("tag"), 255u);
+    EXPECT_EQ(debris.u32("group"), 1u);
+    EXPECT_EQ(effects.u32("group"), 6u);
 }
 
 TEST_F(CompositeBurstTest, BurstBPassesItsMaterialFloorTagAndGroup) {
@@ -179,7 +180,7 @@ TEST_F(CompositeBurstTest, BurstBPassesItsMaterialFloorTagAndGroup) {
                              .f32(0x14, 8).u16(0x18, 35).u16(0x1A, 15).f32(0x1C, 216.5f).f32(0x20, 220.5f)
                              .u8(0x24, 155).u8(0x25, 100).f32(0x28, 123).f32(0x2C, 134).u8(0x30, 1).u8(0x31, 7)
                              .f32(0x34, 224.5f).u8(0x38, 1).f32(0x3C, 0).bytes);
-    for (vaddr engine : {at::debris_burst_from_ranges, at::effect_burst_directed}) {
+    for (vaddr engine : {game::fn::debris_burst_from_ranges.address, game::fn::effect_burst_directed.address}) {
         const auto c = neighbours.calls_to(engine).at(0);
         EXPECT_EQ(c.args[2], 0u) << "no floor";
         EXPECT_EQ(c.args[3], 0xFEu);

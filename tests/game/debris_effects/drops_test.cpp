@@ -7,8 +7,8 @@
 
 #include "game/characters/character_frame.h"
 #include "game/debris_effects/drops.h"
-#include "game/debris_effects/external_routines.h"
 #include "game/frame.h"
+#include "game/debris_effects/landing.h"
 #include "support/game_fixture.h"
 #include "support/game_maths.h"
 #include "support/random_draws.h"
@@ -16,7 +16,6 @@
 namespace drops_test {
 
 using game::vaddr;
-namespace at = game::debris_at;
 namespace et = game::effect_template;
 namespace dt = game::drop_tail;
 namespace dd = game::drop_data;
@@ -36,11 +35,11 @@ protected:
         draws.emplace(neighbours);
         write_u32(dd::look_pickers + 4 * kind, picker);
         neighbours.fake(picker, [this](uint8_t*, recomp_context* c) { c->r2 = animation; });
-        neighbours.fake(at::effect_from_template, [this](uint8_t*, recomp_context* c) {
+        neighbours.fake(game::fn::effect_from_template, [this](uint8_t*, recomp_context* c) {
             for (uint32_t i = 0; i < et::size; i++) write_u8(effect_template + i, read_u8(U32(c->r4) + i));
             c->r2 = create_fails ? 0 : object;
         });
-        neighbours.fake(at::effect_land_step, 1);
+        neighbours.fake(game::fn::effect_land_step, 1);
         write_f32(dd::large_look_factor, 1.5f);
         write_f32(dd::width_amplitude, 0.5f);
         write_f32(dd::height_amplitude, 0.25f);
@@ -101,11 +100,11 @@ TEST_F(DropTest, TemplateAndTailFromTheDraws) {
     EXPECT_EQ(read_u8(tail + dt::kind), kind);
     EXPECT_EQ(read_u8(tail + dt::flags), 2) << "wobbles and bounces";
     EXPECT_EQ(draws->order(), "UUUUUURR");
-    const auto make = neighbours.calls_to(at::effect_from_template).at(0);
-    EXPECT_EQ(make.args[1], 1u);
-    EXPECT_EQ(make.args[3], dt::size);
-    EXPECT_EQ(make.stack[0], 0xFFu);
-    EXPECT_EQ(make.stack[1], 2u);
+    const auto make = neighbours.calls_to(game::fn::effect_from_template).at(0);
+    EXPECT_EQ(make.u32("a1"), 1u);
+    EXPECT_EQ(make.u32("a3"), dt::size);
+    EXPECT_EQ(make.u32("w4"), 0xFFu);
+    EXPECT_EQ(make.u32("w5"), 2u);
 }
 
 TEST_F(DropTest, LargeLooksAreEnlarged) {
@@ -128,7 +127,7 @@ TEST_F(DropTest, RefusedDropsStillDrawAndKindsPastTheTableAreRefused) {
     neighbours.clear_calls();
     EXPECT_EQ(create(0, dd::look_picker_count), 0u);
     EXPECT_EQ(draws->order(), "");
-    EXPECT_EQ(neighbours.count(at::effect_from_template), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::effect_from_template), 0u);
 }
 
 TEST_F(DropTest, WobbleFollowsThePhases) {
@@ -148,7 +147,7 @@ TEST_F(DropTest, WobbleFollowsThePhases) {
     EXPECT_FLOAT_EQ(read_f32(t + et::width), 14.0f) << "a quarter turn: the full amplitude";
     EXPECT_NEAR(read_f32(t + et::height), 10.0f + 2.0f * std::sin(2 * M_PI * 34 / 256), 1e-4);
 
-    neighbours.fake(at::effect_land_step, 0);
+    neighbours.fake(game::fn::effect_land_step, 0);
     EXPECT_EQ(call(game::drop_effect_update, object, position), 0u) << "a landing ends the drop";
 
     write_u8(tail + dt::flags, 1);
@@ -159,7 +158,7 @@ TEST_F(DropTest, WobbleFollowsThePhases) {
 
 TEST_F(DropTest, EmitterDripsWhenItsCountdownRunsOut) {
     constexpr vaddr emitter = 0x80600500, payload = emitter + 0x28;
-    neighbours.fake(at::drop_effect_create);
+    neighbours.fake(game::fn::drop_effect_create);
     write_u8(emitter + 0x0C, 0x33);
     write_u8(emitter + 0x01, 5);
     write_u16(payload, 3);
@@ -170,13 +169,13 @@ TEST_F(DropTest, EmitterDripsWhenItsCountdownRunsOut) {
     write_f32(dd::emitter_fall_offset, -1.0f);
     write_u32(game::character_frame::frame_ticks, 3);
     call(game::drop_emitter_update, emitter);
-    EXPECT_EQ(neighbours.count(at::drop_effect_create), 0u) << "0 ticks left is not yet out";
+    EXPECT_EQ(neighbours.count(game::fn::drop_effect_create), 0u) << "0 ticks left is not yet out";
 
     draws->script_unit({0.5f});
     draws->script_u32({45, 110});
     write_u32(game::character_frame::frame_ticks, 1);
     call(game::drop_emitter_update, emitter);
-    const auto drop = neighbours.calls_to(at::drop_effect_create).at(0);
+    const auto drop = neighbours.calls_to(game::fn::drop_effect_create.address).at(0);
     EXPECT_EQ(drop.args[0], payload + 0x08);
     EXPECT_EQ(drop.args[1], dd::draw_offset);
     EXPECT_EQ(drop.args[2], 2u);

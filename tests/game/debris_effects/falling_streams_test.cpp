@@ -5,6 +5,10 @@
 
 #include "ribbon_objects_fixture.h"
 #include "support/guarded_scratch.h"
+#include "game/attach_effects/char_bounds.h"
+#include "game/behaviours/common/render_state_cache.h"
+#include "game/characters/attacks.h"
+#include "game/debris_effects/frame_scratch.h"
 
 namespace ribbon_objects_test::streams {
 
@@ -15,7 +19,7 @@ namespace sp = game::stream_column_payload;
 namespace pt = game::stream_column_point;
 namespace sdd = game::stream_column_data;
 
-constexpr vaddr entity = 0x80620000, frame_scratch_get = 0x151D5D60, char_bounds_b = 0x1515C1A0;
+constexpr vaddr entity = 0x80620000;
 constexpr vaddr wrap_span = 0x800A56A4;
 constexpr uint32_t half = 35 * 32 + 160;
 
@@ -207,18 +211,18 @@ TEST_F(FallingStream, TheStripFacesTheViewYawAndRestartsWhereTheTextureWraps) {
     EXPECT_EQ(s16(v + 96 + 10), 16000);
     EXPECT_TRUE(scratch.intact());
 
-    const auto texture = neighbours.calls_to(rs_set_texture).at(0);
-    EXPECT_EQ((std::vector<uint32_t>{texture.args[1], texture.stack[2], texture.stack[6]}),
+    const auto texture = neighbours.calls_to(game::fn::rs_set_texture).at(0);
+    EXPECT_EQ((std::vector<uint32_t>{texture.u32("a1"), texture.u32("w6"), texture.u32("w10")}),
               (std::vector<uint32_t>{sdd::texture_records + 12 * 6, 6, 3}));
-    EXPECT_EQ(neighbours.calls_to(rs_set_combine).at(0).args[1], 78u);
-    EXPECT_EQ(neighbours.calls_to(rs_set_geometry_mode).at(0).args[1], 0x00200005u);
-    EXPECT_EQ(neighbours.calls_to(rs_set_geometry_mode).at(0).args[2], 0x001F0600u);
-    const auto mode = neighbours.calls_to(rs_set_othermode).at(0);
-    EXPECT_EQ((std::vector<uint32_t>{mode.args[1], mode.args[2]}), (std::vector<uint32_t>{0x8000 | 0x00082CA0, 0x0040004A}));
-    EXPECT_EQ(texture.stack[5], mode.args[3]) << "one pipe-sync byte";
+    EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_combine).at(0).u32("mode"), 78u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_geometry_mode).at(0).u32("set"), 0x00200005u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_geometry_mode).at(0).u32("clear"), 0x001F0600u);
+    const auto mode = neighbours.calls_to(game::fn::rs_set_othermode).at(0);
+    EXPECT_EQ((std::vector<uint32_t>{mode.u32("high"), mode.u32("low")}), (std::vector<uint32_t>{0x8000 | 0x00082CA0, 0x0040004A}));
+    EXPECT_EQ(texture.u32("w9"), mode.address("flag")) << "one pipe-sync byte";
     std::vector<vaddr> order;
     for (const auto& c : neighbours.calls()) order.push_back(c.vram);
-    EXPECT_EQ(order, (std::vector<vaddr>{rs_set_texture, rs_set_combine, rs_set_geometry_mode, rs_set_othermode}));
+    EXPECT_EQ(order, (std::vector<vaddr>{game::fn::rs_set_texture.address, game::fn::rs_set_combine.address, game::fn::rs_set_geometry_mode.address, game::fn::rs_set_othermode.address}));
 }
 
 TEST_F(FallingStream, AStripWithMoreWrapsThanItsScratchStopsAtTheLastPairThatFits) {
@@ -246,9 +250,9 @@ TEST_F(FallingStream, NothingIsDrawnBelowTwoPointsOrWithoutScratch) {
     plant({5.0f});
     EXPECT_EQ(U32(call(game::func_151CDE20, s, list, 0u)), list);
     plant({5.0f, 6.0f});
-    neighbours.fake(frame_scratch_get, [](uint8_t* rd, recomp_context* cx) { game::write_u32(rd, U32(cx->r7), 0); });
+    neighbours.fake(game::fn::frame_scratch_get, [](uint8_t* rd, recomp_context* cx) { game::write_u32(rd, U32(cx->r7), 0); });
     EXPECT_EQ(U32(call(game::func_151CDE20, s, list, 0u)), list);
-    EXPECT_EQ(neighbours.count(rs_set_texture), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::rs_set_texture), 0u);
 }
 
 TEST_F(FallingStream, TheSearchByChannelSkipsOtherLitTypes) {
@@ -264,12 +268,12 @@ TEST_F(FallingStream, TheSearchByChannelSkipsOtherLitTypes) {
 // The hit compares heights only: a running stream from its oldest point, a
 // stopped one from its newest.
 TEST_F(FallingStream, TheContactHitReachesCharactersByHeight) {
-    neighbours.fake(char_bounds_b, [](uint8_t* rd, recomp_context* cx) {
+    neighbours.fake(game::fn::char_bounds_b, [](uint8_t* rd, recomp_context* cx) {
         game::write_vec3(rd, U32(cx->r5), {9999.0f, 50.0f, -9999.0f});
         game::write_f32(rd, U32(cx->r7), 10.0f);
     });
     call(game::column_hit_test, character, entity);
-    EXPECT_EQ(neighbours.count(char_hit_from_object), 0u) << "no stream";
+    EXPECT_EQ(neighbours.count(game::fn::char_hit_from_object), 0u) << "no stream";
     call(game::broadcast_event_code23, 2u);
     const vaddr s = stream();
     struct Case {
@@ -283,10 +287,10 @@ TEST_F(FallingStream, TheContactHitReachesCharactersByHeight) {
         plant(c.heights);
         write_u16(s + lo::flags.offset, c.stopped ? 0x3C : 0x34);
         call(game::column_hit_test, character, entity);
-        const auto hits = neighbours.calls_to(char_hit_from_object);
+        const auto hits = neighbours.calls_to(game::fn::char_hit_from_object);
         ASSERT_EQ(hits.size(), c.hits ? 1u : 0u) << c.heights.size() << " points, stopped " << c.stopped;
         if (c.hits) {
-            EXPECT_EQ((std::vector<uint32_t>{hits[0].args[0], hits[0].args[1], hits[0].args[2], hits[0].args[3]}),
+            EXPECT_EQ((std::vector<uint32_t>{hits[0].address("t"), hits[0].u32("f"), hits[0].u32("yaw"), hits[0].u32("owner")}),
                       (std::vector<uint32_t>{character, 0x60019, 0, 0xFFFFFFFF}));
         }
     }

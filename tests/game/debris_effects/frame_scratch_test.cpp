@@ -6,13 +6,12 @@
 #include "game/screen_globals.h"
 #include "support/cartridge_fixture.h"
 #include "support/guarded_scratch.h"
+#include "game/framework/asset_tree.h"
 
 namespace {
 
 using game::vaddr;
 namespace assets = game::effect_assets;
-
-constexpr vaddr asset_load = 0x1502B5C8;
 
 class FrameScratchTest : public test::CartridgeFixture {
 protected:
@@ -133,7 +132,7 @@ protected:
         FrameScratchTest::SetUp();
         write_u16(assets::ids + 2 * slot, 77);
         for (uint32_t i = 0; i < assets::slot_count; i++) write_u8(assets::counts + i, 0);
-        neighbours.fake(asset_load, [this](uint8_t*, recomp_context* c) {
+        neighbours.fake(game::fn::asset_load, [this](uint8_t*, recomp_context* c) {
             const vaddr size_out = U32(c->r4);
             const vaddr data = load_fails ? 0 : game::heap::alloc(rdram, c, {0x130, game::heap::Owner::level});
             if (data != 0) write_u32(size_out, 0x130);
@@ -150,8 +149,8 @@ TEST_F(EffectAssetTest, UsersShareOneLoadAndTheLastReleaseRetags) {
     call(game::effect_asset_get, slot);
     call(game::effect_asset_get, slot);
     EXPECT_EQ(users(), 2);
-    ASSERT_EQ(neighbours.count(asset_load), 1u);
-    const auto load = neighbours.calls_to(asset_load)[0];
+    ASSERT_EQ(neighbours.count(game::fn::asset_load), 1u);
+    const auto load = neighbours.calls_to(game::fn::asset_load.address)[0];
     EXPECT_EQ(load.args[1], 2u);
     EXPECT_EQ(load.args[2], 9u);
     EXPECT_EQ(load.args[3], 77u);
@@ -168,7 +167,7 @@ TEST_F(EffectAssetTest, UsersShareOneLoadAndTheLastReleaseRetags) {
     EXPECT_EQ(users(), 0) << "a release without users is ignored";
 
     call(game::effect_asset_get, slot);
-    EXPECT_EQ(neighbours.count(asset_load), 2u) << "a released asset loads again";
+    EXPECT_EQ(neighbours.count(game::fn::asset_load), 2u) << "a released asset loads again";
 }
 
 TEST_F(EffectAssetTest, FailedLoadKeepsTheCountAndReleasesNothing) {
@@ -186,7 +185,7 @@ TEST_F(EffectAssetTest, SlotsPastTheTableAreRefused) {
         call(game::effect_asset_get, bad);
         call(game::block_release_tag, bad);
     }
-    EXPECT_EQ(neighbours.count(asset_load), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::asset_load), 0u);
     EXPECT_EQ(read_u8(assets::counts + assets::slot_count), after_counts);
 }
 

@@ -7,6 +7,9 @@
 
 #include "ribbon_objects_fixture.h"
 #include "support/guarded_scratch.h"
+#include "game/behaviours/common/render_state_cache.h"
+#include "game/collision/height_queries.h"
+#include "game/debris_effects/ground_trails.h"
 
 namespace ribbon_objects_test::trails {
 
@@ -15,20 +18,18 @@ namespace gt = game::ground_trail;
 namespace gp = game::ground_trail_payload;
 namespace pt = game::ground_trail_point;
 namespace gd = game::ground_trail_data;
-
-constexpr vaddr anchor_point_floor = 0x151D1074, body_point_0 = 0x151D10A4, anchor_point_root_joint_1 = 0x151D10C4;
 constexpr uint32_t half = 25 * 32 + 160;
 
 class GroundTrail : public RibbonObjects {
 protected:
     void SetUp() override {
         RibbonObjects::SetUp();
-        write_u32(gd::getters, anchor_point_floor);
-        write_u32(gd::getters + 4, body_point_0);
-        write_u32(gd::getters + 8, anchor_point_root_joint_1);
+        write_u32(gd::getters, game::fn::anchor_point_floor.address);
+        write_u32(gd::getters + 4, game::fn::body_point_0.address);
+        write_u32(gd::getters + 8, game::fn::anchor_point_root_joint_1.address);
         write_f32(gd::texel_per_length, 0.5f);
         write_f32(gd::min_mitre, 0.001f);
-        neighbours.fake(col_surface_kind, [this](uint8_t*, recomp_context* cx) { cx->r2 = surface_kind; });
+        neighbours.fake(game::fn::col_surface_kind, [this](uint8_t*, recomp_context* cx) { cx->r2 = surface_kind; });
         walk_to(0.0f, 0.0f);
     }
     // The character, its floor and its root joint move together.
@@ -331,12 +332,12 @@ TEST_F(GroundTrail, TheStripLiesFlatAlongTheSidesAndWrapsAt8192) {
     EXPECT_EQ(s16(v + 32 + 10), 8150 - 0x2000);
     EXPECT_EQ(s16(v + 64 + 10), 8150);
     EXPECT_TRUE(scratch.intact());
-    const auto texture = neighbours.calls_to(rs_set_texture).at(0);
-    EXPECT_EQ((std::vector<uint32_t>{texture.args[1], texture.stack[2]}), (std::vector<uint32_t>{gd::texture_record, 188}));
-    EXPECT_EQ(neighbours.calls_to(rs_set_geometry_mode).at(0).args[1], 0x00220005u);
-    EXPECT_EQ(neighbours.calls_to(rs_set_geometry_mode).at(0).args[2], 0x001D0600u);
-    EXPECT_EQ(neighbours.calls_to(rs_set_combine).at(0).args[1], 76u);
-    EXPECT_EQ(neighbours.calls_to(rs_set_othermode).at(0).args[2], 0x00400AB0u);
+    const auto texture = neighbours.calls_to(game::fn::rs_set_texture).at(0);
+    EXPECT_EQ((std::vector<uint32_t>{texture.u32("a1"), texture.u32("w6")}), (std::vector<uint32_t>{gd::texture_record, 188}));
+    EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_geometry_mode).at(0).u32("set"), 0x00220005u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_geometry_mode).at(0).u32("clear"), 0x001D0600u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_combine).at(0).u32("mode"), 76u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_othermode).at(0).u32("low"), 0x00400AB0u);
 }
 
 } // namespace ribbon_objects_test::trails

@@ -10,6 +10,8 @@
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "support/random_draws.h"
+#include "game/behaviours/common/handler_objects.h"
+#include "game/effects/template_effects.h"
 
 namespace hand_trails_test {
 
@@ -19,8 +21,6 @@ namespace td = game::joint_trail_data;
 namespace bd = game::bound_group_data;
 
 constexpr vaddr joints = 0x80530000, puffs = 0x80560000;
-constexpr vaddr effect_from_template = 0x15130280;
-constexpr vaddr wobble_2axis_update = 0x15131828, vec3_damp_per_tick = 0x15131958;
 constexpr vaddr frame_time = 0x800BE9A4;
 
 class HandTrails : public HandlerObjects {
@@ -32,13 +32,13 @@ protected:
         write_u32(char_a + 0x1D4, joints);
         write_u8(char_a + 0x74, 0x0F);  // hidden until a test shows it
         namespace sd = game::simple_object_data;
-        write_u32(sd::kind_destroy + 4 * pe::object_kind, 0x1514933C);
-        write_u32(sd::kind_free + 4 * pe::object_kind, 0x15149368);
+        write_u32(sd::kind_destroy + 4 * pe::object_kind, game::fn::simple_object_destroy_retire.address);
+        write_u32(sd::kind_free + 4 * pe::object_kind, game::fn::simple_object_destroy_free.address);
         routine_at(bd::start_callbacks, 1, [this](uint8_t* rd, recomp_context* c) {
             getter_args.push_back({U32(c->r4), U32(c->r5)});
             game::write_vec3(rd, U32(c->r6), next_point);
         });
-        neighbours.fake(effect_from_template, [this](uint8_t* rd, recomp_context* c) {
+        neighbours.fake(game::fn::effect_from_template, [this](uint8_t* rd, recomp_context* c) {
             std::vector<uint8_t> t(td::template_size);
             for (uint32_t i = 0; i < td::template_size; i++) t[i] = game::read_u8(rd, U32(c->r4) + i);
             templates.push_back(t);
@@ -132,12 +132,12 @@ TEST_F(HandTrails, ASlowMoveShedsPuffsAlongItsPathAndKeepsTheFraction) {
     EXPECT_EQ(word(p, 0x1C) >> 16, 0xFF6Cu);
     EXPECT_EQ(word(p, 0x60), 0x080620FFu);
     EXPECT_EQ(p[0x64], 255u);
-    const auto calls = neighbours.calls_to(effect_from_template);
+    const auto calls = neighbours.calls_to(game::fn::effect_from_template);
     ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(calls[0].args[1], 1u);
-    EXPECT_EQ(calls[0].args[2], 0u);
-    EXPECT_EQ(calls[0].args[3], td::tail_size);
-    EXPECT_EQ(calls[0].stack[0], 0x21u);
+    EXPECT_EQ(calls[0].u32("a1"), 1u);
+    EXPECT_EQ(calls[0].u32("a2"), 0u);
+    EXPECT_EQ(calls[0].u32("a3"), td::tail_size);
+    EXPECT_EQ(calls[0].u32("w4"), 0x21u);
     // The tail: phases, rates, amplitudes, damping.
     EXPECT_EQ(read_u8(puffs + 0xA8), 0x23u);
     EXPECT_EQ(read_u8(puffs + 0xA9), 7u);
@@ -165,20 +165,20 @@ TEST_F(HandTrails, MessagesStopTheTrailsOfTheirCharacterOnly) {
 }
 
 TEST_F(HandTrails, APuffWobblesAndSlowsDown) {
-    neighbours.fake(wobble_2axis_update);
-    neighbours.fake(vec3_damp_per_tick);
+    neighbours.fake(game::fn::wobble_2axis_update);
+    neighbours.fake(game::fn::vec3_damp_per_tick);
     write_f32(puffs + 0xB4, 0.9f);
     EXPECT_EQ(call(game::trail_puff_update, puffs), 1u);
-    const auto w = neighbours.calls_to(wobble_2axis_update);
+    const auto w = neighbours.calls_to(game::fn::wobble_2axis_update);
     ASSERT_EQ(w.size(), 1u);
-    EXPECT_EQ(w[0].args[0], puffs);
-    EXPECT_EQ(w[0].args[1], puffs + 0xAC);
-    EXPECT_EQ(w[0].args[2], puffs + 0xA8);
-    EXPECT_EQ(w[0].args[3], puffs + 0xAA);
-    const auto d = neighbours.calls_to(vec3_damp_per_tick);
+    EXPECT_EQ(w[0].address("offset"), puffs);
+    EXPECT_EQ(w[0].u32("amplitudes"), puffs + 0xAC);
+    EXPECT_EQ(w[0].address("phases"), puffs + 0xA8);
+    EXPECT_EQ(w[0].address("speeds"), puffs + 0xAA);
+    const auto d = neighbours.calls_to(game::fn::vec3_damp_per_tick);
     ASSERT_EQ(d.size(), 1u);
-    EXPECT_EQ(d[0].args[0], puffs + 0x58);
-    EXPECT_EQ(d[0].args[1], game::float_bits(0.9f));
+    EXPECT_EQ(d[0].address("a0"), puffs + 0x58);
+    EXPECT_EQ(d[0].f32("a1"), 0.9f);
 }
 
 } // namespace hand_trails_test

@@ -8,10 +8,19 @@
 
 #include "game/characters/attacks.h"
 #include "game/characters/character_record.h"
-#include "game/debris_effects/external_routines.h"
 #include "game/debris_effects/hit_reactions.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
+#include "game/attach_effects/piece_bursts.h"
+#include "game/behaviours/common/angles.h"
+#include "game/behaviours/common/joints.h"
+#include "game/chardraw/decompose.h"
+#include "game/effects/break_apart.h"
+#include "game/effects/particles.h"
+#include "game/fire_effects/shot_trace.h"
+#include "game/hud/angles.h"
+#include "game/hud/floor_contact.h"
+#include "game/spray_effects/area_emitters.h"
 #include "support/game_fixture.h"
 #include "support/random_draws.h"
 
@@ -19,7 +28,6 @@ namespace hit_reactions_tests {
 
 using game::float_bits;
 using game::vaddr;
-namespace at = game::debris_at;
 namespace cr = game::character_record;
 namespace rh = game::ray_hit;
 namespace hd = game::hit_reaction_data;
@@ -34,10 +42,9 @@ protected:
     void SetUp() override {
         GameFixture::SetUp();
         enter_game_routines();
-        for (vaddr a : {at::surface_hit_sound, at::char_drop_items, at::func_15138C80, at::func_15137610,
-                        at::char_hit_from_object})
-            neighbours.fake(a);
-        neighbours.fake(at::atan2f_positive, [this](uint8_t*, recomp_context* c) {
+        neighbours.fake_all(game::fn::surface_hit_sound, game::fn::char_drop_items, game::fn::func_15138C80,
+                            game::fn::func_15137610, game::fn::char_hit_from_object);
+        neighbours.fake(game::fn::atan2f_positive, [this](uint8_t*, recomp_context* c) {
             atan_arguments = {c->f12.fl, c->f14.fl};
             c->f0.fl = angle;
         });
@@ -61,7 +68,7 @@ protected:
     std::vector<uint32_t> order() const {
         std::vector<uint32_t> out;
         for (const test::NeighbourCall& c : neighbours.calls())
-            if (c.vram != at::atan2f_positive) out.push_back(c.vram);
+            if (c.vram != game::fn::atan2f_positive.address) out.push_back(c.vram);
         return out;
     }
 
@@ -78,8 +85,8 @@ TEST_F(CharHitEffectsTest, PartHitRuleAndWhatIsDelivered) {
         std::vector<uint32_t> calls;
         uint32_t flags;
     };
-    const uint32_t s = at::surface_hit_sound, fx = at::func_15137610, hit_to = at::char_hit_from_object;
-    const uint32_t drop = at::char_drop_items, apart = at::func_15138C80;
+    const uint32_t s = game::fn::surface_hit_sound.address, fx = game::fn::func_15137610.address, hit_to = game::fn::char_hit_from_object.address;
+    const uint32_t drop = game::fn::char_drop_items.address, apart = game::fn::func_15138C80.address;
     const Case cases[] = {
         {"part 10 on 5 HP", 5, rh::zone_hit, 10, true, 4, {s, fx, hit_to}, 0x000E0005},
         {"part 10 on 3 HP", 3, rh::zone_hit, 10, true, 2, {s, fx, hit_to}, 0x000E0005},
@@ -129,7 +136,7 @@ TEST_F(CharHitEffectsTest, SoundsForListedTypesWithTheRayDistance) {
         game::store(rdram, victim, cr::life, 5);
         part_hit(0, 0);
         hit_with(attacker, c.with_ray ? hit : 0);
-        const auto sounds = neighbours.calls_to(at::surface_hit_sound);
+        const auto sounds = neighbours.calls_to(game::fn::surface_hit_sound.address);
         ASSERT_EQ(sounds.size(), c.sounds ? 1u : 0u);
         if (!c.sounds) continue;
         EXPECT_EQ(std::vector<uint32_t>(sounds[0].args, sounds[0].args + 4),
@@ -157,10 +164,10 @@ TEST_F(CharHitEffectsTest, FacingAndAttackerSlot) {
         SCOPED_TRACE(c.name);
         angle = c.angle / 2.0f;
         hit_with(c.from, 0);
-        const auto delivered = neighbours.calls_to(at::char_hit_from_object);
+        const auto delivered = neighbours.calls_to(game::fn::char_hit_from_object);
         ASSERT_EQ(delivered.size(), 1u);
-        EXPECT_EQ(delivered[0].args[2], c.facing);
-        EXPECT_EQ(delivered[0].args[3], c.slot);
+        EXPECT_EQ(delivered[0].u32("yaw"), c.facing);
+        EXPECT_EQ(delivered[0].u32("owner"), c.slot);
         EXPECT_EQ(atan_arguments, std::make_pair(0.25f, -1.0f));
     }
 }
@@ -173,31 +180,31 @@ protected:
         GameFixture::SetUp();
         enter_game_routines();
         draws.emplace(neighbours);
-        for (vaddr a : {at::mtx_decompose_fixed, at::joint_point_to_world, at::floor_contact_from_object})
-            neighbours.fake(a);
-        neighbours.fake(at::mtx_decompose_fixed, [](uint8_t* r, recomp_context* x) {
+        neighbours.fake_all(game::fn::mtx_decompose_fixed, game::fn::joint_point_to_world,
+                            game::fn::floor_contact_from_object);
+        neighbours.fake(game::fn::mtx_decompose_fixed, [](uint8_t* r, recomp_context* x) {
             for (uint32_t i = 0; i < 3; i++) game::write_f32(r, game::arg_word(r, x, 4 + i), 10.0f * (i + 1));
         });
-        neighbours.fake(at::joint_point_to_world, [](uint8_t* r, recomp_context* x) {
+        neighbours.fake(game::fn::joint_point_to_world, [](uint8_t* r, recomp_context* x) {
             game::write_vec3(r, U32(x->r5), game::read_vec3(r, U32(x->r4)));  // identity joint
         });
-        neighbours.fake(at::dir_from_angles, [](uint8_t* r, recomp_context* x) {
+        neighbours.fake(game::fn::dir_from_angles, [](uint8_t* r, recomp_context* x) {
             game::write_vec3(r, U32(x->r7), {float(U32(x->r4)), float(int32_t(U32(x->r5))), game::bits_float(x->r6)});
         });
-        neighbours.fake(at::particle_spawn_simple, [this](uint8_t* r, recomp_context* x) {
+        neighbours.fake(game::fn::particle_spawn_simple, [this](uint8_t* r, recomp_context* x) {
             std::vector<uint8_t> t(124);
             game::read_bytes(r, U32(x->r4), t.data(), t.size());
             particles.push_back(t);
         });
-        neighbours.fake(at::ring_burst_sin, [this](uint8_t* r, recomp_context* x) {
+        neighbours.fake(game::fn::ring_burst_sin, [this](uint8_t* r, recomp_context* x) {
             ring.resize(0x88);
             game::read_bytes(r, U32(x->r4), ring.data(), ring.size());
         });
-        neighbours.fake(at::splat_below_point, [this](uint8_t* r, recomp_context* x) {
+        neighbours.fake(game::fn::splat_below_point, [this](uint8_t* r, recomp_context* x) {
             splats.resize(0x30);
             game::read_bytes(r, U32(x->r4), splats.data(), splats.size());
         });
-        neighbours.fake(at::scatter_on_floor, [this](uint8_t* r, recomp_context* x) {
+        neighbours.fake(game::fn::scatter_on_floor, [this](uint8_t* r, recomp_context* x) {
             scatter_centre = game::read_vec3(r, U32(x->r4));
             scatter_byte = game::read_u8(r, game::arg_word(r, x, 6));
         });
@@ -278,17 +285,17 @@ TEST_F(DeathBurstTest, SevenParticlesRingSplatsAndScatter) {
     EXPECT_EQ(be<float>(splats, 0x1C), 777.0f);
     EXPECT_EQ(splats.at(0x2C), 2);
 
-    const auto scatter = neighbours.calls_to(at::scatter_on_floor);
+    const auto scatter = neighbours.calls_to(game::fn::scatter_on_floor);
     ASSERT_EQ(scatter.size(), 1u);
     EXPECT_EQ(scatter_centre.y, 200.0f);
-    EXPECT_EQ(scatter[0].args[1], float_bits(-1800.0f));
-    EXPECT_EQ(scatter[0].args[2], float_bits(200.0f));
-    EXPECT_GE(scatter[0].stack[0], 7u);
-    EXPECT_LE(scatter[0].stack[0], 10u);
-    EXPECT_EQ(scatter[0].stack[1], 0u);
+    EXPECT_EQ(scatter[0].f32("bottom"), -1800.0f);
+    EXPECT_EQ(scatter[0].f32("a2"), 200.0f);
+    EXPECT_GE(scatter[0].u32("w4"), 7u);
+    EXPECT_LE(scatter[0].u32("w4"), 10u);
+    EXPECT_EQ(scatter[0].u32("handler"), 0u);
     EXPECT_EQ(scatter_byte, 2);
-    EXPECT_EQ(scatter[0].stack[3], 0x44u);
-    EXPECT_EQ(scatter[0].stack[4], 3u);
+    EXPECT_EQ(scatter[0].u32("tag"), 0x44u);
+    EXPECT_EQ(scatter[0].u32("group"), 3u);
     EXPECT_EQ(draws->order().substr(0, 7), "UURRRRU");
 }
 

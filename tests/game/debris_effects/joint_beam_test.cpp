@@ -10,6 +10,12 @@
 #include "game/gfx/matrix.h"
 #include "game/screen_globals.h"
 #include "support/guarded_scratch.h"
+#include "game/behaviours/common/angles.h"
+#include "game/behaviours/common/joints.h"
+#include "game/behaviours/common/render_state_cache.h"
+#include "game/debris_effects/bound_groups.h"
+#include "game/gfx/leaf_maths.h"
+#include "game/hud/trig.h"
 
 namespace joint_beam_test {
 
@@ -18,10 +24,6 @@ namespace jb = game::joint_beam;
 namespace bd = game::joint_beam_data;
 
 constexpr vaddr joints = 0x80530000, eye = 0x80531000, list = 0x80580000, scratch = 0x80590000;
-constexpr vaddr joint_point_to_world = 0x15143134, camera_eye_position = 0x15144B34, sinf = 0x15047D60;
-constexpr vaddr rand_u32 = 0x150ADA20;
-constexpr vaddr rs_set_texture = 0x15142E24, rs_set_geometry_mode = 0x15142B7C, rs_set_combine = 0x1513F4E4;
-constexpr vaddr rs_set_env_color = 0x15142C10, rs_set_othermode = 0x15142FBC;
 
 class JointBeams : public HandlerObjects {
 protected:
@@ -33,16 +35,16 @@ protected:
         write_u16(char_a + 0x84, 77);
         write_f32(char_a + 0x14C, 0.5f);
         write_f32(char_a + 0x150, 1.5f);
-        neighbours.fake(joint_point_to_world, [](uint8_t* rd, recomp_context* cx) {
+        neighbours.fake(game::fn::joint_point_to_world, [](uint8_t* rd, recomp_context* cx) {
             const float shift = game::read_f32(rd, U32(cx->r6));
             for (uint32_t i = 0; i < 3; i++) {
                 game::write_f32(rd, U32(cx->r5) + 4 * i, game::read_f32(rd, U32(cx->r4) + 4 * i) + shift);
             }
         });
-        neighbours.fake(camera_eye_position, game::reg_of(eye));
-        neighbours.fake(sinf, [](uint8_t*, recomp_context* cx) { cx->f0.fl = std::sin(cx->f12.fl); });
-        neighbours.fake(rand_u32, 60);
-        for (vaddr a : {rs_set_texture, rs_set_geometry_mode, rs_set_combine, rs_set_env_color, rs_set_othermode}) {
+        neighbours.fake(game::fn::camera_eye_position, game::reg_of(eye));
+        neighbours.fake(game::fn::sinf, [](uint8_t*, recomp_context* cx) { cx->f0.fl = std::sin(cx->f12.fl); });
+        neighbours.fake(game::fn::rand_u32, 60);
+        for (vaddr a : {game::fn::rs_set_texture.address, game::fn::rs_set_geometry_mode.address, game::fn::rs_set_combine.address, game::fn::rs_set_env_color.address, game::fn::rs_set_othermode.address}) {
             neighbours.fake(a, [](uint8_t*, recomp_context* cx) { cx->r2 = cx->r4; });
         }
         write_u8(game::frame_parity, 0);
@@ -81,7 +83,7 @@ TEST_F(JointBeams, TheSpawnKeepsTheCharactersIdAnimationWidthAndAlpha) {
     EXPECT_EQ(game::load(rdram, b, jb::alpha), 204u) << "200 + 60 mod 56";
     // Its update ends it once the animation changes.
     write_u16(char_a + 0x84, 78);
-    call_address(0x151D0128, b);
+    call_address(game::fn::anim_watch_update.address, b);
     EXPECT_EQ(timer(b), -1);
 }
 

@@ -13,6 +13,9 @@
 #include "game/gfx/matrix.h"
 #include "game/screen_globals.h"
 #include "support/guarded_scratch.h"
+#include "game/behaviours/common/handler_objects.h"
+#include "game/behaviours/common/joints.h"
+#include "game/behaviours/common/render_state_cache.h"
 
 namespace joint_trackers_test {
 
@@ -24,10 +27,7 @@ namespace td = game::trail_ribbon_data;
 namespace lo = game::lit_object;
 
 constexpr vaddr joints = 0x80530000, player = 0x80531000;
-constexpr vaddr joint_point_to_world = 0x15143134;
 constexpr vaddr frame_time = 0x800BE9A4;
-constexpr vaddr rs_set_texture = 0x15142E24, rs_set_geometry_mode = 0x15142B7C;
-constexpr vaddr rs_set_combine = 0x1513F4E4, rs_set_othermode = 0x15142FBC;
 
 class JointTrackerFixture : public HandlerObjects {
 protected:
@@ -37,23 +37,23 @@ protected:
         write_u8(char_a + 0x04, 3);
         write_u8(char_a + 0x07, 255);
         write_u32(char_a + 0x1D4, joints);
-        neighbours.fake(joint_point_to_world, [](uint8_t* rd, recomp_context* cx) {
+        neighbours.fake(game::fn::joint_point_to_world, [](uint8_t* rd, recomp_context* cx) {
             // The point is the offset moved by the matrix's first float.
             const float shift = game::read_f32(rd, U32(cx->r6));
             for (uint32_t i = 0; i < 3; i++) {
                 game::write_f32(rd, U32(cx->r5) + 4 * i, game::read_f32(rd, U32(cx->r4) + 4 * i) + shift);
             }
         });
-        for (vaddr a : {rs_set_texture, rs_set_geometry_mode, rs_set_combine, rs_set_othermode}) {
+        for (vaddr a : {game::fn::rs_set_texture.address, game::fn::rs_set_geometry_mode.address, game::fn::rs_set_combine.address, game::fn::rs_set_othermode.address}) {
             neighbours.fake(a, [](uint8_t*, recomp_context* cx) { cx->r2 = cx->r4; });
         }
         write_f32(frame_time, 1.0f);
         namespace sd = game::simple_object_data;
         namespace ld = game::lit_object_data;
-        write_u32(sd::kind_destroy + 4 * jt::object_kind, 0x1514933C);
-        write_u32(sd::kind_free + 4 * jt::object_kind, 0x15149368);
-        write_u32(ld::kind_destroy + 4 * tr::kind, 0x151D8780);  // light_trail_destroy
-        write_u32(ld::kind_free + 4 * tr::kind, 0x151D87AC);     // trail_ribbon_destroy_free
+        write_u32(sd::kind_destroy + 4 * jt::object_kind, game::fn::simple_object_destroy_retire.address);
+        write_u32(sd::kind_free + 4 * jt::object_kind, game::fn::simple_object_destroy_free.address);
+        write_u32(ld::kind_destroy + 4 * tr::kind, game::fn::light_trail_destroy.address);
+        write_u32(ld::kind_free + 4 * tr::kind, game::fn::trail_ribbon_destroy_free.address);
     }
     vaddr tracker(uint8_t index = 1, int8_t hide = -1) {
         call(game::joint_handler_create, char_a, uint32_t{index}, static_cast<uint32_t>(hide), 0x21u, 0u);
@@ -132,7 +132,7 @@ TEST_F(JointHandlers, TheHandlerObjectFollowsItsJointWhileTheCharacterIsShown) {
 
 TEST_F(JointHandlers, AHideConditionGivesTheResultAndHidesOnly) {
     const vaddr t = tracker(0, 2);
-    write_u32(jd::hide_routines + 8, 0x151D779C);  // joint_glow_hide_in_water
+    write_u32(jd::hide_routines + 8, game::fn::joint_glow_hide_in_water.address);
     write_u8(char_a + 0xAD, 1);
     EXPECT_EQ(call(game::char_handler_update, t), 1u);
     EXPECT_EQ(read_u8(t + jt::visible.offset) & 1, 0u);

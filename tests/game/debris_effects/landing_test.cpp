@@ -4,16 +4,18 @@
 #include <optional>
 #include <vector>
 
-#include "game/debris_effects/external_routines.h"
 #include "game/debris_effects/landing.h"
 #include "game/frame.h"
+#include "game/behaviours/common/entities.h"
+#include "game/debris_effects/random_effects.h"
+#include "game/effects/decals.h"
+#include "game/hud/floor_contact.h"
 #include "support/game_fixture.h"
 #include "support/random_draws.h"
 
 namespace {
 
 using game::vaddr;
-namespace at = game::debris_at;
 namespace ld = game::landing_data;
 namespace le = game::landing_effect;
 
@@ -26,12 +28,12 @@ protected:
         GameFixture::SetUp();
         enter_game_routines();
         draws.emplace(neighbours);
-        for (vaddr quiet : {at::splat_on_surface, at::sprite_burst_random, at::splat_with_sprite, at::splat_sprite_create, at::splat_scatter,
-                            at::decal_create_flat, at::decal_on_surface_at}) {
+        for (vaddr quiet : {game::fn::splat_on_surface.address, game::fn::sprite_burst_random.address, game::fn::splat_with_sprite.address, game::fn::splat_sprite_create.address, game::fn::splat_scatter.address,
+                            game::fn::decal_create_flat.address, game::fn::decal_on_surface_at.address}) {
             neighbours.fake(quiet);
         }
-        neighbours.fake(at::pos_in_world_bounds, 1);
-        neighbours.fake(at::floor_find_cached, [this](uint8_t*, recomp_context* c) {
+        neighbours.fake(game::fn::pos_in_world_bounds, 1);
+        neighbours.fake(game::fn::floor_find_cached, [this](uint8_t*, recomp_context* c) {
             write_f32(U32(c->r7), 10.0f);
             c->r2 = floor_found;
         });
@@ -55,8 +57,8 @@ protected:
     gpr land() { return call(game::effect_land_step, effect, reference); }
 
     size_t marks() {
-        return neighbours.count(at::splat_on_surface) + neighbours.count(at::sprite_burst_random) +
-               neighbours.count(at::splat_with_sprite);
+        return neighbours.count(game::fn::splat_on_surface) + neighbours.count(game::fn::sprite_burst_random) +
+               neighbours.count(game::fn::splat_with_sprite);
     }
 
     std::optional<test::RandomDraws> draws;
@@ -66,16 +68,16 @@ protected:
 TEST_F(LandingTest, EffectsThatDoNotLandStayOrLeave) {
     write_f32(effect + le::y, 12.0f);
     EXPECT_EQ(land(), 1u) << "level with the reference";
-    EXPECT_EQ(neighbours.count(at::floor_find_cached) + neighbours.count(at::pos_in_world_bounds), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::floor_find_cached) + neighbours.count(game::fn::pos_in_world_bounds), 0u);
 
     write_f32(effect + le::y, 9.0f);
     floor_found = false;
     EXPECT_EQ(land(), 1u) << "no floor yet";
-    const auto search = neighbours.calls_to(at::floor_find_cached).at(0);
-    EXPECT_EQ(search.args[2], game::float_bits(9.0f));
-    EXPECT_EQ(search.args[3], effect + le::floor);
+    const auto search = neighbours.calls_to(game::fn::floor_find_cached).at(0);
+    EXPECT_EQ(search.f32("limit"), 9.0f);
+    EXPECT_EQ(search.address("contact"), effect + le::floor);
 
-    neighbours.fake(at::pos_in_world_bounds, 0);
+    neighbours.fake(game::fn::pos_in_world_bounds, 0);
     EXPECT_EQ(land(), 0u) << "outside the world";
     EXPECT_EQ(marks(), 0u);
 }
@@ -89,9 +91,9 @@ TEST_F(LandingTest, LandedEffectsLeaveTheMarkOfTheirFloorAndDraw) {
         float size;  // mean size 4
     };
     const Case cases[] = {
-        {"odd draw", 0, 1, at::splat_on_surface, 4 * 0.5f * 2.0f},
-        {"even draw", 0, 2, at::sprite_burst_random, 4 * 0.25f * 2.0f},
-        {"sinking floor", ld::sinking_floor, 0, at::splat_with_sprite, 4 * 3.0f},  // draws nothing: last
+        {"odd draw", 0, 1, game::fn::splat_on_surface.address, 4 * 0.5f * 2.0f},
+        {"even draw", 0, 2, game::fn::sprite_burst_random.address, 4 * 0.25f * 2.0f},
+        {"sinking floor", ld::sinking_floor, 0, game::fn::splat_with_sprite.address, 4 * 3.0f},  // draws nothing: last
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -106,9 +108,9 @@ TEST_F(LandingTest, LandedEffectsLeaveTheMarkOfTheirFloorAndDraw) {
         EXPECT_EQ(mark.args[1], game::float_bits(c.size));
         EXPECT_EQ(mark.args[2], 0x99u);
         EXPECT_EQ(draws->u32_draws(), c.source == ld::sinking_floor ? 0u : 1u);
-        const vaddr point = c.maker == at::sprite_burst_random ? mark.args[3] : mark.stack[0];
+        const vaddr point = c.maker == game::fn::sprite_burst_random.address ? mark.args[3] : mark.stack[0];
         EXPECT_EQ(read_f32(point + 4), 12.0f) << "floor + 2";
-        const uint32_t tag_at = c.maker == at::splat_on_surface ? 5 : 1;
+        const uint32_t tag_at = c.maker == game::fn::splat_on_surface.address ? 5 : 1;
         EXPECT_EQ(mark.stack[tag_at], 0x44u);
         EXPECT_EQ(mark.stack[tag_at + 1], 6u);
     }
@@ -142,7 +144,7 @@ TEST_F(LandingTest, SplatDecalOnASurfaceOrFree) {
     write_bytes(ld::material_colours + 3 * 4, {11, 22, 33});
     write_f32(position, 1.0f);
     std::vector<uint8_t> decal_template;
-    for (vaddr maker : {at::decal_create_flat, at::decal_on_surface_at}) {
+    for (vaddr maker : {game::fn::decal_create_flat.address, game::fn::decal_on_surface_at.address}) {
         neighbours.fake(maker, [&](uint8_t*, recomp_context* c) {
             decal_template.assign(40, 0);
             game::read_bytes(rdram, U32(c->r4), decal_template.data(), 40);
@@ -150,7 +152,7 @@ TEST_F(LandingTest, SplatDecalOnASurfaceOrFree) {
     }
     call(game::splat_scatter, 4u, game::float_bits(5.0f), 0x1AAu, 0u, position, 0x1FEu, 3u);
     EXPECT_EQ(draws->order(), "") << "a free decal draws nothing";
-    const auto flat = neighbours.calls_to(at::decal_create_flat).at(0);
+    const auto flat = neighbours.calls_to(game::fn::decal_create_flat.address).at(0);
     EXPECT_EQ(std::vector<uint32_t>(flat.stack, flat.stack + 10),
               (std::vector<uint32_t>{game::float_bits(1.0f), 0, 0, game::float_bits(5.0f), game::float_bits(5.0f), 0, 0,
                                      0, 0xFE, 3}));
@@ -160,10 +162,10 @@ TEST_F(LandingTest, SplatDecalOnASurfaceOrFree) {
 
     draws->script_u32({0x1234, 1, 0});
     call(game::splat_scatter, 4u, game::float_bits(5.0f), 0x1AAu, triangle, position, 0x1FEu, 3u);
-    const auto fitted = neighbours.calls_to(at::decal_on_surface_at).at(0);
-    EXPECT_EQ(fitted.args[3], triangle);
-    EXPECT_EQ(fitted.stack[5], 0x34u) << "rotation";
-    EXPECT_EQ(fitted.stack[6], 1u) << "mirror bits";
+    const auto fitted = neighbours.calls_to(game::fn::decal_on_surface_at).at(0);
+    EXPECT_EQ(fitted.u32("a3"), triangle);
+    EXPECT_EQ(fitted.u32("w9"), 0x34u) << "rotation";
+    EXPECT_EQ(fitted.u32("w10"), 1u) << "mirror bits";
 }
 
 TEST_F(LandingTest, SplatWithSpriteSkipsTheSpriteForTwoMaterials) {
@@ -171,13 +173,13 @@ TEST_F(LandingTest, SplatWithSpriteSkipsTheSpriteForTwoMaterials) {
     for (auto [material, sprite] : {std::pair{uint32_t{2}, false}, {uint32_t{5}, false}, {uint32_t{7}, true}}) {
         neighbours.clear_calls();
         call(game::splat_with_sprite, material, game::float_bits(8.0f), 0x55u, triangle, position, 1u, 2u);
-        EXPECT_EQ(neighbours.calls_to(at::splat_scatter).at(0).args[1], game::float_bits(4.0f));
-        ASSERT_EQ(neighbours.count(at::splat_sprite_create), sprite ? 1u : 0u) << material;
+        EXPECT_EQ(game::float_bits(neighbours.calls_to(game::fn::splat_scatter).at(0).f32("size")), game::float_bits(4.0f));
+        ASSERT_EQ(neighbours.count(game::fn::splat_sprite_create), sprite ? 1u : 0u) << material;
         if (sprite) {
-            const auto s = neighbours.calls_to(at::splat_sprite_create).at(0);
-            EXPECT_EQ(s.args[1], game::float_bits(16.0f));
-            EXPECT_EQ(s.args[2], 0x3F8147AEu);
-            EXPECT_EQ(s.stack[0], 100u);
+            const auto s = neighbours.calls_to(game::fn::splat_sprite_create).at(0);
+            EXPECT_EQ(s.f32("a1"), 16.0f);
+            EXPECT_EQ(game::float_bits(s.f32("a2")), 0x3F8147AEu);
+            EXPECT_EQ(s.u32("w4"), 100u);
         }
     }
 }
@@ -199,17 +201,17 @@ TEST_F(LandingTest, ChunksLandAboveTheirNewestRecord) {
 
     draws->script_u32({3});
     EXPECT_EQ(call(game::chunk_land_splat_or_sprite, chunk, 0u, 0u, 0u, game::float_bits(20.0f), triangle), 1u);
-    const auto splat = neighbours.calls_to(at::splat_on_surface).at(0);
-    EXPECT_EQ(splat.args[0], 9u);
-    EXPECT_EQ(splat.args[1], game::float_bits(2.0f * 3.0f * 1.5f));
-    EXPECT_EQ(splat.args[2], 0x66u);
-    EXPECT_EQ(splat.args[3], triangle);
+    const auto splat = neighbours.calls_to(game::fn::splat_on_surface).at(0);
+    EXPECT_EQ(splat.u32("a0"), 9u);
+    EXPECT_EQ(splat.f32("a1"), 2.0f * 3.0f * 1.5f);
+    EXPECT_EQ(splat.u32("a2"), 0x66u);
+    EXPECT_EQ(splat.u32("a3"), triangle);
     EXPECT_EQ(read_u8(payload + 0x20), ld::landed_motion);
 
     write_u8(payload + 0x20, 1);
     call(game::chunk_land_splat_scatter, chunk, 0u, 0u, 0u, game::float_bits(20.0f), triangle);
-    const auto scatter = neighbours.calls_to(at::splat_with_sprite).at(0);
-    EXPECT_EQ(scatter.args[1], game::float_bits(2.0f * 11.0f * 0.5f));
+    const auto scatter = neighbours.calls_to(game::fn::splat_with_sprite).at(0);
+    EXPECT_EQ(scatter.f32("a1"), 2.0f * 11.0f * 0.5f);
     EXPECT_EQ(read_u8(payload + 0x20), ld::landed_motion);
 }
 
@@ -221,7 +223,7 @@ TEST_F(LandingTest, RandomFloorSplatRanges) {
     draws->script_unit({0.0f});
     draws->script_u32({55, 150});
     call(game::splat_random_on_floor, position, contact, material, 0x1F0u, 4u);
-    const auto splat = neighbours.calls_to(at::splat_on_surface).at(0);
+    const auto splat = neighbours.calls_to(game::fn::splat_on_surface.address).at(0);
     EXPECT_EQ(splat.args[0], 3u);
     EXPECT_EQ(splat.args[1], game::float_bits(10.0f));
     EXPECT_EQ(splat.args[2], 255u);

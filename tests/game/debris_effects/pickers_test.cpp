@@ -4,15 +4,15 @@
 #include <optional>
 #include <vector>
 
-#include "game/debris_effects/external_routines.h"
 #include "game/debris_effects/pickers.h"
+#include "game/behaviours/common/handler_objects.h"
+#include "game/debris_effects/puff_bursts.h"
 #include "support/game_fixture.h"
 #include "support/random_draws.h"
 
 namespace {
 
 using game::vaddr;
-namespace at = game::debris_at;
 
 class PickerTest : public test::GameFixture {
 protected:
@@ -109,14 +109,14 @@ TEST_F(PickerTest, HandlerDFlashesOnlyWhenAsked) {
     write_f32(position, 1);
     write_f32(position + 4, 2);
     write_f32(position + 8, 3);
-    neighbours.fake(at::white_flash_burst);
-    neighbours.fake(at::spawn_simple_object, object);
+    neighbours.fake(game::fn::white_flash_burst);
+    neighbours.fake(game::fn::spawn_simple_object, object);
     for (bool flash : {false, true}) {
         neighbours.clear_calls();
         write_u32(object + 0x28 + 0x0C, 0xFFFFFFFF);
         call(game::type_spawn_handler_d, position, 0xFFFF0078u, uint32_t{flash}, 0x101u, 0x1F3u, 0u);
-        EXPECT_EQ(neighbours.count(at::white_flash_burst), flash ? 1u : 0u);
-        const auto spawn = neighbours.calls_to(at::spawn_simple_object).at(0);
+        EXPECT_EQ(neighbours.count(game::fn::white_flash_burst), flash ? 1u : 0u);
+        const auto spawn = neighbours.calls_to(game::fn::spawn_simple_object.address).at(0);
         EXPECT_EQ(std::vector<uint32_t>(spawn.args, spawn.args + 4), (std::vector<uint32_t>{120, 0xFFFFFFFF, 91, 0xFFFFFFFF}));
         EXPECT_EQ(std::vector<uint32_t>(spawn.stack, spawn.stack + 5), (std::vector<uint32_t>{1, 0, 20, 0xF3, 0}));
         EXPECT_EQ(read_f32(object + 0x28 + 4), 2.0f);

@@ -8,10 +8,19 @@
 #include <vector>
 
 #include "game/characters/character_record.h"
-#include "game/debris_effects/external_routines.h"
 #include "game/debris_effects/preset_bursts.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
+#include "game/attach_effects/bursts.h"
+#include "game/attach_effects/char_bounds.h"
+#include "game/attach_effects/piece_bursts.h"
+#include "game/audio/character_sounds.h"
+#include "game/behaviours/block2/following_sparks.h"
+#include "game/behaviours/common/joints.h"
+#include "game/chardraw/decompose.h"
+#include "game/effects/particles.h"
+#include "game/hud/floor_contact.h"
+#include "game/lights/light_controllers.h"
 #include "support/game_fixture.h"
 #include "support/random_draws.h"
 #include "record_bytes.h"
@@ -23,7 +32,6 @@ using game::float_bits;
 using game::Vec3;
 using game::vaddr;
 using Bytes = std::vector<uint8_t>;
-namespace at = game::debris_at;
 namespace cr = game::character_record;
 namespace pb = game::preset_burst_data;
 
@@ -55,27 +63,27 @@ protected:
                 blocks[routine] = bytes;
             });
         };
-        capture(at::particle_burst_sprite_list, 0x44);
-        capture(at::particle_burst_from_ranges, 0x3C);
-        capture(at::ring_burst_sin, 0x88);
-        capture(at::burst_spawn_ranged, 0x5C);
-        capture(at::particle_spawn_simple, 124);
-        neighbours.fake(at::light_at_position, [this](uint8_t* r, recomp_context* x) {
+        capture(game::fn::particle_burst_sprite_list.address, 0x44);
+        capture(game::fn::particle_burst_from_ranges.address, 0x3C);
+        capture(game::fn::ring_burst_sin.address, 0x88);
+        capture(game::fn::burst_spawn_ranged.address, 0x5C);
+        capture(game::fn::particle_spawn_simple.address, 124);
+        neighbours.fake(game::fn::light_at_position, [this](uint8_t* r, recomp_context* x) {
             Bytes bytes(8);
             game::read_bytes(r, U32(x->r4), bytes.data(), bytes.size());
-            blocks[at::light_at_position] = bytes;
+            blocks[game::fn::light_at_position.address] = bytes;
             for (uint32_t i = 0; i < 3; i++) light_at.push_back(static_cast<int32_t>(game::read_u32(r, U32(x->r5) + 4 * i)));
         });
-        for (vaddr r : {at::sound_play_character_voice, at::sound_stop_character_effect, at::floor_contact_from_object,
-                        at::particle_ring_spawn, at::char_spark_glow_burst})
+        for (vaddr r : {game::fn::sound_play_character_voice.address, game::fn::sound_stop_character_effect.address, game::fn::floor_contact_from_object.address,
+                        game::fn::particle_ring_spawn.address, game::fn::char_spark_glow_burst.address})
             neighbours.fake(r);
-        neighbours.fake(at::char_bounds, [](uint8_t* r, recomp_context* x) {
+        neighbours.fake(game::fn::char_bounds, [](uint8_t* r, recomp_context* x) {
             game::write_vec3(r, U32(x->r5), {1.0f, 2.0f, 3.0f});
         });
-        neighbours.fake(at::mtx_decompose_fixed, [](uint8_t* r, recomp_context* x) {
+        neighbours.fake(game::fn::mtx_decompose_fixed, [](uint8_t* r, recomp_context* x) {
             for (uint32_t i = 0; i < 3; i++) game::write_f32(r, game::arg_word(r, x, 4 + i), 10.0f * (i + 1));
         });
-        neighbours.fake(at::joint_points_to_world, [](uint8_t* r, recomp_context* x) {
+        neighbours.fake(game::fn::joint_points_to_world, [](uint8_t* r, recomp_context* x) {
             for (uint32_t i = 0; i < U32(x->r7); i++) {
                 const Vec3 o = game::read_vec3(r, game::read_u32(r, U32(x->r4) + 4 * i));
                 game::write_vec3(r, game::read_u32(r, U32(x->r5) + 4 * i), {o.x + 1000, o.y, o.z});
@@ -108,33 +116,33 @@ TEST_F(PresetBurstTest, DeathCryAndItsThreeBursts) {
     EXPECT_TRUE(neighbours.calls().empty()) << "no character, not even the sound";
 
     call(game::type_death_voice_burst, c, 0x21u, 5u);
-    EXPECT_EQ(order(), (std::vector<uint32_t>{at::sound_play_character_voice, at::sound_stop_character_effect,
-                                              at::char_bounds, at::floor_contact_from_object,
-                                              at::particle_burst_sprite_list, at::particle_burst_from_ranges,
-                                              at::ring_burst_sin}));
-    const auto voice = neighbours.calls_to(at::sound_play_character_voice)[0];
+    EXPECT_EQ(order(), (std::vector<uint32_t>{game::fn::sound_play_character_voice.address, game::fn::sound_stop_character_effect.address,
+                                              game::fn::char_bounds.address, game::fn::floor_contact_from_object.address,
+                                              game::fn::particle_burst_sprite_list.address, game::fn::particle_burst_from_ranges.address,
+                                              game::fn::ring_burst_sin.address}));
+    const auto voice = neighbours.calls_to(game::fn::sound_play_character_voice.address)[0];
     EXPECT_EQ(std::vector<uint32_t>(voice.args, voice.args + 4), (std::vector<uint32_t>{170, c, 0x7FFF, 1000}));
     EXPECT_EQ(voice.stack[0], 3000u);
-    const auto grouped = neighbours.calls_to(at::particle_burst_sprite_list)[0];
+    const auto grouped = neighbours.calls_to(game::fn::particle_burst_sprite_list.address)[0];
     EXPECT_EQ(std::vector<uint32_t>(grouped.args + 1, grouped.args + 4), (std::vector<uint32_t>{0x800AB0B0, 0x800AB0E0, 12}));
-    const uint32_t contact = neighbours.calls_to(at::floor_contact_from_object)[0].args[0];
+    const uint32_t contact = neighbours.calls_to(game::fn::floor_contact_from_object)[0].address("contact");
     EXPECT_EQ(std::vector<uint32_t>(grouped.stack, grouped.stack + 11),
               (std::vector<uint32_t>{0, 0, 0, 1, 0xFFFFFFFF, contact, float_bits(20.0f), 0, 0, 0x21, 5}));
-    const Bytes& g = blocks[at::particle_burst_sprite_list];
+    const Bytes& g = blocks[game::fn::particle_burst_sprite_list.address];
     EXPECT_EQ(be<float>(g, 0x08), 1.0f);
     EXPECT_EQ(be<float>(g, 0x10), 3.0f);
     EXPECT_EQ(be<int16_t>(g, 0x18), -60);
     EXPECT_EQ(be<float>(g, 0x24), 100.0f);
     EXPECT_EQ(be<float>(g, 0x30), 6.0f);
     EXPECT_EQ(g.at(0x40), 11);
-    const auto ranged = neighbours.calls_to(at::particle_burst_from_ranges)[0];
+    const auto ranged = neighbours.calls_to(game::fn::particle_burst_from_ranges.address)[0];
     EXPECT_EQ(std::vector<uint32_t>(ranged.args + 1, ranged.args + 4), (std::vector<uint32_t>{0x800AB110, 0x800AB114, 1}));
     EXPECT_EQ(std::vector<uint32_t>(ranged.stack, ranged.stack + 4), (std::vector<uint32_t>{0, 0, 0x21, 5}));
-    const Bytes& r = blocks[at::particle_burst_from_ranges];
+    const Bytes& r = blocks[game::fn::particle_burst_from_ranges.address];
     EXPECT_EQ(be<int32_t>(r, 0x00), 15);
     EXPECT_EQ(be<float>(r, 0x24), 103.0f);
     EXPECT_EQ(be<float>(r, 0x38), 107.0f);
-    const Bytes& s = blocks[at::ring_burst_sin];
+    const Bytes& s = blocks[game::fn::ring_burst_sin.address];
     EXPECT_EQ(be<float>(s, 0x04), 2.0f);
     EXPECT_EQ(be<float>(s, 0x14), 108.0f);
     EXPECT_EQ(be<float>(s, 0x18), 109.0f);
@@ -145,32 +153,32 @@ TEST_F(PresetBurstTest, DeathCryAndItsThreeBursts) {
 
 TEST_F(PresetBurstTest, PresetBurstByteForByte) {
     call(game::burst_preset_spawn, position, 0x1FFu, 9u);
-    const auto spawned = neighbours.calls_to(at::burst_spawn_ranged);
+    const auto spawned = neighbours.calls_to(game::fn::burst_spawn_ranged);
     ASSERT_EQ(spawned.size(), 1u);
-    EXPECT_EQ(spawned[0].args[1], 0xFFu);
-    EXPECT_EQ(spawned[0].args[2], 9u);
+    EXPECT_EQ(spawned[0].u32("tag"), 0xFFu);
+    EXPECT_EQ(spawned[0].u32("group"), 9u);
     Record d(0x5C);
     d.u16(0x02, 255).u16(0x04, 0xFFC0).u16(0x06, 74).u32(0x08, 9).u32(0x0C, 3);
     d.f32(0x10, 10.5f).f32(0x14, -20.5f).f32(0x18, 30.9f).f32(0x1C, 50.0f).f32(0x20, 214.0f).f32(0x24, 203.0f);
     d.f32(0x28, 51.0f).f32(0x2C, 52.0f).f32(0x30, 53.0f).u32(0x34, 7).u32(0x38, 3).f32(0x3C, 45.0f);
     d.f32(0x40, 54.0f).f32(0x44, 55.0f).f32(0x48, 56.0f);
     d.u16(0x4C, 15).u16(0x4E, 15).u16(0x50, 100).u16(0x52, 100).u16(0x54, 12).u16(0x56, 20);
-    EXPECT_EQ(blocks[at::burst_spawn_ranged], d.bytes);
+    EXPECT_EQ(blocks[game::fn::burst_spawn_ranged.address], d.bytes);
 }
 
 TEST_F(PresetBurstTest, BlastIsBurstLightThenRing) {
     draws->script_u32({4, 55, 10});  // duration, range, ring alpha
     draws->script_unit({0.5f});
     call(game::type_spawn_blast, position, 7u, 2u);
-    EXPECT_EQ(order(), (std::vector<uint32_t>{at::burst_spawn_ranged, at::light_at_position, at::particle_ring_spawn}));
-    const auto ring = neighbours.calls_to(at::particle_ring_spawn)[0];
+    EXPECT_EQ(order(), (std::vector<uint32_t>{game::fn::burst_spawn_ranged.address, game::fn::light_at_position.address, game::fn::particle_ring_spawn.address}));
+    const auto ring = neighbours.calls_to(game::fn::particle_ring_spawn.address)[0];
     EXPECT_EQ(std::vector<uint32_t>(ring.args, ring.args + 4),
               (std::vector<uint32_t>{position, float_bits(14.0f), 0x3FD20C49, float_bits(210.0f)}));
     EXPECT_EQ(std::vector<uint32_t>(ring.stack, ring.stack + 3), (std::vector<uint32_t>{float_bits(0.0f), 7, 2}));
-    const auto light = neighbours.calls_to(at::light_at_position)[0];
+    const auto light = neighbours.calls_to(game::fn::light_at_position.address)[0];
     EXPECT_EQ(std::vector<uint32_t>(light.args + 2, light.args + 4), (std::vector<uint32_t>{34 + 55 % 24, 255}));
     EXPECT_EQ(std::vector<uint32_t>(light.stack, light.stack + 7), (std::vector<uint32_t>{161, 162, 255, 0, 0, 7, 2}));
-    const Bytes& t = blocks[at::light_at_position];
+    const Bytes& t = blocks[game::fn::light_at_position.address];
     EXPECT_EQ(Bytes(t.begin(), t.begin() + 6), (Bytes{3, 0xFF, 0, 24, 0, 0}));
     EXPECT_EQ(light_at, (std::vector<int32_t>{10, -20, 30})) << "whole units, truncated";
 }
@@ -193,8 +201,8 @@ TEST_F(PresetBurstTest, SprayAtJointsOnlyWithASkeletonNotIdle) {
         game::store(rdram, c, cr::joints, k.joints);
         game::store(rdram, c, cr::idle_bits, k.idle_bits);
         call(game::char_spray_at_joints, c, a, b, 0x102u, float_bits(2.0f), 3u, 4u);
-        EXPECT_EQ(neighbours.count(at::particle_spawn_simple), k.sprays ? 1u : 0u);
-        if (k.sprays) EXPECT_EQ(neighbours.calls_to(at::joint_points_to_world)[0].args[2], joints + 2 * 64);
+        EXPECT_EQ(neighbours.count(game::fn::particle_spawn_simple), k.sprays ? 1u : 0u);
+        if (k.sprays) EXPECT_EQ(neighbours.calls_to(game::fn::joint_points_to_world)[0].address("m"), joints + 2 * 64);
     }
 }
 
@@ -207,7 +215,7 @@ TEST_F(PresetBurstTest, SpraySpeedGrowsWithTheJointPointsDistance) {
         game::write_vec3(rdram, b, {0, length, 0});
         draws->script_unit({0.0f, 0.0f, 0.0f, 0.0f});
         call(game::char_spray_at_joints, c, a, b, 0u, float_bits(2.0f), 3u, 4u);
-        const Bytes& t = blocks[at::particle_spawn_simple];
+        const Bytes& t = blocks[game::fn::particle_spawn_simple.address];
         speeds.push_back(be<float>(t, 0x38));
         EXPECT_EQ(be<float>(t, 0x28), 1000.0f) << "from the first point on the joint";
         EXPECT_EQ(be<float>(t, 0x08), 2.0f) << "size scale x the size datum";
@@ -226,7 +234,7 @@ TEST_F(PresetBurstTest, RoomBurstOnlyInRooms50And51) {
         neighbours.clear_calls();
         write_u32(pb::current_room, room);
         call(game::char_burst_rooms_50_51, c, 0x1234u);
-        const auto bursts = neighbours.calls_to(at::char_spark_glow_burst);
+        const auto bursts = neighbours.calls_to(game::fn::char_spark_glow_burst.address);
         ASSERT_EQ(bursts.size(), room == 50 || room == 51 ? 1u : 0u) << room;
         if (!bursts.empty()) EXPECT_EQ(std::vector<uint32_t>(bursts[0].args, bursts[0].args + 3),
                                        (std::vector<uint32_t>{c, 0xFF, 1}));

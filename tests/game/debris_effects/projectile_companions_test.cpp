@@ -8,10 +8,13 @@
 
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
-#include "game/spray_effects/external_routines.h"
 #include "game/spray_effects/projectile_companions.h"
+#include "game/behaviours/common/angles.h"
+#include "game/effects/emitters.h"
+#include "game/type_effects/ranged_sprays.h"
 #include "support/game_fixture.h"
 #include "support/random_draws.h"
+#include "game/modes/object_lists.h"
 
 namespace projectile_companions_tests {
 
@@ -20,7 +23,6 @@ using game::float_bits;
 using game::Vec3;
 using game::vaddr;
 using Bytes = std::vector<uint8_t>;
-namespace at = game::spray_at;
 namespace cd = game::projectile_companion_data;
 namespace pp = game::projectile_particle;
 namespace ts = game::tracer_sprite;
@@ -45,14 +47,14 @@ protected:
                 x->r2 = refuse ? 0 : result;
             });
         };
-        capture(at::effect_from_template, 112, 0x80680000);
-        capture(at::sprite_effect_create, 88, sprite);
-        capture(at::effect_class42_create, 28, piece);
-        neighbours.fake(at::sprite_quad_beam_turned, 0x80690000);
-        neighbours.fake(at::dir_from_angles, [](uint8_t* r, recomp_context* x) {
+        capture(game::fn::effect_from_template.address, 112, 0x80680000);
+        capture(game::fn::sprite_effect_create.address, 88, sprite);
+        capture(game::fn::effect_class42_create.address, 28, piece);
+        neighbours.fake(game::fn::sprite_quad_beam_turned, 0x80690000);
+        neighbours.fake(game::fn::dir_from_angles, [](uint8_t* r, recomp_context* x) {
             game::write_vec3(r, U32(x->r7), {1.0f, 2.0f, 3.0f});
         });
-        neighbours.fake(at::effect_spray_random, [this](uint8_t* r, recomp_context* x) {
+        neighbours.fake(game::fn::effect_spray_random, [this](uint8_t* r, recomp_context* x) {
             droplet_velocity = game::read_vec3(r, U32(x->r6));
             droplet_offset = game::read_vec3(r, U32(x->r5));
         });
@@ -73,7 +75,7 @@ protected:
 TEST_F(ProjectileCompanionTest, FlashTemplateByteForByte) {
     draws->script_u32({2, 3, 4});
     draws->script_unit({0.5f});
-    EXPECT_EQ(call(game::projectile_flash_spawn, particle), 0x80680000u);
+    EXPECT_EQ(U32(call(game::projectile_flash_spawn, particle)), 0x80680000u);
     EXPECT_EQ(draws->order(), "URUU");
     Record t(112);
     t.u32(0x00, 0x00200005).u16(0x08, 0x1303).u16(0x0A, 300);
@@ -82,8 +84,8 @@ TEST_F(ProjectileCompanionTest, FlashTemplateByteForByte) {
     t.v3(0x30, {10, 20, 30}).v3(0x3C, {0.5f, 0.25f, 0.125f}).v3(0x48, {0.5f, 0.25f, 0.125f});
     t.u32(0x58, 0x0084C040);
     for (uint8_t i = 0; i < 7; i++) t.u8(0x60 + i, Bytes{6, 5, 0xFF, 0xFF, 0xFF, 0, 0xFF}[i]);
-    EXPECT_EQ(blocks[at::effect_from_template], t.bytes);
-    const auto made = neighbours.calls_to(at::effect_from_template)[0];
+    EXPECT_EQ(blocks[game::fn::effect_from_template.address], t.bytes);
+    const auto made = neighbours.calls_to(game::fn::effect_from_template.address)[0];
     EXPECT_EQ(std::vector<uint32_t>(made.args + 1, made.args + 4), (std::vector<uint32_t>{1, 0, 0}));
     EXPECT_EQ(std::vector<uint32_t>(made.stack, made.stack + 2), (std::vector<uint32_t>{0x41, 6}));
 }
@@ -94,8 +96,8 @@ TEST_F(ProjectileCompanionTest, TracerTemplateAndItsTailWord) {
     t.u8(0x00, 255).u16(0x02, 0x5901).u16(0x04, 50).u32(0x10, 0xFFE6B6FF).f32(0x14, 9.0f).f32(0x18, 1.0f);
     t.v3(0x1C, {10, 20, 30}).v3(0x28, {10, 20, 30}).v3(0x34, {100, 0, -200}).u32(0x40, 0x0CCC0000);
     t.u8(0x44, 200).u8(0x45, 255).u8(0x47, 6).u8(0x4C, 255).u16(0x54, 50).u16(0x56, 5);
-    EXPECT_EQ(blocks[at::sprite_effect_create], t.bytes);
-    const auto made = neighbours.calls_to(at::sprite_effect_create)[0];
+    EXPECT_EQ(blocks[game::fn::sprite_effect_create.address], t.bytes);
+    const auto made = neighbours.calls_to(game::fn::sprite_effect_create.address)[0];
     EXPECT_EQ(std::vector<uint32_t>(made.args + 1, made.args + 4), (std::vector<uint32_t>{cd::tracer_animation, 27, 0}));
     EXPECT_EQ(std::vector<uint32_t>(made.stack, made.stack + 8), (std::vector<uint32_t>{0, 25, 0, 0, 0, 4, 0x41, 6}));
     EXPECT_EQ(game::load(rdram, sprite, ts::projectile), particle);
@@ -127,52 +129,58 @@ TEST_F(ProjectileCompanionTest, TracerFollowsThenFades) {
 }
 
 TEST_F(ProjectileCompanionTest, TracerQuadIsTheUnitBeamForTheViewport) {
-    EXPECT_EQ(call(game::tracer_sprite_quad, sprite, 0xFFFFu), 0x80690000u);
-    const auto beams = neighbours.calls_to(at::sprite_quad_beam_turned);
+    EXPECT_EQ(U32(call(game::tracer_sprite_quad, sprite, 0xFFFFu)), 0x80690000u);
+    const auto beams = neighbours.calls_to(game::fn::sprite_quad_beam_turned);
     ASSERT_EQ(beams.size(), 1u);
-    EXPECT_EQ(beams[0].args[0], sprite);
-    EXPECT_EQ(beams[0].args[1], 0xFFFFu);
+    EXPECT_EQ(beams[0].u32("a0"), sprite);
+    EXPECT_EQ(beams[0].u32("a1"), 0xFFFFu);
 }
 
 TEST_F(ProjectileCompanionTest, TrailPieceFollowsTheParticleAtAScaledRate) {
     write_f32(cd::trail_rate, 0.2f);
     for (float scale : {1.0f, 0.5f}) {
         write_f32(cd::effect_detail_scale, scale);
-        EXPECT_EQ(call(game::projectile_trail_piece, particle, 0x1F3u, 9u), piece);
+        EXPECT_EQ(U32(call(game::projectile_trail_piece, particle, 0x1F3u, 9u)), piece);
         Record b(28);
         b.u32(0x00, particle + 0x38).u32(0x04, particle + 0x3C).u32(0x08, particle + 0x40);
         b.f32(0x0C, 10.0f).f32(0x10, 0.2f * scale).u16(0x14, 300).u8(0x17, 3);
-        EXPECT_EQ(blocks[at::effect_class42_create], b.bytes);
-        const auto made = neighbours.calls_to(at::effect_class42_create).back();
+        EXPECT_EQ(blocks[game::fn::effect_class42_create.address], b.bytes);
+        const auto made = neighbours.calls_to(game::fn::effect_class42_create.address).back();
         EXPECT_EQ(std::vector<uint32_t>(made.args + 1, made.args + 4), (std::vector<uint32_t>{0, 0xF3, 9}));
     }
 }
 
 TEST_F(ProjectileCompanionTest, DropletCarriesThePiecesTravel) {
-    for (uint32_t i = 0; i < 4; i++) write_f32(cd::droplet_factors + 4 * i, 2.0f);
+    // The four droplet factors, each at its own game-data address and each
+    // of a value of its own, so a factor read from a neighbour's word fails.
+    constexpr vaddr k1_at = 0x800AA4CC, k2_at = 0x800AA4D0, k3_at = 0x800AA4D4, k4_at = 0x800AA4D8;
+    constexpr float k1 = 2.0f, k2 = 3.0f, k3 = 5.0f, k4 = 0.5f;
+    write_f32(k1_at, k1);
+    write_f32(k2_at, k2);
+    write_f32(k3_at, k3);
+    write_f32(k4_at, k4);
     write_f32(cd::frame_time_inverse, 10.0f);
     write_u8(piece + 0x01, 3);
     write_u8(piece + 0x0C, 0x55);
     draws->script_u32({0x1F0, 64, 25, 200});
     draws->script_unit({0.25f, 0.0f, 1.0f, 0.0f});
-    ctx.f12.fl = 1.0f;
-    ctx.f14.fl = 2.0f;
-    call(game::projectile_trail_droplet, float_bits(1.0f), float_bits(2.0f), float_bits(3.0f), float_bits(0.5f),
-         float_bits(0.0f), float_bits(-1.0f), piece);
+    game::fn::projectile_trail_droplet(rdram, &ctx, 1.0f, 2.0f, 3.0f, 0.5f, 0.0f, -1.0f, game::ptr(piece));
     EXPECT_EQ(draws->order(), "UURRRRUU");
-    const auto dir = neighbours.calls_to(at::dir_from_angles)[0];
-    EXPECT_EQ(dir.args[0], 0xF0u);
-    EXPECT_EQ(dir.args[1], 32u) << "64 % 65 - 32";
-    EXPECT_EQ(bits_float(dir.args[2]), 0.25f * 2.0f * 2.0f);
-    const auto spray = neighbours.calls_to(at::effect_spray_random);
+    const auto dir = neighbours.calls_to(game::fn::dir_from_angles)[0];
+    EXPECT_EQ(dir.u32("yaw"), 0xF0u);
+    EXPECT_EQ(dir.u32("pitch"), 32u) << "64 % 65 - 32";
+    EXPECT_EQ(dir.f32("a2"), 0.25f * k1 * k2);
+    const auto spray = neighbours.calls_to(game::fn::effect_spray_random);
     ASSERT_EQ(spray.size(), 1u);
-    EXPECT_EQ(v3(game::read_vec3(rdram, spray[0].args[0])), (std::vector<float>{1, 2, 3}));
-    EXPECT_EQ(bits_float(spray[0].args[3]), 1.0f);
-    // k = (0 x 157 + 604) x 2 = 1208; velocity = (1, 2, 3) - back x 10 x k.
-    EXPECT_EQ(std::vector<uint32_t>(spray[0].stack, spray[0].stack + 13),
-              (std::vector<uint32_t>{float_bits(6.0f * 2.0f), float_bits(75.0f), 25 + 25 % 26, 100 + 200 % 101, 10,
-                                     25, 0, 0xFFFFFFFF, 0, 0, 0, 0x55, 3}));
-    EXPECT_EQ(v3(droplet_velocity), (std::vector<float>{1.0f - 6040.0f, 2.0f, 3.0f + 12080.0f}));
+    EXPECT_EQ(v3(game::read_vec3(rdram, spray[0].u32("a0"))), (std::vector<float>{1, 2, 3}));
+    EXPECT_EQ(spray[0].f32("a3"), 1.0f) << "the scale";
+    EXPECT_EQ(spray[0].f32("w4"), (1.0f * 157.0f - 151.0f) * k4) << "the vertical acceleration";
+    EXPECT_EQ(spray[0].f32("w5"), 75.0f) << "the size";
+    EXPECT_EQ(std::vector<uint32_t>(spray[0].raw().stack + 2, spray[0].raw().stack + 13),
+              (std::vector<uint32_t>{25 + 25 % 26, 100 + 200 % 101, 10, 25, 0, 0xFFFFFFFF, 0, 0, 0, 0x55, 3}));
+    // k = (0 x 157 + 604) x K3; velocity = (1, 2, 3) - back x 10 x k.
+    const float k = 604.0f * k3;
+    EXPECT_EQ(v3(droplet_velocity), (std::vector<float>{1.0f - 0.5f * 10.0f * k, 2.0f, 3.0f + 10.0f * k}));
     EXPECT_EQ(v3(droplet_offset), (std::vector<float>{0, 0, 0}));
 }
 
@@ -191,7 +199,7 @@ protected:
 
     void SetUp() override {
         SpriteFixture::SetUp();
-        write_u32(game::sprite_data::motion_handlers + 4 * cd::tracer_behaviour, at::tracer_sprite_follow);
+        write_u32(game::sprite_data::motion_handlers + 4 * cd::tracer_behaviour, game::fn::tracer_sprite_follow.address);
         game::write_vec3(rdram, particle + pp::position, {10.0f, 20.0f, 30.0f});
         game::write_vec3(rdram, particle + pp::velocity, {400.0f, 0.0f, -800.0f});
         set_frame(1, 1.0f);
@@ -209,7 +217,7 @@ TEST_F(TracerOnRealSprite, StreakFollowsItsProjectileThenRunsOutItsLife) {
     update();
     EXPECT_EQ(v3(game::read_vec3(rdram, sprite + ts::head)), (std::vector<float>{50, 20, -50}));
     EXPECT_EQ(game::load(rdram, sprite, game::sprite_effect::life), 50) << "no count while following";
-    EXPECT_EQ(neighbours.count(game::effects_at::object_destroy), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::object_destroy), 0u);
 }
 
 TEST_F(TracerOnRealSprite, EndedBeforeItsFirstFrameKeepsAZeroLengthStreakFor50Ticks) {
@@ -223,9 +231,9 @@ TEST_F(TracerOnRealSprite, EndedBeforeItsFirstFrameKeepsAZeroLengthStreakFor50Ti
     for (int tick = 1; tick <= 51; tick++) {
         update();
         EXPECT_EQ(v3(game::read_vec3(rdram, sprite + ts::head)), v3(game::read_vec3(rdram, sprite + ts::tail)));
-        if (tick <= 50) ASSERT_EQ(neighbours.count(game::effects_at::object_destroy), 0u) << tick;
+        if (tick <= 50) ASSERT_EQ(neighbours.count(game::fn::object_destroy), 0u) << tick;
     }
-    EXPECT_EQ(neighbours.count(game::effects_at::object_destroy), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::object_destroy), 1u);
 }
 
 } // namespace projectile_companions_tests

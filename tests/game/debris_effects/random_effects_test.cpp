@@ -8,10 +8,10 @@
 
 #include "game/characters/character_frame.h"
 #include "game/debris_effects/drops.h"
-#include "game/debris_effects/external_routines.h"
 #include "game/debris_effects/pickers.h"
 #include "game/debris_effects/random_effects.h"
 #include "game/frame.h"
+#include "game/effects/sprite_effects.h"
 #include "support/game_fixture.h"
 #include "support/game_maths.h"
 #include "support/random_draws.h"
@@ -20,7 +20,6 @@ namespace {
 
 using game::float_bits;
 using game::vaddr;
-namespace at = game::debris_at;
 namespace et = game::effect_template;
 namespace st = game::sprite_template;
 namespace wt = game::wobble_tail;
@@ -47,13 +46,13 @@ protected:
         write_u32(pt::sprite_looks + 4 * material, look_picker);
         write_u32(pt::mark_looks + 4 * material, look_picker);
         write_u32(pt::colour_sets + 4 * colour_set, 0x151DB004);  // the dark red set: two draws
-        for (vaddr creator : {at::effect_from_template, at::sprite_effect_create, at::sprite_effect_create_b}) {
+        for (vaddr creator : {game::fn::effect_from_template.address, game::fn::sprite_effect_create.address, game::fn::sprite_effect_create_b.address}) {
             neighbours.fake(creator, [this](uint8_t*, recomp_context* c) {
                 for (uint32_t i = 0; i < et::size; i += 4) write_u32(seen + i, read_u32(U32(c->r4) + i));
                 c->r2 = creation_fails ? 0 : made;
             });
         }
-        neighbours.fake(at::effect_drag_xz);
+        neighbours.fake(game::fn::vec3_damp_xz_per_tick);
         write_f32(position, 1.0f);
         write_f32(position + 4, 2.0f);
         write_f32(position + 8, 3.0f);
@@ -142,9 +141,9 @@ TEST_F(RandomEffectTest, BurstWobbleTemplateAndTail) {
     EXPECT_EQ(read_u64(seen + 0x60) >> 8, 0x080605FFFF00FFull);
     EXPECT_EQ(seen_s16(et::min_screen_size), 1000);
     EXPECT_EQ(read_f32(seen + et::max_screen_size), 1000.0f);
-    const auto make = neighbours.calls_to(at::effect_from_template).at(0);
+    const auto make = neighbours.calls_to(game::fn::effect_from_template.address).at(0);
     EXPECT_EQ(std::vector<uint32_t>(make.args + 1, make.args + 4), (std::vector<uint32_t>{1, 0, wt::size}));
-    EXPECT_EQ(stack_of(at::effect_from_template, 2), (std::vector<uint32_t>{0x44, 6}));
+    EXPECT_EQ(stack_of(game::fn::effect_from_template.address, 2), (std::vector<uint32_t>{0x44, 6}));
 }
 
 TEST_F(RandomEffectTest, RefusedCreationsAndTablesPastTheirEnd) {
@@ -171,8 +170,8 @@ TEST_F(RandomEffectTest, RefusedCreationsAndTablesPastTheirEnd) {
         neighbours.clear_calls();
         EXPECT_EQ(c.run(), 0u);
         EXPECT_EQ(draws->order(), "");
-        EXPECT_EQ(neighbours.count(at::effect_from_template) + neighbours.count(at::sprite_effect_create) +
-                      neighbours.count(at::sprite_effect_create_b),
+        EXPECT_EQ(neighbours.count(game::fn::effect_from_template) + neighbours.count(game::fn::sprite_effect_create) +
+                      neighbours.count(game::fn::sprite_effect_create_b),
                   0u);
     }
 }
@@ -189,9 +188,9 @@ TEST_F(RandomEffectTest, WobbleStepDragsAndSwaysEachAxis) {
     }
     write_u32(game::character_frame::frame_ticks, 8);
     EXPECT_EQ(call(game::effect_random_wobble_step, made), 1u);
-    const auto drag = neighbours.calls_to(at::effect_drag_xz).at(0);
-    EXPECT_EQ(drag.args[0], made + 0x58);
-    EXPECT_EQ(drag.args[1], float_bits(0.9f));
+    const auto drag = neighbours.calls_to(game::fn::vec3_damp_xz_per_tick).at(0);
+    EXPECT_EQ(drag.address("a0"), made + 0x58);
+    EXPECT_EQ(drag.f32("a1"), 0.9f);
     const uint8_t expected[3] = {64, 34, 44};  // 250 + 40 wraps; 60 - 16
     for (uint32_t i = 0; i < 3; i++) {
         SCOPED_TRACE(i);
@@ -204,7 +203,7 @@ TEST_F(RandomEffectTest, WobbleStepDragsAndSwaysEachAxis) {
     neighbours.clear_calls();
     EXPECT_EQ(call(game::effect_random_wobble_step, made), 1u);
     EXPECT_EQ(read_f32(made + 0x4C), 9.0f);
-    EXPECT_EQ(neighbours.count(at::effect_drag_xz), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::vec3_damp_xz_per_tick), 0u);
 }
 
 TEST_F(RandomEffectTest, SplatSpriteLifetimeRules) {
@@ -254,9 +253,9 @@ TEST_F(RandomEffectTest, SplatSpriteDrawsTemplateAndPlacement) {
     EXPECT_EQ(read_u32(seen + 0x44), 0x90FF0405u);
     EXPECT_EQ(read_u8(seen + st::view_mask), 255);
 
-    const auto place = neighbours.calls_to(at::sprite_effect_create_b).at(0);
+    const auto place = neighbours.calls_to(game::fn::sprite_effect_create_b.address).at(0);
     EXPECT_EQ(std::vector<uint32_t>(place.args + 1, place.args + 4), (std::vector<uint32_t>{0, 14, 19}));
-    EXPECT_EQ(stack_of(at::sprite_effect_create_b, 11),
+    EXPECT_EQ(stack_of(game::fn::sprite_effect_create_b.address, 11),
               (std::vector<uint32_t>{0, 2, 0xF3, float_bits(500.0f), float_bits(500.0f), 0, triangle, 0, ss::size, 255,
                                      0}));
 }
@@ -314,9 +313,9 @@ TEST_F(RandomEffectTest, BurstSpriteTemplateTailAndCreator) {
         EXPECT_EQ(read_u8(tail + bt::pace), 6 + 5 % 3);
         EXPECT_EQ(read_f32(tail + bt::scalar_a), 2.0f);
         EXPECT_EQ(read_f32(tail + bt::scalar_b), 1.0f);
-        const auto make = neighbours.calls_to(at::sprite_effect_create).at(0);
+        const auto make = neighbours.calls_to(game::fn::sprite_effect_create.address).at(0);
         EXPECT_EQ(std::vector<uint32_t>(make.args + 1, make.args + 4), (std::vector<uint32_t>{rd::sprite_motion, 0, 20}));
-        EXPECT_EQ(stack_of(at::sprite_effect_create, 8),
+        EXPECT_EQ(stack_of(game::fn::sprite_effect_create.address, 8),
                   (std::vector<uint32_t>{0, 14, 3, c.lights, c.light_word, bt::size, 0x44, 6}));
     }
 }
@@ -325,7 +324,7 @@ TEST_F(RandomEffectTest, PlainTemplatedEffectOfAMaterial) {
     write_u8(rd::material_effect_looks + material, 41);
     for (uint32_t i = 0; i < 3; i++) write_f32(rd::still_vector + 4 * i, 0.5f);
     draws->script_u32({0, 1});
-    EXPECT_EQ(call(game::effect_template_random_b, position, float_bits(3.0f), 0x70u, 25u, uint32_t{material}, 0x44u, 6u),
+    EXPECT_EQ(U32(call(game::effect_template_random_b, position, float_bits(3.0f), 0x70u, 25u, uint32_t{material}, 0x44u, 6u)),
               made);
     EXPECT_EQ(draws->order(), "UU");
     EXPECT_EQ(read_u16(seen + et::combiner), 0x4403);
@@ -341,7 +340,7 @@ TEST_F(RandomEffectTest, PlainTemplatedEffectOfAMaterial) {
     EXPECT_EQ(read_f32(seen + et::vertical_acceleration), 0.0f);
     EXPECT_EQ(read_u32(seen + et::flags), 0x1C201u | 0x40u);
     EXPECT_EQ(read_u64(seen + 0x60) >> 8, 0x0608FFFFFF00FFull);
-    const auto make = neighbours.calls_to(at::effect_from_template).at(0);
+    const auto make = neighbours.calls_to(game::fn::effect_from_template.address).at(0);
     EXPECT_EQ(std::vector<uint32_t>(make.args + 1, make.args + 4), (std::vector<uint32_t>{1, 0, 0}));
 
     write_u8(rd::bright_material + material, 1);

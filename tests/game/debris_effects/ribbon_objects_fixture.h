@@ -19,6 +19,9 @@
 #include "support/game_maths.h"
 #include "support/joint_matrices.h"
 #include "support/object_classes.h"
+#include "game/behaviours/common/render_state_cache.h"
+#include "game/characters/attacks.h"
+#include "game/debris_effects/bound_groups.h"
 
 namespace ribbon_objects_test {
 
@@ -32,12 +35,8 @@ namespace ocd = game::object_class_descriptor;
 
 constexpr vaddr frame_ticks = 0x800BE9E4, frame_time = 0x800BE9A4, frame_parity = 0x800BE9C0;
 constexpr vaddr character = 0x800CC2D0 + 812 * 4, joints = 0x80500000;
-constexpr vaddr rs_set_texture = 0x15142E24, rs_set_combine = 0x1513F4E4, rs_set_geometry_mode = 0x15142B7C,
-                rs_set_othermode = 0x15142FBC, rs_set_env_color = 0x15142C10;
-constexpr vaddr rs_routines[] = {rs_set_texture, rs_set_combine, rs_set_geometry_mode, rs_set_othermode, rs_set_env_color};
-constexpr vaddr char_hit_from_object = 0x1505D024, col_surface_kind = 0x1510F8CC;
+constexpr vaddr rs_routines[] = {game::fn::rs_set_texture.address, game::fn::rs_set_combine.address, game::fn::rs_set_geometry_mode.address, game::fn::rs_set_othermode.address, game::fn::rs_set_env_color.address};
 // The ground trail's destroy forms (another family's) unlink it first.
-constexpr vaddr ground_trail_destroy_retire = 0x151D2258;
 constexpr vaddr list = 0x80600000, scratch_block = 0x80610000;
 
 class RibbonObjects : public test::GameFixture {
@@ -59,43 +58,43 @@ protected:
             write_u32(classes + 4, so::object_class);
         }
         for (uint32_t k = 0; k < ld::kind_count; k++) {
-            write_u32(ld::kind_destroy + 4 * k, 0x151478F4);
-            write_u32(ld::kind_free + 4 * k, 0x15147928);
+            write_u32(ld::kind_destroy + 4 * k, game::fn::lit_object_destroy_retire.address);
+            write_u32(ld::kind_free + 4 * k, game::fn::lit_object_destroy_free.address);
             write_u32(ld::kind_message + 4 * k, 0);
         }
         for (uint32_t k = 0; k < sd::kind_count; k++) {
-            write_u32(sd::kind_destroy + 4 * k, 0x1514933C);
-            write_u32(sd::kind_free + 4 * k, 0x15149368);
+            write_u32(sd::kind_destroy + 4 * k, game::fn::simple_object_destroy_retire.address);
+            write_u32(sd::kind_free + 4 * k, game::fn::simple_object_destroy_free.address);
             write_u32(sd::kind_message + 4 * k, 0);
         }
         // The streams.
-        write_u32(ld::update_a + 4 * 9, 0x151CD674);
-        write_u32(ld::update_b + 4 * 9, 0x151CD7BC);
-        write_u32(ld::update_c + 4 * 7, 0x151CDB94);
-        write_u32(ld::draw_routines + 4 * 9, 0x151CDE20);
-        write_u32(ld::kind_destroy + 4 * 11, 0x151CE49C);
-        write_u32(ld::kind_free + 4 * 11, 0x151CE4DC);
-        write_u32(sd::kind_message + 4 * 30, 0x151CD3CC);
+        write_u32(ld::update_a + 4 * 9, game::fn::stream_fall_step.address);
+        write_u32(ld::update_b + 4 * 9, game::fn::stream_emit_step.address);
+        write_u32(ld::update_c + 4 * 7, game::fn::column_fade_ramp.address);
+        write_u32(ld::draw_routines + 4 * 9, game::fn::func_151CDE20.address);
+        write_u32(ld::kind_destroy + 4 * 11, game::fn::column_destroy_retire.address);
+        write_u32(ld::kind_free + 4 * 11, game::fn::column_destroy_free.address);
+        write_u32(sd::kind_message + 4 * 30, game::fn::column_entity_message.address);
         // The wavy ribbons.
-        write_u32(ld::update_b + 4 * 15, 0x151CEC54);
-        write_u32(ld::update_c + 4 * 3, 0x151CF120);
-        write_u32(ld::draw_routines + 4 * 15, 0x151CF380);
-        write_u32(ld::kind_message + 4 * 17, 0x151CF844);
+        write_u32(ld::update_b + 4 * 15, game::fn::wavy_ribbon_record_step.address);
+        write_u32(ld::update_c + 4 * 3, game::fn::wavy_ribbon_trim_wave_step.address);
+        write_u32(ld::draw_routines + 4 * 15, game::fn::func_151CF380.address);
+        write_u32(ld::kind_message + 4 * 17, game::fn::func_151CF844.address);
         // The ground trails and their followers.
-        write_u32(sd::update_handlers + 4 * 95, 0x151D1138);
-        write_u32(sd::kind_destroy + 4 * 72, 0x151D1388);
-        write_u32(sd::kind_free + 4 * 72, 0x151D13B4);
-        write_u32(ld::update_b + 4 * 17, 0x151D15D0);
-        write_u32(ld::update_c + 4 * 6, 0x151D197C);
-        write_u32(ld::draw_routines + 4 * 18, 0x151D1C98);
-        write_u32(ld::kind_destroy + 4 * 19, ground_trail_destroy_retire);
-        neighbours.fake(ground_trail_destroy_retire, [](uint8_t* rd, recomp_context* cx) {
+        write_u32(sd::update_handlers + 4 * 95, game::fn::ground_trail_controller_update.address);
+        write_u32(sd::kind_destroy + 4 * 72, game::fn::ground_trail_controller_destroy_retire.address);
+        write_u32(sd::kind_free + 4 * 72, game::fn::ground_trail_controller_destroy_free.address);
+        write_u32(ld::update_b + 4 * 17, game::fn::ground_trail_update.address);
+        write_u32(ld::update_c + 4 * 6, game::fn::ground_trail_shape_step.address);
+        write_u32(ld::draw_routines + 4 * 18, game::fn::ground_trail_draw.address);
+        write_u32(ld::kind_destroy + 4 * 19, game::fn::ground_trail_destroy_retire.address);
+        neighbours.fake(game::fn::ground_trail_destroy_retire, [](uint8_t* rd, recomp_context* cx) {
             const vaddr t = U32(cx->r4);
             game::call(rd, cx, game::ground_trail_unlink_follower, t);
             game::call(rd, cx, game::lit_object_destroy_retire, t);
         });
         for (vaddr r : rs_routines) neighbours.fake(r, [](uint8_t*, recomp_context* cx) { cx->r2 = cx->r4; });
-        neighbours.fake(char_hit_from_object);
+        neighbours.fake(game::fn::char_hit_from_object);
         make_character(character, 9);
     }
 

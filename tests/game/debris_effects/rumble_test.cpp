@@ -6,20 +6,24 @@
 #include <string>
 
 #include "game/characters/character_frame.h"
-#include "game/debris_effects/external_routines.h"
 #include "game/debris_effects/rumble.h"
 #include "game/frame.h"
+#include "game/behaviours/common/angles.h"
+#include "game/framework/controllers.h"
+#include "game/lights/view_shake.h"
+#include "game/menus/iris.h"
+#include "game/modes/object_lists.h"
+#include "game/modes/object_messages.h"
 #include "support/game_fixture.h"
+#include "game/gfx/leaf_maths.h"
+#include "game/menus/screen_fades.h"
 
 namespace {
 
 using game::vaddr;
-namespace at = game::debris_at;
 namespace data = game::rumble_data;
 namespace ro = game::rumble_object;
 namespace fb = game::falloff_block;
-
-constexpr vaddr rand_u32 = 0x150ADA20;
 constexpr vaddr handler_routine = 0x15AA0000;
 
 class RumbleTest : public test::GameFixture {
@@ -32,13 +36,13 @@ protected:
     void SetUp() override {
         GameFixture::SetUp();
         enter_game_routines();
-        neighbours.fake(at::object_create, object);
-        for (vaddr quiet : {at::rumble_pulse_set, at::rumble_stop, at::fade_level, at::object_destroy, at::object_retire,
-                            at::object_unlink_free, at::object_broadcast_classes, at::func_15164F0C, rand_u32,
+        neighbours.fake(game::fn::object_create, object);
+        for (vaddr quiet : {game::fn::rumble_pulse_set.address, game::fn::rumble_stop.address, game::fn::fade_level.address, game::fn::object_destroy.address, game::fn::object_retire.address,
+                            game::fn::object_unlink_free.address, game::fn::object_broadcast_classes.address, game::fn::func_15164F0C.address, game::fn::rand_u32.address,
                             handler_routine}) {
             neighbours.fake(quiet);
         }
-        neighbours.fake(at::camera_eye_position, eye);
+        neighbours.fake(game::fn::camera_eye_position, eye);
         write_u32(data::strength_handlers, handler_routine);
         open_gate();
     }
@@ -57,8 +61,8 @@ protected:
             write_u8(data::controller_of_player + p, static_cast<uint8_t>(p));
             write_u8(data::pack_of_controller + p, 1);
         }
-        neighbours.fake(at::iris_is_clear, 1);
-        neighbours.fake(at::fade_level);
+        neighbours.fake(game::fn::iris_is_clear, 1);
+        neighbours.fake(game::fn::fade_level);
         neighbours.clear_calls();
     }
 
@@ -68,8 +72,8 @@ protected:
     std::vector<std::pair<uint32_t, int>> motor_calls() {
         std::vector<std::pair<uint32_t, int>> out;
         for (const test::NeighbourCall& c : neighbours.calls()) {
-            if (c.vram == at::rumble_pulse_set) out.push_back({c.args[0], static_cast<int>(c.args[1])});
-            if (c.vram == at::rumble_stop) out.push_back({c.args[0], -1});
+            if (c.vram == game::fn::rumble_pulse_set.address) out.push_back({c.args[0], static_cast<int>(c.args[1])});
+            if (c.vram == game::fn::rumble_stop.address) out.push_back({c.args[0], -1});
         }
         return out;
     }
@@ -94,9 +98,9 @@ TEST_F(RumbleTest, StartGateRefusals) {
         {"one masked view faded", 0b0011,
          [&] {
              write_u32(data::last_view_index, 1);
-             neighbours.fake(at::fade_level, [](uint8_t*, recomp_context* c) { c->r2 = U32(c->r4) == 1 ? 1 : 0; });
+             neighbours.fake(game::fn::fade_level, [](uint8_t*, recomp_context* c) { c->r2 = U32(c->r4) == 1 ? 1 : 0; });
          }},
-        {"iris closing on a masked view", 0b0001, [&] { neighbours.fake(at::iris_is_clear, 0); }},
+        {"iris closing on a masked view", 0b0001, [&] { neighbours.fake(game::fn::iris_is_clear, 0); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -104,7 +108,7 @@ TEST_F(RumbleTest, StartGateRefusals) {
         c.arrange();
         set_descriptor(1, 30, 5, c.mask);
         EXPECT_EQ(start(), 0u);
-        EXPECT_EQ(neighbours.count(at::object_create), 0u);
+        EXPECT_EQ(neighbours.count(game::fn::object_create), 0u);
         EXPECT_TRUE(motor_calls().empty());
     }
 }
@@ -115,11 +119,11 @@ TEST_F(RumbleTest, StartPulsesEveryMaskedPlayerAndCopiesTheDescriptor) {
     write_u8(data::pack_of_controller + 1, 0);
     set_descriptor(1, 300, 9, 0b0111, 0);
     ASSERT_EQ(start(), object);
-    const auto create = neighbours.calls_to(at::object_create).at(0);
-    EXPECT_EQ(create.args[0], data::object_class);
-    EXPECT_EQ(create.args[2], ro::header_size);
-    EXPECT_EQ(create.stack[1], 1u) << "level lifetime";
-    for (const auto& fade : neighbours.calls_to(at::fade_level)) EXPECT_EQ(fade.args[0], 0u);
+    const auto create = neighbours.calls_to(game::fn::object_create).at(0);
+    EXPECT_EQ(create.u32("cls"), data::object_class);
+    EXPECT_EQ(create.u32("size"), ro::header_size);
+    EXPECT_EQ(create.u32("kind"), 1u) << "level lifetime";
+    for (const auto& fade : neighbours.calls_to(game::fn::fade_level.address)) EXPECT_EQ(fade.args[0], 0u);
     EXPECT_EQ(motor_calls(), (std::vector<std::pair<uint32_t, int>>{{0, 8}, {1, 8}, {2, 8}})) << "9 pulses as 8";
     EXPECT_EQ(read_u8(object + ro::strength), 9);
     EXPECT_EQ(read_u8(object + ro::sent_strength), 9);
@@ -139,18 +143,18 @@ TEST_F(RumbleTest, UpdateRepulsesOnChangeAndEndsWhenTimeRunsOut) {
     call(game::rumble_object_update, object);
     EXPECT_EQ(motor_calls(), (std::vector<std::pair<uint32_t, int>>{{1, -1}, {1, 6}, {3, -1}, {3, 6}}));
     EXPECT_EQ(read_u8(object + ro::sent_strength), 6);
-    EXPECT_EQ(neighbours.count(at::object_destroy), 0u) << "a duration of 0 has not run out";
+    EXPECT_EQ(neighbours.count(game::fn::object_destroy), 0u) << "a duration of 0 has not run out";
 
     write_u32(game::character_frame::frame_ticks, 1);
     call(game::rumble_object_update, object);
-    EXPECT_EQ(neighbours.count(at::object_destroy), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::object_destroy), 1u);
 
     // Untimed objects live on whatever the ticks.
     write_u8(object + ro::flags, 0);
     write_u16(object + ro::duration, 0);
     neighbours.clear_calls();
     call(game::rumble_object_update, object);
-    EXPECT_EQ(neighbours.count(at::object_destroy), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::object_destroy), 0u);
 
     // A handler index past the table runs nothing.
     for (int8_t index : {4, -2, 0}) {
@@ -164,8 +168,8 @@ TEST_F(RumbleTest, UpdateRepulsesOnChangeAndEndsWhenTimeRunsOut) {
 TEST_F(RumbleTest, EveryEndingStopsTheMaskedPlayers) {
     set_descriptor(0, 0, 4, 0b0101);
     ASSERT_EQ(start(), object);
-    const std::pair<recomp_func_t*, vaddr> endings[] = {{game::rumble_object_destroy, at::object_retire},
-                                                        {game::rumble_object_free, at::object_unlink_free}};
+    const std::pair<recomp_func_t*, vaddr> endings[] = {{game::rumble_object_destroy, game::fn::object_retire.address},
+                                                        {game::rumble_object_free, game::fn::object_unlink_free.address}};
     for (auto [routine, follow_up] : endings) {
         neighbours.clear_calls();
         call(routine, object);
@@ -177,17 +181,17 @@ TEST_F(RumbleTest, EveryEndingStopsTheMaskedPlayers) {
 TEST_F(RumbleTest, HaltAllRequestsMotorStopAndSends88) {
     call(game::rumble_halt_all);
     EXPECT_EQ(read_u8(data::motor_stop_request), 1);
-    const auto broadcast = neighbours.calls_to(at::object_broadcast_classes).at(0);
-    EXPECT_EQ(broadcast.args[0], data::class_list);
-    EXPECT_EQ(broadcast.args[1], 1u);
-    EXPECT_EQ(broadcast.args[2], 0u);
-    EXPECT_EQ(broadcast.args[3], 88u);
+    const auto broadcast = neighbours.calls_to(game::fn::object_broadcast_classes).at(0);
+    EXPECT_EQ(broadcast.address("classes"), data::class_list);
+    EXPECT_EQ(broadcast.u32("count"), 1u);
+    EXPECT_EQ(broadcast.u32("data"), 0u);
+    EXPECT_EQ(broadcast.u32("message"), 88u);
 
     const std::pair<uint32_t, bool> codes[] = {{0, false}, {71, true}, {88, true}, {87, false}, {0x158, true}};
     for (auto [code, destroys] : codes) {
         neighbours.clear_calls();
         call(game::msg_destroy_on_88_or_71, object, 0u, code);
-        EXPECT_EQ(neighbours.count(at::object_destroy), destroys ? 1u : 0u) << code;
+        EXPECT_EQ(neighbours.count(game::fn::object_destroy), destroys ? 1u : 0u) << code;
     }
 }
 
@@ -224,8 +228,8 @@ TEST_F(RumbleTest, PositionSpawnersStartOneEffectPerView) {
     write_f32(position + 4, 2);
     write_f32(position + 8, 3);
     std::vector<std::string> descriptors;
-    neighbours.fake(rand_u32, 17);
-    neighbours.fake(at::rumble_start, [&](uint8_t*, recomp_context* c) {
+    neighbours.fake(game::fn::rand_u32, 17);
+    neighbours.fake(game::fn::rumble_start, [&](uint8_t*, recomp_context* c) {
         std::string bytes;
         for (uint32_t i = 0; i < 8; i++) bytes += std::to_string(read_u8(U32(c->r4) + i)) + " ";
         descriptors.push_back(bytes);
@@ -245,10 +249,10 @@ TEST_F(RumbleTest, PositionSpawnersStartOneEffectPerView) {
         for (size_t v = 0; v < descriptors.size(); v++) {
             EXPECT_EQ(descriptors[v], "1 0 " + duration + std::to_string(1 << v) + " 0 0 ");
         }
-        const auto starts = neighbours.calls_to(at::rumble_start);
-        EXPECT_EQ(starts.back().args[1], fb::rumble_size);
-        EXPECT_EQ(starts.back().args[2], 0xFFu);
-        EXPECT_EQ(starts.back().args[3], 0u);
+        const auto starts = neighbours.calls_to(game::fn::rumble_start);
+        EXPECT_EQ(starts.back().u32("block_size"), fb::rumble_size);
+        EXPECT_EQ(starts.back().u32("tag"), 0xFFu);
+        EXPECT_EQ(starts.back().u32("group"), 0u);
         neighbours.clear_calls();
     }
     // The last view's object got the block with its own view byte.
@@ -261,13 +265,13 @@ TEST_F(RumbleTest, PositionSpawnersStartOneEffectPerView) {
     write_u32(data::last_view_index, 3);
     call(game::view_shake_at_position, position, game::float_bits(800), game::float_bits(2000), game::float_bits(0.0005f), 0x105u, 0x1FFu,
          2u);
-    const auto shakes = neighbours.calls_to(at::func_15164F0C);
+    const auto shakes = neighbours.calls_to(game::fn::func_15164F0C);
     ASSERT_EQ(shakes.size(), 4u);
     for (uint32_t v = 0; v < 4; v++) {
-        EXPECT_EQ(shakes[v].args[0], 5u);
-        EXPECT_EQ(shakes[v].args[1], v);
-        EXPECT_EQ(shakes[v].args[3], 0xFFu);
-        EXPECT_EQ(shakes[v].stack[0], 2u);
+        EXPECT_EQ(shakes[v].u32("kind"), 5u);
+        EXPECT_EQ(shakes[v].u32("viewport"), v);
+        EXPECT_EQ(shakes[v].u32("tag"), 0xFFu);
+        EXPECT_EQ(shakes[v].u32("group"), 2u);
     }
 }
 

@@ -32,16 +32,42 @@
 #include "support/hook_recorder.h"
 #include "tests/game/camera/camera_fixture.h"
 #include "tests/game/gfx/frame_fixture.h"
+#include "game/attach_effects/char_bounds.h"
+#include "game/attach_effects/lit_effects.h"
+#include "game/attach_effects/piece_bursts.h"
+#include "game/attach_effects/screen_template.h"
+#include "game/audio/positioned_sounds.h"
+#include "game/audio/sound_channels.h"
+#include "game/audio/sound_environment.h"
+#include "game/behaviours/block1/debris_bursts.h"
+#include "game/behaviours/block2/captions.h"
+#include "game/behaviours/common/angles.h"
+#include "game/behaviours/common/handler_objects.h"
+#include "game/behaviours/common/joints.h"
+#include "game/behaviours/common/render_state_cache.h"
+#include "game/characters/character_services.h"
+#include "game/collision/point_queries.h"
+#include "game/collision/world.h"
+#include "game/effects/particles.h"
+#include "game/gfx/asset_loader.h"
+#include "game/gfx/matrix.h"
+#include "game/gfx/view_setup.h"
+#include "game/hud/text_queue.h"
+#include "game/hud/trig.h"
+#include "game/lights/class52.h"
+#include "game/lights/light_controllers.h"
+#include "game/menus/iris.h"
+#include "game/menus/screen_fades.h"
+#include "game/modes/object_lists.h"
+#include "game/modes/object_messages.h"
+#include "game/scripting/entity_volumes.h"
+#include "game/scripting/script_lists.h"
+#include "game/characters/player_stats.h"
 
 namespace screen_passes_test {
 
 using game::vaddr;
 using namespace game::pass_state;
-
-constexpr vaddr fb_pass_a_at = 0x151D5E90, fb_pass_b_at = 0x151D61B0, echo_draw_at = 0x151D6418;
-constexpr vaddr effect_pass_at = 0x151D6778;
-constexpr vaddr set_framebuffer_at = 0x1501A680, texture_load_at = 0x15133EEC, entity_test_at = 0x150A29C8;
-constexpr vaddr text_init_at = 0x15042D50;
 
 struct Cmd {
     uint32_t w0, w1;
@@ -258,14 +284,14 @@ protected:
     void SetUp() override {
         ScreenPassBase::SetUp();
         test::start_game_heap(rdram, &ctx, neighbours, 0x100000);
-        enter(fb_pass_a_at, game::fb_pass_a);
-        enter(echo_draw_at, game::frame_echo_draw);
-        neighbours.fake(set_framebuffer_at, [](uint8_t* mem, recomp_context* c) {
+        enter(game::fn::fb_pass_a.address, game::fb_pass_a);
+        enter(game::fn::frame_echo_draw.address, game::frame_echo_draw);
+        neighbours.fake(game::fn::gfx_set_framebuffer, [](uint8_t* mem, recomp_context* c) {
             game::write_u32(mem, U32(c->r4), 0xFF000000);  // a marker command
             game::write_u32(mem, U32(c->r4) + 4, 0);
             c->r2 = c->r4 + 8;
         });
-        neighbours.fake(text_init_at);
+        neighbours.fake(game::fn::text_init);
         write_u32(game::framebuffer_table, frame0);
         write_u32(game::framebuffer_table + 4, frame1);
         write_u8(game::frame_parity, 1);
@@ -415,7 +441,7 @@ class ScreenPassServices : public ScreenPassBase {};
 
 TEST_F(ScreenPassServices, ModelSegmentsPickTheTableByTheRecordByte) {
     constexpr vaddr record = 0x80420000, flag = 0x80420100;
-    neighbours.fake(texture_load_at, [](uint8_t* mem, recomp_context* c) {
+    neighbours.fake(game::fn::effect_texture_load, [](uint8_t* mem, recomp_context* c) {
         game::write_u32(mem, U32(c->r4), 0xDB060000 | U32(c->r6));
         game::write_u32(mem, U32(c->r4) + 4, U32(c->r5));
         c->r2 = c->r4 + 8;
@@ -429,9 +455,9 @@ TEST_F(ScreenPassServices, ModelSegmentsPickTheTableByTheRecordByte) {
         EXPECT_EQ(commands(list, end),
                   (std::vector<Cmd>{{0xDB060020, table}, {0xDB060006, 195}, {0xDB060007, 195}}));
         EXPECT_EQ(read_u8(flag), 1);
-        const auto loads = neighbours.calls_to(texture_load_at);
+        const auto loads = neighbours.calls_to(game::fn::effect_texture_load);
         ASSERT_EQ(loads.size(), 2u);
-        EXPECT_EQ(loads[0].args[3], 3u);
+        EXPECT_EQ(loads[0].u32("owner"), 3u);
     }
 }
 
@@ -443,14 +469,14 @@ TEST_F(ScreenPassServices, RoomVariantIsTenInTheHubUntilItsEntityTestPasses) {
     for (const Case& c : {Case{0, 0, 10}, Case{0, 1, 4}, Case{5, 0, 4}}) {
         SCOPED_TRACE(c.room * 10 + c.test);
         write_u32(game::current_room, c.room);
-        neighbours.fake(entity_test_at, c.test);
+        neighbours.fake(game::fn::entity_test_for_player, c.test);
         neighbours.clear_calls();
         EXPECT_EQ(U32(call(game::room_effect_variant)), c.variant);
-        const auto tests = neighbours.calls_to(entity_test_at);
+        const auto tests = neighbours.calls_to(game::fn::entity_test_for_player);
         if (c.room == 0) {
             ASSERT_EQ(tests.size(), 1u);
-            EXPECT_EQ(tests[0].args[0], 0u);
-            EXPECT_EQ(tests[0].args[1], 28u);
+            EXPECT_EQ(tests[0].u32("n"), 0u);
+            EXPECT_EQ(tests[0].address("id"), 28u);
         } else {
             EXPECT_TRUE(tests.empty());
         }
@@ -462,11 +488,10 @@ TEST_F(ScreenPassServices, RoomVariantIsTenInTheHubUntilItsEntityTestPasses) {
 class ScrollOverlay : public ScreenPassBase {
 protected:
     static constexpr vaddr object = 0x80430000, texture = 0x80440000;
-    static constexpr vaddr object_create_at = 0x15167A68, inflate_at = 0x1510D0EC;
     void SetUp() override {
         ScreenPassBase::SetUp();
-        neighbours.fake(object_create_at, game::reg_of(object));
-        neighbours.fake(inflate_at, game::reg_of(texture));
+        neighbours.fake(game::fn::object_create, game::reg_of(object));
+        neighbours.fake(game::fn::asset_load_inflate, game::reg_of(texture));
         for (uint32_t i = 0; i < 24; i++) write_u8(object + i, 0xAA);
     }
     std::vector<Cmd> draw(uint32_t view) {
@@ -477,7 +502,7 @@ protected:
 
 TEST_F(ScrollOverlay, CreateSetsItsFieldsOrLeavesARefusedObjectAlone) {
     EXPECT_EQ(U32(call(game::scroll_overlay_create, 0x10002u)), object);
-    const auto made = neighbours.calls_to(object_create_at);
+    const auto made = neighbours.calls_to(game::fn::object_create.address);
     ASSERT_EQ(made.size(), 1u);
     EXPECT_EQ((std::vector<uint32_t>(made[0].args, made[0].args + 4)), (std::vector<uint32_t>{60, 1, 24, 0}));
     EXPECT_EQ(made[0].stack[0], 0xFFu);
@@ -489,7 +514,7 @@ TEST_F(ScrollOverlay, CreateSetsItsFieldsOrLeavesARefusedObjectAlone) {
     EXPECT_EQ(read_u8(object + 0x16), 1);
     EXPECT_EQ(read_u8(object + 0x0C), 0xAA) << "the list header is the lists' own";
 
-    neighbours.fake(object_create_at, 0);
+    neighbours.fake(game::fn::object_create, 0);
     for (uint32_t i = 0; i < 24; i++) write_u8(object + i, 0xAA);
     EXPECT_EQ(U32(call(game::scroll_overlay_create, 1u)), 0u);
     EXPECT_EQ(read_u16(object + 0x10), 0xAAAA);
@@ -502,12 +527,12 @@ TEST_F(ScrollOverlay, DrawsOnlyOnItsViewWhileSeenAndLoadsItsTextureOnce) {
     EXPECT_TRUE(draw(1).empty()) << "alpha 0";
     write_u16(object + 0x14, 0x81);
     EXPECT_TRUE(draw(0).empty()) << "another view";
-    EXPECT_EQ(neighbours.count(inflate_at), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::asset_load_inflate), 0u);
 
     const auto cmds = draw(1);
     ASSERT_EQ(cmds.size(), 20u);
-    EXPECT_EQ(neighbours.count(inflate_at), 1u);
-    const auto load = neighbours.calls_to(inflate_at)[0];
+    EXPECT_EQ(neighbours.count(game::fn::asset_load_inflate), 1u);
+    const auto load = neighbours.calls_to(game::fn::asset_load_inflate.address)[0];
     EXPECT_EQ((std::vector<uint32_t>(load.args, load.args + 4)), (std::vector<uint32_t>{0xA48, 0, 3, 0}));
     EXPECT_EQ(cmds[4], (Cmd{0xFD700000, texture}));
     EXPECT_EQ(cmds[11], (Cmd{0xFB000000, 0x00FF0081})) << "green at the alpha";
@@ -517,7 +542,7 @@ TEST_F(ScrollOverlay, DrawsOnlyOnItsViewWhileSeenAndLoadsItsTextureOnce) {
     EXPECT_EQ(cmds[19], (Cmd{0xF1000000, 0x02000200})) << "at twice the size";
 
     // A texture that did not load draws nothing rather than garbage.
-    neighbours.fake(inflate_at, 0);
+    neighbours.fake(game::fn::asset_load_inflate, 0);
     EXPECT_TRUE(draw(1).empty());
 }
 
@@ -526,15 +551,13 @@ TEST_F(ScrollOverlay, DrawsOnlyOnItsViewWhileSeenAndLoadsItsTextureOnce) {
 class ScreenFilter : public ScreenPassBase {
 protected:
     static constexpr vaddr filter = 0x80430000, records = 0x80440000;
-    static constexpr vaddr object_create_at = 0x15167A68, destroy_at = 0x1516972C, listener_at = 0x10011FA0;
-    static constexpr vaddr scissor_at = 0x1501A490, othermode_at = 0x15142FBC;
     void SetUp() override {
         ScreenPassBase::SetUp();
         namespace sf = game::screen_filter;
-        neighbours.fake(object_create_at, game::reg_of(filter));
-        neighbours.fake(destroy_at);
-        neighbours.fake(listener_at);
-        for (vaddr at : {scissor_at, othermode_at}) {
+        neighbours.fake(game::fn::object_create, game::reg_of(filter));
+        neighbours.fake(game::fn::object_destroy);
+        neighbours.fake(game::fn::sound_env_set_mode);
+        for (vaddr at : {game::fn::gfx_set_scissor.address, game::fn::rs_set_othermode.address}) {
             neighbours.fake(at, [at](uint8_t* mem, recomp_context* c) {
                 game::write_u32(mem, U32(c->r4), 0x00000000 | (at & 0xFF));  // a marker of who wrote it
                 game::write_u32(mem, U32(c->r4) + 4, U32(c->r5));
@@ -578,15 +601,15 @@ TEST_F(ScreenFilter, A320WideViewIsOneColumnOf8RowStripsAndOneOf54) {
     const auto images = of_op(cmds, 0xFD);
     EXPECT_EQ(images[0], (Cmd{0xFD10013F, 0x80500000})) << "the frame of the current parity";
     // Scissor and both other-mode calls as the pass makes them.
-    const auto scissor = neighbours.calls_to(scissor_at);
+    const auto scissor = neighbours.calls_to(game::fn::gfx_set_scissor.address);
     ASSERT_EQ(scissor.size(), 1u);
     EXPECT_EQ(scissor[0].args[1], 1u);
     EXPECT_EQ(scissor[0].stack[1], 3u) << "scissor mode 3";
-    const auto modes = neighbours.calls_to(othermode_at);
+    const auto modes = neighbours.calls_to(game::fn::rs_set_othermode);
     ASSERT_EQ(modes.size(), 2u);
-    EXPECT_EQ(modes[0].args[1], 0x00000C00u);
-    EXPECT_EQ(modes[1].args[1], 0x00002C00u);
-    EXPECT_EQ(modes[1].args[2], 0x0F0A4004u);
+    EXPECT_EQ(modes[0].u32("high"), 0x00000C00u);
+    EXPECT_EQ(modes[1].u32("high"), 0x00002C00u);
+    EXPECT_EQ(modes[1].u32("low"), 0x0F0A4004u);
 }
 
 TEST_F(ScreenFilter, LastStripOfAColumnIsCutToWhatRemains) {
@@ -622,10 +645,10 @@ TEST_F(ScreenFilter, HooksFlagThePassFirstAndRewriteItLast) {
 TEST_F(ScreenFilter, CreateFillsTheFilterAndUpdatePulsesRed) {
     namespace sf = game::screen_filter;
     EXPECT_EQ(U32(call(game::effect_class90_create, 0u, 0u, 0u, 255u, 0u, 2u, 1u, 4u)), filter);
-    const auto made = neighbours.calls_to(object_create_at);
+    const auto made = neighbours.calls_to(game::fn::object_create);
     ASSERT_EQ(made.size(), 1u);
-    EXPECT_EQ((std::vector<uint32_t>{made[0].args[0], made[0].args[1], made[0].args[2], made[0].args[3],
-                                     made[0].stack[0], made[0].stack[1]}),
+    EXPECT_EQ((std::vector<uint32_t>{made[0].u32("cls"), made[0].u32("group"), made[0].u32("size"), made[0].u32("mode"),
+                                     made[0].u32("w4"), made[0].u32("kind")}),
               (std::vector<uint32_t>{90, 0, 36, 0, 255, 1}));
     EXPECT_EQ(read_u8(filter + sf::green), 255);
     EXPECT_EQ(read_u8(filter + sf::view), 2);
@@ -646,17 +669,17 @@ TEST_F(ScreenFilter, CreateFillsTheFilterAndUpdatePulsesRed) {
         EXPECT_EQ(read_u8(filter + sf::red), c.red_after);
         EXPECT_EQ(read_u8(filter + sf::rising), c.rising_after);
     }
-    EXPECT_EQ(neighbours.count(listener_at), 0u) << "listener byte 1 leaves the sound alone";
+    EXPECT_EQ(neighbours.count(game::fn::sound_env_set_mode), 0u) << "listener byte 1 leaves the sound alone";
     write_u8(filter + sf::listener, 0);
     call(game::screen_filter_update, filter);
-    ASSERT_EQ(neighbours.calls_to(listener_at).size(), 1u);
-    EXPECT_EQ(neighbours.calls_to(listener_at)[0].args[0], 2u);
+    ASSERT_EQ(neighbours.count(game::fn::sound_env_set_mode), 1u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::sound_env_set_mode)[0].u32("a0"), 2u);
 
     // One frame left at two ticks: destroyed before it pulses.
     write_u32(filter + sf::frames_left, 1);
     write_u8(filter + sf::red, 200);
     call(game::screen_filter_update, filter);
-    EXPECT_EQ(neighbours.count(destroy_at), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::object_destroy), 1u);
     EXPECT_EQ(read_u8(filter + sf::red), 200);
 }
 
@@ -666,11 +689,10 @@ class ScopeLens : public ScreenPassBase {
 protected:
     static constexpr vaddr lens = 0x80430000, view = 0x80440000, frame = 0x80500000;
     static constexpr uint32_t side = 40;  // a 40 x 40 frame with guard rows after it
-    static constexpr vaddr destroy_at = 0x1516972C;
     void SetUp() override {
         ScreenPassBase::SetUp();
         namespace sl = game::scope_lens;
-        neighbours.fake(destroy_at);
+        neighbours.fake(game::fn::object_destroy);
         set_screen(side, side);
         for (uint32_t i = 0; i < side * (side + 2); i++) write_u16(frame + 2 * i, static_cast<uint16_t>(i * 37 + 5));
         write_u32(lens + sl::viewport, view);
@@ -784,7 +806,7 @@ TEST_F(ScopeLens, GoesWithItsCameraByCode33OrItsCharacterByCode0) {
         neighbours.clear_calls();
         write_u32(data, c.first);
         call(game::scope_lens_message, lens, data, c.code);
-        EXPECT_EQ(neighbours.count(destroy_at), c.destroyed);
+        EXPECT_EQ(neighbours.count(game::fn::object_destroy), c.destroyed);
     }
 }
 
@@ -794,22 +816,19 @@ class CounterPopup : public ScreenPassBase {
 protected:
     static constexpr vaddr character = 0x80430000, label = 0x80431000, payload = 0x80431100, sd = 0x80432000;
     static constexpr vaddr model = 0x80433000;
-    static constexpr vaddr lit_at = 0x15157010, stats_at = 0x150859AC, script_at = 0x1509B570, caption_at = 0x150CFF10;
-    static constexpr vaddr yaw_at = 0x15144AA8, angles_at = 0x150A8050, anchor_at = 0x150432CC, colour_at = 0x1504332C;
-    static constexpr vaddr flags_at = 0x15042D78, print_at = 0x15042E3C, owner_at = 0x15169850;
     std::vector<uint8_t> template_seen;
     void SetUp() override {
         ScreenPassBase::SetUp();
-        neighbours.fake(lit_at, [this](uint8_t* mem, recomp_context* c) {
+        neighbours.fake(game::fn::lit_matrix_effect_create, [this](uint8_t* mem, recomp_context* c) {
             template_seen.resize(88);
             game::read_bytes(mem, U32(c->r4), template_seen.data(), 88);
             c->r2 = game::reg_of(model);
         });
-        neighbours.fake(stats_at, 30);
-        neighbours.fake(script_at, game::reg_of(sd));
-        neighbours.fake(caption_at, game::reg_of(label));
-        for (vaddr at : {anchor_at, colour_at, flags_at, owner_at}) neighbours.fake(at);
-        neighbours.fake(print_at, 7);
+        neighbours.fake(game::fn::func_150859AC, 30);
+        neighbours.fake(game::fn::script_data, game::reg_of(sd));
+        neighbours.fake(game::fn::caption_create, game::reg_of(label));
+        for (vaddr at : {game::fn::text_set_anchor.address, game::fn::text_colour.address, game::fn::text_set_flags.address, game::fn::object_message_owner_helper.address}) neighbours.fake(at);
+        neighbours.fake(game::fn::print_text_cont);
         write_u32(label + 0x48, payload);
         write_u32(character, 1);
         write_u8(character + 0x3B, 42);
@@ -828,21 +847,21 @@ TEST_F(CounterPopup, ScriptWordScalesTheCounter) {
     for (const Case& c : {Case{30, 254, 130}, Case{30, -1, 0}, Case{30, 0, 10}, Case{30, 1, 20}, Case{30, 2, 30},
                           Case{30, 77, 30}, Case{-30, -5, 40}, Case{0x40000000, 1, -715827882}}) {
         SCOPED_TRACE(c.word);
-        neighbours.fake(stats_at, static_cast<gpr>(c.stat));
+        neighbours.fake(game::fn::func_150859AC, static_cast<gpr>(c.stat));
         EXPECT_EQ(spawned_value(c.word), c.shown);
     }
-    neighbours.fake(script_at, 0);
+    neighbours.fake(game::fn::script_data, 0);
     EXPECT_EQ(spawned_value(254), 0) << "no script data shows 0";
 }
 
 TEST_F(CounterPopup, SpawnMakesTheModelAndALabelCarryingItsCharacter) {
     write_f32(game::counter_popup::model_vector, 2.5f);
     spawned_value(0);
-    const auto lit = neighbours.calls_to(lit_at);
+    const auto lit = neighbours.calls_to(game::fn::lit_matrix_effect_create);
     ASSERT_EQ(lit.size(), 1u);
-    EXPECT_EQ(lit[0].args[2], game::float_bits(1.0f));
-    EXPECT_EQ(lit[0].stack[2], 255u);
-    EXPECT_EQ(lit[0].stack[3], 1u);
+    EXPECT_EQ(lit[0].f32("value"), 1.0f);
+    EXPECT_EQ(lit[0].u32("tag"), 255u);
+    EXPECT_EQ(lit[0].u32("group"), 1u);
     ASSERT_EQ(template_seen.size(), 88u);
     EXPECT_EQ((std::vector<uint8_t>(template_seen.begin(), template_seen.begin() + 5)),
               (std::vector<uint8_t>{39, 255, 3, 1, 255}));
@@ -851,7 +870,7 @@ TEST_F(CounterPopup, SpawnMakesTheModelAndALabelCarryingItsCharacter) {
     EXPECT_EQ(template_seen[0x41], 1);
     EXPECT_EQ(template_seen[0x3F], character & 0xFF);
     EXPECT_EQ(template_seen[0x44], 0x40) << "2.5 starts 0x4020";
-    const auto cap = neighbours.calls_to(caption_at);
+    const auto cap = neighbours.calls_to(game::fn::caption_create.address);
     ASSERT_EQ(cap.size(), 1u);
     EXPECT_EQ((std::vector<uint32_t>(cap[0].args, cap[0].args + 4))[0], 99u);
     EXPECT_EQ(cap[0].args[2], 150u);
@@ -872,21 +891,23 @@ TEST_F(CounterPopup, LabelFadesInItsLastEightTicksAndStopsWhenItsSlotIsReused) {
         SCOPED_TRACE(c.timer);
         neighbours.clear_calls();
         write_u16(label + 0x0E, static_cast<uint16_t>(c.timer));
-        EXPECT_EQ(U32(call(game::counter_popup_label_draw, label)), 7u);
-        ASSERT_EQ(neighbours.calls_to(colour_at).size(), 1u);
-        EXPECT_EQ(neighbours.calls_to(colour_at)[0].args[3], c.alpha);
-        EXPECT_EQ(neighbours.calls_to(print_at)[0].args[1], 30u);
+        // print_text_cont gives no result: the draw hands on whatever the
+        // text queue left in v0, so only the paths that refuse answer 0.
+        call(game::counter_popup_label_draw, label);
+        ASSERT_EQ(neighbours.count(game::fn::text_colour), 1u);
+        EXPECT_EQ(neighbours.calls_to(game::fn::text_colour)[0].u32("a3"), c.alpha);
+        EXPECT_EQ(neighbours.calls_to(game::fn::print_text_cont.address)[0].args[1], 30u);
     }
     write_u8(character + 0x3B, 43);
     neighbours.clear_calls();
     EXPECT_EQ(U32(call(game::counter_popup_label_draw, label)), 0u);
-    EXPECT_EQ(neighbours.count(print_at), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::print_text_cont), 0u);
     write_u8(character + 0x3B, 42);
     write_u32(character, 0);
     EXPECT_EQ(U32(call(game::counter_popup_label_draw, label)), 0u);
 
     call(game::counter_popup_label_message, label, 0x80440000u, 0x158u);
-    const auto owner = neighbours.calls_to(owner_at);
+    const auto owner = neighbours.calls_to(game::fn::object_message_owner_helper.address);
     ASSERT_EQ(owner.size(), 1u);
     EXPECT_EQ((std::vector<uint32_t>(owner[0].args, owner[0].args + 4)),
               (std::vector<uint32_t>{0x80440000, 0x58, payload, payload + 4}));
@@ -894,8 +915,8 @@ TEST_F(CounterPopup, LabelFadesInItsLastEightTicksAndStopsWhenItsSlotIsReused) {
 }
 
 TEST_F(CounterPopup, ModelFacesTheCameraAboveItsCharacter) {
-    neighbours.fake(yaw_at, [](uint8_t*, recomp_context* c) { c->f0.fl = 90.0f; });
-    neighbours.fake(angles_at, [](uint8_t* mem, recomp_context* c) {
+    neighbours.fake(game::fn::camera_yaw_360, [](uint8_t*, recomp_context* c) { c->f0.fl = 90.0f; });
+    neighbours.fake(game::fn::mtx_from_angles, [](uint8_t* mem, recomp_context* c) {
         for (uint32_t i = 0; i < 16; i++) game::write_f32(mem, U32(c->r4) + 4 * i, i % 5 == 0 ? 1.0f : 0.5f);
     });
     write_u32(model + 0x4C, character);
@@ -905,11 +926,11 @@ TEST_F(CounterPopup, ModelFacesTheCameraAboveItsCharacter) {
     write_f32(game::counter_popup::model_scale, 2.0f);
     write_u8(game::frame_parity, 1);
     call(game::counter_popup_model_step, model);
-    const auto angles = neighbours.calls_to(angles_at);
+    const auto angles = neighbours.calls_to(game::fn::mtx_from_angles);
     ASSERT_EQ(angles.size(), 1u);
     const vaddr m = model + 0x7C + 64;
-    EXPECT_EQ(angles[0].args[0], m) << "the matrix of this frame's parity";
-    EXPECT_EQ(angles[0].args[2], game::float_bits(115.0f));
+    EXPECT_EQ(angles[0].address("dst"), m) << "the matrix of this frame's parity";
+    EXPECT_EQ(angles[0].f32("a2"), 115.0f);
     EXPECT_EQ(read_f32(m), 2.0f);
     EXPECT_EQ(read_f32(m + 4), 1.0f);
     EXPECT_EQ(read_f32(m + 0x28), 2.0f);
@@ -924,8 +945,8 @@ TEST_F(CounterPopup, ModelFacesTheCameraAboveItsCharacter) {
 class OverlayBroadcasts : public ScreenPassBase {};
 
 TEST_F(OverlayBroadcasts, OverlaysOffReachesEveryKeeperInOrderThenClearsTheRadarFlag) {
-    constexpr vaddr camera = 0x80450000, class_word = 0x800A8D70, broadcast_classes = 0x15169260;
-    const vaddr keepers[] = {0x15160274, 0x1515572C, 0x151494E0};
+    constexpr vaddr camera = 0x80450000, class_word = 0x800A8D70;
+    const vaddr keepers[] = {game::fn::broadcast_event33_lights.address, game::fn::broadcast_event_table.address, game::fn::broadcast_event.address};
     std::vector<std::pair<vaddr, uint32_t>> seen;
     for (vaddr at : keepers) {
         neighbours.fake(at, [&seen, at](uint8_t* mem, recomp_context* c) {
@@ -933,9 +954,9 @@ TEST_F(OverlayBroadcasts, OverlaysOffReachesEveryKeeperInOrderThenClearsTheRadar
         });
     }
     // The class-90 keeper is real: it asks the object lists for its class.
-    enter(0x151A561C, game::broadcast_event33_group4);
-    neighbours.fake(broadcast_classes, [&seen](uint8_t* mem, recomp_context* c) {
-        seen.push_back({0x151A561C, game::read_u32(mem, U32(c->r6)) + U32(c->r7)});
+    enter(game::fn::broadcast_event33_group4.address, game::broadcast_event33_group4);
+    neighbours.fake(game::fn::object_broadcast_classes, [&seen](uint8_t* mem, recomp_context* c) {
+        seen.push_back({game::fn::broadcast_event33_group4.address, game::read_u32(mem, U32(c->r6)) + U32(c->r7)});
         EXPECT_EQ(game::read_u32(mem, U32(c->r4)), 90u) << "the class game data names";
         EXPECT_EQ(U32(c->r5), 1u);
     });
@@ -943,24 +964,16 @@ TEST_F(OverlayBroadcasts, OverlaysOffReachesEveryKeeperInOrderThenClearsTheRadar
     write_u8(game::hud_draw_state::radar_enabled, 1);
     call(game::broadcast_event33_all, camera);
     EXPECT_EQ(seen, (std::vector<std::pair<vaddr, uint32_t>>{
-                        {0x15160274, camera + 33}, {0x1515572C, camera + 33}, {0x151A561C, camera + 33},
-                        {0x151494E0, camera + 33}}));
+                        {game::fn::broadcast_event33_lights.address, camera + 33}, {game::fn::broadcast_event_table.address, camera + 33}, {game::fn::broadcast_event33_group4.address, camera + 33},
+                        {game::fn::broadcast_event.address, camera + 33}}));
     EXPECT_EQ(read_u8(game::hud_draw_state::radar_enabled), 0);
 
     seen.clear();
     call(game::broadcast_event_code70, camera);
-    EXPECT_EQ(seen, (std::vector<std::pair<vaddr, uint32_t>>{{0x1515572C, camera + 70}})) << "only the meter's keeper";
+    EXPECT_EQ(seen, (std::vector<std::pair<vaddr, uint32_t>>{{game::fn::broadcast_event_table.address, camera + 70}})) << "only the meter's keeper";
 }
 
 // ---- the camera-mode overlays ----
-
-namespace overlay_at {
-constexpr vaddr broadcast33 = 0x151C9ED4, template_create = 0x1515548C, class52_create = 0x1515FF74;
-constexpr vaddr class90_create = 0x151A4FD0, watch_spawn = 0x150BDE90;
-constexpr vaddr reticle = 0x151CAB78, reticle_wide = 0x151CCD1C, crosshair = 0x151CC840, scope_dial = 0x151CA6A0;
-constexpr vaddr scope_lens = 0x151CAD28, class90 = 0x151CCE94, meter = 0x151C9F38, side_gauges = 0x151CB5FC;
-constexpr vaddr heading_tapes = 0x151CC524, edge_bars = 0x151CCF08, mode_start = 0x151C9BA0, scripted = 0x151C9DE8;
-} // namespace overlay_at
 
 // One sprite asked of the template maker: its template as made, the
 // arguments and where it was put.
@@ -984,11 +997,11 @@ protected:
     std::vector<size_t> refused;  // indexes of the sprites the maker refuses
     void SetUp() override {
         ScreenPassBase::SetUp();
-        neighbours.fake(overlay_at::broadcast33);
-        neighbours.fake(overlay_at::watch_spawn);
-        neighbours.fake(overlay_at::class52_create, game::reg_of(lens));
-        neighbours.fake(overlay_at::class90_create, game::reg_of(tint));
-        neighbours.fake(overlay_at::template_create, [this](uint8_t* mem, recomp_context* c) {
+        neighbours.fake(game::fn::broadcast_event33_all);
+        neighbours.fake(game::fn::camera_emitter_spawn);
+        neighbours.fake(game::fn::light_class52_create, game::reg_of(lens));
+        neighbours.fake(game::fn::effect_class90_create, game::reg_of(tint));
+        neighbours.fake(game::fn::effect_template_create, [this](uint8_t* mem, recomp_context* c) {
             MadeSprite m{std::vector<uint8_t>(88), U32(c->r5), game::arg_word(mem, c, 4), game::arg_word(mem, c, 5),
                          game::arg_word(mem, c, 6), sprites + 0x100 * static_cast<uint32_t>(made.size())};
             game::read_bytes(mem, U32(c->r4), m.t.data(), 88);
@@ -1003,33 +1016,31 @@ protected:
         write_u32(game::hud_radar::viewports, viewports);
     }
     void enter_spawners() {
-        namespace at = overlay_at;
-        enter(at::reticle, game::camera_overlay_reticle);
-        enter(at::reticle_wide, game::camera_overlay_reticle_wide);
-        enter(at::crosshair, game::camera_overlay_crosshair);
-        enter(at::scope_dial, game::camera_overlay_scope_dial);
-        enter(at::scope_lens, game::camera_overlay_scope_lens);
-        enter(at::class90, game::camera_overlay_class90);
-        enter(at::meter, game::camera_overlay_meter);
-        enter(at::side_gauges, game::camera_overlay_side_gauges);
-        enter(at::heading_tapes, game::camera_overlay_heading_tapes);
-        enter(at::edge_bars, game::camera_overlay_edge_bars);
-        enter(at::scripted, game::camera_overlay_scripted_set);
+        enter(game::fn::camera_overlay_reticle.address, game::camera_overlay_reticle);
+        enter(game::fn::camera_overlay_reticle_wide.address, game::camera_overlay_reticle_wide);
+        enter(game::fn::camera_overlay_crosshair.address, game::camera_overlay_crosshair);
+        enter(game::fn::camera_overlay_scope_dial.address, game::camera_overlay_scope_dial);
+        enter(game::fn::camera_overlay_scope_lens.address, game::camera_overlay_scope_lens);
+        enter(game::fn::camera_overlay_class90.address, game::camera_overlay_class90);
+        enter(game::fn::camera_overlay_meter.address, game::camera_overlay_meter);
+        enter(game::fn::camera_overlay_side_gauges.address, game::camera_overlay_side_gauges);
+        enter(game::fn::camera_overlay_heading_tapes.address, game::camera_overlay_heading_tapes);
+        enter(game::fn::camera_overlay_edge_bars.address, game::camera_overlay_edge_bars);
+        enter(game::fn::camera_overlay_scripted_set.address, game::camera_overlay_scripted_set);
     }
     vaddr payload_camera(const MadeSprite& m) { return read_u32(m.at + 0x70); }
     static constexpr uint16_t view_bit = 1u << (11 + 2);
 };
 
 TEST_F(CameraOverlays, EveryModeRemovesTheOldSetFirstThenStartsItsOwn) {
-    namespace at = overlay_at;
     std::vector<std::string> order;
     const std::pair<vaddr, const char*> names[] = {
-        {at::broadcast33, "off"},     {at::reticle, "reticle"},        {at::reticle_wide, "wide"},
-        {at::crosshair, "crosshair"}, {at::scope_dial, "dial"},        {at::scope_lens, "lens"},
-        {at::class90, "tint"},        {at::meter, "meter"},            {at::side_gauges, "gauges"},
-        {at::heading_tapes, "tapes"}, {at::scripted, "scripted"}};
+        {game::fn::broadcast_event33_all.address, "off"},     {game::fn::camera_overlay_reticle.address, "reticle"},        {game::fn::camera_overlay_reticle_wide.address, "wide"},
+        {game::fn::camera_overlay_crosshair.address, "crosshair"}, {game::fn::camera_overlay_scope_dial.address, "dial"},        {game::fn::camera_overlay_scope_lens.address, "lens"},
+        {game::fn::camera_overlay_class90.address, "tint"},        {game::fn::camera_overlay_meter.address, "meter"},            {game::fn::camera_overlay_side_gauges.address, "gauges"},
+        {game::fn::camera_overlay_heading_tapes.address, "tapes"}, {game::fn::camera_overlay_scripted_set.address, "scripted"}};
     for (const auto& named : names) {
-        const bool meter = named.first == at::meter;
+        const bool meter = named.first == game::fn::camera_overlay_meter.address;
         neighbours.fake(named.first, [&order, name = std::string(named.second), meter](uint8_t*, recomp_context* c) {
             order.push_back(meter ? name + std::to_string(U32(c->r5)) : name);
         });
@@ -1067,27 +1078,40 @@ TEST_F(CameraOverlays, EveryModeRemovesTheOldSetFirstThenStartsItsOwn) {
 
 TEST_F(CameraOverlays, AnOwnerOfTheGunTypesForcesTheMode27SetAndNobodyFollowedStartsNothing) {
     constexpr vaddr owner_record = game::hud_radar::characters + 812 * 3;
-    for (vaddr a : {overlay_at::reticle, overlay_at::crosshair, overlay_at::heading_tapes, overlay_at::meter,
-                    overlay_at::side_gauges, overlay_at::scripted})
-        neighbours.fake(a);
+    neighbours.fake_all(game::fn::camera_overlay_reticle, game::fn::camera_overlay_crosshair,
+                        game::fn::camera_overlay_heading_tapes, game::fn::camera_overlay_meter,
+                        game::fn::camera_overlay_side_gauges, game::fn::camera_overlay_scripted_set);
     write_u8(character + game::camera_overlay_set::owner, 4);
     for (uint8_t type : {35, 138}) {
         write_u8(owner_record + 4, type);
-        const size_t crosshairs = neighbours.count(overlay_at::crosshair);
+        const size_t crosshairs = neighbours.count(game::fn::camera_overlay_crosshair);
         call(game::camera_mode_overlays_start, camera, 8u);
-        EXPECT_EQ(neighbours.count(overlay_at::crosshair) - crosshairs, 1u) << int(type);
+        EXPECT_EQ(neighbours.count(game::fn::camera_overlay_crosshair) - crosshairs, 1u) << int(type);
     }
     write_u8(owner_record + 4, 34);
     call(game::camera_mode_overlays_start, camera, 27u);
-    EXPECT_EQ(neighbours.count(overlay_at::reticle), 0u) << "mode 27 as reported";
+    EXPECT_EQ(neighbours.count(game::fn::camera_overlay_reticle), 0u) << "mode 27 as reported";
     call(game::camera_mode_overlays_start, camera, 9u);
-    EXPECT_EQ(neighbours.count(overlay_at::reticle), 1u) << "another owner type keeps the mode";
+    EXPECT_EQ(neighbours.count(game::fn::camera_overlay_reticle), 1u) << "another owner type keeps the mode";
 
-    const size_t offs = neighbours.count(overlay_at::broadcast33), spawned = neighbours.calls().size();
+    const size_t offs = neighbours.count(game::fn::broadcast_event33_all), spawned = neighbours.calls().size();
     write_u32(camera + game::camera_overlay_set::followed, 0);
     call(game::camera_mode_overlays_start, camera, 9u);
-    EXPECT_EQ(neighbours.count(overlay_at::broadcast33) - offs, 1u) << "the old set still goes";
+    EXPECT_EQ(neighbours.count(game::fn::broadcast_event33_all) - offs, 1u) << "the old set still goes";
     EXPECT_EQ(neighbours.calls().size() - spawned, 1u) << "and no set starts";
+}
+
+// Mode 27 in split views hands the wide reticle its camera and the colour
+// red as three words of their own: the sprite it makes is red.
+TEST_F(CameraOverlays, SplitViewsWideReticleIsRed) {
+    enter_spawners();
+    write_u32(game::camera_overlay_set::last_view_index, 1);
+    write_u32(game::hud_draw_state::current_room, 1);
+    call(game::camera_mode_overlays_start, camera, 27u);
+    const auto wide = std::find_if(made.begin(), made.end(), [](const MadeSprite& m) { return m.t[0x10] == 180; });
+    ASSERT_NE(wide, made.end()) << "the wide reticle";
+    EXPECT_EQ(wide->colour(), 0xFF0000B4u) << "red, green 0, blue 0, alpha 180";
+    EXPECT_EQ(payload_camera(*wide), camera);
 }
 
 TEST_F(CameraOverlays, ReticleSizeByViewsAndEverySpriteCarriesItsCameraAndView) {
@@ -1237,20 +1261,20 @@ TEST_F(CameraOverlays, ScopeFramesAlwaysTheLensAloneAndTheTintInMultiplayer) {
             EXPECT_EQ(made[i].t[0x10], 101) << "one view";
             EXPECT_EQ(made[i].kind, 4u);
         }
-        EXPECT_EQ(neighbours.count(overlay_at::class52_create), 1u) << "the lens only outside multiplayer";
-        EXPECT_EQ(neighbours.count(overlay_at::class90_create), multiplayer ? 1u : 0u);
+        EXPECT_EQ(neighbours.count(game::fn::light_class52_create), 1u) << "the lens only outside multiplayer";
+        EXPECT_EQ(neighbours.count(game::fn::effect_class90_create), multiplayer ? 1u : 0u);
         EXPECT_EQ(read_u32(tint + 0x20), multiplayer ? camera : 0u);
     }
-    const auto lens_call = neighbours.calls_to(overlay_at::class52_create).at(0);
-    EXPECT_EQ(std::vector<uint32_t>({lens_call.args[1], lens_call.args[2], lens_call.args[3]}),
+    const auto lens_call = neighbours.calls_to(game::fn::light_class52_create).at(0);
+    EXPECT_EQ(std::vector<uint32_t>({lens_call.u32("size"), lens_call.u32("tag"), lens_call.u32("group")}),
               (std::vector<uint32_t>{1176, 255, 1}));
     EXPECT_EQ(read_u32(lens + game::scope_lens::viewport), view);
     EXPECT_EQ(read_u32(lens + game::scope_lens::square), lens + game::scope_lens::saved);
     EXPECT_EQ(read_u32(lens + game::scope_lens::left_column), 88u);
     EXPECT_EQ(read_u32(lens + game::scope_lens::top_offset), 68u * 320u);
-    const auto tint_call = neighbours.calls_to(overlay_at::class90_create).at(0);
-    EXPECT_EQ(std::vector<uint32_t>({tint_call.args[0], tint_call.args[2], tint_call.args[3], tint_call.stack[0],
-                                     tint_call.stack[1], tint_call.stack[3]}),
+    const auto tint_call = neighbours.calls_to(game::fn::effect_class90_create).at(0);
+    EXPECT_EQ(std::vector<uint32_t>({tint_call.u32("a0"), tint_call.u32("a2"), tint_call.u32("a3"), tint_call.u32("w4"),
+                                     tint_call.u32("w5"), tint_call.u32("extra")}),
               (std::vector<uint32_t>{0, 0, 255, 0, 2, 4})) << "a green tint of view 2 with the camera word";
 }
 
@@ -1288,8 +1312,8 @@ TEST_F(CameraOverlays, DialDotsStepTheirAngleAndTheScriptedSetIsBlueAndLightsThe
         EXPECT_EQ(read_u8(made[0].at + 0x70 + co::p_flags), co::from_record);
         EXPECT_EQ(read_u8(game::hud_draw_state::radar_enabled), room == 39 ? 1 : 0);
     }
-    const auto watch = neighbours.calls_to(overlay_at::watch_spawn).at(0);
-    EXPECT_EQ(std::vector<uint32_t>({watch.args[0], watch.args[1], watch.args[2]}), (std::vector<uint32_t>{camera, 42, 6}));
+    const auto watch = neighbours.calls_to(game::fn::camera_emitter_spawn).at(0);
+    EXPECT_EQ(std::vector<uint32_t>({watch.u32("camera"), watch.u32("tag"), watch.u32("group")}), (std::vector<uint32_t>{camera, 42, 6}));
 }
 
 // ---- what keeps the camera overlays alive ----
@@ -1298,11 +1322,11 @@ class CameraOverlayHandlers : public ScreenPassBase {
 protected:
     static constexpr vaddr sprite = 0x80440000, p = sprite + 0x70, camera = 0x80441000, other = 0x80442000;
     static constexpr vaddr character = 0x80443000, state = 0x80444000, mode_word = 0x80445000, data = 0x80446000;
-    static constexpr vaddr records = 0x80447000, destroy_at = 0x1516972C, sub_handler_at = 0x15FF0000;
+    static constexpr vaddr records = 0x80447000, sub_handler_at = 0x15FF0000;
     void SetUp() override {
         ScreenPassBase::SetUp();
         namespace cs = game::camera_overlay_state;
-        neighbours.fake(destroy_at);
+        neighbours.fake(game::fn::object_destroy);
         neighbours.fake(sub_handler_at);
         write_u32(p, camera);
         write_f32(p + 0x18, -50.0f);
@@ -1418,22 +1442,22 @@ TEST_F(CameraOverlayHandlers, MessagesRemoveOnlyTheirCamerasOverlaysAndTheSubHan
     for (uint8_t sub : {0, 3}) {
         write_u8(p + 0x0D, sub);
         for (const Case& k : cases) {
-            const size_t destroyed = neighbours.count(destroy_at), handled = neighbours.count(sub_handler_at);
+            const size_t destroyed = neighbours.count(game::fn::object_destroy), handled = neighbours.count(sub_handler_at);
             write_u32(data, k.word);
             call(game::camera_overlay_message, sprite, data, k.code);
-            EXPECT_EQ(neighbours.count(destroy_at) - destroyed, k.gone ? 1u : 0u) << k.what;
+            EXPECT_EQ(neighbours.count(game::fn::object_destroy) - destroyed, k.gone ? 1u : 0u) << k.what;
             EXPECT_EQ(neighbours.count(sub_handler_at) - handled, sub == 3 ? 1u : 0u) << k.what;
-            const size_t tints = neighbours.count(destroy_at);
+            const size_t tints = neighbours.count(game::fn::object_destroy);
             write_u32(sprite + 0x20, camera);
             call(game::camera_class90_message, sprite, data, k.code);
-            EXPECT_EQ(neighbours.count(destroy_at) - tints, k.gone ? 1u : 0u) << "tint: " << k.what;
+            EXPECT_EQ(neighbours.count(game::fn::object_destroy) - tints, k.gone ? 1u : 0u) << "tint: " << k.what;
         }
     }
 }
 
 TEST_F(CameraOverlayHandlers, GaugesWobbleOnTheirSideAndBarsAndTapesFollowTheirSources) {
     namespace cs = game::camera_overlay_state;
-    neighbours.fake(0x15047D60, [](uint8_t*, recomp_context* c) { c->f0.fl = 1.0f; });  // sinf
+    neighbours.fake(game::fn::sinf, [](uint8_t*, recomp_context* c) { c->f0.fl = 1.0f; });
     write_f32(cs::wobble_rate, 1.0f);
     write_f32(cs::wobble_end, 3.0f);
     write_f32(cs::gauge_alpha_rate, 0.5f);
@@ -1461,7 +1485,7 @@ TEST_F(CameraOverlayHandlers, GaugesWobbleOnTheirSideAndBarsAndTapesFollowTheirS
         EXPECT_FLOAT_EQ(game::read_f32(rdram, sprite + 0x14), want) << sub;
     }
 
-    neighbours.fake(0x15145974, [](uint8_t* mem, recomp_context* c) {
+    neighbours.fake(game::fn::angles_from_vector, [](uint8_t* mem, recomp_context* c) {
         game::write_f32(mem, U32(c->r5), 0.5f);
         game::write_f32(mem, U32(c->r6), 0.25f);
     });
@@ -1469,7 +1493,7 @@ TEST_F(CameraOverlayHandlers, GaugesWobbleOnTheirSideAndBarsAndTapesFollowTheirS
     write_u8(sprite + 0x20, 154);
     EXPECT_EQ(U32(call(game::camera_overlay_tape_update, sprite)), 1u);
     EXPECT_FLOAT_EQ(game::read_f32(rdram, sprite + 0x60), -2.0f * (0.5f * 0.001f * 2560.0f));
-    EXPECT_EQ(neighbours.calls_to(0x15145974).at(0).args[0], state + 0x130);
+    EXPECT_EQ(neighbours.calls_to(game::fn::angles_from_vector).at(0).address("a0"), state + 0x130);
     write_u32(character + cs::character_state, 0);
     EXPECT_EQ(U32(call(game::camera_overlay_tape_update, sprite)), 0u) << "no PlayerState: the tape goes";
     write_u32(camera + game::camera_overlay_set::followed, 0);
@@ -1481,27 +1505,25 @@ TEST_F(CameraOverlayHandlers, GaugesWobbleOnTheirSideAndBarsAndTapesFollowTheirS
 class StatPickup : public ScreenPassBase {
 protected:
     static constexpr vaddr position = 0x80440000, model = 0x80441000, progress = 0x80442000, region = 0x80443000;
-    static constexpr vaddr select_at = 0x1510F800, region_at = 0x1510FD20, lit_at = 0x15157010, particle_at = 0x151BEEE0;
-    static constexpr vaddr bounds_at = 0x1515C1A0, stats_at = 0x15085710, sound_at = 0x10010F30, popup_at = 0x151BF340;
-    static constexpr vaddr burst_at = 0x151BF0C8, active_at = 0x151BEE94;
     std::vector<uint8_t> made_template;
     void SetUp() override {
         ScreenPassBase::SetUp();
         namespace sp = game::stat_pickup;
-        for (vaddr a : {select_at, stats_at, sound_at, popup_at, burst_at}) neighbours.fake(a);
-        neighbours.fake(region_at, game::reg_of(region));
-        neighbours.fake(particle_at, game::reg_of(0x80449000));
-        neighbours.fake(lit_at, [this](uint8_t* mem, recomp_context* c) {
+        neighbours.fake_all(game::fn::col_select_set, game::fn::func_15085710, game::fn::sound_play,
+                            game::fn::stat_counter_popup_create, game::fn::pickup_collect_burst);
+        neighbours.fake(game::fn::coltree_find_region, game::reg_of(region));
+        neighbours.fake(game::fn::pickup_particle_create, game::reg_of(0x80449000));
+        neighbours.fake(game::fn::lit_matrix_effect_create, [this](uint8_t* mem, recomp_context* c) {
             made_template.assign(88, 0);
             game::read_bytes(mem, U32(c->r4), made_template.data(), 88);
             c->r2 = game::reg_of(model);
         });
         // Each character's bounds centre is its own +0x10 position.
-        neighbours.fake(bounds_at, [](uint8_t* mem, recomp_context* c) {
+        neighbours.fake(game::fn::char_bounds_b, [](uint8_t* mem, recomp_context* c) {
             for (uint32_t i = 0; i < 12; i += 4) game::write_u32(mem, U32(c->r5) + i, game::read_u32(mem, U32(c->r4) + 0x10 + i));
             game::write_f32(mem, U32(c->r6), 5.0f);
         });
-        enter(active_at, game::char_is_active_player);
+        enter(game::fn::char_is_active_player.address, game::char_is_active_player);
         write_u32(sp::progress_bits, progress);
         write_f32(sp::yaw_radians, 3.14159265f / 180.0f);
         for (uint32_t v = 0; v < 3; v++) write_u8(sp::looks + v, static_cast<uint8_t>(40 + v));
@@ -1526,20 +1548,20 @@ protected:
 
 TEST_F(StatPickup, ProgressAndVariantPickTheFormAndVariantThreeMakesNothing) {
     EXPECT_EQ(create(3), 0u);
-    EXPECT_EQ(neighbours.count(particle_at) + neighbours.count(lit_at), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::pickup_particle_create) + neighbours.count(game::fn::lit_matrix_effect_create), 0u);
 
     EXPECT_EQ(create(1, 1), 0x80449000u) << "progress bit clear: the particle";
-    const auto pc = neighbours.calls_to(particle_at).at(0);
-    EXPECT_EQ(std::vector<uint32_t>({pc.args[1], pc.args[2], pc.args[3], pc.stack[0], pc.stack[1], pc.stack[2], pc.stack[3], pc.stack[4]}),
+    const auto pc = neighbours.calls_to(game::fn::pickup_particle_create).at(0);
+    EXPECT_EQ(std::vector<uint32_t>({pc.address("pos"), pc.u32("lights"), pc.u32("word"), pc.u32("variant"), pc.u32("flag"), pc.u32("reg"), pc.u32("tag"), pc.u32("group")}),
               (std::vector<uint32_t>{position, 3, 255, 1, 1, region, 255, 1}));
-    const auto rc = neighbours.calls_to(region_at).at(0);
-    EXPECT_EQ(std::vector<uint32_t>({rc.args[0], rc.args[1]}), (std::vector<uint32_t>{100, static_cast<uint32_t>(-20)}));
+    const auto rc = neighbours.calls_to(game::fn::coltree_find_region).at(0);
+    EXPECT_EQ(std::vector<uint32_t>({rc.u32("a0"), rc.u32("a1")}), (std::vector<uint32_t>{100, static_cast<uint32_t>(-20)}));
 
     EXPECT_EQ(create(2), model) << "variant 2 is always the model";
     write_u8(progress + 25, 4);
     write_u32(game::hud_draw_state::current_room, 7);
     EXPECT_EQ(create(0, 1, 90.0f), model);
-    EXPECT_EQ(neighbours.count(particle_at), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::pickup_particle_create), 1u);
     EXPECT_EQ(made_template[0], 0x1E);
     EXPECT_EQ(made_template[2], 6) << "the hub's second handler";
     EXPECT_EQ(made_template[0x38], 40);
@@ -1549,8 +1571,8 @@ TEST_F(StatPickup, ProgressAndVariantPickTheFormAndVariantThreeMakesNothing) {
     EXPECT_FLOAT_EQ(game::read_f32(rdram, model + 0x128), 10.0f);
     EXPECT_NEAR(game::read_f32(rdram, model + 0x12C), -20.0f, 1e-3f);
     EXPECT_EQ(read_u8(model + 0x130), 7);
-    const auto lc = neighbours.calls_to(lit_at).back();
-    EXPECT_EQ(std::vector<uint32_t>({lc.args[3], lc.stack[0], lc.stack[1], lc.stack[2], lc.stack[3]}),
+    const auto lc = neighbours.calls_to(game::fn::lit_matrix_effect_create).back();
+    EXPECT_EQ(std::vector<uint32_t>({lc.u32("lights"), lc.u32("extra"), lc.u32("tail"), lc.u32("tag"), lc.u32("group")}),
               (std::vector<uint32_t>{3, 255, 24, 255, 1}));
 }
 
@@ -1570,29 +1592,29 @@ TEST_F(StatPickup, EveryLivePlayerInReachCollectsInTheSameFrame) {
     player(9, 3, 0, 0, 0);
     write_u32(sp::characters + sp::character_size * 9, 0);  // an empty slot
     EXPECT_EQ(U32(call(game::pickup_touch_update, model)), 0u);
-    const auto adds = neighbours.calls_to(stats_at);
+    const auto adds = neighbours.calls_to(game::fn::func_15085710);
     ASSERT_EQ(adds.size(), 2u);
-    EXPECT_EQ(std::vector<uint32_t>({adds[0].args[0], adds[0].args[1], adds[0].args[2], adds[1].args[0]}),
+    EXPECT_EQ(std::vector<uint32_t>({adds[0].u32("player"), adds[0].u32("op"), adds[0].u32("value"), adds[1].u32("player")}),
               (std::vector<uint32_t>{0, 3, 9, 1}));
-    EXPECT_EQ(neighbours.count(sound_at), 2u);
-    EXPECT_EQ(neighbours.count(popup_at), 2u);
-    EXPECT_EQ(neighbours.calls_to(burst_at).at(0).args[0], model + sp::touch);
-    const auto pc = neighbours.calls_to(particle_at);
+    EXPECT_EQ(neighbours.count(game::fn::sound_play), 2u);
+    EXPECT_EQ(neighbours.count(game::fn::stat_counter_popup_create), 2u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::pickup_collect_burst).at(0).address("pos"), model + sp::touch);
+    const auto pc = neighbours.calls_to(game::fn::pickup_particle_create);
     ASSERT_EQ(pc.size(), 2u);
-    EXPECT_EQ(std::vector<uint32_t>({pc[0].args[1], pc[0].stack[0], pc[0].stack[1]}),
+    EXPECT_EQ(std::vector<uint32_t>({pc[0].address("pos"), pc[0].u32("variant"), pc[0].u32("flag")}),
               (std::vector<uint32_t>{model + 0x54, 2, 0x10}));
 }
 
 TEST_F(StatPickup, ParticleFormAndModelMatrixOfTheFrame) {
     namespace sp = game::stat_pickup;
-    constexpr vaddr spawn_at = 0x15132A4C, build_at = 0x15133760, angles_at = 0x150A8050, particle = 0x8044A000;
+    constexpr vaddr particle = 0x8044A000;
     std::vector<uint8_t> t(0x7C);
-    neighbours.fake(spawn_at, [&t](uint8_t* mem, recomp_context* c) {
+    neighbours.fake(game::fn::particle_spawn_simple, [&t](uint8_t* mem, recomp_context* c) {
         game::read_bytes(mem, U32(c->r4), t.data(), t.size());
         c->r2 = game::reg_of(particle);
     });
-    neighbours.fake(build_at);
-    enter(particle_at, game::pickup_particle_create);
+    neighbours.fake(game::fn::particle_matrix_plain);
+    enter(game::fn::pickup_particle_create.address, game::pickup_particle_create);
     write_u8(sp::particle_looks + 1, 77);
     write_f32(sp::particle_size, 9.0f);
     write_u32(game::hud_draw_state::current_room, 7);
@@ -1603,12 +1625,12 @@ TEST_F(StatPickup, ParticleFormAndModelMatrixOfTheFrame) {
     EXPECT_EQ(t[0x58], 77);
     EXPECT_EQ(t[0x61], 24) << "in the hub";
     EXPECT_EQ(uint32_t{t[0x50]} << 24 | uint32_t{t[0x51]} << 16 | uint32_t{t[0x52]} << 8 | t[0x53], 0x000C5D00u);
-    const auto builds = neighbours.calls_to(build_at);
+    const auto builds = neighbours.calls_to(game::fn::particle_matrix_plain);
     ASSERT_EQ(builds.size(), 2u);
-    EXPECT_EQ(std::vector<uint32_t>({builds[0].args[0], builds[1].args[0], builds[1].args[1]}),
+    EXPECT_EQ(std::vector<uint32_t>({builds[0].address("slot"), builds[1].address("slot"), builds[1].address("body")}),
               (std::vector<uint32_t>{particle + 0x90, particle + 0xD0, particle}));
 
-    neighbours.fake(angles_at, [](uint8_t* mem, recomp_context* c) {
+    neighbours.fake(game::fn::mtx_from_angles, [](uint8_t* mem, recomp_context* c) {
         for (uint32_t i = 0; i < 16; i++) game::write_f32(mem, U32(c->r4) + 4 * i, i % 5 == 0 ? 1.0f : 0.5f);
     });
     write_f32(sp::model_scale, 2.0f);
@@ -1617,7 +1639,7 @@ TEST_F(StatPickup, ParticleFormAndModelMatrixOfTheFrame) {
     write_f32(model + 0x120, 45.0f);
     EXPECT_EQ(U32(call(game::pickup_transform_update, model)), 1u);
     const vaddr m = model + 0x7C + 64;
-    EXPECT_EQ(neighbours.calls_to(angles_at).at(0).args[2], game::float_bits(45.0f));
+    EXPECT_EQ(game::float_bits(neighbours.calls_to(game::fn::mtx_from_angles).at(0).f32("a2")), game::float_bits(45.0f));
     EXPECT_FLOAT_EQ(game::read_f32(rdram, m), 2.0f);
     EXPECT_FLOAT_EQ(game::read_f32(rdram, m + 4 * 10), 2.0f);
     EXPECT_FLOAT_EQ(game::read_f32(rdram, m + 4 * 11), 0.5f) << "the fourth column is not scaled";
@@ -1625,16 +1647,15 @@ TEST_F(StatPickup, ParticleFormAndModelMatrixOfTheFrame) {
 }
 
 TEST_F(StatPickup, CollectBurstIsLitPiecesThenARingAtThePoint) {
-    constexpr vaddr pieces_at = 0x15150F90, ring_at = 0x15153634;
     std::vector<std::string> order;
     std::vector<float> where;
-    neighbours.fake(pieces_at, [&](uint8_t* mem, recomp_context* c) {
+    neighbours.fake(game::fn::lit_pair_burst_random, [&](uint8_t* mem, recomp_context* c) {
         order.push_back("pieces");
         where.push_back(game::read_f32(mem, U32(c->r4) + 0x08));
         EXPECT_EQ(game::read_u32(mem, U32(c->r4)), 24u);
         EXPECT_EQ(game::read_u16(mem, U32(c->r4) + 0x20), 0xFFCEu) << "pitch minimum -50";
     });
-    neighbours.fake(ring_at, [&](uint8_t* mem, recomp_context* c) {
+    neighbours.fake(game::fn::ring_effect_burst, [&](uint8_t* mem, recomp_context* c) {
         order.push_back("ring");
         where.push_back(game::read_f32(mem, U32(c->r4) + 0x38 + 8));
         EXPECT_EQ(game::read_u32(mem, U32(c->r4) + 0x5C), 0x00840E07u);
@@ -1653,29 +1674,26 @@ class StatPopup : public ScreenPassBase {
 protected:
     static constexpr vaddr handler = 0x80430000, backdrop = 0x80431000, digits = 0x80432000;
     static constexpr vaddr p = handler + 0x28;
-    static constexpr vaddr broadcast_at = 0x151494E0, stats_at = 0x150859AC, spawn_at = 0x15149130;
-    static constexpr vaddr lit_at = 0x15157010, template_at = 0x1515548C, destroy_at = 0x1516972C;
-    static constexpr vaddr iris_at = 0x15181CC8, fade_at = 0x1517EF00;
     std::vector<std::string> order;
     std::vector<uint32_t> looks;
     uint32_t made = 0;
     void SetUp() override {
         ScreenPassBase::SetUp();
         namespace sp = game::stat_popup;
-        neighbours.fake(broadcast_at, [this](uint8_t*, recomp_context*) { order.push_back("end others"); });
-        neighbours.fake(stats_at, 1);
-        neighbours.fake(spawn_at, [this](uint8_t*, recomp_context* c) {
+        neighbours.fake(game::fn::broadcast_event, [this](uint8_t*, recomp_context*) { order.push_back("end others"); });
+        neighbours.fake(game::fn::func_150859AC, 1);
+        neighbours.fake(game::fn::spawn_simple_object, [this](uint8_t*, recomp_context* c) {
             order.push_back("handler");
             c->r2 = game::reg_of(handler);
         });
-        neighbours.fake(lit_at, game::reg_of(backdrop));
-        neighbours.fake(template_at, [this](uint8_t* mem, recomp_context* c) {
+        neighbours.fake(game::fn::lit_matrix_effect_create, game::reg_of(backdrop));
+        neighbours.fake(game::fn::effect_template_create, [this](uint8_t* mem, recomp_context* c) {
             looks.push_back(game::read_u8(mem, U32(c->r4) + 0x10));
             c->r2 = game::reg_of(digits + 0x100 * made++);
         });
-        neighbours.fake(destroy_at);
-        neighbours.fake(iris_at, 1);
-        neighbours.fake(fade_at, 0);
+        neighbours.fake(game::fn::object_destroy);
+        neighbours.fake(game::fn::iris_is_clear, 1);
+        neighbours.fake(game::fn::fade_level, 0);
         for (uint32_t d = 0; d < 10; d++) write_u32(sp::digit_looks + 4 * d, 0x100 + 20 + d);
         write_f32(sp::slide_in_below, 20.0f);
         write_f32(sp::slide_out_above, 90.0f);
@@ -1686,7 +1704,7 @@ protected:
     std::vector<uint32_t> create_with(int32_t stat) {
         looks.clear();
         made = 0;
-        neighbours.fake(stats_at, static_cast<gpr>(stat));
+        neighbours.fake(game::fn::func_150859AC, static_cast<gpr>(stat));
         call(game::stat_counter_popup_create, 255u, 1u);
         return looks;
     }
@@ -1712,23 +1730,23 @@ TEST_F(StatPopup, ASecondPopUpEndsTheFirstBeforeItIsBuilt) {
     ASSERT_GE(order.size(), 2u);
     EXPECT_EQ(order[0], "end others");
     EXPECT_EQ(order[1], "handler");
-    const auto ends = neighbours.calls_to(broadcast_at);
-    EXPECT_EQ(ends[0].args[0], 0u);
-    EXPECT_EQ(ends[0].args[1], 87u);
+    const auto ends = neighbours.calls_to(game::fn::broadcast_event);
+    EXPECT_EQ(ends[0].u32("a0"), 0u);
+    EXPECT_EQ(ends[0].u32("a1"), 87u);
     call(game::stat_counter_popup_message, handler, 0u, 86u);
-    EXPECT_EQ(neighbours.count(destroy_at), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::object_destroy), 0u);
     call(game::stat_counter_popup_message, handler, 0u, 87u);
-    EXPECT_EQ(neighbours.count(destroy_at), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::object_destroy), 1u);
 }
 
 TEST_F(StatPopup, WaitsForAClearScreenThenSlidesAndEnds) {
     namespace sp = game::stat_popup;
     create_with(11);
     write_u8(sp::hud_state, 1);
-    neighbours.fake(iris_at, 0);  // an iris wipe runs
+    neighbours.fake(game::fn::iris_is_clear, 0);  // an iris wipe runs
     call(game::stat_counter_popup_update, handler);
     EXPECT_EQ(read_f32(p + 0x0C), 110.0f) << "not started";
-    neighbours.fake(iris_at, 1);
+    neighbours.fake(game::fn::iris_is_clear, 1);
     call(game::stat_counter_popup_update, handler);
     EXPECT_EQ(read_u8(p + 0x14) & 1, 1);
     EXPECT_EQ(read_f32(p + 0x0C), 108.0f);
@@ -1750,19 +1768,19 @@ TEST_F(StatPopup, WaitsForAClearScreenThenSlidesAndEnds) {
 }
 
 TEST_F(StatPopup, WithoutABackdropItStillRunsAndEndsItsDigits) {
-    neighbours.fake(lit_at, 0);
+    neighbours.fake(game::fn::lit_matrix_effect_create, 0);
     create_with(11);
     EXPECT_EQ(read_u32(p), 0u);
     call(game::stat_counter_popup_update, handler);
     EXPECT_EQ(read_u8(p + 0x14) & 1, 1);
     neighbours.clear_calls();
-    neighbours.fake(0x1514933C);
+    neighbours.fake(game::fn::simple_object_destroy_retire);
     call(game::stat_counter_popup_destroy_retire, handler);
-    const auto gone = neighbours.calls_to(destroy_at);
+    const auto gone = neighbours.calls_to(game::fn::object_destroy);
     ASSERT_EQ(gone.size(), 2u);
-    EXPECT_EQ(gone[0].args[0], digits);
-    EXPECT_EQ(gone[1].args[0], digits + 0x100);
-    EXPECT_EQ(neighbours.count(0x1514933C), 1u);
+    EXPECT_EQ(gone[0].address("object"), digits);
+    EXPECT_EQ(gone[1].address("object"), digits + 0x100);
+    EXPECT_EQ(neighbours.count(game::fn::simple_object_destroy_retire), 1u);
 }
 
 // ---- the frame's passes into the real routines ----
@@ -1774,10 +1792,10 @@ protected:
         test::start_game_heap(rdram, &ctx, neighbours, 0x100000);
         enter(address_of("screen_draw_pass"), game::screen_draw_pass);
         enter(address_of("view_draw_actors"), game::view_draw_actors);
-        enter(fb_pass_a_at, game::fb_pass_a);
-        enter(fb_pass_b_at, game::fb_pass_b);
-        enter(effect_pass_at, game::screen_effect_pass);
-        enter(echo_draw_at, game::frame_echo_draw);
+        enter(game::fn::fb_pass_a.address, game::fb_pass_a);
+        enter(game::fn::fb_pass_b.address, game::fb_pass_b);
+        enter(game::fn::screen_effect_pass.address, game::screen_effect_pass);
+        enter(game::fn::frame_echo_draw.address, game::frame_echo_draw);
         set_views(1);
         write_u8(game::frame_parity, 1);  // list1 is the list being built
         write_u32(game::framebuffer_table, 0x80500000);
@@ -1823,14 +1841,12 @@ TEST_F(ScreenPassesWiring, ActorPassWithSlotTwoRunsTheEcho) {
 class ScreenPassesCameraWiring : public test::CameraFixture {};
 
 TEST_F(ScreenPassesCameraWiring, ACameraModeChangeStartsItsOverlays) {
-    namespace at = game::camera_at;
-    for (vaddr a : {at::view_set_angles_saved, at::char_look_reset, at::joint_point_to_world, at::sound_play_at_position,
-                    at::broadcast_event33_all})
-        neighbours.fake(a, 0);
-    enter(at::camera_mode_overlays_start, game::camera_mode_overlays_start);
-    enter(overlay_at::reticle, game::camera_overlay_reticle);
+    neighbours.fake_all(game::fn::view_set_angles_saved, game::fn::char_look_reset, game::fn::joint_point_to_world,
+                        game::fn::sound_play_at_position, game::fn::broadcast_event33_all);
+    enter(game::fn::camera_mode_overlays_start.address, game::camera_mode_overlays_start);
+    enter(game::fn::camera_overlay_reticle.address, game::camera_overlay_reticle);
     std::vector<std::pair<uint32_t, uint32_t>> made;  // kind, camera in the payload
-    neighbours.fake(overlay_at::template_create, [&made](uint8_t*, recomp_context* c) {
+    neighbours.fake(game::fn::effect_template_create, [&made](uint8_t*, recomp_context* c) {
         c->r2 = game::reg_of(0x80470000);
         made.push_back({U32(c->r5), 0});
     });
@@ -1841,7 +1857,7 @@ TEST_F(ScreenPassesCameraWiring, ACameraModeChangeStartsItsOverlays) {
     hold(0, 0x0010);
     write_u32(game::camera_overlay_set::last_view_index, 0);
     ASSERT_EQ(run(game::camera_aim_view_step, c), 1u);
-    EXPECT_EQ(neighbours.count(at::broadcast_event33_all), 1u) << "the old set goes first";
+    EXPECT_EQ(neighbours.count(game::fn::broadcast_event33_all), 1u) << "the old set goes first";
     ASSERT_EQ(made.size(), 1u) << "the plain reticle of kind 20";
     EXPECT_EQ(read_u32(0x80470000 + 0x70), c);
 }

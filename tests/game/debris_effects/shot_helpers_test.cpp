@@ -6,11 +6,14 @@
 #include <vector>
 
 #include "game/characters/character_record.h"
-#include "game/debris_effects/external_routines.h"
 #include "game/debris_effects/shot_helpers.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/player/player_state.h"
+#include "game/characters/attacks.h"
+#include "game/characters/character_services.h"
+#include "game/hud/angles.h"
+#include "game/lights/light_controllers.h"
 #include "support/game_fixture.h"
 #include "support/random_draws.h"
 
@@ -19,7 +22,6 @@ namespace {
 using game::float_bits;
 using game::Vec3;
 using game::vaddr;
-namespace at = game::debris_at;
 namespace cr = game::character_record;
 namespace ps = game::player_state;
 namespace sd = game::shot_helper_data;
@@ -41,7 +43,7 @@ protected:
         GameFixture::SetUp();
         enter_game_routines();
         draws.emplace(neighbours);
-        neighbours.fake(at::area_attack_at, [this](uint8_t* r, recomp_context* c) {
+        neighbours.fake(game::fn::area_attack_at, [this](uint8_t* r, recomp_context* c) {
             const vaddr ref = game::arg_word(r, c, 7);
             attacks.push_back({{c->f12.fl, c->f14.fl, game::bits_float(c->r6)},
                                U32(c->r7),
@@ -51,11 +53,11 @@ protected:
                                ref,
                                ref != 0 ? game::read_vec3(r, ref) : Vec3{}});
         });
-        neighbours.fake(at::atan2f_positive, [this](uint8_t*, recomp_context* c) {
+        neighbours.fake(game::fn::atan2f_positive, [this](uint8_t*, recomp_context* c) {
             atan_arguments = {c->f12.fl, c->f14.fl};
             c->f0.fl = angle;
         });
-        neighbours.fake(at::func_1507C3E0, [this](uint8_t* r, recomp_context* c) {
+        neighbours.fake(game::fn::func_1507C3E0, [this](uint8_t* r, recomp_context* c) {
             game::write_u16(r, U32(c->r5), static_cast<uint16_t>(height));
         });
         game::write_vec3(rdram, point, {10.0f, 20.0f, 30.0f});
@@ -114,7 +116,7 @@ TEST_F(ShotHelperTest, PairFacingAndReferencePoint) {
         }
         if (c.with_direction) {
             EXPECT_EQ(atan_arguments, std::make_pair(c.d.x, c.d.z));
-            EXPECT_EQ(neighbours.count(at::func_1507C3E0), 0u) << "a direction wins over the target";
+            EXPECT_EQ(neighbours.count(game::fn::func_1507C3E0), 0u) << "a direction wins over the target";
         }
     }
 }
@@ -223,7 +225,7 @@ TEST_F(ShotHelperTest, ShotCounter) {
 TEST_F(ShotHelperTest, MuzzleLightDrawsLifetimeThenRange) {
     uint64_t light_template = 0;
     int32_t light_position[3] = {};
-    neighbours.fake(at::light_at_position, [&](uint8_t* r, recomp_context* c) {
+    neighbours.fake(game::fn::light_at_position, [&](uint8_t* r, recomp_context* c) {
         light_template = game::read_u64(r, U32(c->r4)) >> 16;
         for (uint32_t i = 0; i < 3; i++) light_position[i] = game::read_s32(r, U32(c->r5) + 4 * i);
     });
@@ -233,7 +235,7 @@ TEST_F(ShotHelperTest, MuzzleLightDrawsLifetimeThenRange) {
     EXPECT_EQ(draws->order(), "UU");
     EXPECT_EQ(light_template, 0x03FF00060000ull) << "timed, no animation, 4 + 5 % 3 ticks";
     EXPECT_EQ(std::vector<int32_t>(light_position, light_position + 3), (std::vector<int32_t>{-2, 3, 100}));
-    const auto light = neighbours.calls_to(at::light_at_position).at(0);
+    const auto light = neighbours.calls_to(game::fn::light_at_position.address).at(0);
     EXPECT_EQ(std::vector<uint32_t>(light.args + 2, light.args + 4), (std::vector<uint32_t>{20 + 25 % 13, 255}));
     EXPECT_EQ(std::vector<uint32_t>(light.stack, light.stack + 7), (std::vector<uint32_t>{232, 171, 255, 0, 0, 0xAB, 6}));
 }

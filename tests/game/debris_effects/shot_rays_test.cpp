@@ -5,11 +5,15 @@
 #include <vector>
 
 #include "game/characters/character_record.h"
-#include "game/debris_effects/external_routines.h"
 #include "game/debris_effects/shot_rays.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/player/player_state.h"
+#include "game/behaviours/common/angles.h"
+#include "game/behaviours/common/joints.h"
+#include "game/characters/attacks.h"
+#include "game/debris_effects/shot_helpers.h"
+#include "game/player/context_actions.h"
 #include "support/game_fixture.h"
 
 namespace shot_rays_tests {
@@ -18,7 +22,6 @@ using game::bits_float;
 using game::float_bits;
 using game::Vec3;
 using game::vaddr;
-namespace at = game::debris_at;
 namespace cr = game::character_record;
 namespace ps = game::player_state;
 namespace sd = game::shot_ray_data;
@@ -35,12 +38,12 @@ protected:
     void SetUp() override {
         GameFixture::SetUp();
         enter_game_routines();
-        neighbours.fake(at::aim_offset_ahead, [this](uint8_t* r, recomp_context* x) {
+        neighbours.fake(game::fn::aim_offset_ahead, [this](uint8_t* r, recomp_context* x) {
             game::write_vec3(r, U32(x->r5), aim_vector);
             if (U32(x->r6) != 0) game::write_vec3(r, U32(x->r6), {0, 0, 1000});
             if (U32(x->r7) != 0) game::write_vec3(r, U32(x->r7), {0, 1, 0});
         });
-        neighbours.fake(at::joint_points_to_world, [](uint8_t* r, recomp_context* x) {
+        neighbours.fake(game::fn::joint_points_to_world, [](uint8_t* r, recomp_context* x) {
             const uint32_t n = U32(x->r7);
             for (uint32_t i = 0; i < n; i++) {
                 const Vec3 o = game::read_vec3(r, game::read_u32(r, U32(x->r4) + 4 * i));
@@ -78,19 +81,19 @@ TEST_F(MuzzleTest, WithoutJointsBesideTheBodyTurnedByTheAim) {
         aim_vector = k.aim;
         EXPECT_EQ(v3(muzzle_for(2)), v3(k.muzzle));
     }
-    EXPECT_EQ(neighbours.count(at::joint_points_to_world), 0u);
-    const auto aims = neighbours.calls_to(at::aim_offset_ahead);
+    EXPECT_EQ(neighbours.count(game::fn::joint_points_to_world), 0u);
+    const auto aims = neighbours.calls_to(game::fn::aim_offset_ahead);
     ASSERT_FALSE(aims.empty());
-    EXPECT_EQ(aims[0].stack[0], float_bits(12.5f)) << "the third vector's extra pitch";
+    EXPECT_EQ(aims[0].f32("w4"), 12.5f) << "the third vector's extra pitch";
 }
 
 TEST_F(MuzzleTest, WithJointsTheOffsetGoesThroughTheHandsJoint) {
     game::store(rdram, c, cr::joints, joints);
     EXPECT_EQ(v3(muzzle_for(0x103)), (std::vector<float>{1003, 4, 5}));
-    const auto calls = neighbours.calls_to(at::joint_points_to_world);
+    const auto calls = neighbours.calls_to(game::fn::joint_points_to_world);
     ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].args[2], joints + 3 * 64) << "the joint is the low byte";
-    EXPECT_EQ(calls[0].args[3], 1u);
+    EXPECT_EQ(calls[0].address("m"), joints + 3 * 64) << "the joint is the low byte";
+    EXPECT_EQ(calls[0].u32("count"), 1u);
 }
 
 class WeaponRayTest : public MuzzleTest {
@@ -108,13 +111,13 @@ protected:
         write_f32(sd::shot_length, 500.0f);
         write_f32(sd::ray_range_factor, 1.5f);
         aim_vector = {0, 0, 1};
-        neighbours.fake(at::aim_line_plane_point, [this](uint8_t* r, recomp_context* x) {
+        neighbours.fake(game::fn::aim_line_plane_point, [this](uint8_t* r, recomp_context* x) {
             const vaddr start_at = game::arg_word(r, x, 7), dir_at = game::arg_word(r, x, 8);
             game::write_u32(r, start_at, aiming ? aim_start : 0);
             game::write_u32(r, dir_at, aiming ? aim_dir : 0);
         });
-        neighbours.fake(at::ray_cast_world_chars);
-        neighbours.fake(at::player_target_state);
+        neighbours.fake(game::fn::ray_cast_world_chars);
+        neighbours.fake(game::fn::player_target_state);
         game::write_vec3(rdram, aim_start, {100.0f, 59.0f, 114.0f});
         game::write_vec3(rdram, aim_dir, {1.0f, 0.0f, 0.0f});
     }
@@ -143,7 +146,7 @@ TEST_F(WeaponRayTest, CastsFromTheMuzzleTowardsTheShotsEnd) {
         call(game::player_weapon_ray, c, 0x101u);
         EXPECT_EQ(read_u8(state + sd::shot_ray_cast), 1);
         EXPECT_EQ(v3(game::read_vec3(rdram, state + sd::shot_ray + 8)), v3(k.end));
-        const auto casts = neighbours.calls_to(at::ray_cast_world_chars);
+        const auto casts = neighbours.calls_to(game::fn::ray_cast_world_chars.address);
         ASSERT_EQ(casts.size(), 1u);
         EXPECT_EQ(casts[0].args[0], c);
         EXPECT_EQ(std::vector<float>({bits_float(casts[0].args[1]), bits_float(casts[0].args[2]),
@@ -154,17 +157,17 @@ TEST_F(WeaponRayTest, CastsFromTheMuzzleTowardsTheShotsEnd) {
         EXPECT_NEAR(bits_float(casts[0].stack[4]), k.reach, 1e-2f);
         EXPECT_EQ(std::vector<uint32_t>(casts[0].stack + 5, casts[0].stack + 11),
                   (std::vector<uint32_t>{0, 0, 0, 0xFFFFFFFF, 0, 0}));
-        EXPECT_EQ(neighbours.count(at::player_target_state), 1u);
+        EXPECT_EQ(neighbours.count(game::fn::player_target_state), 1u);
     }
 }
 
 TEST_F(WeaponRayTest, ZeroLengthShotCastsNothingButKeepsItsEnd) {
     write_f32(sd::shot_length, 0.0f);
     call(game::player_weapon_ray, c, 1u);
-    EXPECT_EQ(neighbours.count(at::ray_cast_world_chars), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::ray_cast_world_chars), 0u);
     EXPECT_EQ(v3(game::read_vec3(rdram, state + sd::shot_ray + 8)), (std::vector<float>{100, 59, 14}));
     EXPECT_EQ(read_u8(state + sd::shot_ray_cast), 1);
-    EXPECT_EQ(neighbours.count(at::player_target_state), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::player_target_state), 1u);
 }
 
 TEST_F(WeaponRayTest, NoPlayerStateOrAThirdHandDoesNothing) {
@@ -258,7 +261,7 @@ TEST_F(RayCharHitTest, TheShooterAndTheScratchRecordAreNeverReported) {
 class WeaponWrapTest : public MuzzleTest {};
 
 TEST_F(WeaponWrapTest, JointPointOrAPointAboveTheCharacter) {
-    neighbours.fake(at::joint_point_to_world, [](uint8_t* r, recomp_context* x) {
+    neighbours.fake(game::fn::joint_point_to_world, [](uint8_t* r, recomp_context* x) {
         game::write_vec3(r, U32(x->r5), {float(U32(x->r6) - joints), 0, 0});
     });
     call(game::joint_world_pos_wrap, c, muzzle, offset, 0x105u, float_bits(75.0f));
@@ -266,7 +269,7 @@ TEST_F(WeaponWrapTest, JointPointOrAPointAboveTheCharacter) {
     game::store(rdram, c, cr::joints, joints);
     call(game::joint_world_pos_wrap, c, muzzle, offset, 0x105u, float_bits(75.0f));
     EXPECT_EQ(v3(game::read_vec3(rdram, muzzle)), (std::vector<float>{5 * 64, 0, 0}));
-    EXPECT_EQ(neighbours.calls_to(at::joint_point_to_world)[0].args[0], offset);
+    EXPECT_EQ(neighbours.calls_to(game::fn::joint_point_to_world)[0].address("offset"), offset);
 }
 
 TEST_F(WeaponWrapTest, AreaAttackAtTheMidpointWithThePlayersAttackId) {
@@ -282,7 +285,7 @@ TEST_F(WeaponWrapTest, AreaAttackAtTheMidpointWithThePlayersAttackId) {
     game::write_vec3(rdram, muzzle, {0, 10, 20});
     game::write_vec3(rdram, aim, {4, -10, 21});
     std::vector<std::vector<uint32_t>> attacks;
-    neighbours.fake(at::area_attack_at, [&](uint8_t* r, recomp_context* x) {
+    neighbours.fake(game::fn::area_attack_at, [&](uint8_t* r, recomp_context* x) {
         attacks.push_back({float_bits(x->f12.fl), float_bits(x->f14.fl), U32(x->r6), U32(x->r7), game::arg_word(r, x, 4),
                            game::arg_word(r, x, 5), game::arg_word(r, x, 6), game::arg_word(r, x, 7)});
     });

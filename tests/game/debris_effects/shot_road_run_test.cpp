@@ -8,7 +8,6 @@
 #include "game/characters/attacks.h"
 #include "game/characters/character_record.h"
 #include "game/characters/player_life.h"
-#include "game/debris_effects/external_routines.h"
 #include "game/debris_effects/hit_reactions.h"
 #include "game/debris_effects/shot_rays.h"
 #include "game/debris_effects/world_impact.h"
@@ -16,6 +15,19 @@
 #include "game/gfx/matrix.h"
 #include "game/player/context_actions.h"
 #include "game/player/player_state.h"
+#include "game/attach_effects/bursts.h"
+#include "game/attach_effects/char_bounds.h"
+#include "game/attach_effects/piece_bursts.h"
+#include "game/audio/character_sounds.h"
+#include "game/audio/listeners.h"
+#include "game/audio/positioned_sounds.h"
+#include "game/behaviours/block4/shot_marks.h"
+#include "game/behaviours/common/angles.h"
+#include "game/behaviours/common/joints.h"
+#include "game/chardraw/decompose.h"
+#include "game/effects/particles.h"
+#include "game/hud/floor_contact.h"
+#include "game/spray_effects/area_emitters.h"
 #include "support/game_fixture.h"
 #include "support/random_draws.h"
 
@@ -25,7 +37,6 @@ using game::bits_float;
 using game::float_bits;
 using game::Vec3;
 using game::vaddr;
-namespace at = game::debris_at;
 namespace cr = game::character_record;
 namespace ps = game::player_state;
 namespace rh = game::ray_hit;
@@ -61,15 +72,15 @@ TEST_F(ShotRoadRun, FirePassCastsEachHandsShotRayFromItsMuzzle) {
     write_f32(sd::fallback_threshold, 0.001f);
     write_f32(sd::shot_length, 300.0f);
     write_f32(sd::ray_range_factor, 2.0f);
-    neighbours.fake(at::aim_offset_ahead, [](uint8_t* r, recomp_context* x) {
+    neighbours.fake(game::fn::aim_offset_ahead, [](uint8_t* r, recomp_context* x) {
         game::write_vec3(r, U32(x->r5), {0.0f, 0.0f, -1.0f});
     });
     std::vector<Vec3> ends;
-    neighbours.fake(at::ray_cast_world_chars, [&](uint8_t* r, recomp_context* x) {
+    neighbours.fake(game::fn::ray_cast_world_chars, [&](uint8_t* r, recomp_context* x) {
         ends.push_back(game::read_vec3(r, state + sd::shot_ray + 8));
     });
     call(game::func_150636F0);
-    const auto casts = neighbours.calls_to(at::ray_cast_world_chars);
+    const auto casts = neighbours.calls_to(game::fn::ray_cast_world_chars.address);
     ASSERT_EQ(casts.size(), 2u);
     for (const test::NeighbourCall& c : casts) {
         EXPECT_EQ(c.args[0], player);
@@ -92,30 +103,30 @@ TEST_F(ShotRoadRun, ShotResolutionStrikesTheWorld) {
     write_u16(hit + rh::triangle, 0x4321);
     write_u32(wd::last_view_index, 1);
     write_f32(wd::effect_detail_scale, 1.0f);
-    for (vaddr a : {at::sound_play_3d_impl, at::sound_play_at_position, at::lit_piece_burst, at::particle_spawn_simple})
-        neighbours.fake(a);
+    neighbours.fake_all(game::fn::sound_play_3d_impl, game::fn::sound_play_at_position, game::fn::lit_piece_burst,
+                        game::fn::particle_spawn_simple);
     uint16_t marked = 0;
-    neighbours.fake(at::surface_kind_decal, [&](uint8_t* r, recomp_context* x) { marked = game::read_u16(r, U32(x->r6)); });
+    neighbours.fake(game::fn::surface_kind_decal, [&](uint8_t* r, recomp_context* x) { marked = game::read_u16(r, U32(x->r6)); });
     draws->script_u32({1, 0, 0, 0});  // a spark, sound pick, pitch, life
     // Shot kind 2 strikes with world-impact kind 1: the ricochet.
     EXPECT_EQ(call(game::func_15081E78, shooter, hit, 2u), 1u);
-    EXPECT_EQ(neighbours.count(at::sound_play_3d_impl), 1u);
-    EXPECT_EQ(neighbours.count(at::sound_play_at_position), 0u) << "two views: one sound";
-    EXPECT_EQ(neighbours.count(at::lit_piece_burst), 1u);
-    const auto particles = neighbours.calls_to(at::particle_spawn_simple);
+    EXPECT_EQ(neighbours.count(game::fn::sound_play_3d_impl), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::sound_play_at_position), 0u) << "two views: one sound";
+    EXPECT_EQ(neighbours.count(game::fn::lit_piece_burst), 1u);
+    const auto particles = neighbours.calls_to(game::fn::particle_spawn_simple);
     ASSERT_EQ(particles.size(), 1u);
-    EXPECT_EQ(particles[0].stack[0], 255u);
-    EXPECT_EQ(particles[0].stack[1], 1u);
+    EXPECT_EQ(particles[0].u32("w4"), 255u);
+    EXPECT_EQ(particles[0].u32("w5"), 1u);
     EXPECT_EQ(marked, 0x4321) << "the mark lies on the RayHit's triangle";
 }
 
 TEST_F(ShotRoadRun, KillByTypeRunsTheDeathBursts) {
     constexpr vaddr c = records + 5 * cr::size;
-    for (vaddr a : {at::mtx_decompose_fixed, at::joint_point_to_world, at::particle_spawn_simple, at::ring_burst_sin,
-                    at::splat_below_point, at::floor_contact_from_object, at::scatter_on_floor,
-                    at::sound_play_character_voice, at::sound_stop_character_effect, at::char_bounds,
-                    at::particle_burst_sprite_list, at::particle_burst_from_ranges})
-        neighbours.fake(a);
+    neighbours.fake_all(game::fn::mtx_decompose_fixed, game::fn::joint_point_to_world, game::fn::particle_spawn_simple,
+                        game::fn::ring_burst_sin, game::fn::splat_below_point, game::fn::floor_contact_from_object,
+                        game::fn::scatter_on_floor, game::fn::sound_play_character_voice,
+                        game::fn::sound_stop_character_effect, game::fn::char_bounds,
+                        game::fn::particle_burst_sprite_list, game::fn::particle_burst_from_ranges);
     struct Case {
         const char* name;
         uint8_t type;
@@ -136,10 +147,10 @@ TEST_F(ShotRoadRun, KillByTypeRunsTheDeathBursts) {
         game::store(rdram, c, cr::joints, joints);
         write_u32(game::player_life_data::current_room, k.room);
         call(game::func_1507D754, c);
-        EXPECT_EQ(neighbours.count(at::particle_spawn_simple), k.particles);
-        EXPECT_EQ(neighbours.count(at::ring_burst_sin), k.rings);
-        EXPECT_EQ(neighbours.count(at::sound_play_character_voice), k.voices);
-        for (const test::NeighbourCall& ring : neighbours.calls_to(at::ring_burst_sin)) {
+        EXPECT_EQ(neighbours.count(game::fn::particle_spawn_simple), k.particles);
+        EXPECT_EQ(neighbours.count(game::fn::ring_burst_sin), k.rings);
+        EXPECT_EQ(neighbours.count(game::fn::sound_play_character_voice), k.voices);
+        for (const test::NeighbourCall& ring : neighbours.calls_to(game::fn::ring_burst_sin.address)) {
             EXPECT_EQ(ring.args[1], 255u);
             EXPECT_EQ(ring.args[2], 1u);
         }

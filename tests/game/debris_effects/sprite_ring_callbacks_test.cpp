@@ -11,6 +11,8 @@
 #include "game/screen_globals.h"
 #include "support/guarded_scratch.h"
 #include "support/random_draws.h"
+#include "game/behaviours/common/angles.h"
+#include "game/debris_effects/random_effects.h"
 
 namespace sprite_ring_callbacks_test {
 
@@ -21,18 +23,17 @@ namespace cs = game::callback_sprite;
 namespace sd = game::sprite_callback_data;
 
 constexpr vaddr sprite = 0x80570000, scratch = 0x80590000;
-constexpr vaddr cos_byte_angle = 0x151423D8, effect_burst_random = 0x151DB5D0;
 constexpr vaddr frame_time = 0x800BE9A4;
 
 class SpriteRingCallbacks : public HandlerObjects {
 protected:
     void SetUp() override {
         HandlerObjects::SetUp();
-        neighbours.fake(cos_byte_angle, [](uint8_t*, recomp_context* c) {
+        neighbours.fake(game::fn::cos_byte_angle, [](uint8_t*, recomp_context* c) {
             const float turn = 2 * std::numbers::pi_v<float> / 256;
             c->f0.fl = std::cos(static_cast<float>(U32(c->r4) & 0xFF) * turn);
         });
-        neighbours.fake(effect_burst_random);
+        neighbours.fake(game::fn::effect_burst_random);
         draws = std::make_unique<test::RandomDraws>(neighbours);
         for (uint32_t i = 0; i < 0x180; i += 4) write_u32(sprite + i, 0);
         write_u8(sprite + 0x0C, 0x21);
@@ -66,7 +67,7 @@ TEST_F(SpriteRingCallbacks, TheRingEmitterWobblesAndThrowsOffWhatItOwes) {
     EXPECT_NEAR(game::load(rdram, sprite, cs::length), 1.0f, 1e-6f);
     EXPECT_EQ(draws->order(), "R" "URURR" "URURR");
     EXPECT_EQ(game::load(rdram, sprite, re::accumulator), 0.5f);
-    const auto calls = neighbours.calls_to(effect_burst_random);
+    const auto calls = neighbours.calls_to(game::fn::effect_burst_random.address);
     ASSERT_EQ(calls.size(), 2u);
     const auto& c = calls[0];
     EXPECT_EQ(c.args[0], 9u);
@@ -93,7 +94,7 @@ TEST_F(SpriteRingCallbacks, TheRingEmitterWobblesAndThrowsOffWhatItOwes) {
     game::store(rdram, sprite, re::accumulator, 0.0f);
     write_f32(sd::rate_base, 1.0f);
     call(game::sprite_ring_emitter_update, sprite);
-    EXPECT_EQ(neighbours.count(effect_burst_random), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::effect_burst_random), 0u);
     EXPECT_EQ(game::load(rdram, sprite, re::accumulator), 1.0f);
 }
 

@@ -3,6 +3,7 @@
 // the lit-object class, and the level trigger of kind 10.
 #include "game/scripting/entity_volumes.h"
 #include "ribbon_objects_fixture.h"
+#include "game/characters/attacks.h"
 
 namespace ribbon_objects_test::wiring {
 
@@ -37,9 +38,9 @@ TEST_F(DebrisRibbonsWiringColumn, AColumnStartedByTheStartEventIsHitThroughTrigg
         write_u16(c + cr::bounds_b_centre.offset, 5);
         call(game::func_150A25D4, entity, c, 0u, 0u);
     }
-    const auto hits = neighbours.calls_to(char_hit_from_object);
+    const auto hits = neighbours.calls_to(game::fn::char_hit_from_object);
     ASSERT_EQ(hits.size(), 1u) << "only the character reaching into it";
-    EXPECT_EQ((std::vector<uint32_t>{hits[0].args[0], hits[0].args[1], hits[0].args[2], hits[0].args[3]}),
+    EXPECT_EQ((std::vector<uint32_t>{hits[0].address("t"), hits[0].u32("f"), hits[0].u32("yaw"), hits[0].u32("owner")}),
               (std::vector<uint32_t>{character, 0x60019, 0, 0xFFFFFFFF}));
 }
 

@@ -7,12 +7,13 @@
 
 #include "game/characters/character_frame.h"
 #include "game/debris_effects/drops.h"
-#include "game/debris_effects/external_routines.h"
 #include "game/debris_effects/landing.h"
 #include "game/debris_effects/pickers.h"
 #include "game/debris_effects/random_effects.h"
 #include "game/frame.h"
 #include "game/sections.h"
+#include "game/behaviours/common/handler_objects.h"
+#include "game/effects/decals.h"
 #include "support/game_fixture.h"
 #include "support/game_maths.h"
 #include "support/random_draws.h"
@@ -21,7 +22,6 @@ namespace surface_splat_test {
 
 using game::float_bits;
 using game::vaddr;
-namespace at = game::debris_at;
 namespace dt = game::decal_template;
 namespace dp = game::drip_payload;
 
@@ -48,12 +48,12 @@ protected:
         test::plant_game_maths(rdram);
         draws.emplace(neighbours);
         write_u32(game::picker_tables::mark_looks + 4 * kind, look_17_or_147);
-        neighbours.fake(at::decal_on_surface, [this](uint8_t*, recomp_context* c) {
+        neighbours.fake(game::fn::decal_on_surface, [this](uint8_t*, recomp_context* c) {
             for (uint32_t i = 0; i < dt::size; i += 4) write_u32(seen + i, read_u32(U32(c->r4) + i));
             c->r2 = decal_made ? decal : 0;
         });
-        neighbours.fake(at::spawn_simple_object, emitter);
-        neighbours.fake(at::drop_effect_create);
+        neighbours.fake(game::fn::spawn_simple_object, emitter);
+        neighbours.fake(game::fn::drop_effect_create);
         write_f32(game::surface_splat_data::downward + 4, 1.0f);
         write_f32(position, 1.0f);
         write_f32(position + 4, 49.0f);
@@ -101,7 +101,7 @@ TEST_F(SurfaceSplatTest, DecalTemplateFromTheFlags) {
         EXPECT_EQ(static_cast<int16_t>(read_u16(seen + dt::fade_start)), 32);
         EXPECT_EQ(static_cast<int16_t>(read_u16(seen + dt::fade_rate)), 7);
 
-        const auto make = neighbours.calls_to(at::decal_on_surface).at(0);
+        const auto make = neighbours.calls_to(game::fn::decal_on_surface.address).at(0);
         EXPECT_EQ(std::vector<uint32_t>(make.args + 1, make.args + 4), (std::vector<uint32_t>{0, 0, triangle}));
         EXPECT_EQ(std::vector<uint32_t>(make.stack, make.stack + 12),
                   (std::vector<uint32_t>{float_bits(1.0f), float_bits(49.0f), float_bits(3.0f), float_bits(2.0f),
@@ -121,7 +121,7 @@ TEST_F(SurfaceSplatTest, PickerDrawsThenExactlyThreeWhateverTheOutcome) {
     neighbours.clear_calls();
     splat(100, 0, 0, 1, game::picker_tables::look_count);
     EXPECT_EQ(draws->order(), "") << "a kind past the mark-look table makes nothing";
-    EXPECT_EQ(neighbours.count(at::decal_on_surface), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::decal_on_surface), 0u);
 }
 
 TEST_F(SurfaceSplatTest, OnlyDownwardSurfacesWithADecalAndTheFlagDrip) {
@@ -139,7 +139,7 @@ TEST_F(SurfaceSplatTest, OnlyDownwardSurfacesWithADecalAndTheFlagDrip) {
         plant(c.surface);
         decal_made = c.decal;
         splat(100, 0, 0, c.drip);
-        EXPECT_EQ(neighbours.count(at::spawn_simple_object), c.drips ? 1u : 0u);
+        EXPECT_EQ(neighbours.count(game::fn::spawn_simple_object), c.drips ? 1u : 0u);
     }
 }
 
@@ -152,7 +152,7 @@ TEST_F(SurfaceSplatTest, DripEmitterLivesAsTheMarkAndDripsOnItsFirstUpdate) {
         SCOPED_TRACE(c.lifetime);
         neighbours.clear_calls();
         splat(c.lifetime, 0, 1, 1);
-        const auto spawn = neighbours.calls_to(at::spawn_simple_object).at(0);
+        const auto spawn = neighbours.calls_to(game::fn::spawn_simple_object.address).at(0);
         EXPECT_EQ(std::vector<uint32_t>(spawn.args, spawn.args + 4),
                   (std::vector<uint32_t>{c.timer, 0xFFFFFFFF, 74, 0xFFFFFFFF}));
         EXPECT_EQ(std::vector<uint32_t>(spawn.stack, spawn.stack + 5), (std::vector<uint32_t>{c.flags, 0, 24, 0x44, 6}));
@@ -165,9 +165,9 @@ TEST_F(SurfaceSplatTest, DripEmitterLivesAsTheMarkAndDripsOnItsFirstUpdate) {
 
     write_u32(game::character_frame::frame_ticks, 1);
     call(game::drop_emitter_update, emitter);
-    const auto drop = neighbours.calls_to(at::drop_effect_create).at(0);
-    EXPECT_EQ(drop.args[0], payload + dp::position);
-    EXPECT_EQ(drop.args[2], kind);
+    const auto drop = neighbours.calls_to(game::fn::drop_effect_create).at(0);
+    EXPECT_EQ(drop.u32("a0"), payload + dp::position);
+    EXPECT_EQ(drop.u32("a2"), kind);
 }
 
 TEST_F(SurfaceSplatTest, ByAddressCallsReachTheModulesRoutines) {
@@ -176,14 +176,14 @@ TEST_F(SurfaceSplatTest, ByAddressCallsReachTheModulesRoutines) {
         recomp_func_t* routine;
     };
     const Case cases[] = {
-        {at::splat_on_surface, game::splat_on_surface},
-        {at::sprite_burst_random, game::sprite_burst_random},
-        {at::splat_sprite_create, game::splat_sprite_create},
-        {at::effect_burst_random, game::effect_burst_random},
-        {at::effect_template_random_b, game::effect_template_random_b},
-        {at::splat_with_sprite, game::splat_with_sprite},
-        {at::effect_land_step, game::effect_land_step},
-        {at::drop_effect_create, game::drop_effect_create},
+        {game::fn::splat_on_surface.address, game::splat_on_surface},
+        {game::fn::sprite_burst_random.address, game::sprite_burst_random},
+        {game::fn::splat_sprite_create.address, game::splat_sprite_create},
+        {game::fn::effect_burst_random.address, game::effect_burst_random},
+        {game::fn::effect_template_random_b.address, game::effect_template_random_b},
+        {game::fn::splat_with_sprite.address, game::splat_with_sprite},
+        {game::fn::effect_land_step.address, game::effect_land_step},
+        {game::fn::drop_effect_create.address, game::drop_effect_create},
     };
     for (const Case& c : cases) {
         int entries = 0;

@@ -8,6 +8,10 @@
 #include "ribbon_objects_fixture.h"
 #include "support/guarded_scratch.h"
 #include "support/random_draws.h"
+#include "game/attach_effects/bursts.h"
+#include "game/behaviours/common/render_state_cache.h"
+#include "game/effects/template_effects.h"
+#include "game/hud/floor_contact.h"
 
 namespace ribbon_objects_test::ribbons {
 
@@ -16,9 +20,6 @@ namespace wp = game::wavy_ribbon_payload;
 namespace pt = game::wavy_ribbon_point;
 namespace wd = game::wavy_ribbon_data;
 namespace bd = game::body_break_data;
-
-constexpr vaddr cone_spray_items = 0x1514FF44, debris_chunk_burst_b = 0x15153CCC, effect_from_template = 0x15130280;
-constexpr vaddr floor_contact_from_object = 0x1504715C, destroy_retire_wrap_b = 0x1513173C, destroy_free_wrap = 0x1513175C;
 constexpr vaddr anchor = 0x80630000, pieces = 0x80640000;
 constexpr uint32_t half = 25 * 32 + 160;
 
@@ -202,11 +203,11 @@ TEST_F(WavyRibbon, TheStripDrawsNewestThenTailShiftedByTheWave) {
     EXPECT_EQ((std::vector<int>{s16(v + 32), s16(v + 32 + 4), s16(v + 48 + 4)}), (std::vector<int>{0, 61, -41}))
         << "the tail, shifted 10 along its side";
     EXPECT_TRUE(scratch.intact());
-    const auto env = neighbours.calls_to(rs_set_env_color).at(0);
-    EXPECT_EQ((std::vector<uint32_t>{env.args[1], env.args[2], env.args[3], env.stack[0]}),
+    const auto env = neighbours.calls_to(game::fn::rs_set_env_color).at(0);
+    EXPECT_EQ((std::vector<uint32_t>{env.u32("a1"), env.u32("a2"), env.u32("a3"), env.u32("w4")}),
               (std::vector<uint32_t>{237, 210, 133, 200}));
-    EXPECT_EQ(neighbours.calls_to(rs_set_combine).at(0).args[1], 84u);
-    EXPECT_EQ(neighbours.calls_to(rs_set_othermode).at(0).args[2], 0x0040000Au);
+    EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_combine).at(0).u32("mode"), 84u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_othermode).at(0).u32("low"), 0x0040000Au);
 
     // An owner not drawn yet: nothing.
     write_u32(character + cr::joints.offset, 0);
@@ -229,8 +230,8 @@ class BodyBreakBurst : public WavyRibbon {
 protected:
     void SetUp() override {
         WavyRibbon::SetUp();
-        for (vaddr f : {cone_spray_items, debris_chunk_burst_b, floor_contact_from_object}) neighbours.fake(f);
-        neighbours.fake(effect_from_template, [this](uint8_t* rd, recomp_context* cx) {
+        for (vaddr f : {game::fn::effect_burst_in_cone.address, game::fn::debris_chunk_burst_b.address, game::fn::floor_contact_from_object.address}) neighbours.fake(f);
+        neighbours.fake(game::fn::effect_from_template, [this](uint8_t* rd, recomp_context* cx) {
             templates.push_back({game::read_u32(rd, U32(cx->r4)), game::read_u16(rd, U32(cx->r4) + 8),
                                  game::read_u16(rd, U32(cx->r4) + 0x0A), game::read_u32(rd, U32(cx->r4) + 0x58)});
             const vaddr piece = pieces + 0x100 * static_cast<uint32_t>(made++);
@@ -248,13 +249,13 @@ protected:
 TEST_F(BodyBreakBurst, SprayChunksAndPiecesEachWithAnOwnerlessRibbon) {
     draws->script_u32({7, 25});  // 5 + 7 % 6 = 6 pieces, timer 40 + 25 % 11 = 43
     call(game::body_break_burst, character, 255u, 1u);
-    const auto spray = neighbours.calls_to(cone_spray_items);
+    const auto spray = neighbours.calls_to(game::fn::effect_burst_in_cone);
     ASSERT_EQ(spray.size(), 1u);
-    const vaddr cone = spray[0].args[0], ranges = spray[0].args[1];
-    EXPECT_EQ(spray[0].args[3], 255u);
-    EXPECT_EQ(spray[0].stack[0], 1u);
-    EXPECT_EQ(neighbours.calls_to(floor_contact_from_object).at(0).args[0], spray[0].args[2]);
-    ASSERT_EQ(neighbours.count(debris_chunk_burst_b), 1u);
+    const vaddr cone = spray[0].address("cone"), ranges = spray[0].address("d");
+    EXPECT_EQ(spray[0].u32("tag"), 255u);
+    EXPECT_EQ(spray[0].u32("group"), 1u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::floor_contact_from_object).at(0).address("contact"), spray[0].u32("collision"));
+    ASSERT_EQ(neighbours.count(game::fn::debris_chunk_burst_b), 1u);
     EXPECT_EQ(read_f32(ranges + 0x0C), 10.0f) << "the chunk ranges last in the block";
     EXPECT_EQ((std::vector<uint32_t>{read_u16(ranges + 0x24), read_u16(ranges + 0x26), read_u8(ranges + 0x34)}),
               (std::vector<uint32_t>{15, 8, 2}));
@@ -278,25 +279,25 @@ TEST_F(BodyBreakBurst, SprayChunksAndPiecesEachWithAnOwnerlessRibbon) {
 TEST_F(BodyBreakBurst, NoJointsNoBurstAndAZeroAxisNoPieces) {
     write_u32(character + cr::joints.offset, 0);
     call(game::body_break_burst, character, 255u, 1u);
-    EXPECT_EQ(neighbours.count(cone_spray_items), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::effect_burst_in_cone), 0u);
     write_u32(character + cr::joints.offset, joints);
     game::write_vec3(rdram, bd::offset_b, {0.0f, 10.0f, 0.0f});
     call(game::body_break_burst, character, 255u, 1u);
-    EXPECT_EQ(neighbours.count(debris_chunk_burst_b), 1u) << "the chunks still fly";
+    EXPECT_EQ(neighbours.count(game::fn::debris_chunk_burst_b), 1u) << "the chunks still fly";
     EXPECT_TRUE(templates.empty());
 }
 
 TEST_F(BodyBreakBurst, ACarrierTakesItsRibbonWithIt) {
-    for (vaddr f : {destroy_retire_wrap_b, destroy_free_wrap}) neighbours.fake(f);
+    for (vaddr f : {game::fn::destroy_retire_wrap_b.address, game::fn::destroy_free_wrap.address}) neighbours.fake(f);
     const vaddr carrier = pieces;
     write_u32(carrier + wr::carrier_ribbon, 0);
     call(game::ribbon_carrier_destroy_free, carrier);
-    EXPECT_EQ(neighbours.calls_to(destroy_free_wrap).at(0).args[0], carrier) << "only the carrier";
+    EXPECT_EQ(neighbours.calls_to(game::fn::destroy_free_wrap).at(0).address("a0"), carrier) << "only the carrier";
     const vaddr r = U32(call(game::streak_create, 0u, carrier, 0u, 255u, 1u));
     write_u32(carrier + wr::carrier_ribbon, r);
     call(game::ribbon_carrier_destroy_retire, carrier);
     EXPECT_FALSE(listed(r, lo::object_class));
-    EXPECT_EQ(neighbours.calls_to(destroy_retire_wrap_b).at(0).args[0], carrier);
+    EXPECT_EQ(neighbours.calls_to(game::fn::destroy_retire_wrap_b).at(0).address("a0"), carrier);
     EXPECT_EQ(read_u32(carrier + wr::carrier_ribbon), r) << "the word is left";
 }
 

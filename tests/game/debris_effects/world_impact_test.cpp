@@ -6,10 +6,18 @@
 #include <string>
 #include <vector>
 
-#include "game/debris_effects/external_routines.h"
 #include "game/debris_effects/world_impact.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
+#include "game/attach_effects/piece_bursts.h"
+#include "game/audio/listeners.h"
+#include "game/audio/positioned_sounds.h"
+#include "game/behaviours/block4/shot_marks.h"
+#include "game/behaviours/common/angles.h"
+#include "game/behaviours/common/entities.h"
+#include "game/collision/segment_test.h"
+#include "game/effects/particles.h"
+#include "game/hud/trig.h"
 #include "support/game_fixture.h"
 #include "support/random_draws.h"
 #include "record_bytes.h"
@@ -21,7 +29,6 @@ using game::float_bits;
 using game::Vec3;
 using game::vaddr;
 using Bytes = std::vector<uint8_t>;
-namespace at = game::debris_at;
 namespace wd = game::world_impact_data;
 
 using debris_effect_test::Record;
@@ -35,7 +42,7 @@ protected:
         GameFixture::SetUp();
         enter_game_routines();
         draws.emplace(neighbours);
-        neighbours.fake(at::col_segment_test, [this](uint8_t* r, recomp_context* x) {
+        neighbours.fake(game::fn::col_segment_test, [this](uint8_t* r, recomp_context* x) {
             trace_start = {x->f12.fl, x->f14.fl, bits_float(x->r6)};
             if (!trace_hits) {
                 x->r2 = 0;
@@ -47,25 +54,25 @@ protected:
             game::write_u32(r, game::arg_word(r, x, 12), U32(trace_object));
             x->r2 = 1;
         });
-        neighbours.fake(at::dbobj_flag_test, [this](uint8_t*, recomp_context* x) {
+        neighbours.fake(game::fn::dbobj_flag_test, [this](uint8_t*, recomp_context* x) {
             x->r2 = static_cast<int32_t>(U32(x->r4)) < 0 || object_marked;
         });
-        neighbours.fake(at::sound_play_at_position);
-        neighbours.fake(at::sound_play_3d_impl);
-        neighbours.fake(at::lit_piece_burst, [this](uint8_t* r, recomp_context* x) {
+        neighbours.fake(game::fn::sound_play_at_position);
+        neighbours.fake(game::fn::sound_play_3d_impl);
+        neighbours.fake(game::fn::lit_piece_burst, [this](uint8_t* r, recomp_context* x) {
             pieces.resize(wd::lit_piece_descriptor_size);
             game::read_bytes(r, U32(x->r4), pieces.data(), pieces.size());
         });
-        neighbours.fake(at::angles_from_vector, [](uint8_t* r, recomp_context* x) {
+        neighbours.fake(game::fn::angles_from_vector, [](uint8_t* r, recomp_context* x) {
             game::write_f32(r, U32(x->r5), 90.0f);
             game::write_f32(r, U32(x->r6), -15.0f);
         });
-        neighbours.fake(at::particle_spawn_simple, [this](uint8_t* r, recomp_context* x) {
+        neighbours.fake(game::fn::particle_spawn_simple, [this](uint8_t* r, recomp_context* x) {
             particle.resize(124);
             game::read_bytes(r, U32(x->r4), particle.data(), particle.size());
             x->r2 = puff;
         });
-        neighbours.fake(at::surface_kind_decal, [this](uint8_t* r, recomp_context* x) {
+        neighbours.fake(game::fn::surface_kind_decal, [this](uint8_t* r, recomp_context* x) {
             mark_point = game::read_vec3(r, U32(x->r7));
             mark_triangle_word = game::read_u16(r, U32(x->r6));
         });
@@ -125,13 +132,13 @@ TEST_F(WorldImpactTest, WhatEachKindMakes) {
             EXPECT_TRUE(neighbours.calls().empty());
             continue;
         }
-        EXPECT_EQ(calls(at::col_segment_test), 0u) << "a given triangle skips the trace";
-        EXPECT_EQ(calls(at::sound_play_at_position), c.positioned);
-        EXPECT_EQ(calls(at::sound_play_3d_impl), c.sounds);
-        EXPECT_EQ(calls(at::particle_spawn_simple), c.particles);
-        EXPECT_EQ(calls(at::lit_piece_burst), 1u);
-        EXPECT_EQ(calls(at::surface_kind_decal), 1u) << "a given triangle always allows a mark";
-        if (c.sounds) EXPECT_EQ(neighbours.calls_to(at::sound_play_3d_impl)[0].args[1], c.sound_id);
+        EXPECT_EQ(calls(game::fn::col_segment_test.address), 0u) << "a given triangle skips the trace";
+        EXPECT_EQ(calls(game::fn::sound_play_at_position.address), c.positioned);
+        EXPECT_EQ(calls(game::fn::sound_play_3d_impl.address), c.sounds);
+        EXPECT_EQ(calls(game::fn::particle_spawn_simple.address), c.particles);
+        EXPECT_EQ(calls(game::fn::lit_piece_burst.address), 1u);
+        EXPECT_EQ(calls(game::fn::surface_kind_decal.address), 1u) << "a given triangle always allows a mark";
+        if (c.sounds) EXPECT_EQ(neighbours.calls_to(game::fn::sound_play_3d_impl)[0].u32("id"), c.sound_id);
         EXPECT_EQ(mark_triangle_word, 0xBEEF);
         EXPECT_EQ(mark_point.z, 3000.75f);
     }
@@ -141,13 +148,13 @@ TEST_F(WorldImpactTest, SoundsTakeWholeUnitsOfThePoint) {
     write_u32(wd::last_view_index, 0);
     draws->script_u32({1, 2, 499, 0});
     impact(triangle, 1);
-    const auto positioned = neighbours.calls_to(at::sound_play_at_position);
+    const auto positioned = neighbours.calls_to(game::fn::sound_play_at_position.address);
     ASSERT_EQ(positioned.size(), 1u);
     EXPECT_EQ(std::vector<uint32_t>(positioned[0].args, positioned[0].args + 4),
               (std::vector<uint32_t>{1115, 100, 0xFFFFFFCE, 3000}));
     EXPECT_EQ(std::vector<uint32_t>(positioned[0].stack, positioned[0].stack + 8),
-              (std::vector<uint32_t>{0x4000, 1200, 800, wd::positioned_sound_callback, 40, 0, 0, 0}));
-    const auto sound = neighbours.calls_to(at::sound_play_3d_impl);
+              (std::vector<uint32_t>{0x4000, 1200, 800, game::fn::sound_cb_delayed_one_shot.address, 40, 0, 0, 0}));
+    const auto sound = neighbours.calls_to(game::fn::sound_play_3d_impl.address);
     ASSERT_EQ(sound.size(), 1u);
     EXPECT_EQ(std::vector<uint32_t>(sound[0].args, sound[0].args + 4), (std::vector<uint32_t>{0, 262, 26000, 249}));
     EXPECT_EQ(std::vector<uint32_t>(sound[0].stack, sound[0].stack + 7),
@@ -181,7 +188,7 @@ TEST_F(WorldImpactTest, SurfacesMarksAndSparksByWhatWasStruck) {
         EXPECT_EQ(trace_start.z, 2998.75f) << "the trace starts one direction back";
         ASSERT_EQ(particle.size(), 124u);
         EXPECT_EQ(particle[0x61], c.spark ? 8 : 12);
-        EXPECT_EQ(calls(at::surface_kind_decal), c.mark ? 1u : 0u);
+        EXPECT_EQ(calls(game::fn::surface_kind_decal.address), c.mark ? 1u : 0u);
         if (c.mark) EXPECT_EQ(mark_point.y, 8.0f) << "the mark goes where the trace met";
     }
 }
@@ -191,8 +198,8 @@ TEST_F(WorldImpactTest, ZeroDirectionSparkMakesNoParticleButAMark) {
     write_u32(wd::last_view_index, 0);
     draws->script_u32({1});
     impact(triangle, 0);
-    EXPECT_EQ(calls(at::particle_spawn_simple), 0u);
-    EXPECT_EQ(calls(at::surface_kind_decal), 1u);
+    EXPECT_EQ(calls(game::fn::particle_spawn_simple.address), 0u);
+    EXPECT_EQ(calls(game::fn::surface_kind_decal.address), 1u);
 }
 
 TEST_F(WorldImpactTest, LitPieceDescriptorByteForByte) {
@@ -221,7 +228,7 @@ TEST_F(WorldImpactTest, PiecesOnlyBelowTheDetailChance) {
         draws->script_u32({1});
         draws->script_unit({u});
         impact(triangle, 5);
-        EXPECT_EQ(calls(at::lit_piece_burst), u < 0.5f ? 1u : 0u);
+        EXPECT_EQ(calls(game::fn::lit_piece_burst.address), u < 0.5f ? 1u : 0u);
     }
 }
 
@@ -249,7 +256,7 @@ TEST_F(WorldImpactTest, SparkAndPuffParticles) {
     EXPECT_EQ((particle[0x56] << 8) | particle[0x57], 87);
     EXPECT_EQ(f(0x40), 2.0f * 3.0f);
     EXPECT_EQ(f(0x4C), -744.0f * 11.0f);
-    EXPECT_EQ(neighbours.calls_to(at::particle_spawn_simple)[0].args[3], 0u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::particle_spawn_simple)[0].u32("a3"), 0u);
 
     // Puff: chance, piece chance, ticks, rate, amplitude, mark.
     draws->script_u32({2, 5});
@@ -258,7 +265,7 @@ TEST_F(WorldImpactTest, SparkAndPuffParticles) {
     EXPECT_EQ(f(0x40), -15.0f);
     EXPECT_EQ(f(0x44), 90.0f);
     EXPECT_EQ((particle[0x54] << 8) | particle[0x55], 300);
-    EXPECT_EQ(neighbours.calls_to(at::particle_spawn_simple)[0].args[3], 16u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::particle_spawn_simple)[0].u32("a3"), 16u);
     EXPECT_EQ(read_u16(puff + wd::sway_block), 25);
     EXPECT_EQ(read_f32(puff + wd::sway_block + 4), 0.0f);
     EXPECT_EQ(read_f32(puff + wd::sway_block + 8), (0.5f * 2.0f + 2.0f) * 10.0f);
@@ -269,8 +276,8 @@ TEST_F(WorldImpactTest, PuffSwaysWhileTicksLastThenRestsOnItsBase) {
     constexpr vaddr frame_time = 0x800BE9A4, frame_ticks = 0x800BE9E4;
     write_f32(frame_time, 2.0f);
     write_u32(frame_ticks, 3);
-    neighbours.fake(at::wrap_angle_360, [](uint8_t*, recomp_context* x) { x->f0.fl = x->f12.fl - 360.0f; });
-    neighbours.fake(at::sinf, [](uint8_t*, recomp_context* x) { x->f0.fl = x->f12.fl / 100.0f; });
+    neighbours.fake(game::fn::wrap_angle_360, [](uint8_t*, recomp_context* x) { x->f0.fl = x->f12.fl - 360.0f; });
+    neighbours.fake(game::fn::sinf, [](uint8_t*, recomp_context* x) { x->f0.fl = x->f12.fl / 100.0f; });
     write_u16(puff + wd::sway_block, 4);
     write_f32(puff + wd::sway_block + 4, 350.0f);
     write_f32(puff + wd::sway_block + 8, 10.0f);

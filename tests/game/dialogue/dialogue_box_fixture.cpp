@@ -5,19 +5,18 @@
 
 #include <bit>
 
-#include "game/frame.h"
-#include "game/modes/frame_lists.h"
 #include "game/dialogue/speech.h"
+#include "game/frame.h"
 #include "game/gfx/viewports.h"
 #include "game/hud/glyphs.h"
 #include "game/hud/sprites.h"
 #include "game/hud/trig.h"
+#include "game/modes/frame_lists.h"
 #include "game/modes/object_lists.h"
 
 namespace test {
 
 namespace dd = game::dialogue_data;
-namespace at = game::dialogue_at;
 namespace mr = game::message_record;
 
 namespace {

@@ -5,11 +5,11 @@
 #include <numbers>
 
 #include "game/frame.h"
-#include "game/kernel/external_routines.h"
-#include "game/kernel/heap.h"
-#include "support/game_heap.h"
 #include "game/framework/asset_tree.h"
 #include "game/hud/trig.h"
+#include "game/kernel/heap.h"
+#include "game/sections/console_library.h"
+#include "support/game_heap.h"
 
 namespace test {
 
@@ -24,8 +24,8 @@ void SpeechFixture::SetUp() {
     // gap at the heap's start is not given back.
     game::heap::free(rdram, &ctx, game::heap::alloc(rdram, &ctx, {16, game::heap::Owner::level, game::heap::Align::mode2}));
     heap_free_at_start = game_heap_largest_free(rdram);
-    neighbours.fake(game::at::set_interrupt_mask_recomp);
-    neighbours.fake(game::at::dcache_invalidate_recomp);
+    neighbours.fake(game::fn::set_interrupt_mask_recomp);
+    neighbours.fake(game::fn::dcache_invalidate_recomp);
     neighbours.fake(game::fn::sinf, [](uint8_t*, recomp_context* c) { c->f0.fl = std::sin(c->f12.fl); });
     // The Huffman assets: the index holds offsets into the tree table.
     neighbours.fake(game::fn::asset_load, [this](uint8_t* r, recomp_context* c) {

@@ -3,6 +3,7 @@
 // consume each frame's main data.
 #include <string>
 
+#include "game/dialogue/speech.h"
 #include "game/frame.h"
 #include "speech_fixture.h"
 #include "support/bit_writer.h"
@@ -12,7 +13,6 @@ namespace {
 
 namespace sg = game::speech_globals;
 namespace ds = game::speech_state;
-namespace vs = game::voice_stream_record;
 
 constexpr game::vaddr dec = sg::speech_decoder_state;
 constexpr uint32_t text_hook = 0x80380000;
@@ -34,7 +34,7 @@ protected:
         write_u32(sg::speech_bitrate_table + 4 * 8, 40);
         for (uint32_t i = 0; i < 3; i++) write_u32(sg::speech_rate_table + 4 * i, 20);
         // The frame routine: consumes the frame's main data and yields a block.
-        neighbours.fake(sg::speech_decode_frame_at, [](uint8_t* r, recomp_context* c) {
+        neighbours.fake(game::fn::speech_decode_frame, [](uint8_t* r, recomp_context* c) {
             const uint32_t main_len = game::read_u32(r, dec + ds::main_len);
             game::call_address(r, c, game::read_u32(r, dec + ds::read_fn), 0u, scratch, main_len, -1);
             c->r2 = 1;
@@ -112,7 +112,7 @@ TEST_F(SpeechFrames, FillerIsSkippedAndTheFirstFrameIsRead) {
     EXPECT_EQ(get(ds::region1_count), 5);
     EXPECT_EQ(get(ds::count1table_select), 1);
     EXPECT_EQ(get(ds::main_len), 72 * 40 / 20 + 1 - 4 - 9);
-    EXPECT_EQ(read_u32(dec + ds::decode_frame_fn), sg::speech_decode_frame_at);
+    EXPECT_EQ(read_u32(dec + ds::decode_frame_fn), game::fn::speech_decode_frame.address);
 }
 
 TEST_F(SpeechFrames, WindowSwitchingSideInformation) {

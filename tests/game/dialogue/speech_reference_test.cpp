@@ -25,7 +25,6 @@ namespace test {
 namespace speech_reference_test {
 
 namespace sg = game::speech_globals;
-namespace ds = game::speech_state;
 
 constexpr game::vaddr dec = sg::speech_decoder_state;
 constexpr uint32_t voice_stream_read_at = 0x151F3C4C;

@@ -1,15 +1,15 @@
 // The voice stream's per-pass service over a faked decoder and faked audio
 // library routines: the start wait, the exact command words of a playing
 // pass, fades and the release of the tables.
-#include "game/frame.h"
-#include "game/console_atomic.h"
-#include "game/host_hooks.h"
-#include "game/kernel/external_routines.h"
-#include "speech_fixture.h"
-#include "support/game_heap.h"
 #include "game/audio/effects.h"
 #include "game/audio/voice_pipeline.h"
+#include "game/console_atomic.h"
 #include "game/dialogue/speech.h"
+#include "game/frame.h"
+#include "game/host_hooks.h"
+#include "game/sections/console_library.h"
+#include "speech_fixture.h"
+#include "support/game_heap.h"
 
 namespace test {
 namespace {
@@ -29,7 +29,7 @@ protected:
     void SetUp() override {
         SpeechFixture::SetUp();
         plant_table_data();
-        neighbours.fake(game::at::virtual_to_physical_recomp,
+        neighbours.fake(game::fn::virtual_to_physical_recomp,
                         [](uint8_t*, recomp_context* c) { c->r2 = game::reg_of(U32(c->r4) & 0x1FFFFFFF); });
         neighbours.fake(game::fn::speech_decoder_open, game::reg_of(sg::speech_decoder_state));
         neighbours.fake(game::fn::speech_decoder_next_frame, [this](uint8_t* r, recomp_context* c) {

@@ -1,9 +1,9 @@
 // The voice stream player's operations and its data source.
 #include "game/frame.h"
-#include "game/kernel/external_routines.h"
+#include "game/framework/asset_tree.h"
+#include "game/sections/console_library.h"
 #include "speech_fixture.h"
 #include "support/game_heap.h"
-#include "game/framework/asset_tree.h"
 
 namespace test {
 namespace {
@@ -11,7 +11,6 @@ namespace {
 namespace sg = game::speech_globals;
 namespace vs = game::voice_stream_record;
 namespace st = game::voice_state;
-namespace at = game::dialogue_at;
 
 constexpr uint32_t reader = 0x151F3C4C;
 
@@ -41,12 +40,12 @@ TEST_F(VoiceStreamPlayer, StartLoadsTheTablesOnceAndWaitsFivePasses) {
     EXPECT_EQ(read_u8(sg::speech_tables_loaded), 1u);
     EXPECT_NE(read_u32(sg::speech_pow43_block), 0u);
     EXPECT_EQ(read_u32(sg::speech_pow43_table), read_u32(sg::speech_pow43_block));
-    const auto loads = neighbours.calls_to(game::fn::asset_load.address);
+    const auto loads = neighbours.calls_to(game::fn::asset_load);
     ASSERT_EQ(loads.size(), 3u);
     for (uint32_t i = 0; i < 3; i++) {
-        EXPECT_EQ(loads[i].args[1], 2u);
-        EXPECT_EQ(loads[i].args[2], 23u);
-        EXPECT_EQ(loads[i].args[3], 4u + i);
+        EXPECT_EQ(loads[i].u32("n"), 2u);
+        EXPECT_EQ(loads[i].raw().args[2], 23u) << "the path words, past the declared two";
+        EXPECT_EQ(loads[i].raw().args[3], 4u + i);
         EXPECT_EQ(read_u32(sg::speech_huff_index + 4 * i), loaded_assets[i]);
         EXPECT_EQ(read_u8(loaded_assets[i] - 12 + 8), 255u) << "tables are held past level changes";
     }
@@ -112,7 +111,7 @@ TEST_F(VoiceStreamPlayer, PauseResumeAndReportedStates) {
     call(game::voice_stream_stop);
     EXPECT_EQ(state(), st::stopping);
     // Every operation that changes the state brackets it with the mask.
-    EXPECT_EQ(neighbours.count(game::at::set_interrupt_mask_recomp) % 2, 0u);
+    EXPECT_EQ(neighbours.count(game::fn::set_interrupt_mask_recomp) % 2, 0u);
 }
 
 TEST_F(VoiceStreamPlayer, VolumePanAndFilterSettings) {

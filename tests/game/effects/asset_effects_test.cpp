@@ -6,19 +6,23 @@
 #include <vector>
 
 #include "emitter_fixture.h"
+#include "game/behaviours/block4/hanging_lamp.h"
 #include "game/behaviours/common/angles.h"
 #include "game/camera/camera_record.h"
 #include "game/effects/asset_effects.h"
 #include "game/effects/particles.h"
+#include "game/fire_effects/char_effect_sets.h"
+#include "game/framework/asset_tree.h"
+#include "game/gfx/asset_loader.h"
 #include "game/gfx/matrix.h"
 #include "game/kernel/heap.h"
+#include "game/modes/object_lists.h"
 #include "game/screen_globals.h"
 #include "support/game_heap.h"
 
 namespace {
 
 using game::vaddr;
-namespace at = game::effects_at;
 namespace ae = game::asset_effect;
 namespace ad = game::asset_effect_data;
 namespace pm = game::projected_mesh;
@@ -31,7 +35,7 @@ protected:
     void SetUp() override {
         EmitterFixture::SetUp();
         test::start_game_heap(rdram, &ctx, neighbours, 0x10000);
-        neighbours.fake(at::asset_download, [this](uint8_t* r, recomp_context* c) {
+        neighbours.fake(game::fn::asset_download, [this](uint8_t* r, recomp_context* c) {
             asset = 0;
             if (vertex_bytes >= 0) {
                 const uint32_t v = static_cast<uint32_t>(vertex_bytes);
@@ -44,7 +48,7 @@ protected:
             }
             c->r2 = game::reg_of(asset);
         });
-        neighbours.fake(at::gfx_dl_load_textures);
+        neighbours.fake(game::fn::gfx_dl_load_textures);
         write_u32(game::particle_globals::last_view_index, 0);
         for (uint32_t i = 0; i < ae::template_size; i += 4) write_u32(source + i, 0);
         write_u32(source + 0x30, 9);
@@ -86,12 +90,12 @@ TEST_F(AssetEffects, CopiesTheVertexBlockPerViewAndParity) {
         neighbours.clear_calls();
         write_u32(game::particle_globals::last_view_index, c.last_view);
         EXPECT_EQ(create(), emitter);
-        const auto made = neighbours.calls_to(at::object_create).at(0);
-        EXPECT_EQ(made.args[0], 84u);
-        EXPECT_EQ(made.args[2], 0xF8u + c.copies + 20);  // the tail behind the copies
-        EXPECT_EQ(made.args[3], 2u);
-        EXPECT_EQ(made.stack[0], 21u);
-        EXPECT_EQ(made.stack[1], 1u);  // lives until the level changes
+        const auto made = neighbours.calls_to(game::fn::object_create).at(0);
+        EXPECT_EQ(made.u32("cls"), 84u);
+        EXPECT_EQ(made.u32("size"), 0xF8u + c.copies + 20);  // the tail behind the copies
+        EXPECT_EQ(made.u32("mode"), 2u);
+        EXPECT_EQ(made.u32("w4"), 21u);
+        EXPECT_EQ(made.u32("kind"), 1u);  // lives until the level changes
         EXPECT_EQ(game::load(rdram, emitter, ae::copies_size), c.copies);
         EXPECT_EQ(game::load(rdram, emitter, ae::asset), asset);
         EXPECT_EQ(game::load(rdram, emitter, ae::display_list), asset + 0x28 + 2240);
@@ -105,14 +109,14 @@ TEST_F(AssetEffects, CopiesTheVertexBlockPerViewAndParity) {
         }
         EXPECT_EQ(words(ae::matrix_of(emitter, 0), 16), identity());
         EXPECT_EQ(words(ae::matrix_of(emitter, 1), 16), identity());
-        const auto textures = neighbours.calls_to(at::gfx_dl_load_textures).at(0);
-        EXPECT_EQ(textures.args[0], asset + 0x28 + 2240);
-        EXPECT_EQ(textures.args[2], 1u);
-        EXPECT_EQ(textures.args[3], 0x3Eu);
+        const auto textures = neighbours.calls_to(game::fn::gfx_dl_load_textures).at(0);
+        EXPECT_EQ(textures.address("cmd"), asset + 0x28 + 2240);
+        EXPECT_EQ(textures.u32("add_ref"), 1u);
+        EXPECT_EQ(textures.u32("retain"), 0x3Eu);
     }
     neighbours.clear_calls();
     create(0);
-    EXPECT_EQ(neighbours.calls_to(at::object_create).at(0).args[0], 56u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::object_create).at(0).u32("cls"), 56u);
 }
 
 TEST_F(AssetEffects, RefusalsHandTheAssetBack) {
@@ -132,8 +136,8 @@ TEST_F(AssetEffects, RefusalsHandTheAssetBack) {
         vertex_bytes = c.vertices;
         refuse_objects = c.refuse;
         EXPECT_EQ(create(), 0u);
-        EXPECT_EQ(neighbours.count(at::object_create), c.creates);
-        EXPECT_EQ(neighbours.count(at::gfx_dl_load_textures), 0u);
+        EXPECT_EQ(neighbours.count(game::fn::object_create), c.creates);
+        EXPECT_EQ(neighbours.count(game::fn::gfx_dl_load_textures), 0u);
         if (asset != 0) {
             EXPECT_EQ(owner_of(asset), 4u);
         }
@@ -214,9 +218,10 @@ TEST_F(AssetEffects, UpdateEndsOnLifeOrKind) {
 }
 
 TEST_F(AssetEffects, FamilyRoutines) {
-    for (vaddr a : {at::lamp_message, at::char_asset_effect_message}) neighbours.fake(a);
-    for (auto [family, routine] : {std::pair{uint8_t{1}, at::lamp_message},
-                                   std::pair{uint8_t{2}, at::char_asset_effect_message}, std::pair{uint8_t{3}, 0u}}) {
+    neighbours.fake_all(game::fn::lamp_message, game::fn::char_asset_effect_message);
+    for (auto [family, routine] : {std::pair{uint8_t{1}, game::fn::lamp_message.address},
+                                   std::pair{uint8_t{2},
+                                             game::fn::char_asset_effect_message.address}, std::pair{uint8_t{3}, 0u}}) {
         SCOPED_TRACE(family);
         neighbours.clear_calls();
         set(-1, -1, 0, 0, family);
@@ -235,8 +240,10 @@ TEST_F(AssetEffects, FamilyRoutines) {
     EXPECT_EQ(neighbours.calls_to(destroy).at(0).args[0], emitter);
     EXPECT_EQ(neighbours.calls_to(free).at(0).args[0], emitter);
 
-    for (auto [routine, ends] : {std::pair<recomp_func_t*, vaddr>{game::asset_effect_destroy_retire, at::object_retire},
-                                 std::pair<recomp_func_t*, vaddr>{game::asset_effect_destroy_free, at::object_unlink_free}}) {
+    for (auto [routine, ends] : {std::pair<recomp_func_t*, vaddr>{game::asset_effect_destroy_retire,
+                                                                  game::fn::object_retire.address},
+                                 std::pair<recomp_func_t*, vaddr>{game::asset_effect_destroy_free,
+                                                                  game::fn::object_unlink_free.address}}) {
         neighbours.clear_calls();
         const vaddr block = game::heap::alloc(rdram, &ctx, {64, game::heap::Owner::level});
         game::store(rdram, emitter, ae::asset, block);
@@ -270,12 +277,12 @@ TEST_F(ProjectedMesh, ShownOnlyWhenTheCopiesTakeOneView) {
         const vaddr mesh = U32(call(game::projected_mesh_create));
         EXPECT_EQ(mesh, last_view == 0 ? emitter : 0u);
         EXPECT_EQ(destroyed(), last_view != 0);
-        const auto download = neighbours.calls_to(at::asset_download).at(0);
-        EXPECT_EQ(download.stack[0], 9u);
-        EXPECT_EQ(download.stack[1], 430u);
-        const auto made = neighbours.calls_to(at::object_create).at(0);
-        EXPECT_EQ(made.args[0], 84u);
-        EXPECT_EQ(made.stack[0], 0xFFu);
+        const auto download = neighbours.calls_to(game::fn::asset_download).at(0);
+        EXPECT_EQ(download.raw().stack[0], 9u);  // the path, past the declared words
+        EXPECT_EQ(download.raw().stack[1], 430u);
+        const auto made = neighbours.calls_to(game::fn::object_create).at(0);
+        EXPECT_EQ(made.u32("cls"), 84u);
+        EXPECT_EQ(made.u32("w4"), 0xFFu);
         if (mesh != 0) {
             EXPECT_EQ(words(tail(), 5), std::vector<uint32_t>(5, 0));
             EXPECT_EQ(game::load(rdram, mesh, ae::update_kind), 2);

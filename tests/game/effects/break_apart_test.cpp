@@ -5,13 +5,22 @@
 #include <optional>
 
 #include "emitter_fixture.h"
+#include "game/attach_effects/bursts.h"
+#include "game/audio/positioned_sounds.h"
+#include "game/audio/sound_channels.h"
+#include "game/behaviours/block3/explosions.h"
+#include "game/behaviours/common/joints.h"
 #include "game/effects/break_apart.h"
+#include "game/effects/break_pieces.h"
 #include "game/effects/debris_class.h"
+#include "game/effects/hit_splatter.h"
+#include "game/fire_effects/impact_effects.h"
+#include "game/hud/floor_contact.h"
+#include "game/modes/object_lists.h"
 
 namespace {
 
 using game::vaddr;
-namespace at = game::effects_at;
 namespace cr = game::character_record;
 namespace dd = game::debris_class_data;
 namespace re = game::ribbon_emitter;
@@ -23,19 +32,20 @@ protected:
 
     void SetUp() override {
         EmitterFixture::SetUp();
-        for (vaddr a : {at::hit_splatter, at::hit_effect_chunks, at::flash_burst_spawn, at::particle_burst_wrap,
-                        at::floor_contact_from_object, at::break_pieces_four, at::break_pieces_four_extra,
-                        at::break_pieces_scaled, at::break_pieces_three, at::break_pieces_two_sets,
-                        at::break_pieces_two, at::break_pieces_burst_only, at::break_pieces_generic}) {
-            neighbours.fake(a);
-        }
-        neighbours.fake(at::joint_point_to_world, [this](uint8_t*, recomp_context* c) {
-            write_point(U32(c->r5), {5, 6, 7});
+        neighbours.fake_all(game::fn::hit_splatter, game::fn::hit_effect_chunks, game::fn::flash_burst_spawn,
+                            game::fn::particle_burst_wrap, game::fn::floor_contact_from_object,
+                            game::fn::break_pieces_four, game::fn::break_pieces_four_extra,
+                            game::fn::break_pieces_scaled, game::fn::break_pieces_three,
+                            game::fn::break_pieces_two_sets, game::fn::break_pieces_two,
+                            game::fn::break_pieces_burst_only, game::fn::break_pieces_generic);
+        neighbours.fake(game::fn::joint_point_to_world, [this](uint8_t*, recomp_context*) {
+            write_point(neighbours.calls_to(game::fn::joint_point_to_world).back().address("out"), {5, 6, 7});
         });
-        neighbours.fake(at::sound_play_at_position, 0x1234);
-        neighbours.fake(at::debris_burst_from_ranges, [this](uint8_t*, recomp_context* c) {
-            for (uint32_t i = 0; i < 8; i++) angles[i] = read_u8(U32(c->r4) + i);
-            for (uint32_t i = 0; i < cb::size; i++) burst[i] = read_u8(U32(c->r5) + i);
+        neighbours.fake(game::fn::sound_play_at_position, 0x1234);
+        neighbours.fake(game::fn::debris_burst_from_ranges, [this](uint8_t*, recomp_context*) {
+            const auto call = neighbours.calls_to(game::fn::debris_burst_from_ranges).back();
+            for (uint32_t i = 0; i < 8; i++) angles[i] = read_u8(call.u32("angles") + i);
+            for (uint32_t i = 0; i < cb::size; i++) burst[i] = read_u8(call.u32("d") + i);
         });
         for (uint32_t c = 0; c < 20; c++) write_u8(dd::info_of(uint8_t(c)) + dd::info_mode.offset, 0);
         game::store(rdram, character, cr::life, uint8_t{6});
@@ -47,7 +57,9 @@ protected:
     std::vector<uint32_t> callees() {
         std::vector<uint32_t> v;
         for (const auto& c : neighbours.calls()) {
-            if (c.vram != test::RandomDraws::rand_u32_vram && c.vram != at::object_create) v.push_back(c.vram);
+            if (c.vram != test::RandomDraws::rand_u32_vram && c.vram != game::fn::object_create.address) {
+                v.push_back(c.vram);
+            }
         }
         return v;
     }
@@ -58,8 +70,8 @@ protected:
 };
 
 TEST_F(BreakApart, HitKindByTypeAndState) {
-    const uint32_t splatter = at::hit_splatter, chunks = at::hit_effect_chunks, flash = at::flash_burst_spawn,
-                   wrap = at::particle_burst_wrap;
+    const uint32_t splatter = game::fn::hit_splatter.address, chunks = game::fn::hit_effect_chunks.address,
+                   flash = game::fn::flash_burst_spawn.address, wrap = game::fn::particle_burst_wrap.address;
     struct Case {
         const char* name;
         uint8_t type, reaction, busy;
@@ -117,9 +129,9 @@ TEST_F(BreakApart, HitsNeedAPoseAndLife) {
     hit();
     EXPECT_EQ(callees(), std::vector<uint32_t>{});
     hit(0);  // no character: kind 0
-    const auto splatter = neighbours.calls_to(at::hit_splatter);
+    const auto splatter = neighbours.calls_to(game::fn::hit_splatter);
     ASSERT_EQ(splatter.size(), 1u);
-    EXPECT_EQ(splatter[0].args[3], 0u);
+    EXPECT_EQ(splatter[0].address("variant"), 0u);
 }
 
 TEST_F(BreakApart, ClassChoosesThePieces) {
@@ -128,17 +140,17 @@ TEST_F(BreakApart, ClassChoosesThePieces) {
         std::optional<uint32_t> generator;
         std::optional<uint32_t> extra;
     } cases[] = {
-        {0, 0, at::break_pieces_four, {}},
-        {17, 1, at::break_pieces_three, {}},
-        {90, 2, at::break_pieces_scaled, game::float_bits(1.0f)},
-        {177, 15, at::break_pieces_scaled, 0x3F19999Au},
-        {88, 3, at::break_pieces_four_extra, 1u},
-        {156, 5, at::break_pieces_four_extra, 0u},
-        {22, 4, at::break_pieces_burst_only, {}},
-        {160, 8, at::break_pieces_two_sets, 0u},
-        {159, 9, at::break_pieces_two_sets, 1u},
-        {180, 16, at::break_pieces_two, {}},
-        {112, 17, at::particle_burst_wrap, {}},
+        {0, 0, game::fn::break_pieces_four.address, {}},
+        {17, 1, game::fn::break_pieces_three.address, {}},
+        {90, 2, game::fn::break_pieces_scaled.address, game::float_bits(1.0f)},
+        {177, 15, game::fn::break_pieces_scaled.address, 0x3F19999Au},
+        {88, 3, game::fn::break_pieces_four_extra.address, 1u},
+        {156, 5, game::fn::break_pieces_four_extra.address, 0u},
+        {22, 4, game::fn::break_pieces_burst_only.address, {}},
+        {160, 8, game::fn::break_pieces_two_sets.address, 0u},
+        {159, 9, game::fn::break_pieces_two_sets.address, 1u},
+        {180, 16, game::fn::break_pieces_two.address, {}},
+        {112, 17, game::fn::particle_burst_wrap.address, {}},
         {71, 10, {}, {}},
         {171, 18, {}, {}},
     };
@@ -147,20 +159,22 @@ TEST_F(BreakApart, ClassChoosesThePieces) {
         neighbours.clear_calls();
         set_type(c.type);
         break_apart();
-        std::vector<uint32_t> expected = {at::joint_point_to_world, at::sound_play_at_position,
-                                          at::floor_contact_from_object, at::debris_burst_from_ranges};
+        std::vector<uint32_t> expected = {game::fn::joint_point_to_world.address,
+                                          game::fn::sound_play_at_position.address,
+                                          game::fn::floor_contact_from_object.address,
+                                          game::fn::debris_burst_from_ranges.address};
         if (c.generator) expected.push_back(*c.generator);
         EXPECT_EQ(callees(), expected);
         if (!c.generator) continue;
         const auto g = neighbours.calls().back();
-        if (*c.generator == at::particle_burst_wrap) {
+        if (*c.generator == game::fn::particle_burst_wrap.address) {
             EXPECT_EQ(point_at(g.args[0]), (test::Point{5, 6, 7}));
             EXPECT_EQ(g.args[1], 21u);
             continue;
         }
         EXPECT_EQ(g.args[0], character);
         EXPECT_EQ(point_at(g.args[1]), (test::Point{5, 6, 7}));
-        const uint32_t contact = neighbours.calls_to(at::floor_contact_from_object).at(0).args[0];
+        const uint32_t contact = neighbours.calls_to(game::fn::floor_contact_from_object).at(0).address("contact");
         if (c.extra) {
             EXPECT_EQ(g.args[2], *c.extra);
             EXPECT_EQ(g.args[3], contact);
@@ -171,9 +185,9 @@ TEST_F(BreakApart, ClassChoosesThePieces) {
         }
     }
     // The point is placed through joint 12 with the class's local offset.
-    const auto placed = neighbours.calls_to(at::joint_point_to_world).at(0);
-    EXPECT_EQ(placed.args[0], dd::info_of(18));
-    EXPECT_EQ(placed.args[2], joints + 12 * 64);
+    const auto placed = neighbours.calls_to(game::fn::joint_point_to_world).at(0);
+    EXPECT_EQ(placed.address("offset"), dd::info_of(18));
+    EXPECT_EQ(placed.address("m"), joints + 12 * 64);
 }
 
 TEST_F(BreakApart, ModeAndPoseLimitWhatComes) {
@@ -186,8 +200,9 @@ TEST_F(BreakApart, ModeAndPoseLimitWhatComes) {
     } cases[] = {
         {"no class", 21, 0, true, {}},
         {"pieces only", 0, 2, true,
-         {at::joint_point_to_world, at::floor_contact_from_object, at::break_pieces_four}},
-        {"no joint matrices", 0, 0, false, {at::sound_play_at_position}},
+         {game::fn::joint_point_to_world.address, game::fn::floor_contact_from_object.address,
+          game::fn::break_pieces_four.address}},
+        {"no joint matrices", 0, 0, false, {game::fn::sound_play_at_position.address}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -197,18 +212,18 @@ TEST_F(BreakApart, ModeAndPoseLimitWhatComes) {
         game::store(rdram, character, cr::joints, c.joints ? joints : 0u);
         break_apart();
         EXPECT_EQ(callees(), c.calls);
-        EXPECT_EQ(neighbours.count(at::object_create), c.calls.empty() || c.mode == 2 ? 0u : 1u);  // the ribbon
+        EXPECT_EQ(neighbours.count(game::fn::object_create), c.calls.empty() || c.mode == 2 ? 0u : 1u);  // the ribbon
     }
 }
 
 TEST_F(BreakApart, SimpleBreakApartUsesTheGenericPieces) {
     set_type(112);  // class 17: no generator of its own
     call(game::char_break_apart_simple, character, 21u, 1u);
-    const auto g = neighbours.calls_to(at::break_pieces_generic);
+    const auto g = neighbours.calls_to(game::fn::break_pieces_generic);
     ASSERT_EQ(g.size(), 1u);
-    EXPECT_EQ(g[0].args[2], 17u);
-    EXPECT_EQ(neighbours.count(at::particle_burst_wrap), 0u);
-    EXPECT_EQ(neighbours.count(at::debris_burst_from_ranges), 1u);
+    EXPECT_EQ(g[0].u32("cls"), 17u);
+    EXPECT_EQ(neighbours.count(game::fn::particle_burst_wrap), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::debris_burst_from_ranges), 1u);
 }
 
 TEST_F(BreakApart, SoundAndTheRibbonThatOwnsIt) {
@@ -230,12 +245,14 @@ TEST_F(BreakApart, SoundAndTheRibbonThatOwnsIt) {
         write_u8(dd::info_of(c.c) + dd::info_mode.offset, c.mode);
         game::store(rdram, character, cr::part_flags, c.items);
         call(game::break_apart_sound_effect, character, uint32_t{c.c}, c.joint_flag);
-        const auto sound = neighbours.calls_to(at::sound_play_at_position).at(0);
-        EXPECT_EQ(sound.args[0], 0x4FEu);
-        EXPECT_EQ(sound.args[1], 0xFFFFu);  // -1.5 toward zero
-        EXPECT_EQ(sound.args[2], 70000u & 0xFFFF);
-        EXPECT_EQ(sound.args[3], 2u);
-        EXPECT_EQ(std::vector<uint32_t>(sound.stack, sound.stack + 8),
+        const auto sound = neighbours.calls_to(game::fn::sound_play_at_position).at(0);
+        EXPECT_EQ(sound.u32("id"), 0x4FEu);
+        EXPECT_EQ(sound.u32("x"), 0xFFFFu);  // -1.5 toward zero
+        EXPECT_EQ(sound.u32("y"), 70000u & 0xFFFF);
+        EXPECT_EQ(sound.u32("z"), 2u);
+        EXPECT_EQ((std::vector<uint32_t>{sound.u32("volume"), sound.u32("far"), sound.u32("near"),
+                                         sound.u32("callback"), sound.u32("data1"), sound.u32("data2"),
+                                          sound.u32("flags"), sound.u32("pitch")}),
                   (std::vector<uint32_t>{24000, 600, 300, 0x1000EBC4, 120, 0, 0, 0}));
         std::vector<uint8_t> bytes;
         for (uint32_t i = 0; i < re::template_size; i++) bytes.push_back(read_u8(emitter + re::body + i));
@@ -259,16 +276,16 @@ TEST_F(BreakApart, SoundAndTheRibbonThatOwnsIt) {
         expected[0x35] = 0x80;
         expected[0x39] = 0xFF;
         EXPECT_EQ(bytes, expected);
-        EXPECT_EQ(neighbours.count(at::sound_stop), 0u);
+        EXPECT_EQ(neighbours.count(game::fn::sound_stop), 0u);
     }
 }
 
 TEST_F(BreakApart, RefusedRibbonStopsItsSound) {
     refuse_objects = true;
     call(game::break_apart_sound_effect, character, 0u, 1u);
-    const auto stops = neighbours.calls_to(at::sound_stop);
+    const auto stops = neighbours.calls_to(game::fn::sound_stop);
     ASSERT_EQ(stops.size(), 1u);
-    EXPECT_EQ(stops[0].args[0], 0x1234u);
+    EXPECT_EQ(stops[0].u32("handle"), 0x1234u);
 }
 
 TEST_F(BreakApart, StartBurstDescriptor) {
@@ -279,10 +296,10 @@ TEST_F(BreakApart, StartBurstDescriptor) {
         neighbours.clear_calls();
         write_u8(dd::info_of(3) + dd::info_mode.offset, mode);
         call(game::break_apart_debris_burst, point, 3u, contact, 21u, 1u);
-        const auto made = neighbours.calls_to(at::debris_burst_from_ranges).at(0);
-        EXPECT_EQ(made.args[2], contact);
-        EXPECT_EQ(made.args[3], 21u);
-        EXPECT_EQ(made.stack[0], 1u);
+        const auto made = neighbours.calls_to(game::fn::debris_burst_from_ranges).at(0);
+        EXPECT_EQ(made.u32("collision"), contact);
+        EXPECT_EQ(made.u32("tag"), 21u);
+        EXPECT_EQ(made.u32("group"), 1u);
         EXPECT_EQ(angles, (std::array<uint8_t, 8>{0, 0, 0, 0xFF, 0xFF, 0xC1, 0, 78}));
         EXPECT_EQ(burst[cb::kind.offset], kind);
     }
@@ -296,7 +313,7 @@ TEST_F(BreakApart, StartBurstDescriptor) {
     neighbours.clear_calls();
     write_u8(dd::info_of(3) + dd::info_mode.offset, 2);
     call(game::break_apart_debris_burst, point, 3u, contact, 21u, 1u);
-    EXPECT_EQ(neighbours.count(at::debris_burst_from_ranges), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::debris_burst_from_ranges), 0u);
 }
 
 } // namespace

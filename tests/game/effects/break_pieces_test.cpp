@@ -6,14 +6,20 @@
 #include <optional>
 
 #include "emitter_fixture.h"
+#include "game/attach_effects/bursts.h"
+#include "game/behaviours/block3/explosions.h"
+#include "game/behaviours/common/angles.h"
+#include "game/behaviours/common/joints.h"
+#include "game/chardraw/attachments.h"
+#include "game/chardraw/decompose.h"
 #include "game/effects/break_pieces.h"
 #include "game/effects/debris_class.h"
 #include "game/effects/particles.h"
+#include "game/fire_effects/impact_effects.h"
 
 namespace {
 
 using game::vaddr;
-namespace at = game::effects_at;
 namespace cr = game::character_record;
 namespace dd = game::debris_class_data;
 namespace pt = game::particle_template;
@@ -27,44 +33,50 @@ protected:
 
     struct Spawn {
         bool simple;
-        vaddr t;        // the snapshot
-        uint32_t args[4];
-        uint32_t stack[3];
+        vaddr t;                      // the snapshot
+        std::vector<uint32_t> words;  // as the spawn's declaration takes them
         vaddr particle;
     };
 
     void SetUp() override {
         EmitterFixture::SetUp();
-        for (vaddr a : {at::particle_spawn, at::particle_spawn_simple}) {
+        for (vaddr a : {game::fn::particle_spawn.address, game::fn::particle_spawn_simple.address}) {
             neighbours.fake(a, [this, a](uint8_t*, recomp_context* c) {
-                Spawn s{a == at::particle_spawn_simple, snapshots + 0x80 * uint32_t(spawns.size()), {}, {}, 0};
-                for (uint32_t i = 0; i < pt::size; i++) write_u8(s.t + i, read_u8(U32(c->r4) + i));
-                s.args[0] = U32(c->r4), s.args[1] = U32(c->r5), s.args[2] = U32(c->r6), s.args[3] = U32(c->r7);
-                for (uint32_t i = 0; i < 3; i++) s.stack[i] = read_u32(U32(c->r29) + 0x10 + 4 * i);
+                const test::NeighbourCall& call = neighbours.calls().back();
+                Spawn s{a == game::fn::particle_spawn_simple.address, snapshots + 0x80 * uint32_t(spawns.size()),
+                        test::declared_words(call, game::declared_routine(a)->words), 0};
+                for (uint32_t i = 0; i < pt::size; i++) write_u8(s.t + i, read_u8(s.words[0] + i));
                 if (!(s.simple && refuse_staying)) s.particle = particles + 0x200 * uint32_t(spawns.size());
                 c->r2 = game::reg_of(s.particle);
                 spawns.push_back(s);
             });
         }
-        for (vaddr a : {at::particle_burst_wrap, at::effect_template_random}) neighbours.fake(a);
-        neighbours.fake(at::particle_burst_from_ranges, [this](uint8_t*, recomp_context* c) {
+        neighbours.fake_all(game::fn::particle_burst_wrap, game::fn::effect_template_random);
+        neighbours.fake(game::fn::particle_burst_from_ranges, [this](uint8_t*, recomp_context*) {
             ranges.clear();
-            for (uint32_t i = 0; i < pr::size / 4; i++) ranges.push_back(read_u32(U32(c->r4) + 4 * i));
+            const vaddr d = neighbours.calls_to(game::fn::particle_burst_from_ranges).back().address("d");
+            for (uint32_t i = 0; i < pr::size / 4; i++) ranges.push_back(read_u32(d + 4 * i));
         });
         // Parts land where their offset says: the joint is a translation by 0.
-        neighbours.fake(at::joint_point_to_world, [this](uint8_t*, recomp_context* c) {
-            write_point(U32(c->r5), point_at(U32(c->r4)));
+        neighbours.fake(game::fn::joint_point_to_world, [this](uint8_t*, recomp_context*) {
+            const auto call = neighbours.calls_to(game::fn::joint_point_to_world).back();
+            write_point(call.address("out"), point_at(call.address("offset")));
         });
         // The direction carries its own angles and length, to be read back.
-        neighbours.fake(at::dir_from_angles, [this](uint8_t*, recomp_context* c) {
-            write_point(U32(c->r7), {float(U32(c->r4)), float(int32_t(U32(c->r5))), game::bits_float(c->r6)});
+        neighbours.fake(game::fn::dir_from_angles, [this](uint8_t*, recomp_context*) {
+            const auto call = neighbours.calls_to(game::fn::dir_from_angles).back();
+            write_point(call.address("out"),
+                        {float(call.u32("yaw")), float(int32_t(call.u32("pitch"))), call.f32("a2")});
         });
-        neighbours.fake(at::mtx_decompose_fixed, [this](uint8_t*, recomp_context* c) {
-            decomposed = U32(c->r4);
-            for (uint32_t i = 0; i < 3; i++) write_f32(read_u32(U32(c->r29) + 0x10 + 4 * i), 10.0f * (i + 1));
+        neighbours.fake(game::fn::mtx_decompose_fixed, [this](uint8_t*, recomp_context*) {
+            const auto call = neighbours.calls_to(game::fn::mtx_decompose_fixed).back();
+            decomposed = call.address("m");
+            const vaddr angles[] = {call.u32("w4"), call.u32("w5"), call.u32("w6")};
+            for (uint32_t i = 0; i < 3; i++) write_f32(angles[i], 10.0f * (i + 1));
         });
-        neighbours.fake(at::char_find_attachment, [this](uint8_t*, recomp_context* c) {
-            c->r2 = attachment_kind && U32(c->r5) == *attachment_kind ? 0x80650000 : 0;
+        neighbours.fake(game::fn::char_find_attachment, [this](uint8_t*, recomp_context* c) {
+            const uint32_t kind = neighbours.calls_to(game::fn::char_find_attachment).back().u32("a1");
+            c->r2 = attachment_kind && kind == *attachment_kind ? 0x80650000 : 0;
         });
         game::store(rdram, character, cr::scale_x, 1.0f);
         game::store(rdram, character, cr::scale_y, 2.0f);
@@ -137,7 +149,7 @@ TEST_F(BreakPieces, FourPartsStayOrFly) {
         EXPECT_EQ(field(s, pt::owner), character);
         EXPECT_EQ(field(s, pt::owner_id), character_id);
         EXPECT_EQ(at_offset(s, pt::angles), 0.0f);
-        EXPECT_EQ(std::vector<uint32_t>(s.args + 1, s.args + 4), (std::vector<uint32_t>{3, 255, 1}));
+        EXPECT_EQ(std::vector<uint32_t>(s.words.begin() + 1, s.words.begin() + 4), (std::vector<uint32_t>{3, 255, 1}));
         EXPECT_EQ(read_u8(s.particle + game::particle::payload), 12u);  // the joint it rides
     }
 
@@ -159,14 +171,14 @@ TEST_F(BreakPieces, FourPartsStayOrFly) {
     EXPECT_EQ(field(f, pt::matrix), 2u);
     EXPECT_EQ(field(f, pt::variant), 0u);
     EXPECT_EQ(field(f, pt::fade_factor), 21);
-    EXPECT_EQ(f.args[3], contact);
-    EXPECT_EQ(std::vector<uint32_t>(f.stack, f.stack + 3), (std::vector<uint32_t>{0, 21, 1}));
+    EXPECT_EQ(f.words[3], contact);
+    EXPECT_EQ(std::vector<uint32_t>(f.words.begin() + 4, f.words.end()), (std::vector<uint32_t>{0, 21, 1}));
     EXPECT_EQ(field(fly[1], pt::sprite), 0x203);
     EXPECT_EQ(decomposed, joints + 12 * 64);
     EXPECT_EQ(draws().order(), "U" "UURRRRU" "UURRRRU");
-    const auto burst = neighbours.calls_to(at::particle_burst_from_ranges);
+    const auto burst = neighbours.calls_to(game::fn::particle_burst_from_ranges);
     ASSERT_EQ(burst.size(), 1u);
-    EXPECT_EQ(burst[0].args[1], 0x800A4268u);
+    EXPECT_EQ(burst[0].address("ids"), 0x800A4268u);
 }
 
 TEST_F(BreakPieces, WhatAPoseAndTheParticleLimitLeave) {
@@ -177,8 +189,8 @@ TEST_F(BreakPieces, WhatAPoseAndTheParticleLimitLeave) {
     call(game::break_pieces_four, character, point, contact, 21u, 1u);
     EXPECT_EQ(staying().size(), 4u);
     EXPECT_EQ(flying().size(), 0u);
-    EXPECT_EQ(neighbours.count(at::particle_burst_from_ranges), 0u);
-    EXPECT_EQ(neighbours.count(at::mtx_decompose_fixed), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::particle_burst_from_ranges), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::mtx_decompose_fixed), 0u);
 
     // A refused staying part is skipped and the others still come.
     spawns.clear();
@@ -202,17 +214,20 @@ TEST_F(BreakPieces, FamilyMembers) {
     };
     const Case cases[] = {
         {"three", [&] { call(game::break_pieces_three, character, point, contact, 21u, 1u); },
-         0x800A4218, 0x800A421C, 0x800A4228, 0x800A4234, 3, 3, 0, 400, 0.0f, at::particle_burst_from_ranges},
+         0x800A4218, 0x800A421C, 0x800A4228, 0x800A4234, 3, 3, 0, 400, 0.0f,
+          game::fn::particle_burst_from_ranges.address},
         {"two sets, set 1", [&] { call(game::break_pieces_two_sets, character, point, 1u, contact, 21u, 1u); },
-         0x800A42D0, 0x800A42D4, 0x800A42E4, 0x800A42F4, 3, 2, 2, 100, 0.0f, at::particle_burst_from_ranges},
+         0x800A42D0, 0x800A42D4, 0x800A42E4, 0x800A42F4, 3, 2, 2, 100, 0.0f,
+          game::fn::particle_burst_from_ranges.address},
         {"two", [&] { call(game::break_pieces_two, character, point, contact, 21u, 1u); },
-         0x800A4324, 0x800A4328, 0x800A4330, 0x800A4338, 3, 2, 0, 100, 2.0f, at::particle_burst_wrap},
+         0x800A4324, 0x800A4328, 0x800A4330, 0x800A4338, 3, 2, 0, 100, 2.0f, game::fn::particle_burst_wrap.address},
         {"scaled", [&] { call(game::break_pieces_scaled, character, point, game::float_bits(1.0f), contact, 21u, 1u); },
-         0x800A41C4, 0x800A41C8, 0x800A41D8, 0x800A41E8, 4, 4, 0, 100, 1.0f, at::effect_template_random},
+         0x800A41C4, 0x800A41C8, 0x800A41D8, 0x800A41E8, 4, 4, 0, 100, 1.0f, game::fn::effect_template_random.address},
         {"four with the extra piece off", [&] {
              call(game::break_pieces_four_extra, character, point, 0u, contact, 21u, 1u);
          },
-         0x800A4160, 0x800A4168, 0x800A4178, 0x800A4188, 6, 4, 0, 100, 0.0f, at::particle_burst_from_ranges},
+         0x800A4160, 0x800A4168, 0x800A4178, 0x800A4188, 6, 4, 0, 100, 0.0f,
+          game::fn::particle_burst_from_ranges.address},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -239,10 +254,10 @@ TEST_F(BreakPieces, FamilyMembers) {
         }
         ASSERT_GE(neighbours.calls().size(), 1u);
         EXPECT_GE(neighbours.count(c.opening), 1u);
-        if (c.opening == at::particle_burst_wrap) {
+        if (c.opening == game::fn::particle_burst_wrap.address) {
             // Its burst comes before anything else is drawn or made.
-            EXPECT_EQ(neighbours.calls()[0].vram, at::particle_burst_wrap);
-            EXPECT_EQ(neighbours.count(at::particle_burst_from_ranges), 0u);
+            EXPECT_EQ(neighbours.calls()[0].vram, game::fn::particle_burst_wrap.address);
+            EXPECT_EQ(neighbours.count(game::fn::particle_burst_from_ranges), 0u);
         }
         EXPECT_EQ(draws().unused(), 0u);
     }
@@ -284,13 +299,14 @@ TEST_F(BreakPieces, ScaledPartsAndTheirTemplatedEffects) {
         draws().script_unit({0.5f, 0.25f, 0.5f});
         call(game::break_pieces_scaled, character, point, game::float_bits(scale), contact, 21u, 1u);
         sizes.push_back(field(staying().at(0), pt::width));
-        const auto effects = neighbours.calls_to(at::effect_template_random);
+        const auto effects = neighbours.calls_to(game::fn::effect_template_random);
         ASSERT_EQ(effects.size(), 7u);
         const auto& e = effects[0];
-        EXPECT_EQ(e.args[0], point);
-        EXPECT_EQ(e.args[2], game::float_bits(3.0f + 0.25f * 4.0f));
-        EXPECT_EQ(e.args[3], 0x3F736BE3u);
-        EXPECT_EQ(std::vector<uint32_t>(e.stack, e.stack + 7),
+        EXPECT_EQ(e.u32("position"), point);
+        EXPECT_EQ(game::float_bits(e.f32("lift")), game::float_bits(3.0f + 0.25f * 4.0f));
+        EXPECT_EQ(game::float_bits(e.f32("tail")), 0x3F736BE3u);
+        EXPECT_EQ((std::vector<uint32_t>{e.u32("alpha"), e.u32("w5"), game::float_bits(e.f32("size")), e.u32("w7"),
+                                         e.u32("floor"), e.u32("tag"), e.u32("group")}),
                   (std::vector<uint32_t>{200, 64, game::float_bits(60.0f), 0, contact, 21, 1}));
     }
     EXPECT_EQ(sizes[0], 1.5f);
@@ -344,7 +360,7 @@ TEST_F(BreakPieces, GenericBodyPieceAndExtras) {
         ASSERT_EQ(spawns.size(), 1 + c.extras.size());
         const Spawn& body = spawns[0];
         EXPECT_FALSE(body.simple);
-        EXPECT_EQ(body.args[3], contact);
+        EXPECT_EQ(body.words[3], contact);
         EXPECT_EQ(field(body, pt::sprite), 0x40 + c.c);
         EXPECT_EQ(field(body, pt::radius), 20.0f);
         EXPECT_EQ(field(body, pt::width), c.size);
@@ -358,7 +374,7 @@ TEST_F(BreakPieces, GenericBodyPieceAndExtras) {
         for (size_t i = 0; i < c.extras.size(); i++) {
             const Spawn& e = spawns[1 + i];
             EXPECT_TRUE(e.simple);
-            EXPECT_EQ(e.args[3], 0u);  // no payload
+            EXPECT_EQ(e.words[3], 0u);  // no payload
             EXPECT_EQ(field(e, pt::sprite), c.extras[i]);
             EXPECT_EQ(field(e, pt::life), 300);
         }
@@ -386,16 +402,17 @@ TEST_F(BreakPieces, FixedBursts) {
         neighbours.clear_calls();
         call(c.routine, point, 21u, 1u);
         EXPECT_EQ(ranges, c.words);
-        const auto burst = neighbours.calls_to(at::particle_burst_from_ranges);
+        const auto burst = neighbours.calls_to(game::fn::particle_burst_from_ranges);
         ASSERT_EQ(burst.size(), 1u);
-        EXPECT_EQ(std::vector<uint32_t>(burst[0].args + 1, burst[0].args + 4),
+        EXPECT_EQ((std::vector<uint32_t>{burst[0].address("ids"), burst[0].address("scales"), burst[0].u32("n")}),
                   (std::vector<uint32_t>{c.sprites, c.sizes, c.entries}));
-        EXPECT_EQ(std::vector<uint32_t>(burst[0].stack, burst[0].stack + 4), (std::vector<uint32_t>{0, 1, 21, 1}));
+        EXPECT_EQ((std::vector<uint32_t>{game::float_bits(burst[0].f32("w4")), burst[0].u32("w5"), burst[0].u32("tag"),
+                                         burst[0].u32("group")}), (std::vector<uint32_t>{0, 1, 21, 1}));
     }
     // Class 4's generator is this burst alone.
     neighbours.clear_calls();
     call(game::break_pieces_burst_only, character, point, contact, 21u, 1u);
-    EXPECT_EQ(neighbours.count(at::particle_burst_from_ranges), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::particle_burst_from_ranges), 1u);
     EXPECT_TRUE(spawns.empty());
 }
 

@@ -5,12 +5,17 @@
 #include <map>
 
 #include "emitter_fixture.h"
+#include "game/attach_effects/char_bounds.h"
+#include "game/attach_effects/piece_bursts.h"
+#include "game/effects/break_pieces.h"
 #include "game/effects/debris_class.h"
+#include "game/fire_effects/impact_effects.h"
+#include "game/hud/floor_contact.h"
+#include "game/spray_effects/area_emitters.h"
 
 namespace {
 
 using game::vaddr;
-namespace at = game::effects_at;
 namespace dd = game::debris_class_data;
 namespace rs = game::ray_splats;
 namespace cr = game::character_record;
@@ -21,18 +26,17 @@ protected:
 
     void SetUp() override {
         EmitterFixture::SetUp();
-        for (vaddr a : {at::class_piece_burst, at::small_piece_burst, at::debris_spark_burst,
-                        at::floor_contact_from_object}) {
-            neighbours.fake(a);
-        }
-        neighbours.fake(at::char_bounds, [this](uint8_t*, recomp_context* c) {
-            write_point(U32(c->r5), {1, 2, 3});
+        neighbours.fake_all(game::fn::class_piece_burst, game::fn::small_piece_burst, game::fn::debris_spark_burst,
+                            game::fn::floor_contact_from_object);
+        neighbours.fake(game::fn::char_bounds, [this](uint8_t*, recomp_context*) {
+            write_point(neighbours.calls_to(game::fn::char_bounds).back().u32("a1"), {1, 2, 3});
         });
-        neighbours.fake(at::splat_below_point, [this](uint8_t*, recomp_context* c) {
-            for (uint32_t i = 0; i < rs::size; i++) descriptor[i] = read_u8(U32(c->r4) + i);
+        neighbours.fake(game::fn::splat_below_point, [this](uint8_t*, recomp_context*) {
+            const vaddr d = neighbours.calls_to(game::fn::splat_below_point).back().address("d");
+            for (uint32_t i = 0; i < rs::size; i++) descriptor[i] = read_u8(d + i);
         });
-        neighbours.fake(at::scatter_on_floor, [this](uint8_t*, recomp_context* c) {
-            scatter_flag = read_u8(read_u32(U32(c->r29) + 0x18));
+        neighbours.fake(game::fn::scatter_on_floor, [this](uint8_t*, recomp_context*) {
+            scatter_flag = read_u8(neighbours.calls_to(game::fn::scatter_on_floor).back().u32("word"));
         });
         for (uint32_t c = 0; c < 20; c++) {
             write_u32(dd::piece_counts + 4 * c, 10 + c);
@@ -87,23 +91,25 @@ TEST_F(DebrisClass, PieceCounts) {
         SCOPED_TRACE(testing::Message() << int(c.type) << " fewer " << c.fewer);
         neighbours.clear_calls();
         effects(c.type, {0, 0, 1, 0}, c.fewer);
-        const auto burst = neighbours.calls_to(at::class_piece_burst).at(0);
-        EXPECT_EQ(point_at(burst.args[0]), (test::Point{1, 2, 3}));
-        EXPECT_EQ(burst.args[1], sprite_lists + 0x100u * c.c);  // from its first entry
-        EXPECT_EQ(burst.args[2], dd::piece_size_factors);
-        EXPECT_EQ(burst.args[3], c.count);
-        EXPECT_EQ(burst.stack[0], game::float_bits(1.5f));
-        EXPECT_EQ(burst.stack[1], c.c);
-        EXPECT_EQ(burst.stack[2], c.c);  // the burst word's low byte
-        EXPECT_EQ(burst.stack[3], character);
-        EXPECT_EQ(burst.stack[5], 21u);
-        EXPECT_EQ(burst.stack[6], 1u);
+        const auto burst = neighbours.calls_to(game::fn::class_piece_burst).at(0);
+        EXPECT_EQ(point_at(burst.u32("centre")), (test::Point{1, 2, 3}));
+        EXPECT_EQ(burst.address("sprites"), sprite_lists + 0x100u * c.c);  // from its first entry
+        EXPECT_EQ(burst.address("sizes"), dd::piece_size_factors);
+        EXPECT_EQ(burst.u32("a3"), c.count);
+        EXPECT_EQ(burst.f32("scale"), 1.5f);
+        EXPECT_EQ(burst.u32("w5"), c.c);
+        EXPECT_EQ(burst.u32("w6"), c.c);  // the burst word's low byte
+        EXPECT_EQ(burst.address("character"), character);
+        EXPECT_EQ(burst.u32("tag"), 21u);
+        EXPECT_EQ(burst.u32("group"), 1u);
     }
 }
 
 TEST_F(DebrisClass, FlagsChooseTheParts) {
-    const std::vector<uint32_t> everything = {at::char_bounds, at::floor_contact_from_object, at::class_piece_burst,
-                                              at::splat_below_point, at::scatter_on_floor, at::small_piece_burst};
+    const std::vector<uint32_t> everything = {game::fn::char_bounds.address,
+                                              game::fn::floor_contact_from_object.address,
+                                              game::fn::class_piece_burst.address, game::fn::splat_below_point.address,
+                                              game::fn::scatter_on_floor.address, game::fn::small_piece_burst.address};
     struct Case {
         const char* name;
         vaddr who;
@@ -114,13 +120,16 @@ TEST_F(DebrisClass, FlagsChooseTheParts) {
         size_t draws;
     } cases[] = {
         {"no character", 0, 22, {1, 1, 1, 1}, 0, {}, 0},
-        {"no class", character, 21, {1, 1, 1, 1}, 0, {at::char_bounds}, 0},
-        {"all flags off", character, 22, {0, 0, 0, 0}, 0, {at::char_bounds, at::floor_contact_from_object}, 0},
+        {"no class", character, 21, {1, 1, 1, 1}, 0, {game::fn::char_bounds.address}, 0},
+        {"all flags off", character, 22, {0, 0, 0, 0}, 0, {game::fn::char_bounds.address,
+                                                           game::fn::floor_contact_from_object.address}, 0},
         {"everything", character, 22, {1, 1, 1, 1}, 0, everything, 1},
         {"pieces only by mode", character, 22, {1, 1, 1, 1}, 2,
-         {at::char_bounds, at::floor_contact_from_object, at::class_piece_burst}, 0},
+         {game::fn::char_bounds.address, game::fn::floor_contact_from_object.address,
+          game::fn::class_piece_burst.address}, 0},
         {"spraying class", character, 90, {0, 0, 0, 1}, 0,
-         {at::char_bounds, at::floor_contact_from_object, at::debris_spark_burst}, 0},
+         {game::fn::char_bounds.address, game::fn::floor_contact_from_object.address,
+          game::fn::debris_spark_burst.address}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -142,14 +151,14 @@ TEST_F(DebrisClass, SplatRaysAndScatterMarkWetClasses) {
         effects(type, {1, 1, 0, 0});
         EXPECT_EQ(descriptor[rs::kind.offset], wet);
         EXPECT_EQ(scatter_flag, wet);
-        const auto scatter = neighbours.calls_to(at::scatter_on_floor).at(0);
-        EXPECT_EQ(point_at(scatter.args[0]), (test::Point{1, 2, 3}));
-        EXPECT_EQ(scatter.args[1], game::float_bits(2.0f - 300.0f));
-        EXPECT_EQ(scatter.args[2], game::float_bits(300.0f));
-        EXPECT_EQ(scatter.stack[0], 23u);
-        EXPECT_EQ(scatter.stack[1], 0u);
-        EXPECT_EQ(scatter.stack[3], 21u);
-        EXPECT_EQ(scatter.stack[4], 1u);
+        const auto scatter = neighbours.calls_to(game::fn::scatter_on_floor).at(0);
+        EXPECT_EQ(point_at(scatter.address("centre")), (test::Point{1, 2, 3}));
+        EXPECT_EQ(game::float_bits(scatter.f32("bottom")), game::float_bits(2.0f - 300.0f));
+        EXPECT_EQ(game::float_bits(scatter.f32("a2")), game::float_bits(300.0f));
+        EXPECT_EQ(scatter.u32("w4"), 23u);
+        EXPECT_EQ(scatter.u32("handler"), 0u);
+        EXPECT_EQ(scatter.u32("tag"), 21u);
+        EXPECT_EQ(scatter.u32("group"), 1u);
     }
     const auto byte_pair = [&](uint32_t o) { return uint32_t{descriptor[o]} << 8 | descriptor[o + 1]; };
     EXPECT_EQ(byte_pair(2) | byte_pair(0) << 16, 12u);

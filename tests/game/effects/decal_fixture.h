@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/effects/decals.h"
+#include "game/gfx/shadows.h"
 #include "sprite_fixture.h"
 
 namespace test {
@@ -24,11 +25,12 @@ protected:
 
     void SetUp() override {
         SpriteFixture::SetUp();
-        neighbours.fake(game::effects_at::tri_plane_gradients, [this](uint8_t* r, recomp_context* c) {
+        neighbours.fake(game::fn::tri_plane_gradients, [this](uint8_t* r, recomp_context* c) {
             c->r2 = plane ? 1 : 0;
             if (!plane) return;
-            game::write_f32(r, game::arg_word(r, c, 2), slope_x);
-            game::write_f32(r, game::arg_word(r, c, 3), slope_z);
+            const auto call = neighbours.calls_to(game::fn::tri_plane_gradients).back();
+            game::write_f32(r, call.address("gx_at"), slope_x);
+            game::write_f32(r, call.address("gz_at"), slope_z);
         });
     }
 

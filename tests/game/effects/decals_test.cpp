@@ -6,13 +6,17 @@
 #include <cstdlib>
 #include <tuple>
 
+#include "game/behaviours/common/lit_objects.h"
+#include "game/behaviours/common/render_state_cache.h"
 #include "game/behaviours/common/sprite_colours.h"
+#include "game/gfx/shadows.h"
+#include "game/lights/lights.h"
+#include "game/modes/object_lists.h"
 #include "decal_fixture.h"
 
 namespace {
 
 using game::vaddr;
-namespace at = game::effects_at;
 namespace dc = game::decal;
 namespace df = game::decal_flags;
 namespace dd = game::decal_data;
@@ -42,10 +46,10 @@ TEST_F(Decals, CreateChoosesClassSizeAndFillsTheObject) {
         neighbours.clear_calls();
         set_template(dc::flags, flags);
         ASSERT_EQ(create(0, 0, 24), decal);
-        const auto made = neighbours.calls_to(at::object_create);
+        const auto made = neighbours.calls_to(game::fn::object_create);
         ASSERT_EQ(made.size(), 1u);
-        EXPECT_EQ((Words{made[0].args, made[0].args + 4}), (Words{flags ? 74u : 27u, 1, 176 + 24, 1}));
-        EXPECT_EQ((Words{made[0].stack[0], made[0].stack[1]}), (Words{0xA5, 1}));
+        EXPECT_EQ((test::declared_words(made[0].raw(), 4)), (Words{flags ? 74u : 27u, 1, 176 + 24, 1}));
+        EXPECT_EQ((Words{made[0].u32("w4"), made[0].u32("kind")}), (Words{0xA5, 1}));
     }
 
     for (uint32_t i = 0; i < 40; i += 4) write_u32(source + i, 0x01010101 * (i / 4 + 1));
@@ -68,7 +72,7 @@ TEST_F(Decals, CreateChoosesClassSizeAndFillsTheObject) {
     EXPECT_EQ(rgba, (Words{0x00010203, 0x10111213, 0x20212223, 0x30313233}));
     const vaddr block = decal + dc::light_block;
     EXPECT_EQ((Words{read_u32(block + lb::count.offset), read_u32(block + lb::parameter.offset)}), (Words{3, 0x77}));
-    EXPECT_EQ(neighbours.count(at::light_array_alloc), 2u) << "viewports 0 and 1";
+    EXPECT_EQ(neighbours.count(game::fn::light_array_alloc), 2u) << "viewports 0 and 1";
     EXPECT_NE(read_u32(block + lb::arrays.offset + 4), 0u);
     EXPECT_EQ(read_u32(block + lb::arrays.offset + 8), 0u);
     EXPECT_NE(read_u32(block + lb::light_state.offset), 0u);
@@ -102,16 +106,16 @@ TEST_F(Decals, FlatCreatorsTurnTheQuadByTheAngle) {
                   decal);
         EXPECT_EQ(quad(), c.want);
     }
-    EXPECT_EQ(neighbours.count(at::light_array_alloc), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::light_array_alloc), 0u);
 
     // The lit form lights the decal from its own centre.
     ASSERT_EQ(U32(call(game::decal_free_lit, source, colours, 0u, 0u, f(100), f(5), f(200), f(10), f(20),
                        uint32_t{angle_zero}, 0u, 2u, 0x33u, 8u, 0x1A5u, 1u)),
               decal);
     EXPECT_EQ(quad(), cases[0].want);
-    EXPECT_EQ(neighbours.count(at::light_array_alloc), 2u);
+    EXPECT_EQ(neighbours.count(game::fn::light_array_alloc), 2u);
     EXPECT_EQ(read_f32(decal + dc::light_position + 8), 200.0f);
-    EXPECT_EQ(neighbours.calls_to(at::object_create).back().args[2], 176u + 8);
+    EXPECT_EQ(neighbours.calls_to(game::fn::object_create).back().u32("size"), 176u + 8);
 
     heap_full = true;
     EXPECT_EQ(U32(call(game::decal_create_flat, source, colours, 0u, 0u, f(100), f(5), f(200), f(10), f(20), 0u, 0u,
@@ -128,15 +132,15 @@ TEST_F(Decals, SurfaceCreatorsFitOrDestroy) {
     ASSERT_EQ(on_surface(packed), decal);
     for (const Corner& v : quad()) EXPECT_EQ(v[1], 5) << "on the plane through the centre";
     EXPECT_EQ(read_f32(decal + dc::light_position), 100.0f);
-    EXPECT_EQ(neighbours.count(at::object_destroy), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::object_destroy), 0u);
     EXPECT_EQ(get(dc::motion), 5u);
 
     // A degenerate triangle: the new decal is destroyed again.
     triangle({5, 0, 5, 5, 0, 5, 0, 0, 10});
     neighbours.clear_calls();
     EXPECT_EQ(on_surface(packed), 0u);
-    ASSERT_EQ(neighbours.count(at::object_destroy), 1u);
-    EXPECT_EQ(neighbours.calls_to(at::object_destroy)[0].args[0], decal);
+    ASSERT_EQ(neighbours.count(game::fn::object_destroy), 1u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::object_destroy)[0].address("object"), decal);
 
     // The unlit forms; the last one ignores its second word.
     triangle({0, 0, 0, 10, 0, 0, 0, 0, 10});
@@ -144,17 +148,17 @@ TEST_F(Decals, SurfaceCreatorsFitOrDestroy) {
         fill(decal, 0x100, 0xEEEEEEEE);
         neighbours.clear_calls();
         EXPECT_EQ(make(), decal);
-        const auto made = neighbours.calls_to(at::object_create);
+        const auto made = neighbours.calls_to(game::fn::object_create);
         EXPECT_EQ(made.size(), 1u);
-        const Words create_words{made[0].args[0], made[0].args[1], made[0].args[2], made[0].stack[0],
-                                 made[0].stack[1]};
+        const Words create_words{made[0].u32("cls"), made[0].u32("group"), made[0].u32("size"), made[0].u32("w4"),
+                                 made[0].u32("kind")};
         return std::make_tuple(quad(), create_words, get(dc::motion), get(dc::end), neighbours.calls().size());
     };
     const auto at = placed([&] {
         return U32(call(game::decal_on_surface_at, source, 5u, 6u, packed, f(100), f(5), f(200), f(10), f(20),
                         uint32_t{angle_zero}, 0u, 8u, 0x1A5u, 1u));
     });
-    EXPECT_EQ(neighbours.count(at::light_array_alloc), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::light_array_alloc), 0u);
     EXPECT_EQ(read_u32(decal + dc::light_position), 0xEEEEEEEEu) << "no light position";
     EXPECT_EQ(std::get<1>(at), (Words{27, 1, 176 + 8, 0xA5, 1}));
     EXPECT_EQ(std::get<2>(at), 5u);
@@ -201,7 +205,7 @@ TEST_F(DecalFit, PackedTriangleSpansItsPlane) {
         EXPECT_NEAR(side(0, 1), 20, 2);
         EXPECT_NEAR(side(1, 2), 40, 2);
     }
-    EXPECT_EQ(neighbours.count(at::tri_plane_gradients), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::tri_plane_gradients), 0u);
 }
 
 TEST_F(DecalFit, SlopesShortenTheCornersAndLiftThem) {
@@ -223,8 +227,8 @@ TEST_F(DecalFit, SlopesShortenTheCornersAndLiftThem) {
         slope_x = c.slope_x, slope_z = c.slope_z;
         ASSERT_EQ(fit(pointer_tri, 0, c.x, 5, 200.9f, c.w, 20, angle_zero), 1u);
         EXPECT_EQ(quad(), c.want);
-        EXPECT_EQ((Words{neighbours.calls_to(at::tri_plane_gradients).back().args[0],
-                         neighbours.calls_to(at::tri_plane_gradients).back().args[1]}),
+        EXPECT_EQ((Words{neighbours.calls_to(game::fn::tri_plane_gradients).back().address("pointers"),
+                         neighbours.calls_to(game::fn::tri_plane_gradients).back().u32("packed")}),
                   (Words{pointer_tri, 0}));
     }
 }
@@ -268,7 +272,7 @@ protected:
     bool update() {
         neighbours.clear_calls();
         call(game::decal_update, decal);
-        return neighbours.count(at::object_destroy) != 0;
+        return neighbours.count(game::fn::object_destroy) != 0;
     }
     gpr motion_result = 1, end_result = 0;
 };
@@ -441,13 +445,14 @@ TEST_F(DecalDraw, CommandsInOrder) {
         EXPECT_EQ(Words(w.end() - 6, w.end()),
                   (Words{0x01004008, decal + dc::quad, 0x05000204, 0, 0x05000406, 0}));
     }
-    const auto texture = neighbours.calls_to(at::rs_set_texture);
+    const auto texture = neighbours.calls_to(game::fn::rs_set_texture);
     ASSERT_EQ(texture.size(), 1u);
-    EXPECT_EQ((Words{texture[0].args[2], texture[0].args[3], texture[0].stack[2], texture[0].stack[6]}),
+    EXPECT_EQ((Words{texture[0].u32("a2"), texture[0].u32("a3"), texture[0].u32("w6"), texture[0].u32("w10")}),
               (Words{0, 2, sprite_index, 3})) << "frame, parameter 2, sprite, load mode 3";
-    const auto lights = neighbours.calls_to(at::object_lights_emit);
+    const auto lights = neighbours.calls_to(game::fn::object_lights_emit);
     ASSERT_EQ(lights.size(), 1u);
-    EXPECT_EQ((Words{lights[0].args[1], lights[0].stack[2], lights[0].stack[3], lights[0].stack[4]}),
+    EXPECT_EQ((Words{lights[0].address("block"), lights[0].address("position"), lights[0].u32("w7"),
+                     lights[0].u32("light_word")}),
               (Words{decal + dc::light_block, decal + dc::light_position, 2, 0}));
 }
 
@@ -484,11 +489,11 @@ TEST_F(DecalDraw, ViewMaskAndLightWord) {
     set(dc::view_mask, 0x02);
     set(dc::light_word, 0x1234u);
     EXPECT_TRUE(draw(0).empty());
-    EXPECT_EQ(neighbours.count(at::object_lights_emit), 0u) << "nothing at all for a hidden viewport";
+    EXPECT_EQ(neighbours.count(game::fn::object_lights_emit), 0u) << "nothing at all for a hidden viewport";
     EXPECT_FALSE(draw(1).empty());
-    const auto lights = neighbours.calls_to(at::object_lights_emit);
+    const auto lights = neighbours.calls_to(game::fn::object_lights_emit);
     ASSERT_EQ(lights.size(), 1u);
-    EXPECT_EQ((Words{lights[0].stack[1], lights[0].stack[4]}), (Words{1, 0x1234}));
+    EXPECT_EQ((Words{lights[0].u32("view"), lights[0].u32("light_word")}), (Words{1, 0x1234}));
 
     set(dc::active, 0u);
     EXPECT_TRUE(draw(1).empty());
@@ -531,8 +536,9 @@ TEST_F(Decals, MessagesAndDestroy) {
 
     // The light arrays and state go to the heap's sweep three frames on
     // (tag 4), then the decal is retired or unlinked and freed.
-    const std::pair<recomp_func_t*, vaddr> destroys[] = {{game::decal_destroy_retire, at::object_retire},
-                                                         {game::decal_destroy_free, at::object_unlink_free}};
+    const std::pair<recomp_func_t*, vaddr> destroys[] = {{game::decal_destroy_retire, game::fn::object_retire.address},
+                                                         {game::decal_destroy_free,
+                                                          game::fn::object_unlink_free.address}};
     for (auto [destroy, then] : destroys) {
         neighbours.clear_calls();
         ASSERT_EQ(create(2), decal);

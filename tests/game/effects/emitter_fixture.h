@@ -6,11 +6,13 @@
 #include <optional>
 #include <vector>
 
+#include "game/audio/sound_channels.h"
 #include "game/characters/character_frame.h"
 #include "game/characters/character_record.h"
 #include "game/effects/emitters.h"
-#include "game/effects/external_routines.h"
+#include "game/fire_effects/char_effect_sets.h"
 #include "game/frame.h"
+#include "game/modes/object_lists.h"
 #include "support/game_fixture.h"
 #include "support/game_maths.h"
 #include "support/joint_matrices.h"
@@ -38,14 +40,11 @@ protected:
         enter_game_routines();
         plant_game_maths(rdram);
         random.emplace(neighbours);
-        namespace at = game::effects_at;
-        neighbours.fake(at::object_create, [this](uint8_t*, recomp_context* c) {
+        neighbours.fake(game::fn::object_create, [this](uint8_t*, recomp_context* c) {
             c->r2 = refuse_objects ? 0 : game::reg_of(emitter);
         });
-        for (game::vaddr a : {at::object_destroy, at::object_retire, at::object_unlink_free, at::sound_stop,
-                              at::trail_spray_message}) {
-            neighbours.fake(a);
-        }
+        neighbours.fake_all(game::fn::object_destroy, game::fn::object_retire, game::fn::object_unlink_free,
+                            game::fn::sound_stop, game::fn::trail_spray_message);
         for (uint32_t i = 0; i < 0x100; i += 4) write_u32(emitter + i, 0);
         game::store(rdram, character, game::character_record::class_word, 5u);
         game::store(rdram, character, game::character_record::id, character_id);
@@ -94,7 +93,7 @@ protected:
         return message;
     }
 
-    bool destroyed() const { return neighbours.count(game::effects_at::object_destroy) != 0; }
+    bool destroyed() const { return neighbours.count(game::fn::object_destroy) != 0; }
 
     // Made after the game's routines are entered, so its fakes win.
     std::optional<RandomDraws> random;

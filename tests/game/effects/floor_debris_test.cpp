@@ -5,13 +5,17 @@
 #include <bit>
 
 #include "emitter_fixture.h"
+#include "game/behaviours/common/angles.h"
+#include "game/debris_effects/debris.h"
+#include "game/debris_effects/drops.h"
+#include "game/debris_effects/landing.h"
+#include "game/debris_effects/random_effects.h"
 #include "game/effects/floor_debris.h"
 #include "game/hud/floor_contact.h"
 
 namespace {
 
 using game::vaddr;
-namespace at = game::effects_at;
 namespace fd = game::floor_debris_data;
 namespace fc = game::floor_contact;
 
@@ -21,17 +25,21 @@ protected:
 
     void SetUp() override {
         EmitterFixture::SetUp();
-        for (vaddr a : {at::debris_chunk_spawn, at::effect_burst_random, at::drop_effect_create, at::splat_on_surface,
-                        at::floor_contact_from_object, at::dir_from_angles, at::polar_to_xz}) {
-            neighbours.fake(a);
-        }
-        for (vaddr a : {at::floor_search_dynamic, at::floor_find_cached}) {
-            neighbours.fake(a, [this](uint8_t* r, recomp_context* c) {
-                game::store(r, U32(c->r7), fc::source, floor_source);
-                game::store(r, U32(c->r7), fc::height, 12.0f);
-                c->r2 = floor_found;
-            });
-        }
+        neighbours.fake_all(game::fn::debris_chunk_spawn, game::fn::effect_burst_random, game::fn::drop_effect_create,
+                            game::fn::splat_on_surface, game::fn::floor_contact_from_object, game::fn::dir_from_angles,
+                            game::fn::polar_to_xz);
+        // Both searches declare the same words; the call is read through the
+        // one that ran.
+        const auto floor_found_here = [this](uint8_t* r, recomp_context* c) {
+            const vaddr contact = neighbours.calls().back().vram == game::fn::floor_find_cached.address
+                                      ? neighbours.calls_to(game::fn::floor_find_cached).back().address("contact")
+                                      : neighbours.calls_to(game::fn::floor_search_dynamic).back().address("contact");
+            game::store(r, contact, fc::source, floor_source);
+            game::store(r, contact, fc::height, 12.0f);
+            c->r2 = floor_found;
+        };
+        neighbours.fake(game::fn::floor_search_dynamic, floor_found_here);
+        neighbours.fake(game::fn::floor_find_cached, floor_found_here);
         for (vaddr a = 0x800A45D8; a <= 0x800A462C; a += 4) write_f32(a, 1.0f);
         write_point(points, {0, 10, 0});
         write_point(points + 12, {0, 10, 2});
@@ -48,18 +56,18 @@ TEST_F(FloorDebris, MovableSceneryGetsOnlyFadingPieces) {
     draws().script_unit({0.0f});
     draws().script_u32({1});  // lifetime 100
     burst();
-    EXPECT_EQ(neighbours.count(at::debris_chunk_spawn), 0u);
-    EXPECT_EQ(neighbours.count(at::drop_effect_create), 0u);
-    const auto pieces = neighbours.calls_to(at::effect_burst_random);
+    EXPECT_EQ(neighbours.count(game::fn::debris_chunk_spawn), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::drop_effect_create), 0u);
+    const auto pieces = neighbours.calls_to(game::fn::effect_burst_random);
     ASSERT_EQ(pieces.size(), 13u);
-    EXPECT_EQ(point_at(pieces[0].args[2]).z, 2.0f * 86.0f);
-    EXPECT_EQ(pieces[0].stack[3], 100u);       // lifetime
-    EXPECT_EQ(pieces[0].stack[5], 100u);       // fade start
-    EXPECT_EQ(pieces[0].stack[6], 255u / 100);  // fade factor
-    EXPECT_EQ(pieces[0].stack[8], 21u);
-    EXPECT_EQ(pieces[0].stack[9], 1u);
-    const auto search = neighbours.calls_to(at::floor_search_dynamic).at(0);
-    EXPECT_EQ(search.args[2], game::float_bits(10.0f));  // down to A.y
+    EXPECT_EQ(point_at(pieces[0].u32("a2")).z, 2.0f * 86.0f);
+    EXPECT_EQ(pieces[0].u32("w7"), 100u);       // lifetime
+    EXPECT_EQ(pieces[0].u32("w9"), 100u);       // fade start
+    EXPECT_EQ(pieces[0].u32("w10"), 255u / 100);  // fade factor
+    EXPECT_EQ(pieces[0].u32("w12"), 21u);
+    EXPECT_EQ(pieces[0].u32("w13"), 1u);
+    const auto search = neighbours.calls_to(game::fn::floor_search_dynamic).at(0);
+    EXPECT_EQ(game::float_bits(search.f32("limit")), game::float_bits(10.0f));  // down to A.y
 }
 
 TEST_F(FloorDebris, ElsewhereChunksAndPieces) {
@@ -69,15 +77,88 @@ TEST_F(FloorDebris, ElsewhereChunksAndPieces) {
         floor_source = source;
         draws().script_u32({4});  // 3 + 4 % 5 = 7 chunks
         burst();
-        EXPECT_EQ(neighbours.count(at::debris_chunk_spawn), 7u);
-        EXPECT_EQ(neighbours.count(at::effect_burst_random), 0u);
-        const size_t pieces = neighbours.count(at::drop_effect_create);
+        EXPECT_EQ(neighbours.count(game::fn::debris_chunk_spawn), 7u);
+        EXPECT_EQ(neighbours.count(game::fn::effect_burst_random), 0u);
+        const size_t pieces = neighbours.count(game::fn::drop_effect_create);
         EXPECT_GE(pieces, 10u);
         EXPECT_LE(pieces, 20u);
-        const auto chunk = neighbours.calls_to(at::debris_chunk_spawn).at(0);
-        EXPECT_EQ(chunk.stack[12], 21u);
-        EXPECT_EQ(chunk.stack[13], 1u);
+        const auto chunk = neighbours.calls_to(game::fn::debris_chunk_spawn).at(0);
+        EXPECT_EQ(chunk.u32("w16"), 21u);
+        EXPECT_EQ(chunk.u32("w17"), 1u);
     }
+}
+
+// Each of the burst's game-data constants in its own place, told apart: the
+// search's start and empty height, the fading pieces' speed, scale rate and
+// gravity, the chunks' speed, range, gravity and parameter, the pieces'
+// speed and gravity. Directions come back zero, so a velocity is d x f.
+TEST_F(FloorDebris, BurstFactorsEachTakeTheirOwnPlace) {
+    const std::pair<vaddr, float> planted[] = {
+        {fd::no_floor_height, -7.0f},      {fd::search_top, 333.0f},    {fd::fading_speed, 2.0f},
+        {fd::fading_scale_rate, 3.0f},     {fd::fading_gravity, 5.0f},  {fd::chunk_speed, 2.0f},
+        {fd::chunk_speed_range, 3.0f},     {fd::chunk_gravity, 5.0f},   {fd::chunk_parameter_range, 7.0f},
+        {fd::chunk_parameter_base, 11.0f}, {fd::piece_speed, 13.0f},    {fd::piece_gravity_range, 17.0f},
+        {fd::piece_gravity_base, 19.0f},
+    };
+    for (const auto& [at, value] : planted) write_f32(at, value);
+    float search_y = 0, empty_height = 0;
+    neighbours.fake(game::fn::floor_search_dynamic, [&, this](uint8_t* r, recomp_context* c) {
+        const test::DeclaredCall call = neighbours.last(game::fn::floor_search_dynamic);
+        search_y = read_f32(call.address("point") + 4);
+        empty_height = game::load(r, call.address("contact"), fc::height);
+        game::store(r, call.address("contact"), fc::source, floor_source);
+        c->r2 = 1;
+    });
+    neighbours.fake(game::fn::dir_from_angles, [this](uint8_t*, recomp_context*) {
+        write_point(neighbours.last(game::fn::dir_from_angles).address("out"), {0, 0, 0});
+    });
+    std::vector<float> velocity_z;
+    const auto keep = [&, this](vaddr v) { velocity_z.push_back(read_f32(v + 8)); };
+    neighbours.fake(game::fn::effect_burst_random, [&, this](uint8_t*, recomp_context*) {
+        keep(neighbours.last(game::fn::effect_burst_random).u32("a2"));
+    });
+    neighbours.fake(game::fn::debris_chunk_spawn, [&, this](uint8_t*, recomp_context*) {
+        keep(neighbours.last(game::fn::debris_chunk_spawn).u32("a1"));
+    });
+    neighbours.fake(game::fn::drop_effect_create, [&, this](uint8_t*, recomp_context*) {
+        keep(neighbours.last(game::fn::drop_effect_create).u32("a1"));
+    });
+
+    // Over movable scenery: ten fading pieces; the first draws r 0 for its
+    // velocity, life 100, r 0.5 for its size, the scale's unused r, r 0.5
+    // for its gravity and alpha 100.
+    floor_source = fc::objects_b;
+    draws().script_u32({0, 1, 0});
+    draws().script_unit({0.0f, 0.5f, 0.25f, 0.5f});
+    burst();
+    EXPECT_EQ(search_y, 333.0f);
+    EXPECT_EQ(empty_height, -7.0f);
+    const auto fading = neighbours.calls_to(game::fn::effect_burst_random);
+    ASSERT_EQ(fading.size(), 10u);
+    EXPECT_EQ(velocity_z.at(0), 2.0f * 86.0f * 2.0f);
+    EXPECT_EQ(fading[0].f32("a3"), 55.0f);  // size
+    EXPECT_EQ(fading[0].f32("w4"), 3.0f);   // scale rate
+    EXPECT_EQ(fading[0].f32("w6"), 2.5f);   // gravity
+
+    // On the world's floor: three chunks, then ten pieces; each chunk draws
+    // r 0.5 for its speed, gravity and parameter, each piece r 0.5 for its
+    // speed, gravity and size.
+    neighbours.clear_calls();
+    velocity_z.clear();
+    floor_source = fc::world;
+    draws().script_u32({0, 0, 63, 0, 0, 0, 0, 63, 0, 0, 0, 0, 63, 0, 0, 0, 0, 0, 63, 0, 0});
+    draws().script_unit({0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f});
+    burst();
+    const auto chunks = neighbours.calls_to(game::fn::debris_chunk_spawn);
+    ASSERT_EQ(chunks.size(), 3u);
+    EXPECT_EQ(velocity_z.at(0), 2.0f * (0.5f * 3.0f + 201.0f) * 2.0f);
+    EXPECT_EQ(chunks[0].f32("a2"), 2.5f);   // gravity
+    EXPECT_EQ(chunks[0].f32("w5"), 14.5f);  // parameter
+    const auto pieces = neighbours.calls_to(game::fn::drop_effect_create);
+    ASSERT_EQ(pieces.size(), 10u);
+    EXPECT_EQ(velocity_z.at(3), 2.0f * 200.0f * 0.5f * 13.0f);
+    EXPECT_EQ(pieces[0].f32("a3"), 27.5f);  // gravity
+    EXPECT_EQ(pieces[0].f32("w6"), 75.0f);  // size
 }
 
 TEST_F(FloorDebris, SplatsAroundACharacter) {
@@ -104,12 +185,12 @@ TEST_F(FloorDebris, SplatsAroundACharacter) {
         write_f32(fd::splat_count_scale, c.radius == 2 ? 4.5f / 432.0f : 1.0f);
         draws().script_unit({0.0f});
         call(game::type_spawn_floor_splats, c.who, game::float_bits(c.radius), 21u, 1u);
-        const auto marks = neighbours.calls_to(at::splat_on_surface);
+        const auto marks = neighbours.calls_to(game::fn::splat_on_surface);
         EXPECT_EQ(marks.size(), c.marks);
         if (!marks.empty()) {
-            EXPECT_EQ(read_f32(marks[0].stack[0] + 4), 12.0f);  // on the floor found
-            EXPECT_EQ(marks[0].stack[5], 21u);
-            EXPECT_EQ(marks[0].stack[6], 1u);
+            EXPECT_EQ(read_f32(marks[0].u32("w4") + 4), 12.0f);  // on the floor found
+            EXPECT_EQ(marks[0].u32("w9"), 21u);
+            EXPECT_EQ(marks[0].u32("w10"), 1u);
         }
     }
 }
@@ -123,12 +204,46 @@ TEST_F(FloorDebris, PathPieceFollowsTheEmittersTagAndGroup) {
     ctx.f14.fl = 2.0f;
     call(game::path_piece_emit, game::float_bits(1.0f), game::float_bits(2.0f), game::float_bits(3.0f),
          game::float_bits(-1.0f), game::float_bits(0.0f), game::float_bits(0.0f), emitter);
-    const auto piece = neighbours.calls_to(at::drop_effect_create).at(0);
-    EXPECT_EQ(point_at(piece.args[0]).z, 3.0f);
-    EXPECT_EQ(point_at(piece.args[1]).x, 247.0f);  // along the travel
-    EXPECT_EQ(piece.stack[0], 25u + 3);
-    EXPECT_EQ(piece.stack[10], 44u);
-    EXPECT_EQ(piece.stack[11], 1u);
+    const auto piece = neighbours.calls_to(game::fn::drop_effect_create).at(0);
+    EXPECT_EQ(point_at(piece.u32("a0")).z, 3.0f);
+    EXPECT_EQ(point_at(piece.u32("a1")).x, 247.0f);  // along the travel
+    EXPECT_EQ(piece.u32("w4"), 25u + 3);
+    EXPECT_EQ(piece.u32("w14"), 44u);
+    EXPECT_EQ(piece.u32("w15"), 1u);
+}
+
+// The game-data factors planted apart, so a swap of any two changes what is
+// seen: the splat count (r × range + 108) × scale × area × r² and the depth
+// of the floor search below the character.
+TEST_F(FloorDebris, SplatFactorsEachTakeTheirOwnPlace) {
+    write_f32(fd::splat_area, 0.5f);
+    write_f32(fd::splat_count_range, 40.0f);
+    write_f32(fd::splat_count_scale, 1.0f / 64.0f);
+    write_f32(fd::splat_search_depth, 250.0f);
+    set_character_position({5.0f, 30.0f, -7.0f});
+    draws().script_unit({0.5f});
+    // (0.5 × 40 + 108) / 64 × 0.5 × 2² = 4: marks while more than one remains.
+    call(game::type_spawn_floor_splats, character, game::float_bits(2.0f), 21u, 1u);
+    EXPECT_EQ(neighbours.count(game::fn::splat_on_surface), 3u);
+    const auto searches = neighbours.calls_to(game::fn::floor_find_cached);
+    ASSERT_EQ(searches.size(), 3u);
+    EXPECT_EQ(searches[0].f32("limit"), 30.0f - 250.0f);
+}
+
+// The path piece's speed factor and its gravity range and base, apart.
+TEST_F(FloorDebris, PathPieceFactorsEachTakeTheirOwnPlace) {
+    write_f32(fd::path_speed, 2.0f);
+    write_f32(fd::path_gravity_range, 8.0f);
+    write_f32(fd::path_gravity_base, -3.0f);
+    draws().script_unit({0.5f, 0.25f, 0.0f});
+    draws().script_u32({0, 0});
+    ctx.f12.fl = 1.0f;
+    ctx.f14.fl = 2.0f;
+    call(game::path_piece_emit, game::float_bits(1.0f), game::float_bits(2.0f), game::float_bits(3.0f),
+         game::float_bits(-1.0f), game::float_bits(0.0f), game::float_bits(0.0f), emitter);
+    const auto piece = neighbours.calls_to(game::fn::drop_effect_create).at(0);
+    EXPECT_EQ(point_at(piece.u32("a1")).x, (112.0f * 0.5f + 247.0f) * 2.0f);
+    EXPECT_EQ(game::float_bits(piece.f32("a3")), game::float_bits(0.25f * 8.0f - 3.0f));
 }
 
 } // namespace

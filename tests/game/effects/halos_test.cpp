@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "game/behaviours/common/angles.h"
+#include "game/behaviours/common/matrix_builders.h"
 #include "game/camera/camera_record.h"
 #include "game/effects/halos.h"
+#include "game/framework/lens_flares.h"
 #include "game/gfx/viewports.h"
 #include "game/host_hooks.h"
 #include "game/hud/hud_draw.h"
@@ -19,7 +21,6 @@
 namespace {
 
 using game::vaddr;
-namespace at = game::effects_at;
 namespace se = game::sprite_effect;
 namespace ht = game::halo_tail;
 namespace hf = game::halo_flags;
@@ -86,7 +87,7 @@ TEST_F(Halos, MessagesActOnTheirKind) {
         write_u8(data, c.data_kind);
         call(game::halo_message, sprite, data, uint32_t{c.message});
         EXPECT_EQ(tail_get(ht::gate), c.gate_after);
-        EXPECT_EQ(neighbours.count(at::object_destroy), c.destroyed ? 1u : 0u);
+        EXPECT_EQ(neighbours.count(game::fn::object_destroy), c.destroyed ? 1u : 0u);
         // The kind's own routine runs first, whatever the message.
         ASSERT_FALSE(neighbours.calls().empty());
         EXPECT_EQ(neighbours.calls()[0].vram, kind_message);
@@ -98,12 +99,13 @@ TEST_F(Halos, DestroyCountsDownAndRemovesTheOverlay) {
     set_tail(ht::kind, 17);
     set_tail(ht::overlay, overlay);
     plant_routine(hd::halo_kind_destroy, 17, kind_destroy, [](uint8_t*, recomp_context*) {});
-    neighbours.fake(hd::flare_destroy);
+    neighbours.fake(game::fn::flare_destroy);
     write_u32(hd::halo_count, 2);
     call(game::halo_destroy, sprite);
     EXPECT_EQ(read_u32(hd::halo_count), 1u);
     ASSERT_EQ(neighbours.calls().size(), 2u);
-    EXPECT_EQ((Words{neighbours.calls()[0].vram, neighbours.calls()[0].args[0]}), (Words{hd::flare_destroy, overlay}));
+    EXPECT_EQ(neighbours.calls()[0].vram, game::fn::flare_destroy.address);
+    EXPECT_EQ(neighbours.calls_to(game::fn::flare_destroy)[0].address("a0"), overlay);
     EXPECT_EQ((Words{neighbours.calls()[1].vram, neighbours.calls()[1].args[0]}), (Words{kind_destroy, sprite}));
 }
 
@@ -163,11 +165,12 @@ protected:
         set_vec(cameras + game::camera_record::eye.offset, 0, 0, 100);
         write_f32(hd::proximity_limit, 1.0f);
         write_f32(hd::facing_scale, 0.0f);
-        neighbours.fake(at::world_to_screen, [this](uint8_t* r, recomp_context* c) {
-            game::write_f32(r, U32(c->r5), sx);
-            game::write_f32(r, U32(c->r5) + 4, 100.0f);
-            game::write_f32(r, U32(c->r6), 1.0f);
-            game::write_f32(r, game::arg_word(r, c, 4), 1.0f);
+        neighbours.fake(game::fn::world_to_screen, [this](uint8_t* r, recomp_context* c) {
+            const auto call = neighbours.calls_to(game::fn::world_to_screen).back();
+            game::write_f32(r, call.address("screen"), sx);
+            game::write_f32(r, call.address("screen") + 4, 100.0f);
+            game::write_f32(r, call.u32("z_out"), 1.0f);
+            game::write_f32(r, call.address("inverse_w_out"), 1.0f);
             c->r2 = 1;
         });
         left.emplace(game::hooks::widen_view_left_bound,

@@ -5,13 +5,19 @@
 #include <deque>
 
 #include "emitter_fixture.h"
+#include "game/behaviours/common/angles.h"
+#include "game/behaviours/common/entities.h"
+#include "game/behaviours/common/geometry.h"
+#include "game/collision/segment_test.h"
+#include "game/debris_effects/debris.h"
+#include "game/debris_effects/landing.h"
+#include "game/debris_effects/random_effects.h"
 #include "game/effects/hit_splatter.h"
 #include "game/effects/particles.h"
 
 namespace {
 
 using game::vaddr;
-namespace at = game::effects_at;
 namespace hs = game::hit_splatter_data;
 using test::Point;
 
@@ -27,32 +33,34 @@ protected:
 
     void SetUp() override {
         EmitterFixture::SetUp();
-        for (vaddr a : {at::effect_template_random_b, at::effect_burst_random, at::debris_chunk_spawn,
-                        at::splat_on_surface}) {
-            neighbours.fake(a);
-        }
+        neighbours.fake_all(game::fn::effect_template_random_b, game::fn::effect_burst_random,
+                            game::fn::debris_chunk_spawn, game::fn::splat_on_surface);
         // px = the radius, pz = the angle.
-        neighbours.fake(at::polar_to_xz, [this](uint8_t*, recomp_context* c) {
-            write_f32(U32(c->r6), game::bits_float(c->r5));
-            write_f32(U32(c->r7), float(U32(c->r4)));
+        neighbours.fake(game::fn::polar_to_xz, [this](uint8_t*, recomp_context*) {
+            const auto call = neighbours.calls_to(game::fn::polar_to_xz).back();
+            write_f32(call.address("out_x"), call.f32("a1"));
+            write_f32(call.address("out_z"), float(call.u32("a")));
         });
-        neighbours.fake(at::vec3_perpendicular_basis, [this](uint8_t*, recomp_context* c) {
-            const Point d = point_at(U32(c->r4));
-            write_point(U32(c->r5), {1, 0, 0});
-            write_point(U32(c->r6), {0, 1, 0});
+        neighbours.fake(game::fn::vec3_perpendicular_basis, [this](uint8_t*, recomp_context* c) {
+            const auto call = neighbours.calls_to(game::fn::vec3_perpendicular_basis).back();
+            const Point d = point_at(call.address("a0"));
+            write_point(call.address("u_out"), {1, 0, 0});
+            write_point(call.address("w_out"), {0, 1, 0});
             c->r2 = d == Point{0, 0, 0} ? 0 : 1;
         });
-        neighbours.fake(at::col_segment_test, [this](uint8_t*, recomp_context* c) {
+        neighbours.fake(game::fn::col_segment_test, [this](uint8_t*, recomp_context* c) {
             const Ray ray = rays.empty() ? Ray{0, 0, 0} : rays.front();
             if (!rays.empty()) rays.pop_front();
-            const vaddr sp = U32(c->r29);
-            write_point(read_u32(sp + 0x20), {9, 9, 9});
-            write_f32(read_u32(sp + 0x2C), ray.distance);
-            write_u32(read_u32(sp + 0x30), static_cast<uint32_t>(ray.index));
+            const auto call = neighbours.calls_to(game::fn::col_segment_test).back();
+            write_point(call.address("hit_x"), {9, 9, 9});
+            write_f32(call.address("distance"), ray.distance);
+            write_u32(call.address("object_index"), static_cast<uint32_t>(ray.index));
             c->r2 = ray.hit;
         });
         // Scenery index 1 fails the flag test.
-        neighbours.fake(at::dbobj_flag_test, [](uint8_t*, recomp_context* c) { c->r2 = U32(c->r4) == 1 ? 0 : 1; });
+        neighbours.fake(game::fn::dbobj_flag_test, [this](uint8_t*, recomp_context* c) {
+            c->r2 = neighbours.calls_to(game::fn::dbobj_flag_test).back().u32("index") == 1 ? 0 : 1;
+        });
         for (vaddr a = 0x800A4634; a <= 0x800A464C; a += 4) write_f32(a, 1.0f);
         write_f32(hs::mark_reach, 50.0f);
         write_u8(game::particle_globals::multiplayer_flag, 1);
@@ -66,8 +74,8 @@ protected:
     std::vector<uint32_t> made() {
         std::vector<uint32_t> v;
         for (const auto& c : neighbours.calls()) {
-            if (c.vram == at::effect_template_random_b || c.vram == at::effect_burst_random ||
-                c.vram == at::debris_chunk_spawn || c.vram == at::splat_on_surface) {
+            if (c.vram == game::fn::effect_template_random_b.address || c.vram == game::fn::effect_burst_random.address
+                || c.vram == game::fn::debris_chunk_spawn.address || c.vram == game::fn::splat_on_surface.address) {
                 v.push_back(c.vram);
             }
         }
@@ -89,59 +97,58 @@ TEST_F(HitSplatter, AllFourPartsInTheirDrawOrder) {
                                "U" "URURU" "URURU" "URURU" "URURU"
                                "U" "UR" "UR" "UR" "URRUU");
 
-    const auto origin = neighbours.calls_to(at::effect_template_random_b).at(0);
-    EXPECT_EQ(point_at(origin.args[0]), (Point{1, 2, 3}));
-    EXPECT_EQ(origin.args[1], game::float_bits(288.0f));
-    EXPECT_EQ(origin.args[2], 158u);
-    EXPECT_EQ(origin.args[3], 16u);
-    EXPECT_EQ(origin.stack[0], 1u);  // variant
-    EXPECT_EQ(origin.stack[1], 21u);
+    const auto origin = neighbours.calls_to(game::fn::effect_template_random_b).at(0);
+    EXPECT_EQ(point_at(origin.u32("position")), (Point{1, 2, 3}));
+    EXPECT_EQ(game::float_bits(origin.f32("a1")), game::float_bits(288.0f));
+    EXPECT_EQ(origin.u32("alpha"), 158u);
+    EXPECT_EQ(origin.u32("lifetime"), 16u);
+    EXPECT_EQ(origin.u32("material"), 1u);  // variant
+    EXPECT_EQ(origin.u32("tag"), 21u);
 
-    const auto spray = neighbours.calls_to(at::effect_burst_random);
+    const auto spray = neighbours.calls_to(game::fn::effect_burst_random);
     ASSERT_EQ(spray.size(), 4u);
-    EXPECT_EQ(spray[0].args[0], 1u);
-    EXPECT_EQ(point_at(spray[0].args[1]), (Point{1, 2, 3}));
-    EXPECT_EQ(spray[0].stack[2], game::float_bits(0.0f));  // drawn, and multiplied by 0.0
-    EXPECT_EQ(spray[0].stack[5], 46u);
-    EXPECT_EQ(spray[0].stack[6], 5u);
-    EXPECT_EQ(spray[0].stack[8], 21u);
+    EXPECT_EQ(spray[0].u32("a0"), 1u);
+    EXPECT_EQ(point_at(spray[0].u32("a1")), (Point{1, 2, 3}));
+    EXPECT_EQ(game::float_bits(spray[0].f32("w6")), game::float_bits(0.0f));  // drawn, and multiplied by 0.0
+    EXPECT_EQ(spray[0].u32("w9"), 46u);
+    EXPECT_EQ(spray[0].u32("w10"), 5u);
+    EXPECT_EQ(spray[0].u32("w12"), 21u);
 
-    const auto chunks = neighbours.calls_to(at::debris_chunk_spawn);
+    const auto chunks = neighbours.calls_to(game::fn::debris_chunk_spawn);
     ASSERT_EQ(chunks.size(), 4u);
-    EXPECT_EQ(point_at(chunks[0].args[0]), (Point{1, 2, 3}));
-    EXPECT_EQ(chunks[0].stack[6], 1u);   // two kept floats, then lit
-    EXPECT_EQ(chunks[0].stack[7], 1u);   // chunk kind: the variant
-    EXPECT_EQ(chunks[0].stack[8], 0u);   // no floor contact
-    EXPECT_EQ(chunks[0].stack[9], 16u);
-    EXPECT_EQ(chunks[0].stack[12], 21u);
+    EXPECT_EQ(point_at(chunks[0].u32("a0")), (Point{1, 2, 3}));
+    EXPECT_EQ(chunks[0].u32("w10"), 1u);   // two kept floats, then lit
+    EXPECT_EQ(chunks[0].u32("w11"), 1u);   // chunk kind: the variant
+    EXPECT_EQ(chunks[0].u32("w12"), 0u);   // no floor contact
+    EXPECT_EQ(chunks[0].u32("w13"), 16u);
+    EXPECT_EQ(chunks[0].u32("w16"), 21u);
 
-    const auto rays_cast = neighbours.calls_to(at::col_segment_test);
+    const auto rays_cast = neighbours.calls_to(game::fn::col_segment_test);
     ASSERT_EQ(rays_cast.size(), 4u);
-    EXPECT_EQ(rays_cast[0].args[0], game::float_bits(1.0f));  // from the end point
-    EXPECT_EQ(rays_cast[0].stack[10], game::float_bits(0.0f));  // no length limit
-    const auto marks = neighbours.calls_to(at::splat_on_surface);
+    EXPECT_EQ(rays_cast[0].f32("x"), 1.0f);  // from the end point, in f12
+    EXPECT_EQ(game::float_bits(rays_cast[0].f32("max_distance")), game::float_bits(0.0f));  // no length limit
+    const auto marks = neighbours.calls_to(game::fn::splat_on_surface);
     ASSERT_EQ(marks.size(), 1u);
-    EXPECT_EQ(marks[0].args[0], 1u);
-    EXPECT_EQ(point_at(marks[0].stack[0]), (Point{9, 9, 9}));
-    EXPECT_EQ(marks[0].stack[2], 1u);
-    EXPECT_EQ(marks[0].stack[5], 21u);
+    EXPECT_EQ(marks[0].u32("a0"), 1u);
+    EXPECT_EQ(point_at(marks[0].u32("w4")), (Point{9, 9, 9}));
+    EXPECT_EQ(marks[0].u32("w6"), 1u);
+    EXPECT_EQ(marks[0].u32("w9"), 21u);
 }
 
 TEST_F(HitSplatter, RoomFlagClearDrawsNothingForMarks) {
     write_u8(game::particle_globals::multiplayer_flag, 0);
     draws().script_u32({0, 0, 0});
     splatter(from, to, 0);
-    EXPECT_EQ(neighbours.count(at::col_segment_test), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::col_segment_test), 0u);
     EXPECT_EQ(draws().order().size(), std::string("RUU" "U").size() + 4 * 7 + 1 + 4 * 5);
     // The direction from the points is normalised: the spray leaves along +z.
-    const auto spray = neighbours.calls_to(at::effect_burst_random).at(0);
-    EXPECT_EQ(point_at(spray.args[1]), (Point{1, 2, 13}));
+    const auto spray = neighbours.calls_to(game::fn::effect_burst_random).at(0);
+    EXPECT_EQ(point_at(spray.u32("a1")), (Point{1, 2, 13}));
 }
 
 TEST_F(HitSplatter, FrameDecidesWhatComes) {
     const vaddr zero = 0x80640030;
     write_point(zero, {0, 0, 0});
-    const uint32_t effect = at::effect_template_random_b, burst = at::effect_burst_random;
     struct Case {
         const char* name;
         vaddr a, b, d;
@@ -158,9 +165,9 @@ TEST_F(HitSplatter, FrameDecidesWhatComes) {
         neighbours.clear_calls();
         draws().script_u32({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
         splatter(c.a, c.b, c.d);
-        EXPECT_EQ(neighbours.count(effect), c.effects);
-        EXPECT_EQ(neighbours.count(burst), 4 * c.effects);
-        EXPECT_EQ(neighbours.count(at::debris_chunk_spawn), c.chunks);
+        EXPECT_EQ(neighbours.count(game::fn::effect_template_random_b), c.effects);
+        EXPECT_EQ(neighbours.count(game::fn::effect_burst_random), 4 * c.effects);
+        EXPECT_EQ(neighbours.count(game::fn::debris_chunk_spawn), c.chunks);
     }
 }
 

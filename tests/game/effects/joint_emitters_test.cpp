@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "emitter_fixture.h"
+#include "game/modes/object_lists.h"
 #include "game/screen_globals.h"
 
 namespace joint_emitters_test {
@@ -46,12 +47,12 @@ TEST_F(JointEmitters, CreationOnAJointCharacter) {
     set_joint(3, {10, 20, 30});
     write_f32(source - je::body + je::offset, 1.0f);
     ASSERT_EQ(create(jf::follow_joint), emitter);
-    const auto made = neighbours.calls_to(game::effects_at::object_create);
+    const auto made = neighbours.calls_to(game::fn::object_create);
     ASSERT_EQ(made.size(), 1u);
-    EXPECT_EQ(made[0].args[0], 40u);
-    EXPECT_EQ(made[0].args[1], 1u);                // group
-    EXPECT_EQ(made[0].args[2], 8u + je::payload);  // payload behind the record
-    EXPECT_EQ(made[0].stack[0], 9u);               // tag
+    EXPECT_EQ(made[0].u32("cls"), 40u);
+    EXPECT_EQ(made[0].u32("group"), 1u);                // group
+    EXPECT_EQ(made[0].u32("size"), 8u + je::payload);  // payload behind the record
+    EXPECT_EQ(made[0].u32("w4"), 9u);               // tag
     EXPECT_EQ(point_at(emitter + je::last_position), (Point{11, 20, 30}));
     EXPECT_EQ(get(je::flags), jf::follow_joint);
     EXPECT_FLOAT_EQ(get(je::inverse_width), 0.25f);
@@ -264,7 +265,7 @@ TEST_F(JointEmitters, ConditionEndsALivingEmitter) {
     game::store(rdram, emitter, je::life, int16_t{0});
     update();
     EXPECT_EQ(neighbours.count(end), 0u);
-    EXPECT_EQ(neighbours.count(game::effects_at::object_destroy), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::object_destroy), 1u);
 }
 
 TEST_F(JointEmitters, Messages) {
@@ -322,8 +323,8 @@ TEST_F(JointEmitters, DestroyAndFreeGoByKind) {
     }
     call(game::destroy_retire_wrap, emitter);
     call(game::destroy_free_wrap_b, emitter);
-    EXPECT_EQ(neighbours.calls_to(game::effects_at::object_retire).at(0).args[0], emitter);
-    EXPECT_EQ(neighbours.calls_to(game::effects_at::object_unlink_free).at(0).args[0], emitter);
+    EXPECT_EQ(neighbours.calls_to(game::fn::object_retire).at(0).address("a0"), emitter);
+    EXPECT_EQ(neighbours.calls_to(game::fn::object_unlink_free).at(0).address("object"), emitter);
 }
 
 } // namespace joint_emitters_test

@@ -5,18 +5,21 @@
 #include <string>
 #include <vector>
 
+#include "game/behaviours/common/entities.h"
+#include "game/behaviours/common/lit_objects.h"
 #include "game/behaviours/common/render_state_cache.h"
 #include "game/characters/character_record.h"
 #include "game/effects/template_effects.h"
 #include "game/frame.h"
+#include "game/gfx/asset_loader.h"
 #include "game/hud/floor_contact.h"
 #include "game/screen_globals.h"
+#include "game/spray_effects/swing_lamps.h"
 #include "particle_fixture.h"
 
 namespace {
 
 using game::vaddr;
-namespace at = game::effects_at;
 namespace pt = game::particle_template;
 namespace pf = game::particle_flags;
 namespace pr = game::particle;
@@ -32,10 +35,11 @@ protected:
     void SetUp() override {
         ParticleFixture::SetUp();
         game::render_state_cache_reset(rdram);
-        neighbours.fake(at::object_lights_emit, [](uint8_t* r, recomp_context* c) {
-            game::write_u32(r, U32(c->r4), 0x11111111);  // stands for the light commands
-            game::write_u32(r, U32(c->r4) + 4, 0x22222222);
-            c->r2 = c->r4 + 8;
+        neighbours.fake(game::fn::object_lights_emit, [this](uint8_t* r, recomp_context* c) {
+            const vaddr dl = neighbours.calls_to(game::fn::object_lights_emit).back().address("dl");
+            game::write_u32(r, dl, 0x11111111);  // stands for the light commands
+            game::write_u32(r, dl + 4, 0x22222222);
+            c->r2 = game::reg_of(dl + 8);
         });
         set_vec(pt::position, {5, 6, 7});
     }
@@ -84,9 +88,10 @@ TEST_F(ParticleDraw, DrawWordsFollowAlphaLightingAndParity) {
     neighbours.clear_calls();
     set(pt::flags, pf::lit | pf::visible | pf::matrix_valid);
     draw(2);
-    const test::NeighbourCall lights = neighbours.calls_to(at::object_lights_emit).at(0);
-    EXPECT_EQ((Words{lights.args[1], lights.args[2], lights.args[3], lights.stack[0], lights.stack[1], lights.stack[2],
-                     lights.stack[3], lights.stack[4]}),
+    const auto lights = neighbours.calls_to(game::fn::object_lights_emit).at(0);
+    EXPECT_EQ((Words{lights.address("block"), lights.u32("mode"), lights.address("character"), lights.u32("w4"),
+                     lights.u32("view"), lights.address("position"),
+                     lights.u32("w7"), lights.u32("light_word")}),
               (Words{particle + pr::light_block, 3, owner, 9, 2, body + pt::position, 0, 0x1234}));
 }
 
@@ -132,7 +137,7 @@ TEST_F(ParticleDraw, PreparationDecidesWhatIsDrawn) {
         SCOPED_TRACE(c.name);
         neighbours.clear_calls();
         const vaddr routine = plant_routine(pd::matrix_routines, 1, c.matrix);
-        neighbours.fake(at::object_hidden_in_all_views, c.owner_hidden ? 1 : 0);
+        neighbours.fake(game::fn::object_hidden_in_all_views, c.owner_hidden ? 1 : 0);
         set(pt::flags, c.flags);
         set(pt::matrix, 1);
         set(pt::view_owner, 0x80650000u);
@@ -275,13 +280,13 @@ TEST_F(ParticleDraw, MessagesFollowTheOwnerAndReachTheVariant) {
 }
 
 TEST_F(ParticleDraw, KickMessageReachesOnlyItsSprite) {
-    neighbours.fake(pd::swing_lamp_kick);
+    neighbours.fake(game::fn::swing_lamp_kick);
     write_u32(pd::variant_messages, 0);  // entry 0: no routine
     for (uint16_t sprite : {uint16_t{34}, uint16_t{35}}) {
         neighbours.clear_calls();
         set(pt::sprite, sprite);
         call(game::particle_message, particle, 0x80670000u, 27u);
-        EXPECT_EQ(neighbours.count(pd::swing_lamp_kick), sprite == 34 ? 1u : 0u) << sprite;
+        EXPECT_EQ(neighbours.count(game::fn::swing_lamp_kick), sprite == 34 ? 1u : 0u) << sprite;
     }
 }
 
@@ -306,8 +311,9 @@ protected:
 
     void SetUp() override {
         ParticleDraw::SetUp();
-        neighbours.fake(at::asset_load_inflate, [](uint8_t* r, recomp_context* c) {
-            game::write_u32(r, U32(c->r5), asset_bytes);
+        neighbours.fake(game::fn::asset_load_inflate, [this](uint8_t* r, recomp_context* c) {
+            game::write_u32(r, neighbours.calls_to(game::fn::asset_load_inflate).back().address("size_out"),
+                            asset_bytes);
             c->r2 = game::reg_of(texels);
         });
     }
@@ -346,8 +352,8 @@ TEST_F(EffectTextureSegments, PaletteSegmentFollowsTheFormat) {
         sprite(40, c.format, c.palette);
         const vaddr end = U32(call(game::effect_texture_load, list, 40u, 5u, 3u));
         EXPECT_EQ(words_between(list, end), c.words);
-        const test::NeighbourCall load = neighbours.calls_to(at::asset_load_inflate).at(0);
-        EXPECT_EQ((Words{load.args[0], load.args[2], load.args[3]}), (Words{540, 3, 0}));
+        const auto load = neighbours.calls_to(game::fn::asset_load_inflate).at(0);
+        EXPECT_EQ((Words{load.address("n"), load.u32("retain"), load.u32("add_ref")}), (Words{540, 3, 0}));
     }
 }
 

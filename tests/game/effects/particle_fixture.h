@@ -3,10 +3,12 @@
 // the game's maths planted; recording fakes of the object lists and world
 // queries; routine-table entries that point at recording fakes answering a
 // chosen result.
+#include "game/behaviours/common/entities.h"
 #include "game/characters/character_frame.h"
-#include "game/effects/external_routines.h"
 #include "game/effects/particles.h"
 #include "game/gfx/matrix.h"
+#include "game/modes/object_lists.h"
+#include "game/modes/object_messages.h"
 #include "support/game_fixture.h"
 #include "support/game_maths.h"
 
@@ -23,10 +25,8 @@ protected:
         GameFixture::SetUp();
         enter_game_routines();
         plant_game_maths(rdram);
-        for (game::vaddr a : {game::effects_at::object_destroy, game::effects_at::object_broadcast_classes}) {
-            neighbours.fake(a);
-        }
-        neighbours.fake(game::effects_at::pos_in_world_bounds, 1);
+        neighbours.fake_all(game::fn::object_destroy, game::fn::object_broadcast_classes);
+        neighbours.fake(game::fn::pos_in_world_bounds, 1);
         for (uint32_t i = 0; i < 0x200; i += 4) write_u32(particle + i, 0);
         game::store(rdram, particle, game::particle::group, group);
         write_u32(group, asset);
@@ -57,7 +57,7 @@ protected:
     game::Vec3 vec(uint32_t offset) { return game::read_vec3(rdram, body + offset); }
     uint8_t state() { return game::load(rdram, particle, game::particle::contact_state); }
 
-    bool destroyed() const { return neighbours.count(game::effects_at::object_destroy) != 0; }
+    bool destroyed() const { return neighbours.count(game::fn::object_destroy) != 0; }
 
 private:
     uint32_t next_fake_ = 0;

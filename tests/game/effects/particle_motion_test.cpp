@@ -3,9 +3,12 @@
 #include <bit>
 #include <vector>
 
+#include "game/audio/positioned_sounds.h"
 #include "game/effects/template_effects.h"
 #include "game/frame.h"
+#include "game/gfx/asset_loader.h"
 #include "game/hud/floor_contact.h"
+#include "game/modes/object_messages.h"
 #include "particle_fixture.h"
 #include "support/random_draws.h"
 
@@ -13,7 +16,6 @@ namespace {
 
 using game::vaddr;
 using game::Vec3;
-namespace at = game::effects_at;
 namespace pt = game::particle_template;
 namespace pf = game::particle_flags;
 namespace pr = game::particle;
@@ -30,13 +32,14 @@ protected:
 
     void SetUp() override {
         ParticleFixture::SetUp();
-        neighbours.fake(at::floor_find_cached, [this](uint8_t* r, recomp_context* c) {
-            floor_query = {game::read_vec3(r, U32(c->r4)).y, game::bits_float(c->r6)};
-            game::store(r, U32(c->r7), fc::height, -1.0f);
-            game::store(r, U32(c->r7), fc::object, floor_object);
+        neighbours.fake(game::fn::floor_find_cached, [this](uint8_t* r, recomp_context* c) {
+            const auto call = neighbours.calls_to(game::fn::floor_find_cached).back();
+            floor_query = {game::read_vec3(r, call.address("point")).y, call.f32("limit")};
+            game::store(r, call.address("contact"), fc::height, -1.0f);
+            game::store(r, call.address("contact"), fc::object, floor_object);
             c->r2 = floor_found ? 1 : 0;
         });
-        neighbours.fake(at::sound_play_3d);
+        neighbours.fake(game::fn::sound_play_3d);
     }
 
     // Radius 2, rebound 0.5, falling from (0, 10, 0).
@@ -117,7 +120,7 @@ TEST_F(ParticleMotion, SimpleMoverLandsOnlyWhenFallingOntoAFloor) {
         floor_object = c.scenery_flags != 0 ? scenery : 0;
         write_u8(scenery + 0x4F, c.scenery_flags);
         EXPECT_EQ(S32(call(game::particle_move_simple, particle)), c.result);
-        EXPECT_EQ(neighbours.count(at::floor_find_cached), c.searched ? 1u : 0u);
+        EXPECT_EQ(neighbours.count(game::fn::floor_find_cached), c.searched ? 1u : 0u);
         ASSERT_EQ(neighbours.count(landing), c.landed ? 1u : 0u);
         if (c.searched) {
             // From a radius above the previous height down to a radius below the new one.
@@ -188,13 +191,14 @@ TEST_F(ParticleMotion, BounceSoundsOnOneDrawInTwo) {
         EXPECT_FLOAT_EQ(vec(pt::velocity).y, 5.0f);  // bounced first
         EXPECT_EQ(draws.unused(), 0u);
         EXPECT_EQ(draws.u32_draws(), c.draws.size());
-        const std::vector<test::NeighbourCall> sounds = neighbours.calls_to(at::sound_play_3d);
+        const auto sounds = neighbours.calls_to(game::fn::sound_play_3d);
         ASSERT_EQ(sounds.size(), c.sound != 0 ? 1u : 0u);
         if (c.sound == 0) continue;
-        const test::NeighbourCall s = sounds.at(0);
+        const auto s = sounds.at(0);
         // The previous position, truncated toward zero.
-        EXPECT_EQ((Words{s.args[0], s.args[1], s.args[2], s.args[3], s.stack[0], s.stack[1], s.stack[2], s.stack[3],
-                         s.stack[4], s.stack[5]}),
+        EXPECT_EQ((Words{s.u32("a0"), s.u32("a1"), s.u32("a2"), s.u32("a3"), s.u32("w4"), s.u32("w5"), s.u32("w6"),
+                         s.u32("w7"),
+                         s.u32("w8"), s.u32("w9")}),
                   (Words{c.sound, c.volume, 0, 0, 0, 1, 12, static_cast<uint32_t>(-2), 500, 1000}));
     }
 }
@@ -205,7 +209,7 @@ TEST_F(ParticleMotion, AFrameThroughTheRoutineTablesAtTheGameAddresses) {
     write_u32(pd::landing_routines + 8, 0x15133B98);
     write_u32(pd::matrix_routines + 12, 0x15133760);
     write_u32(pd::draw_callbacks + 16, 0x15133E84);
-    neighbours.fake(at::asset_load_inflate, 0x80700000);
+    neighbours.fake(game::fn::asset_load_inflate, 0x80700000);
     write_u32(game::effect_data::effect_sprites, 0x80690000);  // texture 0: its asset id word
     falling({0, -10, 0}, 0);
     set(pt::flags, pf::floor | pf::move | pf::draw_callback);
@@ -263,13 +267,16 @@ TEST_F(ParticleMotion, BroadcastReachesBothParticleClasses) {
     write_u32(pd::classes, 25);
     write_u32(pd::classes + 4, 72);
     std::vector<uint32_t> classes;
-    neighbours.fake(at::object_broadcast_classes, [&](uint8_t* r, recomp_context* c) {
-        for (uint32_t i = 0; i < U32(c->r5); i++) classes.push_back(game::read_u32(r, U32(c->r4) + 4 * i));
+    neighbours.fake(game::fn::object_broadcast_classes, [&](uint8_t* r, recomp_context* c) {
+        const auto call = neighbours.calls_to(game::fn::object_broadcast_classes).back();
+        for (uint32_t i = 0; i < call.u32("count"); i++) {
+            classes.push_back(game::read_u32(r, call.address("classes") + 4 * i));
+        }
     });
     call(game::broadcast_particle_classes, 0u, 69u);
     EXPECT_EQ(classes, (std::vector<uint32_t>{25, 72}));
-    const test::NeighbourCall b = neighbours.calls_to(at::object_broadcast_classes).at(0);
-    EXPECT_EQ((Words{b.args[2], b.args[3]}), (Words{0, 69}));
+    const auto b = neighbours.calls_to(game::fn::object_broadcast_classes).at(0);
+    EXPECT_EQ((Words{b.u32("data"), b.u32("message")}), (Words{0, 69}));
 }
 
 } // namespace

@@ -7,16 +7,18 @@
 #include <vector>
 
 #include "game/behaviours/common/angles.h"
+#include "game/behaviours/common/entities.h"
 #include "game/characters/character_record.h"
 #include "game/frame.h"
+#include "game/hud/collision_probe.h"
 #include "game/hud/floor_contact.h"
+#include "game/modes/object_lists.h"
 #include "particle_fixture.h"
 
 namespace {
 
 using game::vaddr;
 using game::Vec3;
-namespace at = game::effects_at;
 namespace pt = game::particle_template;
 namespace pf = game::particle_flags;
 namespace pr = game::particle;
@@ -30,10 +32,11 @@ class ParticleUpdate : public test::ParticleFixture {
 protected:
     void SetUp() override {
         ParticleFixture::SetUp();
-        neighbours.fake(at::floor_find_cached, [this](uint8_t* r, recomp_context* c) {
-            const vaddr contact = U32(c->r7);
-            floor_point = game::read_vec3(r, U32(c->r4));
-            floor_lowest = game::bits_float(c->r6);
+        neighbours.fake(game::fn::floor_find_cached, [this](uint8_t* r, recomp_context* c) {
+            const auto call = neighbours.calls_to(game::fn::floor_find_cached).back();
+            const vaddr contact = call.address("contact");
+            floor_point = game::read_vec3(r, call.address("point"));
+            floor_lowest = call.f32("limit");
             if (floor_source != 0) {
                 game::store(r, contact, fc::source, floor_source);
                 game::store(r, contact, fc::flags, floor_flags);
@@ -41,8 +44,8 @@ protected:
             }
             c->r2 = floor_source != 0;
         });
-        neighbours.fake(at::char_col_probe_sets, [this](uint8_t* r, recomp_context* c) {
-            const vaddr probe = U32(c->r7);
+        neighbours.fake(game::fn::char_col_probe_sets, [this](uint8_t* r, recomp_context* c) {
+            const vaddr probe = neighbours.calls_to(game::fn::char_col_probe_sets).back().address("c");
             probe_at = probe;
             probe_sp = U32(c->r29);
             probe_seen.clear();
@@ -74,9 +77,9 @@ TEST_F(ParticleUpdate, EndOfLifeRunsTheEndRoutineBeforeTheDestroy) {
     EXPECT_EQ(get(pt::flags) & pf::visible, 0u);
     std::vector<uint32_t> order;
     for (const test::NeighbourCall& c : neighbours.calls()) {
-        if (c.vram == end || c.vram == at::object_destroy) order.push_back(c.vram);
+        if (c.vram == end || c.vram == game::fn::object_destroy.address) order.push_back(c.vram);
     }
-    EXPECT_EQ(order, (std::vector<uint32_t>{end, at::object_destroy}));
+    EXPECT_EQ(order, (std::vector<uint32_t>{end, game::fn::object_destroy.address}));
     EXPECT_EQ(neighbours.calls_to(end).at(0).args[0], particle);
 
     // Life 0 with one tick still runs out; life 1 does not.
@@ -139,7 +142,7 @@ TEST_F(ParticleUpdate, RoutineResultsDecideTheEnd) {
         const vaddr motion = plant_routine(pd::motion_routines, 3, c.motion);
         const vaddr extra = plant_routine(pd::extra_routines, 1, c.extra);
         const vaddr impact = plant_routine(pd::impact_routines, 0, c.impact);
-        neighbours.fake(at::pos_in_world_bounds, c.in_bounds ? 1 : 0);
+        neighbours.fake(game::fn::pos_in_world_bounds, c.in_bounds ? 1 : 0);
         set(pt::flags, c.flags);
         set(pt::motion, 3);
         set(pt::extra, 1);
@@ -179,13 +182,13 @@ TEST_F(ParticleUpdate, FreeFlightIntegratesAndLeavesTheStateAlone) {
     EXPECT_FLOAT_EQ(floor_point.x, 10.5f);
     EXPECT_FLOAT_EQ(floor_point.y, 20.0f);
     EXPECT_FLOAT_EQ(floor_lowest, 18.0f);
-    EXPECT_EQ(neighbours.count(at::char_col_probe_sets), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::char_col_probe_sets), 1u);
 
     // Without surface flags nothing is searched.
     neighbours.clear_calls();
     set(pt::flags, pf::move);
     EXPECT_EQ(move(), 1);
-    EXPECT_EQ(neighbours.count(at::floor_find_cached), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::floor_find_cached), 0u);
 }
 
 TEST_F(ParticleUpdate, FloorContactsSetStateAndCallTheirRoutines) {

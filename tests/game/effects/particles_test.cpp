@@ -3,11 +3,15 @@
 // deferred blocks, the keep flag's rooms, refusals that leave nothing.
 #include <vector>
 
-#include "game/effects/external_routines.h"
 #include "game/effects/particles.h"
 #include "game/frame.h"
+#include "game/framework/asset_tree.h"
+#include "game/gfx/asset_loader.h"
 #include "game/hud/floor_contact.h"
 #include "game/kernel/heap.h"
+#include "game/lights/lights.h"
+#include "game/modes/dl_relocate.h"
+#include "game/modes/object_lists.h"
 #include "support/game_fixture.h"
 #include "support/game_heap.h"
 #include "support/heap_walk.h"
@@ -15,7 +19,6 @@
 namespace {
 
 using game::vaddr;
-namespace at = game::effects_at;
 namespace pt = game::particle_template;
 namespace pf = game::particle_flags;
 namespace pr = game::particle;
@@ -31,24 +34,22 @@ protected:
         GameFixture::SetUp();
         enter_game_routines();
         test::start_game_heap(rdram, &ctx, neighbours, 0x10000);
-        neighbours.fake(at::object_create, [this](uint8_t*, recomp_context* c) {
+        neighbours.fake(game::fn::object_create, [this](uint8_t*, recomp_context* c) {
             c->r2 = heap_full ? 0 : game::reg_of(objects + object_stride * made++);
         });
-        neighbours.fake(at::asset_download, [this](uint8_t* r, recomp_context* c) {
+        neighbours.fake(game::fn::asset_download, [this](uint8_t* r, recomp_context* c) {
             const vaddr asset = game::heap::alloc(r, c, {16, game::heap::Owner::level});
             game::write_u32(r, asset, 0x06000000);
             c->r2 = game::reg_of(asset);
         });
-        neighbours.fake(at::light_array_alloc, [](uint8_t* r, recomp_context* c) {
+        neighbours.fake(game::fn::light_array_alloc, [](uint8_t* r, recomp_context* c) {
             c->r2 = game::reg_of(game::heap::alloc(r, c, {32, game::heap::Owner::level}));
         });
-        neighbours.fake(at::light_state_alloc, [](uint8_t* r, recomp_context* c) {
+        neighbours.fake(game::fn::light_state_alloc, [](uint8_t* r, recomp_context* c) {
             c->r2 = game::reg_of(game::heap::alloc(r, c, {32, game::heap::Owner::level}));
         });
-        for (vaddr a : {at::gfx_dl_load_textures, at::gfx_dl_relocate, at::texture_release_list, at::object_retire,
-                        at::object_unlink_free}) {
-            neighbours.fake(a);
-        }
+        neighbours.fake_all(game::fn::gfx_dl_load_textures, game::fn::gfx_dl_relocate, game::fn::texture_release_list,
+                            game::fn::object_retire, game::fn::object_unlink_free);
         write_u32(gl::last_view_index, 1);
         write_f32(gl::no_floor_height, -5000.0f);
         for (uint32_t i = 0; i < pt::size; i += 4) write_u32(source + i, 0);
@@ -89,9 +90,10 @@ TEST_F(ParticleSpawnCap, CapAllowsThreeHundredAndOne) {
 TEST_F(ParticleSpawnCap, NewParticleRecord) {
     const vaddr p = spawn();
     ASSERT_NE(p, 0u);
-    const test::NeighbourCall create = neighbours.calls_to(at::object_create).at(0);
-    EXPECT_EQ((std::vector<uint32_t>{create.args[0], create.args[1], create.args[2], create.args[3], create.stack[0],
-                                     create.stack[1]}),
+    const auto create = neighbours.calls_to(game::fn::object_create).at(0);
+    EXPECT_EQ((std::vector<uint32_t>{create.u32("cls"), create.u32("group"), create.u32("size"), create.u32("mode"),
+                                     create.u32("w4"),
+                                     create.u32("kind")}),
               (std::vector<uint32_t>{25, 1, 388, 1, 9, 1}));
     EXPECT_FLOAT_EQ(game::load(rdram, p, pr::impact_speed), 5.0f);
     EXPECT_FLOAT_EQ(game::load(rdram, p, pr::inverse_impact_speed), 1.0f);
@@ -107,12 +109,12 @@ TEST_F(ParticleSpawnCap, NewParticleRecord) {
     for (uint32_t i = 0; i < 36; i++) write_u8(contact + i, static_cast<uint8_t>(i + 1));
     write_u32(source + pt::flags, pf::class72 | pf::short_lived_blocks);
     const vaddr q = spawn(0, contact);
-    const test::NeighbourCall second = neighbours.calls_to(at::object_create).at(1);
-    EXPECT_EQ(second.args[0], 72u);
-    EXPECT_EQ(second.stack[1], 1u);  // a linked particle is never swept with the frame's blocks
+    const auto second = neighbours.calls_to(game::fn::object_create).at(1);
+    EXPECT_EQ(second.u32("cls"), 72u);
+    EXPECT_EQ(second.u32("kind"), 1u);  // a linked particle is never swept with the frame's blocks
     EXPECT_EQ(read_u8(q + pr::contact + 35), 36);
     EXPECT_EQ(game::load(rdram, q, pr::light_state), 0u);
-    EXPECT_EQ(neighbours.count(at::light_state_alloc), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::light_state_alloc), 1u);
 }
 
 TEST_F(ParticleSpawnCap, ParticlesOfOneSpriteShareAGroup) {
@@ -121,7 +123,7 @@ TEST_F(ParticleSpawnCap, ParticlesOfOneSpriteShareAGroup) {
     ASSERT_NE(group, 0u);
     EXPECT_EQ(game::load(rdram, b, pr::group), group);
     EXPECT_EQ(sprite_count(7), 2);
-    EXPECT_EQ(neighbours.count(at::asset_download), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::asset_download), 1u);
     EXPECT_EQ(read_u32(gl::groups_head), group);
     EXPECT_EQ(read_u32(gl::groups_tail), group);
     const vaddr asset = game::load(rdram, group, pg::asset), lights = game::load(rdram, a, pr::light_arrays[0]);
@@ -137,9 +139,9 @@ TEST_F(ParticleSpawnCap, ParticlesOfOneSpriteShareAGroup) {
     EXPECT_EQ(read_u32(gl::groups_tail), 0u);
     EXPECT_EQ(owner_of(group), 4u);
     EXPECT_EQ(owner_of(asset), 4u);
-    EXPECT_EQ(neighbours.count(at::texture_release_list), 1u);
-    EXPECT_EQ(neighbours.calls_to(at::object_retire).at(0).args[0], a);
-    EXPECT_EQ(neighbours.calls_to(at::object_unlink_free).at(0).args[0], b);
+    EXPECT_EQ(neighbours.count(game::fn::texture_release_list), 1u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::object_retire).at(0).address("a0"), a);
+    EXPECT_EQ(neighbours.calls_to(game::fn::object_unlink_free).at(0).address("object"), b);
 }
 
 TEST_F(ParticleSpawnCap, KeepFlagHoldsOutsideSomeRoomsAndMultiplayer) {
@@ -181,14 +183,14 @@ TEST_F(ParticleSpawnCap, RefusalsLeaveNothingBehind) {
         SCOPED_TRACE(c.name);
         neighbours.clear_calls();
         heap_full = c.heap_full;
-        if (c.asset_missing) neighbours.fake(at::asset_download, 0);
+        if (c.asset_missing) neighbours.fake(game::fn::asset_download, 0);
         write_u16(source + pt::sprite, c.sprite);
         const size_t blocks_in_use = used_blocks();
         EXPECT_EQ(spawn(), 0u);
         EXPECT_EQ(read_u32(gl::particle_count), 0u);
         EXPECT_EQ(read_u32(gl::groups_head), 0u);
         EXPECT_EQ(sprite_count(7), 0);
-        EXPECT_EQ(neighbours.count(at::object_unlink_free), c.frees);
+        EXPECT_EQ(neighbours.count(game::fn::object_unlink_free), c.frees);
         EXPECT_EQ(used_blocks(), blocks_in_use);
     }
 }

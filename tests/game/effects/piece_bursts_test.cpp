@@ -3,15 +3,21 @@
 #include <gtest/gtest.h>
 
 #include "emitter_fixture.h"
+#include "game/attach_effects/bursts.h"
+#include "game/attach_effects/char_bounds.h"
+#include "game/attach_effects/piece_bursts.h"
+#include "game/behaviours/common/entities.h"
 #include "game/effects/break_pieces.h"
 #include "game/effects/debris_class.h"
+#include "game/effects/decals.h"
 #include "game/effects/particles.h"
 #include "game/hud/floor_contact.h"
+#include "game/modes/object_messages.h"
+#include "game/spray_effects/pulse_particles.h"
 
 namespace {
 
 using game::vaddr;
-namespace at = game::effects_at;
 namespace cr = game::character_record;
 namespace dd = game::debris_class_data;
 namespace pr = game::particle_ranges;
@@ -26,31 +32,35 @@ protected:
 
     void SetUp() override {
         EmitterFixture::SetUp();
-        neighbours.fake(at::particle_burst_sprite_list, [this](uint8_t*, recomp_context* c) {
+        neighbours.fake(game::fn::particle_burst_sprite_list, [this](uint8_t*, recomp_context*) {
+            const auto call = neighbours.calls_to(game::fn::particle_burst_sprite_list).back();
             grouped.clear();
-            for (uint32_t i = 0; i < pr::grouped_size / 4; i++) grouped.push_back(read_u32(U32(c->r4) + 4 * i));
+            for (uint32_t i = 0; i < pr::grouped_size / 4; i++) grouped.push_back(read_u32(call.address("d") + 4 * i));
             payload.clear();
-            const vaddr p = read_u32(U32(c->r29) + 0x10);
+            const vaddr p = call.u32("payload");
             for (uint32_t i = 0; i < 3; i++) payload.push_back(read_u32(p + 4 * i));
         });
-        neighbours.fake(at::object_broadcast_classes, [this](uint8_t*, recomp_context* c) {
-            broadcast_data = read_u32(U32(c->r6)) | read_u32(U32(c->r6) + 4);
+        neighbours.fake(game::fn::object_broadcast_classes, [this](uint8_t*, recomp_context*) {
+            const vaddr data = neighbours.calls_to(game::fn::object_broadcast_classes).back().u32("data");
+            broadcast_data = read_u32(data) | read_u32(data + 4);
         });
-        neighbours.fake(at::char_bounds, [this](uint8_t*, recomp_context* c) { write_point(U32(c->r5), {1, 2, 3}); });
-        neighbours.fake(at::pos_in_world_bounds, [this](uint8_t*, recomp_context* c) { c->r2 = in_bounds; });
-        neighbours.fake(at::floor_find_cached, [this](uint8_t* r, recomp_context* c) {
-            game::store(r, U32(c->r7), fc::height, 40.0f);
-            game::store(r, U32(c->r7), fc::flags, floor_flags);
+        neighbours.fake(game::fn::char_bounds, [this](uint8_t*, recomp_context*) {
+            write_point(neighbours.calls_to(game::fn::char_bounds).back().u32("a1"), {1, 2, 3});
+        });
+        neighbours.fake(game::fn::pos_in_world_bounds, [this](uint8_t*, recomp_context* c) { c->r2 = in_bounds; });
+        neighbours.fake(game::fn::floor_find_cached, [this](uint8_t* r, recomp_context* c) {
+            const vaddr found = neighbours.calls_to(game::fn::floor_find_cached).back().address("contact");
+            game::store(r, found, fc::height, 40.0f);
+            game::store(r, found, fc::flags, floor_flags);
             c->r2 = floor_found;
         });
-        neighbours.fake(at::scatter_sprites_random, [this](uint8_t*, recomp_context* c) {
-            ground_sprite = {c->f12.fl, c->f14.fl};
-            ground_point = point_at(read_u32(U32(c->r29) + 0x18));
+        neighbours.fake(game::fn::scatter_sprites_random, [this](uint8_t*, recomp_context*) {
+            const auto call = neighbours.calls_to(game::fn::scatter_sprites_random).back();
+            ground_sprite = {call.f32("a0"), call.f32("a1")};
+            ground_point = point_at(call.u32("position"));
         });
-        for (vaddr a : {at::floor_contact_from_object, at::particle_burst_from_ranges, at::func_151B5BF0,
-                        at::pulse_particle_spawn_b, at::char_mark_finished}) {
-            neighbours.fake(a);
-        }
+        neighbours.fake_all(game::fn::floor_contact_from_object, game::fn::particle_burst_from_ranges,
+                            game::fn::func_151B5BF0, game::fn::pulse_particle_spawn_b, game::fn::char_mark_finished);
         for (uint32_t c = 0; c < 20; c++) {
             write_u32(dd::piece_counts + 4 * c, 10 + c);
             write_u32(dd::burst_bytes + 4 * c, 0x1200 + c);
@@ -121,24 +131,26 @@ TEST_F(PieceBursts, ClassPieceDescriptor) {
         };
         EXPECT_EQ(grouped, expected);
         EXPECT_EQ(payload, c.payload);
-        const auto g = neighbours.calls_to(at::particle_burst_sprite_list).at(0);
-        EXPECT_EQ(std::vector<uint32_t>(g.args + 1, g.args + 4),
+        const auto g = neighbours.calls_to(game::fn::particle_burst_sprite_list).at(0);
+        EXPECT_EQ((std::vector<uint32_t>{g.address("ids"), g.address("scales"), g.u32("a3")}),
                   (std::vector<uint32_t>{sprite_lists, dd::piece_size_factors, 12}));
-        EXPECT_EQ(std::vector<uint32_t>(g.stack + 1, g.stack + 11),
+        EXPECT_EQ((std::vector<uint32_t>{g.u32("payload_size"), g.u32("w6"), g.u32("w7"), g.u32("w8"),
+                                         g.u32("collision"), game::float_bits(g.f32("w10")), g.u32("w11"), g.u32("w12"),
+                                          g.u32("tag"), g.u32("group")}),
                   (std::vector<uint32_t>{12, 6, 1, c.callback, contact, bits(5.0f), 1, 0, 21, 1}));
         // Every burst counts the pieces already out down once.
-        const auto sent = neighbours.calls_to(at::object_broadcast_classes);
+        const auto sent = neighbours.calls_to(game::fn::object_broadcast_classes);
         ASSERT_EQ(sent.size(), 1u);
-        EXPECT_EQ(sent[0].args[3], 69u);
+        EXPECT_EQ(sent[0].u32("message"), 69u);
         EXPECT_EQ(broadcast_data, 0u);
     }
     // In a shared-screen game the pieces keep their sprite group loaded.
     write_u8(game::particle_globals::multiplayer_flag, 1);
     neighbours.clear_calls();
     burst(0, -2);
-    const auto g = neighbours.calls_to(at::particle_burst_sprite_list).at(0);
-    EXPECT_EQ(g.stack[8], 1u);
-    EXPECT_EQ(g.args[3], 0u);  // a negative count serves as none
+    const auto g = neighbours.calls_to(game::fn::particle_burst_sprite_list).at(0);
+    EXPECT_EQ(g.u32("w12"), 1u);
+    EXPECT_EQ(g.u32("a3"), 0u);  // a negative count serves as none
 }
 
 TEST_F(PieceBursts, CountdownLetsAPieceAgeAgain) {
@@ -155,12 +167,15 @@ TEST_F(PieceBursts, CountdownLetsAPieceAgeAgain) {
 }
 
 TEST_F(PieceBursts, FullBreakApartByPlaceAndClass) {
-    const uint32_t grouped_at = at::particle_burst_sprite_list, told = at::object_broadcast_classes,
-                   small = at::particle_burst_from_ranges, finished = at::char_mark_finished;
-    const std::vector<uint32_t> start = {at::char_bounds, at::floor_contact_from_object, at::pos_in_world_bounds};
+    const uint32_t grouped_at = game::fn::particle_burst_sprite_list.address,
+                   told = game::fn::object_broadcast_classes.address,
+                   small = game::fn::particle_burst_from_ranges.address,
+                   finished = game::fn::char_mark_finished.address;
+    const std::vector<uint32_t> start = {game::fn::char_bounds.address, game::fn::floor_contact_from_object.address,
+                                         game::fn::pos_in_world_bounds.address};
     const auto with = [&](std::vector<uint32_t> tail) {
         std::vector<uint32_t> v = start;
-        v.push_back(at::floor_find_cached);
+        v.push_back(game::fn::floor_find_cached.address);
         v.insert(v.end(), tail.begin(), tail.end());
         return v;
     };
@@ -172,7 +187,8 @@ TEST_F(PieceBursts, FullBreakApartByPlaceAndClass) {
         std::vector<uint32_t> calls;
     } cases[] = {
         {"on the floor", 0, 0, 1, 1, 1,
-         with({grouped_at, told, small, at::scatter_sprites_random, at::pulse_particle_spawn_b, finished})},
+         with({grouped_at, told, small, game::fn::scatter_sprites_random.address,
+               game::fn::pulse_particle_spawn_b.address, finished})},
         {"no floor below", 0, 0, 1, 0, 1, with({grouped_at, told, small, finished})},
         {"a floor that does not carry", 0, 0, 1, 1, 0, with({grouped_at, told, small, finished})},
         {"pieces only", 0, 2, 1, 1, 1, with({grouped_at, told, finished})},
@@ -191,7 +207,7 @@ TEST_F(PieceBursts, FullBreakApartByPlaceAndClass) {
         break_full();
         EXPECT_EQ(callees(), c.calls);
         if (c.calls.size() > start.size()) {
-            EXPECT_EQ(neighbours.calls_to(finished).at(0).args[0], character);
+            EXPECT_EQ(neighbours.calls_to(game::fn::char_mark_finished).at(0).address("c"), character);
         }
     }
     neighbours.clear_calls();
@@ -206,10 +222,10 @@ TEST_F(PieceBursts, FullBreakApartAsksForTwoFewerPieces) {
         floor_found = 0;
         write_u32(dd::piece_counts, uint32_t(count));
         break_full();
-        const auto g = neighbours.calls_to(at::particle_burst_sprite_list).back();
-        EXPECT_EQ(g.args[1], sprite_lists + 8);  // the first two entries are skipped
-        EXPECT_EQ(g.args[3], uint32_t(asked));
-        EXPECT_EQ(point_at(g.args[0] + pr::position), (test::Point{1, 2, 3}));  // the body centre
+        const auto g = neighbours.calls_to(game::fn::particle_burst_sprite_list).back();
+        EXPECT_EQ(g.address("ids"), sprite_lists + 8);  // the first two entries are skipped
+        EXPECT_EQ(g.u32("a3"), uint32_t(asked));
+        EXPECT_EQ(point_at(g.address("d") + pr::position), (test::Point{1, 2, 3}));  // the body centre
         EXPECT_EQ(grouped[12], bits(1.5f));  // the mean scale
         EXPECT_EQ(grouped[16] >> 24, 0x34u);  // the class's landing routine
     }
@@ -221,23 +237,26 @@ TEST_F(PieceBursts, GroundSpriteAndRemains) {
     draws().script_unit({0.5f, 0.25f, 0.75f, 0.5f});
     break_full();
     EXPECT_EQ(draws().order(), "RRUUUURRRR");
-    const auto probe = neighbours.calls_to(at::floor_find_cached).at(0);
-    EXPECT_EQ(probe.args[2], bits(102.0f - 500.0f));
-    const auto sprite = neighbours.calls_to(at::scatter_sprites_random).at(0);
+    const auto probe = neighbours.calls_to(game::fn::floor_find_cached).at(0);
+    EXPECT_EQ(game::float_bits(probe.f32("limit")), bits(102.0f - 500.0f));
+    const auto sprite = neighbours.calls_to(game::fn::scatter_sprites_random).at(0);
     EXPECT_EQ(ground_sprite.first, (25.0f * 0.5f + 75.0f) * 2.0f);
     EXPECT_EQ(ground_sprite.second, (106.0f * 0.25f + 75.0f) * 4.0f);
-    EXPECT_EQ(sprite.args[2], 255u);
-    EXPECT_EQ(sprite.args[3], 150u);
-    EXPECT_EQ(sprite.stack[0], 258u);
+    EXPECT_EQ(sprite.u32("alpha"), 255u);
+    EXPECT_EQ(sprite.u32("grey"), 150u);
+    EXPECT_EQ(sprite.u32("w4"), 258u);
     EXPECT_EQ(ground_point, (test::Point{1, 40, 3}));
-    EXPECT_EQ(std::vector<uint32_t>(sprite.stack + 3, sprite.stack + 7), (std::vector<uint32_t>{1, 1, 21, 1}));
-    const auto remains = neighbours.calls_to(at::func_151B5BF0).at(0);
-    EXPECT_EQ(point_at(remains.args[0]), (test::Point{1, 50, 3}));
-    EXPECT_EQ(point_at(remains.args[1]), (test::Point{0, 0, 0}));
-    EXPECT_EQ(remains.args[2], bits((0.5f * 101.0f + 600.0f) * 0.5f));
-    EXPECT_EQ(point_at(remains.args[3]), (test::Point{180, 90, 270}));
-    EXPECT_EQ(point_at(remains.stack[0]), (test::Point{0, 0, 0}));
-    EXPECT_EQ(std::vector<uint32_t>(remains.stack + 1, remains.stack + 10),
+    EXPECT_EQ((std::vector<uint32_t>{sprite.u32("w7"), sprite.u32("w8"), sprite.u32("tag"), sprite.u32("group")}),
+              (std::vector<uint32_t>{1, 1, 21, 1}));
+    const auto remains = neighbours.calls_to(game::fn::func_151B5BF0).at(0);
+    EXPECT_EQ(point_at(remains.u32("a0")), (test::Point{1, 50, 3}));
+    EXPECT_EQ(point_at(remains.u32("a1")), (test::Point{0, 0, 0}));
+    EXPECT_EQ(game::float_bits(remains.f32("a2")), bits((0.5f * 101.0f + 600.0f) * 0.5f));
+    EXPECT_EQ(point_at(remains.u32("a3")), (test::Point{180, 90, 270}));
+    EXPECT_EQ(point_at(remains.u32("w4")), (test::Point{0, 0, 0}));
+    EXPECT_EQ((std::vector<uint32_t>{game::float_bits(remains.f32("w5")), remains.u32("w6"), remains.u32("w7"),
+                                     remains.u32("w8"), game::float_bits(remains.f32("w9")), remains.u32("w10"),
+                                      remains.u32("w11"), remains.u32("w12"), remains.u32("w13")}),
               (std::vector<uint32_t>{bits(0.0f), 1000, 255, 255, bits(1.0f), 3, 0, 21, 1}));
 }
 

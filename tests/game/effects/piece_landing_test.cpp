@@ -2,9 +2,10 @@
 // the segment they sweep.
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <optional>
 
+#include "game/debris_effects/drops.h"
+#include "game/debris_effects/landing.h"
 #include "game/effects/emitters.h"
 #include "game/effects/piece_landing.h"
 #include "game/frame.h"
@@ -15,12 +16,9 @@ namespace {
 
 using game::vaddr;
 using game::Vec3;
-namespace at = game::effects_at;
 namespace pt = game::particle_template;
 namespace pf = game::particle_flags;
 namespace pl = game::piece_landing_data;
-
-float as_float(uint32_t w) { return std::bit_cast<float>(w); }
 
 class PieceLanding : public test::ParticleFixture {
 protected:
@@ -29,8 +27,8 @@ protected:
     void SetUp() override {
         ParticleFixture::SetUp();
         random.emplace(neighbours);
-        neighbours.fake(at::splat_on_surface);
-        neighbours.fake(at::drop_effect_create, 0x80650000);
+        neighbours.fake(game::fn::splat_on_surface);
+        neighbours.fake(game::fn::drop_effect_create, 0x80650000);
         for (auto [at_, v] : {std::pair{pl::mark_size_base, 1.0f}, std::pair{pl::mark_size_range, 2.0f},
                               std::pair{pl::mark_size_base_b, 3.0f}, std::pair{pl::mark_size_range_b, 4.0f},
                               std::pair{pl::burst_speed_scale, 0.5f}, std::pair{pl::burst_gravity_scale, 0.25f}}) {
@@ -90,10 +88,10 @@ TEST_F(PieceLanding, BouncesSettlesAndSelectsTheMark) {
             EXPECT_EQ(vec(pt::spin).y, 4.0f);
             EXPECT_EQ(get(pt::flags), 0xFFu);
         }
-        const auto marks = neighbours.calls_to(at::splat_on_surface);
+        const auto marks = neighbours.calls_to(game::fn::splat_on_surface);
         ASSERT_EQ(marks.size(), c.mark_kind < 0 ? 0u : 1u);
         if (c.mark_kind >= 0) {
-            EXPECT_EQ(marks[0].args[0], static_cast<uint32_t>(c.mark_kind));
+            EXPECT_EQ(marks[0].u32("a0"), static_cast<uint32_t>(c.mark_kind));
         }
     }
 }
@@ -120,16 +118,17 @@ TEST_F(PieceLanding, MarkArguments) {
         random->script_u32({205, 250});
         land(c.routine, 50.0f);
         EXPECT_EQ(random->order(), "RUU");
-        const auto mark = neighbours.calls_to(at::splat_on_surface).at(0);
-        EXPECT_EQ(as_float(mark.args[1]), c.size);
-        EXPECT_EQ(mark.args[2], 100u + 205 % 101);
-        EXPECT_EQ(mark.args[3], triangle);
-        EXPECT_EQ(mark.stack[1], c.lifetime);
-        EXPECT_EQ((std::vector<uint32_t>(mark.stack + 2, mark.stack + 7)), (std::vector<uint32_t>{1, 1, 0, 33, 1}));
+        const auto mark = neighbours.calls_to(game::fn::splat_on_surface).at(0);
+        EXPECT_EQ(mark.f32("a1"), c.size);
+        EXPECT_EQ(mark.u32("a2"), 100u + 205 % 101);
+        EXPECT_EQ(mark.u32("a3"), triangle);
+        EXPECT_EQ(mark.u32("w5"), c.lifetime);
+        EXPECT_EQ((std::vector<uint32_t>{mark.u32("w6"), mark.u32("w7"), mark.u32("w8"), mark.u32("w9"),
+                                         mark.u32("w10")}), (std::vector<uint32_t>{1, 1, 0, 33, 1}));
         // The point was on the console stack during the call.
-        EXPECT_EQ(read_f32(mark.stack[0]), 7.0f);
-        EXPECT_EQ(read_f32(mark.stack[0] + 4), 50.0f);
-        EXPECT_EQ(read_f32(mark.stack[0] + 8), 9.0f);
+        EXPECT_EQ(read_f32(mark.u32("w4")), 7.0f);
+        EXPECT_EQ(read_f32(mark.u32("w4") + 4), 50.0f);
+        EXPECT_EQ(read_f32(mark.u32("w4") + 8), 9.0f);
         EXPECT_EQ(vec(pt::scale).x, c.scale_x_after);
     }
 }
@@ -190,12 +189,15 @@ TEST_F(SegmentBursts, StepThrowsOneBurstInTheRibbonsTagAndGroup) {
     random->script_u32({0, 0});
     const gpr made = call(game::segment_burst_step, ends, ends + 12, ends + 24, ends + 36, game::float_bits(0.0f), ribbon);
     EXPECT_EQ(U32(made), 0x80650000u);
-    const auto burst = neighbours.calls_to(at::drop_effect_create).at(0);
-    EXPECT_EQ(game::read_vec3(rdram, burst.args[0]).z, 3.0f);
-    EXPECT_EQ(game::read_vec3(rdram, burst.args[1]).z, 2.0f);
-    EXPECT_EQ(burst.args[2], 0u);
-    EXPECT_EQ(as_float(burst.args[3]), -456.0f * 0.25f);
-    const std::vector<uint32_t> rest(burst.stack, burst.stack + 12);
+    const auto burst = neighbours.calls_to(game::fn::drop_effect_create).at(0);
+    EXPECT_EQ(game::read_vec3(rdram, burst.u32("a0")).z, 3.0f);
+    EXPECT_EQ(game::read_vec3(rdram, burst.u32("a1")).z, 2.0f);
+    EXPECT_EQ(burst.u32("a2"), 0u);
+    EXPECT_EQ(burst.f32("a3"), -456.0f * 0.25f);
+    const std::vector<uint32_t> rest{burst.u32("w4"), burst.u32("w5"), game::float_bits(burst.f32("w6")),
+                                     burst.u32("w7"), game::float_bits(burst.f32("w8")),
+                                      game::float_bits(burst.f32("w9")), burst.u32("w10"), burst.u32("w11"),
+                                      burst.u32("w12"), burst.u32("w13"), burst.u32("w14"), burst.u32("w15")};
     EXPECT_EQ(rest, (std::vector<uint32_t>{30, 100, game::float_bits(40.0f), 0, game::float_bits(1.0f),
                                            game::float_bits(1.0f), 1, 0, 1, 0, 255, 0}));
 }

@@ -3,6 +3,9 @@
 // owned sound, the message rules of the kinds and the value routines.
 #include <gtest/gtest.h>
 
+#include "game/audio/sound_channels.h"
+#include "game/behaviours/common/handler_objects.h"
+#include "game/modes/object_lists.h"
 #include "emitter_fixture.h"
 
 namespace ribbon_emitters_test {
@@ -52,11 +55,11 @@ protected:
 TEST_F(RibbonEmitters, CreationIsACharacterEffect) {
     set_template(re::phase, 77);
     create();
-    const auto made = neighbours.calls_to(game::effects_at::object_create).at(0);
-    EXPECT_EQ(made.args[0], 41u);
-    EXPECT_EQ(made.args[1], 0u);
-    EXPECT_EQ(made.args[2], 12u + re::payload);
-    EXPECT_EQ(made.stack[0], 255u);
+    const auto made = neighbours.calls_to(game::fn::object_create).at(0);
+    EXPECT_EQ(made.u32("cls"), 41u);
+    EXPECT_EQ(made.u32("group"), 0u);
+    EXPECT_EQ(made.u32("size"), 12u + re::payload);
+    EXPECT_EQ(made.u32("w4"), 255u);
     EXPECT_EQ(get(re::active), 1u);
     EXPECT_EQ(get(re::phase), -2);
     EXPECT_EQ(get(re::joint), 4);
@@ -180,7 +183,7 @@ TEST_F(RibbonEmitters, EndingStopsTheOwnedSound) {
             const auto& calls = neighbours.calls();
             ASSERT_EQ(calls.size(), sound != 0 ? 2u : 1u);
             if (sound != 0) {
-                EXPECT_EQ(calls[0].vram, game::effects_at::sound_stop);
+                EXPECT_EQ(calls[0].vram, game::fn::sound_stop.address);
                 EXPECT_EQ(calls[0].args[0], sound);
             }
             EXPECT_EQ(calls.back().vram, routine);
@@ -236,14 +239,15 @@ TEST_F(RibbonEmitters, ValueRoutines) {
     EXPECT_EQ(call(game::ribbon_set_value_one, emitter), 1);
     EXPECT_EQ(get(re::value), 1.0f);
 
-    neighbours.fake(game::effects_at::arg5_passthrough,
-                    [](uint8_t* r, recomp_context* c) { c->r2 = game::arg_word(r, c, 4); });
+    neighbours.fake(game::fn::arg5_passthrough, [this](uint8_t*, recomp_context* c) {
+        c->r2 = game::reg_of(neighbours.calls_to(game::fn::arg5_passthrough).back().u32("w4"));
+    });
     write_f32(ed::fixed_value_scale, 0.25f);
     call(game::ribbon_value_fixed, emitter);
     EXPECT_EQ(ctx.f0.fl, 250.0f);
-    const auto asked = neighbours.calls_to(game::effects_at::arg5_passthrough).at(0);
-    EXPECT_EQ(asked.args[3], 2000u);
-    EXPECT_EQ(asked.stack[0], 1000u);
+    const auto asked = neighbours.calls_to(game::fn::arg5_passthrough).at(0);
+    EXPECT_EQ(asked.u32("a3"), 2000u);
+    EXPECT_EQ(asked.u32("w4"), 1000u);
 }
 
 } // namespace ribbon_emitters_test

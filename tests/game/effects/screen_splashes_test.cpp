@@ -6,12 +6,12 @@
 #include <cmath>
 
 #include "emitter_fixture.h"
+#include "game/attach_effects/screen_template.h"
 #include "game/effects/screen_splashes.h"
 
 namespace {
 
 using game::vaddr;
-namespace at = game::effects_at;
 namespace se = game::screen_effect;
 namespace ss = game::screen_splash;
 namespace sd = game::screen_splash_data;
@@ -33,13 +33,15 @@ protected:
 
     void SetUp() override {
         EmitterFixture::SetUp();
-        neighbours.fake(at::effect_template_create, [this](uint8_t*, recomp_context* c) {
+        neighbours.fake(game::fn::effect_template_create, [this](uint8_t*, recomp_context* c) {
+            const auto call = neighbours.calls_to(game::fn::effect_template_create).back();
             Made m{};
-            for (uint32_t i = 0; i < se::template_size; i++) m.bytes[i] = read_u8(U32(c->r4) + i);
-            m.routine = U32(c->r5);
-            m.list_word = U32(c->r6) != 0 ? read_u32(U32(c->r6)) : 0;
-            m.count = U32(c->r7);
-            m.payload = read_u32(U32(c->r29) + 0x10);
+            for (uint32_t i = 0; i < se::template_size; i++) m.bytes[i] = read_u8(call.address("templ") + i);
+            m.routine = call.u32("behaviour");
+            const vaddr kinds = call.address("kinds");
+            m.list_word = kinds != 0 ? read_u32(kinds) : 0;
+            m.count = call.u32("count");
+            m.payload = call.u32("tail");
             made.push_back(m);
             c->r2 = made.size() == 1 ? (refuse_blot ? 0 : game::reg_of(emitter)) : game::reg_of(droplet);
         });

@@ -3,14 +3,16 @@
 // render-state cache, the messages and the destroy routines.
 #include <vector>
 
+#include "game/behaviours/common/lit_objects.h"
 #include "game/debris_effects/frame_scratch.h"
 #include "game/gfx/display_list.h"
+#include "game/lights/lights.h"
+#include "game/modes/object_lists.h"
 #include "sprite_fixture.h"
 
 namespace {
 
 using game::vaddr;
-namespace at = game::effects_at;
 namespace se = game::sprite_effect;
 namespace sf = game::sprite_flags;
 namespace sd = game::sprite_data;
@@ -48,10 +50,10 @@ TEST_F(SpriteEffects, CreateChoosesClassSizeAndTag) {
         neighbours.clear_calls();
         template_flags(c.flags);
         ASSERT_EQ(create(0, 24), sprite);
-        const auto made = neighbours.calls_to(at::object_create);
+        const auto made = neighbours.calls_to(game::fn::object_create);
         ASSERT_EQ(made.size(), 1u);
-        EXPECT_EQ((Words{made[0].args, made[0].args + 4}), (Words{c.cls, 1, 272 + 24, 1}));
-        EXPECT_EQ((Words{made[0].stack[0], made[0].stack[1]}), (Words{0xA5, 1}));
+        EXPECT_EQ((test::declared_words(made[0].raw(), 4)), (Words{c.cls, 1, 272 + 24, 1}));
+        EXPECT_EQ((Words{made[0].u32("w4"), made[0].u32("kind")}), (Words{0xA5, 1}));
     }
     heap_full = true;
     EXPECT_EQ(create(), 0u);
@@ -92,13 +94,13 @@ TEST_F(SpriteEffects, LightArraysFollowTheViewports) {
     EXPECT_EQ(read_u32(arrays + 8), 0u);
     EXPECT_EQ(read_u32(arrays + 12), 0u);
     EXPECT_NE(read_u32(sprite + se::light_block + lb::light_state), 0u);
-    EXPECT_EQ(neighbours.count(at::light_array_alloc), 2u);
-    EXPECT_EQ(neighbours.calls_to(at::light_array_alloc)[0].args[0], 3u);
+    EXPECT_EQ(neighbours.count(game::fn::light_array_alloc), 2u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::light_array_alloc)[0].u32("a0"), 3u);
     // Unlit: nothing is made.
     neighbours.clear_calls();
     for (uint32_t i = 0; i < 32; i += 4) write_u32(sprite + se::light_block + i, 0xFFFFFFFF);
     ASSERT_EQ(create(0), sprite);
-    EXPECT_EQ(neighbours.count(at::light_array_alloc) + neighbours.count(at::light_state_alloc), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::light_array_alloc) + neighbours.count(game::fn::light_state_alloc), 0u);
     EXPECT_EQ(read_u32(arrays), 0u);
     EXPECT_EQ(read_u32(sprite + se::light_block + lb::light_state), 0u);
 }
@@ -117,7 +119,7 @@ protected:
     bool update() {
         neighbours.clear_calls();
         call(game::sprite_effect_update, sprite);
-        return neighbours.count(at::object_destroy) != 0;
+        return neighbours.count(game::fn::object_destroy) != 0;
     }
     gpr motion_result = 1, end_result = 0;
 };
@@ -264,9 +266,10 @@ TEST_F(SpriteDraw, CommandsInOrder) {
         EXPECT_EQ(w[8] & 0x00FFFF00, 0x0000F200u) << "primitive colour at minimum level 0xF2";
         EXPECT_EQ(Words(w.end() - 4, w.end()), (Words{0x01004008, vertices, 0x06000204, 0x00000406}));
     }
-    const auto lights = neighbours.calls_to(at::object_lights_emit);
+    const auto lights = neighbours.calls_to(game::fn::object_lights_emit);
     ASSERT_FALSE(lights.empty());
-    EXPECT_EQ((Words{lights[0].args[1], lights[0].stack[1], lights[0].stack[2], lights[0].stack[3]}),
+    EXPECT_EQ((Words{lights[0].address("block"), lights[0].u32("view"), lights[0].address("position"),
+                     lights[0].u32("w7")}),
               (Words{sprite + se::light_block, 0, sprite + se::position, 2}));
 }
 
@@ -339,7 +342,7 @@ TEST_F(SpriteEffects, MessagesAndDestroy) {
     write_u32(data, 0x80659999);
     write_u8(data + 4, 2);
     call(game::sprite_owner_message, sprite, data, 26u);
-    EXPECT_EQ(neighbours.count(at::object_destroy), 1u) << "the id byte matches";
+    EXPECT_EQ(neighbours.count(game::fn::object_destroy), 1u) << "the id byte matches";
 
     // Destroy: the scratch blocks go back with tag 3, the lights with tag 4,
     // then the object is retired.
@@ -351,7 +354,7 @@ TEST_F(SpriteEffects, MessagesAndDestroy) {
     call(game::sprite_effect_destroy_retire, sprite);
     EXPECT_EQ(read_u32(scratch - 4) >> 24, 3u);
     EXPECT_EQ(read_u32(array - 4) >> 24, 4u);
-    EXPECT_EQ(neighbours.count(at::object_retire), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::object_retire), 1u);
 }
 
 } // namespace

@@ -3,14 +3,16 @@
 // scratch blocks and light arrays), with recording fakes of the object
 // lists, the light emission and the texture load, and a 4-frame 32 × 16
 // sprite at index 3.
+#include "game/behaviours/common/lit_objects.h"
 #include "game/behaviours/common/render_state_cache.h"
 #include "game/characters/character_frame.h"
-#include "game/effects/external_routines.h"
 #include "game/effects/sprite_effects.h"
 #include "game/effects/template_effects.h"
 #include "game/frame.h"
 #include "game/gfx/viewports.h"
 #include "game/kernel/heap.h"
+#include "game/lights/lights.h"
+#include "game/modes/object_lists.h"
 #include "support/game_fixture.h"
 #include "support/game_heap.h"
 #include "support/game_maths.h"
@@ -30,23 +32,26 @@ protected:
         plant_game_maths(rdram);
         start_game_heap(rdram, &ctx, neighbours, 0x10000);
         game::render_state_cache_reset(rdram);
-        namespace at = game::effects_at;
-        neighbours.fake(at::object_create, [this](uint8_t*, recomp_context* c) {
+        neighbours.fake(game::fn::object_create, [this](uint8_t*, recomp_context* c) {
             c->r2 = heap_full ? 0 : game::reg_of(sprite);
         });
-        for (game::vaddr a : {at::light_array_alloc, at::light_state_alloc}) {
-            neighbours.fake(a, [](uint8_t* r, recomp_context* c) {
-                c->r2 = game::reg_of(game::heap::alloc(r, c, {32, game::heap::Owner::level}));
-            });
-        }
-        for (game::vaddr a : {at::object_destroy, at::object_retire, at::object_unlink_free}) neighbours.fake(a);
-        neighbours.fake(at::object_lights_emit, [](uint8_t*, recomp_context* c) { c->r2 = c->r4; });
+        const auto from_the_heap = [](uint8_t* r, recomp_context* c) {
+            c->r2 = game::reg_of(game::heap::alloc(r, c, {32, game::heap::Owner::level}));
+        };
+        neighbours.fake(game::fn::light_array_alloc, from_the_heap);
+        neighbours.fake(game::fn::light_state_alloc, from_the_heap);
+        neighbours.fake_all(game::fn::object_destroy, game::fn::object_retire, game::fn::object_unlink_free);
+        neighbours.fake(game::fn::object_lights_emit, [this](uint8_t*, recomp_context* c) {
+            c->r2 = game::reg_of(neighbours.calls_to(game::fn::object_lights_emit).back().address("dl"));
+        });
         // The texture load: a marker pair, and the owed pipe sync paid.
-        neighbours.fake(at::rs_set_texture, [](uint8_t* r, recomp_context* c) {
-            game::write_u32(r, U32(c->r4), 0x7E7E7E7E);
-            game::write_u32(r, U32(c->r4) + 4, U32(c->r5));
-            game::write_u8(r, game::arg_word(r, c, 9), 0);
-            c->r2 = c->r4 + 8;
+        neighbours.fake(game::fn::rs_set_texture, [this](uint8_t* r, recomp_context* c) {
+            const auto call = neighbours.calls_to(game::fn::rs_set_texture).back();
+            const game::vaddr dl = call.u32("a0");
+            game::write_u32(r, dl, 0x7E7E7E7E);
+            game::write_u32(r, dl + 4, call.u32("a1"));
+            game::write_u8(r, call.u32("w9"), 0);
+            c->r2 = game::reg_of(dl + 8);
         });
         const game::vaddr header = game::effect_data::effect_sprites + game::effect_data::sprite_size * sprite_index;
         write_u8(header + game::effect_data::sprite_frames, 4);

@@ -6,12 +6,14 @@
 
 #include "game/behaviours/common/geometry.h"
 #include "game/frame.h"
+#include "game/gfx/shadows.h"
+#include "game/lights/lights.h"
+#include "game/modes/object_lists.h"
 #include "sprite_fixture.h"
 
 namespace {
 
 using game::vaddr;
-namespace at = game::effects_at;
 namespace se = game::sprite_effect;
 namespace ss = game::surface_sprite;
 namespace qv = game::quad_vertex;
@@ -31,11 +33,12 @@ protected:
     void SetUp() override {
         SpriteFixture::SetUp();
         write_u8(source, sprite_index);
-        neighbours.fake(at::tri_plane_gradients, [this](uint8_t* r, recomp_context* c) {
+        neighbours.fake(game::fn::tri_plane_gradients, [this](uint8_t* r, recomp_context* c) {
             c->r2 = plane ? 1 : 0;
             if (!plane) return;
-            game::write_f32(r, game::arg_word(r, c, 2), g1);
-            game::write_f32(r, game::arg_word(r, c, 3), g2);
+            const auto call = neighbours.calls_to(game::fn::tri_plane_gradients).back();
+            game::write_f32(r, call.address("gx_at"), g1);
+            game::write_f32(r, call.address("gz_at"), g2);
         });
     }
 
@@ -87,8 +90,8 @@ TEST_F(SurfaceSprites, GradientAxesLeanWithTheSlope) {
         ASSERT_EQ(surface_axes(c.angle, 10, 20, 1), 1u);
         expect_near(axis(axes), c.first);
         expect_near(axis(axes + 12), c.second);
-        EXPECT_EQ(neighbours.calls_to(at::tri_plane_gradients).back().args[0], pointer_tri);
-        EXPECT_EQ(neighbours.calls_to(at::tri_plane_gradients).back().args[1], packed);
+        EXPECT_EQ(neighbours.calls_to(game::fn::tri_plane_gradients).back().address("pointers"), pointer_tri);
+        EXPECT_EQ(neighbours.calls_to(game::fn::tri_plane_gradients).back().u32("packed"), packed);
     }
 }
 
@@ -121,22 +124,22 @@ TEST_F(SurfaceSprites, TriangleAxesSpanThePlane) {
         EXPECT_NEAR(dot(first, n), 0, 1e-2);
         EXPECT_NEAR(dot(second, n), 0, 1e-2);
     }
-    EXPECT_EQ(neighbours.count(at::tri_plane_gradients), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::tri_plane_gradients), 0u);
 }
 
 TEST_F(SurfaceSprites, SpawnMakesABuilderTwelveSprite) {
     triangle({0, 0, 0, 10, 0, 0, 0, 0, 10});
     ASSERT_EQ(spawn(0, packed), sprite);
-    const auto made = neighbours.calls_to(at::object_create);
+    const auto made = neighbours.calls_to(game::fn::object_create);
     ASSERT_EQ(made.size(), 1u);
-    EXPECT_EQ(made[0].args[2], 272u + 24 + 8) << "the axes come before the caller's tail";
-    EXPECT_EQ((std::vector<uint32_t>{made[0].stack[0], made[0].stack[1]}), (std::vector<uint32_t>{0xA5, 1}));
+    EXPECT_EQ(made[0].u32("size"), 272u + 24 + 8) << "the axes come before the caller's tail";
+    EXPECT_EQ((std::vector<uint32_t>{made[0].u32("w4"), made[0].u32("kind")}), (std::vector<uint32_t>{0xA5, 1}));
     EXPECT_EQ(get(se::builder), ss::builder);
     EXPECT_EQ(get(se::motion), 1u);
     EXPECT_EQ(get(se::end), 3u);
-    EXPECT_EQ(neighbours.count(at::light_array_alloc), 2u) << "lights for viewports 0 and 1";
+    EXPECT_EQ(neighbours.count(game::fn::light_array_alloc), 2u) << "lights for viewports 0 and 1";
     EXPECT_NE(read_u32(sprite + ss::first_axis), 0u);
-    EXPECT_EQ(neighbours.count(at::object_destroy), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::object_destroy), 0u);
 
     // The unlit form: no light arrays, the same axes.
     neighbours.clear_calls();
@@ -144,8 +147,8 @@ TEST_F(SurfaceSprites, SpawnMakesABuilderTwelveSprite) {
     ASSERT_EQ(U32(call(game::sprite_effect_create_b, source, colours, 1u, 2u, 3u, 0u, uint32_t{angle_zero},
                        game::float_bits(10.0f), game::float_bits(20.0f), pointer_tri, packed, 0u, 8u, 0x1A5u, 1u)),
               sprite);
-    EXPECT_EQ(neighbours.count(at::light_array_alloc), 0u);
-    EXPECT_EQ(neighbours.calls_to(at::object_create)[0].args[2], 272u + 24 + 8);
+    EXPECT_EQ(neighbours.count(game::fn::light_array_alloc), 0u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::object_create)[0].u32("size"), 272u + 24 + 8);
     EXPECT_NE(read_u32(sprite + ss::first_axis), 0u);
 
     // No colours given: the default QuadColors.
@@ -161,7 +164,7 @@ TEST_F(SurfaceSprites, SpawnMakesABuilderTwelveSprite) {
     heap_full = true;
     neighbours.clear_calls();
     EXPECT_EQ(spawn(0, packed), 0u);
-    EXPECT_EQ(neighbours.count(at::object_destroy), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::object_destroy), 0u);
 }
 
 TEST_F(SurfaceSprites, NoBasisDestroysTheNewSprite) {
@@ -188,9 +191,9 @@ TEST_F(SurfaceSprites, NoBasisDestroysTheNewSprite) {
         EXPECT_EQ(surface_axes(angle_zero, 10, 20, c.mode, 0, c.tri), 0u);
         EXPECT_EQ(read_u32(axes), 0xDEADBEEFu) << "nothing written";
         EXPECT_EQ(spawn(c.mode, c.tri), 0u);
-        const auto destroyed = neighbours.calls_to(at::object_destroy);
+        const auto destroyed = neighbours.calls_to(game::fn::object_destroy);
         ASSERT_EQ(destroyed.size(), 1u);
-        EXPECT_EQ(destroyed[0].args[0], sprite);
+        EXPECT_EQ(destroyed[0].address("object"), sprite);
     }
 }
 

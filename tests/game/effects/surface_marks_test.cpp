@@ -5,12 +5,13 @@
 #include <optional>
 
 #include "support/random_draws.h"
+#include "game/lights/lights.h"
+#include "game/modes/object_lists.h"
 #include "decal_fixture.h"
 
 namespace {
 
 using game::vaddr;
-namespace at = game::effects_at;
 namespace se = game::sprite_effect;
 namespace dc = game::decal;
 namespace sm = game::surface_marks;
@@ -63,7 +64,7 @@ TEST_F(SurfaceMarks, ScatteredSpriteFromARandomChoice) {
         random->script_u32({0x106, 1, 3, 0x1C0});  // choice 2, flips 1 + 1, angle 192
         write_u32(growth_at, 0);
         ASSERT_EQ(scatter(c.lifetime, c.render, c.lit), sprite);
-        EXPECT_EQ(neighbours.calls_to(at::object_create)[0].args[2], 272u + 24 + 4);
+        EXPECT_EQ(neighbours.calls_to(game::fn::object_create)[0].u32("size"), 272u + 24 + 4);
         EXPECT_EQ(get(se::sprite), sprite_index);
         EXPECT_EQ((Words{get(se::combiner), get(se::render_mode)}), (Words{3, c.render_mode}));
         EXPECT_EQ(get(se::life), c.life);
@@ -76,7 +77,7 @@ TEST_F(SurfaceMarks, ScatteredSpriteFromARandomChoice) {
         EXPECT_EQ((Words{get(se::motion), get(se::motion2), get(se::end), get(se::builder)}), (Words{0, 26, 0, 12}));
         EXPECT_EQ(read_u16(sprite + se::quad + qv::t.offset), 960u) << "flipped top to bottom";
         EXPECT_EQ(read_u16(sprite + se::quad + qv::s.offset), 0u) << "never both flips";
-        EXPECT_EQ(neighbours.count(at::light_array_alloc), c.light_arrays);
+        EXPECT_EQ(neighbours.count(game::fn::light_array_alloc), c.light_arrays);
         EXPECT_EQ(read_f32(growth_at), 0.25f);
         const float ax = read_f32(sprite + game::surface_sprite::first_axis),
                     az = read_f32(sprite + game::surface_sprite::first_axis + 8);
@@ -102,9 +103,9 @@ TEST_F(SurfaceMarks, StainDecalTemplate) {
         neighbours.clear_calls();
         fill(decal, 0xB0, 0xEEEEEEEE);
         mark(c.lifetime);
-        const auto made = neighbours.calls_to(at::object_create);
+        const auto made = neighbours.calls_to(game::fn::object_create);
         ASSERT_EQ(made.size(), 1u);
-        EXPECT_EQ((Words{made[0].args[0], made[0].args[2]}), (Words{27, 176}));
+        EXPECT_EQ((Words{made[0].u32("cls"), made[0].u32("size")}), (Words{27, 176}));
         EXPECT_EQ(get(dc::flags), c.flags);
         EXPECT_EQ(get(dc::life), c.life);
         EXPECT_EQ((Words{get(dc::sprite), get(dc::alpha_level), get(dc::grey_level)}), (Words{85, 200, 90}));
@@ -112,7 +113,7 @@ TEST_F(SurfaceMarks, StainDecalTemplate) {
         EXPECT_EQ((std::vector<int32_t>{get(dc::frame_position), get(dc::frame_speed)}), (std::vector<int32_t>{0, 0}));
         EXPECT_EQ((Words{get(dc::prim_mode), get(dc::env_mode), get(dc::render_word)}), (Words{1, 1, 0x00280001}));
         EXPECT_EQ((Words{get(dc::motion), get(dc::end)}), (Words{13, 0}));
-        EXPECT_EQ(neighbours.count(at::light_array_alloc), 0u);
+        EXPECT_EQ(neighbours.count(game::fn::light_array_alloc), 0u);
         const Quad q = quad();
         EXPECT_EQ(q[0][1], 5);
         EXPECT_EQ(std::abs(q[0][0] - q[1][0]) + std::abs(q[0][2] - q[1][2]), 12) << "sides of twice the size";
@@ -121,7 +122,7 @@ TEST_F(SurfaceMarks, StainDecalTemplate) {
     triangle({5, 0, 5, 5, 0, 5, 0, 0, 10});
     neighbours.clear_calls();
     mark(10);
-    EXPECT_EQ(neighbours.count(at::object_destroy), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::object_destroy), 1u);
 }
 
 // Over the last 32 ticks the level follows life × 8: one routine sets it,

@@ -4,14 +4,17 @@
 #include <cmath>
 #include <vector>
 
+#include "game/behaviours/common/entities.h"
 #include "game/frame.h"
+#include "game/hud/floor_contact.h"
+#include "game/modes/object_lists.h"
+#include "game/modes/object_messages.h"
 #include "support/random_draws.h"
 #include "template_effect_fixture.h"
 
 namespace {
 
 using game::vaddr;
-namespace at = game::effects_at;
 namespace et = game::effect_template;
 namespace ef = game::effect_flags;
 namespace ed = game::effect_data;
@@ -29,9 +32,9 @@ protected:
 
     void SetUp() override {
         TemplateEffectFixture::SetUp();
-        neighbours.fake(at::pos_in_world_bounds, [this](uint8_t*, recomp_context* c) { c->r2 = inside_world; });
-        neighbours.fake(at::floor_find_cached, [this](uint8_t*, recomp_context* c) {
-            write_f32(U32(c->r7), 2.0f);
+        neighbours.fake(game::fn::pos_in_world_bounds, [this](uint8_t*, recomp_context* c) { c->r2 = inside_world; });
+        neighbours.fake(game::fn::floor_find_cached, [this](uint8_t*, recomp_context* c) {
+            write_f32(neighbours.calls_to(game::fn::floor_find_cached).back().address("contact"), 2.0f);
             c->r2 = floor_found;
         });
         neighbours.fake(handler, [this](uint8_t*, recomp_context* c) {
@@ -117,14 +120,14 @@ TEST_F(TemplateCallbacks, LandingTestDecidesWhetherToSearch) {
         inside_world = c.inside;
         floor_found = c.found;
         EXPECT_EQ(call(game::effect_landing_wrap, effect, previous), c.result);
-        EXPECT_EQ(neighbours.count(at::floor_find_cached), c.searches);
+        EXPECT_EQ(neighbours.count(game::fn::floor_find_cached), c.searches);
     }
     // The search runs from the old height down to 1.5 heights below the
     // new one, into the effect's own contact; the hit is on that floor.
-    const test::NeighbourCall search = neighbours.calls_to(at::floor_find_cached).at(0);
-    EXPECT_EQ(read_f32(search.args[0] + 4), 9.0f);
-    EXPECT_EQ(game::bits_float(search.args[2]), 5.0f - 3.0f);
-    EXPECT_EQ(search.args[3], effect + te::contact);
+    const auto search = neighbours.calls_to(game::fn::floor_find_cached).at(0);
+    EXPECT_EQ(read_f32(search.address("point") + 4), 9.0f);
+    EXPECT_EQ(search.f32("limit"), 5.0f - 3.0f);
+    EXPECT_EQ(search.address("contact"), effect + te::contact);
     EXPECT_EQ(hit, (std::vector<float>{1.0f, 2.0f, 3.0f}));
 }
 
@@ -264,9 +267,11 @@ TEST_F(TemplateCallbacks, BroadcastAndPlainDestroyRoutines) {
     ASSERT_EQ(calls.size(), 3u);
     EXPECT_EQ((std::vector<uint32_t>{calls[0].vram, calls[0].args[0], calls[0].args[1], calls[0].args[2],
                                      calls[0].args[3]}),
-              (std::vector<uint32_t>{at::object_broadcast_classes, ed::broadcast_classes, 3, 0x80610080u, 67}));
+              (std::vector<uint32_t>{game::fn::object_broadcast_classes.address, ed::broadcast_classes, 3, 0x80610080u,
+                                     67}));
     EXPECT_EQ((std::vector<uint32_t>{calls[1].vram, calls[1].args[0], calls[2].vram, calls[2].args[0]}),
-              (std::vector<uint32_t>{at::object_retire, effect, at::object_unlink_free, effect}));
+              (std::vector<uint32_t>{game::fn::object_retire.address, effect, game::fn::object_unlink_free.address,
+                                     effect}));
 }
 
 TEST_F(TemplateCallbacks, RandomisedGlowDrawsThenBuildsItsRecord) {
@@ -288,8 +293,8 @@ TEST_F(TemplateCallbacks, RandomisedGlowDrawsThenBuildsItsRecord) {
     draws.script_u32({3, 2});         // mirrored left to right only
     ASSERT_EQ(U32(call(game::type_spawn_templated, point, game::float_bits(2.0f), 9u, 1u)), effect);
     EXPECT_EQ(draws.order(), "RRUU");
-    const test::NeighbourCall made = neighbours.calls_to(at::object_create).back();
-    EXPECT_EQ((std::vector<uint32_t>{made.args[0], made.args[1], made.args[2], made.stack[0]}),
+    const auto made = neighbours.calls_to(game::fn::object_create).back();
+    EXPECT_EQ((std::vector<uint32_t>{made.u32("cls"), made.u32("group"), made.u32("size"), made.u32("w4")}),
               (std::vector<uint32_t>{82, 1, 188, 9}));
     EXPECT_EQ(get(et::flags), 0x4C000u | ef::mirror_x);
     EXPECT_EQ(get(et::colour_b_alpha), 243);

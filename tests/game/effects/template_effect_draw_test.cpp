@@ -7,11 +7,13 @@
 #include <optional>
 #include <vector>
 
+#include "game/behaviours/common/matrix_builders.h"
 #include "game/behaviours/common/render_state_cache.h"
 #include "game/frame.h"
 #include "game/gfx/display_list.h"
 #include "game/gfx/viewports.h"
 #include "game/host_hooks.h"
+#include "game/lights/lights.h"
 #include "game/screen_globals.h"
 #include "support/hook_recorder.h"
 #include "template_effect_fixture.h"
@@ -19,7 +21,6 @@
 namespace {
 
 using game::vaddr;
-namespace at = game::effects_at;
 namespace et = game::effect_template;
 namespace ef = game::effect_flags;
 namespace ed = game::effect_data;
@@ -59,21 +60,25 @@ protected:
         write_u32(ed::effect_render_modes + 8 * 2 + 4, 0x00000200);
         write_u32(0x800D2C9C, 0x8000);  // the last sprite texture had a palette
 
-        neighbours.fake(at::world_to_screen, [this](uint8_t* r, recomp_context* c) {
-            game::write_f32(r, U32(c->r5), sx);
-            game::write_f32(r, U32(c->r5) + 4, sy);
-            game::write_f32(r, U32(c->r6), 0.5f);
-            game::write_f32(r, U32(c->r7), 1.0f);
-            game::write_f32(r, game::arg_word(r, c, 4), 1.0f);
+        neighbours.fake(game::fn::world_to_screen, [this](uint8_t* r, recomp_context* c) {
+            const auto call = neighbours.calls_to(game::fn::world_to_screen).back();
+            game::write_f32(r, call.address("screen"), sx);
+            game::write_f32(r, call.address("screen") + 4, sy);
+            game::write_f32(r, call.u32("z_out"), 0.5f);
+            // w apart from its inverse, so the size cannot be taken from the wrong one.
+            game::write_f32(r, call.address("w_out"), 4.0f);
+            game::write_f32(r, call.address("inverse_w_out"), 1.0f);
             c->r2 = projects ? 1 : 0;
         });
-        neighbours.fake(at::rs_set_texture, [](uint8_t* r, recomp_context* c) {
-            game::write_u32(r, U32(c->r4), 0x7E7E7E7E);  // stands for the texture load
-            game::write_u32(r, U32(c->r4) + 4, U32(c->r5));
-            c->r2 = c->r4 + 8;
+        neighbours.fake(game::fn::rs_set_texture, [this](uint8_t* r, recomp_context* c) {
+            const auto call = neighbours.calls_to(game::fn::rs_set_texture).back();
+            const vaddr dl = call.u32("a0");
+            game::write_u32(r, dl, 0x7E7E7E7E);  // stands for the texture load
+            game::write_u32(r, dl + 4, call.u32("a1"));
+            c->r2 = game::reg_of(dl + 8);
         });
-        neighbours.fake(at::light_color_at_point, [](uint8_t* r, recomp_context* c) {
-            const vaddr out = game::arg_word(r, c, 5);
+        neighbours.fake(game::fn::light_point_colour, [this](uint8_t* r, recomp_context*) {
+            const vaddr out = neighbours.calls_to(game::fn::light_point_colour).back().address("out");
             for (uint8_t i = 0; i < 3; i++) game::write_u8(r, out + i, static_cast<uint8_t>(0x40 + i));
         });
         neighbours.fake(predraw_routine, [this](uint8_t*, recomp_context* c) { c->r2 = predraw_answer; });
@@ -154,11 +159,14 @@ TEST_F(TemplateEffectDraw, DrawsTheExtendedRectangleAfterTheCacheCommands) {
                             0xEF00ACAF, 0x00000214,
                             0x64000002, 0x04004000, 0x015000A8, 0x01D000E8, 0, 0x04000400};
     EXPECT_EQ(words, expected);
-    const auto texture = neighbours.calls_to(at::rs_set_texture);
+    const auto texture = neighbours.calls_to(game::fn::rs_set_texture);
     ASSERT_EQ(texture.size(), 1u);
-    EXPECT_EQ((Words{texture[0].args, texture[0].args + 4}), (Words{list + 56, header, 0x00020000, 2}));
-    EXPECT_EQ((Words{texture[0].stack, texture[0].stack + 7}), (Words{0, 0, sprite, 0, 0, texture[0].stack[5], 3}));
-    EXPECT_EQ(read_u8(texture[0].stack[5]), 0) << "the pipe sync is spent on the enable";
+    EXPECT_EQ((test::declared_words(texture[0].raw(), 4)), (Words{list + 56, header, 0x00020000, 2}));
+    EXPECT_EQ((Words{texture[0].u32("w4"), texture[0].u32("w5"), texture[0].u32("w6"), texture[0].u32("w7"),
+                     texture[0].u32("w8"), texture[0].u32("w9"), texture[0].u32("w10")}), (Words{0, 0, sprite, 0, 0,
+                                                                                                 texture[0].u32("w9"),
+                                                                                                  3}));
+    EXPECT_EQ(read_u8(texture[0].u32("w9")), 0) << "the pipe sync is spent on the enable";
 }
 
 TEST_F(TemplateEffectDraw, ReturnsThePositionTheRectangleHookSaved) {
@@ -310,10 +318,10 @@ TEST_F(TemplateEffectDraw, StateFollowsTheFlags) {
         write_f32(body + et::draw_offset + 4 * i, -2.0f);
     }
     const Words words = draw(1);
-    const auto lights = neighbours.calls_to(at::light_color_at_point);
+    const auto lights = neighbours.calls_to(game::fn::light_point_colour);
     ASSERT_EQ(lights.size(), 1u);
-    EXPECT_EQ((Words{lights[0].args, lights[0].args + 4}), (Words{1, 0, 1, 2}));  // -0.5, 1.0, 2.5
-    EXPECT_EQ((Words{lights[0].stack[0], lights[0].stack[2], lights[0].stack[3]}), (Words{255, 0, 0}));
+    EXPECT_EQ((test::declared_words(lights[0].raw(), 4)), (Words{1, 0, 1, 2}));  // -0.5, 1.0, 2.5
+    EXPECT_EQ((Words{lights[0].u32("mask"), lights[0].u32("shade"), lights[0].u32("flags")}), (Words{255, 0, 0}));
     auto has = [&](uint32_t w0, uint32_t w1) {
         for (size_t i = 0; i + 1 < words.size(); i += 2) {
             if (words[i] == w0 && words[i + 1] == w1) return true;
@@ -323,9 +331,9 @@ TEST_F(TemplateEffectDraw, StateFollowsTheFlags) {
     EXPECT_TRUE(has(0xFA000000, 0x00000066));
     EXPECT_TRUE(has(0xFB000000, 0x40414266));
     EXPECT_TRUE(has(0xEF10ACAF, 0x00000214));
-    const auto texture = neighbours.calls_to(at::rs_set_texture);
+    const auto texture = neighbours.calls_to(game::fn::rs_set_texture);
     ASSERT_EQ(texture.size(), 1u);
-    EXPECT_EQ(texture[0].stack[6], 0x3Eu);
+    EXPECT_EQ(texture[0].u32("w10"), 0x3Eu);
 }
 
 TEST_F(TemplateEffectDraw, ColourModes) {

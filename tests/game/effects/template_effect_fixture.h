@@ -3,8 +3,9 @@
 // and recording fakes of the object lists: object_create answers the
 // planted address (or 0 for an exhausted heap).
 #include "game/characters/character_frame.h"
-#include "game/effects/external_routines.h"
 #include "game/effects/template_effects.h"
+#include "game/modes/object_lists.h"
+#include "game/modes/object_messages.h"
 #include "support/game_fixture.h"
 #include "support/game_maths.h"
 
@@ -19,13 +20,11 @@ protected:
         GameFixture::SetUp();
         enter_game_routines();
         plant_game_maths(rdram);
-        neighbours.fake(game::effects_at::object_create, [this](uint8_t*, recomp_context* c) {
+        neighbours.fake(game::fn::object_create, [this](uint8_t*, recomp_context* c) {
             c->r2 = heap_full ? 0 : game::reg_of(effect);
         });
-        for (game::vaddr a : {game::effects_at::object_destroy, game::effects_at::object_retire,
-                              game::effects_at::object_unlink_free, game::effects_at::object_broadcast_classes}) {
-            neighbours.fake(a);
-        }
+        neighbours.fake_all(game::fn::object_destroy, game::fn::object_retire, game::fn::object_unlink_free,
+                            game::fn::object_broadcast_classes);
         set_frame(1, 0.5f);
     }
 
@@ -39,7 +38,7 @@ protected:
     template <typename T>
     T get(game::RecordField<T> field) { return game::load(rdram, body, field); }
 
-    bool destroyed() const { return neighbours.count(game::effects_at::object_destroy) != 0; }
+    bool destroyed() const { return neighbours.count(game::fn::object_destroy) != 0; }
 
     bool heap_full = false;
 };

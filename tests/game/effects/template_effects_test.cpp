@@ -5,13 +5,13 @@
 #include <vector>
 
 #include "game/frame.h"
+#include "game/modes/object_lists.h"
 #include "support/random_draws.h"
 #include "template_effect_fixture.h"
 
 namespace {
 
 using game::vaddr;
-namespace at = game::effects_at;
 namespace et = game::effect_template;
 namespace ef = game::effect_flags;
 namespace ed = game::effect_data;
@@ -47,7 +47,7 @@ protected:
         for (const test::NeighbourCall& c : neighbours.calls()) {
             if (c.vram == update_routine) out += 'u';
             if (c.vram == end_routine) out += 'e';
-            if (c.vram == at::object_destroy) out += 'd';
+            if (c.vram == game::fn::object_destroy.address) out += 'd';
         }
         return out;
     }
@@ -71,9 +71,10 @@ TEST_F(TemplateEffects, CreationPicksTheClassAndCopiesTheTemplate) {
         neighbours.clear_calls();
         ASSERT_EQ(U32(call(game::effect_from_template, source, c.kind, c.with_contact ? contact : 0u, 12u, 9u, 1u)),
                   effect);
-        const test::NeighbourCall made = neighbours.calls_to(at::object_create).at(0);
-        EXPECT_EQ((std::vector<uint32_t>{made.args[0], made.args[1], made.args[2], made.args[3], made.stack[0],
-                                         made.stack[1]}),
+        const auto made = neighbours.calls_to(game::fn::object_create).at(0);
+        EXPECT_EQ((std::vector<uint32_t>{made.u32("cls"), made.u32("group"), made.u32("size"), made.u32("mode"),
+                                         made.u32("w4"),
+                                         made.u32("kind")}),
                   (std::vector<uint32_t>{c.cls, 1, 168 + 12, 1, 9, 1}));  // align mode 1, heap owner 1
         for (uint32_t i = 0; i < et::size; i++) ASSERT_EQ(read_u8(body + i), read_u8(source + i)) << i;
         for (uint32_t i = 0; i < 36; i++) {
@@ -87,11 +88,11 @@ TEST_F(TemplateEffects, CreationPicksTheClassAndCopiesTheTemplate) {
 TEST_F(TemplateEffects, ShortFormsAndAFullHeap) {
     call(game::effect_from_template_std, source, 2u, 4u, 7u, 1u);
     call(game::effect_from_template_g255, source, 1u, 8u);
-    const auto made = neighbours.calls_to(at::object_create);
+    const auto made = neighbours.calls_to(game::fn::object_create);
     ASSERT_EQ(made.size(), 2u);
-    EXPECT_EQ((std::vector<uint32_t>{made[0].args[0], made[0].args[1], made[0].args[2], made[0].stack[0]}),
+    EXPECT_EQ((std::vector<uint32_t>{made[0].u32("cls"), made[0].u32("group"), made[0].u32("size"), made[0].u32("w4")}),
               (std::vector<uint32_t>{71, 1, 172, 7}));
-    EXPECT_EQ((std::vector<uint32_t>{made[1].args[0], made[1].args[1], made[1].args[2], made[1].stack[0]}),
+    EXPECT_EQ((std::vector<uint32_t>{made[1].u32("cls"), made[1].u32("group"), made[1].u32("size"), made[1].u32("w4")}),
               (std::vector<uint32_t>{82, 0, 176, 255}));
     heap_full = true;
     EXPECT_EQ(call(game::effect_from_template, source, 0u, contact, 0u, 1u, 0u), 0);

@@ -2,6 +2,8 @@
 // the caller's template, owner messages and the typed spawner.
 #include <gtest/gtest.h>
 
+#include "game/fire_effects/char_effect_sets.h"
+#include "game/modes/object_lists.h"
 #include "emitter_fixture.h"
 
 namespace tracked_emitters_test {
@@ -44,10 +46,10 @@ protected:
 // template keeps the flag the creator set in it.
 TEST_F(TrackedPointEmitters, FirstUpdateOnlyRecordsThePoint) {
     ASSERT_EQ(create(0), emitter);
-    const auto made = neighbours.calls_to(game::effects_at::object_create);
-    EXPECT_EQ(made.at(0).args[0], 42u);
-    EXPECT_EQ(made.at(0).args[2], 4u + te::payload);
-    EXPECT_EQ(made.at(0).stack[0], 9u);
+    const auto made = neighbours.calls_to(game::fn::object_create);
+    EXPECT_EQ(made.at(0).u32("cls"), 42u);
+    EXPECT_EQ(made.at(0).u32("size"), 4u + te::payload);
+    EXPECT_EQ(made.at(0).u32("w4"), 9u);
     EXPECT_EQ(read_u8(source - te::body + te::flags), tf::first_update);
     EXPECT_EQ(point_at(emitter + te::last_position), (Point{1, 2, 3}));
     EXPECT_FLOAT_EQ(get(te::inverse_width), 0.5f);
@@ -101,12 +103,12 @@ TEST_F(TrackedPointEmitters, OwnerMessagesOnlyInModeOne) {
         neighbours.clear_calls();
         game::store(rdram, emitter, te::message_mode, mode);
         call(game::tracked_emitter_message, emitter, message, 45u);
-        const auto calls = neighbours.calls_to(game::effects_at::trail_spray_message);
+        const auto calls = neighbours.calls_to(game::fn::trail_spray_message);
         ASSERT_EQ(calls.size(), forwarded ? 1u : 0u) << int{mode};
         if (forwarded) {
-            EXPECT_EQ(calls[0].args[0], emitter);
-            EXPECT_EQ(calls[0].args[1], message);
-            EXPECT_EQ(calls[0].args[2], 45u);
+            EXPECT_EQ(calls[0].address("spray"), emitter);
+            EXPECT_EQ(calls[0].u32("data"), message);
+            EXPECT_EQ(calls[0].u32("code"), 45u);
         }
     }
 }
@@ -116,10 +118,10 @@ TEST_F(TrackedPointEmitters, TypedSpawner) {
     write_f32(ed::spawned_rate, 0.75f);
     const gpr made = call(game::type_spawn_class42, tracked, tracked + 4, tracked + 8, 0xFFFFFF9Cu, 6u, 1u);
     EXPECT_EQ(U32(made), emitter);
-    const auto create = neighbours.calls_to(game::effects_at::object_create).at(0);
-    EXPECT_EQ(create.args[1], 1u);
-    EXPECT_EQ(create.args[2], te::payload);
-    EXPECT_EQ(create.stack[0], 6u);
+    const auto create = neighbours.calls_to(game::fn::object_create).at(0);
+    EXPECT_EQ(create.u32("group"), 1u);
+    EXPECT_EQ(create.u32("size"), te::payload);
+    EXPECT_EQ(create.u32("w4"), 6u);
     EXPECT_EQ(get(te::spread), 3.0f);
     EXPECT_EQ(get(te::rate), 0.75f);
     EXPECT_EQ(get(te::life), -100);

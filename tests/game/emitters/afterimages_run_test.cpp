@@ -23,6 +23,13 @@
 #include "support/hook_recorder.h"
 #include "support/game_maths.h"
 #include "tests/game/gfx/frame_fixture.h"
+#include "game/attach_effects/startup_effects.h"
+#include "game/audio/character_sounds.h"
+#include "game/behaviours/block4/level_entity_handlers.h"
+#include "game/chardraw/attachments.h"
+#include "game/chardraw/model_parts.h"
+#include "game/chardraw/pose.h"
+#include "game/chardraw/type_assets.h"
 
 namespace afterimages_run_test {
 
@@ -47,7 +54,7 @@ protected:
         test::start_game_heap(rdram, &ctx, neighbours, 0x40000);
         write_u8(game::object_data::object_cursor_count, 0xFF);
         // The type handlers as game data names them.
-        const vaddr handlers[3][2] = {{0x15188E48, 0x15188F84}, {0x151895A4, 0x151895CC}, {0x151895F4, 0x151897A4}};
+        const vaddr handlers[3][2] = {{game::fn::char_afterimage_capture.address, game::fn::dbobj_afterimage_capture.address}, {game::fn::afterimage_buffer_retire.address, game::fn::afterimage_buffer_retire_alt.address}, {game::fn::char_afterimage_draw.address, game::fn::dbobj_afterimage_draw.address}};
         for (uint32_t t = 0; t < 2; t++) {
             write_u32(ad::update_handlers + 4 * t, handlers[0][t]);
             write_u32(ad::release_handlers + 4 * t, handlers[1][t]);
@@ -55,8 +62,8 @@ protected:
         }
         write_u32(ad::lists, 0);
         write_u32(ad::lists + 4, 0);
-        neighbours.fake(0x1502DB20, 1);    // one joint per pose
-        neighbours.fake(0x1503DA9C);       // char_type_ensure_loaded
+        neighbours.fake(game::fn::func_1502DB20, 1);    // one joint per pose
+        neighbours.fake(game::fn::char_type_ensure_loaded);
         hero = game::character_of_slot(1);
         for (uint32_t i = 0; i < game::character_record::size; i += 4) write_u32(hero + i, 0);
         write_u32(hero, 1);
@@ -93,14 +100,13 @@ TEST_F(AfterImagesRun, UpdatePassCapturesAndTheActorDrawShowsTheGhost) {
     ASSERT_EQ(ghosts.size(), 1u);
     EXPECT_EQ(ghosts[0], (std::array<uint32_t, 4>{1, 4, game::load(rdram, r, ar::buffer), 13}));
 
-    for (vaddr fake : {0x1514D310u, 0x10010AA8u, 0x150303E4u, 0x1503E260u}) neighbours.fake(fake);
+    for (vaddr fake : {game::fn::char_group1_cleanup.address, game::fn::sound_stop_character_all.address, game::fn::char_remove_all_attachments.address, game::fn::char_parts_release.address}) neighbours.fake(fake);
     call(game::char_remove, hero, 0u);
     EXPECT_EQ(read_u32(ad::lists), 0u);
 }
 
 TEST_F(AfterImagesRun, RoomTickRunsARegisteredStrip) {
     namespace wk = game::wobble_strip_kind;
-    constexpr vaddr positional_sound_pair_tick = 0x150F5310;
     constexpr vaddr objects = 0x80520000;
     const vaddr p = game::state_data::wobble_strip_params;  // kind 0
     game::store(rdram, p, wk::z_scale, -0.03125f);         // point = -1.25 x local z
@@ -117,7 +123,7 @@ TEST_F(AfterImagesRun, RoomTickRunsARegisteredStrip) {
     write_u32(c, 1);
     write_f32(c + 0x14, 50.0f);
     write_f32(c + 0x1C, -8.0f);  // point 10
-    game::call_address(rdram, &ctx, positional_sound_pair_tick, 0u);
+    game::call_address(rdram, &ctx, game::fn::positional_sound_pair_tick.address, 0u);
     const float forces[] = {0, -6, -12, -6, 0};
     for (uint32_t k = 8; k <= 12; k++) EXPECT_EQ(read_f32(points + 12 * k), forces[k - 8]) << k;
 }

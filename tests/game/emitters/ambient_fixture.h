@@ -14,9 +14,13 @@
 #include "game/emitters/external_routines.h"
 #include "game/frame.h"
 #include "game/framework/ambient_flyers.h"
-#include "game/sprite_particles/external_routines.h"
+#include "game/sprite_particles/emitter_particles.h"
+#include "game/framework/particle_clusters.h"
+#include "game/gfx/asset_loader.h"
+#include "game/lights/quad_effects.h"
 #include "support/cartridge_fixture.h"
 #include "support/random_draws.h"
+#include "game/framework/asset_tree.h"
 
 namespace test {
 
@@ -36,7 +40,7 @@ inline std::vector<Words> puffs;
 class Ambient : public CartridgeFixture {
 protected:
     static constexpr vaddr cameras = 0x80710000, character = 0x80720000, player = 0x80730000;
-    const vaddr creators[4] = {at::flyer_spawn, at::flyer_flock_spawn, at::flyer_scatter_spawn, at::particle_cluster_spawn};
+    const vaddr creators[4] = {game::fn::flyer_spawn.address, game::fn::flyer_flock_spawn.address, game::fn::flyer_scatter_spawn.address, game::fn::particle_cluster_spawn.address};
 
     void SetUp() override {
         CartridgeFixture::SetUp();
@@ -44,7 +48,7 @@ protected:
         for (uint32_t s = 0; s < slot_count; s++) write_u8(ambient_asset_slot_state + s, static_cast<uint8_t>(released));
         write_u32(game::character_frame::frame_ticks, 1);
         // Slot n's asset: four sections of 0x40 bytes each after the table.
-        neighbours.fake(at::asset_download, [this](uint8_t*, recomp_context* c) {
+        neighbours.fake(game::fn::asset_download, [this](uint8_t*, recomp_context* c) {
             const uint32_t slot = game::arg_word(rdram, c, 5) - first_asset;
             asked.push_back(slot);
             if (failing.count(slot) != 0) {
@@ -56,12 +60,11 @@ protected:
             downloads.push_back(slot);
             c->r2 = block;
         });
-        neighbours.fake(at::gfx_dl_load_textures, [](uint8_t* r, recomp_context* c) {
+        neighbours.fake(game::fn::gfx_dl_load_textures, [](uint8_t* r, recomp_context* c) {
             game::write_u32(r, game::arg_word(r, c, 4), 0x80610000 + U32(c->r4) % 0x1000);
         });
-        for (vaddr a : {at::texture_release_list, at::vertex_pair_swing, at::flyer_wing_animate, at::effect_vertex_sway}) {
-            neighbours.fake(a);
-        }
+        neighbours.fake_all(game::fn::texture_release_list, game::fn::vertex_pair_swing, game::fn::flyer_wing_animate,
+                            game::fn::effect_vertex_sway);
         for (vaddr a : creators) neighbours.fake(a);
         // Camera 1 follows a character; the recipes' floats are 1, 2, 3, ...
         for (uint32_t k = 0; k < 9; k++) write_f32(set_size_floats + 4 * k, 1.0f + static_cast<float>(k));
@@ -71,7 +74,7 @@ protected:
         for (uint32_t i = 0; i < 3; i++) write_f32(character + cr::pos[i].offset, -10.75f + 100.0f * i);
         puffs.clear();
         draws.emplace(neighbours);
-        neighbours.fake(game::sprite_particles_at::emitter_particle_create, [](uint8_t* r, recomp_context* c) {
+        neighbours.fake(game::fn::emitter_particle_create, [](uint8_t* r, recomp_context* c) {
             Words a;
             for (uint32_t i = 0; i < 31; i++) a.push_back(game::arg_word(r, c, i));
             puffs.push_back(a);
@@ -87,7 +90,7 @@ protected:
     void pass() { call(game::ambient_slots_frame_update); }
     size_t releases_of(vaddr textures) {
         size_t k = 0;
-        for (const auto& c : neighbours.calls_to(at::texture_release_list)) k += c.args[0] == textures;
+        for (const auto& c : neighbours.calls_to(game::fn::texture_release_list.address)) k += c.args[0] == textures;
         return k;
     }
 

@@ -17,16 +17,16 @@ TEST_F(Ambient, EachKindLoadsItsSlotsAndMakesItsObjects) {
         Words args;  // the leading words compared
     };
     const Case cases[] = {
-        {0, {}, at::particle_cluster_spawn, {3, 0, 0xFE, 100, 200, minus, 0, 0x7FFF, 0xFF, 1, 0}},
-        {1, {}, at::particle_cluster_spawn, {3, first_character_position, 0xFE, 100, 200, minus, 0, 0x7FFF, 0xFF, 1, 0}},
-        {2, {0, 1}, at::flyer_spawn,
+        {0, {}, game::fn::particle_cluster_spawn.address, {3, 0, 0xFE, 100, 200, minus, 0, 0x7FFF, 0xFF, 1, 0}},
+        {1, {}, game::fn::particle_cluster_spawn.address, {3, first_character_position, 0xFE, 100, 200, minus, 0, 0x7FFF, 0xFF, 1, 0}},
+        {2, {0, 1}, game::fn::flyer_spawn.address,
          {3, 0, 100, 200, minus, 63, 1, 30, 0, 0x00030003, 10, 0, 0, 1, 2, f(0), half, 0xE0}},
-        {4, {7}, at::flyer_scatter_spawn, {3, 0, 100, 200, minus, 320, 1, 0, f(2), half}},
-        {5, {2, 3, 4, 5}, at::flyer_spawn, {3, 0, 100, 200, minus, 80, 1, 96, 112, 77, 21, 3, 2, all, 0, f(4), half, 0xE0}},
-        {6, {8, 9}, at::flyer_spawn, {3, 0, 100, 200, minus, 80, 1, 96, 112, 125, 68, 2, 8, all, 2, f(6), half, 0xE0}},
-        {7, {6}, at::flyer_spawn, {3, 0, 100, 200, minus, 80, 1, 96, 112, 77, 20, 0, 6, 0, 2, f(7), f(8), 0xE0}},
-        {10, {7}, at::flyer_scatter_spawn, {3, 0, 100, 200, minus, 320, 1, 1, f(3), half}},
-        {11, {2, 3, 4, 5}, at::flyer_spawn, {3, 0, 100, 200, minus, 80, 1, 96, 112, 77, 21, 3, 2, all, 2, f(5), half, 0xE0}},
+        {4, {7}, game::fn::flyer_scatter_spawn.address, {3, 0, 100, 200, minus, 320, 1, 0, f(2), half}},
+        {5, {2, 3, 4, 5}, game::fn::flyer_spawn.address, {3, 0, 100, 200, minus, 80, 1, 96, 112, 77, 21, 3, 2, all, 0, f(4), half, 0xE0}},
+        {6, {8, 9}, game::fn::flyer_spawn.address, {3, 0, 100, 200, minus, 80, 1, 96, 112, 125, 68, 2, 8, all, 2, f(6), half, 0xE0}},
+        {7, {6}, game::fn::flyer_spawn.address, {3, 0, 100, 200, minus, 80, 1, 96, 112, 77, 20, 0, 6, 0, 2, f(7), f(8), 0xE0}},
+        {10, {7}, game::fn::flyer_scatter_spawn.address, {3, 0, 100, 200, minus, 320, 1, 1, f(3), half}},
+        {11, {2, 3, 4, 5}, game::fn::flyer_spawn.address, {3, 0, 100, 200, minus, 80, 1, 96, 112, 77, 21, 3, 2, all, 2, f(5), half, 0xE0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
@@ -82,7 +82,7 @@ TEST_F(Ambient, KindsThatGiveMinusOneLeaveTheSetFree) {
     write_u8(player + 0x57, 2);
     EXPECT_EQ(start(3), 0);
     const auto [creator, words] = made();
-    EXPECT_EQ(creator, at::flyer_flock_spawn);
+    EXPECT_EQ(creator, game::fn::flyer_flock_spawn.address);
     EXPECT_EQ(Words(words.begin(), words.begin() + 9),
               (Words{3, 0, 100, 200, static_cast<uint32_t>(-300), 1, f(1), float_bits(0.5f), 0xE0}));
     EXPECT_EQ(U32(call(game::char_player_flag_test, character)), 1u);

@@ -16,8 +16,8 @@ TEST_F(Ambient, ASlotMarkedOnceAgesAndIsFreedInTheFourthPass) {
     ASSERT_NE(b, 0u);
     EXPECT_EQ((std::vector<uint32_t>{word(3, eas::pose_a), word(3, eas::pose_b), dl(3), word(3, eas::model)}),
               (std::vector<uint32_t>{b + 0x40, b + 0x80, b + 0xC0, b + 0x100}));
-    const test::NeighbourCall t = neighbours.calls_to(at::gfx_dl_load_textures).at(0);
-    EXPECT_EQ((std::vector<uint32_t>{t.args[0], t.args[1], t.args[2], t.args[3], t.stack[0]}),
+    const auto t = neighbours.calls_to(game::fn::gfx_dl_load_textures).at(0);
+    EXPECT_EQ((std::vector<uint32_t>{t.address("cmd"), t.u32("a1"), t.u32("add_ref"), t.u32("retain"), t.u32("w4")}),
               (std::vector<uint32_t>{b + 0xC0, 0, 1, 62, slot(3) + 0x10}));
     const vaddr textures = word(3, eas::textures);
     EXPECT_EQ(state(3), 1);
@@ -73,7 +73,7 @@ TEST_F(Ambient, BareSlotsHaveNoTexturesAndLiveOnlyThroughTheirFollowing) {
     EXPECT_EQ(word(1, eas::textures), 0u);
     EXPECT_EQ(dl(1), 0u);
     EXPECT_EQ(word(1, eas::model), word(0, eas::model));
-    EXPECT_EQ(neighbours.count(at::gfx_dl_load_textures), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::gfx_dl_load_textures), 1u);
     pass();
     EXPECT_EQ(block(1), 0u) << "without a display list a slot is released at the next pass";
     EXPECT_NE(block(0), 0u);
@@ -120,7 +120,7 @@ TEST_F(Ambient, SlotsInUseAreAnimatedFromTheirRecords) {
     write_u8(ambient_asset_slot_state + 5, 0);  // not marked this frame
     pass();
     std::map<uint32_t, std::vector<uint32_t>> swings;  // vertices -> the other words
-    for (const auto& c : neighbours.calls_to(at::vertex_pair_swing)) {
+    for (const auto& c : neighbours.calls_to(game::fn::vertex_pair_swing.address)) {
         swings[c.args[1]] = {c.args[0], c.args[2], c.args[3], c.stack[0], c.stack[1], c.stack[2], c.stack[3]};
     }
     const auto record = [](uint32_t r) { return ambient_slot_anim_params + fp::size * r; };
@@ -132,12 +132,12 @@ TEST_F(Ambient, SlotsInUseAreAnimatedFromTheirRecords) {
     for (uint32_t n : {0u, 1u, 2u, 3u, 4u, 6u}) EXPECT_EQ(swings[word(n, eas::pose_b)], expect(n, n)) << n;
     for (uint32_t n : {2u, 3u, 4u}) EXPECT_EQ(swings[word(n, eas::pose_a)], expect(n, n + 9)) << n;
     EXPECT_EQ(swings.count(word(5, eas::pose_b)), 0u);
-    ASSERT_EQ(neighbours.count(at::flyer_wing_animate), 1u);
-    EXPECT_EQ(neighbours.calls_to(at::flyer_wing_animate)[0].args[0], 7u);
-    const auto sways = neighbours.calls_to(at::effect_vertex_sway);
+    ASSERT_EQ(neighbours.count(game::fn::flyer_wing_animate), 1u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::flyer_wing_animate)[0].u32("slot"), 7u);
+    const auto sways = neighbours.calls_to(game::fn::effect_vertex_sway);
     ASSERT_EQ(sways.size(), 2u);
-    EXPECT_EQ(sways[0].args[0], 8u);
-    EXPECT_EQ(sways[1].args[0], 9u);
+    EXPECT_EQ(sways[0].u32("slot"), 8u);
+    EXPECT_EQ(sways[1].u32("slot"), 9u);
 }
 
 TEST_F(Ambient, SetTimersCountDownToZero) {

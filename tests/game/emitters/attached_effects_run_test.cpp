@@ -4,23 +4,26 @@
 // flyer marks, and the entity trigger pass starts a real ambient set.
 #include "game/emitters/ambient_sets.h"
 #include "game/emitters/effect_assets.h"
-#include "game/emitters/external_routines.h"
 #include "game/framework/ambient_flyers.h"
-#include "game/framework/scene_effect_routines.h"
 #include "game/gfx/frame_neighbours.h"
 #include "game/gfx/frame_passes.h"
 #include "game/kernel/heap.h"
-#include "game/sprite_particles/external_routines.h"
+#include "game/modes/object_passes.h"
 #include "game/sprite_particles/model_pieces.h"
+#include "game/gfx/asset_loader.h"
+#include "game/lights/quad_effects.h"
+#include "game/modes/sprite_objects.h"
 #include "support/level_builder.h"
 #include "tests/game/scripting/entity_fixture.h"
+#include "game/framework/asset_tree.h"
+#include "game/gfx/leaf_maths.h"
+#include "game/modes/object_lists.h"
 
 namespace {
 
 using game::float_bits;
 using game::vaddr;
 using namespace game::ambient_data;
-namespace at = game::emitters_at;
 namespace eas = game::effect_asset_slot;
 namespace mc = game::model_cache;
 
@@ -34,11 +37,11 @@ protected:
 
     void SetUp() override {
         EntityFixture::SetUp();
-        neighbours.fake(at::gfx_dl_load_textures, [](uint8_t* r, recomp_context* c) {
+        neighbours.fake(game::fn::gfx_dl_load_textures, [](uint8_t* r, recomp_context* c) {
             game::write_u32(r, game::arg_word(r, c, 4), 0x80600000);
         });
-        neighbours.fake(at::texture_release_list);
-        neighbours.fake(at::vertex_pair_swing);
+        neighbours.fake(game::fn::texture_release_list);
+        neighbours.fake(game::fn::vertex_pair_swing);
         for (uint32_t s = 0; s < slot_count; s++) write_u8(ambient_asset_slot_state + s, static_cast<uint8_t>(released));
     }
 
@@ -56,11 +59,11 @@ protected:
         for (const game::FrameNeighbour& n : game::frame_neighbours()) {
             if (n.vram != 0x15183D28 && n.vram != game::fn::heap_free.address) neighbours.fake(n.vram);
         }
-        neighbours.fake(game::frame_at::objects_update_all, [this](uint8_t* r, recomp_context* c) {
+        neighbours.fake(game::fn::objects_update_all, [this](uint8_t* r, recomp_context* c) {
             if (!flyer_destroyed) game::call(r, c, game::flyer_update_wake, flyer);
         });
-        neighbours.fake(game::scene_fx_at::dist2d_approx, 1000);
-        neighbours.fake(game::scene_fx_at::object_destroy, [this](uint8_t*, recomp_context* c) {
+        neighbours.fake(game::fn::dist2d_approx, 1000);
+        neighbours.fake(game::fn::object_destroy, [this](uint8_t*, recomp_context* c) {
             flyer_destroyed = flyer_destroyed || U32(c->r4) == flyer;
         });
     }
@@ -76,7 +79,7 @@ TEST_F(AttachedEffectsRun, ModelPiecesLoadAndReleaseTheirAssetThroughTheRealSlot
              test::AssetNode::plain(test::loaded_table({test::commands_bytes({{0x01001002, 0x18}, test::end_command})})));
     cartridge.put_tree(tree.build());
     bool room_for_pieces = true;
-    neighbours.fake(game::sprite_particles_at::object_create_class16,
+    neighbours.fake(game::fn::object_create_class16,
                     [&](uint8_t*, recomp_context* c) { c->r2 = room_for_pieces ? 0x80650000 : 0; });
     const auto users = [&] { return read_u8(mc::model_asset_refcounts + piece_asset); };
 
@@ -85,17 +88,17 @@ TEST_F(AttachedEffectsRun, ModelPiecesLoadAndReleaseTheirAssetThroughTheRealSlot
     const vaddr block = read_u32(mc::model_asset_pointers + 4 * piece_asset);
     ASSERT_NE(block, 0u);
     EXPECT_EQ(read_u32(read_u32(block) + 4), block + 0x18) << "the vertex load relocated by the block";
-    EXPECT_EQ(neighbours.count(at::gfx_dl_load_textures), 1u) << "three pieces, one download";
+    EXPECT_EQ(neighbours.count(game::fn::gfx_dl_load_textures), 1u) << "three pieces, one download";
 
     // Pieces that find no room give their use back at once; the last use
     // hands the textures back and leaves the block to the heap's ageing.
     room_for_pieces = false;
     burst(2);
     EXPECT_EQ(users(), 3);
-    EXPECT_EQ(neighbours.count(at::gfx_dl_load_textures), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::gfx_dl_load_textures), 1u);
     for (int i = 0; i < 3; i++) call(game::effect_asset_release, piece_asset);
     EXPECT_EQ(users(), 0);
-    EXPECT_EQ(neighbours.count(at::texture_release_list), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::texture_release_list), 1u);
     EXPECT_EQ(read_u32(block - 4) >> 24, static_cast<uint32_t>(game::heap::Owner::three_frames));
 }
 
@@ -134,15 +137,15 @@ TEST_F(AttachedEffectsRun, TheFramePassFreesASlotARealFlyerStoppedMarking) {
     EXPECT_EQ(read_u32(s), 0u) << "released in the fourth pass after the last mark";
     EXPECT_EQ(read_u32(ambient_asset_slot_dls + 4 * flyer_slot), 0u);
     EXPECT_EQ(live_blocks(), live - 1);
-    ASSERT_EQ(neighbours.count(at::texture_release_list), 1u);
-    EXPECT_EQ(neighbours.calls_to(at::texture_release_list)[0].args[0], 0x80600000u);
+    ASSERT_EQ(neighbours.count(game::fn::texture_release_list), 1u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::texture_release_list)[0].address("ids"), 0x80600000u);
 }
 
 TEST_F(AttachedEffectsRun, TheTriggerPassStartsARealAmbientSet) {
     namespace ent = game::level_entity;
-    enter(0x15183290, game::func_15183290);
-    neighbours.fake(at::asset_download);  // the slots stay empty
-    neighbours.fake(at::flyer_spawn);
+    enter(game::fn::func_15183290.address, game::func_15183290);
+    neighbours.fake(game::fn::asset_download);  // the slots stay empty
+    neighbours.fake(game::fn::flyer_spawn);
     test::LevelEntities t = table(2);
     for (uint32_t i = 0; i < 2; i++) {
         t.place(i, {0, 0, 0, 50, 100, 0, ent::upright_cylinder});
@@ -156,18 +159,18 @@ TEST_F(AttachedEffectsRun, TheTriggerPassStartsARealAmbientSet) {
     make_player(0);
     put(0, 0, 10, 0);
     trigger(0);
-    const auto made = neighbours.calls_to(at::flyer_spawn);
+    const auto made = neighbours.calls_to(game::fn::flyer_spawn);
     ASSERT_EQ(made.size(), 2u);
     for (uint32_t i = 0; i < 2; i++) {
         SCOPED_TRACE(i);
         EXPECT_EQ(read_u8(ambient_set_in_use + i), 1u);
-        EXPECT_EQ((std::vector<uint32_t>{made[i].args[0], made[i].args[1], made[i].stack[1], made[i].stack[3],
-                                         made[i].stack[4], made[i].stack[13]}),
+        EXPECT_EQ((std::vector<uint32_t>{made[i].u32("a0"), made[i].u32("a1"), made[i].u32("w5"), made[i].u32("w7"),
+                                         made[i].u32("w8"), made[i].u32("w17")}),
                   (std::vector<uint32_t>{3, i, 80, 96, 112, 0xE0 + i}));
         EXPECT_EQ(load(rdram, t[i], ent::param_b) & 0xFFFF, (i << 8) | 0xF0) << "the entity keeps its set";
     }
     EXPECT_EQ(read_u8(ambient_set_in_use + 2), 0u);
-    EXPECT_EQ(neighbours.count(at::asset_download), 8u) << "slots 2 to 5, tried for each set";
+    EXPECT_EQ(neighbours.count(game::fn::asset_download), 8u) << "slots 2 to 5, tried for each set";
 }
 
 } // namespace

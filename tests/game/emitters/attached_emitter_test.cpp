@@ -17,6 +17,8 @@
 #include "game/modes/object_lists.h"
 #include "support/game_fixture.h"
 #include "support/game_heap.h"
+#include "game/debris_effects/frame_scratch.h"
+#include "game/effects/sprite_effects.h"
 
 namespace attached_emitter_test {
 
@@ -25,8 +27,6 @@ namespace ae = game::attached_emitter_object;
 namespace ed = game::emitter_data;
 namespace cr = game::character_record;
 namespace tail = game::emitter_child_tail;
-
-constexpr vaddr sprite_effect_create_std = 0x1513D524;
 constexpr vaddr frame_ticks = 0x800BE9E4, frame_time = 0x800BE9A4, frame_time_inverse = 0x800BE9A8;
 constexpr uint32_t child_class = 61;  // no handlers: destroy retires
 
@@ -46,16 +46,16 @@ protected:
         write_u8(game::object_data::object_cursor_count, 0xFF);
         namespace ocd = game::object_class_descriptor;
         const vaddr d = game::object_class_descriptor_of(ae::object_class);
-        write_u32(d + ocd::update, 0x1518D6E0);
-        write_u32(d + ocd::message, 0x1518F49C);
-        write_u32(d + ocd::destroy, 0x1518E4CC);
-        write_u32(d + ocd::free, 0x1518E4F8);
-        write_u32(ed::emitter_expiry_routines, 0x1518E66C);
-        write_u32(ed::emitter_expiry_routines + 4, 0x1518E6D4);
-        write_u32(ed::emitter_child_looks, 0x1518E524);
-        write_u32(ed::emitter_child_looks + 4, 0x1518E5D8);
-        neighbours.fake(sprite_effect_create_std, [this](uint8_t* rd, recomp_context* cx) {
-            const vaddr child = U32(game::call_address(rd, cx, 0x15167A68, child_class, 0u, 0x170u, 1u, 0xFFu, 1u));
+        write_u32(d + ocd::update, game::fn::attached_emitter_update.address);
+        write_u32(d + ocd::message, game::fn::attached_emitter_message.address);
+        write_u32(d + ocd::destroy, game::fn::attached_emitter_destroy_retire.address);
+        write_u32(d + ocd::free, game::fn::attached_emitter_destroy_free.address);
+        write_u32(ed::emitter_expiry_routines, game::fn::attached_emitter_expire_to_kind3.address);
+        write_u32(ed::emitter_expiry_routines + 4, game::fn::attached_emitter_expire_to_kind4.address);
+        write_u32(ed::emitter_child_looks, game::fn::emitter_child_look_dark.address);
+        write_u32(ed::emitter_child_looks + 4, game::fn::emitter_child_look_tinted.address);
+        neighbours.fake(game::fn::sprite_effect_create_std, [this](uint8_t* rd, recomp_context* cx) {
+            const vaddr child = U32(game::call_address(rd, cx, game::fn::object_create.address, child_class, 0u, 0x170u, 1u, 0xFFu, 1u));
             if (child != 0) children.push_back(child);
             cx->r2 = game::reg_of(child);
         });
@@ -343,7 +343,7 @@ namespace ja = game::joint_anchor;
 TEST_F(AttachedEmitters, JointSpritesBindByIdTestAndFollowSwaps) {
     constexpr vaddr sprite = 0x80524000, tests = ja::joint_sprite_tests;
     for (uint32_t i = 0; i < 0x190; i += 4) write_u32(sprite + i, 0);
-    write_u32(tests, 0x1518A214);
+    write_u32(tests, game::fn::joint_sprite_test_state.address);
     write_f32(0x800A73C4, 12.0f);
     write_f32(0x800A73C0, 30.0f);
     write_u8(sprite + ja::id, 7);
@@ -382,9 +382,9 @@ TEST_F(AttachedEmitters, JointSpritesBindByIdTestAndFollowSwaps) {
 }
 
 TEST_F(AttachedEmitters, AStillChildStandsUprightAndAStreakOfHeightZeroCollapses) {
-    constexpr vaddr scratch_get = 0x151D5D60, buffer = 0x80525000;
+    constexpr vaddr buffer = 0x80525000;
     test::plant_game_maths(rdram);
-    neighbours.fake(scratch_get, [](uint8_t* rd, recomp_context* cx) {
+    neighbours.fake(game::fn::frame_scratch_get, [](uint8_t* rd, recomp_context* cx) {
         game::write_u32(rd, U32(cx->r7), buffer);
         game::write_u8(rd, game::arg_word(rd, cx, 4), 0);
     });

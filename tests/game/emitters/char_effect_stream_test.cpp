@@ -14,6 +14,14 @@
 #include "game/frame.h"
 #include "support/game_fixture.h"
 #include "support/random_draws.h"
+#include "game/attach_effects/puffs.h"
+#include "game/audio/positioned_sounds.h"
+#include "game/behaviours/common/joints.h"
+#include "game/debris_effects/bound_groups.h"
+#include "game/debris_effects/frame_scratch.h"
+#include "game/lights/light_controllers.h"
+#include "game/modes/object_lists.h"
+#include "game/modes/object_messages.h"
 
 namespace char_effect_stream_test {
 
@@ -23,16 +31,7 @@ namespace eo = game::char_effect_obj;
 namespace cd = game::char_effect_desc;
 namespace jf = game::joint_follower;
 namespace ss = game::stream_sprite;
-namespace el = game::char_effect_light;
 namespace tb = game::char_effect_tables;
-
-constexpr vaddr object_destroy = 0x1516972C, object_broadcast_class = 0x1516944C;
-constexpr vaddr sound_play_at_position = 0x1000FA64, sound_stop_positional_by_owner = 0x1000FD38;
-constexpr vaddr effect_asset_get = 0x151D2AB0, block_release_tag = 0x151D2B4C;
-constexpr vaddr light_at_position = 0x151602C0, light_controller_destroy_retire = 0x151617C4;
-constexpr vaddr puff_sprite_create = 0x1514B8E4, joint_point_to_world = 0x15143134;
-constexpr vaddr sound_follow = 0x1518E298;
-constexpr vaddr bound_group_create = 0x151D2F00, bound_member_create = 0x151D2BA4;
 constexpr vaddr frame_time = 0x800BE9A4;
 
 constexpr vaddr character = 0x800CC2D0 + 812;  // slot 1
@@ -75,25 +74,24 @@ protected:
         draws.emplace(neighbours);
         followers_made = &followers;
         objects_made = &objects;
-        neighbours.fake(bound_group_create, make_object);
-        neighbours.fake(bound_member_create, make_follower);
-        for (vaddr a : {effect_asset_get, block_release_tag, sound_play_at_position, sound_stop_positional_by_owner,
-                        object_destroy, light_controller_destroy_retire, object_broadcast_class}) {
-            neighbours.fake(a);
-        }
-        neighbours.fake(light_at_position, [this](uint8_t* rd, recomp_context* cx) {
+        neighbours.fake(game::fn::bound_group_create, make_object);
+        neighbours.fake(game::fn::bound_member_create, make_follower);
+        neighbours.fake_all(game::fn::effect_asset_get, game::fn::block_release_tag, game::fn::sound_play_at_position,
+                            game::fn::sound_stop_positional_by_owner, game::fn::object_destroy,
+                            game::fn::light_controller_destroy_retire, game::fn::object_broadcast_class);
+        neighbours.fake(game::fn::light_at_position, [this](uint8_t* rd, recomp_context* cx) {
             const vaddr p = U32(cx->r5);
             light_point = {game::read_s32(rd, p), game::read_s32(rd, p + 4), game::read_s32(rd, p + 8)};
             cx->r2 = game::reg_of(controller);
         });
-        neighbours.fake(joint_point_to_world, [](uint8_t* rd, recomp_context* cx) {
+        neighbours.fake(game::fn::joint_point_to_world, [](uint8_t* rd, recomp_context* cx) {
             // The joint's space is the world moved by the matrix's first word.
             const float shift = game::read_f32(rd, U32(cx->r6));
             for (uint32_t i = 0; i < 3; i++) {
                 game::write_f32(rd, U32(cx->r5) + 4 * i, game::read_f32(rd, U32(cx->r4) + 4 * i) + shift);
             }
         });
-        neighbours.fake(puff_sprite_create, [this](uint8_t*, recomp_context* cx) {
+        neighbours.fake(game::fn::puff_sprite_create, [this](uint8_t*, recomp_context* cx) {
             cx->r2 = fail_sprites ? 0 : game::reg_of(sprites + sprite_size * sprites_made++);
         });
         write_u32(character, 1);
@@ -206,7 +204,7 @@ TEST_F(CharacterEffectStreams, AttachCopiesTheTablesDescriptorAndSetsUpLightAndS
     // The light: untimed template, colour 255, 209, 0 from strength 0, the flicker of kind 23.
     // The point goes by address, three integers; then 0, 255, 209, 0, 255, 0,
     // the tail size, tag and group.
-    const auto lights = neighbours.calls_to(light_at_position);
+    const auto lights = neighbours.calls_to(game::fn::light_at_position.address);
     ASSERT_EQ(lights.size(), 1u);
     EXPECT_EQ(light_point, (std::vector<int32_t>{10, -20, 30}));
     EXPECT_EQ((std::vector<uint32_t>{lights[0].args[2], lights[0].args[3]}), (std::vector<uint32_t>{0, 255}));
@@ -222,13 +220,13 @@ TEST_F(CharacterEffectStreams, AttachCopiesTheTablesDescriptorAndSetsUpLightAndS
     EXPECT_EQ(read_f32(controller + 0x38), 0.25f);
     EXPECT_EQ(read_u32(controller + 0x40), effect);
     // The joint-point set is referenced; the looping sound follows the character.
-    ASSERT_EQ(neighbours.count(effect_asset_get), 1u);
-    EXPECT_EQ(neighbours.calls_to(effect_asset_get)[0].args[0], set_id);
-    const auto sounds = neighbours.calls_to(sound_play_at_position);
+    ASSERT_EQ(neighbours.count(game::fn::effect_asset_get), 1u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::effect_asset_get)[0].u32("slot"), set_id);
+    const auto sounds = neighbours.calls_to(game::fn::sound_play_at_position.address);
     ASSERT_EQ(sounds.size(), 1u);
     EXPECT_EQ(sounds[0].args[0], 77u);
     const std::vector<uint32_t> sound_rest(sounds[0].stack, sounds[0].stack + 8);
-    EXPECT_EQ(sound_rest, (std::vector<uint32_t>{15000, 2000, 800, sound_follow, effect, character, 0, 0}));
+    EXPECT_EQ(sound_rest, (std::vector<uint32_t>{15000, 2000, 800, game::fn::char_effect_sound_follow.address, effect, character, 0, 0}));
 }
 
 TEST_F(CharacterEffectStreams, LightKindsAndDurations) {
@@ -246,7 +244,7 @@ TEST_F(CharacterEffectStreams, LightKindsAndDurations) {
         neighbours.clear_calls();
         uint8_t light_flags = 0;
         uint16_t light_duration = 0;
-        neighbours.fake(light_at_position, [&](uint8_t* rd, recomp_context* cx) {
+        neighbours.fake(game::fn::light_at_position, [&](uint8_t* rd, recomp_context* cx) {
             light_flags = game::read_u8(rd, U32(cx->r4));
             light_duration = game::read_u16(rd, U32(cx->r4) + 2);
             EXPECT_EQ(game::read_u8(rd, U32(cx->r4) + 1), 18u);
@@ -255,7 +253,7 @@ TEST_F(CharacterEffectStreams, LightKindsAndDurations) {
         });
         ASSERT_EQ(U32(call(game::char_effect_attach, character, 0u, c.duration, 0xFFu, 0xFFu, c.kind, 0u, 0u, 255u, 1u)),
                   effect);
-        EXPECT_EQ(neighbours.count(light_at_position), c.lights);
+        EXPECT_EQ(neighbours.count(game::fn::light_at_position), c.lights);
         EXPECT_EQ(game::load(rdram, effect, eo::light), c.lights ? controller : 0u);
         EXPECT_EQ(read_u8(effect + 0x18), c.effect_flags);
         EXPECT_EQ(read_u16(effect + 0x16), c.stored);
@@ -274,10 +272,10 @@ TEST_F(CharacterEffectStreams, AttachRefusesWithoutMakingAnything) {
     EXPECT_TRUE(objects.empty());
     // The object cannot be made: no light, sound or set reference.
     write_u8(character + 0x04, 73);
-    neighbours.fake(bound_group_create, 0);
+    neighbours.fake(game::fn::bound_group_create, 0);
     EXPECT_EQ(call(game::char_effect_attach, character, 0u, 0xFFFFu, 0xFFu, 0xFFu, 0u, 0u, 0u, 255u, 1u), 0u);
     ASSERT_EQ(neighbours.calls().size(), 1u);
-    EXPECT_EQ(neighbours.calls()[0].vram, bound_group_create);
+    EXPECT_EQ(neighbours.calls()[0].vram, game::fn::bound_group_create.address);
 }
 
 TEST_F(CharacterEffectStreams, ALightEndedFirstIsNotDestroyedTwice) {
@@ -287,22 +285,22 @@ TEST_F(CharacterEffectStreams, ALightEndedFirstIsNotDestroyedTwice) {
     write_u32(controller + 0x40, effect);
     call(game::char_effect_light_destroy_retire, controller);
     EXPECT_EQ(game::load(rdram, effect, eo::light), 0u);
-    ASSERT_EQ(neighbours.count(light_controller_destroy_retire), 1u);
+    ASSERT_EQ(neighbours.count(game::fn::light_controller_destroy_retire), 1u);
     call(game::char_effect_release, effect);
-    EXPECT_EQ(neighbours.count(object_destroy), 0u);
-    const auto stops = neighbours.calls_to(sound_stop_positional_by_owner);
+    EXPECT_EQ(neighbours.count(game::fn::object_destroy), 0u);
+    const auto stops = neighbours.calls_to(game::fn::sound_stop_positional_by_owner);
     ASSERT_EQ(stops.size(), 1u);
-    EXPECT_EQ(stops[0].args[0], sound_follow);
-    EXPECT_EQ(stops[0].args[1], effect);
-    EXPECT_EQ(stops[0].args[2], character);
-    ASSERT_EQ(neighbours.count(block_release_tag), 1u);
-    EXPECT_EQ(neighbours.calls_to(block_release_tag)[0].args[0], set_id);
+    EXPECT_EQ(stops[0].u32("callback"), game::fn::char_effect_sound_follow.address);
+    EXPECT_EQ(stops[0].u32("data1"), effect);
+    EXPECT_EQ(stops[0].u32("data2"), character);
+    ASSERT_EQ(neighbours.count(game::fn::block_release_tag), 1u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::block_release_tag)[0].u32("slot"), set_id);
     // With its light still there, the release destroys it.
     neighbours.clear_calls();
     game::store(rdram, effect, eo::light, controller);
     call(game::char_effect_release, effect);
-    ASSERT_EQ(neighbours.count(object_destroy), 1u);
-    EXPECT_EQ(neighbours.calls_to(object_destroy)[0].args[0], controller);
+    ASSERT_EQ(neighbours.count(game::fn::object_destroy), 1u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::object_destroy)[0].address("object"), controller);
 }
 
 TEST_F(CharacterEffectStreams, LightMessageZeroEndsTheOwnersLightOnly) {
@@ -322,7 +320,7 @@ TEST_F(CharacterEffectStreams, LightMessageZeroEndsTheOwnersLightOnly) {
         write_u32(data + 4, 0);
         write_u8(data + 4, c.id);
         call(game::char_effect_light_message, controller, data, c.message);
-        EXPECT_EQ(neighbours.count(object_destroy), c.destroyed) << c.message << " " << int{c.id};
+        EXPECT_EQ(neighbours.count(game::fn::object_destroy), c.destroyed) << c.message << " " << int{c.id};
     }
 }
 
@@ -341,7 +339,7 @@ TEST_F(CharacterEffectStreams, SoundFollowsTheCharacterUntilItsRecordEmpties) {
 
 TEST_F(CharacterEffectStreams, BroadcastTellsClass62ThatTheCharacterGoes) {
     std::vector<uint32_t> told;
-    neighbours.fake(object_broadcast_class, [&](uint8_t* rd, recomp_context* cx) {
+    neighbours.fake(game::fn::object_broadcast_class, [&](uint8_t* rd, recomp_context* cx) {
         told = {U32(cx->r4), game::read_u32(rd, U32(cx->r5)), game::read_u8(rd, U32(cx->r5) + 4), U32(cx->r6)};
     });
     call(game::broadcast_class_62_42, character);
@@ -357,7 +355,7 @@ TEST_F(CharacterEffectStreams, WholeUnitsOfTheAccumulatorBecomeHeldSprites) {
     game::store(rdram, effect + eo::descriptor, cd::size_a_extra, 2.0f);
     game::store(rdram, effect + eo::descriptor, cd::size_b_extra, 4.0f);
     std::vector<std::vector<uint32_t>> made;
-    neighbours.fake(puff_sprite_create, [&](uint8_t* rd, recomp_context* cx) {
+    neighbours.fake(game::fn::puff_sprite_create, [&](uint8_t* rd, recomp_context* cx) {
         std::vector<uint32_t> w = {game::read_f32(rd, U32(cx->r5)) == 0 ? 0u : 1u};
         w = {static_cast<uint32_t>(game::read_f32(rd, U32(cx->r4))), static_cast<uint32_t>(game::read_f32(rd, U32(cx->r5))),
              static_cast<uint32_t>(game::read_f32(rd, U32(cx->r5) + 4)), U32(cx->r6), U32(cx->r7)};
@@ -421,7 +419,7 @@ TEST_F(CharacterEffectStreams, SpendingWithoutSpawning) {
         call(game::char_effect_spawn_particles, effect);
         EXPECT_EQ(accumulator(), c.left);
         EXPECT_TRUE(followers.empty());
-        EXPECT_EQ(neighbours.count(puff_sprite_create), c.fail ? 3u : 0u);
+        EXPECT_EQ(neighbours.count(game::fn::puff_sprite_create), c.fail ? 3u : 0u);
     }
     // A set id past the tables reads no counts.
     point_set(4);
@@ -535,8 +533,8 @@ TEST_F(CharacterEffectStreams, FollowersMoveTheirSpriteAndReleaseIt) {
     // Without a parent the sprite simply goes.
     game::store(rdram, follower, jf::parent, 0u);
     call(game::follower_release, follower, position);
-    ASSERT_EQ(neighbours.count(object_destroy), 1u);
-    EXPECT_EQ(neighbours.calls_to(object_destroy)[0].args[0], s);
+    ASSERT_EQ(neighbours.count(game::fn::object_destroy), 1u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::object_destroy)[0].address("object"), s);
 }
 
 } // namespace char_effect_stream_test

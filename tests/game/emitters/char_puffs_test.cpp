@@ -11,17 +11,19 @@
 #include "game/frame.h"
 #include "support/game_fixture.h"
 #include "support/random_draws.h"
+#include "game/attach_effects/char_bounds.h"
+#include "game/behaviours/common/angles.h"
+#include "game/behaviours/common/handler_objects.h"
+#include "game/behaviours/common/joints.h"
+#include "game/collision/height_queries.h"
+#include "game/effects/template_effects.h"
+#include "game/modes/object_lists.h"
 
 namespace char_puffs_test {
 
 using game::vaddr;
-namespace pe = game::puff_emitter;
+namespace pe = game::char_puff_emitter;
 namespace pd = game::puff_data;
-
-constexpr vaddr spawn_simple_object_nq = 0x151491F4, effect_from_template_std = 0x15130374;
-constexpr vaddr col_surface_kind = 0x1510F8CC, char_find_attachment_kind22 = 0x1515C0F8;
-constexpr vaddr polar_to_xz = 0x15143874, dir_from_angles = 0x15143794, joint_point_to_world = 0x15143134;
-constexpr vaddr object_destroy = 0x1516972C;
 constexpr vaddr frame_time = 0x800BE9A4, current_room = 0x800BE9F0;
 constexpr vaddr character = 0x800CC2D0;
 constexpr vaddr object = 0x80640000, velocity = 0x80641000, joints = 0x80642000, puff = 0x80643000;
@@ -42,31 +44,31 @@ protected:
         GameFixture::SetUp();
         enter_game_routines();
         draws.emplace(neighbours);
-        neighbours.fake(spawn_simple_object_nq, [](uint8_t* rd, recomp_context* cx) {
+        neighbours.fake(game::fn::spawn_simple_object_nq, [](uint8_t* rd, recomp_context* cx) {
             for (uint32_t i = 0; i < 0x40; i += 4) game::write_u32(rd, object + i, 0);
             game::write_u8(rd, object + 0x0C, static_cast<uint8_t>(game::arg_word(rd, cx, 6)));
             game::write_u8(rd, object + 0x01, static_cast<uint8_t>(game::arg_word(rd, cx, 7)));
             cx->r2 = game::reg_of(object);
         });
-        neighbours.fake(effect_from_template_std, [this](uint8_t* rd, recomp_context* cx) {
+        neighbours.fake(game::fn::effect_from_template_std, [this](uint8_t* rd, recomp_context* cx) {
             Puff p{{}, U32(cx->r5), U32(cx->r6), U32(cx->r7), game::arg_word(rd, cx, 4)};
             for (uint32_t i = 0; i < 112; i++) p.bytes.push_back(game::read_u8(rd, U32(cx->r4) + i));
             puffs.push_back(p);
             cx->r2 = game::reg_of(puff);
         });
-        neighbours.fake(char_find_attachment_kind22, [this](uint8_t* rd, recomp_context* cx) {
+        neighbours.fake(game::fn::char_find_attachment_kind22, [this](uint8_t* rd, recomp_context* cx) {
             if (attached) game::write_u32(rd, U32(cx->r5), velocity);
             cx->r2 = attached ? 1 : 0;
         });
-        neighbours.fake(polar_to_xz, [](uint8_t* rd, recomp_context* cx) {
+        neighbours.fake(game::fn::polar_to_xz, [](uint8_t* rd, recomp_context* cx) {
             game::write_f32(rd, U32(cx->r6), game::bits_float(cx->r5));  // x = r, z = r / 2
             game::write_f32(rd, U32(cx->r7), game::bits_float(cx->r5) / 2);
         });
-        neighbours.fake(joint_point_to_world, [](uint8_t* rd, recomp_context* cx) {
+        neighbours.fake(game::fn::joint_point_to_world, [](uint8_t* rd, recomp_context* cx) {
             for (uint32_t i = 0; i < 12; i += 4) game::write_u32(rd, U32(cx->r5) + i, game::read_u32(rd, U32(cx->r4) + i));
         });
-        neighbours.fake(dir_from_angles);
-        neighbours.fake(object_destroy);
+        neighbours.fake(game::fn::dir_from_angles);
+        neighbours.fake(game::fn::object_destroy);
         write_u32(character, 1);
         write_u8(character + 0x04, 2);
         write_u8(character + 0x3B, 6);
@@ -110,13 +112,13 @@ protected:
 TEST_F(CharacterPuffs, EmittersAreTimedSimpleObjectsWithTheCharacterInTheirPayload) {
     call(game::char_side_puffs_create, character);
     EXPECT_EQ(U32(call(game::type_spawn_handler_b, character, 90u, 0x20u, 3u)), object);
-    const auto made = neighbours.calls_to(spawn_simple_object_nq);
+    const auto made = neighbours.calls_to(game::fn::spawn_simple_object_nq);
     ASSERT_EQ(made.size(), 2u);
-    const std::vector<uint32_t> side = {made[0].args[0], made[0].args[1], made[0].args[2], made[0].args[3],
-                                        made[0].stack[0], made[0].stack[1], made[0].stack[2], made[0].stack[3]};
+    const std::vector<uint32_t> side = {made[0].u32("a0"), made[0].u32("a1"), made[0].u32("a2"), made[0].u32("a3"),
+                                        made[0].u32("kind"), made[0].u32("payload"), made[0].u32("tag"), made[0].u32("group")};
     EXPECT_EQ(side, (std::vector<uint32_t>{35, 0xFFFFFFFFu, 20, 1, 16, 12, 255, 1}));
-    const std::vector<uint32_t> joint = {made[1].args[0], made[1].args[2], made[1].stack[0], made[1].stack[2],
-                                         made[1].stack[3]};
+    const std::vector<uint32_t> joint = {made[1].u32("a0"), made[1].u32("a2"), made[1].u32("kind"), made[1].u32("tag"),
+                                         made[1].u32("group")};
     EXPECT_EQ(joint, (std::vector<uint32_t>{90, 24, 22, 0x20, 3}));
     EXPECT_EQ(game::load(rdram, object, pe::character), character);
     EXPECT_EQ(game::load(rdram, object, pe::id), 6u);
@@ -173,7 +175,7 @@ TEST_F(CharacterPuffs, SidePuffTemplate) {
     EXPECT_EQ(p.word(0x58), 0x0E05u | 0x40u);
     EXPECT_EQ(p.word(0x60), 0x03030AFFu);
     EXPECT_EQ(read_f32(puff + 0xA8), 0.75f);
-    EXPECT_EQ(neighbours.calls_to(polar_to_xz)[0].args[0], 0x40u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::polar_to_xz)[0].u32("a"), 0x40u);
     EXPECT_EQ(draws->unused(), 0u);
 }
 
@@ -192,12 +194,12 @@ TEST_F(CharacterPuffs, JointPuffsThrowSidewaysFromJointOne) {
     EXPECT_EQ(p.bytes[0x1B], 150u);
     EXPECT_EQ(p.half(0x1E), 25u);
     EXPECT_EQ(read_f32(puff + 0xA8), 0.125f);
-    const auto dir = neighbours.calls_to(dir_from_angles);
+    const auto dir = neighbours.calls_to(game::fn::dir_from_angles);
     ASSERT_EQ(dir.size(), 1u);
-    EXPECT_EQ(static_cast<int32_t>(dir[0].args[0]), 0x40 + 64 + (10 - 130));
-    EXPECT_EQ(static_cast<int32_t>(dir[0].args[1]), 30 % 28 - 25);
-    EXPECT_EQ(game::bits_float(dir[0].args[2]), 3.0f);
-    EXPECT_EQ(neighbours.calls_to(joint_point_to_world)[0].args[2], joints + 64);
+    EXPECT_EQ(static_cast<int32_t>(dir[0].u32("yaw")), 0x40 + 64 + (10 - 130));
+    EXPECT_EQ(static_cast<int32_t>(dir[0].u32("pitch")), 30 % 28 - 25);
+    EXPECT_EQ(dir[0].f32("a2"), 3.0f);
+    EXPECT_EQ(neighbours.calls_to(game::fn::joint_point_to_world)[0].address("m"), joints + 64);
     // Without joint matrices the credit drains and nothing is thrown.
     puffs.clear();
     emitter(6.5f);
@@ -233,7 +235,7 @@ TEST_F(CharacterPuffs, MessagesHandOverAndEndByOwner) {
         call(c.message == 13 ? game::char_puffs_message_b : game::char_puffs_message_a, object, data, c.message);
         EXPECT_EQ(game::load(rdram, object, pe::character), c.after);
         EXPECT_EQ(game::load(rdram, object, pe::id), c.id_after);
-        EXPECT_EQ(neighbours.count(object_destroy), c.destroyed);
+        EXPECT_EQ(neighbours.count(game::fn::object_destroy), c.destroyed);
     }
 }
 
@@ -261,7 +263,7 @@ TEST_F(CharacterPuffs, SurfaceRoutineByTypeGroupAndSurfaceClass) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << int{c.type} << " " << c.surface_kind << " " << c.room);
         neighbours.clear_calls();
-        neighbours.fake(col_surface_kind, gpr{c.surface_kind});
+        neighbours.fake(game::fn::col_surface_kind, gpr{c.surface_kind});
         write_u8(character + 0x04, c.type);
         write_u32(current_room, static_cast<uint32_t>(c.room));
         call(game::char_surface_effect, character, 0u);

@@ -11,15 +11,16 @@
 #include "game/frame.h"
 #include "support/game_fixture.h"
 #include "support/random_draws.h"
+#include "game/attach_effects/char_bounds.h"
+#include "game/attach_effects/lit_effects.h"
+#include "game/attach_effects/piece_bursts.h"
+#include "game/behaviours/common/joints.h"
+#include "game/effects/emitters.h"
 
 namespace char_sprays_test {
 
 using game::vaddr;
 namespace sd = game::spray_data;
-
-constexpr vaddr model_piece_burst = 0x15152520, lit_matrix_motion_create = 0x15157898;
-constexpr vaddr effect_class41_create = 0x15134DAC, joint_translation = 0x15142314;
-constexpr vaddr char_find_attachment_kind22 = 0x1515C0F8;
 constexpr vaddr character = 0x800CC2D0, joints = 0x80640000, velocity = 0x80641000;
 constexpr vaddr emitter = 0x80642000, point_a = 0x80643000, point_b = 0x80643100;
 
@@ -57,15 +58,15 @@ protected:
         enter_game_routines();
         draws.emplace(neighbours);
         made = &pieces;
-        neighbours.fake(model_piece_burst, record_burst);
-        neighbours.fake(lit_matrix_motion_create, record_moving);
-        neighbours.fake(joint_translation, [](uint8_t* rd, recomp_context* cx) {
+        neighbours.fake(game::fn::func_15152520, record_burst);
+        neighbours.fake(game::fn::lit_matrix_motion_create, record_moving);
+        neighbours.fake(game::fn::joint_translation, [](uint8_t* rd, recomp_context* cx) {
             for (uint32_t i = 0; i < 3; i++) game::write_f32(rd, U32(cx->r6) + 4 * i, float(U32(cx->r5)) + i);
         });
-        neighbours.fake(effect_class41_create, [this](uint8_t* rd, recomp_context* cx) {
+        neighbours.fake(game::fn::effect_class41_create, [this](uint8_t* rd, recomp_context* cx) {
             for (uint32_t i = 0; i < sd::class41_template_size; i++) spray.push_back(game::read_u8(rd, U32(cx->r4) + i));
         });
-        neighbours.fake(char_find_attachment_kind22, [this](uint8_t* rd, recomp_context* cx) {
+        neighbours.fake(game::fn::char_find_attachment_kind22, [this](uint8_t* rd, recomp_context* cx) {
             if (attached) game::write_u32(rd, U32(cx->r5), velocity);
             cx->r2 = attached ? 1 : 0;
         });
@@ -138,8 +139,8 @@ TEST_F(CharacterSprays, JointBurstFromJointTen) {
 TEST_F(CharacterSprays, SprayEmitterTemplateIgnoresTagAndGroup) {
     call(game::effect_class41_wrap, character, 0x44u, 9u);
     ASSERT_EQ(spray.size(), 60u);
-    ASSERT_EQ(neighbours.count(effect_class41_create), 1u);
-    EXPECT_EQ(neighbours.calls_to(effect_class41_create)[0].args[1], 0u);
+    ASSERT_EQ(neighbours.count(game::fn::effect_class41_create), 1u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::effect_class41_create)[0].u32("payload"), 0u);
     EXPECT_EQ(spray[0], 5u);
     EXPECT_EQ(word(spray, 4), character);
     EXPECT_EQ(spray[8], 0u);
@@ -243,10 +244,10 @@ protected:
         GameFixture::SetUp();
         enter_game_routines();
         draws.emplace(neighbours);
-        neighbours.fake(joint_translation, [](uint8_t* rd, recomp_context* cx) {
+        neighbours.fake(game::fn::joint_translation, [](uint8_t* rd, recomp_context* cx) {
             for (uint32_t i = 0; i < 3; i++) game::write_f32(rd, U32(cx->r6) + 4 * i, 40.0f + i);
         });
-        neighbours.fake(lit_matrix_motion_create, [this](uint8_t* rd, recomp_context* cx) {
+        neighbours.fake(game::fn::lit_matrix_motion_create, [this](uint8_t* rd, recomp_context* cx) {
             templates.push_back(game::read_u8(rd, U32(cx->r4)));
             origins.push_back(game::read_f32(rd, U32(cx->r4) + 0x44));
             tags.push_back(game::arg_word(rd, cx, 7));

@@ -26,6 +26,15 @@
 #include "support/game_maths.h"
 #include "support/heap_walk.h"
 #include "support/random_draws.h"
+#include "game/audio/positioned_sounds.h"
+#include "game/characters/attacks.h"
+#include "game/characters/character_services.h"
+#include "game/chardraw/draw_pass.h"
+#include "game/chardraw/type_assets.h"
+#include "game/debris_effects/landing.h"
+#include "game/gfx/scenery.h"
+#include "game/modes/object_messages.h"
+#include "game/modes/sprite_objects.h"
 
 namespace character_effects_test {
 
@@ -35,8 +44,6 @@ namespace wp = game::wobble_point;
 namespace sd = game::state_data;
 namespace sb = game::shard_burst;
 namespace sp = game::shard_piece;
-
-constexpr vaddr sound_play_3d = 0x10010F88;
 constexpr vaddr frame_ticks = 0x800BE9E4, frame_parity = 0x800BE9C0;
 constexpr vaddr characters = 0x800CC2D0;
 constexpr uint32_t character_size = 812;
@@ -52,7 +59,7 @@ protected:
         enter_game_routines();
         test::plant_game_maths(rdram);
         draws.emplace(neighbours);
-        neighbours.fake(sound_play_3d);
+        neighbours.fake(game::fn::sound_play_3d);
         test::start_game_heap(rdram, &ctx, neighbours, 0x40000);
         write_u8(game::object_data::object_cursor_count, 0xFF);
         write_u32(frame_ticks, 1);
@@ -229,7 +236,7 @@ TEST_F(CharacterEffects, HardGiveSoundsOnceAtThePusher) {
         stand(2, 50.0f, -8.0f);
         stand(0, 50.0f, -30.0f);  // not on point 10's neighbours, but pushing: L is the last pusher
         call(game::wobble_strip_update);
-        const auto calls = neighbours.calls_to(sound_play_3d);
+        const auto calls = neighbours.calls_to(game::fn::sound_play_3d.address);
         ASSERT_EQ(calls.size(), 1u);
         EXPECT_EQ(draws->u32_draws(), c.draws);
         EXPECT_EQ(calls[0].args[0], c.id);
@@ -257,7 +264,7 @@ TEST_F(CharacterEffects, CountdownRunsDownWhilePushedAndClearsWhenNot) {
     write_u32(characters, 0);
     call(game::wobble_strip_update);
     EXPECT_EQ(game::load(rdram, p, wk::sound_countdown), 0);
-    EXPECT_EQ(neighbours.count(sound_play_3d), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::sound_play_3d), 0u);
 }
 
 TEST_F(CharacterEffects, DeformBendsTheCarriersVerticesByTheChain) {
@@ -300,8 +307,6 @@ TEST_F(CharacterEffects, DeformBendsTheCarriersVerticesByTheChain) {
 
 namespace ce = game::char_effect;
 namespace dt = game::dot_tail;
-constexpr vaddr char_hit_from_object = 0x1505D024;
-constexpr vaddr object_broadcast_classes = 0x15169260, listed_class_broadcast = 0x1518F45C;
 constexpr vaddr effect = 0x80660000, data = 0x80660200, player_state = 0x80661000;
 
 // A damage-over-time effect on character 1 by character 2, as its creator
@@ -315,7 +320,7 @@ void dot_effect(uint8_t* rdram, vaddr owner, vaddr attacker) {
 }
 
 TEST_F(CharacterEffects, DamageOverTimeHitsOncePerPeriod) {
-    neighbours.fake(char_hit_from_object);
+    neighbours.fake(game::fn::char_hit_from_object);
     const vaddr owner = characters + character_size, attacker = characters + 2 * character_size;
     struct Case {
         const char* what;
@@ -342,7 +347,7 @@ TEST_F(CharacterEffects, DamageOverTimeHitsOncePerPeriod) {
             write_u32(frame_ticks, static_cast<uint32_t>(t));
             EXPECT_EQ(call(game::char_effect_dot_update, effect), 1);
         }
-        const auto hits = neighbours.calls_to(char_hit_from_object);
+        const auto hits = neighbours.calls_to(game::fn::char_hit_from_object.address);
         EXPECT_EQ(hits.size(), c.hits);
         for (const auto& h : hits) {
             EXPECT_EQ(h.args[0], owner);
@@ -354,7 +359,7 @@ TEST_F(CharacterEffects, DamageOverTimeHitsOncePerPeriod) {
 }
 
 TEST_F(CharacterEffects, DamageOverTimeKeepsThePlayerFlags) {
-    neighbours.fake(char_hit_from_object);
+    neighbours.fake(game::fn::char_hit_from_object);
     const vaddr owner = characters + character_size;
     write_u32(owner + 0x31C, player_state);
     write_u8(player_state + 0x84, 0);
@@ -429,7 +434,7 @@ TEST_F(CharacterEffects, RelayEndsTheOwnersEffectsAndPassesEveryMessageOn) {
 
 TEST_F(CharacterEffects, ReleaseNoticeTellsTheEffectsAndTheEmitters) {
     std::vector<std::array<uint32_t, 4>> told;  // class, data word, id, message
-    neighbours.fake(object_broadcast_classes, [&](uint8_t* rd, recomp_context* cx) {
+    neighbours.fake(game::fn::object_broadcast_classes, [&](uint8_t* rd, recomp_context* cx) {
         const vaddr d = U32(cx->r6);
         told.push_back({game::read_u32(rd, U32(cx->r4)), game::read_u32(rd, d), game::read_u8(rd, d + 4), U32(cx->r7)});
     });
@@ -447,7 +452,6 @@ TEST_F(CharacterEffects, ReleaseNoticeTellsTheEffectsAndTheEmitters) {
 
 namespace cdp = game::ceiling_drip;
 namespace dr = game::ceiling_drop;
-constexpr vaddr sprite_quad_init = 0x1516865C, splat_scatter = 0x151DBCBC;
 constexpr vaddr drip = 0x80690000;
 constexpr float no_floor = -30000.0f;
 
@@ -455,8 +459,8 @@ class CeilingDrips : public CharacterEffects {
 protected:
     void SetUp() override {
         CharacterEffects::SetUp();
-        neighbours.fake(sprite_quad_init);
-        neighbours.fake(splat_scatter);
+        neighbours.fake(game::fn::sprite_quad_init);
+        neighbours.fake(game::fn::splat_scatter);
         write_f32(cdp::no_floor, no_floor);
         for (uint32_t i = 0; i < 0x34; i += 4) write_u32(drip + i, 0);
         write_u8(drip + 0x01, 0);     // group
@@ -494,10 +498,10 @@ TEST_F(CeilingDrips, ExpiryMakesTheDropAndRearms) {
     EXPECT_EQ(game::load(rdram, q, dr::sprite), 69);
     EXPECT_EQ(game::load(rdram, q, dr::routine), 15);
     EXPECT_EQ(game::load(rdram, q, dr::splat), 1);
-    const auto init = neighbours.calls_to(sprite_quad_init);
+    const auto init = neighbours.calls_to(game::fn::sprite_quad_init);
     ASSERT_EQ(init.size(), 1u);
-    EXPECT_EQ(init[0].args[1], 255u);
-    EXPECT_EQ(init[0].stack[0], 128u);
+    EXPECT_EQ(init[0].u32("a1"), 255u);
+    EXPECT_EQ(init[0].u32("w4"), 128u);
     draws->script_u32({0});
     call(game::ceiling_drip_expire, drip);
     EXPECT_EQ(game::load(rdram, drip, cdp::timer), 100);
@@ -520,17 +524,17 @@ TEST_F(CeilingDrips, DropGrowsThenFallsToItsFloorAndSplashes) {
     fall(q);
     EXPECT_LT(game::load(rdram, q, dr::y), 100);
     EXPECT_EQ(game::load(rdram, q, dr::fall_speed), 20);
-    const auto splash = neighbours.calls_to(splat_scatter);
+    const auto splash = neighbours.calls_to(game::fn::splat_scatter);
     ASSERT_EQ(splash.size(), 1u);
-    EXPECT_EQ(splash[0].args[0], 5u);
-    EXPECT_EQ(splash[0].args[1], game::float_bits(30.0f));
-    EXPECT_EQ(splash[0].args[2], 255u);
-    EXPECT_EQ(splash[0].args[3], 0u);
-    const vaddr point = splash[0].stack[0];
+    EXPECT_EQ(splash[0].u32("material"), 5u);
+    EXPECT_EQ(splash[0].f32("size"), 30.0f);
+    EXPECT_EQ(splash[0].u32("shade"), 255u);
+    EXPECT_EQ(splash[0].u32("triangle"), 0u);
+    const vaddr point = splash[0].address("position");
     EXPECT_EQ(read_f32(point), 10.0f);
     EXPECT_EQ(read_f32(point + 4), 100.0f);
     EXPECT_EQ(read_f32(point + 8), -30.0f);
-    EXPECT_EQ(splash[0].stack[1], 0x21u);
+    EXPECT_EQ(splash[0].u32("tag"), 0x21u);
 }
 
 TEST_F(CeilingDrips, WithoutAFloorDropsFall200AndNeverSplash) {
@@ -544,13 +548,13 @@ TEST_F(CeilingDrips, WithoutAFloorDropsFall200AndNeverSplash) {
         fall(q);
     }
     EXPECT_EQ(game::load(rdram, drip, cdp::splat), 0);
-    EXPECT_EQ(neighbours.count(splat_scatter), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::splat_scatter), 0u);
     // A flag other than 1 leaves nothing either.
     game::store(rdram, drip, cdp::floor_y, 100);
     game::store(rdram, drip, cdp::splat, 2);
     call(game::ceiling_drip_expire, drip);
     fall(newest_drop());
-    EXPECT_EQ(neighbours.count(splat_scatter), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::splat_scatter), 0u);
 }
 
 // --- Shard bursts ----------------------------------------------------------
@@ -725,9 +729,9 @@ namespace ar = game::afterimage_record;
 namespace ad = game::afterimage_data;
 
 // The type handlers of game data, faked at their console addresses.
-constexpr vaddr capture[2] = {0x15188E48, 0x15188F84};
-constexpr vaddr release[2] = {0x151895A4, 0x151895CC};
-constexpr vaddr ghost_draw[2] = {0x151895F4, 0x151897A4};
+constexpr vaddr capture[2] = {game::fn::char_afterimage_capture.address, game::fn::dbobj_afterimage_capture.address};
+constexpr vaddr release[2] = {game::fn::afterimage_buffer_retire.address, game::fn::afterimage_buffer_retire_alt.address};
+constexpr vaddr ghost_draw[2] = {game::fn::char_afterimage_draw.address, game::fn::dbobj_afterimage_draw.address};
 constexpr vaddr joint_counts = 0x800C4ED0;  // u16 by character type
 constexpr uint8_t char_type = 3;
 
@@ -920,7 +924,6 @@ TEST_F(AfterImages, OnlyTheFirstRecordOfTheTargetGetsTheDrawWord) {
 // --- After-image poses, spacing and ghosts ---------------------------------
 
 constexpr vaddr joint_mats = 0x80640000;
-constexpr vaddr char_draw_in_view = 0x1502C974, dbobj_draw = 0x151137D4;
 
 class AfterImagePoses : public AfterImages {
 protected:
@@ -1040,13 +1043,13 @@ TEST_F(AfterImagePoses, SpacingPullsEachPoseTowardsTheNextNewer) {
 
 TEST_F(AfterImagePoses, GhostsDrawOldestFaintestWithTheDrawWord) {
     std::vector<std::array<uint32_t, 3>> seen;  // matrices, alpha, item flags
-    neighbours.fake(char_draw_in_view, [&](uint8_t* rd, recomp_context* cx) {
+    neighbours.fake(game::fn::char_draw_in_view, [&](uint8_t* rd, recomp_context* cx) {
         seen.push_back({game::read_u32(rd, 0x800DF7C0), game::read_u8(rd, 0x800DF7C4),
                         game::read_u32(rd, hero() + 0x94)});
         cx->r2 = game::reg_of(U32(cx->r4) + 8);
     });
-    neighbours.fake(0x1503DA9C);
-    neighbours.fake(0x150849CC);
+    neighbours.fake(game::fn::char_type_ensure_loaded);
+    neighbours.fake(game::fn::char_list_current);
     const vaddr r = started();
     game::store(rdram, r, ar::valid, 3);
     game::store(rdram, r, ar::alpha, 255);
@@ -1063,11 +1066,11 @@ TEST_F(AfterImagePoses, GhostsDrawOldestFaintestWithTheDrawWord) {
         EXPECT_EQ(seen[s][2], 0x600u);
     }
     EXPECT_EQ(read_u32(hero() + 0x94), 0x11u);
-    const auto calls = neighbours.calls_to(char_draw_in_view);
-    EXPECT_EQ(calls[0].args[1], 0u);
-    EXPECT_EQ(calls[0].args[2], 2u);
-    EXPECT_EQ(calls[0].args[3], 4u);
-    EXPECT_EQ(calls[0].stack[0], 1u);
+    const auto calls = neighbours.calls_to(game::fn::char_draw_in_view);
+    EXPECT_EQ(calls[0].u32("slot"), 0u);
+    EXPECT_EQ(calls[0].u32("view"), 2u);
+    EXPECT_EQ(calls[0].u32("mode"), 4u);
+    EXPECT_EQ(calls[0].u32("setup"), 1u);
 
     // The scratch slot is never drawn as a ghost.
     seen.clear();
@@ -1078,7 +1081,7 @@ TEST_F(AfterImagePoses, GhostsDrawOldestFaintestWithTheDrawWord) {
 
 TEST_F(AfterImagePoses, SceneryGhostsLendTheirAlphaAndGiveItBack) {
     std::vector<uint32_t> alphas;
-    neighbours.fake(dbobj_draw, [&](uint8_t* rd, recomp_context* cx) {
+    neighbours.fake(game::fn::dbobj_draw, [&](uint8_t* rd, recomp_context* cx) {
         alphas.push_back(game::read_u8(rd, carrier + game::dbobj::opacity));
         cx->r2 = game::reg_of(U32(cx->r4) + 8);
     });
@@ -1090,7 +1093,7 @@ TEST_F(AfterImagePoses, SceneryGhostsLendTheirAlphaAndGiveItBack) {
     call(game::dbobj_afterimage_draw, dl, r, 0u);
     EXPECT_EQ(alphas, (std::vector<uint32_t>{48, 64}));
     EXPECT_EQ(read_u8(carrier + game::dbobj::opacity), 200u);
-    EXPECT_EQ(neighbours.calls_to(dbobj_draw)[1].args[2], game::load(rdram, r, ar::buffer) + 64);
+    EXPECT_EQ(neighbours.calls_to(game::fn::dbobj_draw)[1].u32("m"), game::load(rdram, r, ar::buffer) + 64);
 }
 
 } // namespace character_effects_test

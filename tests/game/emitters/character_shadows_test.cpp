@@ -15,12 +15,20 @@
 #include "support/hook_recorder.h"
 #include "game/gfx/dbobj.h"
 #include "tests/game/emitters/shadow_fixture.h"
+#include "game/characters/visibility.h"
+#include "game/chardraw/model_emission.h"
+#include "game/collision/dynamic_meshes.h"
+#include "game/collision/point_queries.h"
+#include "game/collision/world.h"
+#include "game/emitters/shadows.h"
+#include "game/gfx/projector_gathers.h"
+#include "game/gfx/view_setup.h"
+#include "game/gfx/viewports.h"
 
 namespace character_shadows_test {
 
 using game::float_bits;
 using game::vaddr;
-namespace sh = game::shadow;
 
 class CharacterShadows : public test::ShadowFixture {
 protected:
@@ -42,40 +50,38 @@ protected:
     int16_t t_of(uint32_t i) { return static_cast<int16_t>(read_u16(rsp + 16 * i + 10)); }
 
     void frustum(float near, float far, float intensity) {
-        write_f32(sh::near_z, near);
-        write_f32(sh::far_z, far);
-        write_f32(sh::intensity, intensity);
+        write_f32(test::shadow_block::near_z, near);
+        write_f32(test::shadow_block::far_z, far);
+        write_f32(test::shadow_block::intensity, intensity);
     }
 
     // The pass with its caster extents, receivers, silhouette and clipper
     // faked at their addresses: the clipper answers one piece of `piece`
     // vertices per triangle.
-    static constexpr vaddr extents_at = 0x15184DF0, static_at = 0x1518652C, dynamic_at = 0x151873E4;
-    static constexpr vaddr silhouette_at = 0x15184FA4, clip_at = 0x15185F24, viewport_begin = 0x1510B7B4;
 
     void fake_pass_steps() {
-        neighbours.fake(extents_at, [](uint8_t* r, recomp_context* c) {
+        neighbours.fake(game::fn::shadow_caster_extents, [](uint8_t* r, recomp_context* c) {
             for (uint32_t i = 0; i < 3; i++) {
                 const vaddr to = i < 2 ? U32(i == 0 ? c->r6 : c->r7) : game::arg_word(r, c, 4);
                 game::write_f32(r, to, i == 1 ? 60.0f : 10.0f);
             }
             c->r2 = 300;
         });
-        neighbours.fake(static_at, [this](uint8_t*, recomp_context* c) { c->r2 = receivers; });
-        neighbours.fake(dynamic_at, [](uint8_t* r, recomp_context* c) { c->r2 = game::arg_word(r, c, 6); });
-        neighbours.fake(silhouette_at, [](uint8_t* r, recomp_context* c) {
+        neighbours.fake(game::fn::shadow_receivers_static, [this](uint8_t*, recomp_context* c) { c->r2 = receivers; });
+        neighbours.fake(game::fn::shadow_receivers_dynamic, [](uint8_t* r, recomp_context* c) { c->r2 = game::arg_word(r, c, 6); });
+        neighbours.fake(game::fn::shadow_silhouette_draw, [](uint8_t* r, recomp_context* c) {
             game::write_u32(r, U32(c->r4), 0xE7000000);
             game::write_u32(r, U32(c->r4) + 4, 0x5100 + U32(c->r6));
             c->r2 = c->r4 + 8;
         });
-        neighbours.fake(clip_at, [this](uint8_t* r, recomp_context* c) {
+        neighbours.fake(game::fn::shadow_triangle_clip, [this](uint8_t* r, recomp_context* c) {
             const vaddr out = game::arg_word(r, c, 4);
             const uint32_t ends[5] = {0, piece, piece, piece, piece};
             for (uint32_t i = 0; i < 5; i++) game::write_u32(r, out + 4 * i, ends[i]);
             c->r2 = piece;
         });
-        neighbours.fake(viewport_begin, [](uint8_t*, recomp_context* c) { c->r2 = c->r4; });
-        write_u32(sh::per_char_max, 1);
+        neighbours.fake(game::fn::gfx_viewport_begin, [](uint8_t*, recomp_context* c) { c->r2 = c->r4; });
+        write_u32(test::shadow_block::per_char_max, 1);
         write_u8(game::frame_parity, 0);
     }
 
@@ -104,19 +110,19 @@ TEST_F(CharacterShadows, RoomSettingsAreTheDefaultsWithFourRoomsOverridden) {
     for (uint32_t order : {2u, 0u, 1u, 3u, 2u, 4u, 2u, 5u}) {
         const Case& c = cases[order];
         SCOPED_TRACE(c.room);
-        write_f32(sh::light_distance_scale, 3.0f);
-        write_u32(sh::vertex_budget, 1234);
+        write_f32(test::shadow_block::light_distance_scale, 3.0f);
+        write_u32(test::shadow_block::vertex_budget, 1234);
         call(game::shadow_room_setup, c.room);
-        EXPECT_EQ(read_u32(sh::budget_max), U32(c.max));
-        EXPECT_EQ(read_u32(sh::budget_relax), U32(c.relax));
-        EXPECT_EQ(read_u32(sh::budget_min), U32(c.min));
-        EXPECT_EQ(read_u32(sh::depth_bias), U32(c.bias));
-        EXPECT_EQ(read_u32(sh::default_light_only), U32(c.default_only));
-        EXPECT_EQ(read_u32(sh::per_char_max), U32(c.per_char));
-        EXPECT_EQ(read_f32(sh::light_distance_scale), 1.0f);
-        EXPECT_EQ(read_u8(sh::light_raise), c.raise);
-        EXPECT_EQ(read_u8(sh::in_view_only), c.in_view);
-        EXPECT_EQ(read_u32(sh::vertex_budget), 1234u) << "the budget is not a room setting";
+        EXPECT_EQ(read_u32(test::shadow_block::budget_max), U32(c.max));
+        EXPECT_EQ(read_u32(test::shadow_block::budget_relax), U32(c.relax));
+        EXPECT_EQ(read_u32(test::shadow_block::budget_min), U32(c.min));
+        EXPECT_EQ(read_u32(test::shadow_block::depth_bias), U32(c.bias));
+        EXPECT_EQ(read_u32(test::shadow_block::default_light_only), U32(c.default_only));
+        EXPECT_EQ(read_u32(test::shadow_block::per_char_max), U32(c.per_char));
+        EXPECT_EQ(read_f32(test::shadow_block::light_distance_scale), 1.0f);
+        EXPECT_EQ(read_u8(test::shadow_block::light_raise), c.raise);
+        EXPECT_EQ(read_u8(test::shadow_block::in_view_only), c.in_view);
+        EXPECT_EQ(read_u32(test::shadow_block::vertex_budget), 1234u) << "the budget is not a room setting";
     }
 }
 
@@ -125,28 +131,28 @@ TEST_F(CharacterShadows, CasterStopsCastingBeyondTwoThousandFromTheCamera) {
     for (const auto& [distance, expected] : {std::pair{2000.0f, 2000u}, {2001.0f, 0u}}) {
         SCOPED_TRACE(distance);
         eye(distance, 0.0f, 0.0f);
-        write_f32(sh::far_z, -5.0f);
-        write_f32(sh::near_z, -1.0f);
+        write_f32(test::shadow_block::far_z, -5.0f);
+        write_f32(test::shadow_block::near_z, -1.0f);
         EXPECT_EQ(U32(call(game::shadow_caster_extents, 0u, 0u, ex, ex + 4, ex + 8)), expected);
         if (expected != 0) {
             EXPECT_EQ(read_f32(ex), 10.0f);
             EXPECT_EQ(read_f32(ex + 4), 60.0f);
         } else {
-            EXPECT_EQ(read_f32(sh::far_z), 0.0f);
-            EXPECT_EQ(read_f32(sh::near_z), 0.0f);
+            EXPECT_EQ(read_f32(test::shadow_block::far_z), 0.0f);
+            EXPECT_EQ(read_f32(test::shadow_block::near_z), 0.0f);
         }
     }
 }
 
 TEST_F(CharacterShadows, LightsComeNearestFirstAndEqualDistancesTakeTheFirst) {
-    write_u32(sh::per_char_max, 4);  // no smoothing
+    write_u32(test::shadow_block::per_char_max, 4);  // no smoothing
     set_lights({{0, 300, 300}, {300, 300, 0}, {100, 900, 0}});
     const float first = light_setup(0, 0.0f);
     ASSERT_GT(first, 0.0f);
     EXPECT_EQ(slot_light(0), (std::array<float, 3>{0.0f, 300.0f, 300.0f})) << "the first of two at one distance";
-    EXPECT_LT(read_f32(sh::near_z), -1.0f);
-    EXPECT_LT(read_f32(sh::far_z), read_f32(sh::near_z));
-    EXPECT_EQ(read_u32(sh::texture), 0x800DE080u);
+    EXPECT_LT(read_f32(test::shadow_block::near_z), -1.0f);
+    EXPECT_LT(read_f32(test::shadow_block::far_z), read_f32(test::shadow_block::near_z));
+    EXPECT_EQ(read_u32(test::shadow_block::texture), 0x800DE080u);
     const float second = light_setup(1, first);
     EXPECT_GT(second, first) << "the equal one is skipped: the key test is strict";
     EXPECT_EQ(slot_light(1), (std::array<float, 3>{100.0f, 900.0f, 0.0f}));
@@ -156,31 +162,31 @@ TEST_F(CharacterShadows, LightsComeNearestFirstAndEqualDistancesTakeTheFirst) {
 TEST_F(CharacterShadows, WithNoLightInRangeTheDefaultLightCastsOnce) {
     set_lights({{0, 4000, 0}});
     write_f32(game::shadow_data::light_search_range, 1000.0f);
-    write_f32(sh::default_light_dir + 4, -1.0f);
+    write_f32(test::shadow_block::default_light_dir + 4, -1.0f);
     EXPECT_EQ(light_setup(0, 0.0f), 1.0f);
-    EXPECT_EQ(read_f32(sh::default_light_dir + 4), 600.0f) << "a direction that is not above is reset";
-    EXPECT_LT(read_f32(sh::near_z), -1.0f);
+    EXPECT_EQ(read_f32(test::shadow_block::default_light_dir + 4), 600.0f) << "a direction that is not above is reset";
+    EXPECT_LT(read_f32(test::shadow_block::near_z), -1.0f);
     EXPECT_EQ(light_setup(1, 1.0f), 0.0f);
 }
 
 TEST_F(CharacterShadows, ALightNearerThanTwoHundredIsPushedOutAlongItsDirection) {
-    write_u32(sh::per_char_max, 4);
+    write_u32(test::shadow_block::per_char_max, 4);
     set_lights({{60, 80, 0}});
     ASSERT_NE(light_setup(0, 0.0f), 0.0f);
     const auto q = slot_light(0);
-    EXPECT_FLOAT_EQ(read_f32(sh::light_distance), 200.0f);
+    EXPECT_FLOAT_EQ(read_f32(test::shadow_block::light_distance), 200.0f);
     EXPECT_FLOAT_EQ(q[0], 120.0f);
     EXPECT_FLOAT_EQ(q[1], 160.0f);
     EXPECT_FLOAT_EQ(q[2], 0.0f);
 }
 
 TEST_F(CharacterShadows, ALightWithoutAFinitePositionIsRefused) {
-    write_u32(sh::per_char_max, 4);
+    write_u32(test::shadow_block::per_char_max, 4);
     set_lights({{0, 300, 300}});
     write_f32(caster + 0x14, std::numeric_limits<float>::infinity());
-    write_f32(sh::near_z, -3.0f);
+    write_f32(test::shadow_block::near_z, -3.0f);
     EXPECT_EQ(light_setup(0, 0.0f), 0.0f);
-    EXPECT_EQ(read_f32(sh::near_z), 0.0f);
+    EXPECT_EQ(read_f32(test::shadow_block::near_z), 0.0f);
 }
 
 TEST_F(CharacterShadows, ClippingKeepsAnInsideTriangleAndDropsAnOutsideOne) {
@@ -254,33 +260,33 @@ TEST_F(CharacterShadows, PolygonClipAgainstOnePlaneWritesNothingForNoVertices) {
 
 TEST_F(CharacterShadows, GatheringMergesLeavesAndFiltersByViewMarks) {
     constexpr vaddr leaf_a = 0x80648000, leaf_b = 0x80648100, marks = 0x80649000;
-    neighbours.fake(0x1510F800);  // col_select_set
-    neighbours.fake(0x1510F720, [](uint8_t* r, recomp_context* c) {
+    neighbours.fake(game::fn::col_select_set);
+    neighbours.fake(game::fn::coltree_collect_leaves, [](uint8_t* r, recomp_context* c) {
         // More leaves answered than the room: the walk is cut at 16.
         for (uint32_t i = 0; i < 16; i++) game::write_u32(r, U32(c->r7) + 4 * i, i % 2 ? leaf_b : leaf_a);
         c->r2 = 20;
     });
     uint32_t bits = 0;
     vaddr mark_end = 0, bit_set = 0;
-    neighbours.fake(0x150A5B90, [&](uint8_t* r, recomp_context* c) {
+    neighbours.fake(game::fn::projector_gather_world, [&](uint8_t* r, recomp_context* c) {
         bit_set = U32(c->r4);
         bits = game::read_u32(r, bit_set);
-        mark_end = game::read_u32(r, sh::mark_end);
+        mark_end = game::read_u32(r, test::shadow_block::mark_end);
         c->r2 = c->r5 + 60;
     });
     const uint8_t list_a[] = {5, 0}, list_b[] = {3, 2, 0x97, 0x70, 1, 0};  // 3, 5, then 6000 and 6001
     for (uint32_t i = 0; i < sizeof list_a; i++) write_u8(leaf_a + 14 + i, list_a[i]);
     for (uint32_t i = 0; i < sizeof list_b; i++) write_u8(leaf_b + 14 + i, list_b[i]);
-    write_u8(sh::in_view_only, 0);
+    write_u8(test::shadow_block::in_view_only, 0);
     const auto gather_at = [&] {
-        return U32(call(game::shadow_receivers_static, 100u, U32(-40), 230u, 0x80700000u, sh::look_at, 0x80710000u));
+        return U32(call(game::shadow_receivers_static, 100u, U32(-40), 230u, 0x80700000u, test::shadow_block::look_at, 0x80710000u));
     };
     EXPECT_EQ(gather_at(), 3u);
     EXPECT_EQ(bits, (1u << 3) | (1u << 5)) << "triangle 5 of both leaves once; 6000 and up skipped";
     EXPECT_EQ(mark_end, bit_set + 4);
     const int32_t box[] = {-130, 330, -270, 190};
-    for (uint32_t i = 0; i < 4; i++) EXPECT_EQ(read_u32(sh::receiver_bounds + 4 * i), U32(box[i]));
-    write_u8(sh::in_view_only, 1);
+    for (uint32_t i = 0; i < 4; i++) EXPECT_EQ(read_u32(test::shadow_block::receiver_bounds + 4 * i), U32(box[i]));
+    write_u8(test::shadow_block::in_view_only, 1);
     write_u32(0x800D3668, marks);
     write_u8(marks + 5, 1);
     write_u8(marks + 3, 2);
@@ -300,18 +306,18 @@ TEST_F(CharacterShadows, GatheringSkipsFlaggedAndDistantScenery) {
     write_u8(table + 160 + 0x6E, 1);
     write_u8(table + 160 * 3 + 0x4F, 0x40);
     write_u16(table + 160 * 4 + 0x10, 260);  // just outside: 260 - 20 > 0 + 230
-    neighbours.fake(0x1510F800);
-    neighbours.fake(0x150A44F0);
-    neighbours.fake(0x150A5E44, [](uint8_t*, recomp_context* c) { c->r2 = c->r5 + 60; });
+    neighbours.fake(game::fn::col_select_set);
+    neighbours.fake(game::fn::col_update_dynamic_meshes);
+    neighbours.fake(game::fn::projector_gather_objects, [](uint8_t*, recomp_context* c) { c->r2 = c->r5 + 60; });
     const uint32_t total =
-        U32(call(game::shadow_receivers_dynamic, 0u, 0u, 230u, 0x80700000u, sh::look_at, 0x80710000u, 6u));
+        U32(call(game::shadow_receivers_dynamic, 0u, 0u, 230u, 0x80700000u, test::shadow_block::look_at, 0x80710000u, 6u));
     EXPECT_EQ(total, 9u);
-    EXPECT_EQ(read_u32(sh::dynamic_count), 1u);
+    EXPECT_EQ(read_u32(test::shadow_block::dynamic_count), 1u);
     EXPECT_EQ(read_u16(0x800D37E0), 2u);
-    const auto updated = neighbours.calls_to(0x150A44F0);
+    const auto updated = neighbours.calls_to(game::fn::col_update_dynamic_meshes);
     ASSERT_EQ(updated.size(), 1u);
-    EXPECT_EQ(updated[0].args[0], 1u);
-    EXPECT_EQ(neighbours.calls_to(0x150A5E44).at(0).args[1], 0x80700000u + 6 * 20) << "appended after the count";
+    EXPECT_EQ(updated[0].u32("n"), 1u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::projector_gather_objects).at(0).u32("a1"), 0x80700000u + 6 * 20) << "appended after the count";
 }
 
 // The kit's reader gives back the fan (a, i, i + 1) of every piece size.
@@ -352,13 +358,11 @@ TEST_F(CharacterShadows, FansUseTheFourTriangleCommandFirstAndReadBackAsTheFan) 
 }
 
 TEST_F(CharacterShadows, SilhouetteBlursByDetailAndRestoresTheView) {
-    constexpr vaddr framebuffer = 0x1501A680, scissor = 0x1501A490, viewport_begin = 0x1510B7B4;
-    constexpr vaddr view_alpha = 0x1506196C, draw_model = 0x1502CCFC;
     const auto answer_cursor = [](uint8_t*, recomp_context* c) { c->r2 = c->r4; };
-    for (vaddr a : {framebuffer, scissor, viewport_begin, draw_model}) neighbours.fake(a, answer_cursor);
-    neighbours.fake(view_alpha, 200);
-    write_u32(sh::texture, 0x800DE080);
-    write_u16(sh::persp_norms + 2 * 3, 0x1234);
+    for (vaddr a : {game::fn::gfx_set_framebuffer.address, game::fn::gfx_set_scissor.address, game::fn::gfx_viewport_begin.address, game::fn::char_draw_model.address}) neighbours.fake(a, answer_cursor);
+    neighbours.fake(game::fn::char_view_alpha, 200);
+    write_u32(test::shadow_block::texture, 0x800DE080);
+    write_u16(test::shadow_block::persp_norms + 2 * 3, 0x1234);
     write_u8(game::frame_parity, 1);
     struct Case {
         uint8_t player, detail;
@@ -383,16 +387,16 @@ TEST_F(CharacterShadows, SilhouetteBlursByDetailAndRestoresTheView) {
         EXPECT_EQ(cmds[4].w0, 0xDC080008u);
         EXPECT_EQ(cmds[4].w1, 0x8008D3E8u);
         EXPECT_EQ(cmds[5].w0, 0xDA380007u);
-        EXPECT_EQ(cmds[5].w1, sh::projections + 64 * (2 * 3 + 1));
+        EXPECT_EQ(cmds[5].w1, test::shadow_block::projections + 64 * (2 * 3 + 1));
         EXPECT_EQ(cmds[6].w1, 0x00089470u);
         EXPECT_EQ(cmds.back().w0, 0xD9FFFFFFu);
         EXPECT_EQ(read_u8(caster + 0x123), 1);
-        const auto model = neighbours.calls_to(draw_model);
+        const auto model = neighbours.calls_to(game::fn::char_draw_model);
         ASSERT_EQ(model.size(), 1u);
-        EXPECT_EQ(model[0].args[3], joints);
-        EXPECT_EQ(model[0].stack[0], 200u);
-        EXPECT_EQ(model[0].stack[2], 3u) << "the silhouette mode";
-        EXPECT_EQ(neighbours.calls_to(viewport_begin).size(), 1u);
+        EXPECT_EQ(model[0].u32("matrices"), joints);
+        EXPECT_EQ(model[0].u32("alpha"), 200u);
+        EXPECT_EQ(model[0].u32("mode"), 3u) << "the silhouette mode";
+        EXPECT_EQ(neighbours.count(game::fn::gfx_viewport_begin), 1u);
         if (c.commands == 35) {
             EXPECT_EQ(cmds[9].w0, 0xFCFFFFFFu);
             EXPECT_EQ(cmds[22].w0, 0xE7000000u) << "the second pass starts with a sync";
@@ -403,28 +407,28 @@ TEST_F(CharacterShadows, SilhouetteBlursByDetailAndRestoresTheView) {
 
 TEST_F(CharacterShadows, PassOnlyViewZeroDrawsAndTheMasksStayForIt) {
     fake_pass_steps();
-    write_u8(sh::char_mask, 0x02);
-    write_u8(sh::shallow_mask, 1);
+    write_u8(test::shadow_block::char_mask, 0x02);
+    write_u8(test::shadow_block::shallow_mask, 1);
     EXPECT_TRUE(run(1).empty());
     EXPECT_EQ(end, list0);
-    EXPECT_EQ(read_u8(sh::char_mask), 0x02);
-    EXPECT_EQ(read_u8(sh::shallow_mask), 1);
-    EXPECT_EQ(neighbours.calls_to(extents_at).size(), 0u);
+    EXPECT_EQ(read_u8(test::shadow_block::char_mask), 0x02);
+    EXPECT_EQ(read_u8(test::shadow_block::shallow_mask), 1);
+    EXPECT_EQ(neighbours.count(game::fn::shadow_caster_extents), 0u);
     EXPECT_FALSE(run(0).empty());
-    EXPECT_EQ(read_u8(sh::char_mask), 0);
-    EXPECT_EQ(read_u8(sh::shallow_mask), 0);
+    EXPECT_EQ(read_u8(test::shadow_block::char_mask), 0);
+    EXPECT_EQ(read_u8(test::shadow_block::shallow_mask), 0);
 }
 
 TEST_F(CharacterShadows, PassFiveLightsWithAMaximumOfFourGiveFourSlotsNearestFirst) {
     fake_pass_steps();
-    write_u32(sh::per_char_max, 4);
+    write_u32(test::shadow_block::per_char_max, 4);
     set_lights({{100, 900, 0}, {100, 300, 0}, {100, 700, 0}, {100, 500, 0}, {100, 400, 0}});
     run();
-    const auto drawn = neighbours.calls_to(silhouette_at);
+    const auto drawn = neighbours.calls_to(game::fn::shadow_silhouette_draw);
     ASSERT_EQ(drawn.size(), 4u);
     const float heights[] = {300, 400, 500, 700};
     for (uint32_t s = 0; s < 4; s++) {
-        EXPECT_EQ(drawn[s].args[2], s);
+        EXPECT_EQ(drawn[s].u32("a2"), s);
         EXPECT_FLOAT_EQ(slot_light(s)[1], heights[s]) << s;
     }
 }
@@ -433,7 +437,7 @@ TEST_F(CharacterShadows, PassACasterWithoutReceiversKeepsItsSlotFree) {
     fake_pass_steps();
     receivers = 0;
     run();
-    EXPECT_EQ(neighbours.calls_to(silhouette_at).size(), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::shadow_silhouette_draw), 0u);
     EXPECT_EQ(end, list0) << "no shadow: the cursor as received";
 }
 
@@ -449,18 +453,18 @@ TEST_F(CharacterShadows, PassTheBudgetFollowsTheVerticesUsed) {
     const Case cases[] = {{600, 20, 5, 100}, {120, 40, 3, 168}, {600, 10, 3, 30}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.budget);
-        write_u32(sh::vertex_budget, U32(c.budget));
+        write_u32(test::shadow_block::vertex_budget, U32(c.budget));
         receivers = 3 * c.triangles;
         piece = c.piece;
         run();
-        EXPECT_EQ(read_u32(sh::vertex_budget), c.next);
+        EXPECT_EQ(read_u32(test::shadow_block::vertex_budget), c.next);
     }
     // Above the ceiling: held there, and the shadows get shorter.
-    write_u32(sh::vertex_budget, 700);
-    write_f32(sh::depth, 400.0f);
+    write_u32(test::shadow_block::vertex_budget, 700);
+    write_f32(test::shadow_block::depth, 400.0f);
     receivers = 3;
     run();
-    EXPECT_FLOAT_EQ(read_f32(sh::depth), 300.0f);
+    EXPECT_FLOAT_EQ(read_f32(test::shadow_block::depth), 300.0f);
 }
 
 TEST_F(CharacterShadows, PassABatchPastSixteenVerticesClosesThePriorLoadFirst) {
@@ -493,24 +497,24 @@ TEST_F(CharacterShadows, PassTheShadowIsSetUpAndTheViewRestored) {
     EXPECT_EQ(cmds[1].w0, 0xDE000000u);
     EXPECT_EQ(cmds[1].w1, 0x8008D410u);
     EXPECT_EQ(cmds[2].w0, 0xDC080008u);
-    EXPECT_EQ(cmds[2].w1, sh::viewport_copies);
+    EXPECT_EQ(cmds[2].w1, test::shadow_block::viewport_copies);
     EXPECT_EQ(cmds[3].w0, 0xEF082C3Fu);
-    EXPECT_EQ(static_cast<int16_t>(read_u16(sh::viewport_copies + 0xC)), 1000 * 1016 / 1024) << "the depth bias";
+    EXPECT_EQ(static_cast<int16_t>(read_u16(test::shadow_block::viewport_copies + 0xC)), 1000 * 1016 / 1024) << "the depth bias";
     EXPECT_EQ(cmds.back().w0, 0xDC080008u);
     EXPECT_EQ(cmds.back().w1, view_records + 0x40);
-    EXPECT_EQ(neighbours.calls_to(viewport_begin).size(), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::gfx_viewport_begin), 1u);
 }
 
 TEST_F(CharacterShadows, PassAPassBeyondTheListLimitDropsItsCommands) {
     fake_pass_steps();
     write_u32(game::frame_data::dl_command_limit, 5);
     EXPECT_TRUE(run().empty());
-    EXPECT_EQ(neighbours.calls_to(silhouette_at).size(), 0u) << "no room: it stops before writing";
+    EXPECT_EQ(neighbours.count(game::fn::shadow_silhouette_draw), 0u) << "no room: it stops before writing";
     // Room for one shadow's set-up but few fans: the fans stop at the room.
     write_u32(game::frame_data::dl_command_limit, 96 + 32 + 40);
     receivers = 300;
     piece = 21;
-    write_u32(sh::vertex_budget, 600);
+    write_u32(test::shadow_block::vertex_budget, 600);
     run();
     EXPECT_LE((end - list0) / 8, 96u + 32 + 40);
 }
@@ -525,7 +529,7 @@ TEST_F(CharacterShadows, PassTheMatrixGroupHooksSeeTheCursorAndTheView) {
     EXPECT_EQ(U32(push.calls()[0].r5), 0u);
     ASSERT_EQ(pop.count(), 1u);
     EXPECT_EQ(U32(pop.calls()[0].r2), end);
-    EXPECT_EQ(neighbours.calls_to(silhouette_at).at(0).args[0], list0 + 8) << "the cursor read back";
+    EXPECT_EQ(neighbours.calls_to(game::fn::shadow_silhouette_draw).at(0).address("cursor"), list0 + 8) << "the cursor read back";
 }
 
 } // namespace character_shadows_test

@@ -20,6 +20,17 @@
 #include "support/game_heap.h"
 #include "support/object_classes.h"
 #include "support/random_draws.h"
+#include "game/behaviours/common/angles.h"
+#include "game/behaviours/common/entities.h"
+#include "game/behaviours/common/joints.h"
+#include "game/debris_effects/debris.h"
+#include "game/debris_effects/image_passes.h"
+#include "game/debris_effects/landing.h"
+#include "game/effects/debris_class.h"
+#include "game/effects/sprite_effects.h"
+#include "game/effects/template_effects.h"
+#include "game/hud/floor_contact.h"
+#include "game/spray_effects/spray_debris.h"
 
 namespace drip_emitters_test {
 
@@ -38,12 +49,6 @@ namespace dp = game::drip_drop;
 namespace so = game::simple_object;
 namespace sd = game::simple_object_data;
 namespace cr = game::character_record;
-
-constexpr vaddr sprite_effect_create_std = 0x1513D524, joint_point_to_world = 0x15143134;
-constexpr vaddr floor_contact_from_object = 0x1504715C, room_effect_variant = 0x151D8E20;
-constexpr vaddr debris_class_of = 0x15134070, pos_in_world_bounds = 0x1514672C, floor_find_cached_ext = 0x15046F84;
-constexpr vaddr effect_from_template_std = 0x15130374, splat_on_surface = 0x151D9B8C, debris_chunk_spawn = 0x151DA6F8;
-constexpr vaddr byte_angle_wave = 0x151423D8, dir_from_angles_rad = 0x151436B4, char_burst_by_class = 0x151B01B8;
 constexpr vaddr sprite_looks = 0x8008FCD0, look_routine = 0x15100000;
 constexpr vaddr frame_time = 0x800BE9A4, frame_time_inverse = 0x800BE9A8, frame_ticks = 0x800BE9E4;
 constexpr vaddr current_character = 0x800D154C;
@@ -65,23 +70,23 @@ protected:
         draws.emplace(neighbours);
         namespace ocd = game::object_class_descriptor;
         const vaddr d32 = game::object_class_descriptor_of(de::object_class);
-        write_u32(d32 + ocd::update, 0x15190898);
-        write_u32(d32 + ocd::message, 0x15191980);
-        write_u32(d32 + ocd::destroy, 0x15190840);
-        write_u32(d32 + ocd::free, 0x1519086C);
+        write_u32(d32 + ocd::update, game::fn::char_drip_emitter_update.address);
+        write_u32(d32 + ocd::message, game::fn::char_drip_emitter_message.address);
+        write_u32(d32 + ocd::destroy, game::fn::char_drip_emitter_destroy_retire.address);
+        write_u32(d32 + ocd::free, game::fn::char_drip_emitter_destroy_free.address);
         test::bind_class_routines(rdram, so::object_class, test::simple_object_class_routines);
         for (uint32_t kind = 0; kind < sd::kind_count; kind++) {
-            write_u32(sd::kind_destroy + 4 * kind, 0x1514933C);
-            write_u32(sd::kind_free + 4 * kind, 0x15149368);
+            write_u32(sd::kind_destroy + 4 * kind, game::fn::simple_object_destroy_retire.address);
+            write_u32(sd::kind_free + 4 * kind, game::fn::simple_object_destroy_free.address);
         }
-        write_u32(sd::update_handlers + 4 * 13, 0x151918BC);
-        write_u32(sd::update_handlers + 4 * 19, 0x151B0B88);
-        write_u32(sd::update_handlers + 4 * 29, 0x15191D54);
-        write_u32(sd::kind_message + 4 * 8, 0x15191A84);
-        write_u32(sd::kind_message + 4 * 15, 0x151B19A4);
-        write_u32(sd::kind_message + 4 * 29, 0x1519277C);
-        write_u32(sd::kind_destroy + 4 * 15, 0x151B1A58);
-        write_u32(sd::kind_free + 4 * 15, 0x151B1A84);
+        write_u32(sd::update_handlers + 4 * 13, game::fn::char_drip_emitter_wait_update.address);
+        write_u32(sd::update_handlers + 4 * 19, game::fn::drip_emitter_update.address);
+        write_u32(sd::update_handlers + 4 * 29, game::fn::char_drip_follower_update.address);
+        write_u32(sd::kind_message + 4 * 8, game::fn::char_drip_emitter_wait_message.address);
+        write_u32(sd::kind_message + 4 * 15, game::fn::drip_emitter_message.address);
+        write_u32(sd::kind_message + 4 * 29, game::fn::func_1519277C.address);
+        write_u32(sd::kind_destroy + 4 * 15, game::fn::drip_emitter_destroy.address);
+        write_u32(sd::kind_free + 4 * 15, game::fn::drip_emitter_free.address);
         // The event classes: simple objects and one without objects; the
         // pair broadcast's own class is the class-32 emitter's.
         write_u32(event_classes, so::object_class);
@@ -90,14 +95,14 @@ protected:
 
         // Drops are objects of their own class, made as the sprite maker
         // would: the template at +0x18, the routine bytes at +0x70.
-        neighbours.fake(sprite_effect_create_std, [this](uint8_t* rd, recomp_context* cx) {
+        neighbours.fake(game::fn::sprite_effect_create_std, [this](uint8_t* rd, recomp_context* cx) {
             uint32_t a[9];
             for (unsigned i = 0; i < 9; i++) a[i] = game::arg_word(rd, cx, i);
             if (fail_sprites) {
                 cx->r2 = 0;
                 return;
             }
-            const vaddr s = U32(game::call_address(rd, cx, 0x15167A68, uint32_t{drop_class}, 0u, drop_size, 1u, a[7], 1u));
+            const vaddr s = U32(game::call_address(rd, cx, game::fn::object_create.address, uint32_t{drop_class}, 0u, drop_size, 1u, a[7], 1u));
             for (uint32_t i = 0; i < 88; i += 4) game::write_u32(rd, s + 0x18 + i, game::read_u32(rd, a[0] + i));
             for (uint32_t i = 0; i < 4; i++) game::write_u8(rd, s + 0x70 + i, static_cast<uint8_t>(a[1 + i]));
             game::write_u32(rd, s + 0x58, 0);
@@ -106,16 +111,16 @@ protected:
             cx->r2 = game::reg_of(s);
         });
         // The joint's space is the world moved along x by the matrix's first float.
-        neighbours.fake(joint_point_to_world, [](uint8_t* rd, recomp_context* cx) {
+        neighbours.fake(game::fn::joint_point_to_world, [](uint8_t* rd, recomp_context* cx) {
             const float shift = game::read_f32(rd, U32(cx->r6));
             const vaddr p = U32(cx->r4), out = U32(cx->r5);
             for (uint32_t i = 0; i < 3; i++) game::write_f32(rd, out + 4 * i, game::read_f32(rd, p + 4 * i) + (i == 0 ? shift : 0.0f));
         });
-        neighbours.fake(floor_contact_from_object, [](uint8_t* rd, recomp_context* cx) {
+        neighbours.fake(game::fn::floor_contact_from_object, [](uint8_t* rd, recomp_context* cx) {
             game::write_u32(rd, U32(cx->r4), 0xC0DE0001);
         });
-        neighbours.fake(room_effect_variant, gpr{the_variant});
-        neighbours.fake(debris_class_of, [this](uint8_t*, recomp_context* cx) { cx->r2 = debris_class; });
+        neighbours.fake(game::fn::room_effect_variant, gpr{the_variant});
+        neighbours.fake(game::fn::func_15134070, [this](uint8_t*, recomp_context* cx) { cx->r2 = debris_class; });
         write_u8(dd::variant_sprites + the_variant, 77);
         write_u8(dd::variant_upright + the_variant, 0);
         write_f32(dd::drag, 0.75f);
@@ -438,7 +443,7 @@ TEST_F(Kind15Drips, TheSecondCharactersDebrisClassPicksTheLookOrRefuses) {
         neighbours.clear_calls();
         const vaddr e = spawn(-1, s);
         EXPECT_EQ(e != 0, c.made) << int{c.type} << " " << c.cls;
-        EXPECT_EQ(neighbours.count(debris_class_of), c.class_queries);
+        EXPECT_EQ(neighbours.count(game::fn::func_15134070), c.class_queries);
         if (e != 0) {
             EXPECT_EQ(game::load(rdram, e, k15::look), c.look);
             call(game::object_destroy, e);
@@ -574,7 +579,7 @@ class DripFollower : public DripFixture {
 protected:
     void SetUp() override {
         DripFixture::SetUp();
-        neighbours.fake(effect_from_template_std, [this](uint8_t* rd, recomp_context* cx) {
+        neighbours.fake(game::fn::effect_from_template_std, [this](uint8_t* rd, recomp_context* cx) {
             std::vector<uint8_t> t(dp::template_size);
             for (uint32_t i = 0; i < dp::template_size; i++) t[i] = game::read_u8(rd, U32(cx->r4) + i);
             templates.push_back(t);
@@ -582,13 +587,13 @@ protected:
             const vaddr e = drop_effects + 0x100 * static_cast<uint32_t>(templates.size() - 1);
             cx->r2 = fail_drops ? 0 : game::reg_of(e);
         });
-        neighbours.fake(pos_in_world_bounds, [this](uint8_t*, recomp_context* cx) { cx->r2 = in_world; });
-        neighbours.fake(floor_find_cached_ext, [this](uint8_t* rd, recomp_context* cx) {
+        neighbours.fake(game::fn::pos_in_world_bounds, [this](uint8_t*, recomp_context* cx) { cx->r2 = in_world; });
+        neighbours.fake(game::fn::floor_find_cached_ext, [this](uint8_t* rd, recomp_context* cx) {
             game::write_f32(rd, U32(cx->r7), 33.0f);
             cx->r2 = floor_found;
         });
-        neighbours.fake(byte_angle_wave, [](uint8_t*, recomp_context* cx) { cx->f0.fl = float(U32(cx->r4) & 0xFF) / 64; });
-        for (vaddr a : {splat_on_surface, debris_chunk_spawn, dir_from_angles_rad}) neighbours.fake(a);
+        neighbours.fake(game::fn::cos_byte_angle, [](uint8_t*, recomp_context* cx) { cx->f0.fl = float(U32(cx->r4) & 0xFF) / 64; });
+        neighbours.fake_all(game::fn::splat_on_surface, game::fn::debris_chunk_spawn, game::fn::dir_from_angles_rad);
         write_u32(sprite_looks + 4 * 6, look_routine);
         neighbours.fake(look_routine, gpr{0x5A});
         const uint32_t v = 0;
@@ -704,7 +709,7 @@ TEST_F(DripFollower, TheCreditMakesDropsAtThePointAboveTheFloorFound) {
         call(game::char_drip_follower_update, o);
         EXPECT_EQ(draws->unused(), 0u);
         ASSERT_EQ(templates.size(), c.drops);
-        EXPECT_EQ(neighbours.count(floor_find_cached_ext), c.searches);
+        EXPECT_EQ(neighbours.count(game::fn::floor_find_cached_ext), c.searches);
         EXPECT_FLOAT_EQ(game::load(rdram, o, df::accumulator), c.left);
         if (c.drops == 0) continue;
         const auto f32 = [&](uint32_t at) {
@@ -791,29 +796,29 @@ TEST_F(DripFollower, ADropBelowItsFloorMarksItThrowsAChunkAndEnds) {
     write_f32(fd::chunk_size, 0.5f);
     game::store(rdram, e, dp::y, 10.0f);
     EXPECT_EQ(call(game::drip_drop_routine, e, 0u), 1u) << "at the floor height it is not below it";
-    EXPECT_EQ(neighbours.count(splat_on_surface), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::splat_on_surface), 0u);
     game::store(rdram, e, dp::y, 9.5f);
     draws->script_unit({0.1f, 0.2f, 0.3f, 1.0f});
     draws->script_u32({4, 9});
     EXPECT_EQ(call(game::drip_drop_routine, e, 0u), 0u);
-    const auto marks = neighbours.calls_to(splat_on_surface);
-    const auto chunks = neighbours.calls_to(debris_chunk_spawn);
+    const auto marks = neighbours.calls_to(game::fn::splat_on_surface);
+    const auto chunks = neighbours.calls_to(game::fn::debris_chunk_spawn);
     ASSERT_EQ(marks.size(), 1u);
     ASSERT_EQ(chunks.size(), 1u);
-    EXPECT_EQ(marks[0].args[0], 6u);
-    EXPECT_FLOAT_EQ(fl(marks[0].args[1]), 8.0f);
-    EXPECT_EQ(marks[0].args[2], 180u);
-    EXPECT_EQ(marks[0].args[3], e + dp::floor_triangle);
-    EXPECT_FLOAT_EQ(read_f32(marks[0].stack[0] + 4), 12.0f) << "2 above the floor";
-    EXPECT_EQ(marks[0].stack[1], 100u);
-    EXPECT_FLOAT_EQ(fl(chunks[0].args[2]), 6.0f);
-    EXPECT_EQ(chunks[0].args[3], 39u);
-    EXPECT_EQ(chunks[0].stack[1], game::float_bits(2.0f));
-    EXPECT_EQ(chunks[0].stack[2], 7u);
-    EXPECT_EQ(chunks[0].stack[7], 6u);
-    EXPECT_EQ(chunks[0].stack[9], 16u);
-    EXPECT_EQ(chunks[0].stack[10], 15u);
-    EXPECT_EQ(chunks[0].stack[12], 0x42u);
+    EXPECT_EQ(marks[0].u32("a0"), 6u);
+    EXPECT_FLOAT_EQ(marks[0].f32("a1"), 8.0f);
+    EXPECT_EQ(marks[0].u32("a2"), 180u);
+    EXPECT_EQ(marks[0].u32("a3"), e + dp::floor_triangle);
+    EXPECT_FLOAT_EQ(read_f32(marks[0].u32("w4") + 4), 12.0f) << "2 above the floor";
+    EXPECT_EQ(marks[0].u32("w5"), 100u);
+    EXPECT_FLOAT_EQ(chunks[0].f32("a2"), 6.0f);
+    EXPECT_EQ(chunks[0].u32("a3"), 39u);
+    EXPECT_EQ(chunks[0].f32("w5"), 2.0f);
+    EXPECT_EQ(chunks[0].u32("w6"), 7u);
+    EXPECT_EQ(chunks[0].u32("w11"), 6u);
+    EXPECT_EQ(chunks[0].u32("w13"), 16u);
+    EXPECT_EQ(chunks[0].u32("w14"), 15u);
+    EXPECT_EQ(chunks[0].u32("w16"), 0x42u);
 }
 
 TEST_F(DripFollower, TheWobbleSetsBothSizesFromTheSize) {
@@ -840,12 +845,12 @@ class DripsRun : public DripFixture {
 protected:
     void SetUp() override {
         DripFixture::SetUp();
-        neighbours.fake(char_burst_by_class);
-        neighbours.fake(effect_from_template_std, [this](uint8_t*, recomp_context* cx) {
+        neighbours.fake(game::fn::char_burst_by_class);
+        neighbours.fake(game::fn::effect_from_template_std, [this](uint8_t*, recomp_context* cx) {
             drops++;
             cx->r2 = 0;
         });
-        for (vaddr a : {pos_in_world_bounds, floor_find_cached_ext}) neighbours.fake(a, 1);
+        for (vaddr a : {game::fn::pos_in_world_bounds.address, game::fn::floor_find_cached_ext.address}) neighbours.fake(a, 1);
         write_u32(sprite_looks, look_routine);
         neighbours.fake(look_routine, 1);
         write_f32(fd::rate_base, 2.5f);
@@ -897,7 +902,7 @@ TEST_F(DripsRun, ASecondRemainsCueEndsTheFirstEmitterAndItsDrops) {
     emitters = of_class(0, so::object_class);
     ASSERT_EQ(emitters.size(), 1u);
     EXPECT_NE(emitters[0], first);
-    EXPECT_EQ(neighbours.count(char_burst_by_class), 2u);
+    EXPECT_EQ(neighbours.count(game::fn::char_burst_by_class), 2u);
 }
 
 TEST_F(DripsRun, TheEventThirteenAnnouncementStopsTheClassThirtyTwoEmitter) {

@@ -11,17 +11,19 @@
 #include "game/frame.h"
 #include "support/game_fixture.h"
 #include "support/random_draws.h"
+#include "game/behaviours/common/angles.h"
+#include "game/behaviours/common/entities.h"
+#include "game/debris_effects/frame_scratch.h"
+#include "game/debris_effects/landing.h"
+#include "game/debris_effects/random_effects.h"
+#include "game/hud/floor_contact.h"
+#include "game/hud/trig.h"
 
 namespace drip_sprites_test {
 
 using game::vaddr;
 namespace ds = game::drip_sprite;
 namespace dd = game::drip_sprite_data;
-
-constexpr vaddr byte_angle_wave = 0x151423D8, frame_scratch_get = 0x151D5D60;
-constexpr vaddr pos_in_world_bounds = 0x1514672C, floor_find_cached = 0x15046C80;
-constexpr vaddr splat_scatter = 0x151DBCBC, splat_on_surface = 0x151D9B8C, sprite_burst_random = 0x151DAB58;
-constexpr vaddr sinf_at = 0x15047D60, cosf_at = 0x15047C00;
 constexpr vaddr frame_time = 0x800BE9A4, frame_time_inverse = 0x800BE9A8, frame_ticks = 0x800BE9E4;
 constexpr vaddr sprite = 0x80640000, scratch = 0x80650000;
 
@@ -32,23 +34,23 @@ protected:
         enter_game_routines();
         draws.emplace(neighbours);
         // The wave answers its byte angle / 64.
-        neighbours.fake(byte_angle_wave, [](uint8_t*, recomp_context* cx) { cx->f0.fl = float(U32(cx->r4) & 0xFF) / 64; });
-        neighbours.fake(sinf_at, [](uint8_t*, recomp_context* cx) { cx->f0.fl = std::sin(cx->f12.fl); });
-        neighbours.fake(cosf_at, [](uint8_t*, recomp_context* cx) { cx->f0.fl = std::cos(cx->f12.fl); });
-        neighbours.fake(frame_scratch_get, [this](uint8_t* rd, recomp_context* cx) {
+        neighbours.fake(game::fn::cos_byte_angle, [](uint8_t*, recomp_context* cx) { cx->f0.fl = float(U32(cx->r4) & 0xFF) / 64; });
+        neighbours.fake(game::fn::sinf, [](uint8_t*, recomp_context* cx) { cx->f0.fl = std::sin(cx->f12.fl); });
+        neighbours.fake(game::fn::cosf, [](uint8_t*, recomp_context* cx) { cx->f0.fl = std::cos(cx->f12.fl); });
+        neighbours.fake(game::fn::frame_scratch_get, [this](uint8_t* rd, recomp_context* cx) {
             game::write_u32(rd, U32(cx->r4) + 4 * U32(cx->r5), scratch);
             game::write_u32(rd, U32(cx->r7), scratch_fails ? 0 : scratch + 64);
             const vaddr fresh = game::arg_word(rd, cx, 4);
             if (fresh != 0) game::write_u32(rd, fresh, 1);
         });
-        neighbours.fake(pos_in_world_bounds, [this](uint8_t*, recomp_context* cx) { cx->r2 = in_bounds; });
-        neighbours.fake(floor_find_cached, [this](uint8_t* rd, recomp_context* cx) {
+        neighbours.fake(game::fn::pos_in_world_bounds, [this](uint8_t*, recomp_context* cx) { cx->r2 = in_bounds; });
+        neighbours.fake(game::fn::floor_find_cached, [this](uint8_t* rd, recomp_context* cx) {
             game::write_f32(rd, U32(cx->r7), floor_height);
             game::write_u8(rd, U32(cx->r7) + 0x1D, floor_source);
             const float top = game::read_f32(rd, U32(cx->r4) + 4), bottom = game::bits_float(cx->r6);
             cx->r2 = floor_height <= top && floor_height >= bottom ? 1 : 0;
         });
-        for (vaddr a : {splat_scatter, splat_on_surface, sprite_burst_random}) neighbours.fake(a);
+        neighbours.fake_all(game::fn::splat_scatter, game::fn::splat_on_surface, game::fn::sprite_burst_random);
         for (uint32_t i = 0; i < 0x180; i += 4) write_u32(sprite + i, 0);
         write_u8(sprite + 0x0C, 0x21);
         write_u8(sprite + 0x01, 4);
@@ -128,7 +130,7 @@ TEST_F(DripSprites, QuadHangsFromThePointAndNeedsItsScratch) {
     // Sideways motion leans it, up to the limit.
     write_f32(sprite + ds::previous, 200.0f);
     call(game::drip_sprite_quad, sprite, 0u);
-    const auto sins = neighbours.calls_to(sinf_at);
+    const auto sins = neighbours.calls_to(game::fn::sinf);
     EXPECT_EQ(sins.size(), 2u);
     EXPECT_EQ(game::read_s16(rdram, scratch + 64 + 2), static_cast<int16_t>(50.0f - 8.0f * std::sin(0.5f)));
     // No scratch, a viewport past the four: no vertices.
@@ -153,7 +155,7 @@ TEST_F(DripSprites, FallMovesTheDropAndItsTrailTogether) {
     EXPECT_EQ(read_f32(sprite + ds::previous + 4), 99.0f);
     in_bounds = 0;
     EXPECT_EQ(call(game::drip_sprite_fall, sprite), 0u);
-    EXPECT_TRUE(neighbours.calls_to(splat_on_surface).empty());
+    EXPECT_TRUE(neighbours.count(game::fn::splat_on_surface) == 0);
 }
 
 TEST_F(DripSprites, CrossingAFloorLeavesOneKindOfMarkAndEnds) {
@@ -163,7 +165,7 @@ TEST_F(DripSprites, CrossingAFloorLeavesOneKindOfMarkAndEnds) {
         vaddr mark;
         float size;
     };
-    const Case cases[] = {{3, 0, splat_scatter, 0.25f}, {1, 1, splat_on_surface, 0.5f}, {1, 0, sprite_burst_random, 2.0f}};
+    const Case cases[] = {{3, 0, game::fn::splat_scatter.address, 0.25f}, {1, 1, game::fn::splat_on_surface.address, 0.5f}, {1, 0, game::fn::sprite_burst_random.address, 2.0f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mark);
         neighbours.clear_calls();
@@ -183,14 +185,14 @@ TEST_F(DripSprites, CrossingAFloorLeavesOneKindOfMarkAndEnds) {
         EXPECT_EQ(game::bits_float(marks[0].args[1]), 40.0f * c.size);
         EXPECT_EQ(marks[0].args[2], 77u);
         // The mark's point is the floor's height under the drop.
-        const vaddr p = c.mark == sprite_burst_random ? marks[0].args[3] : marks[0].stack[0];
+        const vaddr p = c.mark == game::fn::sprite_burst_random.address ? marks[0].args[3] : marks[0].stack[0];
         EXPECT_EQ(read_f32(p + 4), 85.0f);
-        if (c.mark == splat_on_surface) {
+        if (c.mark == game::fn::splat_on_surface.address) {
             EXPECT_EQ(marks[0].stack[1], 80u + 50u % 41u);
             EXPECT_EQ(marks[0].stack[5], 0x21u);
         }
-        size_t all = neighbours.count(splat_scatter) + neighbours.count(splat_on_surface) +
-                     neighbours.count(sprite_burst_random);
+        size_t all = neighbours.count(game::fn::splat_scatter) + neighbours.count(game::fn::splat_on_surface) +
+                     neighbours.count(game::fn::sprite_burst_random);
         EXPECT_EQ(all, 1u);
     }
     // A floor below the step's reach is not crossed.
@@ -232,7 +234,7 @@ TEST_F(DripSprites, KindFifteenDropsKeepTheirOwnTailAndConstants) {
     EXPECT_EQ(game::load(rdram, sprite, ds::vel_x), 2.0f);
     EXPECT_EQ(read_f32(sprite + ds::position), 5.0f);
     EXPECT_EQ(read_f32(sprite + ds::previous), 5.0f + (-3.0f - 5.0f) * 0.5f);
-    EXPECT_EQ(neighbours.count(floor_find_cached), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::floor_find_cached), 0u);
     // With it, a crossed floor leaves one mark 5 above it, sized by the mean wobble.
     write_f32(0x800AA2F4, 2.0f);
     write_f32(0x800AA2F8, 3.0f);
@@ -240,7 +242,7 @@ TEST_F(DripSprites, KindFifteenDropsKeepTheirOwnTailAndConstants) {
     write_u8(sprite + 0x135, 2);
     write_f32(sprite + 0x124, 5.0f), write_f32(sprite + 0x128, 25.0f);
     write_f32(sprite + 0x12C, 2.0f), write_f32(sprite + 0x130, 8.0f);
-    for (auto [coin, mark, scale] : {std::tuple{1u, splat_on_surface, 2.0f}, {0u, sprite_burst_random, 3.0f}}) {
+    for (auto [coin, mark, scale] : {std::tuple{1u, game::fn::splat_on_surface.address, 2.0f}, {0u, game::fn::sprite_burst_random.address, 3.0f}}) {
         neighbours.clear_calls();
         place(0.0f, 100.0f, 0.0f);
         game::store(rdram, sprite, ds::vel_y, -20.0f);
@@ -251,10 +253,10 @@ TEST_F(DripSprites, KindFifteenDropsKeepTheirOwnTailAndConstants) {
         ASSERT_EQ(marks.size(), 1u);
         EXPECT_EQ(marks[0].args[0], 2u);
         EXPECT_EQ(game::bits_float(marks[0].args[1]), 17.5f * scale);  // ((5 + 2 / 2) + (25 + 8 / 2)) / 2
-        const vaddr p = mark == sprite_burst_random ? marks[0].args[3] : marks[0].stack[0];
+        const vaddr p = mark == game::fn::sprite_burst_random.address ? marks[0].args[3] : marks[0].stack[0];
         EXPECT_EQ(read_f32(p + 4), 90.0f);
-        if (mark == splat_on_surface) EXPECT_EQ(marks[0].stack[1], 100u);
-        EXPECT_EQ(neighbours.count(splat_on_surface) + neighbours.count(sprite_burst_random), 1u);
+        if (mark == game::fn::splat_on_surface.address) EXPECT_EQ(marks[0].stack[1], 100u);
+        EXPECT_EQ(neighbours.count(game::fn::splat_on_surface) + neighbours.count(game::fn::sprite_burst_random), 1u);
     }
     // The lean is capped by the game's limit.
     write_f32(0x800AA2FC, 0.25f);
@@ -264,7 +266,7 @@ TEST_F(DripSprites, KindFifteenDropsKeepTheirOwnTailAndConstants) {
     game::store(rdram, sprite, ds::width, 8.0f);
     neighbours.clear_calls();
     call(game::drip_vertex_hook, sprite, 0u);
-    ASSERT_EQ(neighbours.count(sinf_at), 1u);
+    ASSERT_EQ(neighbours.count(game::fn::sinf), 1u);
     EXPECT_EQ(game::read_s16(rdram, scratch + 64 + 2), static_cast<int16_t>(50.0f - 8.0f * std::sin(0.25f)));
 }
 

@@ -3,16 +3,16 @@
 // console byte, and numbers outside the table.
 #include "game/debris_effects/frame_scratch.h"
 #include "game/emitters/effect_assets.h"
-#include "game/emitters/external_routines.h"
 #include "game/frame.h"
 #include "game/kernel/heap.h"
 #include "game/modes/dl_relocate.h"
+#include "game/gfx/asset_loader.h"
 #include "support/cartridge_fixture.h"
+#include "game/framework/asset_tree.h"
 
 namespace {
 
 using game::vaddr;
-namespace at = game::emitters_at;
 namespace mc = game::model_cache;
 
 class Assets : public test::CartridgeFixture {
@@ -23,10 +23,10 @@ protected:
     void SetUp() override {
         CartridgeFixture::SetUp();
         call(game::heap_find_largest);
-        enter(at::gfx_dl_relocate, game::gfx_dl_relocate);
+        enter(game::fn::gfx_dl_relocate.address, game::gfx_dl_relocate);
         // An asset: its display list at +8, one vertex load of the block's
         // +0x40, then the end.
-        neighbours.fake(at::asset_download, [this](uint8_t*, recomp_context* c) {
+        neighbours.fake(game::fn::asset_download, [this](uint8_t*, recomp_context* c) {
             if (fail_downloads > 0) {
                 fail_downloads--;
                 c->r2 = 0;
@@ -41,11 +41,11 @@ protected:
             blocks.push_back(block);
             c->r2 = block;
         });
-        neighbours.fake(at::gfx_dl_load_textures, [this](uint8_t* r, recomp_context* c) {
+        neighbours.fake(game::fn::gfx_dl_load_textures, [this](uint8_t* r, recomp_context* c) {
             vertex_word_at_texture_load = read_u32(U32(c->r4) + 4);
             game::write_u32(r, game::arg_word(r, c, 4), 0x80600000 + static_cast<uint32_t>(blocks.size()));
         });
-        neighbours.fake(at::texture_release_list);
+        neighbours.fake(game::fn::texture_release_list);
     }
 
     vaddr load(uint32_t asset = n) { return U32(call(game::effect_asset_load, asset)); }
@@ -66,12 +66,12 @@ TEST_F(Assets, TwoLoadsShareOneDownloadAndTheLastReleaseRetags) {
     EXPECT_EQ(first, block + 8);
     EXPECT_EQ(load(), first);
     EXPECT_EQ(users(), 2);
-    ASSERT_EQ(neighbours.count(at::asset_download), 1u);
-    const test::NeighbourCall d = neighbours.calls_to(at::asset_download)[0];
+    ASSERT_EQ(neighbours.count(game::fn::asset_download), 1u);
+    const test::NeighbourCall d = neighbours.calls_to(game::fn::asset_download.address)[0];
     EXPECT_EQ((std::vector<uint32_t>{d.args[0], d.args[1], d.args[2], d.args[3], d.stack[0], d.stack[1]}),
               (std::vector<uint32_t>{0, 0, 0, 2, 9, n}));
-    const test::NeighbourCall t = neighbours.calls_to(at::gfx_dl_load_textures).at(0);
-    EXPECT_EQ((std::vector<uint32_t>{t.args[0], t.args[1], t.args[2], t.args[3], t.stack[0]}),
+    const auto t = neighbours.calls_to(game::fn::gfx_dl_load_textures).at(0);
+    EXPECT_EQ((std::vector<uint32_t>{t.address("cmd"), t.u32("a1"), t.u32("add_ref"), t.u32("retain"), t.u32("w4")}),
               (std::vector<uint32_t>{block + 8, 0, 1, 62, mc::model_asset_texture_lists + 4 * n}));
     EXPECT_EQ(vertex_word_at_texture_load, vertex_offset) << "textures first, then the relocation";
     EXPECT_EQ(read_u32(block + 12), block + vertex_offset);
@@ -79,15 +79,15 @@ TEST_F(Assets, TwoLoadsShareOneDownloadAndTheLastReleaseRetags) {
 
     release();
     EXPECT_EQ(users(), 1);
-    EXPECT_EQ(neighbours.count(at::texture_release_list), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::texture_release_list), 0u);
     EXPECT_EQ(tag_of(block), static_cast<uint8_t>(game::heap::Owner::level));
     release();
     EXPECT_EQ(users(), 0);
-    ASSERT_EQ(neighbours.count(at::texture_release_list), 1u);
-    EXPECT_EQ(neighbours.calls_to(at::texture_release_list)[0].args[0], 0x80600001u);
+    ASSERT_EQ(neighbours.count(game::fn::texture_release_list), 1u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::texture_release_list)[0].address("ids"), 0x80600001u);
     EXPECT_EQ(tag_of(block), static_cast<uint8_t>(game::heap::Owner::three_frames));
     release();
-    EXPECT_EQ(neighbours.count(at::texture_release_list), 1u) << "an asset not loaded is not touched";
+    EXPECT_EQ(neighbours.count(game::fn::texture_release_list), 1u) << "an asset not loaded is not touched";
 
     // A load after the last release downloads a fresh block.
     const vaddr again = load();
@@ -100,9 +100,9 @@ TEST_F(Assets, AFailedDownloadGivesNothingAndTheNextLoadRetries) {
     fail_downloads = 1;
     EXPECT_EQ(load(), 0u);
     EXPECT_EQ(users(), 0);
-    EXPECT_EQ(neighbours.count(at::gfx_dl_load_textures), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::gfx_dl_load_textures), 0u);
     EXPECT_NE(load(), 0u);
-    EXPECT_EQ(neighbours.count(at::asset_download), 2u);
+    EXPECT_EQ(neighbours.count(game::fn::asset_download), 2u);
     EXPECT_EQ(users(), 1);
 }
 
@@ -111,20 +111,20 @@ TEST_F(Assets, AListOutsideItsBlockIsNotLoaded) {
     const size_t before = live_blocks();
     EXPECT_EQ(load(), 0u);
     EXPECT_EQ(users(), 0);
-    EXPECT_EQ(neighbours.count(at::gfx_dl_load_textures), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::gfx_dl_load_textures), 0u);
     EXPECT_EQ(live_blocks(), before) << "the download is handed back";
 }
 
 TEST_F(Assets, UsersPastTheByteAreCountedOutsideConsoleMemory) {
     for (int i = 0; i < 300; i++) load();
     EXPECT_EQ(users(), 255) << "the game's readers see a full count";
-    EXPECT_EQ(neighbours.count(at::asset_download), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::asset_download), 1u);
     for (int i = 0; i < 299; i++) release();
     EXPECT_EQ(users(), 1);
-    EXPECT_EQ(neighbours.count(at::texture_release_list), 0u) << "one user still holds it";
+    EXPECT_EQ(neighbours.count(game::fn::texture_release_list), 0u) << "one user still holds it";
     release();
     EXPECT_EQ(users(), 0);
-    EXPECT_EQ(neighbours.count(at::texture_release_list), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::texture_release_list), 1u);
 
     // A count the game cleared behind the counter's back starts afresh.
     for (int i = 0; i < 256; i++) load();
@@ -136,13 +136,13 @@ TEST_F(Assets, UsersPastTheByteAreCountedOutsideConsoleMemory) {
 
 TEST_F(Assets, JointPointSetsShareTheCounting) {
     namespace ea = game::effect_assets;
-    neighbours.fake(0x1502B5C8, [this](uint8_t*, recomp_context* c) {
+    neighbours.fake(game::fn::asset_load, [this](uint8_t*, recomp_context* c) {
         c->r2 = game::heap::alloc(rdram, c, {0x40, game::heap::Owner::level});
     });
     constexpr uint32_t slot = 3;
     for (int i = 0; i < 260; i++) call(game::effect_asset_get, slot);
     EXPECT_EQ(read_u8(ea::counts + slot), 255);
-    EXPECT_EQ(neighbours.count(0x1502B5C8), 1u) << "the 257th user does not wrap the count to 0 and load again";
+    EXPECT_EQ(neighbours.count(game::fn::asset_load), 1u) << "the 257th user does not wrap the count to 0 and load again";
     const vaddr block = read_u32(ea::blocks + 4 * slot);
     for (int i = 0; i < 259; i++) call(game::block_release_tag, slot);
     EXPECT_EQ(tag_of(block), static_cast<uint8_t>(game::heap::Owner::level));
@@ -158,8 +158,8 @@ TEST_F(Assets, NumbersOutsideTheTableAreRefused) {
         release(bad);
     }
     release(7);  // never loaded
-    EXPECT_EQ(neighbours.count(at::asset_download), 0u);
-    EXPECT_EQ(neighbours.count(at::texture_release_list), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::asset_download), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::texture_release_list), 0u);
     EXPECT_EQ(read_u32(mc::model_asset_refcounts + mc::model_count), after);
     EXPECT_EQ(read_u8(mc::model_asset_refcounts + 7), 0);
 }

@@ -23,6 +23,19 @@
 #include "support/game_heap.h"
 #include "support/game_maths.h"
 #include "support/random_draws.h"
+#include "game/behaviours/common/angles.h"
+#include "game/behaviours/common/entities.h"
+#include "game/behaviours/common/geometry.h"
+#include "game/behaviours/common/lit_chunks.h"
+#include "game/behaviours/common/sprite_colours.h"
+#include "game/collision/point_queries.h"
+#include "game/collision/world.h"
+#include "game/debris_effects/image_passes.h"
+#include "game/debris_effects/landing.h"
+#include "game/effects/particles.h"
+#include "game/effects/template_effects.h"
+#include "game/hud/floor_contact.h"
+#include "game/modes/sprite_objects.h"
 
 namespace effect_queues_test {
 
@@ -141,15 +154,14 @@ TEST_F(EffectQueues, WithoutAQueueTheEffectIsReleasedAtOnce) {
 class RegionDrops {
 public:
     static constexpr vaddr params = 0x80560000, cameras = 0x80570000, chunks = 0x80580000;
-    static constexpr vaddr chunk_create = 0x15147DA0;
 };
 
 namespace rd = game::region_drop;
 
 TEST_F(EffectQueues, RegionDropsTestTheCamerasOnceEveryFiftyTicks) {
-    neighbours.fake(0x1510F800);
-    neighbours.fake(0x1510FD20, 0);
-    neighbours.fake(RegionDrops::chunk_create, 0);
+    neighbours.fake(game::fn::col_select_set);
+    neighbours.fake(game::fn::coltree_find_region, 0);
+    neighbours.fake(game::fn::lit_model_chunk_create, 0);
     write_u32(game::camera_records, RegionDrops::cameras);
     write_u32(game::last_view_index, 0);
     write_f32(game::region_drop_data::camera_near_squared, 1.0e6f);
@@ -168,9 +180,9 @@ TEST_F(EffectQueues, RegionDropsTestTheCamerasOnceEveryFiftyTicks) {
 }
 
 TEST_F(EffectQueues, RegionDropsEmitWholeDropsAndKeepTheFraction) {
-    neighbours.fake(0x1510F800);
-    neighbours.fake(0x1510FD20, 0x80561000);
-    neighbours.fake(0x151464B8, 0);  // the leaf shows in a view
+    neighbours.fake(game::fn::col_select_set);
+    neighbours.fake(game::fn::coltree_find_region, 0x80561000);
+    neighbours.fake(game::fn::object_hidden_in_all_views, 0);  // the leaf shows in a view
     struct Made {
         game::Vec3 p;
         uint16_t life, flags;
@@ -179,7 +191,7 @@ TEST_F(EffectQueues, RegionDropsEmitWholeDropsAndKeepTheFraction) {
     };
     std::vector<Made> made;
     uint32_t next = 0;
-    neighbours.fake(RegionDrops::chunk_create, [&](uint8_t* r, recomp_context* c) {
+    neighbours.fake(game::fn::lit_model_chunk_create, [&](uint8_t* r, recomp_context* c) {
         const vaddr d = U32(c->r4), m = U32(c->r5);
         made.push_back({game::read_vec3(r, d), game::read_u16(r, d + 0x0C), game::read_u16(r, d + 0x0E),
                         game::read_u8(r, d + 0x15), game::read_u8(r, m + 0x1B), static_cast<uint8_t>(U32(c->r7)),
@@ -250,8 +262,8 @@ TEST_F(EffectQueues, RegionDropsEmitWholeDropsAndKeepTheFraction) {
 
 TEST_F(EffectQueues, ADropBelowItsFloorMayLeaveMarksAndStopsTesting) {
     constexpr vaddr chunk = 0x80580000, motion = 0x80580100, points = 0x80580400;
-    neighbours.fake(0x151D8E20, 0x107);  // room_effect_variant
-    neighbours.fake(0x151DBCBC);
+    neighbours.fake(game::fn::room_effect_variant, 0x107);
+    neighbours.fake(game::fn::splat_scatter);
     write_u32(chunk + 0x98, motion);
     write_u32(chunk + 0x94, points);
     write_u8(chunk + 0x2D, 1);
@@ -269,13 +281,13 @@ TEST_F(EffectQueues, ADropBelowItsFloorMayLeaveMarksAndStopsTesting) {
         write_u8(motion + 0x20, 1);
         draws->script_unit({r});
         EXPECT_EQ(U32(call(game::region_drop_floor_hook, chunk)), 1u);
-        const auto splats = neighbours.calls_to(0x151DBCBC);
+        const auto splats = neighbours.calls_to(game::fn::splat_scatter);
         ASSERT_EQ(splats.size(), marks);
         if (marks) {
-            EXPECT_EQ(splats[0].args[0], 7u);
-            EXPECT_EQ(game::bits_float(splats[0].args[1]), 12.0f);
-            EXPECT_EQ(splats[0].args[2], 77u);
-            EXPECT_EQ(splats[0].stack[1], 9u);
+            EXPECT_EQ(splats[0].u32("material"), 7u);
+            EXPECT_EQ(splats[0].f32("size"), 12.0f);
+            EXPECT_EQ(splats[0].u32("shade"), 77u);
+            EXPECT_EQ(splats[0].u32("tag"), 9u);
         }
         EXPECT_EQ(read_u8(motion + 0x20), 4);
         EXPECT_EQ(read_f32(motion + 0x48), -99999.0f);
@@ -283,7 +295,7 @@ TEST_F(EffectQueues, ADropBelowItsFloorMayLeaveMarksAndStopsTesting) {
     neighbours.clear_calls();
     draws->clear();
     EXPECT_EQ(U32(call(game::region_drop_floor_hook, chunk)), 1u);
-    EXPECT_EQ(neighbours.calls_to(0x151DBCBC).size(), 0u) << "above its (new) floor: nothing";
+    EXPECT_EQ(neighbours.count(game::fn::splat_scatter), 0u) << "above its (new) floor: nothing";
     EXPECT_EQ(draws->order(), "");
 }
 
@@ -292,7 +304,7 @@ TEST_F(EffectQueues, FloorParticlesShareOneSearchPerGroupAndSkipHoles) {
     game::write_vec3(rdram, point, {10.0f, 20.0f, 30.0f});
     std::vector<std::array<float, 3>> searched;
     std::vector<size_t> draws_at;
-    neighbours.fake(0x15046C80, [&](uint8_t* r, recomp_context* c) {
+    neighbours.fake(game::fn::floor_find_cached, [&](uint8_t* r, recomp_context* c) {
         const vaddr at = U32(c->r4);
         searched.push_back({game::read_f32(r, at), game::read_f32(r, at + 4), game::read_f32(r, at + 8)});
         draws_at.push_back(draws->order().size());
@@ -301,7 +313,7 @@ TEST_F(EffectQueues, FloorParticlesShareOneSearchPerGroupAndSkipHoles) {
     });
     std::vector<uint8_t> hooks;
     uint32_t made = 0;
-    neighbours.fake(0x15132A4C, [&](uint8_t* r, recomp_context* c) {
+    neighbours.fake(game::fn::particle_spawn_simple, [&](uint8_t* r, recomp_context* c) {
         hooks.push_back(game::read_u8(r, U32(c->r4) + 0x62));
         EXPECT_EQ(game::read_u16(r, U32(c->r4) + 0x56), 30u);
         EXPECT_EQ(U32(c->r7), 4u) << "a 4-byte tail";
@@ -319,7 +331,7 @@ TEST_F(EffectQueues, FloorParticlesShareOneSearchPerGroupAndSkipHoles) {
     neighbours.clear_calls();
     call(game::type_spawn_floor_particles, 0u, 0u, 0u, 3u, 30u, 0u, 0u);
     call(game::type_spawn_floor_particles, point, 0u, 0u, 0u, 30u, 0u, 0u);
-    EXPECT_EQ(neighbours.calls_to(0x15046C80).size(), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::floor_find_cached), 0u);
 }
 
 TEST_F(EffectQueues, FloorParticleHooksEndFadeAndSplashAtTheFloor) {
@@ -343,13 +355,13 @@ TEST_F(EffectQueues, FloorParticleHooksEndFadeAndSplashAtTheFloor) {
     }
     // The splash: 4..7 smaller particles and a ring coloured from set 1 for sprite 4.
     uint32_t pieces = 0;
-    neighbours.fake(0x15132A4C, [&](uint8_t*, recomp_context* c) {
+    neighbours.fake(game::fn::particle_spawn_simple, [&](uint8_t*, recomp_context* c) {
         pieces++;
         c->r2 = 0;
     });
     std::vector<uint32_t> sets;
-    neighbours.fake(0x151429E0, [&](uint8_t*, recomp_context* c) { sets.push_back(U32(c->r4)); });
-    neighbours.fake(0x15167D84, 0);
+    neighbours.fake(game::fn::random_palette_color, [&](uint8_t*, recomp_context* c) { sets.push_back(U32(c->r4)); });
+    neighbours.fake(game::fn::object_create_from_template56, 0);
     write_f32(p + 0x3C, -1.0f);
     write_f32(p + 0x10, 1.0f);
     for (const auto& [sprite, set] : {std::pair{4, 1u}, {7, 0u}}) {
@@ -361,7 +373,7 @@ TEST_F(EffectQueues, FloorParticleHooksEndFadeAndSplashAtTheFloor) {
         EXPECT_EQ(pieces, 6u);
         EXPECT_EQ(sets, (std::vector<uint32_t>{set, set}));
     }
-    EXPECT_EQ(neighbours.calls_to(0x15167D84).size(), 2u);
+    EXPECT_EQ(neighbours.count(game::fn::object_create_from_template56), 2u);
 }
 
 TEST_F(EffectQueues, RingTemplatesPackGrowthPositionAndColour) {
@@ -379,7 +391,7 @@ TEST_F(EffectQueues, RingTemplatesPackGrowthPositionAndColour) {
     }
     write_u8(d + rgd::intensity, 128);
     std::vector<uint8_t> t(56);
-    neighbours.fake(0x15167D84, [&](uint8_t* r, recomp_context* c) {
+    neighbours.fake(game::fn::object_create_from_template56, [&](uint8_t* r, recomp_context* c) {
         game::read_bytes(r, U32(c->r4), t.data(), t.size());
         EXPECT_EQ(U32(c->r7), 0xFFFFFFFFu);
         c->r2 = 0x80590000;
@@ -413,11 +425,11 @@ TEST_F(EffectQueues, RingTemplatesPackGrowthPositionAndColour) {
 TEST_F(EffectQueues, StreaksLeaveTheArcOutwardFromItsCentre) {
     write_f32(game::scenery_streak_data::arc_angle, 1.5707964f);
     write_f32(game::scenery_streak_data::speed_scale, 1.0f);
-    neighbours.fake(0x15145DB4, [](uint8_t* r, recomp_context* c) {  // the object's turn: none
+    neighbours.fake(game::fn::point_rotate_by_angles_b, [](uint8_t* r, recomp_context* c) {  // the object's turn: none
         for (uint32_t i = 0; i < 3 * U32(c->r7); i++) game::write_u32(r, U32(c->r6) + 4 * i, game::read_u32(r, U32(c->r5) + 4 * i));
     });
     std::vector<std::pair<game::Vec3, game::Vec3>> streaks;
-    neighbours.fake(0x15130280, [&](uint8_t* r, recomp_context* c) {
+    neighbours.fake(game::fn::effect_from_template, [&](uint8_t* r, recomp_context* c) {
         streaks.emplace_back(game::read_vec3(r, U32(c->r4) + 0x30), game::read_vec3(r, U32(c->r4) + 0x48));
         EXPECT_EQ(U32(c->r5), 1u);
         c->r2 = 0;
@@ -485,7 +497,7 @@ TEST_F(EffectQueues, MarkerTrailsLeaveAtTheirYawAndFollowMessages) {
     float vx = 0, vz = 0;
     uint32_t tail = 0, mode = 0;
     uint8_t shade = 0;
-    neighbours.fake(0x15147DA0, [&](uint8_t* r, recomp_context* x) {
+    neighbours.fake(game::fn::lit_model_chunk_create, [&](uint8_t* r, recomp_context* x) {
         vx = game::read_f32(r, U32(x->r5) + 4);
         vz = game::read_f32(r, U32(x->r5) + 12);
         shade = game::read_u8(r, U32(x->r5) + 0x1A);
@@ -502,7 +514,7 @@ TEST_F(EffectQueues, MarkerTrailsLeaveAtTheirYawAndFollowMessages) {
     EXPECT_EQ(tail, 12u * 5 + 8);
     EXPECT_EQ(shade, 127);
     const auto sine = [&](uint32_t a) {
-        game::call_address(rdram, &ctx, 0x151423D8, a & 0xFF);
+        game::call_address(rdram, &ctx, game::fn::cos_byte_angle.address, a & 0xFF);
         return ctx.f0.fl;
     };
     EXPECT_FLOAT_EQ(vx, 10.0f * sine(55 - 64));
@@ -583,10 +595,10 @@ TEST_F(EffectQueues, ChunkHooksFadeFromLifeAndMarkTheFloor) {
     write_f32(pts, 12.7f);
     write_f32(pts + 8, -3.9f);
     std::vector<uint8_t> block(168);
-    neighbours.fake(0x1516865C);
-    neighbours.fake(0x15168800, [&](uint8_t* r, recomp_context* c) { game::read_bytes(r, U32(c->r4), block.data(), block.size()); });
-    neighbours.fake(0x151D8E20, 3);
-    neighbours.fake(0x151DBCBC);
+    neighbours.fake(game::fn::sprite_quad_init);
+    neighbours.fake(game::fn::sprite_object_create, [&](uint8_t* r, recomp_context* c) { game::read_bytes(r, U32(c->r4), block.data(), block.size()); });
+    neighbours.fake(game::fn::room_effect_variant, 3);
+    neighbours.fake(game::fn::splat_scatter);
     draws->script_u32({5});
     draws->script_unit({0.5f});
     // The sixth word is the floor triangle the chunk met, handed on to the splat.
@@ -599,10 +611,10 @@ TEST_F(EffectQueues, ChunkHooksFadeFromLifeAndMarkTheFloor) {
     EXPECT_EQ(half(0x92), 40);
     EXPECT_EQ(block[0xA0], 18);
     EXPECT_EQ(read_u8(mo + 0x20), 4);
-    const auto splat = neighbours.calls_to(0x151DBCBC).at(0);
-    EXPECT_EQ(splat.args[0], 3u);
-    EXPECT_EQ(game::bits_float(splat.args[1]), 120.0f);
-    EXPECT_EQ(splat.args[3], floor_triangle);
+    const auto splat = neighbours.calls_to(game::fn::splat_scatter).at(0);
+    EXPECT_EQ(splat.u32("material"), 3u);
+    EXPECT_EQ(splat.f32("size"), 120.0f);
+    EXPECT_EQ(splat.u32("triangle"), floor_triangle);
     EXPECT_EQ(draws->order(), "UR") << "the size, then the spread";
 }
 

@@ -8,6 +8,8 @@
 #include "game/emitters/effect_table.h"
 #include "game/emitters/external_routines.h"
 #include "game/frame.h"
+#include "game/hud/trig.h"
+#include "game/kernel/segment_library.h"
 #include "support/game_fixture.h"
 
 namespace {
@@ -15,7 +17,6 @@ namespace {
 using game::float_bits;
 using game::vaddr;
 using namespace game::effect_table_data;
-namespace at = game::emitters_at;
 namespace e = game::effect_table_entry;
 
 class Colours : public test::GameFixture {
@@ -25,12 +26,12 @@ protected:
     void SetUp() override {
         GameFixture::SetUp();
         call(game::effect_table_reset);
-        neighbours.fake(at::util_random, [this](uint8_t*, recomp_context* c) {
+        neighbours.fake(game::fn::util_random, [this](uint8_t*, recomp_context* c) {
             EXPECT_FALSE(draws.empty()) << "an unplanned draw";
             c->r2 = draws.empty() ? 0 : draws.front();
             if (!draws.empty()) draws.pop_front();
         });
-        neighbours.fake(at::sinf, [](uint8_t*, recomp_context* c) { c->f0.fl = std::sin(c->f12.fl); });
+        neighbours.fake(game::fn::sinf, [](uint8_t*, recomp_context* c) { c->f0.fl = std::sin(c->f12.fl); });
         ticks(1);
         write_f32(game::character_frame::frame_time, 0.5f);
         write_bytes(flash_waits, {11, 12, 13, 14, 15, 16, 17, 18});

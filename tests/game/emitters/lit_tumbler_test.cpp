@@ -96,7 +96,7 @@ TEST_F(LitTumblerTest, SpawnBuildsTheTemplateAndTheMotionTail) {
         EXPECT_EQ(read_f32(e + lt::gravity), -1.0f);
         EXPECT_EQ(read_f32(e + lt::drag), 0.9f);
     }
-    neighbours.fake(0x15167A68, 0);  // object_create: the object heap is full
+    neighbours.fake(game::fn::object_create, 0);  // object_create: the object heap is full
     EXPECT_EQ(spawn(0), 0u);
 }
 

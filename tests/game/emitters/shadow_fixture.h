@@ -11,8 +11,41 @@
 #include "support/game_fixture.h"
 #include "support/game_heap.h"
 #include "support/game_maths.h"
+#include "game/chardraw/pose.h"
 
 namespace test {
+
+// The shadow state block at the addresses its owner gives, written out here
+// rather than taken from the header: a test reading the header's names would
+// pass with two of them exchanged.
+namespace shadow_block {
+inline constexpr game::vaddr vertex_budget = 0x8008D3E0;
+inline constexpr game::vaddr default_light_dir = 0x800DE010;
+inline constexpr game::vaddr budget_max = 0x800DE01C;
+inline constexpr game::vaddr budget_relax = 0x800DE020;
+inline constexpr game::vaddr budget_min = 0x800DE024;
+inline constexpr game::vaddr depth = 0x800DE028;
+inline constexpr game::vaddr intensity = 0x800DE02C;
+inline constexpr game::vaddr depth_bias = 0x800DE030;
+inline constexpr game::vaddr default_light_only = 0x800DE034;
+inline constexpr game::vaddr per_char_max = 0x800DE038;
+inline constexpr game::vaddr light_distance_scale = 0x800DE03C;
+inline constexpr game::vaddr light_raise = 0x800DE040;
+inline constexpr game::vaddr in_view_only = 0x800DE041;
+inline constexpr game::vaddr texture = 0x800DF088;
+inline constexpr game::vaddr viewport_copies = 0x800DF090;
+inline constexpr game::vaddr persp_norms = 0x800DF0D0;
+inline constexpr game::vaddr char_mask = 0x800DF0E0;
+inline constexpr game::vaddr shallow_mask = 0x800DF0E1;
+inline constexpr game::vaddr dynamic_count = 0x800DF0E4;
+inline constexpr game::vaddr receiver_bounds = 0x800DF0E8;
+inline constexpr game::vaddr look_at = 0x800DF0F8;
+inline constexpr game::vaddr projections = 0x800DF2F8;
+inline constexpr game::vaddr light_distance = 0x800DF6F8;
+inline constexpr game::vaddr far_z = 0x800D3688;
+inline constexpr game::vaddr near_z = 0x800D368C;
+inline constexpr game::vaddr mark_end = 0x800D3694;
+} // namespace shadow_block
 
 // The shadow game data, synthetic: ranges, factors, the corner signs (bit k
 // of corner c: + on axis k) and silhouette parts for one type.
@@ -43,7 +76,6 @@ protected:
     static constexpr game::vaddr list0 = 0x80680000, list1 = 0x80690000;
     static constexpr uint32_t list_commands = 8192;
     static constexpr game::vaddr light_head = 0x800DCD78;
-    static constexpr game::vaddr joint_count_at = 0x1502DB20;
     static constexpr uint8_t caster_type = 3;
 
     void SetUp() override {
@@ -51,7 +83,7 @@ protected:
         enter_game_routines();
         plant_game_maths(rdram);
         start_game_heap(rdram, &ctx, neighbours, 0x60000);
-        neighbours.fake(joint_count_at, 1);
+        neighbours.fake(game::fn::func_1502DB20, 1);
         plant_shadow_data(rdram, caster_type);
         call(game::shadow_room_setup, 0u);
         write_f32(game::shadow::depth, 400.0f);

@@ -27,11 +27,13 @@
 #include "support/game_maths.h"
 #include "tests/game/emitters/shadow_fixture.h"
 #include "tests/game/gfx/frame_fixture.h"
+#include "game/characters/visibility.h"
+#include "game/chardraw/model_emission.h"
+#include "game/chardraw/pose.h"
 
 namespace shadow_pass_run_test {
 
 using game::vaddr;
-namespace sh = game::shadow;
 
 class ShadowPassRun : public test::FrameFixture {
 protected:
@@ -53,11 +55,11 @@ protected:
         write_u8(game::object_data::object_cursor_count, 0xFF);
         test::plant_shadow_data(rdram, caster_type);
         call(game::shadow_room_setup, 20u);  // every triangle near the caster receives
-        write_f32(sh::depth, 400.0f);
-        write_u32(sh::vertex_budget, 600);
-        neighbours.fake(0x1502DB20, 1);  // joints of the type
-        neighbours.fake(0x1506196C, 255);  // char_view_alpha
-        neighbours.fake(0x1502CCFC, [](uint8_t*, recomp_context* c) { c->r2 = c->r4; });  // char_draw_model
+        write_f32(test::shadow_block::depth, 400.0f);
+        write_u32(test::shadow_block::vertex_budget, 600);
+        neighbours.fake(game::fn::func_1502DB20, 1);  // joints of the type
+        neighbours.fake(game::fn::char_view_alpha, 255);
+        neighbours.fake(game::fn::char_draw_model, [](uint8_t*, recomp_context* c) { c->r2 = c->r4; });
         test::CollisionWorldBuilder world(rdram, 0x80500000, 0x80000);
         world.static_set(0, test::floor_square(-400, -400, 400, 400, 0));
         caster = world.character(0, caster_type, {0.0f, 0.0f, 0.0f});
@@ -102,7 +104,7 @@ TEST_F(ShadowPassRun, TheViewZeroActorPassDrawsARealShadow) {
     EXPECT_EQ(setups, 1u);
     EXPECT_GT(loads, 0u);
     EXPECT_GT(triangles, 0u);
-    const uint32_t used = read_u32(sh::vertex_budget);
+    const uint32_t used = read_u32(test::shadow_block::vertex_budget);
     EXPECT_GT(used, 0u);
     EXPECT_LT(used, 600u) << "the next budget is what the frame used";
     EXPECT_EQ(read_u8(caster + 0x123), 1) << "the silhouette was drawn";

@@ -15,7 +15,11 @@
 #include "game/effects/screen_splashes.h"
 #include "game/frame.h"
 #include "game/modes/object_lists.h"
+#include "game/behaviours/common/render_state_cache.h"
 #include "tests/game/characters/character_fixture.h"
+#include "game/attach_effects/attach_handlers.h"
+#include "game/debris_effects/image_passes.h"
+#include "game/emitters/effect_assets.h"
 
 namespace startup_effects_run_test {
 
@@ -30,7 +34,6 @@ namespace sed = game::screen_effect_data;
 namespace ocd = game::object_class_descriptor;
 
 constexpr uint8_t type = 8;  // kind index 2
-constexpr vaddr effect_asset_load = 0x1518C900, room_effect_variant = 0x151D8E20;
 
 class StartupEffectsRun : public test::CharacterFixture {
 protected:
@@ -38,10 +41,10 @@ protected:
         CharacterFixture::SetUp();
         enter_game_routines();
         life_neighbours();
-        enter(game::characters_at::char_group1_init, game::char_group1_init);
-        enter(game::characters_at::char_group1_cleanup, game::char_group1_cleanup);
-        neighbours.fake(effect_asset_load);
-        neighbours.fake(room_effect_variant);
+        enter(game::fn::char_group1_init.address, game::char_group1_init);
+        enter(game::fn::char_group1_cleanup.address, game::char_group1_cleanup);
+        neighbours.fake(game::fn::effect_asset_load);
+        neighbours.fake(game::fn::room_effect_variant);
         write_u8(game::object_data::object_cursor_count, 0xFF);
         placements = data(rp::size * 2);
         write_u32(pd::room_placements, placements);
@@ -62,7 +65,7 @@ protected:
         write_u8(sd::multiplayer_flag, 1);
         // The type's set-up is the watcher set-up; kind 19 releases by destroy.
         write_u8(sd::char_setup_kind_fx + 2, 4);
-        write_u32(sd::char_setup_handlers + 4 * 4, 0x1514DB18);  // char_attach_class46
+        write_u32(sd::char_setup_handlers + 4 * 4, game::fn::char_attach_class46.address);
         write_u32(sd::char_setup_common_hook, 0);
         const vaddr kinds = data(8 * 20);
         write_u32(game::attach_data::attach_kind_entries + 4 * 19, kinds);
@@ -70,10 +73,10 @@ protected:
         write_u16(kinds + 2, 0);
         write_u16(kinds + 4, 0xFFFF);
         write_u16(kinds + 6, 0xFFFF);
-        write_u32(game::attach_data::attach_release_handlers, 0x1514E830);  // attach_release_destroy
+        write_u32(game::attach_data::attach_release_handlers, game::fn::attach_release_destroy.address);
         const vaddr d = game::object_class_descriptor_of(ww::object_class);
-        write_u32(d + ocd::destroy, 0x15158CD4);
-        write_u32(d + ocd::free, 0x15158D00);
+        write_u32(d + ocd::destroy, game::fn::water_watch_destroy.address);
+        write_u32(d + ocd::free, game::fn::water_watch_free.address);
     }
     uint32_t class_of(vaddr o) { return read_u8(o + game::listed_object::class_no); }
     vaddr placements = 0;
@@ -99,9 +102,9 @@ TEST_F(StartupEffectsRun, PlacementGivesTheTypeItsWatcherAndRemovalFreesIt) {
 }
 
 TEST_F(StartupEffectsRun, ASplashesTemplateEffectDraws) {
-    for (vaddr r : {game::attach_at::rs_set_texture, game::attach_at::rs_set_geometry_mode,
-                    game::attach_at::rs_set_env_color, game::attach_at::rs_set_prim_color,
-                    game::attach_at::rs_set_combine, game::attach_at::rs_set_othermode}) {
+    for (vaddr r : {game::fn::rs_set_texture.address, game::fn::rs_set_geometry_mode.address,
+                    game::fn::rs_set_env_color.address, game::fn::rs_set_prim_color.address,
+                    game::fn::rs_set_combine.address, game::fn::rs_set_othermode.address}) {
         neighbours.fake(r, [](uint8_t*, recomp_context* cx) { cx->r2 = cx->r4; });
     }
     const vaddr centre = data(16), viewport = data(384), dl = data(64);
@@ -128,8 +131,8 @@ TEST_F(StartupEffectsRun, TheCamerasSurfacingHookStreamsDropsAndTheDiveClearsThe
     write_u32(0x800DBFF0, records);  // camera_records
     write_u32(sed::event_table_classes, se::class_main);
     write_u32(sed::event_table_classes + 4, se::class_alt);
-    write_u32(game::object_class_descriptor_of(se::class_main) + ocd::message, 0x15155564);
-    write_u32(sed::screen_effect_msg_handlers + 4, 0x1515B62C);  // kind 1: lens_drop_message
+    write_u32(game::object_class_descriptor_of(se::class_main) + ocd::message, game::fn::effect_template_message.address);
+    write_u32(sed::screen_effect_msg_handlers + 4, game::fn::lens_drop_message.address);  // kind 1: lens_drop_message
     const auto drops = [&] {
         uint32_t n = 0;
         for (vaddr o = read_u32(game::object_list_head(1, se::class_main)); o != 0 && n < 64; o = read_u32(o + 8)) n++;

@@ -6,7 +6,12 @@
 #include "char_sets_fixture.h"
 #include "game/audio/positioned_sounds.h"
 #include "game/effects/asset_effects.h"
+#include "game/audio/character_sounds.h"
+#include "game/audio/sound_channels.h"
+#include "game/lights/light_controllers.h"
 #include "support/joint_matrices.h"
+#include "game/fire_effects/char_effect_sets.h"
+#include "game/modes/object_lists.h"
 
 namespace char_kind_effects_test {
 
@@ -15,7 +20,6 @@ namespace kd = game::char_kind_data;
 namespace ms = game::motion_sound;
 namespace ps = game::audio::positioned_sound;
 namespace ae = game::asset_effect;
-namespace fa = game::fire_at;
 namespace cr = game::character_record;
 
 constexpr vaddr effect = 0x80610000, vertices = 0x80612000, joints = 0x80614000;
@@ -25,9 +29,9 @@ class CharKindEffects : public test::CharSetsFixture {
 protected:
     void SetUp() override {
         CharSetsFixture::SetUp();
-        neighbours.fake(fa::light_follow_create);
-        neighbours.fake(fa::object_destroy);
-        neighbours.fake(fa::asset_effect_create, [](uint8_t* r, recomp_context* c) {
+        neighbours.fake(game::fn::light_follow_create);
+        neighbours.fake(game::fn::object_destroy);
+        neighbours.fake(game::fn::asset_effect_create, [](uint8_t* r, recomp_context* c) {
             for (uint32_t i = 0; i < 0x110; i += 4) game::write_u32(r, effect + i, 0);
             c->r2 = effect;
         });
@@ -62,7 +66,7 @@ TEST_F(CharKindEffects, TheFollowingLightIsWhiteForThreeHundredTicks) {
     write_u32(kd::light_scale, 0x3F800000);
     call(game::char_light_follow_start, character);
     call(game::char_light_follow_start, 0u);
-    const auto made = calls_to(fa::light_follow_create);
+    const auto made = calls_to(game::fn::light_follow_create.address);
     ASSERT_EQ(made.size(), 1u) << "character 0 makes nothing";
     std::vector<uint32_t> words;
     for (unsigned i = 0; i < 16; i++) words.push_back(word(made[0], i));
@@ -115,7 +119,7 @@ TEST_F(CharKindEffects, TheViewportMaskLeavesOutOneViewInSomeLayouts) {
         write_u8(kd::view_layout, static_cast<uint8_t>(c.layout));
         neighbours.clear_calls();
         EXPECT_EQ(U32(call(game::char_projected_asset_effect_create, ch, 0x12u, 1u)), effect);
-        const auto made = calls_to(fa::asset_effect_create);
+        const auto made = calls_to(game::fn::asset_effect_create.address);
         ASSERT_EQ(made.size(), 1u);
         const vaddr t = made[0].args[0];
         EXPECT_EQ(read_u8(t + 0x39), c.mask);
@@ -132,7 +136,7 @@ TEST_F(CharKindEffects, TheViewportMaskLeavesOutOneViewInSomeLayouts) {
     }
     neighbours.clear_calls();
     EXPECT_EQ(U32(call(game::char_projected_asset_effect_create, 0u, 0x12u, 1u)), 0u);
-    EXPECT_EQ(calls_to(fa::asset_effect_create).size(), 0u);
+    EXPECT_EQ(calls_to(game::fn::asset_effect_create.address).size(), 0u);
 }
 
 TEST_F(CharKindEffects, TextureCoordinatesComeFromViewSpaceLessTheReferencesWholeTiles) {
@@ -144,7 +148,7 @@ TEST_F(CharKindEffects, TextureCoordinatesComeFromViewSpaceLessTheReferencesWhol
     EXPECT_EQ(s_of(3), 1030) << "30 units further along x";
     EXPECT_EQ(read_u16(ae::matrix_of(effect, 0) + 24), 1000u) << "the joint's translation, whole part";
     EXPECT_EQ(read_u16(ae::matrix_of(effect, 0) + 32 + 24), 0x8000u) << "and its half";
-    EXPECT_EQ(neighbours.count(fa::object_destroy), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::object_destroy), 0u);
 }
 
 TEST_F(CharKindEffects, HiddenOwnersAndFirstPersonViewsAreNotDrawn) {
@@ -166,14 +170,14 @@ TEST_F(CharKindEffects, HiddenOwnersAndFirstPersonViewsAreNotDrawn) {
     write_u8(kd::multiplayer, 1);
     write_u8(camera + 0x23D, 1);
     EXPECT_EQ(prepare(1), 1u) << "in multiplayer the owner's own camera counts, and it has none";
-    EXPECT_EQ(neighbours.count(fa::object_destroy), 0u) << "hidden, but kept";
+    EXPECT_EQ(neighbours.count(game::fn::object_destroy), 0u) << "hidden, but kept";
 }
 
 TEST_F(CharKindEffects, ALostOwnerRetiresTheEffectButItIsDrawnThisOnce) {
     prepared_effect(character);
     write_u8(character + cr::id.offset, 44);
     EXPECT_EQ(prepare(1), 1u);
-    const auto destroyed = calls_to(fa::object_destroy);
+    const auto destroyed = calls_to(game::fn::object_destroy.address);
     ASSERT_EQ(destroyed.size(), 1u);
     EXPECT_EQ(destroyed[0].args[0], effect);
 }
@@ -181,15 +185,15 @@ TEST_F(CharKindEffects, ALostOwnerRetiresTheEffectButItIsDrawnThisOnce) {
 TEST_F(CharKindEffects, MessagesCompareTheOwnersCurrentIdAndFollowExchanges) {
     prepared_effect(character);
     call(game::char_asset_effect_message, effect, gone(other, other_id), 0u);
-    EXPECT_EQ(neighbours.count(fa::object_destroy), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::object_destroy), 0u);
     write_u8(character + cr::id.offset, other_id);  // the owner's id byte now matches
     call(game::char_asset_effect_message, effect, gone(other, other_id), 0u);
-    EXPECT_EQ(neighbours.count(fa::object_destroy), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::object_destroy), 1u);
     call(game::char_asset_effect_message, effect, swap(other, other_id, character, id), 45u);
     EXPECT_EQ(read_u32(effect + 0xF8), other);
     EXPECT_EQ(read_u8(effect + 0xFC), other_id);
     call(game::char_asset_effect_message, effect, gone(character, 1), 7u);
-    EXPECT_EQ(neighbours.count(fa::object_destroy), 1u) << "other codes do nothing";
+    EXPECT_EQ(neighbours.count(game::fn::object_destroy), 1u) << "other codes do nothing";
 }
 
 // The motion sound loop.
@@ -198,11 +202,11 @@ protected:
     static constexpr vaddr slot = 0x80620000, cells = 0x80620100;
     void SetUp() override {
         CharSetsFixture::SetUp();
-        neighbours.fake(fa::sound_play_at_position);
-        neighbours.fake(fa::sound_stop);
-        neighbours.fake(fa::sound_play_character_voice);
-        neighbours.fake(fa::sound_random_id, [](uint8_t*, recomp_context* c) { c->r2 = 1188; });
-        neighbours.fake(fa::sound_character_effect_active, [this](uint8_t*, recomp_context* c) { c->r2 = voice_busy; });
+        neighbours.fake(game::fn::sound_play_at_position);
+        neighbours.fake(game::fn::sound_stop);
+        neighbours.fake(game::fn::sound_play_character_voice);
+        neighbours.fake(game::fn::sound_random_id, [](uint8_t*, recomp_context* c) { c->r2 = 1188; });
+        neighbours.fake(game::fn::sound_character_effect_active, [this](uint8_t*, recomp_context* c) { c->r2 = voice_busy; });
         for (uint32_t i = 0; i < ps::size; i += 4) write_u32(slot + i, 0);
         game::store(rdram, slot, ps::data1, character);
         place(character, {100.7f, -20.2f, 5.0f});
@@ -227,7 +231,7 @@ protected:
     uint32_t state_word() { return game::load(rdram, slot, ps::data2); }
     uint32_t volume() { return read_u32(cells + 4); }
     std::vector<uint32_t> started(size_t n = 0) {
-        const auto c = calls_to(fa::sound_play_at_position);
+        const auto c = calls_to(game::fn::sound_play_at_position.address);
         if (c.size() <= n) return {};
         std::vector<uint32_t> w;
         for (unsigned i = 0; i < 12; i++) w.push_back(word(c[n], i));
@@ -238,7 +242,7 @@ protected:
 
 TEST_F(CharMotionSound, TheIdleSoundStartsOnTheCharacter) {
     call(game::char_motion_sound_start, character);
-    EXPECT_EQ(started(), (std::vector<uint32_t>{1191, 100, 0xFFEC, 5, 8192, 800, 200, 0x151BB0E0, character, 0, 8, 0}));
+    EXPECT_EQ(started(), (std::vector<uint32_t>{1191, 100, 0xFFEC, 5, 8192, 800, 200, game::fn::char_motion_sound_update.address, character, 0, 8, 0}));
 }
 
 TEST_F(CharMotionSound, MovingSwapsTheIdleSoundForTheLoopAndAChangePlaysAClip) {
@@ -252,7 +256,7 @@ TEST_F(CharMotionSound, MovingSwapsTheIdleSoundForTheLoopAndAChangePlaysAClip) {
         SCOPED_TRACE(testing::Message() << "s " << c.s << ", q " << c.q);
         moving(c.s, c.q);
         const uint32_t ended = run(ms::idle, 0, 8192);
-        const auto voices = calls_to(fa::sound_play_character_voice);
+        const auto voices = calls_to(game::fn::sound_play_character_voice.address);
         if (c.m == 0) {
             EXPECT_EQ(ended, 0u) << "the idle sound stays";
             EXPECT_TRUE(started().empty());
@@ -275,7 +279,7 @@ TEST_F(CharMotionSound, MovingSwapsTheIdleSoundForTheLoopAndAChangePlaysAClip) {
     moving(6.0f, 0.0f);
     voice_busy = 1;
     run(ms::idle, 0, 8192);
-    EXPECT_TRUE(calls_to(fa::sound_play_character_voice).empty()) << "no clip over the character's own sound";
+    EXPECT_TRUE(calls_to(game::fn::sound_play_character_voice.address).empty()) << "no clip over the character's own sound";
 }
 
 TEST_F(CharMotionSound, TheLoopTimerRunsThreeHundredThenNineHundredOrFourteenTwelve) {
@@ -337,8 +341,8 @@ TEST_F(CharMotionSound, ASilentOrFinishedSlotStopsItsSoundAndADeadOwnerEndsIt) {
     game::store(rdram, slot, ps::handle, uint16_t{0x33});
     game::store(rdram, slot, ps::flags, 0x80u | 0x10u);
     EXPECT_EQ(run(ms::moving, ms::state(1, 0, 255, 300)), 0u);
-    ASSERT_EQ(calls_to(fa::sound_stop).size(), 1u);
-    EXPECT_EQ(calls_to(fa::sound_stop)[0].args[0], 0x33u);
+    ASSERT_EQ(calls_to(game::fn::sound_stop.address).size(), 1u);
+    EXPECT_EQ(calls_to(game::fn::sound_stop.address)[0].args[0], 0x33u);
     EXPECT_EQ(game::load(rdram, slot, ps::handle), 0u);
     EXPECT_EQ(read_u16(cells + 20), 0u);
     EXPECT_EQ(game::load(rdram, slot, ps::flags), 0x10u);

@@ -12,7 +12,6 @@
 #include "game/effects/emitters.h"
 #include "game/effects/sprite_effects.h"
 #include "game/fire_effects/char_effect_sets.h"
-#include "game/fire_effects/external_routines.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/modes/object_lists.h"
@@ -87,43 +86,43 @@ protected:
         namespace so = game::simple_object_data;
         namespace ld = game::lit_object_data;
         // Lit objects (34): the class routines, kind 12 the trail.
-        bind(34, ocd::update, 0x15147740);
-        bind(34, ocd::draw, 0x15147C4C);
-        bind(34, ocd::message, 0x15147D1C);
-        bind(34, ocd::destroy, 0x151479E0);
-        for (uint32_t k = 0; k < ld::kind_count; k++) write_u32(ld::kind_destroy + 4 * k, 0x151478F4);
-        write_u32(ld::update_a + 4 * 10, 0x151BC64C);
-        write_u32(ld::update_b + 4 * 10, 0x151BC794);
-        write_u32(ld::draw_routines + 4 * 10, 0x151BCA90);
-        write_u32(ld::kind_message + 4 * 12, 0x151BD21C);
+        bind(34, ocd::update, game::fn::lit_object_update.address);
+        bind(34, ocd::draw, game::fn::lit_object_draw.address);
+        bind(34, ocd::message, game::fn::lit_object_message.address);
+        bind(34, ocd::destroy, game::fn::lit_object_kind_destroy.address);
+        for (uint32_t k = 0; k < ld::kind_count; k++) write_u32(ld::kind_destroy + 4 * k, game::fn::lit_object_destroy_retire.address);
+        write_u32(ld::update_a + 4 * 10, game::fn::trail_age_update.address);
+        write_u32(ld::update_b + 4 * 10, game::fn::trail_emit_update.address);
+        write_u32(ld::draw_routines + 4 * 10, game::fn::trail_draw.address);
+        write_u32(ld::kind_message + 4 * 12, game::fn::trail_message.address);
         // Tracked emitters (42): emitter 4 the spray piece, keep-alive 0.
-        bind(42, ocd::update, 0x151349D0);
-        bind(42, ocd::message, 0x15134C98);
-        write_u32(game::emitter_data::tracked_emit_routines + 4 * 4, 0x151BC370);
-        write_u32(game::emitter_data::tracked_conditions, 0x151BC580);
+        bind(42, ocd::update, game::fn::tracked_emitter_update.address);
+        bind(42, ocd::message, game::fn::tracked_emitter_message.address);
+        write_u32(game::emitter_data::tracked_emit_routines + 4 * 4, game::fn::spray_piece_from_point.address);
+        write_u32(game::emitter_data::tracked_conditions, game::fn::trail_spray_keep_alive.address);
         // Handler objects (35): kind 51 the twin beams.
         test::bind_class_routines(rdram, 35, test::simple_object_class_routines);
-        write_u32(so::update_handlers + 4 * 64, 0x151BDD8C);
-        write_u32(so::kind_message + 4 * 51, 0x151BE0AC);
-        write_u32(so::kind_destroy + 4 * 51, 0x151BE1B8);
-        write_u32(so::kind_free + 4 * 51, 0x151BE1E4);
+        write_u32(so::update_handlers + 4 * 64, game::fn::char_beams_update.address);
+        write_u32(so::kind_message + 4 * 51, game::fn::char_beams_message.address);
+        write_u32(so::kind_destroy + 4 * 51, game::fn::char_beams_destroy_retire.address);
+        write_u32(so::kind_free + 4 * 51, game::fn::char_beams_destroy_free.address);
         write_u32(so::event_classes, 35);
         write_u32(so::event_classes + 4, 86);
         // Sprites (86): streaks behaviour 8, glows behaviour 3.
-        bind(86, ocd::update, 0x1513CFE4);
-        bind(86, ocd::draw, 0x1513DB00);
-        bind(86, ocd::message, 0x1513DF9C);
-        bind(86, ocd::destroy, 0x1513CB58);
-        bind(86, ocd::free, 0x1513CBA4);
-        write_u32(sd::motion2_handlers + 4 * 37, 0x151BE210);
-        write_u32(sd::motion2_handlers + 4 * 42, 0x151BE6CC);
-        write_u32(sd::vertex_builders + 4 * 29, 0x151BE4B8);
-        write_u32(sd::behaviour_table_a + 4 * 8, 0x151BE674);
-        write_u32(sd::behaviour_table_b + 4 * 8, 0x151BE6A0);
-        write_u32(sd::behaviour_table_a + 4 * 3, 0x151BE7F8);
-        write_u32(sd::behaviour_table_b + 4 * 3, 0x151BE824);
-        write_u32(sd::behaviour_messages + 4 * 6, 0x151BE604);
-        write_u32(sd::behaviour_messages + 4 * 4, 0x151BE788);
+        bind(86, ocd::update, game::fn::sprite_effect_update.address);
+        bind(86, ocd::draw, game::fn::sprite_effect_draw.address);
+        bind(86, ocd::message, game::fn::func_1513DF9C.address);
+        bind(86, ocd::destroy, game::fn::sprite_effect_kind_destroy.address);
+        bind(86, ocd::free, game::fn::sprite_effect_kind_free.address);
+        write_u32(sd::motion2_handlers + 4 * 37, game::fn::beam_streak_flicker.address);
+        write_u32(sd::motion2_handlers + 4 * 42, game::fn::beam_glow_update.address);
+        write_u32(sd::vertex_builders + 4 * 29, game::fn::beam_streak_draw_hook.address);
+        write_u32(sd::behaviour_table_a + 4 * 8, game::fn::beam_streak_destroy_retire.address);
+        write_u32(sd::behaviour_table_b + 4 * 8, game::fn::beam_streak_destroy_free.address);
+        write_u32(sd::behaviour_table_a + 4 * 3, game::fn::beam_glow_destroy_retire.address);
+        write_u32(sd::behaviour_table_b + 4 * 3, game::fn::beam_glow_destroy_free.address);
+        write_u32(sd::behaviour_messages + 4 * 6, game::fn::beam_streak_message.address);
+        write_u32(sd::behaviour_messages + 4 * 4, game::fn::beam_glow_message.address);
     }
 
     std::vector<vaddr> listed(uint32_t cls, uint32_t group = 1) {

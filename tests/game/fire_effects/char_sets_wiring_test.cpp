@@ -9,6 +9,9 @@
 #include "game/effects/asset_effects.h"
 #include "game/lights/light_controllers.h"
 #include "game/modes/object_passes.h"
+#include "game/type_effects/ranged_sprays.h"
+#include "game/fire_effects/char_effect_sets.h"
+#include "game/player/context_actions.h"
 
 namespace char_sets_wiring_test {
 
@@ -18,8 +21,6 @@ namespace te = game::tracked_emitter;
 namespace ca = game::char_attachment;
 namespace cd = game::char_trail_data;
 namespace lt = game::light_tables;
-
-constexpr vaddr spawn_lit_light_pair = 0x1506A83C;
 constexpr vaddr attachment = 0x80660000;
 constexpr uint32_t light_class = 53;
 
@@ -27,18 +28,18 @@ class FireEffectsWiringSets : public test::CharSetsFixture {
 protected:
     void SetUp() override {
         CharSetsFixture::SetUp();
-        bind(light_class, game::object_class_descriptor::update, 0x151603FC);
-        write_u32(lt::kind_table + 4 * 14, 0x15163504);
-        write_u32(lt::coords_chain_table, 0x151BD2BC);
+        bind(light_class, game::object_class_descriptor::update, game::fn::light_controller_update.address);
+        write_u32(lt::kind_table + 4 * 14, game::fn::light_kind_follow_coords.address);
+        write_u32(lt::coords_chain_table, game::fn::trail_light_keep_alive.address);
         write_f32(cd::emit_rate, 0.1f);
         write_f32(cd::spray_rate, 1.0f);
         write_f32(cd::detail_scale, 1.0f);
-        neighbours.fake(game::fire_at::effect_spray_random);
+        neighbours.fake(game::fn::effect_spray_random);
     }
 };
 
 TEST_F(FireEffectsWiringSets, TheLitLightPairGivesASprayEmitterATrailAndALightThatEndWithTheirOwner) {
-    game::call_address(rdram, &ctx, spawn_lit_light_pair, character);
+    game::call_address(rdram, &ctx, game::fn::spawn_lit_light_pair.address, character);
     const vaddr spray = only(te::object_class), trail = only(lo::object_class), light = only(light_class);
     ASSERT_NE(spray, 0u);
     ASSERT_NE(trail, 0u);
@@ -52,7 +53,7 @@ TEST_F(FireEffectsWiringSets, TheLitLightPairGivesASprayEmitterATrailAndALightTh
     call(game::objects_update_all);  // the spray's first update only looks
     place(character, {160.0f, 0.0f, 0.0f});
     call(game::objects_update_all);
-    EXPECT_GT(neighbours.count(game::fire_at::effect_spray_random), 0u);
+    EXPECT_GT(neighbours.count(game::fn::effect_spray_random), 0u);
     EXPECT_GT(static_cast<int8_t>(read_u8(trail + lo::live.offset)), 2);
 
     write_u32(character, 0);  // the character is removed
@@ -66,7 +67,7 @@ TEST_F(FireEffectsWiringSets, TheLitLightPairGivesASprayEmitterATrailAndALightTh
 }
 
 TEST_F(FireEffectsWiringSets, TheSwitchesOfTrackedEmittersAndAssetEffectsReachTheSetsHandlers) {
-    game::call_address(rdram, &ctx, spawn_lit_light_pair, character);
+    game::call_address(rdram, &ctx, game::fn::spawn_lit_light_pair.address, character);
     const vaddr spray = only(te::object_class);
     ASSERT_NE(spray, 0u);
     call(game::tracked_emitter_message, spray, gone(character, id), 0u);

@@ -7,7 +7,10 @@
 
 #include "char_sets_fixture.h"
 #include "game/lights/light_controllers.h"
+#include "game/behaviours/common/angles.h"
+#include "game/type_effects/ranged_sprays.h"
 #include "support/guarded_scratch.h"
+#include "game/behaviours/common/render_state_cache.h"
 
 namespace char_trail_set_test {
 
@@ -17,7 +20,6 @@ namespace cp = game::char_trail_point;
 namespace cd = game::char_trail_data;
 namespace lo = game::lit_object;
 namespace te = game::tracked_emitter;
-namespace fa = game::fire_at;
 
 constexpr uint8_t tag = 0x21;
 constexpr vaddr list = 0x80640000, scratch_block = 0x80650000, eye_at = 0x80602000;
@@ -32,7 +34,7 @@ protected:
         write_f32(cd::spray_rate, 3.0f);
         write_f32(cd::detail_scale, 0.5f);
         write_u32(cd::last_view_index, 0);
-        neighbours.fake(fa::effect_spray_random);
+        neighbours.fake(game::fn::effect_spray_random);
     }
     void make() { call(game::lit_object_light_pair, character, uint32_t{tag}, 1u); }
     vaddr trail() { return only(lo::object_class); }
@@ -245,7 +247,7 @@ TEST_F(CharTrailSet, ASprayPieceDrawsInOrderAndPushesAlongTheOwnersMotion) {
     game::call_with_float_pair(rdram, &ctx, game::spray_piece_from_point, 1.0f, 2.0f, game::float_bits(3.0f),
                                game::float_bits(-4.0f), game::float_bits(0.0f), game::float_bits(0.0f), source);
     EXPECT_EQ(draws->order(), "UURRRRUU");
-    const auto spray = calls_to(fa::effect_spray_random);
+    const auto spray = calls_to(game::fn::effect_spray_random.address);
     ASSERT_EQ(spray.size(), 1u);
     const auto& c = spray[0];
     EXPECT_EQ(game::read_vec3(rdram, word(c, 0)).z, 3.0f);
@@ -266,11 +268,11 @@ class CharTrailDraw : public CharTrailSet {
 protected:
     void SetUp() override {
         CharTrailSet::SetUp();
-        for (vaddr r : {fa::rs_set_texture, fa::rs_set_env_color, fa::rs_set_combine, fa::rs_set_geometry_mode,
-                        fa::rs_set_othermode}) {
+        for (vaddr r : {game::fn::rs_set_texture.address, game::fn::rs_set_env_color.address, game::fn::rs_set_combine.address, game::fn::rs_set_geometry_mode.address,
+                        game::fn::rs_set_othermode.address}) {
             neighbours.fake(r, [](uint8_t*, recomp_context* cx) { cx->r2 = cx->r4; });
         }
-        neighbours.fake(fa::camera_eye_position, [](uint8_t*, recomp_context* cx) { cx->r2 = eye_at; });
+        neighbours.fake(game::fn::camera_eye_position, [](uint8_t*, recomp_context* cx) { cx->r2 = eye_at; });
         game::write_vec3(rdram, eye_at, {0.0f, 0.0f, 1000.0f});
         write_u8(frame_parity, 1);
         make();
@@ -305,7 +307,7 @@ TEST_F(CharTrailDraw, FewerThanTwoPointsWriteNothing) {
     test::GuardedScratch scratch(rdram, t + lo::scratch_slots, 0, scratch_block, 40 * 32 + 160, 1);
     fill(1);
     EXPECT_EQ(U32(call(game::trail_draw, t, list, 0u)), list);
-    EXPECT_EQ(neighbours.count(fa::rs_set_texture), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::rs_set_texture), 0u);
     EXPECT_TRUE(scratch.intact());
 }
 
@@ -336,10 +338,10 @@ TEST_F(CharTrailDraw, TheRibbonReachesTheOwnerAndFacesTheEye) {
     EXPECT_EQ(vertex(v + 6 * 16).x, 10) << "the tail's pair ends the strip";
     EXPECT_TRUE(scratch.intact());
 
-    EXPECT_EQ(calls_to(fa::rs_set_texture)[0].args[1], cd::texture);
-    EXPECT_EQ(calls_to(fa::rs_set_combine)[0].args[1], 78u);
-    EXPECT_EQ(calls_to(fa::rs_set_geometry_mode)[0].args[1], 0x00200005u);
-    EXPECT_EQ(calls_to(fa::rs_set_geometry_mode)[0].args[2], 0x001F0600u);
+    EXPECT_EQ(calls_to(game::fn::rs_set_texture.address)[0].args[1], cd::texture);
+    EXPECT_EQ(calls_to(game::fn::rs_set_combine.address)[0].args[1], 78u);
+    EXPECT_EQ(calls_to(game::fn::rs_set_geometry_mode.address)[0].args[1], 0x00200005u);
+    EXPECT_EQ(calls_to(game::fn::rs_set_geometry_mode.address)[0].args[2], 0x001F0600u);
 
     write_u16(t + lo::flags.offset, 0);
     const vaddr from_points = U32(call(game::trail_draw, t, list, 1u));

@@ -6,7 +6,10 @@
 #include "char_sets_fixture.h"
 #include "game/modes/object_lists.h"
 #include "game/modes/object_passes.h"
+#include "game/effects/template_effects.h"
 #include "support/joint_matrices.h"
+#include "game/behaviours/common/handler_objects.h"
+#include "game/effects/sprite_effects.h"
 
 namespace char_twin_beams_test {
 
@@ -19,7 +22,6 @@ namespace so = game::simple_object;
 namespace se = game::sprite_effect;
 namespace oa = game::owner_anchored;
 namespace cr = game::character_record;
-namespace fa = game::fire_at;
 
 constexpr vaddr joints = 0x80630000, controllers = 0x80631000, pads = 0x80631100;
 constexpr uint8_t tag = 0x27;
@@ -40,7 +42,7 @@ protected:
         for (uint32_t i = 0; i < 4; i++) write_u32(controllers + 4 * i, pads + 8 * i);
         write_u32(0x80089760, 0);  // keep unrelated table words quiet
         // The classes of dead objects free them at the next update pass.
-        bind(game::object_data::retired_class, game::object_class_descriptor::update, 0x15169824);
+        bind(game::object_data::retired_class, game::object_class_descriptor::update, game::fn::object_unlink_free.address);
     }
     vaddr make(vaddr owner = character) {
         call(game::char_sprite_handler, owner, uint32_t{tag}, 1u);
@@ -92,13 +94,13 @@ TEST_F(CharTwinBeams, TheHandlerOwnsTwoStreaksAndTwoGlows) {
 }
 
 TEST_F(CharTwinBeams, WithoutAHandlerNoSpriteAndARefusedSpriteLeavesItsSlotEmpty) {
-    neighbours.fake(fa::spawn_simple_object, 0);
+    neighbours.fake(game::fn::spawn_simple_object, 0);
     call(game::char_sprite_handler, character, uint32_t{tag}, 1u);
     EXPECT_TRUE(listed(sprite_class).empty());
 
-    enter(fa::spawn_simple_object, game::spawn_simple_object);
+    enter(game::fn::spawn_simple_object.address, game::spawn_simple_object);
     int made = 0;
-    neighbours.fake(fa::sprite_effect_create, [&](uint8_t* r, recomp_context* c) {
+    neighbours.fake(game::fn::sprite_effect_create, [&](uint8_t* r, recomp_context* c) {
         if (made++ == 0) {
             c->r2 = 0;
             return;
@@ -201,8 +203,8 @@ TEST_F(CharTwinBeams, ASpriteEndedInTheHandlersFrameIsNeverFreedTwice) {
     const vaddr t = scratch;
     for (uint32_t i = 0; i < se::template_size; i += 4) write_u32(t + i, 0);
     write_u32(t + 0x40, game::sprite_flags::class_86);
-    write_u32(game::sprite_data::behaviour_table_a, 0x1513CA6C);
-    write_u32(game::sprite_data::behaviour_messages, 0x1513E070);
+    write_u32(game::sprite_data::behaviour_table_a, game::fn::sprite_effect_destroy_retire.address);
+    write_u32(game::sprite_data::behaviour_messages, game::fn::sprite_message_none.address);
     vaddr bystander = 0;
     call(game::object_destroy, s0);
     const auto stop = stop_of([&] {
@@ -255,12 +257,12 @@ protected:
     static constexpr vaddr effect = 0x80640000, source = 0x80641000, a = 0x80642000, b = 0x80642010;
     void SetUp() override {
         CharSetsFixture::SetUp();
-        neighbours.fake(fa::effect_from_template_std, [](uint8_t* r, recomp_context* c) {
+        neighbours.fake(game::fn::effect_from_template_std, [](uint8_t* r, recomp_context* c) {
             for (uint32_t i = 0; i < 0xC0; i += 4) game::write_u32(r, effect + i, 0);
             c->r2 = effect;
         });
-        neighbours.fake(fa::vec3_damp_wrap, 1);
-        neighbours.fake(fa::object_destroy);
+        neighbours.fake(game::fn::vec3_damp_wrap, 1);
+        neighbours.fake(game::fn::object_destroy);
         for (uint32_t i = 0; i < 0x80; i += 4) write_u32(source + i, 0);
         write_u32(source + 0x1C, character);
         write_f32(source + 0x74, 0.5f);
@@ -272,7 +274,7 @@ protected:
         write_f32(oa::damping_factor, 0.875f);
     }
     void create(float t) { call(game::owner_anchored_effect_create, a, b, 0u, 0u, game::float_bits(t), source); }
-    test::NeighbourCall made() { return calls_to(fa::effect_from_template_std).at(0); }
+    test::NeighbourCall made() { return calls_to(game::fn::effect_from_template_std.address).at(0); }
     vaddr tmpl() { return made().args[0]; }
 };
 
@@ -312,7 +314,7 @@ TEST_F(OwnerAnchoredEffect, ThePuffStartsOnTheSegmentRelativeToItsOwner) {
 TEST_F(OwnerAnchoredEffect, AHiddenOwnerGetsNoPuff) {
     write_u8(character + cr::idle_bits.offset, 0xFF);
     create(1.0f);
-    EXPECT_TRUE(calls_to(fa::effect_from_template_std).empty());
+    EXPECT_TRUE(calls_to(game::fn::effect_from_template_std.address).empty());
     EXPECT_EQ(draws->order(), "");
 }
 
@@ -329,7 +331,7 @@ TEST_F(OwnerAnchoredEffect, TheDrawOffsetFollowsALiveOwnerAndTheVelocityIsAlways
     write_u32(character, 0);
     call(game::owner_anchored_follow, effect);
     EXPECT_EQ(game::read_vec3(rdram, effect + oa::draw_offset).x, 150.0f) << "an empty slot: the same";
-    const auto damped = calls_to(fa::vec3_damp_wrap);
+    const auto damped = calls_to(game::fn::vec3_damp_wrap.address);
     ASSERT_EQ(damped.size(), 3u);
     EXPECT_EQ(damped[2].args[0], effect);
 }

@@ -19,17 +19,28 @@
 #include "game/fire_effects/death_impact_effects.h"
 #include "game/hud/floor_contact.h"
 #include "game/modes/object_lists.h"
+#include "game/attach_effects/bursts.h"
+#include "game/attach_effects/piece_bursts.h"
+#include "game/audio/positioned_sounds.h"
+#include "game/behaviours/common/entities.h"
+#include "game/chardraw/decompose.h"
+#include "game/debris_effects/preset_bursts.h"
+#include "game/debris_effects/rumble.h"
+#include "game/effects/debris_class.h"
+#include "game/lights/light_controllers.h"
+#include "game/player/frame_pass.h"
+#include "game/spray_effects/impact_rings.h"
 #include "support/collision_world.h"
 #include "support/game_heap.h"
 #include "support/game_maths.h"
 #include "support/joint_matrices.h"
+#include "game/collision/segment_test.h"
 
 namespace death_impact_test {
 
 using game::float_bits;
 using game::vaddr;
 using game::Vec3;
-namespace fa = game::fire_at;
 namespace cr = game::character_record;
 namespace dd = game::death_impact_data;
 namespace pt = game::particle_template;
@@ -54,16 +65,16 @@ protected:
 
     void SetUp() override {
         FireFixture::SetUp();
-        capture(fa::particle_spawn, pt::size, particles);
-        capture(fa::burst_spawn_ranged, 0x5C, bursts);
-        capture(fa::orient_from_triangle, 0x24 + 84, surface_blocks);
-        capture(fa::surface_particle_spray, 0x58, sprays);
-        capture(fa::particle_burst_from_ranges, 0x3C, particle_bursts);
-        neighbours.fake(fa::mtx_decompose_fixed, [](uint8_t* r, recomp_context* c) {
+        capture(game::fn::particle_spawn.address, pt::size, particles);
+        capture(game::fn::burst_spawn_ranged.address, 0x5C, bursts);
+        capture(game::fn::orient_from_triangle.address, 0x24 + 84, surface_blocks);
+        capture(game::fn::surface_particle_spray.address, 0x58, sprays);
+        capture(game::fn::particle_burst_from_ranges.address, 0x3C, particle_bursts);
+        neighbours.fake(game::fn::mtx_decompose_fixed, [](uint8_t* r, recomp_context* c) {
             for (unsigned i = 0; i < 3; i++) game::write_f32(r, game::arg_word(r, c, 4 + i), 10.0f * (i + 1));
         });
-        neighbours.fake(fa::dbobj_flag_test, [this](uint8_t*, recomp_context* c) { c->r2 = marks_allowed; });
-        neighbours.fake(fa::floor_find_cached, [this](uint8_t* r, recomp_context* c) {
+        neighbours.fake(game::fn::dbobj_flag_test, [this](uint8_t*, recomp_context* c) { c->r2 = marks_allowed; });
+        neighbours.fake(game::fn::floor_find_cached, [this](uint8_t* r, recomp_context* c) {
             floor_probe = game::read_vec3(r, U32(c->r4));
             floor_lowest = game::bits_float(c->r6);
             c->r2 = 0;
@@ -74,16 +85,16 @@ protected:
             for (uint32_t i = 0; i < 9; i++) game::write_u16(r, contact + 4 + 2 * i, static_cast<uint16_t>(floor_triangle[i]));
             c->r2 = 1;
         });
-        for (vaddr a : {fa::burst_preset_spawn, fa::light_flash_random, fa::char_debris_effects, fa::sound_play_3d})
-            neighbours.fake(a, 0);
+        neighbours.fake_all(game::fn::burst_preset_spawn, game::fn::light_flash_random, game::fn::char_debris_effects,
+                            game::fn::sound_play_3d);
         write_f32(dd::piece_unit, 1.0f);
         write_f32(dd::spin_range, 2.0f);
         write_f32(dd::spin_minimum, 1.0f);
         test::start_game_heap(rdram, &ctx, neighbours, 0x40000);
         write_u8(game::object_data::object_cursor_count, 0xFF);
-        neighbours.fake(fa::splat_random_on_surface, game::splat_random_on_surface);
-        neighbours.fake(fa::decal_on_surface, game::decal_on_surface);
-        neighbours.fake(fa::simple_object_with_payload, game::simple_object_with_payload);
+        neighbours.fake(game::fn::splat_random_on_surface, game::splat_random_on_surface);
+        neighbours.fake(game::fn::decal_on_surface, game::decal_on_surface);
+        neighbours.fake(game::fn::simple_object_with_payload, game::simple_object_with_payload);
         neighbours.clear_calls();
     }
 
@@ -193,8 +204,8 @@ TEST_F(DeathImpact, EvenChanceDrawsGiveTheTwoFixedPiecesOnly) {
     EXPECT_EQ(p2.u16(0x56), 40u);
     EXPECT_EQ(p2.vec(pt::angles).x, 10.0f) << "no constant on piece 2";
     EXPECT_GT(p2.vec(pt::velocity).y, 0.0f) << "an even draw picks the first end";
-    EXPECT_EQ(count(fa::particle_spawn), 2u);
-    const auto spawn = calls_to(fa::particle_spawn)[0];
+    EXPECT_EQ(count(game::fn::particle_spawn.address), 2u);
+    const auto spawn = calls_to(game::fn::particle_spawn.address)[0];
     EXPECT_EQ(word(spawn, 1), 3u);
     EXPECT_EQ(word(spawn, 2), 255u);
     EXPECT_EQ(word(spawn, 4), 0u);
@@ -287,14 +298,14 @@ TEST_F(DeathImpact, ObjectZeroMakesNoImpactAtAll) {
 TEST_F(DeathImpact, ALineMeetingNothingRunsOnlyTheOpening) {
     const vaddr c = character({0, 0, 0});
     call(game::func_151BB61C, c, vec(0, {0, 0, 0}), vec(1, {-100, 0, 0}), 255u);
-    EXPECT_EQ(order_of({fa::sound_random_at, fa::view_shake_at_position, fa::rumble_at_position,
-                        fa::particle_ring_spawn, fa::light_at_position, fa::col_segment_test}),
-              (std::vector<vaddr>{fa::sound_random_at, fa::view_shake_at_position, fa::rumble_at_position,
-                                  fa::particle_ring_spawn, fa::light_at_position, fa::col_segment_test}));
-    EXPECT_EQ(count(fa::splat_random_on_surface) + surface_blocks.size() + sprays.size() +
-                  count(fa::simple_object_with_payload),
+    EXPECT_EQ(order_of({game::fn::sound_random_at.address, game::fn::view_shake_at_position.address, game::fn::rumble_at_position.address,
+                        game::fn::particle_ring_spawn.address, game::fn::light_at_position.address, game::fn::col_segment_test.address}),
+              (std::vector<vaddr>{game::fn::sound_random_at.address, game::fn::view_shake_at_position.address, game::fn::rumble_at_position.address,
+                                  game::fn::particle_ring_spawn.address, game::fn::light_at_position.address, game::fn::col_segment_test.address}));
+    EXPECT_EQ(count(game::fn::splat_random_on_surface.address) + surface_blocks.size() + sprays.size() +
+                  count(game::fn::simple_object_with_payload.address),
               0u);
-    const auto light = calls_to(fa::light_at_position).at(0);
+    const auto light = calls_to(game::fn::light_at_position.address).at(0);
     EXPECT_EQ(word(light, 3), 255u);
     EXPECT_EQ(word(light, 4), 97u);
     EXPECT_EQ(word(light, 5), 54u) << "orange";
@@ -309,12 +320,12 @@ TEST_F(DeathImpact, AWallHitBurstsAndSpraysAndMarksWhenTheSurfaceAllows) {
         marks_allowed = allowed;
         for (uint32_t i = 0; i < 9; i++) write_u32(dd::surface_sprite_ids + 4 * i, 60 + i);
         call(game::func_151BB61C, character({0, 0, 0}), vec(0, {0, 0, 0}), vec(1, {100, 10, 0}), 255u);
-        const auto flag = calls_to(fa::dbobj_flag_test);
+        const auto flag = calls_to(game::fn::dbobj_flag_test.address);
         ASSERT_EQ(flag.size(), 1u);
         EXPECT_EQ(word(flag[0], 0), 0xFFFFFFFFu) << "the static world";
-        ASSERT_EQ(count(fa::splat_random_on_surface), allowed);
+        ASSERT_EQ(count(game::fn::splat_random_on_surface.address), allowed);
         if (allowed) {
-            const auto splat = calls_to(fa::splat_random_on_surface)[0];
+            const auto splat = calls_to(game::fn::splat_random_on_surface.address)[0];
             const Vec3 h = vec_at(word(splat, 3));
             EXPECT_EQ(h.x, 500.0f);
             EXPECT_FLOAT_EQ(h.y, 50.0f);
@@ -342,10 +353,10 @@ TEST_F(DeathImpact, AWallHitBurstsAndSpraysAndMarksWhenTheSurfaceAllows) {
         EXPECT_EQ(s.f32(0x34), 456.0f);
         EXPECT_EQ(s.s16(0x48), 50);
         EXPECT_EQ(s.s16(0x4A), 20);
-        const auto spray = calls_to(fa::surface_particle_spray)[0];
+        const auto spray = calls_to(game::fn::surface_particle_spray.address)[0];
         EXPECT_EQ(word(spray, 3), 9u);
         EXPECT_EQ(read_u32(word(spray, 1) + 8 * 4), 68u) << "the nine ids copied to the stack";
-        EXPECT_EQ(count(fa::simple_object_with_payload), 0u) << "an upright wall is no overhang";
+        EXPECT_EQ(count(game::fn::simple_object_with_payload.address), 0u) << "an upright wall is no overhang";
     }
 }
 
@@ -368,23 +379,23 @@ TEST_F(DeathImpact, TheMidpointImpactLooksForAFloorWithinReach) {
         call(game::midpoint_impact_effect, character({0, 0, 0}), a, b, 255u, 1u);
         EXPECT_EQ(floor_probe.y, 200.0f) << k.name << ": 100 above the midpoint";
         EXPECT_EQ(floor_lowest, -900.0f) << k.name;
-        ASSERT_EQ(count(fa::splat_random_on_surface), k.splats) << k.name;
+        ASSERT_EQ(count(game::fn::splat_random_on_surface.address), k.splats) << k.name;
         if (k.splats) {
-            const Vec3 p = vec_at(word(calls_to(fa::splat_random_on_surface)[0], 3));
+            const Vec3 p = vec_at(word(calls_to(game::fn::splat_random_on_surface.address)[0], 3));
             EXPECT_EQ(p.x, 50.0f);
             EXPECT_EQ(p.y, 40.0f) << "at the floor height";
             expect_mark_on_floor(marks().at(0), 50.0f, 40.0f, 0.0f, 0.0f, k.name);
         }
-        EXPECT_EQ(count(fa::simple_object_with_payload), k.timed) << k.name;
+        EXPECT_EQ(count(game::fn::simple_object_with_payload.address), k.timed) << k.name;
         EXPECT_EQ(bursts.size(), 1u);
         EXPECT_EQ(particle_bursts.size(), 1u) << k.name << ": the particle burst either way";
     }
-    EXPECT_EQ(order_of({fa::particle_ring_spawn, fa::view_shake_at_position, fa::rumble_at_position,
-                        fa::sound_random_at, fa::light_at_position, fa::burst_spawn_ranged,
-                        fa::particle_burst_from_ranges}),
-              (std::vector<vaddr>{fa::particle_ring_spawn, fa::view_shake_at_position, fa::rumble_at_position,
-                                  fa::sound_random_at, fa::light_at_position, fa::burst_spawn_ranged,
-                                  fa::particle_burst_from_ranges}));
+    EXPECT_EQ(order_of({game::fn::particle_ring_spawn.address, game::fn::view_shake_at_position.address, game::fn::rumble_at_position.address,
+                        game::fn::sound_random_at.address, game::fn::light_at_position.address, game::fn::burst_spawn_ranged.address,
+                        game::fn::particle_burst_from_ranges.address}),
+              (std::vector<vaddr>{game::fn::particle_ring_spawn.address, game::fn::view_shake_at_position.address, game::fn::rumble_at_position.address,
+                                  game::fn::sound_random_at.address, game::fn::light_at_position.address, game::fn::burst_spawn_ranged.address,
+                                  game::fn::particle_burst_from_ranges.address}));
     const Block& r = bursts[0];
     EXPECT_EQ(r.vec(0x10).y, 100.0f);
     EXPECT_EQ(r.s16(0x04), -64);
@@ -394,7 +405,7 @@ TEST_F(DeathImpact, TheMidpointImpactLooksForAFloorWithinReach) {
     EXPECT_EQ(p.u32(0x04), 8u);
     EXPECT_EQ(p.s16(0x18), -63);
     EXPECT_EQ(p.s16(0x1A), 87);
-    const auto burst = calls_to(fa::particle_burst_from_ranges)[0];
+    const auto burst = calls_to(game::fn::particle_burst_from_ranges.address)[0];
     EXPECT_EQ(word(burst, 3), 3u);
     EXPECT_EQ(word(burst, 4), float_bits(0.0f));
     EXPECT_EQ(word(burst, 5), 1u) << "lit";
@@ -432,35 +443,35 @@ TEST_F(DeathImpact, AGroundedExplosionScorchesTheFloorBelowItsCentre) {
         call(game::explosion_effect_b, c, 255u, 1u);
         EXPECT_EQ(floor_probe.y, 135.0f) << k.name;
         EXPECT_EQ(floor_lowest, -65.0f) << k.name << ": 200 below the centre";
-        ASSERT_EQ(count(fa::splat_random_on_surface), k.scorch ? 1u : 0u) << k.name;
-        const Vec3 object_at = vec_at(word(calls_to(fa::simple_object_with_payload).at(0), 0));
+        ASSERT_EQ(count(game::fn::splat_random_on_surface.address), k.scorch ? 1u : 0u) << k.name;
+        const Vec3 object_at = vec_at(word(calls_to(game::fn::simple_object_with_payload.address).at(0), 0));
         EXPECT_EQ(object_at.y, k.scorch ? -5.0f : 135.0f) << k.name << ": the handler object at F, else at E";
-        EXPECT_EQ(count(fa::char_debris_effects), 1u) << k.name;
-        EXPECT_EQ(count(fa::ring_spawn_pair_variant), 0u) << k.name;
+        EXPECT_EQ(count(game::fn::char_debris_effects.address), 1u) << k.name;
+        EXPECT_EQ(count(game::fn::ring_spawn_pair_variant.address), 0u) << k.name;
         EXPECT_EQ(draws->order(), k.scorch ? "RUUUUUURU" : "URU") << k.name << ": the splat's three draws";
         expect_payload_object(1, {10, k.scorch ? -5.0f : 135.0f, 20}, k.name);
         if (!k.scorch) continue;
         ASSERT_EQ(marks().size(), 1u);
         expect_mark_on_floor(marks()[0], 10.0f, -5.0f, 20.0f, 0.0f, k.name);
-        const auto splat = calls_to(fa::splat_random_on_surface)[0];
+        const auto splat = calls_to(game::fn::splat_random_on_surface.address)[0];
         const Vec3 f = vec_at(word(splat, 3));
         EXPECT_EQ(f.x, 10.0f);
         EXPECT_EQ(f.y, -5.0f) << "at the floor height under E";
         EXPECT_EQ(word(splat, 10), 255u);
         EXPECT_EQ(word(splat, 11), 0u) << "the scorch mark is always in group 0";
     }
-    const auto debris = calls_to(fa::char_debris_effects)[0];
+    const auto debris = calls_to(game::fn::char_debris_effects.address)[0];
     EXPECT_EQ((std::vector<uint32_t>{word(debris, 1), word(debris, 2), word(debris, 3), word(debris, 4), word(debris, 5),
                                      word(debris, 6), word(debris, 7)}),
               (std::vector<uint32_t>{0, 0, 1, 0, 0, 255, 1}));
-    const auto rumble = calls_to(fa::rumble_at_position)[0];
+    const auto rumble = calls_to(game::fn::rumble_at_position.address)[0];
     EXPECT_EQ(word(rumble, 1), float_bits(506.0f));
     EXPECT_EQ(word(rumble, 2), float_bits(1013.0f));
     EXPECT_EQ(word(rumble, 3), 0x3A8163D3u);
     EXPECT_EQ(word(rumble, 4), 15u);
     EXPECT_EQ(word(rumble, 5), 20u);
-    EXPECT_EQ(word(calls_to(fa::view_shake_at_position)[0], 4), 5u);
-    const auto sound = calls_to(fa::sound_play_3d)[0];
+    EXPECT_EQ(word(calls_to(game::fn::view_shake_at_position.address)[0], 4), 5u);
+    const auto sound = calls_to(game::fn::sound_play_3d.address)[0];
     EXPECT_EQ((std::vector<uint32_t>{word(sound, 0), word(sound, 1), word(sound, 5), word(sound, 6), word(sound, 7),
                                      word(sound, 8), word(sound, 9)}),
               (std::vector<uint32_t>{0x60D, 32000, 10, 135, 20, 500, 1000}));
@@ -478,7 +489,7 @@ TEST_F(DeathImpact, AGroundedExplosionScorchesTheRealFloorUnderIt) {
     for (vaddr start : {game::floor_data::floor_start_static, game::floor_data::floor_start_objects_a,
                         game::floor_data::floor_start_objects_b})
         write_f32(start, test::col_constants::no_floor);
-    neighbours.fake(fa::floor_find_cached, game::floor_find_cached);
+    neighbours.fake(game::fn::floor_find_cached, game::floor_find_cached);
     const vaddr c = character({10, 0, 20});
     game::store(rdram, c, cr::floor_word, 0u);
     draws->script_unit({0.5f});
@@ -498,18 +509,18 @@ TEST_F(DeathImpact, AnAirborneExplosionRingsTheKeptFloorLast) {
     game::store(rdram, c, game::blast_character::airborne, 1.0f);
     game::store(rdram, c, cr::floor_y, 33.0f);
     call(game::explosion_effect_b, c, 255u, 1u);
-    EXPECT_EQ(count(fa::floor_find_cached), 0u) << "no floor search";
-    EXPECT_EQ(count(fa::splat_random_on_surface) + count(fa::char_debris_effects), 0u);
-    EXPECT_EQ(vec_at(word(calls_to(fa::simple_object_with_payload).at(0), 0)).y, 435.0f) << "at E";
+    EXPECT_EQ(count(game::fn::floor_find_cached.address), 0u) << "no floor search";
+    EXPECT_EQ(count(game::fn::splat_random_on_surface.address) + count(game::fn::char_debris_effects.address), 0u);
+    EXPECT_EQ(vec_at(word(calls_to(game::fn::simple_object_with_payload.address).at(0), 0)).y, 435.0f) << "at E";
     expect_payload_object(1, {10, 435, 20}, "airborne");
     EXPECT_TRUE(marks().empty());
-    const auto order = order_of({fa::rumble_at_position, fa::view_shake_at_position, fa::burst_preset_spawn,
-                                 fa::light_flash_random, fa::simple_object_with_payload, fa::particle_ring_spawn,
-                                 fa::sound_play_3d, fa::ring_spawn_pair_variant});
-    EXPECT_EQ(order, (std::vector<vaddr>{fa::rumble_at_position, fa::view_shake_at_position, fa::burst_preset_spawn,
-                                         fa::light_flash_random, fa::simple_object_with_payload,
-                                         fa::particle_ring_spawn, fa::sound_play_3d, fa::ring_spawn_pair_variant}));
-    const auto ring = calls_to(fa::ring_spawn_pair_variant).at(0);
+    const auto order = order_of({game::fn::rumble_at_position.address, game::fn::view_shake_at_position.address, game::fn::burst_preset_spawn.address,
+                                 game::fn::light_flash_random.address, game::fn::simple_object_with_payload.address, game::fn::particle_ring_spawn.address,
+                                 game::fn::sound_play_3d.address, game::fn::ring_spawn_pair_variant.address});
+    EXPECT_EQ(order, (std::vector<vaddr>{game::fn::rumble_at_position.address, game::fn::view_shake_at_position.address, game::fn::burst_preset_spawn.address,
+                                         game::fn::light_flash_random.address, game::fn::simple_object_with_payload.address,
+                                         game::fn::particle_ring_spawn.address, game::fn::sound_play_3d.address, game::fn::ring_spawn_pair_variant.address}));
+    const auto ring = calls_to(game::fn::ring_spawn_pair_variant.address).at(0);
     const Vec3 p = vec_at(word(ring, 0));
     EXPECT_EQ(p.x, 10.0f);
     EXPECT_EQ(p.y, 35.0f) << "2.0 above the stored floor, not at the character's height";
@@ -517,7 +528,7 @@ TEST_F(DeathImpact, AnAirborneExplosionRingsTheKeptFloorLast) {
     EXPECT_EQ(word(ring, 2), 2u);
     EXPECT_EQ(word(ring, 3), 255u);
     EXPECT_EQ(word(ring, 4), 1u);
-    const auto ring_particles = calls_to(fa::particle_ring_spawn).at(0);
+    const auto ring_particles = calls_to(game::fn::particle_ring_spawn.address).at(0);
     EXPECT_EQ(word(ring_particles, 2), 0x401DB3FAu);
 }
 

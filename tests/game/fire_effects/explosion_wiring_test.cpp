@@ -15,20 +15,31 @@
 #include "game/characters/character_record.h"
 #include "game/characters/player_life.h"
 #include "game/fire_effects/death_impact_effects.h"
-#include "game/fire_effects/external_routines.h"
 #include "game/frame.h"
 #include "game/effects/template_effects.h"
 #include "game/gfx/matrix.h"
 #include "game/modes/object_lists.h"
 #include "game/char_behaviours/effect_forwarding.h"
+#include "game/attach_effects/bursts.h"
+#include "game/attach_effects/piece_bursts.h"
+#include "game/audio/positioned_sounds.h"
+#include "game/debris_effects/drops.h"
+#include "game/debris_effects/preset_bursts.h"
+#include "game/debris_effects/rumble.h"
+#include "game/effects/debris_class.h"
+#include "game/hud/floor_contact.h"
+#include "game/lights/light_controllers.h"
+#include "game/spray_effects/impact_rings.h"
 #include "support/game_fixture.h"
 #include "support/game_heap.h"
+#include "game/behaviours/block3/owner_effects.h"
+#include "game/debris_effects/pickers.h"
+#include "game/player/context_actions.h"
 
 namespace explosion_wiring_test {
 
 using game::vaddr;
 using game::Vec3;
-namespace fa = game::fire_at;
 namespace cr = game::character_record;
 
 class FireEffectsWiring : public test::GameFixture {
@@ -36,19 +47,19 @@ protected:
     void SetUp() override {
         GameFixture::SetUp();
         enter_game_routines();
-        for (vaddr a : {fa::rumble_at_position, fa::view_shake_at_position, fa::burst_preset_spawn,
-                        fa::light_flash_random, fa::particle_ring_spawn, fa::sound_play_3d,
-                        fa::ring_spawn_pair_variant, fa::light_at_position, fa::burst_spawn_ranged,
-                        fa::floor_find_cached, fa::particle_burst_from_ranges, fa::char_debris_effects,
-                        fa::drop_effect_create})
-            neighbours.fake(a, 0);
+        neighbours.fake_all(game::fn::rumble_at_position, game::fn::view_shake_at_position,
+                            game::fn::burst_preset_spawn, game::fn::light_flash_random, game::fn::particle_ring_spawn,
+                            game::fn::sound_play_3d, game::fn::ring_spawn_pair_variant, game::fn::light_at_position,
+                            game::fn::burst_spawn_ranged, game::fn::floor_find_cached,
+                            game::fn::particle_burst_from_ranges, game::fn::char_debris_effects,
+                            game::fn::drop_effect_create);
         test::start_game_heap(rdram, &ctx, neighbours, 0x40000);
         write_u8(game::object_data::object_cursor_count, 0xFF);
         // Real, and still counted.
-        neighbours.fake(fa::simple_object_with_payload, game::simple_object_with_payload);
-        neighbours.fake(fa::splat_random_on_surface, game::splat_random_on_surface);
-        neighbours.fake(fa::spawn_simple_object, game::spawn_simple_object);
-        neighbours.fake(fa::follow_sprite_companion, game::follow_sprite_companion);
+        neighbours.fake(game::fn::simple_object_with_payload, game::simple_object_with_payload);
+        neighbours.fake(game::fn::splat_random_on_surface, game::splat_random_on_surface);
+        neighbours.fake(game::fn::spawn_simple_object, game::spawn_simple_object);
+        neighbours.fake(game::fn::follow_sprite_companion, game::follow_sprite_companion);
     }
 
     std::vector<vaddr> listed(uint32_t group, uint32_t cls) {
@@ -74,7 +85,7 @@ TEST_F(FireEffectsWiring, KillByTypeOnAnAirborneType71ReachesTheRealFloorRing) {
     game::store(rdram, c, cr::floor_y, 12.0f);
     game::store(rdram, c, cr::floor_word, 0x1234);
     call(game::func_1507D754, c);
-    const auto rings = neighbours.calls_to(fa::ring_spawn_pair_variant);
+    const auto rings = neighbours.calls_to(game::fn::ring_spawn_pair_variant.address);
     ASSERT_EQ(rings.size(), 1u);
     const Vec3 p = game::read_vec3(rdram, word(rings[0], 0));
     EXPECT_EQ(p.x, 40.0f);
@@ -84,37 +95,37 @@ TEST_F(FireEffectsWiring, KillByTypeOnAnAirborneType71ReachesTheRealFloorRing) {
     EXPECT_EQ(word(rings[0], 2), 2u);
     EXPECT_EQ(word(rings[0], 3), 255u);
     EXPECT_EQ(word(rings[0], 4), 1u);
-    const auto sound = neighbours.calls_to(fa::sound_play_3d);
+    const auto sound = neighbours.calls_to(game::fn::sound_play_3d.address);
     ASSERT_EQ(sound.size(), 1u);
     EXPECT_EQ(word(sound[0], 6), 635u) << "the explosion 135 above the feet";
-    EXPECT_EQ(neighbours.count(fa::floor_find_cached), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::floor_find_cached), 0u);
 }
 
 TEST_F(FireEffectsWiring, PlayerControlsSpawnRoutineReachesTheMidpointImpact) {
-    constexpr vaddr spawn_burst_effect = 0x1506A760, spawn_origin = 0x800D1560, spawn_ref = 0x800D1570;
+    constexpr vaddr spawn_origin = 0x800D1560, spawn_ref = 0x800D1570;
     const vaddr c = character(10, {0, 0, 0});
     game::write_vec3(rdram, spawn_origin, {0, 0, 0});
     game::write_vec3(rdram, spawn_ref, {100, 60, -20});
-    game::call_address(rdram, &ctx, spawn_burst_effect, c);
-    const auto burst = neighbours.calls_to(fa::burst_spawn_ranged);
+    game::call_address(rdram, &ctx, game::fn::spawn_burst_effect.address, c);
+    const auto burst = neighbours.calls_to(game::fn::burst_spawn_ranged.address);
     ASSERT_EQ(burst.size(), 1u);
     const Vec3 m = game::read_vec3(rdram, word(burst[0], 0) + 0x10);
     EXPECT_EQ(m.x, 50.0f);
     EXPECT_EQ(m.y, 30.0f);
     EXPECT_EQ(m.z, -10.0f);
-    EXPECT_EQ(neighbours.count(fa::particle_burst_from_ranges), 1u);
-    EXPECT_EQ(neighbours.count(fa::sound_play_3d), 1u) << "the impact sound through the real random-sound routine";
+    EXPECT_EQ(neighbours.count(game::fn::particle_burst_from_ranges), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::sound_play_3d), 1u) << "the impact sound through the real random-sound routine";
 }
 
 TEST_F(FireEffectsWiring, TheBehaviourForwarderExplodesTheCurrentCharacterOnTheGround) {
     const vaddr c = character(20, {0, 0, 0});
     write_u32(game::character_data::current_character, c);
     game::fn::func_150701F4(rdram, &ctx, 0u);  // the event kind, which this forwarder does not read
-    const auto debris = neighbours.calls_to(fa::char_debris_effects);
+    const auto debris = neighbours.calls_to(game::fn::char_debris_effects.address);
     ASSERT_EQ(debris.size(), 1u) << "grounded: the character's debris";
     EXPECT_EQ(word(debris[0], 0), c);
-    EXPECT_EQ(neighbours.count(fa::floor_find_cached), 1u);
-    EXPECT_EQ(neighbours.count(fa::ring_spawn_pair_variant), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::floor_find_cached), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::ring_spawn_pair_variant), 0u);
     // No floor found: the handler object waits at the blast's centre.
     namespace so = game::simple_object;
     const auto handlers = listed(1, so::object_class);
@@ -129,12 +140,12 @@ TEST_F(FireEffectsWiring, TheScriptsRingTintReachesTheRealFloorRing) {
     game::store(rdram, c, cr::floor_y, -20.0f);
     // The ring's point is in the caller's frame: read it during the call.
     float ring_y = 0.0f;
-    neighbours.fake(fa::ring_spawn_pair_variant, [&](uint8_t* r, recomp_context* cx) {
+    neighbours.fake(game::fn::ring_spawn_pair_variant, [&](uint8_t* r, recomp_context* cx) {
         ring_y = game::read_vec3(r, U32(cx->r4)).y;
         cx->r2 = 0;
     });
-    game::call_address(rdram, &ctx, 0x150ECC00u, c, 9u, 3u);
-    const auto rings = neighbours.calls_to(fa::ring_spawn_pair_variant);
+    game::call_address(rdram, &ctx, game::fn::script_char_ring_tint.address, c, 9u, 3u);
+    const auto rings = neighbours.calls_to(game::fn::ring_spawn_pair_variant.address);
     ASSERT_EQ(rings.size(), 1u);
     EXPECT_EQ(ring_y, -18.0f);
     EXPECT_EQ(word(rings[0], 3), 9u);
@@ -144,7 +155,7 @@ TEST_F(FireEffectsWiring, TheScriptsRingTintReachesTheRealFloorRing) {
 TEST_F(FireEffectsWiring, TheSpawnByTypeHandlerFlashesWithBouncingDrops) {
     constexpr vaddr position = 0x80600000;
     game::write_vec3(rdram, position, {1, 2, 3});
-    game::call_address(rdram, &ctx, 0x151DC8BCu, position, 30u, 1u, 0u, 255u, 1u);
+    game::call_address(rdram, &ctx, game::fn::type_spawn_handler_d.address, position, 30u, 1u, 0u, 255u, 1u);
     namespace te = game::template_effect;
     const auto companion = listed(1, te::class_kind1);
     ASSERT_EQ(companion.size(), 1u) << "the real companion sprite";
@@ -152,10 +163,10 @@ TEST_F(FireEffectsWiring, TheSpawnByTypeHandlerFlashesWithBouncingDrops) {
     EXPECT_EQ(at.x, 1.0f);
     EXPECT_EQ(at.y, 2.0f);
     EXPECT_EQ(at.z, 3.0f);
-    const auto drops = neighbours.calls_to(fa::drop_effect_create);
+    const auto drops = neighbours.calls_to(game::fn::drop_effect_create.address);
     ASSERT_GE(drops.size(), 12u);
     for (const auto& d : drops) EXPECT_EQ(word(d, 13), 1u);
-    EXPECT_GE(neighbours.count(fa::spawn_simple_object), 2u) << "the white overlay and the handler object";
+    EXPECT_GE(neighbours.count(game::fn::spawn_simple_object), 2u) << "the white overlay and the handler object";
 }
 
 } // namespace explosion_wiring_test

@@ -9,11 +9,40 @@
 
 #include "game/characters/attacks.h"
 #include "game/characters/character_record.h"
-#include "game/fire_effects/external_routines.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
+#include "game/attach_effects/bursts.h"
+#include "game/attach_effects/piece_bursts.h"
+#include "game/audio/listeners.h"
+#include "game/audio/positioned_sounds.h"
+#include "game/audio/sound_channels.h"
+#include "game/behaviours/block3/surface_impacts.h"
+#include "game/behaviours/block4/follow_streaks.h"
+#include "game/behaviours/block4/shot_marks.h"
+#include "game/behaviours/block4/tracer_shots.h"
+#include "game/behaviours/common/entities.h"
+#include "game/debris_effects/debris.h"
+#include "game/debris_effects/drops.h"
+#include "game/debris_effects/preset_bursts.h"
+#include "game/debris_effects/random_effects.h"
+#include "game/debris_effects/rumble.h"
+#include "game/debris_effects/shot_helpers.h"
+#include "game/effects/decals.h"
+#include "game/effects/particles.h"
+#include "game/effects/template_effects.h"
+#include "game/hud/floor_contact.h"
+#include "game/lights/light_controllers.h"
+#include "game/player/frame_pass.h"
+#include "game/spray_effects/impact_rings.h"
+#include "game/spray_effects/projectile_companions.h"
 #include "support/game_fixture.h"
 #include "support/random_draws.h"
+#include "game/audio/music_handlers.h"
+#include "game/collision/segment_test.h"
+#include "game/debris_effects/hit_reactions.h"
+#include "game/debris_effects/shot_rays.h"
+#include "game/effects/sprite_effects.h"
+#include "game/modes/object_lists.h"
 
 namespace test {
 
@@ -29,9 +58,8 @@ protected:
         GameFixture::SetUp();
         enter_game_routines();
         draws.emplace(neighbours);
-        namespace fa = game::fire_at;
-        neighbours.fake(fa::col_segment_test, [this](uint8_t* r, recomp_context* c) { wall_test(r, c); });
-        neighbours.fake(fa::sprite_effect_create, [this](uint8_t* r, recomp_context* c) {
+        neighbours.fake(game::fn::col_segment_test, [this](uint8_t* r, recomp_context* c) { wall_test(r, c); });
+        neighbours.fake(game::fn::sprite_effect_create, [this](uint8_t* r, recomp_context* c) {
             if (refuse_sprites) {
                 c->r2 = 0;
                 return;
@@ -44,26 +72,30 @@ protected:
             sprites.push_back(object);
             c->r2 = object;
         });
-        for (vaddr a : {fa::object_destroy, fa::sound_post_request, fa::sound_nearest_source, fa::sound_set_param,
-                        fa::sound_listener_relative, fa::char_take_hit_effects, fa::light_at_position, fa::lit_piece_burst,
-                        fa::effect_from_template, fa::surface_kind_decal, fa::decal_on_surface, fa::ring_effect_burst,
-                        fa::rumble_start, fa::light_flash_random_b, fa::char_spray_effect, fa::sprite_follow_spawn,
-                        fa::follow_sprite_companion, fa::tracer_shot_fire, fa::char_shot_count_tick,
-                        fa::aim_line_plane_point, fa::particle_ring_spawn, fa::view_shake_at_position,
-                        fa::rumble_at_position, fa::simple_object_with_payload, fa::splat_random_on_surface,
-                        fa::effect_along_basis, fa::orient_from_triangle, fa::burst_spawn_ranged,
-                        fa::effect_template_random_b, fa::debris_chunk_spawn, fa::drop_effect_create,
-                        fa::effect_spray_ranges, fa::ring_spawn_pair_variant, fa::sound_stop_positional_by_owner,
-                        fa::destroy_retire_group, fa::destroy_free_group, fa::area_attack_pair, fa::area_attack_facing,
-                        fa::sound_random_at, fa::projectile_flash_spawn, fa::tracer_sprite_spawn,
-                        fa::projectile_trail_piece, fa::sound_play_at_position, fa::particle_spawn,
-                        fa::particle_spawn_simple, fa::floor_find_cached, fa::floor_contact_from_object}) {
-            neighbours.fake(a, 0);
-        }
-        neighbours.fake(fa::ray_char_hit_test, [this](uint8_t*, recomp_context* c) { c->r2 = skip_mask; });
-        neighbours.fake(fa::sound_handle_valid, [this](uint8_t*, recomp_context* c) { c->r2 = handle_valid ? 1 : 0; });
-        neighbours.fake(fa::sound_play, [](uint8_t*, recomp_context* c) { c->r2 = 0x55; });
-        neighbours.fake(fa::char_anim_blending, [this](uint8_t*, recomp_context* c) { c->r2 = blending ? 1 : 0; });
+        neighbours.fake_all(game::fn::object_destroy, game::fn::sound_post_request, game::fn::sound_point_to_listener,
+                            game::fn::sound_set_param, game::fn::sound_listener_relative,
+                            game::fn::char_take_hit_effects, game::fn::light_at_position, game::fn::lit_piece_burst,
+                            game::fn::effect_from_template, game::fn::surface_kind_decal, game::fn::decal_on_surface,
+                            game::fn::ring_effect_burst, game::fn::rumble_start, game::fn::light_flash_random_b,
+                            game::fn::char_spray_effect, game::fn::sprite_follow_spawn,
+                            game::fn::follow_sprite_companion, game::fn::tracer_shot_fire,
+                            game::fn::char_shot_count_tick, game::fn::aim_line_plane_point,
+                            game::fn::particle_ring_spawn, game::fn::view_shake_at_position,
+                            game::fn::rumble_at_position, game::fn::simple_object_with_payload,
+                            game::fn::splat_random_on_surface, game::fn::effect_along_basis,
+                            game::fn::orient_from_triangle, game::fn::burst_spawn_ranged,
+                            game::fn::effect_template_random_b, game::fn::debris_chunk_spawn,
+                            game::fn::drop_effect_create, game::fn::effect_spray_ranges,
+                            game::fn::ring_spawn_pair_variant, game::fn::sound_stop_positional_by_owner,
+                            game::fn::destroy_retire_group, game::fn::destroy_free_group, game::fn::area_attack_pair,
+                            game::fn::area_attack_facing, game::fn::sound_random_at, game::fn::projectile_flash_spawn,
+                            game::fn::tracer_sprite_spawn, game::fn::projectile_trail_piece,
+                            game::fn::sound_play_at_position, game::fn::particle_spawn, game::fn::particle_spawn_simple,
+                            game::fn::floor_find_cached, game::fn::floor_contact_from_object);
+        neighbours.fake(game::fn::ray_char_hit_test, [this](uint8_t*, recomp_context* c) { c->r2 = skip_mask; });
+        neighbours.fake(game::fn::sound_handle_valid, [this](uint8_t*, recomp_context* c) { c->r2 = handle_valid ? 1 : 0; });
+        neighbours.fake(game::fn::sound_play, [](uint8_t*, recomp_context* c) { c->r2 = 0x55; });
+        neighbours.fake(game::fn::char_anim_blending, [this](uint8_t*, recomp_context* c) { c->r2 = blending ? 1 : 0; });
         write_f32(game::attack_data::ray_default_reach, 100000.0f);
         write_f32(frame_time, 1.0f);
         write_u32(frame_ticks, 1);

@@ -6,14 +6,29 @@
 #include "game/fire_effects/gun_fire.h"
 #include "game/fire_effects/shot_trace.h"
 #include "game/modes/object_lists.h"
+#include "game/attach_effects/attach_list.h"
+#include "game/behaviours/common/angles.h"
+#include "game/behaviours/common/joints.h"
 #include "support/game_heap.h"
+#include "game/audio/positioned_sounds.h"
+#include "game/behaviours/block4/follow_streaks.h"
+#include "game/behaviours/block4/tracer_shots.h"
+#include "game/characters/attacks.h"
+#include "game/debris_effects/preset_bursts.h"
+#include "game/debris_effects/rumble.h"
+#include "game/debris_effects/shot_helpers.h"
+#include "game/debris_effects/shot_rays.h"
+#include "game/effects/particles.h"
+#include "game/lights/light_controllers.h"
+#include "game/player/frame_pass.h"
+#include "game/spray_effects/impact_rings.h"
+#include "game/spray_effects/projectile_companions.h"
 
 namespace {
 
 using game::float_bits;
 using game::vaddr;
 using game::Vec3;
-namespace fa = game::fire_at;
 namespace rh = game::ray_hit;
 namespace tr = game::shot_tracer;
 namespace cr = game::character_record;
@@ -34,12 +49,12 @@ protected:
         game::store(rdram, shooter, cr::flags, 0);
         // Joint points: the muzzle at (1, 2, 3), the spray origin at
         // (10, 0, 0), the tip at (11, 0, 0), the shot start at (0, 50, 0).
-        neighbours.fake(fa::joint_points_to_world, [](uint8_t* r, recomp_context* c) {
+        neighbours.fake(game::fn::joint_points_to_world, [](uint8_t* r, recomp_context* c) {
             const Vec3 points[5] = {{1, 2, 3}, {10, 0, 0}, {11, 0, 0}, {0, 50, 0}, {0, 50, 100}};
             for (int32_t i = 0; i < S32(c->r7) && i < 5; i++)
                 game::write_vec3(r, game::read_u32(r, U32(c->r5) + 4 * static_cast<uint32_t>(i)), points[i]);
         });
-        neighbours.fake(fa::aim_offset_ahead, [this](uint8_t* r, recomp_context* c) {
+        neighbours.fake(game::fn::aim_offset_ahead, [this](uint8_t* r, recomp_context* c) {
             game::write_vec3(r, U32(c->r5), aim);
         });
     }
@@ -63,7 +78,7 @@ TEST_F(GunFire, AHandOfTwoOrABlendingPoseFiresAndCountsNothing) {
         SCOPED_TRACE(c.name);
         blending = c.blend;
         EXPECT_EQ(fire(c.hand), 0u);
-        EXPECT_EQ(count(fa::char_shot_count_tick), 0u);
+        EXPECT_EQ(count(game::fn::char_shot_count_tick.address), 0u);
         EXPECT_TRUE(sprites.empty());
         EXPECT_EQ(draws->order(), "");
     }
@@ -94,15 +109,15 @@ TEST_F(GunFire, WithoutAPoseItFiresFromAboveAndAsideWithoutMuzzleEffects) {
         EXPECT_FLOAT_EQ(s.x, c.start.x);
         EXPECT_FLOAT_EQ(s.y, c.start.y);
         EXPECT_FLOAT_EQ(s.z, c.start.z);
-        EXPECT_EQ(count(fa::char_shot_count_tick), 1u);
-        EXPECT_EQ(count(fa::light_flash_random_b) + count(fa::char_spray_effect) + count(fa::sprite_follow_spawn), 0u);
-        EXPECT_EQ(count(fa::rumble_start), 0u) << "no player view, no rumble";
+        EXPECT_EQ(count(game::fn::char_shot_count_tick.address), 1u);
+        EXPECT_EQ(count(game::fn::light_flash_random_b.address) + count(game::fn::char_spray_effect.address) + count(game::fn::sprite_follow_spawn.address), 0u);
+        EXPECT_EQ(count(game::fn::rumble_start.address), 0u) << "no player view, no rumble";
     }
     // An attached gun without a pose is counted and fires nothing.
     neighbours.clear_calls();
     sprites.clear();
     EXPECT_EQ(fire(0, true), 0u);
-    EXPECT_EQ(count(fa::char_shot_count_tick), 1u);
+    EXPECT_EQ(count(game::fn::char_shot_count_tick.address), 1u);
     EXPECT_TRUE(sprites.empty());
 }
 
@@ -132,14 +147,14 @@ TEST_F(GunFire, MuzzleEffectsByViewsAttachmentAndDetail) {
         draws->script_u32(c.effect_draws);
         fire(0, c.attached);
         EXPECT_EQ(draws->unused(), 0u);
-        EXPECT_EQ(count(fa::light_flash_random_b), c.lights);
-        EXPECT_EQ(count(fa::char_spray_effect), c.sprays);
-        EXPECT_EQ(count(fa::sprite_follow_spawn), c.sprites);
+        EXPECT_EQ(count(game::fn::light_flash_random_b.address), c.lights);
+        EXPECT_EQ(count(game::fn::char_spray_effect.address), c.sprays);
+        EXPECT_EQ(count(game::fn::sprite_follow_spawn.address), c.sprites);
         const std::string expected = std::string(c.effect_draws.size(), 'U') + std::string(c.sprites ? "RRUUR" : "") + "RRUU";
         EXPECT_EQ(draws->order(), expected) << "the effects' draws, the sprite's, the shot's and the tracer's";
-        if (c.lights) EXPECT_EQ(vec_at(calls_to(fa::light_flash_random_b)[0].args[0]).z, 3.0f) << "at the muzzle";
+        if (c.lights) EXPECT_EQ(vec_at(calls_to(game::fn::light_flash_random_b.address)[0].args[0]).z, 3.0f) << "at the muzzle";
         if (c.sprays) {
-            const auto spray = calls_to(fa::char_spray_effect)[0];
+            const auto spray = calls_to(game::fn::char_spray_effect.address)[0];
             EXPECT_EQ(vec_at(spray.args[1]).x, 1.0f) << "the tip less the origin";
             EXPECT_EQ(spray.args[3], shooter);
             EXPECT_EQ(word(spray, 5), 9u);
@@ -157,7 +172,7 @@ TEST_F(GunFire, TheRumbleGoesToTheShootersOwnView) {
     game::store(rdram, shooter, cr::camera, camera);
     write_u8(camera + 0x23D, 2);
     uint32_t flags = 0, duration = 0, strength = 0, mask = 0, routine = 0;
-    neighbours.fake(fa::rumble_start, [&](uint8_t* r, recomp_context* c) {
+    neighbours.fake(game::fn::rumble_start, [&](uint8_t* r, recomp_context* c) {
         const vaddr d = U32(c->r4);
         flags = game::read_u8(r, d);
         duration = game::read_u16(r, d + 2);
@@ -167,7 +182,7 @@ TEST_F(GunFire, TheRumbleGoesToTheShootersOwnView) {
     });
     draws->script_u32({21, 77});
     fire(0);
-    const auto rumbles = calls_to(fa::rumble_start);
+    const auto rumbles = calls_to(game::fn::rumble_start.address);
     ASSERT_EQ(rumbles.size(), 1u);
     EXPECT_EQ(flags, 1u);
     EXPECT_EQ(duration, 11u + 21 % 11);
@@ -191,14 +206,14 @@ protected:
         write_f32(bd::crossing_per_distance, 0.01f);
         write_f32(bd::miss_range, 4000.0f);
         write_f32(bd::aim_scale, 0.001f);
-        neighbours.fake(fa::joint_points_to_world, [](uint8_t* r, recomp_context* c) {
+        neighbours.fake(game::fn::joint_points_to_world, [](uint8_t* r, recomp_context* c) {
             for (int32_t i = 0; i < S32(c->r7); i++)
                 game::write_vec3(r, game::read_u32(r, U32(c->r5) + 4 * static_cast<uint32_t>(i)), {7, 8, 9});
         });
-        neighbours.fake(fa::joint_point_to_world, [](uint8_t* r, recomp_context* c) {
+        neighbours.fake(game::fn::joint_point_to_world, [](uint8_t* r, recomp_context* c) {
             game::write_vec3(r, U32(c->r5), {0, 60, 0});
         });
-        neighbours.fake(fa::aim_offset_ahead, [](uint8_t* r, recomp_context* c) {
+        neighbours.fake(game::fn::aim_offset_ahead, [](uint8_t* r, recomp_context* c) {
             game::write_vec3(r, U32(c->r5), {1000, 0, 0});
         });
         shooter = target(2, {0, 0, 0});
@@ -238,12 +253,12 @@ TEST_F(WeaponBolt, AZeroFlightDirectionMakesNothing) {
     game::write_vec3(rdram, state + 0x13C, {0, 60, 0});
     game::write_vec3(rdram, state + 0x130, {1, 0, 0});
     game::store(rdram, shooter, cr::joints, 0x80680000);
-    neighbours.fake(fa::joint_point_to_world, [](uint8_t* r, recomp_context* c) {
+    neighbours.fake(game::fn::joint_point_to_world, [](uint8_t* r, recomp_context* c) {
         game::write_vec3(r, U32(c->r5), {300, 60, 0});
     });
     shoot(aiming);
-    EXPECT_EQ(count(fa::particle_spawn_simple), 0u);
-    EXPECT_EQ(count(fa::sprite_follow_spawn) + count(fa::follow_sprite_companion) + count(fa::light_at_position), 0u)
+    EXPECT_EQ(count(game::fn::particle_spawn_simple.address), 0u);
+    EXPECT_EQ(count(game::fn::sprite_follow_spawn.address) + count(game::fn::follow_sprite_companion.address) + count(game::fn::light_at_position.address), 0u)
         << "no bolt and no muzzle sprites";
 }
 
@@ -251,13 +266,13 @@ TEST_F(WeaponBolt, AtTheParticleLimitOnlyTheMuzzleSpritesAreMade) {
     wall_x = 2000.0f;
     game::store(rdram, shooter, cr::joints, 0x80680000);
     shoot();
-    EXPECT_EQ(count(fa::particle_spawn_simple), 1u);
-    EXPECT_EQ(count(fa::sound_play_at_position) + count(fa::projectile_flash_spawn) + count(fa::tracer_sprite_spawn) +
-                  count(fa::projectile_trail_piece),
+    EXPECT_EQ(count(game::fn::particle_spawn_simple.address), 1u);
+    EXPECT_EQ(count(game::fn::sound_play_at_position.address) + count(game::fn::projectile_flash_spawn.address) + count(game::fn::tracer_sprite_spawn.address) +
+                  count(game::fn::projectile_trail_piece.address),
               0u);
-    EXPECT_EQ(count(fa::sprite_follow_spawn), 1u);
-    EXPECT_EQ(count(fa::follow_sprite_companion), 1u);
-    const auto lights = calls_to(fa::light_at_position);
+    EXPECT_EQ(count(game::fn::sprite_follow_spawn.address), 1u);
+    EXPECT_EQ(count(game::fn::follow_sprite_companion.address), 1u);
+    const auto lights = calls_to(game::fn::light_at_position.address);
     ASSERT_EQ(lights.size(), 1u) << "only the muzzle's own light";
     EXPECT_LE(lights[0].args[2], 15u);
     // Characters of types 40 and 119 show no muzzle sprites.
@@ -265,22 +280,22 @@ TEST_F(WeaponBolt, AtTheParticleLimitOnlyTheMuzzleSpritesAreMade) {
         neighbours.clear_calls();
         game::store(rdram, shooter, cr::type, type);
         shoot();
-        EXPECT_EQ(count(fa::particle_spawn_simple), 1u);
-        EXPECT_EQ(count(fa::sprite_follow_spawn) + count(fa::light_at_position), 0u);
+        EXPECT_EQ(count(game::fn::particle_spawn_simple.address), 1u);
+        EXPECT_EQ(count(game::fn::sprite_follow_spawn.address) + count(game::fn::light_at_position.address), 0u);
     }
 }
 
 TEST_F(WeaponBolt, AMadeBoltCarriesItsFlightLightSoundAndCompanions) {
     wall_x = 2000.0f;
-    neighbours.fake(fa::particle_spawn_simple, [](uint8_t* r, recomp_context* c) {
+    neighbours.fake(game::fn::particle_spawn_simple, [](uint8_t* r, recomp_context* c) {
         for (uint32_t i = 0; i < 0x170 + bp::size; i += 4) game::write_u32(r, bolt + i, 0);
         c->r2 = bolt;
     });
-    neighbours.fake(fa::light_at_position, light);
-    neighbours.fake(fa::projectile_flash_spawn, glow);
-    neighbours.fake(fa::tracer_sprite_spawn, sprite);
-    neighbours.fake(fa::projectile_trail_piece, trail);
-    neighbours.fake(fa::sound_play_at_position, 0x77);
+    neighbours.fake(game::fn::light_at_position, light);
+    neighbours.fake(game::fn::projectile_flash_spawn, glow);
+    neighbours.fake(game::fn::tracer_sprite_spawn, sprite);
+    neighbours.fake(game::fn::projectile_trail_piece, trail);
+    neighbours.fake(game::fn::sound_play_at_position, 0x77);
     shoot();
     const vaddr p = bolt + bp::object_offset;
     EXPECT_FLOAT_EQ(read_f32(p + rh::point), 2000.0f);
@@ -290,34 +305,34 @@ TEST_F(WeaponBolt, AMadeBoltCarriesItsFlightLightSoundAndCompanions) {
     EXPECT_EQ(game::load(rdram, p, bp::sprite), sprite);
     EXPECT_EQ(game::load(rdram, p, bp::trail), trail);
     EXPECT_EQ(game::load(rdram, p, bp::sound), 0x77u);
-    const auto sound = calls_to(fa::sound_play_at_position)[0];
+    const auto sound = calls_to(game::fn::sound_play_at_position.address)[0];
     EXPECT_GE(sound.args[0], 750u);
     EXPECT_LE(sound.args[0], 752u);
-    EXPECT_EQ(word(sound, 7), 0x151C110Cu) << "the sound follows the bolt";
+    EXPECT_EQ(word(sound, 7), game::fn::bolt_sound_follow.address) << "the sound follows the bolt";
     EXPECT_EQ(word(sound, 8), bolt);
-    EXPECT_EQ(calls_to(fa::light_at_position)[0].args[2], 40u);
+    EXPECT_EQ(calls_to(game::fn::light_at_position.address)[0].args[2], 40u);
     // Three views: no trail.
     neighbours.clear_calls();
     write_u32(last_view_index, 2);
     shoot();
-    EXPECT_EQ(count(fa::projectile_trail_piece), 0u);
+    EXPECT_EQ(count(game::fn::projectile_trail_piece.address), 0u);
     EXPECT_EQ(game::load(rdram, p, bp::trail), 0u);
 }
 
 TEST_F(WeaponBolt, AFrameTimeOfZeroMovesAndTestsNothing) {
     flying(1, 5.0f);
-    neighbours.fake(fa::ray_cast_world_chars, [](uint8_t* r, recomp_context* c) {
+    neighbours.fake(game::fn::ray_cast_world_chars, [](uint8_t* r, recomp_context* c) {
         game::store(r, game::arg_word(r, c, 7), rh::kind, rh::nothing);
     });
     game::write_vec3(rdram, bolt + bp::position, {10, 20, 30});
     write_f32(frame_time, 0.0f);
     EXPECT_EQ(update(), 1u);
     EXPECT_EQ(vec_at(bolt + bp::position).x, 10.0f);
-    EXPECT_EQ(count(fa::ray_cast_world_chars), 0u);
+    EXPECT_EQ(count(game::fn::ray_cast_world_chars.address), 0u);
     write_f32(frame_time, 1.0f);
     EXPECT_EQ(update(), 1u);
     EXPECT_EQ(vec_at(bolt + bp::position).x, 210.0f);
-    EXPECT_EQ(count(fa::ray_cast_world_chars), 1u);
+    EXPECT_EQ(count(game::fn::ray_cast_world_chars.address), 1u);
 }
 
 TEST_F(WeaponBolt, TheFlightEndsWithAnAttackByImpactKind) {
@@ -326,11 +341,11 @@ TEST_F(WeaponBolt, TheFlightEndsWithAnAttackByImpactKind) {
         vaddr routine;
         std::vector<uint32_t> kinds;
     };
-    const Case cases[] = {{1, fa::area_attack_facing, {36}},
-                          {2, fa::area_attack_facing, {37}},
-                          {3, fa::area_attack_pair, {22, 38}},
-                          {0, fa::area_attack_pair, {22, 21}},
-                          {9, fa::area_attack_pair, {22, 21}}};
+    const Case cases[] = {{1, game::fn::area_attack_facing.address, {36}},
+                          {2, game::fn::area_attack_facing.address, {37}},
+                          {3, game::fn::area_attack_pair.address, {22, 38}},
+                          {0, game::fn::area_attack_pair.address, {22, 21}},
+                          {9, game::fn::area_attack_pair.address, {22, 21}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
         neighbours.clear_calls();
@@ -341,15 +356,15 @@ TEST_F(WeaponBolt, TheFlightEndsWithAnAttackByImpactKind) {
         ASSERT_EQ(attacks.size(), 1u);
         if (c.kinds.size() == 1) EXPECT_EQ(word(attacks[0], 4), c.kinds[0]);
         else EXPECT_EQ((std::vector<uint32_t>{word(attacks[0], 5), word(attacks[0], 6)}), c.kinds);
-        EXPECT_EQ(count(fa::sound_random_at), 1u);
-        EXPECT_EQ(count(fa::light_at_position), 1u) << "the surface burst's flash";
+        EXPECT_EQ(count(game::fn::sound_random_at.address), 1u);
+        EXPECT_EQ(count(game::fn::light_at_position.address), 1u) << "the surface burst's flash";
     }
     // A miss at full range ends without attack, sound or burst.
     neighbours.clear_calls();
     flying(0, 0.5f);
     EXPECT_EQ(update(), 0u);
-    EXPECT_EQ(count(fa::area_attack_pair) + count(fa::area_attack_facing) + count(fa::sound_random_at) +
-                  count(fa::light_at_position),
+    EXPECT_EQ(count(game::fn::area_attack_pair.address) + count(game::fn::area_attack_facing.address) + count(game::fn::sound_random_at.address) +
+                  count(game::fn::light_at_position.address),
               0u);
 }
 
@@ -359,7 +374,7 @@ TEST_F(WeaponBolt, TheCrossingRingsComeOnce) {
     game::store(rdram, p, bp::crossing, 1);
     game::store(rdram, p, bp::crossing_time, 1.5f);
     for (int i = 0; i < 4; i++) update();
-    const auto rings = calls_to(fa::ring_spawn_pair_variant);
+    const auto rings = calls_to(game::fn::ring_spawn_pair_variant.address);
     ASSERT_EQ(rings.size(), 1u);
     EXPECT_EQ(rings[0].args[0], p + bp::crossing_point);
     EXPECT_EQ(rings[0].args[2], 2u);
@@ -384,19 +399,19 @@ TEST_F(WeaponBolt, DestroyReleasesLightCompanionsAndSound) {
         neighbours.clear_calls();
         write_u32(sprite + 0x110, bolt);
         call(destroy, bolt);
-        const auto destroyed = calls_to(fa::object_destroy);
+        const auto destroyed = calls_to(game::fn::object_destroy.address);
         ASSERT_EQ(destroyed.size(), 3u);
         EXPECT_EQ(destroyed[0].args[0], light);
         EXPECT_EQ(destroyed[1].args[0], glow);
         EXPECT_EQ(destroyed[2].args[0], trail);
         EXPECT_EQ(read_u32(sprite + 0x110), 0u) << "the sprite only loses its link";
-        const auto stops = calls_to(fa::sound_stop_positional_by_owner);
+        const auto stops = calls_to(game::fn::sound_stop_positional_by_owner.address);
         ASSERT_EQ(stops.size(), 1u);
-        EXPECT_EQ(stops[0].args[0], 0x151C110Cu);
+        EXPECT_EQ(stops[0].args[0], game::fn::bolt_sound_follow.address);
         EXPECT_EQ(stops[0].args[1], bolt);
-        const vaddr group_end = destroy == game::weapon_bolt_destroy_retire ? fa::destroy_retire_group : fa::destroy_free_group;
-        EXPECT_EQ(order_of({fa::sound_stop_positional_by_owner, group_end}),
-                  (std::vector<vaddr>{fa::sound_stop_positional_by_owner, group_end}));
+        const vaddr group_end = destroy == game::weapon_bolt_destroy_retire ? game::fn::destroy_retire_group.address : game::fn::destroy_free_group.address;
+        EXPECT_EQ(order_of({game::fn::sound_stop_positional_by_owner.address, group_end}),
+                  (std::vector<vaddr>{game::fn::sound_stop_positional_by_owner.address, group_end}));
     }
 }
 
@@ -406,7 +421,7 @@ TEST_F(WeaponBolt, DestroyReleasesLightCompanionsAndSound) {
 TEST_F(WeaponBolt, ACompanionEndedEarlierInTheFrameIsReleasedSafely) {
     test::start_game_heap(rdram, &ctx, neighbours, 0x10000);
     write_u8(game::object_data::object_cursor_count, 0xFF);
-    enter(fa::object_destroy, game::object_destroy);
+    enter(game::fn::object_destroy.address, game::object_destroy);
     const uint32_t before = test::game_heap_largest_free(rdram);
     const auto create = [this] { return U32(call(game::object_create, 40u, 0u, 0x60u, 0u, 0xFFu, 1u)); };
     const vaddr glow_object = create(), trail_object = create();
@@ -436,7 +451,7 @@ TEST_F(WeaponBolt, SmallHelpers) {
         game::store(rdram, shooter, cr::joints, 0x80680000u);
         write_u8(bd::muzzle_joints + row, static_cast<uint8_t>(row + 3));
         call(game::char_weapon_muzzle_point, shooter, scratch);
-        const auto j = calls_to(fa::joint_point_to_world);
+        const auto j = calls_to(game::fn::joint_point_to_world.address);
         ASSERT_EQ(j.size(), 1u);
         EXPECT_EQ(j[0].args[0], bd::muzzle_offsets + 12 * row);
         EXPECT_EQ(j[0].args[2], 0x80680000u + 64 * (row + 3));
@@ -444,7 +459,7 @@ TEST_F(WeaponBolt, SmallHelpers) {
     // rumble_random: only with a view, 13 to 20 ticks, strength 6 to 8.
     neighbours.clear_calls();
     call(game::rumble_random, shooter);
-    EXPECT_EQ(count(fa::rumble_start), 0u);
+    EXPECT_EQ(count(game::fn::rumble_start.address), 0u);
     // The exclusion filter.
     const vaddr other = target(5, {0, 0, 0});
     const vaddr record = vec(12, {});
@@ -485,7 +500,7 @@ protected:
         game::store(rdram, data + 0x38, rh::kind, rh::world);
         game::write_vec3(rdram, data + 0x38 + rh::point, {201, 2, 3});
         write_f32(gd::aim_fraction, 0.5f);
-        neighbours.fake(fa::char_attachment_find_kind, [this](uint8_t* r, recomp_context* c) {
+        neighbours.fake(game::fn::char_attachment_find_kind, [this](uint8_t* r, recomp_context* c) {
             game::write_u32(r, U32(c->r6), found ? node : 0);
             c->r2 = found ? 1 : 0;
         });
@@ -513,14 +528,14 @@ TEST_F(AimingAttachmentGun, FiresAlongTheRecordedAimLineOnly) {
         write_u8(data + 0x9C, c.active);
         game::store(rdram, data + 0x38, rh::kind, c.kind);
         float target_x = 0.0f;
-        neighbours.fake(fa::tracer_shot_fire, [&target_x](uint8_t* r, recomp_context* ctx) {
+        neighbours.fake(game::fn::tracer_shot_fire, [&target_x](uint8_t* r, recomp_context* ctx) {
             target_x = game::read_f32(r, U32(ctx->r4));
         });
         call(game::func_151C6A28, shooter, 1u, 9u, 4u);
-        EXPECT_EQ(count(fa::light_flash_random_b), 1u);
-        EXPECT_EQ(count(fa::char_spray_effect), 1u);
-        EXPECT_EQ(count(fa::sprite_follow_spawn), 1u);
-        const auto shots = calls_to(fa::tracer_shot_fire);
+        EXPECT_EQ(count(game::fn::light_flash_random_b.address), 1u);
+        EXPECT_EQ(count(game::fn::char_spray_effect.address), 1u);
+        EXPECT_EQ(count(game::fn::sprite_follow_spawn.address), 1u);
+        const auto shots = calls_to(game::fn::tracer_shot_fire.address);
         ASSERT_EQ(shots.size(), c.shots);
         if (c.shots) {
             EXPECT_FLOAT_EQ(target_x, c.target_x);
@@ -532,16 +547,16 @@ TEST_F(AimingAttachmentGun, FiresAlongTheRecordedAimLineOnly) {
     // Hand 2 counts nothing.
     neighbours.clear_calls();
     call(game::func_151C6A28, shooter, 2u, 9u, 4u);
-    EXPECT_EQ(count(fa::char_shot_count_tick), 0u);
+    EXPECT_EQ(count(game::fn::char_shot_count_tick.address), 0u);
 }
 
 TEST_F(GunFire, SmallRoutinesOfTheGuns) {
     // The muzzle of a hand through its joint.
-    neighbours.fake(fa::joint_point_to_world, 0);
+    neighbours.fake(game::fn::joint_point_to_world, 0);
     game::store(rdram, shooter, cr::joints, joints);
     write_u32(gd::hand_joint_offsets + 4, 128);
     call(game::gun_muzzle_world_point_1, shooter, 0u, scratch);
-    const auto j = calls_to(fa::joint_point_to_world);
+    const auto j = calls_to(game::fn::joint_point_to_world.address);
     ASSERT_EQ(j.size(), 1u);
     EXPECT_EQ(j[0].args[0], gd::hand_muzzle + 12);
     EXPECT_EQ(j[0].args[1], scratch);
@@ -565,16 +580,16 @@ TEST_F(GunFire, SmallRoutinesOfTheGuns) {
     // The short warm light: 3 to 5 ticks, range 6 or 7.
     draws->script_u32({5, 3});
     call(game::light_flash_at_pos_b, vec(3, {1.9f, -2.9f, 3}), 9u, 4u);
-    const auto l = calls_to(fa::light_at_position);
+    const auto l = calls_to(game::fn::light_at_position.address);
     ASSERT_EQ(l.size(), 1u);
     EXPECT_EQ(l[0].args[2], 7u);
     EXPECT_EQ((std::vector<uint32_t>{l[0].args[3], word(l[0], 4), word(l[0], 5)}), (std::vector<uint32_t>{255, 232, 171}));
     // The character's particle carries its owner and a zero payload byte.
     const vaddr particle = scratch + 0x400;
     write_u8(particle + 0x170, 9);
-    neighbours.fake(fa::particle_spawn, particle);
+    neighbours.fake(game::fn::particle_spawn, particle);
     call(game::particle_spawn_wrap_b, shooter, 255u, 1u);
-    const auto ps = calls_to(fa::particle_spawn);
+    const auto ps = calls_to(game::fn::particle_spawn.address);
     ASSERT_EQ(ps.size(), 1u);
     EXPECT_EQ((std::vector<uint32_t>{ps[0].args[1], ps[0].args[2], ps[0].args[3], word(ps[0], 4)}),
               (std::vector<uint32_t>{3, 255, 0, 1}));
@@ -588,7 +603,7 @@ TEST_F(WeaponBolt, CrossingsAndMisses) {
     write_u8(wall_object + 0x4F, 0x20);
     write_f32(bd::crossing_step, 1.0f);
     std::vector<float> starts;
-    neighbours.fake(fa::ray_cast_world_chars, [&](uint8_t* r, recomp_context* c) {
+    neighbours.fake(game::fn::ray_cast_world_chars, [&](uint8_t* r, recomp_context* c) {
         const vaddr h = game::arg_word(r, c, 7);
         const float x = game::bits_float(c->r5);
         starts.push_back(x);
@@ -609,7 +624,7 @@ TEST_F(WeaponBolt, CrossingsAndMisses) {
     EXPECT_FLOAT_EQ(game::load(rdram, h, rh::distance), 500.0f) << "the whole distance from the start";
     EXPECT_EQ(vec_at(h + rh::start).x, 0.0f);
     // A line that meets nothing is a miss at full range along the line.
-    neighbours.fake(fa::ray_cast_world_chars, [](uint8_t* r, recomp_context* c) {
+    neighbours.fake(game::fn::ray_cast_world_chars, [](uint8_t* r, recomp_context* c) {
         const vaddr hit = game::arg_word(r, c, 7);
         game::store(r, hit, rh::kind, rh::nothing);
         game::store(r, hit, rh::distance, -1.0f);
@@ -622,12 +637,12 @@ TEST_F(WeaponBolt, CrossingsAndMisses) {
     EXPECT_EQ(vec_at(h + rh::point).z, 4000.0f);
     EXPECT_EQ(vec_at(h + rh::exit_point).z, 4000.0f);
     EXPECT_EQ(game::load(rdram, h, rh::kind), rh::nothing);
-    EXPECT_EQ(count(fa::ray_cast_world_chars), 1u) << "start on the line's point: no second cast";
+    EXPECT_EQ(count(game::fn::ray_cast_world_chars.address), 1u) << "start on the line's point: no second cast";
     // In room 36 nobody is pre-selected.
     neighbours.clear_calls();
     write_u32(bd::current_room, 36);
     shoot();
-    EXPECT_EQ(count(fa::ray_char_hit_test), 0u);
+    EXPECT_EQ(count(game::fn::ray_char_hit_test.address), 0u);
 }
 
 } // namespace

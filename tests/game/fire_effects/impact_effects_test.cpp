@@ -9,13 +9,25 @@
 #include "fire_fixture.h"
 #include "game/fire_effects/impact_effects.h"
 #include "game/fire_effects/shot_trace.h"
+#include "game/attach_effects/bursts.h"
+#include "game/attach_effects/piece_bursts.h"
+#include "game/behaviours/block3/surface_impacts.h"
+#include "game/behaviours/block4/shot_marks.h"
+#include "game/debris_effects/debris.h"
+#include "game/debris_effects/drops.h"
+#include "game/debris_effects/random_effects.h"
+#include "game/debris_effects/rumble.h"
+#include "game/effects/decals.h"
+#include "game/effects/sprite_effects.h"
+#include "game/effects/template_effects.h"
+#include "game/hud/floor_contact.h"
+#include "game/lights/light_controllers.h"
 
 namespace {
 
 using game::float_bits;
 using game::vaddr;
 using game::Vec3;
-namespace fa = game::fire_at;
 namespace rh = game::ray_hit;
 namespace tr = game::shot_tracer;
 namespace cr = game::character_record;
@@ -65,12 +77,12 @@ protected:
         write_f32(id::detail_scale, 1.0f);
         write_f32(id::impact_chance, 1.0f);
     }
-    const std::vector<vaddr> basic = {fa::light_at_position, fa::particle_ring_spawn, fa::view_shake_at_position,
-                                      fa::rumble_at_position};
+    const std::vector<vaddr> basic = {game::fn::light_at_position.address, game::fn::particle_ring_spawn.address, game::fn::view_shake_at_position.address,
+                                      game::fn::rumble_at_position.address};
 };
 
 TEST_F(ImpactEffects, TracerImpactPiecesByDetailShift) {
-    Captured pieces(neighbours, fa::lit_piece_burst, 116);
+    Captured pieces(neighbours, game::fn::lit_piece_burst.address, 116);
     struct Case {
         uint8_t shift;
         int32_t min, range;
@@ -110,13 +122,13 @@ TEST_F(ImpactEffects, TracerImpactPiecesByDetailShift) {
     EXPECT_EQ(pieces.u8(i, 0x72), 0xFFu);
     EXPECT_EQ(pieces.u8(i, 0x73), 0xFFu);
     // The mark first, with the trace's triangle, end point and surface word.
-    const auto marks = calls_to(fa::surface_kind_decal);
+    const auto marks = calls_to(game::fn::surface_kind_decal.address);
     ASSERT_EQ(marks.size(), 4u);
     EXPECT_EQ(marks[0].args[2], tracer + tr::object_offset + tr::trace + rh::triangle);
-    EXPECT_EQ(game::float_bits(marks[0].f12), marks[0].args[0]) << "the mark's size travels in f12";
+    EXPECT_EQ(marks[0].f12, 8.0f) << "the mark's size travels in f12 alone";
     EXPECT_EQ(word(marks[0], 7), 0x41u);
     EXPECT_EQ(word(marks[0], 8), 5u);
-    const auto lights = calls_to(fa::light_at_position);
+    const auto lights = calls_to(game::fn::light_at_position.address);
     ASSERT_EQ(lights.size(), 4u);
     EXPECT_GE(lights[0].args[2], 12u);
     EXPECT_LE(lights[0].args[2], 20u);
@@ -125,13 +137,13 @@ TEST_F(ImpactEffects, TracerImpactPiecesByDetailShift) {
 TEST_F(ImpactEffects, ADetailScaleOfZeroLeavesOnlyTheMark) {
     write_f32(id::detail_scale, 0.0f);
     call(game::shot_tracer_impact, tracer);
-    EXPECT_EQ(count(fa::surface_kind_decal), 1u);
-    EXPECT_EQ(count(fa::light_at_position) + count(fa::lit_piece_burst), 0u);
+    EXPECT_EQ(count(game::fn::surface_kind_decal.address), 1u);
+    EXPECT_EQ(count(game::fn::light_at_position.address) + count(game::fn::lit_piece_burst.address), 0u);
 }
 
 TEST_F(ImpactEffects, FlashesAreSquareAndEachPartIsMadeAlone) {
-    Captured sprite(neighbours, fa::effect_from_template, 112);
-    Captured pieces(neighbours, fa::lit_piece_burst, 116);
+    Captured sprite(neighbours, game::fn::effect_from_template.address, 112);
+    Captured pieces(neighbours, game::fn::lit_piece_burst.address, 116);
     struct Case {
         const char* name;
         recomp_func_t* burst;
@@ -148,8 +160,8 @@ TEST_F(ImpactEffects, FlashesAreSquareAndEachPartIsMadeAlone) {
             neighbours.clear_calls();
             // Every creator refuses: the others are still asked.
             call(c.burst, point, 9u, 1u);
-            EXPECT_EQ(order_of({fa::lit_piece_burst, fa::effect_from_template, fa::light_at_position}),
-                      (std::vector<vaddr>{fa::lit_piece_burst, fa::effect_from_template, fa::light_at_position}));
+            EXPECT_EQ(order_of({game::fn::lit_piece_burst.address, game::fn::effect_from_template.address, game::fn::light_at_position.address}),
+                      (std::vector<vaddr>{game::fn::lit_piece_burst.address, game::fn::effect_from_template.address, game::fn::light_at_position.address}));
             const size_t i = sprite.blocks.size() - 1;
             EXPECT_EQ(sprite.f32(i, 0x28), sprite.f32(i, 0x2C)) << "square";
             EXPECT_GE(sprite.f32(i, 0x28), c.size_min);
@@ -162,16 +174,16 @@ TEST_F(ImpactEffects, FlashesAreSquareAndEachPartIsMadeAlone) {
             const size_t j = pieces.blocks.size() - 1;
             EXPECT_EQ(pieces.s32(j, 0), c.count_min);
             EXPECT_EQ(pieces.s32(j, 4), c.count_range);
-            const uint32_t range = calls_to(fa::light_at_position)[0].args[2];
+            const uint32_t range = calls_to(game::fn::light_at_position.address)[0].args[2];
             EXPECT_TRUE(range == 5 || range == 6);
         }
     }
 }
 
 TEST_F(ImpactEffects, SurfaceHitChancesRoomsAndMultiplayer) {
-    Captured mark(neighbours, fa::decal_on_surface, 0x28);
-    Captured streak(neighbours, fa::sprite_effect_create, 88);
-    Captured ring(neighbours, fa::ring_effect_burst, 0x6C);
+    Captured mark(neighbours, game::fn::decal_on_surface.address, 0x28);
+    Captured streak(neighbours, game::fn::sprite_effect_create.address, 88);
+    Captured ring(neighbours, game::fn::ring_effect_burst.address, 0x6C);
     struct Case {
         const char* name;
         int32_t room;
@@ -202,7 +214,7 @@ TEST_F(ImpactEffects, SurfaceHitChancesRoomsAndMultiplayer) {
         EXPECT_EQ(mark.blocks.size(), c.made);
         EXPECT_EQ(streak.blocks.size(), c.made);
         EXPECT_EQ(ring.blocks.size(), c.made);
-        EXPECT_EQ(count(fa::light_at_position), c.chance > 1.0f ? 1u : 0u) << "the light has no class rule";
+        EXPECT_EQ(count(game::fn::light_at_position.address), c.chance > 1.0f ? 1u : 0u) << "the light has no class rule";
         if (c.made) {
             EXPECT_EQ(mark.u8(0, 0x17), c.mark_shape);
             EXPECT_EQ(mark.u32(0, 0x00), 0xBF01u | (c.multiplayer ? 0x20000u : 0u));
@@ -211,8 +223,8 @@ TEST_F(ImpactEffects, SurfaceHitChancesRoomsAndMultiplayer) {
             EXPECT_EQ(streak.u8(0, 0x4C), 0x21u);
             EXPECT_FLOAT_EQ(streak.f32(0, 0x28 + 8), -31.2f) << "the streak points back along the flight";
             EXPECT_EQ(ring.u32(0, 0x5C), 0x00040E07u | (c.multiplayer ? 0x00800000u : 0u));
-            EXPECT_EQ(calls_to(fa::ring_effect_burst)[0].args[1], 0x0Fu);
-            EXPECT_EQ(calls_to(fa::decal_on_surface)[0].args[3], tracer + tr::object_offset + tr::trace + rh::triangle);
+            EXPECT_EQ(calls_to(game::fn::ring_effect_burst.address)[0].args[1], 0x0Fu);
+            EXPECT_EQ(calls_to(game::fn::decal_on_surface.address)[0].args[3], tracer + tr::object_offset + tr::trace + rh::triangle);
         }
     }
 }
@@ -240,19 +252,19 @@ TEST_F(ImpactEffects, WithoutExtrasABurstIsTheFourBasicEffectsInOrder) {
         EXPECT_EQ(made, basic);
         for (vaddr a : basic) {
             const auto calls = calls_to(a);
-            EXPECT_EQ(calls[0].args[0] == p || a == fa::light_at_position, true);
+            EXPECT_EQ(calls[0].args[0] == p || a == game::fn::light_at_position.address, true);
         }
-        const auto rumble = calls_to(fa::rumble_at_position)[0];
+        const auto rumble = calls_to(game::fn::rumble_at_position.address)[0];
         EXPECT_EQ((std::vector<uint32_t>{rumble.args[1], rumble.args[2], rumble.args[3], word(rumble, 4), word(rumble, 5)}),
                   (std::vector<uint32_t>{float_bits(800.0f), float_bits(2000.0f), 0x3A03126Fu, 15u, 20u}));
-        EXPECT_EQ(word(calls_to(fa::view_shake_at_position)[0], 4), 5u);
-        EXPECT_EQ(calls_to(fa::particle_ring_spawn)[0].args[2], 0x3F974EB9u);
+        EXPECT_EQ(word(calls_to(game::fn::view_shake_at_position.address)[0], 4), 5u);
+        EXPECT_EQ(calls_to(game::fn::particle_ring_spawn.address)[0].args[2], 0x3F974EB9u);
     }
 }
 
 TEST_F(ImpactEffects, ExtrasSprayBackMarkAndTime) {
-    Captured basis(neighbours, fa::effect_along_basis, 0x61);
-    Captured oriented(neighbours, fa::orient_from_triangle, 0x75);
+    Captured basis(neighbours, game::fn::effect_along_basis.address, 0x61);
+    Captured oriented(neighbours, game::fn::orient_from_triangle.address, 0x75);
     const vaddr p = vec(0, {10, 20, 30}), d = vec(1, {0, 0, 2}), triangle = scratch + 0x100;
     // A triangle whose normal points down.
     const int16_t corners[9] = {0, 0, 0, 0, 0, 100, 100, 0, 0};
@@ -267,26 +279,26 @@ TEST_F(ImpactEffects, ExtrasSprayBackMarkAndTime) {
     ASSERT_EQ(oriented.blocks.size(), 1u);
     EXPECT_EQ(oriented.s16(0, 0x0C + 10), 100);
     EXPECT_EQ(oriented.f32(0, 0x20), 494.0f);
-    EXPECT_EQ(count(fa::splat_random_on_surface), 1u);
+    EXPECT_EQ(count(game::fn::splat_random_on_surface.address), 1u);
     // Of the two windings of one triangle exactly one faces down.
     for (uint32_t i = 0; i < 3; i++) {
         write_u16(triangle + 6 + 2 * i, static_cast<uint16_t>(corners[6 + i]));
         write_u16(triangle + 12 + 2 * i, static_cast<uint16_t>(corners[3 + i]));
     }
     call(game::impact_burst_surface, triangle, p, d, 1u, 7u, 2u);
-    EXPECT_EQ(count(fa::simple_object_with_payload), 1u);
+    EXPECT_EQ(count(game::fn::simple_object_with_payload.address), 1u);
     // A degenerate triangle: no timed object, but the mark and the oriented spray.
     neighbours.clear_calls();
     for (uint32_t i = 0; i < 9; i++) write_u16(triangle + 2 * i, 0);
     call(game::impact_burst_surface, triangle, p, d, 1u, 7u, 2u);
-    EXPECT_EQ(count(fa::simple_object_with_payload), 0u);
-    EXPECT_EQ(count(fa::splat_random_on_surface), 1u);
-    EXPECT_EQ(count(fa::orient_from_triangle), 1u);
+    EXPECT_EQ(count(game::fn::simple_object_with_payload.address), 0u);
+    EXPECT_EQ(count(game::fn::splat_random_on_surface.address), 1u);
+    EXPECT_EQ(count(game::fn::orient_from_triangle.address), 1u);
     // No triangle: no mark, no timed object, the spray along the basis.
     neighbours.clear_calls();
     call(game::impact_burst_surface, 0u, p, d, 1u, 7u, 2u);
-    EXPECT_EQ(count(fa::splat_random_on_surface) + count(fa::simple_object_with_payload) + count(fa::orient_from_triangle), 0u);
-    EXPECT_EQ(count(fa::effect_along_basis), 1u);
+    EXPECT_EQ(count(game::fn::splat_random_on_surface.address) + count(game::fn::simple_object_with_payload.address) + count(game::fn::orient_from_triangle.address), 0u);
+    EXPECT_EQ(count(game::fn::effect_along_basis.address), 1u);
     // Three views thin the spray.
     write_u32(last_view_index, 2);
     call(game::impact_burst_spray, p, d, 1u, 7u, 2u);
@@ -311,24 +323,24 @@ TEST_F(ImpactEffects, ACharacterBurstMarksTheFloorWithinReach) {
         SCOPED_TRACE(k.name);
         neighbours.clear_calls();
         float lowest = 0.0f;
-        neighbours.fake(fa::floor_find_cached, [&lowest, &k](uint8_t* r, recomp_context* ctx) {
+        neighbours.fake(game::fn::floor_find_cached, [&lowest, &k](uint8_t* r, recomp_context* ctx) {
             lowest = game::bits_float(ctx->r6);
             game::write_f32(r, U32(ctx->r7), 120.0f);
             ctx->r2 = k.floor ? 1 : 0;
         });
         Vec3 splat{};
-        neighbours.fake(fa::splat_random_on_surface, [&splat](uint8_t* r, recomp_context* ctx) {
+        neighbours.fake(game::fn::splat_random_on_surface, [&splat](uint8_t* r, recomp_context* ctx) {
             splat = game::read_vec3(r, U32(ctx->r7));
         });
         call(game::group5_setpiece_burst, p, k.character, 1u, 7u, 2u);
-        EXPECT_EQ(count(fa::burst_spawn_ranged), 1u);
-        EXPECT_EQ(count(fa::splat_random_on_surface), k.splats);
-        EXPECT_EQ(count(fa::simple_object_with_payload), k.timed);
+        EXPECT_EQ(count(game::fn::burst_spawn_ranged.address), 1u);
+        EXPECT_EQ(count(game::fn::splat_random_on_surface.address), k.splats);
+        EXPECT_EQ(count(game::fn::simple_object_with_payload.address), k.timed);
         if (k.character) EXPECT_EQ(lowest, -500.0f);
         if (k.splats) {
             EXPECT_EQ(splat.y, 120.0f);
-            EXPECT_EQ(word(calls_to(fa::splat_random_on_surface)[0], 11), 0u) << "the splat is always group 0";
-            EXPECT_EQ(vec_at(calls_to(fa::simple_object_with_payload)[0].args[0]).y, 500.0f) << "at the impact, not the floor";
+            EXPECT_EQ(word(calls_to(game::fn::splat_random_on_surface.address)[0], 11), 0u) << "the splat is always group 0";
+            EXPECT_EQ(vec_at(calls_to(game::fn::simple_object_with_payload.address)[0].args[0]).y, 500.0f) << "at the impact, not the floor";
         }
     }
 }
@@ -367,11 +379,11 @@ TEST_F(ImpactEffects, HitChunksNeedAPointAndAFrame) {
     call(game::hit_effect_chunks, a, 0u, 0u, 1u, 1u, 1u, 7u, 2u);
     EXPECT_EQ(draws->order(), "") << "one point and no direction: a zero vector";
     call(game::hit_effect_chunks, a, b, 0u, 0u, 0u, 0u, 7u, 2u);
-    EXPECT_EQ(count(fa::effect_template_random_b), 1u);
+    EXPECT_EQ(count(game::fn::effect_template_random_b.address), 1u);
     EXPECT_EQ(draws->order(), "RUU") << "flags clear: only the flash";
-    Captured spark(neighbours, fa::effect_from_template, 112);
+    Captured spark(neighbours, game::fn::effect_from_template.address, 112);
     call(game::hit_effect_chunks, a, b, 0u, 1u, 1u, 1u, 7u, 2u);
-    const size_t chunks = count(fa::debris_chunk_spawn), drops = count(fa::drop_effect_create);
+    const size_t chunks = count(game::fn::debris_chunk_spawn.address), drops = count(game::fn::drop_effect_create.address);
     EXPECT_GE(chunks, 5u);
     EXPECT_LE(chunks, 7u);
     EXPECT_GE(drops, 5u);
@@ -381,12 +393,12 @@ TEST_F(ImpactEffects, HitChunksNeedAPointAndAFrame) {
     EXPECT_EQ(spark.f32(0, 0x30 + 8), 10.0f) << "sparks start at the second point";
     EXPECT_EQ(spark.u8(0, 0x62), 16u);
     EXPECT_EQ(spark.f32(0, 0x28), spark.f32(0, 0x2C));
-    const auto drop = calls_to(fa::drop_effect_create)[0];
+    const auto drop = calls_to(game::fn::drop_effect_create.address)[0];
     EXPECT_FLOAT_EQ(vec_at(drop.args[0]).z, 10.0f);
 }
 
 TEST_F(ImpactEffects, TemplatedSparksAndTheirBurst) {
-    Captured spark(neighbours, fa::effect_from_template, 112);
+    Captured spark(neighbours, game::fn::effect_from_template.address, 112);
     spark.result = 0x80590000;
     const vaddr p = vec(0, {1, 2, 3}), v = vec(1, {4, 5, 6}), floor = scratch + 0x300;
     for (int16_t lifetime : {int16_t{-1}, int16_t{40}}) {
@@ -402,9 +414,9 @@ TEST_F(ImpactEffects, TemplatedSparksAndTheirBurst) {
         EXPECT_EQ(spark.f32(0, 0x48 + 4), 5.0f);
         EXPECT_EQ(read_f32(0x80590000 + 0xA8), 0.25f);
         EXPECT_EQ(read_u8(0x80590000 + 0xB0), 1u);
-        EXPECT_EQ(calls_to(fa::effect_from_template)[0].args[2], floor);
+        EXPECT_EQ(calls_to(game::fn::effect_from_template.address)[0].args[2], floor);
     }
-    Captured ranges(neighbours, fa::effect_spray_ranges, 60);
+    Captured ranges(neighbours, game::fn::effect_spray_ranges.address, 60);
     call(game::debris_spark_burst, p, floor, 7u, 2u);
     ASSERT_EQ(ranges.blocks.size(), 1u);
     EXPECT_EQ(ranges.s16(0, 0), 10);

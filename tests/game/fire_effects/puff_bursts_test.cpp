@@ -16,6 +16,12 @@
 #include "support/game_fixture.h"
 #include "support/game_heap.h"
 #include "support/random_draws.h"
+#include "game/attach_effects/bursts.h"
+#include "game/behaviours/common/handler_objects.h"
+#include "game/debris_effects/debris.h"
+#include "game/debris_effects/drops.h"
+#include "game/debris_effects/shot_helpers.h"
+#include "game/effects/sprite_effects.h"
 
 namespace puff_bursts_test {
 
@@ -25,12 +31,6 @@ namespace pd = game::puff_burst_data;
 namespace pe = game::puff_emitter;
 namespace et = game::effect_template;
 
-constexpr vaddr debris_chunk_spawn = 0x151DA6F8, drop_effect_create = 0x151D9014,
-                sprite_effect_create_b = 0x1513D668, follow_sprite_companion = 0x15103254,
-                light_flash_random_b = 0x151D3F14, spawn_simple_object = 0x15149130,
-                effect_from_template = 0x15130280, particle_burst_from_ranges = 0x15152190,
-                effect_burst_directed = 0x15150178;
-
 class PuffBursts : public test::GameFixture {
 protected:
     static constexpr vaddr point = 0x80600000, arena = 0x80610000, emitter = 0x80620000, overlay = 0x80630000;
@@ -39,19 +39,19 @@ protected:
         GameFixture::SetUp();
         enter_game_routines();
         draws.emplace(neighbours);
-        for (vaddr a : {debris_chunk_spawn, drop_effect_create, follow_sprite_companion, light_flash_random_b,
-                        particle_burst_from_ranges})
-            neighbours.fake(a, 0);
-        neighbours.fake(sprite_effect_create_b, [this](uint8_t* r, recomp_context* c) {
+        neighbours.fake_all(game::fn::debris_chunk_spawn, game::fn::drop_effect_create,
+                            game::fn::follow_sprite_companion, game::fn::light_flash_random_b,
+                            game::fn::particle_burst_from_ranges);
+        neighbours.fake(game::fn::sprite_effect_create_b, [this](uint8_t* r, recomp_context* c) {
             templates.push_back(bytes_at(r, U32(c->r4), 88));
             c->r2 = 0;
         });
-        neighbours.fake(spawn_simple_object, [](uint8_t* r, recomp_context* c) {
+        neighbours.fake(game::fn::spawn_simple_object, [](uint8_t* r, recomp_context* c) {
             for (uint32_t i = 0; i < 0x40; i += 4) game::write_u32(r, overlay + i, 0);
             game::write_u16(r, overlay + 0x0E, static_cast<uint16_t>(U32(c->r4)));
             c->r2 = overlay;
         });
-        neighbours.fake(effect_from_template, [this](uint8_t* r, recomp_context* c) {
+        neighbours.fake(game::fn::effect_from_template, [this](uint8_t* r, recomp_context* c) {
             templates.push_back(bytes_at(r, U32(c->r4), et::size));
             const vaddr made = arena + 0x100 * static_cast<uint32_t>(templates.size() - 1);
             for (uint32_t i = 0; i < 0x100; i += 4) game::write_u32(r, made + i, 0);
@@ -80,7 +80,7 @@ TEST_F(PuffBursts, TypeSpawnDebrisMakesExactlyTheCountAsked) {
     for (uint32_t n : {0u, 1u, 5u}) {
         neighbours.clear_calls();
         call(game::type_spawn_debris, point, n, 6u, 255u, 1u);
-        const auto chunks = neighbours.calls_to(debris_chunk_spawn);
+        const auto chunks = neighbours.calls_to(game::fn::debris_chunk_spawn.address);
         ASSERT_EQ(chunks.size(), n) << "count range 0";
         for (const auto& c : chunks) {
             EXPECT_EQ(game::read_f32(rdram, word(c, 0) + 4), 20.0f) << "the descriptor starts with the position";
@@ -89,13 +89,13 @@ TEST_F(PuffBursts, TypeSpawnDebrisMakesExactlyTheCountAsked) {
             EXPECT_EQ(word(c, 16), 255u);
         }
     }
-    EXPECT_EQ(neighbours.count(drop_effect_create), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::drop_effect_create), 0u);
 }
 
 TEST_F(PuffBursts, DebrisAndEffectDropsNeverBounceTheWhiteFlashDropsAlwaysDo) {
     constexpr vaddr contact = 0x80640000;
     call(game::debris_and_effect_burst, point, contact, 9u, 255u, 1u);
-    const auto chunks = neighbours.calls_to(debris_chunk_spawn);
+    const auto chunks = neighbours.calls_to(game::fn::debris_chunk_spawn.address);
     ASSERT_GE(chunks.size(), 8u);
     ASSERT_LE(chunks.size(), 14u);
     for (const auto& c : chunks) {
@@ -103,7 +103,7 @@ TEST_F(PuffBursts, DebrisAndEffectDropsNeverBounceTheWhiteFlashDropsAlwaysDo) {
         EXPECT_EQ(word(c, 12), contact);
         EXPECT_EQ(word(c, 11), 9u);
     }
-    const auto drops = neighbours.calls_to(drop_effect_create);
+    const auto drops = neighbours.calls_to(game::fn::drop_effect_create.address);
     ASSERT_GE(drops.size(), 12u);
     ASSERT_LE(drops.size(), 18u);
     for (const auto& d : drops) {
@@ -114,7 +114,7 @@ TEST_F(PuffBursts, DebrisAndEffectDropsNeverBounceTheWhiteFlashDropsAlwaysDo) {
 
     neighbours.clear_calls();
     call(game::white_flash_burst, point, 255u, 1u);
-    const auto bouncing = neighbours.calls_to(drop_effect_create);
+    const auto bouncing = neighbours.calls_to(game::fn::drop_effect_create.address);
     ASSERT_GE(bouncing.size(), 12u);
     ASSERT_LE(bouncing.size(), 19u);
     for (const auto& d : bouncing) {
@@ -129,11 +129,11 @@ TEST_F(PuffBursts, DebrisAndEffectDropsNeverBounceTheWhiteFlashDropsAlwaysDo) {
 TEST_F(PuffBursts, TheWhiteFlashIsACompanionDropsALightAndAWhiteOverlay) {
     test::start_game_heap(rdram, &ctx, neighbours, 0x40000);
     write_u8(game::object_data::object_cursor_count, 0xFF);
-    neighbours.fake(follow_sprite_companion, game::follow_sprite_companion);
-    neighbours.fake(effect_from_template, game::effect_from_template);
+    neighbours.fake(game::fn::follow_sprite_companion, game::follow_sprite_companion);
+    neighbours.fake(game::fn::effect_from_template, game::effect_from_template);
     // The burst's descriptor is in the flash's frame: read it during the call.
     int16_t pitch_range = 0;
-    neighbours.fake(effect_burst_directed, [&](uint8_t* r, recomp_context* c) {
+    neighbours.fake(game::fn::effect_burst_directed, [&](uint8_t* r, recomp_context* c) {
         pitch_range = game::read_s16(r, U32(c->r4) + 6);
         c->r2 = 0;
     });
@@ -157,10 +157,10 @@ TEST_F(PuffBursts, TheWhiteFlashIsACompanionDropsALightAndAWhiteOverlay) {
     EXPECT_EQ(at.z, 30.0f);
     EXPECT_EQ(game::load(rdram, t, et::viewport_mask), 255u) << "every view";
     EXPECT_EQ(game::load(rdram, t, et::flags), 0x0084C241u) << "mirrored across only";
-    const auto burst = neighbours.calls_to(effect_burst_directed).at(0);
+    const auto burst = neighbours.calls_to(game::fn::effect_burst_directed.address).at(0);
     EXPECT_EQ(pitch_range, 60) << "pitch range";
     EXPECT_EQ(word(burst, 2), 0u);
-    EXPECT_EQ(neighbours.count(light_flash_random_b), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::light_flash_random_b), 1u);
     EXPECT_EQ(read_u8(overlay + game::flash_overlay::red), 255u);
     EXPECT_EQ(read_u8(overlay + game::flash_overlay::blue), 255u);
     EXPECT_EQ(read_u8(overlay + game::flash_overlay::alpha), 162u) << "150 + 12 % 51";
@@ -179,7 +179,7 @@ TEST_F(PuffBursts, TheTintedSpriteMirrorsOneWayAtMost) {
         draws->script_u32({k.r1, k.r2, 0x1234});
         call(game::tinted_sprite_spawn, 2u, float_bits(40.0f), float_bits(3.0f), 90u, point, 0x80650000u, 150u,
              k.r1 == 3 ? 1u : 0u, 255u, 1u);
-        const auto made = neighbours.calls_to(sprite_effect_create_b).at(0);
+        const auto made = neighbours.calls_to(game::fn::sprite_effect_create_b.address).at(0);
         EXPECT_EQ(word(made, 5), k.flip) << k.r1 << " " << k.r2 << ": never both mirrors (3)";
         EXPECT_EQ(word(made, 6), 0x34u);
         EXPECT_EQ(word(made, 7), float_bits(40.0f));
@@ -249,7 +249,7 @@ TEST_F(PuffBursts, ThePuffEmitterPaysWhatItOwesAboveOne) {
                   (std::vector<uint8_t>{0, 0, 5, 6}));
         EXPECT_EQ(game::read_f32(rdram, tail + 4), 25.0f);
         EXPECT_EQ(game::read_f32(rdram, tail + 0x0C), 0.125f);
-        const auto made = neighbours.calls_to(effect_from_template).back();
+        const auto made = neighbours.calls_to(game::fn::effect_from_template.address).back();
         EXPECT_EQ(word(made, 1), 0u);
         EXPECT_EQ(word(made, 3), 16u);
         EXPECT_EQ(word(made, 4), 7u) << "the emitter's tag";
@@ -260,7 +260,7 @@ TEST_F(PuffBursts, ThePuffEmitterPaysWhatItOwesAboveOne) {
 TEST_F(PuffBursts, ThePlayerBurstIsOneUnlitSpriteFromAStartRadius) {
     write_f32(pd::player_floats, 0.5f);
     call(game::player_particle_burst, point, 255u, 1u);
-    const auto burst = neighbours.calls_to(particle_burst_from_ranges).at(0);
+    const auto burst = neighbours.calls_to(game::fn::particle_burst_from_ranges.address).at(0);
     EXPECT_EQ(word(burst, 1), pd::player_sprite_ids);
     EXPECT_EQ(word(burst, 2), pd::player_sprite_sizes);
     EXPECT_EQ(word(burst, 3), 1u);

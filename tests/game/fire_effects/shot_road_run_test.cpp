@@ -5,16 +5,21 @@
 // shooter's rumble.
 #include "fire_fixture.h"
 #include "game/char_behaviours/effect_forwarding.h"
-#include "game/char_behaviours/external_routines.h"
 #include "game/char_behaviours/weapon_fire.h"
 #include "game/fire_effects/gun_fire.h"
 #include "game/fire_effects/shot_trace.h"
+#include "game/behaviours/common/angles.h"
+#include "game/behaviours/block4/small_queries.h"
+#include "game/debris_effects/rumble.h"
+#include "game/debris_effects/shot_helpers.h"
+#include "game/debris_effects/shot_rays.h"
+#include "game/effects/particles.h"
+#include "game/lights/light_controllers.h"
 
 namespace {
 
 using game::vaddr;
 using game::Vec3;
-namespace fa = game::fire_at;
 namespace rh = game::ray_hit;
 namespace tr = game::shot_tracer;
 namespace cr = game::character_record;
@@ -32,11 +37,11 @@ protected:
         write_f32(game::gun_data::attached_time_scale, 0.01f);
         write_f32(game::bolt_data::time_per_distance, 0.01f);
         write_f32(game::bolt_data::aim_scale, 0.001f);
-        neighbours.fake(0x151044F4, 0);  // the weapon mode: plain guns
-        neighbours.fake(fa::aim_offset_ahead, [](uint8_t* r, recomp_context* c) {
+        neighbours.fake(game::fn::player_controller_byte_7d, 0);  // the weapon mode: plain guns
+        neighbours.fake(game::fn::aim_offset_ahead, [](uint8_t* r, recomp_context* c) {
             game::write_vec3(r, U32(c->r5), {1000, 0, 0});
         });
-        neighbours.fake(fa::particle_spawn_simple, [](uint8_t* r, recomp_context* c) {
+        neighbours.fake(game::fn::particle_spawn_simple, [](uint8_t* r, recomp_context* c) {
             for (uint32_t i = 0; i < 0x170 + bp::size; i += 4) game::write_u32(r, bolt + i, 0);
             c->r2 = bolt;
         });
@@ -49,7 +54,7 @@ protected:
 
 TEST_F(ShotRoadRun, TheHandGunCueFiresATracedShot) {
     call(game::func_1506FB60, 20u);  // hand 1
-    EXPECT_EQ(count(fa::char_shot_count_tick), 1u);
+    EXPECT_EQ(count(game::fn::char_shot_count_tick.address), 1u);
     ASSERT_EQ(sprites.size(), 1u);
     const vaddr p = sprites[0] + tr::object_offset;
     const Vec3 start = vec_at(sprites[0] + 0x18 + 0x1C);
@@ -73,24 +78,24 @@ TEST_F(ShotRoadRun, TheAttachmentForwarderFiresFromAboveAndAhead) {
     const vaddr p = sprites[0] + tr::object_offset;
     EXPECT_EQ(read_u8(sprites[0] + 0x01), 1u) << "group 1";
     EXPECT_EQ(game::load(rdram, p, tr::filter), 2) << "single player: filter 2";
-    EXPECT_EQ(count(fa::light_at_position), 0u) << "no pose: no light";
+    EXPECT_EQ(count(game::fn::light_at_position.address), 0u) << "no pose: no light";
 }
 
 TEST_F(ShotRoadRun, TheBoltCueFiresABoltThatSparesItsShooter) {
     game::store(rdram, shooter, cr::camera, camera);
     write_u8(camera + 0x23D, 1);
     call(game::func_15070144);
-    ASSERT_EQ(count(fa::particle_spawn_simple), 1u);
+    ASSERT_EQ(count(game::fn::particle_spawn_simple.address), 1u);
     const vaddr p = bolt + bp::object_offset;
     EXPECT_EQ(game::load(rdram, p, bp::owner), shooter);
     EXPECT_EQ(read_u32(p + bp::exclusion), 1u);
     EXPECT_EQ(read_u32(p + bp::exclusion + 4), shooter);
     EXPECT_EQ(read_f32(p + rh::point), 1000.0f);
     EXPECT_FLOAT_EQ(vec_at(p + rh::start).y, 65.0f) << "no pose: 65 above the position";
-    const auto hits = calls_to(fa::ray_char_hit_test);
+    const auto hits = calls_to(game::fn::ray_char_hit_test.address);
     ASSERT_EQ(hits.size(), 1u);
     EXPECT_EQ(hits[0].args[3], 3u);
-    ASSERT_EQ(count(fa::rumble_start), 1u) << "rumble_random for the shooter's own view";
+    ASSERT_EQ(count(game::fn::rumble_start.address), 1u) << "rumble_random for the shooter's own view";
 }
 
 } // namespace

@@ -8,13 +8,24 @@
 #include "fire_fixture.h"
 #include "game/fire_effects/shot_trace.h"
 #include "game/sections.h"
+#include "game/behaviours/common/angles.h"
+#include "game/behaviours/common/handler_objects.h"
+#include "game/collision/height_queries.h"
+#include "game/debris_effects/frame_scratch.h"
+#include "game/audio/listeners.h"
+#include "game/audio/music_handlers.h"
+#include "game/audio/sound_channels.h"
+#include "game/collision/segment_test.h"
+#include "game/debris_effects/hit_reactions.h"
+#include "game/fire_effects/gun_fire.h"
+#include "game/fire_effects/impact_effects.h"
+#include "game/modes/object_lists.h"
 
 namespace {
 
 using game::float_bits;
 using game::vaddr;
 using game::Vec3;
-namespace fa = game::fire_at;
 namespace rh = game::ray_hit;
 namespace tr = game::shot_tracer;
 namespace cr = game::character_record;
@@ -83,7 +94,7 @@ TEST_F(ShotRayTrace, NothingBehindIsAMiss) {
     EXPECT_EQ(run(t, s), 1u);
     EXPECT_EQ(read_f32(out_time), 55.0f);
     EXPECT_EQ(read_u8(flags), 0xFC);
-    EXPECT_EQ(count(fa::sound_post_request) + count(fa::sound_nearest_source), 0u);
+    EXPECT_EQ(count(game::fn::sound_post_request.address) + count(game::fn::sound_point_to_listener.address), 0u);
     // Without a direction the miss has nothing to report.
     t.dir = 0;
     t.trace = false;
@@ -115,7 +126,7 @@ TEST_F(ShotRayTrace, ReaimKeepsASameStartAndRemeasuresAnother) {
     // Re-aimed exactly at the point: a zero vector gives no ray.
     const vaddr s3 = vec(4, {30, 40, 0});
     EXPECT_EQ(run(t, s3), 0u);
-    EXPECT_EQ(count(fa::sound_post_request) + count(fa::sound_nearest_source), 0u) << "a re-aim plays no sound";
+    EXPECT_EQ(count(game::fn::sound_post_request.address) + count(game::fn::sound_point_to_listener.address), 0u) << "a re-aim plays no sound";
 }
 
 TEST_F(ShotRayTrace, SurfaceHitSoundLevelsAndListeners) {
@@ -123,10 +134,10 @@ TEST_F(ShotRayTrace, SurfaceHitSoundLevelsAndListeners) {
     write_u32(sd::level_info_header, header);
     write_f32(sd::distance_volume, 1.0f);
     write_f32(sd::yaw_factor, 10.0f);
-    neighbours.fake(fa::sound_pan_from_direction, [](uint8_t*, recomp_context* c) { c->r2 = 0x21; });
-    neighbours.fake(fa::col_surface_kind, [](uint8_t*, recomp_context* c) { c->r2 = U32(c->r4) & 0x1F; });
+    neighbours.fake(game::fn::sound_pan_from_direction, [](uint8_t*, recomp_context* c) { c->r2 = 0x21; });
+    neighbours.fake(game::fn::col_surface_kind, [](uint8_t*, recomp_context* c) { c->r2 = U32(c->r4) & 0x1F; });
     uint32_t heard = 0;
-    neighbours.fake(fa::sound_nearest_source, [&heard](uint8_t* r, recomp_context* c) {
+    neighbours.fake(game::fn::sound_point_to_listener, [&heard](uint8_t* r, recomp_context* c) {
         game::write_u32(r, game::arg_word(r, c, 6), 0x33);
         game::write_u32(r, game::arg_word(r, c, 7), heard);
     });
@@ -156,11 +167,11 @@ TEST_F(ShotRayTrace, SurfaceHitSoundLevelsAndListeners) {
         game::store(rdram, shooter, cr::camera, c.camera ? camera : 0);
         heard = c.heard;
         call(game::surface_hit_sound, shooter, point, direction, 0x43u, float_bits(c.distance));
-        const auto posts = calls_to(fa::sound_post_request);
+        const auto posts = calls_to(game::fn::sound_post_request.address);
         ASSERT_EQ(posts.size(), c.posted ? 1u : 0u);
         if (c.posted) EXPECT_EQ(posts[0].args[1], c.posted);
         if (c.multiplayer || !c.camera) {
-            const auto near = calls_to(fa::sound_nearest_source);
+            const auto near = calls_to(game::fn::sound_point_to_listener.address);
             if (!near.empty()) EXPECT_EQ(near[0].args[0], 10u) << "positions go to the sound truncated";
         }
     }
@@ -245,7 +256,7 @@ TEST_F(ShotTracerFlight, HeadStartOfZeroMovesNothing) {
     EXPECT_EQ(vec_at(payload(t) + tr::trail).x, 0.0f) << "no trail grown";
     EXPECT_FLOAT_EQ(game::load(rdram, payload(t), tr::time_left), 30.0f) << "300 units at 0.1 a unit";
     EXPECT_EQ(vec_at(payload(t) + tr::velocity).x, 10.0f) << "the unit direction times the speed";
-    EXPECT_EQ(count(fa::object_destroy), 0u);
+    EXPECT_EQ(count(game::fn::object_destroy.address), 0u);
     EXPECT_EQ(read_u8(t + 0x0C), 7u);
     EXPECT_EQ(read_u8(payload(t) + tr::shooter_id.offset), 99u) << "no shooter";
     // A head start moves it, grows the trail once and shortens the flight.
@@ -269,14 +280,14 @@ TEST_F(ShotTracerFlight, SpentAtCreationRunsTheImpactCallsItsFlagsAllow) {
         // The world hit is a dynamic object: the hook gets its index.
         const uint32_t dbobjs = 0x80200000;
         write_u32(sd::dbobjs, dbobjs);
-        neighbours.fake(fa::col_segment_test, [this](uint8_t* r, recomp_context* ctx) {
+        neighbours.fake(game::fn::col_segment_test, [this](uint8_t* r, recomp_context* ctx) {
             wall_test(r, ctx);
             game::write_u32(r, game::arg_word(r, ctx, 12), 3);
         });
         const vaddr t = fire({.time_scale = 0.0f, .object_hook = c.hook, .handler = c.handler});
         EXPECT_EQ(t, 0u);
-        ASSERT_EQ(count(fa::object_destroy), 1u);
-        EXPECT_EQ(calls_to(fa::object_destroy)[0].args[0], sprites.back());
+        ASSERT_EQ(count(game::fn::object_destroy.address), 1u);
+        EXPECT_EQ(calls_to(game::fn::object_destroy.address)[0].args[0], sprites.back());
         const auto hooks = calls_to(hook_address);
         ASSERT_EQ(hooks.size(), c.hook ? 1u : 0u);
         if (c.hook) {
@@ -310,7 +321,7 @@ TEST_F(ShotTracerFlight, TheFirstCharacterMetTakesOneHitAndEndsIt) {
     // The shot is traced past the characters, so the trace ends on the wall.
     skip_mask = 0xFFFFFFFF;
     Vec3 met{};
-    neighbours.fake(fa::char_take_hit_effects, [&met](uint8_t* r, recomp_context* c) { met = game::read_vec3(r, U32(c->r6)); });
+    neighbours.fake(game::fn::char_take_hit_effects, [&met](uint8_t* r, recomp_context* c) { met = game::read_vec3(r, U32(c->r6)); });
     const vaddr t = fire({.chars = true, .shooter = shooter});
     ASSERT_NE(t, 0u);
     EXPECT_EQ(read_f32(payload(t) + tr::trace + rh::point), 300.0f);
@@ -318,9 +329,9 @@ TEST_F(ShotTracerFlight, TheFirstCharacterMetTakesOneHitAndEndsIt) {
     game::store(rdram, payload(t), tr::skip_mask, 0u);
     EXPECT_EQ(update(t), 1u);
     EXPECT_EQ(update(t), 1u);
-    EXPECT_EQ(count(fa::char_take_hit_effects), 0u);
+    EXPECT_EQ(count(game::fn::char_take_hit_effects.address), 0u);
     EXPECT_EQ(update(t), 0u) << "the step from 20 to 30 meets the first character at 25";
-    const auto hits = calls_to(fa::char_take_hit_effects);
+    const auto hits = calls_to(game::fn::char_take_hit_effects.address);
     ASSERT_EQ(hits.size(), 1u);
     EXPECT_EQ(hits[0].args[0], first);
     EXPECT_EQ(hits[0].args[1], shooter);
@@ -335,7 +346,7 @@ TEST_F(ShotTracerFlight, TheFirstCharacterMetTakesOneHitAndEndsIt) {
     const vaddr t2 = fire({.chars = false, .shooter = shooter});
     game::store(rdram, payload(t2), tr::skip_mask, 0u);  // only the flag keeps it from testing
     for (int i = 0; i < 10; i++) update(t2);
-    EXPECT_EQ(count(fa::char_take_hit_effects), 0u);
+    EXPECT_EQ(count(game::fn::char_take_hit_effects.address), 0u);
 }
 
 TEST_F(ShotTracerFlight, AHitAndATimeOutInOneStepStillCallTheImpact) {
@@ -347,7 +358,7 @@ TEST_F(ShotTracerFlight, AHitAndATimeOutInOneStepStillCallTheImpact) {
     EXPECT_EQ(update(t), 1u);
     EXPECT_EQ(update(t), 1u);
     EXPECT_EQ(update(t), 0u);
-    EXPECT_EQ(count(fa::char_take_hit_effects), 1u);
+    EXPECT_EQ(count(game::fn::char_take_hit_effects.address), 1u);
     EXPECT_EQ(count(handler_address), 1u);
 }
 
@@ -360,17 +371,17 @@ TEST_F(ShotTracerFlight, TheFlybySoundStartsAtMostOnce) {
     ASSERT_NE(t, 0u);
     ASSERT_EQ(read_u8(payload(t) + tr::flyby_wanted.offset), 1u) << "a chance of 255 wants it below 255";
     EXPECT_EQ(update(t), 1u);
-    ASSERT_EQ(count(fa::sound_play), 1u);
+    ASSERT_EQ(count(game::fn::sound_play.address), 1u);
     EXPECT_EQ(game::load(rdram, payload(t), tr::flyby_handle), 0x55u);
-    const auto play = calls_to(fa::sound_play)[0];
+    const auto play = calls_to(game::fn::sound_play.address)[0];
     EXPECT_GE(play.args[0], 600u);
     EXPECT_EQ(play.args[1], 26000u);
     for (int i = 0; i < 3; i++) update(t);
-    EXPECT_EQ(count(fa::sound_play), 1u);
-    EXPECT_EQ(count(fa::sound_set_param), 6u) << "the sound follows the tracer";
+    EXPECT_EQ(count(game::fn::sound_play.address), 1u);
+    EXPECT_EQ(count(game::fn::sound_set_param.address), 6u) << "the sound follows the tracer";
     handle_valid = false;
     for (int i = 0; i < 3; i++) update(t);
-    EXPECT_EQ(count(fa::sound_play), 1u) << "no second sound after the first ends";
+    EXPECT_EQ(count(game::fn::sound_play.address), 1u) << "no second sound after the first ends";
     EXPECT_EQ(read_u8(payload(t) + tr::flyby_wanted.offset), 0u);
 }
 
@@ -390,12 +401,12 @@ TEST_F(ShotTracerFlight, TheStreakFacesTheCameraAndDegeneratesToAZeroWidth) {
     const vaddr t = fire({.head_start = 1.0f});
     ASSERT_NE(t, 0u);
     const vaddr block = 0x80680000;
-    neighbours.fake(fa::frame_scratch_get, [](uint8_t* r, recomp_context* c) {
+    neighbours.fake(game::fn::frame_scratch_get, [](uint8_t* r, recomp_context* c) {
         game::write_u32(r, U32(c->r7), block + 64);
         game::write_u8(r, game::arg_word(r, c, 4), 0);
     });
     const vaddr eye = vec(5, {0, 0, 0});
-    neighbours.fake(fa::camera_eye_position, [eye](uint8_t*, recomp_context* c) { c->r2 = eye; });
+    neighbours.fake(game::fn::camera_eye_position, [eye](uint8_t*, recomp_context* c) { c->r2 = eye; });
     struct Case {
         const char* name;
         Vec3 eye;
@@ -449,9 +460,9 @@ protected:
         for (uint32_t i = 0; i < 0x100; i += 4) write_u32(object + i, 0);
         write_u8(object + 0x0C, 4);
         write_u8(object + 0x01, 1);
-        neighbours.fake(fa::spawn_simple_object, object + 0x200);
+        neighbours.fake(game::fn::spawn_simple_object, object + 0x200);
         // Yaw 0 and pitch 0 point along +z; the sweep is checked through the angles handed over.
-        neighbours.fake(fa::dir_from_angles_rad, [this](uint8_t* r, recomp_context* c) {
+        neighbours.fake(game::fn::dir_from_angles_rad, [this](uint8_t* r, recomp_context* c) {
             angles.push_back({c->f12.fl, c->f14.fl});
             game::write_vec3(r, U32(c->r7), {0, 0, game::bits_float(c->r6)});
         });
@@ -508,9 +519,9 @@ TEST_F(TracerBursts, TheGeneratorWaitsTillItsCountdownGoesBelowZero) {
     write_u16(q + 0x12, 0);
     write_f32(q + 0x2C, 77.0f);
     call(game::tracer_burst_generator_update, object);
-    EXPECT_EQ(count(fa::spawn_simple_object), 0u) << "0 after the tick: one more frame";
+    EXPECT_EQ(count(game::fn::spawn_simple_object.address), 0u) << "0 after the tick: one more frame";
     call(game::tracer_burst_generator_update, object);
-    const auto made = calls_to(fa::spawn_simple_object);
+    const auto made = calls_to(game::fn::spawn_simple_object.address);
     ASSERT_EQ(made.size(), 1u);
     EXPECT_EQ((std::vector<uint32_t>{made[0].args[0], made[0].args[2], word(made[0], 6), word(made[0], 7)}),
               (std::vector<uint32_t>{60, 43, 68, 4}));
@@ -528,9 +539,9 @@ TEST(ShotRoadTables, TheShotRoadIsEnteredAtItsConsoleAddresses) {
         uint32_t vram;
         const char* name;
     };
-    const Entry expected[] = {{0x151C229C, "ray_hit_trace"},     {0x151C4B0C, "ray_trace_segment"},
-                              {0x151C62D0, "char_gun_fire"},     {0x151C6A28, "func_151C6A28"},
-                              {0x151C0698, "char_weapon_effects"}, {0x151BFE84, "impact_burst_surface"}};
+    const Entry expected[] = {{game::fn::ray_hit_trace.address, "ray_hit_trace"},     {game::fn::ray_trace_segment.address, "ray_trace_segment"},
+                              {game::fn::char_gun_fire.address, "char_gun_fire"},     {game::fn::func_151C6A28.address, "func_151C6A28"},
+                              {game::fn::char_weapon_effects.address, "char_weapon_effects"}, {game::fn::impact_burst_surface.address, "impact_burst_surface"}};
     for (const Entry& e : expected) {
         int found = 0;
         for (const game::FunctionTable& table : game::game_function_tables())

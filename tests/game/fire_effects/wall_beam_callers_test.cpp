@@ -7,6 +7,10 @@
 #include "game/modes/scene_player.h"
 #include "game/scripting/entity_volumes.h"
 #include "wall_beam_fixture.h"
+#include "game/attach_effects/bursts.h"
+#include "game/characters/attacks.h"
+#include "game/lights/lights.h"
+#include "game/lights/view_shake.h"
 
 namespace wall_beam_callers_test {
 
@@ -46,10 +50,10 @@ TEST_F(WallBeamCallers, TriggerKind8BreaksTheBeamThePlayerWalksInto) {
     const vaddr player = character(0, 100.0f, 0.0f, 10.0f, 200, 1);
     call(game::func_150A25D4, e, player, 0u, 0u, 0u);
     EXPECT_FALSE(alive());
-    ASSERT_EQ(calls_to(char_hit_from_object).size(), 1u);
-    EXPECT_EQ(word(calls_to(char_hit_from_object)[0], 0), player);
-    EXPECT_EQ(word(calls_to(view_shake)[0], 1), 1u);
-    EXPECT_EQ(calls_to(orient_from_triangle).size(), 2u);
+    ASSERT_EQ(calls_to(game::fn::char_hit_from_object.address).size(), 1u);
+    EXPECT_EQ(word(calls_to(game::fn::char_hit_from_object.address)[0], 0), player);
+    EXPECT_EQ(word(calls_to(game::fn::func_15164F0C.address)[0], 1), 1u);
+    EXPECT_EQ(calls_to(game::fn::orient_from_triangle.address).size(), 2u);
 }
 
 TEST_F(WallBeamCallers, TheScriptEntitySwitchTurnsTheBeamOffOnAndBreaksIt) {
@@ -64,14 +68,14 @@ TEST_F(WallBeamCallers, TheScriptEntitySwitchTurnsTheBeamOffOnAndBreaksIt) {
     EXPECT_TRUE(on());
     run(999);
     EXPECT_FALSE(alive()) << "999 breaks";
-    EXPECT_TRUE(calls_to(char_hit_from_object).empty());
+    EXPECT_TRUE(calls_to(game::fn::char_hit_from_object.address).empty());
 }
 
 TEST_F(WallBeamCallers, TheLightGroupMessageSwitchesItsEntitiesOff) {
     namespace ed = game::level_entity_handler_data;
     for (uint32_t i = 0; i < ed::message_entity_count; i++) write_u32(ed::message_entities + 4 * i, i == 5 ? 0u : 3u);
     write_u32(ed::level_entities, entity_table);
-    neighbours.fake(0x1515F170, 0);  // light_set_by_owner, after the broadcasts
+    neighbours.fake(game::fn::light_set_by_owner, 0);  // light_set_by_owner, after the broadcasts
     call(game::light_group_message);
     EXPECT_FALSE(on());
     EXPECT_TRUE(alive());
@@ -89,7 +93,7 @@ TEST_F(WallBeamCallers, SceneLighting9BreaksTheListedEntities) {
     const vaddr r = command_record(108, 9);
     call(game::func_1502460C, r, 0u, 0u, 0u, 0u, 0u, 0u, scratch + 0x200, 0u, 0u);
     EXPECT_FALSE(alive());
-    EXPECT_TRUE(calls_to(view_shake).empty()) << "a scripted break touches no player";
+    EXPECT_TRUE(calls_to(game::fn::func_15164F0C.address).empty()) << "a scripted break touches no player";
 }
 
 } // namespace wall_beam_callers_test

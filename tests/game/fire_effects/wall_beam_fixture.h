@@ -25,6 +25,16 @@
 #include "support/game_maths.h"
 #include "support/heap_walk.h"
 #include "support/random_draws.h"
+#include "game/attach_effects/bursts.h"
+#include "game/audio/positioned_sounds.h"
+#include "game/characters/attacks.h"
+#include "game/characters/character_services.h"
+#include "game/collision/point_queries.h"
+#include "game/collision/segment_test.h"
+#include "game/debris_effects/rumble.h"
+#include "game/effects/particles.h"
+#include "game/lights/light_controllers.h"
+#include "game/lights/view_shake.h"
 
 namespace test {
 
@@ -41,15 +51,6 @@ protected:
     static constexpr uint32_t beam_class = 73, emitter_class = 72, light_class = 53;
 
     // Console addresses of the neighbours and tables.
-    static constexpr vaddr col_segment_test = 0x150AC9C0, coltree_find_region = 0x1510FD20;
-    static constexpr vaddr particle_spawn_simple = 0x15132A4C, particle_matrix_plain = 0x15133760;
-    static constexpr vaddr light_at_position = 0x151602C0, light_at_position_ex = 0x1516284C;
-    static constexpr vaddr sound_play_at_position = 0x1000FA64, sound_stop_positional_by_owner = 0x1000FD38;
-    static constexpr vaddr sound_play_3d = 0x10010F88, orient_from_triangle = 0x1514FBFC;
-    static constexpr vaddr view_shake = 0x15164F0C, rumble_start = 0x151D8868;
-    static constexpr vaddr char_hit_from_object = 0x1505D024, char_size = 0x1507C3E0;
-    static constexpr vaddr sprite_effect_create_c = 0x1513D4B8;
-    static constexpr vaddr hum_gate = 0x151C87AC;
 
     void SetUp() override {
         GameFixture::SetUp();
@@ -67,11 +68,11 @@ protected:
         fake_creators();
         // The break's scorch marks stay real (decals on the kept wall
         // triangles); its sprays, sounds, shake, rumble and hit record.
-        for (vaddr a : {sound_play_at_position, sound_stop_positional_by_owner, sound_play_3d, orient_from_triangle,
-                        view_shake, rumble_start, char_hit_from_object, light_at_position, particle_matrix_plain}) {
-            neighbours.fake(a, 0);
-        }
-        neighbours.fake(char_size, [this](uint8_t* r, recomp_context* c) {
+        neighbours.fake_all(game::fn::sound_play_at_position, game::fn::sound_stop_positional_by_owner,
+                            game::fn::sound_play_3d, game::fn::orient_from_triangle, game::fn::func_15164F0C,
+                            game::fn::rumble_start, game::fn::char_hit_from_object, game::fn::light_at_position,
+                            game::fn::particle_matrix_plain);
+        neighbours.fake(game::fn::func_1507C3E0, [this](uint8_t* r, recomp_context* c) {
             if (U32(c->r5) != 0) game::write_u16(r, U32(c->r5), static_cast<uint16_t>(body_height));
         });
     }
@@ -82,24 +83,24 @@ protected:
         namespace sd = game::sprite_data;
         namespace hd = game::halo_data;
         const vaddr d = game::object_class_descriptor_of(beam_class);
-        write_u32(d + cd::update, 0x1513CFE4);   // sprite_effect_update
-        write_u32(d + cd::draw, 0x1513DB00);     // sprite_effect_draw
-        write_u32(d + cd::message, 0x1513DF9C);  // the behaviour-kind message router
-        write_u32(d + cd::destroy, 0x1513CB58);  // sprite_effect_kind_destroy
-        write_u32(d + cd::free, 0x1513CBA4);     // sprite_effect_kind_free
-        write_u32(sd::motion_handlers + 4 * 26, 0x151C82D0);
-        write_u32(sd::vertex_builders + 4 * 24, 0x151C7E98);
-        write_u32(sd::behaviour_messages + 4 * 3, 0x151C86AC);
-        write_u32(sd::behaviour_table_a + 4 * 6, 0x151C94D4);
-        write_u32(sd::behaviour_table_b + 4 * 6, 0x151C95D8);
+        write_u32(d + cd::update, game::fn::sprite_effect_update.address);
+        write_u32(d + cd::draw, game::fn::sprite_effect_draw.address);
+        write_u32(d + cd::message, game::fn::func_1513DF9C.address);  // the behaviour-kind message router
+        write_u32(d + cd::destroy, game::fn::sprite_effect_kind_destroy.address);
+        write_u32(d + cd::free, game::fn::sprite_effect_kind_free.address);
+        write_u32(sd::motion_handlers + 4 * 26, game::fn::wall_beam_update.address);
+        write_u32(sd::vertex_builders + 4 * 24, game::fn::wall_beam_vertices.address);
+        write_u32(sd::behaviour_messages + 4 * 3, game::fn::wall_beam_message.address);
+        write_u32(sd::behaviour_table_a + 4 * 6, game::fn::wall_beam_destroy_retire.address);
+        write_u32(sd::behaviour_table_b + 4 * 6, game::fn::wall_beam_destroy_free.address);
         // Glows are halos (behaviour kind 3, halo kind 0).
-        write_u32(sd::behaviour_messages + 4 * 4, 0x151416E8);  // halo_message
-        write_u32(sd::behaviour_table_a + 4 * 3, 0x151411E4);   // halo_destroy
-        write_u32(sd::behaviour_table_b + 4 * 3, 0x15141250);   // halo_free
-        write_u32(hd::halo_kind_destroy, 0x151411A4);           // sprite_destroy_retire_wrap
-        write_u32(hd::halo_kind_free, 0x151411C4);              // sprite_destroy_free_wrap
+        write_u32(sd::behaviour_messages + 4 * 4, game::fn::halo_message.address);
+        write_u32(sd::behaviour_table_a + 4 * 3, game::fn::halo_destroy.address);
+        write_u32(sd::behaviour_table_b + 4 * 3, game::fn::halo_free.address);
+        write_u32(hd::halo_kind_destroy, game::fn::sprite_destroy_retire_wrap.address);
+        write_u32(hd::halo_kind_free, game::fn::sprite_destroy_free_wrap.address);
         write_u32(hd::halo_kind_messages, 0);
-        write_u32(hd::halo_gates + 4, 0x151C96DC);  // wall_beam_glow_visible
+        write_u32(hd::halo_gates + 4, game::fn::wall_beam_glow_visible.address);
         const uint32_t classes[4] = {28, beam_class, 86, emitter_class};
         for (uint32_t i = 0; i < 4; i++) write_u32(hd::halo_classes + 4 * i, classes[i]);
     }
@@ -129,7 +130,7 @@ protected:
 
     // Walls in the planes x = wall_lo (facing +x) and x = wall_hi (facing -x).
     void fake_world() {
-        neighbours.fake(col_segment_test, [this](uint8_t* r, recomp_context* c) {
+        neighbours.fake(game::fn::col_segment_test, [this](uint8_t* r, recomp_context* c) {
             c->r2 = 0;
             const float sx = c->f12.fl, sy = c->f14.fl, sz = game::bits_float(c->r6);
             const float dx = game::bits_float(c->r7), dy = game::arg_float(r, c, 4), dz = game::arg_float(r, c, 5);
@@ -148,7 +149,7 @@ protected:
             game::write_f32(r, game::arg_word(r, c, 10), sz + dz * t);
             c->r2 = 1;
         });
-        neighbours.fake(coltree_find_region, [this](uint8_t*, recomp_context* c) {
+        neighbours.fake(game::fn::coltree_find_region, [this](uint8_t*, recomp_context* c) {
             const int32_t x = static_cast<int32_t>(c->r4);
             c->r2 = game::reg_of(x < 0 ? region_lo : outside_hi ? 0 : region_hi);
         });
@@ -156,7 +157,7 @@ protected:
 
     // Emitters and the middle light: real listed objects, the templates kept.
     void fake_creators() {
-        neighbours.fake(particle_spawn_simple, [this](uint8_t* r, recomp_context* c) {
+        neighbours.fake(game::fn::particle_spawn_simple, [this](uint8_t* r, recomp_context* c) {
             std::vector<uint8_t> t(124);
             for (uint32_t i = 0; i < 124; i++) t[i] = game::read_u8(r, U32(c->r4) + i);
             emitter_templates.push_back(t);
@@ -173,7 +174,7 @@ protected:
             emitters.push_back(e);
             c->r2 = game::reg_of(e);
         });
-        neighbours.fake(light_at_position_ex, [this](uint8_t* r, recomp_context* c) {
+        neighbours.fake(game::fn::light_at_position_ex, [this](uint8_t* r, recomp_context* c) {
             const vaddr l = U32(call(game::object_create, light_class, game::arg_word(r, c, 10), 0x30u, 1u,
                                      game::arg_word(r, c, 9), 1u));
             const vaddr record = lights + 0x40 * static_cast<uint32_t>(controllers.size());

@@ -12,6 +12,15 @@
 #include "game/effects/decals.h"
 #include "game/modes/object_lists.h"
 #include "wall_beam_fixture.h"
+#include "game/attach_effects/bursts.h"
+#include "game/audio/positioned_sounds.h"
+#include "game/characters/attacks.h"
+#include "game/effects/particles.h"
+#include "game/effects/sprite_effects.h"
+#include "game/fire_effects/wall_beams.h"
+#include "game/gfx/leaf_maths.h"
+#include "game/lights/light_controllers.h"
+#include "game/lights/view_shake.h"
 
 namespace wall_beam_test {
 
@@ -86,10 +95,10 @@ TEST_F(WallBeamCreate, TheEntityAxisIsCastBothWaysAndTheBeamSpansTheWalls) {
         EXPECT_EQ(read_u32(payload(beam) + wb::emitters_a + 4 * i), emitters[i]);
         EXPECT_EQ(read_u8(emitters[i] + 1), 0u);
     }
-    EXPECT_EQ(calls_to(particle_matrix_plain).size(), 12u);
+    EXPECT_EQ(calls_to(game::fn::particle_matrix_plain.address).size(), 12u);
 
     // The middle light and its hum.
-    const auto lights = calls_to(light_at_position_ex);
+    const auto lights = calls_to(game::fn::light_at_position_ex.address);
     ASSERT_EQ(lights.size(), 1u);
     EXPECT_EQ(static_cast<int32_t>(read_u32(word(lights[0], 1))), 100);
     EXPECT_NEAR(static_cast<int32_t>(read_u32(word(lights[0], 1) + 4)), 50, 1);
@@ -97,7 +106,7 @@ TEST_F(WallBeamCreate, TheEntityAxisIsCastBothWaysAndTheBeamSpansTheWalls) {
     EXPECT_EQ(word(lights[0], 4), 200u);
     EXPECT_EQ(word(lights[0], 8), 16u) << "preset";
     EXPECT_EQ(field(beam, wb::light), controllers[0]);
-    const auto hum = calls_to(sound_play_at_position);
+    const auto hum = calls_to(game::fn::sound_play_at_position.address);
     ASSERT_EQ(hum.size(), 1u);
     EXPECT_EQ(word(hum[0], 0), wb::hum_sound);
     EXPECT_EQ(word(hum[0], 1), 100u);
@@ -105,7 +114,7 @@ TEST_F(WallBeamCreate, TheEntityAxisIsCastBothWaysAndTheBeamSpansTheWalls) {
     EXPECT_EQ(word(hum[0], 4), 8000u);
     EXPECT_EQ(word(hum[0], 5), 250u);
     EXPECT_EQ(word(hum[0], 6), 100u);
-    EXPECT_EQ(word(hum[0], 7), hum_gate);
+    EXPECT_EQ(word(hum[0], 7), game::fn::wall_beam_hum_gate.address);
     EXPECT_EQ(word(hum[0], 8), payload(beam));
     EXPECT_EQ(word(hum[0], 10), 8u);
     EXPECT_EQ(word(hum[0], 11), 0x34u) << "the low byte of the draw";
@@ -154,8 +163,8 @@ TEST_P(WallBeamFlags, EachFlagBitShowsInTheBeam) {
     EXPECT_EQ(field(beam, wb::glow_a) != 0, k.glows);
     EXPECT_EQ(field(beam, wb::glow_b) != 0, k.glows);
     EXPECT_EQ(tword(emitter_templates[0], 0x50), k.emitter_flags);
-    EXPECT_TRUE(calls_to(light_at_position_ex).empty());
-    EXPECT_TRUE(calls_to(sound_play_at_position).empty()) << "no light, no hum";
+    EXPECT_TRUE(calls_to(game::fn::light_at_position_ex.address).empty());
+    EXPECT_TRUE(calls_to(game::fn::sound_play_at_position.address).empty()) << "no light, no hum";
 }
 
 constexpr uint8_t culled_live = wb::on | wb::region_culled | wb::touch_live;
@@ -187,7 +196,7 @@ TEST_F(WallBeamCreate, NothingIsLeftWhenAWallOrARegionIsMissingOrTheEntityIsDone
     EXPECT_EQ(call(game::wall_beam_entity_start, e), 1u);
     EXPECT_TRUE(beams().empty());
     EXPECT_TRUE(emitter_templates.empty());
-    EXPECT_TRUE(calls_to(light_at_position_ex).empty());
+    EXPECT_TRUE(calls_to(game::fn::light_at_position_ex.address).empty());
     EXPECT_EQ(test::heap_blocks(rdram).size(), blocks);
     EXPECT_EQ(read_u8(e + 0x14), 0u);
 }
@@ -201,7 +210,7 @@ TEST_F(WallBeamCreate, ARefusedEmitterOrADegenerateWallAbandonsTheBeam) {
         if (i == 4) continue;
         EXPECT_EQ(class_of(emitters[i]), game::object_data::retired_class) << i;
     }
-    EXPECT_TRUE(calls_to(light_at_position_ex).empty());
+    EXPECT_TRUE(calls_to(game::fn::light_at_position_ex.address).empty());
     EXPECT_EQ(read_u8(e + 0x14), 1u) << "the entity was marked before the emitters";
 
     // A wall triangle without a normal makes no emitters at that end.
@@ -216,14 +225,14 @@ TEST_F(WallBeamCreate, ARefusedEmitterOrADegenerateWallAbandonsTheBeam) {
 }
 
 TEST_F(WallBeamCreate, ARefusedSpriteTakesTheEmittersAndTheLightWithIt) {
-    neighbours.fake(sprite_effect_create_c, 0);
+    neighbours.fake(game::fn::sprite_effect_create_c, 0);
     const vaddr e = entity(0, we::light, rgb(1, 2, 3));
     EXPECT_EQ(start(e), 0u);
     ASSERT_EQ(emitters.size(), 6u);
     for (vaddr o : emitters) EXPECT_EQ(class_of(o), game::object_data::retired_class);
     ASSERT_EQ(controllers.size(), 1u);
     EXPECT_EQ(class_of(controllers[0]), game::object_data::retired_class);
-    EXPECT_TRUE(calls_to(sound_play_at_position).empty());
+    EXPECT_TRUE(calls_to(game::fn::sound_play_at_position.address).empty());
 }
 
 struct LookCase {
@@ -256,7 +265,7 @@ TEST_P(WallBeamLooks, TheEmitterLooksFollowTheColour) {
             EXPECT_EQ(read_u8(tail + 0x0E), 6u);
         }
     }
-    const auto spawns = calls_to(particle_spawn_simple);
+    const auto spawns = calls_to(game::fn::particle_spawn_simple.address);
     EXPECT_EQ(word(spawns[0], 3), 0u);
     EXPECT_EQ(word(spawns[1], 3), 20u);
     EXPECT_EQ(word(spawns[1], 1), 3u);
@@ -321,7 +330,7 @@ TEST_F(WallBeamUpdate, AnOnBeamWobblesAndItsLooksTakeTurns) {
     call(game::wall_beam_update, b);
     EXPECT_NEAR(field(b, wb::phase_b), 340.0f, 1e-3f) << "wrapped into [0, 360)";
     // The phase goes to the sine as it is (the sine reads radians).
-    const float sine = game::call_address_float(rdram, &ctx, 0x150AD78C, field(b, wb::phase_b));
+    const float sine = game::call_address_float(rdram, &ctx, game::fn::fast_sinf.address, field(b, wb::phase_b));
     EXPECT_EQ(field(b, wb::s_b), sine * 100.0f + 7.0f);
     EXPECT_EQ(field(b, wb::flip), 1u) << "0.75, then 1.5 flips once";
     EXPECT_EQ(field(b, wb::flip_clock), 0.5f);
@@ -480,15 +489,15 @@ TEST_F(WallBeamMessages, CommandTwoBreaksWithoutShakeRumbleOrHit) {
     draws->script_u32({1, 0, 0, 0, 1234, 777});
     command(2, e);
 
-    const auto sprays = calls_to(orient_from_triangle);
+    const auto sprays = calls_to(game::fn::orient_from_triangle.address);
     ASSERT_EQ(sprays.size(), 2u);
-    EXPECT_TRUE(calls_to(view_shake).empty());
-    EXPECT_TRUE(calls_to(rumble_start).empty());
-    EXPECT_TRUE(calls_to(char_hit_from_object).empty());
+    EXPECT_TRUE(calls_to(game::fn::func_15164F0C.address).empty());
+    EXPECT_TRUE(calls_to(game::fn::rumble_start.address).empty());
+    EXPECT_TRUE(calls_to(game::fn::char_hit_from_object.address).empty());
     EXPECT_EQ(word(sprays[0], 1), 255u);
     EXPECT_EQ(word(sprays[0], 2), 1u);
 
-    const auto flashes = calls_to(light_at_position);
+    const auto flashes = calls_to(game::fn::light_at_position.address);
     ASSERT_EQ(flashes.size(), 2u);
     EXPECT_EQ(word(flashes[0], 2), 8u);
     EXPECT_EQ(word(flashes[1], 2), 6u);
@@ -530,7 +539,7 @@ TEST_F(WallBeamMessages, CommandTwoBreaksWithoutShakeRumbleOrHit) {
         EXPECT_EQ(game::load(rdram, o, dc::life), 300);
     }
 
-    const auto a = calls_to(sound_play_3d), bsound = calls_to(sound_play_at_position);
+    const auto a = calls_to(game::fn::sound_play_3d.address), bsound = calls_to(game::fn::sound_play_at_position.address);
     ASSERT_EQ(a.size(), 1u);
     EXPECT_EQ(word(a[0], 0), wb::break_sound_a);
     EXPECT_EQ(word(a[0], 2), 234u);
@@ -540,7 +549,7 @@ TEST_F(WallBeamMessages, CommandTwoBreaksWithoutShakeRumbleOrHit) {
     ASSERT_EQ(bsound.size(), 2u) << "the hum at creation, then the break";
     EXPECT_EQ(word(bsound[1], 0), wb::break_sound_b);
     EXPECT_EQ(word(bsound[1], 1), 600u);
-    EXPECT_EQ(word(bsound[1], 7), 0x1000EC24u);
+    EXPECT_EQ(word(bsound[1], 7), game::fn::sound_cb_delayed_one_shot.address);
     EXPECT_EQ(word(bsound[1], 8), 5u);
     EXPECT_EQ(word(bsound[1], 11), 277u);
     EXPECT_EQ(draws->order(), "UUURUUUURUUUUUU");
@@ -550,9 +559,9 @@ TEST_F(WallBeamMessages, CommandTwoBreaksWithoutShakeRumbleOrHit) {
     EXPECT_FALSE(alive(glow));
     EXPECT_FALSE(alive(light));
     for (vaddr o : emitters) EXPECT_FALSE(alive(o));
-    const auto stops = calls_to(sound_stop_positional_by_owner);
+    const auto stops = calls_to(game::fn::sound_stop_positional_by_owner.address);
     ASSERT_EQ(stops.size(), 1u);
-    EXPECT_EQ(word(stops[0], 0), hum_gate);
+    EXPECT_EQ(word(stops[0], 0), game::fn::wall_beam_hum_gate.address);
     EXPECT_EQ(word(stops[0], 1), payload(b));
 }
 
@@ -569,11 +578,11 @@ TEST_F(WallBeamMessages, APlayerWalkingIntoALiveBeamBreaksItWithShakeRumbleAndHi
     EXPECT_TRUE(alive(b)) << "another entity's volume";
     call(game::entity_touch_broadcast, player, e);
     EXPECT_FALSE(alive(b));
-    const auto shakes = calls_to(view_shake);
+    const auto shakes = calls_to(game::fn::func_15164F0C.address);
     ASSERT_EQ(shakes.size(), 1u);
     EXPECT_EQ(word(shakes[0], 0), 2u);
     EXPECT_EQ(word(shakes[0], 1), 1u) << "the player's own view";
-    const auto rumbles = calls_to(rumble_start);
+    const auto rumbles = calls_to(game::fn::rumble_start.address);
     ASSERT_EQ(rumbles.size(), 1u);
     namespace rd = game::rumble_descriptor;
     EXPECT_EQ(read_u8(word(rumbles[0], 0) + rd::flags.offset), 1u);
@@ -582,7 +591,7 @@ TEST_F(WallBeamMessages, APlayerWalkingIntoALiveBeamBreaksItWithShakeRumbleAndHi
     EXPECT_EQ(read_u8(word(rumbles[0], 0) + rd::mask.offset), 1u) << "player 0's controller";
     EXPECT_EQ(static_cast<int8_t>(read_u8(word(rumbles[0], 0) + rd::handler.offset)), -1);
     EXPECT_EQ(word(rumbles[0], 2), 255u);
-    const auto hits = calls_to(char_hit_from_object);
+    const auto hits = calls_to(game::fn::char_hit_from_object.address);
     ASSERT_EQ(hits.size(), 1u);
     EXPECT_EQ(word(hits[0], 0), player);
     EXPECT_EQ(word(hits[0], 1), 0x222u) << "hit kind 1";
@@ -652,7 +661,7 @@ TEST_F(WallBeamMessages, BreakingDuringABroadcastWalkIsSafe) {
     EXPECT_EQ(beams().size(), 1u);
     EXPECT_EQ(listed(beam_class).size(), 3u) << "the kept beam and its two glows";
     EXPECT_EQ(static_cast<int8_t>(read_u8(game::object_data::object_cursor_count)), -1);
-    EXPECT_EQ(calls_to(orient_from_triangle).size(), 4u) << "each beam broke once";
+    EXPECT_EQ(calls_to(game::fn::orient_from_triangle.address).size(), 4u) << "each beam broke once";
     // The kept beam still hears its own entity.
     command(1, keep_entity);
     EXPECT_FALSE(on(kept));
@@ -671,7 +680,7 @@ TEST_F(WallBeamMessages, TheFreeHandlerTakesTheChildrenAndFreesTheBeam) {
     call(game::object_free, b);
     EXPECT_FALSE(alive(glow));
     for (vaddr o : emitters) EXPECT_FALSE(alive(o));
-    EXPECT_TRUE(calls_to(sound_stop_positional_by_owner).empty()) << "no light, no hum to stop";
+    EXPECT_TRUE(calls_to(game::fn::sound_stop_positional_by_owner.address).empty()) << "no light, no hum to stop";
     EXPECT_TRUE(beams().empty());
     EXPECT_EQ(live(), blocks - 1) << "only the beam's own block went back";
 }

@@ -6,6 +6,7 @@
 #include "game/framework/controllers.h"
 #include "game/framework/save_records.h"
 #include "game/host_hooks.h"
+#include "game/sections/console_library.h"
 #include "support/game_fixture.h"
 #include "support/hook_recorder.h"
 
@@ -190,12 +191,12 @@ TEST_F(Controllers, StartUpRetriesAndFindsRumblePaks) {
 }
 
 TEST_F(Controllers, QueueSetUpFillsThePadTable) {
-    neighbours.fake(0x10023790, 0);
-    neighbours.fake(0x100237C0, 0);
+    neighbours.fake(game::fn::message_queue_create_recomp, 0);
+    neighbours.fake(game::fn::event_message_set_recomp, 0);
     enter(0x15007644, game::func_15007644);  // the real routine, not a fake
     EXPECT_EQ(U32(call(game::controller_queue_setup)), pad_table);
     for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(read_u32(pad_table + 4 * i), game_pads + 6 * i);
-    EXPECT_EQ(neighbours.calls_to(0x100237C0)[0].args[0], 5u) << "the serial-interface event";
+    EXPECT_EQ(neighbours.calls_to(game::fn::event_message_set_recomp)[0].u32("event"), 5u) << "the serial-interface event";
 }
 
 struct StrengthRow {

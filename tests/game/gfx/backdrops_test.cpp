@@ -36,6 +36,10 @@ protected:
             write_f32(r + game::viewport_record::bottom, 240.0f);
         }
         write_u8(header + header_kind, 4);
+        // The backdrops reach the colour image and the scissor through their
+        // addresses, which the frame's fixture fakes: here they run.
+        on("gfx_set_framebuffer", [](uint8_t* m, recomp_context* c) { game::gfx_set_framebuffer(m, c); });
+        on("gfx_set_scissor", [](uint8_t* m, recomp_context* c) { game::gfx_set_scissor(m, c); });
         write_u32(backdrop_routines + 16, backdrop_fake);
         neighbours.fake(backdrop_fake, [this](uint8_t*, recomp_context* c) {
             backdrop_args.assign({U32(c->r4), U32(c->r5), U32(c->r6), U32(c->r7)});
@@ -435,19 +439,20 @@ TEST_F(SkyBox, VariantSwitchOnlyForANewSkyVariant) {
     write_u32(game::current_room, 12);
     write_u8(header + header_variant, 0);
     call(game::backdrop_select, 0);
-    EXPECT_EQ(neighbours.count(address_of("asset_load_into")), 0u) << "already the current variant";
+    EXPECT_EQ(count_calls("asset_load_into"), 0u) << "already the current variant";
     write_u8(header + header_kind, 2);
     call(game::backdrop_select, 3);
-    EXPECT_EQ(neighbours.count(address_of("asset_load_into")), 0u) << "not a sky box";
+    EXPECT_EQ(count_calls("asset_load_into"), 0u) << "not a sky box";
     write_u8(header + header_kind, 4);
     write_u32(sky_tile_formats, 0);
     call(game::backdrop_select, 3);
-    const auto loads = neighbours.calls_to(address_of("asset_load_into"));
+    const auto loads = calls_to("asset_load_into");
     ASSERT_EQ(loads.size(), 1u);
-    EXPECT_EQ(loads[0].args[0], sky_tile_formats);
-    EXPECT_EQ(loads[0].args[3], 3u);
+    EXPECT_EQ(loads[0].address("out"), sky_tile_formats);
+    ASSERT_EQ(loads[0].u32("n"), 2u);
+    EXPECT_EQ(loads[0].raw().args[3], 3u) << "the path's last word: the variant";
     EXPECT_EQ(read_u8(header + header_variant), 3);
-    EXPECT_EQ(neighbours.count(address_of("texture_release")), 0u) << "nothing preloaded";
+    EXPECT_EQ(count_calls("texture_release"), 0u) << "nothing preloaded";
 }
 
 } // namespace backdrops_test

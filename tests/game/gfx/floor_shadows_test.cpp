@@ -2,13 +2,19 @@
 
 #include <cmath>
 
-#include "game/frame.h"
 #include "game/characters/character_record.h"
+#include "game/characters/visibility.h"
+#include "game/collision/height_queries.h"
+#include "game/collision/probe.h"
+#include "game/frame.h"
+#include "game/gfx/asset_loader.h"
 #include "game/gfx/dbobj.h"
 #include "game/gfx/scenery.h"
 #include "game/gfx/setpiece_links.h"
 #include "game/gfx/shadows.h"
+#include "game/hud/angles.h"
 #include "game/modes/frame_lists.h"
+#include "game/modes/object_lists.h"
 #include "game/screen_globals.h"
 #include "support/game_fixture.h"
 
@@ -18,9 +24,6 @@ using game::vaddr;
 namespace shadow = game::shadow;
 using namespace game::shadow_data;
 
-constexpr vaddr object_create = 0x15167A68, byte_angle_cosf = 0x150489B0, byte_angle_sinf = 0x15048A40,
-                asset_load_inflate = 0x1510D0EC, char_view_alpha = 0x1506196C, col_tri_height_at = 0x150A3FC4,
-                col_probe_surfaces = 0x1510E7A4;
 constexpr vaddr made = 0x80300000, frame_list = 0x80200000, texture = 0x80340000;
 constexpr vaddr frame_ticks = 0x800BE9E4;
 
@@ -29,8 +32,8 @@ protected:
     void SetUp() override {
         GameFixture::SetUp();
         enter_game_routines();
-        neighbours.fake(object_create, (gpr)(int32_t)made);
-        neighbours.fake(asset_load_inflate, (gpr)(int32_t)texture);
+        neighbours.fake(game::fn::object_create, made);
+        neighbours.fake(game::fn::asset_load_inflate, texture);
         // Squared corner lengths pass unchanged between 1 and 1e9.
         for (uint32_t n = 0; n < 2; n++) {
             write_f32(corner_limits + 16 * n, 1e9f);
@@ -68,12 +71,12 @@ protected:
 
 TEST_F(FloorShadows, CreateSetsBothQuadsAndTheTriangleBuffer) {
     call(game::shadow_create, 1u, 0x80120000u, 2u, 1u, 1u);
-    const auto calls = neighbours.calls_to(object_create);
+    const auto calls = neighbours.calls_to(game::fn::object_create);
     ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].args[0], 75u);
-    EXPECT_EQ(calls[0].args[2], 314u);
-    EXPECT_EQ(calls[0].stack[0], 0xFFu);
-    EXPECT_EQ(calls[0].stack[1], 1u) << "a level block";
+    EXPECT_EQ(calls[0].u32("cls"), 75u);
+    EXPECT_EQ(calls[0].u32("size"), 314u);
+    EXPECT_EQ(calls[0].u32("w4"), 0xFFu);
+    EXPECT_EQ(calls[0].u32("kind"), 1u) << "a level block";
     const uint16_t st[4][2] = {{0x800, 0}, {0, 0}, {0, 0x800}, {0x800, 0x800}};
     for (uint32_t p = 0; p < 2; p++) {
         for (uint32_t q = 0; q < 4; q++) {
@@ -83,7 +86,7 @@ TEST_F(FloorShadows, CreateSetsBothQuadsAndTheTriangleBuffer) {
     }
     EXPECT_EQ(read_u16(made + shadow::triangle + 16), 0x7FFF);
     EXPECT_EQ(read_u8(made + shadow::fade_flags), 1);
-    neighbours.fake(object_create, 0);
+    neighbours.fake(game::fn::object_create);
     EXPECT_EQ(call(game::shadow_create, 0u, 0x80120000u, 0u, 0u, 0u), 0) << "object lists full";
 }
 
@@ -109,8 +112,8 @@ TEST_F(FloorShadows, SizeAndAlphaFollowTheHeightAboveTheFloor) {
 }
 
 TEST_F(FloorShadows, CornersTurnWithTheHeadingAndLieOnTheSlope) {
-    neighbours.fake(byte_angle_sinf, [](uint8_t*, recomp_context* c) { c->f0.fl = 0.6f; });
-    neighbours.fake(byte_angle_cosf, [](uint8_t*, recomp_context* c) { c->f0.fl = 0.8f; });
+    neighbours.fake(game::fn::byte_angle_sinf, [](uint8_t*, recomp_context* c) { c->f0.fl = 0.6f; });
+    neighbours.fake(game::fn::byte_angle_cosf, [](uint8_t*, recomp_context* c) { c->f0.fl = 0.8f; });
     const vaddr s = character_shadow(0.0f);
     const vaddr c = game::character_of_slot(3);
     write_u16(c + 0x7A, 0);
@@ -139,7 +142,7 @@ TEST_F(FloorShadows, NoShadowBelowTheFloorOrForARemovedObject) {
     neighbours.clear_calls();
     call(game::shadow_update, made);
     EXPECT_EQ(read_u8(made + shadow::valid), 0);
-    EXPECT_EQ(neighbours.count(col_probe_surfaces), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::col_probe_surfaces), 0u);
 }
 
 TEST_F(FloorShadows, AnObjectProbesOnlyWhenItLeavesItsTriangle) {
@@ -150,30 +153,30 @@ TEST_F(FloorShadows, AnObjectProbesOnlyWhenItLeavesItsTriangle) {
     write_u8(o + game::dbobj::index, 6);
     write_u32(o + game::dbobj::shadow_object, made);
     call(game::shadow_create, 1u, o, 0u, 1u, 0u);
-    neighbours.fake(col_tri_height_at, 0);
-    neighbours.fake(col_probe_surfaces, [](uint8_t* mem, recomp_context* c) {
+    neighbours.fake(game::fn::col_tri_height_at);
+    neighbours.fake(game::fn::col_probe_surfaces, [](uint8_t* mem, recomp_context* c) {
         const vaddr tri = U32(c->r5);
         const int16_t flat[9] = {-500, 0, -500, 500, 0, -500, -500, 0, 500};
         for (uint32_t h = 0; h < 9; h++) game::write_u16(mem, tri + 2 * h, static_cast<uint16_t>(flat[h]));
         game::write_f32(mem, U32(c->r6), 0.0f);
     });
     call(game::shadow_update, made);
-    const auto probes = neighbours.calls_to(col_probe_surfaces);
+    const auto probes = neighbours.calls_to(game::fn::col_probe_surfaces);
     ASSERT_EQ(probes.size(), 1u);
-    EXPECT_EQ(probes[0].args[1], made + shadow::triangle);
-    EXPECT_EQ(probes[0].stack[6], 7u) << "the object's index plus one";
+    EXPECT_EQ(probes[0].address("corners_out"), made + shadow::triangle);
+    EXPECT_EQ(probes[0].u32("skip_object"), 7u) << "the object's index plus one";
     EXPECT_EQ(read_u8(made + shadow::valid), 1);
     // 4 × 50 × 1 = 200 at 100 above: d = 300, reach 100 × 200 / 300.
     EXPECT_EQ(corner(0, 2), -66);
     EXPECT_EQ(read_u8(made + shadow::alpha), 106);
 
     neighbours.clear_calls();
-    neighbours.fake(col_tri_height_at, [](uint8_t* mem, recomp_context* c) {
+    neighbours.fake(game::fn::col_tri_height_at, [](uint8_t* mem, recomp_context* c) {
         game::write_f32(mem, game::arg_word(mem, c, 4), 0.0f);
         c->r2 = 1;
     });
     call(game::shadow_update, made);
-    EXPECT_EQ(neighbours.count(col_probe_surfaces), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::col_probe_surfaces), 0u);
 }
 
 TEST_F(FloorShadows, FadeFlagRaisesTheAlphaByTicks) {
@@ -197,7 +200,7 @@ TEST_F(FloorShadows, DrawGoesThroughTheRenderStateCache) {
     const vaddr s = character_shadow(0.0f);
     write_u32(textures, 0x1234);
     call(game::shadow_update, s);
-    neighbours.fake(char_view_alpha, 255);
+    neighbours.fake(game::fn::char_view_alpha, 255);
     const vaddr mid = U32(call(game::shadow_draw, frame_list, s, 0u));
     const vaddr end = U32(call(game::shadow_draw, mid, s, 0u));
     std::vector<std::pair<uint32_t, uint32_t>> first, second;
@@ -225,7 +228,7 @@ TEST_F(FloorShadows, DrawGoesThroughTheRenderStateCache) {
                                       {0x05000406, 0},
                                       {0xE7000000, 0}}))
         << "the same texture and alpha: nothing reloaded";
-    EXPECT_EQ(neighbours.calls_to(asset_load_inflate)[0].args[0], 0x1234u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::asset_load_inflate)[0].address("n"), 0x1234u);
     // The matrix moves to the floor point.
     EXPECT_EQ(static_cast<int16_t>(read_u16(m + 2 * 12)), 1000);
     EXPECT_EQ(static_cast<int16_t>(read_u16(m + 2 * 13)), 50);

@@ -80,6 +80,20 @@ protected:
         return 0;
     }
 
+    // The calls a named neighbour was given, read by the names and kinds of
+    // its declaration.
+    std::vector<DeclaredCall> calls_to(const std::string& name) const {
+        std::vector<DeclaredCall> out;
+        const game::RoutineShape* shape = game::declared_routine(address_of(name));
+        if (shape == nullptr) {
+            ADD_FAILURE() << "no declaration of " << name;
+            return out;
+        }
+        for (const NeighbourCall& c : neighbours.calls_to(shape->address)) out.emplace_back(*shape, c);
+        return out;
+    }
+    size_t count_calls(const std::string& name) const { return neighbours.count(address_of(name)); }
+
     // Appends `count` no-op commands at the position a drawing fake got.
     static void draw_commands(uint8_t* mem, recomp_context* c, uint32_t count) {
         game::vaddr at = U32(c->r4);

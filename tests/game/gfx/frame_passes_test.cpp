@@ -75,13 +75,13 @@ TEST_F(FramePasses, UpdateRowsByViewsAndRoomFlags) {
     write_u8(game::frame_state::script_movers_active, 1);
     write_u16(stats_player, 0xFFFF);
     call(game::game_update_pass);
-    EXPECT_EQ(neighbours.count(address_of("col_region_for_camera")), 3u);
-    EXPECT_EQ(neighbours.count(address_of("sprite_view_matrix_update")), 3u);
+    EXPECT_EQ(count_calls("col_region_for_camera"), 3u);
+    EXPECT_EQ(count_calls("sprite_view_matrix_update"), 3u);
     EXPECT_FALSE(called("entity_proximity_update")) << "not in a multiplayer arena";
     EXPECT_TRUE(called("func_150636F0"));
     EXPECT_TRUE(called("race_cameras_update"));
     EXPECT_TRUE(called("player_frame_update")) << "only the players' update";
-    EXPECT_EQ(neighbours.calls_to(address_of("player_stats_tick"))[0].args[0], 0xFFFFFFFFu);
+    EXPECT_EQ(calls_to("player_stats_tick")[0].u32("mask"), 0xFFFFFFFFu);
 }
 
 TEST_F(FramePasses, PhotoModeHoldingTheGameSkipsTheUpdate) {
@@ -172,7 +172,7 @@ TEST_F(FramePasses, ActorPassOrdersTheLayersByTheCameraFlag) {
         EXPECT_FALSE(called("gfx_viewport_begin")) << "one screen";
         // Object groups 6 then 2, each with sub-passes 0 and 1.
         std::vector<uint32_t> groups;
-        for (const auto& c : neighbours.calls_to(address_of("objects_draw_pass"))) groups.push_back(c.args[1] * 10 + c.args[3]);
+        for (const auto& c : calls_to("objects_draw_pass")) groups.push_back(c.u32("layer") * 10 + c.u32("group"));
         EXPECT_EQ(groups, (std::vector<uint32_t>{60, 61, 20, 21}));
     }
 }
@@ -214,7 +214,7 @@ TEST_F(FramePasses, PausedScreenPassDrawsTheOtherParitysFrameAsBackground) {
         states.push_back(read_u8(pause_snapshot_state));
     }
     EXPECT_EQ(states, (std::vector<int>{1, 2, 3, 4, 5, 5}));
-    EXPECT_EQ(neighbours.count(address_of("fb_pass_b")), 0u) << "the last frame was at 5";
+    EXPECT_EQ(count_calls("fb_pass_b"), 0u) << "the last frame was at 5";
     write_u8(game::game_paused, 0);
     pass(game::screen_draw_pass);
     EXPECT_EQ(read_u8(pause_snapshot_state), 0);
@@ -251,9 +251,9 @@ TEST_F(FramePasses, FrontEndPassLoadsTheProjectionAroundItsObjects) {
         EXPECT_EQ(cmds[3].w1, projection);
         EXPECT_EQ(cmds[4].w0, 0xDA380005u);
         EXPECT_EQ(cmds[4].w1, 0x80700000u + 64);
-        for (const auto& c : neighbours.calls_to(address_of("objects_draw_pass"))) {
-            EXPECT_EQ(c.args[1], 5u);
-            EXPECT_EQ(c.args[2], 0u) << "viewport argument 0";
+        for (const auto& c : calls_to("objects_draw_pass")) {
+            EXPECT_EQ(c.u32("layer"), 5u);
+            EXPECT_EQ(c.u32("a2"), 0u) << "viewport argument 0";
         }
     }
 }

@@ -53,11 +53,11 @@ TEST_F(FrameLoop, TaskDoneNoticesCountTheTasksAndEndTheRoomAtZero) {
         EXPECT_EQ(run_one(gfx_done_messages + 32), c.answer);
         EXPECT_EQ(static_cast<int16_t>(read_u16(gfx_tasks_pending)), c.pending - 1);
         EXPECT_EQ(calls_among({"overlay_depth_sample"}).size(), 1u);
-        const auto frees = neighbours.calls_to(address_of("heap_free"));
+        const auto frees = calls_to("heap_free");
         if (c.freed) {
             ASSERT_EQ(frees.size(), 2u);
-            EXPECT_EQ(frees[0].args[0], list0);
-            EXPECT_EQ(frees[1].args[0], list1);
+            EXPECT_EQ(frees[0].u32("a0"), list0);
+            EXPECT_EQ(frees[1].u32("a0"), list1);
             EXPECT_EQ(read_u32(game::frame_data::frame_display_lists), 0u);
         } else {
             EXPECT_TRUE(frees.empty());
@@ -134,7 +134,7 @@ TEST_F(FrameLoop, SyncRunsUntilTheLastTaskOfAPendingTransition) {
     EXPECT_TRUE(messages.empty());
     EXPECT_EQ(read_u16(gfx_tasks_pending), 0u);
     EXPECT_TRUE(calls_among({"frontend_draw", "gfx_frame_submit", "game_update_pass"}).empty());
-    EXPECT_EQ(neighbours.count(address_of("heap_free")), 2u);
+    EXPECT_EQ(count_calls("heap_free"), 2u);
     EXPECT_EQ(read_u8(boot_frame_flag), 1);
     EXPECT_EQ(read_u16(boot_frame_budget), 3500);
     EXPECT_EQ(read_u32(controller_state_ptr), 0x800BE730u);
@@ -183,9 +183,9 @@ TEST_F(OneFrame, OneViewDrawsTheOverlaysAfterTheFrontEndPass) {
                                         "game_update_late", "screen_draw_pass", "light_frame_setup",
                                         "view_draw_frontend", "screen_draw_frontend", "view_draw_overlays",
                                         "text_flush", "rom_dma_wait_all", "gfx_frame_submit"}));
-    const auto submit = neighbours.calls_to(address_of("gfx_frame_submit"));
-    EXPECT_EQ(submit[0].args[0], 0u);
-    EXPECT_EQ(submit[0].args[1], 1u);
+    const auto submit = calls_to("gfx_frame_submit");
+    EXPECT_EQ(submit[0].u32("a0"), 0u);
+    EXPECT_EQ(submit[0].u32("swap"), 1u);
 }
 
 TEST_F(OneFrame, TwoViewsDrawEachViewsOverlaysInsideTheFrontEndPass) {
@@ -202,9 +202,9 @@ TEST_F(OneFrame, TwoViewsDrawEachViewsOverlaysInsideTheFrontEndPass) {
                                         "screen_draw_frontend", "text_flush", "rom_dma_wait_all",
                                         "gfx_frame_submit"}));
     // Views in viewport_order.
-    const auto worlds = neighbours.calls_to(address_of("view_draw_world"));
-    EXPECT_EQ(worlds[0].args[1], 1u);
-    EXPECT_EQ(worlds[1].args[1], 0u);
+    const auto worlds = calls_to("view_draw_world");
+    EXPECT_EQ(worlds[0].u32("a1"), 1u);
+    EXPECT_EQ(worlds[1].u32("a1"), 0u);
 }
 
 TEST_F(OneFrame, PausedFrameSkipsTheUpdateAndTheOverlays) {
@@ -303,7 +303,7 @@ TEST_F(OneFrame, PauseTakesEffectAtTheFramesEnd) {
                   c.calls);
         std::vector<uint32_t> args;
         for (const char* n : {"music_pause_all", "sound_set_paused"}) {
-            for (const auto& call : neighbours.calls_to(address_of(n))) args.push_back(call.args[0]);
+            for (const auto& call : calls_to(n)) args.push_back(declared_words(call.raw(), 1)[0]);
         }
         EXPECT_EQ(args, c.args);
         EXPECT_EQ(read_u8(game::game_paused), c.request);
@@ -313,9 +313,9 @@ TEST_F(OneFrame, PauseTakesEffectAtTheFramesEnd) {
 TEST_F(OneFrame, PauseRequestBroadcastsOnceAndHoldFramesCountDown) {
     write_u8(pause_request, 1);
     run_one(retrace);
-    const auto broadcasts = neighbours.calls_to(address_of("object_broadcast_all"));
+    const auto broadcasts = calls_to("object_broadcast_all");
     ASSERT_EQ(broadcasts.size(), 1u);
-    EXPECT_EQ(broadcasts[0].args[1], 0x47u);
+    EXPECT_EQ(broadcasts[0].u32("a1"), 0x47u);
     EXPECT_EQ(read_u8(pause_hold_frames), 0) << "the first paused frame ends before the hold is set";
     write_u8(pause_request, 0);
     std::vector<int> holds;
@@ -324,7 +324,7 @@ TEST_F(OneFrame, PauseRequestBroadcastsOnceAndHoldFramesCountDown) {
         holds.push_back(read_u8(pause_hold_frames));
     }
     EXPECT_EQ(holds, (std::vector<int>{2, 1, 0, 0}));
-    EXPECT_EQ(neighbours.count(address_of("object_broadcast_all")), 1u);
+    EXPECT_EQ(count_calls("object_broadcast_all"), 1u);
 }
 
 TEST_F(OneFrame, StaleListsAndRememberedViewRequestsAreServedFirst) {
@@ -398,7 +398,7 @@ TEST_F(TimeStep, AverageRestartsAfterAHistoryReset) {
     EXPECT_FLOAT_EQ(read_f32(frame_time_average), sum * 0.1f);
     EXPECT_FLOAT_EQ(read_f32(frame_time_average_inv), 1.0f / (sum * 0.1f));
     EXPECT_EQ(read_u8(frame_time_history_pos), 1);
-    EXPECT_EQ(neighbours.count(address_of("script_timers_update")), 11u);
+    EXPECT_EQ(count_calls("script_timers_update"), 11u);
 }
 
 } // namespace frame_routine_test

@@ -160,7 +160,7 @@ TEST_F(LeafMaths, TrapReportsItselfAndTheCaller) {
     ctx.r31 = game::reg_of(0x1509B4F8);
     const auto stop = stop_of([&] { game::fatal_error_trap(rdram, &ctx); });
     ASSERT_TRUE(stop);
-    EXPECT_EQ(stop->trap, 0x150AD770u);
+    EXPECT_EQ(stop->trap, game::fn::fatal_error_trap.address);
     EXPECT_EQ(stop->caller, 0x1509B4F8u);
     EXPECT_EQ(read_u32(game::run_phase), 0x05000000u) << "the phase word is left as it was";
 }

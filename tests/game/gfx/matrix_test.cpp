@@ -5,9 +5,9 @@
 #include <numbers>
 
 #include "game/frame.h"
-#include "game/gfx/external_routines.h"
 #include "game/gfx/leaf_maths.h"
 #include "game/gfx/matrix.h"
+#include "game/hud/trig.h"
 #include "support/game_fixture.h"
 #include "support/matrix_constants.h"
 
@@ -219,8 +219,8 @@ TEST_F(Matrices, RotationConventions) {
         {90, 90, 0, {0, 1, 0}, {1, 0, 0}},
     };
     // The console library's sine and cosine for the fixed builder.
-    neighbours.fake(game::gfx_at::sinf, [](uint8_t*, recomp_context* c) { c->f0.fl = std::sin(c->f12.fl); });
-    neighbours.fake(game::gfx_at::cosf, [](uint8_t*, recomp_context* c) { c->f0.fl = std::cos(c->f12.fl); });
+    neighbours.fake(game::fn::sinf, [](uint8_t*, recomp_context* c) { c->f0.fl = std::sin(c->f12.fl); });
+    neighbours.fake(game::fn::cosf, [](uint8_t*, recomp_context* c) { c->f0.fl = std::cos(c->f12.fl); });
     for (const Row& r : rows) {
         SCOPED_TRACE(testing::Message() << r.rx << "," << r.ry << "," << r.rz);
         call(game::mtx_from_angles, mtx_a, float_bits(r.rx), float_bits(r.ry), float_bits(r.rz));
@@ -236,9 +236,9 @@ TEST_F(Matrices, RotationConventions) {
 }
 
 TEST_F(Matrices, FixedRotationTakesCosineThenSineOfEachAngle) {
-    neighbours.fake(game::gfx_at::sinf, [](uint8_t*, recomp_context* c) { c->f0.fl = std::sin(c->f12.fl); });
+    neighbours.fake(game::fn::sinf, [](uint8_t*, recomp_context* c) { c->f0.fl = std::sin(c->f12.fl); });
     std::vector<float> seen;
-    neighbours.fake(game::gfx_at::cosf, [&](uint8_t*, recomp_context* c) {
+    neighbours.fake(game::fn::cosf, [&](uint8_t*, recomp_context* c) {
         seen.push_back(c->f12.fl);
         c->f0.fl = std::cos(c->f12.fl);
     });
@@ -246,7 +246,7 @@ TEST_F(Matrices, FixedRotationTakesCosineThenSineOfEachAngle) {
     ASSERT_EQ(neighbours.calls().size(), 6u);
     const float k = std::numbers::pi_v<float> / 180;
     for (int i = 0; i < 6; i++) {
-        EXPECT_EQ(neighbours.calls()[i].vram, i % 2 == 0 ? game::gfx_at::cosf : game::gfx_at::sinf) << i;
+        EXPECT_EQ(neighbours.calls()[i].vram, i % 2 == 0 ? game::fn::cosf.address : game::fn::sinf.address) << i;
     }
     EXPECT_EQ(seen, (std::vector<float>{10.0f * k, 20.0f * k, 30.0f * k}));
     // Elements the rotation leaves: zero halves, and 1.0 at element 15.

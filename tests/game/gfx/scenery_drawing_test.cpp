@@ -2,12 +2,20 @@
 
 #include <algorithm>
 
-#include "game/frame.h"
+#include "game/behaviours/block2/ambient_effects.h"
 #include "game/characters/character_record.h"
+#include "game/characters/player_stats.h"
+#include "game/frame.h"
+#include "game/framework/screen_passes.h"
+#include "game/gfx/asset_loader.h"
+#include "game/gfx/cone_filter.h"
 #include "game/gfx/dbobj.h"
 #include "game/gfx/matrix.h"
 #include "game/gfx/scenery.h"
+#include "game/gfx/setpiece_links.h"
 #include "game/gfx/viewports.h"
+#include "game/gfx/world_pass.h"
+#include "game/lights/lights.h"
 #include "game/modes/frame_lists.h"
 #include "game/screen_globals.h"
 #include "support/display_list_decoder.h"
@@ -25,10 +33,6 @@ constexpr vaddr matrix_word = 0x80110040, matrices = 0x80140000;
 constexpr vaddr frame_list = 0x80300000;
 constexpr uint32_t frame_commands = 4096;
 constexpr vaddr model = 0x80150000, vertices = 0x80160000;
-constexpr vaddr player_active = 0x150859AC, draw_nothing = 0x151733D8, light_set_emit_cached = 0x1515E544,
-                gfx_level_colours = 0x1510CDB8, segment_override_emit = 0x1510D8C0,
-                texture_scroll_tiles = 0x150CF5E8, dl_copy_cull_triangles = 0x150A50C0, draw_stub_a = 0x1511FC2C,
-                draw_stub_b = 0x1511FC44;
 
 struct Cmd {
     uint32_t w0, w1;
@@ -53,12 +57,16 @@ protected:
         write_u32(list_word, list_buffer);
         write_u32(dbobj_matrix_buffers, matrix_word);
         write_u32(matrix_word, matrices);
-        neighbours.fake(player_active, 1);
-        for (const vaddr v : {draw_nothing, light_set_emit_cached, gfx_level_colours, segment_override_emit,
-                              texture_scroll_tiles, draw_stub_a, draw_stub_b}) {
-            neighbours.fake(v, [](uint8_t*, recomp_context* c) { c->r2 = c->r4; });
-        }
-        neighbours.fake(dl_copy_cull_triangles, [](uint8_t*, recomp_context* c) { c->r2 = c->r5; });
+        neighbours.fake(game::fn::func_150859AC, 1);
+        const test::Neighbours::Body answer_list = [](uint8_t*, recomp_context* c) { c->r2 = c->r4; };
+        neighbours.fake(game::fn::draw_nothing, answer_list);
+        neighbours.fake(game::fn::light_set_emit_cached, answer_list);
+        neighbours.fake(game::fn::gfx_level_colours, answer_list);
+        neighbours.fake(game::fn::segment_override_emit, answer_list);
+        neighbours.fake(game::fn::texture_scroll_tiles, answer_list);
+        neighbours.fake(game::fn::draw_stub_a, answer_list);
+        neighbours.fake(game::fn::draw_stub_b, answer_list);
+        neighbours.fake(game::fn::dl_copy_cull_triangles, [](uint8_t*, recomp_context* c) { c->r2 = c->r5; });
     }
 
     vaddr object(uint32_t i) { return objects + dbobj::size * i; }
@@ -107,11 +115,11 @@ TEST_F(SceneryDrawing, AFadingObjectInTheSecondPass) {
                                              {0xD9EEFFFF, 0},
                                              {0xE7000000, 0},
                                          }));
-    const auto colours = neighbours.calls_to(gfx_level_colours);
+    const auto colours = neighbours.calls_to(game::fn::gfx_level_colours);
     ASSERT_EQ(colours.size(), 1u);
-    EXPECT_EQ(colours[0].args[1], 255u);
-    EXPECT_EQ(colours[0].args[2], 128u) << "the environment alpha is the opacity";
-    EXPECT_EQ(neighbours.count(segment_override_emit), 1u);
+    EXPECT_EQ(colours[0].u32("pa"), 255u);
+    EXPECT_EQ(colours[0].u32("ea"), 128u) << "the environment alpha is the opacity";
+    EXPECT_EQ(neighbours.count(game::fn::segment_override_emit), 1u);
 }
 
 TEST_F(SceneryDrawing, OpacityDecidesThePass) {
@@ -153,17 +161,17 @@ TEST_F(SceneryDrawing, AttachedLightGeometryScrollAndCulledCopy) {
     write_u8(object(0) + dbobj::collision_flags, dbobj::geometry_bit);
     write_u8(object(0) + dbobj::flags, dbobj::cull_triangles);
     const vaddr end = draw(0, 16);
-    const auto stub = neighbours.calls_to(draw_stub_a);
+    const auto stub = neighbours.calls_to(game::fn::draw_stub_a);
     ASSERT_EQ(stub.size(), 1u);
-    EXPECT_EQ(neighbours.count(draw_stub_b), 0u) << "only the first matching light routine";
-    EXPECT_EQ(game::bits_float(stub[0].args[2]), 25.0f);
-    EXPECT_EQ(game::bits_float(stub[0].stack[0]), 90.0f);
-    EXPECT_EQ(neighbours.count(texture_scroll_tiles), 1u);
-    const auto copy = neighbours.calls_to(dl_copy_cull_triangles);
+    EXPECT_EQ(neighbours.count(game::fn::draw_stub_b), 0u) << "only the first matching light routine";
+    EXPECT_EQ(stub[0].f32("y"), 25.0f);
+    EXPECT_EQ(stub[0].u32("value"), game::float_bits(90.0f)) << "the yaw's bits";
+    EXPECT_EQ(neighbours.count(game::fn::texture_scroll_tiles), 1u);
+    const auto copy = neighbours.calls_to(game::fn::dl_copy_cull_triangles);
     ASSERT_EQ(copy.size(), 1u);
-    EXPECT_EQ(copy[0].args[0], model);
-    EXPECT_EQ(copy[0].args[2], 0x800D9C10u);
-    EXPECT_EQ(copy[0].stack[1], vertices - 0x01000000);
+    EXPECT_EQ(copy[0].u32("a0"), model);
+    EXPECT_EQ(copy[0].address("matrix"), 0x800D9C10u);
+    EXPECT_EQ(copy[0].u32("bias"), vertices - 0x01000000);
     const auto cmds = commands(frame_list, end);
     EXPECT_EQ(cmds[2], (Cmd{0xD9FFFFFF, 0x00400000}));
     EXPECT_EQ(std::count(cmds.begin(), cmds.end(), Cmd{0xDE000000, model}), 0) << "copied, not called";
@@ -195,9 +203,9 @@ TEST_F(SceneryDrawing, PassDrawsTheListInOrderAndClosesWithTheIdentity) {
     // Object 1 belongs to the second pass: only object 0's matrix is loaded.
     EXPECT_EQ(std::count(cmds.begin(), cmds.end(), Cmd{0xDA380003, matrices}), 1);
     EXPECT_EQ(std::count(cmds.begin(), cmds.end(), Cmd{0xDA380003, matrices + 64}), 0);
-    const auto lights = neighbours.calls_to(light_set_emit_cached);
+    const auto lights = neighbours.calls_to(game::fn::light_set_emit_cached);
     ASSERT_EQ(lights.size(), 1u);
-    EXPECT_EQ(lights[0].stack[0], 0x800D9BD0u);
+    EXPECT_EQ(lights[0].u32("ambient"), 0x800D9BD0u);
 }
 
 TEST_F(SceneryDrawing, MatricesByKind) {

@@ -5,12 +5,19 @@
 #include <map>
 #include <set>
 
-#include "game/frame.h"
+#include "game/audio/sound_channels.h"
 #include "game/camera/camera_record.h"
 #include "game/characters/character_record.h"
+#include "game/characters/player_stats.h"
+#include "game/chardraw/region_checks.h"
+#include "game/frame.h"
 #include "game/gfx/dbobj.h"
 #include "game/gfx/scenery.h"
+#include "game/gfx/sphere_visibility.h"
 #include "game/gfx/viewports.h"
+#include "game/hud/angles.h"
+#include "game/modes/object_lists.h"
+#include "game/modes/scene_player.h"
 #include "support/game_fixture.h"
 
 namespace scenery_visibility_test {
@@ -21,8 +28,6 @@ using namespace game::scenery_state;
 
 constexpr vaddr objects = 0x80100000;
 constexpr vaddr list_word = 0x80110000, list_buffer = 0x80110100;
-constexpr vaddr player_active = 0x150859AC, sphere_in_view = 0x150A6360, scene_holds = 0x15022B08,
-                region_at = 0x1503F800, object_create = 0x15167A68, object_destroy = 0x1516972C;
 constexpr vaddr far_plane = 0x800D9B1C, frame_ticks = 0x800BE9E4;
 
 // Objects in a table with every view's list behind its two words; the
@@ -40,14 +45,15 @@ protected:
             write_u32(dbobj_visible_lists + 4 * v, list_word + 4 * v);
             write_u32(list_word + 4 * v, list_buffer + 0x400 * v);
         }
-        neighbours.fake(player_active, [this](uint8_t*, recomp_context* c) { c->r2 = inactive.count(U32(c->r4)) ? 0 : 1; });
-        neighbours.fake(sphere_in_view, [this](uint8_t* mem, recomp_context* c) {
+        neighbours.fake(game::fn::func_150859AC,
+                        [this](uint8_t*, recomp_context* c) { c->r2 = inactive.count(U32(c->r4)) ? 0 : 1; });
+        neighbours.fake(game::fn::sphere_in_view, [this](uint8_t* mem, recomp_context* c) {
             const auto x = static_cast<uint32_t>(game::bits_float(c->r6));
             (void)mem;
             c->r2 = depths.count(x) ? (gpr)(int64_t)depths[x] : 0;
         });
-        neighbours.fake(scene_holds, 0);
-        neighbours.fake(region_at, 0);
+        neighbours.fake(game::fn::scene_holds_scenery);
+        neighbours.fake(game::fn::col_region_at);
     }
 
     vaddr object(uint32_t i) { return objects + dbobj::size * i; }
@@ -175,8 +181,8 @@ TEST_F(SceneryVisibility, CutsceneListingAndRegionTest) {
         write_u8(0x800C35EA, r.cutscene);
         write_u8(listing_waived, r.waived);
         write_u16(object(0) + dbobj::tree_test, r.tree_bits);
-        neighbours.fake(scene_holds, r.held);
-        neighbours.fake(region_at, r.region_hidden);
+        neighbours.fake(game::fn::scene_holds_scenery, r.held);
+        neighbours.fake(game::fn::col_region_at, r.region_hidden);
         call(game::dbobj_visibility_update, 0u);
         EXPECT_EQ(listed().size(), r.listed ? 1u : 0u);
     }
@@ -226,8 +232,8 @@ TEST_F(SceneryVisibility, UpdateFlagsAndGroupedUpdates) {
 
 TEST_F(SceneryVisibility, CompanionShadowsFollowWhetherTheyAreWanted) {
     constexpr vaddr made = 0x80300000;
-    neighbours.fake(object_create, (gpr)(int32_t)made);
-    neighbours.fake(object_destroy, 0);
+    neighbours.fake(game::fn::object_create, made);
+    neighbours.fake(game::fn::object_destroy);
     struct Row {
         const char* what;
         uint8_t wants, looks, flags;
@@ -258,8 +264,8 @@ TEST_F(SceneryVisibility, CompanionShadowsFollowWhetherTheyAreWanted) {
             call(game::dbobj_companions_update);
             const vaddr expected = r.companion ? (existing != 0 ? existing : made) : 0;
             EXPECT_EQ(read_u32(object(0) + dbobj::shadow_object), expected);
-            EXPECT_EQ(neighbours.count(object_create), r.companion && existing == 0 ? 1u : 0u);
-            EXPECT_EQ(neighbours.count(object_destroy), !r.companion && existing != 0 ? 1u : 0u);
+            EXPECT_EQ(neighbours.count(game::fn::object_create), r.companion && existing == 0 ? 1u : 0u);
+            EXPECT_EQ(neighbours.count(game::fn::object_destroy), !r.companion && existing != 0 ? 1u : 0u);
         }
     }
     // The companion is a shadow with its floor-triangle buffer.
@@ -268,10 +274,10 @@ TEST_F(SceneryVisibility, CompanionShadowsFollowWhetherTheyAreWanted) {
     write_u32(object(0) + dbobj::shadow_object, 0);
     neighbours.clear_calls();
     call(game::dbobj_companions_update);
-    const auto create = neighbours.calls_to(object_create);
+    const auto create = neighbours.calls_to(game::fn::object_create);
     ASSERT_EQ(create.size(), 1u);
-    EXPECT_EQ(create[0].args[0], 75u);
-    EXPECT_EQ(create[0].args[2], 314u);
+    EXPECT_EQ(create[0].u32("cls"), 75u);
+    EXPECT_EQ(create[0].u32("size"), 314u);
     EXPECT_EQ(read_u32(made + 0x110), object(0));
     EXPECT_EQ(read_u8(made + 0x120), 1);
 }
@@ -295,27 +301,26 @@ TEST_F(SceneryVisibility, FacePlayerTurnsTowardRestOutOfRange) {
     EXPECT_EQ(static_cast<int16_t>(read_u16(face_player_sound_timer)), -1);
 
     // With a repeat time the due sound plays once and the timer counts down.
-    constexpr vaddr sound_play = 0x10010F30;
-    neighbours.fake(sound_play, 0);
+    neighbours.fake(game::fn::sound_play);
     write_u16(params + 0x30, 0x123);
     write_u16(params + 0x32, 5);
     write_f32(face_player_sound_falloff, 0.0f);
     call(game::dbobj_face_player_update, object(0));
-    const auto played = neighbours.calls_to(sound_play);
+    const auto played = neighbours.calls_to(game::fn::sound_play);
     ASSERT_EQ(played.size(), 1u);
-    EXPECT_EQ(played[0].args[0], 0x123u);
-    EXPECT_EQ(played[0].args[1], 32000u);
-    EXPECT_EQ(played[0].args[2], 64u);
+    EXPECT_EQ(played[0].u32("a0"), 0x123u);
+    EXPECT_EQ(played[0].u32("a1"), 32000u);
+    EXPECT_EQ(played[0].u32("a2"), 64u);
     call(game::dbobj_face_player_update, object(0));
     EXPECT_EQ(read_u16(face_player_sound_timer), 4);
-    EXPECT_EQ(neighbours.count(sound_play), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::sound_play), 1u);
 }
 
 TEST_F(SceneryVisibility, FacePlayerTracksWithinItsLimits) {
     // Rest yaw and pitch 0, yaw limits +-45 (margin 10), pitch +-30
     // (margin 5), steps of at most 10 degrees at rate 1 (rest rate 0.5).
     constexpr vaddr params = 0x80130000, player = game::character_data::character_records + 0x14;
-    neighbours.fake(0x150484A0, [](uint8_t*, recomp_context* c) {  // atan2 in 0..2pi, as the game's
+    neighbours.fake(game::fn::atan2f_positive, [](uint8_t*, recomp_context* c) {  // atan2 in 0..2pi, as the game's
         const float a = std::atan2(c->f12.fl, c->f14.fl);
         c->f0.fl = a < 0.0f ? a + 6.2831855f : a;
     });

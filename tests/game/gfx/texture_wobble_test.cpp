@@ -7,6 +7,7 @@
 #include "game/gfx/asset_loader.h"
 #include "game/gfx/texture_wobble.h"
 #include "game/gfx/world_pass.h"
+#include "game/hud/trig.h"
 #include "support/game_fixture.h"
 #include "support/game_heap.h"
 
@@ -17,7 +18,6 @@ namespace tw = game::texture_wobble;
 
 constexpr vaddr list0 = 0x80200000, list1 = 0x80201000, vertices0 = 0x80210000, vertices1 = 0x80220000,
                 first_word = 0x80230000;
-constexpr vaddr asset_load_inflate = 0x1510D0EC, sinf = 0x15047D60, cosf = 0x15047C00;
 constexpr uint32_t asset = 40, other_asset = 41;
 constexpr uint32_t key = 0x80250000, other_key = 0x80260000;
 
@@ -31,9 +31,9 @@ protected:
         GameFixture::SetUp();
         enter_game_routines();
         test::start_game_heap(rdram, &ctx, neighbours, 0x20000);
-        neighbours.fake(asset_load_inflate, 0);
-        neighbours.fake(sinf, [](uint8_t*, recomp_context* c) { c->f0.fl = std::sin(c->f12.fl); });
-        neighbours.fake(cosf, [](uint8_t*, recomp_context* c) { c->f0.fl = std::cos(c->f12.fl); });
+        neighbours.fake(game::fn::asset_load_inflate);
+        neighbours.fake(game::fn::sinf, [](uint8_t*, recomp_context* c) { c->f0.fl = std::sin(c->f12.fl); });
+        neighbours.fake(game::fn::cosf, [](uint8_t*, recomp_context* c) { c->f0.fl = std::cos(c->f12.fl); });
         write_u32(game::assets::texture_slot_keys + 4 * asset, key);
         write_u32(game::assets::texture_slot_keys + 4 * other_asset, other_key);
         write_u32(game::world_pass_state::room_geometry_lists, list0);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "game/hud/matrices.h"
+#include "game/hud/trig.h"
+#include "game/kernel/segment_library.h"
 #include "support/display_list_decoder.h"
 #include "support/view_fixture.h"
 
@@ -39,11 +42,10 @@ protected:
     // The arguments of the last projection built: (vertical, horizontal,
     // near, far, scale).
     std::array<float, 5> last_projection() {
-        const auto calls = neighbours.calls_to(game::gfx_at::mtx_perspective_f);
+        const auto calls = neighbours.calls_to(game::fn::mtx_perspective_f);
         EXPECT_FALSE(calls.empty());
-        const test::NeighbourCall& c = calls.back();
-        return {bits_float(c.args[2]), bits_float(c.args[3]), bits_float(c.stack[0]), bits_float(c.stack[1]),
-                bits_float(c.stack[2])};
+        const test::DeclaredCall& c = calls.back();
+        return {c.f32("vertical"), c.f32("horizontal"), c.f32("near"), c.f32("far"), c.f32("scale")};
     }
 };
 
@@ -64,9 +66,9 @@ TEST_F(ViewSetup, PerspectiveAnglesAndFactors) {
     EXPECT_EQ(p[0], 49.0f);
     EXPECT_EQ(p[1], 74.0f);
     EXPECT_EQ(p[4], 2.0f);
-    const auto calls = neighbours.calls_to(game::gfx_at::mtx_perspective_f);
-    EXPECT_EQ(calls.back().args[0], records + size + projection);
-    EXPECT_EQ(calls.back().args[1], records + size + persp_norm);
+    const auto calls = neighbours.calls_to(game::fn::mtx_perspective_f);
+    EXPECT_EQ(calls.back().address("m"), records + size + projection);
+    EXPECT_EQ(calls.back().address("norm"), records + size + persp_norm);
 }
 
 TEST_F(ViewSetup, NearAndFarDistances) {
@@ -158,7 +160,7 @@ TEST_F(ViewSetup, ProjectionBuildKeepsTheRecordOffsetForTheHooks) {
 
 TEST_F(ViewSetup, AngleRequestsAreRememberedAndReplayedOnce) {
     call(game::view_angles_replay);
-    EXPECT_EQ(neighbours.count(game::gfx_at::mtx_perspective_f), 0u) << "nothing remembered: nothing built";
+    EXPECT_EQ(neighbours.count(game::fn::mtx_perspective_f), 0u) << "nothing remembered: nothing built";
     EXPECT_EQ(read_u8(game::view_angle_requests_pending), 0);
 
     call(game::view_set_angles_saved, 1, float_bits(6.0f), float_bits(-2.0f), float_bits(0.5f));
@@ -171,14 +173,14 @@ TEST_F(ViewSetup, AngleRequestsAreRememberedAndReplayedOnce) {
     write_f32(record(1) + angle_h, 1.0f);  // as if a camera had changed it
     neighbours.clear_calls();
     call(game::view_angles_replay);
-    EXPECT_EQ(neighbours.count(game::gfx_at::mtx_perspective_f), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::mtx_perspective_f), 1u);
     EXPECT_EQ(field(1, angle_h), 66.0f);
     EXPECT_EQ(last_projection()[4], 0.5f);
     EXPECT_EQ(read_f32(game::view_angle_requests + 12), -1.0f) << "forgotten";
     EXPECT_EQ(read_u8(game::view_angle_requests_pending), 0);
     neighbours.clear_calls();
     call(game::view_angles_replay);
-    EXPECT_EQ(neighbours.count(game::gfx_at::mtx_perspective_f), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::mtx_perspective_f), 0u);
 }
 
 TEST_F(ViewSetup, ClipRequestsRememberTheDefaultsTheyTook) {
@@ -198,7 +200,7 @@ TEST_F(ViewSetup, ClipRequestsRememberTheDefaultsTheyTook) {
     write_f32(game::near_plane, 3.0f);
     neighbours.clear_calls();
     call(game::view_clip_replay);
-    ASSERT_EQ(neighbours.count(game::gfx_at::mtx_perspective_f), 1u);
+    ASSERT_EQ(neighbours.count(game::fn::mtx_perspective_f), 1u);
     p = last_projection();
     EXPECT_EQ(p[2], 10.0f) << "the remembered distance, not the new default";
     EXPECT_EQ(p[3], 2000.0f);
@@ -213,14 +215,12 @@ TEST_F(ViewSetup, OrthographicProjection) {
     EXPECT_EQ(read_f32(game::near_plane), -4.0f);
     EXPECT_EQ(read_f32(game::far_plane), 3000.0f);
     EXPECT_EQ(read_f32(game::view_far_z), -2900.0f);
-    const auto calls = neighbours.calls_to(game::gfx_at::util_mtx_ortho_fixed);
+    const auto calls = neighbours.calls_to(game::fn::util_mtx_ortho_fixed);
     ASSERT_EQ(calls.size(), 1u);
-    const test::NeighbourCall& c = calls[0];
-    EXPECT_EQ(c.args[0], game::ortho_projection);
-    EXPECT_EQ((std::array<float, 3>{bits_float(c.args[1]), bits_float(c.args[2]), bits_float(c.args[3])}),
-              (std::array<float, 3>{-80.0f, 80.0f, -60.0f}));
-    EXPECT_EQ((std::array<float, 4>{bits_float(c.stack[0]), bits_float(c.stack[1]), bits_float(c.stack[2]),
-                                    bits_float(c.stack[3])}),
+    const test::DeclaredCall& c = calls[0];
+    EXPECT_EQ(c.address("fixed"), game::ortho_projection);
+    EXPECT_EQ((std::array<float, 3>{c.f32("a1"), c.f32("a2"), c.f32("a3")}), (std::array<float, 3>{-80.0f, 80.0f, -60.0f}));
+    EXPECT_EQ((std::array<float, 4>{c.f32("w4"), c.f32("w5"), c.f32("w6"), c.f32("w7")}),
               (std::array<float, 4>{60.0f, 1.0f, 1000.0f, 1.0f}));
 }
 
@@ -243,7 +243,7 @@ TEST_F(ViewSetup, FrameMatricesAreViewThenProjection) {
         EXPECT_EQ(read_f32(game::view_proj_matrices + 64 * v + 20), 2.0f);
         EXPECT_EQ(read_f32(game::view_proj_matrices + 64 * v + 60), 1.0f);
     }
-    EXPECT_EQ(neighbours.count(game::gfx_at::cosf), 4u) << "the culling planes of both views";
+    EXPECT_EQ(neighbours.count(game::fn::cosf), 4u) << "the culling planes of both views";
 }
 
 TEST_F(ViewSetup, ViewportPreamble) {

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "game/framework/level_resets.h"
+#include "game/hud/angles.h"
+#include "game/kernel/heap.h"
+#include "game/kernel/segment_library.h"
 #include "support/display_list_decoder.h"
 #include "support/view_fixture.h"
 
@@ -21,16 +25,16 @@ protected:
 TEST_F(Viewports, OneScreenLayout) {
     setup(0);
     EXPECT_EQ(read_u32(game::last_view_index), 0u);
-    const auto allocs = neighbours.calls_to(game::gfx_at::heap_alloc);
+    const auto allocs = neighbours.calls_to(game::fn::heap_alloc);
     ASSERT_EQ(allocs.size(), 2u);
-    EXPECT_EQ(allocs[0].args[0], 384u);
-    EXPECT_EQ(allocs[1].args[0], 16u);
-    EXPECT_EQ(allocs[0].args[1], 1u);
-    EXPECT_EQ(allocs[0].args[3], 0u);
+    EXPECT_EQ(allocs[0].u32("a0"), 384u);
+    EXPECT_EQ(allocs[1].u32("a0"), 16u);
+    EXPECT_EQ(allocs[0].u32("a1"), 1u);
+    EXPECT_EQ(allocs[0].u32("a3"), 0u);
     EXPECT_EQ(read_u32(game::viewports), heap_base);
-    ASSERT_EQ(neighbours.count(game::gfx_at::level_view_setup), 1u);
-    EXPECT_EQ(neighbours.calls_to(game::gfx_at::level_view_setup)[0].args[0], 12u);
-    EXPECT_EQ(neighbours.calls().back().vram, game::gfx_at::util_mtx_ortho_fixed) << "the 2-D projection comes last";
+    ASSERT_EQ(neighbours.count(game::fn::level_view_setup), 1u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::level_view_setup)[0].u32("room"), 12u);
+    EXPECT_EQ(neighbours.calls().back().vram, game::fn::util_mtx_ortho_fixed.address) << "the 2-D projection comes last";
     EXPECT_EQ(read_u8(game::viewport_layout_changed), 1);
     EXPECT_EQ(read_u8(game::frame_lists_stale), 1);
 
@@ -71,10 +75,10 @@ TEST_F(Viewports, OneScreenLayout) {
 TEST_F(Viewports, FourViewLayoutAddsAFullScreenRecord) {
     setup(3);
     EXPECT_EQ(read_u32(game::last_view_index), 3u);
-    const auto allocs = neighbours.calls_to(game::gfx_at::heap_alloc);
+    const auto allocs = neighbours.calls_to(game::fn::heap_alloc);
     ASSERT_EQ(allocs.size(), 2u);
-    EXPECT_EQ(allocs[0].args[0], 5u * 384);
-    EXPECT_EQ(allocs[1].args[0], 5u * 16);
+    EXPECT_EQ(allocs[0].u32("a0"), 5u * 384);
+    EXPECT_EQ(allocs[1].u32("a0"), 5u * 16);
     for (uint32_t i = 0; i < 4; i++) {
         SCOPED_TRACE(i);
         EXPECT_EQ(field(i, width), 158.0f) << "two-pixel seam";
@@ -116,7 +120,7 @@ TEST_F(Viewports, FittedAnglesShowTheLayoutsPicture) {
     // View 0 of four with the one-screen picture's angles: narrower than the
     // base angles by what its box covers of a 320 x 240 picture.
     call(game::viewport_fit_angles, 0, 3);
-    ASSERT_EQ(neighbours.count(game::gfx_at::atan2f_positive), 2u);
+    ASSERT_EQ(neighbours.count(game::fn::atan2f_positive), 2u);
     const float to_radians = std::numbers::pi_v<float> / 180, to_degrees = 180 / std::numbers::pi_v<float>;
     const float fx = 160.0f / (2.0f * (std::sin(60.0f * to_radians) / std::cos(60.0f * to_radians)));
     const float fy = 120.0f / (2.0f * (std::sin(50.0f * to_radians) / std::cos(50.0f * to_radians)));

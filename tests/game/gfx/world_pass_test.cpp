@@ -87,11 +87,11 @@ TEST_F(WorldPass, RowsByRoomTreesAndHiddenViews) {
 
 TEST_F(WorldPass, WalkGetsTheViewsMatrixAndBit) {
     pass(2);
-    const auto walks = neighbours.calls_to(address_of("world_dl_build_visible"));
+    const auto walks = calls_to("world_dl_build_visible");
     ASSERT_EQ(walks.size(), 1u);
-    EXPECT_EQ(walks[0].args[0], world);
-    EXPECT_EQ(walks[0].args[2], view_matrices + 128);
-    EXPECT_EQ(walks[0].stack[1], 4u) << "1 << view";
+    EXPECT_EQ(walks[0].u32("a0"), world);
+    EXPECT_EQ(walks[0].address("matrix"), view_matrices + 128);
+    EXPECT_EQ(walks[0].u32("mask"), 4u) << "1 << view";
 }
 
 TEST_F(WorldPass, RoomBindingsAndScrollTiles) {
@@ -128,9 +128,9 @@ TEST_F(WorldPass, CameraScreenPassWhenTheCameraAsksForIt) {
     write_u8(second_camera + 0x8B8, 1);
     write_u32(second_camera + 0x84, 8);
     pass(1);
-    const auto passes = neighbours.calls_to(address_of("camera_screen_pass_draw"));
+    const auto passes = calls_to("camera_screen_pass_draw");
     ASSERT_EQ(passes.size(), 1u);
-    EXPECT_EQ(passes[0].args[1], second_camera);
+    EXPECT_EQ(passes[0].address("c"), second_camera);
     write_u32(cameras + 0x84, 4);
     pass();
     EXPECT_TRUE(calls_among({"camera_screen_pass_draw"}).empty());

@@ -4,8 +4,9 @@
 
 #include "game/behaviours/common/render_state_cache.h"
 #include "game/frame.h"
-#include "game/gfx/world_sprite_quads.h"
 #include "game/gfx/viewports.h"
+#include "game/gfx/world_sprite_quads.h"
+#include "game/hud/sprites.h"
 #include "game/screen_globals.h"
 #include "platform/memory.h"
 #include "support/game_fixture.h"
@@ -18,7 +19,7 @@ namespace rs = game::render_state_cache;
 
 constexpr vaddr list = 0x80200000, object = 0x80210000, header = 0x80220000, frames = 0x15100000,
                 cameras = 0x80230000;
-constexpr vaddr sprite_draw = 0x15094F70;
+constexpr vaddr sprite_draw = game::fn::sprite_draw.address;
 
 struct Cmd {
     uint32_t w0, w1;
@@ -44,7 +45,7 @@ protected:
         write_u16(object + q::payload + q::half_width, 10);
         write_u16(object + q::payload + q::half_height, 20);
         game::render_state_cache_reset(rdram);
-        neighbours.fake(sprite_draw, [this](uint8_t* mem, recomp_context* c) {
+        neighbours.fake(game::fn::sprite_draw, [this](uint8_t* mem, recomp_context* c) {
             frames_drawn.push_back(game::arg_word(mem, c, 2));
             drawer_words.push_back({game::arg_word(mem, c, 6), game::arg_word(mem, c, 7), game::arg_word(mem, c, 8)});
             game::write_u32(mem, U32(c->r4), 0xE7000000);

@@ -53,7 +53,7 @@ protected:
         write_u32(game::run_phase, 0);
         const auto stop = stop_of([&] { call(game::dl_check, list, end); });
         if (!stop) return 0;
-        EXPECT_EQ(stop->caller, 0x150403C8u);
+        EXPECT_EQ(stop->caller, game::fn::func_150403C8.address);
         return read_u32(game::run_phase);
     }
     size_t printed() { return neighbours.count(printer); }

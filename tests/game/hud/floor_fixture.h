@@ -8,9 +8,14 @@
 #include <map>
 #include <vector>
 
+#include "game/collision/char_meshes.h"
+#include "game/collision/dynamic_meshes.h"
+#include "game/collision/height_queries.h"
+#include "game/collision/point_queries.h"
+#include "game/collision/world.h"
 #include "game/frame.h"
 #include "game/gfx/dbobj.h"
-#include "game/hud/external_routines.h"
+#include "game/gfx/dynamic_gather.h"
 #include "game/hud/floor_contact.h"
 #include "support/game_fixture.h"
 
@@ -47,22 +52,21 @@ protected:
         write_u32(active_triangles, triangles);
         write_u32(world_surfaces, surfaces);
         write_u32(game::dbobjs, objects);
-        namespace at = game::hud_at;
-        neighbours.fake(at::col_select_set, [this](uint8_t*, recomp_context* c) { selected_set = S32(c->r4); });
-        neighbours.fake(at::coltree_query_point, [this](uint8_t*, recomp_context* c) {
+        neighbours.fake(game::fn::col_select_set, [this](uint8_t*, recomp_context* c) { selected_set = S32(c->r4); });
+        neighbours.fake(game::fn::coltree_query_point, [this](uint8_t*, recomp_context* c) {
             c->r2 = list_hits(Where::world, S32(c->r4), S32(c->r5), {});
         });
-        neighbours.fake(at::col_query_char_meshes, [this](uint8_t*, recomp_context* c) {
+        neighbours.fake(game::fn::col_query_char_meshes, [this](uint8_t*, recomp_context* c) {
             c->r2 = list_hits(Where::character, S32(c->r4), S32(c->r5), {});
         });
-        neighbours.fake(at::col_update_dynamic_meshes);
-        neighbours.fake(at::col_query_dynamic_list, [this](uint8_t*, recomp_context* c) {
+        neighbours.fake(game::fn::col_update_dynamic_meshes);
+        neighbours.fake(game::fn::col_query_dynamic_list, [this](uint8_t*, recomp_context* c) {
             std::vector<uint32_t> ids;
             for (int32_t i = 0; i < S32(c->r6); i++) ids.push_back(read_u16(U32(c->r7) + 2 * U32(i)));
             c->r2 = list_hits(Where::object_a, S32(c->r4), S32(c->r5), ids);
         });
-        neighbours.fake(at::col_gather_dynamic_lists, [this](uint8_t*, recomp_context* c) { gather(c); });
-        neighbours.fake(at::col_tri_height_at, [this](uint8_t*, recomp_context* c) { tri_height(c); });
+        neighbours.fake(game::fn::col_gather_dynamic_all, [this](uint8_t*, recomp_context* c) { gather(c); });
+        neighbours.fake(game::fn::col_tri_height_at, [this](uint8_t*, recomp_context* c) { tri_height(c); });
     }
 
     // A flat triangle at height y covering the square x, z in [-half, half]
@@ -117,9 +121,9 @@ protected:
     int16_t triangle_x0(game::vaddr c) { return static_cast<int16_t>(read_u16(c + game::floor_contact::triangle)); }
 
     size_t walker_calls() {
-        namespace at = game::hud_at;
-        return neighbours.count(at::coltree_query_point) + neighbours.count(at::col_query_char_meshes) +
-               neighbours.count(at::col_query_dynamic_list);
+        return neighbours.count(game::fn::coltree_query_point) +
+               neighbours.count(game::fn::col_query_char_meshes) +
+               neighbours.count(game::fn::col_query_dynamic_list);
     }
 
     int32_t selected_set = -1;

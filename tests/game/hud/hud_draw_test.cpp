@@ -3,8 +3,13 @@
 #include <string>
 #include <vector>
 
+#include "game/characters/player_stats.h"
+#include "game/emitters/effect_assets.h"
+#include "game/gfx/asset_loader.h"
 #include "game/host_hooks.h"
 #include "game/hud/hud_draw.h"
+#include "game/hud/mp_hud.h"
+#include "game/scripting/room_markers.h"
 #include "hud/hud_fixture.h"
 #include "support/hook_recorder.h"
 
@@ -18,7 +23,6 @@ namespace hs = game::hud_state;
 
 class HudDraw : public test::HudFixture {
 protected:
-    static constexpr uint32_t mp_hud_draw = 0x150918EC;
     static constexpr vaddr clock_block = 0x80330000;
 
     void SetUp() override {
@@ -29,7 +33,7 @@ protected:
         write_u32(hd::frame_display_list_limit, 1000);
         write_f32(hd::layout_scale_x, 1.0f);
         write_u32(hc::block, clock_block);
-        neighbours.fake(mp_hud_draw, [](uint8_t*, recomp_context* c) { c->r2 = c->r4 + 8; });
+        neighbours.fake(game::fn::func_150918EC, [](uint8_t*, recomp_context* c) { c->r2 = c->r4 + 8; });
     }
 
     vaddr draw() { return U32(call(game::hud_draw, list)); }
@@ -51,7 +55,7 @@ TEST_F(HudDraw, TheFrontEndRoomAndPhotoModeWriteNothing) {
         write_u8(hd::multiplayer_mode, multiplayer);
         EXPECT_EQ(draw(), list);
     }
-    EXPECT_EQ(neighbours.count(mp_hud_draw), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::func_150918EC), 0u);
     write_u32(hd::current_room, 5);
     test::HookRecorder photo(game::hooks::photo_hide_hud, [](uint8_t*, recomp_context*) { return 1; });
     EXPECT_EQ(draw(), list);
@@ -140,11 +144,11 @@ TEST_F(HudDraw, TheClockShowsMinutesAndSeconds) {
 TEST_F(HudDraw, SwitchingTheClockOnTwiceLoadsItOnce) {
     call(game::hud_element_enable, 1);
     call(game::hud_element_enable, 1);
-    EXPECT_EQ(neighbours.count(effect_asset_load), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::effect_asset_load), 1u);
     call(game::hud_element_enable, 0);
     EXPECT_EQ(read_u8(hc::enabled), 0u);
     call(game::hud_element_enable, 1);
-    EXPECT_EQ(neighbours.count(effect_asset_load), 2u);
+    EXPECT_EQ(neighbours.count(game::fn::effect_asset_load), 2u);
 }
 
 class HudRadar : public HudDraw {
@@ -153,8 +157,8 @@ protected:
 
     void SetUp() override {
         HudDraw::SetUp();
-        neighbours.fake(0x150859AC, 1);  // every player has lives and health
-        neighbours.fake(0x15085DA8, 0);  // one floor layer
+        neighbours.fake(game::fn::func_150859AC, 1);  // every player has lives and health
+        neighbours.fake(game::fn::marker_layer_of_height);  // one floor layer
         write_u8(hr::human_player_count, 1);
         write_u8(hr::participant_count, 2);
         write_u32(hr::viewports, views);
@@ -193,7 +197,7 @@ TEST_F(HudRadar, ABlipShowsOnlyInsideTheRange) {
 }
 
 TEST_F(HudRadar, AMissingImageDrawsNothing) {
-    neighbours.fake(asset_load_inflate, 0x80000000);
+    neighbours.fake(game::fn::asset_load_inflate, 0x80000000);
     write_u32(list, 0x12345678);
     EXPECT_EQ(radar(), list);
     EXPECT_EQ(read_u32(list), 0x12345678u);

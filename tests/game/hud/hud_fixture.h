@@ -7,7 +7,10 @@
 
 #include <vector>
 
+#include "game/audio/sound_channels.h"
+#include "game/emitters/effect_assets.h"
 #include "game/frame.h"
+#include "game/gfx/asset_loader.h"
 #include "game/hud/hud_meters.h"
 #include "hud/sprite_fixture.h"
 #include "support/frame_stepper.h"
@@ -19,9 +22,6 @@ namespace test {
 
 class HudFixture : public GameFixture {
 protected:
-    static constexpr uint32_t sound_play = 0x10010F30;
-    static constexpr uint32_t asset_load_inflate = 0x1510D0EC;
-    static constexpr uint32_t effect_asset_load = 0x1518C900;
     static constexpr game::vaddr list = 0x80300000;
     static constexpr float hidden_x = -100.0f, shown_x = 0.0f;
 
@@ -30,10 +30,11 @@ protected:
         enter_game_routines();
         plant_game_maths(rdram);
         start_game_heap(rdram, &ctx, neighbours, 0x40000);
-        neighbours.fake(sound_play);
-        neighbours.fake(effect_asset_load, 0x80200000);
+        neighbours.fake(game::fn::sound_play);
+        neighbours.fake(game::fn::effect_asset_load, 0x80200000);
         // Assets answer an address made from their number.
-        neighbours.fake(asset_load_inflate, [](uint8_t*, recomp_context* c) { c->r2 = 0x80100000 + 0x10 * U32(c->r4); });
+        neighbours.fake(game::fn::asset_load_inflate,
+                        [](uint8_t*, recomp_context* c) { c->r2 = 0x80100000 + 0x10 * U32(c->r4); });
         namespace hs = game::hud_state;
         const int16_t hidden[3] = {-100, 20, -300}, shown[3] = {0, 20, -300};
         for (uint32_t i = 0; i < 3; i++) {

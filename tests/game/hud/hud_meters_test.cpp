@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "game/audio/sound_channels.h"
 #include "game/kernel/segment_library.h"
 #include "hud/hud_fixture.h"
 
@@ -35,10 +36,10 @@ protected:
     }
     size_t lost_sounds() {
         size_t n = 0;
-        for (const test::NeighbourCall& c : neighbours.calls_to(sound_play)) {
-            EXPECT_EQ(c.args[0], 422u);
-            EXPECT_EQ(c.args[1], 0x7FFFu);
-            EXPECT_EQ(c.args[2], 64u);
+        for (const test::DeclaredCall& c : neighbours.calls_to(game::fn::sound_play)) {
+            EXPECT_EQ(c.u32("a0"), 422u);
+            EXPECT_EQ(c.u32("a1"), 0x7FFFu);
+            EXPECT_EQ(c.u32("a2"), 64u);
             n++;
         }
         return n;

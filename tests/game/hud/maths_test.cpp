@@ -5,9 +5,9 @@
 #include <numbers>
 
 #include "game/hud/angles.h"
-#include "game/hud/external_routines.h"
 #include "game/hud/trig.h"
 #include "game/hud/vectors.h"
+#include "game/player/player_moves.h"
 #include "maths_fixture.h"
 
 namespace {
@@ -240,7 +240,7 @@ TEST_F(GameMaths, AnglesOfDirections) {
 }
 
 TEST_F(GameMaths, Powers) {
-    neighbours.fake(game::hud_at::logf, [](uint8_t*, recomp_context* c) { c->f0.fl = std::log(c->f12.fl); });
+    neighbours.fake(game::fn::logf, [](uint8_t*, recomp_context* c) { c->f0.fl = std::log(c->f12.fl); });
     struct Row {
         float x, y, expected;
     };
@@ -250,9 +250,9 @@ TEST_F(GameMaths, Powers) {
         {0.5f, 1e30f, 0}, {2, 1e30f, inf}, {2, inf, inf}, {0.5f, -inf, inf}, {1, inf, 1},
     };
     for (const Row& r : rows) EXPECT_EQ(f(game::powf, r.x, r.y), r.expected) << r.x << "^" << r.y;
-    EXPECT_EQ(neighbours.count(game::hud_at::logf), 0u) << "whole exponents multiply";
+    EXPECT_EQ(neighbours.count(game::fn::logf), 0u) << "whole exponents multiply";
     EXPECT_NEAR(f(game::powf, 4.0f, 0.5f), 2.0f, 1e-6f);
-    EXPECT_EQ(neighbours.count(game::hud_at::logf), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::logf), 1u);
     // Past 2^24 the float countdown could not finish: the exponent is split
     // into 2^24 steps and a squaring.
     const float steps = f(game::powf, 1.0000001f, 16777216.0f);

@@ -6,11 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "game/characters/player_stats.h"
 #include "game/gfx/frame_routine.h"
 #include "game/gfx/viewports.h"
 #include "game/hud/hud_draw.h"
 #include "game/hud/mp_hud.h"
-#include "game/menus/external_routines.h"
+#include "game/hud/text_queue.h"
+#include "game/hud/time_displays.h"
 #include "game/menus/frontend.h"
 #include "game/menus/match.h"
 #include "game/menus/score_displays.h"
@@ -35,7 +37,6 @@ protected:
                                  side_wide = 0x80530000, side_a = 0x80540000, side_b = 0x80550000;
     static constexpr game::vaddr record = 0x80560000, states = 0x80570000, markers = 0x80580000;
     static constexpr uint32_t grey = 0x40404040;
-    static constexpr uint32_t print_time = 0x150916B4;
     static constexpr game::vaddr held_icons = 0x805A0000, map_image = 0x805B0000, places = 0x805D0000;
 
     std::map<std::pair<uint32_t, uint32_t>, int32_t> stats;  // (player, field) -> value
@@ -56,18 +57,18 @@ protected:
         for (uint32_t i = 0; i < 3; i++) write_u8(game::digit_rows + i, static_cast<uint8_t>(10 + i));
         write_u32(game::frontend::record, record);
         write_u8(sd::points_to_win, 5);
-        neighbours.fake(game::menus_at::player_stats_read, [this](uint8_t*, recomp_context* ctx) {
+        neighbours.fake(game::fn::func_150859AC, [this](uint8_t*, recomp_context* ctx) {
             ctx->r2 = static_cast<gpr>(stats[{static_cast<uint32_t>(ctx->r4), static_cast<uint32_t>(ctx->r5)}]);
         });
-        neighbours.fake(game::menus_at::print_text);
-        neighbours.fake(game::menus_at::text_colour);
+        neighbours.fake(game::fn::print_text);
+        neighbours.fake(game::fn::text_colour);
         for (uint32_t p = 0; p < 4; p++) write_u32(character(p) + mt::char_player_state, states + 0x200 * p);
         teams(2, {0, 1});
-        // The zone's centre: marker 73 at (100, 0, 100).
+        // The zone's centre: marker 73 at (100, 0, 160), x and z apart so a swap shows.
         write_u32(game::room_markers::table, markers);
         write_u16(game::room_markers::count, 1);
         write_u16(markers, 100);
-        write_u16(markers + 4, 100);
+        write_u16(markers + 4, 160);
         write_u8(markers + game::room_marker::id, sd::zone_marker_id);
         write_f32(sd::zone_radius_sq, 400.0f);
         write_u32(game::frame_state::ticks_total, 20);
@@ -75,7 +76,7 @@ protected:
         // The panels: two views side by side, 160 pixels each; icon rows with
         // t origins 0, 10 .. 40 and heights S[8] .. S[12].
         namespace mh = game::mp_hud;
-        neighbours.fake(print_time);
+        neighbours.fake(game::fn::hud_print_time);
         test::plant_loaded_asset(rdram, mh::held_items_asset, held_icons, 0x800);
         test::plant_loaded_asset(rdram, mh::map_asset, map_image, 0x1000);
         views(2);
@@ -145,7 +146,7 @@ protected:
     }
     std::vector<uint32_t> printed_values() {
         std::vector<uint32_t> out;
-        for (const test::NeighbourCall& c : neighbours.calls_to(game::menus_at::print_text)) out.push_back(c.stack[0]);
+        for (const test::DeclaredCall& c : neighbours.calls_to(game::fn::print_text)) out.push_back(c.raw().stack[0]);
         return out;
     }
     game::vaddr tally(int32_t highlight, bool live, int32_t base = 800) {

@@ -1,5 +1,7 @@
 // The multiplayer HUD's panels, race texts and overview map: what each view
 // shows for the elements the game kind asks for.
+#include "game/hud/text_queue.h"
+#include "game/hud/time_displays.h"
 #include "hud/mp_hud_fixture.h"
 
 namespace {
@@ -18,7 +20,7 @@ TEST_F(MultiplayerHud, NoElementsWriteOnlyTheSetUpCall) {
     draw_flags(0);
     write_u32(mh::path_movers, movers);
     EXPECT_EQ(words(draw()), (std::vector<Words>{{0xDE000000, mh::setup_dl}}));
-    EXPECT_EQ(neighbours.count(game::menus_at::print_text), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::print_text), 0u);
 }
 
 TEST_F(MultiplayerHud, AViewWithoutAPlayerKeepsOnlyItsTimerBar) {
@@ -37,12 +39,12 @@ TEST_F(MultiplayerHud, AViewWithoutAPlayerKeepsOnlyItsTimerBar) {
     write_u16(state(0) + 0x12C, 0x100);
     const game::vaddr end = draw();
     for (const Rect& r : rects(end)) EXPECT_LT(r.x1, 4 * 160) << "nothing in view 1";
-    const auto texts = neighbours.calls_to(game::menus_at::print_text);
+    const auto texts = neighbours.calls_to(game::fn::print_text);
     ASSERT_EQ(texts.size(), 2u);
-    EXPECT_EQ(texts[0].args[0], 72u) << "score: the middle of view 0, 8 to the left";
-    EXPECT_EQ(texts[0].stack[0], 12u);
-    EXPECT_EQ(texts[1].args[0], 96u);
-    EXPECT_EQ(texts[1].stack[0], 300u) << "points of place 2";
+    EXPECT_EQ(texts[0].u32("a0"), 72u) << "score: the middle of view 0, 8 to the left";
+    EXPECT_EQ(texts[0].raw().stack[0], 12u);
+    EXPECT_EQ(texts[1].u32("a0"), 96u);
+    EXPECT_EQ(texts[1].raw().stack[0], 300u) << "points of place 2";
     // Timer bars: view 0's from its state (0x100 >> 4), view 1's from the
     // start byte, both ending 30 pixels inside the view.
     EXPECT_EQ(fills(end), (std::vector<Words>{{0xF6000000 | 130 << 14 | 14 << 2, (130 - 16) << 14 | 10 << 2},
@@ -120,8 +122,8 @@ TEST_F(MultiplayerHud, RaceTextsNeedATrackAndEndWithTheLastLap) {
     write_u8(mh::race_lap_count, 3);
     write_u32(mh::path_movers, 0);
     draw();
-    EXPECT_EQ(neighbours.count(print_time), 0u) << "no track";
-    EXPECT_EQ(neighbours.count(game::menus_at::print_text), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::hud_print_time), 0u) << "no track";
+    EXPECT_EQ(neighbours.count(game::fn::print_text), 0u);
 
     write_u32(mh::path_movers, movers);
     write_u32(movers + mh::mover_clock, 5000);
@@ -135,11 +137,11 @@ TEST_F(MultiplayerHud, RaceTextsNeedATrackAndEndWithTheLastLap) {
         write_u8(movers + mh::mover_lap, static_cast<uint8_t>(r.laps_done));
         write_u32(movers + mh::mover_last_lap, static_cast<uint32_t>(r.last_lap));
         draw();
-        EXPECT_EQ(neighbours.count(print_time), r.times) << int{r.laps_done};
-        const auto texts = neighbours.calls_to(game::menus_at::print_text);
+        EXPECT_EQ(neighbours.count(game::fn::hud_print_time), r.times) << int{r.laps_done};
+        const auto texts = neighbours.calls_to(game::fn::print_text);
         ASSERT_EQ(texts.size(), r.texts) << int{r.laps_done};
         if (r.texts) {
-            EXPECT_EQ(texts[1].stack[0], static_cast<uint32_t>(r.laps_done + 1)) << "lap number";
+            EXPECT_EQ(texts[1].raw().stack[0], static_cast<uint32_t>(r.laps_done + 1)) << "lap number";
         }
     }
 }
@@ -192,7 +194,7 @@ TEST_F(MultiplayerHud, AMissingImageSkipsItsPiecesAndKeepsTheCursor) {
 
     test::plant_loaded_asset(rdram, game::score_assets::side_icons, game::assets::NULL_ASSET, 0);
     EXPECT_EQ(U32(call(game::mp_side_counts_draw, list, 800, 1)), list);
-    EXPECT_EQ(neighbours.count(game::menus_at::print_text), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::print_text), 0u);
 }
 
 } // namespace

@@ -5,11 +5,14 @@
 #include <algorithm>
 #include <string>
 
+#include "game/characters/attacks.h"
 #include "game/characters/character_frame.h"
-#include "game/frame.h"
 #include "game/characters/character_record.h"
+#include "game/collision/character_passes.h"
+#include "game/collision/world.h"
+#include "game/frame.h"
+#include "game/gfx/leaf_maths.h"
 #include "game/hud/collision_probe.h"
-#include "game/hud/external_routines.h"
 #include "game/hud/timed_zones.h"
 #include "game/kernel/heap.h"
 #include "game/player/player_state.h"
@@ -30,17 +33,16 @@ protected:
     void SetUp() override {
         GameFixture::SetUp();
         enter_game_routines();
-        namespace at = game::hud_at;
-        neighbours.fake(at::col_select_set, [this](uint8_t*, recomp_context* c) {
+        neighbours.fake(game::fn::col_select_set, [this](uint8_t*, recomp_context* c) {
             selected = S32(c->r4);
             log += "select " + std::to_string(selected) + "; ";
         });
-        neighbours.fake(at::col_sweep_dynamic, [this](uint8_t* r, recomp_context* c) {
+        neighbours.fake(game::fn::col_sweep_dynamic, [this](uint8_t* r, recomp_context* c) {
             log += "sweep; ";
             game::write_u8(r, sweep_mode, 9);
             c->r2 = 2;
         });
-        neighbours.fake(at::ledge_search, [this](uint8_t*, recomp_context*) { log += "ledge; "; });
+        neighbours.fake(game::fn::ledge_search, [this](uint8_t*, recomp_context*) { log += "ledge; "; });
         character = game::character_of_slot(5);
         write_u32(character + cr::class_word, 7);
         write_u8(character + cr::type, 10);
@@ -239,7 +241,7 @@ TEST_F(TimedZones, AFullHeapStopsTheGameAndLeavesTheList) {
     const vaddr first = alloc(-1, 0, 1);
     const auto stop = stop_of([&] { call(game::timed_block_alloc, 0x20000u, 0u, 0u, 0u, 0u, 0u, 0u, 0u); });
     ASSERT_TRUE(stop);
-    EXPECT_EQ(stop->trap, 0x150AD770u);
+    EXPECT_EQ(stop->trap, game::fn::fatal_error_trap.address);
     EXPECT_EQ(list(), std::vector<vaddr>{first});
 }
 
@@ -287,8 +289,7 @@ TEST_F(TimedZones, BoxTestAgainstThePlayer) {
 }
 
 TEST_F(TimedZones, PlayerHitsHonourTheirGuards) {
-    namespace at = game::hud_at;
-    neighbours.fake(at::char_hit_from_object);
+    neighbours.fake(game::fn::char_hit_from_object);
     const vaddr player = game::character_of_slot(0);
     write_u16(player + cr::yaw, 0x1234);
     struct Row {
@@ -312,13 +313,13 @@ TEST_F(TimedZones, PlayerHitsHonourTheirGuards) {
         write_u8(player + cr::hit_immunity, r.reacting);
         write_u8(game::character_frame::scene_running, r.cutscene);
         call(r.fn, 0u);
-        const auto hits = neighbours.calls_to(at::char_hit_from_object);
+        const auto hits = neighbours.calls_to(game::fn::char_hit_from_object);
         ASSERT_EQ(hits.size(), r.flags != 0 ? 1u : 0u);
         if (r.flags != 0) {
-            EXPECT_EQ(hits[0].args[0], player);
-            EXPECT_EQ(hits[0].args[1], r.flags);
-            EXPECT_EQ(hits[0].args[2], 0x1234u);
-            EXPECT_EQ(hits[0].args[3], 0xFFFFFFFFu);
+            EXPECT_EQ(hits[0].address("t"), player);
+            EXPECT_EQ(hits[0].u32("f"), r.flags);
+            EXPECT_EQ(hits[0].u32("yaw"), 0x1234u);
+            EXPECT_EQ(hits[0].u32("owner"), 0xFFFFFFFFu);
         }
     }
 }

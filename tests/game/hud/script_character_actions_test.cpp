@@ -4,14 +4,43 @@
 #include <memory>
 #include <optional>
 
+#include "game/attach_effects/startup_effects.h"
+#include "game/char_behaviours/behaviour_frame.h"
+#include "game/char_behaviours/owned_characters.h"
+#include "game/characters/anim_state.h"
+#include "game/characters/attacks.h"
+#include "game/characters/character_kinds.h"
+#include "game/characters/character_life.h"
+#include "game/characters/character_services.h"
+#include "game/characters/expressions.h"
+#include "game/characters/player_life.h"
+#include "game/characters/player_stats.h"
+#include "game/characters/talk.h"
+#include "game/characters/turning.h"
+#include "game/characters/visibility.h"
+#include "game/chardraw/attachments.h"
+#include "game/chardraw/model_parts.h"
+#include "game/collision/probe.h"
+#include "game/debris_effects/counter_popup.h"
+#include "game/emitters/char_sprays.h"
+#include "game/emitters/level_effects.h"
 #include "game/frame.h"
+#include "game/framework/room_warps.h"
 #include "game/hud/hud_draw.h"
+#include "game/hud/text_queue.h"
+#include "game/hud/trig.h"
 #include "game/menus/match.h"
+#include "game/menus/screen_fades.h"
 #include "game/menus/screens.h"
+#include "game/player/context_actions.h"
+#include "game/player/player_moves.h"
+#include "game/scripting/room_markers.h"
 #include "script_actions_fixture.h"
 #include "support/random_draws.h"
 
 namespace script_character_actions_test {
+
+namespace fn = game::fn;
 
 using namespace test::script_cmd;
 using game::float_bits;
@@ -26,12 +55,17 @@ protected:
     int16_t s16(vaddr a) { return static_cast<int16_t>(read_u16(a)); }
     void SetUp() override {
         ScriptActions::SetUp();
-        neighbours.fake(act_at::char_type_find_move, [](uint8_t*, recomp_context* c) { c->r2 = 0x80500000 + U32(c->r5); });
-        neighbours.fake(act_at::char_nth_child, [](uint8_t*, recomp_context* c) { c->r2 = U32(c->r5) == 1 ? other : 0; });
-        neighbours.fake(act_at::char_lookup, [](uint8_t*, recomp_context* c) { c->r2 = U32(c->r4) == lookup_id ? other : 0; });
-        neighbours.fake(at::char_find_attachment, [](uint8_t*, recomp_context* c) { c->r2 = U32(c->r5) == 2 ? attachment : 0; });
-        neighbours.fake(at::room_marker_index_of_id, [](uint8_t*, recomp_context* c) { c->r2 = U32(c->r4) == 4 ? 2 : 255; });
-        neighbours.fake(at::room_marker_position, [](uint8_t* m, recomp_context* c) {
+        neighbours.fake(fn::char_type_find_move,
+                        [](uint8_t*, recomp_context* c) { c->r2 = 0x80500000 + U32(c->r5); });
+        neighbours.fake(fn::char_nth_child,
+                        [](uint8_t*, recomp_context* c) { c->r2 = U32(c->r5) == 1 ? other : 0; });
+        neighbours.fake(fn::char_lookup,
+                        [](uint8_t*, recomp_context* c) { c->r2 = U32(c->r4) == lookup_id ? other : 0; });
+        neighbours.fake(fn::char_find_attachment,
+                        [](uint8_t*, recomp_context* c) { c->r2 = U32(c->r5) == 2 ? attachment : 0; });
+        neighbours.fake(fn::room_marker_index_of_id,
+                        [](uint8_t*, recomp_context* c) { c->r2 = U32(c->r4) == 4 ? 2 : 255; });
+        neighbours.fake(fn::room_marker_position, [](uint8_t* m, recomp_context* c) {
             game::write_f32(m, U32(c->r5), 10.75f);
             game::write_f32(m, U32(c->r6), -20.5f);
             game::write_f32(m, U32(c->r7), 30.0f);
@@ -74,85 +108,85 @@ protected:
 
 TEST_F(CharacterActions, ServiceActionsCallTheirServices) {
     const auto anim = [](vaddr c, uint32_t id, float rate, float blend) {
-        return Call{act_at::char_set_animation, {c, id, float_bits(rate), float_bits(blend), 0, 0, 0}};
+        return Call{fn::char_set_animation.address, {c, id, float_bits(rate), float_bits(blend), 0, 0, 0}};
     };
     std::vector<Row> rows = {
-        {7, {}, {{act_at::char_release_link, {rec}}}, [&] { EXPECT_EQ(read_u32(0x800D154C), rec); }},
-        {20, {0x1FF}, {{act_at::char_type_find_move, {0, 0xFF}}}, [&] {
+        {7, {}, {{fn::char_release_link.address, {rec}}}, [&] { EXPECT_EQ(read_u32(0x800D154C), rec); }},
+        {20, {0x1FF}, {{fn::char_type_find_move.address, {0, 0xFF}}}, [&] {
              EXPECT_EQ(read_u8(rec + 0x232), 0xFF);
              EXPECT_EQ(read_u32(rec + 0x218), 0x805000FFu);
              EXPECT_EQ(read_u16(rec + 0x21C), 0);
              EXPECT_EQ(read_u8(0x800C3E78), 3);
          }, [&] { write_u16(rec + 0x21C, 9); }},
-        {53, {0x1FF}, {{act_at::char_type_find_move, {0, 0x1FF}}}, [&] {
+        {53, {0x1FF}, {{fn::char_type_find_move.address, {0, 0x1FF}}}, [&] {
              EXPECT_EQ(read_u8(rec + 0x232), 0x12);
              EXPECT_EQ(read_u32(rec + 0x218), 0x805001FFu);
          }, [&] { write_u8(rec + 0x232, 0x12); }},
-        {23, {1}, {{act_at::func_1518BA90, {rec, 255, 0}}}},
-        {23, {0}, {{act_at::char_marker_remove, {rec}}}},
-        {36, {0}, {{act_at::char_clear_base_expression, {rec}}}, [&] {
+        {23, {1}, {{fn::func_1518BA90.address, {rec, 255, 0}}}},
+        {23, {0}, {{fn::char_marker_remove.address, {rec}}}},
+        {36, {0}, {{fn::char_clear_base_expression.address, {rec}}}, [&] {
              EXPECT_EQ(read_u16(ps + 8), 0);
              EXPECT_EQ(read_u8(ps + 0x16), 0);
          }, [&] { write_u16(ps + 8, 1); write_u8(ps + 0x16, 0xFF); }},
-        {36, {1}, {{act_at::char_set_base_expression, {rec, 21}}}, [&] { EXPECT_EQ(read_u16(ps + 8), 1); }},
-        {36, {2}, {{act_at::char_set_base_expression, {rec, 42}}}, [&] { EXPECT_EQ(read_u8(ps + 0x16), 0xFF); }},
-        {36, {2}, {{act_at::char_set_base_expression, {rec, 42}}}, [] {}, [&] { write_u32(rec + 0x31C, 0); }},
+        {36, {1}, {{fn::char_set_base_expression.address, {rec, 21}}}, [&] { EXPECT_EQ(read_u16(ps + 8), 1); }},
+        {36, {2}, {{fn::char_set_base_expression.address, {rec, 42}}}, [&] { EXPECT_EQ(read_u8(ps + 0x16), 0xFF); }},
+        {36, {2}, {{fn::char_set_base_expression.address, {rec, 42}}}, [] {}, [&] { write_u32(rec + 0x31C, 0); }},
         {36, {3}, {}, [&] { EXPECT_EQ(read_u16(ps + 8), 1); }},
-        {42, {0x10, 0x12345}, {{act_at::char_hit_from_object, {rec, 0x10, 0x2345, 0xFFFFFFFF}}}},
-        {43, {0x10, 0x12345, 7}, {{act_at::char_hit_from_object, {rec, 0x10, 0x2345, 7}}}},
-        {44, {9, 1, 2, -3, 5, 6}, {{act_at::area_attack_at,
+        {42, {0x10, 0x12345}, {{fn::char_hit_from_object.address, {rec, 0x10, 0x2345, 0xFFFFFFFF}}}},
+        {43, {0x10, 0x12345, 7}, {{fn::char_hit_from_object.address, {rec, 0x10, 0x2345, 7}}}},
+        {44, {9, 1, 2, -3, 5, 6}, {{fn::area_attack_at.address,
              {one, float_bits(2.0f), float_bits(-3.0f), 9, 5, 6, 0, 0}}}},
-        {47, {2, 0, 0x10000, 0x20000}, {{act_at::char_nth_child, {rec, 2}}}},
-        {47, {1, 0, 0x10000, 0x20000}, {{act_at::char_nth_child, {rec, 1}},
-             {act_at::char_set_scale, {rec, one, float_bits(2.0f)}}}},
-        {47, {1, 1, 0x10007, 0x8000, 0x10000}, {{act_at::char_nth_child, {rec, 1}}, anim(other, 7, 0.5f, 1.0f)}},
-        {47, {1, 2, 0x1AB}, {{act_at::char_nth_child, {rec, 1}}}, [&] {
+        {47, {2, 0, 0x10000, 0x20000}, {{fn::char_nth_child.address, {rec, 2}}}},
+        {47, {1, 0, 0x10000, 0x20000}, {{fn::char_nth_child.address, {rec, 1}},
+             {fn::char_set_scale.address, {rec, one, float_bits(2.0f)}}}},
+        {47, {1, 1, 0x10007, 0x8000, 0x10000}, {{fn::char_nth_child.address, {rec, 1}}, anim(other, 7, 0.5f, 1.0f)}},
+        {47, {1, 2, 0x1AB}, {{fn::char_nth_child.address, {rec, 1}}}, [&] {
              EXPECT_EQ(read_u32(other + 0x218), 0u);
              EXPECT_EQ(read_u8(other + 0x232), 0xAB);
          }, [&] { write_u32(other + 0x218, 0x80500001); }},
-        {58, {0x18000}, {{act_at::char_set_scale, {rec, float_bits(1.5f), float_bits(1.5f)}}}},
-        {62, {4, 5}, {{act_at::char_part_mask_add, {rec, 4, 5}}}},
-        {74, {9}, {{act_at::char_set_base_expression, {rec, 9}}}},
-        {75, {3}, {{act_at::char_attach, {rec, 3, 0, 0}}}},
-        {76, {3}, {{act_at::char_detach, {rec, 3}}}},
-        {77, {2, 1, 0x55}, {{at::char_find_attachment, {rec, 2, 1}}},
+        {58, {0x18000}, {{fn::char_set_scale.address, {rec, float_bits(1.5f), float_bits(1.5f)}}}},
+        {62, {4, 5}, {{fn::char_part_mask_add.address, {rec, 4, 5}}}},
+        {74, {9}, {{fn::char_set_base_expression.address, {rec, 9}}}},
+        {75, {3}, {{fn::char_attach.address, {rec, 3, 0, 0}}}},
+        {76, {3}, {{fn::char_detach.address, {rec, 3}}}},
+        {77, {2, 1, 0x55}, {{fn::char_find_attachment.address, {rec, 2, 1}}},
              [&] { EXPECT_EQ(read_u32(attachment + 0x38), 0x55u); }},
-        {78, {0x100 | lookup_id, 0x99, 0}, {{act_at::char_lookup, {lookup_id}}}, [&] {
+        {78, {0x100 | lookup_id, 0x99, 0}, {{fn::char_lookup.address, {lookup_id}}}, [&] {
              EXPECT_EQ(read_u8(rec + 0x65), 6);
              EXPECT_EQ(read_u32(rec + 0x5C), 0x99u);
              EXPECT_EQ(read_u8(rec + 0x101), 0x4);
          }},
-        {78, {lookup_id, 0x99, 1}, {{act_at::char_lookup, {lookup_id}}}, [&] { EXPECT_EQ(read_u8(rec + 0x101), 0); }},
-        {78, {7, 0x99, 0}, {{act_at::char_lookup, {7}}}, [&] {
+        {78, {lookup_id, 0x99, 1}, {{fn::char_lookup.address, {lookup_id}}}, [&] { EXPECT_EQ(read_u8(rec + 0x101), 0); }},
+        {78, {7, 0x99, 0}, {{fn::char_lookup.address, {7}}}, [&] {
              EXPECT_EQ(read_u8(rec + 0x65), 0);
              EXPECT_EQ(read_u8(rec + 0x101), 0);
          }},
-        {84, {0x1FF, 0x120}, {{act_at::char_fade, {rec, 2, 0xFF, 0x20, 0}}}},
-        {84, {0x1FF}, {{act_at::char_fade, {rec, 1, 0xFF, 0, 0}}}},
-        {120, {0}, {{act_at::char_attach, {rec, 121, 0, 0}}, anim(rec, 5, 1.0f, 0.0f)},
+        {84, {0x1FF, 0x120}, {{fn::char_fade.address, {rec, 2, 0xFF, 0x20, 0}}}},
+        {84, {0x1FF}, {{fn::char_fade.address, {rec, 1, 0xFF, 0, 0}}}},
+        {120, {0}, {{fn::char_attach.address, {rec, 121, 0, 0}}, anim(rec, 5, 1.0f, 0.0f)},
              [&] { EXPECT_EQ(read_u8(ps + 0x4E), 2); }},
-        {120, {0}, {{act_at::char_attach, {rec, 121, 0, 0}}}, [&] { EXPECT_EQ(read_u8(ps + 0x4E), 0); },
+        {120, {0}, {{fn::char_attach.address, {rec, 121, 0, 0}}}, [&] { EXPECT_EQ(read_u8(ps + 0x4E), 0); },
              [&] { write_u8(game::match::human_count, 3); }},
-        {120, {1}, {{act_at::char_attach_set60_lights, {rec}}}},
+        {120, {1}, {{fn::char_attach_set60_lights.address, {rec}}}},
         {120, {2}, {}, [&] {
              EXPECT_EQ(read_u8(ps + 0x17), 1);
              EXPECT_EQ(read_u8(rec + 0x1C9), 6);
          }},
-        {120, {3, 0x3000 | other_placement}, {{at::char_by_placement_index, {other_placement}},
-             {act_at::char_catch_target, {other, float_bits(50.0f), 23, 4, 0, 1, 0, 0, 1, 0}}},
+        {120, {3, 0x3000 | other_placement}, {{fn::char_by_placement_index.address, {other_placement}},
+             {fn::char_catch_target.address, {other, float_bits(50.0f), 23, 4, 0, 1, 0, 0, 1, 0}}},
              [&] { EXPECT_EQ(read_u8(ps + 0x4E), 1); }},
-        {120, {3, missing}, {{at::char_by_placement_index, {missing}}}, [&] { EXPECT_EQ(read_u8(ps + 0x4E), 0); }},
-        {120, {4}, {{act_at::char_joint_effect, {rec, 255, 1}}, {act_at::effect_class41_wrap, {rec, 255, 1}},
-             {act_at::counter_popup_spawn, {rec, 255, 1}}}},
+        {120, {3, missing}, {{fn::char_by_placement_index.address, {missing}}}, [&] { EXPECT_EQ(read_u8(ps + 0x4E), 0); }},
+        {120, {4}, {{fn::char_joint_effect.address, {rec, 255, 1}}, {fn::effect_class41_wrap.address, {rec}},
+             {fn::counter_popup_spawn.address, {rec, 255, 1}}}},
         {120, {5}, {anim(rec, 22, 1.0f, 0.0f)}},
         {120, {6}, {}},
         {120, {-1}, {}},
-        {122, {lookup_id}, {{act_at::char_lookup, {lookup_id}}, {act_at::char_link_to, {other, 3}}}, [&] {
+        {122, {lookup_id}, {{fn::char_lookup.address, {lookup_id}}, {fn::char_link_to.address, {other, 3}}}, [&] {
              EXPECT_EQ(read_u8(rec + 0x13C), 105);
              EXPECT_EQ(f32(rec + 0x3C), 0.0f);
          }, [&] { write_f32(rec + 0x3C, 4.0f); }},
-        {122, {1}, {{act_at::char_lookup, {1}}}, [&] { EXPECT_EQ(read_u8(rec + 0x13C), 0); }},
-        {128, {3, 4, 2}, {{act_at::char_change_type, {rec, 3, 4, one}}}},
+        {122, {1}, {{fn::char_lookup.address, {1}}}, [&] { EXPECT_EQ(read_u8(rec + 0x13C), 0); }},
+        {128, {3, 4, 2}, {{fn::char_change_type.address, {rec, 3, 4, one}}}},
     };
     run_rows(rows);
 }
@@ -162,7 +196,7 @@ TEST_F(CharacterActions, FadeWithOneOperandIgnoresTheWordAfterIt) {
     write_u32(game::script_vm::arg_count, 3);  // the block now holds one operand, the speed word still follows
     neighbours.clear_calls();
     call(game::func_15097A8C, own_placement, 84u, block);
-    expect_calls({{act_at::char_fade, {rec, 1, 0x80, 0, 0}}}, 84);
+    expect_calls({{fn::char_fade.address, {rec, 1, 0x80, 0, 0}}}, 84);
 }
 
 TEST_F(CharacterActions, DependantsOfTheCharacterAreRemovedOutsideTheScratchSlot) {
@@ -175,9 +209,9 @@ TEST_F(CharacterActions, DependantsOfTheCharacterAreRemovedOutsideTheScratchSlot
     neighbours.clear_calls();
     act(141);
     std::vector<uint32_t> removed;
-    for (const auto& c : neighbours.calls_to(act_at::char_remove)) {
-        removed.push_back(game::slot_of_character(c.args[0]));
-        EXPECT_EQ(c.args[1], 0u);
+    for (const auto& c : neighbours.calls_to(fn::char_remove)) {
+        removed.push_back(game::slot_of_character(c.address("c")));
+        EXPECT_EQ(c.u32("mode"), 0u);
     }
     std::vector<uint32_t> expected;
     for (uint32_t s = 0; s < 25; s++) {
@@ -210,9 +244,9 @@ TEST_F(CharacterActions, PlacementActionsPutAndPointTheCharacter) {
              EXPECT_EQ(f32(rec + 0x18), 7.0f);
              EXPECT_EQ(f32(rec + 0x1C), -50.0f);
          }, [&] { place(rec, 1, 7, 1); }},
-        {9, {4}, {{at::room_marker_index_of_id, {4}}, {at::room_marker_position, {2, rec + 0x14, rec + 0x18, rec + 0x1C}}},
+        {9, {4}, {{fn::room_marker_index_of_id.address, {4}}, {fn::room_marker_position.address, {2, rec + 0x14, rec + 0x18, rec + 0x1C}}},
              [&] { EXPECT_EQ(f32(rec + 0x14), 10.75f); }},
-        {9, {5}, {{at::room_marker_index_of_id, {5}}}, [&] { EXPECT_EQ(f32(rec + 0x14), 1.0f); },
+        {9, {5}, {{fn::room_marker_index_of_id.address, {5}}}, [&] { EXPECT_EQ(f32(rec + 0x14), 1.0f); },
              [&] { place(rec, 1, 2, 3); }},
         {16, {90 << 16}, {}, facing(0), [&] { write_f32(sa::angle16_per_degree, 65536.0f / 360.0f); }},
         {16, {0}, {}, facing(0xC000), [&] { write_f32(sa::angle16_per_degree, 65536.0f / 360.0f); }},
@@ -224,15 +258,15 @@ TEST_F(CharacterActions, PlacementActionsPutAndPointTheCharacter) {
              EXPECT_EQ(point(0), (std::vector<int16_t>{0, 0, 0}));
          }, plant_route},
         {67, {2, 1, 2, 3}, {}, [&] { EXPECT_EQ(read_u32(points + 24), 0u); }, plant_route},  // point 3 of 3
-        {68, {1, 4}, {{at::room_marker_index_of_id, {4}}, {at::room_marker_position, {2}}},
+        {68, {1, 4}, {{fn::room_marker_index_of_id.address, {4}}, {fn::room_marker_position.address, {2}}},
              [&] { EXPECT_EQ(point(2), (std::vector<int16_t>{10, -20, 30})); }, plant_route},
-        {68, {1, 5}, {{at::room_marker_index_of_id, {5}}}, [&] { EXPECT_EQ(point(2), (std::vector<int16_t>{0, 0, 0})); },
+        {68, {1, 5}, {{fn::room_marker_index_of_id.address, {5}}}, [&] { EXPECT_EQ(point(2), (std::vector<int16_t>{0, 0, 0})); },
              plant_route},
-        {90, {}, {{act_at::room_place_character_now, {rec, 0xFFFFFFFF}}}},
+        {90, {}, {{fn::room_place_character_now.address, {rec, 0xFFFFFFFF}}}},
         {91, {-1}, {}, [&] { EXPECT_EQ(read_u8(rec + 0x211), 0xFF); }},
-        {92, {4}, {{at::room_marker_index_of_id, {4}}}, [&] { EXPECT_EQ(read_u8(rec + 0x20F), 2); }},
-        {93, {6}, {{at::room_marker_index_of_id, {6}}}, [&] { EXPECT_EQ(read_u8(rec + 0x212), 0xFF); }},
-        {96, {4, 0x133}, {{at::room_marker_index_of_id, {4}}, {act_at::char_type_find_move, {0, 0x33}}}, [&] {
+        {92, {4}, {{fn::room_marker_index_of_id.address, {4}}}, [&] { EXPECT_EQ(read_u8(rec + 0x20F), 2); }},
+        {93, {6}, {{fn::room_marker_index_of_id.address, {6}}}, [&] { EXPECT_EQ(read_u8(rec + 0x212), 0xFF); }},
+        {96, {4, 0x133}, {{fn::room_marker_index_of_id.address, {4}}, {fn::char_type_find_move.address, {0, 0x33}}}, [&] {
              EXPECT_EQ(read_u8(rec + 0x211), 2);
              EXPECT_EQ(read_u8(rec + 0x20F), 0xFF);
              EXPECT_EQ(read_u32(rec + 0x25C), 0x1001u);
@@ -253,11 +287,11 @@ class RandomSpots : public CharacterActions {
 protected:
     void SetUp() override {
         CharacterActions::SetUp();
-        neighbours.fake(act_at::sinf, [this](uint8_t*, recomp_context* c) {
+        neighbours.fake(fn::sinf, [this](uint8_t*, recomp_context* c) {
             angles.push_back(c->f12.fl);
             c->f0.fl = 0.0f;
         });
-        neighbours.fake(act_at::cosf, [](uint8_t*, recomp_context* c) { c->f0.fl = 1.0f; });
+        neighbours.fake(fn::cosf, [](uint8_t*, recomp_context* c) { c->f0.fl = 1.0f; });
         random.emplace(neighbours);
     }
     std::optional<test::RandomDraws> random;
@@ -271,7 +305,8 @@ TEST_F(RandomSpots, SpotBeforeTheCameraIsReflectedIntoTheBoxOnce) {
     write_f32(camera + 0x300, 2000.2f);
     write_f32(sa::probe_extent_a, 3.0f);
     write_f32(sa::probe_extent_b, 4.0f);
-    neighbours.fake(act_at::col_probe_surfaces, [](uint8_t* m, recomp_context* c) { game::write_f32(m, U32(c->r6), 12.0f); });
+    neighbours.fake(fn::col_probe_surfaces, [](uint8_t* m, recomp_context* c) { game::write_f32(m,
+                    U32(c->r6), 12.0f); });
     struct Case {
         uint32_t x_draw, z_draw;
         std::vector<int32_t> box;  // min x, max x, min z, max z
@@ -290,13 +325,13 @@ TEST_F(RandomSpots, SpotBeforeTheCameraIsReflectedIntoTheBoxOnce) {
         EXPECT_EQ(f32(rec + 0x14), c.x);
         EXPECT_EQ(f32(rec + 0x1C), c.z);
         EXPECT_EQ(f32(rec + 0x18), 17.0f);  // 5 above the probed height
-        const auto probe = neighbours.calls_to(act_at::col_probe_surfaces);
+        const auto probe = neighbours.calls_to(fn::col_probe_surfaces);
         ASSERT_EQ(probe.size(), 1u);
-        EXPECT_EQ(probe[0].stack[2], float_bits(c.x));
-        EXPECT_EQ(probe[0].stack[3], float_bits(40.0f));
-        EXPECT_EQ(probe[0].stack[4], float_bits(c.z));
-        EXPECT_EQ(probe[0].stack[8], float_bits(3.0f));
-        EXPECT_EQ(probe[0].stack[9], float_bits(4.0f));
+        EXPECT_EQ(probe[0].f32("x"), c.x);
+        EXPECT_EQ(probe[0].f32("y"), 40.0f);
+        EXPECT_EQ(probe[0].f32("z"), c.z);
+        EXPECT_EQ(probe[0].f32("gather_lo"), 3.0f);
+        EXPECT_EQ(probe[0].f32("gather_hi"), 4.0f);
     }
 }
 
@@ -334,10 +369,10 @@ TEST_F(RandomSpots, SpotOnARingOrdersItsAnglesInTheBlock) {
 
 TEST_F(CharacterActions, PlayerActionsChangeThePlayerAndTheScreen) {
     const auto rule_seen = std::make_shared<uint16_t>(0xFFFF);
-    neighbours.fake(act_at::player_respawn, [rule_seen](uint8_t* m, recomp_context*) {
+    neighbours.fake(fn::player_respawn, [rule_seen](uint8_t* m, recomp_context*) {
         *rule_seen = game::read_u16(m, game::match::rule_options);
     });
-    neighbours.fake(at::player_stats_field, [](uint8_t*, recomp_context* c) { c->r2 = 0x700 + U32(c->r4); });
+    neighbours.fake(fn::func_150859AC, [](uint8_t*, recomp_context* c) { c->r2 = 0x700 + U32(c->r4); });
     std::vector<Row> rows = {
         {97, {-1}, {}, [&] {
              EXPECT_EQ(read_u16(ps + 0x8C), 0x8000);
@@ -364,41 +399,41 @@ TEST_F(CharacterActions, PlayerActionsChangeThePlayerAndTheScreen) {
         {112, {0x3, 0}, {}, [&] { EXPECT_EQ(read_u8(ps + 0x128), 0xFC); }, [&] { write_u8(ps + 0x128, 0xFF); }},
         {118, {0x1AB}, {}, [&] { EXPECT_EQ(read_u8(ps + 0x1AE), 0xAB); }},
         {140, {7}, {}, [&] { EXPECT_EQ(read_u8(ps + 0x11A), 7); }},
-        {31, {0x1234}, {{act_at::player_mode_byte_set, {rec, 0x234}}}},
-        {38, {6}, {{act_at::player_state_byte_set, {own_placement, 0, 6, 0}}}},
-        {39, {0}, {{act_at::player_state_byte_set, {own_placement, 1, 0, 0}}},
+        {31, {0x1234}, {{fn::player_mode_byte_set.address, {rec, 0x234}}}},
+        {38, {6}, {{fn::player_state_byte_set.address, {own_placement, 0, 6}}}},
+        {39, {0}, {{fn::player_state_byte_set.address, {own_placement, 1, 0}}},
              [&] { EXPECT_EQ(read_u8(ps + 0x78), 0); }, [&] { write_u8(ps + 0x78, 3); }},
-        {39, {0, 1}, {{act_at::player_state_byte_set, {own_placement, 1, 0, 0}}},
+        {39, {0, 1}, {{fn::player_state_byte_set.address, {own_placement, 1, 0}}},
              [&] { EXPECT_EQ(read_u8(ps + 0x78), 3); }, [&] { write_u8(ps + 0x78, 3); }},
-        {108, {59}, {{act_at::player_equip_kind59, {rec}}}},
+        {108, {59}, {{fn::player_equip_kind59.address, {rec}}}},
         {108, {10}, {}},
-        {109, {9}, {{act_at::player_unequip, {rec}}}},
-        {33, {0x10003, 8}, {{act_at::func_15085710, {own_placement, 3, 8}}}},
-        {98, {4}, {{act_at::func_15085710, {3, 10, 4}}, {at::player_stats_field, {3, 6}}},
+        {109, {9}, {{fn::player_unequip.address, {rec}}}},
+        {33, {0x10003, 8}, {{fn::func_15085710.address, {own_placement, 3, 8}}}},
+        {98, {4}, {{fn::func_15085710.address, {3, 10, 4}}, {fn::func_150859AC.address, {3, 6}}},
              [&] { EXPECT_EQ(read_u32(sa::counter_copy), 0x703u); }},
-        {99, {4}, {{at::player_stats_field, {3, 6}}}, [&] { EXPECT_EQ(read_u32(sa::counter_copy), 0x703u); },
+        {99, {4}, {{fn::func_150859AC.address, {3, 6}}}, [&] { EXPECT_EQ(read_u32(sa::counter_copy), 0x703u); },
              [&] { write_u8(game::match::player_count, 3); }},  // slot 3 is no player: only the copy
-        {100, {7}, {{act_at::func_15085710, {3, 2, 7}}}},
-        {100, {7}, {{act_at::func_15085710, {3, 2, 51}}}, [] {}, [&] { write_u32(game::screens::code_bits, 0x200); }},
-        {100, {7}, {{act_at::func_15085710, {3, 2, 7}}}, [] {}, [&] {
+        {100, {7}, {{fn::func_15085710.address, {3, 2, 7}}}},
+        {100, {7}, {{fn::func_15085710.address, {3, 2, 51}}}, [] {}, [&] { write_u32(game::screens::code_bits, 0x200); }},
+        {100, {7}, {{fn::func_15085710.address, {3, 2, 7}}}, [] {}, [&] {
              write_u32(game::screens::code_bits, 0x200);
              write_u8(game::match::multiplayer_room, 1);
          }},
-        {101, {2}, {{act_at::func_15085710, {3, 3, 2}}}},
-        {130, {}, {{act_at::player_respawn, {rec}}}, [&] {
+        {101, {2}, {{fn::func_15085710.address, {3, 3, 2}}}},
+        {130, {}, {{fn::player_respawn.address, {rec}}}, [&] {
              EXPECT_EQ(*rule_seen, 0);
              EXPECT_EQ(read_u16(game::match::rule_options), 0x1234);
          }, [&] { write_u16(game::match::rule_options, 0x1234); }},
-        {133, {}, {{act_at::player_lose_life, {3}}}},
-        {135, {}, {{act_at::func_1507CD64, {rec, 15}}}},
-        {136, {}, {{act_at::func_1507CD64, {rec, 9}}}},
-        {102, {40}, {{act_at::text_set_anchor, {rec, 40}}}},
-        {103, {3}, {{act_at::text_set_flags, {0}}}, [] {}, [&] { write_u32(game::match::last_view_index, 0); }},
-        {103, {3}, {{act_at::text_set_flags, {0}}, {act_at::text_set_pen, {160, 115}}}, [] {},
+        {133, {}, {{fn::player_lose_life.address, {3}}}},
+        {135, {}, {{fn::func_1507CD64.address, {rec, 15}}}},
+        {136, {}, {{fn::func_1507CD64.address, {rec, 9}}}},
+        {102, {40}, {{fn::text_set_anchor.address, {rec, 40}}}},
+        {103, {3}, {{fn::text_set_flags.address, {0}}}, [] {}, [&] { write_u32(game::match::last_view_index, 0); }},
+        {103, {3}, {{fn::text_set_flags.address, {0}}, {fn::text_set_pen.address, {160, 115}}}, [] {},
              [&] { write_u32(game::match::last_view_index, 3); }},
-        {103, {2}, {{act_at::text_set_flags, {0}}, {act_at::text_set_pen, {10, 115}}}, [] {},
+        {103, {2}, {{fn::text_set_flags.address, {0}}, {fn::text_set_pen.address, {10, 115}}}, [] {},
              [&] { write_u32(game::match::last_view_index, 2); }},
-        {139, {1, 2, 3, 4, 5}, {{act_at::fade_start, {1, 2, 3, 4, 5, 3}}}, [] {},
+        {139, {1, 2, 3, 4, 5}, {{fn::fade_start.address, {1, 2, 3, 4, 5, 3}}}, [] {},
              [&] { write_u32(game::match::last_view_index, 3); }},
         {139, {1, 2, 3, 4, 5}, {}, [] {}, [&] { write_u32(game::match::last_view_index, 2); }},
         {32, {0x105}, {}, [&] {

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "game/characters/character_record.h"
+#include "game/characters/character_services.h"
+#include "game/characters/placements.h"
 #include "game/hud/script_actions.h"
 #include "game/hud/script_conditions.h"
 #include "game/scripting/room_markers.h"
@@ -17,7 +19,6 @@
 
 namespace test::script_cmd {
 
-namespace at = game::script_conditions_at;
 namespace sc = game::script_conditions;
 using game::vaddr;
 
@@ -30,14 +31,14 @@ protected:
     void SetUp() override {
         GameFixture::SetUp();
         enter_game_routines();
-        neighbours.fake(at::char_by_placement_index, [](uint8_t*, recomp_context* c) {
+        neighbours.fake(game::fn::char_by_placement_index, [](uint8_t*, recomp_context* c) {
             const uint32_t i = U32(c->r4);
             c->r2 = i == own_placement ? rec : i == other_placement ? other : 0;
         });
-        neighbours.fake(at::char_slot_by_placement, [](uint8_t*, recomp_context* c) {
+        neighbours.fake(game::fn::char_slot_by_placement, [](uint8_t*, recomp_context* c) {
             c->r2 = U32(c->r4) == other_placement ? 5 : -1;
         });
-        neighbours.fake(at::room_placement_index, [](uint8_t*, recomp_context* c) {
+        neighbours.fake(game::fn::room_placement_index, [](uint8_t*, recomp_context* c) {
             c->r2 = U32(c->r4) == 4 ? 12 : -1;
         });
         plant_characters();

@@ -1,5 +1,8 @@
 // The script condition evaluator: each question as a row of planted record
 // state, operands and the answer, over faked character and marker services.
+#include "game/characters/turning.h"
+#include "game/collision/segment_test.h"
+#include "game/scripting/room_markers.h"
 #include "script_command_fixture.h"
 
 namespace script_conditions_test {
@@ -109,7 +112,7 @@ TEST_F(ScriptConditions, HoldingLinkComparesTheOperandsSlot) {
 }
 
 TEST_F(ScriptConditions, DirectionsAreUnwrappedSixteenSixteenDegrees) {
-    neighbours.fake(at::yaw16_from_delta, 0xC000);
+    neighbours.fake(game::fn::yaw16_from_delta, 0xC000);
     place(rec, 10.0f, 0.0f, 10.0f);
     place(other, 0.0f, 0.0f, 0.0f);
     EXPECT_EQ(ask(156, {0x2000 | other_placement}), 23592960u);
@@ -173,10 +176,10 @@ TEST_F(ScriptConditions, RoutePointsAndTheirRing) {
 }
 
 TEST_F(ScriptConditions, MarkerQuestions) {
-    neighbours.fake(at::room_marker_index_of_id, [](uint8_t*, recomp_context* c) {
+    neighbours.fake(game::fn::room_marker_index_of_id, [](uint8_t*, recomp_context* c) {
         c->r2 = U32(c->r4) == 0x31 ? 1 : U32(c->r4) == 0x32 ? 2 : 0xFF;
     });
-    neighbours.fake(at::room_marker_position, [this](uint8_t*, recomp_context* c) {
+    neighbours.fake(game::fn::room_marker_position, [this](uint8_t*, recomp_context* c) {
         const uint32_t m = U32(c->r4);
         if (m != 1 && m != 2) return void(c->r2 = 0);
         write_f32(U32(c->r5), m == 1 ? 30.0f : -40.0f);
@@ -184,8 +187,8 @@ TEST_F(ScriptConditions, MarkerQuestions) {
         write_f32(U32(c->r7), m == 1 ? 40.0f : 0.0f);
         c->r2 = 1;
     });
-    neighbours.fake(at::marker_route_step, 2);
-    neighbours.fake(at::marker_route_find, [this](uint8_t*, recomp_context*) { write_u8(0x80087298, 1); });
+    neighbours.fake(game::fn::marker_route_step, 2);
+    neighbours.fake(game::fn::marker_route_find, [this](uint8_t*, recomp_context*) { write_u8(0x80087298, 1); });
     plant_marker(1, 0x31);
     plant_marker(2, 0x32);
     write_u8(rec + 0x20F, 0xFF);
@@ -214,13 +217,13 @@ TEST_F(ScriptConditions, VisibleDistanceLooksPastBarriersOnly) {
     place(rec, 0.0f, 0.0f, 0.0f);
     place(other, 30.0f, 0.0f, 40.0f);
     float wall = 0.0f;
-    neighbours.fake(at::col_segment_test, [&](uint8_t* rdram, recomp_context* c) {
+    neighbours.fake(game::fn::col_segment_test, [&](uint8_t* rdram, recomp_context* c) {
         if (wall == 0.0f) return void(c->r2 = 0);
         game::write_f32(rdram, game::read_u32(rdram, U32(c->r29) + 0x10 + 4 * 7), wall);
         c->r2 = 1;
     });
     float barrier = -1.0f;
-    neighbours.fake(at::marker_nearest_on_graph, [&](uint8_t*, recomp_context* c) { c->f0.fl = barrier; });
+    neighbours.fake(game::fn::marker_barrier_crossing, [&](uint8_t*, recomp_context* c) { c->f0.fl = barrier; });
     EXPECT_EQ(ask(203, {other_placement}), 50u);
     wall = 20.0f;
     EXPECT_EQ(ask(203, {other_placement}), 0u);

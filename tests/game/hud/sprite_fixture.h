@@ -9,9 +9,9 @@
 
 #include "game/frame.h"
 #include "game/gfx/asset_loader.h"
+#include "game/gfx/frame_routine.h"
 #include "game/gfx/view_setup.h"
 #include "game/gfx/viewports.h"
-#include "game/hud/external_routines.h"
 #include "game/hud/projection.h"
 #include "game/hud/sprites.h"
 #include "support/display_list_decoder.h"
@@ -52,7 +52,7 @@ protected:
         for (const auto& [offset, value] : fields) write_f32(records + offset, value);
         write_f32(game::draw2d_scale_x, 1.0f);
         write_f32(game::draw2d_scale_y, 1.0f);
-        write_u8(game::hud_at::frame_half_ticks, 1);
+        write_u8(game::frame_state::frame_half_ticks, 1);
         for (uint32_t id = 0; id < 8; id++) plant_loaded_asset(rdram, 100 + id, image + 0x1000 * id, 0x200);
     }
 

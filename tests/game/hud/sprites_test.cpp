@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "game/gfx/frame_routine.h"
 #include "game/gfx/view_setup.h"
 #include "game/host_hooks.h"
-#include "game/hud/external_routines.h"
 #include "game/hud/projection.h"
 #include "support/hook_recorder.h"
 #include "sprite_fixture.h"
@@ -220,7 +220,7 @@ TEST_F(SpriteWords, AnimationCounters) {
         write_u16(params + game::sprite_params::scale_y, 4096);
         write_u8(params + game::sprite_params::anim_speed, r.speed);
         write_u8(params + game::sprite_params::anim_counter, 0);
-        write_u8(game::hud_at::frame_half_ticks, r.steps);
+        write_u8(game::frame_state::frame_half_ticks, r.steps);
         call(game::sprite_draw_scaled, list, params, float_bits(100.0f), float_bits(50.0f));
         std::vector<uint8_t> seen = {read_u8(params + game::sprite_params::anim_counter)};
         while (seen.size() < r.counters.size()) {

@@ -62,7 +62,7 @@ protected:
         plant_print_tables(rdram, game::kernel_print_kit);
         plant_texture_size_tables(rdram);
         start_game_heap(rdram, &ctx, neighbours, heap_bytes);
-        enter(0x15042D50, game::text_init);
+        enter(game::fn::text_init.address, game::text_init);
 
         namespace vr = game::viewport_record;
         write_u32(game::viewports, view_records);

@@ -2,7 +2,7 @@
 // time displays.
 #include <gtest/gtest.h>
 
-#include "game/hud/external_routines.h"
+#include "game/emitters/effect_assets.h"
 #include "game/hud/projection.h"
 #include "game/hud/time_displays.h"
 #include "game/gfx/view_setup.h"
@@ -345,9 +345,9 @@ TEST_F(TextQueue, TimesInMinutesSecondsAndHundredths) {
         EXPECT_EQ(texts(), c.texts) << c.ticks;
         EXPECT_EQ(xs, c.xs) << c.ticks;
     }
-    neighbours.fake(game::hud_at::effect_asset_load, 0x80370000);
+    neighbours.fake(game::fn::effect_asset_load, 0x80370000u);
     call(game::hud_timer_model_load);
-    EXPECT_EQ(neighbours.calls_to(game::hud_at::effect_asset_load)[0].args[0], 186u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::effect_asset_load)[0].u32("n"), 186u);
     EXPECT_EQ(read_u32(game::time_display::timer_model), 0x80370000u);
     EXPECT_NE(read_u32(game::time_display::timer_matrices), 0u);
 }

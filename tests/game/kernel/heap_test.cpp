@@ -2,9 +2,10 @@
 
 #include <vector>
 
-#include "game/kernel/external_routines.h"
+#include "game/hud/text_queue.h"
 #include "game/kernel/fatal.h"
 #include "game/kernel/heap.h"
+#include "game/sections/console_library.h"
 #include "support/game_fixture.h"
 #include "support/heap_walk.h"
 
@@ -32,8 +33,8 @@ protected:
             write_u16(align_addends + 2 * i, static_cast<uint16_t>(addends[i]));
             write_u16(align_masks + 2 * i, static_cast<uint16_t>(masks[i]));
         }
-        neighbours.fake(game::at::set_interrupt_mask_recomp);
-        neighbours.fake(game::at::text_init);
+        neighbours.fake(game::fn::set_interrupt_mask_recomp);
+        neighbours.fake(game::fn::text_init);
         init(0x10000);
     }
 
@@ -259,7 +260,7 @@ TEST_F(Heap, ExhaustedFatalRequestStopsTheGame) {
     EXPECT_EQ(read_u32(game::run_phase), 0x0C000042u);
     EXPECT_EQ(blocks(), before);
     // The interrupt mask was restored before the trap.
-    EXPECT_EQ(neighbours.count(game::at::set_interrupt_mask_recomp), 2u);
+    EXPECT_EQ(neighbours.count(game::fn::set_interrupt_mask_recomp), 2u);
 }
 
 TEST_F(Heap, ExhaustedRequestsThatMayFailReturnZero) {
@@ -370,7 +371,7 @@ TEST_F(Heap, LevelReleaseKeepsOnlyPermanentBlocks) {
         if (b.owner == 255) live.push_back(b.at + 12);
     }
     EXPECT_EQ(live, kept);
-    EXPECT_EQ(neighbours.count(game::at::text_init), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::text_init), 1u);
     expect_consistent();
 }
 

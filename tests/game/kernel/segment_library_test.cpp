@@ -3,8 +3,8 @@
 #include <array>
 #include <cmath>
 
-#include "game/kernel/external_routines.h"
 #include "game/kernel/segment_library.h"
+#include "game/sections/console_library.h"
 #include "print_support.h"
 #include "support/game_fixture.h"
 
@@ -174,8 +174,8 @@ TEST_F(SegmentLibrary, NormaliseThroughTheKernelSquareRoot) {
 
 TEST_F(SegmentLibrary, SpecialFeaturesBits) {
     const vaddr state = 0x80203000, mode = 0x80203100;
-    neighbours.fake(game::at::disable_interrupts_recomp, 0x55);
-    neighbours.fake(game::at::restore_interrupts_recomp);
+    neighbours.fake(game::fn::disable_interrupts_recomp, 0x55);
+    neighbours.fake(game::fn::restore_interrupts_recomp);
     const struct {
         uint32_t features;
         uint32_t control_before, control_after;
@@ -197,15 +197,15 @@ TEST_F(SegmentLibrary, SpecialFeaturesBits) {
         EXPECT_EQ(read_u32(state + 0x0C), r.control_after) << std::hex << r.features;
         EXPECT_EQ(read_u16(state), 0x0009u);
     }
-    const auto restores = neighbours.calls_to(game::at::restore_interrupts_recomp);
+    const auto restores = neighbours.calls_to(game::fn::restore_interrupts_recomp);
     ASSERT_EQ(restores.size(), std::size(rows));
-    EXPECT_EQ(restores[0].args[0], 0x55u);
+    EXPECT_EQ(restores[0].u32("mask"), 0x55u);
 }
 
 TEST_F(SegmentLibrary, TimeAddsTheCountSinceTheBaseWithCarry) {
-    neighbours.fake(game::at::disable_interrupts_recomp);
-    neighbours.fake(game::at::restore_interrupts_recomp);
-    neighbours.fake(game::at::clock_get_count_recomp, 0x00000010);
+    neighbours.fake(game::fn::disable_interrupts_recomp);
+    neighbours.fake(game::fn::restore_interrupts_recomp);
+    neighbours.fake(game::fn::clock_get_count_recomp, 0x00000010);
     write_u64(game::console_library::timer_base_time, 0x00000001FFFFFFF0);
     write_u32(game::console_library::timer_base_count, 0xFFFFFF00);
     call(game::util_time_get);

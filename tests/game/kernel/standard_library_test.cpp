@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "game/kernel/external_routines.h"
 #include "game/kernel/standard_library.h"
+#include "game/sections/console_library.h"
 #include "support/game_fixture.h"
 
 namespace {
@@ -114,10 +114,10 @@ TEST_F(StandardLibrary, LldivUsesTheRuntimeArithmetic) {
         c->r2 = game::reg_of(U32(v >> 32));
         c->r3 = game::reg_of(U32(v));
     };
-    neighbours.fake(game::at::int64_div_recomp, [&](uint8_t*, recomp_context* c) {
+    neighbours.fake(game::fn::int64_div_recomp, [&](uint8_t*, recomp_context* c) {
         result(c, U64(S64(pair(c, c->r4, c->r5)) / S64(pair(c, c->r6, c->r7))));
     });
-    neighbours.fake(game::at::int64_mul_recomp, [&](uint8_t*, recomp_context* c) {
+    neighbours.fake(game::fn::int64_mul_recomp, [&](uint8_t*, recomp_context* c) {
         result(c, pair(c, c->r4, c->r5) * pair(c, c->r6, c->r7));
     });
     struct Row {
@@ -136,9 +136,9 @@ TEST_F(StandardLibrary, LldivUsesTheRuntimeArithmetic) {
         EXPECT_EQ(static_cast<int64_t>(read_u64(area)), r.q) << r.n << " / " << r.d;
         EXPECT_EQ(static_cast<int64_t>(read_u64(area + 8)), r.m) << r.n << " / " << r.d;
     }
-    const auto division = neighbours.calls_to(game::at::int64_div_recomp).back();
-    EXPECT_EQ(division.args[0], U32(U64(rows[5].n) >> 32));
-    EXPECT_EQ(division.args[3], U32(U64(rows[5].d)));
+    const auto division = neighbours.calls_to(game::fn::int64_div_recomp).back();
+    EXPECT_EQ(division.u32("a_high"), U32(U64(rows[5].n) >> 32));
+    EXPECT_EQ(division.u32("b_low"), U32(U64(rows[5].d)));
 }
 
 TEST_F(StandardLibrary, BcopyHandlesOverlapInBothDirections) {
@@ -199,13 +199,13 @@ TEST_F(StandardLibrary, BootSine) {
 }
 
 TEST_F(StandardLibrary, WordTableSetMasksInterrupts) {
-    neighbours.fake(game::at::disable_interrupts_recomp, 0x55);
-    neighbours.fake(game::at::restore_interrupts_recomp);
+    neighbours.fake(game::fn::disable_interrupts_recomp, 0x55);
+    neighbours.fake(game::fn::restore_interrupts_recomp);
     call(game::word_table_set, 3, 0xCAFEF00Du);
     EXPECT_EQ(read_u32(game::word_table + 12), 0xCAFEF00Du);
     ASSERT_EQ(neighbours.calls().size(), 2u);
-    EXPECT_EQ(neighbours.calls()[1].vram, game::at::restore_interrupts_recomp);
-    EXPECT_EQ(neighbours.calls()[1].args[0], 0x55u);
+    EXPECT_EQ(neighbours.calls()[1].vram, game::fn::restore_interrupts_recomp.address);
+    EXPECT_EQ(neighbours.calls_to(game::fn::restore_interrupts_recomp).at(0).u32("mask"), 0x55u);
 }
 
 TEST_F(StandardLibrary, Checksums) {

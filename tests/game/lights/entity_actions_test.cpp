@@ -3,24 +3,23 @@
 #include <cmath>
 
 #include "effect_objects_fixture.h"
+#include "game/behaviours/block4/power_emitters.h"
+#include "game/behaviours/common/entities.h"
+#include "game/characters/attacks.h"
 #include "game/characters/character_record.h"
+#include "game/characters/player_life.h"
+#include "game/effects/debris_class.h"
 #include "game/frame.h"
+#include "game/gfx/leaf_maths.h"
 #include "game/lights/entity_actions.h"
 #include "game/lights/external_routines.h"
 #include "game/player/player_state.h"
 #include "game/scripting/level_entity.h"
-#include "game/behaviours/block4/power_emitters.h"
-#include "game/behaviours/common/entities.h"
-#include "game/characters/attacks.h"
-#include "game/characters/player_life.h"
-#include "game/effects/debris_class.h"
-#include "game/gfx/leaf_maths.h"
 
 namespace {
 
 using game::vaddr;
 namespace ea = game::entity_actions;
-namespace at = game::lights_at;
 namespace cr = game::character_record;
 namespace le = game::level_entity;
 
@@ -54,9 +53,9 @@ protected:
     // The hit flags, amount and attacker of every hit.
     std::vector<std::array<uint32_t, 3>> hits() {
         std::vector<std::array<uint32_t, 3>> out;
-        for (const auto& c : neighbours.calls_to(game::fn::char_hit_from_object.address)) {
-            EXPECT_EQ(c.args[0], character);
-            out.push_back({c.args[1], c.args[2], c.args[3]});
+        for (const auto& c : neighbours.calls_to(game::fn::char_hit_from_object)) {
+            EXPECT_EQ(c.address("t"), character);
+            out.push_back({c.u32("f"), c.u32("yaw"), c.u32("owner")});
         }
         return out;
     }
@@ -162,14 +161,14 @@ TEST_F(EntityActions, KillOutsideTheCoreSparesOnlyInsideIt) {
             continue;
         }
         EXPECT_EQ(hits(), (std::vector<std::array<uint32_t, 3>>{{0x2F, 0, 0xFFFFFFFF}})) << c.name;
-        const auto debris = neighbours.calls_to(game::fn::char_debris_effects.address);
+        const auto debris = neighbours.calls_to(game::fn::char_debris_effects);
         ASSERT_EQ(debris.size(), 1u) << c.name;
-        EXPECT_EQ((std::array<uint32_t, 7>{debris[0].args[1], debris[0].args[2], debris[0].args[3], debris[0].stack[0],
-                                           debris[0].stack[1], debris[0].stack[2], debris[0].stack[3]}),
+        EXPECT_EQ((std::array<uint32_t, 7>{debris[0].u32("a1"), debris[0].u32("a2"), debris[0].u32("a3"), debris[0].u32("w4"),
+                                           debris[0].u32("w5"), debris[0].u32("tag"), debris[0].u32("group")}),
                   (std::array<uint32_t, 7>{1, 1, 1, 1, 0, 255, 1}));
         EXPECT_EQ(neighbours.count(game::fn::char_mark_finished), 1u) << c.name;
-        ASSERT_EQ(neighbours.calls_to(game::fn::func_1507CD64.address).size(), 1u) << c.name;
-        EXPECT_EQ(neighbours.calls_to(game::fn::func_1507CD64.address)[0].args[1], 6u) << c.name;
+        ASSERT_EQ(neighbours.calls_to(game::fn::func_1507CD64).size(), 1u) << c.name;
+        EXPECT_EQ(neighbours.calls_to(game::fn::func_1507CD64)[0].u32("a1"), 6u) << c.name;
     }
 }
 

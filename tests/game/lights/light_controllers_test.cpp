@@ -4,24 +4,23 @@
 #include <array>
 #include <cmath>
 
-#include "game/characters/character_record.h"
-#include "game/frame.h"
-#include "light_fixture.h"
 #include "game/attach_effects/attach_list.h"
 #include "game/audio/positioned_sounds.h"
 #include "game/behaviours/common/joints.h"
 #include "game/behaviours/common/vectors.h"
 #include "game/characters/attacks.h"
+#include "game/characters/character_record.h"
 #include "game/effects/halos.h"
 #include "game/emitters/effect_table.h"
+#include "game/frame.h"
 #include "game/gfx/backdrops.h"
 #include "game/modes/object_lists.h"
 #include "game/modes/object_messages.h"
+#include "light_fixture.h"
 
 namespace {
 
 using game::vaddr;
-namespace at = game::lights_at;
 namespace lc = game::light_controller;
 namespace lt = game::light_tables;
 namespace lr = game::light_record;
@@ -129,12 +128,13 @@ TEST_F(LightControllers, MessagesByType) {
         EXPECT_EQ(game::load(rdram, controller, lc::kind), c.kind_after);
         EXPECT_EQ(destroyed(), c.ends ? 1u : 0u);
         EXPECT_EQ(neighbours.count(type_routine), c.passed ? 1u : 0u);
-        const auto sounds = neighbours.calls_to(game::fn::sound_play_3d.address);
+        const auto sounds = neighbours.calls_to(game::fn::sound_play_3d);
         ASSERT_EQ(sounds.size(), c.sound ? 1u : 0u);
         if (c.sound) {
-            EXPECT_EQ(sounds[0].args[0], 103u) << "id 3 of ten by rand_u32 % 10";
-            EXPECT_EQ(sounds[0].args[1], 16000u);
-            EXPECT_EQ(std::vector<uint32_t>(sounds[0].stack + 1, sounds[0].stack + 6),
+            EXPECT_EQ(sounds[0].u32("a0"), 103u) << "id 3 of ten by rand_u32 % 10";
+            EXPECT_EQ(sounds[0].u32("a1"), 16000u);
+            const test::DeclaredCall& k = sounds[0];
+            EXPECT_EQ((std::vector<uint32_t>{k.u32("w5"), k.u32("w6"), k.u32("w7"), k.u32("w8"), k.u32("w9")}),
                       (std::vector<uint32_t>{10, 20, 30, 500, 1000}));
         }
     }
@@ -146,8 +146,8 @@ TEST_F(LightControllers, TypesPastTheTablesCallNoStrayAddress) {
     call(game::light_controller_message, controller, data, 25u);
     call(game::light_controller_destroy, controller);
     call(game::light_controller_free, controller);
-    EXPECT_EQ(neighbours.calls_to(game::fn::object_retire.address).size(), 1u);
-    EXPECT_EQ(neighbours.calls_to(game::fn::object_unlink_free.address).size(), 1u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::object_retire).size(), 1u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::object_unlink_free).size(), 1u);
 }
 
 TEST_F(LightControllers, EndingRemovesOnlyAnOwnedLight) {
@@ -166,7 +166,7 @@ TEST_F(LightControllers, EndingRemovesOnlyAnOwnedLight) {
     call(game::light_attached_destroy_free_b, controller);
     ASSERT_EQ(neighbours.calls().size(), 2u);
     EXPECT_EQ(neighbours.calls()[0].vram, game::fn::char_attachment_remove.address);
-    EXPECT_EQ(neighbours.calls()[0].args[1], character);
+    EXPECT_EQ(neighbours.calls_to(game::fn::char_attachment_remove).at(0).address("character"), character);
     EXPECT_EQ(neighbours.calls()[1].vram, game::fn::object_unlink_free.address);
 }
 
@@ -185,20 +185,20 @@ TEST_F(LightControllers, LightAtPositionLeavesNoLightWithoutAController) {
     EXPECT_EQ(game::load(rdram, controller, lc::flags), 2) << "owns its light";
     EXPECT_EQ(game::load(rdram, controller, lc::lifetime), 300);
     EXPECT_EQ(light_state(), (std::array<int, 5>{1, 2, 3, 9, 0}));
-    const auto create = neighbours.calls_to(game::fn::object_create.address).back();
-    EXPECT_EQ((std::vector<uint32_t>{create.args[0], create.args[1], create.args[2], create.args[3], create.stack[0],
-                                     create.stack[1]}),
+    const auto create = neighbours.calls_to(game::fn::object_create).back();
+    EXPECT_EQ((std::vector<uint32_t>{create.u32("cls"), create.u32("group"), create.u32("size"), create.u32("mode"), create.u32("w4"),
+                                     create.u32("kind")}),
               (std::vector<uint32_t>{53, 1, 40, 1, 0xFF, 1}));
 }
 
 TEST_F(LightControllers, AddressingByType) {
     call(game::light_controllers_message, 7u, 24u, 0x1234u);
-    const auto sent = neighbours.calls_to(game::fn::object_broadcast_class.address);
+    const auto sent = neighbours.calls_to(game::fn::object_broadcast_class);
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0].args[0], 53u);
-    EXPECT_EQ(sent[0].args[2], 24u);
+    EXPECT_EQ(sent[0].u32("cls"), 53u);
+    EXPECT_EQ(sent[0].u32("a2"), 24u);
     // The data block lived on the sender's stack; the fake saw it there.
-    EXPECT_NE(sent[0].args[1], 0u);
+    EXPECT_NE(sent[0].address("a1"), 0u);
 }
 
 TEST_F(LightControllers, StrengthConversion) {
@@ -225,7 +225,7 @@ TEST_F(LightControllers, CyclePhases) {
     const auto phase = [&] { return read_u8(controller + lc::block + 0x24); };
     create(10.0f);
     EXPECT_EQ(phase(), 1) << "a start at t1 is rising";
-    EXPECT_EQ(neighbours.calls_to(game::fn::object_create.address).back().args[2], 24u + 48 + 1);
+    EXPECT_EQ(neighbours.calls_to(game::fn::object_create).back().u32("size"), 24u + 48 + 1);
 
     create(37.0f);
     EXPECT_EQ(phase(), 3);

@@ -5,16 +5,15 @@
 #include <optional>
 
 #include "game/characters/character_record.h"
-#include "light_fixture.h"
 #include "game/gfx/backdrops.h"
 #include "game/gfx/dbobj.h"
 #include "game/modes/object_lists.h"
+#include "light_fixture.h"
 
 namespace {
 
 using game::LightBlock;
 using game::vaddr;
-namespace at = game::lights_at;
 namespace lc = game::light_controller;
 namespace lp = game::light_presets;
 namespace lr = game::light_record;
@@ -187,10 +186,10 @@ TEST_F(LightCreators, EveryCreatorBuildsItsTemplateBlockAndLight) {
         neighbours.clear_calls();
         const vaddr made = U32(game::call_function(rdram, &ctx, c.creator, c.arguments.data(), c.arguments.size()));
         ASSERT_EQ(made, controller);
-        const auto create = neighbours.calls_to(game::fn::object_create.address);
+        const auto create = neighbours.calls_to(game::fn::object_create);
         ASSERT_EQ(create.size(), 1u);
-        EXPECT_EQ((std::vector<uint32_t>{create[0].args[0], create[0].args[1], create[0].args[2], create[0].args[3],
-                                         create[0].stack[0], create[0].stack[1]}),
+        EXPECT_EQ((std::vector<uint32_t>{create[0].u32("cls"), create[0].u32("group"), create[0].u32("size"), create[0].u32("mode"),
+                                         create[0].u32("w4"), create[0].u32("kind")}),
                   (std::vector<uint32_t>{53, 1, 24 + c.block.size() + c.extra, 1, 3, 1}));
         const std::vector<uint8_t> tmpl{c.expected.flags, static_cast<uint8_t>(c.expected.kind),
                                         static_cast<uint8_t>(c.expected.lifetime >> 8),
@@ -280,10 +279,10 @@ TEST_F(LightCreators, RoomLightsOutSwitch) {
         EXPECT_EQ(read_u8(lg::room_lights_out), c.lights_out);
         EXPECT_EQ(game::load(rdram, owned, lr::off), c.owner_off < 0 ? 5 : c.owner_off);
         EXPECT_EQ(game::load(rdram, other, lr::off), 5);
-        const auto backdrops = neighbours.calls_to(game::fn::backdrop_select.address);
+        const auto backdrops = neighbours.calls_to(game::fn::backdrop_select);
         ASSERT_EQ(backdrops.size(), c.backdrop != 0 ? 1u : 0u);
         if (c.backdrop != 0) {
-            EXPECT_EQ(backdrops[0].args[0], c.backdrop);
+            EXPECT_EQ(backdrops[0].u32("value"), c.backdrop);
         }
         const std::array<uint8_t, 6> expected = c.colours == dark     ? std::array<uint8_t, 6>{1, 2, 3, 4, 5, 6}
                                                 : c.colours == normal ? std::array<uint8_t, 6>{7, 8, 9, 255, 255, 255}

@@ -2,16 +2,14 @@
 
 #include <cmath>
 
-#include "game/frame.h"
-#include "support/game_heap.h"
 #include "game/behaviours/common/angles.h"
+#include "game/frame.h"
 #include "game/gfx/matrix.h"
 #include "game/hud/trig.h"
 #include "game/scripting/entity_volumes.h"
+#include "support/game_heap.h"
 
 namespace test {
-
-namespace at = game::lights_at;
 namespace lr = game::light_record;
 
 void LightFixture::SetUp() {

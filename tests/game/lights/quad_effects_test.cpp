@@ -5,12 +5,8 @@
 #include <cmath>
 
 #include "effect_objects_fixture.h"
-#include "game/frame.h"
-#include "game/kernel/heap.h"
-#include "game/lights/external_routines.h"
-#include "game/lights/quad_effects.h"
-#include "support/random_draws.h"
 #include "game/behaviours/common/render_state_cache.h"
+#include "game/frame.h"
 #include "game/framework/anim_surfaces.h"
 #include "game/gfx/leaf_maths.h"
 #include "game/gfx/matrix.h"
@@ -18,8 +14,12 @@
 #include "game/hud/matrices.h"
 #include "game/hud/sprites.h"
 #include "game/hud/trig.h"
+#include "game/kernel/heap.h"
 #include "game/kernel/segment_library.h"
+#include "game/lights/external_routines.h"
+#include "game/lights/quad_effects.h"
 #include "game/modes/sprite_objects.h"
+#include "support/random_draws.h"
 
 namespace {
 
@@ -27,7 +27,6 @@ using game::vaddr;
 namespace gq = game::growing_quad;
 namespace be = game::blade_effect;
 namespace ds = game::draw_pass_sprite_state;
-namespace at = game::lights_at;
 
 constexpr float pi = 3.14159265f;
 constexpr vaddr list_at = 0x80500000;
@@ -111,8 +110,8 @@ TEST_F(QuadEffects, GrowingQuadCreation) {
                   (std::array<uint32_t, 5>{20, 20, 9, 3, 1})) << c.name;
         EXPECT_EQ((std::array<uint32_t, 3>{read_u16(o + 0x98), read_u16(o + 0x9A), read_u16(o + 0x9C)}),
                   (std::array<uint32_t, 3>{100, 50, 200})) << c.name;
-        const auto anim = neighbours.calls_to(game::fn::anim_surface_set_point.address).back();
-        EXPECT_EQ((std::array<uint32_t, 3>{anim.args[0], anim.args[1], anim.args[2]}), (std::array<uint32_t, 3>{100, 50, 200}));
+        const auto anim = neighbours.calls_to(game::fn::anim_surface_set_point).back();
+        EXPECT_EQ((std::array<uint32_t, 3>{anim.u32("a0"), anim.u32("a1"), anim.u32("a2")}), (std::array<uint32_t, 3>{100, 50, 200}));
         call(game::object_destroy, o);
     }
 }
@@ -227,17 +226,17 @@ TEST_F(QuadEffects, BladeMatricesByScale) {
         EXPECT_EQ(read_u8(o + 0xD0), 10u) << c.name;
         EXPECT_EQ(read_f32(o + 0xD8), c.scale) << c.name;
         EXPECT_EQ(static_cast<int16_t>(read_u16(o + 0xD6)), -30) << c.name;
-        const auto made = neighbours.calls_to(c.scaled ? game::fn::mtx_fixed_rot_scale_trans.address : game::fn::mtx_fixed_rot_trans.address);
+        const auto made = c.scaled ? neighbours.calls_to(game::fn::mtx_fixed_rot_scale_trans)
+                                   : neighbours.calls_to(game::fn::mtx_fixed_rot_trans);
         EXPECT_EQ(neighbours.count(c.scaled ? game::fn::mtx_fixed_rot_trans.address : game::fn::mtx_fixed_rot_scale_trans.address), 0u) << c.name;
         ASSERT_EQ(made.size(), 3u) << c.name;
         const float yaws[3] = {5, 96, 249};
         for (uint32_t k = 0; k < 3; k++) {
-            EXPECT_EQ(made[k].args[0], o + 0x10 + 64 * k) << c.name;
-            EXPECT_EQ(made[k].args[1], 0u) << c.name;
-            EXPECT_EQ(made[k].args[2], game::float_bits(yaws[k])) << c.name;
-            const uint32_t* translation = c.scaled ? &made[k].stack[3] : &made[k].stack[0];
-            if (c.scaled) EXPECT_EQ(made[k].stack[0], game::float_bits(c.scale)) << c.name;
-            EXPECT_EQ(translation[2], game::float_bits(-30.0f)) << c.name;
+            EXPECT_EQ(made[k].address("fixed"), o + 0x10 + 64 * k) << c.name;
+            EXPECT_EQ(made[k].f32("angle_x"), 0.0f) << c.name;
+            EXPECT_EQ(made[k].f32("angle_y"), yaws[k]) << c.name;
+            if (c.scaled) EXPECT_EQ(made[k].f32("scale_x"), c.scale) << c.name;
+            EXPECT_EQ(made[k].f32("z"), -30.0f) << c.name;
         }
         EXPECT_EQ(draws->unused(), 0u) << c.name;
         call(game::object_destroy, o);
@@ -278,7 +277,7 @@ TEST_F(QuadEffects, BladeTipsAtCounterFiveAndTheEndAtZero) {
                                                           {0, 0, 0xFFFFFFFF, 0x21, 1, 85 + 0x7F},
                                                           {0, 0, 0xFFFFFFFF, 0x21, 1, 85}}));
     EXPECT_EQ(tip_positions[2], (std::array<uint16_t, 3>{300, 300, 300}));
-    EXPECT_EQ(neighbours.calls_to(game::fn::util_mtx_fixed_to_float.address).at(1).args[1], o + 0x10 + 64);
+    EXPECT_EQ(neighbours.calls_to(game::fn::util_mtx_fixed_to_float).at(1).address("fixed"), o + 0x10 + 64);
     for (int update = 6; update <= 9; update++) call(game::effect_class13_update, o);
     EXPECT_EQ(list(1, be::object_class), std::vector<vaddr>{o});
     call(game::effect_class13_update, o);

@@ -4,20 +4,19 @@
 #include <cmath>
 
 #include "effect_objects_fixture.h"
+#include "game/behaviours/common/angles.h"
+#include "game/behaviours/common/vectors.h"
 #include "game/characters/character_record.h"
 #include "game/frame.h"
+#include "game/hud/trig.h"
 #include "game/kernel/heap.h"
 #include "game/lights/external_routines.h"
 #include "game/lights/view_shake.h"
-#include "game/behaviours/common/angles.h"
-#include "game/behaviours/common/vectors.h"
-#include "game/hud/trig.h"
 
 namespace view_shake_test {
 
 using game::vaddr;
 namespace vs = game::view_shake;
-namespace env = game::view_shake_envelope_block;
 namespace at = game::lights_at;
 
 constexpr float two_pi = 6.2831855f;
@@ -306,7 +305,7 @@ TEST_F(ViewShake, DistanceFalloffFromTheViewportsEye) {
         call(game::view_shake_distance_scale, shake);
         EXPECT_FLOAT_EQ(ctx.f0.fl, c.factor) << c.distance;
     }
-    EXPECT_EQ(neighbours.calls_to(game::fn::camera_eye_position.address).at(0).args[0], 3u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::camera_eye_position).at(0).u32("a0"), 3u);
 }
 
 } // namespace view_shake_test

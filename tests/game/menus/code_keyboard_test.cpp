@@ -4,7 +4,16 @@
 // tinted and pressed, and the heap left as it was across entries.
 #include <map>
 
+#include "game/audio/sound_channels.h"
+#include "game/audio/speech.h"
+#include "game/char_behaviours/behaviour_frame.h"
+#include "game/characters/character_services.h"
 #include "game/frame.h"
+#include "game/framework/asset_tree.h"
+#include "game/gfx/asset_loader.h"
+#include "game/gfx/leaf_maths.h"
+#include "game/hud/glyphs.h"
+#include "game/hud/text_queue.h"
 #include "game/kernel/heap.h"
 #include "menus/one_player_fixture.h"
 #include "support/game_heap.h"
@@ -17,10 +26,6 @@ namespace sc = game::screens;
 
 class CodeKeyboard : public test::GameFixture {
 protected:
-    static constexpr uint32_t asset_download = 0x1502B6BC, load_textures = 0x1510CE60, sound_play = 0x10010F30;
-    static constexpr uint32_t speech = 0x1001263C, rand_u32 = 0x150ADA20, char_lookup = 0x15083E90;
-    static constexpr uint32_t find_move = 0x1507BB28, text_colour = 0x1504332C, print_text = 0x15042D94;
-    static constexpr uint32_t text_measure = 0x150428D4;
     static constexpr game::vaddr record = game::frontend_record::home, list = 0x80400000;
     static constexpr game::vaddr presenter = 0x800CC2D0;
     // A key asset: its display list at +8 (vertex load of two vertices at
@@ -32,12 +37,14 @@ protected:
         enter_game_routines();
         test::plant_game_maths(rdram);
         test::start_game_heap(rdram, &ctx, neighbours, 0x40000);
-        for (uint32_t a : {load_textures, sound_play, speech, rand_u32, find_move, text_colour, print_text}) neighbours.fake(a);
-        neighbours.fake(char_lookup, presenter);
-        neighbours.fake(text_measure, [](uint8_t* rd, recomp_context* ctx) {
+        neighbours.fake_all(game::fn::gfx_dl_load_textures, game::fn::sound_play, game::fn::sound_play_speech,
+                            game::fn::rand_u32, game::fn::char_type_find_move, game::fn::text_colour,
+                            game::fn::print_text);
+        neighbours.fake(game::fn::char_lookup, presenter);
+        neighbours.fake(game::fn::text_measure, [](uint8_t* rd, recomp_context* ctx) {
             game::write_u32(rd, static_cast<game::vaddr>(ctx->r5), 6 * static_cast<uint32_t>(test::text_at(rd, static_cast<game::vaddr>(ctx->r4)).size()));
         });
-        neighbours.fake(asset_download, [this](uint8_t* rd, recomp_context* ctx) {
+        neighbours.fake(game::fn::asset_download, [this](uint8_t* rd, recomp_context* ctx) {
             const game::vaddr size_out = static_cast<game::vaddr>(ctx->r4);
             const game::vaddr base = game::heap::alloc(rd, ctx, {.size = key_asset_size, .owner = game::heap::Owner::level});
             const uint32_t words[] = {base + 8, 0, 0x01020040, 0x30, 0xFC111111, 0x22222222, 0xEF000C00, 0x1234, 0xDF000000, 0};
@@ -82,7 +89,8 @@ protected:
     std::pair<uint32_t, uint32_t> enter(const std::string& s) {
         type(s);
         press(28);
-        return {test::calls_of(neighbours, speech).at(0)[0], test::calls_of(neighbours, find_move).at(0)[1]};
+        return {test::calls_of(neighbours, game::fn::sound_play_speech).at(0)[0],
+                test::calls_of(neighbours, game::fn::char_type_find_move).at(0)[1]};
     }
     std::string word() { return test::text_at(rdram, read_u32(sc::code_entry_block)); }
 
@@ -108,9 +116,9 @@ TEST_F(CodeKeyboard, KeyModelsArePreparedOnLoad) {
     EXPECT_EQ(read_u32(base + 20), 0xFFFFF3F8u);
     EXPECT_EQ(read_u32(base + 24), 0xEF100C00u);
     EXPECT_EQ(read_u32(base + 28), 0x0F0A4000u);
-    const auto textures = test::calls_of(neighbours, load_textures);
+    const auto textures = test::calls_of(neighbours, game::fn::gfx_dl_load_textures);
     ASSERT_EQ(textures.size(), 30u);
-    EXPECT_EQ(textures[7], (std::array<uint32_t, 5>{base + 8, 0, 1, 0x3E, keys + 12 * 7 + 8}));
+    EXPECT_EQ(textures[7], (std::vector<uint32_t>{base + 8, 0, 1, 0x3E, keys + 12 * 7 + 8}));
 }
 
 TEST_F(CodeKeyboard, TheCursorWrapsRoundTheRows) {
@@ -134,7 +142,7 @@ TEST_F(CodeKeyboard, TheCursorWrapsRoundTheRows) {
         write_u8(sc::code_column, static_cast<uint8_t>(c.column));
         update(c.flags);
         EXPECT_EQ(at(), c.to) << c.row << "," << c.column << " " << c.flags;
-        EXPECT_EQ(neighbours.count(sound_play), 1u);
+        EXPECT_EQ(neighbours.count(game::fn::sound_play), 1u);
     }
 }
 
@@ -181,7 +189,7 @@ TEST_F(CodeKeyboard, AnAcceptedCodeSetsItsBit) {
         EXPECT_EQ(read_u8(presenter + 0x232), c.gesture);
         EXPECT_EQ(read_u32(0x800D154C), presenter);
     }
-    neighbours.fake(rand_u32, 1);
+    neighbours.fake(game::fn::rand_u32, 1);
     codes({{5, "FOX"}});
     EXPECT_EQ(enter("FOX").first, 196u);
 }
@@ -207,7 +215,7 @@ TEST_F(CodeKeyboard, KeywordsAndRepeatsChooseTheAnswer) {
 
 TEST_F(CodeKeyboard, TheKeysAreDrawnWithTheSelectedOneTintedAndPressed) {
     EXPECT_EQ(update(0x10), list);  // nothing before the keys are loaded
-    EXPECT_EQ(neighbours.count(sound_play), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::sound_play), 0u);
     call(game::code_keys_load);
     type("AB");
     write_u8(sc::code_row, 1);
@@ -235,7 +243,7 @@ TEST_F(CodeKeyboard, TheKeysAreDrawnWithTheSelectedOneTintedAndPressed) {
     EXPECT_EQ(drawn, 30u);
     EXPECT_EQ(tinted, 1u);
     // The typed word centred on x 75 and the blinking cursor after it.
-    const auto printed = test::calls_of(neighbours, print_text);
+    const auto printed = test::calls_of(neighbours, game::fn::print_text);
     ASSERT_EQ(printed.size(), 2u);
     EXPECT_EQ(printed[0][0], 75u - 6);
     EXPECT_EQ(test::text_at(rdram, printed[0][3]), "AB");
@@ -243,7 +251,7 @@ TEST_F(CodeKeyboard, TheKeysAreDrawnWithTheSelectedOneTintedAndPressed) {
     EXPECT_EQ(printed[1][3], 0x800ABAD4u);
     write_u32(0x800BE9AC, 9);
     update();
-    EXPECT_EQ(neighbours.count(print_text), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::print_text), 1u);
 }
 
 TEST_F(CodeKeyboard, EntriesAndFramesLeaveTheHeapAsItWas) {

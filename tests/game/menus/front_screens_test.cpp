@@ -2,7 +2,20 @@
 // list editor in both layouts, the options screen with its presenter, and the
 // ending: the script hook, the credits screens and pages, the notices and the
 // late prompt.
+#include "game/audio/music_tracks.h"
+#include "game/audio/sound_channels.h"
+#include "game/audio/speech.h"
+#include "game/char_behaviours/behaviour_frame.h"
+#include "game/characters/character_services.h"
+#include "game/dialogue/speech.h"
+#include "game/framework/save_records.h"
+#include "game/gfx/leaf_maths.h"
+#include "game/gfx/viewports.h"
+#include "game/hud/text_queue.h"
+#include "game/menus/match.h"
 #include "game/menus/screen_fades.h"
+#include "game/modes/game_modes.h"
+#include "game/modes/scene_player.h"
 #include "menus/one_player_fixture.h"
 
 namespace {
@@ -99,7 +112,7 @@ TEST_F(OnePlayerScreens, TheCursorStaysOnTheListAndAChosenTaskContinuesTheGame) 
     write_u8(fe::screen_alpha, 255);
     chapter_frame(0x10);
     EXPECT_EQ(read_u8(fe::screen), 7u);
-    EXPECT_EQ(read_u32(fe::deferred_action), 0x151E30C4u);
+    EXPECT_EQ(read_u32(fe::deferred_action), game::fn::game_continue_task.address);
     EXPECT_EQ(read_u8(fe::fade_speed), 3u);
     EXPECT_EQ(sounds_of(1280), 1u);
 }
@@ -119,7 +132,7 @@ TEST_F(OnePlayerScreens, LongListsScrollAndTheCursorRowPulses) {
     // The cursor row's colour: 192 of 256 of the chapter's colour, and the
     // pulse advanced.
     bool found = false;
-    for (const auto& c : calls(text_colour)) found |= c[0] == (100u * 192 >> 8) && c[1] == (101u * 192 >> 8);
+    for (const auto& c : calls(game::fn::text_colour)) found |= c[0] == (100u * 192 >> 8) && c[1] == (101u * 192 >> 8);
     EXPECT_TRUE(found);
     EXPECT_EQ(read_u8(sc::continue_pulse), 1u);
 }
@@ -174,7 +187,7 @@ TEST_F(OnePlayerScreens, TheCursorSkipsOptionsThatAreNotShown) {
         write_u8(fe::option_list_cursor, c.from);
         edit(sound_and_code, c.ring, c.flags);
         EXPECT_EQ(read_u8(fe::option_list_cursor), c.to) << int{c.from} << " " << c.flags;
-        EXPECT_EQ(neighbours.count(sound_play), c.flags != 0 ? 1u : 0u);
+        EXPECT_EQ(neighbours.count(game::fn::sound_play), c.flags != 0 ? 1u : 0u);
     }
 }
 
@@ -191,14 +204,14 @@ TEST_F(OnePlayerScreens, AChangedValueCrossFadesAndHoldsInputMeanwhile) {
     const std::pair<uint32_t, uint32_t> expected[] = {{163, 1}, {71, 1}, {21, 2}, {113, 2}, {205, 2}, {255, 2}};
     for (const auto& [fraction, shown] : expected) {
         edit(only_9, false, fraction == 255 ? 0 : 0x04);
-        EXPECT_EQ(calls(text_colour).back()[3], fraction == 255 ? 255 : fraction * 255 / 256);
-        EXPECT_EQ(calls(print_cont).back()[1], shown);
+        EXPECT_EQ(calls(game::fn::text_colour).back()[3], fraction == 255 ? 255 : fraction * 255 / 256);
+        EXPECT_EQ(neighbours.calls_to(game::fn::print_text_cont).back().raw().args[1], shown);
     }
     EXPECT_EQ(option(9), 2u);
     // Without the highlight every value is at a quarter of the alpha but the
     // current one.
     edit(only_9 | 1u << 4, false, 0, false);
-    EXPECT_EQ(calls(text_colour)[1][3], 255u / 4);
+    EXPECT_EQ(calls(game::fn::text_colour)[1][3], 255u / 4);
 }
 
 TEST_F(OnePlayerScreens, TheRingPlacesItsItemsRoundThePointsFromTheTop) {
@@ -206,7 +219,7 @@ TEST_F(OnePlayerScreens, TheRingPlacesItsItemsRoundThePointsFromTheTop) {
     using Pens = std::vector<std::pair<uint32_t, uint32_t>>;
     const auto pens = [&] {
         Pens out;
-        for (const auto& c : calls(text_pen)) out.emplace_back(c[0], c[1]);
+        for (const auto& c : calls(game::fn::text_set_pen)) out.emplace_back(c[0], c[1]);
         return out;
     };
     write_u8(fe::option_list_cursor, 2);
@@ -230,9 +243,9 @@ constexpr game::vaddr presenter = 0x800CC2D0 + 812 * 2;
 TEST_F(OnePlayerScreens, ThePageChangesOnceTheFadeEndsAndThePresenterAnswers) {
     for (const bool with_presenter : {true, false}) {
         option_list();
-        neighbours.fake(char_lookup, with_presenter ? presenter : 0);
-        neighbours.fake(find_move, 0x80400000);
-        neighbours.fake(rand_u32, 7);
+        neighbours.fake(game::fn::char_lookup, with_presenter ? presenter : 0);
+        neighbours.fake(game::fn::char_type_find_move, 0x80400000);
+        neighbours.fake(game::fn::rand_u32, 7);
         write_u32(fe::frame_ticks, 2);
         write_u8(fe::options_page, 0);
         write_u8(fe::screen_fade_request, 1);
@@ -241,10 +254,10 @@ TEST_F(OnePlayerScreens, ThePageChangesOnceTheFadeEndsAndThePresenterAnswers) {
             call(game::options_screen_update);
             EXPECT_EQ(read_u8(fe::options_page), frame == 4 ? 1u : 0u) << frame;
         }
-        EXPECT_EQ(neighbours.count(options_save), 0u);  // B was ignored
-        ASSERT_EQ(calls(speech).size(), 1u);
-        EXPECT_EQ(calls(speech)[0][0], 191u);  // 190 + 7 % 3
-        EXPECT_EQ(calls(speech)[0][1], 32000u);
+        EXPECT_EQ(neighbours.count(game::fn::frontend_setup_save_request), 0u);  // B was ignored
+        ASSERT_EQ(calls(game::fn::sound_play_speech).size(), 1u);
+        EXPECT_EQ(calls(game::fn::sound_play_speech)[0][0], 191u);  // 190 + 7 % 3
+        EXPECT_EQ(calls(game::fn::sound_play_speech)[0][1], 32000u);
         EXPECT_EQ(read_u8(fe::screen_fade_request), 0xFFu);
         if (with_presenter) {
             EXPECT_EQ(read_u8(presenter + 0x232), 15u);
@@ -259,19 +272,19 @@ TEST_F(OnePlayerScreens, ThePageChangesOnceTheFadeEndsAndThePresenterAnswers) {
         EXPECT_EQ(read_u8(fe::screen_fade_request), 1u);
         for (int frame = 0; frame < 4; frame++) call(game::options_screen_update);
         EXPECT_EQ(read_u8(fe::options_page), 0u);
-        EXPECT_EQ(calls(speech).back()[0], 201u);
+        EXPECT_EQ(calls(game::fn::sound_play_speech).back()[0], 201u);
     }
 }
 
 TEST_F(OnePlayerScreens, TheListSavesOnBAndOpensTheCodePageOnlyAtRest) {
     option_list();
-    neighbours.fake(char_lookup, presenter);
-    neighbours.fake(voice_state, 1);
+    neighbours.fake(game::fn::char_lookup, presenter);
+    neighbours.fake(game::fn::voice_stream_get_state, 1);
     for (int i = 0; i < 3; i++) {
         input(0x20);
         call(game::options_screen_update);
     }
-    EXPECT_EQ(neighbours.count(options_save), 3u);
+    EXPECT_EQ(neighbours.count(game::fn::frontend_setup_save_request), 3u);
     EXPECT_EQ(read_u8(presenter + 0x1FF), 1u);  // the mouth moves while speech plays
 
     write_u8(fe::option_list_cursor, 21);
@@ -286,14 +299,14 @@ TEST_F(OnePlayerScreens, TheListSavesOnBAndOpensTheCodePageOnlyAtRest) {
 
     // Left or right on the sound mode switches the front-end music.
     option_list();
-    neighbours.fake(music_select, 12);
+    neighbours.fake(game::fn::music_frontend_select, 12);
     write_u8(fe::option_list_cursor, 9);
     write_u8(fe::music, 4);
     input(0x08);
     call(game::options_screen_update);
-    EXPECT_EQ(calls(music_stop).size(), 1u);
-    EXPECT_EQ(calls(music_stop)[0][0], 4u);
-    EXPECT_EQ(calls(music_select)[0][0], 2u);
+    EXPECT_EQ(calls(game::fn::music_stop).size(), 1u);
+    EXPECT_EQ(calls(game::fn::music_stop)[0][0], 4u);
+    EXPECT_EQ(calls(game::fn::music_frontend_select)[0][0], 2u);
     EXPECT_EQ(read_u8(fe::music), 12u);
 }
 
@@ -385,12 +398,12 @@ TEST_F(OnePlayerScreens, AfterTheCreditsTheGameReturnsToTheTitle) {
     call(game::credits_screen_update);
     EXPECT_EQ(read_u8(fe::screen), 9u);
     EXPECT_EQ(read_u16(sc::overlay_alpha), 255u);
-    EXPECT_EQ(calls(mode_request), (std::vector<std::array<uint32_t, 5>>{{6, 29, 0, 0, 1}}));
+    EXPECT_EQ(calls(game::fn::func_1501C730), (std::vector<std::vector<uint32_t>>{{6, 29, 0, 0, 1}}));
 
     // Screen 9 places the player once and waits for the views to fade.
     call(game::credits_end_update);
     call(game::credits_end_update);
-    EXPECT_EQ(calls(place_player), (std::vector<std::array<uint32_t, 5>>{{29, 6, 0, 0, 0}}));
+    EXPECT_EQ(calls(game::fn::scene_start), (std::vector<std::vector<uint32_t>>{{29, 6, 0, 0, 0}}));
     write_u32(fe::room_timer, 200);
     call(game::credits_end_update);
     EXPECT_EQ(read_u32(fe::room_timer), 0u);
@@ -400,7 +413,7 @@ TEST_F(OnePlayerScreens, AfterTheCreditsTheGameReturnsToTheTitle) {
     call(game::credits_end_update);
     EXPECT_EQ(read_u8(fe::screen), 1u);
     EXPECT_EQ(read_u8(fe::mode_request_flag), 0u);
-    EXPECT_EQ(calls(mode_request).back(), (std::array<uint32_t, 5>{6, 33, 0, 0, 1}));
+    EXPECT_EQ(calls(game::fn::func_1501C730).back(), (std::vector<uint32_t>{6, 33, 0, 0, 1}));
 }
 
 TEST_F(OnePlayerScreens, ACreditsPageIsCentredAndFades) {
@@ -418,10 +431,10 @@ TEST_F(OnePlayerScreens, ACreditsPageIsCentredAndFades) {
         write_u16(sc::credits_page, 0);
         write_u32(fe::room_timer, 100);
         call(game::credits_page_view, 0x80400000);
-        const auto printed = calls(print_text);
+        const auto printed = calls(game::fn::print_text);
         ASSERT_EQ(printed.size(), c.lines);
         for (size_t i = 0; i < c.first_ys.size(); i++) EXPECT_EQ(static_cast<int32_t>(printed[i][1]), c.first_ys[i]);
-        const auto colours = calls(text_colour);
+        const auto colours = calls(game::fn::text_colour);
         EXPECT_EQ(colours[0][1], 0u);  // the title line is red
         if (c.lines > 1) {
             EXPECT_EQ(colours[1][1], 255u);
@@ -432,12 +445,12 @@ TEST_F(OnePlayerScreens, ACreditsPageIsCentredAndFades) {
         write_u32(fe::room_timer, t);
         neighbours.clear_calls();
         call(game::credits_page_view, 0x80400000);
-        EXPECT_EQ(calls(text_colour)[0][3], alpha) << t;
+        EXPECT_EQ(calls(game::fn::text_colour)[0][3], alpha) << t;
     }
     write_u16(sc::credits_page, static_cast<uint16_t>(-1));
     neighbours.clear_calls();
     call(game::credits_page_view, 0x80400000);
-    EXPECT_EQ(neighbours.count(print_text), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::print_text), 0u);
 }
 
 TEST_F(OnePlayerScreens, TheLatePromptAndTheNotices) {
@@ -448,21 +461,21 @@ TEST_F(OnePlayerScreens, TheLatePromptAndTheNotices) {
         write_u32(fe::room_timer, t);
         neighbours.clear_calls();
         EXPECT_EQ(static_cast<uint32_t>(call(game::late_prompt_view, 0x80400000)), 0x80400000u);
-        const auto colours = calls(text_colour);
+        const auto colours = calls(game::fn::text_colour);
         EXPECT_EQ(colours.empty() ? -1 : static_cast<int32_t>(colours[0][3]), alpha) << t;
     }
 
     // The notice: a black fill, and nothing more on a console whose TV type
     // is 0; the title grows to its cap at 135 ticks.
     std::vector<float> scales;
-    neighbours.fake(text_scale, [&](uint8_t*, recomp_context* ctx) { scales.push_back(ctx->f12.fl); });
-    neighbours.fake(0x1501A6CC, [](uint8_t*, recomp_context* ctx) { ctx->r2 = ctx->r4 + 8; });
+    neighbours.fake(game::fn::text_set_scale, [&](uint8_t*, recomp_context* ctx) { scales.push_back(ctx->f12.fl); });
+    neighbours.fake(game::fn::gfx_fill_rect, [](uint8_t*, recomp_context* ctx) { ctx->r2 = ctx->r4 + 8; });
     write_u32(fe::tv_type, 0);
     write_u32(fe::room_timer, 0);
     neighbours.clear_calls();
     const auto end = static_cast<uint32_t>(call(game::notice_sequence_view, 0x80400000));
     EXPECT_EQ(end, 0x80400000u + 5 * 8);
-    EXPECT_EQ(neighbours.count(print_text), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::print_text), 0u);
     write_u32(fe::tv_type, 1);
     for (uint32_t t : {0u, 135u, 200u}) {
         write_u32(fe::room_timer, t);
@@ -471,8 +484,8 @@ TEST_F(OnePlayerScreens, TheLatePromptAndTheNotices) {
         call(game::notice_sequence_view, 0x80400000);
         ASSERT_EQ(scales.size(), 2u);
         EXPECT_FLOAT_EQ(scales[0], t == 0 ? 0.75f : 1.5f);
-        EXPECT_EQ(calls(text_colour)[0][3], t == 200 ? 95u : 255u);
-        EXPECT_EQ(text_at(calls(print_text)[0][3]), "Notice");
+        EXPECT_EQ(calls(game::fn::text_colour)[0][3], t == 200 ? 95u : 255u);
+        EXPECT_EQ(text_at(calls(game::fn::print_text)[0][3]), "Notice");
     }
 }
 

@@ -8,8 +8,20 @@
 
 #include <cstdint>
 
+#include "game/audio/music_handlers.h"
+#include "game/audio/music_tracks.h"
+#include "game/audio/sound_channels.h"
 #include "game/frame.h"
+#include "game/framework/save_records.h"
+#include "game/framework/script_progress.h"
+#include "game/gfx/dbobj.h"
+#include "game/hud/text_queue.h"
 #include "game/menus/frontend.h"
+#include "game/menus/match.h"
+#include "game/menus/screens.h"
+#include "game/menus/setup_screens.h"
+#include "game/modes/game_modes.h"
+#include "game/modes/scene_player.h"
 #include "support/frame_stepper.h"
 #include "support/game_fixture.h"
 #include "support/game_heap.h"
@@ -20,13 +32,6 @@ namespace test {
 
 class FrontEndFixture : public GameFixture {
 protected:
-    // Faked neighbours.
-    static constexpr uint32_t load_request = 0x150076BC, settings_load = 0x15007684, options_load = 0x1500764C;
-    static constexpr uint32_t mode_request = 0x1501C730, place_player = 0x1501D348;
-    static constexpr uint32_t code_keys_load = 0x151EDF4C, figures_forget = 0x151E81EC, record_clear = 0x151E5034;
-    static constexpr uint32_t save_slots_reset = 0x15007778, progress_clear = 0x15017790;
-    static constexpr uint32_t sound_post_request = 0x1000E7A0, music_crossfade = 0x1000D96C, dbobj_find = 0x151149AC;
-    static constexpr uint32_t text_colour = 0x1504332C, print_text = 0x15042D94, text_set_flags = 0x15042D78;
     static constexpr uint32_t deferred = 0x151F0000;  // a deferred action the tests enter
 
     static constexpr game::vaddr record = game::frontend_record::home;
@@ -36,11 +41,14 @@ protected:
         enter_game_routines();
         plant_game_maths(rdram);
         start_game_heap(rdram, &ctx, neighbours, 0x40000);
-        for (uint32_t a : {load_request, settings_load, options_load, mode_request, place_player, code_keys_load,
-                           figures_forget, record_clear, save_slots_reset, progress_clear, sound_post_request,
-                           music_crossfade, dbobj_find, text_colour, print_text, text_set_flags, deferred}) {
-            neighbours.fake(a);
-        }
+        neighbours.fake_all(game::fn::load_request, game::fn::mp_settings_load_request,
+                            game::fn::frontend_options_load_request, game::fn::func_1501C730, game::fn::scene_start,
+                            game::fn::code_keys_load, game::fn::frontend_figures_forget,
+                            game::fn::frontend_record_clear, game::fn::save_slots_reset_info,
+                            game::fn::game_progress_clear, game::fn::sound_post_request, game::fn::music_crossfade,
+                            game::fn::dbobj_find, game::fn::text_colour, game::fn::print_text,
+                            game::fn::text_set_flags);
+        neighbours.fake(deferred);
         write_u32(game::frontend::camera_records, 0x80390000);
         write_u32(game::frontend::tv_type, 1);
         write_u32(game::frontend::frame_ticks, 1);
@@ -67,7 +75,7 @@ protected:
     // The sound ids played (sound_play, faked by the suites that need it).
     std::vector<uint32_t> sounds() {
         std::vector<uint32_t> out;
-        for (const NeighbourCall& c : neighbours.calls_to(0x10010F30)) out.push_back(c.args[0]);
+        for (const test::DeclaredCall& c : neighbours.calls_to(game::fn::sound_play)) out.push_back(c.u32("a0"));
         return out;
     }
     // Participants: these controllers (-2 computer) on these sides, the
@@ -86,7 +94,7 @@ protected:
     // The texts printed, by the address of their text.
     std::vector<uint32_t> printed() {
         std::vector<uint32_t> out;
-        for (const NeighbourCall& c : neighbours.calls_to(print_text)) out.push_back(c.args[3]);
+        for (const test::DeclaredCall& c : neighbours.calls_to(game::fn::print_text)) out.push_back(c.u32("format"));
         return out;
     }
 

@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "game/audio/music_tracks.h"
 #include "game/kernel/heap.h"
+#include "game/menus/frontend.h"
 #include "game/scripting/room_markers.h"
 #include "menus/frontend_fixture.h"
 
@@ -17,7 +19,7 @@ namespace fr = game::frontend_record;
 
 class FrontEndScreens : public test::FrontEndFixture {
 protected:
-    static constexpr uint32_t fade_out_step = 0x151E4EE8;
+    static constexpr uint32_t fade_out_step = game::fn::frontend_fade_out_step.address;
 
     void SetUp() override {
         FrontEndFixture::SetUp();
@@ -191,7 +193,7 @@ TEST_F(Carousel, AFlightFollowsTheStationsChainAndACycleEndsTheWalk) {
     write_u16(game::room_markers::count, 9);
     frame(game::menu_input::confirm);
     EXPECT_EQ(read_f32(record + fr::flight_speed), 0.125f);
-    EXPECT_EQ(neighbours.count(music_crossfade), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::music_crossfade), 1u);
     for (int i = 0; i < 4; i++) frame();
     const vaddr camera = read_u32(fe::camera_records);
     for (uint32_t axis = 0; axis < 3; axis++) {

@@ -2,7 +2,12 @@
 
 #include <vector>
 
+#include "game/audio/music_handlers.h"
+#include "game/framework/save_records.h"
 #include "game/host_hooks.h"
+#include "game/menus/screens.h"
+#include "game/modes/game_modes.h"
+#include "game/modes/scene_player.h"
 #include "menus/frontend_fixture.h"
 #include "support/hook_recorder.h"
 
@@ -99,15 +104,15 @@ TEST_F(FrontEndStart, StartUpRunsFiveStepsThenAsksForTheOptionsUntilRead) {
     write_u32(fe::record, record);
     write_u8(fe::startup_step, 0);
     test::FrameStepper(rdram, 1).run(7, [&] { frame(); });
-    EXPECT_EQ(neighbours.count(code_keys_load), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::code_keys_load), 1u);
     std::vector<uint32_t> slots;
-    for (const test::NeighbourCall& c : neighbours.calls_to(load_request)) slots.push_back(c.args[0]);
+    for (const test::DeclaredCall& c : neighbours.calls_to(game::fn::load_request)) slots.push_back(c.u32("index"));
     EXPECT_EQ(slots, (std::vector<uint32_t>{0, 1, 2, 3}));
-    EXPECT_EQ(neighbours.count(settings_load), 1u);
-    EXPECT_EQ(neighbours.count(options_load), 2u);
+    EXPECT_EQ(neighbours.count(game::fn::mp_settings_load_request), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::frontend_options_load_request), 2u);
     write_u8(fe::options_loaded, 1);
     frame();
-    EXPECT_EQ(neighbours.count(options_load), 2u);
+    EXPECT_EQ(neighbours.count(game::fn::frontend_options_load_request), 2u);
 }
 
 TEST_F(FrontEndStart, OptionsOutsideTheirLimitsTakeTheDefault) {
@@ -179,7 +184,7 @@ TEST_F(FrontEndStart, TheTvTypeDecidesTheLogoSequenceAndTheControllerNotice) {
             call(game::intro_room_update);
             write_u32(fe::room_timer, read_u32(fe::room_timer) + 6);
         });
-        EXPECT_EQ(neighbours.count(mode_request) > 0, c.ends) << c.tv;
+        EXPECT_EQ(neighbours.count(game::fn::func_1501C730) > 0, c.ends) << c.tv;
         if (!c.ends) {
             EXPECT_EQ(read_u32(fe::room_timer), 6u);
         }
@@ -204,17 +209,17 @@ TEST_F(FrontEndStart, TheWayBackFromPlayRunsTheStartUpAgainAtTheSlotScreen) {
     EXPECT_EQ(read_u8(record + game::frontend_record::group), 0u);
     EXPECT_EQ(read_u8(record + game::frontend_record::station), 5u);
     EXPECT_EQ(read_u8(record + game::frontend_record::in_view), 5u);
-    const auto requests = neighbours.calls_to(mode_request);
+    const auto requests = neighbours.calls_to(game::fn::func_1501C730);
     ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(requests[0].args[0], 6u);
-    EXPECT_EQ(requests[0].args[1], 29u);
+    EXPECT_EQ(requests[0].u32("mode"), 6u);
+    EXPECT_EQ(requests[0].u32("room"), 29u);
     // The next front-end frame runs the first start-up step, places the
     // player and ends there.
     frame();
-    EXPECT_EQ(neighbours.count(place_player), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::scene_start), 1u);
     EXPECT_EQ(read_u8(fe::place_request), 0u);
-    EXPECT_EQ(neighbours.count(load_request), 1u);
-    EXPECT_EQ(neighbours.count(sound_post_request), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::load_request), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::sound_post_request), 0u);
 }
 
 } // namespace

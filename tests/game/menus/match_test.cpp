@@ -2,7 +2,13 @@
 // test with its ranking, the saved set-up presets and the hit bookkeeping.
 #include <array>
 
+#include "game/audio/character_sounds.h"
+#include "game/audio/sound_channels.h"
+#include "game/characters/player_stats.h"
+#include "game/framework/save_records.h"
 #include "game/menus/match.h"
+#include "game/modes/game_modes.h"
+#include "game/modes/scene_player.h"
 #include "menus/frontend_fixture.h"
 #include "support/random_draws.h"
 
@@ -12,12 +18,11 @@ namespace m = game::match;
 
 class MatchState : public test::FrontEndFixture {
 protected:
-    static constexpr uint32_t save_settings = 0x150076A0, stats_read = 0x150859AC;
     static constexpr game::vaddr preset_block = 0x80300000;
 
     void SetUp() override {
         FrontEndFixture::SetUp();
-        neighbours.fake(save_settings);
+        neighbours.fake(game::fn::mode_settings_save_request);
         started();
         write_u32(0x80082BBC, preset_block);
     }
@@ -54,8 +59,6 @@ protected:
     void free_for_all_round();
 
     // Hits.
-    static constexpr uint32_t stats_change = 0x15085710, random_id = 0x1000F568;
-    static constexpr uint32_t play_once = 0x10010630, play_later = 0x10010558;
     static constexpr game::vaddr states = 0x80330000;
     static constexpr uint32_t stand_in = 10;
     void four_player_round();
@@ -155,12 +158,12 @@ TEST_F(MatchState, TheRoundStartCountsPlayersAndRequestsTheRoom) {
     EXPECT_EQ(read_u8(m::start_mode), 2u);
     EXPECT_EQ(read_u8(m::race_best_lap + 4), 0x77u);
     EXPECT_EQ(read_u32(m::race_total_time + 4), 0xFFFFFFFFu);
-    ASSERT_EQ(neighbours.count(mode_request), 1u);
-    const test::NeighbourCall c = neighbours.calls_to(mode_request)[0];
-    EXPECT_EQ(c.args[0], 6u);
-    EXPECT_EQ(c.args[1], 45u);
-    EXPECT_EQ(c.args[3], 2u);
-    EXPECT_EQ(c.stack[0], 0b10111u);  // entries 0, 1, 2 and 4
+    ASSERT_EQ(neighbours.count(game::fn::func_1501C730), 1u);
+    const test::DeclaredCall c = neighbours.calls_to(game::fn::func_1501C730)[0];
+    EXPECT_EQ(c.u32("mode"), 6u);
+    EXPECT_EQ(c.u32("room"), 45u);
+    EXPECT_EQ(c.u32("fourth"), 2u);
+    EXPECT_EQ(c.u32("fifth"), 0b10111u);  // entries 0, 1, 2 and 4
 }
 
 TEST_F(MatchState, FreeForAllGivesEveryoneASideOfItsOwn) {
@@ -250,14 +253,14 @@ TEST_F(MatchState, GameKindStartGoesThroughThePreviewRoom) {
     write_bytes(0x800AB7A4 + 4, {0x00, 0x20, 5, 6});
     participants({0}, {1});
     call(game::game_kind_start);
-    ASSERT_EQ(neighbours.count(place_player), 1u);
-    EXPECT_EQ(neighbours.calls_to(place_player)[0].args[0], 0x20u);
-    EXPECT_EQ(neighbours.calls_to(place_player)[0].args[1], 6u);
+    ASSERT_EQ(neighbours.count(game::fn::scene_start), 1u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::scene_start)[0].u32("room"), 0x20u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::scene_start)[0].u32("scene"), 6u);
     EXPECT_EQ(read_u8(game::frontend::screen), 5u);
-    EXPECT_EQ(neighbours.count(mode_request), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::func_1501C730), 0u);
     kind(4, 45, 0, 0, -1);
     call(game::game_kind_start);
-    EXPECT_EQ(neighbours.count(mode_request), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::func_1501C730), 1u);
 }
 
 // A free-for-all round of two humans and a computer, nobody out.
@@ -371,7 +374,7 @@ TEST_F(MatchState, TeamPlayRanksTheSidesAndFindsTheWinner) {
     option(m::opt_score_target, 5);
     for (uint32_t i = 0; i < 3; i++) write_u8(character(i) + m::char_side, i == 0 ? 0 : 1);
     int32_t side_points[2] = {2, 5};
-    neighbours.fake(stats_read, [&](uint8_t*, recomp_context* ctx) {
+    neighbours.fake(game::fn::func_150859AC, [&](uint8_t*, recomp_context* ctx) {
         ctx->r2 = ctx->r5 == 6 && ctx->r4 < 2 ? side_points[ctx->r4] : 0;
     });
     write_u8(m::next_bottom_place, 4);
@@ -435,20 +438,22 @@ TEST_F(MatchState, PresetsLoadRepairedAndStoreTheRuleSetsOwnOptions) {
         EXPECT_EQ(read_u8(p + 1), 9u);
         EXPECT_EQ(read_u8(p + 5), s.first);
         EXPECT_EQ(read_u8(p + 6), s.second);
-        EXPECT_EQ(neighbours.count(save_settings), 1u);
+        EXPECT_EQ(neighbours.count(game::fn::mode_settings_save_request), 1u);
     }
     // A kind whose rule set has no preset touches nothing.
     kind(2, 45, 12, 0);
     neighbours.clear_calls();
     call(game::func_151E2404);
-    EXPECT_EQ(neighbours.count(save_settings), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::mode_settings_save_request), 0u);
 }
 
 // A round of four: humans in slots 0 and 1, sides 0, 1, 0, 1; every player
 // with a player block; a stand-in character in slot 10.
 void MatchState::four_player_round() {
-    for (uint32_t a : {stats_change, play_once, play_later}) neighbours.fake(a);
-    neighbours.fake(random_id, [](uint8_t*, recomp_context* ctx) { ctx->r2 = ctx->r4 + 1000 * ctx->r5; });
+    neighbours.fake_all(game::fn::func_15085710, game::fn::sound_play_character_once,
+                        game::fn::sound_play_character_effect_later);
+    neighbours.fake(game::fn::sound_random_id,
+                    [](uint8_t*, recomp_context* ctx) { ctx->r2 = ctx->r4 + 1000 * ctx->r5; });
     write_u8(m::player_count, 4);
     write_u8(m::human_count, 2);
     participants({0, 1, -2, -2}, {0, 1, 0, 1});
@@ -502,12 +507,12 @@ TEST_F(MatchState, KillsStopAt9999AndScoreForTheSide) {
     write_u16(m::rule_options, 0x0201);
     hit(2, 1, 5);
     hit(3, 0, 5);
-    const std::vector<test::NeighbourCall> points = neighbours.calls_to(stats_change);
+    const auto points = neighbours.calls_to(game::fn::func_15085710);
     ASSERT_EQ(points.size(), 2u);
-    EXPECT_EQ(points[0].args[0], 0u);
-    EXPECT_EQ(points[1].args[0], 1u);
-    EXPECT_EQ(points[1].args[1], 10u);
-    EXPECT_EQ(points[1].args[2], 1u);
+    EXPECT_EQ(points[0].u32("player"), 0u);
+    EXPECT_EQ(points[1].u32("player"), 1u);
+    EXPECT_EQ(points[1].u32("op"), 10u);
+    EXPECT_EQ(points[1].u32("value"), 1u);
 }
 
 TEST_F(MatchState, TauntsFollowTheAttackersTypeAndTheDamage) {
@@ -539,29 +544,29 @@ TEST_F(MatchState, TauntsFollowTheAttackersTypeAndTheDamage) {
         write_u32(character(stand_in), 4);
         write_u16(character(stand_in) + 0x278, static_cast<uint16_t>(c.object_kind));
         hit(c.attacker, c.victim, c.kind, c.victim_health);
-        const std::vector<test::NeighbourCall> said = neighbours.calls_to(play_later);
+        const auto said = neighbours.calls_to(game::fn::sound_play_character_effect_later);
         if (c.expected_id == 0) {
             EXPECT_TRUE(said.empty()) << c.name;
             continue;
         }
         ASSERT_EQ(said.size(), 1u) << c.name;
-        EXPECT_EQ(said[0].args[0], c.expected_id) << c.name;
-        EXPECT_EQ(said[0].args[1], character(player)) << c.name;
-        EXPECT_EQ(said[0].args[2], c.volume) << c.name;
-        EXPECT_EQ(said[0].stack[1], c.delay) << c.name;
+        EXPECT_EQ(said[0].u32("a0"), c.expected_id) << c.name;
+        EXPECT_EQ(said[0].u32("a1"), character(player)) << c.name;
+        EXPECT_EQ(said[0].u32("a2"), c.volume) << c.name;
+        EXPECT_EQ(said[0].u32("w5"), c.delay) << c.name;
     }
     // A dead attacker says nothing; kind 51 on a victim holding weapon 33
     // plays the one sound at the victim.
     write_u8(character(1) + 0x1CA, 0);
     neighbours.clear_calls();
     hit(1, 0, 5);
-    EXPECT_EQ(neighbours.count(play_later), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::sound_play_character_effect_later), 0u);
     write_u8(character(1) + 0x1CA, 5);
     write_u8(states + 0x78, 33);
     hit(1, 0, 51, 3);
-    ASSERT_EQ(neighbours.count(play_once), 1u);
-    EXPECT_EQ(neighbours.calls_to(play_once)[0].args[0], 1296u);
-    EXPECT_EQ(neighbours.calls_to(play_once)[0].args[1], character(0));
+    ASSERT_EQ(neighbours.count(game::fn::sound_play_character_once), 1u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::sound_play_character_once)[0].u32("a0"), 1296u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::sound_play_character_once)[0].u32("a1"), character(0));
     EXPECT_EQ(draws.u32_draws(), 0u);
 }
 

@@ -9,10 +9,24 @@
 #include <string>
 #include <vector>
 
+#include "game/audio/music_tracks.h"
+#include "game/audio/output_modes.h"
+#include "game/audio/sound_channels.h"
+#include "game/audio/speech.h"
+#include "game/char_behaviours/behaviour_frame.h"
+#include "game/characters/character_services.h"
 #include "game/chardraw/task_select.h"
+#include "game/dialogue/speech.h"
+#include "game/framework/save_records.h"
+#include "game/framework/script_progress.h"
+#include "game/gfx/leaf_maths.h"
+#include "game/hud/glyphs.h"
+#include "game/hud/text_queue.h"
 #include "game/menus/frontend.h"
 #include "game/menus/match.h"
 #include "game/menus/screens.h"
+#include "game/modes/game_modes.h"
+#include "game/modes/scene_player.h"
 #include "game/scripting/task_progress.h"
 #include "support/game_fixture.h"
 #include "support/game_maths.h"
@@ -42,10 +56,14 @@ inline std::string text_at(uint8_t* rdram, game::vaddr at) {
     return s;
 }
 
-// Calls of a faked routine: its four argument words and first stack word.
-inline std::vector<std::array<uint32_t, 5>> calls_of(const Neighbours& neighbours, uint32_t vram) {
-    std::vector<std::array<uint32_t, 5>> out;
-    for (const NeighbourCall& c : neighbours.calls_to(vram)) out.push_back({c.args[0], c.args[1], c.args[2], c.args[3], c.stack[0]});
+// Calls of a faked routine: every word its declaration names, read where
+// the declaration puts it.
+template <game::vaddr A, typename S>
+std::vector<std::vector<uint32_t>> calls_of(const Neighbours& neighbours, const game::Routine<A, S>& routine) {
+    std::vector<std::vector<uint32_t>> out;
+    for (const NeighbourCall& c : neighbours.calls_to(routine.shape.address)) {
+        out.push_back(declared_words(c, routine.shape.words));
+    }
     return out;
 }
 
@@ -54,16 +72,14 @@ namespace tp = game::task_progress;
 
 class OnePlayerScreens : public test::GameFixture {
 protected:
-    static constexpr uint32_t text_draw = 0x150417AC, text_measure = 0x150428D4;
-    static constexpr uint32_t progress_clear = 0x15017790, scripts_reset = 0x150177F8;
     static constexpr game::vaddr names = 0x80300000, bits = 0x80301000, list = 0x80302000, list_end = 0x80303000;
     static constexpr game::vaddr pad_table = 0x80304000, pad0 = 0x80304100;
 
     void SetUp() override {
         GameFixture::SetUp();
         enter_game_routines();
-        for (uint32_t a : {text_draw, progress_clear, scripts_reset}) neighbours.fake(a);
-        neighbours.fake(text_measure, [](uint8_t* rdram, recomp_context* ctx) {
+        neighbours.fake_all(game::fn::func_150417AC, game::fn::game_progress_clear, game::fn::room_scripts_reset);
+        neighbours.fake(game::fn::text_measure, [](uint8_t* rdram, recomp_context* ctx) {
             game::write_u32(rdram, static_cast<game::vaddr>(ctx->r5), 40);
             game::write_u32(rdram, static_cast<game::vaddr>(ctx->r6), 10);
         });
@@ -97,20 +113,17 @@ protected:
     // Names of the rows drawn, top to bottom, and their colours.
     std::vector<std::pair<game::vaddr, uint32_t>> rows() {
         std::vector<std::pair<game::vaddr, uint32_t>> out;
-        for (const test::NeighbourCall& c : neighbours.calls_to(text_draw)) out.emplace_back(c.args[3], c.stack[0]);
+        for (const test::DeclaredCall& c : neighbours.calls_to(game::fn::func_150417AC)) out.emplace_back(c.u32("text"), c.u32("w4"));
         return out;
     }
     void task_191(game::vaddr lists);
 
     // The save-slot screen of slot s, with its summary.
-    static constexpr uint32_t print_text = 0x15042D94, print_cont = 0x15042E3C, sound_play = 0x10010F30;
-    static constexpr uint32_t load_request = 0x150076BC, erase_request = 0x15007750;
     static constexpr game::vaddr record = game::frontend_record::home;
     void slot_screen(uint32_t s, int32_t counter, bool empty) {
-        for (uint32_t a : {print_text, print_cont, sound_play, load_request, erase_request, 0x1504332Cu, 0x150432FCu,
-                           0x150432BCu}) {
-            neighbours.fake(a);
-        }
+        neighbours.fake_all(game::fn::print_text, game::fn::print_text_cont, game::fn::sound_play,
+                            game::fn::load_request,
+                            game::fn::save_erase_request, game::fn::text_colour, game::fn::text_set_pen, game::fn::text_set_scale);
         write_u32(game::frontend::record, record);
         write_u8(record + game::frontend_record::in_view, static_cast<uint8_t>(3 + s));
         const game::vaddr summary = 0x800BE3F8 + 16 * s;
@@ -129,7 +142,7 @@ protected:
     uint8_t cursor() { return read_u8(game::frontend::menu_cursor); }
     std::vector<uint32_t> sounds() {
         std::vector<uint32_t> out;
-        for (const test::NeighbourCall& c : neighbours.calls_to(sound_play)) out.push_back(c.args[0]);
+        for (const test::DeclaredCall& c : neighbours.calls_to(game::fn::sound_play)) out.push_back(c.u32("a0"));
         return out;
     }
     // A whole scroll step started by the stick.
@@ -142,18 +155,15 @@ protected:
     // The front-end screens: the record in place at full alpha, the text
     // queue, sounds, progress tables, the presenter, music and the save
     // service faked.
-    static constexpr uint32_t text_colour = 0x1504332C, text_pen = 0x150432FC, text_scale = 0x150432BC;
-    static constexpr uint32_t table_load = 0x1509CF28, table_query = 0x1509D08C, table_free = 0x1509D054;
-    static constexpr uint32_t rand_u32 = 0x150ADA20, char_lookup = 0x15083E90, find_move = 0x1507BB28;
-    static constexpr uint32_t speech = 0x1001263C, music_stop = 0x1000DE1C, music_select = 0x1000EA94;
-    static constexpr uint32_t options_save = 0x15007668, voice_state = 0x151F2CDC, output_mode = 0x10017870;
-    static constexpr uint32_t mode_request = 0x1501C730, place_player = 0x1501D348;
     void front_screens() {
-        for (uint32_t a : {print_text, print_cont, sound_play, text_colour, text_pen, text_scale, table_load, table_query,
-                           table_free, rand_u32, char_lookup, find_move, speech, music_stop, music_select, options_save,
-                           voice_state, output_mode, mode_request, place_player}) {
-            neighbours.fake(a);
-        }
+        neighbours.fake_all(game::fn::print_text, game::fn::print_text_cont, game::fn::sound_play,
+                            game::fn::text_colour, game::fn::text_set_pen, game::fn::text_set_scale,
+                            game::fn::progress_table_load, game::fn::progress_table_query,
+                            game::fn::progress_table_free, game::fn::rand_u32, game::fn::char_lookup,
+                            game::fn::char_type_find_move, game::fn::sound_play_speech, game::fn::music_stop,
+                            game::fn::music_frontend_select, game::fn::frontend_setup_save_request,
+                            game::fn::voice_stream_get_state, game::fn::audio_output_mode_set, game::fn::func_1501C730,
+                            game::fn::scene_start);
         neighbours.clear_calls();
         write_u32(game::frontend::record, record);
         write_u8(game::frontend::alpha, 255);
@@ -162,7 +172,10 @@ protected:
     }
     void texts(uint32_t count, const std::vector<std::pair<uint32_t, std::string>>& set) { put_texts(rdram, count, set); }
     std::string text_at(game::vaddr at) { return test::text_at(rdram, at); }
-    std::vector<std::array<uint32_t, 5>> calls(uint32_t vram) { return calls_of(neighbours, vram); }
+    template <game::vaddr A, typename S>
+    std::vector<std::vector<uint32_t>> calls(const game::Routine<A, S>& routine) {
+        return calls_of(neighbours, routine);
+    }
     void input(uint16_t flags) { write_u16(record + game::frontend_record::input, flags); }
 
     // Nine chapters of four task entries; extra text k reads "T<k>". A
@@ -184,11 +197,11 @@ protected:
             for (uint32_t i = 0; i <= name.size(); i++) write_u8(s + i, i < name.size() ? static_cast<uint8_t>(name[i]) : 0);
         }
         write_u32(game::frontend_bank::extra_texts, extra_index);
-        neighbours.fake(table_load, [this](uint8_t*, recomp_context* ctx) {
+        neighbours.fake(game::fn::progress_table_load, [this](uint8_t*, recomp_context* ctx) {
             loaded_chapter = static_cast<uint32_t>(ctx->r4);
             ctx->r2 = (missing >> loaded_chapter & 1) != 0 ? 0 : 0x80330000;
         });
-        neighbours.fake(table_query, [this](uint8_t*, recomp_context* ctx) {
+        neighbours.fake(game::fn::progress_table_query, [this](uint8_t*, recomp_context* ctx) {
             ctx->r2 = unlocked[loaded_chapter] >> ctx->r5 & 1;
         });
     }
@@ -204,11 +217,11 @@ protected:
         neighbours.clear_calls();
         call(game::chapter_screen_update);
         ChapterFrame out;
-        for (const auto& c : calls(print_text)) {
-            if (c[3] == 0x800AB810) {
-                out.title = static_cast<int32_t>(c[4]) - 66;
+        for (const DeclaredCall& c : neighbours.calls_to(game::fn::print_text)) {
+            if (c.u32("format") == 0x800AB810) {
+                out.title = static_cast<int32_t>(c.raw().stack[0]) - 66;
             } else {
-                out.rows.emplace_back(text_at(c[3]), static_cast<int32_t>(c[1]));
+                out.rows.emplace_back(text_at(c.u32("format")), static_cast<int32_t>(c.u32("a1")));
             }
         }
         return out;
@@ -220,7 +233,7 @@ protected:
     }
     size_t sounds_of(uint32_t id) {
         size_t n = 0;
-        for (const auto& c : calls(sound_play)) n += c[0] == id;
+        for (const auto& c : calls(game::fn::sound_play)) n += c[0] == id;
         return n;
     }
 

@@ -4,6 +4,14 @@
 // screen.
 #include <bit>
 
+#include "game/characters/player_stats.h"
+#include "game/framework/save_records.h"
+#include "game/framework/script_progress.h"
+#include "game/hud/glyphs.h"
+#include "game/hud/text_queue.h"
+#include "game/menus/match.h"
+#include "game/modes/game_modes.h"
+#include "game/scripting/task_progress.h"
 #include "menus/one_player_fixture.h"
 
 namespace {
@@ -55,7 +63,7 @@ TEST_F(OnePlayerScreens, ConfirmingADoneTaskDoesNothingAndBCancels) {
 TEST_F(OnePlayerScreens, TheBlinkTextOfADoneTaskSitsWhereItsNameDoes) {
     tasks(5);
     write_bytes(bits, {0b00000100});  // task 2 done
-    neighbours.fake(text_measure, [](uint8_t* rdram, recomp_context* ctx) {
+    neighbours.fake(game::fn::text_measure, [](uint8_t* rdram, recomp_context* ctx) {
         const bool blink = static_cast<game::vaddr>(ctx->r4) == ts::blink_text;
         game::write_u32(rdram, static_cast<game::vaddr>(ctx->r5), blink ? 100 : 40);
         game::write_u32(rdram, static_cast<game::vaddr>(ctx->r6), 10);
@@ -66,10 +74,10 @@ TEST_F(OnePlayerScreens, TheBlinkTextOfADoneTaskSitsWhereItsNameDoes) {
         write_u8(ts::blink_timer, 30);
         frame();
         bool seen = false;
-        for (const test::NeighbourCall& c : neighbours.calls_to(text_draw)) {
-            if (c.args[3] != (phase == 1 ? ts::blink_text : names + 16 * 2)) continue;
+        for (const test::DeclaredCall& c : neighbours.calls_to(game::fn::func_150417AC)) {
+            if (c.u32("text") != (phase == 1 ? ts::blink_text : names + 16 * 2)) continue;
             seen = true;
-            EXPECT_EQ(std::bit_cast<float>(c.args[1]), 160.0f - 20.0f) << "phase " << int(phase);
+            EXPECT_EQ(std::bit_cast<float>(c.f32("a1")), 160.0f - 20.0f) << "phase " << int(phase);
         }
         EXPECT_TRUE(seen) << "phase " << int(phase);
     }
@@ -82,15 +90,15 @@ TEST_F(OnePlayerScreens, LAndRClearTheProgressOncePerSixtyTicks) {
     for (int tick = 0; tick < 60; tick++) {
         // Held the whole time, with confirm: the pad is locked out.
         EXPECT_EQ(frame(0x0030 | 0x1000), ts::still_open) << tick;
-        clears += neighbours.count(progress_clear);
+        clears += neighbours.count(game::fn::game_progress_clear);
         // The message shows while the timer runs: not on the frame it ends.
         EXPECT_EQ(rows().front().first == ts::clear_text, tick < 59) << tick;
     }
     EXPECT_EQ(clears, 1u);
     EXPECT_EQ(read_u32(ts::clear_timer), 0u);
     frame(0x0030);
-    EXPECT_EQ(neighbours.count(progress_clear), 1u);
-    EXPECT_EQ(neighbours.count(scripts_reset), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::game_progress_clear), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::room_scripts_reset), 1u);
 }
 
 TEST_F(OnePlayerScreens, TheStickRepeatsEveryFiveFramesAndIsConsumed) {
@@ -127,8 +135,7 @@ void test::OnePlayerScreens::task_191(game::vaddr lists) {
 namespace {
 
 TEST_F(OnePlayerScreens, AnEmptyEntryContinuesAtTask191WithItsPrerequisitesDone) {
-    static constexpr uint32_t mode_request = 0x1501C730, table_load = 0x1509CF28, stats_change = 0x15085710;
-    for (uint32_t a : {mode_request, table_load, stats_change}) neighbours.fake(a);
+    neighbours.fake_all(game::fn::func_1501C730, game::fn::progress_table_load, game::fn::func_15085710);
     task_191(0x80306000);
     write_u32(0x800E9D00, 0x200);  // the life bonus code
     write_u8(0x8008FF04, 4);
@@ -144,23 +151,21 @@ TEST_F(OnePlayerScreens, AnEmptyEntryContinuesAtTask191WithItsPrerequisitesDone)
     EXPECT_EQ(read_u8(0x800DD2C0), 3u);
     EXPECT_EQ(read_u8(bits), 0b10100000u);  // tasks 5 and 7
     EXPECT_EQ(read_u32(0x800BE3E4), 0u);
-    ASSERT_EQ(neighbours.count(stats_change), 1u);
-    EXPECT_EQ(neighbours.calls_to(stats_change)[0].args[1], 9u);
-    EXPECT_EQ(neighbours.calls_to(stats_change)[0].args[2], 0u);
+    ASSERT_EQ(neighbours.count(game::fn::func_15085710), 1u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::func_15085710)[0].u32("op"), 9u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::func_15085710)[0].u32("value"), 0u);
     EXPECT_EQ(read_u8(game::match::player_count), 1u);
     EXPECT_EQ(read_u16(game::match::rule_options), 0u);
     EXPECT_EQ(read_u8(game::match::start_lives), 51u);
     EXPECT_EQ(read_u8(game::match::start_mode), 1u);
     EXPECT_EQ(read_u8(0x800D2E40), 1u);
-    ASSERT_EQ(neighbours.count(mode_request), 1u);
-    const test::NeighbourCall c = neighbours.calls_to(mode_request)[0];
-    EXPECT_EQ((std::array<uint32_t, 4>{c.args[0], c.args[1], c.args[2], c.args[3]}), (std::array<uint32_t, 4>{6, 12, 3, 0}));
-    EXPECT_EQ(c.stack[0], 1u);
+    ASSERT_EQ(neighbours.count(game::fn::func_1501C730), 1u);
+    const test::DeclaredCall c = neighbours.calls_to(game::fn::func_1501C730)[0];
+    EXPECT_EQ(test::declared_words(c.raw(), 5), (std::vector<uint32_t>{6, 12, 3, 0, 1}));
 }
 
 TEST_F(OnePlayerScreens, ResumeEntersTheSavedRoomAndLeavesTheProgress) {
-    static constexpr uint32_t mode_request = 0x1501C730;
-    neighbours.fake(mode_request);
+    neighbours.fake(game::fn::func_1501C730);
     write_bytes(bits, {0x5A});
     write_u8(0x800BE3DF, 21);
     write_u8(0x800BE3E0, 2);
@@ -170,10 +175,10 @@ TEST_F(OnePlayerScreens, ResumeEntersTheSavedRoomAndLeavesTheProgress) {
     EXPECT_EQ(read_u8(0x800D2E40), 0u);
     EXPECT_EQ(read_u8(game::match::start_lives), 3u);
     EXPECT_EQ(read_u8(game::match::team_size), 1u);
-    ASSERT_EQ(neighbours.count(mode_request), 1u);
-    EXPECT_EQ(neighbours.calls_to(mode_request)[0].args[1], 21u);
-    EXPECT_EQ(neighbours.calls_to(mode_request)[0].args[2], 2u);
-    EXPECT_EQ(neighbours.count(progress_clear), 0u);
+    ASSERT_EQ(neighbours.count(game::fn::func_1501C730), 1u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::func_1501C730)[0].u32("room"), 21u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::func_1501C730)[0].u32("entrance"), 2u);
+    EXPECT_EQ(neighbours.count(game::fn::game_progress_clear), 0u);
 }
 
 TEST_F(OnePlayerScreens, AnEmptySlotStaysOnContinueAndStartsANewGame) {
@@ -184,10 +189,10 @@ TEST_F(OnePlayerScreens, AnEmptySlotStaysOnContinueAndStartsANewGame) {
     EXPECT_EQ(sounds(), std::vector<uint32_t>{1581});
     slot_frame(game::menu_input::confirm);
     EXPECT_EQ(read_u8(game::frontend::screen), game::frontend::fade_out_screen);
-    EXPECT_EQ(read_u32(game::frontend::deferred_action), 0x151E327Cu);
+    EXPECT_EQ(read_u32(game::frontend::deferred_action), game::fn::game_resume_saved.address);
     EXPECT_EQ(read_u8(game::frontend::chosen_slot), 1u);
-    ASSERT_EQ(neighbours.count(load_request), 1u);
-    EXPECT_EQ(neighbours.calls_to(load_request)[0].args[0], 0xFFFFFFFFu);
+    ASSERT_EQ(neighbours.count(game::fn::load_request), 1u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::load_request)[0].u32("index"), 0xFFFFFFFFu);
     EXPECT_EQ(sounds(), std::vector<uint32_t>{1280});
 }
 
@@ -199,12 +204,12 @@ TEST_F(OnePlayerScreens, TheCounterAtItsCapShowsAsAMillion) {
     for (const Case& c : cases) {
         slot_screen(0, c.counter, false);
         slot_frame(0);
-        const test::NeighbourCall first = neighbours.calls_to(print_text).at(0);
-        EXPECT_EQ(first.args[1], c.y) << c.counter;
-        EXPECT_EQ(first.stack[0], c.shown) << c.counter;
+        const test::DeclaredCall first = neighbours.calls_to(game::fn::print_text).at(0);
+        EXPECT_EQ(first.u32("a1"), c.y) << c.counter;
+        EXPECT_EQ(first.raw().stack[0], c.shown) << c.counter;
         // The play time: 3723 s is 1:02:03.
-        const test::NeighbourCall time = neighbours.calls_to(print_text).at(1);
-        EXPECT_EQ((std::array<uint32_t, 3>{time.stack[0], time.stack[1], time.stack[2]}), (std::array<uint32_t, 3>{1, 2, 3}));
+        const test::DeclaredCall time = neighbours.calls_to(game::fn::print_text).at(1);
+        EXPECT_EQ((std::array<uint32_t, 3>{time.raw().stack[0], time.raw().stack[1], time.raw().stack[2]}), (std::array<uint32_t, 3>{1, 2, 3}));
     }
 }
 
@@ -220,22 +225,22 @@ TEST_F(OnePlayerScreens, EraseAsksFirstAndBOnlyLeavesTheQuestion) {
     slot_frame(game::menu_input::back);
     EXPECT_EQ(cursor(), 1u);
     EXPECT_EQ(read_u16(record + game::frontend_record::input), 0u);
-    EXPECT_EQ(neighbours.count(erase_request), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::save_erase_request), 0u);
 
     slot_frame(game::menu_input::confirm);
     slot_frame(game::menu_input::left);
     EXPECT_EQ(cursor(), 3u);
     slot_frame(game::menu_input::confirm);
     EXPECT_EQ(cursor(), 0u);
-    ASSERT_EQ(neighbours.count(erase_request), 1u);
-    EXPECT_EQ(neighbours.calls_to(erase_request)[0].args[0], 2u);
-    EXPECT_EQ(neighbours.count(progress_clear), 1u);
+    ASSERT_EQ(neighbours.count(game::fn::save_erase_request), 1u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::save_erase_request)[0].u32("a0"), 2u);
+    EXPECT_EQ(neighbours.count(game::fn::game_progress_clear), 1u);
     EXPECT_EQ(read_u32(0x800BE3F8 + 32 + 8), 0xFFFFFFFFu);
     EXPECT_EQ(read_u8(game::frontend::startup_step), 0u);  // the slots are read again
     EXPECT_EQ(read_u8(0x800BE3DF), 41u);
     // Shown empty at once.
     slot_frame(0);
-    EXPECT_EQ(neighbours.count(print_cont), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::print_text_cont), 0u);
 }
 
 } // namespace

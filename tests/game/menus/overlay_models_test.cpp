@@ -5,10 +5,25 @@
 #include <array>
 #include <string>
 
+#include "game/characters/character_life.h"
+#include "game/characters/player_stats.h"
+#include "game/chardraw/model_assets.h"
+#include "game/framework/asset_tree.h"
+#include "game/gfx/asset_loader.h"
+#include "game/gfx/leaf_maths.h"
+#include "game/hud/hud_meters.h"
+#include "game/hud/text_queue.h"
 #include "game/kernel/heap.h"
+#include "game/kernel/segment_library.h"
 #include "game/menus/match.h"
 #include "game/menus/overlays.h"
+#include "game/menus/panels.h"
 #include "game/menus/play_menus.h"
+#include "game/menus/score_displays.h"
+#include "game/menus/screen_rects.h"
+#include "game/menus/setup_screens.h"
+#include "game/scripting/script_commands.h"
+#include "game/scripting/script_lists.h"
 #include "menus/frontend_fixture.h"
 
 namespace {
@@ -19,13 +34,6 @@ namespace ov = game::overlay;
 
 class Overlays : public test::FrontEndFixture {
 protected:
-    static constexpr uint32_t instance_create = 0x1503F62C, instance_free = 0x1503F7B8, set_animation = 0x1503F5B8,
-                              update_pose = 0x1503F4B0, rand_u32 = 0x150ADA20, asset_load = 0x1510D0EC;
-    static constexpr uint32_t hud_draw = 0x151E89A0, stats_draw = 0x151EA15C, panel_draw = 0x151ED430,
-                              health_draw = 0x150900F0, ortho = 0x151EF954, command_a = 0x1509BE40,
-                              script_data = 0x1509B570, stats_read = 0x150859AC, texture_release = 0x1510D694,
-                              texrect = 0x151E86E4, big_number = 0x151EADFC, side_counts = 0x151E9D18,
-                              tallies = 0x151E966C, print_cont = 0x15042E3C;
     static constexpr game::vaddr lists = 0x80380000, table = 0x80381000, instance = 0x80382000, out = 0x80390000;
     static constexpr game::vaddr not_resident = 0x80000000;
     std::vector<std::vector<std::array<uint32_t, 2>>> sources;  // display lists the model asset holds
@@ -35,13 +43,14 @@ protected:
     void SetUp() override {
         FrontEndFixture::SetUp();
         started();
-        for (uint32_t a : {instance_free, set_animation, update_pose, hud_draw, ortho, command_a, script_data,
-                           texture_release, side_counts, tallies, print_cont}) {
-            neighbours.fake(a);
-        }
-        neighbours.fake(rand_u32, gpr{0});
+        neighbours.fake_all(game::fn::model_instance_free, game::fn::model_instance_set_animation,
+                            game::fn::model_instance_update_pose, game::fn::mp_round_hud_draw,
+                            game::fn::util_mtx_ortho_fixed, game::fn::script_command_call_a, game::fn::script_data,
+                            game::fn::texture_release, game::fn::mp_side_counts_draw, game::fn::mp_tally_marks_draw,
+                            game::fn::print_text_cont);
+        neighbours.fake(game::fn::rand_u32);
         // A model instance whose asset holds `sources`.
-        neighbours.fake(instance_create, [this](uint8_t* rdram, recomp_context* ctx) {
+        neighbours.fake(game::fn::model_instance_create, [this](uint8_t* rdram, recomp_context* ctx) {
             game::vaddr at = lists;
             for (uint32_t i = 0; i < sources.size(); i++) {
                 game::write_u32(rdram, table + 4 * i, at);
@@ -57,13 +66,17 @@ protected:
             game::write_u32(rdram, game::arg_word(rdram, ctx, 6), instance);
             ctx->r2 = sources.empty() ? 1 : 0;
         });
-        neighbours.fake(asset_load, [this](uint8_t*, recomp_context* ctx) {
+        neighbours.fake(game::fn::asset_load_inflate, [this](uint8_t*, recomp_context* ctx) {
             ctx->r2 = resident != 0 ? 0x80600000 + 16 * ctx->r4 : not_resident;
         });
-        for (uint32_t a : {panel_draw, health_draw, texrect, big_number, stats_draw}) {
-            neighbours.fake(a, [](uint8_t*, recomp_context* ctx) { ctx->r2 = ctx->r4 + 8; });
-        }
-        neighbours.fake(stats_read, [this](uint8_t*, recomp_context* ctx) { ctx->r2 = static_cast<gpr>(stats[ctx->r5 & 7]); });
+        const test::Neighbours::Body draw_one_command = [](uint8_t*, recomp_context* ctx) { ctx->r2 = ctx->r4 + 8; };
+        neighbours.fake(game::fn::frontend_panel_draw, draw_one_command);
+        neighbours.fake(game::fn::hud_health_meter_draw, draw_one_command);
+        neighbours.fake(game::fn::hud_texrect, draw_one_command);
+        neighbours.fake(game::fn::big_number_draw, draw_one_command);
+        neighbours.fake(game::fn::mp_stats_table_draw, draw_one_command);
+        neighbours.fake(game::fn::func_150859AC,
+                        [this](uint8_t*, recomp_context* ctx) { ctx->r2 = static_cast<gpr>(stats[ctx->r5 & 7]); });
         write_f32(0x8008FE1C, 1.0f);
         write_f32(0x8008FE20, 1.0f);
     }
@@ -107,7 +120,7 @@ TEST_F(PauseMenuModels, CreationFailsCleanly) {
     EXPECT_EQ(create(), 0u);  // the instance failed
     sources.assign(5, {{0xDF000000, 0}});
     EXPECT_EQ(create(), 0u);  // five lists do not fit the record
-    EXPECT_EQ(neighbours.count(instance_free), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::model_instance_free), 1u);
 }
 
 TEST_F(PauseMenuModels, OnlyTheBlinkingHeadLoadsItsEyes) {
@@ -116,16 +129,16 @@ TEST_F(PauseMenuModels, OnlyTheBlinkingHeadLoadsItsEyes) {
     write_u32(ov::models, head);
     game::vaddr end = draw(head);
     // The countdown (1 after creation) restarts at once: the long phase.
-    EXPECT_EQ(neighbours.calls_to(asset_load).at(0).args[0], 0x508u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::asset_load_inflate).at(0).address("n"), 0x508u);
     EXPECT_EQ(read_u8(head + mm::blink), 15u);
     const auto cmds = commands(out, end);
     EXPECT_NE(std::find(cmds.begin(), cmds.end(), std::array<uint32_t, 2>{0xDB060018, 0x80605080}), cmds.end());
     for (int i = 0; i < 9; i++) draw(head);
-    EXPECT_EQ(neighbours.calls_to(asset_load).at(0).args[0], 0x507u);  // countdown 6: the short phase
+    EXPECT_EQ(neighbours.calls_to(game::fn::asset_load_inflate).at(0).address("n"), 0x507u);  // countdown 6: the short phase
     resident = 0;
     EXPECT_EQ(draw(head), out);  // no eyes: nothing this frame
     draw(other);
-    EXPECT_EQ(neighbours.count(asset_load), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::asset_load_inflate), 0u);
     EXPECT_EQ(read_u8(other + mm::blink), 1u);
 }
 
@@ -163,20 +176,20 @@ TEST_F(PauseMenuOverlay, BigNumbersSkipLeadingZerosAndStayInRange) {
         neighbours.clear_calls();
         call(game::big_number_draw, out, 10, 20, static_cast<uint32_t>(c.value));
         std::string digits;
-        for (const auto& a : neighbours.calls_to(asset_load)) digits += static_cast<char>('0' + a.args[0] - 0x900);
+        for (const auto& a : neighbours.calls_to(game::fn::asset_load_inflate)) digits += static_cast<char>('0' + a.address("n") - 0x900);
         EXPECT_EQ(digits, c.digits);
-        const auto rects = neighbours.calls_to(texrect);
+        const auto rects = neighbours.calls_to(game::fn::hud_texrect);
         ASSERT_EQ(rects.size(), c.digits.size());
-        EXPECT_EQ(rects[0].args[1], 40u);
+        EXPECT_EQ(rects[0].u32("x0"), 40u);
         if (rects.size() > 1) {
-            EXPECT_EQ(rects[1].args[1], 40u + 96);
+            EXPECT_EQ(rects[1].u32("x0"), 40u + 96);
         }
     }
     // A digit that is not resident keeps the others' places.
     resident = 0;
     neighbours.clear_calls();
     call(game::big_number_draw, out, 10, 20, 42);
-    EXPECT_EQ(neighbours.count(texrect), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::hud_texrect), 0u);
 }
 
 class PauseMenuOverlayPaused : public Overlays {
@@ -199,7 +212,7 @@ protected:
     }
     std::vector<std::array<uint32_t, 3>> numbers() {
         std::vector<std::array<uint32_t, 3>> v;
-        for (const auto& c : neighbours.calls_to(big_number)) v.push_back({c.args[1], c.args[2], c.args[3]});
+        for (const auto& c : neighbours.calls_to(game::fn::big_number_draw)) v.push_back({c.u32("a1"), c.u32("a2"), c.u32("a3")});
         return v;
     }
 };
@@ -224,8 +237,8 @@ TEST_F(PauseMenuOverlayPaused, LivesAndCashCounters) {
         frames();
         EXPECT_EQ(numbers(), c.numbers) << c.cash;
         int32_t panel_x = -1;
-        for (const auto& p : neighbours.calls_to(panel_draw)) {
-            if (p.args[3] == 170) panel_x = static_cast<int32_t>(p.args[2]);
+        for (const auto& p : neighbours.calls_to(game::fn::frontend_panel_draw)) {
+            if (p.u32("centre_y") == 170) panel_x = static_cast<int32_t>(p.u32("centre_x"));
         }
         EXPECT_EQ(panel_x, c.cash_panel_x) << c.cash;
     }
@@ -245,11 +258,11 @@ TEST_F(PauseMenuOverlayPaused, TheOverlayWaitsFiveFramesThenFadesIn) {
         if (i < 5) {
             EXPECT_EQ(end, out) << i;
         }
-        released += neighbours.count(texture_release);
+        released += neighbours.count(game::fn::texture_release);
         if (i == 0) {
-            for (const auto& c : neighbours.calls_to(texture_release)) {
-                EXPECT_TRUE(c.args[0] < 0x1640 + 72 || c.args[0] > 0x1640 + 77) << c.args[0];
-                EXPECT_NE(c.args[0], 0x1647u);
+            for (const auto& c : neighbours.calls_to(game::fn::texture_release)) {
+                EXPECT_TRUE(c.u32("a0") < 0x1640 + 72 || c.u32("a0") > 0x1640 + 77) << c.u32("a0");
+                EXPECT_NE(c.u32("a0"), 0x1647u);
             }
         }
         alphas.push_back(read_u16(ov::alpha));
@@ -266,17 +279,17 @@ TEST_F(PauseMenuOverlayPaused, TheOverlayWaitsFiveFramesThenFadesIn) {
 TEST_F(PauseMenuOverlayPaused, AMultiplayerPauseShowsTheStatisticsInstead) {
     write_u8(m::multiplayer_room, 1);
     frames();
-    const auto stats_calls = neighbours.calls_to(stats_draw);
+    const auto stats_calls = neighbours.calls_to(game::fn::mp_stats_table_draw);
     ASSERT_EQ(stats_calls.size(), 1u);
-    EXPECT_EQ(stats_calls[0].args[1], 133u);
-    EXPECT_EQ(stats_calls[0].args[3], 1u);
-    EXPECT_EQ(neighbours.count(instance_create), 0u);
-    EXPECT_EQ(neighbours.count(big_number), 0u);
+    EXPECT_EQ(stats_calls[0].u32("row"), 133u);
+    EXPECT_EQ(stats_calls[0].u32("a3"), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::model_instance_create), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::big_number_draw), 0u);
     // Unpaused, a team round draws its round HUD.
     write_u8(game::pause_state::flag, 0);
     neighbours.clear_calls();
     call(game::ingame_overlay_draw, out);
-    EXPECT_EQ(neighbours.count(hud_draw), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::mp_round_hud_draw), 1u);
 }
 
 class MultiplayerHudStats : public Overlays {
@@ -297,8 +310,8 @@ protected:
     }
     std::vector<uint32_t> printed_with(uint32_t format) {
         std::vector<uint32_t> v;
-        for (const auto& c : neighbours.calls_to(print_text)) {
-            if (c.args[3] == format) v.push_back(c.stack[0]);
+        for (const auto& c : neighbours.calls_to(game::fn::print_text)) {
+            if (c.u32("format") == format) v.push_back(c.raw().stack[0]);
         }
         return v;
     }
@@ -316,9 +329,9 @@ TEST_F(MultiplayerHudStats, AccuracyIsHitsPerHundredShotsCapped) {
 TEST_F(MultiplayerHudStats, ListedRowsFollowTheKindAndTheFooterAlwaysShows) {
     write_u16(m::rule_flags, 0x0040);
     draw_table();
-    EXPECT_TRUE(neighbours.calls_to(print_text).empty());
-    EXPECT_EQ(neighbours.count(asset_load), 0u);  // no header either
-    EXPECT_EQ(neighbours.count(side_counts), 1u);
+    EXPECT_TRUE(neighbours.calls_to(game::fn::print_text).empty());
+    EXPECT_EQ(neighbours.count(game::fn::asset_load_inflate), 0u);  // no header either
+    EXPECT_EQ(neighbours.count(game::fn::mp_side_counts_draw), 1u);
     // Kind 8: side 0 has no row.
     write_u8(record + m::game_kind, 8);
     player(0, 0, 0, 1, 1);
@@ -333,10 +346,10 @@ TEST_F(MultiplayerHudStats, RacesStackThePortIconsFromRow72) {
     for (int8_t kind : {11, 12}) {
         write_u8(record + m::game_kind, static_cast<uint8_t>(kind));
         draw_table(133, true);
-        EXPECT_EQ(neighbours.count(texrect), 0u);  // nothing while the race runs
+        EXPECT_EQ(neighbours.count(game::fn::hud_texrect), 0u);  // nothing while the race runs
         draw_table(133, false);
         std::vector<std::array<uint32_t, 3>> icons;
-        for (const auto& c : neighbours.calls_to(texrect)) icons.push_back({c.args[2], c.stack[2], c.stack[3]});
+        for (const auto& c : neighbours.calls_to(game::fn::hud_texrect)) icons.push_back({c.u32("y0"), c.u32("w6"), c.u32("w7")});
         // (y0 in quarter pixels, s, t): port 2 then port 1.
         EXPECT_EQ(icons, (std::vector<std::array<uint32_t, 3>>{{4 * 70, 0, 32 * 16}, {4 * 88, 32 * 16, 0}}));
     }
@@ -346,13 +359,12 @@ TEST_F(MultiplayerHudStats, RacesStackThePortIconsFromRow72) {
 // environment alpha written just before them.
 class MenuPages : public Overlays {
 protected:
-    static constexpr uint32_t load_into = 0x1502B7F0, figure_create = 0x151E7F60, char_remove = 0x15060F28;
     std::vector<std::array<uint32_t, 4>> panels;  // image, x, y, alpha
     uint32_t table_loads = 0;
 
     void SetUp() override {
         Overlays::SetUp();
-        neighbours.fake(panel_draw, [this](uint8_t* rdram, recomp_context* ctx) {
+        neighbours.fake(game::fn::frontend_panel_draw, [this](uint8_t* rdram, recomp_context* ctx) {
             const game::vaddr at = static_cast<game::vaddr>(ctx->r4);
             // The environment colour one or two commands back (a mode may follow it).
             uint32_t alpha = 999;
@@ -364,7 +376,7 @@ protected:
             ctx->r2 = ctx->r4 + 8;
         });
         // The room-picture table: rooms 0..3 have pictures 0x700 + room.
-        neighbours.fake(load_into, [this](uint8_t* rdram, recomp_context* ctx) {
+        neighbours.fake(game::fn::asset_load_into, [this](uint8_t* rdram, recomp_context* ctx) {
             table_loads++;
             const game::vaddr out_word = static_cast<game::vaddr>(ctx->r4);
             const game::vaddr t = game::heap::alloc(rdram, ctx, {.size = 8, .owner = game::heap::Owner::level});
@@ -372,7 +384,7 @@ protected:
             game::write_u32(rdram, out_word, t);
             ctx->r2 = 8;
         });
-        for (uint32_t a : {figure_create, char_remove}) neighbours.fake(a);
+        neighbours.fake_all(game::fn::frontend_figure_create, game::fn::char_remove);
         write_u8(game::frontend::alpha, 255);
         write_u8(game::frontend::screen_alpha, 255);
         for (uint32_t k = 0; k < 6; k++) write_u32(0x800900BC + 4 * k, 0x600 + k);
@@ -467,7 +479,7 @@ TEST_F(MenuPages, ALeavingParticipantSlidesBackBeforeItsFigureGoes) {
     int removed_at = 0;
     for (int f = 1; f <= 40 && removed_at == 0; f++) {
         view();
-        if (neighbours.count(char_remove) != 0) removed_at = f;
+        if (neighbours.count(game::fn::char_remove) != 0) removed_at = f;
     }
     EXPECT_EQ(removed_at, 33);  // 32 ticks of sliding at 8 a tick, then the figure goes
     EXPECT_EQ(read_u32(0x800E0BA4), 0u);

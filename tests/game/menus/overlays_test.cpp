@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "game/menus/external_routines.h"
+#include "game/behaviours/common/handler_objects.h"
 #include "game/menus/flash_overlays.h"
 #include "game/menus/letterbox.h"
 #include "menus/screen_fades_fixture.h"
@@ -98,12 +98,10 @@ TEST_F(ScreenFadesOverlays, LetterboxAtSmallerAmountsAndNone) {
 
 TEST_F(ScreenFadesOverlays, FlashesFadeInEqualStepsOverTheirLifetime) {
     constexpr vaddr object = 0x80340000;
-    neighbours.fake(game::menus_at::spawn_simple_object, game::reg_of(object));
+    neighbours.fake(game::fn::spawn_simple_object, object);
     call(game::flash_overlay_create, 0xCC, 0xCC, 0x1FF, 200, 30, 1, 0x42, 1);
-    ASSERT_EQ(neighbours.count(game::menus_at::spawn_simple_object), 1u);
-    const test::NeighbourCall& spawn = neighbours.calls()[0];
-    EXPECT_EQ(std::vector<uint32_t>(spawn.args, spawn.args + 4), (std::vector<uint32_t>{30, 0xFFFFFFFF, 57, 3}));
-    EXPECT_EQ(std::vector<uint32_t>(spawn.stack, spawn.stack + 4), (std::vector<uint32_t>{1, 0, 8, 0x42}));
+    ASSERT_EQ(neighbours.count(game::fn::spawn_simple_object), 1u);
+    EXPECT_EQ(test::declared_words(neighbours.calls()[0], 8), (std::vector<uint32_t>{30, 0xFFFFFFFF, 57, 3, 1, 0, 8, 0x42}));
     EXPECT_EQ(read_u32(object + fo::red), 0xCCCCFFC8u);  // the low 8 bits of each, then the alpha
     EXPECT_EQ(read_u8(object + fo::view), 1u);
     EXPECT_EQ(read_u16(object + fo::step), 6u);
@@ -131,10 +129,10 @@ TEST_F(ScreenFadesOverlays, FlashesFadeInEqualStepsOverTheirLifetime) {
 
 TEST_F(ScreenFadesOverlays, FlashesWithoutLifetimeOrAStep) {
     constexpr vaddr object = 0x80340000;
-    neighbours.fake(game::menus_at::spawn_simple_object, game::reg_of(object));
+    neighbours.fake(game::fn::spawn_simple_object, object);
     call(game::flash_overlay_create, 255, 255, 255, 200, 0, 0, 0, 0);
     call(game::flash_overlay_create, 255, 255, 255, 200, 0xFFFF, 0, 0, 0);  // -1 as a halfword
-    EXPECT_EQ(neighbours.count(game::menus_at::spawn_simple_object), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::spawn_simple_object), 0u);
     // Alpha 20 over 30 ticks: a step of 0, so the first update shows nothing.
     call(game::flash_overlay_create, 255, 255, 255, 20, 30, 0, 0, 0);
     EXPECT_EQ(read_u8(object + fo::alpha), 20u);
@@ -143,7 +141,7 @@ TEST_F(ScreenFadesOverlays, FlashesWithoutLifetimeOrAStep) {
     EXPECT_EQ(read_u8(object + fo::alpha), 0u);
     // An object that could not be made gets no payload (address 0x28 lies
     // outside RAM: a write there would stop the test).
-    neighbours.fake(game::menus_at::spawn_simple_object, 0);
+    neighbours.fake(game::fn::spawn_simple_object);
     call(game::flash_overlay_create, 1, 2, 3, 200, 30, 0, 0, 0);
 }
 

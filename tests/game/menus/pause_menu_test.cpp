@@ -4,8 +4,13 @@
 // clocks.
 #include <algorithm>
 
+#include "game/audio/sound_channels.h"
+#include "game/framework/save_records.h"
+#include "game/hud/text_queue.h"
+#include "game/menus/frontend.h"
 #include "game/menus/match.h"
 #include "game/menus/play_menus.h"
+#include "game/menus/screen_fades.h"
 #include "menus/frontend_fixture.h"
 
 namespace {
@@ -18,16 +23,17 @@ constexpr uint16_t start = 0x1000, button_a = 0x8000, button_b = 0x4000;
 
 class PauseMenu : public test::FrontEndFixture {
 protected:
-    static constexpr uint32_t fades_active = 0x1517EFDC, sound_play = 0x10010F30, print_cont = 0x15042E3C;
-    static constexpr uint32_t text_pen = 0x150432FC, save_request = 0x15007718;
-    static constexpr uint32_t quit_action = 0x151DDBA0, restart_action = 0x151E2834;
+    static constexpr uint32_t quit_action = game::fn::pause_quit_to_frontend.address,
+                              restart_action = game::fn::game_round_start.address;
     bool fading = false;
 
     void SetUp() override {
         FrontEndFixture::SetUp();
         started();
-        for (uint32_t a : {sound_play, print_cont, text_pen, save_request}) neighbours.fake(a);
-        neighbours.fake(fades_active, [this](uint8_t*, recomp_context* ctx) { ctx->r2 = fading ? 1 : 0; });
+        neighbours.fake_all(game::fn::sound_play, game::fn::print_text_cont, game::fn::text_set_pen,
+                            game::fn::save_request);
+        neighbours.fake(game::fn::fade_all_views_active,
+                        [this](uint8_t*, recomp_context* ctx) { ctx->r2 = fading ? 1 : 0; });
         write_u32(game::frontend::current_room, 12);
         write_u8(fe::chosen_slot, 0xFF);
         write_u16(0x8008FDCC, 255);
@@ -55,7 +61,7 @@ protected:
     // The text arguments printed this frame, by format.
     std::vector<std::pair<uint32_t, uint32_t>> texts() {
         std::vector<std::pair<uint32_t, uint32_t>> out;
-        for (const test::NeighbourCall& c : neighbours.calls_to(print_text)) out.emplace_back(c.args[3], c.stack[0]);
+        for (const test::DeclaredCall& c : neighbours.calls_to(game::fn::print_text)) out.emplace_back(c.u32("format"), c.raw().stack[0]);
         return out;
     }
 };
@@ -165,9 +171,9 @@ TEST_F(PauseMenu, ConfirmationsQuitRestartOrGoBack) {
         if (c.yes) step(0, 0, 50);
         step(0, button_a);
         EXPECT_EQ(read_u32(fe::deferred_action), c.action) << c.multiplayer << int(c.item);
-        EXPECT_EQ(neighbours.count(save_request), c.saved ? 1u : 0u);
+        EXPECT_EQ(neighbours.count(game::fn::save_request), c.saved ? 1u : 0u);
         if (c.saved) {
-            EXPECT_EQ(neighbours.calls_to(save_request)[0].args[0], static_cast<uint32_t>(c.slot));
+            EXPECT_EQ(neighbours.calls_to(game::fn::save_request)[0].u32("a0"), static_cast<uint32_t>(c.slot));
         }
         EXPECT_EQ(read_u8(m::round_restart_flag), c.restart ? 1u : 0u);
         EXPECT_EQ(sounds(), std::vector<uint32_t>{1280});
@@ -220,8 +226,8 @@ TEST_F(PauseMenu, TheMultiplayerMenuListsItsItemsAboveTheOnePlayerOnes) {
     write_u8(fe::menu_cursor, 2);
     step();
     auto at = [&](uint32_t format) {
-        for (const test::NeighbourCall& c : neighbours.calls_to(print_text)) {
-            if (c.args[3] == format) return std::pair<int32_t, uint32_t>(static_cast<int32_t>(c.args[1]), c.stack[0]);
+        for (const test::DeclaredCall& c : neighbours.calls_to(game::fn::print_text)) {
+            if (c.u32("format") == format) return std::pair<int32_t, uint32_t>(static_cast<int32_t>(c.u32("a1")), c.raw().stack[0]);
         }
         return std::pair<int32_t, uint32_t>(-1, 0);
     };
@@ -229,11 +235,11 @@ TEST_F(PauseMenu, TheMultiplayerMenuListsItsItemsAboveTheOnePlayerOnes) {
     EXPECT_EQ(at(0x800AB7E4), (std::pair<int32_t, uint32_t>(79, 12)));
     EXPECT_EQ(at(0x800AB7F0), (std::pair<int32_t, uint32_t>(63, 33)));
     EXPECT_EQ(at(0x800AB7F4), (std::pair<int32_t, uint32_t>(94, 15)));  // the highlighted quit
-    EXPECT_EQ(neighbours.count(print_cont), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::print_text_cont), 0u);
     step(0, button_a);
     step();
     ASSERT_EQ(cursor(), 4);
-    EXPECT_EQ(neighbours.calls_to(print_cont).at(0).args[0], 0x800AB7ECu);
+    EXPECT_EQ(neighbours.calls_to(game::fn::print_text_cont).at(0).u32("format"), 0x800AB7ECu);
     EXPECT_EQ(at(0x800AB7F8), (std::pair<int32_t, uint32_t>(79, 31)));
     EXPECT_EQ(at(0x800AB7FC), (std::pair<int32_t, uint32_t>(79, 30)));
 }
@@ -265,8 +271,8 @@ TEST_F(PauseMenu, TheRoundClockStandsWhilePausedAndStopsAtZero) {
         call(game::pause_menu_update);
         EXPECT_EQ(static_cast<int32_t>(read_u32(m::round_time_left)), c.after) << c.left;
         std::vector<uint32_t> clock;
-        for (const test::NeighbourCall& k : neighbours.calls_to(print_text)) {
-            if (k.args[3] == 0x800AB7D4) clock = {k.args[0], k.args[1], k.args[2], k.stack[0], k.stack[1]};
+        for (const test::DeclaredCall& k : neighbours.calls_to(game::fn::print_text)) {
+            if (k.u32("format") == 0x800AB7D4) clock = {k.u32("a0"), k.u32("a1"), k.u32("a2"), k.raw().stack[0], k.raw().stack[1]};
         }
         if (c.shown_y < 0) {
             EXPECT_TRUE(clock.empty()) << c.left;

@@ -4,8 +4,15 @@
 // and the way back to the menu.
 #include <array>
 
+#include "game/audio/sound_channels.h"
+#include "game/dialogue/speech.h"
+#include "game/hud/text_queue.h"
+#include "game/hud/time_displays.h"
+#include "game/menus/frontend.h"
 #include "game/menus/match.h"
 #include "game/menus/play_menus.h"
+#include "game/modes/game_modes.h"
+#include "game/modes/scene_player.h"
 #include "menus/frontend_fixture.h"
 
 namespace {
@@ -16,18 +23,20 @@ namespace re = game::round_end_state;
 
 class RoundEnd : public test::FrontEndFixture {
 protected:
-    static constexpr uint32_t sound_play = 0x10010F30, print_cont = 0x15042E3C, text_pen = 0x150432FC;
-    static constexpr uint32_t print_time = 0x150916B4, voice_state = 0x151F2CDC, voice_volume = 0x151F2D6C;
-    static constexpr uint32_t finish_action = 0x151E4BD8, quit_action = 0x151DDBA0, restart_action = 0x151E2834,
-                              menu_action = 0x151E4E00;
+    static constexpr uint32_t finish_action = game::fn::mp_round_finish.address,
+                              quit_action = game::fn::pause_quit_to_frontend.address,
+                              restart_action = game::fn::game_round_start.address,
+                              menu_action = game::fn::frontend_back_to_menu.address;
     static constexpr game::vaddr states = 0x80330000;
     int32_t voice = 0;
 
     void SetUp() override {
         FrontEndFixture::SetUp();
         started();
-        for (uint32_t a : {sound_play, print_cont, text_pen, print_time, voice_volume}) neighbours.fake(a);
-        neighbours.fake(voice_state, [this](uint8_t*, recomp_context* ctx) { ctx->r2 = static_cast<gpr>(voice); });
+        neighbours.fake_all(game::fn::sound_play, game::fn::print_text_cont, game::fn::text_set_pen,
+                            game::fn::hud_print_time, game::fn::voice_stream_set_volume);
+        neighbours.fake(game::fn::voice_stream_get_state,
+                        [this](uint8_t*, recomp_context* ctx) { ctx->r2 = static_cast<gpr>(voice); });
         write_u8(m::multiplayer_room, 1);
         participants({0, 1, -2}, {0, 1, 2});
     }
@@ -69,8 +78,8 @@ protected:
     uint8_t page() { return read_u8(record + game::frontend_record::mp_step); }
     // The rooms asked for through a mode request this frame (-1 none).
     int32_t requested_room() {
-        const auto calls = neighbours.calls_to(mode_request);
-        return calls.empty() ? -1 : static_cast<int32_t>(calls.back().args[1]);
+        const auto calls = neighbours.calls_to(game::fn::func_1501C730);
+        return calls.empty() ? -1 : static_cast<int32_t>(calls.back().u32("room"));
     }
     // One results frame with these buttons and controller 1's stick x.
     void results_frame(uint16_t buttons = 0, int8_t x = 0) {
@@ -81,12 +90,12 @@ protected:
     }
     std::vector<std::pair<uint32_t, uint32_t>> texts() {
         std::vector<std::pair<uint32_t, uint32_t>> out;
-        for (const test::NeighbourCall& c : neighbours.calls_to(print_text)) out.emplace_back(c.args[0], c.stack[0]);
+        for (const test::DeclaredCall& c : neighbours.calls_to(game::fn::print_text)) out.emplace_back(c.u32("a0"), c.raw().stack[0]);
         return out;
     }
     bool printed_format(uint32_t format) {
-        for (const test::NeighbourCall& c : neighbours.calls_to(print_text)) {
-            if (c.args[3] == format) return true;
+        for (const test::DeclaredCall& c : neighbours.calls_to(game::fn::print_text)) {
+            if (c.u32("format") == format) return true;
         }
         return false;
     }
@@ -194,10 +203,10 @@ TEST_F(RoundEnd, ThePlayerEntersTheResultsRoomByTheOutcome) {
         places({c.places[0], c.places[1], c.places[2]});
         write_u8(fe::place_request, re::place);
         results_frame();
-        const auto entered = neighbours.calls_to(place_player);
+        const auto entered = neighbours.calls_to(game::fn::scene_start);
         ASSERT_EQ(entered.size(), 1u);
-        EXPECT_EQ(entered[0].args[0], 61u);
-        EXPECT_EQ(static_cast<int32_t>(entered[0].args[1]), c.entrance) << int(c.game_kind);
+        EXPECT_EQ(entered[0].u32("room"), 61u);
+        EXPECT_EQ(static_cast<int32_t>(entered[0].u32("scene")), c.entrance) << int(c.game_kind);
         EXPECT_EQ(state(), re::waiting);
         EXPECT_TRUE(texts().empty());
     }
@@ -268,13 +277,13 @@ TEST_F(RoundEnd, RacesListEachHumansPlaceAndTimes) {
         results_frame();
         EXPECT_EQ(read_u8(fe::fade_level), 100u);  // races keep their own fade
         std::vector<std::array<uint32_t, 3>> times;
-        for (const test::NeighbourCall& c : neighbours.calls_to(print_time)) times.push_back({c.args[0], c.args[1], c.args[2]});
+        for (const test::DeclaredCall& c : neighbours.calls_to(game::fn::hud_print_time)) times.push_back({c.u32("x"), c.u32("y"), c.u32("time")});
         // Participant 0 is human; 1 is a computer; 2 is past what the race tables hold.
         EXPECT_EQ(times, (std::vector<std::array<uint32_t, 3>>{{138, 72, 5000}, {188, 72, 1200}}));
         ASSERT_TRUE(printed_format(0x800AB8D4));
-        for (const test::NeighbourCall& c : neighbours.calls_to(print_text)) {
-            if (c.args[3] == 0x800AB8D4) {
-                EXPECT_EQ(text_at(c.stack[0]), "2nd");
+        for (const test::DeclaredCall& c : neighbours.calls_to(game::fn::print_text)) {
+            if (c.u32("format") == 0x800AB8D4) {
+                EXPECT_EQ(text_at(c.raw().stack[0]), "2nd");
             }
         }
     }
@@ -282,7 +291,7 @@ TEST_F(RoundEnd, RacesListEachHumansPlaceAndTimes) {
     kind(5, -1, 1);
     write_u8(fe::place_request, re::shown);
     results_frame();
-    EXPECT_EQ(neighbours.count(print_time), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::hud_print_time), 0u);
     EXPECT_FALSE(printed_format(0x800AB8D4));
 }
 
@@ -313,7 +322,7 @@ TEST_F(RoundEnd, TheChoicePlaysAgainQuitsOrTimesOut) {
         if (c.stick != 0) {
             results_frame(0, c.stick);
             EXPECT_EQ(read_u8(fe::menu_cursor), 1u);
-            EXPECT_EQ(neighbours.calls_to(sound_play).at(0).args[0], 0x62Du);
+            EXPECT_EQ(neighbours.calls_to(game::fn::sound_play).at(0).u32("a0"), 0x62Du);
             results_frame(0, c.stick);  // held: no second toggle
             EXPECT_EQ(read_u8(fe::menu_cursor), 1u);
         }
@@ -349,7 +358,7 @@ TEST_F(RoundEnd, TheSpeechIsMutedOnlyDuringAPlayingCutScene) {
         write_u8(fe::cutscene_flag, 1);
         write_u8(fe::place_request, re::shown);
         results_frame(0x8000);
-        EXPECT_EQ(neighbours.count(voice_volume), playing == 1 ? 1u : 0u);
+        EXPECT_EQ(neighbours.count(game::fn::voice_stream_set_volume), playing == 1 ? 1u : 0u);
     }
 }
 

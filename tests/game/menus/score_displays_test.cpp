@@ -1,5 +1,6 @@
 // The multiplayer score displays: tally rows, side counters and the round
 // HUD, read back as the marks, icons and numbers their rectangles show.
+#include "game/hud/text_queue.h"
 #include "hud/mp_hud_fixture.h"
 
 namespace {
@@ -104,10 +105,10 @@ TEST_F(MultiplayerHud, SideCountersAddUpEachSide) {
     const std::vector<Rect> icons = rects(end);
     EXPECT_EQ(icons[1].t, 16) << "the narrow sheet's second icon";
     EXPECT_EQ(printed_values(), (std::vector<uint32_t>{8, 6}));
-    const test::NeighbourCall print = neighbours.calls_to(game::menus_at::print_text)[0];
-    EXPECT_EQ(print.args[0], 79u);
-    EXPECT_EQ(print.args[1], 197u) << "(800 - 16) / 4 + 1";
-    EXPECT_EQ(print.args[3], sd::side_format_left);
+    const test::DeclaredCall print = neighbours.calls_to(game::fn::print_text)[0];
+    EXPECT_EQ(print.u32("a0"), 79u);
+    EXPECT_EQ(print.u32("a1"), 197u) << "(800 - 16) / 4 + 1";
+    EXPECT_EQ(print.u32("format"), sd::side_format_left);
 }
 
 
@@ -158,7 +159,7 @@ TEST_F(MultiplayerHud, IndicatorsBlinkButTheZoneIsAlwaysReported) {
     // Player 1 stands in the zone (10 units from its centre), player 0 carries.
     write_u8(states + 0x200 + 0x75, 0x80 | sd::zone_action);
     write_f32(character(1) + 0x14, 110.0f);
-    write_f32(character(1) + 0x1C, 100.0f);
+    write_f32(character(1) + 0x1C, 160.0f);
     write_u8(character(0) + 0x13C, 1);
     struct Row {
         uint32_t ticks;

@@ -4,6 +4,11 @@
 // character creation) and menu input written into the front-end record.
 #include <array>
 
+#include "game/audio/sound_channels.h"
+#include "game/characters/anim_state.h"
+#include "game/characters/character_life.h"
+#include "game/characters/placements.h"
+#include "game/hud/text_queue.h"
 #include "game/menus/match.h"
 #include "game/menus/screens.h"
 #include "game/menus/setup_screens.h"
@@ -18,22 +23,18 @@ namespace st = game::setup;
 
 class MultiplayerSetup : public test::FrontEndFixture {
 protected:
-    static constexpr uint32_t sound_play = 0x10010F30, print_cont = 0x15042E3C, text_pen = 0x150432FC;
-    static constexpr uint32_t preset_load = 0x151E22BC, preset_store = 0x151E2404, editor = 0x151E3344;
-    static constexpr uint32_t figure_create = 0x151E7F60, char_remove = 0x15060F28;
-    static constexpr uint32_t placement_index = 0x15083E0C, init_from_placement = 0x15082A44,
-                              start_items = 0x15083384, set_animation = 0x1505E650;
-    static constexpr uint32_t round_start_action = 0x151E2834, kind_start_action = 0x151E4314;
+    static constexpr uint32_t editor = game::fn::func_151E3344.address;
+    static constexpr uint32_t round_start_action = game::fn::game_round_start.address,
+                              kind_start_action = game::fn::game_kind_start.address;
 
     void SetUp() override {
         FrontEndFixture::SetUp();
         started();
-        for (uint32_t a : {sound_play, print_cont, text_pen, preset_load, preset_store, editor, char_remove,
-                           start_items, set_animation}) {
-            neighbours.fake(a);
-        }
+        neighbours.fake_all(game::fn::sound_play, game::fn::print_text_cont, game::fn::text_set_pen,
+                            game::fn::setup_preset_load, game::fn::func_151E2404, game::fn::func_151E3344,
+                            game::fn::char_remove, game::fn::func_15083384, game::fn::char_set_animation);
         // The figure maker records (controller, kind) and puts a figure up.
-        neighbours.fake(figure_create, [](uint8_t* rdram, recomp_context* ctx) {
+        neighbours.fake(game::fn::frontend_figure_create, [](uint8_t* rdram, recomp_context* ctx) {
             game::write_u32(rdram, st::frontend_figures + 4 * static_cast<uint32_t>(ctx->r4), 0x80400000 + static_cast<uint32_t>(ctx->r5));
         });
         write_u8(fe::alpha, 255);
@@ -81,8 +82,8 @@ protected:
     // The names listed this frame, top to bottom.
     std::vector<uint32_t> listed() {
         std::vector<uint32_t> out;
-        for (const test::NeighbourCall& c : neighbours.calls_to(print_text)) {
-            if (c.args[3] == 0x800AB84C) out.push_back(c.stack[0]);
+        for (const test::DeclaredCall& c : neighbours.calls_to(game::fn::print_text)) {
+            if (c.u32("format") == 0x800AB84C) out.push_back(c.raw().stack[0]);
         }
         return out;
     }
@@ -100,10 +101,10 @@ TEST_F(MultiplayerSetupKinds, TheListWrapsAtBothEnds) {
     frame(game::game_kind_screen_update);
     EXPECT_EQ(read_u8(record + fr::kind_cursor), 0u);
     EXPECT_EQ(read_u8(record + m::game_kind), 3u);
-    const auto rows = neighbours.calls_to(print_text);
+    const auto rows = neighbours.calls_to(game::fn::print_text);
     std::vector<int32_t> ys;
     for (const auto& c : rows) {
-        if (c.args[3] == 0x800AB84C) ys.push_back(static_cast<int32_t>(c.args[1]));
+        if (c.u32("format") == 0x800AB84C) ys.push_back(static_cast<int32_t>(c.u32("a1")));
     }
     EXPECT_EQ(ys, (std::vector<int32_t>{98, 126, 154}));
 }
@@ -170,10 +171,10 @@ TEST_F(MultiplayerSetupKinds, LeavingForTheRulesOrTheJoinPageLoadsThePreset) {
         input(0x20);
         frame(game::game_kind_screen_update);
         EXPECT_EQ(read_u16(record + fr::input), 0u);  // B is taken while leaving
-        EXPECT_EQ(neighbours.calls_to(text_colour).at(0).args[3], c.title_alpha_midway);
+        EXPECT_EQ(neighbours.calls_to(game::fn::text_colour).at(0).u32("a3"), c.title_alpha_midway);
         for (int i = 0; i < 7 && read_u8(record + fr::mp_step) == 0; i++) frame(game::game_kind_screen_update);
         EXPECT_EQ(read_u8(record + fr::mp_step), static_cast<uint32_t>(c.request));
-        EXPECT_EQ(neighbours.count(preset_load), 1u);
+        EXPECT_EQ(neighbours.count(game::fn::setup_preset_load), 1u);
         EXPECT_EQ(s8(fe::screen_fade_request), -1);
     }
 }
@@ -186,10 +187,10 @@ TEST_F(MultiplayerSetup, TheRulesPageIgnoresBWhileFadingInAndStoresOnlyChanges) 
     input(0x20);
     frame(game::rules_screen_update);
     EXPECT_EQ(s8(fe::screen_fade_request), -1);
-    const auto edit = neighbours.calls_to(editor);
+    const auto edit = neighbours.calls_to(game::fn::func_151E3344);
     ASSERT_EQ(edit.size(), 1u);
-    EXPECT_EQ(edit[0].args[0], 0x00F0u);
-    EXPECT_EQ(edit[0].args[3], 160u);
+    EXPECT_EQ(edit[0].u32("mask"), 0x00F0u);
+    EXPECT_EQ(edit[0].u32("alpha"), 160u);
     for (bool changed : {false, true}) {
         write_u8(fe::screen_alpha, 255);
         write_u8(record + fr::mp_step, st::rules_step);
@@ -200,7 +201,7 @@ TEST_F(MultiplayerSetup, TheRulesPageIgnoresBWhileFadingInAndStoresOnlyChanges) 
         size_t stores = 0;
         for (int i = 0; i < 10 && read_u8(record + fr::mp_step) != 0; i++) {
             frame(game::rules_screen_update);
-            stores += neighbours.count(preset_store);
+            stores += neighbours.count(game::fn::func_151E2404);
         }
         EXPECT_EQ(read_u8(record + fr::mp_step), 0u);
         EXPECT_EQ(stores, changed ? 1u : 0u);
@@ -225,7 +226,7 @@ protected:
     }
     std::vector<std::pair<uint32_t, uint32_t>> created() {
         std::vector<std::pair<uint32_t, uint32_t>> out;
-        for (const test::NeighbourCall& c : neighbours.calls_to(figure_create)) out.emplace_back(c.args[0], c.args[1]);
+        for (const test::DeclaredCall& c : neighbours.calls_to(game::fn::frontend_figure_create)) out.emplace_back(c.address("a0"), c.u32("kind"));
         return out;
     }
 };
@@ -297,11 +298,11 @@ TEST_F(MultiplayerSetupJoin, LeavingRemovesTheStageFiguresOnceFadedAndGoesByTheK
         start_on({});
         ASSERT_EQ(s8(fe::screen_fade_request), c.next);
         for (int i = 0; i < 10 && read_u8(record + fr::mp_step) == st::join_step; i++) {
-            EXPECT_EQ(neighbours.count(char_remove), 0u);
+            EXPECT_EQ(neighbours.count(game::fn::char_remove), 0u);
             start_on({});
         }
         EXPECT_EQ(read_u8(record + fr::mp_step), static_cast<uint32_t>(c.next));
-        EXPECT_EQ(neighbours.count(char_remove), 2u);
+        EXPECT_EQ(neighbours.count(game::fn::char_remove), 2u);
         EXPECT_EQ(read_u32(st::frontend_figures), 0u);
         EXPECT_EQ(read_u32(st::frontend_figures + 8), 0u);
     }
@@ -355,10 +356,10 @@ TEST_F(MultiplayerSetup, TheComputerPageStartsTheGameByThePreviewRoom) {
         EXPECT_EQ(read_u32(fe::deferred_action), preview == -1 ? round_start_action : kind_start_action);
         EXPECT_EQ(sounds(), std::vector<uint32_t>{1280});
         // The row: one human mark and one computer mark, from x 161 - 13 - 10.
-        const auto pens = neighbours.calls_to(text_pen);
+        const auto pens = neighbours.calls_to(game::fn::text_set_pen);
         ASSERT_EQ(pens.size(), 2u);
-        EXPECT_EQ(pens[0].args[0], 138u);
-        EXPECT_EQ(pens[1].args[0], 164u);
+        EXPECT_EQ(pens[0].u32("a0"), 138u);
+        EXPECT_EQ(pens[1].u32("a0"), 164u);
     }
 }
 
@@ -438,7 +439,7 @@ TEST_F(MultiplayerSetupTeams, FewerComputersThanNoneIsSilentAndTheTablesBuildWhi
     EXPECT_EQ(static_cast<int8_t>(read_u8(m::participant_table + 1)), -2);
     // Named team colours print their own names.
     std::vector<std::pair<uint32_t, uint32_t>> names;
-    for (const test::NeighbourCall& c : neighbours.calls_to(print_cont)) names.emplace_back(c.args[0], c.args[1]);
+    for (const test::DeclaredCall& c : neighbours.calls_to(game::fn::print_text_cont)) names.emplace_back(c.u32("format"), c.raw().args[1]);
     EXPECT_EQ(std::vector(names.begin() + 1, names.begin() + 5),
               (std::vector<std::pair<uint32_t, uint32_t>>{{0x800AB868, 9}, {0x800AB86C, 8}, {0x800AB87C, 89}, {0x800AB878, 52}}));
 }
@@ -466,8 +467,10 @@ protected:
     void SetUp() override {
         MultiplayerSetup::SetUp();
         write_u32(0x800D20FC, placements);
-        neighbours.fake(placement_index, [](uint8_t*, recomp_context* ctx) { ctx->r2 = ctx->r4 - 16 + 2; });
-        neighbours.fake(init_from_placement, [this](uint8_t*, recomp_context* ctx) { ctx->r2 = next_slot; });
+        neighbours.fake(game::fn::room_placement_index,
+                        [](uint8_t*, recomp_context* ctx) { ctx->r2 = ctx->r4 - 16 + 2; });
+        neighbours.fake(game::fn::char_init_from_placement,
+                        [this](uint8_t*, recomp_context* ctx) { ctx->r2 = next_slot; });
         // Kind 6: scale 1.5, 10 higher, type 59, item code 7; positions 0..2.
         write_f32(st::figure_kind_table + 8 * 6, 1.5f);
         write_bytes(st::figure_kind_table + 8 * 6 + 4, {10, 59, 7});
@@ -490,7 +493,7 @@ TEST_F(MultiplayerSetupFigures, AFigureStandsOnItsPlacementAndReplacesTheOldOne)
         write_u8(record + fr::in_view, static_cast<uint8_t>(station));
         write_u32(st::frontend_figures, 0x80401234);
         create(0, 6);
-        EXPECT_EQ(neighbours.calls_to(char_remove).at(0).args[0], 0x80401234u);
+        EXPECT_EQ(neighbours.calls_to(game::fn::char_remove).at(0).address("c"), 0x80401234u);
         const game::vaddr p = placements + 48 * 2;
         const uint32_t entry = station == 7 ? 1 : 0;
         EXPECT_EQ(read_u8(p + 4), 59u);
@@ -503,8 +506,8 @@ TEST_F(MultiplayerSetupFigures, AFigureStandsOnItsPlacementAndReplacesTheOldOne)
         EXPECT_EQ(read_u8(c + 5), 7u);
         EXPECT_FLOAT_EQ(read_f32(c + 0x150), 1.5f);
         EXPECT_EQ(read_u8(c + 0x68), 1u);
-        EXPECT_EQ(neighbours.calls_to(start_items).at(0).args[1], 7u);
-        EXPECT_EQ(neighbours.calls_to(set_animation).at(0).args[1], 15u);
+        EXPECT_EQ(neighbours.calls_to(game::fn::func_15083384).at(0).u32("code"), 7u);
+        EXPECT_EQ(neighbours.calls_to(game::fn::char_set_animation).at(0).u32("id"), 15u);
     }
 }
 
@@ -514,7 +517,7 @@ TEST_F(MultiplayerSetupFigures, AFailedCreationLeavesTheSlotEmpty) {
     create(1, 6);
     EXPECT_EQ(read_u32(st::frontend_figures + 4), 0u);
     create(1, 6);
-    EXPECT_EQ(neighbours.count(char_remove), 0u);  // nothing left to remove
+    EXPECT_EQ(neighbours.count(game::fn::char_remove), 0u);  // nothing left to remove
 }
 
 TEST_F(MultiplayerSetupFigures, PlayerFiguresGetAClearedPlayerBlock) {

@@ -2,14 +2,18 @@
 
 #include <vector>
 
-#include "game/gfx/viewports.h"
 #include "game/characters/character_record.h"
+#include "game/framework/controllers.h"
 #include "game/framework/main_loop.h"
 #include "game/framework/state_resets.h"
+#include "game/gfx/frame_routine.h"
+#include "game/gfx/viewports.h"
 #include "game/host_hooks.h"
+#include "game/kernel/cart_reads.h"
 #include "game/kernel/scheduler.h"
 #include "game/modes/frame_lists.h"
 #include "game/modes/game_modes.h"
+#include "game/sections/console_library.h"
 #include "support/game_fixture.h"
 #include "support/game_neighbours.h"
 #include "support/hook_recorder.h"
@@ -27,7 +31,7 @@ class ModeRequests : public test::GameFixture {
 protected:
     void SetUp() override {
         GameFixture::SetUp();
-        test::fake_neighbours(neighbours, {"rumble_stop_all"});
+        neighbours.fake_all(game::fn::rumble_stop_all);
     }
 };
 
@@ -70,7 +74,7 @@ TEST_F(ModeRequests, EachModeWritesItsRequest) {
         write_u8(multiplayer_active, row.multiplayer);
         neighbours.clear_calls();
         call(game::func_1501C730, row.mode, static_cast<uint32_t>(row.room), uint32_t{row.entrance}, 7u, 8u);
-        EXPECT_EQ(neighbours.count(test::neighbour_address("rumble_stop_all")), 1u) << row.what;
+        EXPECT_EQ(neighbours.count(game::fn::rumble_stop_all), 1u) << row.what;
         EXPECT_EQ(read_u8(game_transition), row.transition) << row.what;
         EXPECT_EQ(read_u32(pending_room), row.pending) << row.what;
         EXPECT_EQ(read_u8(pending_entrance), row.entrance_after) << row.what;
@@ -105,8 +109,9 @@ protected:
     void SetUp() override {
         GameFixture::SetUp();
         using namespace game::frame_data;
-        test::fake_neighbours(neighbours, {"dcache_writeback_all_recomp", "message_send_recomp", "rom_dma_read"});
-        neighbours.fake(test::neighbour_address("gfx_frame_lists_begin"), [](uint8_t* r, recomp_context*) {
+        neighbours.fake_all(game::fn::dcache_writeback_all_recomp, game::fn::message_send_recomp,
+                            game::fn::rom_dma_read);
+        neighbours.fake(game::fn::gfx_frame_lists_begin, [](uint8_t* r, recomp_context*) {
             for (uint32_t p = 0; p < 2; p++) {
                 game::write_u32(r, frame_dl_resume + 4 * p, game::read_u32(r, frame_display_lists + 4 * p) + 64);
             }
@@ -137,7 +142,6 @@ protected:
         write_u32(game::frame_data::frame_dl_cursor, start + static_cast<uint32_t>(commands * 8));
     }
 
-    std::vector<test::NeighbourCall> calls_to(const char* name) { return neighbours.calls_to(test::neighbour_address(name)); }
 };
 
 TEST_F(FrameSubmission, ListsNearOrPastTheirEndAreCutOrRebuilt) {
@@ -161,7 +165,7 @@ TEST_F(FrameSubmission, ListsNearOrPastTheirEndAreCutOrRebuilt) {
         set_used(row.used);
         write_u8(game::frame_parity, 0);
         call(game::gfx_frame_submit, 0u, 1u);
-        EXPECT_EQ(calls_to("gfx_frame_lists_begin").size(), row.rebuilt ? 1u : 0u) << row.what;
+        EXPECT_EQ(neighbours.calls_to(game::fn::gfx_frame_lists_begin).size(), row.rebuilt ? 1u : 0u) << row.what;
         if (row.closed_at >= 0) {
             const vaddr at = lists + 8 * static_cast<uint32_t>(row.closed_at);
             EXPECT_EQ(read_u32(at), 0xE9000000u) << row.what;
@@ -212,12 +216,12 @@ TEST_F(FrameSubmission, TheTaskRecordIsFilledAndSentBlocking) {
     EXPECT_EQ(read_u16(gfx_tasks_pending), 42) << "tasks sent";
 
     ASSERT_GE(neighbours.calls().size(), 2u);
-    const test::NeighbourCall& last = neighbours.calls().back();
-    EXPECT_EQ(last.vram, test::neighbour_address("message_send_recomp"));
-    EXPECT_EQ(last.args[0], game::sched::gfx_queue);
-    EXPECT_EQ(last.args[1], record);
-    EXPECT_EQ(last.args[2], 1u) << "blocking";
-    EXPECT_EQ(neighbours.calls()[neighbours.calls().size() - 2].vram, test::neighbour_address("dcache_writeback_all_recomp"));
+    EXPECT_EQ(neighbours.calls().back().vram, game::fn::message_send_recomp.address);
+    const auto sent = neighbours.calls_to(game::fn::message_send_recomp).back();
+    EXPECT_EQ(sent.address("queue"), game::sched::gfx_queue);
+    EXPECT_EQ(sent.u32("message"), record);
+    EXPECT_EQ(sent.u32("flag"), 1u) << "blocking";
+    EXPECT_EQ(neighbours.calls()[neighbours.calls().size() - 2].vram, game::fn::dcache_writeback_all_recomp.address);
 }
 
 TEST_F(FrameSubmission, WithoutASwapTheParityAndItsFlagStay) {
@@ -241,9 +245,9 @@ TEST_F(FrameSubmission, MicrocodeIsReadFromTheCartridgeOnlyWhenItChanges) {
     };
     auto reads = [&] {
         std::vector<Read> out;
-        for (const auto& c : calls_to("rom_dma_read")) {
-            EXPECT_EQ(c.args[3], 1u) << "waits for each read";
-            out.push_back({c.args[0], c.args[1], c.args[2]});
+        for (const auto& c : neighbours.calls_to(game::fn::rom_dma_read)) {
+            EXPECT_EQ(c.u32("wait"), 1u) << "waits for each read";
+            out.push_back({c.u32("addr"), c.address("dst"), c.u32("size")});
         }
         neighbours.clear_calls();
         return out;

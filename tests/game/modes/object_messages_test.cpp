@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/behaviours/common/scalars.h"
 #include "game/characters/character_record.h"
 #include "game/modes/object_lists.h"
 #include "game/modes/object_messages.h"
@@ -16,23 +17,12 @@ namespace desc = game::object_class_descriptor;
 
 constexpr vaddr data_block = 0x80300000;
 
-// The clamp of the shared helpers, as a fake: order the bounds and the pair,
-// then raise the first to lo and lower the last to hi.
-void range_clamp_pair_fake(uint8_t* rdram, recomp_context* ctx) {
-    const vaddr a = U32(ctx->r4), b = U32(ctx->r5);
-    int32_t lo_bound = S32(ctx->r6), hi_bound = S32(ctx->r7);
-    if (hi_bound < lo_bound) std::swap(lo_bound, hi_bound);
-    int32_t x = game::read_s32(rdram, a), y = game::read_s32(rdram, b);
-    if (y < x) std::swap(x, y);
-    game::write_u32(rdram, a, static_cast<uint32_t>(std::max(x, lo_bound)));
-    game::write_u32(rdram, b, static_cast<uint32_t>(std::min(y, hi_bound)));
-}
-
 class Broadcasts : public test::ObjectFixture {
 protected:
     void SetUp() override {
         ObjectFixture::SetUp();
-        neighbours.fake(test::neighbour_address("index_range_clamp"), range_clamp_pair_fake);
+        // The shared helpers' clamp of the class range is the game's own.
+        enter(game::fn::index_range_clamp.address, game::index_range_clamp);
         recorder = handler([this](uint8_t* r, recomp_context* c) {
             const vaddr o = U32(c->r4);
             reached.push_back({game::read_u8(r, o + lo::class_no), game::read_u8(r, o + lo::group)});

@@ -5,8 +5,16 @@
 #include <random>
 #include <string>
 
+#include "game/audio/music_tracks.h"
+#include "game/audio/positioned_sounds.h"
+#include "game/characters/anim_state.h"
+#include "game/characters/character_services.h"
+#include "game/characters/expressions.h"
+#include "game/dialogue/dialogue_box.h"
 #include "game/frame.h"
+#include "game/gfx/dbobj.h"
 #include "game/modes/scene_action_routines.h"
+#include "game/modes/scene_player.h"
 #include "scene_fixture.h"
 
 namespace scene_actions_test {
@@ -40,18 +48,25 @@ class SceneActions : public test::SceneFixture {
 protected:
     void SetUp() override {
         SceneFixture::SetUp();
-#define FAKE_ACTION_ROUTINE(name, vram) \
-    if (vram != game::scene_action_at::heap_alloc) neighbours.fake(vram);
+#define FAKE_ACTION_ROUTINE(name) \
+    if (std::string_view(#name) != "heap_alloc") neighbours.fake(test::neighbour_address(#name));
         GAME_SCENE_ACTION_ROUTINES(FAKE_ACTION_ROUTINE)
 #undef FAKE_ACTION_ROUTINE
-        test::fake_neighbours(neighbours, {"dialogue_box_destroy", "char_set_animation", "char_set_expression"});
+        neighbours.fake_all(game::fn::dialogue_box_destroy, game::fn::char_set_animation,
+                            game::fn::char_set_expression);
         ASSERT_TRUE(test::enter_game_routine("heap_alloc"));
-        neighbours.fake(test::neighbour_address("char_lookup"), [](uint8_t*, recomp_context* c) { c->r2 = U32(c->r4) == character_id ? character : 0; });
-        neighbours.fake(test::neighbour_address("dbobj_find"), [](uint8_t*, recomp_context* c) { c->r2 = U32(c->r4) == scenery_id ? scenery : 0; });
-        const std::pair<const char*, recomp_func_t*> dispatchers[] = {
-            {"func_1502460C", game::func_1502460C}, {"func_150265CC", game::func_150265CC}, {"scene_event_actions_media", game::scene_event_actions_media}};
+        neighbours.fake(game::fn::char_lookup, [this](uint8_t*, recomp_context* c) {
+            c->r2 = neighbours.calls_to(game::fn::char_lookup).back().u32("id") == character_id ? character : 0;
+        });
+        neighbours.fake(game::fn::dbobj_find, [this](uint8_t*, recomp_context* c) {
+            c->r2 = neighbours.calls_to(game::fn::dbobj_find).back().u32("id") == scenery_id ? scenery : 0;
+        });
+        const std::pair<vaddr, recomp_func_t*> dispatchers[] = {
+            {game::fn::func_1502460C.address, game::func_1502460C},
+            {game::fn::func_150265CC.address, game::func_150265CC},
+            {game::fn::scene_event_actions_media.address, game::scene_event_actions_media}};
         for (int n = 0; n < 3; ++n) {
-            neighbours.fake(test::neighbour_address(dispatchers[n].first), [this, n, run = dispatchers[n].second](uint8_t* r, recomp_context* c) {
+            neighbours.fake(dispatchers[n].first, [this, n, run = dispatchers[n].second](uint8_t* r, recomp_context* c) {
                 asked.push_back(n);
                 run(r, c);
                 if (c->r2 == 1) taken.push_back(n);
@@ -100,22 +115,24 @@ protected:
         }
         return out;
     }
-    static uint32_t word_of(const test::NeighbourCall& c, size_t n) { return n < 4 ? c.args[n] : c.stack[n - 4]; }
+    // The leading words of the one call to `routine`, where its declaration
+    // puts them (a float in f12/f14 as its bits).
     void expect_call(const char* routine, const std::vector<uint32_t>& args) {
         const auto calls = calls_to(routine);
         ASSERT_EQ(calls.size(), 1u) << routine;
+        const std::vector<uint32_t> words = test::declared_words(calls[0], args.size());
         for (size_t n = 0; n < args.size(); ++n) {
             if (args[n] != ignored) {
-                EXPECT_EQ(word_of(calls[0], n), args[n]) << routine << " argument " << n;
+                EXPECT_EQ(words[n], args[n]) << routine << " argument " << n;
             }
         }
     }
 
     std::vector<int> asked, taken;
     std::vector<vaddr> quiet;
-    const vaddr dispatcher_names[3] = {test::neighbour_address("func_1502460C"), test::neighbour_address("func_150265CC"),
-                                       test::neighbour_address("scene_event_actions_media")};
-    const vaddr lookup_names[2] = {test::neighbour_address("char_lookup"), test::neighbour_address("dbobj_find")};
+    const vaddr dispatcher_names[3] = {game::fn::func_1502460C.address, game::fn::func_150265CC.address,
+                                       game::fn::scene_event_actions_media.address};
+    const vaddr lookup_names[2] = {game::fn::char_lookup.address, game::fn::dbobj_find.address};
 };
 
 // One row per record kind and command code: the record (the first runs; a
@@ -162,7 +179,7 @@ TEST_F(SceneActions, EachRecordIsTakenByExactlyOneDispatcherAndActs) {
         {"type 13 attaches", {{13, 0, 2, 0}}, first, "char_attach", {character, 3, f(1.0f), 0}},
         {"type 13 detaches", {{13, 0, 2, 1}}, first, "char_detach", {character, 3}},
         {"command 3 marks a scenery object", {command(3, 0, 1, scenery_id)}, first, nullptr, {}, scenery + 0x73, 0xA9},
-        {"command 5 starts an emitter", {command(5, 0, 1), end_mark(5, 1, 1)}, first, "func_1518D1C0", {character, 17, 30, 0, scene, 0, 0x80096A30}},
+        {"command 5 starts an emitter", {command(5, 0, 1), end_mark(5, 1, 1)}, first, "func_1518D1C0", {character, 17, 30, 0, scene}},
         {"command 5 with +5 = 7 uses entry 3", {command(5, 0, 7)}, first, "func_1518D1C0", {character, 18}},
         {"command 5 below the table", {command(5, 0, -1)}, first},
         {"command 8", {command(8)}, first, nullptr, {}, 0x800C3656, 1},
@@ -177,10 +194,10 @@ TEST_F(SceneActions, EachRecordIsTakenByExactlyOneDispatcherAndActs) {
         {"command 23", {command(23, 0, 4, 9)}, first, nullptr, {}, character + 0x201, 9},
         {"command 24", {command(24)}, first},
         {"command 30 chains a scene", {command(30, 4)}, first, nullptr, {}, chained_scene, 5},
-        {"command 37", {command(37, 40)}, first, "view_set_depth_range", {0, f(40.0f)}},
+        {"command 37", {command(37, 40)}, first, "view_set_clip", {0, f(40.0f)}},
         {"command 48", {command(48, 2)}, first, "attach_kind_message", {character, 13, 7, 0}},
         {"command 54 lit effect", {command(54)}, first, "joint_trail_create", {character, 0, 300, 0, scene, 0}},
-        {"command 54 message", {command(54, 1)}, first, "msg_send_type2", {ignored, 7}},
+        {"command 54 message", {command(54, 1)}, first, "broadcast_event_b", {ignored, 7}},
         {"command 55 tint", {command(55, 0, 1), end_mark(55)}, first, "screen_tint_set", {13, 14, 15, 127, 30, 0}},
         {"command 55 tint colour out of range", {command(55, 0, 3)}, first},
         {"command 56 pulse", {command(56, 0, 2), end_mark(56)}, first, "screen_pulse_start", {2, 30, 4, 127, 1}},
@@ -198,7 +215,7 @@ TEST_F(SceneActions, EachRecordIsTakenByExactlyOneDispatcherAndActs) {
         {"command 75", {command(75, 1, 2, 3)}, first, nullptr, {}, character + 0x9C, 0x01020003, 4},
         {"command 84 with +4 = 1", {command(84, 1)}, first, nullptr, {}, 0x800C3660, 0xFE},
         {"command 85", {command(85, 3)}, first, "ambient_level_set", {3}},
-        {"command 88", {command(88, 0, 0, 7)}, first, "view_set_depth_range", {0, ignored, f(70.0f)}},
+        {"command 88", {command(88, 0, 0, 7)}, first, "view_set_clip", {0, ignored, f(70.0f)}},
         {"command 89", {command(89, 1)}, first, nullptr, {}, fade_in_at_end, 1},
         {"command 90 catches", {command(90)}, first, "char_catch_target", {character, f(156.0f), 1, 4, 0, 10, 255, 0, 1, 0}},
         {"command 92 outside its rooms", {command(92, 0, 1)}, first},
@@ -212,7 +229,7 @@ TEST_F(SceneActions, EachRecordIsTakenByExactlyOneDispatcherAndActs) {
         {"command 108 broadcast", {command(108, 2, 1)}, first, "broadcast_event", {0, 43}},
         {"command 108 light", {command(108, 7)}, first, "light_set_by_owner", {3, 1}},
         {"command 108 object broadcast", {command(108, 16)}, first, "object_broadcast_all", {0, 78}},
-        {"command 108 effect", {command(108, 22)}, first, "effect_class41_wrap", {character, 255, 1}},
+        {"command 108 effect", {command(108, 22)}, first, "effect_class41_wrap", {character}},
         {"command 109", {command(109)}, first, nullptr, {}, byte_3662, 1},
         {"command 110", {command(110)}, first, "func_1519003C", {character}},
         {"command 111", {command(111, 2, 6)}, first, nullptr, {}, character + 0x6A, 6},
@@ -220,7 +237,7 @@ TEST_F(SceneActions, EachRecordIsTakenByExactlyOneDispatcherAndActs) {
         {"command 112", {command(112)}, first, nullptr, {}, walking_stop, 1},
         {"command 113", {command(113)}, first, nullptr, {}, character + 0x13C, 0},
         {"command 114", {command(114)}, first, nullptr, {}, character + 0xC8, f(70.0f), 4},
-        {"command 115", {command(115)}, first, "mp_round_setup", {0}},
+        {"command 115", {command(115)}, first, "round_end", {0}},
         {"command 116", {command(116, 0, 4)}, first, nullptr, {}, 0x800BEA0C, 4},
         {"command 120", {command(120, 1)}, first, nullptr, {}, fade_hold, 1},
         {"command 122", {command(122, 0, 2, 5)}, first, nullptr, {}, camera_override_word, 120, 4},
@@ -244,10 +261,10 @@ TEST_F(SceneActions, EachRecordIsTakenByExactlyOneDispatcherAndActs) {
         {"command 2 with +6 = -1", {command(2, 0, 0, -1)}, second, "type_spawn_floor_particles", {position, f(30.0f), f(1.0f), 1, 30, 100, scene}},
         {"command 2 with +6 = 0", {command(2, 0, 0, 0)}, second, "type_spawn_floor_particles", {position, f(0.0f)}},
         {"command 6", {command(6)}, second},
-        {"command 7", {command(7)}, second, "type_spawn_flash_ring", {character, 9, w(-1)}},
+        {"command 7", {command(7)}, second, "type_spawn_flash_ring", {character}},
         {"command 10", {command(10), end_mark(10)}, second, "effect_class7_create", {3, 3, 0, 0, 0, 800, 1200, 400, 200, 102, 455, 2, 30, position, scene, 0}},
         {"command 10 end mark", {command(10, 1)}, second},
-        {"command 15", {command(15), end_mark(15)}, second, "effect_class41_pair", {character, 30, scene, 1}},
+        {"command 15", {command(15), end_mark(15)}, second, "effect_class41_pair", {character, 30}},
         {"command 16 with +4 = 30", {command(16, 30)}, second, "type_spawn_joint_debris", {character, 0, scene, 0}},
         {"command 25", {command(25), end_mark(25)}, second, "particle_cluster_spawn", {12, position, 255}},
         {"command 27 handler", {command(27, 0, 0, 3), end_mark(27)}, second, "type_spawn_handler_d", {position, 30, 1, 1, scene, 0}},
@@ -264,15 +281,15 @@ TEST_F(SceneActions, EachRecordIsTakenByExactlyOneDispatcherAndActs) {
         {"command 46", {command(46)}, second, "type_spawn_ring_burst_b", {scene}},
         {"command 47", {command(47), end_mark(47)}, second, "emitter_preset_spawn_e", {3, 30, scene, 0}},
         {"command 49", {command(49)}, second, "type_spawn_joint_sprites", {character, 0, scene, 0}},
-        {"command 51 with +4 = 40", {command(51, 40)}, second, "type_spawn_chunk_ring", {15}},
+        {"command 51 with +4 = 40", {command(51, 40)}, second, "type_spawn_chunk", {15}},
         {"command 53", {command(53, 5)}, second, "type_spawn_composite", {character, 1, scene}},
         {"command 57", {command(57), end_mark(57)}, second, "type_spawn_class42_b", {position}},
         {"command 58", {command(58)}, second, "type_spawn_debris", {ignored, 10, 6, scene, 0}},
         {"command 64", {command(64)}, second, "surface_handler_effect", {character, 40, scene, 1}},
         {"command 71", {command(71)}, second, "func_151925C4", {character, 50, scene, 0}},
-        {"command 76", {command(76, 0, 4), end_mark(76)}, second, "func_1518D1C0", {character, 4, 30, 0, scene, 1, 0x80096A3C}},
-        {"command 80", {command(80), end_mark(80)}, second, "type_spawn_class41_b", {character, 30, scene, 0}},
-        {"command 81", {command(81), end_mark(81)}, second, "type_spawn_joint_effect", {character, 30, scene, 0}},
+        {"command 76", {command(76, 0, 4), end_mark(76)}, second, "func_1518D1C0", {character, 4, 30, 0, scene}},
+        {"command 80", {command(80), end_mark(80)}, second, "type_spawn_class41_b", {character, 30}},
+        {"command 81", {command(81), end_mark(81)}, second, "type_spawn_joint_effect", {character, 30}},
         {"command 82: a radius of 90.0", {command(82)}, second, "type_spawn_floor_splats",
          {character, game::float_bits(90.0f), scene, 1}},
         {"command 91", {command(91), end_mark(91)}, second, "type_spawn_char_pair_handler", {30, scene, 0}},
@@ -287,12 +304,12 @@ TEST_F(SceneActions, EachRecordIsTakenByExactlyOneDispatcherAndActs) {
         {"command 101 mark with +5 = 20", {command(101, 2, 20)}, second},
         // Animation, sound, music and fades; every other type-5 code ends here.
         {"music starts", {{8, 0, 9, 0}}, media, "music_crossfade", {9, 0, 0}},
-        {"music channels", {{8, 0, 9, 1, 3, 1}}, media, "music_set_channels_volume", {9, 100, 4}},
-        {"music channel 0 is bit 31", {{8, 0, 9, 1, 0, 0}}, media, "music_set_channels_volume", {9, 0, 0x80000000}},
+        {"music channels", {{8, 0, 9, 1, 3, 1}}, media, "music_set_channel_gates", {9, 100, 4}},
+        {"music channel 0 is bit 31", {{8, 0, 9, 1, 0, 0}}, media, "music_set_channel_gates", {9, 0, 0x80000000}},
         {"music parameter", {{8, 0, 9, 2, 0, 2}}, media, "music_set_track_param", {9, 656, 1}},
         {"music volume ramp", {{8, 30, 9, 4, 1, 50}, {8, 0, 9, 5, 1}}, media, "music_set_volume", {9, 50, 1, 30}},
         {"music parameter ramp at one time", {{8, 0, 9, 6, 0, 1}, {8, 0, 9, 7}}, media, "music_set_track_param", {9, 328, 1}},
-        {"music value", {{8, 0, 9, 8, 0, 4}}, media, "music_track_send_value", {9, 5, 0, w(-1)}},
+        {"music value", {{8, 0, 9, 8, 0, 4}}, media, "music_goto_marker", {9, 5, 0, w(-1)}},
         {"music stops", {{8, 0, 9, 9}}, media, "music_stop", {9, 0}},
         {"fade", {command(1, 0, 1), end_mark(1)}, media, "fade_start", {43, 44, 45, 30, 1, 0}},
         {"part change", {command(4, 2)}, media, "char_part_mask_add", {character, 2, 1}, {}, {}, 1, 75},
@@ -399,10 +416,10 @@ TEST_F(SceneActions, FastForwardRunsOnlyTheEndStates) {
         {"a one-shot sound does not", {{6, 0, 33}}, {first, media}, nullptr, {}},
         {"weather stops", {command(86, 1)}, {first, media}, "weather_request", {2}},
         {"music already playing is not restarted", {{8, 0, 9, 0}}, {first, media}, nullptr, {}},
-        {"a volume ramp is set at once", {{8, 30, 9, 4, 1, 50}, {8, 0, 9, 5, 1}}, {first, media}, "music_set_channels_volume", {9, 50, 1}},
+        {"a volume ramp is set at once", {{8, 30, 9, 4, 1, 50}, {8, 0, 9, 5, 1}}, {first, media}, "music_set_channel_gates", {9, 50, 1}},
     };
-    neighbours.fake(test::neighbour_address("music_track_is_playing"), 1);
-    quiet.push_back(test::neighbour_address("music_track_is_playing"));
+    neighbours.fake(game::fn::music_track_is_kind_1_or_3, 1);
+    quiet.push_back(game::fn::music_track_is_kind_1_or_3.address);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         run(row.records, 2, [&] { write_u8(skip_state, 2); });
@@ -449,15 +466,15 @@ TEST_F(SceneActions, SoundRecordsCarryVolumeLengthAndRamps) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         run(row.records);
-        const auto calls = calls_to("sound_play_at_position");
+        const auto calls = neighbours.calls_to(game::fn::sound_play_at_position);
         ASSERT_EQ(calls.size(), 1u);
         const auto& c = calls[0];
-        EXPECT_EQ(c.args[1], 10u) << "x of the subject";
-        EXPECT_EQ(c.stack[0], row.volume);
-        EXPECT_EQ(c.stack[3], 0x150238D8u) << "the scene sound update";
-        EXPECT_EQ(c.stack[6], row.flags);
+        EXPECT_EQ(c.u32("x"), 10u) << "x of the subject";
+        EXPECT_EQ(c.u32("volume"), row.volume);
+        EXPECT_EQ(c.u32("callback"), 0x150238D8u) << "the scene sound update";
+        EXPECT_EQ(c.u32("flags"), row.flags);
         namespace sound = game::scene_sound_record;
-        const vaddr d = c.stack[4];
+        const vaddr d = c.u32("data1");
         EXPECT_EQ(game::load(rdram, d, sound::volume), row.volume);
         EXPECT_EQ(game::load(rdram, d, sound::ticks_left), row.length);
         EXPECT_EQ(game::load(rdram, d, sound::ramp_in), row.ramp_in);
@@ -492,14 +509,14 @@ TEST_F(SceneActions, AnimationBlendsHoldsAndPacesToTheNextRecord) {
         SCOPED_TRACE(row.what);
         write_u16(character + 0x84, row.playing);
         run(row.records, 2, [&] { write_u16(start_time, static_cast<uint16_t>(row.start)); });
-        const auto calls = calls_to("char_set_animation");
+        const auto calls = neighbours.calls_to(game::fn::char_set_animation);
         ASSERT_EQ(calls.size(), row.calls);
         for (const auto& c : calls) {
-            EXPECT_EQ(c.args[1], 6u);
-            EXPECT_EQ(c.args[3], f(row.blend));
-            EXPECT_EQ(c.stack[2], row.hold);
+            EXPECT_EQ(c.u32("id"), 6u);
+            EXPECT_EQ(c.f32("a3"), row.blend);
+            EXPECT_EQ(c.u32("hold"), row.hold);
         }
-        EXPECT_EQ(calls.back().args[2], f(row.rate));
+        EXPECT_EQ(calls.back().f32("rate"), row.rate);
         drop_scene();
     }
 }
@@ -553,7 +570,9 @@ TEST_F(SceneActions, DialogueHoldAndCloseKeepTheTracksRecord) {
     EXPECT_EQ(read_u8(r + 0x2C), read_u8(0x80084118 + 6));
     const uint32_t box = 0x80600000;
     write_u32(r + 0x34, box);
-    neighbours.fake(test::neighbour_address("dialogue_box_mark_done"), [](uint8_t*, recomp_context* c) { c->r2 = c->r4 + 0x100; });
+    neighbours.fake(game::fn::dialogue_box_advance_instant, [this](uint8_t*, recomp_context* c) {
+        c->r2 = game::reg_of(neighbours.calls_to(game::fn::dialogue_box_advance_instant).back().u32("a0") + 0x100);
+    });
     const vaddr hold = first_record() + 8;
     game::call(rdram, &ctx, game::scene_event_run, hold, 0u, 5u, 10u, 0u);
     EXPECT_EQ(read_u32(r + 0x34), box + 0x100) << "the marked box";
@@ -567,9 +586,9 @@ TEST_F(SceneActions, DialogueHoldAndCloseKeepTheTracksRecord) {
     write_u32(r + 0x34, box + 0x200);
     neighbours.clear_calls();
     game::call(rdram, &ctx, game::scene_event_run, first_record(), 0u, 4u, 0u, 0u);
-    const auto destroyed = calls_to("dialogue_box_destroy");
+    const auto destroyed = neighbours.calls_to(game::fn::dialogue_box_destroy);
     ASSERT_FALSE(destroyed.empty());
-    EXPECT_EQ(destroyed[0].args[0], box + 0x200);
+    EXPECT_EQ(destroyed[0].address("b"), box + 0x200);
     expect_call("dialogue_box_create", {0, 0, 0, 0, r + 4, scene});
     EXPECT_EQ(read_u16(r), 1) << "the track's again";
 }

@@ -1,6 +1,14 @@
 #include <gtest/gtest.h>
 
+#include "game/camera/camera.h"
 #include "game/characters/character_record.h"
+#include "game/characters/character_services.h"
+#include "game/characters/texture_animation.h"
+#include "game/characters/visibility.h"
+#include "game/collision/probe.h"
+#include "game/gfx/dbobj.h"
+#include "game/modes/scene_player.h"
+#include "game/player/frame_pass.h"
 #include "scene_fixture.h"
 
 namespace scene_apply_test {
@@ -30,12 +38,17 @@ protected:
         write_f32(char_scale, 0.5f);
         write_f32(yaw_factor, 65536.0f / 360.0f);
         write_f32(0x800969F4, 1.0f), write_f32(0x800969F8, 1.0f), write_f32(0x800969FC, 1.0f);
-        neighbours.fake(test::neighbour_address("char_lookup"),
-                        [](uint8_t*, recomp_context* c) { c->r2 = c->r4 < 25 && c->r4 != 0 ? game::character_of_slot(U32(c->r4)) : 0; });
-        neighbours.fake(test::neighbour_address("dbobj_find"),
-                        [](uint8_t*, recomp_context* c) { c->r2 = c->r4 == 0 || c->r4 > 8 ? 0 : scenery + 160 * U32(c->r4); });
-        neighbours.fake(test::neighbour_address("col_probe_surfaces"),
-                        [](uint8_t* r, recomp_context* c) { game::write_f32(r, U32(c->r6), -10.0f); });
+        neighbours.fake(game::fn::char_lookup, [this](uint8_t*, recomp_context* c) {
+            const uint32_t id = neighbours.calls_to(game::fn::char_lookup).back().u32("id");
+            c->r2 = id < 25 && id != 0 ? game::character_of_slot(id) : 0;
+        });
+        neighbours.fake(game::fn::dbobj_find, [this](uint8_t*, recomp_context* c) {
+            const uint32_t id = neighbours.calls_to(game::fn::dbobj_find).back().u32("id");
+            c->r2 = id == 0 || id > 8 ? 0 : scenery + 160 * id;
+        });
+        neighbours.fake(game::fn::col_probe_surfaces, [this](uint8_t* r, recomp_context*) {
+            game::write_f32(r, neighbours.calls_to(game::fn::col_probe_surfaces).back().address("floor_out"), -10.0f);
+        });
         write_u32(camera_at + 0x2C, 0);
     }
     SceneTrack subject_track(uint16_t kind, uint8_t id, std::vector<SceneChannelKey> channels, std::vector<test::ScenePathKey> path = {{10, 20, 30}}) {
@@ -56,9 +69,9 @@ protected:
 
 TEST_F(SceneApply, OnlyTracksWithPathAndChannelKeysAreApplied) {
     start_tracks({subject_track(3, 1, {{9, 0, 100.0f}}, {}), subject_track(3, 2, {}), subject_track(3, 3, {{9, 0, 100.0f}})});
-    const auto found = calls_to("dbobj_find");
+    const auto found = neighbours.calls_to(game::fn::dbobj_find);
     ASSERT_EQ(found.size(), 1u);
-    EXPECT_EQ(found[0].args[0], 3u);
+    EXPECT_EQ(found[0].u32("id"), 3u);
 }
 
 TEST_F(SceneApply, ScenerySubjectTakesPositionScaleAndClampedAlpha) {
@@ -84,9 +97,9 @@ TEST_F(SceneApply, HigherTrackOnOneCharacterWins) {
     EXPECT_EQ(game::load(rdram, ch, cr::floor_y), -10.0f);
     EXPECT_EQ(game::load(rdram, ch, cr::floor_dist), 10.0f);
     EXPECT_EQ(state_value(1, ts::alpha), 255.0f) << "a character's alpha is clamped to 255";
-    const auto fades = calls_to("char_fade");
+    const auto fades = neighbours.calls_to(game::fn::char_fade);
     ASSERT_FALSE(fades.empty());
-    EXPECT_EQ(fades.back().args[2], 255u);
+    EXPECT_EQ(fades.back().u32("level"), 255u);
 }
 
 TEST_F(SceneApply, CharacterFacingScaleAndWater) {
@@ -96,7 +109,7 @@ TEST_F(SceneApply, CharacterFacingScaleAndWater) {
     EXPECT_EQ(game::load(rdram, ch, cr::facing), 90.0f);
     EXPECT_EQ(game::load(rdram, ch, cr::yaw), static_cast<uint16_t>(0x4000 - 0x4000));
     EXPECT_EQ(game::load(rdram, ch, cr::scale_x), 2.0f);
-    EXPECT_EQ(calls_to("char_set_scale").size(), 1u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::char_set_scale).size(), 1u);
     struct Row {
         float water_y;
         uint8_t water;
@@ -124,20 +137,20 @@ TEST_F(SceneApply, CameraTrackValuesAndShots) {
     EXPECT_EQ(game::load(rdram, scene_command_block, block::form), 1u);
     EXPECT_EQ(game::load(rdram, scene_command_block, block::eye[1]), 23.0f) << "a free shot lifts the camera";
     EXPECT_EQ(game::load(rdram, scene_command_block, block::shot[0]), -8.0f);
-    const auto queued = calls_to("camera_queue_command");
+    const auto queued = neighbours.calls_to(game::fn::camera_queue_command);
     ASSERT_EQ(queued.size(), 2u);
-    EXPECT_EQ(queued[0].args[1], 5u);
-    EXPECT_EQ(queued[1].args[1], 7u);
-    EXPECT_EQ(queued[1].args[2], scene_command_block);
+    EXPECT_EQ(queued[0].u32("kind"), 5u);
+    EXPECT_EQ(queued[1].u32("kind"), 7u);
+    EXPECT_EQ(queued[1].u32("argument"), scene_command_block);
 }
 
 TEST_F(SceneApply, CameraLookingAtAMissingCharacterSendsNoShot) {
     SceneTrack camera = subject_track(1, 2, {{9, 0, 0.0f}});
     camera.second = 30;  // no such character
     start_tracks({camera});
-    const auto queued = calls_to("camera_queue_command");
+    const auto queued = neighbours.calls_to(game::fn::camera_queue_command);
     ASSERT_EQ(queued.size(), 1u);
-    EXPECT_EQ(queued[0].args[1], 5u);
+    EXPECT_EQ(queued[0].u32("kind"), 5u);
 }
 
 TEST_F(SceneApply, CameraTrackChoice) {
@@ -168,21 +181,23 @@ TEST_F(SceneApply, CameraTrackChoice) {
 
 TEST_F(SceneApply, CharacterPassFollowsFreePlay) {
     start_tracks({subject_track(2, 2, {{9, 0, 10.0f}})});
-    neighbours.fake(test::neighbour_address("scene_has_character"),
-                    [](uint8_t*, recomp_context* c) { c->r2 = U32(c->r4) == game::character_of_slot(2) ? 1 : 0; });
+    neighbours.fake(game::fn::scene_has_character, [this](uint8_t*, recomp_context* c) {
+        const vaddr asked = neighbours.calls_to(game::fn::scene_has_character).back().address("c");
+        c->r2 = asked == game::character_of_slot(2) ? 1 : 0;
+    });
     neighbours.clear_calls();
     game::call(rdram, &ctx, game::characters_update_all);
-    EXPECT_EQ(calls_to("char_expression_tick").size(), 3u);
-    const auto looked = calls_to("char_look_reset");
+    EXPECT_EQ(neighbours.calls_to(game::fn::char_expression_tick).size(), 3u);
+    const auto looked = neighbours.calls_to(game::fn::char_look_reset);
     ASSERT_EQ(looked.size(), 1u);
-    EXPECT_EQ(looked[0].args[0], game::character_of_slot(2));
+    EXPECT_EQ(looked[0].address("ch"), game::character_of_slot(2));
     EXPECT_EQ(game::load(rdram, game::character_of_slot(2), cr::anim_blend), 1);
-    EXPECT_EQ(calls_to("char_texture_anim_update").size(), 1u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::char_texture_anim_update).size(), 1u);
     neighbours.clear_calls();
     write_u8(scene_free_play, 1);
     game::call(rdram, &ctx, game::characters_update_all);
-    EXPECT_EQ(calls_to("player_frame_update").size(), 1u);
-    EXPECT_TRUE(calls_to("char_expression_tick").empty());
+    EXPECT_EQ(neighbours.calls_to(game::fn::player_frame_update).size(), 1u);
+    EXPECT_TRUE(neighbours.calls_to(game::fn::char_expression_tick).empty());
 }
 
 } // namespace scene_apply_test

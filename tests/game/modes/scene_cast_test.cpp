@@ -2,9 +2,16 @@
 
 #include <map>
 
+#include "game/characters/anim_state.h"
+#include "game/characters/character_life.h"
 #include "game/characters/character_record.h"
+#include "game/characters/character_services.h"
+#include "game/characters/expressions.h"
+#include "game/characters/idle_actions.h"
 #include "game/characters/placements.h"
 #include "game/frame.h"
+#include "game/gfx/dbobj.h"
+#include "game/hud/hud_meters.h"
 #include "scene_fixture.h"
 #include "support/game_maths.h"
 
@@ -42,16 +49,21 @@ protected:
         write_f32(look_unset, unset);
         write_f32(to_radians, std::numbers::pi_v<float> / 180.0f);
         write_f32(no_water, -50000.0f);
-        fake_neighbours(neighbours, {"room_placement_index", "char_init_from_placement", "char_set_animation", "char_set_expression",
-                                     "func_1507F640", "hud_reset"});
-        neighbours.fake(test::neighbour_address("char_lookup"), [](uint8_t* r, recomp_context* c) {
-            c->r2 = find_character(r, [&](vaddr ch) { return game::load(r, ch, cr::id) == U32(c->r4); });
+        neighbours.fake_all(game::fn::room_placement_index, game::fn::char_init_from_placement,
+                            game::fn::char_set_animation, game::fn::char_set_expression, game::fn::func_1507F640,
+                            game::fn::hud_reset);
+        neighbours.fake(game::fn::char_lookup, [this](uint8_t* r, recomp_context* c) {
+            const uint32_t id = neighbours.calls_to(game::fn::char_lookup).back().u32("id");
+            c->r2 = find_character(r, [&](vaddr ch) { return game::load(r, ch, cr::id) == id; });
         });
-        neighbours.fake(test::neighbour_address("char_by_placement_index"), [](uint8_t* r, recomp_context* c) {
-            c->r2 = find_character(r, [&](vaddr ch) { return game::load(r, ch, cr::placement) == U32(c->r4); });
+        neighbours.fake(game::fn::char_by_placement_index, [this](uint8_t* r, recomp_context* c) {
+            const uint32_t index = neighbours.calls_to(game::fn::char_by_placement_index).back().u32("index");
+            c->r2 = find_character(r, [&](vaddr ch) { return game::load(r, ch, cr::placement) == index; });
         });
-        neighbours.fake(test::neighbour_address("dbobj_find"),
-                        [](uint8_t*, recomp_context* c) { c->r2 = c->r4 == 0 || c->r4 > 8 ? 0 : scenery + 160 * U32(c->r4); });
+        neighbours.fake(game::fn::dbobj_find, [this](uint8_t*, recomp_context* c) {
+            const uint32_t id = neighbours.calls_to(game::fn::dbobj_find).back().u32("id");
+            c->r2 = id == 0 || id > 8 ? 0 : scenery + 160 * id;
+        });
     }
 
     template <typename F>
@@ -143,12 +155,12 @@ TEST_F(SceneCast, MembershipOfCharactersAndScenery) {
 
 TEST_F(SceneCast, ClaimTakesOverExistingCharactersAndListsCreatedOnes) {
     const std::map<uint32_t, int32_t> placement_of_id = {{10, 0}, {11, 1}, {1, 2}, {13, 3}};
-    neighbours.fake(test::neighbour_address("room_placement_index"), [placement_of_id](uint8_t*, recomp_context* c) {
-        const auto it = placement_of_id.find(U32(c->r4));
+    neighbours.fake(game::fn::room_placement_index, [this, placement_of_id](uint8_t*, recomp_context* c) {
+        const auto it = placement_of_id.find(neighbours.calls_to(game::fn::room_placement_index).back().u32("id"));
         c->r2 = static_cast<gpr>(it == placement_of_id.end() ? -1 : it->second);
     });
-    neighbours.fake(test::neighbour_address("char_init_from_placement"), [this](uint8_t*, recomp_context* c) {
-        const uint32_t p = U32(c->r5);
+    neighbours.fake(game::fn::char_init_from_placement, [this](uint8_t*, recomp_context*) {
+        const uint32_t p = neighbours.calls_to(game::fn::char_init_from_placement).back().u32("index");
         put_character(8 + p, static_cast<uint8_t>(10 + p), static_cast<uint8_t>(p));
     });
     write_u32(game::placement_data::room_placements, placements);
@@ -163,23 +175,23 @@ TEST_F(SceneCast, ClaimTakesOverExistingCharactersAndListsCreatedOnes) {
 
     EXPECT_EQ(game::load(rdram, taken, cr::sub_kind), 0) << "sub-kind 3 becomes 0 in slot 0's scene";
     EXPECT_EQ(game::load(rdram, leader, cr::state_flags), 0xD5u) << "id 1 loses the bits 0x2A";
-    const auto created = calls_to("char_init_from_placement");
+    const auto created = neighbours.calls_to(game::fn::char_init_from_placement);
     ASSERT_EQ(created.size(), 1u) << "only placement 1: 0 exists, 3 is past the room's count, id 2 has none";
-    EXPECT_EQ(created[0].args[0], placements + 48);
-    EXPECT_EQ(created[0].args[1], 1u);
-    EXPECT_EQ(created[0].stack[0], 0u) << "the load argument is the player slot";
-    const auto animations = calls_to("char_set_animation");
+    EXPECT_EQ(created[0].address("a0"), placements + 48);
+    EXPECT_EQ(created[0].u32("index"), 1u);
+    EXPECT_EQ(created[0].u32("given_slot"), 0u) << "the load argument is the player slot";
+    const auto animations = neighbours.calls_to(game::fn::char_set_animation);
     ASSERT_EQ(animations.size(), 1u);
-    EXPECT_EQ(animations[0].args[0], game::character_of_slot(9));
-    EXPECT_EQ(animations[0].stack[2], 1u) << "held";
+    EXPECT_EQ(animations[0].address("ch"), game::character_of_slot(9));
+    EXPECT_EQ(animations[0].u32("hold"), 1u) << "held";
     EXPECT_EQ(read_u8(cast_count), 1) << "existing characters are not listed; the second track of id 11 finds it made";
     EXPECT_EQ(read_u8(cast_items), 9);
     EXPECT_EQ(read_u8(scene_cast_lock), 1);
-    const auto faces = calls_to("char_set_expression");
+    const auto faces = neighbours.calls_to(game::fn::char_set_expression);
     ASSERT_EQ(faces.size(), 4u) << "one face reset per character track whose character exists";
-    EXPECT_EQ(faces[0].args[2], 3u);
-    EXPECT_EQ(faces[0].args[3], 0xFFFFu);
-    EXPECT_EQ(faces[0].stack[0], 10u);
+    EXPECT_EQ(faces[0].u32("a2"), 3u);
+    EXPECT_EQ(faces[0].u32("a3"), 0xFFFFu);
+    EXPECT_EQ(faces[0].u32("w4"), 10u);
 
     game::call(rdram, &ctx, game::scene_char_list_add, 9u, 0u);
     game::call(rdram, &ctx, game::scene_char_list_add, 4u, 0u);
@@ -188,10 +200,10 @@ TEST_F(SceneCast, ClaimTakesOverExistingCharactersAndListsCreatedOnes) {
     // At the end only listed characters still in use are removed.
     game::store(rdram, game::character_of_slot(4), cr::class_word, 0u);
     game::call(rdram, &ctx, game::scene_chars_remove_all, 0u);
-    const auto removed = calls_to("char_remove");
+    const auto removed = neighbours.calls_to(game::fn::char_remove);
     ASSERT_EQ(removed.size(), 1u);
-    EXPECT_EQ(removed[0].args[0], game::character_of_slot(9));
-    EXPECT_EQ(removed[0].args[1], 0u);
+    EXPECT_EQ(removed[0].address("c"), game::character_of_slot(9));
+    EXPECT_EQ(removed[0].u32("mode"), 0u);
 }
 
 TEST_F(SceneCast, SceneryIsHeldOnceAndReleased) {
@@ -371,12 +383,12 @@ TEST_F(SceneCast, PlayerSettlesOnTheFloorOrInWater) {
         EXPECT_EQ(game::load(rdram, p, cr::pos[1]), row.y) << row.what;
         EXPECT_EQ(game::load(rdram, p, cr::speed_y), row.speed_y) << row.what;
         EXPECT_EQ(game::load(rdram, p, cr::floor_dist), row.y - 4.0f) << row.what;
-        EXPECT_EQ(calls_to("hud_reset").size(), row.hud_resets) << row.what;
+        EXPECT_EQ(neighbours.calls_to(game::fn::hud_reset).size(), row.hud_resets) << row.what;
         EXPECT_EQ(game::load(rdram, p, cr::action_hold), 0) << row.what;
         EXPECT_EQ(read_u8(state_block + 0x23), 0) << row.what;
         EXPECT_EQ(read_u32(game::character_data::current_character), p) << row.what;
         EXPECT_EQ(read_u8(current_slot), 2) << row.what;
-        EXPECT_EQ(calls_to("func_1507F640").size(), 1u) << row.what;
+        EXPECT_EQ(neighbours.calls_to(game::fn::func_1507F640).size(), 1u) << row.what;
         EXPECT_EQ(game::load(rdram, game::character_of_slot(0), cr::alert_flags), 0xFFu) << row.what;
     }
     write_u8(command104_seen, 1);

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "game/host_hooks.h"
+#include "game/menus/screen_fades.h"
+#include "game/modes/object_messages.h"
+#include "game/modes/scene_player.h"
 #include "scene_fixture.h"
 
 namespace scene_clock_test {
@@ -56,7 +59,7 @@ TEST_F(SceneClock, ClockAdvancesClampsAndEndsFrameByFrame) {
         }
         EXPECT_EQ(static_cast<int32_t>(read_u32(last_clock)), s.last);
     }
-    EXPECT_EQ(calls_to("object_broadcast_all").size(), 1u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::object_broadcast_all).size(), 1u);
 }
 
 TEST_F(SceneClock, HeldSceneStaysRunningAtItsEnd) {
@@ -143,7 +146,7 @@ TEST_F(SceneClock, SkipUpdateObeysTheHookAndNeedsNinetyOneTicks) {
     game::call(rdram, &ctx, game::scene_skip_update, 0u);
     EXPECT_EQ(read_u8(skip_state), 1);
     EXPECT_EQ(read_u8(skip_fade), 30);
-    EXPECT_EQ(calls_to("fade_start").size(), 1u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::fade_start).size(), 1u);
     game::hooks::skip_cutscene_hook.install(before);
 }
 
@@ -152,7 +155,7 @@ TEST_F(SceneClock, SkipFadesThenFastForwardsPastTheEnd) {
     write_u8(skip_state, 1);
     write_u8(skip_fade, 30);
     int32_t clock_at_record = 0;
-    neighbours.fake(test::neighbour_address("scene_event_actions_media"),
+    neighbours.fake(game::fn::scene_event_actions_media,
                     [&](uint8_t*, recomp_context*) { clock_at_record = static_cast<int32_t>(read_u32(scene_clock)); });
     write_u32(frame_ticks_unscaled, 20);
     game::call(rdram, &ctx, game::scene_skip_update, 0u);
@@ -161,11 +164,12 @@ TEST_F(SceneClock, SkipFadesThenFastForwardsPastTheEnd) {
     game::call(rdram, &ctx, game::scene_skip_update, 0u);
     EXPECT_EQ(running(), 0);
     EXPECT_EQ(read_u8(skip_state), 0);
-    EXPECT_EQ(calls_to("scene_event_actions_media").size(), 1u) << "the fast-forward runs the remaining record";
+    EXPECT_EQ(neighbours.calls_to(game::fn::scene_event_actions_media).size(), 1u)
+        << "the fast-forward runs the remaining record";
     EXPECT_EQ(clock_at_record, 520) << "only the fast-forward passes the end";
-    const auto ended = calls_to("object_broadcast_all");
+    const auto ended = neighbours.calls_to(game::fn::object_broadcast_all);
     ASSERT_EQ(ended.size(), 1u);
-    EXPECT_EQ(ended[0].args[1], 0x0Fu);
+    EXPECT_EQ(ended[0].u32("a1"), 0x0Fu);
     EXPECT_EQ(read_u8(skip_performed), 1);
 }
 
@@ -184,7 +188,9 @@ TEST_F(SceneClock, AlwaysSkippableChainsFastForwardUntilAnotherRoom) {
         // The chained scene (the same asset) has no chain of its own.
         game::call(rdram, &ctx, game::scene_skip_perform, 0u);
         size_t skipped = 0;
-        for (const auto& c : calls_to("object_broadcast_all")) skipped += c.args[1] == 0x0F ? 1 : 0;
+        for (const auto& c : neighbours.calls_to(game::fn::object_broadcast_all)) {
+            skipped += c.u32("a1") == 0x0F ? 1 : 0;
+        }
         EXPECT_EQ(skipped, row.skipped_scenes) << row.what;
         write_u8(pending_scene, 0);
         write_u8(scene_running, 0);

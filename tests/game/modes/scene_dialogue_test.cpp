@@ -2,7 +2,9 @@
 
 #include <array>
 
+#include "game/dialogue/dialogue_box.h"
 #include "game/frame.h"
+#include "game/kernel/heap.h"
 #include "scene_fixture.h"
 
 namespace scene_dialogue_test {
@@ -19,7 +21,7 @@ class SceneDialogue : public test::SceneFixture {
 protected:
     void SetUp() override {
         SceneFixture::SetUp();
-        fake_neighbours(neighbours, {"dialogue_box_destroy", "dialogue_box_close", "heap_free"});
+        neighbours.fake_all(game::fn::dialogue_box_destroy, game::fn::dialogue_box_close, game::fn::heap_free);
     }
     static vaddr record(uint32_t n) { return dialogue_records + rec::size * n; }
     void set_record(uint32_t n, int16_t owner, uint8_t live, uint32_t box) {
@@ -29,7 +31,7 @@ protected:
     }
     std::vector<uint32_t> destroyed() {
         std::vector<uint32_t> boxes;
-        for (const auto& c : calls_to("dialogue_box_destroy")) boxes.push_back(c.args[0]);
+        for (const auto& c : neighbours.calls_to(game::fn::dialogue_box_destroy)) boxes.push_back(c.address("b"));
         return boxes;
     }
 };
@@ -70,9 +72,9 @@ TEST_F(SceneDialogue, ReleaseCloseAllAndClear) {
     set_record(1, 2, 0, 0xB1);
     game::call(rdram, &ctx, game::scene_dialogue_record_release, record(0), 0u);
     game::call(rdram, &ctx, game::scene_dialogue_record_release, record(1), 0u);
-    const auto closed = calls_to("dialogue_box_close");
+    const auto closed = neighbours.calls_to(game::fn::dialogue_box_close);
     ASSERT_EQ(closed.size(), 1u);
-    EXPECT_EQ(closed[0].args[0], 0xB0u);
+    EXPECT_EQ(closed[0].address("b"), 0xB0u);
     EXPECT_EQ(read_u32(record(0) + 0x34), 0xB0u) << "a live box closes by itself and stays recorded";
     EXPECT_EQ(read_u32(record(1) + 0x34), 0u) << "a box no longer live is left to itself";
     EXPECT_TRUE(destroyed().empty());
@@ -147,11 +149,11 @@ TEST_F(SceneDialogue, PositionedSoundLevelAndEnd) {
         game::store(rdram, d, snd::scene, 3);
         const uint32_t result = U32(game::call(rdram, &ctx, game::scene_sound_update, s, 0u, level, 0u, 0u, 0u, second));
         EXPECT_EQ(result, row.result) << row.what;
-        EXPECT_EQ(calls_to("heap_free").size(), row.result) << row.what;
+        EXPECT_EQ(neighbours.calls_to(game::fn::heap_free).size(), row.result) << row.what;
         if (row.result == 1) {
             EXPECT_EQ(read_u32(level), 0u) << row.what;
             EXPECT_EQ(read_u16(second), 0u) << row.what;
-            EXPECT_EQ(calls_to("heap_free")[0].args[0], d) << row.what;
+            EXPECT_EQ(neighbours.calls_to(game::fn::heap_free)[0].u32("a0"), d) << row.what;
         } else {
             EXPECT_EQ(read_u32(level), row.level) << row.what;
             EXPECT_EQ(read_u16(s + 2), 10u) << row.what << ": the sound follows its track";

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "game/characters/character_services.h"
+#include "game/modes/scene_player.h"
 #include "scene_fixture.h"
 
 namespace scene_events_test {
@@ -35,7 +37,9 @@ protected:
         write_u32(scene_clock, static_cast<uint32_t>(now));
         game::call(rdram, &ctx, game::scene_events_walk, static_cast<uint32_t>(mode), 0u);
         std::vector<int16_t> ids;
-        for (const auto& c : calls_to("func_1502460C")) ids.push_back(static_cast<int16_t>(read_u16(c.args[0] + 2)));
+        for (const auto& c : neighbours.calls_to(game::fn::func_1502460C)) {
+            ids.push_back(static_cast<int16_t>(read_u16(c.address("record") + 2)));
+        }
         return ids;
     }
 };
@@ -66,7 +70,7 @@ TEST_F(SceneEvents, GroupsRunLastFirstAndHigherTracksFirst) {
 
 TEST_F(SceneEvents, PathMarkerRecordsRunOnlyInModeOne) {
     start_tracks({track({{17, 0, 1}, {1, 0, 2}, {17, 1, 3}})});
-    neighbours.fake(test::neighbour_address("func_150265CC"), 1);
+    neighbours.fake(game::fn::func_150265CC, 1);
     EXPECT_EQ(walk(0, -1, 0), (std::vector<int16_t>{2}));
     EXPECT_EQ(walk(1, -1, 0), (std::vector<int16_t>{3, 1}));
     EXPECT_TRUE(walk(2, -1, 0).empty());
@@ -74,16 +78,16 @@ TEST_F(SceneEvents, PathMarkerRecordsRunOnlyInModeOne) {
 
 TEST_F(SceneEvents, MissingSubjectDropsItsTracksRecords) {
     const vaddr character = 0x800CC2D0 + 812 * 3;
-    neighbours.fake(test::neighbour_address("char_lookup"), [&](uint8_t*, recomp_context* c) {
-        c->r2 = c->r4 == 7 ? character : 0;
+    neighbours.fake(game::fn::char_lookup, [&](uint8_t*, recomp_context* c) {
+        c->r2 = neighbours.calls_to(game::fn::char_lookup).back().u32("id") == 7 ? character : 0;
     });
     start_tracks({track({{1, 1, 1}}, 2, 7), track({{1, 1, 2}}, 2, 9), track({{1, 1, 3}})});
     EXPECT_EQ(walk(0, -1, 0), (std::vector<int16_t>{3, 1}));
-    const auto first = calls_to("func_1502460C");
+    const auto first = neighbours.calls_to(game::fn::func_1502460C);
     ASSERT_EQ(first.size(), 2u);
-    EXPECT_EQ(first[1].stack[1], character) << "the subject's record";
-    EXPECT_EQ(first[1].stack[3], character + 0x14) << "its position";
-    EXPECT_EQ(first[0].stack[3], read_u32(track_states) + 2 * game::scene_track_state::size) << "a track without subject: its state";
+    EXPECT_EQ(first[1].address("character"), character) << "the subject's record";
+    EXPECT_EQ(first[1].address("position"), character + 0x14) << "its position";
+    EXPECT_EQ(first[0].address("position"), read_u32(track_states) + 2 * game::scene_track_state::size) << "a track without subject: its state";
 }
 
 TEST_F(SceneEvents, DispatchersAreAskedInTurnUntilOneTakesTheRecord) {
@@ -103,15 +107,15 @@ TEST_F(SceneEvents, DispatchersAreAskedInTurnUntilOneTakesTheRecord) {
     };
     for (const Row& row : rows) {
         write_u8(skip_state, row.skip);
-        neighbours.fake(test::neighbour_address("func_1502460C"), row.first);
-        neighbours.fake(test::neighbour_address("func_150265CC"), row.second);
+        neighbours.fake(game::fn::func_1502460C, row.first);
+        neighbours.fake(game::fn::func_150265CC, row.second);
         walk(0, -1, 0);
-        EXPECT_EQ(calls_to("func_150265CC").size(), row.asked_second) << row.what;
-        const auto media = calls_to("scene_event_actions_media");
+        EXPECT_EQ(neighbours.calls_to(game::fn::func_150265CC).size(), row.asked_second) << row.what;
+        const auto media = neighbours.calls_to(game::fn::scene_event_actions_media);
         ASSERT_EQ(media.size(), row.asked_media) << row.what;
         if (!media.empty()) {
-            EXPECT_EQ(media[0].stack[5], row.media_skip_flag) << row.what;
-            EXPECT_EQ(media[0].stack[4], 3u) << row.what << ": the scene number";
+            EXPECT_EQ(media[0].u32("skip"), row.media_skip_flag) << row.what;
+            EXPECT_EQ(media[0].u32("scene"), 3u) << row.what << ": the scene number";
         }
     }
 }

@@ -7,12 +7,34 @@
 #include <string_view>
 #include <vector>
 
+#include "game/audio/music_tracks.h"
+#include "game/audio/speech.h"
+#include "game/camera/camera.h"
+#include "game/char_behaviours/owned_characters.h"
+#include "game/characters/character_life.h"
+#include "game/characters/character_services.h"
+#include "game/characters/expressions.h"
+#include "game/characters/idle_actions.h"
+#include "game/characters/talk.h"
+#include "game/characters/texture_animation.h"
+#include "game/characters/visibility.h"
+#include "game/collision/probe.h"
+#include "game/dialogue/speech.h"
+#include "game/framework/anim_surfaces.h"
+#include "game/framework/asset_tree.h"
+#include "game/gfx/dbobj.h"
+#include "game/gfx/view_setup.h"
 #include "game/kernel/heap.h"
+#include "game/menus/screen_fades.h"
+#include "game/modes/game_modes.h"
+#include "game/modes/object_messages.h"
 #include "game/modes/scene_player.h"
+#include "game/player/frame_pass.h"
 #include "support/game_fixture.h"
 #include "support/game_heap.h"
 #include "support/game_neighbours.h"
 #include "support/scene_assets.h"
+#include "scene_neighbours.h"
 
 namespace test {
 
@@ -27,19 +49,11 @@ protected:
     void SetUp() override {
         GameFixture::SetUp();
         start_game_heap(rdram, &ctx, neighbours, 0x180000);
-        fake_neighbours(neighbours, {"music_stop_kinds_1_and_3", "voice_stream_busy", "func_1501C730", "char_nth_child",
-                                     "music_sync_char_events", "view_set_angles_saved", "camera_queue_command",
-                                     "object_broadcast_all", "fade_start", "char_lookup", "char_reset_expression",
-                                     "char_remove", "voice_stream_stop", "voice_stream_get_state", "voice_stream_set_volume",
-                                     "func_1502460C", "func_150265CC", "scene_event_actions_media", "dbobj_find",
-                                     "player_frame_update", "char_fade", "char_texture_anim_update", "char_look_reset",
-                                     "char_set_scale", "char_expression_tick", "player_state_tick", "col_probe_surfaces",
-                                     "func_15128CB0", "flipbook_quad_add_for_view", "scene_origin_setup", "scene_char_list_clear",
-                                     "scene_dbobj_list_clear", "scene_chars_claim_all", "scene_dbobjs_hold_all",
-                                     "scene_chars_place_all", "scene_player_settle",
-                                     "scene_chars_remove_all", "scene_dbobjs_release_all", "scene_dialogue_records_clear",
-                                     "scene_dialogue_boxes_close_all", "scene_has_character"});
-        neighbours.fake(neighbour_address("asset_download"), [this](uint8_t*, recomp_context* c) {
+        test::fake_scene_player_neighbours(neighbours);
+        neighbours.fake_all(game::fn::scene_char_list_clear, game::fn::scene_dbobj_list_clear,
+                            game::fn::scene_dialogue_records_clear, game::fn::scene_dialogue_boxes_close_all,
+                            game::fn::scene_has_character);
+        neighbours.fake(game::fn::asset_download, [this](uint8_t*, recomp_context* c) {
             asset_table = write_asset();
             c->r2 = asset_table;
         });

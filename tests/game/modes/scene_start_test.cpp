@@ -2,6 +2,11 @@
 
 #include <optional>
 
+#include "game/framework/asset_tree.h"
+#include "game/menus/screen_fades.h"
+#include "game/modes/game_modes.h"
+#include "game/modes/object_messages.h"
+#include "game/modes/scene_player.h"
 #include "scene_fixture.h"
 
 namespace scene_start_test {
@@ -24,15 +29,15 @@ SceneTrack walker(std::vector<test::ScenePathKey> path = {{0, 0, 0}, {100, 0, 0}
 TEST_F(ScenePlayer, SceneWithoutTracksStartsAndEndsInOneCall) {
     start(SceneAsset{}, 40);
     EXPECT_EQ(running(), 0);
-    const auto ended = calls_to("object_broadcast_all");
+    const auto ended = neighbours.calls_to(game::fn::object_broadcast_all);
     ASSERT_EQ(ended.size(), 1u);
-    EXPECT_EQ(ended[0].args[1], 0x10u);
-    EXPECT_EQ(read_u8(ended[0].args[0]), 40);
+    EXPECT_EQ(ended[0].u32("a1"), 0x10u);
+    EXPECT_EQ(read_u8(ended[0].u32("a0")), 40);
     // Scene 40 lies in the high word of the room's seen mask.
     EXPECT_EQ(read_u32(seen_masks + 8 * room), 1u << 8);
     EXPECT_EQ(read_u32(seen_masks + 8 * room + 4), 0u);
     EXPECT_EQ(read_u32(scene_table), 0u) << "the scene's memory is freed";
-    EXPECT_TRUE(calls_to("scene_chars_place_all").empty());
+    EXPECT_TRUE(neighbours.calls_to(game::fn::scene_chars_place_all).empty());
 }
 
 TEST_F(ScenePlayer, TablesFollowTheHeaderCounts) {
@@ -62,8 +67,8 @@ TEST_F(ScenePlayer, TablesFollowTheHeaderCounts) {
     EXPECT_EQ(read_u32(cache2 + game::scene_path_cache::cumulative), 0u);
     for (uint32_t k = 0; k < 16; ++k) EXPECT_EQ(read_u8(read_u32(track_word(path_markers, 0, 2)) + k), 0xFF);
     // The first frame ran: events, tracks, cast.
-    EXPECT_EQ(calls_to("scene_chars_claim_all").size(), 1u);
-    EXPECT_EQ(calls_to("scene_chars_place_all").size(), 1u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::scene_chars_claim_all).size(), 1u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::scene_chars_place_all).size(), 1u);
     EXPECT_EQ(read_u8(camera0_timer), 4);
 }
 
@@ -75,18 +80,19 @@ TEST_F(ScenePlayer, StartInAnotherRoomWaitsForTheRoomChange) {
     scene.tracks = {walker()};
     load_asset(scene);
     game::call(rdram, &ctx, game::scene_start, 7u, 4u, 0u, 2u, 0xABCDu);
-    const auto request = calls_to("func_1501C730");
+    const auto request = neighbours.calls_to(game::fn::func_1501C730);
     ASSERT_EQ(request.size(), 1u);
-    EXPECT_EQ((std::vector<uint32_t>{request[0].args[0], request[0].args[1], request[0].args[2], request[0].args[3], request[0].stack[0]}),
+    EXPECT_EQ((std::vector<uint32_t>{request[0].u32("mode"), request[0].u32("room"), request[0].u32("entrance"),
+                                     request[0].u32("fourth"), request[0].u32("fifth")}),
               (std::vector<uint32_t>{1, 7, 0, 0, 0}));
     EXPECT_EQ(read_u8(pending_scene), 5);
     EXPECT_EQ(read_u8(pending_from_idle), 1);
     EXPECT_EQ(running(), 0);
-    EXPECT_TRUE(calls_to("scene_chars_place_all").empty());
+    EXPECT_TRUE(neighbours.calls_to(game::fn::scene_chars_place_all).empty());
 
     // A second request while one waits is ignored.
     game::call(rdram, &ctx, game::scene_start, 8u, 1u, 0u, 0u, 0u);
-    EXPECT_EQ(calls_to("func_1501C730").size(), 1u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::func_1501C730).size(), 1u);
 
     // The transition: the new room is current, the pending start runs.
     write_u32(current_room, 7);
@@ -151,7 +157,7 @@ TEST_F(ScenePlayer, OversizedScenesAreRefusedAsMissing) {
     for (const Row& row : rows) {
         load_asset(row.scene);
         if (!row.damage.empty()) {
-            neighbours.fake(test::neighbour_address("asset_download"), [this, damage = row.damage](uint8_t*, recomp_context* c) {
+            neighbours.fake(game::fn::asset_download, [this, damage = row.damage](uint8_t*, recomp_context* c) {
                 asset_table = write_asset();
                 for (const Damage& d : damage) {
                     write_u32(asset_table + d.offset, d.replace ? d.value : read_u32(asset_table + d.offset) | d.value);
@@ -213,9 +219,10 @@ TEST_F(ScenePlayer, StartCommandsSetFlagsStartTimeAndOneOpeningFade) {
     EXPECT_EQ(read_u16(start_time), 15);
     EXPECT_EQ(clock(), 15);
     // Both tracks' first command-1 records lie at time 10: only track 0's fades.
-    const auto fades = calls_to("fade_start");
+    const auto fades = neighbours.calls_to(game::fn::fade_start);
     ASSERT_EQ(fades.size(), 1u);
-    EXPECT_EQ((std::vector<uint32_t>{fades[0].args[0], fades[0].args[1], fades[0].args[2], fades[0].args[3], fades[0].stack[0]}),
+    EXPECT_EQ((std::vector<uint32_t>{fades[0].u32("a0"), fades[0].u32("a1"), fades[0].u32("a2"), fades[0].u32("duration"),
+                                     fades[0].u32("w4")}),
               (std::vector<uint32_t>{10, 20, 30, 0, 0}));
 }
 

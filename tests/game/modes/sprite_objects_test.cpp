@@ -2,8 +2,11 @@
 
 #include <vector>
 
+#include "game/behaviours/common/render_state_cache.h"
 #include "game/camera/camera_record.h"
 #include "game/frame.h"
+#include "game/hud/matrices.h"
+#include "game/hud/sprites.h"
 #include "game/kernel/scheduler.h"
 #include "game/modes/frame_lists.h"
 #include "game/modes/sprite_objects.h"
@@ -38,18 +41,28 @@ protected:
         write_u32(game::frame_ticks, 1);
         event_hook = handler([this](uint8_t*, recomp_context* c) { hook_calls.push_back(U32(c->r4)); });
         write_u32(object_event_hooks + 4 * 2, event_hook);
-        for (const char* setter : {"rs_set_texture", "rs_set_othermode", "rs_set_prim_color", "rs_set_env_color",
-                                   "rs_set_geometry_mode", "rs_set_combine", "sprite_draw_at_world", "sprite_draw",
-                                   "sprite_draw_transformed", "mtx_fixed_rot_scale_trans"}) {
-            neighbours.fake(test::neighbour_address(setter), [](uint8_t*, recomp_context* c) { c->r2 = c->r4; });
-        }
+        // Each display-list builder hands back the list it was given.
+        const auto gives_back_its_list = [this](const auto& routine) {
+            neighbours.fake(routine, [this](uint8_t*, recomp_context* c) {
+                c->r2 = game::reg_of(test::declared_words(neighbours.calls().back(), 1)[0]);
+            });
+        };
+        gives_back_its_list(game::fn::rs_set_texture);
+        gives_back_its_list(game::fn::rs_set_othermode);
+        gives_back_its_list(game::fn::rs_set_prim_color);
+        gives_back_its_list(game::fn::rs_set_env_color);
+        gives_back_its_list(game::fn::rs_set_geometry_mode);
+        gives_back_its_list(game::fn::rs_set_combine);
+        gives_back_its_list(game::fn::sprite_draw_at_world);
+        gives_back_its_list(game::fn::sprite_draw);
+        gives_back_its_list(game::fn::sprite_draw_transformed);
+        neighbours.fake(game::fn::mtx_fixed_rot_scale_trans);
     }
 
     void set_frames(uint8_t frames) { write_u8(header + header_frame_count, frames); }
 
     bool retired(vaddr o) { return read_u8(o + lo::class_no) == game::object_data::retired_class; }
 
-    std::vector<test::NeighbourCall> calls_to(const char* name) { return neighbours.calls_to(test::neighbour_address(name)); }
 
     vaddr event_hook = 0;
     std::vector<vaddr> hook_calls;
@@ -202,16 +215,16 @@ TEST_F(SpriteObjects, TemplateDrawLoadsTheFrameAndDrawsABillboard) {
     write_u32(othermode_table + 8 * 3 + 4, 0x00000A50);
 
     EXPECT_EQ(static_cast<vaddr>(call(game::template24_draw, dl_start, o, 0u)), dl_start);
-    const auto texture = calls_to("rs_set_texture");
+    const auto texture = neighbours.calls_to(game::fn::rs_set_texture);
     ASSERT_EQ(texture.size(), 1u);
-    EXPECT_EQ(texture[0].args[1], header);
-    EXPECT_EQ(texture[0].args[2], 0x00028000u);
-    EXPECT_EQ(texture[0].stack[2], 0x05000002u) << "the frame's image word";
-    const auto othermode = calls_to("rs_set_othermode");
+    EXPECT_EQ(texture[0].u32("a1"), header);
+    EXPECT_EQ(texture[0].u32("a2"), 0x00028000u);
+    EXPECT_EQ(texture[0].u32("w6"), 0x05000002u) << "the frame's image word";
+    const auto othermode = neighbours.calls_to(game::fn::rs_set_othermode);
     ASSERT_EQ(othermode.size(), 1u);
-    EXPECT_EQ(othermode[0].args[1], 0x00002C00u);
-    EXPECT_EQ(othermode[0].args[2], 0x00500A54u) << "entry 3 | 4";
-    const vaddr b = calls_to("sprite_draw_at_world").at(0).args[1];
+    EXPECT_EQ(othermode[0].u32("high"), 0x00002C00u);
+    EXPECT_EQ(othermode[0].u32("low"), 0x00500A54u) << "entry 3 | 4";
+    const vaddr b = neighbours.calls_to(game::fn::sprite_draw_at_world).at(0).address("params");
     EXPECT_EQ(read_u16(b + game::billboard_params::pos[2]), 102);
     EXPECT_EQ(read_u16(b + game::billboard_params::height), 104);
     EXPECT_EQ(read_u8(b + game::billboard_params::alpha), 255);
@@ -245,10 +258,10 @@ TEST_F(SpriteObjectUpdate, SpriteDrawPicksBlendingAndSizesFromFlagsAndTheView) {
         write_u8(o + s56::othermode_entry, 9);
         neighbours.clear_calls();
         call(game::sprite_object_draw, dl_start, o, 1u);
-        EXPECT_EQ(calls_to("rs_set_combine").at(0).args[1], row.combine) << row.what;
-        EXPECT_EQ(calls_to("rs_set_othermode").at(0).args[1], row.high) << row.what;
-        EXPECT_EQ(calls_to("rs_set_othermode").at(0).args[2], (row.entry << 8) | 4) << row.what;
-        EXPECT_EQ(calls_to("rs_set_geometry_mode").size(), (row.flags & s56::own_render_mode) ? 1u : 0u) << row.what;
+        EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_combine).at(0).u32("mode"), row.combine) << row.what;
+        EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_othermode).at(0).u32("high"), row.high) << row.what;
+        EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_othermode).at(0).u32("low"), (row.entry << 8) | 4) << row.what;
+        EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_geometry_mode).size(), (row.flags & s56::own_render_mode) ? 1u : 0u) << row.what;
     }
 
     // Edge-on widths: the view's yaw plus the sprite's own, folded to 0..90.
@@ -267,7 +280,7 @@ TEST_F(SpriteObjectUpdate, SpriteDrawPicksBlendingAndSizesFromFlagsAndTheView) {
         write_u8(o + s56::own_yaw, s.own_yaw);
         neighbours.clear_calls();
         call(game::sprite_object_draw, dl_start, o, 1u);
-        const vaddr b = calls_to("sprite_draw_at_world").at(0).args[1];
+        const vaddr b = neighbours.calls_to(game::fn::sprite_draw_at_world).at(0).address("params");
         EXPECT_EQ(static_cast<int16_t>(read_u16(b + game::billboard_params::width)), static_cast<int16_t>(s.expected))
             << s.view_yaw << " + " << int(s.own_yaw);
     }
@@ -353,10 +366,10 @@ TEST_F(SpriteObjects, ModelObjectsNeedAModelAndDrawWithTheirOwnMatrix) {
     write_u8(game::frame_parity, 1);
     const vaddr end = static_cast<vaddr>(call(game::object_class16_draw, dl_start, o, 0u));
     const vaddr matrix = o + model::matrices + 64;
-    const auto mtx = calls_to("mtx_fixed_rot_scale_trans");
+    const auto mtx = neighbours.calls_to(game::fn::mtx_fixed_rot_scale_trans);
     ASSERT_EQ(mtx.size(), 1u);
-    EXPECT_EQ(mtx[0].args[0], matrix);
-    EXPECT_EQ(mtx[0].stack[1], game::float_bits(2.0f)) << "scale y";
+    EXPECT_EQ(mtx[0].address("fixed"), matrix);
+    EXPECT_EQ(game::float_bits(mtx[0].f32("scale_y")), game::float_bits(2.0f)) << "scale y";
     const std::vector<std::pair<uint32_t, uint32_t>> expected = {
         {0xE7000000, 0}, {0xFA000000, 0x80}, {0xFB000000, 0}, {0xF2002010, 0x0007E0FE},
         {0xFC123824, 0xFF73FFFF}, {0xDA380003, matrix}, {0xDE000000, 0x06004000},
@@ -364,7 +377,7 @@ TEST_F(SpriteObjects, ModelObjectsNeedAModelAndDrawWithTheirOwnMatrix) {
     std::vector<std::pair<uint32_t, uint32_t>> got;
     for (vaddr p = dl_start; p < end; p += 8) got.push_back({read_u32(p), read_u32(p + 4)});
     EXPECT_EQ(got, expected);
-    EXPECT_EQ(calls_to("rs_set_othermode").at(0).args[2], 0x00504A50u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_othermode).at(0).u32("low"), 0x00504A50u);
     EXPECT_EQ(read_u16(0x800DD1C6), 0x80) << "the cache knows the primitive alpha";
 }
 
@@ -410,12 +423,12 @@ TEST_F(SpriteObjects, ScreenSpritesAnimateExpireAndDrawScaled) {
     EXPECT_EQ(read_u32(dl_start), 0xFA000100u);
     EXPECT_EQ(read_u32(dl_start + 4), 0x11223344u);
     EXPECT_EQ(read_u32(dl_start + 8), 0xEE000000u);
-    const auto drawn = calls_to("sprite_draw_transformed");
+    const auto drawn = neighbours.calls_to(game::fn::sprite_draw_transformed);
     ASSERT_EQ(drawn.size(), 1u);
-    EXPECT_EQ(drawn[0].args[2], game::float_bits(2.0f)) << "4.12 scales as floats";
-    EXPECT_EQ(drawn[0].args[3], game::float_bits(0.5f));
-    EXPECT_EQ(drawn[0].stack[0], read_u32(o + ss::screen_x));
-    EXPECT_TRUE(calls_to("sprite_draw").empty()) << "no texture load without flag 0x01";
+    EXPECT_EQ(game::float_bits(drawn[0].f32("a2")), game::float_bits(2.0f)) << "4.12 scales as floats";
+    EXPECT_EQ(game::float_bits(drawn[0].f32("a3")), game::float_bits(0.5f));
+    EXPECT_EQ(game::float_bits(drawn[0].f32("w4")), read_u32(o + ss::screen_x));
+    EXPECT_TRUE(neighbours.calls_to(game::fn::sprite_draw).empty()) << "no texture load without flag 0x01";
 }
 
 } // namespace sprite_objects_test

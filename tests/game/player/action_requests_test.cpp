@@ -3,7 +3,11 @@
 #include <functional>
 #include <vector>
 
+#include "game/char_behaviours/state_handlers.h"
+#include "game/characters/anim_state.h"
 #include "game/characters/character_frame.h"
+#include "game/characters/character_life.h"
+#include "game/characters/character_services.h"
 #include "game/player/player_moves.h"
 #include "player/context_fixture.h"
 
@@ -12,8 +16,6 @@ namespace action_requests_test {
 using game::vaddr;
 namespace cr = game::character_record;
 namespace ps = game::player_state;
-namespace cx = game::context_at;
-namespace at = game::characters_at;
 namespace cd = game::context_data;
 using Calls = std::vector<std::vector<uint32_t>>;
 using test::button_a;
@@ -23,7 +25,7 @@ class ActionRequests : public test::ContextFixture {
 protected:
     void SetUp() override {
         ContextFixture::SetUp();
-        fake_all({cx::char_attach, cx::current_char_listener_override, cx::char_find_by_type});
+        fake_all(game::fn::char_attach, game::fn::current_char_listener_override, game::fn::char_find_by_type);
         write_f32(cd::plain_b_speed, 1.75f);
     }
     void request(uint32_t pressed, float height = 0.0f, uint32_t machine = 0, uint32_t no_animation = 0) {
@@ -57,7 +59,7 @@ TEST_F(ActionRequests, ARequestLastsOneCall) {
         EXPECT_EQ(get(state, ps::kind_request), 0) << int(c.k);
         Calls expected = c.anims;
         for (auto& a : expected) a[0] = r;
-        EXPECT_EQ(args_of(at::char_set_animation, 2), expected) << int(c.k);
+        EXPECT_EQ(args_of(game::fn::char_set_animation, 2), expected) << int(c.k);
     }
 }
 
@@ -90,11 +92,11 @@ TEST_F(ActionRequests, SetRequestsAnimateOnlyFromTheFloor) {
         post(c.k);
         request(0, c.height);
         EXPECT_EQ(read_u32(game::character_frame::current_command_word), c.k == 3 ? 1u : 0u);
-        EXPECT_EQ(neighbours.count(cx::current_char_listener_override), 1u);
+        EXPECT_EQ(neighbours.count(game::fn::current_char_listener_override), 1u);
         EXPECT_EQ(get(state, ps::action_phase), c.phase) << int(c.k) << " " << c.height;
         EXPECT_EQ(animations(), (c.anim ? Calls{{r, c.anim}} : Calls{})) << int(c.k) << " " << c.height;
-        EXPECT_EQ(args_of(cx::char_attach, 4), (c.attaches ? Calls{{r, 23, bits(1.0f), 0}} : Calls{}));
-        EXPECT_EQ(neighbours.count(at::char_detach), c.detaches);
+        EXPECT_EQ(args_of(game::fn::char_attach, 4), (c.attaches ? Calls{{r, 23, bits(1.0f), 0}} : Calls{}));
+        EXPECT_EQ(neighbours.count(game::fn::char_detach), c.detaches);
         if (c.anim) {
             EXPECT_EQ(get(r, cr::jump_lock), 255);
         }
@@ -154,7 +156,7 @@ TEST_F(ActionRequests, ThePlainBActionDependsOnRideModeAndRoom) {
             EXPECT_TRUE(animations().empty()) << c.name;
             continue;
         }
-        EXPECT_EQ(args_of(at::char_set_animation, 4), (Calls{{r, c.anim, bits(c.speed), bits(c.blend)}})) << c.name;
+        EXPECT_EQ(args_of(game::fn::char_set_animation, 4), (Calls{{r, c.anim, bits(c.speed), bits(c.blend)}})) << c.name;
         EXPECT_EQ(get(r, cr::landing_stance), 255) << c.name;
         if (c.anim == 70) {
             EXPECT_EQ(get(r, cr::speed_y), -4.0f);

@@ -11,7 +11,6 @@ namespace aim_steering_test {
 using game::vaddr;
 namespace cr = game::character_record;
 namespace ps = game::player_state;
-namespace cx = game::context_at;
 namespace pcd = game::player_control_data;
 
 constexpr uint32_t button_z = 0x2000, button_r = 0x10, gun_mask = button_z | button_r;
@@ -21,7 +20,7 @@ protected:
     void SetUp() override {
         PlayerMovesFixture::SetUp();
         frame(40);  // frame_step 2000: the stick input goes on unscaled
-        enter(cx::player_aim_turn_to_target, game::player_aim_turn_to_target);
+        enter(game::fn::player_aim_turn_to_target.address, game::player_aim_turn_to_target);
     }
     uint32_t steer(int8_t stick, uint32_t held = button_r, uint32_t mask = gun_mask) {
         write_u8(pad + 2, static_cast<uint8_t>(stick));
@@ -73,7 +72,7 @@ TEST_F(AimSteering, WithoutAMaskedButtonNothingChanges) {
 void lock_on_off(uint8_t*, recomp_context* ctx) { ctx->r9 = 0; }
 
 TEST_F(AimSteering, TheLockOnTurnsTowardsTheTargetUnlessTheHostGatesIt) {
-    neighbours.fake(cx::char_yaw_to_target, static_cast<gpr>(-30000));
+    neighbours.fake(game::fn::char_yaw_to_target, static_cast<gpr>(-30000));
     set(state, ps::scripted_control, 1);
     set(r, cr::yaw, 0);
     frame(2);

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "game/characters/anim_state.h"
+#include "game/characters/character_life.h"
 #include "game/host_hooks.h"
 #include "game/player/context_actions.h"
 #include "game/player/player_control.h"
@@ -17,8 +19,6 @@ using game::vaddr;
 namespace cr = game::character_record;
 namespace ps = game::player_state;
 namespace cd = game::context_data;
-namespace cx = game::context_at;
-namespace at = game::characters_at;
 namespace pcd = game::player_control_data;
 using Calls = std::vector<std::vector<uint32_t>>;
 using test::button_a;
@@ -89,7 +89,7 @@ TEST_F(AimKinds, HoldingZPostsTheAimRayAndOnlyAReleaseAtCooldownZeroFires) {
         EXPECT_EQ((flags() & 2) != 0, c.posts_fire) << name;
         EXPECT_EQ(get(state, ps::fire_cooldown), c.cooldown) << name;
         EXPECT_EQ(get(r, cr::landing_stance), 255) << name;
-        EXPECT_EQ(args_of(at::char_set_animation, 4).back(), (std::vector<uint32_t>{r, c.shot_anim, bits(1.0f), bits(0.0f)}))
+        EXPECT_EQ(args_of(game::fn::char_set_animation, 4).back(), (std::vector<uint32_t>{r, c.shot_anim, bits(1.0f), bits(0.0f)}))
             << name << ": a shot starts without a blend";
     }
 }
@@ -194,7 +194,7 @@ TEST_F(AimKinds, TheMainGunLeavesTheHandsOnAForcedEnd) {
         set(r, cr::landing_stance, 7);
         EXPECT_EQ(run(59, {.forced = 1}), c.result) << c.name;
         EXPECT_EQ(get(state, ps::action_kind), 0) << c.name;
-        EXPECT_EQ(args_of(at::char_detach, 2), c.dropped ? (Calls{{r, 137}}) : Calls{}) << c.name;
+        EXPECT_EQ(args_of(game::fn::char_detach, 2), c.dropped ? (Calls{{r, 137}}) : Calls{}) << c.name;
         EXPECT_EQ(get(r, cr::landing_stance), c.in_the_air ? 0 : c.dropped ? 7 : 255) << c.name;
     }
 }
@@ -218,8 +218,8 @@ TEST_F(AimKinds, TheMainGunIsEquippedAtOnce) {
     EXPECT_EQ(get(state, ps::action_kind), 59);
     EXPECT_EQ(get(state, ps::action_phase), 2);
     EXPECT_EQ(get(r, cr::jump_lock), 20);
-    EXPECT_EQ(args_of(cx::char_attach, 3), (Calls{{r, 137, bits(1.0f)}}));
-    EXPECT_EQ(args_of(at::char_set_animation, 3), (Calls{{r, 545, bits(1.0f)}}));
+    EXPECT_EQ(args_of(game::fn::char_attach, 3), (Calls{{r, 137, bits(1.0f)}}));
+    EXPECT_EQ(args_of(game::fn::char_set_animation, 3), (Calls{{r, 545, bits(1.0f)}}));
 }
 
 } // namespace context_aim_kinds_test

@@ -3,11 +3,28 @@
 #include <optional>
 #include <vector>
 
+#include "game/audio/positioned_sounds.h"
+#include "game/behaviours/block3/char_effect_spawners.h"
+#include "game/behaviours/block3/explosions.h"
+#include "game/behaviours/common/handler_objects.h"
 #include "game/characters/character_frame.h"
+#include "game/characters/character_life.h"
+#include "game/characters/expressions.h"
 #include "game/characters/talk.h"
+#include "game/characters/turning.h"
+#include "game/chardraw/attachments.h"
+#include "game/debris_effects/wavy_ribbons.h"
+#include "game/debris_effects/world_impact.h"
+#include "game/dialogue/speech.h"
+#include "game/effects/break_apart.h"
+#include "game/fire_effects/char_effect_sets.h"
+#include "game/fire_effects/death_impact_effects.h"
+#include "game/lights/light_controllers.h"
 #include "game/player/context_actions.h"
 #include "game/player/player_control.h"
 #include "game/player/player_moves.h"
+#include "game/spray_effects/object_trails.h"
+#include "game/spray_effects/spray_debris.h"
 #include "game/tables.h"
 #include "player/context_fixture.h"
 #include "support/random_draws.h"
@@ -18,8 +35,6 @@ using game::vaddr;
 namespace cr = game::character_record;
 namespace ps = game::player_state;
 namespace cd = game::context_data;
-namespace cx = game::context_at;
-namespace at = game::characters_at;
 namespace pcd = game::player_control_data;
 using Calls = std::vector<std::vector<uint32_t>>;
 using test::button_a;
@@ -65,7 +80,7 @@ TEST_F(CarryKinds, SpawnKindAtRunsTheTablesRoutineForKinds0To14) {
 }
 
 TEST_F(CarryKinds, TheCarriedCharacterIsFoundInSlots0To24Only) {
-    enter(cx::char_find_carried_of_type, game::char_find_carried_of_type);
+    enter(game::fn::char_find_carried_of_type.address, game::char_find_carried_of_type);
     const auto find = [&](uint8_t type) { return U32(call(game::char_find_carried_of_type, r, type)); };
     creature(25, 137, 1);
     EXPECT_EQ(find(137), 0u) << "slot 25 is the scratch attacker";
@@ -85,27 +100,27 @@ TEST_F(CarryKinds, DroppingTheHeldItemNeedsItsAttachment) {
     call(game::player_drop_held_item, r);
     EXPECT_EQ(get(state, ps::item_count), 2);
     EXPECT_EQ(get(state, ps::action_phase), 2);
-    EXPECT_EQ(neighbours.count(at::spawn_kind_at), 0u);
-    EXPECT_EQ(neighbours.count(at::char_detach), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::spawn_kind_at), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::char_detach), 0u);
 
-    neighbours.fake(cx::char_find_attachment, 0x80730000);
+    neighbours.fake(game::fn::char_find_attachment, 0x80730000);
     std::vector<uint32_t> block;
-    neighbours.fake(at::spawn_kind_at, [&](uint8_t*, recomp_context* c) {
+    neighbours.fake(game::fn::spawn_kind_at, [&](uint8_t*, recomp_context* c) {
         for (uint32_t i = 0; i < 5; i++) block.push_back(read_u32(U32(c->r6) + 4 * i));
     });
     set(r, cr::type, 177);
     set(r, cr::pos[1], 12.5f);
     call(game::player_drop_held_item, r);
     EXPECT_EQ(block, (std::vector<uint32_t>{r, bits(0.0f), bits(12.5f), bits(0.0f), 1}));
-    EXPECT_EQ(args_of(at::char_detach, 2), (Calls{{r, 100}}));
+    EXPECT_EQ(args_of(game::fn::char_detach, 2), (Calls{{r, 100}}));
     EXPECT_EQ(get(state, ps::item_count), 1);
     EXPECT_EQ(get(state, ps::action_phase), 0);
 }
 
 TEST_F(CarryKinds, AThrownCreatureFliesFasterTheLongerItWasHeld) {
-    enter(cx::char_find_carried_of_type, game::char_find_carried_of_type);
+    enter(game::fn::char_find_carried_of_type.address, game::char_find_carried_of_type);
     // The direction routine hands the whole speed forward and none down.
-    neighbours.fake(cx::vec_from_yaw16_pitch, [&](uint8_t*, recomp_context* c) {
+    neighbours.fake(game::fn::vec_from_yaw16_pitch, [&](uint8_t*, recomp_context* c) {
         write_u32(U32(c->r7), U32(c->r5));
         write_u32(read_u32(U32(c->r29) + 0x10), bits(0.0f));
     });
@@ -127,15 +142,15 @@ TEST_F(CarryKinds, AThrownCreatureFliesFasterTheLongerItWasHeld) {
         EXPECT_EQ(get(thing, cr::yaw), 0x3F00);
         EXPECT_EQ(get(state, ps::carry_state), 0);
     }
-    EXPECT_EQ(args_of(cx::vec_from_yaw16_pitch, 1), (Calls{{0x1555}, {0x1555}, {0x1555}})) << "thrown 30 degrees up";
+    EXPECT_EQ(args_of(game::fn::vec_from_yaw16_pitch, 1), (Calls{{0x1555}, {0x1555}, {0x1555}})) << "thrown 30 degrees up";
 }
 
 TEST_F(CarryKinds, ACreatureIsPickedUpAndHeldWhileCDownIs) {
     const vaddr thing = creature(3, 137, 0);
-    neighbours.fake(cx::char_attach, static_cast<gpr>(static_cast<int32_t>(thing)));
+    neighbours.fake(game::fn::char_attach, static_cast<gpr>(static_cast<int32_t>(thing)));
     set(state, ps::carry_state, 5);
     EXPECT_EQ(run(58, {}), 505u);
-    EXPECT_EQ(args_of(cx::char_attach, 3), (Calls{{r, 134, bits(1.0f)}}));
+    EXPECT_EQ(args_of(game::fn::char_attach, 3), (Calls{{r, 134, bits(1.0f)}}));
     EXPECT_EQ(get(state, ps::action_kind), 58);
     EXPECT_EQ(get(thing, cr::held), 240u);
     EXPECT_EQ(get(thing, cr::target), 1);
@@ -168,7 +183,7 @@ TEST_F(CarryKinds, AnItemIsHeldFor240TicksThenDropped) {
         EXPECT_EQ(get(state, ps::carry_timer), f.timer_after);
         frame(100);
     }
-    EXPECT_EQ(args_of(cx::player_drop_held_item, 1), (Calls{{r}}));
+    EXPECT_EQ(args_of(game::fn::player_drop_held_item, 1), (Calls{{r}}));
     EXPECT_EQ(get(state, ps::action_kind), 0);
 }
 
@@ -188,7 +203,7 @@ TEST_F(CarryKinds, LettingGoOfCDownThrowsTheItem) {
 TEST_F(CarryKinds, ConversationsOpenEndAndMarkTalk66Done) {
     EXPECT_EQ(press(26), 1000u);
     EXPECT_EQ(animations(), (Calls{{r, 300}}));
-    EXPECT_EQ(args_of(cx::talk_dialogue_open, 1), (Calls{{0}}));
+    EXPECT_EQ(args_of(game::fn::talk_dialogue_open, 1), (Calls{{0}}));
     EXPECT_EQ(get(state, ps::action_kind), 26);
 
     struct Case {
@@ -196,7 +211,7 @@ TEST_F(CarryKinds, ConversationsOpenEndAndMarkTalk66Done) {
         uint32_t anim;
         uint8_t kind_after, done_byte;
     } cases[] = {{5, 302, 26, 0}, {66, 856, 0, 0x04}};
-    neighbours.fake(cx::talk_dialogue_idle, 1);
+    neighbours.fake(game::fn::talk_dialogue_idle, 1);
     for (const Case& c : cases) {
         neighbours.clear_calls();
         set(state, ps::action_kind, 26);
@@ -218,7 +233,7 @@ TEST_F(CarryKinds, AnAnswerWaitsForTheSpokenLine) {
     for (const Case& c : cases) {
         neighbours.clear_calls();
         write_u32(game::talk_data::message, c.flags);
-        neighbours.fake(cx::voice_stream_get_state, c.voice);
+        neighbours.fake(game::fn::voice_stream_get_state, c.voice);
         run(26, {});
         EXPECT_EQ(animations(), c.answers ? (Calls{{r, 322}}) : Calls{}) << c.flags << " " << c.voice;
     }
@@ -227,15 +242,15 @@ TEST_F(CarryKinds, AnAnswerWaitsForTheSpokenLine) {
 TEST_F(CarryKinds, AnIdleConversationEndsWhenTheBoxCloses) {
     EXPECT_EQ(run(42, {}), 1000u);
     EXPECT_EQ(get(state, ps::action_kind), 42);
-    EXPECT_EQ(args_of(cx::talk_dialogue_open, 1), (Calls{{1}}));
+    EXPECT_EQ(args_of(game::fn::talk_dialogue_open, 1), (Calls{{1}}));
     run(42, {});
     EXPECT_EQ(get(state, ps::action_kind), 42);
     EXPECT_EQ(get(r, cr::landing_stance), 10);
-    neighbours.fake(cx::talk_dialogue_idle, 1);
+    neighbours.fake(game::fn::talk_dialogue_idle, 1);
     run(42, {});
     EXPECT_EQ(get(state, ps::action_kind), 0);
     EXPECT_EQ(get(r, cr::landing_stance), 0);
-    EXPECT_EQ(args_of(at::char_reset_expression, 1), (Calls{{r}}));
+    EXPECT_EQ(args_of(game::fn::char_reset_expression, 1), (Calls{{r}}));
 }
 
 TEST_F(CarryKinds, ZDrivesTheCarrierAndBStopsIt) {
@@ -273,7 +288,7 @@ TEST_F(CarryKinds, DrivingWithoutACarrierDoesNothing) {
     hold(button_z);
     run(27, {.pressed = button_b});
     EXPECT_EQ(get(state, ps::fire_cooldown), 0);
-    EXPECT_EQ(neighbours.count(cx::sound_play_at_position), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::sound_play_at_position), 0u);
 }
 
 } // namespace context_carry_kinds_test
@@ -289,10 +304,10 @@ protected:
     void SetUp() override {
         CarryKinds::SetUp();
         for (const game::GameFunction& f : game::carry_service_functions) enter(f.vram, f.func);
-        fake_all({cx::char_joint_effect_event, cx::func_151BB61C, cx::midpoint_impact_effect, cx::func_151D3480,
-                  cx::lit_object_light_pair, cx::light_at_position, cx::object_trail_flash, cx::object_trail_create,
-                  cx::spawn_simple_object, cx::func_15137610, cx::char_ground_flash, cx::lit_object_with_effect,
-                  cx::streak_create, cx::spray_burst_spawn});
+        fake_all(game::fn::char_joint_effect_event, game::fn::func_151BB61C, game::fn::midpoint_impact_effect, game::fn::func_151D3480,
+                  game::fn::lit_object_light_pair, game::fn::light_at_position, game::fn::object_trail_flash, game::fn::object_trail_create,
+                  game::fn::spawn_simple_object, game::fn::func_15137610, game::fn::char_ground_flash, game::fn::lit_object_with_effect,
+                  game::fn::streak_create, game::fn::spray_burst_spawn);
         object = record(4, 1, 9);
         set(object, cr::id, 0x21);
         for (uint32_t i = 0; i < 3; i++) {
@@ -315,13 +330,13 @@ TEST_F(SpawnRoutines, EachMakesItsEffectFromTheObjectTheBlockAndThePoints) {
     };
     const uint32_t origin = cd::spawn_origin, ref = cd::spawn_ref_pos;
     const Case cases[] = {
-        {0x1506A6FC, cx::char_joint_effect_event, 3, {object, 255, 1}},
-        {0x1506A724, cx::func_151BB61C, 5, {object, origin, ref, 255, 1}},
-        {0x1506A760, cx::midpoint_impact_effect, 5, {object, origin, ref, 255, 1}},
-        {0x1506A83C, cx::lit_object_light_pair, 3, {object, 255, 1}},
-        {0x1506AB7C, cx::char_ground_flash, 7, {object, 0x100, block + 4, 1, 0x104, 255, 1}},
-        {0x1506ABC4, cx::char_ground_flash, 7, {object, 0x100, block + 4, 2, 0x104, 255, 1}},
-        {0x1506AC58, cx::streak_create, 5, {object, 0, 1, 255, 1}},
+        {0x1506A6FC, game::fn::char_joint_effect_event.address, 3, {object, 255, 1}},
+        {0x1506A724, game::fn::func_151BB61C.address, 5, {object, origin, ref, 255, 1}},
+        {0x1506A760, game::fn::midpoint_impact_effect.address, 5, {object, origin, ref, 255, 1}},
+        {0x1506A83C, game::fn::lit_object_light_pair.address, 3, {object, 255, 1}},
+        {0x1506AB7C, game::fn::char_ground_flash.address, 7, {object, 0x100, block + 4, 1, 0x104, 255, 1}},
+        {0x1506ABC4, game::fn::char_ground_flash.address, 7, {object, 0x100, block + 4, 2, 0x104, 255, 1}},
+        {0x1506AC58, game::fn::streak_create.address, 5, {object, 0, 1, 255, 1}},
     };
     for (const Case& c : cases) {
         neighbours.clear_calls();
@@ -332,7 +347,7 @@ TEST_F(SpawnRoutines, EachMakesItsEffectFromTheObjectTheBlockAndThePoints) {
 
 TEST_F(SpawnRoutines, AShotImpactFacesFromTheOriginToTheReferencePoint) {
     std::vector<float> seen;
-    neighbours.fake(cx::func_151D3480, [&](uint8_t*, recomp_context* c) {
+    neighbours.fake(game::fn::func_151D3480, [&](uint8_t*, recomp_context* c) {
         for (uint32_t i = 0; i < 3; i++) seen.push_back(read_f32(U32(c->r4) + 4 * i));
         for (uint32_t i = 0; i < 3; i++) seen.push_back(read_f32(U32(c->r5) + 4 * i));
         seen.push_back(static_cast<float>(U32(c->r7)));
@@ -346,15 +361,15 @@ TEST_F(SpawnRoutines, HitEffectsFollowTheHitMaskUpToTheLastRecord) {
     write_u32(cd::projectile_hit_result, (1u << 0) | (1u << 3) | (1u << 25) | (1u << 30));
     spawn(0x1506AAE0);
     Calls hit;
-    for (const auto& w : args_of(cx::func_15137610, 1)) hit.push_back({game::slot_of_character(w[0])});
+    for (const auto& w : args_of(game::fn::func_15137610, 1)) hit.push_back({game::slot_of_character(w[0])});
     EXPECT_EQ(hit, (Calls{{0}, {3}, {25}}));
 }
 
 TEST_F(SpawnRoutines, AHandlerObjectCarriesTheObjectAndTheBlock) {
     constexpr vaddr made = 0x80730000;
-    neighbours.fake(cx::spawn_simple_object, static_cast<gpr>(static_cast<int32_t>(made)));
+    neighbours.fake(game::fn::spawn_simple_object, static_cast<gpr>(static_cast<int32_t>(made)));
     spawn(0x1506AA48);
-    EXPECT_EQ(args_of(cx::spawn_simple_object, 9), (Calls{{10, 7, 35, 0xFFFFFFFF, 1, 33, 16, 255, 1}}));
+    EXPECT_EQ(args_of(game::fn::spawn_simple_object, 9), (Calls{{10, 7, 35, 0xFFFFFFFF, 1, 33, 16, 255, 1}}));
     EXPECT_EQ(read_u32(made + 0x28), object);
     EXPECT_EQ(read_u8(made + 0x2C), 0x21);
     EXPECT_EQ(read_u32(made + 0x30), 0x100u);
@@ -363,14 +378,14 @@ TEST_F(SpawnRoutines, AHandlerObjectCarriesTheObjectAndTheBlock) {
 
 TEST_F(SpawnRoutines, AGroundFlashWithoutABlockShowsNothing) {
     game::call_address(rdram, &ctx, 0x1506AB7C, object, 0u);
-    EXPECT_EQ(neighbours.count(cx::char_ground_flash), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::char_ground_flash), 0u);
 }
 
 TEST_F(SpawnRoutines, ALightFlashSitsFiftyAboveTheObject) {
     constexpr vaddr made = 0x80730000;
     write_f32(cd::light_flash_fade, 0.25f);
     std::vector<uint32_t> light;
-    neighbours.fake(cx::light_at_position, [&](uint8_t*, recomp_context* c) {
+    neighbours.fake(game::fn::light_at_position, [&](uint8_t*, recomp_context* c) {
         light = {read_u8(U32(c->r4)), read_u8(U32(c->r4) + 1), read_u16(U32(c->r4) + 2), read_u8(U32(c->r4) + 4),
                  read_u32(U32(c->r5)), read_u32(U32(c->r5) + 4), read_u32(U32(c->r5) + 8)};
         c->r2 = static_cast<gpr>(static_cast<int32_t>(made));

@@ -3,7 +3,15 @@
 #include <optional>
 #include <vector>
 
+#include "game/audio/character_sounds.h"
+#include "game/audio/positioned_sounds.h"
+#include "game/audio/sound_channels.h"
+#include "game/behaviours/block4/site_sounds.h"
+#include "game/characters/anim_state.h"
 #include "game/characters/character_frame.h"
+#include "game/characters/character_life.h"
+#include "game/debris_effects/bound_groups.h"
+#include "game/debris_effects/joint_ribbons.h"
 #include "game/player/context_actions.h"
 #include "game/player/player_moves.h"
 #include "player/context_fixture.h"
@@ -15,8 +23,6 @@ using game::vaddr;
 namespace cr = game::character_record;
 namespace ps = game::player_state;
 namespace cd = game::context_data;
-namespace cx = game::context_at;
-namespace at = game::characters_at;
 using Calls = std::vector<std::vector<uint32_t>>;
 using test::button_a;
 using test::button_b;
@@ -62,7 +68,7 @@ TEST_F(GunKinds, TheClipOf60IsRefilledByTheDrawAndEveryReload) {
         set(state, ps::last_buttons, c.z_before ? button_z : 0);
         EXPECT_EQ(run(9, {.pressed = c.pressed}), 282u) << c.name;
         EXPECT_EQ(get(state, ps::kind_timer), 60) << c.name;
-        EXPECT_EQ(neighbours.count(cx::player_effect_pair), c.release_effects) << c.name;
+        EXPECT_EQ(neighbours.count(game::fn::player_effect_pair), c.release_effects) << c.name;
     }
 }
 
@@ -76,19 +82,19 @@ TEST_F(GunKinds, ABurstsStartSoundPlaysOnItsFirstCallOnly) {
     draws->script_u32({4});
     EXPECT_EQ(run(9, {.held = button_z | button_r}), 124u);
     const uint32_t z16 = static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(70000)));
-    EXPECT_EQ(args_of(cx::sound_play_at_position, 10),
-              (Calls{{719, static_cast<uint32_t>(-12), 40, z16, 0x7FFF, 1000, 500, cx::sound_cb_owner_follow, r,
+    EXPECT_EQ(args_of(game::fn::sound_play_at_position, 10),
+              (Calls{{719, static_cast<uint32_t>(-12), 40, z16, 0x7FFF, 1000, 500, game::fn::sound_owner_character_set.address, r,
                       cd::kind9_sound_block},
-                     {0, static_cast<uint32_t>(-12), 40, z16, 0x7FFF, 1000, 500, cx::sound_cb_owner_follow, r,
+                     {0, static_cast<uint32_t>(-12), 40, z16, 0x7FFF, 1000, 500, game::fn::sound_owner_character_set.address, r,
                       cd::kind9_sound_block}}))
         << "the burst, then the shooter's voice";
-    EXPECT_EQ(args_of(cx::sound_random_id, 2), (Calls{{1404, 6}}));
-    EXPECT_EQ(args_of(cx::broadcast_event_code60, 1), (Calls{{r}}));
+    EXPECT_EQ(args_of(game::fn::sound_random_id, 2), (Calls{{1404, 6}}));
+    EXPECT_EQ(args_of(game::fn::broadcast_event_code60, 1), (Calls{{r}}));
 
     neighbours.clear_calls();
     playing(124);
     EXPECT_EQ(run(9, {.held = button_z | button_r}), 124u);
-    EXPECT_EQ(neighbours.count(cx::sound_play_at_position), 0u) << "the loop plays no new start";
+    EXPECT_EQ(neighbours.count(game::fn::sound_play_at_position), 0u) << "the loop plays no new start";
 }
 
 TEST_F(GunKinds, InRoom54TheTurnInPlaceKeepsTheGun) {
@@ -140,7 +146,7 @@ TEST_F(GunKinds, TheSpinRestartsFrom175AndNeverPasses7680) {
     run(56, {.pressed = button_b});
     EXPECT_EQ(get(state, ps::recoil_counter), 0);
     EXPECT_EQ(get(state, ps::spin_rate), 0);
-    EXPECT_EQ(args_of(cx::player_effect_spawn, 5), (Calls{{r, 5, 120, 255, 1}})) << "the release";
+    EXPECT_EQ(args_of(game::fn::player_effect_spawn, 5), (Calls{{r, 5, 120, 255, 1}})) << "the release";
 }
 
 TEST_F(GunKinds, TheThirtyShotGunReloadsOnlyOnTheFloor) {
@@ -162,8 +168,8 @@ TEST_F(GunKinds, TheThirtyShotGunReloadsOnlyOnTheFloor) {
     set(r, cr::id, 9);
     draws->script_u32({1});
     EXPECT_EQ(run(57, {.pressed = button_z}), 491u);
-    EXPECT_EQ(args_of(cx::sound_stop_positional_by_owner, 3), (Calls{{cx::sound_noop_callback, r, 9}}));
-    EXPECT_EQ(args_of(cx::sound_play_at_position, 1), (Calls{{756}}));
+    EXPECT_EQ(args_of(game::fn::sound_stop_positional_by_owner, 3), (Calls{{game::fn::sound_noop_callback.address, r, 9}}));
+    EXPECT_EQ(args_of(game::fn::sound_play_at_position, 1), (Calls{{756}}));
 }
 
 TEST_F(GunKinds, TheStickMovesKind9sAimOffsetsAtABoundedRate) {
@@ -184,14 +190,14 @@ TEST_F(GunKinds, TheStickMovesKind9sAimOffsetsAtABoundedRate) {
 TEST_F(GunKinds, TheSpawningGunSpawnsOncePerBurst) {
     held(21, 0);
     EXPECT_EQ(run(21, {.held = button_z}), 231u);
-    ASSERT_EQ(neighbours.count(at::spawn_kind_at), 1u);
-    const test::NeighbourCall spawn = neighbours.calls_to(at::spawn_kind_at)[0];
-    EXPECT_EQ(spawn.args[0], r);
-    EXPECT_EQ(spawn.args[1], 9u);
+    ASSERT_EQ(neighbours.count(game::fn::spawn_kind_at), 1u);
+    const test::DeclaredCall spawn = neighbours.calls_to(game::fn::spawn_kind_at)[0];
+    EXPECT_EQ(spawn.address("object"), r);
+    EXPECT_EQ(spawn.u32("kind"), 9u);
     EXPECT_EQ(get(state, ps::shots_fired), 1);
     playing(231);
     run(21, {.held = button_z});
-    EXPECT_EQ(neighbours.count(at::spawn_kind_at), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::spawn_kind_at), 1u);
 }
 
 TEST_F(GunKinds, EquippingKind9AndTakingItAway) {
@@ -199,12 +205,12 @@ TEST_F(GunKinds, EquippingKind9AndTakingItAway) {
     EXPECT_EQ(get(state, ps::action_kind), 9);
     EXPECT_EQ(get(state, ps::action_phase), 2);
     EXPECT_EQ(get(state, ps::kind_timer), 60);
-    EXPECT_EQ(args_of(cx::char_attach, 2), (Calls{{r, 29}, {r, 30}}));
-    EXPECT_EQ(args_of(at::char_set_animation, 2), (Calls{{r, 127}}));
+    EXPECT_EQ(args_of(game::fn::char_attach, 2), (Calls{{r, 29}, {r, 30}}));
+    EXPECT_EQ(args_of(game::fn::char_set_animation, 2), (Calls{{r, 127}}));
     call(game::player_unequip, r);
     EXPECT_EQ(get(state, ps::action_kind), 0);
     EXPECT_EQ(get(r, cr::jump_lock), 0);
-    EXPECT_EQ(args_of(at::char_detach, 2), (Calls{{r, 29}, {r, 30}}));
+    EXPECT_EQ(args_of(game::fn::char_detach, 2), (Calls{{r, 29}, {r, 30}}));
 }
 
 } // namespace context_gun_kinds_test

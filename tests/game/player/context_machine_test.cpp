@@ -4,10 +4,13 @@
 #include <optional>
 #include <vector>
 
-#include "game/characters/external_routines.h"
+#include "game/behaviours/block2/falling_stream.h"
+#include "game/characters/anim_state.h"
+#include "game/characters/attacks.h"
+#include "game/characters/character_sounds.h"
 #include "game/player/context_actions.h"
-#include "game/player/player_moves.h"
 #include "game/player/player_control.h"
+#include "game/player/player_moves.h"
 #include "player/context_fixture.h"
 #include "support/random_draws.h"
 
@@ -16,8 +19,6 @@ namespace context_machine_test {
 using game::vaddr;
 namespace cr = game::character_record;
 namespace ps = game::player_state;
-namespace cx = game::context_at;
-namespace at = game::characters_at;
 namespace pcd = game::player_control_data;
 using Calls = std::vector<std::vector<uint32_t>>;
 
@@ -96,9 +97,9 @@ TEST_F(ContextMachine, TheExitStartsTheChosenAnimationAndItsSound) {
     write_u16(0x80710000 + 2 * 52 + 4, 450);
     write_f32(game::context_data::spot_anim_speed, 1.25f);
     EXPECT_EQ(press(5), 47u);
-    EXPECT_EQ(args_of(at::char_set_animation, 4), (Calls{{r, 47, bits(1.25f), bits(6.0f)}}));
-    EXPECT_EQ(args_of(at::char_effect_sound, 2), (Calls{{323, r}}));
-    EXPECT_EQ(args_of(cx::func_150DBD70, 1), (Calls{{0}}));
+    EXPECT_EQ(args_of(game::fn::char_set_animation, 4), (Calls{{r, 47, bits(1.25f), bits(6.0f)}}));
+    EXPECT_EQ(args_of(game::fn::char_effect_sound, 2), (Calls{{323, r}}));
+    EXPECT_EQ(args_of(game::fn::func_150DBD70, 1), (Calls{{0}}));
     EXPECT_EQ(get(state, ps::drift_target[0]), -300.0f);
     EXPECT_EQ(get(state, ps::drift_target[1]), 450.0f);
     EXPECT_EQ(get(r, cr::heading), 0xC000);
@@ -106,7 +107,7 @@ TEST_F(ContextMachine, TheExitStartsTheChosenAnimationAndItsSound) {
     neighbours.clear_calls();
     EXPECT_EQ(run(5, {.pressed = button_b, .no_animation = 1}), 47u);
     EXPECT_TRUE(animations().empty());
-    EXPECT_EQ(neighbours.count(at::char_effect_sound), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::char_effect_sound), 1u);
 
     neighbours.clear_calls();
     set(r, cr::anim_id, 47);
@@ -188,7 +189,7 @@ TEST_F(ContextStart, ARefusedStartKeepsTheCurrentAnimation) {
     EXPECT_TRUE(animations().empty());
     write_f32(game::context_data::steered_anim_speed, 2.0f);
     EXPECT_EQ(press(16), 190u);
-    EXPECT_EQ(args_of(at::char_set_animation, 3), (Calls{{r, 190, bits(2.0f)}}));
+    EXPECT_EQ(args_of(game::fn::char_set_animation, 3), (Calls{{r, 190, bits(2.0f)}}));
 }
 
 class ComboPick : public ContextMachine {
@@ -196,7 +197,7 @@ protected:
     void SetUp() override {
         ContextMachine::SetUp();
         draws.emplace(neighbours);
-        neighbours.fake(cx::char_find_target, [this](uint8_t* ram, recomp_context* ctx) {
+        neighbours.fake(game::fn::char_find_target, [this](uint8_t* ram, recomp_context* ctx) {
             if (target_yaw >= 0) game::write_u16(ram, U32(ctx->r5), static_cast<uint16_t>(target_yaw));
             ctx->r2 = target_yaw >= 0 ? 3 : 255;
         });
@@ -233,7 +234,7 @@ TEST_F(ComboPick, ChoosesTheSwingAndTurnsTowardsTheTarget) {
         EXPECT_EQ(get(r, cr::heading), c.turns ? 0x1234 : 0x0100) << c.playing;
         EXPECT_EQ(get(r, cr::landing_stance), c.chosen == 999 && !c.turns ? 0 : 255) << c.playing;
     }
-    EXPECT_EQ(args_of(cx::char_find_target, 5)[0][4], 64u);
+    EXPECT_EQ(args_of(game::fn::char_find_target, 5)[0][4], 64u);
 }
 
 } // namespace context_machine_test

@@ -2,7 +2,13 @@
 
 #include <vector>
 
+#include "game/behaviours/block2/spray_stream.h"
+#include "game/char_behaviours/behaviour_frame.h"
 #include "game/characters/character_frame.h"
+#include "game/characters/character_life.h"
+#include "game/characters/expressions.h"
+#include "game/hud/angles.h"
+#include "game/player/context_actions.h"
 #include "game/player/player_moves.h"
 #include "player/context_fixture.h"
 
@@ -11,8 +17,6 @@ namespace context_simple_kinds_test {
 using game::vaddr;
 namespace cr = game::character_record;
 namespace ps = game::player_state;
-namespace cx = game::context_at;
-namespace at = game::characters_at;
 namespace pcd = game::player_control_data;
 using Calls = std::vector<std::vector<uint32_t>>;
 using test::button_a;
@@ -91,8 +95,8 @@ TEST_F(SimpleKinds, TheSteeredHoldModeEndsWhenItsTimerRunsLow) {
     }
     EXPECT_EQ(get(state, ps::wobble_variant), 200);
     EXPECT_EQ(get(state, ps::wobble_anim), 173);
-    EXPECT_EQ(args_of(cx::char_set_base_expression, 2), (Calls{{r, 42}}));
-    EXPECT_EQ(neighbours.count(cx::stream_create), 1u) << "the start effects run once";
+    EXPECT_EQ(args_of(game::fn::char_set_base_expression, 2), (Calls{{r, 42}}));
+    EXPECT_EQ(neighbours.count(game::fn::stream_create), 1u) << "the start effects run once";
 
     set(state, ps::wobble_variant, 0);
     set(state, ps::wobble_timer, 0);
@@ -175,7 +179,7 @@ TEST_F(SimpleKinds, APlayerCommandsItsCarrier) {
     const vaddr carrier = record(3, 2, 12);
     set(r, cr::owner, 4);
     std::vector<vaddr> current_during_lookup;
-    neighbours.fake(at::char_type_find_move, [&](uint8_t* ram, recomp_context* ctx) {
+    neighbours.fake(game::fn::char_type_find_move, [&](uint8_t* ram, recomp_context* ctx) {
         current_during_lookup.push_back(game::read_u32(ram, game::character_data::current_character));
         ctx->r2 = 0x80720000 + U32(ctx->r5);
     });
@@ -218,7 +222,7 @@ TEST_F(SimpleKinds, AHeldObjectIsPickedUpAndDroppedWhenCarried) {
     set(state, ps::action_phase, 2);
     set(r, cr::owner, 2);
     EXPECT_EQ(press(15), 999u);
-    EXPECT_EQ(args_of(at::char_detach, 2), (Calls{{r, 58}}));
+    EXPECT_EQ(args_of(game::fn::char_detach, 2), (Calls{{r, 58}}));
     EXPECT_EQ(get(state, ps::action_phase), 0);
     EXPECT_EQ(get(r, cr::landing_stance), 0);
 }
@@ -232,7 +236,7 @@ TEST_F(SimpleKinds, UsingAnEntityChecksTheApproachAngle) {
         write_u32(entities + i * 52 + 0x18, 1);
     }
     float delta = 120.0f;
-    neighbours.fake(cx::angle_delta_deg, [&](uint8_t*, recomp_context* ctx) { ctx->f0.fl = delta; });
+    neighbours.fake(game::fn::angle_delta_deg, [&](uint8_t*, recomp_context* ctx) { ctx->f0.fl = delta; });
     struct Case {
         uint8_t entity;
         float delta;
@@ -246,7 +250,7 @@ TEST_F(SimpleKinds, UsingAnEntityChecksTheApproachAngle) {
         EXPECT_EQ(press(23), c.result) << int(c.entity) << " " << c.delta;
         EXPECT_EQ(get(r, cr::heading), c.result == 142 ? (200 - 0x4000) & 0xFFFF : 0);
     }
-    EXPECT_EQ(neighbours.count(cx::angle_delta_deg), 3u) << "entity 0 has no range test";
+    EXPECT_EQ(neighbours.count(game::fn::angle_delta_deg), 3u) << "entity 0 has no range test";
 }
 
 TEST_F(SimpleKinds, TheTurnToTargetAimsWhileItsAnimationPlays) {
@@ -255,7 +259,7 @@ TEST_F(SimpleKinds, TheTurnToTargetAimsWhileItsAnimationPlays) {
     set(r, cr::anim_id, 104);
     set(r, cr::target_slot, 2);
     set(r, cr::yaw, 0x5000);
-    neighbours.fake(cx::char_yaw_to_target, 0x1000);
+    neighbours.fake(game::fn::char_yaw_to_target, 0x1000);
     write_f32(anim + 8, 67.0f);
     EXPECT_EQ(run(11, {}), 999u);
     EXPECT_EQ(aim_input(), 0x2000);

@@ -3,8 +3,13 @@
 #include <optional>
 #include <vector>
 
+#include "game/camera/camera.h"
 #include "game/camera/camera_record.h"
+#include "game/char_behaviours/sound_cues.h"
+#include "game/characters/anim_state.h"
 #include "game/characters/character_frame.h"
+#include "game/characters/character_life.h"
+#include "game/characters/character_services.h"
 #include "game/player/context_actions.h"
 #include "game/player/frame_pass.h"
 #include "game/player/player_moves.h"
@@ -17,8 +22,6 @@ using game::vaddr;
 namespace cr = game::character_record;
 namespace ps = game::player_state;
 namespace cd = game::context_data;
-namespace cx = game::context_at;
-namespace at = game::characters_at;
 using Calls = std::vector<std::vector<uint32_t>>;
 using test::button_b;
 using test::button_z;
@@ -112,8 +115,8 @@ TEST_F(ToolKinds, ARoomStartReappliesTheToolsSets) {
         set(state, ps::action_kind, 0);
         playing(0);
         run(c.kind, {});
-        EXPECT_EQ(args_of(cx::char_attach, 2), c.attached) << int{c.kind};
-        EXPECT_EQ(args_of(at::char_detach, 2), c.detached) << int{c.kind};
+        EXPECT_EQ(args_of(game::fn::char_attach, 2), c.attached) << int{c.kind};
+        EXPECT_EQ(args_of(game::fn::char_detach, 2), c.detached) << int{c.kind};
         EXPECT_EQ(get(state, ps::action_phase), c.phase_after) << int{c.kind};
     }
 }
@@ -127,7 +130,7 @@ TEST_F(ToolKinds, Kind12DropsItsWeaponOnLeavingTheFloorAndKind22KeepsIt) {
         set(r, cr::speed, 9.0f);
         run(kind, {.height = 40.0f});
         const bool dropped = kind == 12;
-        EXPECT_EQ(args_of(at::char_detach, 2), dropped ? (Calls{{r, 36}}) : Calls{}) << int{kind};
+        EXPECT_EQ(args_of(game::fn::char_detach, 2), dropped ? (Calls{{r, 36}}) : Calls{}) << int{kind};
         EXPECT_EQ(get(state, ps::action_kind), dropped ? 0 : kind);
         EXPECT_EQ(get(r, cr::speed), dropped ? 0.0f : 9.0f);
     }
@@ -159,7 +162,7 @@ TEST_F(ToolKinds, MeleeSwingsByKindRoomAndMultiplayer) {
     set(state, ps::aim_requested, 1);
     set(state, ps::fire_cooldown, 0);
     run(12, {.pressed = button_z});
-    EXPECT_EQ(args_of(cx::camera_recoil_start, 2), (Calls{{camera, 0}}));
+    EXPECT_EQ(args_of(game::fn::camera_recoil_start, 2), (Calls{{camera, 0}}));
 }
 
 TEST_F(ToolKinds, SidearmsDrawAndShootAimedThroughTheFirePass) {
@@ -177,7 +180,7 @@ TEST_F(ToolKinds, SidearmsDrawAndShootAimedThroughTheFirePass) {
     EXPECT_EQ(get(state, ps::weapon_flags), 3);
     EXPECT_EQ(read_u8(cd::weapon_pass_pending), 1);
     EXPECT_EQ(get(state, ps::context_cooldown), 40);
-    EXPECT_EQ(args_of(at::char_set_animation, 5), (Calls{{r, 718, bits(1.0f), bits(4.0f), bits(6.0f)}}));
+    EXPECT_EQ(args_of(game::fn::char_set_animation, 5), (Calls{{r, 718, bits(1.0f), bits(4.0f), bits(6.0f)}}));
 
     set(state, ps::aim_requested, 0);
     set(state, ps::context_cooldown, 0);
@@ -217,13 +220,13 @@ TEST_F(ToolKinds, TheSwingRateSetsTheAnimationAndPastTheLimitTheCue) {
         EXPECT_EQ(run(60, {}), c.anim) << c.rate_before;
         EXPECT_EQ(get(state, ps::swing_rate), c.rate);
         EXPECT_EQ(get(r, cr::yaw), static_cast<uint16_t>(0x1100 + c.rate));
-        EXPECT_EQ(neighbours.count(cx::char_voice_cue_300_1800), c.cues) << c.rate_before;
+        EXPECT_EQ(neighbours.count(game::fn::char_voice_cue_300_1800), c.cues) << c.rate_before;
     }
 }
 
 TEST_F(ToolKinds, LettingGoSendsTheRiddenCharacterOffAtTheRatesSpeed) {
     const vaddr ridden = record(6, 1, 40);
-    neighbours.fake(cx::char_lookup, static_cast<gpr>(static_cast<int32_t>(ridden)));
+    neighbours.fake(game::fn::char_lookup, static_cast<gpr>(static_cast<int32_t>(ridden)));
     set(r, cr::link, 106);
     set(state, ps::swing_rate, 3020);
     run(60, {.pressed = button_b});

@@ -5,16 +5,22 @@
 #include <vector>
 
 #include "characters/character_fixture.h"
+#include "game/audio/positioned_sounds.h"
+#include "game/behaviours/block3/tank.h"
 #include "game/camera/camera_record.h"
 #include "game/characters/character_frame.h"
 #include "game/characters/character_sounds.h"
+#include "game/characters/player_life.h"
 #include "game/characters/player_stats.h"
+#include "game/characters/talk.h"
 #include "game/characters/turning.h"
 #include "game/frame.h"
+#include "game/gfx/leaf_maths.h"
 #include "game/gfx/viewports.h"
 #include "game/host_hooks.h"
 #include "game/player/frame_pass.h"
 #include "game/player/player_state.h"
+#include "game/scripting/entity_volumes.h"
 #include "support/hook_recorder.h"
 #include "support/record_dump.h"
 
@@ -24,7 +30,6 @@ using game::vaddr;
 namespace cr = game::character_record;
 namespace cf = game::character_frame;
 namespace fp = game::frame_pass_data;
-namespace at = game::characters_at;
 namespace ps = game::player_state;
 
 constexpr vaddr player_routine = 0x15600000;
@@ -127,8 +132,8 @@ TEST_F(CharacterFramePass, RecordsRunInSlotOrderBetweenTheLevelHooks) {
     EXPECT_EQ(read_u32(game::character_data::current_character), game::character_of_slot(0));
     EXPECT_EQ(read_u8(fp::char_update_slot), 0);
     EXPECT_EQ(read_u8(fp::update_parity), 1);
-    EXPECT_EQ(neighbours.count(at::talk_dialogue_watch), 1u);
-    EXPECT_EQ(neighbours.count(at::func_150A11C4), 1u) << "the player's trigger pass";
+    EXPECT_EQ(neighbours.count(game::fn::talk_dialogue_watch), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::func_150A11C4), 1u) << "the player's trigger pass";
 }
 
 TEST_F(CharacterFramePass, FrameFactorIsTheTimeScaleTimesTheCappedFrameTime) {
@@ -176,7 +181,7 @@ TEST_F(CharacterFramePass, FallingBelowTheKillHeight) {
     pass();
     EXPECT_TRUE(kind_slots().empty());
     EXPECT_EQ(read_u32(creature + cr::class_word), 0u) << "removed";
-    EXPECT_EQ(neighbours.calls_to(at::player_lose_life).at(0).args[0], 0u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::player_lose_life).at(0).u32("n"), 0u);
     EXPECT_EQ(read_u32(hero + cr::class_word), 1u);
     write_u8(cf::multiplayer_active, 1);
     pass();
@@ -330,13 +335,13 @@ TEST_F(CharacterFramePass, TheBrainPassVisitsTwoTypes) {
     }
     call(game::chars_brain_pass);
     std::vector<uint32_t> marked;
-    for (const auto& c : neighbours.calls_to(at::tank_sight_mark)) marked.push_back(c.args[0]);
+    for (const auto& c : neighbours.calls_to(game::fn::tank_sight_mark)) marked.push_back(c.address("c"));
     EXPECT_EQ(marked, (std::vector<uint32_t>{game::character_of_slot(1), game::character_of_slot(2)}));
     EXPECT_EQ(read_u8(game::character_data::current_slot), 3) << "left at the last live slot";
     write_u8(cf::scene_running, 1);
     neighbours.clear_calls();
     call(game::chars_brain_pass);
-    EXPECT_EQ(neighbours.count(at::tank_sight_mark), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::tank_sight_mark), 0u);
 }
 
 TEST_F(CharacterFramePass, SmallTableRoutines) {
@@ -370,11 +375,11 @@ TEST_F(CharacterFramePass, SmallTableRoutines) {
 TEST_F(CharacterFramePass, RandomPositionedSounds) {
     for (uint32_t i = 0; i < 6; i++) write_u16(fp::random_sounds + 2 * i, static_cast<uint16_t>(0x700 + i));
     std::vector<uint32_t> randoms, played;
-    neighbours.fake(at::rand_u32, [&](uint8_t*, recomp_context* c) {
+    neighbours.fake(game::fn::rand_u32, [&](uint8_t*, recomp_context* c) {
         c->r2 = randoms.front();
         randoms.erase(randoms.begin());
     });
-    neighbours.fake(at::sound_play_3d, [&](uint8_t* r, recomp_context* c) {
+    neighbours.fake(game::fn::sound_play_3d, [&](uint8_t* r, recomp_context* c) {
         played = {U32(c->r4), U32(c->r5), U32(c->r6)};
         for (uint32_t k = 0; k < 6; k++) played.push_back(game::read_u32(r, U32(c->r29) + 0x10 + 4 * k));
     });

@@ -2,11 +2,13 @@
 
 #include <vector>
 
+#include "game/char_behaviours/sound_cues.h"
+#include "game/characters/anim_state.h"
 #include "game/characters/character_frame.h"
-#include "game/characters/external_routines.h"
 #include "game/host_hooks.h"
 #include "game/player/context_actions.h"
 #include "game/player/player_control.h"
+#include "game/player/player_moves.h"
 #include "player/player_moves_fixture.h"
 #include "support/random_draws.h"
 
@@ -15,8 +17,6 @@ namespace {
 using game::vaddr;
 namespace cr = game::character_record;
 namespace ps = game::player_state;
-namespace at = game::characters_at;
-namespace pc = game::player_control_at;
 using Calls = std::vector<std::vector<uint32_t>>;
 
 // Rate constant i of the read-only data reads i / 100.
@@ -26,16 +26,16 @@ class HeldKindAnims : public test::PlayerMovesFixture {
 protected:
     void SetUp() override {
         PlayerMovesFixture::SetUp();
-        fake_all({at::char_set_animation, at::char_voice_cue_300_1800});
-        neighbours.fake(pc::player_still_pose, 999);
-        neighbours.fake(pc::player_sneak_anim_id, 27);
+        fake_all(game::fn::char_set_animation, game::fn::char_voice_cue_300_1800);
+        neighbours.fake(game::fn::player_still_pose, 999);
+        neighbours.fake(game::fn::player_sneak_anim_id, 27);
         for (int i = 0; i < 38; i++) write_f32(0x800997E8 + 4 * i, rate_constant(i));
     }
     uint32_t select(float s, uint32_t override_anim = 0, float idle = 0.0f) {
         return U32(call(game::player_move_anim_select, r, bits(s), bits(s), override_anim, bits(idle)));
     }
     // The animation, rate and blend started, if any.
-    Calls started() { return args_of(at::char_set_animation, 4); }
+    Calls started() { return args_of(game::fn::char_set_animation, 4); }
 };
 
 TEST_F(HeldKindAnims, TheFirstMatchingModeWins) {
@@ -85,7 +85,7 @@ TEST_F(HeldKindAnims, StandingOrBusyKindsKeepTheCurrentAnimation) {
     set(r, cr::speed_target, 5.0f);
     set(r, cr::anim_id, 491);
     EXPECT_EQ(select(16.0f), 999u);
-    EXPECT_EQ(neighbours.count(pc::player_still_pose), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::player_still_pose), 0u);
 
     set(state, ps::action_kind, 59);
     set(r, cr::anim_id, 0);
@@ -93,7 +93,7 @@ TEST_F(HeldKindAnims, StandingOrBusyKindsKeepTheCurrentAnimation) {
     set(state, ps::stun_timer, 2);
     EXPECT_EQ(select(16.0f), 999u);
     EXPECT_EQ(get(r, cr::hover_mark), 55) << "a stunned holder of kind 59 gets its movement byte";
-    EXPECT_EQ(neighbours.count(pc::player_still_pose), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::player_still_pose), 1u);
     EXPECT_TRUE(started().empty());
 }
 
@@ -109,7 +109,7 @@ TEST_F(HeldKindAnims, TheHostMaySwapTheMainGunRun) {
     set(state, ps::action_kind, 59);
     set(r, cr::speed_target, 25.0f);
     EXPECT_EQ(select(16.0f), 795u);
-    EXPECT_EQ(args_of(at::char_set_animation, 2), (Calls{{r, 795}}));
+    EXPECT_EQ(args_of(game::fn::char_set_animation, 2), (Calls{{r, 795}}));
     set(r, cr::speed_target, 5.0f);
     EXPECT_EQ(select(16.0f), 547u) << "the walk is not the hook's";
 }
@@ -158,7 +158,7 @@ TEST_F(HeldKindAnims, RidingPicksTheAnimationOfTheMount) {
         set(r, cr::speed, c.forward);
         EXPECT_EQ(select(12.0f), c.anim) << int(c.type);
         if (c.anim != 999) {
-            EXPECT_EQ(args_of(at::char_set_animation, 3), (Calls{{r, c.anim, bits(c.rate)}})) << int(c.type);
+            EXPECT_EQ(args_of(game::fn::char_set_animation, 3), (Calls{{r, c.anim, bits(c.rate)}})) << int(c.type);
         }
     }
 }
@@ -181,7 +181,7 @@ TEST_F(HeldKindAnims, TheSwingModeSwingsWhileZIsHeld) {
         write_u16(pad, f.buttons);
         set(r, cr::anim_id, f.playing);
         EXPECT_EQ(select(10.0f), f.anim);
-        EXPECT_EQ(neighbours.count(at::char_voice_cue_300_1800), f.cues);
+        EXPECT_EQ(neighbours.count(game::fn::char_voice_cue_300_1800), f.cues);
         EXPECT_FLOAT_EQ(get(r, cr::speed), f.speed);
     }
     EXPECT_EQ(read_u32(game::character_frame::current_command_word), 0xFF010604u);
@@ -220,7 +220,7 @@ TEST_F(RiderAnims, TheFrameCopyIsClampedToTheTargetsLength) {
 TEST_F(RiderAnims, ACarriedPlayerFollowsItsCarrier) {
     const vaddr carrier = record(3, 2, 0);
     set(r, cr::owner, 4);
-    neighbours.fake(at::char_anim_frame_copy);
+    neighbours.fake(game::fn::char_anim_frame_copy);
     struct Case {
         uint8_t type;
         uint16_t playing;
@@ -238,7 +238,7 @@ TEST_F(RiderAnims, ACarriedPlayerFollowsItsCarrier) {
         set(state, ps::alt_anim_set, c.alt);
         call(game::player_rider_anim, r);
         EXPECT_EQ(started(), (Calls{{r, c.anim, bits(1.0f), bits(6.0f)}})) << int(c.type);
-        EXPECT_EQ(args_of(at::char_anim_frame_copy, 2), (Calls{{3, 0}}));
+        EXPECT_EQ(args_of(game::fn::char_anim_frame_copy, 2), (Calls{{3, 0}}));
     }
 }
 

@@ -2,7 +2,15 @@
 
 #include <vector>
 
-#include "game/characters/external_routines.h"
+#include "game/audio/character_sounds.h"
+#include "game/audio/positioned_sounds.h"
+#include "game/char_behaviours/anim_cues.h"
+#include "game/char_behaviours/sound_cues.h"
+#include "game/characters/anim_state.h"
+#include "game/characters/character_kinds.h"
+#include "game/characters/character_sounds.h"
+#include "game/characters/visibility.h"
+#include "game/fire_effects/gun_fire.h"
 #include "game/player/player_moves.h"
 #include "player/player_moves_fixture.h"
 
@@ -12,8 +20,6 @@ using game::vaddr;
 namespace cr = game::character_record;
 namespace ps = game::player_state;
 namespace jd = game::jump_data;
-namespace ja = game::jump_at;
-namespace at = game::characters_at;
 using Calls = std::vector<std::vector<uint32_t>>;
 
 constexpr uint16_t button_a = 0x8000;
@@ -22,9 +28,10 @@ class PlayerJump : public test::PlayerMovesFixture {
 protected:
     void SetUp() override {
         PlayerMovesFixture::SetUp();
-        fake_all({ja::player_action_dispatch, ja::char_set_link_state, ja::current_char_anim_reset, ja::sound_stop_character_voice,
-                  ja::sound_play_at_position, ja::particle_spawn_wrap_b, ja::char_fade, at::char_set_animation,
-                  at::char_sound_resolve, at::char_effect_sound});
+        fake_all(game::fn::player_action_dispatch, game::fn::char_set_link_state, game::fn::current_char_anim_reset, game::fn::sound_stop_character_voice,
+                  game::fn::sound_play_at_position, game::fn::particle_spawn_wrap_b, game::fn::char_fade,
+                  game::fn::char_set_animation,
+                  game::fn::char_sound_resolve, game::fn::char_effect_sound);
         write_f32(jd::release_gravity, 7.5f);
         write_f32(jd::no_water, -32768.0f);
         write_f32(jd::hover_speed, 0.5f);
@@ -52,7 +59,7 @@ TEST_F(PlayerJump, ReleasingAEarlyCutsTheRise) {
     EXPECT_EQ(get(r, cr::speed_y), 59.0f);
     EXPECT_EQ(get(r, cr::gravity), 4.0f);
     EXPECT_EQ(get(state, ps::air_mark), 1);
-    EXPECT_EQ(args_of(at::char_set_animation, 2), (Calls{{r, 50}}));
+    EXPECT_EQ(args_of(game::fn::char_set_animation, 2), (Calls{{r, 50}}));
     set(r, cr::floor_dist, 80.0f);
     step(true, false);
     EXPECT_EQ(get(r, cr::motion_state), 2) << "still held";
@@ -76,14 +83,14 @@ TEST_F(PlayerJump, HoverStartsOnTheSecondPressAndLastsItsTicks) {
         neighbours.clear_calls();
         step(row.held, true);
         EXPECT_EQ(get(state, ps::air_mark), 3) << "the hover starts";
-        EXPECT_EQ(neighbours.count(ja::sound_play_at_position), 1u);
+        EXPECT_EQ(neighbours.count(game::fn::sound_play_at_position), 1u);
         int frames = 0;
         while (get(state, ps::air_mark) != 0 && frames < 100) {
             step(row.held, false);
             frames++;
         }
         EXPECT_EQ(frames, row.frames) << "ticks of frame_ticks8 1: until 19 released, 62 held";
-        EXPECT_EQ(neighbours.count(ja::current_char_anim_reset), 1u);
+        EXPECT_EQ(neighbours.count(game::fn::current_char_anim_reset), 1u);
         EXPECT_EQ(get(r, cr::gravity), 4.5f);
     }
 }
@@ -112,11 +119,11 @@ TEST_F(PlayerJump, JumpingOffARiddenOwnerLeavesIt) {
     set(r, cr::link, 104);
     set(r, cr::floor_dist, 30.0f);
     step(true, true);
-    EXPECT_EQ(args_of(ja::char_set_link_state, 2), (Calls{{4, 14}}));
+    EXPECT_EQ(args_of(game::fn::char_set_link_state, 2), (Calls{{4, 14}}));
     EXPECT_EQ(get(r, cr::owner), 0);
     EXPECT_EQ(get(r, cr::speed), 20.0f);
     EXPECT_EQ(get(r, cr::speed_y), 30.0f);
-    EXPECT_EQ(args_of(ja::char_fade, 3), (Calls{{r, 1, 255}}));
+    EXPECT_EQ(args_of(game::fn::char_fade, 3), (Calls{{r, 1, 255}}));
 }
 
 } // namespace

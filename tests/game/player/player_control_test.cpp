@@ -3,13 +3,37 @@
 #include <cmath>
 #include <vector>
 
-#include "game/characters/external_routines.h"
+#include "game/audio/character_sounds.h"
+#include "game/audio/sound_channels.h"
+#include "game/behaviours/block2/death_explosion.h"
+#include "game/behaviours/block2/special_items.h"
+#include "game/camera/camera.h"
+#include "game/char_behaviours/anim_cues.h"
+#include "game/char_behaviours/player_handlers.h"
+#include "game/char_behaviours/sound_cues.h"
+#include "game/characters/anim_state.h"
+#include "game/characters/attacks.h"
+#include "game/characters/character_life.h"
+#include "game/characters/character_services.h"
+#include "game/characters/character_sounds.h"
+#include "game/characters/idle_actions.h"
 #include "game/characters/motion.h"
+#include "game/characters/player_life.h"
 #include "game/characters/turning.h"
+#include "game/chardraw/tint_faces_riders.h"
 #include "game/collision/character_passes.h"
+#include "game/collision/height_queries.h"
+#include "game/collision/probe.h"
+#include "game/gfx/leaf_maths.h"
 #include "game/host_hooks.h"
+#include "game/hud/angles.h"
+#include "game/hud/collision_probe.h"
+#include "game/modes/scene_player.h"
+#include "game/player/context_actions.h"
 #include "game/player/player_control.h"
 #include "game/player/player_moves.h"
+#include "game/scripting/races.h"
+#include "game/spray_effects/hanging_ropes.h"
 #include "player/player_moves_fixture.h"
 #include "support/hook_recorder.h"
 
@@ -18,9 +42,6 @@ namespace player_control_test {
 using game::vaddr;
 namespace cr = game::character_record;
 namespace ps = game::player_state;
-namespace at = game::characters_at;
-namespace ma = game::motion_at;
-namespace pc = game::player_control_at;
 namespace pd = game::player_control_data;
 namespace fp = game::frame_pass_data;
 
@@ -36,33 +57,37 @@ protected:
 
     void SetUp() override {
         PlayerMovesFixture::SetUp();
-        enter(pc::player_timer_store, game::player_timer_store);
-        enter(pc::char_pending_flags_apply, game::char_pending_flags_apply);
-        enter(pc::char_sink_target_update, game::char_sink_target_update);
-        enter(pc::player_timers_tick, game::player_timers_tick);
-        enter(at::char_lean_towards, game::char_lean_towards);
-        enter(pc::player_wobble_step, game::player_wobble_step);
-        enter(pc::pad_stick_magnitude, game::pad_stick_magnitude);
-        enter(pc::char_turn_towards, game::char_turn_towards);
-        neighbours.fake(at::atan2f_positive, [](uint8_t*, recomp_context* c) {
+        enter(game::fn::player_timer_store.address, game::player_timer_store);
+        enter(game::fn::char_pending_flags_apply.address, game::char_pending_flags_apply);
+        enter(game::fn::char_sink_target_update.address, game::char_sink_target_update);
+        enter(game::fn::player_timers_tick.address, game::player_timers_tick);
+        enter(game::fn::char_lean_towards.address, game::char_lean_towards);
+        enter(game::fn::player_wobble_step.address, game::player_wobble_step);
+        enter(game::fn::pad_stick_magnitude.address, game::pad_stick_magnitude);
+        enter(game::fn::char_turn_towards.address, game::char_turn_towards);
+        neighbours.fake(game::fn::atan2f_positive, [](uint8_t*, recomp_context* c) {
             const float a = std::atan2(c->f12.fl, c->f14.fl);
             c->f0.fl = a < 0.0f ? a + 6.2831853f : a;
         });
-        neighbours.fake(at::col_find_floor, [this](uint8_t* rd, recomp_context* c) { game::write_f32(rd, U32(c->r6), floor); });
-        fake_all({ma::char_run_move, pc::char_aim_view_step, pc::aim_scope_view_from_char, ma::char_hold_step,
-                  pc::char_tint_set_mode4, pc::char_tint_set_mode5, pc::player_state_tick, at::func_1507CD64, pc::path_clamp,
-                  at::rand_u32, at::char_effect_sound, pc::sound_character_effect_active, pc::sound_random_id,
-                  pc::player_dive_step, at::char_set_animation, pc::player_swim_update, pc::char_lookup,
-                  pc::char_distance_xz, pc::char_move_speed_update, pc::player_jump_control, game::jump_at::player_action_dispatch,
-                  game::jump_at::rope_release, game::player_at::char_ground_align, at::scene_char_place,
-                  game::player_at::char_apply_gravity, ma::char_collide_chars, at::char_effect_cue_300_1800,
-                  pc::players_apply_hook, ma::char_zone_bounds, at::col_tri_height_at, at::char_col_probe_sets,
-                  pc::char_death_explosion, pc::ride_bump_react, pc::sound_character_voice_active, at::char_voice_cue_300_1800,
-                  pc::char_ride_bob, pc::player_special_action_effect, ma::char_landing, ma::player_landing,
-                  ma::char_hit_from_object, pc::player_lose_life_checked, pc::player_slope_slide_update, pc::char_attach,
-                  pc::current_char_set_animation, pc::char_sink_offset_ease, ma::char_attack_reach,
-                  game::jump_at::current_char_anim_reset, at::char_sound_resolve, pc::player_locomotion_update,
-                  pc::player_still_pose, pc::player_move_anim_select, pc::player_rider_anim, pc::player_sneak_anim_id});
+        neighbours.fake(game::fn::col_find_floor, [this](uint8_t* rd, recomp_context* c) { game::write_f32(rd, U32(c->r6), floor); });
+        fake_all(game::fn::char_run_move, game::fn::char_aim_view_step, game::fn::aim_scope_view_from_char, game::fn::char_hold_step,
+                  game::fn::char_tint_set_mode4, game::fn::char_tint_set_mode5, game::fn::player_state_tick,
+                  game::fn::func_1507CD64, game::fn::racer_clamp_char_yaw, game::fn::rand_u32,
+                  game::fn::char_effect_sound, game::fn::sound_character_effect_active, game::fn::sound_random_id,
+                  game::fn::player_dive_step, game::fn::char_set_animation, game::fn::player_swim_update,
+                  game::fn::char_lookup, game::fn::char_distance_xz, game::fn::char_move_speed_update,
+                  game::fn::player_jump_control, game::fn::player_action_dispatch, game::fn::rope_release,
+                  game::fn::char_ground_align, game::fn::scene_char_place, game::fn::char_apply_gravity,
+                  game::fn::char_collide_chars, game::fn::char_effect_cue_300_1800, game::fn::players_contact_react,
+                  game::fn::char_zone_bounds, game::fn::col_tri_height_at, game::fn::char_col_probe_sets,
+                  game::fn::char_death_explosion, game::fn::char_effect_cue_700_4000,
+                  game::fn::sound_character_voice_active, game::fn::char_voice_cue_300_1800, game::fn::char_ride_bob,
+                  game::fn::player_special_action_effect, game::fn::char_landing, game::fn::player_landing,
+                  game::fn::char_hit_from_object, game::fn::player_lose_life_checked,
+                  game::fn::player_slope_slide_update, game::fn::char_attach, game::fn::current_char_set_animation,
+                  game::fn::char_sink_offset_ease, game::fn::char_attack_reach, game::fn::current_char_anim_reset,
+                  game::fn::char_sound_resolve, game::fn::player_locomotion_update,
+                  game::fn::player_still_pose, game::fn::player_move_anim_select, game::fn::player_rider_anim, game::fn::player_sneak_anim_id);
         write_f32(game::turning_data::units_per_radian, 65536.0f / 6.2831853f);
         write_f32(game::turning_data::radians_per_unit, 6.2831853f / 65536.0f);
         write_f32(game::turning_data::radians_per_degree, 6.2831853f / 360.0f);
@@ -89,16 +114,16 @@ protected:
     void press(uint16_t buttons) { game::write_u16(rdram, pd::pad_pressed_by_port, buttons); }
     // What the movement stage asked the speed update for in the last frame.
     float speed_asked() { return neighbours.calls_to(game::fn::char_move_speed_update).back().f32("a0"); }
-    uint32_t request() { return neighbours.calls_to(pc::player_locomotion_update).back().args[1]; }
+    uint32_t request() { return neighbours.calls_to(game::fn::player_locomotion_update).back().u32("request"); }
     uint32_t flags() { return read_u32(fp::input_block_flags); }
     std::vector<uint32_t> deaths() {
         std::vector<uint32_t> kinds;
-        for (const auto& a : args_of(at::func_1507CD64, 2)) kinds.push_back(a[1]);
+        for (const auto& a : args_of(game::fn::func_1507CD64, 2)) kinds.push_back(a[1]);
         return kinds;
     }
     // The animation and rate of the last animation start.
     std::pair<uint32_t, float> animation() {
-        const auto a = args_of(at::char_set_animation, 3).back();
+        const auto a = args_of(game::fn::char_set_animation, 3).back();
         return {a[1], game::bits_float(a[2])};
     }
     // Scripted control with a heading (absolute, camera at 0) and a speed.
@@ -116,7 +141,7 @@ protected:
     // The wall probe pushes the player by (dx, dz).
     void wall_push(float dx, float dz) {
         set(r, cr::flags, 4);
-        neighbours.fake(at::char_col_probe_sets, [dx, dz](uint8_t* rd, recomp_context* c) {
+        neighbours.fake(game::fn::char_col_probe_sets, [dx, dz](uint8_t* rd, recomp_context* c) {
             const vaddr who = U32(c->r7);
             game::store(rd, who, cr::pos[0], game::load(rd, who, cr::pos[0]) + dx);
             game::store(rd, who, cr::pos[2], game::load(rd, who, cr::pos[2]) + dz);
@@ -424,7 +449,7 @@ TEST_F(PlayerControlStages, FallingIntoWaterStartsSwimmingOrDrowns) {
         EXPECT_EQ(get(r, cr::speed_y), row.speed_y) << row.anim;
         EXPECT_EQ(get(r, cr::gravity), row.gravity);
         EXPECT_EQ(deaths(), row.deaths);
-        EXPECT_EQ(neighbours.count(pc::current_char_set_animation), row.entry_animations);
+        EXPECT_EQ(neighbours.count(game::fn::current_char_set_animation), row.entry_animations);
     }
 }
 
@@ -438,7 +463,7 @@ TEST_F(PlayerControlStages, ADropOfMoreThan600StartsTheBigFall) {
         run();
         const bool falls = drop > 600.0f;
         EXPECT_EQ(get(r, cr::landing_stance), falls ? 200 : 0) << drop;
-        EXPECT_EQ(neighbours.count(at::char_sound_resolve), falls ? 1u : 0u);
+        EXPECT_EQ(neighbours.count(game::fn::char_sound_resolve), falls ? 1u : 0u);
         if (falls) {
             EXPECT_EQ(animation(), (std::pair<uint32_t, float>{207, 1.0f}));
         }
@@ -468,10 +493,10 @@ TEST_F(PlayerLocomotion, SpeedPicksTheGaitAndAStandingStopSkids) {
         set(r, cr::floor_dist, row.height);
         set(r, cr::landing_stance, 0);
         call(game::player_locomotion_update, r, 0u, bits(row.wanted));
-        const size_t started = neighbours.count(at::char_set_animation);
+        const size_t started = neighbours.count(game::fn::char_set_animation);
         if (row.rate == 0.0f) {
             EXPECT_EQ(started, 0u) << row.speed;
-            EXPECT_EQ(neighbours.count(pc::player_still_pose), 1u);
+            EXPECT_EQ(neighbours.count(game::fn::player_still_pose), 1u);
             continue;
         }
         ASSERT_EQ(started, 1u) << row.speed;

@@ -4,15 +4,24 @@
 #include <numbers>
 
 #include "collision/collision_fixture.h"
+#include "game/audio/character_sounds.h"
+#include "game/camera/camera.h"
+#include "game/char_behaviours/anim_cues.h"
+#include "game/char_behaviours/sound_cues.h"
+#include "game/characters/anim_state.h"
 #include "game/characters/attacks.h"
 #include "game/characters/character_frame.h"
+#include "game/characters/character_life.h"
 #include "game/characters/character_record.h"
-#include "game/characters/external_routines.h"
+#include "game/characters/character_sounds.h"
+#include "game/characters/idle_actions.h"
 #include "game/characters/motion.h"
+#include "game/characters/player_life.h"
 #include "game/characters/turning.h"
 #include "game/collision/character_passes.h"
-#include "game/collision/external_routines.h"
 #include "game/gfx/matrix.h"
+#include "game/gfx/shadows.h"
+#include "game/modes/scene_player.h"
 #include "game/player/context_actions.h"
 #include "game/player/frame_pass.h"
 #include "game/player/player_control.h"
@@ -25,8 +34,6 @@ using game::vaddr;
 using test::ColTriangle;
 namespace cr = game::character_record;
 namespace ps = game::player_state;
-namespace at = game::characters_at;
-namespace pc = game::player_control_at;
 namespace pd = game::player_control_data;
 namespace cf = game::character_frame;
 
@@ -41,14 +48,16 @@ protected:
 
     void SetUp() override {
         CollisionFixture::SetUp();
-        for (const vaddr a : {at::char_set_animation, pc::current_char_set_animation, at::char_effect_sound, at::scene_char_place,
-                              pc::player_state_tick, pc::player_move_anim_select, pc::player_rider_anim, at::char_sound_resolve,
-                              game::dispatch_at::func_15065A5C, game::dispatch_at::func_150642AC, at::char_effect_cue_300_1800,
-                              at::char_voice_cue_300_1800, game::motion_at::char_zone_bounds, game::motion_at::char_zone_checks,
-                              pc::char_attach, pc::char_aim_view_step, pc::aim_scope_view_from_char, at::func_1507CD64})
+        for (const vaddr a : {game::fn::char_set_animation.address, game::fn::current_char_set_animation.address, game::fn::char_effect_sound.address, game::fn::scene_char_place.address,
+                              game::fn::player_state_tick.address, game::fn::player_move_anim_select.address,
+                              game::fn::player_rider_anim.address, game::fn::char_sound_resolve.address,
+                              game::fn::func_15065A5C.address, game::fn::func_150642AC.address,
+                              game::fn::char_effect_cue_300_1800.address, game::fn::char_voice_cue_300_1800.address,
+                              game::fn::char_zone_bounds.address, game::fn::char_zone_checks.address,
+                              game::fn::char_attach.address, game::fn::char_aim_view_step.address, game::fn::aim_scope_view_from_char.address, game::fn::func_1507CD64.address})
             neighbours.fake(a);
         // Every floor here is flat.
-        neighbours.fake(game::collision_at::tri_plane_gradients, [](uint8_t* rd, recomp_context* c) {
+        neighbours.fake(game::fn::tri_plane_gradients, [](uint8_t* rd, recomp_context* c) {
             game::write_f32(rd, U32(c->r6), 0.0f);
             game::write_f32(rd, U32(c->r7), 0.0f);
             c->r2 = 1;
@@ -157,9 +166,9 @@ TEST_F(PlayerControl, AFallingPlayerCatchesTheLedgeTheSearchFinds) {
     EXPECT_NEAR(pos().z, 10.0f, 1e-3f) << "the hang point short of the edge";
     EXPECT_EQ(game::load(rdram, r, cr::yaw), 0xC000) << "facing the edge";
     EXPECT_EQ(game::load(rdram, r, cr::speed_y), 0.0f);
-    const auto anims = neighbours.calls_to(at::char_set_animation);
+    const auto anims = neighbours.calls_to(game::fn::char_set_animation);
     ASSERT_FALSE(anims.empty());
-    EXPECT_EQ(anims.back().args[1], 66u) << "the hang animation";
+    EXPECT_EQ(anims.back().u32("id"), 66u) << "the hang animation";
 }
 
 // A pool whose surface is the room's lowest water height at 0 over a floor
@@ -196,12 +205,11 @@ protected:
 
     void SetUp() override {
         PlayerControl::SetUp();
-        namespace cx = game::context_at;
-        enter(game::dispatch_at::func_15065A5C, game::func_15065A5C);
-        enter(game::dispatch_at::func_150642AC, game::func_150642AC);
-        for (const vaddr a : {cx::camera_recoil_start, cx::sound_play_character_effect_at, at::char_detach})
+        enter(game::fn::func_15065A5C.address, game::func_15065A5C);
+        enter(game::fn::func_150642AC.address, game::func_150642AC);
+        for (const vaddr a : {game::fn::camera_recoil_start.address, game::fn::sound_play_character_effect_later.address, game::fn::char_detach.address})
             neighbours.fake(a);
-        neighbours.fake(at::char_set_animation, [](uint8_t* rd, recomp_context* c) {
+        neighbours.fake(game::fn::char_set_animation, [](uint8_t* rd, recomp_context* c) {
             game::store(rd, U32(c->r4), cr::anim_id, U32(c->r5));
         });
         write_f32(game::attack_data::ray_default_reach, 5000.0f);
@@ -224,7 +232,6 @@ protected:
 };
 
 TEST_F(WeaponFire, DrawAimAndReleaseFiresOneResolvedShotWithOneKick) {
-    namespace cx = game::context_at;
     namespace rh = game::ray_hit;
     game::store(rdram, state, ps::aim_eye[1], 60.0f);
     game::store(rdram, state, ps::aim_direction[2], 1.0f);
@@ -254,10 +261,10 @@ TEST_F(WeaponFire, DrawAimAndReleaseFiresOneResolvedShotWithOneKick) {
     EXPECT_EQ(game::read_f32(rdram, ray + rh::direction[2]), 1.0f);
     EXPECT_EQ(game::load(rdram, state, ps::shots_fired), 1) << "one shot resolved";
     EXPECT_EQ(game::load(rdram, state, ps::weapon_flags), 0);
-    const auto kicks = neighbours.calls_to(cx::camera_recoil_start);
+    const auto kicks = neighbours.calls_to(game::fn::camera_recoil_start);
     ASSERT_EQ(kicks.size(), 1u);
-    EXPECT_EQ(kicks[0].args[0], camera);
-    EXPECT_EQ(kicks[0].args[1], 1u);
+    EXPECT_EQ(kicks[0].address("c"), camera);
+    EXPECT_EQ(kicks[0].u32("a1"), 1u);
 }
 
 } // namespace

@@ -55,19 +55,22 @@ protected:
     template <typename T, typename V>
     void set(game::vaddr at, game::RecordField<T> f, V v) { game::store(rdram, at, f, v); }
 
-    // Fakes answering 0 at each address.
-    void fake_all(std::initializer_list<uint32_t> addresses) {
-        for (const uint32_t a : addresses) neighbours.fake(a);
+    // Fakes giving each routine's declared result, 0.
+    template <typename... Routines>
+    void fake_all(const Routines&... routines) {
+        (neighbours.fake(routines), ...);
     }
-    // The argument words of the calls made to an address.
-    std::vector<std::vector<uint32_t>> args_of(uint32_t vram, size_t words = 4) {
+    // The first argument words of the calls made to a routine, where its
+    // declaration puts them: at most four by default, as many as it takes.
+    std::vector<std::vector<uint32_t>> args_of(game::vaddr routine, size_t words = 4) {
+        if (const game::RoutineShape* shape = game::declared_routine(routine)) words = std::min<size_t>(words, shape->words);
         std::vector<std::vector<uint32_t>> out;
-        for (const NeighbourCall& c : neighbours.calls_to(vram)) {
-            std::vector<uint32_t> w(c.args, c.args + std::min<size_t>(words, 4));
-            for (size_t i = 4; i < words; i++) w.push_back(c.stack[i - 4]);
-            out.push_back(w);
-        }
+        for (const NeighbourCall& c : neighbours.calls_to(routine)) out.push_back(declared_words(c, words));
         return out;
+    }
+    template <game::vaddr A, typename S>
+    std::vector<std::vector<uint32_t>> args_of(const game::Routine<A, S>&, size_t words = 4) {
+        return args_of(A, words);
     }
     static uint32_t bits(float f) { return game::float_bits(f); }
 

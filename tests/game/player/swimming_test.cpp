@@ -2,8 +2,11 @@
 
 #include <vector>
 
-#include "game/characters/external_routines.h"
+#include "game/characters/anim_state.h"
+#include "game/characters/character_sounds.h"
 #include "game/characters/motion.h"
+#include "game/characters/player_life.h"
+#include "game/collision/height_queries.h"
 #include "game/host_hooks.h"
 #include "game/player/player_moves.h"
 #include "player/player_moves_fixture.h"
@@ -15,7 +18,6 @@ using game::vaddr;
 namespace cr = game::character_record;
 namespace ps = game::player_state;
 namespace sd = game::swim_data;
-namespace at = game::characters_at;
 
 constexpr float water = 1000.0f;
 
@@ -23,9 +25,9 @@ class PlayerSwimming : public test::PlayerMovesFixture {
 protected:
     void SetUp() override {
         PlayerMovesFixture::SetUp();
-        fake_all({game::motion_at::char_zone_checks, at::char_effect_sound, at::func_1507CD64,
-                  game::player_at::col_surface_slope, game::player_at::char_slope_tilt_angles});
-        enter(game::player_at::player_reset_motion, game::player_reset_motion);
+        fake_all(game::fn::char_zone_checks, game::fn::char_effect_sound, game::fn::func_1507CD64,
+                  game::fn::col_surface_slope, game::fn::char_slope_tilt_angles);
+        enter(game::fn::player_reset_motion.address, game::player_reset_motion);
         write_f32(sd::no_water, -32768.0f);
         write_f32(sd::ladder_no_water, -32768.0f);
         write_f32(sd::pitch_rate_max, 10.0f);
@@ -47,7 +49,7 @@ protected:
     }
     std::vector<uint32_t> sounds() {
         std::vector<uint32_t> ids;
-        for (const auto& a : args_of(at::char_effect_sound)) ids.push_back(a[0]);
+        for (const auto& a : args_of(game::fn::char_effect_sound)) ids.push_back(a[0]);
         return ids;
     }
 };
@@ -79,7 +81,7 @@ TEST_F(PlayerSwimming, AirRunsOutThenEveryStepCostsHealth) {
     swim();
     EXPECT_EQ(get(r, cr::life), 3);
     EXPECT_EQ(sounds(), std::vector<uint32_t>{sd::air_warning}) << "health 4 warns before it drops";
-    EXPECT_TRUE(neighbours.calls_to(at::func_1507CD64).empty());
+    EXPECT_TRUE(neighbours.calls_to(game::fn::func_1507CD64).empty());
 }
 
 TEST_F(PlayerSwimming, TheLastHealthDrowns) {
@@ -99,7 +101,7 @@ TEST_F(PlayerSwimming, TheLastHealthDrowns) {
         set(r, cr::carried, 1560);
         swim();
         EXPECT_EQ(get(r, cr::life), 0);
-        EXPECT_EQ(args_of(at::func_1507CD64, 2), (std::vector<std::vector<uint32_t>>{{r, row.kind}}));
+        EXPECT_EQ(args_of(game::fn::func_1507CD64, 2), (std::vector<std::vector<uint32_t>>{{r, row.kind}}));
         EXPECT_EQ(get(r, cr::gravity), row.gravity);
     }
 }
@@ -184,7 +186,7 @@ class PlayerDive : public test::PlayerMovesFixture {
 protected:
     void SetUp() override {
         PlayerMovesFixture::SetUp();
-        fake_all({at::char_set_animation, game::player_at::char_apply_gravity});
+        fake_all(game::fn::char_set_animation, game::fn::char_apply_gravity);
         write_f32(game::dive_data::glide_factor, 0.25f);
         write_f32(game::dive_data::dive_gravity, 6.0f);
         set(r, cr::water_y, -32768.0f);

@@ -5,8 +5,17 @@
 #include <optional>
 #include <vector>
 
+#include "game/audio/character_sounds.h"
 #include "game/behaviours/block4/joint_muzzle_guns.h"
+#include "game/behaviours/common/angles.h"
+#include "game/camera/camera.h"
+#include "game/char_behaviours/launched_items.h"
+#include "game/characters/attacks.h"
 #include "game/characters/character_frame.h"
+#include "game/characters/turning.h"
+#include "game/debris_effects/shot_rays.h"
+#include "game/effects/template_effects.h"
+#include "game/hud/trig.h"
 #include "game/player/context_actions.h"
 #include "player/context_fixture.h"
 #include "support/random_draws.h"
@@ -17,7 +26,6 @@ using game::vaddr;
 namespace cr = game::character_record;
 namespace ps = game::player_state;
 namespace cd = game::context_data;
-namespace cx = game::context_at;
 using Calls = std::vector<std::vector<uint32_t>>;
 
 // The fire pass over the player of the moves fixture, with rays, shot
@@ -30,13 +38,13 @@ protected:
     void SetUp() override {
         ContextFixture::SetUp();
         fake_kind_neighbours();
-        fake_all({cx::ray_cast_world_chars, cx::player_weapon_ray, cx::func_15081E78, cx::player_weapon_area_attack,
-                  cx::player_weapon_muzzle_effects, cx::vec_from_yaw16_pitch, cx::func_1506C460});
-        enter(cx::player_aim_ray, game::player_aim_ray);
-        enter(cx::player_target_state, game::player_target_state);
-        enter(cx::player_launch_projectile, game::player_launch_projectile);
-        neighbours.fake(cx::sinf, [](uint8_t*, recomp_context* c) { c->f0.fl = std::sin(c->f12.fl); });
-        neighbours.fake(cx::cosf, [](uint8_t*, recomp_context* c) { c->f0.fl = std::cos(c->f12.fl); });
+        fake_all(game::fn::ray_cast_world_chars, game::fn::player_weapon_ray, game::fn::func_15081E78, game::fn::player_weapon_area_attack,
+                  game::fn::player_weapon_muzzle_effects, game::fn::vec_from_yaw16_pitch, game::fn::func_1506C460);
+        enter(game::fn::player_aim_ray.address, game::player_aim_ray);
+        enter(game::fn::player_target_state.address, game::player_target_state);
+        enter(game::fn::player_launch_projectile.address, game::player_launch_projectile);
+        neighbours.fake(game::fn::sinf, [](uint8_t*, recomp_context* c) { c->f0.fl = std::sin(c->f12.fl); });
+        neighbours.fake(game::fn::cosf, [](uint8_t*, recomp_context* c) { c->f0.fl = std::cos(c->f12.fl); });
         write_f32(cd::launch_deg_to_rad, std::numbers::pi_v<float> / 180.0f);
         write_f32(cd::launch_angle_units, 65536.0f / 360.0f);
         draws.emplace(neighbours);
@@ -61,10 +69,10 @@ protected:
 TEST_F(WeaponFirePass, EachFlagRunsItsStepInOrderAndThePassClearsThem) {
     post(35, 0x0F);
     pass();
-    EXPECT_EQ(reached(), (std::vector<uint32_t>{cx::ray_cast_world_chars, cx::player_weapon_ray, cx::player_weapon_ray,
-                                                cx::func_15081E78, cx::camera_recoil_start}));
-    EXPECT_EQ(args_of(cx::player_weapon_ray, 2), (Calls{{r, 0}, {r, 1}}));
-    EXPECT_EQ(args_of(cx::func_15081E78, 3), (Calls{{r, state + ps::aim_ray, 8}}));
+    EXPECT_EQ(reached(), (std::vector<uint32_t>{game::fn::ray_cast_world_chars.address, game::fn::player_weapon_ray.address, game::fn::player_weapon_ray.address,
+                                                game::fn::func_15081E78.address, game::fn::camera_recoil_start.address}));
+    EXPECT_EQ(args_of(game::fn::player_weapon_ray, 2), (Calls{{r, 0}, {r, 1}}));
+    EXPECT_EQ(args_of(game::fn::func_15081E78, 3), (Calls{{r, state + ps::aim_ray, 8}}));
     EXPECT_EQ(get(state, ps::weapon_flags), 0);
     EXPECT_EQ(read_u8(cd::weapon_pass_pending), 0);
     EXPECT_EQ(read_u32(game::character_data::current_character), r);
@@ -80,59 +88,57 @@ TEST_F(WeaponFirePass, TheShotAndTheRecoilFollowTheHeldKind) {
         {65, {{r, 6}}, {}, 1},           {35, {}, {{r, 8}}, 0},        {0x80 | 35, {}, {{r, 8}}, 0},
         {36, {}, {{r, 7}}, 1},           {59, {}, {{r, 16}}, -1},      {9, {}, {}, -1},
     };
-    neighbours.fake(cx::player_launch_projectile);
+    neighbours.fake(game::fn::player_launch_projectile);
     for (const Case& c : cases) {
         neighbours.clear_calls();
         set(state, ps::shots_fired, 0);
         post(c.kind, 2);
         pass();
-        EXPECT_EQ(args_of(cx::player_launch_projectile, 2), c.launched) << int{c.kind};
+        EXPECT_EQ(args_of(game::fn::player_launch_projectile, 2), c.launched) << int{c.kind};
         EXPECT_EQ(get(state, ps::shots_fired), c.launched.empty() ? 0 : 1) << int{c.kind};
         Calls resolved;
-        for (const auto& w : args_of(cx::func_15081E78, 3)) resolved.push_back({w[0], w[2]});
+        for (const auto& w : args_of(game::fn::func_15081E78, 3)) resolved.push_back({w[0], w[2]});
         EXPECT_EQ(resolved, c.resolved) << int{c.kind};
-        EXPECT_EQ(args_of(cx::camera_recoil_start, 2),
+        EXPECT_EQ(args_of(game::fn::camera_recoil_start, 2),
                   c.recoil < 0 ? Calls{} : (Calls{{camera, static_cast<uint32_t>(c.recoil)}}))
             << int{c.kind};
-        EXPECT_EQ(neighbours.count(cx::player_weapon_muzzle_effects), c.kind == 59 ? 1u : 0u);
+        EXPECT_EQ(neighbours.count(game::fn::player_weapon_muzzle_effects), c.kind == 59 ? 1u : 0u);
         EXPECT_EQ(get(state, ps::weapon_flags), 0) << int{c.kind};
     }
     neighbours.clear_calls();
     set(r, cr::camera, 0);
     post(36, 2);
     pass();
-    EXPECT_EQ(neighbours.count(cx::camera_recoil_start), 0u) << "no camera, no kick";
+    EXPECT_EQ(neighbours.count(game::fn::camera_recoil_start), 0u) << "no camera, no kick";
 }
 
 // Kind 59 into the real muzzle attack and burst of pieces, no fake between:
 // the pass's muzzle and aim reach the attack and every piece.
 TEST_F(WeaponFirePass, Kind59RunsTheRealMuzzleAttackAndBurst) {
-    constexpr vaddr char_muzzle_point = 0x151D5A18, area_attack_wrap = 0x151D3E6C, effect_from_template = 0x15130280,
-                    angles_from_vector = 0x15145974, dir_from_angles = 0x15143794;
-    enter(cx::player_weapon_area_attack, game::player_weapon_area_attack);
-    enter(cx::player_weapon_muzzle_effects, game::player_weapon_muzzle_effects);
-    neighbours.fake(char_muzzle_point, [this](uint8_t*, recomp_context* c) {
+    enter(game::fn::player_weapon_area_attack.address, game::player_weapon_area_attack);
+    enter(game::fn::player_weapon_muzzle_effects.address, game::player_weapon_muzzle_effects);
+    neighbours.fake(game::fn::char_muzzle_point, [this](uint8_t*, recomp_context* c) {
         for (uint32_t k = 0; k < 3; k++) {
             write_f32(U32(c->r5) + 4 * k, 10.0f * (k + 1));
             write_f32(U32(c->r6) + 4 * k, k == 2 ? 1000.0f : 0.0f);
         }
     });
-    fake_all({area_attack_wrap, angles_from_vector, dir_from_angles});
+    fake_all(game::fn::area_attack_wrap, game::fn::angles_from_vector, game::fn::dir_from_angles);
     std::vector<float> at;
-    neighbours.fake(effect_from_template, [&](uint8_t*, recomp_context* c) { at.push_back(read_f32(U32(c->r4) + 0x30)); });
+    neighbours.fake(game::fn::effect_from_template, [&](uint8_t*, recomp_context* c) { at.push_back(read_f32(U32(c->r4) + 0x30)); });
     post(59, 2);
     pass();
-    const auto attack = neighbours.calls_to(area_attack_wrap);
+    const auto attack = neighbours.calls_to(game::fn::area_attack_wrap);
     ASSERT_EQ(attack.size(), 1u);
-    EXPECT_EQ(attack[0].args[0], r);
-    EXPECT_EQ(attack[0].args[1], attack[0].args[2]);
-    EXPECT_EQ(attack[0].args[3], 0x0008003Au);
+    EXPECT_EQ(attack[0].address("c"), r);
+    EXPECT_EQ(attack[0].address("a1"), attack[0].address("a2"));
+    EXPECT_EQ(attack[0].u32("kind"), 0x0008003Au);
     EXPECT_GE(at.size(), 10u);
     EXPECT_LE(at.size(), 18u);
     for (float x : at) EXPECT_FLOAT_EQ(x, 10.0f);
-    const auto piece = neighbours.calls_to(effect_from_template).at(0);
-    EXPECT_EQ(piece.stack[0], 255u);
-    EXPECT_EQ(piece.stack[1], 1u);
+    const auto piece = neighbours.calls_to(game::fn::effect_from_template).at(0);
+    EXPECT_EQ(piece.u32("w4"), 255u);
+    EXPECT_EQ(piece.u32("w5"), 1u);
 }
 
 TEST_F(WeaponFirePass, Kind36sVoicePlaysAfterAHitThatWasAskedFor) {
@@ -148,13 +154,13 @@ TEST_F(WeaponFirePass, Kind36sVoicePlaysAfterAHitThatWasAskedFor) {
     };
     for (const Case& c : cases) {
         neighbours.clear_calls();
-        neighbours.fake(cx::func_15081E78, c.result);
-        neighbours.fake(cx::sound_character_effect_active, c.effect_busy);
+        neighbours.fake(game::fn::func_15081E78, c.result);
+        neighbours.fake(game::fn::sound_character_effect_active, c.effect_busy);
         write_u8(voice_request, c.request);
         draws->script_u32({5});
         post(36, 2);
         pass();
-        EXPECT_EQ(args_of(cx::sound_play_character_effect_at, 6),
+        EXPECT_EQ(args_of(game::fn::sound_play_character_effect_later, 6),
                   c.voice ? (Calls{{1341, r, 32000, 800, 3000, 30}}) : Calls{})
             << c.result << " " << int{c.request};
         EXPECT_EQ(read_u8(voice_request), c.request_after);
@@ -187,13 +193,13 @@ TEST_F(WeaponFirePass, TheAimRayMarksAPlayerItHits) {
     set(state, ps::aim_direction[2], 1.0f);
     game::store(rdram, target_state, ps::aimed_by, 9);
     for (const vaddr hit : {target, prop, vaddr{0}}) {
-        neighbours.fake(cx::ray_cast_world_chars, [&, hit](uint8_t*, recomp_context*) { write_u32(state + ps::aim_ray, hit); });
+        neighbours.fake(game::fn::ray_cast_world_chars, [&, hit](uint8_t*, recomp_context*) { write_u32(state + ps::aim_ray, hit); });
         game::store(rdram, target_state, ps::aimed_at_countdown, 0);
         EXPECT_EQ(U32(call(game::player_aim_ray, r, bits(0.0f))), hit);
         EXPECT_EQ(game::load(rdram, target_state, ps::aimed_at_countdown), hit == target ? 30 : 0);
     }
     EXPECT_EQ(game::load(rdram, target_state, ps::aimed_by), 0) << "slot 0 aimed";
-    EXPECT_EQ(args_of(cx::ray_cast_world_chars, 15)[0],
+    EXPECT_EQ(args_of(game::fn::ray_cast_world_chars, 15)[0],
               (std::vector<uint32_t>{r, bits(0.0f), bits(50.0f), bits(0.0f), bits(0.0f), bits(0.0f), bits(1.0f),
                                      state + ps::aim_ray, bits(0.0f), 0, 0, 0, 0xFFFFFFFF, 0, 0}));
 }
@@ -208,10 +214,10 @@ TEST_F(WeaponFirePass, ProjectilesStartBesideOrBelowTheMuzzle) {
         uint32_t speed, pitch;
     };
     std::vector<Launch> launches;
-    neighbours.fake(cx::vec_from_yaw16_pitch, [&](uint8_t*, recomp_context* c) {
+    neighbours.fake(game::fn::vec_from_yaw16_pitch, [&](uint8_t*, recomp_context* c) {
         launches.push_back({0, 0, 0, 0, U32(c->r5), U32(c->r4)});
     });
-    neighbours.fake(cx::func_1506C460, [&](uint8_t*, recomp_context* c) {
+    neighbours.fake(game::fn::func_1506C460, [&](uint8_t*, recomp_context* c) {
         const vaddr start = read_u32(U32(c->r29) + 0x10 + 4 * 4);
         launches.back().yaw = c->f12.fl;
         launches.back().x = read_f32(start);
@@ -234,8 +240,8 @@ TEST_F(WeaponFirePass, ProjectilesStartBesideOrBelowTheMuzzle) {
         EXPECT_EQ(launches[0].yaw, 180.0f) << "the aim yaw turned a quarter";
         EXPECT_EQ(launches[0].pitch, static_cast<uint16_t>(static_cast<int16_t>(-10.0f * 65536.0f / 360.0f)));
     }
-    EXPECT_EQ(args_of(cx::func_1506C460, 6).back()[4], 100u);
-    EXPECT_EQ(args_of(cx::func_1506C460, 6).back()[5], 18u);
+    EXPECT_EQ(args_of(game::fn::func_1506C460, 6).back()[4], 100u);
+    EXPECT_EQ(args_of(game::fn::func_1506C460, 6).back()[5], 18u);
 }
 
 } // namespace

@@ -17,8 +17,8 @@ TEST_F(ScriptVm, TaskDoneOnTheRunningScriptEndsItsRunAtTheCommand) {
     constexpr vaddr progress = 0x80720000;
     write_u32(game::task_progress::progress_bits, progress);
     for (uint32_t i = 0; i < 27; i++) write_u8(progress + i, 0);
-    write_u32(vm::natives + 4, 0x150AE118);  // the command native of table a
-    write_u32(sc::table_a + 8, 0x1509F850);  // dispatcher 3
+    write_u32(vm::natives + 4, game::fn::script_native_command_a.address);  // the command native of table a
+    write_u32(sc::table_a + 8, game::fn::func_1509F850.address);  // dispatcher 3
 
     ScriptAssembler inner;
     inner.set_id(10);

@@ -16,26 +16,27 @@
 #include "support/level_builder.h"
 #include "support/level_entities.h"
 #include "support/room_markers.h"
+#include "game/camera/camera.h"
+#include "game/gfx/leaf_maths.h"
+#include "game/characters/talk.h"
+#include "game/characters/character_life.h"
+#include "game/audio/character_sounds.h"
+#include "game/audio/music_tracks.h"
+#include "game/audio/positioned_sounds.h"
+#include "game/behaviours/block3/explosions.h"
+#include "game/behaviours/block3/gunfire.h"
+#include "game/characters/character_services.h"
+#include "game/chardraw/reflections.h"
+#include "game/debris_effects/falling_streams.h"
+#include "game/emitters/ambient_sets.h"
+#include "game/fire_effects/wall_beams.h"
+#include "game/framework/room_warps.h"
+#include "game/lights/entity_actions.h"
+#include "game/modes/scene_player.h"
+#include "game/player/character_death.h"
+#include "game/spray_effects/hanging_ropes.h"
 
 namespace test {
-
-namespace entity_calls {
-inline constexpr uint32_t camera_queue_command = 0x1512D560, player_trigger_bytes_clear = 0x150806A8,
-                          player_zone_flags_reset = 0x150829D8, player_die_fall = 0x15055C88, rope_grab_from_entity = 0x151AE06C,
-                          room_warp_character = 0x15172E7C, player_trigger_set = 0x15080500, room_enter_place_player = 0x1501D348,
-                          sound_stop_at_position = 0x1000FC18, sound_play_at_position = 0x1000FA64,
-                          sound_play_character_effect = 0x10010344, music_crossfade = 0x1000D96C, music_set_volume = 0x1000E46C,
-                          func_15183290 = 0x15183290, scripted_quake_effect = 0x150E7290, script_handler_object = 0x150E68B0,
-                          entity_touch_broadcast = 0x151C8674, zone_light_handler = 0x1515F270, column_hit_test = 0x151CE51C,
-                          water_ripple_add = 0x15035808, char_by_placement_index = 0x1505EEF4,
-                          broadcast_message4_wrap = 0x151C970C;
-inline constexpr uint32_t all[] = {camera_queue_command, player_trigger_bytes_clear, player_zone_flags_reset, player_die_fall,
-                                   rope_grab_from_entity, room_warp_character, player_trigger_set, room_enter_place_player,
-                                   sound_stop_at_position, sound_play_at_position, sound_play_character_effect, music_crossfade,
-                                   music_set_volume, func_15183290, scripted_quake_effect, script_handler_object,
-                                   entity_touch_broadcast, zone_light_handler, column_hit_test, water_ripple_add,
-                                   char_by_placement_index, broadcast_message4_wrap};
-} // namespace entity_calls
 
 class EntityFixture : public CartridgeFixture {
 protected:
@@ -61,10 +62,18 @@ protected:
             write_f32(f, degree);
         }
         write_f32(eg::cylinder_turn_threshold, 0.0f);
-        neighbours.fake(0x150AD78C, [](uint8_t*, recomp_context* c) { c->f0.fl = std::sin(c->f12.fl); });
-        neighbours.fake(0x150AD780, [](uint8_t*, recomp_context* c) { c->f0.fl = std::cos(c->f12.fl); });
-        for (uint32_t at : entity_calls::all) neighbours.fake(at);
-        neighbours.fake(entity_calls::music_set_volume, 1);
+        namespace fn = game::fn;
+        neighbours.fake(fn::fast_sinf, [](uint8_t*, recomp_context* c) { c->f0.fl = std::sin(c->f12.fl); });
+        neighbours.fake(fn::fast_cosf, [](uint8_t*, recomp_context* c) { c->f0.fl = std::cos(c->f12.fl); });
+        // The routines of other subsystems the entity kinds reach.
+        neighbours.fake_all(fn::camera_queue_command, fn::player_trigger_bytes_clear, fn::func_150829D8,
+                            fn::player_die_fall, fn::rope_grab_from_entity, fn::room_warp_character,
+                            fn::player_trigger_set, fn::scene_start, fn::sound_stop_at_position,
+                            fn::sound_play_at_position, fn::sound_play_character_effect, fn::music_crossfade,
+                            fn::func_15183290, fn::scripted_quake_effect, fn::script_handler_object,
+                            fn::entity_touch_broadcast, fn::entity_action_dispatch, fn::column_hit_test,
+                            fn::char_reflection_add, fn::char_by_placement_index, fn::broadcast_message4_wrap);
+        neighbours.fake(fn::music_set_volume, 1u);
         write_u32(0x800DBFF0, cameras_at);
         write_u32(0x80082FA0, 0);
         write_u32(0x800BE9E4, 1);

@@ -5,6 +5,8 @@
 
 #include "entity_fixture.h"
 #include "game/scripting/script_vm.h"
+#include "game/characters/character_services.h"
+#include "game/fire_effects/wall_beams.h"
 
 namespace entity_volumes_test {
 
@@ -12,7 +14,6 @@ using game::vaddr;
 using namespace test;
 namespace ent = game::level_entity;
 namespace eg = game::entity_globals;
-namespace calls = test::entity_calls;
 
 class EntityVolumes : public EntityFixture {
 protected:
@@ -279,12 +280,12 @@ TEST_F(EntityVolumes, ScriptChangesAndQueries) {
     EXPECT_EQ(run(game::func_150A03B0, 1, {1}), 1u);
     EXPECT_EQ(run(game::func_150A04D8, 1, {7}), 1u);
     for (uint32_t a : {999u, 0u, 7u}) run(game::func_150A03B0, 2, {5, a});
-    const auto broadcasts = neighbours.calls_to(calls::broadcast_message4_wrap);
+    const auto broadcasts = neighbours.calls_to(game::fn::broadcast_message4_wrap);
     ASSERT_EQ(broadcasts.size(), 3u);
-    EXPECT_EQ(broadcasts[0].args[0], 2u);
-    EXPECT_EQ(broadcasts[1].args[0], 1u);
-    EXPECT_EQ(broadcasts[2].args[0], 0u);
-    EXPECT_EQ(broadcasts[0].args[1], t[2]);
+    EXPECT_EQ(broadcasts[0].u32("command"), 2u);
+    EXPECT_EQ(broadcasts[1].u32("command"), 1u);
+    EXPECT_EQ(broadcasts[2].u32("command"), 0u);
+    EXPECT_EQ(broadcasts[0].u32("entity"), t[2]);
     EXPECT_EQ(run(game::func_150A03B0, 2, {6}), 0u);  // out of range: nothing
 
     // Actors: a character by placement index, a camera by number.
@@ -293,7 +294,7 @@ TEST_F(EntityVolumes, ScriptChangesAndQueries) {
     write_u32(character(2), 77);  // its class word
     write_u8(character(2) + 0x13F, 4);
     write_u8(character(2) + 0x3B, 3);
-    neighbours.fake(calls::char_by_placement_index, [](uint8_t*, recomp_context* c) { c->r2 = U32(c->r4) == 4 ? 0x800CC2D0 + 812 * 2 : 0; });
+    neighbours.fake(game::fn::char_by_placement_index, [](uint8_t*, recomp_context* c) { c->r2 = U32(c->r4) == 4 ? 0x800CC2D0 + 812 * 2 : 0; });
     EXPECT_EQ(run(game::func_150A04D8, 3, {6, 0x2004}), 1u);
     EXPECT_EQ(run(game::func_150A04D8, 3, {6, 0x2005}), 0u);
     EXPECT_EQ(run(game::func_150A04D8, 3, {6, 0x5004}), 0u);

@@ -11,7 +11,6 @@ using game::vaddr;
 using namespace test;
 namespace pm = game::path_mover;
 namespace rg = game::race_globals;
-namespace calls = test::entity_calls;
 
 class Races : public EntityFixture {
 protected:
@@ -220,10 +219,10 @@ TEST_F(Races, FlyByRailHoldsAtItsEnd) {
     EXPECT_EQ(game::load(rdram, m, pm::rail_window[2]), 0xFFu);
     EXPECT_EQ(game::load(rdram, m, pm::rail_t), 1.0f);
     EXPECT_EQ(U32(call(game::race_flyby_done)), 1u);
-    const auto commands = neighbours.calls_to(calls::camera_queue_command);
+    const auto commands = neighbours.calls_to(game::fn::camera_queue_command);
     ASSERT_EQ(commands.size(), 7u);  // take-over, then a placement a frame
-    EXPECT_EQ(commands[0].args[1], 5u);
-    EXPECT_EQ(commands[0].args[2], 3u);
+    EXPECT_EQ(commands[0].u32("kind"), 5u);
+    EXPECT_EQ(commands[0].u32("argument"), 3u);
     // At the end the eye stands 500 behind the start and 180 up.
     namespace cp = game::camera_placement;
     EXPECT_NEAR(read_f32(m + pm::cam_block + cp::eye + 8), 500.0f, 0.01f);
@@ -233,10 +232,10 @@ TEST_F(Races, FlyByRailHoldsAtItsEnd) {
     // Once started, the next pass releases the camera.
     game::store(rdram, m, pm::race_started, uint8_t{1});
     call(game::race_cameras_update);
-    const auto after = neighbours.calls_to(calls::camera_queue_command);
+    const auto after = neighbours.calls_to(game::fn::camera_queue_command);
     ASSERT_EQ(after.size(), 9u);
-    EXPECT_EQ(after[7].args[1], 10u);
-    EXPECT_EQ(after[8].args[1], 6u);
+    EXPECT_EQ(after[7].u32("kind"), 10u);
+    EXPECT_EQ(after[8].u32("kind"), 6u);
     EXPECT_EQ(game::load(rdram, m, pm::rail_running), 0u);
 }
 
@@ -255,7 +254,7 @@ TEST_F(Races, TracksideCameraAndRacersWithoutCameras) {
     const vaddr m = setup(2);
     game::store(rdram, mover(m, 1), pm::state, pm::finished);  // no camera: skipped
     call(game::race_cameras_update);
-    EXPECT_EQ(neighbours.count(calls::camera_queue_command), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::camera_queue_command), 0u);
     EXPECT_EQ(game::load(rdram, mover(m, 1), pm::state), pm::finished);
 
     make_player(0);
@@ -274,7 +273,7 @@ TEST_F(Races, TracksideCameraAndRacersWithoutCameras) {
     game::store(rdram, m, pm::state, pm::finished);
     neighbours.clear_calls();
     call(game::race_cameras_update);
-    EXPECT_EQ(neighbours.count(calls::camera_queue_command), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::camera_queue_command), 0u);
 }
 
 } // namespace races_test

@@ -4,6 +4,9 @@
 #include "game/scripting/script_timers.h"
 #include "game/scripting/task_progress.h"
 #include "script_fixture.h"
+#include "game/framework/save_records.h"
+#include "game/gfx/leaf_maths.h"
+#include "game/scripting/camera_commands.h"
 
 namespace script_lists_test {
 
@@ -78,9 +81,9 @@ protected:
     }
 
     void fake_neighbours_of_passes() {
-        neighbours.fake(0x15096D08);  // camera shots
-        neighbours.fake(0x15096970);
-        neighbours.fake(0x15007718);  // save request
+        neighbours.fake(game::fn::camera_shots_update);  // camera shots
+        neighbours.fake(game::fn::camera_shots_clear);
+        neighbours.fake(game::fn::save_request);  // save request
         dispatcher_fake(sc::table_a, 2, [this](uint8_t*, recomp_context* c) { c->r2 = query_answer; });
         dispatcher_fake(sc::table_b, 2, [](uint8_t*, recomp_context*) {});
     }
@@ -197,15 +200,15 @@ TEST_F(ScriptListsTest, AnAutosaveWaitsForARoomThatAllowsIt) {
     write_u32(sl::current_room, 3);
     call(game::progress_autosave_check);
     EXPECT_EQ(read_u8(sl::autosave_pending), 1);
-    EXPECT_EQ(neighbours.count(0x15007718), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::save_request), 0u);
     write_u32(sl::current_room, 4);
     write_u32(sl::pending_room, 12);
     write_u8(sl::save_slot, 2);
     call(game::progress_autosave_check);
     EXPECT_EQ(read_u8(sl::autosave_pending), 0);
     EXPECT_EQ(read_u8(sl::resume_room), 12);
-    ASSERT_EQ(neighbours.count(0x15007718), 1u);
-    EXPECT_EQ(neighbours.calls_to(0x15007718)[0].args[0], 2u);
+    ASSERT_EQ(neighbours.count(game::fn::save_request), 1u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::save_request)[0].u32("a0"), 2u);
 }
 
 // Loads read images from the cartridge's script directory.
@@ -300,7 +303,7 @@ TEST_F(TaskRecords, CyclicListsAndTasksBeyondTheTableEndTheWalk) {
 
 TEST_F(ScriptListsTest, RelocatedProgressReadsTheSame) {
     // Draws of 6: two throw-away blocks, and the set moves.
-    neighbours.fake(0x150ADA20, 6);
+    neighbours.fake(game::fn::rand_u32, 6);
     const size_t blocks = live_blocks();
     write_u32(tp::progress_bits, 0);
     call(game::script_progress_relocate);
@@ -316,7 +319,7 @@ TEST_F(ScriptListsTest, RelocatedProgressReadsTheSame) {
     EXPECT_TRUE(game::progress_bit(rdram, 200));
     EXPECT_FALSE(game::progress_bit(rdram, 8));
     // A draw without bit 2 keeps the set where it is.
-    neighbours.fake(0x150ADA20, 3);
+    neighbours.fake(game::fn::rand_u32, 3);
     const vaddr kept = read_u32(tp::progress_bits);
     call(game::script_progress_relocate);
     EXPECT_EQ(read_u32(tp::progress_bits), kept);

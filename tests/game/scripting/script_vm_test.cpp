@@ -185,7 +185,7 @@ TEST_F(ScriptVm, ANestedRunStartsBelowTheRunningOneAndAnAbortEndsOnlyIt) {
     inner.op(op_move, {data(0), imm(1)});
     inner.op(op_end);
     const vaddr in = place(inner, second_image_at);
-    write_u32(vm::natives + 4, 0x150AE280);
+    write_u32(vm::natives + 4, game::fn::script_native_abort.address);
     native_fake(2, [&](uint8_t*, recomp_context*) { call(game::func_150ADAF0, in, 0u); });
 
     ScriptAssembler outer;

@@ -3,6 +3,15 @@
 #include <random>
 
 #include "entity_fixture.h"
+#include "game/audio/character_sounds.h"
+#include "game/audio/music_tracks.h"
+#include "game/audio/positioned_sounds.h"
+#include "game/emitters/ambient_sets.h"
+#include "game/framework/room_warps.h"
+#include "game/modes/scene_player.h"
+#include "game/chardraw/model_emission.h"
+#include "game/chardraw/pose.h"
+#include "game/chardraw/reflections.h"
 
 namespace trigger_pass_test {
 
@@ -10,7 +19,6 @@ using game::vaddr;
 using namespace test;
 namespace ent = game::level_entity;
 namespace eg = game::entity_globals;
-namespace calls = test::entity_calls;
 
 class TriggerPass : public EntityFixture {
 protected:
@@ -31,21 +39,21 @@ TEST_F(TriggerPass, EntryOnlyActionsRunOncePerStay) {
     build(t, 2);
     make_player(0);
     write_u32(0x800BE9F0, 9);
-    const auto entries = [&] { return neighbours.count(calls::room_enter_place_player); };
+    const auto entries = [&] { return neighbours.count(game::fn::scene_start); };
     put(0, 0, 10, 0);
     trigger(0);
     trigger(0);
     EXPECT_EQ(entries(), 1u);
-    EXPECT_EQ(neighbours.count(calls::music_crossfade), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::music_crossfade), 1u);
     EXPECT_EQ(load(rdram, t[0], ent::param_b), 1u);
-    EXPECT_EQ(neighbours.calls_to(calls::room_enter_place_player)[0].args[0], 9u);
-    EXPECT_EQ(neighbours.calls_to(calls::room_enter_place_player)[0].args[1], 4u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::scene_start)[0].u32("room"), 9u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::scene_start)[0].u32("scene"), 4u);
     put(0, 200, 10, 0);
     trigger(0);
     put(0, 0, 10, 0);
     trigger(0);
     EXPECT_EQ(entries(), 2u);
-    EXPECT_EQ(neighbours.count(calls::music_crossfade), 2u);
+    EXPECT_EQ(neighbours.count(game::fn::music_crossfade), 2u);
     EXPECT_TRUE(mask_has(0, 0));
     EXPECT_TRUE(mask_has(0, 1));
 
@@ -77,8 +85,8 @@ TEST_F(TriggerPass, NarrowingTreatsBoxFacesAsOutsideAndNeverPrunesGates) {
     put_previous(0, 500, 5, -3);
     put(0, 500, 5, 3);
     trigger(0);
-    ASSERT_EQ(neighbours.count(calls::player_trigger_set), 1u);
-    EXPECT_EQ(neighbours.calls_to(calls::player_trigger_set)[0].args[3], 6u);
+    ASSERT_EQ(neighbours.count(game::fn::player_trigger_set), 1u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::player_trigger_set)[0].u32("kind"), 6u);
     EXPECT_TRUE(mask_has(0, 1));
     EXPECT_FALSE(mask_has(0, 0));
 }
@@ -98,7 +106,7 @@ TEST_F(TriggerPass, WarpsAndCharacterZones) {
     write_f32(character(0) + 0x1CC, -1.0f);
     write_u32(0x800BE9F0, 12);  // the warp's room is the current one
     trigger(0);
-    EXPECT_EQ(neighbours.count(calls::room_warp_character), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::room_warp_character), 1u);
     EXPECT_EQ(read_u8(character(0) + 0x125), 7u);
     EXPECT_EQ(read_f32(character(0) + 0x1CC), -1.0f);
     // The higher index sets the zone top.
@@ -112,13 +120,13 @@ TEST_F(TriggerPass, WarpsAndCharacterZones) {
     // During a cutscene no warp; others use warp zones unless held.
     write_u8(eg::cutscene_flag, 1);
     trigger(0);
-    EXPECT_EQ(neighbours.count(calls::room_warp_character), 2u);
+    EXPECT_EQ(neighbours.count(game::fn::room_warp_character), 2u);
     put(20, 0, 10, 0);
     call(game::char_warp_zones_check, character(20));
-    EXPECT_EQ(neighbours.count(calls::room_warp_character), 3u);
+    EXPECT_EQ(neighbours.count(game::fn::room_warp_character), 3u);
     write_u8(character(20) + 0x65, 1);
     call(game::char_warp_zones_check, character(20));
-    EXPECT_EQ(neighbours.count(calls::room_warp_character), 3u);
+    EXPECT_EQ(neighbours.count(game::fn::room_warp_character), 3u);
 }
 
 // Over random levels, points and players, the narrowed pass finds exactly
@@ -165,18 +173,18 @@ TEST_F(TriggerPass, SoundZoneStartsOnceAndStopsOnTheSecondUpkeepAfterLeaving) {
     make_player(0);
     put(0, 10, 30, 30);
     for (int f = 0; f < 5; f++) frame({0});
-    ASSERT_EQ(neighbours.count(calls::sound_play_at_position), 1u);
-    const NeighbourCall play = neighbours.calls_to(calls::sound_play_at_position)[0];
-    EXPECT_EQ(play.args[0], 0x123u);
-    EXPECT_EQ(play.stack[0], 5u * 327);     // volume
-    EXPECT_EQ(play.stack[1], 0x8040u);      // flags with the cylinder's bit
-    EXPECT_EQ(play.stack[2], 0x456u);
+    ASSERT_EQ(neighbours.count(game::fn::sound_play_at_position), 1u);
+    const DeclaredCall play = neighbours.calls_to(game::fn::sound_play_at_position)[0];
+    EXPECT_EQ(play.u32("id"), 0x123u);
+    EXPECT_EQ(play.u32("volume"), 5u * 327);
+    EXPECT_EQ(play.u32("far"), 0x8040u);  // the entity's word with the cylinder's bit
+    EXPECT_EQ(play.u32("near"), 0x456u);
     put(0, 500, 30, 30);
     frame({0});
-    EXPECT_EQ(neighbours.count(calls::sound_stop_at_position), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::sound_stop_at_position), 0u);
     frame({0});
-    ASSERT_EQ(neighbours.count(calls::sound_stop_at_position), 1u);
-    EXPECT_EQ(neighbours.calls_to(calls::sound_stop_at_position)[0].args[0], 0x123u);
+    ASSERT_EQ(neighbours.count(game::fn::sound_stop_at_position), 1u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::sound_stop_at_position)[0].u32("id"), 0x123u);
     EXPECT_EQ(load(rdram, t[0], ent::param_c), 0u);
 }
 
@@ -191,12 +199,12 @@ TEST_F(TriggerPass, MusicLayersSwitchOnceForTwoPlayers) {
     make_player(1);
     put(0, 0, 10, 0);
     put(1, 5, 10, 0);
-    const auto volumes = [&] { return neighbours.calls_to(calls::music_set_volume); };
+    const auto volumes = [&] { return neighbours.calls_to(game::fn::music_set_volume); };
     for (int f = 0; f < 3; f++) frame({0, 1});
     ASSERT_EQ(volumes().size(), 2u);
-    EXPECT_EQ(volumes()[0].args[1], 100u);
-    EXPECT_EQ(volumes()[0].args[2], 0x3u);
-    EXPECT_EQ(volumes()[1].args[1], 0u);
+    EXPECT_EQ(volumes()[0].u32("a1"), 100u);
+    EXPECT_EQ(volumes()[0].u32("mask"), 0x3u);
+    EXPECT_EQ(volumes()[1].u32("a1"), 0u);
     put(0, 500, 10, 0);
     for (int f = 0; f < 3; f++) frame({0, 1});
     EXPECT_EQ(volumes().size(), 2u);
@@ -204,9 +212,9 @@ TEST_F(TriggerPass, MusicLayersSwitchOnceForTwoPlayers) {
     frame({0, 1});
     frame({0, 1});
     ASSERT_EQ(volumes().size(), 4u);
-    EXPECT_EQ(volumes()[2].args[1], 0u);
-    EXPECT_EQ(volumes()[2].args[2], 0x3u);
-    EXPECT_EQ(volumes()[3].args[1], 100u);
+    EXPECT_EQ(volumes()[2].u32("a1"), 0u);
+    EXPECT_EQ(volumes()[2].u32("mask"), 0x3u);
+    EXPECT_EQ(volumes()[3].u32("a1"), 100u);
 }
 
 TEST_F(TriggerPass, DrainZoneReentryAndCameraFocusAndFullEffectSlots) {
@@ -231,7 +239,7 @@ TEST_F(TriggerPass, DrainZoneReentryAndCameraFocusAndFullEffectSlots) {
     frame({0});
     put(0, 0, 10, 0);
     frame({0});
-    EXPECT_EQ(neighbours.count(calls::sound_play_character_effect), 2u);
+    EXPECT_EQ(neighbours.count(game::fn::sound_play_character_effect), 2u);
     EXPECT_EQ(read_u16(character(0) + 0xB2), 520u);
 
     // One view: only camera 0 gets the focus point.
@@ -243,16 +251,71 @@ TEST_F(TriggerPass, DrainZoneReentryAndCameraFocusAndFullEffectSlots) {
 
     // All effect slots busy: the next pass inside tries again.
     int32_t answer = -1;
-    neighbours.fake(calls::func_15183290, [&answer](uint8_t*, recomp_context* c) { c->r2 = static_cast<uint32_t>(answer); });
+    neighbours.fake(game::fn::func_15183290, [&answer](uint8_t*, recomp_context* c) { c->r2 = static_cast<uint32_t>(answer); });
     put(0, 300, 10, 0);
     frame({0});
     EXPECT_EQ(load(rdram, t[2], ent::param_b) & 0xFFFF, 0u);
     answer = 2;
     frame({0});
-    EXPECT_EQ(neighbours.count(calls::func_15183290), 2u);
+    EXPECT_EQ(neighbours.count(game::fn::func_15183290), 2u);
     EXPECT_EQ(load(rdram, t[2], ent::param_b) & 0xFFFF, 0x2F0u);
     frame({0});
-    EXPECT_EQ(neighbours.count(calls::func_15183290), 2u);  // kept alive, not restarted
+    EXPECT_EQ(neighbours.count(game::fn::func_15183290), 2u);  // kept alive, not restarted
+}
+
+} // namespace trigger_pass_test
+
+namespace trigger_pass_test {
+
+namespace rr = game::reflection_record;
+
+// A water zone hands the characters in it to the reflection list: a plane at
+// their floor for a zone with a sub-kind, a turned mirror at the zone for one
+// without. The real reflection routine takes the words where its owner
+// reads them: a record's alpha tells whether near, far and alpha arrived in
+// their places.
+TEST_F(TriggerPass, WaterZonesHandTheirCharactersToTheReflections) {
+    namespace fn = game::fn;
+    enter(fn::char_reflection_add.address, game::char_reflection_add);
+    neighbours.fake(fn::func_1502DB20, 1u);      // one joint matrix
+    neighbours.fake(fn::reflection_culled, 0u);  // in view
+    neighbours.fake(fn::char_light_shade);
+    write_f32(eg::ripple_inner_share, 0.5f);
+    struct Row {
+        const char* what;
+        uint8_t sub_kind;
+        float y;  // of the character; its floor is at 0
+        uint8_t alpha;
+    } rows[] = {
+        // 50 above the plane, within its near 100: the full 255.
+        {"plane at the floor", 1, 50.0f, 255},
+        // 10 from the mirror, within its near of 100 - 50: the full 255.
+        {"mirror at the zone", 0, 10.0f, 255},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        LevelEntities t = table(1);
+        t.place(0, {0, 0, 0, 100, 100, 0, ent::upright_cylinder});
+        t.set_kind(0, 6, r.sub_kind);
+        build(t, 1);
+        const vaddr c = character(0);
+        put(0, 10.0f, r.y, 0.0f);
+        put_previous(0, 10.0f, r.y, 0.0f);
+        write_f32(c + 0x180, 0.0f);  // floor height
+        write_u8(c + 0x07, 255);     // fully shown
+        const vaddr joints = 0x80740000, store = 0x80741000;
+        for (uint32_t k = 0; k < 16; k++) write_f32(joints + 4 * k, k % 5 == 0 ? 1.0f : 0.0f);
+        write_u32(c + 0x1D4, joints);
+        write_u32(game::pose_data::char_matrix_base, store);
+        write_u32(game::pose_data::char_matrix_cursor, store);
+        write_u16(game::pose_data::char_matrix_capacity, 4);
+        eye(0, 10.0f, 100.0f, 200.0f, 0.0f, 0.0f, 0.0f);
+        write_u8(game::reflection_data::reflection_count, 0);
+        call(game::entity_proximity_update);
+        ASSERT_EQ(read_u8(game::reflection_data::reflection_count), 1u);
+        EXPECT_EQ(load(rdram, game::reflection_data::reflection_records, rr::alpha), r.alpha);
+        EXPECT_EQ(load(rdram, game::reflection_data::reflection_records, rr::slot), 0u);
+    }
 }
 
 } // namespace trigger_pass_test

@@ -4,7 +4,10 @@
 #include <bit>
 
 #include "game/setpieces/boards.h"
+#include "game/audio/positioned_sounds.h"
 #include "setpiece_fixture.h"
+#include "game/audio/listeners.h"
+#include "game/audio/sound_channels.h"
 
 namespace setpiece_test {
 
@@ -110,24 +113,25 @@ TEST_F(SetPieceHandlers, WheelPushFromTheWrongSideGivesNoTorqueWithFlagBitZero) 
 
 TEST_F(SetPieceHandlers, WheelSoundStartsFollowsAndStopsByItsSteps) {
     plant_wheel(*this);
-    neighbours.fake(at::sound_play_3d, 0x44);
-    neighbours.fake(at::sound_update_position);
+    neighbours.fake(game::fn::sound_play_3d, 0x44);
+    neighbours.fake(game::fn::sound_update_position);
     object().position(1, 2, 3).params(static_cast<uint32_t>(256 * 2 + 1) << 16);  // a step above 2.0
     call(game::setpiece_sound_loop, object().at, 0u, 851u, game::float_bits(1000.0f));
-    ASSERT_EQ(neighbours.count(at::sound_play_3d), 1u);
-    const auto start = neighbours.calls_to(at::sound_play_3d)[0];
-    EXPECT_EQ(start.args[0], 851u);
-    EXPECT_EQ((std::vector<uint32_t>{start.stack[1], start.stack[2], start.stack[3], start.stack[4], start.stack[5]}),
+    ASSERT_EQ(neighbours.count(game::fn::sound_play_3d), 1u);
+    const auto start = neighbours.calls_to(game::fn::sound_play_3d)[0];
+    EXPECT_EQ(start.u32("a0"), 851u);
+    EXPECT_EQ((std::vector<uint32_t>{start.u32("w5"), start.u32("w6"), start.u32("w7"), start.u32("w8"),
+                                     start.u32("w9")}),
               (std::vector<uint32_t>{1, 2, 3, 1000, 6000}));
     EXPECT_EQ(object().s16(db::sound), 0x44);
     call(game::setpiece_sound_loop, object().at, 0u, 851u, game::float_bits(1000.0f));
-    EXPECT_EQ(neighbours.count(at::sound_update_position), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::sound_update_position), 1u);
     object().params(static_cast<uint32_t>(static_cast<uint16_t>(-600)) << 16);  // turning backwards
     call(game::setpiece_sound_loop, object().at, 0u, 851u, game::float_bits(1000.0f));
-    EXPECT_EQ(neighbours.count(at::sound_stop), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::sound_stop), 1u);
     EXPECT_EQ(object().s16(db::sound), 0);
     call(game::setpiece_sound_loop, object().at, 0u, 851u, game::float_bits(1000.0f));
-    EXPECT_EQ(neighbours.count(at::sound_play_3d), 1u);  // never started backwards
+    EXPECT_EQ(neighbours.count(game::fn::sound_play_3d), 1u);  // never started backwards
 }
 
 } // namespace setpiece_test

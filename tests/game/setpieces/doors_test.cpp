@@ -3,7 +3,11 @@
 #include <algorithm>
 
 #include "game/setpieces/doors.h"
+#include "game/modes/scene_player.h"
 #include "setpiece_fixture.h"
+#include "game/audio/sound_channels.h"
+#include "game/emitters/effect_table.h"
+#include "game/framework/colour_blends.h"
 
 namespace setpiece_test {
 
@@ -82,7 +86,7 @@ TEST_F(SetPieceHandlers, DoorInRoomTwoSetsTheMusicLevelByHowFarItIsOpen) {
         run(game::swing_door_update_shut);
         EXPECT_EQ(read_u32(music_handler_level), c.level);
     }
-    EXPECT_EQ(neighbours.count(at::effect_table_float_set), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::effect_table_float_set), 0u);
 }
 
 TEST_F(SetPieceHandlers, HalfOpenDoorGivesEffectLevelHalfAndBlend127) {
@@ -95,20 +99,20 @@ TEST_F(SetPieceHandlers, HalfOpenDoorGivesEffectLevelHalfAndBlend127) {
         object().params(unlinked | (3u << 24) | (static_cast<uint32_t>(open) & 0x3FF)).state(2).angle(1, open / 2.0f)
             .f32(db::update_state_b, 0.0f);
         run(game::swing_door_update_shut);
-        const auto set = neighbours.calls_to(at::effect_table_float_set);
+        const auto set = neighbours.calls_to(game::fn::effect_table_float_set);
         ASSERT_EQ(set.size(), 1u);
-        EXPECT_EQ(set[0].args[0], 2u);
-        EXPECT_EQ(game::bits_float(set[0].args[1]), 0.5f);
-        const auto blend = neighbours.calls_to(at::level_group_draw);
+        EXPECT_EQ(set[0].u32("index"), 2u);
+        EXPECT_EQ(set[0].f32("level"), 0.5f);
+        const auto blend = neighbours.calls_to(game::fn::level_group_draw);
         ASSERT_EQ(blend.size(), 1u);
-        EXPECT_EQ((std::pair{blend[0].args[0], blend[0].args[1]}), (std::pair{127u, 2u}));
+        EXPECT_EQ((std::pair{blend[0].u32("a0"), blend[0].u32("a1")}), (std::pair{127u, 2u}));
     }
     // Outside the room's first frame an unmoved door reports nothing.
     write_u8(at::room_entry_frame, 0);
     neighbours.clear_calls();
     object().state(3).angle(1, 90.0f).params(unlinked | (3u << 24) | 90);
     run(game::swing_door_update_shut);
-    EXPECT_EQ(neighbours.count(at::effect_table_float_set), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::effect_table_float_set), 0u);
 }
 
 TEST_F(SetPieceHandlers, ContactOpensOnlyAShutUnlockedDoorForAnUnownedClassOneCharacter) {
@@ -173,8 +177,8 @@ TEST_F(SetPieceHandlers, SlidingDoorVariantTwoEasesUpToSevenAndEndsOpen) {
     write_u16(object().at + db::sound, 9);  // the opening sound still plays
     run(game::func_1511B07C);
     EXPECT_EQ(object().state(), 3u);
-    ASSERT_EQ(neighbours.count(at::sound_stop), 1u);
-    EXPECT_EQ(neighbours.calls_to(at::sound_stop)[0].args[0], 9u);
+    ASSERT_EQ(neighbours.count(game::fn::sound_stop), 1u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::sound_stop)[0].u32("handle"), 9u);
     EXPECT_EQ(object_sounds().back(), dd::slide_stop_sound);
     EXPECT_EQ(object().s16(db::sound), 0);
     for (int32_t id : object_sounds()) EXPECT_TRUE(id == 78 || id == dd::slide_stop_sound);
@@ -192,7 +196,7 @@ TEST_F(SetPieceHandlers, SlidingDoorVariantZeroMovesXFirstAndRestartsForZ) {
 }
 
 TEST_F(SetPieceHandlers, SlidingDoorHeldByARunningSceneChangesNothing) {
-    neighbours.fake(at::scene_holds_scenery, 1);
+    neighbours.fake(game::fn::scene_holds_scenery, 1);
     write_u8(at::cutscene_flag, 1);
     object().position(10, 0, 0).params(2).state(2);
     run(game::func_1511B07C);

@@ -4,6 +4,8 @@
 
 #include "game/setpieces/hang_flap.h"
 #include "setpiece_fixture.h"
+#include "game/characters/character_sounds.h"
+#include "game/gfx/dbobj.h"
 
 namespace setpiece_test {
 
@@ -84,13 +86,13 @@ TEST_F(SetPieceHandlers, FlapOfTwoPlayersInReachTakesTheLowerIndex) {
     run(game::func_15117F3C);
     EXPECT_EQ(read_u8(HangFlap::state(0) + hf::hold_state), 1u);
     EXPECT_EQ(read_u8(HangFlap::state(1) + hf::hold_state), 0u);
-    ASSERT_EQ(neighbours.count(at::char_effect_sound), 1u);
-    EXPECT_EQ(neighbours.calls_to(at::char_effect_sound)[0].args[1], test::DbObjects::characters);
+    ASSERT_EQ(neighbours.count(game::fn::char_effect_sound), 1u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::char_effect_sound)[0].address("ch"), test::DbObjects::characters);
 }
 
 TEST_F(SetPieceHandlers, FlapCreaksOnceASwingAndStopsWithOneSound) {
     HangFlap flap(*this, *objects);
-    neighbours.fake(at::object_sound_update, [](uint8_t* rdram, recomp_context* c) {
+    neighbours.fake(game::fn::object_sound_update, [](uint8_t* rdram, recomp_context* c) {
         if (game::arg_word(rdram, c, 5) == 0) game::write_u16(rdram, U32(c->r4) + db::sound, 5);
     });
     write_u32(at::current_room, 23);
@@ -106,7 +108,7 @@ TEST_F(SetPieceHandlers, FlapCreaksOnceASwingAndStopsWithOneSound) {
     }
     EXPECT_EQ(object().angle(0), 40.0f);
     EXPECT_EQ(object_sounds(), (std::vector<int32_t>{1208, 20}));
-    EXPECT_EQ(neighbours.calls_to(at::object_sound_update)[1].stack[1], 4u);  // one-shot
+    EXPECT_EQ(neighbours.calls_to(game::fn::object_sound_update)[1].u32("flags"), 4u);  // one-shot
     EXPECT_EQ(read_u8(HangFlap::state(0) + hf::hold_state), 0u);                // he lets go
     // Without stay-open it swings back shut.
     flap.player(0, 5000, 0, 0);
@@ -124,7 +126,7 @@ TEST_F(SetPieceHandlers, FlapInRoom65WithAFixedHandleCatchesNobody) {
     object().state(0, true);
     run(game::func_15117F3C);
     EXPECT_EQ(read_u8(HangFlap::state(0) + hf::hold_state), 0u);
-    EXPECT_EQ(neighbours.count(at::char_effect_sound), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::char_effect_sound), 0u);
 }
 
 TEST_F(SetPieceHandlers, FlapWithAFixedHandleHangsFiftyTicksThenDrops) {

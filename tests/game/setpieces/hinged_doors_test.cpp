@@ -5,7 +5,13 @@
 
 #include "game/setpieces/hatches.h"
 #include "game/setpieces/hinged_doors.h"
+#include "game/audio/positioned_sounds.h"
+#include "game/gfx/leaf_maths.h"
+#include "game/gfx/setpiece_links.h"
 #include "setpiece_fixture.h"
+#include "game/emitters/effect_table.h"
+#include "game/framework/colour_blends.h"
+#include "game/lights/quad_effects.h"
 
 namespace setpiece_test {
 
@@ -76,7 +82,7 @@ TEST_F(SetPieceHandlers, SwingingSignGustsStepThePhaseBackByOneOrFive) {
     write_f32(hg::gust_threshold, 3.0f);
     write_f32(hg::gust_step, 0.25f);
     uint32_t draw = 4;
-    neighbours.fake(at::rand_u32, [&draw](uint8_t*, recomp_context* c) { c->r2 = draw; });
+    neighbours.fake(game::fn::rand_u32, [&draw](uint8_t*, recomp_context* c) { c->r2 = draw; });
     object().params(hinged(10)).f32(db::update_state_b, 2.0f);
     run(game::func_1511E780);  // 2 + 0.5 + 1 = 3.5 passes 3: five steps back
     EXPECT_FLOAT_EQ(object().f32(db::update_state_b), 3.5f - 1.25f);
@@ -99,7 +105,7 @@ void plant_hatch_data(SetPieceFixture& f) {
 
 TEST_F(SetPieceHandlers, HatchFallsOpenCappedAtTenWithAPuffEveryBounce) {
     plant_hatch_data(*this);
-    neighbours.fake(at::setpiece_link_update);
+    neighbours.fake(game::fn::setpiece_link_update);
     object().params((0xFFu << 16) | 120).state(2).position(1, 2, 3);
     float fastest = 0.0f;
     int frames = 0;
@@ -117,20 +123,20 @@ TEST_F(SetPieceHandlers, HatchFallsOpenCappedAtTenWithAPuffEveryBounce) {
     EXPECT_EQ(object().angle(2), 120.0f);
     EXPECT_EQ(fastest, 10.0f);
     ASSERT_GE(bounces, 2u);
-    EXPECT_EQ(neighbours.count(at::effect_class13_create), bounces);
-    const auto puff = neighbours.calls_to(at::effect_class13_create)[0];
-    EXPECT_EQ((std::vector<uint32_t>{puff.args[0], puff.args[1], puff.args[2], puff.stack[0]}),
+    EXPECT_EQ(neighbours.count(game::fn::effect_class13_create), bounces);
+    const auto puff = neighbours.calls_to(game::fn::effect_class13_create)[0];
+    EXPECT_EQ((std::vector<uint32_t>{puff.u32("a0"), puff.u32("a1"), puff.u32("a2"), puff.u32("tag")}),
               (std::vector<uint32_t>{1, 2, 3, 255}));
-    EXPECT_EQ(game::bits_float(puff.args[3]), 0.15f);
-    const auto sounds = neighbours.calls_to(at::sound_play_3d);
+    EXPECT_EQ(puff.f32("a3"), 0.15f);
+    const auto sounds = neighbours.calls_to(game::fn::sound_play_3d);
     ASSERT_EQ(sounds.size(), 2u);
-    EXPECT_EQ(sounds[0].args[0], static_cast<uint32_t>(hd::opening_sound));
-    EXPECT_EQ(sounds[1].args[0], static_cast<uint32_t>(hd::open_sound));
+    EXPECT_EQ(sounds[0].u32("a0"), static_cast<uint32_t>(hd::opening_sound));
+    EXPECT_EQ(sounds[1].u32("a0"), static_cast<uint32_t>(hd::open_sound));
 }
 
 TEST_F(SetPieceHandlers, HatchAndEasedSwingReportTheirOpenness) {
     plant_hatch_data(*this);
-    neighbours.fake(at::setpiece_link_update);
+    neighbours.fake(game::fn::setpiece_link_update);
     write_u8(at::room_entry_frame, 1);
     struct Case {
         recomp_func_t* handler;
@@ -146,11 +152,11 @@ TEST_F(SetPieceHandlers, HatchAndEasedSwingReportTheirOpenness) {
         object().params((2u << 24) | 90).state(2).angle(2, c.angle).u32(db::update_state_b, 0);
         neighbours.clear_calls();
         run(c.handler);
-        const auto set = neighbours.calls_to(at::effect_table_float_set);
+        const auto set = neighbours.calls_to(game::fn::effect_table_float_set);
         ASSERT_EQ(set.size(), 1u);
-        EXPECT_EQ(set[0].args[0], 1u);
-        EXPECT_FLOAT_EQ(game::bits_float(set[0].args[1]), c.level);
-        EXPECT_EQ(neighbours.calls_to(at::level_group_draw).at(0).args[0], c.blend);
+        EXPECT_EQ(set[0].u32("index"), 1u);
+        EXPECT_FLOAT_EQ(set[0].f32("level"), c.level);
+        EXPECT_EQ(neighbours.calls_to(game::fn::level_group_draw).at(0).u32("a0"), c.blend);
     }
 }
 
@@ -161,13 +167,13 @@ TEST_F(SetPieceHandlers, EffectLevelAlphaFollowsTheLevelAndNeverReachesZero) {
         uint8_t alpha;
     };
     for (const Case& c : {Case{true, 0.0f, 1}, Case{true, 1.0f, 255}, Case{true, 0.5f, 127}, Case{false, 0.7f, 1}}) {
-        neighbours.fake(at::effect_table_float, [c](uint8_t* rdram, recomp_context* ctx) {
+        neighbours.fake(game::fn::effect_table_float, [c](uint8_t* rdram, recomp_context* ctx) {
             if (c.in_table) game::write_f32(rdram, U32(ctx->r5), c.level);
         });
         object().params(4).u8(db::opacity, 9);
         run(game::effect_level_alpha_update);
         EXPECT_EQ(object().u8(db::opacity), c.alpha) << c.level;
-        EXPECT_EQ(neighbours.calls_to(at::effect_table_float).back().args[0], 4u);
+        EXPECT_EQ(neighbours.calls_to(game::fn::effect_table_float).back().u32("index"), 4u);
     }
 }
 

@@ -13,9 +13,28 @@
 #include "game/setpieces/lift_pads.h"
 #include "game/setpieces/pickups.h"
 #include "game/tables.h"
+#include "game/behaviours/block2/falling_stream.h"
 #include "support/cartridge_fixture.h"
 #include "support/db_objects.h"
 #include "support/game_maths.h"
+#include "game/audio/character_sounds.h"
+#include "game/audio/positioned_sounds.h"
+#include "game/audio/sound_channels.h"
+#include "game/behaviours/block1/setpiece_burst.h"
+#include "game/camera/camera.h"
+#include "game/characters/character_services.h"
+#include "game/characters/character_sounds.h"
+#include "game/chardraw/attachments.h"
+#include "game/debris_effects/debris.h"
+#include "game/debris_effects/preset_bursts.h"
+#include "game/framework/colour_blends.h"
+#include "game/gfx/leaf_maths.h"
+#include "game/kernel/segment_library.h"
+#include "game/scripting/level_object_commands.h"
+#include "game/scripting/room_markers.h"
+#include "game/scripting/script_lists.h"
+#include "game/setpieces/following.h"
+#include "game/sprite_particles/model_pieces.h"
 
 namespace leaning_pickups_test {
 
@@ -60,8 +79,8 @@ protected:
         write_f32(lm::ease_rate, 0.0f);
         write_f32(lm::sway_rate, 0.05f);
         write_f32(lm::class_offset, 0.5f);
-        neighbours.fake(0x151EF610, 0);  // util_random
-        neighbours.fake(0x1505EFD0, [this](uint8_t*, recomp_context* c) { c->r2 = near ? player : 0; });
+        neighbours.fake(game::fn::util_random, 0);
+        neighbours.fake(game::fn::char_of_player, [this](uint8_t*, recomp_context* c) { c->r2 = near ? player : 0; });
         object().u32(db::source_vertices, source).u32(db::display_list, list);
         object().u32(db::vertex_buffers, out_a).u32(db::vertex_buffers + 4, out_b);
         object().position(100, 200, 300);
@@ -255,21 +274,22 @@ namespace hd = game::heal_pickup_data;
 
 class SceneryWritersHeal : public MathsFixture {
 protected:
-    static constexpr vaddr heal = 0x15060BA4, sound = 0x10010344, clear = 0x1508EE0C, debris = 0x151D69B4;
     void SetUp() override {
         MathsFixture::SetUp();
         write_f32(hd::yaw_per_phase, 57.29578f);
         write_f32(hd::phase_wrap, 6.2831853f);
         write_f32(hd::phase_rate, 0.1f);
         write_f32(hd::alpha_gain, 0.0001f);
-        neighbours.fake(0x1507C3E0, [](uint8_t* r, recomp_context* c) { game::write_f32(r, U32(c->r5), 50.0f); });
-        neighbours.fake(heal, [](uint8_t* r, recomp_context* c) {
+        neighbours.fake(game::fn::func_1507C3E0,
+                        [](uint8_t* r, recomp_context* c) { game::write_f32(r, U32(c->r5), 50.0f); });
+        neighbours.fake(game::fn::char_heal, [](uint8_t* r, recomp_context* c) {
             const vaddr ch = U32(c->r4);
             const uint8_t h = game::read_u8(r, ch + 0x1CA);
             c->r2 = h < 6 ? 1 : 0;
             if (h < 6) game::write_u8(r, ch + 0x1CA, static_cast<uint8_t>(h + 1));
         });
-        for (vaddr a : {sound, clear, debris}) neighbours.fake(a);
+        neighbours.fake_all(game::fn::sound_play_character_effect, game::fn::dbobj_group_clear,
+                            game::fn::floor_debris_effect_burst);
         object().position(0, 100, 0).u8(db::collision_flags, hd::solid);
     }
     vaddr player(uint32_t slot, float x, uint8_t health) {
@@ -287,12 +307,12 @@ TEST_F(SceneryWritersHeal, APlayerInReachIsHealedAndThePickupReturnsFadingIn) {
     EXPECT_EQ(read_u8(c + 0x1CA), 6);
     EXPECT_EQ(object().u8(db::collision_flags), hd::taken);
     EXPECT_EQ(object().u8(db::flags) & hd::keep_updating, hd::keep_updating);
-    const auto sounds = neighbours.calls_to(sound);
+    const auto sounds = neighbours.calls_to(game::fn::sound_play_character_effect);
     ASSERT_EQ(sounds.size(), 1u);
-    EXPECT_EQ(sounds[0].args[0], hd::heal_sound);
-    EXPECT_EQ(sounds[0].args[1], c);
-    EXPECT_EQ(sounds[0].args[2], 32000u);
-    EXPECT_EQ(neighbours.count(debris), 1u);
+    EXPECT_EQ(sounds[0].u32("a0"), hd::heal_sound);
+    EXPECT_EQ(sounds[0].u32("a1"), c);
+    EXPECT_EQ(sounds[0].u32("a2"), 32000u);
+    EXPECT_EQ(neighbours.count(game::fn::floor_debris_effect_burst), 1u);
     EXPECT_EQ(object().s32(hd::timer), 119);
     write_f32(c + 0x14, 500.0f);
     std::vector<uint32_t> alphas;
@@ -306,7 +326,7 @@ TEST_F(SceneryWritersHeal, APlayerInReachIsHealedAndThePickupReturnsFadingIn) {
     ASSERT_EQ(alphas.size(), 30u);
     for (uint32_t k = 0; k < alphas.size(); k++) EXPECT_EQ(alphas[k], 8 * (k + 1));
     EXPECT_EQ(object().u8(db::opacity), 255);
-    EXPECT_EQ(neighbours.count(heal), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::char_heal), 1u);
 }
 
 TEST_F(SceneryWritersHeal, AFullPlayerSeesItTranslucentAndOnlyTheFirstIsServed) {
@@ -314,7 +334,7 @@ TEST_F(SceneryWritersHeal, AFullPlayerSeesItTranslucentAndOnlyTheFirstIsServed) 
     tick();
     EXPECT_EQ(object().u8(db::collision_flags), hd::translucent);
     EXPECT_EQ(object().u8(db::opacity), static_cast<uint32_t>((0.25f + 6241.0f * 0.0001f) * 255.0f));
-    EXPECT_EQ(neighbours.count(sound), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::sound_play_character_effect), 0u);
     EXPECT_EQ(read_u8(hurt + 0x1CA), 3);  // the loop ended at the full player
     write_f32(full + 0x14, 80.0f);        // out of reach: the next player is served
     tick();
@@ -326,17 +346,17 @@ TEST_F(SceneryWritersHeal, ASinglePickupGoesForGoodAndBit31KeepsEveryoneOff) {
     object(1).position(0, 100, 0);
     call(game::heal_pickup_update, object(1).at);
     EXPECT_EQ(object(1).u8(db::no_collision), 1);
-    const auto clears = neighbours.calls_to(clear);
+    const auto clears = neighbours.calls_to(game::fn::dbobj_group_clear);
     ASSERT_EQ(clears.size(), 1u);
-    EXPECT_EQ(clears[0].args[0], 2u);
-    EXPECT_EQ(clears[0].args[1], 1u);
+    EXPECT_EQ(clears[0].u32("a0"), 2u);
+    EXPECT_EQ(clears[0].u32("a1"), 1u);
     EXPECT_EQ(object(1).s32(hd::timer), 0);
 
     object().params(0x80020000).u8(db::collision_flags, 0x21).u8(db::opacity, 77);
     tick();
     EXPECT_EQ(object().u8(db::collision_flags), 0x21);
     EXPECT_EQ(object().u8(db::opacity), 77);
-    EXPECT_EQ(neighbours.count(heal), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::char_heal), 1u);
     EXPECT_EQ(object().s32(hd::home), 100);
     EXPECT_NE(object().y(), 100);  // the hover still runs
 }
@@ -348,7 +368,6 @@ namespace ps = game::pickup_state;
 
 class SceneryWritersPickups : public MathsFixture {
 protected:
-    static constexpr vaddr once = 0x10010630, later = 0x10010558, hook = 0x151D6970, rand = 0x150ADA20;
     static constexpr vaddr states = 0x80450000;
     void SetUp() override {
         MathsFixture::SetUp();
@@ -363,9 +382,11 @@ protected:
         write_f32(pd::settle_decay, 0.1f);
         write_f32(pd::settle_factor, 0.0f);
         write_f32(pd::shrink, 0.5f);
-        neighbours.fake(0x1507C3E0, [](uint8_t* r, recomp_context* c) { game::write_f32(r, U32(c->r5), 50.0f); });
-        neighbours.fake(rand, [this](uint8_t*, recomp_context* c) { c->r2 = random; });
-        for (vaddr a : {once, later, hook, vaddr{0x1503195C}, vaddr{0x1509B570}}) neighbours.fake(a);
+        neighbours.fake(game::fn::func_1507C3E0,
+                        [](uint8_t* r, recomp_context* c) { game::write_f32(r, U32(c->r5), 50.0f); });
+        neighbours.fake(game::fn::rand_u32, [this](uint8_t*, recomp_context* c) { c->r2 = random; });
+        neighbours.fake_all(game::fn::sound_play_character_once, game::fn::sound_play_character_effect_later,
+                            game::fn::char_burst_rooms_50_51, game::fn::char_find_attachment, game::fn::script_data);
         object().position(0, 100, 0).f32(db::scale, 2.0f);
     }
     vaddr player(uint32_t slot, float x, bool moved) {
@@ -417,14 +438,13 @@ TEST_F(SceneryWritersPickups, OnlyTheLowestQualifyingMovingPlayerCollectsAndItSh
     tick();
     EXPECT_EQ(phase(), ps::collected);
     EXPECT_EQ(object().s32(pd::collector), 41);
-    const auto hooks = neighbours.calls_to(hook);
+    const auto hooks = neighbours.calls_to(game::fn::char_burst_rooms_50_51);
     ASSERT_EQ(hooks.size(), 1u);
-    EXPECT_EQ(hooks[0].args[0], first);
-    EXPECT_EQ(hooks[0].args[1], object().at);
+    EXPECT_EQ(hooks[0].address("c"), first) << "the collector, the one word the hook reads";
     EXPECT_FLOAT_EQ(object().f32(db::scale), 1.0f);  // half of full per call
     EXPECT_EQ(object().u8(db::no_collision), 0);
     tick();
-    EXPECT_EQ(neighbours.count(hook), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::char_burst_rooms_50_51), 1u);
     EXPECT_EQ(object().u8(db::no_collision), 1);
     EXPECT_EQ(phase(), ps::growing);
     EXPECT_EQ(object().f32(db::scale), 0.0f);
@@ -450,7 +470,7 @@ TEST_F(SceneryWritersPickups, TheSelectionRuleAndTheCeilingDecideWhoMayCollect) 
 
 TEST_F(SceneryWritersPickups, Group84NeedsNoCarriedKind23AndInRoom45AScriptCount) {
     constexpr vaddr block = 0x80448000;
-    neighbours.fake(0x1509B570, block);
+    neighbours.fake(game::fn::script_data, block);
     struct Case {
         int32_t room, count;
         uint32_t attachment;
@@ -459,7 +479,7 @@ TEST_F(SceneryWritersPickups, Group84NeedsNoCarriedKind23AndInRoom45AScriptCount
     for (const Case& k : cases) {
         write_u32(current_room, static_cast<uint32_t>(k.room));
         write_u32(block + 0x1FE4, static_cast<uint32_t>(k.count));
-        neighbours.fake(0x1503195C, k.attachment);
+        neighbours.fake(game::fn::char_find_attachment, k.attachment);
         object(1).position(0, 100, 0).u16(db::model_id, 84).u32(pd::state_word, 0).u32(pd::collector, 0);
         player(0, 0.0f, true);
         call(game::pickup_update, object(1).at);
@@ -490,19 +510,19 @@ TEST_F(SceneryWritersPickups, CollectSoundsFollowTheGroupAndTheCollectorsType) {
         object().u16(db::model_id, k.group);
         write_u8(c + 0x04, k.type);
         call(game::pickup_sound_by_group, object().at, c);
-        const auto played = neighbours.calls_to(once);
+        const auto played = neighbours.calls_to(game::fn::sound_play_character_once);
         ASSERT_EQ(played.size(), k.sounds.size()) << k.group;
         for (uint32_t i = 0; i < played.size(); i++) {
-            EXPECT_EQ(played[i].args[0], k.sounds[i]) << k.group;
-            EXPECT_EQ(played[i].args[1], c);
+            EXPECT_EQ(played[i].u32("a0"), k.sounds[i]) << k.group;
+            EXPECT_EQ(played[i].u32("a1"), c);
         }
-        if (!played.empty()) EXPECT_EQ(played.back().args[2], k.volume) << k.group;
-        const auto delayed = neighbours.calls_to(later);
+        if (!played.empty()) EXPECT_EQ(played.back().u32("a2"), k.volume) << k.group;
+        const auto delayed = neighbours.calls_to(game::fn::sound_play_character_effect_later);
         ASSERT_EQ(delayed.size(), k.later ? 1u : 0u) << k.group;
         if (k.later) {
-            EXPECT_EQ(delayed[0].args[0], 1383u);
-            EXPECT_EQ(delayed[0].args[2], 32000u);
-            EXPECT_EQ(delayed[0].stack[1], 30u);
+            EXPECT_EQ(delayed[0].u32("a0"), 1383u);
+            EXPECT_EQ(delayed[0].u32("a2"), 32000u);
+            EXPECT_EQ(delayed[0].u32("w5"), 30u);
         }
     }
 }
@@ -513,15 +533,16 @@ namespace ad = game::arc_throw_data;
 
 class SceneryWritersThrow : public MathsFixture {
 protected:
-    static constexpr vaddr push = 0x15123934, pop = 0x151239CC, cameras = 0x80440000;
+    static constexpr vaddr cameras = 0x80440000;
     void SetUp() override {
         MathsFixture::SetUp();
         write_f32(ad::angle_factor, 3.14159265f);
         write_u32(0x800DBFF0, cameras);
         write_u32(0x80082FA0, 0);  // one view
-        for (vaddr a : {push, pop}) neighbours.fake(a);
-        neighbours.fake(0x15086D48, [this](uint8_t*, recomp_context* c) { c->r2 = marker ? 3 : 0xFF; });
-        neighbours.fake(0x15086CBC, [this](uint8_t* r, recomp_context* c) {
+        neighbours.fake_all(game::fn::camera_push_mode, game::fn::camera_pop_mode);
+        neighbours.fake(game::fn::room_marker_index_of_id,
+                        [this](uint8_t*, recomp_context* c) { c->r2 = marker ? 3 : 0xFF; });
+        neighbours.fake(game::fn::room_marker_position, [this](uint8_t* r, recomp_context* c) {
             c->r2 = 0;
             if (!marker || S32(c->r4) != 3) return;
             game::write_f32(r, U32(c->r5), 200.0f);
@@ -541,9 +562,9 @@ TEST_F(SceneryWritersThrow, TheThrownObjectArcsToTheMarkerAtStartingHeightWithTh
     tick();
     EXPECT_EQ(object().s32(ad::command), 2);
     EXPECT_EQ(object().y(), 150);
-    EXPECT_EQ(neighbours.count(push), 1u);
-    EXPECT_EQ(neighbours.calls_to(push)[0].args[0], cameras);
-    EXPECT_EQ(neighbours.calls_to(push)[0].args[1], ad::camera_mode);
+    EXPECT_EQ(neighbours.count(game::fn::camera_push_mode), 1u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::camera_push_mode)[0].address("c"), cameras);
+    EXPECT_EQ(neighbours.calls_to(game::fn::camera_push_mode)[0].u32("new_flags"), ad::camera_mode);
     EXPECT_EQ(read_f32(cameras + 0x2FC), 300.0f);
     int16_t top = 0;
     int ticks = 1;
@@ -559,9 +580,9 @@ TEST_F(SceneryWritersThrow, TheThrownObjectArcsToTheMarkerAtStartingHeightWithTh
     EXPECT_NEAR(object().z(), -100, 1);
     EXPECT_NEAR(object().y(), 150, 1);  // not the marker's height
     EXPECT_NEAR(top, 150 + 111, 1);     // base plus the half distance
-    EXPECT_EQ(neighbours.count(push), 1u);
-    ASSERT_EQ(neighbours.count(pop), 1u);
-    EXPECT_EQ(neighbours.calls_to(pop)[0].args[1], ad::save_slot);
+    EXPECT_EQ(neighbours.count(game::fn::camera_push_mode), 1u);
+    ASSERT_EQ(neighbours.count(game::fn::camera_pop_mode), 1u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::camera_pop_mode)[0].u32("slot"), ad::save_slot);
 }
 
 TEST_F(SceneryWritersThrow, ASlotWithoutAViewTouchesNoCameraAndSlowFramesClamp) {
@@ -574,7 +595,7 @@ TEST_F(SceneryWritersThrow, ASlotWithoutAViewTouchesNoCameraAndSlowFramesClamp) 
     }
     EXPECT_EQ(ticks, 4);  // -90, -40, 10, 60, then past 90
     EXPECT_EQ(read_f32(object().u32(ad::state_word) + game::arc_throw_state::angle), 90.0f);
-    EXPECT_EQ(neighbours.count(push) + neighbours.count(pop), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::camera_push_mode) + neighbours.count(game::fn::camera_pop_mode), 0u);
     for (uint32_t w = 0; w < 0x400; w += 4) ASSERT_EQ(read_u32(cameras + 2464 + w), 0u);
 }
 
@@ -587,7 +608,7 @@ TEST_F(SceneryWritersThrow, WithoutMarker40NothingFlies) {
     EXPECT_EQ(object().x(), 7);
     EXPECT_EQ(object().y(), 8);
     EXPECT_EQ(object().u8(db::no_collision), 0);
-    EXPECT_EQ(neighbours.count(push), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::camera_push_mode), 0u);
 }
 
 
@@ -597,7 +618,6 @@ namespace lp = game::lift_pad_data;
 
 class SceneryWritersPads : public MathsFixture {
 protected:
-    static constexpr vaddr face = 0x1511BE5C, effect_sound = 0x15060A30, sound3d = 0x10010F88;
     static constexpr vaddr cameras = 0x80440000, states = 0x80450000;
     void SetUp() override {
         MathsFixture::SetUp();
@@ -605,7 +625,8 @@ protected:
         write_f32(lp::rise_rate, 2.0f);
         write_u32(current_room, lp::room);
         write_u32(0x800DBFF0, cameras);
-        for (vaddr a : {face, effect_sound, sound3d, lp::pad_event_spawn}) neighbours.fake(a);
+        neighbours.fake_all(game::fn::dbobj_face_camera, game::fn::char_effect_sound, game::fn::sound_play_3d,
+                            game::fn::setpiece_fall_stream_start);
         rider = objects->player(0, 0.0f, 0.0f, 0.0f);
         write_u32(rider + 0x31C, states);
         write_u32(cameras + 0x3D0, rider);
@@ -624,7 +645,7 @@ TEST_F(SceneryWritersPads, OutsideRoom10OnlyTheFacingRuns) {
     write_u32(current_room, 11);
     stand(true);
     tick();
-    EXPECT_EQ(neighbours.count(face), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::dbobj_face_camera), 1u);
     EXPECT_EQ(neighbours.calls().size(), 1u);
     EXPECT_EQ(object().u32(lp::heights), 0u);
     EXPECT_EQ(hold(), 0);
@@ -634,15 +655,15 @@ TEST_F(SceneryWritersPads, ARiderIsHeldForTheWaitThenSinksAndThePadRisesBack) {
     stand(true);
     tick();
     EXPECT_EQ(object().state(), lp::mode_triggered);
-    EXPECT_EQ(neighbours.count(lp::pad_event_spawn), 1u);
-    EXPECT_EQ(neighbours.count(effect_sound), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::setpiece_fall_stream_start), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::char_effect_sound), 1u);
     EXPECT_EQ(hold(), 1);
     EXPECT_EQ(timer(), 49);
     EXPECT_EQ(s16(states + lp::held_at + 2), 520);
     for (int i = 0; i < 49; i++) tick();
     EXPECT_EQ(timer(), 0);
     EXPECT_EQ(object().y(), 500);
-    EXPECT_EQ(neighbours.calls_to(sound3d).at(0).args[0], lp::start_sound);
+    EXPECT_EQ(neighbours.calls_to(game::fn::sound_play_3d).at(0).u32("a0"), lp::start_sound);
     stand(false);  // the player leaves: the pad still sinks
     int ticks = 0;
     std::vector<int16_t> ys;
@@ -657,7 +678,7 @@ TEST_F(SceneryWritersPads, ARiderIsHeldForTheWaitThenSinksAndThePadRisesBack) {
     EXPECT_EQ(ys[2], 494);
     EXPECT_EQ(object().y(), 200);
     EXPECT_EQ(object().state(), lp::mode_down);
-    EXPECT_EQ(neighbours.calls_to(sound3d).back().args[0], lp::bottom_sound);
+    EXPECT_EQ(neighbours.calls_to(game::fn::sound_play_3d).back().u32("a0"), lp::bottom_sound);
     while (object().state() != lp::mode_rest && ticks < 400) {
         tick();
         ticks++;
@@ -680,7 +701,7 @@ TEST_F(SceneryWritersPads, ALockedPadHoldsFiftyTicksThenReleasesForGood) {
     EXPECT_EQ(hold(), 4);  // the released player is no longer caught
     EXPECT_EQ(object().state(), lp::mode_rest);
     EXPECT_EQ(object().y(), 500);
-    EXPECT_EQ(neighbours.count(lp::pad_event_spawn), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::setpiece_fall_stream_start), 0u);
 }
 
 TEST_F(SceneryWritersPads, FeetTooHighOrNoFollowedCharacterCatchNobodyAndHeightZeroStartsAtOne) {
@@ -712,12 +733,11 @@ namespace gr = game::group_reveal_data;
 
 class SceneryWritersReveal : public MathsFixture {
 protected:
-    static constexpr vaddr draw = 0x15173C60, play = 0x10010F30, positioned = 0x1000FA64, burst = 0x15170F4C,
-                           explode = 0x150B2740, rand = 0x150ADA20;
     void SetUp() override {
         MathsFixture::SetUp();
-        for (vaddr a : {draw, play, positioned, burst, explode}) neighbours.fake(a);
-        neighbours.fake(rand, [this](uint8_t*, recomp_context* c) { c->r2 = draws.empty() ? 0 : draws[pick++ % draws.size()]; });
+        neighbours.fake_all(game::fn::level_group_draw, game::fn::sound_play, game::fn::sound_play_at_position,
+                            game::fn::effect_model_burst, game::fn::setpiece_burst_at_marker);
+        neighbours.fake(game::fn::rand_u32, [this](uint8_t*, recomp_context* c) { c->r2 = draws.empty() ? 0 : draws[pick++ % draws.size()]; });
         write_u16(gr::chord_ids, 901);
         write_u16(gr::chord_ids + 2, 902);
         write_u16(gr::chord_ids + 4, 903);
@@ -734,12 +754,12 @@ TEST_F(SceneryWritersReveal, ARevealFiresOnceSwitchesTheNextOffAndBlendsToFull) 
     std::vector<uint32_t> levels;
     for (int i = 0; i < 12 && object().state() == 2; i++) tick();
     EXPECT_EQ(object().state(), 3u);
-    EXPECT_EQ(neighbours.count(burst), 1u);
-    EXPECT_EQ(neighbours.calls_to(burst)[0].args[0], object(1).at);
-    EXPECT_EQ(neighbours.calls_to(play)[0].args[0], 702u);
-    for (const auto& c : neighbours.calls_to(draw)) levels.push_back(c.args[0]);
+    EXPECT_EQ(neighbours.count(game::fn::effect_model_burst), 1u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::effect_model_burst)[0].address("object"), object(1).at);
+    EXPECT_EQ(neighbours.calls_to(game::fn::sound_play)[0].u32("a0"), 702u);
+    for (const auto& c : neighbours.calls_to(game::fn::level_group_draw)) levels.push_back(c.u32("a0"));
     EXPECT_EQ(levels, (std::vector<uint32_t>{30, 60, 90, 120, 150, 180, 210, 240, 255}));
-    EXPECT_EQ(neighbours.calls_to(draw)[0].args[1], 7u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::level_group_draw)[0].u32("a1"), 7u);
     EXPECT_EQ(object(1).u8(db::no_collision), 1);
     EXPECT_EQ(object(2).u8(db::no_collision), 0);  // only room 4 switches a second one
     EXPECT_EQ(object().u8(db::opacity), 255);
@@ -749,7 +769,7 @@ TEST_F(SceneryWritersReveal, ARevealFiresOnceSwitchesTheNextOffAndBlendsToFull) 
     EXPECT_EQ(object().state(), 0u);
     EXPECT_EQ(object(1).u8(db::no_collision), 0);
     EXPECT_EQ(object().u8(db::opacity), 0);
-    EXPECT_EQ(neighbours.calls_to(draw).back().args[0], 0u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::level_group_draw).back().u32("a0"), 0u);
 }
 
 TEST_F(SceneryWritersReveal, GroupFFBlendsNothingButActsAndADelayWaits) {
@@ -760,9 +780,9 @@ TEST_F(SceneryWritersReveal, GroupFFBlendsNothingButActsAndADelayWaits) {
     EXPECT_EQ(neighbours.calls().size(), 0u);
     EXPECT_EQ(object().s32(gr::delay), 0);
     tick();
-    ASSERT_EQ(neighbours.count(explode), 1u);
-    EXPECT_EQ(neighbours.calls_to(explode)[0].args[0], 0x12u);
-    EXPECT_EQ(neighbours.count(draw), 0u);
+    ASSERT_EQ(neighbours.count(game::fn::setpiece_burst_at_marker), 1u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::setpiece_burst_at_marker)[0].u32("a0"), 0x12u);
+    EXPECT_EQ(neighbours.count(game::fn::level_group_draw), 0u);
     EXPECT_EQ(object(1).u8(db::no_collision), 1);
     EXPECT_EQ(object(2).u8(db::no_collision), 1);
 }
@@ -776,20 +796,20 @@ TEST_F(SceneryWritersReveal, ChordIdsNeverRepeat) {
             object().state(2).u32(gr::level, 0);
             object(1).params(0);
             tick();
-            const auto sounds = neighbours.calls_to(play);
+            const auto sounds = neighbours.calls_to(game::fn::sound_play);
             ASSERT_EQ(sounds.size(), 3u);
-            EXPECT_EQ(sounds[0].args[0], 695u);
-            EXPECT_NE(sounds[1].args[0], sounds[2].args[0]);
-            const auto placed = neighbours.calls_to(positioned);
+            EXPECT_EQ(sounds[0].u32("a0"), 695u);
+            EXPECT_NE(sounds[1].u32("a0"), sounds[2].u32("a0"));
+            const auto placed = neighbours.calls_to(game::fn::sound_play_at_position);
             ASSERT_EQ(placed.size(), 4u);
-            EXPECT_NE(placed[0].args[0], placed[1].args[0]);
-            EXPECT_NE(placed[2].args[0], placed[3].args[0]);
+            EXPECT_NE(placed[0].u32("id"), placed[1].u32("id"));
+            EXPECT_NE(placed[2].u32("id"), placed[3].u32("id"));
             for (const auto& p : placed) {
-                EXPECT_GE(p.args[0], 689u);
-                EXPECT_LE(p.args[0], 693u);
+                EXPECT_GE(p.u32("id"), 689u);
+                EXPECT_LE(p.u32("id"), 693u);
             }
-            EXPECT_EQ(placed[0].stack[4], 65566u);
-            EXPECT_EQ(placed[2].stack[6], 768u);
+            EXPECT_EQ(placed[0].u32("data1"), 65566u);
+            EXPECT_EQ(placed[2].u32("flags"), 768u);
         }
     }
 }

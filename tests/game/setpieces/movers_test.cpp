@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "game/kernel/external_routines.h"
 #include "game/kernel/heap.h"
 #include "game/setpieces/movers.h"
+#include "game/gfx/leaf_maths.h"
 #include "setpiece_fixture.h"
+#include "game/hud/text_queue.h"
+#include "game/sections/console_library.h"
 
 namespace setpiece_test {
 
@@ -56,7 +58,7 @@ TEST_F(SetPieceHandlers, RaftBobsThenSinksOnceArmedAndTurnsInactive) {
     run(game::sinking_raft_update);
     EXPECT_EQ(object().u8(db::no_collision), 1u);
     // Room entries draw the phase.
-    neighbours.fake(at::rand_u32, 0x12345);
+    neighbours.fake(game::fn::rand_u32, 0x12345);
     write_u8(at::room_entry_frame, 1);
     run(game::sinking_raft_update);
     EXPECT_EQ(object().u32(db::update_state_a), 0x2345u + 20u);
@@ -94,8 +96,8 @@ TEST_F(SetPieceHandlers, TippingPanelTipsWithGrowingSpeedTremblesAndReturns) {
         write_u16(align_addends + 2 * i, static_cast<uint16_t>(addends[i]));
         write_u16(align_masks + 2 * i, static_cast<uint16_t>(masks[i]));
     }
-    neighbours.fake(game::at::set_interrupt_mask_recomp);
-    neighbours.fake(game::at::text_init);
+    neighbours.fake(game::fn::set_interrupt_mask_recomp);
+    neighbours.fake(game::fn::text_init);
     write_u32(heap_end, 0x80700000);
     call(game::heap_init);
     write_f32(md::panel_jerk, 1.0f);

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "game/setpieces/plates.h"
+#include "game/behaviours/block4/power_emitters.h"
 #include "setpiece_fixture.h"
+#include "game/gfx/dbobj.h"
 
 namespace setpiece_test {
 
@@ -33,7 +35,7 @@ TEST_F(SetPieceHandlers, PlateOfRoom12GroupSinks34In12Frames) {
 }
 
 TEST_F(SetPieceHandlers, PlateOfRoom52RunsItsHookOnceAndRisesWhenFree) {
-    neighbours.fake(at::switch_end_events);
+    neighbours.fake(game::fn::switch_end_events);
     write_u32(at::current_room, 52);
     object().position(0, 100, 0).state(2);
     run(game::press_plate_update);
@@ -41,8 +43,8 @@ TEST_F(SetPieceHandlers, PlateOfRoom52RunsItsHookOnceAndRisesWhenFree) {
     run(game::press_plate_update);
     EXPECT_EQ(object().y(), 90);
     EXPECT_EQ(object().state(), 3u);
-    ASSERT_EQ(neighbours.count(at::switch_end_events), 1u);
-    EXPECT_EQ(neighbours.calls_to(at::switch_end_events)[0].args[0], object().at);
+    ASSERT_EQ(neighbours.count(game::fn::switch_end_events), 1u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::switch_end_events)[0].address("sw"), object().at);
     object().player_on(true);
     run(game::press_plate_update);
     EXPECT_EQ(object().state(), 3u);  // a rider keeps it down
@@ -50,7 +52,7 @@ TEST_F(SetPieceHandlers, PlateOfRoom52RunsItsHookOnceAndRisesWhenFree) {
     for (int f = 0; f < 5; f++) run(game::press_plate_update);
     EXPECT_EQ(object().y(), 100);
     EXPECT_EQ(object().state(), 0u);
-    EXPECT_EQ(neighbours.count(at::switch_end_events), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::switch_end_events), 1u);
 }
 
 TEST_F(SetPieceHandlers, PlateContactPressesByWalkingOnlyWithoutTheLandingRule) {
@@ -118,7 +120,7 @@ TEST_F(SetPieceHandlers, MoverStepsEachAxisAndStopsWithItsStopSound) {
     for (int f = 0; f < 20; f++) run(game::move_when_started_update);
     EXPECT_EQ(object().z(), 100);
     EXPECT_EQ(object_sounds().back(), 32);
-    EXPECT_EQ(neighbours.calls_to(at::object_sound_update).back().stack[1], 4u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::object_sound_update).back().u32("flags"), 4u);
     EXPECT_EQ(object().s16(db::sound), 0);
 }
 
@@ -127,7 +129,7 @@ TEST_F(SetPieceHandlers, MoverCuesOnceAtItsLeadPoint) {
     write_u16(at::door_sound_table + 36, 41);
     write_u16(at::door_sound_table + 44, 43);
     write_u16(at::door_sound_table + 46, 5);
-    neighbours.fake(at::object_sound_update, [](uint8_t* rdram, recomp_context* c) {
+    neighbours.fake(game::fn::object_sound_update, [](uint8_t* rdram, recomp_context* c) {
         game::write_u16(rdram, U32(c->r4) + db::sound, 7);
     });
     object().position(0, 0, 0).params((3u << 10) | 4).state(3).u32(db::update_state_a, 21);

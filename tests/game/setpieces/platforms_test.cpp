@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "game/setpieces/platforms.h"
+#include "game/audio/positioned_sounds.h"
 #include "setpiece_fixture.h"
+#include "game/audio/listeners.h"
+#include "game/audio/sound_channels.h"
 
 namespace setpiece_test {
 
@@ -134,7 +137,7 @@ TEST_F(SetPieceHandlers, ShuttleWithDivisorTenStepsOutWaitsAHundredFramesAndCome
     }
     EXPECT_EQ(out, (std::vector<uint32_t>{25, 50, 75, 100, 125, 150, 175, 200, 225, 250, 255}));
     EXPECT_EQ(object().x(), shuttle_x(255));
-    EXPECT_EQ(neighbours.count(at::sound_play_3d_impl), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::sound_play_3d_impl), 1u);
     EXPECT_EQ(object().u32(db::update_state_b), 0x00210007u);
     for (int f = 0; f < 100; f++) {
         run(game::shuttle_platform_update);
@@ -142,9 +145,9 @@ TEST_F(SetPieceHandlers, ShuttleWithDivisorTenStepsOutWaitsAHundredFramesAndCome
         ASSERT_EQ(phase(object()), 99 - f);
     }
     EXPECT_EQ(object().x(), 164);
-    EXPECT_EQ(neighbours.count(at::sound_stop), 1u);
-    ASSERT_EQ(neighbours.count(at::sound_play_3d), 1u);
-    EXPECT_EQ(neighbours.calls_to(at::sound_play_3d)[0].args[0], 131u);
+    EXPECT_EQ(neighbours.count(game::fn::sound_stop), 1u);
+    ASSERT_EQ(neighbours.count(game::fn::sound_play_3d), 1u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::sound_play_3d)[0].u32("a0"), 131u);
     std::vector<uint32_t> back;
     for (int f = 0; f < 11; f++) {
         run(game::shuttle_platform_update);
@@ -153,7 +156,7 @@ TEST_F(SetPieceHandlers, ShuttleWithDivisorTenStepsOutWaitsAHundredFramesAndCome
     EXPECT_EQ(back, (std::vector<uint32_t>{230, 205, 180, 155, 130, 105, 80, 55, 30, 5, 0}));
     EXPECT_EQ(object().x(), 100);
     EXPECT_EQ(phase(object()), -99);
-    EXPECT_EQ(neighbours.count(at::sound_play_3d), 2u);
+    EXPECT_EQ(neighbours.count(game::fn::sound_play_3d), 2u);
 }
 
 TEST_F(SetPieceHandlers, ShuttleWithDivisorZeroOrOneJumpsInOneFrame) {
@@ -172,9 +175,9 @@ TEST_F(SetPieceHandlers, ShuttleWithoutASoundIdRunsSilently) {
     shuttle_start(*this, object(), 10, 0);
     for (int f = 0; f < 140; f++) run(game::shuttle_platform_update);
     EXPECT_EQ(object().x(), 100);
-    EXPECT_EQ(neighbours.count(at::sound_play_3d_impl), 0u);
-    EXPECT_EQ(neighbours.count(at::sound_play_3d), 0u);
-    EXPECT_EQ(neighbours.count(at::sound_stop), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::sound_play_3d_impl), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::sound_play_3d), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::sound_stop), 0u);
 }
 
 } // namespace setpiece_test

@@ -19,6 +19,8 @@
 #include "game/setpieces/following.h"
 #include "game/setpieces/texture_animators.h"
 #include "game/hud/projection.h"
+#include "game/characters/character_services.h"
+#include "game/gfx/leaf_maths.h"
 
 namespace scenery_writers_test {
 
@@ -199,18 +201,17 @@ TEST_F(SceneryWriters, TheFramePositionApproachesFromBothSidesWithoutOvershoot) 
 class SceneryWritersFrames : public SceneryWriters {
 protected:
     static constexpr vaddr list = 0x80430000, frame_ids = 0x80431000, inflated = 0x80440000;
-    static constexpr vaddr inflate_at = 0x1510D0EC, override_at = 0x1510D874;
     void SetUp() override {
         SceneryWriters::SetUp();
         for (uint32_t i = 0; i < td::row_count * td::row_size; i += 4) write_u32(td::table + i, 0);
         for (uint32_t i = 0; i < 8; i++) write_u32(frame_ids + 4 * i, 100 + i);
         // Frame images inflate to 0x1000 bytes each, at an address by id.
-        neighbours.fake(inflate_at, [](uint8_t* rdram, recomp_context* c) {
+        neighbours.fake(game::fn::asset_load_inflate, [](uint8_t* rdram, recomp_context* c) {
             const uint32_t id = static_cast<uint32_t>(c->r4);
             if (const game::vaddr out = static_cast<uint32_t>(c->r5); out != 0) game::write_u32(rdram, out, 0x1000);
             c->r2 = id == 999 ? game::reg_of(0x80000000) : game::reg_of(inflated + 0x1000 * (id - 100));
         });
-        enter(override_at, game::segment_override_add);
+        enter(game::fn::segment_override_add.address, game::segment_override_add);
         write_u8(as::segment_override_count, 0);
         object().u32(db::display_list, list).u16(db::model_id, 5);
         plant_list(2);
@@ -241,8 +242,8 @@ protected:
             neighbours.clear_calls();
             write_u8(as::segment_override_count, 0);
             call(game::event_object_texture_update, object().at);
-            const auto c = neighbours.calls_to(inflate_at);
-            out.push_back(c.empty() ? -1 : static_cast<int>(c.back().args[0]) - 100);
+            const auto c = neighbours.calls_to(game::fn::asset_load_inflate);
+            out.push_back(c.empty() ? -1 : static_cast<int>(c.back().address("n")) - 100);
         }
         return out;
     }
@@ -288,7 +289,7 @@ TEST_F(SceneryWritersFrames, RowsMatchByRoomAndGroupAndKeepByRoom) {
     for (const auto& [room, keep] : std::vector<std::pair<int32_t, uint32_t>>{{6, 3}, {59, 3}, {62, 62}, {13, 62}}) {
         write_u32(0x800BE9F0, static_cast<uint32_t>(room));
         steps(1);
-        EXPECT_EQ(neighbours.calls_to(inflate_at).back().args[2], keep) << room;
+        EXPECT_EQ(neighbours.calls_to(game::fn::asset_load_inflate).back().u32("retain"), keep) << room;
     }
 }
 
@@ -506,7 +507,7 @@ protected:
         write_f32(fd::yaw_degrees, 180.0f / 3.14159265f);
         for (vaddr a : {fd::projection_offset_x, fd::projection_offset_z}) write_f32(a, 0.0f);
         for (vaddr a : {fd::texels_per_x, fd::texels_per_z}) write_f32(a, 1.0f);
-        neighbours.fake(0x15083E90, 0);  // char_lookup: nobody
+        neighbours.fake(game::fn::char_lookup, 0);  // char_lookup: nobody
     }
     void uv(float x, float z, float su, float sv) {
         call(game::projected_uv_follow, object().at, game::float_bits(x), game::float_bits(z), game::float_bits(su),
@@ -515,7 +516,7 @@ protected:
 };
 
 TEST_F(SceneryWritersFollowing, ATiltClimbsADegreeAFrameThenWobbles) {
-    neighbours.fake(0x150ADA20, 100);  // rand_u32: a wobble target of 0.5 each frame
+    neighbours.fake(game::fn::rand_u32, 100);  // rand_u32: a wobble target of 0.5 each frame
     object().u32(db::routine_params, 1);
     for (int i = 0; i < 75; i++) call(game::tilt_wobble_update, object().at);
     EXPECT_EQ(object().f32(game::following_data::base), 75.0f);
@@ -611,7 +612,7 @@ protected:
         write_f32(wd::room4_phase_scale, 1.0f);
         write_f32(wd::squeeze_floor, 0.5f);
         write_f32(wd::shore_line, -1000.0f);
-        object().u32(db::routine, wd::update_routine).u8(db::id, 0xF2);
+        object().u32(db::routine, game::fn::water_wave_update.address).u8(db::id, 0xF2);
     }
 };
 
@@ -658,11 +659,11 @@ TEST_F(SceneryWritersWater, FoamFollowsOnlyASurfaceTheWaveRuns) {
     call(game::water_wave_update, object().at);
     const size_t with_wave = live_blocks();
     EXPECT_GT(with_wave, blocks);
-    object().u32(db::routine, 0x15116058);
+    object().u32(db::routine, game::fn::texture_scroll_update.address);
     call(game::shore_foam_update, foam.at);
     EXPECT_EQ(foam.u32(game::water_wave_data::state), 0u) << "not a wave surface";
     EXPECT_EQ(live_blocks(), with_wave);
-    object().u32(db::routine, game::water_wave_data::update_routine);
+    object().u32(db::routine, game::fn::water_wave_update.address);
     call(game::shore_foam_update, foam.at);
     EXPECT_NE(foam.u32(game::water_wave_data::state), 0u);
     EXPECT_GE(foam.u8(db::opacity), 50u);

@@ -5,9 +5,17 @@
 
 #include "game/frame.h"
 #include "game/setpieces/external_routines.h"
+#include "game/audio/listeners.h"
+#include "game/audio/positioned_sounds.h"
+#include "game/audio/sound_channels.h"
+#include "game/characters/character_sounds.h"
+#include "game/emitters/effect_table.h"
+#include "game/framework/colour_blends.h"
+#include "game/lights/quad_effects.h"
 #include "support/db_objects.h"
 #include "support/game_fixture.h"
 #include "support/game_maths.h"
+#include "game/gfx/dbobj.h"
 
 namespace setpiece_test {
 
@@ -24,12 +32,11 @@ protected:
         GameFixture::SetUp();
         enter_game_routines();
         test::plant_game_maths(rdram);
-        for (vaddr a : {at::object_sound_update, at::sound_play_3d, at::sound_stop, at::effect_table_float_set,
-                        at::level_group_draw, at::dbobj_draw_group, at::effect_class13_create}) {
-            neighbours.fake(a);
-        }
-        neighbours.fake(at::sound_play_3d_impl, 0x21);
-    neighbours.fake(at::char_effect_sound);
+        neighbours.fake_all(game::fn::object_sound_update, game::fn::sound_play_3d, game::fn::sound_stop,
+                            game::fn::effect_table_float_set, game::fn::level_group_draw, game::fn::dbobj_draw_group,
+                            game::fn::effect_class13_create);
+        neighbours.fake(game::fn::sound_play_3d_impl, 0x21);
+    neighbours.fake(game::fn::char_effect_sound);
         objects.emplace(rdram, 4);
     }
 
@@ -41,7 +48,7 @@ protected:
     // The sound ids object_sound_update was asked to play, in order.
     std::vector<int32_t> object_sounds() const {
         std::vector<int32_t> out;
-        for (const auto& c : neighbours.calls_to(at::object_sound_update)) out.push_back(static_cast<int32_t>(c.args[1]));
+        for (const auto& c : neighbours.calls_to(game::fn::object_sound_update)) out.push_back(static_cast<int32_t>(c.u32("id")));
         return out;
     }
 

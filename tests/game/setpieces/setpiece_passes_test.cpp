@@ -3,25 +3,27 @@
 // touched them: nothing faked between the passes and the handlers.
 #include <gtest/gtest.h>
 
-#include "game/framework/external_routines.h"
 #include "game/framework/level_objects.h"
 #include "game/framework/state_resets.h"
 #include "game/gfx/dbobj.h"
 #include "game/gfx/scenery.h"
 #include "game/setpieces/doors.h"
-#include "game/setpieces/external_routines.h"
 #include "game/tables.h"
 #include "support/cartridge_fixture.h"
 #include "support/db_objects.h"
 #include "support/game_maths.h"
 #include "support/level_builder.h"
 #include "support/matrix_constants.h"
+#include "game/collision/dynamic_meshes.h"
+#include "game/collision/world.h"
+#include "game/framework/level_info.h"
+#include "game/gfx/asset_loader.h"
+#include "game/collision/probe.h"
 
 namespace setpiece_passes_test {
 
 using game::vaddr;
 namespace db = game::dbobj;
-namespace fw = game::framework_at;
 namespace op = game::object_placement;
 namespace lo = game::level_objects;
 
@@ -39,18 +41,16 @@ protected:
                                                 game::scenery_functions}) {
             for (const game::GameFunction& f : table) enter(f.vram, f.func);
         }
-        for (vaddr a : {fw::texture_slots_reset, fw::col_surface_table_set, fw::gfx_dl_load_textures,
-                        fw::asset_load_inflate, fw::col_select_set, fw::col_update_dynamic_meshes,
-                        fw::col_probe_surfaces, game::setpiece_at::object_sound_update}) {
-            neighbours.fake(a);
-        }
+        neighbours.fake_all(game::fn::texture_slots_reset, game::fn::col_surface_table_set, game::fn::gfx_dl_load_textures,
+                            game::fn::asset_load_inflate, game::fn::col_select_set, game::fn::col_update_dynamic_meshes,
+                            game::fn::col_probe_surfaces, game::fn::object_sound_update);
         test::plant_matrix_constants(rdram);
         write_u32(game::state_data::level_info_header, 0x80600000);
         write_u32(0x800D2E4C, 0x80600400);
         write_f32(game::door_data::restitution, 0.5f);
         write_f32(game::door_data::acceleration, 1.0f);
-        plant_type(lift_type, 0x151193F4, 0);
-        plant_type(door_type, 0x1511896C, 0x151193AC);
+        plant_type(lift_type, game::fn::lift_update.address, 0);
+        plant_type(door_type, game::fn::swing_door_update_shut.address, game::fn::swing_door_contact_open.address);
     }
 
     void plant_type(uint32_t type, vaddr routine, vaddr contact) {
@@ -91,8 +91,8 @@ TEST_F(SetPiecePasses, LoadedLiftRisesAndALoadedDoorOpensToATouchingPlayer) {
     call(game::dbobj_table_build, room, 1u);
     ASSERT_EQ(read_u32(game::dbobj_count), 2u);
     test::DbObject lift = object(0), door = object(1);
-    ASSERT_EQ(lift.u32(db::routine), 0x151193F4u);
-    ASSERT_EQ(door.u32(db::contact_routine), 0x151193ACu);
+    ASSERT_EQ(lift.u32(db::routine), game::fn::lift_update.address);
+    ASSERT_EQ(door.u32(db::contact_routine), game::fn::swing_door_contact_open.address);
     // A script gives the lift a speed and a fraction and unlocks the door.
     lift.u32(db::update_state_a, 4).u32(db::update_state, 256);
     door.state(0);

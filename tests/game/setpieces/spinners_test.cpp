@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "game/setpieces/spinners.h"
+#include "game/collision/dynamic_meshes.h"
 #include "setpiece_fixture.h"
 
 namespace setpiece_test {
@@ -64,7 +65,7 @@ TEST_F(SetPieceHandlers, BobPhaseAdvancesByStepTimesTicks) {
 
 // The floor under the object, as the dynamic collision would give it.
 void fake_floor(test::Neighbours& neighbours, const float& floor) {
-    neighbours.fake(at::col_height_dynamic, [&floor](uint8_t*, recomp_context* c) { c->f0.fl = floor; });
+    neighbours.fake(game::fn::col_height_dynamic, [&floor](uint8_t*, recomp_context* c) { c->f0.fl = floor; });
 }
 
 TEST_F(SetPieceHandlers, GroundFollowOverAFarFloorDropsTheDipAndSnaps) {

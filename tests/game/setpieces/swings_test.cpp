@@ -2,6 +2,7 @@
 
 #include "game/setpieces/swings.h"
 #include "setpiece_fixture.h"
+#include "game/gfx/dbobj.h"
 
 namespace setpiece_test {
 
@@ -38,8 +39,8 @@ TEST_F(SetPieceHandlers, SwingBounceStartsTheRowsSoundFromRestAndPullsTowardTheR
     object().params(row_one).angle(0, 20.0f).f32(db::update_state, 1.5f);
     run(game::swing_bounce_update_x);
     EXPECT_EQ(object_sounds(), (std::vector<int32_t>{55}));
-    const auto c = neighbours.calls_to(at::object_sound_update)[0];
-    EXPECT_EQ((std::vector<uint32_t>{c.args[2], c.args[3], c.stack[0], c.stack[1]}),
+    const auto c = neighbours.calls_to(game::fn::object_sound_update)[0];
+    EXPECT_EQ((std::vector<uint32_t>{c.u32("volume"), c.u32("a3"), c.u32("w4"), c.u32("flags")}),
               (std::vector<uint32_t>{24000, 200, 2500, 0}));
     EXPECT_EQ(object().angle(0), 20.0f);
     EXPECT_EQ(object().f32(db::update_state_b), -3.0f);

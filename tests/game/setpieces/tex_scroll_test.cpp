@@ -8,12 +8,15 @@
 #include "game/gfx/dbobj.h"
 #include "game/gfx/frame_neighbours.h"
 #include "game/gfx/scenery.h"
+#include "game/gfx/texture_wobble.h"
+#include "game/lights/quad_effects.h"
 #include "game/setpieces/tex_scroll.h"
 #include "support/game_fixture.h"
 #include "support/db_objects.h"
 #include "support/game_maths.h"
 #include "game/setpieces/water_wave.h"
 #include "support/game_heap.h"
+#include "game/setpieces/vertex_handlers.h"
 
 namespace tex_scroll_test {
 
@@ -320,20 +323,19 @@ class SceneryRun : public TextureScroll {};
 
 TEST_F(SceneryRun, TheSceneStepMovesARegisteredLevelScroll) {
     namespace ss = game::scene_state;
-    namespace fa = game::frame_at;
     const vaddr header = 0x80540000;
     for (uint32_t i = 0; i < 0x60; i += 4) write_u32(header + i, 0);
     write_u32(ss::level_info_header, header);
     write_u8(ss::mp_room_flag, 1);
-    neighbours.fake(fa::scene_frame_stub);
-    neighbours.fake(fa::texture_wobble_update);
+    neighbours.fake(game::fn::scene_frame_stub);
+    neighbours.fake(game::fn::texture_wobble_update);
     plant(list, {settimg(image_a), tile_size(0, 0, 62, 62), enddl});
     plant(other_list, {sync, settimg(image_a), tile_size(0, 0, 62, 62), enddl});
     write_u32(ss::tile_offset_args, list);
     write_u32(ss::tile_offset_args + 4, other_list);
     // Registered through the address the level set-ups use.
-    game::call_address(rdram, &ctx, 0x15195AA8, list, asset_a, 0u, -1, 0u, 0u, 0, 8);
-    game::call_address(rdram, &ctx, 0x15195AA8, other_list, asset_a, 0u, -1, 0u, 1u, 0, 8);
+    game::call_address(rdram, &ctx, game::fn::tex_scroll_add_level.address, list, asset_a, 0u, -1, 0u, 0u, 0, 8);
+    game::call_address(rdram, &ctx, game::fn::tex_scroll_add_level.address, other_list, asset_a, 0u, -1, 0u, 1u, 0, 8);
     for (int i = 0; i < 3; i++) call(game::scene_frame_hooks, 0u, 0u);
     EXPECT_EQ(first_word(list, 1), tile_first(2, 4));
     EXPECT_EQ(first_word(other_list, 2), tile_first(2, 4));
@@ -344,7 +346,7 @@ TEST_F(SceneryRun, TheObjectPassStartsAnObjectsScrollOnce) {
     test::DbObjects objects(rdram, 1);
     const vaddr object_list = 0x80580000;
     plant(object_list, {sync, settimg(image_b), tile_size(0, 0, 30, 30), enddl});
-    objects[0].u32(game::dbobj::display_list, object_list).u32(game::dbobj::routine, 0x15116110);
+    objects[0].u32(game::dbobj::display_list, object_list).u32(game::dbobj::routine, game::fn::event_start_update.address);
     objects[0].u32(game::dbobj::routine_params, 0x08000000u | asset_b);  // s speed 8
     call(game::dbobj_update_all);
     call(game::dbobj_update_all);
@@ -364,7 +366,7 @@ TEST_F(SceneryRun, TheObjectPassRunsARoomFourWave) {
     for (uint32_t i = 0; i < 32; i += 4) write_u32(model + i, 0);
     for (uint32_t i = 0; i < 32; i += 4) write_u32(out + i, 0);
     objects[0].u16(game::dbobj::vertex_count, 2).u32(game::dbobj::source_vertices, model);
-    objects[0].u32(game::dbobj::vertex_buffers, out).u32(game::dbobj::routine, 0x1511CB44).u8(game::dbobj::id, 0xF1);
+    objects[0].u32(game::dbobj::vertex_buffers, out).u32(game::dbobj::routine, game::fn::water_wave_update.address).u8(game::dbobj::id, 0xF1);
     write_f32(game::water_wave_data::origin_z, 64.0f);
     write_f32(game::water_wave_data::room4_phase_scale, 1.0f);
     write_f32(game::water_wave_data::shore_line, -1000.0f);

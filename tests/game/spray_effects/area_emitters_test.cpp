@@ -43,7 +43,6 @@ namespace so = game::simple_object;
 namespace lc = game::light_controller;
 
 constexpr vaddr frame_time = 0x800BE9A4;
-constexpr vaddr hidden_in_all_views = 0x151464B8, floor_find_cached = 0x15046C80, spawn_simple_object = 0x15149130;
 constexpr vaddr spawn_hook = 0x15FF0200, condition_hook = 0x15FF0210, event_hook = 0x15FF0220, scatter_hook = 0x15FF0230;
 constexpr vaddr block = 0x80680000, entity = 0x80680100, position = 0x80680200, sprite_params = 0x80680300;
 constexpr vaddr message = 0x80680400, centre = 0x80680500, lent = 0x80680600;
@@ -67,9 +66,9 @@ protected:
         write_f32(game::behaviour_entity_data::footprint_round, 3.0f);
         test::plant_collision_constants(rdram);
         build_world();
-        neighbours.fake(hidden_in_all_views, [this](uint8_t*, recomp_context* c) { c->r2 = hidden ? 1 : 0; });
+        neighbours.fake(game::fn::object_hidden_in_all_views, [this](uint8_t*, recomp_context* c) { c->r2 = hidden ? 1 : 0; });
         // The real floor search, its questions noted on the way in.
-        neighbours.fake(floor_find_cached, [this](uint8_t* rd, recomp_context* c) {
+        neighbours.fake(game::fn::floor_find_cached, [this](uint8_t* rd, recomp_context* c) {
             searches.push_back(game::read_vec3(rd, U32(c->r4)));
             game::floor_find_cached(rd, c);
         });
@@ -268,9 +267,9 @@ TEST_F(AreaEmitter, SpawnsLandOnTheFloorOrTheBottomWithTheirFlag) {
     }
     // Searches start at the centre's height, through the emitter's cache.
     EXPECT_EQ(searches.at(0).y, 40.0f);
-    const auto search = neighbours.calls_to(floor_find_cached).at(0);
-    EXPECT_EQ(search.args[2], f(-100.0f));
-    EXPECT_EQ(search.args[3], e + ae::contact.offset);
+    const auto search = neighbours.calls_to(game::fn::floor_find_cached).at(0);
+    EXPECT_EQ(game::float_bits(search.f32("limit")), f(-100.0f));
+    EXPECT_EQ(search.address("contact"), e + ae::contact.offset);
 }
 
 TEST_F(AreaEmitter, FlagBitThreeSkipsTheFloorSearch) {
@@ -278,7 +277,7 @@ TEST_F(AreaEmitter, FlagBitThreeSkipsTheFloorSearch) {
     write_f32(ad::circle_area, 1.0f);
     call(game::area_emitter_update, make());
     ASSERT_EQ(spawned.size(), 2u);
-    EXPECT_EQ(neighbours.count(floor_find_cached), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::floor_find_cached), 0u);
     for (const Spawn& s : spawned) {
         EXPECT_EQ(s.point.y, -100.0f);
         EXPECT_EQ(s.no_floor, 1u);
@@ -412,7 +411,7 @@ TEST_F(LitProp, TheBlockCarriesModeBitsRatesCentreAndHandlers) {
 // listed light controller that owns it.
 TEST_F(LitProp, TheLightIsMadeEvenWithoutAnEmitter) {
     namespace lr = game::light_record;
-    neighbours.fake(spawn_simple_object, gpr{0});
+    neighbours.fake(game::fn::spawn_simple_object, gpr{0});
     lit(0x04, 3, 0, position, 77);
     EXPECT_EQ(newest(), 0u);
     const auto made = lights();
@@ -553,7 +552,7 @@ TEST_F(AreaSpawn, SpriteOneThirteenTakesNoImageDrawAndClassSeventyThreeIsSelecto
 // fits the decal onto it.
 TEST_F(AreaSpawn, DecalsFitTheEmittersLastFloorTriangle) {
     namespace dc = game::decal;
-    write_u32(ad::spawn_handlers + 8, 0x151A91AC);  // area_spawn_decal
+    write_u32(ad::spawn_handlers + 8, game::fn::area_spawn_decal.address);
     circle_block(1.5f, 100.0f);
     write_f32(ad::circle_area, 1.0f / 10000.0f);
     const vaddr e = make();
@@ -616,7 +615,7 @@ TEST_F(ScatterOnFloor, PointsOverAHoleCallNoHandlerButStillCount) {
     // half, a quarter at 0.9: 60 and 68 on the slab, 40 over the hole.
     draws->script_unit({0.25f, 0.5f, 0.75f, 0.5f, 0.25f, 0.9f});
     scatter(3);
-    EXPECT_EQ(neighbours.count(floor_find_cached), 3u);
+    EXPECT_EQ(neighbours.count(game::fn::floor_find_cached), 3u);
     ASSERT_EQ(placed.size(), 2u);
     EXPECT_NEAR(searches.at(1).x, 40.0f, 1e-3f);
     EXPECT_NEAR(placed[0].x, 60.0f, 1e-3f);
@@ -636,7 +635,7 @@ TEST_F(ScatterOnFloor, DistancesSpreadEvenlyFromTheCentreOnTheDisc) {
     EXPECT_NEAR(searches[0].x, 60.0f, 1e-3f);
     EXPECT_NEAR(searches[0].z, -10.0f, 1e-3f);
     EXPECT_EQ(searches[0].y, 60.0f);
-    EXPECT_EQ(neighbours.calls_to(floor_find_cached)[0].args[2], f(-40.0f));
+    EXPECT_EQ(game::float_bits(neighbours.calls_to(game::fn::floor_find_cached)[0].f32("limit")), f(-40.0f));
     EXPECT_NEAR(placed.at(0).x, 60.0f, 1e-3f);
     // Below the search's lower limit the floor is not found: no handler.
     placed.clear();
@@ -648,7 +647,7 @@ TEST_F(ScatterOnFloor, DistancesSpreadEvenlyFromTheCentreOnTheDisc) {
 TEST_F(ScatterOnFloor, WithoutALentContactALocalOneStartsTheSearch) {
     std::vector<float> heights;
     std::vector<uint32_t> flags;
-    neighbours.fake(floor_find_cached, [&](uint8_t* rd, recomp_context* c) {
+    neighbours.fake(game::fn::floor_find_cached, [&](uint8_t* rd, recomp_context* c) {
         heights.push_back(game::read_f32(rd, U32(c->r7)));
         flags.push_back(game::read_u8(rd, U32(c->r7) + fc::flags.offset));
         c->r2 = 0;
@@ -659,7 +658,7 @@ TEST_F(ScatterOnFloor, WithoutALentContactALocalOneStartsTheSearch) {
     write_f32(lent, 1.5f);
     scatter(1, lent);
     EXPECT_EQ(heights.back(), 1.5f);
-    EXPECT_EQ(neighbours.calls_to(floor_find_cached).back().args[3], lent);
+    EXPECT_EQ(neighbours.calls_to(game::fn::floor_find_cached).back().address("contact"), lent);
 }
 
 TEST_F(ScatterOnFloor, NoPointsMakeNoDraws) {
@@ -667,7 +666,7 @@ TEST_F(ScatterOnFloor, NoPointsMakeNoDraws) {
     scatter(0);
     scatter(-4);
     EXPECT_EQ(draws->order(), "");
-    EXPECT_EQ(neighbours.count(floor_find_cached), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::floor_find_cached), 0u);
 }
 
 } // namespace area_emitters_test

@@ -4,18 +4,21 @@
 
 #include "game/spray_effects/bob_steps.h"
 #include "lamp_splash_fixture.h"
+#include "game/debris_effects/drops.h"
+#include "game/effects/particles.h"
+#include "game/hud/trig.h"
 
 namespace bob_steps_test {
 
 using game::vaddr;
 
-constexpr vaddr object = 0x80540000, sinf_at = 0x15047D60, drop_wobble_step = 0x151D9450;
+constexpr vaddr object = 0x80540000;
 
 class BobSteps : public test::LampSplashFixture {
 protected:
     void SetUp() override {
         LampSplashFixture::SetUp();
-        neighbours.fake(drop_wobble_step, 5);
+        neighbours.fake(game::fn::drop_wobble_step, 5);
     }
     struct Step {
         const char* name;
@@ -40,7 +43,7 @@ protected:
             write_f32(object + l.rate[i], 1.5f * (i + 1));
         }
     }
-    float game_sin(float a) { return game::call_address_float(rdram, &ctx, sinf_at, a); }
+    float game_sin(float a) { return game::call_address_float(rdram, &ctx, game::fn::sinf.address, a); }
 };
 
 TEST_F(BobSteps, HeightFromThePhaseBeforeTheStepThenPhaseAndDrifts) {
@@ -58,10 +61,9 @@ TEST_F(BobSteps, HeightFromThePhaseBeforeTheStepThenPhaseAndDrifts) {
         call(s.routine, object, 0x33u);
         EXPECT_EQ(read_f32(object + l.height), 100.0f + 8.0f * game_sin(1.0f)) << s.name;
     }
-    const auto pulse = neighbours.calls_to(drop_wobble_step);
+    const auto pulse = neighbours.calls_to(game::fn::drop_wobble_step);
     ASSERT_EQ(pulse.size(), 2u);
-    EXPECT_EQ(pulse[0].args[0], object);
-    EXPECT_EQ(pulse[0].args[1], 0x33u);
+    EXPECT_EQ(pulse[0].address("t"), object) << "the drop, the one word the step reads";
 }
 
 TEST_F(BobSteps, AmplitudeZeroHoldsTheBaseAndFrameTimeZeroMovesNothing) {
@@ -83,13 +85,13 @@ TEST_F(BobSteps, AmplitudeZeroHoldsTheBaseAndFrameTimeZeroMovesNothing) {
 
 TEST_F(BobSteps, TheParticleStepNeitherMovesNorMeetsTheFloor) {
     plant(game::bob_layouts::particle, 0, 1, 0, 1);
-    neighbours.fake(0x15133894, 1);  // the standard particle step
+    neighbours.fake(game::fn::particle_move_simple, 1);  // the standard particle step
     write_f32(object + 0x38, 5.0f);  // position x
     write_f32(object + 0x40, 6.0f);  // position z
     call(game::bob_step_particle, object);
     EXPECT_EQ(read_f32(object + 0x38), 5.0f);
     EXPECT_EQ(read_f32(object + 0x40), 6.0f);
-    EXPECT_EQ(neighbours.count(0x15133894), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::particle_move_simple), 0u);
 }
 
 } // namespace bob_steps_test

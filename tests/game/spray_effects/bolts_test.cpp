@@ -24,6 +24,10 @@
 #include "support/guarded_scratch.h"
 #include "support/joint_matrices.h"
 #include "support/random_draws.h"
+#include "game/behaviours/common/angles.h"
+#include "game/behaviours/common/render_state_cache.h"
+#include "game/collision/segment_test.h"
+#include "game/debris_effects/frame_scratch.h"
 
 namespace bolts_test {
 
@@ -35,10 +39,6 @@ namespace jb = game::joint_bolt_tail;
 namespace cr = game::character_record;
 
 constexpr vaddr frame_ticks = 0x800BE9E4, frame_time = 0x800BE9A4, frame_parity = 0x800BE9C0;
-constexpr vaddr camera_eye_position = 0x15144B34, frame_scratch_release = 0x151D5E30, frame_scratch_get = 0x151D5D60;
-constexpr vaddr col_segment_test = 0x150AC9C0;
-constexpr vaddr rs_texture = 0x15142E24, rs_geometry = 0x15142B7C, rs_env = 0x15142C10, rs_combine = 0x1513F4E4,
-                rs_othermode = 0x15142FBC;
 constexpr vaddr removal_hook = 0x15FF0100, release_hook = 0x15FF0110, message_hook = 0x15FF0120,
                 second_condition = 0x15FF0130, refusing_condition = 0x15FF0140;
 constexpr vaddr block = 0x80680000, eye = 0x80680100, list = 0x80700000, scratch = 0x80690000;
@@ -60,8 +60,8 @@ protected:
         write_u32(frame_ticks, 1);
         write_f32(frame_time, 1.0f);
         const vaddr desc = game::object_class_descriptor_of(bo::object_class);
-        write_u32(desc + game::object_class_descriptor::destroy, 0x151A8584);
-        write_u32(desc + game::object_class_descriptor::free, 0x151A85D4);
+        write_u32(desc + game::object_class_descriptor::destroy, game::fn::bolt_destroy.address);
+        write_u32(desc + game::object_class_descriptor::free, game::fn::bolt_free.address);
         for (uint32_t k = 0; k < 3; k++) {
             write_u32(bd::removal_hooks + 4 * k, removal_hook + 4 * k);
             write_u32(bd::release_hooks + 4 * k, release_hook + 4 * k);
@@ -71,12 +71,12 @@ protected:
             neighbours.fake(message_hook + 4 * k);
         }
         write_u32(bd::first_conditions, refusing_condition);
-        write_u32(bd::first_conditions + 4, 0x151A87F8);  // joint_bolt_aim
+        write_u32(bd::first_conditions + 4, game::fn::joint_bolt_aim.address);
         write_u32(bd::second_conditions, second_condition);
         neighbours.fake(refusing_condition, gpr{0});
         neighbours.fake(second_condition, gpr{1});
-        neighbours.fake(frame_scratch_release);
-        neighbours.fake(camera_eye_position, game::reg_of(eye));
+        neighbours.fake(game::fn::frame_scratch_release);
+        neighbours.fake(game::fn::camera_eye_position, game::reg_of(eye));
         game::write_vec3(rdram, eye, {0.0f, 0.0f, 500.0f});
         write_f32(bd::joint_amplitude, 12.0f);
         // The ribbon's sprite: one frame, an asset id.
@@ -238,8 +238,8 @@ TEST_F(BoltUpdate, LifeCountsDownOnlyWithItsFlag) {
     EXPECT_FALSE(listed(timed));
     // Its kind's removal hook ran and the scratch went back.
     ASSERT_EQ(neighbours.count(removal_hook + 4), 1u);
-    ASSERT_EQ(neighbours.count(frame_scratch_release), 1u);
-    EXPECT_EQ(neighbours.calls_to(frame_scratch_release)[0].args[0], timed + bo::scratch_slots.offset);
+    ASSERT_EQ(neighbours.count(game::fn::frame_scratch_release), 1u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::frame_scratch_release)[0].address("slots"), timed + bo::scratch_slots.offset);
 }
 
 TEST_F(BoltUpdate, AConditionReturningZeroEndsItAndSkipsTheNext) {
@@ -383,7 +383,7 @@ TEST_F(BoltDraw, ACameraOnTheBoltsLineGivesNoWidth) {
 }
 
 TEST_F(BoltDraw, RenderStateGoesThroughTheCacheInOrderWithOneSyncFlag) {
-    for (vaddr a : {rs_texture, rs_geometry, rs_env, rs_combine, rs_othermode}) {
+    for (vaddr a : {game::fn::rs_set_texture.address, game::fn::rs_set_geometry_mode.address, game::fn::rs_set_env_color.address, game::fn::rs_set_combine.address, game::fn::rs_set_othermode.address}) {
         neighbours.fake(a, [](uint8_t*, recomp_context* c) { c->r2 = c->r4; });
     }
     write_u32(bd::othermode_high, 0x00100000);
@@ -394,30 +394,30 @@ TEST_F(BoltDraw, RenderStateGoesThroughTheCacheInOrderWithOneSyncFlag) {
     call(game::bolt_draw, list, b, 0u);
     std::vector<uint32_t> order;
     for (const auto& c : neighbours.calls()) {
-        if (c.vram == rs_texture || c.vram == rs_geometry || c.vram == rs_env || c.vram == rs_combine || c.vram == rs_othermode) {
+        if (c.vram == game::fn::rs_set_texture.address || c.vram == game::fn::rs_set_geometry_mode.address || c.vram == game::fn::rs_set_env_color.address || c.vram == game::fn::rs_set_combine.address || c.vram == game::fn::rs_set_othermode.address) {
             order.push_back(c.vram);
         }
     }
-    EXPECT_EQ(order, (std::vector<uint32_t>{rs_texture, rs_geometry, rs_env, rs_combine, rs_othermode}));
-    const auto tex = neighbours.calls_to(rs_texture).at(0);
-    EXPECT_EQ(tex.args[1], bd::sprite);
-    EXPECT_EQ(tex.stack[2], 44u);
-    EXPECT_EQ(tex.stack[6], 3u);
-    const vaddr sync = tex.stack[5];
-    const auto geo = neighbours.calls_to(rs_geometry).at(0);
-    EXPECT_EQ(geo.args[1], 0x00200005u);
-    EXPECT_EQ(geo.args[2], 0x001F0600u);
-    const auto env = neighbours.calls_to(rs_env).at(0);
-    EXPECT_EQ((std::vector<uint32_t>{env.args[1], env.args[2], env.args[3], env.stack[0]}),
+    EXPECT_EQ(order, (std::vector<uint32_t>{game::fn::rs_set_texture.address, game::fn::rs_set_geometry_mode.address, game::fn::rs_set_env_color.address, game::fn::rs_set_combine.address, game::fn::rs_set_othermode.address}));
+    const auto tex = neighbours.calls_to(game::fn::rs_set_texture).at(0);
+    EXPECT_EQ(tex.u32("a1"), bd::sprite);
+    EXPECT_EQ(tex.u32("w6"), 44u);
+    EXPECT_EQ(tex.u32("w10"), 3u);
+    const vaddr sync = tex.u32("w9");
+    const auto geo = neighbours.calls_to(game::fn::rs_set_geometry_mode).at(0);
+    EXPECT_EQ(geo.u32("set"), 0x00200005u);
+    EXPECT_EQ(geo.u32("clear"), 0x001F0600u);
+    const auto env = neighbours.calls_to(game::fn::rs_set_env_color).at(0);
+    EXPECT_EQ((std::vector<uint32_t>{env.u32("a1"), env.u32("a2"), env.u32("a3"), env.u32("w4")}),
               (std::vector<uint32_t>{200, 201, 202, 203}));
-    EXPECT_EQ(env.stack[1], sync);
-    const auto combine = neighbours.calls_to(rs_combine).at(0);
-    EXPECT_EQ(combine.args[1], 25u);
-    EXPECT_EQ(combine.args[2], sync);
-    const auto mode = neighbours.calls_to(rs_othermode).at(0);
-    EXPECT_EQ(mode.args[1], 0x00182CA0u);
-    EXPECT_EQ(mode.args[2], 0x00500010u);
-    EXPECT_EQ(mode.args[3], sync);
+    EXPECT_EQ(env.address("flag"), sync);
+    const auto combine = neighbours.calls_to(game::fn::rs_set_combine).at(0);
+    EXPECT_EQ(combine.u32("mode"), 25u);
+    EXPECT_EQ(combine.address("flag"), sync);
+    const auto mode = neighbours.calls_to(game::fn::rs_set_othermode).at(0);
+    EXPECT_EQ(mode.u32("high"), 0x00182CA0u);
+    EXPECT_EQ(mode.u32("low"), 0x00500010u);
+    EXPECT_EQ(mode.address("flag"), sync);
 }
 
 TEST_F(BoltDraw, HiddenOrWithoutScratchItDrawsNothing) {
@@ -425,7 +425,7 @@ TEST_F(BoltDraw, HiddenOrWithoutScratchItDrawsNothing) {
     game::store(rdram, b, bo::flags, uint8_t{0});
     EXPECT_EQ(U32(call(game::bolt_draw, list, b, 0u)), list);
     game::store(rdram, b, bo::flags, bo::visible);
-    neighbours.fake(frame_scratch_get, [](uint8_t* rd, recomp_context* c) { game::write_u32(rd, U32(c->r7), 0); });
+    neighbours.fake(game::fn::frame_scratch_get, [](uint8_t* rd, recomp_context* c) { game::write_u32(rd, U32(c->r7), 0); });
     EXPECT_EQ(U32(call(game::bolt_draw, list, b, 0u)), list);
 }
 
@@ -446,10 +446,10 @@ TEST_F(BoltRemoval, DestroyAndFreeRunTheirKindsHookAndHandTheScratchBack) {
     call(game::bolt_free, freed);
     EXPECT_EQ(neighbours.count(release_hook + 8), 1u);
     EXPECT_FALSE(listed(freed));
-    const auto releases = neighbours.calls_to(frame_scratch_release);
+    const auto releases = neighbours.calls_to(game::fn::frame_scratch_release);
     ASSERT_EQ(releases.size(), 2u);
-    EXPECT_EQ(releases[0].args[0], destroyed + bo::scratch_slots.offset);
-    EXPECT_EQ(releases[1].args[0], freed + bo::scratch_slots.offset);
+    EXPECT_EQ(releases[0].address("slots"), destroyed + bo::scratch_slots.offset);
+    EXPECT_EQ(releases[1].address("slots"), freed + bo::scratch_slots.offset);
 }
 
 TEST_F(BoltRemoval, KindsPastTheTableRemoveWithoutAHook) {
@@ -458,7 +458,7 @@ TEST_F(BoltRemoval, KindsPastTheTableRemoveWithoutAHook) {
     const vaddr b = create();
     call(game::bolt_destroy, b);
     EXPECT_EQ(neighbours.count(removal_hook) + neighbours.count(removal_hook + 4) + neighbours.count(removal_hook + 8), 0u);
-    EXPECT_EQ(neighbours.count(frame_scratch_release), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::frame_scratch_release), 1u);
 }
 
 TEST_F(BoltRemoval, MessagesGoToTheKindsHookKindsThreeAndUpToKindZero) {
@@ -644,7 +644,7 @@ TEST_F(JointBolt, NoHitOrNoJointsHideWithoutEnding) {
 // A hit exactly at the joint point is a geometry no triangle gives
 // reliably: the segment test's answer is written by hand here.
 TEST_F(JointBolt, AZeroLengthHidesWithoutEnding) {
-    neighbours.fake(col_segment_test, [](uint8_t* rd, recomp_context* c) {
+    neighbours.fake(game::fn::col_segment_test, [](uint8_t* rd, recomp_context* c) {
         const vaddr sp = U32(c->r29);
         game::write_f32(rd, game::read_u32(rd, sp + 0x20), 1.0f);
         game::write_f32(rd, game::read_u32(rd, sp + 0x24), 50.0f);

@@ -12,6 +12,12 @@
 #include "game/spray_effects/bubble_effects.h"
 #include "support/game_fixture.h"
 #include "support/random_draws.h"
+#include "game/audio/positioned_sounds.h"
+#include "game/audio/sound_channels.h"
+#include "game/effects/emitters.h"
+#include "game/effects/template_effects.h"
+#include "game/kernel/segment_library.h"
+#include "game/modes/object_lists.h"
 
 namespace bubble_effects_test {
 
@@ -21,11 +27,6 @@ namespace cr = game::character_record;
 namespace bh = game::bubble_holder;
 namespace bs = game::bubble_stream;
 namespace bj = game::bubble_joint;
-
-constexpr vaddr effect_class41_create = 0x15134DAC, joint_effect_create = 0x1513418C;
-constexpr vaddr effect_from_template_g255 = 0x151303BC, sound_play_3d = 0x10010F88, sound_play = 0x10010F30;
-constexpr vaddr sound_stop = 0x100111C8, util_random = 0x151EF610, object_retire = 0x15169804;
-constexpr vaddr object_unlink_free = 0x15169824;
 constexpr vaddr cos_table = 0x8009A220, frame_ticks = 0x800BE9E4, camera_records = 0x800DBFF0;
 constexpr vaddr holder = 0x80530000, stream = 0x80540000, joint = 0x80550000, bubble = 0x80560000, camera = 0x80570000;
 constexpr vaddr character = 0x800CC2D0 + 812 * 3;
@@ -57,20 +58,21 @@ protected:
         write_u32(camera_records, camera);
         // Game-data floats: each its own value so a swapped one shows.
         for (uint32_t i = 0; i < 0x70; i += 4) write_f32(0x800A8FA4 + i, 1.0f + static_cast<float>(i) / 4.0f);
-        neighbours.fake(effect_class41_create, [this](uint8_t* rd, recomp_context* cx) {
+        neighbours.fake(game::fn::effect_class41_create, [this](uint8_t* rd, recomp_context* cx) {
             stream_templates.push_back(block(rd, U32(cx->r4), 60));
             cx->r2 = game::reg_of(refuse ? 0 : stream);
         });
-        neighbours.fake(joint_effect_create, [this](uint8_t* rd, recomp_context* cx) {
+        neighbours.fake(game::fn::joint_effect_create, [this](uint8_t* rd, recomp_context* cx) {
             joint_templates.push_back(block(rd, U32(cx->r4), 48));
             cx->r2 = game::reg_of(refuse ? 0 : joint);
         });
-        neighbours.fake(effect_from_template_g255, [this](uint8_t* rd, recomp_context* cx) {
+        neighbours.fake(game::fn::effect_from_template_g255, [this](uint8_t* rd, recomp_context* cx) {
             bubbles.push_back(block(rd, U32(cx->r4), 112));
             cx->r2 = game::reg_of(bubble);
         });
-        neighbours.fake(sound_play, 0x55);
-        for (vaddr a : {sound_play_3d, sound_stop, object_retire, object_unlink_free}) neighbours.fake(a);
+        neighbours.fake(game::fn::sound_play, 0x55);
+        neighbours.fake_all(game::fn::sound_play_3d, game::fn::sound_stop, game::fn::object_retire,
+                            game::fn::object_unlink_free);
     }
     static Bytes block(uint8_t* rd, vaddr at, uint32_t n) {
         Bytes b(n);
@@ -99,8 +101,8 @@ TEST_F(Bubbles, TheHolderHookKeepsExactlyOneOfEachAlive) {
     call(game::bubble_joint_free, joint);
     EXPECT_EQ(read_u32(holder + bh::stream.offset), 0u);
     EXPECT_EQ(read_u32(holder + bh::joint.offset), 0u);
-    EXPECT_EQ(neighbours.calls_to(object_retire).at(0).args[0], stream);
-    EXPECT_EQ(neighbours.calls_to(object_unlink_free).at(0).args[0], joint);
+    EXPECT_EQ(neighbours.calls_to(game::fn::object_retire).at(0).address("a0"), stream);
+    EXPECT_EQ(neighbours.calls_to(game::fn::object_unlink_free).at(0).address("object"), joint);
     call(game::bubble_effects_keep, holder);
     EXPECT_EQ(stream_templates.size(), 2u);
     EXPECT_EQ(joint_templates.size(), 2u);
@@ -138,7 +140,7 @@ TEST_F(Bubbles, TheTwoEmittersTemplatesAndTails) {
     EXPECT_EQ((Bytes(s.begin() + 0x2E, s.begin() + 0x31)), (Bytes{1, 0, 1}));
     EXPECT_EQ(bef(s, 0x34), 0.5f);
     EXPECT_EQ((Bytes{s[0x38], s[0x39]}), (Bytes{1, 0}));
-    EXPECT_EQ(neighbours.calls_to(effect_class41_create).at(0).args[1], 24u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::effect_class41_create).at(0).u32("payload"), 24u);
     EXPECT_EQ(read_u32(stream + bs::holder.offset), holder);
     EXPECT_EQ(read_u8(stream + bs::keep.offset), 1u);
     EXPECT_EQ(read_u32(stream + bs::phase_step.offset), 0x00011111u);
@@ -153,8 +155,8 @@ TEST_F(Bubbles, TheTwoEmittersTemplatesAndTails) {
     EXPECT_EQ(bef(j, 0x24), data(0x800A8FF0));
     EXPECT_EQ(be16(j, 0x28), 300);
     EXPECT_EQ((Bytes(j.begin() + 0x2A, j.begin() + 0x2E)), (Bytes{10, 3, 0, 1}));
-    const auto jc = neighbours.calls_to(joint_effect_create).at(0);
-    EXPECT_EQ((std::vector<uint32_t>{jc.args[1], jc.args[2], jc.args[3]}), (std::vector<uint32_t>{12, 255, 0}));
+    const auto jc = neighbours.calls_to(game::fn::joint_effect_create).at(0);
+    EXPECT_EQ((std::vector<uint32_t>{jc.u32("payload"), jc.u32("tag"), jc.u32("group")}), (std::vector<uint32_t>{12, 255, 0}));
     EXPECT_EQ(read_u32(joint + bj::holder.offset), holder);
     EXPECT_EQ(read_f32(joint + bj::water.offset), 300.0f);
 }
@@ -163,18 +165,18 @@ TEST_F(Bubbles, TheStreamBurstSoundAndRate) {
     write_u32(stream + bs::phase.offset, 0x00400000);
     game::write_vec3(rdram, stream + bs::first_point.offset, {10.7f, -5.9f, 3.2f});
     draws->script_u32({1});
-    neighbours.fake(util_random, 1199);
+    neighbours.fake(game::fn::util_random, 1199);
     EXPECT_EQ(call(game::bubble_stream_sound, stream), 1);
     EXPECT_EQ(read_u32(stream + bs::phase.offset), 0u) << "each burst starts the phase over";
-    const auto c = neighbours.calls_to(sound_play_3d).at(0);
-    EXPECT_EQ((std::vector<uint32_t>{c.args[0], c.args[1], c.args[2], c.args[3], c.stack[0], c.stack[1], c.stack[2],
-                                     c.stack[3], c.stack[4], c.stack[5]}),
+    const auto c = neighbours.calls_to(game::fn::sound_play_3d).at(0);
+    EXPECT_EQ((std::vector<uint32_t>{c.u32("a0"), c.u32("a1"), c.u32("a2"), c.u32("a3"), c.u32("w4"), c.u32("w5"), c.u32("w6"),
+                                     c.u32("w7"), c.u32("w8"), c.u32("w9")}),
               (std::vector<uint32_t>{10, 22000, 599, 0, 0, 10, 0xFFFFFFFB, 3, 500, 2500}));
     draws->script_u32({2});
-    neighbours.fake(util_random, 0);
+    neighbours.fake(game::fn::util_random, 0);
     call(game::bubble_stream_sound, stream);
-    EXPECT_EQ(neighbours.calls_to(sound_play_3d).at(1).args[0], 11u);
-    EXPECT_EQ(neighbours.calls_to(sound_play_3d).at(1).args[2], static_cast<uint32_t>(-600));
+    EXPECT_EQ(neighbours.calls_to(game::fn::sound_play_3d).at(1).u32("a0"), 11u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::sound_play_3d).at(1).u32("a2"), static_cast<uint32_t>(-600));
 
     write_f32(stream + bs::speed_base.offset, 2.0f);
     write_f32(stream + bs::speed_swing.offset, 0.5f);
@@ -211,8 +213,8 @@ TEST_F(Bubbles, AStreamBubbleAtTimeZeroStartsAtTheFirstPoint) {
     EXPECT_FLOAT_EQ(bef(t, 0x54), 108.0f * data(0x800A8FC8));
     EXPECT_EQ(be32(t, 0x58), 0x1207u | 0x40u);
     EXPECT_EQ((Bytes(t.begin() + 0x60, t.begin() + 0x64)), (Bytes{5, 5, 4, 0xFF}));
-    EXPECT_EQ(neighbours.calls_to(effect_from_template_g255).at(0).args[1], 2u);
-    EXPECT_EQ(neighbours.calls_to(effect_from_template_g255).at(0).args[2], 40u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::effect_from_template_g255).at(0).u32("a1"), 2u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::effect_from_template_g255).at(0).u32("a2"), 40u);
     const vaddr tail = bubble + 0xA8;
     EXPECT_EQ(read_f32(tail), 31.0f);
     EXPECT_EQ(read_u32(tail + 4), 0x00000804u) << "phases 0, rates 4 + 4 % 5 and 4 + 0";
@@ -255,23 +257,23 @@ TEST_F(Bubbles, TheJointSoundFollowsTheCameraFlag) {
     write_u32(holder + bh::joint.offset, joint);
     write_u32(joint + bj::holder.offset, holder);
     call(game::bubble_joint_alive, joint);
-    EXPECT_EQ(neighbours.count(sound_play), 0u) << "a flag that stays clear never starts it";
+    EXPECT_EQ(neighbours.count(game::fn::sound_play), 0u) << "a flag that stays clear never starts it";
     write_u32(camera + 0x5F0, 1);
     call(game::bubble_joint_alive, joint);
     call(game::bubble_joint_alive, joint);
-    ASSERT_EQ(neighbours.count(sound_play), 1u);
-    const auto p = neighbours.calls_to(sound_play).at(0);
-    EXPECT_EQ((std::vector<uint32_t>{p.args[0], p.args[1], p.args[2], p.args[3], p.stack[0]}),
+    ASSERT_EQ(neighbours.count(game::fn::sound_play), 1u);
+    const auto p = neighbours.calls_to(game::fn::sound_play).at(0);
+    EXPECT_EQ((std::vector<uint32_t>{p.u32("a0"), p.u32("a1"), p.u32("a2"), p.u32("a3"), p.u32("fx")}),
               (std::vector<uint32_t>{853, 32000, 64, 0, 0}));
     EXPECT_EQ(read_u16(joint + bj::sound.offset), 0x55u);
     write_u32(camera + 0x5F0, 0);
     call(game::bubble_joint_alive, joint);
-    EXPECT_EQ(neighbours.calls_to(sound_stop).at(0).args[0], 0x55u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::sound_stop).at(0).u32("handle"), 0x55u);
     EXPECT_EQ(read_u16(joint + bj::sound.offset), 0u);
     write_u32(camera + 0x5F0, 1);
     call(game::bubble_joint_alive, joint);
     call(game::bubble_joint_destroy, joint);
-    EXPECT_EQ(neighbours.count(sound_stop), 2u) << "the effect's end stops its sound";
+    EXPECT_EQ(neighbours.count(game::fn::sound_stop), 2u) << "the effect's end stops its sound";
     EXPECT_EQ(read_u32(holder + bh::joint.offset), 0u);
 }
 

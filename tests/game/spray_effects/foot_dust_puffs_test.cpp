@@ -12,6 +12,9 @@
 #include "game/spray_effects/foot_dust_puffs.h"
 #include "support/game_fixture.h"
 #include "support/random_draws.h"
+#include "game/behaviours/common/handler_objects.h"
+#include "game/debris_effects/debris.h"
+#include "game/effects/template_effects.h"
 
 namespace foot_dust_test {
 
@@ -22,7 +25,6 @@ namespace fe = game::foot_dust_emitter;
 namespace fd = game::foot_dust_puff_data;
 
 constexpr vaddr cos_table = 0x8009A220, frame_ticks = 0x800BE9E4, frame_time = 0x800BE9A4;
-constexpr vaddr effect_from_template_std = 0x15130374, debris_chunk_spawn = 0x151DA6F8;
 constexpr vaddr character = 0x800CC2D0 + 812 * 5, joints = 0x80580000, effect = 0x80590000;
 
 uint32_t be32(const Bytes& b, uint32_t at) {
@@ -43,13 +45,13 @@ protected:
         }
         write_u32(frame_ticks, 1);
         write_f32(frame_time, 1.0f);
-        neighbours.fake(effect_from_template_std, [this](uint8_t* rd, recomp_context* cx) {
+        neighbours.fake(game::fn::effect_from_template_std, [this](uint8_t* rd, recomp_context* cx) {
             Bytes t(112);
             for (uint32_t i = 0; i < 112; i++) t[i] = game::read_u8(rd, U32(cx->r4) + i);
             puffs.push_back(t);
             cx->r2 = game::reg_of(effect);
         });
-        neighbours.fake(debris_chunk_spawn);
+        neighbours.fake(game::fn::debris_chunk_spawn);
         for (uint32_t i = 0; i < 812; i += 4) write_u32(character + i, 0);
         write_u32(character + cr::class_word.offset, 7);
         write_u32(character + cr::joints.offset, joints);
@@ -74,7 +76,7 @@ protected:
 TEST_F(FootDust, TheEmitterPuffsNearEitherFootWithinItsFan) {
     EXPECT_EQ(call(game::foot_dust_spawn, 0u), 0);
     // The simple-object creator hands back a planted emitter.
-    neighbours.fake(0x151491F4, [this](uint8_t* rd, recomp_context* cx) {
+    neighbours.fake(game::fn::spawn_simple_object_nq, [this](uint8_t* rd, recomp_context* cx) {
         EXPECT_EQ((std::vector<uint32_t>{U32(cx->r4), U32(cx->r5), U32(cx->r6), U32(cx->r7)}),
                   (std::vector<uint32_t>{60, 0xFFFFFFFF, 21, 1}));
         EXPECT_EQ(game::read_u32(rd, U32(cx->r29) + 0x10), 17u);
@@ -110,12 +112,12 @@ TEST_F(FootDust, TheEmitterPuffsNearEitherFootWithinItsFan) {
         EXPECT_EQ(bef(t, 0x4C), 0.0f) << "no rise";
     }
     EXPECT_EQ(read_f32(effect + fd::tail), 2.0f) << "the damping factor";
-    const auto made = neighbours.calls_to(effect_from_template_std).at(0);
-    EXPECT_EQ((std::vector<uint32_t>{made.args[1], made.args[2], made.args[3], made.stack[0]}), (std::vector<uint32_t>{1, 4, 9, 1}));
+    const auto made = neighbours.calls_to(game::fn::effect_from_template_std).at(0);
+    EXPECT_EQ((std::vector<uint32_t>{made.u32("a1"), made.u32("a2"), made.u32("a3"), made.u32("w4")}), (std::vector<uint32_t>{1, 4, 9, 1}));
 }
 
 TEST_F(FootDust, WithoutJointsTheBudgetIsSpentAndNothingMade) {
-    neighbours.fake(0x151491F4, game::reg_of(0x805A0000));
+    neighbours.fake(game::fn::spawn_simple_object_nq, game::reg_of(0x805A0000));
     for (uint32_t i = 0; i < 0x40; i += 4) write_u32(0x805A0000 + i, 0);
     write_u32(character + cr::joints.offset, 0);
     call(game::foot_dust_spawn, character);
@@ -162,7 +164,7 @@ TEST_F(FootDust, RingPuffsAndChunksAndTheirDamping) {
     EXPECT_EQ(bef(t, 0x24), 2.5f);
     const float speed = (0.5f * 0.5f + 500.0f) * 1.5f;
     EXPECT_NEAR(std::hypot(bef(t, 0x48), std::hypot(bef(t, 0x4C), bef(t, 0x50))), speed, 1e-2f) << "pitch 0 at 20 % 21 - 20";
-    EXPECT_EQ(neighbours.calls_to(effect_from_template_std).at(0).args[3], 6u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::effect_from_template_std).at(0).u32("a3"), 6u);
     EXPECT_EQ(read_f32(effect + fd::tail), 3.5f);
 
     write_f32(effect + 0x58, 8.0f);
@@ -183,7 +185,7 @@ TEST_F(FootDust, RingPuffsAndChunksAndTheirDamping) {
     draws->script_u32({25, 100, 3});
     EXPECT_EQ(call(game::ring_chunk_callback, 5u, 0u, f(1.0f), f(2.0f), f(3.0f), 0u, 0u, 0u, 0u, 0u, f(30.0f), 0u, 0u, 0u, 6u), 1);
     EXPECT_EQ(draws->order(), "RUURU");
-    const auto c = neighbours.calls_to(debris_chunk_spawn).at(0);
+    const auto c = neighbours.calls_to(game::fn::debris_chunk_spawn.address).at(0);
     EXPECT_EQ(c.args[2], f(12.0f));
     EXPECT_EQ(c.args[3], 31u + 25 % 20);
     EXPECT_EQ((std::vector<uint32_t>(c.stack, c.stack + 14)),

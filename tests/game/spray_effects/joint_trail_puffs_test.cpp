@@ -11,6 +11,11 @@
 #include "game/spray_effects/joint_trail_puffs.h"
 #include "support/game_fixture.h"
 #include "support/random_draws.h"
+#include "game/debris_effects/debris.h"
+#include "game/debris_effects/drops.h"
+#include "game/effects/debris_class.h"
+#include "game/effects/emitters.h"
+#include "game/modes/object_messages.h"
 
 namespace joint_trail_puffs_test {
 
@@ -20,8 +25,6 @@ namespace cr = game::character_record;
 namespace jd = game::joint_trail_puff_data;
 
 constexpr vaddr cos_table = 0x8009A220;
-constexpr vaddr object_broadcast_about = 0x1516962C, joint_effect_create = 0x1513418C;
-constexpr vaddr drop_effect_create = 0x151D9014, debris_chunk_spawn = 0x151DA6F8;
 constexpr vaddr character = 0x800CC2D0 + 812 * 4, emitter = 0x80540000;
 
 uint32_t f(float v) { return game::float_bits(v); }
@@ -36,18 +39,18 @@ protected:
         for (uint32_t i = 0; i <= 64; i++) {
             write_f32(cos_table + 4 * i, i == 64 ? 0.0f : static_cast<float>(std::cos(i * 3.14159265358979 / 128.0)));
         }
-        neighbours.fake(object_broadcast_about);
-        neighbours.fake(joint_effect_create, [this](uint8_t* rd, recomp_context* cx) {
+        neighbours.fake(game::fn::object_broadcast_about);
+        neighbours.fake(game::fn::joint_effect_create, [this](uint8_t* rd, recomp_context* cx) {
             Bytes b(48);
             for (uint32_t i = 0; i < 48; i++) b[i] = game::read_u8(rd, U32(cx->r4) + i);
             blocks.push_back(b);
             cx->r2 = game::reg_of(0x80560000);
         });
-        neighbours.fake(drop_effect_create, [this](uint8_t* rd, recomp_context* cx) {
+        neighbours.fake(game::fn::drop_effect_create, [this](uint8_t* rd, recomp_context* cx) {
             points.push_back(game::read_vec3(rd, U32(cx->r4)));
             velocities.push_back(game::read_vec3(rd, U32(cx->r5)));
         });
-        neighbours.fake(debris_chunk_spawn, [this](uint8_t* rd, recomp_context* cx) {
+        neighbours.fake(game::fn::debris_chunk_spawn, [this](uint8_t* rd, recomp_context* cx) {
             points.push_back(game::read_vec3(rd, U32(cx->r4)));
             velocities.push_back(game::read_vec3(rd, U32(cx->r5)));
         });
@@ -93,12 +96,12 @@ TEST_F(JointTrailPuffs, TheStartersTemplates) {
     EXPECT_EQ(row(blocks[1]), (std::vector<uint32_t>{6, character, 1, f(3.0f) & 0xFFFF0000u, hi, 300, 2, 6, 0xFF, 5}))
         << "lifetime 0: untimed, field 300";
     EXPECT_EQ(row(blocks[2]), (std::vector<uint32_t>{6, character, 1, f(4.0f) & 0xFFFF0000u, f(0.75f) & 0xFFFF0000u, 320, 6, 10, 0xFF, 9}));
-    const auto messages = neighbours.calls_to(object_broadcast_about);
+    const auto messages = neighbours.calls_to(game::fn::object_broadcast_about);
     ASSERT_EQ(messages.size(), 3u);
-    EXPECT_EQ((std::vector<uint32_t>{messages[0].args[0], messages[0].args[1], messages[0].args[2], messages[2].args[2]}),
+    EXPECT_EQ((std::vector<uint32_t>{messages[0].u32("cls"), messages[0].u32("character"), messages[0].u32("message"), messages[2].u32("message")}),
               (std::vector<uint32_t>{40, character, 17, 22}));
-    const auto made = neighbours.calls_to(joint_effect_create);
-    EXPECT_EQ((std::vector<uint32_t>{made[2].args[1], made[2].args[2], made[2].args[3]}), (std::vector<uint32_t>{0, 9, 2}));
+    const auto made = neighbours.calls_to(game::fn::joint_effect_create);
+    EXPECT_EQ((std::vector<uint32_t>{made[2].u32("payload"), made[2].u32("tag"), made[2].u32("group")}), (std::vector<uint32_t>{0, 9, 2}));
 }
 
 TEST_F(JointTrailPuffs, TheMixedTrailIdlesChipsOrPuffsByItsDraw) {
@@ -115,13 +118,13 @@ TEST_F(JointTrailPuffs, TheMixedTrailIdlesChipsOrPuffsByItsDraw) {
         if (c.chips + c.puffs) draws->script_unit({c.second});
         emit(game::trail_emit_puff_or_chip, 0.0f, 0.0f, 0.0f);
         EXPECT_EQ(draws->unused(), 0u);
-        EXPECT_EQ(neighbours.count(debris_chunk_spawn), c.chips);
-        EXPECT_EQ(neighbours.count(drop_effect_create), c.puffs);
+        EXPECT_EQ(neighbours.count(game::fn::debris_chunk_spawn), c.chips);
+        EXPECT_EQ(neighbours.count(game::fn::drop_effect_create), c.puffs);
         if (c.chips) {
-            EXPECT_EQ(neighbours.calls_to(debris_chunk_spawn).at(0).stack[3], c.flag);
+            EXPECT_EQ(neighbours.calls_to(game::fn::debris_chunk_spawn).at(0).u32("w7"), c.flag);
         }
         if (c.puffs) {
-            EXPECT_EQ(neighbours.calls_to(drop_effect_create).at(0).stack[3], c.flag);
+            EXPECT_EQ(neighbours.calls_to(game::fn::drop_effect_create).at(0).u32("w7"), c.flag);
         }
     }
     for (const auto& p : points) EXPECT_EQ(p.z, 3.0f) << "at the emission point";
@@ -135,14 +138,14 @@ TEST_F(JointTrailPuffs, PuffArgumentsOfBothTrails) {
     draws->script_u32({3, 0x1F, 100});
     draws->script_unit({0.5f, 0.5f});
     emit(game::trail_emit_puff_b, 1.0f, 0.0f, 0.0f);
-    const auto a = neighbours.calls_to(drop_effect_create).at(0);
+    const auto a = neighbours.calls_to(game::fn::drop_effect_create.address).at(0);
     EXPECT_EQ(velocities[0].x, -2.0f);
     EXPECT_EQ(velocities[0].y, 4.0f);
     EXPECT_EQ(a.args[2], 0u);
     EXPECT_EQ(a.args[3], f(0.25f * 3.0f + 4.0f));
     EXPECT_EQ((std::vector<uint32_t>(a.stack, a.stack + 12)),
               (std::vector<uint32_t>{60 + 40 % 31, 155 + 300 % 101, f(77.0f + 219.0f * 0.5f), 0, f(1.0f), f(1.0f), 0, 0, 1, 0, 42, 1}));
-    const auto b = neighbours.calls_to(drop_effect_create).at(1);
+    const auto b = neighbours.calls_to(game::fn::drop_effect_create.address).at(1);
     EXPECT_EQ(velocities[1].x, -6.0f);
     EXPECT_EQ(b.args[3], f(0.5f * 8.0f + 9.0f));
     EXPECT_EQ((std::vector<uint32_t>(b.stack, b.stack + 12)),
@@ -162,7 +165,7 @@ TEST_F(JointTrailPuffs, ChipsFlyIntoTheUpperHalf) {
     EXPECT_FLOAT_EQ(velocities[0].x, speed * table(pitch) * table(yaw - 64));
     EXPECT_FLOAT_EQ(velocities[0].y, -speed * table(pitch - 64));
     EXPECT_NEAR(velocities[0].z, speed * table(pitch) * table(yaw), 1e-5);
-    const auto c = neighbours.calls_to(debris_chunk_spawn).at(0);
+    const auto c = neighbours.calls_to(game::fn::debris_chunk_spawn.address).at(0);
     EXPECT_EQ(c.args[2], f(2.5f + 1.5f * 0.25f));
     EXPECT_EQ(c.args[3], 60u + 40 % 41);
     EXPECT_EQ((std::vector<uint32_t>(c.stack, c.stack + 14)),
@@ -170,9 +173,8 @@ TEST_F(JointTrailPuffs, ChipsFlyIntoTheUpperHalf) {
 }
 
 TEST_F(JointTrailPuffs, ClassTrailsFollowTheDebrisClassAndOwnedTrailsTheTypes) {
-    constexpr vaddr debris_class_of = 0x15134070;
     uint32_t cls = 99;
-    neighbours.fake(debris_class_of, [&](uint8_t*, recomp_context* cx) { cx->r2 = cls; });
+    neighbours.fake(game::fn::func_15134070, [&](uint8_t*, recomp_context* cx) { cx->r2 = cls; });
     write_u8(jd::class_bytes + 16 * 3, 2);
     write_u8(jd::class_bytes + 16 * 4, 1);
     write_u8(jd::class_bytes + 16 * 5, 7);
@@ -182,7 +184,7 @@ TEST_F(JointTrailPuffs, ClassTrailsFollowTheDebrisClassAndOwnedTrailsTheTypes) {
     EXPECT_EQ(call(game::joint_effect_by_class, character, 255u, 1u), 0) << "class 99";
     cls = 3;
     EXPECT_EQ(call(game::joint_effect_by_class, character, 255u, 1u), 0) << "trail byte 2";
-    EXPECT_EQ(neighbours.count(object_broadcast_about), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::object_broadcast_about), 0u);
     EXPECT_TRUE(blocks.empty());
     cls = 4;
     draws->script_u32({25});
@@ -197,8 +199,8 @@ TEST_F(JointTrailPuffs, ClassTrailsFollowTheDebrisClassAndOwnedTrailsTheTypes) {
     EXPECT_EQ((Bytes(v.begin() + 0x18, v.begin() + 0x1C)), (Bytes{0xC1, 0xD8, 0, 0})) << "offset y -27";
     EXPECT_EQ((Bytes{v[0x20], v[0x21], v[0x24], v[0x25]}), (Bytes{0x41, 0x70, 0x3F, 0x00})) << "spread 15, rate 0.5";
     EXPECT_EQ((Bytes{v[0x28], v[0x29], v[0x2A], v[0x2B], v[0x2C], v[0x2D]}), (Bytes{0, 44, 6, 8, 0xFF, 7})) << "40 + 25 % 21";
-    EXPECT_EQ(neighbours.calls_to(joint_effect_create)[0].args[1], 1u) << "a one-byte tail";
-    EXPECT_EQ(neighbours.calls_to(object_broadcast_about)[0].args[2], 22u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::joint_effect_create)[0].u32("payload"), 1u) << "a one-byte tail";
+    EXPECT_EQ(neighbours.calls_to(game::fn::object_broadcast_about)[0].u32("message"), 22u);
 
     neighbours.clear_calls();
     blocks.clear();
@@ -212,9 +214,9 @@ TEST_F(JointTrailPuffs, ClassTrailsFollowTheDebrisClassAndOwnedTrailsTheTypes) {
     const Bytes& p = blocks[0];
     EXPECT_EQ((Bytes{p[0x08], p[0x10], p[0x20], p[0x28], p[0x29], p[0x2A], p[0x2B], p[0x2D]}),
               (Bytes{6, 2, 0x41, 0x01, 0x2C, 2, 9, 8})) << "plain: spread 9.0, 300 ticks untimed";
-    EXPECT_EQ(neighbours.count(object_broadcast_about), 0u);
-    const auto made = neighbours.calls_to(joint_effect_create).at(0);
-    EXPECT_EQ((std::vector<uint32_t>{made.args[1], made.args[2], made.args[3]}), (std::vector<uint32_t>{0, 255, 1}));
+    EXPECT_EQ(neighbours.count(game::fn::object_broadcast_about), 0u);
+    const auto made = neighbours.calls_to(game::fn::joint_effect_create).at(0);
+    EXPECT_EQ((std::vector<uint32_t>{made.u32("payload"), made.u32("tag"), made.u32("group")}), (std::vector<uint32_t>{0, 255, 1}));
 }
 
 TEST_F(JointTrailPuffs, VariantAndPlainPuffsDrawInTheirOrder) {
@@ -230,13 +232,13 @@ TEST_F(JointTrailPuffs, VariantAndPlainPuffsDrawInTheirOrder) {
     draws->script_unit({0.5f, 0.5f});
     emit(game::trail_puff_plain, 0.0f, 1.0f, 0.0f);
     EXPECT_EQ(draws->order(), "URUUR");
-    const auto v = neighbours.calls_to(drop_effect_create).at(0);
+    const auto v = neighbours.calls_to(game::fn::drop_effect_create.address).at(0);
     EXPECT_EQ(velocities[0].x, -2.0f);
     EXPECT_EQ(v.args[2], 1u) << "the emitter's variant";
     EXPECT_EQ(v.args[3], f(0.5f * 4.0f - 1.0f));
     EXPECT_EQ((std::vector<uint32_t>(v.stack, v.stack + 12)),
               (std::vector<uint32_t>{20 + 40 % 31, 155 + 300 % 101, f(109.0f + 76.0f), 1, f(3.0f), f(3.0f), 0, 0, 1, 0, 42, 1}));
-    const auto p = neighbours.calls_to(drop_effect_create).at(1);
+    const auto p = neighbours.calls_to(game::fn::drop_effect_create.address).at(1);
     EXPECT_EQ(velocities[1].y, -6.0f);
     EXPECT_EQ(p.args[2], 0u);
     EXPECT_EQ(p.args[3], f(0.5f * 8.0f + 9.0f));

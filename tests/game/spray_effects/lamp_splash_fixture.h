@@ -12,6 +12,7 @@
 #include "support/game_fixture.h"
 #include "support/game_maths.h"
 #include "support/random_draws.h"
+#include "game/modes/object_lists.h"
 
 namespace test {
 
@@ -19,7 +20,6 @@ class LampSplashFixture : public GameFixture {
 protected:
     using vaddr = game::vaddr;
     using Bytes = std::vector<uint8_t>;
-    static constexpr vaddr particle_spawn_simple = 0x15132A4C, object_destroy = 0x1516972C;
     static constexpr vaddr frame_time = 0x800BE9A4, frame_ticks = 0x800BE9E4;
     static constexpr vaddr particles = 0x80500000;
     static constexpr uint32_t particle_stride = 0x400;
@@ -31,7 +31,7 @@ protected:
         draws.emplace(neighbours);
         set_frame(1, 1.0f);
         write_f32(game::behaviour_angle_data::wrap_span, 360.0f);
-        neighbours.fake(object_destroy);
+        neighbours.fake(game::fn::object_destroy);
     }
 
     void set_frame(int32_t ticks, float time) {
@@ -42,7 +42,7 @@ protected:
     // particle_spawn_simple made a recording creator: the template of every
     // call is kept; unless refused, a particle of class 25 holds a copy.
     void fake_particles() {
-        neighbours.fake(particle_spawn_simple, [this](uint8_t* rd, recomp_context* cx) {
+        neighbours.fake(game::fn::particle_spawn_simple, [this](uint8_t* rd, recomp_context* cx) {
             templates.push_back(block(rd, U32(cx->r4), game::particle_template::size));
             if (refuse_particles) {
                 cx->r2 = 0;

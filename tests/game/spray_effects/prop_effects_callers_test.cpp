@@ -12,7 +12,6 @@
 #include "game/behaviours/common/handler_objects.h"
 #include "game/characters/character_record.h"
 #include "game/effects/debris_class.h"
-#include "game/effects/external_routines.h"
 #include "game/frame.h"
 #include "game/hud/floor_contact.h"
 #include "game/lights/light_controllers.h"
@@ -26,6 +25,7 @@
 #include "support/game_heap.h"
 #include "support/game_maths.h"
 #include "support/random_draws.h"
+#include "game/attach_effects/char_bounds.h"
 
 namespace prop_effects_callers_test {
 
@@ -34,9 +34,8 @@ namespace ae = game::area_emitter;
 namespace ad = game::area_emitter_data;
 namespace so = game::simple_object;
 namespace cr = game::character_record;
-namespace eat = game::effects_at;
 
-constexpr vaddr floor_find_cached = 0x15046C80, scatter_hook = 0x15FF0300;
+constexpr vaddr scatter_hook = 0x15FF0300;
 constexpr vaddr character = 0x800CC2D0 + 812 * 4, record = 0x80680000, states = 0x80680100;
 constexpr vaddr frame_time = 0x800BE9A4;
 constexpr uint32_t scene = 3, slot = 1;
@@ -59,7 +58,7 @@ protected:
         world->finish();
         write_u32(game::light_globals::light_list, 0);
         for (uint32_t n = 0; n < 24; n++) write_f32(game::light_presets::flicker_middle + 4 * n, 100.0f + n);
-        neighbours.fake(floor_find_cached, [this](uint8_t* rd, recomp_context* c) {
+        neighbours.fake(game::fn::floor_find_cached, [this](uint8_t* rd, recomp_context* c) {
             limits.push_back(U32(c->r6));
             game::floor_find_cached(rd, c);
         });
@@ -131,7 +130,7 @@ TEST_F(PropEffectsCallers, ADebrisBurstStrewsItsScatterOnTheFloor) {
         placed.push_back({p.x, p.y, p.z});
         wet.push_back(game::read_u8(rd, U32(c->r6)));
     });
-    neighbours.fake(eat::char_bounds, [](uint8_t* rd, recomp_context* c) {
+    neighbours.fake(game::fn::char_bounds, [](uint8_t* rd, recomp_context* c) {
         game::write_vec3(rd, U32(c->r5), {100.0f, 50.0f, 200.0f});
     });
     // The character stands on the floor: its contact (made by the real

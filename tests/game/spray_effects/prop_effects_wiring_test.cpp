@@ -6,22 +6,28 @@
 #include "game/characters/character_record.h"
 #include "game/effects/break_pieces.h"
 #include "game/effects/debris_class.h"
-#include "game/effects/external_routines.h"
 #include "game/effects/particles.h"
 #include "game/hud/floor_contact.h"
 #include "game/modes/object_lists.h"
-#include "game/modes/scene_action_routines.h"
 #include "game/modes/sprite_objects.h"
 #include "game/spray_effects/pulse_particles.h"
 #include "game/spray_effects/splash_emitters.h"
 #include "game/spray_effects/swing_lamps.h"
 #include "support/game_maths.h"
 #include "support/random_draws.h"
+#include "game/attach_effects/bursts.h"
+#include "game/attach_effects/char_bounds.h"
+#include "game/attach_effects/piece_bursts.h"
+#include "game/behaviours/common/entities.h"
+#include "game/collision/point_queries.h"
+#include "game/effects/decals.h"
+#include "game/effects/halos.h"
+#include "game/lights/light_controllers.h"
+#include "game/modes/object_messages.h"
 
 namespace prop_effects_wiring_test {
 
 using game::vaddr;
-namespace at = game::effects_at;
 namespace cr = game::character_record;
 namespace dd = game::debris_class_data;
 namespace fc = game::floor_contact;
@@ -29,9 +35,6 @@ namespace pt = game::particle_template;
 using test::SceneEvent;
 using test::SceneEventList;
 using test::SceneTrack;
-
-constexpr vaddr particle_spawn_simple = 0x15132A4C, light_controller_create = 0x1516037C,
-                halo_create = 0x151407D0, coltree_find_region = 0x1510FD20;
 constexpr vaddr particles = 0x80500000, controller = 0x80510000;
 constexpr uint32_t particle_stride = 0x400;
 constexpr vaddr character = 0x800CC2D0 + 812 * 3;
@@ -46,7 +49,7 @@ protected:
         draws.emplace(neighbours);
         write_u32(0x800BE9E4, 1);
         write_f32(0x800BE9A4, 1.0f);
-        neighbours.fake(particle_spawn_simple, [this](uint8_t* rd, recomp_context* c) {
+        neighbours.fake(game::fn::particle_spawn_simple, [this](uint8_t* rd, recomp_context* c) {
             const vaddr p = particles + particle_stride * made++;
             for (uint32_t i = 0; i < particle_stride; i += 4) game::write_u32(rd, p + i, 0);
             game::write_u8(rd, p, game::particle::class_default);
@@ -63,9 +66,9 @@ protected:
 
 TEST_F(PropEffectsWiring, MessageTwentySevenKicksASpriteThirtyFourLamp) {
     enter_game();
-    neighbours.fake(coltree_find_region, 0);
-    neighbours.fake(light_controller_create, controller);
-    neighbours.fake(halo_create, 0);
+    neighbours.fake(game::fn::coltree_find_region, 0);
+    neighbours.fake(game::fn::light_controller_create, controller);
+    neighbours.fake(game::fn::halo_create, 0);
     for (uint32_t i = 0; i < 0x40; i += 4) write_u32(controller + i, 0);
     write_f32(game::swing_lamp_data::sizes, 2.0f);
     write_f32(game::swing_lamp_data::kick_amplitude_ramp, 4.0f);
@@ -83,13 +86,12 @@ TEST_F(PropEffectsWiring, MessageTwentySevenKicksASpriteThirtyFourLamp) {
 
 TEST_F(PropEffectsWiring, TheFullBreakApartOnAFloorLeavesAPulsingParticle) {
     enter_game();
-    for (vaddr a : {at::particle_burst_sprite_list, at::object_broadcast_classes, at::floor_contact_from_object,
-                    at::scatter_sprites_random, at::particle_burst_from_ranges, at::char_mark_finished}) {
-        neighbours.fake(a);
-    }
-    neighbours.fake(at::char_bounds, [](uint8_t* r, recomp_context* c) { game::write_vec3(r, U32(c->r5), {1, 2, 3}); });
-    neighbours.fake(at::pos_in_world_bounds, 1);
-    neighbours.fake(at::floor_find_cached, [](uint8_t* r, recomp_context* c) {
+    neighbours.fake_all(game::fn::particle_burst_sprite_list, game::fn::object_broadcast_classes,
+                        game::fn::floor_contact_from_object, game::fn::scatter_sprites_random,
+                        game::fn::particle_burst_from_ranges, game::fn::char_mark_finished);
+    neighbours.fake(game::fn::char_bounds, [](uint8_t* r, recomp_context* c) { game::write_vec3(r, U32(c->r5), {1, 2, 3}); });
+    neighbours.fake(game::fn::pos_in_world_bounds, 1);
+    neighbours.fake(game::fn::floor_find_cached, [](uint8_t* r, recomp_context* c) {
         game::store(r, U32(c->r7), fc::height, 40.0f);
         game::store(r, U32(c->r7), fc::flags, 1);
         c->r2 = 1;

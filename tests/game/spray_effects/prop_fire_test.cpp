@@ -33,6 +33,13 @@
 #include "support/game_maths.h"
 #include "support/guarded_scratch.h"
 #include "support/random_draws.h"
+#include "game/audio/character_sounds.h"
+#include "game/audio/sound_channels.h"
+#include "game/behaviours/common/entities.h"
+#include "game/behaviours/common/handler_objects.h"
+#include "game/debris_effects/frame_scratch.h"
+#include "game/effects/template_effects.h"
+#include "game/scripting/bot_board.h"
 
 namespace prop_fire_test {
 
@@ -46,11 +53,6 @@ namespace ard = game::area_drop_data;
 namespace le = game::level_entity;
 
 constexpr vaddr frame_ticks = 0x800BE9E4, frame_time = 0x800BE9A4, frame_parity = 0x800BE9C0;
-constexpr vaddr sprite_effect_create = 0x1513D2F0, effect_from_template = 0x15130280, light_at_position_ex = 0x1516284C;
-constexpr vaddr sound_play_at_position = 0x1000FA64, sound_stop_positional_by_owner = 0x1000FD38, sound_stop = 0x100111C8;
-constexpr vaddr object_destroy = 0x1516972C, hidden_in_all_views = 0x151464B8, danger_sphere_add = 0x1508B20C;
-constexpr vaddr sprite_destroy_retire = 0x1513CA6C, sprite_destroy_free = 0x1513CAA0;
-constexpr vaddr simple_destroy_retire = 0x1514933C, simple_destroy_free = 0x15149368;
 constexpr vaddr link = 0x80680000, entity = 0x80680100, message = 0x80680200, ids = 0x80680220;
 constexpr vaddr flame = 0x80681000, scratch = 0x80690000, emitter = 0x80682000;
 constexpr vaddr character = 0x800CC2D0 + 812 * 2, igniter = 0x800CC2D0 + 812 * 5;
@@ -68,18 +70,18 @@ protected:
         draws.emplace(neighbours);
         write_u32(frame_ticks, 1);
         write_f32(frame_time, 1.0f);
-        for (vaddr a : {effect_from_template, sound_play_at_position, sound_stop_positional_by_owner, sound_stop, object_destroy,
-                        danger_sphere_add, sprite_destroy_retire, sprite_destroy_free,
-                        simple_destroy_retire, simple_destroy_free}) {
-            neighbours.fake(a);
-        }
-        neighbours.fake(light_at_position_ex, gpr{0x55});
-        neighbours.fake(sprite_effect_create, [this](uint8_t* rd, recomp_context* c) {
+        neighbours.fake_all(game::fn::effect_from_template, game::fn::sound_play_at_position,
+                            game::fn::sound_stop_positional_by_owner, game::fn::sound_stop, game::fn::object_destroy,
+                            game::fn::danger_sphere_add, game::fn::sprite_effect_destroy_retire,
+                            game::fn::sprite_effect_destroy_free, game::fn::simple_object_destroy_retire,
+                            game::fn::simple_object_destroy_free);
+        neighbours.fake(game::fn::light_at_position_ex, gpr{0x55});
+        neighbours.fake(game::fn::sprite_effect_create, [this](uint8_t* rd, recomp_context* c) {
             const vaddr t = U32(c->r4);
             for (uint32_t i = 0; i < pf::template_size; i++) game::write_u8(rd, flame + 0x18 + i, game::read_u8(rd, t + i));
             c->r2 = make_flames ? game::reg_of(flame) : 0;
         });
-        neighbours.fake(hidden_in_all_views, [this](uint8_t*, recomp_context* c) { c->r2 = hidden ? 1 : 0; });
+        neighbours.fake(game::fn::object_hidden_in_all_views, [this](uint8_t*, recomp_context* c) { c->r2 = hidden ? 1 : 0; });
         for (uint32_t i = 0; i < 0x140; i += 4) write_u32(flame + i, 0);
         write_u8(flame + 0x01, 1);
         write_u8(flame + 0x0C, tag);
@@ -147,7 +149,7 @@ TEST_F(PropFire, MessageFiftyThreeLightsAReadyPropOnlyWhenItNamesTheId) {
         for (uint32_t i = 0; i < c.named.size(); i++) write_u8(ids + i, c.named[i]);
         call(game::prop_fire_message, link, message, c.code);
         EXPECT_EQ(state(), c.state_after) << c.what;
-        EXPECT_EQ(neighbours.count(sprite_effect_create), c.flames) << c.what;
+        EXPECT_EQ(neighbours.count(game::fn::sprite_effect_create), c.flames) << c.what;
         EXPECT_EQ(read_u32(link + pl::igniter.offset), c.flames ? igniter : 0u) << c.what;
     }
 }
@@ -156,8 +158,8 @@ TEST_F(PropFire, AFlameThatCannotBeMadeLeavesThePropReadyAndSilent) {
     make_flames = false;
     send({prop_id});
     EXPECT_EQ(state(), 1);
-    EXPECT_EQ(neighbours.count(sound_play_at_position), 0u);
-    EXPECT_EQ(neighbours.count(light_at_position_ex), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::sound_play_at_position), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::light_at_position_ex), 0u);
     make_flames = true;
     send({prop_id});
     EXPECT_EQ(state(), 0);
@@ -167,9 +169,9 @@ TEST_F(PropFire, IgnitionBuildsTheFlameTemplateTailLightAndSound) {
     draws->script_unit({0.5f, 0.25f});
     draws->script_u32({0x9A, 2, 0x1234});
     send({prop_id});
-    const auto made = neighbours.calls_to(sprite_effect_create).at(0);
-    EXPECT_EQ((std::vector<uint32_t>{made.args[1], made.args[2], made.args[3], made.stack[0], made.stack[1], made.stack[2],
-                                     made.stack[3], made.stack[4], made.stack[5], made.stack[6], made.stack[7]}),
+    const auto made = neighbours.calls_to(game::fn::sprite_effect_create).at(0);
+    EXPECT_EQ((std::vector<uint32_t>{made.u32("a1"), made.u32("a2"), made.u32("a3"), made.u32("w4"), made.u32("w5"), made.u32("w6"),
+                                     made.u32("w7"), made.u32("w8"), made.u32("w9"), made.u32("w10"), made.u32("w11")}),
               (std::vector<uint32_t>{pd::corner_colours, 0, 40, 0, 32, 0, 0, 0, 28, tag, 1}));
     const vaddr t = flame + 0x18;
     EXPECT_EQ(read_u8(t), 107);
@@ -197,28 +199,28 @@ TEST_F(PropFire, IgnitionBuildsTheFlameTemplateTailLightAndSound) {
     EXPECT_EQ(read_u8(flame + pf::sphere.offset), 1);
     EXPECT_EQ(read_u32(flame + pf::light.offset), 0x55u);
     // The orange light at mid-height.
-    const auto light = neighbours.calls_to(light_at_position_ex).at(0);
-    EXPECT_EQ(read_u32(light.args[0]), 0x0202012Cu);
-    EXPECT_EQ(read_u8(light.args[0] + 4), 6);
-    EXPECT_EQ(game::read_s32(rdram, light.args[1] + 4), -20 + 45);
-    EXPECT_EQ((std::vector<uint32_t>{light.args[2], light.args[3], light.stack[0], light.stack[1], light.stack[2],
-                                     light.stack[3], light.stack[4], light.stack[5], light.stack[6]}),
+    const auto light = neighbours.calls_to(game::fn::light_at_position_ex).at(0);
+    EXPECT_EQ(read_u32(light.u32("a0")), 0x0202012Cu);
+    EXPECT_EQ(read_u8(light.u32("a0") + 4), 6);
+    EXPECT_EQ(game::read_s32(rdram, light.u32("a1") + 4), -20 + 45);
+    EXPECT_EQ((std::vector<uint32_t>{light.u32("a2"), light.u32("a3"), light.u32("w4"), light.u32("w5"), light.u32("w6"),
+                                     light.u32("w7"), light.u32("w8"), light.u32("w9"), light.u32("w10")}),
               (std::vector<uint32_t>{255, 121, 0, 255, 0, 0, 14, tag, 1}));
-    const auto sound = neighbours.calls_to(sound_play_at_position).at(0);
-    EXPECT_EQ((std::vector<uint32_t>{sound.args[0], sound.args[1], sound.args[2], sound.args[3], sound.stack[0], sound.stack[1],
-                                     sound.stack[2], sound.stack[3], sound.stack[4], sound.stack[5], sound.stack[6], sound.stack[7]}),
-              (std::vector<uint32_t>{426, 100, 0xFFEC, 300, 16384, 1000, 750, pd::stop_key, entity, 0, 8, 0x1234 & 0x300}));
+    const auto sound = neighbours.calls_to(game::fn::sound_play_at_position).at(0);
+    EXPECT_EQ((std::vector<uint32_t>{sound.u32("id"), sound.u32("x"), sound.u32("y"), sound.u32("z"), sound.u32("volume"), sound.u32("far"),
+                                     sound.u32("near"), sound.u32("callback"), sound.u32("data1"), sound.u32("data2"), sound.u32("flags"), sound.u32("pitch")}),
+              (std::vector<uint32_t>{426, 100, 0xFFEC, 300, 16384, 1000, 750, game::fn::sound_owner_hold.address, entity, 0, 8, 0x1234 & 0x300}));
 }
 
 TEST_F(PropFire, WithOptionsZeroItBurnsWithoutLightSoundOrSphereButSmokes) {
     game::store(rdram, link, pl::options, uint8_t{0});
     send({prop_id});
-    EXPECT_EQ(neighbours.count(light_at_position_ex), 0u);
-    EXPECT_EQ(neighbours.count(sound_play_at_position), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::light_at_position_ex), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::sound_play_at_position), 0u);
     write_f32(pd::smoke_rate_base, 1.5f);
     call(game::prop_fire_update, flame);
-    EXPECT_EQ(neighbours.count(danger_sphere_add), 0u);
-    EXPECT_EQ(neighbours.count(effect_from_template), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::danger_sphere_add), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::effect_from_template), 1u);
 }
 
 TEST_F(PropFire, EveryEndReleasesThePropStopsTheSoundAndRemovesTheLight) {
@@ -229,18 +231,18 @@ TEST_F(PropFire, EveryEndReleasesThePropStopsTheSoundAndRemovesTheLight) {
         game::store(rdram, flame, pf::light, 0x80685000u);
         call(end, flame);
         EXPECT_EQ(state(), 1);
-        const auto stop = neighbours.calls_to(sound_stop_positional_by_owner).at(0);
-        EXPECT_EQ((std::vector<uint32_t>{stop.args[0], stop.args[1], stop.args[2]}),
-                  (std::vector<uint32_t>{pd::stop_key, entity, 0}));
-        EXPECT_EQ(neighbours.calls_to(object_destroy).at(0).args[0], 0x80685000u);
-        const vaddr sprite_end = end == game::prop_fire_destroy_retire ? sprite_destroy_retire : sprite_destroy_free;
+        const auto stop = neighbours.calls_to(game::fn::sound_stop_positional_by_owner).at(0);
+        EXPECT_EQ((std::vector<uint32_t>{stop.u32("callback"), stop.u32("data1"), stop.u32("data2")}),
+                  (std::vector<uint32_t>{game::fn::sound_owner_hold.address, entity, 0}));
+        EXPECT_EQ(neighbours.calls_to(game::fn::object_destroy).at(0).address("object"), 0x80685000u);
+        const vaddr sprite_end = end == game::prop_fire_destroy_retire ? game::fn::sprite_effect_destroy_retire.address : game::fn::sprite_effect_destroy_free.address;
         ASSERT_EQ(neighbours.count(sprite_end), 1u);
         EXPECT_EQ(neighbours.calls_to(sprite_end)[0].args[0], flame);
     }
     neighbours.clear_calls();
     game::store(rdram, flame, pf::light, 0u);
     call(game::prop_fire_release, flame);
-    EXPECT_EQ(neighbours.count(object_destroy), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::object_destroy), 0u);
     // Released, a second message lights the prop again.
     send({prop_id});
     EXPECT_EQ(state(), 0);
@@ -283,19 +285,19 @@ TEST_F(PropFireFlame, UpdateAddsTheSphereScrollsFlickersAndSmokesWhileSeen) {
     write_f32(flame + pf::scroll_speed.offset, -380.0f);
     hidden = true;
     EXPECT_EQ(U32(call(game::prop_fire_update, flame)), 1u);
-    const auto sphere = neighbours.calls_to(danger_sphere_add).at(0);
+    const auto sphere = neighbours.calls_to(game::fn::danger_sphere_add.address).at(0);
     EXPECT_EQ(sphere.f12, 100.0f);
     EXPECT_EQ(sphere.f14, -20.0f);
     EXPECT_EQ(sphere.args[2], f(300.0f));
     EXPECT_EQ(sphere.args[3], f(500.0f));
     EXPECT_FLOAT_EQ(read_f32(flame + pf::scroll.offset), 100.0f - 760.0f + 2048.0f);
     EXPECT_EQ(read_u8(flame + pf::flicker.offset), (250 + 15) & 0xFF);
-    EXPECT_EQ(neighbours.count(effect_from_template), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::effect_from_template), 0u);
     EXPECT_EQ(read_f32(flame + pf::smoke_budget.offset), 0.0f);
     hidden = false;
     write_f32(pd::smoke_rate_base, 1.1f);  // budget 2.2: two puffs, 0.2 kept
     call(game::prop_fire_update, flame);
-    EXPECT_EQ(neighbours.count(effect_from_template), 2u);
+    EXPECT_EQ(neighbours.count(game::fn::effect_from_template), 2u);
     EXPECT_NEAR(read_f32(flame + pf::smoke_budget.offset), 0.2f, 1e-5f);
 }
 
@@ -307,10 +309,10 @@ TEST_F(PropFireFlame, SmokePuffsRiseFromTheFootprint) {
     draws->clear();
     call(game::prop_fire_update, flame);
     EXPECT_EQ(draws->order(), "RUURURUURR");
-    const auto puff = neighbours.calls_to(effect_from_template).at(0);
-    EXPECT_EQ((std::vector<uint32_t>{puff.args[1], puff.args[2], puff.args[3], puff.stack[0], puff.stack[1]}),
+    const auto puff = neighbours.calls_to(game::fn::effect_from_template).at(0);
+    EXPECT_EQ((std::vector<uint32_t>{puff.u32("a1"), puff.u32("a2"), puff.u32("a3"), puff.u32("w4"), puff.u32("w5")}),
               (std::vector<uint32_t>{1, 0, 0, tag, 1}));
-    const vaddr t = puff.args[0];
+    const vaddr t = puff.u32("a0");
     EXPECT_EQ(read_u32(t), 0x00200005u);
     EXPECT_EQ(read_u32(t + 4), 0x001F0600u);
     EXPECT_EQ(read_u16(t + 8), 0x2203);
@@ -365,7 +367,7 @@ TEST_F(PropFireFlame, TheQuadFacesTheCameraYawAndFadesToTheTop) {
 }
 
 TEST_F(PropFireFlame, NoScratchNoVertices) {
-    neighbours.fake(0x151D5D60, [](uint8_t* rd, recomp_context* c) { game::write_u32(rd, U32(c->r7), 0); });
+    neighbours.fake(game::fn::frame_scratch_get, [](uint8_t* rd, recomp_context* c) { game::write_u32(rd, U32(c->r7), 0); });
     EXPECT_EQ(U32(call(game::prop_fire_vertices, flame, 0u)), 0u);
 }
 
@@ -466,7 +468,7 @@ protected:
         write_f32(ard::size_scale_b, 10.0f);
         write_u8(game::object_data::object_cursor_count, 0xFF);
         // The drops' sprites come from the real creator, not the flame's fake.
-        neighbours.fake(sprite_effect_create, game::sprite_effect_create);
+        neighbours.fake(game::fn::sprite_effect_create, game::sprite_effect_create);
     }
     // A floor at height 33 under the entity, or only far away from it.
     void build_world(bool under) {
@@ -622,20 +624,20 @@ protected:
         write_f32(frame_time, 1.0f);
         namespace ocd = game::object_class_descriptor;
         const vaddr sprites = game::object_class_descriptor_of(86);
-        write_u32(sprites + ocd::destroy, 0x1513CB58);
-        write_u32(sprites + ocd::free, 0x1513CBA4);
+        write_u32(sprites + ocd::destroy, game::fn::sprite_effect_kind_destroy.address);
+        write_u32(sprites + ocd::free, game::fn::sprite_effect_kind_free.address);
         const vaddr lights = game::object_class_descriptor_of(game::light_controller::object_class);
-        write_u32(lights + ocd::destroy, 0x15161804);  // light_controller_destroy
-        write_u32(lights + ocd::free, 0x15161860);
-        write_u32(game::light_tables::type_destroy_table + 4 * 6, 0x151617C4);  // type 6 retires
-        write_u32(game::light_tables::type_free_table + 4 * 6, 0x151617E4);
+        write_u32(lights + ocd::destroy, game::fn::light_controller_destroy.address);
+        write_u32(lights + ocd::free, game::fn::light_controller_free.address);
+        write_u32(game::light_tables::type_destroy_table + 4 * 6, game::fn::light_controller_destroy_retire.address);  // type 6 retires
+        write_u32(game::light_tables::type_free_table + 4 * 6, game::fn::light_controller_destroy_free.address);
         write_u32(game::light_globals::light_list, 0);
-        write_u32(game::sprite_data::behaviour_table_a + 4 * pf::destroy_kind, 0x151A6B10);
-        write_u32(game::sprite_data::behaviour_table_b + 4 * pf::destroy_kind, 0x151A6B3C);
-        write_u32(game::sprite_data::motion2_handlers + 4 * pf::update_handler, 0x151A6600);
-        write_u32(game::sprite_data::vertex_builders + 4 * pf::vertex_builder, 0x151A6350);
-        neighbours.fake(danger_sphere_add);
-        neighbours.fake(hidden_in_all_views, gpr{1});
+        write_u32(game::sprite_data::behaviour_table_a + 4 * pf::destroy_kind, game::fn::prop_fire_destroy_retire.address);
+        write_u32(game::sprite_data::behaviour_table_b + 4 * pf::destroy_kind, game::fn::prop_fire_destroy_free.address);
+        write_u32(game::sprite_data::motion2_handlers + 4 * pf::update_handler, game::fn::prop_fire_update.address);
+        write_u32(game::sprite_data::vertex_builders + 4 * pf::vertex_builder, game::fn::prop_fire_vertices.address);
+        neighbours.fake(game::fn::danger_sphere_add);
+        neighbours.fake(game::fn::object_hidden_in_all_views, gpr{1});
         for (uint32_t i = 0; i < le::size; i += 4) write_u32(entity + i, 0);
         game::store(rdram, entity, le::pos[0], int16_t{100});
         game::store(rdram, entity, le::pos[1], int16_t{-20});
@@ -685,7 +687,7 @@ TEST_F(PropFireLife, AfterTwoHundredFortyTicksTheFlameReleasesTheProp) {
     EXPECT_EQ(read_u16(slot(0) + ps::id.offset), pd::sound);
     EXPECT_EQ(game::read_s16(rdram, slot(0) + ps::x.offset), 100);
     EXPECT_EQ(game::read_s16(rdram, slot(0) + ps::z.offset), 300);
-    EXPECT_EQ(read_u32(slot(0) + ps::callback.offset), pd::stop_key);
+    EXPECT_EQ(read_u32(slot(0) + ps::callback.offset), game::fn::sound_owner_hold.address);
     EXPECT_EQ(read_u32(slot(0) + ps::data1.offset), entity);
     EXPECT_EQ(read_u16(slot(0) + ps::far.offset), 1000);
     EXPECT_EQ(game::read_s16(rdram, slot(0) + ps::near.offset), 750);
@@ -736,7 +738,7 @@ TEST_F(PropFireLife, TheFreeingEndReleasesTooAndAFireWithoutLightMakesNone) {
 // A refused flame (the sprite creator alone faked to refuse) holds no sound
 // slot and no light, and the prop stays ready.
 TEST_F(PropFireLife, ARefusedFlameHoldsNoSlotAndNoLight) {
-    neighbours.fake(sprite_effect_create, gpr{0});
+    neighbours.fake(game::fn::sprite_effect_create, gpr{0});
     EXPECT_EQ(U32(call(game::prop_fire_ignite, entity, 0x80123000u, 1u, 1u, 0xFFu, 1u)), 0u);
     EXPECT_EQ(slots(), 0u);
     EXPECT_TRUE(light_records().empty());
@@ -749,8 +751,8 @@ TEST_F(PropFireLife, ARefusedFlameHoldsNoSlotAndNoLight) {
 class AreaDropSound : public PropFireLife {};
 
 TEST_F(AreaDropSound, DestroyStopsTheSoundByItsLowSixteenBits) {
-    neighbours.fake(simple_destroy_retire);
-    neighbours.fake(simple_destroy_free);
+    neighbours.fake(game::fn::simple_object_destroy_retire);
+    neighbours.fake(game::fn::simple_object_destroy_free);
     for (uint32_t i = 0; i < 0xA0; i += 4) write_u32(emitter + i, 0);
     const uint16_t first = play(), second = play(), other = play();
     ASSERT_TRUE(valid(first) && valid(second) && valid(other));
@@ -763,12 +765,12 @@ TEST_F(AreaDropSound, DestroyStopsTheSoundByItsLowSixteenBits) {
     game::store(rdram, emitter, ar::sound, second);
     call(game::area_drop_emitter_destroy_retire, emitter);
     EXPECT_TRUE(stopped(second));
-    EXPECT_EQ(neighbours.calls_to(simple_destroy_retire).at(0).args[0], emitter);
+    EXPECT_EQ(neighbours.calls_to(game::fn::simple_object_destroy_retire).at(0).u32("a0"), emitter);
 
     game::store(rdram, emitter, ar::sound, uint16_t{0});
     call(game::area_drop_emitter_destroy_free, emitter);
     EXPECT_FALSE(stopped(other));
-    EXPECT_EQ(neighbours.calls_to(simple_destroy_free).at(0).args[0], emitter);
+    EXPECT_EQ(neighbours.calls_to(game::fn::simple_object_destroy_free).at(0).u32("a0"), emitter);
 }
 
 } // namespace prop_fire_test

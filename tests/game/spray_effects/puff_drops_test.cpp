@@ -12,6 +12,8 @@
 #include "game/type_effects/surface_drops.h"
 #include "support/game_fixture.h"
 #include "support/random_draws.h"
+#include "game/attach_effects/piece_bursts.h"
+#include "game/modes/sprite_objects.h"
 
 namespace puff_drops_test {
 
@@ -23,8 +25,7 @@ namespace pr = game::puff_end_ramp;
 
 constexpr vaddr cos_table = 0x8009A220, frame_ticks = 0x800BE9E4, frame_time = 0x800BE9A4;
 constexpr vaddr ring_callbacks = 0x8008AA00;
-constexpr vaddr create_template56 = 0x15167D84, lit_piece_burst = 0x15152B38;
-constexpr vaddr template56_update = 0x15167E0C, class5_hooks = 0x8008C9C8;
+constexpr vaddr class5_hooks = 0x8008C9C8;
 constexpr vaddr emitter = 0x80540000, object = 0x80548000, puff = 0x80550000, sprite = 0x80552000;
 
 uint32_t be32(const Bytes& b, uint32_t at) {
@@ -46,7 +47,7 @@ protected:
         }
         write_u32(frame_ticks, 1);
         write_f32(frame_time, 1.0f);
-        neighbours.fake(create_template56, [this](uint8_t* rd, recomp_context* cx) {
+        neighbours.fake(game::fn::object_create_from_template56, [this](uint8_t* rd, recomp_context* cx) {
             Bytes t(56);
             for (uint32_t i = 0; i < 56; i++) t[i] = game::read_u8(rd, U32(cx->r4) + i);
             templates.push_back(t);
@@ -66,7 +67,7 @@ protected:
         write_f32(sdd::speed_base, 20.0f);
         write_u8(sdd::greys, 90);
         write_u8(sdd::greys + 1, 140);
-        write_u32(ring_callbacks + 4 * sdd::ring_kind, 0x151A0C0C);
+        write_u32(ring_callbacks + 4 * sdd::ring_kind, game::fn::surface_drop_spawn.address);
         game::write_vec3(rdram, emitter + se::position.offset, {100.0f, -40.0f, 60.0f});
         write_u8(emitter + 0x0C, 12);
     }
@@ -102,7 +103,7 @@ TEST_F(SurfaceDrops, JustAboveOneThrowsOneRingOfFiveAndKeepsTheRest) {
         EXPECT_GE(r, 15.0 - 1.5);
         EXPECT_LE(r, 40.0 + 1.5);
     }
-    EXPECT_EQ(neighbours.calls_to(create_template56).at(4).stack[0], 12u) << "the emitter's tag";
+    EXPECT_EQ(neighbours.calls_to(game::fn::object_create_from_template56).at(4).u32("tag"), 12u) << "the emitter's tag";
     call(game::surface_drop_emitter_update, emitter);
     EXPECT_EQ(templates.size(), 5u) << "0.52 owed is not above 1.0";
 }
@@ -129,8 +130,8 @@ TEST_F(SurfaceDrops, ADropsDrawsInOrderAndItsTemplate) {
     EXPECT_EQ(t[0x2A], 8u);
     EXPECT_EQ((Bytes{t[0x2C], t[0x2D], t[0x2E], t[0x2F]}), (Bytes{90, 90, 90, 255}));
     for (uint32_t at : {0x04u, 0x08u, 0x0Cu, 0x30u, 0x34u}) EXPECT_EQ(be32(t, at) & (at == 0x30 ? 0xFFFFFF00u : ~0u), 0u) << at;
-    const auto c = neighbours.calls_to(create_template56).at(0);
-    EXPECT_EQ((std::vector<uint32_t>{c.args[1], c.args[2], c.args[3], c.stack[0], c.stack[1]}),
+    const auto c = neighbours.calls_to(game::fn::object_create_from_template56).at(0);
+    EXPECT_EQ((std::vector<uint32_t>{c.u32("use_alt_class"), c.u32("extra"), c.u32("end_hook"), c.u32("tag"), c.u32("group")}),
               (std::vector<uint32_t>{0, 0, 0xFFFFFFFF, 7, 1}));
 }
 
@@ -142,7 +143,7 @@ TEST_F(SurfaceDrops, AnUnknownSurfaceSkipsTheDrop) {
 
 TEST_F(SurfaceDrops, TheLitPieceBurstFollowsTheObject) {
     std::vector<Bytes> bursts;
-    neighbours.fake(lit_piece_burst, [&](uint8_t* rd, recomp_context* cx) {
+    neighbours.fake(game::fn::lit_piece_burst, [&](uint8_t* rd, recomp_context* cx) {
         Bytes b(116);
         for (uint32_t i = 0; i < 116; i++) b[i] = game::read_u8(rd, U32(cx->r4) + i);
         bursts.push_back(b);
@@ -179,8 +180,8 @@ TEST_F(SurfaceDrops, TheLitPieceBurstFollowsTheObject) {
     EXPECT_EQ((std::vector<int16_t>{be16(b, 0x64), be16(b, 0x66), be16(b, 0x68)}), (std::vector<int16_t>{7, 36, 1}));
     EXPECT_EQ(bef(b, 0x6C), 1.0f);
     EXPECT_EQ((Bytes{b[0x70], b[0x71], b[0x72], b[0x73]}), (Bytes{0xFF, 0, 255, 255}));
-    const auto c = neighbours.calls_to(lit_piece_burst).at(0);
-    EXPECT_EQ((std::vector<uint32_t>{c.args[1], c.args[2]}), (std::vector<uint32_t>{44, 1}));
+    const auto c = neighbours.calls_to(game::fn::lit_piece_burst).at(0);
+    EXPECT_EQ((std::vector<uint32_t>{c.u32("tag"), c.u32("group")}), (std::vector<uint32_t>{44, 1}));
 }
 
 class PuffEndRamps : public PuffDropFixture {
@@ -248,18 +249,18 @@ TEST_F(PuffEndRamps, ThePlainRampSetsTheColourEveryCallAndLeavesTheHook) {
 TEST_F(PuffEndRamps, AfterTheDarkRampStartsTheClass5UpdateRunsCallback21) {
     constexpr vaddr hook_21 = 0x15FF0100;
     neighbours.fake(hook_21);
-    write_u32(class5_hooks + 4 * 20, 0x151A77C0);
+    write_u32(class5_hooks + 4 * 20, game::fn::effect_end_ramp_dark.address);
     write_u32(class5_hooks + 4 * 21, hook_21);
     write_u32(puff + 0x10, sprite);
     for (uint32_t i = 0; i < 16; i += 4) write_u32(sprite + i, 0);
     write_u8(puff + pr::hook.offset, 20);
     at_time(51);
-    call(LOOKUP_FUNC(template56_update), puff);
+    call(LOOKUP_FUNC(game::fn::template56_update.address), puff);
     EXPECT_EQ(read_u8(puff + pr::hook.offset), 20u) << "time 50 is not below the start";
-    call(LOOKUP_FUNC(template56_update), puff);
+    call(LOOKUP_FUNC(game::fn::template56_update.address), puff);
     EXPECT_EQ(read_u8(puff + pr::hook.offset), 21u);
     EXPECT_EQ(neighbours.count(hook_21), 0u) << "the switch takes effect next frame";
-    call(LOOKUP_FUNC(template56_update), puff);
+    call(LOOKUP_FUNC(game::fn::template56_update.address), puff);
     EXPECT_EQ(neighbours.count(hook_21), 1u);
     EXPECT_EQ(read_u8(puff + pr::second_colour.offset), 49u * 3u) << "the dark ramp did not run again";
 }

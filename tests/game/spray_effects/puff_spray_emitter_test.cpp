@@ -14,6 +14,12 @@
 #include "game/spray_effects/puff_spawn.h"
 #include "support/game_fixture.h"
 #include "support/random_draws.h"
+#include "game/behaviours/common/handler_objects.h"
+#include "game/debris_effects/drops.h"
+#include "game/debris_effects/image_passes.h"
+#include "game/effects/template_effects.h"
+#include "game/hud/floor_contact.h"
+#include "game/modes/object_lists.h"
 
 namespace puff_spray_emitter_test {
 
@@ -22,10 +28,6 @@ using Bytes = std::vector<uint8_t>;
 namespace cr = game::character_record;
 namespace ps = game::puff_spawn;
 namespace se = game::char_spray_emitter;
-
-constexpr vaddr effect_from_template_std = 0x15130374, spawn_simple_object_nq = 0x151491F4;
-constexpr vaddr floor_contact_from_object = 0x1504715C, drop_effect_create = 0x151D9014;
-constexpr vaddr room_effect_variant = 0x151D8E20, object_destroy = 0x1516972C;
 constexpr vaddr cos_table = 0x8009A220, frame_time = 0x800BE9A4, frame_ticks = 0x800BE9E4;
 constexpr vaddr owner = 0x80530000, effect = 0x80540000, emitter = 0x80550000;
 constexpr vaddr character = 0x800CC2D0 + 812 * 4;
@@ -67,7 +69,7 @@ protected:
         for (uint32_t i = 0; i < 0x40; i += 4) write_u32(owner + i, 0);
         write_u8(owner + 0x0C, 6);
         for (uint32_t i = 0; i < 0x100; i += 4) write_u32(effect + i, 0xEEEEEEEE);
-        neighbours.fake(effect_from_template_std, [this](uint8_t*, recomp_context* cx) {
+        neighbours.fake(game::fn::effect_from_template_std, [this](uint8_t*, recomp_context* cx) {
             templates.push_back(block(U32(cx->r4), 112));
             cx->r2 = game::reg_of(refuse ? 0 : effect);
         });
@@ -115,8 +117,8 @@ TEST_F(PuffSpawn, ThrowsThePuffBackAlongItsDisplacement) {
     EXPECT_EQ((Bytes(t.begin() + 0x60, t.begin() + 0x64)), (Bytes{1, 1, 0, 0xFF}));
     for (uint32_t at : {0x04u, 0x0Cu, 0x10u, 0x3Cu, 0x40u, 0x44u, 0x54u, 0x5Cu, 0x64u, 0x6Cu})
         EXPECT_EQ(be32(t, at), 0u) << "unset bytes are zero at " << at;
-    const auto made = neighbours.calls_to(effect_from_template_std).at(0);
-    EXPECT_EQ((std::vector<uint32_t>{made.args[1], made.args[2], made.args[3], made.stack[0]}),
+    const auto made = neighbours.calls_to(game::fn::effect_from_template_std).at(0);
+    EXPECT_EQ((std::vector<uint32_t>{made.u32("a1"), made.u32("a2"), made.u32("a3"), made.u32("w4")}),
               (std::vector<uint32_t>{0, 12, 6, 1}));
     EXPECT_EQ((std::vector<int16_t>{int16_t(read_u16(effect + 0xA8)), int16_t(read_u16(effect + 0xAA)),
                                     int16_t(read_u16(effect + 0xAC)), int16_t(read_u16(effect + 0xAE)),
@@ -198,10 +200,10 @@ protected:
         write_u8(character + cr::id.offset, 12);
         write_u16(character + cr::anim_id.offset, 0x0123);
         game::write_vec3(rdram, character + cr::pos.offset, {100.0f, 50.0f, -20.0f});
-        neighbours.fake(room_effect_variant, 3);
-        neighbours.fake(floor_contact_from_object);
-        neighbours.fake(object_destroy);
-        neighbours.fake(drop_effect_create, [this](uint8_t* rd, recomp_context* cx) {
+        neighbours.fake(game::fn::room_effect_variant, 3);
+        neighbours.fake(game::fn::floor_contact_from_object);
+        neighbours.fake(game::fn::object_destroy);
+        neighbours.fake(game::fn::drop_effect_create, [this](uint8_t* rd, recomp_context* cx) {
             points.push_back(game::read_vec3(rd, U32(cx->r4)));
             velocities.push_back(game::read_vec3(rd, U32(cx->r5)));
         });
@@ -211,7 +213,7 @@ protected:
         write_u16(emitter + 0x0E, 40);
     }
     void create() {
-        neighbours.fake(spawn_simple_object_nq, game::reg_of(emitter));
+        neighbours.fake(game::fn::spawn_simple_object_nq, game::reg_of(emitter));
         call(game::char_spray_emitter_create, character);
     }
     std::vector<game::Vec3> points, velocities;
@@ -219,9 +221,9 @@ protected:
 
 TEST_F(CharSprayEmitter, CreationFillsThePayloadForTheCharacter) {
     call(game::char_spray_emitter_create, 0u);
-    EXPECT_EQ(neighbours.count(spawn_simple_object_nq), 0u) << "no character, no emitter";
+    EXPECT_EQ(neighbours.count(game::fn::spawn_simple_object_nq), 0u) << "no character, no emitter";
     create();
-    const auto s = neighbours.calls_to(spawn_simple_object_nq).at(0);
+    const auto s = neighbours.calls_to(game::fn::spawn_simple_object_nq.address).at(0);
     EXPECT_EQ((std::vector<uint32_t>{s.args[0], s.args[1], s.args[2], s.args[3], s.stack[0], s.stack[1], s.stack[2], s.stack[3]}),
               (std::vector<uint32_t>{60, 0xFFFFFFFF, 14, 1, 9, 28, 255, 0}));
     EXPECT_EQ(read_u32(emitter + se::character.offset), character);
@@ -273,7 +275,7 @@ TEST_F(CharSprayEmitter, BelowOneTheRateCarriesItsRemainder) {
     draws->script_unit({0.1f, 0.1f});
     call(game::char_spray_emitter_update, emitter);
     EXPECT_FLOAT_EQ(read_f32(emitter + se::owed.offset), 0.55f);
-    EXPECT_EQ(neighbours.count(floor_contact_from_object), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::floor_contact_from_object), 0u);
     write_f32(frame_time, 0.5f);
     call(game::char_spray_emitter_update, emitter);
     EXPECT_FLOAT_EQ(read_f32(emitter + se::owed.offset), 0.825f) << "scaled by the frame time";
@@ -297,10 +299,10 @@ TEST_F(CharSprayEmitter, EachSprayDrawsItsOwnAnglesOverOneFloorContact) {
     EXPECT_EQ(draws->order(), "R" "UURRUUR" "UURRUUR" "UURRUUR");
     ASSERT_EQ(points.size(), 3u);
     EXPECT_FLOAT_EQ(read_f32(emitter + se::owed.offset), 0.25f);
-    EXPECT_EQ(neighbours.count(floor_contact_from_object), 1u);
-    const auto contact = neighbours.calls_to(floor_contact_from_object).at(0);
+    EXPECT_EQ(neighbours.count(game::fn::floor_contact_from_object), 1u);
+    const auto contact = neighbours.calls_to(game::fn::floor_contact_from_object.address).at(0);
     EXPECT_EQ(contact.args[1], character);
-    const auto sprays = neighbours.calls_to(drop_effect_create);
+    const auto sprays = neighbours.calls_to(game::fn::drop_effect_create.address);
     for (uint32_t i = 0; i < 3; i++) {
         SCOPED_TRACE(i);
         const uint32_t a = yaw[i] & 0xFF, b = (pitch[i] % 46 - 63) & 0xFF;
@@ -352,7 +354,7 @@ TEST_F(CharSprayEmitter, OwnerMessagesEndOrHandOverTheEmitter) {
         write_u8(data + 8, c.byte8);
         write_u8(data + 9, c.byte9);
         call(game::char_spray_emitter_message, emitter, data, c.message);
-        EXPECT_EQ(neighbours.count(object_destroy), c.destroyed ? 1u : 0u);
+        EXPECT_EQ(neighbours.count(game::fn::object_destroy), c.destroyed ? 1u : 0u);
         EXPECT_EQ(read_u32(emitter + se::character.offset), c.then);
         EXPECT_EQ(read_u8(emitter + se::id.offset), c.id);
         EXPECT_EQ(read_u32(emitter + se::serial.offset), 0x0123u) << "the serial stays";

@@ -6,6 +6,10 @@
 
 #include "game/spray_effects/pulse_particles.h"
 #include "lamp_splash_fixture.h"
+#include "game/audio/positioned_sounds.h"
+#include "game/audio/sound_channels.h"
+#include "game/effects/particles.h"
+#include "game/hud/trig.h"
 
 namespace pulse_particles_test {
 
@@ -13,9 +17,6 @@ using game::vaddr;
 namespace tl = game::pulse_tail;
 namespace pd = game::pulse_data;
 namespace pt = game::particle_template;
-
-constexpr vaddr particle_move_simple = 0x15133894, sound_play_3d = 0x10010F88, sound_stop = 0x100111C8;
-constexpr vaddr sinf_at = 0x15047D60;
 constexpr vaddr position = 0x80600000, velocity = 0x80600010, angles = 0x80600020, rates = 0x80600030;
 
 struct Kind {
@@ -42,9 +43,9 @@ protected:
         game::write_vec3(rdram, velocity, {1, 2, 3});
         game::write_vec3(rdram, angles, {90, 180, 270});
         game::write_vec3(rdram, rates, {4, 5, 6});
-        neighbours.fake(particle_move_simple, 7);
-        neighbours.fake(sound_play_3d);
-        neighbours.fake(sound_stop);
+        neighbours.fake(game::fn::particle_move_simple, 7);
+        neighbours.fake(game::fn::sound_play_3d);
+        neighbours.fake(game::fn::sound_stop);
     }
 
     vaddr spawn(const Kind& k, vaddr vel, vaddr rate, uint32_t life, uint32_t shift, uint32_t flag = 0,
@@ -54,7 +55,7 @@ protected:
         return U32(call(k.spawn, at, vel, f(8.0f), angles, rate, f(-2.0f), life, 200u, 0x77u, f(0.75f), shift, flag,
                         9u, 1u));
     }
-    float game_sin(float a) { return game::call_address_float(rdram, &ctx, sinf_at, a); }
+    float game_sin(float a) { return game::call_address_float(rdram, &ctx, game::fn::sinf.address, a); }
     vaddr plant(float phase, float base) {
         const vaddr p = particle(5);
         for (uint32_t i = 0; i < 0x180; i += 4) write_u32(p + i, 0);
@@ -77,8 +78,8 @@ TEST_F(PulseParticles, TheTemplateAndTailOfEachKind) {
         made_particles = 0;
         const vaddr p = spawn(k, velocity, rates, 100, 3, 1);
         ASSERT_EQ(p, particle(0)) << k.name;
-        const auto made = neighbours.calls_to(particle_spawn_simple).back();
-        EXPECT_EQ((std::vector<uint32_t>{made.args[1], made.args[2], made.args[3], made.stack[0], made.stack[1]}),
+        const auto made = neighbours.calls_to(game::fn::particle_spawn_simple).back();
+        EXPECT_EQ((std::vector<uint32_t>{made.u32("a1"), made.u32("a2"), made.u32("a3"), made.u32("w4"), made.u32("w5")}),
                   (std::vector<uint32_t>{3, 255, 8, 9, 1}));
         const Bytes& t = templates.at(0);
         EXPECT_EQ(bef(t, 0x00), 8.0f * k.radius_factor) << k.name;
@@ -150,7 +151,7 @@ TEST_F(PulseParticles, RefusedOrUnusableMakesNoParticleAndNoTail) {
         EXPECT_EQ(spawn(k, 0x00001000, rates, 10, 3), 0u) << "a velocity outside console RAM";
         EXPECT_EQ(spawn(k, velocity, 0x90000000, 10, 3), 0u) << "rates outside console RAM";
     }
-    EXPECT_EQ(neighbours.count(particle_spawn_simple), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::particle_spawn_simple), 0u);
 }
 
 TEST_F(PulseParticles, TheSoundKindRestartsEachCycleAtZeroWithOneSound) {
@@ -168,16 +169,16 @@ TEST_F(PulseParticles, TheSoundKindRestartsEachCycleAtZeroWithOneSound) {
         const vaddr p = plant(c.phase, 4.0f);
         EXPECT_EQ(call(game::pulse_particle_update, p), 7u) << "the standard step's answer";
         EXPECT_EQ(read_f32(p + tl::phase.offset), c.after) << c.phase << " + " << c.dt;
-        ASSERT_EQ(neighbours.count(sound_play_3d), c.sounds) << c.phase << " + " << c.dt;
+        ASSERT_EQ(neighbours.count(game::fn::sound_play_3d), c.sounds) << c.phase << " + " << c.dt;
         const float expect = c.throbs ? 4.0f + game_sin(c.after) * 0.5f * 4.0f : 4.0f;
         EXPECT_EQ(size_of(p), expect) << c.phase << " + " << c.dt;
         EXPECT_EQ(read_f32(p + 0x10 + pt::height.offset), expect);
-        EXPECT_EQ(neighbours.calls_to(particle_move_simple).at(0).args[0], p);
+        EXPECT_EQ(neighbours.calls_to(game::fn::particle_move_simple).at(0).address("particle"), p);
     }
     set_frame(1, 1.0f);
     neighbours.clear_calls();
     call(game::pulse_particle_update, plant(2.5f, 4.0f));
-    const auto sound = neighbours.calls_to(sound_play_3d).at(0);
+    const auto sound = neighbours.calls_to(game::fn::sound_play_3d.address).at(0);
     EXPECT_EQ((std::vector<uint32_t>{sound.args[0], sound.args[1], sound.args[2], sound.args[3]}),
               (std::vector<uint32_t>{1282, 24000, 0, 0}));
     EXPECT_EQ((std::vector<uint32_t>(sound.stack, sound.stack + 6)),
@@ -196,7 +197,7 @@ TEST_F(PulseParticles, TheLitKindKeepsTheRemainderAcrossWraps) {
         EXPECT_FLOAT_EQ(read_f32(p + tl::phase.offset), c.after) << c.phase << " + " << c.dt;
         EXPECT_EQ(size_of(p), 4.0f + game_sin(read_f32(p + tl::phase.offset)) * (0.5f * 4.0f));
     }
-    EXPECT_EQ(neighbours.count(sound_play_3d), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::sound_play_3d), 0u);
     // A wrap point that is not positive leaves the phase running.
     write_f32(pd::lit_wrap, 0.0f);
     set_frame(1, 1.0f);
@@ -209,11 +210,11 @@ TEST_F(PulseParticles, TheSoundStopHookStopsByTheHandlesLow16Bits) {
     const vaddr p = plant(0, 1);
     write_u32(p + 0x88, 0x12345678);
     call(game::particle_sound_stop, p);
-    ASSERT_EQ(neighbours.count(sound_stop), 1u);
-    EXPECT_EQ(neighbours.calls_to(sound_stop).at(0).args[0], 0x5678u);
+    ASSERT_EQ(neighbours.count(game::fn::sound_stop), 1u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::sound_stop).at(0).u32("handle"), 0x5678u);
     EXPECT_EQ(read_u32(p + 0x88), 0u);
     call(game::particle_sound_stop, p);
-    EXPECT_EQ(neighbours.count(sound_stop), 1u) << "nothing kept, nothing stopped";
+    EXPECT_EQ(neighbours.count(game::fn::sound_stop), 1u) << "nothing kept, nothing stopped";
 }
 
 } // namespace pulse_particles_test

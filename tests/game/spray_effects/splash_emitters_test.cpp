@@ -13,6 +13,9 @@
 #include "game/spray_effects/splash_emitters.h"
 #include "lamp_splash_fixture.h"
 #include "support/game_heap.h"
+#include "game/audio/positioned_sounds.h"
+#include "game/hud/angles.h"
+#include "game/hud/trig.h"
 
 namespace splash_emitters_test {
 
@@ -21,10 +24,6 @@ namespace se = game::splash_emitter;
 namespace sp = game::splash_droplet;
 namespace so = game::sprite_object;
 namespace sd = game::splash_data;
-
-constexpr vaddr object_create = 0x15167A68, object_create_from_template56 = 0x15167D84;
-constexpr vaddr floor_decal_create = 0x15171D4C, sound_play_3d = 0x10010F88;
-constexpr vaddr sinf_at = 0x15047D60, cosf_at = 0x15047C00, byte_angle_sinf = 0x15048A40, byte_angle_cosf = 0x150489B0;
 constexpr vaddr emitter = 0x80540000, droplet = 0x80550000, followed = 0x80560000;
 
 class SplashEmitter : public test::LampSplashFixture {
@@ -36,7 +35,7 @@ protected:
         write_f32(sd::wobble_scale_a, 0.25f);
         write_f32(sd::wobble_scale_b, 0.125f);
         for (uint32_t i = 0; i < 64; i++) write_u32(sd::sprite_entries + 4 * i, 0x80400000 + 0x10 * i);
-        neighbours.fake(object_create, [this](uint8_t* rd, recomp_context* c) {
+        neighbours.fake(game::fn::object_create, [this](uint8_t* rd, recomp_context* c) {
             if (refuse_emitter) {
                 c->r2 = 0;
                 return;
@@ -47,21 +46,21 @@ protected:
             game::write_u8(rd, emitter + 0x0C, static_cast<uint8_t>(game::arg_word(rd, c, 4)));
             c->r2 = game::reg_of(emitter);
         });
-        neighbours.fake(object_create_from_template56, [this](uint8_t* rd, recomp_context* c) {
+        neighbours.fake(game::fn::object_create_from_template56, [this](uint8_t* rd, recomp_context* c) {
             droplets.push_back(block(rd, U32(c->r4), so::template_size));
             c->r2 = 0;  // refused: the emitter goes on with the next
         });
-        neighbours.fake(floor_decal_create);
-        neighbours.fake(sound_play_3d);
+        neighbours.fake(game::fn::floor_decal_create);
+        neighbours.fake(game::fn::sound_play_3d);
     }
 
     vaddr create(uint32_t per_frame, uint32_t lifetime, vaddr follow = 0) {
         return U32(call(game::effect_class7_create, 3u, 3u, 10u, U32(-20), 30u, 801u, 1200u, 400u, 200u, 102u, 455u,
                         per_frame, lifetime, follow, 5u, 1u));
     }
-    float game_sin(float a) { return game::call_address_float(rdram, &ctx, sinf_at, a); }
-    float game_cos(float a) { return game::call_address_float(rdram, &ctx, cosf_at, a); }
-    float byte_sin(uint32_t a, vaddr at = byte_angle_sinf) {
+    float game_sin(float a) { return game::call_address_float(rdram, &ctx, game::fn::sinf.address, a); }
+    float game_cos(float a) { return game::call_address_float(rdram, &ctx, game::fn::cosf.address, a); }
+    float byte_sin(uint32_t a, vaddr at = game::fn::byte_angle_sinf.address) {
         call(LOOKUP_FUNC(at), a);
         return ctx.f0.fl;
     }
@@ -93,8 +92,8 @@ protected:
 TEST_F(SplashEmitter, TheCreatorFillsTheEmitterOrGivesNone) {
     const vaddr e = create(2, 30, followed);
     ASSERT_EQ(e, emitter);
-    const auto made = neighbours.calls_to(object_create).at(0);
-    EXPECT_EQ((std::vector<uint32_t>{made.args[0], made.args[1], made.args[2], made.args[3], made.stack[0], made.stack[1]}),
+    const auto made = neighbours.calls_to(game::fn::object_create).at(0);
+    EXPECT_EQ((std::vector<uint32_t>{made.u32("cls"), made.u32("group"), made.u32("size"), made.u32("mode"), made.u32("w4"), made.u32("kind")}),
               (std::vector<uint32_t>{7, 1, 44, 0, 5, 1}));
     EXPECT_EQ(read_u32(e + se::followed.offset), followed);
     EXPECT_EQ(read_u8(e + se::preset.offset), 3u);
@@ -126,13 +125,13 @@ TEST_F(SplashEmitter, EachBatchThrowsTheAskedDropletsAndFourFastOnes) {
 TEST_F(SplashEmitter, LifetimeLGivesLPlusOneBatches) {
     const vaddr e = create(1, 2);
     int batches = 0;
-    while (neighbours.count(object_destroy) == 0 && batches < 10) {
+    while (neighbours.count(game::fn::object_destroy) == 0 && batches < 10) {
         call(game::splash_emitter_update, e);
         batches++;
     }
     EXPECT_EQ(batches, 3);
     EXPECT_EQ(droplets.size(), 3u * 5u);
-    EXPECT_EQ(neighbours.calls_to(object_destroy).at(0).args[0], e);
+    EXPECT_EQ(neighbours.calls_to(game::fn::object_destroy).at(0).address("object"), e);
 }
 
 TEST_F(SplashEmitter, AFollowedPointIsReadAnewEachFrame) {
@@ -179,8 +178,8 @@ TEST_F(SplashEmitter, TheDropletTemplate) {
     EXPECT_EQ(t.at(0x2B), 0x34);
     EXPECT_EQ((Bytes(t.begin() + 0x2C, t.begin() + 0x30)), (Bytes{104, 56, 16, 255})) << "variant 2 is brown";
     EXPECT_EQ(be16(t, 0x34), 0);
-    const auto made = neighbours.calls_to(object_create_from_template56).at(0);
-    EXPECT_EQ((std::vector<uint32_t>{made.args[1], made.args[2], made.args[3], made.stack[0], made.stack[1]}),
+    const auto made = neighbours.calls_to(game::fn::object_create_from_template56).at(0);
+    EXPECT_EQ((std::vector<uint32_t>{made.u32("use_alt_class"), made.u32("extra"), made.u32("end_hook"), made.u32("tag"), made.u32("group")}),
               (std::vector<uint32_t>{0, 0, 0xFFFFFFFF, 5, 1}));
     EXPECT_EQ(draws->order(), "UUUU");
 }
@@ -220,7 +219,7 @@ TEST_F(SplashEmitter, WobblingDropletsDecayAndSwayWithTheirPhase) {
     EXPECT_EQ(read_s16(droplet + so::width.offset),
               static_cast<int16_t>(std::trunc((byte_sin(6) + 3.0f) * 50.0f * 0.25f)));
     EXPECT_EQ(read_s16(droplet + so::height.offset),
-              static_cast<int16_t>(std::trunc((byte_sin(6, byte_angle_cosf) + 3.0f) * 50.0f * 0.125f)));
+              static_cast<int16_t>(std::trunc((byte_sin(6, game::fn::byte_angle_cosf.address) + 3.0f) * 50.0f * 0.125f)));
 }
 
 TEST_F(SplashEmitter, FallingDropletsFadeOverTheirLast64Units) {
@@ -258,8 +257,8 @@ TEST_F(SplashEmitter, LandedDropletsEndAndPlainOnesMarkTheFloor) {
         call(game::splash_droplet_update, droplet);
         EXPECT_EQ(read_s16(droplet + so::lifetime.offset), 0) << c.variant;
         EXPECT_EQ(draws->order(), c.order) << c.variant;
-        EXPECT_EQ(neighbours.count(floor_decal_create), c.decals) << c.order;
-        EXPECT_EQ(neighbours.count(sound_play_3d), c.sounds) << c.order;
+        EXPECT_EQ(neighbours.count(game::fn::floor_decal_create), c.decals) << c.order;
+        EXPECT_EQ(neighbours.count(game::fn::sound_play_3d), c.sounds) << c.order;
     }
 }
 
@@ -267,14 +266,14 @@ TEST_F(SplashEmitter, TheMarkAndTheSplashSoundSitOnTheGround) {
     draws->script_u32({0, 0, 0});
     plant_droplet(0, -10, -3, -50);
     call(game::splash_droplet_update, droplet);
-    const auto d = neighbours.calls_to(floor_decal_create).at(0);
+    const auto d = neighbours.calls_to(game::fn::floor_decal_create.address).at(0);
     EXPECT_EQ(d.f12, 40.0f);
     EXPECT_EQ(d.f14, -3.0f);
     EXPECT_EQ(d.args[2], f(-60.0f));
     EXPECT_EQ(d.args[3], 10u);
     EXPECT_EQ((std::vector<uint32_t>(d.stack, d.stack + 10)),
               (std::vector<uint32_t>{0, 19, f(0.0f), 0, 50, 15, 256, 0, 5, 1}));
-    const auto s = neighbours.calls_to(sound_play_3d).at(0);
+    const auto s = neighbours.calls_to(game::fn::sound_play_3d.address).at(0);
     EXPECT_EQ((std::vector<uint32_t>{s.args[0], s.args[1], s.args[2], s.args[3]}), (std::vector<uint32_t>{112, 5000, 0, 0}));
     EXPECT_EQ((std::vector<uint32_t>(s.stack, s.stack + 6)),
               (std::vector<uint32_t>{0, 40, U32(-3), U32(-60), 500, 2000}));
@@ -300,7 +299,7 @@ protected:
         write_u32(header + game::sprite_header::image, 0x00000123);
         write_u16(header + game::sprite_header::width, 32);
         write_u16(header + game::sprite_header::height, 16);
-        neighbours.fake(sound_play_3d);
+        neighbours.fake(game::fn::sound_play_3d);
     }
     // Droplet variant 0 landing at (40, -3, -60) with the mark's draw below 64.
     void land(uint32_t mark_draw) {

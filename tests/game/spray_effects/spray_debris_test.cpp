@@ -20,6 +20,26 @@
 #include "support/game_fixture.h"
 #include "support/game_heap.h"
 #include "support/random_draws.h"
+#include "game/attach_effects/bursts.h"
+#include "game/attach_effects/piece_bursts.h"
+#include "game/behaviours/common/handler_objects.h"
+#include "game/characters/player_life.h"
+#include "game/debris_effects/drops.h"
+#include "game/debris_effects/image_passes.h"
+#include "game/debris_effects/landing.h"
+#include "game/debris_effects/preset_bursts.h"
+#include "game/debris_effects/random_effects.h"
+#include "game/debris_effects/rumble.h"
+#include "game/effects/debris_class.h"
+#include "game/effects/decals.h"
+#include "game/effects/emitters.h"
+#include "game/effects/floor_debris.h"
+#include "game/effects/particles.h"
+#include "game/hud/floor_contact.h"
+#include "game/modes/scene_player.h"
+#include "game/player/context_actions.h"
+#include "game/spray_effects/char_spray_emitter.h"
+#include "game/type_effects/ranged_sprays.h"
 
 namespace spray_bursts_test {
 
@@ -29,16 +49,6 @@ namespace cr = game::character_record;
 namespace sp = game::spray_params;
 namespace spp = game::spray_particle;
 namespace sd = game::spray_burst_data;
-
-constexpr vaddr particle_spawn_simple = 0x15132A4C, effect_class42_create = 0x15134908, object_destroy = 0x1516972C;
-constexpr vaddr ground_sprite_ring = 0x1514AB5C, effect_spray_random = 0x151A26EC;
-constexpr vaddr view_shake_at_position = 0x151D5334, light_flash_random = 0x151D3FF4, burst_preset_spawn = 0x151D5514;
-constexpr vaddr particle_ring_spawn = 0x151541B8, rumble_at_position = 0x151D5404;
-constexpr vaddr debris_class_of = 0x15134070, debris_burst_from_ranges = 0x15153F18;
-constexpr vaddr floor_find_cached = 0x15046C80, floor_find = 0x1504697C, splat_on_surface = 0x151D9B8C;
-constexpr vaddr sprite_burst_random = 0x151DAB58, scatter_sprites_random = 0x15136698;
-constexpr vaddr debris_burst_on_floor = 0x15135DD0, decal_on_surface = 0x1513C650, splat_scatter = 0x151DBCBC;
-constexpr vaddr room_effect_variant = 0x151D8E20;
 constexpr vaddr cos_table = 0x8009A220, frame_time_inverse = 0x800BE9A8, frame_ticks = 0x800BE9E4;
 
 constexpr vaddr record = 0x80540000, particles = 0x80600000, pieces = 0x80640000;
@@ -69,7 +79,7 @@ protected:
         write_f32(frame_time_inverse, 30.0f);
         write_f32(sd::bounce, 0.5f);
         write_f32(sd::trail_rate, 0.25f);
-        neighbours.fake(particle_spawn_simple, [this](uint8_t* rd, recomp_context* cx) {
+        neighbours.fake(game::fn::particle_spawn_simple, [this](uint8_t* rd, recomp_context* cx) {
             templates.push_back(block(rd, U32(cx->r4), 124));
             const size_t n = templates.size() - 1;
             if (refuse && refuse(n)) {
@@ -81,7 +91,7 @@ protected:
             for (uint32_t i = 0; i < 124; i++) game::write_u8(rd, p + 0x10 + i, templates[n][i]);
             cx->r2 = game::reg_of(p);
         });
-        neighbours.fake(effect_class42_create, [this](uint8_t* rd, recomp_context* cx) {
+        neighbours.fake(game::fn::effect_class42_create, [this](uint8_t* rd, recomp_context* cx) {
             trails.push_back(block(rd, U32(cx->r4), 28));
             if (no_pieces) {
                 cx->r2 = 0;
@@ -91,12 +101,12 @@ protected:
             for (uint32_t i = 0; i < piece_stride; i++) game::write_u8(rd, piece + i, 0);
             cx->r2 = game::reg_of(piece);
         });
-        for (vaddr a : {object_destroy, ground_sprite_ring, effect_spray_random, view_shake_at_position, light_flash_random,
-                        burst_preset_spawn, particle_ring_spawn, rumble_at_position, splat_on_surface,
-                        sprite_burst_random, scatter_sprites_random, debris_burst_on_floor, splat_scatter}) {
-            neighbours.fake(a);
-        }
-        neighbours.fake(room_effect_variant, 2);
+        neighbours.fake_all(game::fn::object_destroy, game::fn::ground_sprite_ring, game::fn::effect_spray_random,
+                            game::fn::view_shake_at_position, game::fn::light_flash_random,
+                            game::fn::burst_preset_spawn, game::fn::particle_ring_spawn, game::fn::rumble_at_position,
+                            game::fn::splat_on_surface, game::fn::sprite_burst_random, game::fn::scatter_sprites_random,
+                            game::fn::debris_burst_on_floor, game::fn::splat_scatter);
+        neighbours.fake(game::fn::room_effect_variant, 2);
         for (uint32_t i = 0; i < 812; i += 4) write_u32(character + i, 0), write_u32(second + i, 0);
         write_u32(character + cr::class_word.offset, 7);
         write_u8(character + cr::id.offset, 9);
@@ -238,10 +248,10 @@ TEST_F(SprayBurst, TemplatePayloadAndTrailAsTheParticleNeedsThem) {
     EXPECT_EQ(be16(t, 0x72), 32);
     EXPECT_EQ(be16(t, 0x74), 7);
     for (uint32_t i = 0x76; i < 124; i++) EXPECT_EQ(t[i], 0u) << "unwritten byte " << i;
-    const auto spawn = neighbours.calls_to(particle_spawn_simple).at(0);
-    EXPECT_EQ(spawn.args[3], 16u);
-    EXPECT_EQ(spawn.stack[0], 7u);
-    EXPECT_EQ(spawn.stack[1], 2u);
+    const auto spawn = neighbours.calls_to(game::fn::particle_spawn_simple).at(0);
+    EXPECT_EQ(spawn.u32("a3"), 16u);
+    EXPECT_EQ(spawn.u32("w4"), 7u);
+    EXPECT_EQ(spawn.u32("w5"), 2u);
 
     const vaddr p = particle(0);
     EXPECT_EQ(read_f32(p + spp::rest_threshold.offset), -18.0f);
@@ -259,8 +269,8 @@ TEST_F(SprayBurst, TemplatePayloadAndTrailAsTheParticleNeedsThem) {
     EXPECT_EQ(be16(b, 0x14), 300);
     EXPECT_EQ(b[0x16], 0u);
     EXPECT_EQ(b[0x17], 1u);
-    const auto piece_call = neighbours.calls_to(effect_class42_create).at(0);
-    EXPECT_EQ(piece_call.args[1], 4u);
+    const auto piece_call = neighbours.calls_to(game::fn::effect_class42_create).at(0);
+    EXPECT_EQ(piece_call.u32("payload"), 4u);
     EXPECT_EQ(read_u32(p + spp::trail.offset), pieces);
     EXPECT_EQ(read_f32(pieces + 0x40), 2.0f) << "the piece keeps the size";
 }
@@ -319,7 +329,7 @@ TEST_F(SprayCallbacks, LandingAtTheThresholdBouncesJustAboveItRests) {
         neighbours.clear_calls();
         land();
         EXPECT_EQ(read_f32(p + 0x3C), 5.0f + 60.0f) << "floor plus the collision radius";
-        EXPECT_EQ(neighbours.calls_to(object_destroy).size(), 1u) << "every landing ends the streak";
+        EXPECT_EQ(neighbours.count(game::fn::object_destroy), 1u) << "every landing ends the streak";
         EXPECT_EQ(read_u32(p + spp::trail.offset), 0u);
         EXPECT_EQ(static_cast<int16_t>(read_u16(p + 0x64)), c.kept);
         if (c.rests) {
@@ -332,7 +342,7 @@ TEST_F(SprayCallbacks, LandingAtTheThresholdBouncesJustAboveItRests) {
             EXPECT_FLOAT_EQ(read_f32(p + 0x48), -c.vy * 0.5f);
             EXPECT_EQ(read_f32(p + 0x4C), -3.0f);
         }
-        EXPECT_EQ(neighbours.count(ground_sprite_ring), 0u) << "the ring flag is clear";
+        EXPECT_EQ(neighbours.count(game::fn::ground_sprite_ring), 0u) << "the ring flag is clear";
         write_f32(p + 0x50, 2.0f);
     }
     EXPECT_EQ(read_f32(p + 0x54), 8.0f * 0.5f * 0.5f) << "two bounces halve the spin twice";
@@ -344,8 +354,8 @@ TEST_F(SprayCallbacks, ARestingParticleWithTheRingFlagThrowsAGroundRing) {
     write_f32(p + 0x48, -1.0f);
     draws->script_u32({4});
     land(-2.0f);
-    ASSERT_EQ(neighbours.count(ground_sprite_ring), 1u);
-    const auto r = neighbours.calls_to(ground_sprite_ring)[0];
+    ASSERT_EQ(neighbours.count(game::fn::ground_sprite_ring), 1u);
+    const auto r = neighbours.calls_to(game::fn::ground_sprite_ring.address)[0];
     EXPECT_EQ(r.f12, 11.0f);
     EXPECT_EQ(r.f14, -2.0f) << "at the floor";
     EXPECT_EQ(r.args[2], f(-3.0f));
@@ -358,18 +368,18 @@ TEST_F(SprayCallbacks, ARestingParticleWithTheRingFlagThrowsAGroundRing) {
 TEST_F(SprayCallbacks, TheTrailEndsWhenTheFadeBeginsAndAtRemoval) {
     write_u16(p + 0x64, 32);
     EXPECT_EQ(call(game::spray_particle_tick, p), 1);
-    EXPECT_EQ(neighbours.count(object_destroy), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::object_destroy), 0u);
     write_u16(p + 0x64, 31);
     call(game::spray_particle_tick, p);
-    ASSERT_EQ(neighbours.count(object_destroy), 1u);
-    EXPECT_EQ(neighbours.calls_to(object_destroy)[0].args[0], pieces);
+    ASSERT_EQ(neighbours.count(game::fn::object_destroy), 1u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::object_destroy)[0].address("object"), pieces);
     call(game::spray_particle_tick, p);
-    EXPECT_EQ(neighbours.count(object_destroy), 1u) << "once only";
+    EXPECT_EQ(neighbours.count(game::fn::object_destroy), 1u) << "once only";
     write_u32(p + spp::trail.offset, pieces + 0x80);
     call(game::spray_particle_removed, p);
-    EXPECT_EQ(neighbours.calls_to(object_destroy).at(1).args[0], pieces + 0x80);
+    EXPECT_EQ(neighbours.calls_to(game::fn::object_destroy).at(1).address("object"), pieces + 0x80);
     call(game::spray_particle_removed, p);
-    EXPECT_EQ(neighbours.count(object_destroy), 2u);
+    EXPECT_EQ(neighbours.count(game::fn::object_destroy), 2u);
 }
 
 TEST_F(SprayCallbacks, TheTrailDropletFliesOnInTheDirectionOfTravel) {
@@ -382,7 +392,7 @@ TEST_F(SprayCallbacks, TheTrailDropletFliesOnInTheDirectionOfTravel) {
     draws->script_unit({0.5f, 0.25f, 0.5f});
     draws->script_u32({25, 205});
     std::vector<game::Vec3> velocity;
-    neighbours.fake(effect_spray_random, [&](uint8_t* rd, recomp_context* cx) {
+    neighbours.fake(game::fn::effect_spray_random, [&](uint8_t* rd, recomp_context* cx) {
         velocity = {game::read_vec3(rd, U32(cx->r4)), game::read_vec3(rd, U32(cx->r5)), game::read_vec3(rd, U32(cx->r6))};
     });
     ctx.f12.fl = 1.0f;
@@ -395,7 +405,7 @@ TEST_F(SprayCallbacks, TheTrailDropletFliesOnInTheDirectionOfTravel) {
     const float k = (0.5f * 166.0f + 160.0f) * 0.01f * 30.0f;
     EXPECT_FLOAT_EQ(velocity[2].x, -k);
     EXPECT_FLOAT_EQ(velocity[2].y, 2.0f * k);
-    const auto c = neighbours.calls_to(effect_spray_random).at(0);
+    const auto c = neighbours.calls_to(game::fn::effect_spray_random.address).at(0);
     EXPECT_EQ(c.args[3], f(1.0f));
     EXPECT_FLOAT_EQ(game::bits_float(c.stack[0]), (0.25f * 100.0f - 600.0f) * 0.5f);
     EXPECT_FLOAT_EQ(game::bits_float(c.stack[1]), (0.5f * 500.0f + 400.0f) * 2.0f);
@@ -426,24 +436,24 @@ TEST_F(DeathBurst, SixToNineParticlesThenShakeLightBurstRingAndRumble) {
     EXPECT_EQ(be16(t, 0x54), 80);
     EXPECT_GE(bef(t, 0x08), 3.0f);
     EXPECT_LE(bef(t, 0x08), 3.5f);
-    const std::vector<uint32_t> after{view_shake_at_position, light_flash_random, burst_preset_spawn, particle_ring_spawn,
-                                      rumble_at_position};
-    const auto order = order_of({particle_spawn_simple, view_shake_at_position, light_flash_random, burst_preset_spawn,
-                                 particle_ring_spawn, rumble_at_position});
+    const std::vector<uint32_t> after{game::fn::view_shake_at_position.address, game::fn::light_flash_random.address, game::fn::burst_preset_spawn.address, game::fn::particle_ring_spawn.address,
+                                      game::fn::rumble_at_position.address};
+    const auto order = order_of({game::fn::particle_spawn_simple.address, game::fn::view_shake_at_position.address, game::fn::light_flash_random.address, game::fn::burst_preset_spawn.address,
+                                 game::fn::particle_ring_spawn.address, game::fn::rumble_at_position.address});
     ASSERT_EQ(order.size(), templates.size() + 5);
     EXPECT_EQ(std::vector<uint32_t>(order.end() - 5, order.end()), after) << "the spray first, then in this order";
     const vaddr pos = character + cr::pos.offset;
-    const auto shake = neighbours.calls_to(view_shake_at_position).at(0);
-    EXPECT_EQ((std::vector<uint32_t>{shake.args[0], shake.args[1], shake.args[2], shake.args[3], shake.stack[0], shake.stack[1], shake.stack[2]}),
+    const auto shake = neighbours.calls_to(game::fn::view_shake_at_position).at(0);
+    EXPECT_EQ((std::vector<uint32_t>{shake.u32("a0"), game::float_bits(shake.f32("a1")), game::float_bits(shake.f32("a2")), game::float_bits(shake.f32("a3")), shake.u32("kind"), shake.u32("tag"), shake.u32("group")}),
               (std::vector<uint32_t>{pos, f(506.0f), f(1013.0f), 0x3A8163D3, 5, 255, 1}));
-    const auto rumble = neighbours.calls_to(rumble_at_position).at(0);
-    EXPECT_EQ((std::vector<uint32_t>{rumble.args[0], rumble.args[1], rumble.args[2], rumble.args[3], rumble.stack[0], rumble.stack[1]}),
+    const auto rumble = neighbours.calls_to(game::fn::rumble_at_position).at(0);
+    EXPECT_EQ((std::vector<uint32_t>{rumble.address("position"), game::float_bits(rumble.f32("near")), game::float_bits(rumble.f32("span")), game::float_bits(rumble.f32("slope")), rumble.u32("minimum"), rumble.u32("range")}),
               (std::vector<uint32_t>{pos, f(1502.0f), f(3000.0f), 0x39AEC33E, 12, 15}));
-    const auto ring = neighbours.calls_to(particle_ring_spawn).at(0);
-    EXPECT_EQ(ring.args[2], 0x3FD20C49u);
-    EXPECT_GE(game::bits_float(ring.args[1]), 12.0f);
-    EXPECT_LE(game::bits_float(ring.args[3]), 255.0f);
-    EXPECT_EQ(neighbours.calls_to(light_flash_random).at(0).args[0], pos);
+    const auto ring = neighbours.calls_to(game::fn::particle_ring_spawn).at(0);
+    EXPECT_EQ(game::float_bits(ring.f32("a2")), 0x3FD20C49u);
+    EXPECT_GE(ring.f32("a1"), 12.0f);
+    EXPECT_LE(ring.f32("a3"), 255.0f);
+    EXPECT_EQ(neighbours.calls_to(game::fn::light_flash_random).at(0).u32("position"), pos);
 }
 
 // Debris bursts out of a posed character.
@@ -455,8 +465,8 @@ protected:
         game::write_vec3(rdram, sd::burst_offset, {1.0f, 2.0f, 3.0f});
         for (uint32_t i = 0; i < 5; i++) write_f32(sd::burst_floats + 4 * i, 0.5f + static_cast<float>(i));
         write_u16(character + cr::yaw.offset, 0x2000);
-        neighbours.fake(debris_class_of, [this](uint8_t*, recomp_context* cx) { cx->r2 = debris_class; });
-        neighbours.fake(debris_burst_from_ranges, [this](uint8_t* rd, recomp_context* cx) {
+        neighbours.fake(game::fn::func_15134070, [this](uint8_t*, recomp_context* cx) { cx->r2 = debris_class; });
+        neighbours.fake(game::fn::debris_burst_from_ranges, [this](uint8_t* rd, recomp_context* cx) {
             angles.push_back(block(rd, U32(cx->r4), 8));
             ranges.push_back(block(rd, U32(cx->r5), 76));
         });
@@ -491,7 +501,7 @@ TEST_F(DebrisBursts, TheLookFollowsTheSecondCharactersClass) {
         write_u8(second + cr::type.offset, c.type);
         debris_class = c.cls;
         call(game::char_burst_by_class, character, c.s);
-        EXPECT_EQ(neighbours.count(debris_class_of), c.asked ? 1u : 0u);
+        EXPECT_EQ(neighbours.count(game::fn::func_15134070), c.asked ? 1u : 0u);
         ASSERT_EQ(ranges.size(), c.kind < 0 ? 0u : 1u);
         if (c.kind >= 0) {
             EXPECT_EQ(ranges[0][0x34], c.kind);
@@ -516,9 +526,9 @@ TEST_F(DebrisBursts, TheFanCentresOnTheFacingAndTheDescriptorIsFilled) {
     EXPECT_EQ(be16(r, 0x3C), 16);
     EXPECT_EQ(be16(r, 0x3E), 15);
     EXPECT_EQ(be32(r, 0x40), 0u);
-    const auto burst = neighbours.calls_to(debris_burst_from_ranges).at(0);
-    EXPECT_EQ(burst.args[3], 255u);
-    EXPECT_EQ(burst.stack[0], 1u);
+    const auto burst = neighbours.calls_to(game::fn::debris_burst_from_ranges).at(0);
+    EXPECT_EQ(burst.u32("tag"), 255u);
+    EXPECT_EQ(burst.u32("group"), 1u);
 }
 
 TEST_F(DebrisBursts, NoModelOrNoPoseMakesNothing) {
@@ -548,7 +558,7 @@ TEST_F(DebrisBursts, JointDebrisBetweenTheRowsTwoPoints) {
     }
     write_f32(sd::joint_debris_size, 0.5f);
     std::vector<game::Vec3> points;
-    neighbours.fake(debris_burst_on_floor, [&](uint8_t* rd, recomp_context* cx) {
+    neighbours.fake(game::fn::debris_burst_on_floor, [&](uint8_t* rd, recomp_context* cx) {
         points.push_back(game::read_vec3(rd, U32(cx->r4)));
         points.push_back(game::read_vec3(rd, U32(cx->r5)));
     });
@@ -559,10 +569,10 @@ TEST_F(DebrisBursts, JointDebrisBetweenTheRowsTwoPoints) {
     EXPECT_EQ(points[0].x, 11.0f);
     EXPECT_EQ(points[1].y, 25.0f) << "row 5";
     EXPECT_EQ(points[3].y, 20.0f) << "past the table: row 0";
-    const auto c = neighbours.calls_to(debris_burst_on_floor).at(0);
-    EXPECT_EQ(c.args[2], f((71.0f + 85.0f) * 0.5f));
-    EXPECT_EQ(c.args[3], 3u);
-    EXPECT_EQ(c.stack[0], 4u);
+    const auto c = neighbours.calls_to(game::fn::debris_burst_on_floor).at(0);
+    EXPECT_EQ(game::float_bits(c.f32("a2")), f((71.0f + 85.0f) * 0.5f));
+    EXPECT_EQ(c.u32("tag"), 3u);
+    EXPECT_EQ(c.u32("group"), 4u);
 }
 
 // The ground splashes and the foot debris over a scripted floor.
@@ -572,7 +582,7 @@ protected:
         DebrisBursts::SetUp();
         for (uint32_t i = 0; i < 9; i++) write_f32(sd::splash_floats + 4 * i, 1.0f + static_cast<float>(i));
         for (uint32_t i = 0; i < 11; i++) write_f32(sd::wide_floats + 4 * i, 20.0f + static_cast<float>(i));
-        for (vaddr a : {floor_find_cached, floor_find}) {
+        for (vaddr a : {game::fn::floor_find_cached.address, game::fn::floor_find.address}) {
             neighbours.fake(a, [this, a](uint8_t* rd, recomp_context* cx) {
                 searched.push_back({a, U32(cx->r7), game::read_f32(rd, U32(cx->r7)), game::bits_float(cx->r6)});
                 const size_t n = searched.size() - 1;
@@ -611,14 +621,14 @@ TEST_F(GroundSplash, WhereTheFloorEndsTheSpotsAndTheScatterStop) {
         floors = c.floors;
         draws->script_u32({0});  // seven spots
         call(game::char_ground_splash_burst, character, 6u, 2u);
-        EXPECT_EQ(neighbours.count(debris_burst_from_ranges), 1u) << "the debris burst comes first, always";
+        EXPECT_EQ(neighbours.count(game::fn::debris_burst_from_ranges), 1u) << "the debris burst comes first, always";
         EXPECT_EQ(searched.size(), c.searches);
-        EXPECT_EQ(neighbours.count(splat_on_surface) + neighbours.count(sprite_burst_random), c.marks);
-        EXPECT_EQ(neighbours.count(scatter_sprites_random), c.scatter ? 1u : 0u);
+        EXPECT_EQ(neighbours.count(game::fn::splat_on_surface) + neighbours.count(game::fn::sprite_burst_random), c.marks);
+        EXPECT_EQ(neighbours.count(game::fn::scatter_sprites_random), c.scatter ? 1u : 0u);
     }
     const vaddr cache = searched[0].contact;
     for (const auto& s : searched) {
-        EXPECT_EQ(s.routine, floor_find_cached);
+        EXPECT_EQ(s.routine, game::fn::floor_find_cached.address);
         EXPECT_EQ(s.contact, cache) << "one cache from the character";
         EXPECT_EQ(s.lowest, 50.0f - 500.0f);
     }
@@ -628,20 +638,20 @@ TEST_F(GroundSplash, MarksAndScatterArguments) {
     draws->script_u32({0, 0, 1});       // seven spots; the first: angle 0, a splat
     draws->script_unit({0.0f, 0.5f, 0.5f});  // radius 90, size, shade
     call(game::char_ground_splash_burst, character, 6u, 2u);
-    const auto splat = neighbours.calls_to(splat_on_surface).at(0);
+    const auto splat = neighbours.calls_to(game::fn::splat_on_surface.address).at(0);
     EXPECT_EQ(splat.args[1], f(15.0f + 4.5f * 0.5f));
     EXPECT_EQ(splat.args[2], 205u);
     EXPECT_EQ(splat.args[3], searched[0].contact + 4);
     EXPECT_EQ((std::vector<uint32_t>(splat.stack + 1, splat.stack + 7)), (std::vector<uint32_t>{100, 0, 1, 0, 6, 2}));
-    const auto burst = neighbours.calls_to(debris_burst_from_ranges).at(0);
+    const auto burst = neighbours.calls_to(game::fn::debris_burst_from_ranges).at(0);
     const Bytes& r = ranges[0];
     EXPECT_EQ(bef(r, 0x1C), 18.0f);
     EXPECT_EQ(bef(r, 0x20), 5.0f);
     EXPECT_EQ(be16(r, 0x24), 10);
     EXPECT_EQ(be16(r, 0x26), 0);
     EXPECT_EQ(be16(angles[0], 4), -63);
-    EXPECT_EQ(burst.args[3], 255u);
-    const auto sc = neighbours.calls_to(scatter_sprites_random).at(0);
+    EXPECT_EQ(burst.u32("tag"), 255u);
+    const auto sc = neighbours.calls_to(game::fn::scatter_sprites_random.address).at(0);
     EXPECT_GE(sc.f12, 90.0f * 8.0f);
     EXPECT_LE(sc.f12, 120.0f * 8.0f);
     EXPECT_GE(sc.stack[0], 70u);
@@ -655,11 +665,11 @@ TEST_F(GroundSplash, TheWideBurstSearchesFromFreshContacts) {
     call(game::char_ground_splash_burst_wide, character, 6u, 2u);
     ASSERT_EQ(searched.size(), 13u) << "twelve spots and the scatter";
     for (size_t i = 0; i < 12; i++) {
-        EXPECT_EQ(searched[i].routine, floor_find_cached);
+        EXPECT_EQ(searched[i].routine, game::fn::floor_find_cached.address);
         EXPECT_EQ(searched[i].contact, searched[0].contact);
     }
     EXPECT_EQ(searched[0].height_before, 25.0f) << "the spots' contact starts at its game-data height";
-    EXPECT_EQ(searched[12].routine, floor_find);
+    EXPECT_EQ(searched[12].routine, game::fn::floor_find.address);
     EXPECT_NE(searched[12].contact, searched[0].contact);
     EXPECT_EQ(searched[12].height_before, 28.0f);
     EXPECT_EQ(ranges.at(0)[0x0C], 0x41) << "its own descriptor floats (20.0)";
@@ -671,13 +681,13 @@ TEST_F(GroundSplash, FootDebrisOnlyWithinFiftyOfTheJoint) {
     for (uint32_t i = 0; i < 5; i++) write_f32(sd::foot_floats + 4 * i, 40.0f + static_cast<float>(i));
     floors = {0, 1};
     call(game::char_ground_debris, character, 0x102u);
-    EXPECT_EQ(neighbours.count(splat_scatter), 0u);
-    EXPECT_EQ(neighbours.count(debris_burst_from_ranges), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::splat_scatter), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::debris_burst_from_ranges), 0u);
     ASSERT_EQ(searched.size(), 1u);
-    EXPECT_EQ(searched[0].routine, floor_find);
+    EXPECT_EQ(searched[0].routine, game::fn::floor_find.address);
     EXPECT_EQ(searched[0].lowest, 80.0f - 50.0f);
     call(game::char_ground_debris, character, 2u);
-    const auto s = neighbours.calls_to(splat_scatter).at(0);
+    const auto s = neighbours.calls_to(game::fn::splat_scatter.address).at(0);
     EXPECT_EQ((std::vector<uint32_t>{s.args[0], s.args[1], s.args[2], s.stack[1], s.stack[2]}),
               (std::vector<uint32_t>{2, f(40.0f), 150, 255, 1}));
     EXPECT_EQ(game::read_vec3(rdram, s.stack[0]).y, -5.0f);
@@ -711,7 +721,7 @@ TEST_F(RandomMark, NoLifetimeGivesZeroWithoutDraws) {
 
 TEST_F(RandomMark, TheTemplateAndTheDecalsArguments) {
     Bytes t;
-    neighbours.fake(decal_on_surface, [&](uint8_t* rd, recomp_context* cx) {
+    neighbours.fake(game::fn::decal_on_surface, [&](uint8_t* rd, recomp_context* cx) {
         t = block(rd, U32(cx->r4), 40);
         cx->r2 = game::reg_of(0x80555000);
     });
@@ -726,15 +736,15 @@ TEST_F(RandomMark, TheTemplateAndTheDecalsArguments) {
     EXPECT_EQ(t[0x20], 255u);
     EXPECT_EQ(be16(t, 0x22), 20);
     EXPECT_EQ(be16(t, 0x24), 12);
-    const auto d = neighbours.calls_to(decal_on_surface).at(0);
+    const auto d = neighbours.calls_to(game::fn::decal_on_surface.address).at(0);
     EXPECT_EQ(d.args[3], 0x80123400u);
     EXPECT_EQ((std::vector<uint32_t>(d.stack, d.stack + 12)),
               (std::vector<uint32_t>{f(1.0f), f(2.0f), f(3.0f), f(200.0f), f(200.0f), 0x34, 3, 0, 0, 0, 4, 1}));
 
-    neighbours.fake(decal_on_surface, 0);
+    neighbours.fake(game::fn::decal_on_surface, 0);
     draws->script_u32({0, 0, 0});
     EXPECT_EQ(mark(60, 1, 0), 0) << "no surface under the point";
-    const auto e = neighbours.calls_to(decal_on_surface).back();
+    const auto e = neighbours.calls_to(game::fn::decal_on_surface.address).back();
     EXPECT_EQ((std::vector<uint32_t>(e.stack + 6, e.stack + 9)), (std::vector<uint32_t>{0, 3, 255}));
 }
 
@@ -770,7 +780,7 @@ TEST_F(QuietRoutines, LeaveConsoleMemoryAndTheObjectListsAlone) {
 class SprayEffectsWiring : public SprayFixture {};
 
 TEST_F(SprayEffectsWiring, TheCarriedObjectsSprayMakesThreeParticlesOfLife90) {
-    call(LOOKUP_FUNC(0x1506A5F0), character);
+    call(LOOKUP_FUNC(game::fn::spawn_spray_burst.address), character);
     ASSERT_EQ(templates.size(), 3u);
     for (const Bytes& t : templates) {
         EXPECT_EQ(be16(t, 0x54), 90);
@@ -781,10 +791,10 @@ TEST_F(SprayEffectsWiring, TheCarriedObjectsSprayMakesThreeParticlesOfLife90) {
 
 TEST_F(SprayEffectsWiring, TheKillByTypeBurstsType79IntoSixToNine) {
     write_u8(character + cr::type.offset, 79);
-    call(LOOKUP_FUNC(0x1507D754), character);
+    call(LOOKUP_FUNC(game::fn::func_1507D754.address), character);
     EXPECT_GE(templates.size(), 6u);
     EXPECT_LE(templates.size(), 9u);
-    EXPECT_EQ(neighbours.count(rumble_at_position), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::rumble_at_position), 1u);
 }
 
 TEST_F(SprayEffectsWiring, TheFootForwarderDropsDebrisUnderSideZero) {
@@ -792,16 +802,16 @@ TEST_F(SprayEffectsWiring, TheFootForwarderDropsDebrisUnderSideZero) {
     write_u32(current_character, character);
     write_u8(sd::foot_joints, 4);
     plant_joint(4, {30.0f, 60.0f, 40.0f});
-    neighbours.fake(floor_find, [](uint8_t* rd, recomp_context* cx) {
+    neighbours.fake(game::fn::floor_find, [](uint8_t* rd, recomp_context* cx) {
         game::write_f32(rd, U32(cx->r7), 40.0f);
         cx->r2 = 1;
     });
     std::vector<Bytes> ranges;
-    neighbours.fake(debris_burst_from_ranges, [&](uint8_t* rd, recomp_context* cx) { ranges.push_back(block(rd, U32(cx->r5), 76)); });
+    neighbours.fake(game::fn::debris_burst_from_ranges, [&](uint8_t* rd, recomp_context* cx) { ranges.push_back(block(rd, U32(cx->r5), 76)); });
     call(LOOKUP_FUNC(0x1506FDF0));
     ASSERT_EQ(ranges.size(), 1u);
     EXPECT_EQ((std::vector<float>{bef(ranges[0], 0), bef(ranges[0], 4), bef(ranges[0], 8)}), (std::vector<float>{30.0f, 40.0f, 40.0f}));
-    EXPECT_EQ(neighbours.count(splat_scatter), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::splat_scatter), 1u);
 }
 
 TEST_F(SprayEffectsWiring, SceneCommand77ThrowsTwelveDropsUpOnAFortyDegreeCone) {
@@ -812,7 +822,7 @@ TEST_F(SprayEffectsWiring, SceneCommand77ThrowsTwelveDropsUpOnAFortyDegreeCone) 
     write_u8(command, 5);
     write_u16(command + 2, 77);
     game::write_vec3(rdram, position, {5.0f, 6.0f, 7.0f});
-    const gpr taken = call(LOOKUP_FUNC(0x150265CC), command, 0u, 0u, 0u, 0u, 0u, 0u, position, 3u, 0u);
+    const gpr taken = call(LOOKUP_FUNC(game::fn::func_150265CC.address), command, 0u, 0u, 0u, 0u, 0u, 0u, position, 3u, 0u);
     EXPECT_EQ(taken, 1);
     ASSERT_EQ(templates.size(), 12u);
     const double cone = std::cos(28.0 * 3.14159265358979 / 128.0);
@@ -825,9 +835,9 @@ TEST_F(SprayEffectsWiring, SceneCommand77ThrowsTwelveDropsUpOnAFortyDegreeCone) 
         EXPECT_EQ(bef(t, 0x28), 5.0f) << "from the subject's position";
         EXPECT_EQ(be16(t, 0x54), 60);
     }
-    const auto spawn = neighbours.calls_to(particle_spawn_simple).at(0);
-    EXPECT_EQ(spawn.stack[0], 3u) << "the scene's tag";
-    EXPECT_EQ(spawn.stack[1], 1u);
+    const auto spawn = neighbours.calls_to(game::fn::particle_spawn_simple).at(0);
+    EXPECT_EQ(spawn.u32("w4"), 3u) << "the scene's tag";
+    EXPECT_EQ(spawn.u32("w5"), 1u);
 }
 
 TEST_F(SprayEffectsWiring, TheSprayForwarderStartsAnEmitterThatEndsWithItsCharacter) {
@@ -838,15 +848,15 @@ TEST_F(SprayEffectsWiring, TheSprayForwarderStartsAnEmitterThatEndsWithItsCharac
     constexpr vaddr update_handlers = 0x8008A4E8, kind_message = 0x8008A8D8;
     test::start_game_heap(rdram, &ctx, neighbours, 0x20000);
     write_u8(game::object_data::object_cursor_count, 0xFF);
-    write_u32(update_handlers + 4 * 14, 0x151AB9C8);
-    write_u32(kind_message + 4 * 9, 0x151ABD54);
+    write_u32(update_handlers + 4 * 14, game::fn::char_spray_emitter_update.address);
+    write_u32(kind_message + 4 * 9, game::fn::char_spray_emitter_message.address);
     write_f32(0x800A9014, 2.5f);
     write_f32(0x800A9018, 100.0f);
     write_f32(0x800A901C, 1.0f);
     write_f32(0x800BE9A4, 1.0f);
     write_u32(current_character, character);
-    neighbours.fake(0x1504715C);
-    neighbours.fake(0x151D9014);
+    neighbours.fake(game::fn::floor_contact_from_object);
+    neighbours.fake(game::fn::drop_effect_create);
     call(LOOKUP_FUNC(0x1506FF50));
     const vaddr o = read_u32(game::object_list_head(0, 35));
     ASSERT_NE(o, 0u);
@@ -856,21 +866,21 @@ TEST_F(SprayEffectsWiring, TheSprayForwarderStartsAnEmitterThatEndsWithItsCharac
     EXPECT_EQ(read_u32(o + 0x28), character);
     EXPECT_EQ(read_u8(o + 0x40), 2u) << "the room's variant";
 
-    call(LOOKUP_FUNC(0x15149264), o);
-    EXPECT_GE(neighbours.count(0x151D9014), 2u) << "a rate of 2.5 to 5.5 a frame sprays at once";
-    EXPECT_EQ(neighbours.count(object_destroy), 0u);
+    call(LOOKUP_FUNC(game::fn::simple_object_update.address), o);
+    EXPECT_GE(neighbours.count(game::fn::drop_effect_create), 2u) << "a rate of 2.5 to 5.5 a frame sprays at once";
+    EXPECT_EQ(neighbours.count(game::fn::object_destroy), 0u);
 
     write_u32(data, 0);
     write_u32(data + 4, 0x01000000);
-    call(LOOKUP_FUNC(0x15149434), o, data, 0u);
-    EXPECT_EQ(neighbours.count(object_destroy), 0u) << "message 0 about someone else";
+    call(LOOKUP_FUNC(game::fn::simple_object_message.address), o, data, 0u);
+    EXPECT_EQ(neighbours.count(game::fn::object_destroy), 0u) << "message 0 about someone else";
 
-    const size_t sprays = neighbours.count(0x151D9014);
+    const size_t sprays = neighbours.count(game::fn::drop_effect_create);
     write_u32(character + cr::class_word.offset, 0);
-    call(LOOKUP_FUNC(0x15149264), o);
-    EXPECT_EQ(neighbours.count(0x151D9014), sprays) << "no spray for a removed character";
-    ASSERT_EQ(neighbours.count(object_destroy), 1u);
-    EXPECT_EQ(neighbours.calls_to(object_destroy).at(0).args[0], o);
+    call(LOOKUP_FUNC(game::fn::simple_object_update.address), o);
+    EXPECT_EQ(neighbours.count(game::fn::drop_effect_create), sprays) << "no spray for a removed character";
+    ASSERT_EQ(neighbours.count(game::fn::object_destroy), 1u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::object_destroy).at(0).address("object"), o);
 }
 
 } // namespace spray_bursts_test

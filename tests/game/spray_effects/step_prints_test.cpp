@@ -12,6 +12,11 @@
 #include "game/spray_effects/step_prints.h"
 #include "support/game_fixture.h"
 #include "support/random_draws.h"
+#include "game/attach_effects/spawn_patterns.h"
+#include "game/audio/character_sounds.h"
+#include "game/behaviours/block2/ground_tint.h"
+#include "game/effects/sprite_effects.h"
+#include "game/hud/floor_contact.h"
 
 namespace step_prints_test {
 
@@ -19,8 +24,6 @@ using game::vaddr;
 using Bytes = std::vector<uint8_t>;
 namespace cr = game::character_record;
 namespace pd = game::step_print_data;
-
-constexpr vaddr floor_find_cached = 0x15046C80, sprite_effect_create_b = 0x1513D668, ring_spawn_callback = 0x1514C678;
 constexpr vaddr current_room = 0x800BE9F0, frame_time = 0x800BE9A4;
 constexpr vaddr character = 0x800CC2D0 + 812 * 6, joints = 0x80580000, sprite = 0x80590000, out = 0x805A0000;
 
@@ -52,13 +55,13 @@ protected:
         game::write_vec3(rdram, pd::foot_offsets[1], {2.0f, 0.0f, 0.0f});
         write_f32(pd::size_scale, 2.0f);
         write_f32(pd::growth_scale, 0.5f);
-        neighbours.fake(floor_find_cached, [this](uint8_t* rd, recomp_context* cx) {
+        neighbours.fake(game::fn::floor_find_cached, [this](uint8_t* rd, recomp_context* cx) {
             probes.push_back(game::read_vec3(rd, U32(cx->r4)));
             lowest.push_back(game::bits_float(cx->r6));
             cx->r2 = floor ? 1 : 0;
             if (floor) game::write_f32(rd, U32(cx->r7), 250.0f);
         });
-        neighbours.fake(sprite_effect_create_b, [this](uint8_t* rd, recomp_context* cx) {
+        neighbours.fake(game::fn::sprite_effect_create_b, [this](uint8_t* rd, recomp_context* cx) {
             Bytes t(88), a(40);
             for (uint32_t i = 0; i < 88; i++) t[i] = game::read_u8(rd, U32(cx->r4) + i);
             for (uint32_t i = 0; i < 40; i++) a[i] = game::read_u8(rd, U32(cx->r5) + i);
@@ -66,7 +69,7 @@ protected:
             tables.push_back(a);
             cx->r2 = game::reg_of(sprite);
         });
-        neighbours.fake(ring_spawn_callback);
+        neighbours.fake(game::fn::ring_spawn_callback);
     }
     std::optional<test::RandomDraws> draws;
     std::vector<game::Vec3> probes;
@@ -101,7 +104,7 @@ TEST_F(StepPrints, NoFloorWithin500NoPrintNoDust) {
     call(game::footprint_spawn, character, 1u);
     call(game::footprint_spawn, 0u, 1u);
     EXPECT_TRUE(templates.empty());
-    EXPECT_EQ(neighbours.count(ring_spawn_callback), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::ring_spawn_callback), 0u);
 }
 
 TEST_F(StepPrints, APrintAndItsDustRing) {
@@ -123,13 +126,13 @@ TEST_F(StepPrints, APrintAndItsDustRing) {
         EXPECT_EQ((std::vector<int16_t>{be16(tables[0], 10 * row), be16(tables[0], 10 * row + 6)}),
                   (std::vector<int16_t>{255, 180})) << "white outside room 20";
     }
-    const auto c = neighbours.calls_to(sprite_effect_create_b).at(0);
+    const auto c = neighbours.calls_to(game::fn::sprite_effect_create_b.address).at(0);
     EXPECT_EQ((std::vector<uint32_t>{c.args[2], c.args[3], c.stack[0], c.stack[1], c.stack[2], c.stack[3], c.stack[4]}),
               (std::vector<uint32_t>{0, 22, 0, 0, 0x20 + 10, f(500.0f), f(500.0f)}));
     EXPECT_EQ((std::vector<uint32_t>(c.stack + 7, c.stack + 11)), (std::vector<uint32_t>{1, 8, 255, 0}));
     EXPECT_EQ(static_cast<int16_t>(read_u16(sprite + pd::tail)), 118 - 5 - 8);
     EXPECT_EQ(read_f32(sprite + pd::tail + 4), (51.0f + 20.0f) * s * 0.5f);
-    const auto r = neighbours.calls_to(ring_spawn_callback).at(0);
+    const auto r = neighbours.calls_to(game::fn::ring_spawn_callback.address).at(0);
     EXPECT_EQ(r.f12, 11.0f);
     EXPECT_EQ(r.f14, 300.0f) << "at the foot";
     EXPECT_GE(game::bits_float(r.args[3]), 29.0f);
@@ -139,10 +142,10 @@ TEST_F(StepPrints, APrintAndItsDustRing) {
     EXPECT_EQ((std::vector<uint32_t>{r.stack[0], r.stack[1], r.stack[3], r.stack[7]}), (std::vector<uint32_t>{0, 255, 16, 255}));
 
     // Side 2 turns the other way; no sprite still throws the dust.
-    neighbours.fake(sprite_effect_create_b, 0);
+    neighbours.fake(game::fn::sprite_effect_create_b, 0);
     call(game::footprint_spawn, character, 2u);
-    EXPECT_EQ(neighbours.calls_to(sprite_effect_create_b).back().stack[2], 0x20u - 10u);
-    EXPECT_EQ(neighbours.count(ring_spawn_callback), 2u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::sprite_effect_create_b).back().u32("w6"), 0x20u - 10u);
+    EXPECT_EQ(neighbours.count(game::fn::ring_spawn_callback), 2u);
 }
 
 TEST_F(StepPrints, InRoom20PrintsTakeTheGroundsDepthTint) {
@@ -152,7 +155,7 @@ TEST_F(StepPrints, InRoom20PrintsTakeTheGroundsDepthTint) {
     // The real tint at z -400, worked out by the owner.
     constexpr vaddr tint = 0x805C0000;
     ctx.f12.fl = -400.0f;
-    call(LOOKUP_FUNC(0x150CCD90), f(-400.0f), tint, tint + 4, tint + 8);
+    call(LOOKUP_FUNC(game::fn::ground_tint_at_z.address), f(-400.0f), tint, tint + 4, tint + 8);
     for (uint32_t i = 0; i < 3; i++) {
         EXPECT_EQ(be16(tables[0], 2 * i), static_cast<int16_t>(static_cast<uint8_t>(std::trunc(read_f32(tint + 4 * i)))));
     }
@@ -190,23 +193,23 @@ TEST_F(StepPrints, TheHooksFadeNeverUpAndGrowUntilTheirEnd) {
 }
 
 TEST_F(StepPrints, TheNinthStepRingUsesItsOwnThresholdAndLook5) {
-    constexpr vaddr holder = 0x805D0000, floor_find_cached_dynamic = 0x15045800, sound_play_for_object = 0x10010FFC;
+    constexpr vaddr holder = 0x805D0000;
     for (uint32_t i = 0; i < 0x80; i += 4) write_u32(holder + i, 0);
     write_u32(holder + game::effect_holder::character.offset, character);
     write_f32(character + cr::water_y.offset, 40.0f);
     write_f32(character + cr::pos.offset + 4, 10.0f);
     write_f32(game::holder_hook_data::step_ring_v5_threshold, 30.0f);
     std::vector<float> starts;
-    neighbours.fake(floor_find_cached_dynamic, [&](uint8_t* rd, recomp_context* cx) {
+    neighbours.fake(game::fn::floor_find_cached_dynamic, [&](uint8_t* rd, recomp_context* cx) {
         starts.push_back(game::read_f32(rd, U32(cx->r4) + 4));
         cx->r2 = 0;
     });
-    neighbours.fake(sound_play_for_object);
+    neighbours.fake(game::fn::sound_play_for_object);
     call(game::step_ring_v5_loud, holder);
     write_f32(game::holder_hook_data::step_ring_v5_threshold, 50.0f);
     call(game::step_ring_v5_loud, holder);
     EXPECT_EQ(starts, (std::vector<float>{140.0f, 110.0f})) << "the water above the threshold, else the character";
-    EXPECT_EQ(neighbours.count(sound_play_for_object), 0u) << "no floor, no sound";
+    EXPECT_EQ(neighbours.count(game::fn::sound_play_for_object), 0u) << "no floor, no sound";
 }
 
 } // namespace step_prints_test

@@ -6,6 +6,12 @@
 #include "game/gfx/matrix.h"
 #include "game/spray_effects/swing_lamps.h"
 #include "lamp_splash_fixture.h"
+#include "game/collision/point_queries.h"
+#include "game/collision/world.h"
+#include "game/effects/halos.h"
+#include "game/effects/particles.h"
+#include "game/lights/light_controllers.h"
+#include "game/modes/object_lists.h"
 
 namespace swing_lamps_test {
 
@@ -14,9 +20,6 @@ namespace sl = game::swing_lamp;
 namespace lb = game::lamp_light_block;
 namespace sd = game::swing_lamp_data;
 namespace pt = game::particle_template;
-
-constexpr vaddr col_select_set = 0x1510F800, coltree_find_region = 0x1510FD20;
-constexpr vaddr light_controller_create = 0x1516037C, halo_create = 0x151407D0;
 constexpr vaddr controller = 0x80540000, beam = 0x80550000, light = 0x80560000, matrix_out = 0x80570000;
 constexpr vaddr leaf = 0x80123450;
 
@@ -40,9 +43,9 @@ protected:
         write_f32(sd::beam_reach, 0.5f);
         write_f32(sd::kick_amplitude_ramp, 4.0f);
         write_f32(sd::kick_speed_ramp, 2.0f);
-        neighbours.fake(col_select_set);
-        neighbours.fake(coltree_find_region, [this](uint8_t*, recomp_context* c) { c->r2 = region; });
-        neighbours.fake(light_controller_create, [this](uint8_t* rd, recomp_context* c) {
+        neighbours.fake(game::fn::col_select_set);
+        neighbours.fake(game::fn::coltree_find_region, [this](uint8_t*, recomp_context* c) { c->r2 = region; });
+        neighbours.fake(game::fn::light_controller_create, [this](uint8_t* rd, recomp_context* c) {
             controller_template = block(rd, U32(c->r4), 6);
             if (refuse_controller) {
                 c->r2 = 0;
@@ -52,7 +55,7 @@ protected:
             game::write_u32(rd, controller + 0x14, U32(c->r5));
             c->r2 = game::reg_of(controller);
         });
-        neighbours.fake(halo_create, [this](uint8_t* rd, recomp_context* c) {
+        neighbours.fake(game::fn::halo_create, [this](uint8_t* rd, recomp_context* c) {
             follow = block(rd, U32(c->r4), 96);
             beam_template = block(rd, U32(c->r6), 88);
             if (refuse_beam) {
@@ -95,13 +98,13 @@ TEST_F(SwingLamp, TheStartHangsALampWithItsLightAndBeam) {
     draws->script_unit({0.5f});
     spawn(2);
     EXPECT_EQ(draws->order(), "R");
-    EXPECT_EQ(neighbours.calls_to(col_select_set).at(0).args[0], 0u);
-    const auto probe = neighbours.calls_to(coltree_find_region).at(0);
-    EXPECT_EQ(probe.args[0], 210u) << "x truncated";
-    EXPECT_EQ(probe.args[1], 302u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::col_select_set).at(0).u32("a0"), 0u);
+    const auto probe = neighbours.calls_to(game::fn::coltree_find_region).at(0);
+    EXPECT_EQ(probe.u32("a0"), 210u) << "x truncated";
+    EXPECT_EQ(probe.u32("a1"), 302u);
 
-    const auto made = neighbours.calls_to(particle_spawn_simple).at(0);
-    EXPECT_EQ((std::vector<uint32_t>{made.args[1], made.args[2], made.args[3], made.stack[0], made.stack[1]}),
+    const auto made = neighbours.calls_to(game::fn::particle_spawn_simple).at(0);
+    EXPECT_EQ((std::vector<uint32_t>{made.u32("a1"), made.u32("a2"), made.u32("a3"), made.u32("w4"), made.u32("w5")}),
               (std::vector<uint32_t>{3, 255, 36, 9, 1}));
     const Bytes& t = templates.at(0);
     EXPECT_EQ(bef(t, 0x00), 1.0f);
@@ -129,8 +132,8 @@ TEST_F(SwingLamp, TheStartHangsALampWithItsLightAndBeam) {
     for (auto field : {sl::kick_time, sl::amplitude_ramp, sl::speed_ramp}) EXPECT_EQ(read_f32(lamp + field.offset), 0.0f);
 
     EXPECT_EQ((Bytes(controller_template.begin(), controller_template.begin() + 5)), (Bytes{0, 7, 0x01, 0x2C, 18}));
-    const auto lc = neighbours.calls_to(light_controller_create).at(0);
-    EXPECT_EQ((std::vector<uint32_t>{lc.args[1], lc.args[2], lc.args[3], lc.stack[0]}),
+    const auto lc = neighbours.calls_to(game::fn::light_controller_create).at(0);
+    EXPECT_EQ((std::vector<uint32_t>{lc.u32("a1"), lc.u32("a2"), lc.u32("a3"), lc.u32("group")}),
               (std::vector<uint32_t>{light, 12, 9, 1}));
     EXPECT_EQ(read_u32(controller + lb::lamp.offset), lamp);
     EXPECT_EQ(read_u32(controller + lb::beam.offset), beam);
@@ -161,7 +164,7 @@ TEST_F(SwingLamp, TheStartHangsALampWithItsLightAndBeam) {
     for (uint32_t i = 0; i < 8; i++) EXPECT_EQ(be32(follow, 0x24 + 4 * i), 0xFFFFFFFFu);
     EXPECT_EQ(bef(follow, 0x48), 1.0f);
     EXPECT_EQ(follow.at(0x59), 0xFF);
-    const auto bc = neighbours.calls_to(halo_create).at(0);
+    const auto bc = neighbours.calls_to(game::fn::halo_create.address).at(0);
     EXPECT_EQ(bc.args[1], 96u);
     EXPECT_EQ(bc.args[3], 0u);
     EXPECT_EQ((std::vector<uint32_t>(bc.stack, bc.stack + 6)), (std::vector<uint32_t>{0, 0, 0, 0xFFFFFFFF, 9, 1}));
@@ -193,8 +196,8 @@ TEST_F(SwingLamp, ARefusalStopsWhatComesAfterIt) {
         refuse_beam = c.beam;
         write_u32(controller + lb::beam.offset, 0xDEAD);
         spawn();
-        EXPECT_EQ(neighbours.count(light_controller_create), c.controllers) << c.what;
-        EXPECT_EQ(neighbours.count(halo_create), c.beams) << c.what;
+        EXPECT_EQ(neighbours.count(game::fn::light_controller_create), c.controllers) << c.what;
+        EXPECT_EQ(neighbours.count(game::fn::halo_create), c.beams) << c.what;
         if (c.controllers != 0 && !c.controller) EXPECT_EQ(read_u32(controller + lb::beam.offset), c.beam_word) << c.what;
     }
 }
@@ -203,7 +206,7 @@ TEST_F(SwingLamp, APresetPastTheTableMakesNothing) {
     spawn(6);
     spawn(255);
     EXPECT_EQ(draws->order(), "");
-    EXPECT_EQ(neighbours.count(particle_spawn_simple), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::particle_spawn_simple), 0u);
 }
 
 TEST_F(SwingLamp, ThePhaseWrapsAt360WhileTheSineReadsRadians) {
@@ -280,7 +283,7 @@ TEST_F(SwingLamp, TheLightGoesToTheTipAndTheBeamAlongTheAxis) {
     write_f32(lamp + 0x10 + pt::position, 50.0f);
     EXPECT_EQ(call(game::swing_lamp_light_follow, controller), 1u);
     EXPECT_EQ(read_s16(light + 0x0E), 50);
-    EXPECT_EQ(neighbours.count(object_destroy), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::object_destroy), 0u);
 }
 
 TEST_F(SwingLamp, TheControllerAndBeamEndWithTheLamp) {
@@ -292,15 +295,15 @@ TEST_F(SwingLamp, TheControllerAndBeamEndWithTheLamp) {
     write_u16(light + 0x0E, 77);
     write_u8(lamp, 1);  // retired
     EXPECT_EQ(call(game::swing_lamp_light_follow, controller), 0u);
-    ASSERT_EQ(neighbours.count(object_destroy), 1u);
-    EXPECT_EQ(neighbours.calls_to(object_destroy).at(0).args[0], beam);
+    ASSERT_EQ(neighbours.count(game::fn::object_destroy), 1u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::object_destroy).at(0).address("object"), beam);
     EXPECT_EQ(read_u32(controller + lb::beam.offset), 0u);
     EXPECT_EQ(read_s16(light + 0x0E), 77) << "the light is left where it was";
     // A beam already gone is not destroyed twice.
     write_u32(controller + lb::beam.offset, beam);
     write_u8(beam, 1);
     EXPECT_EQ(call(game::swing_lamp_light_follow, controller), 0u);
-    EXPECT_EQ(neighbours.count(object_destroy), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::object_destroy), 1u);
 }
 
 } // namespace swing_lamps_test

@@ -5,6 +5,14 @@
 
 #include "game/frame.h"
 #include "game/sprite_particles/effect_routines.h"
+#include "game/collision/height_queries.h"
+#include "game/collision/world.h"
+#include "game/emitters/effect_assets.h"
+#include "game/modes/object_lists.h"
+#include "game/modes/sprite_objects.h"
+#include "game/sprite_particles/floor_decals.h"
+#include "game/sprite_particles/model_pieces.h"
+#include "game/sprite_particles/particle_bursts.h"
 #include "sprite_particle_fixture.h"
 
 namespace {
@@ -14,7 +22,6 @@ using game::float_bits;
 namespace mo = game::model_piece_object;
 namespace erd = game::effect_routine_data;
 namespace ep = game::emitter_particle;
-namespace at = game::sprite_particles_at;
 using Words = std::vector<uint32_t>;
 
 class ModelPieceFlight : public test::SpriteParticleFixture {
@@ -23,15 +30,13 @@ protected:
 
     void SetUp() override {
         SpriteParticleFixture::SetUp();
-        for (vaddr a : {at::col_select_set, at::particle_ring_burst, at::model_piece_burst, at::particle_spark_burst,
-                        at::effect_asset_release, at::object_destroy, at::object_create_from_template24,
-                        at::floor_decal_create}) {
-            neighbours.fake(a);
-        }
+        neighbours.fake_all(game::fn::col_select_set, game::fn::particle_ring_burst, game::fn::model_piece_burst,
+                            game::fn::particle_spark_burst, game::fn::effect_asset_release, game::fn::object_destroy,
+                            game::fn::object_create_from_template24, game::fn::floor_decal_create);
         set_floor(0);
         for (uint32_t i = 0; i < 0xF0; i += 4) write_u32(piece + i, 0);
     }
-    void set_floor(int32_t height) { neighbours.fake(at::col_height_nearest, static_cast<gpr>(height)); }
+    void set_floor(int32_t height) { neighbours.fake(game::fn::col_height_nearest, static_cast<gpr>(height)); }
     float f(uint32_t offset) { return read_f32(piece + offset); }
 };
 
@@ -81,11 +86,11 @@ TEST_F(ModelPieceFlight, LandingsBouncesAndFade) {
         EXPECT_FLOAT_EQ(f(mo::velocity + 4), c.vy_after);
         EXPECT_EQ(static_cast<int32_t>(read_u32(piece + mo::life)), c.life_after);
         EXPECT_EQ(read_u8(piece + mo::alpha), c.alpha_after);
-        EXPECT_EQ(neighbours.count(at::particle_ring_burst), c.rings);
-        EXPECT_EQ(neighbours.count(at::model_piece_burst), c.bursts);
-        EXPECT_EQ(neighbours.count(at::particle_spark_burst), c.sparks);
-        EXPECT_EQ(neighbours.count(at::effect_asset_release), c.ends) << "the asset released once per end";
-        EXPECT_EQ(neighbours.count(at::object_destroy), c.ends);
+        EXPECT_EQ(neighbours.count(game::fn::particle_ring_burst), c.rings);
+        EXPECT_EQ(neighbours.count(game::fn::model_piece_burst), c.bursts);
+        EXPECT_EQ(neighbours.count(game::fn::particle_spark_burst), c.sparks);
+        EXPECT_EQ(neighbours.count(game::fn::effect_asset_release), c.ends) << "the asset released once per end";
+        EXPECT_EQ(neighbours.count(game::fn::object_destroy), c.ends);
     }
 }
 
@@ -106,11 +111,12 @@ TEST_F(ModelPieceFlight, BounceDetails) {
     call(game::model_piece_fly, piece);
     EXPECT_EQ((std::vector<float>{f(mo::position + 4), f(mo::velocity), f(mo::velocity + 4), f(mo::spin), f(mo::spin + 8)}),
               (std::vector<float>{50, 2, 5, 1, 3}));
-    const test::NeighbourCall ring = neighbours.calls_to(at::particle_ring_burst).at(0);
-    EXPECT_EQ((Words{ring.args[1], ring.args[3], ring.stack[0], ring.stack[1], ring.stack[3], ring.stack[4]}),
-              (Words{float_bits(55), float_bits(20), 50, float_bits(30.0f / 65536), 4, 7}));
-    const test::NeighbourCall floor = neighbours.calls_to(at::col_height_nearest).at(0);
-    EXPECT_EQ((Words{floor.args[0], floor.args[1], floor.args[2]}), (Words{4, 45, 0}));
+    const auto ring = neighbours.calls_to(game::fn::particle_ring_burst).at(0);
+    EXPECT_EQ((std::vector<float>{ring.f32("a1"), ring.f32("a3"), ring.f32("w5")}),
+              (std::vector<float>{55, 20, 30.0f / 65536}));
+    EXPECT_EQ((Words{ring.u32("w4"), ring.u32("w7"), ring.u32("tag")}), (Words{50, 4, 7}));
+    const auto floor = neighbours.calls_to(game::fn::col_height_nearest).at(0);
+    EXPECT_EQ((Words{floor.u32("x"), floor.u32("y"), floor.u32("z")}), (Words{4, 45, 0}));
 }
 
 TEST_F(ModelPieceFlight, FallingSpriteLeavesAPuffOnTheFloor) {
@@ -143,7 +149,7 @@ TEST_F(ModelPieceFlight, FallingSpriteLeavesAPuffOnTheFloor) {
         write_u8(sprite + 0x0C, 5);
         set_floor(c.floor);
         std::vector<uint8_t> made;
-        neighbours.fake(at::object_create_from_template24, [&made](uint8_t* r, recomp_context* cx) {
+        neighbours.fake(game::fn::object_create_from_template24, [&made](uint8_t* r, recomp_context* cx) {
             for (uint32_t i = 0; i < 24; i++) made.push_back(game::read_u8(r, U32(cx->r4) + i));
         });
         call(game::sprite_fall_land, sprite);
@@ -178,15 +184,16 @@ TEST_F(ModelPieceFlight, PuffLeavesDecalsFromItsFourthFrame) {
         write_u8(puff + 0x25, c.b);
         neighbours.clear_calls();
         call(game::puff_leave_decal, puff);
-        const auto decals = neighbours.calls_to(at::floor_decal_create);
+        const auto decals = neighbours.calls_to(game::fn::floor_decal_create);
         ASSERT_EQ(decals.size(), c.decals);
         if (c.decals == 0) continue;
-        const test::NeighbourCall& d = decals[0];
-        EXPECT_EQ(d.args[2], float_bits(30));
-        EXPECT_EQ(d.args[3], 100u);
-        EXPECT_TRUE(d.stack[1] >= 32 && d.stack[1] <= 34) << d.stack[1];
-        EXPECT_LT(game::bits_float(d.stack[2]), 360.0f);
-        EXPECT_EQ((Words{d.stack[0], d.stack[3], d.stack[4], d.stack[5], d.stack[6]}), (Words{0, 0, c.size, 0, 0x100}));
+        const test::DeclaredCall& d = decals[0];
+        EXPECT_EQ(d.f32("a2"), 30.0f);
+        EXPECT_EQ(d.u32("a3"), 100u);
+        EXPECT_TRUE(d.u32("w5") >= 32 && d.u32("w5") <= 34) << d.u32("w5");
+        EXPECT_LT(d.f32("w6"), 360.0f);
+        EXPECT_EQ((Words{d.u32("w4"), d.u32("w7"), d.u32("w8"), d.u32("w9"), d.u32("w10")}),
+                  (Words{0, 0, c.size, 0, 0x100}));
     }
 }
 

@@ -8,13 +8,13 @@
 #include "game/hud/sprites.h"
 #include "game/modes/object_lists.h"
 #include "game/modes/object_messages.h"
+#include "game/hud/timed_zones.h"
 #include "sprite_particle_fixture.h"
 
 namespace {
 
 using game::vaddr;
 namespace ep = game::emitter_particle;
-namespace at = game::sprite_particles_at;
 using Words = std::vector<uint32_t>;
 
 class EmitterParticles : public test::SpriteParticleFixture {
@@ -45,8 +45,8 @@ TEST_F(EmitterParticles, CreateStoresEachArgumentAndTheTimedEntry) {
         SCOPED_TRACE(c.name);
         for (uint32_t i = 0; i < ep::size; i++) write_u8(particle + i, 0xAA);
         neighbours.clear_calls();
-        neighbours.fake(at::object_create, c.made);
-        neighbours.fake(at::timed_block_create, entry);
+        neighbours.fake(game::fn::object_create, c.made);
+        neighbours.fake(game::fn::timed_block_create, entry);
         uint32_t args[31];
         for (uint32_t i = 0; i < 31; i++) args[i] = 0x40 + i;
         args[0] = 0xFFFFFF9C;  // x = -100
@@ -57,13 +57,13 @@ TEST_F(EmitterParticles, CreateStoresEachArgumentAndTheTimedEntry) {
         args[30] = 1;
         game::call_function(rdram, &ctx, game::emitter_particle_create, args, 31);
 
-        const auto made = neighbours.calls_to(at::object_create);
+        const auto made = neighbours.calls_to(game::fn::object_create);
         ASSERT_EQ(made.size(), 1u);
-        EXPECT_EQ((Words{made[0].args[0], made[0].args[1], made[0].args[2], made[0].args[3], made[0].stack[0],
-                         made[0].stack[1]}),
+        EXPECT_EQ((Words{made[0].u32("cls"), made[0].u32("group"), made[0].u32("size"), made[0].u32("mode"),
+                         made[0].u32("w4"), made[0].u32("kind")}),
                   (Words{c.expected_class, 1, 52, 0, 0x5A, 1}));
         if (c.made == 0) {
-            EXPECT_EQ(neighbours.count(at::timed_block_create), 0u);
+            EXPECT_EQ(neighbours.count(game::fn::timed_block_create), 0u);
             EXPECT_EQ(read_u32(particle), 0xAAAAAAAAu);
             continue;
         }
@@ -77,16 +77,17 @@ TEST_F(EmitterParticles, CreateStoresEachArgumentAndTheTimedEntry) {
         EXPECT_EQ(get(ep::timer), 0x59);
         EXPECT_EQ(get(ep::speed_y), -256);
         EXPECT_EQ(get(ep::y_fraction), 0);
-        const auto timed = neighbours.calls_to(at::timed_block_create);
+        const auto timed = neighbours.calls_to(game::fn::timed_block_create);
         if (c.action == 0) {
             EXPECT_TRUE(timed.empty());
             EXPECT_EQ(get(ep::timed_entry), 0u);
             continue;
         }
         ASSERT_EQ(timed.size(), 1u);
-        const test::NeighbourCall& t = timed[0];
-        EXPECT_EQ(static_cast<int16_t>(t.args[0]), -1);
-        EXPECT_EQ((Words{t.args[1], t.args[2], t.args[3], t.stack[0], t.stack[1], t.stack[2], t.stack[3], t.stack[4]}),
+        const test::DeclaredCall& t = timed[0];
+        EXPECT_EQ(static_cast<int16_t>(t.u32("a0")), -1);
+        EXPECT_EQ((Words{t.u32("a1"), t.u32("a2"), t.u32("a3"), t.u32("w4"), t.u32("w5"), t.u32("w6"), t.u32("w7"),
+                         t.u32("w8")}),
                   (Words{0, 7, 20, 20, 20, 0, particle + 0x0E, particle + 0x14}));
         EXPECT_EQ(get(ep::timed_entry), entry);
     }
@@ -127,7 +128,7 @@ TEST_F(EmitterParticles, UpdateStepsYInEightEightFixedPoint) {
 }
 
 TEST_F(EmitterParticles, FinishedParticleExpiresItsEntryAndEndsBeforeMoving) {
-    neighbours.fake(at::object_destroy);
+    neighbours.fake(game::fn::object_destroy);
     plant_entry(-1);
     set(ep::speed_y, 256);
     set(ep::kind, 2);
@@ -141,9 +142,9 @@ TEST_F(EmitterParticles, FinishedParticleExpiresItsEntryAndEndsBeforeMoving) {
     EXPECT_EQ(entry_lifetime(), 0);
     EXPECT_EQ(get(ep::timed_entry), 0u);
     EXPECT_EQ(get(ep::position[1]), 1) << "no vertical move after the end";
-    const auto destroyed = neighbours.calls_to(at::object_destroy);
+    const auto destroyed = neighbours.calls_to(game::fn::object_destroy);
     ASSERT_EQ(destroyed.size(), 1u);
-    EXPECT_EQ(destroyed[0].args[0], particle);
+    EXPECT_EQ(destroyed[0].address("object"), particle);
 }
 
 // The class's destroy is the object system's default, so any end of a
@@ -197,8 +198,8 @@ protected:
             write_u32(game::emitter_particle_data::sprite_table + 4 * (3 + i), headers + 16 * i);
             write_u8(headers + 16 * i + game::sprite_header::format, i == 0 ? 0 : 5);
         }
-        neighbours.fake(at::rs_set_texture, [](uint8_t*, recomp_context* c) { c->r2 = c->r4; });
-        neighbours.fake(at::sprite_draw_at_world, [this](uint8_t* r, recomp_context* c) {
+        neighbours.fake(game::fn::rs_set_texture, [](uint8_t*, recomp_context* c) { c->r2 = c->r4; });
+        neighbours.fake(game::fn::sprite_draw_at_world, [this](uint8_t* r, recomp_context* c) {
             const vaddr record = U32(c->r5);
             for (uint32_t i = 0; i < 20; i++) drawn_record.push_back(game::read_u8(r, record + i));
             game::write_u32(r, U32(c->r4), drawn_marker);
@@ -258,13 +259,13 @@ TEST_F(EmitterParticleDraw, DrawRecordAndTextureLoad) {
                                          0, drawn_record[14], drawn_record[15], 0x80, 0x0D, 0x2C, 0x90};
     EXPECT_EQ(drawn_record, record);
 
-    const auto loads = neighbours.calls_to(at::rs_set_texture);
+    const auto loads = neighbours.calls_to(game::fn::rs_set_texture);
     ASSERT_EQ(loads.size(), 1u);
-    const test::NeighbourCall& l = loads[0];
-    EXPECT_EQ((Words{l.args[1], l.args[2], l.args[3], l.stack[0], l.stack[1], l.stack[2], l.stack[6]}),
+    const test::DeclaredCall& l = loads[0];
+    EXPECT_EQ((Words{l.u32("a1"), l.u32("a2"), l.u32("a3"), l.u32("w4"), l.u32("w5"), l.u32("w6"), l.u32("w10")}),
               (Words{headers, 0x200, 2, 256, 256, 0, 3}));
-    EXPECT_EQ(l.stack[3], 6u);
-    EXPECT_EQ(read_u8(l.stack[5]), 0) << "the pending-sync flag the setters get is clear";
+    EXPECT_EQ(l.u32("w7"), 6u);
+    EXPECT_EQ(read_u8(l.u32("w9")), 0) << "the pending-sync flag the setters get is clear";
 }
 
 } // namespace

@@ -7,12 +7,12 @@
 #include "game/frame.h"
 #include "game/sprite_particles/emitter_presets.h"
 #include "game/sprite_particles/particle_emitters.h"
+#include "game/audio/positioned_sounds.h"
 #include "sprite_particle_fixture.h"
 
 namespace emitter_presets_test {
 
 using game::vaddr;
-namespace at = game::sprite_particles_at;
 namespace epd = game::emitter_preset_data;
 namespace ped = game::particle_emitter_data;
 using Args = std::vector<uint32_t>;
@@ -21,12 +21,12 @@ class EmitterPresets : public test::SpriteParticleFixture {
 protected:
     void SetUp() override {
         SpriteParticleFixture::SetUp();
-        neighbours.fake(at::particle_emitter_create, [this](uint8_t* r, recomp_context* c) {
+        neighbours.fake(game::fn::particle_emitter_create, [this](uint8_t* r, recomp_context* c) {
             Args a;
             for (unsigned i = 0; i < 49; i++) a.push_back(game::arg_word(r, c, i));
             made.push_back(a);
         });
-        neighbours.fake(at::sound_play_at_position);
+        neighbours.fake(game::fn::sound_play_at_position);
     }
     static vaddr character(uint32_t slot) { return ped::character_records + ped::character_record_size * slot; }
     std::vector<Args> run(recomp_func_t* preset, const Args& args) {
@@ -99,12 +99,12 @@ TEST_F(EmitterPresets, EachPresetsArgumentVectors) {
         }
     }
     // The pair's positioned sound.
-    const auto sounds = neighbours.calls_to(at::sound_play_at_position);
+    const auto sounds = neighbours.calls_to(game::fn::sound_play_at_position);
     ASSERT_EQ(sounds.size(), 1u);
-    const test::NeighbourCall& s = sounds[0];
-    EXPECT_EQ((Args{s.args[0], s.args[1], s.args[2], s.args[3], s.stack[0], s.stack[1], s.stack[2], s.stack[3],
-                    s.stack[4], s.stack[5], s.stack[6], s.stack[7]}),
-              (Args{7, neg(-5), 6, 7, 14000, 1000, 100, 0x1000EBC4, 300, 0, 0, 0}));
+    const test::DeclaredCall& s = sounds[0];
+    EXPECT_EQ((Args{s.u32("id"), s.u32("x"), s.u32("y"), s.u32("z"), s.u32("volume"), s.u32("far"), s.u32("near"),
+                    s.u32("callback"), s.u32("data1"), s.u32("data2"), s.u32("flags"), s.u32("pitch")}),
+              (Args{7, neg(-5), 6, 7, 14000, 1000, 100, game::fn::sound_cb_timed_fade.address, 300, 0, 0, 0}));
 }
 
 TEST_F(EmitterPresets, GatesOfTheCooldownAndTypeSpawners) {

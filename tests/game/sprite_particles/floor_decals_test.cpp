@@ -8,6 +8,9 @@
 #include "game/behaviours/common/render_state_cache.h"
 #include "game/hud/sprites.h"
 #include "game/sprite_particles/floor_decals.h"
+#include "game/collision/probe.h"
+#include "game/gfx/shadows.h"
+#include "game/modes/object_lists.h"
 #include "sprite_particle_fixture.h"
 
 namespace {
@@ -17,7 +20,6 @@ using game::float_bits;
 namespace fd = game::floor_decal;
 namespace fdd = game::floor_decal_data;
 namespace df = game::decal_flags;
-namespace at = game::sprite_particles_at;
 using Words = std::vector<uint32_t>;
 using Ints = std::vector<int>;
 
@@ -28,8 +30,8 @@ protected:
     void SetUp() override {
         SpriteParticleFixture::SetUp();
         for (uint32_t i = 0; i < fd::size; i += 4) write_u32(decal + i, 0);
-        neighbours.fake(at::object_create, decal);
-        neighbours.fake(at::object_destroy);
+        neighbours.fake(game::fn::object_create, decal);
+        neighbours.fake(game::fn::object_destroy);
         write_u32(game::emitter_particle_data::sprite_table + 4 * 6, header);
         plant_sprite(0x1234, 8, 16, 8, 0);
         write_f32(fdd::probe_angle_factor, static_cast<float>(M_PI / 180));
@@ -51,7 +53,7 @@ protected:
     }
     // The plane tri_plane_gradients reports for the triangle, or none.
     void plant_plane(bool found, float gx, float gz) {
-        neighbours.fake(at::tri_plane_gradients, [=](uint8_t* r, recomp_context* c) {
+        neighbours.fake(game::fn::tri_plane_gradients, [=](uint8_t* r, recomp_context* c) {
             game::write_f32(r, U32(c->r6), found ? gx : 0.0f);
             game::write_f32(r, U32(c->r7), found ? gz : 0.0f);
             c->r2 = found ? 1 : 0;
@@ -78,8 +80,9 @@ protected:
 
 TEST_F(FloorDecals, FlatSquare) {
     create(100.7f, 10.2f, -20.9f, 0, 0, 50, df::flat);
-    const test::NeighbourCall made = neighbours.calls_to(at::object_create).at(0);
-    EXPECT_EQ((Words{made.args[0], made.args[1], made.args[2], made.args[3], made.stack[0], made.stack[1]}),
+    const auto made = neighbours.calls_to(game::fn::object_create).at(0);
+    EXPECT_EQ((Words{made.u32("cls"), made.u32("group"), made.u32("size"), made.u32("mode"), made.u32("w4"),
+                     made.u32("kind")}),
               (Words{15, 1, 96, 1, 0x44, 1}));
     EXPECT_EQ((std::vector<Ints>{corner(0), corner(1), corner(2), corner(3)}),
               (std::vector<Ints>{{50, 10, -70}, {150, 10, -70}, {150, 10, 29}, {50, 10, 29}}));
@@ -100,23 +103,23 @@ TEST_F(FloorDecals, FittedToAFlatFloorAtTheProbePoint) {
     const Case cases[] = {{90, 140, 200}, {0, 100, 160}, {180, 100, 240}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.angle);
-        neighbours.fake(at::col_probe_floor_b, [](uint8_t* r, recomp_context* cx) {
+        neighbours.fake(game::fn::col_probe_floor_b, [](uint8_t* r, recomp_context* cx) {
             game::write_u32(r, U32(cx->r4), triangle);
             game::write_f32(r, U32(cx->r6), 50.0f);
         });
         neighbours.clear_calls();
         create(100, 70, 200, c.angle, 40, 64, 0);
-        const test::NeighbourCall probe = neighbours.calls_to(at::col_probe_floor_b).at(0);
-        EXPECT_NEAR(game::bits_float(probe.stack[2]), c.px, 1e-3);
-        EXPECT_NEAR(game::bits_float(probe.stack[4]), c.pz, 1e-3);
-        EXPECT_EQ(game::bits_float(probe.stack[3]), 70.0f);
-        EXPECT_EQ(game::bits_float(probe.stack[5]), 70.0f);
-        EXPECT_EQ(neighbours.calls_to(at::tri_plane_gradients).at(0).args[0], triangle);
+        const auto probe = neighbours.calls_to(game::fn::col_probe_floor_b).at(0);
+        EXPECT_NEAR(probe.f32("x"), c.px, 1e-3);
+        EXPECT_NEAR(probe.f32("z"), c.pz, 1e-3);
+        EXPECT_EQ(probe.f32("y"), 70.0f);
+        EXPECT_EQ(probe.f32("y_ref"), 70.0f);
+        EXPECT_EQ(neighbours.calls_to(game::fn::tri_plane_gradients).at(0).address("pointers"), triangle);
         // h = 4, both axes of length 4: the half-diagonal is the size.
         EXPECT_EQ((std::vector<Ints>{corner(0), corner(1), corner(2), corner(3)}),
                   (std::vector<Ints>{{c.px, 50, c.pz - 64}, {c.px - 64, 50, c.pz}, {c.px, 50, c.pz + 64},
                                      {c.px + 64, 50, c.pz}}));
-        EXPECT_EQ(neighbours.count(at::object_destroy), 0u);
+        EXPECT_EQ(neighbours.count(game::fn::object_destroy), 0u);
     }
 }
 
@@ -163,14 +166,14 @@ TEST_F(FloorDecals, NoFloorOrNoPlaneDestroysTheDecal) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         plant_plane(c.plane, 0, 0);
-        neighbours.fake(at::col_probe_floor_b, [c](uint8_t* r, recomp_context* cx) {
+        neighbours.fake(game::fn::col_probe_floor_b, [c](uint8_t* r, recomp_context* cx) {
             game::write_u32(r, U32(cx->r4), c.tri);
             game::write_f32(r, U32(cx->r6), c.floor);
         });
         neighbours.clear_calls();
         write_u16(decal + fd::vertices, 0x5555);
         create(100, 70, 200, 90, 0, 64, 0);
-        EXPECT_EQ(neighbours.calls_to(at::object_destroy).size(), 1u);
+        EXPECT_EQ(neighbours.count(game::fn::object_destroy), 1u);
         EXPECT_EQ(read_u16(decal + fd::vertices), 0x5555) << "the vertices are left alone";
     }
     // Fitting onto a given triangle, with a size below 16 (h = 1).
@@ -180,7 +183,7 @@ TEST_F(FloorDecals, NoFloorOrNoPlaneDestroysTheDecal) {
     ctx.f14.fl = 0;
     neighbours.clear_calls();
     game::call_function(rdram, &ctx, game::floor_decal_create_b, args, 13);
-    EXPECT_EQ(neighbours.count(at::object_destroy), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::object_destroy), 0u);
     EXPECT_EQ(corner(1), (Ints{-10, 0, 0}));
 }
 
@@ -214,12 +217,12 @@ TEST_F(FloorDecals, UpdateLifecycle) {
         game::store(rdram, decal, fd::frame_speed, c.speed);
         game::store(rdram, decal, fd::frame_position, 0);
         neighbours.clear_calls();
-        for (int i = 0; i < c.updates && neighbours.count(at::object_destroy) == 0; i++) {
+        for (int i = 0; i < c.updates && neighbours.count(game::fn::object_destroy) == 0; i++) {
             call(game::floor_decal_update, decal);
         }
         EXPECT_EQ(game::load(rdram, decal, fd::timer), c.timer_after);
         EXPECT_EQ(game::load(rdram, decal, fd::frame_position) / 256, c.frame_after);
-        EXPECT_EQ(neighbours.count(at::object_destroy), c.destroyed);
+        EXPECT_EQ(neighbours.count(game::fn::object_destroy), c.destroyed);
     }
 }
 
@@ -230,7 +233,7 @@ protected:
     void SetUp() override {
         FloorDecals::SetUp();
         game::render_state_cache_reset(rdram);
-        neighbours.fake(at::sprite_draw, [](uint8_t* r, recomp_context* c) {
+        neighbours.fake(game::fn::sprite_draw, [](uint8_t* r, recomp_context* c) {
             game::write_u32(r, U32(c->r4), loaded);
             game::write_u32(r, U32(c->r4) + 4, U32(c->r7) != 0 ? 1 : 0);
             c->r2 = c->r4 + 8;

@@ -10,6 +10,14 @@
 #include "game/frame.h"
 #include "game/sprite_particles/model_pieces.h"
 #include "game/sprite_particles/spawn_hooks.h"
+#include "game/audio/character_sounds.h"
+#include "game/behaviours/block1/burst_set_piece.h"
+#include "game/behaviours/block1/death_effects.h"
+#include "game/behaviours/block2/stomp_bursts.h"
+#include "game/characters/character_life.h"
+#include "game/emitters/effect_assets.h"
+#include "game/modes/sprite_objects.h"
+#include "game/sprite_particles/particle_bursts.h"
 #include "sprite_particle_fixture.h"
 #include "support/random_draws.h"
 
@@ -19,7 +27,6 @@ using game::vaddr;
 using game::float_bits;
 namespace mp = game::model_piece_params;
 namespace mpd = game::model_piece_data;
-namespace at = game::sprite_particles_at;
 using Words = std::vector<uint32_t>;
 
 class ModelPieces : public test::SpriteParticleFixture {
@@ -29,13 +36,13 @@ protected:
     void SetUp() override {
         SpriteParticleFixture::SetUp();
         random.emplace(neighbours);
-        neighbours.fake(at::effect_asset_load, [this](uint8_t*, recomp_context* c) {
+        neighbours.fake(game::fn::effect_asset_load, [this](uint8_t*, recomp_context* c) {
             loads.push_back(U32(c->r4));
             c->r2 = load_fails ? 0 : dl;
         });
-        neighbours.fake(at::effect_asset_release);
-        neighbours.fake(at::particle_ring_burst);
-        neighbours.fake(at::object_create_class16, [this](uint8_t* r, recomp_context* c) {
+        neighbours.fake(game::fn::effect_asset_release);
+        neighbours.fake(game::fn::particle_ring_burst);
+        neighbours.fake(game::fn::object_create_class16, [this](uint8_t* r, recomp_context* c) {
             std::array<uint8_t, mp::size> block;
             game::read_bytes(r, U32(c->r4), block.data(), block.size());
             blocks.push_back(block);
@@ -106,9 +113,9 @@ TEST_F(ModelPieces, BurstBlocksAndDraws) {
         EXPECT_EQ((std::vector<float>{f(i, mp::horizontal_bounce), f(i, mp::vertical_bounce), f(i, mp::spin_damping)}),
                   (std::vector<float>{0.375f, -0.5f, 0.25f}));
     }
-    const test::NeighbourCall made = neighbours.calls_to(at::object_create_class16).at(0);
-    EXPECT_EQ((Words{made.args[1], made.args[2]}), (Words{7, 1}));
-    EXPECT_EQ(neighbours.count(at::effect_asset_release), 0u);
+    const auto made = neighbours.calls_to(game::fn::object_create_class16).at(0);
+    EXPECT_EQ((Words{made.u32("tag"), made.u32("group")}), (Words{7, 1}));
+    EXPECT_EQ(neighbours.count(game::fn::effect_asset_release), 0u);
 }
 
 TEST_F(ModelPieces, AssetUsesOfPiecesThatAreNotMade) {
@@ -130,9 +137,9 @@ TEST_F(ModelPieces, AssetUsesOfPiecesThatAreNotMade) {
         neighbours.clear_calls();
         burst(c.creates);
         EXPECT_EQ(blocks.size(), c.load_fails ? 0u : c.creates);
-        const auto releases = neighbours.calls_to(at::effect_asset_release);
+        const auto releases = neighbours.calls_to(game::fn::effect_asset_release);
         EXPECT_EQ(releases.size(), c.releases);
-        for (const test::NeighbourCall& r : releases) EXPECT_EQ(r.args[0], 11u);
+        for (const test::DeclaredCall& r : releases) EXPECT_EQ(r.u32("n"), 11u);
     }
 }
 
@@ -175,11 +182,11 @@ TEST_F(ModelPieces, DebrisOfALevelObject) {
         EXPECT_EQ((Words{byte(2, mp::landing_action), byte(2, mp::floor_offset), byte(2, mp::draw_mode),
                          byte(2, mp::asset), word(2, mp::life)}),
                   (Words{8, 60, 0, c.assets[2], 60}));
-        const test::NeighbourCall ring = neighbours.calls_to(at::particle_ring_burst).at(0);
-        EXPECT_EQ((Words{ring.args[0], ring.args[1], ring.args[2], ring.args[3], ring.stack[0], ring.stack[1],
-                         ring.stack[2], ring.stack[3], ring.stack[4], ring.stack[5]}),
-                  (Words{float_bits(100), float_bits(120), float_bits(-300), float_bits(70), 500,
-                         float_bits(300.0f / 65536), 0, 10, 7, 1}));
+        const auto ring = neighbours.calls_to(game::fn::particle_ring_burst).at(0);
+        EXPECT_EQ((std::vector<float>{ring.f32("a0"), ring.f32("a1"), ring.f32("a2"), ring.f32("a3"), ring.f32("w5")}),
+                  (std::vector<float>{100, 120, -300, 70, 300.0f / 65536}));
+        EXPECT_EQ((Words{ring.u32("w4"), ring.u32("w6"), ring.u32("w7"), ring.u32("tag"), ring.u32("group")}),
+                  (Words{500, 0, 10, 7, 1}));
         EXPECT_EQ(read_u8(object + mpd::dbobj_removed), 1);
     }
 }
@@ -210,10 +217,9 @@ class SpawnHooks : public ModelPieces {};
 
 TEST_F(SpawnHooks, CallsByIdTypeAndRoom) {
     namespace shd = game::spawn_hook_data;
-    for (vaddr a : {at::rect_edge_burst, at::spawn_hook_debris, at::chunk_burst_sin, at::char_joint_line_spawns,
-                    at::char_floor_ring_burst, at::spawn_burst_set_piece, at::char_remove, at::sound_play_character_voice}) {
-        neighbours.fake(a);
-    }
+    neighbours.fake_all(game::fn::rect_edge_burst, game::fn::spawn_hook_debris, game::fn::chunk_burst_sin,
+                        game::fn::char_joint_line_spawns, game::fn::char_floor_ring_burst,
+                        game::fn::spawn_burst_set_piece, game::fn::char_remove, game::fn::sound_play_character_voice);
     const vaddr character = 0x800CC2D0 + 812 * 3;
     struct Case {
         const char* name;
@@ -225,27 +231,27 @@ TEST_F(SpawnHooks, CallsByIdTypeAndRoom) {
     };
     const Case cases[] = {
         {"edge burst 0xF6", game::dbobj_edge_burst, {object, 7, 1}, 0xF6, 0, 0,
-         {{at::rect_edge_burst, {object, float_bits(200), float_bits(400), float_bits(-1800), float_bits(-1000),
+         {{game::fn::rect_edge_burst.address, {object, float_bits(200), float_bits(400), float_bits(-1800), float_bits(-1000),
                                  float_bits(-1200), 2, 5, 4, 10, float_bits(1.0f), 7, 1}}}},
         {"edge burst 0xF8 reads its height", game::dbobj_edge_burst, {object, 7, 1}, 0xF8, 0, 0,
-         {{at::rect_edge_burst, {object, float_bits(100), float_bits(160), float_bits(-2500), float_bits(-75.5f),
+         {{game::fn::rect_edge_burst.address, {object, float_bits(100), float_bits(160), float_bits(-2500), float_bits(-75.5f),
                                  float_bits(0), 2, 5, 4, 4, float_bits(0.5f), 7, 1}}}},
         {"edge burst of another id", game::dbobj_edge_burst, {object, 7, 1}, 0xF7, 0, 0, {}},
         {"code 41 in room 2", game::spawn_hook_debris_by_room, {object, 7, 1}, 0, 0, 2,
-         {{at::spawn_hook_debris, {object, 1, 1, 1, 7, 1}}}},
+         {{game::fn::spawn_hook_debris.address, {object, 1, 1, 1, 7, 1}}}},
         {"code 41 in room 16", game::spawn_hook_debris_by_room, {object, 7, 1}, 0, 0, 16,
-         {{at::spawn_hook_debris, {object, 169, 8, 0, 7, 1}}}},
+         {{game::fn::spawn_hook_debris.address, {object, 169, 8, 0, 7, 1}}}},
         {"code 41 in room 5", game::spawn_hook_debris_by_room, {object, 7, 1}, 0, 0, 5, {}},
         {"burst of type 0x13", game::spawn_hook_burst, {character, 7}, 0, 0x13, 0,
-         {{at::chunk_burst_sin, {character, 7}}, {at::sound_play_character_voice, {0x69, character, 32000, 200, 2000}}}},
+         {{game::fn::chunk_burst_sin.address, {character, 7}}, {game::fn::sound_play_character_voice.address, {0x69, character, 32000, 200, 2000}}}},
         {"burst of type 0x1E", game::spawn_hook_burst, {character, 7}, 0, 0x1E, 0,
-         {{at::char_joint_line_spawns, {character, 7, 1}}}},
+         {{game::fn::char_joint_line_spawns.address, {character, 7}}}},
         {"burst of type 0x54", game::spawn_hook_burst, {character, 7}, 0, 0x54, 0,
-         {{at::char_floor_ring_burst, {character, 7, 1}}}},
+         {{game::fn::char_floor_ring_burst.address, {character, 7}}}},
         {"burst of another type", game::spawn_hook_burst, {character, 7}, 0, 0x12, 0, {}},
         {"remove type 0x33", game::spawn_hook_remove, {character}, 0, 0x33, 0,
-         {{at::spawn_burst_set_piece, {character}}, {at::char_remove, {character, 1}}}},
-        {"remove another type", game::spawn_hook_remove, {character}, 0, 0x32, 0, {{at::char_remove, {character, 1}}}},
+         {{game::fn::spawn_burst_set_piece.address, {character}}, {game::fn::char_remove.address, {character, 1}}}},
+        {"remove another type", game::spawn_hook_remove, {character}, 0, 0x32, 0, {{game::fn::char_remove.address, {character, 1}}}},
     };
     write_f32(shd::edge_offset_f8, -75.5f);
     for (const Case& c : cases) {

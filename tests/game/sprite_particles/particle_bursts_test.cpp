@@ -8,13 +8,13 @@
 
 #include "game/frame.h"
 #include "game/sprite_particles/particle_bursts.h"
+#include "game/kernel/segment_library.h"
 #include "sprite_particle_fixture.h"
 #include "support/random_draws.h"
 
 namespace {
 
 using game::vaddr;
-namespace at = game::sprite_particles_at;
 namespace pbd = game::particle_burst_data;
 namespace ep = game::emitter_particle;
 using Args = std::vector<uint32_t>;
@@ -149,9 +149,9 @@ TEST_F(ParticleBursts, SparksFlyUpward) {
 }
 
 TEST_F(ParticleBursts, SurfaceSprayParticleAndEmitter) {
-    neighbours.fake(at::util_random, 0);
+    neighbours.fake(game::fn::util_random, 0);
     std::vector<Args> emitters;
-    neighbours.fake(at::particle_emitter_create, [&emitters](uint8_t* r, recomp_context* c) {
+    neighbours.fake(game::fn::particle_emitter_create, [&emitters](uint8_t* r, recomp_context* c) {
         Args a;
         for (unsigned i = 0; i < 49; i++) a.push_back(game::arg_word(r, c, i));
         emitters.push_back(a);
@@ -177,7 +177,7 @@ TEST_F(ParticleBursts, SurfaceSprayParticleAndEmitter) {
 }
 
 TEST_F(ParticleBursts, SprayBehaviourSlowsOnlyFastParticles) {
-    neighbours.fake(at::util_random, 0);  // factors 230 and 220
+    neighbours.fake(game::fn::util_random, 0);  // factors 230 and 220
     struct Case {
         const char* name;
         int16_t vx, vz;

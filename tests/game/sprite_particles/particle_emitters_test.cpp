@@ -8,6 +8,7 @@
 
 #include "game/frame.h"
 #include "game/sprite_particles/particle_emitters.h"
+#include "game/modes/object_lists.h"
 #include "sprite_particle_fixture.h"
 #include "support/random_draws.h"
 
@@ -17,7 +18,6 @@ using game::vaddr;
 namespace pe = game::particle_emitter;
 namespace fl = game::emitter_flags;
 namespace ped = game::particle_emitter_data;
-namespace at = game::sprite_particles_at;
 using Args = std::vector<uint32_t>;
 
 class ParticleEmitters : public test::SpriteParticleFixture {
@@ -34,12 +34,12 @@ protected:
         e(pe::character_slot, pe::no_character);
         e(pe::life, pe::endless);
         e(pe::count, 1);
-        neighbours.fake(at::emitter_particle_create, [this](uint8_t* r, recomp_context* c) {
+        neighbours.fake(game::fn::emitter_particle_create, [this](uint8_t* r, recomp_context* c) {
             Args a;
             for (unsigned i = 0; i < 31; i++) a.push_back(game::arg_word(r, c, i));
             particles.push_back(a);
         });
-        neighbours.fake(at::object_destroy);
+        neighbours.fake(game::fn::object_destroy);
     }
 
     template <typename T, typename V>
@@ -72,7 +72,7 @@ TEST_F(ParticleEmitters, CreateStoresEachArgument) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         for (uint32_t i = 0; i < pe::size; i++) write_u8(emitter + i, 0xAA);
-        neighbours.fake(at::object_create, emitter);
+        neighbours.fake(game::fn::object_create, emitter);
         neighbours.clear_calls();
         uint32_t a[49];
         for (uint32_t i = 0; i < 49; i++) a[i] = 0x100 + i;  // bytes keep the low 8 bits
@@ -80,8 +80,9 @@ TEST_F(ParticleEmitters, CreateStoresEachArgument) {
         a[41] = c.count;
         a[44] = c.class_flag;
         EXPECT_EQ(U32(game::call_function(rdram, &ctx, game::particle_emitter_create, a, 49)), emitter);
-        const test::NeighbourCall made = neighbours.calls_to(at::object_create).at(0);
-        EXPECT_EQ((Args{made.args[0], made.args[1], made.args[2], made.args[3], made.stack[0], made.stack[1]}),
+        const auto made = neighbours.calls_to(game::fn::object_create).at(0);
+        EXPECT_EQ((Args{made.u32("cls"), made.u32("group"), made.u32("size"), made.u32("mode"), made.u32("w4"),
+                        made.u32("kind")}),
                   (Args{c.expected_class, 0x130, 76, 0, 0x2F, 1}));
         EXPECT_EQ(e(pe::position[2]), 0x102);
         for (uint32_t i = 0; i < 24; i++) EXPECT_EQ(read_u8(emitter + 0x24 + i), 3 + i) << "byte " << i;
@@ -92,7 +93,7 @@ TEST_F(ParticleEmitters, CreateStoresEachArgument) {
                   (Args{0x11B, 0x11E, 0x1234, 0x34, 0x20, 0x23, 0x124, 0x125, 0x126, 0x27, 0x28, c.expected_count,
                         0x2A, 0x2B, 0x2D, 0x2E, 0}));
     }
-    neighbours.fake(at::object_create, 0);
+    neighbours.fake(game::fn::object_create, 0);
     uint32_t a[49] = {};
     EXPECT_EQ(U32(game::call_function(rdram, &ctx, game::particle_emitter_create, a, 49)), 0u);
 }
@@ -148,7 +149,7 @@ TEST_F(ParticleEmitters, LifeCountsDownByTicks) {
         set_ticks(c.ticks);
         EXPECT_EQ(update(), 1u);
         EXPECT_EQ(e(pe::life), c.life_after);
-        EXPECT_EQ(neighbours.count(at::object_destroy), c.destroyed ? 1u : 0u);
+        EXPECT_EQ(neighbours.count(game::fn::object_destroy), c.destroyed ? 1u : 0u);
     }
 }
 

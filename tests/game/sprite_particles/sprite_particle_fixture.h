@@ -6,7 +6,6 @@
 
 #include "game/frame.h"
 #include "game/sprite_particles/emitter_particles.h"
-#include "game/sprite_particles/external_routines.h"
 #include "support/game_fixture.h"
 #include "support/game_maths.h"
 
@@ -39,7 +38,7 @@ protected:
     // emitter_particle_create answered by a fake that keeps each call's 31
     // argument words.
     void record_particles() {
-        neighbours.fake(game::sprite_particles_at::emitter_particle_create, [this](uint8_t* r, recomp_context* c) {
+        neighbours.fake(game::fn::emitter_particle_create, [this](uint8_t* r, recomp_context* c) {
             std::vector<uint32_t> a;
             for (unsigned i = 0; i < 31; i++) a.push_back(game::arg_word(r, c, i));
             made_particles.push_back(a);

@@ -16,6 +16,9 @@
 #include "support/game_maths.h"
 #include "support/heap_walk.h"
 #include "support/random_draws.h"
+#include "game/audio/listeners.h"
+#include "game/audio/sound_channels.h"
+#include "game/hud/sprites.h"
 
 namespace hanging_ropes_test {
 
@@ -27,7 +30,6 @@ namespace cr = game::character_record;
 namespace ps = game::player_state;
 
 constexpr vaddr frame_ticks = 0x800BE9E4, frame_parity = 0x800BE9C0;
-constexpr vaddr sound_handle_valid = 0x1000F3D0, sound_play_3d_impl = 0x10010E78, sprite_load_texture = 0x15094FE8;
 constexpr uint32_t life = 0x1CA, busy = 0x104, action = 0x8A;
 constexpr vaddr entity = 0x80683000, message = 0x80684000;
 constexpr vaddr tmpl = 0x80681000, list = 0x80700000, rider = 0x800CC2D0 + 812 * 1, state = 0x80682000;
@@ -51,9 +53,9 @@ protected:
             write_u16(hd::sprites + 12 * s + 6, 32);
             write_u16(hd::sprites + 12 * s + 8, 17);
         }
-        neighbours.fake(sound_play_3d_impl, 7);
-        neighbours.fake(sound_handle_valid, [this](uint8_t*, recomp_context* c) { c->r2 = creak_playing ? 1 : 0; });
-        neighbours.fake(sprite_load_texture, [](uint8_t*, recomp_context* c) { c->r2 = c->r4 + 16; });
+        neighbours.fake(game::fn::sound_play_3d_impl, 7);
+        neighbours.fake(game::fn::sound_handle_valid, [this](uint8_t*, recomp_context* c) { c->r2 = creak_playing ? 1 : 0; });
+        neighbours.fake(game::fn::sprite_load_texture, [](uint8_t*, recomp_context* c) { c->r2 = c->r4 + 16; });
         write_u32(hd::rope_classes, 78);
         write_u32(hd::rope_classes + 4, 47);
         write_f32(hd::grab_distance, 10000.0f);
@@ -148,7 +150,7 @@ TEST_F(HangingRope, AStillRopeStaysVerticalAndAPushDecays) {
         EXPECT_FLOAT_EQ(n.z, 50.0f);
         EXPECT_FLOAT_EQ(above.y - n.y, 50.0f);
     }
-    EXPECT_EQ(neighbours.count(sound_play_3d_impl), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::sound_play_3d_impl), 0u);
 
     write_f32(rope + hr::push, 40.0f);
     write_u8(rope + hr::push_node, 200);  // out of range: held on the last segment
@@ -179,16 +181,16 @@ TEST_F(HangingRope, ARiderSwingsItAndAFastRopeCreaksOnce) {
     EXPECT_EQ(read_f32(state + ps::swing_strength), 0.0f) << "the last swing frame spends it";
     EXPECT_EQ(read_u8(state + ps::swing_frames), 0u);
     EXPECT_GT(node(rope, 10).x, 100.0f) << "yaw 0 pushes along +x";
-    const auto creaks = neighbours.calls_to(sound_play_3d_impl);
+    const auto creaks = neighbours.calls_to(game::fn::sound_play_3d_impl);
     ASSERT_EQ(creaks.size(), 1u);
-    EXPECT_EQ(creaks[0].args[1], 1291u);
-    EXPECT_EQ(creaks[0].stack[5], 250u);
+    EXPECT_EQ(creaks[0].u32("id"), 1291u);
+    EXPECT_EQ(creaks[0].u32("w9"), 250u);
     EXPECT_EQ(read_u16(rope + hr::creak), 7u);
     creak_playing = true;
     write_f32(state + ps::swing_strength, 100.0f);
     write_u8(state + ps::swing_frames, 3);
     call(game::rope_update, rope);
-    EXPECT_EQ(neighbours.count(sound_play_3d_impl), 1u) << "not restarted while it plays";
+    EXPECT_EQ(neighbours.count(game::fn::sound_play_3d_impl), 1u) << "not restarted while it plays";
 }
 
 TEST_F(HangingRope, TheTubeDrawsNineteenSegmentsWithACap) {

@@ -15,6 +15,24 @@
 #include "support/game_fixture.h"
 #include "support/game_heap.h"
 #include "support/random_draws.h"
+#include "game/attach_effects/spawn_patterns.h"
+#include "game/attach_effects/water_effects.h"
+#include "game/attach_effects/water_watch.h"
+#include "game/audio/character_sounds.h"
+#include "game/behaviours/common/footsteps.h"
+#include "game/behaviours/common/handler_objects.h"
+#include "game/behaviours/common/lit_chunks.h"
+#include "game/debris_effects/drops.h"
+#include "game/debris_effects/image_passes.h"
+#include "game/debris_effects/landing.h"
+#include "game/debris_effects/puff_bursts.h"
+#include "game/effects/decals.h"
+#include "game/effects/emitters.h"
+#include "game/effects/sprite_effects.h"
+#include "game/emitters/drip_emitters.h"
+#include "game/hud/floor_contact.h"
+#include "game/modes/object_lists.h"
+#include "game/modes/object_messages.h"
 
 namespace holder_hooks_test {
 
@@ -27,12 +45,6 @@ namespace hd = game::holder_hook_data;
 namespace rd = game::impact_ring_data;
 
 constexpr vaddr frame_ticks = 0x800BE9E4;
-constexpr vaddr floor_find_cached_dynamic = 0x15045800, sound_play_for_object = 0x10010FFC;
-constexpr vaddr joint_effect_create = 0x1513418C, ring_spawn_callback = 0x1514C678, tinted_sprite_spawn = 0x151DBE80;
-constexpr vaddr object_broadcast_class = 0x1516944C, broadcast_event_b = 0x15147D64, broadcast_event = 0x151494E0;
-constexpr vaddr decal_on_surface_at = 0x1513C73C, decal_set_handler_kinds = 0x1513F6C0;
-constexpr vaddr char_drip_emitter_create = 0x15190770, char_step_residue_start = 0x15141DA4;
-constexpr vaddr object_create = 0x15167A68, lit_model_chunk_create = 0x15147DA0, drop_effect_create = 0x151D9014;
 constexpr vaddr character = 0x800CC2D0 + 812 * 2, state = 0x80560000, decal = 0x80570000;
 
 class HolderHooks : public test::GameFixture {
@@ -44,13 +56,14 @@ protected:
         draws.emplace(neighbours);
         write_u8(0x800DD190, 0xFF);
         write_u32(frame_ticks, 1);
-        for (vaddr a : {sound_play_for_object, joint_effect_create, ring_spawn_callback, tinted_sprite_spawn,
-                        object_broadcast_class, broadcast_event_b, broadcast_event, decal_set_handler_kinds,
-                        char_drip_emitter_create, char_step_residue_start, lit_model_chunk_create, drop_effect_create}) {
-            neighbours.fake(a);
-        }
-        neighbours.fake(decal_on_surface_at, game::reg_of(decal));
-        neighbours.fake(floor_find_cached_dynamic, [this](uint8_t* rd, recomp_context* cx) {
+        neighbours.fake_all(game::fn::sound_play_for_object, game::fn::joint_effect_create,
+                            game::fn::ring_spawn_callback, game::fn::tinted_sprite_spawn,
+                            game::fn::object_broadcast_class, game::fn::broadcast_event_b, game::fn::broadcast_event,
+                            game::fn::decal_set_handler_kinds, game::fn::char_drip_emitter_create,
+                            game::fn::char_step_residue_start, game::fn::lit_model_chunk_create,
+                            game::fn::drop_effect_create);
+        neighbours.fake(game::fn::decal_on_surface_at, game::reg_of(decal));
+        neighbours.fake(game::fn::floor_find_cached_dynamic, [this](uint8_t* rd, recomp_context* cx) {
             limits.push_back(game::bits_float(cx->r6));
             starts.push_back(game::read_f32(rd, U32(cx->r4) + 4));
             cx->r2 = floor_found ? 1 : 0;
@@ -62,7 +75,7 @@ protected:
         write_u8(character + cr::player, 255);
         write_f32(character + cr::pos[1], 40.0f);
         write_f32(character + cr::water_y, 70.0f);
-        holder = U32(game::call_address(rdram, &ctx, object_create, 46u, 0u, 0x78u, 1u, 255u, 1u));
+        holder = U32(game::call_address(rdram, &ctx, game::fn::object_create.address, 46u, 0u, 0x78u, 1u, 255u, 1u));
         ASSERT_NE(holder, 0u);
         for (uint32_t i = 0x10; i < 0x78; i += 4) write_u32(holder + i, 0);
         write_u32(holder + eh::character, character);
@@ -79,7 +92,7 @@ protected:
         write_u16(rd::rings_b + 14, 0);
         neighbours.clear_calls();
     }
-    size_t rings() { return neighbours.count(ring_spawn_callback); }
+    size_t rings() { return neighbours.count(game::fn::ring_spawn_callback); }
 
     std::optional<test::RandomDraws> draws;
     vaddr holder = 0;
@@ -97,20 +110,20 @@ TEST_F(HolderHooks, TheRingPairFollowsItsRow) {
     EXPECT_EQ(rings(), 0u) << "no FloorContact";
 
     call(game::ring_spawn_pair_variant, centre, contact, 1u, 9u, 2u);
-    const auto calls = neighbours.calls_to(ring_spawn_callback);
+    const auto calls = neighbours.calls_to(game::fn::ring_spawn_callback);
     ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(calls[0].args[3], game::float_bits(30.0f));
-    EXPECT_EQ(calls[0].stack[2], 4u) << "count";
-    EXPECT_EQ(calls[0].stack[3], rd::chunk_kind);
-    EXPECT_EQ(calls[0].stack[4], 1u) << "the pair index passes through";
-    EXPECT_EQ(calls[0].stack[7], 9u);
-    EXPECT_EQ(calls[1].args[3], game::float_bits(60.0f));
-    EXPECT_EQ(calls[1].stack[2], 6u);
-    EXPECT_EQ(calls[1].stack[3], rd::spray_kind);
-    EXPECT_EQ(neighbours.count(tinted_sprite_spawn), 0u) << "ground that takes no marks";
+    EXPECT_EQ(calls[0].f32("a3"), 30.0f);
+    EXPECT_EQ(calls[0].u32("w6"), 4u) << "count";
+    EXPECT_EQ(calls[0].u32("w7"), rd::chunk_kind);
+    EXPECT_EQ(calls[0].u32("w8"), 1u) << "the pair index passes through";
+    EXPECT_EQ(calls[0].u32("w11"), 9u);
+    EXPECT_EQ(calls[1].f32("a3"), 60.0f);
+    EXPECT_EQ(calls[1].u32("w6"), 6u);
+    EXPECT_EQ(calls[1].u32("w7"), rd::spray_kind);
+    EXPECT_EQ(neighbours.count(game::fn::tinted_sprite_spawn), 0u) << "ground that takes no marks";
     write_u8(contact + 0x1C, 1);
     call(game::ring_spawn_pair_variant, centre, contact, 1u, 9u, 2u);
-    EXPECT_EQ(neighbours.count(tinted_sprite_spawn), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::tinted_sprite_spawn), 1u);
 }
 
 TEST_F(HolderHooks, StepRingsSearchTheMovingFloorBelow) {
@@ -136,15 +149,15 @@ TEST_F(HolderHooks, StepRingsSearchTheMovingFloorBelow) {
             EXPECT_EQ(starts[0], 170.0f) << "100 above the water surface";
             EXPECT_EQ(limits[0], -130.0f) << "300 down";
             EXPECT_EQ(rings() > 0, found);
-            const auto sounds = neighbours.calls_to(sound_play_for_object);
+            const auto sounds = neighbours.calls_to(game::fn::sound_play_for_object);
             ASSERT_EQ(sounds.size(), found && c.sound != 0 ? 1u : 0u);
             if (!sounds.empty()) {
-                EXPECT_EQ(sounds[0].args[1], c.sound);
-                EXPECT_EQ(sounds[0].args[2], c.volume);
-                EXPECT_EQ(sounds[0].stack[1], character);
+                EXPECT_EQ(sounds[0].u32("id"), c.sound);
+                EXPECT_EQ(sounds[0].u32("volume"), c.volume);
+                EXPECT_EQ(sounds[0].address("object"), character);
             }
-            EXPECT_EQ(neighbours.count(joint_effect_create), c.splash ? 1u : 0u) << "the splash starts found or not";
-            EXPECT_EQ(neighbours.count(object_broadcast_class), c.notice ? 1u : 0u);
+            EXPECT_EQ(neighbours.count(game::fn::joint_effect_create), c.splash ? 1u : 0u) << "the splash starts found or not";
+            EXPECT_EQ(neighbours.count(game::fn::object_broadcast_class), c.notice ? 1u : 0u);
         }
     }
     floor_found = true;
@@ -161,19 +174,19 @@ TEST_F(HolderHooks, TheSplashStepIsSilentOnALadder) {
     call(game::step_ring_v1_splash, holder);
     EXPECT_EQ(neighbours.calls().size(), 0u);
     call(game::step_ring_v1_loud, holder);
-    EXPECT_EQ(neighbours.count(sound_play_for_object), 1u) << "the other hooks have no such test";
+    EXPECT_EQ(neighbours.count(game::fn::sound_play_for_object), 1u) << "the other hooks have no such test";
     write_u8(state + ps::ladder, 0);
     neighbours.clear_calls();
     call(game::step_ring_v1_splash, holder);
-    const test::NeighbourCall t = neighbours.calls_to(joint_effect_create).at(0);
-    EXPECT_EQ(t.args[2], 255u);
-    EXPECT_EQ(t.args[3], 0u);
+    const auto t = neighbours.calls_to(game::fn::joint_effect_create).at(0);
+    EXPECT_EQ(t.u32("tag"), 255u);
+    EXPECT_EQ(t.u32("group"), 0u);
 }
 
 TEST_F(HolderHooks, WakeEventsAnnounceThenStartAndStopTheArms) {
     write_u32(character + cr::joints, 0x80500000);
     call(game::wake_start_event, holder);
-    const auto a = neighbours.calls_to(broadcast_event_b), b = neighbours.calls_to(broadcast_event);
+    const auto a = neighbours.calls_to(game::fn::broadcast_event_b.address), b = neighbours.calls_to(game::fn::broadcast_event.address);
     ASSERT_EQ(a.size(), 1u);
     ASSERT_EQ(b.size(), 1u);
     EXPECT_EQ(a[0].args[1], 10u);
@@ -189,17 +202,17 @@ TEST_F(HolderHooks, WakeEventsAnnounceThenStartAndStopTheArms) {
 TEST_F(HolderHooks, TheSurfaceMarkIsKeptFlickersAndLetsGoOnce) {
     floor_found = false;
     call(game::surface_mark_keep, holder);
-    EXPECT_EQ(neighbours.count(decal_on_surface_at), 0u) << "no floor: retried next frame";
+    EXPECT_EQ(neighbours.count(game::fn::decal_on_surface_at), 0u) << "no floor: retried next frame";
     floor_found = true;
     write_f32(hd::mark_rate, 1000.0f);
     write_f32(hd::mark_approach, 0.5f);
     call(game::surface_mark_keep, holder);
     ASSERT_EQ(read_u32(holder + eh::mark), decal);
-    const test::NeighbourCall d = neighbours.calls_to(decal_on_surface_at).at(0);
-    EXPECT_EQ(d.args[1], 7u);
-    EXPECT_EQ(d.args[2], 1u);
-    EXPECT_EQ(d.args[3], holder + 0x38);
-    EXPECT_EQ(d.stack[1], game::float_bits(12.0f)) << "the mark sits on the floor found";
+    const auto d = neighbours.calls_to(game::fn::decal_on_surface_at).at(0);
+    EXPECT_EQ(d.u32("a1"), 7u);
+    EXPECT_EQ(d.u32("a2"), 1u);
+    EXPECT_EQ(d.u32("a3"), holder + 0x38);
+    EXPECT_EQ(d.f32("w5"), 12.0f) << "the mark sits on the floor found";
     EXPECT_EQ(read_u32(decal + mf::holder), holder);
     EXPECT_EQ(read_u8(decal + mf::keep), 1u);
 
@@ -237,7 +250,7 @@ TEST_F(HolderHooks, TrailStatusAndNotice) {
         write_u8(character + cr::player, 0);
         call(game::func_151AB854, holder);
         const bool trails = type <= 4 || type == 150;
-        ASSERT_EQ(neighbours.count(char_drip_emitter_create), trails ? 1u : 0u);
+        ASSERT_EQ(neighbours.count(game::fn::char_drip_emitter_create), trails ? 1u : 0u);
         EXPECT_EQ(read_u16(state + ps::special_wait), trails ? 500u : 0u);
     }
     write_u8(character + cr::player, 255);
@@ -245,19 +258,18 @@ TEST_F(HolderHooks, TrailStatusAndNotice) {
     call(game::func_151AB854, holder);
     EXPECT_EQ(read_u16(state + ps::special_wait), 0u) << "a non-player keeps its state";
     call(game::char_status_effect_4, holder);
-    const test::NeighbourCall s = neighbours.calls_to(char_step_residue_start).at(0);
-    EXPECT_EQ(s.args[0], character);
-    EXPECT_EQ(s.args[2], 4u);
+    const auto s = neighbours.calls_to(game::fn::char_step_residue_start).at(0);
+    EXPECT_EQ(s.address("c"), character);
+    EXPECT_EQ(s.u32("a2"), 4u);
     call(game::char_trails_notify, character);
-    const test::NeighbourCall n = neighbours.calls_to(object_broadcast_class).at(0);
-    EXPECT_EQ(n.args[0], 32u);
-    EXPECT_EQ(n.args[2], 12u);
+    const auto n = neighbours.calls_to(game::fn::object_broadcast_class).at(0);
+    EXPECT_EQ(n.u32("cls"), 32u);
+    EXPECT_EQ(n.u32("a2"), 12u);
 }
 
 TEST_F(HolderHooks, SplashesComeOnlyAtOrUnderTheSurface) {
-    constexpr vaddr bubble_spawn_damped = 0x1515A238, char_water_contact = 0x1515A920;
-    neighbours.fake(bubble_spawn_damped);
-    neighbours.fake(char_water_contact, 0);
+    neighbours.fake(game::fn::bubble_spawn_damped);
+    neighbours.fake(game::fn::char_water_contact, 0);
     const vaddr emitter = 0x805C0000;
     write_u32(emitter + 0x1C, character);
     write_u8(emitter + 0x0C, 4);
@@ -267,20 +279,20 @@ TEST_F(HolderHooks, SplashesComeOnlyAtOrUnderTheSurface) {
              game::float_bits(0.0f), game::float_bits(-2.0f), game::float_bits(0.0f), emitter);
     };
     emit(70.5f);
-    EXPECT_EQ(neighbours.count(bubble_spawn_damped), 0u) << "above the surface";
+    EXPECT_EQ(neighbours.count(game::fn::bubble_spawn_damped), 0u) << "above the surface";
     EXPECT_EQ(draws->order(), "");
     draws->script_unit({0.0f, 0.0f, 0.0f});
     draws->script_u32({30, 100});
     emit(70.0f);
-    ASSERT_EQ(neighbours.count(bubble_spawn_damped), 1u) << "exactly at the surface";
+    ASSERT_EQ(neighbours.count(game::fn::bubble_spawn_damped), 1u) << "exactly at the surface";
     EXPECT_EQ(draws->order(), "RRRUU");
-    const test::NeighbourCall b = neighbours.calls_to(bubble_spawn_damped).at(0);
-    EXPECT_EQ(b.args[3], 0x3F7901C1u);
-    EXPECT_EQ(b.stack[0], 0u) << "no water contact";
-    EXPECT_EQ(b.stack[1], game::float_bits(101.0f));
-    EXPECT_EQ(b.stack[2], 80u) << "50 + 30";
-    EXPECT_EQ(b.stack[3], 200u) << "100 + 100 mod 101";
-    EXPECT_EQ(b.stack[5], 4u);
+    const auto b = neighbours.calls_to(game::fn::bubble_spawn_damped).at(0);
+    EXPECT_EQ(game::float_bits(b.f32("a3")), 0x3F7901C1u);
+    EXPECT_EQ(b.address("contact"), 0u) << "no water contact";
+    EXPECT_EQ(b.f32("w5"), 101.0f);
+    EXPECT_EQ(b.u32("w6"), 80u) << "50 + 30";
+    EXPECT_EQ(b.u32("w7"), 200u) << "100 + 100 mod 101";
+    EXPECT_EQ(b.u32("tag"), 4u);
 }
 
 TEST_F(HolderHooks, ChunkFadesAndRingSpawns) {
@@ -307,10 +319,10 @@ TEST_F(HolderHooks, ChunkFadesAndRingSpawns) {
     const uint32_t f0 = game::float_bits(0.0f);
     EXPECT_EQ(call(game::ring_chunk_spawn, 2u, 0u, f0, f0, f0, f0, f0, f0, 64u, 0u, f0, 1u, f0, context, 9u), 1u);
     EXPECT_EQ(call(game::ring_spray_spawn, 2u, 0u, f0, f0, f0, f0, f0, f0, 64u, 0u, f0, 1u, f0, context, 9u), 1u);
-    const test::NeighbourCall l = neighbours.calls_to(lit_model_chunk_create).at(0);
-    EXPECT_EQ(l.stack[8], 0x805B1000u) << "the ring's FloorContact";
-    EXPECT_EQ(l.stack[10], 3u) << "the ring's group";
-    EXPECT_EQ(neighbours.calls_to(drop_effect_create).at(0).stack[11], 3u);
+    const auto l = neighbours.calls_to(game::fn::lit_model_chunk_create).at(0);
+    EXPECT_EQ(l.address("contact"), 0x805B1000u) << "the ring's FloorContact";
+    EXPECT_EQ(l.u32("group"), 3u) << "the ring's group";
+    EXPECT_EQ(neighbours.calls_to(game::fn::drop_effect_create).at(0).u32("w15"), 3u);
 }
 
 // A landed chunk's height and triangle are its routine's stack arguments:
@@ -318,7 +330,6 @@ TEST_F(HolderHooks, ChunkFadesAndRingSpawns) {
 // height, on that triangle.
 TEST_F(HolderHooks, ALandedChunkMarksTheFloorWhereItLanded) {
     namespace lo = game::lit_object;
-    constexpr vaddr splat_on_surface = 0x151D9B8C, splat_scatter = 0x151DBCBC, room_effect_variant = 0x151D8E20;
     const vaddr chunk = 0x805A0000, tail = 0x805A1000, parts = 0x805A2000, triangle = 0x805A3000;
     write_u32(chunk + lo::parts.offset, parts);
     write_u8(chunk + lo::first_part.offset, 0);
@@ -326,7 +337,7 @@ TEST_F(HolderHooks, ALandedChunkMarksTheFloorWhereItLanded) {
     write_f32(parts, 7.0f);
     write_f32(parts + 8, -9.0f);
     write_f32(tail, 1.0f);
-    neighbours.fake(room_effect_variant);
+    neighbours.fake(game::fn::room_effect_variant);
     struct Mark {
         vaddr triangle;
         float x, y, z;
@@ -339,8 +350,8 @@ TEST_F(HolderHooks, ALandedChunkMarksTheFloorWhereItLanded) {
                              game::read_f32(rd, p + 8)});
         };
     };
-    neighbours.fake(splat_on_surface, record(3, 4));
-    neighbours.fake(splat_scatter, record(3, 4));
+    neighbours.fake(game::fn::splat_on_surface, record(3, 4));
+    neighbours.fake(game::fn::splat_scatter, record(3, 4));
     draws->script_u32({1, 0});
     EXPECT_EQ(call(game::chunk_land_splat, chunk, 0u, 0u, 0u, game::float_bits(20.0f), triangle), 1u);
     EXPECT_EQ(call(game::chunk_land_scatter, chunk, 0u, 0u, 0u, game::float_bits(-35.0f), triangle + 0x40), 1u);

@@ -19,6 +19,11 @@
 #include "support/guarded_scratch.h"
 #include "support/joint_matrices.h"
 #include "support/random_draws.h"
+#include "game/audio/character_sounds.h"
+#include "game/behaviours/common/render_state_cache.h"
+#include "game/effects/emitters.h"
+#include "game/effects/template_effects.h"
+#include "game/lights/light_controllers.h"
 
 namespace joint_ribbon_trails_test {
 
@@ -34,9 +39,7 @@ namespace lo = game::lit_object;
 namespace so = game::simple_object;
 
 constexpr vaddr frame_ticks = 0x800BE9E4, frame_time = 0x800BE9A4, frame_parity = 0x800BE9C0;
-constexpr vaddr effect_from_template = 0x15130280, joint_effect_create = 0x1513418C;
-constexpr vaddr sound_voice = 0x10010154, light_at_character = 0x15160A58;
-constexpr vaddr rs_routines[] = {0x15142E24, 0x15142B7C, 0x15142C10, 0x15142CF0, 0x1513F4E4, 0x15142FBC};
+constexpr vaddr rs_routines[] = {game::fn::rs_set_texture.address, game::fn::rs_set_geometry_mode.address, game::fn::rs_set_env_color.address, game::fn::rs_set_prim_color.address, game::fn::rs_set_combine.address, game::fn::rs_set_othermode.address};
 constexpr vaddr character = 0x800CC2D0 + 812 * 2, other = 0x800CC2D0 + 812 * 3;
 constexpr vaddr joints = 0x80680000, params = 0x80681000, list = 0x80700000, scratch_block = 0x80690000;
 constexpr vaddr cameras = 0x80682000, message = 0x80683000;
@@ -376,9 +379,9 @@ TEST_F(JointRibbonTrail, MessagesReleaseOrRebindTheOwner) {
 TEST_F(JointRibbonTrail, TheLitObjectPassesRunTheTrailThroughItsTables) {
     // The lit-object update reaches the trail's handlers by index; the
     // message goes by its kind.
-    write_u32(game::lit_object_data::update_a + 4 * 6, 0x151A361C);
-    write_u32(game::lit_object_data::update_b + 4 * 6, 0x151A37C0);
-    write_u32(game::lit_object_data::kind_message + 4 * 8, 0x151A4CE0);
+    write_u32(game::lit_object_data::update_a + 4 * 6, game::fn::func_151A361C.address);
+    write_u32(game::lit_object_data::update_b + 4 * 6, game::fn::joint_trail_sample.address);
+    write_u32(game::lit_object_data::kind_message + 4 * 8, game::fn::func_151A4CE0.address);
     const vaddr trail = create();
     show_joint({40.0f, 0.0f, 0.0f});
     call(game::lit_object_update, trail);
@@ -541,10 +544,10 @@ class CharacterTrailSet : public RibbonFixture {
 protected:
     void SetUp() override {
         RibbonFixture::SetUp();
-        neighbours.fake(joint_effect_create);
-        neighbours.fake(sound_voice);
-        neighbours.fake(light_at_character);
-        neighbours.fake(effect_from_template, [this](uint8_t* r, recomp_context* c) {
+        neighbours.fake(game::fn::joint_effect_create);
+        neighbours.fake(game::fn::sound_play_character_voice);
+        neighbours.fake(game::fn::light_at_character);
+        neighbours.fake(game::fn::effect_from_template, [this](uint8_t* r, recomp_context* c) {
             timers.push_back(static_cast<int16_t>(game::read_u16(r, U32(c->r4) + 0x0A)));
             c->r2 = 0;
         });
@@ -575,19 +578,19 @@ TEST_F(CharacterTrailSet, OneCallDressesTheCharacter) {
     EXPECT_EQ(read_u8(t + jp::new_fade_step), 31u);
     EXPECT_EQ(read_u8(trail + 0x0C), tag);
 
-    const auto effect = neighbours.calls_to(joint_effect_create);
+    const auto effect = neighbours.calls_to(game::fn::joint_effect_create);
     ASSERT_EQ(effect.size(), 1u);
-    EXPECT_EQ(effect[0].args[2], tag);
-    const auto voice = neighbours.calls_to(sound_voice);
+    EXPECT_EQ(effect[0].u32("tag"), tag);
+    const auto voice = neighbours.calls_to(game::fn::sound_play_character_voice);
     ASSERT_EQ(voice.size(), 1u);
-    EXPECT_EQ(voice[0].args[0], 426u);
-    EXPECT_EQ(voice[0].stack[0], 4000u);
-    const auto light = neighbours.calls_to(light_at_character);
+    EXPECT_EQ(voice[0].u32("a0"), 426u);
+    EXPECT_EQ(voice[0].u32("w4"), 4000u);
+    const auto light = neighbours.calls_to(game::fn::light_at_character);
     ASSERT_EQ(light.size(), 1u);
-    EXPECT_EQ(light[0].args[1], 1u);
-    EXPECT_EQ(light[0].stack[4], 117u) << "colour 255, 255, 117";
-    EXPECT_EQ(light[0].stack[10], tag);
-    EXPECT_EQ(light[0].stack[11], 1u);
+    EXPECT_EQ(light[0].u32("a1"), 1u);
+    EXPECT_EQ(light[0].u32("w8"), 117u) << "colour 255, 255, 117";
+    EXPECT_EQ(light[0].u32("w14"), tag);
+    EXPECT_EQ(light[0].u32("w15"), 1u);
 
     const vaddr e = emitter();
     ASSERT_NE(e, 0u);

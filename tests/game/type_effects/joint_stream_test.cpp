@@ -19,6 +19,22 @@
 #include "support/joint_matrices.h"
 #include "support/object_classes.h"
 #include "support/random_draws.h"
+#include "game/attach_effects/attach_list.h"
+#include "game/attach_effects/piece_bursts.h"
+#include "game/audio/listeners.h"
+#include "game/audio/sound_channels.h"
+#include "game/behaviours/common/angles.h"
+#include "game/behaviours/common/lit_chunks.h"
+#include "game/char_behaviours/joint_cues.h"
+#include "game/characters/attacks.h"
+#include "game/collision/segment_test.h"
+#include "game/effects/sprite_effects.h"
+#include "game/effects/template_effects.h"
+#include "game/emitters/attached_emitter.h"
+#include "game/lights/light_controllers.h"
+#include "game/modes/scene_player.h"
+#include "game/modes/sprite_objects.h"
+#include "game/scripting/bot_board.h"
 
 namespace joint_stream_test {
 
@@ -41,11 +57,7 @@ constexpr vaddr frame_ticks = 0x800BE9E4, frame_time = 0x800BE9A4, frame_time_in
 constexpr vaddr records = 0x800CC2D0;
 constexpr vaddr character = records + 812 * 2, other = records + 812 * 3;
 constexpr vaddr joints = 0x80500000, other_joints = 0x80500400;
-constexpr vaddr spark_spawn = jd::spark_spawn_at;
-constexpr vaddr sound_play = 0x10010F30, sound_update_position = 0x1000F91C;
-constexpr vaddr char_hit_from_object = 0x1505D024, func_1518D1C0 = 0x1518D1C0;
-constexpr vaddr char_attachment_add = 0x1514EC1C, attachment_list_find = 0x1514ED3C;
-constexpr vaddr object_destroy = 0x1516972C;
+constexpr vaddr spark_spawn = game::fn::joint_stream_spark_spawn.address;
 
 class JointEffects : public test::GameFixture {
 protected:
@@ -60,26 +72,26 @@ protected:
         write_f32(frame_time_inverse, 1.0f);
         // Messages of the lit-object broadcast reach lit and handler objects.
         const vaddr d34 = game::object_class_descriptor_of(lo::object_class);
-        write_u32(d34 + ocd::message, 0x15147D1C);
-        write_u32(d34 + ocd::destroy, 0x151479E0);
+        write_u32(d34 + ocd::message, game::fn::lit_object_message.address);
+        write_u32(d34 + ocd::destroy, game::fn::lit_object_kind_destroy.address);
         test::bind_class_routines(rdram, so::object_class, test::simple_object_class_routines);
         write_u32(game::lit_object_data::event_classes, lo::object_class);
         write_u32(game::lit_object_data::event_classes + 4, so::object_class);
         for (uint32_t k = 0; k < game::lit_object_data::kind_count; k++) {
-            write_u32(game::lit_object_data::kind_destroy + 4 * k, 0x151478F4);
+            write_u32(game::lit_object_data::kind_destroy + 4 * k, game::fn::lit_object_destroy_retire.address);
             write_u32(game::lit_object_data::kind_message + 4 * k, 0);
         }
-        write_u32(game::lit_object_data::kind_message + 4 * 3, 0x15198054);
-        write_u32(game::lit_object_data::kind_message + 4 * 4, 0x1519E1F4);
-        write_u32(game::lit_object_data::kind_destroy + 4 * 4, 0x1519CFD0);
+        write_u32(game::lit_object_data::kind_message + 4 * 3, game::fn::stream_owner_message_stop.address);
+        write_u32(game::lit_object_data::kind_message + 4 * 4, game::fn::joint_trail_message.address);
+        write_u32(game::lit_object_data::kind_destroy + 4 * 4, game::fn::joint_trail_destroy_retire.address);
         for (uint32_t k = 0; k < game::simple_object_data::kind_count; k++) {
-            write_u32(game::simple_object_data::kind_destroy + 4 * k, 0x1514933C);
-            write_u32(game::simple_object_data::kind_free + 4 * k, 0x15149368);
+            write_u32(game::simple_object_data::kind_destroy + 4 * k, game::fn::simple_object_destroy_retire.address);
+            write_u32(game::simple_object_data::kind_free + 4 * k, game::fn::simple_object_destroy_free.address);
             write_u32(game::simple_object_data::kind_message + 4 * k, 0);
         }
-        write_u32(game::simple_object_data::kind_message + 4 * td::end_kind, 0x1519E61C);
-        write_u32(game::simple_object_data::kind_message + 4 * td::delay_kind, 0x1519E818);
-        write_u32(game::simple_object_data::kind_destroy + 4 * td::delay_kind, 0x1519E924);
+        write_u32(game::simple_object_data::kind_message + 4 * td::end_kind, game::fn::trail_pair_end_message.address);
+        write_u32(game::simple_object_data::kind_message + 4 * td::delay_kind, game::fn::streak_watcher_message.address);
+        write_u32(game::simple_object_data::kind_destroy + 4 * td::delay_kind, game::fn::sequence_watch_destroy.address);
         write_u32(td::trail_pair_delay, 0);
         make_character(character, 5, joints, {100.0f, 50.0f, 0.0f});
         make_character(other, 9, other_joints, {400.0f, 50.0f, 0.0f});
@@ -217,8 +229,8 @@ TEST_F(JointEffects, AStreamIsMadeFromItsRowAtTheJointPoints) {
     StreamRow r;
     r.hooks[3] = 0;  // the start hook plays the stream's sound
     stream_row(1, r);
-    write_u32(jd::start_fns, 0x15198C60);
-    neighbours.fake(sound_play, 77);
+    write_u32(jd::start_fns, game::fn::sound_426_play.address);
+    neighbours.fake(game::fn::sound_play, 77);
     const vaddr s = stream();
     ASSERT_NE(s, 0u);
     EXPECT_EQ(read_u8(s), lo::object_class);
@@ -232,8 +244,8 @@ TEST_F(JointEffects, AStreamIsMadeFromItsRowAtTheJointPoints) {
     EXPECT_EQ(read_u8(t + js::character_id), 5u);
     EXPECT_EQ(read_u8(t + js::state), js::fade_oldest);
     EXPECT_EQ(read_u16(t + js::sound), 77u);
-    ASSERT_EQ(neighbours.calls_to(sound_play).size(), 1u);
-    EXPECT_EQ(neighbours.calls_to(sound_play)[0].args[0], 426u);
+    ASSERT_EQ(neighbours.count(game::fn::sound_play), 1u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::sound_play)[0].u32("a0"), 426u);
     EXPECT_EQ(vec(s + lo::position).x, 100.0f);
     EXPECT_EQ(vec(t + js::last_a).y, 50.0f);
     EXPECT_EQ(vec(t + js::last_b).y, 60.0f) << "point B sits at its offset from the joint";
@@ -267,7 +279,7 @@ TEST_F(JointEffects, ThreePointsAreLaidAlongThePathWithTheirAges) {
     r.spread_fn = 0;
     r.gravity = -1.0f;
     stream_row(1, r);
-    write_u32(jd::spread_fns, 0x151979F8);
+    write_u32(jd::spread_fns, game::fn::stream_value_const_a.address);
     write_f32(jd::const_a, 0.5f);
     const vaddr s = stream();
     move_joint(character, {135.0f, 50.0f, 0.0f});
@@ -346,7 +358,7 @@ TEST_F(JointEffects, AgeingEndsAStoppedStreamAndOneWhoseEmitterEnds) {
     StreamRow r;
     r.hooks[1] = 0;  // the emitter slot holds the stream emitter
     stream_row(1, r);
-    write_u32(jd::emitter_fns, 0x15196B4C);
+    write_u32(jd::emitter_fns, game::fn::joint_stream_emit.address);
     const vaddr s = stream();
     fill_stream(s, {30, 30});
     EXPECT_EQ(call(game::joint_stream_particles_step, s), 1u);
@@ -386,17 +398,16 @@ TEST_F(JointEffects, TouchingThePlayerHitsOnceAndDropsTheOlderPoints) {
     write_u16(player + 0xE4, 12);
     write_u16(player + 0xE6, 20);
     write_u16(player + 0x7A, 0x1234);
-    neighbours.fake(char_hit_from_object);
-    neighbours.fake(func_1518D1C0);
+    neighbours.fake(game::fn::char_hit_from_object);
+    neighbours.fake(game::fn::func_1518D1C0);
     const vaddr s = stream();
     fill_stream(s, {30, 30, 30, 30});  // 0, 10, 20 are inside
     EXPECT_EQ(call(game::joint_stream_touch_player, s), 1u);
-    ASSERT_EQ(neighbours.calls_to(char_hit_from_object).size(), 1u);
-    const auto hit = neighbours.calls_to(char_hit_from_object)[0];
+    ASSERT_EQ(neighbours.count(game::fn::char_hit_from_object), 1u);
+    const auto hit = neighbours.calls_to(game::fn::char_hit_from_object.address)[0];
     EXPECT_EQ((std::vector<uint32_t>(hit.args, hit.args + 4)), (std::vector<uint32_t>{player, 0x00060006, 0x1234, 2}));
-    ASSERT_EQ(neighbours.calls_to(func_1518D1C0).size(), 1u);
-    EXPECT_EQ(neighbours.calls_to(func_1518D1C0)[0].args[1], 11u);
-    EXPECT_EQ(neighbours.calls_to(func_1518D1C0)[0].stack[2], jd::touch_block);
+    ASSERT_EQ(neighbours.count(game::fn::func_1518D1C0), 1u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::func_1518D1C0)[0].u32("kind"), 11u);
     EXPECT_EQ(count(s), 2) << "the newest touching point stays";
     EXPECT_EQ(oldest(s), 2);
 }
@@ -411,13 +422,13 @@ TEST_F(JointEffects, OwnerMessagesStopDestroyAndHandOver) {
         uint8_t id;
         bool stops, destroys;
     } cases[] = {
-        {"stop on 8 by record", 0x15198054, 8, character, 0, true, false},
-        {"stop on 8 by id", 0x15198054, 8, other, 5, true, false},
-        {"stop ignores 38", 0x15198054, 38, character, 5, false, false},
-        {"stop on 0", 0x15198054, 0, character, 0, true, false},
-        {"destroy on 38", 0x1519986C, 38, character, 5, false, true},
-        {"destroy ignores 8", 0x1519986C, 8, character, 5, false, false},
-        {"another character", 0x15198054, 8, other, 9, false, false},
+        {"stop on 8 by record", game::fn::stream_owner_message_stop.address, 8, character, 0, true, false},
+        {"stop on 8 by id", game::fn::stream_owner_message_stop.address, 8, other, 5, true, false},
+        {"stop ignores 38", game::fn::stream_owner_message_stop.address, 38, character, 5, false, false},
+        {"stop on 0", game::fn::stream_owner_message_stop.address, 0, character, 0, true, false},
+        {"destroy on 38", game::fn::stream_owner_message_destroy.address, 38, character, 5, false, true},
+        {"destroy ignores 8", game::fn::stream_owner_message_destroy.address, 8, character, 5, false, false},
+        {"another character", game::fn::stream_owner_message_stop.address, 8, other, 9, false, false},
     };
     for (const Case& c : cases) {
         const vaddr s = stream();
@@ -450,30 +461,29 @@ TEST_F(JointEffects, MessageEightReachesTheCharactersStreams) {
 }
 
 TEST_F(JointEffects, TheSoundFollowsTheOldestPointOnlyWithPointsAndASound) {
-    neighbours.fake(sound_update_position);
-    neighbours.fake(0x100111C8);
+    neighbours.fake(game::fn::sound_update_position);
+    neighbours.fake(game::fn::sound_stop);
     const vaddr s = stream();
     write_u16(tail(s) + js::sound, 12);
     call(game::joint_stream_sound_follow, s);
     call(game::joint_stream_sound_stop, s);
-    EXPECT_EQ(neighbours.count(sound_update_position) + neighbours.count(0x100111C8), 0u) << "no points";
+    EXPECT_EQ(neighbours.count(game::fn::sound_update_position) + neighbours.count(game::fn::sound_stop), 0u) << "no points";
     fill_stream(s, {30, 30});
     write_f32(point(s, 0) + 4, 50.7f);
     call(game::joint_stream_sound_follow, s);
-    ASSERT_EQ(neighbours.calls_to(sound_update_position).size(), 1u);
-    const auto c = neighbours.calls_to(sound_update_position)[0];
+    ASSERT_EQ(neighbours.count(game::fn::sound_update_position), 1u);
+    const auto c = neighbours.calls_to(game::fn::sound_update_position.address)[0];
     EXPECT_EQ(c.args[0], 12u);
     EXPECT_EQ((std::vector<uint32_t>(c.stack + 1, c.stack + 6)), (std::vector<uint32_t>{0, 50, 0, 500, 5000}));
     call(game::joint_stream_sound_stop, s);
-    EXPECT_EQ(neighbours.count(0x100111C8), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::sound_stop), 1u);
 }
 
 TEST_F(JointEffects, TheEmitterFlingsChunksAndParticlesByTheirRates) {
-    constexpr vaddr chunk_create = 0x15147DA0, template56 = 0x15167D84;
-    neighbours.fake(chunk_create, 0);
-    neighbours.fake(template56, 0);
+    neighbours.fake(game::fn::lit_model_chunk_create, 0);
+    neighbours.fake(game::fn::object_create_from_template56, 0);
     std::vector<uint32_t> options;
-    neighbours.fake(chunk_create, [&](uint8_t* rd, recomp_context* cx) {
+    neighbours.fake(game::fn::lit_model_chunk_create, [&](uint8_t* rd, recomp_context* cx) {
         const vaddr o = game::arg_word(rd, cx, 11);
         for (uint32_t i = 0; i < 0x20; i += 4) options.push_back(game::read_u32(rd, o + i));
         cx->r2 = 0;
@@ -482,17 +492,17 @@ TEST_F(JointEffects, TheEmitterFlingsChunksAndParticlesByTheirRates) {
     write_f32(tail(s) + js::chunk_rate, 0.6f);
     write_f32(tail(s) + js::particle_rate, 1.5f);
     call(game::joint_stream_emit, s);  // three points
-    EXPECT_EQ(neighbours.count(chunk_create), 1u) << "0.6, 1.2 makes one, 0.8";
-    EXPECT_EQ(neighbours.count(template56), 4u) << "1.5 makes one, 2.0 one (1.0 stays), 2.5 two";
+    EXPECT_EQ(neighbours.count(game::fn::lit_model_chunk_create), 1u) << "0.6, 1.2 makes one, 0.8";
+    EXPECT_EQ(neighbours.count(game::fn::object_create_from_template56), 4u) << "1.5 makes one, 2.0 one (1.0 stays), 2.5 two";
     EXPECT_FLOAT_EQ(read_f32(tail(s) + js::chunk_owed), 0.8f);
     EXPECT_FLOAT_EQ(read_f32(tail(s) + js::particle_owed), 0.5f);
     ASSERT_EQ(options.size(), 8u);
     EXPECT_EQ(std::vector<uint32_t>(options.begin(), options.begin() + 7),
               (std::vector<uint32_t>{0, 1, 0x00160600, 3, 16, 128, 32}));
     EXPECT_EQ(options[7] >> 16, 0x0009u) << "bytes 0 and 9";
-    const auto p = neighbours.calls_to(template56)[0];
-    EXPECT_EQ(p.args[3], 0xFFFFFFFFu);
-    EXPECT_EQ(p.stack[0], 255u);
+    const auto p = neighbours.calls_to(game::fn::object_create_from_template56)[0];
+    EXPECT_EQ(p.u32("end_hook"), 0xFFFFFFFFu);
+    EXPECT_EQ(p.u32("tag"), 255u);
 }
 
 TEST_F(JointEffects, ConvertingObjectsNeedsAPlayerOwnerThatKeepsTheStream) {
@@ -651,20 +661,20 @@ TEST_F(JointStreamDrawing, SparkRateTwoAndAHalfGivesTwoTwoAndThree) {
     const vaddr s = stream();
     phased(s, {0, 0, 0});
     write_f32(tail(s) + js::spark_rate, 2.5f);
-    neighbours.fake(0x1513D524, 0);
+    neighbours.fake(game::fn::sprite_effect_create_std, 0);
     std::vector<size_t> made;
     for (int call_no = 0; call_no < 3; call_no++) {
         call(game::joint_stream_spark_spawn, s, 0u);  // the real spawner; the ageing tests fake its address
-        made.push_back(neighbours.count(0x1513D524));
+        made.push_back(neighbours.count(game::fn::sprite_effect_create_std));
     }
     EXPECT_EQ(made, (std::vector<size_t>{2, 4, 7}));
     EXPECT_EQ(read_u8(point(s, 0) + jp::sparked), 1u);
-    const auto c = neighbours.calls_to(0x1513D524)[0];
-    EXPECT_EQ((std::vector<uint32_t>{c.args[1], c.args[2], c.args[3], c.stack[0], c.stack[2]}),
+    const auto c = neighbours.calls_to(game::fn::sprite_effect_create_std)[0];
+    EXPECT_EQ((std::vector<uint32_t>{c.u32("a1"), c.u32("a2"), c.u32("a3"), c.u32("w4"), c.u32("w6")}),
               (std::vector<uint32_t>{10, 11, 0xFFFFFFFF, 9, 92}));
     neighbours.clear_calls();
     call(game::joint_stream_spark_spawn, s, 2u);
-    EXPECT_EQ(neighbours.count(0x1513D524), 0u) << "the newest point has no younger neighbour";
+    EXPECT_EQ(neighbours.count(game::fn::sprite_effect_create_std), 0u) << "the newest point has no younger neighbour";
 }
 
 TEST_F(JointStreamDrawing, SparksFadeMoveAndMakeTheirVertices) {
@@ -823,7 +833,7 @@ TEST_F(JointEffects, LostJointsStopTheTrailAndLeaveAReattacher) {
     for (bool registered : {false, true}) {
         const vaddr tr = trail(2);
         call(game::joint_trail_emit, tr);
-        if (registered) game::call_address(rdram, &ctx, char_attachment_add, tr, character, 5u);
+        if (registered) game::call_address(rdram, &ctx, game::fn::char_attachment_add.address, tr, character, 5u);
         write_u32(character + cr::joints, 0);
         EXPECT_EQ(call(game::joint_trail_emit, tr), 1u);
         EXPECT_EQ(read_u8(tr + lo::second), 0u);
@@ -834,7 +844,7 @@ TEST_F(JointEffects, LostJointsStopTheTrailAndLeaveAReattacher) {
         EXPECT_EQ(read_u32(w + tw::character), character);
         EXPECT_EQ(read_u32(w + tw::word), 2u);
         EXPECT_EQ(static_cast<int16_t>(read_u16(w + so::timer)), 300);
-        const bool has_node = game::call_address(rdram, &ctx, attachment_list_find, read_u32(character + cr::effect_list), w, 0u) != 0;
+        const bool has_node = game::call_address(rdram, &ctx, game::fn::attachment_list_find.address, read_u32(character + cr::effect_list), w, 0u) != 0;
         EXPECT_EQ(has_node, registered);
         // The re-attacher waits for the joints, then makes trail 2 again.
         call(game::streak_starter_update, w);
@@ -843,8 +853,8 @@ TEST_F(JointEffects, LostJointsStopTheTrailAndLeaveAReattacher) {
         call(game::streak_starter_update, w);
         EXPECT_EQ(trails_numbered(2).size(), 2u);
         EXPECT_EQ(static_cast<int16_t>(read_u16(w + so::timer)), -1) << "it ends itself";
-        for (vaddr o : objects(lo::object_class)) game::call_address(rdram, &ctx, object_destroy, o);
-        for (vaddr o : objects(so::object_class)) game::call_address(rdram, &ctx, object_destroy, o);
+        for (vaddr o : objects(lo::object_class)) game::call_address(rdram, &ctx, game::fn::object_destroy.address, o);
+        for (vaddr o : objects(so::object_class)) game::call_address(rdram, &ctx, game::fn::object_destroy.address, o);
     }
 }
 
@@ -891,7 +901,7 @@ TEST_F(JointEffects, LeavingTheHeldAnimationStartsThePairOnlyPast200) {
         EXPECT_EQ(trails_numbered(3).size(), started ? 1u : 0u) << reached;
         EXPECT_EQ(trails_numbered(4).size(), started ? 1u : 0u) << reached;
         EXPECT_EQ(handlers_of_kind(td::end_kind).size(), started ? 1u : 0u) << reached;
-        game::call_address(rdram, &ctx, object_destroy, w);
+        game::call_address(rdram, &ctx, game::fn::object_destroy.address, w);
     }
 }
 
@@ -907,7 +917,7 @@ TEST_F(JointEffects, CancellingStopsEveryPairAndMessageZeroEndsTheEndTimers) {
     const vaddr data = 0x80600000;
     write_u32(data, 0x800CC000);
     write_u8(data + 4, 0xEE);
-    game::call_address(rdram, &ctx, 0x15147D64, data, 0u);
+    game::call_address(rdram, &ctx, game::fn::broadcast_event_b.address, data, 0u);
     EXPECT_EQ(handlers_of_kind(td::end_kind).size(), 0u) << "any message 0";
     call(game::trail_pair_start, character, 300u, 255u, 0u);
     call(game::trail_pair_cancel);
@@ -925,7 +935,7 @@ TEST_F(JointEffects, AWatchedCharacterGoingAwayEndsTheWatchers) {
     EXPECT_EQ(read_u32(td::trail_pair_delay), 0u) << "matched by id byte";
     write_u32(0x80600100, character);
     write_u8(0x80600104, 5);
-    const vaddr bound = U32(game::call_address(rdram, &ctx, 0x151491F4, 10u, 0xFFFFFFFFu, 0u, 0u, 7u, 12u, 255u, 0u));
+    const vaddr bound = U32(game::call_address(rdram, &ctx, game::fn::spawn_simple_object_nq.address, 10u, 0xFFFFFFFFu, 0u, 0u, 7u, 12u, 255u, 0u));
     write_u32(bound + tw::character, character);
     write_u8(bound + tw::character_id, 5);
     call(game::func_1519CD64, bound);
@@ -936,17 +946,16 @@ TEST_F(JointEffects, AWatchedCharacterGoingAwayEndsTheWatchers) {
 }
 
 TEST_F(JointEffects, TheWatchersDestroyClearsThePairDelayWhateverItNames) {
-    const vaddr w = U32(game::call_address(rdram, &ctx, 0x151491F4, 10u, 0xFFFFFFFFu, 0u, 0u, 4u, 12u, 255u, 0u));
+    const vaddr w = U32(game::call_address(rdram, &ctx, game::fn::spawn_simple_object_nq.address, 10u, 0xFFFFFFFFu, 0u, 0u, 4u, 12u, 255u, 0u));
     write_u32(td::trail_pair_delay, 0x80123450);
     call(game::sequence_watch_destroy, w);
     EXPECT_EQ(read_u32(td::trail_pair_delay), 0u);
 }
 
 TEST_F(JointEffects, AnEndingEffectBurstsLitPiecesAtItsPosition) {
-    constexpr vaddr lit_piece_burst = 0x15152B38;
     std::vector<float> where;
     std::vector<uint32_t> counts;
-    neighbours.fake(lit_piece_burst, [&](uint8_t* rd, recomp_context* cx) {
+    neighbours.fake(game::fn::lit_piece_burst, [&](uint8_t* rd, recomp_context* cx) {
         const vaddr d = U32(cx->r4);
         for (uint32_t i = 0; i < 3; i++) where.push_back(game::read_f32(rd, d + 8 + 4 * i));
         counts = {game::read_u32(rd, d), game::read_u32(rd, d + 4), game::read_u32(rd, d + 0x5C)};
@@ -968,7 +977,7 @@ TEST_F(JointEffects, AnEndingEffectBurstsLitPiecesAtItsPosition) {
         EXPECT_EQ(where, (std::vector<float>{1.0f + 10 * k, 2.0f + 20 * k, 3.0f + 30 * k, 3.0f})) << offset;
     }
     EXPECT_EQ(counts, (std::vector<uint32_t>{10, 15, 0x00200005}));
-    EXPECT_EQ(neighbours.calls_to(lit_piece_burst)[0].args[1], 7u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::lit_piece_burst)[0].u32("tag"), 7u);
 }
 
 // ---- Chain upkeep ----
@@ -982,7 +991,7 @@ protected:
         write_u16(desc + 0x0E, 0x1A);
         write_u32(desc + 0x10, 14);
         write_u8(desc + 0x15, 8);
-        const vaddr o = U32(game::call_address(rdram, &ctx, 0x15147A80, desc, 344u, 40u, 12u, 12u, 12u, 0u, 0u, 0u, 255u, 0u));
+        const vaddr o = U32(game::call_address(rdram, &ctx, game::fn::lit_object_create.address, desc, 344u, 40u, 12u, 12u, 12u, 0u, 0u, 0u, 255u, 0u));
         const vaddr t = tail(o);
         for (uint32_t i = 0; i < 344; i += 4) write_u32(t + i, 0);
         write_u32(t, c);
@@ -1050,8 +1059,7 @@ TEST_F(JointChainUpkeep, TheLinkedLightFollowsTheOldestPoint) {
 }
 
 TEST_F(JointChainUpkeep, AttacksAreSpacedAlongTheChainOnePerSegment) {
-    constexpr vaddr area_attack_at = 0x1505D1C4;
-    neighbours.fake(area_attack_at);
+    neighbours.fake(game::fn::area_attack_at);
     const vaddr o = chain();
     two_points(o);  // oldest at x 0, newest at x 10
     game::write_vec3(rdram, o + lo::position, {20.0f, 0.0f, 0.0f});
@@ -1060,7 +1068,7 @@ TEST_F(JointChainUpkeep, AttacksAreSpacedAlongTheChainOnePerSegment) {
     write_f32(tail(o) + 0x14C, 20.0f);
     write_u16(character + 0x76, 0x4000);
     call(game::joint_chain_attack_a, o);
-    const auto hits = neighbours.calls_to(area_attack_at);
+    const auto hits = neighbours.calls_to(game::fn::area_attack_at.address);
     ASSERT_EQ(hits.size(), 2u) << "two equal segments at 0.25";
     EXPECT_EQ(hits[0].f12, 20.0f) << "the first at the head";
     EXPECT_EQ(hits[1].f12, 15.0f) << "a quarter of the length on, along the second segment";
@@ -1070,15 +1078,14 @@ TEST_F(JointChainUpkeep, AttacksAreSpacedAlongTheChainOnePerSegment) {
     write_f32(point(o, 1, 40) + 0x1C, 0.0f);  // the newest point sits at the head's distance 0
     write_f32(tail(o) + 0x14C, 10.0f);
     call(game::joint_chain_attack_along, o, game::float_bits(0.5f), 29u);
-    const auto flat = neighbours.calls_to(area_attack_at);
+    const auto flat = neighbours.calls_to(game::fn::area_attack_at.address);
     ASSERT_EQ(flat.size(), 2u);
     EXPECT_EQ(flat[0].f12, 10.0f) << "an attack in a zero-length segment is made at the point";
     EXPECT_EQ(flat[1].f12, 5.0f);
 }
 
 TEST_F(JointChainUpkeep, AttackBSpacesHalfTheLengthWithKind29) {
-    constexpr vaddr area_attack_at = 0x1505D1C4;
-    neighbours.fake(area_attack_at);
+    neighbours.fake(game::fn::area_attack_at);
     const vaddr o = chain();
     two_points(o);
     game::write_vec3(rdram, o + lo::position, {20.0f, 0.0f, 0.0f});
@@ -1086,7 +1093,7 @@ TEST_F(JointChainUpkeep, AttackBSpacesHalfTheLengthWithKind29) {
     write_f32(point(o, 0, 40) + 0x1C, 10.0f);
     write_f32(tail(o) + 0x14C, 20.0f);
     EXPECT_EQ(call(game::joint_chain_attack_b, o), 0u);
-    const auto hits = neighbours.calls_to(area_attack_at);
+    const auto hits = neighbours.calls_to(game::fn::area_attack_at.address);
     ASSERT_EQ(hits.size(), 2u);
     EXPECT_EQ(hits[0].f12, 20.0f);
     EXPECT_EQ(hits[1].f12, 10.0f) << "half the length on: the second point";
@@ -1094,7 +1101,6 @@ TEST_F(JointChainUpkeep, AttackBSpacesHalfTheLengthWithKind29) {
 }
 
 TEST_F(JointChainUpkeep, TheSprayLightGetsItsBlockAndOwnerOnlyWithAController) {
-    constexpr vaddr light_at_position = 0x151602C0;
     const vaddr o = chain();
     const vaddr controller = 0x80680000, at = 0x80681000;
     for (uint32_t i = 0; i < 0x40; i += 4) write_u32(controller + i, 0xAAAAAAAA);
@@ -1103,13 +1109,13 @@ TEST_F(JointChainUpkeep, TheSprayLightGetsItsBlockAndOwnerOnlyWithAController) {
     std::vector<uint8_t> templ;
     std::vector<int32_t> position;
     vaddr made = controller;
-    neighbours.fake(light_at_position, [&](uint8_t* rd, recomp_context* cx) {
+    neighbours.fake(game::fn::light_at_position, [&](uint8_t* rd, recomp_context* cx) {
         for (uint32_t i = 0; i < 5; i++) templ.push_back(game::read_u8(rd, U32(cx->r4) + i));
         for (uint32_t i = 0; i < 3; i++) position.push_back(game::read_s32(rd, U32(cx->r5) + 4 * i));
         cx->r2 = game::reg_of(made);
     });
     EXPECT_EQ(U32(call(game::joint_spray_light_create, o, at, 0x3Cu, 0xFFu, 0xEBu, 0x52u, 7u, 3u)), controller);
-    const auto calls = neighbours.calls_to(light_at_position);
+    const auto calls = neighbours.calls_to(game::fn::light_at_position.address);
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(templ, (std::vector<uint8_t>{2, 2, 0x01, 0x2C, 34})) << "untimed, routine 2, life 300, channel 34";
     EXPECT_EQ(position, (std::vector<int32_t>{-7, 3, 100}));
@@ -1126,7 +1132,6 @@ TEST_F(JointChainUpkeep, TheSprayLightGetsItsBlockAndOwnerOnlyWithAController) {
 
 class JointChainShape : public JointChainUpkeep {
 protected:
-    static constexpr vaddr segment_test = 0x150AC9C0, add_sphere = 0x1508B20C, sprite_create = 0x1513D2F0;
     void SetUp() override {
         JointChainUpkeep::SetUp();
         o = chain();
@@ -1147,7 +1152,7 @@ protected:
         write_f32(t + 0x140, 200.0f);
         write_f32(t + 0x3C, 1.0f);
         write_f32(0x800A8AE8, 16384.0f);
-        neighbours.fake(sprite_create, 0);
+        neighbours.fake(game::fn::sprite_effect_create, 0);
     }
     uint32_t shape() { return U32(call(game::joint_chain_shape, o)); }
     float x_of(int i) { return read_f32(point(o, i, 40)); }
@@ -1176,15 +1181,15 @@ TEST_F(JointChainShape, AWallCloserThanTheLimitClipsItAFartherOneDoesNot) {
     write_u8(t + 0x150, 0x04);
     game::write_vec3(rdram, character + cr::pos, {0.0f, -48.0f, 0.0f});
     float wall = 100.0f;
-    neighbours.fake(segment_test, [&](uint8_t* rd, recomp_context* cx) {
+    neighbours.fake(game::fn::col_segment_test, [&](uint8_t* rd, recomp_context* cx) {
         game::write_f32(rd, game::arg_word(rd, cx, 11), wall);
         cx->r2 = 1;
     });
     shape();
     EXPECT_EQ(read_f32(t + 0x14C), 30.0f) << "a wall beyond the maximum does not lengthen it";
-    const auto calls = neighbours.calls_to(segment_test);
+    const auto calls = neighbours.calls_to(game::fn::col_segment_test.address);
     ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(game::bits_float(calls[0].args[1]), 0.0f) << "from 48 above the character";
+    EXPECT_EQ(calls[0].f14, 0.0f) << "from 48 above the character";
     wall = 12.0f;
     shape();
     EXPECT_EQ(read_f32(t + 0x14C), 12.0f);
@@ -1218,7 +1223,7 @@ TEST_F(JointChainShape, TheFarEndFadesAndTextureCoordinatesStayInRange) {
 TEST_F(JointChainShape, SparksLeaveTheChosenPlaceOnlyAtFullLength) {
     std::vector<std::vector<float>> ends;
     const vaddr made = 0x80690000;
-    neighbours.fake(sprite_create, [&](uint8_t* rd, recomp_context* cx) {
+    neighbours.fake(game::fn::sprite_effect_create, [&](uint8_t* rd, recomp_context* cx) {
         const vaddr tp = U32(cx->r4);
         ends.push_back({game::read_f32(rd, tp + 0x1C), game::read_f32(rd, tp + 0x28), game::read_f32(rd, tp + 0x34)});
         cx->r2 = game::reg_of(made);
@@ -1237,9 +1242,9 @@ TEST_F(JointChainShape, SparksLeaveTheChosenPlaceOnlyAtFullLength) {
     EXPECT_FLOAT_EQ(read_f32(t + 0x134), 0.5f);
     EXPECT_EQ(ends[0][0], ends[0][1]) << "both ends start together at the newest point";
     EXPECT_FLOAT_EQ(ends[0][2], 1.0f);
-    const auto calls = neighbours.calls_to(sprite_create);
-    EXPECT_EQ((std::vector<uint32_t>{calls[0].args[1], calls[0].args[2], calls[0].args[3], calls[0].stack[0],
-                                     calls[0].stack[1], calls[0].stack[2], calls[0].stack[5]}),
+    const auto calls = neighbours.calls_to(game::fn::sprite_effect_create);
+    EXPECT_EQ((std::vector<uint32_t>{calls[0].u32("a1"), calls[0].u32("a2"), calls[0].u32("a3"), calls[0].u32("w4"),
+                                     calls[0].u32("w5"), calls[0].u32("w6"), calls[0].u32("w9")}),
               (std::vector<uint32_t>{0x800A4AA0, 31, 34, 0, 26, 2, 44}));
     EXPECT_EQ(read_f32(made + 0x110 + 8), 4.0f) << "the second-oldest point's velocity, scaled";
     EXPECT_EQ(read_f32(made + 0x11C + 8), 6.0f) << "the oldest point's velocity, scaled";
@@ -1255,12 +1260,12 @@ TEST_F(JointChainShape, SparksLeaveTheChosenPlaceOnlyAtFullLength) {
 }
 
 TEST_F(JointChainShape, TheSequenceSphereSpansHeadToOldest) {
-    neighbours.fake(add_sphere);
+    neighbours.fake(game::fn::danger_sphere_add);
     write_u8(t + 0x150, 0x02);
     shape();
-    const auto calls = neighbours.calls_to(add_sphere);
+    const auto calls = neighbours.calls_to(game::fn::danger_sphere_add.address);
     ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ((std::vector<float>{game::bits_float(calls[0].args[0]), game::bits_float(calls[0].args[3])}),
+    EXPECT_EQ((std::vector<float>{calls[0].f12, game::bits_float(calls[0].args[3])}),
               (std::vector<float>{15.0f, 15.0f}));
 }
 
@@ -1345,13 +1350,13 @@ TEST_F(JointChainUpkeep, HooksHoldTheAnimationFlagTheOwnerAndCarryTheSound) {
     EXPECT_EQ(read_u8(registered + 0x14), 1u);
     call(game::joint_chain_owner_flag_clear, o);
     EXPECT_EQ(read_u8(registered + 0x14), 0u);
-    neighbours.fake(sound_update_position);
+    neighbours.fake(game::fn::sound_update_position);
     write_u16(t + 0x130, 9);
     call(game::joint_chain_sound_follow, o);
-    EXPECT_EQ(neighbours.count(sound_update_position), 0u) << "no points";
+    EXPECT_EQ(neighbours.count(game::fn::sound_update_position), 0u) << "no points";
     two_points(o);
     call(game::joint_chain_sound_follow, o);
-    EXPECT_EQ(neighbours.count(sound_update_position), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::sound_update_position), 1u);
     const vaddr controller = 0x80680000;
     write_u32(controller + 0x38, o);
     write_u32(t + 0x148, controller);
@@ -1361,7 +1366,7 @@ TEST_F(JointChainUpkeep, HooksHoldTheAnimationFlagTheOwnerAndCarryTheSound) {
 
 class JointSprays : public JointEffects {
 protected:
-    static constexpr vaddr params = 0x80670000, light_at_position = 0x151602C0;
+    static constexpr vaddr params = 0x80670000;
     void SetUp() override {
         JointEffects::SetUp();
         for (uint32_t i = 0; i < 284; i += 4) write_u32(params + i, 0);
@@ -1375,7 +1380,7 @@ protected:
         write_u8(params + 0x3B, 0xFF);
         write_u8(params + 0x3E, 77);
         for (uint32_t i = 0x58; i < 0x11C; i++) write_u8(params + i, static_cast<uint8_t>(i));
-        neighbours.fake(light_at_position, 0);
+        neighbours.fake(game::fn::light_at_position, 0);
     }
     vaddr make(uint32_t extra = 0) { return U32(call(game::char_joint_lit_model, extra, params, 9u, 0u)); }
 };
@@ -1404,7 +1409,7 @@ TEST_F(JointSprays, TheTailHoldsTheBlockAtItsOffsetsAndTheJointPoints) {
                                      read_u8(t + 0x150), read_u32(t + 0x154)}),
               std::vector<uint32_t>(10, 0))
         << "accumulators, light link, flags and the extra bytes start at 0";
-    EXPECT_EQ(neighbours.count(light_at_position), 0u) << "no light without option bit 0";
+    EXPECT_EQ(neighbours.count(game::fn::light_at_position), 0u) << "no light without option bit 0";
 }
 
 TEST_F(JointSprays, RefusalsLeaveNothingMade) {
@@ -1425,7 +1430,7 @@ TEST_F(JointSprays, OptionsBecomeFlagsAndTheHooksRunValueInitLight) {
     });
     neighbours.fake(init_fn, [&](uint8_t*, recomp_context* cx) { order.push_back({'i', U32(cx->r4)}); });
     const vaddr controller = 0x80680000;
-    neighbours.fake(light_at_position, [&](uint8_t*, recomp_context* cx) {
+    neighbours.fake(game::fn::light_at_position, [&](uint8_t*, recomp_context* cx) {
         order.push_back({'l', 0});
         cx->r2 = game::reg_of(controller);
     });
@@ -1443,9 +1448,9 @@ TEST_F(JointSprays, OptionsBecomeFlagsAndTheHooksRunValueInitLight) {
     EXPECT_EQ(order, (std::vector<std::pair<char, uint32_t>>{{'v', o}, {'i', o}, {'l', 0}}))
         << "the value hook gets the spray in a0";
     EXPECT_EQ(read_u32(t + 0x148), controller);
-    const auto light = neighbours.calls_to(light_at_position);
+    const auto light = neighbours.calls_to(game::fn::light_at_position);
     ASSERT_EQ(light.size(), 1u);
-    EXPECT_EQ((std::vector<uint32_t>{light[0].args[2], light[0].args[3], light[0].stack[0], light[0].stack[1]}),
+    EXPECT_EQ((std::vector<uint32_t>{light[0].u32("a2"), light[0].u32("a3"), light[0].u32("w4"), light[0].u32("w5")}),
               (std::vector<uint32_t>{60, 255, 235, 82}));
     EXPECT_EQ(read_u32(controller + 0x38), o);
 }
@@ -1476,7 +1481,7 @@ TEST_F(JointSprays, TheBuiltInChainIsMadeForTheHandlersCharacterAndHoldsItsAnima
     EXPECT_EQ(read_f32(t + 0xE0), 0.625f);
     EXPECT_EQ(read_u16(t + 0x10E), 11u) << "the last halfword";
     EXPECT_EQ(read_u8(t + 0x150), 0x0Eu) << "options 0x0F: the light is made, the rest become flags";
-    EXPECT_EQ(neighbours.count(light_at_position), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::light_at_position), 1u);
     EXPECT_EQ((std::vector<uint32_t>{read_u32(t + 0x158), read_u32(t + 0x15C)}), (std::vector<uint32_t>{41, 42}));
     write_u16(character + cr::anim_id, 42);
     EXPECT_EQ(call(game::joint_chain_anim_hold, o), 1u);
@@ -1488,14 +1493,13 @@ TEST_F(JointSprays, TheBuiltInChainIsMadeForTheHandlersCharacterAndHoldsItsAnima
 
 class JointSprayUpkeep : public JointSprays {
 protected:
-    static constexpr vaddr chunk_create = 0x15147DA0, from_template = 0x15130280;
     void SetUp() override {
         JointSprays::SetUp();
         for (uint32_t i = 0x58; i < 0x11C; i++) write_u8(params + i, 0);
         write_f32(params + 0x28, 3.5f);  // rate
         write_f32(params + 0x38 - 4, 1.0f);  // growth
-        neighbours.fake(chunk_create, 0);
-        neighbours.fake(from_template, 0);
+        neighbours.fake(game::fn::lit_model_chunk_create, 0);
+        neighbours.fake(game::fn::effect_from_template, 0);
         spray = make();
         t = tail(spray);
     }
@@ -1545,8 +1549,7 @@ TEST_F(JointSprayUpkeep, ChunksAndPuffsNeedJointsAndAVisibleOwner) {
         size_t thrown;
         uint8_t flags;
     };
-    constexpr vaddr aim = 0x15145740;
-    neighbours.fake(aim, [](uint8_t* rd, recomp_context* cx) { game::write_vec3(rd, U32(cx->r5), {0.0f, 0.0f, 1000.0f}); });
+    neighbours.fake(game::fn::aim_offset_ahead, [](uint8_t* rd, recomp_context* cx) { game::write_vec3(rd, U32(cx->r5), {0.0f, 0.0f, 1000.0f}); });
     write_f32(0x800A8AE0, 0.01f);
     game::write_vec3(rdram, character + cr::pos, {10.0f, 0.0f, 20.0f});
     for (const Case c : {Case{true, 0x00, 2, 0x00}, Case{true, 0x2F, 0, 0x10}, Case{false, 0x00, 0, 0x01}}) {
@@ -1561,25 +1564,25 @@ TEST_F(JointSprayUpkeep, ChunksAndPuffsNeedJointsAndAVisibleOwner) {
         write_f32(t + 0x138, 0.0f);
         write_f32(t + 0x13C, 0.0f);
         EXPECT_EQ(update(), 1u);
-        EXPECT_EQ(neighbours.count(chunk_create), c.thrown) << c.joints << int{c.visibility};
-        EXPECT_EQ(neighbours.count(from_template), c.thrown);
+        EXPECT_EQ(neighbours.count(game::fn::lit_model_chunk_create), c.thrown) << c.joints << int{c.visibility};
+        EXPECT_EQ(neighbours.count(game::fn::effect_from_template), c.thrown);
         EXPECT_EQ(read_u8(t + 0x150) & 0x11u, c.flags);
         EXPECT_EQ(read_u8(spray + lo::live), 3u) << "particles flow all the same";
     }
     EXPECT_EQ(read_f32(spray + lo::position + 4), 33.0f) << "aimed: point A above the owner";
-    EXPECT_EQ(neighbours.count(aim), 1u) << "aimed: B follows the owner's aim";
+    EXPECT_EQ(neighbours.count(game::fn::aim_offset_ahead), 1u) << "aimed: B follows the owner's aim";
 }
 
 TEST_F(JointSprayUpkeep, ChunksAndPuffsAreMadeFromPointAWithTheirFixedWords) {
     std::vector<uint32_t> chunk, puff;
-    neighbours.fake(chunk_create, [&](uint8_t* rd, recomp_context* cx) {
+    neighbours.fake(game::fn::lit_model_chunk_create, [&](uint8_t* rd, recomp_context* cx) {
         const vaddr d = U32(cx->r4), render = game::arg_word(rd, cx, 11);
         chunk = {game::read_u16(rd, d + 0x0E), game::read_u32(rd, d + 0x10), game::read_u8(rd, d + 0x14),
                  game::read_u8(rd, U32(cx->r5) + 0x18), game::read_u32(rd, render + 4), game::read_u8(rd, render + 0x1D),
                  U32(cx->r7), game::arg_word(rd, cx, 13)};
         cx->r2 = 0;
     });
-    neighbours.fake(from_template, [&](uint8_t* rd, recomp_context* cx) {
+    neighbours.fake(game::fn::effect_from_template, [&](uint8_t* rd, recomp_context* cx) {
         const vaddr tp = U32(cx->r4);
         puff = {game::read_u16(rd, tp + 8), game::read_u32(rd, tp + 0x58), game::read_u8(rd, tp + 0x1D),
                 game::read_u8(rd, tp + 0x62), U32(cx->r5)};
@@ -1627,9 +1630,9 @@ TEST_F(JointEffectsWiring, TheCueMakesStreamSixOnTheCurrentCharacter) {
 }
 
 TEST_F(JointEffectsWiring, TheJoint12CueMakesASprayHoldingItsBlock) {
-    neighbours.fake(0x151602C0, 0);
+    neighbours.fake(game::fn::light_at_position, 0);
     write_u32(0x800D154C, character);
-    game::call_address(rdram, &ctx, 0x1506F1A8, character, 0u, 0u, 0u);
+    game::call_address(rdram, &ctx, game::fn::func_1506F1A8.address, character, 0u, 0u, 0u);
     const auto made = objects(lo::object_class);
     ASSERT_EQ(made.size(), 1u);
     EXPECT_EQ(read_u32(made[0] + lo::kind), 14u);
@@ -1643,7 +1646,7 @@ TEST_F(JointEffectsWiring, TheJoint12CueMakesASprayHoldingItsBlock) {
     EXPECT_EQ(read_u32(t + 0xA4), 4u);
     EXPECT_EQ(read_u16(t + 0x10C), 20u);
     EXPECT_EQ(read_f32(t + 0x140), 200.0f);
-    EXPECT_EQ(neighbours.count(0x151602C0), 1u) << "its options ask for a light";
+    EXPECT_EQ(neighbours.count(game::fn::light_at_position), 1u) << "its options ask for a light";
 }
 
 TEST_F(JointEffectsWiring, SceneCommand54MakesTrailZero) {
@@ -1651,7 +1654,7 @@ TEST_F(JointEffectsWiring, SceneCommand54MakesTrailZero) {
     write_u8(record, 5);
     write_u16(record + 2, 54);
     write_u32(record + 4, 0);
-    game::call_address(rdram, &ctx, 0x1502460C, record, 0u, 0u, 0u, 2u, character, 0u, 0u, 7u, 0u);
+    game::call_address(rdram, &ctx, game::fn::func_1502460C.address, record, 0u, 0u, 0u, 2u, character, 0u, 0u, 7u, 0u);
     const auto made = trails_numbered(0);
     ASSERT_EQ(made.size(), 1u);
     EXPECT_EQ(read_u8(made[0] + game::listed_object::tag), 7u) << "the scene's tag";
@@ -1659,14 +1662,14 @@ TEST_F(JointEffectsWiring, SceneCommand54MakesTrailZero) {
 }
 
 TEST_F(JointEffectsWiring, TheCueEndsTheCurrentCharactersChains) {
-    write_u32(game::lit_object_data::kind_message + 4 * 14, 0x1519986C);
-    write_u32(game::lit_object_data::kind_destroy + 4 * 14, 0x15199928);
+    write_u32(game::lit_object_data::kind_message + 4 * 14, game::fn::stream_owner_message_destroy.address);
+    write_u32(game::lit_object_data::kind_destroy + 4 * 14, game::fn::joint_chain_destroy_retire.address);
     const vaddr desc = 0x80670000;
     auto make = [&](vaddr c) {
         for (uint32_t i = 0; i < 28; i += 4) write_u32(desc + i, 0);
         write_u32(desc + 0x10, 14);
         write_u8(desc + 0x15, 8);
-        const vaddr o = U32(game::call_address(rdram, &ctx, 0x15147A80, desc, 344u, 40u, 12u, 12u, 12u, 0u, 0u, 0u, 255u, 0u));
+        const vaddr o = U32(game::call_address(rdram, &ctx, game::fn::lit_object_create.address, desc, 344u, 40u, 12u, 12u, 12u, 0u, 0u, 0u, 255u, 0u));
         for (uint32_t i = 0; i < 344; i += 4) write_u32(tail(o) + i, 0xFFFFFFFFu);
         write_u32(tail(o), c);
         write_u8(tail(o) + 4, read_u8(c + cr::id));

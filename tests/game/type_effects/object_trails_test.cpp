@@ -18,6 +18,7 @@
 #include "support/game_maths.h"
 #include "support/guarded_scratch.h"
 #include "support/random_draws.h"
+#include "game/behaviours/common/render_state_cache.h"
 
 namespace object_trails_test {
 
@@ -32,9 +33,6 @@ namespace lo = game::lit_object;
 
 constexpr vaddr frame_ticks = 0x800BE9E4, frame_time = 0x800BE9A4, frame_parity = 0x800BE9C0;
 constexpr vaddr camera_records = 0x800DBFF0;
-constexpr vaddr effect_from_template = 0x15130280, object_create = 0x15167A68;
-constexpr vaddr rs_texture = 0x15142E24, rs_geometry = 0x15142B7C, rs_env = 0x15142C10, rs_combine = 0x1513F4E4,
-                rs_othermode = 0x15142FBC;
 constexpr vaddr character = 0x800CC2D0 + 812 * 2, other = 0x800CC2D0 + 812 * 4;
 constexpr vaddr list = 0x80700000, scratch_block = 0x80690000, cameras = 0x80682000, message = 0x80683000;
 constexpr vaddr follow_data = 0x80684000, particle = 0x80685000;
@@ -58,24 +56,24 @@ protected:
         write_f32(od::follow_size, 50.0f);
         for (uint32_t i = 0; i < 4; i++) write_u32(od::follow_sprites + 4 * i, 0x60 + i);
         game::write_vec3(rdram, od::origin, {1.0f, 2.0f, 3.0f});
-        write_u32(od::position_routines, 0x151B7678);
-        write_u32(od::position_routines + 4, 0x151B76CC);
-        write_u32(od::message_routines, 0x151B8318);
+        write_u32(od::position_routines, game::fn::follow_point_object.address);
+        write_u32(od::position_routines + 4, game::fn::follow_point_behind_particle.address);
+        write_u32(od::message_routines, game::fn::follow_object_message.address);
         write_u32(od::message_routines + 4, 0);
         // The kinds' routines of the lit-object tables (game data).
         namespace ld = game::lit_object_data;
         const struct {
             int32_t kind;
             vaddr destroy, free, message;
-        } kinds[] = {{13, 0x151478F4, 0x15147928, 0x151B70B4}, {16, 0x151B83A0, 0x151B83CC, 0x151B82CC}};
+        } kinds[] = {{13, game::fn::lit_object_destroy_retire.address, game::fn::lit_object_destroy_free.address, game::fn::object_trail_message.address}, {16, game::fn::follow_trail_destroy.address, game::fn::follow_trail_free.address, game::fn::follow_trail_message.address}};
         // Class 34's destroy and free pass to the kind's routines.
-        write_u32(game::object_class_descriptor_of(lo::object_class) + game::object_class_descriptor::destroy, 0x151479E0);
-        write_u32(game::object_class_descriptor_of(lo::object_class) + game::object_class_descriptor::free, 0x15147A30);
+        write_u32(game::object_class_descriptor_of(lo::object_class) + game::object_class_descriptor::destroy, game::fn::lit_object_kind_destroy.address);
+        write_u32(game::object_class_descriptor_of(lo::object_class) + game::object_class_descriptor::free, game::fn::lit_object_kind_hook.address);
         test::plant_game_maths(rdram);
-        write_u32(ld::update_a + 4 * 11, 0x151B6420);
-        write_u32(ld::update_b + 4 * 11, 0x151B65D4);
-        write_u32(ld::update_b + 4 * 14, 0x151B77F4);
-        write_u32(ld::update_c + 4 * 2, 0x151B7998);
+        write_u32(ld::update_a + 4 * 11, game::fn::object_trail_age.address);
+        write_u32(ld::update_b + 4 * 11, game::fn::object_trail_sample.address);
+        write_u32(ld::update_b + 4 * 14, game::fn::follow_trail_record.address);
+        write_u32(ld::update_c + 4 * 2, game::fn::follow_trail_limit.address);
         for (const auto& k : kinds) {
             write_u32(ld::kind_destroy + 4 * k.kind, k.destroy);
             write_u32(ld::kind_free + 4 * k.kind, k.free);
@@ -87,7 +85,7 @@ protected:
         write_u32(character + cr::class_word, 7);
         write_u8(character + cr::id, id);
         place({0.0f, 0.0f, 0.0f}, 20.0f);
-        neighbours.fake(effect_from_template, [this](uint8_t* r, recomp_context* c) {
+        neighbours.fake(game::fn::effect_from_template, [this](uint8_t* r, recomp_context* c) {
             templates.emplace_back();
             game::read_bytes(r, U32(c->r4), templates.back().data(), 112);
             template_args.push_back({U32(c->r5), U32(c->r6), U32(c->r7)});
@@ -286,7 +284,7 @@ TEST_F(FollowTrail, AFollowedObjectThatIsGoneGivesNoTrail) {
 }
 
 TEST_F(FollowTrail, RecordingCuttingAndFadingWithItsFlash) {
-    flash = U32(game::call_address(rdram, &ctx, object_create, 82u, 1u, 0x100u, 1u, 255u, 1u));
+    flash = U32(game::call_address(rdram, &ctx, game::fn::object_create.address, 82u, 1u, 0x100u, 1u, 255u, 1u));
     ASSERT_NE(flash, 0u);
     write_u32(follow_data, character);
     write_u8(follow_data + 4, id);
@@ -399,7 +397,7 @@ class TrailRibbonDraw : public TrailFixture {
 protected:
     void SetUp() override {
         TrailFixture::SetUp();
-        for (vaddr r : {rs_texture, rs_geometry, rs_env, rs_combine, rs_othermode}) {
+        for (vaddr r : {game::fn::rs_set_texture.address, game::fn::rs_set_geometry_mode.address, game::fn::rs_set_env_color.address, game::fn::rs_set_combine.address, game::fn::rs_set_othermode.address}) {
             neighbours.fake(r, [](uint8_t*, recomp_context* cx) { cx->r2 = cx->r4; });
         }
         write_u32(camera_records, cameras);
@@ -425,7 +423,7 @@ protected:
     std::vector<uint32_t> state_order() {
         std::vector<uint32_t> out;
         for (const auto& c : neighbours.calls()) {
-            if (c.vram == rs_texture || c.vram == rs_geometry || c.vram == rs_env || c.vram == rs_combine || c.vram == rs_othermode) {
+            if (c.vram == game::fn::rs_set_texture.address || c.vram == game::fn::rs_set_geometry_mode.address || c.vram == game::fn::rs_set_env_color.address || c.vram == game::fn::rs_set_combine.address || c.vram == game::fn::rs_set_othermode.address) {
                 out.push_back(c.vram);
             }
         }
@@ -445,10 +443,10 @@ TEST_F(TrailRibbonDraw, TheObjectTrailReachesTheCharacter) {
     game::write_vec3(rdram, trail + lo::position, {45.0f, 0.0f, 0.0f});
     const vaddr end = U32(call(game::object_trail_draw, trail, list, 0u));
     ASSERT_EQ((end - list) / 24, 3u) << "one more pair than points";
-    EXPECT_EQ(state_order(), (std::vector<uint32_t>{rs_texture, rs_env, rs_combine, rs_geometry, rs_othermode}));
-    EXPECT_EQ(neighbours.calls_to(rs_combine)[0].args[1], 78u);
-    EXPECT_EQ(neighbours.calls_to(rs_othermode)[0].args[2], 0x005049D8u) << "render-mode entry 3, both words";
-    EXPECT_EQ(neighbours.calls_to(rs_geometry)[0].args[1], 0x00200005u);
+    EXPECT_EQ(state_order(), (std::vector<uint32_t>{game::fn::rs_set_texture.address, game::fn::rs_set_env_color.address, game::fn::rs_set_combine.address, game::fn::rs_set_geometry_mode.address, game::fn::rs_set_othermode.address}));
+    EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_combine)[0].u32("mode"), 78u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_othermode)[0].u32("low"), 0x005049D8u) << "render-mode entry 3, both words";
+    EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_geometry_mode)[0].u32("set"), 0x00200005u);
     const vaddr v = scratch.current();
     EXPECT_EQ(s16(v), 45);
     EXPECT_EQ(read_u8(v + 15), 128u);
@@ -476,9 +474,9 @@ TEST_F(TrailRibbonDraw, TheFollowTrailGoesAcrossAndKeepsTheScratchColours) {
     ASSERT_EQ((end - list) / 16, 2u) << "from the newest stored point, one G_TRI2 a segment";
     EXPECT_EQ(read_u32(list + 8), 0x06000204u);
     EXPECT_EQ(read_u32(list + 12), 0x00020604u);
-    EXPECT_EQ(state_order(), (std::vector<uint32_t>{rs_texture, rs_geometry, rs_combine, rs_othermode}));
-    EXPECT_EQ(neighbours.calls_to(rs_texture)[0].args[1], od::follow_texture);
-    EXPECT_EQ(neighbours.calls_to(rs_combine)[0].args[1], 86u);
+    EXPECT_EQ(state_order(), (std::vector<uint32_t>{game::fn::rs_set_texture.address, game::fn::rs_set_geometry_mode.address, game::fn::rs_set_combine.address, game::fn::rs_set_othermode.address}));
+    EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_texture)[0].u32("a1"), od::follow_texture);
+    EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_combine)[0].u32("mode"), 86u);
     const vaddr v = scratch.current();
     EXPECT_EQ(s16(v), 30);
     EXPECT_EQ(std::abs(s16(v + 2)), 29);

@@ -10,7 +10,6 @@
 #include "game/effects/template_effects.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
-#include "game/type_effects/external_routines.h"
 #include "game/type_effects/ranged_sprays.h"
 #include "support/game_fixture.h"
 #include "support/game_maths.h"
@@ -22,7 +21,6 @@ using game::bits_float;
 using game::float_bits;
 using game::vaddr;
 using game::Vec3;
-namespace at = game::type_effects_at;
 namespace et = game::effect_template;
 namespace pt = game::spray_piece_tail;
 namespace rd = game::ranged_spray_data;
@@ -38,7 +36,7 @@ protected:
         enter_game_routines();
         test::plant_game_maths(rdram);
         draws.emplace(neighbours);
-        neighbours.fake(at::effect_from_template_std, [this](uint8_t*, recomp_context* c) {
+        neighbours.fake(game::fn::effect_from_template_std, [this](uint8_t*, recomp_context* c) {
             const vaddr seen = templates + et::size * made;
             for (uint32_t i = 0; i < et::size; i++) write_u8(seen + i, read_u8(U32(c->r4) + i));
             c->r2 = refuse ? 0 : game::reg_of(pieces + 0xC0 * made);
@@ -99,8 +97,8 @@ TEST_F(RangedSprayTest, OnePieceFliesTheWholeLineWithTheDrawnValues) {
     EXPECT_EQ(read_u32(t + 0x60), 0x070211FFu);
     EXPECT_EQ(read_u32(t + 0x64), 0xFF020000u);
 
-    const auto create = neighbours.calls_to(at::effect_from_template_std).at(0);
-    EXPECT_EQ(std::vector<uint32_t>({create.args[1], create.args[2], create.args[3], create.stack[0]}),
+    const auto create = neighbours.calls_to(game::fn::effect_from_template_std).at(0);
+    EXPECT_EQ(std::vector<uint32_t>({create.u32("a1"), create.u32("a2"), create.u32("a3"), create.u32("w4")}),
               (std::vector<uint32_t>{1, 16, 0xAB, 3}));
     const vaddr tail = pieces + pt::object_offset;
     EXPECT_EQ(read_f32(tail + pt::damping), 0.9f);

@@ -13,6 +13,7 @@
 #include "game/player/player_state.h"
 #include "game/spray_effects/hanging_ropes.h"
 #include "game/spray_effects/object_trails.h"
+#include "game/player/context_actions.h"
 
 namespace ribbons_ropes_wiring_test {
 
@@ -27,18 +28,17 @@ namespace ft = game::follow_trail;
 namespace ent = game::level_entity;
 
 constexpr vaddr state = 0x806F0000, tmpl = 0x806F1000, attacks = 0x806F3000;
-constexpr vaddr spawn_spray_and_lit = 0x1506AA08, spawn_lit_object_effect = 0x1506AC0C;
 
 class RibbonsAndRopesWiring : public test::EntityFixture {
 protected:
     void SetUp() override {
         EntityFixture::SetUp();
-        enter(test::entity_calls::rope_grab_from_entity, game::rope_grab_from_entity);
+        enter(game::fn::rope_grab_from_entity.address, game::rope_grab_from_entity);
         write_u8(game::object_data::object_cursor_count, 0xFF);
         write_u32(hd::rope_classes, 78);
         write_u32(hd::rope_classes + 4, 47);
         write_f32(hd::grab_distance, 10000.0f);
-        write_u32(game::object_trail_data::position_routines, 0x151B7678);
+        write_u32(game::object_trail_data::position_routines, game::fn::follow_point_object.address);
     }
     // A rope of id 4 in room 9, grabbed by player 0 (id 1) through a rope
     // entity naming it.
@@ -106,14 +106,14 @@ TEST_F(RibbonsAndRopesWiring, TheCarryServicesMakeTheFlashTheObjectTrailAndTheFo
     write_u8(c + cr::id, 5);
     game::write_vec3(rdram, c + cr::pos, {10.0f, 20.0f, 30.0f});
     write_f32(c + cr::speed, 20.0f);
-    game::call_address(rdram, &ctx, spawn_spray_and_lit, c, 0x806F2000u);
+    game::call_address(rdram, &ctx, game::fn::spawn_spray_and_lit.address, c, 0x806F2000u);
     EXPECT_EQ(objects(1, 82).size(), 1u) << "the start flash";
     const auto trails = objects(1, lo::object_class);
     ASSERT_EQ(trails.size(), 1u);
     EXPECT_EQ(read_u32(trails[0] + lo::kind), 13u);
     EXPECT_EQ(read_u32(read_u32(trails[0] + lo::tail) + ot::character), c);
 
-    game::call_address(rdram, &ctx, spawn_lit_object_effect, c, 0x806F2000u);
+    game::call_address(rdram, &ctx, game::fn::spawn_lit_object_effect.address, c, 0x806F2000u);
     const auto after = objects(1, lo::object_class);
     ASSERT_EQ(after.size(), 2u);
     const vaddr follow = after[0] == trails[0] ? after[1] : after[0];

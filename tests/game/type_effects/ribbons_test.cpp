@@ -22,6 +22,8 @@
 #include "support/guarded_scratch.h"
 #include "support/joint_matrices.h"
 #include "support/object_classes.h"
+#include "game/behaviours/common/render_state_cache.h"
+#include "game/chardraw/tint_faces_riders.h"
 
 namespace ribbons_test {
 
@@ -40,9 +42,6 @@ namespace sb = game::stretch_band;
 namespace sbd = game::stretch_band_data;
 
 constexpr vaddr frame_ticks = 0x800BE9E4, frame_time = 0x800BE9A4, frame_parity = 0x800BE9C0;
-constexpr vaddr rs_texture = 0x15142E24, rs_geometry = 0x15142B7C, rs_env = 0x15142C10, rs_prim = 0x15142CF0,
-                rs_combine = 0x1513F4E4, rs_othermode = 0x15142FBC;
-constexpr vaddr tint_of = 0x1502EC34;
 constexpr vaddr character = 0x800CC2D0 + 812 * 2, other = 0x800CC2D0 + 812 * 4;
 constexpr vaddr joints = 0x80680000, other_joints = 0x80680800, source = 0x80681000, owner = 0x80681400;
 constexpr vaddr message = 0x80681800, colour_out = 0x80681C00, cameras = 0x80682000;
@@ -68,18 +67,18 @@ protected:
         write_u32(frame_ticks, 1);
         write_f32(frame_time, 1.0f);
         const vaddr desc = game::object_class_descriptor_of(rb::object_class);
-        write_u32(desc + game::object_class_descriptor::destroy, 0x151B4C6C);
-        write_u32(desc + game::object_class_descriptor::free, 0x151B4C98);
-        const vaddr endpoint_hooks[] = {0x151B3F28, 0x151B2FA0};
-        const vaddr shapes[] = {0x151B3A7C, 0x151B3CF0, 0x151B3FDC, 0x151B42A4, 0x151B48DC, 0x151B4B78};
+        write_u32(desc + game::object_class_descriptor::destroy, game::fn::ribbon_destroy.address);
+        write_u32(desc + game::object_class_descriptor::free, game::fn::ribbon_free.address);
+        const vaddr endpoint_hooks[] = {game::fn::ribbon_end_char_origin.address, game::fn::ribbon_end_joint_pair.address};
+        const vaddr shapes[] = {game::fn::ribbon_shape_line.address, game::fn::ribbon_shape_arc.address, game::fn::ribbon_shape_hang.address, game::fn::ribbon_shape_spring.address, game::fn::ribbon_shape_x_line.address, game::fn::ribbon_shape_fixed_line.address};
         for (uint32_t i = 0; i < 2; i++) write_u32(rd::endpoint_hooks + 4 * i, endpoint_hooks[i]);
         for (uint32_t i = 0; i < 6; i++) write_u32(rd::shape_hooks + 4 * i, shapes[i]);
-        write_u32(rd::colour_hooks, 0x151B498C);
-        write_u32(rd::colour_hooks + 4, 0x151B4A14);
+        write_u32(rd::colour_hooks, game::fn::ribbon_colour_default.address);
+        write_u32(rd::colour_hooks + 4, game::fn::ribbon_colour_tint.address);
         write_u32(rd::colour_hooks + 8, refusing_colour);
-        write_u32(rd::message_hooks, 0x151B3040);
+        write_u32(rd::message_hooks, game::fn::ribbon_joint_pair_message.address);
         write_u32(rd::message_hooks + 4, recorded_message);
-        write_u32(rd::destroy_hooks, 0x151B2950);
+        write_u32(rd::destroy_hooks, game::fn::ribbon_owner_slot_clear.address);
         write_u32(rd::destroy_hooks + 4, recorded_destroy);
         neighbours.fake(refusing_colour, gpr{0});
         neighbours.fake(recorded_message);
@@ -232,7 +231,7 @@ TEST_F(RibbonObject, AMissingSecondEndpointHookNeverShowsTheRibbon) {
     EXPECT_EQ(flags(r), rb::second_pending | rb::rebuild);
     EXPECT_EQ(point(r, 9).x, 0.0f) << "the shape never ran";
     EXPECT_EQ(U32(call(game::ribbon_draw, list, r, 0u)), list);
-    EXPECT_EQ(neighbours.count(rs_geometry), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::rs_set_geometry_mode), 0u);
 }
 
 TEST_F(RibbonObject, BothEndpointsRefusingDestroyTheRibbonOnce) {
@@ -288,7 +287,7 @@ class RibbonDraw : public RibbonFixture {
 protected:
     void SetUp() override {
         RibbonFixture::SetUp();
-        for (vaddr f : {rs_texture, rs_geometry, rs_env, rs_prim, rs_combine, rs_othermode}) {
+        for (vaddr f : {game::fn::rs_set_texture.address, game::fn::rs_set_geometry_mode.address, game::fn::rs_set_env_color.address, game::fn::rs_set_prim_color.address, game::fn::rs_set_combine.address, game::fn::rs_set_othermode.address}) {
             neighbours.fake(f, [](uint8_t*, recomp_context* cx) { cx->r2 = cx->r4; });
         }
         write_u32(rd::camera_records, cameras);
@@ -338,14 +337,14 @@ TEST_F(RibbonDraw, TenPairsFacingTheEye) {
     EXPECT_TRUE(scratch->intact());
 
     // The state the default colour hook asks for.
-    EXPECT_EQ(neighbours.calls_to(rs_geometry)[0].args[1], 0x00220005u);
-    EXPECT_EQ(neighbours.calls_to(rs_geometry)[0].args[2], 0x00040600u);
-    EXPECT_EQ(neighbours.calls_to(rs_combine)[0].args[1], 43u);
-    EXPECT_EQ(neighbours.calls_to(rs_texture)[0].args[1], 0x80090DE8u);
-    EXPECT_EQ(neighbours.calls_to(rs_texture)[0].stack[2], 54u);
-    EXPECT_EQ(neighbours.calls_to(rs_othermode)[0].args[1], 0x00082CB0u);
-    EXPECT_EQ(neighbours.calls_to(rs_othermode)[0].args[2], 0x005049D8u) << "render-mode entry 5, both words";
-    EXPECT_EQ(neighbours.calls_to(rs_prim)[0].args[3], 255u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_geometry_mode)[0].u32("set"), 0x00220005u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_geometry_mode)[0].u32("clear"), 0x00040600u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_combine)[0].u32("mode"), 43u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_texture)[0].u32("a1"), 0x80090DE8u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_texture)[0].u32("w6"), 54u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_othermode)[0].u32("high"), 0x00082CB0u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_othermode)[0].u32("low"), 0x005049D8u) << "render-mode entry 5, both words";
+    EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_prim_color)[0].u32("a3"), 255u);
 }
 
 TEST_F(RibbonDraw, ASegmentAlongTheLineOfSightHasNoWidth) {
@@ -369,7 +368,7 @@ TEST_F(RibbonDraw, HiddenRefusedOrWithoutScratchDrawsNothing) {
     write_u8(ribbon + rb::colour_hook.offset, colour_refusing);
     EXPECT_EQ(U32(call(game::ribbon_draw, list, ribbon, 0u)), list);
     EXPECT_EQ(neighbours.count(refusing_colour), 1u);
-    EXPECT_EQ(neighbours.count(rs_geometry), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::rs_set_geometry_mode), 0u);
     EXPECT_EQ(ribbons().size(), 1u) << "skipped for the frame, still alive";
 }
 
@@ -617,7 +616,7 @@ TEST_F(RibbonHooks, TheOwnerSlotIsClearedOnlyWhileItHoldsThisRibbon) {
 
 TEST_F(RibbonHooks, TheColourColumns) {
     const vaddr r = joint_pair();
-    neighbours.fake(tint_of, [](uint8_t* m, recomp_context* c) {
+    neighbours.fake(game::fn::func_1502EC34, [](uint8_t* m, recomp_context* c) {
         game::write_u32(m, U32(c->r5), 200);
         game::write_u32(m, U32(c->r6), 100);
         game::write_u32(m, U32(c->r7), 50);
@@ -638,12 +637,12 @@ TEST_F(RibbonHooks, TheColourColumns) {
     const std::vector<uint32_t> plain{0x00220005, 0x00040600, 255, 255, 255, 255, 255, 255, 255, 255, 0, 5, 43};
     EXPECT_EQ(colours(game::ribbon_colour_default), plain);
     EXPECT_EQ(colours(game::ribbon_colour_tint), plain) << "colour mode bit 0 clear: exactly the default";
-    EXPECT_EQ(neighbours.count(tint_of), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::func_1502EC34), 0u);
     write_u8(character + cr::tint_mode.offset, 3);
     EXPECT_EQ(colours(game::ribbon_colour_tint),
               (std::vector<uint32_t>{0x00200005, 0x00060600, 200, 100, 50, 255, 30, 30, 30, 255, 0x00100000, 5, 47}));
-    ASSERT_EQ(neighbours.count(tint_of), 1u);
-    EXPECT_EQ(neighbours.calls_to(tint_of)[0].args[0], character);
+    ASSERT_EQ(neighbours.count(game::fn::func_1502EC34), 1u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::func_1502EC34)[0].address("c"), character);
 }
 
 
@@ -655,20 +654,19 @@ protected:
     void SetUp() override {
         RibbonFixture::SetUp();
         namespace sd = game::simple_object_data;
-        namespace ocd = game::object_class_descriptor;
         test::bind_class_routines(rdram, so::object_class, test::simple_object_class_routines);
         for (uint32_t k = 0; k < sd::kind_count; k++) {
-            write_u32(sd::kind_destroy + 4 * k, 0x1514933C);
-            write_u32(sd::kind_free + 4 * k, 0x15149368);
+            write_u32(sd::kind_destroy + 4 * k, game::fn::simple_object_destroy_retire.address);
+            write_u32(sd::kind_free + 4 * k, game::fn::simple_object_destroy_free.address);
             write_u32(sd::kind_message + 4 * k, 0);
         }
-        write_u32(sd::update_handlers + 4 * tw::update_handler, 0x151B2100);
-        write_u32(sd::kind_destroy + 4 * tw::kind, 0x151B229C);
-        write_u32(sd::kind_free + 4 * tw::kind, 0x151B22C8);
-        write_u32(sd::kind_message + 4 * tw::kind, 0x151B2F04);
-        write_u32(sd::kind_destroy + 4 * js::kind, 0x151B2FE8);
-        write_u32(sd::kind_free + 4 * js::kind, 0x151B3014);
-        write_u32(sd::kind_message + 4 * js::kind, 0x151B2EC4);
+        write_u32(sd::update_handlers + 4 * tw::update_handler, game::fn::tether_watcher_update.address);
+        write_u32(sd::kind_destroy + 4 * tw::kind, game::fn::tether_watcher_destroy.address);
+        write_u32(sd::kind_free + 4 * tw::kind, game::fn::tether_watcher_free.address);
+        write_u32(sd::kind_message + 4 * tw::kind, game::fn::tether_watcher_message.address);
+        write_u32(sd::kind_destroy + 4 * js::kind, game::fn::joint_strip_destroy.address);
+        write_u32(sd::kind_free + 4 * js::kind, game::fn::joint_strip_free.address);
+        write_u32(sd::kind_message + 4 * js::kind, game::fn::joint_strip_message.address);
         for (uint32_t i = 0; i < 812; i += 4) write_u32(b + i, 0);
         make_character(b, 1, other_joints, {300.0f, 0.0f, 0.0f});
         write_u32(other + cr::class_word, 0);  // b stands in for the other character
@@ -771,6 +769,29 @@ TEST_F(TetherWatcher, CarriedAndReleasedSwitchesWholeSets) {
     check_apart();
 }
 
+// Only B held by A in link mode 1 joins the two: held by A in any other mode
+// (a word whose low byte alone is 1 among them), or in mode 1 by another
+// character, keeps the loop on A. The fields at their places in the record:
+// the owner-link mode word at +0x5C, the owner byte (slot + 1) at +0x65.
+TEST_F(TetherWatcher, OnlyModeOneByThisCharacterJoinsThem) {
+    struct Case {
+        uint8_t owner;
+        uint32_t mode;
+        uint8_t state;
+    };
+    constexpr uint8_t by_a = 3, by_another = 2;  // slot 2 (the character) plus 1; slot 1 plus 1
+    const Case cases[] = {{by_a, 2, 2},          {by_a, 0, 2}, {by_a, 0x101, 2}, {by_another, 1, 2},
+                          {by_a, 1, 1},          {by_a, 3, 2}, {0, 1, 2}};
+    const vaddr w = start_watcher();
+    for (const Case& c : cases) {
+        write_u8(b + 0x65, c.owner);
+        write_u32(b + 0x5C, c.mode);
+        update(w);
+        EXPECT_EQ(read_u8(w + so::payload + tw::state.offset), c.state) << "owner " << int{c.owner} << ", mode " << c.mode;
+        EXPECT_EQ(ribbons().size(), c.state == 1 ? 3u : 2u) << "owner " << int{c.owner} << ", mode " << c.mode;
+    }
+}
+
 TEST_F(TetherWatcher, AGoneCharacterEndsTheWatcherAndItsChildren) {
     struct Case {
         const char* what;
@@ -831,7 +852,7 @@ TEST_F(JointStrip, TheQuadOnOneJoint) {
     const vaddr sp = strip + so::payload;
     game::write_vec3(rdram, sp + js::first_offset.offset, {0.0f, 0.0f, 0.0f});
     game::write_vec3(rdram, sp + js::second_offset.offset, {40.0f, 0.0f, 0.0f});
-    for (vaddr f : {rs_texture, rs_geometry, rs_env, rs_prim, rs_combine, rs_othermode}) {
+    for (vaddr f : {game::fn::rs_set_texture.address, game::fn::rs_set_geometry_mode.address, game::fn::rs_set_env_color.address, game::fn::rs_set_prim_color.address, game::fn::rs_set_combine.address, game::fn::rs_set_othermode.address}) {
         neighbours.fake(f, [](uint8_t*, recomp_context* cx) { cx->r2 = cx->r4; });
     }
     write_u32(rd::camera_records, cameras);
@@ -858,8 +879,8 @@ TEST_F(JointStrip, TheQuadOnOneJoint) {
         EXPECT_EQ(read_u32(v + 16 * i + 12), 0x11223344u) << "colour bytes left as they were";
     }
     EXPECT_TRUE(scratch.intact());
-    EXPECT_EQ(neighbours.calls_to(rs_combine)[0].args[1], 43u);
-    EXPECT_EQ(neighbours.calls_to(rs_geometry)[0].args[2], 0x00060600u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_combine)[0].u32("mode"), 43u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_geometry_mode)[0].u32("clear"), 0x00060600u);
 
     // Equal offsets: zero length, zero width, all four corners on the point.
     game::write_vec3(rdram, sp + js::second_offset.offset, {0.0f, 0.0f, 0.0f});
@@ -903,7 +924,7 @@ protected:
     void SetUp() override {
         TetherFixture::SetUp();
         namespace sd = game::simple_object_data;
-        write_u32(sd::kind_message + 4 * sb::kind, 0x151B5A9C);
+        write_u32(sd::kind_message + 4 * sb::kind, game::fn::stretch_band_message.address);
         for (vaddr c : {c23, c22}) {
             for (uint32_t i = 0; i < 812; i += 4) write_u32(c + i, 0);
         }
@@ -917,7 +938,7 @@ protected:
         write_f32(sbd::segment_step, 0.1f);
         write_f32(sbd::pinch_step, static_cast<float>(M_PI / 10.0));
         write_f32(sbd::t_step, 100.0f);
-        for (vaddr f : {rs_texture, rs_geometry, rs_env, rs_prim, rs_combine, rs_othermode}) {
+        for (vaddr f : {game::fn::rs_set_texture.address, game::fn::rs_set_geometry_mode.address, game::fn::rs_set_env_color.address, game::fn::rs_set_prim_color.address, game::fn::rs_set_combine.address, game::fn::rs_set_othermode.address}) {
             neighbours.fake(f, [](uint8_t*, recomp_context* cx) { cx->r2 = cx->r4; });
         }
         write_u32(rd::camera_records, cameras);
@@ -953,7 +974,7 @@ TEST_F(StretchBand, ACharacterMissingEndsItAtItsFirstDraw) {
     EXPECT_EQ(read_u32(band + so::payload + sb::second.offset), 0u);
     EXPECT_EQ(U32(call(game::stretch_band_draw, list, band, 0u)), list);
     EXPECT_EQ(static_cast<int16_t>(read_u16(band + so::timer.offset)), -1);
-    EXPECT_EQ(neighbours.count(rs_geometry), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::rs_set_geometry_mode), 0u);
 }
 
 TEST_F(StretchBand, PinchedByTheDistance) {
@@ -974,8 +995,8 @@ TEST_F(StretchBand, PinchedByTheDistance) {
         EXPECT_EQ(read_u32(list + 24 * i + 4) & 0xFFFFFF, v & 0xFFFFFF);
     }
     EXPECT_EQ(half_at(band, 5), 9) << "half the width in the middle";
-    EXPECT_EQ(neighbours.calls_to(rs_combine)[0].args[1], 46u);
-    EXPECT_EQ(neighbours.calls_to(rs_texture)[0].args[1], 0x80090F68u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_combine)[0].u32("mode"), 46u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_texture)[0].u32("a1"), 0x80090F68u);
 
     // Closer than the start distance: full width throughout.
     write_f32(p + sb::pinch_start.offset, 300.0f);

@@ -14,6 +14,8 @@
 #include "support/game_fixture.h"
 #include "support/game_heap.h"
 #include "support/random_draws.h"
+#include "game/behaviours/common/render_state_cache.h"
+#include "game/hud/floor_contact.h"
 
 namespace side_trails_test {
 
@@ -26,8 +28,7 @@ namespace sd = game::side_trail_data;
 namespace lo = game::lit_object;
 
 constexpr vaddr frame_ticks = 0x800BE9E4, frame_time = 0x800BE9A4;
-constexpr vaddr object_create = 0x15167A68, object_destroy = 0x1516972C, floor_find_cached_dynamic = 0x15045800;
-constexpr vaddr rs_routines[] = {0x1513F4E4, 0x15142B7C, 0x15142C10, 0x15142CF0, 0x15142E24, 0x15142FBC};
+constexpr vaddr rs_routines[] = {game::fn::rs_set_combine.address, game::fn::rs_set_geometry_mode.address, game::fn::rs_set_env_color.address, game::fn::rs_set_prim_color.address, game::fn::rs_set_texture.address, game::fn::rs_set_othermode.address};
 constexpr vaddr character = 0x800CC2D0 + 812 * 2;
 
 class SideTrails : public test::GameFixture {
@@ -53,12 +54,12 @@ protected:
         write_u8(character + cr::id, 5);
         write_u32(character + cr::joints, 0x80500000);
         write_f32(character + cr::water_y, 4.0f);
-        neighbours.fake(floor_find_cached_dynamic, [this](uint8_t* rd, recomp_context* cx) {
+        neighbours.fake(game::fn::floor_find_cached_dynamic, [this](uint8_t* rd, recomp_context* cx) {
             floor_queries++;
             cx->r2 = floor_found ? 1 : 0;
             if (floor_found) game::write_f32(rd, U32(cx->r7), floor_height);
         });
-        holder = U32(game::call_address(rdram, &ctx, object_create, th::object_class, 0u, th::slots_end, 1u, 255u, 1u));
+        holder = U32(game::call_address(rdram, &ctx, game::fn::object_create.address, th::object_class, 0u, th::slots_end, 1u, 255u, 1u));
         ASSERT_NE(holder, 0u);
         write_u32(holder + th::character, character);
         write_u8(holder + th::character_id, 5);
@@ -285,7 +286,7 @@ TEST_F(SideTrails, MessagesAndThePairStop) {
     write_u32(holder + th::trail_7, 0);
     std::vector<vaddr> watchers;
     for (uint8_t side : {6, 7}) {
-        const vaddr w = U32(game::call_address(rdram, &ctx, 0x151491F4, 300u, 0xFFFFFFFFu, 11u, 0u, 6u, 8u, 255u, 0u));
+        const vaddr w = U32(game::call_address(rdram, &ctx, game::fn::spawn_simple_object_nq.address, 300u, 0xFFFFFFFFu, 11u, 0u, 6u, 8u, 255u, 0u));
         ASSERT_NE(w, 0u);
         write_u32(w + 0x28, holder);
         write_u8(w + 0x2C, side);
@@ -301,7 +302,7 @@ TEST_F(SideTrails, MessagesAndThePairStop) {
 }
 
 TEST_F(SideTrails, TheWatcherWaitsForJoints) {
-    const vaddr w = U32(game::call_address(rdram, &ctx, 0x151491F4, 300u, 0xFFFFFFFFu, 11u, 0u, 6u, 8u, 255u, 0u));
+    const vaddr w = U32(game::call_address(rdram, &ctx, game::fn::spawn_simple_object_nq.address, 300u, 0xFFFFFFFFu, 11u, 0u, 6u, 8u, 255u, 0u));
     ASSERT_NE(w, 0u);
     write_u32(w + 0x28, holder);
     write_u8(w + 0x2C, 7);

@@ -10,6 +10,10 @@
 #include "game/type_effects/spawn_by_type.h"
 #include "support/game_fixture.h"
 #include "support/game_heap.h"
+#include "game/attach_effects/bursts.h"
+#include "game/behaviours/common/handler_objects.h"
+#include "game/collision/height_queries.h"
+#include "game/effects/particles.h"
 
 namespace spawn_by_type_test {
 
@@ -19,8 +23,6 @@ namespace sd = game::spawn_by_type_data;
 namespace cr = game::character_record;
 
 constexpr vaddr frame_ticks = 0x800BE9E4;
-constexpr vaddr col_surface_kind = 0x1510F8CC, spawn_simple_object_nq = 0x151491F4;
-constexpr vaddr particle_spawn = 0x1513264C, particle_burst_from_ranges = 0x15152190;
 
 class SpawnByType : public test::GameFixture {
 protected:
@@ -69,8 +71,8 @@ TEST_F(SpawnByType, ALinkCountsDownAndDropsItsOwnersWord) {
 }
 
 TEST_F(SpawnByType, TheFloorMarkTakesItsFlagFromTheSurfaceKind) {
-    neighbours.fake(col_surface_kind, [](uint8_t*, recomp_context* cx) { cx->r2 = cx->r4 & 0x1F; });
-    neighbours.fake(spawn_simple_object_nq, game::reg_of(object));
+    neighbours.fake(game::fn::col_surface_kind, [](uint8_t*, recomp_context* cx) { cx->r2 = cx->r4 & 0x1F; });
+    neighbours.fake(game::fn::spawn_simple_object_nq, game::reg_of(object));
     write_f32(character + cr::pos[0], 7.0f);
     write_f32(character + cr::pos[2], -8.0f);
     write_f32(character + cr::floor_y, 90.0f);
@@ -88,16 +90,16 @@ TEST_F(SpawnByType, TheFloorMarkTakesItsFlagFromTheSurfaceKind) {
         EXPECT_EQ(read_f32(object + 0x2C), 90.0f);
         EXPECT_EQ(read_f32(object + 0x30), -8.0f);
     }
-    const test::NeighbourCall made = neighbours.calls_to(spawn_simple_object_nq).at(0);
-    EXPECT_EQ(made.args[0], 40u);
-    EXPECT_EQ(made.args[2], 1u) << "update routine 1";
-    EXPECT_EQ(made.stack[1], 20u) << "20-byte payload";
+    const auto made = neighbours.calls_to(game::fn::spawn_simple_object_nq).at(0);
+    EXPECT_EQ(made.u32("a0"), 40u);
+    EXPECT_EQ(made.u32("a2"), 1u) << "update routine 1";
+    EXPECT_EQ(made.u32("payload"), 20u) << "20-byte payload";
     neighbours.clear_calls();
     write_u8(sd::cutscene_flag, 1);
     call(game::surface_handler_effect, character, 40u, 0xFFu, 1u);
     write_u8(sd::cutscene_flag, 0);
     call(game::surface_handler_effect, 0u, 40u, 0xFFu, 1u);
-    EXPECT_EQ(neighbours.count(spawn_simple_object_nq), 0u) << "a cutscene or no character";
+    EXPECT_EQ(neighbours.count(game::fn::spawn_simple_object_nq), 0u) << "a cutscene or no character";
 }
 
 TEST_F(SpawnByType, FollowersCopyTheirRecord) {
@@ -121,7 +123,7 @@ TEST_F(SpawnByType, ParticleSpawnsPerType) {
     const vaddr position = 0x80526000;
     for (uint32_t i = 0; i < 5; i++) write_f32(sd::burst_floats + 4 * i, 10.0f + i);
     std::vector<uint32_t> seen;
-    neighbours.fake(particle_burst_from_ranges, [&](uint8_t* rd, recomp_context* cx) {
+    neighbours.fake(game::fn::particle_burst_from_ranges, [&](uint8_t* rd, recomp_context* cx) {
         const vaddr d = U32(cx->r4);
         for (uint32_t i = 0; i < 60; i += 4) seen.push_back(game::read_u32(rd, d + i));
         seen.push_back(game::read_u32(rd, U32(cx->r5)));
@@ -138,10 +140,10 @@ TEST_F(SpawnByType, ParticleSpawnsPerType) {
 
     // The still particle: refused leaves the record alone.
     const vaddr p = 0x80527000;
-    neighbours.fake(particle_spawn, 0);
+    neighbours.fake(game::fn::particle_spawn, 0);
     call(game::type_spawn_particle_b, record, 9u, 77u, 0xFFu, 1u);
     EXPECT_EQ(read_u32(p + 0x170), 0u);
-    neighbours.fake(particle_spawn, [&](uint8_t* rd, recomp_context* cx) {
+    neighbours.fake(game::fn::particle_spawn, [&](uint8_t* rd, recomp_context* cx) {
         EXPECT_EQ(game::read_u32(rd, U32(cx->r4) + 0x50), 0x980u);
         EXPECT_EQ(game::read_u16(rd, U32(cx->r4) + 0x54), 77u);
         EXPECT_EQ(game::read_u16(rd, U32(cx->r4) + 0x56), 9u);
@@ -160,11 +162,10 @@ namespace spawn_by_type_test {
 
 TEST_F(SpawnByType, ABurstTriesTenToSeventeenAndGoesOnWhenRefused) {
     test::plant_game_maths(rdram);
-    constexpr vaddr particle_spawn_simple = 0x15132A4C;
     const vaddr position = 0x80526000;
     game::write_vec3(rdram, position, {1.0f, 2.0f, 3.0f});
     uint32_t accepted = 0;
-    neighbours.fake(particle_spawn_simple, [&](uint8_t*, recomp_context* cx) {
+    neighbours.fake(game::fn::particle_spawn_simple, [&](uint8_t*, recomp_context* cx) {
         // The particle system's limit: it takes three and refuses the rest.
         cx->r2 = accepted < 3 ? game::reg_of(0x80527000 + 0x200 * accepted++) : 0;
     });
@@ -172,7 +173,7 @@ TEST_F(SpawnByType, ABurstTriesTenToSeventeenAndGoesOnWhenRefused) {
         neighbours.clear_calls();
         accepted = 0;
         call(game::type_spawn_particle_burst, position, 5u, game::float_bits(2.0f), 0xFFu, 1u);
-        const size_t tried = neighbours.count(particle_spawn_simple);
+        const size_t tried = neighbours.count(game::fn::particle_spawn_simple);
         EXPECT_GE(tried, 10u);
         EXPECT_LE(tried, 17u);
         EXPECT_EQ(accepted, 3u);

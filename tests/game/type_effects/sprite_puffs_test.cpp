@@ -12,6 +12,8 @@
 #include "support/game_fixture.h"
 #include "support/game_heap.h"
 #include "support/random_draws.h"
+#include "game/behaviours/common/handler_objects.h"
+#include "game/modes/sprite_objects.h"
 
 namespace sprite_puffs_test {
 
@@ -20,7 +22,6 @@ namespace pe = game::piece_emitter;
 namespace spd = game::sprite_piece_data;
 
 constexpr vaddr frame_ticks = 0x800BE9E4, frame_time = 0x800BE9A4, cos_table = 0x8009A220;
-constexpr vaddr create_template56 = 0x15167D84, spawn_simple_object_nq = 0x151491F4;
 constexpr vaddr emitter = 0x805D0000, piece = 0x805E0000;
 
 class SpritePuffs : public test::GameFixture {
@@ -45,7 +46,7 @@ protected:
         write_f32(emitter + pe::position + 8, -20.0f);
         write_u16(emitter + pe::speed_min, 256);
         write_u16(emitter + pe::size_min, 1000);
-        neighbours.fake(create_template56, [this](uint8_t* rd, recomp_context* cx) {
+        neighbours.fake(game::fn::object_create_from_template56, [this](uint8_t* rd, recomp_context* cx) {
             std::vector<uint8_t> t(56);
             for (uint32_t i = 0; i < 56; i++) t[i] = game::read_u8(rd, U32(cx->r4) + i);
             templates.push_back(t);
@@ -165,7 +166,7 @@ TEST_F(SpritePuffs, DarkPiecesSwitchAtHalfLifeAndRiseOnce) {
 }
 
 TEST_F(SpritePuffs, TheStartersCopyTheirSourcePayload) {
-    neighbours.fake(spawn_simple_object_nq, game::reg_of(emitter));
+    neighbours.fake(game::fn::spawn_simple_object_nq, game::reg_of(emitter));
     const vaddr source = 0x805F0000;
     for (uint32_t i = 0; i < 0x50; i += 4) write_u32(source + i, 0);
     write_u8(source + game::listed_object::tag, 9);
@@ -177,12 +178,12 @@ TEST_F(SpritePuffs, TheStartersCopyTheirSourcePayload) {
     for (uint32_t i = 0; i < 6; i++) write_u16(source + 0x3E + 2 * i, halves[i]);
     write_f32(emitter + pe::owed, 3.0f);
     call(game::sphere_emitter_c_spawn, source);
-    const test::NeighbourCall s = neighbours.calls_to(spawn_simple_object_nq).at(0);
-    EXPECT_EQ(s.args[0], 120u);
-    EXPECT_EQ(s.args[2], 4u);
-    EXPECT_EQ(s.args[3], 1u) << "timed";
-    EXPECT_EQ(s.stack[1], 36u);
-    EXPECT_EQ(s.stack[2], 9u);
+    const auto s = neighbours.calls_to(game::fn::spawn_simple_object_nq).at(0);
+    EXPECT_EQ(s.u32("a0"), 120u);
+    EXPECT_EQ(s.u32("a2"), 4u);
+    EXPECT_EQ(s.u32("a3"), 1u) << "timed";
+    EXPECT_EQ(s.u32("payload"), 36u);
+    EXPECT_EQ(s.u32("tag"), 9u);
     EXPECT_EQ(read_f32(emitter + pe::radius), 30.0f);
     EXPECT_EQ(read_f32(emitter + pe::owed), 0.0f);
     EXPECT_EQ(read_f32(emitter + pe::rate), 0.75f);
@@ -190,7 +191,7 @@ TEST_F(SpritePuffs, TheStartersCopyTheirSourcePayload) {
     EXPECT_EQ(read_u16(emitter + pe::growth_range), 60u);
     write_u16(emitter + pe::growth_range, 0);
     call(game::puff_emitter_start, source);
-    EXPECT_EQ(neighbours.calls_to(spawn_simple_object_nq).at(1).args[2], 3u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::spawn_simple_object_nq).at(1).u32("a2"), 3u);
     EXPECT_EQ(read_u16(emitter + pe::size_range), 40u);
     EXPECT_EQ(read_u16(emitter + pe::growth_range), 0u) << "a 32-byte payload";
 }

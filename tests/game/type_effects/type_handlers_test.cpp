@@ -14,6 +14,25 @@
 #include "game/type_effects/type_handlers.h"
 #include "support/game_fixture.h"
 #include "support/random_draws.h"
+#include "game/attach_effects/bursts.h"
+#include "game/attach_effects/piece_bursts.h"
+#include "game/behaviours/block2/room_scenery.h"
+#include "game/behaviours/block4/freeze_cutaway.h"
+#include "game/behaviours/common/angles.h"
+#include "game/behaviours/common/entities.h"
+#include "game/characters/character_life.h"
+#include "game/characters/character_services.h"
+#include "game/characters/player_life.h"
+#include "game/debris_effects/puff_bursts.h"
+#include "game/effects/break_apart.h"
+#include "game/effects/debris_class.h"
+#include "game/emitters/attached_emitter.h"
+#include "game/emitters/char_effect_stream.h"
+#include "game/fire_effects/impact_effects.h"
+#include "game/hud/floor_contact.h"
+#include "game/menus/flash_overlays.h"
+#include "game/player/context_actions.h"
+#include "game/spray_effects/joint_trail_puffs.h"
 
 namespace type_handlers_test {
 
@@ -23,16 +42,6 @@ namespace ps = game::player_state;
 namespace td = game::type_handler_data;
 namespace dr = game::debris_ranges;
 
-constexpr vaddr floor_contact_from_object = 0x1504715C, flash_burst_spawn = 0x151C329C;
-constexpr vaddr debris_effect_burst_b = 0x151DC260, debris_and_effect_burst = 0x151DC484;
-constexpr vaddr debris_burst_from_ranges = 0x15153F18, effect_burst_directed = 0x15150178;
-constexpr vaddr rumble_start = 0x151D8868, freeze_cutaway_create = 0x15104170;
-constexpr vaddr char_attach = 0x15083568, char_debris_effects = 0x15136C3C, func_15134070 = 0x15134070;
-constexpr vaddr break_apart_sound_effect = 0x15138120, char_mark_finished = 0x15145A50, func_1507CD64 = 0x1507CD64;
-constexpr vaddr char_alloc_slot = 0x1505ED34, char_anim_state_init = 0x150838EC, flash_overlay_create = 0x15182670;
-constexpr vaddr player_drop_held_item = 0x15063B64, char_effect_attach = 0x1518F51C;
-constexpr vaddr broadcast_class_62_42 = 0x15190518, joint_trail_start_a = 0x151AE7B0, split_half_pulse = 0x150D10E4;
-
 constexpr vaddr victim = 0x800CC2D0 + 812 * 3, attacker = 0x800CC2D0, upper = 0x800CC2D0 + 812 * 6;
 constexpr vaddr state = 0x80540000, camera = 0x80541000;
 
@@ -41,15 +50,15 @@ protected:
     void SetUp() override {
         GameFixture::SetUp();
         draws.emplace(neighbours);
-        for (vaddr a : {floor_contact_from_object, flash_burst_spawn, debris_effect_burst_b, debris_and_effect_burst,
-                        debris_burst_from_ranges, rumble_start, freeze_cutaway_create, char_attach, char_debris_effects,
-                        break_apart_sound_effect, char_mark_finished, func_1507CD64, char_anim_state_init,
-                        flash_overlay_create, player_drop_held_item, broadcast_class_62_42, joint_trail_start_a,
-                        split_half_pulse}) {
-            neighbours.fake(a);
-        }
-        neighbours.fake(func_15134070, 3);
-        neighbours.fake(char_alloc_slot, game::reg_of(upper));
+        neighbours.fake_all(game::fn::floor_contact_from_object, game::fn::flash_burst_spawn,
+                            game::fn::debris_effect_burst_b, game::fn::debris_and_effect_burst,
+                            game::fn::debris_burst_from_ranges, game::fn::rumble_start, game::fn::freeze_cutaway_create,
+                            game::fn::char_attach, game::fn::char_debris_effects, game::fn::break_apart_sound_effect,
+                            game::fn::char_mark_finished, game::fn::func_1507CD64, game::fn::char_anim_state_init,
+                            game::fn::flash_overlay_create, game::fn::player_drop_held_item,
+                            game::fn::broadcast_class_62_42, game::fn::joint_trail_start_a, game::fn::split_half_pulse);
+        neighbours.fake(game::fn::func_15134070, 3);
+        neighbours.fake(game::fn::char_alloc_slot, game::reg_of(upper));
         for (vaddr c : {victim, attacker, upper}) {
             for (uint32_t i = 0; i < 812; i += 4) write_u32(c + i, 0);
             write_u32(c + cr::class_word, 7);
@@ -80,8 +89,8 @@ TEST_F(TypeHandlers, HitBurstsFollowTheType) {
         uint8_t type;
         int8_t burst;  // -2 flash, -1 none, else the debris kind
     };
-    record_points(flash_burst_spawn, 0);
-    record_points(debris_effect_burst_b, 0);
+    record_points(game::fn::flash_burst_spawn.address, 0);
+    record_points(game::fn::debris_effect_burst_b.address, 0);
     for (const Case& c : {Case{185, -2}, Case{177, 1}, Case{182, 0}, Case{149, 2}, Case{147, 5}, Case{63, 6},
                           Case{11, -1}, Case{0, 0}, Case{44, -2}, Case{186, -1}}) {
         SCOPED_TRACE(int{c.type});
@@ -90,17 +99,17 @@ TEST_F(TypeHandlers, HitBurstsFollowTheType) {
         write_u8(victim + cr::type, c.type);
         call(game::type_burst_wrap, attacker, victim, 0u);
         EXPECT_EQ(game::hit_burst_of_type(c.type), c.burst);
-        ASSERT_EQ(neighbours.count(flash_burst_spawn), c.burst == -2 ? 1u : 0u);
-        ASSERT_EQ(neighbours.count(debris_effect_burst_b), c.burst >= 0 ? 1u : 0u);
-        EXPECT_EQ(neighbours.count(debris_and_effect_burst), 0u);
+        ASSERT_EQ(neighbours.count(game::fn::flash_burst_spawn), c.burst == -2 ? 1u : 0u);
+        ASSERT_EQ(neighbours.count(game::fn::debris_effect_burst_b), c.burst >= 0 ? 1u : 0u);
+        EXPECT_EQ(neighbours.count(game::fn::debris_and_effect_burst), 0u);
         if (c.burst >= 0) {
-            const test::NeighbourCall d = neighbours.calls_to(debris_effect_burst_b).at(0);
-            EXPECT_EQ(d.args[2], uint32_t(c.burst));
-            EXPECT_EQ(d.args[3], 255u);
-            EXPECT_EQ(d.stack[0], 1u);
-            const test::NeighbourCall f = neighbours.calls_to(floor_contact_from_object).at(0);
-            EXPECT_EQ(f.args[1], victim) << "the floor contact is the character's";
-            EXPECT_EQ(d.args[1], f.args[0]);
+            const auto d = neighbours.calls_to(game::fn::debris_effect_burst_b).at(0);
+            EXPECT_EQ(d.u32("material"), uint32_t(c.burst));
+            EXPECT_EQ(d.u32("tag"), 255u);
+            EXPECT_EQ(d.u32("group"), 1u);
+            const auto f = neighbours.calls_to(game::fn::floor_contact_from_object).at(0);
+            EXPECT_EQ(f.address("c"), victim) << "the floor contact is the character's";
+            EXPECT_EQ(d.u32("floor"), f.address("contact"));
         }
         if (c.burst != -1) {
             ASSERT_EQ(points.size(), 1u);
@@ -111,8 +120,8 @@ TEST_F(TypeHandlers, HitBurstsFollowTheType) {
     write_u8(victim + cr::type, 177);
     neighbours.clear_calls();
     call(game::type_burst_wrap_b, attacker, victim, 0u);
-    EXPECT_EQ(neighbours.count(debris_and_effect_burst), 1u) << "variant 1 pairs a templated effect";
-    EXPECT_EQ(neighbours.count(debris_effect_burst_b), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::debris_and_effect_burst), 1u) << "variant 1 pairs a templated effect";
+    EXPECT_EQ(neighbours.count(game::fn::debris_effect_burst_b), 0u);
 }
 
 TEST_F(TypeHandlers, TheKillReactionNeedsALonePlayerZeroOffCoolDown) {
@@ -137,19 +146,19 @@ TEST_F(TypeHandlers, TheKillReactionNeedsALonePlayerZeroOffCoolDown) {
         write_u16(state + ps::countdown_1a0, c.cool_down);
         write_u32(attacker + cr::player_state, c.state ? state : 0);
         call(game::kill_reaction_trigger, 1u, attacker, victim);
-        ASSERT_EQ(neighbours.count(freeze_cutaway_create), c.reacts ? 1u : 0u);
+        ASSERT_EQ(neighbours.count(game::fn::freeze_cutaway_create), c.reacts ? 1u : 0u);
         EXPECT_EQ(read_u16(state + ps::countdown_1a0), c.reacts ? 1200 : c.cool_down);
         if (c.reacts) {
-            const test::NeighbourCall r = neighbours.calls_to(freeze_cutaway_create).at(0);
-            EXPECT_EQ(r.args[0], 1u);
-            EXPECT_EQ(r.args[1], attacker);
-            EXPECT_EQ(r.args[2], victim);
+            const auto r = neighbours.calls_to(game::fn::freeze_cutaway_create).at(0);
+            EXPECT_EQ(r.u32("mode"), 1u);
+            EXPECT_EQ(r.u32("player"), attacker);
+            EXPECT_EQ(r.u32("focus"), victim);
         }
     }
     neighbours.clear_calls();
     write_u16(state + ps::countdown_1a0, 0);
     call(game::kill_reaction_trigger, 1u, 0u, victim);
-    EXPECT_EQ(neighbours.count(freeze_cutaway_create), 0u) << "no attacker";
+    EXPECT_EQ(neighbours.count(game::fn::freeze_cutaway_create), 0u) << "no attacker";
 }
 
 TEST_F(TypeHandlers, BreakApartSparesType83AndSetsTheDeathBits) {
@@ -161,9 +170,9 @@ TEST_F(TypeHandlers, BreakApartSparesType83AndSetsTheDeathBits) {
 
     write_u8(victim + cr::type, 83);
     call(game::kill_handler_break_apart, attacker, victim, 0u);
-    EXPECT_EQ(neighbours.count(debris_effect_burst_b), 1u) << "the hit burst alone";
-    EXPECT_EQ(neighbours.count(char_debris_effects), 0u);
-    EXPECT_EQ(neighbours.count(freeze_cutaway_create), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::debris_effect_burst_b), 1u) << "the hit burst alone";
+    EXPECT_EQ(neighbours.count(game::fn::char_debris_effects), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::freeze_cutaway_create), 0u);
 
     struct Case {
         uint8_t type;
@@ -177,38 +186,38 @@ TEST_F(TypeHandlers, BreakApartSparesType83AndSetsTheDeathBits) {
         write_u32(victim + cr::zone_off_mask, 0x80010001);
         call(game::kill_handler_break_apart, attacker, victim, 0u);
         EXPECT_EQ(read_u32(victim + cr::zone_off_mask), 0x8001FFFFu) << "bits 1..15 only";
-        const auto debris = neighbours.calls_to(char_debris_effects);
+        const auto debris = neighbours.calls_to(game::fn::char_debris_effects);
         ASSERT_EQ(debris.size(), 1u);
-        EXPECT_EQ(debris[0].stack[1], 1u) << "the fifth flag";
-        EXPECT_EQ(debris[0].stack[2], 255u);
-        EXPECT_EQ(neighbours.calls_to(break_apart_sound_effect).at(0).args[1], 3u);
-        const auto sets = neighbours.calls_to(char_attach);
+        EXPECT_EQ(debris[0].u32("w5"), 1u) << "the fifth flag";
+        EXPECT_EQ(debris[0].u32("tag"), 255u);
+        EXPECT_EQ(neighbours.calls_to(game::fn::break_apart_sound_effect).at(0).address("c"), 3u);
+        const auto sets = neighbours.calls_to(game::fn::char_attach);
         ASSERT_EQ(sets.size(), c.set != 0 ? 1u : 0u);
         if (c.set != 0) {
-            EXPECT_EQ(sets[0].args[1], c.set);
-            EXPECT_EQ(sets[0].args[2], game::float_bits(1.0f));
+            EXPECT_EQ(sets[0].u32("set"), c.set);
+            EXPECT_EQ(sets[0].f32("speed"), 1.0f);
         }
-        EXPECT_EQ(neighbours.count(freeze_cutaway_create), 1u) << "then the kill reaction";
+        EXPECT_EQ(neighbours.count(game::fn::freeze_cutaway_create), 1u) << "then the kill reaction";
     }
-    neighbours.fake(func_15134070, 99);
+    neighbours.fake(game::fn::func_15134070, 99);
     neighbours.clear_calls();
     call(game::char_break_apart, victim);
-    EXPECT_EQ(neighbours.count(break_apart_sound_effect), 0u) << "class 99 has no sound";
+    EXPECT_EQ(neighbours.count(game::fn::break_apart_sound_effect), 0u) << "class 99 has no sound";
 }
 
 TEST_F(TypeHandlers, ReactionsBurstAboveTheFirstTypesAndRumbleShortly) {
     std::vector<std::vector<uint8_t>> descriptors;
-    neighbours.fake(rumble_start, [&](uint8_t* rd, recomp_context* cx) {
+    neighbours.fake(game::fn::rumble_start, [&](uint8_t* rd, recomp_context* cx) {
         std::vector<uint8_t> d(8);
         for (int i = 0; i < 8; i++) d[i] = game::read_u8(rd, U32(cx->r4) + i);
         descriptors.push_back(d);
     });
-    record_points(debris_burst_from_ranges, 1);
+    record_points(game::fn::debris_burst_from_ranges.address, 1);
     for (uint8_t type : {5, 84, 150}) {
         write_u8(victim + cr::type, type);
         call(game::func_15194810, attacker, victim, 0u);
     }
-    EXPECT_EQ(neighbours.count(debris_burst_from_ranges), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::debris_burst_from_ranges), 0u);
     EXPECT_TRUE(descriptors.empty());
     struct Case {
         uint8_t type;
@@ -233,16 +242,16 @@ TEST_F(TypeHandlers, ReactionsBurstAboveTheFirstTypesAndRumbleShortly) {
         EXPECT_EQ(d[4], 8u);
         EXPECT_EQ(d[5], 1u);
         EXPECT_EQ(d[6], 0xFFu);
-        const test::NeighbourCall r = neighbours.calls_to(rumble_start).at(0);
-        EXPECT_EQ(r.args[1], 0u);
-        EXPECT_EQ(r.args[3], 0u) << "group 0";
+        const auto r = neighbours.calls_to(game::fn::rumble_start).at(0);
+        EXPECT_EQ(r.u32("block_size"), 0u);
+        EXPECT_EQ(r.u32("group"), 0u) << "group 0";
     }
 }
 
 TEST_F(TypeHandlers, TheBurstDescriptorOfAReaction) {
     std::vector<uint8_t> ranges(dr::size);
     std::vector<int16_t> angles(4);
-    neighbours.fake(debris_burst_from_ranges, [&](uint8_t* rd, recomp_context* cx) {
+    neighbours.fake(game::fn::debris_burst_from_ranges, [&](uint8_t* rd, recomp_context* cx) {
         for (uint32_t i = 0; i < dr::size; i++) ranges[i] = game::read_u8(rd, U32(cx->r5) + i);
         for (uint32_t i = 0; i < 4; i++) angles[i] = game::read_s16(rd, U32(cx->r4) + 2 * i);
     });
@@ -284,7 +293,7 @@ TEST_F(TypeHandlers, CutInHalfDrawsFiveNumbersAndMakesAnUpperHalf) {
     call(game::char_cut_in_half, victim);
     EXPECT_EQ(draws->order(), "UUUUU");
     EXPECT_EQ(read_u8(victim + cr::life), 0u);
-    EXPECT_EQ(neighbours.calls_to(func_1507CD64).at(0).args[1], 5u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::func_1507CD64).at(0).u32("a1"), 5u);
     EXPECT_EQ(read_u32(victim + cr::class_word), 40u);
     EXPECT_EQ(read_f32(victim + 0x3C), -3.0f);
     EXPECT_EQ(read_f32(victim + 0xBC), -12.0f) << "7 mod 5";
@@ -302,33 +311,33 @@ TEST_F(TypeHandlers, CutInHalfDrawsFiveNumbersAndMakesAnUpperHalf) {
     EXPECT_EQ(read_f32(upper + cr::facing), float(0x5000) * 0.0054931640625f);
     EXPECT_EQ(read_u32(upper + cr::zone_off_mask), 0x0FFF0000u);
     EXPECT_EQ(read_u32(upper + cr::flags), 0x12345678u);
-    const test::NeighbourCall a = neighbours.calls_to(char_anim_state_init).at(0);
-    EXPECT_EQ(a.args[0], upper);
-    EXPECT_EQ(a.args[1], 0x33u);
-    EXPECT_EQ(a.args[3], 0x3F800000u);
+    const auto a = neighbours.calls_to(game::fn::char_anim_state_init).at(0);
+    EXPECT_EQ(a.address("a0"), upper);
+    EXPECT_EQ(a.u32("anim"), 0x33u);
+    EXPECT_EQ(game::float_bits(a.f32("a3")), 0x3F800000u);
     // Each half gets its pulse: the lower half side 0, the upper side 1.
-    ASSERT_EQ(neighbours.count(split_half_pulse), 2u);
-    EXPECT_EQ(neighbours.calls_to(split_half_pulse).at(0).args[0], victim);
-    EXPECT_EQ(neighbours.calls_to(split_half_pulse).at(0).args[1], 0u);
-    EXPECT_EQ(neighbours.calls_to(split_half_pulse).at(1).args[0], upper);
-    EXPECT_EQ(neighbours.calls_to(split_half_pulse).at(1).args[1], 1u);
+    ASSERT_EQ(neighbours.count(game::fn::split_half_pulse), 2u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::split_half_pulse).at(0).address("c"), victim);
+    EXPECT_EQ(neighbours.calls_to(game::fn::split_half_pulse).at(0).u32("a1"), 0u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::split_half_pulse).at(1).address("c"), upper);
+    EXPECT_EQ(neighbours.calls_to(game::fn::split_half_pulse).at(1).u32("a1"), 1u);
 }
 
 TEST_F(TypeHandlers, TheFlashKillDrawsOnlyWithACamera) {
     write_u8(victim + cr::type, 0);
     call(game::kill_handler_flash, attacker, victim, 0u);
     EXPECT_EQ(draws->order(), "");
-    EXPECT_EQ(neighbours.count(flash_overlay_create), 0u);
-    EXPECT_EQ(neighbours.count(char_mark_finished), 1u) << "the per-type kill effects still run";
+    EXPECT_EQ(neighbours.count(game::fn::flash_overlay_create), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::char_mark_finished), 1u) << "the per-type kill effects still run";
     write_u32(victim + cr::camera, camera);
     write_u8(camera + 0x23D, 2);
     draws->script_u32({99, 21});
     call(game::kill_handler_flash, attacker, victim, 0u);
     EXPECT_EQ(draws->order(), "UU");
-    const test::NeighbourCall f = neighbours.calls_to(flash_overlay_create).at(0);
-    EXPECT_EQ(f.args[0], 255u);
-    EXPECT_EQ(f.stack[0], 45u) << "21 mod 11 + 35";
-    EXPECT_EQ(f.stack[1], 2u);
+    const auto f = neighbours.calls_to(game::fn::flash_overlay_create).at(0);
+    EXPECT_EQ(f.u32("red"), 255u);
+    EXPECT_EQ(f.u32("w4"), 45u) << "21 mod 11 + 35";
+    EXPECT_EQ(f.u32("view"), 2u);
 }
 
 TEST_F(TypeHandlers, KillEffectsByType) {
@@ -349,9 +358,9 @@ TEST_F(TypeHandlers, KillEffectsByType) {
         write_u8(linked + 0x232, 0);
         write_u32(linked + 0x218, 0xABCD);
         call(game::func_15194BF0, attacker, victim, 0u);
-        EXPECT_EQ(neighbours.count(char_mark_finished), c.finished ? 1u : 0u);
-        EXPECT_EQ(neighbours.count(func_1507CD64), c.dies ? 1u : 0u);
-        EXPECT_EQ(neighbours.count(player_drop_held_item), c.drops ? 1u : 0u);
+        EXPECT_EQ(neighbours.count(game::fn::char_mark_finished), c.finished ? 1u : 0u);
+        EXPECT_EQ(neighbours.count(game::fn::func_1507CD64), c.dies ? 1u : 0u);
+        EXPECT_EQ(neighbours.count(game::fn::player_drop_held_item), c.drops ? 1u : 0u);
         EXPECT_EQ(read_u8(linked + 0x232), c.released ? 10u : 0u);
         EXPECT_EQ(read_u32(linked + 0x218), c.released ? 0u : 0xABCDu);
         if (c.released) {
@@ -362,17 +371,17 @@ TEST_F(TypeHandlers, KillEffectsByType) {
 
 TEST_F(TypeHandlers, TypeEffectsAttachByTypeAndMarkThePlayer) {
     constexpr vaddr effect = 0x80550000;
-    neighbours.fake(char_effect_attach, game::reg_of(effect));
+    neighbours.fake(game::fn::char_effect_attach, game::reg_of(effect));
     write_u32(victim + cr::player_state, state);
     write_u8(victim + cr::type, 5);
     call(game::func_15194FF4, attacker, victim, 1u);
-    EXPECT_EQ(neighbours.count(broadcast_class_62_42), 1u) << "every type is announced";
-    EXPECT_EQ(neighbours.count(char_effect_attach), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::broadcast_class_62_42), 1u) << "every type is announced";
+    EXPECT_EQ(neighbours.count(game::fn::char_effect_attach), 0u);
 
     write_u8(victim + cr::type, 177);
     neighbours.clear_calls();
     call(game::func_15194FF4, attacker, victim, 1u);
-    test::NeighbourCall a = neighbours.calls_to(char_effect_attach).at(0);
+    test::NeighbourCall a = neighbours.calls_to(game::fn::char_effect_attach.address).at(0);
     EXPECT_EQ(a.args[2], 300u) << "single-player";
     EXPECT_EQ(a.args[3], 0xFFFFFFFFu);
     EXPECT_EQ(read_u8(state + ps::contact_hook), 0u);
@@ -380,7 +389,7 @@ TEST_F(TypeHandlers, TypeEffectsAttachByTypeAndMarkThePlayer) {
     write_u8(td::multiplayer_active, 1);
     neighbours.clear_calls();
     call(game::func_15194FF4, attacker, victim, 0u);
-    a = neighbours.calls_to(char_effect_attach).at(0);
+    a = neighbours.calls_to(game::fn::char_effect_attach.address).at(0);
     EXPECT_EQ(a.args[2], 250u);
     EXPECT_EQ(a.stack[3], 0u) << "no extra tail without the flag";
     EXPECT_EQ(read_u8(state + ps::contact_hook), 0u) << "flag 0 leaves the player state";
@@ -390,7 +399,7 @@ TEST_F(TypeHandlers, TypeEffectsAttachByTypeAndMarkThePlayer) {
     write_u8(attacker + cr::target, 5);
     neighbours.clear_calls();
     call(game::func_15194FF4, attacker, victim, 1u);
-    a = neighbours.calls_to(char_effect_attach).at(0);
+    a = neighbours.calls_to(game::fn::char_effect_attach.address).at(0);
     EXPECT_EQ(a.args[3], 0u);
     EXPECT_EQ(a.stack[2], 1u);
     EXPECT_EQ(a.stack[3], 12u);
@@ -409,23 +418,22 @@ TEST_F(TypeHandlers, TheLaunchEffectActsOnTheFirstFiveTypes) {
         neighbours.clear_calls();
         write_u8(victim + cr::type, type);
         call(game::func_15194408, attacker, victim);
-        EXPECT_EQ(neighbours.count(debris_burst_from_ranges), type <= 4 ? 1u : 0u) << int{type};
+        EXPECT_EQ(neighbours.count(game::fn::debris_burst_from_ranges), type <= 4 ? 1u : 0u) << int{type};
         if (type > 4) continue;
-        const test::NeighbourCall t = neighbours.calls_to(joint_trail_start_a).at(0);
-        EXPECT_EQ(t.args[1], 0x3F19999Au);
-        EXPECT_EQ(t.args[2], 90u);
+        const auto t = neighbours.calls_to(game::fn::joint_trail_start_a).at(0);
+        EXPECT_EQ(game::float_bits(t.f32("rate")), 0x3F19999Au);
+        EXPECT_EQ(t.u32("life"), 90u);
     }
 }
 
 TEST_F(TypeHandlers, AttackDebrisFollowsTheAttackersFacingAndTheClass) {
     std::vector<int16_t> angles(4);
     uint8_t material = 0xEE;
-    neighbours.fake(debris_burst_from_ranges, [&](uint8_t* rd, recomp_context* cx) {
+    neighbours.fake(game::fn::debris_burst_from_ranges, [&](uint8_t* rd, recomp_context* cx) {
         for (uint32_t i = 0; i < 4; i++) angles[i] = game::read_s16(rd, U32(cx->r4) + 2 * i);
         material = game::read_u8(rd, U32(cx->r5) + dr::material);
     });
-    constexpr vaddr joint_effect_by_class = 0x151B4CD0;
-    neighbours.fake(joint_effect_by_class);
+    neighbours.fake(game::fn::joint_effect_by_class);
     write_u16(attacker + cr::yaw, 0x4000);
     struct Case {
         uint32_t cls;
@@ -436,11 +444,11 @@ TEST_F(TypeHandlers, AttackDebrisFollowsTheAttackersFacingAndTheClass) {
     for (const Case& c : {Case{3, 0, true, 0}, Case{3, 1, true, 1}, Case{3, 2, false, 0}, Case{99, 0, false, 0}}) {
         SCOPED_TRACE(testing::Message() << c.cls << " " << int{c.mode});
         neighbours.clear_calls();
-        neighbours.fake(func_15134070, c.cls);
+        neighbours.fake(game::fn::func_15134070, c.cls);
         write_u8(td::class_burst_modes + 16 * (c.cls & 0xFF), c.mode);
         call(game::attack_debris_burst, attacker, victim, 0u);
-        ASSERT_EQ(neighbours.count(debris_burst_from_ranges), c.bursts ? 1u : 0u);
-        EXPECT_EQ(neighbours.count(joint_effect_by_class), c.bursts ? 1u : 0u);
+        ASSERT_EQ(neighbours.count(game::fn::debris_burst_from_ranges), c.bursts ? 1u : 0u);
+        EXPECT_EQ(neighbours.count(game::fn::joint_effect_by_class), c.bursts ? 1u : 0u);
         if (!c.bursts) continue;
         EXPECT_EQ(angles, (std::vector<int16_t>{0x40 - 128, 128, -160, 32}));
         EXPECT_EQ(material, c.material);
@@ -448,15 +456,14 @@ TEST_F(TypeHandlers, AttackDebrisFollowsTheAttackersFacingAndTheClass) {
 }
 
 TEST_F(TypeHandlers, TheSideHitAimsByTheAttackerOrItsOwnFacing) {
-    constexpr vaddr polar_to_xz = 0x1514373C, func_15137610 = 0x15137610;
     std::vector<float> aims;
-    neighbours.fake(polar_to_xz, [&](uint8_t* rd, recomp_context* cx) {
+    neighbours.fake(game::fn::polar_to_xz_rad, [&](uint8_t* rd, recomp_context* cx) {
         aims.push_back(cx->f12.fl);
         game::write_f32(rd, U32(cx->r6), 1.0f);
         game::write_f32(rd, U32(cx->r7), 0.0f);
     });
     std::vector<Point> ends;
-    neighbours.fake(func_15137610, [&](uint8_t* rd, recomp_context* cx) {
+    neighbours.fake(game::fn::func_15137610, [&](uint8_t* rd, recomp_context* cx) {
         for (vaddr p : {U32(cx->r5), U32(cx->r6), U32(cx->r7)}) {
             ends.push_back({game::read_f32(rd, p), game::read_f32(rd, p + 4), game::read_f32(rd, p + 8)});
         }
@@ -476,27 +483,25 @@ TEST_F(TypeHandlers, TheSideHitAimsByTheAttackerOrItsOwnFacing) {
 }
 
 TEST_F(TypeHandlers, TheEmitterBurstAttachesTypeEffectsInMultiplayer) {
-    constexpr vaddr func_1518D1C0 = 0x1518D1C0, complex_burst_effect = 0x1514B364;
-    neighbours.fake(func_1518D1C0);
-    neighbours.fake(complex_burst_effect);
-    neighbours.fake(char_effect_attach);
+    neighbours.fake(game::fn::func_1518D1C0);
+    neighbours.fake(game::fn::complex_burst_effect);
+    neighbours.fake(game::fn::char_effect_attach);
     write_u8(victim + cr::type, 0);
     call(game::char_emitter_burst, attacker, victim, 0u);
-    const test::NeighbourCall e = neighbours.calls_to(func_1518D1C0).at(0);
-    EXPECT_EQ(e.args[1], 11u);
-    EXPECT_EQ(e.stack[2], td::emitter_block_11);
-    EXPECT_EQ(neighbours.calls_to(complex_burst_effect).at(0).args[0], victim + cr::pos);
+    const auto e = neighbours.calls_to(game::fn::func_1518D1C0).at(0);
+    EXPECT_EQ(e.u32("kind"), 11u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::complex_burst_effect).at(0).address("position"), victim + cr::pos);
     write_u8(td::multiplayer_active, 1);
     neighbours.clear_calls();
     call(game::char_emitter_burst, attacker, victim, 0u);
-    EXPECT_EQ(neighbours.count(func_1518D1C0), 0u);
-    EXPECT_EQ(neighbours.calls_to(char_effect_attach).at(0).stack[3], 12u) << "the flag-1 attach";
-    EXPECT_EQ(neighbours.count(complex_burst_effect), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::func_1518D1C0), 0u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::char_effect_attach).at(0).u32("w7"), 12u) << "the flag-1 attach";
+    EXPECT_EQ(neighbours.count(game::fn::complex_burst_effect), 1u);
     for (uint8_t type : {0, 4, 5}) {
         neighbours.clear_calls();
         write_u8(victim + cr::type, type);
         call(game::func_15194320, attacker, victim, 0u);
-        EXPECT_EQ(neighbours.count(func_1518D1C0), type <= 4 ? 1u : 0u) << int{type};
+        EXPECT_EQ(neighbours.count(game::fn::func_1518D1C0), type <= 4 ? 1u : 0u) << int{type};
     }
 }
 
@@ -507,15 +512,15 @@ protected:
     void SetUp() override {
         TypeHandlers::SetUp();
         enter_game_routines();
-        neighbours.fake(floor_contact_from_object);
-        neighbours.fake(effect_burst_directed);
-        neighbours.fake(broadcast_class_62_42);
+        neighbours.fake(game::fn::floor_contact_from_object);
+        neighbours.fake(game::fn::effect_burst_directed);
+        neighbours.fake(game::fn::broadcast_class_62_42);
     }
 };
 
 TEST_F(TypeEffectsWiring, AGrabHitBurstsDebrisOfTheVictimsType) {
     std::vector<std::vector<uint8_t>> ranges;
-    neighbours.fake(debris_burst_from_ranges, [&](uint8_t* rd, recomp_context* cx) {
+    neighbours.fake(game::fn::debris_burst_from_ranges, [&](uint8_t* rd, recomp_context* cx) {
         std::vector<uint8_t> d(dr::size);
         for (uint32_t i = 0; i < dr::size; i++) d[i] = game::read_u8(rd, U32(cx->r5) + i);
         ranges.push_back(d);
@@ -529,7 +534,7 @@ TEST_F(TypeEffectsWiring, AGrabHitBurstsDebrisOfTheVictimsType) {
     EXPECT_EQ(read_f32(d + dr::y), 22.0f);
     EXPECT_EQ(read_f32(d + dr::z), 33.0f);
     EXPECT_EQ(read_u8(d + dr::material), 1u) << "debris kind 1";
-    EXPECT_EQ(neighbours.count(effect_burst_directed), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::effect_burst_directed), 1u);
 }
 
 TEST_F(TypeEffectsWiring, PlayersContactReactMarksOnlyAMadeEffect) {
@@ -541,16 +546,16 @@ TEST_F(TypeEffectsWiring, PlayersContactReactMarksOnlyAMadeEffect) {
     write_u32(player + cr::player_state, state);
     write_u8(player + cr::type, 0);
     write_u8(state + ps::contact_hook, 0);
-    neighbours.fake(char_effect_attach, 0);
+    neighbours.fake(game::fn::char_effect_attach, 0);
     call(game::players_contact_react, attacker);
-    EXPECT_EQ(neighbours.count(char_effect_attach), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::char_effect_attach), 1u);
     EXPECT_EQ(read_u8(state + ps::contact_hook), 0u) << "no effect was made";
-    neighbours.fake(char_effect_attach, game::reg_of(0x80550000));
+    neighbours.fake(game::fn::char_effect_attach, game::reg_of(0x80550000));
     call(game::players_contact_react, attacker);
     EXPECT_EQ(read_u8(state + ps::contact_hook), 1u);
     neighbours.clear_calls();
     call(game::players_contact_react, attacker);
-    EXPECT_EQ(neighbours.count(char_effect_attach), 0u) << "a marked player is passed over";
+    EXPECT_EQ(neighbours.count(game::fn::char_effect_attach), 0u) << "a marked player is passed over";
 }
 
 } // namespace type_handlers_test

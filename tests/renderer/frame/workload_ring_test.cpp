@@ -43,20 +43,68 @@ TEST(WorkloadQueueRing, ProducerStopsAtTheBarrierUntilOneWorkloadFinished) {
     EXPECT_FALSE(published.load());
     EXPECT_EQ(ring.getWriteCursor(), 2u);
 
-    ring.advanceBarrierCursor(); // the thread finished workload 0
+    ring.finishTaken(false); // the thread finished workload 0
     producer.join();
     EXPECT_TRUE(published.load());
     EXPECT_EQ(ring.takeNext(), 2u);
     ring.stop();
 }
 
+// The workload ring keeps the last finished workload back itself: its
+// repeat holds nothing more, and finishing it releases nothing.
 TEST(WorkloadQueueRing, RepeatHandsTheLastWrittenSlotOutAgain) {
     WorkloadRing ring;
     ring.start();
     ring.advanceToNextWorkload();
     EXPECT_EQ(ring.takeNext(), 0u);
+    ring.finishTaken(false);
     EXPECT_FALSE(ring.hasPending());
     ring.repeatPreviousWorkload();
+    EXPECT_TRUE(ring.hasPending());
+    EXPECT_EQ(ring.takeNext(), 0u);
+    ring.finishTaken(true);
+
+    ring.advanceToNextWorkload(); // slot 1
+    ring.advanceToNextWorkload(); // slot 2
+    std::thread producer([&] { ring.advanceToNextWorkload(); }); // slot 3 would reach slot 0
+    std::this_thread::sleep_for(30ms);
+    ring.stop();
+    producer.join();
+    EXPECT_EQ(ring.getWriteCursor(), 3u) << "the finished repeat released a slot";
+}
+
+// The present ring keeps no shown record back: a record shown again (a
+// paused game, or the menu over a still one) is held until it was shown, so
+// that the producer neither writes into it meanwhile nor, once it wrapped
+// round, leaves four records queued that the thread takes for none.
+TEST(WorkloadQueueRing, ARepeatOnTheRingThatKeepsNothingHoldsItsSlotUntilFinished) {
+    WorkloadRing ring{0};
+    ring.start();
+    ring.advanceToNextWorkload();
+    ASSERT_EQ(ring.takeNext(), 0u);
+    ring.finishTaken(false);
+    ring.repeatPreviousWorkload();
+    ASSERT_EQ(ring.takeNext(), 0u); // slot 0 shown again
+
+    ring.advanceToNextWorkload(); // slot 1
+    ring.advanceToNextWorkload(); // slot 2
+    std::atomic<bool> published{false};
+    std::thread producer([&] {
+        ring.advanceToNextWorkload(); // slot 3, then the producer writes slot 0
+        published = true;
+    });
+    std::this_thread::sleep_for(30ms);
+    EXPECT_FALSE(published.load()) << "the producer would write into the slot being shown again";
+    EXPECT_EQ(ring.getWriteCursor(), 3u);
+
+    ring.finishTaken(true);
+    producer.join();
+    for (const uint32_t slot : {1u, 2u, 3u}) {
+        EXPECT_EQ(ring.takeNext(), slot);
+        ring.finishTaken(false);
+    }
+    EXPECT_FALSE(ring.hasPending());
+    ring.advanceToNextWorkload(); // slot 0 again: every slot is free
     EXPECT_TRUE(ring.hasPending());
     EXPECT_EQ(ring.takeNext(), 0u);
     ring.stop();

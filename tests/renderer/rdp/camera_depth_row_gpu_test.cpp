@@ -8,9 +8,11 @@
 #include <functional>
 
 #include "camera_fixture.h"
-#include "game/framework/depth_samples.h"
 #include "dl_fixture.h"
+#include "game/framework/depth_samples.h"
 #include "game/gfx/display_list.h"
+#include "game/gfx/viewports.h"
+#include "game/scripting/level_object_commands.h"
 #include "prism/dl/display_list_interpreter.h"
 #include "render_to_ram_fixture.h"
 
@@ -19,7 +21,6 @@ namespace camera_depth_row_gpu_test {
 using game::vaddr;
 using namespace test;
 namespace cd = game::camera_data;
-namespace at = game::camera_at;
 namespace dl = game::dl;
 
 constexpr uint32_t width = 320, height = 240, line = 50;
@@ -118,7 +119,7 @@ TEST_F(CameraDepthRowOnTheDevice, ABlockerTheFrameDrewTurnsTheEye) {
     const vaddr preset = cd::occlusion_preset_source;  // width 8: offsets 2..7, near limit 6
     write_u16(preset, 8), write_u16(preset + 2, 8), write_u16(preset + 4, 50), write_u16(preset + 6, 0);
     call(game::camera_init_level);
-    neighbours.fake(at::view_project_point, [](uint8_t* m, recomp_context* x) {
+    neighbours.fake(game::fn::view_project_point, [](uint8_t* m, recomp_context* x) {
         const vaddr sp = static_cast<uint32_t>(x->r29);
         game::write_f32(m, game::read_u32(m, sp + 0x10), float(target_x));
         game::write_f32(m, game::read_u32(m, sp + 0x14), float(line));
@@ -147,7 +148,7 @@ TEST_F(CameraDepthRowOnTheDevice, ABlockerTheFrameDrewTurnsTheEye) {
         put(c, cam::depth_row_line, 0);
         call(game::camera_occlusion_update, c);
         ASSERT_EQ(get(c, cam::depth_row_line), line) << "the step asks for the target's row";
-        const size_t before = neighbours.calls_to(at::vec3_rotate_y_about).size();
+        const size_t before = neighbours.calls_to(game::fn::vec3_rotate_y_about).size();
 
         draw_frame([&](game::DisplayListWriter& out) {
             auto fill = [&](uint32_t colour, uint32_t x0, uint32_t x1) {
@@ -167,10 +168,10 @@ TEST_F(CameraDepthRowOnTheDevice, ABlockerTheFrameDrewTurnsTheEye) {
         ASSERT_EQ(read_u16(row + 2 * uint32_t(target_x)), far_sample);
 
         call(game::camera_occlusion_update, c);
-        const auto turns = neighbours.calls_to(at::vec3_rotate_y_about);
+        const auto turns = neighbours.calls_to(game::fn::vec3_rotate_y_about);
         ASSERT_EQ(turns.size() - before, k.turns);
         if (k.turns != 0) {
-            EXPECT_FLOAT_EQ(game::bits_float(turns.back().args[2]), k.yaw);
+            EXPECT_FLOAT_EQ(turns.back().f32("a2"), k.yaw);
         }
         EXPECT_EQ(get(c, cam::occlusion_idle), k.turns == 0 ? 1 : 0);
     }

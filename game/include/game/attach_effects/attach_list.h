@@ -68,12 +68,12 @@ bool attachment_step_ok(vaddr node, uint32_t& steps);
 GAME_ROUTINE(attachment_node_create, 0x1514EBA4, uint32_t(uint32_t owner, uint32_t kind, uint32_t extra));
 // (owner, character, kind) -> the new head node, or 0. Owner 0 does nothing;
 // when no node can be made the owner is released through its kind.
-GAME_ROUTINE(char_attachment_add, 0x1514EC1C, uint32_t(Ptr owner, Out character, Ptr kind));
+GAME_ROUTINE(char_attachment_add, 0x1514EC1C, uint32_t(PtrOrNull owner, Out character, int16_t kind));
 // (start node or 0, kind, out or 0) -> 1 when a node of the kind lies from the
 // start node on; out gets that node or 0.
-GAME_ROUTINE(char_attachment_find_kind, 0x1514ECE0, uint32_t(uint32_t a0, uint32_t kind, uint32_t a2));
+GAME_ROUTINE(char_attachment_find_kind, 0x1514ECE0, uint32_t(uint32_t a0, uint32_t kind, Out a2));
 // (start node or 0, owner, out or 0): the same by owner.
-GAME_ROUTINE(attachment_list_find, 0x1514ED3C, uint32_t(uint32_t a0, uint32_t owner, uint32_t a2));
+GAME_ROUTINE(attachment_list_find, 0x1514ED3C, uint32_t(uint32_t a0, uint32_t owner, OutOrNull a2));
 // (node, character) -> the node's owner; the node leaves the list and goes.
 GAME_ROUTINE(attachment_node_unlink, 0x1514ED8C, uint32_t(Ptr n, Out character));
 // (owner, character): every node of the owner leaves the character's list.

@@ -76,7 +76,7 @@ GAME_ROUTINE(effect_burst_directed, 0x15150178, uint32_t(Ptr angles, Ptr d, uint
 GAME_ROUTINE(basis_spray_burst, 0x1514F8F8, uint32_t(Ptr d, Out axis_at, Ptr u_at, Ptr v_at, float w4, uint32_t tag, uint32_t group));
 GAME_ROUTINE(effect_along_basis, 0x1514FB98, uint32_t(Ptr record, uint32_t tag, uint32_t group));
 GAME_ROUTINE(orient_from_triangle, 0x1514FBFC, uint32_t(uint32_t record, uint32_t tag, uint32_t group));
-GAME_ROUTINE(burst_spawn_ranged, 0x1514FCE8, uint32_t(uint32_t record, uint32_t tag, uint32_t group));
+GAME_ROUTINE(burst_spawn_ranged, 0x1514FCE8, uint32_t(Ptr record, uint32_t tag, uint32_t group));
 // (ranges, sprite ids, scales, n, sp: start offset f32, flag switch, tag, group).
 GAME_ROUTINE(particle_burst_from_ranges, 0x15152190, void(Ptr d, Ptr ids, Ptr scales, uint32_t n, float w4, uint32_t w5, uint32_t tag, uint32_t group));
 // Debris chunks: (angles or cone or source, DebrisBurstRanges, FloorContact or 0, tag, group).

@@ -103,7 +103,7 @@ inline constexpr vaddr size_factor = 0x800A6070;  // float
 // tail size, tag, group) -> effect or 0.
 GAME_ROUTINE(lit_matrix_effect_create, 0x15157010, uint32_t(Ptr t, uint32_t anim, float value, uint32_t lights, uint32_t extra, uint32_t tail, uint32_t tag, uint32_t group));
 // (template, motion block, animation, value bits, sp: lights, extra, tail, tag, group).
-GAME_ROUTINE(lit_matrix_motion_create, 0x15157898, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8));
+GAME_ROUTINE(lit_matrix_motion_create, 0x15157898, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, float a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8));
 GAME_ROUTINE(lit_matrix_effect_update, 0x151572D0, void(Out e));
 GAME_ROUTINE(lit_matrix_effect_draw, 0x15157420, uint32_t(Ptr list, Ptr e, uint32_t view));
 GAME_ROUTINE(lit_matrix_effect_message, 0x15157D88, void(Ptr e, Ptr data, uint32_t code));

@@ -24,8 +24,10 @@ struct DrawState {
 vaddr emit_draw_state(uint8_t* rdram, recomp_context* ctx, vaddr list, const DrawState& s, vaddr changed);
 
 // The blended colour (four s16 at out) of two colours by a routine of the
-// effect system.
-void blend(uint8_t* rdram, recomp_context* ctx, vaddr routine, vaddr out, vaddr first, vaddr second, uint32_t level,
+// effect system: the primitive colour's (func_151441A4) or the environment
+// colour's (func_151442FC).
+enum class Blend { prim, env };
+void blend(uint8_t* rdram, recomp_context* ctx, Blend which, vaddr out, vaddr first, vaddr second, uint32_t level,
            int32_t mode);
 
 // One motion step of the block at `block` moving the point at `position`,

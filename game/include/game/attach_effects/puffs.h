@@ -39,7 +39,7 @@ inline constexpr uint8_t second_phase_kind = 36;  // second per-frame handler of
 // (position*, sizes*, life (-1 endless), alpha, velocity* or 0, gravity,
 // damping, trail factor f32, sp: three handler kinds, image, class flags,
 // fade start, fade step, extra tail, tag, group) -> sprite or 0.
-GAME_ROUTINE(puff_sprite_create, 0x1514B8E4, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13, uint32_t w14, uint32_t w15, uint32_t w16, uint32_t w17));
+GAME_ROUTINE(puff_sprite_create, 0x1514B8E4, uint32_t(uint32_t a0, Ptr a1, uint32_t a2, uint32_t a3, uint32_t w4, float w5, float w6, float w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13, uint32_t w14, uint32_t w15, uint32_t w16, uint32_t w17));
 // (sprite, tail) -> 1.
 GAME_ROUTINE(puff_flicker, 0x1514BC08, uint32_t(Out sprite, Out tail));
 // Per-frame and expiry handlers: (sprite) -> 1.

@@ -61,6 +61,6 @@ GAME_ROUTINE(effect_template_draw, 0x15154D80, uint32_t(Out list, Ptr e, uint32_
 // (effect, data, code).
 GAME_ROUTINE(effect_template_message, 0x15155564, void(Ptr e, uint32_t data, uint32_t code));
 // (data, code).
-GAME_ROUTINE(broadcast_event_table, 0x1515572C, void(uint32_t data, uint32_t code));
+GAME_ROUTINE(broadcast_event_table, 0x1515572C, void(Ptr data, uint32_t code));
 
 } // namespace game

@@ -46,7 +46,7 @@ GAME_ROUTINE(trigger_marker_destroy, 0x15155EF8, void(Ptr m));
 GAME_ROUTINE(trigger_marker_step_back, 0x15155F3C, void());
 GAME_ROUTINE(trigger_marker_to_trigger, 0x15155F90, void());
 // (slot) -> marker or 0.
-GAME_ROUTINE(trigger_marker_find, 0x15155FD4, uint32_t(Ptr a0));
+GAME_ROUTINE(trigger_marker_find, 0x15155FD4, uint32_t(uint32_t a0));
 // (marker, data, message).
 GAME_ROUTINE(trigger_marker_message, 0x15156028, void(Out m, Ptr data, uint32_t code));
 

@@ -34,7 +34,7 @@ GAME_ROUTINE(event_cancel_for, 0x1001BE94, void(Ptr player, Out object));
 // (player): type 18, stop.
 GAME_ROUTINE(seq_player_stop, 0x10018C60, void(uint32_t a0));
 // (player, volume): type 10 with the volume's low 16 bits at +4.
-GAME_ROUTINE(seq_player_set_volume, 0x10018D00, void());
+GAME_ROUTINE(seq_player_set_volume, 0x10018D00, void(Ptr player, int16_t volume));
 // (player): type 16, pause.
 GAME_ROUTINE(seq_player_pause, 0x10018D50, void(uint32_t a0));
 // (player, delay, status, data 1, data 2 on the stack): type 2, a MIDI

@@ -22,7 +22,7 @@ GAME_ROUTINE(music_find_track, 0x1000B1FC, uint32_t(uint32_t id));
 GAME_ROUTINE(music_track_release_controller, 0x1000B294, void(uint32_t record));
 // (new, current or 0): new becomes current's successor, or waits on a
 // free or finished slot behind an empty host.
-GAME_ROUTINE(music_track_queue, 0x1000B3D4, void(Ptr added, Out current));
+GAME_ROUTINE(music_track_queue, 0x1000B3D4, void(Ptr added, OutOrNull current));
 // (buffer) -> v0 = the count of ids stored (at most 3) of records on slots.
 GAME_ROUTINE(music_playing_tracks, 0x1000B548, uint32_t(Out buffer));
 // Frees records off the slots and those of stopped slots; drops successors.
@@ -61,7 +61,7 @@ GAME_ROUTINE(music_set_volume, 0x1000E46C, uint32_t(uint32_t a0, uint32_t a1, ui
 // (id, percent, channel mask) -> v0 = 1 when the track exists.
 GAME_ROUTINE(music_set_channel_gates, 0x1000E588, uint32_t(uint32_t a0, uint32_t percent, uint32_t mask));
 // (id, level, steps): the level ramp's target and step.
-GAME_ROUTINE(music_set_track_param, 0x1000DF68, uint32_t(uint32_t a0, uint32_t level, uint32_t steps));
+GAME_ROUTINE(music_set_track_param, 0x1000DF68, void(uint32_t track, uint32_t level, uint32_t steps));
 // (id, marker 1-based, wait mask, sync id or -1) -> v0 = 1 / 0.
 GAME_ROUTINE(music_goto_marker, 0x1000E654, uint32_t(uint32_t a0, uint32_t marker, uint32_t defer, uint32_t sync_id));
 // (id, pause).

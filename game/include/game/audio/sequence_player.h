@@ -79,7 +79,7 @@ GAME_ROUTINE(seqplayer_set_sequence, 0x10018CB0, void(uint32_t a0, uint32_t a1))
 RECOMP_FUNC void sequence_player_set_bank(uint8_t* rdram, recomp_context* ctx);
 GAME_ROUTINE(seqplayer_set_fx_send, 0x10017DF0, void(uint32_t a0, uint32_t a1, uint32_t a2));
 GAME_ROUTINE(seqplayer_set_effect_param, 0x10017F10, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t value));
-GAME_ROUTINE(seqplayer_set_channel_pan, 0x10017D80, void());
+GAME_ROUTINE(seqplayer_set_channel_pan, 0x10017D80, void(Ptr player, uint8_t channel, uint8_t pan));
 GAME_ROUTINE(seqplayer_set_channel_level, 0x10017D30, void(uint32_t a0, uint32_t a1, uint32_t a2));
 GAME_ROUTINE(seqplayer_enable_channel, 0x10017C00, void(Ptr a0, uint32_t channel));
 // Written at once: mask 0xFFFF, every channel's level and target 255.

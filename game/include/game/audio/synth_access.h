@@ -15,7 +15,7 @@ inline vaddr bus_record(uint8_t* rdram, uint32_t bus) {
 
 // count × size bytes of the heap (file and line 0); 0 when it is full.
 inline vaddr heap_take(uint8_t* rdram, recomp_context* ctx, vaddr heap, uint32_t size, uint32_t count = 1) {
-    return U32(call(rdram, ctx, audio_heap_alloc, 0, 0, heap, count, size));
+    return fn::audio_heap_alloc(rdram, ctx, 0u, 0u, into(heap), count, size);
 }
 
 } // namespace game::audio

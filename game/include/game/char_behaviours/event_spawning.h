@@ -13,7 +13,7 @@ inline constexpr uint32_t spawn_param = 100;
 
 // (owner, joint (-1 the owner's position), kind, x, y, z, yaw offset, speed,
 // vertical speed, gravity, spawn parameter) -> the new record (never 0).
-GAME_ROUTINE(char_spawn_at_joint, 0x15073118, uint32_t(Ptr owner, uint32_t a1, Ptr kind, float a3, float w4, float w5, float w6, float w7, float w8, float w9, uint32_t param));
+GAME_ROUTINE(char_spawn_at_joint, 0x15073118, uint32_t(Ptr owner, uint32_t a1, uint32_t kind, float a3, float w4, float w5, float w6, float w7, float w8, float w9, uint32_t param));
 // Variant in the command word: 0 to 3; others make nothing.
 GAME_ROUTINE(event_spawn_projectile, 0x1507342C, void());
 // Command word: placement id 0-7, code 0-15 (10, 16), no throw speed bit 16,

@@ -4,8 +4,17 @@
 // make it heard and seen: sounds, music, speech, expressions, fades and
 // tints, broken-off parts, detaching, camera shakes, attachment messages and
 // game routines called by number.
+#include "game/attach_effects/attach_list.h"
+#include "game/audio/music_tracks.h"
+#include "game/audio/speech.h"
+#include "game/camera/camera.h"
 #include "game/char_behaviours/behaviour_frame.h"
 #include "game/char_behaviours/field_writes.h"
+#include "game/characters/character_life.h"
+#include "game/characters/character_sounds.h"
+#include "game/characters/expressions.h"
+#include "game/characters/visibility.h"
+#include "game/chardraw/model_parts.h"
 
 // Rows (name, address, writes...) of operations that only copy operands.
 #define GAME_MOVE_SETTING_WRITERS(X)                                                                     \
@@ -26,18 +35,18 @@
 // Rows (name, address, calls...) of operations that only forward operands.
 #define GAME_MOVE_FORWARDERS(X)                                                                            \
     X(move_op_sound_channel, 0x15076250,                                                                   \
-      call(at::char_sound_play_channel, oppair(0), c, n(32000), n(0xFFFFFF9C), n(500), n(2500), opb(2)))  \
-    X(move_op_music_param, 0x150762B0, call(audio_at::music_set_fade1, opb(0)))                            \
-    X(move_op_alpha_set, 0x15076C7C, call(at::char_fade, c, n(1), opb(0), n(0), n(0)))                     \
-    X(move_op_part_mask, 0x150772E8, call(at::char_part_mask_add, c, opb(0), n(0xFFFFFFFF)))               \
-    X(move_op_effect_sound, 0x15077B44, call(at::char_effect_sound, oppair(0), c))                         \
+      call(fn::char_sound_play_channel.address, oppair(0), c, n(32000), n(0xFFFFFF9C), n(500), n(2500), opb(2)))  \
+    X(move_op_music_param, 0x150762B0, call(fn::music_set_fade1.address, opb(0)))                            \
+    X(move_op_alpha_set, 0x15076C7C, call(fn::char_fade.address, c, n(1), opb(0), n(0), n(0)))                     \
+    X(move_op_part_mask, 0x150772E8, call(fn::char_part_mask_add.address, c, opb(0), n(0xFFFFFFFF)))               \
+    X(move_op_effect_sound, 0x15077B44, call(fn::char_effect_sound.address, oppair(0), c))                         \
     X(move_op_speech, 0x15077E9C,                                                                          \
-      call(audio_at::sound_play_speech_nearest, oppair(0), c, n(24000), n(500), n(2500)))                  \
-    X(move_op_base_expression, 0x15079988, call(at::char_set_base_expression, c, opb(0)))                  \
-    X(move_op_part_mask_n, 0x1507A270, call(at::char_part_mask_add, c, opb(0), opsb(1)))                   \
-    X(move_op_detach, 0x1507A7DC, call(at::char_detach, c, opb(0)))                                        \
-    X(move_op_camera_shake, 0x1507A878, call(at::camera_shake_start, camera, opb(0), opb(1)))              \
-    X(move_op_attachment_message, 0x15079390, call(at::attach_kind_message, c, opb(0), opb(1), opb(2)))
+      call(fn::sound_play_speech_nearest.address, oppair(0), c, n(24000), n(500), n(2500)))                  \
+    X(move_op_base_expression, 0x15079988, call(fn::char_set_base_expression.address, c, opb(0)))                  \
+    X(move_op_part_mask_n, 0x1507A270, call(fn::char_part_mask_add.address, c, opb(0), opsb(1)))                   \
+    X(move_op_detach, 0x1507A7DC, call(fn::char_detach.address, c, opb(0)))                                        \
+    X(move_op_camera_shake, 0x1507A878, call(fn::camera_shake_start.address, camera, opb(0), opb(1)))              \
+    X(move_op_attachment_message, 0x15079390, call(fn::attach_kind_message.address, c, opb(0), opb(1), opb(2)))
 
 // Sound cues: (name, address, cue routine). Each plays the operand word
 // as the cue routine plays an animation event's command word.

@@ -18,7 +18,6 @@ inline constexpr vaddr char_sound_tables = 0x800BE5A8;   // word per sound set: 
 inline constexpr uint32_t sound_sets = 8;
 inline constexpr vaddr no_water_step = 0x80099C48;       // float, game data: water level without water
 inline constexpr vaddr no_water_splash = 0x80099D50;     // float, game data: the same for the splash
-inline constexpr vaddr voice_stream_get_state = 0x151F2CDC;
 inline constexpr uint32_t first_table_id = 2000;
 
 enum Channel : uint32_t { voice = 0, effect = 1, speech = 2 };

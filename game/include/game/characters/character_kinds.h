@@ -46,47 +46,6 @@ inline constexpr vaddr hit_speed_factor = 0x80099400;
 inline constexpr vaddr hit_rise_factor = 0x80099404;
 } // namespace kinds_data
 
-// Routines of other subsystems the kinds call by address.
-namespace kinds_at {
-inline constexpr vaddr char_hit_flash_emitter = 0x150AFC68;
-inline constexpr vaddr char_type_reaction = 0x15081574;
-inline constexpr vaddr char_attachment_set_mode = 0x1503192C;
-inline constexpr vaddr char_afterimage_start = 0x15188810;
-inline constexpr vaddr player_particle_burst = 0x151DCDE0;
-inline constexpr vaddr player_special_action_effect = 0x150D7790;
-inline constexpr vaddr camera_shake_start = 0x1512D748;
-inline constexpr vaddr sound_stop_character_effect = 0x10010A3C;
-inline constexpr vaddr danger_sphere_add = 0x1508B20C;
-inline constexpr vaddr char_set_scale = 0x15062BDC;
-inline constexpr vaddr char_sync_animation = 0x1507C324;
-inline constexpr vaddr char_first_attachment = 0x15033E84;
-inline constexpr vaddr pos_from_fixed16 = 0x15043FF0;
-inline constexpr vaddr char_remove_with_message = 0x15054A5C;
-inline constexpr vaddr char_check_dead = 0x150535F4;
-inline constexpr vaddr char_fade = 0x1506160C;
-inline constexpr vaddr char_attach = 0x15083568;
-inline constexpr vaddr func_151026BC = 0x151026BC;
-inline constexpr vaddr broadcast_message4_code26 = 0x151027E8;
-inline constexpr vaddr char_pending_flags_apply = 0x1504BB88;
-inline constexpr vaddr char_catch_target = 0x15052F9C;
-inline constexpr vaddr char_owner_react = 0x1505327C;
-inline constexpr vaddr char_turn_step = 0x15052760;
-inline constexpr vaddr char_ride_bob = 0x1504CA60;
-inline constexpr vaddr path_mover_of_char = 0x1508855C;
-inline constexpr vaddr path_mover_track_step = 0x15087350;
-inline constexpr vaddr path_mover_nearest_ahead = 0x150883B0;
-inline constexpr vaddr path_mover_release = 0x15088780;
-inline constexpr vaddr col_height_nearest_at = 0x15104634;
-inline constexpr vaddr char_sound_play_channel = 0x15060778;
-inline constexpr vaddr char_voice_cue_700_4000 = 0x1506E6FC;
-inline constexpr vaddr char_lookup = 0x15083E90;
-inline constexpr vaddr char_distance = 0x1505A72C;
-inline constexpr vaddr char_move_speed_update = 0x1505A3A8;
-inline constexpr vaddr sound_character_voice_active = 0x100107F8;
-inline constexpr vaddr sound_character_effect_active = 0x10010894;
-inline constexpr vaddr func_15081E78 = 0x15081E78;  // resolves a shot's ray hit
-} // namespace kinds_at
-
 // Driven characters.
 GAME_ROUTINE(char_update_driven, 0x15052590, void(Out c));
 GAME_ROUTINE(char_update_driven_extras, 0x15054F74, void(Ptr c));

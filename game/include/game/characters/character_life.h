@@ -60,9 +60,9 @@ GAME_ROUTINE(char_type_data_release, 0x15084558, void(Out c));
 GAME_ROUTINE(char_type_assets_collect, 0x15084A18, void());
 
 // (character, set, sub-character speed bits, attachment word) -> the last record made
-GAME_ROUTINE(char_attach, 0x15083568, uint32_t(Ptr c, Ptr n, float speed, uint32_t word));
+GAME_ROUTINE(char_attach, 0x15083568, uint32_t(Ptr c, uint32_t set, float speed, uint32_t word));
 // (character, set)
-GAME_ROUTINE(char_detach, 0x150836CC, void(Ptr c, Ptr n));
+GAME_ROUTINE(char_detach, 0x150836CC, void(Ptr c, uint32_t set));
 // (owner, joint, type, byte, sp+0x10 kind, flags, copy scale, animation, speed bits) -> record
 GAME_ROUTINE(char_sub_create, 0x15083AC8, uint32_t(Ptr o, uint32_t joint, Ptr type, uint32_t a3, uint32_t kind, uint32_t w5, uint32_t w6, uint32_t anim, float speed));
 // (character, setup code)

@@ -76,38 +76,6 @@ inline constexpr vaddr armed_notice_reach = 0x80099530;
 inline constexpr vaddr current_blend_rate = 0x8009968C;
 } // namespace motion_data
 
-// The console addresses of these routines and of the attack routines, for
-// the calls between them (so a mod's replacement, or a test's fake, is the
-// one that runs).
-namespace motion_at {
-inline constexpr vaddr char_zone_bounds = 0x15055E50;
-inline constexpr vaddr char_follow_owner = 0x150562FC;
-inline constexpr vaddr char_zone_contains = 0x1505693C;
-inline constexpr vaddr char_start_move = 0x15056A00;
-inline constexpr vaddr char_run_move = 0x15056B08;
-inline constexpr vaddr char_move_anim_start = 0x1505841C;
-inline constexpr vaddr char_hold_step = 0x150585F0;
-inline constexpr vaddr char_ground_probe = 0x15058898;
-inline constexpr vaddr char_step = 0x15059140;
-inline constexpr vaddr char_zone_checks = 0x15059444;
-inline constexpr vaddr char_try_link_player = 0x150597FC;
-inline constexpr vaddr char_turn_to_move_target = 0x15059B54;
-inline constexpr vaddr player_landing = 0x1505A9AC;
-inline constexpr vaddr char_take_damage = 0x1505B9C4;
-inline constexpr vaddr char_landing = 0x1505B5F8;
-inline constexpr vaddr char_apply_attack = 0x1505C1E4;
-inline constexpr vaddr char_attack_reach = 0x1505C7D8;
-inline constexpr vaddr char_hit_from_object = 0x1505D024;
-inline constexpr vaddr area_attack_at = 0x1505D1C4;
-inline constexpr vaddr char_push_apart = 0x1505D408;
-inline constexpr vaddr char_collide_chars = 0x1505D6F0;
-inline constexpr vaddr char_find_target = 0x1505DADC;
-inline constexpr vaddr char_follow_current = 0x150611E8;
-inline constexpr vaddr char_drop_items = 0x1507DE4C;
-inline constexpr vaddr ray_cast_world_chars = 0x15081690;
-inline constexpr vaddr char_ray_hit_body = 0x15081C20;
-} // namespace motion_at
-
 // Physics step.
 GAME_ROUTINE(char_step, 0x15059140, uint32_t(Out c));
 GAME_ROUTINE(char_ground_align, 0x15059C84, void(Out c));

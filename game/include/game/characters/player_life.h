@@ -106,7 +106,7 @@ GAME_ROUTINE(player_respawn_at_entry, 0x1507DFE4, void(uint32_t e));
 // (pending entrance*, not read) -> 0, or the remembered entrance's redirect flag + 1
 GAME_ROUTINE(players_room_transfer, 0x1507E114, uint32_t());
 // (display list, view) -> display list after the commands
-GAME_ROUTINE(eliminated_overlay_draw, 0x1507DB6C, uint32_t(Out g, Ptr v));
+GAME_ROUTINE(eliminated_overlay_draw, 0x1507DB6C, uint32_t(Out g, uint32_t view));
 
 // Death by type.
 // (character) -> 0 remove, 1 remains, 2 keep

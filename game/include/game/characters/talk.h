@@ -39,13 +39,13 @@ inline constexpr uint8_t marker_kind = 0x4C;
 
 // Trigger bytes.
 // (player slot, which 0 or 1, value)
-GAME_ROUTINE(player_state_byte_set, 0x15080620, void(Ptr a0, uint32_t a1, uint32_t a2));
+GAME_ROUTINE(player_state_byte_set, 0x15080620, void(uint8_t slot, uint32_t second, uint8_t value));
 // (player slot)
 GAME_ROUTINE(player_trigger_bytes_clear, 0x150806A8, void(Ptr a0));
 // (bit, byte index out*, mask out*)
 GAME_ROUTINE(flag_bit_locate, 0x15080718, void(uint32_t n, Out index_out, Out mask_out));
 // (player character, entity, which, kind)
-GAME_ROUTINE(player_trigger_set, 0x15080500, void(Ptr c, uint32_t e, uint32_t which, uint32_t a3));
+GAME_ROUTINE(player_trigger_set, 0x15080500, void(Ptr c, uint32_t e, uint32_t which, uint32_t kind));
 // (kind) -> 1 when it has a text
 GAME_ROUTINE(trigger_kind_has_text, 0x15080738, uint32_t(uint32_t a0));
 

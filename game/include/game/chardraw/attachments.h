@@ -143,6 +143,5 @@ GAME_ROUTINE(attach_texture_scroll_step, 0x150334B8, uint32_t(Ptr a0));
 // The positional sound callback of the attachments' looping sounds: (slot,
 // _, volume*, _, _, _, sound id copy*) -> 1 ends the sound.
 GAME_ROUTINE(attach_sound_callback, 0x15033BDC, uint32_t(Out slot, uint32_t a1, Ptr volume, uint32_t a3, uint32_t w4, uint32_t w5, Out id_copy));
-inline constexpr vaddr attach_sound_callback_address = 0x15033BDC;
 
 } // namespace game

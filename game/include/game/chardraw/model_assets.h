@@ -35,7 +35,7 @@ inline constexpr FieldInfo fields[] = {GAME_MODEL_INSTANCE_FIELDS(GAME_RECORD_FI
 
 // (n, table out, count out (byte), data out, sp: extra out or 0, joint
 // table out or 0, joint count out or 0) -> 0, or 1 with nothing written.
-GAME_ROUTINE(model_asset_load, 0x1502FE10, uint32_t(Ptr n, Out table_out, Out count_out, Out data_out, Ptr extra_out, OutOrNull joints_out, PtrOrNull joint_count_out));
+GAME_ROUTINE(model_asset_load, 0x1502FE10, uint32_t(uint32_t n, Out table_out, Out count_out, Out data_out, OutOrNull extra_out, OutOrNull joints_out, OutOrNull joint_count_out));
 
 // (model, animation type, table out, count out, sp: data out, extra out or
 // 0, instance out) -> 0, or 1.

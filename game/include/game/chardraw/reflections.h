@@ -43,7 +43,7 @@ GAME_ROUTINE(reflection_culled, 0x15035714, uint32_t(uint32_t mode, Ptr c, Ptr j
 // fixed)
 GAME_ROUTINE(reflection_mirror_joints, 0x15034F30, void(Out c, Out e, uint32_t mode, uint32_t source, uint32_t dest, uint32_t joints, float w6, float w7, float w8, float w9, float w10, float w11, float w12, float w13, float w14, float w15, uint32_t source_fixed, uint32_t dest_fixed));
 // (mode 1 plane / 2 mirror, slot, px, py, sp: pz, angle, near, far, alpha)
-GAME_ROUTINE(char_reflection_add, 0x15035808, void(uint32_t a0, uint32_t a1, float a2, float a3, float w4, float w5, float w6, float w7, float w8));
+GAME_ROUTINE(char_reflection_add, 0x15035808, void(uint32_t mode, uint32_t slot, float x, float y, float z, float angle, float near, float far, float alpha));
 // Water reflections of the characters above a water surface.
 GAME_ROUTINE(chars_reflections_update, 0x15036148, void());
 // (dl, view) -> dl

@@ -11,7 +11,7 @@ namespace game {
 // (f32 x, f32 z, CollisionTri*, s16 corners[9] or 0, sp+0x10: f32* height)
 // -> the height pointer when (x, z) is inside (the height stored there), 0
 // otherwise.
-GAME_ROUTINE(col_tri_height_at, 0x150A3FC4, uint32_t(FloatReg a0, FloatReg a1, Ptr tri, Ptr corners, Out height_out));
+GAME_ROUTINE(col_tri_height_at, 0x150A3FC4, uint32_t(FloatReg a0, FloatReg a1, PtrOrNull tri, Ptr corners, Out height_out));
 // (s32 x, s32 y, s32 z, u32* tri or 0) -> the nearest set-0 surface at or
 // below y, else the nearest above, truncated; -10000 for none.
 GAME_ROUTINE(col_height_nearest, 0x1510F8D8, uint32_t(uint32_t x, uint32_t y, uint32_t z, OutOrNull tri_out));

@@ -21,7 +21,7 @@ GAME_ROUTINE(coltree_collect_leaves, 0x1510F720, uint32_t(uint32_t x, uint32_t z
 // (node) -> leaves before it in pre-order; 0 when it is not in the tree.
 GAME_ROUTINE(coltree_leaf_index, 0x1510FE30, uint32_t(uint32_t sought));
 // (camera number)
-GAME_ROUTINE(col_region_for_camera, 0x1510FC34, void(Ptr n));
+GAME_ROUTINE(col_region_for_camera, 0x1510FC34, void(uint32_t camera));
 
 // The point query keeps host copies of the static sets' trees and their
 // leaf lists (each list decoded once), checked against the bytes of the

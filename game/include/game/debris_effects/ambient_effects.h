@@ -63,6 +63,6 @@ GAME_ROUTINE(upright_billboard_quad, 0x151DAE28, uint32_t(Ptr a0, uint32_t view)
 GAME_ROUTINE(ceiling_drip_emitter_update, 0x151CE6D0, float(Out e));
 GAME_ROUTINE(drip_fall_step, 0x151CEA20, uint32_t(Out a0));  // (drop) -> 1
 // (character, start height bits, lowest floor height bits)
-GAME_ROUTINE(view_relative_handler_spawn, 0x151CF898, void(Ptr c, float a1, float lowest));
+GAME_ROUTINE(view_relative_handler_spawn, 0x151CF898, void(Ptr c, float start_height, float lowest));
 
 } // namespace game

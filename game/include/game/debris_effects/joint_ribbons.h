@@ -86,7 +86,7 @@ inline constexpr uint32_t template_size = 112, tail = 0xA8, tail_size = 16;
 inline constexpr float jump = 5.0f;
 } // namespace joint_trail_data
 
-GAME_ROUTINE(joint_tracker_create, 0x151D71B0, uint32_t(uint32_t lifetime, uint32_t flags, uint32_t step, uint32_t threshold, uint32_t extra, uint32_t tag, uint32_t group));
+GAME_ROUTINE(joint_tracker_create, 0x151D71B0, uint32_t(uint32_t lifetime, uint32_t flags, uint32_t step, float threshold, uint32_t extra, uint32_t tag, uint32_t group));
 GAME_ROUTINE(joint_tracker_update, 0x151D7264, void(Out t));
 GAME_ROUTINE(joint_handler_create, 0x151D74B0, uint32_t(Ptr c, uint32_t index, uint32_t hide, uint32_t tag, uint32_t group));  // (character, index, hide, tag, group)
 GAME_ROUTINE(broadcast_event_code61, 0x151D747C, uint32_t(uint32_t a0));

@@ -61,7 +61,7 @@ inline constexpr uint8_t drip_update_handler = 74;
 // under it when asked and the surface faces down.
 GAME_ROUTINE(splat_on_surface, 0x151D9B8C, uint32_t(uint32_t a0, float a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10));
 // (material, size, shade, triangle or 0, sp+0x10 position, tag, group) -> the decal
-GAME_ROUTINE(splat_scatter, 0x151DBCBC, uint32_t(uint32_t material, uint32_t size, uint32_t shade, uint32_t triangle, Ptr position, uint32_t tag, uint32_t group));
+GAME_ROUTINE(splat_scatter, 0x151DBCBC, uint32_t(uint32_t material, float size, uint32_t shade, uint32_t triangle, Ptr position, uint32_t tag, uint32_t group));
 // (material, size, shade, triangle or 0, sp+0x10 position, tag, group)
 GAME_ROUTINE(splat_with_sprite, 0x151D9FC0, uint32_t(uint32_t material, float a1, uint32_t shade, uint32_t triangle, Ptr position, uint32_t tag, uint32_t group));
 // (position, FloorContact, material byte pointer, tag, sp+0x10 group)

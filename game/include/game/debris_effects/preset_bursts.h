@@ -18,7 +18,7 @@ inline constexpr vaddr preset_floats = 0x800AB21C;       // floats 0x800AB21C ..
 inline constexpr vaddr current_room = 0x800BE9F0;        // word
 inline constexpr uint32_t death_voice = 170;
 inline constexpr uint16_t spray_sprite = 37;
-inline constexpr uint32_t blast_ring_growth = 0x3FD20C49;  // 1.641
+inline constexpr float blast_ring_growth = 1.6409999f;
 } // namespace preset_burst_data
 
 // (character or 0, tag, group).

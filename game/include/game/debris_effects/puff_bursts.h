@@ -34,7 +34,7 @@ inline constexpr uint32_t tail_size = 16;                 // the puff's own byte
 GAME_ROUTINE(type_spawn_debris, 0x151DBAA8, void(Ptr at, uint32_t count, uint32_t kind, uint32_t tag, uint32_t group));
 // (colour index, size f32, x-scale f32, lifetime, sp: position, placement
 // word, fade byte, second-mode flag, tag, group).
-GAME_ROUTINE(tinted_sprite_spawn, 0x151DBE80, void(uint32_t colour, uint32_t size, uint32_t x_scale, uint32_t lifetime, uint32_t position, uint32_t placement, uint32_t w6, uint32_t w7, uint32_t tag, uint32_t group));
+GAME_ROUTINE(tinted_sprite_spawn, 0x151DBE80, void(uint32_t colour, float size, float x_scale, uint32_t lifetime, uint32_t position, uint32_t placement, uint32_t w6, uint32_t w7, uint32_t tag, uint32_t group));
 // (position, word for both bursts, kind, tag, sp: group).
 GAME_ROUTINE(debris_and_effect_burst, 0x151DC484, void(Ptr at, uint32_t word, uint32_t kind, uint32_t tag, uint32_t group));
 // (position, tag, group).

@@ -61,7 +61,7 @@ inline constexpr vaddr still_vector = drop_data::draw_offset;  // 3 floats
 } // namespace random_effect_data
 
 // (material, size, shade, position, sp+0x10 bright flag, tag, group)
-GAME_ROUTINE(sprite_burst_random, 0x151DAB58, uint32_t(Ptr material, float a1, uint32_t shade, uint32_t position, uint32_t w4, uint32_t tag, uint32_t group));
+GAME_ROUTINE(sprite_burst_random, 0x151DAB58, uint32_t(PtrOrNull material, float a1, uint32_t shade, uint32_t position, uint32_t w4, uint32_t tag, uint32_t group));
 // (colour set, position, velocity, size, sp+0x10 resize factor, drag factor,
 // vertical acceleration, lifetime, alpha, fade start, fade rate, wobble
 // flag, tag, group) -> the effect or 0.
@@ -69,7 +69,7 @@ GAME_ROUTINE(effect_burst_random, 0x151DB5D0, uint32_t(uint32_t a0, uint32_t a1,
 // (effect) -> 1: its drag and wobble for the frame's ticks.
 GAME_ROUTINE(effect_random_wobble_step, 0x151DB97C, uint32_t(Out effect));
 // (position, size, alpha, lifetime, sp+0x10 material, tag, group) -> the effect or 0.
-GAME_ROUTINE(effect_template_random_b, 0x151DC034, uint32_t(uint32_t position, float a1, uint32_t alpha, uint32_t lifetime, Ptr material, uint32_t tag, uint32_t group));
+GAME_ROUTINE(effect_template_random_b, 0x151DC034, uint32_t(uint32_t position, float a1, uint32_t alpha, uint32_t lifetime, uint32_t material, uint32_t tag, uint32_t group));
 // (material, size, growth, shade, sp+0x10 lifetime, triangle, position) -> the sprite or 0.
 GAME_ROUTINE(splat_sprite_create, 0x151DA08C, uint32_t(uint32_t material, float a1, float a2, uint32_t shade, uint32_t w4, uint32_t triangle, uint32_t position));
 // (sprite) -> 1: its size grows for the frame's ticks.

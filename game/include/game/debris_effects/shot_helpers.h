@@ -15,7 +15,7 @@ inline constexpr float reference_back = 90.0f;  // the pair's reference point li
 
 // (point, direction or 0, attacker, target or 0, sp+0x10 unread, first kind,
 // second kind, attack byte): two area attacks from the point.
-GAME_ROUTINE(area_attack_pair, 0x151D40D4, uint32_t(Ptr point, PtrOrNull direction, uint32_t a2, Ptr target, uint32_t w4, uint32_t first, uint32_t second, uint32_t byte));
+GAME_ROUTINE(area_attack_pair, 0x151D40D4, uint32_t(Ptr point, PtrOrNull direction, uint32_t a2, PtrOrNull target, uint32_t w4, uint32_t first, uint32_t second, uint32_t byte));
 // (point, direction or 0, attacker, unread, sp+0x10 kind): one area attack.
 GAME_ROUTINE(area_attack_facing, 0x151D42E8, uint32_t(Ptr point, uint32_t direction, uint32_t a2, uint32_t a3, uint32_t kind));
 // (character, point A, u, v, sp+0x10 w, out point, out direction, out-point

@@ -53,9 +53,9 @@ inline constexpr uint32_t joint = 2;
 } // namespace body_break_data
 
 // (owner or 0, anchor or 0, mitred flag, tag, sp: group) -> the ribbon or 0.
-GAME_ROUTINE(streak_create, 0x151CEAAC, uint32_t(Ptr owner, PtrOrNull anchor, uint32_t a2, uint32_t tag, uint32_t group));
+GAME_ROUTINE(streak_create, 0x151CEAAC, uint32_t(PtrOrNull owner, PtrOrNull anchor, uint32_t a2, uint32_t tag, uint32_t group));
 // (out, owner, anchor) -> 1: the anchor's +0x40 point, else the owner's position.
-GAME_ROUTINE(ribbon_anchor_position, 0x151CEC10, uint32_t(Out out, Ptr owner, Ptr anchor));
+GAME_ROUTINE(ribbon_anchor_position, 0x151CEC10, uint32_t(Out out, PtrOrNull owner, PtrOrNull anchor));
 // The stages: (ribbon) -> 0 ends it.
 GAME_ROUTINE(wavy_ribbon_record_step, 0x151CEC54, uint32_t(Out a0));
 GAME_ROUTINE(wavy_ribbon_trim_wave_step, 0x151CF120, uint32_t(Ptr a0));

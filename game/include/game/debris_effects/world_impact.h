@@ -18,7 +18,6 @@ inline constexpr vaddr puff_amplitude_factor = 0x800AB1C8;
 inline constexpr vaddr effect_detail_shift = 0x800DCA20;  // byte: counts shift right by it
 inline constexpr vaddr effect_detail_scale = 0x800DCA24;  // float: chance scale for the views shown
 inline constexpr vaddr last_view_index = 0x80082FA0;      // s32
-inline constexpr vaddr positioned_sound_callback = 0x1000EC24;
 inline constexpr uint32_t kinds = 6;
 inline constexpr uint32_t lit_piece_descriptor_size = 116;
 inline constexpr uint32_t sway_block = 0x170;  // the puff's 16 extra bytes

@@ -96,7 +96,6 @@ inline constexpr vaddr sf_gain_step = 0x800B0C48;        // R
 inline constexpr vaddr speech_decoder_state = 0x800E1880;
 inline constexpr vaddr speech_bitrate_table = 0x800B06BC;  // 15 words per id
 inline constexpr vaddr speech_rate_table = 0x800B0734;     // 4 words per id
-inline constexpr vaddr speech_decode_frame_at = 0x151F78B4;
 
 // Game data of the decoding stages.
 inline constexpr vaddr speech_linbits_table = 0x800AE7B8;     // 32 words
@@ -110,7 +109,6 @@ inline constexpr vaddr speech_pretab = 0x800B0AB4;            // 22 words
 inline constexpr vaddr speech_lsf_sfb_partitions = 0x800B0B0C; // words [6][3][4]
 inline constexpr uint32_t huff_fast_bytes = 17408;             // values, then lengths from 8,704
 inline constexpr uint32_t huff_fast_lengths = 8704;
-inline constexpr vaddr speech_side_info_read_at = 0x151F6FD0;
 } // namespace speech_globals
 
 // SpeechDecoderState, 33,920 bytes, one instance (speech_decoder_state).

@@ -9,7 +9,6 @@ namespace game {
 namespace break_apart_data {
 inline constexpr uint8_t break_joint = 12;
 inline constexpr uint16_t sound_id = 0x4FE;
-inline constexpr vaddr sound_routine = 0x1000EBC4;
 // Start-burst descriptor floats.
 inline constexpr vaddr chunk_parameter = 0x800A4830, chunk_parameter_range = 0x800A4834;
 inline constexpr vaddr chunk_gravity = 0x800A4838, chunk_gravity_range = 0x800A483C;

@@ -39,7 +39,7 @@ inline constexpr uint8_t joint = 12;  // every part is placed in this joint's fr
 inline constexpr uint32_t staying_flags = 0x00101900, flying_flags = 0x001039E9, body_flags = 0x000039E9;
 inline constexpr uint8_t staying_variant = 5, class_piece_variant = 6;
 inline constexpr uint16_t extra_piece_sprite = 72;
-inline constexpr uint32_t templated_effect_factor = 0x3F736BE3;  // 0.950865
+inline constexpr float templated_effect_factor = __builtin_bit_cast(float, 0x3F736BE3u);  // 0.950865
 inline constexpr vaddr current_room = 0x800BE9F0;
 inline constexpr uint32_t floorless_room = 60;  // class 19 pieces never land here
 inline constexpr uint8_t floorless_class = 19;
@@ -63,9 +63,9 @@ GAME_ROUTINE(break_pieces_generic, 0x15138424, void(uint32_t a0, uint32_t a1, ui
 GAME_ROUTINE(break_point_burst, 0x1513A5E0, void(uint32_t a0, uint32_t a1, uint32_t a2));
 GAME_ROUTINE(small_piece_burst, 0x1513A48C, void(uint32_t a0, uint32_t a1, uint32_t a2));
 
-// (centre, sprites, size factors, count, sp: scale bits, class, landing
+// (centre, sprites, size factors, count, sp: scale, class, landing
 // routine, character, FloorContact, tag, group).
-GAME_ROUTINE(class_piece_burst, 0x1513A24C, void(uint32_t centre, Ptr sprites, Ptr sizes, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, Ptr character, uint32_t contact, uint32_t tag, uint32_t group));
+GAME_ROUTINE(class_piece_burst, 0x1513A24C, void(uint32_t centre, Ptr sprites, Ptr sizes, uint32_t a3, float scale, uint32_t w5, uint32_t w6, Ptr character, uint32_t contact, uint32_t tag, uint32_t group));
 // (particle, data, message byte).
 GAME_ROUTINE(piece_countdown_message, 0x1513B0B8, void(uint32_t piece, uint32_t a1, uint32_t a2));
 // (character or 0, tag, group).

@@ -46,7 +46,6 @@ inline constexpr vaddr halo_kind_messages = 0x8008A02C;
 inline constexpr vaddr depth_buffer = 0x800BE9C4;      // 16-bit depth image of the last frame
 inline constexpr vaddr proximity_limit = 0x800A51F8;
 inline constexpr vaddr facing_scale = 0x800A51FC;
-inline constexpr vaddr flare_destroy = 0x1517E134;     // (overlay record): off the list and freed
 inline constexpr uint32_t overlay_intensity = 0x30;    // byte of an overlay record
 } // namespace halo_data
 
@@ -61,7 +60,7 @@ GAME_ROUTINE(sprite_destroy_free_wrap, 0x151411C4, void(Ptr a0));
 // (sprite, data, message).
 GAME_ROUTINE(halo_message, 0x151416E8, void(Ptr sprite, Ptr data, uint32_t message));
 // (data, message) to the halo classes; (value byte, message).
-GAME_ROUTINE(broadcast_halo_classes, 0x151403A8, void(Ptr a0, uint32_t a1));
+GAME_ROUTINE(broadcast_halo_classes, 0x151403A8, void(PtrOrNull a0, uint32_t a1));
 GAME_ROUTINE(broadcast_message3, 0x151403DC, void(uint32_t a0, uint32_t a1));
 GAME_ROUTINE(halo_broadcast_byte, 0x151417C4, void(uint32_t value, uint32_t message));
 // (sprite, viewport) -> 0.

@@ -145,7 +145,6 @@ inline constexpr vaddr translucent_setup = 0x80083740;   // display lists for se
 inline constexpr vaddr opaque_setup = 0x800838C0;
 inline constexpr vaddr joints_fixed = 0x800C3E90;        // byte: joint matrices in fixed point
 inline constexpr uint16_t lamp_sprite = 34;              // the sprite message 27 kicks
-inline constexpr vaddr swing_lamp_kick = 0x151B9660;
 } // namespace particle_data
 
 // (template, light-set count, light word, FloorContact or 0, payload size,

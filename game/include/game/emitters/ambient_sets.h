@@ -47,11 +47,11 @@ GAME_ROUTINE(char_player_flag_test, 0x15184118, uint32_t(Ptr a0));
 // (n)
 GAME_ROUTINE(ambient_asset_slot_load, 0x15183ACC, void(uint32_t n));
 // (n): n with textures, n + 1 without
-GAME_ROUTINE(ambient_asset_slot_load_next_bare, 0x151838B0, void(Ptr n));
+GAME_ROUTINE(ambient_asset_slot_load_next_bare, 0x151838B0, void(PtrOrNull n));
 // (n): n and n + 1 with textures
-GAME_ROUTINE(ambient_asset_slot_load_next_full, 0x15183974, void(Ptr n));
+GAME_ROUTINE(ambient_asset_slot_load_next_full, 0x15183974, void(uint32_t n));
 // (n, m): n with textures, m without
-GAME_ROUTINE(ambient_asset_slot_load_bare, 0x151839F0, void(Ptr n, Ptr m));
+GAME_ROUTINE(ambient_asset_slot_load_bare, 0x151839F0, void(uint32_t n, uint32_t m));
 // (display list, id) -> the display list, advanced past a call when written
 GAME_ROUTINE(ambient_asset_slot_dl_call, 0x15183BA4, uint32_t(Out dl, uint32_t id));
 // (n)

@@ -9,7 +9,7 @@
 namespace game {
 
 // The 12-byte payload at +0x28 of both emitters.
-namespace puff_emitter {
+namespace char_puff_emitter {
 inline constexpr RecordField<uint32_t> character{0x28};
 inline constexpr RecordField<uint8_t> id{0x2C};
 inline constexpr RecordField<float> accumulator{0x30};
@@ -17,7 +17,7 @@ inline constexpr RecordField<uint8_t> tag{0x0C}, group{0x01};
 inline constexpr uint32_t payload_size = 12;
 inline constexpr uint8_t side_kind = 16, side_update = 20, joint_kind = 22, joint_update = 24;
 inline constexpr int16_t side_lifetime = 35;
-} // namespace puff_emitter
+} // namespace char_puff_emitter
 
 namespace puff_data {
 inline constexpr vaddr surface_routines = 0x8008F860;  // per type group a table of routine words, game data

@@ -145,7 +145,7 @@ GAME_ROUTINE(char_drip_emitter_wait_message, 0x15191A84, void(Out o, uint32_t a1
 GAME_ROUTINE(broadcast_event_pair, 0x15191B8C, void(uint32_t data, uint32_t message));            // (data block, message)
 
 // Kind 15: (character, second character or 0, life or -1, tag, sp: group) -> emitter or 0.
-GAME_ROUTINE(char_drip_emitter_spawn, 0x151B09BC, uint32_t(Ptr c, Ptr a1, uint32_t life, uint32_t tag, uint32_t group));
+GAME_ROUTINE(char_drip_emitter_spawn, 0x151B09BC, uint32_t(Ptr c, PtrOrNull a1, uint32_t life, uint32_t tag, uint32_t group));
 GAME_ROUTINE(drip_emitter_update, 0x151B0B88, void(Out e));       // (emitter)
 GAME_ROUTINE(drip_emitter_release_all, 0x151B1918, void(Out e));  // (emitter)
 GAME_ROUTINE(drip_emitter_message, 0x151B19A4, void(Out e, Ptr data, uint32_t message));      // (emitter, data, message)
@@ -161,7 +161,7 @@ GAME_ROUTINE(char_drip_follower_create, 0x15191BE0, uint32_t(uint32_t a0, uint32
 GAME_ROUTINE(char_drip_follower_update, 0x15191D54, void(Out o));  // (follower)
 // (position*, direction*, speed, lifetime, alpha, 255, size, flag, floor
 // height, floor triangle*, drop kind, tag, group) -> effect or 0.
-GAME_ROUTINE(drip_drop_spawn, 0x1519203C, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12));
+GAME_ROUTINE(drip_drop_spawn, 0x1519203C, uint32_t(uint32_t a0, uint32_t a1, float a2, uint32_t a3, uint32_t w4, uint32_t w5, float w6, uint32_t w7, float w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12));
 GAME_ROUTINE(drip_drop_routine, 0x1519257C, uint32_t(Out e));    // (effect, previous*) -> keep
 GAME_ROUTINE(drip_drop_wobble, 0x15192308, uint32_t(Out e));     // (effect) -> 1
 GAME_ROUTINE(drip_drop_floor_hit, 0x15192358, uint32_t(Ptr e));  // (effect) -> 0 at the floor

@@ -35,11 +35,11 @@ inline constexpr vaddr pulse_wrap = 0x800A7398;   // float: a turn of the pulse'
 GAME_ROUTINE(effect_table_add, 0x15187EC0, uint32_t(uint32_t mode, uint32_t speed, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7));
 GAME_ROUTINE(effect_table_reset, 0x15187F90, void());
 // (index, three words out)
-GAME_ROUTINE(effect_table_color, 0x15187FC0, void(Ptr a0, Out out));
+GAME_ROUTINE(effect_table_color, 0x15187FC0, void(uint32_t index, Out out));
 // (index, float out)
-GAME_ROUTINE(effect_table_float, 0x15188010, void(Ptr a0, Out out));
+GAME_ROUTINE(effect_table_float, 0x15188010, void(uint32_t index, Out out));
 // (index, level bits)
-GAME_ROUTINE(effect_table_float_set, 0x1518804C, void(Ptr a0, float a1));
+GAME_ROUTINE(effect_table_float_set, 0x1518804C, void(uint32_t index, float level));
 GAME_ROUTINE(effect_table_update, 0x151880C0, void());
 
 } // namespace game

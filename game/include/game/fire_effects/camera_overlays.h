@@ -40,7 +40,7 @@ inline constexpr uint8_t from_record = 4;  // p_flags: a room spawn record drive
 // (camera, fade byte): one centred orange reticle.
 GAME_ROUTINE(camera_overlay_reticle, 0x151CAB78, void(uint32_t camera, uint32_t fade));
 // (camera, red, green, blue): one large reticle for split views.
-GAME_ROUTINE(camera_overlay_reticle_wide, 0x151CCD1C, void(uint32_t camera));
+GAME_ROUTINE(camera_overlay_reticle_wide, 0x151CCD1C, void(Ptr camera, uint32_t red, uint32_t green, uint32_t blue));
 // (camera, red, green, blue, sp: hide in cutscenes, tag): nine sprites.
 GAME_ROUTINE(camera_overlay_crosshair, 0x151CC840, void(uint32_t camera, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t tag));
 // (camera, fade byte): four quarter frames and twelve dial dots.

@@ -170,7 +170,7 @@ GAME_ROUTINE(char_motion_sound_start, 0x151BB044, void(uint32_t ch));   // (char
 GAME_ROUTINE(char_motion_sound_update, 0x151BB0E0, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6));  // slot callback
 
 // Twin beams.
-GAME_ROUTINE(broadcast_event_code59, 0x151BD7F4, uint32_t(Ptr ch));  // (character)
+GAME_ROUTINE(broadcast_event_code59, 0x151BD7F4, void(Ptr ch));
 GAME_ROUTINE(char_sprite_handler, 0x151BD828, void(Ptr ch, uint32_t tag, uint32_t group));     // (character, tag, group)
 GAME_ROUTINE(char_beams_update, 0x151BDD8C, void(Out handler));
 GAME_ROUTINE(char_beams_message, 0x151BE0AC, void(Ptr handler, Ptr data, uint32_t code));

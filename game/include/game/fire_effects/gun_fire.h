@@ -69,7 +69,7 @@ GAME_ROUTINE(particle_spawn_wrap_b, 0x151C6EA0, uint32_t(Ptr c, uint32_t tag, ui
 // Weapon bolts.
 GAME_ROUTINE(char_weapon_effects, 0x151C0698, uint32_t(Ptr c, Ptr g, uint32_t x, uint32_t kind, uint32_t tag, uint32_t group));
 GAME_ROUTINE(bolt_ray_resolve, 0x151C196C, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10));
-GAME_ROUTINE(ray_cast_through_water, 0x151C1D5C, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13));
+GAME_ROUTINE(ray_cast_through_water, 0x151C1D5C, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, float w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13));
 GAME_ROUTINE(char_weapon_muzzle_point, 0x151C1798, void(Ptr c, Out out));
 GAME_ROUTINE(bolt_flash_light, 0x151C1860, uint32_t(uint32_t position, uint32_t tag, uint32_t group));
 GAME_ROUTINE(ray_filter_not_listed, 0x151C1940, uint32_t(Ptr a0, uint32_t a1, Ptr record));

@@ -78,7 +78,7 @@ GAME_ROUTINE(wall_beam_entity_start, 0x151C71A0, uint32_t(uint32_t a0));
 // blue, light, on-time, off-time, timer, blink, starts off, region culled,
 // glows, hit kind, pulse, pulse phase f32, pulse speed f32, touch-live, tag,
 // group) -> beam or 0.
-GAME_ROUTINE(wall_beam_create, 0x151C756C, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13, uint32_t w14, uint32_t w15, uint32_t w16, uint32_t w17, uint32_t w18, uint32_t w19, uint32_t w20, uint32_t w21, uint32_t w22, uint32_t w23));
+GAME_ROUTINE(wall_beam_create, 0x151C756C, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13, uint32_t w14, uint32_t w15, uint32_t w16, uint32_t w17, uint32_t w18, float w19, float w20, uint32_t w21, uint32_t w22, uint32_t w23));
 // (three slots, end, triangle, unread direction, sp: region, bluish, region
 // culled, tag, group).
 GAME_ROUTINE(wall_beam_end_emitters, 0x151C9198, uint32_t(Out slots, uint32_t end, Ptr triangle, uint32_t a3, uint32_t region, uint32_t w5, uint32_t w6, uint32_t tag, uint32_t group));
@@ -100,7 +100,7 @@ GAME_ROUTINE(wall_beam_message, 0x151C86AC, void(Ptr beam, Ptr data, uint32_t co
 // (character, beam) -> 1 when the beam passes through the character's body.
 GAME_ROUTINE(wall_beam_char_test, 0x151C87E0, uint32_t(Ptr c, Ptr beam));
 // (character or 0, beam): the break effects, then the beam is destroyed.
-GAME_ROUTINE(wall_beam_break, 0x151C899C, void(Out ch, Ptr beam));
+GAME_ROUTINE(wall_beam_break, 0x151C899C, void(OutOrNull ch, Ptr beam));
 // (beam): its light, hum, glows and emitters go, then the sprite's own end.
 GAME_ROUTINE(wall_beam_destroy_retire, 0x151C94D4, void(Ptr beam));
 GAME_ROUTINE(wall_beam_destroy_free, 0x151C95D8, void(Ptr beam));

@@ -130,7 +130,7 @@ GAME_ROUTINE(flyer_flock_spawn, 0x15174BF0, void(uint32_t count, uint32_t group,
 GAME_ROUTINE(flyer_scatter_spawn, 0x15174FA4, void(uint32_t count, uint32_t group, uint32_t x, uint32_t height, uint32_t w4, uint32_t square, uint32_t w6, uint32_t aloft, float w8, float w9));
 // (count, group, x, y, sp: z, outer, camera, height spread, inner, flags, first class,
 // class count, first slot, slot mask, mode, size base f, size range f, ground flags)
-GAME_ROUTINE(flyer_spawn, 0x15175390, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13, uint32_t w14, uint32_t w15, uint32_t w16, uint32_t w17));
+GAME_ROUTINE(flyer_spawn, 0x15175390, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13, uint32_t w14, float w15, float w16, uint32_t w17));
 // (flyer): may destroy it.
 GAME_ROUTINE(flyer_update, 0x15175958, void(Out f));
 GAME_ROUTINE(flyer_update_wake, 0x15176B84, void(Out f));

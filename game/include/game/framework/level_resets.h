@@ -25,7 +25,7 @@ inline constexpr uint32_t light_sets_per_view = 11;
 
 // (room)
 GAME_ROUTINE(col_probe_reach_set, 0x15002F40, void(uint32_t room));
-GAME_ROUTINE(level_view_setup, 0x150006E0, void());
+GAME_ROUTINE(level_view_setup, 0x150006E0, void(uint32_t room));
 GAME_ROUTINE(level_texcoord_anims_reset, 0x15000AC0, void());
 GAME_ROUTINE(char_attachments_reset, 0x15004F00, void());
 GAME_ROUTINE(char_matrix_buffers_alloc, 0x15004E80, void());

@@ -57,9 +57,9 @@ inline constexpr uint32_t swap_tile_first = 0x1673;
 } // namespace backdrop_state
 
 // (list, room) -> list
-GAME_ROUTINE(frame_begin, 0x1510FEA0, void(uint32_t a0));
+GAME_ROUTINE(frame_begin, 0x1510FEA0, uint32_t(uint32_t a0));
 // (list) -> list
-GAME_ROUTINE(gfx_clear_depth_and_dividers, 0x151106A8, void(uint32_t a0));
+GAME_ROUTINE(gfx_clear_depth_and_dividers, 0x151106A8, uint32_t(uint32_t a0));
 // (list, left, top, right, sp: bottom, r, g, b) -> list
 GAME_ROUTINE(gfx_clear_rect, 0x15110544, uint32_t(uint32_t a0, uint32_t left, uint32_t top, uint32_t right, uint32_t w4, uint32_t w5, uint32_t g, uint32_t b));
 // (eye x f12, eye y f14, eye z a2, pitch a3, sp: heading) -> extent 0..320

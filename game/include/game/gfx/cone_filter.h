@@ -17,7 +17,7 @@ inline constexpr vaddr cone_vertex_flags = 0x800D35E8;
 // to every vertex load's address) -> the output pointer after the copy (the
 // source's end command is not copied). Frame of 0x88 bytes: s0-s7 as
 // doublewords from +0x10, ra at +0x50, f20-f30 (even) from +0x58.
-GAME_ROUTINE(dl_copy_cull_triangles, 0x150A50C0, void(uint32_t a0, uint32_t a1, Ptr matrix, uint32_t a3, uint32_t w4, uint32_t bias));
+GAME_ROUTINE(dl_copy_cull_triangles, 0x150A50C0, Ptr(uint32_t a0, uint32_t a1, Ptr matrix, uint32_t a3, uint32_t w4, uint32_t bias));
 // Inside the copy, with the frame open: s0 the source command, a1 the
 // output, s1 the output address of the last block load written since the
 // last passing triangle (0 none), s2 the bias; f20, f22, f24, f26 = m0, m4,

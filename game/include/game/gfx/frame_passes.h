@@ -45,11 +45,11 @@ GAME_ROUTINE(game_update_late, 0x15019414, void());
 GAME_ROUTINE(view_update_once, 0x15018F80, void(uint32_t a0));
 // (list, view) -> list
 GAME_ROUTINE(view_draw_world, 0x15019464, uint32_t(uint32_t a0, uint32_t a1));
-GAME_ROUTINE(view_draw_actors, 0x150195A0, void(uint32_t a0, uint32_t a1));
+GAME_ROUTINE(view_draw_actors, 0x150195A0, uint32_t(uint32_t a0, uint32_t view));
 GAME_ROUTINE(view_draw_layer_a, 0x15018E88, uint32_t(uint32_t a0, uint32_t a1));
 GAME_ROUTINE(view_draw_layer_b, 0x15018F08, uint32_t(uint32_t a0, uint32_t a1));
-GAME_ROUTINE(view_draw_overlays, 0x15019BB8, uint32_t(uint32_t a0, Ptr v));
-GAME_ROUTINE(view_draw_frontend, 0x15019CC8, void(uint32_t a0, Ptr v));
+GAME_ROUTINE(view_draw_overlays, 0x15019BB8, uint32_t(uint32_t a0, uint32_t view));
+GAME_ROUTINE(view_draw_frontend, 0x15019CC8, uint32_t(uint32_t a0, uint32_t view));
 // (list) -> list
 GAME_ROUTINE(screen_draw_pass, 0x150198FC, uint32_t(uint32_t a0));
 GAME_ROUTINE(screen_draw_frontend, 0x15019E60, uint32_t(uint32_t a0));

@@ -62,7 +62,7 @@ GAME_ROUTINE(mtx_translate_fixed, 0x150A7D00, void(Ptr dst, float a1, float a2, 
 GAME_ROUTINE(mtx_translate, 0x150A7DA0, void(Out dst, float x, float y, float z));
 // (destination, rx, ry, rz degrees): turns about x, then y, then z.
 GAME_ROUTINE(mtx_from_angles_fixed, 0x150A7DF0, void(Out dst, float a1, float a2, float a3));
-GAME_ROUTINE(mtx_from_angles, 0x150A8050, void(Ptr dst, float a1, float a2, float a3));
+GAME_ROUTINE(mtx_from_angles, 0x150A8050, void(Out dst, float a1, float a2, float a3));
 // (a, b, out): out = a × b; out may be a or b.
 GAME_ROUTINE(fast_vec3_cross, 0x150AD8B0, void(Ptr a, Ptr b, Out out));
 // f0 = a·b / |v|.

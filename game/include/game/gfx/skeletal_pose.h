@@ -35,7 +35,9 @@ inline constexpr uint32_t parent = 0, slot = 1, group = 2, translation = 4, byte
 
 // (cursor word, root matrix, AnimState or 0, joints, sp: count, adjust
 // list, callback bytes or 0, extra root height)
-GAME_ROUTINE(skel_pose_matrices, 0x150A81D0, void(uint32_t cursor, uint32_t a1, uint32_t state, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t callbacks, uint32_t w7));
+GAME_ROUTINE(skel_pose_matrices, 0x150A81D0,
+             void(Out cursor, Ptr root, PtrOrNull state, Ptr skeleton, uint32_t count, Ptr offsets, PtrOrNull callbacks,
+                  int16_t height));
 // a0 buffer, a1 root matrix: one copy of the root, cursor word + 64.
 GAME_ROUTINE(skel_pose_single_matrix, 0x150A81A0, void(Out cursor, Ptr root));
 GAME_ROUTINE(skel_pose_blend_path, 0x150A8414, void(FloatReg a0, FloatReg a1, uint32_t a2, uint32_t a3));

@@ -91,11 +91,11 @@ GAME_ROUTINE(viewport_init, 0x1501A8C0, void(Ptr a0, uint32_t layout, uint32_t z
 // (record index) -> 1 when the view box lies on the drawable screen.
 GAME_ROUTINE(viewport_fits_screen, 0x1501AE94, uint32_t(uint32_t a0));
 // (left*, top*, right*, bottom*): clamps the floats to the drawable screen.
-GAME_ROUTINE(screen_rect_clamp, 0x1501AF44, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3));
+GAME_ROUTINE(screen_rect_clamp, 0x1501AF44, void(Out left, Out top, Out right, Out bottom));
 // (record index, layout): angles that show the layout's picture in the box.
 GAME_ROUTINE(viewport_fit_angles, 0x1501B0A0, uint32_t(Ptr a0, uint32_t layout));
 // (list, viewport or 0xFF, -, -, sp: bottom limit, mode) -> list
-GAME_ROUTINE(gfx_set_scissor, 0x1501A490, uint32_t(Ptr a0, Ptr v, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t mode));
+GAME_ROUTINE(gfx_set_scissor, 0x1501A490, uint32_t(Ptr a0, int16_t view, uint32_t a2, uint32_t a3, int32_t bottom_limit, uint32_t mode));
 // (list) -> list: the colour image of the current frame.
 GAME_ROUTINE(gfx_set_framebuffer, 0x1501A680, uint32_t(Ptr a0));
 // (list, x0, y0, x1, sp: y1) -> list

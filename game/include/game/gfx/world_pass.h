@@ -33,7 +33,7 @@ inline constexpr uint32_t texture_scroll_room = 53;
 // (list, view) -> list
 GAME_ROUTINE(func_1510B9D0, 0x1510B9D0, uint32_t(uint32_t a0, uint32_t a1));
 // (view)
-GAME_ROUTINE(level_colour_pulse, 0x1510CB10, float(Ptr v));
+GAME_ROUTINE(level_colour_pulse, 0x1510CB10, void(uint32_t view));
 // (list, prim alpha, env alpha, view) -> list
 GAME_ROUTINE(gfx_level_colours, 0x1510CDB8, uint32_t(Ptr a0, uint32_t pa, uint32_t ea, uint32_t v));
 

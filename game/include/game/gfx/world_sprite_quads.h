@@ -6,6 +6,7 @@
 // One engine behind the draw handler and its continuing entries. Between
 // steps it keeps: a0 list position, a1 the object, a2 the view, t0 nonzero
 // once a pipe sync (or a texture load, which starts with one) is written.
+#include "game/hud/sprites.h"
 #include "game/kit.h"
 
 namespace game {
@@ -28,7 +29,6 @@ inline constexpr uint16_t combine_1 = 0x0008, combine_2 = 0x0010, combine_4 = 0x
 
 inline constexpr vaddr sprite_headers = 0x8008CA4C;   // game data: SpriteHeader* per kind
 inline constexpr vaddr view0_yaw_sin = 0x800DD1D0;    // float, then the cosine
-inline constexpr vaddr sprite_tlut_mode = 0x800D2C9C;
 
 // (list, object, view) -> list
 GAME_ROUTINE(sprite_quad_draw, 0x150A6860, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2));

@@ -40,7 +40,7 @@ inline constexpr uint32_t vertex = 0x01, block_load = 0x02, other_mode = 0x04, c
 // (world list, output pointer, view matrix*, -, sp: -, view mask 1 << view)
 // -> the output pointer after the compacted world list (its end command is
 // not copied). Needs the active set's tree (set 0).
-GAME_ROUTINE(world_dl_build_visible, 0x150A5378, void(uint32_t a0, uint32_t a1, Ptr matrix, uint32_t a3, uint32_t w4, uint32_t mask));
+GAME_ROUTINE(world_dl_build_visible, 0x150A5378, Ptr(uint32_t a0, uint32_t a1, Ptr matrix, uint32_t a3, uint32_t w4, uint32_t mask));
 // The walk, with the frame open: s0 the world list, a1 the output, s2 the
 // view mask, s3 the node, s4 1 while corners are tested, s5 the end of the
 // wholly visible subtree taken without tests, s6 and s7 the visibility

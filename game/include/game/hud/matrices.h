@@ -66,9 +66,11 @@ GAME_ROUTINE(view_cull_point, 0x15049440, uint32_t(Ptr a0, float a1, float a2, f
 
 // (float matrix, eye x, y, z, target x, y, z, up x, y, z): the view from
 // the eye towards the target; zero-length axes take game-data lengths.
-GAME_ROUTINE(mtx_look_at, 0x15047390, void(Ptr m, float a1, float a2, float a3, float w4, float w5, float w6, float w7, float w8, float w9));
+GAME_ROUTINE(mtx_look_at, 0x15047390, void(Out m, float a1, float a2, float a3, float w4, float w5, float w6, float w7, float w8, float w9));
 // The same into a fixed matrix.
-GAME_ROUTINE(mtx_look_at_fixed, 0x15047688, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9));
+GAME_ROUTINE(mtx_look_at_fixed, 0x15047688,
+             void(Out fixed, float eye_x, float eye_y, float eye_z, float target_x, float target_y, float target_z,
+                  float up_x, float up_y, float up_z));
 // The placing matrix: axes as mtx_look_at, translation the eye; no guards.
 GAME_ROUTINE(mtx_look_at_unguarded, 0x150440A0, float(Ptr m, float a1, float a2, float a3, float w4, float w5, float w6, float w7, float w8, float w9));
 // (float matrix, look-at record, eye, target, up): the view matrix and the
@@ -78,9 +80,11 @@ GAME_ROUTINE(mtx_look_at_reflect_f, 0x15047700, float(Out m, Ptr record, float a
 GAME_ROUTINE(mtx_look_at_reflect, 0x15047B80, void(Out m, Ptr record, float a2, float a3, float w4, float w5, float w6, float w7, float w8, float w9, float w10));
 // (float matrix, u16* normalisation or 0, vertical angle, horizontal angle,
 // near, far, scale).
-GAME_ROUTINE(mtx_perspective_f, 0x15047F00, void(Out m, Out norm, float a2, float a3, float w4, float w5, float w6));
+GAME_ROUTINE(mtx_perspective_f, 0x15047F00,
+             void(Out m, OutOrNull norm, float vertical, float horizontal, float near, float far, float scale));
 // The same with a fixed matrix.
-GAME_ROUTINE(mtx_perspective, 0x15048134, void(Out m, OutOrNull norm, float a2, float a3, float w4, float w5, float w6));
+GAME_ROUTINE(mtx_perspective, 0x15048134,
+             void(Out fixed, OutOrNull norm, float vertical, float horizontal, float near, float far, float scale));
 
 // (float matrix, quaternion out).
 GAME_ROUTINE(mtx_to_quat, 0x15049CB8, void(Ptr a0, Ptr out));

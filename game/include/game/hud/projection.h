@@ -17,7 +17,8 @@ inline constexpr vaddr vtx2d_rotate_factor = 0x8009DEA0;
 // (x f12, y f14, z, screen x*, screen y*, depth*, w*, limit) -> v0 = 1 with
 // the screen point when the point lies in front of the near plane and
 // nearer than the limit; else 0 with the transformed x, y, z and w.
-GAME_ROUTINE(viewport_project_point, 0x1509563C, uint32_t(FloatReg a0, FloatReg a1, uint32_t z, Out out_x, Out out_y, uint32_t out_depth, Ptr out_w, float w7));
+GAME_ROUTINE(viewport_project_point, 0x1509563C,
+             uint32_t(FloatReg x, FloatReg y, float z, Out out_x, Out out_y, Out out_depth, Out out_w, float limit));
 // (first output vertex, (s, t) pairs, count, angle, texture width, height):
 // writes the turned texture coordinates of count 16-byte vertices.
 GAME_ROUTINE(vtx2d_rotate, 0x15094AB8, float(uint32_t out, Ptr in, uint32_t count, float a3, uint32_t w4, uint32_t w5));

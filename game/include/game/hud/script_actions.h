@@ -30,58 +30,52 @@ inline constexpr vaddr probe_extent_b = 0x8009E190;
 inline constexpr vaddr radians_per_degree = 0x8009E194;
 } // namespace script_actions
 
-// The routines of other subsystems the actions reach by address (beside
-// those of the condition evaluator's list), as (name, address) rows.
+// The routines of other subsystems the actions reach, by their declarations'
+// names, so that a test can fake them all.
 #define GAME_SCRIPT_ACTION_NEIGHBOURS(X) \
-    X(char_release_link, 0x1504BAF0)          /* (character) */ \
-    X(char_type_find_move, 0x1507BB28)        /* (category, key) -> move record */ \
-    X(func_1518BA90, 0x1518BA90)              /* (character, 255, 0): marker effect */ \
-    X(char_marker_remove, 0x1518BBF4)         /* (character) */ \
-    X(char_clear_base_expression, 0x1507EB2C) /* (character) */ \
-    X(char_set_base_expression, 0x1507EB4C)   /* (character, expression) */ \
-    X(char_hit_from_object, 0x1505D024)       /* (character, flags, amount, kind) */ \
-    X(area_attack_at, 0x1505D1C4)             /* (x f12, y f14, z, 4 words, 0, 0) */ \
-    X(char_nth_child, 0x15072208)             /* (character, n) -> character or 0 */ \
-    X(char_set_scale, 0x15062BDC)             /* (character, a, b floats) */ \
-    X(char_set_animation, 0x1505E650)         /* (character, id, 4 floats, word) */ \
-    X(char_part_mask_add, 0x1503DE70)         /* (character, entry, table) */ \
-    X(char_attach, 0x15083568)                /* (character, set, scale float, word) */ \
-    X(char_detach, 0x150836CC)                /* (character, set) */ \
-    X(char_lookup, 0x15083E90)                /* (id byte) -> record or 0 */ \
-    X(char_fade, 0x1506160C)                  /* (character, command, level, speed, word) */ \
-    X(char_catch_target, 0x15052F9C)          /* (catcher, float, 8 words) */ \
-    X(char_link_to, 0x1505959C)               /* (character, slot) */ \
-    X(char_change_type, 0x15063254)           /* (character, type, sub-kind, scale float) */ \
-    X(char_remove, 0x15060F28)                /* (character, mode) */ \
-    X(char_attach_set60_lights, 0x1514DE94)     /* (character) */ \
-    X(char_joint_effect, 0x15193660)          /* (character, 255, 1) */ \
-    X(effect_class41_wrap, 0x151937F4)        /* (character, 255, 1) */ \
-    X(counter_popup_spawn, 0x151D6BFC)        /* (character, 255, 1) */ \
-    X(room_place_character_now, 0x15172D28)   /* (character, -1) */ \
-    X(col_probe_surfaces, 0x1510E7A4)         /* 14 words; the height through a2 */ \
-    X(rand_u32, 0x150ADA20) \
-    X(sinf, 0x15047D60)                       /* (f12) -> f0 */ \
-    X(cosf, 0x15047C00)                       /* (f12) -> f0 */ \
-    X(angle_delta_int_deg, 0x15048AD0)        /* (a, b degrees) -> b - a */ \
-    X(player_mode_byte_set, 0x15085410)       /* (character, mode) */ \
-    X(player_state_byte_set, 0x15080620)      /* (player, which, value, 0) */ \
-    X(func_15085710, 0x15085710)              /* (player, operation, value): stats change */ \
-    X(player_respawn, 0x1507D1D8)             /* (character) */ \
-    X(player_lose_life, 0x1507D4F8)           /* (slot) */ \
-    X(func_1507CD64, 0x1507CD64)              /* (character, death kind) */ \
-    X(player_equip_kind9, 0x15063404)         /* (character) */ \
-    X(player_equip_kind59, 0x15063570)        /* (character) */ \
-    X(player_unequip, 0x150634E4)             /* (character) */ \
-    X(text_set_anchor, 0x150432CC)            /* (character, height) */ \
-    X(text_set_flags, 0x15042D78)             /* (flags) */ \
-    X(text_set_pen, 0x150432FC)               /* (x, y) */ \
-    X(fade_start, 0x1517EE40)                 /* (r, g, b, duration, kind, channel) */
-
-namespace script_actions_at {
-#define GAME_NEIGHBOUR_ADDRESS(name, address) inline constexpr vaddr name = address;
-GAME_SCRIPT_ACTION_NEIGHBOURS(GAME_NEIGHBOUR_ADDRESS)
-#undef GAME_NEIGHBOUR_ADDRESS
-} // namespace script_actions_at
+    X(char_release_link) \
+    X(char_type_find_move) \
+    X(func_1518BA90) \
+    X(char_marker_remove) \
+    X(char_clear_base_expression) \
+    X(char_set_base_expression) \
+    X(char_hit_from_object) \
+    X(area_attack_at) \
+    X(char_nth_child) \
+    X(char_set_scale) \
+    X(char_set_animation) \
+    X(char_part_mask_add) \
+    X(char_attach) \
+    X(char_detach) \
+    X(char_lookup) \
+    X(char_fade) \
+    X(char_catch_target) \
+    X(char_link_to) \
+    X(char_change_type) \
+    X(char_remove) \
+    X(char_attach_set60_lights) \
+    X(char_joint_effect) \
+    X(effect_class41_wrap) \
+    X(counter_popup_spawn) \
+    X(room_place_character_now) \
+    X(col_probe_surfaces) \
+    X(rand_u32) \
+    X(sinf) \
+    X(cosf) \
+    X(angle_delta_int_deg) \
+    X(player_mode_byte_set) \
+    X(player_state_byte_set) \
+    X(func_15085710) \
+    X(player_respawn) \
+    X(player_lose_life) \
+    X(func_1507CD64) \
+    X(player_equip_kind9) \
+    X(player_equip_kind59) \
+    X(player_unequip) \
+    X(text_set_anchor) \
+    X(text_set_flags) \
+    X(text_set_pen) \
+    X(fade_start)
 
 // (target id, code, argument block) -> 1 for a handled code, 0 without a
 // character or for a code outside 1..142.

@@ -102,7 +102,7 @@ GAME_ROUTINE(sprite_desc_set, 0x15095060, void(Ptr header, uint32_t frame, Out p
 GAME_ROUTINE(sprite_desc_draw, 0x150950D4, uint32_t(Ptr a0, Ptr desc, uint32_t tmem, uint32_t tile, uint32_t strip, uint32_t s_fraction, uint32_t wrap, uint32_t s_origin, uint32_t t_origin, uint32_t keep));
 // (list, header, frame, params or 0, texture-memory address, tile, s
 // fraction, wrap mode, s origin, t origin, keep level) -> list.
-GAME_ROUTINE(sprite_load_texture, 0x15094FE8, uint32_t(Ptr list, Ptr a1, uint32_t a2, Ptr a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10));
+GAME_ROUTINE(sprite_load_texture, 0x15094FE8, uint32_t(Ptr list, Ptr a1, uint32_t a2, PtrOrNull a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10));
 // (list, header, frame, params or 0, texture-memory address, tile, s
 // fraction, wrap mode, keep level) -> list: the load with its tile origin at
 // texel (256, 256); no rectangle.

@@ -3,7 +3,6 @@
 // mask is set to 1 and put back afterwards. It has no effect on the host,
 // where one console thread runs at a time, but the calls stay where the game
 // makes them.
-#include "game/kernel/external_routines.h"
 #include "game/sections/console_library.h"
 
 namespace game {

@@ -93,7 +93,6 @@ GAME_ROUTINE(print_float_layout, 0x10001AA8, void(uint32_t a0, uint32_t a1, uint
 // An output routine that keeps nothing; v0 = 1. With the engine it counts
 // what a format would write.
 GAME_ROUTINE(print_discard_output, 0x10002070, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2));
-inline constexpr vaddr print_discard_output_vram = 0x10002070;
 // (format, arguments...): formats and drops the text; v0 = the count.
 GAME_ROUTINE(print_discard, 0x10002088, uint32_t(uint32_t format, uint32_t a1, uint32_t a2, uint32_t a3));
 

@@ -69,7 +69,7 @@ GAME_ROUTINE(iris_scope_set, 0x15181D00, void(Ptr v, uint32_t mode));
 GAME_ROUTINE(iris_death_start, 0x15181D70, void(Ptr v));
 GAME_ROUTINE(iris_off, 0x15181DC8, void(Ptr v));
 // (view): at room entry, the iris-in, or in a multiplayer room a fade-in.
-GAME_ROUTINE(viewport_fx_reset, 0x15181E18, void(Ptr v));
+GAME_ROUTINE(viewport_fx_reset, 0x15181E18, void(PtrOrNull v));
 // (list, view) -> list.
 GAME_ROUTINE(iris_draw, 0x15180580, uint32_t(uint32_t list, uint32_t v));
 // (list, size in pixels, texture size in texels, x offset (float bits),

@@ -1,8 +1,9 @@
 #pragma once
 // How the front-end screens queue their texts: colour, pen, scale and the
 // two print routines, all reached by address so a replacement text queue
-// sees every screen's texts.
-#include "game/menus/external_routines.h"
+// sees every screen's texts (the prints take as many further words as their
+// format names, so they go by the checked run-time path).
+#include "game/hud/text_queue.h"
 #include "game/menus/frontend.h"
 
 namespace game {
@@ -15,19 +16,16 @@ struct MenuText {
     uint8_t* rdram;
     recomp_context* ctx;
 
-    void colour(Rgb c, uint32_t alpha) const { call_address(rdram, ctx, menus_at::text_colour, c.red, c.green, c.blue, alpha); }
-    void pen(int32_t x, int32_t y) const { call_address(rdram, ctx, menus_at::text_set_pen, x, y); }
-    void scale(float s) const {
-        ctx->f12.fl = s;
-        call_address(rdram, ctx, menus_at::text_set_scale);
-    }
+    void colour(Rgb c, uint32_t alpha) const { fn::text_colour(rdram, ctx, c.red, c.green, c.blue, alpha); }
+    void pen(int32_t x, int32_t y) const { fn::text_set_pen(rdram, ctx, x, y); }
+    void scale(float s) const { fn::text_set_scale(rdram, ctx, s); }
     template <typename... Args>
     void print(int32_t x, int32_t y, uint32_t flags, vaddr format, Args... args) const {
-        call_address(rdram, ctx, menus_at::print_text, x, y, flags, format, args...);
+        call_address(rdram, ctx, fn::print_text.address, x, y, flags, format, args...);
     }
     template <typename... Args>
     void print_here(vaddr format, Args... args) const {
-        call_address(rdram, ctx, menus_at::print_text_cont, format, args...);
+        call_address(rdram, ctx, fn::print_text_cont.address, format, args...);
     }
 };
 

@@ -1,196 +1,191 @@
 #pragma once
-// Console addresses of the routines of other subsystems that the scene
-// event actions start: dialogue boxes, expressions and attachments, screen
-// tints and fades, lights and broadcasts, speech and music, positioned
-// sounds and the many effect spawners. One list, so the test kit can fake
-// each by the name the actions use.
+// The routines of other subsystems that the scene event actions start:
+// dialogue boxes, expressions and attachments, screen tints and fades, lights
+// and broadcasts, speech and music, positioned sounds and the many effect
+// spawners. One list, by their declarations' names, so the test kit can fake
+// each.
 #include "game/kit.h"
 
 #define GAME_SCENE_ACTION_ROUTINES(X) \
-    X(ambient_level_set, 0x150C851C) \
-    X(attach_kind_descends_from, 0x1514D4B8) \
-    X(attach_kind_message, 0x1514D3B0) \
-    X(attach_kind_test_21, 0x150C5C9C) \
-    X(attach_kind_test_21b, 0x150C5C74) \
-    X(muzzle_sprite_spawn_d, 0x151C5588) \
-    X(screen_effect_pass_switch, 0x151D66F0) \
-    X(broadcast_class_62_42, 0x15190518) \
-    X(listed_class_broadcast, 0x1518F45C) \
-    X(broadcast_event, 0x151494E0) \
-    X(broadcast_event33_all, 0x151C9ED4) \
-    X(broadcast_event_code23, 0x151CD35C) \
-    X(broadcast_event_code24, 0x151CD394) \
-    X(broadcast_event_code70, 0x151CC290) \
-    X(broadcast_event_pair, 0x15191B8C) \
-    X(broadcast_message4_wrap, 0x151C970C) \
-    X(byte_angle_cosf, 0x150489B0) \
-    X(byte_angle_sinf, 0x15048A40) \
-    X(camera_overlay_scripted_set, 0x151C9DE8) \
-    X(dbobj_afterimage_start, 0x1518894C) \
-    X(char_afterimage_remove, 0x15188AD0) \
-    X(char_afterimage_start, 0x15188810) \
-    X(char_attach, 0x15083568) \
-    X(char_attachment_timer_set, 0x15073F1C) \
-    X(char_attachment_world_positions, 0x1514654C) \
-    X(char_catch_target, 0x15052F9C) \
-    X(char_death_burst, 0x151CFA4C) \
-    X(char_debris_effects, 0x15136C3C) \
-    X(char_detach, 0x150836CC) \
-    X(char_die, 0x15053430) \
-    X(char_drop_items, 0x1507DE4C) \
-    X(char_effect_attach, 0x1518F51C) \
-    X(char_find_attachment, 0x1503195C) \
-    X(char_flash_burst, 0x15107B78) \
-    X(char_gun_fire, 0x151C62D0) \
-    X(char_joint_effect, 0x15193660) \
-    X(char_joint_glow, 0x150F16DC) \
-    X(char_link_to, 0x1505959C) \
-    X(joint_trail_create, 0x1519D030) \
-    X(char_part_mask_add, 0x1503DE70) \
-    X(char_drip_emitter_create, 0x15190770) \
-    X(char_drip_emitter_spawn, 0x151B09BC) \
-    X(char_set_base_expression, 0x1507EB4C) \
-    X(char_slot_by_id, 0x15083FB0) \
-    X(char_sound_effect_group4, 0x151A3390) \
-    X(char_type_effect_block4, 0x15107700) \
-    X(class11_spawn_b, 0x150BEF7C) \
-    X(class11_spawn_facing, 0x150E1AB0) \
-    X(class11_spawn_facing_wrap, 0x150E2DB4) \
-    X(class94_effect_spawn, 0x150F5420) \
-    X(class94_effect_spawn_b, 0x1510A930) \
-    X(class94_quad_spawn, 0x150B7220) \
-    X(debris_burst_from_ranges, 0x15153F18) \
-    X(dialogue_box_create, 0x1516A7B0) \
-    X(dialogue_box_hold, 0x1516D378) \
-    X(dialogue_box_mark_done, 0x1516D3C4) \
-    X(directed_effect_spawn, 0x150B648C) \
-    X(effect_class41_pair, 0x150C7020) \
-    X(effect_class41_wrap, 0x151937F4) \
-    X(effect_class42_create, 0x15134908) \
-    X(effect_class7_create, 0x151B9BF0) \
-    X(effect_class90_create, 0x151A4FD0) \
-    X(emitter_preset_spawn_a, 0x1516E778) \
-    X(emitter_preset_spawn_b, 0x1516F1C0) \
-    X(emitter_preset_spawn_c, 0x1516F2F8) \
-    X(emitter_preset_spawn_e, 0x1516ED68) \
-    X(emitter_preset_spawn_f, 0x1516F548) \
-    X(emitter_preset_spawn_g, 0x15171600) \
-    X(explosion_effect, 0x150E0870) \
-    X(flash_burst_spawn, 0x151C329C) \
-    X(floor_contact_from_object, 0x1504715C) \
-    X(floor_find_cached, 0x15046C80) \
-    X(frontend_return, 0x151DE7D4) \
-    X(func_15138C80, 0x15138C80) \
-    X(func_1518D1C0, 0x1518D1C0) \
-    X(func_1519003C, 0x1519003C) \
-    X(func_151925C4, 0x151925C4) \
-    X(trigger_marker_to_trigger, 0x15155F90) \
-    X(trigger_marker_show, 0x151557FC) \
-    X(handler_effect_pair, 0x150C4120) \
-    X(handler_object_random, 0x150BA4C0) \
-    X(handler_object_script, 0x150FAA40) \
-    X(heap_alloc, 0x10003C40) \
-    X(hud_element_enable, 0x15093818) \
-    X(joint_point_to_world, 0x15143134) \
-    X(light_controllers_message, 0x151616D0) \
-    X(light_flash_at_pos_b, 0x151C56A4) \
-    X(light_group_message, 0x150F5340) \
-    X(light_group_toggle_b, 0x150E0300) \
-    X(light_groups_toggle_event, 0x150FAD28) \
-    X(light_set_by_owner, 0x1515F170) \
-    X(lit_effect_class4_create, 0x15165F80) \
-    X(lit_prop_with_light, 0x151A9390) \
-    X(memcpy, 0x10022EC0) \
-    X(mp_round_setup, 0x151E53E8) \
-    X(msg_send_type2, 0x15147D64) \
-    X(music_crossfade, 0x1000D96C) \
-    X(music_set_channels_volume, 0x1000E588) \
-    X(music_set_track_param, 0x1000DF68) \
-    X(music_set_volume, 0x1000E46C) \
-    X(music_stop, 0x1000DE1C) \
-    X(music_track_is_playing, 0x1000E134) \
-    X(music_track_send_value, 0x1000E654) \
-    X(object_create_from_template24, 0x15167AD8) \
-    X(palette_particle_ring, 0x1518B6B0) \
-    X(particle_cluster_spawn, 0x15177F90) \
-    X(particle_emitter_create, 0x1516D99C) \
-    X(rand_u32, 0x150ADA20) \
-    X(rand_unit, 0x150ADA68) \
-    X(stat_pickup_create, 0x151BE850) \
-    X(room_light_groups_setup, 0x151645C4) \
-    X(rumble_start, 0x151D8868) \
-    X(scatter_sprites_random, 0x15136698) \
-    X(screen_pulse_start, 0x1517F720) \
-    X(screen_tint_set, 0x1517F488) \
-    X(sound_listener_set_override, 0x10011FB0) \
-    X(sound_play_at_position, 0x1000FA64) \
-    X(sound_play_speech, 0x1001263C) \
-    X(spawn_hook_burst, 0x15171BF4) \
-    X(spawn_hook_debris, 0x15170B90) \
-    X(spawn_hook_debris_pair, 0x15170EC4) \
-    X(spawn_hook_remove, 0x151711C4) \
-    X(spawn_simple_object, 0x15149130) \
-    X(spray_burst_spawn, 0x151A6F00) \
-    X(surface_handler_effect, 0x151A0A10) \
-    X(type_spawn_blast, 0x151D5648) \
-    X(type_spawn_broadcast29, 0x15108FFC) \
-    X(type_spawn_broadcast30, 0x151090DC) \
-    X(type_spawn_caption_centre, 0x150D0134) \
-    X(type_spawn_caption_corner, 0x150D04C4) \
-    X(type_spawn_caption_typed, 0x150D02B4) \
-    X(type_spawn_char_pair_handler, 0x151B5240) \
-    X(type_spawn_chunk_ring, 0x15148F1C) \
-    X(type_spawn_class38, 0x1519E970) \
-    X(type_spawn_class41_a, 0x150F6890) \
-    X(type_spawn_class41_b, 0x150E9FE0) \
-    X(type_spawn_class42, 0x15136A50) \
-    X(type_spawn_class42_b, 0x150C2804) \
-    X(type_spawn_composite, 0x150DB9E0) \
-    X(type_spawn_debris, 0x151DBAA8) \
-    X(type_spawn_event82, 0x150CFC38) \
-    X(type_spawn_flash_ring, 0x150B2494) \
-    X(type_spawn_floor_particles, 0x1518B2A8) \
-    X(type_spawn_floor_particles_wrap, 0x1518B264) \
-    X(type_spawn_floor_splats, 0x15136404) \
-    X(type_spawn_ground_impact, 0x150BAA14) \
-    X(type_spawn_handler_a, 0x150F5C08) \
-    X(type_spawn_handler_b, 0x15192D48) \
-    X(type_spawn_handler_c, 0x1510A344) \
-    X(type_spawn_handler_d, 0x151DC8BC) \
-    X(type_spawn_handler_e, 0x15109410) \
-    X(type_spawn_handler_f, 0x15109ED4) \
-    X(strafe_start_vector, 0x150E3340) \
-    X(type_spawn_joint_debris, 0x151AF4D0) \
-    X(type_spawn_joint_effect, 0x150EA500) \
-    X(type_spawn_joint_spray, 0x150FB324) \
-    X(type_spawn_record_sprite, 0x150DB518) \
-    X(type_spawn_joint_sprites, 0x150DAE70) \
-    X(type_spawn_joint_sprites_b, 0x150E06D8) \
-    X(type_spawn_joint_sprites_c, 0x150F97EC) \
-    X(type_spawn_muzzle_burst, 0x150F9950) \
-    X(type_spawn_light, 0x151619A0) \
-    X(type_spawn_light52, 0x150AF738) \
-    X(type_spawn_mosaic_box, 0x150CE150) \
-    X(type_spawn_lit_effect, 0x150B0094) \
-    X(type_spawn_lit_matrix, 0x150FAE18) \
-    X(type_spawn_particle_a, 0x150F802C) \
-    X(type_spawn_particle_b, 0x1519EB8C) \
-    X(type_spawn_particle_burst, 0x1519EA78) \
-    X(type_spawn_point_lines, 0x150C2424) \
-    X(type_spawn_ring_burst, 0x150C2290) \
-    X(type_spawn_ring_burst_b, 0x150C1F60) \
-    X(type_spawn_ring_spawn, 0x150CA930) \
-    X(type_spawn_sprite, 0x1519ED84) \
-    X(type_spawn_template87, 0x150CF680) \
-    X(type_spawn_template_pair, 0x151356D4) \
-    X(type_spawn_templated, 0x15131EE4) \
-    X(view_set_depth_range, 0x1510B458) \
-    X(voice_stream_pause, 0x151F2BE8) \
-    X(voice_stream_resume, 0x151F2C4C) \
-    X(weather_request, 0x15178EFC)
+    X(ambient_level_set) \
+    X(attach_kind_descends_from) \
+    X(attach_kind_message) \
+    X(attach_kind_test_21) \
+    X(attach_kind_test_21b) \
+    X(muzzle_sprite_spawn_d) \
+    X(screen_effect_pass_switch) \
+    X(broadcast_class_62_42) \
+    X(listed_class_broadcast) \
+    X(broadcast_event) \
+    X(broadcast_event33_all) \
+    X(broadcast_event_code23) \
+    X(broadcast_event_code24) \
+    X(broadcast_event_code70) \
+    X(broadcast_event_pair) \
+    X(broadcast_message4_wrap) \
+    X(byte_angle_cosf) \
+    X(byte_angle_sinf) \
+    X(camera_overlay_scripted_set) \
+    X(dbobj_afterimage_start) \
+    X(char_afterimage_remove) \
+    X(char_afterimage_start) \
+    X(char_attach) \
+    X(char_attachment_word_set) \
+    X(char_attachment_world_positions) \
+    X(char_catch_target) \
+    X(char_death_burst) \
+    X(char_debris_effects) \
+    X(char_detach) \
+    X(char_die) \
+    X(char_drop_items) \
+    X(char_effect_attach) \
+    X(char_find_attachment) \
+    X(char_flash_burst) \
+    X(char_gun_fire) \
+    X(char_joint_effect) \
+    X(char_joint_glow) \
+    X(char_link_to) \
+    X(joint_trail_create) \
+    X(char_part_mask_add) \
+    X(char_drip_emitter_create) \
+    X(char_drip_emitter_spawn) \
+    X(char_set_base_expression) \
+    X(char_slot_by_id) \
+    X(char_sound_effect_group4) \
+    X(char_type_effect_block4) \
+    X(class11_spawn_b) \
+    X(class11_spawn_facing) \
+    X(class11_spawn_facing_wrap) \
+    X(class94_effect_spawn) \
+    X(class94_effect_spawn_b) \
+    X(class94_quad_spawn) \
+    X(debris_burst_from_ranges) \
+    X(dialogue_box_create) \
+    X(dialogue_box_advance) \
+    X(dialogue_box_advance_instant) \
+    X(ribbon_trail_preset) \
+    X(effect_class41_pair) \
+    X(effect_class41_wrap) \
+    X(effect_class42_create) \
+    X(effect_class7_create) \
+    X(effect_class90_create) \
+    X(emitter_preset_spawn_a) \
+    X(emitter_preset_spawn_b) \
+    X(emitter_preset_spawn_c) \
+    X(emitter_preset_spawn_e) \
+    X(emitter_preset_spawn_f) \
+    X(dbobj_edge_burst) \
+    X(explosion_effect) \
+    X(flash_burst_spawn) \
+    X(floor_contact_from_object) \
+    X(floor_find_cached) \
+    X(frontend_return) \
+    X(func_15138C80) \
+    X(func_1518D1C0) \
+    X(func_1519003C) \
+    X(func_151925C4) \
+    X(trigger_marker_to_trigger) \
+    X(trigger_marker_show) \
+    X(handler_effect_pair) \
+    X(handler_object_random) \
+    X(handler_object_script) \
+    X(heap_alloc) \
+    X(hud_element_enable) \
+    X(joint_point_to_world) \
+    X(light_controllers_message) \
+    X(light_flash_at_pos_b) \
+    X(light_group_message) \
+    X(light_group_toggle_b) \
+    X(light_groups_toggle_event) \
+    X(light_set_by_owner) \
+    X(effect_class4_create) \
+    X(lit_prop_with_light) \
+    X(memcpy) \
+    X(round_end) \
+    X(broadcast_event_b) \
+    X(music_crossfade) \
+    X(music_set_channel_gates) \
+    X(music_set_track_param) \
+    X(music_set_volume) \
+    X(music_stop) \
+    X(music_track_is_kind_1_or_3) \
+    X(music_goto_marker) \
+    X(object_create_from_template24) \
+    X(palette_particle_ring) \
+    X(particle_cluster_spawn) \
+    X(particle_emitter_create) \
+    X(rand_u32) \
+    X(rand_unit) \
+    X(stat_pickup_create) \
+    X(room_light_groups_setup) \
+    X(rumble_start) \
+    X(scatter_sprites_random) \
+    X(screen_pulse_start) \
+    X(screen_tint_set) \
+    X(sound_listener_set_override) \
+    X(sound_play_at_position) \
+    X(sound_play_speech) \
+    X(spawn_hook_burst) \
+    X(spawn_hook_debris) \
+    X(spawn_hook_debris_by_room) \
+    X(spawn_hook_remove) \
+    X(spawn_simple_object) \
+    X(spray_burst_spawn) \
+    X(surface_handler_effect) \
+    X(type_spawn_blast) \
+    X(type_spawn_broadcast29) \
+    X(type_spawn_broadcast30) \
+    X(type_spawn_caption_centre) \
+    X(type_spawn_caption_corner) \
+    X(type_spawn_caption_typed) \
+    X(type_spawn_char_pair_handler) \
+    X(type_spawn_chunk) \
+    X(type_spawn_class38) \
+    X(type_spawn_class41_a) \
+    X(type_spawn_class41_b) \
+    X(type_spawn_class42) \
+    X(type_spawn_class42_b) \
+    X(type_spawn_composite) \
+    X(type_spawn_debris) \
+    X(type_spawn_event82) \
+    X(type_spawn_flash_ring) \
+    X(type_spawn_floor_particles) \
+    X(type_spawn_floor_particles_wrap) \
+    X(type_spawn_floor_splats) \
+    X(type_spawn_ground_impact) \
+    X(type_spawn_handler_a) \
+    X(type_spawn_handler_b) \
+    X(type_spawn_handler_c) \
+    X(type_spawn_handler_d) \
+    X(type_spawn_handler_e) \
+    X(type_spawn_handler_f) \
+    X(strafe_start_vector) \
+    X(type_spawn_joint_debris) \
+    X(type_spawn_joint_effect) \
+    X(type_spawn_joint_spray) \
+    X(type_spawn_record_sprite) \
+    X(type_spawn_joint_sprites) \
+    X(type_spawn_joint_sprites_b) \
+    X(type_spawn_joint_sprites_c) \
+    X(type_spawn_muzzle_burst) \
+    X(type_spawn_light) \
+    X(type_spawn_light52) \
+    X(type_spawn_mosaic_box) \
+    X(type_spawn_lit_effect) \
+    X(type_spawn_lit_matrix) \
+    X(type_spawn_particle_a) \
+    X(type_spawn_particle_b) \
+    X(type_spawn_particle_burst) \
+    X(type_spawn_point_lines) \
+    X(type_spawn_ring_burst) \
+    X(type_spawn_ring_burst_b) \
+    X(type_spawn_ring_spawn) \
+    X(type_spawn_sprite) \
+    X(type_spawn_template87) \
+    X(type_spawn_template_pair) \
+    X(type_spawn_templated) \
+    X(view_set_clip) \
+    X(voice_stream_pause) \
+    X(voice_stream_resume) \
+    X(weather_request)
 
-namespace game::scene_action_at {
-#define GAME_SCENE_ACTION_ADDRESS(name, vram) inline constexpr vaddr name = vram;
-GAME_SCENE_ACTION_ROUTINES(GAME_SCENE_ACTION_ADDRESS)
-#undef GAME_SCENE_ACTION_ADDRESS
-} // namespace game::scene_action_at

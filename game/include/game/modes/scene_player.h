@@ -263,48 +263,27 @@ GAME_SCENE_SOUND_RECORD_FIELDS(GAME_RECORD_FIELD)
 inline constexpr uint32_t size = 16;
 } // namespace scene_sound_record
 
-// Routines of the scene player that other scene routines reach by address.
-namespace scene_at {
-inline constexpr vaddr scene_origin_setup = 0x15022BA4;
-inline constexpr vaddr scene_char_list_clear = 0x15022234;
-inline constexpr vaddr scene_dbobj_list_clear = 0x15022248;
-inline constexpr vaddr scene_chars_claim_all = 0x15022848;
-inline constexpr vaddr scene_dbobjs_hold_all = 0x15022754;
-inline constexpr vaddr scene_chars_place_all = 0x15022528;
-inline constexpr vaddr scene_has_character = 0x150229E4;
-inline constexpr vaddr scene_player_settle = 0x150235DC;
-inline constexpr vaddr scene_chars_remove_all = 0x150228E4;
-inline constexpr vaddr scene_dbobjs_release_all = 0x150227BC;
-inline constexpr vaddr scene_dialogue_records_clear = 0x150233BC;
-inline constexpr vaddr scene_dialogue_boxes_close_all = 0x150233E4;
-// The three action dispatchers: dialogue, character state and scene control;
-// speech, path markers and effects; animation, sound, music and fades.
-inline constexpr vaddr func_1502460C = 0x1502460C;
-inline constexpr vaddr func_150265CC = 0x150265CC;
-inline constexpr vaddr scene_event_actions_media = 0x15029BB8;
-} // namespace scene_at
-
 // Start and tables.
 GAME_ROUTINE(scene_start, 0x1501D348, void(uint32_t room, uint32_t scene, uint32_t a2, uint32_t hook, uint32_t arg));
 GAME_ROUTINE(scene_slot_reset, 0x1501D044, void(uint32_t a0));
 GAME_ROUTINE(scene_data_load, 0x1501D1D4, uint32_t(uint32_t room, uint32_t scene, uint32_t a2));
-GAME_ROUTINE(scene_path_markers_clear, 0x1501CDC0, void(Ptr a0));
-GAME_ROUTINE(scene_end_time_compute, 0x1501CE54, void(Ptr a0));
-GAME_ROUTINE(scene_event_units_total, 0x1501CFF8, uint32_t(Ptr a0));
-GAME_ROUTINE(scene_start_commands_scan, 0x1501DAAC, void(Ptr a0));
+GAME_ROUTINE(scene_path_markers_clear, 0x1501CDC0, void(uint32_t slot));
+GAME_ROUTINE(scene_end_time_compute, 0x1501CE54, void(uint32_t slot));
+GAME_ROUTINE(scene_event_units_total, 0x1501CFF8, uint32_t(uint32_t slot));
+GAME_ROUTINE(scene_start_commands_scan, 0x1501DAAC, void(uint32_t slot));
 GAME_ROUTINE(scene_mark_seen, 0x1501D258, void(uint32_t room, uint32_t scene));
 GAME_ROUTINE(scene_was_seen, 0x1501D2C4, uint32_t(uint32_t room, uint32_t scene));
-GAME_ROUTINE(scene_data_free, 0x1501E540, void(Ptr a0));
+GAME_ROUTINE(scene_data_free, 0x1501E540, void(uint32_t slot));
 GAME_ROUTINE(scene_start_stub, 0x150238D0, void());
 
 // Clock, skip and end.
-GAME_ROUTINE(scene_end_check, 0x1501E2F8, void(Ptr a0));
-GAME_ROUTINE(scene_clock_update, 0x1501E400, void(PtrOrNull a0));
-GAME_ROUTINE(scene_skip_update, 0x1501E1B4, void(Ptr a0));
+GAME_ROUTINE(scene_end_check, 0x1501E2F8, void(uint32_t slot));
+GAME_ROUTINE(scene_clock_update, 0x1501E400, void(uint32_t slot));
+GAME_ROUTINE(scene_skip_update, 0x1501E1B4, void(uint32_t slot));
 GAME_ROUTINE(scene_skip_allowed, 0x1501E05C, uint32_t(uint32_t a0));
-GAME_ROUTINE(scene_skip_perform, 0x1501DF04, void(Ptr a0));
-GAME_ROUTINE(scene_fast_forward, 0x1501DE18, void(Ptr a0));
-GAME_ROUTINE(scene_end, 0x1501E81C, void(uint32_t skipped, Ptr a1));
+GAME_ROUTINE(scene_skip_perform, 0x1501DF04, void(uint32_t slot));
+GAME_ROUTINE(scene_fast_forward, 0x1501DE18, void(uint32_t slot));
+GAME_ROUTINE(scene_end, 0x1501E81C, void(uint32_t skipped, uint32_t slot));
 GAME_ROUTINE(scene_camera_release, 0x1501EA18, void(uint32_t a0));
 GAME_ROUTINE(scene_chars_expression_reset, 0x1501E73C, void(uint32_t a0));
 
@@ -321,34 +300,34 @@ GAME_ROUTINE(scene_path_yaw_at, 0x1501FE68, void(Ptr a0, float a1, Out out, uint
 GAME_ROUTINE(scene_path_control_points, 0x1501FFE8, void(Ptr out, Ptr a1, uint32_t a2, uint32_t a3));
 
 // Track application and the scene-time character pass.
-GAME_ROUTINE(scene_tracks_apply, 0x15020EC4, void(PtrOrNull a0));
-GAME_ROUTINE(scene_camera_track_choose, 0x15023264, uint32_t(Ptr a0));
-GAME_ROUTINE(scene_char_place, 0x1502178C, void(uint32_t ch, PtrOrNull a1, uint32_t only));
+GAME_ROUTINE(scene_tracks_apply, 0x15020EC4, void(uint32_t slot));
+GAME_ROUTINE(scene_camera_track_choose, 0x15023264, uint32_t(uint32_t slot));
+GAME_ROUTINE(scene_char_place, 0x1502178C, void(uint32_t ch, uint32_t slot, uint32_t only));
 GAME_ROUTINE(characters_update_all, 0x1502378C, void());
 GAME_ROUTINE(char_scene_kind_hook, 0x15022998, void(Ptr ch));
 
 // The cast: membership, look targets, the anchor, taking over and letting go.
 GAME_ROUTINE(scene_has_character, 0x150229E4, uint32_t(Ptr c));
-GAME_ROUTINE(scene_holds_scenery, 0x15022B08, uint32_t(uint32_t n, Ptr slot));
-GAME_ROUTINE(scene_char_look_target, 0x15021DB8, uint32_t(Out a, Out b, Out c, Out target, uint32_t n, PtrOrNull slot));
-GAME_ROUTINE(scene_char_look_angles, 0x15022024, uint32_t(uint32_t yaw, uint32_t pitch, uint32_t n, PtrOrNull slot));
+GAME_ROUTINE(scene_holds_scenery, 0x15022B08, uint32_t(uint32_t n, uint32_t slot));
+GAME_ROUTINE(scene_char_look_target, 0x15021DB8, uint32_t(Out a, Out b, Out c, Out target, uint32_t n, uint32_t slot));
+GAME_ROUTINE(scene_char_look_angles, 0x15022024, uint32_t(Out yaw, Out pitch, uint32_t n, uint32_t slot));
 GAME_ROUTINE(scene_anchor_store, 0x15022190, void(int16_t x, int16_t y, int16_t z, float facing));
-GAME_ROUTINE(scene_next_anchor_store, 0x150221E8, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3));
+GAME_ROUTINE(scene_next_anchor_store, 0x150221E8, void(int16_t x, int16_t y, int16_t z, float facing));
 GAME_ROUTINE(scene_char_list_clear, 0x15022234, void(uint32_t a0));
 GAME_ROUTINE(scene_dbobj_list_clear, 0x15022248, void(uint32_t a0));
 GAME_ROUTINE(scene_char_list_add, 0x1502225C, void(uint32_t a0, uint32_t a1));
 GAME_ROUTINE(scene_dbobj_list_add, 0x15022640, void(uint32_t a0, uint32_t a1));
-GAME_ROUTINE(scene_char_face_reset, 0x150222E0, void(uint32_t j, Ptr slot));
-GAME_ROUTINE(scene_track_char_claim, 0x15022398, void(uint32_t j, Ptr slot));
-GAME_ROUTINE(scene_chars_claim_all, 0x15022848, void(Ptr slot));
-GAME_ROUTINE(scene_chars_place_all, 0x15022528, void(Ptr slot));
+GAME_ROUTINE(scene_char_face_reset, 0x150222E0, void(uint32_t j, uint32_t slot));
+GAME_ROUTINE(scene_track_char_claim, 0x15022398, void(uint32_t j, uint32_t slot));
+GAME_ROUTINE(scene_chars_claim_all, 0x15022848, void(uint32_t slot));
+GAME_ROUTINE(scene_chars_place_all, 0x15022528, void(uint32_t slot));
 GAME_ROUTINE(scene_chars_remove_all, 0x150228E4, void(uint32_t slot));
-GAME_ROUTINE(scene_track_dbobj_hold, 0x150226BC, void(uint32_t j, Ptr slot));
-GAME_ROUTINE(scene_dbobjs_hold_all, 0x15022754, void(Ptr slot));
+GAME_ROUTINE(scene_track_dbobj_hold, 0x150226BC, void(uint32_t j, uint32_t slot));
+GAME_ROUTINE(scene_dbobjs_hold_all, 0x15022754, void(uint32_t slot));
 GAME_ROUTINE(scene_dbobjs_release_all, 0x150227BC, void(uint32_t slot));
-GAME_ROUTINE(scene_origin_setup, 0x15022BA4, void(Ptr slot));
+GAME_ROUTINE(scene_origin_setup, 0x15022BA4, void(uint32_t slot));
 GAME_ROUTINE(scene_player_settle, 0x150235DC, void());
-GAME_ROUTINE(scene_hook_bind_track5, 0x15023870, void(uint32_t room, uint32_t scene, Ptr slot, uint32_t arg));
+GAME_ROUTINE(scene_hook_bind_track5, 0x15023870, void(uint32_t room, uint32_t scene, uint32_t slot, uint32_t arg));
 
 // Dialogue records and positioned scene sounds.
 GAME_ROUTINE(scene_dialogue_records_clear, 0x150233BC, void());
@@ -358,16 +337,21 @@ GAME_ROUTINE(scene_dialogue_record_get, 0x150234A4, uint32_t(uint32_t a0, uint32
 GAME_ROUTINE(scene_sound_update, 0x150238D8, uint32_t(Out a0, uint32_t a1, Out level_out, uint32_t a3, uint32_t w4, uint32_t w5, Out second_out));
 
 // Event lists.
-GAME_ROUTINE(scene_events_walk, 0x150242F8, void(uint32_t mode, PtrOrNull a1));
-GAME_ROUTINE(scene_events_queue_add, 0x150241B4, void(Out queue, Out count_word, uint32_t record, uint32_t track, uint32_t unit, uint32_t w5));
+GAME_ROUTINE(scene_events_walk, 0x150242F8, void(uint32_t mode, uint32_t slot));
+GAME_ROUTINE(scene_events_queue_add, 0x150241B4, void(Out queue, Out count_word, uint32_t record, uint32_t track, uint32_t unit, int32_t time));
 GAME_ROUTINE(scene_events_run_queue, 0x15024130, void(uint32_t count, uint32_t a1));
 GAME_ROUTINE(scene_event_run, 0x1502A8A0, void(uint32_t record, uint32_t track, uint32_t unit, uint32_t time, uint32_t w4));
-GAME_ROUTINE(scene_event_find_next, 0x15023BB0, uint32_t(uint32_t after, uint32_t type, uint32_t j, Out result, uint32_t mode2, uint32_t w5, uint32_t mode4, uint32_t w7, uint32_t mode5, uint32_t w9, Ptr w10));
-GAME_ROUTINE(scene_event_find_around, 0x15023DE0, void(Out last_out, Out next_out, Out last_time_out, Out next_time_out, uint32_t j, uint32_t w5, uint32_t mode2, uint32_t w7, uint32_t mode4, uint32_t w9, uint32_t w10, Ptr w11));
+GAME_ROUTINE(scene_event_find_next, 0x15023BB0, uint32_t(uint32_t after, uint32_t type, uint32_t j, Out result, uint32_t mode2, uint32_t w5, uint32_t mode4, uint32_t w7, uint32_t mode5, uint32_t w9, uint32_t slot));
+GAME_ROUTINE(scene_event_find_around, 0x15023DE0, void(Out last_out, Out next_out, Out last_time_out, Out next_time_out, uint32_t j, uint32_t w5, uint32_t mode2, uint32_t w7, uint32_t mode4, uint32_t w9, uint32_t w10, uint32_t slot));
 
-// The three action dispatchers the record driver offers a due record to.
-GAME_ROUTINE(func_1502460C, 0x1502460C, uint32_t());
-GAME_ROUTINE(func_150265CC, 0x150265CC, uint32_t());
-GAME_ROUTINE(scene_event_actions_media, 0x15029BB8, uint32_t());
+// The three action dispatchers the record driver offers a due record to:
+// the record, its track, unit and time, the slot, the subject (character,
+// scenery object, position), the scene and the skip flag -> v0 1 when taken.
+GAME_ROUTINE(func_1502460C, 0x1502460C,
+             uint32_t(Ptr record, uint8_t track, uint16_t unit, int32_t time, uint32_t slot, PtrOrNull character, PtrOrNull scenery, Ptr position, uint8_t scene, uint32_t skip));
+GAME_ROUTINE(func_150265CC, 0x150265CC,
+             uint32_t(Ptr record, uint8_t track, uint16_t unit, int32_t time, uint32_t slot, PtrOrNull character, PtrOrNull scenery, Ptr position, uint8_t scene, uint32_t skip));
+GAME_ROUTINE(scene_event_actions_media, 0x15029BB8,
+             uint32_t(Ptr record, uint8_t track, uint16_t unit, int32_t time, uint32_t slot, PtrOrNull character, PtrOrNull scenery, Ptr position, uint8_t scene, uint32_t skip));
 
 } // namespace game

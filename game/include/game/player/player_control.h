@@ -88,48 +88,6 @@ inline constexpr vaddr gait_rate_offsets = 0x800991F0;   // wading, running, wal
 inline constexpr vaddr sneak_speed = 0x80099200;
 } // namespace player_control_data
 
-// Routines of other subsystems the control routine calls by address.
-namespace player_control_at {
-inline constexpr vaddr char_turn_towards = 0x150599C8;
-inline constexpr vaddr char_move_speed_update = 0x1505A3A8;
-inline constexpr vaddr vec_from_yaw16_pitch = 0x1505A184;
-inline constexpr vaddr pad_stick_magnitude = 0x1505A5CC;
-inline constexpr vaddr player_state_tick = 0x1507FEA0;
-inline constexpr vaddr char_aim_view_step = 0x151279A0;
-inline constexpr vaddr aim_scope_view_from_char = 0x15121490;
-inline constexpr vaddr char_tint_set_mode4 = 0x1502EA0C;
-inline constexpr vaddr char_tint_set_mode5 = 0x1502EA50;
-inline constexpr vaddr char_lookup = 0x15083E90;
-inline constexpr vaddr char_distance_xz = 0x1505A6F8;
-inline constexpr vaddr players_apply_hook = 0x15063168;
-inline constexpr vaddr player_special_action_effect = 0x150D7790;
-inline constexpr vaddr player_lose_life_checked = 0x1506D538;
-inline constexpr vaddr char_attach = 0x15083568;
-inline constexpr vaddr current_char_set_animation = 0x1506B100;
-inline constexpr vaddr sound_character_voice_active = 0x100107F8;
-inline constexpr vaddr sound_character_effect_active = 0x10010894;
-inline constexpr vaddr sound_random_id = 0x1000F568;
-inline constexpr vaddr path_clamp = 0x15087E54;
-inline constexpr vaddr char_death_explosion = 0x150D5A6C;
-inline constexpr vaddr ride_bump_react = 0x1506E9D8;
-inline constexpr vaddr player_rider_anim = 0x15064A14;
-inline constexpr vaddr player_move_anim_select = 0x15064B94;
-inline constexpr vaddr player_wobble_step = 0x1504BE2C;
-inline constexpr vaddr player_locomotion_update = 0x1504C0E8;
-inline constexpr vaddr player_still_pose = 0x1504C078;
-inline constexpr vaddr player_sneak_anim_id = 0x1504C0B8;
-inline constexpr vaddr player_timer_store = 0x1504C854;
-inline constexpr vaddr char_pending_flags_apply = 0x1504BB88;
-inline constexpr vaddr char_sink_target_update = 0x1504BA38;
-inline constexpr vaddr player_timers_tick = 0x1504BC38;
-inline constexpr vaddr player_swim_update = 0x1504B0FC;
-inline constexpr vaddr player_dive_step = 0x15052260;
-inline constexpr vaddr player_slope_slide_update = 0x15051558;
-inline constexpr vaddr char_sink_offset_ease = 0x1505250C;
-inline constexpr vaddr char_ride_bob = 0x1504CA60;
-inline constexpr vaddr player_jump_control = 0x1505F298;
-} // namespace player_control_at
-
 // (player) — the kind routine of kind word 1.
 GAME_ROUTINE(player_control_update, 0x1504CB98, void(uint32_t a0));
 // (player, u16* desired heading, float* desired speed, s8* lean target)

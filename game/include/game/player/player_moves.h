@@ -49,19 +49,6 @@ inline constexpr vaddr slide_start_speeds = 0x800990C0;  // float per floor kind
 inline constexpr vaddr slide_keep_speeds = 0x800990E0;
 } // namespace slope_data
 
-// Routines of other subsystems the player's movement calls by address.
-namespace player_at {
-inline constexpr vaddr col_surface_slope = 0x1510F820;
-inline constexpr vaddr move_towards_xz = 0x1505A250;
-inline constexpr vaddr char_clamp_motion = 0x15058EA4;
-inline constexpr vaddr yaw16_from_delta = 0x1505A630;
-inline constexpr vaddr char_apply_gravity = 0x1505A770;
-inline constexpr vaddr char_ground_align = 0x15059C84;
-inline constexpr vaddr path_mover_set_char_yaw = 0x15087EF0;
-inline constexpr vaddr char_slope_tilt_angles = 0x1505210C;
-inline constexpr vaddr player_reset_motion = 0x15052408;
-} // namespace player_at
-
 // (character, water change bits) -> f0: the speed under water
 GAME_ROUTINE(player_swim_update, 0x1504B0FC, float(uint32_t a0, float a1));
 GAME_ROUTINE(player_dive_step, 0x15052260, void(Out c));
@@ -88,12 +75,6 @@ inline constexpr vaddr logf_doubling = 0x800990B4;       // subtracted per doubl
 inline constexpr vaddr current_room = 0x800BE9F0;
 } // namespace control_data
 
-namespace control_at {
-inline constexpr vaddr linked_char_move_cancel = 0x1507490C;
-inline constexpr vaddr func_1507F640 = 0x1507F640;  // the reaction marks' step
-inline constexpr vaddr char_release_link = 0x1504BAF0;
-} // namespace control_at
-
 // Small routines of the player's control.
 GAME_ROUTINE(player_timer_store, 0x1504C854, void(Ptr a0));
 GAME_ROUTINE(char_pending_flags_apply, 0x1504BB88, void(Out a0));
@@ -113,12 +94,6 @@ GAME_ROUTINE(logf, 0x1504A620, float(FloatReg a0));
 } // namespace game
 
 namespace game {
-
-namespace dispatch_at {
-inline constexpr vaddr flag_bit_test = 0x15080738;
-inline constexpr vaddr func_150642AC = 0x150642AC;
-inline constexpr vaddr func_15065A5C = 0x15065A5C;
-} // namespace dispatch_at
 
 // (character, buttons, presses, launch height bits, sp+0x10 forced)
 GAME_ROUTINE(player_action_dispatch, 0x1506045C, void(Ptr c, uint32_t buttons, uint32_t presses, float launch_height, uint32_t forced));
@@ -147,19 +122,7 @@ inline constexpr vaddr hover_rate_target = 0x80099680;
 inline constexpr vaddr hover_rate_easing = 0x80099684;
 inline constexpr vaddr release_gravity = 0x80099688;
 inline constexpr vaddr hover_sound_block = 0x80099428;
-inline constexpr vaddr hover_sound_routine = 0x1000EFB4;
 } // namespace jump_data
-
-namespace jump_at {
-inline constexpr vaddr player_action_dispatch = 0x1506045C;
-inline constexpr vaddr char_set_link_state = 0x15052F58;
-inline constexpr vaddr current_char_anim_reset = 0x1506AF74;
-inline constexpr vaddr rope_release = 0x151AE264;
-inline constexpr vaddr sound_stop_character_voice = 0x100109D0;
-inline constexpr vaddr sound_play_at_position = 0x1000FA64;
-inline constexpr vaddr particle_spawn_wrap_b = 0x151C6EA0;
-inline constexpr vaddr char_fade = 0x1506160C;
-} // namespace jump_at
 
 // (player, controller record)
 GAME_ROUTINE(player_jump_control, 0x1505F298, void(uint32_t a0, uint32_t a1));

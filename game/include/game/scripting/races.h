@@ -96,8 +96,8 @@ GAME_ROUTINE(path_mover_start, 0x1508868C, uint32_t(uint32_t c));
 GAME_ROUTINE(path_mover_stop, 0x15088780, void(uint32_t a0));
 // (character) -> index, -1
 GAME_ROUTINE(path_mover_of_char, 0x1508855C, uint32_t(uint32_t c));
-// (source, destination)
-GAME_ROUTINE(path_mover_define, 0x150885EC, void(Ptr a0, Ptr a1));
+// (source, destination): movers by index
+GAME_ROUTINE(path_mover_define, 0x150885EC, void(uint32_t from, uint32_t to));
 // (previous, current, route) -> next chain marker, 255
 GAME_ROUTINE(marker_chain_next, 0x150888A8, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2));
 // (marker, kind or 255, excluded, tag) -> linked marker, 255

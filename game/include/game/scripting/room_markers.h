@@ -53,7 +53,7 @@ GAME_ROUTINE(marker_layers_prepare, 0x15085BE8, uint32_t());
 // (float height in f12) -> layer
 GAME_ROUTINE(marker_layer_of_height, 0x15085DA8, uint32_t(FloatReg a0));
 // (index, x out, y out, z out) -> 1, or 0 for no marker
-GAME_ROUTINE(room_marker_position, 0x15086CBC, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3));
+GAME_ROUTINE(room_marker_position, 0x15086CBC, uint32_t(int32_t index, Out x, Out y, Out z));
 // (id) -> index, 0xFF
 GAME_ROUTINE(room_marker_index_of_id, 0x15086D48, uint32_t(uint32_t id));
 // (a, b) -> f0 distance

@@ -52,7 +52,7 @@ GAME_ROUTINE(task_done_closure, 0x1509CDDC, void(uint32_t n));
 GAME_ROUTINE(progress_table_load, 0x1509CF28, uint32_t(uint32_t set, Out count_out));
 GAME_ROUTINE(progress_table_free, 0x1509D054, void());
 // (ignored, entry, first out or 0, value out or 0) -> 1 when every listed task is done.
-GAME_ROUTINE(progress_table_query, 0x1509D08C, uint32_t(uint32_t a0, uint32_t e, Out first_out, Out value_out));
+GAME_ROUTINE(progress_table_query, 0x1509D08C, uint32_t(uint32_t a0, uint32_t e, Out first_out, OutOrNull value_out));
 GAME_ROUTINE(script_progress_relocate, 0x1509C120, void());
 GAME_ROUTINE(progress_variant_offset, 0x1509C414, uint32_t(uint32_t a0));
 

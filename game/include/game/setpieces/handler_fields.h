@@ -3,6 +3,7 @@
 // object they run for, the frame's ticks, the game's float-to-integer
 // conversion and the two-bit state of +0x73.
 #include "game/gfx/dbobj.h"
+#include "game/hud/angles.h"
 #include "game/kit.h"
 #include "game/setpieces/external_routines.h"
 
@@ -39,12 +40,10 @@ inline int32_t frame_ticks(uint8_t* rdram) { return read_s32(rdram, setpiece_at:
 inline int32_t trunc(float f) { return trunc_w_s(f); }
 // Sine and cosine of a byte angle through the game's own routines.
 inline float byte_sin(uint8_t* rdram, recomp_context* ctx, uint32_t angle) {
-    call_address(rdram, ctx, setpiece_at::byte_angle_sinf, angle & 0xFF);
-    return ctx->f0.fl;
+    return fn::byte_angle_sinf(rdram, ctx, angle & 0xFF);
 }
 inline float byte_cos(uint8_t* rdram, recomp_context* ctx, uint32_t angle) {
-    call_address(rdram, ctx, setpiece_at::byte_angle_cosf, angle & 0xFF);
-    return ctx->f0.fl;
+    return fn::byte_angle_cosf(rdram, ctx, angle & 0xFF);
 }
 
 // One wrap into [0, 360), as the spinners and swings do.

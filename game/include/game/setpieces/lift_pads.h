@@ -10,7 +10,6 @@ namespace game {
 namespace lift_pad_data {
 inline constexpr vaddr centre_height = 0x800A31E4;  // float, game data
 inline constexpr vaddr rise_rate = 0x800A31E8;      // float, game data
-inline constexpr vaddr pad_event_spawn = 0x150DDED0;  // (pad)
 inline constexpr uint32_t heights = 0x7C;  // DbObject: low half rest height, high half wait timer
 inline constexpr uint32_t counter = 0x80;  // DbObject: s32
 inline constexpr uint32_t speed = 0x84;    // DbObject: float
@@ -24,7 +23,6 @@ inline constexpr uint32_t room = 10, catch_sound = 363, bottom_sound = 421, star
 
 namespace group_reveal_data {
 inline constexpr vaddr chord_ids = 0x800A2F84;           // three s16, game data
-inline constexpr vaddr positioned_callback = 0x1000EC24;  // passed through to the positioned sounds
 inline constexpr uint32_t delay = 0x7C, level = 0x80;    // DbObject: s32 each
 inline constexpr uint32_t no_group = 0xFF;
 inline constexpr uint32_t step = 30;

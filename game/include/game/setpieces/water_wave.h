@@ -22,7 +22,6 @@ inline constexpr vaddr foam_table = 0x80089444;  // 20-byte rows (game data; +0x
 inline constexpr uint32_t foam_row_size = 20;
 inline constexpr uint32_t state = 0x7C;          // DbObject: WaveState / the foam's base s list
 inline constexpr uint32_t foam_speed = 0x80, foam_position = 0x84;
-inline constexpr vaddr update_routine = 0x1511CB44;
 } // namespace water_wave_data
 
 // (object, out float*).

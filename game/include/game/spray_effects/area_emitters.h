@@ -99,7 +99,7 @@ GAME_ROUTINE(entity_emitter_switchable, 0x151A90C0, uint32_t(uint32_t entity, ui
 GAME_ROUTINE(area_spawn_decal, 0x151A91AC, uint32_t(Ptr e, Ptr point));
 GAME_ROUTINE(area_spawn_sprite, 0x151A9634, uint32_t(Ptr e, uint32_t point));
 // (mode, kind, entity or 0, position* or 0, sp: bottom, radius, life, tag, group).
-GAME_ROUTINE(lit_prop_with_light, 0x151A9390, void(uint32_t mode, uint32_t kind, Ptr entity, PtrOrNull position, float bottom, float radius, uint32_t w6, uint32_t tag, uint32_t group));
+GAME_ROUTINE(lit_prop_with_light, 0x151A9390, void(uint32_t mode, uint32_t kind, PtrOrNull entity, PtrOrNull position, float bottom, float radius, uint32_t w6, uint32_t tag, uint32_t group));
 
 // (centre*, bottom, radius, FloorContact* or 0, sp: count, handler, handler
 // word, tag, group).

@@ -86,7 +86,7 @@ GAME_ROUTINE(rope_rider_message, 0x151ACB94, void(Ptr rider, Ptr a1, uint32_t a2
 GAME_ROUTINE(rope_grab_from_entity, 0x151AE06C, void(Out c, Ptr entity));
 GAME_ROUTINE(rope_grab, 0x151AE0E4, void(Out c, uint32_t id));
 GAME_ROUTINE(rope_release, 0x151AE264, void(Ptr c));
-GAME_ROUTINE(rope_height_param, 0x151AE2BC, void(Out out, Ptr rope, uint32_t a2, float a3));
+GAME_ROUTINE(rope_height_param, 0x151AE2BC, void(Out out, Ptr rope, float x, float y));
 GAME_ROUTINE(rope_hang_update, 0x151AE3A8, void(Ptr a0));
 GAME_ROUTINE(rope_find_by_id, 0x151AE590, uint32_t(uint32_t id));
 GAME_ROUTINE(rope_message, 0x151AE640, void(Out rope, Ptr data, uint32_t code));

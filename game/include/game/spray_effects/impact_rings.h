@@ -21,7 +21,7 @@ inline constexpr uint32_t chunk_size = 48, spray_size = 44, sprite_size = 12, ri
 } // namespace impact_ring_data
 
 // (centre, FloorContact or 0, pair index, tag, sp: group).
-GAME_ROUTINE(ring_spawn_pair_variant, 0x151ABE40, void(Ptr centre, Ptr contact, Ptr pair, uint32_t tag, uint32_t group));
+GAME_ROUTINE(ring_spawn_pair_variant, 0x151ABE40, void(Ptr centre, Ptr contact, uint32_t pair, uint32_t tag, uint32_t group));
 // Ring-spawn callbacks of kinds 11 and 12 -> 1.
 GAME_ROUTINE(ring_chunk_spawn, 0x151AC078, uint32_t(float a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13, uint32_t w14));
 GAME_ROUTINE(ring_spray_spawn, 0x151AC61C, uint32_t(float a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13, uint32_t w14));

@@ -24,7 +24,7 @@ inline constexpr uint8_t callback_variant = 8, callback_plain = 9, kind_variant 
 } // namespace joint_trail_puff_data
 
 // (character, rate bits, lifetime, tag, sp: group) -> emitter or 0.
-GAME_ROUTINE(joint_trail_start_a, 0x151AE7B0, uint32_t(uint32_t a0, uint32_t rate, uint32_t life, uint32_t tag, uint32_t group));
+GAME_ROUTINE(joint_trail_start_a, 0x151AE7B0, uint32_t(uint32_t a0, float rate, uint32_t life, uint32_t tag, uint32_t group));
 // (character, tag, group) -> emitter or 0.
 GAME_ROUTINE(joint_trail_start_b, 0x151AF270, uint32_t(uint32_t a0, uint32_t tag, uint32_t group));
 // (character, tag, group) -> emitter or 0.

@@ -57,7 +57,6 @@ inline constexpr vaddr span_range = 0x800A8D98, span_base = 0x800A8D9C;
 inline constexpr vaddr smoke_rate_base = 0x800A8DA0, smoke_rate_range = 0x800A8DA4;
 inline constexpr vaddr rise_base = 0x800A8DA8, rise_range = 0x800A8DAC;
 inline constexpr vaddr link_classes = 0x800A5770;  // two class words
-inline constexpr vaddr stop_key = 0x1000EF40;      // the sounds' owner routine
 inline constexpr vaddr yaw_sines = 0x800DD1D8, yaw_cosines = 0x800DD1E8;
 inline constexpr uint16_t sound = 426;
 inline constexpr uint32_t puff_template_size = 0x68;

@@ -57,7 +57,7 @@ GAME_ROUTINE(splash_emitter_update, 0x151B9CB0, void(Out e));
 // (preset, variant, x, y, sp: z, unused, direction f32, direction range,
 // vertical base, range, horizontal base, range, start radius, end size,
 // size, tag, group) -> droplet or 0.
-GAME_ROUTINE(splash_droplet_spawn, 0x151B9690, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13, uint32_t w14, uint32_t w15, uint32_t w16));
+GAME_ROUTINE(splash_droplet_spawn, 0x151B9690, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, float w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13, uint32_t w14, uint32_t w15, uint32_t w16));
 // Class-5 per-frame callback 0: (droplet).
 GAME_ROUTINE(splash_droplet_update, 0x151B9964, void(Out d));
 

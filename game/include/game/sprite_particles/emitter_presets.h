@@ -9,7 +9,6 @@ namespace emitter_preset_data {
 inline constexpr vaddr emitter_cooldowns = 0x800DD2A0;  // four bytes, one per player slot
 inline constexpr uint32_t cooldown_slots = 4;
 inline constexpr vaddr frame_steps = 0x800BE9A0;        // byte
-inline constexpr vaddr sound_settings_routine = 0x1000EBC4;
 inline constexpr uint8_t burning_type = 58;
 } // namespace emitter_preset_data
 

@@ -126,13 +126,11 @@ inline constexpr vaddr destroy_a_fns = 0x8008F898, frame_b_fns = 0x8008F89C;
 inline constexpr vaddr spread_range_a = 0x800A8A40, spread_range_b = 0x800A8A48, spread_scale = 0x800A8AA8;
 inline constexpr vaddr const_a = 0x800A8AA4, const_b = 0x800A8AAC;
 inline constexpr vaddr cut_margin = 0x800A8ADC;
-inline constexpr vaddr touch_block = 0x800A8A84;
 inline constexpr vaddr registered_ids = 0x800A8A9C, registered_objects = 0x800E0900;
 inline constexpr vaddr player = 0x800CC2D0;
 inline constexpr uint32_t message_stop = 8, message_destroy = 38;
 inline constexpr uint32_t stop_sound = 426;
 // The sub-emitters and the spark spawner the emitter and the ageing call.
-inline constexpr vaddr chunks_at = 0x15198D88, particles_at = 0x151990AC, spark_spawn_at = 0x15198110;
 inline constexpr vaddr spark_styles = 0x800A8710;  // 12 bytes per spark kind
 inline constexpr vaddr chunk_table = 0x800A8728;     // 36 bytes per chunk kind
 inline constexpr vaddr particle_table = 0x800A8770;  // 24 bytes per particle kind
@@ -335,9 +333,9 @@ GAME_ROUTINE(joint_trail_destroy_free, 0x1519D000, void(Ptr trail));
 // (tail, out, base x, base y, sp: base z, factor) -> 0 without joint matrices.
 GAME_ROUTINE(joint_anchor_lerp, 0x1519E304, uint32_t(Ptr t, Out out, float a2, float a3, float w4, float w5));
 // Message 6 about trail numbers: (number); (); () also ends the pair-end timers.
-GAME_ROUTINE(streak_stop_kind, 0x1519CF70, uint32_t(uint32_t number));
-GAME_ROUTINE(streak_stop_pair, 0x1519E65C, uint32_t());
-GAME_ROUTINE(trail_pair_cancel, 0x1519E688, uint32_t());
+GAME_ROUTINE(streak_stop_kind, 0x1519CF70, void(uint32_t number));
+GAME_ROUTINE(streak_stop_pair, 0x1519E65C, void());
+GAME_ROUTINE(trail_pair_cancel, 0x1519E688, void());
 // (character, lifetime, tag, group); (character).
 GAME_ROUTINE(trail_pair_start, 0x1519E3BC, uint32_t(Ptr ch, uint32_t lifetime, uint32_t tag, uint32_t group));
 GAME_ROUTINE(trail_pair_delay_start, 0x1519E6BC, uint32_t(Ptr ch));

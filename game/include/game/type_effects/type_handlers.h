@@ -16,9 +16,7 @@ inline constexpr vaddr characters = 0x800CC2D0;           // the 812-byte record
 inline constexpr vaddr class_burst_modes = 0x800A3FE6;    // byte per 16-byte debris class record
 inline constexpr uint32_t class_record_size = 16;
 inline constexpr uint32_t no_class = 99;
-// Game data: the emitter blocks the attached-emitter factory is handed
-// (and does not read) and the tuning floats of the bursts.
-inline constexpr vaddr emitter_block_10 = 0x800A8210, emitter_block_12 = 0x800A822C, emitter_block_11 = 0x800A8244;
+// Game data: the tuning floats of the bursts.
 inline constexpr vaddr launch_scalar_b = 0x800A8294, launch_flag_chance = 0x800A829C;
 inline constexpr vaddr attack_lift = 0x800A82A0;  // double
 inline constexpr vaddr attack_scales = 0x800A82A8, attack_speeds = 0x800A82B4;
@@ -55,7 +53,7 @@ GAME_ROUTINE(kill_handler_break_apart, 0x15194B94, void(Ptr attacker, Out victim
 GAME_ROUTINE(func_15194BF0, 0x15194BF0, void(uint32_t a0, Out c));      // per-type kill effects
 GAME_ROUTINE(type_effects_attach_flag0, 0x15194D80, void(Ptr a0, Ptr a1));
 GAME_ROUTINE(type_effects_attach_flag1, 0x15194DA4, void(Ptr a0, Ptr a1));
-GAME_ROUTINE(char_emitter_burst, 0x15194DC8, void(Ptr source, Ptr c, uint32_t extra));
+GAME_ROUTINE(char_emitter_burst, 0x15194DC8, void(Ptr source, Ptr c));
 GAME_ROUTINE(react_burst_types_62_166, 0x15194E54, void(Ptr acting, Ptr affected));
 GAME_ROUTINE(kill_handler_flash, 0x15194EA8, void(uint32_t attacker, Out victim));
 GAME_ROUTINE(kill_handler_burst_finish, 0x15194F48, void(uint32_t a0, Out victim));

@@ -22,6 +22,9 @@ struct MenuLinks {
     std::function<void()> update_launcher_menu;
     std::function<ContextId()> get_config_context;
     std::function<void()> open_config;
+    // A question or a message is shown: Escape and the toggle answer it and
+    // open no menu besides.
+    std::function<bool()> dialog_shown;
 
     std::function<bool()> get_debug_mode;
     std::function<bool()> is_background_input_enabled;

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <string>
 
+#include "declared_words.h"
 #include "ambient_fixture.h"
-#include "game/behaviours/block2/external_routines.h"
 #include "game/camera/camera_record.h"
 #include "game/chardraw/model_emission.h"
 #include "game/gfx/matrix.h"
@@ -23,7 +23,6 @@
 namespace ambient_effects_test {
 
 using game::vaddr;
-namespace at = game::block2_at;
 namespace td = game::texture_animation_data;
 namespace to = game::texture_oscillator;
 namespace so = game::simple_object;
@@ -61,7 +60,9 @@ protected:
         write_u32(td::texture_oscillators, oscillators);
         write_u32(frame_ticks, 1);
         write_u8(frame_steps, 1);
-        neighbours.fake(game::fn::asset_load_inflate.address, [](uint8_t*, recomp_context* c) { c->r2 = game::reg_of(asset_address(U32(c->r4))); });
+        neighbours.fake(game::fn::asset_load_inflate, [this](uint8_t*, recomp_context* c) {
+            c->r2 = game::reg_of(asset_address(neighbours.last(game::fn::asset_load_inflate).address("n")));
+        });
     }
     vaddr entry(uint32_t k) { return oscillators + to::size * k; }
     int16_t field(uint32_t k, uint32_t offset) { return static_cast<int16_t>(read_u16(entry(k) + offset)); }
@@ -108,9 +109,9 @@ TEST_F(AmbientEffects, WithoutAnOscillatorArrayNothingHappens) {
     EXPECT_EQ(game::load(rdram, emitter, game::flutter_emitter::rate), 0.0f) << "the flutter rate is not touched";
     EXPECT_EQ(draws->order(), "");
     call(game::texture_oscillators_tick, 0u);
-    neighbours.fake(game::fn::asset_load_inflate.address);
+    neighbours.fake(game::fn::asset_load_inflate);
     EXPECT_EQ(U32(call(game::block2_assets_load_b, dl)), dl) << "no segments bound";
-    EXPECT_EQ(neighbours.count(game::fn::asset_load_inflate.address), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::asset_load_inflate), 0u);
 }
 
 TEST_F(Oscillators, SpeedsEaseAndValuesReflect) {
@@ -165,11 +166,14 @@ TEST_F(Oscillators, BindingPointsSegments1To10AtTheFramesAndResetsFrameSet2) {
         EXPECT_EQ(read_u32(dl + 8 * k + 4), asset_address(ids[k])) << k;
     }
     EXPECT_EQ(read_u8(entry(0)), 0) << "frame set 2 reset on binding";
-    for (const auto& c : neighbours.calls_to(game::fn::asset_load_inflate.address)) EXPECT_EQ(c.args[2], 3u) << "kept at level 3";
+    for (const auto& c : neighbours.calls_to(game::fn::asset_load_inflate))
+        EXPECT_EQ(c.u32("retain"), 3u) << "kept at level 3";
 }
 
 TEST_F(AmbientEffects, SegmentsShowStaggeredFramesAlikeAfterTheWrap) {
-    neighbours.fake(game::fn::asset_load_inflate.address, [](uint8_t*, recomp_context* c) { c->r2 = game::reg_of(asset_address(U32(c->r4))); });
+    neighbours.fake(game::fn::asset_load_inflate, [this](uint8_t*, recomp_context* c) {
+        c->r2 = game::reg_of(asset_address(neighbours.last(game::fn::asset_load_inflate).address("n")));
+    });
     write_u32(td::segment_tables, tables);
     write_u32(td::segment_tables + 4, tables + 0x20);
     for (uint32_t i = 0; i < 5; i++) {
@@ -218,9 +222,8 @@ TEST_F(AmbientEffects, TintStatesPerHandler) {
 TEST_F(AmbientEffects, BackdropQuadScrollsItsTexture) {
     namespace bq = game::backdrop_quad_data;
     constexpr vaddr records = 0x80560000, slots = 0x80562000, blocks = 0x80563000;
-    for (vaddr r : {game::fn::gfx_set_scissor.address, game::fn::gfx_set_framebuffer.address, game::fn::sprite_desc_draw.address}) {
-        neighbours.fake(r, [](uint8_t*, recomp_context* c) { c->r2 = c->r4; });
-    }
+    test::fake_list_writers(neighbours, game::fn::gfx_set_scissor, game::fn::gfx_set_framebuffer,
+                            game::fn::sprite_desc_draw);
     write_u32(bq::viewports, records);
     write_u32(bq::matrix_slots, slots);
     write_u32(bq::image, 0x80570000);
@@ -258,12 +261,12 @@ TEST_F(AmbientEffects, BackdropQuadScrollsItsTexture) {
         EXPECT_EQ(cmds[7].w1, vertices);
         EXPECT_EQ(cmds[8].w1, 0x00000406u);
         for (uint32_t v = 0; v < 4; v++) EXPECT_EQ(read_u16(vertices + 16 * v + 0x0A), v < 2 ? r.t01 : r.t23) << v;
-        const auto scissor = neighbours.calls_to(game::fn::gfx_set_scissor.address);
+        const auto scissor = neighbours.calls_to(game::fn::gfx_set_scissor);
         ASSERT_EQ(scissor.size(), 1u);
-        EXPECT_EQ(scissor[0].args[1], 1u);
-        const auto sprite = neighbours.calls_to(game::fn::sprite_desc_draw.address);
+        EXPECT_EQ(scissor[0].u32("view"), 1u);
+        const auto sprite = neighbours.calls_to(game::fn::sprite_desc_draw);
         ASSERT_EQ(sprite.size(), 1u);
-        EXPECT_EQ(read_u32(sprite[0].args[1]), 0x80570000u) << "the descriptor names the image";
+        EXPECT_EQ(read_u32(sprite[0].address("desc")), 0x80570000u) << "the descriptor names the image";
     }
 }
 
@@ -273,7 +276,7 @@ protected:
     static constexpr vaddr cameras = 0x80580000;
     void SetUp() override {
         AmbientEffects::SetUp();
-        neighbours.fake(game::fn::sprite_piece_burst.address);
+        neighbours.fake(game::fn::sprite_piece_burst);
         write_u32(game::camera_records, cameras);
         write_u32(0x80082FA4, 0);
         write_f32(cameras + 0x380, 180.0f);  // looking back along 0
@@ -294,9 +297,9 @@ protected:
 
 TEST_F(Flutter, UnitsAboveOneBurstInsideTheCameraWindowOnly) {
     run(0.0f, 0.0f);
-    EXPECT_EQ(neighbours.count(game::fn::sprite_piece_burst.address), 0u) << "rate 0";
+    EXPECT_EQ(neighbours.count(game::fn::sprite_piece_burst), 0u) << "rate 0";
     run(1.0f, 0.0f);
-    EXPECT_EQ(neighbours.count(game::fn::sprite_piece_burst.address), 0u) << "exactly 1.0";
+    EXPECT_EQ(neighbours.count(game::fn::sprite_piece_burst), 0u) << "exactly 1.0";
     EXPECT_EQ(draws->order(), "");
     // Yaws 0 and 100: the second lies outside the window but uses its unit.
     write_f32(game::flutter_emitter::yaws, 0.0f);
@@ -304,13 +307,13 @@ TEST_F(Flutter, UnitsAboveOneBurstInsideTheCameraWindowOnly) {
     draws->script_u32({1});
     draws->script_unit({0.0f});
     run(1.5f, 0.0f);
-    EXPECT_EQ(neighbours.count(game::fn::sprite_piece_burst.address), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::sprite_piece_burst), 0u);
     EXPECT_FLOAT_EQ(accumulator(), 0.5f);
     EXPECT_EQ(draws->order(), "UR");
     // Two units, both inside: two bursts of 15 to 35 sprites.
     draws->script_u32({0, 0});
     run(2.5f, 0.0f);
-    const auto bursts = neighbours.calls_to(game::fn::sprite_piece_burst.address);
+    const auto bursts = neighbours.calls_to(game::fn::sprite_piece_burst);
     ASSERT_EQ(bursts.size(), 2u);
     EXPECT_EQ(draws->order(), "URRURR") << "direction, then the height and radius draw";
     EXPECT_FLOAT_EQ(accumulator(), 0.5f);
@@ -344,8 +347,8 @@ protected:
     static constexpr vaddr controller = 0x80590000, owner = 0x80591000;
     void SetUp() override {
         AmbientEffects::SetUp();
-        neighbours.fake(game::fn::sound_play.address);
-        neighbours.fake(game::fn::light_controllers_message.address);
+        neighbours.fake(game::fn::sound_play);
+        neighbours.fake(game::fn::light_controllers_message);
         write_f32(game::flash_controller::ease, 0.5f);
     }
     void frame(int32_t countdown, int32_t level, uint32_t ticks) {
@@ -356,7 +359,7 @@ protected:
     }
     std::vector<uint32_t> messages() {
         std::vector<uint32_t> out;
-        for (const auto& c : neighbours.calls_to(game::fn::light_controllers_message.address)) out.push_back(c.args[1]);
+        for (const auto& c : neighbours.calls_to(game::fn::light_controllers_message)) out.push_back(c.u32("message"));
         return out;
     }
     uint8_t look() { return game::load(rdram, controller, game::flash_controller::look); }
@@ -369,8 +372,8 @@ TEST_F(Flashes, TheLastTickStillFlickersThenGoesDark) {
     EXPECT_EQ(game::load(rdram, controller, game::flash_controller::countdown), 0);
     EXPECT_EQ(game::load(rdram, controller, game::flash_controller::level), 1) << "1/60 x 0.25 x 255";
     EXPECT_EQ(look(), 2);
-    ASSERT_EQ(neighbours.count(game::fn::sound_play.address), 1u);
-    EXPECT_EQ(neighbours.calls_to(game::fn::sound_play.address)[0].args[0], 0x44Bu + 3);
+    ASSERT_EQ(neighbours.count(game::fn::sound_play), 1u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::sound_play)[0].u32("a0"), 0x44Bu + 3);
     frame(0, 1, 2);
     EXPECT_EQ(look(), 12);
     EXPECT_EQ(messages(), (std::vector<uint32_t>{0x40, 0x41}));
@@ -380,7 +383,7 @@ TEST_F(Flashes, TwoLitFramesPlayOneSoundAndTellTheLightsOnce) {
     write_u8(controller + 0x13, 12);
     frame(200, 0, 1);
     frame(199, 200, 1);
-    EXPECT_EQ(neighbours.count(game::fn::sound_play.address), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::sound_play), 1u);
     EXPECT_EQ(messages(), (std::vector<uint32_t>{0x40}));
     // A flicker frame with a low bit of 0: dark, told off once.
     draws->script_u32({0});
@@ -416,9 +419,13 @@ protected:
         }
         game::store(rdram, object, rl::level_factor, 3.0f);
         game::store(rdram, object, rl::owner_key, 77u);
-        neighbours.fake(game::fn::col_segment_test.address, [](uint8_t* r, recomp_context* c) {
-            for (uint32_t i = 0; i < 3; i++) game::write_f32(r, game::arg_word(r, c, 8 + i), 10.0f * static_cast<float>(i + 1));
-            game::write_f32(r, game::arg_word(r, c, 11), 100.0f);
+        neighbours.fake(game::fn::col_segment_test, [this](uint8_t* r, recomp_context* c) {
+            const test::DeclaredCall received = neighbours.last(game::fn::col_segment_test);
+            const test::DeclaredCall call = received;
+            game::write_f32(r, call.address("hit_x"), 10.0f);
+            game::write_f32(r, call.address("hit_y"), 20.0f);
+            game::write_f32(r, call.address("hit_z"), 30.0f);
+            game::write_f32(r, received.address("distance"), 100.0f);
             c->r2 = 1;
         });
     }
@@ -432,11 +439,11 @@ TEST_F(RayLights, OnlyTheOwnersKeySwitchesThemAndLevelsWrap) {
     EXPECT_EQ(game::load(rdram, object, game::ray_lights::flags), 0) << "another key";
     call(game::ray_lights_update, object);
     EXPECT_EQ(off(0), 1) << "off: lights off";
-    EXPECT_EQ(neighbours.count(game::fn::col_segment_test.address), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::col_segment_test), 0u);
     write_u32(data, 77);
     call(game::ray_lights_message, object, data, 48u);
     call(game::ray_lights_update, object);
-    EXPECT_EQ(neighbours.count(game::fn::col_segment_test.address), 5u) << "the empty slot is skipped";
+    EXPECT_EQ(neighbours.count(game::fn::col_segment_test), 5u) << "the empty slot is skipped";
     EXPECT_EQ(off(0), 0);
     EXPECT_EQ(read_u16(lights + 0x0E), 10);
     EXPECT_EQ(read_u16(lights + 0x12), 30);

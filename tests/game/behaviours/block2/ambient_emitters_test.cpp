@@ -7,7 +7,6 @@
 #include <string>
 
 #include "ambient_fixture.h"
-#include "game/behaviours/block3/external_routines.h"
 #include "game/camera/camera_record.h"
 #include "game/gfx/matrix.h"
 #include "game/behaviours/common/angles.h"
@@ -23,7 +22,6 @@
 namespace ambient_emitters_test {
 
 using game::vaddr;
-namespace at = game::block3_at;
 namespace so = game::simple_object;
 
 constexpr vaddr eye = 0x80598000, dbobj = 0x80599000, leaf = 0x8059A000, items = 0x8059B000;
@@ -37,13 +35,13 @@ protected:
             creator(c, 0x80);
         }
         creator(game::fn::light_at_position.address, 8);
-        neighbours.fake(game::fn::camera_eye_position.address, eye);
+        neighbours.fake(game::fn::camera_eye_position, eye);
         game::write_vec3(rdram, eye, {0.0f, 0.0f, 0.0f});
-        neighbours.fake(game::fn::func_1514470C.address, [](uint8_t* r, recomp_context* c) {
-            game::write_vec3(r, U32(c->r5), {10.0f, 0.0f, 10.0f});
+        neighbours.fake(game::fn::func_1514470C, [this](uint8_t* r, recomp_context* c) {
+            game::write_vec3(r, neighbours.last(game::fn::func_1514470C).address("out"), {10.0f, 0.0f, 10.0f});
         });
-        neighbours.fake(game::fn::entity_random_point.address);
-        neighbours.fake(game::fn::object_hidden_in_all_views.address, 0);
+        neighbours.fake(game::fn::entity_random_point);
+        neighbours.fake(game::fn::object_hidden_in_all_views, 0);
         write_f32(0x800A138C, 1.0e9f);  // the region emitters' distance limits
         write_f32(0x800A13C4, 1.0e9f);
         write_u32(game::emitter_regions::head, regions);
@@ -168,9 +166,9 @@ TEST_F(Emitters, RegionsByWeight) {
         write_f32(o + 0x30, 1.5f);
         draws->script_unit({0.0f, r.walk});
         call(game::region_emitter_update_a, o);
-        const auto scatter = neighbours.calls_to(game::fn::func_1514470C.address);
+        const auto scatter = neighbours.calls_to(game::fn::func_1514470C);
         ASSERT_EQ(scatter.size(), 1u);
-        EXPECT_EQ(scatter[0].args[0], r.picked) << r.walk;
+        EXPECT_EQ(scatter[0].address("e"), r.picked) << r.walk;
     }
     // A weight sum of 0 never gains credit.
     write_f32(game::emitter_regions::weight_sum, 0.0f);
@@ -179,19 +177,19 @@ TEST_F(Emitters, RegionsByWeight) {
     neighbours.clear_calls();
     call(game::region_emitter_update_b, o);
     EXPECT_EQ(read_f32(o + 0x30), 0.0f);
-    EXPECT_EQ(neighbours.count(game::fn::func_1514470C.address), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::func_1514470C), 0u);
 }
 
 TEST_F(Emitters, AHiddenVolumeNeitherGrowsNorBurstsLater) {
     const vaddr o = emitter();
     write_f32(0x800A1570, 1.0f);
     game::store(rdram, o, game::volume_emitter::rate, 1.0f);
-    neighbours.fake(game::fn::object_hidden_in_all_views.address, 1);
+    neighbours.fake(game::fn::object_hidden_in_all_views, 1);
     write_f32(frame_time, 6.0f);
     for (int i = 0; i < 5; i++) call(game::volume_emitter_update, o);
     EXPECT_EQ(read_f32(o + 0x34), 0.0f);
     EXPECT_EQ(listed_with_update(90), 0u);
-    neighbours.fake(game::fn::object_hidden_in_all_views.address, 0);
+    neighbours.fake(game::fn::object_hidden_in_all_views, 0);
     write_f32(frame_time, 1.5f);
     call(game::volume_emitter_update, o);
     EXPECT_EQ(listed_with_update(90), 1u) << "one frame's worth, no backlog";
@@ -211,7 +209,7 @@ TEST_F(Emitters, AnUnseenVentDrainsItsCreditWithoutPuffs) {
     call(game::vent_emitter_update, o);
     EXPECT_EQ(made_by(game::fn::effect_from_template_std.address), 0u) << "no leaf: unseen";
     // A vent number past the table or a missing DbObject makes nothing.
-    neighbours.fake(game::fn::dbobj_find.address, 0);
+    neighbours.fake(game::fn::dbobj_find, 0);
     EXPECT_EQ(call(game::vent_object_spawn, 2u, 255u, 1u), 0u);
     EXPECT_EQ(call(game::vent_object_spawn, 0u, 255u, 1u), 0u);
     EXPECT_EQ(listed_with_update(31), 0u);
@@ -281,12 +279,12 @@ TEST_F(Emitters, FloorLightsKeepTheirHeightOverAGap) {
     game::store(rdram, controller, fs::vx, 2.0f);
     game::store(rdram, controller, fs::y, 55.0f);
     game::store(rdram, controller, fs::time, 1.5f);
-    neighbours.fake(game::fn::floor_find_cached.address, 0);
+    neighbours.fake(game::fn::floor_find_cached, 0);
     EXPECT_EQ(call(game::floor_light_slide, controller), 1u);
     EXPECT_EQ(read_u16(light + 0x0E), 12);
     EXPECT_EQ(read_u16(light + 0x10), 55) << "no floor: the start height";
-    neighbours.fake(game::fn::floor_find_cached.address, [](uint8_t* r, recomp_context* c) {
-        game::write_f32(r, U32(c->r7), 7.0f);
+    neighbours.fake(game::fn::floor_find_cached, [this](uint8_t* r, recomp_context* c) {
+        game::write_f32(r, neighbours.last(game::fn::floor_find_cached).address("contact"), 7.0f);
         c->r2 = 1;
     });
     EXPECT_EQ(call(game::floor_light_slide, controller), 0u) << "the travel time is used up";
@@ -300,16 +298,16 @@ TEST_F(Emitters, AFallingPieceEndsBelowZeroWithoutAMarkOnItsZeroedBlock) {
     ASSERT_EQ(made_by(game::fn::particle_spawn_simple.address), 1u);
     const vaddr piece = made_base;
     for (uint32_t i = 0; i < 28; i += 4) EXPECT_EQ(read_u32(piece + 0x170 + i), 0u) << "the floor block is zeroed";
-    neighbours.fake(game::fn::particle_integrate.address, 1);
-    neighbours.fake(game::fn::decal_on_surface_at.address);
+    neighbours.fake(game::fn::particle_integrate, 1);
+    neighbours.fake(game::fn::decal_on_surface_at);
     write_f32(piece + 0x3C, 1.0f);
     EXPECT_EQ(call(game::falling_piece_land, piece), 1u);
     write_f32(piece + 0x3C, -1.0f);
     EXPECT_EQ(call(game::falling_piece_land, piece), 0u);
-    EXPECT_EQ(neighbours.count(game::fn::decal_on_surface_at.address), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::decal_on_surface_at), 0u);
     write_u32(piece + 0x174, 10);  // a surface of kind 10 marks its landing
     EXPECT_EQ(call(game::falling_piece_land, piece), 0u);
-    EXPECT_EQ(neighbours.count(game::fn::decal_on_surface_at.address), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::decal_on_surface_at), 1u);
 }
 
 
@@ -331,9 +329,9 @@ TEST_F(Emitters, JointPuffsAndTheWaveStreak) {
         EXPECT_EQ(template_u32(t, 0x0C), char_a);
         EXPECT_EQ(t[0x08], 7);
     }
-    const auto tags = neighbours.calls_to(game::fn::joint_effect_create.address);
-    EXPECT_EQ(tags.back().args[2], 255u) << "tag 255 and group 0, whatever the caller gives";
-    EXPECT_EQ(tags.back().args[3], 0u);
+    const auto tags = neighbours.calls_to(game::fn::joint_effect_create);
+    EXPECT_EQ(tags.back().u32("tag"), 255u) << "tag 255 and group 0, whatever the caller gives";
+    EXPECT_EQ(tags.back().u32("group"), 0u);
     // A joint that does not move leaves puffs without horizontal speed.
     write_f32(0x800A143C, 3.0f);
     ctx.f12.fl = 1.0f;

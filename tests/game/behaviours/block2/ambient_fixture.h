@@ -31,7 +31,8 @@ protected:
     void creator(vaddr vram, uint32_t template_bytes) {
         neighbours.fake(vram, [this, vram, template_bytes](uint8_t* r, recomp_context* c) {
             std::vector<uint8_t> bytes(template_bytes);
-            for (uint32_t i = 0; i < template_bytes; i++) bytes[i] = game::read_u8(r, U32(c->r4) + i);
+            const vaddr from = test::declared_words(neighbours.calls().back(), 1)[0];
+            for (uint32_t i = 0; i < template_bytes; i++) bytes[i] = game::read_u8(r, from + i);
             made[vram].push_back(std::move(bytes));
             c->r2 = refuse ? 0 : game::reg_of(made_base + 0x400 * next_made++);
         });

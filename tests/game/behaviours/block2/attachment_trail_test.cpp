@@ -7,8 +7,8 @@
 #include <optional>
 #include <vector>
 
+#include "declared_words.h"
 #include "game/behaviours/block2/attachment_trail.h"
-#include "game/behaviours/block2/external_routines.h"
 #include "game/behaviours/block2/ground_spray.h"
 #include "game/audio/positioned_sounds.h"
 #include "game/chardraw/attachments.h"
@@ -32,7 +32,6 @@ namespace attachment_trail_test {
 
 using game::vaddr;
 using game::Vec3;
-namespace at = game::block2_at;
 namespace lo = game::lit_object;
 namespace ld = game::lit_object_data;
 namespace so = game::simple_object;
@@ -66,20 +65,18 @@ protected:
         write_u32(sd::kind_destroy + 4 * gs::kind, 0x150D5A2C);
         write_u32(sd::kind_free + 4 * gs::kind, 0x150D5A4C);
         write_u32(sd::kind_message + 4 * gs::kind, 0x150D596C);
-        neighbours.fake(game::fn::char_find_attachment.address, attachment);
-        neighbours.fake(game::fn::sound_play_at_position.address);
-        neighbours.fake(game::fn::sound_stop_positional_by_owner.address);
-        neighbours.fake(game::fn::sound_stop.address);
-        neighbours.fake(game::fn::halo_create.address);
-        neighbours.fake(game::fn::effect_from_template.address, [this](uint8_t* r, recomp_context* c) {
-            const vaddr t = U32(c->r4);
+        neighbours.fake(game::fn::char_find_attachment, attachment);
+        neighbours.fake(game::fn::sound_play_at_position);
+        neighbours.fake(game::fn::sound_stop_positional_by_owner);
+        neighbours.fake(game::fn::sound_stop);
+        neighbours.fake(game::fn::halo_create);
+        neighbours.fake(game::fn::effect_from_template, [this](uint8_t* r, recomp_context* c) {
+            const vaddr t = neighbours.last(game::fn::effect_from_template).u32("a0");
             puffs.push_back(game::read_vec3(r, t + et::position));
         });
-        for (vaddr rs : {game::fn::rs_set_texture.address, game::fn::rs_set_geometry_mode.address, game::fn::rs_set_combine.address, game::fn::rs_set_env_color.address,
-                         game::fn::rs_set_othermode.address}) {
-            neighbours.fake(rs, [](uint8_t*, recomp_context* c) { c->r2 = c->r4; });
-        }
-        neighbours.fake(game::fn::camera_eye_position.address, eye);
+        test::fake_list_writers(neighbours, game::fn::rs_set_texture, game::fn::rs_set_geometry_mode,
+                                game::fn::rs_set_combine, game::fn::rs_set_env_color, game::fn::rs_set_othermode);
+        neighbours.fake(game::fn::camera_eye_position, eye);
         game::write_vec3(rdram, eye, {0, 0, 0});
         draws.emplace(neighbours);
         write_u32(owner, 1);
@@ -115,7 +112,7 @@ protected:
     }
     std::vector<uint32_t> sounds_started() {
         std::vector<uint32_t> ids;
-        for (const auto& c : neighbours.calls_to(game::fn::sound_play_at_position.address)) ids.push_back(c.args[0]);
+        for (const auto& c : neighbours.calls_to(game::fn::sound_play_at_position)) ids.push_back(c.u32("id"));
         return ids;
     }
 
@@ -139,11 +136,11 @@ TEST_F(AttachmentTrail, TheAttachmentSetUpStartsTrailAndSpray) {
     // No joints yet: the points come from the position, and are valid.
     EXPECT_EQ(game::load(rdram, trail, lo::flags), 0x0016);
     EXPECT_EQ(sounds_started(), (std::vector<uint32_t>{1459, 1460, 1468}));
-    const auto sprites = neighbours.calls_to(game::fn::halo_create.address);
+    const auto sprites = neighbours.calls_to(game::fn::halo_create);
     ASSERT_EQ(sprites.size(), 2u);
-    EXPECT_EQ(sprites[0].args[1], 96u);
-    EXPECT_EQ(sprites[1].args[1], 104u);
-    EXPECT_EQ(sprites[1].stack[0], uint32_t{td::flame_callback});
+    EXPECT_EQ(sprites[0].u32("a1"), 96u);
+    EXPECT_EQ(sprites[1].u32("a1"), 104u);
+    EXPECT_EQ(sprites[1].u32("w4"), uint32_t{td::flame_callback});
     const vaddr spray = first_of(so::object_class, 1);
     ASSERT_NE(spray, 0u);
     EXPECT_EQ(game::load(rdram, spray, so::kind), gs::kind);
@@ -152,9 +149,9 @@ TEST_F(AttachmentTrail, TheAttachmentSetUpStartsTrailAndSpray) {
 }
 
 TEST_F(AttachmentTrail, WithoutTheAttachmentNothingIsMade) {
-    neighbours.fake(game::fn::char_find_attachment.address, 0);
+    neighbours.fake(game::fn::char_find_attachment, 0);
     EXPECT_EQ(make_trail(), 0u);
-    EXPECT_EQ(neighbours.count(game::fn::sound_play_at_position.address), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::sound_play_at_position), 0u);
 }
 
 TEST_F(AttachmentTrail, ThePlayerCountAndCameraChooseTheSounds) {
@@ -173,10 +170,10 @@ TEST_F(AttachmentTrail, ThePlayerCountAndCameraChooseTheSounds) {
         const vaddr trail = make_trail();
         EXPECT_EQ(sounds_started(), c.ids);
         // Each sound is keyed by the trail's tail and its own id.
-        for (const auto& call : neighbours.calls_to(game::fn::sound_play_at_position.address)) {
-            EXPECT_EQ(call.stack[3], 0x150D5124u);
-            EXPECT_EQ(call.stack[4], tail_of(trail));
-            EXPECT_EQ(call.stack[5], call.args[0]);
+        for (const auto& call : neighbours.calls_to(game::fn::sound_play_at_position)) {
+            EXPECT_EQ(call.u32("callback"), 0x150D5124u);
+            EXPECT_EQ(call.u32("data1"), tail_of(trail));
+            EXPECT_EQ(call.u32("data2"), call.u32("id"));
         }
         destroy(trail);
     }
@@ -275,10 +272,10 @@ TEST_F(AttachmentTrail, EnteringFullThrustThrowsOneBurst) {
     draws->clear();
     draws->script_u32({0});  // ten puffs
     update(trail);
-    EXPECT_EQ(neighbours.count(game::fn::effect_from_template.address), 10u);
+    EXPECT_EQ(neighbours.count(game::fn::effect_from_template), 10u);
     EXPECT_EQ(draws->order().substr(0, 12), "URUUURUURRUU") << "count, then the first puff's draws";
     update(trail);
-    EXPECT_EQ(neighbours.count(game::fn::effect_from_template.address), 10u) << "already at full thrust";
+    EXPECT_EQ(neighbours.count(game::fn::effect_from_template), 10u) << "already at full thrust";
 }
 
 // Messages and release.
@@ -314,16 +311,16 @@ TEST_F(AttachmentTrail, AHandOverMovesTheTrailToTheOtherRecord) {
     call(game::attach_trail_message, trail, message_data, 45u);
     EXPECT_EQ(game::load(rdram, tail_of(trail), tl::owner), char_b);
     EXPECT_EQ(game::load(rdram, tail_of(trail), tl::id), 9);
-    EXPECT_EQ(neighbours.calls_to(game::fn::char_find_attachment.address).back().args[0], char_b);
+    EXPECT_EQ(neighbours.calls_to(game::fn::char_find_attachment).back().address("a0"), char_b);
 }
 
 TEST_F(AttachmentTrail, TheEndStopsItsSounds) {
     const vaddr trail = make_trail();
     destroy(trail);
     std::vector<uint32_t> ids;
-    for (const auto& c : neighbours.calls_to(game::fn::sound_stop_positional_by_owner.address)) {
-        EXPECT_EQ(c.args[0], 0x150D5124u);
-        ids.push_back(c.args[2]);
+    for (const auto& c : neighbours.calls_to(game::fn::sound_stop_positional_by_owner)) {
+        EXPECT_EQ(c.u32("callback"), 0x150D5124u);
+        ids.push_back(c.u32("data2"));
     }
     EXPECT_EQ(ids, (std::vector<uint32_t>{1459, 1460, 1468}));
 }
@@ -392,8 +389,8 @@ TEST_F(AttachmentTrailDraw, HiddenOrUnposedOwnersDrawNothing) {
 TEST_F(AttachmentTrailDraw, ARefusedScratchDrawsNothingAndHandsBackTheList) {
     const vaddr trail = ready({{{0, 0, -100}, 0}, {{10, 0, -100}, 10}});
     // No scratch this frame, and a result word the draw must not pass on.
-    neighbours.fake(game::fn::frame_scratch_get.address, [](uint8_t* r, recomp_context* c) {
-        game::write_u32(r, game::arg_word(r, c, 3), 0);
+    neighbours.fake(game::fn::frame_scratch_get, [this](uint8_t* r, recomp_context* c) {
+        game::write_u32(r, neighbours.last(game::fn::frame_scratch_get).address("result"), 0);
         c->r2 = 0x1234;
     });
     EXPECT_EQ(draw(trail), dl);
@@ -467,15 +464,15 @@ TEST_F(TrailSounds, SilenceStopsTheChannelAndAudibleRestarts) {
     game::store(rdram, slot, ps::handle, uint16_t{5});
     write_u16(id_cell, 1460);
     run(1460, 1, 0.0f, 12000, 0, 0);
-    ASSERT_EQ(neighbours.count(game::fn::sound_stop.address), 1u);
-    EXPECT_EQ(neighbours.calls_to(game::fn::sound_stop.address)[0].args[0], 5u);
+    ASSERT_EQ(neighbours.count(game::fn::sound_stop), 1u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::sound_stop)[0].u32("handle"), 5u);
     EXPECT_EQ(game::load(rdram, slot, ps::handle), 0);
     EXPECT_EQ(read_u16(id_cell), 0);
     // Audible again with no id playing: the slot starts it anew.
     const Frame f = run(1460, 1, 0.0f, 12000, 0, 900);
     EXPECT_EQ(f.id, 1460);
     EXPECT_EQ(game::load(rdram, slot, ps::id), 1460);
-    EXPECT_EQ(neighbours.count(game::fn::sound_stop.address), 1u) << "handle 0 stops nothing";
+    EXPECT_EQ(neighbours.count(game::fn::sound_stop), 1u) << "handle 0 stops nothing";
 }
 
 TEST_F(AttachmentTrail, TheFlameFlickersAndEases) {

@@ -7,8 +7,8 @@
 #include <optional>
 #include <vector>
 
+#include "declared_words.h"
 #include "game/behaviours/block2/class70_beam.h"
-#include "game/behaviours/block2/external_routines.h"
 #include "game/behaviours/block2/following_sparks.h"
 #include "game/behaviours/block2/joint_emitter_pair.h"
 #include "game/behaviours/common/handler_objects.h"
@@ -35,7 +35,6 @@ namespace beams_emitters_test {
 
 using game::vaddr;
 using game::Vec3;
-namespace at = game::block2_at;
 namespace cb = game::class70_beam;
 namespace bd = game::class70_beam_data;
 namespace cr = game::character_record;
@@ -59,11 +58,10 @@ protected:
         write_u32(0x800BE9E4, 1);
         write_f32(0x800BE9A4, 1.0f);
         write_f32(0x800BE9A8, 1.0f);
-        neighbours.fake(game::fn::object_destroy.address);
-        for (vaddr rs : {game::fn::rs_set_texture.address, game::fn::rs_set_geometry_mode.address, game::fn::rs_set_combine.address, game::fn::rs_set_env_color.address,
-                         game::fn::rs_set_prim_color.address, game::fn::rs_set_othermode.address}) {
-            neighbours.fake(rs, [](uint8_t*, recomp_context* c) { c->r2 = c->r4; });
-        }
+        neighbours.fake(game::fn::object_destroy);
+        test::fake_list_writers(neighbours, game::fn::rs_set_texture, game::fn::rs_set_geometry_mode,
+                                game::fn::rs_set_combine, game::fn::rs_set_env_color, game::fn::rs_set_prim_color,
+                                game::fn::rs_set_othermode);
     }
     std::optional<test::RandomDraws> draws;
 };
@@ -74,7 +72,7 @@ class ClassBeam : public Block2Effects {
 protected:
     void SetUp() override {
         Block2Effects::SetUp();
-        neighbours.fake(game::fn::object_create.address, beam);
+        neighbours.fake(game::fn::object_create, beam);
         write_u32(game::camera_records, cameras);
         write_f32(bd::half_width, 10.0f);
     }
@@ -103,7 +101,7 @@ protected:
 
 TEST_F(ClassBeam, TheQuadFacesTheCameraAndRepeatsAlongTheLength) {
     make({0, 0, -100}, {100, 0, -100});
-    EXPECT_EQ(neighbours.calls_to(game::fn::object_create.address).at(0).args[2], 0xC8u + 20);
+    EXPECT_EQ(neighbours.calls_to(game::fn::object_create).at(0).u32("size"), 0xC8u + 20);
     EXPECT_EQ(game::load(rdram, beam, cb::length), 100.0f);
     ASSERT_EQ(draw(1), dl + 24);
     const vaddr v = beam + cb::vertices + 64;
@@ -112,7 +110,7 @@ TEST_F(ClassBeam, TheQuadFacesTheCameraAndRepeatsAlongTheLength) {
     const std::vector<std::vector<int>> expected = {
         {100, 10, -100, 0, 0}, {100, -10, -100, 960, 0}, {0, -10, -100, 960, 3200}, {0, 10, -100, 0, 3200}};
     for (uint32_t i = 0; i < 4; i++) EXPECT_EQ(vertex(v + 16 * i), expected[i]) << i;
-    EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_combine.address).at(0).args[1], 0x13u) << "no view tint";
+    EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_combine).at(0).u32("mode"), 0x13u) << "no view tint";
 }
 
 TEST_F(ClassBeam, NoLengthOrAnEndOnViewCollapsesTheQuad) {
@@ -173,10 +171,10 @@ TEST_F(ClassBeam, FollowersMoveTheFarEndOrEndTheBeam) {
     make({0, 0, 0}, {0, 0, 10}, 1);
     call(game::beam_update, beam);
     EXPECT_EQ(xyz(game::read_vec3(rdram, beam + cb::end_b)), xyz(Vec3{30, 40, 50}));
-    EXPECT_EQ(neighbours.count(game::fn::object_destroy.address), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::object_destroy), 0u);
     write_u8(owner + cr::id.offset, 8);
     call(game::beam_update, beam);
-    EXPECT_EQ(neighbours.count(game::fn::object_destroy.address), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::object_destroy), 1u);
     // No follower: both ends stay.
     make({0, 0, 0}, {0, 0, 10}, -1);
     call(game::beam_update, beam);
@@ -195,16 +193,16 @@ TEST_F(ClassBeam, MessagesEndOrHandOverTheBeam) {
     write_u32(data, 0);
     write_u8(data + 4, 9);
     call(game::beam_message, beam, data, 0u);
-    EXPECT_EQ(neighbours.count(game::fn::object_destroy.address), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::object_destroy), 1u);
 }
 
 TEST_F(ClassBeam, TheKind21TestsSendTheirOperations) {
-    neighbours.fake(game::fn::attach_kind_message.address, 1);
+    neighbours.fake(game::fn::attach_kind_message, 1);
     EXPECT_EQ(call(game::attach_kind_test_21b, owner), 1u);
     EXPECT_EQ(call(game::attach_kind_test_21, owner), 1u);
-    const auto calls = neighbours.calls_to(game::fn::attach_kind_message.address);
-    EXPECT_EQ(std::vector<uint32_t>(calls[0].args, calls[0].args + 4), (std::vector<uint32_t>{owner, 21, 1, 0}));
-    EXPECT_EQ(std::vector<uint32_t>(calls[1].args, calls[1].args + 4), (std::vector<uint32_t>{owner, 21, 2, 0}));
+    const auto calls = neighbours.calls_to(game::fn::attach_kind_message);
+    EXPECT_EQ(test::declared_words(calls[0], 0, 4), (std::vector<uint32_t>{owner, 21, 1, 0}));
+    EXPECT_EQ(test::declared_words(calls[1], 0, 4), (std::vector<uint32_t>{owner, 21, 2, 0}));
 }
 
 // The joint emitter pair.
@@ -220,16 +218,16 @@ protected:
     };
     void SetUp() override {
         Block2Effects::SetUp();
-        neighbours.fake(game::fn::object_broadcast_about.address);
-        neighbours.fake(game::fn::effect_class41_create.address, [this](uint8_t* r, recomp_context* c) {
-            const vaddr t = U32(c->r4);
+        neighbours.fake(game::fn::object_broadcast_about);
+        neighbours.fake(game::fn::effect_class41_create, [this](uint8_t* r, recomp_context* c) {
+            const vaddr t = neighbours.last(game::fn::effect_class41_create).u32("source");
             made.push_back({game::read_u8(r, t), game::read_u8(r, t + 8), game::read_u8(r, t + 0x24),
                             game::read_u32(r, t + 4), game::read_vec3(r, t + 0x0C), game::read_vec3(r, t + 0x18),
                             game::read_s16(r, t + 0x26), game::read_s16(r, t + 0x28), game::read_s16(r, t + 0x2A),
                             game::read_s8(r, t + 0x2F)});
             order.push_back('C');
         });
-        neighbours.fake(game::fn::object_broadcast_about.address, [this](uint8_t*, recomp_context*) { order.push_back('B'); });
+        neighbours.fake(game::fn::object_broadcast_about, [this](uint8_t*, recomp_context*) { order.push_back('B'); });
     }
     std::vector<Made> made;
     std::string order;
@@ -239,8 +237,8 @@ TEST_F(JointEmitters, APairOfMirroredJointsReplacesTheOldPair) {
     draws->script_u32({65, 25, 0, 0});
     call(game::effect_class41_pair, owner, 0x000101F4u, 255u, 1u);  // duration 500 in the low half
     EXPECT_EQ(order, "BCC") << "the old pair ends before the new one is made";
-    const auto b = neighbours.calls_to(game::fn::object_broadcast_about.address).at(0);
-    EXPECT_EQ(std::vector<uint32_t>(b.args, b.args + 3), (std::vector<uint32_t>{41, owner, 18}));
+    const auto b = neighbours.calls_to(game::fn::object_broadcast_about).at(0);
+    EXPECT_EQ(test::declared_words(b, 0, 3), (std::vector<uint32_t>{41, owner, 18}));
     ASSERT_EQ(made.size(), 2u);
     EXPECT_EQ(made[0].joint, 13);
     EXPECT_EQ(made[1].joint, 12);
@@ -267,11 +265,11 @@ TEST_F(JointEmitters, WithoutADurationThePairIsUntimedAndNoCharacterMakesNone) {
     made.clear();
     call(game::effect_class41_pair, 0u, 500u, 0u, 0u);
     EXPECT_TRUE(made.empty());
-    EXPECT_EQ(neighbours.count(game::fn::object_broadcast_about.address), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::object_broadcast_about), 1u);
 }
 
 TEST_F(JointEmitters, ALaunchFadesOverItsWholeLife) {
-    neighbours.fake(game::fn::effect_burst_random.address);
+    neighbours.fake(game::fn::effect_burst_random);
     constexpr vaddr a = 0x80550000, b = 0x80550010, emitter = 0x80550100;
     game::write_vec3(rdram, a, {0, 0, 0});
     game::write_vec3(rdram, b, {10, 20, 30});
@@ -284,15 +282,15 @@ TEST_F(JointEmitters, ALaunchFadesOverItsWholeLife) {
         draws->script_u32({drawn, 0});
         draws->script_unit({0.5f, 0.0f, 0.0f});
         call(game::effect_launch_toward, a, b, 0u, 0u, 0u, emitter);
-        const auto c = neighbours.calls_to(game::fn::effect_burst_random.address).at(0);
-        EXPECT_EQ(c.stack[3], 42 + drawn);      // life
-        EXPECT_EQ(c.stack[5], 42 + drawn);      // fade start
-        EXPECT_EQ(c.stack[6], step);            // alpha step
-        EXPECT_EQ(c.stack[4], 155u);            // alpha
-        EXPECT_EQ(c.stack[8], 0x21u);
-        EXPECT_EQ(c.stack[9], 3u);
-        EXPECT_EQ(game::bits_float(c.args[3]), 65.0f);  // scale 30 + 70 u1
-        EXPECT_EQ(xyz(game::read_vec3(rdram, c.args[2])), xyz(Vec3{5, 10, 15}));
+        const auto c = neighbours.calls_to(game::fn::effect_burst_random).at(0);
+        EXPECT_EQ(c.u32("w7"), 42 + drawn);  // life
+        EXPECT_EQ(c.u32("w9"), 42 + drawn);  // fade start
+        EXPECT_EQ(c.u32("w10"), step);       // alpha step
+        EXPECT_EQ(c.u32("w8"), 155u);        // alpha
+        EXPECT_EQ(c.u32("w12"), 0x21u);
+        EXPECT_EQ(c.u32("w13"), 3u);
+        EXPECT_EQ(game::bits_float(game::float_bits(c.f32("a3"))), 65.0f);  // scale 30 + 70 u1
+        EXPECT_EQ(xyz(game::read_vec3(rdram, c.u32("a2"))), xyz(Vec3{5, 10, 15}));
     }
 }
 
@@ -303,13 +301,14 @@ protected:
     static constexpr vaddr object = 0x80560000;
     void SetUp() override {
         Block2Effects::SetUp();
-        neighbours.fake(game::fn::char_bounds.address, [](uint8_t* r, recomp_context* c) {
-            game::write_vec3(r, U32(c->r5), {100, 200, 300});
-            game::write_f32(r, U32(c->r6), 30.0f);
-            game::write_f32(r, U32(c->r7), 50.0f);
+        neighbours.fake(game::fn::char_bounds, [this](uint8_t* r, recomp_context* c) {
+            const test::DeclaredCall received = neighbours.last(game::fn::char_bounds);
+            game::write_vec3(r, received.u32("a1"), {100, 200, 300});
+            game::write_f32(r, received.address("a2"), 30.0f);
+            game::write_f32(r, received.address("a3"), 50.0f);
         });
-        neighbours.fake(game::fn::floor_contact_from_object.address);
-        neighbours.fake(game::fn::drop_effect_create.address);
+        neighbours.fake(game::fn::floor_contact_from_object);
+        neighbours.fake(game::fn::drop_effect_create);
         game::store(rdram, object, game::body_burst::owner, owner);
         game::store(rdram, object, game::body_burst::id, uint8_t{7});
         game::store(rdram, owner, cr::joints, 0x80570000u);
@@ -321,14 +320,14 @@ TEST_F(BodyBurst, WhilePosedItThrowsOnePuffPerWholeUnit) {
     draws->script_unit({0.0f});
     draws->script_u32({0, 0, 0, 20, 155});  // yaw 0, pitch -64: straight up, out 40
     call(game::char_body_burst_update, object);
-    EXPECT_EQ(neighbours.count(game::fn::drop_effect_create.address), 2u);
+    EXPECT_EQ(neighbours.count(game::fn::drop_effect_create), 2u);
     EXPECT_EQ(game::load(rdram, object, game::body_burst::accumulator), 0.5f);
-    const auto first = neighbours.calls_to(game::fn::drop_effect_create.address).at(0);
-    const Vec3 at = game::read_vec3(rdram, first.args[0]);
+    const auto first = neighbours.calls_to(game::fn::drop_effect_create).at(0);
+    const Vec3 at = game::read_vec3(rdram, first.u32("a0"));
     EXPECT_NEAR(at.y, 240.0f, 1e-3f);
-    EXPECT_EQ(first.args[2], 5u);
-    EXPECT_EQ(first.stack[0], 50u) << "life 30 + 20";
-    EXPECT_EQ(first.stack[1], 255u) << "alpha 100 + 155";
+    EXPECT_EQ(first.u32("a2"), 5u);
+    EXPECT_EQ(first.u32("w4"), 50u) << "life 30 + 20";
+    EXPECT_EQ(first.u32("w5"), 255u) << "alpha 100 + 155";
     EXPECT_EQ(draws->order().substr(0, 10), "RUUURRUURU") << "rate, then yaw, pitches, speed, size, life, alpha, scale";
 }
 
@@ -353,9 +352,8 @@ class FollowingSparks : public Block2Effects {
 protected:
     void SetUp() override {
         Block2Effects::SetUp();
-        neighbours.fake(game::fn::effect_from_template.address, [this](uint8_t*, recomp_context* c) {
-            c->r2 = game::reg_of(effects + 0x200 * made++);
-        });
+        neighbours.fake(game::fn::effect_from_template,
+                        [this](uint8_t*, recomp_context* c) { c->r2 = game::reg_of(effects + 0x200 * made++); });
         game::write_vec3(rdram, owner + cr::pos.offset, {10, 20, 30});
         write_f32(game::following_spark_data::damping, 0.5f);
     }
@@ -368,10 +366,10 @@ TEST_F(FollowingSparks, TheBurstMakesSparksAndOneGlowAboveTheCharacter) {
     draws->script_u32({0});  // 15 sparks
     call(game::char_spark_glow_burst, owner, 0xFFu, 1u);
     ASSERT_EQ(made, 16u);
-    const auto calls = neighbours.calls_to(game::fn::effect_from_template.address);
-    EXPECT_EQ(calls[0].args[3], sf::size);
-    EXPECT_EQ(calls[15].args[3], gf::size);
-    EXPECT_EQ(xyz(game::read_vec3(rdram, calls[0].args[0] + 0x30)), xyz(Vec3{10, 80, 30}));
+    const auto calls = neighbours.calls_to(game::fn::effect_from_template);
+    EXPECT_EQ(calls[0].u32("a3"), sf::size);
+    EXPECT_EQ(calls[15].u32("a3"), gf::size);
+    EXPECT_EQ(xyz(game::read_vec3(rdram, calls[0].u32("a0") + 0x30)), xyz(Vec3{10, 80, 30}));
     for (uint32_t i = 0; i < 15; i++) {
         EXPECT_EQ(game::load(rdram, effects + 0x200 * i, sf::owner), owner);
         EXPECT_EQ(game::load(rdram, effects + 0x200 * i, sf::id), 7);
@@ -442,7 +440,7 @@ TEST_F(FollowingSparks, HandOversMoveBothKindsAndRemovalEndsThem) {
     write_u32(data, 0);
     write_u8(data + 4, 9);
     call(game::spark_message, spark, data, 0u);
-    EXPECT_EQ(neighbours.count(game::fn::object_destroy.address), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::object_destroy), 1u);
 }
 
 } // namespace beams_emitters_test

@@ -11,7 +11,6 @@ namespace {
 using game::vaddr;
 using game::Vec3;
 using test::Vertex;
-namespace at = game::block2_at;
 namespace ft = game::fall_tail;
 namespace fp = game::fall_part;
 namespace fd = game::falling_stream_data;
@@ -27,7 +26,7 @@ TEST_F(SprayStream, FallingKindsAndTheSetPieceCharacter) {
     EXPECT_EQ(listed_kind(5), 0u);
     EXPECT_EQ(make_falling(2), 0u) << "no character 6";
     EXPECT_EQ(listed_kind(5), 0u);
-    neighbours.fake(game::fn::char_lookup.address, falling_character);
+    neighbours.fake(game::fn::char_lookup, falling_character);
     for (const auto& [anim, floor] : {std::pair<uint16_t, float>{6, 498.0f}, {7, -37.0f}}) {
         game::store(rdram, falling_character, cr::anim_id, anim);
         const vaddr o = make_falling(3);
@@ -55,7 +54,7 @@ TEST_F(SprayStream, FallingKindsAndTheSetPieceCharacter) {
 TEST_F(SprayStream, FallingTheSetPieceStartsItsStreamWhenTheCountdownPasses) {
     namespace sd = game::simple_object_data;
     write_u32(sd::expire_handlers + 4 * 2, 0x150DDF88);
-    neighbours.fake(game::fn::char_lookup.address, falling_character);
+    neighbours.fake(game::fn::char_lookup, falling_character);
     write_u8(falling_piece + 0x72, 0xFA);
     call(game::setpiece_fall_stream_start, falling_piece);
     EXPECT_EQ(read_u32(game::object_list_head(0, game::simple_object::object_class)), 0u) << "nothing left";
@@ -131,7 +130,7 @@ TEST_F(SprayStream, FallingRibbonNeedsTwoPartsAndStaysInItsHalf) {
     scratch.emplace(rdram, o + lo::scratch_slots, 0, block, 25 * 32 + 160, 0);
     plant_falling(o, {50}, 3);
     EXPECT_EQ(U32(call(game::fall_stream_ribbon_draw, o, dl, 0u)), dl);
-    EXPECT_EQ(neighbours.count(game::fn::rs_set_texture.address), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::rs_set_texture), 0u);
     plant_falling(o, {50, 40}, 3);
     write_u8(fall_part_at(o, 3) + 0x16, 1);
     write_u8(fall_part_at(o, 2) + 0x16, 254);

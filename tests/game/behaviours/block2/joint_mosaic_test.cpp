@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include "game/behaviours/block2/ambient_effects.h"
-#include "game/behaviours/block2/external_routines.h"
 #include "game/frame.h"
 #include "game/lights/class52.h"
 #include "game/modes/object_lists.h"
@@ -18,7 +17,6 @@
 namespace joint_mosaic_test {
 
 using game::vaddr;
-namespace at = game::block2_at;
 namespace jm = game::joint_mosaic;
 namespace c52 = game::class52;
 
@@ -42,10 +40,11 @@ protected:
         write_u32(char_a, 1);  // a live record
         write_u32(char_a + 0x1D4, joints);
         for (uint32_t i = 0; i < 4; i++) write_f32(joints + 64 * jm::joint + 20 * i, 1.0f);  // identity
-        neighbours.fake(game::fn::world_to_screen.address, [this](uint8_t* r, recomp_context* c) {
-            game::write_f32(r, U32(c->r5), screen_x);
-            game::write_f32(r, U32(c->r5) + 4, screen_y);
-            game::write_f32(r, game::arg_word(r, c, 4), scale);
+        neighbours.fake(game::fn::world_to_screen, [this](uint8_t* r, recomp_context* c) {
+            const test::DeclaredCall received = neighbours.last(game::fn::world_to_screen);
+            game::write_f32(r, received.address("screen"), screen_x);
+            game::write_f32(r, received.address("screen") + 4, screen_y);
+            game::write_f32(r, received.address("inverse_w_out"), scale);
             c->r2 = in_front ? 1 : 0;
         });
         for (uint32_t y = 0; y < height; y++) {

@@ -6,7 +6,6 @@
 #include <optional>
 #include <vector>
 
-#include "game/behaviours/block2/external_routines.h"
 #include "game/behaviours/block2/owner_decals.h"
 #include "game/characters/character_record.h"
 #include "game/frame.h"
@@ -24,7 +23,6 @@ namespace owner_decals_test {
 
 using game::vaddr;
 using game::Vec3;
-namespace at = game::block2_at;
 namespace oc = game::owner_companions;
 namespace od = game::owner_decal;
 namespace jp = game::joint_puffs;
@@ -61,16 +59,17 @@ protected:
         write_u8(character + cr::id.offset, 7);
         game::write_vec3(rdram, character + cr::pos.offset, {10, 20, 30});
         write_u32(0x800BE9E4, 1);
-        neighbours.fake(game::fn::floor_find_cached_dynamic.address, [this](uint8_t* r, recomp_context* c) {
-            if (floor) game::write_f32(r, U32(c->r7), -5.0f);
+        neighbours.fake(game::fn::floor_find_cached_dynamic, [this](uint8_t* r, recomp_context* c) {
+            if (floor)
+                game::write_f32(r, neighbours.last(game::fn::floor_find_cached_dynamic).address("contact"), -5.0f);
             c->r2 = floor ? 1 : 0;
         });
-        neighbours.fake(game::fn::room_effect_variant.address, 2);
-        neighbours.fake(game::fn::decal_on_surface_at.address, decal);
-        neighbours.fake(game::fn::joint_effect_create.address, effect);
-        neighbours.fake(game::fn::effect_from_template_g255.address, puff);
-        neighbours.fake(game::fn::decal_set_handler_kinds.address);
-        neighbours.fake(game::fn::destroy_retire_wrap.address);
+        neighbours.fake(game::fn::room_effect_variant, 2);
+        neighbours.fake(game::fn::decal_on_surface_at, decal);
+        neighbours.fake(game::fn::joint_effect_create, effect);
+        neighbours.fake(game::fn::effect_from_template_g255, puff);
+        neighbours.fake(game::fn::decal_set_handler_kinds);
+        neighbours.fake(game::fn::destroy_retire_wrap);
         for (uint32_t i = 0; i < 3; i++) write_u8(game::owner_decal_data::colours + 6 + i, static_cast<uint8_t>(40 + i));
     }
     bool floor = true;
@@ -86,20 +85,20 @@ TEST_F(OwnerDecals, EachVariantLaysItsDecalInItsSlot) {
         draws->script_u32({0x1234, 1, 1});
         call(v.refresh, owner);
         EXPECT_EQ(read_u32(owner + v.decal_slot), decal);
-        const auto c = neighbours.calls_to(game::fn::decal_on_surface_at.address).at(0);
-        EXPECT_EQ(c.args[1], v.kind);
-        EXPECT_EQ(c.args[2], v.mode);
-        EXPECT_EQ(game::bits_float(c.stack[1]), -5.0f) << "on the floor found";
-        EXPECT_EQ(game::bits_float(c.stack[3]), v.size_base + 0.5f * v.size_range);
-        EXPECT_EQ(c.stack[5], 0x34u) << "angle";
-        EXPECT_EQ(c.stack[6], 3u) << "mirror";
-        EXPECT_EQ(read_u8(c.args[0] + 0x12), 40) << "the room variant's colour";
+        const auto c = neighbours.calls_to(game::fn::decal_on_surface_at).at(0);
+        EXPECT_EQ(c.u32("a1"), v.kind);
+        EXPECT_EQ(c.u32("a2"), v.mode);
+        EXPECT_EQ(game::bits_float(game::float_bits(c.f32("w5"))), -5.0f) << "on the floor found";
+        EXPECT_EQ(game::bits_float(game::float_bits(c.f32("w7"))), v.size_base + 0.5f * v.size_range);
+        EXPECT_EQ(c.u32("w9"), 0x34u) << "angle";
+        EXPECT_EQ(c.u32("w10"), 3u) << "mirror";
+        EXPECT_EQ(read_u8(c.u32("a0") + 0x12), 40) << "the room variant's colour";
         EXPECT_EQ(game::load(rdram, decal, od::owner), owner);
         EXPECT_EQ(game::load(rdram, decal, od::refreshed), 1);
-        const auto floor_call = neighbours.calls_to(game::fn::floor_find_cached_dynamic.address).at(0);
-        EXPECT_EQ(game::bits_float(floor_call.args[2]), -180.0f) << "200 below the point";
-        EXPECT_EQ(read_f32(floor_call.args[0] + 4), 220.0f) << "searched from 200 above it";
-        EXPECT_EQ(floor_call.args[3], owner + oc::floor_contact);
+        const auto floor_call = neighbours.calls_to(game::fn::floor_find_cached_dynamic).at(0);
+        EXPECT_EQ(game::bits_float(game::float_bits(floor_call.f32("limit"))), -180.0f) << "200 below the point";
+        EXPECT_EQ(read_f32(floor_call.address("point") + 4), 220.0f) << "searched from 200 above it";
+        EXPECT_EQ(floor_call.address("contact"), owner + oc::floor_contact);
     }
 }
 
@@ -107,7 +106,7 @@ TEST_F(OwnerDecals, WithoutAFloorTheNextFrameTriesAgain) {
     floor = false;
     call(game::owner_decal_refresh_a, owner);
     EXPECT_EQ(read_u32(owner + 0x58), 0u);
-    EXPECT_EQ(neighbours.count(game::fn::decal_on_surface_at.address), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::decal_on_surface_at), 0u);
     floor = true;
     call(game::owner_decal_refresh_a, owner);
     EXPECT_EQ(read_u32(owner + 0x58), decal);
@@ -141,12 +140,12 @@ TEST_F(OwnerDecals, JointPuffsLiveWhileRefreshedAndClearTheirSlot) {
         call(v.puffs_refresh, owner);
         EXPECT_EQ(read_u32(owner + v.puff_slot), effect);
         EXPECT_EQ(game::load(rdram, effect, jp::floor_height), 23.0f) << "no floor: the fallback above the character";
-        EXPECT_EQ(neighbours.calls_to(game::fn::joint_effect_create.address).at(0).args[1], jp::tail_size);
+        EXPECT_EQ(neighbours.calls_to(game::fn::joint_effect_create).at(0).u32("payload"), jp::tail_size);
         EXPECT_EQ(call(v.alive, effect), 1u);
         EXPECT_EQ(call(v.alive, effect), 0u);
         call(v.retire, effect);
         EXPECT_EQ(read_u32(owner + v.puff_slot), 0u);
-        EXPECT_EQ(neighbours.count(game::fn::destroy_retire_wrap.address), 1u);
+        EXPECT_EQ(neighbours.count(game::fn::destroy_retire_wrap), 1u);
     }
 }
 
@@ -158,12 +157,12 @@ TEST_F(OwnerDecals, APuffDrawsInItsOrderAndPushesAgainstTheMotion) {
     call(game::joint_puff_spawn_a, game::float_bits(1.0f), game::float_bits(2.0f), game::float_bits(3.0f),
          game::float_bits(4.0f), game::float_bits(5.0f), game::float_bits(6.0f), effect);
     EXPECT_EQ(draws->order(), "UUUURUURRUURRR");
-    const auto c = neighbours.calls_to(game::fn::effect_from_template_g255.address).at(0);
-    EXPECT_EQ(c.args[1], 2u);
-    const Vec3 v = game::read_vec3(rdram, c.args[0] + 0x48);
+    const auto c = neighbours.calls_to(game::fn::effect_from_template_g255).at(0);
+    EXPECT_EQ(c.u32("a1"), 2u);
+    const Vec3 v = game::read_vec3(rdram, c.u32("a0") + 0x48);
     EXPECT_EQ(v.x, -8.0f);
     EXPECT_EQ(v.z, -12.0f);
-    EXPECT_EQ(game::read_vec3(rdram, c.args[0] + 0x30).y, 2.0f);
+    EXPECT_EQ(game::read_vec3(rdram, c.u32("a0") + 0x30).y, 2.0f);
     EXPECT_EQ(read_f32(puff + 0xA8 + 0x24), -7.0f);
 }
 

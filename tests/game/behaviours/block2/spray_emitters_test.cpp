@@ -6,7 +6,6 @@
 #include <optional>
 #include <vector>
 
-#include "game/behaviours/block2/external_routines.h"
 #include "game/behaviours/block2/spray_emitters.h"
 #include "game/frame.h"
 #include "game/gfx/matrix.h"
@@ -22,7 +21,6 @@ namespace spray_emitters_test {
 
 using game::vaddr;
 using game::Vec3;
-namespace at = game::block2_at;
 namespace se = game::spray_emitter;
 namespace ss = game::spray_source;
 namespace sr = game::spray_ribbon;
@@ -36,12 +34,12 @@ protected:
         HandlerObjects::SetUp();
         test::plant_game_maths(rdram);
         draws.emplace(neighbours);
-        neighbours.fake(game::fn::sprite_effect_create.address, [this](uint8_t* r, recomp_context* c) {
-            const vaddr t = U32(c->r4);
+        neighbours.fake(game::fn::sprite_effect_create, [this](uint8_t* r, recomp_context* c) {
+            const vaddr t = neighbours.last(game::fn::sprite_effect_create).u32("a0");
             templates.push_back({game::read_vec3(r, t + 0x28), game::read_u8(r, t + 0x44)});
             c->r2 = game::reg_of(ribbons + 0x200 * made++);
         });
-        neighbours.fake(game::fn::camera_eye_position.address, eye);
+        neighbours.fake(game::fn::camera_eye_position, eye);
         game::write_vec3(rdram, eye, {0, 0, 0});
         const int16_t s[5] = {10, 20, 30, 100, 50};
         for (uint32_t i = 0; i < 5; i++) write_u16(shape + 2 * i, static_cast<uint16_t>(s[i]));

@@ -4,6 +4,7 @@
 // and the messages.
 #include <cmath>
 
+#include "declared_words.h"
 #include "stream_fixture.h"
 
 namespace {
@@ -11,7 +12,6 @@ namespace {
 using game::vaddr;
 using game::Vec3;
 using test::Vertex;
-namespace at = game::block2_at;
 namespace st = game::stream_tail;
 namespace sp = game::stream_point;
 namespace sd = game::spray_stream_data;
@@ -24,10 +24,10 @@ using Words = std::vector<std::vector<uint32_t>>;
 TEST_F(SprayStream, CreatedOnlyForAPlayerStateWithItsTailAndSound) {
     game::store(rdram, bare, cr::class_word, 1u);
     EXPECT_EQ(create(bare), 0u);
-    EXPECT_EQ(neighbours.count(game::fn::sound_play_3d.address), 0u) << "no state, no sound";
+    EXPECT_EQ(neighbours.count(game::fn::sound_play_3d), 0u) << "no state, no sound";
 
     write_u32(0x800BE9F0, 10);
-    neighbours.fake(game::fn::util_random.address, static_cast<gpr>(-3));
+    neighbours.fake(game::fn::util_random, static_cast<gpr>(-3));
     const vaddr o = create();
     ASSERT_NE(o, 0u);
     EXPECT_EQ(args_of(game::fn::music_crossfade.address, 3), (Words{{10, 55, 0}}));
@@ -170,13 +170,13 @@ TEST_F(SprayStream, HitCharactersReactByType) {
         call(game::stream_collide_update, o);
         EXPECT_EQ(game::load(rdram, other, cr::type_word), 1u);
         EXPECT_EQ(game::load(rdram, other, cr::default_key), k.move_after);
-        EXPECT_EQ(neighbours.count(game::fn::char_hit_from_object.address), k.harmed ? 1u : 0u);
-        EXPECT_EQ(neighbours.count(game::fn::move_towards_xz.address), k.pushed ? 1u : 0u);
+        EXPECT_EQ(neighbours.count(game::fn::char_hit_from_object), k.harmed ? 1u : 0u);
+        EXPECT_EQ(neighbours.count(game::fn::move_towards_xz), k.pushed ? 1u : 0u);
         if (k.pushed) {
             // Target in f12/f14, rate in a2, the pair's addresses in a3 and on the stack.
-            const test::NeighbourCall push = neighbours.calls_to(game::fn::move_towards_xz.address).at(0);
-            EXPECT_EQ(push.args[3], other + cr::knock_vel.offset);
-            EXPECT_EQ(push.stack[0], other + cr::knock_vel.offset + 4);
+            const test::DeclaredCall push = neighbours.calls_to(game::fn::move_towards_xz).at(0);
+            EXPECT_EQ(push.address("px"), other + cr::knock_vel.offset);
+            EXPECT_EQ(push.address("pz"), other + cr::knock_vel.offset + 4);
         }
         if (k.harmed) {
             EXPECT_EQ(args_of(game::fn::char_hit_from_object.address, 4).at(0)[1], 0x000E0036u);
@@ -290,13 +290,13 @@ TEST_F(SprayStream, MessagesMatchTheOwnerByPointerOrId) {
     write_u8(message_data + 4, 9);
     call(game::stream_message, o, message_data, 0u);
     EXPECT_FALSE(listed(34, o, 1)) << "removed by the id";
-    EXPECT_EQ(neighbours.count(game::fn::sound_stop.address), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::sound_stop), 1u);
 
     neighbours.clear_calls();
     const vaddr silent = create();
     game::store(rdram, tail(silent), st::sound, uint16_t{0});
     call(game::stream_destroy_free, silent);
-    EXPECT_EQ(neighbours.count(game::fn::sound_stop.address), 0u) << "handle 0 stops nothing";
+    EXPECT_EQ(neighbours.count(game::fn::sound_stop), 0u) << "handle 0 stops nothing";
 }
 
 TEST_F(SprayStream, SpeedMessageGoesToTheListedClasses) {
@@ -331,7 +331,7 @@ namespace {
 // updates and the class draw its ribbon after the view's lights.
 TEST_F(SprayStream, AKindThreeFrameMakesAStreamTheLitClassRunsAndDraws) {
     namespace ba = game::behaviours_at;
-    neighbours.fake(game::fn::light_set_emit.address, [](uint8_t*, recomp_context* c) { c->r2 = c->r4; });
+    test::fake_list_writers(neighbours, game::fn::light_set_emit);
     write_f32(sd::emission_rate, 1.5f);
     write_u32(game::frame_pass_data::current_pad, 0x80590000);  // a pad at rest
     call(game::func_15065A5C, player, 0u, 0u, 0u, 0u, 3u, 0u, 0u, 1u);
@@ -385,7 +385,7 @@ TEST_F(SprayStream, ImpactsDependOnWhatTheStreamHits) {
                                 read_u8(0x80560000 + 0xAB)}),
               std::vector<int>({5, 6, 6, 7}));
     EXPECT_FLOAT_EQ(game::load(rdram, t, st::droplets), 0.5f);
-    EXPECT_EQ(neighbours.count(game::fn::debris_chunk_burst_b.address) + neighbours.count(game::fn::splat_on_surface.address), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::debris_chunk_burst_b) + neighbours.count(game::fn::splat_on_surface), 0u);
 
     // A world surface: debris and splats, each accumulator keeping its fraction.
     neighbours.clear_calls();
@@ -393,7 +393,7 @@ TEST_F(SprayStream, ImpactsDependOnWhatTheStreamHits) {
     draws->script_unit({0.5f, 0.0f, 0.5f});
     draws->script_u32({20, 90});
     impact(1);
-    EXPECT_EQ(neighbours.count(game::fn::debris_cone_burst.address), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::debris_cone_burst), 1u);
     EXPECT_FLOAT_EQ(game::load(rdram, t, st::debris), 0.125f);
     EXPECT_EQ(args_of(game::fn::splat_on_surface.address, 6),
               (Words{{3, game::float_bits(30.0f), 120, impact_hit + 0x44, impact_hit + 8, 69}}));
@@ -404,8 +404,8 @@ TEST_F(SprayStream, ImpactsDependOnWhatTheStreamHits) {
     write_u8(other + 0x04, 30);
     draws->script_unit({1.0f});
     impact(2);
-    EXPECT_EQ(neighbours.count(game::fn::debris_chunk_burst_b.address), 1u);
-    EXPECT_EQ(neighbours.count(game::fn::splat_on_surface.address), 0u);
+    EXPECT_EQ(neighbours.count(game::fn::debris_chunk_burst_b), 1u);
+    EXPECT_EQ(neighbours.count(game::fn::splat_on_surface), 0u);
 }
 
 } // namespace

@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "game/behaviours/block2/external_routines.h"
+#include "declared_words.h"
 #include "game/behaviours/block2/falling_stream.h"
 #include "game/behaviours/block2/spray_stream.h"
 #include "game/characters/character_record.h"
@@ -54,7 +54,6 @@ protected:
     void SetUp() override {
         HandlerObjects::SetUp();
         namespace ld = game::lit_object_data;
-        namespace at = game::block2_at;
         write_u32(ld::update_a + 4 * 14, 0x150D8E4C);
         write_u32(ld::update_b + 4 * 1, 0x150D8FAC);
         write_u32(ld::update_c + 4 * 5, 0x150D942C);
@@ -67,23 +66,20 @@ protected:
         write_u32(ld::draw_routines + 4 * 4, 0x150DD640);
         write_u32(ld::kind_destroy + 4 * 5, 0x151478F4);
         write_u32(ld::kind_free + 4 * 5, 0x15147928);
-        neighbours.fake(game::fn::sound_play_3d.address, handle);
-        neighbours.fake(game::fn::util_random.address, 1);
-        for (vaddr a : {game::fn::music_crossfade.address, game::fn::sound_update_position.address, game::fn::sound_stop.address, game::fn::sound_play.address,
-                        game::fn::char_hit_from_object.address, game::fn::move_towards_xz.address, game::fn::floor_contact_from_ray_hit.address,
-                        game::fn::debris_chunk_burst_b.address, game::fn::debris_cone_burst.address, game::fn::splat_on_surface.address,
-                        game::fn::debris_chunk_spawn.address, game::fn::char_lookup.address}) {
-            neighbours.fake(a);
-        }
-        neighbours.fake(game::fn::effect_from_template.address, 0x80560000);
-        neighbours.fake(game::fn::object_create_from_template56.address, 0x80561000);
-        neighbours.fake(game::fn::decal_create_flat.address, 0x80562000);
-        neighbours.fake(game::fn::ray_cast_world_chars.address, [this](uint8_t* r, recomp_context* c) { ray(r, c); });
-        for (vaddr rs : {game::fn::rs_set_texture.address, game::fn::rs_set_geometry_mode.address, game::fn::rs_set_combine.address, game::fn::rs_set_env_color.address,
-                         game::fn::rs_set_othermode.address}) {
-            neighbours.fake(rs, [](uint8_t*, recomp_context* c) { c->r2 = c->r4; });
-        }
-        neighbours.fake(game::fn::camera_eye_position.address, eye);
+        neighbours.fake(game::fn::sound_play_3d, handle);
+        neighbours.fake(game::fn::util_random, 1);
+        neighbours.fake_all(game::fn::music_crossfade, game::fn::sound_update_position, game::fn::sound_stop,
+                            game::fn::sound_play, game::fn::char_hit_from_object, game::fn::move_towards_xz,
+                            game::fn::floor_contact_from_ray_hit, game::fn::debris_chunk_burst_b,
+                            game::fn::debris_cone_burst, game::fn::splat_on_surface, game::fn::debris_chunk_spawn,
+                            game::fn::char_lookup);
+        neighbours.fake(game::fn::effect_from_template, 0x80560000);
+        neighbours.fake(game::fn::object_create_from_template56, 0x80561000);
+        neighbours.fake(game::fn::decal_create_flat, 0x80562000);
+        neighbours.fake(game::fn::ray_cast_world_chars, [this](uint8_t* r, recomp_context* c) { ray(r, c); });
+        test::fake_list_writers(neighbours, game::fn::rs_set_texture, game::fn::rs_set_geometry_mode,
+                                game::fn::rs_set_combine, game::fn::rs_set_env_color, game::fn::rs_set_othermode);
+        neighbours.fake(game::fn::camera_eye_position, eye);
         game::write_vec3(rdram, eye, {0, 0, 0});
         draws.emplace(neighbours);
 
@@ -189,14 +185,10 @@ protected:
         return loads;
     }
 
-    // The first n argument words of every call of `vram`.
+    // The first n argument words of every call of `vram`, where its declaration puts them.
     std::vector<std::vector<uint32_t>> args_of(vaddr vram, int n) {
         std::vector<std::vector<uint32_t>> out;
-        for (const NeighbourCall& c : neighbours.calls_to(vram)) {
-            std::vector<uint32_t> words;
-            for (int k = 0; k < n; k++) words.push_back(k < 4 ? c.args[k] : c.stack[k - 4]);
-            out.push_back(words);
-        }
+        for (const NeighbourCall& c : neighbours.calls_to(vram)) out.push_back(declared_words(c, n));
         return out;
     }
 

@@ -3,9 +3,6 @@
 // pieces, particles, a lingering particle emitter and a short light.
 #include "game/kit.h"
 
-namespace game::burst_set_piece_at {
-} // namespace game::burst_set_piece_at
-
 namespace game {
 
 namespace burst_set_piece_data {

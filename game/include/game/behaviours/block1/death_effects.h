@@ -7,10 +7,6 @@
 // to the effect services, which make (or refuse) the objects.
 #include "game/kit.h"
 
-namespace game::block1_effects_at {
-
-} // namespace game::block1_effects_at
-
 namespace game {
 
 // Game data the effects read (tables, floats and sound words of the cartridge).

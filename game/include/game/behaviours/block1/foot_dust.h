@@ -3,9 +3,6 @@
 // ground mark and a handful of dust particles thrown out and up.
 #include "game/kit.h"
 
-namespace game::foot_dust_at {
-} // namespace game::foot_dust_at
-
 namespace game {
 
 namespace foot_dust_data {

@@ -4,9 +4,6 @@
 // for footsteps a footprint decal kept in the room's four-entry list.
 #include "game/kit.h"
 
-namespace game::ground_impact_at {
-} // namespace game::ground_impact_at
-
 namespace game {
 
 namespace ground_impact_data {

@@ -4,9 +4,6 @@
 // centred on the first.
 #include "game/kit.h"
 
-namespace game::script_burst_at {
-} // namespace game::script_burst_at
-
 namespace game {
 
 namespace script_burst_data {

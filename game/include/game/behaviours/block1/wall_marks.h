@@ -3,9 +3,6 @@
 // wall takes marks, and a spray of small sprites thrown off its surface.
 #include "game/kit.h"
 
-namespace game::wall_mark_at {
-} // namespace game::wall_mark_at
-
 namespace game {
 
 namespace wall_mark_data {

@@ -4,9 +4,6 @@
 // templated pieces thrown up and out from just above it.
 #include "game/kit.h"
 
-namespace game::floor_splat_at {
-} // namespace game::floor_splat_at
-
 namespace game {
 
 namespace floor_splat_data {

@@ -64,7 +64,7 @@ GAME_ROUTINE(beam_spark_emit, 0x150D1204, uint32_t(Ptr a, Ptr b, Ptr va, Ptr vb,
 // Room and level-object handlers.
 GAME_ROUTINE(wheel_entity_follow, 0x150CEF60, void());
 // (p, q) -> f0: the angle of (p, q) about the wheel's centre.
-GAME_ROUTINE(wheel_angle_of_point, 0x150CF040, float(uint32_t a0, uint32_t q));
+GAME_ROUTINE(wheel_angle_of_point, 0x150CF040, float(int32_t p, int32_t q));
 GAME_ROUTINE(dbobj_switch_update, 0x150CF0A0, void(Ptr a0));
 GAME_ROUTINE(room_ambient_sounds_update, 0x150D0730, void());
 GAME_ROUTINE(player_overhead_handler_spawn, 0x150CF530, void());

@@ -3,9 +3,6 @@
 // a random spray of pieces at a character or a spray the surface orients.
 #include "game/kit.h"
 
-namespace game::shot_impact_at {
-} // namespace game::shot_impact_at
-
 namespace game {
 
 namespace shot_impact_data {

@@ -102,7 +102,7 @@ GAME_ROUTINE(stream_droplet_update, 0x150DA628, uint32_t(Out droplet));
 // (object, list, view) -> list.
 GAME_ROUTINE(stream_draw, 0x150D9C7C, uint32_t(Ptr object, uint32_t start, uint32_t view));
 // (character, speed f32 in a1): message 68 to the classes game data lists.
-GAME_ROUTINE(msg_send_type2_code68, 0x150DA5EC, uint32_t(Ptr character, uint32_t speed));
+GAME_ROUTINE(msg_send_type2_code68, 0x150DA5EC, uint32_t(Ptr character, float speed));
 // (object, data, message).
 GAME_ROUTINE(stream_message, 0x150DA50C, void(Ptr object, Ptr data, uint32_t message));
 // (object): the looping sound stopped; then the lit object's end forms.

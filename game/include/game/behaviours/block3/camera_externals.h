@@ -1,7 +1,7 @@
 #pragma once
-// Console addresses of routines and game data other subsystems own that the
-// block-3 camera hooks use (the script calls and camera services they share
-// with the other blocks are in common/camera_externals.h).
+// Console addresses of game data other subsystems own that the block-3
+// camera hooks read (what they share with the other blocks is in
+// common/camera_externals.h).
 #include "game/kit.h"
 
 namespace game::block3_camera_at {

@@ -122,8 +122,8 @@ GAME_ROUTINE(draw_nothing_b, 0x150E2F90, void(uint32_t a0));
 GAME_ROUTINE(strafe_create, 0x150E3020, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13));
 // Script commands: -> handle 1..8, or 0.
 GAME_ROUTINE(strafe_start_line, 0x150E3208, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7));
-GAME_ROUTINE(strafe_start_homing, 0x150E32D0, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5));
-GAME_ROUTINE(strafe_start_homing_sound, 0x150E3414, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8));
+GAME_ROUTINE(strafe_start_homing, 0x150E32D0, uint32_t(int32_t x, int32_t y, int32_t z, uint32_t target, uint32_t attack, float speed));
+GAME_ROUTINE(strafe_start_homing_sound, 0x150E3414, uint32_t(int32_t source_x, int32_t source_y, int32_t source_z, int32_t x, int32_t y, int32_t z, uint32_t target, uint32_t attack, float speed));
 // (source*, start ints*, vector target, life) -> the fire or 0.
 GAME_ROUTINE(strafe_start_vector, 0x150E3340, uint32_t(Ptr source, Ptr start, uint32_t vector, uint32_t life));
 GAME_ROUTINE(strafe_sound_callback, 0x150E33CC, uint32_t(uint32_t a0, uint32_t a1, Ptr word));
@@ -131,7 +131,7 @@ GAME_ROUTINE(strafe_finish, 0x150E3514, void(Out fire));
 // (handle, 0 = all)
 GAME_ROUTINE(strafe_finish_by_handle, 0x150E35DC, void(uint32_t handle));
 // (handle, x*, y*, z*)
-GAME_ROUTINE(strafe_aim_by_handle, 0x150E36BC, void(uint32_t handle, uint32_t a1, uint32_t a2, uint32_t a3));
+GAME_ROUTINE(strafe_aim_by_handle, 0x150E36BC, void(uint32_t handle, Out x, Out y, Out z));
 GAME_ROUTINE(strafe_update, 0x150E3738, void(Out fire));
 
 GAME_ROUTINE(stray_shot_ambience, 0x150E5AE0, void());

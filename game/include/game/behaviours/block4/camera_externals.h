@@ -1,8 +1,7 @@
 #pragma once
-// Console addresses of routines and globals other subsystems own that the
-// block-4 camera hooks and the ambient switch use (the script calls and
-// camera services they share with the other blocks are in
-// common/camera_externals.h).
+// Console addresses of globals other subsystems own that the block-4 camera
+// hooks and the ambient switch read (what they share with the other blocks
+// is in common/camera_externals.h).
 #include "game/kit.h"
 
 namespace game::block4_camera_at {

@@ -1,6 +1,6 @@
 #pragma once
-// Console addresses of routines other subsystems own that the block's small
-// queries call through the function registry.
+// Console addresses of the collision results other subsystems own that the
+// block's small queries read.
 #include "game/kit.h"
 
 namespace game::block4_at {
@@ -10,7 +10,3 @@ inline constexpr uint32_t collision_hit_size = 16;
 
 } // namespace game::block4_at
 
-// What the level-entity, light-switch and watch routines of this block reach.
-namespace game::block4_scenery_at {
-
-} // namespace game::block4_scenery_at

@@ -1,8 +1,6 @@
 #pragma once
-// Console addresses of routines other subsystems own that the behaviour
-// blocks' camera hooks reach through the function registry: the script
-// command calls, the camera's save slots and services, the game's spring and
-// the character lookup.
+// Console addresses of game data other subsystems own that the behaviour
+// blocks' camera hooks read.
 #include "game/kit.h"
 
 namespace game::camera_hook_at {

@@ -1,8 +1,6 @@
 #pragma once
-// Console addresses of routines and globals other subsystems own that the
-// shared behaviour helpers use through the function registry. The random
-// draws go by address too, so every draw is one call of the game's
-// generator, in the order the routine makes it.
+// Console addresses of the frame timing globals other subsystems own that
+// the shared behaviour helpers read.
 #include "game/kit.h"
 
 namespace game::behaviours_at {
@@ -19,14 +17,3 @@ inline constexpr vaddr frame_ticks = 0x800BE9E4;
 
 } // namespace game::behaviours_at
 
-namespace game::behaviours_at {
-
-} // namespace game::behaviours_at
-
-namespace game::behaviours_at {
-
-} // namespace game::behaviours_at
-
-namespace game::behaviours_at {
-
-} // namespace game::behaviours_at

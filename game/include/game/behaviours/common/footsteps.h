@@ -48,7 +48,7 @@ GAME_ROUTINE(char_step_reactions, 0x15141A7C, void(Out c, uint32_t foot));
 // (surface kind) -> surface class 0..9 (some rooms force one).
 GAME_ROUTINE(func_15141CC0, 0x15141CC0, uint32_t(uint32_t a0));
 // (character, step class, reaction): a checked char_step_residue_set.
-GAME_ROUTINE(char_step_residue_start, 0x15141DA4, void(Out c, uint32_t a1, Ptr a2));
+GAME_ROUTINE(char_step_residue_start, 0x15141DA4, void(Out c, uint32_t a1, uint32_t a2));
 // (character, reaction): refreshes its markers, or makes and attaches one.
 GAME_ROUTINE(char_step_residue_set, 0x15141E38, void(Out c, Ptr a1));
 // A picker: (surface class, character) -> reaction or -1.

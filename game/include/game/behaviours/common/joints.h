@@ -16,19 +16,6 @@ inline constexpr vaddr matrix = 0x800DCA04;
 inline constexpr vaddr offset = 0x800DCA08;  // 3 floats
 } // namespace joint_debug_step
 
-// Fields of the attachment records and model instances the routines read.
-namespace attachment_fields {
-inline constexpr uint32_t joint = 0x02;           // byte: the character joint it hangs from
-inline constexpr uint32_t parent_kind = 0x1E;     // u16; 0 none
-inline constexpr uint32_t parent_joint = 0x20;    // u16: joint of the parent's model
-inline constexpr uint32_t matrix_pair = 0x34;     // two fixed matrices or 0
-inline constexpr uint32_t model_instance = 0x48;  // or 0
-} // namespace attachment_fields
-namespace instance_matrices {
-inline constexpr uint32_t matrices = 0x3E8;       // fixed matrix array per frame parity
-inline constexpr uint32_t posed = 0x3F6;          // byte: 0 until its first pose
-} // namespace instance_matrices
-
 // (matrix array, joint n, out vec3): the translation of matrix n.
 GAME_ROUTINE(joint_translation, 0x15142314, void(Ptr m, uint32_t a1, Out out));
 // (offset vec3 or 0, out vec3, joint matrix): offset × matrix; a null or

@@ -34,7 +34,10 @@ public:
     void advanceToNextWorkload();
     // The slot written last; read without the lock.
     uint32_t previousWriteCursor() const;
-    // Has the thread take the last written slot again (a paused game).
+    // Has the thread take the last written slot again (a paused game, the
+    // interface over a still one), once it finished every record. A ring
+    // that keeps no finished slot back (the present ring) holds that slot
+    // until the repeat is finished, so the producer cannot write into it.
     void repeatPreviousWorkload();
     uint32_t getWriteCursor() const { return writeCursor.load(); }
 
@@ -43,8 +46,9 @@ public:
     std::optional<uint32_t> takeNext();
     // Whether a newer workload is published and not yet taken.
     bool hasPending();
-    // After each workload the thread finished (paused ones excepted).
-    void advanceBarrierCursor();
+    // After each record the thread finished; a repeat releases only the
+    // slot it held.
+    void finishTaken(bool repeat);
 
     // Completion: the submission index of the last workload whose first
     // frame was rendered.
@@ -59,6 +63,7 @@ private:
     uint32_t threadCursor = 0;
     std::atomic<uint32_t> writeCursor{0};
     uint32_t barrierCursor = 0;
+    bool repeatHeld = false;
 
     std::mutex completionMutex;
     std::condition_variable completionCondition;
