@@ -171,7 +171,10 @@ function(fennik_test name)
   # their compile time. Calls to the sanitizer's check routines make the same
   # checks and reports in less code, and compile in about a tenth less time;
   # the code under test keeps its inline checks, where a run spends its time.
-  if(FENNIK_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  # The whole-game programs (RUN_SERIAL) keep theirs: they compare window
+  # pictures beside a running game, and with the slower calls the game on two
+  # cores lost held keys to them.
+  if(FENNIK_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT ARG_RUN_SERIAL)
     target_compile_options(${name} PRIVATE --param=asan-instrumentation-with-call-threshold=0)
   endif()
   # ctest starts a program once for each of its cases, thousands of starts a
@@ -255,6 +258,21 @@ else()
 ${each_case_costs}endif()
 ")
   set_property(DIRECTORY PROPERTY TEST_INCLUDE_FILES ${includes} ${include_file})
+endfunction()
+
+# fennik_add_test(NAME name COMMAND program args...)
+# A test that is no GoogleTest program (a tool's run, a script, a compile that
+# must fail). It runs at the lowest priority: CI runs it beside the
+# whole-game cases, whose held keys and time limits need the cores they get,
+# and alone it gets every core all the same. A target named as the program
+# is its file, as add_test takes it.
+function(fennik_add_test)
+  cmake_parse_arguments(ARG "" "NAME" "COMMAND" ${ARGN})
+  list(POP_FRONT ARG_COMMAND program)
+  if(TARGET ${program})
+    set(program $<TARGET_FILE:${program}>)
+  endif()
+  add_test(NAME ${ARG_NAME} COMMAND nice -n 19 ${program} ${ARG_COMMAND})
 endfunction()
 
 # fennik_label_test(TEST PROGRAM LABELS ...)
