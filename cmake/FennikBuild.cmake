@@ -120,7 +120,8 @@ function(fennik_label_program program)
   endforeach()
 endfunction()
 
-# fennik_test(NAME SOURCES ... LIBS ... [LABELS ...] [NO_LEAK_CHECK] [RUN_SERIAL] [COST n])
+# fennik_test(NAME SOURCES ... LIBS ... [LABELS ...] [NO_LEAK_CHECK] [RUN_SERIAL] [COST n]
+#             [CASE_COSTS SUITE.CASE n ...])
 # One GoogleTest program; its cases are listed when ctest runs, so that ctest
 # can spread them over the cores. LABELS tag every case:
 #   sanitize  the program takes outside input or does pointer arithmetic on
@@ -132,13 +133,21 @@ endfunction()
 # and D-Bus libraries keep allocations for the life of the process; the
 # sanitizer build checks them for everything but leaks.
 # RUN_SERIAL: the program's cases run alone, for a case whose pace depends
-# on the cores it gets (a whole game run with input timed by the retraces).
+# on the cores it gets (a whole game run, whose keys are held for so many
+# milliseconds and whose runs have time limits). With batches
+# (fennik_case_batches) they run one at a time instead, each in a process
+# of its own, and the batches beside them at the lowest priority: those take
+# only the time the case leaves, which is about one core of two.
 # COST: ctest starts the program's cases before those of programs without
 # one. Without a record of earlier runs ctest starts cases in the order they
 # are listed, and a case of half a minute listed near the end would run
 # alone after all the others.
+# CASE_COSTS: the same for single cases, each with its cost (about its
+# seconds on two cores), so that the longest start first; with batches each
+# runs in a process of its own and holds up no other case. A case named here
+# that the program lacks stops ctest's batched runs (CI's).
 function(fennik_test name)
-  cmake_parse_arguments(ARG "NO_LEAK_CHECK;RUN_SERIAL" "COST" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_LEAK_CHECK;RUN_SERIAL" "COST" "SOURCES;LIBS;LABELS;CASE_COSTS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock fennik_test_main)
   # GoogleTest's header is the heaviest part of most test files: it is
@@ -157,6 +166,17 @@ function(fennik_test name)
   # that hold (the same files compiled without one report nothing). Test
   # programs run under the sanitizers, which check the real accesses.
   target_compile_options(${name} PRIVATE -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread)
+  # A test's own code is long functions of assertions, whose every memory
+  # access the address sanitizer checks inline: code generation is most of
+  # their compile time. Calls to the sanitizer's check routines make the same
+  # checks and reports in less code, and compile in about a tenth less time;
+  # the code under test keeps its inline checks, where a run spends its time.
+  # The whole-game programs (RUN_SERIAL) keep theirs: they compare window
+  # pictures beside a running game, and with the slower calls the game on two
+  # cores lost held keys to them.
+  if(FENNIK_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT ARG_RUN_SERIAL)
+    target_compile_options(${name} PRIVATE --param=asan-instrumentation-with-call-threshold=0)
+  endif()
   # ctest starts a program once for each of its cases, thousands of starts a
   # run. Linked at a fixed address, a program has no table of relocations to
   # apply to its data at each start (over a million in the sanitizer build,
@@ -176,18 +196,83 @@ function(fennik_test name)
   if(ARG_COST)
     list(APPEND properties COST ${ARG_COST})
   endif()
-  if(ARG_RUN_SERIAL)
-    list(APPEND properties RUN_SERIAL TRUE)
-  endif()
   if(ARG_NO_LEAK_CHECK AND FENNIK_SANITIZE)
     list(APPEND properties ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
   endif()
-  if(properties)
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
+  set(serial)
+  set(paced)
+  if(ARG_RUN_SERIAL)
+    set(serial RUN_SERIAL TRUE)
+    set(paced PACED)
+  endif()
+  if(properties OR serial)
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES ${properties} ${serial})
   else()
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
   endif()
+  fennik_case_batches(${name} ${paced} CASE_COSTS ${ARG_CASE_COSTS} PROPERTIES ${properties})
   fennik_label_program(${name} ${ARG_LABELS})
+endfunction()
+
+# fennik_case_batches(PROGRAM [PACED] [CASE_COSTS SUITE.CASE n ...] [PROPERTIES name value ...])
+# With FENNIK_CASES_PER_PROCESS set where ctest runs, the program's cases run
+# that many to a process (cmake/CaseBatches.cmake) instead of one each, as
+# gtest_discover_tests registered them: ctest reads the file that registers
+# them only without the variable. PACED: a RUN_SERIAL program's. The cases
+# with costs of their own get them either way. The program's cases are
+# listed as soon as it is linked (fennik_list_cases).
+function(fennik_case_batches program)
+  cmake_parse_arguments(ARG "PACED" "" "CASE_COSTS;PROPERTIES" ${ARGN})
+  get_property(includes DIRECTORY PROPERTY TEST_INCLUDE_FILES)
+  list(POP_BACK includes each_case)
+  set(properties)
+  foreach(word IN LISTS ARG_PROPERTIES)
+    string(APPEND properties " [==[${word}]==]")
+  endforeach()
+  set(case_costs)
+  set(each_case_costs)
+  while(ARG_CASE_COSTS)
+    list(POP_FRONT ARG_CASE_COSTS case cost)
+    string(APPEND case_costs " [==[${case}]==] ${cost}")
+    string(APPEND each_case_costs "  set_tests_properties([==[${case}]==] PROPERTIES COST ${cost})\n")
+  endwhile()
+  set(paced)
+  if(ARG_PACED)
+    set(paced " PACED")
+  endif()
+  set(list_file ${CMAKE_CURRENT_BINARY_DIR}/${program}_cases.txt)
+  add_custom_command(TARGET ${program} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -DFENNIK_LIST_CASES_OF=$<TARGET_FILE:${program}> -DLIST_FILE=${list_file}
+      -DWORKING_DIRECTORY=${CMAKE_CURRENT_BINARY_DIR} -P ${PROJECT_SOURCE_DIR}/cmake/CaseBatches.cmake
+    VERBATIM)
+  set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${program}_batches.cmake)
+  file(GENERATE OUTPUT ${include_file} CONTENT
+"if(\"\$ENV{FENNIK_CASES_PER_PROCESS}\" MATCHES \"^[1-9][0-9]*$\" AND EXISTS [==[$<TARGET_FILE:${program}>]==])
+  include([==[${PROJECT_SOURCE_DIR}/cmake/CaseBatches.cmake]==])
+  fennik_add_case_batches(NAME ${program} PROGRAM [==[$<TARGET_FILE:${program}>]==]
+    PYTHON [==[${Python3_EXECUTABLE}]==] RUNNER [==[${PROJECT_SOURCE_DIR}/scripts/run_cases.py]==]
+    LIST_FILE [==[${list_file}]==]
+    WORKING_DIRECTORY [==[${CMAKE_CURRENT_BINARY_DIR}]==]${paced} CASE_COSTS${case_costs} PROPERTIES${properties})
+else()
+  include([==[${each_case}]==])
+${each_case_costs}endif()
+")
+  set_property(DIRECTORY PROPERTY TEST_INCLUDE_FILES ${includes} ${include_file})
+endfunction()
+
+# fennik_add_test(NAME name COMMAND program args...)
+# A test that is no GoogleTest program (a tool's run, a script, a compile that
+# must fail). It runs at the lowest priority: CI runs it beside the
+# whole-game cases, whose held keys and time limits need the cores they get,
+# and alone it gets every core all the same. A target named as the program
+# is its file, as add_test takes it.
+function(fennik_add_test)
+  cmake_parse_arguments(ARG "" "NAME" "COMMAND" ${ARGN})
+  list(POP_FRONT ARG_COMMAND program)
+  if(TARGET ${program})
+    set(program $<TARGET_FILE:${program}>)
+  endif()
+  add_test(NAME ${ARG_NAME} COMMAND nice -n 19 ${program} ${ARG_COMMAND})
 endfunction()
 
 # fennik_label_test(TEST PROGRAM LABELS ...)

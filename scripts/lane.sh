@@ -26,7 +26,7 @@ cmake --build --preset "$preset" -j "$jobs" --target "$target"
 built=$(date +%s)
 
 status=0
-ctest --preset "$preset" -L "$lane" -j "$jobs" --timeout 900 || status=$?
+./scripts/ctest_cases.sh --preset "$preset" -L "$lane" -j "$jobs" --timeout 900 || status=$?
 ran=$(date +%s)
 
 echo "time: $lane build $((built - start)) s, $lane run $((ran - built)) s"

@@ -143,18 +143,29 @@ std::map<std::string, fs::path> executable_targets() {
     return targets;
 }
 
-// Names the build reads as CMake variables (options and cache entries): the
-// pages document them beside the environment, but no code reads them.
+// Names the build and its scripts read: CMake options and cache entries,
+// and the environment as ctest's files and the scripts read it. The pages
+// document them beside the program's environment, but no code reads them.
 std::set<std::string> cmake_variables() {
     std::set<std::string> names;
     const std::regex option(R"(option\(((?:FENNIK|PRISM)_[A-Z0-9_]+))");
     const std::regex cached(R"(set\(((?:FENNIK|PRISM)_[A-Z0-9_]+)[^)]*CACHE)");
+    const std::regex environment(R"(ENV\{((?:FENNIK|PRISM)_[A-Z0-9_]+)\})");
     std::vector<fs::path> files = files_under(root / "cmake", {".cmake"});
     files.push_back(root / "CMakeLists.txt");
     for (const fs::path& file : files) {
         const std::string text = read_file(file);
-        for (const std::string& name : all_matches(text, option)) names.insert(name);
-        for (const std::string& name : all_matches(text, cached)) names.insert(name);
+        for (const std::regex* pattern : {&option, &cached, &environment}) {
+            for (const std::string& name : all_matches(text, *pattern)) names.insert(name);
+        }
+    }
+    const std::regex shell_variable(R"(\$\{?((?:FENNIK|PRISM)_[A-Z0-9_]+))");
+    const std::regex python_variable(R"re(environ(?:\.get\(|\[)"((?:FENNIK|PRISM)_[A-Z0-9_]+))re");
+    for (const fs::path& file : files_under(root / "scripts", {".sh", ".py"})) {
+        const std::string text = read_file(file);
+        for (const std::regex* pattern : {&shell_variable, &python_variable}) {
+            for (const std::string& name : all_matches(text, *pattern)) names.insert(name);
+        }
     }
     return names;
 }
