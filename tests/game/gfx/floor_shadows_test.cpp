@@ -21,7 +21,7 @@
 namespace floor_shadows_test {
 
 using game::vaddr;
-namespace shadow = game::shadow;
+namespace floor_shadow = game::floor_shadow;
 using namespace game::shadow_data;
 
 constexpr vaddr made = 0x80300000, frame_list = 0x80200000, texture = 0x80340000;
