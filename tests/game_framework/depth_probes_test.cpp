@@ -156,12 +156,12 @@ protected:
                                 static_cast<uint32_t>(c->r7)});
             });
         }
-        neighbours.fake(game::fn::view_project_point, [this](uint8_t* mem, recomp_context* c) {
-            const Projection& p = projections.at(static_cast<size_t>(game::bits_float(c->r5)));
-            const vaddr sp = static_cast<vaddr>(c->r29);
-            game::write_f32(mem, game::read_u32(mem, sp + 0x10), p.screen_x);
-            game::write_f32(mem, game::read_u32(mem, sp + 0x14), p.screen_y);
-            game::write_f32(mem, game::read_u32(mem, sp + 0x18), p.depth);
+        neighbours.fake(game::fn::view_project_point, [this](uint8_t* mem, recomp_context*) {
+            const test::DeclaredCall asked = neighbours.last(game::fn::view_project_point);
+            const Projection& p = projections.at(static_cast<size_t>(asked.f32("x")));
+            game::write_f32(mem, asked.address("screen_x"), p.screen_x);
+            game::write_f32(mem, asked.address("screen_y"), p.screen_y);
+            game::write_f32(mem, asked.address("depth"), p.depth);
         });
         neighbours.fake(game::fn::screen_pixels_sample, [](uint8_t* mem, recomp_context* c) {
             game::write_u32(mem, static_cast<vaddr>(c->r4), 0xE7000000);

@@ -240,7 +240,7 @@ TEST_F(ScriptProgress, RoomBoundTaskScriptsTakeTheNewRoom) {
     neighbours.fake(game::fn::script_find, [](uint8_t*, recomp_context* c) {
         c->r2 = S32(c->r4) == 5 ? game::reg_of(bound) : S32(c->r4) == 6 ? game::reg_of(unbound) : 0;
     });
-    fake_all({game::fn::scripts_run_pass.address, game::fn::task_exec_pass.address});
+    neighbours.fake_all(game::fn::scripts_run_pass, game::fn::task_exec_pass);
     for (const uint8_t count : {0, 3}) {
         neighbours.clear_calls();
         write_u8(task_count, count);
