@@ -104,7 +104,6 @@ struct Scenario {
     bool mp = false;
     uint32_t last_view = 0;
     uint32_t respawn = 0;        // players_room_transfer's answer
-    uint8_t transfer_entrance = 0;
     bool restart = false;
     bool progress_strong = false;  // task progress byte +0x18 bit 0
     bool clear_to_white = false;
@@ -160,8 +159,8 @@ protected:
     void SetUp() override {
         FrameworkFixture::SetUp();
         neighbours.fake_all(spine_steps);
-        neighbours.fake(game::fn::viewports_setup, [](uint8_t* rdram, recomp_context* c) {
-            game::write_u32(rdram, game::last_view_index, U32(c->r4));
+        neighbours.fake(game::fn::viewports_setup, [this](uint8_t* rdram, recomp_context*) {
+            game::write_u32(rdram, game::last_view_index, neighbours.last(game::fn::viewports_setup).u32("layout"));
             game::write_u32(rdram, game::camera_records, records);
         });
         write_u16(active_player_mask, player_mask);
@@ -177,10 +176,7 @@ protected:
         write_u8(restart_pending, s.restart ? 1 : 0);
         write_u8(framebuffer_clear_request, s.clear_to_white ? 1 : 0);
         write_u8(progress_block + 0x18, s.progress_strong ? 1 : 0);
-        neighbours.fake(game::fn::players_room_transfer, [this, s](uint8_t*, recomp_context* c) {
-            if (s.respawn != 0) write_u8(U32(c->r4), s.transfer_entrance);
-            c->r2 = s.respawn;
-        });
+        neighbours.fake(game::fn::players_room_transfer, s.respawn);
         call(game::func_15007B3C);
     }
 };
@@ -199,7 +195,6 @@ TEST_F(RoomChange, SetUpRunsTheStepTableInOrder) {
     front_end.progress_strong = true;
     Scenario restart;
     restart.respawn = 2;
-    restart.transfer_entrance = 5;
     restart.restart = true;
     restart.clear_to_white = true;
     Scenario restart_in_34 = restart;
@@ -209,7 +204,7 @@ TEST_F(RoomChange, SetUpRunsTheStepTableInOrder) {
         neighbours.clear_calls();
         write_u8(pending_entrance, 3);
         run(c.s);
-        const uint32_t entrance = c.s.respawn != 0 ? c.s.transfer_entrance : 3;
+        const uint32_t entrance = 3;  // the pending one, a restart's too: the transfer leaves it
         const uint32_t flag_bits = c.s.to == 36 ? 243 : 225;
         const auto expected = expected_setup(c.s, entrance, flag_bits);
         EXPECT_TRUE(same_log(log_of(expected, spine_steps), expected)) << c.name;
@@ -385,13 +380,15 @@ TEST_F(RoomChange, RegionObjectIsBuiltFromItsRecord) {
     write_f32(record + 0x10, 40.0f);  // a = 80
     write_u8(record + 0x16, 0x01);
     write_u8(record + 0x1B, 9);
-    neighbours.fake(game::fn::polar_to_xz, [](uint8_t* rdram, recomp_context* c) {
-        game::write_f32(rdram, U32(c->r6), 4.0f);
-        game::write_f32(rdram, U32(c->r7), -2.0f);
+    neighbours.fake(game::fn::polar_to_xz, [this](uint8_t* rdram, recomp_context*) {
+        const test::DeclaredCall polar = neighbours.last(game::fn::polar_to_xz);
+        game::write_f32(rdram, polar.address("out_x"), 4.0f);
+        game::write_f32(rdram, polar.address("out_z"), -2.0f);
     });
     std::vector<uint32_t> words;
-    neighbours.fake(game::fn::room_region_object_create, [&](uint8_t*, recomp_context* c) {
-        for (uint32_t i = 0; i < 80; i += 4) words.push_back(read_u32(U32(c->r4) + i));
+    neighbours.fake(game::fn::room_region_object_create, [&](uint8_t*, recomp_context*) {
+        const vaddr params = neighbours.last(game::fn::room_region_object_create).u32("params");
+        for (uint32_t i = 0; i < 80; i += 4) words.push_back(read_u32(params + i));
     });
     EXPECT_EQ(call(game::region_object_from_record, record), 1u);
     EXPECT_EQ(read_u8(record + 0x16), 0x05);
