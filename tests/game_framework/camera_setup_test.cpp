@@ -121,7 +121,9 @@ TEST_F(Cameras, EntrancePlacementQueuesCommandsOutsideFixedShots) {
     write_f32(player + cr::pos, 0.0f);
     write_f32(player + cr::pos + 8, 0.0f);
     write_f32(camera + 0x37C, 9.0f);
-    neighbours.fake(game::fn::col_probe_surfaces, [](uint8_t* rdram, recomp_context* c) { game::write_f32(rdram, U32(c->r6), 60.0f); });
+    neighbours.fake(game::fn::col_probe_surfaces, [this](uint8_t* rdram, recomp_context*) {
+        game::write_f32(rdram, neighbours.last(game::fn::col_probe_surfaces).address("floor_out"), 60.0f);
+    });
     struct Case {
         uint32_t room;
         uint8_t cutscene;

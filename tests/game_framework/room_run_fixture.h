@@ -165,12 +165,13 @@ protected:
         neighbours.fake(transition_routine);
         test::plant_matrix_constants(rdram);
         // The views, as their owner leaves them.
-        neighbours.fake(game::fn::viewports_setup, [](uint8_t* rdram, recomp_context* c) {
-            game::write_u32(rdram, game::last_view_index, U32(c->r4));
+        neighbours.fake(game::fn::viewports_setup, [this](uint8_t* rdram, recomp_context* c) {
+            game::write_u32(rdram, game::last_view_index, neighbours.last(game::fn::viewports_setup).u32("layout"));
             game::call_address(rdram, c, game::fn::level_view_setup.address, game::read_u32(rdram, game::current_room));
         });
-        neighbours.fake(game::fn::light_array_alloc, [](uint8_t* rdram, recomp_context* c) {
-            c->r2 = game::reg_of(game::heap::alloc(rdram, c, {96 * U32(c->r4), game::heap::Owner::level, game::heap::Align::mode2}));
+        neighbours.fake(game::fn::light_array_alloc, [this](uint8_t* rdram, recomp_context* c) {
+            const uint32_t lights = neighbours.last(game::fn::light_array_alloc).u32("a0");
+            c->r2 = game::reg_of(game::heap::alloc(rdram, c, {96 * lights, game::heap::Owner::level, game::heap::Align::mode2}));
         });
         neighbours.fake(game::fn::script_progress_relocate, [](uint8_t* rdram, recomp_context* c) {
             const vaddr progress = game::heap::alloc(rdram, c, {27, game::heap::Owner::permanent});
