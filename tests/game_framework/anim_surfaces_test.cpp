@@ -52,7 +52,9 @@ protected:
         neighbours.fake(game::fn::rom_dma_read);
         neighbours.fake(game::fn::inflate);
         neighbours.fake(game::fn::surface_emitter_spawn);
-        neighbours.fake(game::fn::gfx_level_colours, [](uint8_t*, recomp_context* c) { c->r2 = c->r4; });
+        neighbours.fake(game::fn::gfx_level_colours, [this](uint8_t*, recomp_context* c) {
+            c->r2 = game::reg_of(neighbours.last(game::fn::gfx_level_colours).address("a0"));
+        });
         neighbours.fake(game::fn::dist3d_approx, [](uint8_t* r, recomp_context* c) { game::dist3d_approx(r, c); });
         write_f32(heading_bound, 315.0f);
         write_f32(heading_to_radians, pi / 180.0f);
