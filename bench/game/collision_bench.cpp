@@ -16,6 +16,7 @@
 #include "game/collision/point_queries.h"
 #include "game/collision/segment_test.h"
 #include "game/frame.h"
+#include "game/hud/collision_probe.h"
 #include "game/hud/vectors.h"
 #include "game/sections.h"
 #include "game_console.h"
@@ -136,7 +137,7 @@ void wall_pass(benchmark::State& state, bool dense) {
     c.world->finish();
     const vaddr ch = c.world->character(0, 20, {0, 0, 0});
     game::write_f32(c.rdram, game::probe_body_height, 180.0f);
-    game::write_f32(c.rdram, game::probe_centre_height, 90.0f);
+    game::write_f32(c.rdram, game::probe_data::probe_centre_height, 90.0f);
     for (auto _ : state) {
         for (uint32_t k = 0; k < 3; k++) game::store(c.rdram, ch, cr::pos[k], k == 1 ? 0.0f : 85.0f);
         c.ctx.f12.fl = 50.0f;

@@ -62,7 +62,7 @@ void spawn_effect(uint8_t* rdram, recomp_context* ctx, vaddr d, vaddr velocity, 
     const uint8_t alpha =
         static_cast<uint8_t>(burst_kit::pick(r2, load(rdram, d, er::alpha_min), load(rdram, d, er::alpha_range)));
     const float landing_factor = read_f32(rdram, landing);
-    fn::drop_effect_create(rdram, ctx, d, velocity, uint32_t{load(rdram, d, er::material)},
+    fn::drop_effect_create(rdram, ctx, ptr(d), ptr(velocity), uint32_t{load(rdram, d, er::material)},
                            u1 * load(rdram, d, er::scalar_q_range) + load(rdram, d, er::scalar_q_min),
                            static_cast<uint32_t>(int32_t{lifetime}), uint32_t{alpha},
                            u2 * load(rdram, d, er::size_range) + load(rdram, d, er::size_min),

@@ -149,9 +149,9 @@ void update_slot(uint8_t* rdram, recomp_context* ctx, vaddr slots, uint32_t i, v
         namespace li = sound_listener;
         fn::sound_path_to_listener(rdram, ctx, word(load(rdram, slot, ps::y)), read_u32(rdram, l + li::eye[0]),
                                    read_u32(rdram, l + li::eye[1]), read_u32(rdram, l + li::eye[2]),
-                                   read_u32(rdram, l + li::heading), read_u32(rdram, l + li::hear[0]),
+                                   read_f32(rdram, l + li::heading), read_u32(rdram, l + li::hear[0]),
                                    read_u32(rdram, l + li::hear[1]), read_u32(rdram, l + li::hear[2]), far, near,
-                                   at(cell::pan), at(cell::volume), at(cell::distance));
+                                   into(at(cell::pan)), into(at(cell::volume)), into(at(cell::distance)));
         write_u32(rdram, at(cell::volume), (base * read_u32(rdram, at(cell::volume))) >> 15);
     }
     if (read_u8(rdram, audio_ext::game_transition) != 0) write_u32(rdram, at(cell::volume), 0);

@@ -120,7 +120,7 @@ RECOMP_FUNC void char_sub_create(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x40);
 
     fn::char_type_load_info(rdram, ctx, uint32_t{type});
-    fn::char_type_load_anims(rdram, ctx, ptr(uint32_t{type}));
+    fn::char_type_load_anims(rdram, ctx, uint32_t{type});
     const vaddr r = U32(fn::char_alloc_slot(rdram, ctx));
     const uint32_t slot = slot_of_character(r);
     store(rdram, r, cr::id, 255 - slot);

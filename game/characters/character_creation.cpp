@@ -345,7 +345,7 @@ RECOMP_FUNC void room_placement_types_load(uint8_t* rdram, recomp_context* ctx) 
     for (uint32_t i = 0; i < entries; i++) {
         const uint32_t entry = read_u8(rdram, list + i);
         fn::char_type_load_info(rdram, ctx, entry);
-        fn::char_type_load_anims(rdram, ctx, ptr(entry));
+        fn::char_type_load_anims(rdram, ctx, entry);
     }
 }
 

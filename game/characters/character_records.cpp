@@ -152,7 +152,7 @@ RECOMP_FUNC void char_change_type(uint8_t* rdram, recomp_context* ctx) {
     const vaddr ch = U32(ctx->r4);
     const uint8_t type = static_cast<uint8_t>(ctx->r5);
     const uint8_t sub_kind = static_cast<uint8_t>(ctx->r6);
-    const uint32_t scale = U32(ctx->r7);
+    const float scale = bits_float(U32(ctx->r7));
     const vaddr p = load(rdram, ch, cr::placement_rec);
     if (p == 0) {
         // Rebuilding needs the placement the character came from.
@@ -162,8 +162,8 @@ RECOMP_FUNC void char_change_type(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 40);
     write_u8(rdram, p + placement::type, type);
     write_u8(rdram, p + placement::sub_kind, sub_kind);
-    write_u32(rdram, p + placement::scale_x, scale);
-    write_u32(rdram, p + placement::scale_y, scale);
+    write_f32(rdram, p + placement::scale_x, scale);
+    write_f32(rdram, p + placement::scale_y, scale);
     write_u8(rdram, p + placement::cleared, 0);
 
     const uint8_t index = load(rdram, ch, cr::placement);

@@ -229,7 +229,7 @@ RECOMP_FUNC void char_zone_checks(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     StackFrame frame(ctx, 0x20);
     const uint32_t slot = read_u8(rdram, character_data::current_slot);
-    auto entity = [&](uint32_t id) { return fn::entity_test_for_player(rdram, ctx, slot, ptr(id)) != 0; };
+    auto entity = [&](uint32_t id) { return fn::entity_test_for_player(rdram, ctx, slot, id) != 0; };
     int32_t id = -1;
     switch (read_u32(rdram, motion_data::current_room)) {
     case 4:

@@ -218,7 +218,7 @@ RECOMP_FUNC void player_place_at_entry(uint8_t* rdram, recomp_context* ctx) {
     const vaddr notice = frame.at(0x50);
     write_u32(rdram, notice, c);
     write_u32(rdram, notice + 4, static_cast<uint32_t>(load(rdram, c, cr::id)) << 24);
-    fn::object_broadcast_all(rdram, ctx, notice, 4u);
+    fn::object_broadcast_all(rdram, ctx, ptr(notice), 4u);
 }
 
 RECOMP_FUNC void player_mode_byte_set(uint8_t* rdram, recomp_context* ctx) {

@@ -172,7 +172,7 @@ RECOMP_FUNC void func_1507CD64(uint8_t* rdram, recomp_context* ctx) {
     const vaddr notice = frame.at(0x20);
     write_u32(rdram, notice, c);
     write_u32(rdram, notice + 4, static_cast<uint32_t>(load(rdram, c, cr::id)) << 24);
-    fn::object_broadcast_all(rdram, ctx, notice, 3u);
+    fn::object_broadcast_all(rdram, ctx, ptr(notice), 3u);
 
     write_u8(rdram, death_category, load(rdram, state, ps::contact_hook) != 0 ? 2 : 0);
     DeathKind kind = k < std::size(death_kinds) ? death_kinds[k] : DeathKind{0, 0, 0, -1};
@@ -423,7 +423,7 @@ RECOMP_FUNC void eliminated_overlay_draw(uint8_t* rdram, recomp_context* ctx) {
         g += 8;
     };
     put(0xDE000000, overlay_setup_dl);
-    const uint32_t image = U32(fn::asset_load_inflate(rdram, ctx, ptr(0xD0Fu), nullptr, 3u, 0u));
+    const uint32_t image = U32(fn::asset_load_inflate(rdram, ctx, 0xD0Fu, nullptr, 3u, 0u));
     put(0xFD180000, image);
     put(0xF5180000, 0x07000000);
     put(0xE6000000, 0);

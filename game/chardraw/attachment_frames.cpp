@@ -320,7 +320,7 @@ vaddr draw_one(uint8_t* rdram, recomp_context* ctx, vaddr dl, vaddr r, vaddr own
     for (uint32_t t = 0; t < 2; t++) {
         if (const uint16_t id = load(rdram, r, textures[t]); id != 0) {
             const vaddr scratch = frame.at(0x60);
-            dl = put(rdram, dl, {segment(6 + t, U32(fn::asset_load_inflate(rdram, ctx, ptr(U32(id)), into(scratch),
+            dl = put(rdram, dl, {segment(6 + t, U32(fn::asset_load_inflate(rdram, ctx, U32(id), into(scratch),
                                                                            0x3Eu, 0u)))});
         }
     }

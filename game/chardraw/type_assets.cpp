@@ -194,7 +194,7 @@ RECOMP_FUNC void char_type_load_model(uint8_t* rdram, recomp_context* ctx) {
         failed |= type_load::tables_failed;
     }
     if (failed == 0) failed |= U32(fn::char_type_load_info(rdram, ctx, type));
-    if (failed == 0) failed |= U32(fn::char_type_load_anims(rdram, ctx, ptr(type)));
+    if (failed == 0) failed |= U32(fn::char_type_load_anims(rdram, ctx, type));
 
     if (failed != 0) {
         // The info record and the animation table stay: other types may
@@ -256,7 +256,7 @@ RECOMP_FUNC void char_type_load_textures(uint8_t* rdram, recomp_context* ctx) {
     uint32_t failed = 0;
     for (uint32_t i = 0; i < count; i++) {
         const vaddr r = records + texture_record_size * i;
-        const uint32_t address = U32(fn::asset_load_inflate(rdram, ctx, ptr(read_u32(rdram, r + 4)), nullptr,
+        const uint32_t address = U32(fn::asset_load_inflate(rdram, ctx, read_u32(rdram, r + 4), nullptr,
                                                             texture_retention, 1u));
         write_u32(rdram, r, address);
         if (address == failed_texture) failed |= type_load::texture_failed;

@@ -6,6 +6,7 @@
 #include "game/frame.h"
 #include "game/host_hooks.h"
 #include "game/hud/angles.h"
+#include "game/hud/collision_probe.h"
 #include "game/hud/trig.h"
 #include "game/hud/vectors.h"
 #include "pass_engine.h"
@@ -32,7 +33,7 @@ void ledge_box(uint8_t* rdram, recomp_context* ctx, CollisionPass& p) {
     p.radius_b += hand_reach;
     p.ledge_window[0] = hands_low;
     p.ledge_window[1] = hands_high;
-    p.centre_offset = read_f32(rdram, probe_centre_height);
+    p.centre_offset = read_f32(rdram, probe_data::probe_centre_height);
     set_probe_box(rdram, ctx, static_cast<float>(2 * p.radius_a), read_f32(rdram, probe_body_height),
                   static_cast<float>(2 * p.radius_b));
 }

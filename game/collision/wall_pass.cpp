@@ -6,6 +6,7 @@
 #include "game/collision/character_passes.h"
 #include "game/frame.h"
 #include "game/gfx/dbobj.h"
+#include "game/hud/collision_probe.h"
 #include "game/hud/vectors.h"
 #include "pass_engine.h"
 
@@ -84,7 +85,7 @@ void edge_push(CollisionPass& p, const Vec3& q2) {
 
 void wall_box(uint8_t* rdram, recomp_context* ctx, CollisionPass& p) {
     p.radius = static_cast<float>(p.radius_b);
-    p.centre_offset = read_f32(rdram, probe_centre_height);
+    p.centre_offset = read_f32(rdram, probe_data::probe_centre_height);
     const float dx = p.old_pos.x - load(rdram, p.character, cr::pos[0]);
     const float dz = p.old_pos.z - load(rdram, p.character, cr::pos[2]);
     set_probe_box(rdram, ctx, static_cast<float>(2 * p.radius_a), read_f32(rdram, probe_body_height),

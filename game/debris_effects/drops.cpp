@@ -134,9 +134,10 @@ RECOMP_FUNC void drop_emitter_update(uint8_t* rdram, recomp_context* ctx) {
     const float r = draw_unit(rdram, ctx);
     const float fall = r * read_f32(rdram, drop_data::emitter_fall_scale) + read_f32(rdram, drop_data::emitter_fall_offset);
     const uint32_t lifetime = 35 + draw_u32(rdram, ctx) % 41;
-    fn::drop_effect_create(rdram, ctx, payload + 0x08, drop_data::draw_offset, uint32_t{read_u8(rdram, payload + 0x16)},
-                           fall, lifetime, uint32_t{read_u8(rdram, payload + 0x14)}, read_f32(rdram, payload + 0x04),
-                           0u, 1.0f, 1.0f, uint32_t{read_u8(rdram, payload + 0x15)}, 0u, 1u, 0u,
+    fn::drop_effect_create(rdram, ctx, ptr(payload + 0x08), ptr(drop_data::draw_offset),
+                           uint32_t{read_u8(rdram, payload + 0x16)}, fall, lifetime,
+                           uint32_t{read_u8(rdram, payload + 0x14)}, read_f32(rdram, payload + 0x04), 0u, 1.0f, 1.0f,
+                           uint32_t{read_u8(rdram, payload + 0x15)}, 0u, 1u, 0u,
                            uint32_t{read_u8(rdram, object + 0x0C)}, uint32_t{read_u8(rdram, object + 0x01)});
     write_u16(rdram, payload, static_cast<uint16_t>(30 + draw_u32(rdram, ctx) % 111));
 }

@@ -149,8 +149,8 @@ RECOMP_FUNC void char_death_burst(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, frame_size);
     const vaddr t = frame.at(t_off), parts = frame.at(parts_off), sprites = frame.at(sprites_off);
     // Translation, angles and scales of joint 0; only the angles are used.
-    fn::mtx_decompose_fixed(rdram, ctx, ptr(joints), parts, parts + 4, parts + 8, parts + 12, parts + 16, parts + 20,
-                            parts + 24, parts + 28, parts + 32);
+    fn::mtx_decompose_fixed(rdram, ctx, ptr(joints), into(parts), into(parts + 4), into(parts + 8), into(parts + 12),
+                            into(parts + 16), into(parts + 20), into(parts + 24), into(parts + 28), into(parts + 32));
     copy_words(rdram, sprites, hd::body_sprites, hd::body_particles);
     fill_body_template(rdram, t, c, parts + 12);
     for (uint32_t i = 0; i < hd::body_particles; i++) {

@@ -241,7 +241,7 @@ RECOMP_FUNC void model_segments_setup(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void room_effect_variant(uint8_t* rdram, recomp_context* ctx) {
     if (read_s32(rdram, current_room) == static_cast<int32_t>(screen_pass::hub_room) &&
-        fn::entity_test_for_player(rdram, ctx, 0u, ptr(screen_pass::hub_entity)) == 0) {
+        fn::entity_test_for_player(rdram, ctx, 0u, screen_pass::hub_entity) == 0) {
         ctx->r2 = screen_pass::hub_variant;
         return;
     }

@@ -101,7 +101,7 @@ RECOMP_FUNC void type_death_voice_burst(uint8_t* rdram, recomp_context* ctx) {
     static_assert(f_off + floor_contact::size <= d_off);
     StackFrame frame(ctx, size);
     const vaddr k = frame.at(k_off), f = frame.at(f_off), d = frame.at(d_off);
-    fn::char_bounds(rdram, ctx, c, k, into(frame.at(radius_off)), into(frame.at(height_off)));
+    fn::char_bounds(rdram, ctx, c, into(k), into(frame.at(radius_off)), into(frame.at(height_off)));
     fn::floor_contact_from_object(rdram, ctx, into(f), ptr(c));
     fill_grouped(rdram, d, k, h);
     fn::particle_burst_sprite_list(rdram, ctx, ptr(d), ptr(pb::death_sprite_ids), ptr(pb::death_sprite_scales), 12u, 0u,
@@ -144,8 +144,8 @@ RECOMP_FUNC void char_spray_effect(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t tag = arg_word(rdram, ctx, 5) & 0xFF, group = arg_word(rdram, ctx, 6);
     StackFrame frame(ctx, pt::size + 0x24);
     const vaddr t = frame.at(0), parts = frame.at(pt::size);
-    fn::mtx_decompose_fixed(rdram, ctx, ptr(matrix), parts, parts + 4, parts + 8, parts + 12, parts + 16, parts + 20,
-                            parts + 24, parts + 28, parts + 32);
+    fn::mtx_decompose_fixed(rdram, ctx, ptr(matrix), into(parts), into(parts + 4), into(parts + 8), into(parts + 12),
+                            into(parts + 16), into(parts + 20), into(parts + 24), into(parts + 28), into(parts + 32));
     const Vec3 d = read_vec3(rdram, direction);
     const float size = read_f32(rdram, pb::spray_floats) * scale;
     zero_words(rdram, t, pt::size / 4);

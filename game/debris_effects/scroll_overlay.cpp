@@ -36,7 +36,7 @@ RECOMP_FUNC void scroll_overlay_draw(uint8_t* rdram, recomp_context* ctx) {
     if (alpha == 0) return;
     // One load per draw, and only for an overlay that shows: the asset is
     // handed back two frames later by the heap's ageing.
-    const vaddr texture = U32(fn::asset_load_inflate(rdram, ctx, ptr(so::texture_asset), nullptr, 3u, 0u));
+    const vaddr texture = U32(fn::asset_load_inflate(rdram, ctx, so::texture_asset, nullptr, 3u, 0u));
     if (texture == 0) return;
     const uint32_t scroll = static_cast<uint32_t>(read_s16(rdram, o + so::scroll));
     FrameListWriter dl(rdram, start);

@@ -81,7 +81,7 @@ std::optional<Broken> break_apart_start(uint8_t* rdram, recomp_context* ctx, vad
     const auto c = static_cast<uint8_t>(fn::func_15134070(rdram, ctx, ptr(character)));
     if (c == debris_class::none) return std::nullopt;
     const bool ok = (fn::break_apart_point(rdram, ctx, ptr(character), uint32_t{c}, into(point)) & 0xFF) != 0;
-    fn::break_apart_sound_effect(rdram, ctx, ptr(character), ptr(uint32_t{c}), 1u);
+    fn::break_apart_sound_effect(rdram, ctx, ptr(character), c, 1u);
     if (!ok) return std::nullopt;
     fn::floor_contact_from_object(rdram, ctx, into(contact), ptr(character));
     fn::break_apart_debris_burst(rdram, ctx, point, ptr(uint32_t{c}), contact, tag, group);

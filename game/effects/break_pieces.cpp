@@ -180,8 +180,9 @@ void break_into_parts(uint8_t* rdram, recomp_context* ctx, const Member& m, cons
 
     const vaddr joint = emitter_kit::joint_matrix(rdram, c.character, bp::joint);
     common_fields(rdram, flying, c.character, size);
-    fn::mtx_decompose_fixed(rdram, ctx, ptr(joint), scratch, scratch + 4, scratch + 8, flying + pt::angles,
-                            flying + pt::angles + 4, flying + pt::angles + 8, scratch + 12, scratch + 16, scratch + 20);
+    fn::mtx_decompose_fixed(rdram, ctx, ptr(joint), into(scratch), into(scratch + 4), into(scratch + 8),
+                            into(flying + pt::angles), into(flying + pt::angles + 4), into(flying + pt::angles + 8),
+                            into(scratch + 12), into(scratch + 16), into(scratch + 20));
     store(rdram, flying, pt::rebound, k(rdram, m.rebound));
     write_f32(rdram, flying + pt::scale + 4, m.mark);
     store(rdram, flying, pt::flags, bp::flying_flags);
@@ -293,8 +294,9 @@ RECOMP_FUNC void break_pieces_generic(uint8_t* rdram, recomp_context* ctx) {
     const vaddr t = frame.at(0), scratch = frame.at(pt::size);
     const vaddr joint = emitter_kit::joint_matrix(rdram, c.character, bp::joint);
     common_fields(rdram, t, c.character, 0.0f);
-    fn::mtx_decompose_fixed(rdram, ctx, ptr(joint), scratch, scratch + 4, scratch + 8, t + pt::angles,
-                            t + pt::angles + 4, t + pt::angles + 8, scratch + 12, scratch + 16, scratch + 20);
+    fn::mtx_decompose_fixed(rdram, ctx, ptr(joint), into(scratch), into(scratch + 4), into(scratch + 8),
+                            into(t + pt::angles), into(t + pt::angles + 4), into(t + pt::angles + 8),
+                            into(scratch + 12), into(scratch + 16), into(scratch + 20));
     const float size = mean_scale(rdram, c.character) * (cls == 15 ? k(rdram, generic::class15_size) : 1.0f);
     const uint8_t mode = load(rdram, dd::info_of(cls), dd::info_mode);
     store(rdram, t, pt::radius, 20.0f);

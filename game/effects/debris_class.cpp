@@ -90,16 +90,17 @@ RECOMP_FUNC void char_debris_effects(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, floor_contact::size + 12 + 8 + rs::size + 4);
     const vaddr contact = frame.at(0), centre = frame.at(floor_contact::size), sizes = centre + 12;
     const vaddr descriptor = sizes + 8, wet_flag = descriptor + rs::size;
-    fn::char_bounds(rdram, ctx, character, centre, into(sizes), into(sizes + 4));
+    fn::char_bounds(rdram, ctx, character, into(centre), into(sizes), into(sizes + 4));
     const uint8_t c = class_of(rdram, character);
     if (c == dc::none) return;
     fn::floor_contact_from_object(rdram, ctx, into(contact), ptr(character));
     if (pieces) {
         const bool reduced = fewer || (c == dc::fewer_by_type && load(rdram, character, cr::type) != dc::full_count_type);
         const uint32_t count = read_u32(rdram, dd::piece_counts + 4 * c) - (reduced ? 2 : 0);
-        fn::class_piece_burst(rdram, ctx, centre, ptr(read_u32(rdram, dd::piece_sprites + 4 * c)),
+        fn::class_piece_burst(rdram, ctx, ptr(centre), ptr(read_u32(rdram, dd::piece_sprites + 4 * c)),
                               ptr(dd::piece_size_factors), count, scale, uint32_t{c},
-                              read_u32(rdram, dd::burst_bytes + 4 * c) & 0xFF, ptr(character), contact, tag, group);
+                              read_u32(rdram, dd::burst_bytes + 4 * c) & 0xFF, ptr(character), ptr(contact), tag,
+                              group);
     }
     if (load(rdram, dd::info_of(c), dd::info_mode) == dd::mode_pieces_only) return;
     if (splats) splat_rays(rdram, ctx, descriptor, centre, c, tag, group);

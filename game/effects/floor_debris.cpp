@@ -73,7 +73,7 @@ void chunks_and_pieces(uint8_t* rdram, recomp_context* ctx, vaddr a, V3 d, float
         const float gravity = r(rdram, ctx) * k(rdram, fd::piece_gravity_range) + k(rdram, fd::piece_gravity_base);
         const uint32_t life = 31 + u(rdram, ctx) % 52, alpha = 155 + u(rdram, ctx) % 101;
         const float size = 50.0f * r(rdram, ctx) + 50.0f;
-        fn::drop_effect_create(rdram, ctx, a, velocity, 0u, gravity, life, alpha, size, 0u,
+        fn::drop_effect_create(rdram, ctx, ptr(a), ptr(velocity), 0u, gravity, life, alpha, size, 0u,
                                1.0f, 1.0f, 0u, 0u, 1u, 0u, tag, group);
     }
 }
@@ -141,7 +141,7 @@ RECOMP_FUNC void path_piece_emit(uint8_t* rdram, recomp_context* ctx) {
     const vaddr position = frame.at(0), velocity = frame.at(12);
     effect_kit::write_v3(rdram, position, at);
     effect_kit::write_v3(rdram, velocity, back * -speed);
-    ctx->r2 = reg_of(fn::drop_effect_create(rdram, ctx, position, velocity, 0u,
+    ctx->r2 = reg_of(fn::drop_effect_create(rdram, ctx, ptr(position), ptr(velocity), 0u,
                                             p * k(rdram, fd::path_gravity_range) + k(rdram, fd::path_gravity_base),
                                             25 + (word_a & 15), 155 + word_b % 101, 119.0f * q + 129.0f, 0u,
                                             1.0f, 1.0f, 1u, 0u, 1u, 0u,

@@ -52,8 +52,9 @@ vaddr place(uint8_t* rdram, recomp_context* ctx, vaddr sprite, int16_t view) {
     if (!(flags & hf::may_draw)) return 0;
 
     StackFrame frame(ctx, frame_size);
-    if (U32(fn::world_to_screen(rdram, ctx, ptr(sprite + se::position), into(frame.at(screen_at)), frame.at(z_at),
-                                ptr(frame.at(w_at)), into(frame.at(inverse_w_at)), static_cast<uint32_t>(int32_t{view}))) == 0) {
+    if (U32(fn::world_to_screen(rdram, ctx, ptr(sprite + se::position), into(frame.at(screen_at)), into(frame.at(z_at)),
+                                into(frame.at(w_at)), into(frame.at(inverse_w_at)),
+                                static_cast<uint32_t>(int32_t{view}))) == 0) {
         return 0;
     }
     const float sx = read_f32(rdram, frame.at(screen_at)), sy = read_f32(rdram, frame.at(screen_at + 4));

@@ -196,7 +196,7 @@ RECOMP_FUNC void char_break_apart_full(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 12 + 8 + fc::size + 24 + 36);
     const vaddr centre = frame.at(0), sizes = frame.at(12), contact = frame.at(20);
     const vaddr probe = contact + fc::size, ground = probe + 12, scratch = ground + 12;
-    fn::char_bounds(rdram, ctx, character, centre, into(sizes), into(sizes + 4));
+    fn::char_bounds(rdram, ctx, character, into(centre), into(sizes), into(sizes + 4));
     fn::floor_contact_from_object(rdram, ctx, into(contact), ptr(character));
     copy_words(rdram, probe, centre, 3);
     write_f32(rdram, probe + 4, read_f32(rdram, centre + 4) + 100.0f);
@@ -210,10 +210,10 @@ RECOMP_FUNC void char_break_apart_full(uint8_t* rdram, recomp_context* ctx) {
         on_floor = (load(rdram, contact, fc::flags) & 1) != 0;
     }
 
-    fn::class_piece_burst(rdram, ctx, centre, ptr(read_u32(rdram, dd::piece_sprites + 4 * cls) + 8),
+    fn::class_piece_burst(rdram, ctx, ptr(centre), ptr(read_u32(rdram, dd::piece_sprites + 4 * cls) + 8),
                           ptr(dd::piece_size_factors), read_u32(rdram, dd::piece_counts + 4 * cls) - 2,
                           scale, uint32_t{cls}, read_u32(rdram, dd::burst_bytes + 4 * cls) & 0xFF,
-                          ptr(character), contact, tag, group);
+                          ptr(character), ptr(contact), tag, group);
     if (load(rdram, dd::info_of(cls), dd::info_mode) != dd::mode_pieces_only) {
         fn::small_piece_burst(rdram, ctx, centre, tag, group);
         if (on_floor) ground_sprite_and_remains(rdram, ctx, contact, ground, scratch, tag, group);

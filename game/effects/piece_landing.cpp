@@ -98,7 +98,7 @@ RECOMP_FUNC void segment_burst_step(uint8_t* rdram, recomp_context* ctx) {
     const vaddr out_a = frame.at(0), out_b = out_a + 12, velocity = out_a + 24, s1 = out_a + 36, s2 = out_a + 40,
                 s3 = out_a + 44, s4 = out_a + 48;
     fn::swept_burst_settings(rdram, ctx, a[0], a[1], a[2], a[3], a[4], emitter, out_a, out_b, velocity, s1, s2, s3, s4);
-    ctx->r2 = reg_of(fn::drop_effect_create(rdram, ctx, out_a, velocity, 0u, read_f32(rdram, s1),
+    ctx->r2 = reg_of(fn::drop_effect_create(rdram, ctx, ptr(out_a), ptr(velocity), 0u, read_f32(rdram, s1),
                                             U32(read_s16(rdram, s2)), uint32_t{read_u8(rdram, s3)}, read_f32(rdram, s4),
                                             0u, 1.0f, 1.0f, 1u, 0u, 1u, 0u,
                                             uint32_t{read_u8(rdram, emitter + object_tag)},

@@ -132,8 +132,9 @@ vaddr draw_effect(uint8_t* rdram, recomp_context* ctx, const StackFrame& frame, 
         if (flags & ef::offset_drawn) c += read_f32(rdram, t + et::draw_offset + 4 * i);
         write_f32(rdram, frame.at(point_at + 4 * i), c);
     }
-    if (U32(fn::world_to_screen(rdram, ctx, ptr(frame.at(point_at)), into(frame.at(screen_at)), frame.at(z_at),
-                                ptr(frame.at(w_at)), into(frame.at(inverse_w_at)), static_cast<uint32_t>(int32_t{view}))) == 0) {
+    if (U32(fn::world_to_screen(rdram, ctx, ptr(frame.at(point_at)), into(frame.at(screen_at)), into(frame.at(z_at)),
+                                into(frame.at(w_at)), into(frame.at(inverse_w_at)),
+                                static_cast<uint32_t>(int32_t{view}))) == 0) {
         return unchanged;
     }
     const float sx = read_f32(rdram, frame.at(screen_at)), sy = read_f32(rdram, frame.at(screen_at + 4));

@@ -278,8 +278,9 @@ RECOMP_FUNC void type_death_joint_particles(uint8_t* rdram, recomp_context* ctx)
     const vaddr contact = frame.at(contact_at), outputs = frame.at(outputs_at);
     zero_words(rdram, contact, fc::size / 4);
     fn::floor_contact_from_object(rdram, ctx, into(contact), ptr(c));
-    fn::mtx_decompose_fixed(rdram, ctx, ptr(matrix), outputs, outputs + 4, outputs + 8, outputs + 12, outputs + 16,
-                            outputs + 20, outputs + 24, outputs + 28, outputs + 32);
+    fn::mtx_decompose_fixed(rdram, ctx, ptr(matrix), into(outputs), into(outputs + 4), into(outputs + 8),
+                            into(outputs + 12), into(outputs + 16), into(outputs + 20), into(outputs + 24),
+                            into(outputs + 28), into(outputs + 32));
 
     const float unit = read_f32(rdram, dd::piece_unit);
     const PieceRun run{matrix,

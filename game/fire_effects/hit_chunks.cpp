@@ -94,7 +94,7 @@ RECOMP_FUNC void hit_effect_chunks(uint8_t* rdram, recomp_context* ctx) {
             const float ra = draw_unit(rdram, ctx);
             const uint32_t s1 = draw_u32(rdram, ctx), s0 = draw_u32(rdram, ctx);
             const float rb = draw_unit(rdram, ctx);
-            fn::drop_effect_create(rdram, ctx, o1, work, 1u,
+            fn::drop_effect_create(rdram, ctx, ptr(o1), ptr(work), 1u,
                                    ra * read_f32(rdram, hd::drop_lift_scale) + read_f32(rdram, hd::drop_lift_base),
                                    5 + s1 % 11, 100 + s0 % 156, 80.0f + 60.0f * rb, 0u, 1.0f, 1.0f, 1u, 0u, 1u, 0u, tag,
                                    group);
@@ -197,7 +197,7 @@ RECOMP_FUNC void hit_jitter_burst(uint8_t* rdram, recomp_context* ctx) {
                 alpha = frame.at(44), size = frame.at(48);
     zero_words(rdram, start, 56 / 4);
     fn::swept_burst_settings(rdram, ctx, a, b, va, vb, time, source, start, end, velocity, lift, life, alpha, size);
-    fn::drop_effect_create(rdram, ctx, start, velocity, 1u, read_f32(rdram, lift),
+    fn::drop_effect_create(rdram, ctx, ptr(start), ptr(velocity), 1u, read_f32(rdram, lift),
                            static_cast<uint32_t>(static_cast<int32_t>(read_s16(rdram, life))),
                            uint32_t{read_u8(rdram, alpha)}, read_f32(rdram, size), 0u, 1.0f, 1.0f, 1u, 0u, 1u, 0u,
                            uint32_t{read_u8(rdram, source + 0x0C)}, uint32_t{read_u8(rdram, source + 0x01)});

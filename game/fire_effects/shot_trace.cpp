@@ -247,10 +247,11 @@ RECOMP_FUNC void ray_hit_trace(uint8_t* rdram, recomp_context* ctx) {
     if (byte(15)) skip_mask = U32(fn::ray_char_hit_test(rdram, ctx, ptr(origin), ptr(direction), shooter, U32(filter),
                                                         0u));
 
-    const uint32_t traced = U32(fn::ray_trace_segment(rdram, ctx, prev, payload + tr::trace, s_at, d_formed,
-                                                      payload + tr::time_left.offset, a[8], a[14] & 0xFF, e_at,
-                                                      e_and_de ? de_formed : 0u, payload + tr::flags.offset, 3u, a[11],
-                                                      shooter, U32(filter), a[15] & 0xFF, a[16] & 0xFF, skip_mask, 0u));
+    const uint32_t traced =
+        U32(fn::ray_trace_segment(rdram, ctx, ptr(prev), into(payload + tr::trace), ptr(s_at), ptr(d_formed),
+                                  into(payload + tr::time_left.offset), bits_float(a[8]), a[14] & 0xFF, ptr(e_at),
+                                  ptr(e_and_de ? de_formed : 0u), into(payload + tr::flags.offset), 3u,
+                                  bits_float(a[11]), ptr(shooter), filter, a[15] & 0xFF, a[16] & 0xFF, skip_mask, 0u));
     if (traced == 0) return;
 
     const Vec3 r = read_vec3(rdram, payload + tr::trace + rh::direction);

@@ -76,7 +76,7 @@ RECOMP_FUNC void level_geometry_load(uint8_t* rdram, recomp_context* ctx) {
     if (preload == 0) return;
     const vaddr size_out = frame.at(0x28);
     for (vaddr e = read_u32(rdram, preload_lists + 4 * preload); read_u16(rdram, e) != 0; e += 2) {
-        fn::asset_load_inflate(rdram, ctx, ptr(uint32_t{read_u16(rdram, e)}), into(size_out), 0x3Eu, 0u);
+        fn::asset_load_inflate(rdram, ctx, uint32_t{read_u16(rdram, e)}, into(size_out), 0x3Eu, 0u);
     }
 }
 

@@ -154,7 +154,7 @@ RECOMP_FUNC void func_15007B3C(uint8_t* rdram, recomp_context* ctx) {
 
     write_u32(rdram, audio_flush_request, 1);
     write_u8(rdram, entrance_byte, read_u8(rdram, pending_entrance));
-    // A restart answers with its own entrance through the byte.
+    // The transfer is handed the entrance byte; it neither reads nor changes it.
     const uint32_t respawn = U32(step(fn::players_room_transfer.address, entrance_byte));
     if (read_u8(rdram, frontend_screen) == 2) write_u8(rdram, entrance_byte, read_u8(rdram, frontend_entrance));
     const uint32_t entrance = read_u8(rdram, entrance_byte);

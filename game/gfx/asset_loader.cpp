@@ -126,7 +126,7 @@ RECOMP_FUNC void gfx_dl_load_textures(uint8_t* rdram, recomp_context* ctx) {
         if (read_u8(rdram, cmd) != op_set_texture_image || (w1 >> 24) != 0) continue;
         const uint32_t n = w1 & 0x3FFFFF;
         write_u32(rdram, size_word, 0);
-        const vaddr a = U32(fn::asset_load_inflate(rdram, ctx, ptr(n), into(size_word), retain, add_ref));
+        const vaddr a = U32(fn::asset_load_inflate(rdram, ctx, n, into(size_word), retain, add_ref));
         if (a == NULL_ASSET) all_loaded = false;
         if (ids_out != 0 && n < asset_count && !seen[n]) {
             seen[n] = true;

@@ -210,7 +210,7 @@ RECOMP_FUNC void shadow_draw(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t texture = read_u8(rdram, s + floor_shadow::texture);
     if (read_u32(rdram, texture_key) != texture) {
         write_u32(rdram, texture_key, texture);
-        const vaddr image = U32(fn::asset_load_inflate(rdram, ctx, ptr(read_u32(rdram, textures + 4 * texture)),
+        const vaddr image = U32(fn::asset_load_inflate(rdram, ctx, read_u32(rdram, textures + 4 * texture),
                                                        nullptr, 0x3Eu, 0u));
         put(dl::pipe_sync());
         put({0xFD900000, image});

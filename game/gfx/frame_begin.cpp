@@ -94,8 +94,8 @@ int32_t room11_extent(uint8_t* rdram, recomp_context* ctx, float y, float pitch)
         if (y < read_f32(rdram, extent_k6)) return 30;
         return y < 2000.0f ? 160 : 320;
     };
-    if (fn::entity_test_for_player(rdram, ctx, 0u, ptr(24u)) != 1) return bands();
-    if (fn::entity_test_for_player(rdram, ctx, 0u, ptr(46u)) != 0) return 0;
+    if (fn::entity_test_for_player(rdram, ctx, 0u, 24u) != 1) return bands();
+    if (fn::entity_test_for_player(rdram, ctx, 0u, 46u) != 0) return 0;
     return pitch > 0.0f ? 0 : bands();
 }
 

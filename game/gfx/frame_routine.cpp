@@ -294,7 +294,7 @@ RECOMP_FUNC void frame_services_begin(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, controller_state_ptr, U32(fn::controller_update(rdram, ctx)));
     fn::frame_time_update(rdram, ctx);
     if (read_u8(rdram, pause_request) != 0 && !paused(rdram)) {
-        fn::object_broadcast_all(rdram, ctx, 0u, pause_message);
+        fn::object_broadcast_all(rdram, ctx, nullptr, pause_message);
     }
     fn::rumble_update(rdram, ctx);
     fn::controller_timer_start(rdram, ctx);

@@ -147,10 +147,10 @@ RECOMP_FUNC void dbobj_draw(uint8_t* rdram, recomp_context* ctx) {
     const float z = static_cast<float>(read_s16(rdram, o + dbobj::pos + 4));
     const uint16_t lights = read_u16(rdram, o + dbobj::tree_test);
     if ((lights & dbobj::light_by_yaw) != 0) {
-        at = fn::draw_stub_a(rdram, ctx, at, x, y, z, read_u32(rdram, o + dbobj::angles + 4), v);
+        at = fn::draw_stub_a(rdram, ctx, ptr(at), x, y, z, read_f32(rdram, o + dbobj::angles + 4), v);
     } else if ((lights & dbobj::light_by_word) != 0) {
         const float value = static_cast<float>(read_s32(rdram, o + dbobj::attached_light));
-        at = fn::draw_stub_a(rdram, ctx, at, x, y, z, float_bits(value), v);
+        at = fn::draw_stub_a(rdram, ctx, ptr(at), x, y, z, value, v);
     } else if ((lights & dbobj::light_plain) != 0) {
         at = fn::draw_stub_b(rdram, ctx, at, x, y, z, v);
     }

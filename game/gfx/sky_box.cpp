@@ -150,7 +150,7 @@ void draw_face(uint8_t* rdram, recomp_context* ctx, Writer& dl, SkyBatch& s, con
                 i <= 3) {
                 id = swap_tile_first + (3 * i + j - 10);
             }
-            const uint32_t address = U32(fn::asset_load_inflate(rdram, ctx, ptr(id), nullptr, 3u, 0u));
+            const uint32_t address = U32(fn::asset_load_inflate(rdram, ctx, id, nullptr, 3u, 0u));
             if (load_hidden && j >= limit) continue;
             // The buffer holds so many tiles: the rest of the sky is not drawn.
             if (s.b + s.n + 4 > s.capacity) continue;

@@ -117,7 +117,7 @@ RECOMP_FUNC void dl_count_texture_vertices(uint8_t* rdram, recomp_context* ctx) 
     const vaddr list = U32(ctx->r4), first_out = U32(ctx->r6);
     const uint32_t n = U32(ctx->r5), skip = U32(ctx->r7);
     StackFrame frame(ctx, 0x20);
-    fn::asset_load_inflate(rdram, ctx, ptr(n), into(frame.at(0x18)), 3u, 0u);
+    fn::asset_load_inflate(rdram, ctx, n, into(frame.at(0x18)), 3u, 0u);
     const uint32_t key = n < assets::asset_count ? read_u32(rdram, assets::texture_slot_keys + 4 * n) : assets::NULL_ASSET;
     ctx->r2 = count_vertices(rdram, list, key, skip, first_out);
 }

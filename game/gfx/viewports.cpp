@@ -40,9 +40,11 @@ float wrap_once(float a) {
 
 } // namespace
 
+// The second word is a projection argument meant for view_set_ortho, which
+// has no use for it.
+// contract: 2 words -> none
 RECOMP_FUNC void viewports_setup(uint8_t* rdram, recomp_context* ctx) {
     const int32_t layout = S32(ctx->r4);
-    const uint32_t projection_arg = U32(ctx->r5);
     write_u32(rdram, last_view_index, U32(layout));
     const uint32_t n = layout == 0 ? 1 : U32(layout) + 2;
     write_u32(rdram, viewports, U32(fn::heap_alloc(rdram, ctx, n * viewport_record::size, 1, 1, 0)));

@@ -296,7 +296,7 @@ RECOMP_FUNC void hud_air_meter_draw(uint8_t* rdram, recomp_context* ctx) {
     for (uint32_t i = 0; i < 4; i++) {
         const uint16_t id = read_u16(rdram, m + air::images + 2 * i);
         if (id == 0) continue;
-        out.put(segments[i], U32(fn::asset_load_inflate(rdram, ctx, ptr(id), into(frame.at(0x10)), 3, 0)));
+        out.put(segments[i], U32(fn::asset_load_inflate(rdram, ctx, id, into(frame.at(0x10)), 3, 0)));
     }
     out.put(0xDE000000, read_u32(rdram, m + air::model));
     out.put(0xDE000000, 0x80084190);
@@ -330,7 +330,7 @@ RECOMP_FUNC void hud_bubbles_draw(uint8_t* rdram, recomp_context* ctx) {
         const uint8_t state = read_u8(rdram, b + bb::state);
         if (state != 1 && state != 2) continue;
         if (first) {
-            fn::asset_load_inflate(rdram, ctx, ptr(read_u32(rdram, popped_sprite)), into(scratch), 3, 0);
+            fn::asset_load_inflate(rdram, ctx, read_u32(rdram, popped_sprite), into(scratch), 3, 0);
             list = U32(fn::sprite_draw(rdram, ctx, ptr(list), ptr(bubble_sprite), 0, ptr(instance), 0, 0, 0, 2, 3));
             first = false;
         }

@@ -117,7 +117,7 @@ RECOMP_FUNC void hud_clock_draw(uint8_t* rdram, recomp_context* ctx) {
     int32_t v = (time / 30) % 60;
     for (uint32_t segment = 4; segment >= 1; segment--) {
         const vaddr image = U32(fn::asset_load_inflate(rdram, ctx,
-                                                       ptr(hud_clock::first_digit_asset + static_cast<uint32_t>(v % 10)),
+                                                       hud_clock::first_digit_asset + static_cast<uint32_t>(v % 10),
                                                        nullptr, 3, 0));
         if (image == not_available) {
             ctx->r2 = reg_of(out.position());
@@ -228,7 +228,7 @@ RECOMP_FUNC void hud_radar_draw(uint8_t* rdram, recomp_context* ctx) {
     const int32_t disc_step = one_view ? (2 * step) / 3 : step;
     const int32_t radius = one_view ? s(24) : s(16);
 
-    const vaddr tex = U32(fn::asset_load_inflate(rdram, ctx, ptr(hr::image), nullptr, 3, 0));
+    const vaddr tex = U32(fn::asset_load_inflate(rdram, ctx, hr::image, nullptr, 3, 0));
     ctx->r2 = reg_of(list);
     if (tex == not_available) return;
     DisplayListWriter out(rdram, list);

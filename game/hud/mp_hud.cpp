@@ -90,7 +90,7 @@ private:
     }
     bool has_player(uint32_t v) const { return read_s8(rdram_, mh::slot_setup + v) != mh::no_player; }
     bool wide() const { return read_f32(rdram_, layout_scale_x) != 1.0f; }
-    vaddr texture(uint32_t asset) { return U32(fn::asset_load_inflate(rdram_, ctx_, ptr(asset), nullptr, 3, 0)); }
+    vaddr texture(uint32_t asset) { return U32(fn::asset_load_inflate(rdram_, ctx_, asset, nullptr, 3, 0)); }
 
     int32_t place_points(uint32_t v) const {
         const vaddr table = read_u32(rdram_, mh::place_points);
@@ -439,7 +439,7 @@ RECOMP_FUNC void hud_icon_sheet_load(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t sheet = U32(ctx->r5);
     const vaddr flag = U32(ctx->r6);
     write_u8(rdram, flag, 0);
-    const vaddr tex = U32(fn::asset_load_inflate(rdram, ctx, ptr(mh::sheet_asset + sheet), nullptr, 3, 0));
+    const vaddr tex = U32(fn::asset_load_inflate(rdram, ctx, mh::sheet_asset + sheet, nullptr, 3, 0));
     if (tex == not_available) {
         ctx->r2 = reg_of(out.position());
         return;

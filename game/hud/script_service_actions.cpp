@@ -187,7 +187,7 @@ bool service_action(const Action& a) {
     }
     case 128:
         fn::char_change_type(a.rdram, a.ctx, into(rec), a.uop(1), a.uop(2),
-               float_bits(static_cast<float>(a.op(3)) * read_f32(rdram, script_actions::type_scale_factor)));
+                             static_cast<float>(a.op(3)) * read_f32(rdram, script_actions::type_scale_factor));
         break;
     case 141: remove_dependants(a); break;
     default: return false;

@@ -65,7 +65,7 @@ RECOMP_FUNC void sprite_desc_draw(uint8_t* rdram, recomp_context* ctx) {
 
     vaddr image = read_u32(rdram, desc + sprite_desc_field::image);
     write_u32(rdram, sprite_image, image);
-    if (image < sprite_header::first_frame_table) image = U32(fn::asset_load_inflate(rdram, ctx, ptr(image), nullptr,
+    if (image < sprite_header::first_frame_table) image = U32(fn::asset_load_inflate(rdram, ctx, image, nullptr,
                                                                                      keep, 0));
     if (image != assets::NULL_ASSET) image += 2 * U32(load_units) * strip;
     write_u32(rdram, sprite_image, image);

@@ -134,7 +134,7 @@ RECOMP_FUNC void ingame_overlay_draw(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, panel_desc, 0x891);
     {
         StackFrame frame(ctx, 0x18);
-        auto request = [&](uint32_t id) { fn::asset_load_inflate(rdram, ctx, ptr(id), into(frame.at(0x10)), 3, 0); };
+        auto request = [&](uint32_t id) { fn::asset_load_inflate(rdram, ctx, id, into(frame.at(0x10)), 3, 0); };
         for (uint32_t id : resident_images) request(id);
         if (multiplayer) {
             for (uint32_t id : mp_images) request(id);
@@ -208,9 +208,9 @@ RECOMP_FUNC void big_number_draw(uint8_t* rdram, recomp_context* ctx) {
         value %= divisor;
         if (digit == 0 && !drawn && k != 0) continue;
         drawn = true;
-        const vaddr image = U32(fn::asset_load_inflate(rdram, ctx,
-                                                       ptr(read_u32(rdram, ov::digit_images + 4 * static_cast<uint32_t>(std::clamp(digit, 0, 9)))),
-                                                       nullptr, 3, 0));
+        const vaddr image = U32(fn::asset_load_inflate(
+            rdram, ctx, read_u32(rdram, ov::digit_images + 4 * static_cast<uint32_t>(std::clamp(digit, 0, 9))), nullptr,
+            3, 0));
         if (image != not_resident) {
             score_texture_load(out, image, 32, false);
             out = DisplayListWriter(rdram, U32(fn::hud_texrect(rdram, ctx, ptr(out.position()), x, y, x + 128, y + 128,

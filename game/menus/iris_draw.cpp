@@ -61,7 +61,7 @@ public:
     }
     // The address of an image of the iris's image table.
     vaddr image(uint32_t entry) {
-        return U32(fn::asset_load_inflate(rdram_, ctx_, ptr(read_u32(rdram_, iris_data::images + entry)), nullptr, 3, 0));
+        return U32(fn::asset_load_inflate(rdram_, ctx_, read_u32(rdram_, iris_data::images + entry), nullptr, 3, 0));
     }
     vaddr position() const { return out_.position(); }
 

@@ -30,7 +30,7 @@ float amount(uint8_t* rdram) {
 
 // Loads an edge image: 4-bit intensities, 128 × 64, clamped.
 void load_edge(uint8_t* rdram, recomp_context* ctx, DisplayListWriter& out, vaddr image_word) {
-    out.put(0xFD900000, U32(fn::asset_load_inflate(rdram, ctx, ptr(read_u32(rdram, image_word)), nullptr, 3, 0)));
+    out.put(0xFD900000, U32(fn::asset_load_inflate(rdram, ctx, read_u32(rdram, image_word), nullptr, 3, 0)));
     out.put(0xF5900000, 0x07000000);
     out.put(0xF3000000, 0x077FF000);
     out.put(0xF5801000, 0x0009C270);

@@ -133,7 +133,7 @@ RECOMP_FUNC void menu_model_draw(uint8_t* rdram, recomp_context* ctx) {
         int32_t countdown = static_cast<uint8_t>(read_u8(rdram, r + mm::blink) - 1);
         if (countdown == 0) countdown = static_cast<int32_t>(fn::rand_u32(rdram, ctx) & 0x7F) + 15;
         write_u8(rdram, r + mm::blink, static_cast<uint8_t>(countdown));
-        blink_texture = U32(fn::asset_load_inflate(rdram, ctx, ptr(countdown < 7 ? blink_short : blink_long), nullptr,
+        blink_texture = U32(fn::asset_load_inflate(rdram, ctx, countdown < 7 ? blink_short : blink_long, nullptr,
                                                    3, 0));
         // Without its eyes the head is left out for this frame.
         if (blink_texture == not_resident) {

@@ -70,7 +70,7 @@ struct Page {
         out = DisplayListWriter(rdram, U32(fn::hud_texrect(rdram, ctx, ptr(out.position()), 4 * x0, 4 * y0, 4 * x1,
                                                            4 * y1, 0, 32 * s, 32 * t, dsdx, one_texel)));
     }
-    vaddr image(uint32_t asset) { return U32(fn::asset_load_inflate(rdram, ctx, ptr(asset), nullptr, 3, 0)); }
+    vaddr image(uint32_t asset) { return U32(fn::asset_load_inflate(rdram, ctx, asset, nullptr, 3, 0)); }
     vaddr result() const { return out.position(); }
 };
 

@@ -37,7 +37,7 @@ struct Table {
     DisplayListWriter out;
 
     bool load(uint32_t asset) {
-        const vaddr image = U32(fn::asset_load_inflate(rdram, ctx, ptr(asset), nullptr, 3, 0));
+        const vaddr image = U32(fn::asset_load_inflate(rdram, ctx, asset, nullptr, 3, 0));
         if (image == not_resident) return false;
         score_texture_load(out, image, 32, false);
         return true;

@@ -70,7 +70,7 @@ RECOMP_FUNC void frontend_panel_draw(uint8_t* rdram, recomp_context* ctx) {
             const int32_t x = low32(left + int64_t{c} * tw), y = low32(top + int64_t{r} * th);
             if (!open) {
                 write_u32(rdram, size_word, 0);
-                read_at = U32(fn::asset_load_inflate(rdram, ctx, ptr(asset), into(size_word), 3, 0));
+                read_at = U32(fn::asset_load_inflate(rdram, ctx, asset, into(size_word), 3, 0));
                 remaining = read_u32(rdram, size_word);
                 open = true;
             }

@@ -32,7 +32,7 @@ constexpr DlCommand icon_sheet_mode = {0xEF00AC3F, 0x00504244};
 constexpr DlCommand side_icons_mode = {0xEF000C3F, 0x00504244};
 
 vaddr texture(uint8_t* rdram, recomp_context* ctx, uint32_t asset) {
-    return U32(fn::asset_load_inflate(rdram, ctx, ptr(asset), nullptr, 3, 0));
+    return U32(fn::asset_load_inflate(rdram, ctx, asset, nullptr, 3, 0));
 }
 
 void load_icon_sheet(DisplayListWriter& out, vaddr sheet) {

@@ -75,7 +75,7 @@ RECOMP_FUNC void object_broadcast_character(uint8_t* rdram, recomp_context* ctx)
     const uint32_t message = U32(ctx->r5) & 0xFF;
     StackFrame frame(ctx, 0x28);
     write_notice(rdram, frame.at(notice), character);
-    fn::object_broadcast_all(rdram, ctx, frame.at(notice), message);
+    fn::object_broadcast_all(rdram, ctx, ptr(frame.at(notice)), message);
 }
 
 RECOMP_FUNC void object_broadcast_about(uint8_t* rdram, recomp_context* ctx) {

@@ -546,8 +546,8 @@ void lighting(const Event& e) {
     case 13: fn::light_groups_toggle_event(e.rdram, e.ctx); break;
     case 14: fn::light_group_message(e.rdram, e.ctx); break;
     case 15: fn::handler_object_script(e.rdram, e.ctx, 255u, 1u); break;
-    case 16: fn::object_broadcast_all(e.rdram, e.ctx, 0u, 78u); break;
-    case 17: fn::object_broadcast_all(e.rdram, e.ctx, 0u, 79u); break;
+    case 16: fn::object_broadcast_all(e.rdram, e.ctx, nullptr, 78u); break;
+    case 17: fn::object_broadcast_all(e.rdram, e.ctx, nullptr, 79u); break;
     case 18: fn::broadcast_event_code24(e.rdram, e.ctx, static_cast<int32_t>(e.p5)); break;
     case 19: fn::light_set_by_owner(e.rdram, e.ctx, 11u, 0u); break;
     case 20:

@@ -215,7 +215,7 @@ RECOMP_FUNC void scene_end(uint8_t* rdram, recomp_context* ctx) {
     const uint8_t scene = read_u8(rdram, slot_byte(scene_number, i));
     const vaddr notice = frame.at(0x18);
     write_u8(rdram, notice, scene);
-    fn::object_broadcast_all(rdram, ctx, notice, uint32_t{skipped ? scene_skipped_message : scene_end_message});
+    fn::object_broadcast_all(rdram, ctx, ptr(notice), uint32_t{skipped ? scene_skipped_message : scene_end_message});
     write_s32(rdram, slot_word(last_clock, i), -100);
     write_s32(rdram, slot_word(scene_clock, i), read_s16(rdram, start_time));
     fn::scene_mark_seen(rdram, ctx, static_cast<uint32_t>(read_s32(rdram, current_room)), uint32_t{scene});

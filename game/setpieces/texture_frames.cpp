@@ -91,7 +91,7 @@ void frames_step(uint8_t* rdram, recomp_context* ctx, vaddr object, vaddr cache,
     StackFrame local(ctx, 8);
     const vaddr size_out = local.at(0);
     write_u32(rdram, size_out, 0);
-    const vaddr data = U32(fn::asset_load_inflate(rdram, ctx, ptr(asset), into(size_out), keep_level(rdram), 0u));
+    const vaddr data = U32(fn::asset_load_inflate(rdram, ctx, asset, into(size_out), keep_level(rdram), 0u));
     if (data != 0 && data != failed_asset) {
         const vaddr pal = palette ? data + read_u32(rdram, size_out) - 32 : 0;
         fn::segment_override_add(rdram, ctx, object, data, pal, 4u, 5u);

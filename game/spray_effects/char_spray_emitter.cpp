@@ -50,9 +50,9 @@ void spray_one(uint8_t* rdram, recomp_context* ctx, vaddr o, vaddr c, vaddr cont
     const vaddr point = frame.at(0x48), velocity = frame.at(0x58);
     write_vec3(rdram, point, {p.x + 30.0f * sb * sa64, p.y - 75.0f * sb64, p.z + 30.0f * sb * sa});
     write_vec3(rdram, velocity, {s * sb * sa64, -s * sb64, s * sb * sa});
-    fn::drop_effect_create(rdram, ctx, point, velocity, uint32_t{load(rdram, o, se::variant)}, r2 * 0.5f - 1.0f,
-                           32u + k1 % 26, 100u + k2 % 101, r3 * 34.0f + 52.0f, 1u, 1.0f, 1.0f, 1u, contact, 1u, 0u,
-                           uint32_t{read_u8(rdram, o + 0x0C)}, uint32_t{read_u8(rdram, o + 0x01)});
+    fn::drop_effect_create(rdram, ctx, ptr(point), ptr(velocity), uint32_t{load(rdram, o, se::variant)},
+                           r2 * 0.5f - 1.0f, 32u + k1 % 26, 100u + k2 % 101, r3 * 34.0f + 52.0f, 1u, 1.0f, 1.0f, 1u,
+                           contact, 1u, 0u, uint32_t{read_u8(rdram, o + 0x0C)}, uint32_t{read_u8(rdram, o + 0x01)});
 }
 
 } // namespace

@@ -179,7 +179,7 @@ RECOMP_FUNC void ring_spray_spawn(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t r2 = draw_u32(rdram, ctx), r3 = draw_u32(rdram, ctx);
     const float r4 = draw_unit(rdram, ctx), r5 = draw_unit(rdram, ctx);
     const uint8_t look = load(rdram, r.context, ring_look);
-    fn::drop_effect_create(rdram, ctx, point, dir, uint32_t{look},
+    fn::drop_effect_create(rdram, ctx, ptr(point), ptr(dir), uint32_t{look},
                            r1 * read_f32(rdram, s + 0x24) + read_f32(rdram, s + 0x20),
                            U32(value_in_range(r2, read_s16(rdram, s + 0x10), read_u16(rdram, s + 0x12))),
                            U32(value_in_range(r3, read_u8(rdram, s + 0x14), read_u8(rdram, s + 0x15))),

@@ -113,7 +113,7 @@ void puff(uint8_t* rdram, recomp_context* ctx, const Puff& s, uint32_t kind, uin
         s.life_masked ? s.life_base + static_cast<int32_t>(r2 & 15) : value_in_range(r2, s.life_base, s.life_range);
     const float value = s.value != 0 ? k(rdram, s.value) : 1.0f;
     const float lift = r1 * k(rdram, s.lift_scale) + (s.lift_base != 0 ? k(rdram, s.lift_base) : -1.0f);
-    fn::drop_effect_create(rdram, ctx, point, velocity, kind, lift, U32(life),
+    fn::drop_effect_create(rdram, ctx, ptr(point), ptr(velocity), kind, lift, U32(life),
                            U32(value_in_range(r3, s.alpha_base, s.alpha_range)), s.size_base + s.size_range * r4, flag,
                            value, value, 0u, 0u, 1u, 0u, tag, 1u);
 }

@@ -326,7 +326,7 @@ RECOMP_FUNC void char_death_attach(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void char_break_apart(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     const uint32_t cls = U32(fn::func_15134070(rdram, ctx, ptr(c))) & 0xFF;
-    if (cls != td::no_class) fn::break_apart_sound_effect(rdram, ctx, ptr(c), ptr(cls), 0u);
+    if (cls != td::no_class) fn::break_apart_sound_effect(rdram, ctx, ptr(c), cls, 0u);
     fn::char_debris_effects(rdram, ctx, ptr(c), 1u, 1u, 1u, 1u, 1u, tag_any, 1u);
     fn::char_death_attach(rdram, ctx, into(c));
 }

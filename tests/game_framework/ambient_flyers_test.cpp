@@ -48,10 +48,13 @@ protected:
         neighbours.fake(game::fn::sound_handle_valid, 1);
         neighbours.fake(game::fn::col_select_set);
         neighbours.fake(game::fn::col_height_nearest, [this](uint8_t*, recomp_context* c) {
-            if (c->r7 != 0) write_u32(static_cast<uint32_t>(c->r7), ground_entry);
+            const vaddr tri_out = neighbours.last(game::fn::col_height_nearest).address("tri_out");
+            if (tri_out != 0) write_u32(tri_out, ground_entry);
             c->r2 = ground_height;
         });
-        neighbours.fake(game::fn::rs_set_othermode, [](uint8_t*, recomp_context* c) { c->r2 = c->r4; });
+        neighbours.fake(game::fn::rs_set_othermode, [this](uint8_t*, recomp_context* c) {
+            c->r2 = game::reg_of(neighbours.last(game::fn::rs_set_othermode).address("a0"));
+        });
         write_u32(game::camera_records, camera);
         for (uint32_t s = 0; s < 11; s++) {
             const vaddr slot = effect_asset_slots + eas::size * s;

@@ -52,7 +52,9 @@ protected:
         neighbours.fake(game::fn::rom_dma_read);
         neighbours.fake(game::fn::inflate);
         neighbours.fake(game::fn::surface_emitter_spawn);
-        neighbours.fake(game::fn::gfx_level_colours, [](uint8_t*, recomp_context* c) { c->r2 = c->r4; });
+        neighbours.fake(game::fn::gfx_level_colours, [this](uint8_t*, recomp_context* c) {
+            c->r2 = game::reg_of(neighbours.last(game::fn::gfx_level_colours).address("a0"));
+        });
         neighbours.fake(game::fn::dist3d_approx, [](uint8_t* r, recomp_context* c) { game::dist3d_approx(r, c); });
         write_f32(heading_bound, 315.0f);
         write_f32(heading_to_radians, pi / 180.0f);
@@ -345,11 +347,12 @@ TEST_F(AnimSurfaces, PointCallbacksShapeTheirQuads) {
         uint32_t result;
         int16_t quad_y;
     };
+    constexpr vaddr hold = game::fn::anim_surface_cb_hold.address, hop = game::fn::anim_surface_cb_hop.address;
     const Case cases[] = {
-        {0x1517B7A8, 0x2FF, 0x2FF, 0, 100}, {0x1517B7A8, 0x400, 0x300, 0, 100}, {0x1517B7A8, 0x600, 0x400, 0, 100},
-        {0x1517B7F8, 0x80, 0x80, 0, 100},   {0x1517B7F8, 0x600, 0x200, 0, 313}, {0x1517B7F8, 0x900, 0x200, 0, 236},
-        {0x1517B7F8, 0xB00, 0x300, 0, 100},
-        {0x1517B7F8, 0xD00, 0xD00, 1, 0},
+        {hold, 0x2FF, 0x2FF, 0, 100}, {hold, 0x400, 0x300, 0, 100}, {hold, 0x600, 0x400, 0, 100},
+        {hop, 0x80, 0x80, 0, 100},   {hop, 0x600, 0x200, 0, 313}, {hop, 0x900, 0x200, 0, 236},
+        {hop, 0xB00, 0x300, 0, 100},
+        {hop, 0xD00, 0xD00, 1, 0},
     };
     constexpr vaddr point = 0x80340000, quad = 0x80340100, phase = 0x80340200, opacity = 0x80340204;
     write_u16(point + sp::x, 5);

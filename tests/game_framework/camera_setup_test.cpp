@@ -20,12 +20,12 @@ using namespace framework_test;
 using namespace game::camera_data;
 namespace cr = game::character_record;
 
-const std::vector<vaddr> camera_routines = {
-    game::fn::camera_pop_mode.address,        game::fn::camera_push_mode.address,         game::fn::camera_apply_distance_preset.address, game::fn::camera_update_basis.address,
-    game::fn::camera_mode_from_flags.address, game::fn::camera_queue_clear.address,       game::fn::camera_aux_reset.address,     game::fn::camera_shake_stop.address,
-    game::fn::camera_underwater_mode_update.address, game::fn::player_place_at_entry.address, game::fn::camera_init_level.address,         game::fn::camera_load_data.address,
-    game::fn::col_probe_surfaces.address,     game::fn::camera_yaw_to_target.address,     game::fn::camera_pitch_to_target.address,       game::fn::camera_yaw_behind_target.address,
-    game::fn::camera_queue_command.address,   game::fn::script_command_call_b.address};
+const test::RoutineList camera_routines = test::routines(
+    game::fn::camera_pop_mode,        game::fn::camera_push_mode,         game::fn::camera_apply_distance_preset, game::fn::camera_update_basis,
+    game::fn::camera_mode_from_flags, game::fn::camera_queue_clear,       game::fn::camera_aux_reset,     game::fn::camera_shake_stop,
+    game::fn::camera_underwater_mode_update, game::fn::player_place_at_entry, game::fn::camera_init_level,         game::fn::camera_load_data,
+    game::fn::col_probe_surfaces,     game::fn::camera_yaw_to_target,     game::fn::camera_pitch_to_target,       game::fn::camera_yaw_behind_target,
+    game::fn::camera_queue_command,   game::fn::script_command_call_b);
 
 constexpr vaddr camera = 0x80670000;
 
@@ -33,7 +33,7 @@ class Cameras : public FrameworkFixture {
 protected:
     void SetUp() override {
         FrameworkFixture::SetUp();
-        for (const vaddr a : camera_routines) neighbours.fake(a);
+        neighbours.fake_all(camera_routines);
         write_u32(game::screen_height, 240);
         write_u32(game::screen_width, 320);
     }
@@ -99,9 +99,11 @@ TEST_F(Cameras, InitialisationDefaults) {
 }
 
 TEST_F(Cameras, LevelPresetRunsItsRoutine) {
-    neighbours.fake(game::fn::camera_preset_1, [](uint8_t* rdram, recomp_context* c) { game::write_u16(rdram, U32(c->r4) + 0x1B4, 1); });
+    neighbours.fake(game::fn::camera_preset_1, [this](uint8_t* rdram, recomp_context*) {
+        game::write_u16(rdram, neighbours.last(game::fn::camera_preset_1).u32("a0") + 0x1B4, 1);
+    });
     write_u8(header_block + 0x0E, 2);
-    write_u32(preset_table + 8, 0x15005AB0);
+    write_u32(preset_table + 8, game::fn::camera_preset_1.address);
     call(game::camera_apply_level_preset, camera, 15u);
     const auto preset = neighbours.calls_to(game::fn::camera_preset_1).at(0);
     EXPECT_EQ(preset.u32("a0"), camera);
@@ -119,7 +121,9 @@ TEST_F(Cameras, EntrancePlacementQueuesCommandsOutsideFixedShots) {
     write_f32(player + cr::pos, 0.0f);
     write_f32(player + cr::pos + 8, 0.0f);
     write_f32(camera + 0x37C, 9.0f);
-    neighbours.fake(game::fn::col_probe_surfaces, [](uint8_t* rdram, recomp_context* c) { game::write_f32(rdram, U32(c->r6), 60.0f); });
+    neighbours.fake(game::fn::col_probe_surfaces, [this](uint8_t* rdram, recomp_context*) {
+        game::write_f32(rdram, neighbours.last(game::fn::col_probe_surfaces).address("floor_out"), 60.0f);
+    });
     struct Case {
         uint32_t room;
         uint8_t cutscene;
@@ -137,7 +141,7 @@ TEST_F(Cameras, EntrancePlacementQueuesCommandsOutsideFixedShots) {
         std::vector<Logged> expected;
         if (c.queued) expected = {{game::fn::camera_queue_command.address, {camera, 5, 0}}, {game::fn::camera_queue_command.address, {camera, 8, entry_flag_arg}},
                                   {game::fn::camera_queue_command.address, {camera, 6, 0}}};
-        EXPECT_TRUE(same_log(log_of(expected, {game::fn::camera_queue_command.address}), expected)) << c.room;
+        EXPECT_TRUE(same_log(log_of(expected, test::routines(game::fn::camera_queue_command)), expected)) << c.room;
     }
     EXPECT_EQ(read_f32(entry_flag_float), 9.0f);
 }

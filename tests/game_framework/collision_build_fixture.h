@@ -23,7 +23,6 @@ namespace cb = game::collision_build;
 // A command the game's list builders make, as the list writer takes it.
 inline Command cmd(game::DlCommand c) { return {c.w0, c.w1}; }
 
-inline constexpr vaddr col_box_query = 0x15049260;
 inline constexpr uint32_t room = 14;
 
 class CollisionBuildFixture : public framework_test::FrameworkFixture {

@@ -31,10 +31,10 @@ constexpr vaddr matrix = 0x80641300;
 constexpr vaddr scratch = 0x80641400;
 
 // A rotation about an axis through the origin, as the HUD maths builds it.
-void rotate_axis(uint8_t* rdram, recomp_context* c) {
-    const vaddr m = U32(c->r4);
-    const float a = game::bits_float(c->r5) * std::numbers::pi_v<float> / 180;
-    float x = game::bits_float(c->r6), y = game::bits_float(c->r7), z = game::arg_float(rdram, c, 4);
+void rotate_axis(uint8_t* rdram, const test::DeclaredCall& call) {
+    const vaddr m = call.address("m");
+    const float a = call.f32("angle") * std::numbers::pi_v<float> / 180;
+    float x = call.f32("x"), y = call.f32("y"), z = call.f32("z");
     const float len = std::sqrt(x * x + y * y + z * z);
     x /= len, y /= len, z /= len;
     const float s = std::sin(a), co = std::cos(a), t = 1 - co;
@@ -50,7 +50,9 @@ protected:
     void SetUp() override {
         FrameworkFixture::SetUp();
         test::plant_matrix_constants(rdram);
-        neighbours.fake(game::fn::mtx_rotate_axis_f.address, rotate_axis);
+        neighbours.fake(game::fn::mtx_rotate_axis_f, [this](uint8_t* mem, recomp_context*) {
+            rotate_axis(mem, neighbours.last(game::fn::mtx_rotate_axis_f));
+        });
         write_u32(game::dbobjs, table);
         write_u32(game::dbobj_contact_masks, masks);
         write_u32(game::dbobj_vertex_buffers, buffers);
@@ -134,14 +136,15 @@ TEST_F(DbObjects, TouchedByNeedsTheValidBit) {
 }
 
 TEST_F(DbObjects, ContactsRunRoutinesAndCarryRiders) {
-    neighbours.fake(0x15200000);
+    constexpr vaddr contact_routine = 0x15200000;  // an object's own, held in its record
+    neighbours.fake(contact_routine);
     // Object 0: routine for players only, carries; touched by slot 2 (a
     // player), slot 5 (not) and slot 26 (never examined).
-    write_u32(object(0) + db::contact_routine, 0x15200000);
+    write_u32(object(0) + db::contact_routine, contact_routine);
     write_u8(object(0) + db::collision_flags, 0x80 | 0x04 | 0x08 | 0x01);
     write_u32(masks, (1u << 2) | (1u << 5) | (1u << 26));
     // Object 1: routine for everyone, carries.
-    write_u32(object(1) + db::contact_routine, 0x15200000);
+    write_u32(object(1) + db::contact_routine, contact_routine);
     write_u8(object(1) + db::contact_any, 1);
     write_u8(object(1) + db::collision_flags, 0x80 | 0x04);
     write_u16(object(1) + db::pos_change, 8);
@@ -153,7 +156,7 @@ TEST_F(DbObjects, ContactsRunRoutinesAndCarryRiders) {
 
     call(game::dbobj_contacts_process);
 
-    const auto routine_args = neighbours.calls_to(0x15200000);
+    const auto routine_args = neighbours.calls_to(contact_routine);
     ASSERT_EQ(routine_args.size(), 2u);
     EXPECT_EQ(routine_args[0].args[0], object(0));
     EXPECT_EQ(routine_args[1].args[0], object(1));
@@ -280,7 +283,7 @@ TEST_F(DbObjects, ClearingTheLastOfRemovedObjectsShortensTheTable) {
     EXPECT_EQ(read_u32(game::dbobj_group_count), 0u);
     EXPECT_EQ(read_u8(object(5) + db::no_collision), 1u);
     EXPECT_EQ(read_u32(object(5) + db::shadow_object), 0u);
-    EXPECT_EQ(neighbours.calls_to(game::fn::object_destroy.address).at(0).args[0], 0x80655000u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::object_destroy).at(0).address("object"), 0x80655000u);
 
     // An object inside the table stays in it; an index past it still trims.
     call(game::dbobj_clear, 1u);
@@ -296,11 +299,11 @@ class ObjectSounds : public DbObjects {
 protected:
     void SetUp() override {
         DbObjects::SetUp();
-        fake_all({game::fn::sound_stop.address, game::fn::sound_stop_deferred.address});
+        neighbours.fake_all(game::fn::sound_stop, game::fn::sound_stop_deferred);
         neighbours.fake(game::fn::sound_handle_sound_id,
                         [this](uint8_t*, recomp_context* c) { c->r2 = game::reg_of(state); });
-        neighbours.fake(game::fn::sound_play_3d_impl.address, 0x31);
-        neighbours.fake(game::fn::sound_play_at_position.address, 0x42);
+        neighbours.fake(game::fn::sound_play_3d_impl, 0x31u);
+        neighbours.fake(game::fn::sound_play_at_position, 0x42u);
         o = object(1);
         write_u16(o + db::pos, 10);
         write_u16(o + db::pos + 2, static_cast<uint16_t>(-20));
@@ -328,29 +331,28 @@ TEST_F(ObjectSounds, StartsKeepsAndStops) {
     EXPECT_EQ(read_u16(o + db::sound), 0x25u);
     // A stop ends the sound.
     update(0x25, -1, 0);
-    EXPECT_EQ(neighbours.calls_to(game::fn::sound_stop.address).at(0).args[0], 0x25u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::sound_stop).at(0).u32("handle"), 0x25u);
     EXPECT_EQ(read_u16(o + db::sound), 0u);
     // One-shot: played at the object, reusing the handle, and forgotten.
     update(0x25, 77, 4);
-    auto shot = neighbours.calls_to(game::fn::sound_play_3d_impl.address).at(0);
-    EXPECT_EQ((std::vector<uint32_t>{shot.args[0], shot.args[1], shot.args[2], shot.stack[1], shot.stack[2], shot.stack[3]}),
+    const auto shot = neighbours.calls_to(game::fn::sound_play_3d_impl).at(0);
+    EXPECT_EQ((std::vector<uint32_t>{shot.u32("handle"), shot.u32("id"), shot.u32("volume"), shot.u32("w5"), shot.u32("w6"),
+                                     shot.u32("w7")}),
               (std::vector<uint32_t>{0x25, 77, 0x8000, 0xFFFFFFFF, 10, 0xFFFFFFEC}));
     EXPECT_EQ(read_u16(o + db::sound), 0u);
     // One-shot with flag 8: a new sound, the handle kept.
     update(0x25, 77, 4 | 8);
-    EXPECT_EQ(neighbours.calls_to(game::fn::sound_play_3d_impl.address).at(0).args[0], 0u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::sound_play_3d_impl).at(0).u32("handle"), 0u);
     EXPECT_EQ(read_u16(o + db::sound), 0x25u);
     // Flag 2: the old sound released, a new one started.
     update(0x25, 77, 2);
-    EXPECT_EQ(neighbours.calls_to(game::fn::sound_stop_deferred.address).at(0).args[0], 0x25u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::sound_stop_deferred).at(0).u32("handle"), 0x25u);
     EXPECT_EQ(read_u16(o + db::sound), 0x31u);
     // Otherwise a positioned sound that follows the object.
     update(0, 77, 0);
-    const auto follow = neighbours.calls_to(game::fn::sound_play_at_position.address).at(0);
-    EXPECT_EQ((std::vector<uint32_t>{follow.args[0], follow.args[1], follow.args[2], follow.args[3]}),
-              (std::vector<uint32_t>{77, 10, 0xFFFFFFEC, 30}));
-    EXPECT_EQ((std::vector<uint32_t>{follow.stack[0], follow.stack[1], follow.stack[2], follow.stack[3]}),
-              (std::vector<uint32_t>{0x8000, 0x300, 0x200, 0x15114CC4}));
+    const auto follow = neighbours.calls_to(game::fn::sound_play_at_position).at(0);
+    EXPECT_EQ(test::declared_words(follow, 0, 8),
+              (std::vector<uint32_t>{77, 10, 0xFFFFFFEC, 30, 0x8000, 0x300, 0x200, game::fn::dbobj_sound_follow.address}));
     EXPECT_EQ(read_u16(o + db::sound), 0x42u);
 }
 
@@ -378,9 +380,8 @@ TEST_F(DbObjects, FollowedSoundTakesTheObjectsPosition) {
     // Retuning names the follow routine, the object and flag word 0.
     neighbours.fake(game::fn::sound_positional_set_by_owner);
     call(game::dbobj_sounds_retune, object(0), 100u, 200u);
-    const auto r = neighbours.calls_to(game::fn::sound_positional_set_by_owner.address).at(0);
-    EXPECT_EQ((std::vector<uint32_t>{r.args[0], r.args[1], r.args[2], r.args[3], r.stack[0]}),
-              (std::vector<uint32_t>{0x15114CC4, object(0), 0, 100, 200}));
+    const auto r = neighbours.calls_to(game::fn::sound_positional_set_by_owner).at(0);
+    EXPECT_EQ(test::declared_words(r, 0, 5), (std::vector<uint32_t>{game::fn::dbobj_sound_follow.address, object(0), 0, 100, 200}));
 }
 
 TEST_F(DbObjects, CollisionCheckOfThreeRoomsStopsOnABadVertex) {

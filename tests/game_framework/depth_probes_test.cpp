@@ -49,14 +49,18 @@ protected:
         write_u32(game::framebuffer_table + 4, frame_buffer_1);
         write_u8(game::frame_parity, 1);
         write_u32(game::viewports, views);
-        neighbours.fake(game::fn::gfx_set_framebuffer, [](uint8_t* mem, recomp_context* c) { mark(mem, c, framebuffer_marker); });
-        neighbours.fake(game::fn::gfx_set_scissor, [](uint8_t* mem, recomp_context* c) { mark(mem, c, scissor_marker); });
+        neighbours.fake(game::fn::gfx_set_framebuffer, [this](uint8_t* mem, recomp_context* c) {
+            mark(mem, c, neighbours.last(game::fn::gfx_set_framebuffer).address("a0"), framebuffer_marker);
+        });
+        neighbours.fake(game::fn::gfx_set_scissor, [this](uint8_t* mem, recomp_context* c) {
+            mark(mem, c, neighbours.last(game::fn::gfx_set_scissor).address("a0"), scissor_marker);
+        });
     }
 
-    static void mark(uint8_t* mem, recomp_context* c, uint32_t marker) {
-        game::write_u32(mem, static_cast<vaddr>(c->r4), marker);
-        game::write_u32(mem, static_cast<vaddr>(c->r4) + 4, 0);
-        c->r2 = c->r4 + 8;
+    static void mark(uint8_t* mem, recomp_context* c, vaddr list, uint32_t marker) {
+        game::write_u32(mem, list, marker);
+        game::write_u32(mem, list + 4, 0);
+        c->r2 = game::reg_of(list + 8);
     }
 
     vaddr sample(float width, uint32_t view, uint32_t x, uint32_t y) {
@@ -156,16 +160,17 @@ protected:
                                 static_cast<uint32_t>(c->r7)});
             });
         }
-        neighbours.fake(game::fn::view_project_point, [this](uint8_t* mem, recomp_context* c) {
-            const Projection& p = projections.at(static_cast<size_t>(game::bits_float(c->r5)));
-            const vaddr sp = static_cast<vaddr>(c->r29);
-            game::write_f32(mem, game::read_u32(mem, sp + 0x10), p.screen_x);
-            game::write_f32(mem, game::read_u32(mem, sp + 0x14), p.screen_y);
-            game::write_f32(mem, game::read_u32(mem, sp + 0x18), p.depth);
+        neighbours.fake(game::fn::view_project_point, [this](uint8_t* mem, recomp_context*) {
+            const test::DeclaredCall asked = neighbours.last(game::fn::view_project_point);
+            const Projection& p = projections.at(static_cast<size_t>(asked.f32("x")));
+            game::write_f32(mem, asked.address("screen_x"), p.screen_x);
+            game::write_f32(mem, asked.address("screen_y"), p.screen_y);
+            game::write_f32(mem, asked.address("depth"), p.depth);
         });
-        neighbours.fake(game::fn::screen_pixels_sample, [](uint8_t* mem, recomp_context* c) {
-            game::write_u32(mem, static_cast<vaddr>(c->r4), 0xE7000000);
-            c->r2 = c->r4 + 8;
+        neighbours.fake(game::fn::screen_pixels_sample, [this](uint8_t* mem, recomp_context* c) {
+            const vaddr list = neighbours.last(game::fn::screen_pixels_sample).address("a0");
+            game::write_u32(mem, list, 0xE7000000);
+            c->r2 = game::reg_of(list + 8);
         });
     }
 

@@ -4,7 +4,6 @@
 // calls made among a set of addresses.
 #include <algorithm>
 #include <cstdint>
-#include <initializer_list>
 #include <ostream>
 #include <sstream>
 
@@ -59,15 +58,10 @@ protected:
         write_u32(0x800D2E4C, progress_block);
     }
 
-    // Fakes every address given that returns 0.
-    void fake_all(std::initializer_list<vaddr> addresses) {
-        for (vaddr a : addresses) neighbours.fake(a);
-    }
-
     // The calls made, in order, to the addresses the expectation names (or
-    // to those watched), with as many argument words as each expectation
-    // names.
-    std::vector<Logged> log_of(const std::vector<Logged>& expected, const std::vector<vaddr>& watched = {}) const {
+    // to the routines watched), with as many argument words as each
+    // expectation names.
+    std::vector<Logged> log_of(const std::vector<Logged>& expected, const test::RoutineList& watched = {}) const {
         std::vector<Logged> out;
         for (const auto& c : neighbours.calls()) {
             const Logged* match = nullptr;
@@ -77,7 +71,8 @@ protected:
                     break;
                 }
             }
-            const bool seen = std::find(watched.begin(), watched.end(), c.vram) != watched.end();
+            const bool seen = std::any_of(watched.begin(), watched.end(),
+                                          [&](const game::RoutineShape* r) { return r->address == c.vram; });
             if (match == nullptr && !seen) continue;
             // Each word where the callee's declaration puts it; naming more than it takes throws.
             out.push_back({c.vram, match != nullptr ? declared_words(c, std::min<size_t>(match->args.size(), 8))

@@ -72,7 +72,7 @@ protected:
         neighbours.fake(game::fn::viewports_setup, [](uint8_t* mem, recomp_context* c) { game::viewports_setup(mem, c); });
         neighbours.fake(game::fn::controller_update,
                         [](uint8_t*, recomp_context* c) { c->r2 = (gpr)(int32_t)0x800BE730; });
-        neighbours.fake(game::fn::eeprom_write_save.address, 0);
+        neighbours.fake(game::fn::eeprom_write_save);
         neighbours.fake(game::fn::gfx_frame_submit, [this](uint8_t* mem, recomp_context*) { submit(mem); });
         // The room's frames begin: once for the first room, the second time
         // the run is over.

@@ -112,23 +112,25 @@ protected:
         write_u32(game::frame_ticks, 1);
         write_f32(game::draw2d_scale_x, 1.0f);
         write_f32(game::draw2d_scale_y, 2.0f);
-        neighbours.fake(game::fn::sprite_desc_draw, [](uint8_t* mem, recomp_context* c) { append(mem, c, texture_marker); });
+        neighbours.fake(game::fn::sprite_desc_draw, [this](uint8_t* mem, recomp_context* c) {
+            append(mem, c, neighbours.last(game::fn::sprite_desc_draw).address("a0"), texture_marker);
+        });
         neighbours.fake(game::fn::sprite_draw_scaled, [this](uint8_t* mem, recomp_context* c) {
-            const vaddr s = static_cast<vaddr>(c->r5);
+            const test::DeclaredCall d = neighbours.last(game::fn::sprite_draw_scaled);
+            const vaddr s = d.address("a1");
             namespace sp = game::sprite_params;
-            sprites.push_back({game::bits_float(c->r6), game::bits_float(c->r7), game::read_s16(mem, s + sp::scale_x),
+            sprites.push_back({d.f32("a2"), d.f32("a3"), game::read_s16(mem, s + sp::scale_x),
                                game::read_s16(mem, s + sp::scale_y), game::read_u8(mem, s + sp::alpha),
                                {game::read_u8(mem, s + 0x0B), game::read_u8(mem, s + 0x0C), game::read_u8(mem, s + 0x0D)},
                                game::read_u8(mem, game::sprite_tint_off), game::read_u32(mem, s + sp::desc)});
-            append(mem, c, sprite_marker);
+            append(mem, c, d.address("a0"), sprite_marker);
         });
         write_u8(game::sprite_tint_off, 1);
         place(centre_x, centre_y);
         write_u8(record + fl::strength, 255);
     }
 
-    static void append(uint8_t* mem, recomp_context* c, uint32_t marker) {
-        const vaddr at = static_cast<vaddr>(c->r4);
+    static void append(uint8_t* mem, recomp_context* c, vaddr at, uint32_t marker) {
         game::write_u32(mem, at, marker);
         game::write_u32(mem, at + 4, 0);
         c->r2 = static_cast<int32_t>(at + 8);
@@ -302,11 +304,11 @@ protected:
         write_u16(vp + 16 + 4, 511);
         write_u16(vp + 16 + 12, 511);
         neighbours.fake(game::fn::viewport_project_point, [this](uint8_t* mem, recomp_context* c) {
-            const vaddr sp = static_cast<vaddr>(c->r29);
-            game::write_f32(mem, static_cast<vaddr>(c->r7), 120.0f);
-            game::write_f32(mem, game::read_u32(mem, sp + 0x10), 80.0f);
-            game::write_f32(mem, game::read_u32(mem, sp + 0x14), 300.0f);
-            game::write_f32(mem, game::read_u32(mem, sp + 0x18), 600.0f);
+            const test::DeclaredCall p = neighbours.last(game::fn::viewport_project_point);
+            game::write_f32(mem, p.address("out_x"), 120.0f);
+            game::write_f32(mem, p.address("out_y"), 80.0f);
+            game::write_f32(mem, p.address("out_depth"), 300.0f);
+            game::write_f32(mem, p.address("out_w"), 600.0f);
             c->r2 = in_front;
         });
         for (uint32_t i = 0; i < 3; i++) write_f32(record + fl::point + 4 * i, 100.0f * static_cast<float>(i + 1));

@@ -81,7 +81,7 @@ TEST_F(LevelInfo, NoHeaderStopsTheGame) {
         const auto stop = stop_of([&] { call(game::level_info_download, room); });
         ASSERT_TRUE(stop);
         EXPECT_EQ(read_u32(game::run_phase), 0x0C000037u);
-        EXPECT_EQ(stop->caller, 0x15002FB4u);
+        EXPECT_EQ(stop->caller, game::fn::level_info_download.address);
         EXPECT_EQ(read_u32(game::state_data::level_info_header), 0x8060BAD0u);
     }
     // A room without level information at all: the header would still name

@@ -10,6 +10,7 @@
 #include "game/gfx/asset_loader.h"
 #include "game/gfx/dbobj.h"
 #include "game/gfx/viewports.h"
+#include "game/setpieces/vertex_handlers.h"
 #include "support/level_builder.h"
 #include "support/matrix_constants.h"
 
@@ -36,7 +37,7 @@ class LevelGeometry : public FrameworkFixture {
 protected:
     void SetUp() override {
         FrameworkFixture::SetUp();
-        fake_all({game::fn::texture_slots_reset.address, game::fn::col_surface_table_set.address, game::fn::gfx_dl_load_textures.address, game::fn::asset_load_inflate.address});
+        neighbours.fake_all(game::fn::texture_slots_reset, game::fn::col_surface_table_set, game::fn::gfx_dl_load_textures, game::fn::asset_load_inflate);
     }
 };
 
@@ -116,7 +117,7 @@ protected:
     void SetUp() override {
         LevelGeometry::SetUp();
         test::plant_matrix_constants(rdram);
-        fake_all({game::fn::col_select_set.address, game::fn::col_update_dynamic_meshes.address, game::fn::col_probe_surfaces.address});
+        neighbours.fake_all(game::fn::col_select_set, game::fn::col_update_dynamic_meshes, game::fn::col_probe_surfaces);
     }
 
     void build(uint32_t room) { call(game::dbobj_table_build, room, 1u); }
@@ -263,16 +264,19 @@ TEST_F(LevelObjects, PlacementWritesMatricesOrWorldVerticesAndProbesFloors) {
     level.records(test::level_path::first_objects(33), {object(0, 5), copies, no_mesh, cleared});
     level.put(cartridge);
     build(33);
-    write_u32(object_at(2) + db::routine, 0x151150B0);  // a placeholder routine
+    write_u32(object_at(2) + db::routine, game::fn::dbobj_handler_unset.address);  // a placeholder routine
     write_u8(object_at(2) + db::state, 0x80);
     write_u32(game::level_objects::parity_matrix_words, game::level_objects::matrix_arrays);
     write_u32(game::level_objects::parity_matrix_words + 4, game::level_objects::matrix_arrays + 4);
     write_u8(game::frame_parity, 1);
     std::vector<uint32_t> refreshed;
-    neighbours.fake(game::fn::col_update_dynamic_meshes, [&](uint8_t*, recomp_context* c) { refreshed.push_back(read_u16(U32(c->r5))); });
-    neighbours.fake(game::fn::col_probe_surfaces, [](uint8_t* rdram, recomp_context* c) {
-        game::write_u32(rdram, U32(c->r4), 0x5151);
-        game::write_f32(rdram, U32(c->r6), -77.0f);
+    neighbours.fake(game::fn::col_update_dynamic_meshes, [&](uint8_t*, recomp_context*) {
+        refreshed.push_back(read_u16(neighbours.last(game::fn::col_update_dynamic_meshes).address("ids")));
+    });
+    neighbours.fake(game::fn::col_probe_surfaces, [this](uint8_t* rdram, recomp_context*) {
+        const test::DeclaredCall probe = neighbours.last(game::fn::col_probe_surfaces);
+        game::write_u32(rdram, probe.address("tri_out"), 0x5151);
+        game::write_f32(rdram, probe.address("floor_out"), -77.0f);
     });
     call(game::dbobj_place_all, 33u);
 

@@ -36,7 +36,9 @@ protected:
         neighbours.fake(game::fn::sound_play_3d, 0x0707);
         neighbours.fake(game::fn::sound_update_position);
         neighbours.fake(game::fn::object_create_from_template56);
-        neighbours.fake(game::fn::sprite_object_draw, [](uint8_t*, recomp_context* c) { c->r2 = c->r4 + 8; });
+        neighbours.fake(game::fn::sprite_object_draw, [this](uint8_t*, recomp_context* c) {
+            c->r2 = game::reg_of(neighbours.last(game::fn::sprite_object_draw).address("dl") + 8);
+        });
         neighbours.fake(game::fn::sphere_in_view, [this](uint8_t*, recomp_context* c) {
             c->r2 = (visible >> static_cast<uint32_t>(views_tested++)) & 1;
         });

@@ -68,32 +68,32 @@ using namespace framework_test;
 using namespace game::room_state;
 
 // Every routine the room change and the transition set-up call.
-const std::vector<vaddr> spine_steps = {
-    game::fn::heap_free_level_blocks.address, game::fn::level_info_download.address, game::fn::code_page_cache_resize.address, game::fn::func_1500E738.address,
-    game::fn::particle_table_reset.address, game::fn::behaviour_words_clear.address, game::fn::players_room_transfer.address, game::fn::room_ambient_setup.address,
-    game::fn::effect_table_reset.address, game::fn::room_lists_clear.address, game::fn::video_framebuffers_setup.address, game::fn::func_15085710.address, game::fn::col_probe_reach_set.address,
-    game::fn::rumble_stop_all.address, game::fn::dl_pools_setup.address, game::fn::characters_reset.address, game::fn::level_entities_load.address, game::fn::talk_state_reset.address,
-    game::fn::viewports_setup.address, game::fn::asset_refcounts_clear.address, game::fn::viewport_fx_clear_all.address, game::fn::level_texcoord_anims_reset.address,
-    game::fn::dbobj_waves_clear.address, game::fn::anim_surface_reset.address, game::fn::ledge_result_reset.address, game::fn::script_flags_clear.address,
-    game::fn::char_attachments_reset.address, game::fn::char_matrix_buffers_alloc.address, game::fn::scripts_room_rebind.address, game::fn::fog_presets_init.address,
-    game::fn::download_reset_stub.address, game::fn::download_room_stub.address, game::fn::level_geometry_load.address, game::fn::dbobj_table_build.address,
-    game::fn::dbobj_selected_cache.address, game::fn::setpiece_links_clear.address, game::fn::room_collision_setup.address, game::fn::col_trees_setup.address,
-    game::fn::room_step_noop.address, game::fn::dbobj_groups_load.address, game::fn::dbobj_place_all.address, game::fn::room_entry_state_reset.address, game::fn::func_150000B0.address,
-    game::fn::sound_level_setup.address, game::fn::speech_room_change.address, game::fn::sound_env_reset.address, game::fn::controller_timer_start.address,
-    game::fn::object_lists_clear.address, game::fn::transition_hook_run.address, game::fn::player_starts_load.address, game::fn::func_150169A0.address, game::fn::camera_setup.address,
-    game::fn::player_body_size_set.address, game::fn::level_view_setup.address, game::fn::view_set_ortho.address, game::fn::camera_timer_raise.address, game::fn::room43_setup.address,
-    game::fn::room_record_list_load.address, game::fn::level_entity_lights_setup.address, game::fn::func_15000AD0.address, game::fn::frontend_figures_forget.address,
-    game::fn::room_start_setup.address, game::fn::room_flare_setup.address, game::fn::room_markers_load.address, game::fn::morph_cache_slots_clear.address,
-    game::fn::view_light_dir_step.address, game::fn::lip_sync_reset.address, game::fn::text_flag_clear.address, game::fn::player_flag_bits_reset.address,
-    game::fn::player_stats_init_hook.address, game::fn::effect_asset_slots_reset.address, game::fn::model_parts_reset.address, game::fn::player_records_setup.address,
-    game::fn::room_entry_pending_place.address, game::fn::room_allows_autosave.address, game::fn::scripts_frame_update.address, game::fn::level_entities_init.address,
-    game::fn::player_respawn_at_entry.address, game::fn::frontend_flag_clear.address, game::fn::mp_active_player_count.address, game::fn::viewport_fx_reset.address,
-    game::fn::hud_state_reset.address, game::fn::gfx_ucode_load.address, game::fn::func_150A11C4.address, game::fn::stat_counter_popup_create.address,
-    game::fn::progress_autosave_check.address, game::fn::rumble_halt_all.address,
+const test::RoutineList spine_steps = test::routines(
+    game::fn::heap_free_level_blocks, game::fn::level_info_download, game::fn::code_page_cache_resize, game::fn::func_1500E738,
+    game::fn::particle_table_reset, game::fn::behaviour_words_clear, game::fn::players_room_transfer, game::fn::room_ambient_setup,
+    game::fn::effect_table_reset, game::fn::room_lists_clear, game::fn::video_framebuffers_setup, game::fn::func_15085710, game::fn::col_probe_reach_set,
+    game::fn::rumble_stop_all, game::fn::dl_pools_setup, game::fn::characters_reset, game::fn::level_entities_load, game::fn::talk_state_reset,
+    game::fn::viewports_setup, game::fn::asset_refcounts_clear, game::fn::viewport_fx_clear_all, game::fn::level_texcoord_anims_reset,
+    game::fn::dbobj_waves_clear, game::fn::anim_surface_reset, game::fn::ledge_result_reset, game::fn::script_flags_clear,
+    game::fn::char_attachments_reset, game::fn::char_matrix_buffers_alloc, game::fn::scripts_room_rebind, game::fn::fog_presets_init,
+    game::fn::download_reset_stub, game::fn::download_room_stub, game::fn::level_geometry_load, game::fn::dbobj_table_build,
+    game::fn::dbobj_selected_cache, game::fn::setpiece_links_clear, game::fn::room_collision_setup, game::fn::col_trees_setup,
+    game::fn::room_step_noop, game::fn::dbobj_groups_load, game::fn::dbobj_place_all, game::fn::room_entry_state_reset, game::fn::func_150000B0,
+    game::fn::sound_level_setup, game::fn::speech_room_change, game::fn::sound_env_reset, game::fn::controller_timer_start,
+    game::fn::object_lists_clear, game::fn::transition_hook_run, game::fn::player_starts_load, game::fn::func_150169A0, game::fn::camera_setup,
+    game::fn::player_body_size_set, game::fn::level_view_setup, game::fn::view_set_ortho, game::fn::camera_timer_raise, game::fn::room43_setup,
+    game::fn::room_record_list_load, game::fn::level_entity_lights_setup, game::fn::func_15000AD0, game::fn::frontend_figures_forget,
+    game::fn::room_start_setup, game::fn::room_flare_setup, game::fn::room_markers_load, game::fn::morph_cache_slots_clear,
+    game::fn::view_light_dir_step, game::fn::lip_sync_reset, game::fn::text_flag_clear, game::fn::player_flag_bits_reset,
+    game::fn::player_stats_init_hook, game::fn::effect_asset_slots_reset, game::fn::model_parts_reset, game::fn::player_records_setup,
+    game::fn::room_entry_pending_place, game::fn::room_allows_autosave, game::fn::scripts_frame_update, game::fn::level_entities_init,
+    game::fn::player_respawn_at_entry, game::fn::frontend_flag_clear, game::fn::mp_active_player_count, game::fn::viewport_fx_reset,
+    game::fn::hud_state_reset, game::fn::gfx_ucode_load, game::fn::func_150A11C4, game::fn::stat_counter_popup_create,
+    game::fn::progress_autosave_check, game::fn::rumble_halt_all,
     // The room change's own steps.
-    game::fn::task_select_reset.address, game::fn::warp_slots_reset.address, game::fn::entry_request_clear.address, game::fn::room_flags_clear.address,
-    game::fn::player_stats_init.address, game::fn::func_15015F40.address, game::fn::hud_health_meter_init.address, game::fn::room_scripts_reset.address, game::fn::bot_board_clear.address,
-    game::fn::level_music_release.address};
+    game::fn::task_select_reset, game::fn::warp_slots_reset, game::fn::entry_request_clear, game::fn::room_flags_clear,
+    game::fn::player_stats_init, game::fn::func_15015F40, game::fn::hud_health_meter_init, game::fn::room_scripts_reset, game::fn::bot_board_clear,
+    game::fn::level_music_release);
 
 constexpr vaddr records = 0x80650000;  // the camera records the fakes hand out
 constexpr uint32_t stats_op9 = 0x12345678;
@@ -104,7 +104,6 @@ struct Scenario {
     bool mp = false;
     uint32_t last_view = 0;
     uint32_t respawn = 0;        // players_room_transfer's answer
-    uint8_t transfer_entrance = 0;
     bool restart = false;
     bool progress_strong = false;  // task progress byte +0x18 bit 0
     bool clear_to_white = false;
@@ -159,9 +158,9 @@ class RoomChange : public FrameworkFixture {
 protected:
     void SetUp() override {
         FrameworkFixture::SetUp();
-        for (const vaddr a : spine_steps) neighbours.fake(a);
-        neighbours.fake(game::fn::viewports_setup, [](uint8_t* rdram, recomp_context* c) {
-            game::write_u32(rdram, game::last_view_index, U32(c->r4));
+        neighbours.fake_all(spine_steps);
+        neighbours.fake(game::fn::viewports_setup, [this](uint8_t* rdram, recomp_context*) {
+            game::write_u32(rdram, game::last_view_index, neighbours.last(game::fn::viewports_setup).u32("layout"));
             game::write_u32(rdram, game::camera_records, records);
         });
         write_u16(active_player_mask, player_mask);
@@ -177,10 +176,7 @@ protected:
         write_u8(restart_pending, s.restart ? 1 : 0);
         write_u8(framebuffer_clear_request, s.clear_to_white ? 1 : 0);
         write_u8(progress_block + 0x18, s.progress_strong ? 1 : 0);
-        neighbours.fake(game::fn::players_room_transfer, [this, s](uint8_t*, recomp_context* c) {
-            if (s.respawn != 0) write_u8(U32(c->r4), s.transfer_entrance);
-            c->r2 = s.respawn;
-        });
+        neighbours.fake(game::fn::players_room_transfer, s.respawn);
         call(game::func_15007B3C);
     }
 };
@@ -199,7 +195,6 @@ TEST_F(RoomChange, SetUpRunsTheStepTableInOrder) {
     front_end.progress_strong = true;
     Scenario restart;
     restart.respawn = 2;
-    restart.transfer_entrance = 5;
     restart.restart = true;
     restart.clear_to_white = true;
     Scenario restart_in_34 = restart;
@@ -209,7 +204,7 @@ TEST_F(RoomChange, SetUpRunsTheStepTableInOrder) {
         neighbours.clear_calls();
         write_u8(pending_entrance, 3);
         run(c.s);
-        const uint32_t entrance = c.s.respawn != 0 ? c.s.transfer_entrance : 3;
+        const uint32_t entrance = 3;  // the pending one, a restart's too: the transfer leaves it
         const uint32_t flag_bits = c.s.to == 36 ? 243 : 225;
         const auto expected = expected_setup(c.s, entrance, flag_bits);
         EXPECT_TRUE(same_log(log_of(expected, spine_steps), expected)) << c.name;
@@ -385,13 +380,15 @@ TEST_F(RoomChange, RegionObjectIsBuiltFromItsRecord) {
     write_f32(record + 0x10, 40.0f);  // a = 80
     write_u8(record + 0x16, 0x01);
     write_u8(record + 0x1B, 9);
-    neighbours.fake(game::fn::polar_to_xz, [](uint8_t* rdram, recomp_context* c) {
-        game::write_f32(rdram, U32(c->r6), 4.0f);
-        game::write_f32(rdram, U32(c->r7), -2.0f);
+    neighbours.fake(game::fn::polar_to_xz, [this](uint8_t* rdram, recomp_context*) {
+        const test::DeclaredCall polar = neighbours.last(game::fn::polar_to_xz);
+        game::write_f32(rdram, polar.address("out_x"), 4.0f);
+        game::write_f32(rdram, polar.address("out_z"), -2.0f);
     });
     std::vector<uint32_t> words;
-    neighbours.fake(game::fn::room_region_object_create, [&](uint8_t*, recomp_context* c) {
-        for (uint32_t i = 0; i < 80; i += 4) words.push_back(read_u32(U32(c->r4) + i));
+    neighbours.fake(game::fn::room_region_object_create, [&](uint8_t*, recomp_context*) {
+        const vaddr params = neighbours.last(game::fn::room_region_object_create).u32("params");
+        for (uint32_t i = 0; i < 80; i += 4) words.push_back(read_u32(params + i));
     });
     EXPECT_EQ(call(game::region_object_from_record, record), 1u);
     EXPECT_EQ(read_u8(record + 0x16), 0x05);

@@ -102,7 +102,7 @@ TEST_F(RoomCollisionFromLevel, QueriesAnswerAsOverTheFixturesBuild) {
     test::LevelBuilder level;
     level.geometry(room, {geometry_of(room_triangles)});
     level.put(cartridge);
-    fake_all({game::fn::texture_slots_reset.address, game::fn::col_surface_table_set.address, game::fn::gfx_dl_load_textures.address, game::fn::asset_load_inflate.address});
+    neighbours.fake_all(game::fn::texture_slots_reset, game::fn::col_surface_table_set, game::fn::gfx_dl_load_textures, game::fn::asset_load_inflate);
     write_u8(header_block + 0x4B, 0);
     call(game::level_geometry_load, room);
     write_u32(game::dbobj_count, 0);

@@ -34,9 +34,11 @@ protected:
         FrameworkFixture::SetUp();
         for (uint32_t p = 0; p < 5; p++) cartridge.put(templates_rom + 48 * p, room_placement(static_cast<uint8_t>(100 + p), 0));
         for (uint32_t p = 0; p < 16; p++) cartridge.put(arena_templates_rom + 48 * p, room_placement(static_cast<uint8_t>(200 + p), 0));
-        fake_all({game::fn::char_type_tables_clear.address, game::fn::room_spawn_placements.address, game::fn::room_warp_cancel.address});
+        neighbours.fake_all(game::fn::char_type_tables_clear, game::fn::room_spawn_placements, game::fn::room_warp_cancel);
         neighbours.fake(game::fn::room_placement_free_id, [this](uint8_t*, recomp_context* c) { c->r2 = next_id++; });
-        neighbours.fake(game::fn::func_150859AC, [this](uint8_t*, recomp_context* c) { c->r2 = choices.at(U32(c->r4)); });
+        neighbours.fake(game::fn::func_150859AC, [this](uint8_t*, recomp_context* c) {
+            c->r2 = choices.at(neighbours.last(game::fn::func_150859AC).u32("player"));
+        });
     }
 
     vaddr placement_at(uint32_t i) { return read_u32(placement_table) + 48 * i; }

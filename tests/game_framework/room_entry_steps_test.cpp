@@ -237,10 +237,11 @@ TEST_F(ScriptProgress, RoomBoundTaskScriptsTakeTheNewRoom) {
     write_u16(ids + 4, 7);  // no loaded script
     write_u32(task_ids, ids);
     write_u32(game::current_room, 0x00010022);
-    neighbours.fake(game::fn::script_find, [](uint8_t*, recomp_context* c) {
-        c->r2 = S32(c->r4) == 5 ? game::reg_of(bound) : S32(c->r4) == 6 ? game::reg_of(unbound) : 0;
+    neighbours.fake(game::fn::script_find, [this](uint8_t*, recomp_context* c) {
+        const uint32_t id = neighbours.last(game::fn::script_find).u32("a0");
+        c->r2 = id == 5 ? game::reg_of(bound) : id == 6 ? game::reg_of(unbound) : 0;
     });
-    fake_all({game::fn::scripts_run_pass.address, game::fn::task_exec_pass.address});
+    neighbours.fake_all(game::fn::scripts_run_pass, game::fn::task_exec_pass);
     for (const uint8_t count : {0, 3}) {
         neighbours.clear_calls();
         write_u8(task_count, count);

@@ -17,10 +17,10 @@ using game::room_state::previous_room;
 using game::room_state::room_entry_frame;
 
 constexpr uint32_t none = 0xFFFFFFFF;
-const std::vector<vaddr> sound_manager = {game::fn::music_release_stopped.address, game::fn::music_playing_tracks.address, game::fn::music_pause_all.address,
-                                          game::fn::music_set_volume.address, game::fn::music_set_track_volume.address,
-                                          game::fn::music_set_track_param.address,
-                                          game::fn::music_stop.address,           game::fn::music_crossfade.address,        game::fn::fx_bus_set_mode.address};
+const test::RoutineList sound_manager = test::routines(game::fn::music_release_stopped, game::fn::music_playing_tracks, game::fn::music_pause_all,
+                                          game::fn::music_set_volume, game::fn::music_set_track_volume,
+                                          game::fn::music_set_track_param,
+                                          game::fn::music_stop,           game::fn::music_crossfade,        game::fn::fx_bus_set_mode);
 
 struct Music {
     int16_t a = 10;
@@ -34,9 +34,10 @@ class RoomMusic : public FrameworkFixture {
 protected:
     void SetUp() override {
         FrameworkFixture::SetUp();
-        for (const vaddr a : sound_manager) neighbours.fake(a);
+        neighbours.fake_all(sound_manager);
         neighbours.fake(game::fn::music_playing_tracks, [this](uint8_t* rdram, recomp_context* c) {
-            for (size_t i = 0; i < playing.size(); i++) game::write_u32(rdram, U32(c->r4) + 4 * static_cast<uint32_t>(i), playing[i]);
+            const vaddr buffer = neighbours.last(game::fn::music_playing_tracks).address("buffer");
+            for (size_t i = 0; i < playing.size(); i++) game::write_u32(rdram, buffer + 4 * static_cast<uint32_t>(i), playing[i]);
             c->r2 = playing.size();
         });
         write_u8(room_entry_frame, 1);
@@ -167,8 +168,7 @@ TEST_F(RoomMusic, WithoutALevelTheMusicStopsAndTheBusTakesItsDefault) {
 }
 
 TEST_F(RoomMusic, StartUpGivesEachPlayerItsQueue) {
-    fake_all({game::fn::message_queue_create_recomp.address, game::fn::music_player_set_marker_queue.address,
-              game::fn::music_player_nop.address, game::fn::music_setup.address});
+    neighbours.fake_all(game::fn::message_queue_create_recomp, game::fn::music_player_set_marker_queue, game::fn::music_player_nop, game::fn::music_setup);
     call(game::sound_startup);
     std::vector<Logged> expected;
     for (uint32_t i = 0; i < 3; i++) {

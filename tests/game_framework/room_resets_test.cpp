@@ -147,8 +147,8 @@ TEST_F(RoomResets, HudStateResetsAfterTheCashCounterAndBuildsItsProjection) {
 TEST_F(RoomResets, VoiceStreamTakesItsBuffersAndCentredGains) {
     std::vector<uint32_t> sizes;
     vaddr next = 0x80620000;
-    neighbours.fake(game::fn::audio_heap_alloc, [&](uint8_t* rdram, recomp_context* c) {
-        sizes.push_back(game::read_u32(rdram, U32(c->r29) + 0x10));
+    neighbours.fake(game::fn::audio_heap_alloc, [&](uint8_t*, recomp_context* c) {
+        sizes.push_back(neighbours.last(game::fn::audio_heap_alloc).u32("size"));
         c->r2 = game::reg_of(next);
         next += 0x1000;
     });

@@ -83,7 +83,6 @@ inline constexpr uint32_t room_a = 12;
 inline constexpr uint32_t room_b = 14;
 inline constexpr vaddr transition_routine = 0x15300000;
 inline constexpr uint32_t glyph_rom = 0x300000;
-inline constexpr vaddr col_box_query = 0x15049260;
 
 // The tables whose routines run for real.
 inline std::vector<game::FunctionTable> real_tables() {
@@ -106,46 +105,46 @@ inline std::vector<game::FunctionTable> real_tables() {
 }
 
 // Routines of other subsystems the set-up calls, answered with 0.
-inline const std::vector<vaddr> stand_ins = {
+inline const test::RoutineList stand_ins = test::routines(
     // Room start-up steps of subsystems not built here; the views are the
     // fixture's (no view records, so no per-view projections) and no video
     // interface runs.
-    game::fn::effect_block_clear_b.address, game::fn::viewport_ortho_setup.address,
-    game::fn::util_vi_set_special_features.address, game::fn::char_lookup.address,
-    game::fn::gfx_bank_sizes_load.address, game::fn::sound_init.address, game::fn::frontend_word_clear.address,
-    game::fn::controller_queue_setup.address, game::fn::controller_start.address, game::fn::frontend_init.address,
-    game::fn::frontend_enter.address, game::fn::players_room_transfer.address, game::fn::effect_table_reset.address,
-    game::fn::video_framebuffers_setup.address, game::fn::func_15085710.address, game::fn::rumble_stop_all.address,
-    game::fn::asset_refcounts_clear.address, game::fn::dbobj_waves_clear.address, game::fn::ledge_result_reset.address,
-    game::fn::fog_presets_init.address, game::fn::setpiece_links_clear.address, game::fn::sound_level_setup.address,
-    game::fn::speech_room_change.address, game::fn::sound_env_reset.address, game::fn::controller_timer_start.address,
-    game::fn::camera_timer_raise.address, game::fn::frontend_figures_forget.address,
-    game::fn::room_markers_load.address, game::fn::lip_sync_reset.address, game::fn::room_allows_autosave.address,
-    game::fn::scripts_frame_update.address, game::fn::level_entities_init.address,
-    game::fn::player_respawn_at_entry.address, game::fn::frontend_flag_clear.address,
-    game::fn::mp_active_player_count.address, game::fn::viewport_fx_reset.address, game::fn::gfx_ucode_load.address,
-    game::fn::func_150A11C4.address, game::fn::stat_counter_popup_create.address,
-    game::fn::progress_autosave_check.address, game::fn::rumble_halt_all.address, game::fn::task_select_reset.address,
-    game::fn::warp_slots_reset.address, game::fn::bot_board_clear.address, game::fn::music_release_stopped.address,
-    game::fn::music_playing_tracks.address, game::fn::music_pause_all.address, game::fn::music_set_volume.address,
-    game::fn::music_set_track_volume.address, game::fn::music_set_track_param.address, game::fn::music_stop.address,
-    game::fn::music_crossfade.address, game::fn::fx_bus_set_mode.address,
-    game::fn::music_player_set_marker_queue.address, game::fn::music_player_nop.address, game::fn::music_setup.address,
-    game::fn::scripts_run_pass.address, game::fn::script_timers_reset.address, game::fn::script_find.address,
-    game::fn::task_exec_pass.address, game::fn::func_150859AC.address, game::fn::room_placement_free_id.address,
-    game::fn::room_spawn_placements.address, game::fn::room_warp_cancel.address,
-    game::fn::entity_dir_from_angles.address, game::fn::gfx_dl_load_textures.address,
-    game::fn::asset_load_inflate.address, game::fn::col_update_dynamic_meshes.address,
-    game::fn::col_probe_surfaces.address, game::fn::star_field_generate.address, game::fn::camera_pop_mode.address,
-    game::fn::camera_push_mode.address, game::fn::camera_apply_distance_preset.address,
-    game::fn::camera_update_basis.address, game::fn::camera_mode_from_flags.address,
-    game::fn::camera_queue_clear.address, game::fn::camera_aux_reset.address, game::fn::camera_shake_stop.address,
-    game::fn::camera_underwater_mode_update.address, game::fn::camera_init_level.address,
-    game::fn::camera_load_data.address, game::fn::camera_queue_command.address, game::fn::camera_yaw_to_target.address,
-    game::fn::camera_pitch_to_target.address, game::fn::camera_yaw_behind_target.address,
-    game::fn::player_place_at_entry.address, game::fn::mtx_perspective.address, game::fn::scene_slot_reset.address,
-    game::fn::scene_start.address, game::fn::view_set_ortho.address,
-    game::fn::view_light_dir_step.address, game::fn::rand_seed.address, game::fn::game_frame_sync.address, transition_routine};
+    game::fn::effect_block_clear_b, game::fn::viewport_ortho_setup,
+    game::fn::util_vi_set_special_features, game::fn::char_lookup,
+    game::fn::gfx_bank_sizes_load, game::fn::sound_init, game::fn::frontend_word_clear,
+    game::fn::controller_queue_setup, game::fn::controller_start, game::fn::frontend_init,
+    game::fn::frontend_enter, game::fn::players_room_transfer, game::fn::effect_table_reset,
+    game::fn::video_framebuffers_setup, game::fn::func_15085710, game::fn::rumble_stop_all,
+    game::fn::asset_refcounts_clear, game::fn::dbobj_waves_clear, game::fn::ledge_result_reset,
+    game::fn::fog_presets_init, game::fn::setpiece_links_clear, game::fn::sound_level_setup,
+    game::fn::speech_room_change, game::fn::sound_env_reset, game::fn::controller_timer_start,
+    game::fn::camera_timer_raise, game::fn::frontend_figures_forget,
+    game::fn::room_markers_load, game::fn::lip_sync_reset, game::fn::room_allows_autosave,
+    game::fn::scripts_frame_update, game::fn::level_entities_init,
+    game::fn::player_respawn_at_entry, game::fn::frontend_flag_clear,
+    game::fn::mp_active_player_count, game::fn::viewport_fx_reset, game::fn::gfx_ucode_load,
+    game::fn::func_150A11C4, game::fn::stat_counter_popup_create,
+    game::fn::progress_autosave_check, game::fn::rumble_halt_all, game::fn::task_select_reset,
+    game::fn::warp_slots_reset, game::fn::bot_board_clear, game::fn::music_release_stopped,
+    game::fn::music_playing_tracks, game::fn::music_pause_all, game::fn::music_set_volume,
+    game::fn::music_set_track_volume, game::fn::music_set_track_param, game::fn::music_stop,
+    game::fn::music_crossfade, game::fn::fx_bus_set_mode,
+    game::fn::music_player_set_marker_queue, game::fn::music_player_nop, game::fn::music_setup,
+    game::fn::scripts_run_pass, game::fn::script_timers_reset, game::fn::script_find,
+    game::fn::task_exec_pass, game::fn::func_150859AC, game::fn::room_placement_free_id,
+    game::fn::room_spawn_placements, game::fn::room_warp_cancel,
+    game::fn::entity_dir_from_angles, game::fn::gfx_dl_load_textures,
+    game::fn::asset_load_inflate, game::fn::col_update_dynamic_meshes,
+    game::fn::col_probe_surfaces, game::fn::star_field_generate, game::fn::camera_pop_mode,
+    game::fn::camera_push_mode, game::fn::camera_apply_distance_preset,
+    game::fn::camera_update_basis, game::fn::camera_mode_from_flags,
+    game::fn::camera_queue_clear, game::fn::camera_aux_reset, game::fn::camera_shake_stop,
+    game::fn::camera_underwater_mode_update, game::fn::camera_init_level,
+    game::fn::camera_load_data, game::fn::camera_queue_command, game::fn::camera_yaw_to_target,
+    game::fn::camera_pitch_to_target, game::fn::camera_yaw_behind_target,
+    game::fn::player_place_at_entry, game::fn::mtx_perspective, game::fn::scene_slot_reset,
+    game::fn::scene_start, game::fn::view_set_ortho,
+    game::fn::view_light_dir_step, game::fn::rand_seed, game::fn::game_frame_sync);
 
 using test::level_entity;
 using test::object_placement;
@@ -162,15 +161,17 @@ protected:
         for (const game::FunctionTable table : real_tables()) {
             for (const game::GameFunction& f : table) enter(f.vram, f.func);
         }
-        for (const vaddr a : stand_ins) neighbours.fake(a);
+        neighbours.fake_all(stand_ins);
+        neighbours.fake(transition_routine);
         test::plant_matrix_constants(rdram);
         // The views, as their owner leaves them.
-        neighbours.fake(game::fn::viewports_setup, [](uint8_t* rdram, recomp_context* c) {
-            game::write_u32(rdram, game::last_view_index, U32(c->r4));
+        neighbours.fake(game::fn::viewports_setup, [this](uint8_t* rdram, recomp_context* c) {
+            game::write_u32(rdram, game::last_view_index, neighbours.last(game::fn::viewports_setup).u32("layout"));
             game::call_address(rdram, c, game::fn::level_view_setup.address, game::read_u32(rdram, game::current_room));
         });
-        neighbours.fake(game::fn::light_array_alloc, [](uint8_t* rdram, recomp_context* c) {
-            c->r2 = game::reg_of(game::heap::alloc(rdram, c, {96 * U32(c->r4), game::heap::Owner::level, game::heap::Align::mode2}));
+        neighbours.fake(game::fn::light_array_alloc, [this](uint8_t* rdram, recomp_context* c) {
+            const uint32_t lights = neighbours.last(game::fn::light_array_alloc).u32("a0");
+            c->r2 = game::reg_of(game::heap::alloc(rdram, c, {96 * lights, game::heap::Owner::level, game::heap::Align::mode2}));
         });
         neighbours.fake(game::fn::script_progress_relocate, [](uint8_t* rdram, recomp_context* c) {
             const vaddr progress = game::heap::alloc(rdram, c, {27, game::heap::Owner::permanent});

@@ -33,11 +33,13 @@ protected:
         GameFixture::SetUp();
         enter(game::fn::room_warp_cancel.address, game::room_warp_cancel);
         enter(game::fn::room_place_character_now.address, game::room_place_character_now);
-        neighbours.fake(game::fn::fade_start, [this](uint8_t*, recomp_context* c) {
-            const uint32_t slot = static_cast<uint32_t>(game::read_u32(rdram, static_cast<uint32_t>(c->r29) + 0x14));
-            fades[slot] = {static_cast<uint32_t>(game::read_u32(rdram, static_cast<uint32_t>(c->r29) + 0x10)), static_cast<uint32_t>(c->r7)};
+        neighbours.fake(game::fn::fade_start, [this](uint8_t*, recomp_context*) {
+            const test::DeclaredCall fade = neighbours.last(game::fn::fade_start);
+            fades[fade.u32("c")] = {fade.u32("w4"), fade.u32("duration")};
         });
-        neighbours.fake(game::fn::fade_is_done, [this](uint8_t*, recomp_context* c) { c->r2 = fades[static_cast<uint32_t>(c->r4)].left == 0; });
+        neighbours.fake(game::fn::fade_is_done, [this](uint8_t*, recomp_context* c) {
+            c->r2 = fades[neighbours.last(game::fn::fade_is_done).u32("c")].left == 0;
+        });
         neighbours.fake(game::fn::func_1501C730);
         neighbours.fake(game::fn::player_place_at_entry);
         write_u32(game::state_data::current_room, here);

@@ -29,7 +29,8 @@ protected:
         write_u64(game::rand_state, 0x2545F4914F6CDD1DULL);
         random.emplace(neighbours);
         neighbours.fake(game::fn::object_create, [this](uint8_t*, recomp_context* c) {
-            c->r2 = refuse_after-- == 0 ? 0 : static_cast<gpr>(static_cast<int32_t>(make(static_cast<uint32_t>(c->r4))));
+            const uint32_t cls = neighbours.last(game::fn::object_create).u32("cls");
+            c->r2 = refuse_after-- == 0 ? 0 : static_cast<gpr>(static_cast<int32_t>(make(cls)));
         });
         neighbours.fake(game::fn::object_destroy);
         neighbours.fake(game::fn::func_1510AEE0, [this](uint8_t*, recomp_context* c) {

@@ -51,18 +51,18 @@ protected:
             write_u8(od::kind_flash_factors + kind, static_cast<uint8_t>(30 + kind));
         }
         neighbours.fake(game::fn::flare_draw, [this](uint8_t* mem, recomp_context* c) {
-            const vaddr sp = static_cast<vaddr>(c->r29);
-            draws.push_back({static_cast<vaddr>(c->r5), static_cast<uint32_t>(c->r6), static_cast<uint32_t>(c->r7),
-                             game::read_u32(mem, sp + 0x10), game::read_s32(mem, sp + 0x14), game::read_u32(mem, sp + 0x18)});
-            game::write_u32(mem, static_cast<vaddr>(c->r4), 0xE7000000);
-            c->r2 = c->r4 + 8;
+            const test::DeclaredCall d = neighbours.last(game::fn::flare_draw);
+            draws.push_back({d.address("a1"), d.u32("row"), d.u32("ghosts"), d.u32("factor"),
+                             static_cast<int32_t>(d.u32("w5")), d.address("flash")});
+            game::write_u32(mem, d.address("list"), 0xE7000000);
+            c->r2 = game::reg_of(d.address("list") + 8);
         });
         neighbours.fake(game::fn::sun_screen_position, [this](uint8_t* mem, recomp_context* c) {
-            game::write_f32(mem, static_cast<vaddr>(c->r7), 50.0f);
+            game::write_f32(mem, neighbours.last(game::fn::sun_screen_position).address("out_x"), 50.0f);
             c->r2 = sun_in_front;
         });
         neighbours.fake(game::fn::flare_project, [this](uint8_t* mem, recomp_context* c) {
-            game::write_u32(mem, static_cast<vaddr>(c->r5), sampled_depth);
+            game::write_u32(mem, neighbours.last(game::fn::flare_project).address("sampled"), sampled_depth);
             c->r2 = point_in_front;
         });
     }
@@ -183,8 +183,8 @@ TEST_F(ScreenOverlays, EveryEnabledFlareIsDrawnInListOrder) {
 
 TEST_F(ScreenOverlays, TheConeOfADirectionalFlareMakesItVisibleWhateverTheStaleSample) {
     neighbours.fake(game::fn::flare_project, [](uint8_t* mem, recomp_context* c) { game::flare_project(mem, c); });
-    neighbours.fake(game::fn::viewport_project_point, [](uint8_t* mem, recomp_context* c) {
-        game::write_f32(mem, game::read_u32(mem, static_cast<vaddr>(c->r29) + 0x18), 1.0f);
+    neighbours.fake(game::fn::viewport_project_point, [this](uint8_t* mem, recomp_context* c) {
+        game::write_f32(mem, neighbours.last(game::fn::viewport_project_point).address("out_w"), 1.0f);
         c->r2 = 1;
     });
     const vaddr views = 0x80330000;
@@ -221,8 +221,8 @@ protected:
         game::store(rdram, c1, game::camera_record::pitch, 10.0f);
         game::store(rdram, c1, game::camera_record::view_yaw, 20.0f);
         game::store(rdram, c1, game::camera_record::roll, 30.0f);
-        neighbours.fake(game::fn::viewport_rotation_matrix, [](uint8_t* mem, recomp_context* c) {
-            const vaddr m = static_cast<vaddr>(c->r5);
+        neighbours.fake(game::fn::viewport_rotation_matrix, [this](uint8_t* mem, recomp_context*) {
+            const vaddr m = neighbours.last(game::fn::viewport_rotation_matrix).address("m");
             for (uint32_t i = 0; i < 16; i++) game::write_f32(mem, m + 4 * i, i == 0 || i == 5 || i == 10 || i == 11 ? 1.0f : 0.0f);
         });
         write_f32(out, 99.0f);

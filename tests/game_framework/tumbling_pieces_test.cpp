@@ -28,10 +28,14 @@ class TumblingPieces : public test::SceneEffectFixture {
 protected:
     void SetUp() override {
         SceneEffectFixture::SetUp();
-        neighbours.fake(game::fn::sprite_draw, [](uint8_t*, recomp_context* c) { c->r2 = c->r4 + 8; });
-        neighbours.fake(game::fn::rs_set_othermode, [](uint8_t*, recomp_context* c) { c->r2 = c->r4; });
-        neighbours.fake(game::fn::col_probe_floor_b, [](uint8_t* r, recomp_context* c) {
-            game::write_f32(r, static_cast<uint32_t>(c->r6), 40.0f);
+        neighbours.fake(game::fn::sprite_draw, [this](uint8_t*, recomp_context* c) {
+            c->r2 = game::reg_of(neighbours.last(game::fn::sprite_draw).address("list") + 8);
+        });
+        neighbours.fake(game::fn::rs_set_othermode, [this](uint8_t*, recomp_context* c) {
+            c->r2 = game::reg_of(neighbours.last(game::fn::rs_set_othermode).address("a0"));
+        });
+        neighbours.fake(game::fn::col_probe_floor_b, [this](uint8_t* r, recomp_context*) {
+            game::write_f32(r, neighbours.last(game::fn::col_probe_floor_b).address("floor_out"), 40.0f);
         });
         write_f32(piece_scale, 0.01f);
         write_f32(chunk_scale, 0.01f);

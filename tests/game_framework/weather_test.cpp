@@ -62,7 +62,7 @@ protected:
         neighbours.fake(game::fn::sound_stop);
         neighbours.fake(game::fn::sprite_quad_init);
         neighbours.fake(game::fn::sprite_object_create, [this](uint8_t* mem, recomp_context* c) {
-            const vaddr block = static_cast<vaddr>(c->r4);
+            const vaddr block = neighbours.last(game::fn::sprite_object_create).address("block");
             std::vector<uint8_t> bytes(qb::size);
             for (uint32_t i = 0; i < qb::size; i++) bytes[i] = game::read_u8(mem, block + i);
             if (refusals > 0) {
@@ -80,7 +80,9 @@ protected:
             }
             c->r2 = static_cast<int32_t>(o);
         });
-        neighbours.fake(game::fn::object_destroy, [this](uint8_t*, recomp_context* c) { live.erase(static_cast<vaddr>(c->r4)); });
+        neighbours.fake(game::fn::object_destroy, [this](uint8_t*, recomp_context*) {
+            live.erase(neighbours.last(game::fn::object_destroy).address("object"));
+        });
         neighbours.fake(game::fn::col_height_nearest, [this](uint8_t*, recomp_context* c) { c->r2 = floor_height; });
         call(game::weather_reset);
     }

@@ -54,6 +54,14 @@ std::vector<uint32_t> declared_words(const NeighbourCall& call, size_t n);
 // Its words from..to-1, as above.
 std::vector<uint32_t> declared_words(const DeclaredCall& call, size_t from, size_t to);
 
+// The declarations of several routines, for a list a test fakes and watches
+// as one: routines(fn::a, fn::b, ...).
+using RoutineList = std::vector<const game::RoutineShape*>;
+template <typename... Routines>
+RoutineList routines(const Routines&... r) {
+    return {&r.shape...};
+}
+
 class Neighbours {
 public:
     using Body = std::function<void(uint8_t* rdram, recomp_context* ctx)>;
@@ -88,6 +96,9 @@ public:
     template <typename... Routines>
     void fake_all(const Routines&... routines) {
         (fake(routines), ...);
+    }
+    void fake_all(const RoutineList& routines) {
+        for (const game::RoutineShape* r : routines) fake(r->address, Body{});
     }
 
     const std::vector<NeighbourCall>& calls() const { return calls_; }

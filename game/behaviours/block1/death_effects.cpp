@@ -247,7 +247,7 @@ RECOMP_FUNC void type_death_joint_burst(uint8_t* rdram, recomp_context* ctx) {
         const float dx = bv.x - av.x, dz = bv.z - av.z;
         write_f32(rdram, rb, std::sqrt(dx * dx + dz * dz));
     } else {
-        fn::char_bounds(rdram, ctx, c, m, into(rb), into(hb));
+        fn::char_bounds(rdram, ctx, c, into(m), into(rb), into(hb));
     }
     const float radius = read_f32(rdram, rb), height = read_f32(rdram, hb);
     write_f32(rdram, q, radius == 0.0f ? 1.0f : height / radius);

@@ -110,7 +110,7 @@ RECOMP_FUNC void type_death_debris_bursts(uint8_t* rdram, recomp_context* ctx) {
     const vaddr centre = frame.at(0x40), radius = frame.at(0x4C), height = frame.at(0x50), contact = frame.at(0x58),
                 angles = frame.at(0x88);
     write_vec3(rdram, centre, {});
-    fn::char_bounds(rdram, ctx, c, centre, into(radius), into(height));
+    fn::char_bounds(rdram, ctx, c, into(centre), into(radius), into(height));
     fn::floor_contact_from_object(rdram, ctx, into(contact), ptr(c));
     const Vec3 p = read_vec3(rdram, centre);
 

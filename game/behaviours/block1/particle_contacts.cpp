@@ -463,8 +463,8 @@ RECOMP_FUNC void impact_spray_effect(uint8_t* rdram, recomp_context* ctx) {
     const vaddr at = frame.at(0x40), velocity = frame.at(0x4C);
     write_vec3(rdram, at, point);
     write_vec3(rdram, velocity, {-dir.x * m, -dir.y * m, -dir.z * m});
-    ctx->r2 = reg_of(fn::drop_effect_create(rdram, ctx, at, velocity, 6u, g, life, alpha, size, 0u, 1.0f, 1.0f, 1u, 0u,
-                                            1u, 0u, uint32_t{read_u8(rdram, o + 0x0C)},
+    ctx->r2 = reg_of(fn::drop_effect_create(rdram, ctx, ptr(at), ptr(velocity), 6u, g, life, alpha, size, 0u, 1.0f,
+                                            1.0f, 1u, 0u, 1u, 0u, uint32_t{read_u8(rdram, o + 0x0C)},
                                             uint32_t{read_u8(rdram, o + 0x01)}));
 }
 

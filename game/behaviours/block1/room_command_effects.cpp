@@ -381,7 +381,7 @@ RECOMP_FUNC void char_effect_pair_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr records = 0x800CC2D0;
     const uint32_t slot = c >= records ? (c - records) / 812 : 0;
     if (S32(read_u32(rdram, rd::current_room)) != 2 ||
-        U32(fn::entity_test_for_player(rdram, ctx, slot, ptr(0x4065u))) != 0) {
+        U32(fn::entity_test_for_player(rdram, ctx, slot, 0x4065u)) != 0) {
         float acc = load(rdram, o, ce::work_a) + (k(0x04) + draw_unit(rdram, ctx) * k(0x08)) * dt;
         for (; acc > 1.0f; acc -= 1.0f) fn::flash_burst_spawn_b(rdram, ctx, p, tag, group);
         store(rdram, o, ce::work_a, acc);
@@ -400,9 +400,9 @@ RECOMP_FUNC void char_effect_pair_update(uint8_t* rdram, recomp_context* ctx) {
             const float d = draw_unit(rdram, ctx);
             const uint32_t e = draw_u32(rdram, ctx), g = draw_u32(rdram, ctx);
             const float h = draw_unit(rdram, ctx), chance = draw_unit(rdram, ctx);
-            fn::drop_effect_create(rdram, ctx, p, velocity, 12u, d * k(0x20) + k(0x24), 60 + e % 41, 200 + g % 56,
-                                   h * 160.0f + 121.0f, chance < k(0x28) ? 1u : 0u, 1.0f, 1.0f, 0u, contact, 1u, 1u,
-                                   tag, group);
+            fn::drop_effect_create(rdram, ctx, ptr(p), ptr(velocity), 12u, d * k(0x20) + k(0x24), 60 + e % 41,
+                                   200 + g % 56, h * 160.0f + 121.0f, chance < k(0x28) ? 1u : 0u, 1.0f, 1.0f, 0u,
+                                   contact, 1u, 1u, tag, group);
         }
     }
     store(rdram, o, ce::work_b, acc);

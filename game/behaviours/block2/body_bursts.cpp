@@ -42,7 +42,7 @@ RECOMP_FUNC void char_body_burst_update(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x28 + contact_size + 2 * 12);
     const vaddr centre = frame.at(0), radius = frame.at(12), height = frame.at(16), contact = frame.at(0x28);
     const vaddr position = frame.at(0x28 + contact_size), velocity = position + 12;
-    fn::char_bounds(rdram, ctx, owner, centre, into(radius), into(height));
+    fn::char_bounds(rdram, ctx, owner, into(centre), into(radius), into(height));
     const float half = (read_f32(rdram, radius) + read_f32(rdram, height)) * 0.5f;
     fn::floor_contact_from_object(rdram, ctx, into(contact), ptr(owner));
     const Vec3 c = read_vec3(rdram, centre);
@@ -60,7 +60,7 @@ RECOMP_FUNC void char_body_burst_update(uint8_t* rdram, recomp_context* ctx) {
         const uint32_t u1 = draw_u32(rdram, ctx);
         const uint32_t u2 = draw_u32(rdram, ctx);
         const float scale = draw_unit(rdram, ctx) * 50.0f + 48.0f;
-        fn::drop_effect_create(rdram, ctx, position, velocity, uint32_t{bd::puff_look}, size,
+        fn::drop_effect_create(rdram, ctx, ptr(position), ptr(velocity), uint32_t{bd::puff_look}, size,
                                static_cast<uint32_t>(value_in_range(u1, 30, 20)),
                                static_cast<uint32_t>(value_in_range(u2, 100, 155)), scale, 1u, 1.0f, 1.0f, 0u, contact,
                                1u, 0u, tag, group);

@@ -38,7 +38,8 @@ int32_t rect_update(uint8_t* rdram, recomp_context* ctx, vaddr o) {
     const vaddr point = frame.at(0), inverse_w = frame.at(12);
     fn::joint_point_to_world(rdram, ctx, ptr(jm::joint_offset), into(point), ptr(joints + joint_matrix_size * jm::joint));
     const uint32_t view = read_u32(rdram, af::current_view_index);
-    if (U32(fn::world_to_screen(rdram, ctx, ptr(point), into(o + jm::screen_x.offset), 0u, nullptr, into(inverse_w), view)) == 0) {
+    if (U32(fn::world_to_screen(rdram, ctx, ptr(point), into(o + jm::screen_x.offset), nullptr, nullptr,
+                                into(inverse_w), view)) == 0) {
         return hide(rdram, o);
     }
     const float scale = read_f32(rdram, inverse_w);

@@ -115,7 +115,7 @@ RECOMP_FUNC void dbobj_scroll_texture_update(uint8_t* rdram, recomp_context* ctx
     StackFrame frame(ctx, 8);
     const vaddr size = frame.at(0);
     write_u32(rdram, size, 0);
-    const vaddr data = U32(fn::asset_load_inflate(rdram, ctx, ptr(asset), into(size), 3, 0));
+    const vaddr data = U32(fn::asset_load_inflate(rdram, ctx, asset, into(size), 3, 0));
     if (data == 0 || data == assets::NULL_ASSET) return;  // nothing loaded: no override
     const vaddr palette = read_u32(rdram, block + scroll::palette_index) != 0 ? data + read_u32(rdram, size) - 0x200 : 0;
     fn::segment_override_add(rdram, ctx, o.at, data, palette, 4, 5);

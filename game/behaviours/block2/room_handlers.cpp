@@ -75,7 +75,7 @@ RECOMP_FUNC void room_ambient_sounds_update(uint8_t* rdram, recomp_context* ctx)
         return;
     }
     for (uint32_t id : ambient_entities) {
-        if (fn::entity_test_for_player(rdram, ctx, 0, ptr(id)) != 0) continue;
+        if (fn::entity_test_for_player(rdram, ctx, 0, id) != 0) continue;
         write_u8(rdram, rd::ambient_sound_countdown,
                  static_cast<uint8_t>((U32(fn::rand_u32(rdram, ctx)) & 0x7F) + 128));
         const uint32_t sound = 108 + U32(fn::rand_u32(rdram, ctx)) % 3;

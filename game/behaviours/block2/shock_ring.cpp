@@ -225,7 +225,7 @@ RECOMP_FUNC void shock_ring_draw(uint8_t* rdram, recomp_context* ctx) {
     dl = U32(fn::rs_set_othermode(rdram, ctx, ptr(dl), 0x001DACA0u,
                                   read_u32(rdram, sd::othermode_low) | read_u32(rdram, sd::othermode_low + 4),
                                   into(sync)));
-    const vaddr image = U32(fn::asset_load_inflate(rdram, ctx, ptr(read_u32(rdram, reference)), into(size), 3u, 0u));
+    const vaddr image = U32(fn::asset_load_inflate(rdram, ctx, read_u32(rdram, reference), into(size), 3u, 0u));
     DisplayListWriter out(rdram, dl);
     texture_setup(out, image, read_u32(rdram, size));
 

@@ -29,7 +29,7 @@ vaddr bind_segment(uint8_t* rdram, vaddr dl, uint32_t segment, vaddr address) {
 // gives the loader's failure address, which is bound all the same.
 vaddr frame_asset(uint8_t* rdram, recomp_context* ctx, uint32_t asset) {
     StackFrame frame(ctx, 8);
-    return U32(fn::asset_load_inflate(rdram, ctx, ptr(asset), into(frame.at(0)), td::asset_keep_level, 0u));
+    return U32(fn::asset_load_inflate(rdram, ctx, asset, into(frame.at(0)), td::asset_keep_level, 0u));
 }
 
 int16_t eased_speed(int16_t speed, int16_t target, int32_t ticks) {

@@ -102,7 +102,7 @@ RECOMP_FUNC void block3_assets_load(uint8_t* rdram, recomp_context* ctx) {
     for (uint32_t n = 0; n < flow_count; n++) {
         const uint32_t frame_no = read_u8(rdram, sd::shared_anim_frame) & 3;
         const vaddr slot = active(rdram, n) ? sd::flow_assets + 4 + 4 * frame_no : sd::flow_assets;
-        const vaddr base = U32(fn::asset_load_inflate(rdram, ctx, ptr(read_u32(rdram, slot)), into(size), 3, 0));
+        const vaddr base = U32(fn::asset_load_inflate(rdram, ctx, read_u32(rdram, slot), into(size), 3, 0));
         write_u32(rdram, gfx + 8 * n, g_moveword_segment | (8 + 4 * n));
         write_u32(rdram, gfx + 8 * n + 4, base);
     }

@@ -65,7 +65,7 @@ RECOMP_FUNC void joint_drip_emit(uint8_t* rdram, recomp_context* ctx) {
         store(rdram, contact, floor_contact::height, read_f32(rdram, jd::no_floor_height));
     }
     const float k = read_f32(rdram, jd::drop_float);
-    fn::drop_effect_create(rdram, ctx, out_a, velocity, 1u, read_f32(rdram, gravity),
+    fn::drop_effect_create(rdram, ctx, ptr(out_a), ptr(velocity), 1u, read_f32(rdram, gravity),
                            U32(static_cast<int32_t>(read_s16(rdram, life))), uint32_t{read_u8(rdram, alpha)},
                            read_f32(rdram, size), taken, k, k, 1u, contact, 1u, second,
                            uint32_t{read_u8(rdram, trail + 0x0C)}, uint32_t{read_u8(rdram, trail + 0x01)});

@@ -21,7 +21,7 @@ void tell_group(uint8_t* rdram, recomp_context* ctx, uint32_t lamp, uint8_t mess
 }
 
 vaddr asset(uint8_t* rdram, recomp_context* ctx, vaddr size, uint32_t entry) {
-    return U32(fn::asset_load_inflate(rdram, ctx, ptr(read_u32(rdram, rl::asset_ids + 4 * entry)), into(size),
+    return U32(fn::asset_load_inflate(rdram, ctx, read_u32(rdram, rl::asset_ids + 4 * entry), into(size),
                                       rl::keep_level, 0u));
 }
 

@@ -218,9 +218,9 @@ RECOMP_FUNC void tracer_shot_fire(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, tail + ts::flags, static_cast<uint8_t>((a[11] & 1) | ((a[12] & 1) << 1) | ((a[13] & 1) << 2)));
     write_u8(rdram, tail + ts::filter, static_cast<uint8_t>(a[15]));
     write_u32(rdram, tail + ts::stored, a[14]);
-    if (fn::ray_trace_segment(rdram, ctx, a[5], tail, start, plain, tail + ts::time_left, a[7], a[10] & 0xFF, aim_point,
-                              aim_dir, tail + ts::flags, 1u, a[8], a[9], a[15], a[12] & 0xFF, a[13] & 0xFF, 0u,
-                              a[17] & 0xFF) == 0) {
+    if (fn::ray_trace_segment(rdram, ctx, ptr(a[5]), into(tail), ptr(start), ptr(plain), into(tail + ts::time_left),
+                              bits_float(a[7]), a[10] & 0xFF, ptr(aim_point), ptr(aim_dir), into(tail + ts::flags), 1u,
+                              bits_float(a[8]), ptr(a[9]), a[15], a[12] & 0xFF, a[13] & 0xFF, 0u, a[17] & 0xFF) == 0) {
         return;
     }
     const vaddr unit = tail + ts::ray_direction;

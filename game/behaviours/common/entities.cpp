@@ -205,7 +205,7 @@ bool shake_for_player_in(uint8_t* rdram, recomp_context* ctx, uint32_t preset, u
     if (!anyone_alive) return false;
     bool inside = false;
     for (int32_t p = 0; p < players && !inside; p++) {
-        inside = fn::entity_test_for_player(rdram, ctx, p, ptr(id)) == 0;
+        inside = fn::entity_test_for_player(rdram, ctx, p, id) == 0;
     }
     if (!inside) return false;
     // The camera that word names, not necessarily the player's.

@@ -178,7 +178,7 @@ RECOMP_FUNC void broadcast_all_code45(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, block + 4, b);
     write_u8(rdram, block + 8, read_u8(rdram, a + character_id));
     write_u8(rdram, block + 9, read_u8(rdram, b + character_id));
-    fn::object_broadcast_all(rdram, ctx, block, uint32_t{identities_swapped});
+    fn::object_broadcast_all(rdram, ctx, ptr(block), uint32_t{identities_swapped});
 }
 
 RECOMP_FUNC void arg5_passthrough(uint8_t* rdram, recomp_context* ctx) {

@@ -57,7 +57,7 @@ TEST_F(BlockFourEmitters, DripsTakeTheOwnersFloorByChance) {
     });
     neighbours.fake(fn::drop_effect_create, [&](uint8_t* r, recomp_context* c) {
         record(r, c, drops, 12, 11, 36);
-        velocities.push_back(vec3_at(neighbours.last(fn::drop_effect_create).u32("a1")));
+        velocities.push_back(vec3_at(neighbours.last(fn::drop_effect_create).address("a1")));
     });
     write_u32(trail + 0x1C, character(3));
     write_u8(trail + 0x0C, 9);

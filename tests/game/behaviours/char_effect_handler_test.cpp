@@ -272,7 +272,7 @@ TEST_F(CharEffectPairUpdate, RoomTwoWithoutTheEntityStopsOnlyTheFlashes) {
     write_u32(rd::current_room, 2);
     rates(3.0f, 3.0f);
     call(game::char_effect_pair_update, o);
-    EXPECT_EQ(captured(game::fn::entity_test_for_player).at(0).address("id"), 0x4065u);
+    EXPECT_EQ(captured(game::fn::entity_test_for_player).at(0).u32("id"), 0x4065u);
     EXPECT_EQ(calls(game::fn::flash_burst_spawn_b), 0u);
     EXPECT_EQ(calls(game::fn::drop_effect_create), 2u);
 }

@@ -259,7 +259,7 @@ TEST_F(DeathEffects, JointBurstWithoutModel) {
     capture(game::fn::effect_from_template_std, 0, 112);
     neighbours.fake(game::fn::char_bounds, [this](uint8_t* r, recomp_context* c) {
         const test::DeclaredCall received = neighbours.last(game::fn::char_bounds);
-        g::write_vec3(r, received.u32("a1"), {1.0f, 2.0f, 3.0f});
+        g::write_vec3(r, received.address("a1"), {1.0f, 2.0f, 3.0f});
         g::write_f32(r, received.address("a2"), 0.0f);
         g::write_f32(r, received.address("a3"), 40.0f);
     });

@@ -24,7 +24,7 @@ protected:
         neighbours.fake(game::fn::char_bounds, [this](uint8_t* r, recomp_context* c) {
             const test::DeclaredCall received = neighbours.last(game::fn::char_bounds);
             const game::vaddr ch = received.u32("a0");
-            const game::vaddr out = received.u32("a1");
+            const game::vaddr out = received.address("a1");
             game::write_f32(r, out, game::read_f32(r, ch + 0x14));
             game::write_f32(r, out + 4, game::read_f32(r, ch + 0x18) + 40.0f);
             game::write_f32(r, out + 8, game::read_f32(r, ch + 0x1C));

@@ -944,12 +944,12 @@ protected:
     void trace(float distance, float time_factor, float miss_time) {
         neighbours.fake(fn::ray_trace_segment, [=, this](uint8_t* r, recomp_context* c) {
             const test::DeclaredCall received = neighbours.last(fn::ray_trace_segment);
-            const vaddr hit = received.u32("a1");
+            const vaddr hit = received.address("out");
             game::write_f32(r, hit + 0x04, distance);
             for (uint32_t k = 0; k < 3; k++) game::write_f32(r, hit + 0x38 + 4 * k, k == 2 ? -1.0f : 0.0f);
-            const vaddr flags = received.u32("w9");
+            const vaddr flags = received.address("flags");
             if (distance < 0) game::write_u8(r, flags, game::read_u8(r, flags) & ~1);
-            game::write_f32(r, received.u32("w4"), distance < 0 ? miss_time : distance * time_factor);
+            game::write_f32(r, received.address("time_out"), distance < 0 ? miss_time : distance * time_factor);
             c->r2 = 1;
         });
     }

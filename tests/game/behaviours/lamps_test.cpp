@@ -53,7 +53,7 @@ protected:
         for (uint32_t i = 0; i < 5; i++) write_u32(rl::asset_ids + 4 * i, 700 + i);
         neighbours.fake(fn::asset_load_inflate, [this](uint8_t*, recomp_context* c) {
             const test::DeclaredCall received = neighbours.last(fn::asset_load_inflate);
-            c->r2 = received.address("n") == 704 ? 0x80000000u : 0x80400000u + 0x1000u * (received.address("n") - 700);
+            c->r2 = received.u32("n") == 704 ? 0x80000000u : 0x80400000u + 0x1000u * (received.u32("n") - 700);
         });
     }
     std::deque<uint32_t> randoms;

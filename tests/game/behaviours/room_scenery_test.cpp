@@ -121,7 +121,7 @@ protected:
         neighbours.fake(fn::asset_load_inflate, [this](uint8_t* mem, recomp_context* c) {
             const test::DeclaredCall received = neighbours.last(fn::asset_load_inflate);
             game::write_u32(mem, received.address("size_out"), 0x800);
-            c->r2 = 0x80600000 + (received.address("n") << 12);
+            c->r2 = 0x80600000 + (received.u32("n") << 12);
         });
         neighbours.fake(fn::dl_find_texture_images, [this](uint8_t* mem, recomp_context* c) {
             game::write_u32(mem, neighbours.last(fn::dl_find_texture_images).address("out"), palette_index);
@@ -438,7 +438,7 @@ TEST_F(RoomScenery, AmbientCountdownRunsOutSilently) {
     neighbours.fake(fn::wobble_strip_update);
     std::vector<uint32_t> inside;
     neighbours.fake(fn::entity_test_for_player, [&inside, this](uint8_t*, recomp_context* c) {
-        c->r2 = std::find(inside.begin(), inside.end(), neighbours.last(fn::entity_test_for_player).address("id")) !=
+        c->r2 = std::find(inside.begin(), inside.end(), neighbours.last(fn::entity_test_for_player).u32("id")) !=
                         inside.end()
                     ? 0
                     : 1;
@@ -561,7 +561,7 @@ TEST_F(Room19, AssetsPointTheSegmentsAtStillOrAnimatedTextures) {
     for (uint32_t i = 0; i < 5; i++) write_u32(0x80090344 + 4 * i, 500 + i);
     write_u8(0x800DD405, 2);
     neighbours.fake(fn::asset_load_inflate, [this](uint8_t*, recomp_context* c) {
-        c->r2 = 0x80600000 + neighbours.last(fn::asset_load_inflate).address("n");
+        c->r2 = 0x80600000 + neighbours.last(fn::asset_load_inflate).u32("n");
     });
     const vaddr gfx = 0x80580000;
     EXPECT_EQ(U32(call(game::block3_assets_load, gfx)), gfx + 24);

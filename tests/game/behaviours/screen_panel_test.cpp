@@ -135,7 +135,7 @@ TEST_F(ScreenPanel, DrawSetUpPicksTheListByAlphaThenLoadsTexturesAndViews) {
         const auto loads = neighbours.calls_to(fn::asset_load_inflate);
         ASSERT_EQ(loads.size(), 2u);
         for (const auto& l : loads) {
-            EXPECT_EQ(l.address("n"), 0x77u);
+            EXPECT_EQ(l.u32("n"), 0x77u);
             EXPECT_EQ(l.u32("retain"), sp::texture_mode);
         }
     }

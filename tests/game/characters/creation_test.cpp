@@ -321,7 +321,7 @@ TEST_F(CharacterCreation, HoldTimesVariantBlocksAndRandomStarts) {
     for (uint8_t t : {type, uint8_t{40}, uint8_t{41}}) EXPECT_EQ(read_u8(ld::hold_counts + t), 255) << int(t);
     const auto loads = neighbours.calls_to(game::fn::char_type_load_anims);
     ASSERT_EQ(loads.size(), 3u) << "each type of the list with its extra";
-    EXPECT_EQ(loads[2].address("type"), 41u);
+    EXPECT_EQ(loads[2].u32("type"), 41u);
 
     // The types listed at 0x800A7230 get a 12-byte block.
     write_u8(ld::variant_block_types + 8, type);

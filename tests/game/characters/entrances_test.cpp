@@ -142,8 +142,8 @@ TEST_F(Entrances, PlacingSetsPositionFacingPitchAndAnnouncesTheArrival) {
     const auto notice = calls_to(game::fn::object_broadcast_all);
     ASSERT_EQ(notice.size(), 1u);
     EXPECT_EQ(notice[0].u32("a1"), 4u);
-    EXPECT_EQ(read_u32(notice[0].u32("a0")), p);
-    EXPECT_EQ(read_u8(notice[0].u32("a0") + 4), 33);
+    EXPECT_EQ(read_u32(notice[0].address("a0")), p);
+    EXPECT_EQ(read_u8(notice[0].address("a0") + 4), 33);
 
     // A player holding a kind keeps its landing stance.
     game::store(rdram, state_of(p), ps::action_kind, 3);

@@ -48,7 +48,7 @@ protected:
             neighbours.fake(a);
         }
         neighbours.fake(game::fn::shadow_create, [this](uint8_t*, recomp_context* c) { c->r2 = shadow_object; });
-        neighbours.fake(game::fn::skel_pose_matrices, [this](uint8_t* r, recomp_context* c) { pose(r, c); });
+        neighbours.fake(game::fn::skel_pose_matrices, [this](uint8_t* r, recomp_context*) { pose(r); });
         neighbours.fake(game::fn::sphere_in_view, [this](uint8_t* r, recomp_context* c) {
             const uint32_t view = (U32(c->r4) - read_u32(game::viewports)) / game::viewport_record::size;
             c->r2 = static_cast<gpr>(static_cast<int64_t>(depth[view & 3]));
@@ -115,10 +115,11 @@ protected:
     game::vaddr shadow_object = 0x80123400;
 
 private:
-    void pose(uint8_t* r, recomp_context* c) {
+    void pose(uint8_t* r) {
         posed.push_back(game::read_u8(r, game::character_data::current_slot));
-        const game::vaddr cursor_word = U32(c->r4);
-        const uint32_t joints = game::arg_word(r, c, 4);
+        const DeclaredCall call = neighbours.last(game::fn::skel_pose_matrices);
+        const game::vaddr cursor_word = call.address("cursor");
+        const uint32_t joints = call.u32("count");
         const game::vaddr m = game::read_u32(r, cursor_word);
         for (uint32_t j = 0; j < joints; j++) {
             for (uint32_t i = 0; i < 16; i++) game::write_f32(r, m + 64 * j + 4 * i, i % 5 == 0 ? 1.0f : 0.0f);

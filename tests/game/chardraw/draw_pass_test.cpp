@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <numbers>
 
 #include "attachment_fixture.h"
 #include "draw_fixture.h"
@@ -18,6 +21,7 @@
 #include "game/hud/sprites.h"
 #include "game/kernel/scheduler.h"
 #include "support/display_list_decoder.h"
+#include "support/matrix_constants.h"
 #include "support/sprites.h"
 
 namespace draw_pass_test {
@@ -58,6 +62,75 @@ TEST_F(CharacterDrawing, APoseTakesMatricesOnlyWhenTheyFit) {
     EXPECT_EQ(drawn_commands(1), empty_pass);
 }
 
+// The root of a character of its own: its pitch, facing and lean turn it
+// (about x, then z, then y), its scales stretch the rows (x, y, x), and it
+// stands at its position raised by its scaled height and, while no animation
+// data is loaded, its drawing offset. The pose is handed that root, the
+// character's own animation block and its type's skeleton.
+TEST_F(CharacterDrawing, ThePoseIsHandedTheRootTheStateAndTheSkeleton) {
+    namespace as = game::anim_state;
+    test::plant_matrix_constants(rdram);
+    struct Case {
+        float pitch, facing, lean, sx, sy;
+        uint32_t data_key;
+        float y;  // the root's height
+        int16_t height;
+    };
+    // pos y 200, type height 40, drawing offset 7.
+    const Case cases[] = {{30.0f, 50.0f, -20.0f, 2.0f, 0.5f, 0, 200 + 20 + 7, 3},
+                          {-70.0f, 135.0f, 15.0f, 0.75f, 1.5f, 0x80300000, 200 + 60, 10}};
+    plant_type(12, 3);
+    const vaddr skeleton = read_u32(game::type_assets::char_type_skeletons + 4 * 12);
+    for (uint32_t i = 0; i < 16 * 3; i += 4) write_u32(skeleton + i, 0x5E000000 + i);
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.pitch);
+        const vaddr c = drawable(3, 12);
+        const vaddr state = read_u32(c + cr::anim_state);
+        write_u32(state + as::data_key, k.data_key);
+        write_u32(state + as::rate, 0x57A7E000);
+        write_f32(c + cr::pitch, k.pitch);
+        write_f32(c + cr::facing, k.facing);
+        write_f32(c + cr::lean_angle, k.lean);
+        write_f32(c + cr::scale_x, k.sx);
+        write_f32(c + cr::scale_y, k.sy);
+        write_f32(c + cr::pos, 100.0f);
+        write_f32(c + cr::pos + 4, 200.0f);
+        write_f32(c + cr::pos + 8, 300.0f);
+        write_f32(c + cr::type_height, 40.0f);
+        write_u16(c + cr::draw_offset, 7);
+        std::array<float, 16> root{};
+        uint32_t state_word = 0, skeleton_word = 0;
+        neighbours.fake(game::fn::skel_pose_matrices, [&](uint8_t*, recomp_context*) {
+            const test::DeclaredCall pose = neighbours.last(game::fn::skel_pose_matrices);
+            for (uint32_t i = 0; i < 16; i++) root[i] = read_f32(pose.address("root") + 4 * i);
+            EXPECT_EQ(pose.address("state"), state);
+            EXPECT_EQ(pose.address("skeleton"), skeleton);
+            state_word = read_u32(pose.address("state") + as::rate);
+            skeleton_word = read_u32(pose.address("skeleton") + 4);
+            EXPECT_EQ(pose.u32("count"), 3u);
+            EXPECT_EQ(static_cast<int16_t>(pose.u32("height")), k.height);
+        });
+        call(game::char_pose_build, 3u, 0u);
+        ASSERT_EQ(neighbours.count(game::fn::skel_pose_matrices), 1u);
+        neighbours.clear_calls();
+        EXPECT_EQ(state_word, 0x57A7E000u);
+        EXPECT_EQ(skeleton_word, 0x5E000004u);
+
+        const double d = std::numbers::pi / 180;
+        const double ca = std::cos(k.pitch * d), sa = std::sin(k.pitch * d), cb = std::cos(k.facing * d),
+                     sb = std::sin(k.facing * d), cc = std::cos(k.lean * d), sc = std::sin(k.lean * d);
+        const double rows[3][3] = {{cc * cb, sc, -cc * sb},
+                                   {sa * sb - ca * sc * cb, ca * cc, ca * sc * sb + sa * cb},
+                                   {sa * sc * cb + ca * sb, -sa * cc, ca * cb - sa * sc * sb}};
+        const double scales[3] = {k.sx, k.sy, k.sx};
+        for (int r = 0; r < 3; r++) {
+            for (int col = 0; col < 3; col++) EXPECT_NEAR(root[4 * r + col], rows[r][col] * scales[r], 2e-4) << r << col;
+            EXPECT_EQ(root[4 * r + 3], 0.0f) << r;
+        }
+        EXPECT_EQ((std::array<float, 4>{root[12], root[13], root[14], root[15]}), (std::array<float, 4>{100.0f, k.y, 300.0f, 1.0f}));
+    }
+}
+
 TEST_F(CharacterDrawing, JointFlagsCoverTheWholeSkeleton) {
     plant_type(12, 100);
     const vaddr info = data(0x40);
@@ -68,8 +141,8 @@ TEST_F(CharacterDrawing, JointFlagsCoverTheWholeSkeleton) {
     write_u32(joint_flag_lists + 4, pairs);
     write_u8(look_hook_counter, 5);
     static uint8_t seen[3];
-    neighbours.fake(game::fn::skel_pose_matrices, [](uint8_t* r, recomp_context* c) {
-        const vaddr flags = game::arg_word(r, c, 6);
+    neighbours.fake(game::fn::skel_pose_matrices, [this](uint8_t* r, recomp_context*) {
+        const vaddr flags = neighbours.last(game::fn::skel_pose_matrices).address("callbacks");
         seen[0] = game::read_u8(r, flags + 90);
         seen[1] = game::read_u8(r, flags + 3);
         seen[2] = game::read_u8(r, flags + 99);

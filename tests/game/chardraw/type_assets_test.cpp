@@ -369,10 +369,11 @@ TEST_F(ModelCache, InstancesPoseIntoTheirParityBuffer) {
     namespace mi = game::model_instance;
     small_model(3, {{{0xDF000000, 0}}});
     serve();
-    neighbours.fake(game::fn::skel_pose_matrices, [](uint8_t* r, recomp_context* c) {
+    neighbours.fake(game::fn::skel_pose_matrices, [this](uint8_t* r, recomp_context*) {
         // One identity matrix per joint at the cursor, which moves on.
-        const vaddr cursor = U32(c->r4);
-        const uint32_t joints = game::arg_word(r, c, 4);
+        const test::DeclaredCall pose = neighbours.last(game::fn::skel_pose_matrices);
+        const vaddr cursor = pose.address("cursor");
+        const uint32_t joints = pose.u32("count");
         for (uint32_t j = 0; j < joints; j++) {
             const vaddr m = game::read_u32(r, cursor) + 64 * j;
             for (uint32_t i = 0; i < 16; i++) game::write_f32(r, m + 4 * i, i % 5 == 0 ? 1.0f : 0.0f);
@@ -395,6 +396,13 @@ TEST_F(ModelCache, InstancesPoseIntoTheirParityBuffer) {
     write_u32(inst + mi::root_matrix[1], root);
     call(game::model_instance_update_pose, inst);
     ASSERT_EQ(neighbours.count(game::fn::skel_pose_matrices), 1u);
+    // The instance's own root, itself as the animation block and its skeleton.
+    const test::DeclaredCall posed = neighbours.calls_to(game::fn::skel_pose_matrices)[0];
+    EXPECT_EQ(posed.address("root"), root);
+    EXPECT_EQ(posed.address("state"), inst);
+    EXPECT_EQ(posed.address("skeleton"), read_u32(inst + mi::skeleton));
+    EXPECT_EQ(posed.address("callbacks"), 0u);
+    EXPECT_EQ(static_cast<int16_t>(posed.u32("height")), 0);
     EXPECT_EQ(read_u8(inst + mi::pose_ready), 1u);
     // Converted in place: the integer half of element 0 is 1.
     EXPECT_EQ(read_u16(read_u32(inst + mi::joint_matrices[1])), 1u);

@@ -10,6 +10,7 @@
 #include "game/gfx/dbobj.h"
 #include "game/gfx/dynamic_gather.h"
 #include "game/gfx/matrix.h"
+#include "game/hud/collision_probe.h"
 #include "game/host_hooks.h"
 #include "support/hook_recorder.h"
 
@@ -28,7 +29,7 @@ protected:
     void SetUp() override {
         CollisionFixture::SetUp();
         write_f32(game::probe_body_height, 180.0f);
-        write_f32(game::probe_centre_height, 90.0f);
+        write_f32(game::probe_data::probe_centre_height, 90.0f);
         mover = world->character(2, 20, {0, 0, 0});
     }
 
@@ -157,7 +158,7 @@ TEST_F(WallPass, NearAnEdgeTheBodyIsPushedStraightAwayFromTheEdgePoint) {
 // triangle whose bounds end exactly 200 below is no candidate.
 TEST_F(WallPass, TheHeightWindowEndsStrictly200AroundTheFeet) {
     write_f32(game::probe_body_height, 600.0f);
-    write_f32(game::probe_centre_height, 0.0f);
+    write_f32(game::probe_data::probe_centre_height, 0.0f);
     write_u8(game::col_wall_slope_push, 1);
     for (int16_t top : {-200, -199}) {
         static_world(test::wall_x(20, -200, 200, -400, top, true));

@@ -12,6 +12,7 @@
 #include "game/framework/level_resets.h"
 #include "game/gfx/dbobj.h"
 #include "game/gfx/matrix.h"
+#include "game/hud/collision_probe.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ protected:
         write_u8(game::collision_set_enabled + 1, 0);
         write_f32(game::level_reset_data::col_probe_reach, 50.0f);
         write_f32(game::probe_body_height, 180.0f);
-        write_f32(game::probe_centre_height, 90.0f);
+        write_f32(game::probe_data::probe_centre_height, 90.0f);
     }
 
     struct Floor {

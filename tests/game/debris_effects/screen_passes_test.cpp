@@ -478,7 +478,7 @@ TEST_F(ScreenPassServices, RoomVariantIsTenInTheHubUntilItsEntityTestPasses) {
         if (c.room == 0) {
             ASSERT_EQ(tests.size(), 1u);
             EXPECT_EQ(tests[0].u32("n"), 0u);
-            EXPECT_EQ(tests[0].address("id"), 28u);
+            EXPECT_EQ(tests[0].u32("id"), 28u);
         } else {
             EXPECT_TRUE(tests.empty());
         }

@@ -164,7 +164,7 @@ TEST_F(SurfaceSplatTest, DripEmitterLivesAsTheMarkAndDripsOnItsFirstUpdate) {
     write_u32(game::character_frame::frame_ticks, 1);
     call(game::drop_emitter_update, emitter);
     const auto drop = neighbours.calls_to(game::fn::drop_effect_create).at(0);
-    EXPECT_EQ(drop.u32("a0"), payload + dp::position);
+    EXPECT_EQ(drop.address("a0"), payload + dp::position);
     EXPECT_EQ(drop.u32("a2"), kind);
 }
 

@@ -71,7 +71,7 @@ protected:
         neighbours.fake(game::fn::mtx_decompose_fixed, [this](uint8_t*, recomp_context*) {
             const auto call = neighbours.calls_to(game::fn::mtx_decompose_fixed).back();
             decomposed = call.address("m");
-            const vaddr angles[] = {call.u32("w4"), call.u32("w5"), call.u32("w6")};
+            const vaddr angles[] = {call.address("w4"), call.address("w5"), call.address("w6")};
             for (uint32_t i = 0; i < 3; i++) write_f32(angles[i], 10.0f * (i + 1));
         });
         neighbours.fake(game::fn::char_find_attachment, [this](uint8_t*, recomp_context* c) {

@@ -29,7 +29,7 @@ protected:
         neighbours.fake_all(game::fn::class_piece_burst, game::fn::small_piece_burst, game::fn::debris_spark_burst,
                             game::fn::floor_contact_from_object);
         neighbours.fake(game::fn::char_bounds, [this](uint8_t*, recomp_context*) {
-            write_point(neighbours.calls_to(game::fn::char_bounds).back().u32("a1"), {1, 2, 3});
+            write_point(neighbours.calls_to(game::fn::char_bounds).back().address("a1"), {1, 2, 3});
         });
         neighbours.fake(game::fn::splat_below_point, [this](uint8_t*, recomp_context*) {
             const vaddr d = neighbours.calls_to(game::fn::splat_below_point).back().address("d");
@@ -92,7 +92,7 @@ TEST_F(DebrisClass, PieceCounts) {
         neighbours.clear_calls();
         effects(c.type, {0, 0, 1, 0}, c.fewer);
         const auto burst = neighbours.calls_to(game::fn::class_piece_burst).at(0);
-        EXPECT_EQ(point_at(burst.u32("centre")), (test::Point{1, 2, 3}));
+        EXPECT_EQ(point_at(burst.address("centre")), (test::Point{1, 2, 3}));
         EXPECT_EQ(burst.address("sprites"), sprite_lists + 0x100u * c.c);  // from its first entry
         EXPECT_EQ(burst.address("sizes"), dd::piece_size_factors);
         EXPECT_EQ(burst.u32("a3"), c.count);

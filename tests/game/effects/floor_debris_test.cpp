@@ -121,7 +121,7 @@ TEST_F(FloorDebris, BurstFactorsEachTakeTheirOwnPlace) {
         keep(neighbours.last(game::fn::debris_chunk_spawn).u32("a1"));
     });
     neighbours.fake(game::fn::drop_effect_create, [&, this](uint8_t*, recomp_context*) {
-        keep(neighbours.last(game::fn::drop_effect_create).u32("a1"));
+        keep(neighbours.last(game::fn::drop_effect_create).address("a1"));
     });
 
     // Over movable scenery: ten fading pieces; the first draws r 0 for its
@@ -205,8 +205,8 @@ TEST_F(FloorDebris, PathPieceFollowsTheEmittersTagAndGroup) {
     call(game::path_piece_emit, game::float_bits(1.0f), game::float_bits(2.0f), game::float_bits(3.0f),
          game::float_bits(-1.0f), game::float_bits(0.0f), game::float_bits(0.0f), emitter);
     const auto piece = neighbours.calls_to(game::fn::drop_effect_create).at(0);
-    EXPECT_EQ(point_at(piece.u32("a0")).z, 3.0f);
-    EXPECT_EQ(point_at(piece.u32("a1")).x, 247.0f);  // along the travel
+    EXPECT_EQ(point_at(piece.address("a0")).z, 3.0f);
+    EXPECT_EQ(point_at(piece.address("a1")).x, 247.0f);  // along the travel
     EXPECT_EQ(piece.u32("w4"), 25u + 3);
     EXPECT_EQ(piece.u32("w14"), 44u);
     EXPECT_EQ(piece.u32("w15"), 1u);
@@ -242,7 +242,7 @@ TEST_F(FloorDebris, PathPieceFactorsEachTakeTheirOwnPlace) {
     call(game::path_piece_emit, game::float_bits(1.0f), game::float_bits(2.0f), game::float_bits(3.0f),
          game::float_bits(-1.0f), game::float_bits(0.0f), game::float_bits(0.0f), emitter);
     const auto piece = neighbours.calls_to(game::fn::drop_effect_create).at(0);
-    EXPECT_EQ(point_at(piece.u32("a1")).x, (112.0f * 0.5f + 247.0f) * 2.0f);
+    EXPECT_EQ(point_at(piece.address("a1")).x, (112.0f * 0.5f + 247.0f) * 2.0f);
     EXPECT_EQ(game::float_bits(piece.f32("a3")), game::float_bits(0.25f * 8.0f - 3.0f));
 }
 

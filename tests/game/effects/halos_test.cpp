@@ -169,7 +169,7 @@ protected:
             const auto call = neighbours.calls_to(game::fn::world_to_screen).back();
             game::write_f32(r, call.address("screen"), sx);
             game::write_f32(r, call.address("screen") + 4, 100.0f);
-            game::write_f32(r, call.u32("z_out"), 1.0f);
+            game::write_f32(r, call.address("z_out"), 1.0f);
             game::write_f32(r, call.address("inverse_w_out"), 1.0f);
             c->r2 = 1;
         });

@@ -353,7 +353,7 @@ TEST_F(EffectTextureSegments, PaletteSegmentFollowsTheFormat) {
         const vaddr end = U32(call(game::effect_texture_load, list, 40u, 5u, 3u));
         EXPECT_EQ(words_between(list, end), c.words);
         const auto load = neighbours.calls_to(game::fn::asset_load_inflate).at(0);
-        EXPECT_EQ((Words{load.address("n"), load.u32("retain"), load.u32("add_ref")}), (Words{540, 3, 0}));
+        EXPECT_EQ((Words{load.u32("n"), load.u32("retain"), load.u32("add_ref")}), (Words{540, 3, 0}));
     }
 }
 

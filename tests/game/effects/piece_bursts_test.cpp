@@ -45,7 +45,7 @@ protected:
             broadcast_data = read_u32(data) | read_u32(data + 4);
         });
         neighbours.fake(game::fn::char_bounds, [this](uint8_t*, recomp_context*) {
-            write_point(neighbours.calls_to(game::fn::char_bounds).back().u32("a1"), {1, 2, 3});
+            write_point(neighbours.calls_to(game::fn::char_bounds).back().address("a1"), {1, 2, 3});
         });
         neighbours.fake(game::fn::pos_in_world_bounds, [this](uint8_t*, recomp_context* c) { c->r2 = in_bounds; });
         neighbours.fake(game::fn::floor_find_cached, [this](uint8_t* r, recomp_context* c) {

@@ -190,8 +190,8 @@ TEST_F(SegmentBursts, StepThrowsOneBurstInTheRibbonsTagAndGroup) {
     const gpr made = call(game::segment_burst_step, ends, ends + 12, ends + 24, ends + 36, game::float_bits(0.0f), ribbon);
     EXPECT_EQ(U32(made), 0x80650000u);
     const auto burst = neighbours.calls_to(game::fn::drop_effect_create).at(0);
-    EXPECT_EQ(game::read_vec3(rdram, burst.u32("a0")).z, 3.0f);
-    EXPECT_EQ(game::read_vec3(rdram, burst.u32("a1")).z, 2.0f);
+    EXPECT_EQ(game::read_vec3(rdram, burst.address("a0")).z, 3.0f);
+    EXPECT_EQ(game::read_vec3(rdram, burst.address("a1")).z, 2.0f);
     EXPECT_EQ(burst.u32("a2"), 0u);
     EXPECT_EQ(burst.f32("a3"), -456.0f * 0.25f);
     const std::vector<uint32_t> rest{burst.u32("w4"), burst.u32("w5"), game::float_bits(burst.f32("w6")),

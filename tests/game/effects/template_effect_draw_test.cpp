@@ -64,7 +64,7 @@ protected:
             const auto call = neighbours.calls_to(game::fn::world_to_screen).back();
             game::write_f32(r, call.address("screen"), sx);
             game::write_f32(r, call.address("screen") + 4, sy);
-            game::write_f32(r, call.u32("z_out"), 0.5f);
+            game::write_f32(r, call.address("z_out"), 0.5f);
             // w apart from its inverse, so the size cannot be taken from the wrong one.
             game::write_f32(r, call.address("w_out"), 4.0f);
             game::write_f32(r, call.address("inverse_w_out"), 1.0f);

@@ -228,7 +228,7 @@ TEST_F(FloorShadows, DrawGoesThroughTheRenderStateCache) {
                                       {0x05000406, 0},
                                       {0xE7000000, 0}}))
         << "the same texture and alpha: nothing reloaded";
-    EXPECT_EQ(neighbours.calls_to(game::fn::asset_load_inflate)[0].address("n"), 0x1234u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::asset_load_inflate)[0].u32("n"), 0x1234u);
     // The matrix moves to the floor point.
     EXPECT_EQ(static_cast<int16_t>(read_u16(m + 2 * 12)), 1000);
     EXPECT_EQ(static_cast<int16_t>(read_u16(m + 2 * 13)), 50);

@@ -165,7 +165,7 @@ TEST_F(SceneryDrawing, AttachedLightGeometryScrollAndCulledCopy) {
     ASSERT_EQ(stub.size(), 1u);
     EXPECT_EQ(neighbours.count(game::fn::draw_stub_b), 0u) << "only the first matching light routine";
     EXPECT_EQ(stub[0].f32("y"), 25.0f);
-    EXPECT_EQ(stub[0].u32("value"), game::float_bits(90.0f)) << "the yaw's bits";
+    EXPECT_EQ(stub[0].f32("value"), 90.0f) << "the yaw";
     EXPECT_EQ(neighbours.count(game::fn::texture_scroll_tiles), 1u);
     const auto copy = neighbours.calls_to(game::fn::dl_copy_cull_triangles);
     ASSERT_EQ(copy.size(), 1u);

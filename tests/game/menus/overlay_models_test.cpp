@@ -129,12 +129,12 @@ TEST_F(PauseMenuModels, OnlyTheBlinkingHeadLoadsItsEyes) {
     write_u32(ov::models, head);
     game::vaddr end = draw(head);
     // The countdown (1 after creation) restarts at once: the long phase.
-    EXPECT_EQ(neighbours.calls_to(game::fn::asset_load_inflate).at(0).address("n"), 0x508u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::asset_load_inflate).at(0).u32("n"), 0x508u);
     EXPECT_EQ(read_u8(head + mm::blink), 15u);
     const auto cmds = commands(out, end);
     EXPECT_NE(std::find(cmds.begin(), cmds.end(), std::array<uint32_t, 2>{0xDB060018, 0x80605080}), cmds.end());
     for (int i = 0; i < 9; i++) draw(head);
-    EXPECT_EQ(neighbours.calls_to(game::fn::asset_load_inflate).at(0).address("n"), 0x507u);  // countdown 6: the short phase
+    EXPECT_EQ(neighbours.calls_to(game::fn::asset_load_inflate).at(0).u32("n"), 0x507u);  // countdown 6: the short phase
     resident = 0;
     EXPECT_EQ(draw(head), out);  // no eyes: nothing this frame
     draw(other);
@@ -176,7 +176,7 @@ TEST_F(PauseMenuOverlay, BigNumbersSkipLeadingZerosAndStayInRange) {
         neighbours.clear_calls();
         call(game::big_number_draw, out, 10, 20, static_cast<uint32_t>(c.value));
         std::string digits;
-        for (const auto& a : neighbours.calls_to(game::fn::asset_load_inflate)) digits += static_cast<char>('0' + a.address("n") - 0x900);
+        for (const auto& a : neighbours.calls_to(game::fn::asset_load_inflate)) digits += static_cast<char>('0' + a.u32("n") - 0x900);
         EXPECT_EQ(digits, c.digits);
         const auto rects = neighbours.calls_to(game::fn::hud_texrect);
         ASSERT_EQ(rects.size(), c.digits.size());

@@ -245,7 +245,7 @@ protected:
             write_u8(as::segment_override_count, 0);
             call(game::event_object_texture_update, object().at);
             const auto c = neighbours.calls_to(game::fn::asset_load_inflate);
-            out.push_back(c.empty() ? -1 : static_cast<int>(c.back().address("n")) - 100);
+            out.push_back(c.empty() ? -1 : static_cast<int>(c.back().u32("n")) - 100);
         }
         return out;
     }

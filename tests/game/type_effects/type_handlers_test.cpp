@@ -190,7 +190,7 @@ TEST_F(TypeHandlers, BreakApartSparesType83AndSetsTheDeathBits) {
         ASSERT_EQ(debris.size(), 1u);
         EXPECT_EQ(debris[0].u32("w5"), 1u) << "the fifth flag";
         EXPECT_EQ(debris[0].u32("tag"), 255u);
-        EXPECT_EQ(neighbours.calls_to(game::fn::break_apart_sound_effect).at(0).address("c"), 3u);
+        EXPECT_EQ(neighbours.calls_to(game::fn::break_apart_sound_effect).at(0).u32("c"), 3u);
         const auto sets = neighbours.calls_to(game::fn::char_attach);
         ASSERT_EQ(sets.size(), c.set != 0 ? 1u : 0u);
         if (c.set != 0) {

@@ -38,7 +38,7 @@ inline constexpr uint8_t first_unsized_type = 187;
 
 // (character, centre out (3 floats), radius out, height out).
 GAME_ROUTINE(char_bounds_b, 0x1515C1A0, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3));  // from the first size set
-GAME_ROUTINE(char_bounds, 0x1515C244, void(uint32_t a0, uint32_t a1, Out a2, Out a3));    // from the second size set
+GAME_ROUTINE(char_bounds, 0x1515C244, void(uint32_t a0, Out a1, Out a2, Out a3));    // from the second size set
 
 // (block, extra bytes, tag, group) -> the tracker, or 0.
 GAME_ROUTINE(class50_tracker_create, 0x1515BE50, uint32_t(Ptr block, uint32_t extra, uint32_t tag, uint32_t group));

@@ -17,7 +17,10 @@ GAME_ROUTINE(sound_listener_relative, 0x1000A420,
                       int32_t hear_dz, uint32_t far, int32_t near, OutOrNull pan_out, Out gain_out, OutOrNull distance_out));
 // (path, ref x, y, z; facing, hear x, y, z, far, near, pan out, volume out,
 // distance out on the stack) -> v0 = the distance, 0 for an empty path.
-GAME_ROUTINE(sound_path_to_listener, 0x1000A750, uint32_t(uint32_t path_index, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t facing, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t far, uint32_t near, uint32_t pan_out, uint32_t volume_out, uint32_t distance_out));
+GAME_ROUTINE(sound_path_to_listener, 0x1000A750,
+             uint32_t(int16_t path_index, int32_t x, int32_t y, int32_t z, float facing, int32_t hear_x, int32_t hear_y,
+                      int32_t hear_z, uint32_t far, uint32_t near, OutOrNull pan_out, Out volume_out,
+                      OutOrNull distance_out));
 // (x f12, z f14, angle offset a2) -> v0 = the pan byte with its rear flag.
 GAME_ROUTINE(sound_pan_from_direction, 0x1000B060, uint32_t(FloatReg a0, FloatReg a1, uint32_t offset));
 // (ignored, x, y, z; pan out, near, far) -> v0 = the gain at the nearest

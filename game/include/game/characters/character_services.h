@@ -37,8 +37,8 @@ GAME_ROUTINE(char_list_current, 0x150849CC, uint32_t(Ptr a0, Out index_out));
 GAME_ROUTINE(char_alloc_slot, 0x1505ED34, uint32_t());
 // (placement index) -> record or 0
 GAME_ROUTINE(char_by_placement_index, 0x1505EEF4, uint32_t(uint32_t index));
-// (record, type, sub-kind, scale bits)
-GAME_ROUTINE(char_change_type, 0x15063254, void(Out ch, uint32_t type, uint32_t sub_kind, uint32_t scale));
+// (record, type, sub-kind, scale)
+GAME_ROUTINE(char_change_type, 0x15063254, void(Out ch, uint32_t type, uint32_t sub_kind, float scale));
 // (record, removal mode): removes the non-player characters it carries.
 GAME_ROUTINE(char_remove_carried, 0x150626EC, void(uint32_t ch, uint32_t mode));
 // (record, amount) -> 0 when health was full, else 1

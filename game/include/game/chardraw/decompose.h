@@ -22,6 +22,7 @@ inline constexpr vaddr decompose_degrees = 0x8009891C;
 GAME_ROUTINE(mtx_decompose, 0x1503E5F8, void(Ptr m, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9));
 // The same for a joint matrix that may already be in the fixed-point format
 // (as char_matrices_fixed says).
-GAME_ROUTINE(mtx_decompose_fixed, 0x1503F404, void(Ptr m, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9));
+GAME_ROUTINE(mtx_decompose_fixed, 0x1503F404,
+             void(Ptr m, Out a1, Out a2, Out a3, Out w4, Out w5, Out w6, Out w7, Out w8, Out w9));
 
 } // namespace game

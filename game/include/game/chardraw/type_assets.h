@@ -90,7 +90,7 @@ GAME_ROUTINE(char_type_count_triangles, 0x1503D984, void(uint32_t type));
 GAME_ROUTINE(model_dl_relocate, 0x1503D368, void(Ptr list, uint32_t base));
 
 // (type, ignored) -> 0, or 4.
-GAME_ROUTINE(char_type_load_anims, 0x1503D660, uint32_t(Ptr type));
+GAME_ROUTINE(char_type_load_anims, 0x1503D660, uint32_t(uint8_t type));
 // (type) -> the group's first member, or the type.
 GAME_ROUTINE(anim_group_owner, 0x1503D5F0, uint32_t(Ptr type));
 GAME_ROUTINE(anim_group_share, 0x1503D510, void(Ptr type));

@@ -10,10 +10,10 @@
 
 namespace game {
 
-// Set by the probe's size step before the passes: the body height and the
-// height of the body centre above the feet.
+// Set by the probe's size step before the passes: the body height (the
+// height of the body centre above the feet is the probe's,
+// probe_data::probe_centre_height).
 inline constexpr vaddr probe_body_height = 0x800CBDD8;
-inline constexpr vaddr probe_centre_height = 0x800CBDDC;
 
 // Wall-pass options (bytes), set by the calling character, camera and
 // player code.

@@ -37,7 +37,9 @@ inline constexpr int16_t untimed = -99;
 // (position, velocity, kind, vertical acceleration, lifetime, alpha, size,
 // callback choice, splat scale, splash scale, lit flag, FloorContact or 0,
 // wobble flag, bounce flag, tag, group) -> the drop, or 0.
-GAME_ROUTINE(drop_effect_create, 0x151D9014, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, float a3, uint32_t w4, uint32_t w5, float w6, uint32_t w7, float w8, float w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13, uint32_t w14, uint32_t w15));
+GAME_ROUTINE(drop_effect_create, 0x151D9014,
+             uint32_t(Ptr a0, Ptr a1, uint32_t a2, float a3, uint32_t w4, uint32_t w5, float w6, uint32_t w7, float w8,
+                      float w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13, uint32_t w14, uint32_t w15));
 // Effect update callback (drop, previous position) -> 1 keeps it.
 GAME_ROUTINE(drop_effect_update, 0x151D93F4, uint32_t(Out drop, Ptr previous));
 GAME_ROUTINE(drop_wobble_step, 0x151D9450, uint32_t(Out t));

@@ -203,7 +203,7 @@ GAME_ROUTINE(voice_stream_stop, 0x151F2BA8, uint32_t());
 GAME_ROUTINE(voice_stream_pause, 0x151F2BE8, uint32_t());
 GAME_ROUTINE(voice_stream_resume, 0x151F2C4C, uint32_t());
 GAME_ROUTINE(voice_stream_get_state, 0x151F2CDC, uint32_t());
-GAME_ROUTINE(voice_stream_set_volume, 0x151F2D6C, uint32_t(uint32_t a0, uint32_t fade));
+GAME_ROUTINE(voice_stream_set_volume, 0x151F2D6C, void(uint32_t a0, uint32_t fade));
 GAME_ROUTINE(voice_stream_set_pan, 0x151F2DFC, void(uint32_t a0, uint32_t a1));
 GAME_ROUTINE(voice_stream_set_filter, 0x151F2E4C, void(uint32_t a0, uint32_t a1));
 GAME_ROUTINE(voice_stream_set_reader, 0x151F3C34, void(uint32_t a0));

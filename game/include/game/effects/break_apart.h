@@ -38,7 +38,7 @@ GAME_ROUTINE(char_break_apart_simple, 0x15138BC0, void(uint32_t character, uint3
 // (character, class, out point) -> 1, or 0 without usable joint matrices.
 GAME_ROUTINE(break_apart_point, 0x151380B4, uint32_t(Ptr character, uint32_t c, Out out));
 // (character, class, joint flag).
-GAME_ROUTINE(break_apart_sound_effect, 0x15138120, void(Ptr character, Ptr c, uint32_t a2));
+GAME_ROUTINE(break_apart_sound_effect, 0x15138120, void(Ptr character, uint8_t c, uint32_t a2));
 // (point, class, FloorContact, tag, sp: group).
 GAME_ROUTINE(break_apart_debris_burst, 0x151382E0, void(uint32_t point, Ptr c, uint32_t contact, uint32_t tag, uint32_t group));
 

@@ -65,7 +65,9 @@ GAME_ROUTINE(small_piece_burst, 0x1513A48C, void(uint32_t a0, uint32_t a1, uint3
 
 // (centre, sprites, size factors, count, sp: scale, class, landing
 // routine, character, FloorContact, tag, group).
-GAME_ROUTINE(class_piece_burst, 0x1513A24C, void(uint32_t centre, Ptr sprites, Ptr sizes, uint32_t a3, float scale, uint32_t w5, uint32_t w6, Ptr character, uint32_t contact, uint32_t tag, uint32_t group));
+GAME_ROUTINE(class_piece_burst, 0x1513A24C,
+             void(Ptr centre, Ptr sprites, Ptr sizes, uint32_t a3, float scale, uint32_t w5, uint32_t w6, Ptr character,
+                  Ptr contact, uint32_t tag, uint32_t group));
 // (particle, data, message byte).
 GAME_ROUTINE(piece_countdown_message, 0x1513B0B8, void(uint32_t piece, uint32_t a1, uint32_t a2));
 // (character or 0, tag, group).

@@ -49,10 +49,14 @@ inline constexpr uint32_t camera_size = 2464, camera_eye = 0x2F8, camera_listene
 inline constexpr vaddr phase_span_yaw = 0x800AAA80, phase_span_pitch = 0x800AAA84;
 } // namespace shot_data
 
-// (prev or 0, out, start, dir or 0, out time*, sp: scale bits, trace, aim
-// origin, aim dir, flag byte*, clear bits, miss bits, shooter, filter, test
+// (prev or 0, out, start, dir or 0, out time*, sp: scale, trace, aim
+// origin, aim dir, flag byte*, clear bits, miss value, shooter, filter, test
 // characters, hit parts, skip mask, recheck) -> 1 a usable ray, 0 not.
-GAME_ROUTINE(ray_trace_segment, 0x151C4B0C, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13, uint32_t w14, uint32_t w15, uint32_t w16, uint32_t w17));
+GAME_ROUTINE(ray_trace_segment, 0x151C4B0C,
+             uint32_t(PtrOrNull prev, Out out, Ptr start, PtrOrNull dir, Out time_out, float scale, uint32_t trace,
+                      PtrOrNull aim_origin, PtrOrNull aim_dir, OutOrNull flags, uint32_t clear_bits, float miss_value,
+                      PtrOrNull shooter, int8_t filter, uint32_t test_chars, uint32_t part_test, uint32_t skip_mask,
+                      uint32_t recheck));
 // (shooter, point, direction, surface word, sp: distance bits).
 GAME_ROUTINE(surface_hit_sound, 0x151C2050, void(Ptr shooter, Ptr point, Ptr direction, uint32_t surface, float w4));
 // (character, shooter, argument) -> 1 to test the character.

@@ -28,7 +28,8 @@ inline constexpr uint32_t segment_override_max = 8;
 } // namespace assets
 
 // (n, size out or 0, retention level, add-reference flag) -> address or NULL_ASSET.
-GAME_ROUTINE(asset_load_inflate, 0x1510D0EC, uint32_t(Ptr n, OutOrNull size_out, uint32_t retain, uint32_t add_ref));
+GAME_ROUTINE(asset_load_inflate, 0x1510D0EC,
+             uint32_t(int32_t n, OutOrNull size_out, uint32_t retain, uint32_t add_ref));
 GAME_ROUTINE(asset_rom_offset, 0x1510D374, uint32_t(uint32_t n));
 // (list, flag, add-reference flag, retention level, sp+0x10 id list out or 0).
 GAME_ROUTINE(gfx_dl_load_textures, 0x1510CE60, uint32_t(Out cmd, uint32_t a1, uint32_t add_ref, uint32_t retain, uint32_t w4));

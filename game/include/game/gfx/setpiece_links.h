@@ -17,7 +17,7 @@ GAME_ROUTINE(setpiece_link_update, 0x1511F990, void(Out o, uint32_t cmd));
 // (word)
 GAME_ROUTINE(update_pass_stub, 0x1511FC20, void());
 // (list, x, y, z, sp: value, view) -> list
-GAME_ROUTINE(draw_stub_a, 0x1511FC2C, uint32_t(uint32_t list, float x, float y, float z, uint32_t value, uint32_t view));
+GAME_ROUTINE(draw_stub_a, 0x1511FC2C, Ptr(Ptr list, float x, float y, float z, float value, uint32_t view));
 // (list, x, y, z, sp: view) -> list
 GAME_ROUTINE(draw_stub_b, 0x1511FC44, uint32_t(uint32_t list, float x, float y, float z, uint32_t view));
 

@@ -21,7 +21,7 @@ inline constexpr uint32_t first_broadcast_class = 2;
 // pair is ordered and clamped into [2, 104].
 GAME_ROUTINE(object_broadcast_range, 0x15169070, void(uint32_t a0, uint32_t a1, uint32_t data, uint32_t message));
 // (data, message): classes 2..103.
-GAME_ROUTINE(object_broadcast_all, 0x15169040, void(uint32_t a0, uint32_t a1));
+GAME_ROUTINE(object_broadcast_all, 0x15169040, void(PtrOrNull a0, uint32_t a1));
 // (class array, count, data, message)
 GAME_ROUTINE(object_broadcast_classes, 0x15169260, void(Ptr classes, uint32_t count, uint32_t data, uint32_t message));
 // (class, data, message): a class above 103 is taken as 103.

@@ -98,7 +98,7 @@ GAME_ROUTINE(func_150A25D4, 0x150A25D4, void(Ptr e, Out a1, uint32_t a2, uint32_
 GAME_ROUTINE(entity_proximity_update, 0x150A0D8C, void());
 
 // Tests: (slot, id) -> 0 inside
-GAME_ROUTINE(entity_test_for_player, 0x150A29C8, uint32_t(uint32_t n, Ptr id));
+GAME_ROUTINE(entity_test_for_player, 0x150A29C8, uint32_t(uint32_t n, uint32_t id));
 // (slot, count, ids) -> first id inside, -1
 GAME_ROUTINE(entity_list_test_for_player, 0x150A2AEC, uint32_t(uint32_t n, uint32_t count, Ptr ids));
 // (id) -> lowest active slot inside, -1

@@ -61,7 +61,7 @@ protected:
         write_u32(frame_ticks, 1);
         write_u8(frame_steps, 1);
         neighbours.fake(game::fn::asset_load_inflate, [this](uint8_t*, recomp_context* c) {
-            c->r2 = game::reg_of(asset_address(neighbours.last(game::fn::asset_load_inflate).address("n")));
+            c->r2 = game::reg_of(asset_address(neighbours.last(game::fn::asset_load_inflate).u32("n")));
         });
     }
     vaddr entry(uint32_t k) { return oscillators + to::size * k; }
@@ -172,7 +172,7 @@ TEST_F(Oscillators, BindingPointsSegments1To10AtTheFramesAndResetsFrameSet2) {
 
 TEST_F(AmbientEffects, SegmentsShowStaggeredFramesAlikeAfterTheWrap) {
     neighbours.fake(game::fn::asset_load_inflate, [this](uint8_t*, recomp_context* c) {
-        c->r2 = game::reg_of(asset_address(neighbours.last(game::fn::asset_load_inflate).address("n")));
+        c->r2 = game::reg_of(asset_address(neighbours.last(game::fn::asset_load_inflate).u32("n")));
     });
     write_u32(td::segment_tables, tables);
     write_u32(td::segment_tables + 4, tables + 0x20);

@@ -303,7 +303,7 @@ protected:
         Block2Effects::SetUp();
         neighbours.fake(game::fn::char_bounds, [this](uint8_t* r, recomp_context* c) {
             const test::DeclaredCall received = neighbours.last(game::fn::char_bounds);
-            game::write_vec3(r, received.u32("a1"), {100, 200, 300});
+            game::write_vec3(r, received.address("a1"), {100, 200, 300});
             game::write_f32(r, received.address("a2"), 30.0f);
             game::write_f32(r, received.address("a3"), 50.0f);
         });
@@ -323,7 +323,7 @@ TEST_F(BodyBurst, WhilePosedItThrowsOnePuffPerWholeUnit) {
     EXPECT_EQ(neighbours.count(game::fn::drop_effect_create), 2u);
     EXPECT_EQ(game::load(rdram, object, game::body_burst::accumulator), 0.5f);
     const auto first = neighbours.calls_to(game::fn::drop_effect_create).at(0);
-    const Vec3 at = game::read_vec3(rdram, first.u32("a0"));
+    const Vec3 at = game::read_vec3(rdram, first.address("a0"));
     EXPECT_NEAR(at.y, 240.0f, 1e-3f);
     EXPECT_EQ(first.u32("a2"), 5u);
     EXPECT_EQ(first.u32("w4"), 50u) << "life 30 + 20";

@@ -23,6 +23,7 @@ GAME_ROUTINE(rotation_from_angles_wrap, 0x15142914, void(Ptr out, float a1, floa
 GAME_ROUTINE(point_rotate_by_angles, 0x15145CD0, void(Ptr pose, Ptr inputs, Ptr outputs, uint32_t count));
 // (point, screen x and y out, z* or 0, w* or 0, 1/w* or 0, viewport) -> v0
 // 1 when the point projects, 0 when it lies outside the depth range.
-GAME_ROUTINE(world_to_screen, 0x15144CEC, uint32_t(Ptr point, Out screen, uint32_t z_out, PtrOrNull w_out, Out inverse_w_out, uint32_t view));
+GAME_ROUTINE(world_to_screen, 0x15144CEC,
+             uint32_t(Ptr point, Out screen, OutOrNull z_out, OutOrNull w_out, Out inverse_w_out, uint32_t view));
 
 } // namespace game
