@@ -1,7 +1,8 @@
 # Compiles calls.cpp with MISUSE=${ROW}: row 0 must build, any other row must
 # not, and its error must stand at the row's line in calls.cpp (not at some
 # other fault of the file).
-set(command ${CXX} -std=c++20 -fsyntax-only -DMISUSE=${ROW} ${INCLUDES} ${SOURCE})
+set(command ${CXX} -std=c++20 -fsyntax-only -DMISUSE=${ROW} -I${PROJECT}/game/include -I${PROJECT}/console_abi/include
+  ${SOURCE})
 execute_process(COMMAND ${command} RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE out)
 if(ROW EQUAL 0)
   if(NOT result EQUAL 0)
