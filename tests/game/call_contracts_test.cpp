@@ -544,33 +544,13 @@ TEST(CallContracts, ConvertedFoldersCallThroughDeclarations) {
 // constant holding it can drift from the declaration unseen, and a test
 // faking or reading a routine by a bare address states no contract, or
 // another than its owner's. A section's start names the section, whatever
-// routine opens it. restated_addresses_allowlist.txt names the constants of
-// tests still to be replaced, "FILE CONSTANT DECLARATION TAG" a line.
+// routine opens it.
 TEST(CallContracts, NoConstantRestatesARoutineAddress) {
-    std::vector<std::string> faults;
-    std::map<std::string, int> listed;  // "FILE CONSTANT DECLARATION" -> its line
-    for (const auto& [number, text] : test::allowlist_lines(RESTATED_ADDRESSES_ALLOWLIST, faults)) {
-        std::istringstream words(text);
-        std::string file, constant, declared, tag;
-        words >> file >> constant >> declared >> tag;
-        if (tag.empty()) {
-            faults.push_back("line " + std::to_string(number) + " is not \"FILE CONSTANT DECLARATION TAG\": " + text);
-            continue;
-        }
-        listed.emplace(file + " " + constant + " " + declared, number);
-    }
-    for (const std::string& f : faults) ADD_FAILURE() << "restated_addresses_allowlist.txt: " << f;
     size_t found = 0;
-    std::set<std::string> used;
     for (const Restated& r : restated) {
         if (r.line == 0) continue;
         if (std::any_of(std::begin(game::game_sections), std::end(game::game_sections),
                         [&](const game::SectionLayout& s) { return s.ram == r.address; })) {
-            continue;
-        }
-        const std::string row = r.file + std::string(" ") + r.constant + " " + r.declared;
-        if (listed.count(row)) {
-            used.insert(row);
             continue;
         }
         found++;
@@ -579,13 +559,7 @@ TEST(CallContracts, NoConstantRestatesARoutineAddress) {
                       << " (" << test::address_text(r.address) << "): use fn::" << r.declared << ".address"
                       << (test_side ? ", or fake and read it through fn::" : ", or call through fn::") << r.declared;
     }
-    for (const auto& [row, number] : listed) {
-        if (!used.count(row)) {
-            ADD_FAILURE() << "restated_addresses_allowlist.txt line " << number << " (" << row
-                          << ") matches no constant: take it out";
-        }
-    }
-    std::printf("call contracts: %zu constants restating a routine's address, %zu allowlisted\n", found, used.size());
+    std::printf("call contracts: %zu constants restating a routine's address\n", found);
 }
 
 // Every slot the game calls a host hook through is filled by the host; an

@@ -13,7 +13,7 @@ GAME_ROUTINE(sound_play_speech, 0x1001263C, void(uint32_t clip, uint32_t volume,
 // (clip, character, volume, near; far) -> v0 = 1.
 GAME_ROUTINE(sound_play_speech_nearest, 0x10012718, uint32_t(uint32_t clip, Ptr character, uint32_t volume, uint32_t near, uint32_t far));
 // (room being entered): fades or stops a line, except from room 27 to 30.
-GAME_ROUTINE(speech_room_change, 0x100125CC, uint32_t(uint32_t room));
+GAME_ROUTINE(speech_room_change, 0x100125CC, void(uint32_t room));
 // () -> v0 = 1 while the stream plays, is paused or is starting.
 GAME_ROUTINE(voice_stream_busy, 0x100127D0, uint32_t());
 // (unused, text, length) -> v0 = 1 when the message was dropped for want

@@ -55,7 +55,7 @@ GAME_ROUTINE(talk_dialogue_open, 0x15080828, uint32_t(uint32_t mode));
 GAME_ROUTINE(talk_dialogue_watch, 0x15080C64, void());
 // () -> 1 when no conversation is open
 GAME_ROUTINE(talk_dialogue_idle, 0x15080CF4, uint32_t());
-GAME_ROUTINE(talk_dialogue_close, 0x15080BE8, uint32_t());
+GAME_ROUTINE(talk_dialogue_close, 0x15080BE8, void());
 GAME_ROUTINE(talk_speech_next, 0x15080784, void());
 // (not read, not read, event)
 GAME_ROUTINE(talk_box_callback, 0x150807F4, void(uint32_t a0, uint32_t a1, uint32_t a2));
