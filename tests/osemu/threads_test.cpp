@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <chrono>
 #include <mutex>
 #include <thread>
 
@@ -209,6 +210,12 @@ TEST_F(Scheduling, FinishedThreadsLeaveNoHostThreadsOnceCleaned) {
     // may end meanwhile, hence the upper bounds).
     while (osemu::live_thread_count() > live_before + 1) {
         std::this_thread::yield();
+    }
+    // The cleaner joins a finished thread's host thread after it stops
+    // counting as live: give the last of them a moment to go.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (host_thread_count() > threads_before + 1 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     EXPECT_LE(host_thread_count(), threads_before + 1);
 }

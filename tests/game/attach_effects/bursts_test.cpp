@@ -144,7 +144,7 @@ TEST_F(BurstTest, ConeEffectsWithoutSpreadFlyAlongTheAxis) {
     const auto made = neighbours.calls_to(game::fn::drop_effect_create);
     ASSERT_EQ(made.size(), 2u);
     for (const auto& m : made) {
-        const Vec3 v = at_address(m.u32("a1"));
+        const Vec3 v = at_address(m.address("a1"));
         EXPECT_FLOAT_EQ(v.y, 500.0f);
         EXPECT_NEAR(v.x, 0.0f, 1e-3f);
         EXPECT_EQ(m.f32("w8"), 0.5f);
@@ -181,8 +181,8 @@ TEST_F(BurstTest, DirectedEffectsGetTheirSixteenArguments) {
     call(game::effect_burst_directed, angles, record, floor, 3u, 5u);
     ASSERT_EQ(neighbours.count(game::fn::drop_effect_create), 1u);
     const auto m = neighbours.calls_to(game::fn::drop_effect_create).at(0);
-    EXPECT_EQ(m.u32("a0"), record);
-    const Vec3 v = at_address(m.u32("a1"));
+    EXPECT_EQ(m.address("a0"), record);
+    const Vec3 v = at_address(m.address("a1"));
     const Vec3 want = [&] {
         game::StackFrame f(&ctx, 16);
         call(game::dir_from_angles, 64u, 64u, float_bits(4.0f), f.at(0));

@@ -177,8 +177,8 @@ TEST_F(DropTest, EmitterDripsWhenItsCountdownRunsOut) {
     write_u32(game::character_frame::frame_ticks, 1);
     call(game::drop_emitter_update, emitter);
     const auto drop = neighbours.calls_to(game::fn::drop_effect_create).at(0);
-    EXPECT_EQ(drop.u32("a0"), payload + 0x08);
-    EXPECT_EQ(drop.u32("a1"), dd::draw_offset);
+    EXPECT_EQ(drop.address("a0"), payload + 0x08);
+    EXPECT_EQ(drop.address("a1"), dd::draw_offset);
     EXPECT_EQ(drop.u32("a2"), 2u);
     EXPECT_EQ(drop.f32("a3"), -3.0f);
     EXPECT_EQ(test::declared_words(drop, 4, 16),

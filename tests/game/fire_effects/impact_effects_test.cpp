@@ -400,7 +400,7 @@ TEST_F(ImpactEffects, HitChunksNeedAPointAndAFrame) {
     EXPECT_EQ(spark.u8(0, 0x62), 16u);
     EXPECT_EQ(spark.f32(0, 0x28), spark.f32(0, 0x2C));
     const auto drop = calls_to(game::fn::drop_effect_create)[0];
-    EXPECT_FLOAT_EQ(vec_at(drop.u32("a0")).z, 10.0f);
+    EXPECT_FLOAT_EQ(vec_at(drop.address("a0")).z, 10.0f);
 }
 
 TEST_F(ImpactEffects, TemplatedSparksAndTheirBurst) {

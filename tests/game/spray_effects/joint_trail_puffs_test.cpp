@@ -49,8 +49,8 @@ protected:
         });
         neighbours.fake(game::fn::drop_effect_create, [this](uint8_t* rd, recomp_context* cx) {
             const test::DeclaredCall received = neighbours.last(game::fn::drop_effect_create);
-            points.push_back(game::read_vec3(rd, received.u32("a0")));
-            velocities.push_back(game::read_vec3(rd, received.u32("a1")));
+            points.push_back(game::read_vec3(rd, received.address("a0")));
+            velocities.push_back(game::read_vec3(rd, received.address("a1")));
         });
         neighbours.fake(game::fn::debris_chunk_spawn, [this](uint8_t* rd, recomp_context* cx) {
             const test::DeclaredCall received = neighbours.last(game::fn::debris_chunk_spawn);

@@ -205,8 +205,8 @@ protected:
         neighbours.fake(game::fn::object_destroy);
         neighbours.fake(game::fn::drop_effect_create, [this](uint8_t* rd, recomp_context* cx) {
             const test::DeclaredCall received = neighbours.last(game::fn::drop_effect_create);
-            points.push_back(game::read_vec3(rd, received.u32("a0")));
-            velocities.push_back(game::read_vec3(rd, received.u32("a1")));
+            points.push_back(game::read_vec3(rd, received.address("a0")));
+            velocities.push_back(game::read_vec3(rd, received.address("a1")));
         });
         for (uint32_t i = 0; i < 0x50; i += 4) write_u32(emitter + i, 0xFFFFFFFF);
         write_u8(emitter + 0x0C, 8);
