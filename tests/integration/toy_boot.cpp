@@ -38,48 +38,52 @@ constexpr uint32_t mode_words[20] = {
 } // namespace
 
 RECOMP_FUNC void toy_main(uint8_t* rdram, recomp_context* ctx) {
-    game::write_u32(rdram, result::main_priority, (uint32_t)game::call_address(rdram, ctx, game::fn::thread_get_priority_recomp.address, 0));
+    using game::into;
+    using game::ptr;
+    namespace fn = game::fn;
+    game::write_u32(rdram, result::main_priority, static_cast<uint32_t>(fn::thread_get_priority_recomp(rdram, ctx, nullptr)));
     for (uint32_t i = 0; i < 20; i++) {
         game::write_u32(rdram, vi_mode + 4 * i, mode_words[i]);
     }
-    game::call_address(rdram, ctx, game::fn::vi_set_mode_recomp.address, vi_mode);
-    game::call_address(rdram, ctx, game::fn::message_queue_create_recomp.address, vi_queue, vi_slots, 4);
-    game::call_address(rdram, ctx, game::fn::vi_set_event_recomp.address, vi_queue, retrace_message, 1);
-    game::call_address(rdram, ctx, game::fn::message_queue_create_recomp.address, dma_queue, dma_slots, 1);
+    fn::vi_set_mode_recomp(rdram, ctx, ptr(vi_mode));
+    fn::message_queue_create_recomp(rdram, ctx, into(vi_queue), into(vi_slots), 4);
+    fn::vi_set_event_recomp(rdram, ctx, ptr(vi_queue), retrace_message, 1u);
+    fn::message_queue_create_recomp(rdram, ctx, into(dma_queue), into(dma_slots), 1);
     for (int i = 0; i < 2; i++) {
-        game::call_address(rdram, ctx, game::fn::message_receive_recomp.address, vi_queue, 0, 1);
+        fn::message_receive_recomp(rdram, ctx, into(vi_queue), nullptr, 1);
         game::write_u32(rdram, result::retraces, game::read_u32(rdram, result::retraces) + 1);
     }
 
-    game::call_address(rdram, ctx, game::fn::pi_start_dma_recomp.address, result::io_message, 0, 0, cartridge_offset, dma_buffer,
-                       8 * block_count, dma_queue);
-    game::call_address(rdram, ctx, game::fn::message_receive_recomp.address, dma_queue, result::dma_message, 1);
+    fn::pi_start_dma_recomp(rdram, ctx, into(result::io_message), 0, 0, cartridge_offset, into(dma_buffer),
+                            8 * block_count, ptr(dma_queue));
+    fn::message_receive_recomp(rdram, ctx, into(dma_queue), into(result::dma_message), 1);
 
-    game::write_u32(rdram, result::probe, (uint32_t)game::call_address(rdram, ctx, game::fn::eeprom_probe_recomp.address, dma_queue));
+    game::write_u32(rdram, result::probe, static_cast<uint32_t>(fn::eeprom_probe_recomp(rdram, ctx, ptr(dma_queue))));
     for (uint32_t block = 0; block < block_count; block++) {
-        game::call_address(rdram, ctx, game::fn::osEepromWrite_recomp.address, dma_queue, block, dma_buffer + 8 * block);
+        fn::osEepromWrite_recomp(rdram, ctx, ptr(dma_queue), static_cast<uint8_t>(block), ptr(dma_buffer + 8 * block));
     }
-    game::call_address(rdram, ctx, game::fn::osEepromRead_recomp.address, dma_queue, 2, result::read_back);
+    fn::osEepromRead_recomp(rdram, ctx, ptr(dma_queue), 2, into(result::read_back));
     game::write_u32(rdram, result::done, 1);
 
     for (;;) {
-        game::call_address(rdram, ctx, game::fn::message_receive_recomp.address, vi_queue, 0, 1);
+        fn::message_receive_recomp(rdram, ctx, into(vi_queue), nullptr, 1);
         game::write_u32(rdram, result::retraces, game::read_u32(rdram, result::retraces) + 1);
     }
 }
 
 RECOMP_FUNC void toy_idle(uint8_t* rdram, recomp_context* ctx) {
-    game::call_address(rdram, ctx, game::fn::thread_create_recomp.address, main_thread, main_thread_id, main_entry, 0, main_stack_top,
-                       main_thread_priority);
-    game::call_address(rdram, ctx, game::fn::thread_start_recomp.address, main_thread);
-    game::call_address(rdram, ctx, game::fn::thread_set_priority_recomp.address, 0, 0);
+    game::fn::thread_create_recomp(rdram, ctx, game::into(main_thread), main_thread_id, main_entry, 0u, main_stack_top,
+                                   main_thread_priority);
+    game::fn::thread_start_recomp(rdram, ctx, game::into(main_thread));
+    // 0: the running thread.
+    game::fn::thread_set_priority_recomp(rdram, ctx, nullptr, 0);
     pause_self(rdram);
 }
 
 RECOMP_FUNC void toy_entry(uint8_t* rdram, recomp_context* ctx) {
-    game::call_address(rdram, ctx, game::fn::thread_create_recomp.address, idle_thread, 1, idle_entry, 0, idle_stack_top,
-                       idle_thread_priority);
-    game::call_address(rdram, ctx, game::fn::thread_start_recomp.address, idle_thread);
+    game::fn::thread_create_recomp(rdram, ctx, game::into(idle_thread), 1, idle_entry, 0u, idle_stack_top,
+                                   idle_thread_priority);
+    game::fn::thread_start_recomp(rdram, ctx, game::into(idle_thread));
 }
 
 namespace {
