@@ -6,16 +6,20 @@
 
 #include <cstdint>
 
+#include "game/debris_effects/frame_scratch.h"
 #include "game/kit.h"
+#include "support/neighbours.h"
 
 namespace test {
 
-// A frame_scratch_get that is refused, as when the heap runs low: the out
+// Fakes frame_scratch_get as refused, as when the heap runs low: its result
 // word 0, and the refused allocation's 0 left in v0 for a draw routine that
 // does not set its own result again.
-inline void refused_scratch(uint8_t* rdram, recomp_context* ctx) {
-    game::write_u32(rdram, static_cast<uint32_t>(ctx->r7), 0);
-    ctx->r2 = 0;
+inline void refuse_frame_scratch(Neighbours& neighbours) {
+    neighbours.fake(game::fn::frame_scratch_get, [&neighbours](uint8_t* rdram, recomp_context* ctx) {
+        game::write_u32(rdram, neighbours.last(game::fn::frame_scratch_get).address("result"), 0);
+        ctx->r2 = 0;
+    });
 }
 
 class GuardedScratch {

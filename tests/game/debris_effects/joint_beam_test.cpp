@@ -146,7 +146,7 @@ TEST_F(JointBeams, TheBandSwellsWithItsLengthAndCollapsesAlongTheSightLine) {
 
 TEST_F(JointBeams, NothingIsDrawnForAGoneOrUnposedCharacterOrWithoutScratch) {
     const vaddr b = beam();
-    neighbours.fake(game::fn::frame_scratch_get, test::refused_scratch);
+    test::refuse_frame_scratch(neighbours);
     EXPECT_EQ(U32(call(game::char_joint_beam_draw, list, b, 0u)), list) << "a refused scratch request";
     write_u32(char_a + 0x1D4, 0);
     EXPECT_EQ(U32(call(game::char_joint_beam_draw, list, b, 0u)), list);

@@ -405,7 +405,7 @@ TEST_F(TrailRibbonStrips, AnAttachedStripStartsAtTheRibbonAndFadesWhenDetached) 
     write_u8(r + 0x2C, 1);
     EXPECT_EQ(U32(call(game::trail_ribbon_draw, r, list, 0u)), list);
     write_u8(r + 0x2C, 2);
-    neighbours.fake(game::fn::frame_scratch_get, test::refused_scratch);
+    test::refuse_frame_scratch(neighbours);
     EXPECT_EQ(U32(call(game::trail_ribbon_draw, r, list, 0u)), list);
 }
 

@@ -663,7 +663,7 @@ TEST_F(JointStreamDrawing, TrailBandsFadeTheirEndsAndWrapTheirColumns) {
 // not at the 0 the request leaves in v0 (the rest of the view's list would
 // be written at address 0).
 TEST_F(JointStreamDrawing, WithoutScratchStreamsAndTrailBandsLeaveTheListWhereItWas) {
-    neighbours.fake(game::fn::frame_scratch_get, test::refused_scratch);
+    test::refuse_frame_scratch(neighbours);
     const vaddr s = stream();
     phased(s, {0, 4});
     EXPECT_EQ(draw(s), list);
@@ -1041,7 +1041,7 @@ TEST_F(JointChainUpkeep, AChainOutOfViewOrWithoutScratchLeavesTheListWhereItWas)
     neighbours.fake(game::fn::sphere_in_view, 0u);
     EXPECT_EQ(U32(call(game::joint_chain_draw, o, list, 0u)), list);
     write_u8(tail(o) + game::joint_chain::flags.offset, 0);
-    neighbours.fake(game::fn::frame_scratch_get, test::refused_scratch);
+    test::refuse_frame_scratch(neighbours);
     EXPECT_EQ(U32(call(game::joint_chain_draw, o, list, 0u)), list);
 }
 

@@ -241,7 +241,7 @@ TEST_F(SideTrails, WithoutScratchTheRibbonLeavesTheListWhereItWas) {
     call(game::wake_arms_start, holder);
     const vaddr trail = read_u32(holder + th::trail_6), list = 0x80700000;
     fill(trail, {0.0f, 10.0f});
-    neighbours.fake(game::fn::frame_scratch_get, test::refused_scratch);
+    test::refuse_frame_scratch(neighbours);
     EXPECT_EQ(U32(call(game::side_trail_draw, trail, list, 0u)), list);
 }
 
