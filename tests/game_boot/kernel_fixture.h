@@ -34,20 +34,17 @@ protected:
     void SetUp() override {
         CartridgeFixture::SetUp();
         previous_idle_ = game::set_idle_routine([](uint8_t*) { throw Idled{}; });
-        for (vaddr a : {game::fn::console_init_common_recomp.address, game::fn::fpu_set_control_recomp.address, game::fn::thread_create_recomp.address,
-                        game::fn::thread_set_priority_recomp.address, game::fn::icache_invalidate_recomp.address,
-                        game::fn::dcache_writeback_all_recomp.address, game::fn::vi_manager_create_recomp.address,
-                        game::fn::vi_set_event_recomp.address, game::fn::vi_set_mode_recomp.address,
-                        game::fn::vi_swap_buffer_recomp.address, game::fn::event_message_set_recomp.address,
-                        game::fn::timer_set_recomp.address, game::fn::sp_task_load_recomp.address,
-                        game::fn::sp_task_start_recomp.address, game::fn::sp_task_yield_recomp.address,
-                        game::fn::controller_start_read_recomp.address, game::fn::motor_init_recomp.address,
-                        game::fn::motor_stop_recomp.address, game::fn::audio_stop.address,
-                        game::fn::screen_mode_setup.address, game::fn::class52_scheduler_pass.address,
-                        game::fn::disable_interrupts_recomp.address,
-                        game::fn::restore_interrupts_recomp.address}) {
-            neighbours.fake(a);
-        }
+        neighbours.fake_all(game::fn::console_init_common_recomp, game::fn::fpu_set_control_recomp,
+                            game::fn::thread_create_recomp, game::fn::thread_set_priority_recomp,
+                            game::fn::icache_invalidate_recomp, game::fn::dcache_writeback_all_recomp,
+                            game::fn::vi_manager_create_recomp, game::fn::vi_set_event_recomp,
+                            game::fn::vi_set_mode_recomp, game::fn::vi_swap_buffer_recomp,
+                            game::fn::event_message_set_recomp, game::fn::timer_set_recomp,
+                            game::fn::sp_task_load_recomp, game::fn::sp_task_start_recomp,
+                            game::fn::sp_task_yield_recomp, game::fn::controller_start_read_recomp,
+                            game::fn::motor_init_recomp, game::fn::motor_stop_recomp, game::fn::audio_stop,
+                            game::fn::screen_mode_setup, game::fn::class52_scheduler_pass,
+                            game::fn::disable_interrupts_recomp, game::fn::restore_interrupts_recomp);
         neighbours.fake(game::fn::vi_get_current_framebuffer_recomp, [this](uint8_t*, recomp_context* c) { c->r2 = game::reg_of(on_screen); });
         neighbours.fake(game::fn::vi_get_next_framebuffer_recomp, [this](uint8_t*, recomp_context* c) { c->r2 = game::reg_of(next_on_screen); });
         neighbours.fake(game::fn::ai_get_status_recomp, [this](uint8_t*, recomp_context* c) { c->r2 = game::reg_of(ai_status); });

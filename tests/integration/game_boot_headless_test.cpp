@@ -90,14 +90,11 @@ protected:
         }
         plant_boot_segment_data();
 
-        for (vaddr a : {game::fn::gfx_bank_sizes_load.address, game::fn::sound_init.address, game::fn::sound_startup.address, game::fn::talk_texts_scan.address,
-                        game::fn::controller_queue_setup.address, game::fn::controller_start.address,
-                        game::fn::font_glyphs_load.address, game::fn::frontend_enter.address,
-                        game::fn::game_mode_block_clear.address, game::fn::rand_seed.address,
-                        game::fn::room_change.address, game::fn::func_15007B3C.address,
-                        game::fn::audio_stop.address, game::fn::screen_mode_setup.address}) {
-            neighbours.fake(a);
-        }
+        neighbours.fake_all(game::fn::gfx_bank_sizes_load, game::fn::sound_init, game::fn::sound_startup,
+                            game::fn::talk_texts_scan, game::fn::controller_queue_setup, game::fn::controller_start,
+                            game::fn::font_glyphs_load, game::fn::frontend_enter, game::fn::game_mode_block_clear,
+                            game::fn::rand_seed, game::fn::room_change, game::fn::func_15007B3C, game::fn::audio_stop,
+                            game::fn::screen_mode_setup);
         // Each frame waits for a retrace, handed on by the scheduler to a
         // client the first frame adds; once enough frames ran, the main
         // thread parks on a queue nothing sends to.

@@ -33,10 +33,9 @@ protected:
         write_f32(cd::aim_view_zoom_start_max, 0.4f);
         for (uint32_t i = 0; i < 4; i++) write_f32(cd::aim_view_direction_radians + 4 * i, radians);
         write_f32(cd::aim_view_projection_scale, 0.5f);
-        for (vaddr a : {game::fn::view_set_angles_saved.address, game::fn::char_look_reset.address, game::fn::joint_point_to_world.address,
-                        game::fn::sound_play_at_position.address, game::fn::camera_mode_overlays_start.address, game::fn::broadcast_event33_all.address}) {
-            neighbours.fake(a, 0);
-        }
+        neighbours.fake_all(game::fn::view_set_angles_saved, game::fn::char_look_reset, game::fn::joint_point_to_world,
+                            game::fn::sound_play_at_position, game::fn::camera_mode_overlays_start,
+                            game::fn::broadcast_event33_all);
         write_f32(viewport_array + game::viewport_record::base_angle_h, fov);
         write_f32(viewport_array + game::viewport_record::base_angle_v, fov);
         c = camera(0), ch = character(0), s = state(0);
@@ -202,7 +201,7 @@ protected:
 
     void SetUp() override {
         CameraAimView::SetUp();
-        for (vaddr a : {game::fn::sound_play.address, game::fn::sound_stop.address, game::fn::broadcast_event_code70.address}) neighbours.fake(a, 0);
+        neighbours.fake_all(game::fn::sound_play, game::fn::sound_stop, game::fn::broadcast_event_code70);
         const uint16_t table[6] = {motor, stop, start_id, 0x710, 0x711, 0x622};
         for (uint32_t i = 0; i < 6; i++) write_u16(cd::zoom_sound_table + 2 * i, table[i]);
         write_f32(cd::zoom_sound_scale, -1.0f);

@@ -24,11 +24,10 @@ protected:
 
     void SetUp() override {
         CameraFixture::SetUp();
-        for (vaddr a : {game::fn::script_command_call_a.address, game::fn::entity_sound_zones_update.address, game::fn::func_150A11C4.address,
-                        game::fn::view_light_dir_update.address, game::fn::camera_mode_overlays_start.address, game::fn::broadcast_event33_all.address,
-                        game::fn::char_look_reset.address, game::fn::view_set_angles_saved.address}) {
-            neighbours.fake(a, 0);
-        }
+        neighbours.fake_all(game::fn::script_command_call_a, game::fn::entity_sound_zones_update,
+                            game::fn::func_150A11C4, game::fn::view_light_dir_update,
+                            game::fn::camera_mode_overlays_start, game::fn::broadcast_event33_all,
+                            game::fn::char_look_reset, game::fn::view_set_angles_saved);
         write_u32(cd::camera_backups, backups);
         write_u32(cd::level_entity_table, entities);
         write_f32(cd::cutscene_yaw_marker, -999.0f);

@@ -31,10 +31,8 @@ protected:
 
     void SetUp() override {
         CameraFixture::SetUp();
-        for (vaddr a : {game::fn::script_command_call_a.address, game::fn::marker_find_nearest.address, game::fn::room_placement_index.address,
-                        game::fn::char_by_placement_index.address}) {
-            neighbours.fake(a, 0);
-        }
+        neighbours.fake_all(game::fn::script_command_call_a, game::fn::marker_find_nearest,
+                            game::fn::room_placement_index, game::fn::char_by_placement_index);
         write_u32(cd::level_entity_table, entities);
         write_u32(game::room_markers::table, markers);
         write_u32(cd::fixed_camera_points, fixed_points);

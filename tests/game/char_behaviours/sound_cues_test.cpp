@@ -37,12 +37,10 @@ protected:
         Behaviours::SetUp();
         c = character(1, 30);
         draws.emplace(neighbours);
-        for (vaddr a : {game::fn::sound_play_character_voice.address, game::fn::sound_play_character_effect.address, game::fn::sound_play_character_once.address,
-                        game::fn::sound_play_speech_nearest.address, game::fn::sound_stop_character_voice.address,
-                        game::fn::sound_stop_character_effect.address,
-                        game::fn::char_sound_once.address}) {
-            neighbours.fake(a);
-        }
+        neighbours.fake_all(game::fn::sound_play_character_voice, game::fn::sound_play_character_effect,
+                            game::fn::sound_play_character_once, game::fn::sound_play_speech_nearest,
+                            game::fn::sound_stop_character_voice, game::fn::sound_stop_character_effect,
+                            game::fn::char_sound_once);
         neighbours.fake(game::fn::sound_character_voice_active, [this](uint8_t*, recomp_context* x) { x->r2 = voice_busy; });
         neighbours.fake(game::fn::sound_character_effect_active, [this](uint8_t*, recomp_context* x) { x->r2 = effect_busy; });
         neighbours.fake(game::fn::voice_stream_get_state, [this](uint8_t*, recomp_context* x) { x->r2 = stream_state; });

@@ -147,10 +147,9 @@ TEST_F(CharacterPhysics, MoveTowardsStopsOnTheTarget) {
 }
 
 TEST_F(CharacterPhysics, TheStepRunsItsStagesAndCountsDown) {
-    for (vaddr stage : {game::fn::char_collide_chars.address, game::fn::char_zone_bounds.address, game::fn::char_ground_probe.address, game::fn::char_landing.address,
-                        game::fn::char_run_move.address, game::fn::char_attack_reach.address, game::fn::char_zone_checks.address}) {
-        neighbours.fake(stage);
-    }
+    neighbours.fake_all(game::fn::char_collide_chars, game::fn::char_zone_bounds, game::fn::char_ground_probe,
+                        game::fn::char_landing, game::fn::char_run_move, game::fn::char_attack_reach,
+                        game::fn::char_zone_checks);
     struct Row {
         const char* what;
         uint8_t link_back;
@@ -201,7 +200,7 @@ TEST_F(CharacterPhysics, TheStepRunsItsStagesAndCountsDown) {
 }
 
 TEST_F(CharacterPhysics, AStoppedMoveRestartsOnAContactOrAZonePush) {
-    for (vaddr stage : {game::fn::char_zone_bounds.address, game::fn::char_ground_probe.address, game::fn::char_landing.address}) neighbours.fake(stage);
+    neighbours.fake_all(game::fn::char_zone_bounds, game::fn::char_ground_probe, game::fn::char_landing);
     struct Row {
         uint32_t state;
         uint32_t touched;

@@ -43,10 +43,9 @@ protected:
         for (game::vaddr a : {game::fn::char_timer_gauge_scroll.address, game::fn::light_set_emit.address, game::fn::light_set_emit_cached.address}) {
             neighbours.fake(a, [](uint8_t*, recomp_context* c) { c->r2 = c->r4; });
         }
-        for (game::vaddr a : {game::fn::char_face_parts_select.address, game::fn::char_expression_record.address, game::fn::char_morph_update.address, game::fn::col_update_char_mesh.address,
-                              game::fn::char_nth_child.address, game::fn::char_reset_expression.address}) {
-            neighbours.fake(a);
-        }
+        neighbours.fake_all(game::fn::char_face_parts_select, game::fn::char_expression_record,
+                            game::fn::char_morph_update, game::fn::col_update_char_mesh, game::fn::char_nth_child,
+                            game::fn::char_reset_expression);
         neighbours.fake(game::fn::shadow_create, [this](uint8_t*, recomp_context* c) { c->r2 = shadow_object; });
         neighbours.fake(game::fn::skel_pose_matrices, [this](uint8_t* r, recomp_context*) { pose(r); });
         neighbours.fake(game::fn::sphere_in_view, [this](uint8_t* r, recomp_context* c) {

@@ -39,7 +39,8 @@ protected:
                 game::write_u8(mem, r + 4, readings[i].error);
             }
         });
-        for (vaddr a : {game::fn::motor_init_recomp.address, game::fn::motor_stop_recomp.address, game::fn::motor_start_recomp.address, game::fn::timer_set_recomp.address, game::fn::eeprom_probe_recomp.address, game::fn::game_progress_clear.address}) neighbours.fake(a, 0);
+        neighbours.fake_all(game::fn::motor_init_recomp, game::fn::motor_stop_recomp, game::fn::motor_start_recomp,
+                            game::fn::timer_set_recomp, game::fn::eeprom_probe_recomp, game::fn::game_progress_clear);
     }
 
     void frame() { EXPECT_EQ(U32(call(game::controller_update)), pad_table); }
@@ -266,7 +267,9 @@ TEST_F(Controllers, StopRequestStopsOnceAndHoldFreezes) {
 
 TEST_F(Controllers, ReprobeFindsANewPakAndDropsAMissingOne) {
     write_u8(rumble_present + 1, 1);
-    neighbours.fake(game::fn::motor_init_recomp, [](uint8_t*, recomp_context* c) { c->r2 = U32(c->r6) == 1 ? 1 : 0; });
+    neighbours.fake(game::fn::motor_init_recomp, [this](uint8_t*, recomp_context* c) {
+        c->r2 = neighbours.last(game::fn::motor_init_recomp).u32("channel") == 1 ? 1 : 0;
+    });
     write_u8(rumble_reprobe, 1);
     call(game::rumble_update);
     EXPECT_EQ(read_u8(rumble_present + 0), 1);

@@ -32,9 +32,8 @@ protected:
 
     void SetUp() override {
         EffectObjectsFixture::SetUp();
-        for (vaddr quiet : {game::fn::char_hit_from_object.address, game::fn::char_debris_effects.address, game::fn::char_mark_finished.address, game::fn::func_1507CD64.address}) {
-            neighbours.fake(quiet);
-        }
+        neighbours.fake_all(game::fn::char_hit_from_object, game::fn::char_debris_effects, game::fn::char_mark_finished,
+                            game::fn::func_1507CD64);
         neighbours.fake(game::fn::rect_arc_emitter_find, [this](uint8_t*, recomp_context* c) {
             EXPECT_EQ(U32(c->r4), entity);
             c->r2 = game::reg_of(bound_object);

@@ -42,10 +42,8 @@ protected:
         neighbours.fake(game::fn::fast_cosf, [](uint8_t*, recomp_context* c) { c->f0.fl = std::cos(c->f12.fl); });
         neighbours.fake(game::fn::byte_angle_sinf, [](uint8_t*, recomp_context* c) { c->f0.fl = byte_sin(U32(c->r4)); });
         neighbours.fake(game::fn::byte_angle_cosf, [](uint8_t*, recomp_context* c) { c->f0.fl = byte_sin(U32(c->r4) + 64); });
-        for (vaddr quiet : {game::fn::anim_surface_set_point.address, game::fn::mtx_fixed_rot_trans.address, game::fn::mtx_fixed_rot_scale_trans.address,
-                            game::fn::util_mtx_fixed_to_float.address}) {
-            neighbours.fake(quiet);
-        }
+        neighbours.fake_all(game::fn::anim_surface_set_point, game::fn::mtx_fixed_rot_trans,
+                            game::fn::mtx_fixed_rot_scale_trans, game::fn::util_mtx_fixed_to_float);
         write_f32(gq::yaw_to_radians, pi / 180);
         neighbours.clear_calls();
     }

@@ -48,14 +48,13 @@ protected:
 
     void SetUp() override {
         CollisionFixture::SetUp();
-        for (const vaddr a : {game::fn::char_set_animation.address, game::fn::current_char_set_animation.address, game::fn::char_effect_sound.address, game::fn::scene_char_place.address,
-                              game::fn::player_state_tick.address, game::fn::player_move_anim_select.address,
-                              game::fn::player_rider_anim.address, game::fn::char_sound_resolve.address,
-                              game::fn::func_15065A5C.address, game::fn::func_150642AC.address,
-                              game::fn::char_effect_cue_300_1800.address, game::fn::char_voice_cue_300_1800.address,
-                              game::fn::char_zone_bounds.address, game::fn::char_zone_checks.address,
-                              game::fn::char_attach.address, game::fn::char_aim_view_step.address, game::fn::aim_scope_view_from_char.address, game::fn::func_1507CD64.address})
-            neighbours.fake(a);
+        neighbours.fake_all(game::fn::char_set_animation, game::fn::current_char_set_animation,
+                            game::fn::char_effect_sound, game::fn::scene_char_place, game::fn::player_state_tick,
+                            game::fn::player_move_anim_select, game::fn::player_rider_anim,
+                            game::fn::char_sound_resolve, game::fn::func_15065A5C, game::fn::func_150642AC,
+                            game::fn::char_effect_cue_300_1800, game::fn::char_voice_cue_300_1800,
+                            game::fn::char_zone_bounds, game::fn::char_zone_checks, game::fn::char_attach,
+                            game::fn::char_aim_view_step, game::fn::aim_scope_view_from_char, game::fn::func_1507CD64);
         // Every floor here is flat.
         neighbours.fake(game::fn::tri_plane_gradients, [](uint8_t* rd, recomp_context* c) {
             game::write_f32(rd, U32(c->r6), 0.0f);
@@ -207,8 +206,8 @@ protected:
         PlayerControl::SetUp();
         enter(game::fn::func_15065A5C.address, game::func_15065A5C);
         enter(game::fn::func_150642AC.address, game::func_150642AC);
-        for (const vaddr a : {game::fn::camera_recoil_start.address, game::fn::sound_play_character_effect_later.address, game::fn::char_detach.address})
-            neighbours.fake(a);
+        neighbours.fake_all(game::fn::camera_recoil_start, game::fn::sound_play_character_effect_later,
+                            game::fn::char_detach);
         neighbours.fake(game::fn::char_set_animation, [](uint8_t* rd, recomp_context* c) {
             game::store(rd, U32(c->r4), cr::anim_id, U32(c->r5));
         });
