@@ -317,6 +317,14 @@ static inline int64_t trunc_l_d(double value) { return _mm_cvttsd_si64(_mm_set_s
 #define DIV_S(a, b) ((float)(a) / (float)(b))
 #define DIV_D(a, b) ((double)(a) / (double)(b))
 
+// The float compares that also hold when either operand is NaN (the
+// unordered conditions), for singles and doubles: unordered alone, or
+// equal, less, less or equal. None raises a floating-point exception.
+#define UNORD(a, b) std::isunordered(a, b)
+#define UNORD_EQ(a, b) (!std::islessgreater(a, b))
+#define UNORD_LT(a, b) (!std::isgreaterequal(a, b))
+#define UNORD_LE(a, b) (!std::isgreater(a, b))
+
 // The checks the console makes before a float operation (register usable in
 // the current FR mode, operand not NaN). Like the native code translated at
 // load time, translated text carries them as markers only: both kinds of

@@ -252,6 +252,30 @@ Op2 whole_register_op(Bk kind) {
     }
 }
 
+// The host compare of a float compare kind and the condition its flag reads.
+struct FloatCompare {
+    FType type;
+    Cond cond;
+};
+FloatCompare float_compare(Bk kind) {
+    switch (kind) {
+        case Bk::EqualS: return {FType::F32, Cond::FEqual};
+        case Bk::LessS: return {FType::F32, Cond::FLess};
+        case Bk::LessEqualS: return {FType::F32, Cond::FLessEqual};
+        case Bk::EqualD: return {FType::F64, Cond::FEqual};
+        case Bk::LessD: return {FType::F64, Cond::FLess};
+        case Bk::LessEqualD: return {FType::F64, Cond::FLessEqual};
+        case Bk::UnorderedS: return {FType::F32, Cond::FUnordered};
+        case Bk::UnorderedEqualS: return {FType::F32, Cond::FUnorderedOrEqual};
+        case Bk::UnorderedLessS: return {FType::F32, Cond::FUnorderedOrLess};
+        case Bk::UnorderedLessEqualS: return {FType::F32, Cond::FUnorderedOrLessEqual};
+        case Bk::UnorderedD: return {FType::F64, Cond::FUnordered};
+        case Bk::UnorderedEqualD: return {FType::F64, Cond::FUnorderedOrEqual};
+        case Bk::UnorderedLessD: return {FType::F64, Cond::FUnorderedOrLess};
+        default: return {FType::F64, Cond::FUnorderedOrLessEqual};  // UnorderedLessEqualD
+    }
+}
+
 bool is_integer_comparison(Bk kind) { return kind >= Bk::Equal && kind <= Bk::GreaterEqual; }
 bool is_load(Bk kind) { return kind >= Bk::Load64 && kind <= Bk::Load32Right; }
 
@@ -407,12 +431,12 @@ void LiveGenerator::generate_binary_op(const BinaryOp& op, const InstructionOper
             j.compare(Width::W64, *a, *b);
             if (auto out = output()) j.set_flag(integer_condition(op.kind, m1 == U::Signed), *out);
             return;
-        case Bk::EqualS: case Bk::LessS: case Bk::LessEqualS: case Bk::EqualD: case Bk::LessD: case Bk::LessEqualD: {
-            const bool single = op.kind <= Bk::LessEqualS;
-            const Bk base = single ? Bk::EqualS : Bk::EqualD;
-            static constexpr Cond conditions[] = {Cond::FEqual, Cond::FLess, Cond::FLessEqual};
-            j.fcompare(single ? FType::F32 : FType::F64, *a, *b);
-            if (auto out = output()) j.set_flag(conditions[uint32_t(op.kind) - uint32_t(base)], *out);
+        case Bk::EqualS: case Bk::LessS: case Bk::LessEqualS: case Bk::EqualD: case Bk::LessD: case Bk::LessEqualD:
+        case Bk::UnorderedS: case Bk::UnorderedEqualS: case Bk::UnorderedLessS: case Bk::UnorderedLessEqualS:
+        case Bk::UnorderedD: case Bk::UnorderedEqualD: case Bk::UnorderedLessD: case Bk::UnorderedLessEqualD: {
+            const FloatCompare compare = float_compare(op.kind);
+            j.fcompare(compare.type, *a, *b);
+            if (auto out = output()) j.set_flag(compare.cond, *out);
             return;
         }
         case Bk::False:
