@@ -120,10 +120,10 @@ constexpr Wrap modifier_wraps[] = {
     {"TRUNC_W_D(", ")"},     // TruncWD
     {"TRUNC_L_S(", ")"},     // TruncLS
     {"TRUNC_L_D(", ")"},     // TruncLD
-    {"lroundf(", ")"},       // RoundWS
-    {"lround(", ")"},        // RoundWD
-    {"llroundf(", ")"},      // RoundLS
-    {"llround(", ")"},       // RoundLD
+    {"ROUND_W_S(", ")"},     // RoundWS
+    {"ROUND_W_D(", ")"},     // RoundWD
+    {"ROUND_L_S(", ")"},     // RoundLS
+    {"ROUND_L_D(", ")"},     // RoundLD
     {"S32(ceilf(", "))"},    // CeilWS
     {"S32(ceil(", "))"},     // CeilWD
     {"S64(ceilf(", "))"},    // CeilLS

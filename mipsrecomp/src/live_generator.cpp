@@ -59,10 +59,10 @@ int64_t cvt_w_s_call(float x) { return cvt_w_s(x); }
 int64_t cvt_w_d_call(double x) { return cvt_w_d(x); }
 int64_t cvt_l_s_call(float x) { return cvt_l_s(x); }
 int64_t cvt_l_d_call(double x) { return cvt_l_d(x); }
-int64_t round_w_s(float x) { return lroundf(x); }
-int64_t round_w_d(double x) { return lround(x); }
-int64_t round_l_s(float x) { return llroundf(x); }
-int64_t round_l_d(double x) { return llround(x); }
+int64_t round_w_s_call(float x) { return round_w_s(x); }
+int64_t round_w_d_call(double x) { return round_w_d(x); }
+int64_t round_l_s_call(float x) { return round_l_s(x); }
+int64_t round_l_d_call(double x) { return round_l_d(x); }
 int64_t ceil_w_s(float x) { return trunc_w_s(ceilf(x)); }
 int64_t ceil_w_d(double x) { return trunc_w_d(ceil(x)); }
 int64_t ceil_l_s(float x) { return trunc_l_s(ceilf(x)); }
@@ -93,10 +93,10 @@ std::optional<SupportCall> support_call(U kind) {
         case U::CvtWD: return SupportCall{address_of(cvt_w_d_call), FType::F64, false};
         case U::CvtLS: return SupportCall{address_of(cvt_l_s_call), FType::F32, true};
         case U::CvtLD: return SupportCall{address_of(cvt_l_d_call), FType::F64, true};
-        case U::RoundWS: return SupportCall{address_of(round_w_s), FType::F32, false};
-        case U::RoundWD: return SupportCall{address_of(round_w_d), FType::F64, false};
-        case U::RoundLS: return SupportCall{address_of(round_l_s), FType::F32, true};
-        case U::RoundLD: return SupportCall{address_of(round_l_d), FType::F64, true};
+        case U::RoundWS: return SupportCall{address_of(round_w_s_call), FType::F32, false};
+        case U::RoundWD: return SupportCall{address_of(round_w_d_call), FType::F64, false};
+        case U::RoundLS: return SupportCall{address_of(round_l_s_call), FType::F32, true};
+        case U::RoundLD: return SupportCall{address_of(round_l_d_call), FType::F64, true};
         case U::CeilWS: return SupportCall{address_of(ceil_w_s), FType::F32, false};
         case U::CeilWD: return SupportCall{address_of(ceil_w_d), FType::F64, false};
         case U::CeilLS: return SupportCall{address_of(ceil_l_s), FType::F32, true};

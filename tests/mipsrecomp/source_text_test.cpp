@@ -119,7 +119,8 @@ TEST(SourceText, TableDrivenInstructions) {
         {"cvt.w.d $f0, $f12", "ctx->f0.u32l = CVT_W_D(ctx->f12.d);\n"},
         {"cvt.l.s $f0, $f12", "ctx->f0.u64 = CVT_L_S(ctx->f12.fl);\n"},
         {"trunc.w.s $f0, $f12", "ctx->f0.u32l = TRUNC_W_S(ctx->f12.fl);\n"},
-        {"round.w.s $f0, $f12", "ctx->f0.u32l = lroundf(ctx->f12.fl);\n"},
+        {"round.w.s $f0, $f12", "ctx->f0.u32l = ROUND_W_S(ctx->f12.fl);\n"},
+        {"round.w.d $f0, $f12", "ctx->f0.u32l = ROUND_W_D(ctx->f12.d);\n"},
         {"ceil.w.d $f0, $f12", "ctx->f0.u32l = S32(ceil(ctx->f12.d));\n"},
         {"floor.w.s $f0, $f12", "ctx->f0.u32l = S32(floorf(ctx->f12.fl));\n"},
         // Branch conditions: a comparison with a plain zero stays a condition.
