@@ -285,6 +285,12 @@ static inline int32_t trunc_w_s(float value) { return _mm_cvttss_si32(_mm_set_ss
 static inline int32_t trunc_w_d(double value) { return _mm_cvttsd_si32(_mm_set_sd(value)); }
 static inline int64_t trunc_l_s(float value) { return _mm_cvttss_si64(_mm_set_ss(value)); }
 static inline int64_t trunc_l_d(double value) { return _mm_cvttsd_si64(_mm_set_sd(value)); }
+// round.w and round.l: to the nearest integer, a tie to the even one, whatever
+// rounding mode the control word holds; outside the range as the conversions.
+static inline int32_t round_w_s(float value) { return trunc_w_s(roundevenf(value)); }
+static inline int32_t round_w_d(double value) { return trunc_w_d(roundeven(value)); }
+static inline int64_t round_l_s(float value) { return trunc_l_s(roundevenf(value)); }
+static inline int64_t round_l_d(double value) { return trunc_l_d(roundeven(value)); }
 
 #define CVT_W_S(val) cvt_w_s(val)
 #define CVT_W_D(val) cvt_w_d(val)
@@ -294,6 +300,10 @@ static inline int64_t trunc_l_d(double value) { return _mm_cvttsd_si64(_mm_set_s
 #define TRUNC_W_D(val) trunc_w_d(val)
 #define TRUNC_L_S(val) trunc_l_s(val)
 #define TRUNC_L_D(val) trunc_l_d(val)
+#define ROUND_W_S(val) round_w_s(val)
+#define ROUND_W_D(val) round_w_d(val)
+#define ROUND_L_S(val) round_l_s(val)
+#define ROUND_L_D(val) round_l_d(val)
 #define FLOOR_W_S(val) trunc_w_s(floorf(val))
 #define FLOOR_W_D(val) trunc_w_d(floor(val))
 #define FLOOR_L_S(val) trunc_l_s(floorf(val))
@@ -316,6 +326,14 @@ static inline int64_t trunc_l_d(double value) { return _mm_cvttsd_si64(_mm_set_s
 #define MUL_D(a, b) ((double)(a) * (double)(b))
 #define DIV_S(a, b) ((float)(a) / (float)(b))
 #define DIV_D(a, b) ((double)(a) / (double)(b))
+
+// The float compares that also hold when either operand is NaN (the
+// unordered conditions), for singles and doubles: unordered alone, or
+// equal, less, less or equal. None raises a floating-point exception.
+#define UNORD(a, b) std::isunordered(a, b)
+#define UNORD_EQ(a, b) (!std::islessgreater(a, b))
+#define UNORD_LT(a, b) (!std::isgreaterequal(a, b))
+#define UNORD_LE(a, b) (!std::isgreater(a, b))
 
 // The checks the console makes before a float operation (register usable in
 // the current FR mode, operand not NaN). Like the native code translated at

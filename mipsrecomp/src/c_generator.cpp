@@ -17,7 +17,7 @@ using Bk = BinaryOpKind;
 using O = OperandKind;
 using U = UnaryOpKind;
 
-constexpr size_t binary_kinds = size_t(Bk::False) + 1;
+constexpr size_t binary_kinds = binary_op_kind_count;
 
 struct TextTable {
     std::array<BinaryOpText, binary_kinds> texts{};
@@ -69,6 +69,10 @@ constexpr TextTable build_text_table() {
     t.put({Bk::Load32Left}, "do_lwl", "");
     t.put({Bk::Load32Right}, "do_lwr", "");
     t.put({Bk::True, Bk::False}, "", "");
+    t.put({Bk::UnorderedS, Bk::UnorderedD}, "UNORD", "");
+    t.put({Bk::UnorderedEqualS, Bk::UnorderedEqualD}, "UNORD_EQ", "");
+    t.put({Bk::UnorderedLessS, Bk::UnorderedLessD}, "UNORD_LT", "");
+    t.put({Bk::UnorderedLessEqualS, Bk::UnorderedLessEqualD}, "UNORD_LE", "");
     return t;
 }
 
@@ -116,10 +120,10 @@ constexpr Wrap modifier_wraps[] = {
     {"TRUNC_W_D(", ")"},     // TruncWD
     {"TRUNC_L_S(", ")"},     // TruncLS
     {"TRUNC_L_D(", ")"},     // TruncLD
-    {"lroundf(", ")"},       // RoundWS
-    {"lround(", ")"},        // RoundWD
-    {"llroundf(", ")"},      // RoundLS
-    {"llround(", ")"},       // RoundLD
+    {"ROUND_W_S(", ")"},     // RoundWS
+    {"ROUND_W_D(", ")"},     // RoundWD
+    {"ROUND_L_S(", ")"},     // RoundLS
+    {"ROUND_L_D(", ")"},     // RoundLD
     {"S32(ceilf(", "))"},    // CeilWS
     {"S32(ceil(", "))"},     // CeilWD
     {"S64(ceilf(", "))"},    // CeilLS

@@ -252,7 +252,8 @@ x86::CondCode int_cond(Cond cond) {
 }
 
 // After ucomis a, b: unordered sets ZF, PF and CF. The ordered conditions
-// that these flags cannot tell apart alone also need PF clear.
+// that these flags cannot tell apart alone also need PF clear; the
+// conditions that also hold on NaN read ZF and CF as they are.
 struct FloatCond {
     x86::CondCode code;
     bool needs_ordered;   // and PF clear
@@ -267,7 +268,10 @@ FloatCond float_cond(Cond cond) {
         case Cond::FGreater: return {x86::CondCode::kA, false, false};
         case Cond::FLessEqual: return {x86::CondCode::kBE, true, false};
         case Cond::FUnordered: return {x86::CondCode::kP, false, false};
-        default: return {x86::CondCode::kNP, false, false};
+        case Cond::FOrdered: return {x86::CondCode::kNP, false, false};
+        case Cond::FUnorderedOrEqual: return {x86::CondCode::kE, false, false};
+        case Cond::FUnorderedOrLess: return {x86::CondCode::kB, false, false};
+        default: return {x86::CondCode::kBE, false, false};  // FUnorderedOrLessEqual
     }
 }
 

@@ -59,10 +59,10 @@ int64_t cvt_w_s_call(float x) { return cvt_w_s(x); }
 int64_t cvt_w_d_call(double x) { return cvt_w_d(x); }
 int64_t cvt_l_s_call(float x) { return cvt_l_s(x); }
 int64_t cvt_l_d_call(double x) { return cvt_l_d(x); }
-int64_t round_w_s(float x) { return lroundf(x); }
-int64_t round_w_d(double x) { return lround(x); }
-int64_t round_l_s(float x) { return llroundf(x); }
-int64_t round_l_d(double x) { return llround(x); }
+int64_t round_w_s_call(float x) { return round_w_s(x); }
+int64_t round_w_d_call(double x) { return round_w_d(x); }
+int64_t round_l_s_call(float x) { return round_l_s(x); }
+int64_t round_l_d_call(double x) { return round_l_d(x); }
 int64_t ceil_w_s(float x) { return trunc_w_s(ceilf(x)); }
 int64_t ceil_w_d(double x) { return trunc_w_d(ceil(x)); }
 int64_t ceil_l_s(float x) { return trunc_l_s(ceilf(x)); }
@@ -93,10 +93,10 @@ std::optional<SupportCall> support_call(U kind) {
         case U::CvtWD: return SupportCall{address_of(cvt_w_d_call), FType::F64, false};
         case U::CvtLS: return SupportCall{address_of(cvt_l_s_call), FType::F32, true};
         case U::CvtLD: return SupportCall{address_of(cvt_l_d_call), FType::F64, true};
-        case U::RoundWS: return SupportCall{address_of(round_w_s), FType::F32, false};
-        case U::RoundWD: return SupportCall{address_of(round_w_d), FType::F64, false};
-        case U::RoundLS: return SupportCall{address_of(round_l_s), FType::F32, true};
-        case U::RoundLD: return SupportCall{address_of(round_l_d), FType::F64, true};
+        case U::RoundWS: return SupportCall{address_of(round_w_s_call), FType::F32, false};
+        case U::RoundWD: return SupportCall{address_of(round_w_d_call), FType::F64, false};
+        case U::RoundLS: return SupportCall{address_of(round_l_s_call), FType::F32, true};
+        case U::RoundLD: return SupportCall{address_of(round_l_d_call), FType::F64, true};
         case U::CeilWS: return SupportCall{address_of(ceil_w_s), FType::F32, false};
         case U::CeilWD: return SupportCall{address_of(ceil_w_d), FType::F64, false};
         case U::CeilLS: return SupportCall{address_of(ceil_l_s), FType::F32, true};
@@ -249,6 +249,30 @@ Op2 whole_register_op(Bk kind) {
         case Bk::Sll64: return Op2::Shl;
         case Bk::Srl64: return Op2::Lshr;
         default: return Op2::Ashr;
+    }
+}
+
+// The host compare of a float compare kind and the condition its flag reads.
+struct FloatCompare {
+    FType type;
+    Cond cond;
+};
+FloatCompare float_compare(Bk kind) {
+    switch (kind) {
+        case Bk::EqualS: return {FType::F32, Cond::FEqual};
+        case Bk::LessS: return {FType::F32, Cond::FLess};
+        case Bk::LessEqualS: return {FType::F32, Cond::FLessEqual};
+        case Bk::EqualD: return {FType::F64, Cond::FEqual};
+        case Bk::LessD: return {FType::F64, Cond::FLess};
+        case Bk::LessEqualD: return {FType::F64, Cond::FLessEqual};
+        case Bk::UnorderedS: return {FType::F32, Cond::FUnordered};
+        case Bk::UnorderedEqualS: return {FType::F32, Cond::FUnorderedOrEqual};
+        case Bk::UnorderedLessS: return {FType::F32, Cond::FUnorderedOrLess};
+        case Bk::UnorderedLessEqualS: return {FType::F32, Cond::FUnorderedOrLessEqual};
+        case Bk::UnorderedD: return {FType::F64, Cond::FUnordered};
+        case Bk::UnorderedEqualD: return {FType::F64, Cond::FUnorderedOrEqual};
+        case Bk::UnorderedLessD: return {FType::F64, Cond::FUnorderedOrLess};
+        default: return {FType::F64, Cond::FUnorderedOrLessEqual};  // UnorderedLessEqualD
     }
 }
 
@@ -407,12 +431,12 @@ void LiveGenerator::generate_binary_op(const BinaryOp& op, const InstructionOper
             j.compare(Width::W64, *a, *b);
             if (auto out = output()) j.set_flag(integer_condition(op.kind, m1 == U::Signed), *out);
             return;
-        case Bk::EqualS: case Bk::LessS: case Bk::LessEqualS: case Bk::EqualD: case Bk::LessD: case Bk::LessEqualD: {
-            const bool single = op.kind <= Bk::LessEqualS;
-            const Bk base = single ? Bk::EqualS : Bk::EqualD;
-            static constexpr Cond conditions[] = {Cond::FEqual, Cond::FLess, Cond::FLessEqual};
-            j.fcompare(single ? FType::F32 : FType::F64, *a, *b);
-            if (auto out = output()) j.set_flag(conditions[uint32_t(op.kind) - uint32_t(base)], *out);
+        case Bk::EqualS: case Bk::LessS: case Bk::LessEqualS: case Bk::EqualD: case Bk::LessD: case Bk::LessEqualD:
+        case Bk::UnorderedS: case Bk::UnorderedEqualS: case Bk::UnorderedLessS: case Bk::UnorderedLessEqualS:
+        case Bk::UnorderedD: case Bk::UnorderedEqualD: case Bk::UnorderedLessD: case Bk::UnorderedLessEqualD: {
+            const FloatCompare compare = float_compare(op.kind);
+            j.fcompare(compare.type, *a, *b);
+            if (auto out = output()) j.set_flag(compare.cond, *out);
             return;
         }
         case Bk::False:

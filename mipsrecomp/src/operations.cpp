@@ -84,31 +84,20 @@ std::unordered_map<Id, BinaryOp> build_binary() {
         t.emplace(f.dbl, bin(f.double_kind, O::FdD, {O::FsD}, {O::FtD}, FrNan));
     }
 
-    // The sixteen conditions fold onto four kinds: the unordered and
-    // signalling forms behave as the ordered ones.
-    struct Compare {
-        Bk single_kind, double_kind;
-        Id conditions[4][2];
-    };
-    const Compare compares[] = {
-        {Bk::False, Bk::False,
-         {{Id::cpu_c_f_s, Id::cpu_c_f_d}, {Id::cpu_c_un_s, Id::cpu_c_un_d}, {Id::cpu_c_sf_s, Id::cpu_c_sf_d},
-          {Id::cpu_c_ngle_s, Id::cpu_c_ngle_d}}},
-        {Bk::EqualS, Bk::EqualD,
-         {{Id::cpu_c_eq_s, Id::cpu_c_eq_d}, {Id::cpu_c_ueq_s, Id::cpu_c_ueq_d}, {Id::cpu_c_seq_s, Id::cpu_c_seq_d},
-          {Id::cpu_c_ngl_s, Id::cpu_c_ngl_d}}},
-        {Bk::LessS, Bk::LessD,
-         {{Id::cpu_c_olt_s, Id::cpu_c_olt_d}, {Id::cpu_c_ult_s, Id::cpu_c_ult_d}, {Id::cpu_c_lt_s, Id::cpu_c_lt_d},
-          {Id::cpu_c_nge_s, Id::cpu_c_nge_d}}},
-        {Bk::LessEqualS, Bk::LessEqualD,
-         {{Id::cpu_c_ole_s, Id::cpu_c_ole_d}, {Id::cpu_c_ule_s, Id::cpu_c_ule_d}, {Id::cpu_c_le_s, Id::cpu_c_le_d},
-          {Id::cpu_c_ngt_s, Id::cpu_c_ngt_d}}},
-    };
-    for (const Compare& c : compares) {
-        for (const auto& ids : c.conditions) {
-            t.emplace(ids[0], bin(c.single_kind, O::FpuCondition, {O::Fs}, {O::Ft}, Fr));
-            t.emplace(ids[1], bin(c.double_kind, O::FpuCondition, {O::FsD}, {O::FtD}, Fr));
-        }
+    // A compare condition's number says what it asks for: bit 0 unordered
+    // (an operand is NaN), bit 1 equal, bit 2 less; the flag is set when the
+    // operands stand in any relation asked for. Bit 3 makes the condition
+    // signal invalid on NaN, which changes no result here (no FPU exceptions
+    // are modelled), so conditions 8-15 compute what 0-7 do.
+    constexpr Bk single_conditions[8] = {Bk::False, Bk::UnorderedS,     Bk::EqualS,     Bk::UnorderedEqualS,
+                                         Bk::LessS, Bk::UnorderedLessS, Bk::LessEqualS, Bk::UnorderedLessEqualS};
+    constexpr Bk double_conditions[8] = {Bk::False, Bk::UnorderedD,     Bk::EqualD,     Bk::UnorderedEqualD,
+                                         Bk::LessD, Bk::UnorderedLessD, Bk::LessEqualD, Bk::UnorderedLessEqualD};
+    static_assert(uint32_t(Id::cpu_c_ngt_d) == uint32_t(Id::cpu_c_f_s) + 31, "compares in condition order");
+    for (uint32_t condition = 0; condition < 16; condition++) {
+        const uint32_t single = uint32_t(Id::cpu_c_f_s) + 2 * condition;
+        t.emplace(Id(single), bin(single_conditions[condition & 7], O::FpuCondition, {O::Fs}, {O::Ft}, Fr));
+        t.emplace(Id(single + 1), bin(double_conditions[condition & 7], O::FpuCondition, {O::FsD}, {O::FtD}, Fr));
     }
 
     struct Load {

@@ -389,7 +389,13 @@ TEST_F(Jit, FloatCompares) {
         {Cond::FLessEqual, 1, nan, false},   {Cond::FGreater, 2, 1, true},
         {Cond::FGreater, nan, 1, false},     {Cond::FGreaterEqual, 1, 1, true},
         {Cond::FGreaterEqual, nan, 1, false}, {Cond::FUnordered, nan, 1, true},
-        {Cond::FOrdered, 1, 1, true},
+        {Cond::FUnordered, 1, 1, false},     {Cond::FOrdered, 1, 1, true},
+        {Cond::FOrdered, 1, nan, false},
+        {Cond::FUnorderedOrEqual, 1, 1, true},   {Cond::FUnorderedOrEqual, nan, 1, true},
+        {Cond::FUnorderedOrEqual, 1, 2, false},  {Cond::FUnorderedOrLess, 1, 2, true},
+        {Cond::FUnorderedOrLess, 1, nan, true},  {Cond::FUnorderedOrLess, 1, 1, false},
+        {Cond::FUnorderedOrLessEqual, 2, 2, true}, {Cond::FUnorderedOrLessEqual, nan, nan, true},
+        {Cond::FUnorderedOrLessEqual, 2, 1, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << int(c.cond) << " " << c.a << " " << c.b);

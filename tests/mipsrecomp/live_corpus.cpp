@@ -36,7 +36,8 @@ namespace {
 const char* const function_names[] = {
     "corpus_integer",     "corpus_shifts",     "corpus_compare", "corpus_muldiv",     "corpus_memory",
     "corpus_float_arith", "corpus_float_convert", "corpus_float_memory", "corpus_float_compare", "corpus_nan",
-    "corpus_branches",    "corpus_loop",       "corpus_jump_table", "corpus_calls",   "corpus_callee",
+    "corpus_round",       "corpus_conditions", "corpus_branches", "corpus_loop",   "corpus_jump_table",
+    "corpus_calls",       "corpus_callee",
     "corpus_tail",        "corpus_status",     "corpus_kernel",
 };
 
@@ -284,6 +285,50 @@ nan_5:  c.ngle.s $f2, $f2
         dmfc1 $a0, $f6
 )";
 
+// corpus_round: round.w of the single f12 into v0 and of the double f14
+// into v1, with the rounding field set from a0.
+const char* const round_function = R"(
+corpus_round:
+        ctc1 $a0, $31
+        round.w.s $f0, $f12
+        round.w.d $f2, $f14
+        mfc1 $v0, $f0
+        mfc1 $v1, $f2
+        ctc1 $zero, $31
+        jr $ra
+        nop
+)";
+
+// corpus_conditions: the sixteen conditions on the singles f12, f14 and on
+// the doubles f16, f18, each read by one of the four branch forms in turn:
+// bit n of v0 (singles) and v1 (doubles) is set when condition n held, of a2
+// and a3 when its branch's delay slot ran.
+std::string conditions() {
+    static const char* const conditions[] = {"f",  "un",   "eq",  "ueq", "olt", "ult", "ole", "ule",
+                                             "sf", "ngle", "seq", "ngl", "lt",  "nge", "le",  "ngt"};
+    std::string s = "corpus_conditions:\n";
+    for (const char* r : {"$v0", "$v1", "$a2", "$a3"}) s += std::string("        addiu ") + r + ", $zero, 0\n";
+    int label = 0;
+    for (int format = 0; format < 2; format++) {
+        const std::string held = format == 0 ? "$v0" : "$v1", slot = format == 0 ? "$a2" : "$a3";
+        const std::string compare = format == 0 ? ".s $f12, $f14" : ".d $f16, $f18";
+        for (int c = 0; c < 16; c++) {
+            const std::string bit = std::to_string(1 << c), next = "cond_" + std::to_string(label++);
+            const std::string branch = condition_branches[(c + 2 * format) % 4];
+            const bool taken_when_held = branch.starts_with("bc1t");
+            // A branch taken when the condition holds presumes it held and
+            // clears the bit on falling through; the others set it there.
+            if (taken_when_held) s += "        ori " + held + ", " + held + ", " + bit + "\n";
+            s += std::string("        c.") + conditions[c] + compare + "\n";
+            s += "        " + branch + " " + next + "\n";
+            s += "        ori " + slot + ", " + slot + ", " + bit + "\n";
+            s += std::string("        ") + (taken_when_held ? "xori " : "ori ") + held + ", " + held + ", " + bit + "\n";
+            s += next + ":\n";
+        }
+    }
+    return s + "        jr $ra\n        nop\n";
+}
+
 // corpus_branches: every branch, each recording in v1 whether it was taken
 // (a bit per branch) and in v0 whether its delay slot ran.
 std::string branches() {
@@ -444,8 +489,8 @@ jt_table: .word jt_case0, jt_case1, jt_case2, jt_case3, jt_case4
 }  // namespace
 
 void build_live_corpus(mipsrecomp::Context& context) {
-    const std::string source = std::string(fixed_functions) + float_compares() + nan_function + branches() +
-                               other_functions;
+    const std::string source = std::string(fixed_functions) + float_compares() + nan_function + round_function +
+                               conditions() + branches() + other_functions;
     const Assembly code = assemble(source, corpus_vram);
     const uint16_t section = add_section(context, corpus_vram, code.words);
     const size_t count = std::size(function_names);

@@ -20,6 +20,9 @@ inline constexpr uint32_t corpus_data = 0x80010000;  // 4 KiB of data the functi
 inline constexpr uint32_t corpus_data_size = 0x1000;
 inline constexpr uint32_t corpus_base_event_index = 40;
 
+// The branch forms corpus_conditions reads its conditions with, in turn.
+inline constexpr const char* condition_branches[] = {"bc1t", "bc1tl", "bc1f", "bc1fl"};
+
 // One code section with the corpus's functions, named as in the text, the
 // import "corpus_add_ten" (import 0) and one event.
 void build_live_corpus(mipsrecomp::Context& context);

@@ -11,9 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "live_corpus.h"
-#include "live_corpus_text.h"
-#include "live_fixture.h"
+#include "corpus_fixture.h"
 #include "mipsrecomp/operations.h"
 
 namespace {
@@ -46,7 +44,7 @@ uint64_t random_gpr(std::mt19937_64& random) {
     }
 }
 
-class LiveDifferential : public test::mips::LiveTest {
+class LiveDifferential : public test::mips::CorpusTest {
 protected:
     struct Snapshot {
         recomp_context ctx;
@@ -54,16 +52,6 @@ protected:
         std::vector<uint8_t> data, stack;
         std::vector<std::string> calls;
     };
-
-    void SetUp() override {
-        LiveTest::SetUp();
-        test::mips::build_live_corpus(context);
-        ASSERT_EQ(context.functions.size(), corpus_text::function_count);
-        inputs.base_event_index = test::mips::corpus_base_event_index;
-        inputs.trigger_event = corpus_text::recomp_trigger_event;
-        ASSERT_TRUE(build()) << messages << generator->failure();
-        output.set_imported_function(0, corpus_text::corpus_add_ten);
-    }
 
     // Registers every function of one version at its address, for calls
     // through the lookup.

@@ -346,6 +346,63 @@ zero:   jr $ra
     }
 }
 
+// A mod's function as its compiler writes it: a frame, a call to the mod's own
+// helper for the divisor, and c.un guarding the division: a NaN on either
+// side, like a zero divisor, gives the fallback 1 instead of the quotient.
+TEST_F(LiveGenerator, NanGuardedDivisionTakesTheFallbackOnNan) {
+    const auto code = section(R"(
+scaled_ratio:
+        addiu $sp, $sp, -24
+        sw $ra, 20($sp)
+        swc1 $f12, 16($sp)
+        jal ratio_divisor
+        mov.s $f12, $f14
+        lwc1 $f12, 16($sp)
+        c.un.s $f12, $f0
+        bc1t ratio_fallback
+        lui $at, 0x3F80
+        mtc1 $zero, $f2
+        c.eq.s $f0, $f2
+        bc1t ratio_fallback
+        nop
+        b ratio_done
+        div.s $f0, $f12, $f0
+ratio_fallback:
+        mtc1 $at, $f0
+ratio_done:
+        lw $ra, 20($sp)
+        jr $ra
+        addiu $sp, $sp, 24
+ratio_divisor:
+        jr $ra
+        add.s $f0, $f12, $f12
+)");
+    function(code, "scaled_ratio", "ratio_divisor");
+    function(code, "ratio_divisor");
+    ASSERT_TRUE(build()) << messages << generator->failure();
+    constexpr uint32_t nan = 0x7FBFFFFF, one = 0x3F800000;
+    const struct {
+        uint32_t dividend, divisor_half, result;
+    } cases[] = {
+        {0x40C00000, 0x3FC00000, 0x40000000},  // 6 / (2 * 1.5) = 2
+        {nan, 0x40000000, one},
+        {0x40000000, nan, one},
+        {nan, nan, one},
+        {0x3F800000, 0x00000000, one},          // 1 / 0: the zero guard
+        {0x3F800000, 0x80000000, one},          // -0 is zero too
+        {0xC0400000, 0x7F800000, 0x80000000},  // -3 / inf = -0
+    };
+    const gpr sp = ctx.r29;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.dividend << " / 2 * " << c.divisor_half);
+        ctx.f12.u32l = c.dividend;
+        ctx.f14.u32l = c.divisor_half;
+        run(0);
+        EXPECT_EQ(ctx.f0.u32l, c.result);
+        EXPECT_EQ(ctx.r29, sp);
+    }
+}
+
 TEST_F(LiveGenerator, OperationsWithoutANativeFormLeaveTheOutputNotGood) {
     struct Case {
         const char* name;

@@ -64,13 +64,40 @@ TEST(OperationTables, BinaryRows) {
     expect_binary(Id::cpu_dsll32, Bk::Sll64, O::Rd, U::None, O::Rt, U::None, O::Sa32, false, false);
     expect_binary(Id::cpu_div_d, Bk::DivD, O::FdD, U::None, O::FsD, U::None, O::FtD, true, true);
     expect_binary(Id::cpu_mul_s, Bk::MulS, O::Fd, U::None, O::Fs, U::None, O::Ft, true, true);
-    expect_binary(Id::cpu_c_un_s, Bk::False, O::FpuCondition, U::None, O::Fs, U::None, O::Ft, true, false);
-    expect_binary(Id::cpu_c_ueq_s, Bk::EqualS, O::FpuCondition, U::None, O::Fs, U::None, O::Ft, true, false);
-    expect_binary(Id::cpu_c_nge_d, Bk::LessD, O::FpuCondition, U::None, O::FsD, U::None, O::FtD, true, false);
-    expect_binary(Id::cpu_c_ngt_d, Bk::LessEqualD, O::FpuCondition, U::None, O::FsD, U::None, O::FtD, true, false);
     expect_binary(Id::cpu_lwr, Bk::Load32Right, O::Rt, U::None, O::Rs, U::None, O::ImmS16, false, false);
     expect_binary(Id::cpu_lwc1, Bk::Load32, O::FtW, U::None, O::Rs, U::None, O::ImmS16, false, false);
     expect_binary(Id::cpu_ldc1, Bk::Load64, O::FtL, U::None, O::Rs, U::None, O::ImmS16, true, false);
+}
+
+// Every condition computes what its number asks for (bit 0 unordered, bit 1
+// equal, bit 2 less); the signalling eight compute what the quiet eight do.
+// None checks its inputs for NaN.
+TEST(OperationTables, CompareRowsFollowTheConditionBits) {
+    const struct {
+        Id single, dbl;
+        Bk single_kind, double_kind;
+    } rows[] = {
+        {Id::cpu_c_f_s, Id::cpu_c_f_d, Bk::False, Bk::False},
+        {Id::cpu_c_un_s, Id::cpu_c_un_d, Bk::UnorderedS, Bk::UnorderedD},
+        {Id::cpu_c_eq_s, Id::cpu_c_eq_d, Bk::EqualS, Bk::EqualD},
+        {Id::cpu_c_ueq_s, Id::cpu_c_ueq_d, Bk::UnorderedEqualS, Bk::UnorderedEqualD},
+        {Id::cpu_c_olt_s, Id::cpu_c_olt_d, Bk::LessS, Bk::LessD},
+        {Id::cpu_c_ult_s, Id::cpu_c_ult_d, Bk::UnorderedLessS, Bk::UnorderedLessD},
+        {Id::cpu_c_ole_s, Id::cpu_c_ole_d, Bk::LessEqualS, Bk::LessEqualD},
+        {Id::cpu_c_ule_s, Id::cpu_c_ule_d, Bk::UnorderedLessEqualS, Bk::UnorderedLessEqualD},
+        {Id::cpu_c_sf_s, Id::cpu_c_sf_d, Bk::False, Bk::False},
+        {Id::cpu_c_ngle_s, Id::cpu_c_ngle_d, Bk::UnorderedS, Bk::UnorderedD},
+        {Id::cpu_c_seq_s, Id::cpu_c_seq_d, Bk::EqualS, Bk::EqualD},
+        {Id::cpu_c_ngl_s, Id::cpu_c_ngl_d, Bk::UnorderedEqualS, Bk::UnorderedEqualD},
+        {Id::cpu_c_lt_s, Id::cpu_c_lt_d, Bk::LessS, Bk::LessD},
+        {Id::cpu_c_nge_s, Id::cpu_c_nge_d, Bk::UnorderedLessS, Bk::UnorderedLessD},
+        {Id::cpu_c_le_s, Id::cpu_c_le_d, Bk::LessEqualS, Bk::LessEqualD},
+        {Id::cpu_c_ngt_s, Id::cpu_c_ngt_d, Bk::UnorderedLessEqualS, Bk::UnorderedLessEqualD},
+    };
+    for (const auto& row : rows) {
+        expect_binary(row.single, row.single_kind, O::FpuCondition, U::None, O::Fs, U::None, O::Ft, true, false);
+        expect_binary(row.dbl, row.double_kind, O::FpuCondition, U::None, O::FsD, U::None, O::FtD, true, false);
+    }
 }
 
 TEST(OperationTables, UnaryBranchAndStoreRows) {

@@ -28,6 +28,8 @@ constexpr std::string_view binary_names[] = {
     "Less",       "LessEqual",   "Greater",    "GreaterEqual", "EqualS", "LessS",    "LessEqualS",
     "EqualD",     "LessD",       "LessEqualD", "Load64",      "Load32", "Load32U",   "Load16", "Load16U",
     "Load8",      "Load8U",      "Load64Left", "Load64Right", "Load32Left", "Load32Right", "True", "False",
+    "UnorderedS", "UnorderedEqualS", "UnorderedLessS", "UnorderedLessEqualS",
+    "UnorderedD", "UnorderedEqualD", "UnorderedLessD", "UnorderedLessEqualD",
 };
 constexpr std::string_view store_names[] = {
     "Store64", "Store64Left", "Store64Right", "Store32",    "Store32Left",
@@ -35,7 +37,7 @@ constexpr std::string_view store_names[] = {
 };
 static_assert(std::size(operand_names) == size_t(OperandKind::Zero) + 1);
 static_assert(std::size(unary_names) == size_t(UnaryOpKind::FloorLD) + 1);
-static_assert(std::size(binary_names) == size_t(BinaryOpKind::False) + 1);
+static_assert(std::size(binary_names) == binary_op_kind_count);
 static_assert(std::size(store_names) == size_t(StoreOpKind::StoreFpr32) + 1);
 
 template <size_t N>

@@ -65,6 +65,7 @@ enum class Cond : uint8_t {
     Below, AboveEqual, Above, BelowEqual,                            // unsigned
     FEqual, FNotEqual, FLess, FGreaterEqual, FGreater, FLessEqual,   // ordered, after fcompare
     FUnordered, FOrdered,
+    FUnorderedOrEqual, FUnorderedOrLess, FUnorderedOrLessEqual,      // also hold when a NaN is compared
 };
 
 enum class FType : uint8_t { F32, F64 };

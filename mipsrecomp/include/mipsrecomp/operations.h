@@ -4,6 +4,7 @@
 // input is adjusted, and which floating-point checks come first. Both code
 // generators turn the same record into code.
 
+#include <cstddef>
 #include <cstdint>
 #include <unordered_map>
 
@@ -89,7 +90,13 @@ enum class BinaryOpKind : uint32_t {
     Load64, Load32, Load32U, Load16, Load16U, Load8, Load8U,
     Load64Left, Load64Right, Load32Left, Load32Right,
     True, False,
+    // Float compares that also hold when either operand is NaN (the
+    // unordered MIPS conditions): unordered alone, or equal, less, less or
+    // equal.
+    UnorderedS, UnorderedEqualS, UnorderedLessS, UnorderedLessEqualS,
+    UnorderedD, UnorderedEqualD, UnorderedLessD, UnorderedLessEqualD,
 };
+inline constexpr size_t binary_op_kind_count = size_t(BinaryOpKind::UnorderedLessEqualD) + 1;
 
 enum class StoreOpKind : uint32_t {
     Store64, Store64Left, Store64Right, Store32, Store32Left, Store32Right, Store16, Store8, StoreFpr64, StoreFpr32,
