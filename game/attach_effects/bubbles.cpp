@@ -93,7 +93,7 @@ void advance(uint8_t* rdram, vaddr at_phase, vaddr at_speed, int32_t ticks) {
 
 void pop_marks(uint8_t* rdram, recomp_context* ctx, vaddr e, float size_factor, uint32_t alpha, vaddr point) {
     const uint32_t variant = U32(fn::room_effect_variant(rdram, ctx)) & 0xFF;
-    fn::splat_scatter(rdram, ctx, variant, tf(rdram, e, bt::base) * size_factor, alpha, e + 0x84, ptr(point),
+    fn::splat_scatter(rdram, ctx, variant, tf(rdram, e, bt::base) * size_factor, alpha, ptr(e + 0x84), ptr(point),
                       uint32_t{read_u8(rdram, e + 0x0C)}, uint32_t{read_u8(rdram, e + 0x01)});
 }
 
@@ -133,7 +133,7 @@ RECOMP_FUNC void bubble_spawn(uint8_t* rdram, recomp_context* ctx) {
     write_f32(rdram, tail + bt::max_rise, 4.0f);
     write_f32(rdram, tail + bt::drift_scale, 0.25f);
     write_f32(rdram, tail + bt::top, 1000.0f);
-    const vaddr e = U32(fn::effect_from_template_g255(rdram, ctx, t.t, 2u, bt::size));
+    const vaddr e = U32(fn::effect_from_template_g255(rdram, ctx, ptr(t.t), 2u, bt::size));
     if (e != 0) copy_tail(rdram, e, tail, bt::size);
     ctx->r2 = reg_of(e);
 }
@@ -261,7 +261,7 @@ RECOMP_FUNC void bubble_spawn_damped(uint8_t* rdram, recomp_context* ctx) {
         }
     }
     write_f32(rdram, tail + bt::d_top, top);
-    const vaddr e = U32(fn::effect_from_template(rdram, ctx, t.t, 2u, handed, bt::damped_size, tag, group));
+    const vaddr e = U32(fn::effect_from_template(rdram, ctx, ptr(t.t), 2u, ptr(handed), bt::damped_size, tag, group));
     if (e != 0) copy_tail(rdram, e, tail, bt::damped_size);
     ctx->r2 = reg_of(e);
 }
@@ -366,7 +366,7 @@ RECOMP_FUNC void disc_stream_emitter_update(uint8_t* rdram, recomp_context* ctx)
         for (uint32_t i = 0; i < 12; i += 4) write_u32(rdram, tail + 0x10 + i, read_u32(rdram, axis + i));
         write_f32(rdram, tail + 0x1C, angle);
         write_f32(rdram, tail + 0x20, spin);
-        const vaddr e = U32(fn::effect_from_template_g255(rdram, ctx, t.t, 2u, bt::damped_size));
+        const vaddr e = U32(fn::effect_from_template_g255(rdram, ctx, ptr(t.t), 2u, bt::damped_size));
         if (e != 0) copy_tail(rdram, e, tail, bt::damped_size);
         write_f32(rdram, pl + 0x28, read_f32(rdram, pl + 0x28) - 1.0f);
     }
@@ -429,7 +429,7 @@ RECOMP_FUNC void bubble_emitter_update(uint8_t* rdram, recomp_context* ctx) {
         const uint32_t range = read_u8(rdram, pl + 0x35);
         write_u8(rdram, t.t + 0x1B, static_cast<uint8_t>(draw_u32(rdram, ctx) % (range + 1) + read_u8(rdram, pl + 0x34)));
         write_u32(rdram, t.t + 0x58, random_flags(rdram, ctx, 0xF006));
-        const vaddr e = U32(fn::effect_from_template(rdram, ctx, t.t, 2u, 0u, bt::size, tag, group));
+        const vaddr e = U32(fn::effect_from_template(rdram, ctx, ptr(t.t), 2u, nullptr, bt::size, tag, group));
         if (e != 0) copy_tail(rdram, e, tail, bt::size);
         write_f32(rdram, pl, read_f32(rdram, pl) - 1.0f);
     }

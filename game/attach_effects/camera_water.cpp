@@ -140,7 +140,7 @@ RECOMP_FUNC void bubble_column_update(uint8_t* rdram, recomp_context* ctx) {
         write_f32(rdram, tail + bt::drift_x, (draw_unit(rdram, ctx) * gd(rdram, 0x800A6444) + gd(rdram, 0x800A6440)) * size);
         write_f32(rdram, tail + bt::drift_z, (draw_unit(rdram, ctx) * gd(rdram, 0x800A6444) + gd(rdram, 0x800A6440)) * size);
         write_f32(rdram, t + 0x54, (draw_unit(rdram, ctx) * gd(rdram, 0x800A6450) + 600.0f) * gd(rdram, 0x800A6454));
-        const vaddr e = U32(fn::effect_from_template_g255(rdram, ctx, t, 2u, bt::size));
+        const vaddr e = U32(fn::effect_from_template_g255(rdram, ctx, ptr(t), 2u, bt::size));
         if (e != 0) {
             for (uint32_t i = 0; i < bt::size; i += 4) write_u32(rdram, e + bt::at + i, read_u32(rdram, tail + i));
         }

@@ -245,8 +245,8 @@ RECOMP_FUNC void complex_burst_effect(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t mirror_a = draw_u32(rdram, ctx) & 1;
     const uint32_t mirror = mirror_a + (draw_u32(rdram, ctx) & 1);
     const uint32_t angle = draw_u32(rdram, ctx) & 0xFF;
-    fn::sprite_effect_create_b(rdram, ctx, flash, attach_at::vertex_shading_table, 18u, 29u, 0u, mirror, angle, 100.0f,
-                               100.0f, 0u, contact + 4, 0u, 0u, tag, group);
+    fn::sprite_effect_create_b(rdram, ctx, ptr(flash), ptr(attach_at::vertex_shading_table), 18u, 29u, 0u, mirror, angle, 100.0f,
+                               100.0f, nullptr, ptr(contact + 4), 0u, 0u, tag, group);
 }
 
 namespace {

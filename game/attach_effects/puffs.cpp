@@ -114,7 +114,7 @@ RECOMP_FUNC void puff_sprite_create(uint8_t* rdram, recomp_context* ctx) {
     fill_template(rdram, t, a);
     fill_tail(rdram, tail, a);
     const uint32_t mirror = (draw_u32(rdram, ctx) & 1) | 2;
-    const vaddr sprite = U32(fn::sprite_effect_create(rdram, ctx, t, default_shading, a[8] & 0xFF, a[9] & 0xFF,
+    const vaddr sprite = U32(fn::sprite_effect_create(rdram, ctx, ptr(t), ptr(default_shading), a[8] & 0xFF, a[9] & 0xFF,
                                                       a[10] & 0xFF, uint32_t{pd::vertex_kind}, mirror, 0u, 0u,
                                                       pt::size + a[15], a[16] & 0xFF, a[17]));
     if (sprite != 0) copy_words(rdram, sprite + pt::object_offset, tail, pt::size / 4);

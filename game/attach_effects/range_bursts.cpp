@@ -71,15 +71,14 @@ void spawn_chunk(uint8_t* rdram, recomp_context* ctx, vaddr d, vaddr velocity, v
     const float landing_factor = read_f32(rdram, landing);
     const uint32_t lifetime = static_cast<uint32_t>(
         int32_t{static_cast<int16_t>(s16_pick(rdram, b, d, dr::lifetime_min, dr::lifetime_range))});
-    fn::debris_chunk_spawn(rdram, ctx, d, velocity, a * load(rdram, d, dr::scalar_b_range) + load(rdram, d, dr::scalar_b_min),
-                           lifetime, s16_pick(rdram, c, d, dr::shade_min, dr::shade_range),
-                           e_scale * load(rdram, d, dr::scale_range) + load(rdram, d, dr::scale_min),
-                           s16_pick(rdram, e, d, dr::history_min, dr::history_range),
-                           f < load(rdram, d, dr::second_motion_chance) ? 1u : 0u, landing_factor, landing_factor, 1u,
-                           uint32_t{load(rdram, d, dr::material)}, collision,
-                           static_cast<uint32_t>(int32_t{load(rdram, d, dr::header_1c)}),
-                           static_cast<uint32_t>(int32_t{load(rdram, d, dr::header_1e)}), load(rdram, d, dr::record_18),
-                           tag, group);
+    fn::debris_chunk_spawn(
+        rdram, ctx, ptr(d), ptr(velocity), a * load(rdram, d, dr::scalar_b_range) + load(rdram, d, dr::scalar_b_min), lifetime,
+        s16_pick(rdram, c, d, dr::shade_min, dr::shade_range),
+        e_scale * load(rdram, d, dr::scale_range) + load(rdram, d, dr::scale_min),
+        s16_pick(rdram, e, d, dr::history_min, dr::history_range), f < load(rdram, d, dr::second_motion_chance) ? 1u : 0u,
+        landing_factor, landing_factor, 1u, uint32_t{load(rdram, d, dr::material)}, ptr(collision),
+        static_cast<uint32_t>(int32_t{load(rdram, d, dr::header_1c)}),
+        static_cast<uint32_t>(int32_t{load(rdram, d, dr::header_1e)}), load(rdram, d, dr::record_18), tag, group);
 }
 
 int16_t chunk_count(uint8_t* rdram, recomp_context* ctx, vaddr d) {
@@ -125,7 +124,7 @@ RECOMP_FUNC void particle_burst_from_ranges(uint8_t* rdram, recomp_context* ctx)
         const float size = read_f32(rdram, scales + 4 * i) * float_draw(rdram, ctx, d, pr::size_base, pr::size_range);
         store(rdram, t, ptl::width, size);
         store(rdram, t, ptl::height, size);
-        fn::particle_spawn_simple(rdram, ctx, t, particle_lights, particle_light_word, 0u, tag, group);
+        fn::particle_spawn_simple(rdram, ctx, ptr(t), particle_lights, particle_light_word, 0u, tag, group);
     }
 }
 

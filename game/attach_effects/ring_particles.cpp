@@ -61,7 +61,7 @@ void fill_constants(uint8_t* rdram, vaddr t, vaddr position, uint32_t flags, uin
 void spawn_with_state(uint8_t* rdram, recomp_context* ctx, vaddr t, vaddr state, uint32_t state_size, uint32_t tag,
                       uint32_t group) {
     const vaddr made =
-        U32(fn::particle_spawn_simple(rdram, ctx, t, 0u, 0u, state_size, tag, group));
+        U32(fn::particle_spawn_simple(rdram, ctx, ptr(t), 0u, 0u, state_size, tag, group));
     if (made != 0) copy_bytes(rdram, made + particle::payload, state, state_size);
     ctx->r2 = reg_of(made);
 }

@@ -59,7 +59,7 @@ RECOMP_FUNC void spark_flash_burst(uint8_t* rdram, recomp_context* ctx) {
     fn::class83_effect_burst(rdram, ctx, ptr(burst), tag);
     zero_words(rdram, templ, template_size / 4);
     apply(rdram, templ, r, template_moves);
-    fn::effect_from_template_std(rdram, ctx, templ, uint32_t{load(rdram, r, sf::effect_kind)}, 0u, tag, 0u);
+    fn::effect_from_template_std(rdram, ctx, ptr(templ), uint32_t{load(rdram, r, sf::effect_kind)}, 0u, tag, 0u);
 }
 
 RECOMP_FUNC void room_sparks_update(uint8_t* rdram, recomp_context* ctx) {

@@ -67,7 +67,7 @@ void spawn_effect(uint8_t* rdram, recomp_context* ctx, vaddr d, vaddr velocity, 
                            static_cast<uint32_t>(int32_t{lifetime}), uint32_t{alpha},
                            u2 * load(rdram, d, er::size_range) + load(rdram, d, er::size_min),
                            u3 < load(rdram, d, er::first_flag_chance) ? 1u : 0u, landing_factor, landing_factor, 1u,
-                           collision, uint32_t{load(rdram, d, er::fixed_byte)},
+                           ptr(collision), uint32_t{load(rdram, d, er::fixed_byte)},
                            u4 < load(rdram, d, er::bounce_chance) ? 1u : 0u, tag, group);
 }
 

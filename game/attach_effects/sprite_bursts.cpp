@@ -112,7 +112,7 @@ RECOMP_FUNC void surface_sprite_burst(uint8_t* rdram, recomp_context* ctx) {
         const uint32_t a = draw_u32(rdram, ctx);
         const uint32_t b = draw_u32(rdram, ctx);
         const uint32_t mirror = 2 * (a & 1) + (b & 1);
-        const vaddr made = U32(fn::sprite_effect_create(rdram, ctx, t, attach_at::vertex_shading_table,
+        const vaddr made = U32(fn::sprite_effect_create(rdram, ctx, ptr(t), ptr(attach_at::vertex_shading_table),
                                                         sprite_first_kind, 0u, 0u, sprite_second_kind, mirror,
                                                         load(rdram, d, ssb::lights), load(rdram, d, ssb::word),
                                                         sprite_tail::size, tag, group));

@@ -127,8 +127,8 @@ RECOMP_FUNC void particle_burst_dir(uint8_t* rdram, recomp_context* ctx) {
         store(rdram, t, ptl::width, size);
         store(rdram, t, ptl::height, size);
         store(rdram, t, ptl::radius, load(rdram, d, psb::radius_factor) * size);
-        const vaddr made = U32(fn::particle_spawn(rdram, ctx, t, lit ? lights : 0u, light_word,
-                                                  load(rdram, d, psb::collision), static_cast<uint32_t>(payload_size),
+        const vaddr made = U32(fn::particle_spawn(rdram, ctx, ptr(t), lit ? lights : 0u, light_word,
+                                                  ptr(load(rdram, d, psb::collision)), static_cast<uint32_t>(payload_size),
                                                   tag, group));
         copy_payload(rdram, made, load(rdram, d, psb::payload), payload_size);
     }
@@ -195,7 +195,7 @@ RECOMP_FUNC void particle_burst_sprite_list(uint8_t* rdram, recomp_context* ctx)
             store(rdram, t, ptl::flags, floor_hit ? flags | pf::floor : flags & ~pf::floor);
             store(rdram, t, ptl::motion, floor_hit ? floor_motion : plain_motion);
             store(rdram, t, ptl::landing, floor_hit ? load(rdram, d, pr::landing) : uint8_t{0});
-            const vaddr made = U32(fn::particle_spawn(rdram, ctx, t, lights, light_word, collision, payload_size, tag,
+            const vaddr made = U32(fn::particle_spawn(rdram, ctx, ptr(t), lights, light_word, ptr(collision), payload_size, tag,
                                                       group));
             copy_payload(rdram, made, payload, static_cast<int32_t>(payload_size));
         }
@@ -228,7 +228,7 @@ RECOMP_FUNC void surface_particle_spray(uint8_t* rdram, recomp_context* ctx) {
         spins(rdram, ctx, t, load(rdram, d, sps::spin));
         store(rdram, t, ptl::gravity, burst_kit::float_draw(rdram, ctx, d, sps::gravity_min, sps::gravity_range));
         store(rdram, t, ptl::life, s16_of(burst_kit::s16_draw(rdram, ctx, d, sps::life_min, sps::life_range)));
-        fn::particle_spawn_simple(rdram, ctx, t, lights, light_word, 0u, tag, group);
+        fn::particle_spawn_simple(rdram, ctx, ptr(t), lights, light_word, 0u, tag, group);
     }
 }
 

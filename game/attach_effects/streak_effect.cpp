@@ -131,7 +131,7 @@ RECOMP_FUNC void streak_effect_draw(uint8_t* rdram, recomp_context* ctx) {
     const vaddr out_at = frame.at(0), fresh_at = frame.at(4), changed = frame.at(8);
     write_u32(rdram, out_at, 0);
     write_u8(rdram, fresh_at, 0);
-    fn::frame_scratch_get(rdram, ctx, s + sk::scratch, static_cast<uint32_t>(int32_t{view}), vertex_block, into(out_at),
+    fn::frame_scratch_get(rdram, ctx, into(s + sk::scratch), static_cast<uint32_t>(int32_t{view}), vertex_block, into(out_at),
                           into(fresh_at));
     const vaddr out = read_u32(rdram, out_at);
     ctx->r2 = reg_of(list);

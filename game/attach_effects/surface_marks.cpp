@@ -61,8 +61,8 @@ RECOMP_FUNC void splat_below_point(uint8_t* rdram, recomp_context* ctx) {
         const float size = burst_kit::float_draw(rdram, ctx, d, sb::size_min, sb::size_range);
         const uint32_t shade = 100 + draw_u32(rdram, ctx) % 156;
         const int32_t life = static_cast<int16_t>(burst_kit::s16_draw(rdram, ctx, d, sb::life_min, sb::life_range));
-        fn::splat_on_surface(rdram, ctx, uint32_t{load(rdram, d, sb::kind)}, size, shade, hit + ray_hit::triangle,
-                             hit + ray_hit::point, static_cast<uint32_t>(life), 1u, 1u, 1u, tag, group);
+        fn::splat_on_surface(rdram, ctx, uint32_t{load(rdram, d, sb::kind)}, size, shade, ptr(hit + ray_hit::triangle),
+                             ptr(hit + ray_hit::point), static_cast<uint32_t>(life), 1u, 1u, 1u, tag, group);
     }
 }
 

@@ -111,7 +111,7 @@ RECOMP_FUNC void ring_effect_burst(uint8_t* rdram, recomp_context* ctx) {
               burst_kit::float_draw(rdram, ctx, d, reb::fall_min, reb::fall_range));
         store(rdram, t, et::colour_b_alpha,
               static_cast<uint8_t>(burst_kit::u8_draw(rdram, ctx, d, reb::alpha_min, reb::alpha_range)));
-        const vaddr made = U32(fn::effect_from_template(rdram, ctx, t, uint32_t{load(rdram, d, reb::kind)}, 0u,
+        const vaddr made = U32(fn::effect_from_template(rdram, ctx, ptr(t), uint32_t{load(rdram, d, reb::kind)}, nullptr,
                                                         effect_tail_size, tag, group));
         if (made != 0) write_u32(rdram, made + effect_tail_at, load(rdram, d, reb::tail));
     }

@@ -162,7 +162,7 @@ RECOMP_FUNC void lit_piece_trail_draw(uint8_t* rdram, recomp_context* ctx) {
     const vaddr out_at = frame.at(16), prim = frame.at(20), env = frame.at(28), sync = frame.at(36);
     const uint32_t half = trail.capacity * 32 + 160;
     write_u32(rdram, out_at, 0);
-    fn::frame_scratch_get(rdram, ctx, piece + lo::scratch_slots, static_cast<uint32_t>(int32_t{view}), half,
+    fn::frame_scratch_get(rdram, ctx, into(piece + lo::scratch_slots), static_cast<uint32_t>(int32_t{view}), half,
                           into(out_at), nullptr);
     const vaddr scratch = read_u32(rdram, out_at);
     ctx->r2 = reg_of(list);

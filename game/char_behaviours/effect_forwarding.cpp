@@ -198,7 +198,7 @@ RECOMP_FUNC void func_150717E0(uint8_t* rdram, recomp_context* ctx) {
     const vaddr block = frame.at(0x18);
     write_u32(rdram, block, t);
     write_u8(rdram, block + 4, load(rdram, t, cr::id));
-    fn::effect_broadcast_classes(rdram, ctx, block, id18_message);
+    fn::effect_broadcast_classes(rdram, ctx, ptr(block), id18_message);
     fn::broadcast_event(rdram, ctx, block, id18_message);
 }
 

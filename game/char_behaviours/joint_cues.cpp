@@ -134,7 +134,7 @@ RECOMP_FUNC void joint_glow_shake_cue(uint8_t* rdram, recomp_context* ctx) {
     glow_sprite(rdram, ctx, c, g, locals);
     point_light(rdram, ctx, read_vec3(rdram, world), 3, 5, 55, 201, 0);
     fn::rumble_at_position(rdram, ctx, ptr(world), 506.0f, 1013.0f, shake_reciprocal, 15u, 20u);
-    fn::view_shake_at_position(rdram, ctx, world, 506.0f, 1013.0f, shake_reciprocal, 5u, 255u, 0u);
+    fn::view_shake_at_position(rdram, ctx, ptr(world), 506.0f, 1013.0f, shake_reciprocal, 5u, 255u, 0u);
 }
 
 RECOMP_FUNC void func_15071230(uint8_t* rdram, recomp_context* ctx) { fn::joint_glow_shake_cue(rdram, ctx, 0u); }
@@ -162,7 +162,7 @@ RECOMP_FUNC void joint15_debris_cue(uint8_t* rdram, recomp_context* ctx) {
     const vaddr contact = frame.at(0x18), w = frame.at(0x40);
     floor_touch(rdram, ctx, c, contact);
     write_vec3(rdram, w, joint_point(rdram, ctx, c, 15, joint15_offset));
-    fn::debris_and_effect_burst(rdram, ctx, ptr(w), contact, 0u, 255u, 1u);
+    fn::debris_and_effect_burst(rdram, ctx, ptr(w), ptr(contact), 0u, 255u, 1u);
 }
 
 RECOMP_FUNC void joint7_debris_cue(uint8_t* rdram, recomp_context* ctx) {

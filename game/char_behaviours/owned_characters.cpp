@@ -132,7 +132,7 @@ RECOMP_FUNC void target_take_over(uint8_t* rdram, recomp_context* ctx) {
     for (auto f : {cr::bounds_ratio, cr::bounds_ratio_inv, cr::bounds_b_ratio, cr::bounds_b_ratio_inv}) {
         store(rdram, t, f, 1.0f);
     }
-    fn::owned_trail_83_22(rdram, ctx, character_of_slot(slot(rdram)), t);
+    fn::owned_trail_83_22(rdram, ctx, ptr(character_of_slot(slot(rdram))), ptr(t));
 }
 
 RECOMP_FUNC void target_take_over_short(uint8_t* rdram, recomp_context*) {

@@ -254,7 +254,7 @@ RECOMP_FUNC void func_15081E78(uint8_t* rdram, recomp_context* ctx) {
                     const uint32_t variant = fn::rand_u32(rdram, ctx) & 7;
                     fn::char_sound_once(rdram, ctx, 739u + variant, ptr(t));
                 }
-                fn::func_15138C80(rdram, ctx, t, 255u, 1u);
+                fn::func_15138C80(rdram, ctx, ptr(t), 255u, 1u);
                 value = gifted_type && load(rdram, t, cr::type_word) != 0 ? 61 : 32;
                 fn::char_effect_sound(rdram, ctx, 170u, ptr(t));
             }
@@ -277,7 +277,7 @@ RECOMP_FUNC void func_15081E78(uint8_t* rdram, recomp_context* ctx) {
         }
         if (part == 10) value = 32;
     }
-    if (effect) fn::func_15137610(rdram, ctx, t, point, r + rh::exit_point, direction, 255u, 1u);
+    if (effect) fn::func_15137610(rdram, ctx, ptr(t), ptr(point), ptr(r + rh::exit_point), ptr(direction), 255u, 1u);
     if (k == 13) fn::shot_impact_burst(rdram, ctx, ptr(point), 255u, 1u);
     if (!dead) {
         const uint32_t angle = float_to_unsigned((read_f32(rdram, yaw) - 90.0f) * read_f32(rdram, shot_units_per_degree)) & 0xFFFF;

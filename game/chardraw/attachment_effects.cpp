@@ -117,8 +117,8 @@ RECOMP_FUNC void func_15031C14(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x20);
     const uint8_t model = load(rdram, r, ca::model);
     switch (model) {
-    case 26: case 27: case 95: case 101: case 102: fn::broadcast_event_code60(rdram, ctx, owner); break;
-    case 29: case 130: fn::broadcast_event_code61(rdram, ctx, owner); break;
+    case 26: case 27: case 95: case 101: case 102: fn::broadcast_event_code60(rdram, ctx, ptr(owner)); break;
+    case 29: case 130: fn::broadcast_event_code61(rdram, ctx, ptr(owner)); break;
     case 55: case 75: case 76:
         fn::sound_stop_positional_by_owner(rdram, ctx, fn::attach_sound_callback.address, r, owner);
         if (model == 55) fn::broadcast_event_code72(rdram, ctx, ptr(owner));
@@ -139,7 +139,7 @@ RECOMP_FUNC void func_15031C14(uint8_t* rdram, recomp_context* ctx) {
     const uint8_t set = load(rdram, r, ca::set);
     if (set == 22 || set == 99 || set == 137) {
         fn::broadcast_message4_code26(rdram, ctx, ptr(owner));
-        fn::broadcast_event_code60(rdram, ctx, owner);
+        fn::broadcast_event_code60(rdram, ctx, ptr(owner));
     }
 }
 

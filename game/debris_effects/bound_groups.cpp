@@ -258,7 +258,7 @@ RECOMP_FUNC void bound_group_message(uint8_t* rdram, recomp_context* ctx) {
     const vaddr g = U32(ctx->r4), data = U32(ctx->r5);
     const uint8_t code = static_cast<uint8_t>(ctx->r6);
     if (code == code_owner_gone) {
-        fn::bound_group_owner_gone(rdram, ctx, ptr(g), ptr(data));
+        fn::bound_group_owner_gone(rdram, ctx, into(g), ptr(data));
     } else if (code == code_swap) {
         follow_swap(rdram, data, g + bg::owner.offset, g + bg::owner_id.offset);
     }

@@ -69,7 +69,7 @@ RECOMP_FUNC void ceiling_drip_emitter_update(uint8_t* rdram, recomp_context* ctx
         if (fn::ceiling_find_cached_static(rdram, ctx, ptr(t + 0x1C), read_f32(rdram, top), into(e + de::contact)) != 0) {
             write_u32(rdram, t + 0x20, read_u32(rdram, e + de::contact));
             write_u8(rdram, t + 0x44, static_cast<uint8_t>(155 + draw_u32(rdram, ctx) % 101));
-            fn::sprite_effect_create(rdram, ctx, t, dd::motion, 28u, 0u, 0u, 34u, 0u, 0u, 0u, 0u,
+            fn::sprite_effect_create(rdram, ctx, ptr(t), ptr(dd::motion), 28u, 0u, 0u, 34u, 0u, 0u, 0u, 0u,
                                      uint32_t{read_u8(rdram, e + 0x0C)}, uint32_t{read_u8(rdram, e + 0x01)});
         }
         acc -= 1.0f;

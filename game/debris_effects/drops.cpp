@@ -93,7 +93,7 @@ RECOMP_FUNC void drop_effect_create(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, tail, dt::kind, kind);
     store(rdram, tail, dt::flags, ((a[12] & 0xFF) == 0 ? 1 : 0) | ((a[13] & 0xFF) != 0 ? 2 : 0));
 
-    const vaddr object = U32(fn::effect_from_template(rdram, ctx, t, drop_effect_kind, a[11], dt::size, a[14] & 0xFF,
+    const vaddr object = U32(fn::effect_from_template(rdram, ctx, ptr(t), drop_effect_kind, ptr(a[11]), dt::size, a[14] & 0xFF,
                                                       a[15]));
     if (object != 0) copy_words(rdram, object + dt::object_offset, tail, dt::size / 4);
     ctx->r2 = reg_of(object);
@@ -137,7 +137,7 @@ RECOMP_FUNC void drop_emitter_update(uint8_t* rdram, recomp_context* ctx) {
     fn::drop_effect_create(rdram, ctx, ptr(payload + 0x08), ptr(drop_data::draw_offset),
                            uint32_t{read_u8(rdram, payload + 0x16)}, fall, lifetime,
                            uint32_t{read_u8(rdram, payload + 0x14)}, read_f32(rdram, payload + 0x04), 0u, 1.0f, 1.0f,
-                           uint32_t{read_u8(rdram, payload + 0x15)}, 0u, 1u, 0u,
+                           uint32_t{read_u8(rdram, payload + 0x15)}, nullptr, 1u, 0u,
                            uint32_t{read_u8(rdram, object + 0x0C)}, uint32_t{read_u8(rdram, object + 0x01)});
     write_u16(rdram, payload, static_cast<uint16_t>(30 + draw_u32(rdram, ctx) % 111));
 }

@@ -47,7 +47,7 @@ void root_joint(uint8_t* rdram, recomp_context* ctx, uint32_t n) {
 void end_follower(uint8_t* rdram, recomp_context* ctx, const auto& end) {
     const vaddr f = U32(ctx->r4);
     StackFrame frame(ctx, 0x18);
-    fn::ground_trail_release_wrap(rdram, ctx, ptr(f));
+    fn::ground_trail_release_wrap(rdram, ctx, into(f));
     end(rdram, ctx, f);
 }
 
@@ -114,7 +114,6 @@ RECOMP_FUNC void ground_trail_follower_create(uint8_t* rdram, recomp_context* ct
             write_u32(rdram, f + so::payload + i, read_u32(rdram, frame.at(0x30) + i));
         }
     }
-    ctx->r2 = 0;
 }
 
 RECOMP_FUNC void anchor_point_floor(uint8_t* rdram, recomp_context* ctx) {

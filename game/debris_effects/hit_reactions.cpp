@@ -67,12 +67,12 @@ RECOMP_FUNC void char_take_hit_effects(uint8_t* rdram, recomp_context* ctx) {
         } else {
             store(rdram, c, cr::life, 0);
             fn::char_drop_items(rdram, ctx, into(c));
-            fn::func_15138C80(rdram, ctx, c, 255u, 1u);
+            fn::func_15138C80(rdram, ctx, ptr(c), 255u, 1u);
             flags = hit_break_apart;
         }
     }
     // The spawner shows nothing on a character without hit points.
-    fn::func_15137610(rdram, ctx, c, point, second, direction, tag, group);
+    fn::func_15137610(rdram, ctx, ptr(c), ptr(point), ptr(second), ptr(direction), tag, group);
     if (was_down) return;
 
     const Vec3 d = read_vec3(rdram, direction);
@@ -165,7 +165,7 @@ RECOMP_FUNC void char_death_burst(uint8_t* rdram, recomp_context* ctx) {
         store(rdram, t, pt::gravity, drawn(rdram, ctx, hd::body_gravity_range, hd::body_gravity_base));
         store(rdram, t, pt::life, static_cast<int16_t>(100 + draw_u32(rdram, ctx) % 101));
         store(rdram, t, pt::sprite, static_cast<uint16_t>(read_u32(rdram, sprites + 4 * i)));
-        fn::particle_spawn_simple(rdram, ctx, t, 3u, 255u, 0u, tag, group);
+        fn::particle_spawn_simple(rdram, ctx, ptr(t), 3u, 255u, 0u, tag, group);
     }
 
     const vaddr ring = frame.at(ring_off);

@@ -184,7 +184,7 @@ RECOMP_FUNC void screen_effect_pass(uint8_t* rdram, recomp_context* ctx) {
         write_u32(rdram, screen_pass_buffer, 0);
     }
     if (buffer != 0) {
-        cursor = U32(fn::frame_echo_draw(rdram, ctx, ptr(cursor), buffer, 0u, alpha));
+        cursor = U32(fn::frame_echo_draw(rdram, ctx, into(cursor), ptr(buffer), 0u, alpha));
     } else {
         buffer = heap::alloc(rdram, ctx, {bytes, heap::Owner::level, heap::Align::frame_buffer,
                                           heap::Direction::lowest, heap::Policy::refuse_when_low});
@@ -199,7 +199,7 @@ RECOMP_FUNC void screen_effect_pass(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t sh = static_cast<uint32_t>(static_cast<int32_t>(static_cast<float>(h) * 4.0f));
     put(0xED000000, (sw & 0xFFF) << 12 | (sh & 0xFFF));
     const vaddr frame = read_u32(rdram, framebuffer_table + 4 * (read_u8(rdram, frame_parity) & 1));
-    cursor = fn::fb_pass_a(rdram, ctx, ptr(cursor), frame);
+    cursor = fn::fb_pass_a(rdram, ctx, into(cursor), ptr(frame), 0u, 4u);
     put(0xEF082C3F, 0x00552230);
     put(0xD9FFFFFF, 0x00220405);
     ctx->r2 = reg_of(fn::gfx_set_framebuffer(rdram, ctx, ptr(cursor)));
@@ -234,7 +234,7 @@ RECOMP_FUNC void model_segments_setup(uint8_t* rdram, recomp_context* ctx) {
         cursor = dl.position();
     }
     for (const uint32_t segment : {6u, 7u})
-        cursor = U32(fn::effect_texture_load(rdram, ctx, ptr(cursor), screen_pass::segment_anim, segment, 3u));
+        cursor = U32(fn::effect_texture_load(rdram, ctx, into(cursor), screen_pass::segment_anim, segment, 3u));
     if (flag != 0) write_u8(rdram, flag, 1);
     ctx->r2 = reg_of(cursor);
 }

@@ -81,7 +81,7 @@ RECOMP_FUNC void char_joint_beam_draw(uint8_t* rdram, recomp_context* ctx) {
     if (joints == 0) return unchanged();
     StackFrame frame(ctx, 0x50);
     const vaddr out = frame.at(0x10), sync = frame.at(0x14), a_at = frame.at(0x20), b_at = frame.at(0x30);
-    fn::frame_scratch_get(rdram, ctx, beam + 0x14, static_cast<int32_t>(view), jb::vertex_bytes, into(out), nullptr);
+    fn::frame_scratch_get(rdram, ctx, into(beam + 0x14), static_cast<int32_t>(view), jb::vertex_bytes, into(out), nullptr);
     const vaddr buffer = read_u32(rdram, out);
     if (buffer == 0) return unchanged();
     write_u8(rdram, sync, 1);

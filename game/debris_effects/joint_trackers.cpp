@@ -226,13 +226,13 @@ RECOMP_FUNC void trail_owner_detach(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void trail_owner_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
     const vaddr owner = U32(ctx->r4);
-    fn::trail_owner_detach(rdram, ctx, ptr(owner));
+    fn::trail_owner_detach(rdram, ctx, into(owner));
     fn::simple_object_destroy_retire(rdram, ctx, owner);
 }
 
 RECOMP_FUNC void trail_owner_destroy_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr owner = U32(ctx->r4);
-    fn::trail_owner_detach(rdram, ctx, ptr(owner));
+    fn::trail_owner_detach(rdram, ctx, into(owner));
     fn::simple_object_destroy_free(rdram, ctx, owner);
 }
 
@@ -272,7 +272,7 @@ RECOMP_FUNC void trail_ribbon_draw(uint8_t* rdram, recomp_context* ctx) {
     const vaddr out = frame.at(0x30), sync = frame.at(0x34);
     // One pair a point and five wraps: the strip stops at the last pair that fits.
     const uint32_t bytes = U32(ring.capacity) * 32 + 160;
-    fn::frame_scratch_get(rdram, ctx, ribbon + lo::scratch_slots, static_cast<int32_t>(view), bytes, into(out), nullptr);
+    fn::frame_scratch_get(rdram, ctx, into(ribbon + lo::scratch_slots), static_cast<int32_t>(view), bytes, into(out), nullptr);
     const vaddr buffer = read_u32(rdram, out);
     if (buffer == 0) {
         ctx->r2 = reg_of(start);  // again after the scratch request

@@ -60,7 +60,7 @@ void puff(uint8_t* rdram, recomp_context* ctx, vaddr trail, const Vec3& from, co
     write_f32(rdram, tail + 4, draw_unit(rdram, ctx) * 6.0f);
     write_f32(rdram, tail + 8, draw_unit(rdram, ctx) * 6.0f);
     write_f32(rdram, tail + 12, rd(rdram, td::damping));
-    const vaddr effect = U32(fn::effect_from_template(rdram, ctx, t, 1u, 0u, td::tail_size,
+    const vaddr effect = U32(fn::effect_from_template(rdram, ctx, ptr(t), 1u, nullptr, td::tail_size,
                                                       uint32_t{read_u8(rdram, trail + 0x0C)},
                                                       uint32_t{read_u8(rdram, trail + 0x01)}));
     if (effect != 0) copy_words(rdram, effect + td::tail, tail, td::tail_size / 4);
@@ -123,8 +123,8 @@ RECOMP_FUNC void func_151D4C38(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void trail_puff_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr p = U32(ctx->r4);
-    fn::wobble_2axis_update(rdram, ctx, into(p), p + 0xAC, into(p + 0xA8), ptr(p + 0xAA));
-    fn::vec3_damp_per_tick(rdram, ctx, ptr(p + 0x58), read_f32(rdram, p + 0xB4));
+    fn::wobble_2axis_update(rdram, ctx, into(p), ptr(p + 0xAC), into(p + 0xA8), ptr(p + 0xAA));
+    fn::vec3_damp_per_tick(rdram, ctx, into(p + 0x58), read_f32(rdram, p + 0xB4));
     ctx->r2 = 1;
 }
 

@@ -36,7 +36,7 @@ struct Mark {
 };
 
 void splat_on_surface_at(uint8_t* rdram, recomp_context* ctx, const Mark& m, float size) {
-    fn::splat_on_surface(rdram, ctx, uint32_t{m.material}, size, uint32_t{m.shade}, m.triangle, m.point, 100u, 0u, 1u,
+    fn::splat_on_surface(rdram, ctx, uint32_t{m.material}, size, uint32_t{m.shade}, ptr(m.triangle), ptr(m.point), 100u, 0u, 1u,
                          0u, m.tag, m.group);
 }
 
@@ -46,7 +46,7 @@ void sprite_burst_at(uint8_t* rdram, recomp_context* ctx, const Mark& m, float s
 }
 
 void splat_with_sprite_at(uint8_t* rdram, recomp_context* ctx, const Mark& m, float size) {
-    fn::splat_with_sprite(rdram, ctx, uint32_t{m.material}, size, uint32_t{m.shade}, m.triangle, ptr(m.point), m.tag,
+    fn::splat_with_sprite(rdram, ctx, uint32_t{m.material}, size, uint32_t{m.shade}, ptr(m.triangle), ptr(m.point), m.tag,
                           m.group);
 }
 
@@ -106,13 +106,13 @@ RECOMP_FUNC void splat_scatter(uint8_t* rdram, recomp_context* ctx) {
     fill_decal_template(rdram, t, material, shade);
     const float x = read_f32(rdram, position), y = read_f32(rdram, position + 4), z = read_f32(rdram, position + 8);
     if (triangle == 0) {
-        ctx->r2 = reg_of(fn::decal_create_flat(rdram, ctx, t, 0u, 0u, 0u, x, y, z, bits_float(size), bits_float(size), 0u,
-                                               0u, 0u, tag, group));
+        ctx->r2 = reg_of(fn::decal_create_flat(rdram, ctx, ptr(t), nullptr, 0u, 0u, x, y, z, bits_float(size), bits_float(size),
+                                               0u, 0u, 0u, tag, group));
         return;
     }
     const uint32_t u1 = draw_u32(rdram, ctx), u2 = draw_u32(rdram, ctx), u3 = draw_u32(rdram, ctx);
-    ctx->r2 = reg_of(fn::decal_on_surface_at(rdram, ctx, t, 0u, 0u, triangle, x, y, z, bits_float(size), bits_float(size),
-                                             u1 & 0xFF, (u3 & 1) * 2 + (u2 & 1), 0u, tag, group));
+    ctx->r2 = reg_of(fn::decal_on_surface_at(rdram, ctx, ptr(t), 0u, 0u, ptr(triangle), x, y, z, bits_float(size),
+                                             bits_float(size), u1 & 0xFF, (u3 & 1) * 2 + (u2 & 1), 0u, tag, group));
 }
 
 RECOMP_FUNC void splat_with_sprite(uint8_t* rdram, recomp_context* ctx) {
@@ -120,10 +120,10 @@ RECOMP_FUNC void splat_with_sprite(uint8_t* rdram, recomp_context* ctx) {
     const float size = bits_float(ctx->r5);
     const vaddr triangle = U32(ctx->r7), position = arg_word(rdram, ctx, 4);
     const uint32_t tag = arg_word(rdram, ctx, 5), group = arg_word(rdram, ctx, 6);
-    fn::splat_scatter(rdram, ctx, uint32_t{material}, size * 0.5f, uint32_t{shade}, triangle, ptr(position), tag, group);
+    fn::splat_scatter(rdram, ctx, uint32_t{material}, size * 0.5f, uint32_t{shade}, ptr(triangle), ptr(position), tag, group);
     if (material == 5 || material == 2) return;
     fn::splat_sprite_create(rdram, ctx, uint32_t{material}, size * read_f32(rdram, landing_data::sprite_size_factor), 1.01f,
-                            uint32_t{shade}, 100u, triangle, position);
+                            uint32_t{shade}, 100u, ptr(triangle), ptr(position));
 }
 
 RECOMP_FUNC void splat_random_on_floor(uint8_t* rdram, recomp_context* ctx) {
@@ -136,7 +136,7 @@ RECOMP_FUNC void splat_random_on_floor(uint8_t* rdram, recomp_context* ctx) {
     const float r = draw_unit(rdram, ctx);
     const uint32_t u1 = draw_u32(rdram, ctx), u2 = draw_u32(rdram, ctx);
     fn::splat_on_surface(rdram, ctx, uint32_t{read_u8(rdram, material)}, r * 25.0f + 10.0f, 200 + u1 % 56,
-                         contact + floor_contact::triangle.offset, raised, 150 + u2 % 151, 0u, 1u, 0u, tag, group);
+                         ptr(contact + floor_contact::triangle.offset), ptr(raised), 150 + u2 % 151, 0u, 1u, 0u, tag, group);
 }
 
 RECOMP_FUNC void effect_land_step(uint8_t* rdram, recomp_context* ctx) {

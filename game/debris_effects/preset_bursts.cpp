@@ -124,8 +124,8 @@ RECOMP_FUNC void burst_preset_spawn(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void type_spawn_blast(uint8_t* rdram, recomp_context* ctx) {
     const vaddr position = U32(ctx->r4);
     const uint32_t tag = U32(ctx->r5) & 0xFF, group = U32(ctx->r6);
-    fn::burst_preset_spawn(rdram, ctx, position, tag, group);
-    fn::light_flash_random(rdram, ctx, position, tag, group);
+    fn::burst_preset_spawn(rdram, ctx, ptr(position), tag, group);
+    fn::light_flash_random(rdram, ctx, ptr(position), tag, group);
     const float r = draw_unit(rdram, ctx);
     const uint32_t n = 200 + draw_u32(rdram, ctx) % 56;
     fn::particle_ring_spawn(rdram, ctx, position, r * 4.0f + 12.0f, pb::blast_ring_growth, static_cast<float>(n), 0.0f,
@@ -164,7 +164,7 @@ RECOMP_FUNC void char_spray_effect(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, t, pt::gravity, (draw_unit(rdram, ctx) * 320.0f + read_f32(rdram, 0x800AB1F4)) * read_f32(rdram, 0x800AB1F8));
     store(rdram, t, pt::life, static_cast<int16_t>(28 + (draw_u32(rdram, ctx) & 7)));
     if (in_ram(owner, cr::size)) store(rdram, t, pt::owner_id, load(rdram, owner, cr::id));
-    fn::particle_spawn_simple(rdram, ctx, t, 3u, 0xFFu, 0u, tag, group);
+    fn::particle_spawn_simple(rdram, ctx, ptr(t), 3u, 0xFFu, 0u, tag, group);
 }
 
 RECOMP_FUNC void char_spray_at_joints(uint8_t* rdram, recomp_context* ctx) {
@@ -183,7 +183,7 @@ RECOMP_FUNC void char_spray_at_joints(uint8_t* rdram, recomp_context* ctx) {
     fn::joint_points_to_world(rdram, ctx, ptr(from), ptr(to), ptr(m), 2u);
     const Vec3 pv = read_vec3(rdram, p), qv = read_vec3(rdram, q);
     write_vec3(rdram, d, {qv.x - pv.x, qv.y - pv.y, qv.z - pv.z});  // its length sets the speed
-    fn::char_spray_effect(rdram, ctx, p, ptr(d), ptr(m), ptr(c), bits_float(scale), tag, group);
+    fn::char_spray_effect(rdram, ctx, ptr(p), ptr(d), ptr(m), ptr(c), bits_float(scale), tag, group);
 }
 
 RECOMP_FUNC void char_burst_rooms_50_51(uint8_t* rdram, recomp_context* ctx) {

@@ -132,8 +132,8 @@ RECOMP_FUNC void tinted_sprite_spawn(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, t, st::fade_step, int16_t{255});
     const uint32_t r1 = draw_u32(rdram, ctx), r2 = draw_u32(rdram, ctx), r3 = draw_u32(rdram, ctx);
     // The sum of two bits: one mirror or none, never both at once.
-    fn::sprite_effect_create_b(rdram, ctx, t, sprite_data::default_colors, tint_motion, tint_motion2, 0u, (r1 & 1) + (r2 & 1),
-                               r3 & 0xFF, size, size, 0u, placement, 0u, 0u, tag, group);
+    fn::sprite_effect_create_b(rdram, ctx, ptr(t), ptr(sprite_data::default_colors), tint_motion, tint_motion2, 0u,
+                               (r1 & 1) + (r2 & 1), r3 & 0xFF, size, size, nullptr, ptr(placement), 0u, 0u, tag, group);
 }
 
 RECOMP_FUNC void debris_and_effect_burst(uint8_t* rdram, recomp_context* ctx) {
@@ -192,7 +192,7 @@ RECOMP_FUNC void white_flash_burst(uint8_t* rdram, recomp_context* ctx) {
                             1,
                             1.0f};
     spawn_effects(rdram, ctx, position, drops, 0, tag, group);
-    fn::light_flash_random_b(rdram, ctx, at, tag, group);
+    fn::light_flash_random_b(rdram, ctx, ptr(at), tag, group);
     const uint32_t r3 = draw_u32(rdram, ctx), r4 = draw_u32(rdram, ctx);
     fn::flash_overlay_create(rdram, ctx, 255u, 255u, 255u, 150 + r3 % 51, 8 + r4 % 5, 0u, tag, group);
 }
@@ -230,7 +230,7 @@ RECOMP_FUNC void func_151DC97C(uint8_t* rdram, recomp_context* ctx) {
                 write_u8(rdram, t + 0x18 + k, read_u8(rdram, pd::puff_colours_b + 3 * i + k));
             }
         }
-        const vaddr puff = U32(fn::effect_from_template(rdram, ctx, t, 0u, 0u, pe::tail_size, tag, group));
+        const vaddr puff = U32(fn::effect_from_template(rdram, ctx, ptr(t), 0u, nullptr, pe::tail_size, tag, group));
         if (puff != 0) {
             const vaddr tail = puff + 0xA8;
             fill_block(rdram, tail,

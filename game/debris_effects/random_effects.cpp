@@ -144,7 +144,7 @@ RECOMP_FUNC void sprite_burst_random(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, tail, bt::scalar_a, drawn_between(rdram, ctx, rd::burst_tail_factors));
     store(rdram, tail, bt::scalar_b, drawn_between(rdram, ctx, rd::burst_tail_factors + 8));
     const uint32_t mirror = draw_u32(rdram, ctx) & 1;
-    const vaddr sprite = U32(fn::sprite_effect_create(rdram, ctx, t, rd::sprite_motion, 0u, 20u, 0u, 14u, mirror | 2,
+    const vaddr sprite = U32(fn::sprite_effect_create(rdram, ctx, ptr(t), ptr(rd::sprite_motion), 0u, 20u, 0u, 14u, mirror | 2,
                                                       lit ? 3u : 0u, lit ? 255u : 0u, bt::size, tag, group));
     if (sprite != 0) copy_words(rdram, sprite + bt::object_offset, tail, bt::size / 4);
     ctx->r2 = reg_of(sprite);
@@ -184,7 +184,8 @@ RECOMP_FUNC void effect_burst_random(uint8_t* rdram, recomp_context* ctx) {
                          {81, static_cast<uint8_t>(a[8]), 108, timed ? lifetime : untimed_ticks,
                           static_cast<int16_t>(a[9]), static_cast<int16_t>(a[10]), timed ? lifetime : int16_t{1},
                           bits_float(a[4]), size, a[1], a[2], bits_float(a[6]), flags, 8, 6});
-    const vaddr effect = U32(fn::effect_from_template(rdram, ctx, t, effect_kind_82, 0u, wt::size, a[12] & 0xFF, a[13]));
+    const vaddr effect =
+        U32(fn::effect_from_template(rdram, ctx, ptr(t), effect_kind_82, nullptr, wt::size, a[12] & 0xFF, a[13]));
     if (effect != 0) copy_words(rdram, effect + wt::object_offset, tail, wt::size / 4);
     ctx->r2 = reg_of(effect);
 }
@@ -192,7 +193,7 @@ RECOMP_FUNC void effect_burst_random(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void effect_random_wobble_step(uint8_t* rdram, recomp_context* ctx) {
     const vaddr effect = U32(ctx->r4), tail = effect + wt::object_offset;
     const uint8_t flags = load(rdram, tail, wt::flags);
-    if (flags & 2) fn::vec3_damp_xz_per_tick(rdram, ctx, ptr(effect + effect_velocity),
+    if (flags & 2) fn::vec3_damp_xz_per_tick(rdram, ctx, into(effect + effect_velocity),
                                              read_f32(rdram, tail + wt::drag));
     if (flags & 1) {
         const uint32_t ticks = read_u32(rdram, character_frame::frame_ticks);
@@ -226,7 +227,7 @@ RECOMP_FUNC void effect_template_random_b(uint8_t* rdram, recomp_context* ctx) {
                          {68, alpha, read_u8(rdram, rd::material_effect_looks + material), lifetime, 4, 63, 1, 1.0f,
                           size, position, rd::still_vector, 0.0f, flags, 6, 8});
     store(rdram, t, et::update_callback, -1);
-    ctx->r2 = reg_of(fn::effect_from_template(rdram, ctx, t, effect_kind_82, 0u, 0u, tag, group));
+    ctx->r2 = reg_of(fn::effect_from_template(rdram, ctx, ptr(t), effect_kind_82, nullptr, 0u, tag, group));
 }
 
 RECOMP_FUNC void splat_sprite_create(uint8_t* rdram, recomp_context* ctx) {
@@ -260,8 +261,8 @@ RECOMP_FUNC void splat_sprite_create(uint8_t* rdram, recomp_context* ctx) {
                          {look, 3, timed ? lifetime : untimed_ticks, size, position, timed ? 0x0CDC0009u : 0x0CDC0008u,
                           shade, 255, 4, 5, fade_start, fade_step});
     const uint32_t u1 = draw_u32(rdram, ctx), u2 = draw_u32(rdram, ctx), u3 = draw_u32(rdram, ctx);
-    const vaddr sprite = U32(fn::sprite_effect_create_b(rdram, ctx, t, 0u, 14u, 19u, 0u, (u1 & 1) + (u2 & 1), u3 & 0xFF,
-                                                        500.0f, 500.0f, 0u, triangle, 0u, ss::size, 255u, 0u));
+    const vaddr sprite = U32(fn::sprite_effect_create_b(rdram, ctx, ptr(t), nullptr, 14u, 19u, 0u, (u1 & 1) + (u2 & 1), u3 & 0xFF,
+                                                        500.0f, 500.0f, nullptr, ptr(triangle), 0u, ss::size, 255u, 0u));
     if (sprite != 0) copy_words(rdram, sprite + ss::object_offset, tail, ss::size / 4);
     ctx->r2 = reg_of(sprite);
 }

@@ -17,7 +17,7 @@ void draw(uint8_t* rdram, recomp_context* ctx, vaddr object, vaddr list, int16_t
     StackFrame frame(ctx, 0x40);
     const vaddr out = frame.at(0x30), sync = frame.at(0x34);
     write_u32(rdram, out, 0);
-    fn::frame_scratch_get(rdram, ctx, object + lo::scratch_slots, static_cast<uint32_t>(int32_t{view}), bytes, into(out),
+    fn::frame_scratch_get(rdram, ctx, into(object + lo::scratch_slots), static_cast<uint32_t>(int32_t{view}), bytes, into(out),
                           nullptr);
     const vaddr scratch = read_u32(rdram, out);
     ctx->r2 = reg_of(list);

@@ -182,7 +182,7 @@ RECOMP_FUNC void rumble_class_broadcast(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void rumble_halt_all(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, rumble_data::motor_stop_request, 1);
-    fn::rumble_class_broadcast(rdram, ctx, 0u, rumble_data::halt_message);
+    fn::rumble_class_broadcast(rdram, ctx, ptr(0u), rumble_data::halt_message);
 }
 
 RECOMP_FUNC void rumble_at_position(uint8_t* rdram, recomp_context* ctx) {

@@ -71,8 +71,9 @@ RECOMP_FUNC void player_weapon_ray(uint8_t* rdram, recomp_context* ctx) {
     const vaddr m = frame.at(0x00), v = frame.at(0x0C), v_long = frame.at(0x18), v_third = frame.at(0x24);
     const vaddr start = frame.at(0x30), dir = frame.at(0x3C), start_at = frame.at(0x48), dir_at = frame.at(0x4C);
     const vaddr d = frame.at(0x50), length = frame.at(0x5C);
-    fn::char_muzzle_point(rdram, ctx, ptr(c), into(m), into(v), v_long, v_third, offset, joint);
-    fn::aim_line_plane_point(rdram, ctx, c, m, v, v_long, v_third, start, dir, start_at, dir_at, 0u);
+    fn::char_muzzle_point(rdram, ctx, ptr(c), into(m), into(v), into(v_long), into(v_third), ptr(offset), joint);
+    fn::aim_line_plane_point(rdram, ctx, ptr(c), ptr(m), ptr(v), ptr(v_long), ptr(v_third), into(start), into(dir),
+                             into(start_at), into(dir_at), nullptr);
     write_u8(rdram, state + sd::shot_ray_cast, 1);
     const vaddr s_at = read_u32(rdram, start_at), d_at = read_u32(rdram, dir_at);
     const Vec3 s = read_vec3(rdram, s_at != 0 ? s_at : m), shot = read_vec3(rdram, d_at != 0 ? d_at : v);

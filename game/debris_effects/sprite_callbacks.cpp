@@ -61,7 +61,7 @@ RECOMP_FUNC void sprite_ring_emitter_update(uint8_t* rdram, recomp_context* ctx)
         write_vec3(rdram, velocity, Vec3{});
         const uint32_t life = 150 + draw_u32(rdram, ctx) % 51;
         const float u = draw_unit(rdram, ctx), v = draw_unit(rdram, ctx);
-        fn::effect_burst_random(rdram, ctx, uint32_t{load(rdram, s, re::kind)}, position, velocity, size,
+        fn::effect_burst_random(rdram, ctx, uint32_t{load(rdram, s, re::kind)}, ptr(position), ptr(velocity), size,
                                 (u * 154.0f + rd(rdram, sd::resize_offset)) * rd(rdram, sd::resize_scale), 1.0f,
                                 (v * 25.0f - 50.0f) * rd(rdram, sd::fall_scale), life, 155u, life, 255u / life, 1u,
                                 uint32_t{read_u8(rdram, s + 0x0C)}, uint32_t{read_u8(rdram, s + 0x01)});
@@ -88,7 +88,7 @@ RECOMP_FUNC void upright_billboard_quad(uint8_t* rdram, recomp_context* ctx) {
     const auto none = [&] { ctx->r2 = 0; };
     StackFrame frame(ctx, 0x20);
     const vaddr out = frame.at(0x10), fresh = frame.at(0x14);
-    fn::frame_scratch_get(rdram, ctx, s + cs::scratch_slots, static_cast<int32_t>(view), cs::quad_bytes, into(out),
+    fn::frame_scratch_get(rdram, ctx, into(s + cs::scratch_slots), static_cast<int32_t>(view), cs::quad_bytes, into(out),
                           into(fresh));
     const vaddr half = read_u32(rdram, out);
     if (half == 0) return none();

@@ -70,7 +70,7 @@ RECOMP_FUNC void splat_on_surface(uint8_t* rdram, recomp_context* ctx) {
     const vaddr normal = scratch + 12;
     fill_template(rdram, t, kind, *look, alpha, lifetime, (a[6] & 0xFF) != 0, lit != 0);
     const uint32_t r1 = draw_u32(rdram, ctx), r2 = draw_u32(rdram, ctx), r3 = draw_u32(rdram, ctx);
-    const vaddr decal = U32(fn::decal_on_surface(rdram, ctx, t, 0u, 0u, triangle, read_f32(rdram, position),
+    const vaddr decal = U32(fn::decal_on_surface(rdram, ctx, ptr(t), 0u, 0u, ptr(triangle), read_f32(rdram, position),
                                                  read_f32(rdram, position + 4), read_f32(rdram, position + 8),
                                                  bits_float(a[1]), bits_float(a[1]), r1 & 0xFF, ((r3 & 1) << 1) + (r2 & 1),
                                                  lit ? 3u : 0u, lit ? 255u : 0u, 0u, tag, group));

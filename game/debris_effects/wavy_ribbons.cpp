@@ -72,7 +72,7 @@ void end_carrier(uint8_t* rdram, recomp_context* ctx, const auto& end) {
     const vaddr o = U32(ctx->r4);
     StackFrame frame(ctx, 0x18);
     fn::destroy_companion_ribbon(rdram, ctx, ptr(o));
-    end(rdram, ctx, ptr(o));
+    end(rdram, ctx, into(o));
 }
 
 void fill_spray_ranges(uint8_t* rdram, vaddr d, const Vec3& origin) {
@@ -320,7 +320,7 @@ RECOMP_FUNC void body_break_burst(uint8_t* rdram, recomp_context* ctx) {
         fn::cone_random_direction(rdram, ctx, ptr(cone_at), speed, into(t + et::velocity));
         const float accel = draw_unit(rdram, ctx) * data_f(rdram, bd::piece_accel, 1) + data_f(rdram, bd::piece_accel);
         store(rdram, t, et::vertical_acceleration, accel);
-        const vaddr piece = U32(fn::effect_from_template(rdram, ctx, t, 1u, 0u, 4u, tag, group));
+        const vaddr piece = U32(fn::effect_from_template(rdram, ctx, ptr(t), 1u, nullptr, 4u, tag, group));
         if (piece == 0) continue;
         const vaddr ribbon = U32(fn::streak_create(rdram, ctx, nullptr, ptr(piece), 0u, tag, group));
         write_u32(rdram, piece + wr::carrier_ribbon, ribbon);

@@ -136,7 +136,7 @@ RECOMP_FUNC void func_151D3480(uint8_t* rdram, recomp_context* ctx) {
                 store(rdram, t, pt::gravity, g);
                 store(rdram, t, pt::flags, 0x39E8u);
                 store(rdram, t, pt::motion, 8);
-                fn::particle_spawn_simple(rdram, ctx, t, 3u, 0xFFu, 0u, tag, group);
+                fn::particle_spawn_simple(rdram, ctx, ptr(t), 3u, 0xFFu, 0u, tag, group);
             }
         } else {
             const int16_t ticks = static_cast<int16_t>(20 + (draw_u32(rdram, ctx) & 15));
@@ -148,7 +148,7 @@ RECOMP_FUNC void func_151D3480(uint8_t* rdram, recomp_context* ctx) {
             write_vec3(rdram, t + pt::spin, {pitch, yaw, 0.0f});  // the angles the sway returns to
             store(rdram, t, pt::flags, 0x3980u);
             store(rdram, t, pt::motion, 12);
-            const vaddr puff = U32(fn::particle_spawn_simple(rdram, ctx, t, 3u, 0xFFu, 16u, tag, group));
+            const vaddr puff = U32(fn::particle_spawn_simple(rdram, ctx, ptr(t), 3u, 0xFFu, 16u, tag, group));
             if (puff != 0 && in_ram(puff + wd::sway_block, 16)) {
                 write_u16(rdram, puff + wd::sway_block, static_cast<uint16_t>(ticks));
                 write_u16(rdram, puff + wd::sway_block + 2, 0);

@@ -84,7 +84,7 @@ std::optional<Broken> break_apart_start(uint8_t* rdram, recomp_context* ctx, vad
     fn::break_apart_sound_effect(rdram, ctx, ptr(character), c, 1u);
     if (!ok) return std::nullopt;
     fn::floor_contact_from_object(rdram, ctx, into(contact), ptr(character));
-    fn::break_apart_debris_burst(rdram, ctx, point, ptr(uint32_t{c}), contact, tag, group);
+    fn::break_apart_debris_burst(rdram, ctx, ptr(point), uint32_t{c}, ptr(contact), tag, group);
     return Broken{c, point, contact};
 }
 
@@ -119,7 +119,7 @@ RECOMP_FUNC void func_15137610(uint8_t* rdram, recomp_context* ctx) {
     if (!kind) return;
     switch (*kind) {
     case 0: case 3:
-        fn::hit_splatter(rdram, ctx, from, to, direction, ptr(*kind == 3 ? 1u : 0u), tag, group);
+        fn::hit_splatter(rdram, ctx, ptr(from), ptr(to), ptr(direction), *kind == 3 ? 1u : 0u, tag, group);
         break;
     case 1: fn::hit_effect_chunks(rdram, ctx, from, to, direction, 1u, 1u, 1u, tag, group); break;
     default: fn::flash_burst_spawn(rdram, ctx, from, tag, group); break;
@@ -141,9 +141,7 @@ RECOMP_FUNC void func_15138C80(uint8_t* rdram, recomp_context* ctx) {
     if (g->extra) {
         call_address(rdram, ctx, g->routine, character, broken->point, *g->extra, broken->contact, tag, group);
     } else {
-        // The generators share one declaration with the extra-piece ones,
-        // which read a sixth word; these leave it unread.
-        call_address(rdram, ctx, g->routine, character, broken->point, broken->contact, tag, group, 0u);
+        call_address(rdram, ctx, g->routine, character, broken->point, broken->contact, tag, group);
     }
 }
 
@@ -153,7 +151,8 @@ RECOMP_FUNC void char_break_apart_simple(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 12 + floor_contact::size);
     const auto broken = break_apart_start(rdram, ctx, character, frame.at(0), frame.at(12), tag, group);
     if (!broken) return;
-    fn::break_pieces_generic(rdram, ctx, character, broken->point, uint32_t{broken->c}, broken->contact, tag, group);
+    fn::break_pieces_generic(rdram, ctx, ptr(character), ptr(broken->point), uint32_t{broken->c}, ptr(broken->contact), tag,
+                             group);
 }
 
 RECOMP_FUNC void break_apart_point(uint8_t* rdram, recomp_context* ctx) {
@@ -200,7 +199,7 @@ RECOMP_FUNC void break_apart_sound_effect(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, as_object, re::condition, int8_t{-1});
     // A ribbon that could not be made would leave the looping sound with
     // no owner to stop it.
-    if (fn::effect_class41_create(rdram, ctx, t, 0u) == 0) {
+    if (fn::effect_class41_create(rdram, ctx, ptr(t), 0u) == 0) {
         fn::sound_stop(rdram, ctx, uint32_t{sound});
     }
 }

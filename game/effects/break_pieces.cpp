@@ -132,7 +132,7 @@ void launch(uint8_t* rdram, recomp_context* ctx, vaddr t, vaddr offset, vaddr jo
     write_f32(rdram, t + pt::spin + 8, spin_z);
     store(rdram, t, pt::gravity, k(rdram, f.gravity_base) + r(rdram, ctx) * k(rdram, f.gravity_range));
     store(rdram, t, pt::life, signed_draw(rdram, ctx, f.life_base, f.life_count));
-    fn::particle_spawn(rdram, ctx, t, 3u, 255u, contact, 0u, tag, group);
+    fn::particle_spawn(rdram, ctx, ptr(t), 3u, 255u, ptr(contact), 0u, tag, group);
 }
 
 // Five to eight templated effects thrown up from the break point.
@@ -170,12 +170,12 @@ void break_into_parts(uint8_t* rdram, recomp_context* ctx, const Member& m, cons
         if ((mask & (1u << i)) == 0) continue;
         store(rdram, staying, pt::sprite, sprite_at(rdram, m.staying, c.first + i));
         const vaddr part =
-            U32(fn::particle_spawn_simple(rdram, ctx, staying, 3u, 255u, 1u, c.tag, c.group));
+            U32(fn::particle_spawn_simple(rdram, ctx, ptr(staying), 3u, 255u, 1u, c.tag, c.group));
         if (part != 0) store(rdram, part, particle::joint, bp::joint);
     }
     if (emitter_kit::pose_missing(rdram, c.character)) return;
 
-    if (m.opening == Opening::point_burst) fn::break_point_burst(rdram, ctx, c.point, c.tag, c.group);
+    if (m.opening == Opening::point_burst) fn::break_point_burst(rdram, ctx, ptr(c.point), c.tag, c.group);
     if (m.opening == Opening::templated_effects) templated_effects(rdram, ctx, scratch, c);
 
     const vaddr joint = emitter_kit::joint_matrix(rdram, c.character, bp::joint);
@@ -202,13 +202,14 @@ void break_into_parts(uint8_t* rdram, recomp_context* ctx, const Member& m, cons
     launch(rdram, ctx, flying, extra_offset, joint, extra_flight, c.contact, c.tag, c.group);
 }
 
-// The arguments; generators with an extra argument take it in a2, which
-// moves the contact, tag and group one word on.
-Call call_of(uint8_t* rdram, const recomp_context* ctx, bool has_extra) {
-    if (has_extra) {
-        return {U32(ctx->r4), U32(ctx->r5), U32(ctx->r7), arg_word(rdram, ctx, 4) & 0xFF, arg_word(rdram, ctx, 5)};
-    }
+// The arguments (character, point, contact, tag, group); generators with an
+// extra argument take it in a2, which moves the contact, tag and group one
+// word on.
+Call call_of(uint8_t* rdram, const recomp_context* ctx) {
     return {U32(ctx->r4), U32(ctx->r5), U32(ctx->r6), U32(ctx->r7) & 0xFF, arg_word(rdram, ctx, 4)};
+}
+Call call_with_extra(uint8_t* rdram, const recomp_context* ctx) {
+    return {U32(ctx->r4), U32(ctx->r5), U32(ctx->r7), arg_word(rdram, ctx, 4) & 0xFF, arg_word(rdram, ctx, 5)};
 }
 
 // The generic body piece's game data.
@@ -230,7 +231,7 @@ constexpr ItemPieces class5{0x800A4130, 0x800A4140, 4}, class6{0x800A4150, 0x800
 void extra_pieces(uint8_t* rdram, recomp_context* ctx, vaddr t, uint8_t c, const Call& call_args) {
     const auto spawn = [&](uint16_t sprite) {
         store(rdram, t, pt::sprite, sprite);
-        fn::particle_spawn_simple(rdram, ctx, t, 3u, 255u, 0u, call_args.tag, call_args.group);
+        fn::particle_spawn_simple(rdram, ctx, ptr(t), 3u, 255u, 0u, call_args.tag, call_args.group);
     };
     if (c == 4) {
         for (uint32_t i = 0; i < 3; i++) {
@@ -253,42 +254,42 @@ void extra_pieces(uint8_t* rdram, recomp_context* ctx, vaddr t, uint8_t c, const
 } // namespace
 
 RECOMP_FUNC void break_pieces_four(uint8_t* rdram, recomp_context* ctx) {
-    break_into_parts(rdram, ctx, four, call_of(rdram, ctx, false));
+    break_into_parts(rdram, ctx, four, call_of(rdram, ctx));
 }
 
 RECOMP_FUNC void break_pieces_three(uint8_t* rdram, recomp_context* ctx) {
-    break_into_parts(rdram, ctx, three, call_of(rdram, ctx, false));
+    break_into_parts(rdram, ctx, three, call_of(rdram, ctx));
 }
 
 RECOMP_FUNC void break_pieces_two(uint8_t* rdram, recomp_context* ctx) {
-    break_into_parts(rdram, ctx, two, call_of(rdram, ctx, false));
+    break_into_parts(rdram, ctx, two, call_of(rdram, ctx));
 }
 
 RECOMP_FUNC void break_pieces_four_extra(uint8_t* rdram, recomp_context* ctx) {
-    Call c = call_of(rdram, ctx, true);
+    Call c = call_with_extra(rdram, ctx);
     c.extra = (ctx->r6 & 0xFF) != 0;
     break_into_parts(rdram, ctx, four_extra, c);
 }
 
 RECOMP_FUNC void break_pieces_scaled(uint8_t* rdram, recomp_context* ctx) {
-    Call c = call_of(rdram, ctx, true);
+    Call c = call_with_extra(rdram, ctx);
     c.scale = bits_float(ctx->r6);
     break_into_parts(rdram, ctx, scaled, c);
 }
 
 RECOMP_FUNC void break_pieces_two_sets(uint8_t* rdram, recomp_context* ctx) {
-    Call c = call_of(rdram, ctx, true);
+    Call c = call_with_extra(rdram, ctx);
     c.first = 2 * (U32(ctx->r6) & 0xFF);
     break_into_parts(rdram, ctx, two_sets, c);
 }
 
 RECOMP_FUNC void break_pieces_burst_only(uint8_t* rdram, recomp_context* ctx) {
-    const Call c = call_of(rdram, ctx, false);
-    fn::break_point_burst(rdram, ctx, c.point, c.tag, c.group);
+    const Call c = call_of(rdram, ctx);
+    fn::break_point_burst(rdram, ctx, ptr(c.point), c.tag, c.group);
 }
 
 RECOMP_FUNC void break_pieces_generic(uint8_t* rdram, recomp_context* ctx) {
-    const Call c = call_of(rdram, ctx, true);
+    const Call c = call_with_extra(rdram, ctx);
     const auto cls = static_cast<uint8_t>(ctx->r6);
     StackFrame frame(ctx, pt::size + 24);
     const vaddr t = frame.at(0), scratch = frame.at(pt::size);
@@ -322,7 +323,7 @@ RECOMP_FUNC void break_pieces_generic(uint8_t* rdram, recomp_context* ctx) {
     write_f32(rdram, t + pt::spin, spin_x * k(rdram, generic::spin_x_factor));
     const float spin_z = r(rdram, ctx) * k(rdram, generic::spin_z_range) + k(rdram, generic::spin_z_base);
     write_f32(rdram, t + pt::spin + 8, spin_z * k(rdram, generic::spin_z_factor));
-    fn::particle_spawn(rdram, ctx, t, 3u, 255u, c.contact, 0u, c.tag, c.group);
+    fn::particle_spawn(rdram, ctx, ptr(t), 3u, 255u, ptr(c.contact), 0u, c.tag, c.group);
     extra_pieces(rdram, ctx, t, cls, c);
 }
 

@@ -114,7 +114,7 @@ RECOMP_FUNC void char_debris_effects(uint8_t* rdram, recomp_context* ctx) {
         if (dc::sprays(c)) {
             fn::debris_spark_burst(rdram, ctx, centre, contact, tag, group);
         } else {
-            fn::small_piece_burst(rdram, ctx, centre, tag, group);
+            fn::small_piece_burst(rdram, ctx, ptr(centre), tag, group);
         }
     }
 }

@@ -36,7 +36,7 @@ bool fit_to_plane(uint8_t* rdram, recomp_context* ctx, vaddr quad, vaddr packed,
                   uint32_t angle) {
     StackFrame frame(ctx, 24);
     const vaddr axes = frame.at(0);
-    if (U32(fn::sprite_surface_axes(rdram, ctx, axes, angle, w, h, 0u, packed, 0u)) == 0) {
+    if (U32(fn::sprite_surface_axes(rdram, ctx, into(axes), angle, w, h, nullptr, ptr(packed), 0u)) == 0) {
         return false;
     }
     const V3 across = effect_kit::read_v3(rdram, axes), along = effect_kit::read_v3(rdram, axes + 12);

@@ -58,7 +58,7 @@ vaddr create(uint8_t* rdram, recomp_context* ctx, vaddr source, vaddr colours, u
     if (object == 0) return 0;
     copy_words(rdram, object + dc::template_at, source, dc::template_size / 4);
     fn::quad_set_texcoords(rdram, ctx, into(object + dc::quad), uint32_t{load(rdram, object, dc::sprite)}, flip);
-    fn::quad_set_colors(rdram, ctx, object + dc::quad, ptr(colours));
+    fn::quad_set_colors(rdram, ctx, into(object + dc::quad), ptr(colours));
     store(rdram, object, dc::motion, static_cast<uint8_t>(motion));
     store(rdram, object, dc::active, 1u);
     store(rdram, object, dc::word_14, 0u);
@@ -85,7 +85,7 @@ vaddr create(uint8_t* rdram, recomp_context* ctx, const Request& r) {
 vaddr create_flat(uint8_t* rdram, recomp_context* ctx, const Request& r) {
     const vaddr object = create(rdram, ctx, r);
     if (object != 0) {
-        fn::decal_orient(rdram, ctx, ptr(object), bits_float(r.x), bits_float(r.y), bits_float(r.z), bits_float(r.w),
+        fn::decal_orient(rdram, ctx, into(object), bits_float(r.x), bits_float(r.y), bits_float(r.z), bits_float(r.w),
                          bits_float(r.h), r.angle);
     }
     return object;
@@ -94,8 +94,8 @@ vaddr create_flat(uint8_t* rdram, recomp_context* ctx, const Request& r) {
 vaddr create_on_surface(uint8_t* rdram, recomp_context* ctx, const Request& r) {
     const vaddr object = create(rdram, ctx, r);
     if (object == 0) return 0;
-    if (fn::decal_fit_to_surface(rdram, ctx, object, 0u, r.packed, bits_float(r.x), bits_float(r.y), bits_float(r.z),
-                                 bits_float(r.w), bits_float(r.h), r.angle) != 0) {
+    if (fn::decal_fit_to_surface(rdram, ctx, into(object), nullptr, ptr(r.packed), bits_float(r.x), bits_float(r.y),
+                                 bits_float(r.z), bits_float(r.w), bits_float(r.h), r.angle) != 0) {
         return object;
     }
     fn::object_destroy(rdram, ctx, ptr(object));
@@ -255,13 +255,13 @@ RECOMP_FUNC void decal_release(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void decal_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
     const vaddr object = U32(ctx->r4);
-    fn::decal_release(rdram, ctx, object);
+    fn::decal_release(rdram, ctx, ptr(object));
     fn::object_retire(rdram, ctx, ptr(object));
 }
 
 RECOMP_FUNC void decal_destroy_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr object = U32(ctx->r4);
-    fn::decal_release(rdram, ctx, object);
+    fn::decal_release(rdram, ctx, ptr(object));
     fn::object_unlink_free(rdram, ctx, ptr(object));
 }
 

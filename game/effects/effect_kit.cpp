@@ -122,7 +122,7 @@ namespace game::effect_kit {
 vaddr quad_vertex_block(uint8_t* rdram, recomp_context* ctx, vaddr sprite, int16_t view) {
     StackFrame frame(ctx, 8);
     const vaddr result = frame.at(0), fresh = frame.at(4);
-    fn::frame_scratch_get(rdram, ctx, sprite + sprite_effect::scratch, static_cast<uint32_t>(int32_t{view}), 64u,
+    fn::frame_scratch_get(rdram, ctx, into(sprite + sprite_effect::scratch), static_cast<uint32_t>(int32_t{view}), 64u,
                           into(result), into(fresh));
     const vaddr half = read_u32(rdram, result);
     if (half == 0) return 0;

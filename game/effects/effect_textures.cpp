@@ -22,7 +22,7 @@ constexpr uint32_t palette_256_bytes = 512, palette_16_bytes = 32;
 uint32_t segment_offset(uint32_t segment) { return (segment * 4) & 0xFFFF; }
 
 vaddr load_binding(uint8_t* rdram, recomp_context* ctx, vaddr dl, vaddr at) {
-    return U32(fn::effect_texture_load(rdram, ctx, ptr(dl), uint32_t{load(rdram, at, binding::texture)},
+    return U32(fn::effect_texture_load(rdram, ctx, into(dl), uint32_t{load(rdram, at, binding::texture)},
                                        uint32_t{load(rdram, at, binding::segment)},
                                        load(rdram, at, binding::heap_owner)));
 }

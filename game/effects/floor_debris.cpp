@@ -48,7 +48,7 @@ void fading_pieces(uint8_t* rdram, recomp_context* ctx, vaddr a, V3 d, vaddr vel
         const float scale_rate = k(rdram, fd::fading_scale_rate) + 0.0f * r(rdram, ctx);
         const float gravity = r(rdram, ctx) * k(rdram, fd::fading_gravity);
         const uint32_t alpha = 100 + u(rdram, ctx) % 156;
-        fn::effect_burst_random(rdram, ctx, 0u, a, velocity, size, scale_rate, 1.0f,
+        fn::effect_burst_random(rdram, ctx, 0u, ptr(a), ptr(velocity), size, scale_rate, 1.0f,
                                 gravity, life, alpha, life, 255 / life, 1u, tag, group);
     }
 }
@@ -63,8 +63,8 @@ void chunks_and_pieces(uint8_t* rdram, recomp_context* ctx, vaddr a, V3 d, float
         const uint32_t timer = 20 + u(rdram, ctx) % 21, alpha = 100 + u(rdram, ctx) % 101;
         const float parameter = r(rdram, ctx) * k(rdram, fd::chunk_parameter_range) + k(rdram, fd::chunk_parameter_base);
         const uint32_t parts = 3 + u(rdram, ctx) % 3;
-        fn::debris_chunk_spawn(rdram, ctx, a, velocity, gravity, timer, alpha, parameter, parts,
-                               0u, 1.0f, 1.0f, 0u, 0u, 0u, 16u, 15u, 0u, tag, group);
+        fn::debris_chunk_spawn(rdram, ctx, ptr(a), ptr(velocity), gravity, timer, alpha, parameter, parts,
+                               0u, 1.0f, 1.0f, 0u, 0u, nullptr, 16u, 15u, 0u, tag, group);
     }
     const uint32_t pieces = 10 + u(rdram, ctx) % 11;
     for (uint32_t i = 0; i < pieces; i++) {
@@ -74,7 +74,7 @@ void chunks_and_pieces(uint8_t* rdram, recomp_context* ctx, vaddr a, V3 d, float
         const uint32_t life = 31 + u(rdram, ctx) % 52, alpha = 155 + u(rdram, ctx) % 101;
         const float size = 50.0f * r(rdram, ctx) + 50.0f;
         fn::drop_effect_create(rdram, ctx, ptr(a), ptr(velocity), 0u, gravity, life, alpha, size, 0u,
-                               1.0f, 1.0f, 0u, 0u, 1u, 0u, tag, group);
+                               1.0f, 1.0f, 0u, nullptr, 1u, 0u, tag, group);
     }
 }
 
@@ -124,7 +124,7 @@ RECOMP_FUNC void type_spawn_floor_splats(uint8_t* rdram, recomp_context* ctx) {
         effect_kit::write_v3(rdram, point, {x, load(rdram, contact, fc::height), z});
         const float size = 20.0f * r(rdram, ctx) + 10.0f;
         const uint32_t alpha = 100 + u(rdram, ctx) % 101, life = 400 + u(rdram, ctx) % 201;
-        fn::splat_on_surface(rdram, ctx, 0u, size, alpha, contact + fc::triangle.offset, point, life, 1u,
+        fn::splat_on_surface(rdram, ctx, 0u, size, alpha, ptr(contact + fc::triangle.offset), ptr(point), life, 1u,
                              1u, 0u, tag, group);
     }
 }
@@ -144,7 +144,7 @@ RECOMP_FUNC void path_piece_emit(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = reg_of(fn::drop_effect_create(rdram, ctx, ptr(position), ptr(velocity), 0u,
                                             p * k(rdram, fd::path_gravity_range) + k(rdram, fd::path_gravity_base),
                                             25 + (word_a & 15), 155 + word_b % 101, 119.0f * q + 129.0f, 0u,
-                                            1.0f, 1.0f, 1u, 0u, 1u, 0u,
+                                            1.0f, 1.0f, 1u, nullptr, 1u, 0u,
                                             uint32_t{read_u8(rdram, emitter + object_tag)},
                                             uint32_t{read_u8(rdram, emitter + object_group)}));
 }

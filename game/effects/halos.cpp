@@ -72,7 +72,7 @@ RECOMP_FUNC void halo_create(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t size = a[1];
     write_u8(rdram, templ + 1, ht::behaviour_kind);
     write_u32(rdram, templ + 0x40, read_u32(rdram, templ + 0x40) | hf::at_creation);
-    const vaddr sprite = U32(fn::sprite_effect_create_std(rdram, ctx, templ, a[3], a[4], a[5], 1u, a[6], size, a[8],
+    const vaddr sprite = U32(fn::sprite_effect_create_std(rdram, ctx, ptr(templ), a[3], a[4], a[5], 1u, a[6], size, a[8],
                                                           a[9]));
     ctx->r2 = reg_of(sprite);
     if (sprite == 0) return;
@@ -88,11 +88,11 @@ RECOMP_FUNC void halo_destroy(uint8_t* rdram, recomp_context* ctx) { end_halo(rd
 RECOMP_FUNC void halo_free(uint8_t* rdram, recomp_context* ctx) { end_halo(rdram, ctx, hd::halo_kind_free); }
 
 RECOMP_FUNC void sprite_destroy_retire_wrap(uint8_t* rdram, recomp_context* ctx) {
-    fn::sprite_effect_destroy_retire(rdram, ctx, ptr(U32(ctx->r4)));
+    fn::sprite_effect_destroy_retire(rdram, ctx, into(U32(ctx->r4)));
 }
 
 RECOMP_FUNC void sprite_destroy_free_wrap(uint8_t* rdram, recomp_context* ctx) {
-    fn::sprite_effect_destroy_free(rdram, ctx, ptr(U32(ctx->r4)));
+    fn::sprite_effect_destroy_free(rdram, ctx, into(U32(ctx->r4)));
 }
 
 RECOMP_FUNC void halo_message(uint8_t* rdram, recomp_context* ctx) {

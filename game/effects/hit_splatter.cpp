@@ -73,15 +73,15 @@ RECOMP_FUNC void hit_splatter(uint8_t* rdram, recomp_context* ctx) {
     const Frame f{frame.at(0), frame.at(12), frame.at(24), frame.at(36), frame.at(48)};
     const vaddr velocity = frame.at(60), polar = frame.at(72), triangle = frame.at(80), hit = frame.at(100);
     const vaddr distance = frame.at(112), index = frame.at(116);
-    const uint32_t built =
-        U32(fn::hit_frame_build(rdram, ctx, f.origin, f.end, f.direction, f.side, f.up, from, to, given));
+    const uint32_t built = U32(fn::hit_frame_build(rdram, ctx, into(f.origin), into(f.end), into(f.direction), into(f.side),
+                                                   into(f.up), ptr(from), ptr(to), ptr(given)));
     if (built == hit_frame::none) return;
     const bool sides = built == hit_frame::full;
     const V3 direction = read_v3(rdram, f.direction);
 
     const float x = r(rdram, ctx);
     const uint32_t shade = u(rdram, ctx), setting = u(rdram, ctx);
-    fn::effect_template_random_b(rdram, ctx, f.origin, 192.0f + 192.0f * x, 155 + shade % 101, 15 + (setting & 7),
+    fn::effect_template_random_b(rdram, ctx, ptr(f.origin), 192.0f + 192.0f * x, 155 + shade % 101, 15 + (setting & 7),
                                  variant, tag, group);
 
     for (uint32_t n = 4 + (u(rdram, ctx) & 3); n > 0; n--) {
@@ -90,7 +90,7 @@ RECOMP_FUNC void hit_splatter(uint8_t* rdram, recomp_context* ctx) {
         write_v3(rdram, velocity, (direction * 100.0f + lateral(rdram, ctx, f, polar, 50.0f, 0.0f, angle)) * speed);
         const float x1 = r(rdram, ctx), x2 = r(rdram, ctx);
         const uint32_t u1 = u(rdram, ctx), u2 = u(rdram, ctx);
-        fn::effect_burst_random(rdram, ctx, variant, f.end, velocity, 120.0f + 80.0f * x1,
+        fn::effect_burst_random(rdram, ctx, variant, ptr(f.end), ptr(velocity), 120.0f + 80.0f * x1,
                                 k(rdram, hs::spray_scale_rate), k(rdram, hs::spray_kept),
                                 x2 * 0.0f, 30 + u1 % 31, 100 + u2 % 156, 46u, 5u, 0u, tag, group);
     }
@@ -102,9 +102,9 @@ RECOMP_FUNC void hit_splatter(uint8_t* rdram, recomp_context* ctx) {
             const uint32_t u1 = u(rdram, ctx);
             const float xc = r(rdram, ctx);
             const uint32_t u2 = u(rdram, ctx);
-            fn::debris_chunk_spawn(rdram, ctx, f.origin, velocity, 0.0f, 8 + u1 % 6, 255u,
+            fn::debris_chunk_spawn(rdram, ctx, ptr(f.origin), ptr(velocity), 0.0f, 8 + u1 % 6, 255u,
                                    k(rdram, hs::chunk_parameter) + xc * k(rdram, hs::chunk_parameter_range),
-                                   4 + u2 % 3, 0u, 1.0f, 1.0f, 1u, variant, 0u, 16u, 15u, 0u,
+                                   4 + u2 % 3, 0u, 1.0f, 1.0f, 1u, variant, nullptr, 16u, 15u, 0u,
                                    tag, group);
         }
     }
@@ -122,7 +122,7 @@ RECOMP_FUNC void hit_splatter(uint8_t* rdram, recomp_context* ctx) {
         if (!(read_f32(rdram, distance) < k(rdram, hs::mark_reach))) continue;
         const float xs = r(rdram, ctx);
         const uint32_t u1 = u(rdram, ctx), u2 = u(rdram, ctx);
-        fn::splat_on_surface(rdram, ctx, variant, 25.0f + 16.0f * xs, 100 + u1 % 156, triangle, hit,
+        fn::splat_on_surface(rdram, ctx, variant, 25.0f + 16.0f * xs, 100 + u1 % 156, ptr(triangle), ptr(hit),
                              100 + u2 % 101, 1u, 1u, 1u, tag, group);
     }
 }

@@ -71,7 +71,7 @@ vaddr join_group(uint8_t* rdram, recomp_context* ctx, vaddr particle, uint32_t s
     const vaddr group = heap::alloc(rdram, ctx, {pg::size, heap::Owner::level, heap::Align::mode2,
                                                  heap::Direction::lowest, heap::Policy::may_fail});
     if (group == 0) return 0;
-    if (fn::particle_group_load(rdram, ctx, sprite, into(group)) == 0) {
+    if (fn::particle_group_load(rdram, ctx, sprite, into(group), ptr(particle)) == 0) {
         heap::free(rdram, ctx, group);
         return 0;
     }
@@ -183,7 +183,7 @@ RECOMP_FUNC void particle_release(uint8_t* rdram, recomp_context* ctx) {
             heap::set_tag(rdram, ctx, group, heap::Owner::three_frames);
         }
     }
-    fn::particle_release_lights(rdram, ctx, particle);
+    fn::particle_release_lights(rdram, ctx, ptr(particle));
 }
 
 RECOMP_FUNC void destroy_retire_group(uint8_t* rdram, recomp_context* ctx) {

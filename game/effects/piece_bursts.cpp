@@ -97,7 +97,7 @@ void ground_sprite_and_remains(uint8_t* rdram, recomp_context* ctx, vaddr contac
     const float size = (25.0f * r1 + 75.0f) * k(rdram, ground_size);
     const float growth = (106.0f * r2 + 75.0f) * k(rdram, ground_growth);
     fn::scatter_sprites_random(rdram, ctx, size, growth, 155 + u1 % 101, 100 + u2 % 101, 203 + u3 % 56,
-                               contact + fc::triangle, ground, 1u, 1u, tag, group);
+                               ptr(contact + fc::triangle), ptr(ground), 1u, 1u, tag, group);
 
     const vaddr raised = scratch, zero = scratch + 12, angles = scratch + 24;
     const bool first_remains = (draw_u32(rdram, ctx) & 1) != 0;
@@ -107,11 +107,11 @@ void ground_sprite_and_remains(uint8_t* rdram, recomp_context* ctx, vaddr contac
     copy_words(rdram, raised, ground, 3);
     write_f32(rdram, raised + 4, read_f32(rdram, ground + 4) + 10.0f);
     if (first_remains) {
-        fn::func_151B5BF0(rdram, ctx, raised, zero, remains_scale, angles, zero, 0.0f, 1000u, 255u, 255u, 1.0f, 3u, 0u,
-                          tag, group);
+        fn::func_151B5BF0(rdram, ctx, ptr(raised), ptr(zero), remains_scale, ptr(angles), ptr(zero), 0.0f, 1000u, 255u, 255u,
+                          1.0f, 3u, 0u, tag, group);
     } else {
-        fn::pulse_particle_spawn_b(rdram, ctx, raised, zero, remains_scale, angles, zero, 0.0f, 1000u, 255u, 255u, 1.0f,
-                                   3u, 0u, tag, group);
+        fn::pulse_particle_spawn_b(rdram, ctx, ptr(raised), ptr(zero), remains_scale, ptr(angles), ptr(zero), 0.0f, 1000u, 255u,
+                                   255u, 1.0f, 3u, 0u, tag, group);
     }
 }
 
@@ -169,7 +169,7 @@ RECOMP_FUNC void class_piece_burst(uint8_t* rdram, recomp_context* ctx) {
     fn::particle_burst_sprite_list(rdram, ctx, ptr(d), ptr(sprites), ptr(sizes), U32(count), payload, pc::size,
                                    uint32_t{bp::class_piece_variant}, 1u, cls == 1 ? 1u : U32(-1), contact, 5.0f, 1u,
                                    keep, tag, group);
-    fn::broadcast_particle_classes(rdram, ctx, no_data, uint32_t{pc::message});
+    fn::broadcast_particle_classes(rdram, ctx, ptr(no_data), uint32_t{pc::message});
 }
 
 RECOMP_FUNC void piece_countdown_message(uint8_t* rdram, recomp_context* ctx) {
@@ -215,7 +215,7 @@ RECOMP_FUNC void char_break_apart_full(uint8_t* rdram, recomp_context* ctx) {
                           scale, uint32_t{cls}, read_u32(rdram, dd::burst_bytes + 4 * cls) & 0xFF,
                           ptr(character), ptr(contact), tag, group);
     if (load(rdram, dd::info_of(cls), dd::info_mode) != dd::mode_pieces_only) {
-        fn::small_piece_burst(rdram, ctx, centre, tag, group);
+        fn::small_piece_burst(rdram, ctx, ptr(centre), tag, group);
         if (on_floor) ground_sprite_and_remains(rdram, ctx, contact, ground, scratch, tag, group);
     }
     fn::char_mark_finished(rdram, ctx, into(character));

@@ -49,7 +49,7 @@ void bounce_and_mark(uint8_t* rdram, recomp_context* ctx, const MarkLook& look) 
         const vaddr point = frame.at(0);
         effect_kit::write_v3(rdram, point, {read_f32(rdram, body + pt::position), floor,
                                             read_f32(rdram, body + pt::position + 8)});
-        fn::splat_on_surface(rdram, ctx, kind, size, 100 + u1 % 101, triangle, point,
+        fn::splat_on_surface(rdram, ctx, kind, size, 100 + u1 % 101, ptr(triangle), ptr(point),
                              80 + u2 % look.lifetime_spread, 1u, 1u, 0u,
                              uint32_t{read_u8(rdram, particle + object_tag)},
                              uint32_t{read_u8(rdram, particle + object_group)});
@@ -97,10 +97,11 @@ RECOMP_FUNC void segment_burst_step(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 52);
     const vaddr out_a = frame.at(0), out_b = out_a + 12, velocity = out_a + 24, s1 = out_a + 36, s2 = out_a + 40,
                 s3 = out_a + 44, s4 = out_a + 48;
-    fn::swept_burst_settings(rdram, ctx, a[0], a[1], a[2], a[3], a[4], emitter, out_a, out_b, velocity, s1, s2, s3, s4);
+    fn::swept_burst_settings(rdram, ctx, ptr(a[0]), ptr(a[1]), ptr(a[2]), ptr(a[3]), bits_float(a[4]), ptr(emitter), into(out_a),
+                             into(out_b), into(velocity), into(s1), into(s2), into(s3), into(s4));
     ctx->r2 = reg_of(fn::drop_effect_create(rdram, ctx, ptr(out_a), ptr(velocity), 0u, read_f32(rdram, s1),
                                             U32(read_s16(rdram, s2)), uint32_t{read_u8(rdram, s3)}, read_f32(rdram, s4),
-                                            0u, 1.0f, 1.0f, 1u, 0u, 1u, 0u,
+                                            0u, 1.0f, 1.0f, 1u, nullptr, 1u, 0u,
                                             uint32_t{read_u8(rdram, emitter + object_tag)},
                                             uint32_t{read_u8(rdram, emitter + object_group)}));
 }

@@ -85,7 +85,7 @@ RECOMP_FUNC void projected_mesh_update(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void projected_mesh_texcoords(uint8_t* rdram, recomp_context* ctx) {
     const vaddr mesh = U32(ctx->r4);
     const uint32_t view = U32(ctx->r5);
-    fn::asset_effect_identity_matrix(rdram, ctx, mesh);
+    fn::asset_effect_identity_matrix(rdram, ctx, into(mesh), view);
     const vaddr tail = tail_of(rdram, mesh);
     const float su = fn::sinf(rdram, ctx, load(rdram, tail, pm::wobble_u)) * k(rdram, pd::scale_u) +
                      k(rdram, pd::scale_u_base);

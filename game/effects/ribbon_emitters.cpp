@@ -26,7 +26,7 @@ void destroy(uint8_t* rdram, recomp_context* ctx, vaddr emitter) {
 void ends_to_world(uint8_t* rdram, recomp_context* ctx, vaddr emitter, vaddr character, vaddr out_a, vaddr out_b) {
     fn::joint_two_points_to_world(rdram, ctx,
                                   ptr(emitter_kit::joint_matrix(rdram, character, load(rdram, emitter, re::joint))),
-                                  emitter + re::point_a, emitter + re::point_b, out_a, out_b);
+                                  ptr(emitter + re::point_a), ptr(emitter + re::point_b), into(out_a), into(out_b));
 }
 
 bool runs(uint8_t* rdram, recomp_context* ctx, vaddr table, int8_t index, vaddr emitter) {

@@ -48,7 +48,7 @@ vaddr create(uint8_t* rdram, recomp_context* ctx, const uint32_t (&a)[12]) {
     store(rdram, object, se::builder, a[5]);
     zero_words(rdram, object + se::scratch, 4);
     fn::quad_set_texcoords(rdram, ctx, into(object + se::quad), uint32_t{load(rdram, object, se::sprite)}, a[6]);
-    fn::quad_set_colors(rdram, ctx, object + se::quad, ptr(colours));
+    fn::quad_set_colors(rdram, ctx, into(object + se::quad), ptr(colours));
     store(rdram, object, se::active, 1u);
     store(rdram, object, se::word_14, 0u);
     store(rdram, object, se::word_98, 0u);
@@ -138,8 +138,8 @@ vaddr draw(uint8_t* rdram, recomp_context* ctx, vaddr dl, vaddr object, int16_t 
 constexpr uint8_t message_of_behaviour[13] = {0, 1, 0, 4, 8, 2, 3, 5, 6, 7, 0, 9, 10};
 
 void releases(uint8_t* rdram, recomp_context* ctx, vaddr object) {
-    fn::sprite_scratch_release(rdram, ctx, object);
-    fn::sprite_effect_release(rdram, ctx, object);
+    fn::sprite_scratch_release(rdram, ctx, into(object));
+    fn::sprite_effect_release(rdram, ctx, ptr(object));
 }
 
 } // namespace

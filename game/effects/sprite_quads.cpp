@@ -159,11 +159,11 @@ RECOMP_FUNC void sprite_quad_upright(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void sprite_quad_upright_std(uint8_t* rdram, recomp_context* ctx) {
-    ctx->r2 = reg_of(fn::sprite_quad_upright(rdram, ctx, ptr(U32(ctx->r4)), 0u, U32(ctx->r5)));
+    ctx->r2 = reg_of(fn::sprite_quad_upright(rdram, ctx, into(U32(ctx->r4)), 0u, U32(ctx->r5)));
 }
 
 RECOMP_FUNC void sprite_quad_upright_turned(uint8_t* rdram, recomp_context* ctx) {
-    ctx->r2 = reg_of(fn::sprite_quad_upright(rdram, ctx, ptr(U32(ctx->r4)), 1u, U32(ctx->r5)));
+    ctx->r2 = reg_of(fn::sprite_quad_upright(rdram, ctx, into(U32(ctx->r4)), 1u, U32(ctx->r5)));
 }
 
 RECOMP_FUNC void sprite_quad_sway(uint8_t* rdram, recomp_context* ctx) {
@@ -187,7 +187,7 @@ void unit_beam(uint8_t* rdram, recomp_context* ctx, uint32_t order) {
     StackFrame frame(ctx, 8);
     write_f32(rdram, frame.at(0), 1.0f);
     write_f32(rdram, frame.at(4), 1.0f);
-    ctx->r2 = reg_of(fn::sprite_quad_beam(rdram, ctx, sprite, order, ptr(frame.at(0)), view));
+    ctx->r2 = reg_of(fn::sprite_quad_beam(rdram, ctx, into(sprite), order, ptr(frame.at(0)), view));
 }
 } // namespace
 
@@ -201,7 +201,7 @@ RECOMP_FUNC void quad_from_axes(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void sprite_quad_axes_tail(uint8_t* rdram, recomp_context* ctx) {
     const vaddr sprite = U32(ctx->r4);
-    ctx->r2 = reg_of(fn::quad_from_axes(rdram, ctx, ptr(sprite), sprite + se::tail, sprite + se::tail + 12,
+    ctx->r2 = reg_of(fn::quad_from_axes(rdram, ctx, into(sprite), ptr(sprite + se::tail), ptr(sprite + se::tail + 12),
                                         U32(ctx->r5)));
 }
 

@@ -70,7 +70,7 @@ bool surface_axes(uint8_t* rdram, recomp_context* ctx, vaddr axes, uint32_t angl
 // a: the 17 arguments of sprite_spawn_at.
 vaddr spawn(uint8_t* rdram, recomp_context* ctx, const uint32_t (&a)[17]) {
     const vaddr colours = a[1] != 0 ? a[1] : sprite_data::default_colors;
-    const vaddr object = U32(fn::sprite_effect_create(rdram, ctx, a[0], colours, a[2], a[3], a[4], ss::builder, a[5],
+    const vaddr object = U32(fn::sprite_effect_create(rdram, ctx, ptr(a[0]), ptr(colours), a[2], a[3], a[4], ss::builder, a[5],
                                                       a[11], a[12], a[14] + ss::axes_size, a[15], a[16]));
     if (object == 0) return 0;
     if (surface_axes(rdram, ctx, object + ss::first_axis, a[6], std::bit_cast<float>(a[7]),

@@ -68,9 +68,9 @@ RECOMP_FUNC void scatter_sprites_random(uint8_t* rdram, recomp_context* ctx) {
 
     const uint32_t flip = (random_bits(rdram, ctx) & 1) + (random_bits(rdram, ctx) & 1);
     const uint32_t angle = random_bits(rdram, ctx) & 0xFF;
-    const vaddr sprite = U32(fn::sprite_spawn_at(rdram, ctx, t, sprite_data::default_colors, 0u,
+    const vaddr sprite = U32(fn::sprite_spawn_at(rdram, ctx, ptr(t), ptr(sprite_data::default_colors), 0u,
                                                  uint32_t{sm::sprite_motion}, 0u, flip, angle, 500.0f,
-                                                 500.0f, 0u, packed, lit ? 3u : 0u, lit ? 255u : 0u, 0u, 4u,
+                                                 500.0f, nullptr, ptr(packed), lit ? 3u : 0u, lit ? 255u : 0u, 0u, 4u,
                                                  tag, group));
     if (sprite != 0) write_f32(rdram, surface_sprite::first_axis + surface_sprite::axes_size + sprite, growth);
     ctx->r2 = reg_of(sprite);
@@ -105,7 +105,7 @@ RECOMP_FUNC void decal_mark_fading(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, as_object, dc::prim_mode, 1);
     store(rdram, as_object, dc::env_mode, 1);
     store(rdram, as_object, dc::render_word, 0x00280001u);  // combiner 0x28, render mode 1
-    fn::decal_on_surface_at(rdram, ctx, t, uint32_t{sm::stain_motion}, 0u, packed, read_f32(rdram, position),
+    fn::decal_on_surface_at(rdram, ctx, ptr(t), uint32_t{sm::stain_motion}, 0u, ptr(packed), read_f32(rdram, position),
                             read_f32(rdram, position + 4), read_f32(rdram, position + 8), size,
                             size, angle, 0u, 0u, tag, group);
 }

@@ -44,7 +44,7 @@ void damp_effect(uint8_t* rdram, recomp_context* ctx, uint32_t axes) {
 }
 
 gpr landing_check(uint8_t* rdram, recomp_context* ctx, vaddr effect, vaddr previous, vaddr block) {
-    return fn::effect_landing_check(rdram, ctx, effect, previous, block);
+    return fn::effect_landing_check(rdram, ctx, into(effect), ptr(previous), into(block));
 }
 
 // Damping with the payload factor, then the landing test of the block
@@ -116,7 +116,7 @@ RECOMP_FUNC void effect_damp_xz_land(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void effect_pulse_size(uint8_t* rdram, recomp_context* ctx) {
     const vaddr effect = U32(ctx->r4), p = effect + te::payload, t = effect + te::body;
-    fn::osc_2axis(rdram, ctx, into(p), ptr(p + 2), read_f32(rdram, p + 4), p + 8, t + et::width, t + et::height);
+    fn::osc_2axis(rdram, ctx, into(p), ptr(p + 2), read_f32(rdram, p + 4), ptr(p + 8), into(t + et::width), into(t + et::height));
     ctx->r2 = 1;
 }
 

@@ -100,8 +100,8 @@ RECOMP_FUNC void func_15131514(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void effect_colors(uint8_t* rdram, recomp_context* ctx) {
     uint32_t a[9];
     for (unsigned i = 0; i < 9; i++) a[i] = arg_word(rdram, ctx, i);
-    fn::func_15131514(rdram, ctx, a[4], a[5], a[6], a[7], a[8]);
-    fn::func_1513137C(rdram, ctx, a[0], a[1], a[2], a[3], a[8]);
+    fn::func_15131514(rdram, ctx, into(a[4]), into(a[5]), into(a[6]), into(a[7]), ptr(a[8]));
+    fn::func_1513137C(rdram, ctx, into(a[0]), into(a[1]), into(a[2]), into(a[3]), ptr(a[8]));
 }
 
 namespace {
@@ -201,7 +201,7 @@ vaddr draw_effect(uint8_t* rdram, recomp_context* ctx, const StackFrame& frame, 
 
     const vaddr prim = frame.at(prim_at), env = frame.at(env_at);
     if (flags & ef::lit_by_point) {
-        fn::func_1513137C(rdram, ctx, prim, prim + 2, prim + 4, prim + 6, effect);
+        fn::func_1513137C(rdram, ctx, into(prim), into(prim + 2), into(prim + 4), into(prim + 6), ptr(effect));
         const vaddr light = frame.at(light_at);
         fn::light_point_colour(rdram, ctx, static_cast<uint32_t>(int32_t{view}),
                                U32(trunc_w_s(read_f32(rdram, frame.at(point_at)))),
@@ -210,7 +210,8 @@ vaddr draw_effect(uint8_t* rdram, recomp_context* ctx, const StackFrame& frame, 
         for (uint32_t i = 0; i < 3; i++) write_u16(rdram, env + 2 * i, read_u8(rdram, light + i));
         write_u16(rdram, env + 6, load(rdram, t, et::colour_b_alpha));
     } else {
-        fn::effect_colors(rdram, ctx, prim, prim + 2, prim + 4, prim + 6, env, env + 2, env + 4, env + 6, effect);
+        fn::effect_colors(rdram, ctx, into(prim), into(prim + 2), into(prim + 4), into(prim + 6), into(env), into(env + 2),
+                          into(env + 4), into(env + 6), ptr(effect));
     }
 
     dl = U32(fn::rs_set_combine(rdram, ctx, ptr(dl), uint32_t{load(rdram, t, et::combiner)}, into(sync)));

@@ -489,7 +489,7 @@ RECOMP_FUNC void attached_emitter_update(uint8_t* rdram, recomp_context* ctx) {
                     } else {
                         bad_look_log.report();
                     }
-                    const vaddr child = U32(fn::sprite_effect_create_std(rdram, ctx, templ,
+                    const vaddr child = U32(fn::sprite_effect_create_std(rdram, ctx, ptr(templ),
                                                                          uint32_t{read_u8(rdram, t + pt::attached_routines)},
                                                                          uint32_t{read_u8(rdram, t + pt::attached_routines + 1)},
                                                                          0u,

@@ -74,7 +74,7 @@ RECOMP_FUNC void ceiling_drip_fall(uint8_t* rdram, recomp_context* ctx) {
         write_f32(rdram, point, static_cast<float>(load(rdram, q, dr::x)));
         write_f32(rdram, point + 4, static_cast<float>(load(rdram, q, dr::floor_y)));
         write_f32(rdram, point + 8, static_cast<float>(load(rdram, q, dr::z)));
-        fn::splat_scatter(rdram, ctx, uint32_t{splat_look}, 30.0f, 255u, 0u, ptr(point),
+        fn::splat_scatter(rdram, ctx, uint32_t{splat_look}, 30.0f, 255u, nullptr, ptr(point),
                           uint32_t{read_u8(rdram, q + object_tag)}, uint32_t{read_u8(rdram, q + object_group)});
     }
     store(rdram, q, dr::frame, -1);

@@ -203,7 +203,7 @@ RECOMP_FUNC void char_effect_create(uint8_t* rdram, recomp_context* ctx) {
     write_u16(rdram, owner + 6, static_cast<uint16_t>(untimed ? untimed_duration : a[2]));
     write_u8(rdram, owner + 8, untimed ? 0 : 1);
     write_u8(rdram, owner + 0xD, kind_character_effect);
-    const vaddr e = U32(fn::bound_group_create(rdram, ctx, owner, eo::base_extra + extra, tag, group));
+    const vaddr e = U32(fn::bound_group_create(rdram, ctx, ptr(owner), eo::base_extra + extra, tag, group));
     if (e == 0) {
         ctx->r2 = 0;
         return;
@@ -406,7 +406,7 @@ RECOMP_FUNC void char_effect_spawn_particles(uint8_t* rdram, recomp_context* ctx
                     write_u8(rdram, block + 0x19, load(rdram, d, cd::options) & 1);
                     write_u32(rdram, block + 0x1C, sprite);
                     write_u32(rdram, block + 0x20, e);
-                    fn::bound_member_create(rdram, ctx, block, world, 0u, tag, group);
+                    fn::bound_member_create(rdram, ctx, ptr(block), ptr(world), 0u, tag, group);
                 }
             }
         }

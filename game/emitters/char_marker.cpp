@@ -343,7 +343,7 @@ RECOMP_FUNC void chunk_floor_splat_hook(uint8_t* rdram, recomp_context* ctx) {
     floor_sprite(rdram, ctx, chunk, floor, point);
     const float spread = 100.0f + draw_unit(rdram, ctx) * 40.0f;
     const uint32_t variant = U32(fn::room_effect_variant(rdram, ctx)) & 0xFF;
-    fn::splat_scatter(rdram, ctx, variant, spread, 255u, triangle, ptr(point), uint32_t{read_u8(rdram, chunk + 0x0C)},
+    fn::splat_scatter(rdram, ctx, variant, spread, 255u, ptr(triangle), ptr(point), uint32_t{read_u8(rdram, chunk + 0x0C)},
                       uint32_t{read_u8(rdram, chunk + 0x01)});
     ctx->r2 = 1;
 }

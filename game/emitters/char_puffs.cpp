@@ -72,7 +72,7 @@ void make_puff(uint8_t* rdram, recomp_context* ctx, vaddr t, const PuffLook& loo
     if (draw_u32(rdram, ctx) & 1) flags |= 0x40;
     if (draw_u32(rdram, ctx) & 1) flags |= 0x80;
     write_u32(rdram, t + 0x58, flags);
-    const vaddr e = U32(fn::effect_from_template_std(rdram, ctx, t, 1u, 4u, uint32_t{load(rdram, object, pe::tag)},
+    const vaddr e = U32(fn::effect_from_template_std(rdram, ctx, ptr(t), 1u, 4u, uint32_t{load(rdram, object, pe::tag)},
                                                      uint32_t{load(rdram, object, pe::group)}));
     if (e != 0) write_f32(rdram, e + tail_offset, read_f32(rdram, look.tail));
 }

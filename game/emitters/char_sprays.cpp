@@ -90,7 +90,7 @@ RECOMP_FUNC void effect_class41_wrap(uint8_t* rdram, recomp_context* ctx) {
     write_f32(rdram, t + 0x34, data_float(rdram, 0x800A81E4));
     write_u8(rdram, t + 0x38, 4);
     write_u8(rdram, t + 0x39, 0xFF);
-    fn::effect_class41_create(rdram, ctx, t, 0u);
+    fn::effect_class41_create(rdram, ctx, ptr(t), 0u);
 }
 
 RECOMP_FUNC void spray_rate_routine(uint8_t* rdram, recomp_context* ctx) {

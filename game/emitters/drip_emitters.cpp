@@ -228,7 +228,7 @@ void class32_spawn(uint8_t* rdram, recomp_context* ctx, vaddr e, vaddr owner, va
         copy(rdram, templ + 0x28, templ + 0x1C, 12);
         if (read_f32(rdram, owner + char_water_y) < read_f32(rdram, templ + 0x20) - lowest) {
             draw_u32(rdram, ctx);  // drawn and not used
-            const vaddr s = U32(fn::sprite_effect_create_std(rdram, ctx, templ, uint32_t{held_routines[0]},
+            const vaddr s = U32(fn::sprite_effect_create_std(rdram, ctx, ptr(templ), uint32_t{held_routines[0]},
                                                              uint32_t{held_routines[1]}, uint32_t{held_routines[2]},
                                                              uint32_t{held_routines[3]}, flips, 96u, 255u, 0u));
             store(rdram, slot, sl::sprite, s);
@@ -485,7 +485,7 @@ void kind15_spawn(uint8_t* rdram, recomp_context* ctx, vaddr e, const Rig& rig, 
         write_f32(rdram, tail + 0x20, 8.0f);
         write_u8(rdram, tail + 0x24, static_cast<uint8_t>(draw_u32(rdram, ctx) & 1));
         write_u8(rdram, tail + 0x25, look);
-        const vaddr s = U32(fn::sprite_effect_create_std(rdram, ctx, templ, uint32_t{k15_held[0]},
+        const vaddr s = U32(fn::sprite_effect_create_std(rdram, ctx, ptr(templ), uint32_t{k15_held[0]},
                                                          uint32_t{k15_held[1]}, uint32_t{k15_held[2]},
                                                          uint32_t{k15_held[3]}, 2u, kd::tail_size, tag, group));
         if (s != 0) {

@@ -216,7 +216,7 @@ RECOMP_FUNC void drip_drop_spawn(uint8_t* rdram, recomp_context* ctx) {
     write_f32(rdram, tail + 0x10, bits_float(a[8]));
     for (uint32_t i = 0; i < 18; i++) write_u8(rdram, tail + 0x14 + i, in_ram(a[9], 18) ? read_u8(rdram, a[9] + i) : 0);
     write_u8(rdram, tail + 0x26, static_cast<uint8_t>(kind));
-    const vaddr e = U32(fn::effect_from_template_std(rdram, ctx, t, 1u, dp::tail_size, a[11] & 0xFF, a[12]));
+    const vaddr e = U32(fn::effect_from_template_std(rdram, ctx, ptr(t), 1u, dp::tail_size, a[11] & 0xFF, a[12]));
     if (e != 0) {
         for (uint32_t i = 0; i < dp::tail_size; i += 4) write_u32(rdram, e + dp::tail + i, read_u32(rdram, tail + i));
     }
@@ -250,7 +250,7 @@ RECOMP_FUNC void drip_drop_floor_hit(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t kind = load(rdram, e, dp::kind), alpha = load(rdram, e, dp::alpha);
     const uint32_t tag = read_u8(rdram, e + 0x0C), group = read_u8(rdram, e + 0x01);
     const float size = load(rdram, e, dp::size);
-    fn::splat_on_surface(rdram, ctx, kind, size * read_f32(rdram, fd::mark_size), alpha, e + dp::floor_triangle, p,
+    fn::splat_on_surface(rdram, ctx, kind, size * read_f32(rdram, fd::mark_size), alpha, ptr(e + dp::floor_triangle), ptr(p),
                          100u, 0u, 1u, 0u, tag, group);
     const float u1 = draw_unit(rdram, ctx), u2 = draw_unit(rdram, ctx), u3 = draw_unit(rdram, ctx);
     const float k0 = read_f32(rdram, fd::k0);
@@ -258,8 +258,8 @@ RECOMP_FUNC void drip_drop_floor_hit(uint8_t* rdram, recomp_context* ctx) {
                             (u3 * read_f32(rdram, fd::k3) + read_f32(rdram, fd::k4)) * k0, into(d));
     const float u4 = draw_unit(rdram, ctx);
     const uint32_t r1 = draw_u32(rdram, ctx), r2 = draw_u32(rdram, ctx);
-    fn::debris_chunk_spawn(rdram, ctx, p, d, (u4 + 1.0f) * read_f32(rdram, fd::chunk_speed), 35 + r1 % 21, alpha,
-                           size * read_f32(rdram, fd::chunk_size), 5 + r2 % 7, 0u, 1.0f, 1.0f, 1u, kind, 0u, 16u, 15u,
+    fn::debris_chunk_spawn(rdram, ctx, ptr(p), ptr(d), (u4 + 1.0f) * read_f32(rdram, fd::chunk_speed), 35 + r1 % 21, alpha,
+                           size * read_f32(rdram, fd::chunk_size), 5 + r2 % 7, 0u, 1.0f, 1.0f, 1u, kind, nullptr, 16u, 15u,
                            0u, tag, group);
     ctx->r2 = 0;
 }

@@ -94,7 +94,7 @@ void quad(uint8_t* rdram, recomp_context* ctx, const DripFamily& f) {
     if (view >= dd::views) return;
     write_u32(rdram, out_at, 0);
     write_u32(rdram, fresh_at, 0);
-    fn::frame_scratch_get(rdram, ctx, s + ds::scratch_slots, view, 64u, into(out_at), into(fresh_at));
+    fn::frame_scratch_get(rdram, ctx, into(s + ds::scratch_slots), view, 64u, into(out_at), into(fresh_at));
     const vaddr out = read_u32(rdram, out_at);
     if (out == 0 || !in_ram(out, 64)) {
         ctx->r2 = 0;
@@ -156,10 +156,10 @@ void mark_by_source(uint8_t* rdram, recomp_context* ctx, vaddr s, vaddr contact,
     const uint32_t tag = load(rdram, s, ds::tag), group = load(rdram, s, ds::group);
     const vaddr triangle = contact + 4;
     if (read_u8(rdram, contact + 0x1D) == 3) {
-        fn::splat_scatter(rdram, ctx, variant, w * h * 0.25f, alpha, triangle, ptr(p), tag, group);
+        fn::splat_scatter(rdram, ctx, variant, w * h * 0.25f, alpha, ptr(triangle), ptr(p), tag, group);
     } else if (U32(fn::rand_u32(rdram, ctx)) & 1) {
         const uint32_t life = 80 + U32(fn::rand_u32(rdram, ctx)) % 41;
-        fn::splat_on_surface(rdram, ctx, variant, w * h * read_f32(rdram, dd::mark_size), alpha, triangle, p, life, 1u,
+        fn::splat_on_surface(rdram, ctx, variant, w * h * read_f32(rdram, dd::mark_size), alpha, ptr(triangle), ptr(p), life, 1u,
                              1u, 0u, tag, group);
     } else {
         fn::sprite_burst_random(rdram, ctx, variant, w * h * read_f32(rdram, dd::burst_size), alpha, ptr(p), 1u, tag,
@@ -176,7 +176,7 @@ void mark_by_coin(uint8_t* rdram, recomp_context* ctx, vaddr s, const DripFamily
     const uint32_t look = read_u8(rdram, s + kind15_look), alpha = load(rdram, s, ds::alpha);
     const uint32_t tag = load(rdram, s, ds::tag), group = load(rdram, s, ds::group);
     if (U32(fn::rand_u32(rdram, ctx)) & 1) {
-        fn::splat_on_surface(rdram, ctx, look, size * read_f32(rdram, kind15_mark_size), alpha, contact + 4, p, 100u,
+        fn::splat_on_surface(rdram, ctx, look, size * read_f32(rdram, kind15_mark_size), alpha, ptr(contact + 4), ptr(p), 100u,
                              0u, 1u, 0u, tag, group);
     } else {
         fn::sprite_burst_random(rdram, ctx, look, size * read_f32(rdram, kind15_burst_size), alpha, ptr(p), 1u, tag,

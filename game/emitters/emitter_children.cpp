@@ -93,7 +93,7 @@ vaddr vertices(uint8_t* rdram, recomp_context* ctx, vaddr child, uint32_t view) 
     const vaddr out = frame.at(0x18), fresh = frame.at(0x1C);
     write_u32(rdram, out, 0);
     write_u8(rdram, fresh, 0);
-    fn::frame_scratch_get(rdram, ctx, child + scratch, view, 64u, into(out), into(fresh));
+    fn::frame_scratch_get(rdram, ctx, into(child + scratch), view, 64u, into(out), into(fresh));
     const vaddr half = read_u32(rdram, out);
     if (half == 0) return 0;
     if (read_u8(rdram, fresh) != 0) {

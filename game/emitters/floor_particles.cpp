@@ -63,7 +63,7 @@ void record_constants(uint8_t* rdram, vaddr rec, vaddr value, vaddr drag, uint16
 }
 
 void spawn(uint8_t* rdram, recomp_context* ctx, vaddr rec, uint32_t tag, uint32_t group, uint32_t floor_bits) {
-    const vaddr p = U32(fn::particle_spawn_simple(rdram, ctx, rec, 3u, 255u, tail_bytes, tag, group));
+    const vaddr p = U32(fn::particle_spawn_simple(rdram, ctx, ptr(rec), 3u, 255u, tail_bytes, tag, group));
     if (p != 0) write_u32(rdram, p + fp::floor, floor_bits);
 }
 

@@ -59,7 +59,7 @@ RECOMP_FUNC void sprite_attach_wrap(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, data + 0x58, ja::kind);
     StackFrame frame(ctx, 0x30);
     const vaddr sprite =
-        U32(fn::halo_create(rdram, ctx, data, 128u, templ, b3, b4, b5, b6, 0xFFFFFFFFu, 0xFFu, 1u));
+        U32(fn::halo_create(rdram, ctx, ptr(data), 128u, into(templ), b3, b4, b5, b6, 0xFFFFFFFFu, 0xFFu, 1u));
     ctx->r2 = 0;
     if (sprite == 0) return;
     for (uint32_t i = 0; i < 32; i++) write_u8(rdram, sprite + ja::first + i, read_u8(rdram, anchor + i));

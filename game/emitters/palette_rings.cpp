@@ -122,7 +122,7 @@ RECOMP_FUNC void palette_particle_ring(uint8_t* rdram, recomp_context* ctx) {
         burst_kit::rotations(rdram, ctx, rec + 0x10);
         write_f32(rdram, rec + 0x40, 25.0f - draw_unit(rdram, ctx) * 50.0f);
         write_f32(rdram, rec + 0x44, 25.0f - draw_unit(rdram, ctx) * 50.0f);
-        fn::particle_spawn_simple(rdram, ctx, rec, 3u, 255u, 0u, tag, group);
+        fn::particle_spawn_simple(rdram, ctx, ptr(rec), 3u, 255u, 0u, tag, group);
     }
     zero_words(rdram, ring, ringd::size / 4);
     write_vec3(rdram, ring + ringd::position, {x, y, z});

@@ -150,7 +150,7 @@ RECOMP_FUNC void region_drop_floor_hook(uint8_t* rdram, recomp_context* ctx) {
         write_u32(rdram, at_point + 8, read_u32(rdram, point + 8));
         const uint32_t variant = U32(fn::room_effect_variant(rdram, ctx)) & 0xFF;
         fn::splat_scatter(rdram, ctx, variant, read_f32(rdram, motion + lc::size) * 6.0f,
-                          uint32_t{read_u8(rdram, motion + lc::alpha)}, 0u, ptr(at_point),
+                          uint32_t{read_u8(rdram, motion + lc::alpha)}, nullptr, ptr(at_point),
                           uint32_t{read_u8(rdram, chunk + 0x0C)}, uint32_t{read_u8(rdram, chunk + 0x01)});
     }
     write_u8(rdram, motion + lc::mode, 4);

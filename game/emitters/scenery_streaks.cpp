@@ -85,7 +85,7 @@ RECOMP_FUNC void scenery_streak_burst(uint8_t* rdram, recomp_context* ctx) {
         write_vec3(rdram, t + 0x48, {(start.x - centre.x) * speed, (start.y - centre.y) * speed, (start.z - centre.z) * speed});
         write_f32(rdram, t + 0x54, (draw_unit(rdram, ctx) * 880.0f + 13.0f) * k);
         write_u8(rdram, t + 0x1B, static_cast<uint8_t>(draw_u32(rdram, ctx) % 176 + 80));
-        const vaddr e = U32(fn::effect_from_template(rdram, ctx, t, 1u, 0u, tail_size, tag, group));
+        const vaddr e = U32(fn::effect_from_template(rdram, ctx, ptr(t), 1u, nullptr, tail_size, tag, group));
         if (e != 0) write_u32(rdram, e + 0xA8, read_u32(rdram, ssd::tail_value));
     }
     heap::free(rdram, ctx, world);

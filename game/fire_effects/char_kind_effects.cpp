@@ -93,7 +93,7 @@ RECOMP_FUNC void char_side_effect_pair_create(uint8_t* rdram, recomp_context* ct
         write_u32(rdram, t + 0x34, read_u32(rdram, kd::side_factor));
         write_u8(rdram, t + 0x38, 5);
         write_u8(rdram, t + 0x39, 0xFF);
-        const vaddr o = U32(fn::effect_class41_create(rdram, ctx, t, 2u));
+        const vaddr o = U32(fn::effect_class41_create(rdram, ctx, ptr(t), 2u));
         if (o != 0) write_u16(rdram, o + 0x80, 0);
     }
 }

@@ -228,7 +228,7 @@ RECOMP_FUNC void trail_draw(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x40);
     const vaddr out = frame.at(0x30), sync = frame.at(0x34);
     write_u32(rdram, out, 0);
-    fn::frame_scratch_get(rdram, ctx, trail + lo::scratch_slots, word_of(view), bytes, into(out), nullptr);
+    fn::frame_scratch_get(rdram, ctx, into(trail + lo::scratch_slots), word_of(view), bytes, into(out), nullptr);
     const vaddr scratch = read_u32(rdram, out);
     ctx->r2 = reg_of(list);
     if (scratch == 0) return;

@@ -173,7 +173,7 @@ RECOMP_FUNC void char_sprite_handler(uint8_t* rdram, recomp_context* ctx) {
     streak_tail(rdram, tail, ch, handler);
     for (uint32_t i = 0; i < 2; i++) {
         const uint32_t flips = (draw_u32(rdram, ctx) & 1) ? 3u : 1u;
-        const vaddr s = U32(fn::sprite_effect_create(rdram, ctx, t, bd::vertex_colours, 0u, uint32_t{bs::second_update},
+        const vaddr s = U32(fn::sprite_effect_create(rdram, ctx, ptr(t), ptr(bd::vertex_colours), 0u, uint32_t{bs::second_update},
                                                      0u, uint32_t{bs::draw_hook}, flips, 0u, 0u, bs::tail_size, tag,
                                                      group));
         write_u32(rdram, streak_slot(handler, i), s);
@@ -188,7 +188,7 @@ RECOMP_FUNC void char_sprite_handler(uint8_t* rdram, recomp_context* ctx) {
     for (uint32_t i = 0; i < 2; i++) {
         // The creator marks the template again each time; the second glow
         // is made from the marked one, as the first already was.
-        const vaddr g = U32(fn::halo_create(rdram, ctx, block, bg::follow_size, t, 0u, uint32_t{bg::second_update}, 0u,
+        const vaddr g = U32(fn::halo_create(rdram, ctx, ptr(block), bg::follow_size, into(t), 0u, uint32_t{bg::second_update}, 0u,
                                             0u, 0xFFFFFFFFu, tag, group));
         write_u32(rdram, glow_slot(handler, i), g);
         if (g == 0) continue;
@@ -319,7 +319,7 @@ RECOMP_FUNC void beam_streak_draw_hook(uint8_t* rdram, recomp_context* ctx) {
     const float size = load(rdram, s, bs::owner_size);
     write_f32(rdram, scales, load(rdram, s, bs::width_scale) * size);
     write_f32(rdram, scales + 4, load(rdram, s, bs::length_scale) * size);
-    ctx->r2 = reg_of(fn::sprite_quad_beam(rdram, ctx, s, 0u, ptr(scales), view));
+    ctx->r2 = reg_of(fn::sprite_quad_beam(rdram, ctx, into(s), 0u, ptr(scales), view));
 }
 
 RECOMP_FUNC void beam_streak_message(uint8_t* rdram, recomp_context* ctx) {
@@ -338,13 +338,13 @@ RECOMP_FUNC void beam_streak_detach(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void beam_streak_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
     const vaddr s = U32(ctx->r4);
     fn::beam_streak_detach(rdram, ctx, ptr(s));
-    fn::sprite_effect_destroy_retire(rdram, ctx, ptr(s));
+    fn::sprite_effect_destroy_retire(rdram, ctx, into(s));
 }
 
 RECOMP_FUNC void beam_streak_destroy_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr s = U32(ctx->r4);
     fn::beam_streak_detach(rdram, ctx, ptr(s));
-    fn::sprite_effect_destroy_free(rdram, ctx, ptr(s));
+    fn::sprite_effect_destroy_free(rdram, ctx, into(s));
 }
 
 RECOMP_FUNC void beam_glow_update(uint8_t* rdram, recomp_context* ctx) {
@@ -376,13 +376,13 @@ RECOMP_FUNC void beam_glow_detach(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void beam_glow_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
     const vaddr g = U32(ctx->r4);
     fn::beam_glow_detach(rdram, ctx, ptr(g));
-    fn::sprite_destroy_retire_wrap(rdram, ctx, ptr(g));
+    fn::sprite_destroy_retire_wrap(rdram, ctx, into(g));
 }
 
 RECOMP_FUNC void beam_glow_destroy_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr g = U32(ctx->r4);
     fn::beam_glow_detach(rdram, ctx, ptr(g));
-    fn::sprite_destroy_free_wrap(rdram, ctx, ptr(g));
+    fn::sprite_destroy_free_wrap(rdram, ctx, into(g));
 }
 
 namespace {

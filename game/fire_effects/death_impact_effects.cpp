@@ -125,7 +125,7 @@ void run_piece(uint8_t* rdram, recomp_context* ctx, const PieceRun& r, const Pie
     write_vec3(rdram, r.t + pt::angles, a);
     write_f32(rdram, r.t + pt::spin, (draw_unit(rdram, ctx) * r.spin_range + r.spin_min) * r.unit);
     write_f32(rdram, r.t + pt::spin + 8, (draw_unit(rdram, ctx) * r.spin_range + r.spin_min) * r.unit);
-    fn::particle_spawn(rdram, ctx, r.t, 3u, 255u, r.contact, 0u, r.tag, r.group);
+    fn::particle_spawn(rdram, ctx, ptr(r.t), 3u, 255u, ptr(r.contact), 0u, r.tag, r.group);
 }
 
 void fill_piece_template(uint8_t* rdram, vaddr t, vaddr c, float unit) {
@@ -433,9 +433,9 @@ RECOMP_FUNC void explosion_effect_b(uint8_t* rdram, recomp_context* ctx) {
         }
     }
     fn::rumble_at_position(rdram, ctx, ptr(ep), blast_near, blast_range, blast_fade, 15u, 20u);
-    fn::view_shake_at_position(rdram, ctx, ep, blast_near, blast_range, blast_fade, 5u, tag, group);
-    fn::burst_preset_spawn(rdram, ctx, ep, tag, group);
-    fn::light_flash_random(rdram, ctx, ep, tag, group);
+    fn::view_shake_at_position(rdram, ctx, ptr(ep), blast_near, blast_range, blast_fade, 5u, tag, group);
+    fn::burst_preset_spawn(rdram, ctx, ptr(ep), tag, group);
+    fn::light_flash_random(rdram, ctx, ptr(ep), tag, group);
     const uint32_t life = 120 + draw_u32(rdram, ctx) % 62;
     fn::simple_object_with_payload(rdram, ctx, ptr(floor_found ? fp : ep), life, tag, group);
     const float s = draw_unit(rdram, ctx);

@@ -116,7 +116,7 @@ void flash_sprite(uint8_t* rdram, recomp_context* ctx, vaddr position, const Fla
     write_u8(rdram, t + 0x63, 0xFF);
     write_u8(rdram, t + 0x64, 0xFF);
     write_u8(rdram, t + 0x65, 4);
-    fn::effect_from_template(rdram, ctx, t, 1u, 0u, 0u, tag, group);
+    fn::effect_from_template(rdram, ctx, ptr(t), 1u, nullptr, 0u, tag, group);
 }
 
 void flash_burst(uint8_t* rdram, recomp_context* ctx, bool small) {
@@ -214,7 +214,7 @@ RECOMP_FUNC void surface_hit_effects(uint8_t* rdram, recomp_context* ctx) {
         write_u16(rdram, t + 0x22, 32);
         write_u16(rdram, t + 0x24, 7);
         const uint32_t rotation = draw_u32(rdram, ctx) & 0xFF;
-        fn::decal_on_surface(rdram, ctx, t, 0u, 0u, trace + rh::triangle, end.x, end.y, end.z, size, size, rotation, 0u,
+        fn::decal_on_surface(rdram, ctx, ptr(t), 0u, 0u, ptr(trace + rh::triangle), end.x, end.y, end.z, size, size, rotation, 0u,
                              0u, 0u, 0u, tag, group);
     }
     if (draw_unit(rdram, ctx) < sprite_chance) {
@@ -238,7 +238,7 @@ RECOMP_FUNC void surface_hit_effects(uint8_t* rdram, recomp_context* ctx) {
         write_u8(rdram, t + 0x4C, static_cast<uint8_t>(sprite_byte));
         write_u16(rdram, t + 0x54, 8);
         write_u16(rdram, t + 0x56, 31);
-        fn::sprite_effect_create(rdram, ctx, t, id::vertex_colours, 34u, 0u, 0u, 28u, 2u, 0u, 0u, 0u, tag, group);
+        fn::sprite_effect_create(rdram, ctx, ptr(t), ptr(id::vertex_colours), 34u, 0u, 0u, 28u, 2u, 0u, 0u, 0u, tag, group);
     }
     if (draw_unit(rdram, ctx) < ring_chance) {
         zero_words(rdram, t, 0x6C / 4);

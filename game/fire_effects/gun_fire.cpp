@@ -78,7 +78,7 @@ uint32_t fire_shot(uint8_t* rdram, recomp_context* ctx, const Shot& s, uint32_t 
 
 void spray_from_hand(uint8_t* rdram, recomp_context* ctx, vaddr from, vaddr direction, vaddr matrix, vaddr c, uint32_t tag,
                      uint32_t group) {
-    fn::char_spray_effect(rdram, ctx, from, ptr(direction), ptr(matrix), ptr(c), 1.0f, tag, group);
+    fn::char_spray_effect(rdram, ctx, ptr(from), ptr(direction), ptr(matrix), ptr(c), 1.0f, tag, group);
 }
 
 struct SpriteSizes {
@@ -152,7 +152,8 @@ RECOMP_FUNC void char_gun_fire(uint8_t* rdram, recomp_context* ctx) {
         write_vec3(rdram, p0, {at.x + side * fx, at.y + 49.0f, at.z + side * fz});
         write_vec3(rdram, p3, read_vec3(rdram, p0));
     }
-    fn::aim_line_plane_point(rdram, ctx, c, p0, a, u1, u2, point, direction, e_at, de_at, p3);
+    fn::aim_line_plane_point(rdram, ctx, ptr(c), ptr(p0), ptr(a), ptr(u1), ptr(u2), into(point), into(direction), into(e_at),
+                             into(de_at), ptr(p3));
 
     const vaddr camera = load(rdram, c, cr::camera);
     if (camera != 0) {
@@ -168,7 +169,7 @@ RECOMP_FUNC void char_gun_fire(uint8_t* rdram, recomp_context* ctx) {
     if (joints != 0 && (load(rdram, c, cr::idle_bits) & 15) != 15) {
         const bool few_views = read_s32(rdram, gd::last_view_index) < 2;
         if (attached || (few_views && (draw_u32(rdram, ctx) & 1) == 1))
-            fn::light_flash_random_b(rdram, ctx, p0, tag, group);
+            fn::light_flash_random_b(rdram, ctx, ptr(p0), tag, group);
         if ((attached || few_views) && (draw_u32(rdram, ctx) & 1) == 1) spray_from_hand(rdram, ctx, p1, p2, matrix, c, tag, group);
         const uint32_t mask = (2u << (read_u8(rdram, gd::detail_shift) & 15)) - 1;
         if (attached || (draw_u32(rdram, ctx) & mask) == 0) fn::muzzle_sprite_spawn(rdram, ctx, c, hand, p0, kind, tag,
@@ -196,7 +197,7 @@ RECOMP_FUNC void func_151C6A28(uint8_t* rdram, recomp_context* ctx) {
     point_lists(rdram, lists, offsets, outputs, 3);
     fn::joint_points_to_world(rdram, ctx, ptr(lists), ptr(lists + 12), ptr(matrix), 3u);
     write_vec3(rdram, p2, sub3(read_vec3(rdram, p2), read_vec3(rdram, p1)));
-    fn::light_flash_random_b(rdram, ctx, p0, tag, group);
+    fn::light_flash_random_b(rdram, ctx, ptr(p0), tag, group);
     spray_from_hand(rdram, ctx, p1, p2, matrix, c, tag, group);
     fn::muzzle_sprite_spawn(rdram, ctx, c, hand, p0, 0xFFFFu, tag, group);
 
@@ -333,7 +334,7 @@ RECOMP_FUNC void particle_spawn_wrap_b(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, t + 0x70, load(rdram, c, cr::id));
     write_u16(rdram, t + 0x72, 1);
     write_u16(rdram, t + 0x74, 255);
-    const vaddr particle = U32(fn::particle_spawn(rdram, ctx, t, 3u, 255u, 0u, 1u, tag, group));
+    const vaddr particle = U32(fn::particle_spawn(rdram, ctx, ptr(t), 3u, 255u, nullptr, 1u, tag, group));
     if (particle != 0) write_u8(rdram, particle + 0x170, 0);
 }
 

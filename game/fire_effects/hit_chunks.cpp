@@ -62,11 +62,11 @@ RECOMP_FUNC void hit_effect_chunks(uint8_t* rdram, recomp_context* ctx) {
     const vaddr work = frame.at(0x3C), t = frame.at(0x40 + 0x10);
     // The perpendiculars stay zero when the direction has none.
     zero_words(rdram, o0, 0x3C / 4);
-    if (fn::hit_frame_build(rdram, ctx, o0, o1, n, t1, t2, a, b, d) == 0) return;
+    if (fn::hit_frame_build(rdram, ctx, into(o0), into(o1), into(n), into(t1), into(t2), ptr(a), ptr(b), ptr(d)) == 0) return;
 
     const float r1 = draw_unit(rdram, ctx);
     const uint32_t r2 = draw_u32(rdram, ctx), r3 = draw_u32(rdram, ctx);
-    fn::effect_template_random_b(rdram,ctx,o0,168.0f + 24.0f * r1,155 + r2 % 101,15 + (r3 & 7),1u,tag,group);
+    fn::effect_template_random_b(rdram,ctx,ptr(o0),168.0f + 24.0f * r1,155 + r2 % 101,15 + (r3 & 7),1u,tag,group);
 
     const Vec3 u = read_vec3(rdram, t1), w = read_vec3(rdram, t2), normal = read_vec3(rdram, n);
     if (chunks) {
@@ -80,9 +80,9 @@ RECOMP_FUNC void hit_effect_chunks(uint8_t* rdram, recomp_context* ctx) {
             const uint32_t s0 = draw_u32(rdram, ctx), s1 = draw_u32(rdram, ctx);
             const float rb = draw_unit(rdram, ctx);
             draw_u32(rdram, ctx);  // drawn and not used
-            fn::debris_chunk_spawn(rdram, ctx, o0, work,
+            fn::debris_chunk_spawn(rdram, ctx, ptr(o0), ptr(work),
                                    ra * read_f32(rdram, hd::chunk_value_scale) + read_f32(rdram, hd::chunk_value_base),
-                                   18 + s0 % 9, 100 + s1 % 156, 4.0f + 4.0f * rb, 3u, 0u, 1.0f, 1.0f, 1u, 1u, 0u, 16u,
+                                   18 + s0 % 9, 100 + s1 % 156, 4.0f + 4.0f * rb, 3u, 0u, 1.0f, 1.0f, 1u, 1u, nullptr, 16u,
                                    15u, 0u, tag, group);
         }
     }
@@ -96,7 +96,7 @@ RECOMP_FUNC void hit_effect_chunks(uint8_t* rdram, recomp_context* ctx) {
             const float rb = draw_unit(rdram, ctx);
             fn::drop_effect_create(rdram, ctx, ptr(o1), ptr(work), 1u,
                                    ra * read_f32(rdram, hd::drop_lift_scale) + read_f32(rdram, hd::drop_lift_base),
-                                   5 + s1 % 11, 100 + s0 % 156, 80.0f + 60.0f * rb, 0u, 1.0f, 1.0f, 1u, 0u, 1u, 0u, tag,
+                                   5 + s1 % 11, 100 + s0 % 156, 80.0f + 60.0f * rb, 0u, 1.0f, 1.0f, 1u, nullptr, 1u, 0u, tag,
                                    group);
         }
     }
@@ -119,7 +119,7 @@ RECOMP_FUNC void hit_effect_chunks(uint8_t* rdram, recomp_context* ctx) {
             const float size = 77.0f + 122.0f * draw_unit(rdram, ctx);
             write_f32(rdram, t + 0x28, size);
             write_f32(rdram, t + 0x2C, size);
-            const vaddr e = U32(fn::effect_from_template(rdram, ctx, t, 1u, 0u, 4u, tag, group));
+            const vaddr e = U32(fn::effect_from_template(rdram, ctx, ptr(t), 1u, nullptr, 4u, tag, group));
             if (e != 0) write_u32(rdram, e + 0xA8, read_u32(rdram, hd::spark_tail));
         }
     }
@@ -149,7 +149,7 @@ RECOMP_FUNC void effect_template_random(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, t + 0x54, lift);
     write_u32(rdram, t + 0x58, flags);
     write_u8(rdram, t + 0x62, flag ? 29 : 10);
-    const vaddr e = U32(fn::effect_from_template(rdram, ctx, t, 1u, floor, 16u, tag, group));
+    const vaddr e = U32(fn::effect_from_template(rdram, ctx, ptr(t), 1u, ptr(floor), 16u, tag, group));
     if (e != 0) {
         write_u32(rdram, e + 0xA8, tail);
         write_u8(rdram, e + 0xB0, 1);
@@ -190,16 +190,17 @@ RECOMP_FUNC void debris_spark_burst(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void hit_jitter_burst(uint8_t* rdram, recomp_context* ctx) {
     const vaddr a = U32(ctx->r4), b = U32(ctx->r5), va = U32(ctx->r6), vb = U32(ctx->r7);
-    const uint32_t time = arg_word(rdram, ctx, 4);
+    const float time = arg_float(rdram, ctx, 4);
     const vaddr source = arg_word(rdram, ctx, 5);
     StackFrame frame(ctx, 56);
     const vaddr start = frame.at(0), end = frame.at(12), velocity = frame.at(24), lift = frame.at(36), life = frame.at(40),
                 alpha = frame.at(44), size = frame.at(48);
     zero_words(rdram, start, 56 / 4);
-    fn::swept_burst_settings(rdram, ctx, a, b, va, vb, time, source, start, end, velocity, lift, life, alpha, size);
+    fn::swept_burst_settings(rdram, ctx, ptr(a), ptr(b), ptr(va), ptr(vb), time, ptr(source), into(start), into(end),
+                             into(velocity), into(lift), into(life), into(alpha), into(size));
     fn::drop_effect_create(rdram, ctx, ptr(start), ptr(velocity), 1u, read_f32(rdram, lift),
                            static_cast<uint32_t>(static_cast<int32_t>(read_s16(rdram, life))),
-                           uint32_t{read_u8(rdram, alpha)}, read_f32(rdram, size), 0u, 1.0f, 1.0f, 1u, 0u, 1u, 0u,
+                           uint32_t{read_u8(rdram, alpha)}, read_f32(rdram, size), 0u, 1.0f, 1.0f, 1u, nullptr, 1u, 0u,
                            uint32_t{read_u8(rdram, source + 0x0C)}, uint32_t{read_u8(rdram, source + 0x01)});
 }
 

@@ -185,7 +185,7 @@ RECOMP_FUNC void particle_ring_random(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void view_shake_at_position_wrap(uint8_t* rdram, recomp_context* ctx) {
     const vaddr position = U32(ctx->r4);
     const uint32_t tag = U32(ctx->r5) & 0xFF, group = U32(ctx->r6);
-    fn::view_shake_at_position(rdram, ctx, position, 800.0f, 2000.0f, fade_slope, 5u, tag, group);
+    fn::view_shake_at_position(rdram, ctx, ptr(position), 800.0f, 2000.0f, fade_slope, 5u, tag, group);
 }
 
 RECOMP_FUNC void rumble_at_position_wrap(uint8_t* rdram, recomp_context* ctx) {

@@ -68,7 +68,7 @@ RECOMP_FUNC void owner_anchored_effect_create(uint8_t* rdram, recomp_context* ct
     write_u32(rdram, e + 0x58, flags);
     const uint8_t tail_bytes[] = {3, 3, 19, 0xFF, 0xFF, 7};
     for (uint32_t i = 0; i < 6; i++) write_u8(rdram, e + 0x60 + i, tail_bytes[i]);
-    const vaddr effect = U32(fn::effect_from_template_std(rdram, ctx, e, 1u, oa::tail_size,
+    const vaddr effect = U32(fn::effect_from_template_std(rdram, ctx, ptr(e), 1u, oa::tail_size,
                                                           uint32_t{read_u8(rdram, source + 0x0C)},
                                                           uint32_t{read_u8(rdram, source + 0x01)}));
     if (effect == 0) return;
@@ -78,12 +78,12 @@ RECOMP_FUNC void owner_anchored_effect_create(uint8_t* rdram, recomp_context* ct
 }
 
 RECOMP_FUNC void owner_anchored_follow(uint8_t* rdram, recomp_context* ctx) {
-    const vaddr effect = U32(ctx->r4);
+    const vaddr effect = U32(ctx->r4), previous = U32(ctx->r5);
     const vaddr owner = load(rdram, effect, oa::owner);
     if (in_ram(owner, cr::size) && read_u32(rdram, owner) != 0 && load(rdram, owner, cr::type) != cr::no_type) {
         write_vec3(rdram, effect + oa::draw_offset, read_vec3(rdram, owner + cr::pos.offset));
     }
-    fn::vec3_damp_wrap(rdram, ctx, effect);
+    fn::vec3_damp_wrap(rdram, ctx, into(effect), ptr(previous));
     ctx->r2 = 1;
 }
 

@@ -244,7 +244,7 @@ RECOMP_FUNC void ray_hit_trace(uint8_t* rdram, recomp_context* ctx) {
         origin = s_at;
         direction = d_formed;
     }
-    if (byte(15)) skip_mask = U32(fn::ray_char_hit_test(rdram, ctx, ptr(origin), ptr(direction), shooter, U32(filter),
+    if (byte(15)) skip_mask = U32(fn::ray_char_hit_test(rdram, ctx, ptr(origin), ptr(direction), ptr(shooter), U32(filter),
                                                         0u));
 
     const uint32_t traced =
@@ -279,7 +279,7 @@ RECOMP_FUNC void ray_hit_trace(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, templ + 0x44, a[12] & 0xFF);
     write_u8(rdram, templ + 0x45, 255);
     write_u8(rdram, templ + 0x4C, a[23] & 0xFF);
-    const vaddr object = U32(fn::sprite_effect_create(rdram, ctx, templ, sd::vertex_colours, 22u, 0u, 0u, 20u, 0u, 0u,
+    const vaddr object = U32(fn::sprite_effect_create(rdram, ctx, ptr(templ), ptr(sd::vertex_colours), 22u, 0u, 0u, 20u, 0u, 0u,
                                                       0u, tr::size + a[25], a[26] & 0xFF, a[27]));
     if (object == 0) return;
     const vaddr p = payload_of(object);
@@ -404,7 +404,7 @@ RECOMP_FUNC void shot_tracer_step_hits(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void shot_tracer_hit_char(uint8_t* rdram, recomp_context* ctx) {
     const vaddr hit = U32(ctx->r4), shooter = U32(ctx->r5), object = U32(ctx->r6), point = U32(ctx->r7);
     const vaddr second = arg_word(rdram, ctx, 4), record = arg_word(rdram, ctx, 5), p = payload_of(object);
-    fn::char_take_hit_effects(rdram, ctx, into(hit), ptr(shooter), ptr(point), second, ptr(record),
+    fn::char_take_hit_effects(rdram, ctx, into(hit), ptr(shooter), ptr(point), ptr(second), ptr(record),
                               load(rdram, p, tr::hit_flags), ptr(p + tr::trace + rh::direction),
                               uint32_t{read_u8(rdram, object + 0x0C)}, uint32_t{read_u8(rdram, object + 0x01)});
 }
@@ -449,7 +449,7 @@ RECOMP_FUNC void shot_tracer_draw(uint8_t* rdram, recomp_context* ctx) {
     const vaddr block_at = frame.at(0), fresh_at = frame.at(4);
     write_u32(rdram, block_at, 0);
     write_u32(rdram, fresh_at, 0);
-    fn::frame_scratch_get(rdram, ctx, object + tr::scratch_slots, static_cast<uint32_t>(view), 64u, into(block_at),
+    fn::frame_scratch_get(rdram, ctx, into(object + tr::scratch_slots), static_cast<uint32_t>(view), 64u, into(block_at),
                           into(fresh_at));
     const vaddr block = read_u32(rdram, block_at);
     ctx->r2 = 0;

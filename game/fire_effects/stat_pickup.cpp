@@ -167,10 +167,10 @@ RECOMP_FUNC void pickup_particle_create(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, t + 0x68, 2);
     write_u16(rdram, t + 0x72, 1);
     write_u16(rdram, t + 0x74, 255);
-    const vaddr particle = U32(fn::particle_spawn_simple(rdram, ctx, t, lights, word, 0u, tag, group));
+    const vaddr particle = U32(fn::particle_spawn_simple(rdram, ctx, ptr(t), lights, word, 0u, tag, group));
     if (particle != 0)
         for (const vaddr m : {particle + 0x90, particle + 0xD0})
-            fn::particle_matrix_plain(rdram, ctx, ptr(m), ptr(particle));
+            fn::particle_matrix_plain(rdram, ctx, into(m), ptr(particle));
     ctx->r2 = reg_of(particle);
 }
 

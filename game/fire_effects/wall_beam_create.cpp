@@ -201,7 +201,7 @@ RECOMP_FUNC void wall_beam_create(uint8_t* rdram, recomp_context* ctx) {
     write_vec3(rdram, templ + 0x1C, pa);
     write_vec3(rdram, templ + 0x28, pb);
     write_vec3(rdram, templ + 0x34, d);
-    const vaddr beam = U32(fn::sprite_effect_create_c(rdram, ctx, templ, wd::vertex_colours,
+    const vaddr beam = U32(fn::sprite_effect_create_c(rdram, ctx, ptr(templ), ptr(wd::vertex_colours),
                                                       uint32_t{wb::update_handler}, 0u, 0u,
                                                       uint32_t{wb::vertex_builder}, 0u, wb::size, tag, group));
     if (beam == 0) {
@@ -260,7 +260,7 @@ RECOMP_FUNC void wall_beam_end_emitters(uint8_t* rdram, recomp_context* ctx) {
                    {0x68, Put::b8, 2}, {0x69, Put::b8, 0xFF}, {0x72, Put::h16, 1}, {0x74, Put::h16, 255}});
     copy(rdram, t + 0x28, end, 12);
     vaddr made[3];
-    made[0] = U32(fn::particle_spawn_simple(rdram, ctx, t, 3u, 255u, 0u, tag, group));
+    made[0] = U32(fn::particle_spawn_simple(rdram, ctx, ptr(t), 3u, 255u, 0u, tag, group));
     write_u32(rdram, slots, made[0]);
     put(rdram, t, {{0x68, Put::b8, 0}, {0x69, Put::b8, 2}});
     // Looks 135..138 for a bluish beam, 139..142 otherwise.
@@ -271,15 +271,15 @@ RECOMP_FUNC void wall_beam_end_emitters(uint8_t* rdram, recomp_context* ctx) {
         const uint32_t look = first_look + 2 * (k - 1);
         put(rdram, tail, {{0x00, Put::b8, 2}, {0x04, Put::h16, look}, {0x06, Put::b8, 4}, {0x08, Put::w32, 62},
                           {0x0C, Put::h16, look + 1}, {0x0E, Put::b8, 6}, {0x10, Put::w32, 62}});
-        made[k] = U32(fn::particle_spawn_simple(rdram, ctx, t, 3u, 255u, wb::emitter_tail_size, tag, group));
+        made[k] = U32(fn::particle_spawn_simple(rdram, ctx, ptr(t), 3u, 255u, wb::emitter_tail_size, tag, group));
         write_u32(rdram, slots + 4 * k, made[k]);
         if (made[k] != 0) copy(rdram, made[k] + wb::emitter_tail, tail, wb::emitter_tail_size);
     }
     // Placed from their first frame: both parities' matrices filled now.
     for (const vaddr e : made) {
         if (e == 0) continue;
-        fn::particle_matrix_plain(rdram, ctx, ptr(e + 0x90), ptr(e));
-        fn::particle_matrix_plain(rdram, ctx, ptr(e + 0xD0), ptr(e));
+        fn::particle_matrix_plain(rdram, ctx, into(e + 0x90), ptr(e));
+        fn::particle_matrix_plain(rdram, ctx, into(e + 0xD0), ptr(e));
     }
 }
 
@@ -305,7 +305,7 @@ RECOMP_FUNC void wall_beam_end_glow(uint8_t* rdram, recomp_context* ctx) {
                        {0x0C, Put::f32, fb(40.0f)}, {0x18, Put::f32, fb(1.0f)},
                        {0x1C, Put::w32, read_u32(rdram, wall_beam_data::glow_floats)},
                        {0x20, Put::w32, read_u32(rdram, wall_beam_data::glow_floats + 4)}, {0x48, Put::f32, fb(1.0f)}});
-    const vaddr glow = U32(fn::halo_create(rdram, ctx, block, 100u, t, 0u, 0u, 0u, 0u, uint32_t{wb::glow_predicate},
+    const vaddr glow = U32(fn::halo_create(rdram, ctx, ptr(block), 100u, into(t), 0u, 0u, 0u, 0u, uint32_t{wb::glow_predicate},
                                            tag, group));
     if (glow != 0) write_u32(rdram, glow + wb::glow_beam, beam);
     ctx->r2 = reg_of(glow);

@@ -210,13 +210,13 @@ RECOMP_FUNC void wall_beam_break(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void wall_beam_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
     const vaddr beam = U32(ctx->r4);
     release_children(rdram, ctx, beam);
-    fn::sprite_effect_destroy_retire(rdram, ctx, ptr(beam));
+    fn::sprite_effect_destroy_retire(rdram, ctx, into(beam));
 }
 
 RECOMP_FUNC void wall_beam_destroy_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr beam = U32(ctx->r4);
     release_children(rdram, ctx, beam);
-    fn::sprite_effect_destroy_free(rdram, ctx, ptr(beam));
+    fn::sprite_effect_destroy_free(rdram, ctx, into(beam));
 }
 
 RECOMP_FUNC void entity_touch_broadcast(uint8_t* rdram, recomp_context* ctx) {

@@ -132,7 +132,7 @@ RECOMP_FUNC void wall_beam_vertices(uint8_t* rdram, recomp_context* ctx) {
     const vaddr out = frame.at(0), fresh = frame.at(4), closest = frame.at(8);
     write_u32(rdram, out, 0);
     write_u8(rdram, fresh, 0);
-    fn::frame_scratch_get(rdram, ctx, beam + scratch, static_cast<uint32_t>(int32_t{view}), 64u, into(out), into(fresh));
+    fn::frame_scratch_get(rdram, ctx, into(beam + scratch), static_cast<uint32_t>(int32_t{view}), 64u, into(out), into(fresh));
     const vaddr half = read_u32(rdram, out);
     if (half == 0) return none();
     if (read_u8(rdram, fresh) != 0 && view >= 0) {

@@ -121,7 +121,7 @@ RECOMP_FUNC void char_weapon_effects(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t mask = read_s32(rdram, bd::current_room) == 36
                               ? 0u
                               : U32(fn::ray_char_hit_test(rdram, ctx, ptr(line ? p_at : s_at), ptr(line ? q_at : d_at),
-                                                          c, 3u, x));
+                                                          ptr(c), 3u, x));
     zero_words(rdram, payload, bp::size / 4);
     write_f32(rdram, c_at, 0.0f);
     const uint32_t ok = U32(fn::bolt_ray_resolve(rdram, ctx, payload + bp::trace, s_at, line ? 0u : d_at,
@@ -163,7 +163,7 @@ RECOMP_FUNC void char_weapon_effects(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, templ + 0x6A, 2);
     write_u16(rdram, templ + 0x72, 1);
     write_u16(rdram, templ + 0x74, 255);
-    const vaddr bolt = U32(fn::particle_spawn_simple(rdram, ctx, templ, 3u, 255u, bp::size, tag, group));
+    const vaddr bolt = U32(fn::particle_spawn_simple(rdram, ctx, ptr(templ), 3u, 255u, bp::size, tag, group));
     if (bolt != 0) {
         const vaddr p = bolt + bp::object_offset;
         copy_words(rdram, p, payload, bp::size / 4);
@@ -183,7 +183,7 @@ RECOMP_FUNC void char_weapon_effects(uint8_t* rdram, recomp_context* ctx) {
         store(rdram, p, bp::sound, handle);
         store(rdram, p, bp::sprite, U32(fn::tracer_sprite_spawn(rdram, ctx, ptr(bolt))));
         const bool trail = read_s32(rdram, gun_data::last_view_index) < 2 && read_s8(rdram, bd::player_count) < 4;
-        store(rdram, p, bp::trail, trail ? U32(fn::projectile_trail_piece(rdram, ctx, bolt, tag, group)) : 0u);
+        store(rdram, p, bp::trail, trail ? U32(fn::projectile_trail_piece(rdram, ctx, ptr(bolt), tag, group)) : 0u);
     }
 
     const vaddr joints = load(rdram, c, cr::joints);
@@ -421,10 +421,10 @@ RECOMP_FUNC void bolt_impact_attack(uint8_t* rdram, recomp_context* ctx) {
         call_address(rdram, ctx, hook, U32(trunc_w_s(p.x)), U32(trunc_w_s(p.y)), U32(trunc_w_s(p.z)));
     }
     if (kind == 1 || kind == 2) {
-        fn::area_attack_facing(rdram, ctx, ptr(point), direction, owner, extra, kind == 1 ? 36u : 37u);
+        fn::area_attack_facing(rdram, ctx, ptr(point), ptr(direction), ptr(owner), extra, kind == 1 ? 36u : 37u);
         return;
     }
-    fn::area_attack_pair(rdram, ctx, ptr(point), ptr(direction), owner, nullptr, extra, 22u, kind == 3 ? 38u : 21u, 0u);
+    fn::area_attack_pair(rdram, ctx, ptr(point), ptr(direction), ptr(owner), nullptr, extra, 22u, kind == 3 ? 38u : 21u, 0u);
 }
 
 RECOMP_FUNC void weapon_bolt_release(uint8_t* rdram, recomp_context* ctx) {
@@ -441,13 +441,13 @@ RECOMP_FUNC void weapon_bolt_release(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void weapon_bolt_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
     const vaddr b = U32(ctx->r4);
     fn::weapon_bolt_release(rdram, ctx, b);
-    fn::destroy_retire_group(rdram, ctx, ptr(b));
+    fn::destroy_retire_group(rdram, ctx, into(b));
 }
 
 RECOMP_FUNC void weapon_bolt_destroy_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr b = U32(ctx->r4);
     fn::weapon_bolt_release(rdram, ctx, b);
-    fn::destroy_free_group(rdram, ctx, ptr(b));
+    fn::destroy_free_group(rdram, ctx, into(b));
 }
 
 RECOMP_FUNC void bolt_sound_follow(uint8_t* rdram, recomp_context* ctx) {

@@ -160,7 +160,7 @@ RECOMP_FUNC void camera_above_level_limit(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void scene_frame_hooks(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t argument = U32(ctx->r5);
     fn::scene_frame_stub(rdram, ctx);
-    fn::tex_scroll_update(rdram, ctx, read_u32(rdram, tile_offset_args), read_u32(rdram, tile_offset_args + 4));
+    fn::tex_scroll_update(rdram, ctx, into(read_u32(rdram, tile_offset_args)), into(read_u32(rdram, tile_offset_args + 4)));
     fn::texture_wobble_update(rdram, ctx);
     if (const uint32_t n = read_u8(rdram, header(rdram) + info_frame_routine); n != 0) {
         call_address(rdram, ctx, read_u32(rdram, level_frame_routines + 4 * n), argument);

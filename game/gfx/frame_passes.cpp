@@ -148,14 +148,14 @@ void pause_background(uint8_t* rdram, recomp_context* ctx, Pass& pass) {
         const uint32_t w = read_u32(rdram, screen_width), h = read_u32(rdram, screen_height);
         pass.put(0xFF100000 | ((w - 1) & 0xFFF), zbuffer);
         pass.put(0xED000000, ((w * 4) & 0xFFF) << 12 | ((h * 4) & 0xFFF));
-        pass.draw(fn::fb_pass_a, read_u32(rdram, framebuffer_table + 4 * (1 - parity(rdram))));
+        pass.draw(fn::fb_pass_a, ptr(read_u32(rdram, framebuffer_table + 4 * (1 - parity(rdram)))), 0u, 1u);
         pass.draw(fn::gfx_set_framebuffer);
         write_u8(rdram, pause_snapshot_state, 1);
     } else if (state < 5) {
         write_u8(rdram, pause_snapshot_state, static_cast<uint8_t>(state + 1));
-        fn::fb_pass_b(rdram, ctx, zbuffer);
+        fn::fb_pass_b(rdram, ctx, into(zbuffer));
     }
-    pass.draw(fn::fb_pass_a, zbuffer);
+    pass.draw(fn::fb_pass_a, ptr(zbuffer), 0u, 1u);
 }
 
 } // namespace

@@ -204,7 +204,7 @@ void character_effects(const Event& e) {
     case 1: fn::type_spawn_broadcast30(e.rdram, e.ctx); return;
     case 3: fn::stat_pickup_create(e.rdram, e.ctx, ptr(e.position_copy()), read_f32(rdram, e.state() + 0x10), 1u, 0u,
                                    2u); return;
-    case 8: fn::type_spawn_blast(e.rdram, e.ctx, e.position_copy(), owner, 1u); return;
+    case 8: fn::type_spawn_blast(e.rdram, e.ctx, ptr(e.position_copy()), owner, 1u); return;
     case 11: {
         const vaddr entity = read_u32(rdram, level_entities);
         for (int n = 0; n < 2; ++n) fn::broadcast_message4_wrap(e.rdram, e.ctx, 1u, entity);
@@ -293,7 +293,7 @@ void character_effects(const Event& e) {
             random(e);  // a fourth word the burst does not read: its draw stays in the sequence
             fn::flash_burst_spawn(e.rdram, e.ctx, point, owner, 1u);
         }
-        else fn::type_spawn_templated(e.rdram, e.ctx, point, sub == 18 ? joint_glow_size_18 : joint_glow_size_19, owner,
+        else fn::type_spawn_templated(e.rdram, e.ctx, ptr(point), sub == 18 ? joint_glow_size_18 : joint_glow_size_19, owner,
                                       0u);
         break;
     }
@@ -317,7 +317,7 @@ void character_effects(const Event& e) {
     }
     case 16: fn::char_joint_glow(e.rdram, e.ctx, ptr(c), uint32_t{static_cast<uint8_t>(e.p5)}, uint32_t{e.p7()}, owner,
                                  1u); break;
-    case 21: fn::char_drop_items(e.rdram, e.ctx, into(c)), fn::func_15138C80(e.rdram, e.ctx, c, owner, 0u); break;
+    case 21: fn::char_drop_items(e.rdram, e.ctx, into(c)), fn::func_15138C80(e.rdram, e.ctx, ptr(c), owner, 0u); break;
     case 22: fn::char_joint_effect(e.rdram, e.ctx, ptr(c), owner, 0u); break;
     default: break;
     }
@@ -410,7 +410,7 @@ void placed_effects(const Event& e) {
         const uint32_t alpha = (155 + random(e) % 64) & 0xFF;
         const float size = scale(0) + scale(1) * random_unit(e);
         const float growth = scale(2) + scale(3) * random_unit(e);
-        fn::scatter_sprites_random(rdram, e.ctx, size, growth, alpha, 255u, d16, 0u, point, e.p6 == 0 ? 1u : 0u, 0u,
+        fn::scatter_sprites_random(rdram, e.ctx, size, growth, alpha, 255u, d16, nullptr, ptr(point), e.p6 == 0 ? 1u : 0u, 0u,
                                    owner, 0u);
         break;
     }
@@ -461,10 +461,10 @@ bool command(const Event& e) {
     case 7:
         if (c != 0) fn::type_spawn_flash_ring(e.rdram, e.ctx, ptr(c));
         return true;
-    case 10: fn::effect_class7_create(e.rdram, e.ctx, 3u, 3u, 0u, 0u, 0u, 800u, 1200u, 400u, 200u, 102u, 455u, 2u, d, p,
+    case 10: fn::effect_class7_create(e.rdram, e.ctx, 3u, 3u, 0u, 0u, 0u, 800u, 1200u, 400u, 200u, 102u, 455u, 2u, d, ptr(p),
                                       owner, 0u); return true;
     case 11: fn::effect_class7_create(e.rdram, e.ctx, 47u, 1u, 0u, 0u, 0u, 2000u, 1000u, 400u, 200u, 1024u, 1024u, 6u,
-                                      d, p, owner, 0u); return true;
+                                      d, ptr(p), owner, 0u); return true;
     case 12: {
         const vaddr t = e.local(0);
         for (uint32_t n = 0; n < 24; n += 4) write_u32(rdram, t + n, 0);
@@ -536,7 +536,7 @@ bool command(const Event& e) {
     case 32: fn::effect_class4_create(e.rdram, e.ctx, -1, x, y, z, 20u, 20u, 1u, owner, 1u); return true;
     case 33:
     case 57:
-        if (e.p2 == 33) fn::type_spawn_class42(e.rdram, e.ctx, p, p + 4, p + 8, d16, owner, 0u);
+        if (e.p2 == 33) fn::type_spawn_class42(e.rdram, e.ctx, ptr(p), ptr(p + 4), ptr(p + 8), d16, owner, 0u);
         else fn::type_spawn_class42_b(e.rdram, e.ctx, p, p + 4, p + 8, d16, owner, 0u);
         return true;
     case 34:

@@ -137,7 +137,8 @@ RECOMP_FUNC void spawn_hit_effects_on_mask(uint8_t* rdram, recomp_context* ctx) 
     // Bits past the last record name no character.
     for (uint32_t slot = 0; mask != 0 && slot < character_data::slot_count; slot++, mask >>= 1)
         if (mask & 1)
-            fn::func_15137610(rdram, ctx, character_of_slot(slot), cd::spawn_origin, cd::spawn_ref_pos, 0u, 255u, 1u);
+            fn::func_15137610(rdram, ctx, ptr(character_of_slot(slot)), ptr(cd::spawn_origin), ptr(cd::spawn_ref_pos), nullptr,
+                              255u, 1u);
 }
 
 RECOMP_FUNC void spawn_lit_object_effect(uint8_t* rdram, recomp_context* ctx) {

@@ -60,7 +60,7 @@ void fire_on_the_move(const ContextCall& c) {
 // The first call of a firing animation: the burst's sound, and now and then
 // the shooter's voice.
 void burst_sounds(const ContextCall& c, vaddr block) {
-    fn::broadcast_event_code60(c.rdram, c.ctx, c.r);
+    fn::broadcast_event_code60(c.rdram, c.ctx, ptr(c.r));
     c.sound_here(719, 0x7FFF, 1000, 500, fn::sound_owner_character_set.address, c.r, block);
     const uint8_t type = load(c.rdram, c.r, cr::type);
     if ((type == 59 || type == 128) && (c.random() & 3) == 0) {

@@ -40,7 +40,7 @@ RECOMP_FUNC void tilt_push_contact_strong(uint8_t* rdram, recomp_context* ctx) {
     const Object o{rdram, U32(ctx->r4)};
     const vaddr character = U32(ctx->r5);
     const float a0 = o.f32(dbobj::update_state_a), b0 = o.f32(dbobj::update_state);
-    fn::tilt_push_contact(rdram, ctx, ptr(o.at), ptr(character));
+    fn::tilt_push_contact(rdram, ctx, into(o.at), ptr(character));
     if (!in_ram(character, setpiece_at::character_record_size) || read_u16(rdram, character + 0x84) != 75) return;
     const float a = o.f32(dbobj::update_state_a), b = o.f32(dbobj::update_state);
     o.f32(dbobj::update_state_a, a + (a - a0) * 4.0f);
@@ -93,7 +93,7 @@ RECOMP_FUNC void setpiece_sound_loop(uint8_t* rdram, recomp_context* ctx) {
     int32_t push = 0;
     if (o.player_on()) {
         push = S32(fn::push_torque(rdram, ctx, U32(int32_t{o.s16(dbobj::pos)}), U32(int32_t{o.s16(dbobj::pos + 4)}),
-                                   o.at + dbobj::update_state_a, ptr(setpiece_at::character_records))) >> 3;
+                                   ptr(o.at + dbobj::update_state_a), ptr(setpiece_at::character_records))) >> 3;
     }
     if ((flags & 1) != 0 && push < 0) push = 0;
     int32_t v = static_cast<int16_t>(o.params() >> 16) + push;
@@ -122,7 +122,7 @@ RECOMP_FUNC void setpiece_sound_loop(uint8_t* rdram, recomp_context* ctx) {
     }
     o.u32(dbobj::update_state, U32(t));
     o.u32(dbobj::routine_params, (U32(v) << 16) | (o.params() & 0xFFFF));
-    fn::spin_angle_update_y(rdram, ctx, o.at);
+    fn::spin_angle_update_y(rdram, ctx, into(o.at));
     if (sound == 0) return;
     const float step = o.f32(dbobj::angle_change + 4);
     const float level = std::min(std::fabs(step) * read_f32(rdram, bd::sound_level_factor), 1.0f);

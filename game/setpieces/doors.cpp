@@ -116,11 +116,11 @@ RECOMP_FUNC void swing_door_update(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void swing_door_update_shut(uint8_t* rdram, recomp_context* ctx) {
-    fn::swing_door_update(rdram, ctx, ptr(U32(ctx->r4)), 0u);
+    fn::swing_door_update(rdram, ctx, into(U32(ctx->r4)), 0u);
 }
 
 RECOMP_FUNC void swing_door_update_open(uint8_t* rdram, recomp_context* ctx) {
-    fn::swing_door_update(rdram, ctx, ptr(U32(ctx->r4)), 3u);
+    fn::swing_door_update(rdram, ctx, into(U32(ctx->r4)), 3u);
 }
 
 RECOMP_FUNC void swing_door_contact_open(uint8_t* rdram, recomp_context* ctx) {

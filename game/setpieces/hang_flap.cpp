@@ -125,7 +125,7 @@ RECOMP_FUNC void hold_point_world(uint8_t* rdram, recomp_context* ctx) {
         // The flap hangs from object 253; without it the flap keeps its own point.
         const vaddr mount = U32(fn::dbobj_find(rdram, ctx, uint32_t{hf::mount_id}));
         if (mount != 0) {
-            fn::dbobj_mount_point_place(rdram, ctx, ptr(mount));
+            fn::dbobj_mount_point_place(rdram, ctx, into(mount));
             object = mount;
             x = 0.0f;
             y = read_f32(rdram, hf::mount_height);

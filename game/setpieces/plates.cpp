@@ -215,7 +215,7 @@ RECOMP_FUNC void move_to_target(uint8_t* rdram, recomp_context* ctx) {
         return;
     }
     if (m.row != 0 && m.cue != 0) {
-        fn::move_to_target_cued(rdram, ctx, ptr(o.at));
+        fn::move_to_target_cued(rdram, ctx, into(o.at));
         return;
     }
     start_travel(rdram, ctx, o, m);
@@ -236,7 +236,7 @@ RECOMP_FUNC void move_to_target_cued(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void move_when_started_update(uint8_t* rdram, recomp_context* ctx) {
     const Object o{rdram, U32(ctx->r4)};
-    if ((o.u8(dbobj::set_up_byte) & 2) != 0) fn::move_to_target(rdram, ctx, ptr(o.at));
+    if ((o.u8(dbobj::set_up_byte) & 2) != 0) fn::move_to_target(rdram, ctx, into(o.at));
 }
 
 RECOMP_FUNC void start_move_contact(uint8_t* rdram, recomp_context* ctx) {

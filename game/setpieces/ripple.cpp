@@ -162,7 +162,7 @@ RECOMP_FUNC void ripple_surface_update(uint8_t* rdram, recomp_context* ctx) {
     uint32_t next = 0;
     for (uint32_t k = 0; k < 4; k++) next |= (((clocks >> (8 * k)) + k + 1) & 0xFF) << (8 * k);
     write_u32(rdram, object + rd::clocks, next);
-    fn::dbobj_texture_frames_step(rdram, ctx, object, state + rs::frames_cache, state + rs::frames_state);
+    fn::dbobj_texture_frames_step(rdram, ctx, ptr(object), into(state + rs::frames_cache), into(state + rs::frames_state));
 }
 
 namespace {

@@ -71,7 +71,7 @@ RECOMP_FUNC void texture_circle_scroll_update(uint8_t* rdram, recomp_context* ct
             write_u16(rdram, out + vertex_bytes * i + 10, static_cast<uint16_t>(read_s16(rdram, base + 4 * i + 2) + to));
         }
     }
-    fn::dbobj_texture_frames_step(rdram, ctx, object, state + ta::circle_cache, state + ta::circle_frames);
+    fn::dbobj_texture_frames_step(rdram, ctx, ptr(object), into(state + ta::circle_cache), into(state + ta::circle_frames));
 }
 
 RECOMP_FUNC void texture_spin_update(uint8_t* rdram, recomp_context* ctx) {

@@ -133,7 +133,7 @@ RECOMP_FUNC void bobbing_object_texture_update(uint8_t* rdram, recomp_context* c
             write_f32(rdram, object + dbobj::height_offset, 0.0f);
         }
     }
-    fn::bob_update(rdram, ctx, ptr(object));
+    fn::bob_update(rdram, ctx, into(object));
     step_own(rdram, ctx, object);
 }
 

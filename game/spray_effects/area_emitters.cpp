@@ -229,7 +229,7 @@ RECOMP_FUNC void area_spawn_decal(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, t + 0x17, 7);
     write_u32(rdram, t + 0x18, 0x003B0002);
     const Vec3 at = read_vec3(rdram, point);
-    fn::decal_on_surface(rdram, ctx, t, 1u, 0u, e + ae::contact.offset + fc::triangle.offset, at.x, at.y, at.z, size,
+    fn::decal_on_surface(rdram, ctx, ptr(t), 1u, 0u, ptr(e + ae::contact.offset + fc::triangle.offset), at.x, at.y, at.z, size,
                          size, p & 0xFF, (q & 1) + (r & 1), 3u, 255u, 0u, uint32_t{read_u8(rdram, e + 0x0C)},
                          uint32_t{read_u8(rdram, e + 0x01)});
 }

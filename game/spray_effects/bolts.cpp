@@ -148,7 +148,7 @@ RECOMP_FUNC void bolt_draw(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x40);
     const vaddr out = frame.at(0x10), sync = frame.at(0x14), nearest = frame.at(0x18), along = frame.at(0x24);
     write_u32(rdram, out, 0);
-    fn::frame_scratch_get(rdram, ctx, b + bo::scratch_slots.offset, static_cast<uint32_t>(int32_t{view}), size,
+    fn::frame_scratch_get(rdram, ctx, into(b + bo::scratch_slots.offset), static_cast<uint32_t>(int32_t{view}), size,
                           into(out), nullptr);
     const vaddr scratch = read_u32(rdram, out);
     ctx->r2 = reg_of(list);
@@ -216,7 +216,7 @@ void bolt_end(uint8_t* rdram, recomp_context* ctx, vaddr hooks, const auto& last
     const vaddr b = U32(ctx->r4);
     const vaddr hook = hook_of(rdram, hooks, bd::kind_entries, load(rdram, b, bo::kind));
     if (hook != 0) call_address(rdram, ctx, hook, b);
-    fn::bolt_release_scratch(rdram, ctx, b);
+    fn::bolt_release_scratch(rdram, ctx, ptr(b));
     last(rdram, ctx, ptr(b));
 }
 } // namespace

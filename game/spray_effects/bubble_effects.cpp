@@ -94,7 +94,7 @@ void bubble(uint8_t* rdram, recomp_context* ctx, const Look& l, Vec3 p, Vec3 v, 
     if (l.flags & 0x2000) write_f32(rdram, tail + 0x24, water);
     const float r6 = draw_unit(rdram, ctx);
     write_f32(rdram, t + 0x54, (r6 * l.lift_range + l.lift_base) * k(rdram, l.lift));
-    const vaddr e = U32(fn::effect_from_template_g255(rdram, ctx, t, 2u, bd::bubble_tail_size));
+    const vaddr e = U32(fn::effect_from_template_g255(rdram, ctx, ptr(t), 2u, bd::bubble_tail_size));
     if (!in_ram(e, bd::bubble_tail + bd::bubble_tail_size)) return;
     for (uint32_t i = 0; i < bd::bubble_tail_size; i += 4) write_u32(rdram, e + bd::bubble_tail + i, read_u32(rdram, tail + i));
 }
@@ -142,7 +142,7 @@ RECOMP_FUNC void bubble_stream_create(uint8_t* rdram, recomp_context* ctx) {
     write_f32(rdram, t + 0x34, 0.5f);
     write_u8(rdram, t + 0x38, 1);
     write_u8(rdram, t + 0x39, 0);
-    const vaddr s = U32(fn::effect_class41_create(rdram, ctx, t, bs::tail_size));
+    const vaddr s = U32(fn::effect_class41_create(rdram, ctx, ptr(t), bs::tail_size));
     if (!in_ram(s, bs::end)) {
         ctx->r2 = 0;
         return;
@@ -229,7 +229,7 @@ RECOMP_FUNC void bubble_joint_create(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, t + 0x2B, 3);
     write_u8(rdram, t + 0x2C, 0);
     write_u8(rdram, t + 0x2D, 1);
-    const vaddr e = U32(fn::joint_effect_create(rdram, ctx, t, bj::tail_size, 255u, 0u));
+    const vaddr e = U32(fn::joint_effect_create(rdram, ctx, ptr(t), bj::tail_size, 255u, 0u));
     if (!in_ram(e, bj::end)) {
         ctx->r2 = 0;
         return;
@@ -288,13 +288,13 @@ RECOMP_FUNC void bubble_effects_keep(uint8_t* rdram, recomp_context* ctx) {
     if (const vaddr s = load(rdram, holder, bh::stream); s != 0) {
         if (in_ram(s, bs::end)) store(rdram, s, bs::keep, uint8_t{1});
     } else {
-        fn::bubble_stream_create(rdram, ctx, c, holder);
+        fn::bubble_stream_create(rdram, ctx, ptr(c), ptr(holder));
         store(rdram, holder, bh::stream, U32(ctx->r2));
     }
     if (const vaddr e = load(rdram, holder, bh::joint); e != 0) {
         if (in_ram(e, bj::end)) store(rdram, e, bj::keep, uint8_t{1});
     } else {
-        fn::bubble_joint_create(rdram, ctx, c, holder);
+        fn::bubble_joint_create(rdram, ctx, ptr(c), ptr(holder));
         store(rdram, holder, bh::joint, U32(ctx->r2));
     }
 }

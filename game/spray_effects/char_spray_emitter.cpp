@@ -52,7 +52,7 @@ void spray_one(uint8_t* rdram, recomp_context* ctx, vaddr o, vaddr c, vaddr cont
     write_vec3(rdram, velocity, {s * sb * sa64, -s * sb64, s * sb * sa});
     fn::drop_effect_create(rdram, ctx, ptr(point), ptr(velocity), uint32_t{load(rdram, o, se::variant)},
                            r2 * 0.5f - 1.0f, 32u + k1 % 26, 100u + k2 % 101, r3 * 34.0f + 52.0f, 1u, 1.0f, 1.0f, 1u,
-                           contact, 1u, 0u, uint32_t{read_u8(rdram, o + 0x0C)}, uint32_t{read_u8(rdram, o + 0x01)});
+                           ptr(contact), 1u, 0u, uint32_t{read_u8(rdram, o + 0x0C)}, uint32_t{read_u8(rdram, o + 0x01)});
 }
 
 } // namespace

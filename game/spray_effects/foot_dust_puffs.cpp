@@ -70,7 +70,7 @@ void coin_flags(uint8_t* rdram, recomp_context* ctx, vaddr t) {
 }
 
 void make_puff(uint8_t* rdram, recomp_context* ctx, vaddr t, const Dust& d, uint32_t tag, uint32_t group) {
-    const vaddr e = U32(fn::effect_from_template_std(rdram, ctx, t, 1u, 4u, tag, group));
+    const vaddr e = U32(fn::effect_from_template_std(rdram, ctx, ptr(t), 1u, 4u, tag, group));
     if (in_ram(e, effect_end)) write_u32(rdram, e + fd::tail, read_u32(rdram, d.damping));
 }
 
@@ -169,8 +169,8 @@ RECOMP_FUNC void ring_chunk_callback(uint8_t* rdram, recomp_context* ctx) {
     const int32_t life = draw_range(rdram, ctx, 31, 19), alpha = draw_range(rdram, ctx, 155, 100);
     const float size = draw_unit(rdram, ctx) * k(rdram, fd::chunk + 12) + k(rdram, fd::chunk + 16);
     const uint32_t pieces = 3 + (draw_u32(rdram, ctx) & 1);
-    fn::debris_chunk_spawn(rdram, ctx, point, velocity, read_f32(rdram, fd::chunk + 8), U32(life), U32(alpha), size,
-                           pieces, 1u, 1.0f, 1.0f, 0u, 0u, 0u, 16u, 15u, 0u, tag, 1u);
+    fn::debris_chunk_spawn(rdram, ctx, ptr(point), ptr(velocity), read_f32(rdram, fd::chunk + 8), U32(life), U32(alpha), size,
+                           pieces, 1u, 1.0f, 1.0f, 0u, 0u, nullptr, 16u, 15u, 0u, tag, 1u);
     ctx->r2 = 1;
 }
 

@@ -397,7 +397,7 @@ RECOMP_FUNC void rope_grab(uint8_t* rdram, recomp_context* ctx) {
     if (rope == 0 || !is_rope(rdram, rope)) return;
     if (load(rdram, rope, hr::cooldown) != 0 || load(rdram, c, life) == 0 || load(rdram, c, busy) != 0) return;
     const Vec3 p = read_vec3(rdram, c + cr::pos);
-    fn::rope_height_param(rdram, ctx, into(state + ps::pole_position), ptr(rope), p.x, p.y);
+    fn::rope_height_param(rdram, ctx, into(state + ps::pole_position), ptr(rope), p.x, p.y, p.z);
     const int32_t index = trunc_w_s(static_cast<float>(usable_nodes(rdram, rope)) * load(rdram, state, ps::pole_position));
     const Vec3 node = read_vec3(rdram, node_at(rdram, rope, static_cast<int32_t>(clamped_node(static_cast<uint32_t>(index < 0 ? 0 : index)))));
     const Vec3 d = sub3(node, p);

@@ -155,11 +155,13 @@ RECOMP_FUNC void joint_splash_start(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, t + 0x2A, 14);
     write_u8(rdram, t + 0x2B, 2);
     write_u8(rdram, t + 0x2C, 0xFF);
-    fn::joint_effect_create(rdram, ctx, t, 0u, 255u, 0u);
+    fn::joint_effect_create(rdram, ctx, ptr(t), 0u, 255u, 0u);
 }
 
 RECOMP_FUNC void joint_splash_emit(uint8_t* rdram, recomp_context* ctx) {
-    const Vec3 p{arg_float(rdram, ctx, 0), arg_float(rdram, ctx, 1), arg_float(rdram, ctx, 2)};
+    // The emission point's x and y travel in f12 and f14, as for every
+    // emission callback of the joint emitters.
+    const Vec3 p{ctx->f12.fl, ctx->f14.fl, arg_float(rdram, ctx, 2)};
     const float dy = arg_float(rdram, ctx, 4);
     const vaddr e = arg_word(rdram, ctx, 6);
     if (!in_ram(e, 0x30)) return;
@@ -214,8 +216,8 @@ RECOMP_FUNC void surface_mark_keep(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, t + 0x18, 0x00440001);
     const uint32_t turn = draw_u32(rdram, ctx) & 0xFF;
     const uint32_t second = draw_u32(rdram, ctx) & 1, third = draw_u32(rdram, ctx) & 1;
-    const vaddr mark = U32(fn::decal_on_surface_at(rdram, ctx, t, uint32_t{mf::flicker_hook}, uint32_t{mf::detach_hook},
-                                                   h + eh::contact_triangle, p.x, p.y, p.z, size, size, turn,
+    const vaddr mark = U32(fn::decal_on_surface_at(rdram, ctx, ptr(t), uint32_t{mf::flicker_hook}, uint32_t{mf::detach_hook},
+                                                   ptr(h + eh::contact_triangle), p.x, p.y, p.z, size, size, turn,
                                                    third * 2 + second, 32u, 255u, 1u));
     store(rdram, h, eh::mark, mark);
     if (!in_ram(mark, mf::tail + mf::tail_size)) return;

@@ -65,8 +65,9 @@ struct RingPoint {
     uint32_t tag;
 };
 RingPoint ring_point(uint8_t* rdram, const recomp_context* ctx) {
-    const auto f = [&](unsigned n) { return arg_float(rdram, ctx, n); };
-    return {{f(2), f(3), f(4)}, {f(5), f(6), f(7)}, arg_word(rdram, ctx, 8) & 0xFF, arg_word(rdram, ctx, 11) & 0xFF,
+    return {{arg_float(rdram, ctx, 2), arg_float(rdram, ctx, 3), arg_float(rdram, ctx, 4)},
+            {arg_float(rdram, ctx, 5), arg_float(rdram, ctx, 6), arg_float(rdram, ctx, 7)},
+            arg_word(rdram, ctx, 8) & 0xFF, arg_word(rdram, ctx, 11) & 0xFF,
             arg_word(rdram, ctx, 13), arg_word(rdram, ctx, 14) & 0xFF};
 }
 
@@ -112,7 +113,7 @@ RECOMP_FUNC void ring_spawn_pair_variant(uint8_t* rdram, recomp_context* ctx) {
     if (s == -1 || !(read_u8(rdram, contact + contact_flags) & 1)) return;
     const vaddr d = rd::sprites + rd::sprite_size * U32(int32_t{s});
     fn::tinted_sprite_spawn(rdram, ctx, uint32_t{look}, read_f32(rdram, d), read_f32(rdram, d + 8),
-                            U32(int32_t{read_s16(rdram, d + 4)}), centre, contact + contact_triangle, 150u, 0u, tag,
+                            U32(int32_t{read_s16(rdram, d + 4)}), ptr(centre), contact + contact_triangle, 150u, 0u, tag,
                             group);
 }
 
@@ -185,7 +186,7 @@ RECOMP_FUNC void ring_spray_spawn(uint8_t* rdram, recomp_context* ctx) {
                            U32(value_in_range(r3, read_u8(rdram, s + 0x14), read_u8(rdram, s + 0x15))),
                            r4 * read_f32(rdram, s + 0x1C) + read_f32(rdram, s + 0x18),
                            r5 < read_f32(rdram, s + 0x28) ? 1u : 0u, 1.0f, 1.0f, 1u,
-                           load(rdram, r.context, ring_contact), 1u, 0u, r.tag, load(rdram, r.context, ring_group));
+                           ptr(load(rdram, r.context, ring_contact)), 1u, 0u, r.tag, load(rdram, r.context, ring_group));
     ctx->r2 = 1;
 }
 
@@ -199,7 +200,7 @@ RECOMP_FUNC void chunk_land_splat(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t tag = read_u8(rdram, l.chunk + listed_object::tag), group = read_u8(rdram, l.chunk + listed_object::group);
     if (draw_u32(rdram, ctx) & 1) {
         const int32_t life = draw_range(rdram, ctx, 80, 40);
-        fn::splat_on_surface(rdram, ctx, uint32_t{l.look}, size * 6.0f, alpha, l.triangle, point, U32(life), 1u, 1u, 0u,
+        fn::splat_on_surface(rdram, ctx, uint32_t{l.look}, size * 6.0f, alpha, ptr(l.triangle), ptr(point), U32(life), 1u, 1u, 0u,
                              tag, group);
     } else {
         fn::sprite_burst_random(rdram, ctx, uint32_t{l.look}, size * 1.5f, alpha, ptr(point), 1u, tag, group);
@@ -214,7 +215,7 @@ RECOMP_FUNC void chunk_land_scatter(uint8_t* rdram, recomp_context* ctx) {
     const vaddr point = frame.at(0x34);
     write_vec3(rdram, point, l.p);
     fn::splat_scatter(rdram, ctx, uint32_t{l.look}, load(rdram, l.tail, tail_size) * 7.0f,
-                      uint32_t{load(rdram, l.tail, tail_alpha)}, l.triangle, ptr(point),
+                      uint32_t{load(rdram, l.tail, tail_alpha)}, ptr(l.triangle), ptr(point),
                       uint32_t{read_u8(rdram, l.chunk + listed_object::tag)},
                       uint32_t{read_u8(rdram, l.chunk + listed_object::group)});
     store(rdram, l.tail, tail_state, 4);

@@ -337,7 +337,7 @@ RECOMP_FUNC void joint_trail_draw(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x40);
     const vaddr out = frame.at(0x30), sync = frame.at(0x34);
     write_u32(rdram, out, 0);
-    fn::frame_scratch_get(rdram, ctx, trail + lo::scratch_slots, static_cast<uint32_t>(int32_t{view}), bytes, into(out),
+    fn::frame_scratch_get(rdram, ctx, into(trail + lo::scratch_slots), static_cast<uint32_t>(int32_t{view}), bytes, into(out),
                           nullptr);
     const vaddr scratch = read_u32(rdram, out);
     ctx->r2 = reg_of(list);
@@ -430,7 +430,7 @@ RECOMP_FUNC void char_joint_effect_spawn(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, e + 0x2A, 10);  // follow the owner's joint (bit 1) and bit 3
     write_u8(rdram, e + 0x2B, 1);
     write_u8(rdram, e + 0x2C, 0xFF);
-    fn::joint_effect_create(rdram, ctx, e, 0u, tag, 0u);
+    fn::joint_effect_create(rdram, ctx, ptr(e), 0u, tag, 0u);
 }
 
 RECOMP_FUNC void joint_ring_emitter_create(uint8_t* rdram, recomp_context* ctx) {

@@ -56,7 +56,7 @@ vaddr start(uint8_t* rdram, recomp_context* ctx, vaddr c, const Trail& t, uint32
     write_u8(rdram, b + 0x2B, t.callback);
     write_u8(rdram, b + 0x2C, 0xFF);
     write_u8(rdram, b + 0x2D, t.kind);
-    return U32(fn::joint_effect_create(rdram, ctx, b, t.tail, tag, group));
+    return U32(fn::joint_effect_create(rdram, ctx, ptr(b), t.tail, tag, group));
 }
 
 // The emission point and the point's motion, as the class-40 emitter hands
@@ -115,7 +115,7 @@ void puff(uint8_t* rdram, recomp_context* ctx, const Puff& s, uint32_t kind, uin
     const float lift = r1 * k(rdram, s.lift_scale) + (s.lift_base != 0 ? k(rdram, s.lift_base) : -1.0f);
     fn::drop_effect_create(rdram, ctx, ptr(point), ptr(velocity), kind, lift, U32(life),
                            U32(value_in_range(r3, s.alpha_base, s.alpha_range)), s.size_base + s.size_range * r4, flag,
-                           value, value, 0u, 0u, 1u, 0u, tag, 1u);
+                           value, value, 0u, nullptr, 1u, 0u, tag, 1u);
 }
 
 // The callbacks' calls on to the emitters, with the point on their stack.
@@ -123,14 +123,14 @@ void emit_chip(uint8_t* rdram, recomp_context* ctx, const Emission& e, uint32_t 
     StackFrame frame(ctx, 0x30);
     const vaddr point = frame.at(0x20);
     write_vec3(rdram, point, e.p);
-    fn::trail_chip_emit(rdram, ctx, point, flag, e.tag);
+    fn::trail_chip_emit(rdram, ctx, ptr(point), flag, e.tag);
 }
 template <typename... Rest>
 void emit_puff(uint8_t* rdram, recomp_context* ctx, const Emission& e, const auto& routine, Rest... rest) {
     StackFrame frame(ctx, 0x30);
     const vaddr point = frame.at(0x20);
     write_vec3(rdram, point, e.p);
-    routine(rdram, ctx, point, e.d.x, e.d.y, e.d.z, rest...);
+    routine(rdram, ctx, ptr(point), e.d.x, e.d.y, e.d.z, rest...);
 }
 
 } // namespace
@@ -187,7 +187,7 @@ RECOMP_FUNC void owned_trail_83_22(uint8_t* rdram, recomp_context* ctx) {
     const vaddr owner = character_at(U32(ctx->r4)), owned = character_at(U32(ctx->r5));
     if (owner == 0 || owned == 0) return;
     if (load(rdram, owner, cr::type) != 83 || load(rdram, owned, cr::type) != 22) return;
-    fn::joint_trail_plain_start(rdram, ctx, owned, 255u, 1u);
+    fn::joint_trail_plain_start(rdram, ctx, ptr(owned), 255u, 1u);
 }
 
 RECOMP_FUNC void trail_emit_puff_or_chip(uint8_t* rdram, recomp_context* ctx) {
@@ -252,8 +252,8 @@ RECOMP_FUNC void trail_chip_emit(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x80);
     const vaddr velocity = frame.at(0x60);
     write_vec3(rdram, velocity, {speed * sp * cy, -speed * cp, speed * sp * sy});
-    fn::debris_chunk_spawn(rdram, ctx, point, velocity, motion, U32(life), U32(alpha), size, U32(pieces), flag, 1.0f,
-                           1.0f, 0u, 0u, 0u, 16u, 15u, 0u, tag, 1u);
+    fn::debris_chunk_spawn(rdram, ctx, ptr(point), ptr(velocity), motion, U32(life), U32(alpha), size, U32(pieces), flag, 1.0f,
+                           1.0f, 0u, 0u, nullptr, 16u, 15u, 0u, tag, 1u);
 }
 
 namespace {

@@ -135,7 +135,7 @@ void draw_band(uint8_t* rdram, recomp_context* ctx, const BandLook& look) {
     StackFrame frame(ctx, 0x40);
     const vaddr out = frame.at(0x30), sync = frame.at(0x34);
     write_u32(rdram, out, 0);
-    fn::frame_scratch_get(rdram, ctx, trail + lo::scratch_slots, static_cast<uint32_t>(int32_t{view}), bytes, into(out),
+    fn::frame_scratch_get(rdram, ctx, into(trail + lo::scratch_slots), static_cast<uint32_t>(int32_t{view}), bytes, into(out),
                           nullptr);
     const vaddr scratch = read_u32(rdram, out);
     ctx->r2 = reg_of(list);
@@ -242,7 +242,7 @@ RECOMP_FUNC void object_trail_flash(uint8_t* rdram, recomp_context* ctx) {
     write_vec3(rdram, e + 0x30, read_vec3(rdram, c + cr::pos));
     write_u32(rdram, e + 0x58, flags);
     put_bytes(rdram, e + 0x60, {3, 3, 0xFF, 0xFF, 0xFF, 0});
-    fn::effect_from_template(rdram, ctx, e, 1u, 0u, 0u, tag, group);
+    fn::effect_from_template(rdram, ctx, ptr(e), 1u, nullptr, 0u, tag, group);
 }
 
 RECOMP_FUNC void object_trail_age(uint8_t* rdram, recomp_context* ctx) {
@@ -392,7 +392,7 @@ RECOMP_FUNC void lit_object_with_effect(uint8_t* rdram, recomp_context* ctx) {
     for (uint32_t at_ : {0x30u, 0x3Cu, 0x48u}) write_vec3(rdram, e + at_, origin);
     write_u32(rdram, e + 0x58, flags);
     put_bytes(rdram, e + 0x60, {6, 5, 0xFF, 0xFF, 0xFF, 0, 0xFF});
-    store(rdram, t, ft::flash, U32(fn::effect_from_template(rdram, ctx, e, 1u, 0u, 0u, tag, group)));
+    store(rdram, t, ft::flash, U32(fn::effect_from_template(rdram, ctx, ptr(e), 1u, nullptr, 0u, tag, group)));
     ctx->r2 = reg_of(trail);
 }
 

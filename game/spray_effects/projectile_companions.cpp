@@ -48,7 +48,7 @@ RECOMP_FUNC void projectile_flash_spawn(uint8_t* rdram, recomp_context* ctx) {
     copy_words(rdram, t + 0x30, particle + pp::position, 3);
     copy_words(rdram, t + 0x3C, cd::still_vector, 3);
     copy_words(rdram, t + 0x48, cd::still_vector, 3);
-    ctx->r2 = reg_of(fn::effect_from_template(rdram, ctx, t, flash_kind, 0u, 0u, tag_of(rdram, particle),
+    ctx->r2 = reg_of(fn::effect_from_template(rdram, ctx, ptr(t), flash_kind, nullptr, 0u, tag_of(rdram, particle),
                                               group_of(rdram, particle)));
 }
 
@@ -67,7 +67,7 @@ RECOMP_FUNC void tracer_sprite_spawn(uint8_t* rdram, recomp_context* ctx) {
     write_vec3(rdram, t + 0x1C, p);
     write_vec3(rdram, t + 0x28, p);
     write_vec3(rdram, t + 0x34, {v.x * 0.25f, v.y * 0.25f, v.z * 0.25f});
-    const gpr made = fn::sprite_effect_create(rdram, ctx, t, cd::tracer_animation, cd::tracer_behaviour, 0u, 0u,
+    const gpr made = fn::sprite_effect_create(rdram, ctx, ptr(t), ptr(cd::tracer_animation), cd::tracer_behaviour, 0u, 0u,
                                               cd::tracer_shape, 0u, 0u, 0u, 4u, tag_of(rdram, particle),
                                               group_of(rdram, particle));
     if (const vaddr sprite = U32(made); sprite != 0) store(rdram, sprite, ts::projectile, particle);
@@ -91,7 +91,7 @@ RECOMP_FUNC void tracer_sprite_follow(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void tracer_sprite_quad(uint8_t* rdram, recomp_context* ctx) {
-    ctx->r2 = reg_of(fn::sprite_quad_beam_turned(rdram, ctx, U32(ctx->r4), U32(ctx->r5)));
+    ctx->r2 = reg_of(fn::sprite_quad_beam_turned(rdram, ctx, into(U32(ctx->r4)), U32(ctx->r5)));
 }
 
 RECOMP_FUNC void projectile_trail_piece(uint8_t* rdram, recomp_context* ctx) {

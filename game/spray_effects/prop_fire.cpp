@@ -71,7 +71,7 @@ void make_smoke(uint8_t* rdram, recomp_context* ctx, vaddr flame, vaddr t) {
     write_u32(rdram, t + 0x58, 0xC207);
     const uint8_t modes[] = {6, 8, 0xFF, 0xFF, 0xFF, 0};
     for (uint32_t i = 0; i < 6; i++) write_u8(rdram, t + 0x60 + i, modes[i]);
-    fn::effect_from_template(rdram, ctx, t, 1u, 0u, 0u, uint32_t{tag_of(rdram, flame)},
+    fn::effect_from_template(rdram, ctx, ptr(t), 1u, nullptr, 0u, uint32_t{tag_of(rdram, flame)},
                              uint32_t{group_of(rdram, flame)});
 }
 
@@ -89,14 +89,10 @@ RECOMP_FUNC void prop_fire_message(uint8_t* rdram, recomp_context* ctx) {
     const vaddr entity = load(rdram, link, pl::entity);
     if (!named || !in_ram(entity, le::size) || load(rdram, entity, le::state) != 1) return;
     const uint8_t options = load(rdram, link, pl::options);
-    const vaddr flame = U32(fn::prop_fire_ignite(rdram, ctx, ptr(entity), load(rdram, link, pl::region),
-                                                 static_cast<uint32_t>(options & pl::light_and_sound),
-                                                 static_cast<uint32_t>(options & pl::sphere),
-                                                 uint32_t{tag_of(rdram, link)}, uint32_t{group_of(rdram, link)}));
-    // Without a flame nothing would ever make the prop ready again: it stays
-    // ready now, so a later message can light it.
-    if (flame == 0) return;
     store(rdram, entity, le::state, uint8_t{0});
+    fn::prop_fire_ignite(rdram, ctx, ptr(entity), load(rdram, link, pl::region),
+                         static_cast<uint32_t>(options & pl::light_and_sound), static_cast<uint32_t>(options & pl::sphere),
+                         tag_of(rdram, link), group_of(rdram, link));
     store(rdram, link, pl::igniter, read_u32(rdram, data + 8));
 }
 
@@ -134,13 +130,16 @@ RECOMP_FUNC void prop_fire_ignite(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, t + 0x45, 255);
     write_u32(rdram, t + 0x48, visibility);
     write_u8(rdram, t + 0x4C, 255);
-    const vaddr flame = U32(fn::sprite_effect_create(rdram, ctx, t, pd::corner_colours, 0u,
+    const vaddr flame = U32(fn::sprite_effect_create(rdram, ctx, ptr(t), ptr(pd::corner_colours), 0u,
                                                      uint32_t{pf::update_handler}, 0u, uint32_t{pf::vertex_builder}, 0u,
                                                      0u, 0u, pf::tail_size, tag, group));
-    ctx->r2 = reg_of(flame);
     // No flame, no sound: nothing would ever stop it (its owner is the
-    // flame's release), and the prop stays ready.
-    if (flame == 0) return;
+    // flame's release). Nor would anything make the prop ready again: it
+    // stays ready, so a later message can light it.
+    if (flame == 0) {
+        store(rdram, entity, le::state, uint8_t{1});
+        return;
+    }
     for (uint32_t i = 0; i < pf::tail_size; i += 4) write_u32(rdram, flame + pf::tail + i, read_u32(rdram, tail + i));
     if (!light) return;
     write_u32(rdram, controller, 0);
@@ -157,7 +156,6 @@ RECOMP_FUNC void prop_fire_ignite(uint8_t* rdram, recomp_context* ctx) {
     fn::sound_play_at_position(rdram, ctx, uint32_t{pd::sound}, static_cast<uint32_t>(x) & 0xFFFF,
                                static_cast<uint32_t>(y) & 0xFFFF, static_cast<uint32_t>(z) & 0xFFFF, 16384u, 1000u,
                                750u, fn::sound_owner_hold.address, entity, 0u, 8u, draw_u32(rdram, ctx) & 0x300);
-    ctx->r2 = reg_of(flame);
 }
 
 RECOMP_FUNC void prop_fire_update(uint8_t* rdram, recomp_context* ctx) {
@@ -204,7 +202,7 @@ RECOMP_FUNC void prop_fire_vertices(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, out, 0);
     write_u8(rdram, fresh, 0);
     const vaddr slots = flame + pf::scratch_slots.offset;
-    fn::frame_scratch_get(rdram, ctx, slots, static_cast<uint32_t>(view), 64u, into(out), into(fresh));
+    fn::frame_scratch_get(rdram, ctx, into(slots), static_cast<uint32_t>(view), 64u, into(out), into(fresh));
     const vaddr buffer = read_u32(rdram, out);
     ctx->r2 = 0;
     if (buffer == 0) return;
@@ -257,18 +255,18 @@ RECOMP_FUNC void prop_fire_release(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void prop_fire_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
     const vaddr flame = U32(ctx->r4);
     fn::prop_fire_release(rdram, ctx, ptr(flame));
-    fn::sprite_effect_destroy_retire(rdram, ctx, ptr(flame));
+    fn::sprite_effect_destroy_retire(rdram, ctx, into(flame));
 }
 
 RECOMP_FUNC void prop_fire_destroy_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr flame = U32(ctx->r4);
     fn::prop_fire_release(rdram, ctx, ptr(flame));
-    fn::sprite_effect_destroy_free(rdram, ctx, ptr(flame));
+    fn::sprite_effect_destroy_free(rdram, ctx, into(flame));
 }
 
 RECOMP_FUNC void prop_fire_burn_hit(uint8_t* rdram, recomp_context* ctx) {
     const vaddr character = U32(ctx->r4), entity = U32(ctx->r5);
-    const vaddr link = U32(fn::prop_fire_link_find(rdram, ctx, entity));
+    const vaddr link = U32(fn::prop_fire_link_find(rdram, ctx, ptr(entity)));
     const vaddr igniter = link != 0 ? load(rdram, link, pl::igniter) : 0;
     const int32_t attacker =
         igniter != 0 ? static_cast<int32_t>(igniter - character_records) / static_cast<int32_t>(character_size) : -1;

@@ -71,7 +71,7 @@ RECOMP_FUNC void puff_effect_spawn(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, t + 0x61, 1);
     write_u8(rdram, t + 0x62, 0);
     write_u8(rdram, t + 0x63, 0xFF);
-    const vaddr e = U32(fn::effect_from_template_std(rdram, ctx, t, 0u, pd::tail_size,
+    const vaddr e = U32(fn::effect_from_template_std(rdram, ctx, ptr(t), 0u, pd::tail_size,
                                                      uint32_t{read_u8(rdram, owner + 0x0C)}, 1u));
     if (!in_ram(e, ps::end)) return;
     for (uint32_t i = 0; i < 6; i++) write_u16(rdram, e + pd::tail + 2 * i, static_cast<uint16_t>(ramp[i]));

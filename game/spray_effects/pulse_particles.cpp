@@ -91,7 +91,7 @@ void spawn(uint8_t* rdram, recomp_context* ctx, const PulseKind& kind) {
     // The kept sound's word starts empty, so the sound-stop hook never stops
     // a handle left over in the stack.
     write_u32(rdram, t + sound_word, 0);
-    const vaddr particle = U32(fn::particle_spawn_simple(rdram, ctx, t, light_sets, light_word, tl::size, tag, group));
+    const vaddr particle = U32(fn::particle_spawn_simple(rdram, ctx, ptr(t), light_sets, light_word, tl::size, tag, group));
     if (particle != 0) {
         store(rdram, particle, tl::phase, 0.0f);
         store(rdram, particle, tl::base_size, size);

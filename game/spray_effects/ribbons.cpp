@@ -195,7 +195,7 @@ RECOMP_FUNC void ribbon_draw(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x40 + 4 * colour_outputs);
     const vaddr out = frame.at(0x30), sync = frame.at(0x34), colour = frame.at(0x40);
     write_u32(rdram, out, 0);
-    fn::frame_scratch_get(rdram, ctx, r + rb::scratch_slots.offset, static_cast<uint32_t>(int32_t{view}),
+    fn::frame_scratch_get(rdram, ctx, into(r + rb::scratch_slots.offset), static_cast<uint32_t>(int32_t{view}),
                           rd::scratch_bytes, into(out), nullptr);
     const vaddr scratch = read_u32(rdram, out);
     ctx->r2 = reg_of(list);
@@ -255,13 +255,13 @@ RECOMP_FUNC void ribbon_release(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void ribbon_destroy(uint8_t* rdram, recomp_context* ctx) {
     const vaddr r = U32(ctx->r4);
-    fn::ribbon_release(rdram, ctx, ptr(r));
+    fn::ribbon_release(rdram, ctx, into(r));
     fn::object_unlink_free(rdram, ctx, ptr(r));
 }
 
 RECOMP_FUNC void ribbon_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr r = U32(ctx->r4);
-    fn::ribbon_release(rdram, ctx, ptr(r));
+    fn::ribbon_release(rdram, ctx, into(r));
     fn::object_unlink_free(rdram, ctx, ptr(r));
 }
 
@@ -307,7 +307,7 @@ RECOMP_FUNC void ribbon_shape_hang(uint8_t* rdram, recomp_context* ctx) {
     if (!chord_of(rdram, r, read_f32(rdram, rd::hang_threshold), ch)) return;
     Hang h;
     if (!hang_of(rdram, r, ch, h)) {
-        fn::ribbon_shape_line(rdram, ctx, ptr(r));
+        fn::ribbon_shape_line(rdram, ctx, into(r));
         return;
     }
     const float step = read_f32(rdram, rd::hang_step);
@@ -327,7 +327,7 @@ RECOMP_FUNC void ribbon_shape_spring(uint8_t* rdram, recomp_context* ctx) {
         return;
     }
     if (!hang_of(rdram, r, ch, h)) {
-        fn::ribbon_shape_line(rdram, ctx, ptr(r));
+        fn::ribbon_shape_line(rdram, ctx, into(r));
         return;
     }
     const bool rebuild = load(rdram, r, rb::flags) & rb::rebuild;
@@ -423,7 +423,7 @@ RECOMP_FUNC void ribbon_joint_pair_point(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void ribbon_end_joint_pair(uint8_t* rdram, recomp_context* ctx) {
     const vaddr r = U32(ctx->r4);
-    fn::ribbon_joint_pair_point(rdram, ctx, ptr(r), ptr(r + rb::tail), into(U32(ctx->r5)), U32(ctx->r6));
+    fn::ribbon_joint_pair_point(rdram, ctx, into(r), ptr(r + rb::tail), into(U32(ctx->r5)), U32(ctx->r6));
 }
 
 RECOMP_FUNC void ribbon_joint_pair_message(uint8_t* rdram, recomp_context* ctx) {

@@ -259,7 +259,7 @@ void ground_splash(uint8_t* rdram, recomp_context* ctx, const Splash& s) {
         if ((draw_u32(rdram, ctx) & 1) != 0) {
             const float size = unit_range(rdram, ctx, 15.0f, 4.5f);
             const uint32_t shade = U32(trunc_w_s(unit_range(rdram, ctx, 155.0f, 100.0f))) & 0xFF;
-            fn::splat_on_surface(rdram, ctx, 0u, size, shade, spots_contact + fc_triangle, point, 100u, 0u, 1u, 0u, tag,
+            fn::splat_on_surface(rdram, ctx, 0u, size, shade, ptr(spots_contact + fc_triangle), ptr(point), 100u, 0u, 1u, 0u, tag,
                                  group);
         } else {
             const float size = read_f32(rdram, s.sprite_size) + read_f32(rdram, s.sprite_size_range) * draw_unit(rdram, ctx);
@@ -284,7 +284,7 @@ void ground_splash(uint8_t* rdram, recomp_context* ctx, const Splash& s) {
     const float b = unit_range(rdram, ctx, s.scatter_b_base, s.scatter_b_range) * read_f32(rdram, s.scatter_b);
     const int32_t first = draw_range(rdram, ctx, 155, 100), second = draw_range(rdram, ctx, 100, 100);
     const int32_t count = draw_range(rdram, ctx, 70, 55);
-    fn::scatter_sprites_random(rdram, ctx, a, b, U32(first), U32(second), U32(count), under + fc_triangle, point, 0u,
+    fn::scatter_sprites_random(rdram, ctx, a, b, U32(first), U32(second), U32(count), ptr(under + fc_triangle), ptr(point), 0u,
                                1u, tag, group);
 }
 
@@ -300,7 +300,7 @@ RECOMP_FUNC void spray_burst_spawn(uint8_t* rdram, recomp_context* ctx) {
     for (int32_t i = 0; i < count; i++) {
         const SprayParticle d = spray_particle_draws(rdram, ctx, rec, mode);
         fill_template(rdram, t, rec, d);
-        const vaddr p = U32(fn::particle_spawn_simple(rdram, ctx, t, 0u, 0u, spp::tail_size, tag, group));
+        const vaddr p = U32(fn::particle_spawn_simple(rdram, ctx, ptr(t), 0u, 0u, spp::tail_size, tag, group));
         if (!in_ram(p, particle_end)) continue;
         zero(rdram, p + spp::rest_threshold.offset, spp::tail_size);
         store(rdram, p, spp::rest_threshold, -18.0f);
@@ -416,9 +416,9 @@ RECOMP_FUNC void type_death_spray_explosion(uint8_t* rdram, recomp_context* ctx)
     store(rdram, rec, sp::ring_life, int16_t{50});
     store(rdram, rec, sp::ring_life_range, int16_t{25});
     fn::spray_burst_spawn(rdram, ctx, ptr(rec), 0u, tag, group);
-    fn::view_shake_at_position(rdram, ctx, pos, 506.0f, 1013.0f, 0.0009871669f, 5u, tag, group);
-    fn::light_flash_random(rdram, ctx, pos, tag, group);
-    fn::burst_preset_spawn(rdram, ctx, pos, tag, group);
+    fn::view_shake_at_position(rdram, ctx, ptr(pos), 506.0f, 1013.0f, 0.0009871669f, 5u, tag, group);
+    fn::light_flash_random(rdram, ctx, ptr(pos), tag, group);
+    fn::burst_preset_spawn(rdram, ctx, ptr(pos), tag, group);
     const float radius = unit_range(rdram, ctx, 12.0f, 4.0f);
     const float count = static_cast<float>(draw_range(rdram, ctx, 200, 55));
     fn::particle_ring_spawn(rdram, ctx, pos, radius, 1.6409999f, count, 0.0f, tag, group);
@@ -482,7 +482,7 @@ RECOMP_FUNC void char_ground_debris(uint8_t* rdram, recomp_context* ctx) {
     if (fn::floor_find(rdram, ctx, ptr(point), 0u, j.y - 50.0f, into(contact)) == 0) return;
     const Vec3 g{j.x, load(rdram, contact, fc_height), j.z};
     write_vec3(rdram, point, g);
-    fn::splat_scatter(rdram, ctx, uint32_t{look}, 40.0f, 150u, contact + fc_triangle, ptr(point), 255u, 1u);
+    fn::splat_scatter(rdram, ctx, uint32_t{look}, 40.0f, 150u, ptr(contact + fc_triangle), ptr(point), 255u, 1u);
     write_angles(rdram, angles, 0, 255, -64, 26);
     zero(rdram, ranges, ranges_size);
     write_vec3(rdram, ranges, g);
@@ -523,7 +523,7 @@ RECOMP_FUNC void random_decal_b(uint8_t* rdram, recomp_context* ctx) {
     write_u16(rdram, t + 0x24, 12);
     const uint32_t r1 = draw_u32(rdram, ctx), r2 = draw_u32(rdram, ctx), r3 = draw_u32(rdram, ctx);
     const Vec3 p = read_vec3(rdram, point);
-    ctx->r2 = reg_of(fn::decal_on_surface(rdram, ctx, t, 0u, 0u, surface, p.x, p.y, p.z, size, size, r1 & 0xFF,
+    ctx->r2 = reg_of(fn::decal_on_surface(rdram, ctx, ptr(t), 0u, 0u, ptr(surface), p.x, p.y, p.z, size, size, r1 & 0xFF,
                                           ((r3 & 1) << 1) + (r2 & 1), alternate ? 3u : 0u, alternate ? 255u : 0u, 0u,
                                           tag, group));
 }

@@ -33,7 +33,7 @@ RECOMP_FUNC void billboard_quad_build(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 8);
     const vaddr out = frame.at(0), fresh = frame.at(4);
     write_u32(rdram, out, 0);
-    fn::frame_scratch_get(rdram, ctx, sprite + hs::scratch_slots.offset, int32_t{view}, hs::quad_bytes, into(out),
+    fn::frame_scratch_get(rdram, ctx, into(sprite + hs::scratch_slots.offset), int32_t{view}, hs::quad_bytes, into(out),
                           into(fresh));
     const vaddr v = read_u32(rdram, out);
     if (v == 0) return none();

@@ -102,8 +102,8 @@ RECOMP_FUNC void footprint_spawn(uint8_t* rdram, recomp_context* ctx) {
 
     const int32_t yaw8 = load(rdram, c, cr::yaw) >> 8;
     const uint32_t angle = U32(side == 1 ? yaw8 + 10 : yaw8 - 10) & 0xFF;
-    const vaddr sprite = U32(fn::sprite_effect_create_b(rdram, ctx, t, anim, 0u, uint32_t{pd::hook}, 0u, 0u, angle,
-                                                        500.0f, 500.0f, 0u, contact + 4, 1u, 8u, 255u, 0u));
+    const vaddr sprite = U32(fn::sprite_effect_create_b(rdram, ctx, ptr(t), ptr(anim), 0u, uint32_t{pd::hook}, 0u, 0u, angle,
+                                                        500.0f, 500.0f, nullptr, ptr(contact + 4), 1u, 8u, 255u, 0u));
     if (in_ram(sprite, pd::tail + 8)) {
         write_u32(rdram, sprite + pd::tail, read_u32(rdram, tail));
         write_u32(rdram, sprite + pd::tail + 4, read_u32(rdram, tail + 4));

@@ -131,7 +131,7 @@ RECOMP_FUNC void swing_lamp_spawn(uint8_t* rdram, recomp_context* ctx) {
     const vaddr region = U32(fn::coltree_find_region(rdram, ctx, trunc_w_s(read_f32(rdram, position)),
                                                      trunc_w_s(read_f32(rdram, position + 8))));
     fill_lamp(rdram, t, position, size, region);
-    const vaddr lamp = U32(fn::particle_spawn_simple(rdram, ctx, t, 3u, 255u, sl::tail_size, tag, group));
+    const vaddr lamp = U32(fn::particle_spawn_simple(rdram, ctx, ptr(t), 3u, 255u, sl::tail_size, tag, group));
     if (lamp == 0) return;
     copy_words(rdram, lamp + o, state, sl::tail_size / 4);
 
@@ -148,8 +148,8 @@ RECOMP_FUNC void swing_lamp_spawn(uint8_t* rdram, recomp_context* ctx) {
     StackFrame beam_frame(ctx, beam_template_size + follow_size);
     const vaddr beam_template = beam_frame.at(0), follow = beam_frame.at(beam_template_size);
     fill_beam(rdram, beam_template, follow, position, size, region);
-    const vaddr beam = U32(fn::halo_create(rdram, ctx, follow, follow_size, beam_template, 0u, 0u, 0u, 0u, U32(-1), tag,
-                                           group));
+    const vaddr beam =
+        U32(fn::halo_create(rdram, ctx, ptr(follow), follow_size, into(beam_template), 0u, 0u, 0u, 0u, U32(-1), tag, group));
     store(rdram, controller, lb::beam, beam);
 }
 

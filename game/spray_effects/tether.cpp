@@ -129,11 +129,11 @@ RECOMP_FUNC void tether_watcher_update(uint8_t* rdram, recomp_context* ctx) {
         store(rdram, w, so::timer, -1);
         return;
     }
-    const auto now = static_cast<uint8_t>(U32(fn::tether_state_of(rdram, ctx, w)));
+    const auto now = static_cast<uint8_t>(U32(fn::tether_state_of(rdram, ctx, ptr(w))));
     const uint8_t before = load(rdram, p, tw::state);
     store(rdram, p, tw::state, now);
     if (now == before) return;
-    fn::tether_children_destroy(rdram, ctx, w);
+    fn::tether_children_destroy(rdram, ctx, ptr(w));
     call(rdram, ctx, now == 1 ? tether_build_state1 : tether_build_state2, w);
 }
 
@@ -146,7 +146,7 @@ RECOMP_FUNC void tether_children_destroy(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void tether_children_destroy_call(uint8_t* rdram, recomp_context* ctx) {
-    fn::tether_children_destroy(rdram, ctx, U32(ctx->r4));
+    fn::tether_children_destroy(rdram, ctx, ptr(U32(ctx->r4)));
 }
 
 RECOMP_FUNC void tether_build_state1(uint8_t* rdram, recomp_context* ctx) {
@@ -212,13 +212,13 @@ RECOMP_FUNC void tether_watcher_message(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void tether_watcher_destroy(uint8_t* rdram, recomp_context* ctx) {
     const vaddr w = U32(ctx->r4);
-    fn::tether_children_destroy(rdram, ctx, w);
+    fn::tether_children_destroy(rdram, ctx, ptr(w));
     fn::simple_object_destroy_retire(rdram, ctx, w);
 }
 
 RECOMP_FUNC void tether_watcher_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr w = U32(ctx->r4);
-    fn::tether_children_destroy(rdram, ctx, w);
+    fn::tether_children_destroy(rdram, ctx, ptr(w));
     fn::simple_object_destroy_free(rdram, ctx, w);
 }
 
@@ -237,7 +237,7 @@ RECOMP_FUNC void joint_strip_draw(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x50);
     const vaddr out = frame.at(0x20), sync = frame.at(0x24), p1_at = frame.at(0x30), p2_at = frame.at(0x40);
     write_u32(rdram, out, 0);
-    fn::frame_scratch_get(rdram, ctx, strip + so::scratch_slots, static_cast<uint32_t>(int32_t{view}), 64u, into(out),
+    fn::frame_scratch_get(rdram, ctx, into(strip + so::scratch_slots), static_cast<uint32_t>(int32_t{view}), 64u, into(out),
                           nullptr);
     const vaddr scratch = read_u32(rdram, out);
     ctx->r2 = reg_of(list);

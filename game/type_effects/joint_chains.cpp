@@ -228,7 +228,7 @@ void spray_puffs(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr t, Vec3 a, 
         write_u32(rdram, tp + 0x58, 0xC207);
         const uint8_t tailing[6] = {6, 8, 0xFF, 0xFF, 0xFF, 0};
         write_bytes(rdram, tp + 0x60, tailing, 6);
-        fn::effect_from_template(rdram, ctx, tp, 1u, 0u, 0u, uint32_t{load(rdram, c, listed_object::tag)},
+        fn::effect_from_template(rdram, ctx, ptr(tp), 1u, nullptr, 0u, uint32_t{load(rdram, c, listed_object::tag)},
                                  uint32_t{load(rdram, c, listed_object::group)});
     }
 }
@@ -446,7 +446,7 @@ void chain_sparks(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr t, const C
             write_u32(rdram, tmpl + 0x40, 0x40CC05E1);
             const uint8_t bytes[4] = {static_cast<uint8_t>(alpha), 255, 0, 7};
             write_bytes(rdram, tmpl + 0x44, bytes, 4);
-            const vaddr made = U32(fn::sprite_effect_create(rdram, ctx, tmpl, spark_animations,
+            const vaddr made = U32(fn::sprite_effect_create(rdram, ctx, ptr(tmpl), ptr(spark_animations),
                                                             uint32_t{chain_spark::move_routine},
                                                             uint32_t{chain_spark::fade_routine}, 0u,
                                                             uint32_t{chain_spark::vertex_routine}, 2u | flip, 0u, 0u,

@@ -97,7 +97,7 @@ RECOMP_FUNC void joint_stream_draw(uint8_t* rdram, recomp_context* ctx) {
     const vaddr out = frame.at(0x30), flag = frame.at(0x34);
     write_u32(rdram, out, 0);
     const uint32_t room = U32(r.capacity) * 2 + 10;  // vertices the block holds
-    fn::frame_scratch_get(rdram, ctx, s + lo::scratch_slots, int32_t{view}, room * vertex_size, into(out), nullptr);
+    fn::frame_scratch_get(rdram, ctx, into(s + lo::scratch_slots), int32_t{view}, room * vertex_size, into(out), nullptr);
     const vaddr block = read_u32(rdram, out);
     if (block == 0) return unchanged();
     write_u8(rdram, flag, 1);
@@ -194,7 +194,7 @@ RECOMP_FUNC void func_1519D9F4(uint8_t* rdram, recomp_context* ctx) {
     const vaddr out = frame.at(0x30), flag = frame.at(0x34);
     write_u32(rdram, out, 0);
     const uint32_t room = U32(r.capacity) * 2 + 10;
-    fn::frame_scratch_get(rdram, ctx, trail + lo::scratch_slots, int32_t{view}, room * vertex_size, into(out), nullptr);
+    fn::frame_scratch_get(rdram, ctx, into(trail + lo::scratch_slots), int32_t{view}, room * vertex_size, into(out), nullptr);
     const vaddr block = read_u32(rdram, out);
     if (block == 0) return unchanged();
     const uint8_t state = load(rdram, t, jt::state);
@@ -314,7 +314,7 @@ RECOMP_FUNC void joint_chain_draw(uint8_t* rdram, recomp_context* ctx) {
     const vaddr out = frame.at(0x30), flag = frame.at(0x34);
     write_u32(rdram, out, 0);
     const uint32_t bytes = U32(capacity) * 32 + 160;
-    fn::frame_scratch_get(rdram, ctx, c + lo::scratch_slots, int32_t{view}, bytes, into(out), nullptr);
+    fn::frame_scratch_get(rdram, ctx, into(c + lo::scratch_slots), int32_t{view}, bytes, into(out), nullptr);
     const vaddr block = read_u32(rdram, out);
     if (block == 0) return unchanged();
     const Vec3 eye = read_vec3(rdram, U32(fn::camera_eye_position(rdram, ctx, static_cast<uint32_t>(int32_t{view}))));
@@ -400,7 +400,7 @@ RECOMP_FUNC void stream_spark_vertices(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x30);
     const vaddr out = frame.at(0x20), fresh = frame.at(0x24);
     write_u32(rdram, out, 0);
-    fn::frame_scratch_get(rdram, ctx, k + sk::scratch_slots, int32_t{view}, 64u, into(out), into(fresh));
+    fn::frame_scratch_get(rdram, ctx, into(k + sk::scratch_slots), int32_t{view}, 64u, into(out), into(fresh));
     const vaddr v = read_u32(rdram, out);
     ctx->r2 = 0;
     if (v == 0) return;
@@ -473,7 +473,7 @@ RECOMP_FUNC void chain_spark_vertices(uint8_t* rdram, recomp_context* ctx) {
                 eye_at = frame.at(0x40), q_at = frame.at(0x4C);
     write_u32(rdram, out, 0);
     write_u8(rdram, fresh, 0);
-    fn::frame_scratch_get(rdram, ctx, k + sk::scratch_slots, int32_t{view}, 64u, into(out), into(fresh));
+    fn::frame_scratch_get(rdram, ctx, into(k + sk::scratch_slots), int32_t{view}, 64u, into(out), into(fresh));
     const vaddr v = read_u32(rdram, out);
     ctx->r2 = 0;
     if (v == 0) return;
@@ -578,7 +578,7 @@ RECOMP_FUNC void joint_stream_spark_spawn(uint8_t* rdram, recomp_context* ctx) {
         const uint32_t draw = U32(fn::rand_u32(rdram, ctx)) % (U32(static_cast<uint16_t>(life_range)) + 1);
         write_u16(rdram, tmpl + 0x04, static_cast<uint16_t>(life_min + static_cast<int32_t>(draw)));
         const uint32_t flips = (U32(fn::rand_u32(rdram, ctx)) & 1) | 2;
-        const vaddr made = U32(fn::sprite_effect_create_std(rdram, ctx, tmpl, sk::move_routine, sk::fade_routine,
+        const vaddr made = U32(fn::sprite_effect_create_std(rdram, ctx, ptr(tmpl), sk::move_routine, sk::fade_routine,
                                                             0xFFFFFFFFu, sk::sprite_kind, flips, sk::tail_size, 255u,
                                                             0u));
         if (made != 0) {

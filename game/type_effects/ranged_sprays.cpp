@@ -95,7 +95,7 @@ RECOMP_FUNC void effect_spray_random(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, et::size);
     const vaddr t = frame.at(0);
     fill_piece_template(rdram, t, a, fade, static_cast<int16_t>(255 / fade), mirror);
-    const vaddr piece = U32(fn::effect_from_template_std(rdram, ctx, t, piece_kind, pt::size, a[15] & 0xFF, a[16]));
+    const vaddr piece = U32(fn::effect_from_template_std(rdram, ctx, ptr(t), piece_kind, pt::size, a[15] & 0xFF, a[16]));
     if (piece != 0) {
         const vaddr tail = piece + pt::object_offset;
         const int16_t fade_out_step = static_cast<int16_t>(255 / fade_out);
@@ -120,7 +120,7 @@ RECOMP_FUNC void spray_piece_hook(uint8_t* rdram, recomp_context* ctx) {
     if (life < load(rdram, tail, pt::fade_out_ticks)) {
         store(rdram, t, et::intensity, life * load(rdram, tail, pt::fade_out_step));
     }
-    ctx->r2 = fn::vec3_damp_wrap(rdram, ctx, piece);
+    ctx->r2 = fn::vec3_damp_wrap(rdram, ctx, into(piece), ptr(previous));
 }
 
 RECOMP_FUNC void ranged_spray_spawn(uint8_t* rdram, recomp_context* ctx) {

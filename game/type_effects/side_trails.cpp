@@ -430,7 +430,7 @@ RECOMP_FUNC void side_trail_draw(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x40);
     const vaddr out = frame.at(0x30), flag = frame.at(0x34);
     write_u32(rdram, out, 0);
-    fn::frame_scratch_get(rdram, ctx, trail + lo::scratch_slots, int32_t{view}, vertex_size * 3 * U32(r.capacity) + 288,
+    fn::frame_scratch_get(rdram, ctx, into(trail + lo::scratch_slots), int32_t{view}, vertex_size * 3 * U32(r.capacity) + 288,
                           into(out), nullptr);
     vaddr v = read_u32(rdram, out);
     if (v == 0) return unchanged();

@@ -93,7 +93,7 @@ RECOMP_FUNC void type_spawn_sprite(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, t + 0x4C, 255);
     write_u16(rdram, t + 0x54, 1);
     write_u16(rdram, t + 0x56, 255);
-    const vaddr sprite = U32(fn::sprite_effect_create(rdram, ctx, t, sd::default_animation, 39u, 0u, 0u, 23u, 0u, 3u,
+    const vaddr sprite = U32(fn::sprite_effect_create(rdram, ctx, ptr(t), ptr(sd::default_animation), 39u, 0u, 0u, 23u, 0u, 3u,
                                                       255u, 4u, tag, group));
     if (sprite != 0) write_u32(rdram, sprite + 0x110, record);
 }
@@ -199,7 +199,7 @@ RECOMP_FUNC void type_spawn_particle_b(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, t + 0x68, 2);
     write_u16(rdram, t + 0x72, 1);
     write_u16(rdram, t + 0x74, 255);
-    const vaddr p = U32(fn::particle_spawn(rdram, ctx, t, 3u, 255u, 0u, 4u, tag, group));
+    const vaddr p = U32(fn::particle_spawn(rdram, ctx, ptr(t), 3u, 255u, nullptr, 4u, tag, group));
     if (p != 0) write_u32(rdram, p + 0x170, record);
 }
 

@@ -211,9 +211,9 @@ RECOMP_FUNC void char_hit_burst_by_type(uint8_t* rdram, recomp_context* ctx) {
         return;
     }
     if (variant != 0)
-        fn::debris_and_effect_burst(rdram, ctx, ptr(point), contact, U32(kind), count, extra);
+        fn::debris_and_effect_burst(rdram, ctx, ptr(point), ptr(contact), U32(kind), count, extra);
     else
-        fn::debris_effect_burst_b(rdram, ctx, ptr(point), contact, U32(kind), count, extra);
+        fn::debris_effect_burst_b(rdram, ctx, ptr(point), ptr(contact), U32(kind), count, extra);
 }
 
 RECOMP_FUNC void type_burst_wrap(uint8_t* rdram, recomp_context* ctx) { hit_burst(rdram, ctx, U32(ctx->r5), 0); }
@@ -236,7 +236,7 @@ RECOMP_FUNC void func_15194394(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void func_15194408(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r5);
     if (!in_ram(c, record_size) || !first_five(load(rdram, c, cr::type))) return;
-    fn::joint_trail_start_a(rdram, ctx, c, 0.6f, 90u, tag_any, 1u);
+    fn::joint_trail_start_a(rdram, ctx, ptr(c), 0.6f, 90u, tag_any, 1u);
     Vec3 p = position_of(rdram, c);
     p.y += 50.0f;
     debris_burst(rdram, ctx, c, {0, 255, -63, 35},
@@ -268,15 +268,15 @@ RECOMP_FUNC void attack_debris_burst(uint8_t* rdram, recomp_context* ctx) {
                   read_f32(rdram, td::attack_scales + 8), 0.0f, read_f32(rdram, td::attack_speeds),
                   read_f32(rdram, td::attack_speeds + 4), 15, 12, 3, 1, 31, 19, 155, 100,
                   static_cast<uint8_t>(mode == 1 ? 1 : 0), 0.5f});
-    fn::joint_effect_by_class(rdram, ctx, c, tag_any, 1u);
+    fn::joint_effect_by_class(rdram, ctx, ptr(c), tag_any, 1u);
 }
 
 RECOMP_FUNC void func_15194794(uint8_t* rdram, recomp_context* ctx) {
     const vaddr source = U32(ctx->r4), c = U32(ctx->r5);
-    fn::char_burst_by_class(rdram, ctx, ptr(source), c);
+    fn::char_burst_by_class(rdram, ctx, ptr(source), ptr(c));
     fn::char_drip_emitter_spawn(rdram, ctx, ptr(source), ptr(c), 1000u, tag_any, 0u);
     if (in_ram(c, record_size) && first_five(load(rdram, c, cr::type))) {
-        fn::joint_trail_start_b(rdram, ctx, c, tag_any, 1u);
+        fn::joint_trail_start_b(rdram, ctx, ptr(c), tag_any, 1u);
     }
 }
 
@@ -310,7 +310,7 @@ RECOMP_FUNC void kill_reaction_trigger(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void react_drop_break_apart(uint8_t* rdram, recomp_context* ctx) {
     const vaddr acting = U32(ctx->r4), affected = U32(ctx->r5);
     fn::char_drop_items(rdram, ctx, into(affected));
-    fn::char_break_apart_simple(rdram, ctx, affected, tag_any, 1u);
+    fn::char_break_apart_simple(rdram, ctx, ptr(affected), tag_any, 1u);
     fn::kill_reaction_trigger(rdram, ctx, 0u, ptr(acting), affected);
 }
 
@@ -507,12 +507,12 @@ RECOMP_FUNC void char_side_hit_effect(uint8_t* rdram, recomp_context* ctx) {
     write_vec3(rdram, p1, {p.x + 20.0f * x, p.y + 50.0f, p.z + 20.0f * z});
     write_vec3(rdram, p2, {p.x - 20.0f * x, p.y + 50.0f, p.z - 20.0f * z});
     write_vec3(rdram, dir, {x, 0.0f, z});
-    fn::func_15137610(rdram, ctx, c, p1, p2, dir, tag_any, 1u);
+    fn::func_15137610(rdram, ctx, ptr(c), ptr(p1), ptr(p2), ptr(dir), tag_any, 1u);
 }
 
 RECOMP_FUNC void react_burst_and_remains(uint8_t* rdram, recomp_context* ctx) {
     const vaddr acting = U32(ctx->r4), affected = U32(ctx->r5);
-    fn::char_burst_by_class(rdram, ctx, ptr(acting), affected);
+    fn::char_burst_by_class(rdram, ctx, ptr(acting), ptr(affected));
     fn::char_drip_emitter_spawn(rdram, ctx, ptr(acting), ptr(affected), 1000u, tag_any, 0u);
 }
 

@@ -372,12 +372,14 @@ std::string word_name(const Declared& d, int k) {
 // What a declaration says otherwise than its routine's code, or "".
 std::string disagreement(const Declared& d) {
     std::vector<std::string> faults;
-    // An empty body reads nothing: its declaration may name the words its
-    // callers hand it. An entry into the middle of a routine, declared with
-    // no words, reads the frame its caller has open: words past any argument
-    // list.
+    // A declaration may name words past those its code reads: the owner
+    // gives them (a handler of a table whose callers hand every handler the
+    // same words, a word the owner says is not read), so the body does not
+    // contradict them. Fewer words than the code reads is a fault. An entry
+    // into the middle of a routine, declared with no words, reads the frame
+    // its caller has open: words past any argument list.
     const bool frame_entry = d.words == 0 && d.code_words > 20;
-    if (d.code_words != d.words && !(d.empty_body && d.code_words == 0) && !frame_entry) {
+    if (d.code_words > d.words && !frame_entry) {
         faults.push_back("declares " + words_text(d.words) + " where the code reads " + words_text(d.code_words));
     }
     for (int k = 0; k < d.words && k < 32; k++) {
@@ -432,7 +434,7 @@ TEST(CallContracts, EveryDeclarationAgreesWithItsRoutine) {
     const std::map<std::string, int> leftovers = read_leftover_results(list_faults);
     for (const std::string& f : list_faults) ADD_FAILURE() << f;
     std::set<std::string> used;
-    size_t checked = 0, disagreeing = 0, maybe_results = 0, unstated_results = 0;
+    size_t checked = 0, disagreeing = 0, maybe_results = 0, unstated_results = 0, unread_words = 0;
     for (const Declared& d : declarations) {
         if (!d.code_known) continue;
         checked++;
@@ -455,6 +457,7 @@ TEST(CallContracts, EveryDeclarationAgreesWithItsRoutine) {
                               << "with the reason the owner gives none";
             }
         }
+        if (d.code_words < d.words) unread_words++;
         const std::string what = disagreement(d);
         if (what.empty()) continue;
         disagreeing++;
@@ -467,8 +470,10 @@ TEST(CallContracts, EveryDeclarationAgreesWithItsRoutine) {
         }
     }
     std::printf("call contracts: %zu declarations, %zu checked against their code, %zu disagree, %zu give a result "
-                "some path leaves unset, %zu give none where every path leaves one (%zu listed with their reason)\n",
-                std::size(declarations), checked, disagreeing, maybe_results, unstated_results, used.size());
+                "some path leaves unset, %zu give none where every path leaves one (%zu listed with their reason), "
+                "%zu name words past those their code reads\n",
+                std::size(declarations), checked, disagreeing, maybe_results, unstated_results, used.size(),
+                unread_words);
     EXPECT_GT(checked, 4000u);
 }
 

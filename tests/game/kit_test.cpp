@@ -146,16 +146,17 @@ TEST_F(NeighbourFakes, AFakeFromADeclarationReadsWordsByNameAndKind) {
     neighbours.fake(random_decal_b, 0x80570000u);
     neighbours.fake(sinf, 0.25f);
     neighbours.fake(view_project_point);
-    EXPECT_EQ(random_decal_b(rdram, &ctx, 1.5f, 3u, 4u, game::ptr(0x80560000), 5u, 6u, 7u, 8u, 9u), 0x80570000u);
+    EXPECT_EQ(random_decal_b(rdram, &ctx, 1.5f, 3u, game::ptr(0x80550000), game::ptr(0x80560000), 5u, 6u, 7u, 8u, 9u),
+              0x80570000u);
     EXPECT_EQ(sinf(rdram, &ctx, 2.0f), 0.25f);
     view_project_point(rdram, &ctx, nullptr, 10.0f, 20.0f, 30.0f, game::into(0x80561000), game::into(0x80561004),
                        game::into(0x80561008));
 
     const test::DeclaredCall decal = neighbours.calls_to(random_decal_b).at(0);
-    EXPECT_EQ(decal.f32("a0"), 1.5f) << "word 0 travels in f12";
+    EXPECT_EQ(decal.f32("size"), 1.5f) << "word 0 travels in f12";
     EXPECT_EQ(decal.u32("shade"), 3u);
-    EXPECT_EQ(decal.u32("surface"), 4u);
-    EXPECT_EQ(decal.address("point"), 0x80560000u);
+    EXPECT_EQ(decal.address("surface"), 0x80550000u);
+    EXPECT_EQ(decal.address("position"), 0x80560000u);
     EXPECT_EQ(decal.u32("tag"), 8u);
     EXPECT_EQ(decal.u32("group"), 9u) << "the last word, on the stack";
     EXPECT_EQ(neighbours.calls_to(sinf).at(0).f32("a0"), 2.0f);
@@ -168,7 +169,7 @@ TEST_F(NeighbourFakes, AFakeFromADeclarationReadsWordsByNameAndKind) {
 
     // Another contract than the owner's cannot be read.
     EXPECT_THROW(decal.f32("shade"), std::logic_error);
-    EXPECT_THROW(decal.u32("point"), std::logic_error);
+    EXPECT_THROW(decal.u32("position"), std::logic_error);
     EXPECT_THROW(view.u32("x"), std::logic_error);
     EXPECT_THROW(view.address("w"), std::logic_error);
 }

@@ -22,7 +22,7 @@ RECOMP_FUNC void spawn_burst_set_piece(uint8_t* rdram, recomp_context* ctx) {
     if (c == 0) return;
     const Vec3 p{load(rdram, c, chr::pos[0]), load(rdram, c, chr::pos[1]), load(rdram, c, chr::pos[2])};
     const uint32_t x = U32(trunc_w_s(p.x)), y = U32(trunc_w_s(p.y)), z = U32(trunc_w_s(p.z));
-    fn::effect_class7_create(rdram, ctx, 47u, 1u, x, y, z, 1400u, 1280u, 800u, 1200u, 512u, 512u, 30u, 1u, 0u, 0xFFu,
+    fn::effect_class7_create(rdram, ctx, 47u, 1u, x, y, z, 1400u, 1280u, 800u, 1200u, 512u, 512u, 30u, 1u, nullptr, 0xFFu,
                              0u);
     fn::model_piece_burst(rdram, ctx, 3u, 203u, p.x, p.y, p.z, 10.0f, 1.0f, 2.0f, 60.0f, 3u, 60u,
                           read_f32(rdram, burst_set_piece_data::model_piece_float), 0xFFu, 0u);

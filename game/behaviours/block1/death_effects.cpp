@@ -277,7 +277,7 @@ RECOMP_FUNC void type_death_joint_burst(uint8_t* rdram, recomp_context* ctx) {
         t.v3(0x34, {d.x + vx, d.y, d.z + vz});
         t.f(0x40, 30.0f - draw_unit(rdram, ctx) * 60.0f);
         t.f(0x44, 30.0f - draw_unit(rdram, ctx) * 60.0f);
-        fn::particle_spawn_simple(rdram, ctx, t.base, 3u, 2u, 0u, tag, 0u);
+        fn::particle_spawn_simple(rdram, ctx, ptr(t.base), 3u, 2u, 0u, tag, 0u);
         const Fill ring(rdram, frame.at(0x138), 136);
         joint_chunk_ring(rdram, ring, p, s, load(rdram, c, ch::surface));
         fn::ring_burst_sin(rdram, ctx, ring.base, tag, group);
@@ -307,7 +307,7 @@ RECOMP_FUNC void death_bounds_flash(uint8_t* rdram, recomp_context* ctx) {
     if (draw_u32(rdram, ctx) & 1) flags |= 0x80;
     t.w(0x58, flags);
     t.bytes(0x60, {3, 3, 255, 255, 255, 0});
-    fn::effect_from_template_std(rdram, ctx, t.base, 1u, 0u, tag, group);
+    fn::effect_from_template_std(rdram, ctx, ptr(t.base), 1u, 0u, tag, group);
 }
 
 // The dying character's debris class throws its chunks, and a ring of
@@ -450,7 +450,7 @@ RECOMP_FUNC void type_spawn_flash_ring(uint8_t* rdram, recomp_context* ctx) {
     const vaddr at = frame.at(0x30);
     write_vec3(rdram, at, p);
     fn::rumble_at_position(rdram, ctx, ptr(at), 1502.0f, 3000.0f, 1.0f / 3000.0f, 12u, 15u);
-    fn::light_flash_random(rdram, ctx, at, 255u, 0u);
+    fn::light_flash_random(rdram, ctx, ptr(at), 255u, 0u);
 }
 
 } // namespace game

@@ -144,7 +144,7 @@ RECOMP_FUNC void lit_chunk_floor_splat(uint8_t* rdram, recomp_context* ctx) {
     const vaddr oldest = load(rdram, chunk, lo::parts) +
                          chunk_part::size * static_cast<uint8_t>(load(rdram, chunk, lo::first_part));
     const Vec3 at = read_vec3(rdram, oldest);
-    fn::decal_on_surface_at(rdram, ctx, mark, 1u, 0u, contact, at.x, floor, at.z, size, size, yaw, (u2 & 1) + (u3 & 1),
+    fn::decal_on_surface_at(rdram, ctx, ptr(mark), 1u, 0u, ptr(contact), at.x, floor, at.z, size, size, yaw, (u2 & 1) + (u3 & 1),
                             0u, tag, group);
     // The copy: narrower, thrown up, and without floor routines of its own.
     write_vec3(rdram, desc, {at.x, floor, at.z});
@@ -200,7 +200,7 @@ void chunk_contact_mark(uint8_t* rdram, recomp_context* ctx, const ContactMark& 
     const vaddr part = load(rdram, chunk, lo::parts) +
                        chunk_part::size * static_cast<uint8_t>(load(rdram, chunk, lo::first_part));
     const Vec3 at = read_vec3(rdram, part);
-    fn::decal_on_surface_at(rdram, ctx, mark, 5u, 0u, triangle, at.x, height, at.z, size, size, yaw,
+    fn::decal_on_surface_at(rdram, ctx, ptr(mark), 5u, 0u, ptr(triangle), at.x, height, at.z, size, size, yaw,
                             (r2 & 1) + (r1 & 1), 0u, uint32_t{load(rdram, chunk, listed_object::tag)},
                             uint32_t{load(rdram, chunk, listed_object::group)});
     ctx->r2 = 1;
@@ -291,15 +291,15 @@ RECOMP_FUNC void sprite_fade_out_hook(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void effect_damp_xz_hook(uint8_t* rdram, recomp_context* ctx) {
     const vaddr e = U32(ctx->r4);
-    fn::vec3_damp_xz_per_tick(rdram, ctx, ptr(e + templated::velocity), load(rdram, e, templated::damping));
+    fn::vec3_damp_xz_per_tick(rdram, ctx, into(e + templated::velocity), load(rdram, e, templated::damping));
     ctx->r2 = 1;
 }
 
 RECOMP_FUNC void effect_wobble_damp_hook(uint8_t* rdram, recomp_context* ctx) {
     const vaddr e = U32(ctx->r4);
-    fn::wobble_2axis_update(rdram, ctx, into(e), e + templated::amplitudes, into(e + templated::phases),
+    fn::wobble_2axis_update(rdram, ctx, into(e), ptr(e + templated::amplitudes), into(e + templated::phases),
                             ptr(e + templated::speeds));
-    fn::vec3_damp_per_tick(rdram, ctx, ptr(e + templated::velocity), load(rdram, e, templated::wobble_damping));
+    fn::vec3_damp_per_tick(rdram, ctx, into(e + templated::velocity), load(rdram, e, templated::wobble_damping));
     ctx->r2 = 1;
 }
 

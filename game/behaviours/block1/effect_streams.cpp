@@ -93,7 +93,7 @@ void emit_point_puffs(uint8_t* rdram, recomp_context* ctx, vaddr o, const PuffLo
         const float size = unit(rdram, ctx) * data(look.size_range_at, look.size_range) + data(look.size_base_at, look.size_base);
         t.f(0x28, size);
         t.f(0x2C, size);
-        const vaddr e = U32(fn::effect_from_template(rdram, ctx, t.base, look.effect_kind, 0u, 16u, tag, group));
+        const vaddr e = U32(fn::effect_from_template(rdram, ctx, ptr(t.base), look.effect_kind, nullptr, 16u, tag, group));
         if (e != 0) {
             for (uint32_t i = 0; i < 16; i += 4) write_u32(rdram, e + 0xA8 + i, read_u32(rdram, tail.base + i));
         }

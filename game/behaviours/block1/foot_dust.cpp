@@ -77,7 +77,7 @@ RECOMP_FUNC void foot_dust_effect(uint8_t* rdram, recomp_context* ctx) {
         write_u8(rdram, t + 0x70, load(rdram, c, chr::id));
         write_u16(rdram, t + 0x72, 16);
         write_u16(rdram, t + 0x74, 15);
-        const vaddr made = U32(fn::particle_spawn_simple(rdram, ctx, t, 3u, 0xFFu, 4u, 0xFFu, 0u));
+        const vaddr made = U32(fn::particle_spawn_simple(rdram, ctx, ptr(t), 3u, 0xFFu, 4u, 0xFFu, 0u));
         if (made != 0) write_f32(rdram, made + 0x170, floor);
     }
 }

@@ -119,7 +119,7 @@ RECOMP_FUNC void char_ground_impact(uint8_t* rdram, recomp_context* ctx) {
         const uint32_t r1 = draw_u32(rdram, ctx);
         const uint32_t r2 = draw_u32(rdram, ctx);
         const uint32_t r3 = draw_u32(rdram, ctx);
-        const vaddr decal = U32(fn::decal_on_surface_at(rdram, ctx, d, 0u, 0u, contact + contact_triangle, p.x,
+        const vaddr decal = U32(fn::decal_on_surface_at(rdram, ctx, ptr(d), 0u, 0u, ptr(contact + contact_triangle), p.x,
                                                         read_f32(rdram, contact), p.z, size, size, r1 & 0xFF,
                                                         (r3 & 1) + 2 * (r2 & 1), 4u, tag, 0u));
         // A list that cannot take the decal hands it to its release routine

@@ -162,7 +162,7 @@ void give_move(uint8_t* rdram, vaddr c, uint32_t move) {
 RECOMP_FUNC void dbobj_swing_char_sync(uint8_t* rdram, recomp_context* ctx) {
     const Object o{rdram, U32(ctx->r4)};
     if (read_u8(rdram, ld::cutscene_flag) == 1 && read_u8(rdram, ld::cutscene_number) != 1) return;
-    fn::level_group_setpiece(rdram, ctx, ptr(o.at));
+    fn::level_group_setpiece(rdram, ctx, into(o.at));
     if (o.u32(next_handle) == 0) {
         o.u32(next_handle, U32(fn::tex_scroll_add_dbobj(rdram, ctx, ptr(o.at), read_u32(rdram, ld::swing_event_word), 1,
                                                         U32(-1), 0, 0, U32(-8))));
@@ -197,7 +197,7 @@ RECOMP_FUNC void dbobj_swing_char_sync(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void dbobj_turn_once_update(uint8_t* rdram, recomp_context* ctx) {
     const Object o{rdram, U32(ctx->r4)};
     if (o.state() == 3) return;
-    fn::setpiece_sound_loop(rdram, ctx, ptr(o.at), 1, 1580, 500.0f);
+    fn::setpiece_sound_loop(rdram, ctx, into(o.at), 1, 1580, 500.0f);
     float angle = o.f32(speed);
     if ((o.u8(dbobj::collision_flags) & go_flag) != 0) {
         angle += o.f32(0x64);

@@ -103,7 +103,7 @@ RECOMP_FUNC void burst_flash_effect(uint8_t* rdram, recomp_context* ctx) {
     if (draw_u32(rdram, ctx) & 1) flags |= 0x80;
     t.w(0x58, flags);
     t.bytes(0x60, {6, 6, 255, 255, 255, 4});
-    fn::effect_from_template(rdram, ctx, t.base, 1u, 0u, 0u, tag, group);
+    fn::effect_from_template(rdram, ctx, ptr(t.base), 1u, nullptr, 0u, tag, group);
 }
 
 // A white light of range 55..255 that goes out after 3 to 11 ticks.

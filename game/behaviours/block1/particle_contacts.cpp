@@ -81,8 +81,8 @@ void splat_template(const Fill& t, int32_t life, float size, const Vec3& at, uin
 void splat_sprite(uint8_t* rdram, recomp_context* ctx, vaddr p, const Fill& t, vaddr triangle, float payload,
                   uint32_t second) {
     const uint32_t r1 = draw_u32(rdram, ctx), r2 = draw_u32(rdram, ctx), r3 = draw_u32(rdram, ctx);
-    const vaddr sprite = U32(fn::sprite_spawn_at(rdram, ctx, t.base, dd::splat_animation, 24u, 0u, 0u,
-                                                 (r1 & 1) * 2 + (r2 & 1), r3 & 0xFF, 500.0f, 500.0f, 0u, triangle,
+    const vaddr sprite = U32(fn::sprite_spawn_at(rdram, ctx, ptr(t.base), ptr(dd::splat_animation), 24u, 0u, 0u,
+                                                 (r1 & 1) * 2 + (r2 & 1), r3 & 0xFF, 500.0f, 500.0f, nullptr, ptr(triangle),
                                                  load(rdram, p, pt::light), load(rdram, p, pt::creation), 0u, 8u,
                                                  uint32_t{load(rdram, p, pt::tag)}, uint32_t{load(rdram, p, pt::group)}));
     if (sprite != 0) {
@@ -419,14 +419,15 @@ RECOMP_FUNC void particle_floor_hit_shatter(uint8_t* rdram, recomp_context* ctx)
     const vaddr p = U32(ctx->r4);
     // All six words are read here: the draw below is a call, after which
     // a0-a3 no longer hold them.
-    const uint32_t a1 = U32(ctx->r5), a2 = U32(ctx->r6), a3 = U32(ctx->r7);
+    const float x = arg_float(rdram, ctx, 1), y = arg_float(rdram, ctx, 2), z = arg_float(rdram, ctx, 3);
     const float floor = arg_float(rdram, ctx, 4);
+    const vaddr triangle = arg_word(rdram, ctx, 5);
     // A particle whose template names this handler but carries no payload
     // has no probability to read: it counts as 0 and always bounces.
     const bool carries = heap::data_size(rdram, p) >= pt::payload.offset + 4;
     const float chance = carries ? load(rdram, p, pt::payload) : 0.0f;
     if (!(draw_unit(rdram, ctx) < chance)) {
-        fn::particle_floor_bounce(rdram, ctx, ptr(p), a1, a2, a3, floor);
+        fn::particle_floor_bounce(rdram, ctx, into(p), x, y, z, floor, ptr(triangle));
         return;
     }
     const uint32_t tag = load(rdram, p, pt::tag), group = load(rdram, p, pt::group);
@@ -464,7 +465,7 @@ RECOMP_FUNC void impact_spray_effect(uint8_t* rdram, recomp_context* ctx) {
     write_vec3(rdram, at, point);
     write_vec3(rdram, velocity, {-dir.x * m, -dir.y * m, -dir.z * m});
     ctx->r2 = reg_of(fn::drop_effect_create(rdram, ctx, ptr(at), ptr(velocity), 6u, g, life, alpha, size, 0u, 1.0f,
-                                            1.0f, 1u, 0u, 1u, 0u, uint32_t{read_u8(rdram, o + 0x0C)},
+                                            1.0f, 1u, nullptr, 1u, 0u, uint32_t{read_u8(rdram, o + 0x0C)},
                                             uint32_t{read_u8(rdram, o + 0x01)}));
 }
 

@@ -69,7 +69,7 @@ RECOMP_FUNC void ring_cb_particle_fling(uint8_t* rdram, recomp_context* ctx) {
     t.h(0x72, 1);
     t.h(0x74, 255);
     fling_particle(rdram, ctx, rp, t, {1.0f, 0, 18.0f, 31.0f, 60.0f, 48.0f, 80.0f, k(0x04), k(0x08), 72.5f, k(0x0C)});
-    fn::particle_spawn_simple(rdram, ctx, t.base, 3u, 255u, 0u, rp.tag, 0u);
+    fn::particle_spawn_simple(rdram, ctx, ptr(t.base), 3u, 255u, 0u, rp.tag, 0u);
     ctx->r2 = 1;
 }
 
@@ -103,7 +103,7 @@ RECOMP_FUNC void ring_cb_particle_tuned(uint8_t* rdram, recomp_context* ctx) {
     t.h(0x74, 7);
     fling_particle(rdram, ctx, rp, t, {0, 0, T[3], T[4], T[7], T[8], 4.0f, g1, g0, size_range, size_base});
     t.f(0x00, read_f32(rdram, t + 0x08) * k(0x14));
-    const vaddr p = U32(fn::particle_spawn_simple(rdram, ctx, t.base, 3u, 255u, 4u, rp.tag, 0u));
+    const vaddr p = U32(fn::particle_spawn_simple(rdram, ctx, ptr(t.base), 3u, 255u, 4u, rp.tag, 0u));
     if (p != 0) write_f32(rdram, p + 0x170, -18.0f);
     ctx->r2 = 1;
 }
@@ -208,7 +208,7 @@ RECOMP_FUNC void ring_cb_glow_puff(uint8_t* rdram, recomp_context* ctx) {
     fn::polar_to_xz(rdram, ctx, rp.angle & 0xFF, v, into(t + 0x48), into(t + 0x50));
     t.w(0x58, odd_bits(rdram, ctx, 0xCE05));
     t.bytes(0x60, {3, 3, 10, 255, 255, 0});
-    const vaddr e = U32(fn::effect_from_template_std(rdram, ctx, t.base, 1u, 4u, rp.tag, 1u));
+    const vaddr e = U32(fn::effect_from_template_std(rdram, ctx, ptr(t.base), 1u, 4u, rp.tag, 1u));
     if (e != 0) write_u32(rdram, e + 0xA8, read_u32(rdram, dd::glow_payload));
     ctx->r2 = 1;
 }
@@ -240,7 +240,7 @@ RECOMP_FUNC void ring_cb_templated_spark(uint8_t* rdram, recomp_context* ctx) {
     t.h(0x20, 11);
     t.h(0x22, 1);
     t.copy(0x24, dd::templated_spark_floats);
-    const vaddr e = U32(fn::effect_from_template_std(rdram, ctx, t.base, 0u, 4u, rp.tag, 1u));
+    const vaddr e = U32(fn::effect_from_template_std(rdram, ctx, ptr(t.base), 0u, 4u, rp.tag, 1u));
     if (e != 0) write_u32(rdram, e + 0xA8, read_u32(rdram, dd::templated_spark_floats + 4));
     ctx->r2 = 1;
 }
@@ -270,7 +270,7 @@ RECOMP_FUNC void ring_cb_particle_spark(uint8_t* rdram, recomp_context* ctx) {
     t.f(0x0C, size);
     t.h(0x72, 1);
     t.h(0x74, 255);
-    fn::particle_spawn_simple(rdram, ctx, t.base, 3u, 255u, 0u, rp.tag, 0u);
+    fn::particle_spawn_simple(rdram, ctx, ptr(t.base), 3u, 255u, 0u, rp.tag, 0u);
     ctx->r2 = 1;
 }
 
@@ -457,7 +457,7 @@ RECOMP_FUNC void char_joint_sparkle(uint8_t* rdram, recomp_context* ctx) {
         t.f(0x40, 25.0f - draw_unit(rdram, ctx) * 50.0f);
         t.f(0x44, 25.0f - draw_unit(rdram, ctx) * 50.0f);
         const vaddr particle =
-            U32(fn::particle_spawn_simple(rdram, ctx, t.base, 3u, 255u, 4u, 255u, 0u));
+            U32(fn::particle_spawn_simple(rdram, ctx, ptr(t.base), 3u, 255u, 4u, 255u, 0u));
         if (particle != 0) write_f32(rdram, particle + 0x170, h);
     }
 }
@@ -486,7 +486,7 @@ RECOMP_FUNC void char_joint_ring_burst(uint8_t* rdram, recomp_context* ctx) {
     rumble.b(0x05, 1);
     rumble.b(0x06, 0xFF);
     fn::rumble_start(rdram, ctx, ptr(rumble.base), 0u, tag, 0u);
-    fn::light_flash_random(rdram, ctx, p, tag, 0u);
+    fn::light_flash_random(rdram, ctx, ptr(p), tag, 0u);
 }
 
 // Table entries of the lit chunks, the type-33 pose and no-ops.

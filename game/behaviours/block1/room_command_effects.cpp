@@ -141,7 +141,7 @@ RECOMP_FUNC void type_spawn_lit_effect(uint8_t* rdram, recomp_context* ctx) {
     t.b(0x68, 2);
     t.h(0x72, 1);
     t.h(0x74, 255);
-    const vaddr p = U32(fn::particle_spawn(rdram, ctx, t.base, 3u, 255u, 0u, 4u, tag, group));
+    const vaddr p = U32(fn::particle_spawn(rdram, ctx, ptr(t.base), 3u, 255u, nullptr, 4u, tag, group));
     if (p == 0) return;
     write_u32(rdram, p + rd::lit_payload, 0);
     write_u32(rdram, riding, p);
@@ -162,7 +162,7 @@ RECOMP_FUNC void lit_effect_particle_release(uint8_t* rdram, recomp_context* ctx
 RECOMP_FUNC void lit_effect_particle_destroy(uint8_t* rdram, recomp_context* ctx) {
     const vaddr p = U32(ctx->r4);
     fn::lit_effect_particle_release(rdram, ctx, into(p));
-    fn::destroy_retire_group(rdram, ctx, ptr(p));
+    fn::destroy_retire_group(rdram, ctx, into(p));
 }
 
 RECOMP_FUNC void type_spawn_ring_burst_b(uint8_t* rdram, recomp_context* ctx) {
@@ -284,7 +284,7 @@ RECOMP_FUNC void handler_effect_pair(uint8_t* rdram, recomp_context* ctx) {
     t.w(0x58, flags);
     t.bytes(0x60, {6, 8, 38, 255, 255, 0, 255});
     t.copy(0x6C, rd::pair_payload_float);
-    const vaddr effect = U32(fn::effect_from_template(rdram, ctx, t.base, 1u, 0u, ce::tail_size, tag, group));
+    const vaddr effect = U32(fn::effect_from_template(rdram, ctx, ptr(t.base), 1u, nullptr, ce::tail_size, tag, group));
     store(rdram, o, ce::effect, effect);
     if (effect == 0) return;
     for (uint32_t i = 0; i < ce::tail_size; i += 4) write_u32(rdram, effect + ce::effect_tail + i, read_u32(rdram, tail + i));
@@ -402,7 +402,7 @@ RECOMP_FUNC void char_effect_pair_update(uint8_t* rdram, recomp_context* ctx) {
             const float h = draw_unit(rdram, ctx), chance = draw_unit(rdram, ctx);
             fn::drop_effect_create(rdram, ctx, ptr(p), ptr(velocity), 12u, d * k(0x20) + k(0x24), 60 + e % 41,
                                    200 + g % 56, h * 160.0f + 121.0f, chance < k(0x28) ? 1u : 0u, 1.0f, 1.0f, 0u,
-                                   contact, 1u, 1u, tag, group);
+                                   ptr(contact), 1u, 1u, tag, group);
         }
     }
     store(rdram, o, ce::work_b, acc);

@@ -68,7 +68,7 @@ RECOMP_FUNC void script_entity_burst(uint8_t* rdram, recomp_context* ctx) {
         const float speed = u * f(rdram, sd::particle_floats + 16) + f(rdram, sd::particle_floats + 20);
         fn::dir_from_angles(rdram, ctx, U32(S32(p % 31) - 84), U32(S32(q % 26) - 45), speed, into(t + 0x34));
         write_f32(rdram, t + 0x4C, draw_unit(rdram, ctx) * f(rdram, sd::particle_floats + 24) + f(rdram, sd::particle_floats + 28));
-        if (e != 0) fn::particle_spawn(rdram, ctx, t, 3u, 255u, 0u, 0u, tag, group);
+        if (e != 0) fn::particle_spawn(rdram, ctx, ptr(t), 3u, 255u, nullptr, 0u, tag, group);
     }
 
     const uint32_t m = 17 + draw_u32(rdram, ctx) % 9;
@@ -106,7 +106,7 @@ RECOMP_FUNC void script_entity_burst(uint8_t* rdram, recomp_context* ctx) {
         fn::dir_from_angles(rdram, ctx, U32(S32(p % 41) - 89), U32(S32(q % 51) - 64), speed, into(t + 0x48));
         write_f32(rdram, t + 0x54, draw_unit(rdram, ctx) * f(rdram, sd::effect_gravity_range) + f(rdram, sd::effect_gravity_base));
         if (e == 0) continue;
-        const vaddr made = U32(fn::effect_from_template(rdram, ctx, t, 1u, 0u, 4u, tag, group));
+        const vaddr made = U32(fn::effect_from_template(rdram, ctx, ptr(t), 1u, nullptr, 4u, tag, group));
         if (made != 0) write_f32(rdram, made + 0xA8, f(rdram, sd::effect_tail));
     }
 
@@ -116,7 +116,7 @@ RECOMP_FUNC void script_entity_burst(uint8_t* rdram, recomp_context* ctx) {
     namespace ent = level_entity;
     write_vec3(rdram, p0, {static_cast<float>(load(rdram, e0, ent::pos[0])), static_cast<float>(load(rdram, e0, ent::pos[1])),
                            static_cast<float>(load(rdram, e0, ent::pos[2]))});
-    fn::view_shake_at_position(rdram, ctx, p0, 0.0f, 1000.0f, 0.001f, 5u, tag, group);
+    fn::view_shake_at_position(rdram, ctx, ptr(p0), 0.0f, 1000.0f, 0.001f, 5u, tag, group);
     fn::rumble_at_position(rdram, ctx, ptr(p0), 506.0f, 1013.0f, std::bit_cast<float>(0x3A8163D3u), 15u, 20u);
 }
 

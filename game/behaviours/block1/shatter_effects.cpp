@@ -37,7 +37,7 @@ void draw_rotation(uint8_t* rdram, recomp_context* ctx, const Fill& t) {
 }
 
 vaddr spawn(uint8_t* rdram, recomp_context* ctx, const Fill& t) {
-    return U32(fn::particle_spawn_simple(rdram, ctx, t.base, 3u, 255u, 0u, 255u, 0u));
+    return U32(fn::particle_spawn_simple(rdram, ctx, ptr(t.base), 3u, 255u, 0u, 255u, 0u));
 }
 
 // The two larger pieces' template fields: the character's own rotation,
@@ -65,8 +65,8 @@ void debris_chunk(uint8_t* rdram, recomp_context* ctx, const StackFrame& frame, 
     const vaddr pos = frame.at(0x10C), vel = frame.at(0x118);
     write_vec3(rdram, pos, p);
     write_vec3(rdram, vel, v);
-    fn::debris_chunk_spawn(rdram, ctx, pos, vel, scale, model, shade, size, history, 0u, 1.0f, 1.0f, 1u, 1u, 0u, 16u,
-                           15u, 0u, 255u, 0u);
+    fn::debris_chunk_spawn(rdram, ctx, ptr(pos), ptr(vel), scale, model, shade, size, history, 0u, 1.0f, 1.0f, 1u, 1u, nullptr,
+                           16u, 15u, 0u, 255u, 0u);
 }
 
 // 1 for another type; 0 when the record is empty or of type 32.

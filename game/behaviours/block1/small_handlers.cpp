@@ -68,7 +68,7 @@ RECOMP_FUNC void quad_end_floor_mark(uint8_t* rdram, recomp_context* ctx) {
     const float x = static_cast<float>(read_s16(rdram, q + 0x9C)), z = static_cast<float>(read_s16(rdram, q + 0xA0));
     const float floor = static_cast<float>(read_s16(rdram, q + 0xA6)) + 2.0f;
     const float size = static_cast<float>(read_s16(rdram, q + 0xA2));
-    fn::decal_free_lit(rdram, ctx, d.base, 0u, 2u, 0u, x, floor, z, size, size, u1 & 0xFF, (u3 & 1) * 2 + (u2 & 1), 3u,
+    fn::decal_free_lit(rdram, ctx, ptr(d.base), nullptr, 2u, 0u, x, floor, z, size, size, u1 & 0xFF, (u3 & 1) * 2 + (u2 & 1), 3u,
                        255u, 0u, uint32_t{load(rdram, q, listed_object::tag)},
                        uint32_t{load(rdram, q, listed_object::group)});
 }

@@ -67,7 +67,7 @@ void class7_flash(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t a, uint
     const int32_t x = trunc_w_s(load(rdram, c, cr::pos[0]));
     const int32_t y = trunc_w_s(load(rdram, c, cr::pos[1]) + 30.0f);
     const int32_t z = trunc_w_s(load(rdram, c, cr::pos[2]));
-    fn::effect_class7_create(rdram, ctx, 47u, 1u, x, y, z, a, b, d, e, 3072u, 3072u, life, 1u, 0u, 255u, 0u);
+    fn::effect_class7_create(rdram, ctx, 47u, 1u, x, y, z, a, b, d, e, 3072u, 3072u, life, 1u, nullptr, 255u, 0u);
 }
 
 void play_once(uint8_t* rdram, recomp_context* ctx, uint32_t sound, vaddr c) {

@@ -108,7 +108,7 @@ vaddr release_child(uint8_t* rdram, recomp_context* ctx, vaddr s, const Vec3& p)
     t.v3(0x3C, {r * S(rdram, ctx, a - 64), 0.0f, r * S(rdram, ctx, a)});
     t.w(0x58, flags);
     t.bytes(0x60, {8, 6, 0xFF, 0, 0xFF, 0});
-    return U32(fn::effect_from_template(rdram, ctx, t.base, 1u, 0u, 4u, uint32_t{load(rdram, s, listed_object::tag)},
+    return U32(fn::effect_from_template(rdram, ctx, ptr(t.base), 1u, nullptr, 4u, uint32_t{load(rdram, s, listed_object::tag)},
                                         uint32_t{load(rdram, s, listed_object::group)}));
 }
 

@@ -115,7 +115,7 @@ RECOMP_FUNC void wake_spray_update(uint8_t* rdram, recomp_context* ctx) {
         const float g = draw_unit(rdram, ctx), k = draw_unit(rdram, ctx);
         fn::drop_effect_create(rdram, ctx, ptr(p), ptr(velocity), 5u, f * K(rdram, a_k) + K(rdram, a_b), 20 + r1 % 21,
                                155 + r2 % 101, g * 50.0f + 80.0f, k < K(rdram, p_flag) ? 1u : 0u, f_spread, f_spread,
-                               1u, 0u, 1u, 0u, tag, group);
+                               1u, nullptr, 1u, 0u, tag, group);
     }
     write_f32(rdram, h + ws::accumulator, acc);
 }

@@ -61,7 +61,7 @@ RECOMP_FUNC void char_wall_hit_marks(uint8_t* rdram, recomp_context* ctx) {
         const uint32_t u1 = draw_u32(rdram, ctx);
         const uint32_t u2 = draw_u32(rdram, ctx);
         const uint32_t u3 = draw_u32(rdram, ctx);
-        fn::decal_on_surface(rdram, ctx, d, 0u, 0u, triangle, at_hit.x, at_hit.y, at_hit.z, r1 * 20.0f + 40.0f,
+        fn::decal_on_surface(rdram, ctx, ptr(d), 0u, 0u, ptr(triangle), at_hit.x, at_hit.y, at_hit.z, r1 * 20.0f + 40.0f,
                              r2 * 20.0f + 40.0f, u1 & 0xFF, (u3 & 1) + 2 * (u2 & 1), 3u, 255u, 0u, tag, group);
     }
     // The spray follows every hit, marked wall or not.

@@ -126,14 +126,15 @@ void make_sprites(uint8_t* rdram, recomp_context* ctx, vaddr tail, const Vec3& b
     const vaddr fa = td::sprite_a_floats, fb = td::sprite_b_floats;
     write_beam_data(rdram, data, data_a_size, {200.0f, 40.0f, 40.0f, 40.0f}, {f(fa), f(fa), f(fa + 4), f(fa + 8), f(fa + 12)});
     write_beam_template(rdram, templ, 21, 0x5503, 6, base, tip);
-    const vaddr a = U32(fn::halo_create(rdram, ctx, data, data_a_size, templ, 0u, 0u, 0u, 0u, 0xFFFFFFFFu, tag, group));
+    const vaddr a =
+        U32(fn::halo_create(rdram, ctx, ptr(data), data_a_size, into(templ), 0u, 0u, 0u, 0u, 0xFFFFFFFFu, tag, group));
     store(rdram, tail, tl::sprite_a, a);
 
     const auto look = static_cast<uint8_t>(read_u32(rdram, td::frame_words + 4 * (draw_u32(rdram, ctx) & 3)));
     write_beam_data(rdram, data, data_b_size, {45.0f, 45.0f, 25.5f, 25.5f}, {f(fb), f(fb), 1.0f, f(fb + 4), f(fb + 8)});
     write_f32(rdram, data + 0x64, 1.0f);
     write_beam_template(rdram, templ, look, 0x2203, 7, base, tip);
-    const vaddr b = U32(fn::halo_create(rdram, ctx, data, data_b_size, templ, 0u, uint32_t{td::flame_callback}, 0u, 0u,
+    const vaddr b = U32(fn::halo_create(rdram, ctx, ptr(data), data_b_size, into(templ), 0u, uint32_t{td::flame_callback}, 0u, 0u,
                                         0xFFFFFFFFu, tag, group));
     store(rdram, tail, tl::sprite_b, b);
     if (b != 0) {
@@ -379,7 +380,7 @@ RECOMP_FUNC void attach_trail_draw(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 12);
     const vaddr scratch_word = frame.at(0), fresh = frame.at(4), sync = frame.at(8);
     const uint32_t half = ring.capacity * 48 + 240;
-    fn::frame_scratch_get(rdram, ctx, object + lo::scratch_slots, static_cast<uint32_t>(view), half, into(scratch_word),
+    fn::frame_scratch_get(rdram, ctx, into(object + lo::scratch_slots), static_cast<uint32_t>(view), half, into(scratch_word),
                           into(fresh));
     const vaddr scratch = read_u32(rdram, scratch_word);
     if (scratch == 0) {

@@ -62,7 +62,7 @@ RECOMP_FUNC void char_body_burst_update(uint8_t* rdram, recomp_context* ctx) {
         const float scale = draw_unit(rdram, ctx) * 50.0f + 48.0f;
         fn::drop_effect_create(rdram, ctx, ptr(position), ptr(velocity), uint32_t{bd::puff_look}, size,
                                static_cast<uint32_t>(value_in_range(u1, 30, 20)),
-                               static_cast<uint32_t>(value_in_range(u2, 100, 155)), scale, 1u, 1.0f, 1.0f, 0u, contact,
+                               static_cast<uint32_t>(value_in_range(u2, 100, 155)), scale, 1u, 1.0f, 1.0f, 0u, ptr(contact),
                                1u, 0u, tag, group);
         accumulator -= 1.0f;
         store(rdram, object, bb::accumulator, accumulator);

@@ -61,7 +61,7 @@ void throw_piece(uint8_t* rdram, recomp_context* ctx, vaddr t, vaddr xz, const F
     write_f32(rdram, t + 0x4C, draw_unit(rdram, ctx) * k.gravity_scale + k.gravity_base);
     write_u16(rdram, t + 0x54, static_cast<uint16_t>(S32(draw_u32(rdram, ctx) % life_span) + life_base));
     write_u16(rdram, t + 0x56, static_cast<uint16_t>(sprite));
-    fn::particle_spawn_simple(rdram, ctx, t, 0u, 0u, 0u, tag, group);
+    fn::particle_spawn_simple(rdram, ctx, ptr(t), 0u, 0u, 0u, tag, group);
 }
 
 } // namespace
@@ -180,7 +180,7 @@ RECOMP_FUNC void death_explosion_decal(uint8_t* rdram, recomp_context* ctx) {
     const float r = draw_unit(rdram, ctx);
     const uint32_t u1 = draw_u32(rdram, ctx), u2 = draw_u32(rdram, ctx);
     ctx->f12.fl = r * 100.0f + 150.0f;  // the decal's size travels in f12
-    fn::random_decal_b(rdram, ctx, ctx->f12.fl, u1 % 71 + 130, t, ptr(h), u2 % 31 + 50, 0u, 1u, tag, group);
+    fn::random_decal_b(rdram, ctx, ctx->f12.fl, u1 % 71 + 130, ptr(t), ptr(h), u2 % 31 + 50, 0u, 1u, tag, group);
 }
 
 RECOMP_FUNC void death_explosion_flash(uint8_t* rdram, recomp_context* ctx) {

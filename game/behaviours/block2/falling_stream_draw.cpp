@@ -35,7 +35,7 @@ RECOMP_FUNC void fall_stream_ribbon_draw(uint8_t* rdram, recomp_context* ctx) {
     const vaddr scratch_word = frame.at(0), sync = frame.at(4);
     const uint32_t bytes = ring.capacity * 32 + 160;
     write_u32(rdram, scratch_word, 0);
-    fn::frame_scratch_get(rdram, ctx, o + lo::scratch_slots, static_cast<uint32_t>(view), bytes, into(scratch_word),
+    fn::frame_scratch_get(rdram, ctx, into(o + lo::scratch_slots), static_cast<uint32_t>(view), bytes, into(scratch_word),
                           nullptr);
     const vaddr scratch = read_u32(rdram, scratch_word);
     ctx->r2 = reg_of(start);

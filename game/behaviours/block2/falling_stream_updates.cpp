@@ -155,9 +155,9 @@ void make_debris(uint8_t* rdram, recomp_context* ctx, vaddr object, vaddr t, con
         const float sixth = unit_range(rdram, ctx, t, ft::debris_sixth, ft::debris_sixth_range);
         const int32_t seventh = int_range(rdram, ctx, t, ft::debris_seventh, ft::debris_seventh_range);
         const float spin = read_f32(rdram, fd::debris_spin);
-        fn::debris_chunk_spawn(rdram, ctx, position, velocity, scale,
+        fn::debris_chunk_spawn(rdram, ctx, ptr(position), ptr(velocity), scale,
                                static_cast<uint32_t>(load(rdram, t, ft::debris_kind)), set24 ? 125u : 255u, sixth,
-                               static_cast<uint32_t>(seventh), 1u, spin, spin, 1u, set24 ? 7u : 2u, 0u, 16u, 15u,
+                               static_cast<uint32_t>(seventh), 1u, spin, spin, 1u, set24 ? 7u : 2u, nullptr, 16u, 15u,
                                0u, tag, group);
         owed -= 1.0f;
     }
@@ -182,7 +182,7 @@ void make_marks(uint8_t* rdram, recomp_context* ctx, vaddr t, const Vec3& at_par
             const uint32_t angle = draw_u32(rdram, ctx) & 0xFF;
             const uint32_t flip_a = draw_u32(rdram, ctx) & 1;
             const uint32_t flip_b = draw_u32(rdram, ctx) & 1;
-            failed = U32(fn::decal_create_flat(rdram, ctx, d, 0u, 5u, 0u, at_part.x, load(rdram, t, ft::mark_height),
+            failed = U32(fn::decal_create_flat(rdram, ctx, ptr(d), nullptr, 5u, 0u, at_part.x, load(rdram, t, ft::mark_height),
                                                at_part.z, size, size, angle, flip_a + flip_b, 0u, 255u, 0u)) == 0;
             owed -= 1.0f;
         }

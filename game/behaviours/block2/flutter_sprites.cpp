@@ -159,7 +159,7 @@ RECOMP_FUNC void flutter_sprite_spawn(uint8_t* rdram, recomp_context* ctx) {
     tf(0x38, (draw_unit(rdram, ctx) * f32(rdram, amplitude_a) + f32(rdram, amplitude_b)) * f32(rdram, amplitude_scale));
     tf(0x3C, load(rdram, p, fp::terminal));
 
-    const vaddr sprite = U32(fn::sprite_effect_create_std(rdram, ctx, t, uint32_t{fs::first_callback},
+    const vaddr sprite = U32(fn::sprite_effect_create_std(rdram, ctx, ptr(t), uint32_t{fs::first_callback},
                                                           uint32_t{fs::update_callback}, 0xFFFFFFFFu,
                                                           uint32_t{fs::draw_callback}, 0u, ft::size, tag, group));
     if (sprite != 0) copy_words(rdram, sprite + ft::at, tail, ft::size / 4);
@@ -215,7 +215,7 @@ RECOMP_FUNC void flutter_sprite_vertices(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 8 + 64 + 12);
     const vaddr block_word = frame.at(0), fresh = frame.at(4), m = frame.at(8), out = frame.at(72);
     write_u8(rdram, fresh, 0);
-    fn::frame_scratch_get(rdram, ctx, s + fs::scratch_slots, static_cast<uint32_t>(view), 64u, into(block_word),
+    fn::frame_scratch_get(rdram, ctx, into(s + fs::scratch_slots), static_cast<uint32_t>(view), 64u, into(block_word),
                           into(fresh));
     const vaddr block = read_u32(rdram, block_word);
     ctx->r2 = 0;

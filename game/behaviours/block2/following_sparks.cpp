@@ -115,7 +115,7 @@ RECOMP_FUNC void char_spark_glow_burst(uint8_t* rdram, recomp_context* ctx) {
         if (draw_u32(rdram, ctx) & 1) flags |= 0x80;
         if (draw_u32(rdram, ctx) & 1) flags |= 0x40;
         store(rdram, t, et::flags, flags);
-        const vaddr spark = U32(fn::effect_from_template(rdram, ctx, t, 1u, 0u, sf::size, tag, group));
+        const vaddr spark = U32(fn::effect_from_template(rdram, ctx, ptr(t), 1u, nullptr, sf::size, tag, group));
         if (spark == 0) continue;
         store(rdram, spark, sf::owner, character);
         write_u32(rdram, spark + sf::id.offset, uint32_t{id} << 24);
@@ -135,7 +135,7 @@ RECOMP_FUNC void char_spark_glow_burst(uint8_t* rdram, recomp_context* ctx) {
     if (draw_u32(rdram, ctx) & 1) flags |= 0x40;
     if (draw_u32(rdram, ctx) & 1) flags |= 0x80;
     store(rdram, t, et::flags, flags);
-    const vaddr glow = U32(fn::effect_from_template(rdram, ctx, t, 1u, 0u, gf::size, tag, group));
+    const vaddr glow = U32(fn::effect_from_template(rdram, ctx, ptr(t), 1u, nullptr, gf::size, tag, group));
     if (glow == 0) return;
     zero_words(rdram, glow + gf::tail, gf::size / 4);
     store(rdram, glow, gf::owner, character);
@@ -157,7 +157,7 @@ RECOMP_FUNC void spark_follow_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr velocity = effect + fe::velocity;
     const Vec3 u = read_vec3(rdram, velocity);
     write_f32(rdram, velocity + 4, u.y + load(rdram, effect, fe::rise) * dt);
-    fn::vec3_damp_per_tick(rdram, ctx, ptr(velocity), load(rdram, effect, sf::damping));
+    fn::vec3_damp_per_tick(rdram, ctx, into(velocity), load(rdram, effect, sf::damping));
     const Vec3 w = read_vec3(rdram, velocity);
     const float inverse = read_f32(rdram, frame_time_inv);
     const auto step = [&](float was, float now) {

@@ -96,8 +96,8 @@ RECOMP_FUNC void footprint_effect(uint8_t* rdram, recomp_context* ctx) {
 
     const uint32_t facing = U32(int32_t{read_s16(rdram, c + character_facing_word)} >> 8);
     const uint32_t angle = (foot == 1 ? facing + 8 : facing - 8) & 0xFF;
-    const vaddr print = U32(fn::sprite_effect_create_b(rdram, ctx, t, colours, 0u, pd::update_callback, 0u, 0u, angle,
-                                                       500.0f, 500.0f, 0u, k + contact_triangle, 1u, 8u, 255u, 0u));
+    const vaddr print = U32(fn::sprite_effect_create_b(rdram, ctx, ptr(t), ptr(colours), 0u, pd::update_callback, 0u, 0u, angle,
+                                                       500.0f, 500.0f, nullptr, ptr(k + contact_triangle), 1u, 8u, 255u, 0u));
     if (print != 0) {
         for (uint32_t i = 0; i < 8; i += 4) write_u32(rdram, print + 0x128 + i, read_u32(rdram, tail + i));
         const vaddr list = read_u32(rdram, pd::footprint_list);

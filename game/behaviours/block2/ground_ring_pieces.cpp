@@ -139,7 +139,7 @@ void dust_puff(uint8_t* rdram, recomp_context* ctx, const DustPuff& k) {
     write_u8(rdram, t + 0x61, 3);
     write_u8(rdram, t + 0x62, k.handler);
     write_u8(rdram, t + 0x63, 0xFF);
-    const vaddr e = U32(fn::effect_from_template_std(rdram, ctx, t, 1u, 4u, s.tag, 1u));
+    const vaddr e = U32(fn::effect_from_template_std(rdram, ctx, ptr(t), 1u, 4u, s.tag, 1u));
     if (e != 0) write_f32(rdram, e + 0xA8, read_f32(rdram, k.damping));
     ctx->r2 = 1;
 }
@@ -173,7 +173,7 @@ void debris_chunk(uint8_t* rdram, recomp_context* ctx, const DebrisChunk& k, con
     write_u8(rdram, t + 0x6A, 2);  // the light mode is a byte
     write_u16(rdram, t + 0x72, 32);
     write_u16(rdram, t + 0x74, 7);
-    fn::particle_spawn_simple(rdram, ctx, t, 3u, 255u, 0u, s.tag, s.group);
+    fn::particle_spawn_simple(rdram, ctx, ptr(t), 3u, 255u, 0u, s.tag, s.group);
     ctx->r2 = 1;
 }
 

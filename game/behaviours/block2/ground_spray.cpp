@@ -83,7 +83,7 @@ RECOMP_FUNC void char_ground_spray_update(uint8_t* rdram, recomp_context* ctx) {
         store(rdram, t, et::height, size);
         store(rdram, t, et::vertical_acceleration, draw_unit(rdram, ctx) * f(gd::fall_range) + f(gd::fall_base));
         store(rdram, t, et::flags, puff_template::mirrored(rdram, ctx, 0x0084C207u));
-        fn::effect_from_template(rdram, ctx, t, 1u, 0u, 0u, tag, group);
+        fn::effect_from_template(rdram, ctx, ptr(t), 1u, nullptr, 0u, tag, group);
         accumulator -= 1.0f;
         store(rdram, object, gs::accumulator, accumulator);
     }

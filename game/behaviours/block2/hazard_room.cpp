@@ -82,7 +82,7 @@ RECOMP_FUNC void split_half_pulse(uint8_t* rdram, recomp_context* ctx) {
     write_f32(rdram, p + 0x34, read_f32(rdram, rd::pulse_float));
     write_u8(rdram, p + 0x38, 0);
     write_u8(rdram, p + 0x39, 255);
-    fn::effect_class41_create(rdram, ctx, p, 0);
+    fn::effect_class41_create(rdram, ctx, ptr(p), 0);
 }
 
 RECOMP_FUNC void beam_spark_scale_init(uint8_t* rdram, recomp_context* ctx) {
@@ -108,7 +108,7 @@ RECOMP_FUNC void beam_spark_emit(uint8_t* rdram, recomp_context* ctx) {
     const float r1 = fn::rand_unit(rdram, ctx), r2 = fn::rand_unit(rdram, ctx);
     const uint32_t u1 = U32(fn::rand_u32(rdram, ctx)), u2 = U32(fn::rand_u32(rdram, ctx));
     auto f = [&](uint32_t i) { return read_f32(rdram, rd::beam_floats + 4 * i); };
-    fn::effect_burst_random(rdram, ctx, 0, start, velocity, r1 * 61.0f + 60.0f, f(1), f(2), r2 * f(3) + f(4),
+    fn::effect_burst_random(rdram, ctx, 0, ptr(start), ptr(velocity), r1 * 61.0f + 60.0f, f(1), f(2), r2 * f(3) + f(4),
                             (u1 & 15) + 35, u2 % 156 + 100, 30, 8, 0, read_u8(rdram, e + object_tag),
                             read_u8(rdram, e + object_group));
 }

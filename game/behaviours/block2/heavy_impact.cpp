@@ -95,7 +95,7 @@ RECOMP_FUNC void heavy_ground_impact(uint8_t* rdram, recomp_context* ctx) {
     const std::pair<float, float> centres[4] = {{a - b, a + b}, {a + b, -a + b}, {-a - b, a - b}, {-a + b, -a - b}};
     for (uint32_t i = 0; i < 4; i++) {
         write_u16(rdram, t + 0x06, hd::crack_images[i]);
-        fn::decal_create_flat(rdram, ctx, t, colours, hd::crack_handler, 0u, p.x + centres[i].first, p.y + 10.0f,
+        fn::decal_create_flat(rdram, ctx, ptr(t), ptr(colours), hd::crack_handler, 0u, p.x + centres[i].first, p.y + 10.0f,
                               p.z + centres[i].second, half, half, yaw, 0u, 0u, 255u, 0u);
     }
     fn::type_spawn_ring_spawn(rdram, ctx, ptr(point));

@@ -57,7 +57,7 @@ RECOMP_FUNC void effect_class41_pair(uint8_t* rdram, recomp_context* ctx) {
         write_vec3(rdram, t + re::point_b - re::body, side.towards);
         store(rdram, t, in_template(re::on_period), static_cast<int16_t>(draw_range(rdram, ctx, 35, 65)));
         store(rdram, t, in_template(re::off_period), static_cast<int16_t>(draw_range(rdram, ctx, 25, 25)));
-        fn::effect_class41_create(rdram, ctx, t, 0u);
+        fn::effect_class41_create(rdram, ctx, ptr(t), 0u);
     }
 }
 
@@ -74,7 +74,7 @@ RECOMP_FUNC void effect_launch_toward(uint8_t* rdram, recomp_context* ctx) {
     const vaddr velocity = frame.at(0);
     write_vec3(rdram, velocity, {(to.x - from.x) * speed, (to.y - from.y) * speed, (to.z - from.z) * speed});
     const auto f = [&](vaddr at) { return read_f32(rdram, at); };
-    fn::effect_burst_random(rdram, ctx, 0u, a, velocity, 30.0f + 70.0f * u1, u2 * f(jd::size_range) + f(jd::size_base),
+    fn::effect_burst_random(rdram, ctx, 0u, ptr(a), ptr(velocity), 30.0f + 70.0f * u1, u2 * f(jd::size_range) + f(jd::size_base),
                             1.0f, u3 * f(jd::rise_range) + f(jd::rise_base), static_cast<uint32_t>(life),
                             static_cast<uint32_t>(alpha), static_cast<uint32_t>(life),
                             static_cast<uint32_t>(255 / life), 1u, uint32_t{read_u8(rdram, emitter + 0x0C)},

@@ -81,8 +81,8 @@ vaddr create_decal(uint8_t* rdram, recomp_context* ctx, const Variant& v, vaddr 
     write_u8(rdram, t + 0x15, 0xFF);
     write_u8(rdram, t + 0x17, 6);
     write_u32(rdram, t + 0x18, 0x00440001);
-    const vaddr decal = U32(fn::decal_on_surface_at(rdram, ctx, t, uint32_t{v.decal_kind}, uint32_t{v.decal_mode},
-                                                    load(rdram, owner, oc::floor_triangle), p.x,
+    const vaddr decal = U32(fn::decal_on_surface_at(rdram, ctx, ptr(t), uint32_t{v.decal_kind}, uint32_t{v.decal_mode},
+                                                    ptr(load(rdram, owner, oc::floor_triangle)), p.x,
                                                     load(rdram, owner, oc::floor_height), p.z, size, size, r1 & 0xFF,
                                                     (r3 & 1) * 2 + (r2 & 1), 32u,
                                                     uint32_t{read_u8(rdram, owner + 0x0C)},
@@ -116,7 +116,7 @@ vaddr create_puffs(uint8_t* rdram, recomp_context* ctx, const Variant& v, vaddr 
     write_u16(rdram, d + 0x28, 300);
     write_u8(rdram, d + 0x2A, 10);
     for (uint32_t i = 0; i < 3; i++) write_u8(rdram, d + 0x2B + i, v.joint_bytes[i]);
-    const vaddr effect = U32(fn::joint_effect_create(rdram, ctx, d, jp::tail_size, 0xFFu, 0u));
+    const vaddr effect = U32(fn::joint_effect_create(rdram, ctx, ptr(d), jp::tail_size, 0xFFu, 0u));
     if (effect == 0) return 0;
     zero_words(rdram, effect + jp::tail, jp::tail_size / 4);
     store(rdram, effect, jp::owner, owner);
@@ -218,7 +218,7 @@ void spawn_puff(uint8_t* rdram, recomp_context* ctx, const Variant& v) {
     store(rdram, t, et::colour_mode_b, 5);
     store(rdram, t, et::update_callback, 4);
     store(rdram, t, et::expire_callback, -1);
-    const vaddr puff = U32(fn::effect_from_template_g255(rdram, ctx, t, 2u, jp::puff_tail_size));
+    const vaddr puff = U32(fn::effect_from_template_g255(rdram, ctx, ptr(t), 2u, jp::puff_tail_size));
     if (puff != 0) copy_words(rdram, puff + 0xA8, tail, jp::puff_tail_size / 4);
 }
 

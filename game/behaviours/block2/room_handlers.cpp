@@ -55,7 +55,7 @@ RECOMP_FUNC void wheel_angle_of_point(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void dbobj_switch_update(uint8_t* rdram, recomp_context* ctx) {
     const Object o{rdram, U32(ctx->r4)};
     if (o.state() == 2) {
-        fn::swing_bounce_update_z(rdram, ctx, o.at);
+        fn::swing_bounce_update_z(rdram, ctx, into(o.at));
         return;
     }
     const vaddr block = player_block(rdram);

@@ -43,20 +43,20 @@ RECOMP_FUNC void dbobj_sound_loop_behaviour(uint8_t* rdram, recomp_context* ctx)
     const Object o{rdram, U32(ctx->r4)};
     if (progress_bit(rdram, quiet_progress_bit)) return;
     const bool near = by_index(rdram, sound_switch_index).locked();
-    fn::setpiece_sound_loop(rdram, ctx, ptr(o.at), 1, near ? 0x43u : 0x353u, near ? 400.0f : 1000.0f);
+    fn::setpiece_sound_loop(rdram, ctx, into(o.at), 1, near ? 0x43u : 0x353u, near ? 400.0f : 1000.0f);
 }
 
 RECOMP_FUNC void dbobj_counter_spin(uint8_t* rdram, recomp_context* ctx) {
     const Object o{rdram, U32(ctx->r4)};
     if (o.locked()) return;
     set_params(o, (0u - (wheel_word(rdram) >> 16)) << 16);
-    fn::spin_angle_update(rdram, ctx, o.at);
+    fn::spin_angle_update(rdram, ctx, into(o.at));
 }
 
 RECOMP_FUNC void dbobj_co_spin(uint8_t* rdram, recomp_context* ctx) {
     const Object o{rdram, U32(ctx->r4)};
     set_params(o, wheel_word(rdram) & 0xFFFF0000u);
-    fn::spin_angle_update(rdram, ctx, o.at);
+    fn::spin_angle_update(rdram, ctx, into(o.at));
 }
 
 RECOMP_FUNC void dbobj_event_speed_byte(uint8_t* rdram, recomp_context* ctx) {

@@ -286,7 +286,7 @@ RECOMP_FUNC void shock_ring_spawn_puff(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, t + 0x61, 5);
     write_u8(rdram, t + 0x62, 0xFF);
     write_u8(rdram, t + 0x63, 0xFF);
-    fn::effect_from_template_std(rdram, ctx, t, 1u, 0u, uint32_t{read_u8(rdram, ring + 0x0C)},
+    fn::effect_from_template_std(rdram, ctx, ptr(t), 1u, 0u, uint32_t{read_u8(rdram, ring + 0x0C)},
                                  uint32_t{read_u8(rdram, ring + 0x01)});
 }
 

@@ -49,7 +49,7 @@ void common_template(uint8_t* rdram, vaddr t, int16_t life) {
 
 vaddr create(uint8_t* rdram, recomp_context* ctx, vaddr t, uint32_t first, uint32_t update, uint32_t vertices,
              uint32_t tail_size, uint32_t tag, uint32_t group) {
-    return U32(fn::sprite_effect_create_std(rdram, ctx, t, first, update, 0u, vertices, 0u, tail_size, tag, group));
+    return U32(fn::sprite_effect_create_std(rdram, ctx, ptr(t), first, update, 0u, vertices, 0u, tail_size, tag, group));
 }
 
 // A scale moved by its rate and bounced off the limits, the rate turning
@@ -74,7 +74,7 @@ vaddr vertex_half(uint8_t* rdram, recomp_context* ctx, vaddr s, int16_t view) {
     const vaddr block_word = frame.at(0), fresh = frame.at(4);
     write_u32(rdram, block_word, 0);
     write_u8(rdram, fresh, 0);
-    fn::frame_scratch_get(rdram, ctx, s + scratch_slots, static_cast<uint32_t>(view), 64u, into(block_word), into(fresh));
+    fn::frame_scratch_get(rdram, ctx, into(s + scratch_slots), static_cast<uint32_t>(view), 64u, into(block_word), into(fresh));
     const vaddr block = read_u32(rdram, block_word);
     if (block != 0 && read_u8(rdram, fresh) != 0) {
         const vaddr first = read_u32(rdram, s + scratch_slots + 4 * static_cast<uint32_t>(view));

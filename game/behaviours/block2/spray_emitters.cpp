@@ -77,7 +77,7 @@ void emit_ribbon(uint8_t* rdram, recomp_context* ctx, vaddr source, float life) 
     const float values[12] = {centre_a, centre_b, centre_a, centre_b, amplitude_a, amplitude_b,
                               0.0f,     0.0f,     rate_a,   rate_b,   life,        alpha_per_life};
     for (uint32_t i = 0; i < 12; i++) write_f32(rdram, tail + 4 * i, values[i]);
-    const vaddr ribbon = U32(fn::sprite_effect_create(rdram, ctx, templ, sd::animation, 0u,
+    const vaddr ribbon = U32(fn::sprite_effect_create(rdram, ctx, ptr(templ), ptr(sd::animation), 0u,
                                                       uint32_t{sr::update_callback}, 0u, uint32_t{sr::vertex_callback},
                                                       0u, 0u, 0u, sr::tail_size,
                                                       uint32_t{read_u8(rdram, source + 0x0C)},
@@ -171,7 +171,7 @@ RECOMP_FUNC void spray_ribbon_vertices(uint8_t* rdram, recomp_context* ctx) {
     const auto view = static_cast<int16_t>(ctx->r5);
     StackFrame frame(ctx, 8 + 36);
     const vaddr block_word = frame.at(0), fresh = frame.at(4), d_at = frame.at(8), e_at = frame.at(20), n_at = frame.at(32);
-    fn::frame_scratch_get(rdram, ctx, ribbon + sr::scratch_slots, static_cast<uint32_t>(view), 64u, into(block_word),
+    fn::frame_scratch_get(rdram, ctx, into(ribbon + sr::scratch_slots), static_cast<uint32_t>(view), 64u, into(block_word),
                           into(fresh));
     const vaddr block = read_u32(rdram, block_word);
     ctx->r2 = 0;

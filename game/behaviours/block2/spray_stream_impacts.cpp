@@ -70,7 +70,7 @@ void droplets(uint8_t* rdram, recomp_context* ctx, vaddr tail, vaddr hit, uint32
         const float size = 131.0f + 116.0f * draw_unit(rdram, ctx);
         write_f32(rdram, t + 0x28, size);
         write_f32(rdram, t + 0x2C, size);
-        const vaddr droplet = U32(fn::effect_from_template(rdram, ctx, t, 1u, 0u, wobble_size, tag, group));
+        const vaddr droplet = U32(fn::effect_from_template(rdram, ctx, ptr(t), 1u, nullptr, wobble_size, tag, group));
         if (droplet != 0) {
             for (uint32_t i = 0; i < wobble_size; i += 4) {
                 write_u32(rdram, droplet + droplet_wobble + i, read_u32(rdram, wobble + i));
@@ -133,7 +133,7 @@ void splats(uint8_t* rdram, recomp_context* ctx, vaddr tail, vaddr hit, uint32_t
         const uint32_t r2 = draw_u32(rdram, ctx);
         const uint32_t r3 = draw_u32(rdram, ctx);
         fn::splat_on_surface(rdram, ctx, 3u, 15.0f + 30.0f * r1, static_cast<uint32_t>(value_in_range(r2, 100, 100)),
-                             hit + sh::triangle, hit + sh::point, static_cast<uint32_t>(value_in_range(r3, 60, 80)), 1u,
+                             ptr(hit + sh::triangle), ptr(hit + sh::point), static_cast<uint32_t>(value_in_range(r3, 60, 80)), 1u,
                              1u, 1u, tag, group);
         owed -= 1.0f;
     }
@@ -159,8 +159,8 @@ RECOMP_FUNC void stream_impact_effects(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void stream_droplet_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr droplet = U32(ctx->r4);
-    fn::wobble_2axis_update(rdram, ctx, into(droplet), droplet + 0xAC, into(droplet + 0xA8), ptr(droplet + 0xAA));
-    fn::vec3_damp_per_tick(rdram, ctx, ptr(droplet + 0x58), read_f32(rdram, droplet + 0xB4));
+    fn::wobble_2axis_update(rdram, ctx, into(droplet), ptr(droplet + 0xAC), into(droplet + 0xA8), ptr(droplet + 0xAA));
+    fn::vec3_damp_per_tick(rdram, ctx, into(droplet + 0x58), read_f32(rdram, droplet + 0xB4));
     ctx->r2 = 1;
 }
 

@@ -113,8 +113,8 @@ RECOMP_FUNC void char_stomp_effect(uint8_t* rdram, recomp_context* ctx) {
     const float growth = (read_f32(rdram, v + 0x20) + draw_unit(rdram, ctx) * read_f32(rdram, v + 0x24)) * size;
     write_f32(rdram, tail + 4, growth);
     const uint32_t facing = U32((int32_t{read_s16(rdram, c + 0x7A)} >> 8) + read_s16(rdram, v + 0x28)) & 0xFF;
-    const vaddr print = U32(fn::sprite_effect_create_b(rdram, ctx, t, colours, 0u, sd::print_callback, 0u, 0u, facing,
-                                                       500.0f, 500.0f, 0u, contact + 4, 1u, 8u, tag, group));
+    const vaddr print = U32(fn::sprite_effect_create_b(rdram, ctx, ptr(t), ptr(colours), 0u, sd::print_callback, 0u, 0u, facing,
+                                                       500.0f, 500.0f, nullptr, ptr(contact + 4), 1u, 8u, tag, group));
     if (print != 0) {
         for (uint32_t i = 0; i < 8; i += 4) write_u32(rdram, print + sd::print_tail + i, read_u32(rdram, tail + i));
     }

@@ -155,7 +155,7 @@ RECOMP_FUNC void attach_trail_thrust_burst(uint8_t* rdram, recomp_context* ctx) 
         write_vec3(rdram, t + et::velocity, {velocity.x - v.x * k, velocity.y, velocity.z - v.z * k});
         store(rdram, t, et::vertical_acceleration, draw_unit(rdram, ctx) * f(td::rise_range) + f(td::rise_base));
         store(rdram, t, et::flags, puff_template::mirrored(rdram, ctx, 0x0004C207u));
-        fn::effect_from_template(rdram, ctx, t, 1u, 0u, 0u, tag, group);
+        fn::effect_from_template(rdram, ctx, ptr(t), 1u, nullptr, 0u, tag, group);
     }
 }
 

@@ -138,7 +138,7 @@ RECOMP_FUNC void beam_glow_sprite_create(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, b + 0x54, 0xFFFFFFFF);
     write_u8(rdram, b + 0x58, 10);
     write_u8(rdram, b + 0x59, 255);
-    const vaddr sprite = U32(fn::halo_create(rdram, ctx, b, block_size, t, 30u, 0u, 0u, 0u, 0xFFFFFFFFu, tag, group));
+    const vaddr sprite = U32(fn::halo_create(rdram, ctx, ptr(b), block_size, into(t), 30u, 0u, 0u, 0u, 0xFFFFFFFFu, tag, group));
     ctx->r2 = reg_of(sprite);
     if (sprite == 0) return;
     write_u32(rdram, sprite + glow_link, owner);
@@ -336,7 +336,7 @@ RECOMP_FUNC void beam_composite_create(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, t + 0x4C, 255);
     write_u16(rdram, t + 0x54, 1);
     write_u16(rdram, t + 0x56, 255);
-    const vaddr parent = U32(fn::sprite_effect_create(rdram, ctx, t, bd::sprite_vertices, 29u, 0u, 0u, 28u, 0u, 0u, 0u,
+    const vaddr parent = U32(fn::sprite_effect_create(rdram, ctx, ptr(t), ptr(bd::sprite_vertices), 29u, 0u, 0u, 28u, 0u, 0u, 0u,
                                                       bp::size, tag, group));
     if (parent == 0) return;
     copy(rdram, payload_of(parent), q, bp::size);
@@ -454,13 +454,13 @@ RECOMP_FUNC void char_is_type40(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void beam_composite_destroy(uint8_t* rdram, recomp_context* ctx) {
     const vaddr parent = U32(ctx->r4);
     end_children(rdram, ctx, parent, fn::object_destroy.address);
-    fn::sprite_effect_destroy_retire(rdram, ctx, ptr(parent));
+    fn::sprite_effect_destroy_retire(rdram, ctx, into(parent));
 }
 
 RECOMP_FUNC void beam_composite_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr parent = U32(ctx->r4);
     end_children(rdram, ctx, parent, fn::object_free.address);
-    fn::sprite_effect_destroy_free(rdram, ctx, ptr(parent));
+    fn::sprite_effect_destroy_free(rdram, ctx, into(parent));
 }
 
 RECOMP_FUNC void beam_trail_slot_clear(uint8_t* rdram, recomp_context* ctx) {
@@ -492,12 +492,12 @@ RECOMP_FUNC void beam_glow_sprite_slot_clear(uint8_t* rdram, recomp_context* ctx
 RECOMP_FUNC void beam_glow_sprite_destroy(uint8_t* rdram, recomp_context* ctx) {
     const vaddr o = U32(ctx->r4);
     fn::beam_glow_sprite_slot_clear(rdram, ctx, ptr(o));
-    fn::sprite_destroy_retire_wrap(rdram, ctx, ptr(o));
+    fn::sprite_destroy_retire_wrap(rdram, ctx, into(o));
 }
 RECOMP_FUNC void beam_glow_sprite_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr o = U32(ctx->r4);
     fn::beam_glow_sprite_slot_clear(rdram, ctx, ptr(o));
-    fn::sprite_destroy_free_wrap(rdram, ctx, ptr(o));
+    fn::sprite_destroy_free_wrap(rdram, ctx, into(o));
 }
 
 RECOMP_FUNC void beam_light_slot_clear(uint8_t* rdram, recomp_context* ctx) {

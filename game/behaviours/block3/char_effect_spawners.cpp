@@ -72,7 +72,7 @@ RECOMP_FUNC void char_joint_effect_event(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, t + 0x2A, 27);
     write_u8(rdram, t + 0x2B, 11);
     write_u8(rdram, t + 0x2C, 255);
-    fn::joint_effect_create(rdram, ctx, t, 0u, tag, group);
+    fn::joint_effect_create(rdram, ctx, ptr(t), 0u, tag, group);
 }
 
 RECOMP_FUNC void smoke_puff_trail(uint8_t* rdram, recomp_context* ctx) {

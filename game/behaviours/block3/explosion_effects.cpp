@@ -57,7 +57,7 @@ void explosion_ring(uint8_t* rdram, recomp_context* ctx, vaddr centre, uint32_t 
 void rumble_and_shake(uint8_t* rdram, recomp_context* ctx, vaddr centre, float far, float factor, uint32_t tag,
                       uint32_t group) {
     fn::rumble_at_position(rdram, ctx, ptr(centre), 506.0f, far, factor, 15u, 20u);
-    fn::view_shake_at_position(rdram, ctx, centre, 506.0f, far, factor, 5u, tag, group);
+    fn::view_shake_at_position(rdram, ctx, ptr(centre), 506.0f, far, factor, 5u, tag, group);
 }
 
 // The scorch splat below a point: size, opacity, lifetime drawn in that
@@ -94,13 +94,13 @@ RECOMP_FUNC void explosion_effect(uint8_t* rdram, recomp_context* ctx) {
         scorch_splat(rdram, ctx, contact, ground, tag);
     }
     rumble_and_shake(rdram, ctx, centre, 1013.0f, std::bit_cast<float>(xd::falloff_factor_bits), tag, group);
-    fn::burst_preset_spawn(rdram, ctx, centre, tag, group);
-    fn::light_flash_random(rdram, ctx, centre, tag, group);
+    fn::burst_preset_spawn(rdram, ctx, ptr(centre), tag, group);
+    fn::light_flash_random(rdram, ctx, ptr(centre), tag, group);
     const uint32_t life = draw_u32(rdram, ctx) % 62 + 120;
     fn::simple_object_with_payload(rdram, ctx, ptr(on_floor ? ground : centre), life, tag, group);
     explosion_ring(rdram, ctx, centre, tag, group);
     fn::char_debris_effects(rdram, ctx, ptr(c), 1u, 1u, 1u, 1u, 0u, tag, group);
-    fn::area_attack_pair(rdram, ctx, ptr(centre), nullptr, c, ptr(c), 0u, 22u, 21u, 0u);
+    fn::area_attack_pair(rdram, ctx, ptr(centre), nullptr, ptr(c), ptr(c), 0u, 22u, 21u, 0u);
 }
 
 RECOMP_FUNC void point_explosion_effect(uint8_t* rdram, recomp_context* ctx) {
@@ -141,14 +141,14 @@ RECOMP_FUNC void point_explosion_effect(uint8_t* rdram, recomp_context* ctx) {
         write_f32(rdram, t + 0x4C, draw_unit(rdram, ctx) * datum(rdram, xd::field4c_span) + datum(rdram, xd::field4c_base));
         write_u16(rdram, t + 0x54, static_cast<uint16_t>(draw_u32(rdram, ctx) % 111 + 130));
         write_u16(rdram, t + 0x56, (draw_u32(rdram, ctx) & 1) != 0 ? 196 : 197);
-        fn::particle_spawn(rdram, ctx, t, 3u, 255u, 0u, 0u, tag, group);
+        fn::particle_spawn(rdram, ctx, ptr(t), 3u, 255u, nullptr, 0u, tag, group);
     }
     fn::effect_class4_create(rdram, ctx, 0xFFFFFFFFu, U32(trunc_w_s(p.x)), U32(trunc_w_s(p.y)), U32(trunc_w_s(p.z)),
                              30u, 50u, 0u, tag, group);
     rumble_and_shake(rdram, ctx, position, read_f32(rdram, xd::point_far), read_f32(rdram, xd::point_far_factor), tag,
                      group);
-    fn::burst_preset_spawn(rdram, ctx, position, tag, group);
-    fn::light_flash_random(rdram, ctx, position, tag, group);
+    fn::burst_preset_spawn(rdram, ctx, ptr(position), tag, group);
+    fn::light_flash_random(rdram, ctx, ptr(position), tag, group);
     explosion_ring(rdram, ctx, position, tag, group);
 
     // A half circle of spray centred on the camera's yaw.
@@ -257,11 +257,11 @@ RECOMP_FUNC void type_death_explosion(uint8_t* rdram, recomp_context* ctx) {
     const vaddr centre = frame.at(0), d = frame.at(12);
     write_vec3(rdram, centre, e);
     rumble_and_shake(rdram, ctx, centre, 1013.0f, std::bit_cast<float>(xd::falloff_factor_bits), tag, group);
-    fn::burst_preset_spawn(rdram, ctx, centre, tag, group);
+    fn::burst_preset_spawn(rdram, ctx, ptr(centre), tag, group);
     const uint32_t r = draw_u32(rdram, ctx);
     fn::sound_play_3d(rdram, ctx, 694u + (r & 8), 0x7FFFu, 0u, 0u, 0u, U32(trunc_w_s(e.x)), U32(trunc_w_s(e.y)),
                       U32(trunc_w_s(e.z)), 4000u, 6000u);
-    fn::light_flash_random(rdram, ctx, centre, tag, group);
+    fn::light_flash_random(rdram, ctx, ptr(centre), tag, group);
     explosion_ring(rdram, ctx, centre, tag, group);
 
     const auto ranges = [&](int32_t count, int32_t count_range, int16_t pitch_range, float speed, float speed_range,

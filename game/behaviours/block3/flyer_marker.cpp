@@ -74,7 +74,7 @@ bool emit_ring(uint8_t* rdram, recomp_context* ctx, vaddr marker, vaddr owner) {
     write_u8(rdram, tmpl + 0x4C, 255);
     write_u16(rdram, tmpl + 0x54, 1);
     write_u16(rdram, tmpl + 0x56, 255);
-    const vaddr sprite = U32(fn::sprite_effect_create(rdram, ctx, tmpl, ring_quad, 38u, 0u, 0u, 37u, 0u, 0u, 0u,
+    const vaddr sprite = U32(fn::sprite_effect_create(rdram, ctx, ptr(tmpl), ptr(ring_quad), 38u, 0u, 0u, 37u, 0u, 0u, 0u,
                                                       jr::payload_size, uint32_t{read_u8(rdram, marker + 0x0C)},
                                                       uint32_t{read_u8(rdram, marker + 0x01)}));
     if (sprite != 0) {
@@ -157,7 +157,7 @@ RECOMP_FUNC void joint_ring_sprite_message(uint8_t* rdram, recomp_context* ctx) 
 
 RECOMP_FUNC void joint_ring_sprite_quad(uint8_t* rdram, recomp_context* ctx) {
     const vaddr sprite = U32(ctx->r4);
-    fn::quad_from_axes(rdram, ctx, ptr(sprite), sprite + jr::u, sprite + jr::v,
+    fn::quad_from_axes(rdram, ctx, into(sprite), ptr(sprite + jr::u), ptr(sprite + jr::v),
                        static_cast<uint32_t>(static_cast<int16_t>(ctx->r5)));
 }
 

@@ -71,7 +71,7 @@ RECOMP_FUNC void helix_particle_spawn(uint8_t* rdram, recomp_context* ctx) {
     t.f(0x48, draw_unit(rdram, ctx) * f32(rdram, 0x800A1A7C) + f32(rdram, 0x800A1A80));
     t.u32(0x50, 0x00014900).u16(0x54, 300).u16(0x56, static_cast<int32_t>(sprite)).u8(0x58, 8).u8(0x60, 255);
     t.u8(0x61, hx::motion_routine).u8(0x62, 7).bytes(0x68, {2, 255, 2}).u16(0x72, 1).u16(0x74, 255).u32(0x78, sound & 0xFFFF);
-    const vaddr p = U32(fn::particle_spawn(rdram, ctx, t.at, 3u, 255u, 0u, hx::block_size, tag, group));
+    const vaddr p = U32(fn::particle_spawn(rdram, ctx, ptr(t.at), 3u, 255u, nullptr, hx::block_size, tag, group));
     if (p != 0) copy_words(rdram, p + hx::life.offset, block, hx::block_size / 4);
 }
 

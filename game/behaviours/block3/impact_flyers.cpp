@@ -79,7 +79,7 @@ void launch(uint8_t* rdram, recomp_context* ctx, vaddr launcher) {
         write_f32(rdram, block + 0x1C + 4 * k, travel[k]);
     }
     fill_template(rdram, tmpl, sprite, a);
-    const vaddr s = U32(fn::sprite_effect_create(rdram, ctx, tmpl, sd::sprite_vertices, step_callback, 0, 0,
+    const vaddr s = U32(fn::sprite_effect_create(rdram, ctx, ptr(tmpl), ptr(sd::sprite_vertices), step_callback, 0, 0,
                                                  quad_callback, 0, 3, 255, flight_size,
                                                  read_u8(rdram, launcher + object_tag),
                                                  read_u8(rdram, launcher + object_group)));
@@ -136,7 +136,7 @@ RECOMP_FUNC void flying_sprite_quad(uint8_t* rdram, recomp_context* ctx) {
         ctx->r2 = 0;
         return;
     }
-    fn::quad_from_axes(rdram, ctx, ptr(s), s + side_axis, s + travel_axis, view);
+    fn::quad_from_axes(rdram, ctx, into(s), ptr(s + side_axis), ptr(s + travel_axis), view);
 }
 
 RECOMP_FUNC void empty_handler(uint8_t* rdram, recomp_context* ctx) {}

@@ -86,7 +86,7 @@ void glow_tail(uint8_t* rdram, recomp_context* ctx, vaddr tail, float s, const G
 }
 
 void make_glow(uint8_t* rdram, recomp_context* ctx, vaddr t, vaddr tail) {
-    const vaddr glow = U32(fn::effect_from_template_g255(rdram, ctx, t, glow_kind, glow_tail_size));
+    const vaddr glow = U32(fn::effect_from_template_g255(rdram, ctx, ptr(t), glow_kind, glow_tail_size));
     if (glow != 0) copy_words(rdram, glow + 0xA8, tail, glow_tail_size / 4);
 }
 
@@ -109,7 +109,7 @@ RECOMP_FUNC void type_spawn_joint_effect(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, t + 0x2B, 7);
     write_u8(rdram, t + 0x2C, 255);
     write_u8(rdram, t + 0x2D, 6);
-    fn::joint_effect_create(rdram, ctx, t, 0u, 255u, 0u);
+    fn::joint_effect_create(rdram, ctx, ptr(t), 0u, 255u, 0u);
 }
 
 RECOMP_FUNC void trail_puff_emit(uint8_t* rdram, recomp_context* ctx) {
@@ -154,7 +154,7 @@ RECOMP_FUNC void type_spawn_class41_b(uint8_t* rdram, recomp_context* ctx) {
     write_f32(rdram, t + 0x34, 0.5f);
     write_u8(rdram, t + 0x38, 3);
     write_u8(rdram, t + 0x39, 255);
-    const vaddr o = U32(fn::effect_class41_create(rdram, ctx, t, ws::block_size));
+    const vaddr o = U32(fn::effect_class41_create(rdram, ctx, ptr(t), ws::block_size));
     if (o != 0) {
         store(rdram, o, ws::phase, 0u);
         store(rdram, o, ws::phase_step, 0x00011111u);

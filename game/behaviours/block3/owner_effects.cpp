@@ -115,7 +115,7 @@ RECOMP_FUNC void char_aura_glow_create(uint8_t* rdram, recomp_context* ctx) {
         const float u = draw_unit(rdram, ctx);
         write_f32(rdram, tail + 8 + 4 * k, 2.0f * u * read_f32(rdram, ad::phase_ranges + 4 * k));
     }
-    const vaddr e = U32(fn::effect_from_template(rdram, ctx, t, 1u, 0u, 20u, 255u, 1u));
+    const vaddr e = U32(fn::effect_from_template(rdram, ctx, ptr(t), 1u, nullptr, 20u, 255u, 1u));
     if (e == 0) return;
     for (uint32_t i = 0; i < 20; i += 4) write_u32(rdram, e + effect_tail + i, read_u32(rdram, tail + i));
 }
@@ -206,7 +206,7 @@ RECOMP_FUNC void char_dust_trail_update(uint8_t* rdram, recomp_context* ctx) {
             const float size = draw_unit(rdram, ctx) * read_f32(rdram, ad::puff_size_spread) + 404.0f;
             store(rdram, tp, et::width, size);
             store(rdram, tp, et::height, size);
-            const vaddr e = U32(fn::effect_from_template(rdram, ctx, tp, 1u, 0u, 16u, tag, group));
+            const vaddr e = U32(fn::effect_from_template(rdram, ctx, ptr(tp), 1u, nullptr, 16u, tag, group));
             if (e != 0) {
                 for (uint32_t i = 0; i < 16; i += 4) write_u32(rdram, e + effect_tail + i, read_u32(rdram, tail + i));
             }

@@ -44,7 +44,7 @@ void spawn_spark(uint8_t* rdram, recomp_context* ctx, vaddr position, vaddr velo
         const float size = (608.0f * u1 + 808.0f) * s;
         t.f(0x28, size).f(0x2C, size).v3(0x30, read_vec3(rdram, position)).v3(0x48, read_vec3(rdram, velocity));
         t.u32(0x58, flags).bytes(0x60, {3, 3, 255, 255});
-        fn::effect_from_template_std(rdram, ctx, t.at, 0u, 0u, tag, group);
+        fn::effect_from_template_std(rdram, ctx, ptr(t.at), 0u, 0u, tag, group);
     }
     const Block p(rdram, frame.at(0), particle_template_size + 4);
     p.f(0x04, f32(rdram, particle_w)).f(0x1C, 1.0f).f(0x20, 1.0f).f(0x24, 1.0f).u32(0x50, 0x21E8).u16(0x56, 27);
@@ -64,7 +64,7 @@ void spawn_spark(uint8_t* rdram, recomp_context* ctx, vaddr position, vaddr velo
         p.f(0x4C, (draw_unit(rdram, ctx) * 99.0f - 206.0f) * f32(rdram, speed_factor));
         p.f(0x40, draw_unit(rdram, ctx) * 101.0f - 49.0f);
         p.f(0x48, draw_unit(rdram, ctx) * 101.0f - 49.0f);
-        fn::particle_spawn_simple(rdram, ctx, p.at, 3u, 255u, 0u, tag, group);
+        fn::particle_spawn_simple(rdram, ctx, ptr(p.at), 3u, 255u, 0u, tag, group);
     }
     const Block l(rdram, light_tpl, 8);
     l.u8(0, 3).u8(1, 255).u16(2, draw_range(rdram, ctx, 8, 12)).u8(4, 0);
@@ -121,7 +121,7 @@ RECOMP_FUNC void point_emitter_update(uint8_t* rdram, recomp_context* ctx) {
         t.u16(0x0A, draw_range(rdram, ctx, 80, 50));
         const float size = 92.0f + 80.0f * draw_unit(rdram, ctx);
         t.f(0x28, size).f(0x2C, size);
-        const vaddr e = U32(fn::effect_from_template(rdram, ctx, t.at, 0u, 0u, 16u, tag_of(rdram, o),
+        const vaddr e = U32(fn::effect_from_template(rdram, ctx, ptr(t.at), 0u, nullptr, 16u, tag_of(rdram, o),
                                                      group_of(rdram, o)));
         if (e != 0) copy_words(rdram, e + 0xA8, tail.at, 4);
     } while (spend(rdram, o + fp::credit.offset));
@@ -205,7 +205,7 @@ RECOMP_FUNC void vent_emitter_update(uint8_t* rdram, recomp_context* ctx) {
         t.f(0x28, size).f(0x2C, size);
         const float k = (draw_unit(rdram, ctx) * 195.0f + 356.0f) * f32(rdram, 0x800A1024);
         t.v3(0x48, {axis.x * k, axis.y * k, axis.z * k});
-        const vaddr e = U32(fn::effect_from_template_std(rdram, ctx, t.at, 1u, 4u, tag_of(rdram, v), group_of(rdram, v)));
+        const vaddr e = U32(fn::effect_from_template_std(rdram, ctx, ptr(t.at), 1u, 4u, tag_of(rdram, v), group_of(rdram, v)));
         if (e != 0) write_f32(rdram, e + 0xA8, f32(rdram, 0x800A1018));
     } while (spend(rdram, credit));
 }

@@ -119,7 +119,7 @@ RECOMP_FUNC void puff_cloud_emitter_update(uint8_t* rdram, recomp_context* ctx) 
         t.u8(0x1B, static_cast<uint32_t>(alpha)).u8(0x1C, 255).u8(0x1D, 22).u16(0x1E, 30).u16(0x20, 8).u16(0x22, life);
         t.f(0x24, grow).f(0x28, size).f(0x2C, size).v3(0x30, p).f(0x4C, rise).u32(0x58, 0x00801E05u | mirror);
         t.bytes(0x60, {3, 3, 26, 255});
-        const vaddr e = U32(fn::effect_from_template_std(rdram, ctx, t.at, 0u, 4u, tag_of(rdram, o), group_of(rdram, o)));
+        const vaddr e = U32(fn::effect_from_template_std(rdram, ctx, ptr(t.at), 0u, 4u, tag_of(rdram, o), group_of(rdram, o)));
         if (e != 0) write_f32(rdram, e + 0xA8, f32(rdram, 0x800A1390));
     } while (spend(rdram, o + pc::credit.offset));
 }
@@ -144,7 +144,7 @@ RECOMP_FUNC void falling_piece_emitter_update(uint8_t* rdram, recomp_context* ct
         t.v3(0x28, scattered(rdram, ctx, point, 0x800A13E4, 50.0f));
         t.f(0x00, 0.0f).f(0x04, 1.0f).f(0x08, size).f(0x0C, size).f(0x1C, 1.0f).f(0x20, 1.0f).f(0x24, 1.0f);
         t.u32(0x50, 0x49E8).u8(0x60, 255).u8(0x61, 8).u8(0x68, 2).u8(0x6A, 2).u16(0x72, 1).u16(0x74, 255);
-        const vaddr piece = U32(fn::particle_spawn_simple(rdram, ctx, t.at, 3u, 255u, piece_tail_size, tag_of(rdram, o),
+        const vaddr piece = U32(fn::particle_spawn_simple(rdram, ctx, ptr(t.at), 3u, 255u, piece_tail_size, tag_of(rdram, o),
                                                           group_of(rdram, o)));
         // The floor block is handed over zeroed: with no floor found for
         // it the piece ends without a mark once it falls below y = 0.
@@ -166,7 +166,7 @@ RECOMP_FUNC void falling_piece_land(uint8_t* rdram, recomp_context* ctx) {
     const Block d(rdram, frame.at(0), 40);
     d.u32(0x00, 0x9701).u16(0x04, 100).u8(0x06, 11).bytes(0x10, {255, 255, 255, 255, 255, 255}).u8(0x17, 7);
     d.u32(0x18, 0x003B0003).u16(0x22, 20).u16(0x24, 12);
-    fn::decal_on_surface_at(rdram, ctx, d.at, 0u, 0u, piece + piece_tail + 8, read_f32(rdram, piece + 0x38),
+    fn::decal_on_surface_at(rdram, ctx, ptr(d.at), 0u, 0u, ptr(piece + piece_tail + 8), read_f32(rdram, piece + 0x38),
                             floor + 5.0f, read_f32(rdram, piece + 0x40), size, size, angle, 0u, 0u,
                             tag_of(rdram, piece), group_of(rdram, piece));
     ctx->r2 = 0;
@@ -192,7 +192,7 @@ RECOMP_FUNC void flash_cloud_emitter_update(uint8_t* rdram, recomp_context* ctx)
         t.u16(0x0A, draw_range(rdram, ctx, 141, 33));
         const float size = draw_unit(rdram, ctx) * 71.0f + 80.0f;
         t.f(0x28, size).f(0x2C, size);
-        const vaddr e = U32(fn::effect_from_template(rdram, ctx, t.at, 1u, 0u, 12u, tag_of(rdram, o),
+        const vaddr e = U32(fn::effect_from_template(rdram, ctx, ptr(t.at), 1u, nullptr, 12u, tag_of(rdram, o),
                                                      group_of(rdram, o)));
         if (e != 0) copy_words(rdram, e + 0xA8, tail.at, 3);
     } while (spend(rdram, o + fp::credit.offset));
@@ -200,7 +200,7 @@ RECOMP_FUNC void flash_cloud_emitter_update(uint8_t* rdram, recomp_context* ctx)
 
 RECOMP_FUNC void flash_cloud_wobble(uint8_t* rdram, recomp_context* ctx) {
     const vaddr e = U32(ctx->r4);
-    fn::wobble_2axis_update(rdram, ctx, into(e), e + 0xAC, into(e + 0xA8), ptr(e + 0xAA));
+    fn::wobble_2axis_update(rdram, ctx, into(e), ptr(e + 0xAC), into(e + 0xA8), ptr(e + 0xAA));
     ctx->r2 = 1;
 }
 

@@ -61,7 +61,7 @@ RECOMP_FUNC void room60_frame_update(uint8_t* rdram, recomp_context* ctx) {
     const int32_t rates[4][2] = {{r, 0}, {0, -r}, {r, 0}, {-r, 0}};
     for (uint32_t i = 0; i < 4; i++) {
         const vaddr p = read_u32(rdram, pieces + 4 * i);
-        if (p != 0) fn::tex_scroll_set_speed(rdram, ctx, ptr(p), rate_byte(rates[i][0]), rate_byte(rates[i][1]));
+        if (p != 0) fn::tex_scroll_set_speed(rdram, ctx, into(p), rate_byte(rates[i][0]), rate_byte(rates[i][1]));
     }
 }
 

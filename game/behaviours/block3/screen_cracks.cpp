@@ -320,7 +320,7 @@ RECOMP_FUNC void fixed_point_burst(uint8_t* rdram, recomp_context* ctx) {
     Vec3 p = read_vec3(rdram, cd::burst_points + 12 * kind);
     p.y += 200.0f;
     write_vec3(rdram, point, p);
-    fn::light_flash_random(rdram, ctx, point, tag, group);
+    fn::light_flash_random(rdram, ctx, ptr(point), tag, group);
     for (uint32_t i = 0; i < size; i += 4) write_u32(rdram, d + i, 0);
     const int16_t first[] = {0, 255, -64, 77};
     for (uint32_t i = 0; i < 4; i++) write_u16(rdram, d + 2 * i, static_cast<uint16_t>(first[i]));

@@ -123,8 +123,8 @@ RECOMP_FUNC void entity_explosion(uint8_t* rdram, recomp_context* ctx) {
     fn::func_15164F0C(rdram, ctx, 0u, 0u, nullptr, tag, group);
     for (int pass = 0; pass < 2; pass++) {
         if (pass == 1) write_f32(rdram, p + 4, base.y + h);
-        fn::light_flash_random(rdram, ctx, p, tag, group);
-        fn::burst_preset_spawn(rdram, ctx, p, tag, group);
+        fn::light_flash_random(rdram, ctx, ptr(p), tag, group);
+        fn::burst_preset_spawn(rdram, ctx, ptr(p), tag, group);
         ring(rdram, ctx, p, read_u32(rdram, td::ring_curve), tag, group);
     }
 }
@@ -132,8 +132,8 @@ RECOMP_FUNC void entity_explosion(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void scripted_explosion(uint8_t* rdram, recomp_context* ctx) {
     fn::func_15164F0C(rdram, ctx, 2u, read_u32(rdram, td::shake_viewport) & 0xFF, nullptr, 255u, 1u);
     fn::simple_object_with_payload(rdram, ctx, ptr(td::marker), 120 + draw_u32(rdram, ctx) % 62, 255u, 1u);
-    fn::burst_preset_spawn(rdram, ctx, td::centre, 255u, 1u);
-    fn::light_flash_random(rdram, ctx, td::centre, 255u, 1u);
+    fn::burst_preset_spawn(rdram, ctx, ptr(td::centre), 255u, 1u);
+    fn::light_flash_random(rdram, ctx, ptr(td::centre), 255u, 1u);
     ring(rdram, ctx, td::centre, explosion_data::ring_curve_bits, 255, 1);
 
     constexpr uint32_t size = 124;
@@ -168,7 +168,7 @@ RECOMP_FUNC void scripted_explosion(uint8_t* rdram, recomp_context* ctx) {
                                        read_f32(rdram, td::field4c_base));
         write_u16(rdram, t + 0x54, static_cast<uint16_t>(50 + draw_u32(rdram, ctx) % 51));
         write_u16(rdram, t + 0x56, read_u8(rdram, td::particle_sprites + i));
-        fn::particle_spawn(rdram, ctx, t, 3u, 255u, 0u, 0u, 255u, 1u);
+        fn::particle_spawn(rdram, ctx, ptr(t), 3u, 255u, nullptr, 0u, 255u, 1u);
     }
 }
 
@@ -181,7 +181,7 @@ RECOMP_FUNC void dbobj_angle_spring_update(uint8_t* rdram, recomp_context* ctx) 
         return;
     case sw::falling: {
         const uint32_t before = read_u32(rdram, o + sw::angle);
-        fn::swing_bounce_update_x(rdram, ctx, o);
+        fn::swing_bounce_update_x(rdram, ctx, into(o));
         if (read_u32(rdram, o + sw::angle) == before) {
             set_mode(sw::at_rest);
             write_f32(rdram, o + sw::angle, 0.0f);

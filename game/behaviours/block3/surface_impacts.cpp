@@ -207,7 +207,7 @@ RECOMP_FUNC void impact_bounce_chip(uint8_t* rdram, recomp_context* ctx) {
     write_f32(rdram, t + 0x3C, s * dz);
     for (const uint32_t spin : {0x40u, 0x48u, 0x44u}) write_f32(rdram, t + spin, unit_draw(rdram, ctx) * 6.0f - 3.0f);
     write_f32(rdram, t + 0x4C, read_f32(rdram, sd::bounce_gravity));
-    fn::particle_spawn_simple(rdram, ctx, t, 3u, 255u, 0u, 255u, 0u);
+    fn::particle_spawn_simple(rdram, ctx, ptr(t), 3u, 255u, 0u, 255u, 0u);
 }
 
 // Floor contact of the bouncing chip: (particle, three unused words, sp:

@@ -49,7 +49,7 @@ RECOMP_FUNC void splat_random_on_surface(uint8_t* rdram, recomp_context* ctx) {
     write_u16(rdram, t + 0x24, 12);
 
     const uint32_t r1 = draw_u32(rdram, ctx), r2 = draw_u32(rdram, ctx), r3 = draw_u32(rdram, ctx);
-    ctx->r2 = reg_of(fn::decal_on_surface(rdram, ctx, t, 0u, 0u, triangle, read_f32(rdram, position),
+    ctx->r2 = reg_of(fn::decal_on_surface(rdram, ctx, ptr(t), 0u, 0u, ptr(triangle), read_f32(rdram, position),
                                           read_f32(rdram, position + 4), read_f32(rdram, position + 8), size, size,
                                           r1 & 0xFF, (r2 & 1) | ((r3 & 1) << 1), lit ? 3u : 0u, lit ? 255u : 0u, 0u,
                                           a[10] & 0xFF, a[11]));

@@ -110,7 +110,7 @@ RECOMP_FUNC void tracer_spawn(uint8_t* rdram, recomp_context* ctx) {
     }
     uint32_t mirror = (draw_u32(rdram, ctx) & 1) != 0 ? 2 : 0;
     if ((draw_u32(rdram, ctx) & 1) != 0) mirror += 1;
-    const vaddr object = U32(fn::sprite_effect_create_std(rdram, ctx, t, 15u, 21u, 0u, 15u, mirror, hit_block_size, tag,
+    const vaddr object = U32(fn::sprite_effect_create_std(rdram, ctx, ptr(t), 15u, 21u, 0u, 15u, mirror, hit_block_size, tag,
                                                           group));
     if (object != 0) copy_bytes(rdram, object + tr::hit_block, block, hit_block_size);
     ctx->r2 = reg_of(object);
@@ -138,7 +138,7 @@ RECOMP_FUNC void tracer_build_quad(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t view = U32(ctx->r5) & 0xFFFF;
     StackFrame frame(ctx, 8);
     const vaddr result = frame.at(0), fresh = frame.at(4);
-    fn::frame_scratch_get(rdram, ctx, o + tr::scratch_slots, view, 64u, into(result), into(fresh));
+    fn::frame_scratch_get(rdram, ctx, into(o + tr::scratch_slots), view, 64u, into(result), into(fresh));
     const vaddr buffer = read_u32(rdram, result);
     ctx->r2 = 0;
     if (buffer == 0) return;
@@ -202,7 +202,7 @@ RECOMP_FUNC void tracer_hit_mark(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, t + 0x15, 255);
     write_u32(rdram, t + 0x18, 0x00130001);
     const uint32_t angle = draw_u32(rdram, ctx) & 0xFF;
-    fn::decal_on_surface_at(rdram, ctx, t, 0u, 0u, o + tr::corners, read_f32(rdram, o + tr::hit_point),
+    fn::decal_on_surface_at(rdram, ctx, ptr(t), 0u, 0u, ptr(o + tr::corners), read_f32(rdram, o + tr::hit_point),
                             read_f32(rdram, o + tr::hit_point + 4), read_f32(rdram, o + tr::hit_point + 8), 50.0f,
                             50.0f, angle, 0u, 0u, uint32_t{read_u8(rdram, o + 0x0C)},
                             uint32_t{read_u8(rdram, o + 0x01)});

@@ -66,7 +66,7 @@ vaddr quad_block(uint8_t* rdram, recomp_context* ctx, vaddr sprite, uint32_t vie
     StackFrame frame(ctx, 8);
     const vaddr out = frame.at(0), fresh = frame.at(4);
     write_u32(rdram, out, 0);
-    fn::frame_scratch_get(rdram, ctx, sprite + se::scratch, view, 64u, into(out), into(fresh));
+    fn::frame_scratch_get(rdram, ctx, into(sprite + se::scratch), view, 64u, into(out), into(fresh));
     const vaddr v = read_u32(rdram, out);
     if (v != 0 && read_u8(rdram, fresh) != 0) {
         const vaddr block = read_u32(rdram, sprite + se::scratch + 4 * view);

@@ -172,7 +172,7 @@ RECOMP_FUNC void aim_beam_build(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, b, ab::sound, sound);
 
     sprite_template(rdram, t, 89, 1, 0x31, 3, k, 100.0f, 0x806C0000);
-    const vaddr beam = U32(fn::sprite_effect_create_c(rdram, ctx, t, default_colors, ab::update_a, ab::update_b, 0u,
+    const vaddr beam = U32(fn::sprite_effect_create_c(rdram, ctx, ptr(t), ptr(default_colors), ab::update_a, ab::update_b, 0u,
                                                       ab::beam_vertices, 0u, ab::size, tag, group));
     if (beam == 0) {
         // A beam that is not there must not leave its hum playing.
@@ -184,7 +184,7 @@ RECOMP_FUNC void aim_beam_build(uint8_t* rdram, recomp_context* ctx) {
     copy(rdram, bt, b, ab::size);
 
     sprite_template(rdram, t, 3, 2, 0x32, 1, k, 0.0f, 0x004C0000);
-    if (const vaddr spot = U32(fn::sprite_effect_create_c(rdram, ctx, t, default_colors, 0u, 0u, 0u, ab::spot_vertices,
+    if (const vaddr spot = U32(fn::sprite_effect_create_c(rdram, ctx, ptr(t), ptr(default_colors), 0u, 0u, 0u, ab::spot_vertices,
                                                           0u, 24u, tag, group))) {
         store(rdram, bt, ab::spot, spot);
         zero(rdram, spot + ab::spot_flags, 24);
@@ -215,7 +215,7 @@ RECOMP_FUNC void aim_beam_build(uint8_t* rdram, recomp_context* ctx) {
     write_f32(rdram, block + 0x24, draw_unit(rdram, ctx) * read_f32(rdram, ab::flare_speed_h) + read_f32(rdram, ab::flare_speed_h_base));
     write_u32(rdram, block + 0x28, beam);
     glow_template(rdram, ctx, t, k, 0x33, 43, 0.0f, 11, 0, 1);
-    if (const vaddr flare = U32(fn::effect_from_template_std(rdram, ctx, t, 1u, 48u, tag, group))) {
+    if (const vaddr flare = U32(fn::effect_from_template_std(rdram, ctx, ptr(t), 1u, 48u, tag, group))) {
         store(rdram, bt, ab::flare, flare);
         copy(rdram, flare + ab::flare_tail, block, 48);
     }
@@ -231,14 +231,14 @@ RECOMP_FUNC void aim_beam_build(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, block + 0x20, read_u32(rdram, ab::ray_block_c));
     write_f32(rdram, block + 0x48, 1.0f);
     write_u8(rdram, block + 0x58, 1);
-    if (const vaddr ray = U32(fn::halo_create(rdram, ctx, block, 104u, t, 0u, 0u, 0u, 0u, 0u, tag, group))) {
+    if (const vaddr ray = U32(fn::halo_create(rdram, ctx, ptr(block), 104u, into(t), 0u, 0u, 0u, 0u, 0u, tag, group))) {
         store(rdram, bt, ab::ray, ray);
         write_u32(rdram, ray + ab::ray_beam, beam);
         write_u32(rdram, ray + ab::ray_flags, 0);
     }
 
     glow_template(rdram, ctx, t, k, 0x32, 21, 125.0f, -1, 1, 5);
-    if (const vaddr target = U32(fn::effect_from_template_std(rdram, ctx, t, 1u, 8u, tag, group))) {
+    if (const vaddr target = U32(fn::effect_from_template_std(rdram, ctx, ptr(t), 1u, 8u, tag, group))) {
         store(rdram, bt, ab::target, target);
         write_u32(rdram, target + ab::target_beam, beam);
         write_u32(rdram, target + ab::target_flags, 0);
@@ -262,7 +262,7 @@ RECOMP_FUNC void aim_beam_destroy(uint8_t* rdram, recomp_context* ctx) {
     for (const auto field : parts) {
         if (const vaddr p = load(rdram, bt, field)) fn::object_destroy(rdram, ctx, ptr(p));
     }
-    fn::sprite_effect_destroy_retire(rdram, ctx, ptr(beam));
+    fn::sprite_effect_destroy_retire(rdram, ctx, into(beam));
 }
 
 // Frees the parts at a bulk release; the sound is left as the game leaves it.
@@ -271,7 +271,7 @@ RECOMP_FUNC void aim_beam_free(uint8_t* rdram, recomp_context* ctx) {
     for (const auto field : parts) {
         if (const vaddr p = load(rdram, bt, field)) fn::object_free(rdram, ctx, ptr(p));
     }
-    fn::sprite_effect_destroy_free(rdram, ctx, ptr(beam));
+    fn::sprite_effect_destroy_free(rdram, ctx, into(beam));
 }
 
 RECOMP_FUNC void beam_spot_destroy(uint8_t* rdram, recomp_context* ctx) {

@@ -33,7 +33,7 @@ vaddr make_dot(uint8_t* rdram, recomp_context* ctx, vaddr t, vaddr o, uint32_t r
     write_u8(rdram, t + et::colour_b.offset, static_cast<uint8_t>(rgb >> 16));
     write_u8(rdram, t + et::colour_b.offset + 1, static_cast<uint8_t>(rgb >> 8));
     write_u8(rdram, t + et::colour_b.offset + 2, static_cast<uint8_t>(rgb));
-    return U32(fn::effect_from_template(rdram, ctx, t, 1u, 0u, 0u, uint32_t{read_u8(rdram, o + 0x0C)},
+    return U32(fn::effect_from_template(rdram, ctx, ptr(t), 1u, nullptr, 0u, uint32_t{read_u8(rdram, o + 0x0C)},
                                         uint32_t{read_u8(rdram, o + 0x01)}));
 }
 

@@ -222,7 +222,7 @@ RECOMP_FUNC void arc_create(uint8_t* rdram, recomp_context* ctx) {
         copy_words(rdram, t + et::position, arc + end, 12);
         const uint32_t mirror_s = draw_u32(rdram, ctx), mirror_t = draw_u32(rdram, ctx);
         store(rdram, t, et::flags, (mirror_s != 0 ? effect_flags::mirror_x : 0u) | (mirror_t != 0 ? effect_flags::mirror_y : 0u));
-        store(rdram, arc, slot, U32(fn::effect_from_template(rdram, ctx, t, 0u, 0u, 0u, tag, group)));
+        store(rdram, arc, slot, U32(fn::effect_from_template(rdram, ctx, ptr(t), 0u, nullptr, 0u, tag, group)));
     }
     ctx->r2 = reg_of(arc);
 }
@@ -280,7 +280,7 @@ RECOMP_FUNC void arc_draw(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 8);
     const vaddr out = frame.at(0), sync = frame.at(4);
     write_u32(rdram, out, 0);
-    fn::frame_scratch_get(rdram, ctx, arc + ae::scratch, view, bytes, into(out), nullptr);
+    fn::frame_scratch_get(rdram, ctx, into(arc + ae::scratch), view, bytes, into(out), nullptr);
     const vaddr scratch = read_u32(rdram, out);
     ctx->r2 = reg_of(dl);
     if (scratch == 0) return;

@@ -67,9 +67,9 @@ bool prepare(uint8_t* rdram, recomp_context* ctx, vaddr shooter, const Shot& w, 
 void muzzle_effects(uint8_t* rdram, recomp_context* ctx, vaddr shooter, vaddr gun, const Shot& w, uint32_t tag,
                     uint32_t group) {
     if (read_u8(rdram, w.visible) != 1) return;
-    fn::light_flash_random_b(rdram, ctx, w.m, tag, group);
+    fn::light_flash_random_b(rdram, ctx, ptr(w.m), tag, group);
     const vaddr joints = read_u32(rdram, shooter + c_joints);
-    fn::char_spray_effect(rdram, ctx, w.s, ptr(w.e), ptr(joints + 64 * uint32_t{read_u8(rdram, gun + 2)}), ptr(shooter),
+    fn::char_spray_effect(rdram, ctx, ptr(w.s), ptr(w.e), ptr(joints + 64 * uint32_t{read_u8(rdram, gun + 2)}), ptr(shooter),
                           1.0f, tag, group);
     fn::gun_muzzle_flash_sprites(rdram, ctx, ptr(w.m), ptr(w.flash), tag, group);
 }
@@ -131,7 +131,8 @@ RECOMP_FUNC void gun_muzzle_geometry(uint8_t* rdram, recomp_context* ctx) {
         write_f32(rdram, m + 8, f(rdram, shooter + c_pos + 8) + 34.0f * dz);
         for (uint32_t n = 0; n < 3; n++) write_u32(rdram, k + 4 * n, read_u32(rdram, m + 4 * n));
     }
-    fn::aim_line_plane_point(rdram, ctx, shooter, m, fw, up, tilted, pa_out, pb_out, pa, pb, k);
+    fn::aim_line_plane_point(rdram, ctx, ptr(shooter), ptr(m), ptr(fw), ptr(up), ptr(tilted), into(pa_out), into(pb_out),
+                             into(pa), into(pb), ptr(k));
 }
 
 RECOMP_FUNC void gun_muzzle_flash_sprites(uint8_t* rdram, recomp_context* ctx) {
@@ -157,7 +158,7 @@ RECOMP_FUNC void gun_muzzle_flash_sprites(uint8_t* rdram, recomp_context* ctx) {
         for (uint32_t i = 0; i < 3; i++) write_u32(rdram, t + 0x28 + 4 * i, read_u32(rdram, flash + 12 * n + 4 * i));
         write_u8(rdram, t + 0x44, static_cast<uint8_t>(100 + draw_u32(rdram, ctx) % 156));
         const uint32_t flip = (draw_u32(rdram, ctx) & 1) != 0 ? 3 : 1;
-        fn::sprite_effect_create(rdram, ctx, t, corner_colours, 0u, 0u, 0u, 27u, flip, 0u, 0u, 0u, tag, group);
+        fn::sprite_effect_create(rdram, ctx, ptr(t), ptr(corner_colours), 0u, 0u, 0u, 27u, flip, 0u, 0u, 0u, tag, group);
     }
 }
 

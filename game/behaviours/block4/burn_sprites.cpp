@@ -80,7 +80,7 @@ void finish(uint8_t* rdram, recomp_context* ctx, vaddr sprite, vaddr c) {
     }
     store(rdram, tail, bt::finished, uint8_t{1});
     fn::rumble_at_position(rdram, ctx, ptr(pos), 506.0f, 1013.0f, std::bit_cast<float>(falloff_factor_bits), 15u, 20u);
-    fn::view_shake_at_position(rdram, ctx, pos, 506.0f, 1013.0f, std::bit_cast<float>(falloff_factor_bits), 5u, tag,
+    fn::view_shake_at_position(rdram, ctx, ptr(pos), 506.0f, 1013.0f, std::bit_cast<float>(falloff_factor_bits), 5u, tag,
                                group);
     if (load(rdram, tail, bt::on_floor) == 0) return;
     StackFrame frame(ctx, 16);
@@ -197,7 +197,7 @@ RECOMP_FUNC void char_burn_command(uint8_t* rdram, recomp_context* ctx) {
     fill_sprite_template(rdram, templ,
                          {89, 11, 0x5B, 0x1A, 0xFF0000FF, 0.0f, k(rdram, bd::sprite_height), p, {1.0f, 0.0f, 1.0f},
                           0x24EC0008, 255, 6, 255, 1, 255});
-    const vaddr sprite = U32(fn::sprite_effect_create(rdram, ctx, templ, bd::corner_colours, 0u,
+    const vaddr sprite = U32(fn::sprite_effect_create(rdram, ctx, ptr(templ), ptr(bd::corner_colours), 0u,
                                                       uint32_t{bd::update_index}, 0u, uint32_t{bd::vertex_index}, 0u,
                                                       0u, 0u, bt::size, tag, group));
     if (sprite == 0) return;
@@ -220,8 +220,8 @@ RECOMP_FUNC void char_burn_command(uint8_t* rdram, recomp_context* ctx) {
                          {3, 0, 0x31, 0x03, 0xFF0000FF, 1.0f, 1.0f, {p.x, p.y + 5.0f, p.z}, {1.0f, 1.0f, 1.0f},
                           0x04EC0008, 255, 6, 255, 1, 255});
     store(rdram, st, bt::floor_sprite,
-          U32(fn::sprite_spawn_at(rdram, ctx, templ, default_corner_colours, 0u, 0u, 0u, 0u, 0u, 50.0f, 50.0f, 0u,
-                                  st + bt::floor_triangle, 0u, 0u, 0u, 0u, tag, group)));
+          U32(fn::sprite_spawn_at(rdram, ctx, ptr(templ), ptr(default_corner_colours), 0u, 0u, 0u, 0u, 0u, 50.0f, 50.0f, nullptr,
+                                  ptr(st + bt::floor_triangle), 0u, 0u, 0u, 0u, tag, group)));
 }
 
 RECOMP_FUNC void burn_sprite_update(uint8_t* rdram, recomp_context* ctx) {
@@ -252,7 +252,7 @@ RECOMP_FUNC void burn_sprite_message(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void burn_sprite_vertices(uint8_t* rdram, recomp_context* ctx) {
     const vaddr sprite = U32(ctx->r4), tail = sprite + bt::at;
-    const vaddr v = U32(fn::sprite_quad_upright_turned(rdram, ctx, ptr(sprite), U32(ctx->r5)));
+    const vaddr v = U32(fn::sprite_quad_upright_turned(rdram, ctx, into(sprite), U32(ctx->r5)));
     ctx->r2 = reg_of(v);
     if (v == 0) return;
     const int16_t low = static_cast<int16_t>(trunc_w_s(load(rdram, tail, bt::s_low)));
@@ -266,13 +266,13 @@ RECOMP_FUNC void burn_sprite_release(uint8_t* rdram, recomp_context* ctx) { rele
 RECOMP_FUNC void burn_sprite_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
     const vaddr sprite = U32(ctx->r4);
     release(rdram, ctx, sprite);
-    fn::sprite_effect_destroy_retire(rdram, ctx, ptr(sprite));
+    fn::sprite_effect_destroy_retire(rdram, ctx, into(sprite));
 }
 
 RECOMP_FUNC void burn_sprite_destroy_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr sprite = U32(ctx->r4);
     release(rdram, ctx, sprite);
-    fn::sprite_effect_destroy_free(rdram, ctx, ptr(sprite));
+    fn::sprite_effect_destroy_free(rdram, ctx, into(sprite));
 }
 
 namespace {

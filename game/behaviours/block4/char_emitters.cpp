@@ -83,7 +83,7 @@ void puff(uint8_t* rdram, recomp_context* ctx, vaddr o, vaddr t, Vec3 a, Vec3 d)
     if (draw_u32(rdram, ctx) & 1) flags |= effect_flags::mirror_y;
     if (draw_u32(rdram, ctx) & 1) flags |= effect_flags::mirror_x;
     store(rdram, t, et::flags, flags);
-    const vaddr made = U32(fn::effect_from_template(rdram, ctx, t, 1u, 0u, 4u, tag_of(rdram, o), group_of(rdram, o)));
+    const vaddr made = U32(fn::effect_from_template(rdram, ctx, ptr(t), 1u, nullptr, 4u, tag_of(rdram, o), group_of(rdram, o)));
     if (made != 0) write_u32(rdram, made + 0xA8, read_u32(rdram, ce::puff_tail));
 }
 

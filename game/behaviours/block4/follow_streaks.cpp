@@ -87,7 +87,7 @@ RECOMP_FUNC void sprite_follow_spawn(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, t + 0x4C, a[9] & 0xFF);
 
     const uint32_t flip = 1 | ((draw(rdram, ctx) & 1) << 1);
-    const vaddr sprite = U32(fn::sprite_effect_create(rdram, ctx, t, default_colors, fs::update_index, 0u, 0u,
+    const vaddr sprite = U32(fn::sprite_effect_create(rdram, ctx, ptr(t), ptr(default_colors), fs::update_index, 0u, 0u,
                                                       fs::vertex_index, flip, 0u, 0u, a[10] + fs::block_size, tag,
                                                       group));
     if (sprite != 0) copy(rdram, sprite + fs::block, b, fs::block_size);
@@ -146,7 +146,7 @@ RECOMP_FUNC void follow_sprite_vertices(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 48);
     const vaddr out = frame.at(0), fresh = frame.at(4), d_at = frame.at(8), q_at = frame.at(20), eye_copy = frame.at(32);
     write_u32(rdram, out, 0);
-    fn::frame_scratch_get(rdram, ctx, sprite + scratch_slots, uint32_t{static_cast<uint16_t>(view)}, 64u, into(out),
+    fn::frame_scratch_get(rdram, ctx, into(sprite + scratch_slots), uint32_t{static_cast<uint16_t>(view)}, 64u, into(out),
                           into(fresh));
     const vaddr v = read_u32(rdram, out);
     ctx->r2 = 0;
@@ -223,7 +223,7 @@ RECOMP_FUNC void follow_sprite_companion(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, t + 0x63, 0xFF);
     write_u8(rdram, t + 0x64, 0xFF);
     write_u8(rdram, t + 0x66, static_cast<uint8_t>(mask));
-    ctx->r2 = reg_of(fn::effect_from_template_std(rdram, ctx, t, 1u, 0u, tag, group));
+    ctx->r2 = reg_of(fn::effect_from_template_std(rdram, ctx, ptr(t), 1u, 0u, tag, group));
 }
 
 namespace {

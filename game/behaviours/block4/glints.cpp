@@ -66,7 +66,7 @@ void spawn_glint(uint8_t* rdram, recomp_context* ctx, vaddr o) {
     store(rdram, t, et::update_callback, gd::update_callback);
     store(rdram, t, et::expire_callback, -1);
     store(rdram, t, et::draw_callback, -1);
-    const vaddr made = U32(fn::effect_from_template(rdram, ctx, t, 2u, 0u, gs::size, uint32_t{read_u8(rdram, o + 0x0C)},
+    const vaddr made = U32(fn::effect_from_template(rdram, ctx, ptr(t), 2u, nullptr, gs::size, uint32_t{read_u8(rdram, o + 0x0C)},
                                                     uint32_t{read_u8(rdram, o + 0x01)}));
     if (made == 0) return;
     for (uint32_t i = 0; i < gs::size; i += 4) write_u32(rdram, made + template_effect::payload + i, read_u32(rdram, tail + i));

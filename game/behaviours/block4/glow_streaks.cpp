@@ -99,7 +99,7 @@ RECOMP_FUNC void char_sprite_rumble_light(uint8_t* rdram, recomp_context* ctx) {
             fill_sprite_template(rdram, templ, {95, 8, 34, 3, 0xFFFFFFFF, 0.0f, 0.0f, {}, one, 0x40EC0000, 0, 7, 0, 0, 0},
                                  block4_sprites::zero_angles);
             const uint32_t flip = 1 + ((draw_u32(rdram, ctx) & 1) != 0 ? 2 : 0);
-            const vaddr s = U32(fn::sprite_effect_create(rdram, ctx, templ, default_corner_colours, 0u,
+            const vaddr s = U32(fn::sprite_effect_create(rdram, ctx, ptr(templ), ptr(default_corner_colours), 0u,
                                                          uint32_t{gc::streak_update}, 0u, uint32_t{gc::streak_vertex},
                                                          flip, 0u, 0u, gc::streak_tail_size, tag, group));
             write_u32(rdram, p + gc::streaks + 4 * i, s);
@@ -112,7 +112,7 @@ RECOMP_FUNC void char_sprite_rumble_light(uint8_t* rdram, recomp_context* ctx) {
                                  {96, 3, 34, 3, 0xFFFFFFFF, 100.0f, 100.0f, {}, one, 0x00CD2002, 255, 7, 255, 0, 0},
                                  block4_sprites::zero_angles);
             clear_halo_tail(rdram, tail);
-            const vaddr h = U32(fn::halo_create(rdram, ctx, tail, gc::halo_tail_size, templ, 0u,
+            const vaddr h = U32(fn::halo_create(rdram, ctx, ptr(tail), gc::halo_tail_size, into(templ), 0u,
                                                 uint32_t{gc::halo_update}, 0u, 0u, U32(-1), tag, group));
             write_u32(rdram, p + gc::halos + 4 * i, h);
             if (h == 0) continue;

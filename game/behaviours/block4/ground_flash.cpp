@@ -122,7 +122,7 @@ RECOMP_FUNC void char_ground_flash(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t mode = U32(ctx->r7) & 0xFF, strength = arg_word(rdram, ctx, 4);
     const uint32_t tag = arg_word(rdram, ctx, 5) & 0xFF, group = arg_word(rdram, ctx, 6);
     if (owner == 0) return;
-    fn::light_flash_random(rdram, ctx, point, tag, group);
+    fn::light_flash_random(rdram, ctx, ptr(point), tag, group);
     StackFrame frame(ctx, 0x18 + floor_contact::size);
     const vaddr probe = frame.at(0x00), ground = frame.at(0x0C), contact = frame.at(0x18);
     const Vec3 p = read_vec3(rdram, point);
@@ -142,12 +142,12 @@ RECOMP_FUNC void char_ground_flash(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t life = draw_u32(rdram, ctx) % 62 + 120;
     fn::simple_object_with_payload(rdram, ctx, ptr(on_floor ? ground : point), life, tag, group);
     fn::rumble_at_position(rdram, ctx, ptr(point), 506.0f, 1013.0f, std::bit_cast<float>(xd::falloff_factor_bits), 15u, 20u);
-    fn::view_shake_at_position(rdram, ctx, point, 506.0f, 1013.0f, std::bit_cast<float>(xd::falloff_factor_bits), 5u,
+    fn::view_shake_at_position(rdram, ctx, ptr(point), 506.0f, 1013.0f, std::bit_cast<float>(xd::falloff_factor_bits), 5u,
                                tag, group);
-    fn::burst_preset_spawn(rdram, ctx, point, tag, group);
+    fn::burst_preset_spawn(rdram, ctx, ptr(point), tag, group);
     if (mode != 0) {
         const uint32_t a = mode == 2 ? 0x42 : 0x2B, b = mode == 2 ? 0x41 : 0x2A;
-        fn::area_attack_pair(rdram, ctx, ptr(point), nullptr, owner, ptr(subject), 0u, a, b, strength);
+        fn::area_attack_pair(rdram, ctx, ptr(point), nullptr, ptr(owner), ptr(subject), 0u, a, b, strength);
     }
     fn::sound_random_at(rdram, ctx, 0u, p.x, p.y, p.z, 1u);
     const float r = draw_unit(rdram, ctx);
@@ -243,7 +243,7 @@ RECOMP_FUNC void char_break_effects(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, t, et::viewport_mask, uint8_t{255});
     const float tail_values[] = {0.0f, v, datum(rdram, xd::break_glow_float), s, s / (v * v)};
     for (uint32_t i = 0; i < 5; i++) write_f32(rdram, tail + 4 * i, tail_values[i]);
-    const vaddr glow = U32(fn::effect_from_template(rdram, ctx, t, 1u, 0u, glow_tail, tag, group));
+    const vaddr glow = U32(fn::effect_from_template(rdram, ctx, ptr(t), 1u, nullptr, glow_tail, tag, group));
     if (glow != 0) {
         for (uint32_t i = 0; i < glow_tail; i += 4) write_u32(rdram, glow + glow_tail_at + i, read_u32(rdram, tail + i));
     }

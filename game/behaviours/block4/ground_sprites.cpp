@@ -59,7 +59,7 @@ void quad(uint8_t* rdram, recomp_context* ctx, bool clear_flags) {
     StackFrame frame(ctx, 0x20);
     const vaddr out = frame.at(0x18), fresh = frame.at(0x1C);
     write_u32(rdram, out, 0);
-    fn::frame_scratch_get(rdram, ctx, s + se::scratch, U32(int32_t{view}), quad_size, into(out), into(fresh));
+    fn::frame_scratch_get(rdram, ctx, into(s + se::scratch), U32(int32_t{view}), quad_size, into(out), into(fresh));
     const vaddr v = read_u32(rdram, out);
     ctx->r2 = reg_of(v);
     if (v == 0) return;
@@ -143,7 +143,7 @@ RECOMP_FUNC void ground_sprite_effect(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, tail, gt::rise_limit, load(rdram, d, gd::rise_limit));
 
     const uint32_t flip = 2u | (draw_u32(rdram, ctx) & 1);
-    const vaddr s = U32(fn::sprite_effect_create_std(rdram, ctx, t, uint32_t{load(rdram, d, gd::update_a)},
+    const vaddr s = U32(fn::sprite_effect_create_std(rdram, ctx, ptr(t), uint32_t{load(rdram, d, gd::update_a)},
                                                      uint32_t{gsd::grow_handler}, uint32_t{load(rdram, d, gd::expiry)},
                                                      vertex, flip,
                                                      U32(load(rdram, d, gd::extra_tail) + int32_t{gt::size}), tag,

@@ -94,13 +94,13 @@ RECOMP_FUNC void beam_sprite_release(uint8_t* rdram, recomp_context* ctx) { spri
 RECOMP_FUNC void beam_sprite_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
     const vaddr s = U32(ctx->r4);
     sprite_release(rdram, s);
-    fn::sprite_effect_destroy_retire(rdram, ctx, ptr(s));
+    fn::sprite_effect_destroy_retire(rdram, ctx, into(s));
 }
 
 RECOMP_FUNC void beam_sprite_destroy_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr s = U32(ctx->r4);
     sprite_release(rdram, s);
-    fn::sprite_effect_destroy_free(rdram, ctx, ptr(s));
+    fn::sprite_effect_destroy_free(rdram, ctx, into(s));
 }
 
 namespace {

@@ -42,7 +42,7 @@ RECOMP_FUNC void type_spawn_class41_a(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, t + 0x30, 0xFF);
     write_f32(rdram, t + 0x34, 1.0f);
     write_u8(rdram, t + 0x39, 0xFF);
-    fn::effect_class41_create(rdram, ctx, t, 0u);
+    fn::effect_class41_create(rdram, ctx, ptr(t), 0u);
 }
 
 RECOMP_FUNC void joint_drip_emit(uint8_t* rdram, recomp_context* ctx) {
@@ -52,8 +52,8 @@ RECOMP_FUNC void joint_drip_emit(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 52 + floor_contact::size);
     const vaddr out_a = frame.at(0), out_b = out_a + 12, velocity = out_a + 24, gravity = out_a + 36,
                 life = out_a + 40, alpha = out_a + 44, size = out_a + 48, contact = frame.at(52);
-    fn::swept_burst_settings(rdram, ctx, a[0], a[1], a[2], a[3], a[4], trail, out_a, out_b, velocity, gravity, life,
-                             alpha, size);
+    fn::swept_burst_settings(rdram, ctx, ptr(a[0]), ptr(a[1]), ptr(a[2]), ptr(a[3]), bits_float(a[4]), ptr(trail), into(out_a),
+                             into(out_b), into(velocity), into(gravity), into(life), into(alpha), into(size));
     write_f32(rdram, size, read_f32(rdram, size) * (1.0f + 2.0f * draw_unit(rdram, ctx)));
     uint32_t taken = 0, second = 0;
     if (draw_unit(rdram, ctx) < read_f32(rdram, jd::floor_chance)) {
@@ -67,7 +67,7 @@ RECOMP_FUNC void joint_drip_emit(uint8_t* rdram, recomp_context* ctx) {
     const float k = read_f32(rdram, jd::drop_float);
     fn::drop_effect_create(rdram, ctx, ptr(out_a), ptr(velocity), 1u, read_f32(rdram, gravity),
                            U32(static_cast<int32_t>(read_s16(rdram, life))), uint32_t{read_u8(rdram, alpha)},
-                           read_f32(rdram, size), taken, k, k, 1u, contact, 1u, second,
+                           read_f32(rdram, size), taken, k, k, 1u, ptr(contact), 1u, second,
                            uint32_t{read_u8(rdram, trail + 0x0C)}, uint32_t{read_u8(rdram, trail + 0x01)});
 }
 

@@ -160,7 +160,7 @@ void tracer_muzzle_burst(uint8_t* rdram, recomp_context* ctx, const TracerGun& g
         copy3(rdram, r, m);
     }
     fn::area_attack_wrap(rdram, ctx, ptr(c), ptr(m), ptr(r), in_room43(rdram) ? g.attack_room43 : g.attack);
-    fn::light_flash_random_b(rdram, ctx, m, tag, group);
+    fn::light_flash_random_b(rdram, ctx, ptr(m), tag, group);
     tracer_follow_sprite(rdram, ctx, g, c, m, tag, group);
     rumble(rdram, ctx, c, g.rumble_life, g.rumble_life_mod, g.rumble_strength, g.rumble_strength_mod);
     if (m_out != 0) copy3(rdram, m_out, m);
@@ -194,8 +194,8 @@ RECOMP_FUNC void player_weapon_area_attack(uint8_t* rdram, recomp_context* ctx) 
     const vaddr tilted = arg_word(rdram, ctx, 4);
     const vaddr joint_at = read_u32(rdram, md::weapon_joint_word);
     const uint32_t joint = in_ram(joint_at) ? read_u8(rdram, joint_at) : 0;
-    fn::char_muzzle_point(rdram, ctx, ptr(c), into(muzzle), into(forward), up, tilted,
-                          read_u32(rdram, md::weapon_point_word), joint);
+    fn::char_muzzle_point(rdram, ctx, ptr(c), into(muzzle), into(forward), into(up), into(tilted),
+                          ptr(read_u32(rdram, md::weapon_point_word)), joint);
     fn::area_attack_wrap(rdram, ctx, ptr(c), ptr(muzzle), ptr(muzzle), 0x0008003Au);
 }
 
@@ -248,7 +248,7 @@ RECOMP_FUNC void player_weapon_muzzle_effects(uint8_t* rdram, recomp_context* ct
         if (draw_u32(rdram, ctx) & 1) flags |= 0x80;
         if (draw_u32(rdram, ctx) & 1) flags |= 0x40;
         write_u32(rdram, t + 0x58, flags);
-        fn::effect_from_template(rdram, ctx, t, 1u, 0u, 0u, tag, group);
+        fn::effect_from_template(rdram, ctx, ptr(t), 1u, nullptr, 0u, tag, group);
     }
 }
 
@@ -264,7 +264,7 @@ RECOMP_FUNC void char_gun_fire_b(uint8_t* rdram, recomp_context* ctx) {
     const vaddr state = read_u32(rdram, c + char_state);
     if (state != 0) fn::char_shot_count_tick(rdram, ctx, ptr(c));
     if (drawn(rdram, c)) {
-        fn::light_flash_random_b(rdram, ctx, muzzle, tag, group);
+        fn::light_flash_random_b(rdram, ctx, ptr(muzzle), tag, group);
         const float r1 = draw_unit(rdram, ctx), r2 = draw_unit(rdram, ctx);
         const uint32_t a = draw_u32(rdram, ctx), b = draw_u32(rdram, ctx);
         const float r3 = draw_unit(rdram, ctx);
@@ -390,8 +390,8 @@ RECOMP_FUNC void char_gun_fire_i(uint8_t* rdram, recomp_context* ctx) {
                       10.0f * r1 + 25.0f, 200.0f * r2 + 400.0f, 50.0f, 100 + r3 % 156, c, 1u, 1u, 0u, 0u, 1u, 1u, 0u,
                       53u, 0.0f, 255u, 0xFFFFFFFFu, 0u, tag, group);
     if (!drawn(rdram, c)) return;
-    fn::light_flash_random_b(rdram, ctx, m, tag, group);
-    fn::char_spray_effect(rdram, ctx, s, ptr(e), ptr(matrix), ptr(c), 1.0f, tag, group);
+    fn::light_flash_random_b(rdram, ctx, ptr(m), tag, group);
+    fn::char_spray_effect(rdram, ctx, ptr(s), ptr(e), ptr(matrix), ptr(c), 1.0f, tag, group);
     if (draw_u32(rdram, ctx) & 1)
         fn::joint_follow_sprite(rdram, ctx, c, uint32_t{read_u8(rdram, md::i_joint)}, md::i_points, md::i_points + 12,
                                 m, tag, group);

@@ -274,7 +274,7 @@ RECOMP_FUNC void twin_jet_emitter_update(uint8_t* rdram, recomp_context* ctx) {
             store(rdram, t, et::height, size);
             write_vec3(rdram, t + et::position, from[n]);
             write_vec3(rdram, t + et::velocity, {dir[n].x * speed, dir[n].y * speed, dir[n].z * speed});
-            const vaddr made = U32(fn::effect_from_template_std(rdram, ctx, t, 1u, 4u, tag_of(rdram, o),
+            const vaddr made = U32(fn::effect_from_template_std(rdram, ctx, ptr(t), 1u, 4u, tag_of(rdram, o),
                                                                 group_of(rdram, o)));
             if (made != 0) write_u32(rdram, made + template_effect::payload, read_u32(rdram, pd::jet_tail));
         }
@@ -315,7 +315,7 @@ RECOMP_FUNC void emit_cb_effect_pieces(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, t, et::expire_callback, -1);
     store(rdram, t, et::draw_callback, -1);
     store(rdram, t, et::sub_kind, 4);
-    fn::effect_from_template_std(rdram, ctx, t, 1u, 0u, tag, group);
+    fn::effect_from_template_std(rdram, ctx, ptr(t), 1u, 0u, tag, group);
 
     zero(rdram, desc, 116);
     write_u32(rdram, desc + 0x00, 1);
@@ -392,7 +392,7 @@ RECOMP_FUNC void emit_cb_particle(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, t, pt::owner_id, in_ram(owner + 0x3B) ? read_u8(rdram, owner + 0x3B) : uint8_t{0});
     store(rdram, t, pt::fade_start, 10);
     store(rdram, t, pt::fade_factor, 25);
-    fn::particle_spawn_simple(rdram, ctx, t, 3u, 255u, 0u, tag_of(rdram, o), group_of(rdram, o));
+    fn::particle_spawn_simple(rdram, ctx, ptr(t), 3u, 255u, 0u, tag_of(rdram, o), group_of(rdram, o));
 }
 
 namespace {

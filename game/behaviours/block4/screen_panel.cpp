@@ -144,7 +144,7 @@ RECOMP_FUNC void panel_model_draw_setup(uint8_t* rdram, recomp_context* ctx) {
         at = out.position();
     }
     for (uint32_t segment : {6u, 7u}) {
-        at = U32(fn::effect_texture_load(rdram, ctx, ptr(at), sp::texture, segment, sp::texture_mode));
+        at = U32(fn::effect_texture_load(rdram, ctx, into(at), sp::texture, segment, sp::texture_mode));
     }
     DisplayListWriter out(rdram, at);
     out.put(0xDA380003, sp::fixed_modelview);

@@ -55,7 +55,7 @@ RECOMP_FUNC void surface_kind_decal(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t r1 = U32(fn::rand_u32(rdram, ctx));
     const uint32_t r2 = U32(fn::rand_u32(rdram, ctx));
     const uint32_t r3 = U32(fn::rand_u32(rdram, ctx));
-    ctx->r2 = reg_of(fn::decal_on_surface(rdram, ctx, t, 0u, 0u, triangle, read_f32(rdram, point),
+    ctx->r2 = reg_of(fn::decal_on_surface(rdram, ctx, ptr(t), 0u, 0u, ptr(triangle), read_f32(rdram, point),
                                           read_f32(rdram, point + 4), read_f32(rdram, point + 8), size, size, r1 & 0xFF,
                                           (r3 & 1) * 2 + (r2 & 1), lit ? 3u : 0u, lit ? 255u : 0u, 0u, a[8] & 0xFF,
                                           a[9] & 0xFF));

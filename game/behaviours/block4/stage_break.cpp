@@ -120,7 +120,7 @@ void particles(uint8_t* rdram, recomp_context* ctx, vaddr p) {
         write_f32(rdram, t + pt::spin + 4, 0.0f);
         write_f32(rdram, t + pt::spin + 8, k(rdram, q + 8) + draw_unit(rdram, ctx) * k(rdram, q + 12));
         store(rdram, t, pt::gravity, k(rdram, q + 20) + draw_unit(rdram, ctx) * k(rdram, q + 16));
-        fn::particle_spawn(rdram, ctx, t, 3u, 1u, 0u, 0u, 255u, 1u);
+        fn::particle_spawn(rdram, ctx, ptr(t), 3u, 1u, nullptr, 0u, 255u, 1u);
     }
 }
 
@@ -162,7 +162,7 @@ void pieces(uint8_t* rdram, recomp_context* ctx, vaddr p) {
         direction(rdram, ctx, yaw, pitch, 6.0f + 10.0f * draw_unit(rdram, ctx), t + et::velocity);
         store(rdram, t, et::vertical_acceleration,
               k(rdram, sd::piece_gravity) + draw_unit(rdram, ctx) * k(rdram, sd::piece_gravity + 4));
-        fn::effect_from_template(rdram, ctx, t, 1u, 0u, 0u, 255u, 1u);
+        fn::effect_from_template(rdram, ctx, ptr(t), 1u, nullptr, 0u, 255u, 1u);
     }
 }
 
@@ -176,7 +176,7 @@ void burst(uint8_t* rdram, recomp_context* ctx, vaddr p) {
     const float r1 = draw_unit(rdram, ctx), r2 = draw_unit(rdram, ctx);
     const uint32_t k1 = draw_u32(rdram, ctx), k2 = draw_u32(rdram, ctx);
     const vaddr f = sd::burst_floats;  // grow, tail, gravity range, gravity base
-    fn::effect_burst_random(rdram, ctx, 8u, at, dir, 200.0f + 200.0f * r1, read_f32(rdram, f), read_f32(rdram, f + 4),
+    fn::effect_burst_random(rdram, ctx, 8u, ptr(at), ptr(dir), 200.0f + 200.0f * r1, read_f32(rdram, f), read_f32(rdram, f + 4),
                             k(rdram, f + 12) + r2 * k(rdram, f + 8), 35 + k1 % 21, 100 + k2 % 121, 50u, 5u, 0u, 255u,
                             1u);
 }

@@ -86,7 +86,7 @@ void lay_pulse(uint8_t* rdram, recomp_context* ctx, vaddr at, vaddr right, vaddr
     write_u32(rdram, tail + 0x20, read_u32(rdram, look.phase_speed));
     write_u32(rdram, tail + 0x24, read_u32(rdram, look.base));
     write_u32(rdram, tail + 0x28, read_u32(rdram, look.amplitude));
-    const vaddr sprite = U32(fn::sprite_effect_create(rdram, ctx, t, tsd::corner_colours, 36u, 0u, 0u, 33u, 0u, 0u, 0u,
+    const vaddr sprite = U32(fn::sprite_effect_create(rdram, ctx, ptr(t), ptr(tsd::corner_colours), 36u, 0u, 0u, 33u, 0u, 0u, 0u,
                                                       pulse_tail_size, tag, group));
     if (sprite != 0) copy_bytes(rdram, sprite + 0x110, tail, pulse_tail_size);
 }
@@ -127,7 +127,7 @@ RECOMP_FUNC void sprite_pulse_update(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void sprite_axis_quad_vertices(uint8_t* rdram, recomp_context* ctx) {
     const vaddr s = U32(ctx->r4);
-    ctx->r2 = reg_of(fn::quad_from_axes(rdram, ctx, ptr(s), s + 0x110, s + 0x11C, U32(ctx->r5)));
+    ctx->r2 = reg_of(fn::quad_from_axes(rdram, ctx, into(s), ptr(s + 0x110), ptr(s + 0x11C), U32(ctx->r5)));
 }
 
 RECOMP_FUNC void impact_ring_flash(uint8_t* rdram, recomp_context* ctx) {
@@ -136,7 +136,7 @@ RECOMP_FUNC void impact_ring_flash(uint8_t* rdram, recomp_context* ctx) {
     const float r1 = draw_unit(rdram, ctx), r2 = draw_unit(rdram, ctx);
     fn::particle_ring_spawn(rdram, ctx, at, 9.0f + 3.0f * r1, std::bit_cast<float>(0x3F030C35u), 70.0f + 70.0f * r2,
                             0.0f, tag, group);
-    fn::light_flash_random_b(rdram, ctx, at, tag, group);
+    fn::light_flash_random_b(rdram, ctx, ptr(at), tag, group);
 }
 
 RECOMP_FUNC void type_spawn_particle_a(uint8_t* rdram, recomp_context* ctx) {
@@ -150,7 +150,7 @@ RECOMP_FUNC void type_spawn_particle_a(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, t + 0x50, 0x980);
     write_u16(rdram, t + 0x54, static_cast<uint16_t>(life));
     write_u8(rdram, t + 0x61, 20);
-    const vaddr p = U32(fn::particle_spawn(rdram, ctx, t, 3u, 255u, 0u, 180u, tag, group));
+    const vaddr p = U32(fn::particle_spawn(rdram, ctx, ptr(t), 3u, 255u, nullptr, 180u, tag, group));
     if (p == 0) return;
     write_u32(rdram, p + p_tail, source);
     copy_bytes(rdram, p + p_tail + 4, source, 12);
@@ -250,7 +250,7 @@ RECOMP_FUNC void tracer_shot_fire(uint8_t* rdram, recomp_context* ctx) {
                                                       U32(trunc_w_s(f(rdram, start + 8))), 1000u, 2000u));
         write_u32(rdram, t + 0x78, handle);
     }
-    const vaddr p = U32(fn::particle_spawn(rdram, ctx, t, 0u, 0u, 0u, ts::size, tag, group));
+    const vaddr p = U32(fn::particle_spawn(rdram, ctx, ptr(t), 0u, 0u, nullptr, ts::size, tag, group));
     if (p != 0) copy_bytes(rdram, p + p_tail, tail, ts::size);
 }
 
@@ -279,7 +279,7 @@ RECOMP_FUNC void tracer_shot_update(uint8_t* rdram, recomp_context* ctx) {
                      (flags & 4) == 0 ? 1u : 0u, static_cast<uint32_t>(static_cast<int8_t>(read_u8(rdram, tail + ts::filter))),
                      0u, 0u);
         if (read_u8(rdram, hit + 0x59) >= 2) {
-            fn::char_take_hit_effects(rdram, ctx, into(read_u32(rdram, hit)), ptr(shooter), ptr(hit + 0x08), hit + 0x20,
+            fn::char_take_hit_effects(rdram, ctx, into(read_u32(rdram, hit)), ptr(shooter), ptr(hit + 0x08), ptr(hit + 0x20),
                                       ptr(hit), 26u, ptr(tail + ts::ray_direction), tag, group);
             if ((flags & 1) != 0) fn::impact_ring_flash(rdram, ctx, hit + 0x08, tag, group);
             result = 0;

@@ -106,7 +106,7 @@ RECOMP_FUNC void func_150130B4(uint8_t* rdram, recomp_context* ctx) {
     }
     sprite_templates::write_sprite_template(rdram, block.at(template_at), t);
     // The kind's block travels inside the tail copy, at the sprite's +0x170.
-    fn::halo_create(rdram, ctx, tail, tail_size + beam.extra, block.at(template_at), uint32_t{beam.h0},
+    fn::halo_create(rdram, ctx, ptr(tail), tail_size + beam.extra, into(block.at(template_at)), uint32_t{beam.h0},
                     uint32_t{beam.h1}, 0u, 0u, 0xFFFFFFFFu, 255u, 1u);
     ctx->r2 = 1;
 }

@@ -66,7 +66,7 @@ RECOMP_FUNC void room_beam_sprites(uint8_t* rdram, recomp_context* ctx) {
         t.start = point(rdram, beam.start);
         t.end = point(rdram, beam.end);
         sprite_templates::write_sprite_template(rdram, templ.at(0), t);
-        fn::halo_create(rdram, ctx, tail.at(0), beam_tail_size, templ.at(0), 0u, uint32_t{fb::beam_behaviour}, 0u,
+        fn::halo_create(rdram, ctx, ptr(tail.at(0)), beam_tail_size, into(templ.at(0)), 0u, uint32_t{fb::beam_behaviour}, 0u,
                         0u, 0xFFFFFFFFu, 255u, 1u);
     }
 }
@@ -107,8 +107,8 @@ RECOMP_FUNC void char_glow_attach(uint8_t* rdram, recomp_context* ctx) {
     tail.f32(0x54, (read_f32(rdram, character + character_scale_a) + read_f32(rdram, character + character_scale_b)) * 0.5f);
 
     const uint32_t flip = (draw_u32(rdram, ctx) & 1) ? 3 : 1;
-    const vaddr sprite = U32(fn::sprite_effect_create(rdram, ctx, templ.at(0), gd::motion_table, 0u, 37u, 0u, 29u, flip, 0u, 0u,
-                                                glow_tail_size, tag, group));
+    const vaddr sprite = U32(fn::sprite_effect_create(rdram, ctx, ptr(templ.at(0)), ptr(gd::motion_table), 0u, 37u, 0u, 29u, flip,
+                                                      0u, 0u, glow_tail_size, tag, group));
     write_u32(rdram, object + char_glow::sprite, sprite);
     if (sprite != 0) {
         for (uint32_t i = 0; i < glow_tail_size; i++) {

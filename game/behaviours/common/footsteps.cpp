@@ -303,7 +303,7 @@ RECOMP_FUNC void footstep_room_splash(uint8_t* rdram, recomp_context* ctx) {
         const float size = draw_unit(rdram, ctx) * 10.0f + 10.0f;
         const int32_t shade = draw_range(rdram, ctx, 100, 100);
         const int32_t life = draw_range(rdram, ctx, 80, 40);
-        fn::splat_on_surface(rdram, ctx, variant, size, U32(shade), contact + contact_triangle, pos, U32(life), 1u, 1u,
+        fn::splat_on_surface(rdram, ctx, variant, size, U32(shade), ptr(contact + contact_triangle), ptr(pos), U32(life), 1u, 1u,
                              0u, 255u, 1u);
     } else {
         const float size = draw_unit(rdram, ctx) * 8.0f + 5.0f;
@@ -386,7 +386,7 @@ RECOMP_FUNC void ring_cb_step_splash(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, t + 0x58, motion);
     const uint8_t ends[] = {3, 3, 10, 0xFF};
     for (uint32_t i = 0; i < 4; i++) write_u8(rdram, t + 0x60 + i, ends[i]);
-    const vaddr e = U32(fn::effect_from_template_std(rdram, ctx, t, 1u, 4u, tag, 1u));
+    const vaddr e = U32(fn::effect_from_template_std(rdram, ctx, ptr(t), 1u, 4u, tag, 1u));
     if (e != 0) write_f32(rdram, e + 0xA8, read_f32(rdram, fd::splash_tail));
     ctx->r2 = 1;
 }
@@ -414,7 +414,7 @@ RECOMP_FUNC void splat_random_palette(uint8_t* rdram, recomp_context* ctx) {
     write_u16(rdram, t + 0x24, 6);
     const float s = (draw_unit(rdram, ctx) * 5.0f + 10.0f) * size;
     const Vec3 p = read_vec3(rdram, pos);
-    fn::decal_on_surface(rdram, ctx, t, 0u, 0u, contact + contact_triangle, p.x, read_f32(rdram, contact), p.z, s, s,
+    fn::decal_on_surface(rdram, ctx, ptr(t), 0u, 0u, ptr(contact + contact_triangle), p.x, read_f32(rdram, contact), p.z, s, s,
                          angle, foot == 2 ? 1u : 0u, 3u, 1u, 0u, 0xFFu, 1u);
 }
 

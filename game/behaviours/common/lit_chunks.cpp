@@ -228,7 +228,7 @@ RECOMP_FUNC void lit_chunk_draw(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 24);
     const vaddr scratch_word = frame.at(0), sync = frame.at(4), colours = frame.at(8);
     const uint32_t bytes = (ring.count - 1) * 32;
-    fn::frame_scratch_get(rdram, ctx, object + lo::scratch_slots, static_cast<uint32_t>(view), bytes, into(scratch_word),
+    fn::frame_scratch_get(rdram, ctx, into(object + lo::scratch_slots), static_cast<uint32_t>(view), bytes, into(scratch_word),
                           nullptr);
     const vaddr scratch = read_u32(rdram, scratch_word);
     if (scratch == 0) {

@@ -199,8 +199,8 @@ RECOMP_FUNC void setpiece_quartet_start(uint8_t* rdram, recomp_context* ctx) {
     const vaddr lists = room_setup_data::level_lists;
     const uint32_t key_a = read_u32(rdram, 0x80090310), key_b = read_u32(rdram, 0x80090314);
     const uint32_t handles[2] = {
-        U32(fn::tex_scroll_add_level(rdram, ctx, read_u32(rdram, lists + 4), key_a, 1u, 0xFFFFFFFFu, 0u, 1u, 0u, 0u)),
-        U32(fn::tex_scroll_add_level(rdram, ctx, read_u32(rdram, lists), key_b, 0u, 0xFFFFFFFFu, 0u, 0u, 0u, 0u)),
+        U32(fn::tex_scroll_add_level(rdram, ctx, ptr(read_u32(rdram, lists + 4)), key_a, 1u, 0xFFFFFFFFu, 0u, 1u, 0u, 0u)),
+        U32(fn::tex_scroll_add_level(rdram, ctx, ptr(read_u32(rdram, lists)), key_b, 0u, 0xFFFFFFFFu, 0u, 0u, 0u, 0u)),
     };
     write_u32(rdram, block, handles[0]);
     write_u32(rdram, block + 4, handles[1]);

@@ -170,7 +170,7 @@ vaddr spawn_handler_nq(uint8_t* rdram, recomp_context* ctx, int32_t timer, int32
 
 void setpiece_pair(uint8_t* rdram, recomp_context* ctx, uint32_t key, uint32_t mode, int32_t s_step, int32_t t_step) {
     for (uint32_t slot = 0; slot < 2; slot++) {
-        fn::tex_scroll_add_level(rdram, ctx, read_u32(rdram, level_lists + 4 * slot), key, mode, 0xFFFFFFFFu, 0u, slot,
+        fn::tex_scroll_add_level(rdram, ctx, ptr(read_u32(rdram, level_lists + 4 * slot)), key, mode, 0xFFFFFFFFu, 0u, slot,
                                  word(s_step), word(t_step));
     }
 }
@@ -283,8 +283,8 @@ RECOMP_FUNC void level_setup_scroll_a(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void level_setup_scroll_b(uint8_t* rdram, recomp_context* ctx) {
     const vaddr list0 = read_u32(rdram, level_lists);
-    fn::tex_scroll_add_level(rdram, ctx, list0, read_u32(rdram, 0x80090318), 0u, 0xFFFFFFFFu, 0u, 0u, 0u, 8u);
-    fn::tex_scroll_add_level(rdram, ctx, list0, read_u32(rdram, 0x8009031C), 0u, 0xFFFFFFFFu, 0u, 0u, 8u, 0u);
+    fn::tex_scroll_add_level(rdram, ctx, ptr(list0), read_u32(rdram, 0x80090318), 0u, 0xFFFFFFFFu, 0u, 0u, 0u, 8u);
+    fn::tex_scroll_add_level(rdram, ctx, ptr(list0), read_u32(rdram, 0x8009031C), 0u, 0xFFFFFFFFu, 0u, 0u, 8u, 0u);
 }
 
 RECOMP_FUNC void level_setup_scroll_c(uint8_t* rdram, recomp_context* ctx) {
@@ -307,7 +307,7 @@ RECOMP_FUNC void decal_anim_at_point(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, t + field(decal::grey_level), 255);
     write_u8(rdram, t + field(decal::colour_alpha), 255);
     write_u32(rdram, t + field(decal::render_word), 0x00030001);
-    ctx->r2 = reg_of(fn::decal_create_flat(rdram, ctx, t, 0u, 0u, 0u, x, y, z, 110.0f, 110.0f, 0u, 0u, 0u, T, 0u));
+    ctx->r2 = reg_of(fn::decal_create_flat(rdram, ctx, ptr(t), nullptr, 0u, 0u, x, y, z, 110.0f, 110.0f, 0u, 0u, 0u, T, 0u));
 }
 
 RECOMP_FUNC void level_setup_segments(uint8_t* rdram, recomp_context* ctx) {
@@ -379,7 +379,7 @@ RECOMP_FUNC void level_setup_lit_particles(uint8_t* rdram, recomp_context* ctx) 
         const float a = 2.0f * u[0] * k(rdram, 0x800964AC), b = 2.0f * u[1] * k(rdram, 0x800964AC);
         const float c = u[2] * k(rdram, 0x800964A8) + 2.0f, d = u[3] * k(rdram, 0x800964A8) + 2.0f;
         const float e = u[4] * k(rdram, 0x800964A4) + k(rdram, 0x800964A0), f = u[5] * k(rdram, 0x800964A4) + k(rdram, 0x800964A0);
-        const vaddr particle = U32(fn::particle_spawn_simple(rdram, ctx, t, 3u, 255u, 24u, T, 1u));
+        const vaddr particle = U32(fn::particle_spawn_simple(rdram, ctx, ptr(t), 3u, 255u, 24u, T, 1u));
         if (particle != 0) write_floats(rdram, particle + particle::payload, {a, b, e, f, c, d});
         if (read_u8(rdram, 0x80096498 + i) == 0) continue;
         clear(rdram, asset_t, asset_effect::template_size);
@@ -435,7 +435,7 @@ RECOMP_FUNC void controller_glow_particle_spawn(uint8_t* rdram, recomp_context* 
     store(rdram, t, pt::extra, uint8_t{6});
     store(rdram, t, pt::matrix, uint8_t{3});
     store(rdram, t, pt::view_owner, region_under(rdram, ctx, k(rdram, 0x80096550), k(rdram, 0x80096558)));
-    const vaddr particle = U32(fn::particle_spawn_simple(rdram, ctx, t, 0u, 0u, 4u, T, 1u));
+    const vaddr particle = U32(fn::particle_spawn_simple(rdram, ctx, ptr(t), 0u, 0u, 4u, T, 1u));
     if (particle == 0) return;
     write_u32(rdram, particle + particle::payload, controller);
     for (uint32_t p = 0; p < 2; p++) {

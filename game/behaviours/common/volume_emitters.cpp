@@ -152,7 +152,7 @@ void emit_particles(uint8_t* rdram, recomp_context* ctx, const ParticleEmitter& 
         store(rdram, t, pt::width, size);
         store(rdram, t, pt::height, size);
         store(rdram, t, pt::view_owner, region_of(rdram, ctx, at));
-        fn::particle_spawn_simple(rdram, ctx, t, 3u, 255u, 0u, no_tag, 1u);
+        fn::particle_spawn_simple(rdram, ctx, ptr(t), 3u, 255u, 0u, no_tag, 1u);
     });
 }
 
@@ -227,7 +227,7 @@ void emit_effect_sprites(uint8_t* rdram, recomp_context* ctx, Look look) {
         write_f32(rdram, payload, size);
         write_f32(rdram, payload + 0x10, 1.0f);
         write_f32(rdram, payload + 0x14, 1.0f);
-        const vaddr effect = U32(fn::effect_from_template(rdram, ctx, t, 2u, 0u, sprite_payload, no_tag, 1u));
+        const vaddr effect = U32(fn::effect_from_template(rdram, ctx, ptr(t), 2u, nullptr, sprite_payload, no_tag, 1u));
         if (effect == 0) return;
         for (uint32_t i = 0; i < sprite_payload; i += 4) {
             write_u32(rdram, effect + template_effect::payload + i, read_u32(rdram, payload + i));
@@ -281,7 +281,7 @@ RECOMP_FUNC void entity_fill_lit_sprites(uint8_t* rdram, recomp_context* ctx) {
         write_u8(rdram, t + 0x44, static_cast<uint8_t>(level));
         write_u8(rdram, t + 0x45, 255);
         write_u8(rdram, t + 0x47, 6);
-        const vaddr sprite = U32(fn::sprite_effect_create(rdram, ctx, t, fill_sprite_colours, 35u, 0u, 0u, 30u, 0u, 3u,
+        const vaddr sprite = U32(fn::sprite_effect_create(rdram, ctx, ptr(t), ptr(fill_sprite_colours), 35u, 0u, 0u, 30u, 0u, 3u,
                                                           255u, payload_size, no_tag, 1u));
         if (sprite == 0) return;
         for (uint32_t i = 0; i < payload_size; i += 4) write_u32(rdram, sprite + se::tail + i, read_u32(rdram, payload + i));

@@ -47,7 +47,7 @@ protected:
         neighbours.fake(game::fn::particle_spawn_simple, [this](uint8_t*, recomp_context* c) {
             const vaddr to = seen_particles + ptl::size * static_cast<uint32_t>(particles++);
             for (uint32_t i = 0; i < ptl::size; i++)
-                write_u8(to + i, read_u8(neighbours.last(game::fn::particle_spawn_simple).u32("a0") + i));
+                write_u8(to + i, read_u8(neighbours.last(game::fn::particle_spawn_simple).address("source") + i));
         });
         write_f32(game::burst_data::cone_effect_landing, 0.5f);
         write_f32(game::burst_data::directed_effect_landing, 0.75f);
@@ -144,13 +144,13 @@ TEST_F(BurstTest, ConeEffectsWithoutSpreadFlyAlongTheAxis) {
     const auto made = neighbours.calls_to(game::fn::drop_effect_create);
     ASSERT_EQ(made.size(), 2u);
     for (const auto& m : made) {
-        const Vec3 v = at_address(m.address("a1"));
+        const Vec3 v = at_address(m.address("velocity"));
         EXPECT_FLOAT_EQ(v.y, 500.0f);
         EXPECT_NEAR(v.x, 0.0f, 1e-3f);
-        EXPECT_EQ(m.f32("w8"), 0.5f);
-        EXPECT_EQ(m.u32("w11"), floor);
-        EXPECT_EQ(m.u32("w14"), 0xFFu);
-        EXPECT_EQ(m.u32("w15"), 4u);
+        EXPECT_EQ(m.f32("splat_scale"), 0.5f);
+        EXPECT_EQ(m.address("contact"), floor);
+        EXPECT_EQ(m.u32("tag"), 0xFFu);
+        EXPECT_EQ(m.u32("group"), 4u);
     }
     // U for the count; per piece R speed, U R the cone, then R U U R R R.
     EXPECT_EQ(draws->order(),
@@ -181,8 +181,8 @@ TEST_F(BurstTest, DirectedEffectsGetTheirSixteenArguments) {
     call(game::effect_burst_directed, angles, record, floor, 3u, 5u);
     ASSERT_EQ(neighbours.count(game::fn::drop_effect_create), 1u);
     const auto m = neighbours.calls_to(game::fn::drop_effect_create).at(0);
-    EXPECT_EQ(m.address("a0"), record);
-    const Vec3 v = at_address(m.address("a1"));
+    EXPECT_EQ(m.address("position"), record);
+    const Vec3 v = at_address(m.address("velocity"));
     const Vec3 want = [&] {
         game::StackFrame f(&ctx, 16);
         call(game::dir_from_angles, 64u, 64u, float_bits(4.0f), f.at(0));
@@ -190,8 +190,8 @@ TEST_F(BurstTest, DirectedEffectsGetTheirSixteenArguments) {
     }();
     EXPECT_EQ(v.x, want.x);
     EXPECT_EQ(v.z, want.z);
-    EXPECT_EQ(m.u32("a2"), 6u);
-    EXPECT_EQ(m.f32("a3"), 0.25f * 8.0f + 1.0f);
+    EXPECT_EQ(m.u32("kind"), 6u);
+    EXPECT_EQ(m.f32("acceleration"), 0.25f * 8.0f + 1.0f);
     EXPECT_EQ(
         test::declared_words(m, 4, 16),
         (std::vector<uint32_t>{static_cast<uint32_t>(-5 + 10 % 10), 200 + 150 % 100, float_bits(0.5f * 2.0f + 3.0f), 1,
@@ -278,14 +278,14 @@ TEST_F(BurstTest, DebrisChunksGetTheirEighteenArguments) {
     call(game::debris_burst_from_ranges, angles, record, floor, 0x1AAu, 12u);
     ASSERT_EQ(neighbours.count(game::fn::debris_chunk_spawn), 1u);
     const auto m = neighbours.calls_to(game::fn::debris_chunk_spawn).at(0);
-    EXPECT_EQ(m.u32("a0"), record);
-    EXPECT_EQ(m.f32("a2"), 0.25f * 5.0f + 4.0f);
-    EXPECT_EQ(m.u32("a3"), static_cast<uint32_t>(10 + 1000 % 21));
+    EXPECT_EQ(m.address("position"), record);
+    EXPECT_EQ(m.f32("scalar_b"), 0.25f * 5.0f + 4.0f);
+    EXPECT_EQ(m.u32("lifetime"), static_cast<uint32_t>(10 + 1000 % 21));
     EXPECT_EQ(test::declared_words(m, 4, 18),
               (std::vector<uint32_t>{100 + 17 % 56, float_bits(0.75f * 3.0f + 2.0f), static_cast<uint32_t>(-3 + 40 % 6),
                                      1, float_bits(1.5f), float_bits(1.5f), 1, 9, floor, static_cast<uint32_t>(-16), 15,
                                      0xABCD, 0xAA, 12}));
-    const Vec3 v = at_address(m.u32("a1"));
+    const Vec3 v = at_address(m.address("velocity"));
     EXPECT_NEAR(std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z), 6.0f + 0.5f * 7.0f, 1e-3f);
     EXPECT_EQ(draws->order(),
               "U"
@@ -342,7 +342,8 @@ TEST_F(BurstTest, ParticleTemplatesFromTheDraws) {
     EXPECT_EQ(read_u16(second + ptl::sprite), 0x0009) << "index 2 for sprite and scale";
     EXPECT_EQ(read_f32(second + ptl::width), 3.0f * 4.0f);
     const auto made = neighbours.calls_to(game::fn::particle_spawn_simple).at(0);
-    EXPECT_EQ(std::vector<uint32_t>({made.u32("a1"), made.u32("a2"), made.u32("a3"), made.u32("w4"), made.u32("w5")}),
+    EXPECT_EQ(std::vector<uint32_t>(
+                  {made.u32("light_sets"), made.u32("light_word"), made.u32("payload"), made.u32("tag"), made.u32("group")}),
               (std::vector<uint32_t>{3, 255, 0, 0xFE, 9}));
     EXPECT_EQ(draws->order(),
               "U"
@@ -364,7 +365,7 @@ TEST_F(BurstTest, RangeMinusOneYieldsTheMinimumAndNeverDivides) {
     call(game::effect_burst_directed, angles, record, 0u, 0u, 0u);
     const auto made = neighbours.calls_to(game::fn::drop_effect_create);
     ASSERT_EQ(made.size(), 2u);
-    EXPECT_EQ(made[0].u32("w4"), 40u);
+    EXPECT_EQ(made[0].u32("lifetime"), 40u);
 
     particle_ranges(1, 0xFFFFFFFF);
     particle_burst(1);
@@ -469,24 +470,24 @@ TEST_F(BurstTest, DebrisEffectBurstReachesTheRealBursts) {
     ASSERT_GE(chunks.size(), 10u);
     ASSERT_LE(chunks.size(), 20u);
     for (const auto& c : chunks) {
-        EXPECT_EQ(at_address(c.u32("a0")).z, 7.0f);
-        EXPECT_GE(static_cast<int32_t>(c.u32("a3")), 60);
-        EXPECT_LE(static_cast<int32_t>(c.u32("a3")), 100);
-        EXPECT_EQ(c.u32("w11"), 4u) << "material";
-        EXPECT_EQ(c.u32("w12"), floor);
-        EXPECT_EQ(c.u32("w16"), 0xEEu);
-        EXPECT_EQ(c.u32("w17"), 9u);
+        EXPECT_EQ(at_address(c.address("position")).z, 7.0f);
+        EXPECT_GE(static_cast<int32_t>(c.u32("lifetime")), 60);
+        EXPECT_LE(static_cast<int32_t>(c.u32("lifetime")), 100);
+        EXPECT_EQ(c.u32("material"), 4u) << "material";
+        EXPECT_EQ(c.address("contact"), floor);
+        EXPECT_EQ(c.u32("tag"), 0xEEu);
+        EXPECT_EQ(c.u32("group"), 9u);
     }
     const auto effects = neighbours.calls_to(game::fn::drop_effect_create);
     ASSERT_GE(effects.size(), 12u);
     ASSERT_LE(effects.size(), 18u);
     for (const auto& e : effects) {
-        EXPECT_EQ(e.u32("a2"), 4u);
-        EXPECT_GE(e.u32("w5"), 155u);
-        EXPECT_LE(e.u32("w5"), 255u);
-        EXPECT_GE(e.f32("w6"), 123.0f);
-        EXPECT_LE(e.f32("w6"), 257.0f);
-        EXPECT_EQ(e.u32("w12"), 1u) << "fixed byte";
+        EXPECT_EQ(e.u32("kind"), 4u);
+        EXPECT_GE(e.u32("alpha"), 155u);
+        EXPECT_LE(e.u32("alpha"), 255u);
+        EXPECT_GE(e.f32("size"), 123.0f);
+        EXPECT_LE(e.f32("size"), 257.0f);
+        EXPECT_EQ(e.u32("wobble"), 1u) << "fixed byte";
     }
 }
 

@@ -119,12 +119,13 @@ TEST_F(GroundScatter, TheGroundImpactRunsItsFourPartsInOrderOverAFloor) {
     EXPECT_EQ(neighbours.count(game::fn::lit_object_create), 10u);
     EXPECT_GE(neighbours.count(game::fn::lit_model_chunk_create), 8u);
     const auto flash = neighbours.calls_to(game::fn::sprite_effect_create_b).at(0);
-    EXPECT_EQ(flash.u32("a1"), 0x800A4AA0u);
-    EXPECT_EQ((std::vector<uint32_t>{flash.u32("a2"), flash.u32("a3"), flash.u32("w4"), game::float_bits(flash.f32("w8")), flash.u32("w9")}),
+    EXPECT_EQ(flash.address("colours"), 0x800A4AA0u);
+    EXPECT_EQ((std::vector<uint32_t>{flash.u32("motion"), flash.u32("motion2"), flash.u32("end"),
+                                     game::float_bits(flash.f32("half_height")), flash.address("pointer")}),
               (std::vector<uint32_t>{18, 29, 0, float_bits(100.0f), 0}));
-    EXPECT_EQ(flash.u32("w10"), contact + 4) << "the floor's cached triangle";
-    EXPECT_EQ(read_u8(flash.u32("a0") + 0x00), 56);
-    EXPECT_EQ(read_u32(flash.u32("a0") + 0x40), 0x400C0001u);
+    EXPECT_EQ(flash.address("packed"), contact + 4) << "the floor's cached triangle";
+    EXPECT_EQ(read_u8(flash.address("source") + 0x00), 56);
+    EXPECT_EQ(read_u32(flash.address("source") + 0x40), 0x400C0001u);
     EXPECT_EQ(neighbours.calls_to(game::fn::lit_model_chunk_create).at(0).u32("group"), 1u) << "the ring in group 1";
 
     neighbours.clear_calls();

@@ -87,8 +87,8 @@ TEST_F(LitEffectsRun, ClassPieceBurstSpawnsItsPiecesThroughTheSpriteListBurst) {
             << "the countdown payload";
     }
     const auto c = neighbours.calls_to(game::fn::particle_spawn).at(0);
-    EXPECT_EQ(c.u32("a3"), 0x80600390u) << "the floor contact";
-    EXPECT_EQ(c.u32("w4"), game::piece_countdown::size);
+    EXPECT_EQ(c.address("contact"), 0x80600390u) << "the floor contact";
+    EXPECT_EQ(c.u32("payload"), game::piece_countdown::size);
     EXPECT_EQ(live_blocks(), blocks);
 }
 

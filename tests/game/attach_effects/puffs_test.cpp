@@ -39,7 +39,7 @@ protected:
         draws.emplace(neighbours);
         neighbours.fake(game::fn::sprite_effect_create, [this](uint8_t*, recomp_context* c) {
             for (uint32_t i = 0; i < 88; i++)
-                write_u8(seen_template + i, read_u8(neighbours.last(game::fn::sprite_effect_create).u32("a0") + i));
+                write_u8(seen_template + i, read_u8(neighbours.last(game::fn::sprite_effect_create).address("source") + i));
             c->r2 = refuse ? 0 : game::reg_of(make_sprite(game::arg_word(rdram, c, 9)));
         });
         const float proportions[] = {0.5f, 0.25f,   2.0f, 0.125f, 0.75f, 1.5f,  3.0f,
@@ -110,9 +110,9 @@ TEST_F(PuffTest, CreationFillsTemplateTailAndTheCreatorsArguments) {
     EXPECT_EQ(read_u32(seen_template + 0x54), 0x001E0008u);
 
     const auto made = neighbours.calls_to(game::fn::sprite_effect_create).at(0);
-    EXPECT_EQ(made.u32("a1"), game::sprite_data::default_colors);
-    EXPECT_EQ(made.u32("a2"), 3u);
-    EXPECT_EQ(made.u32("a3"), 4u) << "the kind byte alone";
+    EXPECT_EQ(made.address("colours"), game::sprite_data::default_colors);
+    EXPECT_EQ(made.u32("motion"), 3u);
+    EXPECT_EQ(made.u32("motion2"), 4u) << "the kind byte alone";
     EXPECT_EQ(test::declared_words(made, 4, 12), (std::vector<uint32_t>{5, 28, 3, 0, 0, 88, 0xFF, 7}))
         << "mirror 1 | 2, tail 80 + 8";
 

@@ -73,7 +73,7 @@ TEST_F(RingParticles, FreeRingsTumbleAboutTheOuterAxesAndLevelRingsTurnUpright) 
         EXPECT_EQ(vec(r, ptl::position), (std::vector<float>{1.0f, 2.0f, 3.0f}));
     }
     const auto c = neighbours.calls_to(game::fn::particle_spawn_simple).at(0);
-    EXPECT_EQ((std::vector<uint32_t>{c.u32("a1"), c.u32("a2"), c.u32("a3"), c.u32("w4"), c.u32("w5")}),
+    EXPECT_EQ((std::vector<uint32_t>{c.u32("light_sets"), c.u32("light_word"), c.u32("payload"), c.u32("tag"), c.u32("group")}),
               (std::vector<uint32_t>{0, 0, 24, 0xFE, 5}));
 }
 
@@ -126,7 +126,7 @@ TEST_F(RingParticles, PulsesKeepTheirStateAndRefusalsReturnZero) {
     EXPECT_EQ(made()[ptl::motion.offset], 18);
     EXPECT_EQ(made()[ptl::alpha.offset], 255);
     EXPECT_EQ(vec(made(), ptl::spin), (std::vector<float>{3.0f, 0.0f, 4.0f}));
-    EXPECT_EQ(neighbours.calls_to(game::fn::particle_spawn_simple).at(0).u32("a3"), 20u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::particle_spawn_simple).at(0).u32("payload"), 20u);
 
     creator(game::fn::particle_spawn_simple.address, ptl::size, {0});
     records.clear();

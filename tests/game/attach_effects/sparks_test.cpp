@@ -38,8 +38,8 @@ protected:
         });
         neighbours.fake(game::fn::effect_from_template_std, [this](uint8_t* r, recomp_context* c) {
             const test::DeclaredCall received = neighbours.last(game::fn::effect_from_template_std);
-            templates.push_back(bytes(r, received.u32("a0"), 112));
-            kinds.push_back(received.u32("a1"));
+            templates.push_back(bytes(r, received.address("source"), 112));
+            kinds.push_back(received.u32("kind"));
         });
         // The light record and the point live in the caller's frame: read
         // them while the call runs.
@@ -97,8 +97,8 @@ TEST_F(SparksTest, TheFlashSplitsItsRecordIntoTheStreakBurstAndTheTemplate) {
     for (uint32_t i = 0x48; i < 0x58; i++) EXPECT_EQ(t[i], 0) << "cleared float " << i;
     EXPECT_EQ(kinds[0], r(0x88));
     const auto calls = neighbours.calls_to(game::fn::effect_from_template_std);
-    EXPECT_EQ(calls[0].u32("a3"), 0x33u);
-    EXPECT_EQ(calls[0].u32("w4"), 0u);
+    EXPECT_EQ(calls[0].u32("tag"), 0x33u);
+    EXPECT_EQ(calls[0].u32("group"), 0u);
 }
 
 TEST_F(SparksTest, TheGeneratorFiresOnceItsCountdownGoesBelowZero) {

@@ -51,10 +51,11 @@ TEST_F(SpriteBurst, FramesFallInTheRangeAndEveryMirrorModeAppears) {
     EXPECT_EQ(*frames.begin(), 26);
     EXPECT_EQ(*frames.rbegin(), 45) << "never 46";
     std::set<uint32_t> mirrors;
-    for (const auto& c : neighbours.calls_to(game::fn::sprite_effect_create)) mirrors.insert(c.u32("w6"));
+    for (const auto& c : neighbours.calls_to(game::fn::sprite_effect_create)) mirrors.insert(c.u32("flip"));
     EXPECT_EQ(mirrors, (std::set<uint32_t>{0, 1, 2, 3}));
     const auto c = neighbours.calls_to(game::fn::sprite_effect_create).at(0);
-    EXPECT_EQ((std::vector<uint32_t>{c.u32("a1"), c.u32("a2"), c.u32("a3"), c.u32("w4"), c.u32("w5"), c.u32("w9")}),
+    EXPECT_EQ((std::vector<uint32_t>{c.address("colours"), c.u32("motion"), c.u32("motion2"), c.u32("end"), c.u32("builder"),
+                                     c.u32("tail")}),
               (std::vector<uint32_t>{0x800A4AA0, 25, 0, 0, 23, 32}));
 }
 

@@ -130,11 +130,11 @@ TEST_F(SpriteListBurst, SwitchesAndTheFloorTestSetTheParticleFields) {
             EXPECT_EQ(real(p, ptl::radius.offset), 1.0f);
         }
         const auto call_words = neighbours.calls_to(game::fn::particle_spawn).back();
-        EXPECT_EQ(call_words.u32("a1"), 3u);
-        EXPECT_EQ(call_words.u32("a2"), 255u);
-        EXPECT_EQ(call_words.u32("a3"), 0x80600300u) << "the collision block";
-        EXPECT_EQ(call_words.u32("w5"), 0xFEu) << "the tag byte";
-        EXPECT_EQ(call_words.u32("w6"), 9u);
+        EXPECT_EQ(call_words.u32("light_sets"), 3u);
+        EXPECT_EQ(call_words.u32("light_word"), 255u);
+        EXPECT_EQ(call_words.address("contact"), 0x80600300u) << "the collision block";
+        EXPECT_EQ(call_words.u32("tag"), 0xFEu) << "the tag byte";
+        EXPECT_EQ(call_words.u32("group"), 9u);
     }
 }
 
@@ -149,7 +149,7 @@ TEST_F(SpriteListBurst, ThePayloadReachesOnlyParticlesThatWereMade) {
         for (uint32_t i = 0; i < 8; i++) EXPECT_EQ(read_u8(p + game::particle::payload + i), 0xA0 + i);
         EXPECT_EQ(read_u32(p + game::particle::payload + 8), 0u) << "no more than the payload size";
     }
-    EXPECT_EQ(neighbours.calls_to(game::fn::particle_spawn).at(0).u32("w4"), 8u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::particle_spawn).at(0).u32("payload"), 8u);
 }
 
 TEST_F(SpriteListBurst, ListsRunningPastConsoleMemoryMakeNothing) {
@@ -211,7 +211,7 @@ TEST_F(DescriptorBurst, TheLitBitGivesLightsAndFlag800) {
             const float size = real(p, ptl::width.offset);
             EXPECT_EQ(real(p, ptl::radius.offset), 0.5f * size);
         }
-        for (const auto& c : neighbours.calls_to(game::fn::particle_spawn)) EXPECT_EQ(c.u32("a1"), lit ? 3u : 0u);
+        for (const auto& c : neighbours.calls_to(game::fn::particle_spawn)) EXPECT_EQ(c.u32("light_sets"), lit ? 3u : 0u);
     }
 }
 
@@ -225,7 +225,7 @@ TEST_F(DescriptorBurst, ThePayloadReachesOnlyParticlesThatWereMade) {
     ASSERT_EQ(made.size(), 2u);
     EXPECT_EQ(made[0], 0u);
     EXPECT_EQ(read_u32(made[1] + game::particle::payload), 0x50515253u);
-    EXPECT_EQ(neighbours.calls_to(game::fn::particle_spawn).at(1).u32("w4"), 4u) << "the payload size";
+    EXPECT_EQ(neighbours.calls_to(game::fn::particle_spawn).at(1).u32("payload"), 4u) << "the payload size";
 }
 
 TEST_F(DescriptorBurst, AnEmptyListSpawnsNothingWithoutDividing) {

@@ -824,7 +824,7 @@ protected:
         c = slot_record(10, 5, 6);
         neighbours.fake(game::fn::halo_create, [this](uint8_t* rd, recomp_context* cx) {
             Sprite s{};
-            const vaddr data = neighbours.last(game::fn::halo_create).u32("a0");
+            const vaddr data = neighbours.last(game::fn::halo_create).address("tail_source");
             for (uint32_t i = 0; i < 24; i++) s.follow[i] = game::read_u32(rd, data + 4 * i);
             const vaddr sprite = U32(game::call(rd, cx, game::object_create, owner_class, 0u, 0x190u, 1u, 0xFFu, 1u));
             s.sprite = sprite;
@@ -944,9 +944,9 @@ TEST_F(WaterEffects, ABubbleAtAPointStartsStillWithItsFixedFields) {
     std::array<uint32_t, 28> seen{};
     neighbours.fake(game::fn::effect_from_template_g255, [&](uint8_t* rd, recomp_context* cx) {
         const test::DeclaredCall received = neighbours.last(game::fn::effect_from_template_g255);
-        for (uint32_t i = 0; i < 28; i++) seen[i] = game::read_u32(rd, received.u32("a0") + 4 * i);
-        EXPECT_EQ(received.u32("a1"), 2u);
-        EXPECT_EQ(received.u32("a2"), bt::size);
+        for (uint32_t i = 0; i < 28; i++) seen[i] = game::read_u32(rd, received.address("source") + 4 * i);
+        EXPECT_EQ(received.u32("kind"), 2u);
+        EXPECT_EQ(received.u32("payload"), bt::size);
         cx->r2 = game::reg_of(made);
     });
     const vaddr object = 0x80553000;

@@ -70,12 +70,13 @@ TEST_F(SurfaceMarks, MarksGetTheirSizeShadeLifeAndHitPoint) {
     call(game::splat_below_point, record, 0x1FEu, 8u);
     const auto c = neighbours.calls_to(game::fn::splat_on_surface).at(0);
     const auto ray = neighbours.calls_to(game::fn::col_segment_test).at(0);
-    EXPECT_EQ(c.u32("a0"), 6u);
-    EXPECT_EQ(c.u32("a2"), 255u) << "100 + 155";
-    EXPECT_EQ(c.u32("a3"), ray.address("vertices")) << "the hit triangle";
-    EXPECT_EQ(c.u32("w4"), ray.address("hit_x")) << "the hit point";
-    EXPECT_EQ((std::vector<uint32_t>{c.u32("w5"), c.u32("w6"), c.u32("w7"), c.u32("w8"), c.u32("w9"), c.u32("w10")}),
-              (std::vector<uint32_t>{40, 1, 1, 1, 0xFE, 8}));
+    EXPECT_EQ(c.u32("kind"), 6u);
+    EXPECT_EQ(c.u32("alpha"), 255u) << "100 + 155";
+    EXPECT_EQ(c.address("triangle"), ray.address("vertices")) << "the hit triangle";
+    EXPECT_EQ(c.address("position"), ray.address("hit_x")) << "the hit point";
+    EXPECT_EQ(
+        (std::vector<uint32_t>{c.u32("lifetime"), c.u32("render"), c.u32("lit"), c.u32("drip"), c.u32("tag"), c.u32("group")}),
+        (std::vector<uint32_t>{40, 1, 1, 1, 0xFE, 8}));
     EXPECT_EQ(ray.f32("max_distance"), 0.0f) << "no length limit";
 }
 

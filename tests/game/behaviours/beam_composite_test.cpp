@@ -362,7 +362,7 @@ TEST_F(BeamComposites, StartFlashesAndSparksAtTheJointAndTheStopCueBroadcasts) {
     EXPECT_EQ(stop.word(0), character);
     EXPECT_EQ(stop.byte(4), 7u);
     EXPECT_EQ(stop.byte(5), 1u);
-    EXPECT_EQ(stop.u32("a1"), 67u);
+    EXPECT_EQ(stop.u32("message"), 67u);
 
     EXPECT_EQ(U32(call(game::char_is_type40, character, 0u, 0u)), 0u);
     write_u8(character + 4, 40);

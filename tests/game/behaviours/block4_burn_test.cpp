@@ -150,9 +150,9 @@ TEST_F(BurnOut, CommandHitsSoundsAndMakesTheSpriteLightAndFloorSprite) {
     EXPECT_EQ(vec(f, 0x34), (std::array<float, 3>{1.0f, 1.0f, 1.0f}));
     EXPECT_EQ(f.u32(0x40), 0x04EC0008u);
     const auto spawn = neighbours.calls_to(fn::sprite_spawn_at)[0];
-    EXPECT_EQ(spawn.f32("w7"), 50.0f);
-    EXPECT_EQ(spawn.f32("w8"), 50.0f);
-    EXPECT_EQ(spawn.u32("w10"), tail() + bt::floor_triangle) << "the contact's triangle, kept in the tail";
+    EXPECT_EQ(spawn.f32("half_width"), 50.0f);
+    EXPECT_EQ(spawn.f32("half_height"), 50.0f);
+    EXPECT_EQ(spawn.address("packed"), tail() + bt::floor_triangle) << "the contact's triangle, kept in the tail";
 
     // No floor: no floor sprite, at the character's own height.
     templates.clear();
@@ -211,7 +211,7 @@ TEST_F(BurnOut, TheFinalPhaseRunsOnceAndAFrameThatSkipsItEndsWithoutIt) {
     EXPECT_EQ(rumble[0].u32("minimum"), 15u);
     const auto shake = neighbours.calls_to(fn::view_shake_at_position);
     ASSERT_EQ(shake.size(), 1u);
-    EXPECT_EQ((std::vector<float>{shake[0].f32("a1"), shake[0].f32("a2"), shake[0].f32("a3")}),
+    EXPECT_EQ((std::vector<float>{shake[0].f32("near"), shake[0].f32("span"), shake[0].f32("slope")}),
               (std::vector<float>{506.0f, 1013.0f, std::bit_cast<float>(0x3A8163D3)}));
     EXPECT_EQ(shake[0].u32("kind"), 5u);
     const auto splat = neighbours.calls_to(game::fn::splat_random_on_surface);
@@ -300,7 +300,7 @@ TEST_F(BurnOut, VerticesTruncateTheirSAndTheReleaseTakesLightFloorSpriteAndSound
     neighbours.fake(fn::sprite_quad_upright_turned,
                     [&answer](uint8_t*, recomp_context* c) { c->r2 = game::reg_of(answer); });
     EXPECT_EQ(U32(call(game::burn_sprite_vertices, made_sprite, 1u)), quad);
-    EXPECT_EQ(neighbours.calls_to(fn::sprite_quad_upright_turned)[0].u32("a1"), 1u);
+    EXPECT_EQ(neighbours.calls_to(fn::sprite_quad_upright_turned)[0].u32("view"), 1u);
     const int16_t s[4] = {2, -2, -2, 2};
     for (uint32_t i = 0; i < 4; i++) {
         EXPECT_EQ(static_cast<int16_t>(read_u16(quad + 16 * i + 8)), s[i]) << i;

@@ -44,20 +44,20 @@ TEST_F(BlockFourEmitters, DripsTakeTheOwnersFloorByChance) {
     neighbours.fake(fn::swept_burst_settings, [this](uint8_t*, recomp_context*) {
         const test::DeclaredCall call = neighbours.last(fn::swept_burst_settings);
         for (uint32_t i = 0; i < 3; i++) {
-            write_f32(call.u32("w6") + 4 * i, 1.0f + i);
-            write_f32(call.u32("w8") + 4 * i, 4.0f + i);
+            write_f32(call.address("out_a") + 4 * i, 1.0f + i);
+            write_f32(call.address("out_velocity") + 4 * i, 4.0f + i);
         }
-        write_f32(call.u32("w9"), -7.0f);
-        write_u16(call.u32("w10"), 44);
-        write_u8(call.u32("w11"), 150);
-        write_f32(call.u32("w12"), 10.0f);
+        write_f32(call.address("out_s1"), -7.0f);
+        write_u16(call.address("out_s2"), 44);
+        write_u8(call.address("out_s3"), 150);
+        write_f32(call.address("out_s4"), 10.0f);
     });
     neighbours.fake(fn::floor_contact_from_object, [this](uint8_t*, recomp_context*) {
         write_f32(neighbours.last(fn::floor_contact_from_object).address("contact"), 77.0f);
     });
     neighbours.fake(fn::drop_effect_create, [&](uint8_t* r, recomp_context* c) {
         record(r, c, drops, 12, 11, 36);
-        velocities.push_back(vec3_at(neighbours.last(fn::drop_effect_create).address("a1")));
+        velocities.push_back(vec3_at(neighbours.last(fn::drop_effect_create).address("velocity")));
     });
     write_u32(trail + 0x1C, character(3));
     write_u8(trail + 0x0C, 9);
@@ -85,8 +85,9 @@ TEST_F(BlockFourEmitters, DripsTakeTheOwnersFloorByChance) {
         EXPECT_EQ(draws->unused(), 0u);
         const auto s = neighbours.calls_to(fn::swept_burst_settings);
         ASSERT_EQ(s.size(), 1u);
-        EXPECT_EQ((std::vector<uint32_t>{s[0].u32("a0"), s[0].u32("a3"), s[0].u32("w4"), s[0].u32("w5")}),
-                  (std::vector<uint32_t>{points, points + 36, std::bit_cast<uint32_t>(0.25f), trail}));
+        EXPECT_EQ(
+            (std::vector<uint32_t>{s[0].address("a"), s[0].address("velocity_b"), s[0].f32("time"), s[0].address("object")}),
+            (std::vector<uint32_t>{points, points + 36, std::bit_cast<uint32_t>(0.25f), trail}));
         ASSERT_EQ(drops.size(), 1u);
         const Recorded& d = drops[0];
         EXPECT_EQ(vec(d, 0), (std::array<float, 3>{1, 2, 3}));

@@ -262,7 +262,7 @@ protected:
     std::vector<uint32_t> passes() {
         std::vector<uint32_t> out;
         for (const auto& c : neighbours.calls_to(fn::screen_effect_pass_switch))
-            out.push_back(c.u32("a0") << 8 | c.u32("a1"));
+            out.push_back(c.u32("enable") << 8 | c.u32("slot"));
         return out;
     }
 };

@@ -104,8 +104,8 @@ TEST_F(StageBreak, AGainOf3Point5EmitsThreeTimesAndKeepsAHalf) {
     EXPECT_GE(parts, 15u) << "three clusters of 5 to 11";
     EXPECT_LE(parts, 33u);
     const auto b = neighbours.calls_to(fn::effect_burst_random)[0];
-    EXPECT_EQ(b.u32("a0"), 8u);
-    EXPECT_EQ((std::vector<uint32_t>{b.u32("w9"), b.u32("w10"), b.u32("w11"), b.u32("w12"), b.u32("w13")}),
+    EXPECT_EQ(b.u32("colour_set"), 8u);
+    EXPECT_EQ((std::vector<uint32_t>{b.u32("value_f"), b.u32("value_g"), b.u32("wobble"), b.u32("tag"), b.u32("group")}),
               (std::vector<uint32_t>{50, 5, 0, 255, 1}));
 }
 

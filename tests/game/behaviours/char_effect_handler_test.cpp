@@ -31,8 +31,8 @@ protected:
         neighbours.fake(game::fn::effect_from_template, [this](uint8_t* r, recomp_context* c) {
             const test::DeclaredCall received = neighbours.last(game::fn::effect_from_template);
             templates.emplace_back(112);
-            game::read_bytes(r, received.u32("a0"), templates.back().data(), 112);
-            c->r2 = game::call(r, c, game::object_create, 82u, received.u32("w5"), 0xC0u, 1u, received.u32("w4") & 0xFF,
+            game::read_bytes(r, received.address("source"), templates.back().data(), 112);
+            c->r2 = game::call(r, c, game::object_create, 82u, received.u32("group"), 0xC0u, 1u, received.u32("tag") & 0xFF,
                                1u);
         });
     }
@@ -243,7 +243,7 @@ TEST_F(CharEffectPairUpdate, FullTimerUsesTheLastJointAndEmitsWholeUnits) {
     EXPECT_EQ(calls(game::fn::drop_effect_create), 0u) << "exactly 1.0 makes no puff";
     call(game::char_effect_pair_update, o);
     EXPECT_EQ(calls(game::fn::drop_effect_create), 1u);
-    EXPECT_EQ(captured(game::fn::drop_effect_create)[0].u32("a2"), 12u);
+    EXPECT_EQ(captured(game::fn::drop_effect_create)[0].u32("kind"), 12u);
 }
 
 // The puffs drift against the carrier's motion: the displacement of its

@@ -129,14 +129,14 @@ TEST_F(CharEffectSpawners, JointSpritesJointEffectAndSmokePuff) {
     std::vector<uint8_t> t;
     neighbours.fake(fn::joint_effect_create, [&](uint8_t*, recomp_context* x) {
         for (uint32_t k = 0; k < 48; k++)
-            t.push_back(read_u8(neighbours.last(fn::joint_effect_create).u32("source") + k));
+            t.push_back(read_u8(neighbours.last(fn::joint_effect_create).address("source") + k));
     });
     write_u8(c + 0x3B, 17);
     write_f32(cd::joint_effect_sizes, 3.0f);
     call(game::char_joint_effect_event, c, 255u, 1u);
     ASSERT_EQ(t.size(), 48u);
     EXPECT_EQ(t[0x08], 17);
-    EXPECT_EQ(read_u32(neighbours.calls_to(fn::joint_effect_create).at(0).u32("source") + 0x0C), c);
+    EXPECT_EQ(read_u32(neighbours.calls_to(fn::joint_effect_create).at(0).address("source") + 0x0C), c);
     EXPECT_EQ(t[0x20], 0x40);  // 3.0f's top byte
     EXPECT_EQ(t[0x28] << 8 | t[0x29], 300);
     EXPECT_EQ(t[0x2A], 27);

@@ -71,7 +71,7 @@ TEST_F(DeathEffects, BurstFlashAndLightDrawTheirRanges) {
     EXPECT_FLOAT_EQ(t.real(0x28), 750.0f);
     EXPECT_EQ(t.word(0x58), 0xC241u);
     EXPECT_EQ(t.byte(0x1D), 43);
-    EXPECT_EQ(t.u32("a1"), 1u);
+    EXPECT_EQ(t.u32("kind"), 1u);
     draws->script_u32({8, 200});
     call(g::burst_light, at, 9u, 1u);
     const auto& l = captured(game::fn::light_at_position)[0];
@@ -272,7 +272,7 @@ TEST_F(DeathEffects, JointBurstWithoutModel) {
     EXPECT_FLOAT_EQ(a.real(0x2C), 180.0f);
     EXPECT_FLOAT_EQ(b.real(0x28), 80.0f);
     EXPECT_EQ(a.word(0x50), 0x197Du);
-    EXPECT_EQ(a.u32("a2"), 2u);
+    EXPECT_EQ(a.u32("light_word"), 2u);
     EXPECT_FLOAT_EQ(captured(game::fn::ring_burst_sin)[1].real(0x00), 80.0f);
     const auto& glow = captured(game::fn::effect_from_template_std)[0];
     EXPECT_FLOAT_EQ(glow.real(0x28), 0.0f);

@@ -105,7 +105,7 @@ TEST_F(EffectStreams, EmberEmitterSpawnAndUpdate) {
     write_f32(stream_at::frame_time, 2.5f);
     call(game::point_effect_emitter_update_b, h);
     ASSERT_EQ(calls(game::fn::effect_from_template), 2u);
-    EXPECT_EQ(captured(game::fn::effect_from_template)[0].u32("a1"), 0u) << "class 43";
+    EXPECT_EQ(captured(game::fn::effect_from_template)[0].u32("kind"), 0u) << "class 43";
     EXPECT_EQ(captured(game::fn::effect_from_template)[0].word(0x58) & ~0xC0u, 0x0080DE07u);
     EXPECT_EQ(captured(game::fn::effect_from_template)[0].byte(0x14), 199);
 }

@@ -64,10 +64,10 @@ protected:
         namespace at = game::behaviours_at;
         neighbours.fake(game::fn::halo_create, [this](uint8_t* r, recomp_context* c) {
             const test::DeclaredCall received = neighbours.last(game::fn::halo_create);
-            record_sprite(r, c, received.u32("a2"), received.u32("a0"), received.u32("a1"));
+            record_sprite(r, c, received.address("sprite_template"), received.address("tail_source"), received.u32("tail_size"));
         });
         neighbours.fake(game::fn::sprite_effect_create, [this](uint8_t* r, recomp_context* c) {
-            record_sprite(r, c, neighbours.last(game::fn::sprite_effect_create).u32("a0"), 0, 0);
+            record_sprite(r, c, neighbours.last(game::fn::sprite_effect_create).address("source"), 0, 0);
         });
         neighbours.fake(game::fn::light_at_position, [this](uint8_t*, recomp_context* c) {
             c->r2 = game::reg_of(lights_fail ? 0 : first_light + 0x100 * lights_made++);

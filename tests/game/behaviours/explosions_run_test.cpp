@@ -129,7 +129,7 @@ TEST_F(ExplosionsRun, AuraCueStartsTheGlowAndTheDustTrail) {
     capture(game::fn::effect_from_template, 0, 112);
     game::call_address(rdram, &ctx, 0x15071764);
     ASSERT_EQ(calls(game::fn::effect_from_template), 1u);
-    EXPECT_EQ(captured(game::fn::effect_from_template)[0].u32("a3"), 20u) << "the glow's tail";
+    EXPECT_EQ(captured(game::fn::effect_from_template)[0].u32("payload"), 20u) << "the glow's tail";
     ASSERT_EQ(calls(game::fn::spawn_simple_object), 1u);
     EXPECT_EQ(captured(game::fn::spawn_simple_object)[0].u32("update"), 76u) << "the dust trail's update";
     EXPECT_EQ(captured(game::fn::char_lookup).at(0).u32("id"), 18u);

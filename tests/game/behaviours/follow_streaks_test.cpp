@@ -36,18 +36,18 @@ protected:
         draws.emplace(neighbours);
         neighbours.fake(fn::sprite_effect_create, [this](uint8_t*, recomp_context* c) {
             for (uint32_t i = 0; i < fs::template_size; i += 4)
-                write_u32(seen_template + i, read_u32(neighbours.last(fn::sprite_effect_create).u32("a0") + i));
+                write_u32(seen_template + i, read_u32(neighbours.last(fn::sprite_effect_create).address("source") + i));
             c->r2 = sprite_made ? sprite : 0;
         });
         neighbours.fake(fn::effect_from_template_std, [this](uint8_t*, recomp_context* c) {
             for (uint32_t i = 0; i < fs::companion_size; i += 4)
-                write_u32(seen_companion + i, read_u32(neighbours.last(fn::effect_from_template_std).u32("a0") + i));
+                write_u32(seen_companion + i, read_u32(neighbours.last(fn::effect_from_template_std).address("source") + i));
             c->r2 = 0x80640000;
         });
         neighbours.fake(fn::camera_eye_position, eye);
         neighbours.fake(fn::frame_scratch_get, [this](uint8_t*, recomp_context* c) {
             const test::DeclaredCall received = neighbours.last(fn::frame_scratch_get);
-            const vaddr slot = received.u32("slots") + 4 * received.u32("index");
+            const vaddr slot = received.address("slots") + 4 * received.u32("index");
             const vaddr fresh = received.address("fresh");
             write_u8(fresh, 0);
             if (read_u32(slot) == 0) write_u32(slot, scratch), write_u8(fresh, 1);
@@ -100,22 +100,22 @@ TEST_F(FollowStreaks, TemplatesAndFollowBlockByteForByte) {
               be({character, 0x42000000, 3 * 64, 0xFFFF0000, 3, 0, float_bits(7.0f), float_bits(8.0f), float_bits(9.0f),
                   float_bits(7.0f), float_bits(8.0f), float_bits(9.0f)}));
     const auto s = neighbours.calls_to(fn::sprite_effect_create).at(0);
-    EXPECT_EQ(s.u32("a1"), 0x800A4AA0u);
-    EXPECT_EQ(s.u32("a2"), 41u);
-    EXPECT_EQ(s.u32("w5"), 22u);
-    EXPECT_EQ(s.u32("w6"), 3u);   // always mirrored along, across on an odd draw
-    EXPECT_EQ(s.u32("w9"), 48u);  // the follow block and no extra bytes
-    EXPECT_EQ(s.u32("w10"), 6u);
-    EXPECT_EQ(s.u32("w11"), 2u);
+    EXPECT_EQ(s.address("colours"), 0x800A4AA0u);
+    EXPECT_EQ(s.u32("motion"), 41u);
+    EXPECT_EQ(s.u32("builder"), 22u);
+    EXPECT_EQ(s.u32("flip"), 3u);   // always mirrored along, across on an odd draw
+    EXPECT_EQ(s.u32("tail"), 48u);  // the follow block and no extra bytes
+    EXPECT_EQ(s.u32("tag"), 6u);
+    EXPECT_EQ(s.u32("group"), 2u);
     EXPECT_EQ(bytes(seen_companion, fs::companion_size),
               be({0x00200005, 0x00020000, 0x2203000D, 0, 0, 0xFFFFFFFF, 0xFFFFFFC8, 0xFF200003, 0x00550001,
                   float_bits(1.0f), float_bits(9.0f), float_bits(9.0f), float_bits(10.0f), float_bits(20.0f),
                   float_bits(30.0f), 0, 0, 0, 0, 0, 0, 0, 0x0084C241, 0, 0x0608FFFF, 0xFF00FF00, 0, 0}));
     const auto e = neighbours.calls_to(fn::effect_from_template_std).at(0);
-    EXPECT_EQ(e.u32("a1"), 1u);
-    EXPECT_EQ(e.u32("a2"), 0u);
-    EXPECT_EQ(e.u32("a3"), 6u);
-    EXPECT_EQ(e.u32("w4"), 2u);
+    EXPECT_EQ(e.u32("kind"), 1u);
+    EXPECT_EQ(e.u32("payload"), 0u);
+    EXPECT_EQ(e.u32("tag"), 6u);
+    EXPECT_EQ(e.u32("group"), 2u);
 }
 
 TEST_F(FollowStreaks, NullCharacterAndRefusedSprite) {
@@ -218,11 +218,11 @@ TEST_F(FollowStreaks, JointSprayStreakAndSpray) {
     EXPECT_FLOAT_EQ(read_f32(seen_companion + 0x28), 300.0f);
     EXPECT_FLOAT_EQ(read_f32(seen_companion + 0x30), 1001.0f);  // at W1
     const auto s = neighbours.calls_to(fn::char_spray_effect).at(0);
-    EXPECT_FLOAT_EQ(read_f32(s.u32("start")), 1002.0f);           // from W2
+    EXPECT_FLOAT_EQ(read_f32(s.address("start")), 1002.0f);           // from W2
     EXPECT_FLOAT_EQ(read_f32(s.address("direction") + 8), 5.0f);  // along W3 - W2
     EXPECT_EQ(s.address("matrix"), m);
     EXPECT_EQ(s.address("owner"), character);
-    EXPECT_EQ(s.f32("w4"), 1.0f);
+    EXPECT_EQ(s.f32("scale"), 1.0f);
     EXPECT_EQ(s.u32("tag"), 9u);
     EXPECT_EQ(s.u32("group"), 4u);
 

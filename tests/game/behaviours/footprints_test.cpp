@@ -502,7 +502,7 @@ TEST_F(GroundImpacts, RingDustPuffsByTable) {
         EXPECT_EQ(t.word(0x58), 0x0E45u);
         EXPECT_EQ(t.word(0x60), 0x03030000u | uint32_t{k.handler} << 8 | 0xFF);
         EXPECT_EQ(t.word(0x3C), 0u);
-        EXPECT_EQ((std::vector<uint32_t>{t.u32("a1"), t.u32("a2"), t.u32("a3"), t.u32("w4")}),
+        EXPECT_EQ((std::vector<uint32_t>{t.u32("kind"), t.u32("payload"), t.u32("tag"), t.u32("group")}),
                   (std::vector<uint32_t>{1, 4, 0x33, 1}));
         EXPECT_EQ(read_f32(effect + 0xA8), 2.0f);
     }
@@ -602,7 +602,7 @@ constexpr vaddr sprite = 0x803A0000, scratch_block = 0x803B0000;
     neighbours.fake(game::fn::frame_scratch_get, [&](uint8_t* r, recomp_context*) {                              \
         const test::DeclaredCall received = neighbours.last(game::fn::frame_scratch_get);                        \
         const uint32_t view = received.u32("index");                                                             \
-        game::write_u32(r, received.u32("slots") + 4 * view, quads::scratch_block + 0x100 * view);               \
+        game::write_u32(r, received.address("slots") + 4 * view, quads::scratch_block + 0x100 * view);           \
         game::write_u32(r, received.address("result"), refuse ? 0u : quads::scratch_block + 0x100 * view);       \
         game::write_u8(r, received.address("fresh"), (fresh_calls)++ == 0 ? 1 : 0);                              \
     })

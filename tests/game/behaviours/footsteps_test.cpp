@@ -300,10 +300,10 @@ TEST_F(Footsteps, PaletteDecalTemplateAndCall) {
     const float s = (0.2f * 5.0f + 10.0f) * 5.0f;
     const std::vector<uint32_t> want = {game::float_bits(23.0f), game::float_bits(1000.0f), game::float_bits(-23.0f),
                                         game::float_bits(s), game::float_bits(s), 255u, 1u, 3u, 1u, 0u, 0xFFu, 1u};
-    EXPECT_EQ(d.u32("a1"), 0u);
-    EXPECT_EQ(d.u32("a2"), 0u);
+    EXPECT_EQ(d.u32("motion"), 0u);
+    EXPECT_EQ(d.u32("end"), 0u);
     EXPECT_EQ(std::vector<uint32_t>(d.args.begin() + 4, d.args.begin() + 16), want);
-    EXPECT_EQ(read_u16(d.u32("a3")), 1);  // the contact's triangle
+    EXPECT_EQ(read_u16(d.address("packed")), 1);  // the contact's triangle
     EXPECT_EQ(calls(game::fn::debris_burst_from_ranges), 0u);
 }
 
@@ -412,11 +412,11 @@ TEST_F(Footsteps, RoomSplashByStrengthAndCoin) {
     EXPECT_EQ(captured(game::fn::debris_burst_from_ranges)[0].byte(0x34), 9);
     ASSERT_EQ(calls(game::fn::splat_on_surface), 1u);
     const auto& s = captured(game::fn::splat_on_surface)[0];
-    EXPECT_EQ(s.u32("a0"), 9u);
+    EXPECT_EQ(s.u32("kind"), 9u);
     EXPECT_EQ(s.arg_float(1), 15.0f);
-    EXPECT_EQ(s.u32("a2"), 150u);
-    EXPECT_EQ(read_u16(s.u32("a3")), 1);
-    EXPECT_EQ(read_f32(s.u32("w4") + 4), 1000.0f);
+    EXPECT_EQ(s.u32("alpha"), 150u);
+    EXPECT_EQ(read_u16(s.address("triangle")), 1);
+    EXPECT_EQ(read_f32(s.address("position") + 4), 1000.0f);
     EXPECT_EQ((std::vector<uint32_t>(s.args.begin() + 5, s.args.begin() + 11)), (std::vector<uint32_t>{100, 1, 1, 0, 255, 1}));
     // Even draw, strength 70: no debris, a sprite burst.
     draws->script_u32({2, 7});
@@ -427,7 +427,7 @@ TEST_F(Footsteps, RoomSplashByStrengthAndCoin) {
     const auto& b = captured(game::fn::sprite_burst_random)[0];
     EXPECT_EQ(b.arg_float(1), 7.0f);
     EXPECT_EQ(b.u32("shade"), 107u);
-    EXPECT_EQ((std::vector<uint32_t>{b.u32("w4"), b.u32("tag"), b.u32("group")}), (std::vector<uint32_t>{1, 255, 1}));
+    EXPECT_EQ((std::vector<uint32_t>{b.u32("bright"), b.u32("tag"), b.u32("group")}), (std::vector<uint32_t>{1, 255, 1}));
 }
 
 TEST_F(Footsteps, SplashRingAndItsPieces) {
@@ -471,7 +471,7 @@ TEST_F(Footsteps, SplashRingAndItsPieces) {
     // Speed (0.5 * 396 + 202) * 0.5 = 200 at pitch 5 - 11 = -6 along angle 64.
     const float vx = t.real(0x48), vy = t.real(0x4C), vz = t.real(0x50);
     EXPECT_NEAR(std::sqrt(vx * vx + vy * vy + vz * vz), 200.0f, 0.5f);
-    EXPECT_EQ((std::vector<uint32_t>{t.u32("a1"), t.u32("a2"), t.u32("a3"), t.u32("w4")}),
+    EXPECT_EQ((std::vector<uint32_t>{t.u32("kind"), t.u32("payload"), t.u32("tag"), t.u32("group")}),
               (std::vector<uint32_t>{1, 4, 0x42, 1}));
     EXPECT_EQ(read_f32(effect + 0xA8), 0.75f);
 }
@@ -488,7 +488,7 @@ TEST_F(GroundImpactsRun, StepForwarderLeavesAPrint) {
     // Foot 2: joint 23, mirrored; strength 0 makes a zero-sized print.
     const auto& d = captured(game::fn::decal_on_surface)[0];
     EXPECT_EQ(d.arg_float(4), 23.0f);
-    EXPECT_EQ(d.u32("w10"), 1u);
+    EXPECT_EQ(d.u32("flip"), 1u);
     EXPECT_EQ(d.arg_float(7), 0.0f);
 }
 
@@ -546,7 +546,7 @@ TEST_F(Footsteps, ClassFootprintDebrisFrom76) {
         EXPECT_EQ(d.byte(0x06), 11);
         EXPECT_EQ(d.arg_float(7), 10.0f * static_cast<float>(t));  // (0 x 5 + 10) x t x 0.5 x 2
         EXPECT_EQ(d.arg_float(4), 22.0f);                           // joint 22 for foot 5
-        EXPECT_EQ(d.u32("w9"), 90u);
+        EXPECT_EQ(d.u32("angle"), 90u);
         ASSERT_EQ(calls(game::fn::debris_burst_from_ranges), debris) << t;
         if (debris != 0) {
             const auto& b = captured(game::fn::debris_burst_from_ranges)[0];
@@ -583,7 +583,7 @@ TEST_F(Footsteps, JointSplatSizeShadeJointAndDebris) {
         EXPECT_EQ(d.byte(0x06), 11);
         EXPECT_FLOAT_EQ(d.arg_float(7), 7.5f * static_cast<float>(k.amount));  // (0 x 5 + 10) x amount x 0.25 x 3
         EXPECT_EQ(d.arg_float(4), k.joint) << k.kind;
-        EXPECT_EQ(d.u32("w9"), 180u);
+        EXPECT_EQ(d.u32("angle"), 180u);
         ASSERT_EQ(calls(game::fn::debris_burst_from_ranges), k.debris) << k.amount;
         if (k.debris != 0) {
             const auto& b = captured(game::fn::debris_burst_from_ranges)[0];

@@ -204,7 +204,7 @@ TEST_F(GroundSprites, QuadsFaceEachViewportsCamera) {
     uint8_t fresh = 1;
     neighbours.fake(fn::frame_scratch_get, [&](uint8_t* r, recomp_context* c) {
         const test::DeclaredCall received = neighbours.last(fn::frame_scratch_get);
-        const vaddr slots = received.u32("slots"), out = received.address("result");
+        const vaddr slots = received.address("slots"), out = received.address("result");
         const auto index = received.u32("index");
         game::write_u32(r, slots + 4 * index, block);
         game::write_u32(r, out, block + 64);

@@ -678,12 +678,12 @@ protected:
             for (vaddr a = object; a < object + 320; a += 4) game::write_u32(r, a, 0);
             const test::DeclaredCall call = neighbours.last(fn::sprite_effect_create_std);
             for (uint32_t k = 0; k < 88; k++)
-                game::write_u8(r, object + 0x18 + k, game::read_u8(r, call.u32("a0") + k));
-            const uint32_t colour[4] = {call.u32("a1"), call.u32("a2"), call.u32("a3"), call.u32("w4")};
+                game::write_u8(r, object + 0x18 + k, game::read_u8(r, call.address("source") + k));
+            const uint32_t colour[4] = {call.u32("motion"), call.u32("motion2"), call.u32("end"), call.u32("builder")};
             for (uint32_t k = 0; k < 4; k++) game::write_u8(r, object + 0x70 + k, static_cast<uint8_t>(colour[k]));
             for (uint32_t k = 0; k < 64; k++) game::write_u8(r, object + 0xC0 + k, static_cast<uint8_t>(0x40 + k));
-            game::write_u8(r, object + 0x0C, static_cast<uint8_t>(call.u32("w7")));
-            game::write_u8(r, object + 0x01, static_cast<uint8_t>(call.u32("w8")));
+            game::write_u8(r, object + 0x0C, static_cast<uint8_t>(call.u32("tag")));
+            game::write_u8(r, object + 0x01, static_cast<uint8_t>(call.u32("group")));
             c->r2 = object;
         });
         neighbours.fake(fn::decal_on_surface_at);
@@ -720,7 +720,7 @@ TEST_F(Tracers, SpawnBuildsTheTemplateAndKnowsTheHitPoint) {
     const auto made_it = made(fn::sprite_effect_create_std);
     ASSERT_EQ(made_it.size(), 1u);
     EXPECT_EQ(
-        (std::vector<uint32_t>{made_it[0].u32("a1"), made_it[0].u32("a2"), made_it[0].u32("a3"), word(made_it[0], 4),
+        (std::vector<uint32_t>{made_it[0].u32("motion"), made_it[0].u32("motion2"), made_it[0].u32("end"), word(made_it[0], 4),
                                word(made_it[0], 5), word(made_it[0], 6), word(made_it[0], 7)}),
         (std::vector<uint32_t>{15, 21, 0, 15, 2, 48, 9}))
         << "handlers, mirror bits 2 + 0, tail, tag";
@@ -758,7 +758,7 @@ TEST_F(Tracers, ATracerEndsOnTheUpdatePassingTheHitPointAndCallsItsHitRoutine) {
     EXPECT_EQ(read_f32(object + tr::position + 8), -40.0f) << "it still moves on the update that ends it";
     const auto marks = made(fn::decal_on_surface_at);
     ASSERT_EQ(marks.size(), 1u);
-    EXPECT_EQ(marks[0].u32("a3"), object + tr::corners);
+    EXPECT_EQ(marks[0].address("packed"), object + tr::corners);
     EXPECT_EQ(real(marks[0], 6), -25.0f);
     EXPECT_EQ(real(marks[0], 7), 50.0f);
     EXPECT_EQ(word(marks[0], 12), 9u);
@@ -912,7 +912,7 @@ protected:
         neighbours.fake_all(fn::particle_ring_spawn, fn::light_flash_random_b, fn::char_take_hit_effects,
                             fn::sound_update_pan);
         neighbours.fake(fn::sprite_effect_create, [this](uint8_t* r, recomp_context* c) {
-            const vaddr t = neighbours.last(fn::sprite_effect_create).u32("a0");
+            const vaddr t = neighbours.last(fn::sprite_effect_create).address("source");
             quads.push_back({game::read_f32(r, t + 0x1C), game::read_f32(r, t + 0x20), game::read_f32(r, t + 0x24)});
             quad_alpha.push_back(game::read_u8(r, t + 0x44));
             c->r2 = 0;
@@ -920,9 +920,9 @@ protected:
         neighbours.fake(fn::particle_spawn, [this](uint8_t* r, recomp_context* c) {
             const test::DeclaredCall received = neighbours.last(fn::particle_spawn);
             for (uint32_t k = 0; k < 124; k++)
-                game::write_u8(r, particle + 0x10 + k, game::read_u8(r, received.u32("a0") + k));
-            game::write_u8(r, particle + 0x0C, static_cast<uint8_t>(received.u32("w5")));
-            game::write_u8(r, particle + 0x01, static_cast<uint8_t>(received.u32("w6")));
+                game::write_u8(r, particle + 0x10 + k, game::read_u8(r, received.address("source") + k));
+            game::write_u8(r, particle + 0x0C, static_cast<uint8_t>(received.u32("tag")));
+            game::write_u8(r, particle + 0x01, static_cast<uint8_t>(received.u32("group")));
             c->r2 = particle;
         });
         // The character test itself, with its body test and their maths.
@@ -1018,7 +1018,7 @@ TEST_F(TracerShots, AMissFliesItsTimeWithoutTheRingAndACharacterEndsIt) {
     const vaddr hit = target(2, -60.0f);
     EXPECT_EQ(update(), 0);
     ASSERT_EQ(made(fn::char_take_hit_effects).size(), 1u);
-    EXPECT_EQ(made(fn::char_take_hit_effects)[0].address("c"), hit) << "the character the ray test found";
+    EXPECT_EQ(made(fn::char_take_hit_effects)[0].address("character"), hit) << "the character the ray test found";
     EXPECT_EQ(made(fn::particle_ring_spawn).size(), 1u);
     EXPECT_EQ(z(), -100.0f) << "it still moves on the frame of the hit";
 }
@@ -1034,7 +1034,7 @@ TEST_F(TracerShots, TheCharacterTestReachesThisFramesStep) {
     EXPECT_TRUE(made(fn::char_take_hit_effects).empty());
     EXPECT_EQ(update(), 0);
     ASSERT_EQ(made(fn::char_take_hit_effects).size(), 1u);
-    EXPECT_EQ(made(fn::char_take_hit_effects)[0].address("c"), hit);
+    EXPECT_EQ(made(fn::char_take_hit_effects)[0].address("character"), hit);
 }
 
 TEST_F(TracerShots, TrailParticlesLayAQuadPerTwentyUnitsAndPulsesExpireBelowZero) {
@@ -1101,8 +1101,8 @@ protected:
         });
         neighbours.fake(fn::aim_line_plane_point, [this](uint8_t* r, recomp_context* c) {
             const test::DeclaredCall received = neighbours.last(fn::aim_line_plane_point);
-            game::write_u32(r, received.u32("w7"), 0);
-            game::write_u32(r, received.u32("w8"), 0);
+            game::write_u32(r, received.address("point_address"), 0);
+            game::write_u32(r, received.address("direction_address"), 0);
         });
         shooter = character(4, 100, 0, 200);
         write_u32(shooter + 0x1D4, joints);

@@ -284,7 +284,7 @@ TEST_F(GunFireAimLine, ForwarderFiresThroughTheRealShotTrace) {
     neighbours.fake(fn::ray_char_hit_test, [this](uint8_t*, recomp_context* c) {
         const test::DeclaredCall received = neighbours.last(fn::ray_char_hit_test);
         for (uint32_t k = 0; k < 3; k++) muzzle[k] = read_f32(received.address("origin") + 4 * k);
-        owner = received.u32("shooter");
+        owner = received.address("shooter");
         c->r2 = 0;
     });
     neighbours.fake(fn::sprite_effect_create, 0);  // no heap for the shot sprite: the trace gives up there

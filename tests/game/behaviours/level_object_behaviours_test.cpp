@@ -510,11 +510,11 @@ TEST_F(Launcher, LaunchesAlongThePathAndWaits200To400Ticks) {
     }
     ASSERT_EQ(neighbours.count(fn::sprite_effect_create), 12u);
     const auto c = neighbours.calls_to(fn::sprite_effect_create).back();
-    EXPECT_EQ(c.u32("a1"), 0x800A4AA0u);
-    EXPECT_EQ(c.u32("a2"), 40u);
-    EXPECT_EQ(c.u32("w5"), 38u);
-    EXPECT_EQ(c.u32("w10"), 9u);
-    EXPECT_EQ(c.u32("w11"), 1u);
+    EXPECT_EQ(c.address("colours"), 0x800A4AA0u);
+    EXPECT_EQ(c.u32("motion"), 40u);
+    EXPECT_EQ(c.u32("builder"), 38u);
+    EXPECT_EQ(c.u32("tag"), 9u);
+    EXPECT_EQ(c.u32("group"), 1u);
     const float vx = read_f32(sprite + 0x110), vz = read_f32(sprite + 0x118);
     const float speed = std::sqrt(vx * vx + vz * vz);
     EXPECT_GE(speed, 24.99f);

@@ -520,7 +520,7 @@ TEST_F(HandlerObjects, FloorSplatMarksTheFloorAndThrowsUpACopy) {
 
     const auto mark = neighbours.calls_to(game::fn::decal_on_surface_at).at(0);
     const vaddr first = game::load(rdram, o, lo::parts) + cp::size;
-    EXPECT_EQ(std::vector<uint32_t>({mark.u32("a1"), mark.u32("a2"), mark.u32("a3")}),
+    EXPECT_EQ(std::vector<uint32_t>({mark.u32("motion"), mark.u32("end"), mark.address("packed")}),
               (std::vector<uint32_t>{1, 0, o + lo::floor_contact + 4}));
     EXPECT_EQ(test::declared_words(mark, 4, 14),
               (std::vector<uint32_t>{read_u32(first), game::float_bits(-3.0f), read_u32(first + 8),
@@ -564,7 +564,7 @@ TEST_F(HandlerObjects, ContactMarksFitTheTriangleMetUnderTheCurrentPart) {
     std::vector<uint8_t> mark(0x1C);
     neighbours.fake(game::fn::decal_on_surface_at, [&mark, this](uint8_t* r, recomp_context* c) {
         for (uint32_t i = 0; i < mark.size(); i++)
-            mark[i] = game::read_u8(r, neighbours.last(game::fn::decal_on_surface_at).u32("a0") + i);
+            mark[i] = game::read_u8(r, neighbours.last(game::fn::decal_on_surface_at).address("source") + i);
         c->r2 = 0;  // no mark could be fitted
     });
     neighbours.fake(game::fn::floor_find_cached, [this](uint8_t* r, recomp_context* c) {
@@ -588,7 +588,7 @@ TEST_F(HandlerObjects, ContactMarksFitTheTriangleMetUnderTheCurrentPart) {
 
         const auto made = neighbours.calls_to(game::fn::decal_on_surface_at).at(0);
         const vaddr part = game::load(rdram, o, lo::parts) + cp::size;
-        EXPECT_EQ(std::vector<uint32_t>({made.u32("a1"), made.u32("a2"), made.u32("a3")}),
+        EXPECT_EQ(std::vector<uint32_t>({made.u32("motion"), made.u32("end"), made.address("packed")}),
                   (std::vector<uint32_t>{5, 0, o + lo::floor_contact + 4}));
         EXPECT_EQ(
             test::declared_words(made, 4, 14),

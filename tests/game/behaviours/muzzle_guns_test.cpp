@@ -61,7 +61,7 @@ protected:
             c->r2 = 0x80700000;
         });
         neighbours.fake(fn::light_flash_random_b, [this](uint8_t*, recomp_context* c) {
-            light = vec(neighbours.last(fn::light_flash_random_b).u32("position"));
+            light = vec(neighbours.last(fn::light_flash_random_b).address("position"));
         });
         neighbours.fake(fn::sprite_follow_spawn, [this](uint8_t*, recomp_context* c) {
             const vaddr s = neighbours.last(fn::sprite_follow_spawn).address("sizes");
@@ -73,7 +73,7 @@ protected:
         });
         neighbours.fake(fn::char_spray_effect, [this](uint8_t*, recomp_context* c) {
             const test::DeclaredCall received = neighbours.last(fn::char_spray_effect);
-            spray = vec(received.u32("start"));
+            spray = vec(received.address("start"));
             spray_dir = vec(received.address("direction"));
         });
         neighbours.fake(fn::aim_offset_ahead, [this](uint8_t*, recomp_context* c) {
@@ -228,7 +228,7 @@ TEST_F(MuzzleGuns, VariantISprayAndItsHalfTimeStreak) {
         EXPECT_EQ(spray_dir, (std::vector<float>{0, 0, 7}));
         const auto s = neighbours.calls_to(fn::char_spray_effect).at(0);
         EXPECT_EQ(s.address("matrix"), joints + 64 * 3);
-        EXPECT_EQ(s.f32("w4"), 1.0f);
+        EXPECT_EQ(s.f32("scale"), 1.0f);
         EXPECT_EQ(neighbours.count(fn::joint_follow_sprite), coin & 1);
         if (coin & 1) {
             const auto f = neighbours.calls_to(fn::joint_follow_sprite).at(0);
@@ -330,7 +330,7 @@ protected:
         neighbours.fake(fn::effect_from_template, [this](uint8_t*, recomp_context* c) {
             Piece p{{}, std::get<0>(pending), std::get<1>(pending), std::get<2>(pending)};
             for (uint32_t k = 0; k < 112; k++)
-                p.bytes.push_back(read_u8(neighbours.last(fn::effect_from_template).u32("a0") + k));
+                p.bytes.push_back(read_u8(neighbours.last(fn::effect_from_template).address("source") + k));
             pieces.push_back(p);
         });
     }
@@ -404,10 +404,10 @@ TEST_F(MuzzlePieces, BurstAtTheMinimumAndMaximumOfEveryDraw) {
             for (uint32_t k = 0x67; k < 0x70; k++) EXPECT_EQ(p.bytes[k], 0) << k;
         }
         const auto c = neighbours.calls_to(fn::effect_from_template).back();
-        EXPECT_EQ(c.u32("a1"), 1u);
-        EXPECT_EQ(c.u32("a2") | c.u32("a3"), 0u);
-        EXPECT_EQ(c.u32("w4"), 7u);
-        EXPECT_EQ(c.u32("w5"), 3u);
+        EXPECT_EQ(c.u32("kind"), 1u);
+        EXPECT_EQ(c.address("contact") | c.u32("payload"), 0u);
+        EXPECT_EQ(c.u32("tag"), 7u);
+        EXPECT_EQ(c.u32("group"), 3u);
     }
 }
 
@@ -471,10 +471,10 @@ TEST_F(MuzzlePieces, VariantBSharesTheWeaponMuzzle) {
         call(game::char_gun_fire_b, shooter, r.area, r.trace, 255u, 1u);
         EXPECT_EQ(draws->unused(), 0u);
         const auto m = neighbours.calls_to(fn::char_muzzle_point).at(0);
-        EXPECT_EQ(m.u32("offset"), point);
+        EXPECT_EQ(m.address("offset"), point);
         EXPECT_EQ(m.u32("joint"), 6u);
         const auto w = neighbours.calls_to(fn::area_attack_wrap).at(0);
-        EXPECT_EQ(w.address("a1"), w.address("a2"));
+        EXPECT_EQ(w.address("a"), w.address("b"));
         EXPECT_EQ(w.u32("kind"), 0x0008003Au);
         EXPECT_EQ(neighbours.count(fn::char_shot_count_tick), r.state != 0 ? 1u : 0u);
         EXPECT_EQ(neighbours.count(fn::light_flash_random_b), r.hidden ? 0u : 1u);

@@ -346,7 +346,7 @@ TEST_F(ShotTargets, ScriptedExplosionThrowsFourParticles) {
                                     captured(game::fn::func_15164F0C).at(0).args.begin() + 5),
               (std::vector<uint32_t>{2, 2, 0, 255, 1}));
     EXPECT_EQ(captured(game::fn::simple_object_with_payload).at(0).address("position"), 0x800A149Cu);
-    EXPECT_EQ(captured(game::fn::burst_preset_spawn).at(0).u32("position"), 0x800A1490u);
+    EXPECT_EQ(captured(game::fn::burst_preset_spawn).at(0).address("position"), 0x800A1490u);
     EXPECT_EQ(game::float_bits(captured(game::fn::particle_ring_spawn).at(0).f32("a2")), xd::ring_curve_bits);
     const auto& particles = captured(game::fn::particle_spawn);
     ASSERT_EQ(particles.size(), 4u);
@@ -361,7 +361,7 @@ TEST_F(ShotTargets, ScriptedExplosionThrowsFourParticles) {
         EXPECT_LE(dir.u32("yaw"), 70u);
         EXPECT_LE(static_cast<int32_t>(dir.u32("pitch")), -10);
         EXPECT_GE(static_cast<int32_t>(dir.u32("pitch")), -25);
-        EXPECT_EQ(dir.address("out"), particles[i].u32("a0") + 0x34);
+        EXPECT_EQ(dir.address("out"), particles[i].address("source") + 0x34);
     }
 }
 
@@ -408,7 +408,7 @@ TEST_F(ShotTargets, SwingingSceneryByMode) {
     write_f32(o + 0x00, 12.0f);
     neighbours.fake(game::fn::swing_bounce_update_x, [this](uint8_t* r, recomp_context* c) {
         const test::DeclaredCall received = neighbours.last(game::fn::swing_bounce_update_x);
-        game::write_f32(r, received.u32("a0"), game::read_f32(r, received.u32("a0")) * 0.5f);
+        game::write_f32(r, received.address("object"), game::read_f32(r, received.address("object")) * 0.5f);
     });
     call(game::dbobj_angle_spring_update, o);
     EXPECT_EQ(read_f32(o + 0x00), 6.0f);

@@ -58,7 +58,7 @@ TEST_F(RingCallbacks, FlingWithoutBendFollowsTheRingsFacing) {
         EXPECT_NEAR(k.real(0x34), 0.0f, 1e-4f);
         EXPECT_NE(k.real(0x3C), 0.0f);
         EXPECT_EQ(k.word(0x50), 0x9E8u);
-        EXPECT_EQ(k.u32("w4"), 3u);  // the spawner's tag
+        EXPECT_EQ(k.u32("tag"), 3u);  // the spawner's tag
     }
 }
 
@@ -152,7 +152,7 @@ TEST_F(RingCallbacks, JointSparkleDrawOrderFillsTheTemplate) {
     EXPECT_EQ(t.word(0x50), 0x29E8u);
     EXPECT_EQ(t.word(0x6C), character);
     EXPECT_EQ(t.byte(0x70), 7);
-    EXPECT_EQ(t.u32("a3"), 4u);
+    EXPECT_EQ(t.u32("payload"), 4u);
     // The payload holds the floor height.
     EXPECT_FLOAT_EQ(read_f32(0x80340000 + 0x170), 10.0f);
 }

@@ -124,7 +124,7 @@ protected:
             c->r2 = 0x80600000 + (received.u32("n") << 12);
         });
         neighbours.fake(fn::dl_find_texture_images, [this](uint8_t* mem, recomp_context* c) {
-            game::write_u32(mem, neighbours.last(fn::dl_find_texture_images).address("out"), palette_index);
+            game::write_u32(mem, neighbours.last(fn::dl_find_texture_images).address("second"), palette_index);
             c->r2 = 3;
         });
         vertices_of(1, {{0, 0, 0}, {1, 1, 1}});
@@ -371,7 +371,7 @@ TEST_F(RoomScenery, SplitHalvesPulseOnOppositeSides) {
     std::vector<float> sides;
     neighbours.fake(fn::effect_class41_create, [&sides, this](uint8_t* mem, recomp_context* c) {
         const test::DeclaredCall received = neighbours.last(fn::effect_class41_create);
-        const vaddr t = received.u32("source");
+        const vaddr t = received.address("source");
         sides.push_back(game::read_f32(mem, t + 0x1C));
         EXPECT_EQ(game::read_u32(mem, t + 4), player + 812);
         EXPECT_EQ(game::read_u8(mem, t), 0x21u);
@@ -401,8 +401,8 @@ TEST_F(RoomScenery, StillBeamThrowsSparksFromEndATowardsEndB) {
     neighbours.fake(fn::effect_burst_random, [&seen, this](uint8_t* mem, recomp_context* c) {
         const test::DeclaredCall received = neighbours.last(fn::effect_burst_random);
         std::vector<float> row;
-        for (uint32_t k = 0; k < 3; k++) row.push_back(game::read_f32(mem, received.u32("a1") + 4 * k));
-        for (uint32_t k = 0; k < 3; k++) row.push_back(game::read_f32(mem, received.u32("a2") + 4 * k));
+        for (uint32_t k = 0; k < 3; k++) row.push_back(game::read_f32(mem, received.address("position") + 4 * k));
+        for (uint32_t k = 0; k < 3; k++) row.push_back(game::read_f32(mem, received.address("velocity") + 4 * k));
         seen.push_back(row);
     });
     write_f32(effect + 0x74, 2.0f);
@@ -415,7 +415,7 @@ TEST_F(RoomScenery, StillBeamThrowsSparksFromEndATowardsEndB) {
     const std::vector<float> expected{1, 2, 3, 20, 0, -20};
     EXPECT_EQ(seen, (std::vector<std::vector<float>>{expected, expected}));
     const auto c = neighbours.calls_to(fn::effect_burst_random)[0];
-    EXPECT_EQ(c.u32("w12"), 3u) << "the effect's tag";
+    EXPECT_EQ(c.u32("tag"), 3u) << "the effect's tag";
 }
 
 // ---- room handlers ------------------------------------------------------

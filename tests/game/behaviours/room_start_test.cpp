@@ -744,8 +744,8 @@ TEST_F(RoomStart, DecalSpeedKeepsTheRemaindersSign) {
         EXPECT_EQ(templates[0][6], 56);
         const auto c = neighbours.calls_to(game::fn::decal_create_flat).back();
         EXPECT_EQ(
-            (std::vector<uint32_t>{game::float_bits(c.f32("w4")), game::float_bits(c.f32("w5")),
-                                   game::float_bits(c.f32("w6")), game::float_bits(c.f32("w7")), c.u32("w12")}),
+            (std::vector<uint32_t>{game::float_bits(c.f32("x")), game::float_bits(c.f32("y")),
+                                   game::float_bits(c.f32("z")), game::float_bits(c.f32("half_width")), c.u32("tag")}),
             (std::vector<uint32_t>{float_bits(1.5f), float_bits(-2.0f), float_bits(3.0f), float_bits(110.0f), 0xFF}));
     }
 }
@@ -795,8 +795,9 @@ TEST_F(RoomStart, ScrollPairGoesToBothLevelLists) {
     ASSERT_EQ(c.size(), 2u);
     for (uint32_t slot = 0; slot < 2; slot++) {
         EXPECT_EQ(
-            (std::vector<uint32_t>{c[slot].u32("a0"), c[slot].u32("a1"), c[slot].u32("a2"), c[slot].u32("a3"),
-                                   c[slot].u32("w4"), c[slot].u32("w5"), c[slot].u32("w6"), c[slot].u32("w7")}),
+            (std::vector<uint32_t>{c[slot].address("dl"), c[slot].u32("asset"), c[slot].u32("doubling"),
+                                   c[slot].u32("which"), c[slot].u32("not_read_a"), c[slot].u32("array"),
+                                   c[slot].u32("s_speed"), c[slot].u32("t_speed")}),
             (std::vector<uint32_t>{slot ? 0x80510000u : 0x80500000u, 0x1234, 0, 0xFFFFFFFF, 0, slot, 0, 0xFFFFFFF8}));
     }
 }

@@ -30,7 +30,7 @@ protected:
         neighbours.fake(fn::effect_class90_create, [this](uint8_t* r, recomp_context* c) {
             const test::DeclaredCall received = neighbours.last(fn::effect_class90_create);
             effect_args.push_back(
-                {received.u32("a0"), received.u32("a1"), received.u32("a2"), received.u32("a3"), received.u32("w5")});
+                {received.u32("kind"), received.u32("frames"), received.u32("red"), received.u32("green"), received.u32("view")});
             c->r2 = game::call(r, c, game::object_create, effect_class, 0u, 32u, 0u, 0xFFu, 1u);
         });
         write_u32(game::frame_ticks, 1);

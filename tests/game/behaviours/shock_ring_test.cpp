@@ -536,7 +536,7 @@ TEST_F(GroundImpacts, HeavyImpactFacingZeroLaysTheCracksInOrder) {
     }
     // Tint at z -200: 255 - (83, 113, 173) x 2, truncated (the blue falls
     // below zero and converts as the game's unsigned conversion does).
-    const vaddr colours = cracks[0].u32("a1");
+    const vaddr colours = cracks[0].address("colours");
     const uint16_t corner[] = {89, 29, 255, 255, 0};
     for (uint32_t i = 0; i < 20; i++) EXPECT_EQ(read_u16(colours + 2 * i), corner[i % 5]) << i;
     // The ring burst (kind 19) then the tinted dust ring (kind 20).

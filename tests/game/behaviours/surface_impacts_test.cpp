@@ -76,7 +76,7 @@ protected:
         });
         neighbours.fake(game::fn::decal_on_surface, [this](uint8_t*, recomp_context* c) {
             for (uint32_t i = 0; i < 40; i += 4)
-                write_u32(decal_template + i, read_u32(neighbours.last(game::fn::decal_on_surface).u32("a0") + i));
+                write_u32(decal_template + i, read_u32(neighbours.last(game::fn::decal_on_surface).address("source") + i));
             c->r2 = 0x80620000;
         });
         // Mode table: puff width, height; mark scales 1, 2, 3.
@@ -394,7 +394,7 @@ TEST_F(SurfaceImpacts, BouncingChipOneTimeInFiveForItsKinds) {
     write_f32(sd::bounce_restitution + 4, 0.25f);
     neighbours.fake(game::fn::particle_spawn_simple, [this](uint8_t*, recomp_context* c) {
         for (uint32_t i = 0; i < 124; i += 4)
-            write_u32(0x80640000 + i, read_u32(neighbours.last(game::fn::particle_spawn_simple).u32("a0") + i));
+            write_u32(0x80640000 + i, read_u32(neighbours.last(game::fn::particle_spawn_simple).address("source") + i));
     });
     util = {7};
     draws->script_unit({0.0f, 0.5f, 1.0f, 0.0f});
@@ -483,17 +483,17 @@ TEST_F(SurfaceImpacts, SplatTemplateAndDraws) {
             0, 0, 0, 0, 0, 0, 0, 20, 0, 12, 0, 0};
         for (uint32_t i = 0; i < 40; i++) EXPECT_EQ(read_u8(decal_template + i), golden[i]) << i;
         const auto c = only(game::fn::decal_on_surface);
-        EXPECT_EQ(c.u32("a3"), triangle);
-        EXPECT_EQ(c.f32("w5"), 2.0f);
-        EXPECT_EQ(c.f32("w7"), 6.0f);
-        EXPECT_EQ(c.f32("w8"), 6.0f);
-        EXPECT_EQ(c.u32("w9"), 0x34u);
-        EXPECT_EQ(c.u32("w10"), 1u);  // r2 odd: across; r3 even
-        EXPECT_EQ(c.u32("w11"), k.lit ? 3u : 0u);
-        EXPECT_EQ(c.u32("w12"), k.lit ? 255u : 0u);
-        EXPECT_EQ(c.u32("w13"), 0u);
-        EXPECT_EQ(c.u32("w14"), 0x44u);
-        EXPECT_EQ(c.u32("w15"), 5u);
+        EXPECT_EQ(c.address("packed"), triangle);
+        EXPECT_EQ(c.f32("y"), 2.0f);
+        EXPECT_EQ(c.f32("half_width"), 6.0f);
+        EXPECT_EQ(c.f32("half_length"), 6.0f);
+        EXPECT_EQ(c.u32("angle"), 0x34u);
+        EXPECT_EQ(c.u32("flip"), 1u);  // r2 odd: across; r3 even
+        EXPECT_EQ(c.u32("lights"), k.lit ? 3u : 0u);
+        EXPECT_EQ(c.u32("light_parameter"), k.lit ? 255u : 0u);
+        EXPECT_EQ(c.u32("tail"), 0u);
+        EXPECT_EQ(c.u32("tag"), 0x44u);
+        EXPECT_EQ(c.u32("group"), 5u);
     }
 }
 
@@ -562,10 +562,10 @@ TEST_F(SurfaceImpacts, ShotMarkByRoomAndSurfaceKind) {
         EXPECT_EQ(read_u16(decal_template + 0x22), 10u);
         EXPECT_EQ(read_u32(decal_template + 0x24), 0x00190000u);
         const auto c = only(game::fn::decal_on_surface);
-        EXPECT_EQ(c.f32("w7"), k.size);
-        EXPECT_EQ(c.u32("w11"), 3u);
-        EXPECT_EQ(c.u32("w14"), 9u);
-        EXPECT_EQ(c.u32("w15"), 3u);
+        EXPECT_EQ(c.f32("half_width"), k.size);
+        EXPECT_EQ(c.u32("lights"), 3u);
+        EXPECT_EQ(c.u32("tag"), 9u);
+        EXPECT_EQ(c.u32("group"), 3u);
     }
 }
 

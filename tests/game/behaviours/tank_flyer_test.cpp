@@ -577,12 +577,12 @@ TEST_F(TankAndFlyer, ANewTargetGetsThreeRingsAtMost) {
     for (int frame = 0; frame < 3; frame++) call(game::flyer_target_marker_update, marker);
     const auto rings = neighbours.calls_to(game::fn::sprite_effect_create);
     ASSERT_EQ(rings.size(), 3u);
-    EXPECT_EQ(rings[0].u32("a1"), fmd::ring_quad);
-    EXPECT_EQ(rings[0].u32("a2"), 38u);
-    EXPECT_EQ(rings[0].u32("w5"), 37u);
-    EXPECT_EQ(rings[0].u32("w9"), 52u);
-    EXPECT_EQ(rings[0].u32("w10"), 255u);
-    EXPECT_EQ(rings[0].u32("w11"), 1u);
+    EXPECT_EQ(rings[0].address("colours"), fmd::ring_quad);
+    EXPECT_EQ(rings[0].u32("motion"), 38u);
+    EXPECT_EQ(rings[0].u32("builder"), 37u);
+    EXPECT_EQ(rings[0].u32("tail"), 52u);
+    EXPECT_EQ(rings[0].u32("tag"), 255u);
+    EXPECT_EQ(rings[0].u32("group"), 1u);
     EXPECT_EQ(read_u32(sprite + jr::owner), f);
     EXPECT_EQ(read_u8(sprite + jr::owner_id), 0x21);
     EXPECT_FLOAT_EQ(read_f32(sprite + jr::scale), 2.5f);

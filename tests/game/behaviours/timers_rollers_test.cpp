@@ -145,11 +145,11 @@ CHARACTER_TEST(Timers, TheLaunchFlashesRingsAndSpawnsUnlessItLeavesAnAfterImage)
     call(game::falling_charge_behaviour, c);
     const auto flash = neighbours.calls_to(game::fn::effect_class7_create);
     ASSERT_EQ(flash.size(), 2u) << "the per-frame flash, then the launch flash";
-    EXPECT_EQ(flash[1].u32("a2"), 10u);
-    EXPECT_EQ(flash[1].u32("a3"), 50u);
-    EXPECT_EQ(flash[1].u32("w4"), static_cast<uint32_t>(-30));
-    EXPECT_EQ(flash[1].u32("w5"), 2200u);
-    EXPECT_EQ(flash[1].u32("w11"), 20u);
+    EXPECT_EQ(flash[1].u32("x"), 10u);
+    EXPECT_EQ(flash[1].u32("y"), 50u);
+    EXPECT_EQ(flash[1].u32("z"), static_cast<uint32_t>(-30));
+    EXPECT_EQ(flash[1].u32("vertical_base"), 2200u);
+    EXPECT_EQ(flash[1].u32("per_frame"), 20u);
     const auto ring = neighbours.calls_to(game::fn::ring_step_spawn_callback);
     ASSERT_EQ(ring.size(), 1u);
     EXPECT_FLOAT_EQ(as_float(game::float_bits(ring[0].f32("a3"))), 80.0f);

@@ -84,9 +84,9 @@ TEST_F(LevelEntities, MixedParticleDrawsInOrder) {
     EXPECT_EQ(half_at(t, pt::fade_start), 1u);
     EXPECT_EQ(half_at(t, pt::fade_factor), 255u);
     const auto spawn = neighbours.calls_to(game::fn::particle_spawn_simple)[0];
-    EXPECT_EQ((std::array<uint32_t, 4>{spawn.u32("a1"), spawn.u32("a2"), spawn.u32("a3"), spawn.u32("w4")}),
+    EXPECT_EQ((std::array<uint32_t, 4>{spawn.u32("light_sets"), spawn.u32("light_word"), spawn.u32("payload"), spawn.u32("tag")}),
               (std::array<uint32_t, 4>{3, 255, 0, 255}));
-    EXPECT_EQ(spawn.u32("w5"), 1u);
+    EXPECT_EQ(spawn.u32("group"), 1u);
 }
 
 // Small sprite ids of the mixed set are half size; sprite 57 of the lit
@@ -157,7 +157,7 @@ TEST_F(LevelEntities, LitSpriteDrawsInOrder) {
     EXPECT_EQ(static_cast<int8_t>(t[et::update_callback]), 23);
     EXPECT_EQ(static_cast<int8_t>(t[et::expire_callback]), -1);
     const auto create = neighbours.calls_to(game::fn::effect_from_template)[0];
-    EXPECT_EQ((std::array<uint32_t, 3>{create.u32("a1"), create.u32("a2"), create.u32("a3")}),
+    EXPECT_EQ((std::array<uint32_t, 3>{create.u32("kind"), create.address("contact"), create.u32("payload")}),
               (std::array<uint32_t, 3>{2, 0, 28}));
 }
 
@@ -192,7 +192,7 @@ TEST_F(LevelEntities, FillSpritePayloadInOrder) {
     EXPECT_EQ(read_f32(tail + 20), 0.0f);
     EXPECT_EQ(read_f32(tail + 24), f(7));
     const auto create = neighbours.calls_to(game::fn::sprite_effect_create)[0];
-    EXPECT_EQ(create.u32("a1"), fill_sprite_colours);
+    EXPECT_EQ(create.address("colours"), fill_sprite_colours);
     const std::array<uint32_t, 8> rest{0, 30, 0, 3, 255, 28, 255, 1};
     EXPECT_EQ(test::declared_words(create, 4, 12), std::vector<uint32_t>(rest.begin(), rest.end()));
 }

@@ -73,9 +73,9 @@ TEST_F(WakeSpray, OnlyFasterThan26WhileTheRiderSwims) {
     run(h, 40.0f, 2.0f);
     EXPECT_EQ(calls(game::fn::drop_effect_create), 2u) << "2.5 makes two";
     EXPECT_FLOAT_EQ(acc(h), 0.5f);
-    EXPECT_EQ(captured(game::fn::drop_effect_create)[0].u32("a2"), 5u);
-    EXPECT_EQ(captured(game::fn::drop_effect_create)[0].u32("w14"), 0xFFu) << "the handler's tag";
-    EXPECT_EQ(captured(game::fn::drop_effect_create)[0].u32("w15"), 1u);
+    EXPECT_EQ(captured(game::fn::drop_effect_create)[0].u32("kind"), 5u);
+    EXPECT_EQ(captured(game::fn::drop_effect_create)[0].u32("tag"), 0xFFu) << "the handler's tag";
+    EXPECT_EQ(captured(game::fn::drop_effect_create)[0].u32("group"), 1u);
 }
 
 TEST_F(WakeSpray, PointsLieOnTheBackAndSideEdges) {

@@ -48,7 +48,7 @@ protected:
         neighbours.fake(game::fn::sprite_effect_create, [this](uint8_t* rd, recomp_context* c) {
             std::vector<uint8_t> t(de::template_size);
             for (uint32_t i = 0; i < t.size(); i++)
-                t[i] = game::read_u8(rd, neighbours.last(game::fn::sprite_effect_create).u32("a0") + i);
+                t[i] = game::read_u8(rd, neighbours.last(game::fn::sprite_effect_create).address("source") + i);
             drops.push_back(t);
         });
         write_f32(frame_time, 1.0f);
@@ -114,11 +114,11 @@ TEST_F(CeilingDrips, DropsFallFromTheCeilingWhileAViewShowsTheRegion) {
     EXPECT_EQ(word(t, 0x48), leaf);
     const auto creates = neighbours.calls_to(game::fn::sprite_effect_create);
     ASSERT_EQ(creates.size(), 1u);
-    EXPECT_EQ(creates[0].u32("a1"), dd::motion);
-    EXPECT_EQ(creates[0].u32("a2"), 28u);
-    EXPECT_EQ(creates[0].u32("w5"), 34u);
-    EXPECT_EQ(creates[0].u32("w10"), 0x21u);
-    EXPECT_EQ(creates[0].u32("w11"), 1u);
+    EXPECT_EQ(creates[0].address("colours"), dd::motion);
+    EXPECT_EQ(creates[0].u32("motion"), 28u);
+    EXPECT_EQ(creates[0].u32("builder"), 34u);
+    EXPECT_EQ(creates[0].u32("tag"), 0x21u);
+    EXPECT_EQ(creates[0].u32("group"), 1u);
     const auto searches = neighbours.calls_to(game::fn::ceiling_find_cached_static);
     EXPECT_EQ(searches[0].f32("limit"), 500.0f) << "up to the volume's top";
     EXPECT_EQ(searches[0].address("contact"), e + de::contact);

@@ -37,7 +37,7 @@ protected:
         neighbours.fake(picker, [this](uint8_t*, recomp_context* c) { c->r2 = animation; });
         neighbours.fake(game::fn::effect_from_template, [this](uint8_t*, recomp_context* c) {
             for (uint32_t i = 0; i < et::size; i++)
-                write_u8(effect_template + i, read_u8(neighbours.last(game::fn::effect_from_template).u32("a0") + i));
+                write_u8(effect_template + i, read_u8(neighbours.last(game::fn::effect_from_template).address("source") + i));
             c->r2 = create_fails ? 0 : object;
         });
         neighbours.fake(game::fn::effect_land_step, 1);
@@ -102,10 +102,10 @@ TEST_F(DropTest, TemplateAndTailFromTheDraws) {
     EXPECT_EQ(read_u8(tail + dt::flags), 2) << "wobbles and bounces";
     EXPECT_EQ(draws->order(), "UUUUUURR");
     const auto make = neighbours.calls_to(game::fn::effect_from_template).at(0);
-    EXPECT_EQ(make.u32("a1"), 1u);
-    EXPECT_EQ(make.u32("a3"), dt::size);
-    EXPECT_EQ(make.u32("w4"), 0xFFu);
-    EXPECT_EQ(make.u32("w5"), 2u);
+    EXPECT_EQ(make.u32("kind"), 1u);
+    EXPECT_EQ(make.u32("payload"), dt::size);
+    EXPECT_EQ(make.u32("tag"), 0xFFu);
+    EXPECT_EQ(make.u32("group"), 2u);
 }
 
 TEST_F(DropTest, LargeLooksAreEnlarged) {
@@ -177,10 +177,10 @@ TEST_F(DropTest, EmitterDripsWhenItsCountdownRunsOut) {
     write_u32(game::character_frame::frame_ticks, 1);
     call(game::drop_emitter_update, emitter);
     const auto drop = neighbours.calls_to(game::fn::drop_effect_create).at(0);
-    EXPECT_EQ(drop.address("a0"), payload + 0x08);
-    EXPECT_EQ(drop.address("a1"), dd::draw_offset);
-    EXPECT_EQ(drop.u32("a2"), 2u);
-    EXPECT_EQ(drop.f32("a3"), -3.0f);
+    EXPECT_EQ(drop.address("position"), payload + 0x08);
+    EXPECT_EQ(drop.address("velocity"), dd::draw_offset);
+    EXPECT_EQ(drop.u32("kind"), 2u);
+    EXPECT_EQ(drop.f32("acceleration"), -3.0f);
     EXPECT_EQ(test::declared_words(drop, 4, 16),
               (std::vector<uint32_t>{39, 99, game::float_bits(6.0f), 0, game::float_bits(1.0f), game::float_bits(1.0f),
                                      0, 0, 1, 0, 0x33, 5}));

@@ -41,7 +41,7 @@ protected:
         neighbours.fake(game::fn::effect_from_template, [this](uint8_t* rd, recomp_context* c) {
             std::vector<uint8_t> t(td::template_size);
             for (uint32_t i = 0; i < td::template_size; i++)
-                t[i] = game::read_u8(rd, neighbours.last(game::fn::effect_from_template).u32("a0") + i);
+                t[i] = game::read_u8(rd, neighbours.last(game::fn::effect_from_template).address("source") + i);
             templates.push_back(t);
             c->r2 = game::reg_of(puffs + 0x100 * static_cast<uint32_t>(templates.size() - 1));
         });
@@ -135,10 +135,10 @@ TEST_F(HandTrails, ASlowMoveShedsPuffsAlongItsPathAndKeepsTheFraction) {
     EXPECT_EQ(p[0x64], 255u);
     const auto calls = neighbours.calls_to(game::fn::effect_from_template);
     ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(calls[0].u32("a1"), 1u);
-    EXPECT_EQ(calls[0].u32("a2"), 0u);
-    EXPECT_EQ(calls[0].u32("a3"), td::tail_size);
-    EXPECT_EQ(calls[0].u32("w4"), 0x21u);
+    EXPECT_EQ(calls[0].u32("kind"), 1u);
+    EXPECT_EQ(calls[0].address("contact"), 0u);
+    EXPECT_EQ(calls[0].u32("payload"), td::tail_size);
+    EXPECT_EQ(calls[0].u32("tag"), 0x21u);
     // The tail: phases, rates, amplitudes, damping.
     EXPECT_EQ(read_u8(puffs + 0xA8), 0x23u);
     EXPECT_EQ(read_u8(puffs + 0xA9), 7u);
@@ -172,14 +172,14 @@ TEST_F(HandTrails, APuffWobblesAndSlowsDown) {
     EXPECT_EQ(call(game::trail_puff_update, puffs), 1u);
     const auto w = neighbours.calls_to(game::fn::wobble_2axis_update);
     ASSERT_EQ(w.size(), 1u);
-    EXPECT_EQ(w[0].address("offset"), puffs);
-    EXPECT_EQ(w[0].u32("amplitudes"), puffs + 0xAC);
+    EXPECT_EQ(w[0].address("object"), puffs);
+    EXPECT_EQ(w[0].address("amplitudes"), puffs + 0xAC);
     EXPECT_EQ(w[0].address("phases"), puffs + 0xA8);
     EXPECT_EQ(w[0].address("speeds"), puffs + 0xAA);
     const auto d = neighbours.calls_to(game::fn::vec3_damp_per_tick);
     ASSERT_EQ(d.size(), 1u);
-    EXPECT_EQ(d[0].address("a0"), puffs + 0x58);
-    EXPECT_EQ(d[0].f32("a1"), 0.9f);
+    EXPECT_EQ(d[0].address("vector"), puffs + 0x58);
+    EXPECT_EQ(d[0].f32("factor"), 0.9f);
 }
 
 } // namespace hand_trails_test

@@ -112,8 +112,8 @@ TEST_F(CharHitEffectsTest, PartHitRuleAndWhatIsDelivered) {
         }
         const auto effect = neighbours.calls_to(game::fn::func_15137610);
         ASSERT_EQ(effect.size(), 1u);
-        EXPECT_EQ((std::vector<uint32_t>{effect[0].u32("character"), effect[0].u32("from"), effect[0].u32("to"),
-                                         effect[0].u32("direction")}),
+        EXPECT_EQ((std::vector<uint32_t>{effect[0].address("character"), effect[0].address("from"), effect[0].address("to"),
+                                         effect[0].address("direction")}),
                   (std::vector<uint32_t>{victim, point, second, direction}));
         EXPECT_EQ(effect[0].u32("tag"), 0x33u);
         EXPECT_EQ(effect[0].u32("group"), 7u);
@@ -198,7 +198,7 @@ protected:
         });
         neighbours.fake(game::fn::particle_spawn_simple, [this](uint8_t* r, recomp_context* x) {
             std::vector<uint8_t> t(124);
-            game::read_bytes(r, neighbours.last(game::fn::particle_spawn_simple).u32("a0"), t.data(), t.size());
+            game::read_bytes(r, neighbours.last(game::fn::particle_spawn_simple).address("source"), t.data(), t.size());
             particles.push_back(t);
         });
         neighbours.fake(game::fn::ring_burst_sin, [this](uint8_t* r, recomp_context* x) {
@@ -296,9 +296,9 @@ TEST_F(DeathBurstTest, SevenParticlesRingSplatsAndScatter) {
     ASSERT_EQ(scatter.size(), 1u);
     EXPECT_EQ(scatter_centre.y, 200.0f);
     EXPECT_EQ(scatter[0].f32("bottom"), -1800.0f);
-    EXPECT_EQ(scatter[0].f32("a2"), 200.0f);
-    EXPECT_GE(scatter[0].u32("w4"), 7u);
-    EXPECT_LE(scatter[0].u32("w4"), 10u);
+    EXPECT_EQ(scatter[0].f32("radius"), 200.0f);
+    EXPECT_GE(scatter[0].u32("count"), 7u);
+    EXPECT_LE(scatter[0].u32("count"), 10u);
     EXPECT_EQ(scatter[0].u32("handler"), 0u);
     EXPECT_EQ(scatter_byte, 2);
     EXPECT_EQ(scatter[0].u32("tag"), 0x44u);

@@ -88,16 +88,12 @@ TEST_F(LandingTest, LandedEffectsLeaveTheMarkOfTheirFloorAndDraw) {
         uint32_t draw;
         const game::RoutineShape* maker;
         float size;  // mean size 4
-        vaddr (*point)(const test::DeclaredCall&);
-        const char *tag, *group;
     };
-    const auto position = [](const test::DeclaredCall& m) { return m.address("position"); };
     const Case cases[] = {
-        {"odd draw", 0, 1, &game::fn::splat_on_surface.shape, 4 * 0.5f * 2.0f,
-         [](const test::DeclaredCall& m) { return m.u32("w4"); }, "w9", "w10"},
-        {"even draw", 0, 2, &game::fn::sprite_burst_random.shape, 4 * 0.25f * 2.0f, position, "tag", "group"},
+        {"odd draw", 0, 1, &game::fn::splat_on_surface.shape, 4 * 0.5f * 2.0f},
+        {"even draw", 0, 2, &game::fn::sprite_burst_random.shape, 4 * 0.25f * 2.0f},
         // draws nothing: last
-        {"sinking floor", ld::sinking_floor, 0, &game::fn::splat_with_sprite.shape, 4 * 3.0f, position, "tag", "group"},
+        {"sinking floor", ld::sinking_floor, 0, &game::fn::splat_with_sprite.shape, 4 * 3.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -111,9 +107,9 @@ TEST_F(LandingTest, LandedEffectsLeaveTheMarkOfTheirFloorAndDraw) {
         EXPECT_EQ(test::declared_words(mark, 0, 3), (std::vector<uint32_t>{7, game::float_bits(c.size), 0x99}))
             << "kind, size, shade";
         EXPECT_EQ(draws->u32_draws(), c.source == ld::sinking_floor ? 0u : 1u);
-        EXPECT_EQ(read_f32(c.point(mark) + 4), 12.0f) << "floor + 2";
-        EXPECT_EQ(mark.u32(c.tag), 0x44u);
-        EXPECT_EQ(mark.u32(c.group), 6u);
+        EXPECT_EQ(read_f32(mark.address("position") + 4), 12.0f) << "floor + 2";
+        EXPECT_EQ(mark.u32("tag"), 0x44u);
+        EXPECT_EQ(mark.u32("group"), 6u);
     }
 }
 
@@ -148,7 +144,7 @@ TEST_F(LandingTest, SplatDecalOnASurfaceOrFree) {
     const auto maker = [&](const auto& routine) {
         neighbours.fake(routine, [&](uint8_t*, recomp_context*) {
             decal_template.assign(40, 0);
-            game::read_bytes(rdram, neighbours.last(routine).u32("a0"), decal_template.data(), 40);
+            game::read_bytes(rdram, neighbours.last(routine).address("source"), decal_template.data(), 40);
         });
     };
     maker(game::fn::decal_create_flat);
@@ -166,9 +162,9 @@ TEST_F(LandingTest, SplatDecalOnASurfaceOrFree) {
     draws->script_u32({0x1234, 1, 0});
     call(game::splat_scatter, 4u, game::float_bits(5.0f), 0x1AAu, triangle, position, 0x1FEu, 3u);
     const auto fitted = neighbours.calls_to(game::fn::decal_on_surface_at).at(0);
-    EXPECT_EQ(fitted.u32("a3"), triangle);
-    EXPECT_EQ(fitted.u32("w9"), 0x34u) << "rotation";
-    EXPECT_EQ(fitted.u32("w10"), 1u) << "mirror bits";
+    EXPECT_EQ(fitted.address("packed"), triangle);
+    EXPECT_EQ(fitted.u32("angle"), 0x34u) << "rotation";
+    EXPECT_EQ(fitted.u32("flip"), 1u) << "mirror bits";
 }
 
 TEST_F(LandingTest, SplatWithSpriteSkipsTheSpriteForTwoMaterials) {
@@ -180,9 +176,9 @@ TEST_F(LandingTest, SplatWithSpriteSkipsTheSpriteForTwoMaterials) {
         ASSERT_EQ(neighbours.count(game::fn::splat_sprite_create), sprite ? 1u : 0u) << material;
         if (sprite) {
             const auto s = neighbours.calls_to(game::fn::splat_sprite_create).at(0);
-            EXPECT_EQ(s.f32("a1"), 16.0f);
-            EXPECT_EQ(game::float_bits(s.f32("a2")), 0x3F8147AEu);
-            EXPECT_EQ(s.u32("w4"), 100u);
+            EXPECT_EQ(s.f32("size"), 16.0f);
+            EXPECT_EQ(game::float_bits(s.f32("growth")), 0x3F8147AEu);
+            EXPECT_EQ(s.u32("lifetime"), 100u);
         }
     }
 }
@@ -205,16 +201,16 @@ TEST_F(LandingTest, ChunksLandAboveTheirNewestRecord) {
     draws->script_u32({3});
     EXPECT_EQ(call(game::chunk_land_splat_or_sprite, chunk, 0u, 0u, 0u, game::float_bits(20.0f), triangle), 1u);
     const auto splat = neighbours.calls_to(game::fn::splat_on_surface).at(0);
-    EXPECT_EQ(splat.u32("a0"), 9u);
-    EXPECT_EQ(splat.f32("a1"), 2.0f * 3.0f * 1.5f);
-    EXPECT_EQ(splat.u32("a2"), 0x66u);
-    EXPECT_EQ(splat.u32("a3"), triangle);
+    EXPECT_EQ(splat.u32("kind"), 9u);
+    EXPECT_EQ(splat.f32("size"), 2.0f * 3.0f * 1.5f);
+    EXPECT_EQ(splat.u32("alpha"), 0x66u);
+    EXPECT_EQ(splat.address("triangle"), triangle);
     EXPECT_EQ(read_u8(payload + 0x20), ld::landed_motion);
 
     write_u8(payload + 0x20, 1);
     call(game::chunk_land_splat_scatter, chunk, 0u, 0u, 0u, game::float_bits(20.0f), triangle);
     const auto scatter = neighbours.calls_to(game::fn::splat_with_sprite).at(0);
-    EXPECT_EQ(scatter.f32("a1"), 2.0f * 11.0f * 0.5f);
+    EXPECT_EQ(scatter.f32("size"), 2.0f * 11.0f * 0.5f);
     EXPECT_EQ(read_u8(payload + 0x20), ld::landed_motion);
 }
 
@@ -228,11 +224,11 @@ TEST_F(LandingTest, RandomFloorSplatRanges) {
     draws->script_u32({55, 150});
     call(game::splat_random_on_floor, position, contact, material, 0x1F0u, 4u);
     const auto splat = neighbours.calls_to(game::fn::splat_on_surface).at(0);
-    EXPECT_EQ(splat.u32("a0"), 3u);
-    EXPECT_EQ(splat.f32("a1"), 10.0f);
-    EXPECT_EQ(splat.u32("a2"), 255u);
-    EXPECT_EQ(splat.u32("a3"), contact + 4) << "the contact's own triangle, not a word read out of it";
-    EXPECT_EQ(read_f32(splat.u32("w4") + 4), 6.0f);
+    EXPECT_EQ(splat.u32("kind"), 3u);
+    EXPECT_EQ(splat.f32("size"), 10.0f);
+    EXPECT_EQ(splat.u32("alpha"), 255u);
+    EXPECT_EQ(splat.address("triangle"), contact + 4) << "the contact's own triangle, not a word read out of it";
+    EXPECT_EQ(read_f32(splat.address("position") + 4), 6.0f);
     EXPECT_EQ(test::declared_words(splat, 5, 11), (std::vector<uint32_t>{300, 0, 1, 0, 0xF0, 4}));
 }
 

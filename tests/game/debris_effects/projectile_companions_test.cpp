@@ -133,8 +133,8 @@ TEST_F(ProjectileCompanionTest, TracerQuadIsTheUnitBeamForTheViewport) {
     EXPECT_EQ(U32(call(game::tracer_sprite_quad, sprite, 0xFFFFu)), 0x80690000u);
     const auto beams = neighbours.calls_to(game::fn::sprite_quad_beam_turned);
     ASSERT_EQ(beams.size(), 1u);
-    EXPECT_EQ(beams[0].u32("a0"), sprite);
-    EXPECT_EQ(beams[0].u32("a1"), 0xFFFFu);
+    EXPECT_EQ(beams[0].address("sprite"), sprite);
+    EXPECT_EQ(static_cast<int16_t>(beams[0].u32("view")), -1);  // 0xFFFF, the viewport
 }
 
 TEST_F(ProjectileCompanionTest, TrailPieceFollowsTheParticleAtAScaledRate) {

@@ -49,7 +49,7 @@ protected:
         // Each creator copies the template its first word names.
         const auto creator = [this](const auto& routine) {
             neighbours.fake(routine, [this, &routine](uint8_t*, recomp_context* c) {
-                const vaddr t = neighbours.last(routine).u32("a0");
+                const vaddr t = neighbours.last(routine).address("source");
                 for (uint32_t i = 0; i < et::size; i += 4) write_u32(seen + i, read_u32(t + i));
                 c->r2 = creation_fails ? 0 : made;
             });
@@ -190,8 +190,8 @@ TEST_F(RandomEffectTest, WobbleStepDragsAndSwaysEachAxis) {
     write_u32(game::character_frame::frame_ticks, 8);
     EXPECT_EQ(call(game::effect_random_wobble_step, made), 1u);
     const auto drag = neighbours.calls_to(game::fn::vec3_damp_xz_per_tick).at(0);
-    EXPECT_EQ(drag.address("a0"), made + 0x58);
-    EXPECT_EQ(drag.f32("a1"), 0.9f);
+    EXPECT_EQ(drag.address("vector"), made + 0x58);
+    EXPECT_EQ(drag.f32("factor"), 0.9f);
     const uint8_t expected[3] = {64, 34, 44};  // 250 + 40 wraps; 60 - 16
     for (uint32_t i = 0; i < 3; i++) {
         SCOPED_TRACE(i);

@@ -444,9 +444,9 @@ TEST_F(ScreenPassServices, ModelSegmentsPickTheTableByTheRecordByte) {
     constexpr vaddr record = 0x80420000, flag = 0x80420100;
     neighbours.fake(game::fn::effect_texture_load, [this](uint8_t* mem, recomp_context* c) {
         const test::DeclaredCall received = neighbours.last(game::fn::effect_texture_load);
-        game::write_u32(mem, received.address("start"), 0xDB060000 | received.u32("segment"));
-        game::write_u32(mem, received.address("start") + 4, received.u32("index"));
-        c->r2 = received.address("start") + 8;
+        game::write_u32(mem, received.address("dl"), 0xDB060000 | received.u32("segment"));
+        game::write_u32(mem, received.address("dl") + 4, received.u32("index"));
+        c->r2 = received.address("dl") + 8;
     });
     for (auto [byte, table] : {std::pair{0u, 0x80083740u}, {254u, 0x80083740u}, {255u, 0x800838C0u}}) {
         SCOPED_TRACE(byte);
@@ -1286,8 +1286,8 @@ TEST_F(CameraOverlays, ScopeFramesAlwaysTheLensAloneAndTheTintInMultiplayer) {
     EXPECT_EQ(read_u32(lens + game::scope_lens::left_column), 88u);
     EXPECT_EQ(read_u32(lens + game::scope_lens::top_offset), 68u * 320u);
     const auto tint_call = neighbours.calls_to(game::fn::effect_class90_create).at(0);
-    EXPECT_EQ(std::vector<uint32_t>({tint_call.u32("a0"), tint_call.u32("a2"), tint_call.u32("a3"), tint_call.u32("w4"),
-                                     tint_call.u32("w5"), tint_call.u32("extra")}),
+    EXPECT_EQ(std::vector<uint32_t>({tint_call.u32("kind"), tint_call.u32("red"), tint_call.u32("green"), tint_call.u32("blue"),
+                                     tint_call.u32("view"), tint_call.u32("extra")}),
               (std::vector<uint32_t>{0, 0, 255, 0, 2, 4})) << "a green tint of view 2 with the camera word";
 }
 
@@ -1627,7 +1627,7 @@ TEST_F(StatPickup, ParticleFormAndModelMatrixOfTheFrame) {
     constexpr vaddr particle = 0x8044A000;
     std::vector<uint8_t> t(0x7C);
     neighbours.fake(game::fn::particle_spawn_simple, [&t, this](uint8_t* mem, recomp_context* c) {
-        game::read_bytes(mem, neighbours.last(game::fn::particle_spawn_simple).u32("a0"), t.data(), t.size());
+        game::read_bytes(mem, neighbours.last(game::fn::particle_spawn_simple).address("source"), t.data(), t.size());
         c->r2 = game::reg_of(particle);
     });
     neighbours.fake(game::fn::particle_matrix_plain);
@@ -1644,7 +1644,7 @@ TEST_F(StatPickup, ParticleFormAndModelMatrixOfTheFrame) {
     EXPECT_EQ(uint32_t{t[0x50]} << 24 | uint32_t{t[0x51]} << 16 | uint32_t{t[0x52]} << 8 | t[0x53], 0x000C5D00u);
     const auto builds = neighbours.calls_to(game::fn::particle_matrix_plain);
     ASSERT_EQ(builds.size(), 2u);
-    EXPECT_EQ(std::vector<uint32_t>({builds[0].address("slot"), builds[1].address("slot"), builds[1].address("body")}),
+    EXPECT_EQ(std::vector<uint32_t>({builds[0].address("slot"), builds[1].address("slot"), builds[1].address("particle")}),
               (std::vector<uint32_t>{particle + 0x90, particle + 0xD0, particle}));
 
     neighbours.fake(game::fn::mtx_from_angles, [this](uint8_t* mem, recomp_context* c) {

@@ -115,7 +115,7 @@ protected:
         aim_vector = {0, 0, 1};
         neighbours.fake(game::fn::aim_line_plane_point, [this](uint8_t* r, recomp_context* x) {
             const test::DeclaredCall received = neighbours.last(game::fn::aim_line_plane_point);
-            const vaddr start_at = received.u32("w7"), dir_at = received.u32("w8");
+            const vaddr start_at = received.address("point_address"), dir_at = received.address("direction_address");
             game::write_u32(r, start_at, aiming ? aim_start : 0);
             game::write_u32(r, dir_at, aiming ? aim_dir : 0);
         });

@@ -116,8 +116,8 @@ TEST_F(ShotRoadRun, ShotResolutionStrikesTheWorld) {
     EXPECT_EQ(neighbours.count(game::fn::lit_piece_burst), 1u);
     const auto particles = neighbours.calls_to(game::fn::particle_spawn_simple);
     ASSERT_EQ(particles.size(), 1u);
-    EXPECT_EQ(particles[0].u32("w4"), 255u);
-    EXPECT_EQ(particles[0].u32("w5"), 1u);
+    EXPECT_EQ(particles[0].u32("tag"), 255u);
+    EXPECT_EQ(particles[0].u32("group"), 1u);
     EXPECT_EQ(marked, 0x4321) << "the mark lies on the RayHit's triangle";
 }
 

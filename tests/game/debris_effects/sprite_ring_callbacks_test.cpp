@@ -70,16 +70,16 @@ TEST_F(SpriteRingCallbacks, TheRingEmitterWobblesAndThrowsOffWhatItOwes) {
     const auto calls = neighbours.calls_to(game::fn::effect_burst_random);
     ASSERT_EQ(calls.size(), 2u);
     const auto& c = calls[0];
-    EXPECT_EQ(c.u32("a0"), 9u);
-    EXPECT_NEAR(c.f32("a3"), 2.5f, 1e-5f) << "mean factor 1.25 x 2";
-    EXPECT_NEAR(c.f32("w4"), (0.5f * 154 + 1) * 0.01f, 1e-6f);
-    EXPECT_EQ(c.f32("w5"), 1.0f);
-    EXPECT_NEAR(c.f32("w6"), (0.5f * 25 - 50) * 2, 1e-4f);
+    EXPECT_EQ(c.u32("colour_set"), 9u);
+    EXPECT_NEAR(c.f32("size"), 2.5f, 1e-5f) << "mean factor 1.25 x 2";
+    EXPECT_NEAR(c.f32("scalar_d"), (0.5f * 154 + 1) * 0.01f, 1e-6f);
+    EXPECT_EQ(c.f32("drag"), 1.0f);
+    EXPECT_NEAR(c.f32("scalar_e"), (0.5f * 25 - 50) * 2, 1e-4f);
     EXPECT_EQ(test::declared_words(c, 7, 14), (std::vector<uint32_t>{175, 155, 175, 1, 1, 0x21, 1}))
         << "150 + 25 mod 51; 255 / 175";
-    EXPECT_EQ(calls[1].u32("w7"), 150u);
+    EXPECT_EQ(calls[1].u32("lifetime"), 150u);
     // The second effect's point (the same stack slot): angle 0 at distance 0, on the sprite, 3.5 below.
-    const game::Vec3 last = game::read_vec3(rdram, calls[1].u32("a1"));
+    const game::Vec3 last = game::read_vec3(rdram, calls[1].address("position"));
     EXPECT_EQ(last.x, 100.0f);
     EXPECT_EQ(last.y, 46.5f);
     EXPECT_EQ(last.z, 200.0f);

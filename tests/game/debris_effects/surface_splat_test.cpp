@@ -48,7 +48,7 @@ protected:
         write_u32(game::picker_tables::mark_looks + 4 * kind, game::fn::look_17_or_147.address);  // one draw
         neighbours.fake(game::fn::decal_on_surface, [this](uint8_t*, recomp_context* c) {
             for (uint32_t i = 0; i < dt::size; i += 4)
-                write_u32(seen + i, read_u32(neighbours.last(game::fn::decal_on_surface).u32("a0") + i));
+                write_u32(seen + i, read_u32(neighbours.last(game::fn::decal_on_surface).address("source") + i));
             c->r2 = decal_made ? decal : 0;
         });
         neighbours.fake(game::fn::spawn_simple_object, emitter);
@@ -164,8 +164,8 @@ TEST_F(SurfaceSplatTest, DripEmitterLivesAsTheMarkAndDripsOnItsFirstUpdate) {
     write_u32(game::character_frame::frame_ticks, 1);
     call(game::drop_emitter_update, emitter);
     const auto drop = neighbours.calls_to(game::fn::drop_effect_create).at(0);
-    EXPECT_EQ(drop.address("a0"), payload + dp::position);
-    EXPECT_EQ(drop.u32("a2"), kind);
+    EXPECT_EQ(drop.address("position"), payload + dp::position);
+    EXPECT_EQ(drop.u32("kind"), kind);
 }
 
 TEST_F(SurfaceSplatTest, ByAddressCallsReachTheModulesRoutines) {

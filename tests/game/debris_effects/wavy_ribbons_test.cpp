@@ -234,9 +234,9 @@ protected:
                             game::fn::floor_contact_from_object);
         neighbours.fake(game::fn::effect_from_template, [this](uint8_t* rd, recomp_context* cx) {
             const test::DeclaredCall received = neighbours.last(game::fn::effect_from_template);
-            templates.push_back({game::read_u32(rd, received.u32("a0")), game::read_u16(rd, received.u32("a0") + 8),
-                                 game::read_u16(rd, received.u32("a0") + 0x0A),
-                                 game::read_u32(rd, received.u32("a0") + 0x58)});
+            templates.push_back(
+                {game::read_u32(rd, received.address("source")), game::read_u16(rd, received.address("source") + 8),
+                 game::read_u16(rd, received.address("source") + 0x0A), game::read_u32(rd, received.address("source") + 0x58)});
             const vaddr piece = pieces + 0x100 * static_cast<uint32_t>(made++);
             cx->r2 = game::reg_of(made == 2 ? 0 : piece);
         });
@@ -295,12 +295,12 @@ TEST_F(BodyBreakBurst, ACarrierTakesItsRibbonWithIt) {
     const vaddr carrier = pieces;
     write_u32(carrier + wr::carrier_ribbon, 0);
     call(game::ribbon_carrier_destroy_free, carrier);
-    EXPECT_EQ(neighbours.calls_to(game::fn::destroy_free_wrap).at(0).address("a0"), carrier) << "only the carrier";
+    EXPECT_EQ(neighbours.calls_to(game::fn::destroy_free_wrap).at(0).address("object"), carrier) << "only the carrier";
     const vaddr r = U32(call(game::streak_create, 0u, carrier, 0u, 255u, 1u));
     write_u32(carrier + wr::carrier_ribbon, r);
     call(game::ribbon_carrier_destroy_retire, carrier);
     EXPECT_FALSE(listed(r, lo::object_class));
-    EXPECT_EQ(neighbours.calls_to(game::fn::destroy_retire_wrap_b).at(0).address("a0"), carrier);
+    EXPECT_EQ(neighbours.calls_to(game::fn::destroy_retire_wrap_b).at(0).address("object"), carrier);
     EXPECT_EQ(read_u32(carrier + wr::carrier_ribbon), r) << "the word is left";
 }
 

@@ -71,7 +71,7 @@ protected:
         });
         neighbours.fake(game::fn::particle_spawn_simple, [this](uint8_t* r, recomp_context* x) {
             particle.resize(124);
-            game::read_bytes(r, neighbours.last(game::fn::particle_spawn_simple).u32("a0"), particle.data(),
+            game::read_bytes(r, neighbours.last(game::fn::particle_spawn_simple).address("source"), particle.data(),
                              particle.size());
             x->r2 = puff;
         });
@@ -258,7 +258,7 @@ TEST_F(WorldImpactTest, SparkAndPuffParticles) {
     EXPECT_EQ((particle[0x56] << 8) | particle[0x57], 87);
     EXPECT_EQ(f(0x40), 2.0f * 3.0f);
     EXPECT_EQ(f(0x4C), -744.0f * 11.0f);
-    EXPECT_EQ(neighbours.calls_to(game::fn::particle_spawn_simple)[0].u32("a3"), 0u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::particle_spawn_simple)[0].u32("payload"), 0u);
 
     // Puff: chance, piece chance, ticks, rate, amplitude, mark.
     draws->script_u32({2, 5});
@@ -267,7 +267,7 @@ TEST_F(WorldImpactTest, SparkAndPuffParticles) {
     EXPECT_EQ(f(0x40), -15.0f);
     EXPECT_EQ(f(0x44), 90.0f);
     EXPECT_EQ((particle[0x54] << 8) | particle[0x55], 300);
-    EXPECT_EQ(neighbours.calls_to(game::fn::particle_spawn_simple)[0].u32("a3"), 16u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::particle_spawn_simple)[0].u32("payload"), 16u);
     EXPECT_EQ(read_u16(puff + wd::sway_block), 25);
     EXPECT_EQ(read_f32(puff + wd::sway_block + 4), 0.0f);
     EXPECT_EQ(read_f32(puff + wd::sway_block + 8), (0.5f * 2.0f + 2.0f) * 10.0f);

@@ -131,7 +131,7 @@ TEST_F(BreakApart, HitsNeedAPoseAndLife) {
     hit(0);  // no character: kind 0
     const auto splatter = neighbours.calls_to(game::fn::hit_splatter);
     ASSERT_EQ(splatter.size(), 1u);
-    EXPECT_EQ(splatter[0].address("variant"), 0u);
+    EXPECT_EQ(splatter[0].u32("variant"), 0u);
 }
 
 TEST_F(BreakApart, ClassChoosesThePieces) {

@@ -94,11 +94,11 @@ TEST_F(DebrisClass, PieceCounts) {
         const auto burst = neighbours.calls_to(game::fn::class_piece_burst).at(0);
         EXPECT_EQ(point_at(burst.address("centre")), (test::Point{1, 2, 3}));
         EXPECT_EQ(burst.address("sprites"), sprite_lists + 0x100u * c.c);  // from its first entry
-        EXPECT_EQ(burst.address("sizes"), dd::piece_size_factors);
-        EXPECT_EQ(burst.u32("a3"), c.count);
+        EXPECT_EQ(burst.address("size_factors"), dd::piece_size_factors);
+        EXPECT_EQ(burst.u32("count"), c.count);
         EXPECT_EQ(burst.f32("scale"), 1.5f);
-        EXPECT_EQ(burst.u32("w5"), c.c);
-        EXPECT_EQ(burst.u32("w6"), c.c);  // the burst word's low byte
+        EXPECT_EQ(burst.u32("cls"), c.c);
+        EXPECT_EQ(burst.u32("landing"), c.c);  // the burst word's low byte
         EXPECT_EQ(burst.address("character"), character);
         EXPECT_EQ(burst.u32("tag"), 21u);
         EXPECT_EQ(burst.u32("group"), 1u);
@@ -154,8 +154,8 @@ TEST_F(DebrisClass, SplatRaysAndScatterMarkWetClasses) {
         const auto scatter = neighbours.calls_to(game::fn::scatter_on_floor).at(0);
         EXPECT_EQ(point_at(scatter.address("centre")), (test::Point{1, 2, 3}));
         EXPECT_EQ(game::float_bits(scatter.f32("bottom")), game::float_bits(2.0f - 300.0f));
-        EXPECT_EQ(game::float_bits(scatter.f32("a2")), game::float_bits(300.0f));
-        EXPECT_EQ(scatter.u32("w4"), 23u);
+        EXPECT_EQ(game::float_bits(scatter.f32("radius")), game::float_bits(300.0f));
+        EXPECT_EQ(scatter.u32("count"), 23u);
         EXPECT_EQ(scatter.u32("handler"), 0u);
         EXPECT_EQ(scatter.u32("tag"), 21u);
         EXPECT_EQ(scatter.u32("group"), 1u);

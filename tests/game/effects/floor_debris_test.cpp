@@ -60,12 +60,12 @@ TEST_F(FloorDebris, MovableSceneryGetsOnlyFadingPieces) {
     EXPECT_EQ(neighbours.count(game::fn::drop_effect_create), 0u);
     const auto pieces = neighbours.calls_to(game::fn::effect_burst_random);
     ASSERT_EQ(pieces.size(), 13u);
-    EXPECT_EQ(point_at(pieces[0].u32("a2")).z, 2.0f * 86.0f);
-    EXPECT_EQ(pieces[0].u32("w7"), 100u);       // lifetime
-    EXPECT_EQ(pieces[0].u32("w9"), 100u);       // fade start
-    EXPECT_EQ(pieces[0].u32("w10"), 255u / 100);  // fade factor
-    EXPECT_EQ(pieces[0].u32("w12"), 21u);
-    EXPECT_EQ(pieces[0].u32("w13"), 1u);
+    EXPECT_EQ(point_at(pieces[0].address("velocity")).z, 2.0f * 86.0f);
+    EXPECT_EQ(pieces[0].u32("lifetime"), 100u);       // lifetime
+    EXPECT_EQ(pieces[0].u32("value_f"), 100u);       // fade start
+    EXPECT_EQ(pieces[0].u32("value_g"), 255u / 100);  // fade factor
+    EXPECT_EQ(pieces[0].u32("tag"), 21u);
+    EXPECT_EQ(pieces[0].u32("group"), 1u);
     const auto search = neighbours.calls_to(game::fn::floor_search_dynamic).at(0);
     EXPECT_EQ(game::float_bits(search.f32("limit")), game::float_bits(10.0f));  // down to A.y
 }
@@ -83,8 +83,8 @@ TEST_F(FloorDebris, ElsewhereChunksAndPieces) {
         EXPECT_GE(pieces, 10u);
         EXPECT_LE(pieces, 20u);
         const auto chunk = neighbours.calls_to(game::fn::debris_chunk_spawn).at(0);
-        EXPECT_EQ(chunk.u32("w16"), 21u);
-        EXPECT_EQ(chunk.u32("w17"), 1u);
+        EXPECT_EQ(chunk.u32("tag"), 21u);
+        EXPECT_EQ(chunk.u32("group"), 1u);
     }
 }
 
@@ -115,13 +115,13 @@ TEST_F(FloorDebris, BurstFactorsEachTakeTheirOwnPlace) {
     std::vector<float> velocity_z;
     const auto keep = [&, this](vaddr v) { velocity_z.push_back(read_f32(v + 8)); };
     neighbours.fake(game::fn::effect_burst_random, [&, this](uint8_t*, recomp_context*) {
-        keep(neighbours.last(game::fn::effect_burst_random).u32("a2"));
+        keep(neighbours.last(game::fn::effect_burst_random).address("velocity"));
     });
     neighbours.fake(game::fn::debris_chunk_spawn, [&, this](uint8_t*, recomp_context*) {
-        keep(neighbours.last(game::fn::debris_chunk_spawn).u32("a1"));
+        keep(neighbours.last(game::fn::debris_chunk_spawn).address("velocity"));
     });
     neighbours.fake(game::fn::drop_effect_create, [&, this](uint8_t*, recomp_context*) {
-        keep(neighbours.last(game::fn::drop_effect_create).address("a1"));
+        keep(neighbours.last(game::fn::drop_effect_create).address("velocity"));
     });
 
     // Over movable scenery: ten fading pieces; the first draws r 0 for its
@@ -136,9 +136,9 @@ TEST_F(FloorDebris, BurstFactorsEachTakeTheirOwnPlace) {
     const auto fading = neighbours.calls_to(game::fn::effect_burst_random);
     ASSERT_EQ(fading.size(), 10u);
     EXPECT_EQ(velocity_z.at(0), 2.0f * 86.0f * 2.0f);
-    EXPECT_EQ(fading[0].f32("a3"), 55.0f);  // size
-    EXPECT_EQ(fading[0].f32("w4"), 3.0f);   // scale rate
-    EXPECT_EQ(fading[0].f32("w6"), 2.5f);   // gravity
+    EXPECT_EQ(fading[0].f32("size"), 55.0f);  // size
+    EXPECT_EQ(fading[0].f32("scalar_d"), 3.0f);   // scale rate
+    EXPECT_EQ(fading[0].f32("scalar_e"), 2.5f);   // gravity
 
     // On the world's floor: three chunks, then ten pieces; each chunk draws
     // r 0.5 for its speed, gravity and parameter, each piece r 0.5 for its
@@ -152,13 +152,13 @@ TEST_F(FloorDebris, BurstFactorsEachTakeTheirOwnPlace) {
     const auto chunks = neighbours.calls_to(game::fn::debris_chunk_spawn);
     ASSERT_EQ(chunks.size(), 3u);
     EXPECT_EQ(velocity_z.at(0), 2.0f * (0.5f * 3.0f + 201.0f) * 2.0f);
-    EXPECT_EQ(chunks[0].f32("a2"), 2.5f);   // gravity
-    EXPECT_EQ(chunks[0].f32("w5"), 14.5f);  // parameter
+    EXPECT_EQ(chunks[0].f32("scalar_b"), 2.5f);   // gravity
+    EXPECT_EQ(chunks[0].f32("scale"), 14.5f);  // parameter
     const auto pieces = neighbours.calls_to(game::fn::drop_effect_create);
     ASSERT_EQ(pieces.size(), 10u);
     EXPECT_EQ(velocity_z.at(3), 2.0f * 200.0f * 0.5f * 13.0f);
-    EXPECT_EQ(pieces[0].f32("a3"), 27.5f);  // gravity
-    EXPECT_EQ(pieces[0].f32("w6"), 75.0f);  // size
+    EXPECT_EQ(pieces[0].f32("acceleration"), 27.5f);  // gravity
+    EXPECT_EQ(pieces[0].f32("size"), 75.0f);  // size
 }
 
 TEST_F(FloorDebris, SplatsAroundACharacter) {
@@ -188,9 +188,9 @@ TEST_F(FloorDebris, SplatsAroundACharacter) {
         const auto marks = neighbours.calls_to(game::fn::splat_on_surface);
         EXPECT_EQ(marks.size(), c.marks);
         if (!marks.empty()) {
-            EXPECT_EQ(read_f32(marks[0].u32("w4") + 4), 12.0f);  // on the floor found
-            EXPECT_EQ(marks[0].u32("w9"), 21u);
-            EXPECT_EQ(marks[0].u32("w10"), 1u);
+            EXPECT_EQ(read_f32(marks[0].address("position") + 4), 12.0f);  // on the floor found
+            EXPECT_EQ(marks[0].u32("tag"), 21u);
+            EXPECT_EQ(marks[0].u32("group"), 1u);
         }
     }
 }
@@ -205,11 +205,11 @@ TEST_F(FloorDebris, PathPieceFollowsTheEmittersTagAndGroup) {
     call(game::path_piece_emit, game::float_bits(1.0f), game::float_bits(2.0f), game::float_bits(3.0f),
          game::float_bits(-1.0f), game::float_bits(0.0f), game::float_bits(0.0f), emitter);
     const auto piece = neighbours.calls_to(game::fn::drop_effect_create).at(0);
-    EXPECT_EQ(point_at(piece.address("a0")).z, 3.0f);
-    EXPECT_EQ(point_at(piece.address("a1")).x, 247.0f);  // along the travel
-    EXPECT_EQ(piece.u32("w4"), 25u + 3);
-    EXPECT_EQ(piece.u32("w14"), 44u);
-    EXPECT_EQ(piece.u32("w15"), 1u);
+    EXPECT_EQ(point_at(piece.address("position")).z, 3.0f);
+    EXPECT_EQ(point_at(piece.address("velocity")).x, 247.0f);  // along the travel
+    EXPECT_EQ(piece.u32("lifetime"), 25u + 3);
+    EXPECT_EQ(piece.u32("tag"), 44u);
+    EXPECT_EQ(piece.u32("group"), 1u);
 }
 
 // The game-data factors planted apart, so a swap of any two changes what is
@@ -242,8 +242,8 @@ TEST_F(FloorDebris, PathPieceFactorsEachTakeTheirOwnPlace) {
     call(game::path_piece_emit, game::float_bits(1.0f), game::float_bits(2.0f), game::float_bits(3.0f),
          game::float_bits(-1.0f), game::float_bits(0.0f), game::float_bits(0.0f), emitter);
     const auto piece = neighbours.calls_to(game::fn::drop_effect_create).at(0);
-    EXPECT_EQ(point_at(piece.address("a1")).x, (112.0f * 0.5f + 247.0f) * 2.0f);
-    EXPECT_EQ(game::float_bits(piece.f32("a3")), game::float_bits(0.25f * 8.0f - 3.0f));
+    EXPECT_EQ(point_at(piece.address("velocity")).x, (112.0f * 0.5f + 247.0f) * 2.0f);
+    EXPECT_EQ(game::float_bits(piece.f32("acceleration")), game::float_bits(0.25f * 8.0f - 3.0f));
 }
 
 } // namespace

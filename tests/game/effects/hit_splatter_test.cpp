@@ -98,8 +98,8 @@ TEST_F(HitSplatter, AllFourPartsInTheirDrawOrder) {
                                "U" "UR" "UR" "UR" "URRUU");
 
     const auto origin = neighbours.calls_to(game::fn::effect_template_random_b).at(0);
-    EXPECT_EQ(point_at(origin.u32("position")), (Point{1, 2, 3}));
-    EXPECT_EQ(game::float_bits(origin.f32("a1")), game::float_bits(288.0f));
+    EXPECT_EQ(point_at(origin.address("position")), (Point{1, 2, 3}));
+    EXPECT_EQ(game::float_bits(origin.f32("size")), game::float_bits(288.0f));
     EXPECT_EQ(origin.u32("alpha"), 158u);
     EXPECT_EQ(origin.u32("lifetime"), 16u);
     EXPECT_EQ(origin.u32("material"), 1u);  // variant
@@ -107,21 +107,21 @@ TEST_F(HitSplatter, AllFourPartsInTheirDrawOrder) {
 
     const auto spray = neighbours.calls_to(game::fn::effect_burst_random);
     ASSERT_EQ(spray.size(), 4u);
-    EXPECT_EQ(spray[0].u32("a0"), 1u);
-    EXPECT_EQ(point_at(spray[0].u32("a1")), (Point{1, 2, 3}));
-    EXPECT_EQ(game::float_bits(spray[0].f32("w6")), game::float_bits(0.0f));  // drawn, and multiplied by 0.0
-    EXPECT_EQ(spray[0].u32("w9"), 46u);
-    EXPECT_EQ(spray[0].u32("w10"), 5u);
-    EXPECT_EQ(spray[0].u32("w12"), 21u);
+    EXPECT_EQ(spray[0].u32("colour_set"), 1u);
+    EXPECT_EQ(point_at(spray[0].address("position")), (Point{1, 2, 3}));
+    EXPECT_EQ(game::float_bits(spray[0].f32("scalar_e")), game::float_bits(0.0f));  // drawn, and multiplied by 0.0
+    EXPECT_EQ(spray[0].u32("value_f"), 46u);
+    EXPECT_EQ(spray[0].u32("value_g"), 5u);
+    EXPECT_EQ(spray[0].u32("tag"), 21u);
 
     const auto chunks = neighbours.calls_to(game::fn::debris_chunk_spawn);
     ASSERT_EQ(chunks.size(), 4u);
-    EXPECT_EQ(point_at(chunks[0].u32("a0")), (Point{1, 2, 3}));
-    EXPECT_EQ(chunks[0].u32("w10"), 1u);   // two kept floats, then lit
-    EXPECT_EQ(chunks[0].u32("w11"), 1u);   // chunk kind: the variant
-    EXPECT_EQ(chunks[0].u32("w12"), 0u);   // no floor contact
-    EXPECT_EQ(chunks[0].u32("w13"), 16u);
-    EXPECT_EQ(chunks[0].u32("w16"), 21u);
+    EXPECT_EQ(point_at(chunks[0].address("position")), (Point{1, 2, 3}));
+    EXPECT_EQ(chunks[0].u32("lit"), 1u);   // two kept floats, then lit
+    EXPECT_EQ(chunks[0].u32("material"), 1u);   // chunk kind: the variant
+    EXPECT_EQ(chunks[0].address("contact"), 0u);   // no floor contact
+    EXPECT_EQ(chunks[0].u32("header_1c"), 16u);
+    EXPECT_EQ(chunks[0].u32("tag"), 21u);
 
     const auto rays_cast = neighbours.calls_to(game::fn::col_segment_test);
     ASSERT_EQ(rays_cast.size(), 4u);
@@ -129,10 +129,10 @@ TEST_F(HitSplatter, AllFourPartsInTheirDrawOrder) {
     EXPECT_EQ(game::float_bits(rays_cast[0].f32("max_distance")), game::float_bits(0.0f));  // no length limit
     const auto marks = neighbours.calls_to(game::fn::splat_on_surface);
     ASSERT_EQ(marks.size(), 1u);
-    EXPECT_EQ(marks[0].u32("a0"), 1u);
-    EXPECT_EQ(point_at(marks[0].u32("w4")), (Point{9, 9, 9}));
-    EXPECT_EQ(marks[0].u32("w6"), 1u);
-    EXPECT_EQ(marks[0].u32("w9"), 21u);
+    EXPECT_EQ(marks[0].u32("kind"), 1u);
+    EXPECT_EQ(point_at(marks[0].address("position")), (Point{9, 9, 9}));
+    EXPECT_EQ(marks[0].u32("render"), 1u);
+    EXPECT_EQ(marks[0].u32("tag"), 21u);
 }
 
 TEST_F(HitSplatter, RoomFlagClearDrawsNothingForMarks) {
@@ -143,7 +143,7 @@ TEST_F(HitSplatter, RoomFlagClearDrawsNothingForMarks) {
     EXPECT_EQ(draws().order().size(), std::string("RUU" "U").size() + 4 * 7 + 1 + 4 * 5);
     // The direction from the points is normalised: the spray leaves along +z.
     const auto spray = neighbours.calls_to(game::fn::effect_burst_random).at(0);
-    EXPECT_EQ(point_at(spray.u32("a1")), (Point{1, 2, 13}));
+    EXPECT_EQ(point_at(spray.address("position")), (Point{1, 2, 13}));
 }
 
 TEST_F(HitSplatter, FrameDecidesWhatComes) {

@@ -56,8 +56,8 @@ protected:
         });
         neighbours.fake(game::fn::scatter_sprites_random, [this](uint8_t*, recomp_context*) {
             const auto call = neighbours.calls_to(game::fn::scatter_sprites_random).back();
-            ground_sprite = {call.f32("a0"), call.f32("a1")};
-            ground_point = point_at(call.u32("position"));
+            ground_sprite = {call.f32("size"), call.f32("growth")};
+            ground_point = point_at(call.address("position"));
         });
         neighbours.fake_all(game::fn::floor_contact_from_object, game::fn::particle_burst_from_ranges,
                             game::fn::func_151B5BF0, game::fn::pulse_particle_spawn_b, game::fn::char_mark_finished);
@@ -244,19 +244,19 @@ TEST_F(PieceBursts, GroundSpriteAndRemains) {
     EXPECT_EQ(ground_sprite.second, (106.0f * 0.25f + 75.0f) * 4.0f);
     EXPECT_EQ(sprite.u32("alpha"), 255u);
     EXPECT_EQ(sprite.u32("grey"), 150u);
-    EXPECT_EQ(sprite.u32("w4"), 258u);
+    EXPECT_EQ(sprite.u32("lifetime"), 258u);
     EXPECT_EQ(ground_point, (test::Point{1, 40, 3}));
-    EXPECT_EQ((std::vector<uint32_t>{sprite.u32("w7"), sprite.u32("w8"), sprite.u32("tag"), sprite.u32("group")}),
+    EXPECT_EQ((std::vector<uint32_t>{sprite.u32("render_choice"), sprite.u32("lit"), sprite.u32("tag"), sprite.u32("group")}),
               (std::vector<uint32_t>{1, 1, 21, 1}));
     const auto remains = neighbours.calls_to(game::fn::func_151B5BF0).at(0);
-    EXPECT_EQ(point_at(remains.u32("a0")), (test::Point{1, 50, 3}));
-    EXPECT_EQ(point_at(remains.u32("a1")), (test::Point{0, 0, 0}));
-    EXPECT_EQ(game::float_bits(remains.f32("a2")), bits((0.5f * 101.0f + 600.0f) * 0.5f));
-    EXPECT_EQ(point_at(remains.u32("a3")), (test::Point{180, 90, 270}));
-    EXPECT_EQ(point_at(remains.u32("w4")), (test::Point{0, 0, 0}));
-    EXPECT_EQ((std::vector<uint32_t>{game::float_bits(remains.f32("w5")), remains.u32("w6"), remains.u32("w7"),
-                                     remains.u32("w8"), game::float_bits(remains.f32("w9")), remains.u32("w10"),
-                                      remains.u32("w11"), remains.u32("w12"), remains.u32("w13")}),
+    EXPECT_EQ(point_at(remains.address("position")), (test::Point{1, 50, 3}));
+    EXPECT_EQ(point_at(remains.address("velocity")), (test::Point{0, 0, 0}));
+    EXPECT_EQ(game::float_bits(remains.f32("size")), bits((0.5f * 101.0f + 600.0f) * 0.5f));
+    EXPECT_EQ(point_at(remains.address("vector")), (test::Point{180, 90, 270}));
+    EXPECT_EQ(point_at(remains.address("rates")), (test::Point{0, 0, 0}));
+    EXPECT_EQ((std::vector<uint32_t>{game::float_bits(remains.f32("gravity")), remains.u32("lifetime"), remains.u32("alpha"),
+                                     remains.u32("not_read_a"), game::float_bits(remains.f32("bounce")),
+                                     remains.u32("fade_shift"), remains.u32("flag"), remains.u32("tag"), remains.u32("group")}),
               (std::vector<uint32_t>{bits(0.0f), 1000, 255, 255, bits(1.0f), 3, 0, 21, 1}));
 }
 

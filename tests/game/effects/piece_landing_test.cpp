@@ -91,7 +91,7 @@ TEST_F(PieceLanding, BouncesSettlesAndSelectsTheMark) {
         const auto marks = neighbours.calls_to(game::fn::splat_on_surface);
         ASSERT_EQ(marks.size(), c.mark_kind < 0 ? 0u : 1u);
         if (c.mark_kind >= 0) {
-            EXPECT_EQ(marks[0].u32("a0"), static_cast<uint32_t>(c.mark_kind));
+            EXPECT_EQ(marks[0].u32("kind"), static_cast<uint32_t>(c.mark_kind));
         }
     }
 }
@@ -119,16 +119,16 @@ TEST_F(PieceLanding, MarkArguments) {
         land(c.routine, 50.0f);
         EXPECT_EQ(random->order(), "RUU");
         const auto mark = neighbours.calls_to(game::fn::splat_on_surface).at(0);
-        EXPECT_EQ(mark.f32("a1"), c.size);
-        EXPECT_EQ(mark.u32("a2"), 100u + 205 % 101);
-        EXPECT_EQ(mark.u32("a3"), triangle);
-        EXPECT_EQ(mark.u32("w5"), c.lifetime);
-        EXPECT_EQ((std::vector<uint32_t>{mark.u32("w6"), mark.u32("w7"), mark.u32("w8"), mark.u32("w9"),
-                                         mark.u32("w10")}), (std::vector<uint32_t>{1, 1, 0, 33, 1}));
+        EXPECT_EQ(mark.f32("size"), c.size);
+        EXPECT_EQ(mark.u32("alpha"), 100u + 205 % 101);
+        EXPECT_EQ(mark.address("triangle"), triangle);
+        EXPECT_EQ(mark.u32("lifetime"), c.lifetime);
+        EXPECT_EQ((std::vector<uint32_t>{mark.u32("render"), mark.u32("lit"), mark.u32("drip"), mark.u32("tag"),
+                                         mark.u32("group")}), (std::vector<uint32_t>{1, 1, 0, 33, 1}));
         // The point was on the console stack during the call.
-        EXPECT_EQ(read_f32(mark.u32("w4")), 7.0f);
-        EXPECT_EQ(read_f32(mark.u32("w4") + 4), 50.0f);
-        EXPECT_EQ(read_f32(mark.u32("w4") + 8), 9.0f);
+        EXPECT_EQ(read_f32(mark.address("position")), 7.0f);
+        EXPECT_EQ(read_f32(mark.address("position") + 4), 50.0f);
+        EXPECT_EQ(read_f32(mark.address("position") + 8), 9.0f);
         EXPECT_EQ(vec(pt::scale).x, c.scale_x_after);
     }
 }
@@ -190,14 +190,14 @@ TEST_F(SegmentBursts, StepThrowsOneBurstInTheRibbonsTagAndGroup) {
     const gpr made = call(game::segment_burst_step, ends, ends + 12, ends + 24, ends + 36, game::float_bits(0.0f), ribbon);
     EXPECT_EQ(U32(made), 0x80650000u);
     const auto burst = neighbours.calls_to(game::fn::drop_effect_create).at(0);
-    EXPECT_EQ(game::read_vec3(rdram, burst.address("a0")).z, 3.0f);
-    EXPECT_EQ(game::read_vec3(rdram, burst.address("a1")).z, 2.0f);
-    EXPECT_EQ(burst.u32("a2"), 0u);
-    EXPECT_EQ(burst.f32("a3"), -456.0f * 0.25f);
-    const std::vector<uint32_t> rest{burst.u32("w4"), burst.u32("w5"), game::float_bits(burst.f32("w6")),
-                                     burst.u32("w7"), game::float_bits(burst.f32("w8")),
-                                      game::float_bits(burst.f32("w9")), burst.u32("w10"), burst.u32("w11"),
-                                      burst.u32("w12"), burst.u32("w13"), burst.u32("w14"), burst.u32("w15")};
+    EXPECT_EQ(game::read_vec3(rdram, burst.address("position")).z, 3.0f);
+    EXPECT_EQ(game::read_vec3(rdram, burst.address("velocity")).z, 2.0f);
+    EXPECT_EQ(burst.u32("kind"), 0u);
+    EXPECT_EQ(burst.f32("acceleration"), -456.0f * 0.25f);
+    const std::vector<uint32_t> rest{burst.u32("lifetime"), burst.u32("alpha"), game::float_bits(burst.f32("size")),
+                                     burst.u32("callback"), game::float_bits(burst.f32("splat_scale")),
+                                      game::float_bits(burst.f32("splash_scale")), burst.u32("lit"), burst.address("contact"),
+                                      burst.u32("wobble"), burst.u32("bounce"), burst.u32("tag"), burst.u32("group")};
     EXPECT_EQ(rest, (std::vector<uint32_t>{30, 100, game::float_bits(40.0f), 0, game::float_bits(1.0f),
                                            game::float_bits(1.0f), 1, 0, 1, 0, 255, 0}));
 }

@@ -53,8 +53,8 @@ protected:
         });
         neighbours.fake(game::fn::effect_from_template_std, [this](uint8_t* rd, recomp_context* cx) {
             const test::DeclaredCall received = neighbours.last(game::fn::effect_from_template_std);
-            Puff p{{}, received.u32("a1"), received.u32("a2"), received.u32("a3"), received.u32("w4")};
-            for (uint32_t i = 0; i < 112; i++) p.bytes.push_back(game::read_u8(rd, received.u32("a0") + i));
+            Puff p{{}, received.u32("kind"), received.u32("payload"), received.u32("tag"), received.u32("group")};
+            for (uint32_t i = 0; i < 112; i++) p.bytes.push_back(game::read_u8(rd, received.address("source") + i));
             puffs.push_back(p);
             cx->r2 = game::reg_of(puff);
         });

@@ -67,7 +67,7 @@ protected:
         });
         neighbours.fake(game::fn::effect_class41_create, [this](uint8_t* rd, recomp_context* cx) {
             for (uint32_t i = 0; i < sd::class41_template_size; i++)
-                spray.push_back(game::read_u8(rd, neighbours.last(game::fn::effect_class41_create).u32("source") + i));
+                spray.push_back(game::read_u8(rd, neighbours.last(game::fn::effect_class41_create).address("source") + i));
         });
         neighbours.fake(game::fn::char_find_attachment_kind22, [this](uint8_t* rd, recomp_context* cx) {
             if (attached)

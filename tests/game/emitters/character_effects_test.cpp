@@ -532,7 +532,7 @@ TEST_F(CeilingDrips, DropGrowsThenFallsToItsFloorAndSplashes) {
     EXPECT_EQ(splash[0].u32("material"), 5u);
     EXPECT_EQ(splash[0].f32("size"), 30.0f);
     EXPECT_EQ(splash[0].u32("shade"), 255u);
-    EXPECT_EQ(splash[0].u32("triangle"), 0u);
+    EXPECT_EQ(splash[0].address("triangle"), 0u);
     const vaddr point = splash[0].address("position");
     EXPECT_EQ(read_f32(point), 10.0f);
     EXPECT_EQ(read_f32(point + 4), 100.0f);

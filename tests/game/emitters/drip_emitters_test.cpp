@@ -584,9 +584,9 @@ protected:
         neighbours.fake(game::fn::effect_from_template_std, [this](uint8_t* rd, recomp_context* cx) {
             const test::DeclaredCall received = neighbours.last(game::fn::effect_from_template_std);
             std::vector<uint8_t> t(dp::template_size);
-            for (uint32_t i = 0; i < dp::template_size; i++) t[i] = game::read_u8(rd, received.u32("a0") + i);
+            for (uint32_t i = 0; i < dp::template_size; i++) t[i] = game::read_u8(rd, received.address("source") + i);
             templates.push_back(t);
-            tags.push_back(received.u32("a3"));
+            tags.push_back(received.u32("tag"));
             const vaddr e = drop_effects + 0x100 * static_cast<uint32_t>(templates.size() - 1);
             cx->r2 = fail_drops ? 0 : game::reg_of(e);
         });
@@ -810,20 +810,20 @@ TEST_F(DripFollower, ADropBelowItsFloorMarksItThrowsAChunkAndEnds) {
     const auto chunks = neighbours.calls_to(game::fn::debris_chunk_spawn);
     ASSERT_EQ(marks.size(), 1u);
     ASSERT_EQ(chunks.size(), 1u);
-    EXPECT_EQ(marks[0].u32("a0"), 6u);
-    EXPECT_FLOAT_EQ(marks[0].f32("a1"), 8.0f);
-    EXPECT_EQ(marks[0].u32("a2"), 180u);
-    EXPECT_EQ(marks[0].u32("a3"), e + dp::floor_triangle);
-    EXPECT_FLOAT_EQ(read_f32(marks[0].u32("w4") + 4), 12.0f) << "2 above the floor";
-    EXPECT_EQ(marks[0].u32("w5"), 100u);
-    EXPECT_FLOAT_EQ(chunks[0].f32("a2"), 6.0f);
-    EXPECT_EQ(chunks[0].u32("a3"), 39u);
-    EXPECT_EQ(chunks[0].f32("w5"), 2.0f);
-    EXPECT_EQ(chunks[0].u32("w6"), 7u);
-    EXPECT_EQ(chunks[0].u32("w11"), 6u);
-    EXPECT_EQ(chunks[0].u32("w13"), 16u);
-    EXPECT_EQ(chunks[0].u32("w14"), 15u);
-    EXPECT_EQ(chunks[0].u32("w16"), 0x42u);
+    EXPECT_EQ(marks[0].u32("kind"), 6u);
+    EXPECT_FLOAT_EQ(marks[0].f32("size"), 8.0f);
+    EXPECT_EQ(marks[0].u32("alpha"), 180u);
+    EXPECT_EQ(marks[0].address("triangle"), e + dp::floor_triangle);
+    EXPECT_FLOAT_EQ(read_f32(marks[0].address("position") + 4), 12.0f) << "2 above the floor";
+    EXPECT_EQ(marks[0].u32("lifetime"), 100u);
+    EXPECT_FLOAT_EQ(chunks[0].f32("scalar_b"), 6.0f);
+    EXPECT_EQ(chunks[0].u32("lifetime"), 39u);
+    EXPECT_EQ(chunks[0].f32("scale"), 2.0f);
+    EXPECT_EQ(chunks[0].u32("history"), 7u);
+    EXPECT_EQ(chunks[0].u32("material"), 6u);
+    EXPECT_EQ(chunks[0].u32("header_1c"), 16u);
+    EXPECT_EQ(chunks[0].u32("header_1e"), 15u);
+    EXPECT_EQ(chunks[0].u32("tag"), 0x42u);
 }
 
 TEST_F(DripFollower, TheWobbleSetsBothSizesFromTheSize) {

@@ -45,7 +45,7 @@ protected:
         });
         neighbours.fake(game::fn::frame_scratch_get, [this](uint8_t* rd, recomp_context* cx) {
             const test::DeclaredCall received = neighbours.last(game::fn::frame_scratch_get);
-            game::write_u32(rd, received.u32("slots") + 4 * received.u32("index"), scratch);
+            game::write_u32(rd, received.address("slots") + 4 * received.u32("index"), scratch);
             game::write_u32(rd, received.address("result"), scratch_fails ? 0 : scratch + 64);
             const vaddr fresh = received.address("fresh");
             if (fresh != 0) game::write_u32(rd, fresh, 1);
@@ -196,10 +196,10 @@ TEST_F(DripSprites, CrossingAFloorLeavesOneKindOfMarkAndEnds) {
             << "variant, size, alpha";
         // The mark's point is the floor's height under the drop.
         const bool on_surface = c.mark == &game::fn::splat_on_surface.shape;
-        EXPECT_EQ(read_f32((on_surface ? mark.u32("w4") : mark.address("position")) + 4), 85.0f);
+        EXPECT_EQ(read_f32(mark.address("position") + 4), 85.0f);
         if (on_surface) {
-            EXPECT_EQ(mark.u32("w5"), 80u + 50u % 41u);
-            EXPECT_EQ(mark.u32("w9"), 0x21u);
+            EXPECT_EQ(mark.u32("lifetime"), 80u + 50u % 41u);
+            EXPECT_EQ(mark.u32("tag"), 0x21u);
         }
         size_t all = neighbours.count(game::fn::splat_scatter) + neighbours.count(game::fn::splat_on_surface) +
                      neighbours.count(game::fn::sprite_burst_random);
@@ -266,8 +266,8 @@ TEST_F(DripSprites, KindFifteenDropsKeepTheirOwnTailAndConstants) {
         // ((5 + 2 / 2) + (25 + 8 / 2)) / 2
         EXPECT_EQ(test::declared_words(mark, 0, 2), (std::vector<uint32_t>{2, game::float_bits(17.5f * scale)}));
         const bool on_surface = shape == &game::fn::splat_on_surface.shape;
-        EXPECT_EQ(read_f32((on_surface ? mark.u32("w4") : mark.address("position")) + 4), 90.0f);
-        if (on_surface) EXPECT_EQ(mark.u32("w5"), 100u);
+        EXPECT_EQ(read_f32(mark.address("position") + 4), 90.0f);
+        if (on_surface) EXPECT_EQ(mark.u32("lifetime"), 100u);
         EXPECT_EQ(neighbours.count(game::fn::splat_on_surface) + neighbours.count(game::fn::sprite_burst_random), 1u);
     }
     // The lean is capped by the game's limit.

@@ -318,9 +318,9 @@ TEST_F(EffectQueues, FloorParticlesShareOneSearchPerGroupAndSkipHoles) {
     uint32_t made = 0;
     neighbours.fake(game::fn::particle_spawn_simple, [&](uint8_t* r, recomp_context* c) {
         const test::DeclaredCall received = neighbours.last(game::fn::particle_spawn_simple);
-        hooks.push_back(game::read_u8(r, received.u32("a0") + 0x62));
-        EXPECT_EQ(game::read_u16(r, received.u32("a0") + 0x56), 30u);
-        EXPECT_EQ(received.u32("a3"), 4u) << "a 4-byte tail";
+        hooks.push_back(game::read_u8(r, received.address("source") + 0x62));
+        EXPECT_EQ(game::read_u16(r, received.address("source") + 0x56), 30u);
+        EXPECT_EQ(received.u32("payload"), 4u) << "a 4-byte tail";
         c->r2 = particles + 0x200 * made++;
     });
     call(game::type_spawn_floor_particles, point, game::float_bits(0.0f), game::float_bits(1.0f), 3u, 30u, 100u, 5u);
@@ -441,9 +441,9 @@ TEST_F(EffectQueues, StreaksLeaveTheArcOutwardFromItsCentre) {
     std::vector<std::pair<game::Vec3, game::Vec3>> streaks;
     neighbours.fake(game::fn::effect_from_template, [&](uint8_t* r, recomp_context* c) {
         const test::DeclaredCall received = neighbours.last(game::fn::effect_from_template);
-        streaks.emplace_back(game::read_vec3(r, received.u32("a0") + 0x30),
-                             game::read_vec3(r, received.u32("a0") + 0x48));
-        EXPECT_EQ(received.u32("a1"), 1u);
+        streaks.emplace_back(game::read_vec3(r, received.address("source") + 0x30),
+                             game::read_vec3(r, received.address("source") + 0x48));
+        EXPECT_EQ(received.u32("kind"), 1u);
         c->r2 = 0;
     });
     draws->script_u32({0});
@@ -630,7 +630,7 @@ TEST_F(EffectQueues, ChunkHooksFadeFromLifeAndMarkTheFloor) {
     const auto splat = neighbours.calls_to(game::fn::splat_scatter).at(0);
     EXPECT_EQ(splat.u32("material"), 3u);
     EXPECT_EQ(splat.f32("size"), 120.0f);
-    EXPECT_EQ(splat.u32("triangle"), floor_triangle);
+    EXPECT_EQ(splat.address("triangle"), floor_triangle);
     EXPECT_EQ(draws->order(), "UR") << "the size, then the spread";
 }
 

@@ -275,7 +275,7 @@ protected:
     }
     void create(float t) { call(game::owner_anchored_effect_create, a, b, 0u, 0u, game::float_bits(t), source); }
     test::DeclaredCall made() { return calls_to(game::fn::effect_from_template_std).at(0); }
-    vaddr tmpl() { return made().u32("a0"); }
+    vaddr tmpl() { return made().address("source"); }
 };
 
 TEST_F(OwnerAnchoredEffect, ThePuffStartsOnTheSegmentRelativeToItsOwner) {
@@ -300,7 +300,7 @@ TEST_F(OwnerAnchoredEffect, ThePuffStartsOnTheSegmentRelativeToItsOwner) {
     EXPECT_EQ(read_u32(t + 0x60), 0x030313FFu);
     EXPECT_EQ(read_u16(t + 0x64), 0xFF07u);
     EXPECT_EQ(read_u32(t + 0x5C), 0u) << "unset bytes are zero";
-    EXPECT_EQ((std::vector<uint32_t>{made().u32("a1"), made().u32("a2"), made().u32("a3"), made().u32("w4")}),
+    EXPECT_EQ((std::vector<uint32_t>{made().u32("kind"), made().u32("payload"), made().u32("tag"), made().u32("group")}),
               (std::vector<uint32_t>{1, 16, 0x31, 1}));
     EXPECT_EQ(read_f32(effect + oa::damping.offset), 0.875f);
     EXPECT_EQ(read_u32(effect + oa::owner.offset), character);
@@ -333,7 +333,7 @@ TEST_F(OwnerAnchoredEffect, TheDrawOffsetFollowsALiveOwnerAndTheVelocityIsAlways
     EXPECT_EQ(game::read_vec3(rdram, effect + oa::draw_offset).x, 150.0f) << "an empty slot: the same";
     const auto damped = calls_to(game::fn::vec3_damp_wrap);
     ASSERT_EQ(damped.size(), 3u);
-    EXPECT_EQ(damped[2].u32("a0"), effect);
+    EXPECT_EQ(damped[2].address("effect"), effect);
 }
 
 TEST_F(OwnerAnchoredEffect, MessagesEndItWithItsOwnerAndFollowExchanges) {

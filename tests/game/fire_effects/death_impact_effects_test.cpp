@@ -208,11 +208,11 @@ TEST_F(DeathImpact, EvenChanceDrawsGiveTheTwoFixedPiecesOnly) {
     EXPECT_GT(p2.vec(pt::velocity).y, 0.0f) << "an even draw picks the first end";
     EXPECT_EQ(count(game::fn::particle_spawn), 2u);
     const auto spawn = calls_to(game::fn::particle_spawn)[0];
-    EXPECT_EQ(spawn.u32("a1"), 3u);
-    EXPECT_EQ(spawn.u32("a2"), 255u);
-    EXPECT_EQ(spawn.u32("w4"), 0u);
-    EXPECT_EQ(spawn.u32("w5"), 255u);
-    EXPECT_EQ(spawn.u32("w6"), 1u);
+    EXPECT_EQ(spawn.u32("light_sets"), 3u);
+    EXPECT_EQ(spawn.u32("light_word"), 255u);
+    EXPECT_EQ(spawn.u32("payload"), 0u);
+    EXPECT_EQ(spawn.u32("tag"), 255u);
+    EXPECT_EQ(spawn.u32("group"), 1u);
 }
 
 TEST_F(DeathImpact, OddDrawsGiveAllTwelveAndThePairSharesItsStart) {
@@ -463,8 +463,8 @@ TEST_F(DeathImpact, AGroundedExplosionScorchesTheFloorBelowItsCentre) {
         EXPECT_EQ(splat.u32("w11"), 0u) << "the scorch mark is always in group 0";
     }
     const auto debris = calls_to(game::fn::char_debris_effects)[0];
-    EXPECT_EQ((std::vector<uint32_t>{debris.u32("a1"), debris.u32("a2"), debris.u32("a3"), debris.u32("w4"),
-                                     debris.u32("w5"), debris.u32("tag"), debris.u32("group")}),
+    EXPECT_EQ((std::vector<uint32_t>{debris.u32("splats"), debris.u32("scatter"), debris.u32("pieces"), debris.u32("spray"),
+                                     debris.u32("fewer_pieces"), debris.u32("tag"), debris.u32("group")}),
               (std::vector<uint32_t>{0, 0, 1, 0, 0, 255, 1}));
     const auto rumble = calls_to(game::fn::rumble_at_position)[0];
     EXPECT_EQ(rumble.f32("near"), 506.0f);

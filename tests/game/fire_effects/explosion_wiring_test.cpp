@@ -164,7 +164,7 @@ TEST_F(FireEffectsWiring, TheSpawnByTypeHandlerFlashesWithBouncingDrops) {
     EXPECT_EQ(at.z, 3.0f);
     const auto drops = neighbours.calls_to(game::fn::drop_effect_create);
     ASSERT_GE(drops.size(), 12u);
-    for (const auto& d : drops) EXPECT_EQ(d.u32("w13"), 1u);
+    for (const auto& d : drops) EXPECT_EQ(d.u32("bounce"), 1u);
     EXPECT_GE(neighbours.count(game::fn::spawn_simple_object), 2u) << "the white overlay and the handler object";
 }
 

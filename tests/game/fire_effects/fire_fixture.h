@@ -68,9 +68,9 @@ protected:
             const vaddr object = arena + arena_step * static_cast<uint32_t>(sprites.size());
             for (uint32_t i = 0; i < arena_step; i += 4) game::write_u32(r, object + i, 0);
             for (uint32_t i = 0; i < 88; i += 4)
-                game::write_u32(r, object + 0x18 + i, game::read_u32(r, made.u32("a0") + i));
-            game::write_u8(r, object + 0x0C, static_cast<uint8_t>(made.u32("w10")));
-            game::write_u8(r, object + 0x01, static_cast<uint8_t>(made.u32("w11")));
+                game::write_u32(r, object + 0x18 + i, game::read_u32(r, made.address("source") + i));
+            game::write_u8(r, object + 0x0C, static_cast<uint8_t>(made.u32("tag")));
+            game::write_u8(r, object + 0x01, static_cast<uint8_t>(made.u32("group")));
             sprites.push_back(object);
             c->r2 = object;
         });

@@ -157,7 +157,7 @@ TEST_F(GunFire, MuzzleEffectsByViewsAttachmentAndDetail) {
         const std::string expected = std::string(c.effect_draws.size(), 'U') + std::string(c.sprites ? "RRUUR" : "") + "RRUU";
         EXPECT_EQ(draws->order(), expected) << "the effects' draws, the sprite's, the shot's and the tracer's";
         if (c.lights)
-            EXPECT_EQ(vec_at(calls_to(game::fn::light_flash_random_b)[0].u32("position")).z, 3.0f) << "at the muzzle";
+            EXPECT_EQ(vec_at(calls_to(game::fn::light_flash_random_b)[0].address("position")).z, 3.0f) << "at the muzzle";
         if (c.sprays) {
             const auto spray = calls_to(game::fn::char_spray_effect)[0];
             EXPECT_EQ(vec_at(spray.address("direction")).x, 1.0f) << "the tip less the origin";
@@ -605,8 +605,9 @@ TEST_F(GunFire, SmallRoutinesOfTheGuns) {
     call(game::particle_spawn_wrap_b, shooter, 255u, 1u);
     const auto ps = calls_to(game::fn::particle_spawn);
     ASSERT_EQ(ps.size(), 1u);
-    EXPECT_EQ((std::vector<uint32_t>{ps[0].u32("a1"), ps[0].u32("a2"), ps[0].u32("a3"), ps[0].u32("w4")}),
-              (std::vector<uint32_t>{3, 255, 0, 1}));
+    EXPECT_EQ(
+        (std::vector<uint32_t>{ps[0].u32("light_sets"), ps[0].u32("light_word"), ps[0].address("contact"), ps[0].u32("payload")}),
+        (std::vector<uint32_t>{3, 255, 0, 1}));
     EXPECT_EQ(read_u8(particle + 0x170), 0u);
 }
 

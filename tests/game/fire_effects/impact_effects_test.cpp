@@ -224,7 +224,7 @@ TEST_F(ImpactEffects, SurfaceHitChancesRoomsAndMultiplayer) {
             EXPECT_FLOAT_EQ(streak.f32(0, 0x28 + 8), -31.2f) << "the streak points back along the flight";
             EXPECT_EQ(ring.u32(0, 0x5C), 0x00040E07u | (c.multiplayer ? 0x00800000u : 0u));
             EXPECT_EQ(calls_to(game::fn::ring_effect_burst)[0].u32("byte_66"), 0x0Fu);
-            EXPECT_EQ(calls_to(game::fn::decal_on_surface)[0].u32("a3"),
+            EXPECT_EQ(calls_to(game::fn::decal_on_surface)[0].address("packed"),
                       tracer + tr::object_offset + tr::trace + rh::triangle);
         }
     }
@@ -252,7 +252,7 @@ TEST_F(ImpactEffects, WithoutExtrasABurstIsTheFourBasicEffectsInOrder) {
                 made.push_back(call.vram);
         EXPECT_EQ(made, basic);
         EXPECT_EQ(calls_to(game::fn::particle_ring_spawn)[0].u32("position"), p);
-        EXPECT_EQ(calls_to(game::fn::view_shake_at_position)[0].u32("a0"), p);
+        EXPECT_EQ(calls_to(game::fn::view_shake_at_position)[0].address("position"), p);
         EXPECT_EQ(calls_to(game::fn::rumble_at_position)[0].address("position"), p);
         const auto rumble = calls_to(game::fn::rumble_at_position)[0];
         EXPECT_EQ((std::vector<float>{rumble.f32("near"), rumble.f32("span"), rumble.f32("slope")}),
@@ -400,7 +400,7 @@ TEST_F(ImpactEffects, HitChunksNeedAPointAndAFrame) {
     EXPECT_EQ(spark.u8(0, 0x62), 16u);
     EXPECT_EQ(spark.f32(0, 0x28), spark.f32(0, 0x2C));
     const auto drop = calls_to(game::fn::drop_effect_create)[0];
-    EXPECT_FLOAT_EQ(vec_at(drop.address("a0")).z, 10.0f);
+    EXPECT_FLOAT_EQ(vec_at(drop.address("position")).z, 10.0f);
 }
 
 TEST_F(ImpactEffects, TemplatedSparksAndTheirBurst) {
@@ -420,7 +420,7 @@ TEST_F(ImpactEffects, TemplatedSparksAndTheirBurst) {
         EXPECT_EQ(spark.f32(0, 0x48 + 4), 5.0f);
         EXPECT_EQ(read_f32(0x80590000 + 0xA8), 0.25f);
         EXPECT_EQ(read_u8(0x80590000 + 0xB0), 1u);
-        EXPECT_EQ(calls_to(game::fn::effect_from_template)[0].u32("a2"), floor);
+        EXPECT_EQ(calls_to(game::fn::effect_from_template)[0].address("contact"), floor);
     }
     Captured ranges(neighbours, game::fn::effect_spray_ranges.address, 60);
     call(game::debris_spark_burst, p, floor, 7u, 2u);

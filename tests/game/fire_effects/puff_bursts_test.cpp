@@ -43,7 +43,7 @@ protected:
                             game::fn::follow_sprite_companion, game::fn::light_flash_random_b,
                             game::fn::particle_burst_from_ranges);
         neighbours.fake(game::fn::sprite_effect_create_b, [this](uint8_t* r, recomp_context* c) {
-            templates.push_back(bytes_at(r, neighbours.last(game::fn::sprite_effect_create_b).u32("a0"), 88));
+            templates.push_back(bytes_at(r, neighbours.last(game::fn::sprite_effect_create_b).address("source"), 88));
             c->r2 = 0;
         });
         neighbours.fake(game::fn::spawn_simple_object, [this](uint8_t* r, recomp_context* c) {
@@ -53,7 +53,7 @@ protected:
             c->r2 = overlay;
         });
         neighbours.fake(game::fn::effect_from_template, [this](uint8_t* r, recomp_context* c) {
-            templates.push_back(bytes_at(r, neighbours.last(game::fn::effect_from_template).u32("a0"), et::size));
+            templates.push_back(bytes_at(r, neighbours.last(game::fn::effect_from_template).address("source"), et::size));
             const vaddr made = arena + 0x100 * static_cast<uint32_t>(templates.size() - 1);
             for (uint32_t i = 0; i < 0x100; i += 4) game::write_u32(r, made + i, 0);
             c->r2 = refuse_effects ? 0 : made;
@@ -83,10 +83,10 @@ TEST_F(PuffBursts, TypeSpawnDebrisMakesExactlyTheCountAsked) {
         const auto chunks = neighbours.calls_to(game::fn::debris_chunk_spawn);
         ASSERT_EQ(chunks.size(), n) << "count range 0";
         for (const auto& c : chunks) {
-            EXPECT_EQ(game::read_f32(rdram, c.u32("a0") + 4), 20.0f) << "the descriptor starts with the position";
-            EXPECT_EQ(c.u32("w11"), 6u) << "the model kind";
-            EXPECT_EQ(c.u32("w12"), 0u);
-            EXPECT_EQ(c.u32("w16"), 255u);
+            EXPECT_EQ(game::read_f32(rdram, c.address("position") + 4), 20.0f) << "the descriptor starts with the position";
+            EXPECT_EQ(c.u32("material"), 6u) << "the model kind";
+            EXPECT_EQ(c.address("contact"), 0u);
+            EXPECT_EQ(c.u32("tag"), 255u);
         }
     }
     EXPECT_EQ(neighbours.count(game::fn::drop_effect_create), 0u);
@@ -99,17 +99,17 @@ TEST_F(PuffBursts, DebrisAndEffectDropsNeverBounceTheWhiteFlashDropsAlwaysDo) {
     ASSERT_GE(chunks.size(), 8u);
     ASSERT_LE(chunks.size(), 14u);
     for (const auto& c : chunks) {
-        EXPECT_EQ(c.u32("w7"), 1u) << "threshold 1.0: the flag always";
-        EXPECT_EQ(c.u32("w12"), contact);
-        EXPECT_EQ(c.u32("w11"), 9u);
+        EXPECT_EQ(c.u32("second_motion"), 1u) << "threshold 1.0: the flag always";
+        EXPECT_EQ(c.address("contact"), contact);
+        EXPECT_EQ(c.u32("material"), 9u);
     }
     const auto drops = neighbours.calls_to(game::fn::drop_effect_create);
     ASSERT_GE(drops.size(), 12u);
     ASSERT_LE(drops.size(), 18u);
     for (const auto& d : drops) {
-        EXPECT_EQ(d.u32("w13"), 0u) << "bounce chance 0.0";
-        EXPECT_EQ(d.u32("w11"), contact);
-        EXPECT_EQ(d.u32("a2"), 9u);
+        EXPECT_EQ(d.u32("bounce"), 0u) << "bounce chance 0.0";
+        EXPECT_EQ(d.address("contact"), contact);
+        EXPECT_EQ(d.u32("kind"), 9u);
     }
 
     neighbours.clear_calls();
@@ -118,9 +118,9 @@ TEST_F(PuffBursts, DebrisAndEffectDropsNeverBounceTheWhiteFlashDropsAlwaysDo) {
     ASSERT_GE(bouncing.size(), 12u);
     ASSERT_LE(bouncing.size(), 19u);
     for (const auto& d : bouncing) {
-        EXPECT_EQ(d.u32("w13"), 1u) << "bounce chance 1.0";
-        EXPECT_EQ(d.u32("w11"), 0u) << "no floor contact";
-        EXPECT_EQ(d.u32("a2"), 12u);
+        EXPECT_EQ(d.u32("bounce"), 1u) << "bounce chance 1.0";
+        EXPECT_EQ(d.address("contact"), 0u) << "no floor contact";
+        EXPECT_EQ(d.u32("kind"), 12u);
     }
 }
 
@@ -180,13 +180,13 @@ TEST_F(PuffBursts, TheTintedSpriteMirrorsOneWayAtMost) {
         call(game::tinted_sprite_spawn, 2u, float_bits(40.0f), float_bits(3.0f), 90u, point, 0x80650000u, 150u,
              k.r1 == 3 ? 1u : 0u, 255u, 1u);
         const auto made = neighbours.calls_to(game::fn::sprite_effect_create_b).at(0);
-        EXPECT_EQ(made.u32("w5"), k.flip) << k.r1 << " " << k.r2 << ": never both mirrors (3)";
-        EXPECT_EQ(made.u32("w6"), 0x34u);
-        EXPECT_EQ(made.f32("w7"), 40.0f);
-        EXPECT_EQ(made.f32("w8"), 40.0f);
-        EXPECT_EQ(made.u32("w9"), 0u);
-        EXPECT_EQ(made.u32("w10"), 0x80650000u) << "the placement word";
-        EXPECT_EQ((std::vector<uint32_t>{made.u32("a2"), made.u32("a3"), made.u32("w4")}),
+        EXPECT_EQ(made.u32("flip"), k.flip) << k.r1 << " " << k.r2 << ": never both mirrors (3)";
+        EXPECT_EQ(made.u32("angle"), 0x34u);
+        EXPECT_EQ(made.f32("half_width"), 40.0f);
+        EXPECT_EQ(made.f32("half_height"), 40.0f);
+        EXPECT_EQ(made.address("pointer"), 0u);
+        EXPECT_EQ(made.address("packed"), 0x80650000u) << "the placement word";
+        EXPECT_EQ((std::vector<uint32_t>{made.u32("motion"), made.u32("motion2"), made.u32("end")}),
                   (std::vector<uint32_t>{11, 17, 0}));
         const auto& t = templates.at(0);
         EXPECT_EQ(t[0x00], 56u);
@@ -250,10 +250,10 @@ TEST_F(PuffBursts, ThePuffEmitterPaysWhatItOwesAboveOne) {
         EXPECT_EQ(game::read_f32(rdram, tail + 4), 25.0f);
         EXPECT_EQ(game::read_f32(rdram, tail + 0x0C), 0.125f);
         const auto made = neighbours.calls_to(game::fn::effect_from_template).back();
-        EXPECT_EQ(made.u32("a1"), 0u);
-        EXPECT_EQ(made.u32("a3"), 16u);
-        EXPECT_EQ(made.u32("w4"), 7u) << "the emitter's tag";
-        EXPECT_EQ(made.u32("w5"), 4u) << "and group";
+        EXPECT_EQ(made.u32("kind"), 0u);
+        EXPECT_EQ(made.u32("payload"), 16u);
+        EXPECT_EQ(made.u32("tag"), 7u) << "the emitter's tag";
+        EXPECT_EQ(made.u32("group"), 4u) << "and group";
     }
 }
 

@@ -94,7 +94,7 @@ TEST_F(ShotRoadRun, TheBoltCueFiresABoltThatSparesItsShooter) {
     EXPECT_FLOAT_EQ(vec_at(p + rh::start).y, 65.0f) << "no pose: 65 above the position";
     const auto hits = calls_to(game::fn::ray_char_hit_test);
     ASSERT_EQ(hits.size(), 1u);
-    EXPECT_EQ(hits[0].u32("a3"), 3u);
+    EXPECT_EQ(hits[0].u32("filter"), 3u);
     ASSERT_EQ(count(game::fn::rumble_start), 1u) << "rumble_random for the shooter's own view";
 }
 

@@ -339,10 +339,10 @@ TEST_F(ShotTracerFlight, TheFirstCharacterMetTakesOneHitAndEndsIt) {
     EXPECT_EQ(update(t), 0u) << "the step from 20 to 30 meets the first character at 25";
     const auto hits = calls_to(game::fn::char_take_hit_effects);
     ASSERT_EQ(hits.size(), 1u);
-    EXPECT_EQ(hits[0].address("c"), first);
+    EXPECT_EQ(hits[0].address("character"), first);
     EXPECT_EQ(hits[0].address("attacker"), shooter);
     EXPECT_FLOAT_EQ(met.x, 25.0f);
-    EXPECT_EQ(hits[0].u32("given_flags"), 26u) << "hit flags";
+    EXPECT_EQ(hits[0].u32("flags"), 26u) << "hit flags";
     EXPECT_EQ(hits[0].address("direction"), payload(t) + tr::trace + rh::direction);
     EXPECT_EQ(hits[0].u32("tag"), 7u);
     EXPECT_EQ(hits[0].u32("group"), 3u);

@@ -165,12 +165,12 @@ protected:
         neighbours.fake(game::fn::particle_spawn_simple, [this](uint8_t* r, recomp_context* c) {
             const DeclaredCall spawned = neighbours.last(game::fn::particle_spawn_simple);
             std::vector<uint8_t> t(124);
-            for (uint32_t i = 0; i < 124; i++) t[i] = game::read_u8(r, spawned.u32("a0") + i);
+            for (uint32_t i = 0; i < 124; i++) t[i] = game::read_u8(r, spawned.address("source") + i);
             emitter_templates.push_back(t);
             const size_t index = emitter_templates.size() - 1;
             vaddr e = 0;
             if (index != refuse_emitter) {
-                e = U32(call(game::object_create, emitter_class, spawned.u32("w5"), 0x190u, 1u, spawned.u32("w4"), 1u));
+                e = U32(call(game::object_create, emitter_class, spawned.u32("group"), 0x190u, 1u, spawned.u32("tag"), 1u));
             }
             if (e != 0) {
                 for (uint32_t i = 0x10; i < 0x190; i += 4) game::write_u32(r, e + i, 0);

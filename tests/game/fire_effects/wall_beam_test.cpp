@@ -266,10 +266,10 @@ TEST_P(WallBeamLooks, TheEmitterLooksFollowTheColour) {
         }
     }
     const auto spawns = calls_to(game::fn::particle_spawn_simple);
-    EXPECT_EQ(spawns[0].u32("a3"), 0u);
-    EXPECT_EQ(spawns[1].u32("a3"), 20u);
-    EXPECT_EQ(spawns[1].u32("a1"), 3u);
-    EXPECT_EQ(spawns[1].u32("a2"), 255u);
+    EXPECT_EQ(spawns[0].u32("payload"), 0u);
+    EXPECT_EQ(spawns[1].u32("payload"), 20u);
+    EXPECT_EQ(spawns[1].u32("light_sets"), 3u);
+    EXPECT_EQ(spawns[1].u32("light_word"), 255u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Colours, WallBeamLooks,

@@ -162,8 +162,9 @@ TEST_F(EntityActions, KillOutsideTheCoreSparesOnlyInsideIt) {
         EXPECT_EQ(hits(), (std::vector<std::array<uint32_t, 3>>{{0x2F, 0, 0xFFFFFFFF}})) << c.name;
         const auto debris = neighbours.calls_to(game::fn::char_debris_effects);
         ASSERT_EQ(debris.size(), 1u) << c.name;
-        EXPECT_EQ((std::array<uint32_t, 7>{debris[0].u32("a1"), debris[0].u32("a2"), debris[0].u32("a3"), debris[0].u32("w4"),
-                                           debris[0].u32("w5"), debris[0].u32("tag"), debris[0].u32("group")}),
+        EXPECT_EQ((std::array<uint32_t, 7>{debris[0].u32("splats"), debris[0].u32("scatter"), debris[0].u32("pieces"),
+                                           debris[0].u32("spray"), debris[0].u32("fewer_pieces"), debris[0].u32("tag"),
+                                           debris[0].u32("group")}),
                   (std::array<uint32_t, 7>{1, 1, 1, 1, 0, 255, 1}));
         EXPECT_EQ(neighbours.count(game::fn::char_mark_finished), 1u) << c.name;
         ASSERT_EQ(neighbours.calls_to(game::fn::func_1507CD64).size(), 1u) << c.name;

@@ -130,15 +130,15 @@ TEST_F(WeaponFirePass, Kind59RunsTheRealMuzzleAttackAndBurst) {
     pass();
     const auto attack = neighbours.calls_to(game::fn::area_attack_wrap);
     ASSERT_EQ(attack.size(), 1u);
-    EXPECT_EQ(attack[0].address("c"), r);
-    EXPECT_EQ(attack[0].address("a1"), attack[0].address("a2"));
+    EXPECT_EQ(attack[0].address("attacker"), r);
+    EXPECT_EQ(attack[0].address("a"), attack[0].address("b"));
     EXPECT_EQ(attack[0].u32("kind"), 0x0008003Au);
     EXPECT_GE(at.size(), 10u);
     EXPECT_LE(at.size(), 18u);
     for (float x : at) EXPECT_FLOAT_EQ(x, 10.0f);
     const auto piece = neighbours.calls_to(game::fn::effect_from_template).at(0);
-    EXPECT_EQ(piece.u32("w4"), 255u);
-    EXPECT_EQ(piece.u32("w5"), 1u);
+    EXPECT_EQ(piece.u32("tag"), 255u);
+    EXPECT_EQ(piece.u32("group"), 1u);
 }
 
 TEST_F(WeaponFirePass, Kind36sVoicePlaysAfterAHitThatWasAskedFor) {

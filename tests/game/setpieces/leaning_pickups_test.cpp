@@ -442,7 +442,7 @@ TEST_F(SceneryWritersPickups, OnlyTheLowestQualifyingMovingPlayerCollectsAndItSh
     EXPECT_EQ(object().s32(pd::collector), 41);
     const auto hooks = neighbours.calls_to(game::fn::char_burst_rooms_50_51);
     ASSERT_EQ(hooks.size(), 1u);
-    EXPECT_EQ(hooks[0].address("c"), first) << "the collector, the one word the hook reads";
+    EXPECT_EQ(hooks[0].address("character"), first) << "the collector, the one word the hook reads";
     EXPECT_FLOAT_EQ(object().f32(db::scale), 1.0f);  // half of full per call
     EXPECT_EQ(object().u8(db::no_collision), 0);
     tick();

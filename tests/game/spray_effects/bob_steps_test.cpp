@@ -63,7 +63,7 @@ TEST_F(BobSteps, HeightFromThePhaseBeforeTheStepThenPhaseAndDrifts) {
     }
     const auto pulse = neighbours.calls_to(game::fn::drop_wobble_step);
     ASSERT_EQ(pulse.size(), 2u);
-    EXPECT_EQ(pulse[0].address("t"), object) << "the drop, the one word the step reads";
+    EXPECT_EQ(pulse[0].address("drop"), object) << "the drop, the one word the step reads";
 }
 
 TEST_F(BobSteps, AmplitudeZeroHoldsTheBaseAndFrameTimeZeroMovesNothing) {

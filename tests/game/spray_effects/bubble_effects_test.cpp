@@ -59,15 +59,15 @@ protected:
         // Game-data floats: each its own value so a swapped one shows.
         for (uint32_t i = 0; i < 0x70; i += 4) write_f32(0x800A8FA4 + i, 1.0f + static_cast<float>(i) / 4.0f);
         neighbours.fake(game::fn::effect_class41_create, [this](uint8_t* rd, recomp_context* cx) {
-            stream_templates.push_back(block(rd, neighbours.last(game::fn::effect_class41_create).u32("source"), 60));
+            stream_templates.push_back(block(rd, neighbours.last(game::fn::effect_class41_create).address("source"), 60));
             cx->r2 = game::reg_of(refuse ? 0 : stream);
         });
         neighbours.fake(game::fn::joint_effect_create, [this](uint8_t* rd, recomp_context* cx) {
-            joint_templates.push_back(block(rd, neighbours.last(game::fn::joint_effect_create).u32("source"), 48));
+            joint_templates.push_back(block(rd, neighbours.last(game::fn::joint_effect_create).address("source"), 48));
             cx->r2 = game::reg_of(refuse ? 0 : joint);
         });
         neighbours.fake(game::fn::effect_from_template_g255, [this](uint8_t* rd, recomp_context* cx) {
-            bubbles.push_back(block(rd, neighbours.last(game::fn::effect_from_template_g255).u32("a0"), 112));
+            bubbles.push_back(block(rd, neighbours.last(game::fn::effect_from_template_g255).address("source"), 112));
             cx->r2 = game::reg_of(bubble);
         });
         neighbours.fake(game::fn::sound_play, 0x55);
@@ -213,8 +213,8 @@ TEST_F(Bubbles, AStreamBubbleAtTimeZeroStartsAtTheFirstPoint) {
     EXPECT_FLOAT_EQ(bef(t, 0x54), 108.0f * data(0x800A8FC8));
     EXPECT_EQ(be32(t, 0x58), 0x1207u | 0x40u);
     EXPECT_EQ((Bytes(t.begin() + 0x60, t.begin() + 0x64)), (Bytes{5, 5, 4, 0xFF}));
-    EXPECT_EQ(neighbours.calls_to(game::fn::effect_from_template_g255).at(0).u32("a1"), 2u);
-    EXPECT_EQ(neighbours.calls_to(game::fn::effect_from_template_g255).at(0).u32("a2"), 40u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::effect_from_template_g255).at(0).u32("kind"), 2u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::effect_from_template_g255).at(0).u32("payload"), 40u);
     const vaddr tail = bubble + 0xA8;
     EXPECT_EQ(read_f32(tail), 31.0f);
     EXPECT_EQ(read_u32(tail + 4), 0x00000804u) << "phases 0, rates 4 + 4 % 5 and 4 + 0";

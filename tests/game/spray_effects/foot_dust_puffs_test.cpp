@@ -48,7 +48,7 @@ protected:
         neighbours.fake(game::fn::effect_from_template_std, [this](uint8_t* rd, recomp_context* cx) {
             Bytes t(112);
             for (uint32_t i = 0; i < 112; i++)
-                t[i] = game::read_u8(rd, neighbours.last(game::fn::effect_from_template_std).u32("a0") + i);
+                t[i] = game::read_u8(rd, neighbours.last(game::fn::effect_from_template_std).address("source") + i);
             puffs.push_back(t);
             cx->r2 = game::reg_of(effect);
         });
@@ -116,7 +116,8 @@ TEST_F(FootDust, TheEmitterPuffsNearEitherFootWithinItsFan) {
     }
     EXPECT_EQ(read_f32(effect + fd::tail), 2.0f) << "the damping factor";
     const auto made = neighbours.calls_to(game::fn::effect_from_template_std).at(0);
-    EXPECT_EQ((std::vector<uint32_t>{made.u32("a1"), made.u32("a2"), made.u32("a3"), made.u32("w4")}), (std::vector<uint32_t>{1, 4, 9, 1}));
+    EXPECT_EQ((std::vector<uint32_t>{made.u32("kind"), made.u32("payload"), made.u32("tag"), made.u32("group")}),
+              (std::vector<uint32_t>{1, 4, 9, 1}));
 }
 
 TEST_F(FootDust, WithoutJointsTheBudgetIsSpentAndNothingMade) {
@@ -167,7 +168,7 @@ TEST_F(FootDust, RingPuffsAndChunksAndTheirDamping) {
     EXPECT_EQ(bef(t, 0x24), 2.5f);
     const float speed = (0.5f * 0.5f + 500.0f) * 1.5f;
     EXPECT_NEAR(std::hypot(bef(t, 0x48), std::hypot(bef(t, 0x4C), bef(t, 0x50))), speed, 1e-2f) << "pitch 0 at 20 % 21 - 20";
-    EXPECT_EQ(neighbours.calls_to(game::fn::effect_from_template_std).at(0).u32("a3"), 6u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::effect_from_template_std).at(0).u32("tag"), 6u);
     EXPECT_EQ(read_f32(effect + fd::tail), 3.5f);
 
     write_f32(effect + 0x58, 8.0f);
@@ -189,8 +190,8 @@ TEST_F(FootDust, RingPuffsAndChunksAndTheirDamping) {
     EXPECT_EQ(call(game::ring_chunk_callback, 5u, 0u, f(1.0f), f(2.0f), f(3.0f), 0u, 0u, 0u, 0u, 0u, f(30.0f), 0u, 0u, 0u, 6u), 1);
     EXPECT_EQ(draws->order(), "RUURU");
     const auto c = neighbours.calls_to(game::fn::debris_chunk_spawn).at(0);
-    EXPECT_EQ(c.f32("a2"), 12.0f);
-    EXPECT_EQ(c.u32("a3"), 31u + 25 % 20);
+    EXPECT_EQ(c.f32("scalar_b"), 12.0f);
+    EXPECT_EQ(c.u32("lifetime"), 31u + 25 % 20);
     EXPECT_EQ((test::declared_words(c, 4, 18)), (std::vector<uint32_t>{155 + 100 % 101, f(0.5f * 13.0f + 14.0f), 4, 1,
                                                                        f(1.0f), f(1.0f), 0, 0, 0, 16, 15, 0, 6, 1}));
 }

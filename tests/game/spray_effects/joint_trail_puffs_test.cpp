@@ -43,19 +43,19 @@ protected:
         neighbours.fake(game::fn::joint_effect_create, [this](uint8_t* rd, recomp_context* cx) {
             Bytes b(48);
             for (uint32_t i = 0; i < 48; i++)
-                b[i] = game::read_u8(rd, neighbours.last(game::fn::joint_effect_create).u32("source") + i);
+                b[i] = game::read_u8(rd, neighbours.last(game::fn::joint_effect_create).address("source") + i);
             blocks.push_back(b);
             cx->r2 = game::reg_of(0x80560000);
         });
         neighbours.fake(game::fn::drop_effect_create, [this](uint8_t* rd, recomp_context* cx) {
             const test::DeclaredCall received = neighbours.last(game::fn::drop_effect_create);
-            points.push_back(game::read_vec3(rd, received.address("a0")));
-            velocities.push_back(game::read_vec3(rd, received.address("a1")));
+            points.push_back(game::read_vec3(rd, received.address("position")));
+            velocities.push_back(game::read_vec3(rd, received.address("velocity")));
         });
         neighbours.fake(game::fn::debris_chunk_spawn, [this](uint8_t* rd, recomp_context* cx) {
             const test::DeclaredCall received = neighbours.last(game::fn::debris_chunk_spawn);
-            points.push_back(game::read_vec3(rd, received.u32("a0")));
-            velocities.push_back(game::read_vec3(rd, received.u32("a1")));
+            points.push_back(game::read_vec3(rd, received.address("position")));
+            velocities.push_back(game::read_vec3(rd, received.address("velocity")));
         });
         for (uint32_t i = 0; i < 812; i += 4) write_u32(character + i, 0);
         write_u8(character + cr::id.offset, 6);
@@ -124,10 +124,10 @@ TEST_F(JointTrailPuffs, TheMixedTrailIdlesChipsOrPuffsByItsDraw) {
         EXPECT_EQ(neighbours.count(game::fn::debris_chunk_spawn), c.chips);
         EXPECT_EQ(neighbours.count(game::fn::drop_effect_create), c.puffs);
         if (c.chips) {
-            EXPECT_EQ(neighbours.calls_to(game::fn::debris_chunk_spawn).at(0).u32("w7"), c.flag);
+            EXPECT_EQ(neighbours.calls_to(game::fn::debris_chunk_spawn).at(0).u32("second_motion"), c.flag);
         }
         if (c.puffs) {
-            EXPECT_EQ(neighbours.calls_to(game::fn::drop_effect_create).at(0).u32("w7"), c.flag);
+            EXPECT_EQ(neighbours.calls_to(game::fn::drop_effect_create).at(0).u32("callback"), c.flag);
         }
     }
     for (const auto& p : points) EXPECT_EQ(p.z, 3.0f) << "at the emission point";
@@ -144,14 +144,14 @@ TEST_F(JointTrailPuffs, PuffArgumentsOfBothTrails) {
     const auto a = neighbours.calls_to(game::fn::drop_effect_create).at(0);
     EXPECT_EQ(velocities[0].x, -2.0f);
     EXPECT_EQ(velocities[0].y, 4.0f);
-    EXPECT_EQ(a.u32("a2"), 0u);
-    EXPECT_EQ(a.f32("a3"), 0.25f * 3.0f + 4.0f);
+    EXPECT_EQ(a.u32("kind"), 0u);
+    EXPECT_EQ(a.f32("acceleration"), 0.25f * 3.0f + 4.0f);
     EXPECT_EQ((test::declared_words(a, 4, 16)),
               (std::vector<uint32_t>{60 + 40 % 31, 155 + 300 % 101, f(77.0f + 219.0f * 0.5f), 0, f(1.0f), f(1.0f), 0, 0,
                                      1, 0, 42, 1}));
     const auto b = neighbours.calls_to(game::fn::drop_effect_create).at(1);
     EXPECT_EQ(velocities[1].x, -6.0f);
-    EXPECT_EQ(b.f32("a3"), 0.5f * 8.0f + 9.0f);
+    EXPECT_EQ(b.f32("acceleration"), 0.5f * 8.0f + 9.0f);
     EXPECT_EQ((test::declared_words(b, 4, 16)),
               (std::vector<uint32_t>{10 + (0x1F & 15), 137 + 100 % 45, f(142.0f + 202.0f * 0.5f), 1, f(7.0f), f(7.0f),
                                      0, 0, 1, 0, 42, 1}));
@@ -171,8 +171,8 @@ TEST_F(JointTrailPuffs, ChipsFlyIntoTheUpperHalf) {
     EXPECT_FLOAT_EQ(velocities[0].y, -speed * table(pitch - 64));
     EXPECT_NEAR(velocities[0].z, speed * table(pitch) * table(yaw), 1e-5);
     const auto c = neighbours.calls_to(game::fn::debris_chunk_spawn).at(0);
-    EXPECT_EQ(c.f32("a2"), 2.5f + 1.5f * 0.25f);
-    EXPECT_EQ(c.u32("a3"), 60u + 40 % 41);
+    EXPECT_EQ(c.f32("scalar_b"), 2.5f + 1.5f * 0.25f);
+    EXPECT_EQ(c.u32("lifetime"), 60u + 40 % 41);
     EXPECT_EQ((test::declared_words(c, 4, 18)),
               (std::vector<uint32_t>{155 + 100 % 101, f(3.5f + 4.0f * 0.75f), 3 + 9 % 5, 1, f(1.0f), f(1.0f), 0, 0, 0,
                                      16, 15, 0, 8, 1}));
@@ -240,14 +240,14 @@ TEST_F(JointTrailPuffs, VariantAndPlainPuffsDrawInTheirOrder) {
     EXPECT_EQ(draws->order(), "URUUR");
     const auto v = neighbours.calls_to(game::fn::drop_effect_create).at(0);
     EXPECT_EQ(velocities[0].x, -2.0f);
-    EXPECT_EQ(v.u32("a2"), 1u) << "the emitter's variant";
-    EXPECT_EQ(v.f32("a3"), 0.5f * 4.0f - 1.0f);
+    EXPECT_EQ(v.u32("kind"), 1u) << "the emitter's variant";
+    EXPECT_EQ(v.f32("acceleration"), 0.5f * 4.0f - 1.0f);
     EXPECT_EQ((test::declared_words(v, 4, 16)), (std::vector<uint32_t>{20 + 40 % 31, 155 + 300 % 101, f(109.0f + 76.0f),
                                                                        1, f(3.0f), f(3.0f), 0, 0, 1, 0, 42, 1}));
     const auto p = neighbours.calls_to(game::fn::drop_effect_create).at(1);
     EXPECT_EQ(velocities[1].y, -6.0f);
-    EXPECT_EQ(p.u32("a2"), 0u);
-    EXPECT_EQ(p.f32("a3"), 0.5f * 8.0f + 9.0f);
+    EXPECT_EQ(p.u32("kind"), 0u);
+    EXPECT_EQ(p.f32("acceleration"), 0.5f * 8.0f + 9.0f);
     EXPECT_EQ((test::declared_words(p, 4, 16)), (std::vector<uint32_t>{10 + 15, 137 + 100 % 45, f(142.0f + 101.0f), 0,
                                                                        f(7.0f), f(7.0f), 0, 0, 1, 0, 42, 1}));
 }

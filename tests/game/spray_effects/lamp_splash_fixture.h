@@ -44,7 +44,7 @@ protected:
     void fake_particles() {
         neighbours.fake(game::fn::particle_spawn_simple, [this](uint8_t* rd, recomp_context* cx) {
             const test::DeclaredCall received = neighbours.last(game::fn::particle_spawn_simple);
-            templates.push_back(block(rd, received.u32("a0"), game::particle_template::size));
+            templates.push_back(block(rd, received.address("source"), game::particle_template::size));
             if (refuse_particles) {
                 cx->r2 = 0;
                 return;
@@ -52,8 +52,8 @@ protected:
             const vaddr p = particles + particle_stride * made_particles++;
             for (uint32_t i = 0; i < particle_stride; i++) game::write_u8(rd, p + i, 0xAA);
             game::write_u8(rd, p, game::particle::class_default);
-            game::write_u8(rd, p + 1, static_cast<uint8_t>(received.u32("w5")));
-            game::write_u8(rd, p + 0x0C, static_cast<uint8_t>(received.u32("w4")));
+            game::write_u8(rd, p + 1, static_cast<uint8_t>(received.u32("group")));
+            game::write_u8(rd, p + 0x0C, static_cast<uint8_t>(received.u32("tag")));
             for (uint32_t i = 0; i < game::particle_template::size; i++)
                 game::write_u8(rd, p + 0x10 + i, templates.back()[i]);
             cx->r2 = game::reg_of(p);

@@ -55,8 +55,8 @@ protected:
             for (uint32_t i = 0; i < particle_stride; i += 4) game::write_u32(rd, p + i, 0);
             game::write_u8(rd, p, game::particle::class_default);
             for (uint32_t i = 0; i < pt::size; i++)
-                game::write_u8(rd, p + 0x10 + i, game::read_u8(rd, received.u32("a0") + i));
-            tail_sizes.push_back(received.u32("a3"));
+                game::write_u8(rd, p + 0x10 + i, game::read_u8(rd, received.address("source") + i));
+            tail_sizes.push_back(received.u32("payload"));
             c->r2 = game::reg_of(p);
         });
     }

@@ -77,7 +77,7 @@ protected:
                             game::fn::simple_object_destroy_free);
         neighbours.fake(game::fn::light_at_position_ex, gpr{0x55});
         neighbours.fake(game::fn::sprite_effect_create, [this](uint8_t* rd, recomp_context* c) {
-            const vaddr t = neighbours.last(game::fn::sprite_effect_create).u32("a0");
+            const vaddr t = neighbours.last(game::fn::sprite_effect_create).address("source");
             for (uint32_t i = 0; i < pf::template_size; i++)
                 game::write_u8(rd, flame + 0x18 + i, game::read_u8(rd, t + i));
             c->r2 = make_flames ? game::reg_of(flame) : 0;
@@ -171,8 +171,9 @@ TEST_F(PropFire, IgnitionBuildsTheFlameTemplateTailLightAndSound) {
     draws->script_u32({0x9A, 2, 0x1234});
     send({prop_id});
     const auto made = neighbours.calls_to(game::fn::sprite_effect_create).at(0);
-    EXPECT_EQ((std::vector<uint32_t>{made.u32("a1"), made.u32("a2"), made.u32("a3"), made.u32("w4"), made.u32("w5"), made.u32("w6"),
-                                     made.u32("w7"), made.u32("w8"), made.u32("w9"), made.u32("w10"), made.u32("w11")}),
+    EXPECT_EQ((std::vector<uint32_t>{made.address("colours"), made.u32("motion"), made.u32("motion2"), made.u32("end"),
+                                     made.u32("builder"), made.u32("flip"), made.u32("lights"), made.u32("light_parameter"),
+                                     made.u32("tail"), made.u32("tag"), made.u32("group")}),
               (std::vector<uint32_t>{pd::corner_colours, 0, 40, 0, 32, 0, 0, 0, 28, tag, 1}));
     const vaddr t = flame + 0x18;
     EXPECT_EQ(read_u8(t), 107);
@@ -311,9 +312,10 @@ TEST_F(PropFireFlame, SmokePuffsRiseFromTheFootprint) {
     call(game::prop_fire_update, flame);
     EXPECT_EQ(draws->order(), "RUURURUURR");
     const auto puff = neighbours.calls_to(game::fn::effect_from_template).at(0);
-    EXPECT_EQ((std::vector<uint32_t>{puff.u32("a1"), puff.u32("a2"), puff.u32("a3"), puff.u32("w4"), puff.u32("w5")}),
+    EXPECT_EQ((std::vector<uint32_t>{puff.u32("kind"), puff.address("contact"), puff.u32("payload"), puff.u32("tag"),
+                                     puff.u32("group")}),
               (std::vector<uint32_t>{1, 0, 0, tag, 1}));
-    const vaddr t = puff.u32("a0");
+    const vaddr t = puff.address("source");
     EXPECT_EQ(read_u32(t), 0x00200005u);
     EXPECT_EQ(read_u32(t + 4), 0x001F0600u);
     EXPECT_EQ(read_u16(t + 8), 0x2203);
@@ -656,6 +658,11 @@ protected:
         return false;
     }
     bool listed_none(uint32_t cls) { return read_u32(game::object_list_head(1, cls)) == 0; }
+    // Lights the prop; the flame is the class-86 sprite it made, 0 when refused.
+    vaddr ignite(uint32_t light, uint32_t sphere) {
+        call(game::prop_fire_ignite, entity, 0x80123000u, light, sphere, 0xFFu, 1u);
+        return read_u32(game::object_list_head(1, 86));
+    }
     std::vector<vaddr> light_records() {
         std::vector<vaddr> out;
         for (vaddr l = read_u32(game::light_globals::light_list); l != 0; l = read_u32(l)) out.push_back(l);
@@ -668,7 +675,7 @@ protected:
 TEST_F(PropFireLife, AfterTwoHundredFortyTicksTheFlameReleasesTheProp) {
     namespace ps = game::audio::positioned_sound;
     namespace lr = game::light_record;
-    const vaddr flame_made = U32(call(game::prop_fire_ignite, entity, 0x80123000u, 1u, 0u, 0xFFu, 1u));
+    const vaddr flame_made = ignite(1u, 0u);
     ASSERT_NE(flame_made, 0u);
     game::store(rdram, entity, le::state, uint8_t{0});
     // The orange light at mid-height, owned by a listed controller.
@@ -716,7 +723,7 @@ TEST_F(PropFireLife, AfterTwoHundredFortyTicksTheFlameReleasesTheProp) {
 // Freed at once (as a room's end frees it), the flame still gives the prop
 // back, ends its sound and removes its light.
 TEST_F(PropFireLife, TheFreeingEndReleasesTooAndAFireWithoutLightMakesNone) {
-    const vaddr flame_made = U32(call(game::prop_fire_ignite, entity, 0x80123000u, 1u, 0u, 0xFFu, 1u));
+    const vaddr flame_made = ignite(1u, 0u);
     ASSERT_NE(flame_made, 0u);
     game::store(rdram, entity, le::state, uint8_t{0});
     const uint16_t handle = read_u16(slot(0) + game::audio::positioned_sound::handle.offset);
@@ -729,7 +736,7 @@ TEST_F(PropFireLife, TheFreeingEndReleasesTooAndAFireWithoutLightMakesNone) {
     call(game::sound_frame_update);
     EXPECT_EQ(slots(), 0u);
 
-    const vaddr unlit = U32(call(game::prop_fire_ignite, entity, 0x80123000u, 0u, 0u, 0xFFu, 1u));
+    const vaddr unlit = ignite(0u, 0u);
     ASSERT_NE(unlit, 0u);
     EXPECT_TRUE(light_records().empty());
     EXPECT_EQ(slots(), 0u) << "no light, no crackle";
@@ -742,7 +749,7 @@ TEST_F(PropFireLife, TheFreeingEndReleasesTooAndAFireWithoutLightMakesNone) {
 // slot and no light, and the prop stays ready.
 TEST_F(PropFireLife, ARefusedFlameHoldsNoSlotAndNoLight) {
     neighbours.fake(game::fn::sprite_effect_create, gpr{0});
-    EXPECT_EQ(U32(call(game::prop_fire_ignite, entity, 0x80123000u, 1u, 1u, 0xFFu, 1u)), 0u);
+    EXPECT_EQ(ignite(1u, 1u), 0u);
     EXPECT_EQ(slots(), 0u);
     EXPECT_TRUE(light_records().empty());
     EXPECT_TRUE(listed_none(game::light_controller::object_class));

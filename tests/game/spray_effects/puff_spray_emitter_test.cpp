@@ -70,7 +70,7 @@ protected:
         write_u8(owner + 0x0C, 6);
         for (uint32_t i = 0; i < 0x100; i += 4) write_u32(effect + i, 0xEEEEEEEE);
         neighbours.fake(game::fn::effect_from_template_std, [this](uint8_t*, recomp_context* cx) {
-            templates.push_back(block(neighbours.last(game::fn::effect_from_template_std).u32("a0"), 112));
+            templates.push_back(block(neighbours.last(game::fn::effect_from_template_std).address("source"), 112));
             cx->r2 = game::reg_of(refuse ? 0 : effect);
         });
     }
@@ -118,7 +118,7 @@ TEST_F(PuffSpawn, ThrowsThePuffBackAlongItsDisplacement) {
     for (uint32_t at : {0x04u, 0x0Cu, 0x10u, 0x3Cu, 0x40u, 0x44u, 0x54u, 0x5Cu, 0x64u, 0x6Cu})
         EXPECT_EQ(be32(t, at), 0u) << "unset bytes are zero at " << at;
     const auto made = neighbours.calls_to(game::fn::effect_from_template_std).at(0);
-    EXPECT_EQ((std::vector<uint32_t>{made.u32("a1"), made.u32("a2"), made.u32("a3"), made.u32("w4")}),
+    EXPECT_EQ((std::vector<uint32_t>{made.u32("kind"), made.u32("payload"), made.u32("tag"), made.u32("group")}),
               (std::vector<uint32_t>{0, 12, 6, 1}));
     EXPECT_EQ((std::vector<int16_t>{int16_t(read_u16(effect + 0xA8)), int16_t(read_u16(effect + 0xAA)),
                                     int16_t(read_u16(effect + 0xAC)), int16_t(read_u16(effect + 0xAE)),
@@ -205,8 +205,8 @@ protected:
         neighbours.fake(game::fn::object_destroy);
         neighbours.fake(game::fn::drop_effect_create, [this](uint8_t* rd, recomp_context* cx) {
             const test::DeclaredCall received = neighbours.last(game::fn::drop_effect_create);
-            points.push_back(game::read_vec3(rd, received.address("a0")));
-            velocities.push_back(game::read_vec3(rd, received.address("a1")));
+            points.push_back(game::read_vec3(rd, received.address("position")));
+            velocities.push_back(game::read_vec3(rd, received.address("velocity")));
         });
         for (uint32_t i = 0; i < 0x50; i += 4) write_u32(emitter + i, 0xFFFFFFFF);
         write_u8(emitter + 0x0C, 8);
@@ -317,13 +317,14 @@ TEST_F(CharSprayEmitter, EachSprayDrawsItsOwnAnglesOverOneFloorContact) {
         EXPECT_NEAR(velocities[i].y, -s * sb64, 1e-2f);
         EXPECT_NEAR(velocities[i].z, s * sb * sa, 1e-2f);
         const auto& c = sprays[i];
-        EXPECT_EQ(c.u32("a2"), 3u) << "the variant";
-        EXPECT_EQ(c.f32("a3"), -0.5f);
-        EXPECT_EQ((std::vector<uint32_t>{c.u32("w4"), c.u32("w5"), c.u32("w7"), game::float_bits(c.f32("w8")),
-                                         game::float_bits(c.f32("w9")), c.u32("w10"), c.u32("w11"), c.u32("w12"),
-                                         c.u32("w13"), c.u32("w14"), c.u32("w15")}),
-                  (std::vector<uint32_t>{57, 200, 1, f(1.0f), f(1.0f), 1, contact.address("contact"), 1, 0, 8, 2}));
-        EXPECT_EQ(c.f32("w6"), 69.0f);
+        EXPECT_EQ(c.u32("kind"), 3u) << "the variant";
+        EXPECT_EQ(c.f32("acceleration"), -0.5f);
+        EXPECT_EQ(
+            (std::vector<uint32_t>{c.u32("lifetime"), c.u32("alpha"), c.u32("callback"), game::float_bits(c.f32("splat_scale")),
+                                   game::float_bits(c.f32("splash_scale")), c.u32("lit"), c.address("contact"), c.u32("wobble"),
+                                   c.u32("bounce"), c.u32("tag"), c.u32("group")}),
+            (std::vector<uint32_t>{57, 200, 1, f(1.0f), f(1.0f), 1, contact.address("contact"), 1, 0, 8, 2}));
+        EXPECT_EQ(c.f32("size"), 69.0f);
     }
     // Pitches stay within -63..-18 byte angles: the points lie above the character's centre line.
     for (const auto& p : points) EXPECT_GT(p.y, 50.0f);

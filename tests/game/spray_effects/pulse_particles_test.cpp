@@ -79,7 +79,8 @@ TEST_F(PulseParticles, TheTemplateAndTailOfEachKind) {
         const vaddr p = spawn(k, velocity, rates, 100, 3, 1);
         ASSERT_EQ(p, particle(0)) << k.name;
         const auto made = neighbours.calls_to(game::fn::particle_spawn_simple).back();
-        EXPECT_EQ((std::vector<uint32_t>{made.u32("a1"), made.u32("a2"), made.u32("a3"), made.u32("w4"), made.u32("w5")}),
+        EXPECT_EQ((std::vector<uint32_t>{made.u32("light_sets"), made.u32("light_word"), made.u32("payload"), made.u32("tag"),
+                                         made.u32("group")}),
                   (std::vector<uint32_t>{3, 255, 8, 9, 1}));
         const Bytes& t = templates.at(0);
         EXPECT_EQ(bef(t, 0x00), 8.0f * k.radius_factor) << k.name;

@@ -80,7 +80,7 @@ protected:
         write_f32(sd::bounce, 0.5f);
         write_f32(sd::trail_rate, 0.25f);
         neighbours.fake(game::fn::particle_spawn_simple, [this](uint8_t* rd, recomp_context* cx) {
-            templates.push_back(block(rd, neighbours.last(game::fn::particle_spawn_simple).u32("a0"), 124));
+            templates.push_back(block(rd, neighbours.last(game::fn::particle_spawn_simple).address("source"), 124));
             const size_t n = templates.size() - 1;
             if (refuse && refuse(n)) {
                 cx->r2 = 0;
@@ -249,9 +249,9 @@ TEST_F(SprayBurst, TemplatePayloadAndTrailAsTheParticleNeedsThem) {
     EXPECT_EQ(be16(t, 0x74), 7);
     for (uint32_t i = 0x76; i < 124; i++) EXPECT_EQ(t[i], 0u) << "unwritten byte " << i;
     const auto spawn = neighbours.calls_to(game::fn::particle_spawn_simple).at(0);
-    EXPECT_EQ(spawn.u32("a3"), 16u);
-    EXPECT_EQ(spawn.u32("w4"), 7u);
-    EXPECT_EQ(spawn.u32("w5"), 2u);
+    EXPECT_EQ(spawn.u32("payload"), 16u);
+    EXPECT_EQ(spawn.u32("tag"), 7u);
+    EXPECT_EQ(spawn.u32("group"), 2u);
 
     const vaddr p = particle(0);
     EXPECT_EQ(read_f32(p + spp::rest_threshold.offset), -18.0f);
@@ -445,7 +445,9 @@ TEST_F(DeathBurst, SixToNineParticlesThenShakeLightBurstRingAndRumble) {
     EXPECT_EQ(std::vector<uint32_t>(order.end() - 5, order.end()), after) << "the spray first, then in this order";
     const vaddr pos = character + cr::pos.offset;
     const auto shake = neighbours.calls_to(game::fn::view_shake_at_position).at(0);
-    EXPECT_EQ((std::vector<uint32_t>{shake.u32("a0"), game::float_bits(shake.f32("a1")), game::float_bits(shake.f32("a2")), game::float_bits(shake.f32("a3")), shake.u32("kind"), shake.u32("tag"), shake.u32("group")}),
+    EXPECT_EQ((std::vector<uint32_t>{shake.address("position"), game::float_bits(shake.f32("near")),
+                                     game::float_bits(shake.f32("span")), game::float_bits(shake.f32("slope")), shake.u32("kind"),
+                                     shake.u32("tag"), shake.u32("group")}),
               (std::vector<uint32_t>{pos, f(506.0f), f(1013.0f), 0x3A8163D3, 5, 255, 1}));
     const auto rumble = neighbours.calls_to(game::fn::rumble_at_position).at(0);
     EXPECT_EQ((std::vector<uint32_t>{rumble.address("position"), game::float_bits(rumble.f32("near")), game::float_bits(rumble.f32("span")), game::float_bits(rumble.f32("slope")), rumble.u32("minimum"), rumble.u32("range")}),
@@ -454,7 +456,7 @@ TEST_F(DeathBurst, SixToNineParticlesThenShakeLightBurstRingAndRumble) {
     EXPECT_EQ(game::float_bits(ring.f32("a2")), 0x3FD20C49u);
     EXPECT_GE(ring.f32("a1"), 12.0f);
     EXPECT_LE(ring.f32("a3"), 255.0f);
-    EXPECT_EQ(neighbours.calls_to(game::fn::light_flash_random).at(0).u32("position"), pos);
+    EXPECT_EQ(neighbours.calls_to(game::fn::light_flash_random).at(0).address("position"), pos);
 }
 
 // Debris bursts out of a posed character.
@@ -573,7 +575,7 @@ TEST_F(DebrisBursts, JointDebrisBetweenTheRowsTwoPoints) {
     EXPECT_EQ(points[1].y, 25.0f) << "row 5";
     EXPECT_EQ(points[3].y, 20.0f) << "past the table: row 0";
     const auto c = neighbours.calls_to(game::fn::debris_burst_on_floor).at(0);
-    EXPECT_EQ(game::float_bits(c.f32("a2")), f((71.0f + 85.0f) * 0.5f));
+    EXPECT_EQ(game::float_bits(c.f32("speed")), f((71.0f + 85.0f) * 0.5f));
     EXPECT_EQ(c.u32("tag"), 3u);
     EXPECT_EQ(c.u32("group"), 4u);
 }
@@ -647,9 +649,9 @@ TEST_F(GroundSplash, MarksAndScatterArguments) {
     draws->script_unit({0.0f, 0.5f, 0.5f});  // radius 90, size, shade
     call(game::char_ground_splash_burst, character, 6u, 2u);
     const auto splat = neighbours.calls_to(game::fn::splat_on_surface).at(0);
-    EXPECT_EQ(splat.f32("a1"), 15.0f + 4.5f * 0.5f);
-    EXPECT_EQ(splat.u32("a2"), 205u);
-    EXPECT_EQ(splat.u32("a3"), searched[0].contact + 4);
+    EXPECT_EQ(splat.f32("size"), 15.0f + 4.5f * 0.5f);
+    EXPECT_EQ(splat.u32("alpha"), 205u);
+    EXPECT_EQ(splat.address("triangle"), searched[0].contact + 4);
     EXPECT_EQ((test::declared_words(splat, 5, 11)), (std::vector<uint32_t>{100, 0, 1, 0, 6, 2}));
     const auto burst = neighbours.calls_to(game::fn::debris_burst_from_ranges).at(0);
     const Bytes& r = ranges[0];
@@ -660,11 +662,11 @@ TEST_F(GroundSplash, MarksAndScatterArguments) {
     EXPECT_EQ(be16(angles[0], 4), -63);
     EXPECT_EQ(burst.u32("tag"), 255u);
     const auto sc = neighbours.calls_to(game::fn::scatter_sprites_random).at(0);
-    EXPECT_GE(sc.f32("a0"), 90.0f * 8.0f);
-    EXPECT_LE(sc.f32("a0"), 120.0f * 8.0f);
-    EXPECT_GE(sc.u32("w4"), 70u);
-    EXPECT_LE(sc.u32("w4"), 125u);
-    EXPECT_EQ(game::read_f32(rdram, sc.u32("position") + 4), -5.0f + 10.0f) << "ten above the floor";
+    EXPECT_GE(sc.f32("size"), 90.0f * 8.0f);
+    EXPECT_LE(sc.f32("size"), 120.0f * 8.0f);
+    EXPECT_GE(sc.u32("lifetime"), 70u);
+    EXPECT_LE(sc.u32("lifetime"), 125u);
+    EXPECT_EQ(game::read_f32(rdram, sc.address("position") + 4), -5.0f + 10.0f) << "ten above the floor";
     EXPECT_EQ((test::declared_words(sc, 7, 11)), (std::vector<uint32_t>{0, 1, 6, 2}));
 }
 
@@ -731,7 +733,7 @@ TEST_F(RandomMark, NoLifetimeGivesZeroWithoutDraws) {
 TEST_F(RandomMark, TheTemplateAndTheDecalsArguments) {
     Bytes t;
     neighbours.fake(game::fn::decal_on_surface, [&](uint8_t* rd, recomp_context* cx) {
-        t = block(rd, neighbours.last(game::fn::decal_on_surface).u32("a0"), 40);
+        t = block(rd, neighbours.last(game::fn::decal_on_surface).address("source"), 40);
         cx->r2 = game::reg_of(0x80555000);
     });
     draws->script_u32({0x1234, 1, 1});
@@ -746,7 +748,7 @@ TEST_F(RandomMark, TheTemplateAndTheDecalsArguments) {
     EXPECT_EQ(be16(t, 0x22), 20);
     EXPECT_EQ(be16(t, 0x24), 12);
     const auto d = neighbours.calls_to(game::fn::decal_on_surface).at(0);
-    EXPECT_EQ(d.u32("a3"), 0x80123400u);
+    EXPECT_EQ(d.address("packed"), 0x80123400u);
     EXPECT_EQ((test::declared_words(d, 4, 16)),
               (std::vector<uint32_t>{f(1.0f), f(2.0f), f(3.0f), f(200.0f), f(200.0f), 0x34, 3, 0, 0, 0, 4, 1}));
 
@@ -847,8 +849,8 @@ TEST_F(SprayEffectsWiring, SceneCommand77ThrowsTwelveDropsUpOnAFortyDegreeCone) 
         EXPECT_EQ(be16(t, 0x54), 60);
     }
     const auto spawn = neighbours.calls_to(game::fn::particle_spawn_simple).at(0);
-    EXPECT_EQ(spawn.u32("w4"), 3u) << "the scene's tag";
-    EXPECT_EQ(spawn.u32("w5"), 1u);
+    EXPECT_EQ(spawn.u32("tag"), 3u) << "the scene's tag";
+    EXPECT_EQ(spawn.u32("group"), 1u);
 }
 
 TEST_F(SprayEffectsWiring, TheSprayForwarderStartsAnEmitterThatEndsWithItsCharacter) {

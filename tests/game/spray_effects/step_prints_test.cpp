@@ -65,8 +65,8 @@ protected:
         neighbours.fake(game::fn::sprite_effect_create_b, [this](uint8_t* rd, recomp_context* cx) {
             const test::DeclaredCall received = neighbours.last(game::fn::sprite_effect_create_b);
             Bytes t(88), a(40);
-            for (uint32_t i = 0; i < 88; i++) t[i] = game::read_u8(rd, received.u32("a0") + i);
-            for (uint32_t i = 0; i < 40; i++) a[i] = game::read_u8(rd, received.u32("a1") + i);
+            for (uint32_t i = 0; i < 88; i++) t[i] = game::read_u8(rd, received.address("source") + i);
+            for (uint32_t i = 0; i < 40; i++) a[i] = game::read_u8(rd, received.address("colours") + i);
             templates.push_back(t);
             tables.push_back(a);
             cx->r2 = game::reg_of(sprite);
@@ -129,8 +129,8 @@ TEST_F(StepPrints, APrintAndItsDustRing) {
                   (std::vector<int16_t>{255, 180})) << "white outside room 20";
     }
     const auto c = neighbours.calls_to(game::fn::sprite_effect_create_b).at(0);
-    EXPECT_EQ((std::vector<uint32_t>{c.u32("a2"), c.u32("a3"), c.u32("w4"), c.u32("w5"), c.u32("w6"),
-                                     game::float_bits(c.f32("w7")), game::float_bits(c.f32("w8"))}),
+    EXPECT_EQ((std::vector<uint32_t>{c.u32("motion"), c.u32("motion2"), c.u32("end"), c.u32("flip"), c.u32("angle"),
+                                     game::float_bits(c.f32("half_width")), game::float_bits(c.f32("half_height"))}),
               (std::vector<uint32_t>{0, 22, 0, 0, 0x20 + 10, f(500.0f), f(500.0f)}));
     EXPECT_EQ((test::declared_words(c, 11, 15)), (std::vector<uint32_t>{1, 8, 255, 0}));
     EXPECT_EQ(static_cast<int16_t>(read_u16(sprite + pd::tail)), 118 - 5 - 8);
@@ -148,7 +148,7 @@ TEST_F(StepPrints, APrintAndItsDustRing) {
     // Side 2 turns the other way; no sprite still throws the dust.
     neighbours.fake(game::fn::sprite_effect_create_b, 0);
     call(game::footprint_spawn, character, 2u);
-    EXPECT_EQ(neighbours.calls_to(game::fn::sprite_effect_create_b).back().u32("w6"), 0x20u - 10u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::sprite_effect_create_b).back().u32("angle"), 0x20u - 10u);
     EXPECT_EQ(neighbours.count(game::fn::ring_spawn_callback), 2u);
 }
 

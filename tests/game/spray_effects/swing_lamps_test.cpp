@@ -58,8 +58,8 @@ protected:
         });
         neighbours.fake(game::fn::halo_create, [this](uint8_t* rd, recomp_context* c) {
             const test::DeclaredCall received = neighbours.last(game::fn::halo_create);
-            follow = block(rd, received.u32("a0"), 96);
-            beam_template = block(rd, received.u32("a2"), 88);
+            follow = block(rd, received.address("tail_source"), 96);
+            beam_template = block(rd, received.address("sprite_template"), 88);
             if (refuse_beam) {
                 c->r2 = 0;
                 return;
@@ -106,7 +106,8 @@ TEST_F(SwingLamp, TheStartHangsALampWithItsLightAndBeam) {
     EXPECT_EQ(probe.u32("a1"), 302u);
 
     const auto made = neighbours.calls_to(game::fn::particle_spawn_simple).at(0);
-    EXPECT_EQ((std::vector<uint32_t>{made.u32("a1"), made.u32("a2"), made.u32("a3"), made.u32("w4"), made.u32("w5")}),
+    EXPECT_EQ((std::vector<uint32_t>{made.u32("light_sets"), made.u32("light_word"), made.u32("payload"), made.u32("tag"),
+                                     made.u32("group")}),
               (std::vector<uint32_t>{3, 255, 36, 9, 1}));
     const Bytes& t = templates.at(0);
     EXPECT_EQ(bef(t, 0x00), 1.0f);
@@ -167,8 +168,8 @@ TEST_F(SwingLamp, TheStartHangsALampWithItsLightAndBeam) {
     EXPECT_EQ(bef(follow, 0x48), 1.0f);
     EXPECT_EQ(follow.at(0x59), 0xFF);
     const auto bc = neighbours.calls_to(game::fn::halo_create).at(0);
-    EXPECT_EQ(bc.u32("a1"), 96u);
-    EXPECT_EQ(bc.u32("a3"), 0u);
+    EXPECT_EQ(bc.u32("tail_size"), 96u);
+    EXPECT_EQ(bc.u32("motion"), 0u);
     EXPECT_EQ((test::declared_words(bc, 4, 10)), (std::vector<uint32_t>{0, 0, 0, 0xFFFFFFFF, 9, 1}));
 }
 

@@ -210,10 +210,10 @@ TEST_F(HolderHooks, TheSurfaceMarkIsKeptFlickersAndLetsGoOnce) {
     call(game::surface_mark_keep, holder);
     ASSERT_EQ(read_u32(holder + eh::mark), decal);
     const auto d = neighbours.calls_to(game::fn::decal_on_surface_at).at(0);
-    EXPECT_EQ(d.u32("a1"), 7u);
-    EXPECT_EQ(d.u32("a2"), 1u);
-    EXPECT_EQ(d.u32("a3"), holder + 0x38);
-    EXPECT_EQ(d.f32("w5"), 12.0f) << "the mark sits on the floor found";
+    EXPECT_EQ(d.u32("motion"), 7u);
+    EXPECT_EQ(d.u32("end"), 1u);
+    EXPECT_EQ(d.address("packed"), holder + 0x38);
+    EXPECT_EQ(d.f32("y"), 12.0f) << "the mark sits on the floor found";
     EXPECT_EQ(read_u32(decal + mf::holder), holder);
     EXPECT_EQ(read_u8(decal + mf::keep), 1u);
 
@@ -275,9 +275,9 @@ TEST_F(HolderHooks, SplashesComeOnlyAtOrUnderTheSurface) {
     write_u32(emitter + 0x1C, character);
     write_u8(emitter + 0x0C, 4);
     write_f32(hd::splash_floats, 0.5f);
+    // Through the declaration: x and y in f12 and f14 only.
     const auto emit = [&](float y) {
-        call(game::joint_splash_emit, game::float_bits(0.0f), game::float_bits(y), game::float_bits(0.0f),
-             game::float_bits(0.0f), game::float_bits(-2.0f), game::float_bits(0.0f), emitter);
+        game::fn::joint_splash_emit(rdram, &ctx, 0.0f, y, 0.0f, 0.0f, -2.0f, 0.0f, game::ptr(emitter));
     };
     emit(70.5f);
     EXPECT_EQ(neighbours.count(game::fn::bubble_spawn_damped), 0u) << "above the surface";
@@ -323,7 +323,7 @@ TEST_F(HolderHooks, ChunkFadesAndRingSpawns) {
     const auto l = neighbours.calls_to(game::fn::lit_model_chunk_create).at(0);
     EXPECT_EQ(l.address("contact"), 0x805B1000u) << "the ring's FloorContact";
     EXPECT_EQ(l.u32("group"), 3u) << "the ring's group";
-    EXPECT_EQ(neighbours.calls_to(game::fn::drop_effect_create).at(0).u32("w15"), 3u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::drop_effect_create).at(0).u32("group"), 3u);
 }
 
 // A landed chunk's height and triangle are its routine's stack arguments:

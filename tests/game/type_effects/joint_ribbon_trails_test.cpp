@@ -551,7 +551,7 @@ protected:
         neighbours.fake(game::fn::light_at_character);
         neighbours.fake(game::fn::effect_from_template, [this](uint8_t* r, recomp_context* c) {
             timers.push_back(static_cast<int16_t>(
-                game::read_u16(r, neighbours.last(game::fn::effect_from_template).u32("a0") + 0x0A)));
+                game::read_u16(r, neighbours.last(game::fn::effect_from_template).address("source") + 0x0A)));
             c->r2 = 0;
         });
     }

@@ -687,8 +687,8 @@ TEST_F(JointStreamDrawing, SparkRateTwoAndAHalfGivesTwoTwoAndThree) {
     EXPECT_EQ(made, (std::vector<size_t>{2, 4, 7}));
     EXPECT_EQ(read_u8(point(s, 0) + jp::sparked), 1u);
     const auto c = neighbours.calls_to(game::fn::sprite_effect_create_std)[0];
-    EXPECT_EQ((std::vector<uint32_t>{c.u32("a1"), c.u32("a2"), c.u32("a3"), c.u32("w4"), c.u32("w6")}),
-              (std::vector<uint32_t>{10, 11, 0xFFFFFFFF, 9, 92}));
+    EXPECT_EQ((std::vector<uint32_t>{c.u32("motion"), c.u32("motion2"), c.u32("end"), c.u32("builder"), c.u32("tail")}),
+              (std::vector<uint32_t>{10, 11, 0xFF, 9, 92}));
     neighbours.clear_calls();
     call(game::joint_stream_spark_spawn, s, 2u);
     EXPECT_EQ(neighbours.count(game::fn::sprite_effect_create_std), 0u) << "the newest point has no younger neighbour";
@@ -1257,7 +1257,7 @@ TEST_F(JointChainShape, SparksLeaveTheChosenPlaceOnlyAtFullLength) {
     std::vector<std::vector<float>> ends;
     const vaddr made = 0x80690000;
     neighbours.fake(game::fn::sprite_effect_create, [&](uint8_t* rd, recomp_context* cx) {
-        const vaddr tp = neighbours.last(game::fn::sprite_effect_create).u32("a0");
+        const vaddr tp = neighbours.last(game::fn::sprite_effect_create).address("source");
         ends.push_back({game::read_f32(rd, tp + 0x1C), game::read_f32(rd, tp + 0x28), game::read_f32(rd, tp + 0x34)});
         cx->r2 = game::reg_of(made);
     });
@@ -1276,8 +1276,8 @@ TEST_F(JointChainShape, SparksLeaveTheChosenPlaceOnlyAtFullLength) {
     EXPECT_EQ(ends[0][0], ends[0][1]) << "both ends start together at the newest point";
     EXPECT_FLOAT_EQ(ends[0][2], 1.0f);
     const auto calls = neighbours.calls_to(game::fn::sprite_effect_create);
-    EXPECT_EQ((std::vector<uint32_t>{calls[0].u32("a1"), calls[0].u32("a2"), calls[0].u32("a3"), calls[0].u32("w4"),
-                                     calls[0].u32("w5"), calls[0].u32("w6"), calls[0].u32("w9")}),
+    EXPECT_EQ((std::vector<uint32_t>{calls[0].address("colours"), calls[0].u32("motion"), calls[0].u32("motion2"),
+                                     calls[0].u32("end"), calls[0].u32("builder"), calls[0].u32("flip"), calls[0].u32("tail")}),
               (std::vector<uint32_t>{0x800A4AA0, 31, 34, 0, 26, 2, 44}));
     EXPECT_EQ(read_f32(made + 0x110 + 8), 4.0f) << "the second-oldest point's velocity, scaled";
     EXPECT_EQ(read_f32(made + 0x11C + 8), 6.0f) << "the oldest point's velocity, scaled";
@@ -1624,9 +1624,9 @@ TEST_F(JointSprayUpkeep, ChunksAndPuffsAreMadeFromPointAWithTheirFixedWords) {
     });
     neighbours.fake(game::fn::effect_from_template, [&](uint8_t* rd, recomp_context* cx) {
         const test::DeclaredCall received = neighbours.last(game::fn::effect_from_template);
-        const vaddr tp = received.u32("a0");
+        const vaddr tp = received.address("source");
         puff = {game::read_u16(rd, tp + 8), game::read_u32(rd, tp + 0x58), game::read_u8(rd, tp + 0x1D),
-                game::read_u8(rd, tp + 0x62), received.u32("a1")};
+                game::read_u8(rd, tp + 0x62), received.u32("kind")};
         cx->r2 = 0;
     });
     rates(1.5f, 1.5f);

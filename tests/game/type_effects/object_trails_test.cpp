@@ -89,8 +89,8 @@ protected:
         neighbours.fake(game::fn::effect_from_template, [this](uint8_t* r, recomp_context* c) {
             const test::DeclaredCall received = neighbours.last(game::fn::effect_from_template);
             templates.emplace_back();
-            game::read_bytes(r, received.u32("a0"), templates.back().data(), 112);
-            template_args.push_back({received.u32("a1"), received.u32("a2"), received.u32("a3")});
+            game::read_bytes(r, received.address("source"), templates.back().data(), 112);
+            template_args.push_back({received.u32("kind"), received.address("contact"), received.u32("payload")});
             c->r2 = flash;
         });
     }

@@ -39,7 +39,7 @@ protected:
         neighbours.fake(game::fn::effect_from_template_std, [this](uint8_t*, recomp_context* c) {
             const vaddr seen = templates + et::size * made;
             for (uint32_t i = 0; i < et::size; i++)
-                write_u8(seen + i, read_u8(neighbours.last(game::fn::effect_from_template_std).u32("a0") + i));
+                write_u8(seen + i, read_u8(neighbours.last(game::fn::effect_from_template_std).address("source") + i));
             c->r2 = refuse ? 0 : game::reg_of(pieces + 0xC0 * made);
             made++;
         });
@@ -99,7 +99,7 @@ TEST_F(RangedSprayTest, OnePieceFliesTheWholeLineWithTheDrawnValues) {
     EXPECT_EQ(read_u32(t + 0x64), 0xFF020000u);
 
     const auto create = neighbours.calls_to(game::fn::effect_from_template_std).at(0);
-    EXPECT_EQ(std::vector<uint32_t>({create.u32("a1"), create.u32("a2"), create.u32("a3"), create.u32("w4")}),
+    EXPECT_EQ(std::vector<uint32_t>({create.u32("kind"), create.u32("payload"), create.u32("tag"), create.u32("group")}),
               (std::vector<uint32_t>{1, 16, 0xAB, 3}));
     const vaddr tail = pieces + pt::object_offset;
     EXPECT_EQ(read_f32(tail + pt::damping), 0.9f);

@@ -148,10 +148,10 @@ TEST_F(SpawnByType, ParticleSpawnsPerType) {
     EXPECT_EQ(read_u32(p + 0x170), 0u);
     neighbours.fake(game::fn::particle_spawn, [&](uint8_t* rd, recomp_context* cx) {
         const test::DeclaredCall received = neighbours.last(game::fn::particle_spawn);
-        EXPECT_EQ(game::read_u32(rd, received.u32("a0") + 0x50), 0x980u);
-        EXPECT_EQ(game::read_u16(rd, received.u32("a0") + 0x54), 77u);
-        EXPECT_EQ(game::read_u16(rd, received.u32("a0") + 0x56), 9u);
-        EXPECT_EQ(received.u32("a1"), 3u);
+        EXPECT_EQ(game::read_u32(rd, received.address("source") + 0x50), 0x980u);
+        EXPECT_EQ(game::read_u16(rd, received.address("source") + 0x54), 77u);
+        EXPECT_EQ(game::read_u16(rd, received.address("source") + 0x56), 9u);
+        EXPECT_EQ(received.u32("light_sets"), 3u);
         cx->r2 = game::reg_of(p);
     });
     call(game::type_spawn_particle_b, record, 9u, 77u, 0xFFu, 1u);

@@ -109,7 +109,7 @@ TEST_F(TypeHandlers, HitBurstsFollowTheType) {
             EXPECT_EQ(d.u32("group"), 1u);
             const auto f = neighbours.calls_to(game::fn::floor_contact_from_object).at(0);
             EXPECT_EQ(f.address("c"), victim) << "the floor contact is the character's";
-            EXPECT_EQ(d.u32("floor"), f.address("contact"));
+            EXPECT_EQ(d.address("contact"), f.address("contact"));
         }
         if (c.burst != -1) {
             ASSERT_EQ(points.size(), 1u);
@@ -188,9 +188,9 @@ TEST_F(TypeHandlers, BreakApartSparesType83AndSetsTheDeathBits) {
         EXPECT_EQ(read_u32(victim + cr::zone_off_mask), 0x8001FFFFu) << "bits 1..15 only";
         const auto debris = neighbours.calls_to(game::fn::char_debris_effects);
         ASSERT_EQ(debris.size(), 1u);
-        EXPECT_EQ(debris[0].u32("w5"), 1u) << "the fifth flag";
+        EXPECT_EQ(debris[0].u32("fewer_pieces"), 1u) << "the fifth flag";
         EXPECT_EQ(debris[0].u32("tag"), 255u);
-        EXPECT_EQ(neighbours.calls_to(game::fn::break_apart_sound_effect).at(0).u32("c"), 3u);
+        EXPECT_EQ(neighbours.calls_to(game::fn::break_apart_sound_effect).at(0).u32("cls"), 3u);
         const auto sets = neighbours.calls_to(game::fn::char_attach);
         ASSERT_EQ(sets.size(), c.set != 0 ? 1u : 0u);
         if (c.set != 0) {
@@ -424,7 +424,7 @@ TEST_F(TypeHandlers, TheLaunchEffectActsOnTheFirstFiveTypes) {
         if (type > 4) continue;
         const auto t = neighbours.calls_to(game::fn::joint_trail_start_a).at(0);
         EXPECT_EQ(game::float_bits(t.f32("rate")), 0x3F19999Au);
-        EXPECT_EQ(t.u32("life"), 90u);
+        EXPECT_EQ(t.u32("lifetime"), 90u);
     }
 }
 
@@ -469,7 +469,7 @@ TEST_F(TypeHandlers, TheSideHitAimsByTheAttackerOrItsOwnFacing) {
     std::vector<Point> ends;
     neighbours.fake(game::fn::func_15137610, [&](uint8_t* rd, recomp_context* cx) {
         const test::DeclaredCall received = neighbours.last(game::fn::func_15137610);
-        for (vaddr p : {received.u32("from"), received.u32("to"), received.u32("direction")}) {
+        for (vaddr p : {received.address("from"), received.address("to"), received.address("direction")}) {
             ends.push_back({game::read_f32(rd, p), game::read_f32(rd, p + 4), game::read_f32(rd, p + 8)});
         }
     });

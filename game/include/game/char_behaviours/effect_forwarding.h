@@ -126,7 +126,7 @@ GAME_ROUTINE(func_1506EFC8, 0x1506EFC8, void());  // a swirl unless type 0x8C
 // A burst at the piece point of a drawn character.
 GAME_ROUTINE(func_15071690, 0x15071690, void());
 // A rumble for the players near the character.
-GAME_ROUTINE(func_150716EC, 0x150716EC, uint32_t());
+GAME_ROUTINE(func_150716EC, 0x150716EC, void());
 // Effects and a message at the character of id 18, when there is one.
 GAME_ROUTINE(func_15071764, 0x15071764, uint32_t());
 GAME_ROUTINE(func_150717E0, 0x150717E0, void());

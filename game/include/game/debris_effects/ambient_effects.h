@@ -57,12 +57,11 @@ inline constexpr vaddr spawn_chance = 0x800AB020, degrees_to_radians = 0x800AB02
 inline constexpr vaddr floor_cache = 0x800D9860;
 } // namespace drip_data
 
-GAME_ROUTINE(sprite_ring_emitter_update, 0x151DA368, uint32_t(Out a0));  // (sprite) -> 1
-GAME_ROUTINE(sprite_scale_pulse, 0x151DADA0, uint32_t(Out a0));          // (sprite) -> 1
-GAME_ROUTINE(upright_billboard_quad, 0x151DAE28, uint32_t(Ptr a0, uint32_t view));      // (sprite, view) -> vertices or 0
-GAME_ROUTINE(ceiling_drip_emitter_update, 0x151CE6D0, float(Out e));
-GAME_ROUTINE(drip_fall_step, 0x151CEA20, uint32_t(Out a0));  // (drop) -> 1
-// (character, start height bits, lowest floor height bits)
-GAME_ROUTINE(view_relative_handler_spawn, 0x151CF898, void(Ptr c, float start_height, float lowest));
+GAME_ROUTINE(sprite_ring_emitter_update, 0x151DA368, uint32_t(Out sprite));  // -> 1
+GAME_ROUTINE(sprite_scale_pulse, 0x151DADA0, uint32_t(Out sprite));          // -> 1
+GAME_ROUTINE(upright_billboard_quad, 0x151DAE28, PtrOrNull(Out sprite, int16_t view));      // -> vertices or 0
+GAME_ROUTINE(ceiling_drip_emitter_update, 0x151CE6D0, void(Out emitter));
+GAME_ROUTINE(drip_fall_step, 0x151CEA20, uint32_t(Out sprite));  // -> 1
+GAME_ROUTINE(view_relative_handler_spawn, 0x151CF898, void(Ptr character, float start_height, float lowest));
 
 } // namespace game

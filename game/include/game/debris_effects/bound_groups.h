@@ -56,36 +56,32 @@ inline constexpr uint8_t object_kind = 53, update_handler = 65;
 inline constexpr uint8_t point_valid = 0x01;
 } // namespace player_effect
 
-// (character, kind, timer, tag, sp: group)
-GAME_ROUTINE(player_effect_spawn, 0x151D469C, uint32_t(Ptr c, uint32_t kind, uint32_t timer, uint32_t tag, uint32_t group));
-GAME_ROUTINE(anim_watch_update, 0x151D0128, void(Out o));
-// (object, data, code)
-GAME_ROUTINE(owner_watch_message, 0x151D08F0, void(uint32_t a0, uint32_t a1, uint32_t a2));
-GAME_ROUTINE(owner_message_at28, 0x151D1328, void(Ptr o, Ptr a1, uint32_t a2));
-GAME_ROUTINE(owner_watch_message_b, 0x151D2E5C, void(uint32_t a0, uint32_t a1, uint32_t a2));
-GAME_ROUTINE(broadcast_char_code24, 0x151D0024, void(uint32_t a0));  // (character)
-GAME_ROUTINE(joint_follower_update, 0x151D2C40, void(Out f));
-GAME_ROUTINE(group_member_unlink, 0x151D3354, void(Ptr m));
-GAME_ROUTINE(group_member_destroy_free, 0x151D2E14, void(Ptr m));
-GAME_ROUTINE(group_destroy_members, 0x151D33B8, void(Ptr g));
-GAME_ROUTINE(group_destroy_retire, 0x151D31F4, void(Ptr g));
-GAME_ROUTINE(glow_fade_update, 0x151D275C, void(Out o));
-GAME_ROUTINE(glow_fade_out_by_id, 0x151D2718, void(uint32_t id));       // (id s16)
-GAME_ROUTINE(broadcast_class_list_b, 0x151D343C, void(uint32_t data, uint32_t code));    // (data, code)
-// (descriptor, payload bytes, tag, group) -> group or 0
-GAME_ROUTINE(bound_group_create, 0x151D2F00, uint32_t(uint32_t descriptor, uint32_t payload, uint32_t tag, uint32_t group));
-GAME_ROUTINE(bound_group_update, 0x151D2F90, void(Out g));
-GAME_ROUTINE(bound_group_teardown, 0x151D3130, void(Ptr g));
-GAME_ROUTINE(bound_group_destroy_free, 0x151D3220, void(Ptr g));
-GAME_ROUTINE(bound_group_message, 0x151D324C, void(Ptr g, Ptr data, uint32_t code));     // (group, block, code)
-GAME_ROUTINE(bound_group_owner_gone, 0x151D33FC, void(Ptr g, Ptr data));  // (group, block)
-// (descriptor, position, payload bytes, tag, sp: group) -> member or 0
-GAME_ROUTINE(bound_member_create, 0x151D2BA4, uint32_t(uint32_t descriptor, uint32_t position, uint32_t payload, uint32_t tag, uint32_t group));
-GAME_ROUTINE(bound_member_link, 0x151D3308, void(Out m));
-GAME_ROUTINE(bound_member_unlink_wrap, 0x151D2DAC, void(Ptr a0));
-GAME_ROUTINE(bound_member_destroy_retire, 0x151D2DCC, void(Ptr m));
-GAME_ROUTINE(ground_trail_destroy_retire, 0x151D2258, void(Ptr trail));
-GAME_ROUTINE(ground_trail_destroy_free, 0x151D2284, void(Ptr trail));
+GAME_ROUTINE(player_effect_spawn, 0x151D469C, void(Ptr character, uint8_t kind, int16_t timer, uint8_t tag, uint32_t group));
+GAME_ROUTINE(anim_watch_update, 0x151D0128, void(Out object));
+GAME_ROUTINE(owner_watch_message, 0x151D08F0, void(Out object, Ptr data, uint8_t code));
+GAME_ROUTINE(owner_message_at28, 0x151D1328, void(Out object, Ptr data, uint8_t code));
+GAME_ROUTINE(owner_watch_message_b, 0x151D2E5C, void(Out object, Ptr data, uint8_t code));
+GAME_ROUTINE(broadcast_char_code24, 0x151D0024, void(Ptr character));
+GAME_ROUTINE(joint_follower_update, 0x151D2C40, void(Out follower));
+GAME_ROUTINE(group_member_unlink, 0x151D3354, void(Ptr follower));
+GAME_ROUTINE(group_member_destroy_free, 0x151D2E14, void(Out follower));
+GAME_ROUTINE(group_destroy_members, 0x151D33B8, void(Ptr group));
+GAME_ROUTINE(group_destroy_retire, 0x151D31F4, void(Out group));
+GAME_ROUTINE(glow_fade_update, 0x151D275C, void(Out object));
+GAME_ROUTINE(glow_fade_out_by_id, 0x151D2718, void(int16_t id));     
+GAME_ROUTINE(broadcast_class_list_b, 0x151D343C, void(Ptr data, uint8_t code));  
+GAME_ROUTINE(bound_group_create, 0x151D2F00, PtrOrNull(Ptr descriptor, uint32_t payload, uint8_t tag, uint32_t group));
+GAME_ROUTINE(bound_group_update, 0x151D2F90, void(Out group));
+GAME_ROUTINE(bound_group_teardown, 0x151D3130, void(Ptr group));
+GAME_ROUTINE(bound_group_destroy_free, 0x151D3220, void(Out group));
+GAME_ROUTINE(bound_group_message, 0x151D324C, void(Out group, Ptr data, uint8_t code));   
+GAME_ROUTINE(bound_group_owner_gone, 0x151D33FC, void(Out group, Ptr data));
+GAME_ROUTINE(bound_member_create, 0x151D2BA4, PtrOrNull(Ptr descriptor, Ptr position, uint32_t payload, uint8_t tag, uint32_t group));
+GAME_ROUTINE(bound_member_link, 0x151D3308, void(Out member));
+GAME_ROUTINE(bound_member_unlink_wrap, 0x151D2DAC, void(Ptr member));
+GAME_ROUTINE(bound_member_destroy_retire, 0x151D2DCC, void(Out member));
+GAME_ROUTINE(ground_trail_destroy_retire, 0x151D2258, void(Out trail));
+GAME_ROUTINE(ground_trail_destroy_free, 0x151D2284, void(Out trail));
 
 // Whether a character reference still names the character it was taken
 // from: the slot is in use, holds a character and keeps the id byte.

@@ -25,13 +25,13 @@ inline constexpr vaddr value_format = 0x800AB254;
 inline constexpr vaddr model_scale = 0x800AB278;   // float
 } // namespace counter_popup
 
-// (character, heap owner tag, group): the model and the label.
-GAME_ROUTINE(counter_popup_spawn, 0x151D6BFC, uint32_t(Ptr character, uint32_t tag, uint32_t group));
-// (model): faces the camera above its character.
-GAME_ROUTINE(counter_popup_model_step, 0x151D6E60, void(Ptr model));
-// (label) -> 0 once its character is gone, else the text print's result.
+// The model and the label.
+GAME_ROUTINE(counter_popup_spawn, 0x151D6BFC, void(Ptr character, uint8_t tag, uint32_t group));
+// Faces the camera above its character.
+GAME_ROUTINE(counter_popup_model_step, 0x151D6E60, void(Out model));
+// -> 0 once its character is gone, else the text print's result.
 GAME_ROUTINE(counter_popup_label_draw, 0x151D7000, uint32_t(Ptr label));
-// (label, data, code): goes or follows when its character does.
-GAME_ROUTINE(counter_popup_label_message, 0x151D70CC, void(Ptr label, Ptr data, uint32_t code));
+// Goes or follows when its character does.
+GAME_ROUTINE(counter_popup_label_message, 0x151D70CC, void(Ptr label, Ptr data, uint8_t code));
 
 } // namespace game

@@ -103,15 +103,11 @@ inline constexpr uint32_t tail_pointer = 0x98;             // LitObject: its pay
 inline constexpr uint32_t caller_tail = 0x48;              // in the payload, after the chunk's own data
 } // namespace debris_data
 
-// (position, velocity, scalar B, lifetime base, then on the stack: shade,
-// scale, history records, second-motion flag, landing factors A and B, lit
-// flag, material, FloorContact or 0, header +0x1C and +0x1E, creation word,
-// owner tag, group) -> the chunk, or 0.
-GAME_ROUTINE(debris_chunk_spawn, 0x151DA6F8, uint32_t(uint32_t a0, uint32_t a1, float a2, uint32_t a3, uint32_t w4, float w5, uint32_t w6, uint32_t w7, float w8, float w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13, uint32_t w14, uint32_t w15, uint32_t w16, uint32_t w17));
-// (set-piece record with s16 x, y, z at +0x10, character): debris and
+// lifetime: the base, 16 ticks fewer than the chunk lives.
+GAME_ROUTINE(debris_chunk_spawn, 0x151DA6F8, PtrOrNull(Ptr position, Ptr velocity, float scalar_b, int16_t lifetime, uint8_t shade, float scale, uint8_t history, uint8_t second_motion, float landing_a, float landing_b, uint8_t lit, uint8_t material, PtrOrNull contact, int16_t header_1c, int16_t header_1e, uint32_t creation_word, uint8_t tag, uint32_t group));
+// piece: a set-piece record with s16 x, y, z at +0x10. Debris and
 // effects around a point on the character's floor.
 GAME_ROUTINE(floor_debris_effect_burst, 0x151D69B4, void(Ptr piece, Ptr character));
-// (position, FloorContact or 0, material, owner tag, sp+0x10 group)
-GAME_ROUTINE(debris_effect_burst_b, 0x151DC260, void(Ptr at, uint32_t floor, uint32_t material, uint32_t tag, uint32_t group));
+GAME_ROUTINE(debris_effect_burst_b, 0x151DC260, void(Ptr position, PtrOrNull contact, uint8_t material, uint8_t tag, uint32_t group));
 
 } // namespace game

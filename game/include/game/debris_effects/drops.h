@@ -34,16 +34,15 @@ inline constexpr vaddr emitter_fall_offset = 0x800AB468;
 inline constexpr int16_t untimed = -99;
 } // namespace drop_data
 
-// (position, velocity, kind, vertical acceleration, lifetime, alpha, size,
-// callback choice, splat scale, splash scale, lit flag, FloorContact or 0,
-// wobble flag, bounce flag, tag, group) -> the drop, or 0.
+// lifetime -99: no time limit.
 GAME_ROUTINE(drop_effect_create, 0x151D9014,
-             uint32_t(Ptr a0, Ptr a1, uint32_t a2, float a3, uint32_t w4, uint32_t w5, float w6, uint32_t w7, float w8,
-                      float w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13, uint32_t w14, uint32_t w15));
-// Effect update callback (drop, previous position) -> 1 keeps it.
+             PtrOrNull(Ptr position, Ptr velocity, uint8_t kind, float acceleration, int16_t lifetime, uint8_t alpha, float size,
+                       uint8_t callback, float splat_scale, float splash_scale, uint8_t lit, PtrOrNull contact, uint8_t wobble,
+                       uint8_t bounce, uint8_t tag, uint32_t group));
+// Effect update callback -> 1 keeps it.
 GAME_ROUTINE(drop_effect_update, 0x151D93F4, uint32_t(Out drop, Ptr previous));
-GAME_ROUTINE(drop_wobble_step, 0x151D9450, uint32_t(Out t));
+GAME_ROUTINE(drop_wobble_step, 0x151D9450, uint32_t(Out drop));
 // SimpleObject update handler: a drop every 30 to 140 ticks.
-GAME_ROUTINE(drop_emitter_update, 0x151D9EB0, void(Ptr object));
+GAME_ROUTINE(drop_emitter_update, 0x151D9EB0, void(Out object));
 
 } // namespace game

@@ -65,29 +65,26 @@ inline constexpr uint32_t combiner = 78, geometry_set = 0x00200005, geometry_cle
 inline constexpr uint32_t othermode_high = 0x00082CA0;
 } // namespace stream_column_data
 
-// (entity, tag, group) -> the listener or 0.
-GAME_ROUTINE(handler_object_30, 0x151CD2C0, uint32_t(Ptr entity, uint32_t tag, uint32_t group));
-// (channel): event 23 or 24 for channels 0 to 3, nothing for others.
-GAME_ROUTINE(broadcast_event_code23, 0x151CD35C, void(uint32_t a0));
-GAME_ROUTINE(broadcast_event_code24, 0x151CD394, void(uint32_t a0));
-// The listener's messages: (listener, data, code).
-GAME_ROUTINE(column_entity_message, 0x151CD3CC, void(Out l, Ptr data, uint32_t code));
-// (entity, selector, channel, tag, sp: group) -> the stream or 0.
-GAME_ROUTINE(column_create, 0x151CD4C0, uint32_t(Ptr entity, uint32_t selector, uint32_t channel, uint32_t tag, uint32_t group));
-// The stream's stages: (stream) -> 0 ends it.
-GAME_ROUTINE(stream_fall_step, 0x151CD674, uint32_t(Out a0));
-GAME_ROUTINE(stream_emit_step, 0x151CD7BC, uint32_t(Ptr a0));
-GAME_ROUTINE(column_fade_ramp, 0x151CDB94, uint32_t(Ptr a0));
-// The stream's draw: (stream, list, view) -> list.
-GAME_ROUTINE(func_151CDE20, 0x151CDE20, uint32_t(Ptr a0, uint32_t list, uint32_t view));
-// (stream): the emitting stage off, marked stopped.
-GAME_ROUTINE(column_stop, 0x151CE47C, void(Out a0));
-// (stream): event 35 with its channel, then retired or freed.
-GAME_ROUTINE(column_destroy_retire, 0x151CE49C, void(uint32_t a0));
-GAME_ROUTINE(column_destroy_free, 0x151CE4DC, void(uint32_t a0));
-// (character, level entity): the hit of a character reaching into the stream.
+GAME_ROUTINE(handler_object_30, 0x151CD2C0, PtrOrNull(Ptr entity, uint8_t tag, uint32_t group));
+// Event 23 or 24 for channels 0 to 3, nothing for others.
+GAME_ROUTINE(broadcast_event_code23, 0x151CD35C, void(int32_t channel));
+GAME_ROUTINE(broadcast_event_code24, 0x151CD394, void(int32_t channel));
+// The listener's messages.
+GAME_ROUTINE(column_entity_message, 0x151CD3CC, void(Out emitter, Ptr data, uint8_t code));
+GAME_ROUTINE(column_create, 0x151CD4C0, PtrOrNull(Ptr entity, uint8_t selector, uint32_t channel, uint8_t tag, uint32_t group));
+// The stream's stages -> 0 ends it.
+GAME_ROUTINE(stream_fall_step, 0x151CD674, uint32_t(Out stream));
+GAME_ROUTINE(stream_emit_step, 0x151CD7BC, uint32_t(Ptr stream));
+GAME_ROUTINE(column_fade_ramp, 0x151CDB94, uint32_t(Ptr column));
+// The stream's draw -> the list.
+GAME_ROUTINE(func_151CDE20, 0x151CDE20, Ptr(Out stream, Out dl, int16_t view));
+// The emitting stage off, marked stopped.
+GAME_ROUTINE(column_stop, 0x151CE47C, void(Out column));
+// Event 35 with its channel, then retired or freed.
+GAME_ROUTINE(column_destroy_retire, 0x151CE49C, void(Out column));
+GAME_ROUTINE(column_destroy_free, 0x151CE4DC, void(Out column));
+// The hit of a character reaching into the stream.
 GAME_ROUTINE(column_hit_test, 0x151CE51C, void(Out character, Ptr entity));
-// (channel) -> the stream of that channel, or 0.
-GAME_ROUTINE(stream_find_by_channel, 0x151CE634, uint32_t(uint32_t channel));
+GAME_ROUTINE(stream_find_by_channel, 0x151CE634, PtrOrNull(uint32_t channel));
 
 } // namespace game

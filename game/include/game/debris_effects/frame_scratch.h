@@ -19,15 +19,14 @@ inline constexpr vaddr ids = 0x800AB140;     // u16 per slot: asset number in di
 inline constexpr uint32_t directory = 9;
 } // namespace effect_assets
 
-// (slots, slot index (low 16 bits, signed), half size, result word, sp+0x10
-// fresh-flag byte or 0): the half of the slot's double block that belongs to
-// the frame being built; the flag reads 1 when the block was just made.
-GAME_ROUTINE(frame_scratch_get, 0x151D5D60, void(uint32_t slots, uint32_t index, uint32_t size, Out result, OutOrNull fresh));
-// (slots): every block of the four slots is freed two frames later.
+// The half of the slot's double block that belongs to the frame being
+// built, into result; the fresh byte reads 1 when the block was just made.
+GAME_ROUTINE(frame_scratch_get, 0x151D5D60, void(Out slots, int16_t index, uint32_t size, Out result, OutOrNull fresh));
+// Every block of the four slots is freed two frames later.
 GAME_ROUTINE(frame_scratch_release, 0x151D5E30, void(Ptr slots));
-// (asset slot): one more user; the first loads the asset.
+// One more user; the first loads the asset.
 GAME_ROUTINE(effect_asset_get, 0x151D2AB0, void(uint32_t slot));
-// (asset slot): one user fewer; the last hands the block to delayed release.
+// One user fewer; the last hands the block to delayed release.
 GAME_ROUTINE(block_release_tag, 0x151D2B4C, void(uint32_t slot));
 
 } // namespace game

@@ -58,28 +58,28 @@ inline constexpr uint32_t othermode_high = 0x00082CA0;
 inline constexpr float texel_span = 8192.0f;
 } // namespace ground_trail_data
 
-// (character, getter index, tag, group): the follower.
-GAME_ROUTINE(ground_trail_follower_create, 0x151D0F60, uint32_t(Ptr character, uint32_t getter, uint32_t tag, uint32_t group));
-// The getters: (character, out) -> 1 valid, 0 not.
-GAME_ROUTINE(anchor_point_floor, 0x151D1074, uint32_t(Ptr c, Out out));
-GAME_ROUTINE(body_point_0, 0x151D10A4, uint32_t(uint32_t a0, uint32_t a1));
-GAME_ROUTINE(anchor_point_root_joint_1, 0x151D10C4, uint32_t(uint32_t a0, uint32_t a1));
-// (character, out, offset index) -> 0 without joint matrices.
-GAME_ROUTINE(anchor_point_root_joint, 0x151D10E4, uint32_t(Ptr c, Out out, uint32_t n));
-// The follower's update and destroy forms: (follower).
-GAME_ROUTINE(ground_trail_controller_update, 0x151D1138, void(Out f));
-GAME_ROUTINE(ground_trail_controller_destroy_retire, 0x151D1388, void(uint32_t a0));
-GAME_ROUTINE(ground_trail_controller_destroy_free, 0x151D13B4, void(uint32_t a0));
-// (follower): the running trail let go to fade out, both links cleared.
-GAME_ROUTINE(ground_trail_release, 0x151D13E0, void(Out f));
-GAME_ROUTINE(ground_trail_release_wrap, 0x151D1368, void(Ptr a0));
-// (follower): a trail at its current point.
-GAME_ROUTINE(ground_trail_create, 0x151D1448, uint32_t(Out f));
-// The trail's stages (trail) -> 1 and draw (trail, list, view) -> list.
-GAME_ROUTINE(ground_trail_update, 0x151D15D0, uint32_t(Out t));
-GAME_ROUTINE(ground_trail_shape_step, 0x151D197C, uint32_t(Ptr t));
-GAME_ROUTINE(ground_trail_draw, 0x151D1C98, uint32_t(Ptr t, uint32_t list, uint32_t a2));
-// (trail): the follower's link to it cleared, when the follower still holds it.
-GAME_ROUTINE(ground_trail_unlink_follower, 0x151D223C, void(Ptr t));
+// The follower; kind: the getter index.
+GAME_ROUTINE(ground_trail_follower_create, 0x151D0F60, void(Ptr character, uint8_t kind, uint8_t tag, uint32_t group));
+// The getters -> 1 valid, 0 not.
+GAME_ROUTINE(anchor_point_floor, 0x151D1074, uint32_t(Ptr character, Out out));
+GAME_ROUTINE(body_point_0, 0x151D10A4, uint32_t(Ptr character, Out out));
+GAME_ROUTINE(anchor_point_root_joint_1, 0x151D10C4, uint32_t(Ptr character, Out out));
+// -> 0 without joint matrices.
+GAME_ROUTINE(anchor_point_root_joint, 0x151D10E4, uint32_t(Ptr character, Out out, uint8_t n));
+// The follower's update and destroy forms.
+GAME_ROUTINE(ground_trail_controller_update, 0x151D1138, void(Out controller));
+GAME_ROUTINE(ground_trail_controller_destroy_retire, 0x151D1388, void(Out controller));
+GAME_ROUTINE(ground_trail_controller_destroy_free, 0x151D13B4, void(Out controller));
+// The running trail let go to fade out, both links cleared.
+GAME_ROUTINE(ground_trail_release, 0x151D13E0, void(Out follower));
+GAME_ROUTINE(ground_trail_release_wrap, 0x151D1368, void(Out follower));
+// A trail at its current point.
+GAME_ROUTINE(ground_trail_create, 0x151D1448, void(Out follower));
+// The trail's stages -> 1 and draw -> the list.
+GAME_ROUTINE(ground_trail_update, 0x151D15D0, uint32_t(Out trail));
+GAME_ROUTINE(ground_trail_shape_step, 0x151D197C, uint32_t(Ptr trail));
+GAME_ROUTINE(ground_trail_draw, 0x151D1C98, Ptr(Out trail, Out dl, int16_t view));
+// The follower's link to it cleared, when the follower still holds it.
+GAME_ROUTINE(ground_trail_unlink_follower, 0x151D223C, void(Ptr trail));
 
 } // namespace game

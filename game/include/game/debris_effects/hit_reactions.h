@@ -24,11 +24,9 @@ inline constexpr uint32_t sounding_types = 47;
 inline constexpr uint8_t part_rule_kind = 10;  // the part byte of a RayHit whose hits count one point
 } // namespace hit_reaction_data
 
-// (hit character, attacker or 0, hit point, second point, sp: RayHit or 0,
-// hit flags, direction, tag byte, group): sound, part-hit rule, hit effect
-// and the hit handed to the damage code.
-GAME_ROUTINE(char_take_hit_effects, 0x151D4DAC, void(Out c, Ptr attacker, Ptr point, uint32_t second, Ptr hit, uint32_t given_flags, Ptr direction, uint32_t tag, uint32_t group));
-// (character, tag, group): body particles, chunk ring, splats, floor scatter.
-GAME_ROUTINE(char_death_burst, 0x151CFA4C, void(Ptr c, uint32_t tag, uint32_t group));
+// Sound, part-hit rule, hit effect and the hit handed to the damage code.
+GAME_ROUTINE(char_take_hit_effects, 0x151D4DAC, void(Out character, PtrOrNull attacker, Ptr point, Ptr second, PtrOrNull hit, uint32_t flags, Ptr direction, uint8_t tag, uint32_t group));
+// Body particles, chunk ring, splats, floor scatter.
+GAME_ROUTINE(char_death_burst, 0x151CFA4C, void(Ptr character, uint8_t tag, uint32_t group));
 
 } // namespace game

@@ -31,25 +31,24 @@ inline constexpr vaddr level = 0x0E, view = 0x10, scroll = 0x12, alpha = 0x14;  
 inline constexpr vaddr speed = 0x16;                                            // s8
 } // namespace scroll_overlay
 
-// (cursor, image, -, -) -> cursor: the screen-sized image drawn one to one.
-GAME_ROUTINE(fb_pass_a, 0x151D5E90, uint32_t(Ptr start, uint32_t image));
-// (image): horizontal three-tap softening of the screen-sized image in place.
-GAME_ROUTINE(fb_pass_b, 0x151D61B0, void(uint32_t image));
-// (cursor, image, columns left out at the right, alpha) -> cursor: the echo
-// image blended over the colour image.
-GAME_ROUTINE(frame_echo_draw, 0x151D6418, uint32_t(Ptr start, uint32_t image, uint32_t a2, uint32_t alpha));
-// (cursor) -> cursor: once per frame, the echo drawn, then the frame so far
+// -> the cursor: the screen-sized image drawn one to one.
+GAME_ROUTINE(fb_pass_a, 0x151D5E90, Ptr(Out cursor, Ptr image, uint32_t not_read_a, uint32_t not_read_b));
+// Horizontal three-tap softening of the screen-sized image in place.
+GAME_ROUTINE(fb_pass_b, 0x151D61B0, void(Out image));
+// -> the cursor: the echo image blended over the colour image; cut: the
+// columns left out at the right.
+GAME_ROUTINE(frame_echo_draw, 0x151D6418, Ptr(Out cursor, Ptr image, int32_t cut, uint8_t alpha));
+// -> the cursor: once per frame, the echo drawn, then the frame so far
 // copied into the echo image for the next frame.
-GAME_ROUTINE(screen_effect_pass, 0x151D6778, uint32_t(Ptr cursor));
-// (enable byte, slot byte): requests the echo pass; off releases its image.
-GAME_ROUTINE(screen_effect_pass_switch, 0x151D66F0, void(uint32_t a0, uint32_t a1));
-// (cursor, record, -, -, sp+0x10 flag byte) -> cursor: segments 8, 6, 7.
-GAME_ROUTINE(model_segments_setup, 0x151D710C, uint32_t(Ptr cursor, Ptr record, uint32_t a2, uint32_t a3, Out flag));
-// (view, low 16 bits) -> the overlay or 0.
-GAME_ROUTINE(scroll_overlay_create, 0x151D26C0, uint32_t(uint32_t a0));
-// (cursor, overlay, view) -> cursor: drawn only on its own view while seen.
-GAME_ROUTINE(scroll_overlay_draw, 0x151D2830, uint32_t(Ptr start, Ptr o, uint32_t a2));
-// () -> the effect variant of the current room.
-GAME_ROUTINE(room_effect_variant, 0x151D8E20, uint32_t());
+GAME_ROUTINE(screen_effect_pass, 0x151D6778, Ptr(Out cursor));
+// Requests the echo pass; off releases its image.
+GAME_ROUTINE(screen_effect_pass_switch, 0x151D66F0, void(uint8_t enable, uint8_t slot));
+// -> the cursor: segments 8, 6, 7.
+GAME_ROUTINE(model_segments_setup, 0x151D710C, Ptr(Out cursor, Ptr record, uint32_t not_read_a, uint32_t not_read_b, Out flag));
+GAME_ROUTINE(scroll_overlay_create, 0x151D26C0, PtrOrNull(int16_t view));
+// -> the cursor: drawn only on its own view while seen.
+GAME_ROUTINE(scroll_overlay_draw, 0x151D2830, Ptr(Out cursor, Ptr overlay, int16_t view));
+// -> the effect variant of the current room.
+GAME_ROUTINE(room_effect_variant, 0x151D8E20, uint8_t());
 
 } // namespace game

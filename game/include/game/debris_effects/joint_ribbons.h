@@ -86,36 +86,35 @@ inline constexpr uint32_t template_size = 112, tail = 0xA8, tail_size = 16;
 inline constexpr float jump = 5.0f;
 } // namespace joint_trail_data
 
-GAME_ROUTINE(joint_tracker_create, 0x151D71B0, uint32_t(uint32_t lifetime, uint32_t flags, uint32_t step, float threshold, uint32_t extra, uint32_t tag, uint32_t group));
-GAME_ROUTINE(joint_tracker_update, 0x151D7264, void(Out t));
-GAME_ROUTINE(joint_handler_create, 0x151D74B0, uint32_t(Ptr c, uint32_t index, uint32_t hide, uint32_t tag, uint32_t group));  // (character, index, hide, tag, group)
-GAME_ROUTINE(broadcast_event_code61, 0x151D747C, void(uint32_t a0));
-GAME_ROUTINE(char_handler_message, 0x151D7538, void(Ptr t, Ptr data, uint32_t code));
-GAME_ROUTINE(char_handler_update, 0x151D75C4, uint32_t(Ptr t));
-GAME_ROUTINE(char_handler_message_dispatch, 0x151D73A8, void(Ptr t, uint32_t data, uint32_t code));
-GAME_ROUTINE(joint_glow_hide_if_flag_or_anim, 0x151D7724, uint32_t(Ptr t));
-GAME_ROUTINE(joint_glow_hide_if_no_anim, 0x151D7770, uint32_t(Ptr t));
-GAME_ROUTINE(joint_glow_hide_in_water, 0x151D779C, uint32_t(Ptr t));
-GAME_ROUTINE(trail_ribbon_create, 0x151D7830, uint32_t(Out owner));  // (tracker)
-GAME_ROUTINE(trail_ribbon_detach, 0x151D77C8, void(Out owner));  // (tracker)
-GAME_ROUTINE(trail_owner_detach, 0x151D7404, void(Ptr a0));
-GAME_ROUTINE(trail_owner_destroy_retire, 0x151D7424, void(Ptr owner));
-GAME_ROUTINE(trail_owner_destroy_free, 0x151D7450, void(Ptr owner));
-GAME_ROUTINE(trail_ribbon_update, 0x151D792C, uint32_t(Ptr ribbon));
-GAME_ROUTINE(ballistic_step_y, 0x151D8718, void(Out position, Out speed, float a2));  // (position, speed*, dt bits)
-GAME_ROUTINE(trail_ribbon_draw, 0x151D80C4, uint32_t(Ptr ribbon, uint32_t start, uint32_t view));  // (ribbon, list, view) -> list
+GAME_ROUTINE(joint_tracker_create, 0x151D71B0, PtrOrNull(int16_t lifetime, uint8_t flags, uint8_t step, float threshold, uint32_t extra, uint8_t tag, uint32_t group));
+GAME_ROUTINE(joint_tracker_update, 0x151D7264, void(Out tracker));
+GAME_ROUTINE(joint_handler_create, 0x151D74B0, void(Ptr character, uint8_t index, int8_t routine, uint8_t tag, uint32_t group));
+GAME_ROUTINE(broadcast_event_code61, 0x151D747C, void(Ptr character));
+GAME_ROUTINE(char_handler_message, 0x151D7538, void(Out object, Ptr data, uint8_t code));
+GAME_ROUTINE(char_handler_update, 0x151D75C4, uint32_t(Out object));
+GAME_ROUTINE(char_handler_message_dispatch, 0x151D73A8, void(Out object, Ptr data, uint8_t code));
+GAME_ROUTINE(joint_glow_hide_if_flag_or_anim, 0x151D7724, uint32_t(Out tracker));
+GAME_ROUTINE(joint_glow_hide_if_no_anim, 0x151D7770, uint32_t(Out tracker));
+GAME_ROUTINE(joint_glow_hide_in_water, 0x151D779C, uint32_t(Out tracker));
+GAME_ROUTINE(trail_ribbon_create, 0x151D7830, void(Out owner));
+GAME_ROUTINE(trail_ribbon_detach, 0x151D77C8, void(Out owner));
+GAME_ROUTINE(trail_owner_detach, 0x151D7404, void(Out owner));
+GAME_ROUTINE(trail_owner_destroy_retire, 0x151D7424, void(Out owner));
+GAME_ROUTINE(trail_owner_destroy_free, 0x151D7450, void(Out owner));
+GAME_ROUTINE(trail_ribbon_update, 0x151D792C, uint32_t(Out ribbon));
+GAME_ROUTINE(ballistic_step_y, 0x151D8718, void(Out position, Out speed, float step));
+GAME_ROUTINE(trail_ribbon_draw, 0x151D80C4, Ptr(Out ribbon, Out cursor, int16_t view));
 GAME_ROUTINE(trail_ribbon_unlink, 0x151D8764, void(Ptr ribbon));
-GAME_ROUTINE(trail_ribbon_destroy_free, 0x151D87AC, void(Ptr ribbon));
-GAME_ROUTINE(light_trail_destroy, 0x151D8780, void(Ptr ribbon));
-GAME_ROUTINE(light_trail_append_step, 0x151D7A38, uint32_t(Out ribbon));
-GAME_ROUTINE(light_trail_shape_step, 0x151D7CD0, uint32_t(Ptr ribbon));
-// (character, kind, tag, group)
-GAME_ROUTINE(char_joint_beam_spawn, 0x151D0058, void(Ptr c, uint32_t kind, uint32_t tag, uint32_t group));
-GAME_ROUTINE(char_joint_beam_draw, 0x151D014C, uint32_t(uint32_t start, Out beam, uint32_t view));  // (list, beam, view) -> list
-GAME_ROUTINE(player_effect_pair, 0x151D4D58, void(Ptr c));    // (character)
-GAME_ROUTINE(joint_trail_update, 0x151D4794, void(Out o));
-GAME_ROUTINE(func_151D4C38, 0x151D4C38, void(Out o, Ptr data, uint32_t code));  // the trail's message handler
-GAME_ROUTINE(trail_puff_update, 0x151D4D04, uint32_t(Out a0));
-GAME_ROUTINE(broadcast_event_code60, 0x151D4668, void(uint32_t c));
+GAME_ROUTINE(trail_ribbon_destroy_free, 0x151D87AC, void(Out ribbon));
+GAME_ROUTINE(light_trail_destroy, 0x151D8780, void(Out trail));
+GAME_ROUTINE(light_trail_append_step, 0x151D7A38, uint32_t(Out trail));
+GAME_ROUTINE(light_trail_shape_step, 0x151D7CD0, uint32_t(Ptr trail));
+GAME_ROUTINE(char_joint_beam_spawn, 0x151D0058, void(Ptr character, uint8_t kind, uint8_t tag, uint32_t group));
+GAME_ROUTINE(char_joint_beam_draw, 0x151D014C, Ptr(Out dl, Out beam, int16_t view));
+GAME_ROUTINE(player_effect_pair, 0x151D4D58, void(Ptr character));  
+GAME_ROUTINE(joint_trail_update, 0x151D4794, void(Out object));
+GAME_ROUTINE(func_151D4C38, 0x151D4C38, void(Out object, Ptr data, uint8_t code));  // the trail's message handler
+GAME_ROUTINE(trail_puff_update, 0x151D4D04, uint32_t(Out puff));
+GAME_ROUTINE(broadcast_event_code60, 0x151D4668, void(Ptr character));
 
 } // namespace game

@@ -56,20 +56,17 @@ inline constexpr vaddr downward = 0x800AB3E8;  // 3 floats: a surface drips when
 inline constexpr uint8_t drip_update_handler = 74;
 } // namespace surface_splat_data
 
-// (kind, size, alpha, triangle, sp+0x10 position, lifetime, render flag, lit
-// flag, drip flag, tag, group): a decal on the surface, and a drip emitter
-// under it when asked and the surface faces down.
-GAME_ROUTINE(splat_on_surface, 0x151D9B8C, void(uint32_t a0, float a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10));
-// (material, size, shade, triangle or 0, sp+0x10 position, tag, group) -> the decal
-GAME_ROUTINE(splat_scatter, 0x151DBCBC, uint32_t(uint32_t material, float size, uint32_t shade, uint32_t triangle, Ptr position, uint32_t tag, uint32_t group));
-// (material, size, shade, triangle or 0, sp+0x10 position, tag, group)
-GAME_ROUTINE(splat_with_sprite, 0x151D9FC0, uint32_t(uint32_t material, float a1, uint32_t shade, uint32_t triangle, Ptr position, uint32_t tag, uint32_t group));
-// (position, FloorContact, material byte pointer, tag, sp+0x10 group)
-GAME_ROUTINE(splat_random_on_floor, 0x151DBBD4, void(Ptr position, Ptr contact, Ptr material, uint32_t tag, uint32_t group));
-// (effect, reference point) -> 1 keeps the effect, 0 when it landed or left the world.
+// A decal on the surface, and a drip emitter under it when asked and the
+// surface faces down.
+GAME_ROUTINE(splat_on_surface, 0x151D9B8C, void(uint8_t kind, float size, uint8_t alpha, Ptr triangle, Ptr position, int16_t lifetime, uint8_t render, uint8_t lit, uint8_t drip, uint8_t tag, uint32_t group));
+// -> the decal
+GAME_ROUTINE(splat_scatter, 0x151DBCBC, PtrOrNull(uint8_t material, float size, uint16_t shade, PtrOrNull triangle, Ptr position, uint8_t tag, uint32_t group));
+GAME_ROUTINE(splat_with_sprite, 0x151D9FC0, void(uint8_t material, float size, uint8_t shade, PtrOrNull triangle, Ptr position, uint8_t tag, uint32_t group));
+GAME_ROUTINE(splat_random_on_floor, 0x151DBBD4, void(Ptr position, Ptr contact, Ptr material, uint8_t tag, uint32_t group));
+// -> 1 keeps the effect, 0 when it landed or left the world.
 GAME_ROUTINE(effect_land_step, 0x151D9534, uint32_t(Out effect, Ptr reference));
-// Chunk landing reactions: (chunk, -, -, -, sp+0x10 floor height, sp+0x14 triangle) -> 1.
-GAME_ROUTINE(chunk_land_splat_or_sprite, 0x151DA938, uint32_t(Ptr a0, uint32_t a1, uint32_t a2, uint32_t a3, float w4, uint32_t triangle));
-GAME_ROUTINE(chunk_land_splat_scatter, 0x151DAA88, uint32_t(Ptr a0, uint32_t a1, uint32_t a2, uint32_t a3, float w4, uint32_t triangle));
+// Chunk landing reactions -> 1.
+GAME_ROUTINE(chunk_land_splat_or_sprite, 0x151DA938, uint32_t(Ptr chunk, float not_read_a, float not_read_b, float not_read_c, float floor_height, Ptr triangle));
+GAME_ROUTINE(chunk_land_splat_scatter, 0x151DAA88, uint32_t(Ptr chunk, float not_read_a, float not_read_b, float not_read_c, float floor_height, Ptr triangle));
 
 } // namespace game

@@ -75,16 +75,15 @@ std::optional<uint8_t> run_table_picker(uint8_t* rdram, recomp_context* ctx, Pic
     X(colour_pick_white, 0x151DB4CC, 260, mod(200, 56), mod(200, 56), mod(200, 56), mod(200, 56), mod(200, 56), \
       mod(200, 56))
 
-// Look pickers () -> look; colour sets (effect template to colour).
-#define GAME_DECLARE_LOOK_PICKER(name, address, ...) GAME_ROUTINE(name, address, uint32_t());
+// Look pickers -> a look id; colour sets (effect template to colour).
+#define GAME_DECLARE_LOOK_PICKER(name, address, ...) GAME_ROUTINE(name, address, uint8_t());
 #define GAME_DECLARE_COLOUR_PICKER(name, address, ...) GAME_ROUTINE(name, address, void(Out effect_template));
 GAME_LOOK_PICKERS(GAME_DECLARE_LOOK_PICKER)
 GAME_COLOUR_SETS(GAME_DECLARE_COLOUR_PICKER)
 #undef GAME_DECLARE_LOOK_PICKER
 #undef GAME_DECLARE_COLOUR_PICKER
 
-// (position, lifetime, flash flag, kept byte, sp+0x10 owner tag, sp+0x14
-// group): a timed handler object, after a flash when asked.
-GAME_ROUTINE(type_spawn_handler_d, 0x151DC8BC, uint32_t(Ptr position, uint32_t lifetime, uint32_t a2, uint32_t kept, uint32_t tag, uint32_t group));
+// A timed handler object, after a flash when asked.
+GAME_ROUTINE(type_spawn_handler_d, 0x151DC8BC, void(Ptr position, int16_t lifetime, uint8_t flash, uint8_t kept, uint8_t tag, uint32_t group));
 
 } // namespace game

@@ -21,19 +21,16 @@ inline constexpr uint16_t spray_sprite = 37;
 inline constexpr float blast_ring_growth = 1.6409999f;
 } // namespace preset_burst_data
 
-// (character or 0, tag, group).
-GAME_ROUTINE(type_death_voice_burst, 0x151D22B0, void(Ptr c, uint32_t tag, uint32_t group));
-// (position, tag, group): 9 to 12 pieces.
-GAME_ROUTINE(burst_preset_spawn, 0x151D5514, uint32_t(uint32_t position, uint32_t tag, uint32_t group));
-// (position, tag, group): the preset burst, a flash light and a ring.
-GAME_ROUTINE(type_spawn_blast, 0x151D5648, uint32_t(uint32_t position, uint32_t tag, uint32_t group));
-// (position, tag, group): a light of range 34 to 57 for 20 to 30 ticks.
-GAME_ROUTINE(light_flash_random, 0x151D3FF4, uint32_t(uint32_t position, uint32_t tag, uint32_t group));
-// (start, direction, joint matrix, owner, sp: size scale f32, tag, group).
-GAME_ROUTINE(char_spray_effect, 0x151D4408, uint32_t(uint32_t start, Ptr direction, Ptr matrix, Ptr owner, float w4, uint32_t tag, uint32_t group));
-// (character, point A, point B, joint index, sp: size scale f32, tag, group).
-GAME_ROUTINE(char_spray_at_joints, 0x151D5714, void(Ptr c, uint32_t a, uint32_t b, uint32_t joint, float scale, uint32_t tag, uint32_t group));
-// (character, unused): a burst in rooms 50 and 51 only.
-GAME_ROUTINE(char_burst_rooms_50_51, 0x151D6970, void(Ptr c));
+GAME_ROUTINE(type_death_voice_burst, 0x151D22B0, void(PtrOrNull character, uint8_t tag, uint32_t group));
+// 9 to 12 pieces.
+GAME_ROUTINE(burst_preset_spawn, 0x151D5514, void(Ptr position, uint8_t tag, uint32_t group));
+// The preset burst, a flash light and a ring.
+GAME_ROUTINE(type_spawn_blast, 0x151D5648, void(Ptr position, uint8_t tag, uint32_t group));
+// A light of range 34 to 57 for 20 to 30 ticks.
+GAME_ROUTINE(light_flash_random, 0x151D3FF4, void(Ptr position, uint8_t tag, uint32_t group));
+GAME_ROUTINE(char_spray_effect, 0x151D4408, void(Ptr start, Ptr direction, Ptr matrix, Ptr owner, float scale, uint8_t tag, uint32_t group));
+GAME_ROUTINE(char_spray_at_joints, 0x151D5714, void(Ptr character, Ptr a, Ptr b, uint8_t joint, float scale, uint8_t tag, uint32_t group));
+// A burst in rooms 50 and 51 only.
+GAME_ROUTINE(char_burst_rooms_50_51, 0x151D6970, void(Ptr character, uint32_t not_read_a));
 
 } // namespace game

@@ -30,18 +30,12 @@ inline constexpr RecordField<uint8_t> colour_mode{0x38};  // 0: fixed colours
 inline constexpr uint32_t tail_size = 16;                 // the puff's own bytes at +0xA8
 } // namespace puff_emitter
 
-// (position, count, model kind, tag, sp: group).
-GAME_ROUTINE(type_spawn_debris, 0x151DBAA8, void(Ptr at, uint32_t count, uint32_t kind, uint32_t tag, uint32_t group));
-// (colour index, size f32, x-scale f32, lifetime, sp: position, placement
-// word, fade byte, second-mode flag, tag, group).
-GAME_ROUTINE(tinted_sprite_spawn, 0x151DBE80, void(uint32_t colour, float size, float x_scale, uint32_t lifetime, uint32_t position, uint32_t placement, uint32_t w6, uint32_t w7, uint32_t tag, uint32_t group));
-// (position, word for both bursts, kind, tag, sp: group).
-GAME_ROUTINE(debris_and_effect_burst, 0x151DC484, void(Ptr at, uint32_t word, uint32_t kind, uint32_t tag, uint32_t group));
-// (position, tag, group).
-GAME_ROUTINE(white_flash_burst, 0x151DC6A0, void(Ptr at, uint32_t tag, uint32_t group));
-// (SimpleObject): puffs while the owed fraction exceeds one.
+GAME_ROUTINE(type_spawn_debris, 0x151DBAA8, void(Ptr position, uint16_t count, uint8_t kind, uint8_t tag, uint32_t group));
+GAME_ROUTINE(tinted_sprite_spawn, 0x151DBE80, void(uint8_t colour, float size, float x_scale, int16_t lifetime, Ptr position, uint32_t placement, uint8_t fade, uint8_t second_mode, uint8_t tag, uint32_t group));
+GAME_ROUTINE(debris_and_effect_burst, 0x151DC484, void(Ptr position, PtrOrNull contact, uint8_t kind, uint8_t tag, uint32_t group));
+GAME_ROUTINE(white_flash_burst, 0x151DC6A0, void(Ptr position, uint8_t tag, uint32_t group));
+// Puffs while the owed fraction exceeds one.
 GAME_ROUTINE(func_151DC97C, 0x151DC97C, void(Out object));
-// (position, tag, group).
-GAME_ROUTINE(player_particle_burst, 0x151DCDE0, void(Ptr at, uint32_t tag, uint32_t group));
+GAME_ROUTINE(player_particle_burst, 0x151DCDE0, void(Ptr position, uint8_t tag, uint32_t group));
 
 } // namespace game

@@ -60,20 +60,16 @@ inline constexpr vaddr bright_material = drop_data::bright_kind;
 inline constexpr vaddr still_vector = drop_data::draw_offset;  // 3 floats
 } // namespace random_effect_data
 
-// (material, size, shade, position, sp+0x10 bright flag, tag, group)
 GAME_ROUTINE(sprite_burst_random, 0x151DAB58,
-             void(uint32_t material, float a1, uint32_t shade, Ptr position, uint32_t w4, uint32_t tag, uint32_t group));
-// (colour set, position, velocity, size, sp+0x10 resize factor, drag factor,
-// vertical acceleration, lifetime, alpha, fade start, fade rate, wobble
-// flag, tag, group) -> the effect or 0.
-GAME_ROUTINE(effect_burst_random, 0x151DB5D0, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, float a3, float w4, float w5, float w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13));
-// (effect) -> 1: its drag and wobble for the frame's ticks.
+             void(uint8_t material, float size, uint8_t shade, Ptr position, uint8_t bright, uint8_t tag, uint32_t group));
+// scalar_d: the resize factor, scalar_e the vertical acceleration, value_f
+// and value_g the fade start and rate; drag 1.0: none. -> the effect or 0.
+GAME_ROUTINE(effect_burst_random, 0x151DB5D0, PtrOrNull(uint8_t colour_set, Ptr position, Ptr velocity, float size, float scalar_d, float drag, float scalar_e, int16_t lifetime, uint8_t alpha, int16_t value_f, int16_t value_g, uint8_t wobble, uint8_t tag, uint32_t group));
+// -> 1: its drag and wobble for the frame's ticks.
 GAME_ROUTINE(effect_random_wobble_step, 0x151DB97C, uint32_t(Out effect));
-// (position, size, alpha, lifetime, sp+0x10 material, tag, group) -> the effect or 0.
-GAME_ROUTINE(effect_template_random_b, 0x151DC034, uint32_t(uint32_t position, float a1, uint32_t alpha, uint32_t lifetime, uint32_t material, uint32_t tag, uint32_t group));
-// (material, size, growth, shade, sp+0x10 lifetime, triangle, position) -> the sprite or 0.
-GAME_ROUTINE(splat_sprite_create, 0x151DA08C, uint32_t(uint32_t material, float a1, float a2, uint32_t shade, uint32_t w4, uint32_t triangle, uint32_t position));
-// (sprite) -> 1: its size grows for the frame's ticks.
-GAME_ROUTINE(splat_sprite_grow_step, 0x151DA6A8, uint32_t(Ptr sprite));
+GAME_ROUTINE(effect_template_random_b, 0x151DC034, PtrOrNull(Ptr position, float size, uint8_t alpha, int16_t lifetime, uint8_t material, uint8_t tag, uint32_t group));
+GAME_ROUTINE(splat_sprite_create, 0x151DA08C, PtrOrNull(uint8_t material, float size, float growth, uint8_t shade, int16_t lifetime, PtrOrNull triangle, Ptr position));
+// -> 1: its size grows for the frame's ticks.
+GAME_ROUTINE(splat_sprite_grow_step, 0x151DA6A8, uint32_t(Out sprite));
 
 } // namespace game

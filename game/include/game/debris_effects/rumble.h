@@ -58,31 +58,29 @@ inline constexpr uint32_t shake_size = 24;
 inline constexpr uint32_t rumble_size = 28;
 } // namespace falloff_block
 
-// (player mask) -> 1 when the first masked player, in order 0..3, that has no
+// -> 1 when the first masked player, in order 0..3, that has no
 // controller or has a pack, has a pack.
-GAME_ROUTINE(rumble_any_pack_in_mask, 0x151D87E0, uint32_t(uint32_t mask));
-// (descriptor, block size, tag, group) -> the new RumbleObject, or 0 when
+GAME_ROUTINE(rumble_any_pack_in_mask, 0x151D87E0, uint32_t(uint8_t mask));
+// -> the new RumbleObject, or 0 when
 // refused (front end, pause, no pack, a masked view faded or under an iris).
-GAME_ROUTINE(rumble_start, 0x151D8868, uint32_t(Ptr descriptor, uint32_t block_size, uint32_t tag, uint32_t group));
-// Class-63 handlers, each (object).
+GAME_ROUTINE(rumble_start, 0x151D8868, PtrOrNull(Ptr descriptor, uint32_t block_size, uint8_t tag, uint32_t group));
+// Class-63 handlers.
 GAME_ROUTINE(rumble_object_update, 0x151D8A24, void(Out object));
-GAME_ROUTINE(rumble_object_stop, 0x151D8B24, void(uint32_t a0));
-GAME_ROUTINE(rumble_object_destroy, 0x151D8B88, void(Ptr object));
-GAME_ROUTINE(rumble_object_free, 0x151D8BB4, void(Ptr object));
-// (object, data, code): 88 and 71 destroy the object.
-GAME_ROUTINE(msg_destroy_on_88_or_71, 0x151D8D5C, void(Ptr a0, uint32_t a1, uint32_t code));
-// Strength handler 0: (object) the strength from its own position block.
-GAME_ROUTINE(rumble_strength_by_distance, 0x151D8BE0, uint32_t(Out object));
-// (object, position block)
-GAME_ROUTINE(rumble_distance_strength, 0x151D8C00, uint32_t(Out object, Ptr block));
-// (data, message) to every rumble object.
-GAME_ROUTINE(rumble_class_broadcast, 0x151D8DB4, void(uint32_t a0, uint32_t a1));
+GAME_ROUTINE(rumble_object_stop, 0x151D8B24, void(Ptr object));
+GAME_ROUTINE(rumble_object_destroy, 0x151D8B88, void(Out object));
+GAME_ROUTINE(rumble_object_free, 0x151D8BB4, void(Out object));
+// 88 and 71 destroy the object.
+GAME_ROUTINE(msg_destroy_on_88_or_71, 0x151D8D5C, void(Out object, Ptr data, uint8_t code));
+// Strength handler 0: the strength from its own position block.
+GAME_ROUTINE(rumble_strength_by_distance, 0x151D8BE0, void(Out object));
+GAME_ROUTINE(rumble_distance_strength, 0x151D8C00, void(Out object, Ptr block));
+// To every rumble object.
+GAME_ROUTINE(rumble_class_broadcast, 0x151D8DB4, void(Ptr data, uint8_t code));
 GAME_ROUTINE(rumble_halt_all, 0x151D8DE8, void());
-// (position, near, span, slope as float bits, sp+0x10 minimum ticks, sp+0x14
-// tick range): one distance-faded rumble per view, all of one duration.
-GAME_ROUTINE(rumble_at_position, 0x151D5404, uint32_t(Ptr position, float near, float span, float slope, uint32_t minimum, uint32_t range));
-// (position, near, span, slope as float bits, sp+0x10 preset kind, sp+0x14
-// tag, sp+0x18 group): one shake per view.
-GAME_ROUTINE(view_shake_at_position, 0x151D5334, void(uint32_t a0, float a1, float a2, float a3, uint32_t kind, uint32_t tag, uint32_t group));
+// One distance-faded rumble per view, all of one duration; minimum and
+// range in ticks.
+GAME_ROUTINE(rumble_at_position, 0x151D5404, void(Ptr position, float near, float span, float slope, int16_t minimum, int16_t range));
+// One shake per view.
+GAME_ROUTINE(view_shake_at_position, 0x151D5334, void(Ptr position, float near, float span, float slope, uint8_t kind, uint8_t tag, uint32_t group));
 
 } // namespace game

@@ -24,17 +24,15 @@ inline constexpr uint32_t shot_ray = 0xB0;              // PlayerState: RayHit o
 inline constexpr float fallback_height = 49.0f, fallback_reach = 34.0f;
 } // namespace shot_ray_data
 
-// (character, muzzle out, aim out, 1000-unit aim out or 0, sp: third aim out
-// or 0, offset address, joint index).
-GAME_ROUTINE(char_muzzle_point, 0x151D5A18, void(Ptr c, Out muzzle, Out aim, uint32_t aim_long, uint32_t third, uint32_t offset, uint32_t joint));
-// (player's character, hand 0 or 1): the shot ray into its PlayerState.
-GAME_ROUTINE(player_weapon_ray, 0x151D57F8, void(Ptr c, uint32_t hand));
-// (origin, unit direction, shooter, filter or -1, sp: filter word) -> mask
+// aim_long: the 1000-unit aim.
+GAME_ROUTINE(char_muzzle_point, 0x151D5A18, void(Ptr character, Out muzzle, Out aim, OutOrNull aim_long, OutOrNull third, Ptr offset, uint8_t joint));
+// hand 0 or 1: the shot ray into its PlayerState.
+GAME_ROUTINE(player_weapon_ray, 0x151D57F8, void(Ptr character, uint8_t hand));
+// direction: unit length; filter -1: none. -> a mask
 // with bit i clear for each record i the ray passes through.
-GAME_ROUTINE(ray_char_hit_test, 0x151D5B6C, uint32_t(Ptr origin, Ptr direction, uint32_t shooter, uint32_t a3, uint32_t filter_word));
-// (character, out, offset or 0, joint index, sp: fallback height f32).
-GAME_ROUTINE(joint_world_pos_wrap, 0x151D3E04, void(Ptr c, Out out, Ptr offset, uint32_t joint, float w4));
-// (attacker, point A, point B, attack kind).
-GAME_ROUTINE(area_attack_wrap, 0x151D3E6C, uint32_t(Ptr c, Ptr a1, Ptr a2, uint32_t kind));
+GAME_ROUTINE(ray_char_hit_test, 0x151D5B6C, uint32_t(Ptr origin, Ptr direction, Ptr shooter, int8_t filter, uint32_t filter_word));
+// height: of the fallback point.
+GAME_ROUTINE(joint_world_pos_wrap, 0x151D3E04, void(Ptr character, Out out, PtrOrNull offset, uint8_t joint, float height));
+GAME_ROUTINE(area_attack_wrap, 0x151D3E6C, void(Ptr attacker, Ptr a, Ptr b, uint32_t kind));
 
 } // namespace game

@@ -52,21 +52,21 @@ inline constexpr vaddr piece_max_screen = 0x800AB098, piece_accel = 0x800AB09C, 
 inline constexpr uint32_t joint = 2;
 } // namespace body_break_data
 
-// (owner or 0, anchor or 0, mitred flag, tag, sp: group) -> the ribbon or 0.
-GAME_ROUTINE(streak_create, 0x151CEAAC, uint32_t(PtrOrNull owner, PtrOrNull anchor, uint32_t a2, uint32_t tag, uint32_t group));
-// (out, owner, anchor) -> 1: the anchor's +0x40 point, else the owner's position.
+// flag: mitred.
+GAME_ROUTINE(streak_create, 0x151CEAAC, PtrOrNull(PtrOrNull character, PtrOrNull followed, uint8_t flag, uint8_t tag, uint32_t group));
+// -> 1: the anchor's +0x40 point, else the owner's position.
 GAME_ROUTINE(ribbon_anchor_position, 0x151CEC10, uint32_t(Out out, PtrOrNull owner, PtrOrNull anchor));
-// The stages: (ribbon) -> 0 ends it.
-GAME_ROUTINE(wavy_ribbon_record_step, 0x151CEC54, uint32_t(Out a0));
-GAME_ROUTINE(wavy_ribbon_trim_wave_step, 0x151CF120, uint32_t(Ptr a0));
-// The draw (ribbon, list, view) -> list, and the message (ribbon, data, code).
-GAME_ROUTINE(func_151CF380, 0x151CF380, uint32_t(Ptr a0, uint32_t list, uint32_t a2));
-GAME_ROUTINE(func_151CF844, 0x151CF844, void(Ptr a0, Ptr data, uint32_t code));
-// (character, tag, group): spray, chunks and 5 to 10 pieces with ribbons.
-GAME_ROUTINE(body_break_burst, 0x151D09A8, void(Ptr character, uint32_t tag, uint32_t group));
-// (carrier): its ribbon destroyed; then the carrier retired or freed.
-GAME_ROUTINE(destroy_companion_ribbon, 0x151D0ED8, void(Ptr a0));
-GAME_ROUTINE(ribbon_carrier_destroy_retire, 0x151D0F08, void(uint32_t a0));
-GAME_ROUTINE(ribbon_carrier_destroy_free, 0x151D0F34, void(uint32_t a0));
+// The stages -> 0 ends it.
+GAME_ROUTINE(wavy_ribbon_record_step, 0x151CEC54, uint32_t(Out ribbon));
+GAME_ROUTINE(wavy_ribbon_trim_wave_step, 0x151CF120, uint32_t(Out ribbon));
+// The draw -> the list, and the message.
+GAME_ROUTINE(func_151CF380, 0x151CF380, Ptr(Out streak, Out dl, int16_t view));
+GAME_ROUTINE(func_151CF844, 0x151CF844, void(Out object, Ptr data, uint8_t code));
+// Spray, chunks and 5 to 10 pieces with ribbons.
+GAME_ROUTINE(body_break_burst, 0x151D09A8, void(Ptr character, uint8_t tag, uint32_t group));
+// Its ribbon destroyed; then the carrier retired or freed.
+GAME_ROUTINE(destroy_companion_ribbon, 0x151D0ED8, void(Ptr carrier));
+GAME_ROUTINE(ribbon_carrier_destroy_retire, 0x151D0F08, void(Out carrier));
+GAME_ROUTINE(ribbon_carrier_destroy_free, 0x151D0F34, void(Out carrier));
 
 } // namespace game

@@ -23,9 +23,8 @@ inline constexpr uint32_t lit_piece_descriptor_size = 116;
 inline constexpr uint32_t sway_block = 0x170;  // the puff's 16 extra bytes
 } // namespace world_impact_data
 
-// (point, direction, triangle or 0, shot kind, sp: tag byte, group).
-GAME_ROUTINE(func_151D3480, 0x151D3480, void(Ptr point, Ptr direction, PtrOrNull given, uint32_t kind, uint32_t tag, uint32_t group));
-// The puff's per-frame step: (particle) -> 1.
+GAME_ROUTINE(func_151D3480, 0x151D3480, void(Ptr point, Ptr direction, PtrOrNull triangle, uint8_t kind, uint8_t tag, uint32_t group));
+// The puff's per-frame step -> 1.
 GAME_ROUTINE(impact_puff_sway, 0x151D3D50, uint32_t(Out particle));
 
 } // namespace game

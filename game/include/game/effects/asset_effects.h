@@ -57,28 +57,24 @@ inline constexpr vaddr wobble_u_speed = 0x800A4A90, wobble_v_speed = 0x800A4A94;
 inline constexpr uint32_t asset_first = 9, asset_second = 430;
 } // namespace projected_mesh_data
 
-// (template, class choice, tail size, tag, sp: group) -> effect or 0.
-GAME_ROUTINE(asset_effect_create, 0x1513B5E0, uint32_t(Ptr source, uint32_t choice, uint32_t tail, uint32_t tag, uint32_t group));
-GAME_ROUTINE(asset_effect_update, 0x1513B798, void(Ptr effect));
-// (display list, effect, viewport) -> display list.
-GAME_ROUTINE(asset_effect_draw, 0x1513B83C, uint32_t(Out dl, Ptr effect, uint32_t view));
-// (effect, data, message).
-GAME_ROUTINE(asset_effect_message, 0x1513BA78, void(Ptr a0, uint32_t a1, uint32_t a2));
-// (effect): the family's destroy or free routine.
-GAME_ROUTINE(asset_effect_family_destroy, 0x1513BA10, void(uint32_t a0));
-GAME_ROUTINE(asset_effect_family_free, 0x1513BA44, void(uint32_t a0));
-// (effect): the asset back to the heap three frames on, then retired or freed.
-GAME_ROUTINE(asset_effect_destroy_retire, 0x1513B9A8, void(Ptr effect));
-GAME_ROUTINE(asset_effect_destroy_free, 0x1513B9DC, void(Ptr effect));
-// Draw kinds (effect, viewport): the identity matrix, 1; nothing, 0.
-GAME_ROUTINE(asset_effect_identity_matrix, 0x1513B968, uint32_t(uint32_t a0));
-GAME_ROUTINE(asset_kind_none, 0x1513BAD4, uint32_t());
+GAME_ROUTINE(asset_effect_create, 0x1513B5E0, PtrOrNull(Ptr source, uint8_t choice, uint32_t tail, uint8_t tag, uint32_t group));
+GAME_ROUTINE(asset_effect_update, 0x1513B798, void(Out effect));
+GAME_ROUTINE(asset_effect_draw, 0x1513B83C, Ptr(Out dl, Ptr effect, uint32_t view));
+GAME_ROUTINE(asset_effect_message, 0x1513BA78, void(Ptr effect, Ptr data, uint8_t message));
+// The family's destroy or free routine.
+GAME_ROUTINE(asset_effect_family_destroy, 0x1513BA10, void(Out effect));
+GAME_ROUTINE(asset_effect_family_free, 0x1513BA44, void(Out effect));
+// The asset back to the heap three frames on, then retired or freed.
+GAME_ROUTINE(asset_effect_destroy_retire, 0x1513B9A8, void(Out effect));
+GAME_ROUTINE(asset_effect_destroy_free, 0x1513B9DC, void(Out effect));
+// Draw kinds: the identity matrix, 1; nothing, 0.
+GAME_ROUTINE(asset_effect_identity_matrix, 0x1513B968, uint32_t(Out effect, uint32_t view));
+GAME_ROUTINE(asset_kind_none, 0x1513BAD4, uint32_t(Ptr object, uint32_t view));
 
-// () -> the mesh or 0.
-GAME_ROUTINE(projected_mesh_create, 0x1513BAE8, uint32_t());
-// Update kind (effect) -> 1.
-GAME_ROUTINE(projected_mesh_update, 0x1513BEB0, uint32_t(Ptr a0));
-// Draw kind (effect, viewport) -> 1.
-GAME_ROUTINE(projected_mesh_texcoords, 0x1513BBFC, uint32_t(Ptr mesh, uint32_t view));
+GAME_ROUTINE(projected_mesh_create, 0x1513BAE8, PtrOrNull());
+// Update kind -> 1.
+GAME_ROUTINE(projected_mesh_update, 0x1513BEB0, uint32_t(Out object));
+// Draw kind -> 1.
+GAME_ROUTINE(projected_mesh_texcoords, 0x1513BBFC, uint32_t(Out object, uint32_t view));
 
 } // namespace game

@@ -30,16 +30,13 @@ inline constexpr RecordField<int16_t> fade_start{0x3C}, fade_rate{0x3E};
 inline constexpr RecordField<uint32_t> light_word{0x40};
 } // namespace chunk_burst
 
-// (character or 0, from, to, direction, sp: tag, group).
-GAME_ROUTINE(func_15137610, 0x15137610, void(uint32_t character, uint32_t from, uint32_t to, uint32_t direction, uint32_t tag, uint32_t group));
-// (character, tag, group): with the class's piece generator, or the generic one.
-GAME_ROUTINE(func_15138C80, 0x15138C80, void(uint32_t character, uint32_t tag, uint32_t group));
-GAME_ROUTINE(char_break_apart_simple, 0x15138BC0, void(uint32_t character, uint32_t tag, uint32_t group));
-// (character, class, out point) -> 1, or 0 without usable joint matrices.
-GAME_ROUTINE(break_apart_point, 0x151380B4, uint32_t(Ptr character, uint32_t c, Out out));
-// (character, class, joint flag).
-GAME_ROUTINE(break_apart_sound_effect, 0x15138120, void(Ptr character, uint8_t c, uint32_t a2));
-// (point, class, FloorContact, tag, sp: group).
-GAME_ROUTINE(break_apart_debris_burst, 0x151382E0, void(uint32_t point, Ptr c, uint32_t contact, uint32_t tag, uint32_t group));
+GAME_ROUTINE(func_15137610, 0x15137610, void(PtrOrNull character, PtrOrNull from, PtrOrNull to, PtrOrNull direction, uint8_t tag, int32_t group));
+// With the class's piece generator, or the generic one.
+GAME_ROUTINE(func_15138C80, 0x15138C80, void(Ptr character, uint8_t tag, int32_t group));
+GAME_ROUTINE(char_break_apart_simple, 0x15138BC0, void(Ptr character, uint8_t tag, int32_t group));
+// -> 1, or 0 without usable joint matrices.
+GAME_ROUTINE(break_apart_point, 0x151380B4, uint8_t(Ptr character, uint8_t cls, Out point));
+GAME_ROUTINE(break_apart_sound_effect, 0x15138120, void(Ptr character, uint8_t cls, uint8_t joint_flag));
+GAME_ROUTINE(break_apart_debris_burst, 0x151382E0, void(Ptr point, uint8_t cls, Ptr contact, uint8_t tag, int32_t group));
 
 } // namespace game

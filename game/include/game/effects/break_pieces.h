@@ -45,32 +45,22 @@ inline constexpr uint32_t floorless_room = 60;  // class 19 pieces never land he
 inline constexpr uint8_t floorless_class = 19;
 } // namespace break_pieces_data
 
-// (character, point, FloorContact, tag, sp: group).
-GAME_ROUTINE(break_pieces_four, 0x1513A6E0, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5));
-GAME_ROUTINE(break_pieces_three, 0x15139D74, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5));
-GAME_ROUTINE(break_pieces_two, 0x1513B0F8, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5));
-GAME_ROUTINE(break_pieces_burst_only, 0x1513A594, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5));
-// (character, point, extra piece byte, FloorContact, sp: tag, group).
-GAME_ROUTINE(break_pieces_four_extra, 0x15138E98, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5));
-// (character, point, scale bits, FloorContact, sp: tag, group).
-GAME_ROUTINE(break_pieces_scaled, 0x15139768, void(uint32_t a0, uint32_t a1, float a2, uint32_t a3, uint32_t w4, uint32_t w5));
-// (character, point, set 0/1, FloorContact, sp: tag, group).
-GAME_ROUTINE(break_pieces_two_sets, 0x1513ABB8, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5));
-// (character, point, class, FloorContact, sp: tag, group): one body piece
-// and the extra pieces of classes 4, 5 and 6.
-GAME_ROUTINE(break_pieces_generic, 0x15138424, void(uint32_t a0, uint32_t a1, uint32_t cls, uint32_t a3, uint32_t w4, uint32_t w5));
-// (point, tag, group).
-GAME_ROUTINE(break_point_burst, 0x1513A5E0, void(uint32_t a0, uint32_t a1, uint32_t a2));
-GAME_ROUTINE(small_piece_burst, 0x1513A48C, void(uint32_t a0, uint32_t a1, uint32_t a2));
+GAME_ROUTINE(break_pieces_four, 0x1513A6E0, void(Ptr character, Ptr point, Ptr contact, uint8_t tag, int32_t group));
+GAME_ROUTINE(break_pieces_three, 0x15139D74, void(Ptr character, Ptr point, Ptr contact, uint8_t tag, int32_t group));
+GAME_ROUTINE(break_pieces_two, 0x1513B0F8, void(Ptr character, Ptr point, Ptr contact, uint8_t tag, int32_t group));
+GAME_ROUTINE(break_pieces_burst_only, 0x1513A594, void(Ptr character, Ptr point, Ptr contact, uint8_t tag, int32_t group));
+GAME_ROUTINE(break_pieces_four_extra, 0x15138E98, void(Ptr character, Ptr point, uint8_t extra_piece, Ptr contact, uint8_t tag, int32_t group));
+GAME_ROUTINE(break_pieces_scaled, 0x15139768, void(Ptr character, Ptr point, float scale, Ptr contact, uint8_t tag, int32_t group));
+GAME_ROUTINE(break_pieces_two_sets, 0x1513ABB8, void(Ptr character, Ptr point, uint8_t set, Ptr contact, uint8_t tag, int32_t group));
+// One body piece and the extra pieces of classes 4, 5 and 6.
+GAME_ROUTINE(break_pieces_generic, 0x15138424, void(Ptr character, Ptr point, uint8_t cls, Ptr contact, uint8_t tag, int32_t group));
+GAME_ROUTINE(break_point_burst, 0x1513A5E0, void(Ptr point, uint8_t tag, int32_t group));
+GAME_ROUTINE(small_piece_burst, 0x1513A48C, void(Ptr point, uint8_t tag, int32_t group));
 
-// (centre, sprites, size factors, count, sp: scale, class, landing
-// routine, character, FloorContact, tag, group).
 GAME_ROUTINE(class_piece_burst, 0x1513A24C,
-             void(Ptr centre, Ptr sprites, Ptr sizes, uint32_t a3, float scale, uint32_t w5, uint32_t w6, Ptr character,
-                  Ptr contact, uint32_t tag, uint32_t group));
-// (particle, data, message byte).
-GAME_ROUTINE(piece_countdown_message, 0x1513B0B8, void(uint32_t piece, uint32_t a1, uint32_t a2));
-// (character or 0, tag, group).
-GAME_ROUTINE(char_break_apart_full, 0x1513783C, void(Out character, uint32_t tag, uint32_t group));
+             void(Ptr centre, Ptr sprites, Ptr size_factors, int32_t count, float scale, uint8_t cls, uint8_t landing,
+                  Ptr character, Ptr contact, uint8_t tag, int32_t group));
+GAME_ROUTINE(piece_countdown_message, 0x1513B0B8, void(Out object, PtrOrNull payload, uint8_t message));
+GAME_ROUTINE(char_break_apart_full, 0x1513783C, void(OutOrNull character, uint8_t tag, int32_t group));
 
 } // namespace game

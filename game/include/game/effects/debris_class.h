@@ -42,9 +42,8 @@ inline constexpr RecordField<int16_t> life{0x28}, life_range{0x2A};
 inline constexpr RecordField<uint8_t> kind{0x2C};
 } // namespace ray_splats
 
-// (character) -> its debris class, or 99.
-GAME_ROUTINE(func_15134070, 0x15134070, uint32_t(Ptr a0));
-// (character or 0, splats, scatter, pieces, sp: spray, fewer pieces, tag, group).
-GAME_ROUTINE(char_debris_effects, 0x15136C3C, void(Ptr character, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t tag, uint32_t group));
+// -> the character's debris class, or 99.
+GAME_ROUTINE(func_15134070, 0x15134070, uint8_t(Ptr character));
+GAME_ROUTINE(char_debris_effects, 0x15136C3C, void(PtrOrNull character, uint8_t splats, uint8_t scatter, uint8_t pieces, uint8_t spray, uint8_t fewer_pieces, uint8_t tag, uint32_t group));
 
 } // namespace game

@@ -72,43 +72,32 @@ inline constexpr vaddr behaviour_table_b = 0x80089EF0;  // free, per behaviour k
 inline constexpr vaddr message_routine = 0x80089F60;    // one routine address
 } // namespace decal_data
 
-// (template, QuadColors or 0, motion, end, flip bits, light count, light
-// parameter, light position or 0, tail size, tag, group) -> decal or 0;
-// the vertices are left for the caller to place.
-GAME_ROUTINE(decal_create, 0x1513C350, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10));
-// (template, colours, motion, end, x, y, z, half width, half length, angle,
-// flip bits, tail, tag, group): unlit, laid flat.
-GAME_ROUTINE(decal_create_flat, 0x1513C5B0, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, float w4, float w5, float w6, float w7, float w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13));
-// (template, colours, motion, end, x, y, z, half width, half length, angle,
-// flip bits, light count, light parameter, tail, tag, group): lit at the
-// point, laid flat.
-GAME_ROUTINE(decal_free_lit, 0x1513C4EC, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, float w4, float w5, float w6, float w7, float w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13, uint32_t w14, uint32_t w15));
-// (template, motion, end, packed triangle, x, y, z, half width, half
-// length, angle, flip bits, light count, light parameter, tail, tag,
-// group): fitted to the triangle; destroyed again when it gives no surface.
-GAME_ROUTINE(decal_on_surface, 0x1513C650, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, float w4, float w5, float w6, float w7, float w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13, uint32_t w14, uint32_t w15));
-// decal_on_surface without the light count and parameter (unlit).
-GAME_ROUTINE(decal_on_surface_at, 0x1513C73C, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, float w4, float w5, float w6, float w7, float w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13));
-// decal_on_surface_at with an ignored word after the template.
-GAME_ROUTINE(decal_on_surface_b, 0x1513C804, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13, uint32_t w14));
-// (decal, x, y, z, half width, half length, angle byte): the vertices flat
-// at height y.
-GAME_ROUTINE(decal_orient, 0x1513E13C, void(Ptr quad, float a1, float a2, float a3, float w4, float w5, uint32_t w6));
-// (decal, pointer triangle or 0, packed triangle or 0, x, y, z, half width,
-// half length, angle byte) -> 1 placed, 0 no usable surface (quad unchanged).
-GAME_ROUTINE(decal_fit_to_surface, 0x1513E2AC, uint32_t(uint32_t quad, uint32_t pointer, uint32_t packed, float a3, float w4, float w5, float w6, float w7, uint32_t angle));
+// The vertices are left for the caller to place.
+GAME_ROUTINE(decal_create, 0x1513C350, PtrOrNull(Ptr source, PtrOrNull colours, uint32_t motion, uint32_t end, uint32_t flip, uint32_t lights, uint32_t light_parameter, PtrOrNull light_position, uint32_t tail, uint8_t tag, uint32_t group));
+// Unlit, laid flat.
+GAME_ROUTINE(decal_create_flat, 0x1513C5B0, PtrOrNull(Ptr source, PtrOrNull colours, uint32_t motion, uint32_t end, float x, float y, float z, float half_width, float half_length, uint32_t angle, uint32_t flip, uint32_t tail, uint8_t tag, uint32_t group));
+// Lit at the point, laid flat.
+GAME_ROUTINE(decal_free_lit, 0x1513C4EC, PtrOrNull(Ptr source, PtrOrNull colours, uint32_t motion, uint32_t end, float x, float y, float z, float half_width, float half_length, uint32_t angle, uint32_t flip, uint32_t lights, uint32_t light_parameter, uint32_t tail, uint8_t tag, uint32_t group));
+// Fitted to the triangle; destroyed again when it gives no surface.
+GAME_ROUTINE(decal_on_surface, 0x1513C650, PtrOrNull(Ptr source, uint32_t motion, uint32_t end, PtrOrNull packed, float x, float y, float z, float half_width, float half_length, uint32_t angle, uint32_t flip, uint32_t lights, uint32_t light_parameter, uint32_t tail, uint8_t tag, uint32_t group));
+// Unlit.
+GAME_ROUTINE(decal_on_surface_at, 0x1513C73C, PtrOrNull(Ptr source, uint32_t motion, uint32_t end, PtrOrNull packed, float x, float y, float z, float half_width, float half_length, uint32_t angle, uint32_t flip, uint32_t tail, uint8_t tag, uint32_t group));
+GAME_ROUTINE(decal_on_surface_b, 0x1513C804, PtrOrNull(Ptr source, uint32_t not_read_a, uint32_t motion, uint32_t end, PtrOrNull packed, float x, float y, float z, float half_width, float half_length, uint32_t angle, uint32_t flip, uint32_t tail, uint8_t tag, uint32_t group));
+// The vertices flat at height y.
+GAME_ROUTINE(decal_orient, 0x1513E13C, void(Out decal, float x, float y, float z, float half_width, float half_length, uint8_t angle));
+// -> 1 placed, 0 no usable surface (quad unchanged).
+GAME_ROUTINE(decal_fit_to_surface, 0x1513E2AC, uint32_t(Out decal, PtrOrNull pointer, PtrOrNull packed, float x, float y, float z, float half_width, float half_length, uint8_t angle));
 
-// Class routines: (decal); (list, decal, viewport) -> list; (decal, data,
-// message); destroy and free by behaviour kind.
-GAME_ROUTINE(decal_update, 0x1513C060, void(Ptr object));
-GAME_ROUTINE(decal_draw, 0x1513CBF0, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2));
-GAME_ROUTINE(decal_message, 0x1513CF9C, void());
-GAME_ROUTINE(decal_kind_destroy, 0x1513C9B0, void(Ptr a0));
-GAME_ROUTINE(decal_kind_free, 0x1513C9FC, void(Ptr a0));
-// (decal): decal_release, then object_retire or object_unlink_free.
-GAME_ROUTINE(decal_destroy_retire, 0x1513C8D4, void(Ptr object));
-GAME_ROUTINE(decal_destroy_free, 0x1513C900, void(Ptr object));
-GAME_ROUTINE(decal_release, 0x1513C92C, void(uint32_t block));
+// Class routines; destroy and free by behaviour kind.
+GAME_ROUTINE(decal_update, 0x1513C060, void(Out decal));
+GAME_ROUTINE(decal_draw, 0x1513CBF0, Ptr(Out dl, Ptr decal, int16_t view));
+GAME_ROUTINE(decal_message, 0x1513CF9C, void(Ptr decal, Ptr data, uint8_t message));
+GAME_ROUTINE(decal_kind_destroy, 0x1513C9B0, void(Out decal));
+GAME_ROUTINE(decal_kind_free, 0x1513C9FC, void(Out decal));
+// decal_release, then object_retire or object_unlink_free.
+GAME_ROUTINE(decal_destroy_retire, 0x1513C8D4, void(Out decal));
+GAME_ROUTINE(decal_destroy_free, 0x1513C900, void(Out decal));
+GAME_ROUTINE(decal_release, 0x1513C92C, void(Ptr decal));
 GAME_ROUTINE(decal_message_none, 0x1513CFD0, void());
 
 // Pieces and stains left on the ground: a randomly chosen flat sprite that
@@ -122,17 +111,15 @@ inline constexpr uint8_t stain_sprite = 85;
 inline constexpr uint8_t sprite_motion = 26, stain_motion = 13;
 } // namespace surface_marks
 
-// (f12 size, f14 growth rate, alpha level, grey level, lifetime (−1 none),
-// packed triangle, position, render choice, lit, tag, group) -> sprite or 0.
-GAME_ROUTINE(scatter_sprites_random, 0x15136698, uint32_t(FloatReg a0, FloatReg a1, uint32_t alpha, uint32_t grey, uint32_t w4, uint32_t packed, uint32_t position, uint32_t w7, uint32_t w8, uint32_t tag, uint32_t group));
+// lifetime −1: no life countdown.
+GAME_ROUTINE(scatter_sprites_random, 0x15136698, PtrOrNull(FloatReg size, FloatReg growth, uint8_t alpha, uint8_t grey, int16_t lifetime, PtrOrNull packed, Ptr position, uint8_t render_choice, uint8_t lit, uint8_t tag, uint32_t group));
 // Sprite motion: the fade, then growth by the tail's rate; -> 1.
 GAME_ROUTINE(sprite_grow_fade, 0x151368A8, uint32_t(Out sprite));
-// (f12 size, alpha level, grey level, lifetime (−1 none), angle, packed
-// triangle, position, tag, group).
-GAME_ROUTINE(decal_mark_fading, 0x15136918, uint32_t(FloatReg a0, uint32_t alpha, uint32_t grey, uint32_t a3, uint32_t angle, uint32_t packed, Ptr position, uint32_t tag, uint32_t group));
+// lifetime −1: no life countdown.
+GAME_ROUTINE(decal_mark_fading, 0x15136918, void(FloatReg size, uint8_t alpha, uint8_t grey, int16_t lifetime, int16_t angle, PtrOrNull packed, Ptr position, uint8_t tag, uint32_t group));
 // Decal motions over the last 32 ticks: the alpha level set to life × 8,
 // or only lowered to it; -> 1.
-GAME_ROUTINE(decal_fade_set, 0x1513416C, uint32_t(Ptr object));
-GAME_ROUTINE(decal_fade_min, 0x15136A1C, uint32_t(Ptr object));
+GAME_ROUTINE(decal_fade_set, 0x1513416C, uint32_t(Out decal));
+GAME_ROUTINE(decal_fade_min, 0x15136A1C, uint32_t(Out decal));
 
 } // namespace game

@@ -114,37 +114,35 @@ inline constexpr uint8_t spawned_emit_kind = 5;
 } // namespace emitter_data
 
 // Joint emitters.
-GAME_ROUTINE(joint_effect_create, 0x1513418C, uint32_t(uint32_t source, uint32_t payload, uint32_t tag, uint32_t group));  // (template, payload, tag, group)
+GAME_ROUTINE(joint_effect_create, 0x1513418C, PtrOrNull(Ptr source, uint32_t payload, uint8_t tag, uint32_t group));
 GAME_ROUTINE(joint_emitter_update, 0x151342BC, void(Out emitter));
-GAME_ROUTINE(joint_emitter_draw, 0x151346D0, uint32_t(uint32_t a0, Out emitter));
-GAME_ROUTINE(joint_emitter_message, 0x151347CC, void(Ptr emitter, Ptr data, uint32_t a2));
-GAME_ROUTINE(joint_emitter_destroy, 0x1513472C, void(Ptr a0));
-GAME_ROUTINE(joint_emitter_free, 0x1513477C, void(Ptr a0));
-GAME_ROUTINE(destroy_retire_wrap, 0x151346EC, void(Ptr a0));
-GAME_ROUTINE(destroy_free_wrap_b, 0x1513470C, void(Ptr a0));
+GAME_ROUTINE(joint_emitter_draw, 0x151346D0, Ptr(Ptr dl, Out emitter, uint32_t view));
+GAME_ROUTINE(joint_emitter_message, 0x151347CC, void(Out emitter, Ptr data, uint8_t message));
+GAME_ROUTINE(joint_emitter_destroy, 0x1513472C, void(Out emitter));
+GAME_ROUTINE(joint_emitter_free, 0x1513477C, void(Out emitter));
+GAME_ROUTINE(destroy_retire_wrap, 0x151346EC, void(Out object));
+GAME_ROUTINE(destroy_free_wrap_b, 0x1513470C, void(Out object));
 GAME_ROUTINE(emit_nothing, 0x151348F0, void());
 
 // Tracked-point emitters.
-GAME_ROUTINE(effect_class42_create, 0x15134908, uint32_t(Out source, uint32_t payload, uint32_t tag, uint32_t group));  // (template, payload, tag, group)
+GAME_ROUTINE(effect_class42_create, 0x15134908, PtrOrNull(Out source, uint32_t payload, uint8_t tag, uint32_t group));
 GAME_ROUTINE(tracked_emitter_update, 0x151349D0, void(Out emitter));
-GAME_ROUTINE(tracked_emitter_message, 0x15134C98, void(Ptr a0, uint32_t a1, uint32_t a2));
+GAME_ROUTINE(tracked_emitter_message, 0x15134C98, void(Out emitter, Ptr data, uint8_t message));
 GAME_ROUTINE(emit_nothing_b, 0x15134CD4, void());
-// (x pointer, y pointer, z pointer, lifetime, sp: tag, group)
-GAME_ROUTINE(type_spawn_class42, 0x15136A50, uint32_t(uint32_t x, uint32_t y, uint32_t z, uint32_t a3, uint32_t tag, uint32_t group));
+GAME_ROUTINE(type_spawn_class42, 0x15136A50, PtrOrNull(Ptr x, Ptr y, Ptr z, int16_t lifetime, uint8_t tag, uint32_t group));
 
 // Ribbon emitters.
-GAME_ROUTINE(effect_class41_create, 0x15134DAC, uint32_t(uint32_t source, uint32_t payload));  // (template, payload)
+GAME_ROUTINE(effect_class41_create, 0x15134DAC, PtrOrNull(Ptr source, uint32_t payload));
 GAME_ROUTINE(ribbon_emitter_update, 0x15134E48, void(Out emitter));
-GAME_ROUTINE(ribbon_emitter_destroy, 0x1513532C, void(uint32_t a0));
-GAME_ROUTINE(ribbon_emitter_free, 0x151353A8, void(uint32_t a0));
-GAME_ROUTINE(destroy_retire_wrap_c, 0x151352EC, void(uint32_t a0));
-GAME_ROUTINE(destroy_free_wrap_c, 0x1513530C, void(uint32_t a0));
-GAME_ROUTINE(ribbon_emitter_message, 0x15135480, void(Ptr emitter, uint32_t data, uint32_t message));
-GAME_ROUTINE(ribbon_message_kind1, 0x151355B8, void(Out emitter, uint32_t data, uint32_t message));
-GAME_ROUTINE(ribbon_message_kind2, 0x1513555C, void(Ptr emitter, uint32_t data, uint32_t message));
-// (joint matrix, point A, point B, out A, sp: out B)
-GAME_ROUTINE(joint_two_points_to_world, 0x15135424, void(Ptr matrix, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4));
-GAME_ROUTINE(ribbon_set_value_one, 0x15135658, uint32_t(Out a0));
+GAME_ROUTINE(ribbon_emitter_destroy, 0x1513532C, void(Out emitter));
+GAME_ROUTINE(ribbon_emitter_free, 0x151353A8, void(Out emitter));
+GAME_ROUTINE(destroy_retire_wrap_c, 0x151352EC, void(Out object));
+GAME_ROUTINE(destroy_free_wrap_c, 0x1513530C, void(Out object));
+GAME_ROUTINE(ribbon_emitter_message, 0x15135480, void(Out emitter, Ptr data, uint8_t message));
+GAME_ROUTINE(ribbon_message_kind1, 0x151355B8, void(Out emitter, Ptr data, uint8_t message));
+GAME_ROUTINE(ribbon_message_kind2, 0x1513555C, void(Out emitter, Ptr data, uint8_t message));
+GAME_ROUTINE(joint_two_points_to_world, 0x15135424, void(Ptr matrix, Ptr point_a, Ptr point_b, Out out_a, Out out_b));
+GAME_ROUTINE(ribbon_set_value_one, 0x15135658, uint32_t(Out emitter));
 GAME_ROUTINE(ribbon_value_fixed, 0x15135670, float());
 
 } // namespace game

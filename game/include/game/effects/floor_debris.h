@@ -18,11 +18,10 @@ inline constexpr vaddr splat_search_depth = 0x800A4618;
 inline constexpr vaddr path_speed = 0x800A4624, path_gravity_range = 0x800A4628, path_gravity_base = 0x800A462C;
 } // namespace floor_debris_data
 
-// (A, B, speed, tag, sp: group): A and B point at three floats each.
-GAME_ROUTINE(debris_burst_on_floor, 0x15135DD0, uint32_t(Ptr a, Ptr b, float a2, uint32_t tag, uint32_t group));
-// (character or 0, radius, tag, group).
-GAME_ROUTINE(type_spawn_floor_splats, 0x15136404, void(Ptr character, float a1, uint32_t tag, uint32_t group));
-// Emit routine: (f12 x, f14 y, z, dx, sp: dy, dz, emitter) -> the piece.
-GAME_ROUTINE(path_piece_emit, 0x15136AE4, uint32_t(FloatReg a0, FloatReg a1, float a2, float a3, float w4, float w5, Ptr emitter));
+// a and b point at three floats each.
+GAME_ROUTINE(debris_burst_on_floor, 0x15135DD0, void(Ptr a, Ptr b, float speed, uint8_t tag, uint32_t group));
+GAME_ROUTINE(type_spawn_floor_splats, 0x15136404, void(PtrOrNull character, float radius, uint8_t tag, uint32_t group));
+// Emit routine -> the piece.
+GAME_ROUTINE(path_piece_emit, 0x15136AE4, PtrOrNull(FloatReg x, FloatReg y, float z, float dx, float dy, float dz, Ptr emitter));
 
 } // namespace game

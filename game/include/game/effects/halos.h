@@ -49,33 +49,29 @@ inline constexpr vaddr facing_scale = 0x800A51FC;
 inline constexpr uint32_t overlay_intensity = 0x30;    // byte of an overlay record
 } // namespace halo_data
 
-// (tail source, tail size, template, motion, motion 2, end kinds, flip,
-// gate, tag, group) -> halo or 0.
-GAME_ROUTINE(halo_create, 0x151407D0, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9));
-// (sprite): overlay off, count down, the kind's routine.
-GAME_ROUTINE(halo_destroy, 0x151411E4, void(uint32_t a0));
-GAME_ROUTINE(halo_free, 0x15141250, void(uint32_t a0));
-GAME_ROUTINE(sprite_destroy_retire_wrap, 0x151411A4, void(Ptr a0));
-GAME_ROUTINE(sprite_destroy_free_wrap, 0x151411C4, void(Ptr a0));
-// (sprite, data, message).
-GAME_ROUTINE(halo_message, 0x151416E8, void(Ptr sprite, Ptr data, uint32_t message));
-// (data, message) to the halo classes; (value byte, message).
-GAME_ROUTINE(broadcast_halo_classes, 0x151403A8, void(PtrOrNull a0, uint32_t a1));
-GAME_ROUTINE(broadcast_message3, 0x151403DC, void(uint32_t a0, uint32_t a1));
-GAME_ROUTINE(halo_broadcast_byte, 0x151417C4, void(uint32_t value, uint32_t message));
-// (sprite, viewport) -> 0.
-GAME_ROUTINE(halo_gate_hide, 0x15141818, uint32_t());
-// (): every sampled halo's depth at its screen positions.
+GAME_ROUTINE(halo_create, 0x151407D0, PtrOrNull(Ptr tail_source, uint32_t tail_size, Out sprite_template, uint8_t motion, uint8_t motion2, uint8_t end, uint8_t flip, int8_t gate, uint8_t tag, uint32_t group));
+// Overlay off, count down, the kind's routine.
+GAME_ROUTINE(halo_destroy, 0x151411E4, void(Out sprite));
+GAME_ROUTINE(halo_free, 0x15141250, void(Out sprite));
+GAME_ROUTINE(sprite_destroy_retire_wrap, 0x151411A4, void(Out sprite));
+GAME_ROUTINE(sprite_destroy_free_wrap, 0x151411C4, void(Out sprite));
+GAME_ROUTINE(halo_message, 0x151416E8, void(Out sprite, Ptr data, uint8_t message));
+// To the halo classes.
+GAME_ROUTINE(broadcast_halo_classes, 0x151403A8, void(PtrOrNull data, uint8_t message));
+GAME_ROUTINE(broadcast_message3, 0x151403DC, void(Ptr data, uint8_t message));
+GAME_ROUTINE(halo_broadcast_byte, 0x151417C4, void(uint8_t value, uint8_t message));
+// -> 0.
+GAME_ROUTINE(halo_gate_hide, 0x15141818, uint32_t(Ptr sprite, uint32_t view));
+// Every sampled halo's depth at its screen positions.
 GAME_ROUTINE(halo_depth_sample, 0x151412BC, void());
-// The vertex builder: (sprite, viewport) -> vertices or 0.
-GAME_ROUTINE(halo_quad, 0x151408A4, uint32_t(uint32_t a0, uint32_t a1));
-// Motion handlers: (sprite) -> 1.
-GAME_ROUTINE(halo_flicker, 0x15141478, uint32_t(uint32_t sprite));
-GAME_ROUTINE(halo_pulse, 0x15141564, uint32_t(uint32_t a0));
-GAME_ROUTINE(halo_flash, 0x151415D4, uint32_t(uint32_t a0));
+// The vertex builder -> vertices or 0.
+GAME_ROUTINE(halo_quad, 0x151408A4, PtrOrNull(Out sprite, int16_t view));
+// Motion handlers -> 1.
+GAME_ROUTINE(halo_flicker, 0x15141478, uint32_t(Out sprite));
+GAME_ROUTINE(halo_pulse, 0x15141564, uint32_t(Out sprite));
+GAME_ROUTINE(halo_flash, 0x151415D4, uint32_t(Out sprite));
 GAME_ROUTINE(halo_arm_update, 0x15141928, uint32_t(Out sprite));
-GAME_ROUTINE(halo_overlay_follow, 0x1514143C, uint32_t(uint32_t sprite));
-// (sprite, pivot, arm length, facing scale, angle x, angle z; floats as bits).
-GAME_ROUTINE(halo_place_on_arm, 0x1514182C, float(Out sprite, Ptr pivot, float a2, float a3, float angle_x, float angle_z));
+GAME_ROUTINE(halo_overlay_follow, 0x1514143C, uint32_t(Ptr sprite));
+GAME_ROUTINE(halo_place_on_arm, 0x1514182C, void(Out sprite, Ptr pivot, float arm_length, float facing_scale, float angle_x, float angle_z));
 
 } // namespace game

@@ -19,10 +19,8 @@ namespace hit_frame {
 inline constexpr uint32_t none = 0, full = 1, no_sides = 2;
 } // namespace hit_frame
 
-// (origin out, end out, direction out, side out, sp: up out, from, to,
-//  direction or 0) -> 0, 1 or 2.
-GAME_ROUTINE(hit_frame_build, 0x15137C64, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t from, uint32_t to, uint32_t given));
-// (from, to, direction, variant, sp: tag, group).
-GAME_ROUTINE(hit_splatter, 0x15136F50, uint32_t(uint32_t from, uint32_t to, uint32_t given, Ptr variant, uint32_t tag, uint32_t group));
+// -> 0, 1 or 2.
+GAME_ROUTINE(hit_frame_build, 0x15137C64, uint32_t(Out origin, Out end, Out direction, Out side, Out up, PtrOrNull from, PtrOrNull to, PtrOrNull given));
+GAME_ROUTINE(hit_splatter, 0x15136F50, void(PtrOrNull from, PtrOrNull to, PtrOrNull given, uint8_t variant, uint8_t tag, uint32_t group));
 
 } // namespace game

@@ -147,54 +147,49 @@ inline constexpr vaddr joints_fixed = 0x800C3E90;        // byte: joint matrices
 inline constexpr uint16_t lamp_sprite = 34;              // the sprite message 27 kicks
 } // namespace particle_data
 
-// (template, light-set count, light word, FloorContact or 0, payload size,
-// tag, group) -> particle or 0.
-GAME_ROUTINE(particle_spawn, 0x1513264C, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6));
-// (template, light-set count, light word, payload size, tag, group).
-GAME_ROUTINE(particle_spawn_simple, 0x15132A4C, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5));
-// (sprite id, group, particle) -> 1 when the display list is loaded.
-GAME_ROUTINE(particle_group_load, 0x151336A8, uint32_t(uint32_t sprite, Out group));
-// (particle): its share of the group and its light blocks go back.
+GAME_ROUTINE(particle_spawn, 0x1513264C, PtrOrNull(Ptr source, uint32_t light_sets, uint32_t light_word, PtrOrNull contact, uint32_t payload, uint8_t tag, uint32_t group));
+GAME_ROUTINE(particle_spawn_simple, 0x15132A4C, PtrOrNull(Ptr source, uint32_t light_sets, uint32_t light_word, uint32_t payload, uint8_t tag, uint32_t group));
+// -> 1 when the display list is loaded.
+GAME_ROUTINE(particle_group_load, 0x151336A8, uint32_t(uint32_t sprite, Out group, Ptr particle));
+// Its share of the group and its light blocks go back.
 GAME_ROUTINE(particle_release, 0x15132444, void(Ptr particle));
-GAME_ROUTINE(particle_release_lights, 0x151325C8, void(uint32_t particle));
+GAME_ROUTINE(particle_release_lights, 0x151325C8, void(Ptr particle));
 // Destroy and free routines of objects holding a group share.
-GAME_ROUTINE(destroy_retire_group, 0x15132570, void(Ptr object));
-GAME_ROUTINE(destroy_free_group, 0x1513259C, void(Ptr object));
+GAME_ROUTINE(destroy_retire_group, 0x15132570, void(Out object));
+GAME_ROUTINE(destroy_free_group, 0x1513259C, void(Out object));
 
 // The update frame around the template's routines; may destroy the particle.
-GAME_ROUTINE(particle_update, 0x151321D0, void(Ptr particle));
+GAME_ROUTINE(particle_update, 0x151321D0, void(Out particle));
 // Motion routine: physics, then the floor and wall tests -> keep.
-GAME_ROUTINE(particle_move_collide, 0x15132DDC, uint32_t(uint32_t particle));
+GAME_ROUTINE(particle_move_collide, 0x15132DDC, uint32_t(Out particle));
 // Impact routine: squash and stretch after a hard impact -> 1.
 GAME_ROUTINE(particle_impact_squash, 0x151332DC, uint32_t(Out particle));
 
-// (particle): the matrix of this frame, after the update.
-GAME_ROUTINE(particle_prepare_frame, 0x15132A88, void(Ptr particle));
-// (display list, particle, viewport) -> display list.
-GAME_ROUTINE(particle_draw, 0x15132B80, uint32_t(Ptr dl, Ptr particle, uint32_t view));
-// Matrix routines: (matrix slot, particle) -> 1 written, 0 none, -1 destroy.
-GAME_ROUTINE(particle_matrix_scaled, 0x15133510, uint32_t(Ptr slot, Ptr body));
-GAME_ROUTINE(particle_matrix_plain, 0x15133760, uint32_t(Ptr slot, Ptr body));
-GAME_ROUTINE(particle_joint_matrix, 0x15133A94, uint32_t(Ptr out, Ptr particle));
-// (particle, data, message byte).
-GAME_ROUTINE(particle_message, 0x15133588, void(Out particle, uint32_t data, uint32_t message));
-GAME_ROUTINE(particle_owner_message, 0x15133DE8, void(Ptr particle, uint32_t data, uint32_t a2));
-// (particle, ...): forwards the whole call to the particle's variant entry.
-GAME_ROUTINE(particle_variant_dispatch_a, 0x151323AC, void(uint32_t a0));
-GAME_ROUTINE(particle_variant_dispatch_b, 0x151323F8, void(uint32_t a0));
-// (data, message byte) to both particle classes.
-GAME_ROUTINE(broadcast_particle_classes, 0x15133E3C, void(uint32_t data, uint32_t message));
+// The matrix of this frame, after the update.
+GAME_ROUTINE(particle_prepare_frame, 0x15132A88, void(Out particle));
+GAME_ROUTINE(particle_draw, 0x15132B80, Ptr(Out dl, Ptr particle, uint32_t view));
+// Matrix routines -> 1 written, 0 none, -1 destroy.
+GAME_ROUTINE(particle_matrix_scaled, 0x15133510, uint32_t(Out slot, Ptr particle));
+GAME_ROUTINE(particle_matrix_plain, 0x15133760, uint32_t(Out slot, Ptr particle));
+GAME_ROUTINE(particle_joint_matrix, 0x15133A94, int32_t(Out out, Ptr particle));
+GAME_ROUTINE(particle_message, 0x15133588, void(Out particle, Ptr data, uint8_t message));
+GAME_ROUTINE(particle_owner_message, 0x15133DE8, void(Out particle, Ptr data, uint8_t message));
+// Forwards the whole call to the particle's variant entry.
+GAME_ROUTINE(particle_variant_dispatch_a, 0x151323AC, void(Out particle));
+GAME_ROUTINE(particle_variant_dispatch_b, 0x151323F8, void(Out particle));
+// To both particle classes.
+GAME_ROUTINE(broadcast_particle_classes, 0x15133E3C, void(PtrOrNull data, uint8_t message));
 
-// (particle) -> 1: position, velocity and angles over the frame time.
-GAME_ROUTINE(particle_integrate, 0x151337C0, uint32_t(Out body));
+// -> 1: position, velocity and angles over the frame time.
+GAME_ROUTINE(particle_integrate, 0x151337C0, uint32_t(Out particle));
 // Motion routine: integrate, then land on a floor below -> keep.
-GAME_ROUTINE(particle_move_simple, 0x15133894, uint32_t(Out particle));
-// Landing routines: (particle, previous x, y, z, floor height, triangle) -> 1.
-GAME_ROUTINE(particle_floor_rebound, 0x151339D4, uint32_t(Ptr a0, uint32_t a1, uint32_t a2, uint32_t a3, float w4));
-GAME_ROUTINE(particle_floor_stick, 0x15133A50, uint32_t(Out body, uint32_t a1, uint32_t a2, uint32_t a3, float w4));
-GAME_ROUTINE(particle_floor_bounce, 0x15133B98, uint32_t(Ptr a0, uint32_t a1, uint32_t a2, uint32_t a3, float w4));
-GAME_ROUTINE(particle_floor_bounce_sound_a, 0x15133C58, uint32_t(uint32_t a0, float a1, float a2, float a3, float w4));
-GAME_ROUTINE(particle_floor_bounce_sound_b, 0x15133D20, uint32_t(uint32_t a0, float a1, float a2, float a3, float w4));
+GAME_ROUTINE(particle_move_simple, 0x15133894, int8_t(Out particle));
+// Landing routines -> 1.
+GAME_ROUTINE(particle_floor_rebound, 0x151339D4, uint32_t(Out particle, float prev_x, float prev_y, float prev_z, float floor_height, Ptr triangle));
+GAME_ROUTINE(particle_floor_stick, 0x15133A50, uint32_t(Out particle, float prev_x, float prev_y, float prev_z, float floor_height, Ptr triangle));
+GAME_ROUTINE(particle_floor_bounce, 0x15133B98, uint32_t(Out particle, float prev_x, float prev_y, float prev_z, float floor_height, Ptr triangle));
+GAME_ROUTINE(particle_floor_bounce_sound_a, 0x15133C58, uint32_t(Out particle, float prev_x, float prev_y, float prev_z, float floor_height, Ptr triangle));
+GAME_ROUTINE(particle_floor_bounce_sound_b, 0x15133D20, uint32_t(Out particle, float prev_x, float prev_y, float prev_z, float floor_height, Ptr triangle));
 
 // A texture the display list reaches through a segment (8 bytes in a
 // particle's payload).
@@ -205,15 +200,14 @@ inline constexpr RecordField<uint8_t> segment{0x2};
 inline constexpr RecordField<uint32_t> heap_owner{0x4};
 } // namespace effect_texture_binding
 
-// (display list, texture index, segment, heap owner tag) -> display list:
-// the segment points at the texels, the next one at a colour-indexed
-// texture's palette.
-GAME_ROUTINE(effect_texture_load, 0x15133EEC, uint32_t(Ptr start, uint32_t index, uint32_t segment, uint32_t owner));
-// Draw callbacks (display list, particle, viewport) -> display list: one
-// binding at payload +0, one at payload +4, or a count byte at payload +0
-// and that many bindings from payload +4.
-GAME_ROUTINE(particle_texture_setup_a, 0x15133E84, uint32_t(uint32_t dl, uint32_t particle));
-GAME_ROUTINE(particle_texture_setup_b, 0x15133EB8, uint32_t(uint32_t dl, uint32_t particle));
-GAME_ROUTINE(particle_texture_setup_list, 0x15133FD8, uint32_t(uint32_t dl, Ptr particle));
+// -> the display list: the segment points at the texels, the next one at a
+// colour-indexed texture's palette.
+GAME_ROUTINE(effect_texture_load, 0x15133EEC, Ptr(Out dl, uint16_t index, uint8_t segment, uint32_t owner));
+// Draw callbacks -> the display list: one binding at payload +0, one at
+// payload +4, or a count byte at payload +0 and that many bindings from
+// payload +4.
+GAME_ROUTINE(particle_texture_setup_a, 0x15133E84, Ptr(Out dl, Ptr particle, uint32_t not_read_a));
+GAME_ROUTINE(particle_texture_setup_b, 0x15133EB8, Ptr(Out dl, Ptr particle, uint32_t not_read_a));
+GAME_ROUTINE(particle_texture_setup_list, 0x15133FD8, Ptr(Out dl, Ptr particle, uint32_t not_read_a));
 
 } // namespace game

@@ -16,16 +16,14 @@ inline constexpr vaddr burst_gravity_scale = 0x800A482C;
 inline constexpr float no_mark = 2.0f;
 } // namespace piece_landing_data
 
-// Particle landing routines: (particle, previous x, y, z, sp: floor height,
-// floor triangle) -> 1.
-GAME_ROUTINE(piece_floor_bounce, 0x151389A8, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, float w4, uint32_t w5));
-GAME_ROUTINE(piece_floor_bounce_b, 0x15139578, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, float w4, uint32_t w5));
-// Ribbon restart routine: (emitter) -> 1.
+// Particle landing routines -> 1.
+GAME_ROUTINE(piece_floor_bounce, 0x151389A8, uint32_t(Out particle, float not_read_a, float not_read_b, float not_read_c, float floor_height, Ptr triangle));
+GAME_ROUTINE(piece_floor_bounce_b, 0x15139578, uint32_t(Out particle, float not_read_a, float not_read_b, float not_read_c, float floor_height, Ptr triangle));
+// Ribbon restart routine -> 1.
 GAME_ROUTINE(segment_burst_init, 0x15137E10, uint32_t(Out emitter));
-// Ribbon emit routine: (end a, end b, velocity a, velocity b, sp: time, emitter) -> the burst.
-GAME_ROUTINE(segment_burst_step, 0x15137E60, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5));
-// (end a, end b, velocity a, velocity b, sp: time, object, out a, out b, out
-// velocity, out s1 (f32), out s2 (s16), out s3 (byte), out s4 (f32)).
-GAME_ROUTINE(swept_burst_settings, 0x15137F30, float(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12));
+// Ribbon emit routine -> the burst.
+GAME_ROUTINE(segment_burst_step, 0x15137E60, PtrOrNull(Ptr a, Ptr b, Ptr velocity_a, Ptr velocity_b, float time, Ptr emitter));
+// out_s1 and out_s4 receive floats, out_s2 an s16, out_s3 a byte.
+GAME_ROUTINE(swept_burst_settings, 0x15137F30, void(Ptr a, Ptr b, Ptr velocity_a, Ptr velocity_b, float time, Ptr object, Out out_a, Out out_b, Out out_velocity, Out out_s1, Out out_s2, Out out_s3, Out out_s4));
 
 } // namespace game

@@ -32,12 +32,10 @@ inline constexpr uint8_t blot_routine = 3;
 inline constexpr uint8_t sprite_with_second_mirror = 58;
 } // namespace screen_splash_data
 
-// (centre: two floats, size, gravity, stretch, sp: alpha, fade level,
-//  spreading time, lifetime, fade start, fade factor, tag, group) -> the main
-//  blot or 0.
-GAME_ROUTINE(type_spawn_template_pair, 0x151356D4, uint32_t(Ptr centre, float a1, float a2, float a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t tag, uint32_t group));
-// Movement routines: (screen effect) -> 1 keep, 0 end.
-GAME_ROUTINE(screen_splash_move, 0x15135BF8, uint32_t(Out blot));
-GAME_ROUTINE(screen_drip_fall, 0x15134CEC, uint32_t(Out drip));
+// centre: two floats. -> the main blot or 0.
+GAME_ROUTINE(type_spawn_template_pair, 0x151356D4, PtrOrNull(Ptr centre, float size, float gravity, float stretch, uint8_t alpha, uint8_t fade_level, int16_t spreading, int16_t lifetime, int16_t fade_start, int16_t fade_factor, uint8_t tag, uint32_t group));
+// Movement routines -> 1 keep, 0 end.
+GAME_ROUTINE(screen_splash_move, 0x15135BF8, uint32_t(Out effect));
+GAME_ROUTINE(screen_drip_fall, 0x15134CEC, uint32_t(Out effect));
 
 } // namespace game

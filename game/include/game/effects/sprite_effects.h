@@ -115,62 +115,51 @@ inline constexpr vaddr frame_time_inverse = 0x800BE9A8;
 inline constexpr vaddr sway_limit = 0x800A51BC, sway_clamp = 0x800A51C0;
 } // namespace sprite_data
 
-// (template, QuadColors, motion, motion 2, end, builder kinds, flip bits,
-// light count, light parameter, tail size, tag, group) -> object or 0.
-GAME_ROUTINE(sprite_effect_create, 0x1513D2F0, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11));
-// (template, motion, motion 2, end, builder, flips, tail, tag, group).
-GAME_ROUTINE(sprite_effect_create_std, 0x1513D524, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8));
-// (template, colours, motion, motion 2, end, builder, flips, tail, tag, group).
-GAME_ROUTINE(sprite_effect_create_c, 0x1513D4B8, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9));
-// Class routines: (object); (list, object, viewport) -> list; (object,
-// data, message).
-GAME_ROUTINE(sprite_effect_update, 0x1513CFE4, void(Ptr object));
-GAME_ROUTINE(sprite_effect_draw, 0x1513DB00, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2));
-GAME_ROUTINE(func_1513DF9C, 0x1513DF9C, void(Ptr a0, uint32_t a1, uint32_t a2));
-GAME_ROUTINE(sprite_effect_kind_destroy, 0x1513CB58, void(Ptr a0));
-GAME_ROUTINE(sprite_effect_kind_free, 0x1513CBA4, void(Ptr a0));
-// (object): the releases, then object_retire or object_unlink_free.
-GAME_ROUTINE(sprite_effect_destroy_retire, 0x1513CA6C, void(Ptr object));
-GAME_ROUTINE(sprite_effect_destroy_free, 0x1513CAA0, void(Ptr object));
-GAME_ROUTINE(sprite_scratch_release, 0x1513CA48, void(uint32_t a0));
-GAME_ROUTINE(sprite_effect_release, 0x1513CAD4, void(uint32_t block));
-// Table routines: (object, data, message).
-GAME_ROUTINE(sprite_owner_message, 0x1513E084, void(Ptr object, uint32_t data, uint32_t a2));
+GAME_ROUTINE(sprite_effect_create, 0x1513D2F0, PtrOrNull(Ptr source, Ptr colours, uint8_t motion, uint8_t motion2, uint8_t end, uint8_t builder, uint8_t flip, uint32_t lights, uint32_t light_parameter, uint32_t tail, uint8_t tag, uint32_t group));
+GAME_ROUTINE(sprite_effect_create_std, 0x1513D524, PtrOrNull(Ptr source, uint8_t motion, uint8_t motion2, uint8_t end, uint8_t builder, uint8_t flip, uint32_t tail, uint8_t tag, uint32_t group));
+GAME_ROUTINE(sprite_effect_create_c, 0x1513D4B8, PtrOrNull(Ptr source, Ptr colours, uint8_t motion, uint8_t motion2, uint8_t end, uint8_t builder, uint8_t flip, uint32_t tail, uint8_t tag, uint32_t group));
+// Class routines.
+GAME_ROUTINE(sprite_effect_update, 0x1513CFE4, void(Out object));
+GAME_ROUTINE(sprite_effect_draw, 0x1513DB00, Ptr(Out dl, Out object, uint32_t view));
+GAME_ROUTINE(func_1513DF9C, 0x1513DF9C, void(Out object, Ptr data, uint8_t message));
+GAME_ROUTINE(sprite_effect_kind_destroy, 0x1513CB58, void(Out object));
+GAME_ROUTINE(sprite_effect_kind_free, 0x1513CBA4, void(Out object));
+// The releases, then object_retire or object_unlink_free.
+GAME_ROUTINE(sprite_effect_destroy_retire, 0x1513CA6C, void(Out object));
+GAME_ROUTINE(sprite_effect_destroy_free, 0x1513CAA0, void(Out object));
+GAME_ROUTINE(sprite_scratch_release, 0x1513CA48, void(Out object));
+GAME_ROUTINE(sprite_effect_release, 0x1513CAD4, void(Ptr object));
+// Table routines.
+GAME_ROUTINE(sprite_owner_message, 0x1513E084, void(Out object, Ptr data, uint8_t message));
 GAME_ROUTINE(sprite_message_none, 0x1513E070, void());
 GAME_ROUTINE(effect_noop, 0x1513E134, void());
 GAME_ROUTINE(effect_noop_b, 0x1513E2A4, void());
 
-// Vertex builders: (sprite, viewport) -> four vertices or 0.
-GAME_ROUTINE(sprite_quad_rotated, 0x1513EE14, uint32_t(uint32_t sprite, uint32_t a1));
-GAME_ROUTINE(sprite_quad_rotated_b, 0x15140190, void(uint32_t a0, uint32_t a1));
-GAME_ROUTINE(sprite_quad_rotated_scaled, 0x1513E83C, uint32_t(uint32_t sprite, uint32_t a1));
-// (sprite, turn byte, viewport).
-GAME_ROUTINE(sprite_quad_upright, 0x1513EAD8, uint32_t(Ptr sprite, uint32_t turn, uint32_t a2));
-GAME_ROUTINE(sprite_quad_upright_std, 0x1513EDB4, uint32_t(Ptr a0, uint32_t a1));
-GAME_ROUTINE(sprite_quad_upright_turned, 0x1513EDE4, uint32_t(Ptr a0, uint32_t a1));
-GAME_ROUTINE(sprite_quad_sway, 0x1513F114, uint32_t(uint32_t sprite, uint32_t a1));
-// (sprite, order byte, scale pair, viewport).
-GAME_ROUTINE(sprite_quad_beam, 0x1513FAB4, uint32_t(uint32_t sprite, uint32_t order, Ptr scales, uint32_t a3));
-GAME_ROUTINE(sprite_quad_beam_std, 0x1513FA2C, uint32_t(uint32_t a0, uint32_t a1));
-GAME_ROUTINE(sprite_quad_beam_turned, 0x1513FA70, uint32_t(uint32_t a0, uint32_t a1));
-// (sprite, axis A, axis B, viewport).
-GAME_ROUTINE(quad_from_axes, 0x15140410, uint32_t(Ptr sprite, uint32_t a, uint32_t b, uint32_t a3));
-GAME_ROUTINE(sprite_quad_axes_tail, 0x1513F4B0, uint32_t(Ptr sprite, uint32_t a1));
-// (quad, sprite byte, flip bits); (quad, QuadColors).
-GAME_ROUTINE(quad_set_texcoords, 0x1513FFF4, void(Out quad, uint32_t sprite, uint32_t flip));
-GAME_ROUTINE(quad_set_colors, 0x151400D0, void(uint32_t quad, Ptr colours));
-// Class pre-draw: (list, class, group, viewport) -> list; viewport 0 sorts
+// Vertex builders -> four vertices or 0.
+GAME_ROUTINE(sprite_quad_rotated, 0x1513EE14, PtrOrNull(Out sprite, int16_t view));
+GAME_ROUTINE(sprite_quad_rotated_b, 0x15140190, PtrOrNull(Out sprite, int16_t view));
+GAME_ROUTINE(sprite_quad_rotated_scaled, 0x1513E83C, PtrOrNull(Out sprite, int16_t view));
+GAME_ROUTINE(sprite_quad_upright, 0x1513EAD8, PtrOrNull(Out sprite, uint8_t turn, int16_t view));
+GAME_ROUTINE(sprite_quad_upright_std, 0x1513EDB4, PtrOrNull(Out sprite, int16_t view));
+GAME_ROUTINE(sprite_quad_upright_turned, 0x1513EDE4, PtrOrNull(Out sprite, int16_t view));
+GAME_ROUTINE(sprite_quad_sway, 0x1513F114, PtrOrNull(Out sprite, int16_t view));
+GAME_ROUTINE(sprite_quad_beam, 0x1513FAB4, PtrOrNull(Out sprite, uint8_t order, Ptr scales, int16_t view));
+GAME_ROUTINE(sprite_quad_beam_std, 0x1513FA2C, PtrOrNull(Out sprite, int16_t view));
+GAME_ROUTINE(sprite_quad_beam_turned, 0x1513FA70, PtrOrNull(Out sprite, int16_t view));
+GAME_ROUTINE(quad_from_axes, 0x15140410, PtrOrNull(Out sprite, Ptr axis_a, Ptr axis_b, int16_t view));
+GAME_ROUTINE(sprite_quad_axes_tail, 0x1513F4B0, PtrOrNull(Out sprite, int16_t view));
+GAME_ROUTINE(quad_set_texcoords, 0x1513FFF4, void(Out quad, uint8_t sprite, uint8_t flip));
+GAME_ROUTINE(quad_set_colors, 0x151400D0, void(Out quad, Ptr colours));
+// Class pre-draw -> the list unchanged; viewport 0 sorts
 // the list by sprite texture and frame.
-GAME_ROUTINE(object_list_sort_by_texture, 0x151406AC, uint32_t(uint32_t a0, uint32_t cls, uint32_t group, uint32_t a3));
+GAME_ROUTINE(object_list_sort_by_texture, 0x151406AC, Ptr(Ptr dl, uint32_t cls, uint32_t group, int16_t view));
 
-// Motion handlers: (sprite) -> 1.
+// Motion handlers -> 1.
 GAME_ROUTINE(sprite_motion_by_flags, 0x1513E6E8, uint32_t(Out sprite));
 GAME_ROUTINE(sprite_grow, 0x1513F6E8, uint32_t(Out sprite));
-GAME_ROUTINE(sprite_motion_drag, 0x1513F728, uint32_t(Ptr sprite));
-// (sprite, motion, motion 2, end, builder kinds).
-GAME_ROUTINE(sprite_set_handler_kinds, 0x1513F680, void(Out sprite, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4));
-// (decal, motion, end kinds).
-GAME_ROUTINE(decal_set_handler_kinds, 0x1513F6C0, void(Out a0, uint32_t a1, uint32_t a2));
+GAME_ROUTINE(sprite_motion_drag, 0x1513F728, uint32_t(Out sprite));
+GAME_ROUTINE(sprite_set_handler_kinds, 0x1513F680, void(Out sprite, uint8_t motion, uint8_t motion2, uint8_t end, uint8_t builder));
+GAME_ROUTINE(decal_set_handler_kinds, 0x1513F6C0, void(Out decal, uint8_t motion, uint8_t end));
 
 // Sprites lying on a surface: the tail starts with two half-axis vectors
 // (3 floats each) that vertex builder 12 spans the quad with; the
@@ -181,17 +170,12 @@ inline constexpr uint32_t axes_size = 24;
 inline constexpr uint32_t builder = 12;
 } // namespace surface_sprite
 
-// (template, QuadColors or 0, motion, motion 2, end, flip bits, angle,
-// half width f32, half height f32, pointer triangle or 0, packed triangle
-// or 0, light count, light parameter, mode, tail size, tag, group) ->
-// object or 0; the object is destroyed again when the triangle gives no
-// basis.
-GAME_ROUTINE(sprite_spawn_at, 0x1513D594, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, float w7, float w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13, uint32_t w14, uint32_t w15, uint32_t w16));
+// The object is destroyed again when the triangle gives no basis.
+GAME_ROUTINE(sprite_spawn_at, 0x1513D594, PtrOrNull(Ptr source, PtrOrNull colours, uint8_t motion, uint8_t motion2, uint8_t end, uint8_t flip, uint16_t angle, float half_width, float half_height, PtrOrNull pointer, PtrOrNull packed, uint32_t lights, uint32_t light_parameter, uint8_t mode, uint32_t tail, uint8_t tag, uint32_t group));
 // sprite_spawn_at without the light count and parameter (no lights).
-GAME_ROUTINE(sprite_effect_create_b, 0x1513D668, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, float w7, float w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13, uint32_t w14));
-// (axes out, angle, half width f32, half height f32, pointer triangle,
-// packed triangle, mode) -> 1 when written. Mode 0 spans the triangle's
-// own plane; any other mode follows the plane's height gradients.
-GAME_ROUTINE(sprite_surface_axes, 0x1513D6FC, uint32_t(uint32_t a0, uint32_t a1, float a2, float a3, uint32_t w4, uint32_t w5, uint32_t w6));
+GAME_ROUTINE(sprite_effect_create_b, 0x1513D668, PtrOrNull(Ptr source, PtrOrNull colours, uint8_t motion, uint8_t motion2, uint8_t end, uint8_t flip, uint16_t angle, float half_width, float half_height, PtrOrNull pointer, PtrOrNull packed, uint8_t mode, uint32_t tail, uint8_t tag, uint32_t group));
+// -> 1 when written. Mode 0 spans the triangle's own plane; any other mode
+// follows the plane's height gradients.
+GAME_ROUTINE(sprite_surface_axes, 0x1513D6FC, uint32_t(Out axes, uint16_t angle, float half_width, float half_height, PtrOrNull pointer, PtrOrNull packed, uint8_t mode));
 
 } // namespace game

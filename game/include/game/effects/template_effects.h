@@ -134,59 +134,55 @@ inline constexpr RecordField<float> bottom4{0xB0}, right4{0xB4}, top4{0xB8}, lef
 inline constexpr RecordField<uint32_t> list{0x100};
 } // namespace effect_draw_frame
 
-// (template, kind, FloorContact or 0, payload size, tag, group) -> effect or 0.
-GAME_ROUTINE(effect_from_template, 0x15130280, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5));
-// (template, kind, payload size, tag, group).
-GAME_ROUTINE(effect_from_template_std, 0x15130374, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4));
-// (template, kind, payload size): tag 255, group 0.
-GAME_ROUTINE(effect_from_template_g255, 0x151303BC, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2));
-// (effect): the per-frame update; may destroy the effect.
-GAME_ROUTINE(template_effect_update, 0x151303EC, void(Ptr object));
+GAME_ROUTINE(effect_from_template, 0x15130280, PtrOrNull(Ptr source, uint8_t kind, PtrOrNull contact, uint32_t payload, uint8_t tag, uint32_t group));
+GAME_ROUTINE(effect_from_template_std, 0x15130374, PtrOrNull(Ptr source, uint8_t kind, uint32_t payload, uint8_t tag, uint32_t group));
+// Tag 255, group 0.
+GAME_ROUTINE(effect_from_template_g255, 0x151303BC, PtrOrNull(Ptr source, uint8_t kind, uint32_t payload));
+// The per-frame update; may destroy the effect.
+GAME_ROUTINE(template_effect_update, 0x151303EC, void(Out object));
 
-// (vector, factor bits): × factor once per tick of the frame.
-GAME_ROUTINE(vec3_damp_per_tick, 0x15131958, void(Ptr a0, float a1));
-GAME_ROUTINE(vec3_damp_y_per_tick, 0x151318E8, void(Ptr a0, float a1));
-GAME_ROUTINE(vec3_damp_xz_per_tick, 0x15131918, void(Ptr a0, float a1));
-// (object, amplitudes, phases, speeds): draw offsets x and z from the phases.
-GAME_ROUTINE(wobble_2axis_update, 0x15131828, float(Out offset, uint32_t amplitudes, Out phases, Ptr speeds));
-// (phases, signed speeds, centre bits, amplitudes, out 1, out 2).
-GAME_ROUTINE(osc_2axis, 0x15131C84, void(Out phases, Ptr speeds, float a2, uint32_t amplitudes, uint32_t w4, uint32_t w5));
+// × factor once per tick of the frame.
+GAME_ROUTINE(vec3_damp_per_tick, 0x15131958, void(Out vector, float factor));
+GAME_ROUTINE(vec3_damp_y_per_tick, 0x151318E8, void(Out vector, float factor));
+GAME_ROUTINE(vec3_damp_xz_per_tick, 0x15131918, void(Out vector, float factor));
+// Draw offsets x and z from the phases.
+GAME_ROUTINE(wobble_2axis_update, 0x15131828, void(Out object, Ptr amplitudes, Out phases, Ptr speeds));
+// speeds: signed bytes.
+GAME_ROUTINE(osc_2axis, 0x15131C84, void(Out phases, Ptr speeds, float centre, Ptr amplitudes, Out out_1, Out out_2));
 
-// Update callbacks: (effect, previous position) -> 1 keeps, 0 ends.
-GAME_ROUTINE(vec3_damp_y_wrap, 0x151316AC, uint32_t(uint32_t a0));
-GAME_ROUTINE(vec3_damp_xz_wrap, 0x151316DC, uint32_t(uint32_t a0));
-GAME_ROUTINE(vec3_damp_wrap, 0x1513170C, uint32_t(uint32_t a0));
-GAME_ROUTINE(effect_landing_wrap, 0x151319A4, uint32_t(uint32_t effect, uint32_t a1));
-GAME_ROUTINE(effect_damp_land, 0x15131AFC, uint32_t(uint32_t a0, uint32_t a1));
-GAME_ROUTINE(effect_damp_xz_land, 0x15131B3C, uint32_t(uint32_t a0, uint32_t a1));
-GAME_ROUTINE(effect_pulse_size, 0x15131D9C, uint32_t(uint32_t effect));
-GAME_ROUTINE(effect_grow_fade, 0x15131DEC, uint32_t(uint32_t effect));
+// Update callbacks -> 1 keeps, 0 ends.
+GAME_ROUTINE(vec3_damp_y_wrap, 0x151316AC, uint32_t(Out effect, Ptr previous));
+GAME_ROUTINE(vec3_damp_xz_wrap, 0x151316DC, uint32_t(Out effect, Ptr previous));
+GAME_ROUTINE(vec3_damp_wrap, 0x1513170C, uint32_t(Out effect, Ptr previous));
+GAME_ROUTINE(effect_landing_wrap, 0x151319A4, uint32_t(Out effect, Ptr previous));
+GAME_ROUTINE(effect_damp_land, 0x15131AFC, uint32_t(Out effect, Ptr previous));
+GAME_ROUTINE(effect_damp_xz_land, 0x15131B3C, uint32_t(Out effect, Ptr previous));
+GAME_ROUTINE(effect_pulse_size, 0x15131D9C, uint32_t(Out effect, Ptr previous));
+GAME_ROUTINE(effect_grow_fade, 0x15131DEC, uint32_t(Out effect, Ptr previous));
 GAME_ROUTINE(effect_callback_false, 0x15131814, uint32_t());
-// (effect, previous position, EffectLanding) -> keep.
-GAME_ROUTINE(effect_landing_check, 0x151319C4, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2));
-// Landing handler: (effect, previous, hit point, EffectLanding) -> 1.
-GAME_ROUTINE(effect_land_bounce, 0x15131B7C, uint32_t(uint32_t effect, uint32_t a1, Ptr hit, Out block));
+// -> keep.
+GAME_ROUTINE(effect_landing_check, 0x151319C4, uint32_t(Out effect, Ptr previous, Out block));
+// Landing handler -> 1.
+GAME_ROUTINE(effect_land_bounce, 0x15131B7C, uint32_t(Out effect, Ptr previous, Ptr hit, Out block));
 
-// (effect, further arguments): the variant's entry of table a or b.
-GAME_ROUTINE(effect_variant_dispatch_a, 0x1513177C, void(uint32_t a0));
-GAME_ROUTINE(effect_variant_dispatch_b, 0x151317C8, void(uint32_t a0));
-// (effect, data, message).
-GAME_ROUTINE(template_effect_message, 0x15131C2C, void(Ptr t, uint32_t a1, uint32_t a2));
-// (data, message) to the three effect classes.
-GAME_ROUTINE(effect_broadcast_classes, 0x15131D4C, void(uint32_t a0, uint32_t a1));
-// (point, size factor bits, tag, group) -> a growing, fading glow or 0.
-GAME_ROUTINE(type_spawn_templated, 0x15131EE4, uint32_t(uint32_t point, float a1, uint32_t tag, uint32_t group));
-GAME_ROUTINE(destroy_retire_wrap_b, 0x1513173C, void(Ptr a0));
-GAME_ROUTINE(destroy_free_wrap, 0x1513175C, void(Ptr a0));
+// The whole call to the variant's entry of table a or b.
+GAME_ROUTINE(effect_variant_dispatch_a, 0x1513177C, void(Out effect));
+GAME_ROUTINE(effect_variant_dispatch_b, 0x151317C8, void(Out effect));
+GAME_ROUTINE(template_effect_message, 0x15131C2C, void(Out effect, Ptr data, uint8_t message));
+// To the three effect classes.
+GAME_ROUTINE(effect_broadcast_classes, 0x15131D4C, void(Ptr data, uint8_t message));
+// -> a growing, fading glow or 0.
+GAME_ROUTINE(type_spawn_templated, 0x15131EE4, PtrOrNull(Ptr point, float size, uint8_t tag, uint32_t group));
+GAME_ROUTINE(destroy_retire_wrap_b, 0x1513173C, void(Out object));
+GAME_ROUTINE(destroy_free_wrap, 0x1513175C, void(Out object));
 
-// (display list, effect, viewport as s16) -> the list after the effect's
+// -> the list after the effect's
 // screen-aligned rectangle, or the list unchanged when it is not drawn.
-GAME_ROUTINE(template_effect_draw, 0x15130A9C, uint32_t(uint32_t dl, uint32_t effect, uint32_t view));
-// (r*, g*, b*, a* as s16, effect): the primitive colour by mode +0x70.
-GAME_ROUTINE(func_1513137C, 0x1513137C, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4));
-// (r*, g*, b*, a* as s16, effect): the environment colour by mode +0x71.
-GAME_ROUTINE(func_15131514, 0x15131514, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4));
-// (primitive r*, g*, b*, a*, environment r*, g*, b*, a*, effect).
-GAME_ROUTINE(effect_colors, 0x1513164C, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8));
+GAME_ROUTINE(template_effect_draw, 0x15130A9C, Ptr(Out dl, Ptr effect, int16_t view));
+// The primitive colour by mode +0x70, as s16.
+GAME_ROUTINE(func_1513137C, 0x1513137C, void(Out red, Out green, Out blue, Out alpha, Ptr effect));
+// The environment colour by mode +0x71, as s16.
+GAME_ROUTINE(func_15131514, 0x15131514, void(Out red, Out green, Out blue, Out alpha, Ptr effect));
+GAME_ROUTINE(effect_colors, 0x1513164C, void(Out prim_red, Out prim_green, Out prim_blue, Out prim_alpha, Out env_red, Out env_green, Out env_blue, Out env_alpha, Ptr effect));
 
 } // namespace game

@@ -191,7 +191,7 @@ GAME_ROUTINE(beam_glow_destroy_free, 0x151BE824, void(Ptr g));
 
 // Drifting effect and the age counters.
 GAME_ROUTINE(owner_anchored_effect_create, 0x151BD43C, void(Ptr a, Ptr b, uint32_t a2, uint32_t a3, float w4, Ptr source));  // (a, b, -, -, sp: t, source)
-GAME_ROUTINE(owner_anchored_follow, 0x151BD79C, uint32_t(Out effect));
+GAME_ROUTINE(owner_anchored_follow, 0x151BD79C, uint32_t(Out effect, Ptr previous));
 GAME_ROUTINE(owner_anchored_message, 0x151BE558, void(Ptr effect, Ptr a1, uint32_t a2));
 GAME_ROUTINE(age_counter_reset, 0x151BD42C, uint32_t(Out a0));
 GAME_ROUTINE(age_counter_value, 0x151BD750, float(Out o));

@@ -75,7 +75,7 @@ GAME_ROUTINE(bolt_flash_light, 0x151C1860, uint32_t(uint32_t position, uint32_t 
 GAME_ROUTINE(ray_filter_not_listed, 0x151C1940, uint32_t(Ptr a0, uint32_t a1, Ptr record));
 GAME_ROUTINE(rumble_random, 0x151C1FB8, void(Ptr c));
 GAME_ROUTINE(weapon_bolt_update, 0x151C1180, uint32_t(Out b));
-GAME_ROUTINE(bolt_impact_attack, 0x151C1654, uint32_t(Ptr point, Ptr direction, uint32_t owner, uint32_t kind, uint32_t extra));
+GAME_ROUTINE(bolt_impact_attack, 0x151C1654, void(Ptr point, Ptr direction, uint32_t owner, uint32_t kind, uint32_t extra));
 GAME_ROUTINE(weapon_bolt_release, 0x151C1570, void(uint32_t b));
 GAME_ROUTINE(weapon_bolt_destroy_retire, 0x151C15FC, void(Ptr b));
 GAME_ROUTINE(weapon_bolt_destroy_free, 0x151C1628, void(Ptr b));

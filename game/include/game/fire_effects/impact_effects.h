@@ -54,7 +54,7 @@ GAME_ROUTINE(splat_random_wrap, 0x151C0360, uint32_t(uint32_t triangle, uint32_t
 GAME_ROUTINE(impact_flash_light, 0x151C0418, uint32_t(uint32_t position, uint32_t tag, uint32_t group));
 GAME_ROUTINE(particle_ring_random, 0x151C04F8, uint32_t(uint32_t position, uint32_t tag, uint32_t group));
 GAME_ROUTINE(view_shake_at_position_wrap, 0x151C05A4, void(uint32_t position, uint32_t tag, uint32_t group));
-GAME_ROUTINE(rumble_at_position_wrap, 0x151C05F0, uint32_t(uint32_t position, uint32_t tag, uint32_t group));
+GAME_ROUTINE(rumble_at_position_wrap, 0x151C05F0, void(uint32_t position, uint32_t tag, uint32_t group));
 GAME_ROUTINE(impact_timed_object, 0x151C0644, uint32_t(Ptr position, uint32_t tag, uint32_t group));
 
 // Hit chunks and sparks.
@@ -66,7 +66,7 @@ GAME_ROUTINE(effect_template_random, 0x151C5F44, uint32_t(uint32_t position, Ptr
 // (position, floor contact, tag, group).
 GAME_ROUTINE(debris_spark_burst, 0x151C61A0, uint32_t(uint32_t position, uint32_t floor, uint32_t tag, uint32_t group));
 // (A, B, VA, VB, sp: time bits, source).
-GAME_ROUTINE(hit_jitter_burst, 0x151C5E74, uint32_t(uint32_t a, uint32_t b, uint32_t va, uint32_t vb, uint32_t time, Ptr source));
+GAME_ROUTINE(hit_jitter_burst, 0x151C5E74, uint32_t(uint32_t a, uint32_t b, uint32_t va, uint32_t vb, float time, Ptr source));
 // (character, unread, unread) -> 0 for types 90, 116, 122.
 GAME_ROUTINE(char_type_not_90_116_122, 0x151C6290, uint32_t(Ptr a0));
 

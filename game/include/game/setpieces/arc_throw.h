@@ -25,6 +25,6 @@ inline constexpr uint32_t mode_flags = 0x2C, profile = 0x134;
 inline constexpr uint32_t look_at = 0x2BC, look_at_b = 0x2A4, eye = 0x2F8;
 } // namespace arc_camera
 
-GAME_ROUTINE(arc_throw_update, 0x1511EF40, void(Ptr object));
+GAME_ROUTINE(arc_throw_update, 0x1511EF40, void(Out object));
 
 } // namespace game

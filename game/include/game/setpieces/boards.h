@@ -7,14 +7,12 @@
 
 namespace game {
 
-// (object, character)
-GAME_ROUTINE(tilt_push_contact, 0x15115E0C, float(Ptr a0, Ptr character));
-GAME_ROUTINE(tilt_push_contact_strong, 0x15115EDC, float(Ptr a0, Ptr character));
-GAME_ROUTINE(tilt_board_update, 0x15115F68, void(Ptr a0));
-// (object, flags: bit 0 ignores backward pushes, sound id or 0, factor bits)
-GAME_ROUTINE(setpiece_sound_loop, 0x1511650C, void(Ptr a0, uint32_t flags, uint32_t sound, float a3));
-// (x, z, ignored, character) -> torque
-GAME_ROUTINE(push_torque, 0x15116888, uint32_t(uint32_t x, uint32_t z, uint32_t a2, Ptr c));
+GAME_ROUTINE(tilt_push_contact, 0x15115E0C, void(Out object, Ptr character));
+GAME_ROUTINE(tilt_push_contact_strong, 0x15115EDC, void(Out object, Ptr character));
+GAME_ROUTINE(tilt_board_update, 0x15115F68, void(Out object));
+// flags bit 0 ignores backward pushes; sound 0 plays none.
+GAME_ROUTINE(setpiece_sound_loop, 0x1511650C, void(Out object, uint32_t flags, int32_t sound, float factor));
+GAME_ROUTINE(push_torque, 0x15116888, int32_t(int16_t x, int16_t z, Ptr not_read_a, Ptr character));
 
 namespace board_data {
 inline constexpr vaddr heading_cos_factor = 0x800A2FA0;  // float: degrees to radians

@@ -8,14 +8,13 @@
 
 namespace game {
 
-GAME_ROUTINE(swing_door_update_shut, 0x1511896C, void(Ptr a0));
-GAME_ROUTINE(swing_door_update_open, 0x1511898C, void(Ptr a0));
-// (object, request 0..3)
-GAME_ROUTINE(swing_door_update, 0x151189AC, void(Ptr a0, uint32_t a1));
-// (object, character)
-GAME_ROUTINE(swing_door_contact_open, 0x151193AC, void(Ptr a0, Ptr character));
-GAME_ROUTINE(func_1511B07C, 0x1511B07C, void(Ptr a0));  // the sliding door
-GAME_ROUTINE(lift_update, 0x151193F4, void(Ptr a0));
+GAME_ROUTINE(swing_door_update_shut, 0x1511896C, void(Out object));
+GAME_ROUTINE(swing_door_update_open, 0x1511898C, void(Out object));
+// request 0..3.
+GAME_ROUTINE(swing_door_update, 0x151189AC, void(Out object, int32_t request));
+GAME_ROUTINE(swing_door_contact_open, 0x151193AC, void(Out object, Ptr character));
+GAME_ROUTINE(func_1511B07C, 0x1511B07C, void(Out object));  // the sliding door
+GAME_ROUTINE(lift_update, 0x151193F4, void(Out object));
 
 namespace door_data {
 inline constexpr vaddr restitution_locked_closing = 0x800A3138;  // float

@@ -24,9 +24,8 @@ inline constexpr uint32_t saved_st = 0x7C, followed = 0x80;  // projected textur
 
 GAME_ROUTINE(tilt_wobble_update, 0x1511AF30, void(Out object));
 GAME_ROUTINE(connector_mesh_update, 0x1511B7D4, void(Out object));
-// (object, x, z, scale s, sp: scale t): the floats in a1..a3 and on the stack.
-GAME_ROUTINE(projected_uv_follow, 0x1511BB04, void(uint32_t object, float a1, float a2, float a3, float w4));
-GAME_ROUTINE(projected_uv_follow_character, 0x1511BDF4, void(Ptr object));
+GAME_ROUTINE(projected_uv_follow, 0x1511BB04, void(Out object, float x, float z, float scale_s, float scale_t));
+GAME_ROUTINE(projected_uv_follow_character, 0x1511BDF4, void(Out object));
 GAME_ROUTINE(dbobj_face_camera, 0x1511BE5C, void(Out object));
 
 } // namespace game

@@ -7,8 +7,8 @@
 
 namespace game {
 
-GAME_ROUTINE(portcullis_update, 0x1511EC50, void(Ptr a0));
-GAME_ROUTINE(sliding_gate_update, 0x1511ED84, void(Ptr a0));
-GAME_ROUTINE(four_leaf_door_update, 0x1511F4D0, void(Ptr a0));
+GAME_ROUTINE(portcullis_update, 0x1511EC50, void(Out object));
+GAME_ROUTINE(sliding_gate_update, 0x1511ED84, void(Out object));
+GAME_ROUTINE(four_leaf_door_update, 0x1511F4D0, void(Out object));
 
 } // namespace game

@@ -7,11 +7,11 @@
 
 namespace game {
 
-GAME_ROUTINE(func_15117F3C, 0x15117F3C, void(Ptr a0));  // the hanging flap
-// (object, x, y, z bits: a point of the object's frame, already scaled, sp: float out[3])
-GAME_ROUTINE(hold_point_world, 0x15117DA4, float(Ptr object, float a1, float a2, float a3, Out out));
-// (object): sets a group-0x8005 object of room 53 on a fixed point of its carrier.
-GAME_ROUTINE(dbobj_mount_point_place, 0x1511F31C, void(Ptr a0));
+GAME_ROUTINE(func_15117F3C, 0x15117F3C, void(Out object));  // the hanging flap
+// x, y, z: a point of the object's frame, already scaled; out: three floats.
+GAME_ROUTINE(hold_point_world, 0x15117DA4, void(Ptr object, float x, float y, float z, Out out));
+// Sets a group-0x8005 object of room 53 on a fixed point of its carrier.
+GAME_ROUTINE(dbobj_mount_point_place, 0x1511F31C, void(Out object));
 
 namespace hang_flap_data {
 inline constexpr vaddr default_reach = 0x800A3000;  // float: squared catch reach

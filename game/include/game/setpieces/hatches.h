@@ -7,9 +7,9 @@
 
 namespace game {
 
-GAME_ROUTINE(swing_hatch_update, 0x15118F24, void(Ptr a0));
-GAME_ROUTINE(level_group_setpiece, 0x1511B51C, void(Ptr a0));
-GAME_ROUTINE(effect_level_alpha_update, 0x1511BA24, void(Ptr a0));
+GAME_ROUTINE(swing_hatch_update, 0x15118F24, void(Out object));
+GAME_ROUTINE(level_group_setpiece, 0x1511B51C, void(Out object));
+GAME_ROUTINE(effect_level_alpha_update, 0x1511BA24, void(Out object));
 
 namespace hatch_data {
 inline constexpr vaddr restitution = 0x800A3148;

@@ -7,7 +7,7 @@
 
 namespace game {
 
-GAME_ROUTINE(func_1511E780, 0x1511E780, void(Ptr a0));  // the hinged door by kind
+GAME_ROUTINE(func_1511E780, 0x1511E780, void(Out object));  // the hinged door by kind
 
 namespace hinged_door_data {
 inline constexpr vaddr kind10_drift = 0x800A3354;        // float per call

@@ -28,7 +28,7 @@ inline constexpr uint32_t no_group = 0xFF;
 inline constexpr uint32_t step = 30;
 } // namespace group_reveal_data
 
-GAME_ROUTINE(sinking_pad_update, 0x1511BEBC, void(Out pad));
-GAME_ROUTINE(group_blend_switch_update, 0x1511C638, void(Ptr object));
+GAME_ROUTINE(sinking_pad_update, 0x1511BEBC, void(Out object));
+GAME_ROUTINE(group_blend_switch_update, 0x1511C638, void(Out object));
 
 } // namespace game

@@ -7,14 +7,13 @@
 
 namespace game {
 
-GAME_ROUTINE(dbobj_handler_none, 0x1511C540, void());
-GAME_ROUTINE(dbobj_sway_update, 0x1511C548, float(Ptr a0));
-GAME_ROUTINE(tipping_panel_update, 0x1511DBC4, void(Ptr a0));
-GAME_ROUTINE(timed_fade_update, 0x1511F3E8, void(Ptr a0));
-// (object, character)
-GAME_ROUTINE(contact_arm_command, 0x1511F768, void(Ptr a0));
-GAME_ROUTINE(sinking_raft_update, 0x1511F788, float(Ptr a0));
-GAME_ROUTINE(dbobj_follow_linked, 0x1511F92C, uint32_t(Ptr a0));
+GAME_ROUTINE(dbobj_handler_none, 0x1511C540, void(Ptr object));
+GAME_ROUTINE(dbobj_sway_update, 0x1511C548, void(Out object));
+GAME_ROUTINE(tipping_panel_update, 0x1511DBC4, void(Out object));
+GAME_ROUTINE(timed_fade_update, 0x1511F3E8, void(Out object));
+GAME_ROUTINE(contact_arm_command, 0x1511F768, void(Out object, Ptr not_read_a));
+GAME_ROUTINE(sinking_raft_update, 0x1511F788, void(Out object));
+GAME_ROUTINE(dbobj_follow_linked, 0x1511F92C, void(Out object));
 
 namespace mover_data {
 inline constexpr vaddr sway_rate_a = 0x800A31EC;     // float per unit of frame time

@@ -36,9 +36,9 @@ inline constexpr uint32_t wobble = 0x08, full = 0x0C;                           
 inline constexpr uint16_t growing = 0, settling = 1, waiting = 2, collected = 3;
 } // namespace pickup_state
 
-GAME_ROUTINE(heal_pickup_update, 0x15119FC0, void(Ptr object));
-GAME_ROUTINE(pickup_update, 0x1511DF6C, void(Ptr object));
+GAME_ROUTINE(heal_pickup_update, 0x15119FC0, void(Out object));
+GAME_ROUTINE(pickup_update, 0x1511DF6C, void(Out object));
 // Plays the collect sounds of a pickup by its group and the collector's type.
-GAME_ROUTINE(pickup_sound_by_group, 0x1511DD98, void(uint32_t object, uint32_t c));
+GAME_ROUTINE(pickup_sound_by_group, 0x1511DD98, void(Ptr object, Ptr collector));
 
 } // namespace game

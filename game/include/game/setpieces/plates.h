@@ -9,15 +9,13 @@
 
 namespace game {
 
-GAME_ROUTINE(press_plate_update, 0x151177C0, void(Ptr a0));
-// (object, character)
-GAME_ROUTINE(press_plate_contact, 0x15117D3C, void(Ptr a0, Ptr character));
-GAME_ROUTINE(slide_out_update, 0x151179BC, void(Ptr a0));
-// (object, character)
-GAME_ROUTINE(start_move_contact, 0x15116930, void(Ptr a0, Ptr a1));
-GAME_ROUTINE(move_when_started_update, 0x15116984, void(Ptr a0));
-GAME_ROUTINE(move_to_target, 0x151169B4, void(Ptr a0));
-GAME_ROUTINE(move_to_target_cued, 0x15116BAC, void(Ptr a0));
+GAME_ROUTINE(press_plate_update, 0x151177C0, void(Out object));
+GAME_ROUTINE(press_plate_contact, 0x15117D3C, void(Out object, Ptr character));
+GAME_ROUTINE(slide_out_update, 0x151179BC, void(Out object));
+GAME_ROUTINE(start_move_contact, 0x15116930, void(Out object, Ptr character));
+GAME_ROUTINE(move_when_started_update, 0x15116984, void(Out object));
+GAME_ROUTINE(move_to_target, 0x151169B4, void(Out object));
+GAME_ROUTINE(move_to_target_cued, 0x15116BAC, void(Out object));
 
 namespace plate_data {
 inline constexpr vaddr slide_angle_factors = 0x800A2FDC;  // six floats: cos x, sin x, cos y, sin y, cos z, sin z

@@ -8,10 +8,10 @@
 
 namespace game {
 
-GAME_ROUTINE(sink_on_trigger_update, 0x151152A8, void(Ptr a0));
-GAME_ROUTINE(crumbling_platform_update, 0x15115368, void(Ptr a0));
-GAME_ROUTINE(step_lift_update, 0x151155C0, void(Ptr a0));
-GAME_ROUTINE(shuttle_platform_update, 0x1511575C, void(Ptr a0));
+GAME_ROUTINE(sink_on_trigger_update, 0x151152A8, void(Out object));
+GAME_ROUTINE(crumbling_platform_update, 0x15115368, void(Out object));
+GAME_ROUTINE(step_lift_update, 0x151155C0, void(Out object));
+GAME_ROUTINE(shuttle_platform_update, 0x1511575C, void(Out object));
 
 namespace platform_data {
 inline constexpr vaddr sink_return_rate = 0x800A2F8C;   // float per tick

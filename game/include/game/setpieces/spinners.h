@@ -7,13 +7,13 @@
 
 namespace game {
 
-GAME_ROUTINE(spin_angle_update, 0x151150BC, void(uint32_t a0));    // (object): about z
-GAME_ROUTINE(spin_angle_update_y, 0x1511515C, void(uint32_t a0));  // (object): about y
-GAME_ROUTINE(spin_angle_update_x, 0x151151FC, void(uint32_t a0));  // (object): about x
-GAME_ROUTINE(bob_update, 0x151162D4, float(Ptr a0));
-GAME_ROUTINE(rock_bob_update, 0x151163C0, float(Ptr a0));
-GAME_ROUTINE(ground_follow_update, 0x1511617C, float(Ptr a0));
-GAME_ROUTINE(spin_rate_approach_update, 0x15116D7C, void(Ptr a0));
+GAME_ROUTINE(spin_angle_update, 0x151150BC, void(Out object));    // about z
+GAME_ROUTINE(spin_angle_update_y, 0x1511515C, void(Out object));  // about y
+GAME_ROUTINE(spin_angle_update_x, 0x151151FC, void(Out object));  // about x
+GAME_ROUTINE(bob_update, 0x151162D4, void(Out object));
+GAME_ROUTINE(rock_bob_update, 0x151163C0, void(Out object));
+GAME_ROUTINE(ground_follow_update, 0x1511617C, void(Out object));
+GAME_ROUTINE(spin_rate_approach_update, 0x15116D7C, void(Out object));
 
 namespace spinner_data {
 inline constexpr vaddr rock_phase1_scale = 0x800A2FB0;  // float: phase 1 to radians

@@ -7,15 +7,15 @@
 
 namespace game {
 
-// (object, angle bits) -> f0 the new angle.
-GAME_ROUTINE(swing_step, 0x151172D8, float(Ptr a0, float a1));
-GAME_ROUTINE(swing_update_z, 0x151174A0, void(uint32_t a0));
-GAME_ROUTINE(swing_update_y, 0x151174C8, void(uint32_t a0));
-GAME_ROUTINE(swing_update_x, 0x151174F0, void(uint32_t a0));
-// (object, angle bits) -> f0 the new angle.
-GAME_ROUTINE(swing_step_bounce, 0x15117518, float(Ptr a0, float a1));
-GAME_ROUTINE(swing_bounce_update_x, 0x15117770, void(uint32_t a0));
-GAME_ROUTINE(swing_bounce_update_z, 0x15117798, void(uint32_t a0));
+// -> the new angle.
+GAME_ROUTINE(swing_step, 0x151172D8, float(Out object, float angle));
+GAME_ROUTINE(swing_update_z, 0x151174A0, void(Out object));
+GAME_ROUTINE(swing_update_y, 0x151174C8, void(Out object));
+GAME_ROUTINE(swing_update_x, 0x151174F0, void(Out object));
+// -> the new angle.
+GAME_ROUTINE(swing_step_bounce, 0x15117518, float(Out object, float angle));
+GAME_ROUTINE(swing_bounce_update_x, 0x15117770, void(Out object));
+GAME_ROUTINE(swing_bounce_update_z, 0x15117798, void(Out object));
 
 namespace swing_data {
 inline constexpr vaddr settle_tolerance = 0x800A2FD8;  // float: error and speed below which the spring settles

@@ -53,26 +53,21 @@ namespace gbi_op {
 inline constexpr uint8_t settimg = 0xFD, enddl = 0xDF, settilesize = 0xF2, settile = 0xF5;
 } // namespace gbi_op
 
-// (size, head word address, tail word address) -> node or 0.
-GAME_ROUTINE(heap_node_append, 0x151957B0, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2));
+// Appends a node of size bytes to the list of the head and tail words.
+GAME_ROUTINE(heap_node_append, 0x151957B0, PtrOrNull(uint32_t size, Out head, Out tail));
 GAME_ROUTINE(tex_scroll_reset, 0x1519582C, void());
-// (dl, asset, n, out levels) -> command index of the tile's first G_SETTILESIZE or -1.
-GAME_ROUTINE(dl_find_texture_tile, 0x15195868, uint32_t(Ptr a0, uint32_t a1, uint32_t a2, Out out));
-// (key, second word, first word, double) -> record or 0.
-GAME_ROUTINE(tex_scroll_create, 0x15195984, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3));
-// (index, record, second word, double) -> index as s16.
-GAME_ROUTINE(tex_scroll_join_record, 0x15195A84, uint32_t(uint32_t a0));
-// (dl, asset, double, which, extra, sp: array, s speed, t speed) -> last record or 0.
-GAME_ROUTINE(tex_scroll_add_level, 0x15195AA8, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7));
-// (record, dl, index, levels).
-GAME_ROUTINE(tex_scroll_add_dl_entry, 0x15195D00, void(uint32_t record, uint32_t a1, uint32_t a2, uint32_t a3));
-// (dl, asset, double, which, sp: new record, s speed, t speed) -> last record or 0.
-GAME_ROUTINE(tex_scroll_add_dl, 0x15195DD4, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6));
-// (level object, asset, double, which, sp: new record, s speed, t speed).
-GAME_ROUTINE(tex_scroll_add_dbobj, 0x15195FB0, uint32_t(Ptr object, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6));
-// (list A, list B).
-GAME_ROUTINE(tex_scroll_update, 0x15195FF0, void(uint32_t list_a, uint32_t list_b));
-// (record, s speed, t speed).
-GAME_ROUTINE(tex_scroll_set_speed, 0x15196318, void(Ptr record, uint32_t a1, uint32_t a2));
+// -> the command index of the tile's first G_SETTILESIZE, or -1.
+GAME_ROUTINE(dl_find_texture_tile, 0x15195868, int32_t(Ptr dl, uint32_t asset, int32_t n, Out out_levels));
+GAME_ROUTINE(tex_scroll_create, 0x15195984, PtrOrNull(int16_t id, uint32_t second_word, uint32_t first_word, uint32_t doubling));
+// -> index.
+GAME_ROUTINE(tex_scroll_join_record, 0x15195A84, int16_t(int16_t index, Ptr record, uint32_t second_word, uint32_t doubling));
+// -> the last record used, or 0. which -1: every occurrence.
+GAME_ROUTINE(tex_scroll_add_level, 0x15195AA8, PtrOrNull(PtrOrNull dl, uint32_t asset, uint32_t doubling, int32_t which, uint32_t not_read_a, uint32_t array, int8_t s_speed, int8_t t_speed));
+GAME_ROUTINE(tex_scroll_add_dl_entry, 0x15195D00, void(Out record, Ptr dl, uint16_t index, uint8_t levels));
+// -> the last record used, or 0. which -1: every occurrence.
+GAME_ROUTINE(tex_scroll_add_dl, 0x15195DD4, PtrOrNull(PtrOrNull dl, uint32_t asset, uint32_t doubling, int32_t which, uint32_t new_record, int8_t s_speed, int8_t t_speed));
+GAME_ROUTINE(tex_scroll_add_dbobj, 0x15195FB0, PtrOrNull(Ptr object, uint32_t asset, uint32_t doubling, int32_t which, uint32_t new_record, int8_t s_speed, int8_t t_speed));
+GAME_ROUTINE(tex_scroll_update, 0x15195FF0, void(Out list_a, Out list_b));
+GAME_ROUTINE(tex_scroll_set_speed, 0x15196318, void(OutOrNull record, int8_t s_speed, int8_t t_speed));
 
 } // namespace game

@@ -20,10 +20,9 @@ inline constexpr int32_t long_keep_rooms[] = {6, 59};
 inline constexpr uint32_t command_cap = 0x4000;
 } // namespace texture_frames_data
 
-// (display list, second out) -> index of the first 0xFD command (0 when none).
-GAME_ROUTINE(dl_find_texture_images, 0x1511A410, uint32_t(Ptr a0, Out out));
-// (object, cache word, state word).
-GAME_ROUTINE(dbobj_texture_frames_step, 0x1511A494, void(uint32_t object, uint32_t cache, uint32_t state));
+// -> the index of the first 0xFD command (0 when none); second: that of the second.
+GAME_ROUTINE(dl_find_texture_images, 0x1511A410, int32_t(Ptr list, Out second));
+GAME_ROUTINE(dbobj_texture_frames_step, 0x1511A494, void(Ptr object, Out cache, Out state));
 GAME_ROUTINE(event_object_texture_update, 0x1511A6FC, void(Out object));
 GAME_ROUTINE(bobbing_object_texture_update, 0x1511A738, void(Out object));
 

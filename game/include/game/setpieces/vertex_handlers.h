@@ -23,14 +23,13 @@ inline constexpr uint32_t frames = 0x80;    // loaded key-frame block, 0 until l
 inline constexpr uint32_t position = 0x84;  // s32 current frame position
 } // namespace vertex_morph_state
 
-GAME_ROUTINE(dbobj_handler_unset, 0x151150B0, void());
-GAME_ROUTINE(dbobj_handler_empty, 0x1511529C, void());
-GAME_ROUTINE(dbobj_handler_empty_b, 0x15116924, void());
-// (object): s += high half of +0x3C, t += low half, from the other frame's buffer.
+GAME_ROUTINE(dbobj_handler_unset, 0x151150B0, void(Ptr object));
+GAME_ROUTINE(dbobj_handler_empty, 0x1511529C, void(Ptr object));
+GAME_ROUTINE(dbobj_handler_empty_b, 0x15116924, void(Ptr object));
+// s += high half of +0x3C, t += low half, from the other frame's buffer.
 GAME_ROUTINE(texture_scroll_update, 0x15116058, void(Ptr object));
-// (object): once, tex_scroll_add_dbobj with the fields of +0x3C.
+// Once: tex_scroll_add_dbobj with the fields of +0x3C.
 GAME_ROUTINE(event_start_update, 0x15116110, void(Out object));
-// (object).
 GAME_ROUTINE(vertex_morph_update, 0x15116EA4, void(Out object));
 
 } // namespace game

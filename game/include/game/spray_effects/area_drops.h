@@ -48,12 +48,12 @@ inline constexpr vaddr size_scale_a = 0x800A8D84, size_scale_b = 0x800A8D88;
 inline constexpr vaddr speed_scale_a = 0x800A8D8C, speed_scale_b = 0x800A8D90, speed_scale_c = 0x800A8D94;
 } // namespace area_drop_data
 
-// (emitter): update handler 6.
-GAME_ROUTINE(area_drop_emitter_update, 0x151A5660, void(Out o));
-// (emitter): the sound stopped, then the simple object retired or freed.
-GAME_ROUTINE(area_drop_emitter_destroy_retire, 0x151A5CAC, void(uint32_t o));
-GAME_ROUTINE(area_drop_emitter_destroy_free, 0x151A5CEC, void(uint32_t o));
-// (handle): sound_stop of its low 16 bits.
-GAME_ROUTINE(sound_stop_handle, 0x151A5D2C, void(uint32_t a0));
+// Update handler 6.
+GAME_ROUTINE(area_drop_emitter_update, 0x151A5660, void(Out emitter));
+// The sound stopped, then the simple object retired or freed.
+GAME_ROUTINE(area_drop_emitter_destroy_retire, 0x151A5CAC, void(Out emitter));
+GAME_ROUTINE(area_drop_emitter_destroy_free, 0x151A5CEC, void(Out emitter));
+// sound_stop of the handle's low 16 bits.
+GAME_ROUTINE(sound_stop_handle, 0x151A5D2C, void(uint32_t handle));
 
 } // namespace game

@@ -80,29 +80,28 @@ inline constexpr vaddr scatter_handlers = 0x8008FA60;
 inline constexpr vaddr scatter_start_height = 0x800A8F68, scatter_angle_scale = 0x800A8F6C;
 } // namespace area_emitter_data
 
-// (block, life, extra bytes, tag, sp: group) -> the emitter or 0.
-GAME_ROUTINE(region_handler_object, 0x151A8B20, uint32_t(Ptr block, uint32_t life, uint32_t extra, uint32_t tag, uint32_t group));
-// (emitter): update handler 37.
-GAME_ROUTINE(area_emitter_update, 0x151A8CEC, void(Out e));
-// (emitter, point*, start height*, bottom height*): a random point of the area.
-GAME_ROUTINE(area_pick_in_entity, 0x151A8F1C, void(Ptr e, Out point, Out start, Out bottom));
-GAME_ROUTINE(area_pick_in_circle, 0x151A8F6C, float(Ptr e, Out point, Out start, Out bottom));
-// (emitter, data, message): kind 34's message routine and the switch.
-GAME_ROUTINE(area_emitter_message, 0x151A9024, void(Ptr a0, uint32_t a1, uint32_t a2));
-GAME_ROUTINE(area_emitter_switch, 0x151A931C, void(Out e, Ptr data, uint32_t code));
+// life -1: none; extra: bytes behind the payload.
+GAME_ROUTINE(region_handler_object, 0x151A8B20, PtrOrNull(Ptr params, int16_t life, uint32_t extra, uint8_t tag, uint32_t group));
+// Update handler 37.
+GAME_ROUTINE(area_emitter_update, 0x151A8CEC, void(Out emitter));
+// A random point of the area, with its start and bottom heights.
+GAME_ROUTINE(area_pick_in_entity, 0x151A8F1C, void(Ptr emitter, Out point, Out start, Out bottom));
+GAME_ROUTINE(area_pick_in_circle, 0x151A8F6C, void(Ptr emitter, Out point, Out start, Out bottom));
+// Kind 34's message routine and the switch.
+GAME_ROUTINE(area_emitter_message, 0x151A9024, void(Out emitter, Ptr data, uint8_t code));
+GAME_ROUTINE(area_emitter_switch, 0x151A931C, void(Out emitter, Ptr data, uint8_t code));
 
-// (entity) -> 1: its flag bit 2 and the event routine of its index.
+// -> 1: the entity's flag bit 2 and the event routine of its index.
 GAME_ROUTINE(entity_emitter_event, 0x151A9060, uint32_t(Out entity));
-// (entity, index): a decal emitter switched on by message 23 with the index.
-GAME_ROUTINE(entity_emitter_switchable, 0x151A90C0, uint32_t(uint32_t entity, uint32_t n));
-// (emitter, point*, start height, no-floor flag): spawn handlers 0 and 1.
-GAME_ROUTINE(area_spawn_decal, 0x151A91AC, uint32_t(Ptr e, Ptr point));
-GAME_ROUTINE(area_spawn_sprite, 0x151A9634, uint32_t(Ptr e, uint32_t point));
-// (mode, kind, entity or 0, position* or 0, sp: bottom, radius, life, tag, group).
-GAME_ROUTINE(lit_prop_with_light, 0x151A9390, void(uint32_t mode, uint32_t kind, PtrOrNull entity, PtrOrNull position, float bottom, float radius, uint32_t w6, uint32_t tag, uint32_t group));
+// A decal emitter switched on by message 23 with the index.
+GAME_ROUTINE(entity_emitter_switchable, 0x151A90C0, void(Ptr entity, uint32_t index));
+// Spawn handlers 0 and 1; they read the emitter and the point only.
+GAME_ROUTINE(area_spawn_decal, 0x151A91AC, uint32_t(Ptr emitter, Ptr point, float not_read_a, uint8_t not_read_b));
+GAME_ROUTINE(area_spawn_sprite, 0x151A9634, uint32_t(Ptr emitter, Ptr point, float not_read_a, uint8_t not_read_b));
+// life -1: none.
+GAME_ROUTINE(lit_prop_with_light, 0x151A9390, void(uint8_t mode, uint8_t kind, PtrOrNull entity, PtrOrNull position, float bottom, float radius, int16_t life, uint8_t tag, uint32_t group));
 
-// (centre*, bottom, radius, FloorContact* or 0, sp: count, handler, handler
-// word, tag, group).
-GAME_ROUTINE(scatter_on_floor, 0x151A9834, void(Ptr centre, float bottom, float a2, Ptr contact, uint32_t w4, uint32_t handler, uint32_t word, uint32_t tag, uint32_t group));
+// word: the handler's argument.
+GAME_ROUTINE(scatter_on_floor, 0x151A9834, void(Ptr centre, float bottom, float radius, PtrOrNull contact, uint32_t count, uint8_t handler, uint32_t word, uint8_t tag, uint32_t group));
 
 } // namespace game

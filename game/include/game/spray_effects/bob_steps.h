@@ -23,11 +23,11 @@ inline constexpr BobLayout tail_a{0x58, 0x134, 0x148, 0x130, 0x138, {0x120, 0x12
 inline constexpr BobLayout tail_b{0x38, 0x110, 0x114, 0x118, 0x11C, {0x40, 0x48}, {0x120, 0x128}};
 } // namespace bob_layouts
 
-// (object) -> 1.
-GAME_ROUTINE(bob_step_particle, 0x151B8B40, uint32_t(uint32_t a0));
-GAME_ROUTINE(bob_step_tail_a, 0x151B8C54, uint32_t(uint32_t a0));
-GAME_ROUTINE(bob_step_tail_b, 0x151B8CFC, uint32_t(uint32_t a0));
-// (effect, behaviour word) -> the effect's size pulse step's answer.
-GAME_ROUTINE(bob_step_effect, 0x151B8BE0, uint32_t(Out o, uint32_t word));
+// -> 1.
+GAME_ROUTINE(bob_step_particle, 0x151B8B40, uint32_t(Out object));
+GAME_ROUTINE(bob_step_tail_a, 0x151B8C54, uint32_t(Out object));
+GAME_ROUTINE(bob_step_tail_b, 0x151B8CFC, uint32_t(Out object));
+// word: the behaviour call's second word. -> the effect's size pulse step's answer.
+GAME_ROUTINE(bob_step_effect, 0x151B8BE0, uint32_t(Out effect, uint32_t word));
 
 } // namespace game

@@ -82,30 +82,28 @@ GAME_JOINT_BOLT_TAIL_FIELDS(GAME_RECORD_FIELD)
 inline constexpr FieldInfo fields[] = {GAME_JOINT_BOLT_TAIL_FIELDS(GAME_RECORD_FIELD_INFO)};
 } // namespace joint_bolt_tail
 
-// (block, tail size, tag, group) -> the bolt or 0.
-GAME_ROUTINE(class45_effect_create, 0x151A7950, uint32_t(Ptr block, uint32_t tail, uint32_t tag, uint32_t group));
-// (bolt): life, conditions, regeneration and the world points.
-GAME_ROUTINE(bolt_update, 0x151A7A90, void(Out b));
-// (list, bolt, view) -> list.
-GAME_ROUTINE(bolt_draw, 0x151A7D6C, uint32_t(uint32_t list, Ptr b, uint32_t view));
-// (bolt, first, last, amplitude bits, sp: depth): midpoint displacement.
-GAME_ROUTINE(bolt_subdivide, 0x151A8340, void(Ptr b, uint32_t lo, uint32_t hi, float a3, uint32_t w4));
-// (bolt): the four scratch blocks handed back.
-GAME_ROUTINE(bolt_release_scratch, 0x151A8560, void(uint32_t a0));
-// (bolt): the kind's removal (or release) hook, the scratch, then retire (or free).
-GAME_ROUTINE(bolt_destroy, 0x151A8584, void(uint32_t a0));
-GAME_ROUTINE(bolt_free, 0x151A85D4, void(uint32_t a0));
-// (bolt, data, message): to the kind's message hook (kinds 3 and up as 0).
-GAME_ROUTINE(bolt_message, 0x151A8A20, void(Ptr b, uint32_t data, uint32_t code));
+GAME_ROUTINE(class45_effect_create, 0x151A7950, PtrOrNull(Ptr params, uint32_t tail, uint8_t tag, uint32_t group));
+// Life, conditions, regeneration and the world points.
+GAME_ROUTINE(bolt_update, 0x151A7A90, void(Out bolt));
+GAME_ROUTINE(bolt_draw, 0x151A7D6C, Ptr(Out dl, Ptr bolt, int16_t view));
+// Midpoint displacement.
+GAME_ROUTINE(bolt_subdivide, 0x151A8340, void(Ptr bolt, int16_t first, int16_t last, float amplitude, int16_t depth));
+// The four scratch blocks handed back.
+GAME_ROUTINE(bolt_release_scratch, 0x151A8560, void(Ptr bolt));
+// The kind's removal (or release) hook, the scratch, then retire (or free).
+GAME_ROUTINE(bolt_destroy, 0x151A8584, void(Out bolt));
+GAME_ROUTINE(bolt_free, 0x151A85D4, void(Out bolt));
+// To the kind's message hook (kinds 3 and up as 0).
+GAME_ROUTINE(bolt_message, 0x151A8A20, void(Ptr bolt, Ptr data, uint8_t code));
 
-// (owner, joint offset*, joint, life, sp: interval base, range, colour*,
-// half width, reference offset* or 0, unread, tail byte, second condition,
-// extra tail bytes, tag, group) -> the bolt or 0.
-GAME_ROUTINE(joint_bolt_spawn, 0x151A8624, uint32_t(Ptr owner, Ptr offset, uint32_t joint, uint32_t life, uint32_t base, uint32_t range, Ptr colour, uint32_t half_width, Ptr reference, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t extra, uint32_t tag, uint32_t group));
-// (bolt) -> 0 when the owner is gone, else 1: the start follows the joint,
+// life -1: none; base and range: the regeneration interval; reference 0:
+// (0, 0, 0); condition: the second condition index; extra: tail bytes
+// beyond the 40. -> the bolt or 0.
+GAME_ROUTINE(joint_bolt_spawn, 0x151A8624, PtrOrNull(PtrOrNull owner, Ptr offset, uint8_t joint, int16_t life, float base, float range, Ptr colour, float half_width, PtrOrNull reference, uint8_t not_read_a, uint8_t tail_byte, int8_t condition, uint32_t extra, uint8_t tag, uint32_t group));
+// -> 0 when the owner is gone, else 1: the start follows the joint,
 // the end is searched for until it strikes the level.
-GAME_ROUTINE(joint_bolt_aim, 0x151A87F8, uint32_t(Out b));
-// (bolt, data, message): message 0 ends it with its owner, 45 hands it over.
-GAME_ROUTINE(joint_bolt_message, 0x151A8A78, void(Ptr b, Ptr data, uint32_t code));
+GAME_ROUTINE(joint_bolt_aim, 0x151A87F8, uint32_t(Out bolt));
+// Message 0 ends it with its owner, 45 hands it over.
+GAME_ROUTINE(joint_bolt_message, 0x151A8A78, void(Out bolt, Ptr data, uint8_t code));
 
 } // namespace game

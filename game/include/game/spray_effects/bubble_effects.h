@@ -51,24 +51,22 @@ inline constexpr uint32_t bubble_tail = 0xA8, bubble_tail_size = 40;
 inline constexpr uint32_t water_height = 0x118;    // the character's float
 } // namespace bubble_data
 
-// (holder): the holder's per-frame hook.
+// The holder's per-frame hook.
 GAME_ROUTINE(bubble_effects_keep, 0x151AAABC, void(Out holder));
-// (character, holder) -> the effect or 0.
-GAME_ROUTINE(bubble_stream_create, 0x151AA48C, uint32_t(uint32_t a0, uint32_t holder));
-GAME_ROUTINE(bubble_joint_create, 0x151AB2C4, uint32_t(uint32_t a0, uint32_t holder));
-// The stream's hooks: burst start (-> 1), rate (-> f0), emission
-// (A*, B*, -, -, sp: t, stream), frame (-> kept), destroy, free.
-GAME_ROUTINE(bubble_stream_sound, 0x151AA5A4, uint32_t(Out a0));
-GAME_ROUTINE(bubble_stream_rate, 0x151AAA4C, float(Out a0));
-GAME_ROUTINE(bubble_stream_spawn, 0x151AA6D8, void(Ptr a, Ptr b, uint32_t a2, uint32_t a3, float w4, Ptr w5));
-GAME_ROUTINE(bubble_stream_alive, 0x151AABA0, uint32_t(Ptr a0));
-GAME_ROUTINE(bubble_stream_destroy, 0x151AAB50, void(Ptr a0));
-GAME_ROUTINE(bubble_stream_free, 0x151AAB78, void(Ptr a0));
-// The joint emitter's hooks: emission (x f12, y f14, z, dx, sp: dy, dz,
-// emitter), frame (-> kept), destroy, free.
-GAME_ROUTINE(bubble_joint_spawn, 0x151AB3A4, void(FloatReg a0, FloatReg a1, float a2, float a3, uint32_t w4, float w5, Ptr e));
-GAME_ROUTINE(bubble_joint_alive, 0x151AB6B8, uint32_t(Out e));
-GAME_ROUTINE(bubble_joint_destroy, 0x151AB788, void(Ptr e));
-GAME_ROUTINE(bubble_joint_free, 0x151AB7D8, void(Ptr e));
+GAME_ROUTINE(bubble_stream_create, 0x151AA48C, PtrOrNull(Ptr character, Ptr holder));
+GAME_ROUTINE(bubble_joint_create, 0x151AB2C4, PtrOrNull(Ptr character, Ptr holder));
+// The stream's hooks: burst start (-> 1), rate, emission, frame (-> kept),
+// destroy, free.
+GAME_ROUTINE(bubble_stream_sound, 0x151AA5A4, uint32_t(Out stream));
+GAME_ROUTINE(bubble_stream_rate, 0x151AAA4C, float(Out stream));
+GAME_ROUTINE(bubble_stream_spawn, 0x151AA6D8, void(Ptr a, Ptr b, Ptr not_read_a, Ptr not_read_b, float time, Ptr stream));
+GAME_ROUTINE(bubble_stream_alive, 0x151AABA0, uint32_t(Out stream));
+GAME_ROUTINE(bubble_stream_destroy, 0x151AAB50, void(Out stream));
+GAME_ROUTINE(bubble_stream_free, 0x151AAB78, void(Out stream));
+// The joint emitter's hooks: emission, frame (-> kept), destroy, free.
+GAME_ROUTINE(bubble_joint_spawn, 0x151AB3A4, void(FloatReg x, FloatReg y, float z, float dx, float not_read_a, float dz, Ptr effect));
+GAME_ROUTINE(bubble_joint_alive, 0x151AB6B8, uint32_t(Out effect));
+GAME_ROUTINE(bubble_joint_destroy, 0x151AB788, void(Out effect));
+GAME_ROUTINE(bubble_joint_free, 0x151AB7D8, void(Out effect));
 
 } // namespace game

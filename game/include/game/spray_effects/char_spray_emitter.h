@@ -29,11 +29,8 @@ inline constexpr vaddr rate_base = 0x800A9014;   // game data
 inline constexpr vaddr speed_range = 0x800A9018, speed_scale = 0x800A901C;
 } // namespace char_spray_data
 
-// (character).
-GAME_ROUTINE(char_spray_emitter_create, 0x151AB930, void(Ptr c));
-// (object).
-GAME_ROUTINE(char_spray_emitter_update, 0x151AB9C8, void(Out o));
-// (object, data, message).
-GAME_ROUTINE(char_spray_emitter_message, 0x151ABD54, void(Out o, Ptr data, uint32_t message));
+GAME_ROUTINE(char_spray_emitter_create, 0x151AB930, void(Ptr character));
+GAME_ROUTINE(char_spray_emitter_update, 0x151AB9C8, void(Out object));
+GAME_ROUTINE(char_spray_emitter_message, 0x151ABD54, void(Out object, Ptr data, uint8_t message));
 
 } // namespace game

@@ -29,17 +29,14 @@ inline constexpr uint32_t tail = 0xA8;          // the puff's damping factor
 inline constexpr uint8_t dust_hook = 10, ring_hook = 6;
 } // namespace foot_dust_puff_data
 
-// (character).
-GAME_ROUTINE(foot_dust_spawn, 0x151B1AB0, void(Ptr c));
-// Update handler 21: (emitter).
-GAME_ROUTINE(foot_dust_update, 0x151B1B34, void(Out e));
-// (emitter, data, message).
-GAME_ROUTINE(foot_dust_message, 0x151B1FAC, void(Ptr e, Ptr data, uint32_t msg));
-// Ring callbacks: (count, index, x, y, sp: z, centre, angle, first bound,
-// radius, 3 words, tag) -> 1.
-GAME_ROUTINE(dust_puff_ring_callback, 0x151AFC88, uint32_t(uint32_t a0, uint32_t a1, float a2, float a3, float w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t angle, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13, uint32_t tag));
-GAME_ROUTINE(ring_chunk_callback, 0x151B0050, uint32_t(uint32_t a0, uint32_t a1, float a2, float a3, float w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t angle, uint32_t bound, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13, uint32_t tag));
-// Per-frame hook 6 of templated effects: (effect) -> 1.
-GAME_ROUTINE(dust_puff_damp_hook, 0x151AFEA4, uint32_t(Out e));
+GAME_ROUTINE(foot_dust_spawn, 0x151B1AB0, void(Ptr character));
+// Update handler 21.
+GAME_ROUTINE(foot_dust_update, 0x151B1B34, void(Out emitter));
+GAME_ROUTINE(foot_dust_message, 0x151B1FAC, void(Out emitter, Ptr data, uint8_t message));
+// Ring callbacks -> 1.
+GAME_ROUTINE(dust_puff_ring_callback, 0x151AFC88, uint32_t(uint32_t style, uint32_t index, float x, float y, float z, float centre_x, float centre_y, float centre_z, uint32_t angle, uint32_t first_angle, float radius, uint32_t word, float value, uint32_t second_word, uint8_t tag));
+GAME_ROUTINE(ring_chunk_callback, 0x151B0050, uint32_t(uint32_t style, uint32_t index, float x, float y, float z, float centre_x, float centre_y, float centre_z, uint32_t angle, uint32_t first_angle, float radius, uint32_t word, float value, uint32_t second_word, uint8_t tag));
+// Per-frame hook 6 of templated effects -> 1.
+GAME_ROUTINE(dust_puff_damp_hook, 0x151AFEA4, uint32_t(Out effect));
 
 } // namespace game

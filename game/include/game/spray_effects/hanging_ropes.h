@@ -68,27 +68,24 @@ inline constexpr vaddr grab_distance = 0x800A9290;  // squared
 inline constexpr vaddr release_push = 0x800A9294;
 } // namespace hanging_rope_data
 
-// (template, tail size) -> rope or 0; (rope); (list, rope, ignored) -> list.
-GAME_ROUTINE(hanging_rope_create, 0x151ACBD4, uint32_t(Ptr tmpl, uint32_t tail));
+GAME_ROUTINE(hanging_rope_create, 0x151ACBD4, PtrOrNull(Ptr source, uint32_t tail));
 GAME_ROUTINE(rope_update, 0x151AD174, void(Out rope));
-GAME_ROUTINE(rope_draw, 0x151AD92C, uint32_t(Ptr start, Ptr rope));
+GAME_ROUTINE(rope_draw, 0x151AD92C, Ptr(Out dl, Ptr rope, uint32_t not_read_a));
 
-// (character, hang offset f32 bits, tail size) -> rider or 0; (character,
-// byte*) -> 1 for id 1; (rider); (rider, data, code).
-GAME_ROUTINE(rope_rider_create, 0x151ACA60, uint32_t(Ptr c, float offset, uint32_t tail));
-GAME_ROUTINE(char_id_is_one, 0x151ACB38, uint32_t(Ptr c, Out out));
+// char_id_is_one: -> 1 (and 1 in the byte) for id 1.
+GAME_ROUTINE(rope_rider_create, 0x151ACA60, PtrOrNull(Ptr character, float offset, uint32_t tail));
+GAME_ROUTINE(char_id_is_one, 0x151ACB38, uint32_t(Ptr character, Out out));
 GAME_ROUTINE(rope_rider_update, 0x151ACB60, void(Ptr rider));
-GAME_ROUTINE(rope_rider_message, 0x151ACB94, void(Ptr rider, Ptr a1, uint32_t a2));
+GAME_ROUTINE(rope_rider_message, 0x151ACB94, void(Out rider, Ptr data, uint8_t code));
 
-// Holding a rope: (character, level entity); (character, rope id);
-// (character) lets go; (t*, rope, x, y, z bits) the hold parameter; (rider)
-// keeps the character on the rope; (rope id) -> rope or 0; (rope, data, code).
-GAME_ROUTINE(rope_grab_from_entity, 0x151AE06C, void(Out c, Ptr entity));
-GAME_ROUTINE(rope_grab, 0x151AE0E4, void(Out c, uint32_t id));
-GAME_ROUTINE(rope_release, 0x151AE264, void(Ptr c));
-GAME_ROUTINE(rope_height_param, 0x151AE2BC, void(Out out, Ptr rope, float x, float y));
-GAME_ROUTINE(rope_hang_update, 0x151AE3A8, void(Ptr a0));
-GAME_ROUTINE(rope_find_by_id, 0x151AE590, uint32_t(uint32_t id));
-GAME_ROUTINE(rope_message, 0x151AE640, void(Out rope, Ptr data, uint32_t code));
+// Holding a rope: taking hold, letting go, the hold parameter t, keeping
+// the character on the rope, the rope of an id.
+GAME_ROUTINE(rope_grab_from_entity, 0x151AE06C, void(Out character, Ptr entity));
+GAME_ROUTINE(rope_grab, 0x151AE0E4, void(Out character, uint8_t id));
+GAME_ROUTINE(rope_release, 0x151AE264, void(Ptr character));
+GAME_ROUTINE(rope_height_param, 0x151AE2BC, void(Out out, Ptr rope, float not_read_a, float y, float not_read_b));
+GAME_ROUTINE(rope_hang_update, 0x151AE3A8, void(Ptr rider));
+GAME_ROUTINE(rope_find_by_id, 0x151AE590, PtrOrNull(uint8_t id));
+GAME_ROUTINE(rope_message, 0x151AE640, void(Out rope, Ptr data, uint8_t code));
 
 } // namespace game

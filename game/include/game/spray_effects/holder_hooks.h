@@ -56,37 +56,36 @@ inline constexpr vaddr look_colours = 0x800AB414;     // 3 bytes per room effect
 inline constexpr uint32_t trail_class = 32, trail_notice = 12, wake_announce = 10;
 } // namespace holder_hook_data
 
-// Step-ring hooks: (holder).
-GAME_ROUTINE(step_ring_v3, 0x151A99D0, void(uint32_t a0));
-GAME_ROUTINE(step_ring_v3_loud, 0x151A9AA4, void(uint32_t a0));
-GAME_ROUTINE(step_ring_v1_loud, 0x151A9BA0, void(uint32_t a0));
-GAME_ROUTINE(step_ring_v1_splash, 0x151A9CA0, void(uint32_t a0));
-GAME_ROUTINE(step_ring_v2_loud, 0x151A9DC0, void(uint32_t a0));
-GAME_ROUTINE(step_ring_v2_splash, 0x151A9EC0, void(uint32_t a0));
-GAME_ROUTINE(step_ring_v4, 0x151A9FC8, void(uint32_t a0));
-GAME_ROUTINE(step_ring_v4_b, 0x151AA09C, void(uint32_t a0));
-GAME_ROUTINE(step_ring_v5_loud, 0x151AE6B0, void(uint32_t a0));
-GAME_ROUTINE(surface_splash_ring, 0x151AB1C4, void(Ptr h));
-// (character, FloorContact): a 30-tick splash emitter at joint 1 on ground
-// that takes marks.
-GAME_ROUTINE(joint_splash_start, 0x151AA264, void(Ptr c, Ptr contact));
-// Emission callback: (x, y, z, dx, sp: dy, dz, emitter).
-GAME_ROUTINE(joint_splash_emit, 0x151AA30C, void(float a0, float a1, float a2, uint32_t a3, float w4, uint32_t w5, Ptr e));
-// Wake events: (holder).
-GAME_ROUTINE(empty_callback_d, 0x151AA170, void());
-GAME_ROUTINE(wake_start_event, 0x151AA17C, void(uint32_t a0));
-GAME_ROUTINE(wake_stop_event, 0x151AA1D0, void(uint32_t a0));
-GAME_ROUTINE(wake_stop_event_b, 0x151AA1F0, void(uint32_t a0));
-GAME_ROUTINE(wake_start_event_b, 0x151AA210, void(uint32_t a0));
+// Step-ring hooks.
+GAME_ROUTINE(step_ring_v3, 0x151A99D0, void(Ptr holder));
+GAME_ROUTINE(step_ring_v3_loud, 0x151A9AA4, void(Ptr holder));
+GAME_ROUTINE(step_ring_v1_loud, 0x151A9BA0, void(Ptr holder));
+GAME_ROUTINE(step_ring_v1_splash, 0x151A9CA0, void(Ptr holder));
+GAME_ROUTINE(step_ring_v2_loud, 0x151A9DC0, void(Ptr holder));
+GAME_ROUTINE(step_ring_v2_splash, 0x151A9EC0, void(Ptr holder));
+GAME_ROUTINE(step_ring_v4, 0x151A9FC8, void(Ptr holder));
+GAME_ROUTINE(step_ring_v4_b, 0x151AA09C, void(Ptr holder));
+GAME_ROUTINE(step_ring_v5_loud, 0x151AE6B0, void(Ptr holder));
+GAME_ROUTINE(surface_splash_ring, 0x151AB1C4, void(Ptr holder));
+// A 30-tick splash emitter at joint 1 on ground that takes marks.
+GAME_ROUTINE(joint_splash_start, 0x151AA264, void(Ptr character, Ptr contact));
+// Emission callback.
+GAME_ROUTINE(joint_splash_emit, 0x151AA30C, void(FloatReg x, FloatReg y, float z, float dx, float dy, float dz, Ptr emitter));
+// Wake events.
+GAME_ROUTINE(empty_callback_d, 0x151AA170, void(uint32_t not_read_a));
+GAME_ROUTINE(wake_start_event, 0x151AA17C, void(Ptr holder));
+GAME_ROUTINE(wake_stop_event, 0x151AA1D0, void(Ptr holder));
+GAME_ROUTINE(wake_stop_event_b, 0x151AA1F0, void(Ptr holder));
+GAME_ROUTINE(wake_start_event_b, 0x151AA210, void(Ptr holder));
 // The surface mark: the holder's hook, the decal's per-frame hook (-> 1
 // while kept) and end hook (-> 0).
-GAME_ROUTINE(surface_mark_keep, 0x151AADF8, void(Out h));
-GAME_ROUTINE(surface_mark_flicker, 0x151AB090, uint32_t(Out d));
-GAME_ROUTINE(surface_mark_detach, 0x151AB180, uint32_t(Out d));
+GAME_ROUTINE(surface_mark_keep, 0x151AADF8, void(Out holder));
+GAME_ROUTINE(surface_mark_flicker, 0x151AB090, uint32_t(Out decal));
+GAME_ROUTINE(surface_mark_detach, 0x151AB180, uint32_t(Out decal));
 // Trail, status and notice hooks.
-GAME_ROUTINE(char_status_effect_4, 0x151AB828, void(Ptr a0));  // (holder)
-GAME_ROUTINE(func_151AB854, 0x151AB854, void(Ptr h));         // (holder): a point trail
-GAME_ROUTINE(empty_callback, 0x151AB920, void());
-GAME_ROUTINE(char_trails_notify, 0x151ABE00, void(Ptr c));    // (character)
+GAME_ROUTINE(char_status_effect_4, 0x151AB828, void(Ptr holder));
+GAME_ROUTINE(func_151AB854, 0x151AB854, void(Ptr holder));         // a point trail
+GAME_ROUTINE(empty_callback, 0x151AB920, void(uint32_t not_read_a, uint32_t not_read_b));
+GAME_ROUTINE(char_trails_notify, 0x151ABE00, void(Ptr character));  
 
 } // namespace game

@@ -20,16 +20,15 @@ inline constexpr uint32_t chunk_kind = 11, spray_kind = 12;
 inline constexpr uint32_t chunk_size = 48, spray_size = 44, sprite_size = 12, ring_size = 8;
 } // namespace impact_ring_data
 
-// (centre, FloorContact or 0, pair index, tag, sp: group).
-GAME_ROUTINE(ring_spawn_pair_variant, 0x151ABE40, void(Ptr centre, Ptr contact, uint32_t pair, uint32_t tag, uint32_t group));
+GAME_ROUTINE(ring_spawn_pair_variant, 0x151ABE40, void(Ptr centre, PtrOrNull contact, uint32_t pair, uint8_t tag, uint32_t group));
 // Ring-spawn callbacks of kinds 11 and 12 -> 1.
-GAME_ROUTINE(ring_chunk_spawn, 0x151AC078, uint32_t(float a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13, uint32_t w14));
-GAME_ROUTINE(ring_spray_spawn, 0x151AC61C, uint32_t(float a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13, uint32_t w14));
-// Chunk landing hooks: (chunk, -, -, -, sp: height bits, triangle) -> 1.
-GAME_ROUTINE(chunk_land_splat, 0x151AC408, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, float w4, uint32_t w5));
-GAME_ROUTINE(chunk_land_scatter, 0x151AC550, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, float w4, uint32_t w5));
-// Chunk fade hooks over the last 16 and 32 ticks: (chunk) -> 1.
-GAME_ROUTINE(chunk_fade_fast, 0x151AADBC, uint32_t(Ptr a0));
-GAME_ROUTINE(chunk_fade_slow, 0x151AC3CC, uint32_t(Ptr a0));
+GAME_ROUTINE(ring_chunk_spawn, 0x151AC078, uint32_t(uint32_t style, uint32_t index, float x, float y, float z, float centre_x, float centre_y, float centre_z, uint32_t angle, uint32_t first_angle, float radius, uint32_t pair, float value, Ptr context, uint8_t tag));
+GAME_ROUTINE(ring_spray_spawn, 0x151AC61C, uint32_t(uint32_t style, uint32_t index, float x, float y, float z, float centre_x, float centre_y, float centre_z, uint32_t angle, uint32_t first_angle, float radius, uint32_t pair, float value, Ptr context, uint8_t tag));
+// Chunk landing hooks -> 1.
+GAME_ROUTINE(chunk_land_splat, 0x151AC408, uint32_t(Out chunk, float not_read_a, float not_read_b, float not_read_c, float floor_height, Ptr triangle));
+GAME_ROUTINE(chunk_land_scatter, 0x151AC550, uint32_t(Out chunk, float not_read_a, float not_read_b, float not_read_c, float floor_height, Ptr triangle));
+// Chunk fade hooks over the last 16 and 32 ticks -> 1.
+GAME_ROUTINE(chunk_fade_fast, 0x151AADBC, uint32_t(Ptr chunk));
+GAME_ROUTINE(chunk_fade_slow, 0x151AC3CC, uint32_t(Ptr chunk));
 
 } // namespace game

@@ -105,29 +105,27 @@ inline constexpr uint32_t camera_size = 2464, camera_eye = 0x2F8;
 inline constexpr uint32_t voice = 426;
 } // namespace joint_trail_data
 
-// (params, tag) -> the trail or 0.
-GAME_ROUTINE(func_151A3504, 0x151A3504, uint32_t(Ptr params, uint32_t tag));
-// The trail's handlers: ageing and sampling (trail) -> 0 ends it; the draw
-// (trail, list, view) -> list; the message (trail, data, code).
+GAME_ROUTINE(func_151A3504, 0x151A3504, PtrOrNull(Ptr params, uint8_t tag));
+// The trail's handlers: ageing and sampling -> 0 ends it; the draw; the
+// message.
 GAME_ROUTINE(func_151A361C, 0x151A361C, uint32_t(Out trail));
 GAME_ROUTINE(joint_trail_sample, 0x151A37C0, uint32_t(Ptr trail));
-GAME_ROUTINE(joint_trail_draw, 0x151A3BE4, uint32_t(Ptr trail, uint32_t list, uint32_t view));
-GAME_ROUTINE(func_151A4CE0, 0x151A4CE0, void(Out trail, uint32_t data, uint32_t a2));
-// (params, out) -> 1 with the joint point, 0 without joint matrices.
+GAME_ROUTINE(joint_trail_draw, 0x151A3BE4, Ptr(Out trail, Out dl, int16_t view));
+GAME_ROUTINE(func_151A4CE0, 0x151A4CE0, void(Out trail, Ptr data, uint8_t code));
+// -> 1 with the joint point, 0 without joint matrices.
 GAME_ROUTINE(joint_trail_joint_point, 0x151A4E34, uint32_t(Ptr params, Out out));
-// (trail): lets go of the joint; the points fade out.
+// Lets go of the joint; the points fade out.
 GAME_ROUTINE(joint_trail_release, 0x151A4E9C, void(Out trail));
-// (waiter): re-creates the trail once the joint is back.
-GAME_ROUTINE(joint_trail_waiter_update, 0x151A4ECC, void(Ptr w));
-// Message routines of owner-bound simple objects: (object, data, code).
-GAME_ROUTINE(owner_message_destroy, 0x151A4F7C, void(Ptr object, uint32_t data, uint32_t a2));
-GAME_ROUTINE(owner_message_destroy_follow, 0x151A4D88, void(Ptr object, uint32_t data, uint32_t a2));
+// Re-creates the trail once the joint is back.
+GAME_ROUTINE(joint_trail_waiter_update, 0x151A4ECC, void(Out waiter));
+// Message routines of owner-bound simple objects.
+GAME_ROUTINE(owner_message_destroy, 0x151A4F7C, void(Out object, Ptr data, uint8_t code));
+GAME_ROUTINE(owner_message_destroy_follow, 0x151A4D88, void(Out object, Ptr data, uint8_t code));
 
-// The character trail set: (character, tag).
-GAME_ROUTINE(char_sound_effect_group4, 0x151A3390, void(Ptr c, uint32_t tag));
-GAME_ROUTINE(char_joint_effect_spawn, 0x151A4590, void(Ptr c, uint32_t tag));
-GAME_ROUTINE(joint_ring_emitter_create, 0x151A499C, uint32_t(Ptr c, uint32_t tag));
-// (emitter).
-GAME_ROUTINE(joint_ring_emitter_update, 0x151A4A38, void(Out e));
+// The character trail set.
+GAME_ROUTINE(char_sound_effect_group4, 0x151A3390, void(Ptr character, uint8_t tag));
+GAME_ROUTINE(char_joint_effect_spawn, 0x151A4590, void(PtrOrNull character, uint8_t tag));
+GAME_ROUTINE(joint_ring_emitter_create, 0x151A499C, void(Ptr character, uint8_t tag));
+GAME_ROUTINE(joint_ring_emitter_update, 0x151A4A38, void(Out emitter));
 
 } // namespace game

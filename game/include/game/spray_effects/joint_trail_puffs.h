@@ -23,29 +23,22 @@ inline constexpr uint8_t message_a = 17, message_b = 22, callback_a = 6, callbac
 inline constexpr uint8_t callback_variant = 8, callback_plain = 9, kind_variant = 7, kind_plain = 8;
 } // namespace joint_trail_puff_data
 
-// (character, rate bits, lifetime, tag, sp: group) -> emitter or 0.
-GAME_ROUTINE(joint_trail_start_a, 0x151AE7B0, uint32_t(uint32_t a0, float rate, uint32_t life, uint32_t tag, uint32_t group));
-// (character, tag, group) -> emitter or 0.
-GAME_ROUTINE(joint_trail_start_b, 0x151AF270, uint32_t(uint32_t a0, uint32_t tag, uint32_t group));
-// (character, tag, group) -> emitter or 0.
-GAME_ROUTINE(joint_effect_by_class, 0x151B4CD0, uint32_t(uint32_t a0, uint32_t tag, uint32_t group));
-GAME_ROUTINE(joint_trail_plain_start, 0x151B4FE0, uint32_t(uint32_t a0, uint32_t tag, uint32_t group));
-// (owner, owned): the plain trail on an owned type 22 of a type 83.
-GAME_ROUTINE(owned_trail_83_22, 0x151B5BA0, void(uint32_t a0, uint32_t a1));
-// Class-40 emission callbacks: (x f12, y f14, z, dx, sp: dy, dz, emitter).
-GAME_ROUTINE(trail_emit_puff_or_chip, 0x151AE890, void(FloatReg a0, FloatReg a1, float a2, float a3, float w4, float w5, uint32_t w6));
-GAME_ROUTINE(trail_emit_puff_b, 0x151AF338, void(FloatReg a0, FloatReg a1, float a2, float a3, float w4, float w5, uint32_t w6));
-GAME_ROUTINE(trail_puff_by_variant, 0x151B4E4C, void(FloatReg a0, FloatReg a1, float a2, float a3, float w4, float w5, uint32_t w6));
-GAME_ROUTINE(trail_puff_plain, 0x151B50A4, void(FloatReg a0, FloatReg a1, float a2, float a3, float w4, float w5, uint32_t w6));
-// (point, dx, dy, dz, sp: variant, tag).
-GAME_ROUTINE(trail_puff_variant_emit, 0x151B4EA4, void(uint32_t a0, float a1, float a2, float a3, uint32_t w4, uint32_t w5));
-// (point, dx, dy, dz, sp: tag).
-GAME_ROUTINE(trail_puff_plain_emit, 0x151B50F4, void(uint32_t a0, float a1, float a2, float a3, uint32_t w4));
-// (point, dx, dy, dz, sp: flag, tag).
-GAME_ROUTINE(trail_puff_emit_a, 0x151AE984, void(uint32_t a0, float a1, float a2, float a3, uint32_t w4, uint32_t w5));
-// (point, flag, tag).
-GAME_ROUTINE(trail_chip_emit, 0x151AEAB4, void(uint32_t point, uint32_t flag, uint32_t tag));
-// (point, dx, dy, dz, sp: tag).
-GAME_ROUTINE(trail_puff_emit_b, 0x151AF388, void(uint32_t a0, float a1, float a2, float a3, uint32_t w4));
+// lifetime 0: untimed.
+GAME_ROUTINE(joint_trail_start_a, 0x151AE7B0, PtrOrNull(Ptr character, float rate, int16_t lifetime, uint8_t tag, uint32_t group));
+GAME_ROUTINE(joint_trail_start_b, 0x151AF270, PtrOrNull(Ptr character, uint8_t tag, uint32_t group));
+GAME_ROUTINE(joint_effect_by_class, 0x151B4CD0, PtrOrNull(Ptr character, uint8_t tag, uint32_t group));
+GAME_ROUTINE(joint_trail_plain_start, 0x151B4FE0, PtrOrNull(PtrOrNull character, uint8_t tag, uint32_t group));
+// The plain trail on an owned type 22 of a type 83.
+GAME_ROUTINE(owned_trail_83_22, 0x151B5BA0, void(Ptr owner, Ptr owned));
+// Class-40 emission callbacks.
+GAME_ROUTINE(trail_emit_puff_or_chip, 0x151AE890, void(FloatReg x, FloatReg y, float z, float dx, float dy, float dz, Ptr emitter));
+GAME_ROUTINE(trail_emit_puff_b, 0x151AF338, void(FloatReg x, FloatReg y, float z, float dx, float dy, float dz, Ptr emitter));
+GAME_ROUTINE(trail_puff_by_variant, 0x151B4E4C, void(FloatReg x, FloatReg y, float z, float dx, float dy, float dz, Ptr emitter));
+GAME_ROUTINE(trail_puff_plain, 0x151B50A4, void(FloatReg x, FloatReg y, float z, float dx, float dy, float dz, Ptr emitter));
+GAME_ROUTINE(trail_puff_variant_emit, 0x151B4EA4, void(Ptr point, float dx, float dy, float dz, uint8_t variant, uint8_t tag));
+GAME_ROUTINE(trail_puff_plain_emit, 0x151B50F4, void(Ptr point, float dx, float dy, float dz, uint8_t tag));
+GAME_ROUTINE(trail_puff_emit_a, 0x151AE984, void(Ptr point, float dx, float dy, float dz, uint8_t flag, uint8_t tag));
+GAME_ROUTINE(trail_chip_emit, 0x151AEAB4, void(Ptr point, uint8_t flag, uint8_t tag));
+GAME_ROUTINE(trail_puff_emit_b, 0x151AF388, void(Ptr point, float dx, float dy, float dz, uint8_t tag));
 
 } // namespace game

@@ -85,29 +85,27 @@ inline constexpr uint32_t object_combiner = 78, follow_combiner = 86;
 inline constexpr float object_half_width = 10.0f, follow_half_width = 29.0f;
 } // namespace object_trail_data
 
-// Object trails: (character, tag, group) for the trail and its start flash;
-// the handlers (trail) -> 0 ends it; the draw (trail, list, view) -> list;
-// the message (trail, data, code).
-GAME_ROUTINE(object_trail_create, 0x151B6320, void(Ptr c, uint32_t tag, uint32_t group));
-GAME_ROUTINE(object_trail_flash, 0x151B7144, void(Ptr c, uint32_t tag, uint32_t group));
+// Object trails: the trail and its start flash; the handlers -> 0 ends it;
+// the draw; the message.
+GAME_ROUTINE(object_trail_create, 0x151B6320, void(Ptr character, uint8_t tag, uint32_t group));
+GAME_ROUTINE(object_trail_flash, 0x151B7144, void(Ptr character, uint8_t tag, uint32_t group));
 GAME_ROUTINE(object_trail_age, 0x151B6420, uint32_t(Ptr trail));
 GAME_ROUTINE(object_trail_sample, 0x151B65D4, uint32_t(Out trail));
-GAME_ROUTINE(object_trail_draw, 0x151B6928, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2));
-GAME_ROUTINE(object_trail_message, 0x151B70B4, void(Ptr trail, Ptr data, uint32_t code));
+GAME_ROUTINE(object_trail_draw, 0x151B6928, Ptr(Out trail, Out dl, int16_t view));
+GAME_ROUTINE(object_trail_message, 0x151B70B4, void(Out trail, Ptr data, uint8_t code));
 
-// Follow trails: (follow data, follow kind, data size, tag, sp: group) ->
-// trail or 0; the handlers, draw and kind routines as above; the follow
-// kinds' position routines (trail, out) -> 1 with a point.
-GAME_ROUTINE(lit_object_with_effect, 0x151B7328, uint32_t(Ptr data, uint32_t kind, uint32_t size, uint32_t tag, uint32_t group));
-GAME_ROUTINE(follow_point_object, 0x151B7678, uint32_t(Ptr a0, Out out));
-GAME_ROUTINE(follow_point_behind_particle, 0x151B76CC, uint32_t(Ptr a0, uint32_t out));
+// Follow trails -> the trail or 0; the handlers, draw and kind routines as
+// above; the follow kinds' position routines -> 1 with a point.
+GAME_ROUTINE(lit_object_with_effect, 0x151B7328, PtrOrNull(Ptr data, uint8_t kind, uint32_t size, uint8_t tag, uint32_t group));
+GAME_ROUTINE(follow_point_object, 0x151B7678, uint32_t(Ptr trail, Out out));
+GAME_ROUTINE(follow_point_behind_particle, 0x151B76CC, uint32_t(Ptr trail, Out out));
 GAME_ROUTINE(follow_trail_record, 0x151B77F4, uint32_t(Ptr trail));
 GAME_ROUTINE(follow_trail_limit, 0x151B7998, uint32_t(Ptr trail));
-GAME_ROUTINE(follow_trail_draw, 0x151B7C38, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2));
-GAME_ROUTINE(follow_trail_message, 0x151B82CC, void(uint32_t a0, uint32_t a1, uint32_t a2));
-GAME_ROUTINE(follow_object_message, 0x151B8318, void(Ptr trail, Ptr data, uint32_t a2));
-GAME_ROUTINE(follow_trail_flash_destroy, 0x151B8370, void(Ptr a0));
-GAME_ROUTINE(follow_trail_destroy, 0x151B83A0, void(Ptr trail));
-GAME_ROUTINE(follow_trail_free, 0x151B83CC, void(Ptr trail));
+GAME_ROUTINE(follow_trail_draw, 0x151B7C38, Ptr(Out trail, Out dl, int16_t view));
+GAME_ROUTINE(follow_trail_message, 0x151B82CC, void(Out trail, Ptr data, uint8_t code));
+GAME_ROUTINE(follow_object_message, 0x151B8318, void(Out trail, Ptr data, uint8_t code));
+GAME_ROUTINE(follow_trail_flash_destroy, 0x151B8370, void(Ptr trail));
+GAME_ROUTINE(follow_trail_destroy, 0x151B83A0, void(Out trail));
+GAME_ROUTINE(follow_trail_free, 0x151B83CC, void(Out trail));
 
 } // namespace game

@@ -32,17 +32,15 @@ inline constexpr RecordField<uint32_t> projectile{0x110};  // the particle, 0 on
 inline constexpr uint32_t counts_down = 1;                 // flag: the life counts down
 } // namespace tracer_sprite
 
-// (projectile particle) -> flash effect or 0.
-GAME_ROUTINE(projectile_flash_spawn, 0x151B8908, uint32_t(Ptr particle));
-// (projectile particle) -> tracer sprite or 0.
-GAME_ROUTINE(tracer_sprite_spawn, 0x151B8400, uint32_t(Ptr particle));
-// Sprite behaviour: (sprite) -> 1.
+GAME_ROUTINE(projectile_flash_spawn, 0x151B8908, PtrOrNull(Ptr particle));
+GAME_ROUTINE(tracer_sprite_spawn, 0x151B8400, PtrOrNull(Ptr particle));
+// Sprite behaviour -> 1.
 GAME_ROUTINE(tracer_sprite_follow, 0x151B85AC, uint32_t(Out sprite));
-// Sprite shape: (sprite, viewport) -> vertex block or 0.
-GAME_ROUTINE(tracer_sprite_quad, 0x151B863C, uint32_t(uint32_t a0, uint32_t a1));
-// (projectile particle, tag, group) -> class-42 piece or 0.
-GAME_ROUTINE(projectile_trail_piece, 0x151B8668, uint32_t(uint32_t particle, uint32_t tag, uint32_t group));
-// Emission callback: (x f12, y f14, z, dx, sp: dy, dz, piece).
-GAME_ROUTINE(projectile_trail_droplet, 0x151B86F4, uint32_t(FloatReg a0, FloatReg a1, float a2, float a3, float w4, float w5, Ptr piece));
+// Sprite shape -> the vertex block or 0.
+GAME_ROUTINE(tracer_sprite_quad, 0x151B863C, PtrOrNull(Out sprite, int16_t view));
+// -> a class-42 piece or 0.
+GAME_ROUTINE(projectile_trail_piece, 0x151B8668, PtrOrNull(Ptr particle, uint8_t tag, uint32_t group));
+// Emission callback.
+GAME_ROUTINE(projectile_trail_droplet, 0x151B86F4, void(FloatReg x, FloatReg y, float z, float dx, float dy, float dz, Ptr piece));
 
 } // namespace game

@@ -64,22 +64,21 @@ inline constexpr uint32_t puff_template_size = 0x68;
 inline constexpr uint32_t puff_limit = 1024;
 } // namespace prop_fire_data
 
-// (link, data, code): message 53 lights the prop.
-GAME_ROUTINE(prop_fire_message, 0x151A5F70, void(Out link, Ptr data, uint32_t a2));
-// (entity, visibility, light flag, sphere flag, sp: tag, group) -> v0 the
-// flame or 0.
-GAME_ROUTINE(prop_fire_ignite, 0x151A6068, uint32_t(Ptr entity, uint32_t visibility, uint32_t a2, uint32_t a3, uint32_t tag, uint32_t group));
-// (flame) -> 1: sphere, scroll, flicker and smoke.
+// Message 53 lights the prop.
+GAME_ROUTINE(prop_fire_message, 0x151A5F70, void(Out link, Ptr data, uint8_t code));
+// light: light and sound on; visibility: the visibility reference.
+GAME_ROUTINE(prop_fire_ignite, 0x151A6068, void(Ptr entity, uint32_t visibility, uint8_t light, uint8_t sphere, uint8_t tag, uint32_t group));
+// -> 1: sphere, scroll, flicker and smoke.
 GAME_ROUTINE(prop_fire_update, 0x151A6600, uint32_t(Out flame));
-// (flame, view) -> this view's four vertices, or 0.
-GAME_ROUTINE(prop_fire_vertices, 0x151A6350, uint32_t(Ptr flame, uint32_t view));
-// (flame): the prop ready again, its sound stopped, its light gone.
+// -> this view's four vertices, or 0.
+GAME_ROUTINE(prop_fire_vertices, 0x151A6350, PtrOrNull(Out flame, int16_t view));
+// The prop ready again, its sound stopped, its light gone.
 GAME_ROUTINE(prop_fire_release, 0x151A6AB8, void(Ptr flame));
-GAME_ROUTINE(prop_fire_destroy_retire, 0x151A6B10, void(Ptr flame));
-GAME_ROUTINE(prop_fire_destroy_free, 0x151A6B3C, void(Ptr flame));
-// (character, entity): the burn, on behalf of the last igniter.
-GAME_ROUTINE(prop_fire_burn_hit, 0x151A6B68, uint32_t(Out character, uint32_t entity));
-// (entity) -> the link naming it, or 0.
-GAME_ROUTINE(prop_fire_link_find, 0x151A6BD8, uint32_t(uint32_t entity));
+GAME_ROUTINE(prop_fire_destroy_retire, 0x151A6B10, void(Out flame));
+GAME_ROUTINE(prop_fire_destroy_free, 0x151A6B3C, void(Out flame));
+// The burn, on behalf of the last igniter.
+GAME_ROUTINE(prop_fire_burn_hit, 0x151A6B68, void(Out character, Ptr entity));
+// -> the link naming the entity, or 0.
+GAME_ROUTINE(prop_fire_link_find, 0x151A6BD8, PtrOrNull(Ptr entity));
 
 } // namespace game

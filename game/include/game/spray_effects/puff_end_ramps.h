@@ -28,8 +28,7 @@ inline constexpr int8_t dark_hook = 21;
 inline constexpr uint32_t end = 0x5C;
 } // namespace puff_end_ramp
 
-// (puff).
-GAME_ROUTINE(effect_end_ramp_dark, 0x151A77C0, void(Out a0));
-GAME_ROUTINE(effect_end_ramp, 0x151A787C, void(Ptr a0));
+GAME_ROUTINE(effect_end_ramp_dark, 0x151A77C0, void(Out puff));
+GAME_ROUTINE(effect_end_ramp, 0x151A787C, void(Ptr puff));
 
 } // namespace game

@@ -34,10 +34,9 @@ inline constexpr FieldInfo fields[] = {GAME_PUFF_SPAWN_FIELDS(GAME_RECORD_FIELD_
 inline constexpr uint32_t end = 0xB4;
 } // namespace puff_spawn
 
-// (x f12, y f14, z bits a2, dx bits a3, sp: dy, dz floats, owner).
-GAME_ROUTINE(puff_effect_spawn, 0x151A4638, void(FloatReg a0, FloatReg a1, float a2, float a3, float w4, float w5, Ptr owner));
-// Templated-effect frame hooks: (effect) -> 1.
-GAME_ROUTINE(puff_effect_hook_first, 0x151A483C, uint32_t(Out e));
-GAME_ROUTINE(puff_effect_hook_second, 0x151A4900, uint32_t(Ptr e));
+GAME_ROUTINE(puff_effect_spawn, 0x151A4638, void(FloatReg x, FloatReg y, float z, float dx, float dy, float dz, Ptr owner));
+// Templated-effect frame hooks -> 1.
+GAME_ROUTINE(puff_effect_hook_first, 0x151A483C, uint32_t(Out effect, uint32_t not_read_a));
+GAME_ROUTINE(puff_effect_hook_second, 0x151A4900, uint32_t(Ptr effect, uint32_t not_read_a));
 
 } // namespace game

@@ -30,15 +30,14 @@ namespace particle_kept_sound {
 inline constexpr RecordField<uint32_t> handle{0x88};
 } // namespace particle_kept_sound
 
-// (position*, velocity* or 0, size bits, angles*, sp: rates* or 0, gravity,
-// lifetime (-1 long-lived), alpha, unused, bounce, fade shift, flag byte,
-// tag, group) -> particle or 0. 0x151B5BF0 is the sound kind.
-GAME_ROUTINE(func_151B5BF0, 0x151B5BF0, uint32_t(uint32_t a0, uint32_t a1, float a2, uint32_t a3, uint32_t w4, float w5, uint32_t w6, uint32_t w7, uint32_t w8, float w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13));
-GAME_ROUTINE(pulse_particle_spawn_b, 0x151B6010, uint32_t(uint32_t a0, uint32_t a1, float a2, uint32_t a3, uint32_t w4, float w5, uint32_t w6, uint32_t w7, uint32_t w8, float w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13));
-// First per-frame hooks: (particle) -> keep, from the standard step.
-GAME_ROUTINE(pulse_particle_update, 0x151B5E94, uint32_t(Out a0));
-GAME_ROUTINE(pulse_particle_update_b, 0x151B6254, uint32_t(Out a0));
-// End hook: (particle): stops the sound kept in it.
-GAME_ROUTINE(particle_sound_stop, 0x151B5FCC, void(Out a0));
+// lifetime -1: long-lived. -> the particle or 0. 0x151B5BF0 is the sound
+// kind.
+GAME_ROUTINE(func_151B5BF0, 0x151B5BF0, PtrOrNull(Ptr position, PtrOrNull velocity, float size, Ptr vector, PtrOrNull rates, float gravity, int16_t lifetime, uint8_t alpha, uint32_t not_read_a, float bounce, uint8_t fade_shift, uint8_t flag, uint8_t tag, uint32_t group));
+GAME_ROUTINE(pulse_particle_spawn_b, 0x151B6010, PtrOrNull(Ptr position, PtrOrNull velocity, float size, Ptr vector, PtrOrNull rates, float gravity, int16_t lifetime, uint8_t alpha, uint32_t not_read_a, float bounce, uint8_t fade_shift, uint8_t flag, uint8_t tag, uint32_t group));
+// First per-frame hooks -> keep, from the standard step.
+GAME_ROUTINE(pulse_particle_update, 0x151B5E94, uint32_t(Out particle));
+GAME_ROUTINE(pulse_particle_update_b, 0x151B6254, uint32_t(Out particle));
+// End hook: stops the sound kept in the particle.
+GAME_ROUTINE(particle_sound_stop, 0x151B5FCC, void(Out particle));
 
 } // namespace game

@@ -118,35 +118,34 @@ inline constexpr uint32_t scratch_bytes = 400;
 inline constexpr uint32_t vertex_colour = 0xFF6464FF;
 } // namespace ribbon_data
 
-// (template, texture scale float bits, tail size, tag, sp: group) -> ribbon or 0.
-GAME_ROUTINE(ribbon_create, 0x151B30B0, uint32_t(Ptr source, float a1, uint32_t tail, uint32_t tag, uint32_t group));
-// Class 51: update (ribbon); draw (list, ribbon, view) -> list; message
-// (ribbon, data, code); destroy and free (ribbon).
-GAME_ROUTINE(ribbon_update, 0x151B3184, void(Out a0));
-GAME_ROUTINE(ribbon_draw, 0x151B32C8, uint32_t(uint32_t list, Ptr a1, uint32_t view));
-GAME_ROUTINE(ribbon_message, 0x151B3A34, void(Ptr a0, uint32_t data, uint32_t code));
-GAME_ROUTINE(ribbon_release, 0x151B4C1C, void(Ptr a0));
-GAME_ROUTINE(ribbon_destroy, 0x151B4C6C, void(Ptr a0));
-GAME_ROUTINE(ribbon_free, 0x151B4C98, void(Ptr a0));
+// scale: of the texture.
+GAME_ROUTINE(ribbon_create, 0x151B30B0, PtrOrNull(Ptr source, float scale, uint32_t tail, uint8_t tag, uint32_t group));
+// Class 51: update, draw, message, destroy and free.
+GAME_ROUTINE(ribbon_update, 0x151B3184, void(Out ribbon));
+GAME_ROUTINE(ribbon_draw, 0x151B32C8, Ptr(Out dl, Ptr ribbon, int16_t view));
+GAME_ROUTINE(ribbon_message, 0x151B3A34, void(Ptr ribbon, Ptr data, uint8_t code));
+GAME_ROUTINE(ribbon_release, 0x151B4C1C, void(Out ribbon));
+GAME_ROUTINE(ribbon_destroy, 0x151B4C6C, void(Out ribbon));
+GAME_ROUTINE(ribbon_free, 0x151B4C98, void(Out ribbon));
 
-// Shape hooks (ribbon) -> 1.
-GAME_ROUTINE(ribbon_shape_line, 0x151B3A7C, uint32_t(Ptr a0));
-GAME_ROUTINE(ribbon_shape_arc, 0x151B3CF0, uint32_t(Ptr a0));
-GAME_ROUTINE(ribbon_shape_hang, 0x151B3FDC, uint32_t(Ptr a0));
-GAME_ROUTINE(ribbon_shape_spring, 0x151B42A4, uint32_t(Ptr a0));
-GAME_ROUTINE(ribbon_shape_x_line, 0x151B48DC, uint32_t(Ptr a0));
-GAME_ROUTINE(ribbon_shape_fixed_line, 0x151B4B78, uint32_t(Ptr a0));
+// Shape hooks -> 1.
+GAME_ROUTINE(ribbon_shape_line, 0x151B3A7C, uint32_t(Out ribbon));
+GAME_ROUTINE(ribbon_shape_arc, 0x151B3CF0, uint32_t(Out ribbon));
+GAME_ROUTINE(ribbon_shape_hang, 0x151B3FDC, uint32_t(Out ribbon));
+GAME_ROUTINE(ribbon_shape_spring, 0x151B42A4, uint32_t(Out ribbon));
+GAME_ROUTINE(ribbon_shape_x_line, 0x151B48DC, uint32_t(Out ribbon));
+GAME_ROUTINE(ribbon_shape_fixed_line, 0x151B4B78, uint32_t(Out ribbon));
 
-// Endpoint hooks (ribbon, out point, 1 first / 0 second) -> 1 keep, 0 destroy.
-GAME_ROUTINE(ribbon_end_char_origin, 0x151B3F28, uint32_t(Ptr a0, Out out, uint32_t first));
-GAME_ROUTINE(ribbon_end_joint_pair, 0x151B2FA0, uint32_t(Ptr a0, Ptr a1, uint32_t a2));
-// (ribbon, joint pair tail, out point, which) -> 1 keep, 0 destroy.
-GAME_ROUTINE(ribbon_joint_pair_point, 0x151B47D8, uint32_t(Ptr a0, Ptr tail, Out out, uint32_t first));
+// Endpoint hooks (which 1: the first, 0: the second) -> 1 keep, 0 destroy.
+GAME_ROUTINE(ribbon_end_char_origin, 0x151B3F28, uint32_t(Out ribbon, Out out, uint8_t which));
+GAME_ROUTINE(ribbon_end_joint_pair, 0x151B2FA0, uint32_t(Out ribbon, Out out, uint8_t which));
+// -> 1 keep, 0 destroy.
+GAME_ROUTINE(ribbon_joint_pair_point, 0x151B47D8, uint32_t(Out ribbon, Ptr tail, Out out, uint8_t which));
 // Message and destroy hooks of joint-pair ribbons.
-GAME_ROUTINE(ribbon_joint_pair_message, 0x151B3040, void(Ptr a0, Ptr data, uint32_t code));
-GAME_ROUTINE(ribbon_owner_slot_clear, 0x151B2950, void(uint32_t a0));
-// Colour hooks (ribbon, 13 output pointers) -> 1.
-GAME_ROUTINE(ribbon_colour_default, 0x151B498C, uint32_t());
-GAME_ROUTINE(ribbon_colour_tint, 0x151B4A14, uint32_t(Ptr a0));
+GAME_ROUTINE(ribbon_joint_pair_message, 0x151B3040, void(Out ribbon, Ptr data, uint8_t code));
+GAME_ROUTINE(ribbon_owner_slot_clear, 0x151B2950, void(Ptr ribbon));
+// Colour hooks -> 1.
+GAME_ROUTINE(ribbon_colour_default, 0x151B498C, uint32_t(Ptr ribbon, Out set_bits, Out clear_bits, Out prim_red, Out prim_green, Out prim_blue, Out prim_alpha, Out env_red, Out env_green, Out env_blue, Out env_alpha, Out other_high, Out render_mode, Out combine));
+GAME_ROUTINE(ribbon_colour_tint, 0x151B4A14, uint32_t(Ptr ribbon, Out set_bits, Out clear_bits, Out prim_red, Out prim_green, Out prim_blue, Out prim_alpha, Out env_red, Out env_green, Out env_blue, Out env_alpha, Out other_high, Out render_mode, Out combine));
 
 } // namespace game

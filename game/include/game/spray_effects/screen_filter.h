@@ -20,18 +20,17 @@ inline constexpr vaddr broadcast_class_word = 0x800A8D70;
 inline constexpr vaddr frame_ticks = 0x800BE9E4;
 } // namespace screen_filter
 
-// (kind, frames left, red, green, sp+0x10 blue, +0x14 view, +0x18 listener
-// byte, +0x1C extra bytes) -> the filter or 0.
-GAME_ROUTINE(effect_class90_create, 0x151A4FD0, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t extra));
-// (filter): frame count, sound listener and pulse.
-GAME_ROUTINE(screen_filter_update, 0x151A5070, void(Out o));
-// (list, filter, view) -> list: the pass of the filter's kind.
-GAME_ROUTINE(screen_filter_draw, 0x151A5130, uint32_t(uint32_t list, Ptr o, uint32_t view));
-// (list, filter, view) -> list: kind 0's pass.
-GAME_ROUTINE(screen_filter_pass, 0x151A5170, uint32_t(uint32_t start, Ptr o, uint32_t a2));
-// (filter, data, code): the message routine the listener byte selects.
-GAME_ROUTINE(screen_filter_message, 0x151A55D4, void(Ptr o, uint32_t data, uint32_t code));
-// (data, code): the message to the objects of the class game data names.
-GAME_ROUTINE(broadcast_event33_group4, 0x151A561C, void(uint32_t data, uint32_t code));
+// frames: left; extra: bytes behind the object. -> the filter or 0.
+GAME_ROUTINE(effect_class90_create, 0x151A4FD0, PtrOrNull(uint8_t kind, uint32_t frames, uint32_t red, uint32_t green, uint32_t blue, uint32_t view, uint8_t listener, uint32_t extra));
+// Frame count, sound listener and pulse.
+GAME_ROUTINE(screen_filter_update, 0x151A5070, void(Out object));
+// The pass of the filter's kind.
+GAME_ROUTINE(screen_filter_draw, 0x151A5130, Ptr(Out dl, Ptr object, int16_t view));
+// Kind 0's pass.
+GAME_ROUTINE(screen_filter_pass, 0x151A5170, Ptr(Out dl, Ptr object, int16_t view));
+// The message routine the listener byte selects.
+GAME_ROUTINE(screen_filter_message, 0x151A55D4, void(Ptr object, Ptr data, uint8_t code));
+// The message to the objects of the class game data names.
+GAME_ROUTINE(broadcast_event33_group4, 0x151A561C, void(Ptr data, uint8_t code));
 
 } // namespace game

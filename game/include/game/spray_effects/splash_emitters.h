@@ -48,17 +48,13 @@ inline constexpr vaddr degree_factor = 0x800AA580, wobble_decay = 0x800AA584, wo
 inline constexpr uint32_t splash_sound = 112;
 } // namespace splash_data
 
-// (preset, variant, x, y, sp: z, vertical base, range, horizontal base,
-// range, end size, size, per frame, lifetime, followed* or 0, tag, group)
-// -> emitter or 0.
-GAME_ROUTINE(effect_class7_create, 0x151B9BF0, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13, uint32_t w14, uint32_t w15));
-// Class-7 update: (emitter).
-GAME_ROUTINE(splash_emitter_update, 0x151B9CB0, void(Out e));
-// (preset, variant, x, y, sp: z, unused, direction f32, direction range,
-// vertical base, range, horizontal base, range, start radius, end size,
-// size, tag, group) -> droplet or 0.
-GAME_ROUTINE(splash_droplet_spawn, 0x151B9690, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, float w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13, uint32_t w14, uint32_t w15, uint32_t w16));
-// Class-5 per-frame callback 0: (droplet).
-GAME_ROUTINE(splash_droplet_update, 0x151B9964, void(Out d));
+// x, y, z: fixed point. -> the emitter or 0.
+GAME_ROUTINE(effect_class7_create, 0x151B9BF0, PtrOrNull(uint8_t preset, uint8_t variant, int16_t x, int16_t y, int16_t z, int16_t vertical_base, int16_t vertical_range, int16_t horizontal_base, int16_t horizontal_range, int16_t end_size, int16_t size, int16_t per_frame, int16_t lifetime, PtrOrNull followed, uint8_t tag, uint32_t group));
+// Class-7 update.
+GAME_ROUTINE(splash_emitter_update, 0x151B9CB0, void(Out emitter));
+// direction: in degrees; direction_range must not be 0. -> the droplet or 0.
+GAME_ROUTINE(splash_droplet_spawn, 0x151B9690, PtrOrNull(uint8_t preset, uint8_t variant, int16_t x, int16_t y, int16_t z, uint32_t not_read_a, float direction, int16_t direction_range, int16_t vertical_base, int16_t vertical_range, int16_t horizontal_base, int16_t horizontal_range, int16_t start_radius, int16_t end_size, int16_t size, uint8_t tag, uint32_t group));
+// Class-5 per-frame callback 0.
+GAME_ROUTINE(splash_droplet_update, 0x151B9964, void(Out droplet));
 
 } // namespace game

@@ -55,30 +55,25 @@ inline constexpr uint8_t sprite = 27, callback_tick = 1, callback_spin = 5, call
 inline constexpr uint8_t trail_callback = 1;
 } // namespace spray_burst_data
 
-// (record, velocity mode 0..3, tag, group).
-GAME_ROUTINE(spray_burst_spawn, 0x151A6F00, void(Ptr rec, uint32_t mode, uint32_t tag, uint32_t group));
-// Particle callbacks: (particle) -> 1; the floor contact takes (particle,
-// x, y, z, sp: floor height, triangle) -> 1.
-GAME_ROUTINE(spray_particle_tick, 0x151A73EC, uint32_t(Ptr a0));
-GAME_ROUTINE(spray_particle_floor_contact, 0x151A743C, uint32_t(uint32_t a0, float a1, uint32_t a2, float a3, float w4));
-GAME_ROUTINE(spray_particle_removed, 0x151A7908, void(uint32_t a0));
-// The trail piece's emission callback: (x f12, y f14, z, dx, sp: dy, dz, piece).
-GAME_ROUTINE(spray_trail_droplet, 0x151A7610, void(FloatReg a0, FloatReg a1, float a2, float a3, float w4, float w5, Ptr piece));
+// mode: the velocity mode 0..3.
+GAME_ROUTINE(spray_burst_spawn, 0x151A6F00, void(Ptr record, uint8_t mode, uint8_t tag, uint32_t group));
+// Particle callbacks -> 1.
+GAME_ROUTINE(spray_particle_tick, 0x151A73EC, uint32_t(Ptr particle));
+GAME_ROUTINE(spray_particle_floor_contact, 0x151A743C, uint32_t(Out particle, float x, float not_read_a, float z, float floor_height, Ptr not_read_b));
+GAME_ROUTINE(spray_particle_removed, 0x151A7908, void(Out particle));
+// The trail piece's emission callback.
+GAME_ROUTINE(spray_trail_droplet, 0x151A7610, void(FloatReg x, FloatReg y, float z, float dx, float dy, float dz, Ptr piece));
 
-// (character, tag, group).
-GAME_ROUTINE(type_death_spray_explosion, 0x151A6C90, void(uint32_t a0, uint32_t tag, uint32_t group));
-// (source character, character whose debris class picks the look or 0).
-GAME_ROUTINE(char_burst_by_class, 0x151B01B8, void(Ptr c, uint32_t a1));
-// (character, tag, group).
-GAME_ROUTINE(char_ground_splash_burst, 0x151AECA0, void(uint32_t a0, uint32_t a1, uint32_t a2));
-GAME_ROUTINE(char_ground_splash_burst_wide, 0x151B03B8, void(uint32_t a0, uint32_t a1, uint32_t a2));
-// (character, side): chunks and marks on the floor under one foot joint.
-GAME_ROUTINE(char_ground_debris, 0x151AABC4, void(uint32_t a0, uint32_t side));
-// (character, row index, tag, group).
-GAME_ROUTINE(type_spawn_joint_debris, 0x151AF4D0, void(Ptr c, uint32_t index, uint32_t tag, uint32_t group));
+GAME_ROUTINE(type_death_spray_explosion, 0x151A6C90, void(PtrOrNull character, uint8_t tag, uint32_t group));
+// second: the character whose debris class picks the look, or 0.
+GAME_ROUTINE(char_burst_by_class, 0x151B01B8, void(Ptr character, PtrOrNull second));
+GAME_ROUTINE(char_ground_splash_burst, 0x151AECA0, void(Ptr character, uint8_t tag, uint32_t group));
+GAME_ROUTINE(char_ground_splash_burst_wide, 0x151B03B8, void(Ptr character, uint8_t tag, uint32_t group));
+// Chunks and marks on the floor under one foot joint.
+GAME_ROUTINE(char_ground_debris, 0x151AABC4, void(Ptr character, uint8_t side));
+GAME_ROUTINE(type_spawn_joint_debris, 0x151AF4D0, void(Ptr character, uint8_t index, uint8_t tag, uint32_t group));
 
-// (size f12, shade, surface or 0, point, sp: lifetime, alternate, mode, tag,
-// group) -> the decal or 0.
-GAME_ROUTINE(random_decal_b, 0x151A5D58, uint32_t(FloatReg a0, uint32_t shade, uint32_t surface, Ptr point, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t tag, uint32_t group));
+// -> the decal or 0.
+GAME_ROUTINE(random_decal_b, 0x151A5D58, PtrOrNull(FloatReg size, uint8_t shade, PtrOrNull surface, Ptr position, int16_t lifetime, uint8_t alternate, uint8_t mode, uint8_t tag, uint32_t group));
 
 } // namespace game

@@ -30,9 +30,9 @@ namespace view_yaw {
 inline constexpr vaddr sines = 0x800DD1D8, cosines = 0x800DD1E8;  // a float per view
 } // namespace view_yaw
 
-// (sprite, view) -> this frame's four vertices for the view, or 0.
-GAME_ROUTINE(billboard_quad_build, 0x151AC810, uint32_t(Ptr sprite, uint32_t view));
-// Per-frame hooks: (sprite) -> 1.
+// -> this frame's four vertices for the view, or 0.
+GAME_ROUTINE(billboard_quad_build, 0x151AC810, PtrOrNull(Out sprite, int16_t view));
+// Per-frame hooks -> 1.
 GAME_ROUTINE(grow_by_rate, 0x151AC9EC, uint32_t(Out sprite));
 GAME_ROUTINE(fade_last16, 0x151ACA20, uint32_t(Out sprite));
 

@@ -16,15 +16,14 @@ inline constexpr uint8_t hook = 22, dust_ring_kind = 16;
 inline constexpr uint32_t tail = 0x128;  // growth end (s16), growth rate (float at +4)
 } // namespace step_print_data
 
-// (out point, character, FloorContact or 0, side 1 or 2) -> 1 / 0.
-GAME_ROUTINE(func_151AF5C0, 0x151AF5C0, uint32_t(Out out, Ptr c, Out contact, uint32_t side));
-// (character, side).
-GAME_ROUTINE(footprint_spawn, 0x151AF6D4, void(Ptr c, uint32_t side));
-// Per-frame sprite hook 22: (sprite) -> 1.
-GAME_ROUTINE(footprint_sprite_hook, 0x151AFC08, uint32_t(Out a0));
-// (object) -> 1.
-GAME_ROUTINE(effect_fade_hook_a, 0x151AFBD4, uint32_t(Ptr o));
-// (-, -) -> 12.
-GAME_ROUTINE(handler_const_12, 0x151AF6C0, uint32_t());
+// side 1 or 2. -> 1 / 0.
+GAME_ROUTINE(func_151AF5C0, 0x151AF5C0, uint32_t(Out out, Ptr character, OutOrNull contact, uint8_t side));
+GAME_ROUTINE(footprint_spawn, 0x151AF6D4, void(Ptr character, uint8_t side, uint32_t not_read_a));
+// Per-frame sprite hook 22 -> 1.
+GAME_ROUTINE(footprint_sprite_hook, 0x151AFC08, uint32_t(Out sprite));
+// -> 1.
+GAME_ROUTINE(effect_fade_hook_a, 0x151AFBD4, uint32_t(Out object));
+// -> 12.
+GAME_ROUTINE(handler_const_12, 0x151AF6C0, uint32_t(uint32_t not_read_a, uint32_t not_read_b));
 
 } // namespace game

@@ -31,10 +31,9 @@ inline constexpr vaddr sprite = 0x80090F68;  // sprite 86's table entry
 inline constexpr uint32_t sprite_index = 86;
 } // namespace stretch_band_data
 
-// (lifetime, tag, group) -> the band or 0.
-GAME_ROUTINE(type_spawn_char_pair_handler, 0x151B5240, uint32_t(uint32_t lifetime, uint32_t tag, uint32_t group));
-// Kind 21: draw (list, band, view) -> list; message (band, data, code).
-GAME_ROUTINE(stretch_band_draw, 0x151B5328, uint32_t(uint32_t list, Out band, uint32_t view));
-GAME_ROUTINE(stretch_band_message, 0x151B5A9C, void(Ptr band, Ptr data, uint32_t code));
+GAME_ROUTINE(type_spawn_char_pair_handler, 0x151B5240, PtrOrNull(int16_t lifetime, uint8_t tag, uint32_t group));
+// Kind 21: draw and message.
+GAME_ROUTINE(stretch_band_draw, 0x151B5328, Ptr(Out dl, Out band, int16_t view));
+GAME_ROUTINE(stretch_band_message, 0x151B5A9C, void(Out band, Ptr data, uint8_t code));
 
 } // namespace game

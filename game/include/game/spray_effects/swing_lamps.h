@@ -54,15 +54,15 @@ namespace light_position {
 inline constexpr uint32_t x = 0x0E;
 } // namespace light_position
 
-// (light, preset 0..5, tag, group).
-GAME_ROUTINE(swing_lamp_spawn, 0x151B8DB0, void(uint32_t light, uint32_t preset, uint32_t tag, uint32_t group));
-// Particle first per-frame hook 9: (lamp) -> 1.
-GAME_ROUTINE(swing_lamp_step, 0x151B9214, uint32_t(Out a0));
-// Particle matrix hook 4: (fixed matrix out, lamp) -> 1.
-GAME_ROUTINE(swing_lamp_matrix, 0x151B9310, uint32_t(Ptr out, uint32_t lamp));
-// Light-controller routine 7: (controller) -> 1, 0 once the lamp is gone.
+// preset 0..5.
+GAME_ROUTINE(swing_lamp_spawn, 0x151B8DB0, void(Ptr light, uint8_t preset, uint8_t tag, uint32_t group));
+// Particle first per-frame hook 9 -> 1.
+GAME_ROUTINE(swing_lamp_step, 0x151B9214, uint32_t(Out lamp));
+// Particle matrix hook 4: the fixed-point matrix -> 1.
+GAME_ROUTINE(swing_lamp_matrix, 0x151B9310, uint32_t(Out out, Ptr lamp));
+// Light-controller routine 7 -> 1, 0 once the lamp is gone.
 GAME_ROUTINE(swing_lamp_light_follow, 0x151B9408, uint32_t(Out controller));
-// (lamp particle): starts or restarts a kick.
-GAME_ROUTINE(swing_lamp_kick, 0x151B9660, void(Out a0));
+// Starts or restarts a kick.
+GAME_ROUTINE(swing_lamp_kick, 0x151B9660, void(Out lamp));
 
 } // namespace game

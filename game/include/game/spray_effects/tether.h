@@ -49,24 +49,24 @@ inline constexpr vaddr loop_offsets[2] = {0x800AA368, 0x800AA374};
 inline constexpr vaddr carried_spring = 0x800AA380, loop_spring = 0x800AA388;  // gain, factor
 } // namespace tether_data
 
-// (character A): starts the watcher.
-GAME_ROUTINE(tether_watcher_spawn, 0x151B2060, void(Ptr a));
-GAME_ROUTINE(tether_watcher_update, 0x151B2100, void(Out w));
-// (watcher) -> 1 B carried by A in mode 1, else 2.
-GAME_ROUTINE(tether_state_of, 0x151B22F4, uint32_t(uint32_t a0));
-GAME_ROUTINE(tether_children_destroy, 0x151B222C, void(uint32_t a0));
-GAME_ROUTINE(tether_children_destroy_call, 0x151B220C, void(uint32_t a0));
-GAME_ROUTINE(tether_build_state1, 0x151B2348, void(uint32_t w));
-GAME_ROUTINE(tether_build_state2, 0x151B2690, void(uint32_t w));
-GAME_ROUTINE(tether_watcher_message, 0x151B2F04, void(uint32_t a0, Ptr data, uint32_t a2));
-GAME_ROUTINE(tether_watcher_destroy, 0x151B229C, void(uint32_t w));
-GAME_ROUTINE(tether_watcher_free, 0x151B22C8, void(uint32_t w));
+// Starts the watcher.
+GAME_ROUTINE(tether_watcher_spawn, 0x151B2060, void(PtrOrNull a));
+GAME_ROUTINE(tether_watcher_update, 0x151B2100, void(Out watcher));
+// -> 1 B carried by A in mode 1, else 2.
+GAME_ROUTINE(tether_state_of, 0x151B22F4, uint32_t(Ptr watcher));
+GAME_ROUTINE(tether_children_destroy, 0x151B222C, void(Ptr watcher));
+GAME_ROUTINE(tether_children_destroy_call, 0x151B220C, void(Ptr watcher));
+GAME_ROUTINE(tether_build_state1, 0x151B2348, void(Out watcher));
+GAME_ROUTINE(tether_build_state2, 0x151B2690, void(Out watcher));
+GAME_ROUTINE(tether_watcher_message, 0x151B2F04, void(Out watcher, Ptr data, uint8_t code));
+GAME_ROUTINE(tether_watcher_destroy, 0x151B229C, void(Out watcher));
+GAME_ROUTINE(tether_watcher_free, 0x151B22C8, void(Out watcher));
 
-// Kind 19: draw (list, strip, view) -> list; message; unhook, destroy, free.
-GAME_ROUTINE(joint_strip_draw, 0x151B2974, uint32_t(uint32_t list, Out strip, uint32_t view));
-GAME_ROUTINE(joint_strip_message, 0x151B2EC4, void(Ptr strip, Ptr data, uint32_t code));
+// Kind 19: draw, message, unhook, destroy, free.
+GAME_ROUTINE(joint_strip_draw, 0x151B2974, Ptr(Out dl, Out strip, int16_t view));
+GAME_ROUTINE(joint_strip_message, 0x151B2EC4, void(Out strip, Ptr data, uint8_t code));
 GAME_ROUTINE(joint_strip_unhook, 0x151B2FD0, void(Ptr strip));
-GAME_ROUTINE(joint_strip_destroy, 0x151B2FE8, void(Ptr strip));
-GAME_ROUTINE(joint_strip_free, 0x151B3014, void(Ptr strip));
+GAME_ROUTINE(joint_strip_destroy, 0x151B2FE8, void(Out strip));
+GAME_ROUTINE(joint_strip_free, 0x151B3014, void(Out strip));
 
 } // namespace game

@@ -71,7 +71,7 @@ protected:
         neighbours.fake(game::fn::sound_stop);
         neighbours.fake(game::fn::halo_create);
         neighbours.fake(game::fn::effect_from_template, [this](uint8_t* r, recomp_context* c) {
-            const vaddr t = neighbours.last(game::fn::effect_from_template).u32("a0");
+            const vaddr t = neighbours.last(game::fn::effect_from_template).address("source");
             puffs.push_back(game::read_vec3(r, t + et::position));
         });
         test::fake_list_writers(neighbours, game::fn::rs_set_texture, game::fn::rs_set_geometry_mode,
@@ -138,9 +138,9 @@ TEST_F(AttachmentTrail, TheAttachmentSetUpStartsTrailAndSpray) {
     EXPECT_EQ(sounds_started(), (std::vector<uint32_t>{1459, 1460, 1468}));
     const auto sprites = neighbours.calls_to(game::fn::halo_create);
     ASSERT_EQ(sprites.size(), 2u);
-    EXPECT_EQ(sprites[0].u32("a1"), 96u);
-    EXPECT_EQ(sprites[1].u32("a1"), 104u);
-    EXPECT_EQ(sprites[1].u32("w4"), uint32_t{td::flame_callback});
+    EXPECT_EQ(sprites[0].u32("tail_size"), 96u);
+    EXPECT_EQ(sprites[1].u32("tail_size"), 104u);
+    EXPECT_EQ(sprites[1].u32("motion2"), uint32_t{td::flame_callback});
     const vaddr spray = first_of(so::object_class, 1);
     ASSERT_NE(spray, 0u);
     EXPECT_EQ(game::load(rdram, spray, so::kind), gs::kind);

@@ -220,7 +220,7 @@ protected:
         Block2Effects::SetUp();
         neighbours.fake(game::fn::object_broadcast_about);
         neighbours.fake(game::fn::effect_class41_create, [this](uint8_t* r, recomp_context* c) {
-            const vaddr t = neighbours.last(game::fn::effect_class41_create).u32("source");
+            const vaddr t = neighbours.last(game::fn::effect_class41_create).address("source");
             made.push_back({game::read_u8(r, t), game::read_u8(r, t + 8), game::read_u8(r, t + 0x24),
                             game::read_u32(r, t + 4), game::read_vec3(r, t + 0x0C), game::read_vec3(r, t + 0x18),
                             game::read_s16(r, t + 0x26), game::read_s16(r, t + 0x28), game::read_s16(r, t + 0x2A),
@@ -283,14 +283,14 @@ TEST_F(JointEmitters, ALaunchFadesOverItsWholeLife) {
         draws->script_unit({0.5f, 0.0f, 0.0f});
         call(game::effect_launch_toward, a, b, 0u, 0u, 0u, emitter);
         const auto c = neighbours.calls_to(game::fn::effect_burst_random).at(0);
-        EXPECT_EQ(c.u32("w7"), 42 + drawn);  // life
-        EXPECT_EQ(c.u32("w9"), 42 + drawn);  // fade start
-        EXPECT_EQ(c.u32("w10"), step);       // alpha step
-        EXPECT_EQ(c.u32("w8"), 155u);        // alpha
-        EXPECT_EQ(c.u32("w12"), 0x21u);
-        EXPECT_EQ(c.u32("w13"), 3u);
-        EXPECT_EQ(game::bits_float(game::float_bits(c.f32("a3"))), 65.0f);  // scale 30 + 70 u1
-        EXPECT_EQ(xyz(game::read_vec3(rdram, c.u32("a2"))), xyz(Vec3{5, 10, 15}));
+        EXPECT_EQ(c.u32("lifetime"), 42 + drawn);  // life
+        EXPECT_EQ(c.u32("value_f"), 42 + drawn);  // fade start
+        EXPECT_EQ(c.u32("value_g"), step);       // alpha step
+        EXPECT_EQ(c.u32("alpha"), 155u);        // alpha
+        EXPECT_EQ(c.u32("tag"), 0x21u);
+        EXPECT_EQ(c.u32("group"), 3u);
+        EXPECT_EQ(game::bits_float(game::float_bits(c.f32("size"))), 65.0f);  // scale 30 + 70 u1
+        EXPECT_EQ(xyz(game::read_vec3(rdram, c.address("velocity"))), xyz(Vec3{5, 10, 15}));
     }
 }
 
@@ -323,11 +323,11 @@ TEST_F(BodyBurst, WhilePosedItThrowsOnePuffPerWholeUnit) {
     EXPECT_EQ(neighbours.count(game::fn::drop_effect_create), 2u);
     EXPECT_EQ(game::load(rdram, object, game::body_burst::accumulator), 0.5f);
     const auto first = neighbours.calls_to(game::fn::drop_effect_create).at(0);
-    const Vec3 at = game::read_vec3(rdram, first.address("a0"));
+    const Vec3 at = game::read_vec3(rdram, first.address("position"));
     EXPECT_NEAR(at.y, 240.0f, 1e-3f);
-    EXPECT_EQ(first.u32("a2"), 5u);
-    EXPECT_EQ(first.u32("w4"), 50u) << "life 30 + 20";
-    EXPECT_EQ(first.u32("w5"), 255u) << "alpha 100 + 155";
+    EXPECT_EQ(first.u32("kind"), 5u);
+    EXPECT_EQ(first.u32("lifetime"), 50u) << "life 30 + 20";
+    EXPECT_EQ(first.u32("alpha"), 255u) << "alpha 100 + 155";
     EXPECT_EQ(draws->order().substr(0, 10), "RUUURRUURU") << "rate, then yaw, pitches, speed, size, life, alpha, scale";
 }
 
@@ -367,9 +367,9 @@ TEST_F(FollowingSparks, TheBurstMakesSparksAndOneGlowAboveTheCharacter) {
     call(game::char_spark_glow_burst, owner, 0xFFu, 1u);
     ASSERT_EQ(made, 16u);
     const auto calls = neighbours.calls_to(game::fn::effect_from_template);
-    EXPECT_EQ(calls[0].u32("a3"), sf::size);
-    EXPECT_EQ(calls[15].u32("a3"), gf::size);
-    EXPECT_EQ(xyz(game::read_vec3(rdram, calls[0].u32("a0") + 0x30)), xyz(Vec3{10, 80, 30}));
+    EXPECT_EQ(calls[0].u32("payload"), sf::size);
+    EXPECT_EQ(calls[15].u32("payload"), gf::size);
+    EXPECT_EQ(xyz(game::read_vec3(rdram, calls[0].address("source") + 0x30)), xyz(Vec3{10, 80, 30}));
     for (uint32_t i = 0; i < 15; i++) {
         EXPECT_EQ(game::load(rdram, effects + 0x200 * i, sf::owner), owner);
         EXPECT_EQ(game::load(rdram, effects + 0x200 * i, sf::id), 7);

@@ -86,13 +86,13 @@ TEST_F(OwnerDecals, EachVariantLaysItsDecalInItsSlot) {
         call(v.refresh, owner);
         EXPECT_EQ(read_u32(owner + v.decal_slot), decal);
         const auto c = neighbours.calls_to(game::fn::decal_on_surface_at).at(0);
-        EXPECT_EQ(c.u32("a1"), v.kind);
-        EXPECT_EQ(c.u32("a2"), v.mode);
-        EXPECT_EQ(game::bits_float(game::float_bits(c.f32("w5"))), -5.0f) << "on the floor found";
-        EXPECT_EQ(game::bits_float(game::float_bits(c.f32("w7"))), v.size_base + 0.5f * v.size_range);
-        EXPECT_EQ(c.u32("w9"), 0x34u) << "angle";
-        EXPECT_EQ(c.u32("w10"), 3u) << "mirror";
-        EXPECT_EQ(read_u8(c.u32("a0") + 0x12), 40) << "the room variant's colour";
+        EXPECT_EQ(c.u32("motion"), v.kind);
+        EXPECT_EQ(c.u32("end"), v.mode);
+        EXPECT_EQ(game::bits_float(game::float_bits(c.f32("y"))), -5.0f) << "on the floor found";
+        EXPECT_EQ(game::bits_float(game::float_bits(c.f32("half_width"))), v.size_base + 0.5f * v.size_range);
+        EXPECT_EQ(c.u32("angle"), 0x34u) << "angle";
+        EXPECT_EQ(c.u32("flip"), 3u) << "mirror";
+        EXPECT_EQ(read_u8(c.address("source") + 0x12), 40) << "the room variant's colour";
         EXPECT_EQ(game::load(rdram, decal, od::owner), owner);
         EXPECT_EQ(game::load(rdram, decal, od::refreshed), 1);
         const auto floor_call = neighbours.calls_to(game::fn::floor_find_cached_dynamic).at(0);
@@ -158,11 +158,11 @@ TEST_F(OwnerDecals, APuffDrawsInItsOrderAndPushesAgainstTheMotion) {
          game::float_bits(4.0f), game::float_bits(5.0f), game::float_bits(6.0f), effect);
     EXPECT_EQ(draws->order(), "UUUURUURRUURRR");
     const auto c = neighbours.calls_to(game::fn::effect_from_template_g255).at(0);
-    EXPECT_EQ(c.u32("a1"), 2u);
-    const Vec3 v = game::read_vec3(rdram, c.u32("a0") + 0x48);
+    EXPECT_EQ(c.u32("kind"), 2u);
+    const Vec3 v = game::read_vec3(rdram, c.address("source") + 0x48);
     EXPECT_EQ(v.x, -8.0f);
     EXPECT_EQ(v.z, -12.0f);
-    EXPECT_EQ(game::read_vec3(rdram, c.u32("a0") + 0x30).y, 2.0f);
+    EXPECT_EQ(game::read_vec3(rdram, c.address("source") + 0x30).y, 2.0f);
     EXPECT_EQ(read_f32(puff + 0xA8 + 0x24), -7.0f);
 }
 

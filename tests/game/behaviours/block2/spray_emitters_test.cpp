@@ -35,7 +35,7 @@ protected:
         test::plant_game_maths(rdram);
         draws.emplace(neighbours);
         neighbours.fake(game::fn::sprite_effect_create, [this](uint8_t* r, recomp_context* c) {
-            const vaddr t = neighbours.last(game::fn::sprite_effect_create).u32("a0");
+            const vaddr t = neighbours.last(game::fn::sprite_effect_create).address("source");
             templates.push_back({game::read_vec3(r, t + 0x28), game::read_u8(r, t + 0x44)});
             c->r2 = game::reg_of(ribbons + 0x200 * made++);
         });

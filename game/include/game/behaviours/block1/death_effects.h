@@ -82,7 +82,7 @@ GAME_ROUTINE(type_death_debris_ring, 0x150BFFE0, void(Ptr c));
 GAME_ROUTINE(char_death_spray_burst, 0x150B06B0, void(Ptr victim, Ptr source, uint32_t tag, uint32_t group));  // (victim, source, tag, group)
 GAME_ROUTINE(lit_piece_sphere_burst, 0x150B82D0, void(Ptr a0, uint32_t a1, Ptr a2, Ptr a3));  // (centre, -, radius*, height scale*)
 GAME_ROUTINE(char_joint_line_spawns, 0x150BD740, void(Ptr c, uint32_t tag));  // (character or 0, tag)
-GAME_ROUTINE(type_spawn_flash_ring, 0x150B2494, uint32_t(Ptr c));   // (character)
+GAME_ROUTINE(type_spawn_flash_ring, 0x150B2494, void(Ptr c));   // (character)
 // Type-32 shatters and the shed particle: (character). They leave 1 in v0
 // for another type, which no caller reads.
 GAME_ROUTINE(type_death_shatter, 0x150BBB5C, void(Ptr c));
@@ -127,7 +127,7 @@ GAME_ROUTINE(handler_return_7, 0x150C1A2C, uint32_t());
 // 0 ends the particle.
 GAME_ROUTINE(particle_floor_settle_bounce, 0x150B36AC, uint32_t(Out a0, uint32_t a1, uint32_t a2, uint32_t a3, float w4));
 GAME_ROUTINE(particle_floor_hit_ring_burst, 0x150C01DC, uint32_t(Ptr a0, uint32_t a1, uint32_t a2, uint32_t a3, float w4));
-GAME_ROUTINE(particle_floor_hit_shatter, 0x150C0648, uint32_t(Ptr a0, uint32_t a1, uint32_t a2, uint32_t a3, float w4));
+GAME_ROUTINE(particle_floor_hit_shatter, 0x150C0648, uint32_t(Out particle, float prev_x, float prev_y, float prev_z, float floor_height, Ptr triangle));
 GAME_ROUTINE(particle_floor_hit_splash, 0x150B89E0, uint32_t(Out a0, float a1, uint32_t a2, float a3, float w4, uint32_t triangle));
 GAME_ROUTINE(particle_floor_hit_bounce, 0x150BCFB8, uint32_t(Out a0, uint32_t a1, uint32_t a2, uint32_t a3, float w4));
 GAME_ROUTINE(particle_wall_splat, 0x150B8F44, uint32_t(Out a0, Ptr probe, float a2, float a3, float w4));

@@ -16,6 +16,6 @@ inline constexpr vaddr effect_third_vector = 0x800A5480;
 } // namespace script_burst_data
 
 // (tag, group): no result.
-GAME_ROUTINE(script_entity_burst, 0x150BD070, uint32_t(uint32_t tag, uint32_t group));
+GAME_ROUTINE(script_entity_burst, 0x150BD070, void(uint32_t tag, uint32_t group));
 
 } // namespace game

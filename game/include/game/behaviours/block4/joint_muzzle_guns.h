@@ -30,7 +30,7 @@ inline constexpr vaddr i_floats = 0x800A2030;  // aim extra angle, fallback thre
 } // namespace muzzle_gun_data
 
 // (character, muzzle out, forward out, up out, sp: tilted out).
-GAME_ROUTINE(player_weapon_area_attack, 0x150FFCC8, uint32_t(Ptr c, Out muzzle, Out forward, uint32_t up, uint32_t tilted));
+GAME_ROUTINE(player_weapon_area_attack, 0x150FFCC8, void(Ptr c, Out muzzle, Out forward, uint32_t up, uint32_t tilted));
 // (muzzle, aim, tag, group).
 GAME_ROUTINE(player_weapon_muzzle_effects, 0x150FFD84, float(uint32_t muzzle, Ptr aim, uint32_t tag, uint32_t group));
 // (character, area, trace, tag, sp: group).

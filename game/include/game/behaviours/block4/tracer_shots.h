@@ -46,7 +46,7 @@ GAME_ROUTINE(sprite_pulse_update, 0x150F7E20, uint32_t(Out a0));
 // (sprite, view) -> four vertices or 0
 GAME_ROUTINE(sprite_axis_quad_vertices, 0x150F7F58, uint32_t(Ptr a0, uint32_t a1));
 // (position, tag, group)
-GAME_ROUTINE(impact_ring_flash, 0x150F7F8C, uint32_t(uint32_t at, uint32_t tag, uint32_t group));
+GAME_ROUTINE(impact_ring_flash, 0x150F7F8C, void(uint32_t at, uint32_t tag, uint32_t group));
 // (source: six floats, life, tag, group)
 GAME_ROUTINE(type_spawn_particle_a, 0x150F802C, uint32_t(uint32_t source, uint32_t life, uint32_t tag, uint32_t group));
 // (particle) -> 1
