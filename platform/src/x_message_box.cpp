@@ -219,16 +219,13 @@ MessageAnswer show_x_message_box(const std::string& title, const std::string& te
 
     MessageAnswer answer = MessageAnswer::stopped;
     bool pressed = false;
-    for (bool done = false; !done;) {
-        while (!done && XPending(display) > 0) {
+    while (answer != MessageAnswer::answered && (stop == nullptr || !stop())) {
+        while (answer != MessageAnswer::answered && XPending(display) > 0) {
             XEvent event;
             XNextEvent(display, &event);
-            if (answers(box, event, pressed, !managed)) {
-                answer = MessageAnswer::answered;
-                done = true;
-            }
+            if (answers(box, event, pressed, !managed)) answer = MessageAnswer::answered;
         }
-        if (done || (stop != nullptr && stop())) break;
+        if (answer == MessageAnswer::answered) break;
         pollfd readable{ConnectionNumber(display), POLLIN, 0};
         poll(&readable, 1, stop_poll_ms);
     }
