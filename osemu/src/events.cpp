@@ -5,6 +5,7 @@
 #include <concurrentqueue/blockingconcurrentqueue.h>
 #include <cstdio>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <variant>
 
@@ -46,7 +47,8 @@ struct EventThreads {
     std::thread task;
     std::thread vi;
     std::atomic<int32_t> setup_result{0};
-    std::atomic<int32_t> graphics_api{0};
+    // Written by the Gfx Thread before it signals that it is ready.
+    std::string setup_detail;
     std::atomic<uint64_t> retrace_total{0};
     std::atomic<int32_t> tasks_in_flight{0};
     std::atomic<bool> graphics_tasks_skipped{false};
@@ -76,12 +78,11 @@ void gfx_thread_func(recomp::WindowHandle window, Signal* ready, uint8_t* rdram)
     if (context == nullptr || !context->is_valid()) {
         // A context that failed without saying why must still stop the start-up.
         const int32_t result = context != nullptr ? context->get_setup_result() : 0;
-        events.graphics_api.store(context != nullptr ? context->get_graphics_api() : 0);
+        events.setup_detail = context != nullptr ? context->get_setup_detail() : "";
         events.setup_result.store(result != 0 ? result : setup_failed_silently);
         ready->signal();
         return;
     }
-    events.graphics_api.store(context->get_graphics_api());
     if (const auto init = events_callbacks().gfx_init_callback) {
         init();
     }
@@ -255,17 +256,19 @@ void vi_thread_func() {
     }
 }
 
-std::string setup_error_text(int32_t code, const std::string& api_name) {
-    // Every choice of graphics API is drawn through Vulkan on this platform:
-    // the advice names it and the README's line for it.
-    const char* advice = "\nNo Vulkan device could be used: install a Vulkan driver (mesa-vulkan-drivers gives a "
-                         "software one) and see Troubleshooting in the README (rhi-info lists the devices found).";
-    const std::string vulkan = api_name == "Vulkan" ? "Vulkan" : "Vulkan (" + api_name + " runs as Vulkan here)";
+std::string setup_error_text(int32_t code, const std::string& tried) {
+    // The program draws with Vulkan only, whatever the stored choice of
+    // graphics API: the texts name it, what was tried and the README's line.
+    const std::string advice = "\nNo Vulkan device could be used." + (tried.empty() ? "" : " Tried: " + tried + ".") +
+                               "\nInstall a Vulkan driver (mesa-vulkan-drivers gives a software one), and see \""
+                               "No Vulkan device could be used\" under Troubleshooting in the README.";
     switch (code) {
         case 1: return "Failed to load dynamic libraries. Make sure the DLLs are next to the recomp executable.";
-        case 2: return api_name + " is not supported on this platform. Please select a different graphics API.";
-        case 3: return "Unable to initialize " + vulkan + "." + advice;
-        case 4: return std::string("Unable to find compatible graphics device.") + advice;
+        case 2:
+            return "The graphics API in the settings is not supported on this platform, which draws with Vulkan "
+                   "only. Please select a different graphics API.";
+        case 3: return "Unable to initialize Vulkan." + advice;
+        case 4: return "Unable to find compatible graphics device." + advice;
         default: return "";
     }
 }
@@ -298,6 +301,7 @@ void start_event_threads(uint8_t* rdram, recomp::WindowHandle window) {
     }
     events.retrace_total.store(0);
     events.setup_result.store(0);
+    events.setup_detail.clear();
     events.gfx = std::thread(gfx_thread_func, window, &gfx_ready, rdram);
     events.task = std::thread(task_thread_func, &task_ready, rdram);
     gfx_ready.wait();
@@ -308,8 +312,7 @@ void start_event_threads(uint8_t* rdram, recomp::WindowHandle window) {
         events.vi = std::thread(vi_thread_func);
         return;
     }
-    const std::string text =
-        setup_error_text(result, renderer::get_graphics_api_name((renderer::GraphicsApi)events.graphics_api.load()));
+    const std::string text = setup_error_text(result, events.setup_detail);
     if (!text.empty()) {
         show_startup_error(text);
     }

@@ -1,5 +1,6 @@
 // Prints the graphics device the kit picks, its shader format and its
-// capability record. Exit status 1 when no device can be created.
+// capability record. Exit status 1 when no device can be created, with what
+// was tried: the Vulkan loader and each device it found, with its refusal.
 //   rhi-info [--validation] [--device NAME]
 #include <cstdio>
 #include <cstring>
@@ -12,7 +13,6 @@ namespace {
 const char* shaderFormatName(rhi::RenderShaderFormat format) {
     switch (format) {
     case rhi::RenderShaderFormat::SPIRV: return "SPIR-V";
-    case rhi::RenderShaderFormat::DXIL: return "DXIL";
     default: return "unknown";
     }
 }
@@ -36,13 +36,10 @@ int main(int argc, char** argv) {
         }
     }
     auto iface = rhi::CreateVulkanInterface(options);
-    if (!iface) {
-        std::fprintf(stderr, "[rhi-info] no Vulkan instance\n");
-        return 1;
-    }
-    auto device = iface->createDevice(preferred);
+    auto device = iface ? iface->createDevice(preferred) : nullptr;
     if (!device) {
-        std::fprintf(stderr, "[rhi-info] no usable graphics device\n");
+        std::fprintf(stderr, "[rhi-info] no usable graphics device; tried %s\n",
+                     rhi::describeVulkanSurvey(rhi::surveyVulkan()).c_str());
         return 1;
     }
     const rhi::RenderDeviceDescription& d = device->getDescription();

@@ -4,7 +4,7 @@
 // path says; every command-line flag a table gives a program is one its
 // sources compare arguments with (and every flag the program's own parser
 // knows is in the README); the benchmarks, scripts, links and the launcher
-// picture the pages name exist.
+// picture the pages name exist; the README stays short.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -343,6 +343,15 @@ TEST(DocsTruth, EveryFlagTheProgramParsesIsInTheReadme) {
     for (const std::string& name : parsed) {
         EXPECT_TRUE(flags.at("fennik").contains(name)) << name << " is parsed but not in the README's option table";
     }
+}
+
+// A player reads the README in a few minutes: what the program is, the two
+// commands, the first start, files, keys, mods and packs in brief,
+// troubleshooting and what it does not do. The rest goes to docs/.
+TEST(DocsTruth, TheReadmeFitsAFirstReading) {
+    const std::string readme = read_file(root / "README.md");
+    const auto lines = std::count(readme.begin(), readme.end(), '\n');
+    EXPECT_LE(lines, 300) << "README.md has " << lines << " lines: move detail to docs/ and link it";
 }
 
 TEST(DocsTruth, BenchmarksScriptsLinksAndPictureExist) {

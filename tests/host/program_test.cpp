@@ -2,6 +2,7 @@
 // data folder chosen by "portable.txt" or the user's data folder.
 #include <gtest/gtest.h>
 
+#include <X11/keysym.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -13,9 +14,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <regex>
 #include <string>
 #include <thread>
 
+#include "desktop.h"
 #include "host/release_source.h"
 #include "support/address_space.h"
 #include "support/temp_folder.h"
@@ -328,6 +331,112 @@ TEST_F(Program, AModManagerThatCannotStartItsThreadEndsTheRunWithTheReason) {
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err.rfind("[host] the mod manager cannot start: ", 0), 0u) << result.err;
     EXPECT_EQ(result.out, "");
+}
+
+// How a player answers the message the program shows without a Vulkan
+// device.
+enum class Answer { ok, return_key, escape, close, terminate };
+
+const char* answer_name(Answer answer) {
+    constexpr const char* names[] = {"OK", "Return", "Escape", "close", "SIGTERM"};
+    return names[static_cast<int>(answer)];
+}
+
+// A player's start on a machine without a Vulkan device (the driver
+// manifest names a library that is not there): the program says so, with
+// what it tried, in the desktop's dialog where a window manager runs and
+// zenity is installed, else in a box of its own, and every answer ends it
+// with status 1, the dialog with it:
+//
+// | dialog program | window manager | shown in | OK, Return, Escape, close, SIGTERM |
+// |---|---|---|---|
+// | zenity | yes | zenity | 1, 1, 1, 1, 1 |
+// | zenity | no | its own box | 1, 1, 1, 1, 1 |
+// | none | yes | its own box | 1, 1, 1, 1, 1 |
+// | none | no | its own box | 1, 1, 1, 1, 1 |
+//
+// Keys go where the server sends them, the pointer away from the message:
+// without a window manager the box must take the keyboard itself. Nothing
+// it prints names another graphics API.
+TEST_F(Program, WithoutAVulkanDeviceEveryAnswerToItsMessageEndsItWithStatusOne) {
+    make_portable();
+    if (!fs::exists("/usr/bin/zenity")) GTEST_SKIP() << "zenity is not installed";
+    test::write_text(folder / "no_device_icd.json",
+                     R"({"file_format_version": "1.0.0", "ICD": {"library_path": ")" +
+                         (folder / "absent" / "libvulkan_absent.so").string() + R"(", "api_version": "1.3.0"}})");
+    fs::create_directories(folder / "no_programs");
+    fs::create_directory_symlink(FENNIK_ASSETS_DIR, folder / "bin" / "assets");
+    const std::string tried = "[ERROR] An error has been encountered on startup: Unable to initialize Vulkan.\n"
+                              "No Vulkan device could be used. Tried: the Vulkan loader (libvulkan.so.1), which found "
+                              "no Vulkan driver (VkResult -9).\nInstall a Vulkan driver (mesa-vulkan-drivers gives a "
+                              "software one), and see \"No Vulkan device could be used\" under Troubleshooting in the "
+                              "README.\n";
+    const std::regex other_api("D3D|Direct3D|DirectX|DXGI|Metal|OpenGL");
+    for (const bool zenity : {true, false}) {
+        for (const bool window_manager : {true, false}) {
+            rhitest::Xvfb desktop_server;
+            std::string reason;
+            if (!desktop_server.start(reason, "1280x800x24")) GTEST_SKIP() << "no X server: " << reason;
+            test::Desktop desktop(desktop_server.display());
+            if (!desktop.ready()) GTEST_SKIP() << "no XTest on the X server for the player's keys";
+            if (window_manager) desktop.start_window_manager();
+            const bool in_zenity = zenity && window_manager;
+            extra_environment = "DISPLAY=" + desktop_server.display() + " SDL_VIDEODRIVER=x11 VK_ICD_FILENAMES='" +
+                                (folder / "no_device_icd.json").string() + "' PATH='" +
+                                (zenity ? std::string("/usr/bin:/bin") : (folder / "no_programs").string()) + "'";
+            for (const Answer answer : {Answer::ok, Answer::return_key, Answer::escape, Answer::close, Answer::terminate}) {
+                SCOPED_TRACE(std::string(zenity ? "zenity" : "no dialog program") +
+                             (window_manager ? ", a window manager, " : ", no window manager, ") + answer_name(answer));
+                const std::string line = command("");
+                const char* argv[] = {"/bin/sh", "-c", line.c_str(), nullptr};
+                pid_t pid = -1;
+                ASSERT_EQ(posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+                unsigned long dialog = 0;
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+                while ((dialog = desktop.find_dialog("Fennik LNO: Encore")) == 0 && waitpid(pid, nullptr, WNOHANG) == 0 &&
+                       std::chrono::steady_clock::now() < deadline) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                }
+                if (dialog != 0) {
+                    EXPECT_EQ(desktop.class_of(dialog), in_zenity ? "Zenity" : "Fennik");
+                    // The toolkit takes its keys once its window is drawn.
+                    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                    int x = 0, y = 0, width = 0, height = 0;
+                    desktop.geometry(dialog, x, y, width, height);
+                    desktop.move_pointer_away();
+                    switch (answer) {
+                    // Where each draws its OK button: zenity's, 50 px from the
+                    // right and 25 from the bottom; the box's, 56 and 29.
+                    case Answer::ok:
+                        desktop.click(x + width - (in_zenity ? 50 : 56), y + height - (in_zenity ? 25 : 29));
+                        break;
+                    case Answer::return_key: desktop.press(XK_Return); break;
+                    case Answer::escape: desktop.press(XK_Escape); break;
+                    case Answer::close: desktop.request_close(dialog); break;
+                    case Answer::terminate: kill(pid, SIGTERM); break;
+                    }
+                }
+                int status = 0;
+                const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+                while (waitpid(pid, &status, WNOHANG) == 0) {
+                    if (std::chrono::steady_clock::now() > limit) {
+                        kill(pid, SIGKILL);
+                        waitpid(pid, &status, 0);
+                        ADD_FAILURE() << "still running 20 s after the answer";
+                    }
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                }
+                const Outcome result = outcome(status);
+                EXPECT_NE(dialog, 0u) << "no message shown\n" << result.out << result.err;
+                EXPECT_EQ(result.status, 1) << result.out << result.err;
+                EXPECT_NE(result.out.find(tried), std::string::npos) << result.out;
+                EXPECT_FALSE(std::regex_search(result.out + result.err, other_api)) << result.out << result.err;
+                // The dialog went with the program.
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                EXPECT_EQ(desktop.find_dialog("Fennik LNO: Encore"), 0u);
+            }
+        }
+    }
 }
 
 class ProgramWithRelease : public Program {

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "free_camera_fixture.h"
+#include "host/hooks/input_filters.h"
 
 namespace {
 
@@ -73,6 +74,19 @@ TEST_F(CameraTrace, PlayerOnesPlacementRecordsItsFrame) {
     EXPECT_EQ(r.walking, 1);
     EXPECT_EQ(r.foot, 1);
     EXPECT_EQ(r.push, 2.5f);
+}
+
+// The program's hooks take the walk fields from the walk filter: off, with
+// the player off the ground, only the stick's length is not 0.
+TEST_F(CameraTrace, TheInstalledHooksTraceTheWalkFiltersState) {
+    fennik::install_free_camera_hooks();
+    float x = 0.6f, y = -0.8f;
+    fennik::walk_button_filter(0, &x, &y);
+    const fennik::WalkTrace walk = fennik::walk_trace();
+    EXPECT_EQ(walk.walking, 0);
+    EXPECT_EQ(walk.foot, 0);
+    EXPECT_FLOAT_EQ(walk.push, 1.0f);
+    fennik::reset_input_filters();
 }
 
 TEST_F(CameraTrace, DumpsWhileTheGameThreadAppendsSeeWholeConsecutiveFrames) {

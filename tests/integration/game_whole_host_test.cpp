@@ -4,8 +4,8 @@
 // them) and the files a player puts beside it. The launcher starts play,
 // a mod that needs an absent one stops the start, the mods and the texture
 // pack change the picture, the menu over play changes the pack and the
-// aspect; photo mode, the free camera, save states and a rebound key in
-// play, and the profile kept for the next run. One run carries it all from
+// aspect; photo mode, the free camera, save states, a rebound key and the
+// F9 capture's camera trace in play, and the profile kept for the next run. One run carries it all from
 // the launcher on (each start and boot is a large part of the time on a
 // loaded machine); only the kept profile needs a second, short start.
 //
@@ -20,6 +20,8 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <iterator>
+#include <sstream>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -275,7 +277,7 @@ constexpr const char* handed_back = "14@1";  // F5
 constexpr const char* load_state = "16@1";   // F7
 constexpr const char* before_menu = "18@1";  // the menu: the pack off, W held, Up rebound to T
 constexpr const char* after_menu = "26@1";   // T held
-constexpr const char* walked = "30@1";       // the menu again: the aspect expanded
+constexpr const char* walked = "30@1";       // F9; the menu again: the aspect expanded
 constexpr const char* expanded = "35@1";     // the end
 
 const std::string refused = "Error loading mods";
@@ -389,6 +391,7 @@ void play_steps(test::WholeGameRun& game, Seen& seen) {
     };
     game.after[after_menu] = [](test::RunControl& run) { run.hold(XK_t, std::chrono::milliseconds(2500)); };
     game.after[walked] = [](test::RunControl& run) {
+        run.press({XK_F9});  // the capture: console memory and the camera trace
         run.press({XK_Escape});
         run.click(graphics_tab_x, tabs_y);
         run.click(expand_aspect_x, expand_aspect_y);
@@ -552,6 +555,29 @@ void expect_the_menu_over_play_and_the_rebinding(const test::WholeGameRun& game,
     EXPECT_GT(std::hypot(moved.x - after.x, moved.z - after.z), walked_at_least) << "T does not walk";
 }
 
+// F9 wrote the camera trace's last frames, the walk with T among them: the
+// walk filter's fields show the player on the ground with the stick pushed
+// fully, and the walk modifier (off in these settings) never on.
+void expect_the_walk_in_the_camera_trace(const test::WholeGameRun& game, const std::string& why) {
+    SCOPED_TRACE("the camera trace of F9");
+    const std::string trace = test::read_whole_text(game.data_folder() / "camera_1.txt");
+    ASSERT_EQ(trace.rfind("time engaged placed collided shown reach held held_frames yaw pitch anim ground walking "
+                          "foot push\n", 0), 0u) << "no trace written\n" << why;
+    std::istringstream lines(trace.substr(trace.find('\n') + 1));
+    int rows = 0, walking_rows = 0, walked_rows = 0;
+    for (std::string line; std::getline(lines, line); rows++) {
+        std::istringstream fields(line);
+        std::vector<std::string> field{std::istream_iterator<std::string>(fields), {}};
+        ASSERT_EQ(field.size(), 15u) << line;
+        const int walking = std::stoi(field[12]), foot = std::stoi(field[13]);
+        walking_rows += walking != 0;
+        walked_rows += foot == 1 && std::stof(field[14]) > 0.9f;
+    }
+    EXPECT_GT(rows, 100) << trace;
+    EXPECT_GT(walked_rows, 0) << "no frame of the walk on the ground with the stick pushed\n" << trace;
+    EXPECT_EQ(walking_rows, 0) << trace;
+}
+
 // The Expand aspect applied in the menu: the window's columns outside the
 // 4:3 screen show the band and the floor, where the original aspect leaves
 // them black; the game ran on meanwhile.
@@ -600,12 +626,14 @@ protected:
 // rebound to T while W, still held, reaches nothing (the menu takes the
 // input and the player stays where it stood); once closed, T walks; the
 // menu again applies the Expand aspect, and the window shows the wider
-// picture, the game running on under both. A second run on the same data
+// picture, the game running on under both; F9 before it wrote the camera
+// trace, whose walk fields show the walk with T. A second run on the same data
 // folder takes the profile from controls.json: W does nothing, T walks.
 TEST_F(GameWholeHost, FromTheLauncherToPlayWithModsAPackPhotoModeTheFreeCameraSaveStatesARebindingAndTheAspect) {
     const fs::path data = game.data_folder();
     write_settings(data, "Stick");
     test::write_text(data / "savestates_enabled", "");
+    test::write_text(data / "capture_enabled", "");
     hm::install_host_mods(data, HOST_MOD_LIBRARY);
     Seen seen;
     // The launcher comes once the renderer is up.
@@ -626,6 +654,7 @@ TEST_F(GameWholeHost, FromTheLauncherToPlayWithModsAPackPhotoModeTheFreeCameraSa
     expect_the_free_camera(game, why);
     expect_the_save_state(game, seen, why);
     expect_the_menu_over_play_and_the_rebinding(game, why);
+    expect_the_walk_in_the_camera_trace(game, why);
     expect_the_aspect_expanded(game, why);
     const std::string profile = test::read_whole_text(data / "controls.json");
     ASSERT_NE(profile.find("\"input_id\": " + std::to_string(rebound_scancode)), std::string::npos) << profile;

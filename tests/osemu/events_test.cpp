@@ -35,7 +35,7 @@ struct Recorded {
     std::mutex mutex;
     std::vector<Call> calls;
     int32_t setup_result = 0;
-    int32_t api = 0;
+    std::string setup_detail;
     std::atomic<uint32_t> refresh_rate{60};
     std::atomic<bool> accept_config{true};
     std::vector<std::string> messages;
@@ -58,7 +58,7 @@ class RecordingRenderer final : public RendererContext {
 public:
     RecordingRenderer() {
         setup_result = recorded->setup_result;
-        chosen_api = recorded->api;
+        setup_detail = recorded->setup_detail;
     }
     bool is_valid() override { return setup_result == 0; }
     bool update_config(const GraphicsConfig& old_config, const GraphicsConfig& new_config) override {
@@ -413,35 +413,37 @@ TEST_F(EventThreads, TheRendererShutsDownOnlyAfterItIsReleased) {
     EXPECT_EQ(calls_once(0).back(), (Call{'S', 0}));
 }
 
+// The texts name Vulkan alone, whatever the stored choice of API, with what
+// the renderer tried and the README's line.
 TEST_F(EventThreads, RendererSetupFailuresAreShownAndStopTheStart) {
+    const std::string advice = "Install a Vulkan driver (mesa-vulkan-drivers gives a software one), and see \"No "
+                               "Vulkan device could be used\" under Troubleshooting in the README.";
     const struct {
-        int32_t result, api;
-        const char* message;
+        int32_t result;
+        const char* tried;
+        std::string message;
     } cases[] = {
-        {1, 0, "Failed to load dynamic libraries. Make sure the DLLs are next to the recomp executable."},
-        {2, 2, "Vulkan is not supported on this platform. Please select a different graphics API."},
-        {3, 7, "Unable to initialize Vulkan ([Unknown graphics API] runs as Vulkan here).\nNo Vulkan device could be "
-               "used: install a Vulkan driver (mesa-vulkan-drivers gives a software one) and see Troubleshooting in the "
-               "README (rhi-info lists the devices found)."},
-        {3, 2, "Unable to initialize Vulkan.\nNo Vulkan device could be used: install a Vulkan driver "
-               "(mesa-vulkan-drivers gives a software one) and see Troubleshooting in the README (rhi-info lists the "
-               "devices found)."},
-        {4, 1, "Unable to find compatible graphics device.\nNo Vulkan device could be used: install a Vulkan driver "
-               "(mesa-vulkan-drivers gives a software one) and see Troubleshooting in the README (rhi-info lists the "
-               "devices found)."},
-        {5, 0, nullptr},
+        {1, "", "Failed to load dynamic libraries. Make sure the DLLs are next to the recomp executable."},
+        {2, "", "The graphics API in the settings is not supported on this platform, which draws with Vulkan only. "
+                "Please select a different graphics API."},
+        {3, "the Vulkan loader (libvulkan.so.1), which could not be loaded",
+         "Unable to initialize Vulkan.\nNo Vulkan device could be used. Tried: the Vulkan loader (libvulkan.so.1), "
+         "which could not be loaded.\n" + advice},
+        {4, "the Vulkan loader (libvulkan.so.1) and the devices it found: old: Vulkan 1.2, 1.3 is needed",
+         "Unable to find compatible graphics device.\nNo Vulkan device could be used. Tried: the Vulkan loader "
+         "(libvulkan.so.1) and the devices it found: old: Vulkan 1.2, 1.3 is needed.\n" + advice},
+        {4, "", "Unable to find compatible graphics device.\nNo Vulkan device could be used.\n" + advice},
+        {5, "", ""},
     };
     for (const auto& c : cases) {
         restart();
         recorded->setup_result = c.result;
-        recorded->api = c.api;
+        recorded->setup_detail = c.tried;
         testing::internal::CaptureStderr();
         EXPECT_THROW(start(), std::runtime_error);
         testing::internal::GetCapturedStderr();
         std::vector<std::string> expected;
-        if (c.message != nullptr) {
-            expected.push_back(std::string("An error has been encountered on startup: ") + c.message);
-        }
+        if (!c.message.empty()) expected.push_back("An error has been encountered on startup: " + c.message);
         EXPECT_EQ(recorded->messages, expected) << c.result;
         osemu::join_event_threads();
         EXPECT_EQ(recorded->retraces, 0);

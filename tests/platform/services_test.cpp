@@ -11,6 +11,7 @@
 
 #include "platform/dynamic_library.h"
 #include "platform/file_dialog.h"
+#include "platform/message_dialog.h"
 #include "platform/open_folder.h"
 #include "platform/paths.h"
 #include "platform/user_folders.h"
@@ -273,3 +274,52 @@ TEST(PlatformOpenFolder, AnOpenerThatEndsInFailureIsReportedOnce) {
 }
 
 } // namespace
+
+// Messages go to the desktop's dialog program where a desktop runs (here a
+// Wayland one, which needs no X server), with their text as it is.
+class PlatformMessageDialog : public PlatformFileDialog {
+protected:
+    void SetUp() override {
+        unsetenv("DISPLAY");
+        setenv("WAYLAND_DISPLAY", "wayland-test", 1);
+    }
+    void TearDown() override { unsetenv("WAYLAND_DISPLAY"); }
+};
+
+TEST_F(PlatformMessageDialog, TheDialogProgramShowsTheTextAsItIs) {
+    const std::string text = "No device.\nTried: C:\\drivers, $(id) 'q'";
+    script(platform::FileDialogTool::zenity, "", 0);
+    EXPECT_EQ(platform::show_message_dialog("Title", text, nullptr), platform::MessageAnswer::answered);
+    // zenity reads escapes in its text: a backslash goes as two.
+    EXPECT_EQ(arguments(), (std::vector<std::string>{"--error", "--no-markup", "--title=Title",
+                                                     "--text=No device.\nTried: C:\\\\drivers, $(id) 'q'"}));
+    script(platform::FileDialogTool::kdialog, "", 1);  // closed
+    EXPECT_EQ(platform::show_message_dialog("Title", text, nullptr), platform::MessageAnswer::answered);
+    EXPECT_EQ(arguments(), (std::vector<std::string>{"--title", "Title", "--error", text}));
+}
+
+// A program that is ending (SIGTERM) closes its message at once.
+TEST_F(PlatformMessageDialog, AnEndingProgramClosesTheMessage) {
+    static std::atomic<bool> ending{false};
+    ending = false;
+    const fs::path program = dir / "slow dialog";
+    std::ofstream(program) << "#!/bin/sh\nexec sleep 30\n";
+    fs::permissions(program, fs::perms::owner_all);
+    platform::set_file_dialog_program(program, platform::FileDialogTool::zenity);
+    std::thread ender([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ending = true;
+    });
+    const auto started = std::chrono::steady_clock::now();
+    const platform::MessageAnswer answer = platform::show_message_dialog("Title", "text", [] { return ending.load(); });
+    ender.join();
+    EXPECT_EQ(answer, platform::MessageAnswer::stopped);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+}
+
+TEST_F(PlatformMessageDialog, WithoutADisplayNothingIsShown) {
+    unsetenv("WAYLAND_DISPLAY");
+    script(platform::FileDialogTool::zenity, "", 0);
+    EXPECT_EQ(platform::show_message_dialog("Title", "text", nullptr), platform::MessageAnswer::not_shown);
+    EXPECT_FALSE(fs::exists(dir / "runs")) << "the dialog program was run";
+}

@@ -361,6 +361,35 @@ TEST_F(CssBehaviours, SidesOfDifferentColoursShareThePixelsOfTheirJoin) {
   }
 }
 
+// 16b. Past the pixels its join crosses, a thin side meeting a thicker
+// side of another colour is its own colour at full coverage to its far
+// end, as in a browser engine: a 1 px bottom under a 4 px left (a selected
+// row draws it so), a 2 px bottom with its far end's lower pixel, a 1 px
+// top beside a 3 px right, and the background above a 1 px bottom to the
+// box's right edge, which has no side.
+TEST_F(CssBehaviours, AThinSideIsItsOwnColourFromItsJoinToItsFarEnd) {
+  constexpr Rgb kGrey{0x88, 0x88, 0x88}, kNavy{0x20, 0x30, 0x40};
+  struct Case { const char* style; Rgb colour; int y_from, y_to, x_from, x_to; };
+  for (const Case& c : {Case{"border-left: 4px solid #3ca01e; border-bottom: 1px solid #888", kGrey, 19, 20, 4, 120},
+                        Case{"border-left: 4px solid #3ca01e; border-bottom: 2px solid #888", kGrey, 18, 20, 4, 120},
+                        Case{"border-right: 3px solid #3ca01e; border-top: 1px solid #888", kGrey, 0, 1, 0, 117},
+                        Case{"border-left: 4px solid #3ca01e; border-bottom: 1px solid #888; background-color: #203040",
+                             kNavy, 0, 19, 4, 120}}) {
+    page(std::string(R"(<div style="position: absolute; left: 0; top: 0; width: 120px; height: 20px; )") + c.style +
+         "\"></div>");
+    Image image = paint();
+    int wrong = 0;
+    for (int y = c.y_from; y < c.y_to; ++y)
+      for (int x = c.x_from; x < c.x_to; ++x) {
+        const std::uint8_t* p = image.at(x, y);
+        if (Rgb{p[0], p[1], p[2]} != c.colour && wrong++ == 0)
+          ADD_FAILURE() << c.style << ": (" << x << ", " << y << ") is " << int(p[0]) << " " << int(p[1]) << " "
+                        << int(p[2]);
+      }
+    EXPECT_EQ(wrong, 0) << c.style;
+  }
+}
+
 // 17. An edge on exactly half a pixel goes to the pixel after it, as a
 // browser engine rounds it: two flex items of 137.5 px paint 138 and 137
 // columns, and a 20 px square centred in 101 px (offset 40.5) covers

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <tuple>
 
 namespace uidoc {
 
@@ -330,6 +331,15 @@ void box_meshes(const BoxShape& box, Colour4 background, const Colour4 sides[4],
     };
     add(k0, split_outer[k0], e0, split_inner[k0], e0, n0);
     add(k1, s1, split_outer[k1], s1, split_inner[k1], n1);
+    // At a square corner whose other side has no width the side does not
+    // turn: it ends at the box's edge, which lies on pixel edges. Its end
+    // keeps the side's own ramps; a mitre's diagonal ones would put the
+    // ends of its rows half a pixel off that edge, shading a thin side
+    // along its whole length and leaving a pixel of a thicker one bare.
+    const Point kOutward[4] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};
+    for (auto [k, other, end] : {std::tuple{k0, (side + 3) % 4, &piece.front()}, std::tuple{k1, k1, &piece.back()}}) {
+      if (segments[k] == 0 && bw[other] <= 0) end->out_reach = end->in_reach = reach(kOutward[side]);
+    }
   }
 
   if (background[3] > 0) {

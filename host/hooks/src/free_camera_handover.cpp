@@ -15,6 +15,7 @@
 #include "host/hooks/camera_trace.h"
 #include "host/hooks/free_camera.h"
 #include "host/hooks/game_ram.h"
+#include "host/hooks/input_filters.h"
 #include "host/settings/control_options.h"
 #include "host/settings/game_clock.h"
 #include "hostinput/players.h"
@@ -129,6 +130,15 @@ void append_trace(uint8_t* rdram, const FreeCameraSlot& slot, uint32_t camera, d
         .foot = walk.foot,
         .push = walk.push,
     });
+}
+
+// The trace's walk fields: the walk filter's state at its last poll (the
+// walk modifier, the player's ground-movement flag and the stick's length).
+WalkTrace walk_filter_trace() {
+    bool walking = false, on_ground = false;
+    float magnitude = 0.0f;
+    walk_state_get(&walking, &on_ground, &magnitude);
+    return {static_cast<uint8_t>(walking), static_cast<uint8_t>(on_ground), magnitude};
 }
 
 // The look-at point turns up around the eye at the same distance, so the
@@ -260,6 +270,7 @@ void install_free_camera_hooks() {
     game::hooks::free_camera_note_follow.install(free_camera_note_follow);
     game::hooks::free_camera_raise_pitch.install(free_camera_raise_pitch);
     game::hooks::free_camera_place.install(free_camera_place);
+    set_walk_trace_source(walk_filter_trace);
 }
 
 void reset_free_camera() {

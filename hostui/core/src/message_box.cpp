@@ -4,7 +4,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
-#include <cstdlib>
 #include <deque>
 #include <mutex>
 #include <stdexcept>
@@ -12,6 +11,7 @@
 #include <thread>
 
 #include "hostui/program_config.h"
+#include "platform/message_dialog.h"
 #include "prism/host_values.h"
 #include "recomp/run_state.h"
 
@@ -19,25 +19,20 @@ namespace hostui {
 
 namespace {
 
-bool env_set(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr && *value != '\0';
-}
+bool program_ending() { return recomp::exit_flag().load(); }
 
-// Shows the box; false when none could be shown.
-bool try_box(Uint32 kind, const char* title, const char* message) {
-    // Without a display SDL still tries its X11 box, in a forked child; the
-    // fork of a process with many threads, often one that is failing, can
-    // hang in the child on a lock another thread held. On SDL's drivers that
-    // draw nowhere a box would wait for a click no one can give.
-    if (!env_set("DISPLAY") && !env_set("WAYLAND_DISPLAY")) return false;
+// Shows the box; false when none could be shown. It closes, and this
+// returns, when the program is ending (SIGTERM, the window closed).
+bool try_box(const char* title, const char* message) {
+    // On SDL's drivers that draw nowhere (the tests') a box would wait for
+    // a click no one can give.
     if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
         const char* driver = SDL_GetCurrentVideoDriver();
         if (driver != nullptr && (SDL_strcmp(driver, "dummy") == 0 || SDL_strcmp(driver, "offscreen") == 0)) {
             return false;
         }
     }
-    return SDL_ShowSimpleMessageBox(kind, title, message, nullptr) == 0;
+    return platform::show_message_dialog(title, message, program_ending) != platform::MessageAnswer::not_shown;
 }
 
 void to_standard_error(const char* title, const char* message) {
@@ -93,7 +88,7 @@ void queue_for_window(const std::string& text) {
 } // namespace
 
 void show_error_box(const char* title, const char* message) {
-    if (!try_box(SDL_MESSAGEBOX_ERROR, title, message)) to_standard_error(title, message);
+    if (!try_box(title, message)) to_standard_error(title, message);
 }
 
 void message_box(const char* text) {
@@ -102,7 +97,7 @@ void message_box(const char* text) {
     // a program that ends meanwhile): the text is on standard error and in
     // the log whatever the box does.
     error_to_terminal(title, text);
-    try_box(SDL_MESSAGEBOX_ERROR, title.c_str(), text);
+    try_box(title.c_str(), text);
 }
 
 void show_message(const std::string& text) {

@@ -38,6 +38,9 @@ public:
     virtual bool is_valid() = 0;
     // 0 on success; 1 to 4 name the failures the graphics thread reports.
     virtual int32_t get_setup_result() const { return setup_result; }
+    // After a failure to find a device (3 or 4): what was tried, in words
+    // that follow "Tried: " (the loader, the devices found); may be empty.
+    virtual std::string get_setup_detail() const { return setup_detail; }
     virtual int32_t get_graphics_api() const { return chosen_api; }
     // False when nothing relevant changed.
     virtual bool update_config(const GraphicsConfig& old_config, const GraphicsConfig& new_config) = 0;
@@ -51,6 +54,7 @@ public:
 
 protected:
     int32_t setup_result = 0;
+    std::string setup_detail;
     int32_t chosen_api = 0;
 };
 

@@ -45,10 +45,11 @@ void set_file_dialog_stop(bool (*stop)());
 std::vector<std::string> file_dialog_arguments(FileDialogTool tool, FileDialogMode mode,
                                                const std::vector<FileDialogFilter>& filters);
 
-// Runs `program` instead of the installed picker; an empty path goes back to
-// searching PATH. For tests, which script a fake picker.
+// Runs `program` instead of the installed picker (and for the messages of
+// message_dialog.h); an empty path goes back to searching PATH. For tests,
+// which script a fake picker.
 void set_file_dialog_program(const std::filesystem::path& program, FileDialogTool tool);
-// Searches these colon-separated folders for the picker programs instead of
+// Searches these colon-separated folders for the dialog programs instead of
 // PATH; nullopt goes back to PATH. For tests, which must not depend on what
 // the machine has installed.
 void set_file_dialog_search_path(const std::optional<std::string>& folders);

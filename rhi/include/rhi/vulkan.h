@@ -1,8 +1,10 @@
 #pragma once
 // The Vulkan back end of the graphics kit.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "rhi/rhi.h"
 
@@ -20,6 +22,25 @@ struct VulkanInterfaceOptions {
 
 // Null when no Vulkan loader or instance is available.
 std::unique_ptr<RenderInterface> CreateVulkanInterface(const VulkanInterfaceOptions& options = {});
+
+// What the process finds of Vulkan, for telling a player why no device
+// could be used: whether the loader loaded, what making an instance gave,
+// and each device with why the kit cannot use it.
+struct VulkanDeviceFinding {
+    std::string name;
+    std::string refusal; // empty when the kit's checks pass
+};
+struct VulkanSurvey {
+    bool loaderLoaded = false;
+    int32_t instanceResult = 0; // the VkResult of making an instance
+    std::vector<VulkanDeviceFinding> devices;
+};
+VulkanSurvey surveyVulkan();
+// The survey in words, a clause after "Tried: ": "the Vulkan loader
+// (libvulkan.so.1), which found no Vulkan driver (VkResult -9)", or the
+// devices it found, each with its refusal ("llvmpipe: Vulkan 1.2, 1.3 is
+// needed"; a device that passes the checks "could not be opened").
+std::string describeVulkanSurvey(const VulkanSurvey& survey);
 
 // What the process has handed to Vulkan so far, over every device and
 // thread: a driver that runs on the CPU wakes its queue thread at every

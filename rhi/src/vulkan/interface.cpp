@@ -1,6 +1,7 @@
 // Instance, device choice and device creation.
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "vk_internal.h"
 
@@ -49,16 +50,30 @@ std::vector<VkPhysicalDevice> physicalDevices(VkInstance instance) {
     return list;
 }
 
-// The features the back end cannot work without.
-bool usable(VkPhysicalDevice device) {
+// Why the back end cannot work with the device (the version and features
+// it needs); empty when it can.
+std::string refusal(VkPhysicalDevice device) {
     VkPhysicalDeviceProperties properties;
     vkGetPhysicalDeviceProperties(device, &properties);
-    if (properties.apiVersion < VK_API_VERSION_1_3) return false;
+    if (properties.apiVersion < VK_API_VERSION_1_3) {
+        return "Vulkan " + std::to_string(VK_API_VERSION_MAJOR(properties.apiVersion)) + "." +
+               std::to_string(VK_API_VERSION_MINOR(properties.apiVersion)) + ", 1.3 is needed";
+    }
     VkPhysicalDeviceVulkan13Features f13{VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_VULKAN_1_3_FEATURES};
     VkPhysicalDeviceVulkan12Features f12{VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_VULKAN_1_2_FEATURES, &f13};
     VkPhysicalDeviceFeatures2 features{VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_FEATURES_2, &f12};
     vkGetPhysicalDeviceFeatures2(device, &features);
-    return f13.dynamicRendering && f12.timelineSemaphore;
+    if (!f13.dynamicRendering) return "no dynamic rendering";
+    if (!f12.timelineSemaphore) return "no timeline semaphores";
+    return {};
+}
+
+// The loader, loaded once for the process.
+VkResult loadLoader() {
+    static std::once_flag loaderOnce;
+    static VkResult loaderResult = VK_ERROR_INITIALIZATION_FAILED;
+    std::call_once(loaderOnce, [] { loaderResult = volkInitialize(); });
+    return loaderResult;
 }
 
 int typeRank(VkPhysicalDeviceType type) {
@@ -78,9 +93,7 @@ void reportError(const char* what, VkResult result) {
 }
 
 VulkanInterface::VulkanInterface(const VulkanInterfaceOptions& opts) : options(opts) {
-    static std::once_flag loaderOnce;
-    static VkResult loaderResult = VK_ERROR_INITIALIZATION_FAILED;
-    std::call_once(loaderOnce, [] { loaderResult = volkInitialize(); });
+    const VkResult loaderResult = loadLoader();
     if (loaderResult != VK_SUCCESS) {
         reportError("loading the Vulkan loader", loaderResult);
         return;
@@ -154,7 +167,7 @@ std::unique_ptr<RenderDevice> VulkanInterface::createDevice(const std::string& p
     VkPhysicalDevice chosen = VK_NULL_HANDLE;
     int bestRank = -1;
     for (VkPhysicalDevice candidate : physicalDevices(instance)) {
-        if (!usable(candidate)) continue;
+        if (!refusal(candidate).empty()) continue;
         VkPhysicalDeviceProperties properties;
         vkGetPhysicalDeviceProperties(candidate, &properties);
         int rank = typeRank(properties.deviceType);
@@ -341,6 +354,47 @@ std::unique_ptr<RenderInterface> CreateVulkanInterface(const VulkanInterfaceOpti
     auto iface = std::make_unique<vk::VulkanInterface>(options);
     if (iface->instance == VK_NULL_HANDLE) return nullptr;
     return iface;
+}
+
+VulkanSurvey surveyVulkan() {
+    VulkanSurvey survey;
+    survey.loaderLoaded = vk::loadLoader() == VK_SUCCESS;
+    if (!survey.loaderLoaded) return survey;
+    VkApplicationInfo app{VK_STRUCTURE_TYPE_APPLICATION_INFO};
+    app.pApplicationName = "fennik";
+    app.apiVersion = VK_API_VERSION_1_3;
+    VkInstanceCreateInfo info{VK_STRUCTURE_TYPE_INSTANCE_CREATE_INFO};
+    info.pApplicationInfo = &app;
+    VkInstance instance = VK_NULL_HANDLE;
+    survey.instanceResult = vkCreateInstance(&info, nullptr, &instance);
+    if (survey.instanceResult != VK_SUCCESS) return survey;
+    // The loader's instance calls dispatch on their handle, so the ones an
+    // interface loaded serve this instance too; without one they are
+    // loaded from it.
+    if (vkEnumeratePhysicalDevices == nullptr) volkLoadInstanceOnly(instance);
+    for (VkPhysicalDevice device : vk::physicalDevices(instance)) {
+        VkPhysicalDeviceProperties properties;
+        vkGetPhysicalDeviceProperties(device, &properties);
+        survey.devices.push_back({properties.deviceName, vk::refusal(device)});
+    }
+    vkDestroyInstance(instance, nullptr);
+    return survey;
+}
+
+std::string describeVulkanSurvey(const VulkanSurvey& survey) {
+    const std::string loader = "the Vulkan loader (libvulkan.so.1)";
+    if (!survey.loaderLoaded) return loader + ", which could not be loaded";
+    const std::string result = " (VkResult " + std::to_string(survey.instanceResult) + ")";
+    if (survey.instanceResult == VK_ERROR_INCOMPATIBLE_DRIVER) return loader + ", which found no Vulkan driver" + result;
+    if (survey.instanceResult != VK_SUCCESS) return loader + ", which could not start Vulkan" + result;
+    if (survey.devices.empty()) return loader + ", which found no device";
+    std::string text = loader + " and the devices it found: ";
+    for (size_t i = 0; i < survey.devices.size(); i++) {
+        const VulkanDeviceFinding& device = survey.devices[i];
+        text += (i == 0 ? "" : "; ") + device.name + ": " +
+                (device.refusal.empty() ? std::string("could not be opened") : device.refusal);
+    }
+    return text;
 }
 
 } // namespace rhi

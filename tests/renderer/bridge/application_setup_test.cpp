@@ -19,8 +19,6 @@ struct OfferedDevice {
     std::string name = "device";
     uint32_t vendor = 0;
     uint64_t driver = 0;
-    bool uma = false;
-    bool preferHDR = false;
 };
 
 class OfferingInterface : public rhi::RenderInterface {
@@ -31,8 +29,6 @@ public:
         if (!offer_.exists) return nullptr;
         auto device = std::make_unique<hostui::test::RecordingDevice>(log_, 0xF);
         device->description() = {offer_.name, offer_.vendor, offer_.driver, 1ull << 30};
-        device->capabilities().uma = offer_.uma;
-        device->capabilities().preferHDR = offer_.preferHDR;
         return device;
     }
     const rhi::RenderInterfaceCapabilities& getCapabilities() const override { return capabilities_; }
@@ -88,94 +84,60 @@ TEST(ApplicationSetupDevice, MissingInterfacesAndDevicesGiveTheirResultAndLine) 
         EXPECT_NE(choice.renderInterface, nullptr); // left in place for the owner
     }
     {
+        // A stored Metal that was never validated: refused without naming it.
         FakeBackEnds backEnds;
         ::testing::internal::CaptureStderr();
         auto choice = Prism::chooseGraphicsDevice(configured(GraphicsAPI::Metal), backEnds.factory());
         EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-                  "Metal is not supported on this platform. Please select a different Graphics API.\n");
+                  "The graphics API in the settings is not supported on this platform, which draws with Vulkan only. "
+                  "Please select a different Graphics API.\n");
         EXPECT_EQ(choice.result, SetupResult::InvalidGraphicsAPI);
         EXPECT_TRUE(backEnds.asked.empty());
     }
 }
 
-TEST(ApplicationSetupDevice, AnAutomaticChoiceTriesTheOtherBackEndOnceAndPrintsTheDevice) {
-    FakeBackEnds backEnds;
-    backEnds.offers[GraphicsAPI::Vulkan] = {{.exists = false}};
-    backEnds.offers[GraphicsAPI::D3D12] = {{.name = "Other", .vendor = 0x1234, .driver = 0xABCDEF}};
-    ::testing::internal::CaptureStderr();
-    ::testing::internal::CaptureStdout();
-    auto choice = Prism::chooseGraphicsDevice(configured(GraphicsAPI::Automatic), backEnds.factory());
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
-              "Device Name: Other\nDevice Vendor: 0x1234\nDriver Version: 0xabcdef\n");
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Unable to initialize a Vulkan device. Falling back to D3D12.\n");
-    EXPECT_EQ(choice.result, SetupResult::Success);
-    EXPECT_EQ(choice.graphicsAPI, GraphicsAPI::D3D12);
-    ASSERT_NE(choice.device, nullptr);
-    EXPECT_EQ(backEnds.asked, (std::vector<GraphicsAPI>{GraphicsAPI::Vulkan, GraphicsAPI::D3D12}));
-}
-
-// Driver workarounds apply to D3D12 devices, reached here through the
-// automatic choice's second try.
-TEST(ApplicationSetupDevice, DriverWorkaroundsMoveKnownFaultyDriversToVulkan) {
-    struct Case {
-        const char* name;
-        OfferedDevice device;
-        UserConfiguration::HardwareResolve resolve;
-        bool toVulkan;
-        bool hardwareResolve;
-    };
-    using HR = UserConfiguration::HardwareResolve;
-    const Case cases[] = {
-        {"NVIDIA old driver", {.vendor = 0x10DE, .driver = 0x1E0000000E1D5A}, HR::Automatic, true, true},
-        {"NVIDIA between", {.vendor = 0x10DE, .driver = 0x1E0000000E1D5B}, HR::Automatic, false, true},
-        {"NVIDIA new driver, automatic resolve", {.vendor = 0x10DE, .driver = 0x200000000F19BE}, HR::Automatic, false,
-         false},
-        {"NVIDIA new driver, resolve on", {.vendor = 0x10DE, .driver = 0x200000000F19BE}, HR::Enabled, false, true},
-        {"NVIDIA unknown version", {.vendor = 0x10DE, .driver = ~0ull}, HR::Automatic, false, true},
-        {"resolve off", {.vendor = 0x1234, .driver = 1}, HR::Disabled, false, false},
-        {"Intel old driver", {.vendor = 0x8086, .driver = 0x1F000000650843}, HR::Automatic, true, true},
-        {"Intel newer", {.vendor = 0x8086, .driver = 0x1F000000650844}, HR::Automatic, false, true},
-        {"AMD old driver", {.vendor = 0x1002, .driver = 0x1800142B080004}, HR::Automatic, true, true},
-        {"AMD RX 90xx", {.name = "AMD Radeon RX 9070", .vendor = 0x1002, .driver = ~1ull}, HR::Automatic, true, true},
-        {"AMD integrated", {.vendor = 0x1002, .driver = ~1ull, .uma = true}, HR::Automatic, true, true},
-        {"AMD RX 7 preferring HDR",
-         {.name = "AMD Radeon(TM) RX 7600", .vendor = 0x1002, .driver = ~1ull, .preferHDR = true}, HR::Automatic,
-         true, true},
-        {"AMD RX 7 without HDR", {.name = "AMD Radeon RX 7600", .vendor = 0x1002, .driver = ~1ull}, HR::Automatic,
-         false, true},
-        {"AMD other", {.name = "AMD Radeon RX 6800", .vendor = 0x1002, .driver = ~1ull}, HR::Automatic, false, true},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
+// Vulkan is the one back end: every stored choice that resolves to it gets
+// one attempt and nothing falls back to another; the device is printed.
+TEST(ApplicationSetupDevice, EveryChoiceTriesVulkanOnceAndPrintsTheDevice) {
+    for (const GraphicsAPI api : {GraphicsAPI::Automatic, GraphicsAPI::D3D12, GraphicsAPI::Vulkan}) {
+        SCOPED_TRACE(int(api));
         FakeBackEnds backEnds;
-        backEnds.offers[GraphicsAPI::Vulkan] = {{.exists = false}, {.name = "Vulkan device"}};
-        backEnds.offers[GraphicsAPI::D3D12] = {c.device};
-        UserConfiguration configuration = configured(GraphicsAPI::Automatic);
-        configuration.hardwareResolve = c.resolve;
+        backEnds.offers[GraphicsAPI::Vulkan] = {{.name = "Other", .vendor = 0x1234, .driver = 0xABCDEF}};
         ::testing::internal::CaptureStderr();
         ::testing::internal::CaptureStdout();
-        auto choice = Prism::chooseGraphicsDevice(configuration, backEnds.factory());
-        const std::string out = ::testing::internal::GetCapturedStdout();
-        ::testing::internal::GetCapturedStderr();
+        auto choice = Prism::chooseGraphicsDevice(configured(api), backEnds.factory());
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+                  "Device Name: Other\nDevice Vendor: 0x1234\nDriver Version: 0xabcdef\n");
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
         EXPECT_EQ(choice.result, SetupResult::Success);
-        EXPECT_EQ(choice.graphicsAPI, c.toVulkan ? GraphicsAPI::Vulkan : GraphicsAPI::D3D12);
-        EXPECT_EQ(out.find("Falling back to Vulkan due to device workaround.\n") != std::string::npos, c.toVulkan);
-        EXPECT_EQ(choice.description.name, c.toVulkan ? "Vulkan device" : c.device.name);
-        EXPECT_EQ(choice.hardwareResolve, c.hardwareResolve);
+        EXPECT_EQ(choice.graphicsAPI, GraphicsAPI::Vulkan);
+        ASSERT_NE(choice.device, nullptr);
+        EXPECT_EQ(choice.description.name, "Other");
+        EXPECT_EQ(backEnds.asked, std::vector<GraphicsAPI>{GraphicsAPI::Vulkan});
+
+        FakeBackEnds without;
+        without.offers[GraphicsAPI::Vulkan] = {{.exists = false}};
+        without.offers[GraphicsAPI::D3D12] = {{.name = "never asked"}};
+        ::testing::internal::CaptureStderr();
+        auto failed = Prism::chooseGraphicsDevice(configured(api), without.factory());
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Unable to find compatible graphics device.\n");
+        EXPECT_EQ(failed.result, SetupResult::GraphicsDeviceNotFound);
+        EXPECT_EQ(without.asked, std::vector<GraphicsAPI>{GraphicsAPI::Vulkan});
     }
 }
 
-TEST(ApplicationSetupDevice, AWorkaroundWithoutAVulkanDeviceFails) {
-    FakeBackEnds backEnds;
-    backEnds.offers[GraphicsAPI::Vulkan] = {{.exists = false}, {.exists = false}};
-    backEnds.offers[GraphicsAPI::D3D12] = {{.vendor = 0x8086, .driver = 1}};
-    ::testing::internal::CaptureStderr();
-    ::testing::internal::CaptureStdout();
-    auto choice = Prism::chooseGraphicsDevice(configured(GraphicsAPI::Automatic), backEnds.factory());
-    ::testing::internal::GetCapturedStdout();
-    const std::string err = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(choice.result, SetupResult::GraphicsDeviceNotFound);
-    EXPECT_NE(err.find("Unable to find compatible graphics device.\n"), std::string::npos);
+TEST(ApplicationSetupDevice, HardwareResolveFollowsItsSetting) {
+    using HR = UserConfiguration::HardwareResolve;
+    for (const auto& [setting, resolve] : {std::pair{HR::Disabled, false}, {HR::Enabled, true}, {HR::Automatic, true}}) {
+        FakeBackEnds backEnds;
+        backEnds.offers[GraphicsAPI::Vulkan] = {{.vendor = 0x10DE, .driver = 0x200000000F19BE}};
+        UserConfiguration configuration = configured(GraphicsAPI::Automatic);
+        configuration.hardwareResolve = setting;
+        ::testing::internal::CaptureStdout();
+        auto choice = Prism::chooseGraphicsDevice(configuration, backEnds.factory());
+        ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(choice.hardwareResolve, resolve) << int(setting);
+    }
 }
 
 TEST(ApplicationSetupLimits, ThreadsAndTextureMemoryFollowTheMachine) {

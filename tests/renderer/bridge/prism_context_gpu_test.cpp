@@ -91,15 +91,17 @@ protected:
 
 TEST_F(PrismContextTest, ApplicationSetupWithoutAnInterfaceFailsAndLeavesAnInvalidContext) {
     options.interfaceFactory = [](Prism::UserConfiguration::GraphicsAPI) { return nullptr; };
+    options.triedDevices = [] { return std::string("the loader of the test"); };
     testing::internal::CaptureStderr();
     create();
     const std::string errors = testing::internal::GetCapturedStderr();
     EXPECT_NE(errors.find("Unable to initialize graphics API.\n"), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("Falling back"), std::string::npos) << errors;
     EXPECT_FALSE(context->is_valid());
     EXPECT_EQ(context->get_setup_result(), int32_t(Prism::SetupResult::GraphicsAPINotFound));
-    // The automatic choice tried Vulkan, then the other back end.
-    EXPECT_EQ(context->get_graphics_api(), int32_t(osemu::renderer::GraphicsApi::D3D12));
-    EXPECT_NE(errors.find("Unable to initialize a Vulkan device. Falling back to D3D12.\n"), std::string::npos);
+    EXPECT_EQ(context->get_setup_detail(), "the loader of the test");
+    // The automatic choice tried Vulkan alone: nothing falls back.
+    EXPECT_EQ(context->get_graphics_api(), int32_t(osemu::renderer::GraphicsApi::Vulkan));
     EXPECT_EQ(neighbours.hooks, 1) << "the hooks are installed before set-up";
     EXPECT_TRUE(neighbours.msaaAvailability.empty());
 }

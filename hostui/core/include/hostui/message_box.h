@@ -5,15 +5,17 @@
 
 namespace hostui {
 
-// A modal error box with no parent window; returns when it is closed. Where
-// no box can be shown (no display), the title and message go to standard
-// error instead.
+// A modal error box with no parent window (platform/message_dialog.h);
+// returns when it is answered or the program is ending. Where no box can be
+// shown (no display), the title and message go to standard error instead.
 void show_error_box(const char* title, const char* message);
 
 // Errors that end the program or that the UI itself cannot show (the UI
-// failed, a mod misused it): "<program name>: <text>" on standard error and
-// "[ERROR] <text>" on standard output (the log), then an error box titled
-// with the program's name where one can be shown; returns when it is closed.
+// failed, a mod misused it, no renderer could start): "<program name>:
+// <text>" on standard error and "[ERROR] <text>" on standard output (the
+// log), then an error box titled with the program's name where one can be
+// shown; returns when it is answered (OK, Return, Escape, its close) or the
+// program is ending (SIGTERM), and the caller ends the program.
 void message_box(const char* text);
 
 // What the user must be told while the program runs on (a refused file, a

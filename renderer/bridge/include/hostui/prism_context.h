@@ -42,6 +42,8 @@ ContextNeighbours& context_neighbours();
 struct ContextOptions {
     ContextNeighbours* neighbours = nullptr; // null: the installed ones
     Prism::RenderInterfaceFactory interfaceFactory = Prism::createPlatformRenderInterface;
+    // What the factory tried, in words, when it gave no interface or device.
+    std::function<std::string()> triedDevices = Prism::describePlatformDevices;
     const osemu::ViRegisters* viRegisters = nullptr; // null: the runtime's screen-update record
     // Console memory the renderer reads: the game's RAM and, above it, the
     // display lists the host writes there (the game's lists branch into them).

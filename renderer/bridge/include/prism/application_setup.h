@@ -1,12 +1,13 @@
 #pragma once
 // The decisions the renderer application takes while it sets up: which
-// graphics back end and device it ends up with (fallbacks and driver
-// workarounds included), how many threads its caches get, how much memory
+// graphics back end and device it ends up with, how many threads its caches
+// get, how much memory
 // the texture cache may hold and whether the chosen antialiasing fits the
 // device.
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "prism/user_configuration.h"
 #include "rhi/rhi.h"
@@ -30,6 +31,9 @@ using RenderInterfaceFactory =
 // The kit's interfaces on this platform: Vulkan with window surfaces; no
 // other back end exists here.
 std::unique_ptr<rhi::RenderInterface> createPlatformRenderInterface(UserConfiguration::GraphicsAPI api);
+// What the platform's interfaces find when none gives a device, in words:
+// the Vulkan loader, and each device it found with why it cannot be used.
+std::string describePlatformDevices();
 
 struct GraphicsDeviceChoice {
     SetupResult result = SetupResult::Success;
@@ -41,11 +45,11 @@ struct GraphicsDeviceChoice {
     bool hardwareResolve = true;
 };
 
-// Resolves the configured back end, creates its interface and device (a
-// second try with the other back end when the choice was automatic), prints
-// the device's name, vendor and driver version on standard output and
-// applies the driver workarounds. Failures print their line on standard
-// error and leave whatever was created in the result.
+// Resolves the configured back end (every choice but Metal and unknown
+// values resolves to Vulkan, the one built here), creates its interface and
+// device and prints the device's name, vendor and driver version on
+// standard output. Failures print their line on standard error and leave
+// whatever was created in the result.
 GraphicsDeviceChoice chooseGraphicsDevice(const UserConfiguration& configuration,
                                           const RenderInterfaceFactory& createInterface);
 

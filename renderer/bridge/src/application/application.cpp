@@ -103,8 +103,8 @@ Application::SetupResult Application::setup() {
     presentWorker = std::make_unique<QueueWorker>(device.get(), "Present Graphics", RenderCommandListType::DIRECT);
 
     const bool triple = userConfig.displayBuffering == UserConfiguration::DisplayBuffering::Triple;
-    const uint32_t maxFrameLatency =
-        capabilities.presentWait ? (graphicsAPI == UserConfiguration::GraphicsAPI::D3D12 ? 1 : 2) : 0;
+    // Vulkan's latency of two frames where the device can wait for a present.
+    const uint32_t maxFrameLatency = capabilities.presentWait ? 2 : 0;
     swapChain = presentWorker->commandQueue->createSwapChain(appWindow->renderWindow(), triple ? 3 : 2,
                                                               SwapChainFormat, maxFrameLatency);
     if (!swapChain) {

@@ -76,6 +76,10 @@ PrismContext::PrismContext(uint8_t* rdram, recomp::WindowHandle window, int32_t 
     setup_result = to_setup_result(app->setup());
     chosen_api = int32_t(to_graphics_api(app->graphicsAPI));
     if (setup_result != 0) {
+        const auto failed = Prism::SetupResult(setup_result);
+        if (failed == Prism::SetupResult::GraphicsAPINotFound || failed == Prism::SetupResult::GraphicsDeviceNotFound) {
+            setup_detail = options.triedDevices();
+        }
         app.reset();
         return;
     }

@@ -201,9 +201,8 @@ void renderTab(Application& app) {
     ImGui::Checkbox("Ubershaders Only", reinterpret_cast<bool*>(&app.workloadQueue->ubershadersOnly));
     ImGui::Checkbox("Ubershaders Visible", reinterpret_cast<bool*>(&app.workloadQueue->ubershadersVisible));
 
-    static constexpr const char* apiNames[] = {"Graphics API: D3D12", "Graphics API: Vulkan", "Graphics API: Metal"};
-    const auto api = size_t(app.graphicsAPI);
-    ImGui::Text("%s", api < 3 ? apiNames[api] : "Graphics API: Unknown");
+    // A running application always draws with Vulkan, the one back end built.
+    ImGui::Text("Graphics API: Vulkan");
     const rhi::RenderDeviceCapabilities& caps = app.device->getCapabilities();
     ImGui::Text("Display Refresh Rate (OS): %d\n", int(app.appWindow ? app.appWindow->getRefreshRate() : 0));
     if (caps.displayTiming) ImGui::Text("Display Refresh Rate (RHI): %d\n", int(app.swapChain->getRefreshRate()));

@@ -123,7 +123,8 @@ bool free_camera_player1_active();
 using CameraPlaceStep = bool (*)(uint8_t* rdram, recomp_context* ctx);
 void set_photo_camera_place(CameraPlaceStep step);
 
-// Installs the hook bodies in the game's camera hook slots.
+// Installs the hook bodies in the game's camera hook slots, and the walk
+// filter's state as the source of the camera trace's walk fields.
 void install_free_camera_hooks();
 
 // Tests only: a player's slot, and every slot and unit value back to start.

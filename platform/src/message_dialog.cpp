@@ -1,0 +1,51 @@
+#include "platform/message_dialog.h"
+
+#include <cstdlib>
+
+#include "dialog_programs.h"
+#include "x_message_box.h"
+
+namespace platform {
+
+namespace {
+
+bool env_set(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+}
+
+// zenity reads escapes in its text ("\n" becomes a line break): a
+// backslash of the message is written as two.
+std::string zenity_text(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        out += c;
+        if (c == '\\') out += '\\';
+    }
+    return out;
+}
+
+} // namespace
+
+std::vector<std::string> message_dialog_arguments(FileDialogTool tool, const std::string& title,
+                                                  const std::string& text) {
+    if (tool == FileDialogTool::zenity) {
+        return {"--error", "--no-markup", "--title=" + title, "--text=" + zenity_text(text)};
+    }
+    return {"--title", title, "--error", text};
+}
+
+MessageAnswer show_message_dialog(const std::string& title, const std::string& text, bool (*stop)()) {
+    const bool x = env_set("DISPLAY"), wayland = env_set("WAYLAND_DISPLAY");
+    if (!x && !wayland) return MessageAnswer::not_shown;
+    // The dialog program's window gets the keyboard from the desktop's
+    // window manager; without one it would wait for a pointer over it.
+    if (const std::optional<DialogProgram> dialog = find_dialog_program();
+        dialog && (wayland || x_window_manager_runs())) {
+        const DialogOutcome outcome = run_dialog_program(*dialog, message_dialog_arguments(dialog->tool, title, text), stop);
+        if (outcome.started) return outcome.stopped ? MessageAnswer::stopped : MessageAnswer::answered;
+    }
+    return x ? show_x_message_box(title, text, stop) : MessageAnswer::not_shown;
+}
+
+} // namespace platform

@@ -1,0 +1,54 @@
+#pragma once
+// A desktop on a private X server, for the program's messages: a window
+// manager of the least kind (it announces itself, maps what asks to be
+// mapped and gives the new window the keyboard, as a desktop's does), and
+// the keyboard and pointer of a player, whose keys go where the server
+// sends them (to the window with the keyboard), not to a window named.
+#include <atomic>
+#include <string>
+#include <thread>
+
+namespace test {
+
+class Desktop {
+public:
+    // Connects to the server of `display` (":N"); false from ready() when it
+    // cannot, or when the server has no XTest for the player's input.
+    explicit Desktop(const std::string& display);
+    ~Desktop();
+    Desktop(const Desktop&) = delete;
+    Desktop& operator=(const Desktop&) = delete;
+    bool ready() const { return display_ != nullptr && fake_key_ != nullptr; }
+
+    // Runs the window manager until the object goes.
+    void start_window_manager();
+
+    // A mapped top-level window with this title that says it is a dialog
+    // (_NET_WM_WINDOW_TYPE_DIALOG); 0 when there is none.
+    unsigned long find_dialog(const std::string& title);
+    // The window's size and place on the screen; false when it is gone.
+    bool geometry(unsigned long window, int& x, int& y, int& width, int& height);
+    // The class of the program that made the window (WM_CLASS: "Zenity").
+    std::string class_of(unsigned long window);
+
+    // The pointer to the screen's corner, away from every message.
+    void move_pointer_away();
+    // A key pressed and released on the keyboard.
+    void press(unsigned long keysym);
+    // The left button pressed and released at this place of the screen.
+    void click(int x, int y);
+    // The window manager's close request (WM_DELETE_WINDOW) to the window.
+    void request_close(unsigned long window);
+
+private:
+    void* display_ = nullptr;
+    void* xtest_ = nullptr;
+    int (*fake_key_)(void*, unsigned int, int, unsigned long) = nullptr;
+    int (*fake_button_)(void*, unsigned int, int, unsigned long) = nullptr;
+    int (*fake_motion_)(void*, int, int, int, unsigned long) = nullptr;
+    std::string name_;
+    std::thread manager_;
+    std::atomic<bool> stop_{false};
+};
+
+} // namespace test
