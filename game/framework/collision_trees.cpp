@@ -319,7 +319,7 @@ RECOMP_FUNC void col_visibility_load(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void col_trees_setup(uint8_t* rdram, recomp_context* ctx) {
     fn::col_tree_pool_alloc(rdram, ctx);
-    fn::col_tree_build(rdram, ctx, 0u, ptr(set0_nodes), ptr(set0_leaves));
+    fn::col_tree_build(rdram, ctx, 0u, into(set0_nodes), into(set0_leaves));
     fn::col_tree_build(rdram, ctx, 1u, nullptr, nullptr);
     fn::col_leaf_tree_build(rdram, ctx, 2u);
     fn::col_select_set(rdram, ctx, 0u);

@@ -51,8 +51,8 @@ vaddr issue(uint8_t* rdram, recomp_context* ctx, vaddr list, uint32_t i, uint32_
     const vaddr record = read_u32(rdram, viewports) + vr::size * view;
     const auto edge = [&](uint32_t field) { return trunc_w_s(read_f32(rdram, record + field)); };
     if (x < edge(vr::left) || x >= edge(vr::right) || y < edge(vr::top) || y >= edge(vr::bottom)) return list;
-    return U32(fn::screen_pixels_sample(rdram, ctx, ptr(list), U32(x), U32(y), 1u, depth_cells + 8 * i,
-                                        colour_cells + 8 * i, view));
+    return U32(fn::screen_pixels_sample(rdram, ctx, into(list), U32(x), U32(y), 1u, ptr(depth_cells + 8 * i),
+                                        ptr(colour_cells + 8 * i), view));
 }
 
 } // namespace

@@ -43,6 +43,8 @@ void angles_matrix(uint8_t* rdram, recomp_context* ctx, vaddr m, float x, float 
 
 } // namespace
 
+// The third word, the view, is not read.
+// contract: 3 words -> v0; writes a0 a1
 RECOMP_FUNC void flyer_draw(uint8_t* rdram, recomp_context* ctx) {
     const vaddr at_list = U32(ctx->r4), f = U32(ctx->r5);
     const uint32_t slot = load(rdram, f, af::slot);
@@ -92,7 +94,7 @@ RECOMP_FUNC void ground_flyer_draw(uint8_t* rdram, recomp_context* ctx) {
         return;
     }
     if (load(rdram, f, af::mode) != 0) {
-        ctx->r2 = reg_of(fn::flyer_draw(rdram, ctx, ptr(at_list), into(f)));
+        ctx->r2 = reg_of(fn::flyer_draw(rdram, ctx, into(at_list), into(f), view));
         return;
     }
     const vaddr m = frame.at(0x18);

@@ -335,7 +335,7 @@ RECOMP_FUNC void screen_draw_pass(uint8_t* rdram, recomp_context* ctx) {
     full_screen_viewport(rdram, pass);
     pause_background(rdram, ctx, pass);
     if (!call_true(rdram, ctx, fn::fade_is_full, 0)) {
-        pass.draw(fn::screen_overlays_draw);
+        pass.draw(fn::screen_overlays_draw, read_u32(rdram, current_room));
         pass.draw(fn::screen_fill_pass);
         pass.draw(fn::letterbox_draw);
     }

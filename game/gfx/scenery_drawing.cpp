@@ -103,7 +103,7 @@ RECOMP_FUNC void dbobj_draw_pass(uint8_t* rdram, recomp_context* ctx) {
         dl.put(c);
         at = dl.position();
     };
-    at = fn::draw_nothing(rdram, ctx, at);
+    at = fn::draw_nothing(rdram, ctx, ptr(at), 0u);
     put(dl::geometry_mode(0xA3FFFF, 0));
     put(dl::geometry_mode(0xFFFFFF, 0x00020000));
     at = U32(fn::light_set_emit_cached(rdram, ctx, ptr(at), read_u32(rdram, world_pass_state::view_light_sets + 4 * v),

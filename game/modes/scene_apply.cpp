@@ -82,7 +82,7 @@ void apply_billboard(uint8_t* rdram, recomp_context* ctx, const Track& t) {
     if (!(t.value(rdram, ts::alpha) >= 1.0f)) return;
     auto s16 = [&](uint32_t offset) { return static_cast<uint32_t>(static_cast<int16_t>(trunc(t.value(rdram, offset)))); };
     fn::flipbook_quad_add_for_view(rdram, ctx, s16(ts::position[0]), s16(ts::position[1]), s16(ts::position[2]),
-                                   nullptr, static_cast<uint32_t>(trunc(t.value(rdram, ts::scale_a))),
+                                   0u, static_cast<uint32_t>(trunc(t.value(rdram, ts::scale_a))),
                                    static_cast<uint32_t>(trunc(t.value(rdram, ts::scale_b))));
 }
 

@@ -100,7 +100,7 @@ TEST_F(Cameras, InitialisationDefaults) {
 
 TEST_F(Cameras, LevelPresetRunsItsRoutine) {
     neighbours.fake(game::fn::camera_preset_1, [this](uint8_t* rdram, recomp_context*) {
-        game::write_u16(rdram, neighbours.last(game::fn::camera_preset_1).u32("a0") + 0x1B4, 1);
+        game::write_u16(rdram, neighbours.last(game::fn::camera_preset_1).address("camera") + 0x1B4, 1);
     });
     write_u8(header_block + 0x0E, 2);
     write_u32(preset_table + 8, game::fn::camera_preset_1.address);

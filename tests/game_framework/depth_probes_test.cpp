@@ -168,7 +168,7 @@ protected:
             game::write_f32(mem, asked.address("depth"), p.depth);
         });
         neighbours.fake(game::fn::screen_pixels_sample, [this](uint8_t* mem, recomp_context* c) {
-            const vaddr list = neighbours.last(game::fn::screen_pixels_sample).address("a0");
+            const vaddr list = neighbours.last(game::fn::screen_pixels_sample).address("list");
             game::write_u32(mem, list, 0xE7000000);
             c->r2 = game::reg_of(list + 8);
         });
@@ -209,7 +209,7 @@ TEST_F(DepthProbes, AVisiblePointCallsBackWithItsColourTwoFramesLater) {
     EXPECT_EQ(static_cast<int32_t>(read_u32(pd::expected_depths)), 1000);
     const auto copy = neighbours.calls_to(game::fn::screen_pixels_sample);
     ASSERT_EQ(copy.size(), 1u);
-    EXPECT_EQ(std::vector<uint32_t>({copy[0].u32("x"), copy[0].u32("y"), copy[0].u32("depth_cells"), copy[0].u32("colour_cells"), copy[0].u32("w6")}),
+    EXPECT_EQ(std::vector<uint32_t>({copy[0].u32("x"), copy[0].u32("y"), copy[0].address("depth"), copy[0].address("colour"), copy[0].u32("view")}),
               (std::vector<uint32_t>{100, 50, pd::depth_cells, pd::colour_cells, 0}));
     copied(0, framework_test::depth_of(1000), 0xFFFF);  // a white texel at the point's own depth
     EXPECT_EQ(frame(1), list) << "the other parity's pass leaves it waiting";

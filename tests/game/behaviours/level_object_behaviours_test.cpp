@@ -92,7 +92,7 @@ TEST_F(LevelObjectBehaviours, RoomSixStepsTheWeatherBeforeItsOwnPair) {
     call(game::room_dbobj_contact_routine, 0);
     ASSERT_EQ(neighbours.calls().size(), 2u);
     EXPECT_EQ(neighbours.calls()[0].vram, fn::func_15179008.address);
-    EXPECT_EQ(neighbours.calls_to(fn::func_15179008)[0].u32("a0"), 0u);
+    EXPECT_EQ(neighbours.calls_to(fn::func_15179008)[0].u32("slot"), 0u);
     EXPECT_EQ(neighbours.calls()[1].vram, fn::char_hit_from_object.address);
     neighbours.clear_calls();
     write_u32(current_room, 7);

@@ -73,10 +73,10 @@ protected:
         for (const test::NeighbourCall& c : neighbours.calls()) {
             if (c.vram == game::fn::rumble_pulse_set.address) {
                 const test::DeclaredCall pulse(game::fn::rumble_pulse_set.shape, c);
-                out.push_back({pulse.address("player"), static_cast<int>(pulse.u32("a1"))});
+                out.push_back({pulse.u32("player"), static_cast<int>(pulse.u32("strength"))});
             }
             if (c.vram == game::fn::rumble_stop.address)
-                out.push_back({test::DeclaredCall(game::fn::rumble_stop.shape, c).address("a0"), -1});
+                out.push_back({test::DeclaredCall(game::fn::rumble_stop.shape, c).u32("player"), -1});
         }
         return out;
     }

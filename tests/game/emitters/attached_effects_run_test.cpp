@@ -165,8 +165,8 @@ TEST_F(AttachedEffectsRun, TheTriggerPassStartsARealAmbientSet) {
     for (uint32_t i = 0; i < 2; i++) {
         SCOPED_TRACE(i);
         EXPECT_EQ(read_u8(ambient_set_in_use + i), 1u);
-        EXPECT_EQ((std::vector<uint32_t>{made[i].u32("a0"), made[i].u32("a1"), made[i].u32("w5"), made[i].u32("w7"),
-                                         made[i].u32("w8"), made[i].u32("w17")}),
+        EXPECT_EQ((std::vector<uint32_t>{made[i].u32("count"), made[i].u32("group"), made[i].u32("outer"), made[i].u32("height_spread"),
+                                         made[i].u32("inner"), made[i].u32("ground_flags")}),
                   (std::vector<uint32_t>{3, i, 80, 96, 112, 0xE0 + i}));
         EXPECT_EQ(load(rdram, t[i], ent::param_b) & 0xFFFF, (i << 8) | 0xF0) << "the entity keeps its set";
     }

@@ -760,9 +760,9 @@ TEST_F(SceneryWritersReveal, ARevealFiresOnceSwitchesTheNextOffAndBlendsToFull) 
     EXPECT_EQ(neighbours.count(game::fn::effect_model_burst), 1u);
     EXPECT_EQ(neighbours.calls_to(game::fn::effect_model_burst)[0].address("object"), object(1).at);
     EXPECT_EQ(neighbours.calls_to(game::fn::sound_play)[0].u32("a0"), 702u);
-    for (const auto& c : neighbours.calls_to(game::fn::level_group_draw)) levels.push_back(c.u32("a0"));
+    for (const auto& c : neighbours.calls_to(game::fn::level_group_draw)) levels.push_back(c.u32("blend"));
     EXPECT_EQ(levels, (std::vector<uint32_t>{30, 60, 90, 120, 150, 180, 210, 240, 255}));
-    EXPECT_EQ(neighbours.calls_to(game::fn::level_group_draw)[0].u32("a1"), 7u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::level_group_draw)[0].u32("item"), 7u);
     EXPECT_EQ(object(1).u8(db::no_collision), 1);
     EXPECT_EQ(object(2).u8(db::no_collision), 0);  // only room 4 switches a second one
     EXPECT_EQ(object().u8(db::opacity), 255);
@@ -772,7 +772,7 @@ TEST_F(SceneryWritersReveal, ARevealFiresOnceSwitchesTheNextOffAndBlendsToFull) 
     EXPECT_EQ(object().state(), 0u);
     EXPECT_EQ(object(1).u8(db::no_collision), 0);
     EXPECT_EQ(object().u8(db::opacity), 0);
-    EXPECT_EQ(neighbours.calls_to(game::fn::level_group_draw).back().u32("a0"), 0u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::level_group_draw).back().u32("blend"), 0u);
 }
 
 TEST_F(SceneryWritersReveal, GroupFFBlendsNothingButActsAndADelayWaits) {
