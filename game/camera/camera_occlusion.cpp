@@ -225,7 +225,7 @@ RECOMP_FUNC void camera_occlusion_step(uint8_t* rdram, recomp_context* ctx) {
     }
     StackFrame frame(ctx, 0x40);
     const vaddr projected = frame.at(0x20), turned = frame.at(0x30);
-    fn::view_project_point(rdram, ctx, ptr(get(rdram, c, cam::camera_index)), look.x, y, look.z, into(projected),
+    fn::view_project_point(rdram, ctx, get(rdram, c, cam::camera_index), look.x, y, look.z, into(projected),
                            into(projected + 4), into(projected + 8));
     const vaddr vp = viewport_of(rdram, c);
     const float left = read_f32(rdram, vp + viewport_record::left), right = read_f32(rdram, vp + viewport_record::right);
@@ -299,9 +299,9 @@ RECOMP_FUNC void camera_screen_pass_draw(uint8_t* rdram, recomp_context* ctx) {
     dl.put(0xE1000000, 0);
     dl.put(0xF1000000, 0x10000400);
     dl.put(0xE7000000, 0);
-    vaddr at = U32(fn::gfx_set_framebuffer(rdram, ctx, ptr(dl.position())));
+    vaddr at = U32(fn::gfx_set_framebuffer(rdram, ctx, into(dl.position())));
     // The viewport number is the low half of the current viewport word.
-    at = U32(fn::gfx_set_scissor(rdram, ctx, ptr(at), read_u16(rdram, current_viewport + 2), 0u, 0u, 0u, 0u));
+    at = U32(fn::gfx_set_scissor(rdram, ctx, into(at), read_u16(rdram, current_viewport + 2), 0u, 0u, 0u, 0u));
     DisplayListWriter tail(rdram, at);
     tail.put(0xEF082C3F, 0x00552230);  // the other-mode state the frame draws with
     ctx->r2 = tail.position();

@@ -192,7 +192,7 @@ RECOMP_FUNC void anim_surface_draw(uint8_t* rdram, recomp_context* ctx) {
     if (read_u32(rdram, point_count) == 0 || count == 0) return;
     FrameListWriter head(rdram, read_u32(rdram, listp));
     head.put(0xDE000000, setup_display_list);
-    FrameListWriter list(rdram, U32(fn::gfx_level_colours(rdram, ctx, ptr(head.position()), 255u, 255u, 0u)));
+    FrameListWriter list(rdram, U32(fn::gfx_level_colours(rdram, ctx, into(head.position()), 255u, 255u, 0u)));
     uint16_t current = no_texture;
     uint32_t scan = 0;
     for (uint32_t first = 0; first < count; first += 4) {

@@ -312,8 +312,8 @@ RECOMP_FUNC void col_visibility_load(uint8_t* rdram, recomp_context* ctx) {
         write_u32(rdram, visibility_stream, 0);
         return;
     }
-    fn::visibility_table_build(rdram, ctx, row_bytes, static_cast<uint32_t>(read_s16(rdram, set0_leaves)), stream,
-                               table);
+    fn::visibility_table_build(rdram, ctx, row_bytes, static_cast<uint32_t>(read_s16(rdram, set0_leaves)), ptr(stream),
+                               ptr(table));
     heap::free(rdram, ctx, table);
 }
 

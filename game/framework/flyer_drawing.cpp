@@ -34,7 +34,7 @@ void finish_matrix(uint8_t* rdram, recomp_context* ctx, vaddr f, vaddr m, float 
     for (uint32_t i = 0; i < 3; i++) write_f32(rdram, m + 4 * (12 + i), load(rdram, f, af::pos[i]));
     for (uint32_t row = 0; row < 3; row++)
         for (uint32_t col = 0; col < 3; col++) write_f32(rdram, m + 16 * row + 4 * col, read_f32(rdram, m + 16 * row + 4 * col) * scale);
-    fn::mtx_to_fixed(rdram, ctx, ptr(m), ptr(parity_matrix(rdram, f)));
+    fn::mtx_to_fixed(rdram, ctx, ptr(m), into(parity_matrix(rdram, f)));
 }
 
 void angles_matrix(uint8_t* rdram, recomp_context* ctx, vaddr m, float x, float y, float z) {

@@ -66,7 +66,7 @@ RECOMP_FUNC void level_geometry_load(uint8_t* rdram, recomp_context* ctx) {
             if (list == 0) continue;
             if (g < published_groups) {
                 fn::dl_relocate_group(rdram, ctx, into(list), vertices - segment_one, ptr(rec));
-                fn::gfx_dl_load_textures(rdram, ctx, into(list), 0u, 1u, 0x3Fu, 0u);
+                fn::gfx_dl_load_textures(rdram, ctx, into(list), 0u, 1u, 0x3Fu, nullptr);
             } else {
                 fn::dl_relocate_group(rdram, ctx, into(list), 0u, ptr(rec));
             }

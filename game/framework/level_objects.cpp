@@ -199,7 +199,7 @@ void build_object(uint8_t* rdram, recomp_context* ctx, Build& b, uint32_t i) {
     }
     if (has_own_model) {
         const vaddr list = read_u32(rdram, object + dbobj::display_list);
-        fn::gfx_dl_load_textures(rdram, ctx, into(list), 0u, 1u, 0x3Fu, 0u);
+        fn::gfx_dl_load_textures(rdram, ctx, into(list), 0u, 1u, 0x3Fu, nullptr);
         fn::dl_relocate_movemem(rdram, ctx, into(list), ptr(b.last_model));
     }
 }
@@ -375,7 +375,7 @@ RECOMP_FUNC void dbobj_place_all(uint8_t* rdram, recomp_context* ctx) {
         const bool world_copies = (read_u8(rdram, object + dbobj::flags) & dbobj::foreign_buffer) != 0;
         if (!world_copies) {
             fn::dbobj_build_matrix(rdram, ctx, into(m), ptr(object));
-            fn::mtx_to_fixed(rdram, ctx, ptr(m), ptr(current + matrix_bytes * i));
+            fn::mtx_to_fixed(rdram, ctx, ptr(m), into(current + matrix_bytes * i));
             fn::bcopy(rdram, ctx, ptr(current + matrix_bytes * i), into(other + matrix_bytes * i), matrix_bytes);
         }
         if (routine == placeholder_routine) write_u32(rdram, object + dbobj::routine, 0);

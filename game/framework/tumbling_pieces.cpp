@@ -143,7 +143,7 @@ RECOMP_FUNC void dl_unchanged(uint8_t*, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void class_viewport_begin(uint8_t* rdram, recomp_context* ctx) {
-    ctx->r2 = reg_of(fn::gfx_viewport_begin(rdram, ctx, ptr(U32(ctx->r4)),
+    ctx->r2 = reg_of(fn::gfx_viewport_begin(rdram, ctx, into(U32(ctx->r4)),
                                             uint32_t{static_cast<uint16_t>(ctx->r6)}));
 }
 

@@ -104,7 +104,7 @@ RECOMP_FUNC void func_1510B9D0(uint8_t* rdram, recomp_context* ctx) {
                 } else {
                     const vaddr at = list.position();
                     list = List(rdram, ctx,
-                                U32(fn::world_dl_build_visible(rdram, ctx, world, at, ptr(world_pass_state::view_matrices + 64 * v), 0u,
+                                U32(fn::world_dl_build_visible(rdram, ctx, ptr(world), into(at), ptr(world_pass_state::view_matrices + 64 * v), 0u,
                                                                0u, 1u << v)));
                 }
                 if (const vaddr second = read_u32(rdram, room_geometry_lists + 4); second != 0) {

@@ -183,7 +183,7 @@ RECOMP_FUNC void notice_sequence_view(uint8_t* rdram, recomp_context* ctx) {
     d.put(0xEF082C3F, 0x00504340);
     d.put(0xFCFFFFFF, 0xFFFEFB7D);
     d.put(0xFB000000, 0x000000FF);
-    d.list = U32(fn::gfx_fill_rect(rdram, ctx, ptr(d.list), 0, 0, read_s32(rdram, screen_width),
+    d.list = U32(fn::gfx_fill_rect(rdram, ctx, into(d.list), 0, 0, read_s32(rdram, screen_width),
                                    read_s32(rdram, screen_height)));
     if (read_u32(rdram, fe::tv_type) != 0) {
         d.put(0xDE000000, panel_setup_dl);

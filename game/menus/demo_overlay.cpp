@@ -79,7 +79,7 @@ RECOMP_FUNC void frontend_fade_fill(uint8_t* rdram, recomp_context* ctx) {
     out.put(0xEF082C3F, 0x00504340);
     out.put(0xFCFFFFFF, 0xFFFEFB7D);
     out.put(0xFB000000, level);
-    ctx->r2 = reg_of(U32(fn::gfx_fill_rect(rdram, ctx, ptr(out.position()), 0, 0, read_u32(rdram, screen_width),
+    ctx->r2 = reg_of(U32(fn::gfx_fill_rect(rdram, ctx, into(out.position()), 0, 0, read_u32(rdram, screen_width),
                                            read_u32(rdram, screen_height))));
 }
 

@@ -157,7 +157,7 @@ TEST_P(MainLoopTransitions, EachValueRunsItsSteps) {
     for (const auto& room : neighbours.calls_to(game::fn::room_change)) {
         EXPECT_EQ((std::vector<uint32_t>{room.u32("mode"), room.u32("mask"), room.u32("room")}), (std::vector<uint32_t>{0xFFFFFFFF, 3, 0x42}));
     }
-    for (const auto& seed : neighbours.calls_to(game::fn::rand_seed)) EXPECT_EQ(seed.u32("a0"), reseed_value);
+    for (const auto& seed : neighbours.calls_to(game::fn::rand_seed)) EXPECT_EQ(seed.u32("seed"), reseed_value);
     EXPECT_EQ(player_word_at_frame.back(), 0u);
 }
 

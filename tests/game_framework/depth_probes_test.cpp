@@ -50,10 +50,10 @@ protected:
         write_u8(game::frame_parity, 1);
         write_u32(game::viewports, views);
         neighbours.fake(game::fn::gfx_set_framebuffer, [this](uint8_t* mem, recomp_context* c) {
-            mark(mem, c, neighbours.last(game::fn::gfx_set_framebuffer).address("a0"), framebuffer_marker);
+            mark(mem, c, neighbours.last(game::fn::gfx_set_framebuffer).address("list"), framebuffer_marker);
         });
         neighbours.fake(game::fn::gfx_set_scissor, [this](uint8_t* mem, recomp_context* c) {
-            mark(mem, c, neighbours.last(game::fn::gfx_set_scissor).address("a0"), scissor_marker);
+            mark(mem, c, neighbours.last(game::fn::gfx_set_scissor).address("list"), scissor_marker);
         });
     }
 

@@ -297,9 +297,9 @@ TEST_F(CharacterBehaviours, KindsPickTheirJointsAndOthersMakeNothing) {
     write_f32(game::joint_effect_data::puff_sizes + 4, 3.0f);
     neighbours.fake(mtx_xform_point, [this](uint8_t*, recomp_context*) {
         const test::DeclaredCall at = neighbours.calls_to(mtx_xform_point).back();
-        write_f32(at.address("w4"), 10.5f);
-        write_f32(at.address("w5"), 20.0f);
-        write_f32(at.address("w6"), 30.9f);
+        write_f32(at.address("out_x"), 10.5f);
+        write_f32(at.address("out_y"), 20.0f);
+        write_f32(at.address("out_z"), 30.9f);
     });
     struct Case {
         uint32_t kind, joint;

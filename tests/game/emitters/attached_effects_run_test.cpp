@@ -38,7 +38,7 @@ protected:
     void SetUp() override {
         EntityFixture::SetUp();
         neighbours.fake(game::fn::gfx_dl_load_textures, [this](uint8_t* r, recomp_context* c) {
-            game::write_u32(r, neighbours.last(game::fn::gfx_dl_load_textures).u32("w4"), 0x80600000);
+            game::write_u32(r, neighbours.last(game::fn::gfx_dl_load_textures).address("ids"), 0x80600000);
         });
         neighbours.fake(game::fn::texture_release_list);
         neighbours.fake(game::fn::vertex_pair_swing);

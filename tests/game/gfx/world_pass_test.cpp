@@ -89,7 +89,7 @@ TEST_F(WorldPass, WalkGetsTheViewsMatrixAndBit) {
     pass(2);
     const auto walks = calls_to("world_dl_build_visible");
     ASSERT_EQ(walks.size(), 1u);
-    EXPECT_EQ(walks[0].u32("a0"), world);
+    EXPECT_EQ(walks[0].address("world"), world);
     EXPECT_EQ(walks[0].address("matrix"), view_matrices + 128);
     EXPECT_EQ(walks[0].u32("mask"), 4u) << "1 << view";
 }

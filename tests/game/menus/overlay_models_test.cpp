@@ -261,8 +261,8 @@ TEST_F(PauseMenuOverlayPaused, TheOverlayWaitsFiveFramesThenFadesIn) {
         released += neighbours.count(game::fn::texture_release);
         if (i == 0) {
             for (const auto& c : neighbours.calls_to(game::fn::texture_release)) {
-                EXPECT_TRUE(c.u32("a0") < 0x1640 + 72 || c.u32("a0") > 0x1640 + 77) << c.u32("a0");
-                EXPECT_NE(c.u32("a0"), 0x1647u);
+                EXPECT_TRUE(c.u32("n") < 0x1640 + 72 || c.u32("n") > 0x1640 + 77) << c.u32("n");
+                EXPECT_NE(c.u32("n"), 0x1647u);
             }
         }
         alphas.push_back(read_u16(ov::alpha));

@@ -76,6 +76,6 @@ GAME_ROUTINE(halo_flash, 0x151415D4, uint32_t(uint32_t a0));
 GAME_ROUTINE(halo_arm_update, 0x15141928, uint32_t(Out sprite));
 GAME_ROUTINE(halo_overlay_follow, 0x1514143C, uint32_t(uint32_t sprite));
 // (sprite, pivot, arm length, facing scale, angle x, angle z; floats as bits).
-GAME_ROUTINE(halo_place_on_arm, 0x1514182C, float(Out sprite, Ptr pivot, float a2, float a3, float angle_x, float angle_z));
+GAME_ROUTINE(halo_place_on_arm, 0x1514182C, void(Out sprite, Ptr pivot, float a2, float a3, float angle_x, float angle_z));
 
 } // namespace game
