@@ -173,6 +173,8 @@ void occlusion_hold(uint8_t* rdram, vaddr c) {
 
 } // namespace
 
+// The third word is not read.
+// contract: 3 words -> v0; writes a0 a1
 RECOMP_FUNC void camera_occlusion_correction(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4), out = U32(ctx->r5);
     const vaddr scan = scan_of(rdram, c), left = scan + edge::left, right = scan + edge::right;
@@ -217,7 +219,7 @@ RECOMP_FUNC void camera_occlusion_step(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     const Vec3 look = vec(rdram, c, cam::lookat);
     float y = look.y;
-    if (fn::camera_occlusion_row_reset(rdram, ctx, ptr(c)) == 1) return;
+    if (fn::camera_occlusion_row_reset(rdram, ctx, into(c)) == 1) return;
     const vaddr ch = followed(rdram, c);
     if (!(behaviour(rdram, c) & 0x10) && ch != 0) {
         const float ceiling = load(rdram, ch, chr::ceiling_y);
@@ -240,9 +242,9 @@ RECOMP_FUNC void camera_occlusion_step(uint8_t* rdram, recomp_context* ctx) {
     }
     put(rdram, c, cam::depth_row_request, 1);
     put(rdram, c, cam::depth_row_line, row);
-    fn::camera_occlusion_scan(rdram, ctx, ptr(c), x, row, trunc_w_s(read_f32(rdram, projected + 8)));
+    fn::camera_occlusion_scan(rdram, ctx, into(c), x, row, trunc_w_s(read_f32(rdram, projected + 8)));
     write_vec3(rdram, turned, vec(rdram, c, cam::eye));
-    fn::camera_occlusion_correction(rdram, ctx, ptr(c), into(c + cam::occlusion_yaw));
+    fn::camera_occlusion_correction(rdram, ctx, into(c), into(c + cam::occlusion_yaw), 0u);
     const float yaw = get(rdram, c, cam::occlusion_yaw);
     if (std::fabs(yaw) > 3.0f) {
         rotate_y_about(rdram, ctx, turned, c + cam::lookat, yaw, turned);

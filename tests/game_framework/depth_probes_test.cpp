@@ -98,7 +98,7 @@ TEST_F(ScreenPixelsSample, CopiesFourPixelsOfARowFromTheDepthAndColourImages) {
     EXPECT_EQ(lines(rdram, list, end), expected);
     const auto scissor = neighbours.calls_to(game::fn::gfx_set_scissor);
     ASSERT_EQ(scissor.size(), 1u);
-    EXPECT_EQ(std::vector<uint32_t>({scissor[0].u32("view"), scissor[0].u32("a2"), scissor[0].u32("a3"), scissor[0].u32("bottom_limit"),
+    EXPECT_EQ(std::vector<uint32_t>({scissor[0].u32("view"), scissor[0].u32("not_read_a"), scissor[0].u32("not_read_b"), scissor[0].u32("bottom_limit"),
                                      scissor[0].u32("mode")}),
               (std::vector<uint32_t>{0, 0, 0, 0, 0}));
 }

@@ -26,7 +26,7 @@ TEST_F(PhotoHooks, TheFrameHookFreezesTheGameOnlyWhileOpen) {
     }
     EXPECT_EQ(neighbours.count(game::fn::camera_compute_view), 4u);
     EXPECT_EQ(neighbours.count(game::fn::viewports_build_matrices), 4u);
-    EXPECT_EQ(neighbours.calls_to(game::fn::camera_compute_view)[0].address("c"), camera);
+    EXPECT_EQ(neighbours.calls_to(game::fn::camera_compute_view)[0].address("camera"), camera);
     key_p();
     EXPECT_EQ(frame(), 0);
 }

@@ -30,7 +30,7 @@ uint32_t real_ticks(uint8_t* rdram) { return read_u32(rdram, fd::frame_ticks_raw
 
 void cut_to(uint8_t* rdram, recomp_context* ctx, vaddr player, vaddr shown) {
     const vaddr camera = load(rdram, player, cr::camera);
-    fn::camera_follow_character(rdram, ctx, ptr(camera), uint32_t{load(rdram, shown, cr::placement)});
+    fn::camera_follow_character(rdram, ctx, into(camera), uint32_t{load(rdram, shown, cr::placement)});
     store(rdram, camera, camera_record::follow_fraction_target, 0.0f);
 }
 

@@ -324,7 +324,7 @@ TEST_F(TimeFreeze, FadeAndHoldCountRealTicksAndTheFadeOutEndsThePass) {
     EXPECT_EQ(neighbours.calls_to(fn::music_pause_all)[0].u32("pause"), 0u);
     const auto follows = neighbours.calls_to(fn::camera_follow_character);
     ASSERT_EQ(follows.size(), 2u);
-    EXPECT_EQ(follows[1].u32("n"), 1u) << "back to the player";
+    EXPECT_EQ(follows[1].u32("character"), 1u) << "back to the player";
     neighbours.clear_calls();
     int fades = 0;
     while (listed(fc::object_class, o, 0) && fades < 20) {

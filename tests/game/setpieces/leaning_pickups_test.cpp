@@ -566,8 +566,8 @@ TEST_F(SceneryWritersThrow, TheThrownObjectArcsToTheMarkerAtStartingHeightWithTh
     EXPECT_EQ(object().s32(ad::command), 2);
     EXPECT_EQ(object().y(), 150);
     EXPECT_EQ(neighbours.count(game::fn::camera_push_mode), 1u);
-    EXPECT_EQ(neighbours.calls_to(game::fn::camera_push_mode)[0].address("c"), cameras);
-    EXPECT_EQ(neighbours.calls_to(game::fn::camera_push_mode)[0].u32("new_flags"), ad::camera_mode);
+    EXPECT_EQ(neighbours.calls_to(game::fn::camera_push_mode)[0].address("camera"), cameras);
+    EXPECT_EQ(neighbours.calls_to(game::fn::camera_push_mode)[0].u32("flags"), ad::camera_mode);
     EXPECT_EQ(read_f32(cameras + 0x2FC), 300.0f);
     int16_t top = 0;
     int ticks = 1;
