@@ -152,7 +152,7 @@ struct NoticeDrawer {
         put(0xFB000000, rgb | static_cast<uint32_t>(alpha));
     }
     void panel(vaddr header, int32_t x, int32_t y, int32_t columns, int32_t rows) {
-        list = U32(fn::frontend_panel_draw(rdram, ctx, ptr(list), ptr(header), x, y, columns, rows, 1.0f, 0));
+        list = U32(fn::frontend_panel_draw(rdram, ctx, into(list), ptr(header), x, y, columns, rows, 1.0f, 0));
     }
     // The shared descriptor with another image and piece size.
     void picture(uint32_t image, uint16_t size, uint8_t format, uint8_t texel, int32_t x, int32_t y, int32_t columns) {

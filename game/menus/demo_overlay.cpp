@@ -24,7 +24,7 @@ constexpr uint32_t highlight_combine_w0 = 0xFCFFD3FF, highlight_combine_w1 = 0xF
 
 vaddr panel(uint8_t* rdram, recomp_context* ctx, vaddr list, vaddr header, int32_t x, int32_t y, int32_t columns,
             int32_t rows) {
-    return U32(fn::frontend_panel_draw(rdram, ctx, ptr(list), ptr(header), x, y, columns, rows, 1.0f, 0));
+    return U32(fn::frontend_panel_draw(rdram, ctx, into(list), ptr(header), x, y, columns, rows, 1.0f, 0));
 }
 
 vaddr put(uint8_t* rdram, vaddr list, uint32_t w0, uint32_t w1) {

@@ -280,7 +280,7 @@ TEST_F(RoomChange, ScreenOpeningRunsForEveryActiveViewUnlessACutsceneHoldsIt) {
         run(Scenario{});
         const auto resets = neighbours.calls_to(game::fn::viewport_fx_reset);
         ASSERT_EQ(resets.size(), c.resets) << int{c.start_mode} << int{c.transition_mode} << int{c.cutscene};
-        for (uint32_t p = 0; p < resets.size(); p++) EXPECT_EQ(resets[p].address("v"), p);
+        for (uint32_t p = 0; p < resets.size(); p++) EXPECT_EQ(resets[p].u32("view"), p);
         EXPECT_EQ(read_u8(start_mode), c.start_mode_after);
     }
 }

@@ -241,7 +241,7 @@ TEST_F(SunScreenPosition, ADirectionInFrontLandsAboutTheViewCentre) {
     EXPECT_FLOAT_EQ(read_f32(out + 4), 54.0f - 10.0f * 54.0f / 20.0f);
     const auto turn = neighbours.calls_to(game::fn::viewport_rotation_matrix);
     ASSERT_EQ(turn.size(), 1u);
-    EXPECT_EQ(turn[0].u32("v"), 1u) << "the current view";
+    EXPECT_EQ(turn[0].u32("view"), 1u) << "the current view";
     EXPECT_EQ(turn[0].f32("rx"), -10.0f);
     EXPECT_EQ(turn[0].f32("ry"), -20.0f);
     EXPECT_EQ(turn[0].f32("rz"), 30.0f);

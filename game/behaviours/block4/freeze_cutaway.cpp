@@ -130,7 +130,7 @@ RECOMP_FUNC void freeze_cutaway_draw(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t level = load(rdram, o, fc::level);
     ctx->r2 = reg_of(list);
     if (view != 0 || level == 0) return;
-    ctx->r2 = reg_of(fn::viewport_fill_rect(rdram, ctx, ptr(list), (level * 63) >> 8, 0u, 0u, 0u, 0u));
+    ctx->r2 = reg_of(fn::viewport_fill_rect(rdram, ctx, into(list), (level * 63) >> 8, 0u, 0u, 0u, 0u));
 }
 
 namespace {

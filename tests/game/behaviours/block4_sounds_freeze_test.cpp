@@ -243,7 +243,7 @@ protected:
         neighbours.fake_all(fn::sound_states_stop_all, fn::sound_play, fn::screen_effect_pass_switch,
                             fn::camera_follow_character, fn::music_pause_all);
         neighbours.fake(fn::viewport_fill_rect, [this](uint8_t*, recomp_context* c) {
-            c->r2 = neighbours.last(fn::viewport_fill_rect).address("a0") + 40;
+            c->r2 = neighbours.last(fn::viewport_fill_rect).address("list") + 40;
         });
         write_u32(player + 0x318, camera);
         write_u32(player + 0x2D0, anim);

@@ -311,10 +311,10 @@ TEST_F(CharacterBehaviours, KindsPickTheirJointsAndOthersMakeNothing) {
         call(game::joint_effect_by_kind, c, 0x100 | k.kind, 0u);
         const auto xf = neighbours.calls_to(mtx_xform_point);
         ASSERT_EQ(xf.size(), 1u);
-        EXPECT_EQ(xf[0].address("a0"), joints + 64 * k.joint);
-        EXPECT_EQ(xf[0].f32("a1"), k.x);
-        EXPECT_EQ(xf[0].f32("a2"), 0.0f);
-        EXPECT_EQ(xf[0].f32("a3"), k.z);
+        EXPECT_EQ(xf[0].address("matrix"), joints + 64 * k.joint);
+        EXPECT_EQ(xf[0].f32("x"), k.x);
+        EXPECT_EQ(xf[0].f32("y"), 0.0f);
+        EXPECT_EQ(xf[0].f32("z"), k.z);
         const auto puffs = neighbours.calls_to(effect_class6_create);
         ASSERT_EQ(puffs.size(), 1u);
         EXPECT_EQ(puffs[0].f32("x"), 10.5f);

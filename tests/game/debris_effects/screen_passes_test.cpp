@@ -288,9 +288,9 @@ protected:
         enter(game::fn::frame_echo_draw.address, game::frame_echo_draw);
         neighbours.fake(game::fn::gfx_set_framebuffer, [this](uint8_t* mem, recomp_context* c) {
             const test::DeclaredCall received = neighbours.last(game::fn::gfx_set_framebuffer);
-            game::write_u32(mem, received.address("a0"), 0xFF000000);  // a marker command
-            game::write_u32(mem, received.address("a0") + 4, 0);
-            c->r2 = received.address("a0") + 8;
+            game::write_u32(mem, received.address("list"), 0xFF000000);  // a marker command
+            game::write_u32(mem, received.address("list") + 4, 0);
+            c->r2 = received.address("list") + 8;
         });
         neighbours.fake(game::fn::text_init);
         write_u32(game::framebuffer_table, frame0);
