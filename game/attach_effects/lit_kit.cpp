@@ -94,7 +94,7 @@ FloatMatrix posed(uint8_t* rdram, recomp_context* ctx, vaddr angles, const Vec3&
 void to_fixed(uint8_t* rdram, recomp_context* ctx, const FloatMatrix& m, vaddr out) {
     StackFrame frame(ctx, 64);
     write_float_matrix(rdram, frame.at(0), m);
-    fn::mtx_to_fixed(rdram, ctx, ptr(frame.at(0)), ptr(out));
+    fn::mtx_to_fixed(rdram, ctx, ptr(frame.at(0)), into(out));
 }
 
 } // namespace game::lit_kit

@@ -153,14 +153,14 @@ RECOMP_FUNC void camera_aim_toggle(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     if ((held_buttons(rdram, c) & button_r) && !aim_refused(rdram, ctx, c)) {
         if (pressed(rdram, c) & button_r) {
-            const gpr pushed = fn::camera_push_mode(rdram, ctx, ptr(c), aim_mode, 4, get(rdram, c, cam::view_profile),
+            const gpr pushed = fn::camera_push_mode(rdram, ctx, into(c), aim_mode, 4, get(rdram, c, cam::view_profile),
                                                     aim_slot);
             if (pushed != 0) step(rdram, ctx, camera_aim_begin, c);
         }
         return;
     }
     if (flags(rdram, c) == aim_mode && get(rdram, c, cam::aim_look_state) == 0) {
-        fn::camera_pop_mode(rdram, ctx, ptr(c), aim_slot);
+        fn::camera_pop_mode(rdram, ctx, into(c), aim_slot);
         put_state(rdram, c, ps::aim_look, 0);
         put_state(rdram, c, ps::aim_requested, 0);
         put(rdram, c, cam::occlusion_idle, 1);

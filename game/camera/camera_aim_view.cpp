@@ -105,7 +105,7 @@ void enter_view(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr ch, vaddr bo
     }
     entry = wrap_360(entry);
     const float entry_radians = entry * rodata(rdram, aim_view_entry_radians);
-    fn::camera_pop_mode(rdram, ctx, ptr(c), aim_slot);
+    fn::camera_pop_mode(rdram, ctx, into(c), aim_slot);
     store(rdram, s, ps::aim_requested, view_active);
     fn::camera_mode_overlays_start(rdram, ctx, ptr(c), kind);
     place_eye(rdram, ctx, c, body, kind);
@@ -291,7 +291,7 @@ RECOMP_FUNC void camera_aim_view_step(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void camera_aim_view_exit(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
-    fn::camera_pop_mode(rdram, ctx, ptr(c), aim_slot);
+    fn::camera_pop_mode(rdram, ctx, into(c), aim_slot);
     if (const vaddr s = state_of(rdram, c)) store(rdram, s, ps::aim_requested, 0);
     fn::broadcast_event33_all(rdram, ctx, c);
     set_view_angles(rdram, ctx, c, 0.0f, 0.0f);

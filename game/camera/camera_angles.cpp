@@ -177,7 +177,7 @@ RECOMP_FUNC void camera_target_step(uint8_t* rdram, recomp_context* ctx) {
         load(rdram, ch, chr::bounce_flag) == 0 && (held_buttons(rdram, c) & 0xF) && !(flags(rdram, c) & 0x40)) {
         step(rdram, ctx, camera_mode_track_lookat, c);
     }
-    fn::camera_lookat_height_update(rdram, ctx, ptr(c), nullptr);
+    fn::camera_lookat_height_update(rdram, ctx, into(c), nullptr);
 }
 
 RECOMP_FUNC void camera_target_point_update(uint8_t* rdram, recomp_context* ctx) {

@@ -46,11 +46,11 @@ RECOMP_FUNC void cameras_update_all(uint8_t* rdram, recomp_context* ctx) {
         if (fn::func_150859AC(rdram, ctx, static_cast<int32_t>(i), 0) == 0 && i != 0) continue;
         put(rdram, c, cam::time_step, frame_dt);
         if (read_u8(rdram, freeze_flag) != 0 && read_u8(rdram, cutscene_flag) == 0 && read_u32(rdram, freeze_block) == 0) {
-            fn::camera_push_mode(rdram, ctx, ptr(c), mode_frozen, 0, get(rdram, c, cam::view_profile), freeze_slot);
+            fn::camera_push_mode(rdram, ctx, into(c), mode_frozen, 0, get(rdram, c, cam::view_profile), freeze_slot);
             step(rdram, ctx, camera_compute_view, c);
             continue;
         }
-        fn::camera_pop_mode(rdram, ctx, ptr(c), freeze_slot);
+        fn::camera_pop_mode(rdram, ctx, into(c), freeze_slot);
         step(rdram, ctx, camera_frame_step, c);
     }
     write_u32(rdram, camera_frame_counter, read_u32(rdram, camera_frame_counter) + 1);
@@ -99,9 +99,9 @@ RECOMP_FUNC void camera_frame_step(uint8_t* rdram, recomp_context* ctx) {
     if (state_u8(rdram, c, ps::death_phase) != 0 && state_u8(rdram, c, ps::aim_requested) != 0) {
         step_at(rdram, ctx, fn::camera_aim_view_exit.address, c);
     }
-    if (fn::camera_special_views(rdram, ctx, ptr(c)) != 0) return;
+    if (fn::camera_special_views(rdram, ctx, into(c)) != 0) return;
     shot_step_if(rdram, ctx, c, true);
-    fn::camera_room_handler(rdram, ctx, c, read_u32(rdram, current_room));
+    fn::camera_room_handler(rdram, ctx, into(c), read_u32(rdram, current_room));
     step(rdram, ctx, camera_target_step, c);
     step_at(rdram, ctx, fn::camera_kind_script_update.address, c);
     step(rdram, ctx, camera_empty_step, c);
@@ -127,7 +127,7 @@ RECOMP_FUNC void camera_frame_step(uint8_t* rdram, recomp_context* ctx) {
     if (resetting(rdram, c)) place_extra_passes(rdram, ctx, c);
     step(rdram, ctx, camera_angles_update, c);
     step(rdram, ctx, camera_yaw_behind_target, c);
-    if (get(rdram, c, cam::blend_state) == 0) fn::camera_auto_offsets_update(rdram, ctx, ptr(c), nullptr, nullptr);
+    if (get(rdram, c, cam::blend_state) == 0) fn::camera_auto_offsets_update(rdram, ctx, into(c), nullptr, nullptr);
     step(rdram, ctx, camera_near_swing_step, c);
     step(rdram, ctx, camera_view_finish, c);
 }
@@ -178,11 +178,11 @@ RECOMP_FUNC void camera_distance_cycle(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void camera_special_views(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
-    if (fn::camera_cutscene_view_step(rdram, ctx, ptr(c)) != 0) {
+    if (fn::camera_cutscene_view_step(rdram, ctx, into(c)) != 0) {
         ctx->r2 = 1;
         return;
     }
-    if (fn::camera_blend_update(rdram, ctx, ptr(c)) != 0) {
+    if (fn::camera_blend_update(rdram, ctx, into(c)) != 0) {
         ctx->r2 = 0;
         return;
     }
@@ -237,7 +237,7 @@ RECOMP_FUNC void camera_blend_begin(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t a1 = U32(ctx->r5), a2 = U32(ctx->r6);
     put(rdram, c, cam::blend_state, 1);
     set_vec(rdram, c, cam::blend_start, vec(rdram, c, cam::target_point));
-    fn::camera_follow_update(rdram, ctx, ptr(c));
+    fn::camera_follow_update(rdram, ctx, into(c));
 }
 
 // A blend of length 0 ends in its first frame with t = 1.
@@ -264,7 +264,7 @@ RECOMP_FUNC void camera_blend_update(uint8_t* rdram, recomp_context* ctx) {
         put(rdram, c, cam::blend_start_height, get(rdram, c, cam::eye[1]) - get(rdram, c, cam::base_height));
         step(rdram, ctx, camera_angles_update, c);
         put(rdram, c, cam::blend_start_yaw, get(rdram, c, cam::yaw));
-        fn::camera_auto_offsets_update(rdram, ctx, ptr(c), into(c + cam::blend_yaw_offset),
+        fn::camera_auto_offsets_update(rdram, ctx, into(c), into(c + cam::blend_yaw_offset),
                                        into(c + cam::blend_pitch_offset));
         put(rdram, c, cam::blend_remaining, get(rdram, c, cam::blend_length));
         put(rdram, c, cam::blend_t, 0.0f);
@@ -279,7 +279,7 @@ RECOMP_FUNC void camera_blend_update(uint8_t* rdram, recomp_context* ctx) {
     put(rdram, c, cam::blend_end_distance, get(rdram, c, cam::follow_distance));
     put(rdram, c, cam::blend_end_height, get(rdram, c, cam::height_setting));
     put(rdram, c, cam::blend_end[0], load(rdram, ch, chr::pos[0]));
-    fn::camera_lookat_height_update(rdram, ctx, ptr(c), into(c + cam::blend_end[1]));
+    fn::camera_lookat_height_update(rdram, ctx, into(c), into(c + cam::blend_end[1]));
     put(rdram, c, cam::blend_end[2], load(rdram, ch, chr::pos[2]));
     float end_yaw = get(rdram, c, cam::blend_end_yaw);
     if (end_yaw < 0.0f) end_yaw = wrap_360(end_yaw);
@@ -315,7 +315,7 @@ RECOMP_FUNC void camera_run_mode_step(uint8_t* rdram, recomp_context* ctx) {
     case 0x1:
     case 0x800: step(rdram, ctx, camera_mode_pivot, c); break;
     case 0x2: step(rdram, ctx, camera_mode_track_lookat, c); break;
-    case 0x8: fn::camera_mode_behind(rdram, ctx, ptr(c), 0.0f); break;
+    case 0x8: fn::camera_mode_behind(rdram, ctx, into(c), 0.0f); break;
     case 0x40: step(rdram, ctx, camera_mode_tether, c); break;
     case 0x80: step(rdram, ctx, camera_mode_orbit, c); break;
     case 0x100: step_at(rdram, ctx, fn::camera_aim_step.address, c); break;
@@ -335,7 +335,7 @@ RECOMP_FUNC void camera_view_finish(uint8_t* rdram, recomp_context* ctx) {
     if (const uint8_t n = get(rdram, c, cam::reset_count); n != 0) put(rdram, c, cam::reset_count, n - 1);
     if ((behaviour(rdram, c) & 0x8) && get(rdram, c, cam::snap_countdown) <= 0) {
         put(rdram, c, cam::snap_countdown, 60);
-        fn::camera_snap_to_object(rdram, ctx, ptr(c), ptr(ch));
+        fn::camera_snap_to_object(rdram, ctx, into(c), ptr(ch));
     }
 }
 

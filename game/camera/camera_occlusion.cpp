@@ -173,6 +173,8 @@ void occlusion_hold(uint8_t* rdram, vaddr c) {
 
 } // namespace
 
+// The third word is not read.
+// contract: 3 words -> v0; writes a0 a1
 RECOMP_FUNC void camera_occlusion_correction(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4), out = U32(ctx->r5);
     const vaddr scan = scan_of(rdram, c), left = scan + edge::left, right = scan + edge::right;
@@ -217,7 +219,7 @@ RECOMP_FUNC void camera_occlusion_step(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     const Vec3 look = vec(rdram, c, cam::lookat);
     float y = look.y;
-    if (fn::camera_occlusion_row_reset(rdram, ctx, ptr(c)) == 1) return;
+    if (fn::camera_occlusion_row_reset(rdram, ctx, into(c)) == 1) return;
     const vaddr ch = followed(rdram, c);
     if (!(behaviour(rdram, c) & 0x10) && ch != 0) {
         const float ceiling = load(rdram, ch, chr::ceiling_y);
@@ -225,7 +227,7 @@ RECOMP_FUNC void camera_occlusion_step(uint8_t* rdram, recomp_context* ctx) {
     }
     StackFrame frame(ctx, 0x40);
     const vaddr projected = frame.at(0x20), turned = frame.at(0x30);
-    fn::view_project_point(rdram, ctx, ptr(get(rdram, c, cam::camera_index)), look.x, y, look.z, into(projected),
+    fn::view_project_point(rdram, ctx, get(rdram, c, cam::camera_index), look.x, y, look.z, into(projected),
                            into(projected + 4), into(projected + 8));
     const vaddr vp = viewport_of(rdram, c);
     const float left = read_f32(rdram, vp + viewport_record::left), right = read_f32(rdram, vp + viewport_record::right);
@@ -240,9 +242,9 @@ RECOMP_FUNC void camera_occlusion_step(uint8_t* rdram, recomp_context* ctx) {
     }
     put(rdram, c, cam::depth_row_request, 1);
     put(rdram, c, cam::depth_row_line, row);
-    fn::camera_occlusion_scan(rdram, ctx, ptr(c), x, row, trunc_w_s(read_f32(rdram, projected + 8)));
+    fn::camera_occlusion_scan(rdram, ctx, into(c), x, row, trunc_w_s(read_f32(rdram, projected + 8)));
     write_vec3(rdram, turned, vec(rdram, c, cam::eye));
-    fn::camera_occlusion_correction(rdram, ctx, ptr(c), into(c + cam::occlusion_yaw));
+    fn::camera_occlusion_correction(rdram, ctx, into(c), into(c + cam::occlusion_yaw), 0u);
     const float yaw = get(rdram, c, cam::occlusion_yaw);
     if (std::fabs(yaw) > 3.0f) {
         rotate_y_about(rdram, ctx, turned, c + cam::lookat, yaw, turned);
@@ -299,9 +301,9 @@ RECOMP_FUNC void camera_screen_pass_draw(uint8_t* rdram, recomp_context* ctx) {
     dl.put(0xE1000000, 0);
     dl.put(0xF1000000, 0x10000400);
     dl.put(0xE7000000, 0);
-    vaddr at = U32(fn::gfx_set_framebuffer(rdram, ctx, ptr(dl.position())));
+    vaddr at = U32(fn::gfx_set_framebuffer(rdram, ctx, into(dl.position())));
     // The viewport number is the low half of the current viewport word.
-    at = U32(fn::gfx_set_scissor(rdram, ctx, ptr(at), read_u16(rdram, current_viewport + 2), 0u, 0u, 0u, 0u));
+    at = U32(fn::gfx_set_scissor(rdram, ctx, into(at), read_u16(rdram, current_viewport + 2), 0u, 0u, 0u, 0u));
     DisplayListWriter tail(rdram, at);
     tail.put(0xEF082C3F, 0x00552230);  // the other-mode state the frame draws with
     ctx->r2 = tail.position();

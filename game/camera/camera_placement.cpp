@@ -331,7 +331,7 @@ RECOMP_FUNC void camera_follow_update(uint8_t* rdram, recomp_context* ctx) {
     const bool close = load(rdram, ch, chr::bounce_flag) != 0;
     if (!(behaviour(rdram, c) & 0x10) && !close && !hold && get(rdram, c, cam::rail_shot_active) == 0 &&
         load(rdram, ch, chr::ceiling_y) < get(rdram, c, cam::base_height)) {
-        fn::camera_snap_to_object(rdram, ctx, ptr(c), ptr(ch));
+        fn::camera_snap_to_object(rdram, ctx, into(c), ptr(ch));
     }
     const float floor = load(rdram, ch, chr::floor_y);
     if (get(rdram, c, cam::base_height) == none) {

@@ -76,7 +76,7 @@ void cutscene_start(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr backup) 
     put(rdram, c, cam::aim_kind, kind);
     const vaddr saved197 = word_of_camera(rdram, saved_aim_view, c), saved198 = word_of_camera(rdram, saved_aim_look, c);
     if (kind == 0) {
-        fn::camera_pop_mode(rdram, ctx, ptr(c), aim_slot);
+        fn::camera_pop_mode(rdram, ctx, into(c), aim_slot);
         store(rdram, s, ps::aim_look, 0);
         store(rdram, s, ps::aim_requested, 0);
         put(rdram, c, cam::occlusion_idle, 1);
@@ -95,7 +95,7 @@ void cutscene_start(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr backup) 
         put(rdram, c, cam::aim_effects_on, 0);
     }
     copy_record(rdram, backup, c);
-    fn::camera_push_mode(rdram, ctx, ptr(c), cutscene_mode, 0, 0, cutscene_slot);
+    fn::camera_push_mode(rdram, ctx, into(c), cutscene_mode, 0, 0, cutscene_slot);
     put(rdram, c, cam::condition_flags, conditions(rdram, c) | 0x4);
     put(rdram, c, cam::restore_yaw, -1.0f);
 }
@@ -143,7 +143,7 @@ void cutscene_end(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr backup) {
         yaw = read_f32(rdram, one_shot_yaw);
         write_f32(rdram, one_shot_yaw, marker);
     }
-    fn::camera_pop_mode(rdram, ctx, ptr(c), cutscene_slot);
+    fn::camera_pop_mode(rdram, ctx, into(c), cutscene_slot);
     if (read_u8(rdram, blend_cancel) != 0) {
         put(rdram, c, cam::blend_end_yaw, marker);
         put(rdram, c, cam::blend_length, 0);
@@ -151,7 +151,7 @@ void cutscene_end(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr backup) {
     }
     if (get(rdram, c, cam::blend_length) != 0) {
         take_pad(rdram, c);
-        fn::camera_blend_begin(rdram, ctx, ptr(c), read_u32(rdram, blend_argument_a), read_u32(rdram, blend_argument_b));
+        fn::camera_blend_begin(rdram, ctx, into(c), read_u32(rdram, blend_argument_a), read_u32(rdram, blend_argument_b));
         put(rdram, c, cam::reset_count, 0);
         return;
     }
@@ -174,7 +174,7 @@ void cutscene_end(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr backup) {
     fn::entity_sound_zones_update(rdram, ctx);
     fn::func_150A11C4(rdram, ctx, into(character_of_slot(get(rdram, c, cam::camera_index))));
     step_at(rdram, ctx, fn::camera_shot_update.address, c);
-    fn::camera_auto_offsets_update(rdram, ctx, ptr(c), nullptr, nullptr);
+    fn::camera_auto_offsets_update(rdram, ctx, into(c), nullptr, nullptr);
     step(rdram, ctx, camera_run_mode_step, c);
     step(rdram, ctx, camera_target_step, c);
     put(rdram, c, cam::condition_flags, conditions(rdram, c) | 0x4);
@@ -279,7 +279,7 @@ RECOMP_FUNC void func_15128CB0(uint8_t* rdram, recomp_context* ctx) {
         const gpr applies = call_address(rdram, ctx, fn::script_command_call_a.address, 1, pending, 6, 0x9000);
         if (applies != 0 && get(rdram, c, cam::pending_entity_repeat) != 0) {
             const uint32_t id = pending & 0xFFF;
-            fn::camera_queue_command(rdram, ctx, ptr(c), 1, read_u32(rdram, level_entity_table) + 52 * id);
+            fn::camera_queue_command(rdram, ctx, into(c), 1, read_u32(rdram, level_entity_table) + 52 * id);
             put(rdram, c, cam::queued_entity, id);
         } else {
             put(rdram, c, cam::pending_entity_word, 0);
@@ -287,11 +287,11 @@ RECOMP_FUNC void func_15128CB0(uint8_t* rdram, recomp_context* ctx) {
         }
     }
     if (ring_empty()) {
-        if (flags(rdram, c) & 1) fn::camera_pop_mode(rdram, ctx, ptr(c), script_slot);
+        if (flags(rdram, c) & 1) fn::camera_pop_mode(rdram, ctx, into(c), script_slot);
         return;
     }
     while (!ring_empty()) {
-        const vaddr entry = U32(fn::camera_next_command(rdram, ctx, ptr(c)));
+        const vaddr entry = U32(fn::camera_next_command(rdram, ctx, into(c)));
         const uint32_t kind = read_u32(rdram, entry), arg = read_u32(rdram, entry + 4);
         if (kind >= 1 && kind <= 10) run_command(rdram, ctx, c, kind, arg);
     }

@@ -121,6 +121,8 @@ RECOMP_FUNC void camera_room_handler(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void camera_mode_400000_stub(uint8_t*, recomp_context*) {}
 
+// Its one word is not read.
+// contract: 1 word -> v0
 RECOMP_FUNC void camera_true_stub(uint8_t*, recomp_context* ctx) { ctx->r2 = 1; }
 
 namespace {

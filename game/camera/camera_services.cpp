@@ -156,6 +156,8 @@ RECOMP_FUNC void camera_turn_yaw_to(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void camera_stub(uint8_t*, recomp_context*) {}
 
+// The second word is not read.
+// contract: 2 words -> none; writes a0
 RECOMP_FUNC void camera_aux_reset(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     if (read_s16(rdram, fixed_point_count) == 0) return;
@@ -195,7 +197,7 @@ RECOMP_FUNC void camera_follow_character(uint8_t* rdram, recomp_context* ctx) {
     put(rdram, c, cam::view_yaw_radians, get(rdram, c, cam::view_yaw) * k);
     put(rdram, c, cam::pitch_radians, get(rdram, c, cam::pitch) * k);
     step(rdram, ctx, camera_update_basis, c);
-    fn::camera_pop_mode(rdram, ctx, ptr(c), 1);
+    fn::camera_pop_mode(rdram, ctx, into(c), 1);
     if (const vaddr s = state_of(rdram, c); s != 0) store(rdram, s, ps::aim_look, 0);
     put(rdram, c, cam::aim_look_state, 0);
     put(rdram, c, cam::follow_fraction, 0.0f);

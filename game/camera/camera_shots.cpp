@@ -43,13 +43,13 @@ float as_float(uint32_t w) { return static_cast<float>(w); }
 // told otherwise; true when the slot was free.
 bool push(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t mode, uint32_t slot, bool keep_profile = true) {
     const int32_t profile = keep_profile ? get(rdram, c, cam::view_profile) : 0;
-    return fn::camera_push_mode(rdram, ctx, ptr(c), mode, 0, profile, slot) != 0;
+    return fn::camera_push_mode(rdram, ctx, into(c), mode, 0, profile, slot) != 0;
 }
 bool push_current(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t slot) {
     return push(rdram, ctx, c, flags(rdram, c), slot);
 }
 void pop(uint8_t* rdram, recomp_context* ctx, vaddr c, std::initializer_list<uint32_t> slots) {
-    for (uint32_t s : slots) fn::camera_pop_mode(rdram, ctx, ptr(c), s);
+    for (uint32_t s : slots) fn::camera_pop_mode(rdram, ctx, into(c), s);
 }
 
 void set_behaviour(uint8_t* rdram, vaddr c, uint32_t set, uint32_t clear = 0) {
@@ -226,7 +226,7 @@ void fixed_point_shot(uint8_t* rdram, recomp_context* ctx, vaddr c, const Shot& 
         put(rdram, c, cam::condition_flags, conditions(rdram, c) | 0x4);
         set_vec(rdram, c, cam::eye, at);
         set_vec(rdram, c, cam::tether_anchor, at);
-        fn::camera_snap_to_object(rdram, ctx, ptr(c), ptr(followed(rdram, c)));
+        fn::camera_snap_to_object(rdram, ctx, into(c), ptr(followed(rdram, c)));
         put(rdram, c, cam::reset_count, 1);
     }
     put(rdram, c, cam::fixed_point_p3, static_cast<int16_t>(shot.p3));
@@ -247,7 +247,7 @@ void look_at_character_shot(uint8_t* rdram, recomp_context* ctx, vaddr c, const 
     if (ch == 0) return;
     const Vec3 at = read_vec3(rdram, ch + chr::pos);
     if (push(rdram, ctx, c, mode_point_of_interest, look_slot)) {
-        if (shot.kind == 14) fn::camera_follow_character(rdram, ctx, ptr(c), slot_of_character(ch));
+        if (shot.kind == 14) fn::camera_follow_character(rdram, ctx, into(c), slot_of_character(ch));
         set_behaviour(rdram, c, 0, 0x8);
         begin_look(rdram, c);
         put(rdram, c, cam::shot_active, 1);
@@ -302,7 +302,7 @@ void minimum_distance_shot(uint8_t* rdram, recomp_context* ctx, vaddr c, const S
     if (const float wanted = get(rdram, c, cam::follow_distance); distance < wanted) {
         push_eye_out(rdram, ctx, c, wanted - distance, shot_push_out_growth, shot_push_out_max);
     }
-    fn::camera_auto_offsets_update(rdram, ctx, ptr(c), nullptr, nullptr);
+    fn::camera_auto_offsets_update(rdram, ctx, into(c), nullptr, nullptr);
 }
 
 // Kinds 0 and 1: a distance around the entity's point; kind 1 also keeps
@@ -330,7 +330,7 @@ void ring_shot(uint8_t* rdram, recomp_context* ctx, vaddr c, const Shot& shot) {
         put(rdram, c, target, t + (get(rdram, c, blended) - t) * 0.5f);
     }
     step(rdram, ctx, camera_height_update, c);
-    fn::camera_lookat_height_update(rdram, ctx, ptr(c), nullptr);
+    fn::camera_lookat_height_update(rdram, ctx, into(c), nullptr);
     put(rdram, c, cam::shot_blend, 0.0f);
 }
 
@@ -426,7 +426,7 @@ void without_shot(uint8_t* rdram, recomp_context* ctx, vaddr c, bool pending) {
         put(rdram, c, cam::blended_target_z, get(rdram, c, cam::target_point[2]));
     } else if (active && in_effect == 14) {
         put(rdram, c, cam::follow_fraction, rodata(rdram, shot_end_follow_fraction));
-        fn::camera_follow_character(rdram, ctx, ptr(c), get(rdram, c, cam::camera_index));
+        fn::camera_follow_character(rdram, ctx, into(c), get(rdram, c, cam::camera_index));
     }
     blend_target_back(rdram, c);
     if (active) end_shot(rdram, ctx, c);
@@ -474,7 +474,7 @@ RECOMP_FUNC void camera_shot_update(uint8_t* rdram, recomp_context* ctx) {
     const bool pending = get(rdram, c, cam::shot_pending) != 0;
     if (pending && get(rdram, c, cam::shot_blocked) == 0 && get(rdram, c, cam::shot_blending) == 0) {
         put(rdram, c, cam::shot_kind, static_cast<int16_t>(shot.kind));
-        if (shot.kind != 10) fn::func_1512FE00(rdram, ctx, ptr(c), shot.p3);
+        if (shot.kind != 10) fn::func_1512FE00(rdram, ctx, into(c), shot.p3);
         if (apply(rdram, ctx, c, shot)) return;
     }
     without_shot(rdram, ctx, c, pending);
@@ -484,13 +484,13 @@ RECOMP_FUNC void func_1512FE00(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     const uint32_t number = U32(ctx->r5);
     if (number == 30) {
-        fn::camera_snap_to_object(rdram, ctx, ptr(c), ptr(followed(rdram, c)));
+        fn::camera_snap_to_object(rdram, ctx, into(c), ptr(followed(rdram, c)));
         return;
     }
     for (const ShotPreset& p : shot_presets) {
         if (p.number != number) continue;
         const uint32_t mode = p.mode != 0 ? p.mode : flags(rdram, c);
-        fn::camera_push_mode(rdram, ctx, ptr(c), mode, 0, p.profile_zero ? 0 : get(rdram, c, cam::view_profile),
+        fn::camera_push_mode(rdram, ctx, into(c), mode, 0, p.profile_zero ? 0 : get(rdram, c, cam::view_profile),
                              preset_slot);
         set_behaviour(rdram, c, p.set, p.clear);
         if (p.height_offset) put(rdram, c, cam::height_offset_target, *p.height_offset);

@@ -46,7 +46,7 @@ void rotation(uint8_t* rdram, recomp_context* ctx, vaddr out, float a, float b, 
     fn::mtx_from_angles_fixed(rdram, ctx, into(out), a, b, c);
 }
 void translation(uint8_t* rdram, recomp_context* ctx, vaddr out, float x, float y, float z) {
-    fn::mtx_translate_fixed(rdram, ctx, ptr(out), x, y, z);
+    fn::mtx_translate_fixed(rdram, ctx, into(out), x, y, z);
 }
 
 // Runs a hook that reads the camera in s0; s0 is the caller's again after.
@@ -255,7 +255,7 @@ RECOMP_FUNC void camera_sway_apply(uint8_t* rdram, recomp_context* ctx) {
     fn::mtx_identity(rdram, ctx, into(w));
     write_f32(rdram, w, 2.0f * (a * fn::fast_sinf(rdram, ctx, phase)) + 2.0f * a + 1.0f);
     write_f32(rdram, w + 4 * 5, a * fn::fast_cosf(rdram, ctx, phase) + a + 1.0f);
-    fn::mtx_to_fixed(rdram, ctx, ptr(w), ptr(w_fixed));
+    fn::mtx_to_fixed(rdram, ctx, ptr(w), into(w_fixed));
     multiply(rdram, ctx, view_matrix_of(rdram, c), w_fixed);
 }
 

@@ -214,7 +214,7 @@ RECOMP_FUNC void player_place_at_entry(uint8_t* rdram, recomp_context* ctx) {
     } else {
         store(rdram, c, cr::landing_stance, 0);
     }
-    if (const vaddr camera = load(rdram, c, cr::camera)) fn::camera_place_at_entry(rdram, ctx, into(camera), c, look);
+    if (const vaddr camera = load(rdram, c, cr::camera)) fn::camera_place_at_entry(rdram, ctx, into(camera), ptr(c), ptr(look));
     const vaddr notice = frame.at(0x50);
     write_u32(rdram, notice, c);
     write_u32(rdram, notice + 4, static_cast<uint32_t>(load(rdram, c, cr::id)) << 24);

@@ -125,7 +125,7 @@ void step_with_view(uint8_t* rdram, recomp_context* ctx, uint32_t i, vaddr c, va
     const vaddr point = frame.at(0x18);
     fn::char_joint_position(rdram, ctx, ptr(c), into(point), into(point + 4), into(point + 8));
     fn::iris_set_center(rdram, ctx, 0u, read_f32(rdram, point), read_f32(rdram, point + 4), read_f32(rdram, point + 8),
-                        ptr(i));
+                        i);
     if (load(rdram, state, ps::death_continue) != 0 && load(rdram, state, ps::death_phase) == dp::waiting) {
         store(rdram, state, ps::death_phase, dp::closing_further);
     }
@@ -247,7 +247,7 @@ RECOMP_FUNC void player_death_iris_start(uint8_t* rdram, recomp_context* ctx) {
     const vaddr state = load(rdram, c, cr::player_state);
     if (state != 0) store(rdram, state, ps::death_phase, dp::iris_closing);
     const uint32_t slot = slot_of_character(c);
-    if (has_view(rdram, slot)) fn::iris_death_start(rdram, ctx, ptr(slot));
+    if (has_view(rdram, slot)) fn::iris_death_start(rdram, ctx, slot);
 }
 
 RECOMP_FUNC void player_mark_dying(uint8_t* rdram, recomp_context* ctx) {
@@ -333,7 +333,7 @@ RECOMP_FUNC void player_respawn(uint8_t* rdram, recomp_context* ctx) {
         const vaddr camera = read_u32(rdram, camera_array) + camera_size * s;
         const uint32_t room = static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(read_s32(rdram, pl::current_room))));
         fn::camera_init(rdram, ctx, into(camera), s, room, static_cast<uint32_t>(m));
-        fn::iris_off(rdram, ctx, ptr(s));
+        fn::iris_off(rdram, ctx, s);
         fn::fade_start(rdram, ctx, 0u, 0u, 0u, 0u, 1u, s);
         fn::fade_start(rdram, ctx, 0u, 0u, 0u, 30u, 0u, s);
     } else {
@@ -439,7 +439,7 @@ RECOMP_FUNC void eliminated_overlay_draw(uint8_t* rdram, recomp_context* ctx) {
     if (closing & (1u << v)) {
         if (size < 4) {
             write_u16(rdram, overlay_closing, closing & ~static_cast<uint16_t>(1u << v));
-            fn::iris_off(rdram, ctx, ptr(v));
+            fn::iris_off(rdram, ctx, v);
             fn::fade_start(rdram, ctx, 0u, 0u, 0u, 120u, 0u, v);
             ctx->r2 = reg_of(g);
             return;

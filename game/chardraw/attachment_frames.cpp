@@ -119,7 +119,7 @@ void update_record(uint8_t* rdram, recomp_context* ctx, vaddr r, vaddr work) {
         }
         if (buffer != 0 && base != 0) {
             fn::mtx_to_fixed(rdram, ctx, ptr(frame_matrix(rdram, ctx, r, base, work)),
-                             ptr(buffer + matrix_bytes * parity(rdram)));
+                             into(buffer + matrix_bytes * parity(rdram)));
         }
         if (inst != 0) {
             // The pose reads its root as a float matrix: the base B, also for

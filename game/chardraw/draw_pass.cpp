@@ -193,7 +193,7 @@ RECOMP_FUNC void chars_shadows_update(uint8_t* rdram, recomp_context* ctx) {
         if (visible && shadow == 0) {
             const bool special = load(rdram, c, cr::type) == shadow_type;
             store(rdram, c, cr::owned_object,
-                  U32(fn::shadow_create(rdram, ctx, 0u, c, special ? 2u : 0u, 0u, special ? 1u : 0u)));
+                  U32(fn::shadow_create(rdram, ctx, 0u, ptr(c), special ? 2u : 0u, 0u, special ? 1u : 0u)));
         } else if (!visible && shadow != 0) {
             fn::object_destroy(rdram, ctx, ptr(shadow));
             store(rdram, c, cr::owned_object, 0u);

@@ -85,7 +85,7 @@ RECOMP_FUNC void model_asset_load(uint8_t* rdram, recomp_context* ctx) {
             const vaddr list = read_u32(rdram, table + 4 * i) + asset;
             write_u32(rdram, table + 4 * i, list);
             fn::gfx_dl_load_textures(rdram, ctx, into(list), 0u, 1u, texture_retention,
-                                     model_asset_texture_lists + 4 * n);
+                                     into(model_asset_texture_lists + 4 * n));
             fn::gfx_dl_relocate(rdram, ctx, ptr(list), asset);
         }
         write_u32(rdram, model_asset_pointers + 4 * n, asset);
@@ -173,7 +173,7 @@ RECOMP_FUNC void model_instance_update_pose(uint8_t* rdram, recomp_context* ctx)
         write_u32(rdram, cursor, matrices);
         write_u16(rdram, offsets, pose_data::offsets_end);
         fn::skel_pose_matrices(rdram, ctx, into(cursor), ptr(root), ptr(inst), ptr(load(rdram, inst, mi::skeleton)), joints, ptr(offsets), nullptr, 0u);
-        fn::mtx_to_fixed_many(rdram, ctx, ptr(matrices), joints);
+        fn::mtx_to_fixed_many(rdram, ctx, into(matrices), joints);
         store(rdram, inst, mi::pose_ready, 1);
     }
     fn::char_animation_advance(rdram, ctx, into(inst), read_f32(rdram, character_frame::frame_time), nullptr, 0u);

@@ -142,7 +142,7 @@ RECOMP_FUNC void char_draw_buffers_swap(uint8_t* rdram, recomp_context*) {
 RECOMP_FUNC void char_matrices_to_fixed(uint8_t* rdram, recomp_context* ctx) {
     if (const uint16_t count = read_u16(rdram, char_matrix_count)) {
         fn::mtx_to_fixed_many(rdram, ctx,
-                              ptr(read_u32(rdram, char_matrix_buffers + 4 * (read_u8(rdram, frame_parity) & 1))),
+                              into(read_u32(rdram, char_matrix_buffers + 4 * (read_u8(rdram, frame_parity) & 1))),
                               U32(count));
     }
     write_u8(rdram, char_matrices_fixed, 1);

@@ -107,7 +107,7 @@ void patch_texture_addresses(uint8_t* rdram, recomp_context* ctx, uint32_t type)
     const vaddr table = type_word(rdram, char_type_display_lists, type);
     const uint32_t count = type_half(rdram, char_type_display_list_counts, type);
     for (uint32_t i = 0; i < count && table != 0; i++) {
-        fn::gfx_dl_load_textures(rdram, ctx, into(read_u32(rdram, table + 4 * i)), 0u, 0u, texture_retention, 0u);
+        fn::gfx_dl_load_textures(rdram, ctx, into(read_u32(rdram, table + 4 * i)), 0u, 0u, texture_retention, nullptr);
     }
 }
 

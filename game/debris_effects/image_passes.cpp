@@ -202,7 +202,7 @@ RECOMP_FUNC void screen_effect_pass(uint8_t* rdram, recomp_context* ctx) {
     cursor = fn::fb_pass_a(rdram, ctx, into(cursor), ptr(frame), 0u, 4u);
     put(0xEF082C3F, 0x00552230);
     put(0xD9FFFFFF, 0x00220405);
-    ctx->r2 = reg_of(fn::gfx_set_framebuffer(rdram, ctx, ptr(cursor)));
+    ctx->r2 = reg_of(fn::gfx_set_framebuffer(rdram, ctx, into(cursor)));
 }
 
 RECOMP_FUNC void screen_effect_pass_switch(uint8_t* rdram, recomp_context* ctx) {

@@ -32,7 +32,7 @@ void for_masked_players(uint8_t mask, F&& each) {
 
 void stop_players(uint8_t* rdram, recomp_context* ctx, vaddr object) {
     for_masked_players(load(rdram, object, rumble_object::mask),
-                       [&](uint32_t p) { fn::rumble_stop(rdram, ctx, ptr(p)); });
+                       [&](uint32_t p) { fn::rumble_stop(rdram, ctx, p); });
 }
 
 int32_t last_view(uint8_t* rdram) { return read_s32(rdram, rumble_data::last_view_index); }
@@ -94,7 +94,7 @@ RECOMP_FUNC void rumble_start(uint8_t* rdram, recomp_context* ctx) {
     }
     const uint8_t strength = load(rdram, object, rumble_object::strength);
     for_masked_players(load(rdram, object, rumble_object::mask), [&](uint32_t p) {
-        fn::rumble_pulse_set(rdram, ctx, ptr(p), uint32_t{std::min(strength, rumble_data::strongest)});
+        fn::rumble_pulse_set(rdram, ctx, p, uint32_t{std::min(strength, rumble_data::strongest)});
     });
     store(rdram, object, rumble_object::sent_strength, strength);
     ctx->r2 = reg_of(object);
@@ -119,8 +119,8 @@ RECOMP_FUNC void rumble_object_update(uint8_t* rdram, recomp_context* ctx) {
     const uint8_t strength = load(rdram, object, rumble_object::strength);
     if (strength != load(rdram, object, rumble_object::sent_strength)) {
         for_masked_players(load(rdram, object, rumble_object::mask), [&](uint32_t p) {
-            fn::rumble_stop(rdram, ctx, ptr(p));
-            fn::rumble_pulse_set(rdram, ctx, ptr(p), uint32_t{strength});
+            fn::rumble_stop(rdram, ctx, p);
+            fn::rumble_pulse_set(rdram, ctx, p, uint32_t{strength});
         });
         store(rdram, object, rumble_object::sent_strength, strength);
     }

@@ -83,8 +83,8 @@ RECOMP_FUNC void asset_effect_create(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, effect, ae::display_list, list);
     store(rdram, effect, ae::copies_size, static_cast<uint32_t>(s));
     // An effect without a draw kind would otherwise load matrices nothing wrote.
-    for (uint32_t p = 0; p < 2; p++) fn::mtx_identity_fixed(rdram, ctx, ptr(ae::matrix_of(effect, p)));
-    fn::gfx_dl_load_textures(rdram, ctx, into(list), 0u, 1u, 0x3Eu, 0u);
+    for (uint32_t p = 0; p < 2; p++) fn::mtx_identity_fixed(rdram, ctx, into(ae::matrix_of(effect, p)));
+    fn::gfx_dl_load_textures(rdram, ctx, into(list), 0u, 1u, 0x3Eu, nullptr);
     ctx->r2 = reg_of(effect);
 }
 
@@ -147,7 +147,7 @@ RECOMP_FUNC void asset_effect_destroy_free(uint8_t* rdram, recomp_context* ctx) 
 }
 
 RECOMP_FUNC void asset_effect_identity_matrix(uint8_t* rdram, recomp_context* ctx) {
-    fn::mtx_identity_fixed(rdram, ctx, ptr(ae::matrix_of(U32(ctx->r4), parity(rdram))));
+    fn::mtx_identity_fixed(rdram, ctx, into(ae::matrix_of(U32(ctx->r4), parity(rdram))));
     ctx->r2 = 1;
 }
 

@@ -63,7 +63,7 @@ bool fit_to_slopes(uint8_t* rdram, recomp_context* ctx, vaddr quad, vaddr pointe
                    uint32_t angle) {
     StackFrame frame(ctx, 8);
     const vaddr along_x = frame.at(0), along_z = frame.at(4);
-    if (U32(fn::tri_plane_gradients(rdram, ctx, ptr(pointer), 0u, into(along_x), into(along_z))) == 0) {
+    if (U32(fn::tri_plane_gradients(rdram, ctx, ptr(pointer), nullptr, into(along_x), into(along_z))) == 0) {
         return false;
     }
     const float gx = read_f32(rdram, along_x), gz = read_f32(rdram, along_z);

@@ -167,7 +167,7 @@ RECOMP_FUNC void particle_joint_matrix(uint8_t* rdram, recomp_context* ctx) {
         m.at(0, 3) = m.at(1, 3) = m.at(2, 3) = 0.0f;
         m.at(3, 3) = 1.0f;
         write_float_matrix(rdram, frame.at(0), m);
-        fn::mtx_to_fixed(rdram, ctx, ptr(frame.at(0)), ptr(out));
+        fn::mtx_to_fixed(rdram, ctx, ptr(frame.at(0)), into(out));
     }
     ctx->r2 = 1;
 }

@@ -155,7 +155,7 @@ RECOMP_FUNC void particle_group_load(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = 0;
     if (asset == 0) return;
     const vaddr list = read_u32(rdram, asset);
-    fn::gfx_dl_load_textures(rdram, ctx, into(list), 0u, 1u, 0x3Eu, gl::texture_lists + 4 * sprite);
+    fn::gfx_dl_load_textures(rdram, ctx, into(list), 0u, 1u, 0x3Eu, into(gl::texture_lists + 4 * sprite));
     fn::gfx_dl_relocate(rdram, ctx, ptr(list), asset);
     ctx->r2 = 1;
 }

@@ -51,7 +51,7 @@ float along(float product, float g) { return product == 0.0f ? 0.0f : product / 
 bool gradient_basis(uint8_t* rdram, recomp_context* ctx, vaddr axes, const Basis& b, vaddr pointer, vaddr packed) {
     StackFrame frame(ctx, 8);
     const vaddr g1_at = frame.at(0), g2_at = frame.at(4);
-    if (U32(fn::tri_plane_gradients(rdram, ctx, ptr(pointer), packed, into(g1_at), into(g2_at))) == 0) return false;
+    if (U32(fn::tri_plane_gradients(rdram, ctx, ptr(pointer), ptr(packed), into(g1_at), into(g2_at))) == 0) return false;
     const float g1 = read_f32(rdram, g1_at), g2 = read_f32(rdram, g2_at);
     const float hc = along(b.h * b.c, g1), hs = along(b.h * b.s, g2);
     const float ws = along(b.w * b.s, g1), wc = along(b.w * b.c, g2);

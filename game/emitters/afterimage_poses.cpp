@@ -203,7 +203,7 @@ RECOMP_FUNC void dbobj_afterimage_draw(uint8_t* rdram, recomp_context* ctx) {
     const uint8_t alpha = load(rdram, r, ar::alpha);
     for (uint32_t s = 0; s < valid && s < n; s++) {
         write_u8(rdram, o + dbobj::opacity, ghost_alpha(alpha, s));
-        dl = U32(fn::dbobj_draw(rdram, ctx, dl, ptr(o), slot(rdram, r, h, s, 1), view, 0u, 0u));
+        dl = U32(fn::dbobj_draw(rdram, ctx, into(dl), ptr(o), ptr(slot(rdram, r, h, s, 1)), view, 0u, 0u));
     }
     write_u8(rdram, o + dbobj::opacity, saved);
     ctx->r2 = reg_of(dl);

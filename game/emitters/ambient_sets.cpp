@@ -62,7 +62,7 @@ void scatter(uint8_t* rdram, recomp_context* ctx, const Set& s, uint32_t aloft, 
 }
 
 void cluster(uint8_t* rdram, recomp_context* ctx, const Set& s, vaddr anchor) {
-    fn::particle_cluster_spawn(rdram, ctx, s.count & 0xFF, anchor, 0xFEu, s.x, s.y, s.z, 0u, 0x7FFFu, 0xFFu, 1u, 0u);
+    fn::particle_cluster_spawn(rdram, ctx, s.count & 0xFF, ptr(anchor), 0xFEu, s.x, s.y, s.z, 0u, 0x7FFFu, 0xFFu, 1u, 0u);
 }
 
 void floor_puffs(uint8_t* rdram, recomp_context* ctx, const Set& s) {

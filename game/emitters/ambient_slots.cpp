@@ -71,7 +71,7 @@ void load_with_textures(uint8_t* rdram, recomp_context* ctx, uint32_t n) {
     store(rdram, s, eas::model, section(rdram, block, 3));
     const vaddr list = section(rdram, block, 2);
     write_u32(rdram, dl_word(n), list);
-    fn::gfx_dl_load_textures(rdram, ctx, into(list), 0u, 1u, texture_retention, s + eas::textures.offset);
+    fn::gfx_dl_load_textures(rdram, ctx, into(list), 0u, 1u, texture_retention, into(s + eas::textures.offset));
     set_state(rdram, n, used);
 }
 

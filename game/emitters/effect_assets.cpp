@@ -35,7 +35,7 @@ vaddr download(uint8_t* rdram, recomp_context* ctx, uint32_t n) {
         heap::free(rdram, ctx, block);
         return 0;
     }
-    fn::gfx_dl_load_textures(rdram, ctx, into(list), 0u, 1u, texture_retention, model_asset_texture_lists + 4 * n);
+    fn::gfx_dl_load_textures(rdram, ctx, into(list), 0u, 1u, texture_retention, into(model_asset_texture_lists + 4 * n));
     fn::gfx_dl_relocate(rdram, ctx, ptr(list), block);
     write_u32(rdram, model_asset_pointers + 4 * n, block);
     return block;

@@ -215,7 +215,7 @@ float light_setup(uint8_t* rdram, recomp_context* ctx, uint32_t slot, uint32_t s
     fn::mtx_scale(rdram, ctx, into(sm), 0.5f, 0.5f, 1.0f);
     fn::mtx_mul(rdram, ctx, ptr(m), ptr(sm), into(m));
     const uint32_t parity = read_u8(rdram, frame_parity) & 1u;
-    fn::mtx_to_fixed(rdram, ctx, ptr(m), ptr(sh::projections + 64 * (2 * s + parity)));
+    fn::mtx_to_fixed(rdram, ctx, ptr(m), into(sh::projections + 64 * (2 * s + parity)));
     write_u32(rdram, sh::texture, (sh::texture_area + 63) & ~63u);
     float strength = std::min(static_cast<float>(255 - (read_u8(rdram, r + rec::shade) >> 1)), 185.0f);
     const int16_t below = read_s16(rdram, r + rec::depth_below);

@@ -258,7 +258,7 @@ vaddr pass_body(uint8_t* rdram, recomp_context* ctx, vaddr cursor, uint32_t view
         }
     }
     if (ps.shadows > 0) {
-        cursor = U32(fn::gfx_viewport_begin(rdram, ctx, ptr(cursor), view));
+        cursor = U32(fn::gfx_viewport_begin(rdram, ctx, into(cursor), view));
         FrameListWriter dl(rdram, cursor);
         dl.put(0xDC080008, record_viewport);
         cursor = dl.position();
@@ -345,9 +345,9 @@ RECOMP_FUNC void shadow_silhouette_draw(uint8_t* rdram, recomp_context* ctx) {
     }
     dl.put(0xD9FFFFFF, 0x00200001);
     vaddr out = dl.position();
-    out = U32(fn::gfx_set_framebuffer(rdram, ctx, ptr(out)));
-    out = U32(fn::gfx_set_scissor(rdram, ctx, ptr(out), read_u32(rdram, current_viewport) & 0xFFFF, 0u, 0u, 0u, 0u));
-    out = U32(fn::gfx_viewport_begin(rdram, ctx, ptr(out), view));
+    out = U32(fn::gfx_set_framebuffer(rdram, ctx, into(out)));
+    out = U32(fn::gfx_set_scissor(rdram, ctx, into(out), read_u32(rdram, current_viewport) & 0xFFFF, 0u, 0u, 0u, 0u));
+    out = U32(fn::gfx_viewport_begin(rdram, ctx, into(out), view));
     write_u8(rdram, r + rec::silhouette_drawn, 1);
     ctx->r2 = reg_of(out);
 }

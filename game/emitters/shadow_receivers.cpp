@@ -224,7 +224,7 @@ RECOMP_FUNC void shadow_receivers_static(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, sh::mark_end, bits + 4 * (largest >> 5) + 4);
     const int32_t box[4] = {x - half, x + half, z - half, z + half};
     for (uint32_t i = 0; i < 4; i++) write_u32(rdram, sh::receiver_bounds + 4 * i, U32(box[i]));
-    const vaddr last = U32(fn::projector_gather_world(rdram, ctx, bits, out, matrix, end));
+    const vaddr last = U32(fn::projector_gather_world(rdram, ctx, ptr(bits), into(out), ptr(matrix), ptr(end)));
     ctx->r2 = last > out ? (last - out) / sh::clip_vertex_size : 0;
 }
 
@@ -258,7 +258,7 @@ RECOMP_FUNC void shadow_receivers_dynamic(uint8_t* rdram, recomp_context* ctx) {
     fn::col_update_dynamic_meshes(rdram, ctx, k, ptr(dynamic_ids), 0u);
     write_u32(rdram, sh::triangle_table, read_u32(rdram, col_triangles));
     write_u32(rdram, sh::dynamic_count, k);
-    const vaddr last = U32(fn::projector_gather_objects(rdram, ctx, dynamic_ids, cursor, matrix, end));
+    const vaddr last = U32(fn::projector_gather_objects(rdram, ctx, ptr(dynamic_ids), into(cursor), ptr(matrix), ptr(end)));
     ctx->r2 = count + (last > cursor ? (last - cursor) / sh::clip_vertex_size : 0);
 }
 

@@ -144,7 +144,7 @@ RECOMP_FUNC void effect_class6_draw(uint8_t* rdram, recomp_context* ctx) {
             fn::func_15187D6C(rdram, ctx, into(r), a, b, c);
         }
         fn::mtx_mul(rdram, ctx, ptr(m), ptr(r), into(out));
-        fn::mtx_to_fixed(rdram, ctx, ptr(out), ptr(piece_matrix));
+        fn::mtx_to_fixed(rdram, ctx, ptr(out), into(piece_matrix));
         const int32_t life = load(rdram, q, sp::lifetime), age = load(rdram, q, sp::age);
         const int32_t alpha = life > 0 ? low32(255 * int64_t{life - age} / life) : 0;
         put(rdram, dl, 0xFA000100, 0xFFFFFF00u | (U32(alpha) & 0xFF));

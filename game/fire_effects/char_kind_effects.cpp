@@ -159,7 +159,7 @@ RECOMP_FUNC void projected_asset_effect_prepare(uint8_t* rdram, recomp_context* 
         for (uint32_t i = 0; i < 64; i += 4) write_u32(rdram, m1 + i, read_u32(rdram, joints + joint_one + i));
     }
     affine(rdram, m1);
-    fn::mtx_to_fixed(rdram, ctx, ptr(m1), ptr(ae::matrix_of(effect, parity)));
+    fn::mtx_to_fixed(rdram, ctx, ptr(m1), into(ae::matrix_of(effect, parity)));
     for (uint32_t i = 0; i < 64; i += 4) write_u32(rdram, m2 + i, read_u32(rdram, kd::view_matrices + 64 * U32(view) + i));
     affine(rdram, m2);
 

@@ -111,7 +111,7 @@ RECOMP_FUNC void flipbook_quad_add_for_view(uint8_t* rdram, recomp_context* ctx)
     const uint32_t x = U32(ctx->r4), y = U32(ctx->r5), z = U32(ctx->r6), view = U32(ctx->r7);
     const uint32_t half_width = arg_word(rdram, ctx, 4), half_height = arg_word(rdram, ctx, 5);
     const vaddr camera = camera_of_view(rdram, view);
-    fn::flipbook_quad_add(rdram, ctx, x, y, z, read_u32(rdram, camera + camera_record::view_yaw), half_width,
+    fn::flipbook_quad_add(rdram, ctx, x, y, z, read_f32(rdram, camera + camera_record::view_yaw), half_width,
                           half_height, uint32_t{read_u8(rdram, flipbook_phase)} >> 3);
 }
 
@@ -128,12 +128,12 @@ RECOMP_FUNC void flipbook_quads_flush(uint8_t* rdram, recomp_context* ctx) {
         write_u8(rdram, flipbook_count, --count);
         if (strip == 0) continue;
         const vaddr q = flipbook_quads + fq::size * count;
-        list = U32(fn::billboard_quad_draw(rdram, ctx, ptr(list), static_cast<int32_t>(load(rdram, q, fq::x)),
+        list = U32(fn::billboard_quad_draw(rdram, ctx, into(list), static_cast<int32_t>(load(rdram, q, fq::x)),
                                            static_cast<int32_t>(load(rdram, q, fq::y)),
                                            static_cast<int32_t>(load(rdram, q, fq::z)), read_f32(rdram, q + fq::angle),
                                            static_cast<int32_t>(load(rdram, q, fq::half_width)),
                                            static_cast<int32_t>(load(rdram, q, fq::half_height)), 16u, 32u,
-                                           strip + flipbook_frame_bytes * load(rdram, q, fq::frame)));
+                                           ptr(strip + flipbook_frame_bytes * load(rdram, q, fq::frame))));
     }
     write_u32(rdram, quad_count, surfaces);
     ctx->r2 = reg_of(list);
@@ -186,13 +186,13 @@ RECOMP_FUNC void anim_surface_draw(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t layer = U32(ctx->r5);
     const vaddr buffer = current_buffer(rdram);
     if (buffer == 0) return;
-    write_u32(rdram, listp, U32(fn::flipbook_quads_flush(rdram, ctx, ptr(read_u32(rdram, listp)),
-                                                         read_u32(rdram, flipbook_strip))));
+    write_u32(rdram, listp, U32(fn::flipbook_quads_flush(rdram, ctx, into(read_u32(rdram, listp)),
+                                                         ptr(read_u32(rdram, flipbook_strip)))));
     const uint32_t count = read_u32(rdram, quad_count);
     if (read_u32(rdram, point_count) == 0 || count == 0) return;
     FrameListWriter head(rdram, read_u32(rdram, listp));
     head.put(0xDE000000, setup_display_list);
-    FrameListWriter list(rdram, U32(fn::gfx_level_colours(rdram, ctx, ptr(head.position()), 255u, 255u, 0u)));
+    FrameListWriter list(rdram, U32(fn::gfx_level_colours(rdram, ctx, into(head.position()), 255u, 255u, 0u)));
     uint16_t current = no_texture;
     uint32_t scan = 0;
     for (uint32_t first = 0; first < count; first += 4) {

@@ -181,7 +181,7 @@ RECOMP_FUNC void asset_read_entries(uint8_t* rdram, recomp_context* ctx) {
     Frame frame(ctx, 0x20);
     const vaddr node = walk(rdram, ctx, dir == 0 ? asset_root : dir, path, frame.at(0x10), frame.at(0x14), info);
     if (node == 0) return;
-    fn::asset_dir_read_range(rdram, ctx, node, buffer, last, k);
+    fn::asset_dir_read_range(rdram, ctx, node, into(buffer), last, k);
 }
 
 RECOMP_FUNC void asset_read_into(uint8_t* rdram, recomp_context* ctx) {
@@ -297,7 +297,7 @@ RECOMP_FUNC void asset_download(uint8_t* rdram, recomp_context* ctx) {
     if (node == 0) return;
     const vaddr data = U32(fn::asset_read_entry(rdram, ctx, node, info, into(size_word)));
     uint32_t count = 0;
-    if (data != 0 && read_u32(rdram, size_word) != 0) count = U32(fn::asset_relocate_table(rdram, ctx, data, relocate));
+    if (data != 0 && read_u32(rdram, size_word) != 0) count = U32(fn::asset_relocate_table(rdram, ctx, into(data), relocate));
     if (count_out != 0) write_u32(rdram, count_out, count);
     ctx->r2 = reg_of(data);
 }
@@ -334,7 +334,7 @@ RECOMP_FUNC void asset_load_to(uint8_t* rdram, recomp_context* ctx) {
     const vaddr node = walk(rdram, ctx, asset_root, path, frame.at(0x10), frame.at(0x14), info);
     ctx->r2 = 0;
     if (node == 0) return;
-    fn::asset_read_into(rdram, ctx, node, dst, info, limit);
+    fn::asset_read_into(rdram, ctx, node, into(dst), info, limit);
 }
 
 // (depth n, then the n path words)

@@ -106,9 +106,9 @@ void run_preset(uint8_t* rdram, recomp_context* ctx, std::initializer_list<Prese
         case PresetStep::u16: write_u16(rdram, at, static_cast<uint16_t>(s.value)); break;
         case PresetStep::u32:
         case PresetStep::f32: write_u32(rdram, at, s.value); break;
-        case PresetStep::apply: fn::camera_apply_distance_preset(rdram, ctx, ptr(camera)); break;
+        case PresetStep::apply: fn::camera_apply_distance_preset(rdram, ctx, into(camera)); break;
         case PresetStep::push_mode:
-            fn::camera_push_mode(rdram, ctx, ptr(camera), 8u, 0u, read_u32(rdram, camera + cam::saved_134), s.value);
+            fn::camera_push_mode(rdram, ctx, into(camera), 8u, 0u, read_u32(rdram, camera + cam::saved_134), s.value);
             break;
         case PresetStep::script: fn::script_command_call_b(rdram, ctx, 0u, s.value, 0u); break;
         case PresetStep::only_in_room:
@@ -193,7 +193,7 @@ RECOMP_FUNC void func_15006010(uint8_t* rdram, recomp_context* ctx) {
     const vaddr camera = U32(ctx->r4);
     StackFrame frame(ctx, 32);
     const vaddr character = read_u32(rdram, camera + cam::follow_character);
-    const auto push = [&] { return fn::camera_push_mode(rdram, ctx, ptr(camera), 8u, 0u, 0u, 0u) != 0; };
+    const auto push = [&] { return fn::camera_push_mode(rdram, ctx, into(camera), 8u, 0u, 0u, 0u) != 0; };
     const auto heights = [&](float h) {
         write_f32(rdram, camera + cam::follow_height, h);
         write_f32(rdram, camera + cam::follow_height + 4, h);
@@ -204,7 +204,7 @@ RECOMP_FUNC void func_15006010(uint8_t* rdram, recomp_context* ctx) {
             clear_bits(rdram, camera + cam::flags, 4);
             write_u16(rdram, camera + cam::distance_preset, 1);
             write_u16(rdram, camera + cam::allowed_presets, 3);
-            fn::camera_apply_distance_preset(rdram, ctx, ptr(camera));
+            fn::camera_apply_distance_preset(rdram, ctx, into(camera));
         }
         heights(143.0f);
         write_f32(rdram, camera + cam::follow_distance, 150.0f);
@@ -219,7 +219,7 @@ RECOMP_FUNC void func_15006010(uint8_t* rdram, recomp_context* ctx) {
             write_f32(rdram, camera + cam::follow_distance, 178.0f);
         }
     } else {
-        fn::camera_pop_mode(rdram, ctx, ptr(camera), 0u);
+        fn::camera_pop_mode(rdram, ctx, into(camera), 0u);
     }
 }
 
@@ -258,7 +258,7 @@ RECOMP_FUNC void camera_init(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, camera + cam::index, static_cast<uint8_t>(view));
     write_u8(rdram, camera + cam::active, 1);
     for (uint32_t k = 0; k < save_slots; k++) {
-        fn::camera_pop_mode(rdram, ctx, ptr(camera), k);
+        fn::camera_pop_mode(rdram, ctx, into(camera), k);
         write_u16(rdram, camera + cam::saved_presets + 2 * k, 999);
     }
     const float height = static_cast<float>(read_s32(rdram, screen_height));
@@ -300,7 +300,7 @@ RECOMP_FUNC void camera_init(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, camera + cam::follow_character, character);
     const vaddr owner = read_u32(rdram, character + character_record::player_state);
     write_u32(rdram, camera + cam::owner_object, owner);
-    fn::camera_aux_reset(rdram, ctx, ptr(camera));
+    fn::camera_aux_reset(rdram, ctx, into(camera), 0u);
 
     write_u32(rdram, camera + 0x7CC, 2);
     write_f32(rdram, camera + 0x3F4, -1.0f);
@@ -364,10 +364,10 @@ RECOMP_FUNC void camera_place_at_entry(uint8_t* rdram, recomp_context* ctx) {
     }
     or_word(rdram, camera + cam::state_flags, 4);
     if (read_s32(rdram, current_room) == fixed_camera_room || read_u8(rdram, camera_data::cutscene_flag) == 1) return;
-    fn::camera_queue_command(rdram, ctx, ptr(camera), 5u, 0u);
+    fn::camera_queue_command(rdram, ctx, into(camera), 5u, 0u);
     write_u32(rdram, entry_flag_float, read_u32(rdram, camera + 0x37C));
-    fn::camera_queue_command(rdram, ctx, ptr(camera), 8u, entry_flag_arg);
-    fn::camera_queue_command(rdram, ctx, ptr(camera), 6u, 0u);
+    fn::camera_queue_command(rdram, ctx, into(camera), 8u, entry_flag_arg);
+    fn::camera_queue_command(rdram, ctx, into(camera), 6u, 0u);
 }
 
 RECOMP_FUNC void camera_apply_level_preset(uint8_t* rdram, recomp_context* ctx) {

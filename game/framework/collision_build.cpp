@@ -162,6 +162,8 @@ RECOMP_FUNC void col_mesh_max_count(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = reg_of(static_cast<uint32_t>(m));
 }
 
+// Callers hand it the room, which it does not read.
+// contract: 1 word -> none
 RECOMP_FUNC void room_collision_setup(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, collision_tree_ready, 0);
     fn::col_mesh_alloc(rdram, ctx);

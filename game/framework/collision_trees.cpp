@@ -312,14 +312,14 @@ RECOMP_FUNC void col_visibility_load(uint8_t* rdram, recomp_context* ctx) {
         write_u32(rdram, visibility_stream, 0);
         return;
     }
-    fn::visibility_table_build(rdram, ctx, row_bytes, static_cast<uint32_t>(read_s16(rdram, set0_leaves)), stream,
-                               table);
+    fn::visibility_table_build(rdram, ctx, row_bytes, static_cast<uint32_t>(read_s16(rdram, set0_leaves)), ptr(stream),
+                               ptr(table));
     heap::free(rdram, ctx, table);
 }
 
 RECOMP_FUNC void col_trees_setup(uint8_t* rdram, recomp_context* ctx) {
     fn::col_tree_pool_alloc(rdram, ctx);
-    fn::col_tree_build(rdram, ctx, 0u, ptr(set0_nodes), ptr(set0_leaves));
+    fn::col_tree_build(rdram, ctx, 0u, into(set0_nodes), into(set0_leaves));
     fn::col_tree_build(rdram, ctx, 1u, nullptr, nullptr);
     fn::col_leaf_tree_build(rdram, ctx, 2u);
     fn::col_select_set(rdram, ctx, 0u);

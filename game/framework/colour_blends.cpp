@@ -62,7 +62,7 @@ RECOMP_FUNC void dbobj_group_draw_impl(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void level_group_draw(uint8_t* rdram, recomp_context* ctx) {
-    fn::dbobj_group_draw_impl(rdram, ctx, 0u, 0u, U32(ctx->r4), U32(ctx->r5), nullptr);
+    fn::dbobj_group_draw_impl(rdram, ctx, 0u, 0u, U32(ctx->r4), U32(ctx->r5), 0u);
 }
 
 RECOMP_FUNC void dbobj_draw_group(uint8_t* rdram, recomp_context* ctx) {
@@ -70,7 +70,7 @@ RECOMP_FUNC void dbobj_draw_group(uint8_t* rdram, recomp_context* ctx) {
     const vaddr o = U32(fn::dbobj_find(rdram, ctx, id));
     if (o == 0) return;
     const uint32_t index = (o - read_u32(rdram, dbobjs)) / dbobj::size;
-    fn::dbobj_group_draw_impl(rdram, ctx, read_u16(rdram, o + dbobj::model_id) & 0x7FFFu, 1u, t, item, ptr(index));
+    fn::dbobj_group_draw_impl(rdram, ctx, read_u16(rdram, o + dbobj::model_id) & 0x7FFFu, 1u, t, item, index);
 }
 
 namespace {

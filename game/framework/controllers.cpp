@@ -181,7 +181,7 @@ RECOMP_FUNC void rumble_stop(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void rumble_stop_all(uint8_t* rdram, recomp_context* ctx) {
-    for (uint32_t player = 0; player < ports; ++player) fn::rumble_stop(rdram, ctx, ptr(player));
+    for (uint32_t player = 0; player < ports; ++player) fn::rumble_stop(rdram, ctx, player);
 }
 
 RECOMP_FUNC void rumble_update(uint8_t* rdram, recomp_context* ctx) {
@@ -250,7 +250,7 @@ RECOMP_FUNC void rumble_pulse_set(uint8_t* rdram, recomp_context* ctx) {
         on = k + 2.0f;
         off = 7.0f - k;
     }
-    fn::rumble_pulse_start(rdram, ctx, ptr(player), on, off);
+    fn::rumble_pulse_start(rdram, ctx, player, on, off);
 }
 
 RECOMP_FUNC void demo_input_playback(uint8_t* rdram, recomp_context* ctx) {

@@ -44,15 +44,15 @@ vaddr issue(uint8_t* rdram, recomp_context* ctx, vaddr list, uint32_t i, uint32_
     write_u8(rdram, s + dp::state, static_cast<uint8_t>(parity + 1));
     StackFrame frame(ctx, 0x28);
     const vaddr out = frame.at(0x18);
-    fn::view_project_point(rdram, ctx, ptr(view), read_f32(rdram, s + dp::point), read_f32(rdram, s + dp::point + 4),
+    fn::view_project_point(rdram, ctx, view, read_f32(rdram, s + dp::point), read_f32(rdram, s + dp::point + 4),
                            read_f32(rdram, s + dp::point + 8), into(out), into(out + 4), into(out + 8));
     write_u32(rdram, expected_depths + 4 * i, U32(trunc_w_s(read_f32(rdram, out + 8))));
     const int32_t x = trunc_w_s(read_f32(rdram, out)), y = trunc_w_s(read_f32(rdram, out + 4));
     const vaddr record = read_u32(rdram, viewports) + vr::size * view;
     const auto edge = [&](uint32_t field) { return trunc_w_s(read_f32(rdram, record + field)); };
     if (x < edge(vr::left) || x >= edge(vr::right) || y < edge(vr::top) || y >= edge(vr::bottom)) return list;
-    return U32(fn::screen_pixels_sample(rdram, ctx, ptr(list), U32(x), U32(y), 1u, depth_cells + 8 * i,
-                                        colour_cells + 8 * i, view));
+    return U32(fn::screen_pixels_sample(rdram, ctx, into(list), U32(x), U32(y), 1u, ptr(depth_cells + 8 * i),
+                                        ptr(colour_cells + 8 * i), view));
 }
 
 } // namespace

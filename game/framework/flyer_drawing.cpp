@@ -34,7 +34,7 @@ void finish_matrix(uint8_t* rdram, recomp_context* ctx, vaddr f, vaddr m, float 
     for (uint32_t i = 0; i < 3; i++) write_f32(rdram, m + 4 * (12 + i), load(rdram, f, af::pos[i]));
     for (uint32_t row = 0; row < 3; row++)
         for (uint32_t col = 0; col < 3; col++) write_f32(rdram, m + 16 * row + 4 * col, read_f32(rdram, m + 16 * row + 4 * col) * scale);
-    fn::mtx_to_fixed(rdram, ctx, ptr(m), ptr(parity_matrix(rdram, f)));
+    fn::mtx_to_fixed(rdram, ctx, ptr(m), into(parity_matrix(rdram, f)));
 }
 
 void angles_matrix(uint8_t* rdram, recomp_context* ctx, vaddr m, float x, float y, float z) {
@@ -43,6 +43,8 @@ void angles_matrix(uint8_t* rdram, recomp_context* ctx, vaddr m, float x, float 
 
 } // namespace
 
+// The third word, the view, is not read.
+// contract: 3 words -> v0; writes a0 a1
 RECOMP_FUNC void flyer_draw(uint8_t* rdram, recomp_context* ctx) {
     const vaddr at_list = U32(ctx->r4), f = U32(ctx->r5);
     const uint32_t slot = load(rdram, f, af::slot);
@@ -92,7 +94,7 @@ RECOMP_FUNC void ground_flyer_draw(uint8_t* rdram, recomp_context* ctx) {
         return;
     }
     if (load(rdram, f, af::mode) != 0) {
-        ctx->r2 = reg_of(fn::flyer_draw(rdram, ctx, ptr(at_list), into(f)));
+        ctx->r2 = reg_of(fn::flyer_draw(rdram, ctx, into(at_list), into(f), view));
         return;
     }
     const vaddr m = frame.at(0x18);

@@ -152,7 +152,7 @@ RECOMP_FUNC void flare_draw(uint8_t* rdram, recomp_context* ctx) {
     for (uint32_t i = 0; i < 3; i++) write_u8(rdram, sprite_tint + i, 255);
     StackFrame frame(ctx, 0x30);
     if (read_u8(rdram, flare_data::texture_loaded) == 0) {
-        list = U32(fn::flare_render_mode(rdram, ctx, ptr(list)));
+        list = U32(fn::flare_render_mode(rdram, ctx, into(list)));
         list = U32(fn::sprite_desc_draw(rdram, ctx, ptr(list), ptr(flare_data::texture), 0u, 0u, 0u, 0u, 2u, 256u, 256u,
                                         3u));
         write_u8(rdram, flare_data::texture_loaded, 1);

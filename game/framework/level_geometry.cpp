@@ -52,7 +52,7 @@ RECOMP_FUNC void level_geometry_load(uint8_t* rdram, recomp_context* ctx) {
             for (const uint32_t field : {0x00u, 0x08u, 0x10u}) {
                 if (const uint32_t offset = read_u32(rdram, rec + field); offset != 0) write_u32(rdram, rec + field, rec + offset);
             }
-            fn::level_group_links_relocate(rdram, ctx, g, rec, read_u32(rdram, rec + 0x20));
+            fn::level_group_links_relocate(rdram, ctx, g, into(rec), read_u32(rdram, rec + 0x20));
             const vaddr list = read_u32(rdram, rec);
             const vaddr vertices = rec + vertex_start;
             if (g < published_groups) {
@@ -60,15 +60,15 @@ RECOMP_FUNC void level_geometry_load(uint8_t* rdram, recomp_context* ctx) {
                 write_u32(rdram, vertex_bases + 4 * g, vertices);
                 write_u32(rdram, vertex_counts + 4 * g, list == 0 ? 0 : (list - vertices) >> 4);
                 write_u32(rdram, second_tables + 4 * g, read_u32(rdram, rec + 0x08));
-                if (g == 0) fn::col_surface_table_set(rdram, ctx, read_u32(rdram, rec + 0x10));
+                if (g == 0) fn::col_surface_table_set(rdram, ctx, ptr(read_u32(rdram, rec + 0x10)));
             }
             // A group without a display list has nothing to draw or relocate.
             if (list == 0) continue;
             if (g < published_groups) {
-                fn::dl_relocate_group(rdram, ctx, list, vertices - segment_one, rec);
-                fn::gfx_dl_load_textures(rdram, ctx, into(list), 0u, 1u, 0x3Fu, 0u);
+                fn::dl_relocate_group(rdram, ctx, into(list), vertices - segment_one, ptr(rec));
+                fn::gfx_dl_load_textures(rdram, ctx, into(list), 0u, 1u, 0x3Fu, nullptr);
             } else {
-                fn::dl_relocate_group(rdram, ctx, list, 0u, rec);
+                fn::dl_relocate_group(rdram, ctx, into(list), 0u, ptr(rec));
             }
         }
     }

@@ -96,17 +96,17 @@ void run_wave(uint8_t* rdram, recomp_context* ctx, vaddr rec, vaddr o) {
     const vaddr phases = read_u32(rdram, rec + w::phases), weights = read_u32(rdram, rec + w::weights);
     switch (flags & w::mode_bits) {
         case 0:
-            if (weighted) fn::wave_height_per_vertex(rdram, ctx, dst, count, state, phases, weights, src);
-            else fn::wave_height_uniform(rdram, ctx, dst, count, state, phases, src);
+            if (weighted) fn::wave_height_per_vertex(rdram, ctx, into(dst), count, into(state), ptr(phases), ptr(weights), ptr(src));
+            else fn::wave_height_uniform(rdram, ctx, into(dst), count, into(state), ptr(phases), ptr(src));
             break;
         case 1:
-            if (weighted) fn::wave_height_colour_per_vertex(rdram, ctx, dst, count, state, rec + w::colours, phases,
-                                                            weights, src);
-            else fn::wave_height_colour_uniform(rdram, ctx, dst, count, state, rec + w::colours, phases, src);
+            if (weighted) fn::wave_height_colour_per_vertex(rdram, ctx, into(dst), count, into(state), ptr(rec + w::colours), ptr(phases),
+                                                            ptr(weights), ptr(src));
+            else fn::wave_height_colour_uniform(rdram, ctx, into(dst), count, into(state), ptr(rec + w::colours), ptr(phases), ptr(src));
             break;
         case 2:
-            if (weighted) fn::wave_height_normals(rdram, ctx, dst, count, state, read_u32(rdram, rec + w::angles),
-                                                  phases, weights, src);
+            if (weighted) fn::wave_height_normals(rdram, ctx, into(dst), count, into(state), ptr(read_u32(rdram, rec + w::angles)),
+                                                  ptr(phases), ptr(weights), ptr(src));
             break;
         default: break;
     }

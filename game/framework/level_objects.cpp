@@ -193,14 +193,14 @@ void build_object(uint8_t* rdram, recomp_context* ctx, Build& b, uint32_t i) {
         copy_placement_fields(rdram, ctx, object, r);
     }
 
-    fn::dbobj_radius_compute(rdram, ctx, into(object));
+    fn::dbobj_radius_compute(rdram, ctx, into(object), r);
     if (read_u32(rdram, object + dbobj::routine) == 0 && !no_probe_type) {
         write_u8(rdram, object + dbobj::state, read_u8(rdram, object + dbobj::state) | probe_floor);
     }
     if (has_own_model) {
         const vaddr list = read_u32(rdram, object + dbobj::display_list);
-        fn::gfx_dl_load_textures(rdram, ctx, into(list), 0u, 1u, 0x3Fu, 0u);
-        fn::dl_relocate_movemem(rdram, ctx, list, b.last_model);
+        fn::gfx_dl_load_textures(rdram, ctx, into(list), 0u, 1u, 0x3Fu, nullptr);
+        fn::dl_relocate_movemem(rdram, ctx, into(list), ptr(b.last_model));
     }
 }
 
@@ -221,6 +221,8 @@ void vertex_buffers(uint8_t* rdram, recomp_context* ctx, vaddr object) {
 
 } // namespace
 
+// The second word (callers pass 1) is not read.
+// contract: 2 words -> none
 RECOMP_FUNC void dbobj_table_build(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t room = U32(ctx->r4);
     StackFrame frame(ctx, 0x30);
@@ -264,6 +266,8 @@ RECOMP_FUNC void dbobj_table_build(uint8_t* rdram, recomp_context* ctx) {
     }
 }
 
+// The second word, the placement record, is not read.
+// contract: 2 words -> none; writes a0
 RECOMP_FUNC void dbobj_radius_compute(uint8_t* rdram, recomp_context* ctx) {
     const vaddr object = U32(ctx->r4);
     const vaddr vertices = read_u32(rdram, object + dbobj::source_vertices);
@@ -349,6 +353,8 @@ RECOMP_FUNC void dbobj_state_clear(uint8_t* rdram, recomp_context* ctx) {
     }
 }
 
+// Callers hand it the room, which it does not read.
+// contract: 1 word -> none
 RECOMP_FUNC void dbobj_place_all(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x60 + matrix_bytes);
     const vaddr m = frame.at(0x60);
@@ -369,7 +375,7 @@ RECOMP_FUNC void dbobj_place_all(uint8_t* rdram, recomp_context* ctx) {
         const bool world_copies = (read_u8(rdram, object + dbobj::flags) & dbobj::foreign_buffer) != 0;
         if (!world_copies) {
             fn::dbobj_build_matrix(rdram, ctx, into(m), ptr(object));
-            fn::mtx_to_fixed(rdram, ctx, ptr(m), ptr(current + matrix_bytes * i));
+            fn::mtx_to_fixed(rdram, ctx, ptr(m), into(current + matrix_bytes * i));
             fn::bcopy(rdram, ctx, ptr(current + matrix_bytes * i), into(other + matrix_bytes * i), matrix_bytes);
         }
         if (routine == placeholder_routine) write_u32(rdram, object + dbobj::routine, 0);

@@ -79,6 +79,8 @@ void write_quad(uint8_t* rdram, vaddr half) {
 
 } // namespace
 
+// Callers hand it the room, which it does not read: the level's own records say which sky.
+// contract: 1 word -> none
 RECOMP_FUNC void func_15000AD0(uint8_t* rdram, recomp_context* ctx) {
     const gpr saved_s1 = ctx->r17;
     StackFrame frame(ctx, 40);

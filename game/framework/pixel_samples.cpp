@@ -58,8 +58,8 @@ RECOMP_FUNC void screen_pixels_sample(uint8_t* rdram, recomp_context* ctx) {
     load_row(list, read_u32(rdram, framebuffer_table + 4 * read_u8(rdram, frame_parity)) + row_offset, w);
     list.put(0xFF100003, colour_cells);
     copy_four(list, x);
-    vaddr at = U32(fn::gfx_set_framebuffer(rdram, ctx, ptr(list.position())));
-    at = U32(fn::gfx_set_scissor(rdram, ctx, ptr(at), view, 0u, 0u, 0u, 0u));
+    vaddr at = U32(fn::gfx_set_framebuffer(rdram, ctx, into(list.position())));
+    at = U32(fn::gfx_set_scissor(rdram, ctx, into(at), view, 0u, 0u, 0u, 0u));
     FrameListWriter tail(rdram, at);
     tail.put(0xE3000C00, 0x00080000);  // texture perspective on
     ctx->r2 = reg_of(tail.position());

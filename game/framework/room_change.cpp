@@ -97,7 +97,7 @@ void screen_effects(uint8_t* rdram, recomp_context* ctx) {
     if (read_u8(rdram, start_mode) == 0 && read_u8(rdram, transition_mode) != 2) return;
     if (read_u8(rdram, cutscene_flag) != 1 && read_u8(rdram, transition_mode) != 1) {
         const int32_t views = S32(fn::mp_active_player_count(rdram, ctx));
-        for (int32_t p = 0; p < views; p++) fn::viewport_fx_reset(rdram, ctx, ptr(static_cast<uint32_t>(p)));
+        for (int32_t p = 0; p < views; p++) fn::viewport_fx_reset(rdram, ctx, static_cast<uint32_t>(p));
     }
     write_u8(rdram, start_mode, 0);
 }

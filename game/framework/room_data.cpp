@@ -227,7 +227,7 @@ RECOMP_FUNC void level_entities_load(uint8_t* rdram, recomp_context* ctx) {
     }
     write_u32(rdram, entity_count, count);
     const vaddr records = read_u32(rdram, entities);
-    fn::entity_bounds_build(rdram, ctx, ptr(records), count);
+    fn::entity_bounds_build(rdram, ctx, into(records), count);
     write_u32(rdram, entity_start_list, 0);
     write_u32(rdram, entity_start_count, 0);
     const auto listed = [&](vaddr e) {

@@ -242,7 +242,7 @@ RECOMP_FUNC void save_slot_write(uint8_t* rdram, recomp_context* ctx) {
     pack_room_flags(rdram, save_buffer);
     store_checksum(rdram, save_buffer, slot_bytes - 1);
     if (!writes_stopped(rdram)) {
-        fn::eeprom_write_start(rdram, ctx, controller_queue, first_block(p), save_buffer, slot_bytes);
+        fn::eeprom_write_start(rdram, ctx, ptr(controller_queue), first_block(p), ptr(save_buffer), slot_bytes);
     }
 }
 
@@ -255,7 +255,7 @@ RECOMP_FUNC void save_slot_read(uint8_t* rdram, recomp_context* ctx) {
         if (task_bits(rdram) != 0) write_bytes(rdram, task_bits(rdram), backup, sizeof backup);
     };
     load_width_table(rdram, ctx);
-    fn::eeprom_read_blocks(rdram, ctx, controller_queue, first_block(p), save_buffer, slot_bytes);
+    fn::eeprom_read_blocks(rdram, ctx, ptr(controller_queue), first_block(p), into(save_buffer), slot_bytes);
     const bool scan = read_u8(rdram, save_scan_flag) != 0;
     if (!checksum_holds(rdram, save_buffer, slot_bytes - 1)) {
         fn::game_state_reset(rdram, ctx);
@@ -321,18 +321,20 @@ RECOMP_FUNC void func_15007168(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void mode_settings_load(uint8_t* rdram, recomp_context* ctx) {
-    fn::eeprom_read_blocks(rdram, ctx, controller_queue, mp_settings_block, mp_settings_record, mp_settings_transfer);
+    fn::eeprom_read_blocks(rdram, ctx, ptr(controller_queue), mp_settings_block, into(mp_settings_record),
+                           mp_settings_transfer);
     if (!checksum_holds(rdram, mp_settings_record, mp_settings_checked - 1)) fn::func_15007168(rdram, ctx);
 }
 
 RECOMP_FUNC void mode_settings_save(uint8_t* rdram, recomp_context* ctx) {
     store_checksum(rdram, mp_settings_record, mp_settings_checked - 1);
     if (writes_stopped(rdram)) return;
-    fn::eeprom_write_start(rdram, ctx, controller_queue, mp_settings_block, mp_settings_record, mp_settings_transfer);
+    fn::eeprom_write_start(rdram, ctx, ptr(controller_queue), mp_settings_block, ptr(mp_settings_record),
+                           mp_settings_transfer);
 }
 
 RECOMP_FUNC void frontend_options_load(uint8_t* rdram, recomp_context* ctx) {
-    fn::eeprom_read_blocks(rdram, ctx, controller_queue, 0u, save_buffer, frontend_record_bytes);
+    fn::eeprom_read_blocks(rdram, ctx, ptr(controller_queue), 0u, into(save_buffer), frontend_record_bytes);
     const uint8_t kept = read_u8(rdram, frontend_kept_byte);
     const uint32_t count = frontend_record_checked - 2;
     if (checksum_holds(rdram, save_buffer, frontend_record_checked - 1)) {
@@ -349,7 +351,7 @@ RECOMP_FUNC void frontend_options_save(uint8_t* rdram, recomp_context* ctx) {
     copy(rdram, save_buffer + 2, frontend_setup_bytes, frontend_record_checked - 2);
     store_checksum(rdram, save_buffer, frontend_record_checked - 1);
     if (writes_stopped(rdram)) return;
-    fn::eeprom_write_start(rdram, ctx, controller_queue, 0u, save_buffer, frontend_record_bytes);
+    fn::eeprom_write_start(rdram, ctx, ptr(controller_queue), 0u, ptr(save_buffer), frontend_record_bytes);
 }
 
 RECOMP_FUNC void game_state_reset(uint8_t* rdram, recomp_context* ctx) {

@@ -94,7 +94,7 @@ RECOMP_FUNC void fog_presets_init(uint8_t* rdram, recomp_context* ctx) {
     const int32_t preset = level_preset(rdram);
     write_u8(rdram, level_names_preset, preset != -1 ? 1 : 0);
     const uint32_t code = preset != -1 ? static_cast<uint32_t>(preset) : 0;
-    fn::fog_blend(rdram, ctx, ptr(code), ptr(code), passed, 0u, static_cast<uint32_t>(to_current));
+    fn::fog_blend(rdram, ctx, code, code, passed, 0u, to_current);
 }
 
 RECOMP_FUNC void fog_blend(uint8_t* rdram, recomp_context* ctx) {
@@ -130,6 +130,8 @@ RECOMP_FUNC void fog_blend(uint8_t* rdram, recomp_context* ctx) {
     write_u16(rdram, p + 0x0E, static_cast<uint16_t>(out.far));
 }
 
+// Its one word is not read.
+// contract: 1 word -> v0
 RECOMP_FUNC void room_env_preset(uint8_t* rdram, recomp_context* ctx) { ctx->r2 = (gpr)level_preset(rdram); }
 
 RECOMP_FUNC void room_environment_update(uint8_t* rdram, recomp_context* ctx) {
@@ -137,7 +139,7 @@ RECOMP_FUNC void room_environment_update(uint8_t* rdram, recomp_context* ctx) {
     if (level_preset(rdram) != -1) return;
     const bool camera_preset = (load(rdram, camera_of_view(rdram, 0), camera_record::condition_flags) & 1) != 0;
     const uint32_t code = camera_preset ? 6 : 0;
-    fn::fog_blend(rdram, ctx, ptr(code), ptr(code), passed, 0u, static_cast<uint32_t>(to_current));
+    fn::fog_blend(rdram, ctx, code, code, passed, 0u, to_current);
     const vaddr colour = camera_preset ? env_current : header(rdram) + info_colour;
     for (uint32_t k = 0; k < 3; ++k) write_u8(rdram, backdrop_colour + k, read_u8(rdram, colour + k));
 }
@@ -151,6 +153,8 @@ RECOMP_FUNC void scene_draw_hook(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = reg_of(level_draw(rdram, ctx, U32(ctx->r4), info_draw_routine, level_draw_routines, U32(ctx->r6)));
 }
 
+// Its one word is not read.
+// contract: 1 word -> v0
 RECOMP_FUNC void camera_above_level_limit(uint8_t* rdram, recomp_context* ctx) {
     const vaddr h = header(rdram);
     const int32_t eye_y = S32(TRUNC_W_S(load(rdram, camera_of_view(rdram, 0), camera_record::eye[1])));

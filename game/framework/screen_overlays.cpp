@@ -47,6 +47,8 @@ Seen point(uint8_t* rdram, recomp_context* ctx, vaddr f, vaddr sampled) {
 
 } // namespace
 
+// The second word is not read.
+// contract: 2 words -> v0; writes a0
 RECOMP_FUNC void screen_overlays_draw(uint8_t* rdram, recomp_context* ctx) {
     vaddr list = U32(ctx->r4);
     write_u8(rdram, flare_data::texture_loaded, 0);
@@ -59,7 +61,7 @@ RECOMP_FUNC void screen_overlays_draw(uint8_t* rdram, recomp_context* ctx) {
         const vaddr flash = flags & flare::drives_flash ? state_data::screen_flash_level : 0;
         if (seen.shown) {
             const uint32_t kind = read_u8(rdram, f + flare::kind);
-            list = U32(fn::flare_draw(rdram, ctx, ptr(list), into(f), uint32_t{read_u8(rdram, kind_rows + kind)},
+            list = U32(fn::flare_draw(rdram, ctx, into(list), into(f), uint32_t{read_u8(rdram, kind_rows + kind)},
                                       uint32_t{read_u8(rdram, kind_counts + kind)},
                                       uint32_t{read_u8(rdram, kind_flash_factors + kind)},
                                       static_cast<uint32_t>(seen.brightness), into(flash)));

@@ -48,6 +48,8 @@ RECOMP_FUNC void screen_fill_pass(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = reg_of(list.position());
 }
 
+// The second word is not read.
+// contract: 2 words -> v0
 RECOMP_FUNC void draw_nothing(uint8_t*, recomp_context* ctx) {
     ctx->r2 = ctx->r4;
 }

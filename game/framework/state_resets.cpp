@@ -68,6 +68,8 @@ RECOMP_FUNC void viewport_fx_clear_all(uint8_t* rdram, recomp_context* ctx) {
     }
 }
 
+// Its one word is not read.
+// contract: 1 word -> none
 RECOMP_FUNC void room_entry_state_reset(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 24);
     for (const vaddr a : {0x800C3638u, 0x800C3671u, 0x800C3670u}) write_u8(rdram, a, 0);
@@ -157,6 +159,8 @@ RECOMP_FUNC void float_block_register(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, wobble_strip_count, static_cast<uint8_t>(n + 1));
 }
 
+// Its one word is not read.
+// contract: 1 word -> none
 RECOMP_FUNC void room_flare_setup(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 24);
     write_u32(rdram, flare_list, 0);

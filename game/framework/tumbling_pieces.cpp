@@ -106,7 +106,7 @@ RECOMP_FUNC void tumble_piece_draw(uint8_t* rdram, recomp_context* ctx) {
         }
     }
     if (cls != unseen_class) store(rdram, p, tp::views, load(rdram, p, tp::views) | 1u << view);
-    const vaddr textured = U32(fn::tumble_piece_texture(rdram, ctx, ptr(at_list), uint32_t{load(rdram, p, tp::texture)}));
+    const vaddr textured = U32(fn::tumble_piece_texture(rdram, ctx, into(at_list), uint32_t{load(rdram, p, tp::texture)}));
     const vaddr matrix = p + tp::matrices + 64 * (read_u8(rdram, frame_parity) & 1);
     const float scale = load(rdram, p, tp::scale);
     fn::mtx_fixed_rot_scale_trans(rdram, ctx, into(matrix), static_cast<float>(load(rdram, p, tp::angles[0])),
@@ -135,7 +135,7 @@ RECOMP_FUNC void tumble_piece_class_begin(uint8_t* rdram, recomp_context* ctx) {
     write_u16(rdram, last_alpha, 0xFFFF);
     const vaddr list = U32(ctx->r4);
     const uint32_t cls = U32(ctx->r5);
-    ctx->r2 = cls == unculled_a || cls == unculled_b ? fn::dl_unchanged(rdram, ctx, list) : reg_of(list);
+    ctx->r2 = cls == unculled_a || cls == unculled_b ? fn::dl_unchanged(rdram, ctx, ptr(list)) : reg_of(list);
 }
 
 RECOMP_FUNC void dl_unchanged(uint8_t*, recomp_context* ctx) {
@@ -143,7 +143,7 @@ RECOMP_FUNC void dl_unchanged(uint8_t*, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void class_viewport_begin(uint8_t* rdram, recomp_context* ctx) {
-    ctx->r2 = reg_of(fn::gfx_viewport_begin(rdram, ctx, ptr(U32(ctx->r4)),
+    ctx->r2 = reg_of(fn::gfx_viewport_begin(rdram, ctx, into(U32(ctx->r4)),
                                             uint32_t{static_cast<uint16_t>(ctx->r6)}));
 }
 

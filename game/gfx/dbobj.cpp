@@ -124,7 +124,7 @@ RECOMP_FUNC void dbobj_contacts_process(uint8_t* rdram, recomp_context* ctx) {
             }
             const uint8_t flags = read_u8(rdram, object + dbobj::collision_flags);
             if ((flags & dbobj::carries) != 0 && (flags & dbobj::no_carry) == 0) {
-                fn::dbobj_carry_character(rdram, ctx, into(character), ptr(i));
+                fn::dbobj_carry_character(rdram, ctx, into(character), i);
             }
         }
         write_u8(rdram, object + dbobj::collision_flags, read_u8(rdram, object + dbobj::collision_flags) & 0x73);
@@ -182,7 +182,7 @@ RECOMP_FUNC void dbobj_carry_character(uint8_t* rdram, recomp_context* ctx) {
     if (character == 0 || i >= U32(read_s32(rdram, dbobj_count))) return;
     StackFrame frame(ctx, 32);
     const vaddr pos = character + character_record::pos;
-    fn::dbobj_carry_point(rdram, ctx, ptr(i), into(pos), into(pos + 4), into(pos + 8));
+    fn::dbobj_carry_point(rdram, ctx, i, into(pos), into(pos + 4), into(pos + 8));
     const vaddr object = dbobj_at(rdram, i);
     const float v = static_cast<float>(read_u16(rdram, character + character_record::heading)) +
                     read_f32(rdram, object + dbobj::angle_change + 4) * read_f32(rdram, degrees_to_yaw_steps);
@@ -247,6 +247,8 @@ RECOMP_FUNC void dbobj_clear(uint8_t* rdram, recomp_context* ctx) {
     }
 }
 
+// The sound system's callbacks take four words; the second and fourth are not read.
+// contract: 4 words -> v0; writes a0
 RECOMP_FUNC void dbobj_sound_follow(uint8_t* rdram, recomp_context* ctx) {
     const vaddr slot = U32(ctx->r4);
     const vaddr word = U32(ctx->r6);

@@ -147,7 +147,7 @@ RECOMP_FUNC void shadow_update(uint8_t* rdram, recomp_context* ctx) {
 
     StackFrame frame(ctx, 0x20);
     const vaddr gx_at = frame.at(0x18), gz_at = frame.at(0x1C);
-    if (fn::tri_plane_gradients(rdram, ctx, ptr(o.pointer_triangle), o.packed_triangle, into(gx_at), into(gz_at)) == 0) return;
+    if (fn::tri_plane_gradients(rdram, ctx, ptr(o.pointer_triangle), ptr(o.packed_triangle), into(gx_at), into(gz_at)) == 0) return;
     const float gx = read_f32(rdram, gx_at), gz = read_f32(rdram, gz_at);
 
     const float size = o.size == 0.0f ? 1.0f : o.size;
@@ -203,7 +203,7 @@ RECOMP_FUNC void shadow_draw(uint8_t* rdram, recomp_context* ctx) {
     };
     const uint32_t p = parity(rdram);
     const vaddr m = s + floor_shadow::matrices + 64 * p;
-    fn::mtx_translate_fixed(rdram, ctx, ptr(m), read_f32(rdram, s + floor_shadow::floor_x),
+    fn::mtx_translate_fixed(rdram, ctx, into(m), read_f32(rdram, s + floor_shadow::floor_x),
                             read_f32(rdram, s + floor_shadow::floor_y), read_f32(rdram, s + floor_shadow::floor_z));
     put(dl::matrix(dl::mtx_load | dl::mtx_no_push, m));
 
@@ -262,6 +262,8 @@ RECOMP_FUNC void tri_plane_gradients(uint8_t* rdram, recomp_context* ctx) {
     }
 }
 
+// The second and third words are not read.
+// contract: 3 words -> v0; writes a0
 RECOMP_FUNC void shadow_static_matrix(uint8_t* rdram, recomp_context* ctx) {
     FrameListWriter dl(rdram, U32(ctx->r4));
     dl.put(dl::matrix(dl::mtx_load | dl::mtx_no_push, static_matrix));

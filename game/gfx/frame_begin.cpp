@@ -30,14 +30,14 @@ public:
         dl.put(w0, w1);
         at_ = dl.position();
     }
-    void set_framebuffer() { at_ = fn::gfx_set_framebuffer(rdram_, ctx_, ptr(at_)); }
-    void clear_depth_and_dividers() { at_ = fn::gfx_clear_depth_and_dividers(rdram_, ctx_, at_); }
-    void scissor(int16_t v) { at_ = fn::gfx_set_scissor(rdram_, ctx_, ptr(at_), v, 0u, 0u, 0u, 0u); }
+    void set_framebuffer() { at_ = fn::gfx_set_framebuffer(rdram_, ctx_, into(at_)); }
+    void clear_depth_and_dividers() { at_ = fn::gfx_clear_depth_and_dividers(rdram_, ctx_, into(at_)); }
+    void scissor(int16_t v) { at_ = fn::gfx_set_scissor(rdram_, ctx_, into(at_), v, 0u, 0u, 0u, 0u); }
     void fill(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
-        at_ = fn::gfx_fill_rect(rdram_, ctx_, ptr(at_), x0, y0, x1, y1);
+        at_ = fn::gfx_fill_rect(rdram_, ctx_, into(at_), x0, y0, x1, y1);
     }
     void clear(int32_t l, int32_t t, int32_t r, int32_t b, uint32_t red, uint32_t green, uint32_t blue) {
-        at_ = fn::gfx_clear_rect(rdram_, ctx_, at_, l, t, r, b, red, green, blue);
+        at_ = fn::gfx_clear_rect(rdram_, ctx_, into(at_), l, t, r, b, red, green, blue);
     }
     // The box of view v, as the plain backdrops clear it.
     void clear_view(uint32_t v, uint32_t red, uint32_t green, uint32_t blue) {
@@ -139,6 +139,8 @@ RECOMP_FUNC void gfx_clear_depth_and_dividers(uint8_t* rdram, recomp_context* ct
     list.finish();
 }
 
+// The second word, the room, is not read.
+// contract: 2 words -> v0; writes a0
 RECOMP_FUNC void frame_begin(uint8_t* rdram, recomp_context* ctx) {
     List list(rdram, ctx, U32(ctx->r4));
     for (uint32_t i = 0; i < 12; ++i) {
@@ -172,7 +174,7 @@ RECOMP_FUNC void frame_begin(uint8_t* rdram, recomp_context* ctx) {
         list.clear_view(v, 22, 28, 27);
         return list.finish();
     }
-    const uint32_t extent = fn::func_151108C4(rdram, ctx, eye.x, eye.y, eye.z, pitch);
+    const uint32_t extent = fn::func_151108C4(rdram, ctx, eye.x, eye.y, eye.z, pitch, heading);
     if (extent != 0) {
         const uint32_t kind = read_u8(rdram, read_u32(rdram, level_info_header) + header_kind);
         const vaddr routine = read_u32(rdram, backdrop_routines + 4 * kind);
@@ -186,6 +188,8 @@ RECOMP_FUNC void frame_begin(uint8_t* rdram, recomp_context* ctx) {
     list.finish();
 }
 
+// The fifth word, the heading, is not read.
+// contract: f12 f14 a2 a3 sp+0x10 -> v0
 RECOMP_FUNC void func_151108C4(uint8_t* rdram, recomp_context* ctx) {
     const float x = ctx->f12.fl, y = ctx->f14.fl, z = bits_float(ctx->r6), pitch = bits_float(ctx->r7);
     int32_t extent = full_extent;
@@ -223,6 +227,8 @@ RECOMP_FUNC void func_151108C4(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = (gpr)extent;
 }
 
+// Of the backdrop routines' eight words only the list is read.
+// contract: 8 words -> v0; writes a0
 RECOMP_FUNC void backdrop_clear_viewport(uint8_t* rdram, recomp_context* ctx) {
     List list(rdram, ctx, U32(ctx->r4));
     const uint32_t v = view_now(rdram);
@@ -232,6 +238,8 @@ RECOMP_FUNC void backdrop_clear_viewport(uint8_t* rdram, recomp_context* ctx) {
     list.finish();
 }
 
+// Of the backdrop routines' eight words only the list is read.
+// contract: 8 words -> v0; writes a0
 RECOMP_FUNC void backdrop_room_clear(uint8_t* rdram, recomp_context* ctx) {
     List list(rdram, ctx, U32(ctx->r4));
     const int32_t room = read_s32(rdram, current_room);

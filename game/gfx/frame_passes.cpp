@@ -177,7 +177,7 @@ RECOMP_FUNC void game_update_pass(uint8_t* rdram, recomp_context* ctx) {
     run(fn::viewports_build_matrices);
     run(fn::col_select_set, 0u);
     run(fn::dbobj_update_flags);
-    if (!paused(rdram)) run(fn::dbobj_update_all);
+    if (!paused(rdram)) run(fn::dbobj_update_all, 1u);
     if (!paused(rdram)) run(fn::dbobj_contacts_process);
     run(fn::timed_blocks_tick);
     fn::game_update_characters(rdram, ctx);
@@ -197,7 +197,7 @@ RECOMP_FUNC void game_update_pass(uint8_t* rdram, recomp_context* ctx) {
     run(fn::dbobj_visibility_update, 0u);
     run(fn::scene_frame_hooks, read_u32(rdram, current_room), 0u);
     run(fn::frame_update_stub_a);
-    run(fn::update_pass_stub);
+    run(fn::update_pass_stub, uint32_t{read_u8(rdram, frame_parity)});
     run(fn::afterimage_list_update, 0u);
     if (!paused(rdram)) {
         run(fn::object_global_frame_hooks);
@@ -263,13 +263,13 @@ RECOMP_FUNC void view_update_once(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void view_draw_world(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t v = view_arg(ctx);
     Pass pass(rdram, ctx, U32(ctx->r4));
-    fn::view_cone_update(rdram, ctx, ptr(v));
+    fn::view_cone_update(rdram, ctx, v);
     pass.viewport(v);
     pass.scissor(v);
     ctx->r2 = reg_of(pass.position());
     hooks::widescreen_enable_extended_gbi(rdram, ctx);
     if (!no_world(rdram)) {
-        pass.draw(fn::frame_begin);
+        pass.draw(fn::frame_begin, read_u32(rdram, current_room));
         if (!view_hidden(rdram, ctx, v)) {
             pass.draw(fn::light_frame_setup, v);
             pass.draw(fn::func_1510B9D0, v);
@@ -285,7 +285,7 @@ RECOMP_FUNC void view_draw_actors(uint8_t* rdram, recomp_context* ctx) {
     if (last_view(rdram) > 0) {
         pass.draw(fn::gfx_viewport_begin, v);
         pass.draw(fn::light_frame_setup, v);
-        fn::view_cone_update(rdram, ctx, ptr(v));
+        fn::view_cone_update(rdram, ctx, v);
         pass.viewport(v);
         pass.scissor(v);
     }
@@ -335,7 +335,7 @@ RECOMP_FUNC void screen_draw_pass(uint8_t* rdram, recomp_context* ctx) {
     full_screen_viewport(rdram, pass);
     pause_background(rdram, ctx, pass);
     if (!call_true(rdram, ctx, fn::fade_is_full, 0)) {
-        pass.draw(fn::screen_overlays_draw);
+        pass.draw(fn::screen_overlays_draw, read_u32(rdram, current_room));
         pass.draw(fn::screen_fill_pass);
         pass.draw(fn::letterbox_draw);
     }

@@ -77,17 +77,17 @@ RECOMP_FUNC void dbobj_matrices_build(uint8_t* rdram, recomp_context* ctx) {
             const vaddr out = buffer + matrix_bytes * i;
             const uint8_t kind = read_u8(rdram, o + dbobj::matrix_kind);
             if ((read_u8(rdram, o + dbobj::flags) & dbobj::identity_matrix) != 0) {
-                fn::mtx_identity_fixed(rdram, ctx, ptr(out));
+                fn::mtx_identity_fixed(rdram, ctx, into(out));
             } else if (kind < 3) {
                 fn::dbobj_build_matrix(rdram, ctx, into(temp), ptr(o));
-                fn::mtx_to_fixed(rdram, ctx, ptr(temp), ptr(out));
+                fn::mtx_to_fixed(rdram, ctx, ptr(temp), into(out));
             } else if (kind == 3) {
                 continue;
             } else if (kind >= first_character_kind && kind <= last_character_kind) {
                 follow_character(rdram, ctx, o, kind - 100u, temp);
-                fn::mtx_to_fixed(rdram, ctx, ptr(temp), ptr(out));
+                fn::mtx_to_fixed(rdram, ctx, ptr(temp), into(out));
             } else {
-                fn::mtx_to_fixed(rdram, ctx, ptr(dbobj_shared_matrices + matrix_bytes * p), ptr(out));
+                fn::mtx_to_fixed(rdram, ctx, ptr(dbobj_shared_matrices + matrix_bytes * p), into(out));
             }
         }
     }
@@ -103,7 +103,7 @@ RECOMP_FUNC void dbobj_draw_pass(uint8_t* rdram, recomp_context* ctx) {
         dl.put(c);
         at = dl.position();
     };
-    at = fn::draw_nothing(rdram, ctx, at);
+    at = fn::draw_nothing(rdram, ctx, ptr(at), 0u);
     put(dl::geometry_mode(0xA3FFFF, 0));
     put(dl::geometry_mode(0xFFFFFF, 0x00020000));
     at = U32(fn::light_set_emit_cached(rdram, ctx, ptr(at), read_u32(rdram, world_pass_state::view_light_sets + 4 * v),
@@ -115,7 +115,7 @@ RECOMP_FUNC void dbobj_draw_pass(uint8_t* rdram, recomp_context* ctx) {
     for (uint32_t n = 0; n < read_u16(rdram, dbobj_visible_counts + 2 * v); n++) {
         const uint32_t i = read_u16(rdram, list + 4 * n);
         const uint32_t depth = read_u16(rdram, list + 4 * n + 2);
-        at = U32(fn::dbobj_draw(rdram, ctx, at, ptr(dbobj_at(rdram, i)), matrices + matrix_bytes * i, v, depth, pass));
+        at = U32(fn::dbobj_draw(rdram, ctx, into(at), ptr(dbobj_at(rdram, i)), ptr(matrices + matrix_bytes * i), v, depth, pass));
     }
     put(dl::matrix(dl::mtx_load | dl::mtx_no_push, identity_fixed_matrix));
     put(dl::geometry_mode(0xAFFDFF, 0));
@@ -152,13 +152,13 @@ RECOMP_FUNC void dbobj_draw(uint8_t* rdram, recomp_context* ctx) {
         const float value = static_cast<float>(read_s32(rdram, o + dbobj::attached_light));
         at = fn::draw_stub_a(rdram, ctx, ptr(at), x, y, z, value, v);
     } else if ((lights & dbobj::light_plain) != 0) {
-        at = fn::draw_stub_b(rdram, ctx, at, x, y, z, v);
+        at = fn::draw_stub_b(rdram, ctx, ptr(at), x, y, z, v);
     }
     put(dl::pipe_sync());
     put(dl::move_word(dl::mw_segment, 8 * 4, a < 255 ? fading_render_block : opaque_render_block));
     put((looks & dbobj::geometry_bit) != 0 ? dl::geometry_mode(0xFFFFFF, 0x00400000) : dl::geometry_mode(0xBFFFFF, 0));
     put(dl::geometry_mode(0xFFFFFF, 0x00020000));
-    at = U32(fn::gfx_level_colours(rdram, ctx, ptr(at), 255u, a, v));
+    at = U32(fn::gfx_level_colours(rdram, ctx, into(at), 255u, a, v));
     at = U32(fn::segment_override_emit(rdram, ctx, into(at), o));
     if (pass == 0) put(dl::geometry_mode(0xFFFFFF, 0x00110000));
     const uint32_t vertices = read_u32(rdram, o + dbobj::vertex_buffers + 4 * parity(rdram));
@@ -168,7 +168,7 @@ RECOMP_FUNC void dbobj_draw(uint8_t* rdram, recomp_context* ctx) {
     if ((lights & dbobj::scroll_texture) != 0) at = U32(fn::texture_scroll_tiles(rdram, ctx, into(at)));
     const vaddr model = read_u32(rdram, o + dbobj::display_list);
     if ((read_u8(rdram, o + dbobj::flags) & dbobj::cull_triangles) != 0) {
-        at = U32(fn::dl_copy_cull_triangles(rdram, ctx, model, at,
+        at = U32(fn::dl_copy_cull_triangles(rdram, ctx, ptr(model), into(at),
                                             ptr(world_pass_state::view_matrices + matrix_bytes * v), 0u, 0u,
                                             vertices - segment_base));
     } else {

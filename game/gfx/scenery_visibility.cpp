@@ -147,6 +147,8 @@ struct LeaderMotion {
 
 } // namespace
 
+// Its one word (callers pass 1) is not read.
+// contract: 1 word -> none
 RECOMP_FUNC void dbobj_update_all(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t total = object_total(rdram);
     const uint32_t grouped = U32(read_s32(rdram, dbobj_group_count));
@@ -228,7 +230,7 @@ RECOMP_FUNC void dbobj_companions_update(uint8_t* rdram, recomp_context* ctx) {
                             !blocked && listed(rdram, ctx, i, 0) && (looks & dbobj::drawable) != 0;
         const vaddr companion = read_u32(rdram, o + dbobj::shadow_object);
         if (wanted && companion == 0) {
-            write_u32(rdram, o + dbobj::shadow_object, U32(fn::shadow_create(rdram, ctx, 1u, o, 0u, 1u, 0u)));
+            write_u32(rdram, o + dbobj::shadow_object, U32(fn::shadow_create(rdram, ctx, 1u, ptr(o), 0u, 1u, 0u)));
         } else if (!wanted && companion != 0) {
             fn::object_destroy(rdram, ctx, ptr(companion));
             write_u32(rdram, o + dbobj::shadow_object, 0u);

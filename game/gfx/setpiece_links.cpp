@@ -86,10 +86,7 @@ RECOMP_FUNC void setpiece_link_update(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, o + dbobj::set_up_byte, static_cast<uint8_t>((read_u8(rdram, o + dbobj::set_up_byte) & ~state_bits) | s));
 }
 
-RECOMP_FUNC void update_pass_stub(uint8_t* rdram, recomp_context* ctx) {
-    (void)rdram;
-    (void)ctx;
-}
+RECOMP_FUNC void update_pass_stub(uint8_t* rdram, recomp_context* ctx) {}
 
 // The attached lights' routines: they hand the list back and read none of
 // the other words their callers pass.

@@ -229,6 +229,8 @@ RECOMP_FUNC void viewport_rotation_matrix(uint8_t* rdram, recomp_context* ctx) {
                 ptr(read_u32(rdram, viewports) + v * viewport_record::size + viewport_record::projection), into(m));
 }
 
+// Its words are read by number (arg_word), out of the census's sight.
+// contract: 25 words -> v0; writes a0 a1 sp+0x3C sp+0x40 sp+0x44
 RECOMP_FUNC void sky_face_draw(uint8_t* rdram, recomp_context* ctx) {
     auto arg = [&](unsigned n) { return arg_word(rdram, ctx, n); };
     const vaddr base_ptr = arg(1), n_ptr = arg(15), b_ptr = arg(16), entries = arg(17), last_ptr = arg(18);
@@ -279,8 +281,8 @@ RECOMP_FUNC void func_15111AF4(uint8_t* rdram, recomp_context* ctx) {
 
     Writer dl{rdram, U32(ctx->r4)};
     dl.put(0xD7000002, 0xFFFFFFFF);
-    dl.at = U32(fn::gfx_set_scissor(rdram, ctx, ptr(dl.at), v, 0u, 0u, 0u, 0u));
-    dl.at = U32(fn::gfx_set_framebuffer(rdram, ctx, ptr(dl.at)));
+    dl.at = U32(fn::gfx_set_scissor(rdram, ctx, into(dl.at), v, 0u, 0u, 0u, 0u));
+    dl.at = U32(fn::gfx_set_framebuffer(rdram, ctx, into(dl.at)));
 
     // The half-angle of the faces seen; the port widens it for wide windows.
     ctx->f0.fl = read_s32(rdram, last_view_index) == 1 ? 95.0f : 80.0f;
@@ -294,7 +296,7 @@ RECOMP_FUNC void func_15111AF4(uint8_t* rdram, recomp_context* ctx) {
     if (room == 60 || (room == 19 && read_u8(rdram, cutscene_flag) == 1 &&
                        (read_u8(rdram, cutscene_mode) == 1 || read_u8(rdram, cutscene_mode) == 2))) {
         auto edge = [&](uint32_t off, float less = 0.0f) { return U32(TRUNC_W_S(read_f32(rdram, record + off) - less)); };
-        dl.at = U32(fn::gfx_clear_rect(rdram, ctx, dl.at, edge(viewport_record::left), edge(viewport_record::top),
+        dl.at = U32(fn::gfx_clear_rect(rdram, ctx, into(dl.at), edge(viewport_record::left), edge(viewport_record::top),
                                        edge(viewport_record::right, 1.0f), edge(viewport_record::bottom), 0u, 0u, 0u));
     }
     const uint32_t r = read_u8(rdram, header + header_colour), g = read_u8(rdram, header + header_colour + 1),
@@ -320,7 +322,7 @@ RECOMP_FUNC void func_15111AF4(uint8_t* rdram, recomp_context* ctx) {
         const vaddr t = product.at(0x00);
         fn::mtx_mul(rdram, ctx, ptr(rotation), ptr(record + viewport_record::projection), into(t));
         const vaddr fixed = read_u32(rdram, sky_matrix_buffer) + (2 * v + p) * 64;
-        fn::mtx_to_fixed(rdram, ctx, ptr(t), ptr(fixed));
+        fn::mtx_to_fixed(rdram, ctx, ptr(t), into(fixed));
         dl.put(0xDA380007, fixed);
     }
     dl.put(0xDA380003, frame_state::identity_fixed_matrix);

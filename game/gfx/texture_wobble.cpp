@@ -100,7 +100,7 @@ uint32_t count_vertices(uint8_t* rdram, vaddr list, uint32_t key, uint32_t skip,
 void save_block(uint8_t* rdram, recomp_context* ctx, vaddr rec, uint32_t b, uint32_t asset, vaddr first_word) {
     const uint32_t k = U32(fn::dl_count_texture_vertices(rdram, ctx,
                                                          ptr(read_u32(rdram, world_pass_state::room_geometry_lists + 4 * b)),
-                                                         ptr(asset), first_word, 0u));
+                                                         asset, into(first_word), 0u));
     if (k == 0) return;
     const vaddr first = read_u32(rdram, first_word);
     write_u8(rdram, rec + tw::counts + b, static_cast<uint8_t>(k));

@@ -26,7 +26,7 @@ uint32_t parity(uint8_t* rdram) { return read_u8(rdram, frame_parity); }
 // The view's current angles and scale with these distances.
 void build_projection(uint8_t* rdram, recomp_context* ctx, uint32_t i, float near, float far, float scale) {
     const vaddr r = record_of(rdram, i);
-    fn::viewport_projection_build(rdram, ctx, ptr(i), into(r + persp_norm), read_f32(rdram, r + angle_v),
+    fn::viewport_projection_build(rdram, ctx, i, into(r + persp_norm), read_f32(rdram, r + angle_v),
                                   read_f32(rdram, r + angle_h), near, far, scale);
 }
 
@@ -42,6 +42,8 @@ float projection_factor(uint8_t* rdram, recomp_context* ctx, vaddr r, uint32_t a
 
 } // namespace
 
+// Its one word is not read.
+// contract: 1 word -> none
 RECOMP_FUNC void view_set_ortho(uint8_t* rdram, recomp_context* ctx) {
     write_f32(rdram, near_plane, static_cast<float>(read_s16(rdram, room_view_near)));
     const float far = static_cast<float>(read_s16(rdram, room_view_far));
@@ -145,7 +147,7 @@ RECOMP_FUNC void viewport_projection_build(uint8_t* rdram, recomp_context* ctx) 
     fn::mtx_perspective_f(rdram, ctx, into(r + projection), into(norm), bits_float(vangle), bits_float(hangle),
                           bits_float(near), bits_float(far), bits_float(scale));
     hooks::keep_4_3_view_planes(rdram, ctx);
-    fn::mtx_to_fixed(rdram, ctx, ptr(r + projection), ptr(r + projection_fixed + 64 * parity(rdram)));
+    fn::mtx_to_fixed(rdram, ctx, ptr(r + projection), into(r + projection_fixed + 64 * parity(rdram)));
 }
 
 RECOMP_FUNC void viewports_build_matrices(uint8_t* rdram, recomp_context* ctx) {

@@ -40,11 +40,10 @@ float wrap_once(float a) {
 
 } // namespace
 
-// The second word is a projection argument meant for view_set_ortho, which
-// has no use for it.
-// contract: 2 words -> none
+// The second word is handed on to view_set_ortho, which has no use for it.
 RECOMP_FUNC void viewports_setup(uint8_t* rdram, recomp_context* ctx) {
     const int32_t layout = S32(ctx->r4);
+    const uint32_t projection = U32(ctx->r5);
     write_u32(rdram, last_view_index, U32(layout));
     const uint32_t n = layout == 0 ? 1 : U32(layout) + 2;
     write_u32(rdram, viewports, U32(fn::heap_alloc(rdram, ctx, n * viewport_record::size, 1, 1, 0)));
@@ -56,12 +55,12 @@ RECOMP_FUNC void viewports_setup(uint8_t* rdram, recomp_context* ctx) {
         write_f32(rdram, two_view_width_factor, static_cast<float>(v) / f);
     }
     fn::level_view_setup(rdram, ctx, read_u32(rdram, current_room));
-    for (int32_t i = 0; i <= layout; i++) fn::viewport_init(rdram, ctx, ptr(i), layout, 0x3FF, 0);
-    if (layout != 0) fn::viewport_init(rdram, ctx, ptr(layout + 1), 0, 0x3FF, 0);
+    for (int32_t i = 0; i <= layout; i++) fn::viewport_init(rdram, ctx, i, layout, 0x3FF, 0);
+    if (layout != 0) fn::viewport_init(rdram, ctx, layout + 1, 0, 0x3FF, 0);
     write_u8(rdram, viewport_layout_changed, 1);
     write_u8(rdram, frame_lists_stale, 1);
     write_u8(rdram, frame_clear_flag, 0);
-    fn::view_set_ortho(rdram, ctx);
+    fn::view_set_ortho(rdram, ctx, projection);
 }
 
 RECOMP_FUNC void viewport_init(uint8_t* rdram, recomp_context* ctx) {
@@ -110,7 +109,7 @@ RECOMP_FUNC void viewport_init(uint8_t* rdram, recomp_context* ctx) {
     set(bottom, hh + cy);
 
     if (flag != 0) {
-        fn::viewport_fit_angles(rdram, ctx, ptr(i), layout);
+        fn::viewport_fit_angles(rdram, ctx, i, layout);
     } else {
         const float w0 = static_cast<float>(word_at(rdram, view_sizes_w, 0));
         const float h0 = static_cast<float>(word_at(rdram, view_sizes_h, 0));

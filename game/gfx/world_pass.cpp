@@ -74,7 +74,7 @@ RECOMP_FUNC void func_1510B9D0(uint8_t* rdram, recomp_context* ctx) {
     list.put(0xDC08060A, lookat + 16);
     fn::level_colour_pulse(rdram, ctx, v);
     list.draw(fn::gfx_level_colours, 0xFFu, 0xFFu, v);
-    list.draw(fn::draw_nothing);
+    list.draw(fn::draw_nothing, 1u);
     list.put(0xDA380003, frame_state::identity_fixed_matrix);
     if (!hidden) {
         // The room's own texture bindings before its world.
@@ -104,13 +104,13 @@ RECOMP_FUNC void func_1510B9D0(uint8_t* rdram, recomp_context* ctx) {
                 } else {
                     const vaddr at = list.position();
                     list = List(rdram, ctx,
-                                U32(fn::world_dl_build_visible(rdram, ctx, world, at, ptr(world_pass_state::view_matrices + 64 * v), 0u,
+                                U32(fn::world_dl_build_visible(rdram, ctx, ptr(world), into(at), ptr(world_pass_state::view_matrices + 64 * v), 0u,
                                                                0u, 1u << v)));
                 }
                 if (const vaddr second = read_u32(rdram, room_geometry_lists + 4); second != 0) {
                     list.sync();
                     list.draw(fn::gfx_level_colours, 0xFFu, 0xFFu, v);
-                    list.draw(fn::draw_nothing);
+                    list.draw(fn::draw_nothing, 1u);
                     if (room == texture_scroll_room) list.draw(fn::texture_scroll_tiles);
                     list.call_list(second);
                 }

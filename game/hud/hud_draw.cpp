@@ -127,7 +127,7 @@ RECOMP_FUNC void hud_clock_draw(uint8_t* rdram, recomp_context* ctx) {
         v = segment == 3 ? (time / 30) / 60 : v / 10;
     }
     const vaddr m = read_u32(rdram, hud_clock::block) + 64 * read_u8(rdram, hud_state::frame_parity);
-    fn::mtx_translate_fixed(rdram, ctx, ptr(m), 120.0f, 129.0f, -303.0f);
+    fn::mtx_translate_fixed(rdram, ctx, into(m), 120.0f, 129.0f, -303.0f);
     out.put(0xDA380003, m);
     out.put(0xDE000000, read_u32(rdram, hud_clock::model));
     ctx->r2 = reg_of(out.position());

@@ -65,7 +65,7 @@ void into_fixed(uint8_t* rdram, recomp_context* ctx, vaddr fixed, Build build) {
     StackFrame frame(ctx, 0x58);
     const vaddr local = frame.at(0x18);
     build(local);
-    fn::mtx_to_fixed(rdram, ctx, ptr(local), ptr(fixed));
+    fn::mtx_to_fixed(rdram, ctx, ptr(local), into(fixed));
 }
 
 } // namespace

@@ -30,7 +30,7 @@ void fixed_from_angles(uint8_t* rdram, recomp_context* ctx, vaddr fixed, float a
     }
     set_translation(m, translation[0], translation[1], translation[2]);
     write_float_matrix(rdram, local, m);
-    fn::mtx_to_fixed(rdram, ctx, ptr(local), ptr(fixed));
+    fn::mtx_to_fixed(rdram, ctx, ptr(local), into(fixed));
 }
 
 } // namespace
@@ -71,7 +71,7 @@ RECOMP_FUNC void mtx_rotate_axis(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x58);
     const vaddr local = frame.at(0x18);
     fn::mtx_rotate_axis_f(rdram, ctx, into(local), angle, x, y, z);
-    fn::mtx_to_fixed(rdram, ctx, ptr(local), ptr(fixed));
+    fn::mtx_to_fixed(rdram, ctx, ptr(local), into(fixed));
 }
 
 RECOMP_FUNC void mtx_fixed_rot_trans(uint8_t* rdram, recomp_context* ctx) {

@@ -339,7 +339,7 @@ private:
     void panel(uint32_t image, int16_t x, int16_t y, vaddr entry, float scale) {
         write_u32(rdram_, td::picture_panel, image);
         out_ = DisplayListWriter(
-            rdram_, U32(fn::frontend_panel_draw(rdram_, ctx_, ptr(out_.position()), ptr(td::picture_panel),
+            rdram_, U32(fn::frontend_panel_draw(rdram_, ctx_, into(out_.position()), ptr(td::picture_panel),
                                                 static_cast<int32_t>(x), static_cast<int32_t>(y),
                                                 read_u8(rdram_, entry), read_u8(rdram_, entry + 1), scale, 0)));
     }

@@ -194,7 +194,7 @@ vaddr draw_keys(uint8_t* rdram, recomp_context* ctx, vaddr list, vaddr matrices,
     const vaddr keys_matrix = matrices, press_matrix = matrices + fixed_matrix;
     fn::mtx_fixed_rot_trans(rdram, ctx, into(keys_matrix), -30.0f, -10.0f, 0.0f, -115.0f, 10.0f,
                             read_f32(rdram, keys_depth));
-    fn::mtx_translate_fixed(rdram, ctx, ptr(press_matrix), 0.0f, 0.0f,
+    fn::mtx_translate_fixed(rdram, ctx, into(press_matrix), 0.0f, 0.0f,
                             -static_cast<float>(read_s8(rdram, sc::code_press)));
     StackFrame frame(ctx, 8);
     const vaddr normaliser = frame.at(0);
@@ -245,7 +245,7 @@ RECOMP_FUNC void code_keys_load(uint8_t* rdram, recomp_context* ctx) {
         const vaddr list = read_u32(rdram, base);
         write_u32(rdram, entry + 4, base);
         write_u32(rdram, entry, list);
-        fn::gfx_dl_load_textures(rdram, ctx, into(list), 0, 1, 0x3E, entry + 8);
+        fn::gfx_dl_load_textures(rdram, ctx, into(list), 0, 1, 0x3E, into(entry + 8));
         prepare_key_list(rdram, list, base, size);
     }
     for (vaddr v : {sc::code_column, sc::code_row, sc::code_press, sc::code_length, sc::code_repeats}) write_u8(rdram, v, 0);

@@ -152,7 +152,7 @@ struct NoticeDrawer {
         put(0xFB000000, rgb | static_cast<uint32_t>(alpha));
     }
     void panel(vaddr header, int32_t x, int32_t y, int32_t columns, int32_t rows) {
-        list = U32(fn::frontend_panel_draw(rdram, ctx, ptr(list), ptr(header), x, y, columns, rows, 1.0f, 0));
+        list = U32(fn::frontend_panel_draw(rdram, ctx, into(list), ptr(header), x, y, columns, rows, 1.0f, 0));
     }
     // The shared descriptor with another image and piece size.
     void picture(uint32_t image, uint16_t size, uint8_t format, uint8_t texel, int32_t x, int32_t y, int32_t columns) {
@@ -183,7 +183,7 @@ RECOMP_FUNC void notice_sequence_view(uint8_t* rdram, recomp_context* ctx) {
     d.put(0xEF082C3F, 0x00504340);
     d.put(0xFCFFFFFF, 0xFFFEFB7D);
     d.put(0xFB000000, 0x000000FF);
-    d.list = U32(fn::gfx_fill_rect(rdram, ctx, ptr(d.list), 0, 0, read_s32(rdram, screen_width),
+    d.list = U32(fn::gfx_fill_rect(rdram, ctx, into(d.list), 0, 0, read_s32(rdram, screen_width),
                                    read_s32(rdram, screen_height)));
     if (read_u32(rdram, fe::tv_type) != 0) {
         d.put(0xDE000000, panel_setup_dl);

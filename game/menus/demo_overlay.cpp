@@ -24,7 +24,7 @@ constexpr uint32_t highlight_combine_w0 = 0xFCFFD3FF, highlight_combine_w1 = 0xF
 
 vaddr panel(uint8_t* rdram, recomp_context* ctx, vaddr list, vaddr header, int32_t x, int32_t y, int32_t columns,
             int32_t rows) {
-    return U32(fn::frontend_panel_draw(rdram, ctx, ptr(list), ptr(header), x, y, columns, rows, 1.0f, 0));
+    return U32(fn::frontend_panel_draw(rdram, ctx, into(list), ptr(header), x, y, columns, rows, 1.0f, 0));
 }
 
 vaddr put(uint8_t* rdram, vaddr list, uint32_t w0, uint32_t w1) {
@@ -79,7 +79,7 @@ RECOMP_FUNC void frontend_fade_fill(uint8_t* rdram, recomp_context* ctx) {
     out.put(0xEF082C3F, 0x00504340);
     out.put(0xFCFFFFFF, 0xFFFEFB7D);
     out.put(0xFB000000, level);
-    ctx->r2 = reg_of(U32(fn::gfx_fill_rect(rdram, ctx, ptr(out.position()), 0, 0, read_u32(rdram, screen_width),
+    ctx->r2 = reg_of(U32(fn::gfx_fill_rect(rdram, ctx, into(out.position()), 0, 0, read_u32(rdram, screen_width),
                                            read_u32(rdram, screen_height))));
 }
 

@@ -44,7 +44,7 @@ RECOMP_FUNC void flash_overlay_draw(uint8_t* rdram, recomp_context* ctx) {
         ctx->r2 = reg_of(list);
         return;
     }
-    ctx->r2 = reg_of(fn::viewport_fill_rect(rdram, ctx, ptr(list), read_u8(rdram, object + fo::alpha),
+    ctx->r2 = reg_of(fn::viewport_fill_rect(rdram, ctx, into(list), read_u8(rdram, object + fo::alpha),
                                             read_u8(rdram, object + fo::red), read_u8(rdram, object + fo::green),
                                             read_u8(rdram, object + fo::blue), static_cast<int32_t>(view)));
 }

@@ -133,7 +133,7 @@ RECOMP_FUNC void frontend_message_reset(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void frontend_overlay_text(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, fe::run_phase, 0x09000001);
-    vaddr list = U32(fn::frontend_fade_fill(rdram, ctx, ptr(U32(ctx->r4))));
+    vaddr list = U32(fn::frontend_fade_fill(rdram, ctx, into(U32(ctx->r4))));
     if (const vaddr routine = read_u32(rdram, fe::overlay_routines + 4 * read_u8(rdram, fe::screen)); routine != 0) {
         list = U32(call_address(rdram, ctx, routine, list));
     }

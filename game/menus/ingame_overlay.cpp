@@ -91,7 +91,7 @@ int32_t cash_value(uint8_t* rdram, recomp_context* ctx) {
 }
 
 vaddr panel(uint8_t* rdram, recomp_context* ctx, vaddr list, int32_t x, int32_t y, int32_t columns) {
-    return U32(fn::frontend_panel_draw(rdram, ctx, ptr(list), ptr(panel_desc), x, y, columns, 1, 1.0f, 0));
+    return U32(fn::frontend_panel_draw(rdram, ctx, into(list), ptr(panel_desc), x, y, columns, 1, 1.0f, 0));
 }
 
 } // namespace
@@ -104,7 +104,7 @@ RECOMP_FUNC void ingame_overlay_draw(uint8_t* rdram, recomp_context* ctx) {
     if (multiplayer && !paused && read_u8(rdram, pause_state::request) == 0) {
         const vaddr r = read_u32(rdram, frontend::record);
         if (fn::mp_free_for_all(rdram, ctx) == 0 || (r != 0 && read_s8(rdram, r + m::game_kind) == 1)) {
-            list = U32(fn::mp_round_hud_draw(rdram, ctx, ptr(list), 0, 255));
+            list = U32(fn::mp_round_hud_draw(rdram, ctx, into(list), 0, 255));
         }
     }
     if (!paused || read_u8(rdram, pause_page) != 0) {
@@ -142,15 +142,15 @@ RECOMP_FUNC void ingame_overlay_draw(uint8_t* rdram, recomp_context* ctx) {
     }
     if (multiplayer) {
         list = panel(rdram, ctx, out.position(), 148, 18, 3);
-        ctx->r2 = reg_of(fn::mp_stats_table_draw(rdram, ctx, ptr(list), 133, alpha, 1));
+        ctx->r2 = reg_of(fn::mp_stats_table_draw(rdram, ctx, into(list), 133, alpha, 1));
         return;
     }
     const int32_t cash = cash_value(rdram, ctx);
     const bool cash_shown = cash > 0;
     list = panel(rdram, ctx, out.position(), 148, 60, 3);
     if (read_u32(rdram, ov::models) == 0) {
-        write_u32(rdram, ov::models, U32(fn::menu_model_create(rdram, ctx, ptr(164), 23, 0, 1.0f)));
-        write_u32(rdram, ov::models + 4, U32(fn::menu_model_create(rdram, ctx, ptr(162), 8, 0, 1.0f)));
+        write_u32(rdram, ov::models, U32(fn::menu_model_create(rdram, ctx, 164, 23, 0, 1.0f)));
+        write_u32(rdram, ov::models + 4, U32(fn::menu_model_create(rdram, ctx, 162, 8, 0, 1.0f)));
     }
     out = DisplayListWriter(rdram, list);
     out.put(0xD9FFFFFF, 0x00220404);
@@ -169,11 +169,11 @@ RECOMP_FUNC void ingame_overlay_draw(uint8_t* rdram, recomp_context* ctx) {
     }
     const vaddr cash_head = read_u32(rdram, ov::models), lives_head = read_u32(rdram, ov::models + 4);
     if (cash_head != 0 && cash_shown) {
-        list = U32(fn::menu_model_draw(rdram, ctx, ptr(list), into(cash_head), static_cast<float>(offset) - 10.0f,
+        list = U32(fn::menu_model_draw(rdram, ctx, into(list), into(cash_head), static_cast<float>(offset) - 10.0f,
                                        -83.0f, read_f32(rdram, cash_head_scale)));
     }
     if (lives_head != 0 && lives) {
-        list = U32(fn::menu_model_draw(rdram, ctx, ptr(list), into(lives_head), 70.0f, 80.0f,
+        list = U32(fn::menu_model_draw(rdram, ctx, into(list), into(lives_head), 70.0f, 80.0f,
                                        read_f32(rdram, lives_head_scale)));
     }
     out = DisplayListWriter(rdram, list);
@@ -182,16 +182,16 @@ RECOMP_FUNC void ingame_overlay_draw(uint8_t* rdram, recomp_context* ctx) {
     if (lives) {
         const int32_t n = S32(fn::func_150859AC(rdram, ctx, 0, 3));
         out.put(0xFB000000, env(alpha));
-        out = DisplayListWriter(rdram, U32(fn::big_number_draw(rdram, ctx, ptr(out.position()), 236, 30,
+        out = DisplayListWriter(rdram, U32(fn::big_number_draw(rdram, ctx, into(out.position()), 236, 30,
                                                                std::min(n != 0 ? n - 1 : 0, 99))));
     }
     if (cash_shown) {
         out.put(dl::pipe_sync());
         out.put(0xFB000000, env(alpha));
         write_u32(rdram, panel_desc, 0x7F6);
-        list = U32(fn::frontend_panel_draw(rdram, ctx, ptr(out.position()), ptr(panel_desc), 165 + offset, 170, 1, 1,
+        list = U32(fn::frontend_panel_draw(rdram, ctx, into(out.position()), ptr(panel_desc), 165 + offset, 170, 1, 1,
                                            1.0f, 0));
-        out = DisplayListWriter(rdram, U32(fn::big_number_draw(rdram, ctx, ptr(list), 173 + offset, 155, cash)));
+        out = DisplayListWriter(rdram, U32(fn::big_number_draw(rdram, ctx, into(list), 173 + offset, 155, cash)));
     }
     ctx->r2 = out.position();
 }
@@ -213,7 +213,7 @@ RECOMP_FUNC void big_number_draw(uint8_t* rdram, recomp_context* ctx) {
             3, 0));
         if (image != not_resident) {
             score_texture_load(out, image, 32, false);
-            out = DisplayListWriter(rdram, U32(fn::hud_texrect(rdram, ctx, ptr(out.position()), x, y, x + 128, y + 128,
+            out = DisplayListWriter(rdram, U32(fn::hud_texrect(rdram, ctx, into(out.position()), x, y, x + 128, y + 128,
                                                                0, 0, 0, 0x400, 0x400)));
         }
         x += 4 * 24;

@@ -151,7 +151,7 @@ void iris_in_step(uint8_t* rdram, recomp_context* ctx, uint32_t v, int32_t ticks
     float focus[3];
     focus_point(rdram, ctx, character_of_slot(v), focus);
     const float ox = read_f32(rdram, centre_at(v)), oy = read_f32(rdram, centre_at(v) + 4);
-    fn::iris_set_center(rdram, ctx, 0, focus[0], focus[1], focus[2], ptr(v));
+    fn::iris_set_center(rdram, ctx, 0, focus[0], focus[1], focus[2], v);
     const float tx = read_f32(rdram, centre_at(v)), ty = read_f32(rdram, centre_at(v) + 4);
     const float k = read_u8(rdram, room_change_flag) != 0 ? 1.0f : data(rdram, iris_data::easing);
     set_centre(rdram, v, ease(ox, tx, 15.0f, k), ease(oy, ty, 11.25f, k));

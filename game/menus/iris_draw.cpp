@@ -52,12 +52,12 @@ public:
     void put(uint32_t w0, uint32_t w1) { out_.put(w0, w1); }
     // One fill cut to the view.
     void fill(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
-        out_ = DisplayListWriter(rdram_, U32(fn::fill_rect_clipped(rdram_, ctx_, ptr(out_.position()), x0, y0, x1, y1,
+        out_ = DisplayListWriter(rdram_, U32(fn::fill_rect_clipped(rdram_, ctx_, into(out_.position()), x0, y0, x1, y1,
                                                                    view_)));
     }
     void circle(int32_t size, int32_t texels, float ox, float oy) {
-        out_ = DisplayListWriter(rdram_, U32(fn::iris_circle_draw(rdram_, ctx_, ptr(out_.position()), size, texels, ox,
-                                                                  oy, ptr(view_))));
+        out_ = DisplayListWriter(rdram_, U32(fn::iris_circle_draw(rdram_, ctx_, into(out_.position()), size, texels, ox,
+                                                                  oy, view_)));
     }
     // The address of an image of the iris's image table.
     vaddr image(uint32_t entry) {

@@ -121,7 +121,7 @@ RECOMP_FUNC void join_screen_update(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, setup::figure_choice_on, 0);
     const bool choosing = rules.defaults != 0 && read_s8(rdram, match_kind_record(rdram) + m::kind_default_character) != 8;
     if (choosing) {
-        if (stage_figure(rdram, 0) == 0) fn::frontend_figure_create(rdram, ctx, nullptr, figure_of(rdram, 0));
+        if (stage_figure(rdram, 0) == 0) fn::frontend_figure_create(rdram, ctx, 0u, figure_of(rdram, 0));
         text.print(148, 155, 1, choose_figure_format, 26);
         write_u8(rdram, setup::figure_choice_on, 1);
     }
@@ -150,7 +150,7 @@ RECOMP_FUNC void join_screen_update(uint8_t* rdram, recomp_context* ctx) {
         if ((rules.allowed >> f & 1) == 0) f = before;
         if (f != before || renew) {
             set_entry(rdram, p, c, f);
-            fn::frontend_figure_create(rdram, ctx, ptr(c), f);
+            fn::frontend_figure_create(rdram, ctx, c, f);
         }
     }
     for (uint32_t i = static_cast<uint32_t>(std::max(joined, 0)); i < m::participants; i++) {

@@ -38,7 +38,7 @@ void load_edge(uint8_t* rdram, recomp_context* ctx, DisplayListWriter& out, vadd
 }
 
 vaddr fill(uint8_t* rdram, recomp_context* ctx, vaddr at, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
-    return U32(fn::fill_rect_clipped(rdram, ctx, ptr(at), x0, y0, x1, y1, 0));
+    return U32(fn::fill_rect_clipped(rdram, ctx, into(at), x0, y0, x1, y1, 0));
 }
 
 vaddr draw(uint8_t* rdram, recomp_context* ctx, vaddr list) {

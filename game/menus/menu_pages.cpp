@@ -59,7 +59,7 @@ struct Page {
     DisplayListWriter out;
 
     void panel(vaddr desc, int32_t x, int32_t y, int32_t columns, int32_t rows, float scale, int32_t offset) {
-        out = DisplayListWriter(rdram, U32(fn::frontend_panel_draw(rdram, ctx, ptr(out.position()), ptr(desc), x, y,
+        out = DisplayListWriter(rdram, U32(fn::frontend_panel_draw(rdram, ctx, into(out.position()), ptr(desc), x, y,
                                                                    columns, rows, scale, offset)));
     }
     void image_panel(uint32_t image, int32_t x, int32_t y, int32_t columns, int32_t rows, float scale = 1.0f, int32_t offset = 0) {
@@ -67,7 +67,7 @@ struct Page {
         panel(panel_desc, x, y, columns, rows, scale, offset);
     }
     void rect(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t s, int32_t t, int32_t dsdx) {
-        out = DisplayListWriter(rdram, U32(fn::hud_texrect(rdram, ctx, ptr(out.position()), 4 * x0, 4 * y0, 4 * x1,
+        out = DisplayListWriter(rdram, U32(fn::hud_texrect(rdram, ctx, into(out.position()), 4 * x0, 4 * y0, 4 * x1,
                                                            4 * y1, 0, 32 * s, 32 * t, dsdx, one_texel)));
     }
     vaddr image(uint32_t asset) { return U32(fn::asset_load_inflate(rdram, ctx, asset, nullptr, 3, 0)); }
@@ -155,7 +155,7 @@ void player_slot_page(Page& p, uint8_t* rdram, recomp_context* ctx, vaddr r) {
         if (s > 0 && read_u32(rdram, setup::frontend_figures) != 0) {
             if (fade != 255) {
                 if (found >= 0 && found < 4 && read_u32(rdram, figure_slot) == 0) {
-                    fn::frontend_figure_create(rdram, ctx, ptr(s),
+                    fn::frontend_figure_create(rdram, ctx, s,
                                                read_s8(rdram, setup::figure_kinds + static_cast<uint32_t>(found)));
                 }
             } else if (const vaddr f = read_u32(rdram, figure_slot); f != 0) {
@@ -262,7 +262,7 @@ RECOMP_FUNC void mp_menu_pages_draw(uint8_t* rdram, recomp_context* ctx) {
     if (page == 0) {
         drum_page(p, rdram, ctx, r);
     } else if (page == 3) {
-        p.out = DisplayListWriter(rdram, U32(fn::mp_stats_table_draw(rdram, ctx, ptr(p.result()), 106, 255, 0)));
+        p.out = DisplayListWriter(rdram, U32(fn::mp_stats_table_draw(rdram, ctx, into(p.result()), 106, 255, 0)));
     } else if (page == 4) {
         player_slot_page(p, rdram, ctx, r);
     }
@@ -283,7 +283,7 @@ RECOMP_FUNC void menu_page_view(uint8_t* rdram, recomp_context* ctx) {
     p.out.put(0xDE000000, score_setup_dl);
     const int32_t group = read_s8(rdram, r + fr::group);
     if (group == 1) {
-        ctx->r2 = reg_of(fn::mp_menu_pages_draw(rdram, ctx, ptr(p.result())));
+        ctx->r2 = reg_of(fn::mp_menu_pages_draw(rdram, ctx, into(p.result())));
         return;
     }
     if (group != 0) {
@@ -292,7 +292,7 @@ RECOMP_FUNC void menu_page_view(uint8_t* rdram, recomp_context* ctx) {
     }
     const int32_t screen = read_s8(rdram, r + fr::in_view);
     if (screen == 1 && read_s8(rdram, fe::options_page) != 0) {
-        p.out = DisplayListWriter(rdram, U32(fn::code_entry_update(rdram, ctx, p.result())));
+        p.out = DisplayListWriter(rdram, U32(fn::code_entry_update(rdram, ctx, into(p.result()))));
     } else if (screen >= 0) {
         uint32_t a = std::min(turn_alpha(rdram, r), own);
         if (screen == 1) a = alpha_of(read_u8(rdram, fe::screen_alpha), a);
@@ -304,7 +304,7 @@ RECOMP_FUNC void menu_page_view(uint8_t* rdram, recomp_context* ctx) {
     if (read_f32(rdram, r + fr::flight) >= 0.5f && screen >= 3 && slot < slots_shown) {
         const vaddr summary = slot_summaries + 16 * slot;
         if (read_s32(rdram, summary + 8) != -1) {
-            p.out = DisplayListWriter(rdram, U32(fn::slot_picture_draw(rdram, ctx, ptr(p.result()),
+            p.out = DisplayListWriter(rdram, U32(fn::slot_picture_draw(rdram, ctx, into(p.result()),
                                                                        read_u8(rdram, summary + 0xC))));
         }
     }

@@ -44,7 +44,7 @@ struct Table {
     }
     // A 16-texel-wide piece at texel (s, t), corners in pixels.
     void icon(int32_t s, int32_t t, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
-        out = DisplayListWriter(rdram, U32(fn::hud_texrect(rdram, ctx, ptr(out.position()), 4 * x0, 4 * y0, 4 * x1,
+        out = DisplayListWriter(rdram, U32(fn::hud_texrect(rdram, ctx, into(out.position()), 4 * x0, 4 * y0, 4 * x1,
                                                            4 * y1, 0, 32 * s, 32 * t, one_texel, one_texel)));
     }
     void port_icon(int32_t q, int32_t x0, int32_t y0) { icon((q & 1) * 16, (q >> 1) * 16, x0, y0, x0 + 16, y0 + 16); }
@@ -173,11 +173,11 @@ RECOMP_FUNC void mp_stats_table_draw(uint8_t* rdram, recomp_context* ctx) {
     if ((rules & footer_rules) != 0) {
         t.out.put(0xDE000000, score_setup_dl);
         t.out.put(footer_combine);
-        t.out = DisplayListWriter(rdram, U32(fn::mp_side_counts_draw(rdram, ctx, ptr(t.out.position()), 800,
+        t.out = DisplayListWriter(rdram, U32(fn::mp_side_counts_draw(rdram, ctx, into(t.out.position()), 800,
                                                                      in_game ? 1 : 0)));
     }
     if (live && scores) {
-        t.out = DisplayListWriter(rdram, U32(fn::mp_tally_marks_draw(rdram, ctx, ptr(t.out.position()), 800, -1, 1,
+        t.out = DisplayListWriter(rdram, U32(fn::mp_tally_marks_draw(rdram, ctx, into(t.out.position()), 800, -1, 1,
                                                                      in_game ? 1 : 0)));
     }
     ctx->r2 = t.out.position();
@@ -189,7 +189,7 @@ RECOMP_FUNC void mp_stats_view(uint8_t* rdram, recomp_context* ctx) {
         ctx->r2 = ctx->r4;
         return;
     }
-    fn::mp_stats_table_draw(rdram, ctx, ptr(U32(ctx->r4)), 106, static_cast<int32_t>(alpha), 0);
+    fn::mp_stats_table_draw(rdram, ctx, into(U32(ctx->r4)), 106, static_cast<int32_t>(alpha), 0);
 }
 
 namespace {

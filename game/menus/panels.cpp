@@ -47,7 +47,7 @@ RECOMP_FUNC void frontend_panel_draw(uint8_t* rdram, recomp_context* ctx) {
     const int32_t offset = S32(arg_word(rdram, ctx, 7));
     StackFrame frame(ctx, 0x30);
     const vaddr units_word = frame.at(0x20), size_word = frame.at(0x24);
-    DisplayListWriter out(rdram, U32(fn::panel_tiles_setup(rdram, ctx, ptr(list), ptr(header), into(units_word))));
+    DisplayListWriter out(rdram, U32(fn::panel_tiles_setup(rdram, ctx, into(list), ptr(header), into(units_word))));
     const int32_t units = read_s32(rdram, units_word);
 
     const uint32_t w = read_u16(rdram, header + sprite_header::width), h = read_u16(rdram, header + sprite_header::height);

@@ -53,7 +53,7 @@ struct Rects {
     DisplayListWriter& out;
 
     void at_units(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t s, int32_t t) {
-        const vaddr end = U32(fn::hud_texrect(rdram, ctx, ptr(out.position()), x0, y0, x1, y1, 0, s * 32, t * 32,
+        const vaddr end = U32(fn::hud_texrect(rdram, ctx, into(out.position()), x0, y0, x1, y1, 0, s * 32, t * 32,
                                               one_texel, one_texel));
         out = DisplayListWriter(rdram, end);
     }
@@ -330,7 +330,7 @@ RECOMP_FUNC void mp_round_hud_draw(uint8_t* rdram, recomp_context* ctx) {
         }
     }
     if (rules & sd::tally_rows) {
-        out = DisplayListWriter(rdram, U32(fn::mp_tally_marks_draw(rdram, ctx, ptr(out.position()), base,
+        out = DisplayListWriter(rdram, U32(fn::mp_tally_marks_draw(rdram, ctx, into(out.position()), base,
                                                                    f.carrier_side, 0u, 1u)));
     }
     if (f.zone || f.carrier_side != -1) {
@@ -362,7 +362,7 @@ RECOMP_FUNC void mp_round_hud_draw(uint8_t* rdram, recomp_context* ctx) {
         }
     }
     if (rules & sd::side_counters) {
-        out = DisplayListWriter(rdram, U32(fn::mp_side_counts_draw(rdram, ctx, ptr(out.position()), base, 1u)));
+        out = DisplayListWriter(rdram, U32(fn::mp_side_counts_draw(rdram, ctx, into(out.position()), base, 1u)));
     }
     ctx->r2 = reg_of(out.position());
 }

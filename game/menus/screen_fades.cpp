@@ -27,7 +27,7 @@ int32_t level_of(uint8_t* rdram, recomp_context* ctx, uint32_t c) { return S32(f
 
 // viewport_fill_rect over view with alpha and the three colour bytes at rgb.
 vaddr fill_view(uint8_t* rdram, recomp_context* ctx, vaddr list, uint32_t alpha, vaddr rgb, uint32_t view) {
-    return U32(fn::viewport_fill_rect(rdram, ctx, ptr(list), alpha, read_u8(rdram, rgb), read_u8(rdram, rgb + 1),
+    return U32(fn::viewport_fill_rect(rdram, ctx, into(list), alpha, read_u8(rdram, rgb), read_u8(rdram, rgb + 1),
                                       read_u8(rdram, rgb + 2), view));
 }
 

@@ -500,7 +500,7 @@ bool command(const Event& e) {
         sprite_particles::create_emitter(rdram, e.ctx, spark, owner, 0);
         return true;
     }
-    case 25: fn::particle_cluster_spawn(e.rdram, e.ctx, e.p5 == 0 ? 12 : static_cast<int32_t>(e.p5), p, 255u, x, y, z,
+    case 25: fn::particle_cluster_spawn(e.rdram, e.ctx, e.p5 == 0 ? 12 : static_cast<int32_t>(e.p5), ptr(p), 255u, x, y, z,
                                         0u, d, owner, 0u, static_cast<int32_t>(e.p6)); return true;
     case 26: {
         const vaddr keys = read_u32(rdram, scene_data::track_word(scene_data::path_keys, e.slot, e.track));

@@ -82,7 +82,7 @@ void apply_billboard(uint8_t* rdram, recomp_context* ctx, const Track& t) {
     if (!(t.value(rdram, ts::alpha) >= 1.0f)) return;
     auto s16 = [&](uint32_t offset) { return static_cast<uint32_t>(static_cast<int16_t>(trunc(t.value(rdram, offset)))); };
     fn::flipbook_quad_add_for_view(rdram, ctx, s16(ts::position[0]), s16(ts::position[1]), s16(ts::position[2]),
-                                   nullptr, static_cast<uint32_t>(trunc(t.value(rdram, ts::scale_a))),
+                                   0u, static_cast<uint32_t>(trunc(t.value(rdram, ts::scale_a))),
                                    static_cast<uint32_t>(trunc(t.value(rdram, ts::scale_b))));
 }
 
@@ -90,8 +90,8 @@ void apply_camera(uint8_t* rdram, recomp_context* ctx, const Track& t, uint32_t 
     const vaddr camera = read_u32(rdram, camera_records);
     const bool camera_off = read_u8(rdram, scene_camera_off) != 0;
     if ((read_u32(rdram, camera + 0x2C) & scene_control_bit) == 0) {
-        if (!camera_off) fn::camera_queue_command(rdram, ctx, ptr(camera), camera_scene_control, i);
-        fn::func_15128CB0(rdram, ctx, ptr(camera));
+        if (!camera_off) fn::camera_queue_command(rdram, ctx, into(camera), camera_scene_control, i);
+        fn::func_15128CB0(rdram, ctx, into(camera));
     }
     const vaddr b = scene_command_block;
     store(rdram, b, block::p1, camera_value(rdram, t, ts::alpha));
@@ -134,7 +134,7 @@ void apply_camera(uint8_t* rdram, recomp_context* ctx, const Track& t, uint32_t 
     }
     default: break;
     }
-    if (!camera_off) fn::camera_queue_command(rdram, ctx, ptr(camera), camera_shot, b);
+    if (!camera_off) fn::camera_queue_command(rdram, ctx, into(camera), camera_shot, b);
 }
 
 float horizontal_distance(float x0, float z0, float x1, float z1) {

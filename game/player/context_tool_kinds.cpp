@@ -239,7 +239,7 @@ KindEnd melee_weapon(ContextCall& c) {
             else c.anim = (c.kind == 12 || room43 || !multiplayer) ? 519 : 119;
             c.blend = 0.0f;
             c.lock(lock_held);
-            if (c.aiming() && camera != 0) fn::camera_recoil_start(rdram, c.ctx, ptr(camera), 0u);
+            if (c.aiming() && camera != 0) fn::camera_recoil_start(rdram, c.ctx, into(camera), 0u);
             c.set_cooldown(120);
         } else if (c.aiming() && camera != 0 && load(rdram, c.r, cr::type) == 128 &&
                    U32(fn::sound_character_effect_active(rdram, c.ctx, c.r)) == 0 &&

@@ -98,7 +98,7 @@ void func_150636F0(uint8_t* rdram, recomp_context* ctx) {
         if (flags & flag_fire) {
             const int recoil = fire_shot(rdram, ctx, r, p, load(rdram, p, ps::action_kind) & 0x7F);
             if (const vaddr camera = load(rdram, r, cr::camera); recoil != no_recoil && camera != 0)
-                fn::camera_recoil_start(rdram, ctx, ptr(camera), static_cast<uint32_t>(recoil));
+                fn::camera_recoil_start(rdram, ctx, into(camera), static_cast<uint32_t>(recoil));
         }
         store(rdram, p, ps::weapon_flags, 0);
     }

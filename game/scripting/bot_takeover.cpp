@@ -75,7 +75,7 @@ void take_over(uint8_t* rdram, recomp_context* ctx, uint32_t s, uint32_t t) {
         write_u8(rdram, ps + 0x1AF, 64);
     }
     write_u8(rdram, a + 0x125, 90);
-    fn::camera_snap_to_object(rdram, ctx, ptr(read_u32(rdram, a + camera_pointer)), ptr(a));
+    fn::camera_snap_to_object(rdram, ctx, into(read_u32(rdram, a + camera_pointer)), ptr(a));
     write_u8(rdram, takeover_count, static_cast<uint8_t>(read_u8(rdram, takeover_count) + 1));
 }
 } // namespace

@@ -28,7 +28,7 @@ void set_floats(uint8_t* rdram, vaddr at, const Block& b, uint32_t first) {
 // The eye moved: its height becomes the base height, the follow step re-run.
 void eye_moved(uint8_t* rdram, recomp_context* ctx, vaddr cam) {
     write_f32(rdram, cam + camera_record::base_height_prev.offset, read_f32(rdram, cam + camera_record::eye.offset + 4));
-    fn::camera_follow_update(rdram, ctx, ptr(cam));
+    fn::camera_follow_update(rdram, ctx, into(cam));
 }
 
 void player_held(uint8_t* rdram, bool on) {
@@ -71,8 +71,8 @@ int32_t operation(uint8_t* rdram, recomp_context* ctx, int32_t n, int32_t op, co
         eye_moved(rdram, ctx, cam);
         return 0;
     case 3: set_floats(rdram, cam + camera_record::target_point.offset, b, 1); return 0;
-    case 4: fn::camera_push_mode(rdram, ctx, ptr(cam), b.u(1), b.u(2), b.u(3), 17u); return 1;
-    case 5: fn::camera_pop_mode(rdram, ctx, ptr(cam), 17u); return 1;
+    case 4: fn::camera_push_mode(rdram, ctx, into(cam), b.u(1), b.u(2), b.u(3), 17u); return 1;
+    case 5: fn::camera_pop_mode(rdram, ctx, into(cam), 17u); return 1;
     case 6: camera_kit::change_flags(rdram, cam, camera_record::behaviour_flags.offset, b.u(2), b.w(1) != 0); return 1;
     case 7:
         store(rdram, cam, camera_record::allowed_presets, static_cast<int16_t>(b.w(1)));
@@ -90,7 +90,7 @@ int32_t operation(uint8_t* rdram, recomp_context* ctx, int32_t n, int32_t op, co
     case 9: store(rdram, cam, camera_record::view_profile, b.w(1)); return 1;
     case 10: camera_point(rdram, ctx, cam, n, b); return 0;
     case 11:
-        fn::camera_queue_command(rdram, ctx, ptr(cam), 6u, 0u);
+        fn::camera_queue_command(rdram, ctx, into(cam), 6u, 0u);
         write_u32(rdram, camera_shot_active, 0);
         player_held(rdram, false);
         return 0;
@@ -111,13 +111,13 @@ int32_t operation(uint8_t* rdram, recomp_context* ctx, int32_t n, int32_t op, co
     case 17: {
         const vaddr shake = shake_records + U32(n) * shake_size;
         if ((count == 5 && b.w(3) != 0) || read_s32(rdram, shake + 0x50) == shake_stopped) {
-            fn::camera_shake_start(rdram, ctx, ptr(cam), b.u(1), b.u(2));
+            fn::camera_shake_start(rdram, ctx, into(cam), b.u(1), b.u(2));
             return 1;
         }
         return 0;
     }
-    case 18: fn::camera_follow_character(rdram, ctx, ptr(cam), placed_slot(rdram, ctx, b)); return 0;
-    case 19: fn::camera_set_target_character(rdram, ctx, ptr(cam), placed_slot(rdram, ctx, b)); return 0;
+    case 18: fn::camera_follow_character(rdram, ctx, into(cam), placed_slot(rdram, ctx, b)); return 0;
+    case 19: fn::camera_set_target_character(rdram, ctx, into(cam), placed_slot(rdram, ctx, b)); return 0;
     case 20:
         store(rdram, cam, camera_record::view_angle_a_target, b.fixed(1));
         store(rdram, cam, camera_record::view_angle_b_target, b.fixed(2));
@@ -145,7 +145,7 @@ int32_t operation(uint8_t* rdram, recomp_context* ctx, int32_t n, int32_t op, co
         store(rdram, cam, camera_record::restore_yaw, b.fixed(1));
         write_f32(rdram, restore_yaw_copy, b.fixed(1));
         return 0;
-    case 26: fn::camera_reset_modes(rdram, ctx, ptr(cam)); return 0;
+    case 26: fn::camera_reset_modes(rdram, ctx, into(cam)); return 0;
     case 27: write_u32(rdram, command_hold, U32(b.w(1) - 1)); return 0;
     default: return 0;
     }

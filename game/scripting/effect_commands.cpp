@@ -190,13 +190,13 @@ RECOMP_FUNC void script_command_true_d(uint8_t*, recomp_context* ctx) { ctx->r2 
 
 RECOMP_FUNC void script_command_particle_cluster(uint8_t* rdram, recomp_context* ctx) {
     const Block b = block_of(rdram, ctx->r5);
-    fn::particle_cluster_spawn(rdram, ctx, b.byte(1), 0u, b.byte(2), b.u(3), b.u(4), b.u(5), b.u(6), 0x7FFFu, 0xFFu,
+    fn::particle_cluster_spawn(rdram, ctx, b.byte(1), nullptr, b.byte(2), b.u(3), b.u(4), b.u(5), b.u(6), 0x7FFFu, 0xFFu,
                                b.u(7), 0u);
     ctx->r2 = 1;
 }
 
 RECOMP_FUNC void script_command_cluster_destroy(uint8_t* rdram, recomp_context* ctx) {
-    fn::cluster_destroy_by_kind(rdram, ctx, ptr(U32(ctx->r4) & 0xFF));
+    fn::cluster_destroy_by_kind(rdram, ctx, U32(ctx->r4) & 0xFF);
     ctx->r2 = 0;
 }
 
@@ -207,11 +207,11 @@ RECOMP_FUNC void script_command_cluster_move(uint8_t* rdram, recomp_context* ctx
     ctx->r2 = 0;
     if (v == 0) {
         if (const int32_t slot = placed_slot(rdram, ctx, b); slot >= 0) {
-            fn::cluster_follow_ref(rdram, ctx, ptr(cluster), character_of_slot(U32(slot)) + 0x14, b.half(3));
+            fn::cluster_follow_ref(rdram, ctx, cluster, ptr(character_of_slot(U32(slot)) + 0x14), b.half(3));
         }
         ctx->r2 = 1;
     } else if (v == 1) {
-        fn::cluster_set_point(rdram, ctx, ptr(cluster), b.u(2), b.u(3), b.u(4), b.u(5));
+        fn::cluster_set_point(rdram, ctx, cluster, b.u(2), b.u(3), b.u(4), b.u(5));
         ctx->r2 = 1;
     }
 }
@@ -221,7 +221,7 @@ RECOMP_FUNC void script_command_cluster_attach(uint8_t* rdram, recomp_context* c
     const int32_t v = S32(ctx->r5);
     const Block b = block_of(rdram, ctx->r6);
     const int32_t slot = v == 0 ? placed_slot(rdram, ctx, b) : -1;
-    ctx->r2 = slot >= 0 ? fn::cluster_distance_to_char(rdram, ctx, ptr(cluster), U32(slot)) : 0;
+    ctx->r2 = slot >= 0 ? fn::cluster_distance_to_char(rdram, ctx, cluster, U32(slot)) : 0;
 }
 
 RECOMP_FUNC void script_smooth_value_set(uint8_t* rdram, recomp_context* ctx) {

@@ -85,7 +85,7 @@ int32_t smooth(uint8_t* rdram, recomp_context* ctx, const Spring& spring, const 
 int32_t command(uint8_t* rdram, recomp_context* ctx, uint32_t code, uint32_t sub, const Block& b) {
     switch (sub) {
     case 0:
-        fn::viewport_fx_reset(rdram, ctx, nullptr);
+        fn::viewport_fx_reset(rdram, ctx, 0u);
         return 0;
     case 1:
         fn::text_colour(rdram, ctx, 255u, 255u, 255u, 255u);

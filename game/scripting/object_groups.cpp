@@ -52,7 +52,7 @@ RECOMP_FUNC void dbobj_group_clear(uint8_t* rdram, recomp_context* ctx) {
     // The count is read again after each call: a callee may empty the group.
     for (uint32_t i = 0; i < member_count(rdram, g); i++) {
         const uint16_t m = member(rdram, g, i);
-        if (m >> 12 == kind_object) fn::dbobj_clear(rdram, ctx, ptr(uint32_t{m & 0xFFFu}));
+        if (m >> 12 == kind_object) fn::dbobj_clear(rdram, ctx, uint32_t{m & 0xFFFu});
         if (m >> 12 == kind_draw_entry) fn::look_point_remove(rdram, ctx, uint32_t{m & 0xFFFu});
     }
     fn::dbobj_group_reset(rdram, ctx, ptr(found->group));

@@ -204,7 +204,7 @@ RECOMP_FUNC void script_sound_dbobj_random(uint8_t* rdram, recomp_context* ctx) 
     const vaddr o = U32(fn::dbobj_find(rdram, ctx, id));
     if (o == 0 || !n) return;
     const uint32_t sound_id = U32(fn::sound_random_id(rdram, ctx, first, *n));
-    fn::object_sound_update(rdram, ctx, ptr(o), sound_id, volume, near, far, 0u);
+    fn::object_sound_update(rdram, ctx, into(o), sound_id, volume, near, far, 0u);
 }
 
 RECOMP_FUNC void script_sound_entity_random(uint8_t* rdram, recomp_context* ctx) {

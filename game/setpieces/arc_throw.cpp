@@ -55,7 +55,7 @@ RECOMP_FUNC void arc_throw_update(uint8_t* rdram, recomp_context* ctx) {
     if (timer > 0) {
         timer = static_cast<int16_t>(timer - setpieces::frame_ticks(rdram));
         write_u16(rdram, st + as::camera_timer, static_cast<uint16_t>(timer));
-        if (timer <= 0) fn::camera_pop_mode(rdram, ctx, ptr(camera), ad::save_slot);
+        if (timer <= 0) fn::camera_pop_mode(rdram, ctx, into(camera), ad::save_slot);
     }
 
     if (o.s32(ad::command) == 1) {
@@ -83,7 +83,7 @@ RECOMP_FUNC void arc_throw_update(uint8_t* rdram, recomp_context* ctx) {
 
     if (has_view) {
         if (read_u32(rdram, camera + cam::mode_flags) != ad::camera_mode) {
-            fn::camera_push_mode(rdram, ctx, ptr(camera), ad::camera_mode, 0u, read_u32(rdram, camera + cam::profile),
+            fn::camera_push_mode(rdram, ctx, into(camera), ad::camera_mode, 0u, read_u32(rdram, camera + cam::profile),
                                  ad::save_slot);
         }
         for (uint32_t k = 0; k < 3; k++) {
@@ -107,7 +107,7 @@ RECOMP_FUNC void arc_throw_update(uint8_t* rdram, recomp_context* ctx) {
         angle = 90.0f;
         o.u32(ad::command, 0);
         o.u8(dbobj::no_collision, 1);
-        if (has_view) fn::camera_pop_mode(rdram, ctx, ptr(camera), ad::save_slot);
+        if (has_view) fn::camera_pop_mode(rdram, ctx, into(camera), ad::save_slot);
     }
     write_f32(rdram, st + as::angle, angle);
 }

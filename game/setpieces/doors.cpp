@@ -102,7 +102,7 @@ RECOMP_FUNC void swing_door_update(uint8_t* rdram, recomp_context* ctx) {
         }
         o.state(s);
         if (sound != 0) {
-            fn::object_sound_update(rdram, ctx, ptr(o.at), U32(int32_t{sound}), 24000u, 2500u, 4500u, 0u);
+            fn::object_sound_update(rdram, ctx, into(o.at), U32(int32_t{sound}), 24000u, 2500u, 4500u, 0u);
         }
     }
     o.f32(dbobj::update_state_b, v);
@@ -167,7 +167,7 @@ SlideTarget slide_target(uint32_t variant, uint32_t state, int32_t home_x, int32
 }
 
 void slide_sound(uint8_t* rdram, recomp_context* ctx, const Object& o, int32_t sound) {
-    fn::object_sound_update(rdram, ctx, ptr(o.at), U32(sound), 32000u, 100u, 2500u, 1u);
+    fn::object_sound_update(rdram, ctx, into(o.at), U32(sound), 32000u, 100u, 2500u, 1u);
 }
 
 } // namespace

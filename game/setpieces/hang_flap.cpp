@@ -100,7 +100,7 @@ void set_hold(uint8_t* rdram, vaddr holder, uint32_t hold) {
 }
 
 void flap_sound(uint8_t* rdram, recomp_context* ctx, const Object& o, uint32_t id, uint32_t flags) {
-    fn::object_sound_update(rdram, ctx, ptr(o.at), id, 32000u, 1500u, 3500u, flags);
+    fn::object_sound_update(rdram, ctx, into(o.at), id, 32000u, 1500u, 3500u, flags);
 }
 
 } // namespace

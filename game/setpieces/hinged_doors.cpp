@@ -79,7 +79,7 @@ void swing_sign(uint8_t* rdram, recomp_context* ctx, const Object& o, int32_t k)
         if (phase > read_f32(rdram, hd::gust_threshold)) {
             const uint32_t n = (U32(fn::rand_u32(rdram, ctx)) & 4) + 1;
             phase -= read_f32(rdram, hd::gust_step) * static_cast<float>(n);
-            fn::object_sound_update(rdram, ctx, ptr(o.at), U32(hd::gust_sound), 8000u, 150u, 600u, 0u);
+            fn::object_sound_update(rdram, ctx, into(o.at), U32(hd::gust_sound), 8000u, 150u, 600u, 0u);
         }
     } else {
         if (k == 12) phase += read_f32(rdram, hd::kind12_drift);
@@ -115,7 +115,7 @@ RECOMP_FUNC void func_1511E780(uint8_t* rdram, recomp_context* ctx) {
         const uint32_t row = o.params() & 0xFFFF;
         const int16_t sound = read_s16(rdram, setpiece_at::door_sound_table + 12 * row + 2 * U32(entry));
         if (sound > 0) {
-            fn::object_sound_update(rdram, ctx, ptr(o.at), U32(int32_t{sound}), 24000u, 200u, 2500u, 0u);
+            fn::object_sound_update(rdram, ctx, into(o.at), U32(int32_t{sound}), 24000u, 200u, 2500u, 0u);
         }
     }
     const float step = direction * static_cast<float>(setpieces::frame_ticks(rdram));

@@ -169,7 +169,7 @@ MoveSounds move_sounds(uint8_t* rdram, const Object& o) {
 }
 
 void mover_sound(uint8_t* rdram, recomp_context* ctx, const Object& o, int16_t id, uint32_t flags) {
-    fn::object_sound_update(rdram, ctx, ptr(o.at), U32(int32_t{id}), 24000u, 2000u, 4000u, flags);
+    fn::object_sound_update(rdram, ctx, into(o.at), U32(int32_t{id}), 24000u, 2000u, 4000u, flags);
 }
 
 // Starts the travel sound when none plays; true when it started.

@@ -26,7 +26,7 @@ bool swing_starts(uint8_t* rdram, recomp_context* ctx, const Object& o, float a,
     if (v == 0.0f && row != 0) {
         const int16_t sound = read_s16(rdram, setpiece_at::door_sound_table + 12 * U32(row));
         if (sound != 0) {
-            fn::object_sound_update(rdram, ctx, ptr(o.at), U32(int32_t{sound}), 24000u, 200u, 2500u, 0u);
+            fn::object_sound_update(rdram, ctx, into(o.at), U32(int32_t{sound}), 24000u, 200u, 2500u, 0u);
         }
     }
     return true;

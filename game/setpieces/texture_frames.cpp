@@ -94,7 +94,7 @@ void frames_step(uint8_t* rdram, recomp_context* ctx, vaddr object, vaddr cache,
     const vaddr data = U32(fn::asset_load_inflate(rdram, ctx, asset, into(size_out), keep_level(rdram), 0u));
     if (data != 0 && data != failed_asset) {
         const vaddr pal = palette ? data + read_u32(rdram, size_out) - 32 : 0;
-        fn::segment_override_add(rdram, ctx, object, data, pal, 4u, 5u);
+        fn::segment_override_add(rdram, ctx, object, ptr(data), ptr(pal), 4u, 5u);
     }
     write_u32(rdram, state, static_cast<uint32_t>(direction) << 16 | (static_cast<uint32_t>(n) & 0xFFFF));
 }

@@ -107,7 +107,7 @@ RECOMP_FUNC void screen_filter_pass(uint8_t* rdram, recomp_context* ctx) {
     put(0xFC119623, 0xFF2FFFFF);
     put(0xFA000100, uint32_t{read_u8(rdram, o + sf::red)} << 24 | uint32_t{read_u8(rdram, o + sf::green)} << 16 |
                         uint32_t{read_u8(rdram, o + sf::blue)} << 8 | 0xFF);
-    cursor = U32(fn::gfx_set_scissor(rdram, ctx, ptr(cursor), view, 0u, 0u, 0u, 3u));
+    cursor = U32(fn::gfx_set_scissor(rdram, ctx, into(cursor), view, 0u, 0u, 0u, 3u));
     StackFrame frame(ctx, 8);
     write_u8(rdram, frame.at(0), 0);  // the sync flag: no sync owed
     cursor = U32(fn::rs_set_othermode(rdram, ctx, ptr(cursor), 0x00000C00u, 0x0F0A4004u, into(frame.at(0))));

@@ -184,7 +184,7 @@ RECOMP_FUNC void swing_lamp_matrix(uint8_t* rdram, recomp_context* ctx) {
     const FloatMatrix m = lamp_matrix(rdram, ctx, lamp);
     StackFrame frame(ctx, 64);
     write_float_matrix(rdram, frame.at(0), m);
-    fn::mtx_to_fixed(rdram, ctx, ptr(frame.at(0)), ptr(out));
+    fn::mtx_to_fixed(rdram, ctx, ptr(frame.at(0)), into(out));
     ctx->r2 = 1;
 }
 

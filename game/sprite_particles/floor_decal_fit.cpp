@@ -40,7 +40,7 @@ RECOMP_FUNC void floor_decal_fit_triangle(uint8_t* rdram, recomp_context* ctx) {
     {
         const RecordField<float> gx_slot{0x10}, gz_slot{0x14};
         StackFrame frame(ctx, 0x18);
-        if (fn::tri_plane_gradients(rdram, ctx, ptr(triangle), 0u, into(frame.at(gx_slot)), into(frame.at(gz_slot))) == 0) {
+        if (fn::tri_plane_gradients(rdram, ctx, ptr(triangle), nullptr, into(frame.at(gx_slot)), into(frame.at(gz_slot))) == 0) {
             ctx->r2 = 0;
             return;
         }

@@ -149,7 +149,7 @@ TEST_F(NeighbourFakes, AFakeFromADeclarationReadsWordsByNameAndKind) {
     EXPECT_EQ(random_decal_b(rdram, &ctx, 1.5f, 3u, game::ptr(0x80550000), game::ptr(0x80560000), 5u, 6u, 7u, 8u, 9u),
               0x80570000u);
     EXPECT_EQ(sinf(rdram, &ctx, 2.0f), 0.25f);
-    view_project_point(rdram, &ctx, nullptr, 10.0f, 20.0f, 30.0f, game::into(0x80561000), game::into(0x80561004),
+    view_project_point(rdram, &ctx, 2u, 10.0f, 20.0f, 30.0f, game::into(0x80561000), game::into(0x80561004),
                        game::into(0x80561008));
 
     const test::DeclaredCall decal = neighbours.calls_to(random_decal_b).at(0);
@@ -161,7 +161,7 @@ TEST_F(NeighbourFakes, AFakeFromADeclarationReadsWordsByNameAndKind) {
     EXPECT_EQ(decal.u32("group"), 9u) << "the last word, on the stack";
     EXPECT_EQ(neighbours.calls_to(sinf).at(0).f32("a0"), 2.0f);
     const test::DeclaredCall view = neighbours.calls_to(view_project_point).at(0);
-    EXPECT_EQ(view.address("viewport"), 0u);
+    EXPECT_EQ(view.u32("viewport"), 2u);
     EXPECT_EQ(view.f32("y"), 20.0f) << "a float word passed as its bits";
     EXPECT_EQ(view.f32("z"), 30.0f);
     EXPECT_EQ(view.address("depth"), 0x80561008u);

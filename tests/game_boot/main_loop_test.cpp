@@ -113,9 +113,9 @@ TEST_F(MainLoop, StartUpRunsOnceInOrderAndTheFirstPassEntersTheFrontEnd) {
               (std::vector<uint32_t>{frame_queue, frame_queue_slots, 16}));
     EXPECT_EQ(neighbours.calls_to(game::fn::thread_create_recomp).at(0).address("thread"), game::sched::thread_record);
     EXPECT_EQ(read_u32(game::sched::wake_queue), frame_queue);
-    EXPECT_EQ(neighbours.calls_to(game::fn::font_glyphs_load).at(0).u32("a0"), 0u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::font_glyphs_load).at(0).u32("set"), 0u);
     const auto room = neighbours.calls_to(game::fn::room_change).at(0);
-    EXPECT_EQ((std::vector<uint32_t>{room.u32("mode"), room.u32("mask"), room.u32("a2")}), (std::vector<uint32_t>{0, 1, 0xFFFF8005}));
+    EXPECT_EQ((std::vector<uint32_t>{room.u32("mode"), room.u32("mask"), room.u32("room")}), (std::vector<uint32_t>{0, 1, 0xFFFF8005}));
 
     // Start-up state.
     for (vaddr a : {0x800B0DC0u, 0x800E9CFCu, 0x80044B20u, 0x80082B1Cu, start_word}) EXPECT_EQ(read_u32(a), 0u) << std::hex << a;
@@ -155,9 +155,9 @@ TEST_P(MainLoopTransitions, EachValueRunsItsSteps) {
     expected.push_back("game_frame_sync");
     EXPECT_EQ(sequence(), expected);
     for (const auto& room : neighbours.calls_to(game::fn::room_change)) {
-        EXPECT_EQ((std::vector<uint32_t>{room.u32("mode"), room.u32("mask"), room.u32("a2")}), (std::vector<uint32_t>{0xFFFFFFFF, 3, 0x42}));
+        EXPECT_EQ((std::vector<uint32_t>{room.u32("mode"), room.u32("mask"), room.u32("room")}), (std::vector<uint32_t>{0xFFFFFFFF, 3, 0x42}));
     }
-    for (const auto& seed : neighbours.calls_to(game::fn::rand_seed)) EXPECT_EQ(seed.u32("a0"), reseed_value);
+    for (const auto& seed : neighbours.calls_to(game::fn::rand_seed)) EXPECT_EQ(seed.u32("seed"), reseed_value);
     EXPECT_EQ(player_word_at_frame.back(), 0u);
 }
 

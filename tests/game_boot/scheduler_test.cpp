@@ -82,8 +82,8 @@ TEST_F(Scheduler, StartSetsUpQueuesEventsScreenAndThread) {
         EXPECT_EQ(read_u16(b + 292 * 216 * 2), 0u);
     }
     const auto mode = neighbours.calls_to(game::fn::screen_mode_setup).at(0);
-    EXPECT_EQ(mode.u32("w"), 292u);
-    EXPECT_EQ(mode.u32("h"), 216u);
+    EXPECT_EQ(mode.u32("width"), 292u);
+    EXPECT_EQ(mode.u32("height"), 216u);
     EXPECT_EQ(neighbours.calls_to(game::fn::vi_set_mode_recomp).at(0).address("mode"), video_mode);
     EXPECT_EQ(swapped(), std::vector<uint32_t>{buffers[1]});  // parity 0 draws into the first
 }

@@ -53,7 +53,7 @@ protected:
         neighbours.fake(game::fn::inflate);
         neighbours.fake(game::fn::surface_emitter_spawn);
         neighbours.fake(game::fn::gfx_level_colours, [this](uint8_t*, recomp_context* c) {
-            c->r2 = game::reg_of(neighbours.last(game::fn::gfx_level_colours).address("a0"));
+            c->r2 = game::reg_of(neighbours.last(game::fn::gfx_level_colours).address("list"));
         });
         neighbours.fake(game::fn::dist3d_approx, [](uint8_t* r, recomp_context* c) { game::dist3d_approx(r, c); });
         write_f32(heading_bound, 315.0f);

@@ -93,20 +93,20 @@ TEST_F(Cameras, InitialisationDefaults) {
     EXPECT_EQ(read_u16(camera + 0x5FE), 60u);
     EXPECT_EQ(read_u32(camera + 0x100), 0u);  // everything else cleared
     EXPECT_EQ(neighbours.count(game::fn::camera_pop_mode), 21u);
-    EXPECT_EQ(neighbours.calls_to(game::fn::camera_aux_reset).at(0).address("c"), camera) << "its own auxiliary record";
+    EXPECT_EQ(neighbours.calls_to(game::fn::camera_aux_reset).at(0).address("camera"), camera) << "its own auxiliary record";
     // No preset in the level: no callback, the defaults stay.
     EXPECT_EQ(neighbours.count(game::fn::camera_apply_distance_preset), 1u);
 }
 
 TEST_F(Cameras, LevelPresetRunsItsRoutine) {
     neighbours.fake(game::fn::camera_preset_1, [this](uint8_t* rdram, recomp_context*) {
-        game::write_u16(rdram, neighbours.last(game::fn::camera_preset_1).u32("a0") + 0x1B4, 1);
+        game::write_u16(rdram, neighbours.last(game::fn::camera_preset_1).address("camera") + 0x1B4, 1);
     });
     write_u8(header_block + 0x0E, 2);
     write_u32(preset_table + 8, game::fn::camera_preset_1.address);
     call(game::camera_apply_level_preset, camera, 15u);
     const auto preset = neighbours.calls_to(game::fn::camera_preset_1).at(0);
-    EXPECT_EQ(preset.u32("a0"), camera);
+    EXPECT_EQ(preset.address("camera"), camera);
     write_u8(header_block + 0x0E, 0);
     call(game::camera_apply_level_preset, camera, 15u);
     EXPECT_EQ(neighbours.count(game::fn::camera_preset_1), 1u);
@@ -185,7 +185,7 @@ TEST_F(Cameras, PresetsOfTheTable) {
     write_u32(camera + 0x134, 77);
     call(game::camera_preset_3, camera);
     const auto p = neighbours.calls_to(game::fn::camera_push_mode).at(0);
-    EXPECT_EQ((std::vector<uint32_t>{p.u32("new_flags"), p.u32("kind"), p.u32("profile"), p.u32("slot")}), (std::vector<uint32_t>{8, 0, 77, 3}));
+    EXPECT_EQ((std::vector<uint32_t>{p.u32("flags"), p.u32("kind"), p.u32("preset"), p.u32("slot")}), (std::vector<uint32_t>{8, 0, 77, 3}));
 }
 
 TEST_F(Cameras, TableCallbacksRunTheirSteps) {

@@ -50,10 +50,10 @@ protected:
         write_u8(game::frame_parity, 1);
         write_u32(game::viewports, views);
         neighbours.fake(game::fn::gfx_set_framebuffer, [this](uint8_t* mem, recomp_context* c) {
-            mark(mem, c, neighbours.last(game::fn::gfx_set_framebuffer).address("a0"), framebuffer_marker);
+            mark(mem, c, neighbours.last(game::fn::gfx_set_framebuffer).address("list"), framebuffer_marker);
         });
         neighbours.fake(game::fn::gfx_set_scissor, [this](uint8_t* mem, recomp_context* c) {
-            mark(mem, c, neighbours.last(game::fn::gfx_set_scissor).address("a0"), scissor_marker);
+            mark(mem, c, neighbours.last(game::fn::gfx_set_scissor).address("list"), scissor_marker);
         });
     }
 
@@ -98,7 +98,7 @@ TEST_F(ScreenPixelsSample, CopiesFourPixelsOfARowFromTheDepthAndColourImages) {
     EXPECT_EQ(lines(rdram, list, end), expected);
     const auto scissor = neighbours.calls_to(game::fn::gfx_set_scissor);
     ASSERT_EQ(scissor.size(), 1u);
-    EXPECT_EQ(std::vector<uint32_t>({scissor[0].u32("view"), scissor[0].u32("a2"), scissor[0].u32("a3"), scissor[0].u32("bottom_limit"),
+    EXPECT_EQ(std::vector<uint32_t>({scissor[0].u32("view"), scissor[0].u32("not_read_a"), scissor[0].u32("not_read_b"), scissor[0].u32("bottom_limit"),
                                      scissor[0].u32("mode")}),
               (std::vector<uint32_t>{0, 0, 0, 0, 0}));
 }
@@ -168,7 +168,7 @@ protected:
             game::write_f32(mem, asked.address("depth"), p.depth);
         });
         neighbours.fake(game::fn::screen_pixels_sample, [this](uint8_t* mem, recomp_context* c) {
-            const vaddr list = neighbours.last(game::fn::screen_pixels_sample).address("a0");
+            const vaddr list = neighbours.last(game::fn::screen_pixels_sample).address("list");
             game::write_u32(mem, list, 0xE7000000);
             c->r2 = game::reg_of(list + 8);
         });
@@ -209,7 +209,7 @@ TEST_F(DepthProbes, AVisiblePointCallsBackWithItsColourTwoFramesLater) {
     EXPECT_EQ(static_cast<int32_t>(read_u32(pd::expected_depths)), 1000);
     const auto copy = neighbours.calls_to(game::fn::screen_pixels_sample);
     ASSERT_EQ(copy.size(), 1u);
-    EXPECT_EQ(std::vector<uint32_t>({copy[0].u32("x"), copy[0].u32("y"), copy[0].u32("depth_cells"), copy[0].u32("colour_cells"), copy[0].u32("w6")}),
+    EXPECT_EQ(std::vector<uint32_t>({copy[0].u32("x"), copy[0].u32("y"), copy[0].address("depth"), copy[0].address("colour"), copy[0].u32("view")}),
               (std::vector<uint32_t>{100, 50, pd::depth_cells, pd::colour_cells, 0}));
     copied(0, framework_test::depth_of(1000), 0xFFFF);  // a white texel at the point's own depth
     EXPECT_EQ(frame(1), list) << "the other parity's pass leaves it waiting";

@@ -85,7 +85,7 @@ TEST_F(LevelGeometry, GroupsArePublishedAndTheirListsMadeDrawable) {
     EXPECT_EQ(read_u8(read_u32(group_link_counts) + 4), 0u);
     // The first four groups' textures load; group 0 names its extra table.
     EXPECT_EQ(neighbours.count(game::fn::gfx_dl_load_textures), 1u);
-    EXPECT_EQ(neighbours.calls_to(game::fn::col_surface_table_set).at(0).u32("table"), read_u32(rec + 0x10));
+    EXPECT_EQ(neighbours.calls_to(game::fn::col_surface_table_set).at(0).address("table"), read_u32(rec + 0x10));
     EXPECT_EQ(neighbours.count(game::fn::texture_slots_reset), 1u);
 }
 

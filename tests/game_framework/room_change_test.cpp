@@ -280,7 +280,7 @@ TEST_F(RoomChange, ScreenOpeningRunsForEveryActiveViewUnlessACutsceneHoldsIt) {
         run(Scenario{});
         const auto resets = neighbours.calls_to(game::fn::viewport_fx_reset);
         ASSERT_EQ(resets.size(), c.resets) << int{c.start_mode} << int{c.transition_mode} << int{c.cutscene};
-        for (uint32_t p = 0; p < resets.size(); p++) EXPECT_EQ(resets[p].address("v"), p);
+        for (uint32_t p = 0; p < resets.size(); p++) EXPECT_EQ(resets[p].u32("view"), p);
         EXPECT_EQ(read_u8(start_mode), c.start_mode_after);
     }
 }
@@ -343,7 +343,7 @@ TEST_F(RoomChange, GameStartResetsTheGameAndCallsTheIntroHooksFirstAndLast) {
     EXPECT_EQ(U32(on_change.calls()[0].r6), 14u);
     const std::vector<Logged> expected = {
         {game::fn::task_select_reset.address, {}}, {game::fn::warp_slots_reset.address, {6}}, {game::fn::entry_request_clear.address, {}},
-        {game::fn::room_flags_clear.address, {}}, {game::fn::player_stats_init.address, {0xFFFF0003u, 5}}, {game::fn::func_15015F40.address, {2, 14}},
+        {game::fn::room_flags_clear.address, {}}, {game::fn::player_stats_init.address, {3, 5}}, {game::fn::func_15015F40.address, {2, 14}},
         {game::fn::hud_health_meter_init.address, {}}, {game::fn::room_scripts_reset.address, {}}, {game::fn::bot_board_clear.address, {}},
         {game::fn::level_music_release.address, {}}};
     EXPECT_TRUE(same_log(log_of(expected, spine_steps), expected));

@@ -35,10 +35,10 @@ protected:
         enter(game::fn::room_place_character_now.address, game::room_place_character_now);
         neighbours.fake(game::fn::fade_start, [this](uint8_t*, recomp_context*) {
             const test::DeclaredCall fade = neighbours.last(game::fn::fade_start);
-            fades[fade.u32("c")] = {fade.u32("w4"), fade.u32("duration")};
+            fades[fade.u32("channel")] = {fade.u32("kind"), fade.u32("duration")};
         });
         neighbours.fake(game::fn::fade_is_done, [this](uint8_t*, recomp_context* c) {
-            c->r2 = fades[neighbours.last(game::fn::fade_is_done).u32("c")].left == 0;
+            c->r2 = fades[neighbours.last(game::fn::fade_is_done).u32("channel")].left == 0;
         });
         neighbours.fake(game::fn::func_1501C730);
         neighbours.fake(game::fn::player_place_at_entry);
@@ -73,7 +73,7 @@ protected:
     // The fade requests made, as (frames, kind, slot).
     std::vector<std::array<uint32_t, 3>> fade_log() const {
         std::vector<std::array<uint32_t, 3>> out;
-        for (const auto& c : neighbours.calls_to(game::fn::fade_start)) out.push_back({c.u32("duration"), c.u32("w4"), c.u32("c")});
+        for (const auto& c : neighbours.calls_to(game::fn::fade_start)) out.push_back({c.u32("duration"), c.u32("kind"), c.u32("channel")});
         return out;
     }
 

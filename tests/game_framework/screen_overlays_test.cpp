@@ -52,13 +52,13 @@ protected:
         }
         neighbours.fake(game::fn::flare_draw, [this](uint8_t* mem, recomp_context* c) {
             const test::DeclaredCall d = neighbours.last(game::fn::flare_draw);
-            draws.push_back({d.address("a1"), d.u32("row"), d.u32("ghosts"), d.u32("factor"),
-                             static_cast<int32_t>(d.u32("w5")), d.address("flash")});
+            draws.push_back({d.address("flare"), d.u32("row"), d.u32("ghosts"), d.u32("factor"),
+                             static_cast<int32_t>(d.u32("brightness")), d.address("flash")});
             game::write_u32(mem, d.address("list"), 0xE7000000);
             c->r2 = game::reg_of(d.address("list") + 8);
         });
         neighbours.fake(game::fn::sun_screen_position, [this](uint8_t* mem, recomp_context* c) {
-            game::write_f32(mem, neighbours.last(game::fn::sun_screen_position).address("out_x"), 50.0f);
+            game::write_f32(mem, neighbours.last(game::fn::sun_screen_position).address("screen_x"), 50.0f);
             c->r2 = sun_in_front;
         });
         neighbours.fake(game::fn::flare_project, [this](uint8_t* mem, recomp_context* c) {
@@ -132,8 +132,8 @@ TEST_F(ScreenOverlays, TheSunShowsWhereNothingCoversTheSky) {
     const auto asked = neighbours.calls_to(game::fn::sun_screen_position);
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].f32("z"), 1.5f) << "z as its bit pattern";
-    EXPECT_EQ(asked[0].address("out_x"), f + fl::screen_x);
-    EXPECT_EQ(asked[0].address("out_y"), f + fl::screen_y);
+    EXPECT_EQ(asked[0].address("screen_x"), f + fl::screen_x);
+    EXPECT_EQ(asked[0].address("screen_y"), f + fl::screen_y);
 }
 
 TEST_F(ScreenOverlays, APointFlareShowsWhenNothingNearerIsDrawnThere) {
@@ -241,7 +241,7 @@ TEST_F(SunScreenPosition, ADirectionInFrontLandsAboutTheViewCentre) {
     EXPECT_FLOAT_EQ(read_f32(out + 4), 54.0f - 10.0f * 54.0f / 20.0f);
     const auto turn = neighbours.calls_to(game::fn::viewport_rotation_matrix);
     ASSERT_EQ(turn.size(), 1u);
-    EXPECT_EQ(turn[0].u32("v"), 1u) << "the current view";
+    EXPECT_EQ(turn[0].u32("view"), 1u) << "the current view";
     EXPECT_EQ(turn[0].f32("rx"), -10.0f);
     EXPECT_EQ(turn[0].f32("ry"), -20.0f);
     EXPECT_EQ(turn[0].f32("rz"), 30.0f);

@@ -26,7 +26,7 @@ TEST_F(PhotoHooks, TheFrameHookFreezesTheGameOnlyWhileOpen) {
     }
     EXPECT_EQ(neighbours.count(game::fn::camera_compute_view), 4u);
     EXPECT_EQ(neighbours.count(game::fn::viewports_build_matrices), 4u);
-    EXPECT_EQ(neighbours.calls_to(game::fn::camera_compute_view)[0].address("c"), camera);
+    EXPECT_EQ(neighbours.calls_to(game::fn::camera_compute_view)[0].address("camera"), camera);
     key_p();
     EXPECT_EQ(frame(), 0);
 }
@@ -81,9 +81,9 @@ TEST_F(PhotoHooks, OnlyAViewZeroCallBeforeOpeningIsRepeated) {
     frame();
     const auto calls = neighbours.calls_to(game::fn::view_set_perspective);
     ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(std::bit_cast<uint32_t>(calls[0].f32("a1")), 0x1234u);
-    EXPECT_EQ(std::bit_cast<uint32_t>(calls[0].f32("a2")), 0x80001111u);
-    EXPECT_EQ(std::bit_cast<uint32_t>(calls[0].f32("w4")), 0x33u);
+    EXPECT_EQ(std::bit_cast<uint32_t>(calls[0].f32("dh")), 0x1234u);
+    EXPECT_EQ(std::bit_cast<uint32_t>(calls[0].f32("dv")), 0x80001111u);
+    EXPECT_EQ(std::bit_cast<uint32_t>(calls[0].f32("near")), 0x33u);
     EXPECT_EQ(state().view_args[0], static_cast<gpr>(0x100000000ull));
 }
 

@@ -62,7 +62,7 @@ protected:
     bool drawn() { return draw() != display_list; }
     // The counter's alpha in this frame's first colour command.
     uint8_t alpha() { return static_cast<uint8_t>(read_u32(display_list + 20) & 0xFF); }
-    int32_t shown_number() { return static_cast<int32_t>(neighbours.calls_to(game::fn::big_number_draw).back().u32("a3")); }
+    int32_t shown_number() { return static_cast<int32_t>(neighbours.calls_to(game::fn::big_number_draw).back().u32("value")); }
 
     test::Neighbours neighbours;
     uint32_t script_running = 0, script_done = 0;
@@ -121,7 +121,7 @@ TEST_F(CashCounter, AlwaysStaysWhileThereIsCash) {
     set_choice("cash_counter", 0);
     EXPECT_FALSE(drawn()) << "off: removed at once";
     ASSERT_EQ(neighbours.count(game::fn::menu_model_free), 1u);
-    EXPECT_EQ(neighbours.calls_to(game::fn::menu_model_free)[0].address("a0"), handle);
+    EXPECT_EQ(neighbours.calls_to(game::fn::menu_model_free)[0].address("model"), handle);
 }
 
 TEST_F(CashCounter, TheAmountShown) {
@@ -185,10 +185,10 @@ TEST_F(CashCounter, DrawsThroughTheGameRoutinesAndAdvancesTheList) {
     EXPECT_EQ(projection.f32("w4"), 120.0f);
     const test::DeclaredCall icon = neighbours.calls_to(game::fn::menu_model_draw)[0];
     EXPECT_EQ(icon.address("list"), display_list + 24);
-    EXPECT_EQ(icon.address("a1"), handle);
-    EXPECT_EQ(icon.f32("a2"), static_cast<float>(x - 10));
-    EXPECT_EQ(icon.f32("a3"), static_cast<float>(-83 - y));
-    EXPECT_EQ(icon.f32("w4"), 2.0f);
+    EXPECT_EQ(icon.address("model"), handle);
+    EXPECT_EQ(icon.f32("x"), static_cast<float>(x - 10));
+    EXPECT_EQ(icon.f32("y"), static_cast<float>(-83 - y));
+    EXPECT_EQ(icon.f32("scale"), 2.0f);
 
     const uint32_t after_icon = display_list + 24 + 8;
     const uint32_t second[] = {0xDE000000, 0x80090028, 0xEF002C3F, 0x00504244, 0xE7000000, 0, 0xFB000000, 0xFFFFFFFF};
@@ -199,10 +199,10 @@ TEST_F(CashCounter, DrawsThroughTheGameRoutinesAndAdvancesTheList) {
     EXPECT_EQ(static_cast<int32_t>(panel.u32("centre_x")), x + 165);
     EXPECT_EQ(static_cast<int32_t>(panel.u32("centre_y")), y + 170);
     const test::DeclaredCall number = neighbours.calls_to(game::fn::big_number_draw)[0];
-    EXPECT_EQ(number.address("a0"), after_icon + 32 + 16);
-    EXPECT_EQ(static_cast<int32_t>(number.u32("a1")), x + 173);
-    EXPECT_EQ(static_cast<int32_t>(number.u32("a2")), y + 155);
-    EXPECT_EQ(number.u32("a3"), 1234u);
+    EXPECT_EQ(number.address("list"), after_icon + 32 + 16);
+    EXPECT_EQ(static_cast<int32_t>(number.u32("x")), x + 173);
+    EXPECT_EQ(static_cast<int32_t>(number.u32("y")), y + 155);
+    EXPECT_EQ(number.u32("value"), 1234u);
     EXPECT_EQ(end, after_icon + 32 + 16 + 24) << "v0: past the digits";
 
     EXPECT_EQ(read_u16(0x800E0C30), 0x1111) << "the game's words are put back";

@@ -37,7 +37,7 @@ float cosine(uint8_t* rdram, recomp_context* ctx, float a) { return fn::cosf(rdr
 
 void sound(uint8_t* rdram, recomp_context* ctx, const Object& o, int32_t id, uint32_t volume, uint32_t near,
            uint32_t far, uint32_t flags) {
-    fn::object_sound_update(rdram, ctx, ptr(o.at), U32(id), volume, near, far, flags);
+    fn::object_sound_update(rdram, ctx, into(o.at), U32(id), volume, near, far, flags);
 }
 
 // Any cutscene but the first holds the set pieces.
@@ -85,7 +85,7 @@ void lift_move(uint8_t* rdram, recomp_context* ctx, const Object& o, float& h, f
         o.state(2);
         o.u32(next_target, 32000);
         if (read_u16(rdram, o.at + dbobj::sound) == 0) sound(rdram, ctx, o, 185, 16000, 1000, 4000, 0);
-        fn::dbobj_sounds_retune(rdram, ctx, o.at, 16000, U32(setpieces::trunc(v * 500.0f)));
+        fn::dbobj_sounds_retune(rdram, ctx, ptr(o.at), 16000, U32(setpieces::trunc(v * 500.0f)));
     } else {
         h = static_cast<float>(o.s32(target));
         if (v < 0.0f) o.u32(next_target, 128);

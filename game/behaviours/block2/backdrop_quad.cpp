@@ -43,8 +43,8 @@ RECOMP_FUNC void backdrop_quad_draw(uint8_t* rdram, recomp_context* ctx) {
     put(0xE7000000, 0);
     put(0xEF082C0F, 0x0F0A4004);
     put(0xFCFFFFFF, 0xFFFCF279);
-    dl = U32(fn::gfx_set_scissor(rdram, ctx, ptr(dl), view, 0u, 0u, 0u, 0u));
-    dl = U32(fn::gfx_set_framebuffer(rdram, ctx, ptr(dl)));
+    dl = U32(fn::gfx_set_scissor(rdram, ctx, into(dl), view, 0u, 0u, 0u, 0u));
+    dl = U32(fn::gfx_set_framebuffer(rdram, ctx, into(dl)));
 
     StackFrame frame(ctx, descriptor_size + 2 * matrix_size);
     const vaddr descriptor = frame.at(0), rotation = frame.at(descriptor_size);
@@ -62,7 +62,7 @@ RECOMP_FUNC void backdrop_quad_draw(uint8_t* rdram, recomp_context* ctx) {
     const vaddr record = read_u32(rdram, bq::viewports) + bq::viewport_size * view;
     fn::mtx_mul(rdram, ctx, ptr(rotation), ptr(record + bq::viewport_view_matrix), into(turned));
     const vaddr slot = read_u32(rdram, bq::matrix_slots) + matrix_size * (view * 2 + parity);
-    fn::mtx_to_fixed(rdram, ctx, ptr(turned), ptr(slot));
+    fn::mtx_to_fixed(rdram, ctx, ptr(turned), into(slot));
     put(0xDA380007, slot);
     put(0xDA380003, bq::fixed_matrix);
     put(0xDB0E0000, read_u16(rdram, record + bq::viewport_persp_norm));

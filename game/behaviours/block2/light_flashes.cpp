@@ -225,7 +225,7 @@ RECOMP_FUNC void strobe_draw(uint8_t* rdram, recomp_context* ctx) {
     const bool on = load(rdram, o, sb::state) == 1;
     const uint32_t alpha = on ? load(rdram, o, sb::alpha_on) : load(rdram, o, sb::alpha_off);
     const uint32_t grey = on ? 255 : 0;
-    ctx->r2 = reg_of(fn::viewport_fill_rect(rdram, ctx, ptr(dl), alpha, grey, grey, grey, view));
+    ctx->r2 = reg_of(fn::viewport_fill_rect(rdram, ctx, into(dl), alpha, grey, grey, grey, view));
 }
 
 RECOMP_FUNC void strobe_count_release(uint8_t* rdram, recomp_context* ctx) {

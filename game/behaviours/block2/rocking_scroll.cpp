@@ -118,7 +118,7 @@ RECOMP_FUNC void dbobj_scroll_texture_update(uint8_t* rdram, recomp_context* ctx
     const vaddr data = U32(fn::asset_load_inflate(rdram, ctx, asset, into(size), 3, 0));
     if (data == 0 || data == assets::NULL_ASSET) return;  // nothing loaded: no override
     const vaddr palette = read_u32(rdram, block + scroll::palette_index) != 0 ? data + read_u32(rdram, size) - 0x200 : 0;
-    fn::segment_override_add(rdram, ctx, o.at, data, palette, 4, 5);
+    fn::segment_override_add(rdram, ctx, o.at, ptr(data), ptr(palette), 4, 5);
 }
 
 RECOMP_FUNC void room_decals_clear(uint8_t* rdram, recomp_context* ctx) {

@@ -53,7 +53,7 @@ RECOMP_FUNC void dbobj_fly_off_update(uint8_t* rdram, recomp_context* ctx) {
         write_u32(rdram, size, 0);
         const vaddr base = U32(fn::asset_load_inflate(rdram, ctx, asset, into(size), 3, 0));
         if (base == 0 || base == assets::NULL_ASSET) continue;  // nothing loaded: no override
-        fn::segment_override_add(rdram, ctx, o.at, base, base + read_u32(rdram, size) - 0x200, 4 + 2 * k, 5 + 2 * k);
+        fn::segment_override_add(rdram, ctx, o.at, ptr(base), ptr(base + read_u32(rdram, size) - 0x200), 4 + 2 * k, 5 + 2 * k);
     }
 }
 

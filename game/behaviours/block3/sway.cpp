@@ -71,7 +71,7 @@ RECOMP_FUNC void prop_sway_matrix(uint8_t* rdram, recomp_context* ctx) {
     const vaddr m = frame.at(0);
     placed_rotation(rdram, ctx, m, read_f32(rdram, block + sway::tilt_a), read_f32(rdram, block + sway::tilt_b),
                     block + sway::pivot);
-    fn::mtx_to_fixed(rdram, ctx, ptr(m), ptr(o + 0x78 + 64 * (read_u8(rdram, sd::frame_parity) & 1)));
+    fn::mtx_to_fixed(rdram, ctx, ptr(m), into(o + 0x78 + 64 * (read_u8(rdram, sd::frame_parity) & 1)));
     ctx->r2 = 1;
 }
 

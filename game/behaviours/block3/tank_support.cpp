@@ -146,7 +146,7 @@ RECOMP_FUNC void tank_driver_release(uint8_t* rdram, recomp_context* ctx) {
     if (camera == 0) return;
     const uint8_t view = read_u8(rdram, camera + camera_view);
     const uint32_t n = view == 3 ? 1 : 0;
-    fn::camera_follow_character(rdram, ctx, ptr(camera), n);
+    fn::camera_follow_character(rdram, ctx, into(camera), n);
     if (const vaddr ps = load(rdram, c, cr::player_state)) write_u8(rdram, ps + held_weapon, 41);
     const vaddr pad = controller_pads + 6 * n;
     write_u16(rdram, pad, read_u16(rdram, pad) & ~button_r);

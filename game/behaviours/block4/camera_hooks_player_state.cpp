@@ -28,7 +28,7 @@ RECOMP_FUNC void camera_player_state_view(uint8_t* rdram, recomp_context* ctx) {
             set_bits(rdram, c, cam::behaviour_flags, 0x01300000, true);
             put(rdram, c, cam::aim_look_state, 0);
             set_bits(rdram, c, cam::behaviour_flags, 0x4, false);
-            fn::camera_yaw_behind_target(rdram, ctx, ptr(c));
+            fn::camera_yaw_behind_target(rdram, ctx, into(c));
         }
         set_bits(rdram, c, cam::condition_flags, state_view_flag, true);
         set_follow_values(rdram, c, 150.0f, 340.0f);

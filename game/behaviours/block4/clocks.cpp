@@ -18,7 +18,7 @@ namespace {
 namespace cs = clock_scenery;
 
 void sound(uint8_t* rdram, recomp_context* ctx, vaddr o, int32_t id, uint32_t volume, uint32_t flags) {
-    fn::object_sound_update(rdram, ctx, ptr(o), static_cast<uint32_t>(id), volume, 200u, 1000u, flags);
+    fn::object_sound_update(rdram, ctx, into(o), static_cast<uint32_t>(id), volume, 200u, 1000u, flags);
 }
 
 int32_t minute_of(int32_t time) {

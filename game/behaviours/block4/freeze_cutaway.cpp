@@ -30,7 +30,7 @@ uint32_t real_ticks(uint8_t* rdram) { return read_u32(rdram, fd::frame_ticks_raw
 
 void cut_to(uint8_t* rdram, recomp_context* ctx, vaddr player, vaddr shown) {
     const vaddr camera = load(rdram, player, cr::camera);
-    fn::camera_follow_character(rdram, ctx, ptr(camera), uint32_t{load(rdram, shown, cr::placement)});
+    fn::camera_follow_character(rdram, ctx, into(camera), uint32_t{load(rdram, shown, cr::placement)});
     store(rdram, camera, camera_record::follow_fraction_target, 0.0f);
 }
 
@@ -130,7 +130,7 @@ RECOMP_FUNC void freeze_cutaway_draw(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t level = load(rdram, o, fc::level);
     ctx->r2 = reg_of(list);
     if (view != 0 || level == 0) return;
-    ctx->r2 = reg_of(fn::viewport_fill_rect(rdram, ctx, ptr(list), (level * 63) >> 8, 0u, 0u, 0u, 0u));
+    ctx->r2 = reg_of(fn::viewport_fill_rect(rdram, ctx, into(list), (level * 63) >> 8, 0u, 0u, 0u, 0u));
 }
 
 namespace {

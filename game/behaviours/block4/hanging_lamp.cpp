@@ -159,7 +159,7 @@ RECOMP_FUNC void lamp_body_predraw(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 64);
     const vaddr m = frame.at(0);
     swing_matrix(rdram, ctx, m, tail_of(rdram, part), ld::body_scale);
-    fn::mtx_to_fixed(rdram, ctx, ptr(m), ptr(ae::matrix_of(part, parity(rdram))));
+    fn::mtx_to_fixed(rdram, ctx, ptr(m), into(ae::matrix_of(part, parity(rdram))));
     ctx->r2 = 1;
 }
 
@@ -223,7 +223,7 @@ RECOMP_FUNC void lamp_beam_predraw(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 64 + 16);
     const vaddr m = frame.at(0), out = frame.at(64);
     swing_matrix(rdram, ctx, m, tail_of(rdram, part), ld::beam_scale);
-    fn::mtx_to_fixed(rdram, ctx, ptr(m), ptr(ae::matrix_of(part, p)));
+    fn::mtx_to_fixed(rdram, ctx, ptr(m), into(ae::matrix_of(part, p)));
     const vaddr eye = U32(fn::camera_eye_position(rdram, ctx, U32(view)));
     const float ex = read_f32(rdram, eye), ez = read_f32(rdram, eye + 8);
     const float guard = read_f32(rdram, ld::eye_guard);

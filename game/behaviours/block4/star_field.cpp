@@ -103,7 +103,7 @@ RECOMP_FUNC void star_field_pass(uint8_t* rdram, recomp_context* ctx) {
     auto edge = [&](uint32_t off, float less = 0.0f) {
         return static_cast<uint32_t>(static_cast<int32_t>(read_f32(rdram, vp + off) - less));
     };
-    ListWriter out{rdram, U32(fn::gfx_clear_rect(rdram, ctx, list, edge(vr::left), edge(vr::top), edge(vr::right, 1.0f),
+    ListWriter out{rdram, U32(fn::gfx_clear_rect(rdram, ctx, into(list), edge(vr::left), edge(vr::top), edge(vr::right, 1.0f),
                                                  edge(vr::bottom), 0u, 0u, 0u))};
     out.put(0xE7000000, 0);
     out.put(0xEF002C0F, 0x0F0A4004);

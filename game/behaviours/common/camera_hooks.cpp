@@ -12,22 +12,22 @@ namespace chr = character_record;
 
 bool push_mode(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t flags, uint32_t kind, uint32_t profile,
                uint32_t slot) {
-    return fn::camera_push_mode(rdram, ctx, ptr(c), flags, kind, profile, slot) != 0;
+    return fn::camera_push_mode(rdram, ctx, into(c), flags, kind, profile, slot) != 0;
 }
 
 bool pop_mode(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t slot) {
-    return fn::camera_pop_mode(rdram, ctx, ptr(c), slot) != 0;
+    return fn::camera_pop_mode(rdram, ctx, into(c), slot) != 0;
 }
 
 void apply_distance_preset(uint8_t* rdram, recomp_context* ctx, vaddr c) {
-    fn::camera_apply_distance_preset(rdram, ctx, ptr(c));
+    fn::camera_apply_distance_preset(rdram, ctx, into(c));
 }
 
 void yaw_behind_target(uint8_t* rdram, recomp_context* ctx, vaddr c) {
-    fn::camera_yaw_behind_target(rdram, ctx, ptr(c));
+    fn::camera_yaw_behind_target(rdram, ctx, into(c));
 }
 
-void reset_modes(uint8_t* rdram, recomp_context* ctx, vaddr c) { fn::camera_reset_modes(rdram, ctx, ptr(c)); }
+void reset_modes(uint8_t* rdram, recomp_context* ctx, vaddr c) { fn::camera_reset_modes(rdram, ctx, into(c)); }
 
 void follow(uint8_t* rdram, recomp_context* ctx, vaddr c, int32_t slot) {
     if (slot == -1) return;
@@ -36,7 +36,7 @@ void follow(uint8_t* rdram, recomp_context* ctx, vaddr c, int32_t slot) {
                      slot, character_data::slot_count - 1);
         return;
     }
-    fn::camera_follow_character(rdram, ctx, ptr(c), static_cast<uint32_t>(slot));
+    fn::camera_follow_character(rdram, ctx, into(c), static_cast<uint32_t>(slot));
 }
 
 int32_t player_owner_slot(uint8_t* rdram) {

@@ -213,7 +213,7 @@ RECOMP_FUNC void mtx_fixed_rot_scale2_trans(uint8_t* rdram, recomp_context* ctx)
         }
     }
     for (uint32_t i = 0; i < 3; i++) write_u32(rdram, m + 48 + 4 * i, translation[i]);
-    fn::mtx_to_fixed(rdram, ctx, ptr(m), ptr(out));
+    fn::mtx_to_fixed(rdram, ctx, ptr(m), into(out));
 }
 
 namespace {

@@ -35,7 +35,7 @@ RECOMP_FUNC void mtx_fixed_scaled_rotation(uint8_t* rdram, recomp_context* ctx) 
     }
     for (int col = 0; col < 3; col++) m.at(3, col) = translation[col];
     write_float_matrix(rdram, local, m);
-    fn::mtx_to_fixed(rdram, ctx, ptr(local), ptr(out));
+    fn::mtx_to_fixed(rdram, ctx, ptr(local), into(out));
 }
 
 // No guard, as in the game: A equal to B or a vertical direction fills the
@@ -71,7 +71,7 @@ RECOMP_FUNC void mtx_fixed_look_along(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x58);
     const vaddr local = frame.at(0x18);
     write_float_matrix(rdram, local, m);
-    fn::mtx_to_fixed(rdram, ctx, ptr(local), ptr(out));
+    fn::mtx_to_fixed(rdram, ctx, ptr(local), into(out));
 }
 
 RECOMP_FUNC void rotation_from_angles_wrap(uint8_t* rdram, recomp_context* ctx) {

@@ -243,7 +243,7 @@ protected:
         neighbours.fake_all(fn::sound_states_stop_all, fn::sound_play, fn::screen_effect_pass_switch,
                             fn::camera_follow_character, fn::music_pause_all);
         neighbours.fake(fn::viewport_fill_rect, [this](uint8_t*, recomp_context* c) {
-            c->r2 = neighbours.last(fn::viewport_fill_rect).address("a0") + 40;
+            c->r2 = neighbours.last(fn::viewport_fill_rect).address("list") + 40;
         });
         write_u32(player + 0x318, camera);
         write_u32(player + 0x2D0, anim);
@@ -324,7 +324,7 @@ TEST_F(TimeFreeze, FadeAndHoldCountRealTicksAndTheFadeOutEndsThePass) {
     EXPECT_EQ(neighbours.calls_to(fn::music_pause_all)[0].u32("pause"), 0u);
     const auto follows = neighbours.calls_to(fn::camera_follow_character);
     ASSERT_EQ(follows.size(), 2u);
-    EXPECT_EQ(follows[1].u32("n"), 1u) << "back to the player";
+    EXPECT_EQ(follows[1].u32("character"), 1u) << "back to the player";
     neighbours.clear_calls();
     int fades = 0;
     while (listed(fc::object_class, o, 0) && fades < 20) {

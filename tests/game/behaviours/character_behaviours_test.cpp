@@ -297,9 +297,9 @@ TEST_F(CharacterBehaviours, KindsPickTheirJointsAndOthersMakeNothing) {
     write_f32(game::joint_effect_data::puff_sizes + 4, 3.0f);
     neighbours.fake(mtx_xform_point, [this](uint8_t*, recomp_context*) {
         const test::DeclaredCall at = neighbours.calls_to(mtx_xform_point).back();
-        write_f32(at.address("w4"), 10.5f);
-        write_f32(at.address("w5"), 20.0f);
-        write_f32(at.address("w6"), 30.9f);
+        write_f32(at.address("out_x"), 10.5f);
+        write_f32(at.address("out_y"), 20.0f);
+        write_f32(at.address("out_z"), 30.9f);
     });
     struct Case {
         uint32_t kind, joint;
@@ -311,10 +311,10 @@ TEST_F(CharacterBehaviours, KindsPickTheirJointsAndOthersMakeNothing) {
         call(game::joint_effect_by_kind, c, 0x100 | k.kind, 0u);
         const auto xf = neighbours.calls_to(mtx_xform_point);
         ASSERT_EQ(xf.size(), 1u);
-        EXPECT_EQ(xf[0].address("a0"), joints + 64 * k.joint);
-        EXPECT_EQ(xf[0].f32("a1"), k.x);
-        EXPECT_EQ(xf[0].f32("a2"), 0.0f);
-        EXPECT_EQ(xf[0].f32("a3"), k.z);
+        EXPECT_EQ(xf[0].address("matrix"), joints + 64 * k.joint);
+        EXPECT_EQ(xf[0].f32("x"), k.x);
+        EXPECT_EQ(xf[0].f32("y"), 0.0f);
+        EXPECT_EQ(xf[0].f32("z"), k.z);
         const auto puffs = neighbours.calls_to(effect_class6_create);
         ASSERT_EQ(puffs.size(), 1u);
         EXPECT_EQ(puffs[0].f32("x"), 10.5f);

@@ -91,7 +91,7 @@ TEST_F(DeathEffects, ShotImpactFlashIsAPaleBlueOverlay) {
     EXPECT_EQ((std::vector<uint32_t>(a[0].args.begin(), a[0].args.begin() + 8)),
               (std::vector<uint32_t>{0xCC, 0xCC, 0xFF, 255, 25, 0, 0x34, 1}));
     EXPECT_EQ(a[1].u32("alpha"), 200u);
-    EXPECT_EQ(a[1].u32("w4"), 15u);
+    EXPECT_EQ(a[1].u32("lifetime"), 15u);
 }
 
 TEST_F(DeathEffects, LitBurstUpdateComparesStrictlyAndEndsWithItsCharacter) {

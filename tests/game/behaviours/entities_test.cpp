@@ -234,7 +234,7 @@ TEST_F(ObjectHelpers, ShakeAndRumbleWhenALivingPlayerStandsInTheEntity) {
     EXPECT_EQ(call(player_entity_shake_rumble, 4, 77), 1u);
     const auto shakes = neighbours.calls_to(game::fn::camera_shake_start);
     ASSERT_EQ(shakes.size(), 1u);
-    EXPECT_EQ(shakes[0].address("c"), records + 3 * camera_record_size) << "the camera the word names";
+    EXPECT_EQ(shakes[0].address("camera"), records + 3 * camera_record_size) << "the camera the word names";
     EXPECT_EQ(shakes[0].u32("preset"), 4u);
     EXPECT_EQ(shakes[0].u32("tracking"), 1u);
     EXPECT_EQ(rumble, (std::array<uint8_t, 8>{1, 0, 0, 23, 6, 1, 0xFF, 0}));

@@ -139,7 +139,7 @@ TEST_F(GroundImpacts, PrintTemplateShakeAndRings) {
     EXPECT_FLOAT_EQ(read_f32(p.at + 0x12C), 45.0f * size * 0.1f);
 
     ASSERT_EQ(calls(game::fn::camera_shake_start), 1u);
-    EXPECT_EQ(captured(game::fn::camera_shake_start)[0].address("c"), camera0 + 2 * 2464);
+    EXPECT_EQ(captured(game::fn::camera_shake_start)[0].address("camera"), camera0 + 2 * 2464);
     EXPECT_EQ(captured(game::fn::camera_shake_start)[0].u32("preset"), 7u);
     const auto& rumble = captured(game::fn::rumble_at_position).at(0);
     EXPECT_EQ(rumble.arg_float(1), 1502.0f);

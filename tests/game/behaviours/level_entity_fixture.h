@@ -95,10 +95,10 @@ protected:
         namespace at = game::behaviours_at;
         neighbours.fake(game::fn::emitter_pick_position, [this](uint8_t* rdram, recomp_context* c) {
             const test::DeclaredCall received = neighbours.last(game::fn::emitter_pick_position);
-            game::write_f32(rdram, received.address("out_x"), 10.0f);
-            game::write_f32(rdram, received.address("out_z"), 20.0f);
-            game::write_f32(rdram, received.address("out_top"), 100.0f);
-            game::write_f32(rdram, received.address("out_bottom"), 0.0f);
+            game::write_f32(rdram, received.address("x"), 10.0f);
+            game::write_f32(rdram, received.address("z"), 20.0f);
+            game::write_f32(rdram, received.address("top"), 100.0f);
+            game::write_f32(rdram, received.address("bottom"), 0.0f);
         });
         neighbours.fake(game::fn::col_select_set);
         neighbours.fake(game::fn::coltree_find_region, region);

@@ -92,7 +92,7 @@ TEST_F(LevelObjectBehaviours, RoomSixStepsTheWeatherBeforeItsOwnPair) {
     call(game::room_dbobj_contact_routine, 0);
     ASSERT_EQ(neighbours.calls().size(), 2u);
     EXPECT_EQ(neighbours.calls()[0].vram, fn::func_15179008.address);
-    EXPECT_EQ(neighbours.calls_to(fn::func_15179008)[0].u32("a0"), 0u);
+    EXPECT_EQ(neighbours.calls_to(fn::func_15179008)[0].u32("slot"), 0u);
     EXPECT_EQ(neighbours.calls()[1].vram, fn::char_hit_from_object.address);
     neighbours.clear_calls();
     write_u32(current_room, 7);
@@ -399,7 +399,7 @@ TEST_F(LevelObjectBehaviours, GroupTwelvePiecesOverrideTwoSegmentPairsEveryFrame
     neighbours.fake(fn::asset_load_inflate, [this](uint8_t* mem, recomp_context* c) {
         const test::DeclaredCall received = neighbours.last(fn::asset_load_inflate);
         const uint32_t id = received.u32("n");
-        game::write_u32(mem, received.address("size_out"), 0x1000);
+        game::write_u32(mem, received.address("size"), 0x1000);
         c->r2 = id == 99 ? 0x80000000 : 0x80600000 + (id << 12);
     });
     test::DbObject p = object(1);

@@ -302,7 +302,7 @@ TEST_F(RibbonTrails, SetPieceBurstFollowsTheMarkersFacing) {
     constexpr int f = 17;
 
     const auto shake = neighbours.calls_to(game::fn::camera_shake_start).at(0);
-    EXPECT_EQ(std::vector<uint32_t>({shake.address("c"), shake.u32("preset"), shake.u32("tracking")}),
+    EXPECT_EQ(std::vector<uint32_t>({shake.address("camera"), shake.u32("preset"), shake.u32("tracking")}),
               (std::vector<uint32_t>{records + 2464, 7, 1}));
     const auto& spray = kept[game::fn::spray_burst_spawn.address].at(0);
     EXPECT_EQ(half(spray, 0), 4) << "3 + one draw's low bit";

@@ -183,7 +183,7 @@ TEST_F(RingCallbacks, JointRingBurstShakesTheShakeCameraAndRingsAcrossTheFacing)
     draws->script_u32({30, 15, 3});
     call(g::char_joint_ring_burst, character, 9u);
     ASSERT_EQ(calls(game::fn::camera_shake_start), 1u);
-    EXPECT_EQ(captured(game::fn::camera_shake_start)[0].address("c"), 0x80400000u + 2 * 2464);
+    EXPECT_EQ(captured(game::fn::camera_shake_start)[0].address("camera"), 0x80400000u + 2 * 2464);
     EXPECT_EQ(captured(game::fn::camera_shake_start)[0].u32("preset"), 6u);
     ASSERT_EQ(calls(game::fn::arc_spawn_callback), 1u);
     const auto& ring = captured(game::fn::arc_spawn_callback)[0];

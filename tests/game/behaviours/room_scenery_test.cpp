@@ -120,7 +120,7 @@ protected:
         test::start_game_heap(rdram, &ctx, neighbours, 0x20000);
         neighbours.fake(fn::asset_load_inflate, [this](uint8_t* mem, recomp_context* c) {
             const test::DeclaredCall received = neighbours.last(fn::asset_load_inflate);
-            game::write_u32(mem, received.address("size_out"), 0x800);
+            game::write_u32(mem, received.address("size"), 0x800);
             c->r2 = 0x80600000 + (received.u32("n") << 12);
         });
         neighbours.fake(fn::dl_find_texture_images, [this](uint8_t* mem, recomp_context* c) {

@@ -654,7 +654,7 @@ TEST_F(RoomStart, SlotsLoadOnlyUsedSlotsAndType59) {
         const test::DeclaredCall received = neighbours.last(game::fn::asset_find);
         // The path's second word, past the declared two: read as passed.
         found.push_back(received.raw().args[3]);
-        game::write_u32(rdram, received.address("size_out"), 0x123);
+        game::write_u32(rdram, received.address("size"), 0x123);
         c->r2 = 0x00400000;
     });
     for (uint32_t g = 0; g < 15; g++) write_u16(ass::room_groups + 4 * g, 0xFF);

@@ -285,7 +285,7 @@ protected:
         neighbours.fake(game::fn::asset_load_inflate, [this](uint8_t* r, recomp_context* c) {
             const test::DeclaredCall received = neighbours.last(game::fn::asset_load_inflate);
             asset_ = received.u32("n");
-            game::write_u32(r, received.address("size_out"), 2048);
+            game::write_u32(r, received.address("size"), 2048);
             c->r2 = image;
         });
         write_u32(srd::texture_reference, reference);

@@ -184,11 +184,11 @@ TEST_F(TankAndFlyer, DriverReleaseAndWreck) {
     EXPECT_EQ(read_u8(slot(1) + 0x10A), 0);
     const auto follows = neighbours.calls_to(game::fn::camera_follow_character);
     ASSERT_EQ(follows.size(), 1u);
-    EXPECT_EQ(follows[0].u32("n"), 1u);
+    EXPECT_EQ(follows[0].u32("character"), 1u);
     const auto tints = neighbours.calls_to(game::fn::screen_tint_set);
     ASSERT_EQ(tints.size(), 1u);
-    EXPECT_EQ(tints[0].u32("a3"), 180u);
-    EXPECT_EQ(tints[0].u32("v"), 3u);
+    EXPECT_EQ(tints[0].u32("alpha"), 180u);
+    EXPECT_EQ(tints[0].u32("view"), 3u);
 
     neighbours.fake(game::fn::empty_hook_3);
     const vaddr wreck = slot(6);

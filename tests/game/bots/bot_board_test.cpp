@@ -417,7 +417,7 @@ TEST_F(BotBoard, OutHumanTakesOverABotOnceItsDeathImageIsShown) {
     EXPECT_EQ(read_u16(ps_of(1) + 0x1AA), 0x55);
     EXPECT_EQ(read_u8(ps_of(1) + 0x1AF), 64);
     EXPECT_EQ(read_u8(rec(1) + 0x125), 90);
-    EXPECT_EQ(neighbours.calls_to(game::fn::camera_snap_to_object).at(0).address("c"), 0x80450000u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::camera_snap_to_object).at(0).address("camera"), 0x80450000u);
     EXPECT_EQ(read_u8(bb::takeover_count), 1);
 
     // The image now fades: a second takeover waits.

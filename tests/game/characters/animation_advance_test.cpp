@@ -466,10 +466,10 @@ TEST_F(CharacterActions, ACode16DeathPlaysItsCuesAndAPlayersHitFlashes) {
     begin(16);
     const auto tints = neighbours.calls_to(game::fn::screen_tint_set);
     ASSERT_EQ(tints.size(), 1u);
-    EXPECT_EQ(tints[0].u32("a0"), 255u);
-    EXPECT_EQ(tints[0].u32("a3"), 180u);
-    EXPECT_EQ(tints[0].u32("w4"), 20u);
-    EXPECT_EQ(tints[0].u32("v"), 2u) << "the camera's view";
+    EXPECT_EQ(tints[0].u32("red"), 255u);
+    EXPECT_EQ(tints[0].u32("alpha"), 180u);
+    EXPECT_EQ(tints[0].u32("ticks"), 20u);
+    EXPECT_EQ(tints[0].u32("view"), 2u) << "the camera's view";
     next();
     EXPECT_EQ(neighbours.calls_to(game::fn::func_1507CD64).at(0).u32("a1"), 0u);
     EXPECT_EQ(read_u8(state + ps::contact_hook), 1);

@@ -138,7 +138,7 @@ TEST_F(Entrances, PlacingSetsPositionFacingPitchAndAnnouncesTheArrival) {
     const auto placed = calls_to(game::fn::camera_place_at_entry);
     ASSERT_EQ(placed.size(), 1u);
     EXPECT_EQ(placed[0].address("camera"), camera);
-    EXPECT_EQ(read_f32(placed[0].u32("eye_in")), 100.0f) << "the entrance's look point";
+    EXPECT_EQ(read_f32(placed[0].address("eye")), 100.0f) << "the entrance's look point";
     const auto notice = calls_to(game::fn::object_broadcast_all);
     ASSERT_EQ(notice.size(), 1u);
     EXPECT_EQ(notice[0].u32("a1"), 4u);

@@ -95,7 +95,7 @@ TEST_F(DeathSequence, StyleTwoFadesToBlackFirst) {
     const auto fade = calls_to(game::fn::fade_start);
     ASSERT_EQ(fade.size(), 1u);
     EXPECT_EQ(fade[0].u32("duration"), 15u);
-    EXPECT_EQ(fade[0].u32("w4"), 1u) << "fade kind 1";
+    EXPECT_EQ(fade[0].u32("kind"), 1u) << "fade kind 1";
     update();
     EXPECT_EQ(lives(0), 3) << "not before the fade is full";
     neighbours.fake(game::fn::fade_is_full, 1);

@@ -404,9 +404,9 @@ TEST_F(CharacterDrawing, ShadowsOfTheSeen) {
         call(game::chars_shadows_update);
         const auto made = neighbours.calls_to(game::fn::shadow_create);
         ASSERT_EQ(made.size(), 1u);
-        EXPECT_EQ(made[0].u32("owner"), c);
+        EXPECT_EQ(made[0].address("owner"), c);
         EXPECT_EQ(made[0].u32("texture"), type == 77 ? 2u : 0u);
-        EXPECT_EQ(made[0].u32("w4"), type == 77 ? 1u : 0u);
+        EXPECT_EQ(made[0].u32("fade"), type == 77 ? 1u : 0u);
         EXPECT_EQ(read_u32(c + cr::owned_object), shadow_object);
         call(game::chars_shadows_update);
         EXPECT_EQ(neighbours.calls_to(game::fn::shadow_create).size(), 1u) << "kept while seen";

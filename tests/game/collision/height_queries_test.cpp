@@ -135,8 +135,8 @@ TEST_F(HeightQueries, TheSlopeDirectionIsTheRisingGradientOverTheSlopeScale) {
     }
     const auto calls = neighbours.calls_to(game::fn::tri_plane_gradients);
     ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(calls[0].address("pointers"), 0x80301000u);
-    EXPECT_EQ(calls[0].u32("packed"), 0x80302000u);
+    EXPECT_EQ(calls[0].address("vertices"), 0x80301000u);
+    EXPECT_EQ(calls[0].address("triangle"), 0x80302000u);
     EXPECT_EQ(call(game::col_surface_kind, 0x0E000068u), 8u);
 }
 

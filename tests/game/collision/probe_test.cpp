@@ -271,9 +271,9 @@ TEST_F(ProbeObjects, TheUpperHeightIsTheHighestSurfaceOfTheUnboundedObjectsBelow
     EXPECT_EQ(o.upper, 400.0f);
     const auto calls = neighbours.calls_to(game::fn::col_gather_dynamic_impl);
     ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].u32("a3"), 3u);
-    EXPECT_EQ(static_cast<int32_t>(calls[0].u32("w6")), -20);
-    EXPECT_EQ(calls[0].u32("w7"), 150u);
+    EXPECT_EQ(calls[0].u32("excluded"), 3u);
+    EXPECT_EQ(static_cast<int32_t>(calls[0].u32("min_y")), -20);
+    EXPECT_EQ(calls[0].u32("max_y"), 150u);
     gathered_b = {};
     EXPECT_EQ(probe({.y = 100, .y_ref = 200, .ch = ch}).upper, k::no_floor);
     EXPECT_EQ(game::load(rdram, ch, cr::stood_object), 1u);
@@ -332,8 +332,8 @@ TEST_F(Probe, TheWrappersFillTheGatherWindowAndTheFallbackFlag) {
         EXPECT_EQ(read_f32(floor_out), r.floor) << r.name;
         const auto calls = neighbours.calls_to(game::fn::col_gather_dynamic_impl);
         ASSERT_EQ(calls.size(), 1u) << r.name;
-        EXPECT_EQ(static_cast<int32_t>(calls[0].u32("w6")), trunc_w_s(r.lo)) << r.name;
-        EXPECT_EQ(static_cast<int32_t>(calls[0].u32("w7")), trunc_w_s(r.hi)) << r.name;
+        EXPECT_EQ(static_cast<int32_t>(calls[0].u32("min_y")), trunc_w_s(r.lo)) << r.name;
+        EXPECT_EQ(static_cast<int32_t>(calls[0].u32("max_y")), trunc_w_s(r.hi)) << r.name;
     }
 }
 

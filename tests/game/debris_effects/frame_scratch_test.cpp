@@ -133,7 +133,7 @@ protected:
         write_u16(assets::ids + 2 * slot, 77);
         for (uint32_t i = 0; i < assets::slot_count; i++) write_u8(assets::counts + i, 0);
         neighbours.fake(game::fn::asset_load, [this](uint8_t*, recomp_context* c) {
-            const vaddr size_out = neighbours.last(game::fn::asset_load).address("size_out");
+            const vaddr size_out = neighbours.last(game::fn::asset_load).address("size");
             const vaddr data = load_fails ? 0 : game::heap::alloc(rdram, c, {0x130, game::heap::Owner::level});
             if (data != 0) write_u32(size_out, 0x130);
             c->r2 = data;

@@ -73,10 +73,10 @@ protected:
         for (const test::NeighbourCall& c : neighbours.calls()) {
             if (c.vram == game::fn::rumble_pulse_set.address) {
                 const test::DeclaredCall pulse(game::fn::rumble_pulse_set.shape, c);
-                out.push_back({pulse.address("player"), static_cast<int>(pulse.u32("a1"))});
+                out.push_back({pulse.u32("player"), static_cast<int>(pulse.u32("strength"))});
             }
             if (c.vram == game::fn::rumble_stop.address)
-                out.push_back({test::DeclaredCall(game::fn::rumble_stop.shape, c).address("a0"), -1});
+                out.push_back({test::DeclaredCall(game::fn::rumble_stop.shape, c).u32("player"), -1});
         }
         return out;
     }
@@ -101,7 +101,7 @@ TEST_F(RumbleTest, StartGateRefusals) {
          [&] {
              write_u32(data::last_view_index, 1);
              neighbours.fake(game::fn::fade_level, [this](uint8_t*, recomp_context* c) {
-                 c->r2 = neighbours.last(game::fn::fade_level).u32("c") == 1 ? 1 : 0;
+                 c->r2 = neighbours.last(game::fn::fade_level).u32("channel") == 1 ? 1 : 0;
              });
          }},
         {"iris closing on a masked view", 0b0001, [&] { neighbours.fake(game::fn::iris_is_clear, 0); }},
@@ -127,7 +127,7 @@ TEST_F(RumbleTest, StartPulsesEveryMaskedPlayerAndCopiesTheDescriptor) {
     EXPECT_EQ(create.u32("cls"), data::object_class);
     EXPECT_EQ(create.u32("size"), ro::header_size);
     EXPECT_EQ(create.u32("kind"), 1u) << "level lifetime";
-    for (const auto& fade : neighbours.calls_to(game::fn::fade_level)) EXPECT_EQ(fade.u32("c"), 0u);
+    for (const auto& fade : neighbours.calls_to(game::fn::fade_level)) EXPECT_EQ(fade.u32("channel"), 0u);
     EXPECT_EQ(motor_calls(), (std::vector<std::pair<uint32_t, int>>{{0, 8}, {1, 8}, {2, 8}})) << "9 pulses as 8";
     EXPECT_EQ(read_u8(object + ro::strength), 9);
     EXPECT_EQ(read_u8(object + ro::sent_strength), 9);

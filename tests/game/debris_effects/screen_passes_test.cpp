@@ -288,9 +288,9 @@ protected:
         enter(game::fn::frame_echo_draw.address, game::frame_echo_draw);
         neighbours.fake(game::fn::gfx_set_framebuffer, [this](uint8_t* mem, recomp_context* c) {
             const test::DeclaredCall received = neighbours.last(game::fn::gfx_set_framebuffer);
-            game::write_u32(mem, received.address("a0"), 0xFF000000);  // a marker command
-            game::write_u32(mem, received.address("a0") + 4, 0);
-            c->r2 = received.address("a0") + 8;
+            game::write_u32(mem, received.address("list"), 0xFF000000);  // a marker command
+            game::write_u32(mem, received.address("list") + 4, 0);
+            c->r2 = received.address("list") + 8;
         });
         neighbours.fake(game::fn::text_init);
         write_u32(game::framebuffer_table, frame0);
@@ -939,7 +939,7 @@ TEST_F(CounterPopup, ModelFacesTheCameraAboveItsCharacter) {
     ASSERT_EQ(angles.size(), 1u);
     const vaddr m = model + 0x7C + 64;
     EXPECT_EQ(angles[0].address("dst"), m) << "the matrix of this frame's parity";
-    EXPECT_EQ(angles[0].f32("a2"), 115.0f);
+    EXPECT_EQ(angles[0].f32("ry"), 115.0f);
     EXPECT_EQ(read_f32(m), 2.0f);
     EXPECT_EQ(read_f32(m + 4), 1.0f);
     EXPECT_EQ(read_f32(m + 0x28), 2.0f);
@@ -1658,7 +1658,7 @@ TEST_F(StatPickup, ParticleFormAndModelMatrixOfTheFrame) {
     write_f32(model + 0x120, 45.0f);
     EXPECT_EQ(U32(call(game::pickup_transform_update, model)), 1u);
     const vaddr m = model + 0x7C + 64;
-    EXPECT_EQ(game::float_bits(neighbours.calls_to(game::fn::mtx_from_angles).at(0).f32("a2")), game::float_bits(45.0f));
+    EXPECT_EQ(game::float_bits(neighbours.calls_to(game::fn::mtx_from_angles).at(0).f32("ry")), game::float_bits(45.0f));
     EXPECT_FLOAT_EQ(game::read_f32(rdram, m), 2.0f);
     EXPECT_FLOAT_EQ(game::read_f32(rdram, m + 4 * 10), 2.0f);
     EXPECT_FLOAT_EQ(game::read_f32(rdram, m + 4 * 11), 0.5f) << "the fourth column is not scaled";

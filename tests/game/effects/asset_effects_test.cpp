@@ -110,7 +110,7 @@ TEST_F(AssetEffects, CopiesTheVertexBlockPerViewAndParity) {
         EXPECT_EQ(words(ae::matrix_of(emitter, 0), 16), identity());
         EXPECT_EQ(words(ae::matrix_of(emitter, 1), 16), identity());
         const auto textures = neighbours.calls_to(game::fn::gfx_dl_load_textures).at(0);
-        EXPECT_EQ(textures.address("cmd"), asset + 0x28 + 2240);
+        EXPECT_EQ(textures.address("list"), asset + 0x28 + 2240);
         EXPECT_EQ(textures.u32("add_ref"), 1u);
         EXPECT_EQ(textures.u32("retain"), 0x3Eu);
     }

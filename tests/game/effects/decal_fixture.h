@@ -29,8 +29,8 @@ protected:
             c->r2 = plane ? 1 : 0;
             if (!plane) return;
             const auto call = neighbours.calls_to(game::fn::tri_plane_gradients).back();
-            game::write_f32(r, call.address("gx_at"), slope_x);
-            game::write_f32(r, call.address("gz_at"), slope_z);
+            game::write_f32(r, call.address("gx"), slope_x);
+            game::write_f32(r, call.address("gz"), slope_z);
         });
     }
 

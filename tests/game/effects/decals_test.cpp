@@ -227,8 +227,8 @@ TEST_F(DecalFit, SlopesShortenTheCornersAndLiftThem) {
         slope_x = c.slope_x, slope_z = c.slope_z;
         ASSERT_EQ(fit(pointer_tri, 0, c.x, 5, 200.9f, c.w, 20, angle_zero), 1u);
         EXPECT_EQ(quad(), c.want);
-        EXPECT_EQ((Words{neighbours.calls_to(game::fn::tri_plane_gradients).back().address("pointers"),
-                         neighbours.calls_to(game::fn::tri_plane_gradients).back().u32("packed")}),
+        EXPECT_EQ((Words{neighbours.calls_to(game::fn::tri_plane_gradients).back().address("vertices"),
+                         neighbours.calls_to(game::fn::tri_plane_gradients).back().address("triangle")}),
                   (Words{pointer_tri, 0}));
     }
 }

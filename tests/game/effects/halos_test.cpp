@@ -105,7 +105,7 @@ TEST_F(Halos, DestroyCountsDownAndRemovesTheOverlay) {
     EXPECT_EQ(read_u32(hd::halo_count), 1u);
     ASSERT_EQ(neighbours.calls().size(), 2u);
     EXPECT_EQ(neighbours.calls()[0].vram, game::fn::flare_destroy.address);
-    EXPECT_EQ(neighbours.calls_to(game::fn::flare_destroy)[0].address("a0"), overlay);
+    EXPECT_EQ(neighbours.calls_to(game::fn::flare_destroy)[0].address("flare"), overlay);
     EXPECT_EQ((Words{neighbours.calls()[1].vram, neighbours.calls()[1].args[0]}), (Words{kind_destroy, sprite}));
 }
 

@@ -312,7 +312,7 @@ protected:
     void SetUp() override {
         ParticleDraw::SetUp();
         neighbours.fake(game::fn::asset_load_inflate, [this](uint8_t* r, recomp_context* c) {
-            game::write_u32(r, neighbours.calls_to(game::fn::asset_load_inflate).back().address("size_out"),
+            game::write_u32(r, neighbours.calls_to(game::fn::asset_load_inflate).back().address("size"),
                             asset_bytes);
             c->r2 = game::reg_of(texels);
         });

@@ -37,8 +37,8 @@ protected:
             c->r2 = plane ? 1 : 0;
             if (!plane) return;
             const auto call = neighbours.calls_to(game::fn::tri_plane_gradients).back();
-            game::write_f32(r, call.address("gx_at"), g1);
-            game::write_f32(r, call.address("gz_at"), g2);
+            game::write_f32(r, call.address("gx"), g1);
+            game::write_f32(r, call.address("gz"), g2);
         });
     }
 
@@ -90,8 +90,8 @@ TEST_F(SurfaceSprites, GradientAxesLeanWithTheSlope) {
         ASSERT_EQ(surface_axes(c.angle, 10, 20, 1), 1u);
         expect_near(axis(axes), c.first);
         expect_near(axis(axes + 12), c.second);
-        EXPECT_EQ(neighbours.calls_to(game::fn::tri_plane_gradients).back().address("pointers"), pointer_tri);
-        EXPECT_EQ(neighbours.calls_to(game::fn::tri_plane_gradients).back().u32("packed"), packed);
+        EXPECT_EQ(neighbours.calls_to(game::fn::tri_plane_gradients).back().address("vertices"), pointer_tri);
+        EXPECT_EQ(neighbours.calls_to(game::fn::tri_plane_gradients).back().address("triangle"), packed);
     }
 }
 

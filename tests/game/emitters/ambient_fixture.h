@@ -64,7 +64,7 @@ protected:
         });
         neighbours.fake(game::fn::gfx_dl_load_textures, [this](uint8_t* r, recomp_context* c) {
             const test::DeclaredCall received = neighbours.last(game::fn::gfx_dl_load_textures);
-            game::write_u32(r, received.u32("w4"), 0x80610000 + received.address("cmd") % 0x1000);
+            game::write_u32(r, received.address("ids"), 0x80610000 + received.address("list") % 0x1000);
         });
         neighbours.fake_all(game::fn::texture_release_list, game::fn::vertex_pair_swing, game::fn::flyer_wing_animate,
                             game::fn::effect_vertex_sway);

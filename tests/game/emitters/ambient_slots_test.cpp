@@ -17,7 +17,7 @@ TEST_F(Ambient, ASlotMarkedOnceAgesAndIsFreedInTheFourthPass) {
     EXPECT_EQ((std::vector<uint32_t>{word(3, eas::pose_a), word(3, eas::pose_b), dl(3), word(3, eas::model)}),
               (std::vector<uint32_t>{b + 0x40, b + 0x80, b + 0xC0, b + 0x100}));
     const auto t = neighbours.calls_to(game::fn::gfx_dl_load_textures).at(0);
-    EXPECT_EQ((std::vector<uint32_t>{t.address("cmd"), t.u32("a1"), t.u32("add_ref"), t.u32("retain"), t.u32("w4")}),
+    EXPECT_EQ((std::vector<uint32_t>{t.address("list"), t.u32("flag"), t.u32("add_ref"), t.u32("retain"), t.address("ids")}),
               (std::vector<uint32_t>{b + 0xC0, 0, 1, 62, slot(3) + 0x10}));
     const vaddr textures = word(3, eas::textures);
     EXPECT_EQ(state(3), 1);

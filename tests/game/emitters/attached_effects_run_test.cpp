@@ -38,7 +38,7 @@ protected:
     void SetUp() override {
         EntityFixture::SetUp();
         neighbours.fake(game::fn::gfx_dl_load_textures, [this](uint8_t* r, recomp_context* c) {
-            game::write_u32(r, neighbours.last(game::fn::gfx_dl_load_textures).u32("w4"), 0x80600000);
+            game::write_u32(r, neighbours.last(game::fn::gfx_dl_load_textures).address("ids"), 0x80600000);
         });
         neighbours.fake(game::fn::texture_release_list);
         neighbours.fake(game::fn::vertex_pair_swing);
@@ -165,8 +165,8 @@ TEST_F(AttachedEffectsRun, TheTriggerPassStartsARealAmbientSet) {
     for (uint32_t i = 0; i < 2; i++) {
         SCOPED_TRACE(i);
         EXPECT_EQ(read_u8(ambient_set_in_use + i), 1u);
-        EXPECT_EQ((std::vector<uint32_t>{made[i].u32("a0"), made[i].u32("a1"), made[i].u32("w5"), made[i].u32("w7"),
-                                         made[i].u32("w8"), made[i].u32("w17")}),
+        EXPECT_EQ((std::vector<uint32_t>{made[i].u32("count"), made[i].u32("group"), made[i].u32("outer"), made[i].u32("height_spread"),
+                                         made[i].u32("inner"), made[i].u32("ground_flags")}),
                   (std::vector<uint32_t>{3, i, 80, 96, 112, 0xE0 + i}));
         EXPECT_EQ(load(rdram, t[i], ent::param_b) & 0xFFFF, (i << 8) | 0xF0) << "the entity keeps its set";
     }

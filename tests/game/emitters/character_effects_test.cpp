@@ -1091,7 +1091,7 @@ TEST_F(AfterImagePoses, SceneryGhostsLendTheirAlphaAndGiveItBack) {
     std::vector<uint32_t> alphas;
     neighbours.fake(game::fn::dbobj_draw, [&](uint8_t* rd, recomp_context* cx) {
         alphas.push_back(game::read_u8(rd, carrier + game::dbobj::opacity));
-        cx->r2 = game::reg_of(neighbours.last(game::fn::dbobj_draw).u32("start") + 8);
+        cx->r2 = game::reg_of(neighbours.last(game::fn::dbobj_draw).address("list") + 8);
     });
     write_u8(carrier + game::dbobj::opacity, 200);
     call(game::dbobj_afterimage_start, carrier, 100u, 0u);
@@ -1101,7 +1101,7 @@ TEST_F(AfterImagePoses, SceneryGhostsLendTheirAlphaAndGiveItBack) {
     call(game::dbobj_afterimage_draw, dl, r, 0u);
     EXPECT_EQ(alphas, (std::vector<uint32_t>{48, 64}));
     EXPECT_EQ(read_u8(carrier + game::dbobj::opacity), 200u);
-    EXPECT_EQ(neighbours.calls_to(game::fn::dbobj_draw)[1].u32("m"), game::load(rdram, r, ar::buffer) + 64);
+    EXPECT_EQ(neighbours.calls_to(game::fn::dbobj_draw)[1].address("matrix"), game::load(rdram, r, ar::buffer) + 64);
 }
 
 } // namespace character_effects_test

@@ -86,7 +86,7 @@ protected:
             c->r2 = piece;
         });
         neighbours.fake(game::fn::gfx_viewport_begin, [this](uint8_t*, recomp_context* c) {
-            c->r2 = neighbours.last(game::fn::gfx_viewport_begin).address("a0");
+            c->r2 = neighbours.last(game::fn::gfx_viewport_begin).address("list");
         });
         write_u32(test::shadow_block::per_char_max, 1);
         write_u8(game::frame_parity, 0);
@@ -279,10 +279,10 @@ TEST_F(CharacterShadows, GatheringMergesLeavesAndFiltersByViewMarks) {
     vaddr mark_end = 0, bit_set = 0;
     neighbours.fake(game::fn::projector_gather_world, [&](uint8_t* r, recomp_context* c) {
         const test::DeclaredCall received = neighbours.last(game::fn::projector_gather_world);
-        bit_set = received.u32("a0");
+        bit_set = received.address("mask");
         bits = game::read_u32(r, bit_set);
         mark_end = game::read_u32(r, test::shadow_block::mark_end);
-        c->r2 = received.u32("a1") + 60;
+        c->r2 = received.address("output") + 60;
     });
     const uint8_t list_a[] = {5, 0}, list_b[] = {3, 2, 0x97, 0x70, 1, 0};  // 3, 5, then 6000 and 6001
     for (uint32_t i = 0; i < sizeof list_a; i++) write_u8(leaf_a + 14 + i, list_a[i]);
@@ -319,7 +319,7 @@ TEST_F(CharacterShadows, GatheringSkipsFlaggedAndDistantScenery) {
     neighbours.fake(game::fn::col_select_set);
     neighbours.fake(game::fn::col_update_dynamic_meshes);
     neighbours.fake(game::fn::projector_gather_objects, [this](uint8_t*, recomp_context* c) {
-        c->r2 = neighbours.last(game::fn::projector_gather_objects).u32("a1") + 60;
+        c->r2 = neighbours.last(game::fn::projector_gather_objects).address("output") + 60;
     });
     const uint32_t total =
         U32(call(game::shadow_receivers_dynamic, 0u, 0u, 230u, 0x80700000u, test::shadow_block::look_at, 0x80710000u, 6u));
@@ -329,7 +329,7 @@ TEST_F(CharacterShadows, GatheringSkipsFlaggedAndDistantScenery) {
     const auto updated = neighbours.calls_to(game::fn::col_update_dynamic_meshes);
     ASSERT_EQ(updated.size(), 1u);
     EXPECT_EQ(updated[0].u32("n"), 1u);
-    EXPECT_EQ(neighbours.calls_to(game::fn::projector_gather_objects).at(0).u32("a1"), 0x80700000u + 6 * 20) << "appended after the count";
+    EXPECT_EQ(neighbours.calls_to(game::fn::projector_gather_objects).at(0).address("output"), 0x80700000u + 6 * 20) << "appended after the count";
 }
 
 // The kit's reader gives back the fan (a, i, i + 1) of every piece size.

@@ -43,8 +43,8 @@ protected:
         });
         neighbours.fake(game::fn::gfx_dl_load_textures, [this](uint8_t* r, recomp_context* c) {
             const test::DeclaredCall received = neighbours.last(game::fn::gfx_dl_load_textures);
-            vertex_word_at_texture_load = read_u32(received.address("cmd") + 4);
-            game::write_u32(r, received.u32("w4"), 0x80600000 + static_cast<uint32_t>(blocks.size()));
+            vertex_word_at_texture_load = read_u32(received.address("list") + 4);
+            game::write_u32(r, received.address("ids"), 0x80600000 + static_cast<uint32_t>(blocks.size()));
         });
         neighbours.fake(game::fn::texture_release_list);
     }
@@ -69,12 +69,12 @@ TEST_F(Assets, TwoLoadsShareOneDownloadAndTheLastReleaseRetags) {
     EXPECT_EQ(users(), 2);
     ASSERT_EQ(neighbours.count(game::fn::asset_download), 1u);
     const auto d = neighbours.calls_to(game::fn::asset_download)[0];
-    EXPECT_EQ((std::vector<uint32_t>{d.address("size_out"), d.u32("relocate"), d.address("count_out"), d.u32("n")}),
+    EXPECT_EQ((std::vector<uint32_t>{d.address("size"), d.u32("relocate"), d.address("count"), d.u32("n")}),
               (std::vector<uint32_t>{0, 0, 0, 2}));
     // The n path words follow the declared ones.
     EXPECT_EQ((std::vector<uint32_t>{d.raw().stack[0], d.raw().stack[1]}), (std::vector<uint32_t>{9, n}));
     const auto t = neighbours.calls_to(game::fn::gfx_dl_load_textures).at(0);
-    EXPECT_EQ((std::vector<uint32_t>{t.address("cmd"), t.u32("a1"), t.u32("add_ref"), t.u32("retain"), t.u32("w4")}),
+    EXPECT_EQ((std::vector<uint32_t>{t.address("list"), t.u32("flag"), t.u32("add_ref"), t.u32("retain"), t.address("ids")}),
               (std::vector<uint32_t>{block + 8, 0, 1, 62, mc::model_asset_texture_lists + 4 * n}));
     EXPECT_EQ(vertex_word_at_texture_load, vertex_offset) << "textures first, then the relocation";
     EXPECT_EQ(read_u32(block + 12), block + vertex_offset);

@@ -448,7 +448,7 @@ TEST_F(SkyBox, VariantSwitchOnlyForANewSkyVariant) {
     call(game::backdrop_select, 3);
     const auto loads = calls_to("asset_load_into");
     ASSERT_EQ(loads.size(), 1u);
-    EXPECT_EQ(loads[0].address("out"), sky_tile_formats);
+    EXPECT_EQ(loads[0].address("block"), sky_tile_formats);
     ASSERT_EQ(loads[0].u32("n"), 2u);
     EXPECT_EQ(loads[0].raw().args[3], 3u) << "the path's last word: the variant";
     EXPECT_EQ(read_u8(header + header_variant), 3);

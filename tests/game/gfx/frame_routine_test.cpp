@@ -203,8 +203,8 @@ TEST_F(OneFrame, TwoViewsDrawEachViewsOverlaysInsideTheFrontEndPass) {
                                         "gfx_frame_submit"}));
     // Views in viewport_order.
     const auto worlds = calls_to("view_draw_world");
-    EXPECT_EQ(worlds[0].u32("a1"), 1u);
-    EXPECT_EQ(worlds[1].u32("a1"), 0u);
+    EXPECT_EQ(worlds[0].u32("view"), 1u);
+    EXPECT_EQ(worlds[1].u32("view"), 0u);
 }
 
 TEST_F(OneFrame, PausedFrameSkipsTheUpdateAndTheOverlays) {

@@ -117,8 +117,8 @@ TEST_F(SceneryDrawing, AFadingObjectInTheSecondPass) {
                                          }));
     const auto colours = neighbours.calls_to(game::fn::gfx_level_colours);
     ASSERT_EQ(colours.size(), 1u);
-    EXPECT_EQ(colours[0].u32("pa"), 255u);
-    EXPECT_EQ(colours[0].u32("ea"), 128u) << "the environment alpha is the opacity";
+    EXPECT_EQ(colours[0].u32("prim_alpha"), 255u);
+    EXPECT_EQ(colours[0].u32("env_alpha"), 128u) << "the environment alpha is the opacity";
     EXPECT_EQ(neighbours.count(game::fn::segment_override_emit), 1u);
 }
 
@@ -169,7 +169,7 @@ TEST_F(SceneryDrawing, AttachedLightGeometryScrollAndCulledCopy) {
     EXPECT_EQ(neighbours.count(game::fn::texture_scroll_tiles), 1u);
     const auto copy = neighbours.calls_to(game::fn::dl_copy_cull_triangles);
     ASSERT_EQ(copy.size(), 1u);
-    EXPECT_EQ(copy[0].u32("a0"), model);
+    EXPECT_EQ(copy[0].address("source"), model);
     EXPECT_EQ(copy[0].address("matrix"), 0x800D9C10u);
     EXPECT_EQ(copy[0].u32("bias"), vertices - 0x01000000);
     const auto cmds = commands(frame_list, end);

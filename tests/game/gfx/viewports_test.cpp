@@ -33,7 +33,7 @@ TEST_F(Viewports, OneScreenLayout) {
     EXPECT_EQ(allocs[0].u32("a3"), 0u);
     EXPECT_EQ(read_u32(game::viewports), heap_base);
     ASSERT_EQ(neighbours.count(game::fn::level_view_setup), 1u);
-    EXPECT_EQ(neighbours.calls_to(game::fn::level_view_setup)[0].u32("room"), 12u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::level_view_setup)[0].u32("not_read_a"), 12u);
     EXPECT_EQ(neighbours.calls().back().vram, game::fn::util_mtx_ortho_fixed.address) << "the 2-D projection comes last";
     EXPECT_EQ(read_u8(game::viewport_layout_changed), 1);
     EXPECT_EQ(read_u8(game::frame_lists_stale), 1);

@@ -89,7 +89,7 @@ TEST_F(WorldPass, WalkGetsTheViewsMatrixAndBit) {
     pass(2);
     const auto walks = calls_to("world_dl_build_visible");
     ASSERT_EQ(walks.size(), 1u);
-    EXPECT_EQ(walks[0].u32("a0"), world);
+    EXPECT_EQ(walks[0].address("world"), world);
     EXPECT_EQ(walks[0].address("matrix"), view_matrices + 128);
     EXPECT_EQ(walks[0].u32("mask"), 4u) << "1 << view";
 }
@@ -130,7 +130,7 @@ TEST_F(WorldPass, CameraScreenPassWhenTheCameraAsksForIt) {
     pass(1);
     const auto passes = calls_to("camera_screen_pass_draw");
     ASSERT_EQ(passes.size(), 1u);
-    EXPECT_EQ(passes[0].address("c"), second_camera);
+    EXPECT_EQ(passes[0].address("camera"), second_camera);
     write_u32(cameras + 0x84, 4);
     pass();
     EXPECT_TRUE(calls_among({"camera_screen_pass_draw"}).empty());

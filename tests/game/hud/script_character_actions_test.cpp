@@ -262,7 +262,7 @@ TEST_F(CharacterActions, PlacementActionsPutAndPointTheCharacter) {
              [&] { EXPECT_EQ(point(2), (std::vector<int16_t>{10, -20, 30})); }, plant_route},
         {68, {1, 5}, {{fn::room_marker_index_of_id.address, {5}}}, [&] { EXPECT_EQ(point(2), (std::vector<int16_t>{0, 0, 0})); },
              plant_route},
-        {90, {}, {{fn::room_place_character_now.address, {rec, 0xFFFFFFFF}}}},
+        {90, {}, {{fn::room_place_character_now.address, {rec, 0xFF}}}},
         {91, {-1}, {}, [&] { EXPECT_EQ(read_u8(rec + 0x211), 0xFF); }},
         {92, {4}, {{fn::room_marker_index_of_id.address, {4}}}, [&] { EXPECT_EQ(read_u8(rec + 0x20F), 2); }},
         {93, {6}, {{fn::room_marker_index_of_id.address, {6}}}, [&] { EXPECT_EQ(read_u8(rec + 0x212), 0xFF); }},

@@ -109,7 +109,7 @@ TEST_F(QuadEffects, GrowingQuadCreation) {
         EXPECT_EQ((std::array<uint32_t, 3>{read_u16(o + 0x98), read_u16(o + 0x9A), read_u16(o + 0x9C)}),
                   (std::array<uint32_t, 3>{100, 50, 200})) << c.name;
         const auto anim = neighbours.calls_to(game::fn::anim_surface_set_point).back();
-        EXPECT_EQ((std::array<uint32_t, 3>{anim.u32("a0"), anim.u32("a1"), anim.u32("a2")}), (std::array<uint32_t, 3>{100, 50, 200}));
+        EXPECT_EQ((std::array<uint32_t, 3>{anim.u32("x"), anim.u32("y"), anim.u32("z")}), (std::array<uint32_t, 3>{100, 50, 200}));
         call(game::object_destroy, o);
     }
 }

@@ -233,7 +233,7 @@ TEST_F(OnePlayerScreens, EraseAsksFirstAndBOnlyLeavesTheQuestion) {
     slot_frame(game::menu_input::confirm);
     EXPECT_EQ(cursor(), 0u);
     ASSERT_EQ(neighbours.count(game::fn::save_erase_request), 1u);
-    EXPECT_EQ(neighbours.calls_to(game::fn::save_erase_request)[0].u32("a0"), 2u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::save_erase_request)[0].u32("slot"), 2u);
     EXPECT_EQ(neighbours.count(game::fn::game_progress_clear), 1u);
     EXPECT_EQ(read_u32(0x800BE3F8 + 32 + 8), 0xFFFFFFFFu);
     EXPECT_EQ(read_u8(game::frontend::startup_step), 0u);  // the slots are read again

@@ -212,7 +212,7 @@ protected:
     }
     std::vector<std::array<uint32_t, 3>> numbers() {
         std::vector<std::array<uint32_t, 3>> v;
-        for (const auto& c : neighbours.calls_to(game::fn::big_number_draw)) v.push_back({c.u32("a1"), c.u32("a2"), c.u32("a3")});
+        for (const auto& c : neighbours.calls_to(game::fn::big_number_draw)) v.push_back({c.u32("x"), c.u32("y"), c.u32("value")});
         return v;
     }
 };
@@ -261,8 +261,8 @@ TEST_F(PauseMenuOverlayPaused, TheOverlayWaitsFiveFramesThenFadesIn) {
         released += neighbours.count(game::fn::texture_release);
         if (i == 0) {
             for (const auto& c : neighbours.calls_to(game::fn::texture_release)) {
-                EXPECT_TRUE(c.u32("a0") < 0x1640 + 72 || c.u32("a0") > 0x1640 + 77) << c.u32("a0");
-                EXPECT_NE(c.u32("a0"), 0x1647u);
+                EXPECT_TRUE(c.u32("n") < 0x1640 + 72 || c.u32("n") > 0x1640 + 77) << c.u32("n");
+                EXPECT_NE(c.u32("n"), 0x1647u);
             }
         }
         alphas.push_back(read_u16(ov::alpha));
@@ -282,7 +282,7 @@ TEST_F(PauseMenuOverlayPaused, AMultiplayerPauseShowsTheStatisticsInstead) {
     const auto stats_calls = neighbours.calls_to(game::fn::mp_stats_table_draw);
     ASSERT_EQ(stats_calls.size(), 1u);
     EXPECT_EQ(stats_calls[0].u32("row"), 133u);
-    EXPECT_EQ(stats_calls[0].u32("a3"), 1u);
+    EXPECT_EQ(stats_calls[0].u32("live"), 1u);
     EXPECT_EQ(neighbours.count(game::fn::model_instance_create), 0u);
     EXPECT_EQ(neighbours.count(game::fn::big_number_draw), 0u);
     // Unpaused, a team round draws its round HUD.
@@ -349,7 +349,7 @@ TEST_F(MultiplayerHudStats, RacesStackThePortIconsFromRow72) {
         EXPECT_EQ(neighbours.count(game::fn::hud_texrect), 0u);  // nothing while the race runs
         draw_table(133, false);
         std::vector<std::array<uint32_t, 3>> icons;
-        for (const auto& c : neighbours.calls_to(game::fn::hud_texrect)) icons.push_back({c.u32("y0"), c.u32("w6"), c.u32("w7")});
+        for (const auto& c : neighbours.calls_to(game::fn::hud_texrect)) icons.push_back({c.u32("y0"), c.u32("s"), c.u32("t")});
         // (y0 in quarter pixels, s, t): port 2 then port 1.
         EXPECT_EQ(icons, (std::vector<std::array<uint32_t, 3>>{{4 * 70, 0, 32 * 16}, {4 * 88, 32 * 16, 0}}));
     }

@@ -173,7 +173,7 @@ TEST_F(PauseMenu, ConfirmationsQuitRestartOrGoBack) {
         EXPECT_EQ(read_u32(fe::deferred_action), c.action) << c.multiplayer << int(c.item);
         EXPECT_EQ(neighbours.count(game::fn::save_request), c.saved ? 1u : 0u);
         if (c.saved) {
-            EXPECT_EQ(neighbours.calls_to(game::fn::save_request)[0].u32("a0"), static_cast<uint32_t>(c.slot));
+            EXPECT_EQ(neighbours.calls_to(game::fn::save_request)[0].u32("slot"), static_cast<uint32_t>(c.slot));
         }
         EXPECT_EQ(read_u8(m::round_restart_flag), c.restart ? 1u : 0u);
         EXPECT_EQ(sounds(), std::vector<uint32_t>{1280});

@@ -226,7 +226,7 @@ protected:
     }
     std::vector<std::pair<uint32_t, uint32_t>> created() {
         std::vector<std::pair<uint32_t, uint32_t>> out;
-        for (const test::DeclaredCall& c : neighbours.calls_to(game::fn::frontend_figure_create)) out.emplace_back(c.address("a0"), c.u32("kind"));
+        for (const test::DeclaredCall& c : neighbours.calls_to(game::fn::frontend_figure_create)) out.emplace_back(c.u32("slot"), c.u32("kind"));
         return out;
     }
 };

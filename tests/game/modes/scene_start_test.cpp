@@ -221,8 +221,8 @@ TEST_F(ScenePlayer, StartCommandsSetFlagsStartTimeAndOneOpeningFade) {
     // Both tracks' first command-1 records lie at time 10: only track 0's fades.
     const auto fades = neighbours.calls_to(game::fn::fade_start);
     ASSERT_EQ(fades.size(), 1u);
-    EXPECT_EQ((std::vector<uint32_t>{fades[0].u32("a0"), fades[0].u32("a1"), fades[0].u32("a2"), fades[0].u32("duration"),
-                                     fades[0].u32("w4")}),
+    EXPECT_EQ((std::vector<uint32_t>{fades[0].u32("red"), fades[0].u32("green"), fades[0].u32("blue"), fades[0].u32("duration"),
+                                     fades[0].u32("kind")}),
               (std::vector<uint32_t>{10, 20, 30, 0, 0}));
 }
 

@@ -262,8 +262,8 @@ TEST_F(WeaponFire, DrawAimAndReleaseFiresOneResolvedShotWithOneKick) {
     EXPECT_EQ(game::load(rdram, state, ps::weapon_flags), 0);
     const auto kicks = neighbours.calls_to(game::fn::camera_recoil_start);
     ASSERT_EQ(kicks.size(), 1u);
-    EXPECT_EQ(kicks[0].address("c"), camera);
-    EXPECT_EQ(kicks[0].u32("a1"), 1u);
+    EXPECT_EQ(kicks[0].address("camera"), camera);
+    EXPECT_EQ(kicks[0].u32("kind"), 1u);
 }
 
 } // namespace

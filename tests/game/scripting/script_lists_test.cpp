@@ -208,7 +208,7 @@ TEST_F(ScriptListsTest, AnAutosaveWaitsForARoomThatAllowsIt) {
     EXPECT_EQ(read_u8(sl::autosave_pending), 0);
     EXPECT_EQ(read_u8(sl::resume_room), 12);
     ASSERT_EQ(neighbours.count(game::fn::save_request), 1u);
-    EXPECT_EQ(neighbours.calls_to(game::fn::save_request)[0].u32("a0"), 2u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::save_request)[0].u32("slot"), 2u);
 }
 
 // Loads read images from the cartridge's script directory.

@@ -105,7 +105,7 @@ TEST_F(SetPieceHandlers, HalfOpenDoorGivesEffectLevelHalfAndBlend127) {
         EXPECT_EQ(set[0].f32("level"), 0.5f);
         const auto blend = neighbours.calls_to(game::fn::level_group_draw);
         ASSERT_EQ(blend.size(), 1u);
-        EXPECT_EQ((std::pair{blend[0].u32("a0"), blend[0].u32("a1")}), (std::pair{127u, 2u}));
+        EXPECT_EQ((std::pair{blend[0].u32("blend"), blend[0].u32("item")}), (std::pair{127u, 2u}));
     }
     // Outside the room's first frame an unmoved door reports nothing.
     write_u8(at::room_entry_frame, 0);

@@ -156,7 +156,7 @@ TEST_F(SetPieceHandlers, HatchAndEasedSwingReportTheirOpenness) {
         ASSERT_EQ(set.size(), 1u);
         EXPECT_EQ(set[0].u32("index"), 1u);
         EXPECT_FLOAT_EQ(set[0].f32("level"), c.level);
-        EXPECT_EQ(neighbours.calls_to(game::fn::level_group_draw).at(0).u32("a0"), c.blend);
+        EXPECT_EQ(neighbours.calls_to(game::fn::level_group_draw).at(0).u32("blend"), c.blend);
     }
 }
 

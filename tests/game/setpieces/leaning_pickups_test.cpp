@@ -566,8 +566,8 @@ TEST_F(SceneryWritersThrow, TheThrownObjectArcsToTheMarkerAtStartingHeightWithTh
     EXPECT_EQ(object().s32(ad::command), 2);
     EXPECT_EQ(object().y(), 150);
     EXPECT_EQ(neighbours.count(game::fn::camera_push_mode), 1u);
-    EXPECT_EQ(neighbours.calls_to(game::fn::camera_push_mode)[0].address("c"), cameras);
-    EXPECT_EQ(neighbours.calls_to(game::fn::camera_push_mode)[0].u32("new_flags"), ad::camera_mode);
+    EXPECT_EQ(neighbours.calls_to(game::fn::camera_push_mode)[0].address("camera"), cameras);
+    EXPECT_EQ(neighbours.calls_to(game::fn::camera_push_mode)[0].u32("flags"), ad::camera_mode);
     EXPECT_EQ(read_f32(cameras + 0x2FC), 300.0f);
     int16_t top = 0;
     int ticks = 1;
@@ -760,9 +760,9 @@ TEST_F(SceneryWritersReveal, ARevealFiresOnceSwitchesTheNextOffAndBlendsToFull) 
     EXPECT_EQ(neighbours.count(game::fn::effect_model_burst), 1u);
     EXPECT_EQ(neighbours.calls_to(game::fn::effect_model_burst)[0].address("object"), object(1).at);
     EXPECT_EQ(neighbours.calls_to(game::fn::sound_play)[0].u32("a0"), 702u);
-    for (const auto& c : neighbours.calls_to(game::fn::level_group_draw)) levels.push_back(c.u32("a0"));
+    for (const auto& c : neighbours.calls_to(game::fn::level_group_draw)) levels.push_back(c.u32("blend"));
     EXPECT_EQ(levels, (std::vector<uint32_t>{30, 60, 90, 120, 150, 180, 210, 240, 255}));
-    EXPECT_EQ(neighbours.calls_to(game::fn::level_group_draw)[0].u32("a1"), 7u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::level_group_draw)[0].u32("item"), 7u);
     EXPECT_EQ(object(1).u8(db::no_collision), 1);
     EXPECT_EQ(object(2).u8(db::no_collision), 0);  // only room 4 switches a second one
     EXPECT_EQ(object().u8(db::opacity), 255);
@@ -772,7 +772,7 @@ TEST_F(SceneryWritersReveal, ARevealFiresOnceSwitchesTheNextOffAndBlendsToFull) 
     EXPECT_EQ(object().state(), 0u);
     EXPECT_EQ(object(1).u8(db::no_collision), 0);
     EXPECT_EQ(object().u8(db::opacity), 0);
-    EXPECT_EQ(neighbours.calls_to(game::fn::level_group_draw).back().u32("a0"), 0u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::level_group_draw).back().u32("blend"), 0u);
 }
 
 TEST_F(SceneryWritersReveal, GroupFFBlendsNothingButActsAndADelayWaits) {

@@ -209,7 +209,7 @@ protected:
         neighbours.fake(game::fn::asset_load_inflate, [this](uint8_t* rdram, recomp_context* c) {
             const test::DeclaredCall received = neighbours.last(game::fn::asset_load_inflate);
             const uint32_t id = received.u32("n");
-            if (const game::vaddr out = static_cast<uint32_t>(received.address("size_out")); out != 0)
+            if (const game::vaddr out = static_cast<uint32_t>(received.address("size")); out != 0)
                 game::write_u32(rdram, out, 0x1000);
             c->r2 = id == 999 ? game::reg_of(0x80000000) : game::reg_of(inflated + 0x1000 * (id - 100));
         });

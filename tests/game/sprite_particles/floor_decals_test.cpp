@@ -55,8 +55,8 @@ protected:
     void plant_plane(bool found, float gx, float gz) {
         neighbours.fake(game::fn::tri_plane_gradients, [=, this](uint8_t* r, recomp_context* c) {
             const test::DeclaredCall received = neighbours.last(game::fn::tri_plane_gradients);
-            game::write_f32(r, received.address("gx_at"), found ? gx : 0.0f);
-            game::write_f32(r, received.address("gz_at"), found ? gz : 0.0f);
+            game::write_f32(r, received.address("gx"), found ? gx : 0.0f);
+            game::write_f32(r, received.address("gz"), found ? gz : 0.0f);
             c->r2 = found ? 1 : 0;
         });
     }
@@ -116,7 +116,7 @@ TEST_F(FloorDecals, FittedToAFlatFloorAtTheProbePoint) {
         EXPECT_NEAR(probe.f32("z"), c.pz, 1e-3);
         EXPECT_EQ(probe.f32("y"), 70.0f);
         EXPECT_EQ(probe.f32("y_ref"), 70.0f);
-        EXPECT_EQ(neighbours.calls_to(game::fn::tri_plane_gradients).at(0).address("pointers"), triangle);
+        EXPECT_EQ(neighbours.calls_to(game::fn::tri_plane_gradients).at(0).address("vertices"), triangle);
         // h = 4, both axes of length 4: the half-diagonal is the size.
         EXPECT_EQ((std::vector<Ints>{corner(0), corner(1), corner(2), corner(3)}),
                   (std::vector<Ints>{{c.px, 50, c.pz - 64}, {c.px - 64, 50, c.pz}, {c.px, 50, c.pz + 64},

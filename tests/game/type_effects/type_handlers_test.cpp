@@ -338,7 +338,7 @@ TEST_F(TypeHandlers, TheFlashKillDrawsOnlyWithACamera) {
     EXPECT_EQ(draws->order(), "UU");
     const auto f = neighbours.calls_to(game::fn::flash_overlay_create).at(0);
     EXPECT_EQ(f.u32("red"), 255u);
-    EXPECT_EQ(f.u32("w4"), 45u) << "21 mod 11 + 35";
+    EXPECT_EQ(f.u32("lifetime"), 45u) << "21 mod 11 + 35";
     EXPECT_EQ(f.u32("view"), 2u);
 }
 

@@ -260,165 +260,157 @@ inline constexpr vaddr scope_direction_radians = 0x800A340C;  // four factors
 
 // The frame pass and the per-camera step (once a frame).
 GAME_ROUTINE(cameras_update_all, 0x15122AE0, void());
-GAME_ROUTINE(camera_frame_step, 0x15122C5C, void(Ptr c));
-GAME_ROUTINE(camera_turn_input_read, 0x15123508, void(Ptr c));
-GAME_ROUTINE(camera_distance_cycle, 0x15123568, void(Ptr c));
+GAME_ROUTINE(camera_frame_step, 0x15122C5C, void(Out camera));
+GAME_ROUTINE(camera_turn_input_read, 0x15123508, void(Out camera));
+GAME_ROUTINE(camera_distance_cycle, 0x15123568, void(Out camera));
 
-// Save slots: (camera, flags, target kind, view preset, sp: slot) -> 1
-// pushed, 0 taken; (camera, slot) -> 1 restored, 0 free.
-GAME_ROUTINE(camera_push_mode, 0x15123934, uint32_t(Ptr c, uint32_t new_flags, uint32_t kind, uint32_t profile, uint32_t slot));
-GAME_ROUTINE(camera_pop_mode, 0x151239CC, uint32_t(Ptr c, uint32_t slot));
-GAME_ROUTINE(camera_yaw_behind_target, 0x15123070, void(Ptr c));
-GAME_ROUTINE(camera_surface_flags_update, 0x151236D0, void(Ptr c));
-// (camera, target yaw, -, stiffness, sp: damping), floats as bits.
-GAME_ROUTINE(camera_turn_yaw_to, 0x15121C00, void(Ptr c, float a1, uint32_t a2, float a3, float w4));
-GAME_ROUTINE(camera_stub, 0x15121C64, void());
-GAME_ROUTINE(camera_aux_reset, 0x151298C0, void(Ptr c));
+// Save slots: -> 1 pushed, 0 taken; -> 1 restored, 0 free.
+GAME_ROUTINE(camera_push_mode, 0x15123934, uint32_t(Out camera, uint32_t flags, uint32_t kind, uint32_t preset, uint32_t slot));
+GAME_ROUTINE(camera_pop_mode, 0x151239CC, uint32_t(Out camera, uint32_t slot));
+GAME_ROUTINE(camera_yaw_behind_target, 0x15123070, void(Out camera));
+GAME_ROUTINE(camera_surface_flags_update, 0x151236D0, void(Out camera));
+GAME_ROUTINE(camera_turn_yaw_to, 0x15121C00, void(Out camera, float target, uint32_t not_read_a, float stiffness, float damping));
+GAME_ROUTINE(camera_stub, 0x15121C64, void(uint32_t not_read_a, uint32_t not_read_b, uint32_t not_read_c, uint32_t not_read_d));
+GAME_ROUTINE(camera_aux_reset, 0x151298C0, void(Out camera, uint32_t not_read_a));
 
 // Services other code steers a camera with.
-GAME_ROUTINE(camera_reset_modes, 0x1512868C, void(Ptr c));
-GAME_ROUTINE(camera_follow_character, 0x151254F4, uint32_t(Ptr c, uint32_t n));  // (camera, index)
-GAME_ROUTINE(camera_snap_to_object, 0x15128774, void(Ptr c, Ptr obj));    // (camera, record)
-GAME_ROUTINE(camera_mode_from_flags, 0x15125394, void(Ptr c));
-GAME_ROUTINE(camera_frame_timers_tick, 0x15125628, void());  // ()
-GAME_ROUTINE(camera_timer_raise, 0x15125690, void(Ptr a0, uint32_t v));        // (camera, value)
+GAME_ROUTINE(camera_reset_modes, 0x1512868C, void(Out camera));
+GAME_ROUTINE(camera_follow_character, 0x151254F4, void(Out camera, uint32_t character));
+GAME_ROUTINE(camera_snap_to_object, 0x15128774, void(Out camera, Ptr object));
+GAME_ROUTINE(camera_mode_from_flags, 0x15125394, void(Out camera));
+GAME_ROUTINE(camera_frame_timers_tick, 0x15125628, void());
+GAME_ROUTINE(camera_timer_raise, 0x15125690, void(Ptr camera, int32_t value));
 
-// The command ring: (camera, kind, argument); -> the slot read; -> 1 empty.
-GAME_ROUTINE(camera_queue_command, 0x1512D560, void(Ptr c, uint32_t kind, uint32_t argument));
-GAME_ROUTINE(camera_next_command, 0x1512D604, uint32_t(Ptr a0));
-GAME_ROUTINE(camera_queue_clear, 0x1512D66C, void(Ptr a0));
-GAME_ROUTINE(camera_queue_empty, 0x1512D6B0, uint32_t(Ptr a0));
+// The command ring: -> the slot read; -> 1 empty.
+GAME_ROUTINE(camera_queue_command, 0x1512D560, void(Out camera, uint32_t kind, uint32_t argument));
+GAME_ROUTINE(camera_next_command, 0x1512D604, Ptr(Out camera));
+GAME_ROUTINE(camera_queue_clear, 0x1512D66C, void(Out camera));
+GAME_ROUTINE(camera_queue_empty, 0x1512D6B0, uint32_t(Ptr camera));
 
-// Angles, view direction, automatic offsets ((camera, yaw out or 0, pitch
-// out or 0)) and the wobble.
-GAME_ROUTINE(camera_angles_update, 0x15125594, void(Ptr c));
-GAME_ROUTINE(camera_pitch_to_target, 0x1512523C, float(Ptr c));
-GAME_ROUTINE(camera_yaw_to_target, 0x15125330, void(Ptr c));
-GAME_ROUTINE(camera_update_basis, 0x15124AB4, float(Ptr c));
-GAME_ROUTINE(camera_auto_offsets_update, 0x151287E0, void(Ptr c, OutOrNull yaw_out, OutOrNull pitch_out));
-GAME_ROUTINE(camera_wobble_update, 0x151256BC, void(Ptr c));
+// Angles, view direction, automatic offsets and the wobble.
+GAME_ROUTINE(camera_angles_update, 0x15125594, void(Out camera));
+GAME_ROUTINE(camera_pitch_to_target, 0x1512523C, void(Out camera));
+GAME_ROUTINE(camera_yaw_to_target, 0x15125330, void(Out camera));
+GAME_ROUTINE(camera_update_basis, 0x15124AB4, void(Out camera));
+GAME_ROUTINE(camera_auto_offsets_update, 0x151287E0, void(Out camera, OutOrNull yaw, OutOrNull pitch));
+GAME_ROUTINE(camera_wobble_update, 0x151256BC, void(Out camera));
 
-// Target point and look-at height ((camera, height out or 0)).
-GAME_ROUTINE(camera_target_step, 0x15126138, void(Ptr c));
-GAME_ROUTINE(camera_target_point_update, 0x151247C0, void(Ptr c));
-GAME_ROUTINE(camera_lookat_height_update, 0x15124C38, void(Ptr c, OutOrNull out));
-GAME_ROUTINE(camera_char_submerged, 0x15125490, uint32_t(Ptr a0));
-GAME_ROUTINE(camera_set_target_character, 0x15124770, void(Ptr c, uint32_t n));  // (camera, index)
+// Target point and look-at height.
+GAME_ROUTINE(camera_target_step, 0x15126138, void(Out camera));
+GAME_ROUTINE(camera_target_point_update, 0x151247C0, void(Out camera));
+GAME_ROUTINE(camera_lookat_height_update, 0x15124C38, void(Out camera, OutOrNull height));
+GAME_ROUTINE(camera_char_submerged, 0x15125490, uint32_t(Ptr camera));
+GAME_ROUTINE(camera_set_target_character, 0x15124770, void(Out camera, uint32_t character));
 
 // Special views, the blend back to follow, the mode step, the frame finish.
-GAME_ROUTINE(camera_special_views, 0x15128540, uint32_t(Ptr c));
-GAME_ROUTINE(camera_cutscene_view_step, 0x151253CC, uint32_t(Ptr c));
-GAME_ROUTINE(camera_blend_begin, 0x15127FEC, void(Ptr c, uint32_t a1, uint32_t a2));
-GAME_ROUTINE(camera_blend_update, 0x15128030, uint32_t(Ptr c));
-GAME_ROUTINE(camera_run_mode_step, 0x151283B8, void(Ptr c));
-GAME_ROUTINE(camera_view_finish, 0x151284C4, void(Ptr c));
-GAME_ROUTINE(camera_empty_step, 0x15128680, void());
+GAME_ROUTINE(camera_special_views, 0x15128540, uint32_t(Out camera));
+GAME_ROUTINE(camera_cutscene_view_step, 0x151253CC, uint32_t(Out camera));
+GAME_ROUTINE(camera_blend_begin, 0x15127FEC, void(Out camera, uint32_t not_read_a, uint32_t not_read_b));
+GAME_ROUTINE(camera_blend_update, 0x15128030, uint32_t(Out camera));
+GAME_ROUTINE(camera_run_mode_step, 0x151283B8, void(Out camera));
+GAME_ROUTINE(camera_view_finish, 0x151284C4, void(Out camera));
+GAME_ROUTINE(camera_empty_step, 0x15128680, void(Ptr camera));
 
-// Turning modes of the follow camera (behind: (camera, yaw offset bits)).
-GAME_ROUTINE(camera_mode_pivot, 0x15122980, void(Ptr c));
-GAME_ROUTINE(camera_mode_track_lookat, 0x151220D0, void(Ptr c));
-GAME_ROUTINE(camera_mode_behind, 0x15121C80, void(Ptr c, float a1));
-GAME_ROUTINE(camera_mode_point_of_interest, 0x15122170, void(Ptr c));
+// Turning modes of the follow camera.
+GAME_ROUTINE(camera_mode_pivot, 0x15122980, void(Out camera));
+GAME_ROUTINE(camera_mode_track_lookat, 0x151220D0, void(Out camera));
+GAME_ROUTINE(camera_mode_behind, 0x15121C80, void(Out camera, float yaw_offset));
+GAME_ROUTINE(camera_mode_point_of_interest, 0x15122170, void(Out camera));
 
 // Placements of the eye itself.
-GAME_ROUTINE(camera_mode_orbit, 0x15122440, float(Ptr c));
-GAME_ROUTINE(camera_mode_tether, 0x15129934, void(Ptr c));
-GAME_ROUTINE(camera_frame_all_players, 0x151219D0, void(Ptr c));
-GAME_ROUTINE(camera_flythrough_step, 0x1512A360, void(Ptr c));
-GAME_ROUTINE(camera_debug_fly, 0x15129C30, void(Ptr c));
+GAME_ROUTINE(camera_mode_orbit, 0x15122440, void(Out camera));
+GAME_ROUTINE(camera_mode_tether, 0x15129934, void(Out camera));
+GAME_ROUTINE(camera_frame_all_players, 0x151219D0, void(Out camera));
+GAME_ROUTINE(camera_flythrough_step, 0x1512A360, void(Out camera));
+GAME_ROUTINE(camera_debug_fly, 0x15129C30, void(Out camera));
 
 // Placement with collision, the distance presets, floor reference and
 // eye height.
-GAME_ROUTINE(camera_place_collide, 0x15123A54, void(Ptr c));
-GAME_ROUTINE(camera_apply_distance_preset, 0x15124B18, void(Ptr c));
-GAME_ROUTINE(camera_set_distance_factors, 0x15125608, void(Ptr c));
-GAME_ROUTINE(camera_follow_update, 0x1512A390, void(Ptr c));
-GAME_ROUTINE(camera_height_update, 0x1512E140, void(Ptr c));
+GAME_ROUTINE(camera_place_collide, 0x15123A54, void(Out camera));
+GAME_ROUTINE(camera_apply_distance_preset, 0x15124B18, void(Out camera));
+GAME_ROUTINE(camera_set_distance_factors, 0x15125608, void(Out camera));
+GAME_ROUTINE(camera_follow_update, 0x1512A390, void(Out camera));
+GAME_ROUTINE(camera_height_update, 0x1512E140, void(Out camera));
 
 // The view build.
-GAME_ROUTINE(camera_compute_view, 0x1512C490, void(Ptr c));
-GAME_ROUTINE(camera_sway_apply, 0x1512D070, void(Ptr c));
-GAME_ROUTINE(camera_view_stub, 0x1512D368, void());
+GAME_ROUTINE(camera_compute_view, 0x1512C490, void(Out camera));
+GAME_ROUTINE(camera_sway_apply, 0x1512D070, void(Out camera));
+GAME_ROUTINE(camera_view_stub, 0x1512D368, void(Ptr camera));
 
 // The eye probe, orbit input, exclusion circles and the near-target swing.
-GAME_ROUTINE(camera_eye_probe, 0x1512BB10, void(Ptr c));
-GAME_ROUTINE(camera_orbit_input, 0x1512D390, void(Ptr c));
-GAME_ROUTINE(camera_avoid_circle, 0x1512C20C, void(Ptr c));
-GAME_ROUTINE(camera_near_swing_start, 0x1512C068, void(Ptr c));
-GAME_ROUTINE(camera_near_swing_step, 0x1512C150, void(Ptr c));
-GAME_ROUTINE(camera_mode_stub, 0x1512C200, void());
+GAME_ROUTINE(camera_eye_probe, 0x1512BB10, void(Out camera));
+GAME_ROUTINE(camera_orbit_input, 0x1512D390, void(Out camera));
+GAME_ROUTINE(camera_avoid_circle, 0x1512C20C, void(Out camera));
+GAME_ROUTINE(camera_near_swing_start, 0x1512C068, void(Out camera));
+GAME_ROUTINE(camera_near_swing_step, 0x1512C150, void(Out camera));
+GAME_ROUTINE(camera_mode_stub, 0x1512C200, void(Ptr camera));
 
 // Aiming: R enters and leaves the aim mode; the aim camera's mode step; the
-// scoped weapon's view without the camera (a0 = character, a1 = pad).
-GAME_ROUTINE(camera_aim_toggle, 0x1512317C, void(Ptr c));
-GAME_ROUTINE(camera_aim_begin, 0x1511FC60, void(Ptr c));
-GAME_ROUTINE(camera_aim_set_distance, 0x151216F8, void(Ptr c));
-GAME_ROUTINE(camera_aim_release_check, 0x151218C4, void(Ptr c));
-GAME_ROUTINE(camera_aim_step, 0x15120158, void(Ptr c));
-GAME_ROUTINE(aim_scope_view_from_char, 0x15121490, void(Ptr ch, Ptr pad));
+// scoped weapon's view without the camera.
+GAME_ROUTINE(camera_aim_toggle, 0x1512317C, void(Out camera));
+GAME_ROUTINE(camera_aim_begin, 0x1511FC60, void(Out camera));
+GAME_ROUTINE(camera_aim_set_distance, 0x151216F8, void(Out camera));
+GAME_ROUTINE(camera_aim_release_check, 0x151218C4, void(Out camera));
+GAME_ROUTINE(camera_aim_step, 0x15120158, void(Out camera));
+GAME_ROUTINE(aim_scope_view_from_char, 0x15121490, void(Ptr character, Ptr pad));
 
 // Which camera buttons reach the camera, and the weapon kinds' own camera
 // steps: kind 42's fixed shot, kinds 3 and 26's script commands, the orbit
 // mode while deep in water.
-GAME_ROUTINE(camera_input_filter, 0x15125DB4, void(Ptr c));
-GAME_ROUTINE(camera_kind42_shot, 0x15125A6C, void(Ptr c));
-GAME_ROUTINE(camera_kind_script_update, 0x15125C40, void(Ptr c));
-GAME_ROUTINE(camera_underwater_mode_update, 0x15125924, void(Ptr c));
+GAME_ROUTINE(camera_input_filter, 0x15125DB4, void(Out camera));
+GAME_ROUTINE(camera_kind42_shot, 0x15125A6C, void(Out camera));
+GAME_ROUTINE(camera_kind_script_update, 0x15125C40, void(Out camera));
+GAME_ROUTINE(camera_underwater_mode_update, 0x15125924, void(Out camera));
 
-// Recoil kicks: the level's four tables, (camera, kind 0..3) starts one, the
-// view build advances it; shakes: (camera, preset, phase tracking) starts
-// one, the frame step updates it.
-// The first-person aim view: its step (v0: 1 ran, 0 off or ended, else the
-// view state), the eye at the body ((body, PlayerState, kind, &x, sp: &y,
-// &z, R-look flag)) and the exit.
-GAME_ROUTINE(camera_aim_view_step, 0x15126378, uint32_t(Ptr c));
-GAME_ROUTINE(aim_view_eye_position, 0x1512623C, void(Ptr body, Ptr a1, uint32_t kind, Out px, Out py, Out pz, uint32_t rlook));
-GAME_ROUTINE(camera_aim_view_exit, 0x15127EB8, void(Ptr c));
-// The aim view's sound callbacks (a0 = sound slot, sp+0x18 = its sound id
-// halfword; v0 1 ends the sound) and the aim view of a character without a
-// camera ((character, pad); v0 as the camera's).
-GAME_ROUTINE(aim_view_zoom_sound, 0x15127520, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6));
-GAME_ROUTINE(aim_view_turn_sound, 0x151277B0, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6));
-GAME_ROUTINE(char_aim_view_step, 0x151279A0, uint32_t(Out ch, Out pad));
+// Recoil kicks: the level's four tables, kind 0..3 starts one, the view build
+// advances it; shakes: the frame step updates them.
+// The first-person aim view: its step (-> 1 ran, 0 off or ended, else the
+// view state), the eye at the body and the exit.
+GAME_ROUTINE(camera_aim_view_step, 0x15126378, uint32_t(Out camera));
+GAME_ROUTINE(aim_view_eye_position, 0x1512623C, void(Ptr body, Ptr state, uint32_t kind, Out x, Out y, Out z, uint32_t rlook));
+GAME_ROUTINE(camera_aim_view_exit, 0x15127EB8, void(Out camera));
+// The aim view's sound callbacks (-> 1 ends the sound) and the aim view of a
+// character without a camera (-> as the camera's).
+GAME_ROUTINE(aim_view_zoom_sound, 0x15127520, uint32_t(Out slot, uint32_t not_read_a, uint32_t not_read_b, uint32_t not_read_c, uint32_t not_read_d, uint32_t not_read_e, Out sound_id));
+GAME_ROUTINE(aim_view_turn_sound, 0x151277B0, uint32_t(Out slot, uint32_t not_read_a, uint32_t not_read_b, uint32_t not_read_c, uint32_t not_read_d, uint32_t not_read_e, Out sound_id));
+GAME_ROUTINE(char_aim_view_step, 0x151279A0, uint32_t(Out character, Out pad));
 
 // The command processor: drains the camera's command ring.
-GAME_ROUTINE(func_15128CB0, 0x15128CB0, void(Ptr c));
+GAME_ROUTINE(func_15128CB0, 0x15128CB0, void(Out camera));
 
-// Occlusion avoidance: the level's scan presets, the scan of the depth row
-// ((camera, x, row, depth)), one sample ((camera, edge, depth difference,
-// offset, sp: near limit, threshold choice) -> 1 blocker), the edge record
-// ((edge, offset, difference)), the yaw correction ((camera, &correction)
-// -> 1 when a side is blocked near) and the row refill after a reset (-> 1).
+// Occlusion avoidance: the level's scan presets, the scan of the depth row,
+// one sample (-> 1 blocker), the edge record, the yaw correction (-> 1 when a
+// side is blocked near) and the row refill after a reset (-> 1).
 GAME_ROUTINE(camera_init_level, 0x1512ABF8, void());
-// (camera): the per-frame gate, and the projection, scan and turn it runs.
-GAME_ROUTINE(camera_occlusion_update, 0x1512B100, void(Ptr c));
-GAME_ROUTINE(camera_occlusion_step, 0x1512AD54, void(Ptr c));
-GAME_ROUTINE(camera_occlusion_scan, 0x1512B1B8, void(Ptr c, uint32_t x, uint32_t a2, uint32_t depth));
-GAME_ROUTINE(camera_occlusion_sample, 0x1512B630, uint32_t(Ptr c, Out a1, uint32_t d, uint32_t o, uint32_t w4, uint32_t choice));
-GAME_ROUTINE(camera_occlusion_correction, 0x1512B730, uint32_t(Ptr c, Out out));
-GAME_ROUTINE(camera_occlusion_edge_set, 0x1512B5FC, void(Out a0, uint32_t o, uint32_t a2));
-GAME_ROUTINE(camera_occlusion_row_reset, 0x1512B53C, uint32_t(Ptr c));
-// (list, camera) -> list: the pass that copies the requested depth row.
-GAME_ROUTINE(camera_screen_pass_draw, 0x1512E5F0, uint32_t(Ptr a0, Ptr c));
+// The per-frame gate, and the projection, scan and turn it runs.
+GAME_ROUTINE(camera_occlusion_update, 0x1512B100, void(Out camera));
+GAME_ROUTINE(camera_occlusion_step, 0x1512AD54, void(Out camera));
+GAME_ROUTINE(camera_occlusion_scan, 0x1512B1B8, void(Out camera, int32_t x, uint32_t not_read_a, int32_t depth));
+GAME_ROUTINE(camera_occlusion_sample, 0x1512B630, uint32_t(Ptr camera, Out edge, int32_t difference, int32_t offset, int32_t limit, uint32_t choice));
+GAME_ROUTINE(camera_occlusion_correction, 0x1512B730, uint32_t(Out camera, Out correction, uint32_t not_read_a));
+GAME_ROUTINE(camera_occlusion_edge_set, 0x1512B5FC, void(Out edge, int32_t offset, int32_t difference));
+GAME_ROUTINE(camera_occlusion_row_reset, 0x1512B53C, uint32_t(Out camera));
+// The pass that copies the requested depth row.
+GAME_ROUTINE(camera_screen_pass_draw, 0x1512E5F0, Ptr(Out list, Ptr camera));
 
-// Shots from level entities: the per-frame update and the shot presets
-// ((camera, preset)); the straight rail's set-up and mode step, the view
-// close behind a player, the level's own camera routine ((camera, room)),
-// and two routines kept at their addresses (an empty one, one -> 1).
-GAME_ROUTINE(camera_shot_update, 0x1512E8E0, void(Ptr c));
-GAME_ROUTINE(func_1512FE00, 0x1512FE00, void(Ptr c, uint32_t number));
-GAME_ROUTINE(camera_rail_setup, 0x1512DD50, float(Ptr c));
-GAME_ROUTINE(camera_rail_update, 0x1512DEA4, void(Ptr c));
-GAME_ROUTINE(camera_close_behind_view, 0x1512E4B0, void(Ptr c));
-GAME_ROUTINE(camera_room_handler, 0x15130230, void(uint32_t c, uint32_t room));
-GAME_ROUTINE(camera_mode_400000_stub, 0x1512D380, void());
-GAME_ROUTINE(camera_true_stub, 0x1512C47C, uint32_t());
+// Shots from level entities: the per-frame update and the shot presets; the
+// straight rail's set-up and mode step, the view close behind a player, the
+// level's own camera routine, and two routines kept at their addresses (an
+// empty one, one -> 1).
+GAME_ROUTINE(camera_shot_update, 0x1512E8E0, void(Out camera));
+GAME_ROUTINE(func_1512FE00, 0x1512FE00, void(Out camera, uint32_t preset));
+GAME_ROUTINE(camera_rail_setup, 0x1512DD50, void(Out camera));
+GAME_ROUTINE(camera_rail_update, 0x1512DEA4, void(Out camera));
+GAME_ROUTINE(camera_close_behind_view, 0x1512E4B0, void(Out camera));
+GAME_ROUTINE(camera_room_handler, 0x15130230, void(Out camera, uint32_t room));
+GAME_ROUTINE(camera_mode_400000_stub, 0x1512D380, void(Ptr camera));
+GAME_ROUTINE(camera_true_stub, 0x1512C47C, uint32_t(uint32_t not_read_a));
 
 GAME_ROUTINE(camera_load_data, 0x1512D238, void());
-GAME_ROUTINE(camera_recoil_start, 0x1512D2E4, void(Ptr c, uint32_t a1));
-GAME_ROUTINE(camera_recoil_advance, 0x1512D2F8, void(Ptr c));
-GAME_ROUTINE(camera_shake_start, 0x1512D748, void(Ptr c, uint32_t preset, uint32_t tracking));
-GAME_ROUTINE(camera_shake_stop, 0x1512D6F0, void(Ptr a0));
-GAME_ROUTINE(camera_shake_update, 0x1512D980, void(Ptr c));
+GAME_ROUTINE(camera_recoil_start, 0x1512D2E4, void(Out camera, uint32_t kind));
+GAME_ROUTINE(camera_recoil_advance, 0x1512D2F8, void(Out camera));
+GAME_ROUTINE(camera_shake_start, 0x1512D748, void(Out camera, uint32_t preset, uint32_t tracking));
+GAME_ROUTINE(camera_shake_stop, 0x1512D6F0, void(Out camera));
+GAME_ROUTINE(camera_shake_update, 0x1512D980, void(Out camera));
 
 } // namespace game

@@ -124,22 +124,16 @@ inline constexpr vaddr sway_vertices = 0x800A7210;       // seven vertex numbers
 inline constexpr vaddr sway_phase_scale = 0x800A7218;
 } // namespace flyer_data
 
-// (count, group, x, y, sp: z, camera, size base f, size range f, ground flags)
-GAME_ROUTINE(flyer_flock_spawn, 0x15174BF0, void(uint32_t count, uint32_t group, uint32_t x, uint32_t y, uint32_t w4, uint32_t camera, float w6, float w7, uint32_t ground_flags));
-// (count, group, x, height, sp: z, square size, unused, aloft, size base f, size range f)
-GAME_ROUTINE(flyer_scatter_spawn, 0x15174FA4, void(uint32_t count, uint32_t group, uint32_t x, uint32_t height, uint32_t w4, uint32_t square, uint32_t w6, uint32_t aloft, float w8, float w9));
-// (count, group, x, y, sp: z, outer, camera, height spread, inner, flags, first class,
-// class count, first slot, slot mask, mode, size base f, size range f, ground flags)
-GAME_ROUTINE(flyer_spawn, 0x15175390, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13, uint32_t w14, float w15, float w16, uint32_t w17));
-// (flyer): may destroy it.
-GAME_ROUTINE(flyer_update, 0x15175958, void(Out f));
-GAME_ROUTINE(flyer_update_wake, 0x15176B84, void(Out f));
-GAME_ROUTINE(ground_flyer_update, 0x1517685C, void(Out f));
-// (list, flyer, view) -> list
-GAME_ROUTINE(flyer_draw, 0x15176DF0, uint32_t(Ptr at_list, Out f));
-GAME_ROUTINE(ground_flyer_draw, 0x151770C8, uint32_t(Ptr at_list, Out f, uint32_t view));
-// (slot)
-GAME_ROUTINE(flyer_wing_animate, 0x1517725C, void(uint32_t slot));
-GAME_ROUTINE(effect_vertex_sway, 0x15179DB0, void(uint32_t slot));
+GAME_ROUTINE(flyer_flock_spawn, 0x15174BF0, void(uint32_t count, uint32_t group, uint32_t x, uint32_t y, uint32_t z, uint32_t camera, float size_base, float size_range, uint32_t ground_flags));
+GAME_ROUTINE(flyer_scatter_spawn, 0x15174FA4, void(uint32_t count, uint32_t group, uint32_t x, uint32_t height, uint32_t z, uint32_t square, uint32_t not_read_a, uint32_t aloft, float size_base, float size_range));
+GAME_ROUTINE(flyer_spawn, 0x15175390, void(uint32_t count, uint32_t group, uint32_t x, uint32_t y, uint32_t z, uint32_t outer, uint32_t camera, uint32_t height_spread, uint32_t inner, uint32_t flags, uint32_t first_class, uint32_t class_count, uint32_t first_slot, uint32_t slot_mask, uint8_t mode, float size_base, float size_range, uint32_t ground_flags));
+// May destroy the flyer.
+GAME_ROUTINE(flyer_update, 0x15175958, void(Out flyer));
+GAME_ROUTINE(flyer_update_wake, 0x15176B84, void(Out flyer));
+GAME_ROUTINE(ground_flyer_update, 0x1517685C, void(Out object));
+GAME_ROUTINE(flyer_draw, 0x15176DF0, Ptr(Out list, Out flyer, uint32_t not_read_a));
+GAME_ROUTINE(ground_flyer_draw, 0x151770C8, Ptr(Out list, Out object, int16_t view));
+GAME_ROUTINE(flyer_wing_animate, 0x1517725C, void(uint8_t slot));
+GAME_ROUTINE(effect_vertex_sway, 0x15179DB0, void(uint8_t slot));
 
 } // namespace game

@@ -115,30 +115,27 @@ inline constexpr vaddr billboard_to_radians = 0x800A7248;  // float
 inline constexpr uint32_t update_radius = 1500;
 } // namespace anim_surface_data
 
-// (player x, y, z, radius, sp: camera heading float, eye x, y, z)
-GAME_ROUTINE(anim_surface_update, 0x1517BBAC, void(uint32_t px, uint32_t py, uint32_t pz, uint32_t radius, float w4, uint32_t w5, uint32_t w6, uint32_t w7));
+// The heading in degrees; the positions are whole units.
+GAME_ROUTINE(anim_surface_update, 0x1517BBAC, void(uint32_t x, uint32_t y, uint32_t z, uint32_t radius, float heading, uint32_t eye_x, uint32_t eye_y, uint32_t eye_z));
 GAME_ROUTINE(anim_surface_frame_driver, 0x1517DE5C, void());
 GAME_ROUTINE(anim_surface_inflate_pending, 0x1517CFC4, void());
-// (x, y, z): points near it react once.
-GAME_ROUTINE(anim_surface_set_point, 0x1517E05C, void(uint32_t a0, uint32_t a1, uint32_t a2));
-// Point callbacks: (point, quad, s32* phase, u8* opacity) -> v0 0 keeps the quad.
-GAME_ROUTINE(anim_surface_cb_wobble, 0x1517B500, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3));
-GAME_ROUTINE(anim_surface_cb_hold, 0x1517B7A8, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3));
-GAME_ROUTINE(anim_surface_cb_hop, 0x1517B7F8, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3));
-// (source point, destination point, s32* distance, u8* alpha) -> v0 0.
+// Points near it react once.
+GAME_ROUTINE(anim_surface_set_point, 0x1517E05C, void(int16_t x, int16_t y, int16_t z));
+// Point callbacks: 0 keeps the quad.
+GAME_ROUTINE(anim_surface_cb_wobble, 0x1517B500, uint32_t(Ptr point, Out quad, Out phase, Out opacity));
+GAME_ROUTINE(anim_surface_cb_hold, 0x1517B7A8, uint32_t(Ptr point, Out quad, Out phase, Out opacity));
+GAME_ROUTINE(anim_surface_cb_hop, 0x1517B7F8, uint32_t(Ptr point, Out quad, Out phase, Out opacity));
+// -> 0.
 GAME_ROUTINE(offset_by_distance, 0x1517B6E8, uint32_t(Ptr source, Out destination, Out distance, Out alpha));
 
-// (lo, hi): the points lo..hi sorted on the sort axis.
-GAME_ROUTINE(anim_surface_sort, 0x1517B89C, void(uint32_t lo, uint32_t hi));
-// (x, y, z, angle bits, sp: half width, half height, frame)
-GAME_ROUTINE(flipbook_quad_add, 0x1517D578, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6));
-// (x, y, z, view, sp: half width, half height)
-GAME_ROUTINE(flipbook_quad_add_for_view, 0x1517D5FC, void(uint32_t x, uint32_t y, uint32_t z, PtrOrNull view, uint32_t half_width, uint32_t half_height));
-// (list, frame strip or 0) -> list
-GAME_ROUTINE(flipbook_quads_flush, 0x1517D690, uint32_t(Ptr list, uint32_t strip));
-// (list, x, y, z, sp: angle float, half width, half height, texture w, h, texture) -> list
-GAME_ROUTINE(billboard_quad_draw, 0x1517D074, uint32_t(Ptr at_list, uint32_t x, uint32_t y, uint32_t z, float w4, uint32_t w5, uint32_t w6, uint32_t w, uint32_t h, uint32_t texture));
-// (list*, layer 1 or 2)
-GAME_ROUTINE(anim_surface_draw, 0x1517D7B0, void(Out listp, uint32_t layer));
+// The points lo..hi sorted on the sort axis.
+GAME_ROUTINE(anim_surface_sort, 0x1517B89C, void(int32_t lo, int32_t hi));
+GAME_ROUTINE(flipbook_quad_add, 0x1517D578, void(int16_t x, int16_t y, int16_t z, float angle, uint32_t half_width, uint32_t half_height, uint8_t frame));
+GAME_ROUTINE(flipbook_quad_add_for_view, 0x1517D5FC, void(int16_t x, int16_t y, int16_t z, uint32_t view, uint32_t half_width, uint32_t half_height));
+// A strip of 0 drops the queue without drawing.
+GAME_ROUTINE(flipbook_quads_flush, 0x1517D690, Ptr(Out list, PtrOrNull strip));
+GAME_ROUTINE(billboard_quad_draw, 0x1517D074, Ptr(Out list, int16_t x, int16_t y, int16_t z, float angle, int32_t half_width, int32_t half_height, uint8_t width, uint8_t height, Ptr texture));
+// The display-list position is updated in place; layer 1 or 2.
+GAME_ROUTINE(anim_surface_draw, 0x1517D7B0, void(Out listp, int32_t layer));
 
 } // namespace game

@@ -32,30 +32,30 @@ inline constexpr uint32_t entries = 7762;
 GAME_ROUTINE(gfx_bank_sizes_load, 0x15003570, void());
 
 GAME_ROUTINE(download_reset_stub, 0x1502AAF0, void());
-GAME_ROUTINE(download_room_stub, 0x1502AAF8, void(uint32_t a0));
-// (n 1..16, entries, stamp, cartridge address of the first entry | bit 31).
+GAME_ROUTINE(download_room_stub, 0x1502AAF8, void(uint32_t room));
+// n 1..16; address: cartridge address of the first entry, bit 31 set.
 GAME_ROUTINE(asset_dir_cache_insert, 0x1502AB04, void(uint32_t n, Ptr source, uint32_t stamp, uint32_t address));
-// (directory, index, info out) -> offset word.
-GAME_ROUTINE(asset_dir_entry, 0x1502AC88, uint32_t(uint32_t a0, uint32_t a1, Out info_out));
-// (directory, buffer, first index, count) -> the entries read, offsets absolute.
-GAME_ROUTINE(asset_dir_read_range, 0x1502AF04, uint32_t(uint32_t dir, uint32_t buffer, uint32_t a2, uint32_t count));
-// (size out or 0, n, path...) -> cartridge address of the node, 0 when absent.
-GAME_ROUTINE(asset_find, 0x1502B020, uint32_t(Out size_out, uint32_t n));
-// (directory or 0, k, buffer, n, path... from sp+0x10).
-GAME_ROUTINE(asset_read_entries, 0x1502B110, uint32_t(uint32_t dir, uint32_t a1, uint32_t buffer, uint32_t n));
-// (address, destination, info, limit) -> bytes placed.
-GAME_ROUTINE(asset_read_into, 0x1502B224, uint32_t(uint32_t addr, uint32_t dst, uint32_t info, uint32_t limit));
-// (address, info, size out) -> heap block with the data, or 0.
-GAME_ROUTINE(asset_read_entry, 0x1502B350, uint32_t(uint32_t addr, uint32_t info, Out size_out));
-// (table, count or 0) -> entries relocated.
-GAME_ROUTINE(asset_relocate_table, 0x1502B4A8, uint32_t(uint32_t table, uint32_t count));
-GAME_ROUTINE(asset_load, 0x1502B5C8, uint32_t(OutOrNull size_out, uint32_t n));
-// (size out, count to relocate, count out, n, path... from sp+0x10).
-GAME_ROUTINE(asset_download, 0x1502B6BC, uint32_t(Out size_out, uint32_t relocate, Out count_out, uint32_t n));
-GAME_ROUTINE(asset_load_into, 0x1502B7F0, uint32_t(Out out, uint32_t n));
-// (destination, limit, n, first index, more from sp+0x10).
-GAME_ROUTINE(asset_load_to, 0x1502B8E0, uint32_t(uint32_t dst, uint32_t limit, uint32_t n));
-// (n, path from a1) -> bytes the asset takes once loaded.
+// -> the entry's offset word.
+GAME_ROUTINE(asset_dir_entry, 0x1502AC88, uint32_t(uint32_t directory, uint32_t index, Out info));
+// -> the entries read, offsets made absolute.
+GAME_ROUTINE(asset_dir_read_range, 0x1502AF04, Ptr(uint32_t directory, Out buffer, uint32_t first, uint32_t count));
+// Then the n path indices. -> cartridge address of the node, 0 when absent.
+GAME_ROUTINE(asset_find, 0x1502B020, uint32_t(OutOrNull size, uint32_t n));
+// Directory 0: the root; then the n path indices from sp+0x10.
+GAME_ROUTINE(asset_read_entries, 0x1502B110, PtrOrNull(uint32_t directory, uint32_t count, Out buffer, uint32_t n));
+// -> bytes placed.
+GAME_ROUTINE(asset_read_into, 0x1502B224, int32_t(uint32_t address, Out destination, uint32_t info, uint32_t limit));
+// -> heap block with the data, or 0.
+GAME_ROUTINE(asset_read_entry, 0x1502B350, PtrOrNull(uint32_t address, uint32_t info, Out size));
+// Count 0: up to the marked last entry. -> entries relocated.
+GAME_ROUTINE(asset_relocate_table, 0x1502B4A8, uint32_t(Out table, uint32_t count));
+GAME_ROUTINE(asset_load, 0x1502B5C8, PtrOrNull(OutOrNull size, uint32_t n));
+// Then the n path indices from sp+0x10.
+GAME_ROUTINE(asset_download, 0x1502B6BC, PtrOrNull(OutOrNull size, uint32_t relocate, OutOrNull count, uint32_t n));
+GAME_ROUTINE(asset_load_into, 0x1502B7F0, uint32_t(Out block, uint32_t n));
+// Limit 0: none; the n path indices from a3 on.
+GAME_ROUTINE(asset_load_to, 0x1502B8E0, uint32_t(Out destination, uint32_t limit, uint32_t n));
+// The path from a1 on. -> bytes the asset takes once loaded.
 GAME_ROUTINE(asset_size, 0x1502B9B4, uint32_t(uint32_t n));
 
 } // namespace game

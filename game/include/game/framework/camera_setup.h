@@ -19,23 +19,19 @@ inline constexpr vaddr entry_flag_float = 0x800C360C;
 inline constexpr int32_t fixed_camera_room = 0x21;
 } // namespace camera_data
 
-// (room, entrance)
 GAME_ROUTINE(camera_setup, 0x15005290, void(uint32_t room, uint32_t entrance));
-// (camera, view, room, entrance)
-GAME_ROUTINE(camera_init, 0x150054C4, void(Out camera, uint32_t view, uint32_t a2, uint32_t entrance));
-// (camera, character, eye position*)
-GAME_ROUTINE(camera_place_at_entry, 0x15005818, void(Out camera, uint32_t character, uint32_t eye_in));
-// (camera, room)
-GAME_ROUTINE(camera_apply_level_preset, 0x15005A60, void(Out camera, uint32_t room));
-// Presets: (camera).
-GAME_ROUTINE(camera_preset_1, 0x15005AB0, void(uint32_t a0));
-GAME_ROUTINE(camera_preset_2, 0x15005BD0, void(uint32_t a0));
-GAME_ROUTINE(camera_preset_3, 0x15005DB0, void(uint32_t a0));
-GAME_ROUTINE(camera_preset_4, 0x15005E30, void(uint32_t a0));
-GAME_ROUTINE(camera_preset_5, 0x15005EA0, void(uint32_t a0));
+GAME_ROUTINE(camera_init, 0x150054C4, void(Out camera, uint8_t view, int16_t room, uint32_t entrance));
+GAME_ROUTINE(camera_place_at_entry, 0x15005818, void(Out camera, Ptr character, Ptr eye));
+GAME_ROUTINE(camera_apply_level_preset, 0x15005A60, void(Out camera, int16_t room));
+// Presets.
+GAME_ROUTINE(camera_preset_1, 0x15005AB0, void(Out camera));
+GAME_ROUTINE(camera_preset_2, 0x15005BD0, void(Out camera));
+GAME_ROUTINE(camera_preset_3, 0x15005DB0, void(Out camera));
+GAME_ROUTINE(camera_preset_4, 0x15005E30, void(Out camera));
+GAME_ROUTINE(camera_preset_5, 0x15005EA0, void(Out camera));
 GAME_ROUTINE(func_15006010, 0x15006010, void(Out camera));
 // The level presets camera_apply_level_preset runs from the level's
-// header: (camera).
+// header.
 #define CAMERA_LEVEL_PRESETS(X) X(15005AF0) X(15005B00) X(15005B10) X(15005B50) X(15005B60) X(15005B70) X(15005C30) \
     X(15005C80) X(15005CF0) X(15005D00) X(15005D60) X(15005DA0) X(15005E70) X(15005EE0) X(15005F20) X(15005F60) \
     X(15005FA0) X(15005FB0) X(15006140) X(15006170)

@@ -22,8 +22,8 @@ inline constexpr uint32_t t = 0x0, step = 0x4, source = 0x8, destination = 0x9, 
 inline constexpr uint8_t no_shape = 0xFF;
 } // namespace char_morph
 
-// (target shape, blend ticks, character slot) -> 0 written or finished, -1 not
-GAME_ROUTINE(char_morph_update, 0x1517AD00, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2));
+// -> 0 written or finished, -1 not.
+GAME_ROUTINE(char_morph_update, 0x1517AD00, int32_t(uint8_t shape, int32_t ticks, uint32_t slot));
 GAME_ROUTINE(char_morph_cache_age, 0x1517ABB0, void());
 
 } // namespace game

@@ -16,8 +16,8 @@ inline constexpr uint32_t model_vertex_bias = 0x38;
 inline constexpr uint32_t matrix_bytes = 64;
 } // namespace char_type_meshes
 
-// (type) -> 0 when the tables exist (built now or before), 1 when memory
-// ran out or the type is not one of the 187.
-GAME_ROUTINE(char_type_mesh_tables_build, 0x150028BC, uint32_t(uint32_t t));
+// -> 0 when the tables exist (built now or before), 1 when memory ran out or
+// the type is not one of the 187.
+GAME_ROUTINE(char_type_mesh_tables_build, 0x150028BC, uint32_t(uint32_t type));
 
 } // namespace game

@@ -46,46 +46,43 @@ inline constexpr uint32_t col_triangle_bytes = 12 + 8 + 4;
 inline constexpr vaddr triangle_visibility_start = 0x800D3668;
 inline constexpr vaddr triangle_visibility_end = 0x800D366C;
 
-// (room, unused): sets 0, 1 and 2 and the visibility bytes; leaves set 2
-// selected.
-GAME_ROUTINE(room_collision_setup, 0x15003668, void());
+// Sets 0, 1 and 2 and the visibility bytes; leaves set 2 selected.
+GAME_ROUTINE(room_collision_setup, 0x15003668, void(uint32_t not_read_a));
 // Counts cleared; the arena of the current room from the heap.
-GAME_ROUTINE(col_mesh_alloc, 0x15001970, uint32_t());
-// (set): pending count 0, the set selected.
+GAME_ROUTINE(col_mesh_alloc, 0x15001970, void());
+// Pending count 0, the set selected.
 GAME_ROUTINE(col_set_begin, 0x150026C4, void(uint32_t set));
-// (display list): pending count += its triangles.
-GAME_ROUTINE(col_mesh_reserve_dl, 0x15002724, void(Ptr a0));
+// Pending count += the list's triangles.
+GAME_ROUTINE(col_mesh_reserve_dl, 0x15002724, void(Ptr list));
 // Carves the selected set's three tables for the pending count.
 GAME_ROUTINE(col_set_tables_alloc, 0x15002754, void());
-// (display list or 0) -> triangles of its triangle commands up to its end.
-GAME_ROUTINE(dl_triangle_count, 0x150027F8, uint32_t(Ptr a0));
-// (display list or 0): appends its triangles to the selected set.
-GAME_ROUTINE(col_mesh_from_dl, 0x15001460, void(Ptr list));
-// (set): the pending count becomes the set's count.
+// -> triangles of its triangle commands up to its end.
+GAME_ROUTINE(dl_triangle_count, 0x150027F8, int32_t(PtrOrNull list));
+// Appends its triangles to the selected set.
+GAME_ROUTINE(col_mesh_from_dl, 0x15001460, void(PtrOrNull list));
+// The pending count becomes the set's count.
 GAME_ROUTINE(col_mesh_close_set, 0x150026E8, void(uint32_t set));
 // -> the largest of the four set counts (signed).
-GAME_ROUTINE(col_mesh_max_count, 0x15002878, uint32_t());
+GAME_ROUTINE(col_mesh_max_count, 0x15002878, int32_t());
 
 // The trees of sets 0, 1 and 2, set 0 selected, the visibility table.
 GAME_ROUTINE(col_trees_setup, 0x150038A0, void());
-GAME_ROUTINE(col_tree_pool_alloc, 0x15001A08, uint32_t());
-// (set, s16* nodes out or 0, s16* leaves out or 0)
-GAME_ROUTINE(col_tree_build, 0x15001BC8, void(uint32_t set, PtrOrNull nodes_out, PtrOrNull leaves_out));
-// (x, z, half x, half z, sp: -, candidate list) -> the node
-GAME_ROUTINE(col_tree_build_node, 0x15001DE0, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5));
-// (x0, x1, z0, z1, sp: y min*, y max*, input list, output list*) -> kept
-GAME_ROUTINE(col_tris_in_box, 0x15002248, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7));
-// (node, the node after its subtree or 0)
-GAME_ROUTINE(col_tree_link, 0x15002560, void(uint32_t a0, uint32_t a1));
-// -> a new node in the pool
-GAME_ROUTINE(col_node_alloc, 0x15001B10, uint32_t());
-// (byte), (16-bit value high byte first): appended to the pool.
-GAME_ROUTINE(col_pool_put_byte, 0x15001B5C, void(uint32_t a0));
-GAME_ROUTINE(col_pool_put_half, 0x15001B8C, void(uint32_t v));
+GAME_ROUTINE(col_tree_pool_alloc, 0x15001A08, void());
+// The counts are s16.
+GAME_ROUTINE(col_tree_build, 0x15001BC8, void(uint32_t set, OutOrNull nodes, OutOrNull leaves));
+GAME_ROUTINE(col_tree_build_node, 0x15001DE0, Ptr(int32_t x, int32_t z, int32_t half_x, int32_t half_z, uint32_t not_read_a, Ptr list));
+// -> triangles kept.
+GAME_ROUTINE(col_tris_in_box, 0x15002248, int32_t(int32_t x_min, int32_t x_max, int32_t z_min, int32_t z_max, Out y_min, Out y_max, Ptr list, Out out_list));
+// next: the node after its subtree, or 0.
+GAME_ROUTINE(col_tree_link, 0x15002560, void(Out node, PtrOrNull next));
+GAME_ROUTINE(col_node_alloc, 0x15001B10, Ptr());
+// Appended to the pool, a half high byte first.
+GAME_ROUTINE(col_pool_put_byte, 0x15001B5C, void(uint8_t value));
+GAME_ROUTINE(col_pool_put_half, 0x15001B8C, void(uint16_t value));
 GAME_ROUTINE(col_visibility_load, 0x150025FC, void());
-// (set): a single leaf over the whole plane listing the set's triangles.
+// A single leaf over the whole plane listing the set's triangles.
 GAME_ROUTINE(col_leaf_tree_build, 0x15001CEC, void(uint32_t set));
-// (x0, x1, z0, z1, sp: candidate list): a leaf's triangle list.
-GAME_ROUTINE(col_cell_list_emit, 0x15002008, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4));
+// A leaf's triangle list.
+GAME_ROUTINE(col_cell_list_emit, 0x15002008, void(int32_t x_min, int32_t x_max, int32_t z_min, int32_t z_max, Ptr list));
 
 } // namespace game

@@ -18,11 +18,9 @@ inline constexpr uint8_t level_has_groups = 0x01, objects_have_groups = 0x02, fr
 inline constexpr uint32_t all_items = 0xFF;
 } // namespace colour_groups
 
-// (group, mode 0 level / 1 object, blend 0..256, item or 0xFF, sp: object index)
-GAME_ROUTINE(dbobj_group_draw_impl, 0x151739B0, void(uint32_t g, uint32_t mode, uint32_t t, uint32_t item, PtrOrNull object));
-// (blend, item)
-GAME_ROUTINE(level_group_draw, 0x15173C60, void(uint32_t a0, uint32_t a1));
-// (blend, item, object id)
-GAME_ROUTINE(dbobj_draw_group, 0x15173C90, void(uint32_t t, uint32_t item, uint32_t id));
+// Mode 0 level, 1 object; blend 0..256; item 0xFF: all.
+GAME_ROUTINE(dbobj_group_draw_impl, 0x151739B0, void(uint32_t group, uint32_t mode, uint32_t blend, uint32_t item, uint32_t object));
+GAME_ROUTINE(level_group_draw, 0x15173C60, void(uint32_t blend, uint32_t item));
+GAME_ROUTINE(dbobj_draw_group, 0x15173C90, void(uint32_t blend, uint32_t item, uint32_t id));
 
 } // namespace game

@@ -62,22 +62,20 @@ inline constexpr uint32_t start_button = 0x1000;
 inline constexpr uint32_t controller_read_message = 6;
 } // namespace pad_state
 
-// -> the pad pointer table
-GAME_ROUTINE(controller_queue_setup, 0x150061B0, uint32_t());
-GAME_ROUTINE(controller_start, 0x15006234, uint32_t());
+// -> the pad pointer table.
+GAME_ROUTINE(controller_queue_setup, 0x150061B0, Ptr());
+GAME_ROUTINE(controller_start, 0x15006234, void());
 // Returns at once; the queue set-up calls it last.
 GAME_ROUTINE(func_15007644, 0x15007644, void());
-// -> the pad pointer table
-GAME_ROUTINE(controller_update, 0x1501BBB8, uint32_t());
-// (player, on time, off time as float bits)
-GAME_ROUTINE(rumble_pulse_start, 0x1501C0F0, void(Ptr a0, float a1, float a2));
-// (player)
-GAME_ROUTINE(rumble_stop, 0x1501C17C, void(Ptr a0));
+// -> the pad pointer table.
+GAME_ROUTINE(controller_update, 0x1501BBB8, Ptr());
+GAME_ROUTINE(rumble_pulse_start, 0x1501C0F0, void(uint8_t player, float on, float off));
+GAME_ROUTINE(rumble_stop, 0x1501C17C, void(uint8_t player));
 GAME_ROUTINE(rumble_stop_all, 0x1501C53C, void());
 GAME_ROUTINE(rumble_update, 0x1501C1B0, void());
 GAME_ROUTINE(controller_timer_start, 0x1501BB20, void());
-// (player, strength 0..8)
-GAME_ROUTINE(rumble_pulse_set, 0x1501C010, void(Ptr player, uint32_t a1));
+// Strength 0..8.
+GAME_ROUTINE(rumble_pulse_set, 0x1501C010, void(uint8_t player, uint8_t strength));
 GAME_ROUTINE(demo_input_playback, 0x151DD8C0, void());
 // The save service: one pending request per call.
 GAME_ROUTINE(func_1501C57C, 0x1501C57C, void());

@@ -35,11 +35,10 @@ inline constexpr uint16_t not_copied = 0xFFFF;
 inline constexpr int64_t visible_within = 300;
 } // namespace depth_probe_data
 
-// (list, view) -> list: evaluates and issues the probes in view 0's pass;
-// any other view's pass does nothing.
-GAME_ROUTINE(depth_probes_run, 0x151742EC, uint32_t(uint32_t list, uint32_t view));
-// (f12 x, f14 y, z bits, requester data* or 0, sp: callback index, requester
-// word) -> 0 with the point in the first free slot, 1 when all are busy.
-GAME_ROUTINE(visibility_probe_add, 0x151745F0, uint32_t(FloatReg a0, FloatReg a1, uint32_t z, Ptr data, uint32_t w4, uint32_t word));
+// Evaluates and issues the probes in view 0's pass; any other view's pass
+// does nothing.
+GAME_ROUTINE(depth_probes_run, 0x151742EC, Ptr(Out list, int16_t view));
+// -> 0 with the point in the first free slot, 1 when all are busy.
+GAME_ROUTINE(visibility_probe_add, 0x151745F0, uint32_t(FloatReg x, FloatReg y, float z, PtrOrNull block, int8_t callback, uint32_t word));
 
 } // namespace game

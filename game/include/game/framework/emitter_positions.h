@@ -30,7 +30,6 @@ inline constexpr vaddr disc_scales = 0x80095B1C;        // three floats: random,
 inline constexpr vaddr cylinder_scales = 0x80095B28;    // the same three
 } // namespace emitter_shape_data
 
-// (shape record, float* x, float* z, float* top, sp: float* bottom)
-GAME_ROUTINE(emitter_pick_position, 0x15008340, void(Ptr shape, Out out_x, Out out_z, Out out_top, Out out_bottom));
+GAME_ROUTINE(emitter_pick_position, 0x15008340, void(Ptr shape, Out x, Out z, Out top, Out bottom));
 
 } // namespace game

@@ -17,11 +17,9 @@ inline constexpr vaddr look_point_count = 0x800C6654;
 inline constexpr uint32_t look_point_size = 20;
 } // namespace entity_bounds_data
 
-// (first LevelEntity, count)
-GAME_ROUTINE(entity_bounds_build, 0x15017B20, void(Ptr entities, uint32_t count));
-// (LevelEntity, bound record)
-GAME_ROUTINE(entity_bounds_compute, 0x15017FA4, void(Ptr e, Out bound));
-// (room) -> entries made
+GAME_ROUTINE(entity_bounds_build, 0x15017B20, void(Out entities, uint32_t count));
+GAME_ROUTINE(entity_bounds_compute, 0x15017FA4, void(Ptr entity, Out bound));
+// -> entries made.
 GAME_ROUTINE(look_points_load, 0x15004FE0, uint32_t(uint32_t room));
 
 } // namespace game

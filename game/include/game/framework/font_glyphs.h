@@ -15,9 +15,7 @@ inline constexpr uint32_t read_block_size = 0x2800;
 inline constexpr vaddr text_flag = 0x800CBD4C;
 } // namespace font_glyph_data
 
-// (glyph set)
-GAME_ROUTINE(font_glyphs_load, 0x15015920, void(uint32_t a0));
-// (record, glyph index, glyph set)
+GAME_ROUTINE(font_glyphs_load, 0x15015920, void(int16_t set));
 GAME_ROUTINE(font_glyph_decode, 0x15015A38, void(Ptr record, uint32_t glyph, uint32_t set));
 GAME_ROUTINE(text_flag_clear, 0x15015910, void());
 

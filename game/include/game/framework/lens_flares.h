@@ -41,21 +41,20 @@ inline constexpr vaddr texture = 0x800903AC;         // SpriteDesc, game data
 inline constexpr float reach = 4000.0f;              // farther point flares are not projected
 } // namespace flare_data
 
-// (kind, strength): the new record appended to the list, or 0 when the heap
-// refuses it (the list stays as it was).
-GAME_ROUTINE(flare_create, 0x1517E080, uint32_t(uint32_t kind, uint32_t strength));
-// (record): off the list and freed; a record not on the list is left alone.
-GAME_ROUTINE(flare_destroy, 0x1517E134, void(Ptr a0));
-// (record, word* for the decoded depth sample) -> 1 when the point lies in
-// front of the camera within reach: its screen position and expected depth
-// are in the record. A directional flare outside its cone skips the depth
-// test: the word gets the expected depth, so the flare counts as in front.
-GAME_ROUTINE(flare_project, 0x1517EC1C, uint32_t(Out a0, Out sampled));
-// (list, record, ghost row, ghost count, sp: flash factor, brightness,
-// flash level byte* or 0) -> list: moves the flash level and the intensity
-// towards what the flare's place and brightness ask and draws the ghosts.
-GAME_ROUTINE(flare_draw, 0x1517E4A8, uint32_t(Ptr list, Out a1, uint32_t row, uint32_t ghosts, uint32_t factor, uint32_t w5, Out flash));
-// (list) -> list: the flare sprites' combiner and other modes.
-GAME_ROUTINE(flare_render_mode, 0x1517EA4C, uint32_t(Ptr a0));
+// The new record appended to the list, or 0 when the heap refuses it (the
+// list stays as it was).
+GAME_ROUTINE(flare_create, 0x1517E080, PtrOrNull(uint8_t kind, uint8_t strength));
+// Off the list and freed; a record not on the list is left alone.
+GAME_ROUTINE(flare_destroy, 0x1517E134, void(Ptr flare));
+// -> 1 when the point lies in front of the camera within reach: its screen
+// position and expected depth are in the record. A directional flare outside
+// its cone skips the depth test: the word gets the expected depth, so the
+// flare counts as in front.
+GAME_ROUTINE(flare_project, 0x1517EC1C, uint32_t(Out flare, Out sampled));
+// Brightness -1: hidden. Moves the flash level and the intensity towards what
+// the flare's place and brightness ask and draws the ghosts.
+GAME_ROUTINE(flare_draw, 0x1517E4A8, Ptr(Out list, Out flare, uint32_t row, uint32_t ghosts, uint32_t factor, int32_t brightness, OutOrNull flash));
+// The flare sprites' combiner and other modes.
+GAME_ROUTINE(flare_render_mode, 0x1517EA4C, Ptr(Out list));
 
 } // namespace game

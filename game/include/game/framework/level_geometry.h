@@ -30,11 +30,8 @@ inline constexpr uint8_t end = 0xDF;
 inline constexpr uint8_t move_memory_index = 0x0E;
 } // namespace dl_command
 
-// (room)
 GAME_ROUTINE(level_geometry_load, 0x150031EC, void(uint32_t room));
-// (group, record, link-list offset)
-GAME_ROUTINE(level_group_links_relocate, 0x15003120, void(uint32_t g, uint32_t rec, uint32_t offset));
-// (display list, vertex adjustment, record)
-GAME_ROUTINE(dl_relocate_group, 0x150049A4, void(uint32_t list, uint32_t adjust, uint32_t rec));
+GAME_ROUTINE(level_group_links_relocate, 0x15003120, void(uint32_t group, Out record, uint32_t offset));
+GAME_ROUTINE(dl_relocate_group, 0x150049A4, void(Out list, uint32_t adjust, Ptr record));
 
 } // namespace game

@@ -51,15 +51,14 @@ inline constexpr vaddr light_palette_second = 0x800A2CEC;
 inline constexpr vaddr light_palette_third = 0x800A2D04;
 } // namespace level_info_data
 
-// (room): downloads the room's level information; stops the game with
-// ZERO_SIZE_LEVEL_INFO_DOWNLOAD when it yields no header.
-GAME_ROUTINE(level_info_download, 0x15002FB4, void(uint32_t room));
+// Stops the game with ZERO_SIZE_LEVEL_INFO_DOWNLOAD when it yields no header.
+GAME_ROUTINE(level_info_download, 0x15002FB4, void(int32_t room));
 // Every texture slot free, the dirty range empty.
 GAME_ROUTINE(texture_slots_reset, 0x150034B4, void());
-// (loaded address) -> the lowest slot holding it, or -1.
-GAME_ROUTINE(texture_slot_find, 0x1500390C, uint32_t(uint32_t address));
-// (surface resource or 0): static_surface_words = resource + 8, or 0.
-GAME_ROUTINE(col_surface_table_set, 0x150039BC, void(uint32_t table));
+// -> the lowest slot holding the address, or -1.
+GAME_ROUTINE(texture_slot_find, 0x1500390C, int32_t(int32_t address));
+// static_surface_words = table + 8, or 0.
+GAME_ROUTINE(col_surface_table_set, 0x150039BC, void(PtrOrNull table));
 // Zeroes the nine per-type tables of the character types.
 GAME_ROUTINE(char_type_tables_clear, 0x15004F30, void());
 GAME_ROUTINE(room_flags_clear, 0x15005270, void());

@@ -27,9 +27,7 @@ inline constexpr vaddr direction_to_byte = 0x800A71CC;
 inline constexpr vaddr slope_to_byte = 0x800A71D0;
 } // namespace dbobj_wave_data
 
-// (flags, object id, centre x, y, sp: z, direction, radius, amplitude, time
-// step, phase scale, six colour bytes)
-GAME_ROUTINE(dbobj_wave_create, 0x15177410, void(uint32_t flags, uint32_t id, uint32_t x, uint32_t y, uint32_t w4, float w5, uint32_t w6, float w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13, uint32_t w14, uint32_t w15));
+GAME_ROUTINE(dbobj_wave_create, 0x15177410, void(uint8_t flags, uint8_t id, int16_t x, int16_t y, int16_t z, float direction, uint16_t radius, float amplitude, int8_t step, int8_t phase_scale, uint8_t colour_1, uint8_t colour_2, uint8_t colour_3, uint8_t colour_4, uint8_t colour_5, uint8_t colour_6));
 GAME_ROUTINE(dbobj_waves_update, 0x15177A94, void());
 // Empties the table at a level change; the records go with the level's blocks.
 GAME_ROUTINE(dbobj_waves_clear, 0x15012780, void());

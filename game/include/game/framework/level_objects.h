@@ -44,17 +44,13 @@ inline constexpr uint32_t tree_test = 0x3E;
 inline constexpr uint32_t draw_distance = 0x40;
 } // namespace object_placement
 
-// (room, 1)
-GAME_ROUTINE(dbobj_table_build, 0x150039E0, uint32_t(uint32_t room));
-// (object, placement)
-GAME_ROUTINE(dbobj_radius_compute, 0x15004AAC, void(Out object));
-// (mode 0: lowest free id of the second list; 1: highest below 255 - F)
-GAME_ROUTINE(dbobj_free_id, 0x15004BF0, uint32_t(uint32_t mode));
-// (display list, base)
-GAME_ROUTINE(dl_relocate_movemem, 0x15004CE0, void(uint32_t list, uint32_t base));
+GAME_ROUTINE(dbobj_table_build, 0x150039E0, void(uint32_t room, uint32_t not_read_a));
+GAME_ROUTINE(dbobj_radius_compute, 0x15004AAC, void(Out object, uint32_t not_read_a));
+// Mode 0: the lowest free id of the second list; 1: the highest below 255 - F.
+GAME_ROUTINE(dbobj_free_id, 0x15004BF0, uint8_t(uint32_t mode));
+GAME_ROUTINE(dl_relocate_movemem, 0x15004CE0, void(Out list, Ptr base));
 GAME_ROUTINE(dbobj_selected_cache, 0x15004574, void());
-// (room)
-GAME_ROUTINE(dbobj_place_all, 0x150045C4, void());
+GAME_ROUTINE(dbobj_place_all, 0x150045C4, void(uint32_t not_read_a));
 GAME_ROUTINE(dbobj_state_clear, 0x15004A4C, void());
 
 } // namespace game

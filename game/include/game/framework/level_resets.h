@@ -23,9 +23,8 @@ inline constexpr uint32_t player_record_size = 80;
 inline constexpr uint32_t light_sets_per_view = 11;
 } // namespace level_reset_data
 
-// (room)
-GAME_ROUTINE(col_probe_reach_set, 0x15002F40, void(uint32_t room));
-GAME_ROUTINE(level_view_setup, 0x150006E0, void(uint32_t room));
+GAME_ROUTINE(col_probe_reach_set, 0x15002F40, void(int32_t room));
+GAME_ROUTINE(level_view_setup, 0x150006E0, void(uint32_t not_read_a));
 GAME_ROUTINE(level_texcoord_anims_reset, 0x15000AC0, void());
 GAME_ROUTINE(char_attachments_reset, 0x15004F00, void());
 GAME_ROUTINE(char_matrix_buffers_alloc, 0x15004E80, void());
@@ -33,7 +32,7 @@ GAME_ROUTINE(player_flag_bits_reset, 0x15004F10, void());
 GAME_ROUTINE(model_parts_reset, 0x15004E00, void());
 GAME_ROUTINE(player_records_setup, 0x15004D50, void());
 GAME_ROUTINE(level_music_release, 0x15000090, void());
-GAME_ROUTINE(room_step_noop, 0x150039B0, void());
+GAME_ROUTINE(room_step_noop, 0x150039B0, void(uint32_t room));
 GAME_ROUTINE(level_noop, 0x1500310C, void());
 
 } // namespace game

@@ -18,7 +18,6 @@ inline constexpr uint8_t gradient = 2;
 inline constexpr uint8_t image = 4;
 } // namespace level_sky
 
-// (room, not read)
-GAME_ROUTINE(func_15000AD0, 0x15000AD0, void());
+GAME_ROUTINE(func_15000AD0, 0x15000AD0, void(uint32_t not_read_a));
 
 } // namespace game

@@ -64,26 +64,21 @@ inline constexpr vaddr mover_view_depth = 0x800A71E4;
 inline constexpr uint16_t mover_sound = 1186;
 } // namespace cluster_data
 
-// (character, spread, word, range, sp: size, word, halfword, tag, group)
-GAME_ROUTINE(char_spawn_puff_ahead, 0x15174690, void(uint32_t a0, uint32_t spread, uint32_t word, uint32_t range, uint32_t size, uint32_t word_08, uint32_t half_20, uint32_t tag, uint32_t group));
-// (sprites, followed vector or 0, kind, x, sp: y, z, unused, halfword, tag, byte, small)
-GAME_ROUTINE(particle_cluster_spawn, 0x15177F90, void(uint32_t sprites, uint32_t followed, uint32_t kind, uint32_t x, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t half_28, uint32_t tag, uint32_t byte_37, uint32_t small));
-// (kind) -> the first controller of that kind, 0 none.
-GAME_ROUTINE(cluster_find, 0x15178B98, uint32_t(Ptr a0));
-// (kind, float vector*, height offset)
-GAME_ROUTINE(cluster_follow_ref, 0x15178BE4, void(Ptr a0, uint32_t a1, uint32_t a2));
-// (kind, x, y, z, sp: height offset)
-GAME_ROUTINE(cluster_set_point, 0x15178C34, void(Ptr a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4));
-// (kind, character slot) -> distance, 1 without such a cluster.
-GAME_ROUTINE(cluster_distance_to_char, 0x15178C9C, uint32_t(Ptr a0, uint32_t a1));
-// (controller): its sprites, its sound and itself end.
-GAME_ROUTINE(cluster_destroy, 0x15178DA4, void(Ptr c));
-GAME_ROUTINE(cluster_destroy_by_kind, 0x15178E14, void(Ptr a0));
-GAME_ROUTINE(cluster_sprite_update, 0x15178268, float(Out a0));
-// (list, sprite, view) -> list
-GAME_ROUTINE(cluster_sprite_draw, 0x15178750, uint32_t(Ptr list, Ptr a1, uint32_t view));
+GAME_ROUTINE(char_spawn_puff_ahead, 0x15174690, void(uint32_t character, uint32_t spread, uint32_t word, uint32_t range, uint32_t size, uint32_t word_08, uint32_t half_20, uint8_t tag, uint32_t group));
+GAME_ROUTINE(particle_cluster_spawn, 0x15177F90, void(uint8_t sprites, PtrOrNull followed, uint8_t kind, uint32_t x, uint32_t y, uint32_t z, uint32_t not_read_a, uint32_t half_28, uint8_t tag, uint8_t byte_37, uint32_t small));
+// -> the first controller of that kind, 0 none.
+GAME_ROUTINE(cluster_find, 0x15178B98, PtrOrNull(uint8_t kind));
+GAME_ROUTINE(cluster_follow_ref, 0x15178BE4, void(uint8_t kind, Ptr position, uint32_t height));
+GAME_ROUTINE(cluster_set_point, 0x15178C34, void(uint8_t kind, uint32_t x, uint32_t y, uint32_t z, uint32_t height));
+// -> distance, 1 without such a cluster.
+GAME_ROUTINE(cluster_distance_to_char, 0x15178C9C, uint32_t(uint8_t kind, uint32_t slot));
+// Its sprites, its sound and itself end.
+GAME_ROUTINE(cluster_destroy, 0x15178DA4, void(Ptr controller));
+GAME_ROUTINE(cluster_destroy_by_kind, 0x15178E14, void(uint8_t kind));
+GAME_ROUTINE(cluster_sprite_update, 0x15178268, void(Out sprite));
+GAME_ROUTINE(cluster_sprite_draw, 0x15178750, Ptr(Out list, Ptr sprite, uint32_t view));
 GAME_ROUTINE(empty_object_handler, 0x151787A4, void());
-// (controller): the per-tick step towards the followed point.
-GAME_ROUTINE(target_mover_update, 0x151787AC, void(Out c));
+// The per-tick step towards the followed point.
+GAME_ROUTINE(target_mover_update, 0x151787AC, void(Out object));
 
 } // namespace game

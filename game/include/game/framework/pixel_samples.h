@@ -7,9 +7,8 @@
 
 namespace game {
 
-// (list, x, y, unused, sp: depth buffer, colour buffer, view) -> list: the
-// copies of pixels x..x+3 of row y, then the frame buffer and the view's
+// The copies of pixels x..x+3 of row y, then the frame buffer and the view's
 // scissor set again.
-GAME_ROUTINE(screen_pixels_sample, 0x15173D00, uint32_t(Ptr a0, uint32_t x, uint32_t y, uint32_t a3, uint32_t depth_cells, uint32_t colour_cells, uint32_t w6));
+GAME_ROUTINE(screen_pixels_sample, 0x15173D00, Ptr(Out list, uint32_t x, uint32_t y, uint32_t not_read_a, Ptr depth, Ptr colour, int16_t view));
 
 } // namespace game

@@ -39,14 +39,14 @@ inline constexpr vaddr stats_op9_value = 0x800BE3E4;      // word
 inline constexpr vaddr hud_health_target = 0x800D2456;    // byte, then the shown value
 } // namespace room_state
 
-// (game mode, player mask, room): starts a game in the room.
-GAME_ROUTINE(room_change, 0x15007A70, void(uint32_t mode, uint32_t mask, uint32_t a2));
+// Starts a game in the room.
+GAME_ROUTINE(room_change, 0x15007A70, void(int16_t mode, int16_t mask, int16_t room));
 // The transition set-up: builds pending_room.
 GAME_ROUTINE(func_15007B3C, 0x15007B3C, void());
 GAME_ROUTINE(room_lists_clear, 0x150081E4, void());
 GAME_ROUTINE(entry_request_clear, 0x15008230, void());
-GAME_ROUTINE(player_ref_reset, 0x15008A10, uint32_t());
-// (source record) -> 1: a room region object from a placed record.
+GAME_ROUTINE(player_ref_reset, 0x15008A10, void());
+// -> 1: a room region object from a placed record.
 GAME_ROUTINE(region_object_from_record, 0x15008BF0, uint32_t(Out record));
 
 } // namespace game

@@ -49,13 +49,12 @@ inline constexpr uint32_t scale = 0x20;      // 2 floats
 inline constexpr uint32_t id = 0x28;
 } // namespace placement
 
-// (room)
-GAME_ROUTINE(func_150169A0, 0x150169A0, void(uint32_t room));
-GAME_ROUTINE(placement_scripts_load, 0x15017114, uint32_t(uint32_t room));
+GAME_ROUTINE(func_150169A0, 0x150169A0, void(int32_t room));
+GAME_ROUTINE(placement_scripts_load, 0x15017114, void(uint32_t room));
 GAME_ROUTINE(level_entities_load, 0x15017930, void(uint32_t room));
 GAME_ROUTINE(dbobj_groups_load, 0x15017578, void(uint32_t room));
-// (n): adds n to every kind-2 reference of the groups.
-GAME_ROUTINE(dbobj_groups_rebase, 0x150174C0, void(uint32_t n));
-GAME_ROUTINE(room_record_list_load, 0x150163D0, uint32_t(uint32_t room));
+// Adds n to every kind-2 reference of the groups.
+GAME_ROUTINE(dbobj_groups_rebase, 0x150174C0, void(int32_t n));
+GAME_ROUTINE(room_record_list_load, 0x150163D0, void(uint32_t room));
 
 } // namespace game

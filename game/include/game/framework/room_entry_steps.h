@@ -28,10 +28,9 @@ inline constexpr uint32_t sound_table_capacity = 8;
 inline constexpr uint32_t character_kinds = 187;
 } // namespace room_entry_data
 
-// (views of the game mode, room)
-GAME_ROUTINE(func_15015F40, 0x15015F40, void(uint32_t a0, uint32_t room));
-// (game mode, player mask)
-GAME_ROUTINE(player_stats_init, 0x15017300, void(uint32_t a0, uint32_t mask));
+// players: the views of the game mode.
+GAME_ROUTINE(func_15015F40, 0x15015F40, void(int16_t players, uint32_t room));
+GAME_ROUTINE(player_stats_init, 0x15017300, void(int16_t mode, int16_t mask));
 GAME_ROUTINE(player_stats_init_hook, 0x1501748C, void(uint32_t mask));
 GAME_ROUTINE(characters_reset, 0x150162B0, void());
 GAME_ROUTINE(player_body_size_set, 0x15016370, void());
@@ -39,8 +38,7 @@ GAME_ROUTINE(talk_state_reset, 0x15016500, void());
 GAME_ROUTINE(talk_texts_scan, 0x15016588, void());
 GAME_ROUTINE(script_flags_clear, 0x15016670, void());
 GAME_ROUTINE(player_starts_forget, 0x15016680, void());
-// (room)
-GAME_ROUTINE(player_starts_load, 0x15016690, uint32_t(uint32_t room));
+GAME_ROUTINE(player_starts_load, 0x15016690, void(uint32_t room));
 GAME_ROUTINE(room_sound_tables_load, 0x15016850, void());
 
 // A room without start points has one made from the first placement of its

@@ -20,10 +20,8 @@ inline constexpr vaddr hud_meter_pos_source = 0x8009DCB4; // 3 s16, game data
 inline constexpr vaddr hud_far_plane = 0x800968B0;        // float, game data
 } // namespace room_resets
 
-GAME_ROUTINE(dl_pools_setup, 0x15015E80, uint32_t());
-// (screen width, screen height)
-GAME_ROUTINE(screen_mode_setup, 0x15015FBC, void(uint32_t w, uint32_t h));
-// (audio heap)
+GAME_ROUTINE(dl_pools_setup, 0x15015E80, void());
+GAME_ROUTINE(screen_mode_setup, 0x15015FBC, void(int32_t width, int32_t height));
 GAME_ROUTINE(voice_stream_setup, 0x15016170, void(Out heap));
 GAME_ROUTINE(game_mode_block_clear, 0x15017498, void());
 GAME_ROUTINE(hud_health_meter_init, 0x150175E0, void());

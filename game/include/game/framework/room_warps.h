@@ -19,10 +19,10 @@ inline constexpr uint16_t warp_flag = 0x10;  // CharacterRecord +0x2F8 while a w
 inline constexpr uint8_t placed_mark = 3;    // PlayerState +0x56 after a placement outside a room's first frame
 } // namespace room_warp_data
 
-GAME_ROUTINE(warp_slots_reset, 0x15172C50, void(uint32_t entrance));
-GAME_ROUTINE(room_warp_cancel, 0x15172CA8, void(uint32_t a0));
-GAME_ROUTINE(room_place_character_now, 0x15172D28, void(Out character, uint32_t entrance));
-GAME_ROUTINE(room_warp_update, 0x15172D80, void(uint32_t a0));
-GAME_ROUTINE(room_warp_character, 0x15172E7C, void(Out character, uint32_t room, uint32_t entrance));
+GAME_ROUTINE(warp_slots_reset, 0x15172C50, void(uint8_t entrance));
+GAME_ROUTINE(room_warp_cancel, 0x15172CA8, void(uint32_t slot));
+GAME_ROUTINE(room_place_character_now, 0x15172D28, void(Out character, uint8_t entrance));
+GAME_ROUTINE(room_warp_update, 0x15172D80, void(uint32_t slot));
+GAME_ROUTINE(room_warp_character, 0x15172E7C, void(Out character, int32_t room, uint8_t entrance));
 
 } // namespace game

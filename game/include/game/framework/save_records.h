@@ -77,19 +77,19 @@ inline constexpr uint32_t physical = 0xE;  // -1: none
 // The records' checksum over bytes 2..last of a record in console memory.
 uint16_t save_record_checksum(uint8_t* rdram, vaddr record, uint32_t last);
 
-// Paced EEPROM writer: (wait) -> 1 when a block was written and the next
-// step armed, else 0.
-GAME_ROUTINE(eeprom_write_save, 0x151DCFD8, uint32_t(uint32_t a0));
-// (queue, first block, source, bytes)
-GAME_ROUTINE(eeprom_write_start, 0x151DCEF0, uint32_t(uint32_t queue, uint32_t block, uint32_t source, uint32_t count));
-// (queue, first block, destination, bytes) -> 0 or the first read error
-GAME_ROUTINE(eeprom_read_blocks, 0x151DD3A0, uint32_t(uint32_t queue, uint32_t block, uint32_t destination, uint32_t count));
+// Paced EEPROM writer: -> 1 when a block was written and the next step armed,
+// else 0.
+GAME_ROUTINE(eeprom_write_save, 0x151DCFD8, uint32_t(int32_t wait));
+// count in bytes.
+GAME_ROUTINE(eeprom_write_start, 0x151DCEF0, void(Ptr queue, uint8_t block, Ptr source, uint32_t count));
+// count in bytes. -> 0 or the first read error.
+GAME_ROUTINE(eeprom_read_blocks, 0x151DD3A0, uint32_t(Ptr queue, uint8_t block, Out destination, uint32_t count));
 
-// (physical slot 0..3)
-GAME_ROUTINE(save_slot_read, 0x15006590, void(uint32_t a0));
-// (logical slot 0..2)
-GAME_ROUTINE(save_slot_write, 0x15006BEC, void(uint32_t a0));
-GAME_ROUTINE(save_slot_erase, 0x1500707C, void(uint32_t a0));
+// Physical slot 0..3.
+GAME_ROUTINE(save_slot_read, 0x15006590, void(int32_t slot));
+// Logical slot 0..2.
+GAME_ROUTINE(save_slot_write, 0x15006BEC, void(int32_t slot));
+GAME_ROUTINE(save_slot_erase, 0x1500707C, void(int8_t slot));
 GAME_ROUTINE(func_15007168, 0x15007168, void());
 GAME_ROUTINE(mode_settings_load, 0x1500727C, void());
 GAME_ROUTINE(mode_settings_save, 0x15007360, void());
@@ -97,10 +97,10 @@ GAME_ROUTINE(frontend_options_load, 0x15007440, void());
 GAME_ROUTINE(frontend_options_save, 0x15007558, void());
 GAME_ROUTINE(game_state_reset, 0x150064E0, void());
 GAME_ROUTINE(save_slots_reset_info, 0x15007778, void());
-// Requests: (slot) where one is taken.
-GAME_ROUTINE(load_request, 0x150076BC, void(uint32_t index));
-GAME_ROUTINE(save_request, 0x15007718, void(uint32_t a0));
-GAME_ROUTINE(save_erase_request, 0x15007750, void(uint32_t a0));
+// Requests.
+GAME_ROUTINE(load_request, 0x150076BC, void(int32_t index));
+GAME_ROUTINE(save_request, 0x15007718, void(int32_t slot));
+GAME_ROUTINE(save_erase_request, 0x15007750, void(int32_t slot));
 GAME_ROUTINE(mp_settings_load_request, 0x15007684, void());
 GAME_ROUTINE(mode_settings_save_request, 0x150076A0, void());
 GAME_ROUTINE(frontend_options_load_request, 0x1500764C, void());

@@ -45,24 +45,19 @@ inline constexpr uint32_t code_entry2_b = 0x7F;
 inline constexpr int32_t to_current = -1;
 } // namespace scene_state
 
-// (passed on)
 GAME_ROUTINE(fog_presets_init, 0x151732E0, void(uint32_t passed));
-// (code A, code B, passed on, t 0..4096, sp: destination entry or -1)
-GAME_ROUTINE(fog_blend, 0x151733E4, void(Ptr a0, Ptr a1, uint32_t a2, uint32_t a3, uint32_t w4));
-// (unused) -> the level's preset, -1 none
-GAME_ROUTINE(room_env_preset, 0x15173994, uint32_t());
-// (passed on)
+// blend 0..4096; destination -1: the current fog record, else a preset entry.
+GAME_ROUTINE(fog_blend, 0x151733E4, void(uint32_t code_a, uint32_t code_b, uint32_t passed, uint32_t blend, int32_t destination));
+// -> the level's preset, -1 none.
+GAME_ROUTINE(room_env_preset, 0x15173994, int32_t(uint32_t not_read_a));
 GAME_ROUTINE(room_environment_update, 0x151738C4, void(uint32_t passed));
-// (list, room, view) -> list
-GAME_ROUTINE(room_draw_hook_b, 0x15174B48, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2));
-GAME_ROUTINE(scene_draw_hook, 0x15174AA4, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2));
-// (unused) -> 1 when camera 0's eye is above the level's height limit
-GAME_ROUTINE(camera_above_level_limit, 0x15178E50, uint32_t());
-// (room, argument of the level's frame routine)
-GAME_ROUTINE(scene_frame_hooks, 0x151749F8, void(uint32_t a0, uint32_t argument));
-// (period, frames)
+GAME_ROUTINE(room_draw_hook_b, 0x15174B48, Ptr(Out list, uint32_t not_read_a, int16_t view));
+GAME_ROUTINE(scene_draw_hook, 0x15174AA4, Ptr(Out list, uint32_t not_read_a, uint32_t view));
+// -> 1 when camera 0's eye is above the level's height limit.
+GAME_ROUTINE(camera_above_level_limit, 0x15178E50, uint32_t(uint32_t not_read_a));
+// argument: handed to the level's frame routine.
+GAME_ROUTINE(scene_frame_hooks, 0x151749F8, void(uint32_t not_read_a, uint32_t argument));
 GAME_ROUTINE(shared_anim_counter_step, 0x151749A0, void(uint32_t period, uint32_t frames));
-// (record)
 GAME_ROUTINE(scroll_fade_step, 0x15174920, void(Out record));
 
 } // namespace game

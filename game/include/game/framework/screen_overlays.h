@@ -19,12 +19,10 @@ inline constexpr int32_t point_visible_depth = 30;   // a point flare nearer tha
 inline constexpr float in_front_w = 10.0f;       // a direction projects in front above this w
 } // namespace overlay_data
 
-// (list, unused) -> list.
-GAME_ROUTINE(screen_overlays_draw, 0x1517E28C, uint32_t(Ptr list));
-// (f12 x, f14 y, z bits, screen x*, sp: screen y*) -> 1 with the screen point
-// of the direction in the current view; 0 with both 0.0 when it points
-// behind the camera.
-GAME_ROUTINE(sun_screen_position, 0x1517EAAC, uint32_t(FloatReg a0, FloatReg a1, float z, Out out_x, Out out_y));
+GAME_ROUTINE(screen_overlays_draw, 0x1517E28C, Ptr(Out list, uint32_t not_read_a));
+// -> 1 with the screen point of the direction in the current view; 0 with
+// both 0.0 when it points behind the camera.
+GAME_ROUTINE(sun_screen_position, 0x1517EAAC, uint32_t(FloatReg x, FloatReg y, float z, Out screen_x, Out screen_y));
 // Every flare on the screen gets the depth sample under it; the others keep
 // their last one.
 GAME_ROUTINE(overlay_depth_sample, 0x1517E1AC, void());

@@ -35,22 +35,22 @@ inline constexpr vaddr class29_singleton = 0x800D98E0;
 
 GAME_ROUTINE(game_bss_clear, 0x15007A20, void());
 GAME_ROUTINE(viewport_fx_clear_all, 0x15008A60, void());
-GAME_ROUTINE(room_entry_state_reset, 0x15008248, void());
+GAME_ROUTINE(room_entry_state_reset, 0x15008248, void(uint32_t not_read_a));
 GAME_ROUTINE(room_entry_pending_place, 0x150082CC, void());
 GAME_ROUTINE(behaviour_words_clear, 0x15008840, void());
-// (mode): 1 classes 0..100, 2 classes 101..103, else all.
+// Mode 1: classes 0..100, 2: classes 101..103, else all.
 GAME_ROUTINE(object_lists_clear, 0x15008870, void(uint32_t mode));
-// (mode): 1 or 2 runs the game's hook for it.
+// Mode 1 or 2 runs the game's hook for it.
 GAME_ROUTINE(transition_hook_run, 0x15008930, void(uint32_t mode));
 GAME_ROUTINE(emitter_preset_state_reset, 0x150089D0, void());
-GAME_ROUTINE(class29_singleton_start, 0x15008B90, uint32_t());
-GAME_ROUTINE(class29_singleton_create, 0x15008BB0, uint32_t());
+GAME_ROUTINE(class29_singleton_start, 0x15008B90, void());
+GAME_ROUTINE(class29_singleton_create, 0x15008BB0, void());
 GAME_ROUTINE(room_start_nop, 0x15008BE0, void());
 GAME_ROUTINE(morph_cache_slots_clear, 0x15008DD0, void());
 GAME_ROUTINE(float_block_registry_clear, 0x15008E00, void());
-// (entry index): a zeroed 480-byte float block for it; refused when the
-// registry is full.
+// A zeroed 480-byte float block for the entry; refused when the registry is
+// full.
 GAME_ROUTINE(float_block_register, 0x15008E10, void(uint32_t index));
-GAME_ROUTINE(room_flare_setup, 0x15009150, void());
+GAME_ROUTINE(room_flare_setup, 0x15009150, void(uint32_t not_read_a));
 
 } // namespace game

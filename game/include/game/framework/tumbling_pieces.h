@@ -45,26 +45,18 @@ inline constexpr vaddr chunk_scale = 0x800A7224;       // float
 inline constexpr vaddr chunk_rise = 0x800A7228;        // float
 } // namespace tumbling_data
 
-// (texture frame, x, y, z, sp: vertical speed, lifetime, drag start, speed
-// spread, spin spread, drag, class)
-GAME_ROUTINE(tumble_piece_create, 0x15179FE0, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10));
-// (list, piece, view) -> list
-GAME_ROUTINE(tumble_piece_draw, 0x1517A3A0, uint32_t(Ptr at_list, Out a1, uint32_t view));
-// (list, frame) -> list
-GAME_ROUTINE(tumble_piece_texture, 0x1517A9A8, uint32_t(Ptr list, uint32_t texture));
-// (list, class) -> list
-GAME_ROUTINE(tumble_piece_class_begin, 0x1517A958, uint32_t(uint32_t list, uint32_t cls));
-GAME_ROUTINE(dl_unchanged, 0x1517A394, uint32_t(uint32_t a0));
-// (list, class, view) -> list
-GAME_ROUTINE(class_viewport_begin, 0x1517AB7C, uint32_t(Ptr a0, uint32_t a1, uint32_t a2));
-// (piece): the per-tick flight, drag and fade.
-GAME_ROUTINE(drift_debris_update, 0x1517A1EC, void(Out a0));
-// (size f12, variant flag, x, y, sp: z)
-GAME_ROUTINE(chunk_spawn, 0x1517A644, void(FloatReg a0, uint32_t flag, uint32_t x, uint32_t y, uint32_t w4));
-GAME_ROUTINE(chunk_update, 0x1517A84C, void(Out a0));
-// (size f12, x, y, z, sp: count)
-GAME_ROUTINE(chunk_burst, 0x1517AA20, void(FloatReg a0, uint32_t x, uint32_t y, uint32_t z, uint32_t w4));
-// (sprite object): alpha by the distance from camera 0's eye.
-GAME_ROUTINE(object_distance_fade, 0x15179CB0, void(Out o));
+GAME_ROUTINE(tumble_piece_create, 0x15179FE0, void(uint8_t frame, uint32_t x, uint32_t y, uint32_t z, int8_t vertical_speed, uint16_t lifetime, uint16_t drag_start, uint8_t speed_spread, uint8_t spin_spread, uint8_t drag, uint32_t cls));
+GAME_ROUTINE(tumble_piece_draw, 0x1517A3A0, Ptr(Out list, Out piece, int16_t view));
+GAME_ROUTINE(tumble_piece_texture, 0x1517A9A8, Ptr(Out list, uint32_t frame));
+GAME_ROUTINE(tumble_piece_class_begin, 0x1517A958, Ptr(Ptr list, uint32_t cls));
+GAME_ROUTINE(dl_unchanged, 0x1517A394, Ptr(Ptr list));
+GAME_ROUTINE(class_viewport_begin, 0x1517AB7C, Ptr(Out list, uint32_t not_read_a, int16_t view));
+// The per-tick flight, drag and fade.
+GAME_ROUTINE(drift_debris_update, 0x1517A1EC, void(Out object));
+GAME_ROUTINE(chunk_spawn, 0x1517A644, void(FloatReg size, uint8_t variant, int16_t x, int16_t y, int16_t z));
+GAME_ROUTINE(chunk_update, 0x1517A84C, void(Out object));
+GAME_ROUTINE(chunk_burst, 0x1517AA20, void(FloatReg size, int32_t x, int32_t y, int32_t z, int32_t count));
+// Alpha by the distance from camera 0's eye.
+GAME_ROUTINE(object_distance_fade, 0x15179CB0, void(Out object));
 
 } // namespace game

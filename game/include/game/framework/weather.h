@@ -54,23 +54,23 @@ enum Flags : uint32_t { hidden_until_wrap = 0x1, retiring = 0x2 };
 inline constexpr uint16_t max_slant = 0x3200;
 } // namespace weather_drop
 
-// (player slot): one frame of the weather; its timers stand still while
-// that slot's cutscene byte is set.
-GAME_ROUTINE(func_15179008, 0x15179008, void(uint32_t a0));
+// One frame of the weather; its timers stand still while that slot's cutscene
+// byte is set.
+GAME_ROUTINE(func_15179008, 0x15179008, void(uint32_t slot));
 // The cube's centre, 500 units ahead of camera 0's eye.
 GAME_ROUTINE(weather_anchor_update, 0x151794C8, void());
-// (height mode: 0 at eye height + 500, else random; flags): one more drop.
-GAME_ROUTINE(weather_particle_spawn, 0x15179600, uint32_t(uint32_t mode, uint32_t flags));
-// (drop): a tick of its fall; a retiring drop ends when it leaves the cube.
-GAME_ROUTINE(weather_particle_update, 0x151797B0, void(Out d));
+// Mode 0: at eye height + 500, else a random height. One more drop.
+GAME_ROUTINE(weather_particle_spawn, 0x15179600, void(uint32_t mode, uint32_t flags));
+// A tick of its fall; a retiring drop ends when it leaves the cube.
+GAME_ROUTINE(weather_particle_update, 0x151797B0, void(Out particle));
 // The highest drop not yet retiring starts to retire.
 GAME_ROUTINE(weather_particle_mark_one, 0x15179AB8, void());
 
 GAME_ROUTINE(weather_reset, 0x15178EB0, void());
-// (request): 2 clears everything at once, 3 asks for a shower, others are
-// kept for the next frame.
-GAME_ROUTINE(weather_request, 0x15178EFC, void(uint32_t request));
-// (n): n splash attempts on the floor around the cube's centre.
-GAME_ROUTINE(weather_splashes_spawn, 0x15179B14, void(uint32_t n));
+// 2 clears everything at once, 3 asks for a shower, others are kept for the
+// next frame.
+GAME_ROUTINE(weather_request, 0x15178EFC, void(int32_t request));
+// n splash attempts on the floor around the cube's centre.
+GAME_ROUTINE(weather_splashes_spawn, 0x15179B14, void(int32_t n));
 
 } // namespace game

@@ -27,21 +27,20 @@ inline constexpr vaddr segment_override_table = 0x800D9ED8;  // 8 x 16 bytes
 inline constexpr uint32_t segment_override_max = 8;
 } // namespace assets
 
-// (n, size out or 0, retention level, add-reference flag) -> address or NULL_ASSET.
+// -> address or NULL_ASSET.
 GAME_ROUTINE(asset_load_inflate, 0x1510D0EC,
-             uint32_t(int32_t n, OutOrNull size_out, uint32_t retain, uint32_t add_ref));
-GAME_ROUTINE(asset_rom_offset, 0x1510D374, uint32_t(uint32_t n));
-// (list, flag, add-reference flag, retention level, sp+0x10 id list out or 0).
-GAME_ROUTINE(gfx_dl_load_textures, 0x1510CE60, uint32_t(Out cmd, uint32_t a1, uint32_t add_ref, uint32_t retain, uint32_t w4));
-GAME_ROUTINE(texture_release, 0x1510D694, void(uint32_t a0));
-GAME_ROUTINE(char_asset_release, 0x1510D720, void(uint32_t a0));
+             Ptr(int32_t n, OutOrNull size, uint8_t retain, uint32_t add_ref));
+GAME_ROUTINE(asset_rom_offset, 0x1510D374, uint32_t(int32_t n));
+// The flag changes nothing that is loaded.
+GAME_ROUTINE(gfx_dl_load_textures, 0x1510CE60, uint32_t(Out list, uint32_t flag, uint32_t add_ref, uint32_t retain, OutOrNull ids));
+GAME_ROUTINE(texture_release, 0x1510D694, void(uint32_t n));
+GAME_ROUTINE(char_asset_release, 0x1510D720, void(uint32_t n));
 GAME_ROUTINE(texture_release_now, 0x1510D7AC, void(uint32_t n));
 GAME_ROUTINE(texture_release_list, 0x1510D630, void(Ptr ids));
-GAME_ROUTINE(texture_slot_countdown_set, 0x1510D608, void(uint32_t n, uint32_t a1));
+GAME_ROUTINE(texture_slot_countdown_set, 0x1510D608, void(uint32_t n, uint32_t countdown));
 GAME_ROUTINE(texture_slots_sweep, 0x1510D404, void());
-// (key, address a, address b, segment a, sp+0x10 segment b).
-GAME_ROUTINE(segment_override_add, 0x1510D874, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4));
-GAME_ROUTINE(segment_override_emit, 0x1510D8C0, uint32_t(Out list, uint32_t key));
+GAME_ROUTINE(segment_override_add, 0x1510D874, void(uint32_t key, Ptr address_a, PtrOrNull address_b, uint32_t segment_a, uint32_t segment_b));
+GAME_ROUTINE(segment_override_emit, 0x1510D8C0, Ptr(Out list, uint32_t key));
 GAME_ROUTINE(segment_override_clear, 0x1510D864, void());
 
 } // namespace game

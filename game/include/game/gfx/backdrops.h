@@ -56,28 +56,22 @@ inline constexpr uint32_t variant_tile_count = 360;
 inline constexpr uint32_t swap_tile_first = 0x1673;
 } // namespace backdrop_state
 
-// (list, room) -> list
-GAME_ROUTINE(frame_begin, 0x1510FEA0, uint32_t(uint32_t a0));
-// (list) -> list
-GAME_ROUTINE(gfx_clear_depth_and_dividers, 0x151106A8, uint32_t(uint32_t a0));
-// (list, left, top, right, sp: bottom, r, g, b) -> list
-GAME_ROUTINE(gfx_clear_rect, 0x15110544, uint32_t(uint32_t a0, uint32_t left, uint32_t top, uint32_t right, uint32_t w4, uint32_t w5, uint32_t g, uint32_t b));
-// (eye x f12, eye y f14, eye z a2, pitch a3, sp: heading) -> extent 0..320
-GAME_ROUTINE(func_151108C4, 0x151108C4, uint32_t(FloatReg a0, FloatReg a1, float a2, float a3));
-// Backdrop routines: (list, eye x, y, z, sp: pitch, heading, roll, extent) -> list
-GAME_ROUTINE(backdrop_clear_viewport, 0x151103C8, uint32_t(uint32_t a0));
-GAME_ROUTINE(backdrop_room_clear, 0x15110600, uint32_t(uint32_t a0));
-GAME_ROUTINE(func_15111AF4, 0x15111AF4, uint32_t(Ptr a0, uint32_t a1, uint32_t a2, uint32_t a3, float w4, float w5, float roll, uint32_t w7));
-// (list, &vertex base, first id, -, -, W, H, 60, 30, x1, y1, z1, axis, R*,
-//  extent, &n, &b, entries*, &last format, five table pointers, k) -> list
-GAME_ROUTINE(sky_face_draw, 0x15110CFC, uint32_t(Ptr a0));
-// (value): 1 the star field, else a sky variant
+GAME_ROUTINE(frame_begin, 0x1510FEA0, Ptr(Out list, uint32_t not_read_a));
+GAME_ROUTINE(gfx_clear_depth_and_dividers, 0x151106A8, Ptr(Out list));
+GAME_ROUTINE(gfx_clear_rect, 0x15110544, Ptr(Out list, uint32_t left, uint32_t top, uint32_t right, uint32_t bottom, uint8_t red, uint8_t green, uint8_t blue));
+// -> extent 0..320.
+GAME_ROUTINE(func_151108C4, 0x151108C4, uint32_t(FloatReg eye_x, FloatReg eye_y, float eye_z, float pitch, float not_read_a));
+// Backdrop routines: the list, the eye, pitch, heading, roll and extent;
+// these two read only the list.
+GAME_ROUTINE(backdrop_clear_viewport, 0x151103C8, Ptr(Out list, float not_read_a, float not_read_b, float not_read_c, float not_read_d, float not_read_e, float not_read_f, uint32_t not_read_g));
+GAME_ROUTINE(backdrop_room_clear, 0x15110600, Ptr(Out list, float not_read_a, float not_read_b, float not_read_c, float not_read_d, float not_read_e, float not_read_f, uint32_t not_read_g));
+GAME_ROUTINE(func_15111AF4, 0x15111AF4, Ptr(Out list, float not_read_a, float not_read_b, float not_read_c, float pitch, float heading, float roll, int32_t extent));
+GAME_ROUTINE(sky_face_draw, 0x15110CFC, Ptr(Out list, Out base, uint32_t first_id, uint32_t not_read_a, uint32_t not_read_b, uint32_t width, uint32_t height, uint32_t tile_width, uint32_t tile_height, float x1, float y1, float z1, uint8_t axis, Ptr rotation, int32_t extent, Out n, Out b, Out entries, Ptr last_format, Ptr load_add, Ptr load_shift, Ptr palette_offset, Ptr palette_last, Ptr draw_tile, uint32_t k));
+// Value 1: the star field, else a sky variant.
 GAME_ROUTINE(backdrop_select, 0x1511172C, void(uint32_t value));
 GAME_ROUTINE(star_field_generate, 0x15111858, void());
-// (M*, rx, ry, rz)
 GAME_ROUTINE(mtx_rotate_yxz, 0x151102CC, void(Out m, float rx, float ry, float rz));
-// (view, M*, rx, ry, sp: rz)
-GAME_ROUTINE(viewport_rotation_matrix, 0x15110360, void(uint32_t v, Out m, float rx, float ry, float rz));
+GAME_ROUTINE(viewport_rotation_matrix, 0x15110360, void(uint32_t view, Out m, float rx, float ry, float rz));
 
 // The 5-5-5-1 fill colour of an 8-bit colour, in both halves of the word.
 uint32_t fill_colour_word(uint32_t r, uint32_t g, uint32_t b);

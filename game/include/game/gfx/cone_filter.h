@@ -13,11 +13,11 @@ namespace game {
 // bit), inside the horizontal cone (|z| > cone x * |x|), in front (z < 0).
 inline constexpr vaddr cone_vertex_flags = 0x800D35E8;
 
-// (source list, output pointer, view matrix*, -, sp: -, address bias added
-// to every vertex load's address) -> the output pointer after the copy (the
-// source's end command is not copied). Frame of 0x88 bytes: s0-s7 as
-// doublewords from +0x10, ra at +0x50, f20-f30 (even) from +0x58.
-GAME_ROUTINE(dl_copy_cull_triangles, 0x150A50C0, Ptr(uint32_t a0, uint32_t a1, Ptr matrix, uint32_t a3, uint32_t w4, uint32_t bias));
+// The bias is added to every vertex load's address. -> the output pointer
+// after the copy (the source's end command is not copied). Frame of 0x88
+// bytes: s0-s7 as doublewords from +0x10, ra at +0x50, f20-f30 (even) from
+// +0x58.
+GAME_ROUTINE(dl_copy_cull_triangles, 0x150A50C0, Ptr(Ptr source, Out output, Ptr matrix, uint32_t not_read_a, uint32_t not_read_b, uint32_t bias));
 // Inside the copy, with the frame open: s0 the source command, a1 the
 // output, s1 the output address of the last block load written since the
 // last passing triangle (0 none), s2 the bias; f20, f22, f24, f26 = m0, m4,
@@ -25,10 +25,10 @@ GAME_ROUTINE(dl_copy_cull_triangles, 0x150A50C0, Ptr(uint32_t a0, uint32_t a1, P
 // current command's words. The classify entries also take t2 (the next
 // vertex), t3 (vertices left), t4 (its flag record) and, for _store, t5-t7
 // (the three flags of the vertex just classified).
-GAME_ROUTINE(cull_next_command, 0x150A5174, uint32_t(uint32_t a0, uint32_t a1));
-GAME_ROUTINE(cull_keep_triangle, 0x150A515C, uint32_t(uint32_t a0, uint32_t a1));
-GAME_ROUTINE(cull_copy_command, 0x150A5198, uint32_t(uint32_t a0, uint32_t a1));
-GAME_ROUTINE(cull_classify_vertex, 0x150A525C, uint32_t(uint32_t a0, uint32_t a1));
-GAME_ROUTINE(cull_classify_store, 0x150A52F4, uint32_t(uint32_t a0, uint32_t a1));
+GAME_ROUTINE(cull_next_command, 0x150A5174, Ptr(uint32_t not_read_a, Out output));
+GAME_ROUTINE(cull_keep_triangle, 0x150A515C, Ptr(uint32_t not_read_a, Out output));
+GAME_ROUTINE(cull_copy_command, 0x150A5198, Ptr(uint32_t not_read_a, Out output));
+GAME_ROUTINE(cull_classify_vertex, 0x150A525C, Ptr(uint32_t not_read_a, Out output));
+GAME_ROUTINE(cull_classify_store, 0x150A52F4, Ptr(uint32_t not_read_a, Out output));
 
 } // namespace game

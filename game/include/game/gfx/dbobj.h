@@ -79,31 +79,26 @@ inline vaddr dbobj_at(uint8_t* rdram, uint32_t i) {
     return read_u32(rdram, dbobjs) + dbobj::size * i;
 }
 
-// (id) -> the first object with that id byte, 0 for id 0 or none.
-GAME_ROUTINE(dbobj_find, 0x151149AC, uint32_t(uint32_t id));
-// (FloatMatrix* out, three angles x, y, z): turns about x, then z, then y.
+// -> the first object with that id byte, 0 for id 0 or none.
+GAME_ROUTINE(dbobj_find, 0x151149AC, PtrOrNull(uint8_t id));
+// Turns about x, then z, then y.
 GAME_ROUTINE(dbobj_rotation_matrix, 0x151148A8, void(Out out, Ptr angles));
-// (FloatMatrix* out, DbObject*): scale, then rotation, then position.
+// Scale, then rotation, then position.
 GAME_ROUTINE(dbobj_build_matrix, 0x1511490C, void(Out out, Ptr object));
-// (DbObject*, character slot or -1) -> 1 when touched this frame.
-GAME_ROUTINE(dbobj_touched_by, 0x15114050, uint32_t(Ptr object, uint32_t slot));
-// (DbObject*) -> the lowest slot that touched it, 0 for none.
+// Slot -1: any. -> 1 when touched this frame.
+GAME_ROUTINE(dbobj_touched_by, 0x15114050, uint32_t(Ptr object, int32_t slot));
+// -> the lowest slot that touched it, 0 for none.
 GAME_ROUTINE(dbobj_first_toucher, 0x151140C4, uint32_t(Ptr object));
 GAME_ROUTINE(dbobj_contacts_process, 0x15114188, void());
-// (object index, float* x, float* y, float* z)
-GAME_ROUTINE(dbobj_carry_point, 0x15114348, float(Ptr a0, Out px, Out py, Out pz));
-// (CharacterRecord*, object index)
-GAME_ROUTINE(dbobj_carry_character, 0x1511473C, void(Out character, Ptr a1));
+GAME_ROUTINE(dbobj_carry_point, 0x15114348, void(uint32_t object, Out x, Out y, Out z));
+GAME_ROUTINE(dbobj_carry_character, 0x1511473C, void(OutOrNull character, uint32_t object));
 GAME_ROUTINE(dbobj_vertex_buffers_release, 0x15114A1C, void());
-// (object index)
-GAME_ROUTINE(dbobj_clear, 0x15114B94, void(Ptr a0));
-// (positioned-sound slot, -, word*, -) -> 1 ends the sound.
-GAME_ROUTINE(dbobj_sound_follow, 0x15114CC4, uint32_t(Out slot, uint32_t a1, Ptr word));
-// (DbObject*, sound id or -1, volume, d1, sp: d2, flags)
-GAME_ROUTINE(object_sound_update, 0x15114D24, void(Ptr object, uint32_t id, uint32_t volume, uint32_t a3, uint32_t w4, uint32_t flags));
-// (DbObject*, volume, second setting)
-GAME_ROUTINE(dbobj_sounds_retune, 0x15114F04, void(uint32_t object, uint32_t a, uint32_t b));
-// (three words)
-GAME_ROUTINE(col_triangles_check, 0x15114F44, void(uint32_t a0, uint32_t a1, uint32_t a2));
+GAME_ROUTINE(dbobj_clear, 0x15114B94, void(uint32_t object));
+// -> 1 ends the sound.
+GAME_ROUTINE(dbobj_sound_follow, 0x15114CC4, uint32_t(Out slot, uint32_t not_read_a, Ptr word, uint32_t not_read_b));
+// Sound id -1: stop.
+GAME_ROUTINE(object_sound_update, 0x15114D24, void(Out object, int32_t id, uint32_t volume, int16_t d1, int16_t d2, uint32_t flags));
+GAME_ROUTINE(dbobj_sounds_retune, 0x15114F04, void(Ptr object, uint32_t volume, uint32_t setting));
+GAME_ROUTINE(col_triangles_check, 0x15114F44, void(uint32_t a, uint32_t b, uint32_t c));
 
 } // namespace game

@@ -38,20 +38,17 @@ enum ObjectDrawGroup : uint32_t {
 };
 
 // -> 1 (or what the photo-mode hook leaves in v0)
-GAME_ROUTINE(game_update_pass, 0x15019130, uint32_t());
+GAME_ROUTINE(game_update_pass, 0x15019130, int32_t());
 GAME_ROUTINE(game_update_characters, 0x15018DFC, void());
 GAME_ROUTINE(game_update_late, 0x15019414, void());
-// (view)
-GAME_ROUTINE(view_update_once, 0x15018F80, void(uint32_t a0));
-// (list, view) -> list
-GAME_ROUTINE(view_draw_world, 0x15019464, uint32_t(uint32_t a0, uint32_t a1));
-GAME_ROUTINE(view_draw_actors, 0x150195A0, uint32_t(uint32_t a0, uint32_t view));
-GAME_ROUTINE(view_draw_layer_a, 0x15018E88, uint32_t(uint32_t a0, uint32_t a1));
-GAME_ROUTINE(view_draw_layer_b, 0x15018F08, uint32_t(uint32_t a0, uint32_t a1));
-GAME_ROUTINE(view_draw_overlays, 0x15019BB8, uint32_t(uint32_t a0, uint32_t view));
-GAME_ROUTINE(view_draw_frontend, 0x15019CC8, uint32_t(uint32_t a0, uint32_t view));
-// (list) -> list
-GAME_ROUTINE(screen_draw_pass, 0x150198FC, uint32_t(uint32_t a0));
-GAME_ROUTINE(screen_draw_frontend, 0x15019E60, uint32_t(uint32_t a0));
+GAME_ROUTINE(view_update_once, 0x15018F80, void(int16_t view));
+GAME_ROUTINE(view_draw_world, 0x15019464, Ptr(Out list, int16_t view));
+GAME_ROUTINE(view_draw_actors, 0x150195A0, Ptr(Out list, int16_t view));
+GAME_ROUTINE(view_draw_layer_a, 0x15018E88, Ptr(Out list, int16_t view));
+GAME_ROUTINE(view_draw_layer_b, 0x15018F08, Ptr(Out list, int16_t view));
+GAME_ROUTINE(view_draw_overlays, 0x15019BB8, Ptr(Out list, uint32_t view));
+GAME_ROUTINE(view_draw_frontend, 0x15019CC8, Ptr(Out list, uint32_t view));
+GAME_ROUTINE(screen_draw_pass, 0x150198FC, Ptr(Out list));
+GAME_ROUTINE(screen_draw_frontend, 0x15019E60, Ptr(Out list));
 
 } // namespace game

@@ -61,9 +61,9 @@ inline constexpr uint32_t frontend_reseed = 0x81280783;
 // Frame messages: the record's first s16.
 enum FrameMessage : int16_t { retrace_notice = 1, task_done = 2, reset_notice = 4 };
 
-GAME_ROUTINE(game_frame_sync, 0x150186D0, uint32_t());
+GAME_ROUTINE(game_frame_sync, 0x150186D0, void());
 // -> 0 when the room's frames are over, else 1
-GAME_ROUTINE(game_frame_run, 0x1501878C, uint32_t());
+GAME_ROUTINE(game_frame_run, 0x1501878C, int32_t());
 GAME_ROUTINE(frame_services_begin, 0x1501905C, void());
 GAME_ROUTINE(frame_time_update, 0x15019F20, void());
 GAME_ROUTINE(gfx_frame_lists_begin, 0x1501A39C, void());

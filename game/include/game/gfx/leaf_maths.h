@@ -25,23 +25,22 @@ GAME_ROUTINE(fatal_error_trap, 0x150AD770, void());
 // f0 = cosine / sine of f12 (radians), single precision. fast_cosf adds a
 // quarter turn to f12 and runs on into fast_sinf.
 GAME_ROUTINE(fast_cosf, 0x150AD780, float(FloatReg angle));
-GAME_ROUTINE(fast_sinf, 0x150AD78C, float(FloatReg a0));
+GAME_ROUTINE(fast_sinf, 0x150AD78C, float(FloatReg angle));
 // The shared return of fast_sinf: the result is already in f0.
 GAME_ROUTINE(fast_sinf_return, 0x150AD89C, void());
 
-// Estimated distance between (a0, a1) and (a2, a3): the larger axis distance
-// plus half the smaller one, rounded up.
-GAME_ROUTINE(dist2d_approx, 0x150AD960, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3));
+// The larger axis distance plus half the smaller one, rounded up.
+GAME_ROUTINE(dist2d_approx, 0x150AD960, int32_t(int32_t x0, int32_t z0, int32_t x1, int32_t z1));
 // The shared end of dist2d_approx: v0 = v0 - t0.
 GAME_ROUTINE(dist2d_approx_tail, 0x150AD990, uint32_t());
-// Estimated length of (a0, a1, a2): largest + 11/32 middle + 1/4 smallest.
-GAME_ROUTINE(dist3d_approx, 0x150AD9A0, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2));
+// Largest + 11/32 middle + 1/4 smallest.
+GAME_ROUTINE(dist3d_approx, 0x150AD9A0, int32_t(int32_t dx, int32_t dy, int32_t dz));
 
 // One step of the generator; v0 = the new state's low 32 bits, sign-extended.
 GAME_ROUTINE(rand_u32, 0x150ADA20, uint32_t());
 // One step; f0 = the low 16 bits as a float times the scale constant.
 GAME_ROUTINE(rand_unit, 0x150ADA68, float());
-// rand_state = a0 (sign-extended) + 1; a0 is cleared.
-GAME_ROUTINE(rand_seed, 0x150ADACC, void(uint32_t a0));
+// rand_state = seed (sign-extended) + 1; a0 is cleared.
+GAME_ROUTINE(rand_seed, 0x150ADACC, void(uint32_t seed));
 
 } // namespace game

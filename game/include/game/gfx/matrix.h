@@ -41,39 +41,39 @@ inline constexpr vaddr mtx_from_angles_fixed_factor = 0x8009F6B0;
 inline constexpr vaddr mtx_from_angles_factor = 0x8009F6C0;
 inline constexpr vaddr mtx_rotate_scale_factor = 0x8009F6D0;
 
-// (source FloatMatrix*, destination FixedMatrix*): rounds to nearest.
-GAME_ROUTINE(mtx_to_fixed, 0x150A7790, void(Ptr a0, Ptr dst));
-// (matrix, x, y, z, out x*, out y*, out z*): the point (x, y, z, 1); leaves
-// x, y, z in f0, f2, f4 and the matrix in a0 for the w tail.
-GAME_ROUTINE(mtx_xform_point, 0x150A7960, float(Ptr a0, float a1, float a2, float a3, Out w4, Out w5, Out w6));
+// Rounds to nearest.
+GAME_ROUTINE(mtx_to_fixed, 0x150A7790, void(Ptr source, Out dst));
+// The point (x, y, z, 1); leaves x, y, z in f0, f2, f4 and the matrix in a0
+// for the w tail.
+GAME_ROUTINE(mtx_xform_point, 0x150A7960, void(Ptr matrix, float x, float y, float z, Out out_x, Out out_y, Out out_z));
 // As mtx_xform_point, plus out w* as the 8th argument.
-GAME_ROUTINE(mtx_xform_point_w, 0x150A7A00, void(Ptr m, float x, float y, float z, Out out_x, Out out_y, Out out_z, Out out_w));
+GAME_ROUTINE(mtx_xform_point_w, 0x150A7A00, void(Ptr matrix, float x, float y, float z, Out out_x, Out out_y, Out out_z, Out out_w));
 // Entry with the matrix in a0 and x, y, z in f0, f2, f4: stores w through
 // the 8th argument.
-GAME_ROUTINE(mtx_xform_point_w_tail, 0x150A7A14, void(Ptr m, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7));
-// (a, b, out): out = a·b; out may be a or b.
-GAME_ROUTINE(mtx_mul, 0x150A7A48, void(Ptr a, Ptr a1, Out out));
-GAME_ROUTINE(mtx_identity_fixed, 0x150A7B80, void(Ptr a0));
+GAME_ROUTINE(mtx_xform_point_w_tail, 0x150A7A14, void(Ptr matrix, uint32_t not_read_a, uint32_t not_read_b, uint32_t not_read_c, uint32_t not_read_d, uint32_t not_read_e, uint32_t not_read_f, Out out_w));
+// out = a·b; out may be a or b.
+GAME_ROUTINE(mtx_mul, 0x150A7A48, void(Ptr a, Ptr b, Out out));
+GAME_ROUTINE(mtx_identity_fixed, 0x150A7B80, void(Out dst));
 GAME_ROUTINE(mtx_identity, 0x150A7BC0, void(Out dst));
-// (destination, three floats): the fixed builders truncate toward zero.
-GAME_ROUTINE(mtx_scale_fixed, 0x150A7C10, void(Ptr dst, float a1, float a2, float a3));
+// The fixed builders truncate toward zero.
+GAME_ROUTINE(mtx_scale_fixed, 0x150A7C10, void(Out dst, float x, float y, float z));
 GAME_ROUTINE(mtx_scale, 0x150A7CB0, void(Out dst, float x, float y, float z));
-GAME_ROUTINE(mtx_translate_fixed, 0x150A7D00, void(Ptr dst, float a1, float a2, float a3));
+GAME_ROUTINE(mtx_translate_fixed, 0x150A7D00, void(Out dst, float x, float y, float z));
 GAME_ROUTINE(mtx_translate, 0x150A7DA0, void(Out dst, float x, float y, float z));
-// (destination, rx, ry, rz degrees): turns about x, then y, then z.
-GAME_ROUTINE(mtx_from_angles_fixed, 0x150A7DF0, void(Out dst, float a1, float a2, float a3));
-GAME_ROUTINE(mtx_from_angles, 0x150A8050, void(Out dst, float a1, float a2, float a3));
-// (a, b, out): out = a × b; out may be a or b.
+// Degrees: turns about x, then y, then z.
+GAME_ROUTINE(mtx_from_angles_fixed, 0x150A7DF0, void(Out dst, float rx, float ry, float rz));
+GAME_ROUTINE(mtx_from_angles, 0x150A8050, void(Out dst, float rx, float ry, float rz));
+// out = a × b; out may be a or b.
 GAME_ROUTINE(fast_vec3_cross, 0x150AD8B0, void(Ptr a, Ptr b, Out out));
 // f0 = a·b / |v|.
 GAME_ROUTINE(fast_vec3_dot, 0x150AD900, float(Ptr a, Ptr b));
 GAME_ROUTINE(fast_vec3_length, 0x150AD930, float(Ptr v));
 
-// (first FloatMatrix*, count): converts each matrix to its FixedMatrix form
-// in place; column 3 becomes 0, 0, 0, 1.
-GAME_ROUTINE(mtx_to_fixed_many, 0x150A9984, void(Ptr at, uint32_t n));
-// (matrix, a, b, c degrees, sx, sy, sz): writes the 3x3 part only, turning
-// about x, then z, then y, row r scaled by its factor.
-GAME_ROUTINE(mtx_rotate_scale, 0x150A9B0C, float(Out dst, float a1, float a2, float a3, float w4, float w5, float w6));
+// Converts each matrix to its FixedMatrix form in place; column 3 becomes 0,
+// 0, 0, 1.
+GAME_ROUTINE(mtx_to_fixed_many, 0x150A9984, void(Out first, uint32_t count));
+// Degrees: writes the 3x3 part only, turning about x, then z, then y, row r
+// scaled by its factor.
+GAME_ROUTINE(mtx_rotate_scale, 0x150A9B0C, void(Out dst, float a, float b, float c, float sx, float sy, float sz));
 
 } // namespace game

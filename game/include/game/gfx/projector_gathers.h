@@ -24,14 +24,12 @@ inline constexpr uint32_t entry_size = 20;
 
 // Both gathers open a 0x88-byte frame: s0-s7 as doublewords from +0x10, ra
 // at +0x50, f20-f30 (even) from +0x58.
-// (first bitmask word, output, projector matrix*, output limit) -> the
-// output after the last record. Bit k of word w stands for triangle 32w + k
-// of the table at projector::triangles.
-GAME_ROUTINE(projector_gather_world, 0x150A5B90, Ptr(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3));
-// (u16 DbObject index list, output, projector matrix*, output limit): the
-// set-2 triangles of the listed objects, their corners in each object's
-// world vertex buffer.
-GAME_ROUTINE(projector_gather_objects, 0x150A5E44, Ptr(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3));
+// -> the output after the last record. Bit k of word w stands for triangle
+// 32w + k of the table at projector::triangles.
+GAME_ROUTINE(projector_gather_world, 0x150A5B90, Ptr(Ptr mask, Out output, Ptr matrix, Ptr limit));
+// The set-2 triangles of the listed objects (u16 indices), their corners in
+// each object's world vertex buffer.
+GAME_ROUTINE(projector_gather_objects, 0x150A5E44, Ptr(Ptr list, Out output, Ptr matrix, Ptr limit));
 // t4 = a vertex; f20-f31 = m0, m1, m2, m4, m5, m6, m8, m9, m10, m12, m13,
 // m14; f16, f17 = the scales, f18 = near, f19 = far -> f13, f14, f15 = px,
 // py, pz, t3 = the outcode (0x10 beyond far, else 0x20 nearer than near;

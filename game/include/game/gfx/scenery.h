@@ -42,17 +42,16 @@ inline constexpr uint8_t identity_matrix = 0x01, cull_triangles = 0x02;
 } // namespace dbobj
 
 GAME_ROUTINE(dbobj_update_flags, 0x15113180, void());
-// (unused word)
-GAME_ROUTINE(dbobj_update_all, 0x15113E54, void());
-// (player slot): view bits, fades and each view's visible list.
-GAME_ROUTINE(dbobj_visibility_update, 0x15112A80, void(uint32_t a0));
+GAME_ROUTINE(dbobj_update_all, 0x15113E54, void(uint32_t not_read_a));
+// View bits, fades and each view's visible list.
+GAME_ROUTINE(dbobj_visibility_update, 0x15112A80, void(uint32_t slot));
 GAME_ROUTINE(dbobj_companions_update, 0x15113C88, void());
-// (DbObject*): an update routine.
-GAME_ROUTINE(dbobj_face_player_update, 0x15112520, void(Out o));
+// An update routine.
+GAME_ROUTINE(dbobj_face_player_update, 0x15112520, void(Out object));
 GAME_ROUTINE(dbobj_matrices_build, 0x15113218, void());
-// (list, first pass when nonzero, view) -> list
-GAME_ROUTINE(dbobj_draw_pass, 0x151135C4, uint32_t(Ptr at, uint32_t pass, uint32_t a2));
-// (list, DbObject*, matrix, view, sp: depth, pass 16 or 0) -> list
-GAME_ROUTINE(dbobj_draw, 0x151137D4, uint32_t(uint32_t start, Ptr o, uint32_t m, uint32_t v, uint32_t w4, uint32_t pass));
+// pass: nonzero for the first pass.
+GAME_ROUTINE(dbobj_draw_pass, 0x151135C4, Ptr(Out list, uint32_t pass, int16_t view));
+// pass: 16 or 0.
+GAME_ROUTINE(dbobj_draw, 0x151137D4, Ptr(Out list, Ptr object, Ptr matrix, uint32_t view, uint32_t not_read_a, uint32_t pass));
 
 } // namespace game

@@ -12,13 +12,10 @@ inline constexpr vaddr setpiece_links = 0x800DBFC8;       // 4 × {DbObject*, s3
 inline constexpr uint32_t setpiece_link_capacity = 4;
 
 GAME_ROUTINE(setpiece_links_clear, 0x1511F980, void());
-// (DbObject*, command 0..3)
-GAME_ROUTINE(setpiece_link_update, 0x1511F990, void(Out o, uint32_t cmd));
-// (word)
-GAME_ROUTINE(update_pass_stub, 0x1511FC20, void());
-// (list, x, y, z, sp: value, view) -> list
+// Command 0..3.
+GAME_ROUTINE(setpiece_link_update, 0x1511F990, void(Out object, uint32_t command));
+GAME_ROUTINE(update_pass_stub, 0x1511FC20, void(uint32_t parity));
 GAME_ROUTINE(draw_stub_a, 0x1511FC2C, Ptr(Ptr list, float x, float y, float z, float value, uint32_t view));
-// (list, x, y, z, sp: view) -> list
-GAME_ROUTINE(draw_stub_b, 0x1511FC44, uint32_t(uint32_t list, float x, float y, float z, uint32_t view));
+GAME_ROUTINE(draw_stub_b, 0x1511FC44, Ptr(Ptr list, float x, float y, float z, uint32_t view));
 
 } // namespace game

@@ -35,17 +35,14 @@ inline constexpr vaddr corner_limits = 0x800A2D28;  // two corners × (above, us
 inline constexpr vaddr static_matrix = 0x80089470;  // game data, FixedMatrix
 } // namespace shadow_data
 
-// (kind, owner, texture index, flags bit 0: with a floor-triangle buffer,
-// sp: fade flags) -> ShadowObject*, 0 when the object lists are full.
-GAME_ROUTINE(shadow_create, 0x1510D970, uint32_t(uint32_t kind, uint32_t owner, uint32_t texture, uint32_t a3, uint32_t w4));
-// (ShadowObject*)
-GAME_ROUTINE(shadow_update, 0x1510DA84, void(Out a0));
-// (list, ShadowObject*, view) -> list
-GAME_ROUTINE(shadow_draw, 0x1510E120, uint32_t(Ptr at, Ptr a1, uint32_t a2));
-// (three vertex pointers*, 18-byte triangle* or 0, float* gx, float* gz)
+// flags bit 0: with a floor-triangle buffer. -> 0 when the object lists are
+// full.
+GAME_ROUTINE(shadow_create, 0x1510D970, PtrOrNull(uint8_t kind, Ptr owner, uint8_t texture, uint32_t flags, uint8_t fade));
+GAME_ROUTINE(shadow_update, 0x1510DA84, void(Out shadow));
+GAME_ROUTINE(shadow_draw, 0x1510E120, Ptr(Out list, Ptr shadow, int16_t view));
 // -> 1 with the plane's slopes dy/dx and dy/dz, 0 (both 0) without slope.
-GAME_ROUTINE(tri_plane_gradients, 0x1510E388, uint32_t(Ptr pointers, uint32_t packed, Out gx_at, Out gz_at));
-// (list, -, -) -> list: loads the static identity matrix.
-GAME_ROUTINE(shadow_static_matrix, 0x1510E634, uint32_t(Ptr a0));
+GAME_ROUTINE(tri_plane_gradients, 0x1510E388, uint32_t(PtrOrNull vertices, PtrOrNull triangle, Out gx, Out gz));
+// Loads the static identity matrix.
+GAME_ROUTINE(shadow_static_matrix, 0x1510E634, Ptr(Out list, uint32_t not_read_a, uint32_t not_read_b));
 
 } // namespace game

@@ -33,29 +33,27 @@ namespace skel_joint {
 inline constexpr uint32_t parent = 0, slot = 1, group = 2, translation = 4, bytes = 16;
 } // namespace skel_joint
 
-// (cursor word, root matrix, AnimState or 0, joints, sp: count, adjust
-// list, callback bytes or 0, extra root height)
 GAME_ROUTINE(skel_pose_matrices, 0x150A81D0,
              void(Out cursor, Ptr root, PtrOrNull state, Ptr skeleton, uint32_t count, Ptr offsets, PtrOrNull callbacks,
                   int16_t height));
-// a0 buffer, a1 root matrix: one copy of the root, cursor word + 64.
+// One copy of the root; the cursor word + 64.
 GAME_ROUTINE(skel_pose_single_matrix, 0x150A81A0, void(Out cursor, Ptr root));
-GAME_ROUTINE(skel_pose_blend_path, 0x150A8414, void(FloatReg a0, FloatReg a1, uint32_t a2, uint32_t a3));
-GAME_ROUTINE(skel_pose_scale_loop, 0x150A84DC, void(uint32_t a0, uint32_t a1, uint32_t a2));
-GAME_ROUTINE(skel_pose_scale_step, 0x150A851C, void(uint32_t a0, uint32_t a1, uint32_t a2));
-GAME_ROUTINE(skel_pose_offsets_blend, 0x150A8538, void(uint32_t a0, uint32_t a1, uint32_t a2));
-GAME_ROUTINE(skel_pose_offsets_present, 0x150A8620, void(uint32_t a0, uint32_t a1, uint32_t a2));
-GAME_ROUTINE(skel_pose_quaternion_loop, 0x150A863C, void(uint32_t a0, uint32_t a1, uint32_t a2));
-GAME_ROUTINE(skel_pose_quaternion_row1, 0x150A87E8, void(uint32_t a0, uint32_t a1, uint32_t a2));
-GAME_ROUTINE(skel_pose_quaternion_row2, 0x150A87FC, void(uint32_t a0, uint32_t a1, uint32_t a2));
-GAME_ROUTINE(skel_pose_quaternion_tail, 0x150A8808, void(uint32_t a0, uint32_t a1, uint32_t a2));
-GAME_ROUTINE(skel_pose_euler_path, 0x150A9000, void(uint32_t a0, uint32_t a1, uint32_t a2));
-GAME_ROUTINE(skel_pose_euler_loop, 0x150A9074, void(uint32_t a0, uint32_t a1, uint32_t a2));
-GAME_ROUTINE(skel_pose_euler_lookups, 0x150A9114, void(uint32_t a0, uint32_t a1, uint32_t a2));
-GAME_ROUTINE(skel_pose_euler_lookup2, 0x150A9198, void(uint32_t a0, uint32_t a1, uint32_t a2));
-GAME_ROUTINE(skel_pose_euler_lookup3, 0x150A9218, void(uint32_t a0, uint32_t a1, uint32_t a2));
-GAME_ROUTINE(skel_pose_euler_rows, 0x150A92A8, void(uint32_t a0, uint32_t a1, uint32_t a2));
-GAME_ROUTINE(skel_pose_compose, 0x150A9400, void(uint32_t a0, uint32_t a1, uint32_t a2));
+GAME_ROUTINE(skel_pose_blend_path, 0x150A8414, void(FloatReg root_z, FloatReg scales_b, Ptr state, Ptr block));
+GAME_ROUTINE(skel_pose_scale_loop, 0x150A84DC, void(uint32_t not_read_a, uint32_t not_read_b, Ptr state));
+GAME_ROUTINE(skel_pose_scale_step, 0x150A851C, void(uint32_t not_read_a, uint32_t not_read_b, Ptr state));
+GAME_ROUTINE(skel_pose_offsets_blend, 0x150A8538, void(uint32_t not_read_a, uint32_t not_read_b, Ptr state));
+GAME_ROUTINE(skel_pose_offsets_present, 0x150A8620, void(uint32_t not_read_a, uint32_t not_read_b, Ptr state));
+GAME_ROUTINE(skel_pose_quaternion_loop, 0x150A863C, void(uint32_t not_read_a, uint32_t not_read_b, Ptr state));
+GAME_ROUTINE(skel_pose_quaternion_row1, 0x150A87E8, void(uint32_t not_read_a, uint32_t not_read_b, Ptr state));
+GAME_ROUTINE(skel_pose_quaternion_row2, 0x150A87FC, void(uint32_t not_read_a, uint32_t not_read_b, Ptr state));
+GAME_ROUTINE(skel_pose_quaternion_tail, 0x150A8808, void(uint32_t not_read_a, uint32_t not_read_b, Ptr state));
+GAME_ROUTINE(skel_pose_euler_path, 0x150A9000, void(uint32_t not_read_a, uint32_t not_read_b, Ptr state));
+GAME_ROUTINE(skel_pose_euler_loop, 0x150A9074, void(uint32_t not_read_a, uint32_t not_read_b, Ptr state));
+GAME_ROUTINE(skel_pose_euler_lookups, 0x150A9114, void(uint32_t not_read_a, uint32_t not_read_b, Ptr state));
+GAME_ROUTINE(skel_pose_euler_lookup2, 0x150A9198, void(uint32_t not_read_a, uint32_t not_read_b, Ptr state));
+GAME_ROUTINE(skel_pose_euler_lookup3, 0x150A9218, void(uint32_t not_read_a, uint32_t not_read_b, Ptr state));
+GAME_ROUTINE(skel_pose_euler_rows, 0x150A92A8, void(uint32_t not_read_a, uint32_t not_read_b, Ptr state));
+GAME_ROUTINE(skel_pose_compose, 0x150A9400, void(uint32_t not_read_a, uint32_t not_read_b, Ptr state));
 GAME_ROUTINE(skel_pose_compose_loop, 0x150A94DC, void());
 // s7 a joint's local matrix, f0-f11 its parent's twelve values, then the
 // joint's callback and the rest of the loop.

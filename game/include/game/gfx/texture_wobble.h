@@ -20,10 +20,10 @@ inline constexpr uint32_t firsts = 0x0A;  // byte per block
 inline constexpr uint32_t paused = 0x0C, phase = 0x0E, speed = 0x10, amplitude = 0x12;
 } // namespace texture_wobble
 
-// (list, asset number, word* first vertex, matches to skip) -> vertex count
-GAME_ROUTINE(dl_count_texture_vertices, 0x1510BF60, uint32_t(Ptr list, Ptr n, uint32_t first_out, uint32_t skip));
-// (asset number, paused, speed, amplitude) -> record, 0 when one exists
-GAME_ROUTINE(texture_wobble_setup, 0x1510C4AC, uint32_t(uint32_t asset, uint32_t paused, uint32_t speed, uint32_t amplitude));
+// -> vertex count.
+GAME_ROUTINE(dl_count_texture_vertices, 0x1510BF60, uint32_t(Ptr list, uint32_t texture, Out first, uint32_t skip));
+// -> record, 0 when one exists.
+GAME_ROUTINE(texture_wobble_setup, 0x1510C4AC, PtrOrNull(uint32_t texture, uint8_t paused, uint16_t speed, uint16_t amplitude));
 GAME_ROUTINE(texture_wobble_update, 0x1510C8A8, void());
 
 } // namespace game

@@ -25,39 +25,34 @@ inline constexpr uint32_t phase = 0x10;      // u16, 12 bits
 inline constexpr uint32_t speed = 0x12;      // s8
 } // namespace wave_state
 
-// (dst, count, state, phase offsets, sp: amplitudes, source)
-GAME_ROUTINE(wave_height_per_vertex, 0x150A6FA0, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5));
-// (dst, count, state, phase offsets, sp: source)
-GAME_ROUTINE(wave_height_uniform, 0x150A70C0, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4));
-// (dst, count, state, colour parameters, sp: phase offsets, source)
-GAME_ROUTINE(wave_height_colour_uniform, 0x150A71C8, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5));
-// (dst, count, state, colour parameters, sp: phase offsets, amplitudes, source)
-GAME_ROUTINE(wave_height_colour_per_vertex, 0x150A7360, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6));
-// (dst, count, state, azimuths, sp: phase offsets, amplitudes, source)
-GAME_ROUTINE(wave_height_normals, 0x150A751C, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6));
+GAME_ROUTINE(wave_height_per_vertex, 0x150A6FA0, void(Out destination, uint32_t count, Out state, Ptr offsets, Ptr amplitudes, Ptr source));
+GAME_ROUTINE(wave_height_uniform, 0x150A70C0, void(Out destination, uint32_t count, Out state, Ptr offsets, Ptr source));
+GAME_ROUTINE(wave_height_colour_uniform, 0x150A71C8, void(Out destination, uint32_t count, Out state, Ptr colours, Ptr offsets, Ptr source));
+GAME_ROUTINE(wave_height_colour_per_vertex, 0x150A7360, void(Out destination, uint32_t count, Out state, Ptr colours, Ptr offsets, Ptr amplitudes, Ptr source));
+GAME_ROUTINE(wave_height_normals, 0x150A751C, void(Out destination, uint32_t count, Out state, Ptr azimuths, Ptr offsets, Ptr amplitudes, Ptr source));
 // Angle in t4 (left masked to 8 bits), table in s6 -> f8; clobbers v1, at.
 GAME_ROUTINE(wave_lookup, 0x150A76F0, void());
-// (destination, byte, count >= 1)
-GAME_ROUTINE(byte_fill, 0x150A7770, void(Out to, uint32_t value, uint32_t count));
+// Count at least 1.
+GAME_ROUTINE(byte_fill, 0x150A7770, void(Out destination, uint8_t value, uint32_t count));
 
-GAME_ROUTINE(wave_height_per_vertex_loop, 0x150A6FE4, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3));
-GAME_ROUTINE(wave_height_per_vertex_apply, 0x150A7068, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3));
-GAME_ROUTINE(wave_height_per_vertex_store, 0x150A7080, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3));
-GAME_ROUTINE(wave_height_uniform_loop, 0x150A7104, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3));
-GAME_ROUTINE(wave_height_uniform_apply, 0x150A717C, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3));
-GAME_ROUTINE(wave_height_colour_uniform_loop, 0x150A723C, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3));
-GAME_ROUTINE(wave_height_colour_uniform_apply, 0x150A72B4, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3));
-GAME_ROUTINE(wave_height_colour_per_vertex_loop, 0x150A73D8, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3));
-GAME_ROUTINE(wave_height_colour_per_vertex_apply, 0x150A745C, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3));
-GAME_ROUTINE(wave_height_colour_per_vertex_store, 0x150A74CC, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3));
-GAME_ROUTINE(wave_height_normals_loop, 0x150A7598, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3));
-GAME_ROUTINE(wave_height_normals_step1, 0x150A75BC, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3));
-GAME_ROUTINE(wave_height_normals_step2, 0x150A75F0, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3));
-GAME_ROUTINE(wave_height_normals_step3, 0x150A760C, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3));
-GAME_ROUTINE(wave_height_normals_step4, 0x150A7624, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3));
-GAME_ROUTINE(wave_height_normals_step5, 0x150A763C, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3));
-GAME_ROUTINE(wave_height_normals_compose, 0x150A7654, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3));
-GAME_ROUTINE(wave_height_normals_flat, 0x150A768C, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3));
-GAME_ROUTINE(wave_height_normals_store, 0x150A769C, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3));
+GAME_ROUTINE(wave_height_per_vertex_loop, 0x150A6FE4, void(Out destination, uint32_t count, Out state, Ptr parameters));
+GAME_ROUTINE(wave_height_per_vertex_apply, 0x150A7068, void(Out destination, uint32_t count, Out state, Ptr parameters));
+GAME_ROUTINE(wave_height_per_vertex_store, 0x150A7080, void(Out destination, uint32_t count, Out state, Ptr parameters));
+GAME_ROUTINE(wave_height_uniform_loop, 0x150A7104, void(Out destination, uint32_t count, Out state, Ptr parameters));
+GAME_ROUTINE(wave_height_uniform_apply, 0x150A717C, void(Out destination, uint32_t count, Out state, Ptr parameters));
+GAME_ROUTINE(wave_height_colour_uniform_loop, 0x150A723C, void(Out destination, uint32_t count, Out state, Ptr parameters));
+GAME_ROUTINE(wave_height_colour_uniform_apply, 0x150A72B4, void(Out destination, uint32_t count, Out state, Ptr parameters));
+GAME_ROUTINE(wave_height_colour_per_vertex_loop, 0x150A73D8, void(Out destination, uint32_t count, Out state, Ptr parameters));
+GAME_ROUTINE(wave_height_colour_per_vertex_apply, 0x150A745C, void(Out destination, uint32_t count, Out state, Ptr parameters));
+GAME_ROUTINE(wave_height_colour_per_vertex_store, 0x150A74CC, void(Out destination, uint32_t count, Out state, Ptr parameters));
+GAME_ROUTINE(wave_height_normals_loop, 0x150A7598, void(Out destination, uint32_t count, Out state, Ptr parameters));
+GAME_ROUTINE(wave_height_normals_step1, 0x150A75BC, void(Out destination, uint32_t count, Out state, Ptr parameters));
+GAME_ROUTINE(wave_height_normals_step2, 0x150A75F0, void(Out destination, uint32_t count, Out state, Ptr parameters));
+GAME_ROUTINE(wave_height_normals_step3, 0x150A760C, void(Out destination, uint32_t count, Out state, Ptr parameters));
+GAME_ROUTINE(wave_height_normals_step4, 0x150A7624, void(Out destination, uint32_t count, Out state, Ptr parameters));
+GAME_ROUTINE(wave_height_normals_step5, 0x150A763C, void(Out destination, uint32_t count, Out state, Ptr parameters));
+GAME_ROUTINE(wave_height_normals_compose, 0x150A7654, void(Out destination, uint32_t count, Out state, Ptr parameters));
+GAME_ROUTINE(wave_height_normals_flat, 0x150A768C, void(Out destination, uint32_t count, Out state, Ptr parameters));
+GAME_ROUTINE(wave_height_normals_store, 0x150A769C, void(Out destination, uint32_t count, Out state, Ptr parameters));
 
 } // namespace game

@@ -30,22 +30,20 @@ inline constexpr vaddr ortho_far = 0x800A2C20;
 inline constexpr vaddr perspective_radians_h = 0x800A2C24;
 inline constexpr vaddr perspective_radians_v = 0x800A2C28;
 
-// (ignored): near and far from the room, and the 2-D projection.
-GAME_ROUTINE(view_set_ortho, 0x1510B070, void());
-// (view, horizontal offset, vertical offset, scale, sp: near or 0)
-GAME_ROUTINE(view_set_perspective, 0x1510B128, void(uint32_t view, float a1, float a2, float a3, float w4));
-// (view, horizontal offset, vertical offset, scale): applies and remembers.
+// Near and far from the room, and the 2-D projection.
+GAME_ROUTINE(view_set_ortho, 0x1510B070, void(uint32_t not_read_a));
+// Near 0: none.
+GAME_ROUTINE(view_set_perspective, 0x1510B128, void(uint32_t view, float dh, float dv, float scale, float near));
+// Applies and remembers.
 GAME_ROUTINE(view_set_angles_saved, 0x1510B32C, void(uint32_t view, float dh, float dv, float scale));
 GAME_ROUTINE(view_angles_replay, 0x1510B3B0, void());
-// (view, near, far; 0 = the room's): applies and remembers.
-GAME_ROUTINE(view_set_clip, 0x1510B458, void(uint32_t view, float a1, float a2));
+// 0: the room's. Applies and remembers.
+GAME_ROUTINE(view_set_clip, 0x1510B458, void(uint32_t view, float near, float far));
 GAME_ROUTINE(view_clip_replay, 0x1510B51C, void());
-// (view, normalisation*, vertical angle, horizontal angle, sp: near, far, scale)
-GAME_ROUTINE(viewport_projection_build, 0x1510B5F8, void(Ptr a0, Out norm, float vangle, float hangle, float near, float far, float scale));
+GAME_ROUTINE(viewport_projection_build, 0x1510B5F8, void(uint32_t view, Out norm, float vangle, float hangle, float near, float far, float scale));
 GAME_ROUTINE(viewports_build_matrices, 0x1510B690, void());
-// (list, view) -> list + 96
-GAME_ROUTINE(gfx_viewport_begin, 0x1510B7B4, uint32_t(Ptr a0, uint32_t view));
-// (view)
-GAME_ROUTINE(view_cone_update, 0x1510B958, uint32_t(Ptr a0));
+// -> list + 96.
+GAME_ROUTINE(gfx_viewport_begin, 0x1510B7B4, Ptr(Out list, uint32_t view));
+GAME_ROUTINE(view_cone_update, 0x1510B958, void(uint32_t view));
 
 } // namespace game

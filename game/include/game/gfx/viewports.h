@@ -84,29 +84,24 @@ inline constexpr vaddr light_blend_normal = 0x80096914;
 inline constexpr vaddr light_pitch_radians = 0x80096918;
 inline constexpr vaddr light_yaw_radians = 0x8009691C;
 
-// (layout, projection argument): allocates and sets up the records.
-GAME_ROUTINE(viewports_setup, 0x1501A220, void(uint32_t layout, uint32_t projection_arg));
-// (record index, layout, depth range, flag)
-GAME_ROUTINE(viewport_init, 0x1501A8C0, void(Ptr a0, uint32_t layout, uint32_t z, uint32_t flag));
-// (record index) -> 1 when the view box lies on the drawable screen.
-GAME_ROUTINE(viewport_fits_screen, 0x1501AE94, uint32_t(uint32_t a0));
-// (left*, top*, right*, bottom*): clamps the floats to the drawable screen.
+// Allocates and sets up the records.
+GAME_ROUTINE(viewports_setup, 0x1501A220, void(int32_t layout, uint32_t projection));
+GAME_ROUTINE(viewport_init, 0x1501A8C0, void(uint32_t index, uint32_t layout, uint32_t depth, int16_t flag));
+// -> 1 when the view box lies on the drawable screen.
+GAME_ROUTINE(viewport_fits_screen, 0x1501AE94, uint32_t(uint32_t index));
+// Clamps the floats to the drawable screen.
 GAME_ROUTINE(screen_rect_clamp, 0x1501AF44, void(Out left, Out top, Out right, Out bottom));
-// (record index, layout): angles that show the layout's picture in the box.
-GAME_ROUTINE(viewport_fit_angles, 0x1501B0A0, void(Ptr a0, uint32_t layout));
-// (list, viewport or 0xFF, -, -, sp: bottom limit, mode) -> list
-GAME_ROUTINE(gfx_set_scissor, 0x1501A490, uint32_t(Ptr a0, int16_t view, uint32_t a2, uint32_t a3, int32_t bottom_limit, uint32_t mode));
-// (list) -> list: the colour image of the current frame.
-GAME_ROUTINE(gfx_set_framebuffer, 0x1501A680, uint32_t(Ptr a0));
-// (list, x0, y0, x1, sp: y1) -> list
-GAME_ROUTINE(gfx_fill_rect, 0x1501A6CC, uint32_t(Ptr a0, uint32_t x0, uint32_t y0, uint32_t x1, uint32_t w4));
-// (viewport, x, y, z, sp: screen x*, screen y*, depth*)
+// Angles that show the layout's picture in the box.
+GAME_ROUTINE(viewport_fit_angles, 0x1501B0A0, void(uint32_t index, uint32_t layout));
+// View 0xFF: the whole screen.
+GAME_ROUTINE(gfx_set_scissor, 0x1501A490, Ptr(Out list, int16_t view, uint32_t not_read_a, uint32_t not_read_b, int32_t bottom_limit, uint32_t mode));
+// The colour image of the current frame.
+GAME_ROUTINE(gfx_set_framebuffer, 0x1501A680, Ptr(Out list));
+GAME_ROUTINE(gfx_fill_rect, 0x1501A6CC, Ptr(Out list, uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1));
 GAME_ROUTINE(view_project_point, 0x1501A764,
-             void(PtrOrNull viewport, float x, float y, float z, Out screen_x, Out screen_y, Out depth));
-// (record index)
-GAME_ROUTINE(viewport_cull_planes_setup, 0x1501B22C, float(uint32_t a0));
-// (viewport)
-GAME_ROUTINE(view_light_dir_update, 0x1501B320, void(uint32_t v));
-GAME_ROUTINE(view_light_dir_step, 0x1501B640, void(uint32_t a0));
+             void(int16_t viewport, float x, float y, float z, Out screen_x, Out screen_y, Out depth));
+GAME_ROUTINE(viewport_cull_planes_setup, 0x1501B22C, void(uint32_t index));
+GAME_ROUTINE(view_light_dir_update, 0x1501B320, void(uint32_t view));
+GAME_ROUTINE(view_light_dir_step, 0x1501B640, void(uint32_t view));
 
 } // namespace game

@@ -30,11 +30,8 @@ inline constexpr uint32_t no_geometry_room = 5;
 inline constexpr uint32_t texture_scroll_room = 53;
 } // namespace world_pass_state
 
-// (list, view) -> list
-GAME_ROUTINE(func_1510B9D0, 0x1510B9D0, uint32_t(uint32_t a0, uint32_t a1));
-// (view)
+GAME_ROUTINE(func_1510B9D0, 0x1510B9D0, Ptr(Out list, int16_t view));
 GAME_ROUTINE(level_colour_pulse, 0x1510CB10, void(uint32_t view));
-// (list, prim alpha, env alpha, view) -> list
-GAME_ROUTINE(gfx_level_colours, 0x1510CDB8, uint32_t(Ptr a0, uint32_t pa, uint32_t ea, uint32_t v));
+GAME_ROUTINE(gfx_level_colours, 0x1510CDB8, Ptr(Out list, uint32_t prim_alpha, uint32_t env_alpha, uint32_t view));
 
 } // namespace game

@@ -30,10 +30,9 @@ inline constexpr uint16_t combine_1 = 0x0008, combine_2 = 0x0010, combine_4 = 0x
 inline constexpr vaddr sprite_headers = 0x8008CA4C;   // game data: SpriteHeader* per kind
 inline constexpr vaddr view0_yaw_sin = 0x800DD1D0;    // float, then the cosine
 
-// (list, object, view) -> list
-GAME_ROUTINE(sprite_quad_draw, 0x150A6860, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2));
-GAME_ROUTINE(sprite_quad_vertices, 0x150A6A5C, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2));
-GAME_ROUTINE(sprite_quad_prim, 0x150A6E3C, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2));
-GAME_ROUTINE(sprite_quad_geometry, 0x150A6F2C, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2));
+GAME_ROUTINE(sprite_quad_draw, 0x150A6860, Ptr(Out list, Out object, int32_t view));
+GAME_ROUTINE(sprite_quad_vertices, 0x150A6A5C, Ptr(Out list, Out object, int32_t view));
+GAME_ROUTINE(sprite_quad_prim, 0x150A6E3C, Ptr(Out list, Out object, int32_t view));
+GAME_ROUTINE(sprite_quad_geometry, 0x150A6F2C, Ptr(Out list, Out object, int32_t view));
 
 } // namespace game

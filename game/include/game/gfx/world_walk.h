@@ -37,10 +37,9 @@ inline constexpr uint32_t vertex = 0x01, block_load = 0x02, other_mode = 0x04, c
                           tiles = 0x20;
 } // namespace compact_flag
 
-// (world list, output pointer, view matrix*, -, sp: -, view mask 1 << view)
-// -> the output pointer after the compacted world list (its end command is
-// not copied). Needs the active set's tree (set 0).
-GAME_ROUTINE(world_dl_build_visible, 0x150A5378, Ptr(uint32_t a0, uint32_t a1, Ptr matrix, uint32_t a3, uint32_t w4, uint32_t mask));
+// mask: 1 << view. -> the output pointer after the compacted world list (its
+// end command is not copied). Needs the active set's tree (set 0).
+GAME_ROUTINE(world_dl_build_visible, 0x150A5378, Ptr(Ptr world, Out output, Ptr matrix, uint32_t not_read_a, uint32_t not_read_b, uint32_t mask));
 // The walk, with the frame open: s0 the world list, a1 the output, s2 the
 // view mask, s3 the node, s4 1 while corners are tested, s5 the end of the
 // wholly visible subtree taken without tests, s6 and s7 the visibility
@@ -64,36 +63,36 @@ GAME_ROUTINE(view_corner_outcode, 0x150A5AB8, void());
 // cursor, s7 the visibility bytes' end, t0 and t1 the current command's
 // words (the opcode entries process it, then go on with the next). Each
 // ends through compact_end: v0 = the output pointer after the last command.
-GAME_ROUTINE(compact_next_command, 0x150A579C, uint32_t(uint32_t a0, uint32_t a1));
-GAME_ROUTINE(compact_emit_current, 0x150A5790, uint32_t(uint32_t a0, uint32_t a1));
-GAME_ROUTINE(compact_emit_loaded, 0x150A5798, uint32_t(uint32_t a0, uint32_t a1));
-GAME_ROUTINE(compact_four_triangles, 0x150A576C, uint32_t(uint32_t a0, uint32_t a1));
-GAME_ROUTINE(compact_one_triangle, 0x150A5740, uint32_t(uint32_t a0, uint32_t a1));
-GAME_ROUTINE(compact_two_triangles, 0x150A5708, uint32_t(uint32_t a0, uint32_t a1));
-GAME_ROUTINE(compact_vertex, 0x150A593C, uint32_t(uint32_t a0, uint32_t a1));
-GAME_ROUTINE(compact_load_block, 0x150A5948, uint32_t(uint32_t a0, uint32_t a1));
-GAME_ROUTINE(compact_other_mode, 0x150A595C, uint32_t(uint32_t a0, uint32_t a1));
-GAME_ROUTINE(compact_combine, 0x150A5978, uint32_t(uint32_t a0, uint32_t a1));
-GAME_ROUTINE(compact_texture_image, 0x150A5994, uint32_t(uint32_t a0, uint32_t a1));
-GAME_ROUTINE(compact_set_tile, 0x150A59B8, uint32_t(uint32_t a0, uint32_t a1));
-GAME_ROUTINE(compact_tile_size, 0x150A59EC, uint32_t(uint32_t a0, uint32_t a1));
-GAME_ROUTINE(compact_texture, 0x150A5A20, uint32_t(uint32_t a0, uint32_t a1));
-GAME_ROUTINE(compact_load_palette, 0x150A5A40, uint32_t(uint32_t a0, uint32_t a1));
+GAME_ROUTINE(compact_next_command, 0x150A579C, Ptr(uint32_t not_read_a, Out output));
+GAME_ROUTINE(compact_emit_current, 0x150A5790, Ptr(uint32_t not_read_a, Out output));
+GAME_ROUTINE(compact_emit_loaded, 0x150A5798, Ptr(uint32_t not_read_a, Out output));
+GAME_ROUTINE(compact_four_triangles, 0x150A576C, Ptr(uint32_t not_read_a, Out output));
+GAME_ROUTINE(compact_one_triangle, 0x150A5740, Ptr(uint32_t not_read_a, Out output));
+GAME_ROUTINE(compact_two_triangles, 0x150A5708, Ptr(uint32_t not_read_a, Out output));
+GAME_ROUTINE(compact_vertex, 0x150A593C, Ptr(uint32_t not_read_a, Out output));
+GAME_ROUTINE(compact_load_block, 0x150A5948, Ptr(uint32_t not_read_a, Out output));
+GAME_ROUTINE(compact_other_mode, 0x150A595C, Ptr(uint32_t not_read_a, Out output));
+GAME_ROUTINE(compact_combine, 0x150A5978, Ptr(uint32_t not_read_a, Out output));
+GAME_ROUTINE(compact_texture_image, 0x150A5994, Ptr(uint32_t not_read_a, Out output));
+GAME_ROUTINE(compact_set_tile, 0x150A59B8, Ptr(uint32_t not_read_a, Out output));
+GAME_ROUTINE(compact_tile_size, 0x150A59EC, Ptr(uint32_t not_read_a, Out output));
+GAME_ROUTINE(compact_texture, 0x150A5A20, Ptr(uint32_t not_read_a, Out output));
+GAME_ROUTINE(compact_load_palette, 0x150A5A40, Ptr(uint32_t not_read_a, Out output));
 // Closes the frame; v0 = a1.
-GAME_ROUTINE(compact_end, 0x150A5A48, uint32_t(uint32_t a0, uint32_t out));
+GAME_ROUTINE(compact_end, 0x150A5A48, Ptr(uint32_t not_read_a, Ptr output));
 // Writes the held state (in the frame at sp) at a1 and advances it, then
 // clears the held state and s5. Writes stop at the frame list's end.
-GAME_ROUTINE(dl_state_flush, 0x150A5828, void(uint32_t a0, uint32_t a1));
+GAME_ROUTINE(dl_state_flush, 0x150A5828, void(uint32_t not_read_a, Out output));
 
-// (view n): sets bit n of every node's low y word from the view's row of
-// the visibility table (camera_regions[n]). Does nothing without a tree, a
-// table, or for a row the table does not have.
-GAME_ROUTINE(region_visibility_decode, 0x150A6760, void(uint32_t view));
+// Sets bit n of every node's low y word from view n's row of the visibility
+// table (camera_regions[n]). Does nothing without a tree, a table, or for a
+// row the table does not have.
+GAME_ROUTINE(region_visibility_decode, 0x150A6760, void(int32_t view));
 // Inside the decode: a0 the view, t0 the node, t1 the bit counter (0..7),
 // t2 the symbol, t3 the stream byte index, t4 its bits not yet read, t5
 // that byte, t6 the code-tree node (_symbol), t7 the symbols left in the
 // row.
-GAME_ROUTINE(region_visibility_node, 0x150A67C8, void(uint32_t a0));
-GAME_ROUTINE(region_visibility_symbol, 0x150A67D0, void(uint32_t a0));
+GAME_ROUTINE(region_visibility_node, 0x150A67C8, void(uint32_t view));
+GAME_ROUTINE(region_visibility_symbol, 0x150A67D0, void(uint32_t view));
 
 } // namespace game

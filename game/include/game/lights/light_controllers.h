@@ -171,7 +171,7 @@ GAME_ROUTINE(light_follow_char_step, 0x15163F50, uint32_t(Ptr controller, Ptr b)
 GAME_ROUTINE(char_is_other_live, 0x15161238, uint32_t(Ptr c, uint32_t a1));      // (character, other)
 GAME_ROUTINE(light_follow_chain_pulse, 0x15163CD0, uint32_t(uint32_t controller));
 GAME_ROUTINE(light_place_on_dbobj, 0x1516441C, void(Ptr controller, Ptr b));  // (controller, block)
-GAME_ROUTINE(light_place_swung, 0x151644F4, float(uint32_t controller, Ptr pivot, float a2, float a3, float w4));  // (controller, pivot, arm, angle x, sp: angle z)
+GAME_ROUTINE(light_place_swung, 0x151644F4, void(uint32_t controller, Ptr pivot, float a2, float a3, float w4));  // (controller, pivot, arm, angle x, sp: angle z)
 // The ambient pulse handler object.
 GAME_ROUTINE(ambient_pulse_spawn, 0x15162110, uint32_t());
 GAME_ROUTINE(ambient_pulse_update, 0x151621B8, float(Ptr b));

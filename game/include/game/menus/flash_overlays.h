@@ -23,12 +23,9 @@ inline constexpr uint32_t update_handler = 57;
 inline constexpr uint32_t draw_handler = 3;
 } // namespace flash_overlay
 
-// (red, green, blue, alpha, sp+0x10 lifetime, sp+0x14 view, sp+0x18 tag,
-// sp+0x1C group): nothing for a lifetime of 0 or less.
-GAME_ROUTINE(flash_overlay_create, 0x15182670, void(uint32_t red, uint32_t green, uint32_t blue, uint32_t alpha, uint32_t w4, uint32_t view, uint32_t tag, uint32_t group));
-// (object).
+// Nothing for a lifetime of 0 or less.
+GAME_ROUTINE(flash_overlay_create, 0x15182670, void(uint8_t red, uint8_t green, uint8_t blue, uint8_t alpha, int16_t lifetime, uint8_t view, uint8_t tag, uint32_t group));
 GAME_ROUTINE(flash_overlay_update, 0x15182748, void(Out object));
-// (list, object, view) -> list.
-GAME_ROUTINE(flash_overlay_draw, 0x15182768, uint32_t(Ptr list, Ptr object, uint32_t view));
+GAME_ROUTINE(flash_overlay_draw, 0x15182768, Ptr(Out list, Ptr object, int16_t view));
 
 } // namespace game

@@ -140,21 +140,20 @@ GAME_ROUTINE(frontend_press_to_menu, 0x151E4DD8, void());
 GAME_ROUTINE(intro_page_update, 0x151E4264, void());
 GAME_ROUTINE(frontend_goto_screen10, 0x151E4DC4, void());
 
-// Texts and the frame hooks. (bank).
-GAME_ROUTINE(frontend_messages_load, 0x151E6964, void(uint32_t n));
+// Texts and the frame hooks.
+GAME_ROUTINE(frontend_messages_load, 0x151E6964, void(int32_t bank));
 GAME_ROUTINE(frontend_message_reset, 0x151E6BFC, void());
-// (list) -> list.
-GAME_ROUTINE(frontend_overlay_text, 0x151E84B0, uint32_t(Ptr a0));
-GAME_ROUTINE(frontend_view_hook, 0x151E8620, uint32_t(uint32_t start));
+GAME_ROUTINE(frontend_overlay_text, 0x151E84B0, Ptr(Out list));
+GAME_ROUTINE(frontend_view_hook, 0x151E8620, Ptr(Out list));
 GAME_ROUTINE(frontend_sound_mode_apply, 0x151E7E9C, void());
 
-// The carousel camera: (camera index).
+// The carousel camera.
 GAME_ROUTINE(frontend_carousel_update, 0x151E6C1C, void(uint32_t index));
 GAME_ROUTINE(frontend_scenery_set, 0x151E7DC0, void());
 
-// Panels over the scene and the fade fill: (list) -> list.
-GAME_ROUTINE(demo_overlay_view, 0x151EC1F0, uint32_t(Ptr list));
-GAME_ROUTINE(pulse_panel_view, 0x151ED09C, uint32_t(Ptr a0));
-GAME_ROUTINE(frontend_fade_fill, 0x151ED1E0, uint32_t(Ptr list));
+// Panels over the scene and the fade fill.
+GAME_ROUTINE(demo_overlay_view, 0x151EC1F0, Ptr(Out list));
+GAME_ROUTINE(pulse_panel_view, 0x151ED09C, Ptr(Out list));
+GAME_ROUTINE(frontend_fade_fill, 0x151ED1E0, Ptr(Out list));
 
 } // namespace game

@@ -56,24 +56,19 @@ inline constexpr vaddr setup_dl = 0x8008D018;
 inline constexpr vaddr images = 0x80090298;
 } // namespace iris_data
 
-// (mode, x, y, z as float bits, sp+0x10 view): mode 0 projects a world
-// point, other modes take (x, y) as a screen point.
-GAME_ROUTINE(iris_set_center, 0x1517F814, void(uint32_t mode, float a1, float a2, float a3, Ptr v));
+// Mode 0 projects a world point, other modes take (x, y) as a screen point.
+GAME_ROUTINE(iris_set_center, 0x1517F814, void(uint32_t mode, float x, float y, float z, uint32_t view));
 // Once a frame while the game runs.
 GAME_ROUTINE(iris_wipe_update, 0x151814FC, void());
-// (view) -> 1 when the closure is exactly 0.0.
-GAME_ROUTINE(iris_is_clear, 0x15181CC8, uint32_t(uint32_t a0));
-// (view, mode).
-GAME_ROUTINE(iris_scope_set, 0x15181D00, void(Ptr v, uint32_t mode));
-// (view).
-GAME_ROUTINE(iris_death_start, 0x15181D70, void(Ptr v));
-GAME_ROUTINE(iris_off, 0x15181DC8, void(Ptr v));
-// (view): at room entry, the iris-in, or in a multiplayer room a fade-in.
-GAME_ROUTINE(viewport_fx_reset, 0x15181E18, void(PtrOrNull v));
-// (list, view) -> list.
-GAME_ROUTINE(iris_draw, 0x15180580, uint32_t(uint32_t list, uint32_t v));
-// (list, size in pixels, texture size in texels, x offset (float bits),
-// sp+0x10 y offset (float bits), sp+0x14 view) -> list + 72.
-GAME_ROUTINE(iris_circle_draw, 0x1517FB9C, uint32_t(Ptr a0, uint32_t n, uint32_t m, float a3, float w4, Ptr v));
+// -> 1 when the closure is exactly 0.0.
+GAME_ROUTINE(iris_is_clear, 0x15181CC8, uint32_t(uint32_t view));
+GAME_ROUTINE(iris_scope_set, 0x15181D00, void(uint32_t view, uint8_t mode));
+GAME_ROUTINE(iris_death_start, 0x15181D70, void(uint32_t view));
+GAME_ROUTINE(iris_off, 0x15181DC8, void(uint32_t view));
+// At room entry, the iris-in, or in a multiplayer room a fade-in.
+GAME_ROUTINE(viewport_fx_reset, 0x15181E18, void(uint32_t view));
+GAME_ROUTINE(iris_draw, 0x15180580, Ptr(Out list, uint32_t view));
+// size in pixels, texels in texels. -> list + 72.
+GAME_ROUTINE(iris_circle_draw, 0x1517FB9C, Ptr(Out list, uint32_t size, uint32_t texels, float x_offset, float y_offset, uint32_t view));
 
 } // namespace game

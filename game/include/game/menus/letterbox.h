@@ -21,7 +21,6 @@ inline constexpr vaddr top_edge_image = 0x800902C8;
 inline constexpr vaddr bottom_edge_image = 0x800902CC;
 } // namespace letterbox_data
 
-// (list) -> list.
-GAME_ROUTINE(letterbox_draw, 0x15181EE0, uint32_t(uint32_t list));
+GAME_ROUTINE(letterbox_draw, 0x15181EE0, Ptr(Out list));
 
 } // namespace game

@@ -86,19 +86,19 @@ inline vaddr match_option(uint32_t k) { return match::menu_options + k; }
 // are taken out of both participant tables; the count is left to the caller.
 void match_drop_partner_entries(uint8_t* rdram);
 
-// () -> free_for_all.
+// -> free_for_all.
 GAME_ROUTINE(mp_free_for_all, 0x151E564C, uint32_t());
-// (player) -> its side, or the index itself outside multiplayer.
-GAME_ROUTINE(mp_player_setting, 0x151E5F64, uint32_t(uint32_t index));
-// () -> the number of player views.
+// -> its side, or the index itself outside multiplayer.
+GAME_ROUTINE(mp_player_setting, 0x151E5F64, uint32_t(uint32_t player));
+// -> the number of player views.
 GAME_ROUTINE(mp_active_player_count, 0x151E5FAC, uint32_t());
 GAME_ROUTINE(controller_map_reset, 0x151E557C, void());
 GAME_ROUTINE(frontend_flag_clear, 0x151E562C, void());
 GAME_ROUTINE(frontend_record_clear, 0x151E5034, void());
-// () -> 1 when the round is over; places ranked.
+// -> 1 when the round is over; places ranked.
 GAME_ROUTINE(func_151E565C, 0x151E565C, uint32_t());
 
-// Round start: () ; (four-word array or 0) -> partner count ; ().
+// Round start; -> partner count.
 GAME_ROUTINE(game_round_start, 0x151E2834, void());
 GAME_ROUTINE(mp_partner_slots, 0x151E24F0, uint32_t(OutOrNull list));
 GAME_ROUTINE(game_kind_start, 0x151E4314, void());
@@ -114,7 +114,7 @@ GAME_ROUTINE(slot_screen_update, 0x151DFF38, void());
 GAME_ROUTINE(setup_preset_load, 0x151E22BC, void());
 GAME_ROUTINE(func_151E2404, 0x151E2404, void());
 
-// (attacker, victim, damage kind): credits a hit of a multiplayer round.
+// Credits a hit of a multiplayer round.
 GAME_ROUTINE(mp_hit_record, 0x151E5FF4, void(Ptr attacker, Ptr victim, uint32_t kind));
 
 } // namespace game

@@ -30,26 +30,21 @@ inline constexpr vaddr digit_images = 0x80090074;     // game data: 10 words
 inline constexpr int32_t largest_number = 9999999;
 } // namespace overlay
 
-// (model id, animation set, animation id, speed bits) -> record or 0.
-GAME_ROUTINE(menu_model_create, 0x151ED90C, uint32_t(Ptr model, uint32_t set, uint32_t animation, float speed));
-// (record or 0).
-GAME_ROUTINE(menu_model_free, 0x151EDB58, void(Ptr a0));
-// (list, record, x bits, y bits, sp+0x10 scale bits) -> list.
-GAME_ROUTINE(menu_model_draw, 0x151EDBDC, uint32_t(Ptr list, Out a1, float a2, float a3, float w4));
+// -> record or 0.
+GAME_ROUTINE(menu_model_create, 0x151ED90C, PtrOrNull(uint32_t model, uint8_t set, uint32_t animation, float speed));
+GAME_ROUTINE(menu_model_free, 0x151EDB58, void(PtrOrNull model));
+GAME_ROUTINE(menu_model_draw, 0x151EDBDC, Ptr(Out list, Out model, float x, float y, float scale));
 
-// (list) -> list: the per-view routine of play.
-GAME_ROUTINE(ingame_overlay_draw, 0x151EB06C, uint32_t(Ptr list));
-// (list, x, y, value) -> list.
-GAME_ROUTINE(big_number_draw, 0x151EADFC, uint32_t(Ptr a0, uint32_t a1, uint32_t a2, uint32_t a3));
+// The per-view routine of play.
+GAME_ROUTINE(ingame_overlay_draw, 0x151EB06C, Ptr(Out list));
+GAME_ROUTINE(big_number_draw, 0x151EADFC, Ptr(Out list, uint32_t x, uint32_t y, uint32_t value));
 
-// (list, first row y, alpha, live) -> list ; (list) -> list.
-GAME_ROUTINE(mp_stats_table_draw, 0x151EA15C, uint32_t(Ptr a0, uint32_t row, uint32_t alpha, uint32_t a3));
-GAME_ROUTINE(mp_stats_view, 0x151EB930, uint32_t(Ptr a0));
+GAME_ROUTINE(mp_stats_table_draw, 0x151EA15C, Ptr(Out list, uint32_t row, uint32_t alpha, uint32_t live));
+GAME_ROUTINE(mp_stats_view, 0x151EB930, Ptr(Out list));
 
-// The main menu's pages: (list) -> list ; (list, saved room) -> list ;
-// (list) -> list.
-GAME_ROUTINE(menu_page_view, 0x151EC3E8, uint32_t(Ptr a0));
-GAME_ROUTINE(slot_picture_draw, 0x151EEBE8, uint32_t(Ptr a0, uint32_t room));
-GAME_ROUTINE(mp_menu_pages_draw, 0x151EC648, uint32_t(Ptr a0));
+// The main menu's pages.
+GAME_ROUTINE(menu_page_view, 0x151EC3E8, Ptr(Out list));
+GAME_ROUTINE(slot_picture_draw, 0x151EEBE8, Ptr(Out list, uint32_t room));
+GAME_ROUTINE(mp_menu_pages_draw, 0x151EC648, Ptr(Out list));
 
 } // namespace game

@@ -10,11 +10,9 @@ namespace game {
 
 inline constexpr uint32_t texture_memory_bytes = 4096;
 
-// (list, header, centre x, centre y, columns, rows, scale, first-image
-// offset) -> list: an offset below 0 scales only the height.
-GAME_ROUTINE(frontend_panel_draw, 0x151ED430, uint32_t(Ptr list, Ptr header, uint32_t centre_x, uint32_t centre_y, uint32_t w4, uint32_t w5, float w6, uint32_t w7));
-// (list, header, int* load units of one piece) -> list: the load and render
-// tiles of the pieces.
-GAME_ROUTINE(panel_tiles_setup, 0x151ED29C, uint32_t(Ptr a0, Ptr header, Out units_out));
+// An offset below 0 scales only the height.
+GAME_ROUTINE(frontend_panel_draw, 0x151ED430, Ptr(Out list, Ptr header, int32_t centre_x, int32_t centre_y, uint32_t columns, uint32_t rows, float scale, int32_t offset));
+// The load and render tiles of the pieces; units: the load units of one piece.
+GAME_ROUTINE(panel_tiles_setup, 0x151ED29C, Ptr(Out list, Ptr header, Out units));
 
 } // namespace game

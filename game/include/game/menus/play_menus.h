@@ -34,8 +34,8 @@ inline constexpr int32_t untouched_ticks = 2401;
 
 GAME_ROUTINE(pause_menu_update, 0x151DDC20, void());
 
-// (argument): fades the round out.
-GAME_ROUTINE(round_end, 0x151E53E8, void(uint32_t argument));
+// Fades the round out.
+GAME_ROUTINE(round_end, 0x151E53E8, void(uint8_t argument));
 GAME_ROUTINE(mp_round_finish, 0x151E4BD8, void());
 GAME_ROUTINE(mp_results_screen, 0x151E43DC, void());
 GAME_ROUTINE(results_page_direct, 0x151E2284, void());

@@ -23,11 +23,10 @@ inline constexpr uint16_t team_numbers = 0x0008, tally_rows = 0x0001, carrier_si
 inline constexpr uint32_t max_teams = 4;  // one saved score per team
 } // namespace score_display
 
-// (list, base y in 10.2, highlight team or -1, load flag, sp: live flag) -> list
-GAME_ROUTINE(mp_tally_marks_draw, 0x151E966C, uint32_t(Ptr a0, uint32_t base, uint32_t highlight, uint32_t load, uint32_t w4));
-// (list, base y in 10.2, live flag) -> list
-GAME_ROUTINE(mp_side_counts_draw, 0x151E9D18, uint32_t(Ptr a0, uint32_t base, uint32_t a2));
-// (list, unused, HUD alpha) -> list
-GAME_ROUTINE(mp_round_hud_draw, 0x151E89A0, uint32_t(Ptr a0, uint32_t a1, uint32_t alpha));
+// base y in 10.2; highlight team or -1.
+GAME_ROUTINE(mp_tally_marks_draw, 0x151E966C, Ptr(Out list, uint32_t base, int32_t highlight, int8_t load, uint8_t live));
+// base y in 10.2.
+GAME_ROUTINE(mp_side_counts_draw, 0x151E9D18, Ptr(Out list, uint32_t base, uint32_t live));
+GAME_ROUTINE(mp_round_hud_draw, 0x151E89A0, Ptr(Out list, uint32_t not_read_a, uint8_t alpha));
 
 } // namespace game

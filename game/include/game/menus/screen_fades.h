@@ -44,31 +44,27 @@ inline constexpr uint32_t screen_fx_views = 4;
 // arrays hold.
 uint32_t screen_fx_view_count(uint8_t* rdram);
 
-// (red, green, blue, duration, sp+0x10 kind, sp+0x14 channel): a repeat of
-// a finished fade of the same kind changes nothing.
-GAME_ROUTINE(fade_start, 0x1517EE40, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t duration, uint32_t w4, uint32_t c));
-// (channel) -> level 0..255.
-GAME_ROUTINE(fade_level, 0x1517EF00, uint32_t(uint32_t c));
-// (channel) -> 1 when the level is 255.
-GAME_ROUTINE(fade_is_full, 0x1517EFAC, uint32_t(uint32_t a0));
-// (channel) -> 1 when the timer has reached the duration.
-GAME_ROUTINE(fade_is_done, 0x1517F40C, uint32_t(uint32_t c));
-// (channel): the timer moves on by this frame's ticks.
-GAME_ROUTINE(fade_tick, 0x1517F448, void(uint32_t c));
-// (list, channel) -> list: the view covered at the fade's level.
-GAME_ROUTINE(fade_draw, 0x1517F3A0, uint32_t(uint32_t list, uint32_t c));
-// () -> 1 when every view shows a fade or an iris.
+// A repeat of a finished fade of the same kind changes nothing.
+GAME_ROUTINE(fade_start, 0x1517EE40, void(uint8_t red, uint8_t green, uint8_t blue, int32_t duration, int8_t kind, uint32_t channel));
+// -> level 0..255.
+GAME_ROUTINE(fade_level, 0x1517EF00, uint32_t(uint32_t channel));
+// -> 1 when the level is 255.
+GAME_ROUTINE(fade_is_full, 0x1517EFAC, uint32_t(uint32_t channel));
+// -> 1 when the timer has reached the duration.
+GAME_ROUTINE(fade_is_done, 0x1517F40C, uint32_t(uint32_t channel));
+// The timer moves on by this frame's ticks.
+GAME_ROUTINE(fade_tick, 0x1517F448, void(uint32_t channel));
+// The view covered at the fade's level.
+GAME_ROUTINE(fade_draw, 0x1517F3A0, Ptr(Out list, uint32_t channel));
+// -> 1 when every view shows a fade or an iris.
 GAME_ROUTINE(fade_all_views_active, 0x1517EFDC, uint32_t());
 
-// (red, green, blue, alpha, sp+0x10 ticks, sp+0x14 view).
-GAME_ROUTINE(screen_tint_set, 0x1517F488, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t v));
-// (list, view) -> list.
-GAME_ROUTINE(screen_tint_draw, 0x1517F4D8, uint32_t(uint32_t list, uint32_t v));
+GAME_ROUTINE(screen_tint_set, 0x1517F488, void(uint8_t red, uint8_t green, uint8_t blue, uint8_t alpha, uint16_t ticks, uint32_t view));
+GAME_ROUTINE(screen_tint_draw, 0x1517F4D8, Ptr(Out list, uint32_t view));
 GAME_ROUTINE(screen_tint_tick, 0x1517F75C, void());
-// (colour index, ticks, phase step, alpha, sp+0x10 wave flag).
-GAME_ROUTINE(screen_pulse_start, 0x1517F720, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4));
-// (list) -> list: over view 0.
-GAME_ROUTINE(screen_pulse_draw, 0x1517F564, uint32_t(uint32_t list));
+GAME_ROUTINE(screen_pulse_start, 0x1517F720, void(uint8_t colour, uint16_t ticks, uint8_t step, uint8_t alpha, uint8_t wave));
+// Over view 0.
+GAME_ROUTINE(screen_pulse_draw, 0x1517F564, Ptr(Out list));
 GAME_ROUTINE(screen_pulse_tick, 0x1517F7B4, void());
 
 } // namespace game

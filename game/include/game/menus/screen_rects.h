@@ -37,15 +37,14 @@ inline constexpr uint32_t side_icons_narrow_a = 3345;
 inline constexpr uint32_t side_icons_narrow_b = 3346;
 } // namespace score_assets
 
-// (list, alpha, red, green, blue, view) -> list + 40: render state and one
-// fill over the view's rectangle.
-GAME_ROUTINE(viewport_fill_rect, 0x1517F08C, uint32_t(Ptr a0, uint32_t alpha, uint32_t red, uint32_t green, uint32_t blue, uint32_t w5));
-// (list, x0, y0, x1, y1, view) -> list + 8, or list when the rectangle does
-// not overlap the view: one fill cut to the view; corners in any order.
-GAME_ROUTINE(fill_rect_clipped, 0x1517F9F4, uint32_t(Ptr a0, uint32_t x0, uint32_t y0, uint32_t x1, uint32_t w4, uint32_t w5));
-// (list, x0, y0, x1, y1 in 10.2 layout units, tile, s, t, dsdx, dtdy) ->
-// list + 24: scaled to the frame, clipped at the left and top.
-GAME_ROUTINE(hud_texrect, 0x151E86E4, uint32_t(Ptr a0, uint32_t x0, uint32_t y0, uint32_t x1, uint32_t w4, uint32_t tile, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9));
+// -> list + 40: render state and one fill over the view's rectangle.
+GAME_ROUTINE(viewport_fill_rect, 0x1517F08C, Ptr(Out list, uint8_t alpha, uint8_t red, uint8_t green, uint8_t blue, uint32_t view));
+// -> list + 8, or list when the rectangle does not overlap the view: one fill
+// cut to the view; corners in any order.
+GAME_ROUTINE(fill_rect_clipped, 0x1517F9F4, Ptr(Out list, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t view));
+// Corners in 10.2 layout units. -> list + 24: scaled to the frame, clipped at
+// the left and top.
+GAME_ROUTINE(hud_texrect, 0x151E86E4, Ptr(Out list, uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1, uint32_t tile, uint32_t s, uint32_t t, uint32_t dsdx, uint32_t dtdy));
 
 // The score displays' texture loads into tile 0: a 32-row RGBA32 texture 16
 // or 32 texels wide (after a pipe sync when asked), and a 64 × 64 4-bit icon

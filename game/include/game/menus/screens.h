@@ -50,12 +50,11 @@ void presenter_speech(uint8_t* rdram, recomp_context* ctx, uint32_t line);
 GAME_ROUTINE(options_screen_update, 0x151DF1BC, void());
 // Screen 2 of group 0.
 GAME_ROUTINE(chapter_screen_update, 0x151DF574, void());
-// (enable mask, ring, arrows, alpha, highlight).
-GAME_ROUTINE(func_151E3344, 0x151E3344, void(uint32_t mask, uint32_t a1, uint32_t a2, uint32_t alpha, uint32_t w4));
+GAME_ROUTINE(func_151E3344, 0x151E3344, void(uint32_t mask, uint32_t ring, uint32_t arrows, uint32_t alpha, uint32_t highlight));
 
-// The code keyboard: load once per entry; (list) -> list every view.
-GAME_ROUTINE(code_keys_load, 0x151EDF4C, uint32_t());
-GAME_ROUTINE(code_entry_update, 0x151EE184, uint32_t(uint32_t list));
+// The code keyboard: loaded once per entry; drawn every view.
+GAME_ROUTINE(code_keys_load, 0x151EDF4C, void());
+GAME_ROUTINE(code_entry_update, 0x151EE184, Ptr(Out list));
 // Clears the accepted-code bits once at start-up.
 GAME_ROUTINE(frontend_word_clear, 0x151EEFF0, void());
 
@@ -63,9 +62,8 @@ GAME_ROUTINE(frontend_word_clear, 0x151EEFF0, void());
 GAME_ROUTINE(frontend_script_exit, 0x151E8214, void());
 GAME_ROUTINE(credits_screen_update, 0x151E82B8, void());
 GAME_ROUTINE(credits_end_update, 0x151E83E8, void());
-// (list) -> list.
-GAME_ROUTINE(credits_page_view, 0x151EB96C, uint32_t(uint32_t list));
-GAME_ROUTINE(notice_sequence_view, 0x151EBB50, uint32_t(uint32_t a0));
-GAME_ROUTINE(late_prompt_view, 0x151EC178, uint32_t(uint32_t list));
+GAME_ROUTINE(credits_page_view, 0x151EB96C, Ptr(Ptr list));
+GAME_ROUTINE(notice_sequence_view, 0x151EBB50, Ptr(Out list));
+GAME_ROUTINE(late_prompt_view, 0x151EC178, Ptr(Ptr list));
 
 } // namespace game

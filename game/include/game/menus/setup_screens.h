@@ -44,8 +44,8 @@ GAME_ROUTINE(join_screen_update, 0x151E0B70, void());
 GAME_ROUTINE(computer_players_screen_update, 0x151E1214, void());
 GAME_ROUTINE(frontend_team_page, 0x151E1744, void());
 
-// Stage figures: (controller slot, figure kind) ; ().
-GAME_ROUTINE(frontend_figure_create, 0x151E7F60, void(PtrOrNull a0, uint32_t kind));
+// Stage figures.
+GAME_ROUTINE(frontend_figure_create, 0x151E7F60, void(uint32_t slot, uint32_t kind));
 GAME_ROUTINE(frontend_figures_forget, 0x151E81EC, void());
 
 // A set-up page's fade: with a request pending the page alpha falls and,

@@ -88,7 +88,7 @@ inline bool far_behind(uint8_t* rdram, vaddr c) {
     return get(rdram, c, cam::distance) - distance > 0.5f * distance;
 }
 inline void snap_to_followed(uint8_t* rdram, recomp_context* ctx, vaddr c) {
-    fn::camera_snap_to_object(rdram, ctx, ptr(c), ptr(followed(rdram, c)));
+    fn::camera_snap_to_object(rdram, ctx, into(c), ptr(followed(rdram, c)));
 }
 // The held buttons of the camera's pad; none before a pad is set.
 uint16_t pad_buttons(uint8_t* rdram, vaddr c);
