@@ -666,6 +666,14 @@ const Declared* declared_at(uint32_t address) {
     return it == by.end() ? nullptr : it->second;
 }
 
+// "word 2 (params, a2)": its declared name, where the name is not its place, and its place.
+std::string word_place(const Declared& d, const Word& w) {
+    std::string named = word_name(d, w.index);
+    if (named.ends_with("(" + std::string(w.slot) + ")")) return named;
+    if (named.back() == ')') named.pop_back();
+    return named + (named.find('(') == std::string::npos ? " (" : ", ") + w.slot + ")";
+}
+
 std::string key(const Declared& d, const std::string& what) { return d.name + (" " + test::address_text(d.address)) + " " + what; }
 
 // Where a declaration is and what it says: "X (declared at FILE:LINE as SIG)".
@@ -706,7 +714,7 @@ TEST(CallContracts, EveryAddressWordIsFollowed) {
             continue;
         }
         failing++;
-        ADD_FAILURE() << place(*d) << ": " << word_name(*d, w.index) << " (" << w.slot << ") " << why
+        ADD_FAILURE() << place(*d) << ": " << word_place(*d, w) << " " << why
                       << ". Declare it as its owner gives it; where the code is the slip, mend the code";
     }
     list.finish();
@@ -744,7 +752,7 @@ TEST(CallContracts, EveryWrittenWordIsOut) {
             continue;
         }
         failing++;
-        ADD_FAILURE() << place(*d) << ": " << word_name(*d, w.index) << " (" << w.slot << ") " << why;
+        ADD_FAILURE() << place(*d) << ": " << word_place(*d, w) << " " << why;
     }
     list.finish();
     std::printf("call contracts: address words %zu written through, %zu perhaps written out of the census's sight, %zu "
