@@ -4,8 +4,9 @@
 Usage: list_call_contracts.py OUT.inc --game DIR [--library DIR] [--host DIR ...] [--tests DIR ...]
 
 Reads every .h and .cpp under the game's sources (and the runtime's
-console-library replacements, whose routines the game calls by address) and
-writes C++ initialiser rows for the census test:
+console-library replacements, whose routines the game calls by address, and
+the host's sources, which call game routines) and writes C++ initialiser
+rows for the census test:
 
     ROUTINE(0x1515C0F8u, "char_find_attachment_kind22", "attach_effects/char_bounds.cpp", 156,
             words, floats, ints, results, writes, Origin::code, code words, code floats, code results, "why")
@@ -47,6 +48,25 @@ it copies the declaration, and the census test fails at each.
 
     RESTATED("game/menus/pause_menu.cpp", 19, "quit_at", 0x151DDBA0u, "pause_quit_to_frontend")
 
+A WORD row is a declared word's verdict: how its routine's code takes an
+address word (followed: read or written through by the code or its helpers;
+handed: on to a callee's word that is followed in turn; unread; out_of_sight:
+handed with console memory to code the census does not read; kept or
+returned as a value only; unfollowed), or that it follows a word of another
+kind (integer_followed), and whether the code or a callee writes through it:
+
+    WORD(0x15095060u, 2, "a2", Kind::out, Reach::followed, Write::written)
+
+A RESULT_READ row is a result register read after a call whose declaration
+does not give it; a BYPASS row a call that reaches a routine of the tables
+other than through the dispatch (How::registers, looked_up, body, ternary,
+host); a FAKE row a fake of the tests at a literal address, or whose body
+writes a result register its declaration does not give:
+
+    RESULT_READ("game/x.cpp", 12, "caller", 0x15002070u, "v0")
+    BYPASS("game/x.cpp", 14, "caller", 0x15002070u, How::registers)
+    FAKE("tests/game/x_test.cpp", 30, FakeFault::literal, 0x15002070u, "")
+
 A STALE row is an argument register read after a call has overwritten it,
 or a stack argument read after the routine opened a frame of its own: the
 word read is not the routine's argument.
@@ -54,9 +74,10 @@ word read is not the routine's argument.
 Bit masks: `words` is the number of argument words (the highest read + 1,
 f12 and f14 counting as words 0 and 1); `floats` bit 0 for f12, bit 1 for
 f14; `ints` bit n for an integer register a0-a3; `results` bit 0 for v0,
-bit 1 for f0 (a DECL's code must: those set on every path, bits 2 and 3 where the
-routine's own code sets them there, not its last call; a path that never
-returns sets all); `writes` bit n for a word stored through; `literals` bit n
+bit 1 for f0 (a CALL's uses: bit 2 for v1 read after it; a DECL's code must:
+those set on every path, bits 2 and 3 where the routine's own code sets them
+there, not its last call; a path that never returns sets all); `writes` bit
+n for a word stored through; `literals` bit n
 for a word passed as a small non-zero constant (never an address of
 console memory). `words` -1 is a count the census cannot work out.
 
@@ -108,6 +129,7 @@ from list_call_targets import split_args, strip  # noqa: E402
 
 warnings.filterwarnings("ignore", category=SyntaxWarning)  # eval of expressions that are not
 V0, F0 = 1, 2
+V1 = 4  # a call's uses: v1 read after it (a 64-bit result's low word)
 OWN = 2  # v0/f0 shifted by OWN: set by the routine's own code, not left by a call
 EVERY = (V0 | F0) * 5  # what a path that never goes on "sets": it takes nothing from the paths that do
 F12, F14 = 16, 17
@@ -309,14 +331,17 @@ class Function:
         m = re.search(r"uint8_t\s*\*\s*(\w+)", params)
         self.rdram = m.group(1) if m else None
         self.params = []
+        self.param_texts = split_args(params)
         self.hook_params = set()  # parameters that are host hooks
-        for p in split_args(params):
+        for p in self.param_texts:
             m = re.search(r"(\w+)\s*(?:=[^,]*)?$", p)
             self.params.append(m.group(1) if m else "")
             if m and re.search(r"\bHost\w*Hook\b", p):
                 self.hook_params.add(m.group(1))
         self.declared = None
         self.owner = None  # the class it is a member of
+        self.init_list = ""  # a constructor's member initialisers
+        self.returns = None  # the name of the type it returns
 
     @property
     def index_names(self):
@@ -363,7 +388,7 @@ def functions_in(text, source, fragment_line=None):
                 break
         if i > 0:
             opens.append(i)
-    for m in re.finditer(r"\)\s*(?:const\s*)?(?:noexcept\s*)?(?:override\s*)?\{", text):
+    for m in re.finditer(r"\)\s*(?:const\s*)?(?:noexcept\s*)?(?:override\s*)?\{|\)\s*:(?!:)\s*\w+\s*[({]", text):
         depth, i = 0, m.start() + 1
         while i > 0:
             i -= 1
@@ -400,6 +425,9 @@ def functions_in(text, source, fragment_line=None):
         fn = Function(name, source, name_start, line, text[i + 1:close_p - 1], text[body_open + 1:body_close - 1],
                       "RECOMP_FUNC" in prefix, template.group(1) if template else None, fragment_line is not None)
         fn.body_start = body_open + 1
+        fn.init_list = text[close_p:body_open]
+        returns = re.search(r"([A-Za-z_]\w*)\s*(?:<[^<>]*>)?\s*[*&]?\s*$", prefix)
+        fn.returns = returns.group(1) if returns else None
         qualifier = re.search(r"(\w+)\s*::\s*$", prefix)
         inside = [sp for sp in spans if sp[0] < name_start < sp[1]]
         fn.owner = qualifier.group(1) if qualifier else (max(inside)[2] if inside else None)
@@ -652,6 +680,7 @@ class Effect:
         self.sets = 0         # argument registers it writes (bit per ARG_REGS value)
         self.moves_sp = False # it leaves sp moved: a frame opened for its caller
         self.stale = []       # (line, slot) of reads of words that are no longer the arguments
+        self.word_uses = {}   # argument word -> WordUse: where the body takes it
 
 
 class CallSite:
@@ -670,6 +699,7 @@ class CallSite:
         self.float_words = 0  # bit n: a word passed as a float's bits
         self.arg_texts = []
         self.needed = 0       # the words a call of a counted variadic routine must pass
+        self.looked_up = False  # a registers-form call of a routine looked up by its address
 
     def mark_literals(self):
         for k, t in enumerate(self.arg_texts[:32]):
@@ -717,6 +747,412 @@ class Declaration:
 DECLARED = re.compile(r"::game::Routine\s*<\s*([^,<>]+?)\s*,")
 
 
+# --- where the words go -----------------------------------------------------
+
+# What a body does with the value of an argument word (or of a helper's
+# parameter): reads or writes through it, keeps it in console memory as a
+# value, gives it back in v0, or hands it with console memory to code the
+# census cannot read.
+FOLLOWED, WRITTEN, KEPT, RETURNED, OUT_OF_SIGHT = (1 << i for i in range(5))
+# Reached through a callee: a routine's word that follows it, a body the
+# census cannot read whose declaration takes an address, a target known only
+# at run time, a word its callee never reads; and written, perhaps, where the
+# census cannot see.
+HANDED, BY_DECLARATION, RUN_TIME, NOT_READ, MAYBE_WRITTEN = (1 << i for i in range(5, 10))
+USED = 1 << 10  # the value is used at all: more than assigned to a name or given back in a record
+FOLLOWS = FOLLOWED | OUT_OF_SIGHT | HANDED | BY_DECLARATION | RUN_TIME
+ADDRESS_KINDS = ("ptr", "ptr_or_null", "out", "out_or_null")
+OUT_KINDS = ("out", "out_or_null")
+# Spellings that keep a word's value: the kit's casts and the address markers.
+TRANSPARENT = {"U32", "S32", "reg_of", "vaddr", "uint32_t", "int32_t", "gpr", "ptr", "into", "Address", "Into"}
+TRANSPARENT_CAST = re.compile(r"static_cast\s*<\s*(?:(?:game::)?vaddr|uint32_t|int32_t|gpr|uint64_t|int64_t)\s*>\s*$")
+C_CAST = re.compile(r"\(\s*(?:(?:game::)?vaddr|uint32_t|int32_t)\s*\)\s*$")
+# The end of an additive term: an offset added to an address stays an address into its block.
+TERM_END = re.compile(r"[,;)\]}?:=!&|]|\s[<>]|<=|>=")
+KIT_LOADS = set(LOADS) | {"MEM_W", "MEM_WU", "MEM_H", "MEM_HU", "MEM_B", "MEM_BU", "LD"}
+KIT_STORES = set(STORES) | {"SD"}
+MEMBER_AFTER = re.compile(r"\s*\.\s*(\w+)\b")
+ELEMENT_AFTER = re.compile(r"\s*\[\s*([^\]]*?)\s*\]")
+ASSIGNED_AFTER = re.compile(r"\s*(?:\(|::|=(?!=)|[-+*/|&^]=|\+\+|--)")
+CALL_FUNCTION_ARRAY = re.compile(r"\bcall_function\s*\(\s*\w+\s*,\s*\w+\s*,\s*([^,]+),\s*(\w+)\s*,")
+LAMBDA_DEFINITION = re.compile(r"\b(\w+)\s*=\s*\[[^\]]*\]\s*\(([^()]*)\)[^{};]*\{")
+# A call's head: an object's member, or a name (qualified, with template arguments).
+NAME_CHARS = set("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_:~")
+
+
+def name_before(text, end):
+    """(start, the name, qualified by ::) that ends at text[end], skipping
+    template arguments before it; (end, "") where there is none."""
+    while end > 0 and text[end - 1].isspace():
+        end -= 1
+    if end > 0 and text[end - 1] == ">":
+        depth, i = 0, end - 1
+        while i >= 0:
+            depth += {">": 1, "<": -1}.get(text[i], 0)
+            if depth == 0:
+                break
+            if text[i] in ";{}()":
+                return end, ""
+            i -= 1
+        end = i
+        while end > 0 and text[end - 1].isspace():
+            end -= 1
+    start = end
+    while start > 0 and text[start - 1] in NAME_CHARS:
+        start -= 1
+    name = text[start:end].lstrip(":") if start < end else ""
+    return (start, name) if name[:1].isalpha() or name[:1] in "_~" else (end, "")
+
+
+def call_head(head):
+    """What stands before a call's bracket: (the object of a member call,
+    the name called, whether template arguments follow it, the type of a
+    declaration `Type name(...)`), or None."""
+    start, name = name_before(head, len(head))
+    if not name:
+        return None
+    templated = head.rstrip().endswith(">")
+    i = start
+    while i > 0 and head[i - 1].isspace():
+        i -= 1
+    if head[max(0, i - 1):i] == "." or head[max(0, i - 2):i] == "->":
+        _, obj = name_before(head, i - (1 if head[i - 1] == "." else 2))
+        return (obj or None), name, templated, None
+    kind = name_before(head, i)[1] if i < start else ""
+    return None, name, templated, (kind or None)
+ALIAS_HEAD = re.compile(r"(?:(\b\w+)\s*->\s*r(\d+)|(?<![\w.>])([A-Za-z_]\w*(?:\.\w+)*))\s*=$")
+
+
+class WordUse:
+    """Where one word's value goes in one function."""
+
+    def __init__(self, bits=0):
+        self.bits = bits
+        # ("routine", address, j): word j of a call by a known address;
+        # ("code", fn, k): word k of a routine run with the caller's registers;
+        # ("param", fn, j): a helper's parameter j; ("field", class, member);
+        # ("run_time", 0, 0): a call whose target is known only at run time.
+        self.onward = set()
+        self.fields = set()  # given back as these members of a record the function returns
+
+    def merge(self, other):
+        self.bits |= other.bits
+        self.onward |= other.onward
+        self.fields |= other.fields
+
+
+class WordReader:
+    """Follows a value through one function body's text: its spellings (the
+    word itself, casts of it, an offset added to it, the names it is
+    assigned to) and what each spelling is handed to."""
+
+    def __init__(self, census, fn):
+        self.census = census
+        self.fn = fn
+        self.body = fn.body
+
+    def read(self, spans, names=()):
+        use = WordUse()
+        self.seen = set()
+        self.extra = use.onward
+        todo = list(spans)
+        for name in names:
+            todo.extend(self.occurrences(*name) if isinstance(name, tuple) else self.occurrences(name, 0))
+        while todo:
+            s, e = todo.pop()
+            self.passed_on = False
+            todo.extend(self.one(s, e, use))
+            if not self.passed_on:
+                use.bits |= USED
+        return use
+
+    def occurrences(self, name, after, until=None):
+        """Where a name is read from `after` on (not where it is assigned),
+        each name once: a plain name, a member `x.y`, an element `a[3]` or
+        any element `a[]`."""
+        if (name, after) in self.seen:
+            return []
+        self.seen.add((name, after))
+        spelled = re.match(r"(\w+)(.*)", name)
+        if not spelled:
+            return []  # a parameter without a name
+        base, rest = spelled.groups()
+        body = self.body
+        out = []
+        at = body.find(base, after)
+        while at >= 0 and (until is None or at < until):
+            s, e = at, at + len(base)
+            at = body.find(base, e)
+            if body[s - 1:s] in NAME_CHARS or body[s - 1:s] in (".", ">", "&") or body[e:e + 1].isalnum() or \
+                    body[e:e + 1] == "_":
+                continue  # a part of another name, a member of something else, an address taken
+            if rest.startswith("."):
+                m = MEMBER_AFTER.match(body, e)
+                if not m or m.group(1) != rest[1:]:
+                    continue
+                e = m.end()
+            elif rest.startswith("["):
+                m = ELEMENT_AFTER.match(body, e)
+                if not m or rest != "[]" and m.group(1).rstrip("uU") != rest[1:-1]:
+                    continue
+                e = m.end()
+            if not ASSIGNED_AFTER.match(body, e):
+                out.append((s, e))
+        if rest.startswith("[") and rest != "[]":
+            # The array handed whole to call_function: element k is the callee's word k.
+            for m in CALL_FUNCTION_ARRAY.finditer(body):
+                if m.group(2) == base:
+                    target = self.call_target("call", m.group(1))
+                    self.extra.add(("routine", target, int(rest[1:-1])) if target else ("run_time", 0, 0))
+        return out
+
+    def lambda_params(self, name, before):
+        """(parameters, body start, body end) of the lambda of that name the body defines last before `before`."""
+        found = [d for d in self.census.lambdas(self.body).get(name, ()) if d[1] <= before]
+        return found[-1] if found else None
+
+    def widen(self, s, e):
+        """The span grown over casts, brackets and offsets that keep the value."""
+        body = self.body
+        while True:
+            before = body[max(0, s - 80):s]
+            stripped = before.rstrip()
+            rest = body[e:e + 8]
+            closer = rest.lstrip()[:1]
+            if stripped.endswith("(") and closer == ")" or stripped.endswith("{") and closer == "}":
+                head = stripped[:-1]
+                cast = TRANSPARENT_CAST.search(head)
+                name = re.search(r"(\b[A-Za-z_][\w:]*)\s*$", head)
+                if cast:
+                    start = cast.start()
+                elif name and name.group(1).split("::")[-1] in TRANSPARENT:
+                    start = name.start(1)
+                elif stripped.endswith("(") and not re.search(r"[\w)\]>]\s*$", head):
+                    start = len(stripped) - 1  # brackets that only group
+                else:
+                    return s, e
+                s -= len(before) - start
+                e += rest.index(closer) + 1
+                continue
+            cast = C_CAST.search(before)
+            if cast:
+                s -= len(before) - cast.start()
+                continue
+            m = re.match(r"\s*[-+]\s*(?![-+=>])", rest)
+            if m and not re.search(r"[-+*/%&|^<>~!]$", stripped):
+                # An offset added: the span runs to the end of the additive term.
+                depth, j = 0, e + m.end()
+                while j < len(body):
+                    ch = body[j]
+                    if ch in "([{":
+                        depth += 1
+                    elif ch in ")]}":
+                        if depth == 0:
+                            break
+                        depth -= 1
+                    elif depth == 0 and TERM_END.match(body, j) and not (ch == ":" and ":" in body[j - 1:j + 2:2]) and \
+                            not (ch == "=" and body[j - 1:j] in "<>"):
+                        break
+                    j += 1
+                while j > e and body[j - 1].isspace():
+                    j -= 1
+                if j == e + m.end():
+                    return s, e
+                e = j
+                continue
+            return s, e
+
+    def enclosing(self, s):
+        """(the bracket that holds s, the index of s's argument in it), or
+        None where s stands at a statement's level."""
+        body = self.body
+        depth, commas, i = 0, 0, s - 1
+        floor = max(0, s - 4000)
+        while i >= floor:
+            ch = body[i]
+            if ch in ")]}":
+                depth += 1
+            elif ch in "([{":
+                if depth == 0:
+                    return i, commas
+                depth -= 1
+            elif depth == 0:
+                if ch == ",":
+                    commas += 1
+                elif ch == ";":
+                    return None
+            i -= 1
+        return None
+
+    def one(self, s, e, use):
+        """Reads one spelling of the value; gives the further spellings it
+        leads to (the name it is assigned to, a lambda's parameter)."""
+        body = self.body
+        s, e = self.widen(s, e)
+        before = body[max(0, s - 160):s].rstrip()
+        after = body[e:e + 3].lstrip()
+        if after[:1] in ("[", ".") or after.startswith("->"):
+            return []
+        m = ALIAS_HEAD.search(before[-80:]) if before.endswith("=") and before[-2:-1] not in "=!<>" else None
+        if m and after[:1] in (";", ",", ")", "}"):
+            if m.group(2) is not None:
+                if m.group(2) in ("2", "3"):
+                    use.bits |= RETURNED
+                return []
+            self.passed_on = True
+            return self.occurrences(m.group(3), e)
+        if before.endswith("return") and not before[-7:-6].isalnum() and before[-7:-6] != "_" and after[:1] == ";":
+            use.bits |= RETURNED
+            return []
+        at = self.enclosing(s)
+        if at is not None and body[at[0]] == "{" and re.search(r"\breturn$", body[max(0, at[0] - 20):at[0]].rstrip()):
+            use.fields.add(at[1])  # given back as a member of a record
+            self.passed_on = True
+            return []
+        at = self.enclosing(s)
+        if at is None:
+            return []
+        open_at, index = at
+        bracket = body[open_at]
+        if bracket == "[":
+            return []
+        close = matching(body, open_at, bracket, ")" if bracket == "(" else "}")
+        args = split_args(body[open_at + 1:close - 1])
+        if index < len(args) and args[index] != body[s:e].strip() and body[s:e].strip() in ternary_branches(args[index]):
+            return [(body.index(args[index], open_at), body.index(args[index], open_at) + len(args[index]))]
+        if index >= len(args) or args[index] != body[s:e].strip():
+            return []  # a part of a larger expression: arithmetic on the word, a test of it
+        head = body[max(0, open_at - 100):open_at].rstrip()
+        if bracket == "{":
+            array = re.search(r"(?<![\w.>])(\w+)\s*\[[^\]]*\]\s*=$", head)
+            if array:
+                self.passed_on = True
+                return self.occurrences(array.group(1) + "[]", close)  # an element of an array of words
+            if head[-1:] in (",", "("):
+                return self.braced_argument(open_at, index, use)
+        called = call_head(head)
+        if called is None:
+            return []
+        obj, qualified, templated, declared_as = called
+        name = qualified.split("::")[-1]
+        declared_as = declared_as.split("::")[-1] if declared_as else None
+        if declared_as in ("vaddr", "uint32_t", "int32_t", "auto", "gpr") and len(args) == 1:
+            self.passed_on = True
+            return self.occurrences(name, close)  # `vaddr p{word}`
+        memory = self.fn.rdram or "rdram"
+        given_memory = any(re.fullmatch(r"(?:\w+(?:\.|->))?(?:%s|rdram)_?" % re.escape(memory), a) for a in args)
+        if obj is not None:
+            # A member of an object: code the census follows no further.
+            if name == "set" or obj == "frame":
+                use.bits |= KEPT
+            elif given_memory:
+                use.bits |= OUT_OF_SIGHT
+            return []
+        if name in KIT_LOADS and index == 1:
+            use.bits |= FOLLOWED
+            return []
+        if name in KIT_STORES:
+            use.bits |= FOLLOWED | WRITTEN if index == 1 else KEPT if index >= 2 else 0
+            return []
+        if re.fullmatch(r"(?:(?:::)?game::)?fn::\w+", qualified):
+            d = self.census.declared.get(name)
+            if d is not None and index >= 2:
+                use.onward.add(("routine", d.address, index - 2))
+            return []
+        if name in CALL_FORMS and len(args) >= 3 and index >= 2:
+            if index == 2:
+                if name in ("call_address", "call_address_float"):
+                    use.bits |= FOLLOWED  # the routine at it is entered
+                return []
+            target = self.call_target(name, args[2])
+            use.onward.add(("routine", target, index - 3) if target else ("run_time", 0, 0))
+            return []
+        cls = declared_as if declared_as and declared_as[:1].isupper() else name if name[:1].isupper() else None
+        if cls is not None or bracket == "{":
+            member = self.census.member_initialised(cls, index, len(args), bracket == "{", self.fn.source) if cls else None
+            if member:
+                use.onward.add(("field", cls, member))
+            elif given_memory:
+                use.bits |= OUT_OF_SIGHT
+            return []
+        lam = self.lambda_params(name, open_at) if not templated and "::" not in qualified else None
+        if lam is not None:
+            params, start, end = lam
+            self.passed_on = True
+            return self.occurrences(params[index], start, end) if index < len(params) and params[index] else []
+        helpers = [h for h in self.census.resolve_function(qualified, self.fn.source)
+                   if not h.routine and h is not self.fn and index < len(h.params)]
+        if helpers:
+            further = []
+            for h in helpers:
+                use.onward.add(("param", h, index))
+                if self.census.local_use(self.census.onward_use("param", h, index))[0] & RETURNED:
+                    # The helper gives the address back, or one into the same block: its value is a spelling too.
+                    further.append((max(0, open_at - 100) + name_before(head, len(head))[0], close))
+            return further
+        elif given_memory and index == 1 and re.match(r"(?:read|load)_", name):
+            use.bits |= FOLLOWED
+        elif given_memory and index == 1 and re.match(r"(?:write|store)_", name):
+            use.bits |= FOLLOWED | WRITTEN
+        elif given_memory:
+            use.bits |= OUT_OF_SIGHT
+        return []
+
+    def braced_argument(self, open_at, index, use):
+        """A member of a record handed braced to a helper: `fill(rdram, t, {a, word, b})`."""
+        at = self.enclosing(open_at)
+        if at is None or self.body[at[0]] != "(":
+            return []
+        called = call_head(self.body[max(0, at[0] - 100):at[0]].rstrip())
+        if called is None or called[0] is not None:
+            return []
+        for h in self.census.resolve_function(called[1], self.fn.source):
+            if h.routine or at[1] >= len(h.params) or not h.params[at[1]]:
+                continue
+            kind = re.sub(r"\b(?:const|struct)\b|[&*]|\b%s\s*$" % re.escape(h.params[at[1]]), "", h.param_texts[at[1]])
+            fields = self.census.fields_of(kind.strip().split("::")[-1], h.source)
+            if fields and index < len(fields):
+                use.onward.add(("member", h, at[1], fields[index]))
+        return []
+
+    def call_target(self, form, text):
+        if form in ("call_address", "call_address_float"):
+            return self.census.resolve_address(text, self.fn.source)
+        m = re.fullmatch(r"&?\s*((?:::)?(?:\w+::)*\w+)", text.strip())
+        if not m:
+            return 0
+        return self.census.table.get(re.sub(r"^(?:::)?(?:game::)+", "", m.group(1)), 0)
+
+
+def class_fields(text):
+    """The data members of each class or struct in text, in their order."""
+    out = {}
+    for open_at, close, name in class_spans(text):
+        inside = text[open_at + 1:close - 1]
+        flat, depth = [], 0
+        for ch in inside:
+            if ch == "{":
+                depth += 1
+                if depth == 1:
+                    flat.append(";")
+            elif ch == "}":
+                depth -= 1
+            elif depth == 0:
+                flat.append(ch)
+        fields = []
+        for piece in "".join(flat).split(";"):
+            piece = re.sub(r"\b(?:public|private|protected)\s*:", "", piece).strip()
+            if not piece or "(" in piece or re.match(
+                    r"(?:using|static|friend|enum|struct|class|template|typedef|constexpr|union)\b", piece):
+                continue
+            for k, part in enumerate(split_args(piece)):
+                m = re.search(r"(\w+)\s*(?:\[[^\]]*\]\s*)?(?:=.*)?$", part.split("=")[0].strip() if k else part.split("=")[0])
+                if m:
+                    fields.append(m.group(1))
+        out.setdefault(name, fields)
+    return out
+
+
 # --- the census -------------------------------------------------------------
 
 class Census:
@@ -739,6 +1175,8 @@ class Census:
         self.declared = {}   # name -> its Declaration
         self.declared_at = {}  # address -> the Declaration of the routine there
         self.rows_by_declaration = []  # table rows naming their address as fn::X.address
+        self.class_fields = {}  # class name -> [(the file defining it, its data members in order)]
+        self.uses = {}       # memo of the word readings: a helper's parameter, a class's member, a body's lambdas
 
     def collect(self):
         for s in self.sources:
@@ -751,6 +1189,8 @@ class Census:
             blanked = "".join(blanked)
             for fn in functions_in(blanked, s):
                 self.add(fn)
+            for name, fields in class_fields(blanked).items():
+                self.class_fields.setdefault(name, []).append((s, fields))
             for w in wrappers_in(blanked, s):
                 self.wrappers.setdefault(w.name, []).append(w)
             self.rows_in(blanked, s)
@@ -927,6 +1367,180 @@ class Census:
             return fn.declared
         return self.analyse(fn).reads
 
+    def member_initialised(self, cls, index, count, braced, source):
+        """The member a class's constructor (or, braced and without one, its
+        order of members) sets from argument `index`."""
+        ctors = [f for f in self.by_name.get(cls, ()) if f.owner == cls and f.name == cls]
+        if len({f.source.rel for f in ctors}) > 1:
+            visible = set(self.constants.visible(source.rel))
+            ctors = [f for f in ctors if f.source.rel in visible]
+        fields = self.fields_of(cls, source)
+        if fields is not None and ctors and self.fields_of(cls, ctors[0].source) is not fields:
+            ctors = []  # another class of that name
+        for c in ctors:
+            if len(c.params) != count or not c.params[index]:
+                continue
+            p = re.escape(c.params[index])
+            m = re.search(r"\b(\w+)\s*[({]\s*%s\s*[)}]" % p, c.init_list) or \
+                re.search(r"(?:\bthis\s*->\s*)?\b(\w+)\s*=\s*%s\s*;" % p, c.body)
+            if m:
+                return m.group(1)
+        if braced and not ctors and fields and index < len(fields):
+            return fields[index]
+        return None
+
+    def known(self, fn):
+        """Whether the census reads a routine's code whole."""
+        return fn is not None and fn.declared is None and fn.source.rel.startswith("game/") and \
+            self.analyse(fn).reads.complete
+
+    def local_use(self, use, seen=None):
+        """A word's use with its helpers' and classes' taken in (pieces of
+        the same code): (bits, the calls it is handed to)."""
+        seen = set() if seen is None else seen
+        bits, calls = use.bits, set()
+        for edge in use.onward:
+            if edge[0] in ("param", "field", "member"):
+                index = edge[2:] if edge[0] == "member" else edge[2]
+                key = (edge[0], edge[1] if isinstance(edge[1], str) else id(edge[1]), index)
+                if key in seen:
+                    continue
+                seen.add(key)
+                onward = self.onward_use(edge[0], edge[1], index)
+                b, c = self.local_use(onward, seen)
+                if onward.fields:
+                    b |= OUT_OF_SIGHT  # a helper gives it back in a record the census does not follow
+                bits |= b
+                calls |= c
+            else:
+                calls.add(edge)
+        return bits, calls
+
+    def word_reach(self):
+        """Each routine word's uses with its callees' taken in, to a fixed
+        point: {(fn, k): (local bits, bits through callees too)}."""
+        local = {}
+        for fn in self.functions:
+            if not fn.routine:
+                continue
+            for k, use in self.analyse(fn).word_uses.items():
+                local[(fn, k)] = self.local_use(use)
+        total = {key: bits for key, (bits, _) in local.items()}
+
+        def through(edge):
+            kind, target, j = edge
+            if kind == "run_time":
+                return RUN_TIME | MAYBE_WRITTEN
+            d = None
+            if kind == "routine":
+                d = self.declared_at.get(target)
+                target = self.routine_of(target)
+            if not self.known(target):
+                if kind == "code":
+                    return HANDED | MAYBE_WRITTEN
+                if d is None or j >= len(d.kinds) or d.kinds[j] not in ADDRESS_KINDS:
+                    return 0
+                return BY_DECLARATION | (WRITTEN if d.kinds[j] in OUT_KINDS else 0)
+            t = total.get((target, j))
+            if t is None:
+                c = self.analyse(target).reads
+                return 0 if (c.ints if j < 4 else 0) & slot_bit(j) or j in c.stack else NOT_READ
+            bits = t & WRITTEN
+            if t & (OUT_OF_SIGHT | RUN_TIME | MAYBE_WRITTEN):
+                bits |= MAYBE_WRITTEN
+            if t & FOLLOWS:
+                bits |= HANDED
+            elif t & NOT_READ:
+                bits |= NOT_READ
+            return bits
+
+        changed = True
+        while changed:
+            changed = False
+            for key, (bits, calls) in local.items():
+                now = total[key]
+                for edge in calls:
+                    now |= through(edge)
+                if now != total[key]:
+                    total[key] = now
+                    changed = True
+        return {key: (local[key][0], total[key], bool(local[key][1])) for key in local}
+
+    def word_verdicts(self):
+        """(declaration, word, how its body takes it, whether it writes through it) for
+        every address word of a declaration whose routine's code the census
+        reads whole, and every other word its body follows as an address."""
+        reach = self.word_reach()
+        out = []
+        for d in sorted(self.declared_at.values(), key=lambda d: d.address):
+            fn = self.routine_of(d.address, d.name)
+            if not self.known(fn):
+                continue
+            for k, kind in enumerate(d.kinds):
+                local, total, calls = reach.get((fn, k), (0, 0, False))
+                if kind not in ADDRESS_KINDS:
+                    if kind not in ("float_bits", "float_reg") and (local & FOLLOWED or total & HANDED):
+                        out.append((d, k, "integer_followed", "none"))
+                    continue
+                if not (local & USED or calls) or not local & (FOLLOWED | OUT_OF_SIGHT) and \
+                        not total & (HANDED | BY_DECLARATION | RUN_TIME) and total & NOT_READ:
+                    out.append((d, k, "unread", "none"))
+                    continue
+                how = "followed" if local & FOLLOWED else "handed" if total & (HANDED | BY_DECLARATION | RUN_TIME) else \
+                    "out_of_sight" if local & OUT_OF_SIGHT else "kept" if local & KEPT else \
+                    "returned" if local & RETURNED else "unfollowed"
+                write = "written" if total & WRITTEN else "maybe" if total & MAYBE_WRITTEN or local & OUT_OF_SIGHT else "none"
+                out.append((d, k, how, write))
+        return out
+
+    def lambdas(self, body):
+        """The named lambdas of a body: {name: [(parameters, body start, body end)]}."""
+        key = ("lambdas", body)
+        if key not in self.uses:
+            found = {}
+            for m in LAMBDA_DEFINITION.finditer(body):
+                params = [re.search(r"(\w*)\s*$", p).group(1) for p in split_args(m.group(2))]
+                found.setdefault(m.group(1), []).append((params, m.end(), matching(body, m.end() - 1, "{", "}")))
+            self.uses[key] = found
+        return self.uses[key]
+
+    def read_word(self, fn, spans, names=()):
+        key = (id(fn), spans, names)
+        if key not in self.uses:
+            self.uses[key] = WordReader(self, fn).read(list(spans), list(names))
+        return self.uses[key]
+
+    def fields_of(self, name, source):
+        """The data members of the class of that name the file sees."""
+        defined = self.class_fields.get(name, [])
+        if len(defined) > 1 and source is not None:
+            visible = set(self.constants.visible(source.rel))
+            defined = [d for d in defined if d[0].rel in visible] or defined
+        return defined[0][1] if defined else None
+
+    def onward_use(self, kind, target, index):
+        """Where a helper's parameter, or a class's member, goes."""
+        key = (kind, target if isinstance(target, str) else id(target), index)
+        if key not in self.uses:
+            self.uses[key] = WordUse()  # a helper that calls itself adds nothing
+            if kind == "param":
+                self.uses[key] = WordReader(self, target).read([], [target.params[index]])
+            elif kind == "member":
+                param, member = index
+                self.uses[key] = WordReader(self, target).read([], ["%s.%s" % (target.params[param], member)])
+            else:
+                use = WordUse()
+                for f in self.functions:
+                    if f.owner == target:
+                        use.merge(WordReader(self, f).read([], [index]))
+                # A member a class writes through is written only where the
+                # code that runs calls that member: the census says no more
+                # than that it may be.
+                if use.bits & WRITTEN:
+                    use.bits = use.bits & ~WRITTEN | OUT_OF_SIGHT
+                self.uses[key] = use
+        return self.uses[key]
+
     def site_contract(self, site):
         fn = self.routine_of(site.address, site.target_name)
         return self.contract(fn) if fn is not None else None
@@ -1015,6 +1629,9 @@ class Analysis:
         self.lambdas = {} # name -> (what a named lambda sets on every path, whether it makes calls)
         self.assigns = 0  # calls whose results have replaced v0/f0 so far
         self.object_class = {}  # objects built on the context -> their class
+        self.word_spans = []    # (start, end, k): where the body reads argument word k
+        self.word_onward = []   # (k, WordUse): where a helper run on the context, or a callee run with these registers, takes word k
+        self.word_names = []    # (k, name, from): an array element that holds word k
         # Names the function declares or assigns: never the constants of the same names.
         self.locals = (set(fn.params) - set(bindings)) | set(re.findall(r"\b(\w+)\s*(?:\[[^]]*\]\s*)?(?:=(?!=)|[-+*/|&^]=|\+\+|--)", self.body))
 
@@ -1328,6 +1945,8 @@ class Analysis:
             integer = kind == "r"
             k = n - 4 if integer else (0 if n == 12 else 1)
             if write is None or compound:
+                if integer and write is None and self.reg(k) == INCOMING:
+                    self.word_spans.append((pos, pos + len(m.group(0).rstrip()), k))
                 self.read_slot(k, integer, pos, as_bits=integer and FLOAT_BITS_BEFORE.search(
                     self.body[max(0, pos - 40):pos]) is not None)
             if write is not None:
@@ -1336,6 +1955,7 @@ class Analysis:
                 self.defer(self.statement_end(m.end()), lambda: self.set_reg(r))
         elif kind == "r" and n in (2, 3) or kind == "f" and n == 0:
             bit = F0 if kind == "f" else V0
+            read_bit = V1 if kind == "r" and n == 3 else bit  # what a read of it takes from the last call
             if write is not None and not compound:
                 # Set once the right-hand side, and any call in it, has run.
                 self.defer(self.statement_end(m.end()) + 0.25, lambda: self.set_must(bit))
@@ -1345,9 +1965,9 @@ class Analysis:
                     return
                 self.effect.own_results |= bit
                 self.effect.v_state |= bit
-                self.pending_bits &= ~bit  # no longer the call's result
-            elif self.pending is not None and self.pending_bits & bit:
-                self.pending.uses |= bit
+                self.pending_bits &= ~read_bit  # no longer the call's result
+            elif self.pending is not None and self.pending_bits & read_bit:
+                self.pending.uses |= read_bit
         elif kind == "r" and n == 29 and write is not None:
             self.stack_open = True
             self.effect.moves_sp = True
@@ -1365,8 +1985,41 @@ class Analysis:
             self.effect.reads.undetermined(what + " the census cannot work out")
             return
         bits = self.body.startswith("arg_float", pos)
+        if not bits and not self.array_of_words(pos, args[2], first):
+            end = matching(self.body, self.body.index("(", pos))
+            for k in values:
+                if first + k >= 4 and not self.stack_open or first + k < 4 and self.reg(first + k) == INCOMING:
+                    self.word_spans.append((pos, end, first + k))
         for k in values:
             self.read_slot(first + k, True, pos, as_bits=bits)
+
+    def array_of_words(self, pos, index, first):
+        """`a[i] = arg_word(rdram, ctx, i)`, in a loop or not: each element
+        names its word. Whether the read is such an assignment."""
+        window = self.body[max(0, pos - 80):pos]
+        m = re.search(r"(?<![\w.>])(\w+)\s*\[([^\]]+)\]\s*=\s*$", window)
+        if not m:
+            return False
+        element = self.eval_int(m.group(2))
+        if element is not None:
+            k = self.eval_int(index)
+            if k is not None and 0 <= first + k < MAX_WORDS:
+                self.word_names.append((first + k, "%s[%d]" % (m.group(1), element), pos))
+            return True
+        head = self.body[max(0, pos - 200):pos - (len(window) - m.start())].rstrip().rstrip("{").rstrip()
+        loop = re.search(r"\bfor\s*\(\s*(?:\w+\s+)?(\w+)\s*=\s*([^;]+);\s*\1\s*(<=?)\s*([^;]+);[^{;]*\)$", head)
+        if not loop:
+            return True
+        lo, hi = self.eval_int(loop.group(2)), self.eval_int(loop.group(4))
+        if lo is None or hi is None or hi - lo > MAX_WORDS:
+            return True
+        var = re.escape(loop.group(1))
+        for i in range(lo, hi + (1 if loop.group(3) == "<=" else 0)):
+            k = self.eval_int(re.sub(r"\b%s\b" % var, "(%d)" % i, index))
+            element = self.eval_int(re.sub(r"\b%s\b" % var, "(%d)" % i, m.group(2)))
+            if k is not None and element is not None and 0 <= first + k < MAX_WORDS:
+                self.word_names.append((first + k, "%s[%d]" % (m.group(1), element), pos))
+        return True
 
     def on_stack_arg(self, pos, m):
         self.on_arg(pos, m, 4, "a stack argument index")
@@ -1393,8 +2046,15 @@ class Analysis:
         if offsets is None:
             self.effect.reads.undetermined("it reads its stack at an offset the census cannot work out")
             return
+        # A word read whole through sp: `read_u32(rdram, sp + 0x10)`, `MEM_W(0x10, ctx->r29)`.
+        load = re.search(r"\b(?:read_u32|read_s32)\s*\(\s*\w+\s*,\s*$", self.body[max(0, pos - 40):pos])
+        start = pos - (len(self.body[max(0, pos - 40):pos]) - load.start()) if load else \
+            pos if self.body.startswith("MEM_W", pos) else None
         for off in offsets:
             if 0x10 <= off < 0x10 + 4 * MAX_WORDS:
+                if start is not None and off % 4 == 0:
+                    self.word_spans.append((start, matching(self.body, self.body.index("(", start)),
+                                            4 + (off - 0x10) // 4))
                 self.read_slot(4 + (off - 0x10) // 4, True, pos, raw=True)
 
     def on_frame(self, pos, m):
@@ -1414,7 +2074,7 @@ class Analysis:
         if after:
             target = self.body[m.end():close - 1]
             self.manual_call(pos, close + after.end(), self.census.resolve_address(target, self.source, self.locals),
-                             None, target)
+                             None, target, looked_up=True)
 
     # Calls and helpers.
     def on_invoke(self, pos, m):
@@ -1549,10 +2209,36 @@ class Analysis:
                 if v is not None:
                     bindings[p] = str(v)
             effects.append(self.census.analyse(h, tuple(sorted(bindings.items()))))
+            # Words the helper gives back in a record: `const Args a = read_args(rdram, ctx); ... a.out`.
+            record = self.census.fields_of(h.returns or "", h.source)
+            for k, use in self.census.analyse(h).word_uses.items():
+                for index in use.fields:
+                    if record and index < len(record) and (k < 4 and self.reg(k) == INCOMING or k >= 4):
+                        self.returned_record(k, close, record[index])
         self.defer(close, lambda: [self.absorb(e, close) for e in effects])
+
+    def returned_record(self, k, close, field):
+        """Word k comes back from the call that ends at close as member `field` of a record."""
+        start, depth = close - 1, 0
+        for i in range(close - 1, -1, -1):
+            depth += {")": 1, "(": -1}.get(self.body[i], 0)
+            if depth == 0:
+                start = i
+                break
+        member = re.match(r"\s*\.\s*%s\b" % re.escape(field), self.body[close:])
+        if member:
+            name = re.search(r"(?:\w+::)*\w+\s*$", self.body[max(0, start - 80):start])
+            self.word_spans.append((start - (len(name.group(0)) if name else 0), close + member.end(), k))
+            return
+        held = re.search(r"(?<![\w.>])(\w+)\s*=\s*(?:\w+::)*\w+\s*$", self.body[max(0, start - 120):start])
+        if held:
+            self.word_names.append((k, "%s.%s" % (held.group(1), field), close))
 
     def absorb(self, e, pos):
         r = e.reads
+        for k, use in e.word_uses.items():
+            if k < 4 and self.reg(k) == INCOMING or k >= 4 and not self.stack_open:
+                self.word_onward.append((k, use))
         for k in range(min(r.words, 4)):
             if r.ints & slot_bit(k):
                 self.read_slot(k, True, pos, as_bits=bool(r.float_bits & slot_bit(k)))
@@ -1627,7 +2313,7 @@ class Analysis:
         f14 hold nothing of the caller's, v0/f0 what the callee gives."""
         self.clobber()
         self.pending = site
-        self.pending_bits = V0 | F0
+        self.pending_bits = V0 | F0 | V1
         c = self.census.site_contract(site)
         self.effect.v_state = c.results if c is not None else V0 | F0
         # What the last call leaves counts only where its declaration gives it.
@@ -1737,6 +2423,8 @@ class Analysis:
                 site.target_name = name
             elif any(f.routine for f in self.census.by_name.get(name.split("::")[-1], [])):
                 site.target_name = name.split("::")[-1]
+            elif self.source.rel.startswith("host/"):
+                site.address = self.census.resolve_address(t, self.source, self.locals)
 
     def table_call(self, pos, args):
         site = CallSite(self.fn, pos, "table", args[0])
@@ -1748,10 +2436,11 @@ class Analysis:
         site.mark_literals()
         self.sites.append(site)
 
-    def manual_call(self, pos, end, address, target_fn, text):
+    def manual_call(self, pos, end, address, target_fn, text, looked_up=False):
         """A routine run with the registers as the caller left them."""
         site = CallSite(self.fn, pos, "registers", text)
         site.address = address
+        site.looked_up = looked_up
         if target_fn is not None:
             site.target_name = target_fn.name
 
@@ -1771,6 +2460,15 @@ class Analysis:
             # What the callee reads of the caller's incoming words, the
             # caller passes on: they are its own arguments too.
             c = self.census.site_contract(site)
+            callee_fn = self.census.routine_of(site.address, site.target_name)
+            if c is not None and callee_fn is not None:
+                # The callee takes the caller's own words where it reads registers the caller left as they came.
+                for k in range(c.words):
+                    if k < 4 and c.ints & slot_bit(k) and self.reg(k) == INCOMING or \
+                            k >= 4 and k in c.stack and not self.stack_open:
+                        use = WordUse()
+                        use.onward.add(("code", callee_fn, k))
+                        self.word_onward.append((k, use))
             if c is not None and site.words >= 0:
                 for k in range(min(c.words, 4)):
                     if c.ints & slot_bit(k) and self.reg(k) == INCOMING:
@@ -1838,6 +2536,16 @@ class Analysis:
                         e.reads.derefs |= slot_bit(self.aliases[t.strip()])
         e.aliases = dict(self.aliases)
         e.site_list = list(self.sites)
+        e.word_uses = {}
+        by_word = {}
+        for start, end, k in self.word_spans:
+            by_word.setdefault(k, ([], []))[0].append((start, end))
+        for k, name, after in self.word_names:
+            by_word.setdefault(k, ([], []))[1].append((name, after))
+        for k, (spans, names) in by_word.items():
+            e.word_uses[k] = self.census.read_word(self.fn, tuple(spans), tuple(names))
+        for k, use in self.word_onward:
+            e.word_uses.setdefault(k, WordUse()).merge(use)
         for site in self.sites:
             self.census.sites.setdefault((site.fn.source.rel, site.fn.start, site.pos, site.fn.line), site)
         for pos, slot in e.stale:
@@ -1846,7 +2554,140 @@ class Analysis:
         return e
 
 
+# --- the checks both ways ----------------------------------------------------
+
+# The result registers each declared result gives.
+GIVES = {"none": 0, "v0": V0, "f0": F0, "v0_v1": V0 | V1}
+# Forms that run a routine's C++ body, not the routine reached through the dispatch.
+BODY_FORMS = ("call", "call_float", "call_with_float_pair", "call_function", "registers")
+REGISTER_NAMES = ((V0, "v0"), (V1, "v1"), (F0, "f0"))
+
+
+def result_reads(census):
+    """(site, the callee's declaration, register) for each result register a
+    caller reads after a call whose declaration does not give it."""
+    out = []
+    for site in census.sites.values():
+        d = census.declared_at.get(site.address) if site.form not in ("registers", "table") else None
+        if d is None:
+            continue
+        for bit, name in REGISTER_NAMES:
+            if site.uses & bit & ~GIVES[d.result]:
+                out.append((site, d, name))
+    return out
+
+
+def ternary_branches(text):
+    """The two names a `cond ? a : b` chooses between, or none."""
+    m = re.fullmatch(r"[^?]*\?\s*&?\s*((?:::)?[\w:]+)\s*:\s*&?\s*((?:::)?[\w:]+)\s*", text)
+    return [re.sub(r"^(?:::)?(?:game::)+", "", n) for n in m.groups()] if m else []
+
+
+def bypasses(census):
+    """(file, line, caller, address, how) for each call that reaches a
+    routine of the function tables other than through the dispatch."""
+    out = []
+    for site in census.sites.values():
+        where = (site.fn.source.rel, site.fn.line_at(site.pos), site.fn.name)
+        if site.form not in BODY_FORMS:
+            continue
+        if site.address and site.address in census.addresses:
+            how = "looked_up" if site.looked_up else "registers" if site.form == "registers" else \
+                "host" if site.fn.source.rel.startswith("host/") else "body"
+            out.append(where + (site.address, how))
+        for branch in ternary_branches(site.target_text):
+            if branch in census.table:
+                out.append(where + (census.table[branch], "ternary"))
+    # A body picked by a ternary and run with the caller's registers, or
+    # held for a later call: `(c ? a : b)(rdram, ctx)`, `recomp_func_t* f = c ? a : b;`.
+    for fn in census.functions:
+        for m in PICKED_BODY.finditer(fn.body):
+            for branch in ternary_branches(m.group(1) or m.group(2)):
+                if branch in census.table:
+                    out.append((fn.source.rel, fn.line_at(m.start()), fn.name, census.table[branch], "ternary"))
+    return out
+
+
+PICKED_BODY = re.compile(r"\(([^()?;]+\?[^()?;:]+:[^()?;]+)\)\s*\(\s*\w+\s*,\s*\w+\s*\)|"
+                         r"\brecomp_func_t\s*\*\s*(?:const\s+)?\w+\s*=\s*([^;?]+\?[^;?:]+:[^;?]+);")
+
+
+HOST_CALL = re.compile(r"\b(\w*[Cc]all\w*|LOOKUP_FUNC)\s*\(|\.target\s*=\s*")
+
+
+def host_address_calls(census):
+    """(file, line, function, address, how) for each routine address the
+    host hands to a call of its own making: its calls of game routines go
+    through their declarations."""
+    out = []
+    for s in census.sources:
+        if not s.rel.startswith("host/"):
+            continue
+        for m in HOST_CALL.finditer(s.text):
+            if m.group(1):
+                close = matching(s.text, m.end() - 1)
+                words = split_args(s.text[m.end():close - 1])
+            else:
+                words = [re.match(r"[^,}]*", s.text[m.end():]).group(0)]
+            caller = next((f.name for f in census.functions if f.source is s and
+                           f.body_start <= m.start() <= f.body_start + len(f.body)), "")
+            for w in words:
+                for part in ternary_branches(w) or [w.strip()]:
+                    value = census.resolve_address(part, s)
+                    if value in census.declared_at:
+                        out.append((s.rel, s.line_of(m.start()), caller, value, "host"))
+    return out
+
+
+FAKE = re.compile(r"(?:\.|->)\s*fake\s*\(")
+LAMBDA = re.compile(r"\[[^\]]*\]\s*\(\s*(?:[\w:]+\s*\*\s*\w*\s*,\s*)?(?:const\s+)?recomp_context\s*\*\s*(\w+)\s*\)\s*(?:mutable\s*)?\{")
+RESULT_WRITE = r"\b%s\s*->\s*(r2|r3|f0)\b(?:\.\w+)?\s*(?:=(?!=)|[-+*/|&^]=)"
+
+
+def fake_faults(census, sources):
+    """(file, line, what, address, register) for each fake of a test not
+    made from its routine's declaration ("literal": by a literal address),
+    or whose body writes a result register its declaration does not give."""
+    out = []
+    for source in sources:
+        text = source.text
+        spelled_bare = re.search(r"\busing\s+namespace\s+(?:::)?(?:game::)?fn\s*;", text) is not None
+        for m in FAKE.finditer(text):
+            close = matching(text, m.end() - 1)
+            args = split_args(text[m.end():close - 1])
+            if not args:
+                continue
+            first = args[0]
+            line = source.line_of(m.start())
+            if literal_value(first) is not None:
+                out.append((source.rel, line, "literal", literal_value(first), ""))
+                continue
+            at_declared = re.fullmatch(r"(?:(?:::)?game::)?fn::(\w+)\s*\.\s*address", first)
+            if at_declared and at_declared.group(1) in census.declared:
+                out.append((source.rel, line, "address", census.declared[at_declared.group(1)].address, ""))
+                continue
+            named = re.fullmatch(r"(?:(?:::)?game::)?fn::(\w+)", first) or \
+                (re.fullmatch(r"(\w+)", first) if spelled_bare or re.search(r"\busing\b[^;]*\bfn::%s\s*[,;]" %
+                                                                         re.escape(first), text) else None)
+            d = census.declared.get(named.group(1)) if named else None
+            if d is None or len(args) < 2:
+                continue
+            body = LAMBDA.search(args[1])
+            if not body:
+                continue
+            for w in re.finditer(RESULT_WRITE % re.escape(body.group(1)), args[1]):
+                bit = {"r2": V0, "r3": V1, "f0": F0}[w.group(1)]
+                if bit & ~GIVES[d.result]:
+                    out.append((source.rel, line, "result", d.address, {V0: "v0", V1: "v1", F0: "f0"}[bit]))
+    return out
+
+
 # --- the output -------------------------------------------------------------
+
+def slot_text(k):
+    """A word's place in the console's convention: a0-a3, then sp+0x10..."""
+    return "a%d" % k if k < 4 else "sp+0x%X" % (0x10 + 4 * (k - 4))
+
 
 def c_string(text):
     return '"%s"' % " ".join(text.split()).replace("\\", "").replace('"', "'")
@@ -1863,7 +2704,7 @@ def main():
     a = parser.parse_args()
     # Paths are named from the folder that holds the game's sources.
     top = os.path.dirname(os.path.abspath(a.game))
-    sources = [Source(top, path) for path in source_files([a.game] + a.library)]
+    sources = [Source(top, path) for path in source_files([a.game] + a.library + a.host)]
     census = Census(sources, os.path.abspath(os.path.join(a.game, "include")))
     census.collect()
     rows = []
@@ -1905,7 +2746,23 @@ def main():
             c_string(site.target_text), site.form, site.words, site.floats, site.ints, site.uses, site.literals,
             site.float_words, site.needed))
     for (rel, line, name, slot) in sorted(census.stale):
-        rows.append("STALE(%s, %d, %s, %d)\n" % (c_string(rel), line, c_string(name), slot))
+        # (The host's hook bodies set and read the registers of the hook point they run at.)
+        if not rel.startswith("host/"):
+            rows.append("STALE(%s, %d, %s, %d)\n" % (c_string(rel), line, c_string(name), slot))
+    for d, k, how, write in census.word_verdicts():
+        rows.append("WORD(0x%08Xu, %d, %s, Kind::%s, Reach::%s, Write::%s)\n" % (
+            d.address, k, c_string(slot_text(k)), d.kinds[k] if d.kinds[k] in ADDRESS_KINDS else "integer", how, write))
+    for site, d, register in result_reads(census):
+        rows.append("RESULT_READ(%s, %d, %s, 0x%08Xu, %s)\n" % (
+            c_string(site.fn.source.rel), site.fn.line_at(site.pos), c_string(site.fn.name), d.address, c_string(register)))
+    seen = set()
+    for rel, line, caller, address, how in bypasses(census) + host_address_calls(census):
+        if (rel, line, address) not in seen:
+            seen.add((rel, line, address))
+            rows.append("BYPASS(%s, %d, %s, 0x%08Xu, How::%s)\n" % (c_string(rel), line, c_string(caller), address, how))
+    test_sources = [Source(top, path) for path in source_files(a.tests)]
+    for rel, line, what, address, register in fake_faults(census, test_sources):
+        rows.append("FAKE(%s, %d, FakeFault::%s, 0x%08Xu, %s)\n" % (c_string(rel), line, what, address, c_string(register)))
     installs = {}
     for path in source_files(a.host):
         text = strip(open(path, encoding="utf-8").read())
@@ -1916,8 +2773,8 @@ def main():
         rows.append("HOOK(%s, %s, %d, %s)\n" % (c_string(name), c_string(rel), line, c_string(installs.get(name, ""))))
     # Constants that restate a declared routine's entry address. A list row
     # is the routine's own where its declaration is made from that list.
-    for path in source_files(a.tests):
-        census.constants.read(Source(top, path), rows=True)
+    for source in test_sources:
+        census.constants.read(source, rows=True)
     for s, line, name, value, list_row in census.constants.named:
         d = census.declared_at.get(value)
         if d is None or s.rel.startswith("runtime/") or (list_row and d.source is s):

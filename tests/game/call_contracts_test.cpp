@@ -8,11 +8,16 @@
 // callee reads only on a path that caller never takes, each with its reason.
 // leftover_results_allowlist.txt lists the routines declared to give none
 // whose code leaves v0/f0 on every path, each with the reason its owner
-// gives none.
+// gives none. The checks of declarations both ways, of calls that pass by
+// the dispatch and of fakes keep their current failures on shrink-only lists
+// (KnownFailures below).
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -29,7 +34,7 @@ namespace call_contracts_test {
 enum class Origin { code, declared, undetermined };
 enum class Form { call, call_address, call_float, call_with_float_pair, call_address_float, call_function, table, registers, declared };
 
-constexpr unsigned v0 = 1, f0 = 2;
+constexpr unsigned v0 = 1, f0 = 2, v1 = 4;  // a call's uses: v1 is a read of r3 after it
 // A declaration's code_must: v0/f0 set on every path, and (own_v0, own_f0)
 // set there by the routine's own code rather than left by its last call; a
 // routine no path of which returns sets them all.
@@ -115,6 +120,55 @@ struct Restated {
     const char* declared;  // the declaration at that address
 };
 
+// How a declared address word's code takes it (or, for another kind, that
+// its code follows it as an address), and whether it writes through it.
+enum class Kind { ptr, ptr_or_null, out, out_or_null, integer };
+enum class Reach { followed, handed, unread, out_of_sight, kept, returned, unfollowed, integer_followed };
+enum class Write { written, maybe, none };
+struct Word {
+    uint32_t address;  // the declaration's
+    int index;
+    const char* slot;  // a0-a3, sp+0x10...
+    Kind kind;
+    Reach reach;
+    Write write;
+};
+
+// A result register read after a call whose declaration does not give it.
+struct ResultRead {
+    const char* file;
+    int line;
+    const char* caller;
+    uint32_t callee;
+    const char* result;  // v0, v1, f0
+};
+
+// A call that reaches a routine of the function tables other than through
+// the dispatch.
+enum class How { registers, looked_up, body, ternary, host };
+struct Bypass {
+    const char* file;
+    int line;
+    const char* caller;
+    uint32_t callee;
+    How how;
+};
+
+// A fake of a test made by a literal address, or whose body writes a result
+// register its routine's declaration does not give.
+enum class FakeFault { literal, address, result };
+struct Fake {
+    const char* file;
+    int line;
+    FakeFault what;
+    uint32_t address;
+    const char* result;
+};
+
+#define WORD(...)
+#define RESULT_READ(...)
+#define BYPASS(...)
+#define FAKE(...)
 #define RESTATED(...)
 #define DECL(...)
 #define ROUTINE(...) Routine{__VA_ARGS__},
@@ -161,12 +215,47 @@ constexpr Restated restated[] = {
     {"", 0, "", 0, ""},  // the list may be empty
 #include "call_contracts.inc"
 };
+#undef RESTATED
+#define RESTATED(...)
+#undef WORD
+#define WORD(...) Word{__VA_ARGS__},
+constexpr Word words[] = {
+#include "call_contracts.inc"
+};
+#undef WORD
+#define WORD(...)
+#undef RESULT_READ
+#define RESULT_READ(...) ResultRead{__VA_ARGS__},
+constexpr ResultRead result_reads[] = {
+    {"", 0, "", 0, ""},  // the list may be empty
+#include "call_contracts.inc"
+};
+#undef RESULT_READ
+#define RESULT_READ(...)
+#undef BYPASS
+#define BYPASS(...) Bypass{__VA_ARGS__},
+constexpr Bypass bypasses[] = {
+    {"", 0, "", 0, How::body},  // the list may be empty
+#include "call_contracts.inc"
+};
+#undef BYPASS
+#define BYPASS(...)
+#undef FAKE
+#define FAKE(...) Fake{__VA_ARGS__},
+constexpr Fake fakes[] = {
+    {"", 0, FakeFault::literal, 0, ""},  // the list may be empty
+#include "call_contracts.inc"
+};
 #undef ROUTINE
 #undef CALL
 #undef STALE
 #undef HOOK
 #undef DECL
 #undef RESTATED
+#undef WORD
+#undef RESULT_READ
+#undef BYPASS
+#undef FAKE
 
 std::string slot_name(int k) {
     if (k >= 100) return k == 100 ? "f12" : "f14";
@@ -183,6 +272,92 @@ std::string place(const Routine& r) {
 }
 
 std::string place(const Call& c) { return c.file + std::string(":") + std::to_string(c.line) + " (" + c.caller + ")"; }
+
+// A shrink-only list of a check's current failures, one "KEY KEY KEY reason"
+// a line ('#' starts a comment line): a listed failure passes, an unlisted
+// one fails, and so does a line that matches no failure any more. With
+// FENNIK_CENSUS_REGENERATE set in the environment the check rewrites its
+// list instead and passes: the comment lines and the reasons of entries that
+// still fail stay, new failures come in as "to mend", entries that no longer
+// fail go.
+class KnownFailures {
+public:
+    explicit KnownFailures(const char* path) : path_(path) {
+        std::vector<std::string> faults;
+        for (const auto& [number, text] : test::allowlist_lines(path, faults)) {
+            std::istringstream in(text);
+            std::string a, b, c, reason;
+            in >> a >> b >> c;
+            std::getline(in, reason);
+            const size_t from = reason.find_first_not_of(' ');
+            if (from == std::string::npos) {
+                faults.push_back(std::string(path) + " line " + std::to_string(number) +
+                                 " is not three words and a reason: " + text);
+                continue;
+            }
+            entries_[a + " " + b + " " + c] = {number, reason.substr(from), false};
+        }
+        for (const std::string& f : faults) ADD_FAILURE() << f;
+    }
+
+    static bool regenerating() { return std::getenv("FENNIK_CENSUS_REGENERATE") != nullptr; }
+
+    // Whether a failure, named by its key, is listed (while regenerating, every one is).
+    bool listed(const std::string& key) {
+        const auto it = entries_.find(key);
+        if (it != entries_.end()) {
+            it->second.used = true;
+            return true;
+        }
+        fresh_.insert(key);
+        return regenerating();
+    }
+
+    size_t used() const {
+        return std::count_if(entries_.begin(), entries_.end(), [](const auto& e) { return e.second.used; });
+    }
+
+    // Fails at each line that matches no failure; or rewrites the list.
+    void finish() {
+        if (regenerating()) return rewrite();
+        for (const auto& [key, e] : entries_) {
+            if (!e.used) {
+                ADD_FAILURE() << path_ << " line " << e.line << " (" << key << ") matches no failure: take it out";
+            }
+        }
+    }
+
+private:
+    void rewrite() const {
+        std::vector<std::string> head;
+        {
+            std::ifstream in(path_);
+            for (std::string line; std::getline(in, line) && (line.empty() || line[0] == '#');) head.push_back(line);
+        }
+        std::map<std::string, std::string> lines;
+        for (const auto& [key, e] : entries_) {
+            if (e.used) lines[key] = e.reason;
+        }
+        for (const std::string& key : fresh_) lines[key] = "to mend";
+        const std::string temporary = std::string(path_) + ".tmp";
+        {
+            std::ofstream out(temporary);
+            for (const std::string& line : head) out << line << "\n";
+            for (const auto& [key, reason] : lines) out << key << " " << reason << "\n";
+        }
+        std::filesystem::rename(temporary, path_);
+        std::printf("census: rewrote %s with %zu lines\n", path_, lines.size());
+    }
+
+    struct Entry {
+        int line;
+        std::string reason;
+        bool used;
+    };
+    const char* path_;
+    std::map<std::string, Entry> entries_;
+    std::set<std::string> fresh_;
+};
 
 // Each routine by address; a routine a table enters twice has one row at each.
 const std::map<uint32_t, const Routine*>& by_address() {
@@ -218,7 +393,10 @@ std::string fault(const Call& c, const Routine& r) {
             if (i & (1u << k)) faults.push_back("passes word " + std::to_string(k) + " in a float register where it reads a" + std::to_string(k));
         }
     }
-    if (const unsigned u = c.uses & ~r.results) {
+    // (A read of v1 is judged as one of v0 against what the code leaves; a
+    // declaration judges both in EveryResultReadIsDeclared.)
+    const unsigned uses = (c.uses & (v0 | f0)) | ((c.uses & v1) ? v0 : 0u);
+    if (const unsigned u = uses & ~r.results) {
         faults.push_back(std::string("reads ") + ((u & v0) ? "v0" : "f0") + ", which it does not give" +
                          (r.results ? (r.results & v0) ? " (it gives v0)" : " (it gives f0)" : " (it gives nothing)"));
     }
@@ -268,12 +446,19 @@ bool allowed(const Allowlist& list, const Call& c) {
     return false;
 }
 
+// The host's own call helpers hand over words in ways the census does not
+// read (initialiser lists, arrays of their making): of the host's calls only
+// those through declarations are held to their callees (the others are
+// bypasses, EveryCallOfATableRoutineGoesThroughTheDispatch).
+bool words_readable(const Call& c) { return c.form == Form::declared || std::string(c.file).rfind("host/", 0) != 0; }
+
 TEST(CallContracts, EveryCallPassesWhatItsCalleeReads) {
     const Allowlist list = read_allowlist();
     for (const std::string& f : list.faults) ADD_FAILURE() << f;
     size_t checked = 0, run_time = 0, unknown_count = 0, mismatches = 0;
     std::set<const Allowed*> used;
     for (const Call& c : calls) {
+        if (!words_readable(c)) continue;
         if (c.target == 0) {
             run_time++;
             continue;
@@ -330,7 +515,8 @@ TEST(CallContracts, EveryCalledRoutineHasAContract) {
     // reads: the census counts that against the caller.)
     for (const Call& c : calls) {
         const auto it = by_address().find(c.target);
-        if (c.form != Form::registers && it != by_address().end() && it->second->origin == Origin::undetermined) {
+        if (c.form != Form::registers && words_readable(c) && it != by_address().end() &&
+            it->second->origin == Origin::undetermined) {
             undetermined.emplace(it->second, &c);
         }
     }
@@ -382,11 +568,9 @@ std::string disagreement(const Declared& d) {
     if (d.code_words > d.words && !frame_entry) {
         faults.push_back("declares " + words_text(d.words) + " where the code reads " + words_text(d.code_words));
     }
+    // (Whether a word is an address is held both ways by EveryAddressWordIsFollowed.)
     for (int k = 0; k < d.words && k < 32; k++) {
         const unsigned bit = 1u << k;
-        if ((d.code_derefs & bit) && !(d.address_kinds & bit)) {
-            faults.push_back(word_name(d, k) + " is followed as an address but declared another kind");
-        }
         if ((d.code_float_bits & bit) && !(d.float_kinds & bit)) {
             faults.push_back(word_name(d, k) + " is read as a float's bits but declared another kind");
         }
@@ -477,6 +661,211 @@ TEST(CallContracts, EveryDeclarationAgreesWithItsRoutine) {
     EXPECT_GT(checked, 4000u);
 }
 
+const Declared* declared_at(uint32_t address) {
+    static const std::map<uint32_t, const Declared*> by = [] {
+        std::map<uint32_t, const Declared*> m;
+        for (const Declared& d : declarations) m.emplace(d.address, &d);
+        return m;
+    }();
+    const auto it = by.find(address);
+    return it == by.end() ? nullptr : it->second;
+}
+
+// "word 2 (params, a2)": its declared name, where the name is not its place, and its place.
+std::string word_place(const Declared& d, const Word& w) {
+    std::string named = word_name(d, w.index);
+    if (named.ends_with("(" + std::string(w.slot) + ")")) return named;
+    if (named.back() == ')') named.pop_back();
+    return named + (named.find('(') == std::string::npos ? " (" : ", ") + w.slot + ")";
+}
+
+std::string key(const Declared& d, const std::string& what) { return d.name + (" " + test::address_text(d.address)) + " " + what; }
+
+// Where a declaration is and what it says: "X (declared at FILE:LINE as SIG)".
+std::string declaration_place(const Declared& d) {
+    return d.name + std::string(" (declared at ") + d.file + ":" + std::to_string(d.line) + " as " + d.signature + ")";
+}
+
+// A word declared an address is followed by its routine's code (read or
+// written through, by the code or the helpers it hands the word to), or
+// handed on to a callee that follows it (through the callee's code where the
+// census reads it, its declaration where not: the runtime's replacements, a
+// call whose target is known at run time only); and a word the code follows
+// so is declared an address. A word the code never uses (a handler whose
+// table hands every handler the same words, an empty body) or hands only to
+// code the census cannot read (with console memory: an object's members)
+// says nothing against its declaration and is counted apart. Current
+// failures: address_words_allowlist.txt, "NAME 0xADDRESS WORD reason".
+TEST(CallContracts, EveryAddressWordIsFollowed) {
+    KnownFailures list(ADDRESS_WORDS_ALLOWLIST);
+    std::map<Reach, size_t> counted;
+    size_t failing = 0, listed = 0, checked = 0;
+    for (const Word& w : words) {
+        const Declared* d = declared_at(w.address);
+        if (d == nullptr) continue;
+        counted[w.reach]++;
+        if (w.kind != Kind::integer) checked++;
+        const char* why = w.reach == Reach::unfollowed ? "is declared an address, but its code neither reads nor writes "
+                                                         "through it nor hands it to a callee that does"
+                        : w.reach == Reach::kept     ? "is declared an address, but its code only keeps it in console "
+                                                       "memory as a value"
+                        : w.reach == Reach::returned ? "is declared an address, but its code only gives it back"
+                        : w.reach == Reach::integer_followed
+                            ? "is read or written through as an address (by its code or a callee's) but declared an integer"
+                            : nullptr;
+        if (why == nullptr) continue;
+        if (list.listed(key(*d, w.slot))) {
+            listed++;
+            continue;
+        }
+        failing++;
+        ADD_FAILURE() << place(*d) << ": " << word_place(*d, w) << " " << why
+                      << ". Declare it as its owner gives it; where the code is the slip, mend the code";
+    }
+    list.finish();
+    std::printf("call contracts: %zu address words checked: %zu followed by their code, %zu handed on to callees that "
+                "follow them, %zu unused, %zu handed out of the census's sight, %zu only kept or given back; %zu other "
+                "words followed as addresses; %zu listed, %zu failing\n",
+                checked, counted[Reach::followed], counted[Reach::handed], counted[Reach::unread],
+                counted[Reach::out_of_sight], counted[Reach::kept] + counted[Reach::returned],
+                counted[Reach::integer_followed], listed, failing);
+    EXPECT_GT(checked, 3000u);
+}
+
+// A word its routine's code (or a callee's, through the callee's code where
+// the census reads it, its declaration where not) writes through is declared
+// Out or OutOrNull; one declared Out that neither writes through is Ptr. A
+// word handed to code the census cannot read may be written there: it fails
+// neither way. Current failures: out_words_allowlist.txt, "NAME 0xADDRESS
+// WORD reason".
+TEST(CallContracts, EveryWrittenWordIsOut) {
+    KnownFailures list(OUT_WORDS_ALLOWLIST);
+    size_t written = 0, maybe = 0, read_only = 0, failing = 0, listed = 0;
+    for (const Word& w : words) {
+        const Declared* d = declared_at(w.address);
+        if (d == nullptr || w.kind == Kind::integer || w.reach == Reach::unread) continue;
+        const bool out = w.kind == Kind::out || w.kind == Kind::out_or_null;
+        (w.write == Write::written ? written : w.write == Write::maybe ? maybe : read_only)++;
+        const char* why = w.write == Write::written && !out ? "is written through (by its code or a callee's) but "
+                                                             "declared Ptr: declare it Out"
+                        : w.write == Write::none && out && (w.reach == Reach::followed || w.reach == Reach::handed)
+                            ? "is declared Out, but neither its code nor a callee writes through it: declare it Ptr"
+                            : nullptr;
+        if (why == nullptr) continue;
+        if (list.listed(key(*d, w.slot))) {
+            listed++;
+            continue;
+        }
+        failing++;
+        ADD_FAILURE() << place(*d) << ": " << word_place(*d, w) << " " << why;
+    }
+    list.finish();
+    std::printf("call contracts: address words %zu written through, %zu perhaps written out of the census's sight, %zu "
+                "only read; %zu listed, %zu failing\n",
+                written, maybe, read_only, listed, failing);
+}
+
+std::string given_text(Given g) {
+    return g == Given::none ? "none" : g == Given::v0 ? "v0" : g == Given::f0 ? "f0" : "v0 and v1";
+}
+
+// A result register read after a call (ctx->r2, ctx->r3, ctx->f0) is the
+// result its callee's declaration gives, not what the callee's code may
+// leave there. Current failures: result_reads_allowlist.txt, "NAME 0xADDRESS
+// RESULT reason" (the callee's).
+TEST(CallContracts, EveryResultReadIsDeclared) {
+    KnownFailures list(RESULT_READS_ALLOWLIST);
+    size_t reading = 0, failing = 0, listed = 0;
+    for (const Call& c : calls) {
+        if (c.form != Form::registers && c.form != Form::table && c.uses != 0 && declared_at(c.target)) reading++;
+    }
+    for (const ResultRead& r : result_reads) {
+        const Declared* d = r.line == 0 ? nullptr : declared_at(r.callee);
+        if (d == nullptr) continue;
+        if (list.listed(key(*d, r.result))) {
+            listed++;
+            continue;
+        }
+        failing++;
+        ADD_FAILURE() << r.file << ":" << r.line << " (" << r.caller << ") reads " << r.result << " after calling "
+                      << declaration_place(*d) << ", which gives " << given_text(d->result)
+                      << ". Read only what the declaration gives; where its owner gives a result, declare it";
+    }
+    list.finish();
+    std::printf("call contracts: %zu calls whose result registers are read, %zu reading one their declaration does not "
+                "give (%zu listed)\n",
+                reading, failing + listed, listed);
+}
+
+const char* how_text(How h) {
+    switch (h) {
+    case How::registers: return "runs the body of";
+    case How::looked_up: return "looks up and runs, with its own registers,";
+    case How::body: return "calls the body of";
+    case How::ternary: return "picks by a ternary the body of";
+    case How::host: return "hands to a call of its own the address of";
+    }
+    return "";
+}
+
+// Every call of a routine of the function tables goes through the dispatch,
+// by its declaration, so a mod's replacement, a hook or a test's fake of it
+// is reached and its words are typed: no C++ body run with the caller's
+// registers, no body handed to call(...) or call_function, no choice of two
+// bodies by a ternary, no address handed to a call helper of the host's own.
+// A piece of one routine that no table enters is not a routine and is run
+// as it is. Current failures: bypass_calls_allowlist.txt, "FILE CALLER
+// 0xCALLEE reason".
+TEST(CallContracts, EveryCallOfATableRoutineGoesThroughTheDispatch) {
+    KnownFailures list(BYPASS_CALLS_ALLOWLIST);
+    std::map<How, size_t> counted;
+    size_t failing = 0, listed = 0;
+    for (const Bypass& b : bypasses) {
+        if (b.line == 0) continue;
+        counted[b.how]++;
+        if (list.listed(b.file + (" " + std::string(b.caller)) + " " + test::address_text(b.callee))) {
+            listed++;
+            continue;
+        }
+        failing++;
+        const Declared* d = declared_at(b.callee);
+        ADD_FAILURE() << b.file << ":" << b.line << " (" << b.caller << ") " << how_text(b.how) << " "
+                      << test::address_text(b.callee) << ": call it through its declaration, fn::"
+                      << (d ? declaration_place(*d) : std::string("(none: declare it)"));
+    }
+    list.finish();
+    std::printf("call contracts: %zu calls of table routines pass by the dispatch (%zu bodies run with the caller's "
+                "registers, %zu looked up and run so, %zu bodies called, %zu picked by a ternary, %zu addresses handed "
+                "to the host's call helpers); %zu listed, %zu failing\n",
+                failing + listed, counted[How::registers], counted[How::looked_up], counted[How::body],
+                counted[How::ternary], counted[How::host], listed, failing);
+}
+
+// A test fakes a game routine from its declaration (fake(fn::X)), never at a
+// literal address or at fn::X.address, and a fake's body gives only the
+// result the declaration gives: a body writing v0 for a routine declared
+// void states a contract its owner does not.
+TEST(CallContracts, EveryFakeIsMadeFromItsDeclaration) {
+    size_t found = 0;
+    for (const Fake& f : fakes) {
+        if (f.line == 0) continue;
+        found++;
+        const Declared* d = declared_at(f.address);
+        if (f.what != FakeFault::result) {
+            ADD_FAILURE() << f.file << ":" << f.line << ": a fake at "
+                          << (f.what == FakeFault::literal ? "the literal address " : "the bare address of ")
+                          << test::address_text(f.address)
+                          << (d ? ": fake it from its declaration, fake(fn::" + std::string(d->name) + ")"
+                                : ": name the handler the test plants, or fake the routine from its declaration");
+        } else {
+            ADD_FAILURE() << f.file << ":" << f.line << ": the fake of " << (d ? declaration_place(*d) : "?")
+                          << " writes " << f.result << ", which its declaration does not give: give the declared "
+                          << "result, or none";
+        }
+    }
+    std::printf("call contracts: %zu fakes not made from their declarations\n", found);
+}
+
 // Every routine of the tables has its declaration, and the census reads
 // it, but for the rows one template makes (they share one declaration).
 TEST(CallContracts, EveryTableRoutineIsDeclared) {
@@ -550,21 +939,29 @@ TEST(CallContracts, ConvertedFoldersCallThroughDeclarations) {
 // faking or reading a routine by a bare address states no contract, or
 // another than its owner's. A section's start names the section, whatever
 // routine opens it.
+// The host's constants are read too; those it has still are listed in
+// restated_addresses_allowlist.txt, "FILE CONSTANT 0xADDRESS reason".
 TEST(CallContracts, NoConstantRestatesARoutineAddress) {
-    size_t found = 0;
+    KnownFailures list(RESTATED_ADDRESSES_ALLOWLIST);
+    size_t found = 0, listed = 0;
     for (const Restated& r : restated) {
         if (r.line == 0) continue;
         if (std::any_of(std::begin(game::game_sections), std::end(game::game_sections),
                         [&](const game::SectionLayout& s) { return s.ram == r.address; })) {
             continue;
         }
+        if (list.listed(r.file + (" " + std::string(r.constant)) + " " + test::address_text(r.address))) {
+            listed++;
+            continue;
+        }
         found++;
-        const bool test_side = std::string(r.file).rfind("game/", 0) != 0;
+        const bool test_side = std::string(r.file).rfind("game/", 0) != 0 && std::string(r.file).rfind("host/", 0) != 0;
         ADD_FAILURE() << r.file << ":" << r.line << ": " << r.constant << " restates the address of " << r.declared
                       << " (" << test::address_text(r.address) << "): use fn::" << r.declared << ".address"
                       << (test_side ? ", or fake and read it through fn::" : ", or call through fn::") << r.declared;
     }
-    std::printf("call contracts: %zu constants restating a routine's address\n", found);
+    list.finish();
+    std::printf("call contracts: %zu constants restating a routine's address (%zu listed)\n", found + listed, listed);
 }
 
 // Every slot the game calls a host hook through is filled by the host; an

@@ -125,18 +125,21 @@ TEST_F(CallHelper, ByteStreamsKeepConsoleOrder) {
 
 using NeighbourFakes = test::GameFixture;
 
+// Handlers a test plants by address, where no routine of the game lies.
+constexpr game::vaddr planted_a = 0x15001000, planted_b = 0x15002000;
+
 TEST_F(NeighbourFakes, RecordCallsInOrderWithStackArguments) {
-    neighbours.fake(0x15001000, 7);
-    neighbours.fake(0x15002000, [](uint8_t*, recomp_context* c) { c->r2 = c->r4 * 2; });
-    EXPECT_EQ(game::call_address(rdram, &ctx, 0x15001000, 1, 2, 3, 4, 5, 6), 7u);
-    EXPECT_EQ(game::call_address(rdram, &ctx, 0x15002000, 21), 42u);
+    neighbours.fake(planted_a, 7);
+    neighbours.fake(planted_b, [](uint8_t*, recomp_context* c) { c->r2 = c->r4 * 2; });
+    EXPECT_EQ(game::call_address(rdram, &ctx, planted_a, 1, 2, 3, 4, 5, 6), 7u);
+    EXPECT_EQ(game::call_address(rdram, &ctx, planted_b, 21), 42u);
     ASSERT_EQ(neighbours.calls().size(), 2u);
     const test::NeighbourCall& first = neighbours.calls()[0];
-    EXPECT_EQ(first.vram, 0x15001000u);
+    EXPECT_EQ(first.vram, planted_a);
     EXPECT_EQ(first.args[3], 4u);
     EXPECT_EQ(first.stack[0], 5u);
     EXPECT_EQ(first.stack[1], 6u);
-    EXPECT_EQ(neighbours.count(0x15002000), 1u);
+    EXPECT_EQ(neighbours.count(planted_b), 1u);
 }
 
 // A fake made from a declaration gives the declared kind of result and reads
@@ -184,10 +187,10 @@ TEST_F(NeighbourFakes, ABodyReadsTheCallItAnswersByTheDeclaration) {
         c->f0.fl = 0.5f;
     });
     EXPECT_THROW(neighbours.last(sinf), std::logic_error) << "not called yet";
-    neighbours.fake(0x15001000);
+    neighbours.fake(planted_a);
     sinf(rdram, &ctx, 2.0f);
     sinf(rdram, &ctx, 3.0f);
-    game::call_address(rdram, &ctx, 0x15001000, 9);
+    game::call_address(rdram, &ctx, planted_a, 9);
     EXPECT_EQ(seen, (std::vector<float>{2.0f, 3.0f}));
     EXPECT_EQ(neighbours.last(sinf).f32("a0"), 3.0f);
 }

@@ -1,8 +1,11 @@
 #!/usr/bin/env python3
-"""The call-contract census's reading of what a routine gives: v0 counts as
-given only where every path of the routine sets it, a call's result only
-where its declaration gives one. Each case is a small routine of a fixture
-game, read by the census as it reads the real one."""
+"""The call-contract census's reading of small fixture games, read as it
+reads the real one: what a routine gives (v0 counts as given only where every
+path of the routine sets it, a call's result only where its declaration gives
+one); where an address word goes (followed, handed on to a callee that
+follows or writes through it); a result read after a call, judged by the
+callee's declaration; calls that pass by the dispatch; fakes not made from
+their declarations."""
 import os
 import re
 import subprocess
@@ -96,6 +99,166 @@ def census_rows(cases):
             if m:
                 musts[m.group(1)] = int(m.group(2))
         return musts
+
+
+def census_of(files):
+    """The census's rows for a fixture tree {path: text} (game/, host/,
+    tests/), by kind: {"WORD": [[fields...]], ...}."""
+    with tempfile.TemporaryDirectory() as top:
+        for path, text in files.items():
+            os.makedirs(os.path.dirname(os.path.join(top, path)), exist_ok=True)
+            with open(os.path.join(top, path), "w") as f:
+                f.write(text)
+        for folder in ("game", "host", "tests"):
+            os.makedirs(os.path.join(top, folder), exist_ok=True)
+        out = os.path.join(top, "out.inc")
+        subprocess.run([sys.executable, SCRIPT, out, "--game", os.path.join(top, "game"), "--host",
+                        os.path.join(top, "host"), "--tests", os.path.join(top, "tests")], check=True)
+        rows = {}
+        with open(out) as f:
+            for line in f.read().splitlines():
+                m = re.match(r"(\w+)\((.*)\)$", line.strip())
+                if m:
+                    rows.setdefault(m.group(1), []).append([x.strip().strip('"') for x in m.group(2).split(", ")])
+        return rows
+
+
+ROUTINES_HEADER = HEADER + """
+GAME_ROUTINE(reads_through, 0x15002000, void(Ptr p));
+GAME_ROUTINE(writes_through, 0x15002010, void(Out p));
+GAME_ROUTINE(hands_on, 0x15002020, void(Ptr p));
+GAME_ROUTINE(hands_to_a_writer, 0x15002030, void(Ptr p));
+GAME_ROUTINE(keeps_an_index, 0x15002040, void(Ptr i));
+GAME_ROUTINE(follows_an_integer, 0x15002050, void(uint32_t p));
+GAME_ROUTINE(helper_follows, 0x15002060, void(Ptr p));
+GAME_ROUTINE(leaves_v0, 0x15002070, void());
+GAME_ROUTINE(reads_after_void, 0x15002080, void());
+GAME_ROUTINE(runs_a_body, 0x15002090, void());
+GAME_ROUTINE(picks_a_body, 0x150020A0, void(uint32_t which));
+GAME_ROUTINE(runs_a_piece, 0x150020B0, void());
+GAME_ROUTINE(never_writes, 0x150020C0, void(Out p));
+GAME_ROUTINE(a_handler_that_ignores_it, 0x150020D0, void(Ptr p));
+GAME_ROUTINE(holds_a_picked_body, 0x150020E0, void(uint32_t which));
+"""
+
+ROUTINES = """
+#include "game/fixture.h"
+namespace game {
+namespace {
+uint32_t first_word(uint8_t* rdram, vaddr at) { return read_u32(rdram, at); }
+void piece(uint8_t* rdram, recomp_context* ctx) { ctx->r2 = 1; }
+} // namespace
+RECOMP_FUNC void gives_v0(uint8_t* rdram, recomp_context* ctx) { ctx->r2 = 1; }
+RECOMP_FUNC void gives_nothing(uint8_t* rdram, recomp_context* ctx) {}
+RECOMP_FUNC void reads_through(uint8_t* rdram, recomp_context* ctx) { ctx->r2 = read_u32(rdram, U32(ctx->r4) + 8); }
+RECOMP_FUNC void writes_through(uint8_t* rdram, recomp_context* ctx) { write_u32(rdram, U32(ctx->r4), 0); }
+RECOMP_FUNC void hands_on(uint8_t* rdram, recomp_context* ctx) {
+    const vaddr p = U32(ctx->r4);
+    fn::reads_through(rdram, ctx, ptr(p + 4));
+}
+RECOMP_FUNC void hands_to_a_writer(uint8_t* rdram, recomp_context* ctx) { fn::writes_through(rdram, ctx, into(U32(ctx->r4))); }
+RECOMP_FUNC void keeps_an_index(uint8_t* rdram, recomp_context* ctx) { write_u32(rdram, 0x80001000 + 4 * U32(ctx->r4), 1); }
+RECOMP_FUNC void follows_an_integer(uint8_t* rdram, recomp_context* ctx) { write_u8(rdram, U32(ctx->r4), 1); }
+RECOMP_FUNC void helper_follows(uint8_t* rdram, recomp_context* ctx) { ctx->r2 = first_word(rdram, U32(ctx->r4)); }
+RECOMP_FUNC void leaves_v0(uint8_t* rdram, recomp_context* ctx) { ctx->r2 = 7; }
+RECOMP_FUNC void reads_after_void(uint8_t* rdram, recomp_context* ctx) {
+    fn::leaves_v0(rdram, ctx);
+    write_u32(rdram, 0x80001000, U32(ctx->r2));
+}
+RECOMP_FUNC void runs_a_body(uint8_t* rdram, recomp_context* ctx) { leaves_v0(rdram, ctx); }
+RECOMP_FUNC void picks_a_body(uint8_t* rdram, recomp_context* ctx) {
+    call(rdram, ctx, U32(ctx->r4) ? gives_nothing : leaves_v0);
+}
+RECOMP_FUNC void runs_a_piece(uint8_t* rdram, recomp_context* ctx) { piece(rdram, ctx); }
+RECOMP_FUNC void holds_a_picked_body(uint8_t* rdram, recomp_context* ctx) {
+    recomp_func_t* const picked = U32(ctx->r4) ? gives_v0 : piece;
+    picked(rdram, ctx);
+}
+RECOMP_FUNC void never_writes(uint8_t* rdram, recomp_context* ctx) { ctx->r2 = read_u32(rdram, U32(ctx->r4)); }
+RECOMP_FUNC void a_handler_that_ignores_it(uint8_t* rdram, recomp_context* ctx) {}
+const GameFunction table[] = {
+    GAME_FUNC(gives_v0, 0x15000000, 4), GAME_FUNC(gives_nothing, 0x15000010, 4),
+    GAME_FUNC(reads_through, 0x15002000, 4), GAME_FUNC(writes_through, 0x15002010, 4),
+    GAME_FUNC(hands_on, 0x15002020, 4), GAME_FUNC(hands_to_a_writer, 0x15002030, 4),
+    GAME_FUNC(keeps_an_index, 0x15002040, 4), GAME_FUNC(follows_an_integer, 0x15002050, 4),
+    GAME_FUNC(helper_follows, 0x15002060, 4), GAME_FUNC(leaves_v0, 0x15002070, 4),
+    GAME_FUNC(reads_after_void, 0x15002080, 4), GAME_FUNC(runs_a_body, 0x15002090, 4),
+    GAME_FUNC(picks_a_body, 0x150020A0, 4), GAME_FUNC(runs_a_piece, 0x150020B0, 4),
+    GAME_FUNC(never_writes, 0x150020C0, 4), GAME_FUNC(a_handler_that_ignores_it, 0x150020D0, 4),
+    GAME_FUNC(holds_a_picked_body, 0x150020E0, 4),
+};
+}
+"""
+
+FAKES = """
+#include "game/fixture.h"
+void fakes(test::Neighbours& neighbours) {
+    neighbours.fake(0x15002070);
+    neighbours.fake(game::fn::gives_nothing, [](uint8_t*, recomp_context* c) { c->r2 = 1; });
+    neighbours.fake(game::fn::gives_v0, [](uint8_t*, recomp_context* c) { c->r2 = 2; });
+    neighbours.fake(game::fn::reads_through, [](uint8_t*, recomp_context* c) { c->f0.fl = 1.0f; });
+    neighbours.fake(game::fn::gives_v0.address);
+}
+"""
+
+HOST = """
+#include "game/fixture.h"
+constexpr uint32_t restated = 0x15002070;
+void skip(uint8_t* rdram, recomp_context* ctx) { LOOKUP_FUNC(restated)(rdram, ctx); }
+"""
+
+
+class TheChecksBothWays(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.rows = census_of({"game/include/game/fixture.h": ROUTINES_HEADER, "game/routines.cpp": ROUTINES,
+                              "tests/fakes_test.cpp": FAKES, "host/skip.cpp": HOST})
+        cls.addresses = {r[1]: r[0] for r in cls.rows["DECL"]}
+
+    def word(self, routine):
+        address = self.addresses[routine]
+        found = [r for r in self.rows.get("WORD", []) if r[0] == address and r[1] == "0"]
+        self.assertEqual(len(found), 1, routine)
+        return found[0][4].split("::")[1], found[0][5].split("::")[1]
+
+    def test_where_an_address_word_goes(self):
+        for routine, reach, write in [
+                ("reads_through", "followed", "none"),
+                ("writes_through", "followed", "written"),
+                ("hands_on", "handed", "none"),  # followed through its callee
+                ("hands_to_a_writer", "handed", "written"),  # written through its callee: it is Out
+                ("keeps_an_index", "unfollowed", "none"),
+                ("follows_an_integer", "integer_followed", "none"),
+                ("helper_follows", "followed", "none"),
+                ("never_writes", "followed", "none"),
+                ("a_handler_that_ignores_it", "unread", "none")]:
+            with self.subTest(routine):
+                self.assertEqual(self.word(routine), (reach, write))
+
+    def test_a_result_read_after_a_call_is_judged_by_the_declaration(self):
+        reads = [(r[2], r[3], r[4]) for r in self.rows.get("RESULT_READ", [])]
+        self.assertEqual(reads, [("reads_after_void", self.addresses["leaves_v0"], "v0")])
+
+    def test_calls_that_pass_by_the_dispatch(self):
+        found = sorted((r[2], r[3], r[4].split("::")[1]) for r in self.rows.get("BYPASS", []))
+        self.assertEqual(found, sorted([
+            ("runs_a_body", self.addresses["leaves_v0"], "registers"),
+            ("picks_a_body", self.addresses["gives_nothing"], "ternary"),
+            ("picks_a_body", self.addresses["leaves_v0"], "ternary"),
+            ("holds_a_picked_body", self.addresses["gives_v0"], "ternary"),
+            ("skip", self.addresses["leaves_v0"], "looked_up")]))
+
+    def test_fakes_not_made_from_their_declarations(self):
+        found = sorted((r[2].split("::")[1], r[3], r[4]) for r in self.rows.get("FAKE", []))
+        self.assertEqual(found, sorted([
+            ("literal", "0x15002070u", ""),
+            ("address", self.addresses["gives_v0"], ""),
+            ("result", self.addresses["gives_nothing"], "v0"),
+            ("result", self.addresses["reads_through"], "f0")]))
+
+    def test_the_host_is_read(self):
+        self.assertIn(["host/skip.cpp", "3", "restated", self.addresses["leaves_v0"], "leaves_v0"],
+                      self.rows.get("RESTATED", []))
 
 
 class ResultsOnEveryPath(unittest.TestCase):

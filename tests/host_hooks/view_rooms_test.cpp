@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "aim_view_fixture.h"
+#include "game/modes/game_modes.h"
 #include "host/settings/event_trace.h"
 #include "prism/host_values.h"
 
@@ -95,7 +96,7 @@ protected:
     static constexpr uint32_t stack = 0x80700000;
     void SetUp() override {
         AimViewFixture::SetUp();
-        neighbours.fake(0x1501C730, [](uint8_t*, recomp_context* c) {
+        neighbours.fake(game::fn::func_1501C730, [](uint8_t*, recomp_context* c) {
             for (gpr* r : {&c->r1, &c->r4, &c->r5, &c->r16, &c->r31}) *r = 0x1234;
         });
         ctx.r29 = game::reg_of(stack);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/host_hooks.h"
+#include "game/modes/scene_player.h"
 #include "harness_fixture.h"
 #include "support/mutator.h"
 #include "support/neighbours.h"
@@ -37,7 +38,7 @@ const Variable variables[] = {
 
 TEST_F(TestHarness, MutatedVariablesNeverCrashOrWriteOutsideConsoleRam) {
     test::Neighbours game;
-    game.fake(0x1501D348);
+    game.fake(game::fn::scene_start);
     fennik::install_diagnostic_hooks();
     clock.run_free();
     const std::vector<std::string> tokens = {":", ";", ".", "-", "0x", "FFFFFFFF", "80800000", "7FFFFFFF", "1e308",

@@ -13,12 +13,10 @@
 namespace test {
 
 // Fakes frame_scratch_get as refused, as when the heap runs low: its result
-// word 0, and the refused allocation's 0 left in v0 for a draw routine that
-// does not set its own result again.
+// word 0.
 inline void refuse_frame_scratch(Neighbours& neighbours) {
-    neighbours.fake(game::fn::frame_scratch_get, [&neighbours](uint8_t* rdram, recomp_context* ctx) {
+    neighbours.fake(game::fn::frame_scratch_get, [&neighbours](uint8_t* rdram, recomp_context*) {
         game::write_u32(rdram, neighbours.last(game::fn::frame_scratch_get).address("result"), 0);
-        ctx->r2 = 0;
     });
 }
 

@@ -226,7 +226,7 @@ TEST_F(AimBeam, NoCameraNoSoundAndARefusedBeamStopsItsSound) {
     neighbours.clear_calls();
     neighbours.fake(fn::sprite_effect_create_c, 0);  // the sprite heap is full
     // The hum's stop gives no result: what it leaves in v0 is not a beam.
-    neighbours.fake(fn::sound_stop, [](uint8_t*, recomp_context* c) { c->r2 = 1; });
+    neighbours.fake(fn::sound_stop);
     EXPECT_EQ(beam_of(), 0u);
     EXPECT_EQ(neighbours.count(fn::sound_stop), 1u) << "the hum stops with its beam";
     EXPECT_EQ(neighbours.count(fn::light_at_position), 0u) << "no part without the beam";

@@ -177,10 +177,9 @@ TEST_F(RibbonTrails, FewerThanTwoPointsDrawNothing) {
 
 TEST_F(RibbonTrails, ARefusedScratchDrawsNothingAndHandsBackTheList) {
     plant({{{0, 0, -100}, 5, 3, 255}, {{10, 0, -100}, 8, 7, 200}}, 4);
-    // No scratch this frame, and a result word the draw must not pass on.
-    neighbours.fake(game::fn::frame_scratch_get, [this](uint8_t* r, recomp_context* c) {
+    // No scratch this frame.
+    neighbours.fake(game::fn::frame_scratch_get, [this](uint8_t* r, recomp_context*) {
         game::write_u32(r, neighbours.last(game::fn::frame_scratch_get).address("result"), 0);
-        c->r2 = 0x1234;
     });
     EXPECT_EQ(draw(), dl);
     EXPECT_EQ(neighbours.count(game::fn::rs_set_texture), 0u);

@@ -48,6 +48,8 @@ protected:
         for (uint32_t i = 0; i < frames; i++) call(game::attachments_update);
     }
     // A routine address in the handler table at `index`.
+    // Update handlers the tests plant in the handler table, where no routine lies.
+    static constexpr game::vaddr planted_handler = 0x80500000;
     void handler(uint8_t index, game::vaddr routine) {
         write_u32(game::attachment_data::attachment_update_handlers + 4 * index, routine);
     }
@@ -177,11 +179,11 @@ TEST_F(Attachments, SwappingOwnersTwiceRestoresThem) {
 
 TEST_F(Attachments, ChildrenUpdateAfterTheirParents) {
     std::vector<vaddr> order;
-    neighbours.fake(0x80500000, [&](uint8_t*, recomp_context* x) {
+    neighbours.fake(planted_handler, [&](uint8_t*, recomp_context* x) {
         order.push_back(U32(x->r4));
         x->r2 = 0;
     });
-    handler(1, 0x80500000);
+    handler(1, planted_handler);
     plant_model(21);
     const vaddr parent = create(c, {.model = 20, .flags = 0x04, .set = 4, .handler = 1});
     const vaddr child = create(c, {.model = 21, .flags = 0x04, .set = 6, .handler = 1, .parent_set = 4});
@@ -217,8 +219,8 @@ TEST_F(Attachments, LifetimesFiltersAndHandlersEndRecords) {
     EXPECT_EQ(listed(), std::vector<vaddr>{second_entry}) << "a first entry of 0 filters nothing";
     (void)only12;
 
-    neighbours.fake(0x80500010, [](uint8_t*, recomp_context* x) { x->r2 = 1; });
-    handler(3, 0x80500010);
+    neighbours.fake(planted_handler + 0x10, [](uint8_t*, recomp_context* x) { x->r2 = 1; });
+    handler(3, planted_handler + 0x10);
     write_u8(second_entry + ca::handler, 3);
     update();
     EXPECT_TRUE(listed().empty()) << "a handler's non-zero result removes it";

@@ -263,8 +263,9 @@ protected:
         const vaddr list = data(64);
         for (uint32_t i = 0; i < count; i++) write_u8(list + i, static_cast<uint8_t>(i < parents.size() ? parents[i] : free_part));
         write_u32(part_parent_lists, list);
-        neighbours.fake(0x80500100);
-        for (vaddr table : {part_init_callbacks, parts_start_callbacks, parts_frame_callbacks}) write_u32(table, 0x80500100);
+        constexpr vaddr planted_callback = 0x80500100;  // a callback the test plants, where no routine lies
+        neighbours.fake(planted_callback);
+        for (vaddr table : {part_init_callbacks, parts_start_callbacks, parts_frame_callbacks}) write_u32(table, planted_callback);
         const vaddr masks = data(16);
         write_u32(masks, 0x5);
         write_u32(masks + 8, 0x80000001);

@@ -136,7 +136,7 @@ TEST_F(JointHandlers, TheHandlerObjectFollowsItsJointWhileTheCharacterIsShown) {
 // the same (a 0 there would end it the frame its character is drawn).
 TEST_F(JointHandlers, AShownHandlerIsKeptWhateverItsJointCallLeaves) {
     const vaddr t = tracker(1);
-    neighbours.fake(game::fn::joint_point_to_world, [](uint8_t*, recomp_context* cx) { cx->r2 = 0; });
+    neighbours.fake(game::fn::joint_point_to_world);
     EXPECT_EQ(call(game::char_handler_update, t), 1u);
 }
 

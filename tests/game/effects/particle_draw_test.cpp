@@ -96,8 +96,9 @@ TEST_F(ParticleDraw, DrawWordsFollowAlphaLightingAndParity) {
 }
 
 TEST_F(ParticleDraw, DrawCallbackRunsAfterTheSetUpList) {
-    write_u32(pd::draw_callbacks + 8, 0x15F10000);
-    neighbours.fake(0x15F10000, [](uint8_t* r, recomp_context* c) {
+    constexpr vaddr planted_callback = 0x15F10000;  // a draw callback the test plants, where no routine lies
+    write_u32(pd::draw_callbacks + 8, planted_callback);
+    neighbours.fake(planted_callback, [](uint8_t* r, recomp_context* c) {
         game::write_u32(r, U32(c->r4), 0x33333333);
         game::write_u32(r, U32(c->r4) + 4, U32(c->r6));
         c->r2 = c->r4 + 8;
@@ -112,7 +113,7 @@ TEST_F(ParticleDraw, DrawCallbackRunsAfterTheSetUpList) {
     set(pt::draw_callback, int8_t{-1});
     neighbours.clear_calls();
     draw();
-    EXPECT_EQ(neighbours.count(0x15F10000), 0u);
+    EXPECT_EQ(neighbours.count(planted_callback), 0u);
 }
 
 TEST_F(ParticleDraw, PreparationDecidesWhatIsDrawn) {

@@ -181,7 +181,7 @@ TEST_F(CharKindEffects, ALostOwnerRetiresTheEffectButItIsDrawnThisOnce) {
     ASSERT_EQ(destroyed.size(), 1u);
     EXPECT_EQ(destroyed[0].address("object"), effect);
     // Retired and unposed: not drawn, whatever the retiring left in v0.
-    neighbours.fake(game::fn::object_destroy, [](uint8_t*, recomp_context* c) { c->r2 = 1; });
+    neighbours.fake(game::fn::object_destroy);
     prepared_effect(character);
     write_u8(character + cr::id.offset, 45);
     write_u32(character + cr::joints.offset, 0);

@@ -139,9 +139,8 @@ TEST_F(FireEffectsWiring, TheScriptsRingTintReachesTheRealFloorRing) {
     game::store(rdram, c, cr::floor_y, -20.0f);
     // The ring's point is in the caller's frame: read it during the call.
     float ring_y = 0.0f;
-    neighbours.fake(game::fn::ring_spawn_pair_variant, [&](uint8_t* r, recomp_context* cx) {
+    neighbours.fake(game::fn::ring_spawn_pair_variant, [&](uint8_t* r, recomp_context*) {
         ring_y = game::read_vec3(r, neighbours.last(game::fn::ring_spawn_pair_variant).address("centre")).y;
-        cx->r2 = 0;
     });
     game::call_address(rdram, &ctx, game::fn::script_char_ring_tint.address, c, 9u, 3u);
     const auto rings = neighbours.calls_to(game::fn::ring_spawn_pair_variant);

@@ -74,10 +74,9 @@ protected:
                             game::fn::particle_matrix_plain);
         // The body size call gives no result; it leaves 1 in v0, as a last
         // step of its own may, for a caller that reads v0 after it.
-        neighbours.fake(game::fn::func_1507C3E0, [this](uint8_t* r, recomp_context* c) {
+        neighbours.fake(game::fn::func_1507C3E0, [this](uint8_t* r, recomp_context*) {
             const vaddr height = neighbours.last(game::fn::func_1507C3E0).address("height");
             if (height != 0) game::write_u16(r, height, static_cast<uint16_t>(body_height));
-            c->r2 = 1;
         });
     }
 

@@ -318,9 +318,10 @@ TEST_F(SceneHooks, DrawHooksWriteSyncAndTwoMatrixLoads) {
     }
     // A level routine draws between the matrices with the view.
     write_u8(header + 0x0C, 2);
-    write_u32(game::scene_state::level_draw_routines + 8, 0x15300000);
+    constexpr vaddr planted_routine = 0x15300000;  // a level's draw routine the test plants, where no routine lies
+    write_u32(game::scene_state::level_draw_routines + 8, planted_routine);
     std::vector<uint32_t> views;
-    neighbours.fake(0x15300000, [&](uint8_t*, recomp_context* c) {
+    neighbours.fake(planted_routine, [&](uint8_t*, recomp_context* c) {
         views.push_back(U32(c->r5));
         draw_commands(rdram, c, 3);
     });

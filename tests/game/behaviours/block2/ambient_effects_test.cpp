@@ -350,7 +350,7 @@ protected:
         // The flash sound gives its handle and the lights' message leaves a
         // count in v0: neither is the controller's result, 0 every frame.
         neighbours.fake(game::fn::sound_play, 77);
-        neighbours.fake(game::fn::light_controllers_message, [](uint8_t*, recomp_context* c) { c->r2 = 2; });
+        neighbours.fake(game::fn::light_controllers_message);
         write_f32(game::flash_controller::ease, 0.5f);
     }
     void frame(int32_t countdown, int32_t level, uint32_t ticks) {

@@ -388,10 +388,9 @@ TEST_F(AttachmentTrailDraw, HiddenOrUnposedOwnersDrawNothing) {
 
 TEST_F(AttachmentTrailDraw, ARefusedScratchDrawsNothingAndHandsBackTheList) {
     const vaddr trail = ready({{{0, 0, -100}, 0}, {{10, 0, -100}, 10}});
-    // No scratch this frame, and a result word the draw must not pass on.
-    neighbours.fake(game::fn::frame_scratch_get, [this](uint8_t* r, recomp_context* c) {
+    // No scratch this frame.
+    neighbours.fake(game::fn::frame_scratch_get, [this](uint8_t* r, recomp_context*) {
         game::write_u32(r, neighbours.last(game::fn::frame_scratch_get).address("result"), 0);
-        c->r2 = 0x1234;
     });
     EXPECT_EQ(draw(trail), dl);
 }
