@@ -362,11 +362,24 @@ std::string place(const Declared& d) {
            std::to_string(d.body_line) + ")";
 }
 
-std::string word_name(const Declared& d, int k) {
+std::string declared_name(const Declared& d, int k) {
     std::string names = d.word_names;
     for (int i = 0; i < k; i++) names = names.substr(std::min(names.size(), names.find(',') + 1));
-    const std::string name = names.substr(0, names.find(','));
+    return names.substr(0, names.find(','));
+}
+
+std::string word_name(const Declared& d, int k) {
+    const std::string name = declared_name(d, k);
     return "word " + std::to_string(k) + (name.empty() ? "" : " (" + name + ")");
+}
+
+// The words up to the last one the routine reads: words its owner says it
+// does not read keep their place, named not_read_*, and the code need not
+// read those that end the list.
+int read_words(const Declared& d) {
+    int n = d.words;
+    while (n > d.code_words && declared_name(d, n - 1).rfind("not_read", 0) == 0) n--;
+    return n;
 }
 
 // What a declaration says otherwise than its routine's code, or "".
@@ -377,7 +390,7 @@ std::string disagreement(const Declared& d) {
     // no words, reads the frame its caller has open: words past any argument
     // list.
     const bool frame_entry = d.words == 0 && d.code_words > 20;
-    if (d.code_words != d.words && !(d.empty_body && d.code_words == 0) && !frame_entry) {
+    if (d.code_words != read_words(d) && !(d.empty_body && d.code_words == 0) && !frame_entry) {
         faults.push_back("declares " + words_text(d.words) + " where the code reads " + words_text(d.code_words));
     }
     for (int k = 0; k < d.words && k < 32; k++) {
