@@ -4,9 +4,9 @@
 // order with its kind, and the result:
 //
 //   GAME_ROUTINE(view_project_point, 0x1501A764,
-//                uint32_t(Ptr viewport, float x, float y, float z, Out screen_x, Out screen_y, Out depth));
+//                void(int16_t viewport, float x, float y, float z, Out screen_x, Out screen_y, Out depth));
 //
-//   fn::view_project_point(rdram, ctx, ptr(view), p.x, p.y, p.z, into(frame.at(0x10)), into(...));
+//   fn::view_project_point(rdram, ctx, view, p.x, p.y, p.z, into(frame.at(0x10)), into(...));
 //
 // The call packs the words as the console's convention does (a0-a3, then
 // sp+0x10...; f12/f14 where the kind says so) and goes through the routine's
