@@ -200,7 +200,7 @@ RECOMP_FUNC void particle_burst_sprite_list(uint8_t* rdram, recomp_context* ctx)
             copy_payload(rdram, made, payload, static_cast<int32_t>(payload_size));
         }
     }
-    fn::heap_free(rdram, ctx, marks);
+    fn::heap_free(rdram, ctx, into(marks));
 }
 
 RECOMP_FUNC void surface_particle_spray(uint8_t* rdram, recomp_context* ctx) {

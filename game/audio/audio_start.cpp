@@ -98,7 +98,7 @@ bool make_frame_records(uint8_t* rdram, recomp_context* ctx, vaddr heap, uint32_
 void load_sequence_table(uint8_t* rdram, recomp_context* ctx) {
     const vaddr rom = bank_asset(rdram, ctx, sequence_table);
     const vaddr head = heap::alloc(rdram, ctx, {16, heap::Owner::level, heap::Align::mode2});
-    fn::rom_read_chunked(rdram, ctx, rom, head, 16u);
+    fn::rom_read_chunked(rdram, ctx, rom, into(head), 16u);
     const int16_t stored_count = read_s16(rdram, head + 2);
     heap::free(rdram, ctx, head);
     const uint32_t count = stored_count < 0 ? 0 : static_cast<uint32_t>(stored_count);
@@ -106,7 +106,7 @@ void load_sequence_table(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t bytes = (count * 8 + 4 + 15) & ~15u;
     const vaddr table = heap::alloc(rdram, ctx, {bytes, heap::Owner::permanent, heap::Align::mode2});
     write_u32(rdram, audio_at::seq_table, table);
-    fn::rom_read_chunked(rdram, ctx, rom, table, bytes);
+    fn::rom_read_chunked(rdram, ctx, rom, into(table), bytes);
     fn::seq_file_relocate(rdram, ctx, ptr(table), rom);
     for (uint32_t i = 0; i < sequence_slots; i++) {
         const uint32_t length = i < count ? read_u32(rdram, table + 4 + 8 * i + 4) : 0;
@@ -253,7 +253,7 @@ RECOMP_FUNC void audio_thread_main(uint8_t* rdram, recomp_context* ctx) {
     const StackFrame frame(ctx, 0x20);
     const vaddr client = frame.at(0x10), message = frame.at(0x08), done = frame.at(0x0C);
     write_u32(rdram, client + sched::client_flags, 0);
-    fn::scheduler_add_client(rdram, ctx, into(client), audio_at::audio_thread_queue);
+    fn::scheduler_add_client(rdram, ctx, into(client), ptr(audio_at::audio_thread_queue));
 
     const auto receive = [&](vaddr queue, vaddr message) {
         fn::message_receive_recomp(rdram, ctx, into(queue), into(message), message_blocking);

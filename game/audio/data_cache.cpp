@@ -172,6 +172,8 @@ RECOMP_FUNC void audio_data_get(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, r, rec::owner, slot);
 
     const uint32_t in_flight = read_u32(rdram, audio_at::audio_data_loads_in_flight);
+    // The record is not there yet: 0 on the paths below.
+    ctx->r2 = 0;
     if (in_flight >= max_in_flight) {
         leave(rdram, cache::pending, r);
         store(rdram, r, rec::owner, 0);
@@ -189,6 +191,7 @@ RECOMP_FUNC void audio_data_get(uint8_t* rdram, recomp_context* ctx) {
                             token_rom_address(word), into(buffer), length, ptr(audio_at::audio_data_queue));
     write_u32(rdram, audio_at::audio_data_loads_in_flight, in_flight + 1);
     write_u32(rdram, slot, r);
+    ctx->r2 = 0;
 }
 
 RECOMP_FUNC void audio_data_release(uint8_t* rdram, recomp_context* ctx) {

@@ -126,7 +126,7 @@ RECOMP_FUNC void synth_pull_chunk(uint8_t* rdram, recomp_context* ctx) {
         const StackFrame frame(ctx, 8);
         const RecordField<uint32_t> pointer{0};
         frame.set(rdram, pointer, cmd);
-        speech = fn::voice_stream_service(rdram, ctx, chunk_samples, ptr(frame.at(pointer))) != 0;
+        speech = fn::voice_stream_service(rdram, ctx, chunk_samples, into(frame.at(pointer))) != 0;
         cmd = frame.get(rdram, pointer);
     }
     if (!speech) {

@@ -45,10 +45,10 @@ RECOMP_FUNC void command_routine_call(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void first_owned_command_run(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = current(rdram);
-    const vaddr owned = U32(fn::char_first_owned(rdram, ctx, c));
+    const vaddr owned = U32(fn::char_first_owned(rdram, ctx, ptr(c)));
     if (owned == 0) return;
     write_u32(rdram, behaviour_frame::current_character, owned);
-    fn::command_routine_call(rdram, ctx);
+    fn::command_routine_call(rdram, ctx, 0);
     write_u32(rdram, behaviour_frame::current_character, c);
 }
 
@@ -155,7 +155,7 @@ RECOMP_FUNC void func_150729D0(uint8_t* rdram, recomp_context* ctx) {
     if (p == 0) return;
     store(rdram, p, ps::pstate_08, 1);
     fn::char_set_base_expression(rdram, ctx, into(current(rdram)), 21u);
-    fn::player_hit_release(rdram, ctx);
+    fn::player_hit_release(rdram, ctx, 0);
 }
 
 RECOMP_FUNC void func_15072A14(uint8_t* rdram, recomp_context* ctx) {

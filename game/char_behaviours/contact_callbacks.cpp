@@ -44,7 +44,7 @@ void grab(uint8_t* rdram, recomp_context* ctx, vaddr a, vaddr b, uint32_t w) {
     store(rdram, a, chr::reaction_timer, 255);
     store(rdram, b, chr::reaction_timer, 200);
     set_word(rdram, w);
-    fn::target_take_over_short(rdram, ctx);
+    fn::target_take_over_short(rdram, ctx, 0);
 }
 
 struct KindSet {

@@ -143,7 +143,7 @@ RECOMP_FUNC void func_1506DE84(uint8_t* rdram, recomp_context* ctx) {
         return;
     case 8: current_char_dust_ring_large(rdram, ctx); return;
     case 11: current_char_dust_ring_small(rdram, ctx); return;
-    default: run(rdram, ctx, std::span(by_word + w, 1)); return;
+    default: run(rdram, ctx, std::span(by_word + w, 1), 0); return;
     }
 }
 

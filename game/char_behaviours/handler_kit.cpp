@@ -156,8 +156,7 @@ float distance(uint8_t* rdram, recomp_context* ctx, vaddr a, vaddr b) {
 
 namespace fwd {
 
-void run(uint8_t* rdram, recomp_context* ctx, std::span<const Call> calls) {
-    const uint32_t kind = U32(ctx->r4) & 0xFF;
+void run(uint8_t* rdram, recomp_context* ctx, std::span<const Call> calls, uint8_t kind) {
     for (const Call& k : calls) {
         // Each value is read when its call is made: an earlier call may
         // have changed the character or the word.

@@ -315,18 +315,25 @@ constexpr Call call(vaddr callee, Args... args) {
     return {callee, static_cast<uint8_t>(sizeof...(Args)), {args...}};
 }
 
-// Runs the calls in order for the event kind in a0.
-void run(uint8_t* rdram, recomp_context* ctx, std::span<const Call> calls);
+// Runs the calls in order; variant words count from the event kind.
+void run(uint8_t* rdram, recomp_context* ctx, std::span<const Call> calls, uint8_t kind);
 } // namespace fwd
 
 } // namespace game::handler_kit
 
 // A handler that is a list of forwarding calls; rows (name, address, calls...).
+// An animation-event handler is handed the event kind in a0; a move
+// operation is handed nothing.
 #define GAME_FORWARDER_DEFINE(name, address, ...)                                          \
     RECOMP_FUNC void name(uint8_t* rdram, recomp_context* ctx) {                            \
         using namespace ::game::handler_kit::fwd;                                           \
         static constexpr Call calls[] = {__VA_ARGS__};                                      \
-        run(rdram, ctx, calls);                                                             \
+        run(rdram, ctx, calls, static_cast<uint8_t>(ctx->r4));                              \
     }
-#define GAME_FORWARDER_DECLARE(name, address, ...) GAME_ROUTINE(name, address, void(uint32_t kind));
+#define GAME_MOVE_FORWARDER_DEFINE(name, address, ...)                                     \
+    RECOMP_FUNC void name(uint8_t* rdram, recomp_context* ctx) {                            \
+        using namespace ::game::handler_kit::fwd;                                           \
+        static constexpr Call calls[] = {__VA_ARGS__};                                      \
+        run(rdram, ctx, calls, 0);                                                          \
+    }
 #define GAME_FORWARDER_ROW(name, address, ...) GAME_FUNC(name, address, 0),

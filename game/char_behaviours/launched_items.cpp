@@ -307,7 +307,7 @@ RECOMP_FUNC void func_1506CE6C(uint8_t* rdram, recomp_context* ctx) {
     default: break;
     }
     const Vec3 split = yaw_vector(rdram, ctx, U32(trunc_w_s(pitch * read_f32(rdram, pitch_units))), speed, 0.0f);
-    fn::func_1506C460(rdram, ctx, yaw, split.x, -split.z, gravity, 100u, k, 0.0f, scale, start, flags, own);
+    fn::func_1506C460(rdram, ctx, yaw, split.x, -split.z, gravity, 100u, k, 0.0f, scale, ptr(start), flags, own);
 }
 
 RECOMP_FUNC void current_char_send_placed(uint8_t* rdram, recomp_context* ctx) {
@@ -387,7 +387,7 @@ RECOMP_FUNC void char_drop_carried(uint8_t* rdram, recomp_context*) {
 
 RECOMP_FUNC void current_char_remove_first_owned(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = current(rdram);
-    const vaddr it = U32(fn::char_nth_child(rdram, ctx, c, 0u));
+    const vaddr it = U32(fn::char_nth_child(rdram, ctx, ptr(c), 0u));
     if (it != 0) fn::char_remove_with_message(rdram, ctx, it, ptr(c));
 }
 

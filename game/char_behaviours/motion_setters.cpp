@@ -101,7 +101,7 @@ RECOMP_FUNC void event_set_operand0(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void event_owned_meets_player(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = current(rdram);
-    const vaddr owned = U32(fn::char_first_owned(rdram, ctx, c));
+    const vaddr owned = U32(fn::char_first_owned(rdram, ctx, ptr(c)));
     if (owned == 0) return;
     const uint8_t dealt_with = load(rdram, character_of_slot(0), cr::stood_char);
     if (slot_of_character(owned) + 1 != dealt_with) return;

@@ -29,7 +29,7 @@ using namespace handler_kit;
 using namespace move_effects;
 
 GAME_MOVE_SETTING_WRITERS(GAME_FIELD_WRITER_DEFINE)
-GAME_MOVE_FORWARDERS(GAME_FORWARDER_DEFINE)
+GAME_MOVE_FORWARDERS(GAME_MOVE_FORWARDER_DEFINE)
 
 #define GAME_MOVE_SOUND_CUE_DEFINE(name, address, cue)                       \
     RECOMP_FUNC void name(uint8_t* rdram, recomp_context* ctx) {             \

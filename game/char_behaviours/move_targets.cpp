@@ -142,7 +142,7 @@ RECOMP_FUNC void move_op_start_move_of_id(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void move_op_child_command(uint8_t* rdram, recomp_context* ctx) {
-    const vaddr k = U32(fn::char_nth_child(rdram, ctx, current(rdram), 0u));
+    const vaddr k = U32(fn::char_nth_child(rdram, ctx, ptr(current(rdram)), 0u));
     if (k == 0) return;
     const uint8_t key = op(rdram, 1);
     switch (op(rdram, 0)) {

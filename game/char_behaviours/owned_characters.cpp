@@ -34,7 +34,7 @@ vaddr nth_owned(uint8_t* rdram, uint8_t owner, uint32_t n, uint32_t end, Keep ke
     return 0;
 }
 
-vaddr first_owned(uint8_t* rdram, recomp_context* ctx, vaddr c) { return U32(fn::char_nth_child(rdram, ctx, c, 0u)); }
+vaddr first_owned(uint8_t* rdram, recomp_context* ctx, vaddr c) { return U32(fn::char_nth_child(rdram, ctx, ptr(c), 0u)); }
 
 // The current character's target record, or 0 for a slot past the records.
 vaddr target_of(uint8_t* rdram, vaddr c) {

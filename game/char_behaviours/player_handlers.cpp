@@ -45,7 +45,7 @@ RECOMP_FUNC void player_idle_pick(uint8_t* rdram, recomp_context* ctx) {
     if (load(rdram, p, ps::idle_anim) != special_idle) return;
     set_word(rdram, special_idle_sound);
     store(rdram, p, ps::idle_repeat, fn::rand_u32(rdram, ctx) % 3 + 2);
-    fn::char_effect_cue_300_1800(rdram, ctx);
+    fn::char_effect_cue_300_1800(rdram, ctx, 0);
     store(rdram, c, cr::speed, load(rdram, c, cr::speed) * read_f32(rdram, special_idle_speed));
 }
 

@@ -132,7 +132,7 @@ RECOMP_FUNC void player_weapon_fire_cue(uint8_t* rdram, recomp_context* ctx) {
             aimed = load(rdram, tp, ps::first_person) != 0;
         }
     } else if (type == fire_cue_carrier_type) {
-        t = U32(fn::char_first_child(rdram, ctx, c));
+        t = U32(fn::char_first_child(rdram, ctx, ptr(c)));
         if (t == 0) return;  // carries nobody
         const vaddr tp = player_state_of(rdram, t);
         if (tp == 0) return;
@@ -156,7 +156,7 @@ RECOMP_FUNC void player_weapon_fire_cue(uint8_t* rdram, recomp_context* ctx) {
     }
     set_word(rdram, shot);
     if (aimed) weapon_effects(rdram, ctx, t, second, 3, c, mode);
-    else fn::func_1506CE6C(rdram, ctx);
+    else fn::func_1506CE6C(rdram, ctx, 0);
     if (!drawn(rdram, c)) return;
     StackFrame frame(ctx, 0x20 + glow_locals);
     const vaddr locals = frame.at(0x20);

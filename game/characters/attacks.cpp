@@ -36,7 +36,7 @@ vaddr attack_table_of(uint8_t* rdram, recomp_context* ctx, vaddr c) {
 
 void voice_cue(uint8_t* rdram, recomp_context* ctx, uint32_t word) {
     write_u32(rdram, motion_data::sound_word, word);
-    if (word != 0) fn::char_voice_cue_300_1800(rdram, ctx);
+    if (word != 0) fn::char_voice_cue_300_1800(rdram, ctx, 0);
 }
 
 // The bearing from t to a and t's facing, as the reaction rules compare them.
@@ -189,7 +189,7 @@ RECOMP_FUNC void char_apply_attack(uint8_t* rdram, recomp_context* ctx) {
         if (const uint32_t word = load(rdram, t, cr::hit_sound)) {
             const vaddr resolved = frame.at(0x34);
             write_u32(rdram, resolved, word);
-            if (fn::char_sound_resolve(rdram, ctx, a, into(resolved), 1u) != 0) {
+            if (fn::char_sound_resolve(rdram, ctx, ptr(a), into(resolved), 1u) != 0) {
                 fn::char_sound_once_volume(rdram, ctx, read_u32(rdram, resolved), ptr(t), 24000u);
             }
         }

@@ -60,7 +60,7 @@ void char_catch_target(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, c, cr::link, target_slot + 100);
     if (voice != 0) {
         write_u32(rdram, cf::current_command_word, voice);
-        fn::char_voice_cue_300_1800(rdram, ctx);
+        fn::char_voice_cue_300_1800(rdram, ctx, 0);
     }
     const uint16_t yaw = load(rdram, c, cr::yaw);
     store(rdram, t, cr::fall_start_y, load(rdram, t, cr::pos[1]));

@@ -63,9 +63,9 @@ uint32_t death_kind(uint8_t* rdram, recomp_context* ctx, vaddr ch, vaddr e) {
             const vaddr ps = load(rdram, ch, cr::player_state);
             if (ps != 0) store(rdram, ps, player_state::contact_hook, 1);
             write_u32(rdram, character_frame::current_command_word, 0xFF010434);
-            fn::char_voice_cue_300_1800(rdram, ctx);
+            fn::char_voice_cue_300_1800(rdram, ctx, 0);
             write_u32(rdram, character_frame::current_command_word, 0xFF070169);
-            fn::char_effect_cue_300_1800(rdram, ctx);
+            fn::char_effect_cue_300_1800(rdram, ctx, 0);
             return 0;
         }
         case 32: case 33: case 37: case 38: case 51: case 52: case 72: return 0;
@@ -112,7 +112,7 @@ RECOMP_FUNC void func_1505E874(uint8_t* rdram, recomp_context* ctx) {
         if (load(rdram, ch, cr::type) == 94 && load(rdram, ch, cr::link_back) != 0) blend = 0.0f;
         if (const uint32_t sound = load(rdram, e, ca::sound)) {
             frame.set(rdram, action_frame::sound_word, sound);
-            if (U32(fn::char_sound_resolve(rdram, ctx, ch, into(frame.at(action_frame::sound_word)), 1u))) {
+            if (U32(fn::char_sound_resolve(rdram, ctx, ptr(ch), into(frame.at(action_frame::sound_word)), 1u))) {
                 const uint32_t word = frame.get(rdram, action_frame::sound_word);
                 call(rdram, ctx, word == resolved_plain_sound ? char_sound_once_volume : char_effect_sound, word, ch, 24000u);
             }

@@ -48,7 +48,7 @@ uint32_t marker_path(uint8_t* rdram, recomp_context* ctx, vaddr c, bool mp) {
         m = U32(fn::dbobj_find(rdram, ctx, (load(rdram, c, cr::player) + 11u) & 0xFF));
     } else {
         if (read_s32(rdram, current_room) == 35) m = U32(fn::dbobj_find(rdram, ctx, 1u));
-        const vaddr child = U32(fn::char_first_child(rdram, ctx, c));
+        const vaddr child = U32(fn::char_first_child(rdram, ctx, ptr(c)));
         if (child != 0 && read_u8(rdram, cutscene_flag) != 1) {
             fn::char_debris_effects(rdram, ctx, ptr(child), 1u, 1u, 1u, 1u, 0u, 255u, 1u);
         }

@@ -42,7 +42,7 @@ uint8_t current_slot(uint8_t* rdram) { return read_u8(rdram, character_data::cur
 
 void voice_cue(uint8_t* rdram, recomp_context* ctx, uint32_t word) {
     write_u32(rdram, sound_word, word);
-    fn::char_voice_cue_300_1800(rdram, ctx);
+    fn::char_voice_cue_300_1800(rdram, ctx, 0);
 }
 
 void puff(uint8_t* rdram, recomp_context* ctx, uint32_t base) {
@@ -71,7 +71,7 @@ float find_floor(uint8_t* rdram, recomp_context* ctx, vaddr c, float prev_y, boo
         return read_f32(rdram, floor);
     }
     fn::col_find_floor(rdram, ctx, into(c + cr::floor_tri), into(c + cr::floor_probe), into(floor), into(water_out),
-                       into(c + cr::floor_word), into(c + cr::floor_set), p.x, p.y, p.z, prev_y, 0u, ptr(c), 0.0f, 0.0f,
+                       into(c + cr::floor_word), into(c + cr::floor_set), p.x, p.y, p.z, prev_y, 0u, into(c), 0.0f, 0.0f,
                        load(rdram, c, cr::flags) & 0x04000000);
     return read_f32(rdram, floor);
 }
@@ -274,7 +274,7 @@ RECOMP_FUNC void char_hold_step(uint8_t* rdram, recomp_context* ctx) {
         const uint8_t now_water = load(rdram, c, cr::water);
         if (now_water >= 1 && now_water <= 9) {
             store(rdram, c, cr::speed_y, 0.0f);
-            if (cls == 1) fn::current_char_splash(rdram, ctx);
+            if (cls == 1) fn::current_char_splash(rdram, ctx, 0);
         } else if (cls == 1) {
             store(rdram, c, cr::flags, load(rdram, c, cr::flags) & ~0x8000u);
             store(rdram, c, cr::gravity, 4.0f);

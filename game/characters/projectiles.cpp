@@ -276,7 +276,7 @@ void ballistic_step(uint8_t* rdram, recomp_context* ctx, vaddr c, uint16_t kind,
         const uint32_t touched = read_u32(rdram, touch_mask);
         if ((touched & ~1u) && six != 0 && (touched & (1u << slot_of_character(six)))) {
             write_u32(rdram, cf::current_command_word, 0xFF0100A7);
-            fn::char_voice_cue_700_4000(rdram, ctx);
+            fn::char_voice_cue_700_4000(rdram, ctx, 0);
             const Vec3 at = motion::position(rdram, c);
             store(rdram, c, cr::heading,
                   motion::yaw_from_delta(rdram, ctx, at.x - load(rdram, six, cr::pos[0]), load(rdram, six, cr::pos[2]) - at.z));

@@ -102,7 +102,7 @@ bool at_rest_height(uint8_t* rdram, recomp_context* ctx, vaddr c, uint16_t kind,
     }
     if (kind == dart) {
         write_u32(rdram, cf::current_command_word, stick_cue);
-        if (gravity_before != 0.0f) fn::char_voice_cue_300_1800(rdram, ctx);
+        if (gravity_before != 0.0f) fn::char_voice_cue_300_1800(rdram, ctx, 0);
         store(rdram, c, cr::gravity, 0.0f);
         store(rdram, c, cr::speed_y, 0.0f);
         store(rdram, c, cr::speed, 0.0f);

@@ -63,7 +63,7 @@ bool always_posed(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t slot) {
     if ((load(rdram, c, cr::draw_flags) & 0x20) != 0 || in_first_person(rdram, c)) return true;
     if (slot < 32 && (read_u32(rdram, char_ridden_mask) >> slot & 1) != 0) return true;
     return load(rdram, c, cr::type) == 138 &&
-           in_first_person(rdram, U32(fn::char_nth_child(rdram, ctx, c, 0u)));
+           in_first_person(rdram, U32(fn::char_nth_child(rdram, ctx, ptr(c), 0u)));
 }
 
 // Reads len bytes of cartridge data at rom into RAM.

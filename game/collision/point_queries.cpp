@@ -264,7 +264,7 @@ RECOMP_FUNC void col_region_for_camera(uint8_t* rdram, recomp_context* ctx) {
     const int32_t x = TRUNC_W_S(load(rdram, camera, camera_record::eye[0]));
     const int32_t z = TRUNC_W_S(load(rdram, camera, camera_record::eye[2]));
     const vaddr leaf = U32(fn::coltree_find_region(rdram, ctx, x, z));
-    const int16_t region = static_cast<int16_t>(fn::coltree_leaf_index(rdram, ctx, leaf));
+    const int16_t region = static_cast<int16_t>(fn::coltree_leaf_index(rdram, ctx, ptr(leaf)));
     const vaddr current = camera_regions + 2 * n;
     if (read_s16(rdram, current) != region) {
         write_u16(rdram, current, static_cast<uint16_t>(region));

@@ -70,15 +70,15 @@ void print_text(uint8_t* rdram, recomp_context* ctx, uint32_t row, uint32_t colu
     const size_t n = std::min<size_t>(text.size(), 0x27);
     write_bytes(rdram, s, text.data(), n);
     write_u8(rdram, s + n, 0);
-    fn::crash_print_string(rdram, ctx, ptr(crash_position(row, column)), s);
+    fn::crash_print_string(rdram, ctx, crash_position(row, column), ptr(s));
 }
 
 void print_pointer(uint8_t* rdram, recomp_context* ctx, uint32_t row, uint32_t column, vaddr string) {
-    fn::crash_print_string(rdram, ctx, ptr(crash_position(row, column)), string);
+    fn::crash_print_string(rdram, ctx, crash_position(row, column), ptr(string));
 }
 
 void print_value(uint8_t* rdram, recomp_context* ctx, uint32_t row, uint32_t column, uint32_t mode, uint32_t value) {
-    fn::crash_print_value(rdram, ctx, ptr(crash_position(row, column)), mode, value);
+    fn::crash_print_value(rdram, ctx, crash_position(row, column), mode, value);
 }
 
 constexpr uint32_t hex = 0;

@@ -63,7 +63,7 @@ std::string_view decimal_text(uint8_t* rdram, int32_t value, char (&out)[12]) {
 void draw_float(uint8_t* rdram, recomp_context* ctx, uint32_t position, uint32_t bits, vaddr strings) {
     const uint32_t exponent = (bits >> 23) & 0xFF;
     if (exponent == 0xFF || (exponent == 0 && (bits & 0x7FFFFF) != 0)) {
-        fn::crash_print_string(rdram, ctx, ptr(position), strings);
+        fn::crash_print_string(rdram, ctx, position, ptr(strings));
         return;
     }
     StackFrame frame(ctx, 0x18 + float_text_size);
@@ -71,7 +71,7 @@ void draw_float(uint8_t* rdram, recomp_context* ctx, uint32_t position, uint32_t
     const uint64_t wide = __builtin_bit_cast(uint64_t, static_cast<double>(__builtin_bit_cast(float, bits)));
     call_address(rdram, ctx, fn::crash_sprintf.address, text, strings + 4, strings + 0x0C, strings + 0x10,
                  U32(wide >> 32), U32(wide));
-    fn::crash_print_string(rdram, ctx, ptr(position), text);
+    fn::crash_print_string(rdram, ctx, position, ptr(text));
 }
 } // namespace
 

@@ -172,7 +172,7 @@ vaddr draw_box(uint8_t* rdram, recomp_context* ctx, vaddr given, vaddr b) {
     paint.draw(static_cast<float>(trunc_w_s(body_x)), static_cast<float>(trunc_w_s(body_y)));
     if (paint.full()) return given;
 
-    return U32(fn::dialogue_box_draw_text(rdram, ctx, paint.end(), b, 0u, 0u, 0u,
+    return U32(fn::dialogue_box_draw_text(rdram, ctx, into(paint.end()), ptr(b), 0u, 0u, 0u,
                                           faded(load(rdram, b, box::text_alpha), s)));
 }
 

@@ -71,7 +71,9 @@ RECOMP_FUNC void dialogue_box_place(uint8_t* rdram, recomp_context* ctx) {
         float t = fz * k;
         t = t < 0.0f ? 0.0f : t > 1.0f ? 1.0f : t;
         store(rdram, b, box::tail_angle, tail_angle_of(t, rdram, dd::screen_angle_unit));
-        if (flags & message_flag::keep_on_screen) fn::dialogue_box_clamp(rdram, ctx, ptr(b), into(anchor_x), into(anchor_y));
+        if (flags & message_flag::keep_on_screen) {
+            fn::dialogue_box_clamp(rdram, ctx, ptr(b), into(anchor_x), into(anchor_y), b + box::tail_angle);
+        }
     } else {
         if (load(rdram, b, box::placed) == 0) capture_world_point(rdram, ctx, b, record);
         store(rdram, b, box::anchor_x, load(rdram, b, box::projected_x));
@@ -83,7 +85,7 @@ RECOMP_FUNC void dialogue_box_place(uint8_t* rdram, recomp_context* ctx) {
         else if (static_cast<double>(d) < std::bit_cast<double>(read_u64(rdram, dd::fold_limit))) d = -180.0f - d;
         const float t = d / -180.0f + 0.5f;
         store(rdram, b, box::tail_angle, tail_angle_of(t, rdram, dd::world_angle_unit));
-        fn::dialogue_box_clamp(rdram, ctx, ptr(b), into(anchor_x), into(anchor_y));
+        fn::dialogue_box_clamp(rdram, ctx, ptr(b), into(anchor_x), into(anchor_y), b + box::tail_angle);
     }
     const float ax = read_f32(rdram, anchor_x), ay = read_f32(rdram, anchor_y);
     store(rdram, b, box::draw_x, ax);

@@ -88,7 +88,7 @@ bool open_decoder(uint8_t* rdram, recomp_context* ctx) {
 void next_block(uint8_t* rdram, recomp_context* ctx, const Commands& out) {
     StackFrame frame(ctx, 32);
     const vaddr block_word = frame.at(0x18), channels_word = frame.at(0x1C);
-    if (U32(fn::speech_decoder_next_frame(rdram, ctx, load(rdram, player, vs::decoder), into(block_word),
+    if (U32(fn::speech_decoder_next_frame(rdram, ctx, into(load(rdram, player, vs::decoder)), into(block_word),
                                           into(channels_word))) == 0) {
         return;
     }

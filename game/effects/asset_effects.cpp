@@ -56,6 +56,7 @@ RECOMP_FUNC void asset_effect_create(uint8_t* rdram, recomp_context* ctx) {
     // lies before its vertices has no block to copy.
     if (list < asset + ae::asset_vertices) {
         heap::set_tag(rdram, ctx, asset, heap::Owner::three_frames);
+        ctx->r2 = 0;
         return;
     }
     const uint32_t v = list - asset - ae::asset_vertices;
@@ -69,6 +70,7 @@ RECOMP_FUNC void asset_effect_create(uint8_t* rdram, recomp_context* ctx) {
                                     static_cast<uint32_t>(heap::Owner::level)));
     if (effect == 0) {
         heap::set_tag(rdram, ctx, asset, heap::Owner::three_frames);
+        ctx->r2 = 0;
         return;
     }
     copy_words(rdram, effect + ae::body, source, ae::template_size / 4);

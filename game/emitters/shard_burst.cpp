@@ -87,7 +87,7 @@ RECOMP_FUNC void effect_class6_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr pieces = load(rdram, o, sb::pieces);
     const int32_t clock = load(rdram, o, sb::clock);
     if (clock < 0) {
-        fn::heap_free(rdram, ctx, pieces);
+        fn::heap_free(rdram, ctx, into(pieces));
         fn::object_destroy(rdram, ctx, ptr(o));
         return;
     }

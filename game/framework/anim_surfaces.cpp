@@ -332,7 +332,7 @@ RECOMP_FUNC void anim_surface_inflate_pending(uint8_t* rdram, recomp_context* ct
         const vaddr staged = read_u32(rdram, src + source_staged);
         if (staged == 0) continue;
         if (const vaddr frames = read_u32(rdram, textures_of(k)); frames != 0) {
-            fn::inflate(rdram, ctx, staged, frames, read_u32(rdram, inflate_work_area));
+            fn::inflate(rdram, ctx, ptr(staged), into(frames), into(read_u32(rdram, inflate_work_area)));
             heap::free(rdram, ctx, staged);
         }
         write_u32(rdram, src + source_staged, 0);

@@ -203,7 +203,7 @@ RECOMP_FUNC void asset_read_into(uint8_t* rdram, recomp_context* ctx) {
     }
     read_rom(rdram, ctx, addr, block, (size + 15) & ~15u);
     const uint32_t expected = read_u32(rdram, block) & 0x7FFFFFFF;
-    const uint32_t produced = U32(fn::inflate(rdram, ctx, block, dst, read_u32(rdram, inflate_work_area)));
+    const uint32_t produced = U32(fn::inflate(rdram, ctx, ptr(block), into(dst), into(read_u32(rdram, inflate_work_area))));
     if (produced != expected) raise_fatal(rdram, ctx, FatalCode::DODOWNLOAD_SIZE_MISMATCH, fn::asset_read_into.address);
     heap::free(rdram, ctx, block);
     ctx->r2 = produced;
@@ -232,7 +232,7 @@ RECOMP_FUNC void asset_read_entry(uint8_t* rdram, recomp_context* ctx) {
     if (unpacked != 0 && unpacked < max_unpacked) {
         block = heap::alloc(rdram, ctx, level_block(unpacked));
         if (block != 0) {
-            produced = U32(fn::inflate(rdram, ctx, raw, block, read_u32(rdram, inflate_work_area)));
+            produced = U32(fn::inflate(rdram, ctx, ptr(raw), into(block), into(read_u32(rdram, inflate_work_area))));
             // A stream that does not decode is absent data, not a block of
             // whatever the destination held.
             if (produced == 0) {

@@ -285,7 +285,7 @@ RECOMP_FUNC void func_1501C57C(uint8_t* rdram, recomp_context* ctx) {
         if (request >= 1 && request <= 7) call(rdram, ctx, routines[request - 1], slot);
         write_u8(rdram, save_data::save_request_byte, 0);
         if (const vaddr table = read_u32(rdram, save_data::save_width_table); table != 0) {
-            fn::heap_free(rdram, ctx, table - 8);
+            fn::heap_free(rdram, ctx, into(table - 8));
             write_u32(rdram, save_data::save_width_table, 0);
         }
         return;

@@ -38,7 +38,7 @@ void start_up(uint8_t* rdram, recomp_context* ctx) {
     fn::message_queue_create_recomp(rdram, ctx, into(frame_queue), into(frame_queue_slots), 16u);
     for (const vaddr message : reply_messages) write_u16(rdram, message, 2);
     write_u8(rdram, viewport_layout_changed, 0);
-    fn::scheduler_start(rdram, ctx, frame_queue);
+    fn::scheduler_start(rdram, ctx, ptr(frame_queue));
     fn::gfx_bank_sizes_load(rdram, ctx);
     write_u8(rdram, talk_text_variant, 0);
     fn::sound_init(rdram, ctx);

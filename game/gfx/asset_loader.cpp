@@ -50,7 +50,7 @@ vaddr load_from_cartridge(uint8_t* rdram, recomp_context* ctx, int32_t n) {
         heap::free(rdram, ctx, temp);
         return NULL_ASSET;
     }
-    fn::inflate(rdram, ctx, temp + odd, dest, read_u32(rdram, inflate_work_area));
+    fn::inflate(rdram, ctx, ptr(temp + odd), into(dest), into(read_u32(rdram, inflate_work_area)));
     heap::free(rdram, ctx, temp);
     write_u32(rdram, key_of(n), dest);
     write_u8(rdram, refs_of(n), 0);

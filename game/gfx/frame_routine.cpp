@@ -239,7 +239,7 @@ uint32_t task_finished(uint8_t* rdram, recomp_context* ctx) {
     write_u16(rdram, gfx_tasks_pending, static_cast<uint16_t>(pending));
     if (read_u8(rdram, game_transition) == 0 || pending != 0) return 1;
     for (uint32_t p = 0; p < 2; ++p) {
-        fn::heap_free(rdram, ctx, read_u32(rdram, frame_data::frame_display_lists + 4 * p));
+        fn::heap_free(rdram, ctx, into(read_u32(rdram, frame_data::frame_display_lists + 4 * p)));
     }
     write_u32(rdram, frame_data::frame_display_lists, 0);
     return 0;

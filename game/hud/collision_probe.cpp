@@ -42,14 +42,14 @@ RECOMP_FUNC void char_col_probe_sets(uint8_t* rdram, recomp_context* ctx) {
         if (s == 3 && (load(rdram, c, cr::flags) & ignores_characters) != 0) continue;
         fn::col_select_set(rdram, ctx, s);
         if (!collision_ready(rdram)) continue;
-        count = low32(int64_t{count} + S32(fn::col_sweep_dynamic(rdram, ctx, x, y, z, c, option)));
+        count = low32(int64_t{count} + S32(fn::col_sweep_dynamic(rdram, ctx, x, y, z, into(c), option)));
     }
     if (ledges != 0) {
         for (uint32_t s = 0; s < 3; s++) {
             if (!set_enabled(rdram, s)) continue;
             fn::col_select_set(rdram, ctx, s);
             if (collision_ready(rdram)) {
-                fn::ledge_search(rdram, ctx, x, y, z, ptr(c), 0u);
+                fn::ledge_search(rdram, ctx, x, y, z, into(c), 0u);
             }
         }
     }

@@ -61,7 +61,7 @@ void animate(const Action& a, vaddr character, uint32_t id, float rate, float bl
 }
 
 void owned_character(const Action& a) {
-    const vaddr child = U32(fn::char_nth_child(a.rdram, a.ctx, a.rec, a.uop(1)));
+    const vaddr child = U32(fn::char_nth_child(a.rdram, a.ctx, ptr(a.rec), a.uop(1)));
     if (child == 0) return;
     switch (a.op(2)) {
     case 0: fn::char_set_scale(a.rdram, a.ctx, into(a.rec), a.fixed(3), a.fixed(4)); break;

@@ -68,7 +68,7 @@ void load_game_data(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t packed_size = game_data_rom_end - packed_at;
     const vaddr packed = heap::alloc(rdram, ctx, {packed_size, heap::Owner::level, heap::Align::mode2});
     fn::rom_dma_read(rdram, ctx, packed_at, into(packed), packed_size, 1u);
-    fn::inflate(rdram, ctx, packed, game_data, read_u32(rdram, inflate_work_area));
+    fn::inflate(rdram, ctx, ptr(packed), into(game_data), into(read_u32(rdram, inflate_work_area)));
     heap::free(rdram, ctx, packed);
 }
 

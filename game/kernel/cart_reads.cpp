@@ -188,7 +188,10 @@ RECOMP_FUNC void func_10002E50(uint8_t* rdram, recomp_context* ctx) {
     }
 }
 
+// contract: a0 a1 -> v0; writes a1
 RECOMP_FUNC void pi_read_rom_word(uint8_t* rdram, recomp_context* ctx) {
+    // Without a host reader the read fails as a bad address does.
+    ctx->r2 = static_cast<gpr>(-1);
     hooks::pi_read_rom_word(rdram, ctx);
 }
 

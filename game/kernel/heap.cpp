@@ -318,7 +318,7 @@ RECOMP_FUNC void heap_free_level_blocks(uint8_t* rdram, recomp_context* ctx) {
     fn::text_init(rdram, ctx);
     walk_blocks(rdram, [&](const Block& b) {
         const uint32_t owner = b.owner();
-        if (owner >= 1 && owner <= 4) fn::heap_free(rdram, ctx, b.at + header_size);
+        if (owner >= 1 && owner <= 4) fn::heap_free(rdram, ctx, into(b.at + header_size));
     });
 }
 
@@ -327,7 +327,7 @@ RECOMP_FUNC void heap_age_blocks(uint8_t* rdram, recomp_context* ctx) {
     walk_blocks(rdram, [&](const Block& b) {
         const uint32_t owner = b.owner();
         if (owner == 2) {
-            fn::heap_free(rdram, ctx, b.at + header_size);
+            fn::heap_free(rdram, ctx, into(b.at + header_size));
         } else if (owner == 3 || owner == 4) {
             b.set_word(b.word() - (1u << owner_shift));
         }
@@ -342,7 +342,7 @@ vaddr alloc(uint8_t* rdram, recomp_context* ctx, const Request& r) {
 }
 
 void free(uint8_t* rdram, recomp_context* ctx, vaddr data) {
-    fn::heap_free(rdram, ctx, data);
+    fn::heap_free(rdram, ctx, into(data));
 }
 
 void set_tag(uint8_t* rdram, recomp_context* ctx, vaddr data, Owner owner) {

@@ -37,7 +37,7 @@ RECOMP_FUNC void thread_context_save(uint8_t* rdram, recomp_context* ctx) {
         const fpr* fpu = &ctx->f20;
         for (vaddr i = 0; i < 12; i++) write_u64(rdram, t + 0x1D0 + 8 * i, fpu[i].u64);
     }
-    if (queue != 0) fn::thread_queue_insert(rdram, ctx, queue, into(t));
+    if (queue != 0) fn::thread_queue_insert(rdram, ctx, into(queue), into(t));
     thread_dispatch_stub(rdram, ctx);
 }
 
@@ -94,7 +94,7 @@ RECOMP_FUNC void event_message_deliver(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, queue + 0x08, U32(count + 1));
     if (read_u32(rdram, queue) != 0) {
         const vaddr waiting = U32(fn::thread_queue_pop(rdram, ctx, into(queue)));
-        fn::thread_queue_insert(rdram, ctx, run_queue, into(waiting));
+        fn::thread_queue_insert(rdram, ctx, into(run_queue), into(waiting));
     }
 }
 

@@ -59,6 +59,7 @@ RECOMP_FUNC void sprintf(uint8_t* rdram, recomp_context* ctx) {
     print_engine_parts::sprintf(rdram, ctx, print_engine, fn::sprintf_out.address);
 }
 
+// contract: a0 a1 a2 -> v0
 RECOMP_FUNC void sprintf_out(uint8_t* rdram, recomp_context* ctx) {
     print_engine_parts::sprintf_out(rdram, ctx, fn::memcpy.address);
 }

@@ -159,7 +159,7 @@ void place_on_track(uint8_t* rdram, recomp_context* ctx, vaddr ch, const Track& 
     write_u8(rdram, col_skip_char, static_cast<uint8_t>(slot_of_character(ch) + 1));
     fn::col_probe_surfaces(rdram, ctx, into(ch + cr::floor_tri), into(ch + cr::floor_probe), into(floor_height),
                            into(ch + cr::water_y), into(ch + cr::floor_word), into(ch + cr::floor_set), x, y, z, y, 0u,
-                           ptr(ch), read_f32(rdram, apply_no_water), y);
+                           into(ch), read_f32(rdram, apply_no_water), y);
     write_u8(rdram, col_skip_char, 0);
     const float floor = read_f32(rdram, floor_height);
     store(rdram, ch, cr::floor_y, floor);

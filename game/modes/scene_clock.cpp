@@ -176,7 +176,7 @@ RECOMP_FUNC void scene_skip_perform(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t i = U32(ctx->r4);
     StackFrame frame(ctx, 32);
     if (U32(fn::voice_stream_busy(rdram, ctx)) != 0) fn::voice_stream_stop(rdram, ctx);
-    if (const vaddr owned = U32(fn::char_nth_child(rdram, ctx, character_of_slot(0), 0u)); owned != 0) {
+    if (const vaddr owned = U32(fn::char_nth_child(rdram, ctx, ptr(character_of_slot(0)), 0u)); owned != 0) {
         fn::char_remove(rdram, ctx, into(owned), 0u);
     }
     // Always-skippable scenes take their chained scenes in the same room along.

@@ -99,7 +99,7 @@ RECOMP_FUNC void scene_sound_update(uint8_t* rdram, recomp_context* ctx) {
     auto finish = [&] {
         write_u32(rdram, level_out, 0);
         write_u16(rdram, second_out, 0);
-        fn::heap_free(rdram, ctx, d);
+        fn::heap_free(rdram, ctx, into(d));
         ctx->r2 = 1;
     };
     const uint32_t i = load(rdram, d, sound::slot);

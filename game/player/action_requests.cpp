@@ -55,7 +55,7 @@ struct Request {
 
 void run_set_command(Request& q, uint32_t command) {
     write_u32(q.rdram, character_frame::current_command_word, command);
-    fn::current_char_listener_override(q.rdram, q.ctx);
+    fn::current_char_listener_override(q.rdram, q.ctx, 0);
 }
 
 // Requests 3 and 4: take up or put away attach set 23, through its

@@ -238,7 +238,7 @@ KindEnd carry_item(ContextCall& c) {
                 // The item falls where the player was hit.
                 c.detach(set);
                 write_u32(rdram, character_frame::current_command_word, 0x10000 | placement);
-                fn::char_spawn_from_command(rdram, c.ctx);
+                fn::char_spawn_from_command(rdram, c.ctx, 0);
                 one_item_fewer(c);
             }
             set_carry_state(c, 0);

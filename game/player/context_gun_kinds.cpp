@@ -112,9 +112,9 @@ void kind9_special(ContextCall& c) {
     store(rdram, c.p, ps::special_counter, next);
     if (!((counter ^ next) & 0x100)) return;
     write_u32(rdram, character_frame::current_command_word, (next & 0x200) ? 20 : 19);
-    fn::command_routine_call(rdram, c.ctx);
+    fn::command_routine_call(rdram, c.ctx, 0);
     write_u32(rdram, character_frame::current_command_word, 0xFF0306E0);
-    fn::char_voice_cue_300_1800(rdram, c.ctx);
+    fn::char_voice_cue_300_1800(rdram, c.ctx, 0);
     fn::sound_play_character_once(rdram, c.ctx, 757 + (c.random() & 1), c.r, 32000u, 500u, 1000u);
     if ((c.random() & 7) == 0)
         fn::sound_play_character_once_later(rdram, c.ctx, 1485u, c.r, 24000u, 500u, 1000u, 60u);
@@ -242,7 +242,7 @@ KindEnd clip_gun_30(ContextCall& c) {
         if (moving(c)) {
             c.anim = keep_anim;
             write_u32(rdram, character_frame::current_command_word, 83);
-            fn::command_routine_call(rdram, c.ctx);
+            fn::command_routine_call(rdram, c.ctx, 0);
         } else {
             c.anim = shot;
         }

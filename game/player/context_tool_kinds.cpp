@@ -328,7 +328,7 @@ KindEnd swing_and_release(ContextCall& c) {
             if (((d0 < 0x1000 || d0 > 0xF000) && d1 >= 0x1000 && d1 < 0x7000 && rate < 0) ||
                 (d0 > 0x7000 && d1 <= 0x7000 && rate > 0)) {
                 write_u32(rdram, character_frame::current_command_word, 0xFF0105B6);
-                fn::char_voice_cue_300_1800(rdram, c.ctx);
+                fn::char_voice_cue_300_1800(rdram, c.ctx, 0);
             }
         }
         store(rdram, c.p, ps::special_counter, load(rdram, c.p, ps::action_heading));

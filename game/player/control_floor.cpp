@@ -148,7 +148,7 @@ void push(uint8_t* rdram, recomp_context* ctx, ControlFrame& f, vaddr o) {
     }
     if (f.request != load(rdram, r, cr::anim_id) && type != type_quiet) {
         write_u32(rdram, cf::current_command_word, 0xFF08012B);
-        fn::char_effect_cue_300_1800(rdram, ctx);
+        fn::char_effect_cue_300_1800(rdram, ctx, 0);
     }
     const int16_t floor = load(rdram, o, cr::fixed_floor);
     const float u = floor != 0 ? static_cast<float>(floor) * read_f32(rdram, pushed_floor_scale) : read_f32(rdram, push_speed);
@@ -193,7 +193,7 @@ float floor_query(uint8_t* rdram, recomp_context* ctx, vaddr r, vaddr floor, flo
     if (!found)
         fn::col_find_floor(rdram, ctx, into(r + cr::floor_tri), into(r + cr::floor_probe), into(floor),
                            into(r + cr::water_y), into(r + cr::floor_word), into(r + cr::floor_set), x, y, z, top, 0u,
-                           ptr(r), query_arg, y, load(rdram, r, cr::flags) & 0x04000000);
+                           into(r), query_arg, y, load(rdram, r, cr::flags) & 0x04000000);
     const float lowest = static_cast<float>(read_s16(rdram, r + 0x120));
     if (load(rdram, r, cr::water_y) < lowest) store(rdram, r, cr::water_y, lowest);
     return read_f32(rdram, floor);
@@ -213,7 +213,7 @@ void ride_bump(uint8_t* rdram, recomp_context* ctx, ControlFrame& f, uint16_t w,
         } else if (life != 0) {
             if (read_u8(rdram, cf::multiplayer_active) == 0) {
                 write_u32(rdram, cf::current_command_word, 0xFF0201D6);
-                fn::char_effect_cue_700_4000(rdram, ctx);
+                fn::char_effect_cue_700_4000(rdram, ctx, 0);
             }
             store(rdram, r, cr::life, life - 1);
         }
@@ -225,7 +225,7 @@ void ride_bump(uint8_t* rdram, recomp_context* ctx, ControlFrame& f, uint16_t w,
     }
     if (load(rdram, r, cr::life) != 0 && fn::sound_character_voice_active(rdram, ctx, ptr(r)) == 0) {
         write_u32(rdram, cf::current_command_word, 0xFF08030A);
-        fn::char_voice_cue_300_1800(rdram, ctx);
+        fn::char_voice_cue_300_1800(rdram, ctx, 0);
     }
 }
 

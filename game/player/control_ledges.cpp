@@ -37,7 +37,7 @@ void floor_hazards(uint8_t* rdram, recomp_context* ctx, const ControlFrame& f) {
     if (load(rdram, r, cr::floor_y) < read_f32(rdram, bottomless_floor) && load(rdram, r, cr::speed_y) < -120.0f) {
         const uint32_t steps = load(rdram, p, ps::fall_steps) + read_u8(rdram, cf::frame_ticks8);
         store(rdram, p, ps::fall_steps, steps);
-        if ((steps & 0xFF) >= 36) fn::player_lose_life_checked(rdram, ctx);
+        if ((steps & 0xFF) >= 36) fn::player_lose_life_checked(rdram, ctx, 0);
     } else {
         store(rdram, p, ps::fall_steps, 0);
     }
@@ -161,7 +161,7 @@ void timers(uint8_t* rdram, recomp_context* ctx, ControlFrame& f) {
     if (const uint8_t bounce = load(rdram, r, cr::bounce_flag)) {
         store(rdram, r, cr::bounce_flag, bounce - 1);
         store(rdram, r, cr::gravity, 5.0f);
-        if (bounce == 1) fn::current_char_anim_reset(rdram, ctx);
+        if (bounce == 1) fn::current_char_anim_reset(rdram, ctx, 0);
     }
 }
 
@@ -191,7 +191,7 @@ void big_fall(uint8_t* rdram, recomp_context* ctx, const ControlFrame& f) {
         StackFrame frame(ctx, 0x20);
         const vaddr word = frame.at(0x18);
         write_u32(rdram, word, 0x2007E5);
-        if (fn::char_sound_resolve(rdram, ctx, r, into(word), 1u) != 0)
+        if (fn::char_sound_resolve(rdram, ctx, ptr(r), into(word), 1u) != 0)
             fn::char_effect_sound(rdram, ctx, read_u32(rdram, word), ptr(r));
     }
     store(rdram, p, ps::air_mark, 0);

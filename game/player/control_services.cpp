@@ -87,10 +87,10 @@ void char_release_link(uint8_t* rdram, recomp_context* ctx) {
         const uint8_t type = load(rdram, h, cr::type);
         if (load(rdram, h, cr::link_back) >= 100 && (type == 0xA8 || type == 0xA9)) {
             write_u32(rdram, cf::current_command_word, 3);
-            fn::linked_char_move_cancel(rdram, ctx);
+            fn::linked_char_move_cancel(rdram, ctx, 0);
         }
     }
-    fn::char_drop_carried(rdram, ctx);
+    fn::char_drop_carried(rdram, ctx, 0);
 }
 
 void player_timers_tick(uint8_t* rdram, recomp_context* ctx) {

@@ -161,7 +161,7 @@ void swing_mode(Choice& c) {
     constexpr uint32_t swing_cue = 0xFF010604;
     const auto cue = [&] {
         write_u32(rdram, character_frame::current_command_word, swing_cue);
-        fn::char_voice_cue_300_1800(rdram, c.ctx);
+        fn::char_voice_cue_300_1800(rdram, c.ctx, 0);
     };
     c.blend = 5.0f;
     const bool swinging = load(rdram, c.r, cr::anim_id) == anim_swing;

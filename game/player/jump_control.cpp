@@ -226,7 +226,7 @@ void after_jump(uint8_t* rdram, recomp_context* ctx, Jump& j, uint32_t leaves, u
         StackFrame frame(ctx, 0x18);
         const vaddr word = frame.at(0x10);
         write_u32(rdram, word, j.sound);
-        if (fn::char_sound_resolve(rdram, ctx, r, into(word), 1u) != 0)
+        if (fn::char_sound_resolve(rdram, ctx, ptr(r), into(word), 1u) != 0)
             fn::char_effect_sound(rdram, ctx, read_u32(rdram, word), ptr(r));
     }
     entry_phase = 0;
@@ -335,7 +335,7 @@ void hover(uint8_t* rdram, recomp_context* ctx, Jump& j) {
     store(rdram, r, cr::landing_marker, 0xFF);
     store(rdram, r, cr::landing_flags, 0x55);
     store(rdram, p, ps::air_mark, 0);
-    fn::current_char_anim_reset(rdram, ctx);
+    fn::current_char_anim_reset(rdram, ctx, 0);
     j.anim = no_animation;
 }
 

@@ -260,7 +260,7 @@ void slide_update(uint8_t* rdram, recomp_context* ctx, vaddr c, float x0, float 
         if (current > 70.0f && read_u8(rdram, cf::multiplayer_active) == 0 && load(rdram, c, cr::life) != 0 &&
             load(rdram, p, ps::kind_timer) == 0) {
             write_u32(rdram, cf::current_command_word, lean_cue);
-            fn::char_effect_cue_300_1800(rdram, ctx);
+            fn::char_effect_cue_300_1800(rdram, ctx, 0);
             store(rdram, p, ps::kind_timer, 1);
         }
         if (current < 20.0f) store(rdram, p, ps::kind_timer, 0);

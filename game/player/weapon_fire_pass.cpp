@@ -168,7 +168,7 @@ void player_launch_projectile(uint8_t* rdram, recomp_context* ctx) {
     const int16_t p16 = static_cast<int16_t>(trunc_w_s(pitch * read_f32(rdram, cd::launch_angle_units)));
     fn::vec_from_yaw16_pitch(rdram, ctx, static_cast<uint32_t>(static_cast<uint16_t>(p16)), speed, 0.0f, into(h), into(v),
                              into(w));
-    fn::func_1506C460(rdram, ctx, yaw, read_f32(rdram, h), -read_f32(rdram, v), 0.0f, 100u, kind, 0.0f, 0.5f, start, 1u,
+    fn::func_1506C460(rdram, ctx, yaw, read_f32(rdram, h), -read_f32(rdram, v), 0.0f, 100u, kind, 0.0f, 0.5f, ptr(start), 1u,
                       1u);
 }
 

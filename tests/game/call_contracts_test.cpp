@@ -548,10 +548,14 @@ std::string place(const Declared& d) {
            std::to_string(d.body_line) + ")";
 }
 
-std::string word_name(const Declared& d, int k) {
+std::string declared_name(const Declared& d, int k) {
     std::string names = d.word_names;
     for (int i = 0; i < k; i++) names = names.substr(std::min(names.size(), names.find(',') + 1));
-    const std::string name = names.substr(0, names.find(','));
+    return names.substr(0, names.find(','));
+}
+
+std::string word_name(const Declared& d, int k) {
+    const std::string name = declared_name(d, k);
     return "word " + std::to_string(k) + (name.empty() ? "" : " (" + name + ")");
 }
 

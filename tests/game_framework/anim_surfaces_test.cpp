@@ -233,7 +233,7 @@ TEST_F(AnimSurfaces, FirstUseLoadsTheFramesThatTheNextStepInflates) {
     call(game::anim_surface_inflate_pending);
     const auto inflates = neighbours.calls_to(game::fn::inflate);
     ASSERT_EQ(inflates.size(), 1u);
-    EXPECT_EQ((std::vector<uint32_t>{inflates[0].u32("source"), inflates[0].u32("destination"), inflates[0].u32("work_area")}),
+    EXPECT_EQ((std::vector<uint32_t>{inflates[0].address("source"), inflates[0].address("destination"), inflates[0].address("work_area")}),
               (std::vector<uint32_t>{staged, frames, 0x80370000u}));
     EXPECT_EQ(read_u32(kind_sources + source_staged), 0u);
     // Used again: no second read.

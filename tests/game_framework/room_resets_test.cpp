@@ -168,7 +168,7 @@ TEST_F(RoomResets, VoiceStreamTakesItsBuffersAndCentredGains) {
     EXPECT_EQ(read_u16(voice_stream + 0x24), 1u);
     EXPECT_EQ(read_u32(voice_stream + 0x88), 0x7FFFu);
     EXPECT_EQ(read_u32(voice_stream + 0x40), 0u);  // the rest is cleared
-    EXPECT_EQ(neighbours.calls_to(game::fn::voice_stream_set_reader).at(0).u32("a0"), game::fn::voice_stream_read.address);
+    EXPECT_EQ(neighbours.calls_to(game::fn::voice_stream_set_reader).at(0).u32("reader"), game::fn::voice_stream_read.address);
 }
 
 TEST_F(RoomResets, GameModeBlockIsCleared) {

@@ -78,6 +78,14 @@ TEST_F(LibultraExtras, PiWordReadsGoToTheCartridgeDomain) {
         }
     }
     uninstall();
+    // Without the host's reader the game's entry fails the read and writes nothing.
+    write_u32(0x80100000, 0xDEADBEEF);
+    ctx.r4 = 0x10000000;
+    ctx.r5 = game::reg_of(0x80100000);
+    ctx.r2 = 0x55;
+    game::pi_read_rom_word(rdram, &ctx);
+    EXPECT_EQ(ctx.r2, ~gpr{0});
+    EXPECT_EQ(read_u32(0x80100000), 0xDEADBEEFu);
 }
 
 TEST_F(LibultraExtras, InstallFillsEveryHostExtrasHook) {

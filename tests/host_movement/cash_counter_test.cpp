@@ -181,8 +181,8 @@ TEST_F(CashCounter, DrawsThroughTheGameRoutinesAndAdvancesTheList) {
 
     const int32_t x = 115 - 24 * 4, y = -128; // four digits, fully slid in
     const test::DeclaredCall projection = neighbours.calls_to(game::fn::util_mtx_ortho_fixed)[0];
-    EXPECT_EQ(projection.f32("a1"), -160.0f);
-    EXPECT_EQ(projection.f32("w4"), 120.0f);
+    EXPECT_EQ(projection.f32("left"), -160.0f);
+    EXPECT_EQ(projection.f32("top"), 120.0f);
     const test::DeclaredCall icon = neighbours.calls_to(game::fn::menu_model_draw)[0];
     EXPECT_EQ(icon.address("list"), display_list + 24);
     EXPECT_EQ(icon.address("model"), handle);

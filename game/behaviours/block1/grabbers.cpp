@@ -53,7 +53,7 @@ bool free_player(uint8_t* rdram, vaddr r) {
 // The seek move: the lowest free player slot the frame has not claimed.
 void seek(uint8_t* rdram, recomp_context* ctx, vaddr c, const MoveSet& moves) {
     const uint32_t m = ~uint32_t{read_u16(rdram, death_hide_views)} & read_u32(rdram, touch_mask);
-    if (m == 0 || fn::char_nth_child(rdram, ctx, c, 0u) != 0) return;
+    if (m == 0 || fn::char_nth_child(rdram, ctx, ptr(c), 0u) != 0) return;
     for (uint32_t v = 0; v < character_data::searched_slots; v++) {
         const vaddr r = character_of_slot(v);
         if ((m >> v & 1) == 0 || !free_player(rdram, r)) continue;

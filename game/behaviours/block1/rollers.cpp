@@ -28,7 +28,7 @@ void keep_rolling_sound(uint8_t* rdram, recomp_context* ctx, vaddr c, uint8_t ty
         fn::sound_stop_character_voice(rdram, ctx, c);
     } else if (fn::sound_character_voice_active(rdram, ctx, ptr(c)) == 0) {
         write_u32(rdram, current_command_word, rolling_sound(type));
-        fn::char_voice_cue_300_1800(rdram, ctx);
+        fn::char_voice_cue_300_1800(rdram, ctx, 0);
     } else {
         int32_t p = trunc_w_s(roll * read_f32(rdram, roller_sound_scale));
         if (p >= sound_param_cap + 1) p = sound_param_cap;
@@ -74,7 +74,7 @@ RECOMP_FUNC void rolling_char_behaviour(uint8_t* rdram, recomp_context* ctx) {
     if (load(rdram, c, cr::turn_step_state) == impact_bits) {
         write_u32(rdram, current_command_word, impact_cue_word);
         write_u32(rdram, character_data::current_character, character_of_slot(0));
-        fn::char_effect_cue_300_1800(rdram, ctx);
+        fn::char_effect_cue_300_1800(rdram, ctx, 0);
         write_u32(rdram, character_data::current_character, c);
         store(rdram, c, cr::knock_vel[0], vx);
         store(rdram, c, cr::knock_vel[1], vz);

@@ -208,7 +208,7 @@ void flight_frame(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr pad, uint1
             if (count < 5) {
                 write_u32(rdram, current_command_word, 6);
                 write_u8(rdram, c + spawn_cooldown, 4);
-                fn::char_spawn_from_command(rdram, ctx);
+                fn::char_spawn_from_command(rdram, ctx, 0);
             }
         }
     }

@@ -43,7 +43,7 @@ RECOMP_FUNC void ridden_creature_update(uint8_t* rdram, recomp_context* ctx) {
         if (counter >= 61) {
             write_u32(rdram, current_command_word, dismount_cue);
             write_u32(rdram, current_char, rider);
-            fn::char_effect_cue_300_1800(rdram, ctx);
+            fn::char_effect_cue_300_1800(rdram, ctx, 0);
             write_u32(rdram, current_char, c);
         }
         write_u8(rdram, c + ride_counter, 0);

@@ -118,7 +118,7 @@ RECOMP_FUNC void gun_fire_shot(uint8_t* rdram, recomp_context* ctx) {
     vaddr rider = 0, state = 0;
     bool aiming = false;
     if (!no_rider) {
-        rider = U32(fn::char_first_child(rdram, ctx, gun));
+        rider = U32(fn::char_first_child(rdram, ctx, ptr(gun)));
         if (rider == 0) return;
         state = read_u32(rdram, rider + c_state);
         if (state == 0) return;

@@ -21,8 +21,8 @@ protected:
                 return;
             }
             for (uint32_t i = 0; i < 3; i++) game::write_f32(r, game::arg_word(r, c, 8 + i), 1.0f + i);
-            game::write_f32(r, received.address("distance"), distance);
-            game::write_u32(r, received.address("object_index"), 0xFFFFFFFF);
+            game::write_f32(r, received.address("out_distance"), distance);
+            game::write_u32(r, received.address("out_object"), 0xFFFFFFFF);
             c->r2 = 1;
         });
         neighbours.fake(game::fn::splat_on_surface);
@@ -72,8 +72,8 @@ TEST_F(SurfaceMarks, MarksGetTheirSizeShadeLifeAndHitPoint) {
     const auto ray = neighbours.calls_to(game::fn::col_segment_test).at(0);
     EXPECT_EQ(c.u32("kind"), 6u);
     EXPECT_EQ(c.u32("alpha"), 255u) << "100 + 155";
-    EXPECT_EQ(c.address("triangle"), ray.address("vertices")) << "the hit triangle";
-    EXPECT_EQ(c.address("position"), ray.address("hit_x")) << "the hit point";
+    EXPECT_EQ(c.address("triangle"), ray.address("out_vertices")) << "the hit triangle";
+    EXPECT_EQ(c.address("position"), ray.address("out_x")) << "the hit point";
     EXPECT_EQ(
         (std::vector<uint32_t>{c.u32("lifetime"), c.u32("render"), c.u32("lit"), c.u32("drip"), c.u32("tag"), c.u32("group")}),
         (std::vector<uint32_t>{40, 1, 1, 1, 0xFE, 8}));

@@ -86,7 +86,7 @@ TEST_F(AudioStartUp, SoundInitMakesTheSynthesizerPlayersAndAudioThread) {
     // The speech ring and the decoder's message routine.
     EXPECT_EQ(read_u32(at::speech_message_ring + game::msg_ring::base), at::speech_message_storage);
     EXPECT_EQ(read_u32(at::speech_message_ring + game::msg_ring::size), 64u);
-    EXPECT_EQ(neighbours.calls_to(game::fn::speech_decoder_set_print_hook).at(0).u32("a0"), game::fn::speech_message_hook.address);
+    EXPECT_EQ(neighbours.calls_to(game::fn::speech_decoder_set_print_hook).at(0).u32("hook"), game::fn::speech_message_hook.address);
 
     // Console thread 4 below the data cache's state, started once the
     // started byte is set.

@@ -145,7 +145,7 @@ TEST_F(SynthFrame, TheSpeechStreamMayFillTheChunkItself) {
     write_u32(game::audio_ext::speech_stream_state, 1);
     EXPECT_EQ(head(), (Lines{"clear 4E0 2E0", "clear 7C0 2E0", marker(0, 184)}));
     ASSERT_EQ(neighbours.count(game::fn::voice_stream_service), 1u);
-    EXPECT_EQ(neighbours.calls_to(game::fn::voice_stream_service)[0].u32("n"), 184u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::voice_stream_service)[0].u32("samples"), 184u);
 
     answer = 1;
     EXPECT_EQ(head(), (Lines{"loop 5EEC4", marker(0, 368), "mix 7FFF 7C0 650"}));

@@ -304,10 +304,10 @@ TEST_F(DeathEffects, HardHitOnAnUnmarkedObjectSpraysAndSoundsWithoutSplat) {
     capture(game::fn::surface_chunk_burst, 0, 164);
     neighbours.fake(game::fn::col_segment_test, [this](uint8_t* r, recomp_context* c) {
         const test::DeclaredCall call = neighbours.last(game::fn::col_segment_test);
-        g::write_f32(r, call.address("hit_x"), 5.0f);
-        g::write_f32(r, call.address("hit_y"), 7.0f);
-        g::write_f32(r, call.address("hit_z"), -9.0f);
-        g::write_u32(r, call.address("object_index"), 3);
+        g::write_f32(r, call.address("out_x"), 5.0f);
+        g::write_f32(r, call.address("out_y"), 7.0f);
+        g::write_f32(r, call.address("out_z"), -9.0f);
+        g::write_u32(r, call.address("out_object"), 3);
         c->r2 = 1;
     });
     particle_at(-2.0f, 30.0f);

@@ -136,8 +136,8 @@ TEST_F(LevelEntities, VolumeObjectPayloadRegionAndSound) {
     EXPECT_EQ(read_u32(p + 0x6C), 0x80450000u);
     const auto region = neighbours.calls_to(game::fn::coltree_find_region);
     ASSERT_EQ(region.size(), 1u);
-    EXPECT_EQ(region[0].u32("a0"), U32(-40));
-    EXPECT_EQ(region[0].u32("a1"), 60u);
+    EXPECT_EQ(region[0].u32("x"), U32(-40));
+    EXPECT_EQ(region[0].u32("z"), 60u);
     const auto sound = neighbours.calls_to(game::fn::sound_play_at_position);
     EXPECT_EQ(sound[0].u32("id"), volume_sound);
     EXPECT_EQ((std::array<uint32_t, 3>{sound[0].u32("volume"), sound[0].u32("far"), sound[0].u32("near")}),

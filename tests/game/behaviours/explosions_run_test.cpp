@@ -127,7 +127,7 @@ TEST_F(ExplosionsRun, AuraCueStartsTheGlowAndTheDustTrail) {
     capture(game::fn::light_at_position_c, 0, 0);
     capture(game::fn::char_lookup, 0, 0, records);
     capture(game::fn::effect_from_template, 0, 112);
-    game::call_address(rdram, &ctx, 0x15071764);
+    game::call_address(rdram, &ctx, 0x15071764, 0u);
     ASSERT_EQ(calls(game::fn::effect_from_template), 1u);
     EXPECT_EQ(captured(game::fn::effect_from_template)[0].u32("payload"), 20u) << "the glow's tail";
     ASSERT_EQ(calls(game::fn::spawn_simple_object), 1u);

@@ -117,7 +117,7 @@ TEST_F(GroundSprites, TemplateAndTailFromTheDescriptor) {
         EXPECT_EQ(k.word(0x40), 0x41000001u);
         EXPECT_EQ(k.word(0x48), region);
     }
-    EXPECT_EQ(captured(game::fn::col_select_set).at(0).u32("a0"), 0u);
+    EXPECT_EQ(captured(game::fn::col_select_set).at(0).u32("set"), 0u);
     EXPECT_EQ(std::vector<uint32_t>(captured(game::fn::coltree_find_region).at(0).args.begin(),
                                     captured(game::fn::coltree_find_region).at(0).args.begin() + 2),
               (std::vector<uint32_t>{10, static_cast<uint32_t>(-30)}));

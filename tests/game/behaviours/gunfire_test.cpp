@@ -700,12 +700,12 @@ protected:
     void hit_at(std::array<float, 3> p, int32_t object_index = -1) {
         neighbours.fake(fn::col_segment_test, [p, object_index, this](uint8_t* r, recomp_context* c) {
             const test::DeclaredCall call = neighbours.last(fn::col_segment_test);
-            game::write_f32(r, call.address("hit_x"), p[0]);
-            game::write_f32(r, call.address("hit_y"), p[1]);
-            game::write_f32(r, call.address("hit_z"), p[2]);
-            game::write_u32(r, call.address("triangle"), 0x80720000);
-            game::write_u16(r, call.address("vertices"), 0x1111);
-            game::write_u32(r, call.address("object_index"), U32(object_index));
+            game::write_f32(r, call.address("out_x"), p[0]);
+            game::write_f32(r, call.address("out_y"), p[1]);
+            game::write_f32(r, call.address("out_z"), p[2]);
+            game::write_u32(r, call.address("out_tri"), 0x80720000);
+            game::write_u16(r, call.address("out_vertices"), 0x1111);
+            game::write_u32(r, call.address("out_object"), U32(object_index));
             c->r2 = 1;
         });
     }

@@ -187,7 +187,7 @@ protected:
             const test::DeclaredCall received = neighbours.last(fn::col_segment_test);
             c->r2 = world_hit ? 1 : 0;
             if (!world_hit) return;
-            const vaddr x = received.address("hit_x"), y = received.address("hit_y"), z = received.address("hit_z");
+            const vaddr x = received.address("out_x"), y = received.address("out_y"), z = received.address("out_z");
             write_f32(x, 200.0f);
             write_f32(y, 7.0f);
             write_f32(z, 300.0f);

@@ -327,9 +327,9 @@ TEST_F(HangingLamp, LightSitsAtTheRayHitOrTheBeamEnd) {
         neighbours.fake(fn::col_segment_test, [&](uint8_t* m, recomp_context* c) {
             if (r.hit) {
                 const test::DeclaredCall call = neighbours.last(fn::col_segment_test);
-                game::write_f32(m, call.address("hit_x"), -12.9f);
-                game::write_f32(m, call.address("hit_y"), 40.5f);
-                game::write_f32(m, call.address("hit_z"), 7.2f);
+                game::write_f32(m, call.address("out_x"), -12.9f);
+                game::write_f32(m, call.address("out_y"), 40.5f);
+                game::write_f32(m, call.address("out_z"), 7.2f);
             }
             c->r2 = r.hit ? 1 : 0;
         });

@@ -153,7 +153,7 @@ TEST_F(ObjectHelpers, NearestFloorCountsUpFacingSurfacesOnly) {
     write_f32(out, 99.0f);
     EXPECT_EQ(nearest(-3.7f, 8.9f, 0), 0u) << "over a gap";
     EXPECT_EQ(queried, (std::vector<uint32_t>{U32(-3), 8}));
-    EXPECT_EQ(neighbours.calls_to(game::fn::col_select_set).at(0).u32("a0"), 0u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::col_select_set).at(0).u32("set"), 0u);
     hits.add(rdram, 5.0f, down);
     hits.add(rdram, 6.0f, upright);
     EXPECT_EQ(nearest(1, 1, 5), 0u) << "down-facing and vertical surfaces never count";

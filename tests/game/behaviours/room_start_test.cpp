@@ -833,7 +833,7 @@ TEST_F(RoomStart, RegionObjectNeedsARegionAndAlwaysAnswersOne) {
     EXPECT_EQ(call(entity_setup_region_object_89, e), 1);
     EXPECT_TRUE(objects_made().empty());
     const auto q = neighbours.calls_to(game::fn::coltree_find_region).at(0);
-    EXPECT_EQ((std::pair<uint32_t, uint32_t>{q.u32("a0"), q.u32("a1")}),
+    EXPECT_EQ((std::pair<uint32_t, uint32_t>{q.u32("x"), q.u32("z")}),
               (std::pair<uint32_t, uint32_t>{100, 0xFFFFFF38}));
     neighbours.fake(game::fn::coltree_find_region, 0x80470000);
     EXPECT_EQ(call(entity_setup_region_object_89, e), 1);

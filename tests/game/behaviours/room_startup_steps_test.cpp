@@ -39,13 +39,13 @@ TEST_F(LevelEntities, OrthographicMatrixPerView) {
         for (uint32_t v = 0; v < calls.size(); v++) {
             const float w = 320.0f / static_cast<float>(v + 1);
             EXPECT_EQ(calls[v].address("fixed"), viewport_ortho_mtx + 64 * v);
-            EXPECT_EQ(bits_float(game::float_bits(calls[v].f32("a1"))), -w / 2);
-            EXPECT_EQ(bits_float(game::float_bits(calls[v].f32("a2"))), w / 2);
-            EXPECT_EQ(bits_float(game::float_bits(calls[v].f32("a3"))), -120.0f);
-            EXPECT_EQ(bits_float(game::float_bits(calls[v].f32("w4"))), 120.0f);
-            EXPECT_EQ(bits_float(game::float_bits(calls[v].f32("w5"))), 1.0f);
-            EXPECT_EQ(bits_float(game::float_bits(calls[v].f32("w6"))), 2000.0f);
-            EXPECT_EQ(bits_float(game::float_bits(calls[v].f32("w7"))), 1.0f);
+            EXPECT_EQ(bits_float(game::float_bits(calls[v].f32("left"))), -w / 2);
+            EXPECT_EQ(bits_float(game::float_bits(calls[v].f32("right"))), w / 2);
+            EXPECT_EQ(bits_float(game::float_bits(calls[v].f32("bottom"))), -120.0f);
+            EXPECT_EQ(bits_float(game::float_bits(calls[v].f32("top"))), 120.0f);
+            EXPECT_EQ(bits_float(game::float_bits(calls[v].f32("near"))), 1.0f);
+            EXPECT_EQ(bits_float(game::float_bits(calls[v].f32("far"))), 2000.0f);
+            EXPECT_EQ(bits_float(game::float_bits(calls[v].f32("scale"))), 1.0f);
         }
     }
 }

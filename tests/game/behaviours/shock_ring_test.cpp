@@ -703,12 +703,12 @@ protected:
             if (!wall_) return;
             const int16_t corners[] = {0, 0, -190, 0, 100, -190, 100, 0, -190};
             for (uint32_t i = 0; i < 9; i++)
-                game::write_u16(r, received.address("vertices") + 2 * i, static_cast<uint16_t>(corners[i]));
-            for (const char* hit : {"hit_x", "hit_y", "hit_z"}) {
+                game::write_u16(r, received.address("out_vertices") + 2 * i, static_cast<uint16_t>(corners[i]));
+            for (const char* hit : {"out_x", "out_y", "out_z"}) {
                 game::write_f32(r, received.address(hit), hit[4] == 'z' ? -190.0f : 50.0f);
             }
-            game::write_f32(r, received.address("distance"), distance_);
-            game::write_u32(r, received.address("surface"), surface_);
+            game::write_f32(r, received.address("out_distance"), distance_);
+            game::write_u32(r, received.address("out_word"), surface_);
             c->r2 = 1;
         });
     }

@@ -203,7 +203,7 @@ CHARACTER_TEST(CarriedSpawn, TheOtherParitysMatrixPlacesAndTurnsTheType78) {
         EXPECT_EQ(neighbours.calls_to(game::fn::util_mtx_fixed_to_float)[0].address("fixed"), used);
     }
     const auto spawn = neighbours.calls_to(game::fn::char_spawn_at_joint)[0];
-    EXPECT_EQ(spawn.u32("a1"), 0xFFFFFFFFu);
+    EXPECT_EQ(spawn.u32("joint"), 0xFFFFFFFFu);
     EXPECT_EQ(spawn.u32("kind"), 78u);
     EXPECT_EQ(spawn.u32("param"), 200u);
     const vaddr n = game::character_of_slot(12);

@@ -66,11 +66,11 @@ protected:
             c->r2 = 0;
             if (!wall_) return;
             for (uint32_t i = 0; i < 9; i++)
-                game::write_u16(r, call.address("vertices") + 2 * i, static_cast<uint16_t>(10 * (i + 1)));
-            game::write_f32(r, call.address("hit_x"), 50.0f);
-            game::write_f32(r, call.address("hit_y"), 80.0f);
-            game::write_f32(r, call.address("hit_z"), -3.0f);
-            game::write_u32(r, call.address("object_index"), 5);
+                game::write_u16(r, call.address("out_vertices") + 2 * i, static_cast<uint16_t>(10 * (i + 1)));
+            game::write_f32(r, call.address("out_x"), 50.0f);
+            game::write_f32(r, call.address("out_y"), 80.0f);
+            game::write_f32(r, call.address("out_z"), -3.0f);
+            game::write_u32(r, call.address("out_object"), 5);
             c->r2 = 1;
         });
         for (uint32_t i = 0; i < 7; i++) write_f32(wd::spray_floats + 4 * i, 1.5f + i);

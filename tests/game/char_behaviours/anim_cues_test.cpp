@@ -67,7 +67,7 @@ TEST_F(AnimationCues, FixedAnimationsSetTheirBytesFirstThenStart) {
         write_u8(c + cr::landing_stance, 7);
         write_u8(c + cr::landing_marker, 7);
         neighbours.clear_calls();
-        game::call_address(rdram, &ctx, k.at);
+        game::call_address(rdram, &ctx, k.at, 0u);
         EXPECT_EQ(starts(), (std::vector<Start>{{k.index, k.speed, k.blend, 0, 0, 0}})) << std::hex << k.at;
         EXPECT_EQ(read_u8(c + cr::landing_flags), k.landing_flags) << std::hex << k.at;
         EXPECT_EQ(read_u8(c + cr::mark_byte), k.mark) << std::hex << k.at;

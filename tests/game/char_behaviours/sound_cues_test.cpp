@@ -178,7 +178,7 @@ TEST_F(SoundCues, EachCuePlaysOnItsChannelWithItsDistances) {
         write_u32(bf::current_command_word, 0x00010077);  // one alternative: a draw and sound_random_id
         draws->script_u32({0});
         neighbours.clear_calls();
-        game::call_address(rdram, &ctx, k.at);
+        game::call_address(rdram, &ctx, k.at, 0u);
         EXPECT_EQ(plays(), (std::vector<Play>{{k.routine, 0x77, k.volume, k.near, k.far}})) << std::hex << k.at;
         EXPECT_EQ(read_u32(bf::current_command_word), 0x77u) << std::hex << k.at;
     }

@@ -134,7 +134,7 @@ TEST_F(Entrances, PlacingSetsPositionFacingPitchAndAnnouncesTheArrival) {
 
     const auto events = calls_to(game::fn::char_anim_events_run);
     ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events[0].f32("a1"), 800.0f);
+    EXPECT_EQ(events[0].f32("time"), 800.0f);
     const auto placed = calls_to(game::fn::camera_place_at_entry);
     ASSERT_EQ(placed.size(), 1u);
     EXPECT_EQ(placed[0].address("camera"), camera);

@@ -1572,7 +1572,7 @@ TEST_F(StatPickup, ProgressAndVariantPickTheFormAndVariantThreeMakesNothing) {
     EXPECT_EQ(std::vector<uint32_t>({pc.address("pos"), pc.u32("lights"), pc.u32("word"), pc.u32("variant"), pc.u32("flag"), pc.u32("reg"), pc.u32("tag"), pc.u32("group")}),
               (std::vector<uint32_t>{position, 3, 255, 1, 1, region, 255, 1}));
     const auto rc = neighbours.calls_to(game::fn::coltree_find_region).at(0);
-    EXPECT_EQ(std::vector<uint32_t>({rc.u32("a0"), rc.u32("a1")}), (std::vector<uint32_t>{100, static_cast<uint32_t>(-20)}));
+    EXPECT_EQ(std::vector<uint32_t>({rc.u32("x"), rc.u32("z")}), (std::vector<uint32_t>{100, static_cast<uint32_t>(-20)}));
 
     EXPECT_EQ(create(2), model) << "variant 2 is always the model";
     write_u8(progress + 25, 4);

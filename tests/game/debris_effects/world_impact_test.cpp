@@ -49,10 +49,10 @@ protected:
                 x->r2 = 0;
                 return;
             }
-            for (uint32_t i = 0; i < 18; i++) game::write_u8(r, received.address("vertices"), 0);
-            game::write_u16(r, received.address("vertices"), 0x1234);
+            for (uint32_t i = 0; i < 18; i++) game::write_u8(r, received.address("out_vertices"), 0);
+            game::write_u16(r, received.address("out_vertices"), 0x1234);
             for (uint32_t i = 0; i < 3; i++) game::write_f32(r, game::arg_word(r, x, 8 + i), 7.0f + i);
-            game::write_u32(r, received.address("object_index"), U32(trace_object));
+            game::write_u32(r, received.address("out_object"), U32(trace_object));
             x->r2 = 1;
         });
         neighbours.fake(game::fn::dbobj_flag_test, [this](uint8_t*, recomp_context* x) {

@@ -52,9 +52,9 @@ protected:
             const Ray ray = rays.empty() ? Ray{0, 0, 0} : rays.front();
             if (!rays.empty()) rays.pop_front();
             const auto call = neighbours.calls_to(game::fn::col_segment_test).back();
-            write_point(call.address("hit_x"), {9, 9, 9});
-            write_f32(call.address("distance"), ray.distance);
-            write_u32(call.address("object_index"), static_cast<uint32_t>(ray.index));
+            write_point(call.address("out_x"), {9, 9, 9});
+            write_f32(call.address("out_distance"), ray.distance);
+            write_u32(call.address("out_object"), static_cast<uint32_t>(ray.index));
             c->r2 = ray.hit;
         });
         // Scenery index 1 fails the flag test.

@@ -873,7 +873,7 @@ TEST_F(AfterImages, UpdateUnlinksAFadedRecordBetweenOthers) {
     call(game::afterimage_list_update, 0u);
     EXPECT_EQ(list(0), (std::vector<vaddr>{before[0], before[2]}));
     EXPECT_EQ(neighbours.count(game::fn::char_afterimage_capture), 3u);
-    EXPECT_EQ(neighbours.calls_to(game::fn::afterimage_buffer_retire)[0].address("a0"), before[1]);
+    EXPECT_EQ(neighbours.calls_to(game::fn::afterimage_buffer_retire)[0].address("record"), before[1]);
 }
 
 TEST_F(AfterImages, RemoveUnlinksRetagsTheBufferAndFreesTheRecord) {

@@ -113,18 +113,18 @@ protected:
         world_tests++;
         if (!wall_x || !(dx > 0.0f) || !(*wall_x > sx)) return;
         const float t = (*wall_x - sx) / dx;
-        const vaddr vertices = segment.address("vertices");
+        const vaddr vertices = segment.address("out_vertices");
         const int16_t corners[9] = {static_cast<int16_t>(*wall_x), -500, -500, static_cast<int16_t>(*wall_x), 500, -500,
                                     static_cast<int16_t>(*wall_x), 0, 500};
         if (vertices != 0)
             for (uint32_t i = 0; i < 9; i++) game::write_u16(r, vertices + 2 * i, static_cast<uint16_t>(corners[i]));
-        const vaddr x = segment.address("hit_x"), y = segment.address("hit_y"), z = segment.address("hit_z");
+        const vaddr x = segment.address("out_x"), y = segment.address("out_y"), z = segment.address("out_z");
         if (x) game::write_f32(r, x, *wall_x);
         if (y) game::write_f32(r, y, sy + dy * t);
         if (z) game::write_f32(r, z, sz + dz * t);
-        if (vaddr d = segment.address("distance")) game::write_f32(r, d, t);
-        if (vaddr o = segment.address("object_index")) game::write_u32(r, o, 0xFFFFFFFF);
-        if (vaddr w = segment.address("surface")) game::write_u32(r, w, wall_surface);
+        if (vaddr d = segment.address("out_distance")) game::write_f32(r, d, t);
+        if (vaddr o = segment.address("out_object")) game::write_u32(r, o, 0xFFFFFFFF);
+        if (vaddr w = segment.address("out_word")) game::write_u32(r, w, wall_surface);
         c->r2 = 1;
     }
 

@@ -137,7 +137,7 @@ TEST_F(ShotRayTrace, SurfaceHitSoundLevelsAndListeners) {
     write_f32(sd::yaw_factor, 10.0f);
     neighbours.fake(game::fn::sound_pan_from_direction, [](uint8_t*, recomp_context* c) { c->r2 = 0x21; });
     neighbours.fake(game::fn::col_surface_kind, [this](uint8_t*, recomp_context* c) {
-        c->r2 = neighbours.last(game::fn::col_surface_kind).u32("a0") & 0x1F;
+        c->r2 = neighbours.last(game::fn::col_surface_kind).u32("surface") & 0x1F;
     });
     uint32_t heard = 0;
     neighbours.fake(game::fn::sound_point_to_listener, [&heard, this](uint8_t* r, recomp_context* c) {
@@ -286,7 +286,7 @@ TEST_F(ShotTracerFlight, SpentAtCreationRunsTheImpactCallsItsFlagsAllow) {
         write_u32(sd::dbobjs, dbobjs);
         neighbours.fake(game::fn::col_segment_test, [this](uint8_t* r, recomp_context* ctx) {
             wall_test(r, ctx);
-            game::write_u32(r, neighbours.last(game::fn::col_segment_test).address("object_index"), 3);
+            game::write_u32(r, neighbours.last(game::fn::col_segment_test).address("out_object"), 3);
         });
         const vaddr t = fire({.time_scale = 0.0f, .object_hook = c.hook, .handler = c.handler});
         EXPECT_EQ(t, 0u);

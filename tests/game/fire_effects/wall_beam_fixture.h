@@ -146,15 +146,15 @@ protected:
             const bool flat = dx > 0.0f && degenerate_hi;
             const int16_t corners[9] = {x, -500, -500, x, static_cast<int16_t>(flat ? -500 : 500), -500,
                                         x, static_cast<int16_t>(flat ? -500 : 0), static_cast<int16_t>(flat ? -500 : 500)};
-            if (const vaddr v = segment.address("vertices"))
+            if (const vaddr v = segment.address("out_vertices"))
                 for (uint32_t i = 0; i < 9; i++) game::write_u16(r, v + 2 * i, static_cast<uint16_t>(corners[i]));
-            game::write_f32(r, segment.address("hit_x"), *wall);
-            game::write_f32(r, segment.address("hit_y"), sy + dy * t);
-            game::write_f32(r, segment.address("hit_z"), sz + dz * t);
+            game::write_f32(r, segment.address("out_x"), *wall);
+            game::write_f32(r, segment.address("out_y"), sy + dy * t);
+            game::write_f32(r, segment.address("out_z"), sz + dz * t);
             c->r2 = 1;
         });
         neighbours.fake(game::fn::coltree_find_region, [this](uint8_t*, recomp_context* c) {
-            const int32_t x = static_cast<int32_t>(neighbours.last(game::fn::coltree_find_region).u32("a0"));
+            const int32_t x = static_cast<int32_t>(neighbours.last(game::fn::coltree_find_region).u32("x"));
             c->r2 = game::reg_of(x < 0 ? region_lo : outside_hi ? 0 : region_hi);
         });
     }

@@ -363,7 +363,7 @@ TEST_F(SaveRecords, ServiceCarriesOutOneRequestAndFreesTheWidthTable) {
     EXPECT_EQ(read_u32(save_width_table), 0u) << "given back after the request";
     const auto frees = neighbours.calls_to(game::fn::heap_free);
     ASSERT_EQ(frees.size(), 1u);
-    EXPECT_EQ(frees[0].u32("a0"), widths_asset);
+    EXPECT_EQ(frees[0].address("data"), widths_asset);
     // Requests refused by their functions.
     write_u8(transitions_blocked, 1);
     call(game::save_request, 0);

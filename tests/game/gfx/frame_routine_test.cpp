@@ -56,8 +56,8 @@ TEST_F(FrameLoop, TaskDoneNoticesCountTheTasksAndEndTheRoomAtZero) {
         const auto frees = calls_to("heap_free");
         if (c.freed) {
             ASSERT_EQ(frees.size(), 2u);
-            EXPECT_EQ(frees[0].u32("a0"), list0);
-            EXPECT_EQ(frees[1].u32("a0"), list1);
+            EXPECT_EQ(frees[0].address("data"), list0);
+            EXPECT_EQ(frees[1].address("data"), list1);
             EXPECT_EQ(read_u32(game::frame_data::frame_display_lists), 0u);
         } else {
             EXPECT_TRUE(frees.empty());

@@ -219,8 +219,8 @@ TEST_F(ViewSetup, OrthographicProjection) {
     ASSERT_EQ(calls.size(), 1u);
     const test::DeclaredCall& c = calls[0];
     EXPECT_EQ(c.address("fixed"), game::ortho_projection);
-    EXPECT_EQ((std::array<float, 3>{c.f32("a1"), c.f32("a2"), c.f32("a3")}), (std::array<float, 3>{-80.0f, 80.0f, -60.0f}));
-    EXPECT_EQ((std::array<float, 4>{c.f32("w4"), c.f32("w5"), c.f32("w6"), c.f32("w7")}),
+    EXPECT_EQ((std::array<float, 3>{c.f32("left"), c.f32("right"), c.f32("bottom")}), (std::array<float, 3>{-80.0f, 80.0f, -60.0f}));
+    EXPECT_EQ((std::array<float, 4>{c.f32("top"), c.f32("near"), c.f32("far"), c.f32("scale")}),
               (std::array<float, 4>{60.0f, 1.0f, 1000.0f, 1.0f}));
 }
 

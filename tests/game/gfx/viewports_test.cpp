@@ -27,10 +27,10 @@ TEST_F(Viewports, OneScreenLayout) {
     EXPECT_EQ(read_u32(game::last_view_index), 0u);
     const auto allocs = neighbours.calls_to(game::fn::heap_alloc);
     ASSERT_EQ(allocs.size(), 2u);
-    EXPECT_EQ(allocs[0].u32("a0"), 384u);
-    EXPECT_EQ(allocs[1].u32("a0"), 16u);
-    EXPECT_EQ(allocs[0].u32("a1"), 1u);
-    EXPECT_EQ(allocs[0].u32("a3"), 0u);
+    EXPECT_EQ(allocs[0].u32("size"), 384u);
+    EXPECT_EQ(allocs[1].u32("size"), 16u);
+    EXPECT_EQ(allocs[0].u32("owner"), 1u);
+    EXPECT_EQ(allocs[0].u32("policy"), 0u);
     EXPECT_EQ(read_u32(game::viewports), heap_base);
     ASSERT_EQ(neighbours.count(game::fn::level_view_setup), 1u);
     EXPECT_EQ(neighbours.calls_to(game::fn::level_view_setup)[0].u32("not_read_a"), 12u);
@@ -77,8 +77,8 @@ TEST_F(Viewports, FourViewLayoutAddsAFullScreenRecord) {
     EXPECT_EQ(read_u32(game::last_view_index), 3u);
     const auto allocs = neighbours.calls_to(game::fn::heap_alloc);
     ASSERT_EQ(allocs.size(), 2u);
-    EXPECT_EQ(allocs[0].u32("a0"), 5u * 384);
-    EXPECT_EQ(allocs[1].u32("a0"), 5u * 16);
+    EXPECT_EQ(allocs[0].u32("size"), 5u * 384);
+    EXPECT_EQ(allocs[1].u32("size"), 5u * 16);
     for (uint32_t i = 0; i < 4; i++) {
         SCOPED_TRACE(i);
         EXPECT_EQ(field(i, width), 158.0f) << "two-pixel seam";

@@ -118,9 +118,10 @@ TEST_F(CharacterActions, ServiceActionsCallTheirServices) {
              EXPECT_EQ(read_u16(rec + 0x21C), 0);
              EXPECT_EQ(read_u8(0x800C3E78), 3);
          }, [&] { write_u16(rec + 0x21C, 9); }},
-        {53, {0x1FF}, {{fn::char_type_find_move.address, {0, 0x1FF}}}, [&] {
+        // The move lookup reads its key as a byte: the word goes as its low byte.
+        {53, {0x1FF}, {{fn::char_type_find_move.address, {0, 0xFF}}}, [&] {
              EXPECT_EQ(read_u8(rec + 0x232), 0x12);
-             EXPECT_EQ(read_u32(rec + 0x218), 0x805001FFu);
+             EXPECT_EQ(read_u32(rec + 0x218), 0x805000FFu);
          }, [&] { write_u8(rec + 0x232, 0x12); }},
         {23, {1}, {{fn::func_1518BA90.address, {rec, 255, 0}}}},
         {23, {0}, {{fn::char_marker_remove.address, {rec}}}},

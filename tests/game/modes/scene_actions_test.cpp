@@ -571,7 +571,7 @@ TEST_F(SceneActions, DialogueHoldAndCloseKeepTheTracksRecord) {
     const uint32_t box = 0x80600000;
     write_u32(r + 0x34, box);
     neighbours.fake(game::fn::dialogue_box_advance_instant, [this](uint8_t*, recomp_context* c) {
-        c->r2 = game::reg_of(neighbours.calls_to(game::fn::dialogue_box_advance_instant).back().u32("a0") + 0x100);
+        c->r2 = game::reg_of(neighbours.calls_to(game::fn::dialogue_box_advance_instant).back().address("box") + 0x100);
     });
     const vaddr hold = first_record() + 8;
     game::call(rdram, &ctx, game::scene_event_run, hold, 0u, 5u, 10u, 0u);
@@ -588,7 +588,7 @@ TEST_F(SceneActions, DialogueHoldAndCloseKeepTheTracksRecord) {
     game::call(rdram, &ctx, game::scene_event_run, first_record(), 0u, 4u, 0u, 0u);
     const auto destroyed = neighbours.calls_to(game::fn::dialogue_box_destroy);
     ASSERT_FALSE(destroyed.empty());
-    EXPECT_EQ(destroyed[0].address("b"), box + 0x200);
+    EXPECT_EQ(destroyed[0].address("box"), box + 0x200);
     expect_call("dialogue_box_create", {0, 0, 0, 0, r + 4, scene});
     EXPECT_EQ(read_u16(r), 1) << "the track's again";
 }

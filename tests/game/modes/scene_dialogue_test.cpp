@@ -31,7 +31,7 @@ protected:
     }
     std::vector<uint32_t> destroyed() {
         std::vector<uint32_t> boxes;
-        for (const auto& c : neighbours.calls_to(game::fn::dialogue_box_destroy)) boxes.push_back(c.address("b"));
+        for (const auto& c : neighbours.calls_to(game::fn::dialogue_box_destroy)) boxes.push_back(c.address("box"));
         return boxes;
     }
 };
@@ -74,7 +74,7 @@ TEST_F(SceneDialogue, ReleaseCloseAllAndClear) {
     game::call(rdram, &ctx, game::scene_dialogue_record_release, record(1), 0u);
     const auto closed = neighbours.calls_to(game::fn::dialogue_box_close);
     ASSERT_EQ(closed.size(), 1u);
-    EXPECT_EQ(closed[0].address("b"), 0xB0u);
+    EXPECT_EQ(closed[0].address("box"), 0xB0u);
     EXPECT_EQ(read_u32(record(0) + 0x34), 0xB0u) << "a live box closes by itself and stays recorded";
     EXPECT_EQ(read_u32(record(1) + 0x34), 0u) << "a box no longer live is left to itself";
     EXPECT_TRUE(destroyed().empty());
@@ -153,7 +153,7 @@ TEST_F(SceneDialogue, PositionedSoundLevelAndEnd) {
         if (row.result == 1) {
             EXPECT_EQ(read_u32(level), 0u) << row.what;
             EXPECT_EQ(read_u16(second), 0u) << row.what;
-            EXPECT_EQ(neighbours.calls_to(game::fn::heap_free)[0].u32("a0"), d) << row.what;
+            EXPECT_EQ(neighbours.calls_to(game::fn::heap_free)[0].address("data"), d) << row.what;
         } else {
             EXPECT_EQ(read_u32(level), row.level) << row.what;
             EXPECT_EQ(read_u16(s + 2), 10u) << row.what << ": the sound follows its track";

@@ -100,10 +100,10 @@ TEST_F(SwingLamp, TheStartHangsALampWithItsLightAndBeam) {
     draws->script_unit({0.5f});
     spawn(2);
     EXPECT_EQ(draws->order(), "R");
-    EXPECT_EQ(neighbours.calls_to(game::fn::col_select_set).at(0).u32("a0"), 0u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::col_select_set).at(0).u32("set"), 0u);
     const auto probe = neighbours.calls_to(game::fn::coltree_find_region).at(0);
-    EXPECT_EQ(probe.u32("a0"), 210u) << "x truncated";
-    EXPECT_EQ(probe.u32("a1"), 302u);
+    EXPECT_EQ(probe.u32("x"), 210u) << "x truncated";
+    EXPECT_EQ(probe.u32("z"), 302u);
 
     const auto made = neighbours.calls_to(game::fn::particle_spawn_simple).at(0);
     EXPECT_EQ((std::vector<uint32_t>{made.u32("light_sets"), made.u32("light_word"), made.u32("payload"), made.u32("tag"),

@@ -1215,7 +1215,7 @@ TEST_F(JointChainShape, AWallCloserThanTheLimitClipsItAFartherOneDoesNot) {
     game::write_vec3(rdram, character + cr::pos, {0.0f, -48.0f, 0.0f});
     float wall = 100.0f;
     neighbours.fake(game::fn::col_segment_test, [&](uint8_t* rd, recomp_context* cx) {
-        game::write_f32(rd, neighbours.last(game::fn::col_segment_test).address("distance"), wall);
+        game::write_f32(rd, neighbours.last(game::fn::col_segment_test).address("out_distance"), wall);
         cx->r2 = 1;
     });
     shape();

@@ -72,7 +72,7 @@ TEST_F(SpawnByType, ALinkCountsDownAndDropsItsOwnersWord) {
 
 TEST_F(SpawnByType, TheFloorMarkTakesItsFlagFromTheSurfaceKind) {
     neighbours.fake(game::fn::col_surface_kind, [this](uint8_t*, recomp_context* cx) {
-        cx->r2 = neighbours.last(game::fn::col_surface_kind).u32("a0") & 0x1F;
+        cx->r2 = neighbours.last(game::fn::col_surface_kind).u32("surface") & 0x1F;
     });
     neighbours.fake(game::fn::spawn_simple_object_nq, game::reg_of(object));
     write_f32(character + cr::pos[0], 7.0f);

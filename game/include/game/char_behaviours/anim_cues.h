@@ -32,26 +32,25 @@ inline constexpr vaddr no_water_expression = 0x80099D4C;   // float, game data: 
     X(func_1506B984, 0x1506B984, 0xAF, 1.0f, 4.0f, none, true)
 
 #define GAME_FIXED_ANIMATION_DECLARE(name, address, index, speed, blend, first, via) \
-    GAME_ROUTINE(name, address, void());
+    GAME_ROUTINE(name, address, void(uint8_t not_read_a));
 GAME_FIXED_ANIMATIONS(GAME_FIXED_ANIMATION_DECLARE)
 #undef GAME_FIXED_ANIMATION_DECLARE
 
-// (animation index, speed as float bits, blend as float bits).
-GAME_ROUTINE(current_char_set_animation, 0x1506B100, void(uint32_t index, float a1, float a2));
-GAME_ROUTINE(current_char_splash, 0x1506B078, void());
-GAME_ROUTINE(current_char_next_animation, 0x1506B14C, void());
-GAME_ROUTINE(current_char_next_animation_once, 0x1506B198, void());
-GAME_ROUTINE(current_char_hurt_or_die, 0x1506B520, void());
-GAME_ROUTINE(current_char_freeze_fade, 0x1506B5E4, void());
-GAME_ROUTINE(current_char_anim_slow, 0x1506D4F4, void());
-GAME_ROUTINE(current_char_anim_hold_end, 0x1506ECD0, void());
-GAME_ROUTINE(current_char_anim_restart_set, 0x1506D934, void());
+GAME_ROUTINE(current_char_set_animation, 0x1506B100, void(uint16_t index, float speed, float blend));
+GAME_ROUTINE(current_char_splash, 0x1506B078, void(uint8_t not_read_a));
+GAME_ROUTINE(current_char_next_animation, 0x1506B14C, void(uint8_t not_read_a));
+GAME_ROUTINE(current_char_next_animation_once, 0x1506B198, void(uint8_t not_read_a));
+GAME_ROUTINE(current_char_hurt_or_die, 0x1506B520, void(uint8_t not_read_a));
+GAME_ROUTINE(current_char_freeze_fade, 0x1506B5E4, void(uint8_t not_read_a));
+GAME_ROUTINE(current_char_anim_slow, 0x1506D4F4, void(uint8_t not_read_a));
+GAME_ROUTINE(current_char_anim_hold_end, 0x1506ECD0, void(uint8_t not_read_a));
+GAME_ROUTINE(current_char_anim_restart_set, 0x1506D934, void(uint8_t not_read_a));
 // An event that jumps the animation back to the time in its word while the
 // character is in the air (with bit 15: and above the player).
-GAME_ROUTINE(anim_event_loop_airborne, 0x1506EC50, void());
+GAME_ROUTINE(anim_event_loop_airborne, 0x1506EC50, void(uint8_t not_read_a));
 // Command word: expression in bits 24-31, mode in 16-23, time in 0-15
 // (animation frames; 0xFFFF no limit).
-GAME_ROUTINE(current_char_expression, 0x1506D584, void());
-GAME_ROUTINE(current_char_expression_in_water, 0x1506D6B4, void());
+GAME_ROUTINE(current_char_expression, 0x1506D584, void(uint8_t not_read_a));
+GAME_ROUTINE(current_char_expression_in_water, 0x1506D6B4, void(uint8_t not_read_a));
 
 } // namespace game

@@ -54,12 +54,12 @@ inline constexpr RecordField<uint32_t> script{0};  // 0 ends the list
 inline constexpr RecordField<uint8_t> key{4};
 } // namespace move_key_entry
 
-// (character, time as float bits, filter) -> f0: the time an event asked for, or 0.
-GAME_ROUTINE(char_anim_events_run, 0x1506AD30, float(Out c, float a1, uint32_t a2));
-// (character): one move step of the current character.
-GAME_ROUTINE(char_move_advance, 0x1507BC14, void(Out c));
-// (ignored, key) -> the current character's move for the key.
-GAME_ROUTINE(char_type_find_move, 0x1507BB28, uint32_t(uint32_t a0, uint32_t a1));
+// f0 = the time an event asked for, or 0.
+GAME_ROUTINE(char_anim_events_run, 0x1506AD30, float(Out character, float time, uint8_t filter));
+// One move step of the current character.
+GAME_ROUTINE(char_move_advance, 0x1507BC14, void(Out character));
+// v0 = the current character's move for the key.
+GAME_ROUTINE(char_type_find_move, 0x1507BB28, Ptr(uint32_t not_read_a, uint8_t key));
 GAME_ROUTINE(move_operand_word, 0x1507A3E8, uint32_t());
 GAME_ROUTINE(func_1507BB20, 0x1507BB20, void());
 
@@ -68,6 +68,5 @@ GAME_ROUTINE(func_1507BB20, 0x1507BB20, void());
 // Lists of move operations as rows (name, address, anything else): their
 // declarations and function-table rows.
 #define GAME_MOVE_OP_DECLARE(name, address, ...) GAME_ROUTINE(name, address, void());
-// A move operation that forwards the event kind in a0.
-#define GAME_MOVE_FORWARDER_DECLARE(name, address, ...) GAME_ROUTINE(name, address, void(uint32_t kind));
+#define GAME_MOVE_FORWARDER_DECLARE(name, address, ...) GAME_ROUTINE(name, address, void());
 #define GAME_MOVE_OP_ROW(name, address, ...) GAME_FUNC(name, address, 0),

@@ -32,16 +32,16 @@ inline constexpr vaddr anim_speed_factor = 0x80099F4C;  // float, game data
     X(func_15072968, 0x15072968) X(func_15072AF8, 0x15072AF8) X(func_15072A7C, 0x15072A7C)         \
     X(func_15072B44, 0x15072B44)
 
-#define GAME_COMMAND_HANDLER_DECLARE(name, address) GAME_ROUTINE(name, address, void());
+#define GAME_COMMAND_HANDLER_DECLARE(name, address) GAME_ROUTINE(name, address, void(uint8_t not_read_a));
 GAME_COMMAND_SETTERS(GAME_COMMAND_HANDLER_DECLARE)
 GAME_FOLLOW_UPS(GAME_COMMAND_HANDLER_DECLARE)
 #undef GAME_COMMAND_HANDLER_DECLARE
 
 // Calls the command table's routine for the command word with it as its
 // first argument; a word past the table or an empty entry does nothing.
-GAME_ROUTINE(command_routine_call, 0x15071D38, void());
+GAME_ROUTINE(command_routine_call, 0x15071D38, void(uint8_t not_read_a));
 // The same with the first owned character current for the call; the
 // caller's current character is restored afterwards.
-GAME_ROUTINE(first_owned_command_run, 0x15071D78, void());
+GAME_ROUTINE(first_owned_command_run, 0x15071D78, void(uint8_t not_read_a));
 
 } // namespace game

@@ -14,7 +14,7 @@ namespace game {
     X(contact_cb_launch_to_point, 0x15074F48) X(contact_cb_bounce, 0x15075050)                         \
     X(contact_cb_gravity5, 0x150750A4) X(contact_cb_finish_target, 0x150750C4)
 
-#define GAME_CONTACT_CALLBACK_DECLARE(name, address) GAME_ROUTINE(name, address, void(Ptr a, Ptr b, Out result));
+#define GAME_CONTACT_CALLBACK_DECLARE(name, address) GAME_ROUTINE(name, address, void(Out character, Out other, Out result));
 GAME_CONTACT_CALLBACKS(GAME_CONTACT_CALLBACK_DECLARE)
 #undef GAME_CONTACT_CALLBACK_DECLARE
 

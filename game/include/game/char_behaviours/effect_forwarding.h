@@ -106,9 +106,8 @@
 
 namespace game {
 
-// (event kind); the empty ones read nothing.
-#define GAME_HANDLER_DECLARE(name, address, ...) GAME_ROUTINE(name, address, void(uint32_t kind));
-#define GAME_EMPTY_HANDLER_DECLARE(name, address) GAME_ROUTINE(name, address, void());
+#define GAME_HANDLER_DECLARE(name, address, ...) GAME_ROUTINE(name, address, void(uint8_t kind));
+#define GAME_EMPTY_HANDLER_DECLARE(name, address) GAME_ROUTINE(name, address, void(uint8_t not_read_a));
 GAME_EFFECT_FORWARDERS(GAME_HANDLER_DECLARE)
 GAME_FIRE_FORWARDERS(GAME_HANDLER_DECLARE)
 GAME_PUFF_FORWARDERS(GAME_HANDLER_DECLARE)
@@ -117,18 +116,18 @@ GAME_EMPTY_HANDLERS(GAME_EMPTY_HANDLER_DECLARE)
 #undef GAME_EMPTY_HANDLER_DECLARE
 
 // The effect by the command word (0 to 13; others do nothing).
-GAME_ROUTINE(func_1506DE84, 0x1506DE84, void(uint32_t a0));
-GAME_ROUTINE(current_char_dust_ring_large, 0x1506E0EC, void());
-GAME_ROUTINE(current_char_dust_ring_small, 0x1506E2CC, void());
-GAME_ROUTINE(current_char_puff_ahead, 0x1506DA94, void());
-GAME_ROUTINE(current_char_emitter_if_room, 0x1506DDC0, void());
-GAME_ROUTINE(func_1506EFC8, 0x1506EFC8, void());  // a swirl unless type 0x8C
+GAME_ROUTINE(func_1506DE84, 0x1506DE84, void(uint8_t not_read_a));
+GAME_ROUTINE(current_char_dust_ring_large, 0x1506E0EC, void(uint8_t not_read_a));
+GAME_ROUTINE(current_char_dust_ring_small, 0x1506E2CC, void(uint8_t not_read_a));
+GAME_ROUTINE(current_char_puff_ahead, 0x1506DA94, void(uint8_t not_read_a));
+GAME_ROUTINE(current_char_emitter_if_room, 0x1506DDC0, void(uint8_t not_read_a));
+GAME_ROUTINE(func_1506EFC8, 0x1506EFC8, void(uint8_t not_read_a));  // a swirl unless type 0x8C
 // A burst at the piece point of a drawn character.
-GAME_ROUTINE(func_15071690, 0x15071690, void());
+GAME_ROUTINE(func_15071690, 0x15071690, void(uint8_t not_read_a));
 // A rumble for the players near the character.
-GAME_ROUTINE(func_150716EC, 0x150716EC, void());
+GAME_ROUTINE(func_150716EC, 0x150716EC, void(uint8_t not_read_a));
 // Effects and a message at the character of id 18, when there is one.
-GAME_ROUTINE(func_15071764, 0x15071764, uint32_t());
-GAME_ROUTINE(func_150717E0, 0x150717E0, void());
+GAME_ROUTINE(func_15071764, 0x15071764, void(uint8_t not_read_a));
+GAME_ROUTINE(func_150717E0, 0x150717E0, void(uint8_t not_read_a));
 
 } // namespace game

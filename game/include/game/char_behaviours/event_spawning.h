@@ -11,14 +11,14 @@ inline constexpr uint32_t joint_spawn_class = 33;
 inline constexpr uint32_t spawn_param = 100;
 } // namespace event_spawning
 
-// (owner, joint (-1 the owner's position), kind, x, y, z, yaw offset, speed,
-// vertical speed, gravity, spawn parameter) -> the new record (never 0).
-GAME_ROUTINE(char_spawn_at_joint, 0x15073118, uint32_t(Ptr owner, uint32_t a1, uint32_t kind, float a3, float w4, float w5, float w6, float w7, float w8, float w9, uint32_t param));
+// joint -1: the owner's position; x, y, z in the joint's frame. v0 = the new
+// record (never 0).
+GAME_ROUTINE(char_spawn_at_joint, 0x15073118, Ptr(Ptr owner, int32_t joint, uint32_t kind, float x, float y, float z, float yaw, float speed, float vel_y, float gravity, uint8_t param));
 // Variant in the command word: 0 to 3; others make nothing.
-GAME_ROUTINE(event_spawn_projectile, 0x1507342C, void());
+GAME_ROUTINE(event_spawn_projectile, 0x1507342C, void(uint8_t not_read_a));
 // Command word: placement id 0-7, code 0-15 (10, 16), no throw speed bit 16,
 // joint 16-23 (type 123, code 16).
-GAME_ROUTINE(char_spawn_from_command, 0x15073FA0, void());
-GAME_ROUTINE(char_attachment_word_set, 0x15073F1C, uint32_t());
+GAME_ROUTINE(char_spawn_from_command, 0x15073FA0, void(uint8_t not_read_a));
+GAME_ROUTINE(char_attachment_word_set, 0x15073F1C, void(uint8_t not_read_a));
 
 } // namespace game

@@ -52,4 +52,6 @@ void apply(uint8_t* rdram, std::span<const Write> writes);
         apply(rdram, writes);                                         \
     }
 #define GAME_FIELD_WRITER_DECLARE(name, address, ...) GAME_ROUTINE(name, address, void());
+// The same as an animation-event handler, which is handed the event kind.
+#define GAME_EVENT_FIELD_WRITER_DECLARE(name, address, ...) GAME_ROUTINE(name, address, void(uint8_t not_read_a));
 #define GAME_FIELD_WRITER_ROW(name, address, ...) GAME_FUNC(name, address, 0),

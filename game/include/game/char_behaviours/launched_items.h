@@ -19,17 +19,16 @@ inline constexpr uint32_t no_auto_aim = 0x01, aim_at_player = 0x02, reach_player
                           random_spread = 0x08, lead_target = 0x10, keep_target = 0x20;
 } // namespace launched_items
 
-// (yaw degrees f12, horizontal speed f14, vertical speed, gravity, spawn
-// word, kind, minimum height above the thrower, scale, start point or 0,
-// flags, own-block value) -> the new item's record. The thrower is the
-// current character.
-GAME_ROUTINE(func_1506C460, 0x1506C460, uint32_t(FloatReg a0, FloatReg a1, float a2, float a3, uint32_t spawn_word, uint32_t kind, float w6, float w7, uint32_t given, uint32_t flags, uint32_t own));
+// Yaw in degrees; min_height above the thrower (0 none); start: three
+// floats, or 0; spawn_word's low byte becomes the spawn parameter. v0 = the
+// new item's record. The thrower is the current character.
+GAME_ROUTINE(func_1506C460, 0x1506C460, Ptr(FloatReg yaw, FloatReg speed, float vel_y, float gravity, uint32_t spawn_word, uint32_t kind, float min_height, float scale, PtrOrNull start, uint32_t flags, uint32_t own_block));
 // The event handler: launches an item of the kind in the command word.
-GAME_ROUTINE(func_1506CE6C, 0x1506CE6C, uint32_t());
-GAME_ROUTINE(current_char_send_placed, 0x1506D2E8, void());
-GAME_ROUTINE(char_throw_held, 0x1506EA98, void());
-GAME_ROUTINE(char_drop_carried, 0x1506EBC0, void());
+GAME_ROUTINE(func_1506CE6C, 0x1506CE6C, void(uint8_t not_read_a));
+GAME_ROUTINE(current_char_send_placed, 0x1506D2E8, void(uint8_t not_read_a));
+GAME_ROUTINE(char_throw_held, 0x1506EA98, void(uint8_t not_read_a));
+GAME_ROUTINE(char_drop_carried, 0x1506EBC0, void(uint8_t not_read_a));
 GAME_ROUTINE(current_char_remove_first_owned, 0x1506DBD4, void());
-GAME_ROUTINE(owned_tag_flag_set, 0x1506D958, void());
+GAME_ROUTINE(owned_tag_flag_set, 0x1506D958, void(uint8_t not_read_a));
 
 } // namespace game

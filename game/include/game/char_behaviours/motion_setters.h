@@ -49,23 +49,23 @@ inline constexpr uint32_t jumping_class = 22;
 inline constexpr uint8_t player_key = 4;  // the move an owned character's match starts
 } // namespace motion_setters
 
-GAME_MOTION_FIELD_WRITERS(GAME_FIELD_WRITER_DECLARE)
+GAME_MOTION_FIELD_WRITERS(GAME_EVENT_FIELD_WRITER_DECLARE)
 
 // vel_y = the word while below the game's low-height limit.
-GAME_ROUTINE(event_set_vel_y_low, 0x1506BDE8, void());
+GAME_ROUTINE(event_set_vel_y_low, 0x1506BDE8, void(uint8_t not_read_a));
 // A jump speed given only on the ground (class 22: a random spread scaled by speed).
-GAME_ROUTINE(event_ground_jump, 0x1506BCC8, void());
-GAME_ROUTINE(event_set_gravity_scaled, 0x1506BE54, void());
+GAME_ROUTINE(event_ground_jump, 0x1506BCC8, void(uint8_t not_read_a));
+GAME_ROUTINE(event_set_gravity_scaled, 0x1506BE54, void(uint8_t not_read_a));
 // The word ORed into the character flags; 0 restores the placed flags.
-GAME_ROUTINE(event_char_flags_set, 0x1506DD00, void());
+GAME_ROUTINE(event_char_flags_set, 0x1506DD00, void(uint8_t not_read_a));
 // A held look-texture offset pair (k = bits 16..23, the pair in the low 16 bits).
-GAME_ROUTINE(event_look_offset_hold, 0x1506EF5C, void());
-GAME_ROUTINE(event_afterimage, 0x1506EE60, void());
-GAME_ROUTINE(event_afterimage_param, 0x1506EEAC, void());
-GAME_ROUTINE(event_set_operand0, 0x1506DB30, void());
+GAME_ROUTINE(event_look_offset_hold, 0x1506EF5C, void(uint8_t not_read_a));
+GAME_ROUTINE(event_afterimage, 0x1506EE60, void(uint8_t not_read_a));
+GAME_ROUTINE(event_afterimage_param, 0x1506EEAC, void(uint8_t not_read_a));
+GAME_ROUTINE(event_set_operand0, 0x1506DB30, void(uint8_t not_read_a));
 // Starts move 4 when the first owned character is the one the player deals with.
-GAME_ROUTINE(event_owned_meets_player, 0x1506B2BC, uint32_t());
-GAME_ROUTINE(turn_to_player, 0x1506B3B8, uint32_t());
-GAME_ROUTINE(event_turn_to_player, 0x1506B4EC, void());
+GAME_ROUTINE(event_owned_meets_player, 0x1506B2BC, void(uint8_t not_read_a));
+GAME_ROUTINE(turn_to_player, 0x1506B3B8, void(uint8_t not_read_a));
+GAME_ROUTINE(event_turn_to_player, 0x1506B4EC, void(uint8_t not_read_a));
 
 } // namespace game

@@ -46,10 +46,9 @@ inline constexpr uint8_t selectors = 19;
 
 GAME_MOVE_BRANCHES(GAME_MOVE_OP_DECLARE)
 
-// (slot) -> 1 when the value op2 selects of that character stands in the
+// v0 = 1 when the value op2 selects of that character stands in the
 // relation op1 to op3 (signed); selectors past the table give 0.
-GAME_ROUTINE(func_15078A60, 0x15078A60, uint32_t(uint32_t slot));
-// (pad) -> its button word.
-GAME_ROUTINE(pad_buttons, 0x1507A6FC, uint32_t(uint32_t a0));
+GAME_ROUTINE(func_15078A60, 0x15078A60, uint32_t(uint8_t slot));
+GAME_ROUTINE(pad_buttons, 0x1507A6FC, uint16_t(uint32_t pad));
 
 } // namespace game

@@ -43,7 +43,7 @@ namespace game {
 
 GAME_MOVE_FIELD_WRITERS(GAME_FIELD_WRITER_DECLARE)
 
-GAME_ROUTINE(move_op_set_257_258, 0x15077ABC, uint32_t());
+GAME_ROUTINE(move_op_set_257_258, 0x15077ABC, void());
 // The variant request; past the character's variants it is 255.
 GAME_ROUTINE(move_op_set_1c9, 0x150791F0, void());
 GAME_ROUTINE(move_op_set_2f8_low, 0x150792FC, void());

@@ -18,7 +18,7 @@ GAME_ROUTINE(move_op_route_speed, 0x15075884, void());
 GAME_ROUTINE(move_op_route_arrive, 0x15075AAC, void());
 GAME_ROUTINE(move_op_route_jump, 0x1507602C, void());
 GAME_ROUTINE(move_op_approach_type, 0x15076B94, void());
-GAME_ROUTINE(move_op_random_hop, 0x15076E50, uint32_t());
+GAME_ROUTINE(move_op_random_hop, 0x15076E50, void());
 GAME_ROUTINE(move_op_set_vertical, 0x15075C24, void());
 GAME_ROUTINE(move_op_set_jump, 0x15075F6C, void());
 GAME_ROUTINE(move_op_set_speed, 0x15076D04, void());

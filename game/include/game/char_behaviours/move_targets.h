@@ -29,8 +29,8 @@ inline constexpr uint32_t level_entity_size = 52;
 } // namespace move_targets
 
 GAME_MOVE_TARGETS(GAME_MOVE_OP_DECLARE)
-// (slot) -> the yaw from that character to the base of the current
+// v0 = the yaw from that character to the base of the current
 // character's route; 0 without a route.
-GAME_ROUTINE(route_base_yaw_from, 0x15079A98, uint32_t(uint32_t a0));
+GAME_ROUTINE(route_base_yaw_from, 0x15079A98, uint32_t(uint32_t slot));
 
 } // namespace game

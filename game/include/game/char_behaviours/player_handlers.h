@@ -18,19 +18,19 @@ inline constexpr uint16_t special_idle = 0xA7;
 inline constexpr uint16_t underwater_idle = 0x2D0;
 } // namespace player_handlers
 
-// (n): picks the next idle fidget among n.
+// Picks the next idle fidget among n.
 GAME_ROUTINE(player_idle_pick, 0x1506B634, void(uint32_t n));
-GAME_ROUTINE(player_idle_next, 0x1506B740, void());
-GAME_ROUTINE(player_idle_restart, 0x1506B7F4, void());
-GAME_ROUTINE(player_hit_release, 0x1506B82C, void());
-GAME_ROUTINE(player_hit_release_unarmed, 0x1506B8B4, void());
-GAME_ROUTINE(player_hit_release_trigger, 0x1506B9C0, void());
-GAME_ROUTINE(current_player_lose_life, 0x1506B370, void());
-GAME_ROUTINE(player_lose_life_checked, 0x1506D538, void());
-GAME_ROUTINE(player_ledge_climb_up, 0x1506D74C, void());
-GAME_ROUTINE(player_ledge_climb_down, 0x1506D898, void());
-GAME_ROUTINE(player_action_begin, 0x1506ED0C, void());
-GAME_ROUTINE(player_action_end, 0x1506ED68, void());
-GAME_ROUTINE(player_weapon_mode_set, 0x1506DD6C, void());
+GAME_ROUTINE(player_idle_next, 0x1506B740, void(uint8_t not_read_a));
+GAME_ROUTINE(player_idle_restart, 0x1506B7F4, void(uint8_t not_read_a));
+GAME_ROUTINE(player_hit_release, 0x1506B82C, void(uint8_t not_read_a));
+GAME_ROUTINE(player_hit_release_unarmed, 0x1506B8B4, void(uint8_t not_read_a));
+GAME_ROUTINE(player_hit_release_trigger, 0x1506B9C0, void(uint8_t not_read_a));
+GAME_ROUTINE(current_player_lose_life, 0x1506B370, void(uint8_t not_read_a));
+GAME_ROUTINE(player_lose_life_checked, 0x1506D538, void(uint8_t not_read_a));
+GAME_ROUTINE(player_ledge_climb_up, 0x1506D74C, void(uint8_t not_read_a));
+GAME_ROUTINE(player_ledge_climb_down, 0x1506D898, void(uint8_t not_read_a));
+GAME_ROUTINE(player_action_begin, 0x1506ED0C, void(uint8_t not_read_a));
+GAME_ROUTINE(player_action_end, 0x1506ED68, void(uint8_t not_read_a));
+GAME_ROUTINE(player_weapon_mode_set, 0x1506DD6C, void(uint8_t not_read_a));
 
 } // namespace game

@@ -44,29 +44,29 @@ enum Channel : uint32_t { voice = 0, effect = 1, speech = 2 };
     X(char_effect_cue_quiet_300_3000, 0x1506EA58, effect, char_effect_play_current_quiet, 300, 3000)
 
 #define GAME_SOUND_CUE_DECLARE(name, address, channel, player, near, far) \
-    GAME_ROUTINE(name, address, void());
+    GAME_ROUTINE(name, address, void(uint8_t not_read_a));
 GAME_SOUND_CUES(GAME_SOUND_CUE_DECLARE)
 #undef GAME_SOUND_CUE_DECLARE
 
-// (character, address of a sound word, channel) -> 1 with the resolved word
+// v0 = 1 with the resolved word
 // stored back (id, bit 15 only when nothing above it), or 0: nothing to play.
-GAME_ROUTINE(char_sound_resolve, 0x1506E46C, uint32_t(uint32_t c, Out at, uint32_t channel));
-// (near, far): the command word's low halfword on a channel of the current
+GAME_ROUTINE(char_sound_resolve, 0x1506E46C, uint32_t(Ptr character, Out word, uint32_t channel));
+// The command word's low halfword on a channel of the current
 // character; a word of 0 stops the voice or effect channel.
-GAME_ROUTINE(char_voice_play_current, 0x1506BA4C, void(uint32_t a0, uint32_t a1));
-GAME_ROUTINE(char_effect_play_current, 0x1506BAD8, void(uint32_t a0, uint32_t a1));
-GAME_ROUTINE(char_voice_play_current_quiet, 0x1506BBA8, void(uint32_t a0, uint32_t a1));
-GAME_ROUTINE(char_effect_play_current_quiet, 0x1506BC24, void(uint32_t a0, uint32_t a1));
-GAME_ROUTINE(char_speech_play_current, 0x1506BB64, void(uint32_t a0, uint32_t a1));
+GAME_ROUTINE(char_voice_play_current, 0x1506BA4C, void(int16_t near, int32_t far));
+GAME_ROUTINE(char_effect_play_current, 0x1506BAD8, void(int16_t near, int32_t far));
+GAME_ROUTINE(char_voice_play_current_quiet, 0x1506BBA8, void(int16_t near, int32_t far));
+GAME_ROUTINE(char_effect_play_current_quiet, 0x1506BC24, void(int16_t near, int32_t far));
+GAME_ROUTINE(char_speech_play_current, 0x1506BB64, void(int16_t near, int32_t far));
 // The voice cue 300/1800 while standing and not just hit.
-GAME_ROUTINE(char_voice_cue_grounded, 0x1506E7FC, void());
+GAME_ROUTINE(char_voice_cue_grounded, 0x1506E7FC, void(uint8_t not_read_a));
 // The voice cue 80/800 unless the resolved id already plays somewhere.
-GAME_ROUTINE(char_voice_cue_unique_80_800, 0x1506E848, void());
+GAME_ROUTINE(char_voice_cue_unique_80_800, 0x1506E848, void(uint8_t not_read_a));
 GAME_ROUTINE(char_voice_stop, 0x1506C43C, void());
 GAME_ROUTINE(char_effect_stop, 0x1506C418, void());
-GAME_ROUTINE(char_step_sound, 0x1506BF5C, void());
-GAME_ROUTINE(char_step_sound_above_water, 0x1506BF1C, void());
-GAME_ROUTINE(char_step_sound_alternatives, 0x1506C32C, void());
-GAME_ROUTINE(char_splash_sound, 0x1506DC10, void());
+GAME_ROUTINE(char_step_sound, 0x1506BF5C, void(uint8_t not_read_a));
+GAME_ROUTINE(char_step_sound_above_water, 0x1506BF1C, void(uint8_t not_read_a));
+GAME_ROUTINE(char_step_sound_alternatives, 0x1506C32C, void(uint8_t not_read_a));
+GAME_ROUTINE(char_splash_sound, 0x1506DC10, void(uint8_t not_read_a));
 
 } // namespace game

@@ -36,7 +36,7 @@ inline constexpr vaddr stop_restart_time = 0x8009A100;
     X(event_launch_type4_a, 0x15073DA4) X(event_launch_type4_b, 0x15073E2C)                            \
     X(event_launch_type4_c, 0x15073EA4)
 
-#define GAME_STATE_HANDLER_DECLARE(name, address) GAME_ROUTINE(name, address, void());
+#define GAME_STATE_HANDLER_DECLARE(name, address) GAME_ROUTINE(name, address, void(uint8_t not_read_a));
 GAME_STATE_HANDLERS(GAME_STATE_HANDLER_DECLARE)
 #undef GAME_STATE_HANDLER_DECLARE
 

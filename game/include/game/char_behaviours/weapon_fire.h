@@ -14,12 +14,12 @@ inline constexpr uint8_t fire_cue_player_type = 119;
 inline constexpr uint8_t fire_cue_carrier_type = 40;
 } // namespace weapon_fire
 
-GAME_ROUTINE(func_1506FB60, 0x1506FB60, void(uint32_t a0));  // variant = kind - 19
-GAME_ROUTINE(func_150706F8, 0x150706F8, void());  // the two guns of parts 4 and 3
-GAME_ROUTINE(func_15070144, 0x15070144, void());
-GAME_ROUTINE(func_150712AC, 0x150712AC, void());
-GAME_ROUTINE(func_15071360, 0x15071360, void());
-GAME_ROUTINE(aimed_area_attack, 0x15072F10, void());
-GAME_ROUTINE(player_weapon_fire_cue, 0x15070300, void());
+GAME_ROUTINE(func_1506FB60, 0x1506FB60, void(uint8_t kind));  // variant = kind - 19
+GAME_ROUTINE(func_150706F8, 0x150706F8, void(uint8_t not_read_a));  // the two guns of parts 4 and 3
+GAME_ROUTINE(func_15070144, 0x15070144, void(uint8_t not_read_a));
+GAME_ROUTINE(func_150712AC, 0x150712AC, void(uint8_t not_read_a));
+GAME_ROUTINE(func_15071360, 0x15071360, void(uint8_t not_read_a));
+GAME_ROUTINE(aimed_area_attack, 0x15072F10, void(uint8_t not_read_a));
+GAME_ROUTINE(player_weapon_fire_cue, 0x15070300, void(uint8_t not_read_a));
 
 } // namespace game

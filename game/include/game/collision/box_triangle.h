@@ -16,8 +16,7 @@ inline constexpr vaddr box_test_margin = 0x8009F6E0;
 // ratios come from probe_box.
 int32_t tri_box_overlap(uint8_t* rdram, const Vec3 v[3], const Vec3& h);
 
-// (nine floats: v1x, v1y, v1z, v2x, ...; the first two in f12 and f14) ->
-// as tri_box_overlap with the half extents of probe_box.
-GAME_ROUTINE(col_box_tri_test, 0x150AAD98, uint32_t(FloatReg a0, FloatReg a1, float a2, float a3, float w4, float w5, float w6, float w7, float w8));
+// As tri_box_overlap with the half extents of probe_box.
+GAME_ROUTINE(col_box_tri_test, 0x150AAD98, uint32_t(FloatReg v1x, FloatReg v1y, float v1z, float v2x, float v2y, float v2z, float v3x, float v3y, float v3z));
 
 } // namespace game

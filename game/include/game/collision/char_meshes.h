@@ -7,10 +7,10 @@
 
 namespace game {
 
-// (character record): places or releases the character's mesh; run by
+// Places or releases the character's mesh; run by
 // character drawing once the frame's joint matrices are built.
-GAME_ROUTINE(col_update_char_mesh, 0x150A4B04, void(Out ch));
-// (s32 x, s32 z) -> hits (0..39) on every character's mesh, owner = slot.
-GAME_ROUTINE(col_query_char_meshes, 0x150A4FA0, uint32_t(uint32_t x, uint32_t z));
+GAME_ROUTINE(col_update_char_mesh, 0x150A4B04, void(Out character));
+// v0 = hits (0..39) on every character's mesh, owner = slot.
+GAME_ROUTINE(col_query_char_meshes, 0x150A4FA0, uint32_t(int32_t x, int32_t z));
 
 } // namespace game

@@ -40,13 +40,11 @@ inline constexpr vaddr ledge_vertical_slope = 0x8009F6F8;  // slope of an edge a
 inline constexpr vaddr ledge_hang_distance_sq = 0x8009F6FC;
 inline constexpr vaddr ledge_angle_factor = 0x8009F700;    // atan2f_positive's angle to the heading's unit
 
-// (f32 x, f32 y, f32 z: the position before the step; a3 = character, whose
-// position holds the wanted one; sp+0x10 = non-zero to mark touched
-// objects) -> 1 when the character was pushed. The active set must be
+// (x, y, z: the position before the step; the character's position holds
+// the wanted one) -> 1 when the character was pushed. The active set must be
 // selected and the probe's size step run.
-GAME_ROUTINE(col_sweep_dynamic, 0x150AB1F0, uint32_t(FloatReg a0, FloatReg a1, float a2, uint32_t character, uint32_t mark));
-// (f32 x, f32 y, f32 z: the position before the step; a3 = character;
-// sp+0x10 = 0) -> 0.
-GAME_ROUTINE(ledge_search, 0x150AC3E4, uint32_t(FloatReg a0, FloatReg a1, float a2, Ptr character, uint32_t fifth));
+GAME_ROUTINE(col_sweep_dynamic, 0x150AB1F0, int32_t(FloatReg x, FloatReg y, float z, Out character, uint32_t mark_objects));
+// (x, y, z: the position before the step) -> 0.
+GAME_ROUTINE(ledge_search, 0x150AC3E4, int32_t(FloatReg x, FloatReg y, float z, Out character, uint32_t zero));
 
 } // namespace game

@@ -12,13 +12,12 @@ namespace game {
 // frame parity.
 inline constexpr vaddr dbobj_shared_matrices = 0x800DBF08;
 
-// (s32 n, const u16* ids, s32 mode: 0 caches world buffers, 1 refreshes
-// the bounds only)
-GAME_ROUTINE(col_update_dynamic_meshes, 0x150A44F0, void(uint32_t n, Ptr ids, uint32_t mode));
-// (s32 x, s32 z, s32 n, const u16* ids) -> hits (0..39) in collision_hits.
-GAME_ROUTINE(col_query_dynamic_list, 0x150A43E0, uint32_t(uint32_t x, uint32_t z, uint32_t n, Ptr ids));
-// (f32 x, f32 y, f32 z) -> f0: the first hit's height on the objects
+// ids: u16 each; mode 0 caches world buffers, 1 refreshes the bounds only.
+GAME_ROUTINE(col_update_dynamic_meshes, 0x150A44F0, void(int32_t n, Ptr ids, int32_t mode));
+// v0 = hits (0..39) in collision_hits.
+GAME_ROUTINE(col_query_dynamic_list, 0x150A43E0, uint32_t(int32_t x, int32_t z, int32_t n, Ptr ids));
+// f0 = the first hit's height on the objects
 // gathered into dynamic_ids_b, or the no-floor height.
-GAME_ROUTINE(col_height_dynamic, 0x1510F648, float(FloatReg a0, FloatReg a1, float a2));
+GAME_ROUTINE(col_height_dynamic, 0x1510F648, float(FloatReg x, FloatReg y, float z));
 
 } // namespace game

@@ -7,20 +7,17 @@
 
 namespace game {
 
-// (s32 x, s32 z) -> hits (0..39) in collision_hits.
-GAME_ROUTINE(coltree_query_point, 0x150A3A70, uint32_t(uint32_t x, uint32_t z));
-// One triangle against a point, the form the game's tables enter: a0 = x,
-// a1 = z, a2 = triangle index, a3 = CollisionTri table, sp+0x10 = xz bounds
-// table, sp+0x14 = vertex base, sp+0x18 = owner, sp+0x1C = the hits counted
-// so far -> v0 = the hits counted after it.
-GAME_ROUTINE(col_tri_hit_test, 0x150A3BAC, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7));
-// (s32 x, s32 z) -> the first leaf in pre-order holding the point, or 0.
-GAME_ROUTINE(coltree_find_region, 0x1510FD20, uint32_t(uint32_t a0, uint32_t a1));
-// (s32 x, s32 z, s32 r, u32* out, sp+0x10: capacity of out) -> leaves written.
-GAME_ROUTINE(coltree_collect_leaves, 0x1510F720, uint32_t(uint32_t x, uint32_t z, uint32_t a2, Out out, uint32_t capacity));
-// (node) -> leaves before it in pre-order; 0 when it is not in the tree.
-GAME_ROUTINE(coltree_leaf_index, 0x1510FE30, uint32_t(uint32_t sought));
-// (camera number)
+// v0 = hits (0..39) in collision_hits.
+GAME_ROUTINE(coltree_query_point, 0x150A3A70, uint32_t(int32_t x, int32_t z));
+// One triangle against a point, the form the game's tables enter; hits: the
+// hits counted so far -> v0 = the hits counted after it.
+GAME_ROUTINE(col_tri_hit_test, 0x150A3BAC, uint32_t(int32_t x, int32_t z, uint32_t index, Ptr triangles, Ptr bounds, Ptr vertex_base, int32_t owner, int32_t hits));
+// v0 = the first leaf in pre-order holding the point, or 0.
+GAME_ROUTINE(coltree_find_region, 0x1510FD20, PtrOrNull(int32_t x, int32_t z));
+// v0 = leaves written, at most capacity.
+GAME_ROUTINE(coltree_collect_leaves, 0x1510F720, uint32_t(int32_t x, int32_t z, int32_t r, Out out, uint32_t capacity));
+// v0 = leaves before the node in pre-order; 0 when it is not in the tree.
+GAME_ROUTINE(coltree_leaf_index, 0x1510FE30, uint32_t(PtrOrNull node));
 GAME_ROUTINE(col_region_for_camera, 0x1510FC34, void(uint32_t camera));
 
 // The point query keeps host copies of the static sets' trees and their

@@ -8,29 +8,20 @@
 
 namespace game {
 
-// Fifteen argument words: (u32* tri_out, s16 corners_out[9], f32* floor_out,
-// f32* upper_out, u32* surface_out, s16* set_out, f32 x, f32 y, f32 z,
-// f32 y_ref, u16 skip_object (id + 1), CharacterRecord* ch, f32 gather_lo,
-// f32 gather_hi, s32 no_fallback). Pointers other than floor_out may
-// be 0. No result.
-GAME_ROUTINE(col_probe, 0x1510E950, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13, uint32_t w14));
+// corners_out: nine s16; skip_object: id + 1, 0 none.
+GAME_ROUTINE(col_probe, 0x1510E950, void(OutOrNull tri_out, OutOrNull corners_out, Out floor_out, OutOrNull upper_out, OutOrNull surface_out, OutOrNull set_out, float x, float y, float z, float y_ref, uint16_t skip_object, OutOrNull character, float gather_lo, float gather_hi, int32_t no_fallback));
 // Arguments 1-14 of col_probe; the fallback floor allowed.
 GAME_ROUTINE(col_probe_surfaces, 0x1510E7A4,
-             void(OutOrNull tri_out, OutOrNull corners_out, Out floor_out, OutOrNull upper_out, OutOrNull surface_out,
-                  OutOrNull set_out, float x, float y, float z, float y_ref, uint16_t skip_object, PtrOrNull ch,
-                  float gather_lo, float gather_hi));
+             void(OutOrNull tri_out, OutOrNull corners_out, Out floor_out, OutOrNull upper_out, OutOrNull surface_out, OutOrNull set_out, float x, float y, float z, float y_ref, uint16_t skip_object, OutOrNull character, float gather_lo, float gather_hi));
 // Arguments 1-12; the dynamic objects gathered in the game's first window.
 GAME_ROUTINE(col_probe_floor_b, 0x1510E82C,
-             void(OutOrNull tri_out, OutOrNull corners_out, Out floor_out, OutOrNull upper_out, OutOrNull surface_out,
-                  OutOrNull set_out, float x, float y, float z, float y_ref, uint16_t skip_object, PtrOrNull ch));
+             void(OutOrNull tri_out, OutOrNull corners_out, Out floor_out, OutOrNull upper_out, OutOrNull surface_out, OutOrNull set_out, float x, float y, float z, float y_ref, uint16_t skip_object, OutOrNull character));
 // Arguments 1-12, two words it ignores, then no_fallback; the game's second
 // gather window.
 GAME_ROUTINE(col_find_floor, 0x1510E8BC,
-             void(OutOrNull tri_out, OutOrNull corners_out, Out floor_out, OutOrNull upper_out, OutOrNull surface_out,
-                  OutOrNull set_out, float x, float y, float z, float y_ref, uint16_t skip_object, PtrOrNull ch,
-                  float ignored_a, float ignored_b, uint32_t no_fallback));
+             void(OutOrNull tri_out, OutOrNull corners_out, Out floor_out, OutOrNull upper_out, OutOrNull surface_out, OutOrNull set_out, float x, float y, float z, float y_ref, uint16_t skip_object, OutOrNull character, float not_read_a, float not_read_b, int32_t no_fallback));
 // (index into collision_hits) -> 1 when the hit's triangle faces up
 // ((P1 - P0) x (P2 - P0) has y >= 0), 0 when it faces down or there is none.
-GAME_ROUTINE(col_hit_faces_up, 0x1510E670, uint32_t(uint32_t a0));
+GAME_ROUTINE(col_hit_faces_up, 0x1510E670, uint32_t(int32_t index));
 
 } // namespace game

@@ -7,12 +7,9 @@
 
 namespace game {
 
-// (f32 x, f32 y, f32 z: the start, in f12, f14 and a2; f32 dx, dy, dz: the
-// direction, a3 and the stack; then u32* out_tri, s16 out_vertices[9],
-// f32* out_x, out_y, out_z, f32* out_distance, s32* out_object (-1 for a
-// static hit), u32* out_word, f32 max_distance (0 unlimited)) -> 1 on a hit,
-// 0 otherwise. Every output may be 0 and is written only on a hit. Set 2 is
-// active afterwards (set 0 after an all-zero direction).
-GAME_ROUTINE(col_segment_test, 0x150AC9C0, uint32_t(FloatReg x, FloatReg y, float z, float dx, float dy, float dz, OutOrNull triangle, OutOrNull vertices, OutOrNull hit_x, OutOrNull hit_y, OutOrNull hit_z, OutOrNull distance, OutOrNull object_index, OutOrNull surface, float max_distance));
+// out_vertices: nine s16; out_object: -1 for a static hit; max_distance 0:
+// unlimited. v0 = 1 on a hit, 0 otherwise; every output is written only on a
+// hit. Set 2 is active afterwards (set 0 after an all-zero direction).
+GAME_ROUTINE(col_segment_test, 0x150AC9C0, uint32_t(FloatReg x, FloatReg y, float z, float dx, float dy, float dz, OutOrNull out_tri, OutOrNull out_vertices, OutOrNull out_x, OutOrNull out_y, OutOrNull out_z, OutOrNull out_distance, OutOrNull out_object, OutOrNull out_word, float max_distance));
 
 } // namespace game

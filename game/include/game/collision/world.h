@@ -130,9 +130,9 @@ inline constexpr uint32_t mesh_vertex_stride = 16;
 
 inline vaddr collision_hit_at(int32_t i) { return collision_hits + collision_hit::size * static_cast<uint32_t>(i); }
 
-// (set number 0..3): copies entry n of the five per-set tables into the
-// active copies and stores n in col_active_set.
-GAME_ROUTINE(col_select_set, 0x1510F800, void(uint32_t a0));
-GAME_ROUTINE(col_select_set_impl, 0x150A49F4, void(uint32_t n));
+// Copies entry set (0..3) of the five per-set tables into the active
+// copies and stores set in col_active_set.
+GAME_ROUTINE(col_select_set, 0x1510F800, void(uint32_t set));
+GAME_ROUTINE(col_select_set_impl, 0x150A49F4, void(uint32_t set));
 
 } // namespace game

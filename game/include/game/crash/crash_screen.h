@@ -62,7 +62,7 @@ inline constexpr int32_t leave = 4;
 
 // (thread record) -> v0 = 1 when the thread was prepared for resuming, 0
 // when the screen was not shown or the user chose "HOSTDEBUG".
-GAME_ROUTINE(crash_screen_run, 0x16000B14, uint32_t(Ptr given));
+GAME_ROUTINE(crash_screen_run, 0x16000B14, uint32_t(Out thread));
 
 // The four screens: draw routines, and input routines returning a
 // crash_input result.
@@ -82,16 +82,16 @@ GAME_ROUTINE(crash_controller_poll, 0x16001700, uint32_t());
 GAME_ROUTINE(crash_controller_request, 0x160018BC, void());
 // Copies every controller's reply into the pad records.
 GAME_ROUTINE(crash_controller_copy, 0x16001830, void());
-// (direction: 1 to the controller interface, 0 from it; 64-byte buffer) ->
+// Direction 1 to the controller interface, 0 from it; a 64-byte buffer.
 // v0 = 0, or -1 for a buffer that is not word-aligned.
-GAME_ROUTINE(crash_si_dma, 0x160019A8, uint32_t(uint32_t direction, Out buffer));
+GAME_ROUTINE(crash_si_dma, 0x160019A8, int32_t(uint32_t direction, Out buffer));
 // The TLB is not emulated: the copies keep their contents.
 GAME_ROUTINE(crash_tlb_read, 0x16003650, void());
 GAME_ROUTINE(crash_empty_1, 0x16000304, void());
 GAME_ROUTINE(crash_empty_2, 0x1600030C, void());
 GAME_ROUTINE(crash_empty_3, 0x16001A64, void());
-// Stores a0-a3 into the caller's argument slots.
-GAME_ROUTINE(crash_store_args, 0x16001AB0, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3));
+// Stores its words into the caller's argument slots.
+GAME_ROUTINE(crash_store_args, 0x16001AB0, void(uint32_t first, uint32_t second, uint32_t third, uint32_t fourth));
 
 // Reads the first controller through the controller services into pad
 // record 0, as a poll and copy would.

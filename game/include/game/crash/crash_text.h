@@ -27,39 +27,34 @@ inline constexpr uint16_t crash_background = 0x0001;
 
 inline constexpr uint32_t crash_position(uint32_t row, uint32_t column) { return row * 32 + column; }
 
-// (red, green, blue).
-GAME_ROUTINE(crash_set_colour, 0x16001338, void(uint32_t a0, uint32_t g, uint32_t b));
-// (position) -> v0 = frame-buffer address of its top-left pixel.
-GAME_ROUTINE(crash_text_address, 0x1600160C, uint32_t(uint32_t position));
-// (frame-buffer address, character) -> v0 = the next cell's address.
-GAME_ROUTINE(crash_draw_char, 0x160014F0, uint32_t(Out cell, uint32_t code));
-// (position, string or 0).
-GAME_ROUTINE(crash_print_string, 0x160012B0, void(Ptr position, uint32_t a1));
-// (position, mode, value): 0 hex, 1 signed decimal, 2 the bits as a float.
-GAME_ROUTINE(crash_print_value, 0x16001044, void(Ptr position, uint32_t mode, uint32_t value));
-// (position, float bits).
-GAME_ROUTINE(crash_print_float_at, 0x16000F8C, void(uint32_t a0, uint32_t a1));
+GAME_ROUTINE(crash_set_colour, 0x16001338, void(uint32_t red, uint32_t green, uint32_t blue));
+// v0 = frame-buffer address of the position's top-left pixel.
+GAME_ROUTINE(crash_text_address, 0x1600160C, Ptr(uint32_t position));
+// v0 = the next cell's address.
+GAME_ROUTINE(crash_draw_char, 0x160014F0, Ptr(Out cell, uint8_t code));
+GAME_ROUTINE(crash_print_string, 0x160012B0, void(uint32_t position, PtrOrNull string));
+// Modes: 0 hex, 1 signed decimal, 2 the bits as a float.
+GAME_ROUTINE(crash_print_value, 0x16001044, void(uint32_t position, uint32_t mode, uint32_t value));
+GAME_ROUTINE(crash_print_float_at, 0x16000F8C, void(uint32_t position, float value));
 GAME_ROUTINE(crash_clear_screen, 0x16001678, void());
-// (x0, y0, x1, y1): inclusive, in pixels from the text origin.
-GAME_ROUTINE(crash_fill_rect, 0x16001390, void(uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1));
-// f12 -> v0 = 1 for a nonzero value with exponent field 0 or 255.
-GAME_ROUTINE(crash_float_is_special, 0x16001A6C, uint32_t(FloatReg a0));
-// (destination, source, length) -> v0 = destination; (string) -> v0 = the
-// bytes before its NUL.
-GAME_ROUTINE(crash_memcpy, 0x16001AD0, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2));
-GAME_ROUTINE(crash_strlen, 0x16001B00, uint32_t(uint32_t a0));
+// Inclusive, in pixels from the text origin.
+GAME_ROUTINE(crash_fill_rect, 0x16001390, void(int16_t x0, int16_t y0, int16_t x1, int16_t y1));
+// v0 = 1 for a nonzero value with exponent field 0 or 255.
+GAME_ROUTINE(crash_float_is_special, 0x16001A6C, uint32_t(FloatReg value));
+GAME_ROUTINE(crash_memcpy, 0x16001AD0, Ptr(Out destination, Ptr source, uint32_t length));
+GAME_ROUTINE(crash_strlen, 0x16001B00, uint32_t(Ptr string));
 
 // The overlay's copy of the print engine. crash_sprintf takes as many words
 // after its format as the format names: calls go through call_address, which
-// checks the fixed words.
-GAME_ROUTINE(crash_sprintf, 0x16001B34, uint32_t(Out text, Ptr format, uint32_t first, uint32_t second));
-GAME_ROUTINE(crash_sprintf_out, 0x16001B8C, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2));
-GAME_ROUTINE(crash_printf_engine, 0x16001BB4, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3));
-GAME_ROUTINE(func_160021FC, 0x160021FC, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3));
-GAME_ROUTINE(crash_float_convert, 0x1600288C, void(uint32_t a0, uint32_t a1));
-GAME_ROUTINE(crash_float_unscale, 0x16002D2C, uint32_t(uint32_t a0, uint32_t a1));
-GAME_ROUTINE(crash_float_digits, 0x16002DE4, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4));
-GAME_ROUTINE(crash_integer_convert, 0x160033A8, void(uint32_t a0, uint32_t a1));
+// checks the fixed words. v0 = the count.
+GAME_ROUTINE(crash_sprintf, 0x16001B34, int32_t(Out buffer, Ptr format, uint32_t first, uint32_t second));
+GAME_ROUTINE(crash_sprintf_out, 0x16001B8C, Ptr(Out position, Ptr piece, uint32_t length));
+GAME_ROUTINE(crash_printf_engine, 0x16001BB4, uint32_t(uint32_t output, uint32_t output_argument, Ptr format, Ptr arguments));
+GAME_ROUTINE(func_160021FC, 0x160021FC, void(Out field, Out arguments, uint32_t conversion, Out buffer));
+GAME_ROUTINE(crash_float_convert, 0x1600288C, void(Out field, uint32_t conversion));
+GAME_ROUTINE(crash_float_unscale, 0x16002D2C, int32_t(Out exponent, Out field));
+GAME_ROUTINE(crash_float_digits, 0x16002DE4, void(Out field, uint32_t conversion, Ptr digits, int16_t count, int16_t exponent));
+GAME_ROUTINE(crash_integer_convert, 0x160033A8, void(Out field, uint32_t conversion));
 
 // Where the overlay's engine finds its parts and constant tables.
 extern const PrintEngineKit crash_print_kit;

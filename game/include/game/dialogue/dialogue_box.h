@@ -164,26 +164,27 @@ inline constexpr vaddr text_y_angle = 0x800A6DDC, text_y_scale = 0x800A6DE0;
 inline constexpr vaddr clamp_angle = 0x800A6DE4, clamp_scale = 0x800A6DE8;
 } // namespace dialogue_data
 
-// (text) -> lines; turns every 0xBD separator into 0.
-GAME_ROUTINE(message_count_lines, 0x1516A770, uint32_t(Ptr a0));
-// (record, line index, bank kind) -> the line's text.
-GAME_ROUTINE(message_line_text, 0x1516C878, uint32_t(Ptr a0, uint32_t a1, uint32_t kind));
-// (message id, speaker slot, creator byte, line callback, record or 0, sp: tag) -> box or 0.
-GAME_ROUTINE(dialogue_box_create, 0x1516A7B0, uint32_t(uint32_t id, uint32_t speaker, uint32_t creator, uint32_t callback, uint32_t given, uint32_t tag));
-// (box): the class update handler.
-GAME_ROUTINE(dialogue_box_update, 0x1516AA70, void(Out b));
-// (box or 0): owner operations; advance and advance_instant return the box or 0.
-GAME_ROUTINE(dialogue_box_destroy, 0x1516D2E0, void(Out b));
-GAME_ROUTINE(dialogue_box_close, 0x1516D328, void(Out b));
-GAME_ROUTINE(dialogue_box_advance, 0x1516D378, uint32_t(uint32_t a0));
-GAME_ROUTINE(dialogue_box_advance_instant, 0x1516D3C4, uint32_t(uint32_t a0));
-// (box): anchor, tail angle and text centre.
-GAME_ROUTINE(dialogue_box_place, 0x1516CC58, float(Out b));
-// (box, &anchor x, &anchor y, unused): keeps the box inside the first viewport.
-GAME_ROUTINE(dialogue_box_clamp, 0x1516D0CC, float(Ptr b, Out px, Out py));
-// (display-list end, box, view) -> end.
-GAME_ROUTINE(dialogue_box_draw, 0x1516B6BC, uint32_t(uint32_t a0, uint32_t a1));
-// (display-list end, box, red, green, blue, sp: alpha) -> end.
-GAME_ROUTINE(dialogue_box_draw_text, 0x1516C934, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t alpha));
+// v0 = lines; turns every 0xBD separator into 0.
+GAME_ROUTINE(message_count_lines, 0x1516A770, uint32_t(Out text));
+// Bank kind 0, 1 or 2; v0 = the line's text.
+GAME_ROUTINE(message_line_text, 0x1516C878, Ptr(Ptr record, int32_t line, int16_t kind));
+// The id is ignored when a record is given; callback 0 for none. v0 = the box or 0.
+GAME_ROUTINE(dialogue_box_create, 0x1516A7B0, PtrOrNull(uint32_t id, uint8_t speaker, uint8_t creator, uint32_t callback, PtrOrNull record, uint8_t tag));
+// The class update handler.
+GAME_ROUTINE(dialogue_box_update, 0x1516AA70, void(Out box));
+// Owner operations; advance and advance_instant return the box or 0.
+GAME_ROUTINE(dialogue_box_destroy, 0x1516D2E0, void(OutOrNull box));
+GAME_ROUTINE(dialogue_box_close, 0x1516D328, void(OutOrNull box));
+GAME_ROUTINE(dialogue_box_advance, 0x1516D378, PtrOrNull(OutOrNull box));
+GAME_ROUTINE(dialogue_box_advance_instant, 0x1516D3C4, PtrOrNull(OutOrNull box));
+// Anchor, tail angle and text centre.
+GAME_ROUTINE(dialogue_box_place, 0x1516CC58, void(Out box));
+// Keeps the box inside the first viewport (callers hand the tail angle's
+// address as the fourth word).
+GAME_ROUTINE(dialogue_box_clamp, 0x1516D0CC, void(Ptr box, Out anchor_x, Out anchor_y, uint32_t not_read_a));
+// v0 = the new display-list end.
+GAME_ROUTINE(dialogue_box_draw, 0x1516B6BC, Ptr(Out end, Ptr box, uint32_t not_read_a));
+// v0 = the new display-list end.
+GAME_ROUTINE(dialogue_box_draw_text, 0x1516C934, Ptr(Out end, Ptr box, uint8_t red, uint8_t green, uint8_t blue, uint8_t alpha));
 
 } // namespace game

@@ -199,56 +199,55 @@ inline constexpr uint32_t sample_count = 576;
 
 // The player (voice_stream.cpp, voice_stream_service.cpp).
 GAME_ROUTINE(voice_stream_start, 0x151F2960, void(uint32_t rom_base, uint32_t length));
-GAME_ROUTINE(voice_stream_stop, 0x151F2BA8, uint32_t());
-GAME_ROUTINE(voice_stream_pause, 0x151F2BE8, uint32_t());
-GAME_ROUTINE(voice_stream_resume, 0x151F2C4C, uint32_t());
+GAME_ROUTINE(voice_stream_stop, 0x151F2BA8, void());
+GAME_ROUTINE(voice_stream_pause, 0x151F2BE8, void());
+GAME_ROUTINE(voice_stream_resume, 0x151F2C4C, void());
 GAME_ROUTINE(voice_stream_get_state, 0x151F2CDC, uint32_t());
-GAME_ROUTINE(voice_stream_set_volume, 0x151F2D6C, void(uint32_t a0, uint32_t fade));
-GAME_ROUTINE(voice_stream_set_pan, 0x151F2DFC, void(uint32_t a0, uint32_t a1));
-GAME_ROUTINE(voice_stream_set_filter, 0x151F2E4C, void(uint32_t a0, uint32_t a1));
-GAME_ROUTINE(voice_stream_set_reader, 0x151F3C34, void(uint32_t a0));
-GAME_ROUTINE(speech_decoder_set_print_hook, 0x151F3C1C, void(uint32_t a0));
-GAME_ROUTINE(voice_stream_read, 0x151F3C4C, uint32_t(uint32_t a0, Out destination, uint32_t count, uint32_t offset));
+GAME_ROUTINE(voice_stream_set_volume, 0x151F2D6C, void(int32_t volume, int32_t fade));
+GAME_ROUTINE(voice_stream_set_pan, 0x151F2DFC, void(int32_t pan, uint32_t at_once));
+GAME_ROUTINE(voice_stream_set_filter, 0x151F2E4C, void(uint16_t amount, uint16_t frequency));
+GAME_ROUTINE(voice_stream_set_reader, 0x151F3C34, void(uint32_t reader));
+GAME_ROUTINE(speech_decoder_set_print_hook, 0x151F3C1C, void(uint32_t hook));
+GAME_ROUTINE(voice_stream_read, 0x151F3C4C, uint32_t(uint32_t not_read_a, Out destination, uint32_t count, int32_t offset));
 GAME_ROUTINE(voice_stream_prefetch, 0x151F3D78, void());
-// (samples of the pass, address of the command pointer word) -> 1 when the
-// pass wrote the main outputs.
-GAME_ROUTINE(voice_stream_service, 0x151F2E88, uint32_t(uint32_t n, Ptr a1));
-GAME_ROUTINE(voice_stream_update_envelope, 0x151F39E4, void(Out a0));
+// commands: the word pointing at the next free audio command. v0 = 1 when
+// the pass wrote the main outputs.
+GAME_ROUTINE(voice_stream_service, 0x151F2E88, uint32_t(uint32_t samples, Out commands));
+GAME_ROUTINE(voice_stream_update_envelope, 0x151F39E4, void(Out stream));
 
-// The frame layer (speech_frames.cpp): (handle, reader, length) -> the
-// decoder or 0; (decoder, &block, &channels) -> non-zero with a block;
-// (decoder, offset or -1) -> 1 when a frame's header and side information
-// are read; (decoder) -> 1 when read.
-GAME_ROUTINE(speech_decoder_open, 0x151F85C4, uint32_t(uint32_t handle, uint32_t reader, uint32_t length));
-GAME_ROUTINE(speech_decoder_next_frame, 0x151F86B0, uint32_t(uint32_t a0, Out block_word, Out channels_word));
-GAME_ROUTINE(speech_header_search, 0x151F8088, uint32_t(uint32_t a0, uint32_t offset));
-GAME_ROUTINE(speech_side_info_read, 0x151F6FD0, uint32_t(uint32_t a0));
-// (buffer, &bit position, n 1..25) -> the next n bits, most significant first.
-GAME_ROUTINE(bits_get, 0x151F8960, uint32_t(Ptr a0, uint32_t a1, uint32_t a2));
+// The frame layer (speech_frames.cpp): open gives the decoder or 0;
+// next_frame non-zero with a block; header_search (offset -1 continues) 1
+// when a frame's header and side information are read; side_info_read 1
+// when read.
+GAME_ROUTINE(speech_decoder_open, 0x151F85C4, PtrOrNull(uint32_t handle, uint32_t reader, uint32_t length));
+GAME_ROUTINE(speech_decoder_next_frame, 0x151F86B0, uint32_t(Out decoder, Out block_word, Out channels_word));
+GAME_ROUTINE(speech_header_search, 0x151F8088, uint32_t(Out decoder, int32_t offset));
+GAME_ROUTINE(speech_side_info_read, 0x151F6FD0, uint32_t(Out decoder));
+// n 1..25: the next n bits, most significant first.
+GAME_ROUTINE(bits_get, 0x151F8960, uint32_t(Ptr buffer, Out position, uint32_t n));
 
 // The bits at *position of buffer, as bits_get reads them (n above 25 reads 25).
 uint32_t speech_bits(uint8_t* rdram, vaddr buffer, vaddr position_word, uint32_t n);
 
-// The decoding stages, each on (decoder, granule 0, channel 0): the front end
+// The decoding stages, each on granule 0, channel 0: the front end
 // (speech_huffman.cpp, speech_scalefactors.cpp), requantisation
 // (speech_requantise.cpp), reorder and alias reduction and the subband
 // transforms (speech_hybrid.cpp), and the frame driver (speech_decode.cpp).
-GAME_ROUTINE(speech_huffman_decode, 0x151F63C4, uint32_t(Out decoder, uint32_t a1, uint32_t a2));
-GAME_ROUTINE(speech_scalefactors_lsf, 0x151F578C, uint32_t(Out decoder, uint32_t a1, uint32_t a2));
-GAME_ROUTINE(speech_requantise, 0x151F42E8, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2));
-GAME_ROUTINE(speech_reorder, 0x151F6970, uint32_t(Ptr a0, uint32_t a1));
-GAME_ROUTINE(speech_alias_reduce, 0x151F6B28, uint32_t(Ptr a0, uint32_t a1, uint32_t a2));
-// (input, subband, output, overlap, window) and (input, subband, output,
-// overlap): 18 floats each.
-GAME_ROUTINE(speech_imdct_long, 0x151F8CF0, void(Ptr in, uint32_t a1, Ptr out, Ptr overlap, Ptr window));
-GAME_ROUTINE(speech_imdct_short, 0x151F9BF0, void(Ptr in, uint32_t a1, Ptr out, Ptr overlap));
-// (decoder) -> 1 with a block in out_ring slot ring_index; (decoder) -> the
-// offset in in_buf of the frame's main data.
-GAME_ROUTINE(speech_decode_frame, 0x151F78B4, uint32_t(uint32_t a0));
-GAME_ROUTINE(speech_read_main_data, 0x151F7F60, uint32_t(uint32_t a0));
+GAME_ROUTINE(speech_huffman_decode, 0x151F63C4, uint32_t(Out decoder, uint32_t granule, uint32_t channel));
+GAME_ROUTINE(speech_scalefactors_lsf, 0x151F578C, uint32_t(Out decoder, uint32_t granule, uint32_t channel));
+GAME_ROUTINE(speech_requantise, 0x151F42E8, uint32_t(Out decoder, uint32_t granule, uint32_t channel));
+GAME_ROUTINE(speech_reorder, 0x151F6970, uint32_t(Out decoder, uint32_t granule));
+GAME_ROUTINE(speech_alias_reduce, 0x151F6B28, uint32_t(Out decoder, uint32_t granule, uint32_t channel));
+// 18 floats each (the window 36).
+GAME_ROUTINE(speech_imdct_long, 0x151F8CF0, void(Out in, uint32_t subband, Out out, Out overlap, Ptr window));
+GAME_ROUTINE(speech_imdct_short, 0x151F9BF0, void(Out in, uint32_t subband, Out out, Out overlap));
+// decode_frame: 1 with a block in out_ring slot ring_index; read_main_data:
+// the offset in in_buf of the frame's main data.
+GAME_ROUTINE(speech_decode_frame, 0x151F78B4, uint32_t(Out decoder));
+GAME_ROUTINE(speech_read_main_data, 0x151F7F60, uint32_t(Out decoder));
 
-// The decoder's start-up tables (speech_tables.cpp): () -> 1, or 0 without
-// the 32 KB block.
+// The decoder's start-up tables (speech_tables.cpp): 1, or 0 without the
+// 32 KB block.
 GAME_ROUTINE(speech_decoder_build_tables, 0x151F3DE0, uint32_t());
 
 } // namespace game

@@ -52,7 +52,7 @@ namespace game {
 GAME_ROUTINE(char_afterimage_capture, 0x15188E48, uint32_t(Out a0));   // (record)
 GAME_ROUTINE(dbobj_afterimage_capture, 0x15188F84, void(Out a0));  // (record)
 GAME_ROUTINE(afterimage_spacing_clamp, 0x15189118, void(uint32_t list));  // (list)
-GAME_ROUTINE(afterimage_buffer_retire, 0x151895A4, uint32_t(Ptr a0));  // (record)
+GAME_ROUTINE(afterimage_buffer_retire, 0x151895A4, void(Ptr record));
 GAME_ROUTINE(afterimage_buffer_retire_alt, 0x151895CC, void(uint32_t a0));
 // (display list, record, view) -> the advanced display list
 GAME_ROUTINE(char_afterimage_draw, 0x151895F4, uint32_t(uint32_t dl, Ptr a1, uint32_t view));

@@ -51,14 +51,14 @@ GAME_ROUTINE(main_thread_start, 0x10001194, void(uint32_t argument));
 GAME_ROUTINE(main_thread_stop, 0x100014A0, void());
 GAME_ROUTINE(mem_large_flag_clear, 0x10003920, void());
 GAME_ROUTINE(mem_top_setup, 0x10003930, void());
-// (page count): the page cache from the heap's top and its bitmap.
-GAME_ROUTINE(code_page_cache_alloc, 0x10005B04, uint32_t(uint32_t count));
-// (page count, s0 previous count): the same from the store of the count on.
-GAME_ROUTINE(code_page_cache_alloc_entry2, 0x10005B3C, uint32_t(uint32_t a0));
+// The page cache from the heap's top and its bitmap.
+GAME_ROUTINE(code_page_cache_alloc, 0x10005B04, void(uint16_t count));
+// With s0 the previous count: the same from the store of the count on.
+GAME_ROUTINE(code_page_cache_alloc_entry2, 0x10005B3C, void(uint16_t count));
 GAME_ROUTINE(code_page_table_clear, 0x10001420, void());
 GAME_ROUTINE(code_page_bitmap_reset, 0x10005BE0, void());
 GAME_ROUTINE(code_page_cache_flush, 0x10001444, void());
-// (page count): frees the cache and bitmap and allocates them again.
+// Frees the cache and bitmap and allocates them again.
 GAME_ROUTINE(code_page_cache_resize, 0x100014C4, void(uint32_t count));
 
 // The value every word of the cartridge's compressed-page table is stored

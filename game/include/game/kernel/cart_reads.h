@@ -33,19 +33,18 @@ inline constexpr uint32_t chunk_size = 0x14000;
 enum class IoKind : uint16_t { loopback = 10, read = 11, write = 12, handle_read = 15, handle_write = 16 };
 
 GAME_ROUTINE(cart_io_setup, 0x10004470, void());
-// (cartridge address, destination, size, wait flag).
 GAME_ROUTINE(rom_dma_read, 0x10004514, void(uint32_t addr, Out dst, uint32_t size, uint32_t wait));
-// (cartridge address, destination, size): blocking, at most 0x14000 bytes a transfer.
-GAME_ROUTINE(rom_read_chunked, 0x100046E4, void(uint32_t addr, uint32_t dst, uint32_t size));
-// (cartridge address, destination, size): the size made even, word reads.
-GAME_ROUTINE(rom_read_direct, 0x1000480C, void(uint32_t addr, Out dst, uint32_t a2));
+// Blocking, at most 0x14000 bytes a transfer.
+GAME_ROUTINE(rom_read_chunked, 0x100046E4, void(uint32_t addr, Out dst, uint32_t size));
+// The size made even, word reads.
+GAME_ROUTINE(rom_read_direct, 0x1000480C, void(uint32_t addr, Out dst, uint32_t size));
 GAME_ROUTINE(rom_dma_wait_all, 0x10004674, void());
-// The cartridge I/O manager's thread body (a0 manager record); never returns.
-GAME_ROUTINE(func_10002E50, 0x10002E50, void(Ptr m));
+// The cartridge I/O manager's thread body; never returns.
+GAME_ROUTINE(func_10002E50, 0x10002E50, void(Ptr manager));
 
-// The system's PI word read (a0 PI device address, a1 destination; v0 0 or
-// -1), served by the host through hooks::pi_read_rom_word.
-GAME_ROUTINE(pi_read_rom_word, 0x151EF040, void());
+// The system's PI word read (v0 0 or -1), served by the host through
+// hooks::pi_read_rom_word.
+GAME_ROUTINE(pi_read_rom_word, 0x151EF040, int32_t(uint32_t device_address, Out destination));
 
 // The system's uncached word read: the big-endian cartridge word for an
 // address with bit 28 set, the RAM word below 8 MiB. The host installs the

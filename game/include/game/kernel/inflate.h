@@ -32,22 +32,21 @@ inline constexpr uint32_t work_area_entries = 2048;
 inline constexpr uint32_t frame_size = 0xA88;
 } // namespace inflate_data
 
-// (source, destination, work area) -> bytes written, 0 for a bad stream.
-GAME_ROUTINE(inflate, 0x10006240, uint32_t(uint32_t source, uint32_t destination, uint32_t work_area));
+// v0 = bytes written, 0 for a bad stream.
+GAME_ROUTINE(inflate, 0x10006240, uint32_t(Ptr source, Out destination, Out work_area));
 GAME_ROUTINE(inflate_fixed_tables_init, 0x1000709C, void());
 
 // The inner routines: results 0 good, 1 bad data, 2 bad block type.
-GAME_ROUTINE(inflate_main, 0x1000625C, uint32_t(Ptr source, uint32_t destination, uint32_t area));
+GAME_ROUTINE(inflate_main, 0x1000625C, uint32_t(Ptr source, Out destination, Out work_area));
 GAME_ROUTINE(inflate_all_blocks, 0x1000632C, uint32_t());
 GAME_ROUTINE(inflate_next_block, 0x10006380, uint32_t());
 GAME_ROUTINE(inflate_stored_block, 0x10006828, uint32_t());
 GAME_ROUTINE(inflate_fixed_block, 0x1000692C, uint32_t());
 GAME_ROUTINE(inflate_dynamic_block, 0x10006424, uint32_t());
-// a0 lengths (u32 array), a1 n, a2 s, a3 bases, t7 extra bits, t8 table
-// index out (halfword), t9 width in and out (word).
-GAME_ROUTINE(inflate_table_build, 0x1000696C, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3));
-// a0 literal/length table, a1 distance table, a2/a3 their widths.
-GAME_ROUTINE(inflate_decode_block, 0x10006E00, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3));
+// Lengths a u32 array; further in t7 extra bits, t8 table index out
+// (halfword), t9 width in and out (word).
+GAME_ROUTINE(inflate_table_build, 0x1000696C, uint32_t(Ptr lengths, uint32_t count, uint32_t symbols, Ptr bases));
+GAME_ROUTINE(inflate_decode_block, 0x10006E00, uint32_t(Ptr literal_table, Ptr distance_table, uint32_t literal_width, uint32_t distance_width));
 
 // Entries inside the routines above, each running the rest of its routine.
 // The code-length loop of a dynamic block continues with t0 = lengths
@@ -57,17 +56,17 @@ GAME_ROUTINE(func_10006418, 0x10006418, void());
 GAME_ROUTINE(func_10006580, 0x10006580, uint32_t());
 GAME_ROUTINE(func_10006750, 0x10006750, uint32_t());
 GAME_ROUTINE(func_1000681C, 0x1000681C, void());
-GAME_ROUTINE(func_10006B48, 0x10006B48, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3));
-GAME_ROUTINE(func_10006C3C, 0x10006C3C, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3));
-GAME_ROUTINE(func_10006C40, 0x10006C40, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3));
-GAME_ROUTINE(func_10006CB8, 0x10006CB8, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3));
-GAME_ROUTINE(func_10006CBC, 0x10006CBC, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3));
-GAME_ROUTINE(func_10006D44, 0x10006D44, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3));
-GAME_ROUTINE(func_10006D48, 0x10006D48, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3));
-GAME_ROUTINE(func_10006D70, 0x10006D70, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3));
-GAME_ROUTINE(func_10006D74, 0x10006D74, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3));
+GAME_ROUTINE(func_10006B48, 0x10006B48, uint32_t(Ptr lengths, uint32_t count, uint32_t symbols, Ptr bases));
+GAME_ROUTINE(func_10006C3C, 0x10006C3C, uint32_t(Ptr lengths, uint32_t count, uint32_t symbols, Ptr bases));
+GAME_ROUTINE(func_10006C40, 0x10006C40, uint32_t(Ptr lengths, uint32_t count, uint32_t symbols, Ptr bases));
+GAME_ROUTINE(func_10006CB8, 0x10006CB8, uint32_t(Ptr lengths, uint32_t count, uint32_t symbols, Ptr bases));
+GAME_ROUTINE(func_10006CBC, 0x10006CBC, uint32_t(Ptr lengths, uint32_t count, uint32_t symbols, Ptr bases));
+GAME_ROUTINE(func_10006D44, 0x10006D44, uint32_t(Ptr lengths, uint32_t count, uint32_t symbols, Ptr bases));
+GAME_ROUTINE(func_10006D48, 0x10006D48, uint32_t(Ptr lengths, uint32_t count, uint32_t symbols, Ptr bases));
+GAME_ROUTINE(func_10006D70, 0x10006D70, uint32_t(Ptr lengths, uint32_t count, uint32_t symbols, Ptr bases));
+GAME_ROUTINE(func_10006D74, 0x10006D74, uint32_t(Ptr lengths, uint32_t count, uint32_t symbols, Ptr bases));
 GAME_ROUTINE(func_10006DBC, 0x10006DBC, void());
-GAME_ROUTINE(func_10006E2C, 0x10006E2C, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3));
-GAME_ROUTINE(func_10006E30, 0x10006E30, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3));
+GAME_ROUTINE(func_10006E2C, 0x10006E2C, uint32_t(Ptr literal_table, Ptr distance_table, uint32_t literal_width, uint32_t distance_width));
+GAME_ROUTINE(func_10006E30, 0x10006E30, uint32_t(Ptr literal_table, Ptr distance_table, uint32_t literal_width, uint32_t distance_width));
 
 } // namespace game

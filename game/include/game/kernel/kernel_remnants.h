@@ -17,23 +17,23 @@ inline constexpr vaddr dev_register_copy = 0x80038070;
 // The caller has stored a fatal code in run_phase: stops the game through the
 // system's syscall handler, reporting 0x10007DA0 and ra.
 GAME_ROUTINE(fatal_error_trap_boot, 0x10007DA0, void());
-GAME_ROUTINE(boot_state_hook, 0x100061F8, void(uint32_t a0, uint32_t a1));
+GAME_ROUTINE(boot_state_hook, 0x100061F8, void(uint32_t state, uint32_t not_read_a));
 
-// a0 queue or 0: saves the running thread's registers into its record.
-GAME_ROUTINE(thread_context_save, 0x100078B4, void(uint32_t queue));
-// (queue, thread): inserts by priority, after threads of equal priority.
-GAME_ROUTINE(thread_queue_insert, 0x100079D8, void(uint32_t queue, Out thread));
-// (queue): v0 = the first thread, unlinked.
-GAME_ROUTINE(thread_queue_pop, 0x10007A24, uint32_t(Out queue));
+// Saves the running thread's registers into its record.
+GAME_ROUTINE(thread_context_save, 0x100078B4, void(OutOrNull queue));
+// Inserts by priority, after threads of equal priority.
+GAME_ROUTINE(thread_queue_insert, 0x100079D8, void(Out queue, Out thread));
+// v0 = the first thread, unlinked.
+GAME_ROUTINE(thread_queue_pop, 0x10007A24, Ptr(Out queue));
 GAME_ROUTINE(thread_yield_prepare, 0x10007760, void());
 GAME_ROUTINE(fpu_exception_check, 0x1000787C, void());
-// a0: an event-table entry (queue word, message word).
+// An event-table entry: queue word, message word.
 GAME_ROUTINE(event_message_deliver, 0x100077B8, void(Ptr entry));
-// a0 text cell: sets t1, t2, t4 for the glyph drawer and runs the routine in t3.
+// Sets t1, t2, t4 for the glyph drawer and runs the routine in t3.
 GAME_ROUTINE(debug_glyph_cell, 0x10007C04, void(uint32_t cell));
-// a1 glyph: draws it at t1 and at t1 + t2 in the other frame buffer.
-GAME_ROUTINE(func_10007D28, 0x10007D28, void(uint32_t a0, uint32_t a1));
-GAME_ROUTINE(args_spill_stub, 0x100038C0, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3));
+// Draws the glyph at t1 and at t1 + t2 in the other frame buffer.
+GAME_ROUTINE(func_10007D28, 0x10007D28, void(uint32_t not_read_a, uint32_t glyph));
+GAME_ROUTINE(args_spill_stub, 0x100038C0, void(uint32_t first, uint32_t second, uint32_t third, uint32_t fourth));
 GAME_ROUTINE(dev_register_init, 0x100038E0, void());
 GAME_ROUTINE(zero_result_stub, 0x1000390C, uint32_t());
 

@@ -84,17 +84,17 @@ void sprintf_out(uint8_t* rdram, recomp_context* ctx, vaddr memcpy_routine);
 } // namespace print_engine_parts
 
 // The boot segment's copy.
-GAME_ROUTINE(print_engine, 0x100020D0, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3));
-GAME_ROUTINE(func_10002718, 0x10002718, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3));
-GAME_ROUTINE(print_format_int, 0x100230F0, void(uint32_t a0, uint32_t a1));
-GAME_ROUTINE(print_format_float, 0x10001550, void(uint32_t a0, uint32_t a1));
-GAME_ROUTINE(print_float_unscale, 0x100019F0, uint32_t(uint32_t a0, uint32_t a1));
-GAME_ROUTINE(print_float_layout, 0x10001AA8, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4));
+GAME_ROUTINE(print_engine, 0x100020D0, uint32_t(uint32_t output, uint32_t output_argument, Ptr format, Ptr arguments));
+GAME_ROUTINE(func_10002718, 0x10002718, void(Out field, Out arguments, uint32_t conversion, Out buffer));
+GAME_ROUTINE(print_format_int, 0x100230F0, void(Out field, uint32_t conversion));
+GAME_ROUTINE(print_format_float, 0x10001550, void(Out field, uint32_t conversion));
+GAME_ROUTINE(print_float_unscale, 0x100019F0, int32_t(Out exponent, Out field));
+GAME_ROUTINE(print_float_layout, 0x10001AA8, void(Out field, uint32_t conversion, Ptr digits, int16_t count, int16_t exponent));
 // An output routine that keeps nothing; v0 = 1. With the engine it counts
 // what a format would write.
-GAME_ROUTINE(print_discard_output, 0x10002070, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2));
-// (format, arguments...): formats and drops the text; v0 = the count.
-GAME_ROUTINE(print_discard, 0x10002088, uint32_t(uint32_t format, uint32_t a1, uint32_t a2, uint32_t a3));
+GAME_ROUTINE(print_discard_output, 0x10002070, uint32_t(uint32_t position, uint32_t piece, uint32_t length));
+// Formats its further words and drops the text; v0 = the count.
+GAME_ROUTINE(print_discard, 0x10002088, uint32_t(Ptr format, uint32_t first, uint32_t second, uint32_t third));
 
 // The boot segment's constant tables.
 extern const PrintEngineKit kernel_print_kit;

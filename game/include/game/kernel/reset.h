@@ -30,6 +30,6 @@ inline constexpr uint64_t last_wait = 7500000;
 
 GAME_ROUTINE(reset_thread_setup, 0x10005218, void());
 // The reset thread's body; never returns.
-GAME_ROUTINE(reset_thread, 0x100052A0, void());
+GAME_ROUTINE(reset_thread, 0x100052A0, void(uint32_t not_read_a));
 
 } // namespace game

@@ -62,21 +62,20 @@ inline constexpr vaddr frame_ticks = 0x800BE9E4;
 inline constexpr vaddr cutscene_flag = 0x800C35EA;
 inline constexpr vaddr controller_queue = 0x800BE900;
 
-// (queue to wake at frame starts).
-GAME_ROUTINE(scheduler_start, 0x100050A0, void(uint32_t wake));
+// Wakes the queue at frame starts.
+GAME_ROUTINE(scheduler_start, 0x100050A0, void(Ptr wake));
 GAME_ROUTINE(video_init, 0x100039C0, void());
-// (red, green, blue): both frame buffers in one colour.
-GAME_ROUTINE(video_framebuffers_setup, 0x10003ACC, void(uint32_t a0, uint32_t g, uint32_t b));
+// Both frame buffers in one colour.
+GAME_ROUTINE(video_framebuffers_setup, 0x10003ACC, void(uint32_t red, uint32_t green, uint32_t blue));
 // The scheduler thread's body; never returns.
-GAME_ROUTINE(func_100049E0, 0x100049E0, void());
-GAME_ROUTINE(scheduler_post_frame, 0x100051E8, uint32_t());
-// (client record, queue).
-GAME_ROUTINE(scheduler_add_client, 0x100051C8, void(Out client, uint32_t a1));
+GAME_ROUTINE(func_100049E0, 0x100049E0, void(uint32_t not_read_a));
+GAME_ROUTINE(scheduler_post_frame, 0x100051E8, void());
+GAME_ROUTINE(scheduler_add_client, 0x100051C8, void(Out client, Ptr queue));
 GAME_ROUTINE(scheduler_try_start_frame, 0x10004DB0, void());
 GAME_ROUTINE(scheduler_run_frame_task, 0x10004F00, void());
 GAME_ROUTINE(scheduler_frame_done, 0x10004FE0, void());
-GAME_ROUTINE(scheduler_frame_present, 0x10005020, uint32_t());
-// (RSP task record) -> a copy with its addresses made physical.
-GAME_ROUTINE(sp_task_prepare, 0x10003220, uint32_t(Ptr from));
+GAME_ROUTINE(scheduler_frame_present, 0x10005020, void());
+// v0 = a copy of the task with its addresses made physical.
+GAME_ROUTINE(sp_task_prepare, 0x10003220, Ptr(Ptr task));
 
 } // namespace game

@@ -29,46 +29,41 @@ inline constexpr uint32_t max_controllers = 4;
 // Float matrices: 16 row-major floats, points as row vectors, translation in
 // row 3. Fixed matrices: 16.16 elements, the 16 integer halfwords in bytes
 // 0-31 and the 16 fraction halfwords in bytes 32-63.
-GAME_ROUTINE(util_mtx_identity_float, 0x151EFE00, void(Out a0));
+GAME_ROUTINE(util_mtx_identity_float, 0x151EFE00, void(Out matrix));
 GAME_ROUTINE(util_mtx_identity_fixed, 0x151EFE88, void(Out fixed));
-// (matrix, left, right, bottom, sp+0x10 top, near, far, scale); floats as bits.
 GAME_ROUTINE(util_mtx_ortho_float, 0x151EF800,
              void(Out matrix, float left, float right, float bottom, float top, float near, float far, float scale));
-GAME_ROUTINE(util_mtx_ortho_fixed, 0x151EF954, void(Out fixed, float a1, float a2, float a3, float w4, float w5, float w6, float w7));
-// (float matrix, fixed matrix): elements that do not fit, and NaN, give
-// 0x80000000.
-GAME_ROUTINE(util_mtx_float_to_fixed, 0x151EFD00, void(Ptr a0, Out fixed));
-// (float matrix out, fixed matrix).
-GAME_ROUTINE(util_mtx_fixed_to_float, 0x151EFEB8, void(Out out, Ptr fixed));
-// (A, B, out): out = A x B; out may be A or B.
-GAME_ROUTINE(util_mtx_float_concat, 0x151F01E0, void(Ptr a0, Ptr a1, Out a2));
+GAME_ROUTINE(util_mtx_ortho_fixed, 0x151EF954, void(Out fixed, float left, float right, float bottom, float top, float near, float far, float scale));
+// Elements that do not fit, and NaN, give 0x80000000.
+GAME_ROUTINE(util_mtx_float_to_fixed, 0x151EFD00, void(Ptr matrix, Out fixed));
+GAME_ROUTINE(util_mtx_fixed_to_float, 0x151EFEB8, void(Out matrix, Ptr fixed));
+// out = a x b; out may be a or b.
+GAME_ROUTINE(util_mtx_float_concat, 0x151F01E0, void(Ptr a, Ptr b, Out out));
 GAME_ROUTINE(util_mtx_fixed_concat, 0x151F00E0, void(Ptr a, Ptr b, Out out));
-// (matrix, x, y, z, sp+0x10 x out, y out, z out).
 GAME_ROUTINE(util_mtx_float_transform_point, 0x151F0140,
              void(Ptr matrix, float x, float y, float z, Out x_out, Out y_out, Out z_out));
-GAME_ROUTINE(util_mtx_fixed_transform_point, 0x151F0080, void(Ptr fixed, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6));
-// (pointers to x, y, z): scaled to length 1 in place.
+GAME_ROUTINE(util_mtx_fixed_transform_point, 0x151F0080, void(Ptr fixed, float x, float y, float z, Out x_out, Out y_out, Out z_out));
+// Scales the vector to length 1 in place.
 GAME_ROUTINE(util_normalize3, 0x151EFFF0, void(Out px, Out py, Out pz));
 
 // v0 = the next value, 0..0x3FFFFFFF; it is also the new seed.
 GAME_ROUTINE(util_random, 0x151EF610, uint32_t());
-GAME_ROUTINE(util_sqrtf, 0x151EF080, float(FloatReg a0));
+GAME_ROUTINE(util_sqrtf, 0x151EF080, float(FloatReg value));
 // (buffer, format, arguments...) -> v0 = characters written before the NUL.
 GAME_ROUTINE(sprintf, 0x151EFF94, void());
-GAME_ROUTINE(sprintf_out, 0x151EFF70, void());
+GAME_ROUTINE(sprintf_out, 0x151EFF70, Ptr(Out position, Ptr piece, uint32_t length));
 // (feature bits): gamma, dither, divot, dither filter and anti-alias bits of
 // the next video state.
 GAME_ROUTINE(util_vi_set_special_features, 0x151EF640, void(uint32_t bits));
-// v0:v1 = the 64-bit time.
-GAME_ROUTINE(util_time_get, 0x151F04C0, uint32_t());
-// (bytes, count) -> v0 = their 16-bit sum, 0 for a count of 0 or less.
-GAME_ROUTINE(util_byte_sum16, 0x151F0550, uint32_t(uint32_t a0, uint32_t a1));
-// (28-byte block, sum*, complement sum*) over its 14 halfwords -> v0 = 0.
-GAME_ROUTINE(util_block_checksum, 0x151F05AC, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2));
-// (command byte): one status request per controller in the command buffer.
-GAME_ROUTINE(util_controller_query_request, 0x151EF358, void(uint32_t command));
-// (presence bits out, 4-byte status records out).
-GAME_ROUTINE(util_controller_query_read, 0x151EF288, void(Out presence_out, uint32_t status_out));
+GAME_ROUTINE(util_time_get, 0x151F04C0, uint64_t());
+// v0 = the bytes' 16-bit sum, 0 for a count of 0 or less.
+GAME_ROUTINE(util_byte_sum16, 0x151F0550, uint32_t(Ptr bytes, int32_t count));
+// Both sums over the 28-byte block's 14 halfwords; v0 = 0.
+GAME_ROUTINE(util_block_checksum, 0x151F05AC, uint32_t(Ptr block, Out sum, Out complement_sum));
+// One status request per controller in the command buffer.
+GAME_ROUTINE(util_controller_query_request, 0x151EF358, void(uint8_t command));
+// Status: 4-byte records.
+GAME_ROUTINE(util_controller_query_read, 0x151EF288, void(Out presence, Out status));
 GAME_ROUTINE(util_controller_status_stub, 0x151EF504, void());
 
 } // namespace game

@@ -20,27 +20,26 @@ inline constexpr vaddr sinf_boot_nan_result = 0x8002C920;
 inline constexpr vaddr vi_current_state = 0x8002BDE0;
 inline constexpr vaddr word_table = 0x8002AC70;
 
-// (address, length): clears length bytes; nothing for length <= 0.
-GAME_ROUTINE(bzero, 0x100226F0, void(Out a, uint32_t length));
-// (destination, source, length): byte by byte upward; v0 = destination.
-GAME_ROUTINE(memcpy, 0x10022EC0, uint32_t(Out to, Ptr from, uint32_t length));
-GAME_ROUTINE(strlen, 0x10022EEC, uint32_t(Ptr a0));
-// (string, character): first byte equal to the character's low 8 bits, the
-// terminator included; 0 when the string ends first.
-GAME_ROUTINE(strchr, 0x10022F14, uint32_t(Ptr a0, uint32_t wanted));
-// (result, a2:a3 numerator, sp+0x10:0x14 denominator): s64 quotient at
-// result, remainder at result + 8.
-GAME_ROUTINE(lldiv, 0x10022F60, void(Out result, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5));
-// (result, numerator, denominator): s32 quotient and remainder. A zero
-// denominator and INT_MIN / -1 stop the game at a break.
-GAME_ROUTINE(ldiv, 0x10023060, void(Out result, uint32_t n, uint32_t d));
-// (source, destination, length): copies correctly when the ranges overlap.
-GAME_ROUTINE(bcopy, 0x10023A10, void(Ptr from, Out to, uint32_t left));
-GAME_ROUTINE(vi_current_state_get, 0x10024400, uint32_t());
-GAME_ROUTINE(sqrtf, 0x10026530, float(FloatReg a0));
-GAME_ROUTINE(sinf_boot, 0x10026540, float(FloatReg a0));
+// Nothing for length <= 0.
+GAME_ROUTINE(bzero, 0x100226F0, void(Out address, int32_t length));
+// Byte by byte upward; v0 = destination.
+GAME_ROUTINE(memcpy, 0x10022EC0, Ptr(Out destination, Ptr source, uint32_t length));
+GAME_ROUTINE(strlen, 0x10022EEC, uint32_t(Ptr string));
+// v0 = the first byte equal to the character's low 8 bits, the terminator
+// included; 0 when the string ends first.
+GAME_ROUTINE(strchr, 0x10022F14, PtrOrNull(Ptr string, uint32_t character));
+// s64 quotient at result, remainder at result + 8.
+GAME_ROUTINE(lldiv, 0x10022F60, void(Out result, uint32_t not_read_a, uint32_t numerator_high, uint32_t numerator_low, uint32_t denominator_high, uint32_t denominator_low));
+// s32 quotient and remainder. A zero denominator and INT_MIN / -1 stop the
+// game at a break.
+GAME_ROUTINE(ldiv, 0x10023060, void(Out result, int32_t numerator, int32_t denominator));
+// Copies correctly when the ranges overlap.
+GAME_ROUTINE(bcopy, 0x10023A10, void(Ptr source, Out destination, uint32_t length));
+GAME_ROUTINE(vi_current_state_get, 0x10024400, Ptr());
+GAME_ROUTINE(sqrtf, 0x10026530, float(FloatReg value));
+GAME_ROUTINE(sinf_boot, 0x10026540, float(FloatReg radians));
 GAME_ROUTINE(word_table_set, 0x10026AC0, void(uint32_t index, uint32_t value));
-GAME_ROUTINE(byte_sum16, 0x10027910, uint32_t(Ptr a, uint32_t length));
-GAME_ROUTINE(halfword_checksums, 0x1002796C, uint32_t(Ptr a, Out sum_at, Out complement_at));
+GAME_ROUTINE(byte_sum16, 0x10027910, uint32_t(Ptr address, uint32_t length));
+GAME_ROUTINE(halfword_checksums, 0x1002796C, uint32_t(Ptr address, Out sum, Out complement_sum));
 
 } // namespace game

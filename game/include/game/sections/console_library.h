@@ -19,7 +19,7 @@ GAME_ROUTINE_SHAPE(thread_set_priority_recomp, 0x10022BB0, void(OutOrNull thread
 GAME_ROUTINE_SHAPE(thread_get_priority_recomp, 0x10023830, int32_t(PtrOrNull thread));
 
 GAME_ROUTINE_SHAPE(message_queue_create_recomp, 0x10023790, void(Out queue, Out messages, int32_t count));
-// flag 1: wait for room (or a message); -> 0, or -1 when not waiting and none.
+// flag 1: wait for room (or a message); v0 = 0, or -1 when not waiting and none.
 GAME_ROUTINE_SHAPE(message_send_recomp, 0x10023580, int32_t(Out queue, uint32_t message, int32_t flag));
 GAME_ROUTINE_SHAPE(message_jam_recomp, 0x100274A0, int32_t(Out queue, uint32_t message, int32_t flag));
 GAME_ROUTINE_SHAPE(message_receive_recomp, 0x10023440, int32_t(Out queue, OutOrNull message, int32_t flag));
@@ -43,7 +43,7 @@ GAME_ROUTINE_SHAPE(vi_black_recomp, 0x10026250, void(uint8_t black));
 GAME_ROUTINE_SHAPE(vi_manager_create_recomp, 0x100034E0, void(int32_t priority));
 GAME_ROUTINE_SHAPE(virtual_to_physical_recomp, 0x100233C0, uint32_t(uint32_t address));
 
-// (queue, out pattern byte, out four status records) -> 0 or an error.
+// Status: four records; v0 = 0 or an error.
 GAME_ROUTINE_SHAPE(controller_init_recomp, 0x10025340, int32_t(Ptr queue, Out pattern, Out status));
 GAME_ROUTINE_SHAPE(func_151EF090, 0x151EF090, int32_t(Ptr queue, Out pattern, Out status));
 GAME_ROUTINE_SHAPE(controller_start_read_recomp, 0x10024BC0, int32_t(Ptr queue));
@@ -63,7 +63,6 @@ GAME_ROUTINE_SHAPE(sp_task_start_recomp, 0x1000349C, void(Ptr task));
 GAME_ROUTINE_SHAPE(sp_task_yield_recomp, 0x10024BA0, void());
 GAME_ROUTINE_SHAPE(sp_task_yielded_recomp, 0x10024B20, uint32_t(Ptr task));
 
-// (io message, priority, direction, cartridge address, ram address, size, queue)
 GAME_ROUTINE_SHAPE(pi_start_dma_recomp, 0x10024920,
                    int32_t(Out message, int32_t priority, int32_t direction, uint32_t cart_address, Out ram, uint32_t size,
                            Ptr queue));
@@ -88,12 +87,12 @@ GAME_ROUTINE_SHAPE(fpu_set_control_recomp, 0x10022A50, uint32_t(uint32_t control
 GAME_ROUTINE_SHAPE(noop_stub_recomp, 0x10023DB0, void());
 GAME_ROUTINE_SHAPE(zero_stub_recomp, 0x100262C0, uint32_t());
 
-// The compiler's 64-bit arithmetic: (a high, a low, b high, b low) -> v0:v1.
+// The compiler's 64-bit arithmetic; shifts take the low 6 bits of the count.
 GAME_ROUTINE_SHAPE(int64_div_recomp, 0x1002690C, int64_t(uint32_t a_high, uint32_t a_low, uint32_t b_high, uint32_t b_low));
 GAME_ROUTINE_SHAPE(int64_mul_recomp, 0x10026968, int64_t(uint32_t a_high, uint32_t a_low, uint32_t b_high, uint32_t b_low));
 GAME_ROUTINE_SHAPE(__ull_div_recomp, 0x10026868, uint64_t(uint32_t a_high, uint32_t a_low, uint32_t b_high, uint32_t b_low));
 GAME_ROUTINE_SHAPE(__ull_rem_recomp, 0x1002682C, uint64_t(uint32_t a_high, uint32_t a_low, uint32_t b_high, uint32_t b_low));
-GAME_ROUTINE_SHAPE(int64_shift_left_recomp, 0x100268A4, int64_t(uint32_t a_high, uint32_t a_low, uint32_t b_high, uint32_t b_low));
-GAME_ROUTINE_SHAPE(__ull_rshift_recomp, 0x10026800, uint64_t(uint32_t a_high, uint32_t a_low, uint32_t b_high, uint32_t b_low));
+GAME_ROUTINE_SHAPE(int64_shift_left_recomp, 0x100268A4, int64_t(uint32_t a_high, uint32_t a_low, uint32_t not_read_a, uint32_t shift));
+GAME_ROUTINE_SHAPE(__ull_rshift_recomp, 0x10026800, uint64_t(uint32_t a_high, uint32_t a_low, uint32_t not_read_a, uint32_t shift));
 
 } // namespace game

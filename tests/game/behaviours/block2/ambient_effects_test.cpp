@@ -424,10 +424,10 @@ protected:
         neighbours.fake(game::fn::col_segment_test, [this](uint8_t* r, recomp_context* c) {
             const test::DeclaredCall received = neighbours.last(game::fn::col_segment_test);
             const test::DeclaredCall call = received;
-            game::write_f32(r, call.address("hit_x"), 10.0f);
-            game::write_f32(r, call.address("hit_y"), 20.0f);
-            game::write_f32(r, call.address("hit_z"), 30.0f);
-            game::write_f32(r, received.address("distance"), 100.0f);
+            game::write_f32(r, call.address("out_x"), 10.0f);
+            game::write_f32(r, call.address("out_y"), 20.0f);
+            game::write_f32(r, call.address("out_z"), 30.0f);
+            game::write_f32(r, received.address("out_distance"), 100.0f);
             c->r2 = 1;
         });
     }
