@@ -408,7 +408,7 @@ RECOMP_FUNC void char_setup_light_white(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void char_setup_handler_u69(uint8_t* rdram, recomp_context* ctx) {
-    fn::char_follow_object_69(rdram, ctx, arg(ctx));
+    fn::char_follow_object_69(rdram, ctx, ptr(arg(ctx)), 0xFFu, 1u);
 }
 
 RECOMP_FUNC void char_setup_handler95_0(uint8_t* rdram, recomp_context* ctx) {
@@ -487,7 +487,7 @@ RECOMP_FUNC void char_setup_handlers_84_85(uint8_t* rdram, recomp_context* ctx) 
     const vaddr c = arg(ctx);
     StackFrame frame(ctx, 24);
     fn::char_glow_attach(rdram, ctx, ptr(c), 255u, 1u);
-    fn::char_follow_object_85(rdram, ctx, c, 255u, 1u);
+    fn::char_follow_object_85(rdram, ctx, ptr(c), 255u, 1u);
 }
 
 RECOMP_FUNC void char_setup_effect28(uint8_t* rdram, recomp_context* ctx) {

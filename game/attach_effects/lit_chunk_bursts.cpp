@@ -98,8 +98,8 @@ void create(uint8_t* rdram, recomp_context* ctx, const Records& r, vaddr setting
             uint32_t light_param, vaddr render, uint32_t tag, uint32_t group) {
     uint32_t six[6];
     for (uint32_t i = 0; i < 6; i++) six[i] = read_u32(rdram, settings + 4 * i);
-    fn::lit_model_chunk_create(rdram, ctx, into(r.desc), r.motion, 0u, six[0], six[1], six[2], six[3], six[4], six[5],
-                               lights, light_param, render, nullptr, tag, group);
+    fn::lit_model_chunk_create(rdram, ctx, into(r.desc), ptr(r.motion), 0u, six[0], six[1], six[2], six[3], six[4],
+                               six[5], lights, light_param, ptr(render), nullptr, tag, group);
 }
 
 void angle_velocity(uint8_t* rdram, recomp_context* ctx, const Records& r, int32_t yaw, int32_t pitch, float speed) {

@@ -102,7 +102,7 @@ RECOMP_FUNC void lit_dl_effect_draw(uint8_t* rdram, recomp_context* ctx) {
     list = lit_kit::emit_draw_state(rdram, ctx, list, state, changed);
     const uint8_t flags = load(rdram, e, le::flags);
     if (flags & le::lit) {
-        list = U32(fn::object_lights_emit(rdram, ctx, ptr(list), ptr(e + le::light_block),
+        list = U32(fn::object_lights_emit(rdram, ctx, into(list), into(e + le::light_block),
                                           uint32_t{load(rdram, e, le::light_mode)}, ptr(load(rdram, e, le::owner)),
                                           uint32_t{load(rdram, e, le::owner_id)}, static_cast<uint32_t>(int32_t{view}),
                                           ptr(e + le::position), (flags & le::light_flag) ? 1u : 0u, 0u));

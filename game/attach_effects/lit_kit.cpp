@@ -20,9 +20,9 @@ void blend(uint8_t* rdram, recomp_context* ctx, Blend which, vaddr out, vaddr fi
            int32_t mode) {
     auto byte = [&](vaddr at) { return uint32_t{read_u8(rdram, at)}; };
     const auto run = [&](const auto& routine) {
-        routine(rdram, ctx, out, out + 2, out + 4, out + 6, byte(first), byte(first + 1), byte(first + 2),
-                byte(first + 3), byte(second), byte(second + 1), byte(second + 2), byte(second + 3), level,
-                static_cast<uint32_t>(mode));
+        routine(rdram, ctx, into(out), into(out + 2), into(out + 4), into(out + 6), byte(first), byte(first + 1),
+                byte(first + 2), byte(first + 3), byte(second), byte(second + 1), byte(second + 2), byte(second + 3),
+                level, static_cast<uint32_t>(mode));
     };
     which == Blend::prim ? run(fn::func_151441A4) : run(fn::func_151442FC);
 }
@@ -31,16 +31,16 @@ vaddr emit_draw_state(uint8_t* rdram, recomp_context* ctx, vaddr list, const Dra
     StackFrame frame(ctx, 16);
     const vaddr prim = frame.at(0), env = frame.at(8);
     auto colour = [&](vaddr at) { return static_cast<uint32_t>(int32_t{read_s16(rdram, at)}); };
-    list = U32(fn::rs_set_geometry_mode(rdram, ctx, ptr(list), s.geometry_set, s.geometry_clear));
+    list = U32(fn::rs_set_geometry_mode(rdram, ctx, into(list), s.geometry_set, s.geometry_clear));
     blend(rdram, ctx, Blend::prim, prim, s.first_colour, s.second_colour, 255, s.prim_mode);
     blend(rdram, ctx, Blend::env, env, s.first_colour, s.second_colour, 255, s.env_mode);
-    list = U32(fn::rs_set_env_color(rdram, ctx, ptr(list), colour(env), colour(env + 2), colour(env + 4),
+    list = U32(fn::rs_set_env_color(rdram, ctx, into(list), colour(env), colour(env + 2), colour(env + 4),
                                     colour(env + 6), into(changed)));
-    list = U32(fn::rs_set_prim_color(rdram, ctx, ptr(list), 0u, 0u, colour(prim), colour(prim + 2), colour(prim + 4),
+    list = U32(fn::rs_set_prim_color(rdram, ctx, into(list), 0u, 0u, colour(prim), colour(prim + 2), colour(prim + 4),
                                      colour(prim + 6), into(changed)));
-    list = U32(fn::rs_set_combine(rdram, ctx, ptr(list), uint32_t{s.combine}, into(changed)));
+    list = U32(fn::rs_set_combine(rdram, ctx, into(list), uint32_t{s.combine}, into(changed)));
     const vaddr pair = textured_quad_data::render_mode_pairs + 8 * s.render_mode;
-    return U32(fn::rs_set_othermode(rdram, ctx, ptr(list), s.high | 0x00080000u | 0x2C00u,
+    return U32(fn::rs_set_othermode(rdram, ctx, into(list), s.high | 0x00080000u | 0x2C00u,
                                     read_u32(rdram, pair) | read_u32(rdram, pair + 4), into(changed)));
 }
 

@@ -160,7 +160,7 @@ RECOMP_FUNC void lit_matrix_effect_draw(uint8_t* rdram, recomp_context* ctx) {
                                    load(rdram, e, lm::render_mode)};
     list = lit_kit::emit_draw_state(rdram, ctx, list, state, changed);
     if (flags & lm::lit) {
-        list = U32(fn::object_lights_emit(rdram, ctx, ptr(list), ptr(e + lm::light_block),
+        list = U32(fn::object_lights_emit(rdram, ctx, into(list), into(e + lm::light_block),
                                           uint32_t{load(rdram, e, lm::light_mode)}, ptr(load(rdram, e, lm::owner)),
                                           uint32_t{load(rdram, e, lm::owner_id)}, v, ptr(e + lm::position),
                                           (flags & lm::light_flag) ? 1u : 0u, 0u));

@@ -165,10 +165,11 @@ RECOMP_FUNC void effect_template_draw(uint8_t* rdram, recomp_context* ctx) {
     const uint8_t t = read_u8(rdram, e + se::sprite);
     const vaddr record = sd::sprite_textures + 12 * t;
     if (t != 0xFF) {
-        list = U32(fn::rs_set_texture(rdram, ctx, list, record, 0u, (flags & se::texture_phase0) ? 0u : 2u, 0u, 0u,
-                                      uint32_t{t}, 0u, 0u, changed, (flags & se::texture_last_3e) ? 0x3Eu : 3u));
+        list = U32(fn::rs_set_texture(rdram, ctx, into(list), ptr(record), 0u, (flags & se::texture_phase0) ? 0u : 2u,
+                                      0u, 0u, uint32_t{t}, 0u, nullptr, into(changed),
+                                      (flags & se::texture_last_3e) ? 0x3Eu : 3u));
     }
-    list = U32(fn::rs_set_geometry_mode(rdram, ctx, ptr(list), read_u32(rdram, e + se::geometry_set),
+    list = U32(fn::rs_set_geometry_mode(rdram, ctx, into(list), read_u32(rdram, e + se::geometry_set),
                                         read_u32(rdram, e + se::geometry_clear)));
     const vaddr prim = frame.at(prim_at), env = frame.at(env_at);
     const uint32_t level = read_u8(rdram, e + se::fade_level);
@@ -177,15 +178,15 @@ RECOMP_FUNC void effect_template_draw(uint8_t* rdram, recomp_context* ctx) {
     lit_kit::blend(rdram, ctx, lit_kit::Blend::env, env, e + se::colour_b, e + se::colour_a, level,
                    read_s8(rdram, e + se::env_blend));
     const auto colour = [&](vaddr at) { return static_cast<uint32_t>(int32_t{read_s16(rdram, at)}); };
-    list = U32(fn::rs_set_env_color(rdram, ctx, ptr(list), colour(env), colour(env + 2), colour(env + 4),
+    list = U32(fn::rs_set_env_color(rdram, ctx, into(list), colour(env), colour(env + 2), colour(env + 4),
                                     colour(env + 6), into(changed)));
-    list = U32(fn::rs_set_prim_color(rdram, ctx, ptr(list), 0u, 0u, colour(prim), colour(prim + 2), colour(prim + 4),
+    list = U32(fn::rs_set_prim_color(rdram, ctx, into(list), 0u, 0u, colour(prim), colour(prim + 2), colour(prim + 4),
                                      colour(prim + 6), into(changed)));
-    list = U32(fn::rs_set_combine(rdram, ctx, ptr(list), uint32_t{read_u8(rdram, e + se::combiner)}, into(changed)));
+    list = U32(fn::rs_set_combine(rdram, ctx, into(list), uint32_t{read_u8(rdram, e + se::combiner)}, into(changed)));
     const vaddr pair = sd::render_mode_pairs + 8 * read_u32(rdram, e + se::render_mode);
     const uint32_t high = read_u32(rdram, e + se::other_bits) | read_u32(rdram, sd::tlut_mode_bits) | 0x2C00u |
                           read_u32(rdram, e + se::other_bits_b) | read_u32(rdram, e + se::other_bits_c);
-    list = U32(fn::rs_set_othermode(rdram, ctx, ptr(list), high,
+    list = U32(fn::rs_set_othermode(rdram, ctx, into(list), high,
                                     in_ram(pair, 8) ? read_u32(rdram, pair) | read_u32(rdram, pair + 4) : 0u,
                                     into(changed)));
 

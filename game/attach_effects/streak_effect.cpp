@@ -146,14 +146,14 @@ RECOMP_FUNC void streak_effect_draw(uint8_t* rdram, recomp_context* ctx) {
     const uint8_t flags = load(rdram, s, sk::flags);
     const uint32_t set = geometry_on | ((flags & sk::cull_front) ? cull_front_bit : 0u) |
                          ((flags & sk::cull_back) ? cull_back_bit : 0u);
-    list = U32(fn::rs_set_geometry_mode(rdram, ctx, ptr(list), set, geometry_off));
-    list = U32(fn::rs_set_env_color(rdram, ctx, ptr(list), 0u, 0u, 0u, uint32_t{load(rdram, s, sk::alpha)},
+    list = U32(fn::rs_set_geometry_mode(rdram, ctx, into(list), set, geometry_off));
+    list = U32(fn::rs_set_env_color(rdram, ctx, into(list), 0u, 0u, 0u, uint32_t{load(rdram, s, sk::alpha)},
                                     into(changed)));
-    list = U32(fn::rs_set_prim_color(rdram, ctx, ptr(list), 0u, 0u, 0u, 0u, 0u, 0u, into(changed)));
+    list = U32(fn::rs_set_prim_color(rdram, ctx, into(list), 0u, 0u, 0u, 0u, 0u, 0u, into(changed)));
     const uint16_t render = load(rdram, s, sk::render);
-    list = U32(fn::rs_set_combine(rdram, ctx, ptr(list), static_cast<uint32_t>(render >> 8), into(changed)));
+    list = U32(fn::rs_set_combine(rdram, ctx, into(list), static_cast<uint32_t>(render >> 8), into(changed)));
     const vaddr pair = td::render_mode_pairs + 8 * uint32_t{static_cast<uint8_t>(render)};
-    list = U32(fn::rs_set_othermode(rdram, ctx, ptr(list), othermode_high,
+    list = U32(fn::rs_set_othermode(rdram, ctx, into(list), othermode_high,
                                     read_u32(rdram, pair) | read_u32(rdram, pair + 4), into(changed)));
 
     const Vec3 head = read_vec3(rdram, s + sk::head), tail = read_vec3(rdram, s + sk::tail);

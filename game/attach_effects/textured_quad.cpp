@@ -30,10 +30,10 @@ uint32_t colour_word(uint8_t* rdram, vaddr at) { return static_cast<uint32_t>(in
 // The primitive or environment colour of the two colours at `out` (four s16).
 void blend(uint8_t* rdram, recomp_context* ctx, const auto& routine, vaddr out, vaddr quad, RecordField<uint8_t> mode) {
     const vaddr a = quad + tq::colour_a, b = quad + tq::colour_b;
-    routine(rdram, ctx, out, out + 2, out + 4, out + 6, byte_word(rdram, a), byte_word(rdram, a + 1),
-                 byte_word(rdram, a + 2), byte_word(rdram, a + 3), byte_word(rdram, b), byte_word(rdram, b + 1),
-                 byte_word(rdram, b + 2), byte_word(rdram, b + 3), uint32_t{load(rdram, quad, tq::mix_level)},
-                 uint32_t{load(rdram, quad, mode)});
+    routine(rdram, ctx, into(out), into(out + 2), into(out + 4), into(out + 6), byte_word(rdram, a),
+            byte_word(rdram, a + 1), byte_word(rdram, a + 2), byte_word(rdram, a + 3), byte_word(rdram, b),
+            byte_word(rdram, b + 1), byte_word(rdram, b + 2), byte_word(rdram, b + 3),
+            uint32_t{load(rdram, quad, tq::mix_level)}, uint32_t{load(rdram, quad, mode)});
 }
 
 } // namespace
@@ -71,21 +71,21 @@ RECOMP_FUNC void sprite_quad_effect_draw(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, sync, 1);
     blend(rdram, ctx, fn::func_151441A4, prim, quad, tq::prim_blend);
     blend(rdram, ctx, fn::func_151442FC, env, quad, tq::env_blend);
-    dl = U32(fn::rs_set_geometry_mode(rdram, ctx, ptr(dl), load(rdram, quad, tq::geometry_set),
+    dl = U32(fn::rs_set_geometry_mode(rdram, ctx, into(dl), load(rdram, quad, tq::geometry_set),
                                       load(rdram, quad, tq::geometry_clear)));
-    dl = U32(fn::rs_set_env_color(rdram, ctx, ptr(dl), colour_word(rdram, env), colour_word(rdram, env + 2),
+    dl = U32(fn::rs_set_env_color(rdram, ctx, into(dl), colour_word(rdram, env), colour_word(rdram, env + 2),
                                   colour_word(rdram, env + 4), colour_word(rdram, env + 6), into(sync)));
-    dl = U32(fn::rs_set_prim_color(rdram, ctx, ptr(dl), 0u, 0u, colour_word(rdram, prim), colour_word(rdram, prim + 2),
+    dl = U32(fn::rs_set_prim_color(rdram, ctx, into(dl), 0u, 0u, colour_word(rdram, prim), colour_word(rdram, prim + 2),
                                    colour_word(rdram, prim + 4), colour_word(rdram, prim + 6), into(sync)));
     const uint32_t texture = load(rdram, quad, tq::texture);
-    dl = U32(fn::rs_set_texture(rdram, ctx, dl, td::sprite_textures + td::sprite_texture_size * texture,
-                                static_cast<uint32_t>(load(rdram, quad, tq::phase)), 2u, 0u, 0u, texture, 0u, 0u, sync,
-                                3u));
-    dl = U32(fn::rs_set_combine(rdram, ctx, ptr(dl), uint32_t{load(rdram, quad, tq::combine)}, into(sync)));
+    dl = U32(fn::rs_set_texture(rdram, ctx, into(dl), ptr(td::sprite_textures + td::sprite_texture_size * texture),
+                                static_cast<uint32_t>(load(rdram, quad, tq::phase)), 2u, 0u, 0u, texture, 0u, nullptr,
+                                into(sync), 3u));
+    dl = U32(fn::rs_set_combine(rdram, ctx, into(dl), uint32_t{load(rdram, quad, tq::combine)}, into(sync)));
     const uint32_t high = ((load(rdram, quad, tq::flags) & tq::two_cycle) ? two_cycle_bit : 0u) | othermode_high |
                           read_u32(rdram, td::tlut_mode_bits);
     const vaddr mode = td::render_mode_pairs + 8 * uint32_t{load(rdram, quad, tq::render_mode)};
-    dl = U32(fn::rs_set_othermode(rdram, ctx, ptr(dl), high, read_u32(rdram, mode) | read_u32(rdram, mode + 4),
+    dl = U32(fn::rs_set_othermode(rdram, ctx, into(dl), high, read_u32(rdram, mode) | read_u32(rdram, mode + 4),
                                   into(sync)));
     const uint32_t commands[6] = {load_four_vertices, quad + tq::vertices, triangle_0_1_2, 0, triangle_0_2_3, 0};
     for (uint32_t i = 0; i < 6; i++) write_u32(rdram, dl + 4 * i, commands[i]);

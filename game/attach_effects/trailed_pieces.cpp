@@ -174,19 +174,19 @@ RECOMP_FUNC void lit_piece_trail_draw(uint8_t* rdram, recomp_context* ctx) {
     lit_kit::blend(rdram, ctx, lit_kit::Blend::env, env, b, a, level, load(rdram, params, ps::env_mode));
     auto colour = [&](vaddr at) { return static_cast<uint32_t>(int32_t{read_s16(rdram, at)}); };
     write_u8(rdram, sync, 1);
-    list = U32(fn::rs_set_texture(rdram, ctx, list, tpd::ribbon_texture, 0u, 2u, 0u, 0u, tpd::ribbon_texture_number, 0u,
-                                  0u, sync, 0x3Eu));
-    list = U32(fn::rs_set_combine(rdram, ctx, ptr(list), uint32_t{load(rdram, params, ps::combine)}, into(sync)));
-    list = U32(fn::rs_set_geometry_mode(rdram, ctx, ptr(list), load(rdram, params, ps::geometry_set),
+    list = U32(fn::rs_set_texture(rdram, ctx, into(list), ptr(tpd::ribbon_texture), 0u, 2u, 0u, 0u,
+                                  tpd::ribbon_texture_number, 0u, nullptr, into(sync), 0x3Eu));
+    list = U32(fn::rs_set_combine(rdram, ctx, into(list), uint32_t{load(rdram, params, ps::combine)}, into(sync)));
+    list = U32(fn::rs_set_geometry_mode(rdram, ctx, into(list), load(rdram, params, ps::geometry_set),
                                         load(rdram, params, ps::geometry_clear)));
-    list = U32(fn::rs_set_prim_color(rdram, ctx, ptr(list), 0u, 0u, colour(prim), colour(prim + 2), colour(prim + 4),
+    list = U32(fn::rs_set_prim_color(rdram, ctx, into(list), 0u, 0u, colour(prim), colour(prim + 2), colour(prim + 4),
                                      colour(prim + 6), into(sync)));
-    list = U32(fn::rs_set_env_color(rdram, ctx, ptr(list), colour(env), colour(env + 2), colour(env + 4),
+    list = U32(fn::rs_set_env_color(rdram, ctx, into(list), colour(env), colour(env + 2), colour(env + 4),
                                     colour(env + 6), into(sync)));
     const uint32_t high = ((load(rdram, params, ps::flags) & ps::two_cycle) ? 0x100000u : 0u) | 0x80000u |
                           read_u32(rdram, td::tlut_mode_bits) | 0x2CA0u;
     const vaddr pair = td::render_mode_pairs + 8 * uint32_t{load(rdram, params, ps::render_mode)};
-    list = U32(fn::rs_set_othermode(rdram, ctx, ptr(list), high, read_u32(rdram, pair) | read_u32(rdram, pair + 4),
+    list = U32(fn::rs_set_othermode(rdram, ctx, into(list), high, read_u32(rdram, pair) | read_u32(rdram, pair + 4),
                                     into(sync)));
 
     // From the newest point back to the oldest: s steps along, the alpha

@@ -63,7 +63,7 @@ RECOMP_FUNC void contact_cb_burst_if_239(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x48);
     const vaddr floor = frame.at(0x20);
     fn::floor_contact_from_object(rdram, ctx, into(floor), ptr(k.b));
-    fn::particle_burst_dir_wrap(rdram, ctx, ptr(last_hit_point), floor, 22u, 1u, 255u, 0u);
+    fn::particle_burst_dir_wrap(rdram, ctx, ptr(last_hit_point), ptr(floor), 22u, 1u, 255u, 0u);
 }
 
 RECOMP_FUNC void contact_cb_projectile(uint8_t* rdram, recomp_context* ctx) {

@@ -171,7 +171,7 @@ RECOMP_FUNC void func_15071690(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x28);
     const vaddr p = frame.at(0x18);
     fn::char_burst_joint_point(rdram, ctx, ptr(c), into(p));
-    fn::char_lit_piece_burst(rdram, ctx, p, 255u, 1u);
+    fn::char_lit_piece_burst(rdram, ctx, ptr(p), 255u, 1u);
 }
 
 RECOMP_FUNC void func_150716EC(uint8_t* rdram, recomp_context* ctx) {
@@ -199,7 +199,7 @@ RECOMP_FUNC void func_150717E0(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, block, t);
     write_u8(rdram, block + 4, load(rdram, t, cr::id));
     fn::effect_broadcast_classes(rdram, ctx, ptr(block), id18_message);
-    fn::broadcast_event(rdram, ctx, block, id18_message);
+    fn::broadcast_event(rdram, ctx, ptr(block), id18_message);
 }
 
 namespace {

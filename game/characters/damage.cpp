@@ -237,7 +237,7 @@ RECOMP_FUNC void func_15081E78(uint8_t* rdram, recomp_context* ctx) {
     const vaddr t_state = load(rdram, t, cr::player_state);
     if (kind == rh::body && type == 148) {
         effect = false;
-        fn::char_lit_piece_burst(rdram, ctx, point, 255u, 1u);
+        fn::char_lit_piece_burst(rdram, ctx, ptr(point), 255u, 1u);
         fn::shot_impact_flash(rdram, ctx, 255u, 1u);
     }
     if (kind >= rh::zone_hit) {

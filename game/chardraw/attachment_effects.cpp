@@ -128,8 +128,8 @@ RECOMP_FUNC void func_15031C14(uint8_t* rdram, recomp_context* ctx) {
     case 90: raise_player_counter(rdram, owner, -static_cast<int32_t>(counter_raise)); break;
     case 93: {
         const vaddr block = owner_block(rdram, frame, owner);
-        fn::broadcast_event_b(rdram, ctx, block, 46u);
-        fn::broadcast_event(rdram, ctx, block, 47u);
+        fn::broadcast_event_b(rdram, ctx, ptr(block), 46u);
+        fn::broadcast_event(rdram, ctx, ptr(block), 47u);
         break;
     }
     default:

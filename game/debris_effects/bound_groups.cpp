@@ -99,7 +99,7 @@ void broadcast_char_event(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t
     write_u32(rdram, block, c);
     write_u32(rdram, block + 4, 0);
     write_u8(rdram, block + 4, in_ram(c, char_size) ? read_u8(rdram, c + char_id) : 0);
-    fn::broadcast_event(rdram, ctx, block, code);
+    fn::broadcast_event(rdram, ctx, ptr(block), code);
 }
 
 RECOMP_FUNC void player_effect_spawn(uint8_t* rdram, recomp_context* ctx) {
@@ -338,13 +338,13 @@ RECOMP_FUNC void bound_member_link(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void ground_trail_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
     const vaddr trail = U32(ctx->r4);
     fn::ground_trail_unlink_follower(rdram, ctx, ptr(trail));
-    fn::lit_object_destroy_retire(rdram, ctx, trail);
+    fn::lit_object_destroy_retire(rdram, ctx, ptr(trail));
 }
 
 RECOMP_FUNC void ground_trail_destroy_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr trail = U32(ctx->r4);
     fn::ground_trail_unlink_follower(rdram, ctx, ptr(trail));
-    fn::lit_object_destroy_free(rdram, ctx, trail);
+    fn::lit_object_destroy_free(rdram, ctx, ptr(trail));
 }
 
 RECOMP_FUNC void glow_fade_update(uint8_t* rdram, recomp_context* ctx) {

@@ -186,10 +186,9 @@ RECOMP_FUNC void debris_chunk_spawn(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, tail + 4, a[9]);
     write_u8(rdram, tail + 8, material);
 
-    const vaddr object = U32(fn::lit_model_chunk_create(rdram, ctx, into(record), header, caller_tail_size, 1u, 0u, 0u,
-                                                        second_motion ? 7u : 0u, second_motion ? 4u : 0u, 0u,
-                                                        lit ? 2u : 0u, lit ? 255u : 0u, motion, ptr(a[12]),
-                                                        a[16] & 0xFF, a[17]));
+    const vaddr object = U32(fn::lit_model_chunk_create(
+        rdram, ctx, into(record), ptr(header), caller_tail_size, 1u, 0u, 0u, second_motion ? 7u : 0u,
+        second_motion ? 4u : 0u, 0u, lit ? 2u : 0u, lit ? 255u : 0u, ptr(motion), ptr(a[12]), a[16] & 0xFF, a[17]));
     if (object != 0) {
         const vaddr payload = read_u32(rdram, object + debris_data::tail_pointer);
         for (uint32_t i = 0; i < 12; i++) {

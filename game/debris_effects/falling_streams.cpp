@@ -41,7 +41,7 @@ void broadcast_channel(uint8_t* rdram, recomp_context* ctx, uint32_t code) {
     if (channel < 0 || channel >= 4) return;
     StackFrame frame(ctx, 0x20);
     write_u32(rdram, frame.at(0x18), static_cast<uint32_t>(channel));
-    fn::broadcast_event(rdram, ctx, frame.at(0x18), code);
+    fn::broadcast_event(rdram, ctx, ptr(frame.at(0x18)), code);
 }
 
 float wrapped_angle(uint8_t* rdram, recomp_context* ctx, float a) {
@@ -51,8 +51,8 @@ float wrapped_angle(uint8_t* rdram, recomp_context* ctx, float a) {
 void end_stream(uint8_t* rdram, recomp_context* ctx, const auto& end) {
     const vaddr s = U32(ctx->r4);
     StackFrame frame(ctx, 0x18);
-    fn::broadcast_event(rdram, ctx, payload_of(rdram, s) + sp::channel, sc::ended_code);
-    end(rdram, ctx, s);
+    fn::broadcast_event(rdram, ctx, ptr(payload_of(rdram, s) + sp::channel), sc::ended_code);
+    end(rdram, ctx, ptr(s));
 }
 
 class StreamLook final : public ribbon_strip::Look {
@@ -60,10 +60,11 @@ public:
     StreamLook(uint32_t selector) : selector_(selector) {}
     vaddr states(uint8_t* rdram, recomp_context* ctx, vaddr dl, vaddr sync) const override {
         const uint32_t t = read_u32(rdram, sd::texture_numbers + 4 * selector_);
-        dl = U32(fn::rs_set_texture(rdram, ctx, dl, sd::texture_records + 12 * t, 0u, 0u, 0u, 0u, t, 0u, 0u, sync, 3u));
-        dl = U32(fn::rs_set_combine(rdram, ctx, ptr(dl), sd::combiner, into(sync)));
-        dl = U32(fn::rs_set_geometry_mode(rdram, ctx, ptr(dl), sd::geometry_set, sd::geometry_clear));
-        return U32(fn::rs_set_othermode(rdram, ctx, ptr(dl),
+        dl = U32(fn::rs_set_texture(rdram, ctx, into(dl), ptr(sd::texture_records + 12 * t), 0u, 0u, 0u, 0u, t, 0u,
+                                    nullptr, into(sync), 3u));
+        dl = U32(fn::rs_set_combine(rdram, ctx, into(dl), sd::combiner, into(sync)));
+        dl = U32(fn::rs_set_geometry_mode(rdram, ctx, into(dl), sd::geometry_set, sd::geometry_clear));
+        return U32(fn::rs_set_othermode(rdram, ctx, into(dl),
                                         read_u32(rdram, sd::texture_lookup_mode) | sd::othermode_high,
                                         read_u32(rdram, sd::othermode_words) | read_u32(rdram, sd::othermode_words + 4),
                                         into(sync)));

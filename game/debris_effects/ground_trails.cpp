@@ -48,7 +48,7 @@ void end_follower(uint8_t* rdram, recomp_context* ctx, const auto& end) {
     const vaddr f = U32(ctx->r4);
     StackFrame frame(ctx, 0x18);
     fn::ground_trail_release_wrap(rdram, ctx, into(f));
-    end(rdram, ctx, f);
+    end(rdram, ctx, ptr(f));
 }
 
 bool stops_trails(uint32_t surface_kind) {
@@ -64,11 +64,11 @@ class TrailLook final : public ribbon_strip::Look {
 public:
     explicit TrailLook(uint8_t alpha) : alpha_(alpha) {}
     vaddr states(uint8_t* rdram, recomp_context* ctx, vaddr dl, vaddr sync) const override {
-        dl = U32(fn::rs_set_texture(rdram, ctx, dl, gd::texture_record, 0u, 0u, 0u, 0u, gd::texture_number, 0u, 0u,
-                                    sync, 3u));
-        dl = U32(fn::rs_set_geometry_mode(rdram, ctx, ptr(dl), gd::geometry_set, gd::geometry_clear));
-        dl = U32(fn::rs_set_combine(rdram, ctx, ptr(dl), gd::combiner, into(sync)));
-        return U32(fn::rs_set_othermode(rdram, ctx, ptr(dl),
+        dl = U32(fn::rs_set_texture(rdram, ctx, into(dl), ptr(gd::texture_record), 0u, 0u, 0u, 0u, gd::texture_number,
+                                    0u, nullptr, into(sync), 3u));
+        dl = U32(fn::rs_set_geometry_mode(rdram, ctx, into(dl), gd::geometry_set, gd::geometry_clear));
+        dl = U32(fn::rs_set_combine(rdram, ctx, into(dl), gd::combiner, into(sync)));
+        return U32(fn::rs_set_othermode(rdram, ctx, into(dl),
                                         read_u32(rdram, gd::texture_lookup_mode) | gd::othermode_high,
                                         read_u32(rdram, gd::othermode_words) | read_u32(rdram, gd::othermode_words + 4),
                                         into(sync)));

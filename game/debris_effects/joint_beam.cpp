@@ -94,12 +94,13 @@ RECOMP_FUNC void char_joint_beam_draw(uint8_t* rdram, recomp_context* ctx) {
     const Vec3 eye = read_vec3(rdram, U32(fn::camera_eye_position(rdram, ctx, static_cast<int32_t>(view))));
 
     vaddr dl = start;
-    dl = U32(fn::rs_set_geometry_mode(rdram, ctx, ptr(dl), 0x00200005u, 0x00060600u));
-    dl = U32(fn::rs_set_texture(rdram, ctx, dl, bd::texture, 0u, 0u, 0u, 0u, 127u, 0u, 0u, sync, 3u));
-    dl = U32(fn::rs_set_combine(rdram, ctx, ptr(dl), 59u, into(sync)));
-    dl = U32(fn::rs_set_env_color(rdram, ctx, ptr(dl), 255u, 255u, 255u, uint32_t{load(rdram, beam, jb::alpha)},
+    dl = U32(fn::rs_set_geometry_mode(rdram, ctx, into(dl), 0x00200005u, 0x00060600u));
+    dl = U32(
+        fn::rs_set_texture(rdram, ctx, into(dl), ptr(bd::texture), 0u, 0u, 0u, 0u, 127u, 0u, nullptr, into(sync), 3u));
+    dl = U32(fn::rs_set_combine(rdram, ctx, into(dl), 59u, into(sync)));
+    dl = U32(fn::rs_set_env_color(rdram, ctx, into(dl), 255u, 255u, 255u, uint32_t{load(rdram, beam, jb::alpha)},
                                   into(sync)));
-    dl = U32(fn::rs_set_othermode(rdram, ctx, ptr(dl), read_u32(rdram, other_mode) | 0x00082CA0u,
+    dl = U32(fn::rs_set_othermode(rdram, ctx, into(dl), read_u32(rdram, other_mode) | 0x00082CA0u,
                                   read_u32(rdram, bd::other_mode_a) | read_u32(rdram, bd::other_mode_b), into(sync)));
 
     const Vec3 d = sub(a, b);

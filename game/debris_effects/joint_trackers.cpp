@@ -108,7 +108,7 @@ RECOMP_FUNC void char_handler_message(uint8_t* rdram, recomp_context* ctx) {
         }
         return;
     }
-    fn::effect_message_default(rdram, ctx, ptr(data), code, ptr(t + jt::owner.offset), ptr(t + jt::owner_id.offset),
+    fn::effect_message_default(rdram, ctx, ptr(data), code, into(t + jt::owner.offset), into(t + jt::owner_id.offset),
                                ptr(t));
 }
 
@@ -227,13 +227,13 @@ RECOMP_FUNC void trail_owner_detach(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void trail_owner_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
     const vaddr owner = U32(ctx->r4);
     fn::trail_owner_detach(rdram, ctx, into(owner));
-    fn::simple_object_destroy_retire(rdram, ctx, owner);
+    fn::simple_object_destroy_retire(rdram, ctx, ptr(owner));
 }
 
 RECOMP_FUNC void trail_owner_destroy_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr owner = U32(ctx->r4);
     fn::trail_owner_detach(rdram, ctx, into(owner));
-    fn::simple_object_destroy_free(rdram, ctx, owner);
+    fn::simple_object_destroy_free(rdram, ctx, ptr(owner));
 }
 
 RECOMP_FUNC void ballistic_step_y(uint8_t* rdram, recomp_context* ctx) {
@@ -280,11 +280,12 @@ RECOMP_FUNC void trail_ribbon_draw(uint8_t* rdram, recomp_context* ctx) {
     }
     write_u8(rdram, sync, 1);
     vaddr dl = start;
-    dl = U32(fn::rs_set_texture(rdram, ctx, dl, td::texture, 0u, 0u, 0u, 0u, 31u, 0u, 0u, sync, 62u));
-    dl = U32(fn::rs_set_geometry_mode(rdram, ctx, ptr(dl), 0x00200005u, 0x001F0600u));
-    dl = U32(fn::rs_set_combine(rdram, ctx, ptr(dl), 76u, into(sync)));
+    dl = U32(
+        fn::rs_set_texture(rdram, ctx, into(dl), ptr(td::texture), 0u, 0u, 0u, 0u, 31u, 0u, nullptr, into(sync), 62u));
+    dl = U32(fn::rs_set_geometry_mode(rdram, ctx, into(dl), 0x00200005u, 0x001F0600u));
+    dl = U32(fn::rs_set_combine(rdram, ctx, into(dl), 76u, into(sync)));
     const uint32_t low = read_u32(rdram, td::render_mode) | read_u32(rdram, td::render_mode + 4);
-    dl = U32(fn::rs_set_othermode(rdram, ctx, ptr(dl), read_u32(rdram, td::other_mode) | 0x80000u | 0x2CA0u, low,
+    dl = U32(fn::rs_set_othermode(rdram, ctx, into(dl), read_u32(rdram, td::other_mode) | 0x80000u | 0x2CA0u, low,
                                   into(sync)));
     const uint16_t flags = load(rdram, ribbon, lo::flags);
     const uint32_t fade = (flags & tr::fading) ? (static_cast<uint32_t>(load(rdram, ribbon, lo::timer)) * 12) & 0xFF : 255;
@@ -325,13 +326,13 @@ RECOMP_FUNC void trail_ribbon_unlink(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void light_trail_destroy(uint8_t* rdram, recomp_context* ctx) {
     const vaddr ribbon = U32(ctx->r4);
     fn::trail_ribbon_unlink(rdram, ctx, ptr(ribbon));
-    fn::lit_object_destroy_retire(rdram, ctx, ribbon);
+    fn::lit_object_destroy_retire(rdram, ctx, ptr(ribbon));
 }
 
 RECOMP_FUNC void trail_ribbon_destroy_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr ribbon = U32(ctx->r4);
     fn::trail_ribbon_unlink(rdram, ctx, ptr(ribbon));
-    fn::lit_object_destroy_free(rdram, ctx, ribbon);
+    fn::lit_object_destroy_free(rdram, ctx, ptr(ribbon));
 }
 
 RECOMP_FUNC void light_trail_append_step(uint8_t* rdram, recomp_context* ctx) {

@@ -83,8 +83,8 @@ RECOMP_FUNC void aim_line_plane_point(uint8_t* rdram, recomp_context* ctx) {
     }
     StackFrame frame(ctx, 24);
     const vaddr m = frame.at(0), n = frame.at(12);
-    fn::vec3_cross(rdram, ctx, a[2], a[3], into(m));
-    fn::vec3_cross(rdram, ctx, m, a[4], into(n));
+    fn::vec3_cross(rdram, ctx, ptr(a[2]), ptr(a[3]), into(m));
+    fn::vec3_cross(rdram, ctx, ptr(m), ptr(a[4]), into(n));
     const Vec3 normal = read_vec3(rdram, n), origin = read_vec3(rdram, a[9] != 0 ? a[9] : a[1]);
     const Vec3 p = read_vec3(rdram, state + ps::aim_eye), d = read_vec3(rdram, state + ps::aim_direction);
     // A line parallel to the plane gives an infinite t, as in the game.

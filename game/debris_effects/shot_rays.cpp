@@ -37,7 +37,8 @@ RECOMP_FUNC void char_muzzle_point(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4), muzzle = U32(ctx->r5), aim = U32(ctx->r6), aim_long = U32(ctx->r7);
     const vaddr third = arg_word(rdram, ctx, 4), offset = arg_word(rdram, ctx, 5);
     const uint32_t joint = arg_word(rdram, ctx, 6) & 0xFF;
-    fn::aim_offset_ahead(rdram, ctx, ptr(c), into(aim), aim_long, third, read_f32(rdram, sd::third_aim_pitch));
+    fn::aim_offset_ahead(rdram, ctx, ptr(c), into(aim), into(aim_long), into(third),
+                         read_f32(rdram, sd::third_aim_pitch));
     if (const vaddr m = joint_matrix(rdram, c, joint)) {
         StackFrame frame(ctx, 8);
         write_u32(rdram, frame.at(0), offset);

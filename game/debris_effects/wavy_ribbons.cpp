@@ -46,10 +46,10 @@ bool owner_kept(uint8_t* rdram, vaddr owner, uint8_t id) {
 class RibbonLook final : public ribbon_strip::Look {
 public:
     vaddr states(uint8_t* rdram, recomp_context* ctx, vaddr dl, vaddr sync) const override {
-        dl = U32(fn::rs_set_env_color(rdram, ctx, ptr(dl), 237u, 210u, 133u, 200u, into(sync)));
-        dl = U32(fn::rs_set_geometry_mode(rdram, ctx, ptr(dl), wd::geometry_set, wd::geometry_clear));
-        dl = U32(fn::rs_set_combine(rdram, ctx, ptr(dl), wd::combiner, into(sync)));
-        return U32(fn::rs_set_othermode(rdram, ctx, ptr(dl),
+        dl = U32(fn::rs_set_env_color(rdram, ctx, into(dl), 237u, 210u, 133u, 200u, into(sync)));
+        dl = U32(fn::rs_set_geometry_mode(rdram, ctx, into(dl), wd::geometry_set, wd::geometry_clear));
+        dl = U32(fn::rs_set_combine(rdram, ctx, into(dl), wd::combiner, into(sync)));
+        return U32(fn::rs_set_othermode(rdram, ctx, into(dl),
                                         read_u32(rdram, wd::texture_lookup_mode) | wd::othermode_high,
                                         read_u32(rdram, wd::othermode_words + 4) | read_u32(rdram, wd::othermode_words),
                                         into(sync)));

@@ -131,7 +131,7 @@ vaddr draw(uint8_t* rdram, recomp_context* ctx, vaddr dl, vaddr object, int16_t 
     if ((flags & df::view_masked) && !((load(rdram, object, dc::view_mask) >> (static_cast<uint32_t>(view) & 31)) & 1)) {
         return dl;
     }
-    dl = U32(fn::object_lights_emit(rdram, ctx, ptr(dl), ptr(object + dc::light_block), 0u, nullptr, 0u,
+    dl = U32(fn::object_lights_emit(rdram, ctx, into(dl), into(object + dc::light_block), 0u, nullptr, 0u,
                                     static_cast<uint32_t>(int32_t{view}), ptr(object + dc::light_position), 2u,
                                     (flags & df::pass_light_word) ? load(rdram, object, dc::light_word) : 0u));
     dl = effect_kit::emit_quad_look(

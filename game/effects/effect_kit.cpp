@@ -159,30 +159,31 @@ vaddr emit_quad_look(uint8_t* rdram, recomp_context* ctx, vaddr dl, const QuadLo
     write_u8(rdram, sync, 1);
     // The second colour is white with the alpha level as its alpha.
     const auto colour_by_mode = [&](const auto& routine, vaddr out, uint32_t mode) {
-        routine(rdram, ctx, out, out + 2, out + 4, out + 6, uint32_t{read_u8(rdram, look.colour)},
-                uint32_t{read_u8(rdram, look.colour + 1)}, uint32_t{read_u8(rdram, look.colour + 2)},
-                uint32_t{read_u8(rdram, look.colour + 3)}, 255u, 255u, 255u, look.alpha_level, look.grey_level, mode);
+        routine(rdram, ctx, into(out), into(out + 2), into(out + 4), into(out + 6),
+                uint32_t{read_u8(rdram, look.colour)}, uint32_t{read_u8(rdram, look.colour + 1)},
+                uint32_t{read_u8(rdram, look.colour + 2)}, uint32_t{read_u8(rdram, look.colour + 3)}, 255u, 255u, 255u,
+                look.alpha_level, look.grey_level, mode);
     };
     colour_by_mode(fn::func_151441A4, prim, look.prim_mode);
     colour_by_mode(fn::func_151442FC, env, look.env_mode);
     const auto word = [&](vaddr at) { return static_cast<uint32_t>(int32_t{read_s16(rdram, at)}); };
 
-    dl = U32(fn::rs_set_geometry_mode(rdram, ctx, ptr(dl), look.geometry, 0x600u));
+    dl = U32(fn::rs_set_geometry_mode(rdram, ctx, into(dl), look.geometry, 0x600u));
     uint32_t high = look.other_high;
     if (look.sprite != sprite_effect::untextured) {
-        dl = U32(fn::rs_set_texture(rdram, ctx, dl,
-                                    effect_data::effect_sprites + effect_data::sprite_size * look.sprite,
+        dl = U32(fn::rs_set_texture(rdram, ctx, into(dl),
+                                    ptr(effect_data::effect_sprites + effect_data::sprite_size * look.sprite),
                                     static_cast<uint32_t>(look.frame_position), look.texture_parameter, 0u, 0u,
-                                    uint32_t{look.sprite}, 0u, 0u, sync, look.load_mode));
+                                    uint32_t{look.sprite}, 0u, nullptr, into(sync), look.load_mode));
         high |= read_u32(rdram, sprite_tlut_mode);
     }
-    dl = U32(fn::rs_set_env_color(rdram, ctx, ptr(dl), word(env), word(env + 2), word(env + 4), word(env + 6),
+    dl = U32(fn::rs_set_env_color(rdram, ctx, into(dl), word(env), word(env + 2), word(env + 4), word(env + 6),
                                   into(sync)));
-    dl = U32(fn::rs_set_prim_color(rdram, ctx, ptr(dl), look.prim_min_level, 0u, word(prim), word(prim + 2),
+    dl = U32(fn::rs_set_prim_color(rdram, ctx, into(dl), look.prim_min_level, 0u, word(prim), word(prim + 2),
                                    word(prim + 4), word(prim + 6), into(sync)));
-    dl = U32(fn::rs_set_combine(rdram, ctx, ptr(dl), look.combiner, into(sync)));
+    dl = U32(fn::rs_set_combine(rdram, ctx, into(dl), look.combiner, into(sync)));
     const vaddr mode = effect_data::effect_render_modes + 8 * look.render_mode;
-    return U32(fn::rs_set_othermode(rdram, ctx, ptr(dl), high, read_u32(rdram, mode) | read_u32(rdram, mode + 4),
+    return U32(fn::rs_set_othermode(rdram, ctx, into(dl), high, read_u32(rdram, mode) | read_u32(rdram, mode + 4),
                                     into(sync)));
 }
 

@@ -81,7 +81,7 @@ RECOMP_FUNC void particle_prepare_frame(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void particle_matrix_scaled(uint8_t* rdram, recomp_context* ctx) {
     const vaddr slot = U32(ctx->r4), body = U32(ctx->r5) + pr::body;
     const auto x = [&](uint32_t offset) { return read_f32(rdram, body + offset); };
-    fn::mtx_fixed_scaled_rotation(rdram, ctx, ptr(slot), x(pt::width), x(pt::height), x(pt::angles), x(pt::angles + 4),
+    fn::mtx_fixed_scaled_rotation(rdram, ctx, into(slot), x(pt::width), x(pt::height), x(pt::angles), x(pt::angles + 4),
                                   x(pt::angles + 8), x(pt::scale), x(pt::scale + 4), x(pt::scale + 8), x(pt::position),
                                   x(pt::position + 4), x(pt::position + 8));
     ctx->r2 = 1;
@@ -90,8 +90,9 @@ RECOMP_FUNC void particle_matrix_scaled(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void particle_matrix_plain(uint8_t* rdram, recomp_context* ctx) {
     const vaddr slot = U32(ctx->r4), body = U32(ctx->r5) + pr::body;
     const auto x = [&](uint32_t offset) { return read_f32(rdram, body + offset); };
-    fn::mtx_fixed_rot_scale2_trans(rdram, ctx, ptr(slot), x(pt::width), x(pt::height), x(pt::angles), x(pt::angles + 4),
-                                   x(pt::angles + 8), x(pt::position), x(pt::position + 4), x(pt::position + 8));
+    fn::mtx_fixed_rot_scale2_trans(rdram, ctx, into(slot), x(pt::width), x(pt::height), x(pt::angles),
+                                   x(pt::angles + 4), x(pt::angles + 8), x(pt::position), x(pt::position + 4),
+                                   x(pt::position + 8));
     ctx->r2 = 1;
 }
 
@@ -117,13 +118,13 @@ RECOMP_FUNC void particle_draw(uint8_t* rdram, recomp_context* ctx) {
         const vaddr routine = particle_kit::routine_of(rdram, pd::draw_callbacks, static_cast<uint32_t>(callback));
         dl = U32(call_address(rdram, ctx, routine, dl, particle, view));
     }
-    dl = U32(fn::rs_set_env_color(rdram, ctx, ptr(dl), 0u, 0u, 0u, uint32_t{alpha}, into(sync)));
+    dl = U32(fn::rs_set_env_color(rdram, ctx, into(dl), 0u, 0u, 0u, uint32_t{alpha}, into(sync)));
     const bool lit = (flags & pf::lit) != 0, option = (flags & pf::light_option) != 0;
-    dl = U32(fn::rs_set_geometry_mode(rdram, ctx, ptr(dl),
+    dl = U32(fn::rs_set_geometry_mode(rdram, ctx, into(dl),
                                       geometry_on | (lit ? lighting : 0) | (option ? option_bit : 0),
                                       geometry_off | (lit ? 0 : lighting) | (option ? 0 : option_bit)));
     if (lit) {
-        dl = U32(fn::object_lights_emit(rdram, ctx, ptr(dl), ptr(particle + pr::light_block),
+        dl = U32(fn::object_lights_emit(rdram, ctx, into(dl), into(particle + pr::light_block),
                                         uint32_t{load(rdram, body, pt::light_mode)}, ptr(load(rdram, body, pt::owner)),
                                         uint32_t{load(rdram, body, pt::owner_id)}, view, ptr(body + pt::position),
                                         option ? 1u : 0u, load(rdram, particle + pr::contact, floor_contact::surface)));

@@ -108,7 +108,7 @@ vaddr draw(uint8_t* rdram, recomp_context* ctx, vaddr dl, vaddr object, int16_t 
         release_slot(rdram, ctx, object, view);
         return dl;
     }
-    dl = U32(fn::object_lights_emit(rdram, ctx, ptr(dl), ptr(object + se::light_block), 0u, nullptr, 0u,
+    dl = U32(fn::object_lights_emit(rdram, ctx, into(dl), into(object + se::light_block), 0u, nullptr, 0u,
                                     static_cast<uint32_t>(int32_t{view}), ptr(object + se::position), 2u,
                                     (flags & sf::pass_light_word) ? load(rdram, object, se::light_word) : 0u));
     dl = effect_kit::emit_quad_look(

@@ -214,17 +214,18 @@ vaddr draw_effect(uint8_t* rdram, recomp_context* ctx, const StackFrame& frame, 
                           into(env + 4), into(env + 6), ptr(effect));
     }
 
-    dl = U32(fn::rs_set_combine(rdram, ctx, ptr(dl), uint32_t{load(rdram, t, et::combiner)}, into(sync)));
-    dl = U32(fn::rs_set_geometry_mode(rdram, ctx, ptr(dl), load(rdram, t, et::geometry_set),
+    dl = U32(fn::rs_set_combine(rdram, ctx, into(dl), uint32_t{load(rdram, t, et::combiner)}, into(sync)));
+    dl = U32(fn::rs_set_geometry_mode(rdram, ctx, into(dl), load(rdram, t, et::geometry_set),
                                       load(rdram, t, et::geometry_clear) | 0x00010000u | 0x00100000u));
-    dl = U32(fn::rs_set_prim_color(rdram, ctx, ptr(dl), 0u, 0u, colour_word(rdram, prim), colour_word(rdram, prim + 2),
+    dl = U32(fn::rs_set_prim_color(rdram, ctx, into(dl), 0u, 0u, colour_word(rdram, prim), colour_word(rdram, prim + 2),
                                    colour_word(rdram, prim + 4), colour_word(rdram, prim + 6), into(sync)));
-    dl = U32(fn::rs_set_env_color(rdram, ctx, ptr(dl), colour_word(rdram, env), colour_word(rdram, env + 2),
+    dl = U32(fn::rs_set_env_color(rdram, ctx, into(dl), colour_word(rdram, env), colour_word(rdram, env + 2),
                                   colour_word(rdram, env + 4), colour_word(rdram, env + 6), into(sync)));
-    dl = U32(fn::rs_set_texture(rdram, ctx, dl, header, static_cast<uint32_t>(load(rdram, t, et::frame_position)), 2u,
-                                0u, 0u, sprite, 0u, 0u, sync, (flags & ef::load_mode_3e) ? 0x3Eu : 3u));
+    dl = U32(fn::rs_set_texture(rdram, ctx, into(dl), ptr(header),
+                                static_cast<uint32_t>(load(rdram, t, et::frame_position)), 2u, 0u, 0u, sprite, 0u,
+                                nullptr, into(sync), (flags & ef::load_mode_3e) ? 0x3Eu : 3u));
     const vaddr render_mode = ed::effect_render_modes + 8 * uint32_t{load(rdram, t, et::render_mode)};
-    dl = U32(fn::rs_set_othermode(rdram, ctx, ptr(dl),
+    dl = U32(fn::rs_set_othermode(rdram, ctx, into(dl),
                                   0x2CA0u | read_u32(rdram, palette_word) | ((flags & ef::two_cycle) ? 0x00100000u : 0u),
                                   read_u32(rdram, render_mode) | read_u32(rdram, render_mode + 4) | 4u, into(sync)));
 

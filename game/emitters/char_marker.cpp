@@ -109,10 +109,9 @@ void send_trail(uint8_t* rdram, recomp_context* ctx, vaddr m, vaddr owner, uint3
     for (uint32_t k = 0; k < 7; k++) write_u32(rdram, model + 4 * k, words[k]);
     write_u8(rdram, model + 0x1D, 9);
     const uint32_t tail = 12u * static_cast<uint32_t>(points & 0xFF) + 8;
-    const vaddr chunk = U32(fn::lit_model_chunk_create(rdram, ctx, into(desc), motion, tail, uint32_t{trail_mode}, 1u,
-                                                       0u, 2u, 1u, 0u, 0u, 0u, model, nullptr,
-                                                       uint32_t{read_u8(rdram, m + 0x0C)},
-                                                       uint32_t{read_u8(rdram, m + 0x01)}));
+    const vaddr chunk = U32(fn::lit_model_chunk_create(
+        rdram, ctx, into(desc), ptr(motion), tail, uint32_t{trail_mode}, 1u, 0u, 2u, 1u, 0u, 0u, 0u, ptr(model),
+        nullptr, uint32_t{read_u8(rdram, m + 0x0C)}, uint32_t{read_u8(rdram, m + 0x01)}));
     if (chunk == 0) return;
     const vaddr data = read_u32(rdram, chunk + lc::motion);
     write_u32(rdram, data + lc::tail_word, m);

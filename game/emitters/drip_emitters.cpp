@@ -262,7 +262,7 @@ RECOMP_FUNC void broadcast_event_pair(uint8_t* rdram, recomp_context* ctx) {
     const vaddr data = U32(ctx->r4);
     const uint32_t message = U32(ctx->r5) & 0xFF;
     StackFrame frame(ctx, 0x20);
-    fn::broadcast_event(rdram, ctx, data, message);
+    fn::broadcast_event(rdram, ctx, ptr(data), message);
     fn::object_broadcast_classes(rdram, ctx, ptr(dd::broadcast_classes), 1u, data, message);
 }
 
@@ -439,7 +439,7 @@ RECOMP_FUNC void char_drip_emitter_spawn(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, notice, c);
     write_u32(rdram, notice + 4, 0);
     write_u8(rdram, notice + 4, read_u8(rdram, c + char_id));
-    fn::broadcast_event(rdram, ctx, notice, uint32_t{msg_kind15_start});
+    fn::broadcast_event(rdram, ctx, ptr(notice), uint32_t{msg_kind15_start});
     const bool timed = life != -1;
     const vaddr e = U32(fn::spawn_simple_object_nq(rdram, ctx, timed ? static_cast<uint32_t>(life) : untimed_life,
                                                    0xFFFFFFFFu, uint32_t{k15::update_routine}, timed ? 1u : 0u,
@@ -566,14 +566,14 @@ RECOMP_FUNC void drip_emitter_destroy(uint8_t* rdram, recomp_context* ctx) {
     const vaddr e = U32(ctx->r4);
     StackFrame frame(ctx, 0x20);
     fn::drip_emitter_release_all(rdram, ctx, into(e));
-    fn::simple_object_destroy_retire(rdram, ctx, e);
+    fn::simple_object_destroy_retire(rdram, ctx, ptr(e));
 }
 
 RECOMP_FUNC void drip_emitter_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr e = U32(ctx->r4);
     StackFrame frame(ctx, 0x20);
     fn::drip_emitter_release_all(rdram, ctx, into(e));
-    fn::simple_object_destroy_free(rdram, ctx, e);
+    fn::simple_object_destroy_free(rdram, ctx, ptr(e));
 }
 
 namespace {

@@ -144,7 +144,7 @@ RECOMP_FUNC void emitter_child_look_tinted(uint8_t* rdram, recomp_context* ctx) 
     if (draw_u32(rdram, ctx) & 1) write_u8(rdram, flips, static_cast<uint8_t>(read_u8(rdram, flips) | 1));
     write_u8(rdram, templ, 22);
     const uint32_t set = (draw_u32(rdram, ctx) & 1) ? 3 : 4;
-    fn::random_palette_color(rdram, ctx, set, r, g, b);
+    fn::random_palette_color(rdram, ctx, set, into(r), into(g), into(b));
     write_u8(rdram, a, 200);
     write_u16(rdram, half, 0x0401);
 }

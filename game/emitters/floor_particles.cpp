@@ -165,7 +165,7 @@ RECOMP_FUNC void floor_particle_splash_hook(uint8_t* rdram, recomp_context* ctx)
     write_u16(rdram, ring + ringd::end_counter, 600);
     const uint32_t set = sprite == 4 ? 1 : 0;
     for (uint32_t c : {ringd::colour1, ringd::colour2})
-        fn::random_palette_color(rdram, ctx, set, ring + c, ring + c + 1, ring + c + 2);
+        fn::random_palette_color(rdram, ctx, set, into(ring + c), into(ring + c + 1), into(ring + c + 2));
     write_u8(rdram, ring + ringd::intensity, 255);
     const int32_t level = trunc_w_s(size * read_f32(rdram, fpd::ring_intensity_factor));
     write_u8(rdram, ring + ringd::copy_2f, static_cast<uint8_t>(std::min(level, 255)));

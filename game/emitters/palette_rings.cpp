@@ -133,7 +133,7 @@ RECOMP_FUNC void palette_particle_ring(uint8_t* rdram, recomp_context* ctx) {
     write_u16(rdram, ring + ringd::copy_20, static_cast<uint16_t>(draw_u32(rdram, ctx) % 201 + 300));
     write_u16(rdram, ring + ringd::end_counter, 600);
     for (uint32_t c : {ringd::colour1, ringd::colour2})
-        fn::random_palette_color(rdram, ctx, 1u, ring + c, ring + c + 1, ring + c + 2);
+        fn::random_palette_color(rdram, ctx, 1u, into(ring + c), into(ring + c + 1), into(ring + c + 2));
     write_u8(rdram, ring + ringd::intensity, 255);
     write_u8(rdram, ring + ringd::copy_2f, 255);
     write_u8(rdram, ring + ringd::copy_2a, 10);

@@ -82,9 +82,9 @@ void drop(uint8_t* rdram, recomp_context* ctx, vaddr e) {
     for (uint32_t i = 0; i < 7; i++) write_u32(rdram, model + 4 * i, words[i]);
     write_u8(rdram, model + 0x1D, 7);
     const uint32_t second_hook = (read_u8(rdram, e + rd::flags) & 1) ? 10 : 0;
-    const vaddr chunk = U32(fn::lit_model_chunk_create(rdram, ctx, into(desc), motion, 8u, 1u, second_hook, 0u, 0u, 0u,
-                                                       0u, 0u, 0u, model, nullptr, uint32_t{read_u8(rdram, e + 0x0C)},
-                                                       uint32_t{read_u8(rdram, e + 0x01)}));
+    const vaddr chunk = U32(fn::lit_model_chunk_create(
+        rdram, ctx, into(desc), ptr(motion), 8u, 1u, second_hook, 0u, 0u, 0u, 0u, 0u, 0u, ptr(model), nullptr,
+        uint32_t{read_u8(rdram, e + 0x0C)}, uint32_t{read_u8(rdram, e + 0x01)}));
     if (chunk == 0) return;
     write_u32(rdram, read_u32(rdram, chunk + lc::motion) + lc::tail_word, read_u32(rdram, e + rd::floor));
 }

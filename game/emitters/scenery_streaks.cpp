@@ -64,7 +64,7 @@ RECOMP_FUNC void scenery_streak_burst(uint8_t* rdram, recomp_context* ctx) {
         write_vec3(rdram, local + 12 * i, {read_f32(rdram, xz) + arc_x, arc_y, read_f32(rdram, xz + 4)});
     }
     write_vec3(rdram, local + 12 * n, {arc_x, arc_y, 0.0f});
-    fn::point_rotate_by_angles_b(rdram, ctx, ptr(object), local, world, n + 1);
+    fn::point_rotate_by_angles_b(rdram, ctx, ptr(object), ptr(local), into(world), n + 1);
     fill_template(rdram, t);
     const float k = read_f32(rdram, ssd::speed_scale);
     const Vec3 centre = read_vec3(rdram, world + 12 * n);

@@ -22,7 +22,7 @@ RECOMP_FUNC void broadcast_event33_all(uint8_t* rdram, recomp_context* ctx) {
     fn::broadcast_event33_lights(rdram, ctx, block, camera_overlay::overlays_off);
     fn::broadcast_event_table(rdram, ctx, ptr(block), camera_overlay::overlays_off);
     fn::broadcast_event33_group4(rdram, ctx, ptr(block), camera_overlay::overlays_off);
-    fn::broadcast_event(rdram, ctx, block, camera_overlay::overlays_off);
+    fn::broadcast_event(rdram, ctx, ptr(block), camera_overlay::overlays_off);
     write_u8(rdram, hud_draw_state::radar_enabled, 0);
 }
 

@@ -311,7 +311,7 @@ RECOMP_FUNC void camera_overlay_scripted_set(uint8_t* rdram, recomp_context* ctx
     fn::camera_overlay_heading_tapes(rdram, ctx, camera, 0u, 50u, 255u, hide, tag);
     fn::camera_overlay_crosshair(rdram, ctx, camera, 0u, 50u, 255u, hide, tag);
     fn::camera_overlay_edge_bars(rdram, ctx, camera, hide, record, tag);
-    fn::camera_emitter_spawn(rdram, ctx, camera, tag, group);
+    fn::camera_emitter_spawn(rdram, ctx, ptr(camera), tag, group);
     fn::camera_overlay_side_gauges(rdram, ctx, camera, 2u, hide, record, tag);
     if (read_s32(rdram, hud_draw_state::current_room) == co::scripted_room) write_u8(rdram, hud_draw_state::radar_enabled, 1);
 }

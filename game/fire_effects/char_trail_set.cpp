@@ -236,12 +236,13 @@ RECOMP_FUNC void trail_draw(uint8_t* rdram, recomp_context* ctx) {
 
     write_u8(rdram, sync, 1);
     vaddr dl = list;
-    dl = U32(fn::rs_set_texture(rdram, ctx, dl, cd::texture, 0u, 0u, 0u, 0u, 31u, 0u, 0u, sync, 3u));
-    dl = U32(fn::rs_set_env_color(rdram, ctx, ptr(dl), 255u, 255u, 255u, 255u, into(sync)));
-    dl = U32(fn::rs_set_combine(rdram, ctx, ptr(dl), cd::combiner, into(sync)));
-    dl = U32(fn::rs_set_geometry_mode(rdram, ctx, ptr(dl), 0x00200005u, 0x001F0600u));
+    dl = U32(
+        fn::rs_set_texture(rdram, ctx, into(dl), ptr(cd::texture), 0u, 0u, 0u, 0u, 31u, 0u, nullptr, into(sync), 3u));
+    dl = U32(fn::rs_set_env_color(rdram, ctx, into(dl), 255u, 255u, 255u, 255u, into(sync)));
+    dl = U32(fn::rs_set_combine(rdram, ctx, into(dl), cd::combiner, into(sync)));
+    dl = U32(fn::rs_set_geometry_mode(rdram, ctx, into(dl), 0x00200005u, 0x001F0600u));
     const vaddr mode = cd::render_modes + 8 * 3;
-    dl = U32(fn::rs_set_othermode(rdram, ctx, ptr(dl), read_u32(rdram, cd::othermode_base) | 0x00080000u | 0x2CA0u,
+    dl = U32(fn::rs_set_othermode(rdram, ctx, into(dl), read_u32(rdram, cd::othermode_base) | 0x00080000u | 0x2CA0u,
                                   read_u32(rdram, mode) | read_u32(rdram, mode + 4), into(sync)));
 
     struct Point {

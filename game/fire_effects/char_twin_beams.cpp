@@ -153,7 +153,7 @@ RECOMP_FUNC void broadcast_event_code59(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, data, ch);
     write_u32(rdram, data + 4, 0);
     write_u8(rdram, data + 4, in_ram(ch, cr::size) ? load(rdram, ch, cr::id) : 0);
-    fn::broadcast_event(rdram, ctx, data, uint32_t{tb::end_code});
+    fn::broadcast_event(rdram, ctx, ptr(data), uint32_t{tb::end_code});
 }
 
 RECOMP_FUNC void char_sprite_handler(uint8_t* rdram, recomp_context* ctx) {
@@ -274,13 +274,13 @@ RECOMP_FUNC void char_beams_destroy_children(uint8_t* rdram, recomp_context* ctx
 RECOMP_FUNC void char_beams_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
     const vaddr handler = U32(ctx->r4);
     fn::char_beams_destroy_children(rdram, ctx, handler);
-    fn::simple_object_destroy_retire(rdram, ctx, handler);
+    fn::simple_object_destroy_retire(rdram, ctx, ptr(handler));
 }
 
 RECOMP_FUNC void char_beams_destroy_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr handler = U32(ctx->r4);
     fn::char_beams_destroy_children(rdram, ctx, handler);
-    fn::simple_object_destroy_free(rdram, ctx, handler);
+    fn::simple_object_destroy_free(rdram, ctx, ptr(handler));
 }
 
 RECOMP_FUNC void beam_streak_flicker(uint8_t* rdram, recomp_context* ctx) {

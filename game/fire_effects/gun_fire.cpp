@@ -120,7 +120,8 @@ RECOMP_FUNC void char_gun_fire(uint8_t* rdram, recomp_context* ctx) {
                 e_at = frame.at(0x6C), de_at = frame.at(0x70), lists = frame.at(0x74), rumble = frame.at(0xA0);
     // The perpendiculars of an attached gun are not computed: zero.
     zero_words(rdram, p0, 0x74 / 4);
-    if (!attached) fn::aim_offset_ahead(rdram, ctx, ptr(c), into(a), u1, u2, read_f32(rdram, gd::aim_pitch));
+    if (!attached)
+        fn::aim_offset_ahead(rdram, ctx, ptr(c), into(a), into(u1), into(u2), read_f32(rdram, gd::aim_pitch));
     const vaddr joints = load(rdram, c, cr::joints);
     const vaddr matrix = hand_matrix(rdram, c, hand);
     if (joints != 0) {
@@ -232,7 +233,7 @@ RECOMP_FUNC void char_gun_fire_d(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x48);
     const vaddr d = frame.at(0x00), u = frame.at(0x0C), p0 = frame.at(0x18), r = frame.at(0x24), lists = frame.at(0x30);
     zero_words(rdram, d, 0x30 / 4);
-    fn::aim_offset_ahead(rdram, ctx, ptr(c), into(d), u, 0u, 0.0f);
+    fn::aim_offset_ahead(rdram, ctx, ptr(c), into(d), into(u), nullptr, 0.0f);
     const float k = read_f32(rdram, gd::attached_aim_scale);
     const Vec3 aim = read_vec3(rdram, d);
     write_vec3(rdram, d, {aim.x * k, aim.y * k, aim.z * k});

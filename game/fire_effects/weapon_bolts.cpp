@@ -113,7 +113,7 @@ RECOMP_FUNC void char_weapon_effects(uint8_t* rdram, recomp_context* ctx) {
         write_vec3(rdram, p_at, read_vec3(rdram, line_state + aim_eye));
         write_vec3(rdram, q_at, read_vec3(rdram, line_state + aim_direction));
     } else {
-        fn::aim_offset_ahead(rdram, ctx, ptr(c), into(d_at), u_at, 0u, 0.0f);
+        fn::aim_offset_ahead(rdram, ctx, ptr(c), into(d_at), into(u_at), nullptr, 0.0f);
         const float k = read_f32(rdram, bd::aim_scale);
         const Vec3 d = read_vec3(rdram, d_at);
         write_vec3(rdram, d_at, {d.x * k, d.y * k, d.z * k});

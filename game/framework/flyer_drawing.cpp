@@ -72,7 +72,7 @@ RECOMP_FUNC void flyer_draw(uint8_t* rdram, recomp_context* ctx) {
     else if (shade > target) shade = std::max(shade - step, 0);
     store(rdram, f, af::shade, shade);
     write_u8(rdram, no_sync, 0);
-    FrameListWriter list(rdram, U32(fn::rs_set_othermode(rdram, ctx, ptr(head.position()), 0x00082CA0u, 0x00504A50u,
+    FrameListWriter list(rdram, U32(fn::rs_set_othermode(rdram, ctx, into(head.position()), 0x00082CA0u, 0x00504A50u,
                                                          into(no_sync))));
     const uint32_t level = static_cast<uint32_t>(shade);
     list.put(0xFB000000, level << 24 | level << 16 | level << 8 | load(rdram, f, af::alpha));

@@ -124,7 +124,7 @@ RECOMP_FUNC void tumble_piece_draw(uint8_t* rdram, recomp_context* ctx) {
     const vaddr no_sync = frame.at(0x40);
     write_u8(rdram, no_sync, 0);
     const uint32_t blend = cls == edge_class || cls == unseen_class ? 0x005049D8 : 0x00504240;
-    FrameListWriter list(rdram, U32(fn::rs_set_othermode(rdram, ctx, ptr(head.position()),
+    FrameListWriter list(rdram, U32(fn::rs_set_othermode(rdram, ctx, into(head.position()),
                                                          read_u32(rdram, palette_mode) | 0x00082CA0, blend,
                                                          into(no_sync))));
     list.put(0xDE000000, piece_model);

@@ -132,8 +132,8 @@ bool player_action(const Action& a) {
         if (a.arg_count() == 3 && a.op(1) == 0 && ps != 0) write_u8(rdram, ps + no_held_weapon, 0);
         break;
     case 108:
-        if (a.op(1) == 9) fn::player_equip_kind9(a.rdram, a.ctx, rec);
-        if (a.op(1) == 59) fn::player_equip_kind59(a.rdram, a.ctx, rec);
+        if (a.op(1) == 9) fn::player_equip_kind9(a.rdram, a.ctx, into(rec));
+        if (a.op(1) == 59) fn::player_equip_kind59(a.rdram, a.ctx, into(rec));
         break;
     case 109:
         if (a.op(1) == 9) fn::player_unequip(a.rdram, a.ctx, into(rec));

@@ -37,7 +37,7 @@ RECOMP_FUNC void sprite_texture_hook_scroll(uint8_t* rdram, recomp_context* ctx)
     write_u8(rdram, frame.at(0), 1);  // a pipe sync is due before a new mode
     const uint32_t high = read_u32(rdram, ds::palette_mode) | scroll_mode_bits;
     const uint32_t low = read_u32(rdram, ds::render_mode) | read_u32(rdram, ds::render_mode + 4);
-    list = U32(fn::rs_set_othermode(rdram, ctx, ptr(list), high, low, into(frame.at(0))));
+    list = U32(fn::rs_set_othermode(rdram, ctx, into(list), high, low, into(frame.at(0))));
     ctx->r2 = reg_of(list);
 }
 

@@ -140,7 +140,7 @@ RECOMP_FUNC void object_class16_draw(uint8_t* rdram, recomp_context* ctx) {
     // Render modes other than 1 draw as mode 2.
     const uint32_t low = load(rdram, object, m::render_mode) == 1 ? 0x00552230 : 0x00504A50;
     frame.set(rdram, no_pipe_sync, 0);
-    FrameListWriter rest(rdram, U32(fn::rs_set_othermode(rdram, ctx, ptr(out.position()), 0x0008ACA0u, low,
+    FrameListWriter rest(rdram, U32(fn::rs_set_othermode(rdram, ctx, into(out.position()), 0x0008ACA0u, low,
                                                          into(frame.at(no_pipe_sync)))));
     if (load(rdram, object, m::fixed_combine) == 1) rest.put(0xFC123824, 0xFF73FFFF);
     rest.put(dl::matrix(dl::mtx_load | dl::mtx_no_push, matrix));
@@ -194,7 +194,7 @@ RECOMP_FUNC void object_class94_draw(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, frame_size);
     const uint8_t flags = load(rdram, object, ss::flags);
     frame.set(rdram, pipe_sync_flag, 1);
-    dl = U32(fn::rs_set_combine(rdram, ctx, ptr(dl), uint32_t{load(rdram, object, ss::combine_mode)},
+    dl = U32(fn::rs_set_combine(rdram, ctx, into(dl), uint32_t{load(rdram, object, ss::combine_mode)},
                                 into(frame.at(pipe_sync_flag))));
     {
         FrameListWriter out(rdram, dl);
@@ -217,7 +217,7 @@ RECOMP_FUNC void object_class94_draw(uint8_t* rdram, recomp_context* ctx) {
     }
     const uint32_t high = (load(rdram, object, ss::blend) == 2 ? 0x00100000 : 0) |
                           read_u32(rdram, othermode_high_bits) | 0x2CA0;
-    dl = U32(fn::rs_set_othermode(rdram, ctx, ptr(dl), high,
+    dl = U32(fn::rs_set_othermode(rdram, ctx, into(dl), high,
                                   othermode_low(rdram, load(rdram, object, ss::othermode_entry)),
                                   into(frame.at(pipe_sync_flag))));
     // Scales are 4.12 fixed point: 0x1000 is 1.0.

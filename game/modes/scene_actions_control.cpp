@@ -343,7 +343,7 @@ bool command(const Event& e) {
     case 54:
         if (c == 0) return true;
         if (zero) fn::joint_trail_create(e.rdram, e.ctx, ptr(c), 0u, 300u, 0u, e.scene, 0u);
-        else if (e.p4 == 1) fn::broadcast_event_b(e.rdram, e.ctx, e.character_pair(), 7u);
+        else if (e.p4 == 1) fn::broadcast_event_b(e.rdram, e.ctx, ptr(e.character_pair()), 7u);
         return true;
     case 55:
         if (!zero) {

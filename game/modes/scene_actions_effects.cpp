@@ -164,8 +164,10 @@ void emitters(const Event& e, int32_t d) {
     uint8_t* rdram = e.rdram;
     const int32_t d16 = static_cast<int16_t>(d);
     switch (e.p6) {
-    case 0: fn::emitter_preset_spawn_a(e.rdram, e.ctx, e.position, d, static_cast<int32_t>(e.p5), e.scene, 0u); break;
-    case 1: fn::class11_spawn_b(e.rdram, e.ctx, d); break;
+        case 0:
+            fn::emitter_preset_spawn_a(e.rdram, e.ctx, ptr(e.position), d, static_cast<int32_t>(e.p5), e.scene, 0u);
+            break;
+        case 1: fn::class11_spawn_b(e.rdram, e.ctx, d); break;
     case 2: {
         const vaddr c = e.character;
         if (c == 0) break;
@@ -277,7 +279,7 @@ void character_effects(const Event& e) {
         fn::char_gun_fire(e.rdram, e.ctx, ptr(c), uint32_t{static_cast<uint8_t>(e.p5)}, 1u, a, 165u, owner, 1u);
         break;
     }
-    case 6: fn::type_spawn_ground_impact(e.rdram, e.ctx, ptr(c)); break;
+    case 6: fn::type_spawn_ground_impact(e.rdram, e.ctx, ptr(c), 9u, U32(-1)); break;
     case 7: fn::explosion_effect(e.rdram, e.ctx, ptr(c), owner, 1u); break;
     case 9: fn::char_debris_effects(e.rdram, e.ctx, ptr(c), 1u, 1u, 1u, 1u, 0u, owner, 1u); break;
     case 10:
@@ -333,7 +335,7 @@ void placed_effects(const Event& e) {
             const vaddr value = e.local(0);
             write_u32(rdram, value, 0);
             write_u8(rdram, value, e.p7());
-            fn::broadcast_event(e.rdram, e.ctx, value, 81u);
+            fn::broadcast_event(e.rdram, e.ctx, ptr(value), 81u);
         } else if (e.p5 == 19) {
             fn::type_spawn_event82(e.rdram, e.ctx,
                                    f(static_cast<float>(e.p6) * game_float(rdram, marker_scale) * 300.0f - 150.0f));
@@ -459,7 +461,7 @@ bool command(const Event& e) {
     case 62:
     case 63: return true;
     case 7:
-        if (c != 0) fn::type_spawn_flash_ring(e.rdram, e.ctx, ptr(c));
+        if (c != 0) fn::type_spawn_flash_ring(e.rdram, e.ctx, ptr(c), 9u, U32(-1));
         return true;
     case 10: fn::effect_class7_create(e.rdram, e.ctx, 3u, 3u, 0u, 0u, 0u, 800u, 1200u, 400u, 200u, 102u, 455u, 2u, d, ptr(p),
                                       owner, 0u); return true;
@@ -537,7 +539,7 @@ bool command(const Event& e) {
     case 33:
     case 57:
         if (e.p2 == 33) fn::type_spawn_class42(e.rdram, e.ctx, ptr(p), ptr(p + 4), ptr(p + 8), d16, owner, 0u);
-        else fn::type_spawn_class42_b(e.rdram, e.ctx, p, p + 4, p + 8, d16, owner, 0u);
+        else fn::type_spawn_class42_b(e.rdram, e.ctx, ptr(p), ptr(p + 4), ptr(p + 8), d16, owner, 0u);
         return true;
     case 34:
         if (c != 0) fn::emitter_preset_spawn_b(e.rdram, e.ctx, e.slot_of(c), d, owner, 0u);

@@ -32,13 +32,13 @@ uint32_t image_word(uint8_t* rdram, vaddr header, int16_t position, bool may_be_
 
 vaddr set_texture(uint8_t* rdram, recomp_context* ctx, const StackFrame& frame, vaddr dl, vaddr header,
                   int16_t position, uint32_t image) {
-    return U32(fn::rs_set_texture(rdram, ctx, dl, header, static_cast<uint32_t>(position) << 8, 2u, 0x100u, 0x100u,
-                                  image, 5u, frame.at(billboard_at), frame.at(pipe_sync_flag), 3u));
+    return U32(fn::rs_set_texture(rdram, ctx, into(dl), ptr(header), static_cast<uint32_t>(position) << 8, 2u, 0x100u,
+                                  0x100u, image, 5u, ptr(frame.at(billboard_at)), into(frame.at(pipe_sync_flag)), 3u));
 }
 
 vaddr set_othermode(uint8_t* rdram, recomp_context* ctx, const StackFrame& frame, vaddr dl, uint32_t high,
                     uint32_t entry) {
-    return U32(fn::rs_set_othermode(rdram, ctx, ptr(dl), high, othermode_low(rdram, entry),
+    return U32(fn::rs_set_othermode(rdram, ctx, into(dl), high, othermode_low(rdram, entry),
                                     into(frame.at(pipe_sync_flag))));
 }
 
@@ -250,10 +250,10 @@ RECOMP_FUNC void sprite_object_draw(uint8_t* rdram, recomp_context* ctx) {
 
     const uint32_t high_bits = read_u32(rdram, othermode_high_bits) | 0x2CA0;
     auto combine = [&](uint32_t mode) {
-        return U32(fn::rs_set_combine(rdram, ctx, ptr(dl), mode, into(frame.at(pipe_sync_flag))));
+        return U32(fn::rs_set_combine(rdram, ctx, into(dl), mode, into(frame.at(pipe_sync_flag))));
     };
     if (flags & s::own_render_mode) {
-        dl = U32(fn::rs_set_geometry_mode(rdram, ctx, ptr(dl), 5u, 0u));
+        dl = U32(fn::rs_set_geometry_mode(rdram, ctx, into(dl), 5u, 0u));
         dl = combine(load(rdram, object, s::combine_mode));
         dl = set_othermode(rdram, ctx, frame, dl, ((flags & s::extra_high_bits) ? 0x00100000 : 0) | high_bits,
                            load(rdram, object, s::othermode_entry));
@@ -267,7 +267,7 @@ RECOMP_FUNC void sprite_object_draw(uint8_t* rdram, recomp_context* ctx) {
         dl = combine(15);
         dl = set_othermode(rdram, ctx, frame, dl, high_bits | 0x00100000, 17);
     }
-    dl = U32(fn::rs_set_prim_color(rdram, ctx, ptr(dl), 1u, 0u, uint32_t{load(rdram, object, s::prim[0])},
+    dl = U32(fn::rs_set_prim_color(rdram, ctx, into(dl), 1u, 0u, uint32_t{load(rdram, object, s::prim[0])},
                                    uint32_t{load(rdram, object, s::prim[1])}, uint32_t{load(rdram, object, s::prim[2])},
                                    uint32_t{load(rdram, object, s::prim[3])}, into(frame.at(pipe_sync_flag))));
     uint32_t env[3] = {0, 0, 0};
@@ -278,7 +278,7 @@ RECOMP_FUNC void sprite_object_draw(uint8_t* rdram, recomp_context* ctx) {
     } else if (header == white_env_header) {
         env[0] = env[1] = env[2] = 0xFF;
     }
-    dl = U32(fn::rs_set_env_color(rdram, ctx, ptr(dl), env[0], env[1], env[2], 0u, into(frame.at(pipe_sync_flag))));
+    dl = U32(fn::rs_set_env_color(rdram, ctx, into(dl), env[0], env[1], env[2], 0u, into(frame.at(pipe_sync_flag))));
     ctx->r2 = reg_of(fn::sprite_draw_at_world(rdram, ctx, ptr(dl), ptr(b)));
 }
 

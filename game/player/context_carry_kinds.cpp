@@ -267,7 +267,7 @@ KindEnd carry_item(ContextCall& c) {
             set_carry_state(c, 0);
             c.set_active_kind(0);
             store(rdram, c.r, cr::hit_immunity, 0);
-            fn::player_drop_held_item(rdram, c.ctx, ptr(c.r));
+            fn::player_drop_held_item(rdram, c.ctx, into(c.r));
         }
         break;
     }
@@ -284,7 +284,7 @@ KindEnd carry_creature(ContextCall& c) {
     constexpr uint16_t pick_up = 505, throw_anim = 508;
     const uint32_t creature = read_s32(rdram, control_data::current_room) == 63 ? 186 : 137;
     const auto carried = [&] {
-        return U32(fn::char_find_carried_of_type(rdram, c.ctx, c.r, creature));
+        return U32(fn::char_find_carried_of_type(rdram, c.ctx, ptr(c.r), creature));
     };
     if (c.hit) {
         if (c.active_kind() == 58) {

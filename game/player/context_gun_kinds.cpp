@@ -125,7 +125,7 @@ KindEnd clip_gun_60(ContextCall& c) {
     uint8_t* rdram = c.rdram;
     constexpr uint16_t draw = 123, put_away = 125, reload = 282, fire = 124, fire_walk = 525, fire_run = 568;
     if (read_u8(rdram, cd::room_start_frames) != 0) {
-        if (c.phase() == 1 || c.phase() == 2) fn::player_equip_kind9(rdram, c.ctx, c.r);
+        if (c.phase() == 1 || c.phase() == 2) fn::player_equip_kind9(rdram, c.ctx, into(c.r));
         else unequip(c);
     }
     if (c.active_kind() != 9) {

@@ -204,7 +204,7 @@ void big_fall(uint8_t* rdram, recomp_context* ctx, const ControlFrame& f) {
 void ledge_stage(uint8_t* rdram, recomp_context* ctx, ControlFrame& f) {
     const vaddr r = f.r, p = f.p;
     floor_hazards(rdram, ctx, f);
-    fn::player_slope_slide_update(rdram, ctx, r, f.x0, f.z0, uint32_t{f.heading});
+    fn::player_slope_slide_update(rdram, ctx, into(r), f.x0, f.z0, uint32_t{f.heading});
     if (load(rdram, p, ps::movement_mode) == 0) {
         if (may_catch_ledge(rdram, f)) catch_ledge(rdram, ctx, f);
         const float w = load(rdram, r, cr::water_y);
@@ -212,7 +212,7 @@ void ledge_stage(uint8_t* rdram, recomp_context* ctx, ControlFrame& f) {
             load(rdram, r, cr::water) != 1)
             enter_water(rdram, ctx, f);
     }
-    fn::char_sink_offset_ease(rdram, ctx, into(r));
+    fn::char_sink_offset_ease(rdram, ctx, into(r), 1u);
     if (load(rdram, r, cr::draw_offset) < -93) {
         store(rdram, r, cr::life, 0);
         die(rdram, ctx, r, 3);

@@ -27,7 +27,7 @@ bool swimming(uint8_t* rdram, vaddr r) { return load(rdram, r, cr::water) != 0; 
 bool in_slide(uint8_t* rdram, vaddr p) { return load(rdram, p, ps::slide_state) != 0; }
 
 float swim_step(uint8_t* rdram, recomp_context* ctx, const ControlFrame& f) {
-    fn::player_swim_update(rdram, ctx, f.r, f.water_change);
+    fn::player_swim_update(rdram, ctx, into(f.r), f.water_change);
     return ctx->f0.fl;
 }
 
@@ -256,7 +256,7 @@ void speed_update(uint8_t* rdram, recomp_context* ctx, ControlFrame& f, uint32_t
     if (load(rdram, p, ps::special_mode) != 0) brake = 0.0f;
     ctx->f12.fl = f.speed;
     fn::char_move_speed_update(rdram, ctx, f.speed, into(r), accel, brake, left);
-    fn::player_jump_control(rdram, ctx, r, f.pad);
+    fn::player_jump_control(rdram, ctx, into(r), ptr(f.pad));
 }
 
 void normal_branch(uint8_t* rdram, recomp_context* ctx, ControlFrame& f) {

@@ -258,7 +258,7 @@ RECOMP_FUNC void char_release_platform(uint8_t* rdram, recomp_context* ctx) {
     if (v == 0 || (!release && (v & 0x8000))) return;
     const uint32_t kind = (v >> 12) & 7;
     StackFrame frame(ctx, 0x28);
-    if (kind == 0) fn::dbobj_link_resolve(rdram, ctx);
+    if (kind == 0) fn::dbobj_link_resolve(rdram, ctx, v & 0x7FFFu, into(frame.at(0x18)));
     const vaddr objects = read_u32(rdram, dbobjs);
     if (kind != carried_link || objects == 0) return;
     const vaddr object = objects + dbobj_size * (v & 0xFFF);
@@ -280,6 +280,8 @@ RECOMP_FUNC void char_release_platform(uint8_t* rdram, recomp_context* ctx) {
     write_u16(rdram, object + dbobj_pos + 4, static_cast<uint16_t>(truncate(load(rdram, r, cr::pos[2]))));
 }
 
+// Neither the link nor the out pointer is read: links stay as they are.
+// contract: 2 words -> v0
 RECOMP_FUNC void dbobj_link_resolve(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = 0;
 }

@@ -268,6 +268,8 @@ void player_reset_motion(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, c, cr::speed, 15.0f);
 }
 
+// The second word, 1 from the player control, is not read.
+// contract: 2 words -> none
 void char_sink_offset_ease(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     const int32_t o = load(rdram, c, cr::draw_offset);

@@ -67,7 +67,7 @@ vaddr quad_vertices(uint8_t* rdram, recomp_context* ctx, vaddr o, int32_t n) {
     const vaddr p = read_u32(rdram, o + placement);
     if (!in_ram(p, 0x44)) return 0;
     const auto field = [&](uint32_t k) { return read_f32(rdram, p + placement_fields[k]); };
-    fn::rotation_from_angles_wrap(rdram, ctx, ptr(matrix), field(0), field(1), field(2), field(3), field(4), field(5),
+    fn::rotation_from_angles_wrap(rdram, ctx, into(matrix), field(0), field(1), field(2), field(3), field(4), field(5),
                                   field(6), field(7));
     fn::mtx_xform_point(rdram, ctx, ptr(matrix), read_f32(rdram, o + base), read_f32(rdram, o + base + 4),
                         read_f32(rdram, o + base + 8), into(point), into(point + 4), into(point + 8));

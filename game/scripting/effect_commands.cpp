@@ -102,7 +102,7 @@ int32_t light_event(uint8_t* rdram, recomp_context* ctx, uint32_t code, int32_t 
     case 28:
         if (v != 5) return 0;
         if (b.w(2) < 0 || b.w(2) > 2) return 1;
-        fn::broadcast_event(rdram, ctx, event_records + 16 * b.u(2), 0x32u);
+        fn::broadcast_event(rdram, ctx, ptr(event_records + 16 * b.u(2)), 0x32u);
         return 0;
     case 29:
         if (v == 5) {
@@ -116,7 +116,7 @@ int32_t light_event(uint8_t* rdram, recomp_context* ctx, uint32_t code, int32_t 
     case 30:
         if (v == 2) {
             with_payload_byte(rdram, ctx, static_cast<uint8_t>(b.byte(2)),
-                              [&](vaddr payload) { fn::broadcast_event(rdram, ctx, payload, 0x34u); });
+                              [&](vaddr payload) { fn::broadcast_event(rdram, ctx, ptr(payload), 0x34u); });
         }
         return 0;
     case 31:

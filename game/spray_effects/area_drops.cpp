@@ -118,13 +118,13 @@ RECOMP_FUNC void area_drop_emitter_update(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void area_drop_emitter_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
     const vaddr o = U32(ctx->r4);
     stop_sound(rdram, ctx, o);
-    fn::simple_object_destroy_retire(rdram, ctx, o);
+    fn::simple_object_destroy_retire(rdram, ctx, ptr(o));
 }
 
 RECOMP_FUNC void area_drop_emitter_destroy_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr o = U32(ctx->r4);
     stop_sound(rdram, ctx, o);
-    fn::simple_object_destroy_free(rdram, ctx, o);
+    fn::simple_object_destroy_free(rdram, ctx, ptr(o));
 }
 
 RECOMP_FUNC void sound_stop_handle(uint8_t* rdram, recomp_context* ctx) {

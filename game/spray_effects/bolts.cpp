@@ -157,14 +157,15 @@ RECOMP_FUNC void bolt_draw(uint8_t* rdram, recomp_context* ctx) {
 
     write_u8(rdram, sync, 1);
     vaddr dl = list;
-    dl = U32(fn::rs_set_texture(rdram, ctx, dl, bd::sprite, 0u, 0u, 0u, 0u, bd::sprite_index, 0u, 0u, sync, 3u));
-    dl = U32(fn::rs_set_geometry_mode(rdram, ctx, ptr(dl), 0x00200005u, 0x001F0600u));
+    dl = U32(fn::rs_set_texture(rdram, ctx, into(dl), ptr(bd::sprite), 0u, 0u, 0u, 0u, bd::sprite_index, 0u, nullptr,
+                                into(sync), 3u));
+    dl = U32(fn::rs_set_geometry_mode(rdram, ctx, into(dl), 0x00200005u, 0x001F0600u));
     const vaddr colour = b + bo::colour.offset;
-    dl = U32(fn::rs_set_env_color(rdram, ctx, ptr(dl), uint32_t{read_u8(rdram, colour)},
+    dl = U32(fn::rs_set_env_color(rdram, ctx, into(dl), uint32_t{read_u8(rdram, colour)},
                                   uint32_t{read_u8(rdram, colour + 1)}, uint32_t{read_u8(rdram, colour + 2)},
                                   uint32_t{read_u8(rdram, colour + 3)}, into(sync)));
-    dl = U32(fn::rs_set_combine(rdram, ctx, ptr(dl), 25u, into(sync)));
-    dl = U32(fn::rs_set_othermode(rdram, ctx, ptr(dl), read_u32(rdram, bd::othermode_high) | 0x00082CA0u,
+    dl = U32(fn::rs_set_combine(rdram, ctx, into(dl), 25u, into(sync)));
+    dl = U32(fn::rs_set_othermode(rdram, ctx, into(dl), read_u32(rdram, bd::othermode_high) | 0x00082CA0u,
                                   read_u32(rdram, bd::othermode_low_a) | read_u32(rdram, bd::othermode_low_b),
                                   into(sync)));
     if (n < 2) {

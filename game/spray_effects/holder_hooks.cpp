@@ -107,8 +107,8 @@ void wake_start(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x20);
     const vaddr block = frame.at(0x18);
     character_block(rdram, block, load(rdram, h, eh::character), load(rdram, h, eh::character_id));
-    fn::broadcast_event_b(rdram, ctx, block, hd::wake_announce);
-    fn::broadcast_event(rdram, ctx, block, hd::wake_announce);
+    fn::broadcast_event_b(rdram, ctx, ptr(block), hd::wake_announce);
+    fn::broadcast_event(rdram, ctx, ptr(block), hd::wake_announce);
     fn::wake_arms_start(rdram, ctx, into(h));
 }
 

@@ -158,9 +158,9 @@ RECOMP_FUNC void ring_chunk_spawn(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t words[7] = {0, 1, 0x00160600, 1, 16, 128, 32};
     for (uint32_t i = 0; i < 7; i++) write_u32(rdram, render + 4 * i, words[i]);
     write_u8(rdram, render + 29, 9);
-    fn::lit_model_chunk_create(rdram, ctx, into(desc), motion, 0u, 1u, 8u, 0u, second_form ? 6u : 0u,
-                               second_form ? 2u : 0u, 0u, 0u, 0u, render, ptr(load(rdram, r.context, ring_contact)),
-                               r.tag, load(rdram, r.context, ring_group));
+    fn::lit_model_chunk_create(rdram, ctx, into(desc), ptr(motion), 0u, 1u, 8u, 0u, second_form ? 6u : 0u,
+                               second_form ? 2u : 0u, 0u, 0u, 0u, ptr(render),
+                               ptr(load(rdram, r.context, ring_contact)), r.tag, load(rdram, r.context, ring_group));
     ctx->r2 = 1;
 }
 

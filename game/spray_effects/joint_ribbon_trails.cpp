@@ -346,12 +346,13 @@ RECOMP_FUNC void joint_trail_draw(uint8_t* rdram, recomp_context* ctx) {
 
     write_u8(rdram, sync, 1);
     vaddr dl = list;
-    dl = U32(fn::rs_set_texture(rdram, ctx, dl, jd::texture, 0u, 0u, 0u, 0u, 31u, 0u, 0u, sync, 3u));
-    dl = U32(fn::rs_set_geometry_mode(rdram, ctx, ptr(dl), 1u, 0x00160600u));
-    dl = U32(fn::rs_set_env_color(rdram, ctx, ptr(dl), 255u, 255u, 255u, 255u, into(sync)));
-    dl = U32(fn::rs_set_prim_color(rdram, ctx, ptr(dl), 0u, 0u, 0u, 0u, 0u, 0u, into(sync)));
-    dl = U32(fn::rs_set_combine(rdram, ctx, ptr(dl), 6u, into(sync)));
-    dl = U32(fn::rs_set_othermode(rdram, ctx, ptr(dl), read_u32(rdram, jd::palette_mode) | 0x00082CA0u, 0x005049D8u,
+    dl = U32(
+        fn::rs_set_texture(rdram, ctx, into(dl), ptr(jd::texture), 0u, 0u, 0u, 0u, 31u, 0u, nullptr, into(sync), 3u));
+    dl = U32(fn::rs_set_geometry_mode(rdram, ctx, into(dl), 1u, 0x00160600u));
+    dl = U32(fn::rs_set_env_color(rdram, ctx, into(dl), 255u, 255u, 255u, 255u, into(sync)));
+    dl = U32(fn::rs_set_prim_color(rdram, ctx, into(dl), 0u, 0u, 0u, 0u, 0u, 0u, into(sync)));
+    dl = U32(fn::rs_set_combine(rdram, ctx, into(dl), 6u, into(sync)));
+    dl = U32(fn::rs_set_othermode(rdram, ctx, into(dl), read_u32(rdram, jd::palette_mode) | 0x00082CA0u, 0x005049D8u,
                                   into(sync)));
 
     const vaddr camera = read_u32(rdram, jd::camera_records) + jd::camera_size * static_cast<uint32_t>(int32_t{view});

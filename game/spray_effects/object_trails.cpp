@@ -144,16 +144,17 @@ void draw_band(uint8_t* rdram, recomp_context* ctx, const BandLook& look) {
 
     write_u8(rdram, sync, 1);
     vaddr dl = list;
-    dl = U32(fn::rs_set_texture(rdram, ctx, dl, look.texture, 0u, 0u, 0u, 0u, 31u, 0u, 0u, sync, 3u));
+    dl = U32(
+        fn::rs_set_texture(rdram, ctx, into(dl), ptr(look.texture), 0u, 0u, 0u, 0u, 31u, 0u, nullptr, into(sync), 3u));
     const auto geometry = [&] {
-        dl = U32(fn::rs_set_geometry_mode(rdram, ctx, ptr(dl), 0x00200005u, 0x001F0600u));
+        dl = U32(fn::rs_set_geometry_mode(rdram, ctx, into(dl), 0x00200005u, 0x001F0600u));
     };
-    if (look.sets_env_colour) dl = U32(fn::rs_set_env_color(rdram, ctx, ptr(dl), 255u, 255u, 255u, 255u, into(sync)));
+    if (look.sets_env_colour) dl = U32(fn::rs_set_env_color(rdram, ctx, into(dl), 255u, 255u, 255u, 255u, into(sync)));
     if (look.geometry_before_combiner) geometry();
-    dl = U32(fn::rs_set_combine(rdram, ctx, ptr(dl), look.combiner, into(sync)));
+    dl = U32(fn::rs_set_combine(rdram, ctx, into(dl), look.combiner, into(sync)));
     if (!look.geometry_before_combiner) geometry();
     const vaddr mode = od::render_modes + 8 * 3;
-    dl = U32(fn::rs_set_othermode(rdram, ctx, ptr(dl), read_u32(rdram, od::palette_mode) | 0x00082CA0u,
+    dl = U32(fn::rs_set_othermode(rdram, ctx, into(dl), read_u32(rdram, od::palette_mode) | 0x00082CA0u,
                                   read_u32(rdram, mode) | read_u32(rdram, mode + 4), into(sync)));
 
     CameraFacingStrip strip(rdram, scratch, bytes, eye, dl, look.strip);
@@ -506,13 +507,13 @@ RECOMP_FUNC void follow_trail_flash_destroy(uint8_t* rdram, recomp_context* ctx)
 RECOMP_FUNC void follow_trail_destroy(uint8_t* rdram, recomp_context* ctx) {
     const vaddr trail = U32(ctx->r4);
     fn::follow_trail_flash_destroy(rdram, ctx, ptr(trail));
-    fn::lit_object_destroy_retire(rdram, ctx, trail);
+    fn::lit_object_destroy_retire(rdram, ctx, ptr(trail));
 }
 
 RECOMP_FUNC void follow_trail_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr trail = U32(ctx->r4);
     fn::follow_trail_flash_destroy(rdram, ctx, ptr(trail));
-    fn::lit_object_destroy_free(rdram, ctx, trail);
+    fn::lit_object_destroy_free(rdram, ctx, ptr(trail));
 }
 
 namespace {

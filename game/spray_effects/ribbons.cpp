@@ -215,14 +215,16 @@ RECOMP_FUNC void ribbon_draw(uint8_t* rdram, recomp_context* ctx) {
 
     write_u8(rdram, sync, 1);
     vaddr dl = list;
-    dl = U32(fn::rs_set_geometry_mode(rdram, ctx, ptr(dl), word(geometry_set), word(geometry_clear)));
-    dl = U32(fn::rs_set_env_color(rdram, ctx, ptr(dl), word(env_r), word(env_g), word(env_b), word(env_a), into(sync)));
-    dl = U32(fn::rs_set_prim_color(rdram, ctx, ptr(dl), 0u, 0u, word(prim_r), word(prim_g), word(prim_b), word(prim_a),
+    dl = U32(fn::rs_set_geometry_mode(rdram, ctx, into(dl), word(geometry_set), word(geometry_clear)));
+    dl =
+        U32(fn::rs_set_env_color(rdram, ctx, into(dl), word(env_r), word(env_g), word(env_b), word(env_a), into(sync)));
+    dl = U32(fn::rs_set_prim_color(rdram, ctx, into(dl), 0u, 0u, word(prim_r), word(prim_g), word(prim_b), word(prim_a),
                                    into(sync)));
-    dl = U32(fn::rs_set_combine(rdram, ctx, ptr(dl), uint32_t{read_u8(rdram, slot(combine))}, into(sync)));
-    dl = U32(fn::rs_set_texture(rdram, ctx, dl, rd::sprite, 0u, 0u, 0u, 0u, rd::sprite_index, 0u, 0u, sync, 3u));
+    dl = U32(fn::rs_set_combine(rdram, ctx, into(dl), uint32_t{read_u8(rdram, slot(combine))}, into(sync)));
+    dl = U32(fn::rs_set_texture(rdram, ctx, into(dl), ptr(rd::sprite), 0u, 0u, 0u, 0u, rd::sprite_index, 0u, nullptr,
+                                into(sync), 3u));
     const vaddr mode = rd::render_modes + 8 * uint32_t{read_u8(rdram, slot(render_mode))};
-    dl = U32(fn::rs_set_othermode(rdram, ctx, ptr(dl),
+    dl = U32(fn::rs_set_othermode(rdram, ctx, into(dl),
                                   word(extra_high) | 0x00080000u | read_u32(rdram, rd::palette_mode) | 0x2CA0u,
                                   read_u32(rdram, mode) | read_u32(rdram, mode + 4), into(sync)));
 

@@ -110,7 +110,7 @@ RECOMP_FUNC void screen_filter_pass(uint8_t* rdram, recomp_context* ctx) {
     cursor = U32(fn::gfx_set_scissor(rdram, ctx, into(cursor), view, 0u, 0u, 0u, 3u));
     StackFrame frame(ctx, 8);
     write_u8(rdram, frame.at(0), 0);  // the sync flag: no sync owed
-    cursor = U32(fn::rs_set_othermode(rdram, ctx, ptr(cursor), 0x00000C00u, 0x0F0A4004u, into(frame.at(0))));
+    cursor = U32(fn::rs_set_othermode(rdram, ctx, into(cursor), 0x00000C00u, 0x0F0A4004u, into(frame.at(0))));
 
     const vaddr record = read_u32(rdram, viewports) + viewport_record::size * read_u8(rdram, o + sf::view);
     if (in_ram(record, viewport_record::size)) {
@@ -150,7 +150,7 @@ RECOMP_FUNC void screen_filter_pass(uint8_t* rdram, recomp_context* ctx) {
         }
     }
     put(0xE7000000, 0);
-    cursor = U32(fn::rs_set_othermode(rdram, ctx, ptr(cursor), 0x00002C00u, 0x0F0A4004u, into(frame.at(0))));
+    cursor = U32(fn::rs_set_othermode(rdram, ctx, into(cursor), 0x00002C00u, 0x0F0A4004u, into(frame.at(0))));
     ctx->r2 = reg_of(cursor);
     hooks::screen_pass_rewrite(rdram, ctx);
     ctx->r2 = reg_of(cursor);

@@ -84,13 +84,14 @@ RECOMP_FUNC void stretch_band_draw(uint8_t* rdram, recomp_context* ctx) {
 
     write_u8(rdram, sync, 1);
     vaddr dl = list;
-    dl = U32(fn::rs_set_geometry_mode(rdram, ctx, ptr(dl), 0x00200005u, 0x00060600u));
-    dl = U32(fn::rs_set_texture(rdram, ctx, dl, sbd::sprite, 0u, 0u, 0u, 0u, sbd::sprite_index, 0u, 0u, sync, 3u));
-    dl = U32(fn::rs_set_env_color(rdram, ctx, ptr(dl), 255u, 255u, 255u, 255u, into(sync)));
-    dl = U32(fn::rs_set_prim_color(rdram, ctx, ptr(dl), 0u, 0u, 255u, 255u, 255u, 255u, into(sync)));
-    dl = U32(fn::rs_set_combine(rdram, ctx, ptr(dl), 46u, into(sync)));
+    dl = U32(fn::rs_set_geometry_mode(rdram, ctx, into(dl), 0x00200005u, 0x00060600u));
+    dl = U32(fn::rs_set_texture(rdram, ctx, into(dl), ptr(sbd::sprite), 0u, 0u, 0u, 0u, sbd::sprite_index, 0u, nullptr,
+                                into(sync), 3u));
+    dl = U32(fn::rs_set_env_color(rdram, ctx, into(dl), 255u, 255u, 255u, 255u, into(sync)));
+    dl = U32(fn::rs_set_prim_color(rdram, ctx, into(dl), 0u, 0u, 255u, 255u, 255u, 255u, into(sync)));
+    dl = U32(fn::rs_set_combine(rdram, ctx, into(dl), 46u, into(sync)));
     const vaddr mode = rd::render_modes + 8 * 5;
-    dl = U32(fn::rs_set_othermode(rdram, ctx, ptr(dl), read_u32(rdram, rd::palette_mode) | 0x00082CA0u,
+    dl = U32(fn::rs_set_othermode(rdram, ctx, into(dl), read_u32(rdram, rd::palette_mode) | 0x00082CA0u,
                                   read_u32(rdram, mode) | read_u32(rdram, mode + 4), into(sync)));
 
     const Vec3 d = sub3(B, A);

@@ -213,13 +213,13 @@ RECOMP_FUNC void tether_watcher_message(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void tether_watcher_destroy(uint8_t* rdram, recomp_context* ctx) {
     const vaddr w = U32(ctx->r4);
     fn::tether_children_destroy(rdram, ctx, ptr(w));
-    fn::simple_object_destroy_retire(rdram, ctx, w);
+    fn::simple_object_destroy_retire(rdram, ctx, ptr(w));
 }
 
 RECOMP_FUNC void tether_watcher_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr w = U32(ctx->r4);
     fn::tether_children_destroy(rdram, ctx, ptr(w));
-    fn::simple_object_destroy_free(rdram, ctx, w);
+    fn::simple_object_destroy_free(rdram, ctx, ptr(w));
 }
 
 RECOMP_FUNC void joint_strip_draw(uint8_t* rdram, recomp_context* ctx) {
@@ -249,13 +249,14 @@ RECOMP_FUNC void joint_strip_draw(uint8_t* rdram, recomp_context* ctx) {
 
     write_u8(rdram, sync, 1);
     vaddr dl = list;
-    dl = U32(fn::rs_set_geometry_mode(rdram, ctx, ptr(dl), 0x00200005u, 0x00060600u));
-    dl = U32(fn::rs_set_texture(rdram, ctx, dl, rd::sprite, 0u, 0u, 0u, 0u, rd::sprite_index, 0u, 0u, sync, 3u));
-    dl = U32(fn::rs_set_env_color(rdram, ctx, ptr(dl), 255u, 255u, 255u, 255u, into(sync)));
-    dl = U32(fn::rs_set_prim_color(rdram, ctx, ptr(dl), 0u, 0u, 255u, 255u, 255u, 255u, into(sync)));
-    dl = U32(fn::rs_set_combine(rdram, ctx, ptr(dl), 43u, into(sync)));
+    dl = U32(fn::rs_set_geometry_mode(rdram, ctx, into(dl), 0x00200005u, 0x00060600u));
+    dl = U32(fn::rs_set_texture(rdram, ctx, into(dl), ptr(rd::sprite), 0u, 0u, 0u, 0u, rd::sprite_index, 0u, nullptr,
+                                into(sync), 3u));
+    dl = U32(fn::rs_set_env_color(rdram, ctx, into(dl), 255u, 255u, 255u, 255u, into(sync)));
+    dl = U32(fn::rs_set_prim_color(rdram, ctx, into(dl), 0u, 0u, 255u, 255u, 255u, 255u, into(sync)));
+    dl = U32(fn::rs_set_combine(rdram, ctx, into(dl), 43u, into(sync)));
     const vaddr mode = rd::render_modes + 8 * 5;
-    dl = U32(fn::rs_set_othermode(rdram, ctx, ptr(dl), read_u32(rdram, rd::palette_mode) | 0x00082CA0u,
+    dl = U32(fn::rs_set_othermode(rdram, ctx, into(dl), read_u32(rdram, rd::palette_mode) | 0x00082CA0u,
                                   read_u32(rdram, mode) | read_u32(rdram, mode + 4), into(sync)));
 
     const vaddr camera = read_u32(rdram, rd::camera_records) + rd::camera_size * static_cast<uint32_t>(int32_t{view});
@@ -313,13 +314,13 @@ RECOMP_FUNC void joint_strip_unhook(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void joint_strip_destroy(uint8_t* rdram, recomp_context* ctx) {
     const vaddr strip = U32(ctx->r4);
     fn::joint_strip_unhook(rdram, ctx, ptr(strip));
-    fn::simple_object_destroy_retire(rdram, ctx, strip);
+    fn::simple_object_destroy_retire(rdram, ctx, ptr(strip));
 }
 
 RECOMP_FUNC void joint_strip_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr strip = U32(ctx->r4);
     fn::joint_strip_unhook(rdram, ctx, ptr(strip));
-    fn::simple_object_destroy_free(rdram, ctx, strip);
+    fn::simple_object_destroy_free(rdram, ctx, ptr(strip));
 }
 
 namespace {

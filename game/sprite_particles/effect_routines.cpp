@@ -262,14 +262,14 @@ RECOMP_FUNC void particle_behave_bounce(uint8_t* rdram, recomp_context* ctx) {
     }
     StackFrame frame(ctx, 24);
     store(rdram, p, ep::speed_y, load(rdram, p, ep::speed_y) - 300);
-    fn::particle_move_horizontal(rdram, ctx, ptr(p));
+    fn::particle_move_horizontal(rdram, ctx, into(p));
     const int32_t f = floor_height(rdram, ctx, load(rdram, p, ep::position[0]), load(rdram, p, ep::position[1]),
                                    load(rdram, p, ep::position[2])) + 10;
     write_u16(rdram, p + ep::param, static_cast<uint16_t>(f));
     if (load(rdram, p, ep::position[1]) < f) {
         store(rdram, p, ep::position[1], f);
         store(rdram, p, ep::speed_y, trunc32(static_cast<float>(load(rdram, p, ep::speed_y)) * -0.5f));
-        fn::particle_scale_vxz(rdram, ctx, ptr(p), 230u);
+        fn::particle_scale_vxz(rdram, ctx, into(p), 230u);
     }
     ctx->r2 = 0;
 }

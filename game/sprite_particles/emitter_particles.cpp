@@ -94,6 +94,8 @@ RECOMP_FUNC void emitter_particle_update(uint8_t* rdram, recomp_context* ctx) {
                           load(rdram, particle, ep::speed_y), t);
 }
 
+// The view index its draw pass hands it is not read.
+// contract: 3 words -> v0
 RECOMP_FUNC void emitter_particle_draw(uint8_t* rdram, recomp_context* ctx) {
     vaddr dl = U32(ctx->r4);
     const vaddr particle = U32(ctx->r5);
@@ -109,8 +111,8 @@ RECOMP_FUNC void emitter_particle_draw(uint8_t* rdram, recomp_context* ctx) {
     };
 
     const vaddr header = read_u32(rdram, epd::sprite_table + 4 * load(rdram, particle, ep::sprite));
-    dl = U32(fn::rs_set_texture(rdram, ctx, dl, header, uint32_t{load(rdram, particle, ep::frame)} << 8, 2u, 256u, 256u,
-                                0u, 6u, record, sync_flag, 3u));
+    dl = U32(fn::rs_set_texture(rdram, ctx, into(dl), ptr(header), uint32_t{load(rdram, particle, ep::frame)} << 8, 2u,
+                                256u, 256u, 0u, 6u, ptr(record), into(sync_flag), 3u));
 
     const bool two_cycle = read_u8(rdram, header + sprite_header::format) == look::two_cycle_format;
     const int16_t mode = two_cycle ? 2 : 1;
@@ -124,7 +126,7 @@ RECOMP_FUNC void emitter_particle_draw(uint8_t* rdram, recomp_context* ctx) {
     }
     const uint32_t high = (two_cycle ? look::two_cycle_bits : 0u) | read_u32(rdram, sprite_tlut_mode) |
                           look::bilinear_filter;
-    dl = U32(fn::rs_set_othermode(rdram, ctx, ptr(dl), high, look::othermode_low, into(sync_flag)));
+    dl = U32(fn::rs_set_othermode(rdram, ctx, into(dl), high, look::othermode_low, into(sync_flag)));
 
     for (uint32_t i = 0; i < 3; i++) write_u8(rdram, sprite_tint + i, load(rdram, particle, ep::colour[i]));
     for (uint32_t i = 0; i < 3; i++) {

@@ -100,7 +100,7 @@ RECOMP_FUNC void floor_decal_fit_floor(uint8_t* rdram, recomp_context* ctx) {
         ctx->r2 = 0;
         return;
     }
-    ctx->r2 = reg_of(fn::floor_decal_fit_triangle(rdram, ctx, vertices, ptr(triangle), px, floor, pz, angle, size,
+    ctx->r2 = reg_of(fn::floor_decal_fit_triangle(rdram, ctx, into(vertices), ptr(triangle), px, floor, pz, angle, size,
                                                   width));
 }
 

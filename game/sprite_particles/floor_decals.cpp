@@ -106,7 +106,7 @@ RECOMP_FUNC void floor_decal_create(uint8_t* rdram, recomp_context* ctx) {
         }
         return;
     }
-    if (fn::floor_decal_fit_floor(rdram, ctx, d + fd::vertices, x, y, z, angle, offset, size, width) == 0) {
+    if (fn::floor_decal_fit_floor(rdram, ctx, into(d + fd::vertices), x, y, z, angle, offset, size, width) == 0) {
         destroy(rdram, ctx, d);
     }
 }
@@ -120,7 +120,8 @@ RECOMP_FUNC void floor_decal_create_b(uint8_t* rdram, recomp_context* ctx) {
     const vaddr d = U32(fn::floor_decal_object_create(rdram, ctx, a[4], a[5], a[6], a[8], a[9], a[10], a[11], a[12]));
     if (d == 0) return;
     const uint32_t width = read_u16(rdram, header_of(rdram, d) + sprite_header::width);
-    if (fn::floor_decal_fit_triangle(rdram, ctx, d + fd::vertices, ptr(triangle), x, y, z, 0.0f, a[7], width) == 0) {
+    if (fn::floor_decal_fit_triangle(rdram, ctx, into(d + fd::vertices), ptr(triangle), x, y, z, 0.0f, a[7], width) ==
+        0) {
         destroy(rdram, ctx, d);
     }
 }
@@ -159,6 +160,8 @@ RECOMP_FUNC void floor_decal_update(uint8_t* rdram, recomp_context* ctx) {
     }
 }
 
+// The third word its draw pass hands it is not read.
+// contract: 3 words -> v0
 RECOMP_FUNC void func_151720C4(uint8_t* rdram, recomp_context* ctx) {
     vaddr dl = U32(ctx->r4);
     const vaddr d = U32(ctx->r5);
@@ -203,7 +206,7 @@ RECOMP_FUNC void func_151720C4(uint8_t* rdram, recomp_context* ctx) {
         dl = out.position();
     }
     const uint32_t high = 0x00082CB0 | (kind > 2 ? two_cycle : 0) | read_u32(rdram, sprite_tlut_mode);
-    dl = U32(fn::rs_set_othermode(rdram, ctx, ptr(dl), high, kind_low[kind], into(pending)));
+    dl = U32(fn::rs_set_othermode(rdram, ctx, into(dl), high, kind_low[kind], into(pending)));
 
     const uint16_t colour = load(rdram, d, fd::colour);
     const uint32_t combine = combine_kind(flags, format, colour);

@@ -227,7 +227,7 @@ RECOMP_FUNC void surface_spray_behaviour(uint8_t* rdram, recomp_context* ctx) {
         ctx->r2 = 1;
         return;
     }
-    fn::particle_move_horizontal(rdram, ctx, ptr(p));
+    fn::particle_move_horizontal(rdram, ctx, into(p));
     const bool single = read_u8(rdram, p + 0x2F) != 0;
     const int32_t vx = load(rdram, p, ep::speed_x), vz = load(rdram, p, ep::speed_z);
     if (single || vx * vx + vz * vz >= 2001) {

@@ -64,7 +64,7 @@ RECOMP_FUNC void spawn_hook_burst(uint8_t* rdram, recomp_context* ctx) {
         fn::sound_play_character_voice(rdram, ctx, 0x69u, character, 32000u, 200u, 2000u);
         break;
     case 0x1E:
-        fn::char_joint_line_spawns(rdram, ctx, ptr(character), tag);
+        fn::char_joint_line_spawns(rdram, ctx, ptr(character), tag, 1u);
         break;
     case 0x54:
         fn::char_floor_ring_burst(rdram, ctx, ptr(character), tag);

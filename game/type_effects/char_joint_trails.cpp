@@ -319,13 +319,13 @@ RECOMP_FUNC void joint_trail_message(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void joint_trail_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
     const vaddr trail = U32(ctx->r4);
     remove_nodes(rdram, ctx, trail, load(rdram, tail_of(rdram, trail), jt::character));
-    fn::lit_object_destroy_retire(rdram, ctx, trail);
+    fn::lit_object_destroy_retire(rdram, ctx, ptr(trail));
 }
 
 RECOMP_FUNC void joint_trail_destroy_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr trail = U32(ctx->r4);
     remove_nodes(rdram, ctx, trail, load(rdram, tail_of(rdram, trail), jt::character));
-    fn::lit_object_destroy_free(rdram, ctx, trail);
+    fn::lit_object_destroy_free(rdram, ctx, ptr(trail));
 }
 
 RECOMP_FUNC void streak_stop_kind(uint8_t* rdram, recomp_context* ctx) {
@@ -334,7 +334,7 @@ RECOMP_FUNC void streak_stop_kind(uint8_t* rdram, recomp_context* ctx) {
     const vaddr data = frame.at(0x18);
     write_u32(rdram, data, 0);
     write_u8(rdram, data, number);
-    fn::broadcast_event_b(rdram, ctx, data, jd::message_stop_number);
+    fn::broadcast_event_b(rdram, ctx, ptr(data), jd::message_stop_number);
 }
 
 RECOMP_FUNC void streak_stop_pair(uint8_t* rdram, recomp_context* ctx) {
@@ -405,13 +405,13 @@ RECOMP_FUNC void streak_starter_message(uint8_t* rdram, recomp_context* ctx) { w
 RECOMP_FUNC void streak_starter_destroy(uint8_t* rdram, recomp_context* ctx) {
     const vaddr w = U32(ctx->r4);
     remove_nodes(rdram, ctx, w, load(rdram, w, tw::character));
-    fn::simple_object_destroy_retire(rdram, ctx, w);
+    fn::simple_object_destroy_retire(rdram, ctx, ptr(w));
 }
 
 RECOMP_FUNC void attach_owner_destroy(uint8_t* rdram, recomp_context* ctx) {
     const vaddr w = U32(ctx->r4);
     remove_nodes(rdram, ctx, w, load(rdram, w, tw::character));
-    fn::simple_object_destroy_free(rdram, ctx, w);
+    fn::simple_object_destroy_free(rdram, ctx, ptr(w));
 }
 
 // The pair starts once the character leaves the held animation after more
@@ -437,12 +437,12 @@ RECOMP_FUNC void streak_watcher_message(uint8_t* rdram, recomp_context* ctx) { w
 
 RECOMP_FUNC void sequence_watch_destroy(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, jd::trail_pair_delay, 0);
-    fn::simple_object_destroy_retire(rdram, ctx, U32(ctx->r4));
+    fn::simple_object_destroy_retire(rdram, ctx, ptr(U32(ctx->r4)));
 }
 
 RECOMP_FUNC void streak_watcher_free(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, jd::trail_pair_delay, 0);
-    fn::simple_object_destroy_free(rdram, ctx, U32(ctx->r4));
+    fn::simple_object_destroy_free(rdram, ctx, ptr(U32(ctx->r4)));
 }
 
 RECOMP_FUNC void func_1519CD64(uint8_t* rdram, recomp_context* ctx) {

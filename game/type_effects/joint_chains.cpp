@@ -190,8 +190,8 @@ void spray_chunks(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr t, Vec3 a,
         write_u8(rdram, render + 0x1C, 0);
         write_u8(rdram, render + 0x1D, 7);
         write_u16(rdram, render + 0x1E, 0);
-        fn::lit_model_chunk_create(rdram, ctx, into(desc), motion, 0u, 1u, 0u, 0u, 0u, 0u, 0u, 0u, 0u, render, nullptr,
-                                   uint32_t{load(rdram, c, listed_object::tag)},
+        fn::lit_model_chunk_create(rdram, ctx, into(desc), ptr(motion), 0u, 1u, 0u, 0u, 0u, 0u, 0u, 0u, 0u, ptr(render),
+                                   nullptr, uint32_t{load(rdram, c, listed_object::tag)},
                                    uint32_t{load(rdram, c, listed_object::group)});
     }
 }
@@ -594,13 +594,13 @@ RECOMP_FUNC void joint_chain_release(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void joint_chain_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     fn::joint_chain_release(rdram, ctx, ptr(c));
-    fn::lit_object_destroy_retire(rdram, ctx, c);
+    fn::lit_object_destroy_retire(rdram, ctx, ptr(c));
 }
 
 RECOMP_FUNC void joint_chain_destroy_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     fn::joint_chain_release(rdram, ctx, ptr(c));
-    fn::lit_object_destroy_free(rdram, ctx, c);
+    fn::lit_object_destroy_free(rdram, ctx, ptr(c));
 }
 
 RECOMP_FUNC void char_joint_chains_end(uint8_t* rdram, recomp_context* ctx) {
@@ -610,7 +610,7 @@ RECOMP_FUNC void char_joint_chains_end(uint8_t* rdram, recomp_context* ctx) {
     const vaddr data = frame.at(0x18);
     write_u32(rdram, data, ch);
     write_u8(rdram, data + 4, load(rdram, ch, cr::id));
-    fn::broadcast_event_b(rdram, ctx, data, jd::message_end);
+    fn::broadcast_event_b(rdram, ctx, ptr(data), jd::message_end);
 }
 
 namespace {

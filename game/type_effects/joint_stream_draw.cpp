@@ -102,12 +102,13 @@ RECOMP_FUNC void joint_stream_draw(uint8_t* rdram, recomp_context* ctx) {
     if (block == 0) return unchanged();
     write_u8(rdram, flag, 1);
     vaddr dl = list;
-    dl = U32(fn::rs_set_texture(rdram, ctx, dl, band_texture, 0u, 0u, 256u, 256u, 0u, 4u, 0u, flag, 3u));
+    dl = U32(fn::rs_set_texture(rdram, ctx, into(dl), ptr(band_texture), 0u, 0u, 256u, 256u, 0u, 4u, nullptr,
+                                into(flag), 3u));
     const uint32_t grey = load(rdram, t, js::grey);
-    dl = U32(fn::rs_set_env_color(rdram, ctx, ptr(dl), grey, grey, grey, 255u, into(flag)));
-    dl = U32(fn::rs_set_geometry_mode(rdram, ctx, ptr(dl), 1u, 0x00160600u));
-    dl = U32(fn::rs_set_combine(rdram, ctx, ptr(dl), 11u, into(flag)));
-    dl = U32(fn::rs_set_othermode(rdram, ctx, ptr(dl), read_u32(rdram, texture_lut_mode) | 0x00082CA0u, 0x005049D8u,
+    dl = U32(fn::rs_set_env_color(rdram, ctx, into(dl), grey, grey, grey, 255u, into(flag)));
+    dl = U32(fn::rs_set_geometry_mode(rdram, ctx, into(dl), 1u, 0x00160600u));
+    dl = U32(fn::rs_set_combine(rdram, ctx, into(dl), 11u, into(flag)));
+    dl = U32(fn::rs_set_othermode(rdram, ctx, into(dl), read_u32(rdram, texture_lut_mode) | 0x00082CA0u, 0x005049D8u,
                                   into(flag)));
 
     const Vec3 eye = eye_of(rdram, view);
@@ -221,12 +222,13 @@ RECOMP_FUNC void func_1519D9F4(uint8_t* rdram, recomp_context* ctx) {
     }
     write_u8(rdram, flag, 1);
     vaddr dl = list;
-    dl = U32(fn::rs_set_texture(rdram, ctx, dl, trail_sprite, 0u, 0u, 0u, 0u, 31u, 0u, 0u, flag, 3u));
+    dl = U32(
+        fn::rs_set_texture(rdram, ctx, into(dl), ptr(trail_sprite), 0u, 0u, 0u, 0u, 31u, 0u, nullptr, into(flag), 3u));
     const uint32_t grey = load(rdram, t, jt::draw_byte);
-    dl = U32(fn::rs_set_env_color(rdram, ctx, ptr(dl), grey, grey, grey, 255u, into(flag)));
-    dl = U32(fn::rs_set_combine(rdram, ctx, ptr(dl), 6u, into(flag)));
-    dl = U32(fn::rs_set_geometry_mode(rdram, ctx, ptr(dl), 1u, 0x00160600u));
-    dl = U32(fn::rs_set_othermode(rdram, ctx, ptr(dl), read_u32(rdram, texture_lut_mode) | 0x00082CA0u, 0x005049D8u,
+    dl = U32(fn::rs_set_env_color(rdram, ctx, into(dl), grey, grey, grey, 255u, into(flag)));
+    dl = U32(fn::rs_set_combine(rdram, ctx, into(dl), 6u, into(flag)));
+    dl = U32(fn::rs_set_geometry_mode(rdram, ctx, into(dl), 1u, 0x00160600u));
+    dl = U32(fn::rs_set_othermode(rdram, ctx, into(dl), read_u32(rdram, texture_lut_mode) | 0x00082CA0u, 0x005049D8u,
                                   into(flag)));
     const float c = read_f32(rdram, yaw_cosines + 4 * U32(view)), sn = read_f32(rdram, yaw_sines + 4 * U32(view));
     struct Pair {
@@ -320,10 +322,11 @@ RECOMP_FUNC void joint_chain_draw(uint8_t* rdram, recomp_context* ctx) {
     const Vec3 eye = read_vec3(rdram, U32(fn::camera_eye_position(rdram, ctx, static_cast<uint32_t>(int32_t{view}))));
     write_u8(rdram, flag, 1);
     vaddr dl = list;
-    dl = U32(fn::rs_set_texture(rdram, ctx, dl, chain_texture, 0u, 0u, 0u, 0u, 107u, 0u, 0u, flag, 3u));
-    dl = U32(fn::rs_set_geometry_mode(rdram, ctx, ptr(dl), 0x00200005u, 0x001F0600u));
-    dl = U32(fn::rs_set_combine(rdram, ctx, ptr(dl), 76u, into(flag)));
-    dl = U32(fn::rs_set_othermode(rdram, ctx, ptr(dl), read_u32(rdram, texture_lut_mode) | 0x00082CA0u,
+    dl = U32(fn::rs_set_texture(rdram, ctx, into(dl), ptr(chain_texture), 0u, 0u, 0u, 0u, 107u, 0u, nullptr, into(flag),
+                                3u));
+    dl = U32(fn::rs_set_geometry_mode(rdram, ctx, into(dl), 0x00200005u, 0x001F0600u));
+    dl = U32(fn::rs_set_combine(rdram, ctx, into(dl), 76u, into(flag)));
+    dl = U32(fn::rs_set_othermode(rdram, ctx, into(dl), read_u32(rdram, texture_lut_mode) | 0x00082CA0u,
                                   read_u32(rdram, chain_mode_b) | read_u32(rdram, chain_mode_a), into(flag)));
 
     struct End {

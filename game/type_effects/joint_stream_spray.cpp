@@ -83,8 +83,8 @@ RECOMP_FUNC void joint_stream_chunks(uint8_t* rdram, recomp_context* ctx) {
         for (uint32_t i = 0; i < 6; i++) write_u32(rdram, options + 4 * i, words[i]);
         write_u32(rdram, options + 0x18, 32);
         write_u8(rdram, options + 0x1D, 9);
-        fn::lit_model_chunk_create(rdram, ctx, into(desc), motion, 0u, 1u, 0u, 0u, 0u, 0u, 0u, 0u, 0u, options, nullptr,
-                                   uint32_t{load(rdram, s, listed_object::tag)},
+        fn::lit_model_chunk_create(rdram, ctx, into(desc), ptr(motion), 0u, 1u, 0u, 0u, 0u, 0u, 0u, 0u, 0u,
+                                   ptr(options), nullptr, uint32_t{load(rdram, s, listed_object::tag)},
                                    uint32_t{load(rdram, s, listed_object::group)});
         store(rdram, t, js::chunk_owed, load(rdram, t, js::chunk_owed) - 1.0f);
     } while (load(rdram, t, js::chunk_owed) > 1.0f);

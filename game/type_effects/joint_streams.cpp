@@ -325,18 +325,19 @@ RECOMP_FUNC void joint_stream_particles_step(uint8_t* rdram, recomp_context* ctx
 RECOMP_FUNC void joint_stream_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
     const vaddr s = U32(ctx->r4);
     destroy_hooks(rdram, ctx, s);
-    fn::lit_object_destroy_retire(rdram, ctx, s);
+    fn::lit_object_destroy_retire(rdram, ctx, ptr(s));
 }
 
 RECOMP_FUNC void joint_stream_destroy_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr s = U32(ctx->r4);
     destroy_hooks(rdram, ctx, s);
-    fn::lit_object_destroy_free(rdram, ctx, s);
+    fn::lit_object_destroy_free(rdram, ctx, ptr(s));
 }
 
 RECOMP_FUNC void joint_stream_spread_mid(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x20);
-    const int32_t mid = static_cast<int32_t>(fn::range_midpoint(rdram, ctx, 10u, jd::spread_range_a, 1u, 500u));
+    const int32_t mid = static_cast<int32_t>(
+        fn::range_midpoint(rdram, ctx, 10u, jd::spread_range_a, 1, 500, jd::spread_range_b, 2252u));
     ctx->f0.fl = static_cast<float>(mid) * read_f32(rdram, jd::spread_scale);
 }
 
@@ -451,7 +452,7 @@ RECOMP_FUNC void msg_send_type2_code8(uint8_t* rdram, recomp_context* ctx) {
     const vaddr data = frame.at(0x18);
     write_u32(rdram, data, ch);
     write_u8(rdram, data + 4, load(rdram, ch, cr::id));
-    fn::broadcast_event_b(rdram, ctx, data, jd::message_stop);
+    fn::broadcast_event_b(rdram, ctx, ptr(data), jd::message_stop);
 }
 
 namespace {

@@ -456,15 +456,16 @@ RECOMP_FUNC void side_trail_draw(uint8_t* rdram, recomp_context* ctx) {
     }
     write_u8(rdram, flag, 1);
     vaddr dl = list;
-    dl = U32(fn::rs_set_texture(rdram, ctx, dl, sd::sprite, 0u, 0u, 0u, 0u, 57u, 0u, 0u, flag, 62u));
-    dl = U32(fn::rs_set_geometry_mode(rdram, ctx, ptr(dl), 1u, 0x00160600u));
-    dl = U32(fn::rs_set_env_color(rdram, ctx, ptr(dl), uint32_t{load(rdram, t, st::colour[0])},
+    dl = U32(
+        fn::rs_set_texture(rdram, ctx, into(dl), ptr(sd::sprite), 0u, 0u, 0u, 0u, 57u, 0u, nullptr, into(flag), 62u));
+    dl = U32(fn::rs_set_geometry_mode(rdram, ctx, into(dl), 1u, 0x00160600u));
+    dl = U32(fn::rs_set_env_color(rdram, ctx, into(dl), uint32_t{load(rdram, t, st::colour[0])},
                                   uint32_t{load(rdram, t, st::colour[1])}, uint32_t{load(rdram, t, st::colour[2])},
                                   255u, into(flag)));
-    dl = U32(fn::rs_set_prim_color(rdram, ctx, ptr(dl), 0u, 0u, 255u, 255u, 255u, 0u, into(flag)));
-    dl = U32(fn::rs_set_combine(rdram, ctx, ptr(dl), 7u, into(flag)));
-    dl = U32(fn::rs_set_othermode(rdram, ctx, ptr(dl), read_u32(rdram, sd::texture_lut_mode) | 0x00082CA0u, 0x005049D8u,
-                                  into(flag)));
+    dl = U32(fn::rs_set_prim_color(rdram, ctx, into(dl), 0u, 0u, 255u, 255u, 255u, 0u, into(flag)));
+    dl = U32(fn::rs_set_combine(rdram, ctx, into(dl), 7u, into(flag)));
+    dl = U32(fn::rs_set_othermode(rdram, ctx, into(dl), read_u32(rdram, sd::texture_lut_mode) | 0x00082CA0u,
+                                  0x005049D8u, into(flag)));
 
     int far = r.wrap(r.next - 1);
     Section near_s = section_of(rdram, r.at(far));
@@ -509,13 +510,13 @@ RECOMP_FUNC void side_trail_draw(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void side_trail_destroy(uint8_t* rdram, recomp_context* ctx) {
     const vaddr trail = U32(ctx->r4);
     unhook(rdram, trail);
-    fn::lit_object_destroy_retire(rdram, ctx, trail);
+    fn::lit_object_destroy_retire(rdram, ctx, ptr(trail));
 }
 
 RECOMP_FUNC void wake_arm_destroy_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr trail = U32(ctx->r4);
     unhook(rdram, trail);
-    fn::lit_object_destroy_free(rdram, ctx, trail);
+    fn::lit_object_destroy_free(rdram, ctx, ptr(trail));
 }
 
 RECOMP_FUNC void side_trail_message(uint8_t* rdram, recomp_context* ctx) {

@@ -53,7 +53,7 @@ protected:
             c->r2 = ground_height;
         });
         neighbours.fake(game::fn::rs_set_othermode, [this](uint8_t*, recomp_context* c) {
-            c->r2 = game::reg_of(neighbours.last(game::fn::rs_set_othermode).address("a0"));
+            c->r2 = game::reg_of(neighbours.last(game::fn::rs_set_othermode).address("cursor"));
         });
         write_u32(game::camera_records, camera);
         for (uint32_t s = 0; s < 11; s++) {

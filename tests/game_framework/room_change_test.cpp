@@ -382,8 +382,8 @@ TEST_F(RoomChange, RegionObjectIsBuiltFromItsRecord) {
     write_u8(record + 0x1B, 9);
     neighbours.fake(game::fn::polar_to_xz, [this](uint8_t* rdram, recomp_context*) {
         const test::DeclaredCall polar = neighbours.last(game::fn::polar_to_xz);
-        game::write_f32(rdram, polar.address("out_x"), 4.0f);
-        game::write_f32(rdram, polar.address("out_z"), -2.0f);
+        game::write_f32(rdram, polar.address("x"), 4.0f);
+        game::write_f32(rdram, polar.address("z"), -2.0f);
     });
     std::vector<uint32_t> words;
     neighbours.fake(game::fn::room_region_object_create, [&](uint8_t*, recomp_context*) {
@@ -393,8 +393,8 @@ TEST_F(RoomChange, RegionObjectIsBuiltFromItsRecord) {
     EXPECT_EQ(call(game::region_object_from_record, record), 1u);
     EXPECT_EQ(read_u8(record + 0x16), 0x05);
     const auto polar = neighbours.calls_to(game::fn::polar_to_xz).at(0);
-    EXPECT_EQ(polar.u32("a"), 16u);
-    EXPECT_EQ(polar.f32("a1"), 40.0f);
+    EXPECT_EQ(polar.u32("angle"), 16u);
+    EXPECT_EQ(polar.f32("radius"), 40.0f);
     EXPECT_EQ(neighbours.calls_to(game::fn::room_region_object_create).at(0).u32("flag"), 9u);
     const auto f = [](float v) { return game::float_bits(v); };
     EXPECT_EQ(words, (std::vector<uint32_t>{(80u << 16) | 20, (32u << 16) | 8, f(96.0f), f(200.0f), f(-298.0f), f(8.0f),

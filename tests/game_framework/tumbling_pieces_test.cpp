@@ -32,7 +32,7 @@ protected:
             c->r2 = game::reg_of(neighbours.last(game::fn::sprite_draw).address("list") + 8);
         });
         neighbours.fake(game::fn::rs_set_othermode, [this](uint8_t*, recomp_context* c) {
-            c->r2 = game::reg_of(neighbours.last(game::fn::rs_set_othermode).address("a0"));
+            c->r2 = game::reg_of(neighbours.last(game::fn::rs_set_othermode).address("cursor"));
         });
         neighbours.fake(game::fn::col_probe_floor_b, [this](uint8_t* r, recomp_context*) {
             game::write_f32(r, neighbours.last(game::fn::col_probe_floor_b).address("floor_out"), 40.0f);

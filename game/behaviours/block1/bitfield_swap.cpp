@@ -21,7 +21,7 @@ RECOMP_FUNC void bitfield_swap_range(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void bitfield_swap_region(uint8_t* rdram, recomp_context* ctx) {
     const vaddr start = U32(ctx->r5);
-    fn::bitfield_swap_range(rdram, ctx, start, start + region_size);
+    fn::bitfield_swap_range(rdram, ctx, into(start), ptr(start + region_size));
 }
 
 namespace {

@@ -60,13 +60,21 @@ struct RingPoint {
     uint32_t word2;
     uint32_t tag;
 
-    RingPoint(uint8_t* rdram, const recomp_context* ctx)
-        : style(U32(ctx->r4)), index(U32(ctx->r5)),
-          p{bits_float(ctx->r6), bits_float(ctx->r7), arg_float(rdram, ctx, 4)},
-          centre{arg_float(rdram, ctx, 5), arg_float(rdram, ctx, 6), arg_float(rdram, ctx, 7)},
-          angle(arg_word(rdram, ctx, 8)), reference(static_cast<int16_t>(arg_word(rdram, ctx, 9))),
-          radius(arg_float(rdram, ctx, 10)), word1(arg_word(rdram, ctx, 11)), user(arg_float(rdram, ctx, 12)),
-          word2(arg_word(rdram, ctx, 13)), tag(arg_word(rdram, ctx, 14) & 0xFF) {}
+    // The words are read in the body, in their order, so that the call census
+    // sees all fifteen.
+    RingPoint(uint8_t* rdram, const recomp_context* ctx) {
+        style = U32(ctx->r4);
+        index = U32(ctx->r5);
+        p = Vec3{bits_float(ctx->r6), bits_float(ctx->r7), arg_float(rdram, ctx, 4)};
+        centre = Vec3{arg_float(rdram, ctx, 5), arg_float(rdram, ctx, 6), arg_float(rdram, ctx, 7)};
+        angle = arg_word(rdram, ctx, 8);
+        reference = static_cast<int16_t>(arg_word(rdram, ctx, 9));
+        radius = arg_float(rdram, ctx, 10);
+        word1 = arg_word(rdram, ctx, 11);
+        user = arg_float(rdram, ctx, 12);
+        word2 = arg_word(rdram, ctx, 13);
+        tag = arg_word(rdram, ctx, 14) & 0xFF;
+    }
 };
 
 // The 32-byte block copied into each chunk of the chunk-ring services:

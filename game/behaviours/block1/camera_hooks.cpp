@@ -32,6 +32,8 @@ SlotCondition slot_condition(uint8_t* rdram, recomp_context* ctx, uint32_t k) {
 
 } // namespace
 
+// The current room its dispatcher hands it is not read.
+// contract: 2 words -> none
 RECOMP_FUNC void level_camera_modes_sync(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     if (!progress_bit(rdram, 39)) {
@@ -62,6 +64,7 @@ RECOMP_FUNC void level_camera_modes_sync(uint8_t* rdram, recomp_context* ctx) {
     behaviour_bits(rdram, c, 0x10000, holds(rdram, ctx, 0x4082, 0x9000));
 }
 
+// contract: 2 words -> none
 RECOMP_FUNC void level_camera_flags_sync(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     behaviour_bits(rdram, c, 0x10000, holds(rdram, ctx, 0x4054, 0x9000));

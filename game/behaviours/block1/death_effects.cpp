@@ -45,8 +45,8 @@ struct ChunkRecords {
     }
     // (record, motion, 0, A, B, 0, 0, 0, 0, no lights, 0, render, no vectors, tag, group) -> chunk or 0.
     vaddr create(uint8_t* rdram, recomp_context* ctx, uint32_t a, uint32_t b, uint32_t tag, uint32_t group) const {
-        return U32(fn::lit_model_chunk_create(rdram, ctx, into(record.base), motion.base, 0u, a, b, 0u, 0u, 0u, 0u, 0u,
-                                              0u, render.base, nullptr, tag, group));
+        return U32(fn::lit_model_chunk_create(rdram, ctx, into(record.base), ptr(motion.base), 0u, a, b, 0u, 0u, 0u, 0u,
+                                              0u, 0u, ptr(render.base), nullptr, tag, group));
     }
 };
 
@@ -325,6 +325,8 @@ RECOMP_FUNC void type_death_debris_ring(uint8_t* rdram, recomp_context* ctx) {
     fn::ring_effect_burst(rdram, ctx, ptr(ring.base), 255u, 255u, 1u);
 }
 
+// Of the landing words only the particle and the floor height are read.
+// contract: 6 words -> v0
 RECOMP_FUNC void particle_floor_hit_ring_burst(uint8_t* rdram, recomp_context* ctx) {
     const vaddr p = U32(ctx->r4);
     const float floor = arg_float(rdram, ctx, 4);
@@ -418,6 +420,8 @@ RECOMP_FUNC void lit_piece_sphere_burst(uint8_t* rdram, recomp_context* ctx) {
     }
 }
 
+// The third word its caller hands it is not read.
+// contract: 3 words -> none
 RECOMP_FUNC void char_joint_line_spawns(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     const uint32_t tag = U32(ctx->r5) & 0xFF;
@@ -441,6 +445,8 @@ RECOMP_FUNC void char_joint_line_spawns(uint8_t* rdram, recomp_context* ctx) {
 
 // 27 to 41 spawns of kind 7 ring the character's feet 135 out, with a
 // rumble for nearby players and a light flash.
+// The two words the dispatcher hands on after the character are not read.
+// contract: 3 words -> none
 RECOMP_FUNC void type_spawn_flash_ring(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     const Vec3 p{load(rdram, c, ch::x), load(rdram, c, ch::floor), load(rdram, c, ch::z)};

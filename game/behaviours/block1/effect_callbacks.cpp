@@ -161,8 +161,8 @@ RECOMP_FUNC void lit_chunk_floor_splat(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, header, lc::fade_level, load(rdram, tail, lc::fade_level));
     store(rdram, header, lc::alpha, load(rdram, tail, lc::alpha));
     write_plain_chunk_render(rdram, render);
-    fn::lit_model_chunk_create(rdram, ctx, into(desc), header, 0u, 1u, 7u, 0u, 0u, 0u, 0u, 0u, 0u, render, nullptr, tag,
-                               group);
+    fn::lit_model_chunk_create(rdram, ctx, into(desc), ptr(header), 0u, 1u, 7u, 0u, 0u, 0u, 0u, 0u, 0u, ptr(render),
+                               nullptr, tag, group);
     ctx->r2 = 1;
 }
 
@@ -289,12 +289,15 @@ RECOMP_FUNC void sprite_fade_out_hook(uint8_t* rdram, recomp_context* ctx) {
     fade_last_ticks(rdram, ctx, se::life, se::colour, 32, 8);
 }
 
+// The update hooks do not read the scratch their caller hands them.
+// contract: 2 words -> v0
 RECOMP_FUNC void effect_damp_xz_hook(uint8_t* rdram, recomp_context* ctx) {
     const vaddr e = U32(ctx->r4);
     fn::vec3_damp_xz_per_tick(rdram, ctx, into(e + templated::velocity), load(rdram, e, templated::damping));
     ctx->r2 = 1;
 }
 
+// contract: 2 words -> v0
 RECOMP_FUNC void effect_wobble_damp_hook(uint8_t* rdram, recomp_context* ctx) {
     const vaddr e = U32(ctx->r4);
     fn::wobble_2axis_update(rdram, ctx, into(e), ptr(e + templated::amplitudes), into(e + templated::phases),

@@ -104,6 +104,8 @@ void emit_point_puffs(uint8_t* rdram, recomp_context* ctx, vaddr o, const PuffLo
 
 } // namespace block1_puffs
 
+// The point routines' last two words are not read.
+// contract: 4 words -> v0
 RECOMP_FUNC void point_effect_emitter_spawn_b(uint8_t* rdram, recomp_context* ctx) {
     const vaddr source = U32(ctx->r4), p = U32(ctx->r5);
     StackFrame frame(ctx, 0x30);

@@ -28,6 +28,8 @@ RECOMP_FUNC void foot_joint_position(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = 1;
 }
 
+// The third word its tables hand it is not read.
+// contract: 3 words -> none
 RECOMP_FUNC void foot_dust_effect(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     const uint32_t side = U32(ctx->r5) & 0xFF;

@@ -35,7 +35,10 @@ void pick(recomp_context* ctx, int32_t reaction) { ctx->r2 = reg_of(U32(U32(ctx-
 
 RECOMP_FUNC void char_foot_floor_a(uint8_t* rdram, recomp_context* ctx) { foot_floor(rdram, ctx, class_a_joints); }
 RECOMP_FUNC void char_foot_floor_b(uint8_t* rdram, recomp_context* ctx) { foot_floor(rdram, ctx, class_b_joints); }
+// The pickers do not read the character they are handed.
+// contract: 2 words -> v0
 RECOMP_FUNC void step_pick_17(uint8_t* rdram, recomp_context* ctx) { pick(ctx, 17); }
+// contract: 2 words -> v0
 RECOMP_FUNC void step_pick_18(uint8_t* rdram, recomp_context* ctx) { pick(ctx, 18); }
 
 namespace {

@@ -56,6 +56,8 @@ void fan(uint8_t* rdram, recomp_context* ctx, const Vec3& p, float radius, int32
 
 } // namespace
 
+// The fourth word is not read.
+// contract: 4 words -> v0
 RECOMP_FUNC void char_floor_point(uint8_t* rdram, recomp_context* ctx) {
     const vaddr out = U32(ctx->r4), c = U32(ctx->r5), contact = U32(ctx->r6);
     const float floor = load(rdram, c, chr::floor_y);
@@ -65,13 +67,17 @@ RECOMP_FUNC void char_floor_point(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = contact == 0 || floor_within_100(rdram, ctx, c, p, contact) ? 1 : 0;
 }
 
+// Its byte goes on to the floor point, which ignores it; the third word is
+// not read.
+// contract: 3 words -> none
 RECOMP_FUNC void type_spawn_ground_impact(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
+    const uint32_t spare = U32(ctx->r5) & 0xFF;
     if (c == 0 || load(rdram, c, chr::joints) == 0) return;
     StackFrame frame(ctx, 0x60);
     const vaddr p_at = frame.at(0x18), contact = frame.at(0x28);
     zero(rdram, contact, contact_size);
-    const bool found = (U32(fn::char_floor_point(rdram, ctx, into(p_at), ptr(c), contact)) & 0xFF) != 0;
+    const bool found = (U32(fn::char_floor_point(rdram, ctx, into(p_at), ptr(c), into(contact), spare)) & 0xFF) != 0;
     fn::rumble_at_position(rdram, ctx, ptr(p_at), 1307.0f, 2000.0f, std::bit_cast<float>(0x3A03126Fu), 12u, 15u);
     fn::player_entity_shake_rumble(rdram, ctx, gd::shake_preset, gd::shake_entity);
     if (!found) return;

@@ -42,6 +42,8 @@ RECOMP_FUNC void player_dbobj_contact_hit(uint8_t* rdram, recomp_context* ctx) {
     fn::char_hit_from_object(rdram, ctx, into(player), hit_flags, direction, U32(-1));
 }
 
+// Its one word is not read.
+// contract: 1 word -> none
 RECOMP_FUNC void room_dbobj_contact_routine(uint8_t* rdram, recomp_context* ctx) {
     // The weather step comes first so that its particles see this frame's hit.
     if (read_s32(rdram, ld::current_room) == ld::weather_room) {

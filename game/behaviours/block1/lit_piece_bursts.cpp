@@ -140,11 +140,11 @@ RECOMP_FUNC void char_lit_burst_update(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x28);
     const vaddr p = frame.at(0x18);
     if (draw_unit(rdram, ctx) < read_f32(rdram, dd::burst_probabilities)) {
-        fn::lit_piece_burst_small(rdram, ctx, c + ch::position, tag, group);
+        fn::lit_piece_burst_small(rdram, ctx, ptr(c + ch::position), tag, group);
     }
     if (draw_unit(rdram, ctx) < read_f32(rdram, dd::burst_probabilities + 4)) {
         fn::char_burst_joint_point(rdram, ctx, ptr(c), into(p));
-        fn::lit_piece_burst_small(rdram, ctx, p, tag, group);
+        fn::lit_piece_burst_small(rdram, ctx, ptr(p), tag, group);
     }
 }
 

@@ -121,6 +121,8 @@ RECOMP_FUNC void owner_asset6_object_create(uint8_t* rdram, recomp_context* ctx)
     ctx->r2 = reg_of(o);
 }
 
+// Its one word is not read.
+// contract: 1 word -> none
 RECOMP_FUNC void asset6_release(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 24);
     fn::block_release_tag(rdram, ctx, oo::effect_asset);
@@ -129,15 +131,15 @@ RECOMP_FUNC void asset6_release(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void owner_asset6_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
     const vaddr o = U32(ctx->r4);
     StackFrame frame(ctx, 24);
-    fn::asset6_release(rdram, ctx);
-    fn::simple_object_destroy_retire(rdram, ctx, o);
+    fn::asset6_release(rdram, ctx, o);
+    fn::simple_object_destroy_retire(rdram, ctx, ptr(o));
 }
 
 RECOMP_FUNC void char_arc_holder_destroy_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr o = U32(ctx->r4);
     StackFrame frame(ctx, 24);
-    fn::asset6_release(rdram, ctx);
-    fn::simple_object_destroy_free(rdram, ctx, o);
+    fn::asset6_release(rdram, ctx, o);
+    fn::simple_object_destroy_free(rdram, ctx, ptr(o));
 }
 
 RECOMP_FUNC void owner_object_message(uint8_t* rdram, recomp_context* ctx) {

@@ -415,10 +415,11 @@ RECOMP_FUNC void particle_burst_dir_wrap(uint8_t* rdram, recomp_context* ctx) {
 // With the probability the particle carries, two smaller particles and a
 // small ring replace it; otherwise it bounces. A shatter always ends the
 // particle, whether or not its replacements could be made.
+// contract: 6 words -> v0
 RECOMP_FUNC void particle_floor_hit_shatter(uint8_t* rdram, recomp_context* ctx) {
     const vaddr p = U32(ctx->r4);
-    // All six words are read here: the draw below is a call, after which
-    // a0-a3 no longer hold them.
+    // The words are read here: the draw below is a call, after which a0-a3
+    // no longer hold them. The sixth, the triangle, is one no bounce reads.
     const float x = arg_float(rdram, ctx, 1), y = arg_float(rdram, ctx, 2), z = arg_float(rdram, ctx, 3);
     const float floor = arg_float(rdram, ctx, 4);
     const vaddr triangle = arg_word(rdram, ctx, 5);

@@ -89,12 +89,13 @@ RECOMP_FUNC void ribbon_trail_draw(uint8_t* rdram, recomp_context* ctx) {
     }
 
     vaddr dl = start;
-    dl = U32(fn::rs_set_texture(rdram, ctx, dl, td::sprite, 0u, 0u, 0u, 0u, 146u, 0u, 0u, sync, 3u));
-    dl = U32(fn::rs_set_geometry_mode(rdram, ctx, ptr(dl), td::geometry_set, td::geometry_clear));
-    dl = U32(fn::rs_set_combine(rdram, ctx, ptr(dl), td::combiner, into(sync)));
+    dl = U32(
+        fn::rs_set_texture(rdram, ctx, into(dl), ptr(td::sprite), 0u, 0u, 0u, 0u, 146u, 0u, nullptr, into(sync), 3u));
+    dl = U32(fn::rs_set_geometry_mode(rdram, ctx, into(dl), td::geometry_set, td::geometry_clear));
+    dl = U32(fn::rs_set_combine(rdram, ctx, into(dl), td::combiner, into(sync)));
     const uint32_t grey = load(rdram, tail, tl::grey);
-    dl = U32(fn::rs_set_env_color(rdram, ctx, ptr(dl), grey, grey, grey, 255u, into(sync)));
-    dl = U32(fn::rs_set_othermode(rdram, ctx, ptr(dl), read_u32(rdram, td::sprite_tlut_mode) | td::othermode_high,
+    dl = U32(fn::rs_set_env_color(rdram, ctx, into(dl), grey, grey, grey, 255u, into(sync)));
+    dl = U32(fn::rs_set_othermode(rdram, ctx, into(dl), read_u32(rdram, td::sprite_tlut_mode) | td::othermode_high,
                                   td::othermode_low, into(sync)));
 
     const int16_t alpha_scale = load(rdram, tail, tl::alpha_scale);

@@ -112,21 +112,21 @@ RECOMP_FUNC void ribbon_trail_preset(uint8_t* rdram, recomp_context* ctx) {
     for (uint32_t i = 0; i < sizeof steps; i++) write_u8(rdram, params + tl::coordinate_step.offset + i, steps[i]);
     store(rdram, params, tl::new_life, static_cast<int16_t>(read_u16(rdram, pd::life + 2 * v)));
     store(rdram, params, tl::spark_rate, read_f32(rdram, pd::shed_rate));
-    fn::ribbon_emitter_create(rdram, ctx, params, ptr(position), uint32_t{read_u16(rdram, pd::ring_size + 4 * v)});
+    fn::ribbon_emitter_create(rdram, ctx, ptr(params), ptr(position), uint32_t{read_u16(rdram, pd::ring_size + 4 * v)});
 }
 
 RECOMP_FUNC void ribbon_trail_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
     const vaddr trail = U32(ctx->r4);
     StackFrame frame(ctx, 24);
     stop_sound(rdram, ctx, trail);
-    fn::lit_object_destroy_retire(rdram, ctx, trail);
+    fn::lit_object_destroy_retire(rdram, ctx, ptr(trail));
 }
 
 RECOMP_FUNC void ribbon_emitter_destroy_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr trail = U32(ctx->r4);
     StackFrame frame(ctx, 24);
     stop_sound(rdram, ctx, trail);
-    fn::lit_object_destroy_free(rdram, ctx, trail);
+    fn::lit_object_destroy_free(rdram, ctx, ptr(trail));
 }
 
 RECOMP_FUNC void func_150B538C(uint8_t* rdram, recomp_context* ctx) {
@@ -180,8 +180,8 @@ RECOMP_FUNC void ribbon_emitter_shed_chunks(uint8_t* rdram, recomp_context* ctx)
         store(rdram, header, lc::velocity_x, speed * d.x);
         store(rdram, header, lc::velocity_y, speed * d.y);
         store(rdram, header, lc::velocity_z, speed * d.z);
-        fn::lit_model_chunk_create(rdram, ctx, into(desc), header, 0u, 1u, 7u, 0u, 0u, 0u, 0u, 0u, 0u, render, nullptr,
-                                   tag, group);
+        fn::lit_model_chunk_create(rdram, ctx, into(desc), ptr(header), 0u, 1u, 7u, 0u, 0u, 0u, 0u, 0u, 0u, ptr(render),
+                                   nullptr, tag, group);
         store(rdram, tail, tl::sparks_owed, load(rdram, tail, tl::sparks_owed) - 1.0f);
     } while (load(rdram, tail, tl::sparks_owed) > 1.0f);
 }

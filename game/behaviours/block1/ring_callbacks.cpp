@@ -118,7 +118,7 @@ void class83_block(uint8_t* rdram, recomp_context* ctx, const Fill& d, const Vec
     d.f(0x18, f1);
     d.f(0x1C, f2);
     for (uint32_t colour : {0x20u, 0x24u}) {
-        fn::random_palette_color(rdram, ctx, 8u, d + colour, d + colour + 1, d + colour + 2);
+        fn::random_palette_color(rdram, ctx, 8u, into(d + colour), into(d + colour + 1), into(d + colour + 2));
         d.b(colour + 3, 255);
     }
 }
@@ -299,8 +299,8 @@ RECOMP_FUNC void ring_cb_lit_streak(uint8_t* rdram, recomp_context* ctx) {
     h.f(0x10, tail);
     h.f(0x14, rp.p.y);
     h.bytes(0x18, {8, 9, 255, static_cast<int32_t>(alpha & 0xFF)});
-    fn::lit_model_chunk_create(rdram, ctx, into(d.base), h.base, 0u, 1u, 11u, 0u, 0u, 0u, 0u, 0u, 0u, render.base,
-                               nullptr, rp.tag, 1u);
+    fn::lit_model_chunk_create(rdram, ctx, into(d.base), ptr(h.base), 0u, 1u, 11u, 0u, 0u, 0u, 0u, 0u, 0u,
+                               ptr(render.base), nullptr, rp.tag, 1u);
     ctx->r2 = 1;
 }
 
@@ -322,8 +322,8 @@ RECOMP_FUNC void ring_cb_lit_chunk(uint8_t* rdram, recomp_context* ctx) {
     h.v3(0x04, direction(rdram, ctx, a, b, v));
     h.f(0x10, draw_unit(rdram, ctx) * k(0x2C) + k(0x30));
     h.bytes(0x18, {40, 10, 255, 255});
-    fn::lit_model_chunk_create(rdram, ctx, into(d.base), h.base, 0u, 1u, 5u, 0u, 0u, 0u, 0u, 0u, 0u, render.base,
-                               nullptr, rp.tag, 0u);
+    fn::lit_model_chunk_create(rdram, ctx, into(d.base), ptr(h.base), 0u, 1u, 5u, 0u, 0u, 0u, 0u, 0u, 0u,
+                               ptr(render.base), nullptr, rp.tag, 0u);
     ctx->r2 = 1;
 }
 
@@ -347,7 +347,7 @@ RECOMP_FUNC void ring_cb_tmpl56_splash(uint8_t* rdram, recomp_context* ctx) {
     r.h(0x24, 20);
     r.h(0x26, 600);
     for (uint32_t colour : {0x28u, 0x2Bu}) {
-        fn::random_palette_color(rdram, ctx, 0u, r + colour, r + colour + 1, r + colour + 2);
+        fn::random_palette_color(rdram, ctx, 0u, into(r + colour), into(r + colour + 1), into(r + colour + 2));
     }
     r.bytes(0x2E, {255, 255});
     r.b(0x30, 12 + static_cast<int32_t>(draw_u32(rdram, ctx) & 15));
@@ -521,6 +521,8 @@ RECOMP_FUNC void type33_pose_entries(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void empty_table_entry(uint8_t*, recomp_context*) {}
 
+// Neither word is read.
+// contract: 2 words -> v0
 RECOMP_FUNC void handler_return_7(uint8_t*, recomp_context* ctx) { ctx->r2 = 7; }
 
 } // namespace game

@@ -305,13 +305,13 @@ RECOMP_FUNC void char_effect_handler_release(uint8_t* rdram, recomp_context* ctx
 RECOMP_FUNC void char_effect_handler_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
     const vaddr o = U32(ctx->r4);
     fn::char_effect_handler_release(rdram, ctx, into(o));
-    fn::simple_object_destroy_retire(rdram, ctx, o);
+    fn::simple_object_destroy_retire(rdram, ctx, ptr(o));
 }
 
 RECOMP_FUNC void char_effect_handler_destroy_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr o = U32(ctx->r4);
     fn::char_effect_handler_release(rdram, ctx, into(o));
-    fn::simple_object_destroy_free(rdram, ctx, o);
+    fn::simple_object_destroy_free(rdram, ctx, ptr(o));
 }
 
 // The point on the character the effect sits at: an attachment point
@@ -415,7 +415,7 @@ RECOMP_FUNC void char_effect_handler_message(uint8_t* rdram, recomp_context* ctx
     const uint8_t flags = load(rdram, o, ce::flags);
     if (code == 85) return store(rdram, o, ce::flags, static_cast<uint8_t>(flags & ~ce::held_down));
     if (code == 86) return store(rdram, o, ce::flags, static_cast<uint8_t>(flags | ce::held_down));
-    fn::effect_message_default(rdram, ctx, ptr(data), code, ptr(o + ce::owner.offset), ptr(o + ce::owner_id.offset),
+    fn::effect_message_default(rdram, ctx, ptr(data), code, into(o + ce::owner.offset), into(o + ce::owner_id.offset),
                                ptr(o));
 }
 

@@ -19,7 +19,7 @@ RECOMP_FUNC void script_broadcast_msg5_msg24(uint8_t* rdram, recomp_context* ctx
     const vaddr b = frame.at(0x18);
     for (const uint8_t v : {0, 2, 4, 1, 3, 5}) {
         write_u8(rdram, b, v);
-        fn::broadcast_event(rdram, ctx, b, 24u);
+        fn::broadcast_event(rdram, ctx, ptr(b), 24u);
     }
 }
 
@@ -51,6 +51,8 @@ RECOMP_FUNC void light_cb_range_by_owner(uint8_t* rdram, recomp_context* ctx) {
     }
 }
 
+// Neither word is read.
+// contract: 2 words -> v0
 RECOMP_FUNC void handler_return_10(uint8_t* rdram, recomp_context* ctx) { ctx->r2 = 10; }
 
 namespace {

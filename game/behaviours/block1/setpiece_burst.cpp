@@ -170,14 +170,14 @@ RECOMP_FUNC void setpiece_burst_at_marker(uint8_t* rdram, recomp_context* ctx) {
 
     for (vaddr table : {sd::broadcast_bytes_a, sd::broadcast_bytes_b}) {
         write_u8(rdram, message, static_cast<uint8_t>(read_u32(rdram, table + 4 * i)));
-        fn::broadcast_event(rdram, ctx, message, 23u);
+        fn::broadcast_event(rdram, ctx, ptr(message), 23u);
     }
 
     // The ribbon pours along the facing from behind the marker.
     const float along_z = cosine_of_byte_angle(rdram, ctx, f), along_x = sine_of_byte_angle(rdram, ctx, f);
     write_vec3(rdram, position, {p.x - sd::ribbon_behind * along_x, p.y, p.z - sd::ribbon_behind * along_z});
     fill_ribbon(Record(rdram, record, tl::params_size), along_x, along_z);
-    fn::ribbon_emitter_create(rdram, ctx, record, ptr(position), sd::ribbon_ring_size);
+    fn::ribbon_emitter_create(rdram, ctx, ptr(record), ptr(position), sd::ribbon_ring_size);
 
     const uint32_t x = U32(trunc_w_s(p.x)), y = U32(trunc_w_s(p.y)), z = U32(trunc_w_s(p.z));
     fn::sound_play_3d(rdram, ctx, 0xE7u, 0x7FFFu, 0u, 2u, 0u, x, y, z, 1000u, 3000u);

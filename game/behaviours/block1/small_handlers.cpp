@@ -32,10 +32,12 @@ RECOMP_FUNC void handler_object_random(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void owner_handler_message(uint8_t* rdram, recomp_context* ctx) {
     const vaddr o = U32(ctx->r4);
-    fn::effect_message_default(rdram, ctx, ptr(U32(ctx->r5)), U32(ctx->r6) & 0xFF, ptr(o + oh::owner),
-                               ptr(o + oh::owner_id), ptr(o));
+    fn::effect_message_default(rdram, ctx, ptr(U32(ctx->r5)), U32(ctx->r6) & 0xFF, into(o + oh::owner),
+                               into(o + oh::owner_id), ptr(o));
 }
 
+// Neither word is read.
+// contract: 2 words -> v0
 RECOMP_FUNC void handler_return_9(uint8_t* rdram, recomp_context* ctx) { ctx->r2 = 9; }
 
 RECOMP_FUNC void script_flag_sync_b(uint8_t* rdram, recomp_context* ctx) {
@@ -49,7 +51,7 @@ RECOMP_FUNC void two_point_matrix_cb(uint8_t* rdram, recomp_context* ctx) {
     const vaddr m = U32(ctx->r4), r = U32(ctx->r5);
     // The two points go as their floats: the first from +0x38, the second from +0x20.
     const auto w = [&](uint32_t off) { return read_f32(rdram, r + off); };
-    fn::mtx_fixed_look_along(rdram, ctx, ptr(m), w(0x18), w(0x1C), w(0x2C), w(0x30), w(0x34), w(0x38), w(0x3C),
+    fn::mtx_fixed_look_along(rdram, ctx, into(m), w(0x18), w(0x1C), w(0x2C), w(0x30), w(0x34), w(0x38), w(0x3C),
                              w(0x40), w(0x20), w(0x24), w(0x28));
     ctx->r2 = 1;
 }

@@ -393,11 +393,12 @@ RECOMP_FUNC void attach_trail_draw(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, sync, 1);
 
     vaddr dl = start;
-    dl = U32(fn::rs_set_texture(rdram, ctx, dl, td::texture, 0u, 0u, 0u, 0u, 120u, 0u, 0u, sync, 62u));
-    dl = U32(fn::rs_set_env_color(rdram, ctx, ptr(dl), 255u, 255u, 255u, 255u, into(sync)));
-    dl = U32(fn::rs_set_geometry_mode(rdram, ctx, ptr(dl), 0x00200005u, 0x001F0600u));
-    dl = U32(fn::rs_set_combine(rdram, ctx, ptr(dl), 0x55u, into(sync)));
-    dl = U32(fn::rs_set_othermode(rdram, ctx, ptr(dl), read_u32(rdram, td::sprite_tlut_mode) | 0x00082CA0u,
+    dl = U32(
+        fn::rs_set_texture(rdram, ctx, into(dl), ptr(td::texture), 0u, 0u, 0u, 0u, 120u, 0u, nullptr, into(sync), 62u));
+    dl = U32(fn::rs_set_env_color(rdram, ctx, into(dl), 255u, 255u, 255u, 255u, into(sync)));
+    dl = U32(fn::rs_set_geometry_mode(rdram, ctx, into(dl), 0x00200005u, 0x001F0600u));
+    dl = U32(fn::rs_set_combine(rdram, ctx, into(dl), 0x55u, into(sync)));
+    dl = U32(fn::rs_set_othermode(rdram, ctx, into(dl), read_u32(rdram, td::sprite_tlut_mode) | 0x00082CA0u,
                                   read_u32(rdram, td::render_mode_b) | read_u32(rdram, td::render_mode_a), into(sync)));
 
     // The scratch half holds the groups the ring can have; the strip stops
@@ -446,13 +447,13 @@ RECOMP_FUNC void attach_trail_release(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void attach_trail_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
     const vaddr object = U32(ctx->r4);
     fn::attach_trail_release(rdram, ctx, ptr(object));
-    fn::lit_object_destroy_retire(rdram, ctx, object);
+    fn::lit_object_destroy_retire(rdram, ctx, ptr(object));
 }
 
 RECOMP_FUNC void attach_trail_destroy_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr object = U32(ctx->r4);
     fn::attach_trail_release(rdram, ctx, ptr(object));
-    fn::lit_object_destroy_free(rdram, ctx, object);
+    fn::lit_object_destroy_free(rdram, ctx, ptr(object));
 }
 
 namespace {

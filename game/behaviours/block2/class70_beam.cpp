@@ -126,24 +126,25 @@ RECOMP_FUNC void beam_draw(uint8_t* rdram, recomp_context* ctx) {
     const vaddr sync = frame.at(0);
     write_u8(rdram, sync, 1);
     vaddr dl = start;
-    dl = U32(fn::rs_set_geometry_mode(rdram, ctx, ptr(dl), 1u, 0x600u));
-    dl = U32(fn::rs_set_texture(rdram, ctx, dl, bd::texture, 0u, 0u, 0u, 0u, 54u, 0u, 0u, sync, 3u));
+    dl = U32(fn::rs_set_geometry_mode(rdram, ctx, into(dl), 1u, 0x600u));
+    dl = U32(
+        fn::rs_set_texture(rdram, ctx, into(dl), ptr(bd::texture), 0u, 0u, 0u, 0u, 54u, 0u, nullptr, into(sync), 3u));
     const vaddr camera = camera_of_view(rdram, view);
     if (load(rdram, camera, camera_record::condition_flags) & 1) {
         const vaddr env = bd::env_colours + 3 * view, prim = bd::prim_colours + 3 * view;
-        dl = U32(fn::rs_set_env_color(rdram, ctx, ptr(dl), uint32_t{read_u8(rdram, env)},
+        dl = U32(fn::rs_set_env_color(rdram, ctx, into(dl), uint32_t{read_u8(rdram, env)},
                                       uint32_t{read_u8(rdram, env + 1)}, uint32_t{read_u8(rdram, env + 2)}, 255u,
                                       into(sync)));
-        dl = U32(fn::rs_set_prim_color(rdram, ctx, ptr(dl), 0xF2u, 0u, uint32_t{read_u8(rdram, prim)},
+        dl = U32(fn::rs_set_prim_color(rdram, ctx, into(dl), 0xF2u, 0u, uint32_t{read_u8(rdram, prim)},
                                        uint32_t{read_u8(rdram, prim + 1)}, uint32_t{read_u8(rdram, prim + 2)}, 255u,
                                        into(sync)));
-        dl = U32(fn::rs_set_combine(rdram, ctx, ptr(dl), 0x1Eu, into(sync)));
+        dl = U32(fn::rs_set_combine(rdram, ctx, into(dl), 0x1Eu, into(sync)));
     } else {
-        dl = U32(fn::rs_set_env_color(rdram, ctx, ptr(dl), 0u, 0u, 0u, 0u, into(sync)));
-        dl = U32(fn::rs_set_prim_color(rdram, ctx, ptr(dl), 0u, 0u, 0u, 0u, 0u, 0u, into(sync)));
-        dl = U32(fn::rs_set_combine(rdram, ctx, ptr(dl), 0x13u, into(sync)));
+        dl = U32(fn::rs_set_env_color(rdram, ctx, into(dl), 0u, 0u, 0u, 0u, into(sync)));
+        dl = U32(fn::rs_set_prim_color(rdram, ctx, into(dl), 0u, 0u, 0u, 0u, 0u, 0u, into(sync)));
+        dl = U32(fn::rs_set_combine(rdram, ctx, into(dl), 0x13u, into(sync)));
     }
-    dl = U32(fn::rs_set_othermode(rdram, ctx, ptr(dl), read_u32(rdram, 0x800D2C9C) | 0x00082CA0u,
+    dl = U32(fn::rs_set_othermode(rdram, ctx, into(dl), read_u32(rdram, 0x800D2C9C) | 0x00082CA0u,
                                   read_u32(rdram, bd::render_mode_b) | read_u32(rdram, bd::render_mode_a), into(sync)));
 
     const Vec3 a = read_vec3(rdram, beam + cb::end_a), b = read_vec3(rdram, beam + cb::end_b);

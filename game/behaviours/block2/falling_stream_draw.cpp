@@ -51,12 +51,12 @@ RECOMP_FUNC void fall_stream_ribbon_draw(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t grey = load(rdram, t, ft::grey);
     write_u8(rdram, sync, 1);
     vaddr dl = start;
-    dl = U32(fn::rs_set_texture(rdram, ctx, dl, row, 0u, 0u, 0u, 0u, set, 0u, 0u, sync, 3u));
-    dl = U32(fn::rs_set_env_color(rdram, ctx, ptr(dl), grey, grey, grey, 255u, into(sync)));
-    dl = U32(fn::rs_set_combine(rdram, ctx, ptr(dl), static_cast<uint32_t>(modes >> 4), into(sync)));
-    dl = U32(fn::rs_set_geometry_mode(rdram, ctx, ptr(dl), geometry_set, geometry_clear));
+    dl = U32(fn::rs_set_texture(rdram, ctx, into(dl), ptr(row), 0u, 0u, 0u, 0u, set, 0u, nullptr, into(sync), 3u));
+    dl = U32(fn::rs_set_env_color(rdram, ctx, into(dl), grey, grey, grey, 255u, into(sync)));
+    dl = U32(fn::rs_set_combine(rdram, ctx, into(dl), static_cast<uint32_t>(modes >> 4), into(sync)));
+    dl = U32(fn::rs_set_geometry_mode(rdram, ctx, into(dl), geometry_set, geometry_clear));
     const vaddr entry = fd::othermodes + othermode_entry * (modes & 0xF);
-    dl = U32(fn::rs_set_othermode(rdram, ctx, ptr(dl), read_u32(rdram, fd::sprite_tlut_mode) | othermode_high,
+    dl = U32(fn::rs_set_othermode(rdram, ctx, into(dl), read_u32(rdram, fd::sprite_tlut_mode) | othermode_high,
                                   read_u32(rdram, entry) | read_u32(rdram, entry + 4), into(sync)));
 
     const StripTexture texture{0, static_cast<int16_t>(across), load(rdram, t, ft::texture_axis) != 2, 0x4000, false,

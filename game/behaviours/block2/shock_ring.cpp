@@ -218,11 +218,11 @@ RECOMP_FUNC void shock_ring_draw(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, sync, 1);
     write_u32(rdram, size, 0);
     vaddr dl = start;
-    dl = U32(fn::rs_set_geometry_mode(rdram, ctx, ptr(dl), 0x00200205u, 0x00070400u));
-    dl = U32(fn::rs_set_env_color(rdram, ctx, ptr(dl), 255u, 255u, 255u, 255u, into(sync)));
-    dl = U32(fn::rs_set_prim_color(rdram, ctx, ptr(dl), 0xF2u, 0u, 255u, 255u, 255u, 255u, into(sync)));
-    dl = U32(fn::rs_set_combine(rdram, ctx, ptr(dl), 33u, into(sync)));
-    dl = U32(fn::rs_set_othermode(rdram, ctx, ptr(dl), 0x001DACA0u,
+    dl = U32(fn::rs_set_geometry_mode(rdram, ctx, into(dl), 0x00200205u, 0x00070400u));
+    dl = U32(fn::rs_set_env_color(rdram, ctx, into(dl), 255u, 255u, 255u, 255u, into(sync)));
+    dl = U32(fn::rs_set_prim_color(rdram, ctx, into(dl), 0xF2u, 0u, 255u, 255u, 255u, 255u, into(sync)));
+    dl = U32(fn::rs_set_combine(rdram, ctx, into(dl), 33u, into(sync)));
+    dl = U32(fn::rs_set_othermode(rdram, ctx, into(dl), 0x001DACA0u,
                                   read_u32(rdram, sd::othermode_low) | read_u32(rdram, sd::othermode_low + 4),
                                   into(sync)));
     const vaddr image = U32(fn::asset_load_inflate(rdram, ctx, read_u32(rdram, reference), into(size), 3u, 0u));

@@ -38,7 +38,7 @@ Vec3 aim_of(uint8_t* rdram, recomp_context* ctx, vaddr character) {
     StackFrame frame(ctx, 40);
     const vaddr scratch = frame.at(0), out = frame.at(12);
     const vaddr offset = read_u8(rdram, sd::room_flag) != 0 ? sd::aim_pitch_room_flag : sd::aim_pitch;
-    fn::aim_offset_ahead(rdram, ctx, ptr(character), into(scratch), scratch, out, f32(rdram, offset));
+    fn::aim_offset_ahead(rdram, ctx, ptr(character), into(scratch), into(scratch), into(out), f32(rdram, offset));
     return read_vec3(rdram, out);
 }
 

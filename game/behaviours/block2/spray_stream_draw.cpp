@@ -49,10 +49,11 @@ RECOMP_FUNC void stream_draw(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, sync, 1);
 
     vaddr dl = start;
-    dl = U32(fn::rs_set_texture(rdram, ctx, dl, sd::texture, 0u, 0u, 0u, 0u, texture_tile, 0u, 0u, sync, 3u));
-    dl = U32(fn::rs_set_geometry_mode(rdram, ctx, ptr(dl), geometry_set, geometry_clear));
-    dl = U32(fn::rs_set_combine(rdram, ctx, ptr(dl), combiner, into(sync)));
-    dl = U32(fn::rs_set_othermode(rdram, ctx, ptr(dl), read_u32(rdram, sd::sprite_tlut_mode) | othermode_high,
+    dl = U32(fn::rs_set_texture(rdram, ctx, into(dl), ptr(sd::texture), 0u, 0u, 0u, 0u, texture_tile, 0u, nullptr,
+                                into(sync), 3u));
+    dl = U32(fn::rs_set_geometry_mode(rdram, ctx, into(dl), geometry_set, geometry_clear));
+    dl = U32(fn::rs_set_combine(rdram, ctx, into(dl), combiner, into(sync)));
+    dl = U32(fn::rs_set_othermode(rdram, ctx, into(dl), read_u32(rdram, sd::sprite_tlut_mode) | othermode_high,
                                   read_u32(rdram, sd::render_mode_b) | read_u32(rdram, sd::render_mode_a), into(sync)));
 
     const vaddr tail = load(rdram, object, lo::tail);

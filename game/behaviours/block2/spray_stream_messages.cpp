@@ -30,7 +30,7 @@ RECOMP_FUNC void msg_send_type2_code68(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, block + 4, 0);
     write_u8(rdram, block + 4, read_u8(rdram, character + 0x3B));
     write_u32(rdram, block + 8, speed);
-    fn::broadcast_event_b(rdram, ctx, block, uint32_t{speed_message});
+    fn::broadcast_event_b(rdram, ctx, ptr(block), uint32_t{speed_message});
 }
 
 RECOMP_FUNC void stream_message(uint8_t* rdram, recomp_context* ctx) {
@@ -65,13 +65,13 @@ RECOMP_FUNC void stream_sound_stop(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void stream_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
     const vaddr object = U32(ctx->r4);
     fn::stream_sound_stop(rdram, ctx, ptr(object));
-    fn::lit_object_destroy_retire(rdram, ctx, object);
+    fn::lit_object_destroy_retire(rdram, ctx, ptr(object));
 }
 
 RECOMP_FUNC void stream_destroy_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr object = U32(ctx->r4);
     fn::stream_sound_stop(rdram, ctx, ptr(object));
-    fn::lit_object_destroy_free(rdram, ctx, object);
+    fn::lit_object_destroy_free(rdram, ctx, ptr(object));
 }
 
 namespace {

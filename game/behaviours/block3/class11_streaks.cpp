@@ -405,7 +405,7 @@ RECOMP_FUNC void streak_draw(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, frame.at(0), 0);
     const vaddr header = read_u32(rdram, sd::sprite_header_table + 4 * uint32_t{read_u16(rdram, s + sk::sprite)});
     vaddr dl = U32(fn::sprite_draw(rdram, ctx, ptr(start), ptr(header), 0u, nullptr, 0u, 0u, 0u, 2u, 3u));
-    dl = U32(fn::rs_set_othermode(rdram, ctx, ptr(dl), read_u32(rdram, palette_word) | 0x00082CA0u, 0x00504A50u,
+    dl = U32(fn::rs_set_othermode(rdram, ctx, into(dl), read_u32(rdram, palette_word) | 0x00082CA0u, 0x00504A50u,
                                   into(frame.at(0))));
     DisplayListWriter out(rdram, dl);
     out.put(dl::vertex(4, 0, v));

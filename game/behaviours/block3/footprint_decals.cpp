@@ -59,7 +59,7 @@ RECOMP_FUNC void room4_step_kind(uint8_t* rdram, recomp_context* ctx) {
         ctx->r2 = reg_of(0xFFFFFFFFu);
         return;
     }
-    ctx->r2 = reg_of(fn::player_entity_check(rdram, ctx, c)) != 0 ? 6 : 3;
+    ctx->r2 = reg_of(fn::player_entity_check(rdram, ctx, ptr(c))) != 0 ? 6 : 3;
 }
 
 namespace {

@@ -270,8 +270,8 @@ RECOMP_FUNC void surface_impact_effect(uint8_t* rdram, recomp_context* ctx) {
         if (e.mark_preset == 19) {
             fn::floor_decal_create(rdram, ctx, x, y, z, 30u, 0u, 19u, 0.0f, 0u, size, 15u, 85u, 0u, 255u, 0u);
         } else if (triangle != 0) {
-            fn::floor_decal_create_b(rdram, ctx, x, y, z, triangle, life, 0xB5ADu, uint32_t{e.mark_preset}, size, 0u,
-                                     0u, 0u, 255u, 0u);
+            fn::floor_decal_create_b(rdram, ctx, x, y, z, ptr(triangle), life, 0xB5ADu, uint32_t{e.mark_preset}, size,
+                                     0u, 0u, 0u, 255u, 0u);
         } else {
             fn::floor_decal_create(rdram, ctx, x, y, z, life, 0xB5ADu, uint32_t{e.mark_preset}, 0.0f, 0u, size, 0u, 0u,
                                    0u, 255u, 0u);

@@ -99,7 +99,7 @@ RECOMP_FUNC void aim_dot_remove_command(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, data, c);
     write_u32(rdram, data + 4, 0);
     write_u8(rdram, data + 4, read_u8(rdram, c + 0x3B));
-    fn::broadcast_event(rdram, ctx, data, uint32_t{ad::remove_message});
+    fn::broadcast_event(rdram, ctx, ptr(data), uint32_t{ad::remove_message});
 }
 
 RECOMP_FUNC void aim_dot_update(uint8_t* rdram, recomp_context* ctx) {
@@ -157,7 +157,7 @@ RECOMP_FUNC void aim_dot_message(uint8_t* rdram, recomp_context* ctx) {
         }
         return;
     }
-    fn::effect_message_default(rdram, ctx, ptr(data), code, ptr(p + ad::owner.offset), ptr(p + ad::owner_id.offset),
+    fn::effect_message_default(rdram, ctx, ptr(data), code, into(p + ad::owner.offset), into(p + ad::owner_id.offset),
                                ptr(o));
 }
 
@@ -166,13 +166,13 @@ RECOMP_FUNC void aim_dot_release(uint8_t* rdram, recomp_context* ctx) { release(
 RECOMP_FUNC void aim_dot_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
     const vaddr o = U32(ctx->r4);
     release(rdram, ctx, o);
-    fn::simple_object_destroy_retire(rdram, ctx, o);
+    fn::simple_object_destroy_retire(rdram, ctx, ptr(o));
 }
 
 RECOMP_FUNC void aim_dot_destroy_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr o = U32(ctx->r4);
     release(rdram, ctx, o);
-    fn::simple_object_destroy_free(rdram, ctx, o);
+    fn::simple_object_destroy_free(rdram, ctx, ptr(o));
 }
 
 namespace {

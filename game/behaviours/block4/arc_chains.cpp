@@ -141,13 +141,13 @@ RECOMP_FUNC void arc_chain_release(uint8_t* rdram, recomp_context* ctx) { releas
 RECOMP_FUNC void arc_chain_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
     const vaddr chain = U32(ctx->r4);
     release(rdram, ctx, chain);
-    fn::simple_object_destroy_retire(rdram, ctx, chain);
+    fn::simple_object_destroy_retire(rdram, ctx, ptr(chain));
 }
 
 RECOMP_FUNC void arc_chain_destroy_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr chain = U32(ctx->r4);
     release(rdram, ctx, chain);
-    fn::simple_object_destroy_free(rdram, ctx, chain);
+    fn::simple_object_destroy_free(rdram, ctx, ptr(chain));
 }
 
 RECOMP_FUNC void arc_chain_message(uint8_t* rdram, recomp_context* ctx) {

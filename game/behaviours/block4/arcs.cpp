@@ -287,15 +287,15 @@ RECOMP_FUNC void arc_draw(uint8_t* rdram, recomp_context* ctx) {
     const Vec3 eye = read_vec3(rdram, U32(fn::camera_eye_position(rdram, ctx, view)));
 
     write_u8(rdram, sync, 1);
-    dl = U32(fn::rs_set_texture(rdram, ctx, dl, ad::ribbon_texture, 0u, 0u, 0u, 0u, ad::ribbon_texture_index, 0u, 0u,
-                                sync, ribbon_texture_load));
+    dl = U32(fn::rs_set_texture(rdram, ctx, into(dl), ptr(ad::ribbon_texture), 0u, 0u, 0u, 0u, ad::ribbon_texture_index,
+                                0u, nullptr, into(sync), ribbon_texture_load));
     const vaddr c = arc + ae::color;
-    dl = U32(fn::rs_set_env_color(rdram, ctx, ptr(dl), uint32_t{read_u8(rdram, c)}, uint32_t{read_u8(rdram, c + 1)},
+    dl = U32(fn::rs_set_env_color(rdram, ctx, into(dl), uint32_t{read_u8(rdram, c)}, uint32_t{read_u8(rdram, c + 1)},
                                   uint32_t{read_u8(rdram, c + 2)}, uint32_t{read_u8(rdram, c + 3)}, into(sync)));
-    dl = U32(fn::rs_set_geometry_mode(rdram, ctx, ptr(dl), ribbon_geometry_set, ribbon_geometry_clear));
-    dl = U32(fn::rs_set_combine(rdram, ctx, ptr(dl), ribbon_combine, into(sync)));
+    dl = U32(fn::rs_set_geometry_mode(rdram, ctx, into(dl), ribbon_geometry_set, ribbon_geometry_clear));
+    dl = U32(fn::rs_set_combine(rdram, ctx, into(dl), ribbon_combine, into(sync)));
     const vaddr mode = ad::render_modes + 8 * ribbon_render_mode;
-    dl = U32(fn::rs_set_othermode(rdram, ctx, ptr(dl), read_u32(rdram, ad::texture_tlut_mode) | ribbon_othermode_high,
+    dl = U32(fn::rs_set_othermode(rdram, ctx, into(dl), read_u32(rdram, ad::texture_tlut_mode) | ribbon_othermode_high,
                                   read_u32(rdram, mode) | read_u32(rdram, mode + 4), into(sync)));
 
     const int32_t n = samples_of(rdram, arc);

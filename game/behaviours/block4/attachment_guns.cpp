@@ -82,7 +82,8 @@ RECOMP_FUNC void gun_weapon_attachment(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void gun_aim_vectors(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4), forward = U32(ctx->r5), up = U32(ctx->r6), tilted = U32(ctx->r7);
-    fn::aim_offset_ahead(rdram, ctx, ptr(c), into(forward), up, tilted, read_f32(rdram, gd::aim_extra_angle));
+    fn::aim_offset_ahead(rdram, ctx, ptr(c), into(forward), into(up), into(tilted),
+                         read_f32(rdram, gd::aim_extra_angle));
 }
 
 RECOMP_FUNC void gun_attachment_points(uint8_t* rdram, recomp_context* ctx) {

@@ -23,7 +23,7 @@ RECOMP_FUNC void broadcast_event_code72(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, data, c);
     write_u32(rdram, data + 4, 0);
     write_u8(rdram, data + 4, read_u8(rdram, c + char_id));
-    fn::broadcast_event(rdram, ctx, data, cw::end_event);
+    fn::broadcast_event(rdram, ctx, ptr(data), cw::end_event);
 }
 
 RECOMP_FUNC void char_draw_handler_object_b(uint8_t* rdram, recomp_context* ctx) {
@@ -47,7 +47,7 @@ RECOMP_FUNC void char_watch_message(uint8_t* rdram, recomp_context* ctx) {
         }
         return;
     }
-    fn::effect_message_default(rdram, ctx, ptr(data), code, ptr(o + cw::character), ptr(o + cw::id), ptr(o));
+    fn::effect_message_default(rdram, ctx, ptr(data), code, into(o + cw::character), into(o + cw::id), ptr(o));
 }
 
 RECOMP_FUNC void char_watch_update(uint8_t* rdram, recomp_context* ctx) {

@@ -255,8 +255,10 @@ RECOMP_FUNC void ground_sprite_puff(uint8_t* rdram, recomp_context* ctx) {
     write_u16(rdram, d + rd::copy_20, static_cast<uint16_t>(100 + draw_u32(rdram, ctx) % 201));
     write_u16(rdram, d + rd::copy_22, static_cast<uint16_t>(3 + draw_u32(rdram, ctx) % 5));
     write_u16(rdram, d + rd::end_counter, 600);
-    fn::random_palette_color(rdram, ctx, 3u, d + rd::colour1, d + rd::colour1 + 1, d + rd::colour1 + 2);
-    fn::random_palette_color(rdram, ctx, 4u, d + rd::colour2, d + rd::colour2 + 1, d + rd::colour2 + 2);
+    fn::random_palette_color(rdram, ctx, 3u, into(d + rd::colour1), into(d + rd::colour1 + 1),
+                             into(d + rd::colour1 + 2));
+    fn::random_palette_color(rdram, ctx, 4u, into(d + rd::colour2), into(d + rd::colour2 + 1),
+                             into(d + rd::colour2 + 2));
     write_u8(rdram, d + rd::intensity, 255);
     write_u8(rdram, d + rd::copy_2f, static_cast<uint8_t>(92 + draw_u32(rdram, ctx) % 65));
     write_u8(rdram, d + rd::copy_2a, static_cast<uint8_t>(1 + draw_u32(rdram, ctx) % 3));

@@ -80,13 +80,13 @@ RECOMP_FUNC void joint_beam_release(uint8_t* rdram, recomp_context* ctx) { relea
 RECOMP_FUNC void joint_beam_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
     const vaddr o = U32(ctx->r4);
     release(rdram, ctx, o);
-    fn::simple_object_destroy_retire(rdram, ctx, o);
+    fn::simple_object_destroy_retire(rdram, ctx, ptr(o));
 }
 
 RECOMP_FUNC void joint_beam_destroy_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr o = U32(ctx->r4);
     release(rdram, ctx, o);
-    fn::simple_object_destroy_free(rdram, ctx, o);
+    fn::simple_object_destroy_free(rdram, ctx, ptr(o));
 }
 
 RECOMP_FUNC void beam_sprite_release(uint8_t* rdram, recomp_context* ctx) { sprite_release(rdram, U32(ctx->r4)); }

@@ -174,7 +174,7 @@ void tracer_gun_fire(uint8_t* rdram, recomp_context* ctx, const TracerGun& g) {
     if (c == 0) return;
     StackFrame frame(ctx, 48);
     const vaddr forward = frame.at(0), up = frame.at(12), m = frame.at(24), r = frame.at(36);
-    fn::aim_offset_ahead(rdram, ctx, ptr(c), into(forward), up, 0u, 0.0f);
+    fn::aim_offset_ahead(rdram, ctx, ptr(c), into(forward), into(up), nullptr, 0.0f);
     tracer_muzzle_burst(rdram, ctx, g, c, tag, group, m, r);
     const float r1 = draw_unit(rdram, ctx), r2 = draw_unit(rdram, ctx);
     const uint32_t r3 = draw_u32(rdram, ctx);
@@ -365,7 +365,7 @@ RECOMP_FUNC void char_gun_fire_i(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 72);
     const vaddr forward = frame.at(0), up = frame.at(12), tilted = frame.at(24), m = frame.at(36), s = frame.at(48),
                 e = frame.at(60);
-    fn::aim_offset_ahead(rdram, ctx, ptr(c), into(forward), up, tilted, read_f32(rdram, md::i_floats));
+    fn::aim_offset_ahead(rdram, ctx, ptr(c), into(forward), into(up), into(tilted), read_f32(rdram, md::i_floats));
     const vaddr matrix = joint_matrix(rdram, c, md::i_joint);
     if (matrix != 0) {
         const vaddr in[3] = {md::i_points, md::i_points + 24, md::i_points + 36}, out[3] = {m, s, e};

@@ -60,7 +60,7 @@ void zero(uint8_t* rdram, vaddr at, uint32_t bytes) {
 }
 
 void broadcast(uint8_t* rdram, recomp_context* ctx, vaddr data, uint32_t code) {
-    fn::broadcast_event(rdram, ctx, data, code);
+    fn::broadcast_event(rdram, ctx, ptr(data), code);
 }
 
 // The first live character whose contact bit the collision code set on the

@@ -191,7 +191,7 @@ RECOMP_FUNC void stage_break_pulse_send(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t key = U32(ctx->r5);
     StackFrame frame(ctx, 8);
     write_u32(rdram, frame.at(0), key);
-    fn::broadcast_event(rdram, ctx, frame.at(0), sb::pulse);
+    fn::broadcast_event(rdram, ctx, ptr(frame.at(0)), sb::pulse);
 }
 
 RECOMP_FUNC void stage_break_message(uint8_t* rdram, recomp_context* ctx) {
@@ -263,7 +263,7 @@ RECOMP_FUNC void stage_break_finish_command(uint8_t* rdram, recomp_context* ctx)
         write_u32(rdram, frame.at(0), 0);
         write_u32(rdram, frame.at(4), 0);
         write_u8(rdram, frame.at(4), read_u8(rdram, sd::pair_ids + 2 * pair + i));
-        fn::broadcast_event(rdram, ctx, frame.at(0), sb::finish);
+        fn::broadcast_event(rdram, ctx, ptr(frame.at(0)), sb::finish);
     }
 }
 
@@ -272,13 +272,13 @@ RECOMP_FUNC void stage_break_release(uint8_t*, recomp_context*) {}
 RECOMP_FUNC void stage_break_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
     const vaddr object = U32(ctx->r4);
     fn::stage_break_release(rdram, ctx);
-    fn::simple_object_destroy_retire(rdram, ctx, object);
+    fn::simple_object_destroy_retire(rdram, ctx, ptr(object));
 }
 
 RECOMP_FUNC void stage_break_destroy_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr object = U32(ctx->r4);
     fn::stage_break_release(rdram, ctx);
-    fn::simple_object_destroy_free(rdram, ctx, object);
+    fn::simple_object_destroy_free(rdram, ctx, ptr(object));
 }
 
 namespace {

@@ -97,6 +97,8 @@ RECOMP_FUNC void anim_surface_room_load(uint8_t* rdram, recomp_context* ctx) {
     clear_bytes(rdram, asd::kind_textures, texture_area_size);
 }
 
+// Its callers hand it a word it does not read.
+// contract: 1 word -> none
 RECOMP_FUNC void scatter_draw_state_reset(uint8_t* rdram, recomp_context*) {
     write_u32(rdram, asd::quad_limit, 110);
     write_u32(rdram, asd::quad_buffers, 0);
@@ -110,7 +112,7 @@ RECOMP_FUNC void anim_surface_reset(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, asd::ping_pong_kinds, 0);
     write_u32(rdram, asd::random_turn_kinds, 0);
     write_u32(rdram, asd::point_count, 0);
-    fn::scatter_draw_state_reset(rdram, ctx);
+    fn::scatter_draw_state_reset(rdram, ctx, 0u);
 }
 
 RECOMP_FUNC void scatter_slot_configure(uint8_t* rdram, recomp_context* ctx) {
@@ -184,7 +186,7 @@ RECOMP_FUNC void anim_surface_points_build(uint8_t* rdram, recomp_context* ctx) 
     if (room == preload_room && read_u8(rdram, boot_data::preload_flag) == 0) return;
     if (room == bare_room) return;
     for (uint32_t g = 0; g < groups; g++) {
-        fn::scatter_slot_configure(rdram, ctx, g, ptr(read_u16(rdram, room_groups + 4 * g)),
+        fn::scatter_slot_configure(rdram, ctx, g, read_u16(rdram, room_groups + 4 * g),
                                    read_u16(rdram, room_groups + 4 * g + 2));
     }
     write_u32(rdram, asd::points, heap::alloc(rdram, ctx, {sp::size * max, heap::Owner::level, heap::Align::mode2}));

@@ -23,7 +23,7 @@ vaddr level_block(uint8_t* rdram, recomp_context* ctx, uint32_t bytes) {
 vaddr dbobj_of(uint8_t* rdram, uint32_t j) { return read_u32(rdram, dbobjs) + dbobj::size * j; }
 
 void capture(uint8_t* rdram, recomp_context* ctx, vaddr vertices, uint32_t count) {
-    fn::vertex_colours_capture(rdram, ctx, vertices, count);
+    fn::vertex_colours_capture(rdram, ctx, ptr(vertices), count);
 }
 
 void snapshot_sets(uint8_t* rdram, recomp_context* ctx) {
@@ -126,7 +126,7 @@ RECOMP_FUNC void level_vertex_colors_snapshot(uint8_t* rdram, recomp_context* ct
     if (flags & cg::level_has_groups) snapshot_sets(rdram, ctx);
     if (flags & cg::objects_have_groups) snapshot_objects(rdram, ctx);
     if (flags & cg::from_saved) snapshot_groups(rdram, ctx);
-    fn::dl_env_colours_capture(rdram, ctx, read_u32(rdram, lg::display_lists));
+    fn::dl_env_colours_capture(rdram, ctx, ptr(read_u32(rdram, lg::display_lists)));
 }
 
 RECOMP_FUNC void vertex_colours_capture(uint8_t* rdram, recomp_context* ctx) {

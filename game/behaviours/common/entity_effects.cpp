@@ -229,6 +229,8 @@ RECOMP_FUNC void entity_column_effect(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = 1;
 }
 
+// The second word is not read.
+// contract: 2 words -> v0
 RECOMP_FUNC void entity_region_object(uint8_t* rdram, recomp_context* ctx) {
     const vaddr e = U32(ctx->r4);
     StackFrame frame(ctx, 0x28 + region_block);

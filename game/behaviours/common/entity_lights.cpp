@@ -43,7 +43,7 @@ RECOMP_FUNC void light_entity_setup(uint8_t* rdram, recomp_context* ctx) {
                                                       static_cast<int32_t>(read_s16(rdram, e + 2)),
                                                       static_cast<int32_t>(read_s16(rdram, e + 4)), (w1c >> 8) & 0xFF,
                                                       r, g, b, (w18 >> 24) & 0x7F, w18 >> 31, (w20 >> 16) & 0xFF));
-        if (light != 0 && (w20 & 0xFFFF) != 0) fn::light_behaviour_dispatch(rdram, ctx, light, w20 & 0xFFFF);
+        if (light != 0 && (w20 & 0xFFFF) != 0) fn::light_behaviour_dispatch(rdram, ctx, ptr(light), w20 & 0xFFFF);
     } else if (kind == ambient_kind) {
         fn::ambient_color_request(rdram, ctx, r, g, b, 0u);
         if (w20 != 0) fn::ambient_behaviour_dispatch(rdram, ctx, w20);

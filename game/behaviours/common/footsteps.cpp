@@ -86,7 +86,7 @@ void foot_print(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t foot, int
     StackFrame frame(ctx, 0x60);
     const vaddr pos = frame.at(0x18), contact = frame.at(0x28);
     zero(rdram, contact, contact_size);
-    if (U32(fn::char_foot_floor(rdram, ctx, into(pos), ptr(c), contact, foot)) == 0) return;
+    if (U32(fn::char_foot_floor(rdram, ctx, into(pos), ptr(c), into(contact), foot)) == 0) return;
     const auto debris = [&](int32_t kind) {
         if (kind < 0 || strength < fd::debris_strength) return;
         fn::debris_burst_wrap(rdram, ctx, uint32_t(kind), ptr(pos), read_u32(rdram, contact + contact_surface), 1.0f,
@@ -136,7 +136,7 @@ RECOMP_FUNC void char_step_reactions(uint8_t* rdram, recomp_context* ctx) {
         if (r >= 0 && U32(r) < fd::reaction_count) {
             const Reaction e = reaction(rdram, U32(r));
             if (e.routine != 0) {
-                if (e.duration > 0) fn::char_step_residue_set(rdram, ctx, into(c), ptr(U32(r)));
+                if (e.duration > 0) fn::char_step_residue_set(rdram, ctx, into(c), U32(r));
                 else call_address(rdram, ctx, e.routine, c, foot, 0u);
             }
         }
@@ -179,7 +179,7 @@ RECOMP_FUNC void char_step_residue_start(uint8_t* rdram, recomp_context* ctx) {
     if (read_u32(rdram, fd::step_reaction_pickers + 4 * k) == 0) return;
     const Reaction e = reaction(rdram, r);
     if (e.routine == 0 || e.duration <= 0) return;
-    fn::char_step_residue_set(rdram, ctx, into(c), ptr(r));
+    fn::char_step_residue_set(rdram, ctx, into(c), r);
 }
 
 RECOMP_FUNC void char_step_residue_set(uint8_t* rdram, recomp_context* ctx) {
@@ -213,7 +213,7 @@ RECOMP_FUNC void func_15146970(uint8_t* rdram, recomp_context* ctx) {
         case 0: r = 0; break;
         case 1:
             if (read_u32(rdram, at::current_room) != 4) r = 1;
-            else r = U32(fn::player_entity_check(rdram, ctx, c)) != 0 ? 6 : 3;
+            else r = U32(fn::player_entity_check(rdram, ctx, ptr(c))) != 0 ? 6 : 3;
             break;
         case 2: case 3: case 4: case 5: r = S32(j); break;
         case 6: {
@@ -260,11 +260,11 @@ RECOMP_FUNC void step_footprint(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void footstep_print_plain(uint8_t* rdram, recomp_context* ctx) {
-    fn::step_footprint(rdram, ctx, U32(ctx->r4), U32(ctx->r5), U32(ctx->r6), 0u);
+    fn::step_footprint(rdram, ctx, ptr(U32(ctx->r4)), U32(ctx->r5), U32(ctx->r6), 0u);
 }
 
 RECOMP_FUNC void step_footprint_alt(uint8_t* rdram, recomp_context* ctx) {
-    fn::step_footprint(rdram, ctx, U32(ctx->r4), U32(ctx->r5), U32(ctx->r6), 1u);
+    fn::step_footprint(rdram, ctx, ptr(U32(ctx->r4)), U32(ctx->r5), U32(ctx->r6), 1u);
 }
 
 RECOMP_FUNC void step_footprint_hooked(uint8_t* rdram, recomp_context* ctx) {
@@ -291,7 +291,7 @@ RECOMP_FUNC void footstep_room_splash(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x60);
     const vaddr pos = frame.at(0x18), contact = frame.at(0x28);
     zero(rdram, contact, contact_size);
-    if (U32(fn::char_foot_floor(rdram, ctx, into(pos), ptr(c), contact, foot)) == 0) return;
+    if (U32(fn::char_foot_floor(rdram, ctx, into(pos), ptr(c), into(contact), foot)) == 0) return;
     const uint32_t variant = U32(fn::room_effect_variant(rdram, ctx));
     if (strength >= fd::splash_debris_strength) {
         fn::debris_burst_wrap(rdram, ctx, variant & 0xFF, ptr(pos), read_u32(rdram, contact + contact_surface), 1.0f,
@@ -339,6 +339,8 @@ RECOMP_FUNC void footstep_lit_burst(uint8_t* rdram, recomp_context* ctx) {
     fn::lit_pair_burst_random(rdram, ctx, ptr(d), 0u, 255u, 1u);
 }
 
+// The residue time the reactions are handed is not read.
+// contract: 3 words -> none
 RECOMP_FUNC void step_splash_ring(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     const uint32_t foot = U32(ctx->r5) & 0xFF;

@@ -41,7 +41,7 @@ vaddr handler(uint8_t* rdram, vaddr table, int8_t index, uint32_t count) {
 
 void end_simple_object(uint8_t* rdram, recomp_context* ctx, vaddr object, vaddr end) {
     StackFrame frame(ctx, 24);
-    fn::simple_object_release_scratch(rdram, ctx, object);
+    fn::simple_object_release_scratch(rdram, ctx, ptr(object));
     call_address(rdram, ctx, end, object);
 }
 
@@ -107,6 +107,8 @@ RECOMP_FUNC void simple_object_draw(uint8_t* rdram, recomp_context* ctx) {
                            static_cast<uint32_t>(static_cast<int16_t>(ctx->r6)));
 }
 
+// The kind's message routine reads the words, handed on as they came.
+// contract: 3 words -> none
 RECOMP_FUNC void simple_object_message(uint8_t* rdram, recomp_context* ctx) {
     const vaddr routine = read_u32(rdram, sd::kind_message + 4 * kind_of(rdram, U32(ctx->r4)));
     if (routine != 0) LOOKUP_FUNC(routine)(rdram, ctx);
@@ -148,20 +150,20 @@ RECOMP_FUNC void char_timer_destroy(uint8_t* rdram, recomp_context* ctx) {
     const vaddr marker = U32(ctx->r4);
     StackFrame frame(ctx, 24);
     fn::char_timer_detach(rdram, ctx, ptr(marker));
-    fn::simple_object_destroy_retire(rdram, ctx, marker);
+    fn::simple_object_destroy_retire(rdram, ctx, ptr(marker));
 }
 
 RECOMP_FUNC void char_timer_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr marker = U32(ctx->r4);
     StackFrame frame(ctx, 24);
     fn::char_timer_detach(rdram, ctx, ptr(marker));
-    fn::simple_object_destroy_free(rdram, ctx, marker);
+    fn::simple_object_destroy_free(rdram, ctx, ptr(marker));
 }
 
 RECOMP_FUNC void char_timer_message(uint8_t* rdram, recomp_context* ctx) {
     const vaddr marker = U32(ctx->r4);
-    fn::effect_message_default(rdram, ctx, ptr(U32(ctx->r5)), U32(ctx->r6), ptr(marker + tm::character.offset),
-                               ptr(marker + tm::id.offset), ptr(marker));
+    fn::effect_message_default(rdram, ctx, ptr(U32(ctx->r5)), U32(ctx->r6), into(marker + tm::character.offset),
+                               into(marker + tm::id.offset), ptr(marker));
 }
 
 RECOMP_FUNC void effect_message_default(uint8_t* rdram, recomp_context* ctx) {

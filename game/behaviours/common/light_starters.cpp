@@ -214,7 +214,7 @@ void run(uint8_t* rdram, recomp_context* ctx, const Row& row) {
     }
     case Form::glow: {
         const vaddr controller = U32(call_words(rdram, ctx, row.creator, words, with_light(words, light, row.args)));
-        if (controller != 0) fn::controller_glow_particle_spawn(rdram, ctx, controller);
+        if (controller != 0) fn::controller_glow_particle_spawn(rdram, ctx, ptr(controller));
         return;
     }
     case Form::follow_row: {

@@ -256,21 +256,23 @@ RECOMP_FUNC void lit_chunk_draw(uint8_t* rdram, recomp_context* ctx) {
         const vaddr out = colours + 8 * k;
         const uint32_t mode = k == 0 ? load(rdram, tail, cr::prim_mode) : load(rdram, tail, cr::env_mode);
         const auto by_mode = [&](const auto& routine) {
-            routine(rdram, ctx, out, out + 2, out + 4, out + 6, 0u, 0u, 0u, 0u, 0u, 0u, 0u, alpha, level, mode);
+            routine(rdram, ctx, into(out), into(out + 2), into(out + 4), into(out + 6), 0u, 0u, 0u, 0u, 0u, 0u, 0u,
+                    alpha, level, mode);
         };
         k == 0 ? by_mode(fn::func_151441A4) : by_mode(fn::func_151442FC);
     }
     const auto colour = [&](uint32_t i) { return static_cast<uint32_t>(read_s16(rdram, colours + 2 * i)); };
-    dl = U32(fn::rs_set_geometry_mode(rdram, ctx, ptr(dl), load(rdram, tail, cr::geometry_set),
+    dl = U32(fn::rs_set_geometry_mode(rdram, ctx, into(dl), load(rdram, tail, cr::geometry_set),
                                       load(rdram, tail, cr::geometry_clear)));
-    dl = U32(fn::rs_set_env_color(rdram, ctx, ptr(dl), colour(4), colour(5), colour(6), colour(7), into(sync)));
-    dl = U32(fn::rs_set_prim_color(rdram, ctx, ptr(dl), 0u, 0u, colour(0), colour(1), colour(2), colour(3), into(sync)));
-    dl = U32(fn::rs_set_combine(rdram, ctx, ptr(dl), uint32_t{load(rdram, tail, cr::combiner)}, into(sync)));
+    dl = U32(fn::rs_set_env_color(rdram, ctx, into(dl), colour(4), colour(5), colour(6), colour(7), into(sync)));
+    dl = U32(
+        fn::rs_set_prim_color(rdram, ctx, into(dl), 0u, 0u, colour(0), colour(1), colour(2), colour(3), into(sync)));
+    dl = U32(fn::rs_set_combine(rdram, ctx, into(dl), uint32_t{load(rdram, tail, cr::combiner)}, into(sync)));
     const uint32_t high = load(rdram, tail, cr::othermode_high) | cd::othermode_added |
                           read_u32(rdram, cd::sprite_tlut_mode) | load(rdram, tail, cr::othermode_high_b) |
                           load(rdram, tail, cr::othermode_high_c);
     const vaddr pair = cd::othermode_pairs + 8 * load(rdram, tail, cr::render_mode);
-    dl = U32(fn::rs_set_othermode(rdram, ctx, ptr(dl), high, read_u32(rdram, pair) | read_u32(rdram, pair + 4),
+    dl = U32(fn::rs_set_othermode(rdram, ctx, into(dl), high, read_u32(rdram, pair) | read_u32(rdram, pair + 4),
                                   into(sync)));
 
     CameraFacingStrip strip(rdram, scratch, bytes, eye, dl, StripLayout::rows_along_t);
@@ -318,8 +320,8 @@ RECOMP_FUNC void type_spawn_chunk(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, header, lc::fade_level, 0xFF);
     store(rdram, header, lc::alpha, 0xFF);
     write_plain_chunk_render(rdram, render);
-    ctx->r2 = reg_of(fn::lit_model_chunk_create(rdram, ctx, into(desc), header, 0u, 1u, 0u, 0u, 0u, 0u, 0u, 0u, 0u,
-                                                render, nullptr, tag, 1u));
+    ctx->r2 = reg_of(fn::lit_model_chunk_create(rdram, ctx, into(desc), ptr(header), 0u, 1u, 0u, 0u, 0u, 0u, 0u, 0u, 0u,
+                                                ptr(render), nullptr, tag, 1u));
 }
 
 namespace {

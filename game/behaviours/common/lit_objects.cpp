@@ -50,8 +50,8 @@ bool character_lit(uint8_t* rdram, vaddr character, uint8_t id) {
 
 void end_lit_object(uint8_t* rdram, recomp_context* ctx, vaddr object, vaddr end) {
     StackFrame frame(ctx, 24);
-    fn::lit_object_scratch_release(rdram, ctx, object);
-    fn::lit_object_release_lights(rdram, ctx, object);
+    fn::lit_object_scratch_release(rdram, ctx, ptr(object));
+    fn::lit_object_release_lights(rdram, ctx, ptr(object));
     call_address(rdram, ctx, end, object);
 }
 
@@ -133,8 +133,8 @@ RECOMP_FUNC void lit_object_draw(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t view = U32(ctx->r6);
     StackFrame frame(ctx, 40);
     const uint32_t word = (load(rdram, object, lo::flags) & lo::passes_light_word) ? load(rdram, object, lo::light_word) : 0;
-    const vaddr dl = U32(fn::object_lights_emit(rdram, ctx, ptr(start), ptr(object + lo::light_block), 0u, nullptr, 0u,
-                                                view, ptr(object + lo::light_position), 2u, word));
+    const vaddr dl = U32(fn::object_lights_emit(rdram, ctx, into(start), into(object + lo::light_block), 0u, nullptr,
+                                                0u, view, ptr(object + lo::light_position), 2u, word));
     ctx->r2 = reg_of(dl);
     const uint32_t draw = load(rdram, object, lo::draw);
     if (draw >= ld::draw_count) {
@@ -145,8 +145,10 @@ RECOMP_FUNC void lit_object_draw(uint8_t* rdram, recomp_context* ctx) {
     }
 }
 
-// The kind is clamped as the destroy and free routines clamp it: an
-// unchecked kind word would index past the table.
+// The kind's message routine reads the words, handed on as they came. The
+// kind is clamped as the destroy and free routines clamp it: an unchecked
+// kind word would index past the table.
+// contract: 3 words -> none
 RECOMP_FUNC void lit_object_message(uint8_t* rdram, recomp_context* ctx) {
     const vaddr routine = read_u32(rdram, ld::kind_message + 4 * kind_of(rdram, U32(ctx->r4)));
     if (routine != 0) LOOKUP_FUNC(routine)(rdram, ctx);

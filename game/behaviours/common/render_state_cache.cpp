@@ -105,6 +105,8 @@ RECOMP_FUNC void rs_set_othermode(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = reg_of(out.position());
 }
 
+// The second word is not read.
+// contract: 2 words -> v0
 RECOMP_FUNC void combine_cache_key(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = static_cast<int16_t>(32767 - static_cast<int32_t>(U32(ctx->r4) & 0xFF));
 }
@@ -113,7 +115,7 @@ RECOMP_FUNC void rs_set_combine(uint8_t* rdram, recomp_context* ctx) {
     DisplayListWriter out(rdram, U32(ctx->r4));
     const uint32_t mode = U32(ctx->r5) & 0xFF;
     const vaddr flag = U32(ctx->r6);
-    const int16_t key = static_cast<int16_t>(fn::combine_cache_key(rdram, ctx, mode));
+    const int16_t key = static_cast<int16_t>(fn::combine_cache_key(rdram, ctx, mode, 0u));
     if (key != cell(rdram, cache::combine_key)) {
         pay_sync(rdram, out, flag);
         uint8_t inputs[16];

@@ -193,6 +193,8 @@ void column_from_box(uint8_t* rdram, recomp_context* ctx, uint8_t kind, vaddr bo
     fn::hanging_rope_create(rdram, ctx, ptr(b), 0u);
 }
 
+// Its one word is not read.
+// contract: 1 word -> none
 RECOMP_FUNC void ambient_sine_start(uint8_t* rdram, recomp_context* ctx) {
     float phase[3];
     for (uint32_t c = 0; c < 3; c++) {
@@ -228,6 +230,8 @@ RECOMP_FUNC void level_setup_wave_rays(uint8_t* rdram, recomp_context* ctx) {
     fn::flash_points_init(rdram, ctx);
 }
 
+// The tag and group its caller hands it are not read: the object's are fixed.
+// contract: 3 words -> none
 RECOMP_FUNC void char_follow_object_69(uint8_t* rdram, recomp_context* ctx) {
     follow_handler(rdram, ctx, 69, 0, U32(ctx->r4), T, 1, false);
 }
@@ -421,8 +425,11 @@ RECOMP_FUNC void char_trail_start(uint8_t* rdram, recomp_context* ctx) {
     fn::char_drip_emitter_create(rdram, ctx, ptr(b), 0u, T, 1u);
 }
 
+// Handler objects 71 and 72 do not read their one word.
+// contract: 1 word -> none
 RECOMP_FUNC void handler_object_71(uint8_t* rdram, recomp_context* ctx) { fifty_fifty(rdram, ctx, 71); }
 
+// contract: 1 word -> none
 RECOMP_FUNC void handler_object_72(uint8_t* rdram, recomp_context* ctx) { fifty_fifty(rdram, ctx, 72); }
 
 RECOMP_FUNC void controller_glow_particle_spawn(uint8_t* rdram, recomp_context* ctx) {

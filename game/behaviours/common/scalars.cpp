@@ -62,6 +62,8 @@ RECOMP_FUNC void wrap_byte_range(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = v;
 }
 
+// Only the third and fourth of its six words are read.
+// contract: 6 words -> v0
 RECOMP_FUNC void range_midpoint(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = static_cast<gpr>(ADD32(ctx->r6, ctx->r7) >> 1);
 }

@@ -73,14 +73,12 @@ vaddr region_of(uint8_t* rdram, recomp_context* ctx, const Place& p) {
 // The elements of one call: volume × rate × the emitter's count factor,
 // one per whole unit above 1.0; the fraction is dropped.
 template <typename Emit>
-void fill(uint8_t* rdram, recomp_context* ctx, vaddr count_factor, Emit&& emit) {
-    const vaddr entity = U32(ctx->r4);
-    const float rate = bits_float(ctx->r5);
+void fill(uint8_t* rdram, recomp_context* ctx, vaddr entity, float rate, vaddr count_factor, Emit&& emit) {
     const float volume = [&] {
         fn::entity_shape_volume(rdram, ctx, ptr(entity));
         return ctx->f0.fl;
     }();
-    for (float n = volume * rate * read_f32(rdram, count_factor); n > 1.0f; n -= 1.0f) emit(entity);
+    for (float n = volume * rate * read_f32(rdram, count_factor); n > 1.0f; n -= 1.0f) emit();
 }
 
 // Particles: lit, without payload, moved by motion routine 14.
@@ -106,7 +104,7 @@ bool small_sprite(uint16_t id) {
     return false;
 }
 
-void emit_particles(uint8_t* rdram, recomp_context* ctx, const ParticleEmitter& p) {
+void emit_particles(uint8_t* rdram, recomp_context* ctx, vaddr entity, float rate, const ParticleEmitter& p) {
     StackFrame frame(ctx, 0x20 + pt::size + 4);
     const vaddr t = frame.at(0x20);
     zero(rdram, t, pt::size + 4);
@@ -123,7 +121,7 @@ void emit_particles(uint8_t* rdram, recomp_context* ctx, const ParticleEmitter& 
     store(rdram, t, pt::fade_factor, int16_t{255});
     Draws draws(rdram, ctx, p.constants + 4);
     const auto c = [&](uint32_t i) { return k(rdram, p.constants, 2 + i); };
-    fill(rdram, ctx, p.constants, [&](vaddr entity) {
+    fill(rdram, ctx, entity, rate, p.constants, [&] {
         const Place at = place(rdram, ctx, entity, draws);
         write_f32(rdram, t + pt::position, at.x);
         write_f32(rdram, t + pt::position + 4, at.y);
@@ -162,13 +160,13 @@ constexpr uint32_t sprite_payload = 28;
 
 enum class Look { lit, red };
 
-void emit_effect_sprites(uint8_t* rdram, recomp_context* ctx, Look look) {
+void emit_effect_sprites(uint8_t* rdram, recomp_context* ctx, vaddr entity, float rate, Look look) {
     const vaddr c = look == Look::lit ? lit_sprites : red_sprites;
     StackFrame frame(ctx, 0x20 + et::size + sprite_payload + 4);
     const vaddr t = frame.at(0x20), payload = t + et::size;
     Draws draws(rdram, ctx, c + (look == Look::lit ? 8 : 12));
     const float motion[3] = {k(rdram, c, 4), k(rdram, c, 5), k(rdram, c, 6)};
-    fill(rdram, ctx, c, [&](vaddr entity) {
+    fill(rdram, ctx, entity, rate, c, [&] {
         zero(rdram, t, et::size + sprite_payload + 4);
         store(rdram, t, et::geometry_set, 0x00200005u);
         store(rdram, t, et::render_mode, uint8_t{3});
@@ -237,25 +235,38 @@ void emit_effect_sprites(uint8_t* rdram, recomp_context* ctx, Look look) {
 
 } // namespace
 
-RECOMP_FUNC void volume_particles_mixed(uint8_t* rdram, recomp_context* ctx) { emit_particles(rdram, ctx, mixed); }
+// Each is handed (entity, rate).
+RECOMP_FUNC void volume_particles_mixed(uint8_t* rdram, recomp_context* ctx) {
+    emit_particles(rdram, ctx, U32(ctx->r4), bits_float(ctx->r5), mixed);
+}
 
-RECOMP_FUNC void volume_particles_single(uint8_t* rdram, recomp_context* ctx) { emit_particles(rdram, ctx, single); }
+RECOMP_FUNC void volume_particles_single(uint8_t* rdram, recomp_context* ctx) {
+    emit_particles(rdram, ctx, U32(ctx->r4), bits_float(ctx->r5), single);
+}
 
-RECOMP_FUNC void entity_fill_lit_particles(uint8_t* rdram, recomp_context* ctx) { emit_particles(rdram, ctx, lit_fill); }
+RECOMP_FUNC void entity_fill_lit_particles(uint8_t* rdram, recomp_context* ctx) {
+    emit_particles(rdram, ctx, U32(ctx->r4), bits_float(ctx->r5), lit_fill);
+}
 
-RECOMP_FUNC void volume_sprites_lit(uint8_t* rdram, recomp_context* ctx) { emit_effect_sprites(rdram, ctx, Look::lit); }
+RECOMP_FUNC void volume_sprites_lit(uint8_t* rdram, recomp_context* ctx) {
+    emit_effect_sprites(rdram, ctx, U32(ctx->r4), bits_float(ctx->r5), Look::lit);
+}
 
-RECOMP_FUNC void volume_sprites_red(uint8_t* rdram, recomp_context* ctx) { emit_effect_sprites(rdram, ctx, Look::red); }
+RECOMP_FUNC void volume_sprites_red(uint8_t* rdram, recomp_context* ctx) {
+    emit_effect_sprites(rdram, ctx, U32(ctx->r4), bits_float(ctx->r5), Look::red);
+}
 
 // Lit sprite effects (class 73) with a 28-byte payload of random floats
 // that their motion routines read.
 RECOMP_FUNC void entity_fill_lit_sprites(uint8_t* rdram, recomp_context* ctx) {
     namespace se = sprite_effect;
+    const vaddr entity = U32(ctx->r4);
+    const float rate = bits_float(ctx->r5);
     constexpr uint32_t payload_size = 28;
     StackFrame frame(ctx, 0x20 + se::template_size + payload_size + 4);
     const vaddr t = frame.at(0x20), payload = t + se::template_size;
     Draws draws(rdram, ctx, fill_sprites + 4);
-    fill(rdram, ctx, fill_sprites, [&](vaddr entity) {
+    fill(rdram, ctx, entity, rate, fill_sprites, [&] {
         zero(rdram, t, se::template_size + payload_size + 4);
         const float size = draws.f() * 12.0f + 10.0f;
         const Place at = place(rdram, ctx, entity, draws);

@@ -180,14 +180,14 @@ TEST_F(LitDlEffectTest, TheDrawLoadsThisFramesMatrixAndTheList) {
     show = 1;
     write_u8(e + le::flags, le::lit | le::light_flag);
     neighbours.fake(game::fn::object_lights_emit, [this](uint8_t*, recomp_context* c) {
-        c->r2 = neighbours.last(game::fn::object_lights_emit).address("dl");
+        c->r2 = neighbours.last(game::fn::object_lights_emit).address("list");
     });
     call(game::lit_dl_effect_draw, list, e, 0u);
     const auto emits = neighbours.calls_to(game::fn::object_lights_emit);
     ASSERT_EQ(emits.size(), 1u);
     EXPECT_EQ(emits[0].address("block"), e + le::light_block);
     EXPECT_EQ(emits[0].address("position"), e + le::position);
-    EXPECT_EQ(emits[0].u32("w7"), 1u);
+    EXPECT_EQ(emits[0].u32("flags"), 1u);
 }
 
 TEST_F(LitDlEffectTest, OwnerMessagesLetGoOfOrHandOverTheOwner) {

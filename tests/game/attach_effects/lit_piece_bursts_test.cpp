@@ -32,7 +32,7 @@ protected:
         neighbours.fake(game::fn::lit_object_create, [this](uint8_t*, recomp_context* c) {
             std::vector<uint8_t> desc(lod::size);
             for (uint32_t i = 0; i < lod::size; i++)
-                desc[i] = read_u8(neighbours.last(game::fn::lit_object_create).address("desc") + i);
+                desc[i] = read_u8(neighbours.last(game::fn::lit_object_create).address("descriptor") + i);
             records[game::fn::lit_object_create.address].push_back(desc);
             const vaddr object = refuse_objects ? 0 : made_objects + object_stride * next_object++;
             if (object != 0) {
@@ -113,7 +113,8 @@ TEST_F(LitPieceBurst, PiecesGetTheirDescriptorStateAndCreatorArguments) {
     EXPECT_EQ(word(desc, lod::kind.offset), 10u);
     EXPECT_EQ(desc[lod::part_count.offset], 3 + 7 % 3);
     const auto c = neighbours.calls_to(game::fn::lit_object_create).at(0);
-    EXPECT_EQ((std::vector<uint32_t>{c.u32("tail_size"), c.u32("part_size"), c.u32("first"), c.u32("w4"), c.u32("w5"), c.u32("lights"), c.u32("light_param"),
+    EXPECT_EQ((std::vector<uint32_t>{c.u32("tail_size"), c.u32("part_size"), c.u32("first_update"),
+                                     c.u32("second_update"), c.u32("draw"), c.u32("lights"), c.u32("light_word"),
                                      c.address("contact"), c.u32("tag"), c.u32("group")}),
               (std::vector<uint32_t>{64, 16, 8, 8, 8, 0, 0, 0, 0xFE, 7}));
     const auto state = piece_state();
@@ -147,9 +148,9 @@ protected:
         neighbours.fake(game::fn::lit_model_chunk_create, [this](uint8_t* r, recomp_context* c) {
             const test::DeclaredCall received = neighbours.last(game::fn::lit_model_chunk_create);
             Chunk k;
-            for (uint32_t i = 0; i < 28; i++) k.desc.push_back(read_u8(received.address("desc") + i));
-            for (uint32_t i = 0; i < 32; i++) k.motion.push_back(read_u8(received.u32("header") + i));
-            const vaddr render = received.u32("render");
+            for (uint32_t i = 0; i < 28; i++) k.desc.push_back(read_u8(received.address("descriptor") + i));
+            for (uint32_t i = 0; i < 32; i++) k.motion.push_back(read_u8(received.address("header") + i));
+            const vaddr render = received.address("render");
             for (uint32_t i = 0; i < 32; i++) k.render.push_back(read_u8(render + i));
             chunks.push_back(k);
             c->r2 = 0;
@@ -189,10 +190,11 @@ TEST_F(LitChunkBurst, RingPiecesHaveTheFixedLookAndGroupOne) {
     }
     const auto c = neighbours.calls_to(game::fn::lit_model_chunk_create).at(0);
     EXPECT_EQ(c.u32("extra"), 0u);
-    EXPECT_EQ(c.u32("a3"), 0x100u);
-    EXPECT_EQ((std::vector<uint32_t>{c.u32("w4"), c.u32("w8"), c.u32("lights"), c.u32("light_param"), c.address("contact"), c.u32("tag"),
-                                     c.u32("group")}),
-              (std::vector<uint32_t>{0x101, 0x105, 0, 0, 0, 0xFE, 1}))
+    // The setting words reach the routine as the bytes it keeps.
+    EXPECT_EQ(c.u32("first_routine"), 0x00u);
+    EXPECT_EQ((std::vector<uint32_t>{c.u32("second_routine"), c.u32("setting_f"), c.u32("lights"), c.u32("light_word"),
+                                     c.address("contact"), c.u32("tag"), c.u32("group")}),
+              (std::vector<uint32_t>{0x01, 0x05, 0, 0, 0, 0xFE, 1}))
         << "settings, no lights, no contact, the tag and group 1";
     // yaw, pitch, speed, slots, timer, scale, value per chunk.
     EXPECT_EQ(draws->order(), "U" "UURUURR" "UURUURR");
@@ -216,7 +218,7 @@ TEST_F(LitChunkBurst, AngleChunksTakeTheirLookFromTheChunkLook) {
     expect_velocity(chunks[0].motion, 0x04, direction(0, 0, 5.0f));
     const auto c = neighbours.calls_to(game::fn::lit_model_chunk_create).at(0);
     EXPECT_EQ(c.u32("lights"), 2u) << "lights per array";
-    EXPECT_EQ(c.u32("render"), look + 0x30) << "the look's render block";
+    EXPECT_EQ(c.address("render"), look + 0x30) << "the look's render block";
     EXPECT_EQ(c.u32("group"), 3u);
     EXPECT_EQ(draws->order(), "U" "UURUUURR");
 }

@@ -798,7 +798,8 @@ TEST_F(WaterEffects, AFarDiscStreamNeitherEmitsNorAccumulates) {
     call(game::disc_stream_emitter_update, h);
     EXPECT_EQ(read_f32(h + 0x28 + 0x28), 0.0f);
     EXPECT_EQ(neighbours.count(game::fn::effect_from_template_g255), 0u);
-    EXPECT_EQ(game::bits_float(game::float_bits(neighbours.calls_to(game::fn::point_near_camera).at(0).f32("a1"))), 3000.0f);
+    EXPECT_EQ(game::bits_float(game::float_bits(neighbours.calls_to(game::fn::point_near_camera).at(0).f32("radius"))),
+              3000.0f);
     near = true;
     call(game::disc_stream_emitter_update, h);
     EXPECT_EQ(neighbours.count(game::fn::effect_from_template_g255), 59u) << "60 accumulated, one kept";

@@ -147,21 +147,21 @@ TEST_F(TexturedQuadTest, DrawSetsTheStateThenLoadsAndDrawsTheQuad) {
     const auto prim_blend = neighbours.calls_to(game::fn::func_151441A4).at(0);
     EXPECT_EQ(test::declared_words(prim_blend, 4, 14),
               (std::vector<uint32_t>{0x10, 0x11, 0x12, 0x13, 0x20, 0x21, 0x22, 0x23, 0x80, 2}));
-    EXPECT_EQ(neighbours.calls_to(game::fn::func_151442FC).at(0).u32("w13"), 9u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::func_151442FC).at(0).u32("mode"), 9u);
     const auto geometry = neighbours.calls_to(game::fn::rs_set_geometry_mode).at(0);
     EXPECT_EQ(geometry.u32("set"), 0x204u) << "set";
     EXPECT_EQ(geometry.u32("clear"), 0x00100000u) << "clear";
     const auto env = neighbours.calls_to(game::fn::rs_set_env_color).at(0);
-    EXPECT_EQ(std::vector<uint32_t>({env.u32("a1"), env.u32("a2"), env.u32("a3"), env.u32("w4")}),
+    EXPECT_EQ(std::vector<uint32_t>({env.u32("r"), env.u32("g"), env.u32("b"), env.u32("a")}),
               (std::vector<uint32_t>{5, 6, 7, 8}));
     const auto prim = neighbours.calls_to(game::fn::rs_set_prim_color).at(0);
-    EXPECT_EQ(
-        std::vector<uint32_t>({prim.u32("a1"), prim.u32("a2"), prim.u32("a3"), prim.u32("w4"), prim.u32("w5"), prim.u32("w6")}),
-        (std::vector<uint32_t>{0, 0, 1, 2, 3, 4}));
+    EXPECT_EQ(std::vector<uint32_t>({prim.u32("min_level"), prim.u32("fraction"), prim.u32("r"), prim.u32("g"),
+                                     prim.u32("b"), prim.u32("a")}),
+              (std::vector<uint32_t>{0, 0, 1, 2, 3, 4}));
     const vaddr sync = prim.address("flag");
     const auto texture = neighbours.calls_to(game::fn::rs_set_texture).at(0);
-    EXPECT_EQ(texture.u32("a1"), td::sprite_textures + 12 * 4);
-    EXPECT_EQ(texture.u32("a2"), 0x30000u);
+    EXPECT_EQ(texture.address("sprite_header"), td::sprite_textures + 12 * 4);
+    EXPECT_EQ(texture.u32("frame"), 0x30000u);
     EXPECT_EQ(test::declared_words(texture, 4, 11), (std::vector<uint32_t>{0, 0, 4, 0, 0, sync, 3}));
     const auto combine = neighbours.calls_to(game::fn::rs_set_combine).at(0);
     EXPECT_EQ(combine.u32("mode"), 0x44u);

@@ -166,7 +166,7 @@ TEST_F(TrailedPiecesTest, TheRibbonRunsFromATransparentNewestEnd) {
         game::write_vec3(rdram, cameras + game::camera_record::eye, {0, 0, 1000});
         // The texture's records are cartridge data: its setter is recorded.
         neighbours.fake(game::fn::rs_set_texture, [this](uint8_t*, recomp_context* c) {
-            c->r2 = neighbours.last(game::fn::rs_set_texture).u32("a0");
+            c->r2 = neighbours.last(game::fn::rs_set_texture).address("cursor");
         });
         const vaddr p = piece(5);
         write_f32(params(p) + ps::half_width, 4.0f);
@@ -195,9 +195,9 @@ TEST_F(TrailedPiecesTest, TheRibbonRunsFromATransparentNewestEnd) {
         EXPECT_TRUE(scratch.intact());
         const auto textures = neighbours.calls_to(game::fn::rs_set_texture);
         ASSERT_EQ(textures.size(), 1u);
-        EXPECT_EQ(textures[0].u32("a1"), 0x80090E78u);
-        EXPECT_EQ(textures[0].u32("w6"), 66u);
-        EXPECT_EQ(textures[0].u32("w10"), 0x3Eu);
+        EXPECT_EQ(textures[0].address("sprite_header"), 0x80090E78u);
+        EXPECT_EQ(textures[0].u32("selector"), 66u);
+        EXPECT_EQ(textures[0].u32("retention"), 0x3Eu);
         neighbours.clear_calls();
     }
 }

@@ -220,7 +220,7 @@ TEST_F(BeamComposites, ChildrenFollowTheActiveBeam) {
     EXPECT_EQ(read_u8(trails + 0x1C) & 2, 2u);
     const auto joint = neighbours.calls_to(game::fn::joint_point_to_world).at(0);
     EXPECT_EQ(joint.address("offset"), 0x800A1620u + 12);
-    EXPECT_EQ(joint.address("m"), joints + 64 * 6);
+    EXPECT_EQ(joint.address("matrix"), joints + 64 * 6);
 
     write_u8(q() + 0x18, 0);
     call(game::beam_glow_sprite_update, glow);

@@ -66,8 +66,8 @@ protected:
         write_u32(0x800BE9A4, std::bit_cast<uint32_t>(1.0f));  // frame_time
         neighbours.fake(game::fn::broadcast_event, [this](uint8_t* r, recomp_context* c) {
             const test::DeclaredCall call = neighbours.last(game::fn::broadcast_event);
-            Event e{call.u32("a1") & 0xFF, {}, {}};
-            const vaddr data = call.u32("a0");
+            Event e{call.u32("message") & 0xFF, {}, {}};
+            const vaddr data = call.address("data");
             if (data != 0) {
                 for (uint32_t i = 0; i < 3; i++) e.words[i] = read_u32(data + 4 * i);
                 if (e.code == 53) {
@@ -82,8 +82,8 @@ protected:
         // x = the radius, z = the angle: each strike's pieces tell where they came from.
         neighbours.fake(game::fn::polar_to_xz, [this](uint8_t*, recomp_context*) {
             const test::DeclaredCall call = neighbours.last(game::fn::polar_to_xz);
-            write_f32(call.address("out_x"), call.f32("a1"));
-            write_f32(call.address("out_z"), static_cast<float>(call.u32("a")));
+            write_f32(call.address("x"), call.f32("radius"));
+            write_f32(call.address("z"), static_cast<float>(call.u32("angle")));
         });
         neighbours.fake(game::fn::floor_find_cached, [this](uint8_t*, recomp_context* c) {
             if (floor_found) write_f32(neighbours.last(game::fn::floor_find_cached).address("contact"), floor_height);
@@ -103,8 +103,8 @@ protected:
         neighbours.fake(game::fn::entity_random_point, [this](uint8_t*, recomp_context*) {
             footprint_draws.push_back(draws->order().size());
             const test::DeclaredCall call = neighbours.last(game::fn::entity_random_point);
-            write_f32(call.address("x_out"), -7.0f);
-            write_f32(call.address("z_out"), 9.0f);
+            write_f32(call.address("x"), -7.0f);
+            write_f32(call.address("z"), 9.0f);
         });
         neighbours.fake_all(game::fn::sound_play_at_position, game::fn::sound_stop_positional_by_owner,
                             game::fn::danger_sphere_add, game::fn::surface_kind_decal, game::fn::flash_burst_spawn);

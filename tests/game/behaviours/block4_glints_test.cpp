@@ -29,8 +29,8 @@ protected:
         // x = the angle it was handed, z = the radius.
         neighbours.fake(fn::polar_to_xz_rad, [this](uint8_t*, recomp_context*) {
             const test::DeclaredCall call = neighbours.last(fn::polar_to_xz_rad);
-            write_f32(call.address("out_x"), call.f32("a0"));
-            write_f32(call.address("out_z"), call.f32("a1"));
+            write_f32(call.address("x"), call.f32("angle"));
+            write_f32(call.address("z"), call.f32("radius"));
         });
         const int16_t values[5] = {100, -20, 300, 40, 10};
         for (uint32_t i = 0; i < 5; i++) write_u16(ring + 2 * i, static_cast<uint16_t>(values[i]));

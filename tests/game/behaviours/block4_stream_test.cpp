@@ -25,8 +25,8 @@ protected:
         write_u32(0x800D3098, records);
         neighbours.fake(fn::func_1514470C, [this](uint8_t*, recomp_context*) {
             const test::DeclaredCall call = neighbours.last(fn::func_1514470C);
-            const float base = call.address("e") == records + 52 * 35 ? 1.0f : 4.0f;
-            for (uint32_t i = 0; i < 3; i++) write_f32(call.address("out") + 4 * i, base + i);
+            const float base = call.address("entity") == records + 52 * 35 ? 1.0f : 4.0f;
+            for (uint32_t i = 0; i < 3; i++) write_f32(call.address("point") + 4 * i, base + i);
         });
         neighbours.fake(fn::helix_particle_spawn, [this](uint8_t* r, recomp_context* c) { record(r, c, particles, 12, 1, 12); });
         write_u8(ed::kind_count, 3);

@@ -162,7 +162,7 @@ protected:
         neighbours.fake(game::fn::joint_point_to_world, [this](uint8_t* r, recomp_context* c) {
             const test::DeclaredCall received = neighbours.last(game::fn::joint_point_to_world);
             joint_calls.push_back({game::read_f32(r, received.address("offset")),
-                                   game::read_f32(r, received.address("offset") + 4), received.address("m")});
+                                   game::read_f32(r, received.address("offset") + 4), received.address("matrix")});
             game::write_f32(r, received.address("out"), 1.0f);
             game::write_f32(r, received.address("out") + 4, 2.0f);
             game::write_f32(r, received.address("out") + 8, 3.0f);

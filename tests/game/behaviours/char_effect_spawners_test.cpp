@@ -171,8 +171,8 @@ TEST_F(CharEffectSpawners, JointSpritesJointEffectAndSmokePuff) {
     EXPECT_EQ(draws->order(), "UURRRRUU");
     const auto d = neighbours.calls_to(fn::dir_from_angles).at(0);
     EXPECT_EQ(d.u32("yaw"), 300u & 255);
-    EXPECT_EQ(d.u32("pitch"), static_cast<uint32_t>(-32));
-    EXPECT_EQ(d.f32("a2"), 10.0f);
+    EXPECT_EQ(d.u32("pitch"), static_cast<uint8_t>(-32));
+    EXPECT_EQ(d.f32("length"), 10.0f);
     EXPECT_EQ(v, (std::vector<float>{-1.0f, 1.0f, 3.0f}));  // (1, 1, 1) - d x reciprocal 2 x k 1
     const auto s = neighbours.calls_to(fn::effect_spray_random).at(0);
     EXPECT_EQ(read_f32(s.u32("a0") + 8), 3.0f);

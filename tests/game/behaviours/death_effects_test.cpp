@@ -215,13 +215,14 @@ TEST_F(DeathEffects, JointBurstChunksAndPuffTakeTheirCallbacksTagAndGroup) {
     ASSERT_GE(chunks.size(), 12u);
     for (const test::DeclaredCall& k : chunks) {
         EXPECT_EQ(k.u32("extra"), 0u);
-        EXPECT_EQ(k.u32("a3"), 1u) << "callback A";
-        EXPECT_EQ(k.u32("w4"), 2u) << "callback B";
-        EXPECT_EQ((std::vector<uint32_t>{k.u32("w5"), k.u32("w6"), k.u32("w7"), k.u32("w8")}),
+        EXPECT_EQ(k.u32("first_routine"), 1u) << "callback A";
+        EXPECT_EQ(k.u32("second_routine"), 2u) << "callback B";
+        EXPECT_EQ((std::vector<uint32_t>{k.u32("end_routine"), k.u32("floor_routine"), k.u32("water_routine"),
+                                         k.u32("setting_f")}),
                   (std::vector<uint32_t>{0, 0, 0, 0}));
         EXPECT_EQ(k.u32("lights"), 0u);
-        EXPECT_EQ(k.u32("light_param"), 0u);
-        EXPECT_NE(k.u32("render"), 0u);
+        EXPECT_EQ(k.u32("light_word"), 0u);
+        EXPECT_NE(k.address("render"), 0u);
         EXPECT_EQ(k.address("contact"), 0u);
         EXPECT_EQ(k.u32("tag"), 0x2Au);
         EXPECT_EQ(k.u32("group"), 0u);
@@ -385,7 +386,7 @@ TEST_F(DeathEffects, ChunkBurstStopsAtTheFirstRefusal) {
         const float dx = k.real(0x00) - 100.0f, dz = k.real(0x08) + 200.0f;
         EXPECT_NEAR(std::hypot(dx, dz), 100.0f, 1e-2f);
         EXPECT_EQ(k.u32("tag"), 7u);
-        EXPECT_EQ(k.u32("w4"), 3u);
+        EXPECT_EQ(k.u32("second_routine"), 3u);
     }
 }
 

@@ -229,8 +229,8 @@ TEST_F(Explosions, ScorchMarksMakeOneMainAndUpToThreeSmallMarks) {
     for (uint32_t i = 0; i < 11; i++) write_f32(xd::scorch_constants + 4 * i, 10.0f + i);
     neighbours.fake(game::fn::polar_to_xz, [this](uint8_t* r, recomp_context* c) {
         const test::DeclaredCall received = neighbours.last(game::fn::polar_to_xz);
-        game::write_f32(r, received.address("out_x"), 3.0f);
-        game::write_f32(r, received.address("out_z"), 4.0f);
+        game::write_f32(r, received.address("x"), 3.0f);
+        game::write_f32(r, received.address("z"), 4.0f);
     });
     vec(point, 1.0f, 2.0f, 3.0f);
     draws->script_unit({0.0f, 1.0f / 2, 0.0f, 0.0f, 0.0f, 0.0f});
@@ -256,8 +256,8 @@ TEST_F(Explosions, ScorchMarksMakeOneMainAndUpToThreeSmallMarks) {
         EXPECT_EQ(marks[i].real(0x10), (10.0f + 8) * 0.75f);
         EXPECT_EQ(marks[i].byte(0x2F), 0u);
     }
-    EXPECT_EQ(neighbours.calls_to(game::fn::polar_to_xz).at(0).u32("a"), 64u);
-    EXPECT_EQ(neighbours.calls_to(game::fn::polar_to_xz).at(1).u32("a"), 128u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::polar_to_xz).at(0).u32("angle"), 64u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::polar_to_xz).at(1).u32("angle"), 128u);
 }
 
 TEST_F(Explosions, TypeDeathExplosionDescriptorsAreGolden) {
@@ -435,7 +435,7 @@ TEST_F(Explosions, BreakEffectsAtJointFive) {
 
     const test::DeclaredCall joint = neighbours.calls_to(game::fn::joint_point_to_world).at(0);
     EXPECT_EQ(joint.address("offset"), xd::break_points + 24);
-    EXPECT_EQ(joint.address("m"), joints + 0x140);
+    EXPECT_EQ(joint.address("matrix"), joints + 0x140);
     const auto& debris = captured(game::fn::debris_burst_from_ranges).at(0);
     test::expect_vec_near(floats3(debris, 0), {1.0f, 2.0f, 3.0f}, 0.0f);
     EXPECT_EQ(debris.real(0x0C), 4.0f);

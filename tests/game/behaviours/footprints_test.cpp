@@ -297,7 +297,8 @@ TEST_F(GroundImpacts, HeavyStepFlashRingsAndFootprint) {
     call(game::char_ground_impact, c_, 0u, 0x42u);
     const auto& shake = captured(game::fn::player_entity_shake_rumble);
     ASSERT_EQ(shake.size(), 1u);
-    EXPECT_EQ((std::vector<uint32_t>{shake[0].u32("a0"), shake[0].u32("a1")}), (std::vector<uint32_t>{5, 0x4022}));
+    EXPECT_EQ((std::vector<uint32_t>{shake[0].u32("preset"), shake[0].u32("entity_id")}),
+              (std::vector<uint32_t>{5, 0x4022}));
     const auto& flash = captured(game::fn::effect_class4_create).at(0);
     EXPECT_EQ((std::vector<uint32_t>(flash.args.begin(), flash.args.begin() + 9)),
               (std::vector<uint32_t>{0xFFFFFFFFu, 17, 16, static_cast<uint32_t>(-17), 25, 18, 0, 0x42, 1}));
@@ -1085,7 +1086,7 @@ TEST_F(GroundImpacts, ScriptBurstSkipsPiecesOfABadEntity) {
     capture(game::fn::effect_from_template, 0, 0);
     capture(game::fn::view_shake_at_position, 0, 0);
     call(game::script_entity_burst, 0xFFu, 1u);
-    for (const auto& k : captured(game::fn::func_1514470C)) EXPECT_EQ(k.address("e"), table);
+    for (const auto& k : captured(game::fn::func_1514470C)) EXPECT_EQ(k.address("entity"), table);
     EXPECT_EQ(calls(game::fn::particle_spawn) + calls(game::fn::effect_from_template), calls(game::fn::func_1514470C));
     EXPECT_EQ(calls(game::fn::view_shake_at_position), 1u);
     // The first entity bad too: no pieces at all, and no centre to shake.

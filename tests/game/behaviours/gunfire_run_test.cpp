@@ -42,7 +42,7 @@ protected:
             c->r2 = game::reg_of(neighbours.last(game::fn::sprite_draw).address("list"));
         });
         neighbours.fake(game::fn::rs_set_othermode, [this](uint8_t*, recomp_context* c) {
-            c->r2 = game::reg_of(neighbours.last(game::fn::rs_set_othermode).address("a0"));
+            c->r2 = game::reg_of(neighbours.last(game::fn::rs_set_othermode).address("cursor"));
         });
     }
     // A command block: code, then the words w1...

@@ -307,7 +307,7 @@ TEST_F(StreakBolts, TheRibbonFacesTheCameraAndWritesItsThreeCommands) {
         c->r2 = game::reg_of(neighbours.last(fn::sprite_draw).address("list") + 8);
     });
     neighbours.fake(fn::rs_set_othermode, [this](uint8_t*, recomp_context* c) {
-        c->r2 = game::reg_of(neighbours.last(fn::rs_set_othermode).address("a0") + 8);
+        c->r2 = game::reg_of(neighbours.last(fn::rs_set_othermode).address("cursor") + 8);
     });
     const vaddr s = bolt(-1000.0f, 10.0f, 0.0f);
     vec(s + sk::position, 0, 0, 0);
@@ -847,7 +847,7 @@ TEST_F(TracerVolleys, PresetsStartVolleysOnlyWithASourceAndASidewaysLine) {
     trigger(2);
     const auto made_it = made(fn::spawn_simple_object_nq);
     ASSERT_EQ(made_it.size(), 1u);
-    EXPECT_EQ(made_it[0].u32("a0"), 65u) << "lifetime 30 + 35";
+    EXPECT_EQ(made_it[0].u32("timer"), 65u) << "lifetime 30 + 35";
     EXPECT_EQ(word(made_it[0], 4), 11u);
     const vaddr p = volley_object + vd::payload_offset;
     EXPECT_EQ(vec(p + game::volley::source), (std::array<float, 3>{405, 50, 10}));
@@ -1357,7 +1357,7 @@ TEST_F(TwinGuns, AutoFireAlternatesShotsWithRumbleAndFollowsItsRecords) {
     const auto ends = made(fn::object_destroy);
     EXPECT_EQ(ends.back().address("object"), 0x80793000u) << "the kept shake goes with it";
     ASSERT_EQ(made(fn::simple_object_destroy_free).size(), 1u);
-    EXPECT_EQ(made(fn::simple_object_destroy_free)[0].u32("a0"), block);
+    EXPECT_EQ(made(fn::simple_object_destroy_free)[0].address("object"), block);
 }
 
 } // namespace gunfire_test

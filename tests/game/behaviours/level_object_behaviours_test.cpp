@@ -494,8 +494,8 @@ protected:
     void points(std::array<float, 3> a, std::array<float, 3> b) {
         neighbours.fake(fn::func_1514470C, [a, b, this](uint8_t* mem, recomp_context* c) {
             const test::DeclaredCall received = neighbours.last(fn::func_1514470C);
-            const auto& p = received.address("e") == level_entities + 52 * 72 ? a : b;
-            for (uint32_t k = 0; k < 3; k++) game::write_f32(mem, received.address("out") + 4 * k, p[k]);
+            const auto& p = received.address("entity") == level_entities + 52 * 72 ? a : b;
+            for (uint32_t k = 0; k < 3; k++) game::write_f32(mem, received.address("point") + 4 * k, p[k]);
         });
     }
 };

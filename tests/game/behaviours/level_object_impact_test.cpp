@@ -101,11 +101,11 @@ TEST_F(LevelObjectImpact, CommandStrikesTheHighestSurfaceWithTheWorldTriangle) {
     EXPECT_EQ(neighbours.calls_to(fn::col_select_set).at(0).u32("set"), 2u);
     const auto c = neighbours.calls_to(game::fn::floor_decal_create_b);
     ASSERT_EQ(c.size(), 1u);
-    EXPECT_EQ(c[0].f32("a2"), -20.0f);
-    EXPECT_EQ(c[0].u32("w4"), 120u);  // mode 1
-    EXPECT_EQ(c[0].u32("w7"), 6u);
+    EXPECT_EQ(c[0].f32("z"), -20.0f);
+    EXPECT_EQ(c[0].u32("timer"), 120u);  // mode 1
+    EXPECT_EQ(c[0].u32("size"), 6u);
     // The triangle handed on: the parity-1 vertices moved by the matrix.
-    const vaddr tri = c[0].u32("a3");
+    const vaddr tri = c[0].address("triangle");
     const int16_t want[9] = {100, 10, 0, 110, 10, 0, 100, 10, 10};
     for (uint32_t v = 0; v < 3; v++)
         for (uint32_t k = 0; k < 3; k++)

@@ -79,8 +79,8 @@ protected:
         neighbours.fake(fn::aim_offset_ahead, [this](uint8_t*, recomp_context* c) {
             const test::DeclaredCall received = neighbours.last(fn::aim_offset_ahead);
             write_vec(received.address("out"), {0.0f, 0.0f, 1000.0f});
-            if (received.u32("up") != 0) write_vec(received.u32("up"), {0.0f, 1000.0f, 0.0f});
-            if (received.u32("tilted") != 0) write_vec(received.u32("tilted"), {0.0f, 700.0f, 700.0f});
+            if (received.address("up") != 0) write_vec(received.address("up"), {0.0f, 1000.0f, 0.0f});
+            if (received.address("tilted") != 0) write_vec(received.address("tilted"), {0.0f, 700.0f, 700.0f});
         });
         // Joint j moves points by (100 j, 0, 0).
         for (uint32_t j = 0; j < 8; j++) {
@@ -223,7 +223,7 @@ TEST_F(MuzzleGuns, VariantISprayAndItsHalfTimeStreak) {
         draws->script_u32({0, coin});
         call(game::char_gun_fire_i, shooter, 255u, 1u);
         EXPECT_EQ(neighbours.count(fn::char_shot_count_tick), 1u);
-        EXPECT_EQ(neighbours.calls_to(fn::aim_offset_ahead).at(0).f32("w4"), 0.1f);
+        EXPECT_EQ(neighbours.calls_to(fn::aim_offset_ahead).at(0).f32("extra_pitch"), 0.1f);
         EXPECT_EQ(spray, (std::vector<float>{305, 0, 0}));
         EXPECT_EQ(spray_dir, (std::vector<float>{0, 0, 7}));
         const auto s = neighbours.calls_to(fn::char_spray_effect).at(0);
@@ -319,12 +319,12 @@ protected:
         write_vec(muzzle, {10.0f, 20.0f, 30.0f});
         neighbours.fake(fn::angles_from_vector, [this](uint8_t*, recomp_context* c) {
             const test::DeclaredCall received = neighbours.last(fn::angles_from_vector);
-            write_f32(received.address("yaw_out"), 90.0f);
-            write_f32(received.address("pitch_out"), aim_pitch);
+            write_f32(received.address("yaw"), 90.0f);
+            write_f32(received.address("pitch"), aim_pitch);
         });
         neighbours.fake(fn::dir_from_angles, [this](uint8_t*, recomp_context* c) {
             const test::DeclaredCall received = neighbours.last(fn::dir_from_angles);
-            pending = {received.u32("yaw"), received.u32("pitch"), received.f32("a2")};
+            pending = {received.u32("yaw"), received.u32("pitch"), received.f32("length")};
             write_vec(received.address("out"), {0.0f, -1.0f, 0.0f});
         });
         neighbours.fake(fn::effect_from_template, [this](uint8_t*, recomp_context* c) {
@@ -367,8 +367,8 @@ TEST_F(MuzzlePieces, BurstAtTheMinimumAndMaximumOfEveryDraw) {
         uint32_t yaw, pitch;
         float speed, gravity;
         uint32_t flags;
-    } rows[] = {{false, 10, 10, 155, 0x11, 75.0f, (64u - 138u) & 0xFFFF, (0u - 138u) & 0xFFFF, 20.0f, -2.0f, 0x0004C207},
-                {true, 18, 22, 255, 0x44, 230.0f, (64u - 118u) & 0xFFFF, (0u - 118u) & 0xFFFF, 40.0f, -3.0f, 0x0004C2C7}};
+    } rows[] = {{false, 10, 10, 155, 0x11, 75.0f, (64u - 138u) & 0xFFFF, (0u - 138u) & 0xFF, 20.0f, -2.0f, 0x0004C207},
+                {true, 18, 22, 255, 0x44, 230.0f, (64u - 118u) & 0xFFFF, (0u - 118u) & 0xFF, 40.0f, -3.0f, 0x0004C2C7}};
     for (const Row& r : rows) {
         SCOPED_TRACE(r.max);
         pieces.clear();

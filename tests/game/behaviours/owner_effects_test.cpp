@@ -239,7 +239,7 @@ TEST_F(OwnerEffects, TintObjectsKeepTheirOwnerTinted) {
               (std::vector<uint32_t>{300, 0xFFFFFFFF, 93, 0xFFFFFFFF, 0, 69, 12, 9, 1}))
         << "life -1: timer 300, stopped";
     EXPECT_EQ(made[1].u32("timer"), 77u);
-    EXPECT_EQ(made[1].u32("w4"), 1u);
+    EXPECT_EQ(made[1].u32("flags"), 1u);
     EXPECT_EQ(read_u32(object + 0x28), character);
     EXPECT_EQ(read_u32(object + 0x2C), 0x070A141Eu);
     EXPECT_EQ(read_u32(object + 0x30), 0x28050000u);
@@ -359,8 +359,8 @@ TEST_F(ShotTargets, ScriptedExplosionThrowsFourParticles) {
         const auto& dir = captured(game::fn::dir_from_angles).at(i);
         EXPECT_GE(dir.u32("yaw"), 45u);
         EXPECT_LE(dir.u32("yaw"), 70u);
-        EXPECT_LE(static_cast<int32_t>(dir.u32("pitch")), -10);
-        EXPECT_GE(static_cast<int32_t>(dir.u32("pitch")), -25);
+        EXPECT_LE(static_cast<int8_t>(dir.u32("pitch")), -10);
+        EXPECT_GE(static_cast<int8_t>(dir.u32("pitch")), -25);
         EXPECT_EQ(dir.address("out"), particles[i].address("source") + 0x34);
     }
 }

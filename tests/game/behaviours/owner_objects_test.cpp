@@ -279,8 +279,8 @@ TEST_F(EntityArcs, EachArrivalAtStateOneSendsMessage74) {
     ASSERT_EQ(calls(game::fn::broadcast_event), 2u) << "1, other, 1: twice";
     EXPECT_EQ(calls(game::fn::arc_chain_create), arcs) << "no arcs while at 1";
     for (const auto& k : captured(game::fn::broadcast_event)) {
-        EXPECT_EQ(k.u32("a0"), 0u);
-        EXPECT_EQ(k.u32("a1"), 74u);
+        EXPECT_EQ(k.address("data"), 0u);
+        EXPECT_EQ(k.u32("message"), 74u);
     }
 }
 

@@ -347,7 +347,7 @@ TEST_F(RibbonTrails, SetPieceBurstFollowsTheMarkersFacing) {
     const auto& sent = kept[game::fn::broadcast_event.address];
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(std::vector<int>({sent[0][0], sent[1][0]}), std::vector<int>({0x01, 0x01}));
-    EXPECT_EQ(neighbours.calls_to(game::fn::broadcast_event).at(1).u32("a1"), 23u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::broadcast_event).at(1).u32("message"), 23u);
 
     // The ribbon: 150 units behind the marker, pouring along its facing, tag 0xFF.
     const vaddr trail = read_u32(game::object_list_head(1, lo::object_class));

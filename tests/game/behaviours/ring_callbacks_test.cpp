@@ -110,7 +110,7 @@ TEST_F(RingCallbacks, LitStreakAlphaWrapsPast255) {
         ring_point(g::ring_cb_lit_streak, {0, 0, 0}, {0, 0, 0}, 0, 0, 0.0f, 0.0f, dir, 1);
         const auto& k = captured(game::fn::lit_model_chunk_create).back();
         EXPECT_EQ(k.byte(0x1B), row.alpha) << row.drawn;
-        EXPECT_EQ(k.u32("w4"), 11u);  // callback B
+        EXPECT_EQ(k.u32("second_routine"), 11u);  // callback B
     }
 }
 

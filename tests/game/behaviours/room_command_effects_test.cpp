@@ -373,7 +373,7 @@ TEST_F(RoomCommandEffectsRun, Type101StartsTheTimedLightAndTheEffectHandler) {
 TEST_F(RoomCommandEffectsRun, Type27PlacesTheRealEmitterPair) {
     std::vector<uint32_t> z;
     neighbours.fake(game::fn::particle_emitter_create, [&z, this](uint8_t* r, recomp_context* c) {
-        z.push_back(neighbours.last(game::fn::particle_emitter_create).u32("a2"));
+        z.push_back(neighbours.last(game::fn::particle_emitter_create).u32("z"));
     });
     write_u16(command + 6, 1);
     write_u8(command, 5);

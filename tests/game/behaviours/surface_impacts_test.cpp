@@ -144,13 +144,13 @@ TEST_F(SurfaceImpacts, PresetNineteenIsTheFlatAnimatedMarkInEveryMode) {
         neighbours.clear_calls();
         impact(mode, 3, triangle, 255);
         const auto c = only(game::fn::floor_decal_create);
-        EXPECT_EQ(c.f32("a2"), 7.9f);
-        EXPECT_EQ(c.u32("a3"), 30u);              // life 30 whatever the mode
-        EXPECT_EQ(c.u32("w4"), 0u);               // colour
-        EXPECT_EQ(c.u32("w5"), 19u);              // preset
-        EXPECT_EQ(c.u32("w8"), 5u * (mode + 1));  // (base + 1) x scale with a range of 1
-        EXPECT_EQ(c.u32("w9"), 15u);              // flags
-        EXPECT_EQ(c.u32("w10"), 85u);             // animation speed
+        EXPECT_EQ(c.f32("z"), 7.9f);
+        EXPECT_EQ(c.u32("timer"), 30u);              // life 30 whatever the mode
+        EXPECT_EQ(c.u32("colour"), 0u);               // colour
+        EXPECT_EQ(c.u32("sprite"), 19u);              // preset
+        EXPECT_EQ(c.u32("size"), 5u * (mode + 1));  // (base + 1) x scale with a range of 1
+        EXPECT_EQ(c.u32("flags"), 15u);              // flags
+        EXPECT_EQ(c.u32("speed"), 85u);             // animation speed
         EXPECT_EQ(neighbours.count(game::fn::floor_decal_create_b), 0u);
     }
 }
@@ -171,18 +171,18 @@ TEST_F(SurfaceImpacts, OtherPresetsLieOnTheTriangleOrTheFloorBelow) {
         const uint32_t size = 5 * (k.mode + 1);
         if (k.tri != 0) {
             const auto c = only(game::fn::floor_decal_create_b);
-            EXPECT_EQ(c.u32("a3"), triangle);
-            EXPECT_EQ(c.u32("w4"), k.life);
-            EXPECT_EQ(c.u32("w5"), 0xB5ADu);
-            EXPECT_EQ(c.u32("w6"), 7u);
-            EXPECT_EQ(c.u32("w7"), size);
-            EXPECT_EQ(c.u32("w8") | c.u32("w9") | c.u32("w10"), 0u);
+            EXPECT_EQ(c.address("triangle"), triangle);
+            EXPECT_EQ(c.u32("timer"), k.life);
+            EXPECT_EQ(c.u32("colour"), 0xB5ADu);
+            EXPECT_EQ(c.u32("sprite"), 7u);
+            EXPECT_EQ(c.u32("size"), size);
+            EXPECT_EQ(c.u32("flags") | c.u32("speed") | c.u32("select"), 0u);
         } else {
             const auto c = only(game::fn::floor_decal_create);
-            EXPECT_EQ(c.u32("a3"), k.life);
-            EXPECT_EQ(c.u32("w4"), 0xB5ADu);
-            EXPECT_EQ(c.u32("w8"), size);
-            EXPECT_EQ(c.u32("w9") | c.u32("w10"), 0u);
+            EXPECT_EQ(c.u32("timer"), k.life);
+            EXPECT_EQ(c.u32("colour"), 0xB5ADu);
+            EXPECT_EQ(c.u32("size"), size);
+            EXPECT_EQ(c.u32("flags") | c.u32("speed"), 0u);
         }
     }
 }
@@ -510,14 +510,14 @@ TEST_F(SurfaceImpacts, HandlerObjectsAndTheirPayloads) {
     ASSERT_EQ(c.size(), 3u);
     EXPECT_EQ(c[0].u32("timer"), 300u);
     EXPECT_EQ(c[0].u32("update"), 40u);
-    EXPECT_EQ(c[0].u32("w4"), 0u);
-    EXPECT_EQ(c[0].u32("payload"), 16u);
+    EXPECT_EQ(c[0].u32("flags"), 0u);
+    EXPECT_EQ(c[0].u32("payload_size"), 16u);
     EXPECT_EQ(c[0].u32("tag"), 7u);
     EXPECT_EQ(c[0].u32("group"), 2u);
     EXPECT_EQ(c[1].u32("timer"), 45u);
-    EXPECT_EQ(c[1].u32("w4"), 1u);
+    EXPECT_EQ(c[1].u32("flags"), 1u);
     EXPECT_EQ(c[2].u32("update"), 53u);
-    EXPECT_EQ(c[2].u32("payload"), 4u);
+    EXPECT_EQ(c[2].u32("payload_size"), 4u);
     EXPECT_EQ(c[2].u32("tag"), 255u);
     EXPECT_EQ(c[2].u32("group"), 1u);
     EXPECT_FLOAT_EQ(read_f32(object + 0x28), 10.0f);  // the last one made
@@ -696,9 +696,9 @@ TEST_F(SurfaceImpacts, FootprintsUnderEachFootAndRoomFourSteps) {
         if (!k.mark) continue;
         const auto s = neighbours.calls_to(fn::splat_random_palette)[0];
         EXPECT_EQ(s.u32("sprite"), 10u);
-        EXPECT_EQ(s.f32("a2"), 3.0f);
+        EXPECT_EQ(s.f32("size"), 3.0f);
         EXPECT_EQ(s.u32("angle"), 64u);
-        EXPECT_FLOAT_EQ(read_f32(s.address("pos") + 4), k.y);
+        EXPECT_FLOAT_EQ(read_f32(s.address("position") + 4), k.y);
         EXPECT_EQ(s.u32("foot"), k.foot);
     }
     // Without a contact the foot's point alone: result 1.

@@ -627,7 +627,7 @@ TEST_F(TankAndFlyer, RingGrowsFadesAndEndsAfterItsDuration) {
     const auto at_joint = neighbours.calls_to(game::fn::joint_point_to_world);
     ASSERT_EQ(at_joint.size(), 1u);
     EXPECT_EQ(at_joint[0].address("out"), sprite + 0x34);
-    EXPECT_EQ(at_joint[0].address("m"), 0x80630000u + 0x3C0);
+    EXPECT_EQ(at_joint[0].address("matrix"), 0x80630000u + 0x3C0);
     EXPECT_EQ(call(game::joint_ring_sprite_update, sprite), 0u);  // age 6 > 5.5
     write_u32(f + cr::joints, 0);
     write_f32(sprite + jr::age, 0.0f);

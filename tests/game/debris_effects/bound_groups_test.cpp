@@ -53,7 +53,7 @@ protected:
             const test::DeclaredCall received = neighbours.last(game::fn::joint_point_to_world);
             // The point is the matrix's first float on every axis.
             for (uint32_t i = 0; i < 3; i++)
-                game::write_f32(rd, received.address("out") + 4 * i, game::read_f32(rd, received.address("m")));
+                game::write_f32(rd, received.address("out") + 4 * i, game::read_f32(rd, received.address("matrix")));
         });
     }
 

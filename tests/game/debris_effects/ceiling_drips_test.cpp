@@ -33,9 +33,9 @@ protected:
         draws = std::make_unique<test::RandomDraws>(neighbours);
         neighbours.fake(game::fn::entity_random_point, [this](uint8_t* rd, recomp_context* c) {
             const test::DeclaredCall received = neighbours.last(game::fn::entity_random_point);
-            game::write_f32(rd, received.address("x_out"), 11.0f);
-            game::write_f32(rd, received.address("z_out"), 33.0f);
-            game::write_f32(rd, received.address("top_out"), 500.0f);
+            game::write_f32(rd, received.address("x"), 11.0f);
+            game::write_f32(rd, received.address("z"), 33.0f);
+            game::write_f32(rd, received.address("top"), 500.0f);
             game::write_f32(rd, game::read_u32(rd, U32(c->r29) + 0x10), 100.0f);
         });
         neighbours.fake(game::fn::ceiling_find_cached_static, [this](uint8_t* rd, recomp_context* c) {
@@ -173,7 +173,7 @@ TEST_F(CeilingDrips, FloorSpawnsAheadOfTheCameraByChance) {
     ASSERT_EQ(finds.size(), 1u);
     EXPECT_EQ(finds[0].f32("limit"), -10000.0f);
     EXPECT_EQ(finds[0].address("contact"), dd::floor_cache);
-    EXPECT_EQ(neighbours.calls_to(game::fn::camera_eye_position)[0].u32("a0"), 1u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::camera_eye_position)[0].u32("viewport"), 1u);
     const vaddr o = read_u32(game::object_list_head(1, game::simple_object::object_class));
     ASSERT_NE(o, 0u);
     EXPECT_EQ(timer(o), 120) << "51 + 200 mod 131";

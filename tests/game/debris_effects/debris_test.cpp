@@ -39,8 +39,8 @@ protected:
         write_u8(dd::material_sprite + 6, 33);
         neighbours.fake(game::fn::lit_model_chunk_create, [this](uint8_t*, recomp_context* c) {
             const test::DeclaredCall received = neighbours.last(game::fn::lit_model_chunk_create);
-            record = read(received.address("desc"), 28);
-            header = read(received.u32("header"), 32);
+            record = read(received.address("descriptor"), 28);
+            header = read(received.address("header"), 32);
             const vaddr motion = game::arg_word(rdram, c, 11);
             motion_data = read(motion, 30);
             c->r2 = create_fails ? 0 : object;
@@ -76,9 +76,9 @@ TEST_F(DebrisTest, ChunkRecordsAndTail) {
                                .u32(24, 32).u8(29, 12).bytes);
     const auto create = neighbours.calls_to(game::fn::lit_model_chunk_create).at(0);
     EXPECT_EQ(create.u32("extra"), 16u) << "tail size";
-    EXPECT_EQ(create.u32("a3"), 1u) << "motion handler";
+    EXPECT_EQ(create.u32("first_routine"), 1u) << "motion handler";
     EXPECT_EQ(test::declared_words(create, 4, 15),
-              (std::vector<uint32_t>{0, 0, 0, 0, 0, 2, 255, create.u32("render"), floor, 0xFE, 3}));
+              (std::vector<uint32_t>{0, 0, 0, 0, 0, 2, 255, create.address("render"), floor, 0xFE, 3}));
     EXPECT_EQ(read(payload + dd::caller_tail, 12), Record(12).f32(0, 0.75f).f32(4, 0.5f).u8(8, 6).bytes);
 }
 
@@ -102,10 +102,10 @@ TEST_F(DebrisTest, HeaderFlagsMotionBytesAndLights) {
         EXPECT_EQ(header.at(0x18), c.flags);
         EXPECT_EQ(record.at(0x0D), 56) << "lifetime base + 16";
         const auto create = neighbours.calls_to(game::fn::lit_model_chunk_create).at(0);
-        EXPECT_EQ(create.u32("w6"), c.second ? 7u : 0u);
-        EXPECT_EQ(create.u32("w7"), c.second ? 4u : 0u);
+        EXPECT_EQ(create.u32("floor_routine"), c.second ? 7u : 0u);
+        EXPECT_EQ(create.u32("water_routine"), c.second ? 4u : 0u);
         EXPECT_EQ(create.u32("lights"), c.lit ? 2u : 0u);
-        EXPECT_EQ(create.u32("light_param"), c.lit ? 255u : 0u);
+        EXPECT_EQ(create.u32("light_word"), c.lit ? 255u : 0u);
     }
 }
 

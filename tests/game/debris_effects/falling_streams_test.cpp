@@ -212,14 +212,15 @@ TEST_F(FallingStream, TheStripFacesTheViewYawAndRestartsWhereTheTextureWraps) {
     EXPECT_TRUE(scratch.intact());
 
     const auto texture = neighbours.calls_to(game::fn::rs_set_texture).at(0);
-    EXPECT_EQ((std::vector<uint32_t>{texture.u32("a1"), texture.u32("w6"), texture.u32("w10")}),
-              (std::vector<uint32_t>{sdd::texture_records + 12 * 6, 6, 3}));
+    EXPECT_EQ(
+        (std::vector<uint32_t>{texture.address("sprite_header"), texture.u32("selector"), texture.u32("retention")}),
+        (std::vector<uint32_t>{sdd::texture_records + 12 * 6, 6, 3}));
     EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_combine).at(0).u32("mode"), 78u);
     EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_geometry_mode).at(0).u32("set"), 0x00200005u);
     EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_geometry_mode).at(0).u32("clear"), 0x001F0600u);
     const auto mode = neighbours.calls_to(game::fn::rs_set_othermode).at(0);
     EXPECT_EQ((std::vector<uint32_t>{mode.u32("high"), mode.u32("low")}), (std::vector<uint32_t>{0x8000 | 0x00082CA0, 0x0040004A}));
-    EXPECT_EQ(texture.u32("w9"), mode.address("flag")) << "one pipe-sync byte";
+    EXPECT_EQ(texture.address("flag"), mode.address("flag")) << "one pipe-sync byte";
     std::vector<vaddr> order;
     for (const auto& c : neighbours.calls()) order.push_back(c.vram);
     EXPECT_EQ(order, (std::vector<vaddr>{game::fn::rs_set_texture.address, game::fn::rs_set_combine.address, game::fn::rs_set_geometry_mode.address, game::fn::rs_set_othermode.address}));

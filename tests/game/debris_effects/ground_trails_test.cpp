@@ -333,7 +333,8 @@ TEST_F(GroundTrail, TheStripLiesFlatAlongTheSidesAndWrapsAt8192) {
     EXPECT_EQ(s16(v + 64 + 10), 8150);
     EXPECT_TRUE(scratch.intact());
     const auto texture = neighbours.calls_to(game::fn::rs_set_texture).at(0);
-    EXPECT_EQ((std::vector<uint32_t>{texture.u32("a1"), texture.u32("w6")}), (std::vector<uint32_t>{gd::texture_record, 188}));
+    EXPECT_EQ((std::vector<uint32_t>{texture.address("sprite_header"), texture.u32("selector")}),
+              (std::vector<uint32_t>{gd::texture_record, 188}));
     EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_geometry_mode).at(0).u32("set"), 0x00220005u);
     EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_geometry_mode).at(0).u32("clear"), 0x001D0600u);
     EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_combine).at(0).u32("mode"), 76u);

@@ -193,8 +193,9 @@ protected:
         });
         neighbours.fake(game::fn::dir_from_angles, [this](uint8_t* r, recomp_context* x) {
             const test::DeclaredCall received = neighbours.last(game::fn::dir_from_angles);
-            game::write_vec3(r, received.address("out"),
-                             {float(received.u32("yaw")), float(int32_t(received.u32("pitch"))), received.f32("a2")});
+            game::write_vec3(
+                r, received.address("out"),
+                {float(received.u32("yaw")), float(int8_t(received.u32("pitch"))), received.f32("length")});
         });
         neighbours.fake(game::fn::particle_spawn_simple, [this](uint8_t* r, recomp_context* x) {
             std::vector<uint8_t> t(124);

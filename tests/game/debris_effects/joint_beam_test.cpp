@@ -38,7 +38,7 @@ protected:
         write_f32(char_a + 0x150, 1.5f);
         neighbours.fake(game::fn::joint_point_to_world, [this](uint8_t* rd, recomp_context* cx) {
             const test::DeclaredCall received = neighbours.last(game::fn::joint_point_to_world);
-            const float shift = game::read_f32(rd, received.address("m"));
+            const float shift = game::read_f32(rd, received.address("matrix"));
             for (uint32_t i = 0; i < 3; i++) {
                 game::write_f32(rd, received.address("out") + 4 * i,
                                 game::read_f32(rd, received.address("offset") + 4 * i) + shift);

@@ -41,7 +41,7 @@ protected:
         neighbours.fake(game::fn::joint_point_to_world, [this](uint8_t* rd, recomp_context* cx) {
             const test::DeclaredCall received = neighbours.last(game::fn::joint_point_to_world);
             // The point is the offset moved by the matrix's first float.
-            const float shift = game::read_f32(rd, received.address("m"));
+            const float shift = game::read_f32(rd, received.address("matrix"));
             for (uint32_t i = 0; i < 3; i++) {
                 game::write_f32(rd, received.address("out") + 4 * i,
                                 game::read_f32(rd, received.address("offset") + 4 * i) + shift);

@@ -206,7 +206,8 @@ TEST_F(PresetBurstTest, SprayAtJointsOnlyWithASkeletonNotIdle) {
         game::store(rdram, c, cr::idle_bits, k.idle_bits);
         call(game::char_spray_at_joints, c, a, b, 0x102u, float_bits(2.0f), 3u, 4u);
         EXPECT_EQ(neighbours.count(game::fn::particle_spawn_simple), k.sprays ? 1u : 0u);
-        if (k.sprays) EXPECT_EQ(neighbours.calls_to(game::fn::joint_points_to_world)[0].address("m"), joints + 2 * 64);
+        if (k.sprays)
+            EXPECT_EQ(neighbours.calls_to(game::fn::joint_points_to_world)[0].address("matrix"), joints + 2 * 64);
     }
 }
 

@@ -170,7 +170,7 @@ TEST_F(ProjectileCompanionTest, DropletCarriesThePiecesTravel) {
     const auto dir = neighbours.calls_to(game::fn::dir_from_angles)[0];
     EXPECT_EQ(dir.u32("yaw"), 0xF0u);
     EXPECT_EQ(dir.u32("pitch"), 32u) << "64 % 65 - 32";
-    EXPECT_EQ(dir.f32("a2"), 0.25f * k1 * k2);
+    EXPECT_EQ(dir.f32("length"), 0.25f * k1 * k2);
     const auto spray = neighbours.calls_to(game::fn::effect_spray_random);
     ASSERT_EQ(spray.size(), 1u);
     EXPECT_EQ(v3(game::read_vec3(rdram, spray[0].u32("a0"))), (std::vector<float>{1, 2, 3}));

@@ -229,7 +229,7 @@ TEST_F(RumbleTest, DistanceFallOff) {
         call(game::rumble_strength_by_distance, object);
         EXPECT_EQ(read_u8(object + ro::strength), c.strength) << "distance " << c.distance << " slope " << c.slope;
         EXPECT_EQ(neighbours.calls().back().vram, game::fn::camera_eye_position.address);
-        EXPECT_EQ(neighbours.last(game::fn::camera_eye_position).u32("a0"), 2u) << "the block's view camera";
+        EXPECT_EQ(neighbours.last(game::fn::camera_eye_position).u32("viewport"), 2u) << "the block's view camera";
     }
 }
 

@@ -1326,7 +1326,8 @@ TEST_F(CameraOverlays, DialDotsStepTheirAngleAndTheScriptedSetIsBlueAndLightsThe
         EXPECT_EQ(read_u8(game::hud_draw_state::radar_enabled), room == 39 ? 1 : 0);
     }
     const auto watch = neighbours.calls_to(game::fn::camera_emitter_spawn).at(0);
-    EXPECT_EQ(std::vector<uint32_t>({watch.u32("camera"), watch.u32("tag"), watch.u32("group")}), (std::vector<uint32_t>{camera, 42, 6}));
+    EXPECT_EQ(std::vector<uint32_t>({watch.address("camera"), watch.u32("tag"), watch.u32("group")}),
+              (std::vector<uint32_t>{camera, 42, 6}));
 }
 
 // ---- what keeps the camera overlays alive ----
@@ -1500,14 +1501,14 @@ TEST_F(CameraOverlayHandlers, GaugesWobbleOnTheirSideAndBarsAndTapesFollowTheirS
 
     neighbours.fake(game::fn::angles_from_vector, [this](uint8_t* mem, recomp_context* c) {
         const test::DeclaredCall received = neighbours.last(game::fn::angles_from_vector);
-        game::write_f32(mem, received.address("yaw_out"), 0.5f);
-        game::write_f32(mem, received.address("pitch_out"), 0.25f);
+        game::write_f32(mem, received.address("yaw"), 0.5f);
+        game::write_f32(mem, received.address("pitch"), 0.25f);
     });
     write_f32(cs::heading_factor, 0.001f);
     write_u8(sprite + 0x20, 154);
     EXPECT_EQ(U32(call(game::camera_overlay_tape_update, sprite)), 1u);
     EXPECT_FLOAT_EQ(game::read_f32(rdram, sprite + 0x60), -2.0f * (0.5f * 0.001f * 2560.0f));
-    EXPECT_EQ(neighbours.calls_to(game::fn::angles_from_vector).at(0).address("a0"), state + 0x130);
+    EXPECT_EQ(neighbours.calls_to(game::fn::angles_from_vector).at(0).address("vector"), state + 0x130);
     write_u32(character + cs::character_state, 0);
     EXPECT_EQ(U32(call(game::camera_overlay_tape_update, sprite)), 0u) << "no PlayerState: the tape goes";
     write_u32(camera + game::camera_overlay_set::followed, 0);
@@ -1754,8 +1755,8 @@ TEST_F(StatPopup, ASecondPopUpEndsTheFirstBeforeItIsBuilt) {
     EXPECT_EQ(order[0], "end others");
     EXPECT_EQ(order[1], "handler");
     const auto ends = neighbours.calls_to(game::fn::broadcast_event);
-    EXPECT_EQ(ends[0].u32("a0"), 0u);
-    EXPECT_EQ(ends[0].u32("a1"), 87u);
+    EXPECT_EQ(ends[0].address("data"), 0u);
+    EXPECT_EQ(ends[0].u32("message"), 87u);
     call(game::stat_counter_popup_message, handler, 0u, 86u);
     EXPECT_EQ(neighbours.count(game::fn::object_destroy), 0u);
     call(game::stat_counter_popup_message, handler, 0u, 87u);

@@ -41,8 +41,8 @@ protected:
         neighbours.fake(game::fn::aim_offset_ahead, [this](uint8_t* r, recomp_context* x) {
             const test::DeclaredCall received = neighbours.last(game::fn::aim_offset_ahead);
             game::write_vec3(r, received.address("out"), aim_vector);
-            if (received.u32("up") != 0) game::write_vec3(r, received.u32("up"), {0, 0, 1000});
-            if (received.u32("tilted") != 0) game::write_vec3(r, received.u32("tilted"), {0, 1, 0});
+            if (received.address("up") != 0) game::write_vec3(r, received.address("up"), {0, 0, 1000});
+            if (received.address("tilted") != 0) game::write_vec3(r, received.address("tilted"), {0, 1, 0});
         });
         neighbours.fake(game::fn::joint_points_to_world, [this](uint8_t* r, recomp_context* x) {
             const test::DeclaredCall received = neighbours.last(game::fn::joint_points_to_world);
@@ -86,7 +86,7 @@ TEST_F(MuzzleTest, WithoutJointsBesideTheBodyTurnedByTheAim) {
     EXPECT_EQ(neighbours.count(game::fn::joint_points_to_world), 0u);
     const auto aims = neighbours.calls_to(game::fn::aim_offset_ahead);
     ASSERT_FALSE(aims.empty());
-    EXPECT_EQ(aims[0].f32("w4"), 12.5f) << "the third vector's extra pitch";
+    EXPECT_EQ(aims[0].f32("extra_pitch"), 12.5f) << "the third vector's extra pitch";
 }
 
 TEST_F(MuzzleTest, WithJointsTheOffsetGoesThroughTheHandsJoint) {
@@ -94,7 +94,7 @@ TEST_F(MuzzleTest, WithJointsTheOffsetGoesThroughTheHandsJoint) {
     EXPECT_EQ(v3(muzzle_for(0x103)), (std::vector<float>{1003, 4, 5}));
     const auto calls = neighbours.calls_to(game::fn::joint_points_to_world);
     ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].address("m"), joints + 3 * 64) << "the joint is the low byte";
+    EXPECT_EQ(calls[0].address("matrix"), joints + 3 * 64) << "the joint is the low byte";
     EXPECT_EQ(calls[0].u32("count"), 1u);
 }
 
@@ -265,7 +265,7 @@ class WeaponWrapTest : public MuzzleTest {};
 TEST_F(WeaponWrapTest, JointPointOrAPointAboveTheCharacter) {
     neighbours.fake(game::fn::joint_point_to_world, [this](uint8_t* r, recomp_context* x) {
         const test::DeclaredCall received = neighbours.last(game::fn::joint_point_to_world);
-        game::write_vec3(r, received.address("out"), {float(received.address("m") - joints), 0, 0});
+        game::write_vec3(r, received.address("out"), {float(received.address("matrix") - joints), 0, 0});
     });
     call(game::joint_world_pos_wrap, c, muzzle, offset, 0x105u, float_bits(75.0f));
     EXPECT_EQ(v3(game::read_vec3(rdram, muzzle)), (std::vector<float>{100, 10 + 75, -20})) << "no skeleton";

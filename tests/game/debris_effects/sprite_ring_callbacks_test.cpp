@@ -31,7 +31,8 @@ protected:
         HandlerObjects::SetUp();
         neighbours.fake(game::fn::cos_byte_angle, [this](uint8_t*, recomp_context* c) {
             const float turn = 2 * std::numbers::pi_v<float> / 256;
-            c->f0.fl = std::cos(static_cast<float>(neighbours.last(game::fn::cos_byte_angle).u32("a") & 0xFF) * turn);
+            c->f0.fl =
+                std::cos(static_cast<float>(neighbours.last(game::fn::cos_byte_angle).u32("angle") & 0xFF) * turn);
         });
         neighbours.fake(game::fn::effect_burst_random);
         draws = std::make_unique<test::RandomDraws>(neighbours);

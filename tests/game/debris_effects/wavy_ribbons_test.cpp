@@ -204,7 +204,7 @@ TEST_F(WavyRibbon, TheStripDrawsNewestThenTailShiftedByTheWave) {
         << "the tail, shifted 10 along its side";
     EXPECT_TRUE(scratch.intact());
     const auto env = neighbours.calls_to(game::fn::rs_set_env_color).at(0);
-    EXPECT_EQ((std::vector<uint32_t>{env.u32("a1"), env.u32("a2"), env.u32("a3"), env.u32("w4")}),
+    EXPECT_EQ((std::vector<uint32_t>{env.u32("r"), env.u32("g"), env.u32("b"), env.u32("a")}),
               (std::vector<uint32_t>{237, 210, 133, 200}));
     EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_combine).at(0).u32("mode"), 84u);
     EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_othermode).at(0).u32("low"), 0x0040000Au);

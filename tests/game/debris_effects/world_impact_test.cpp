@@ -66,8 +66,8 @@ protected:
         });
         neighbours.fake(game::fn::angles_from_vector, [this](uint8_t* r, recomp_context* x) {
             const test::DeclaredCall received = neighbours.last(game::fn::angles_from_vector);
-            game::write_f32(r, received.address("yaw_out"), 90.0f);
-            game::write_f32(r, received.address("pitch_out"), -15.0f);
+            game::write_f32(r, received.address("yaw"), 90.0f);
+            game::write_f32(r, received.address("pitch"), -15.0f);
         });
         neighbours.fake(game::fn::particle_spawn_simple, [this](uint8_t* r, recomp_context* x) {
             particle.resize(124);
@@ -279,7 +279,7 @@ TEST_F(WorldImpactTest, PuffSwaysWhileTicksLastThenRestsOnItsBase) {
     write_f32(frame_time, 2.0f);
     write_u32(frame_ticks, 3);
     neighbours.fake(game::fn::wrap_angle_360, [this](uint8_t*, recomp_context* x) {
-        x->f0.fl = neighbours.last(game::fn::wrap_angle_360).f32("a0") - 360.0f;
+        x->f0.fl = neighbours.last(game::fn::wrap_angle_360).f32("angle") - 360.0f;
     });
     neighbours.fake(game::fn::sinf, [this](uint8_t*, recomp_context* x) {
         x->f0.fl = neighbours.last(game::fn::sinf).f32("a0") / 100.0f;

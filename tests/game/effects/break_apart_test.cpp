@@ -187,7 +187,7 @@ TEST_F(BreakApart, ClassChoosesThePieces) {
     // The point is placed through joint 12 with the class's local offset.
     const auto placed = neighbours.calls_to(game::fn::joint_point_to_world).at(0);
     EXPECT_EQ(placed.address("offset"), dd::info_of(18));
-    EXPECT_EQ(placed.address("m"), joints + 12 * 64);
+    EXPECT_EQ(placed.address("matrix"), joints + 12 * 64);
 }
 
 TEST_F(BreakApart, ModeAndPoseLimitWhatComes) {

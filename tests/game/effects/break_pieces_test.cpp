@@ -66,7 +66,7 @@ protected:
         neighbours.fake(game::fn::dir_from_angles, [this](uint8_t*, recomp_context*) {
             const auto call = neighbours.calls_to(game::fn::dir_from_angles).back();
             write_point(call.address("out"),
-                        {float(call.u32("yaw")), float(int32_t(call.u32("pitch"))), call.f32("a2")});
+                        {float(call.u32("yaw")), float(int8_t(call.u32("pitch"))), call.f32("length")});
         });
         neighbours.fake(game::fn::mtx_decompose_fixed, [this](uint8_t*, recomp_context*) {
             const auto call = neighbours.calls_to(game::fn::mtx_decompose_fixed).back();

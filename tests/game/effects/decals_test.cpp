@@ -447,11 +447,13 @@ TEST_F(DecalDraw, CommandsInOrder) {
     }
     const auto texture = neighbours.calls_to(game::fn::rs_set_texture);
     ASSERT_EQ(texture.size(), 1u);
-    EXPECT_EQ((Words{texture[0].u32("a2"), texture[0].u32("a3"), texture[0].u32("w6"), texture[0].u32("w10")}),
-              (Words{0, 2, sprite_index, 3})) << "frame, parameter 2, sprite, load mode 3";
+    EXPECT_EQ((Words{texture[0].u32("frame"), texture[0].u32("clamp_mode"), texture[0].u32("selector"),
+                     texture[0].u32("retention")}),
+              (Words{0, 2, sprite_index, 3}))
+        << "frame, parameter 2, sprite, load mode 3";
     const auto lights = neighbours.calls_to(game::fn::object_lights_emit);
     ASSERT_EQ(lights.size(), 1u);
-    EXPECT_EQ((Words{lights[0].address("block"), lights[0].address("position"), lights[0].u32("w7"),
+    EXPECT_EQ((Words{lights[0].address("block"), lights[0].address("position"), lights[0].u32("flags"),
                      lights[0].u32("light_word")}),
               (Words{decal + dc::light_block, decal + dc::light_position, 2, 0}));
 }
@@ -493,7 +495,7 @@ TEST_F(DecalDraw, ViewMaskAndLightWord) {
     EXPECT_FALSE(draw(1).empty());
     const auto lights = neighbours.calls_to(game::fn::object_lights_emit);
     ASSERT_EQ(lights.size(), 1u);
-    EXPECT_EQ((Words{lights[0].u32("view"), lights[0].u32("light_word")}), (Words{1, 0x1234}));
+    EXPECT_EQ((Words{lights[0].u32("viewport"), lights[0].u32("light_word")}), (Words{1, 0x1234}));
 
     set(dc::active, 0u);
     EXPECT_TRUE(draw(1).empty());

@@ -169,8 +169,8 @@ protected:
             const auto call = neighbours.calls_to(game::fn::world_to_screen).back();
             game::write_f32(r, call.address("screen"), sx);
             game::write_f32(r, call.address("screen") + 4, 100.0f);
-            game::write_f32(r, call.address("z_out"), 1.0f);
-            game::write_f32(r, call.address("inverse_w_out"), 1.0f);
+            game::write_f32(r, call.address("z"), 1.0f);
+            game::write_f32(r, call.address("inverse_w"), 1.0f);
             c->r2 = 1;
         });
         left.emplace(game::hooks::widen_view_left_bound,

@@ -38,14 +38,14 @@ protected:
         // px = the radius, pz = the angle.
         neighbours.fake(game::fn::polar_to_xz, [this](uint8_t*, recomp_context*) {
             const auto call = neighbours.calls_to(game::fn::polar_to_xz).back();
-            write_f32(call.address("out_x"), call.f32("a1"));
-            write_f32(call.address("out_z"), float(call.u32("a")));
+            write_f32(call.address("x"), call.f32("radius"));
+            write_f32(call.address("z"), float(call.u32("angle")));
         });
         neighbours.fake(game::fn::vec3_perpendicular_basis, [this](uint8_t*, recomp_context* c) {
             const auto call = neighbours.calls_to(game::fn::vec3_perpendicular_basis).back();
-            const Point d = point_at(call.address("a0"));
-            write_point(call.address("u_out"), {1, 0, 0});
-            write_point(call.address("w_out"), {0, 1, 0});
+            const Point d = point_at(call.address("direction"));
+            write_point(call.address("u"), {1, 0, 0});
+            write_point(call.address("w"), {0, 1, 0});
             c->r2 = d == Point{0, 0, 0} ? 0 : 1;
         });
         neighbours.fake(game::fn::col_segment_test, [this](uint8_t*, recomp_context* c) {

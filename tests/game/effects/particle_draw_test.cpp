@@ -36,7 +36,7 @@ protected:
         ParticleFixture::SetUp();
         game::render_state_cache_reset(rdram);
         neighbours.fake(game::fn::object_lights_emit, [this](uint8_t* r, recomp_context* c) {
-            const vaddr dl = neighbours.calls_to(game::fn::object_lights_emit).back().address("dl");
+            const vaddr dl = neighbours.calls_to(game::fn::object_lights_emit).back().address("list");
             game::write_u32(r, dl, 0x11111111);  // stands for the light commands
             game::write_u32(r, dl + 4, 0x22222222);
             c->r2 = game::reg_of(dl + 8);
@@ -89,9 +89,9 @@ TEST_F(ParticleDraw, DrawWordsFollowAlphaLightingAndParity) {
     set(pt::flags, pf::lit | pf::visible | pf::matrix_valid);
     draw(2);
     const auto lights = neighbours.calls_to(game::fn::object_lights_emit).at(0);
-    EXPECT_EQ((Words{lights.address("block"), lights.u32("mode"), lights.address("character"), lights.u32("w4"),
-                     lights.u32("view"), lights.address("position"),
-                     lights.u32("w7"), lights.u32("light_word")}),
+    EXPECT_EQ((Words{lights.address("block"), lights.u32("mode"), lights.address("character"), lights.u32("id"),
+                     lights.u32("viewport"), lights.address("position"),
+                     lights.u32("flags"), lights.u32("light_word")}),
               (Words{particle + pr::light_block, 3, owner, 9, 2, body + pt::position, 0, 0x1234}));
 }
 

@@ -207,7 +207,7 @@ TEST_F(PieceBursts, FullBreakApartByPlaceAndClass) {
         break_full();
         EXPECT_EQ(callees(), c.calls);
         if (c.calls.size() > start.size()) {
-            EXPECT_EQ(neighbours.calls_to(game::fn::char_mark_finished).at(0).address("c"), character);
+            EXPECT_EQ(neighbours.calls_to(game::fn::char_mark_finished).at(0).address("character"), character);
         }
     }
     neighbours.clear_calls();

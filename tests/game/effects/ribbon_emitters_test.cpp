@@ -240,14 +240,14 @@ TEST_F(RibbonEmitters, ValueRoutines) {
     EXPECT_EQ(get(re::value), 1.0f);
 
     neighbours.fake(game::fn::arg5_passthrough, [this](uint8_t*, recomp_context* c) {
-        c->r2 = game::reg_of(neighbours.calls_to(game::fn::arg5_passthrough).back().u32("w4"));
+        c->r2 = game::reg_of(neighbours.calls_to(game::fn::arg5_passthrough).back().u32("value"));
     });
     write_f32(ed::fixed_value_scale, 0.25f);
     call(game::ribbon_value_fixed, emitter);
     EXPECT_EQ(ctx.f0.fl, 250.0f);
     const auto asked = neighbours.calls_to(game::fn::arg5_passthrough).at(0);
-    EXPECT_EQ(asked.u32("a3"), 2000u);
-    EXPECT_EQ(asked.u32("w4"), 1000u);
+    EXPECT_EQ(asked.u32("not_read_d"), 2000u);
+    EXPECT_EQ(asked.u32("value"), 1000u);
 }
 
 } // namespace ribbon_emitters_test

@@ -268,8 +268,8 @@ TEST_F(SpriteDraw, CommandsInOrder) {
     }
     const auto lights = neighbours.calls_to(game::fn::object_lights_emit);
     ASSERT_FALSE(lights.empty());
-    EXPECT_EQ((Words{lights[0].address("block"), lights[0].u32("view"), lights[0].address("position"),
-                     lights[0].u32("w7")}),
+    EXPECT_EQ((Words{lights[0].address("block"), lights[0].u32("viewport"), lights[0].address("position"),
+                     lights[0].u32("flags")}),
               (Words{sprite + se::light_block, 0, sprite + se::position, 2}));
 }
 

@@ -42,15 +42,15 @@ protected:
         neighbours.fake(game::fn::light_state_alloc, from_the_heap);
         neighbours.fake_all(game::fn::object_destroy, game::fn::object_retire, game::fn::object_unlink_free);
         neighbours.fake(game::fn::object_lights_emit, [this](uint8_t*, recomp_context* c) {
-            c->r2 = game::reg_of(neighbours.calls_to(game::fn::object_lights_emit).back().address("dl"));
+            c->r2 = game::reg_of(neighbours.calls_to(game::fn::object_lights_emit).back().address("list"));
         });
         // The texture load: a marker pair, and the owed pipe sync paid.
         neighbours.fake(game::fn::rs_set_texture, [this](uint8_t* r, recomp_context* c) {
             const auto call = neighbours.calls_to(game::fn::rs_set_texture).back();
-            const game::vaddr dl = call.u32("a0");
+            const game::vaddr dl = call.address("cursor");
             game::write_u32(r, dl, 0x7E7E7E7E);
-            game::write_u32(r, dl + 4, call.u32("a1"));
-            game::write_u8(r, call.u32("w9"), 0);
+            game::write_u32(r, dl + 4, call.address("sprite_header"));
+            game::write_u8(r, call.address("flag"), 0);
             c->r2 = game::reg_of(dl + 8);
         });
         const game::vaddr header = game::effect_data::effect_sprites + game::effect_data::sprite_size * sprite_index;

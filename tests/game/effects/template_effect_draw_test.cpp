@@ -64,17 +64,17 @@ protected:
             const auto call = neighbours.calls_to(game::fn::world_to_screen).back();
             game::write_f32(r, call.address("screen"), sx);
             game::write_f32(r, call.address("screen") + 4, sy);
-            game::write_f32(r, call.address("z_out"), 0.5f);
+            game::write_f32(r, call.address("z"), 0.5f);
             // w apart from its inverse, so the size cannot be taken from the wrong one.
-            game::write_f32(r, call.address("w_out"), 4.0f);
-            game::write_f32(r, call.address("inverse_w_out"), 1.0f);
+            game::write_f32(r, call.address("w"), 4.0f);
+            game::write_f32(r, call.address("inverse_w"), 1.0f);
             c->r2 = projects ? 1 : 0;
         });
         neighbours.fake(game::fn::rs_set_texture, [this](uint8_t* r, recomp_context* c) {
             const auto call = neighbours.calls_to(game::fn::rs_set_texture).back();
-            const vaddr dl = call.u32("a0");
+            const vaddr dl = call.address("cursor");
             game::write_u32(r, dl, 0x7E7E7E7E);  // stands for the texture load
-            game::write_u32(r, dl + 4, call.u32("a1"));
+            game::write_u32(r, dl + 4, call.address("sprite_header"));
             c->r2 = game::reg_of(dl + 8);
         });
         neighbours.fake(game::fn::light_point_colour, [this](uint8_t* r, recomp_context*) {
@@ -162,11 +162,11 @@ TEST_F(TemplateEffectDraw, DrawsTheExtendedRectangleAfterTheCacheCommands) {
     const auto texture = neighbours.calls_to(game::fn::rs_set_texture);
     ASSERT_EQ(texture.size(), 1u);
     EXPECT_EQ((test::declared_words(texture[0].raw(), 4)), (Words{list + 56, header, 0x00020000, 2}));
-    EXPECT_EQ((Words{texture[0].u32("w4"), texture[0].u32("w5"), texture[0].u32("w6"), texture[0].u32("w7"),
-                     texture[0].u32("w8"), texture[0].u32("w9"), texture[0].u32("w10")}), (Words{0, 0, sprite, 0, 0,
-                                                                                                 texture[0].u32("w9"),
-                                                                                                  3}));
-    EXPECT_EQ(read_u8(texture[0].u32("w9")), 0) << "the pipe sync is spent on the enable";
+    EXPECT_EQ((Words{texture[0].u32("s_offset"), texture[0].u32("t_offset"), texture[0].u32("selector"),
+                     texture[0].u32("source_kind"), texture[0].address("descriptor"), texture[0].address("flag"),
+                     texture[0].u32("retention")}),
+              (Words{0, 0, sprite, 0, 0, texture[0].address("flag"), 3}));
+    EXPECT_EQ(read_u8(texture[0].address("flag")), 0) << "the pipe sync is spent on the enable";
 }
 
 TEST_F(TemplateEffectDraw, ReturnsThePositionTheRectangleHookSaved) {
@@ -333,7 +333,7 @@ TEST_F(TemplateEffectDraw, StateFollowsTheFlags) {
     EXPECT_TRUE(has(0xEF10ACAF, 0x00000214));
     const auto texture = neighbours.calls_to(game::fn::rs_set_texture);
     ASSERT_EQ(texture.size(), 1u);
-    EXPECT_EQ(texture[0].u32("w10"), 0x3Eu);
+    EXPECT_EQ(texture[0].u32("retention"), 0x3Eu);
 }
 
 TEST_F(TemplateEffectDraw, ColourModes) {

@@ -65,8 +65,8 @@ protected:
         });
         neighbours.fake(game::fn::polar_to_xz, [this](uint8_t* rd, recomp_context* cx) {
             const test::DeclaredCall received = neighbours.last(game::fn::polar_to_xz);
-            game::write_f32(rd, received.address("out_x"), received.f32("a1"));  // x = r, z = r / 2
-            game::write_f32(rd, received.address("out_z"), received.f32("a1") / 2);
+            game::write_f32(rd, received.address("x"), received.f32("radius"));  // x = r, z = r / 2
+            game::write_f32(rd, received.address("z"), received.f32("radius") / 2);
         });
         neighbours.fake(game::fn::joint_point_to_world, [this](uint8_t* rd, recomp_context* cx) {
             const test::DeclaredCall received = neighbours.last(game::fn::joint_point_to_world);
@@ -120,11 +120,12 @@ TEST_F(CharacterPuffs, EmittersAreTimedSimpleObjectsWithTheCharacterInTheirPaylo
     EXPECT_EQ(U32(call(game::type_spawn_handler_b, character, 90u, 0x20u, 3u)), object);
     const auto made = neighbours.calls_to(game::fn::spawn_simple_object_nq);
     ASSERT_EQ(made.size(), 2u);
-    const std::vector<uint32_t> side = {made[0].u32("a0"), made[0].u32("a1"), made[0].u32("a2"), made[0].u32("a3"),
-                                        made[0].u32("kind"), made[0].u32("payload"), made[0].u32("tag"), made[0].u32("group")};
+    const std::vector<uint32_t> side = {made[0].u32("timer"), made[0].u32("expire"), made[0].u32("update"),
+                                        made[0].u32("flags"), made[0].u32("kind"),   made[0].u32("payload_size"),
+                                        made[0].u32("tag"),   made[0].u32("group")};
     EXPECT_EQ(side, (std::vector<uint32_t>{35, 0xFFFFFFFFu, 20, 1, 16, 12, 255, 1}));
-    const std::vector<uint32_t> joint = {made[1].u32("a0"), made[1].u32("a2"), made[1].u32("kind"), made[1].u32("tag"),
-                                         made[1].u32("group")};
+    const std::vector<uint32_t> joint = {made[1].u32("timer"), made[1].u32("update"), made[1].u32("kind"),
+                                         made[1].u32("tag"), made[1].u32("group")};
     EXPECT_EQ(joint, (std::vector<uint32_t>{90, 24, 22, 0x20, 3}));
     EXPECT_EQ(game::load(rdram, object, pe::character), character);
     EXPECT_EQ(game::load(rdram, object, pe::id), 6u);
@@ -181,7 +182,7 @@ TEST_F(CharacterPuffs, SidePuffTemplate) {
     EXPECT_EQ(p.word(0x58), 0x0E05u | 0x40u);
     EXPECT_EQ(p.word(0x60), 0x03030AFFu);
     EXPECT_EQ(read_f32(puff + 0xA8), 0.75f);
-    EXPECT_EQ(neighbours.calls_to(game::fn::polar_to_xz)[0].u32("a"), 0x40u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::polar_to_xz)[0].u32("angle"), 0x40u);
     EXPECT_EQ(draws->unused(), 0u);
 }
 
@@ -203,9 +204,9 @@ TEST_F(CharacterPuffs, JointPuffsThrowSidewaysFromJointOne) {
     const auto dir = neighbours.calls_to(game::fn::dir_from_angles);
     ASSERT_EQ(dir.size(), 1u);
     EXPECT_EQ(static_cast<int32_t>(dir[0].u32("yaw")), 0x40 + 64 + (10 - 130));
-    EXPECT_EQ(static_cast<int32_t>(dir[0].u32("pitch")), 30 % 28 - 25);
-    EXPECT_EQ(dir[0].f32("a2"), 3.0f);
-    EXPECT_EQ(neighbours.calls_to(game::fn::joint_point_to_world)[0].address("m"), joints + 64);
+    EXPECT_EQ(static_cast<int8_t>(dir[0].u32("pitch")), 30 % 28 - 25);
+    EXPECT_EQ(dir[0].f32("length"), 3.0f);
+    EXPECT_EQ(neighbours.calls_to(game::fn::joint_point_to_world)[0].address("matrix"), joints + 64);
     // Without joint matrices the credit drains and nothing is thrown.
     puffs.clear();
     emitter(6.5f);

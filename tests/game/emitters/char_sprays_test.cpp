@@ -63,7 +63,7 @@ protected:
         neighbours.fake(game::fn::joint_translation, [this](uint8_t* rd, recomp_context* cx) {
             const test::DeclaredCall received = neighbours.last(game::fn::joint_translation);
             for (uint32_t i = 0; i < 3; i++)
-                game::write_f32(rd, received.address("out") + 4 * i, float(received.u32("a1")) + i);
+                game::write_f32(rd, received.address("out") + 4 * i, float(received.u32("joint")) + i);
         });
         neighbours.fake(game::fn::effect_class41_create, [this](uint8_t* rd, recomp_context* cx) {
             for (uint32_t i = 0; i < sd::class41_template_size; i++)

@@ -113,7 +113,7 @@ protected:
         // The joint's space is the world moved along x by the matrix's first float.
         neighbours.fake(game::fn::joint_point_to_world, [this](uint8_t* rd, recomp_context* cx) {
             const test::DeclaredCall received = neighbours.last(game::fn::joint_point_to_world);
-            const float shift = game::read_f32(rd, received.address("m"));
+            const float shift = game::read_f32(rd, received.address("matrix"));
             const vaddr p = received.address("offset"), out = received.address("out");
             for (uint32_t i = 0; i < 3; i++)
                 game::write_f32(rd, out + 4 * i, game::read_f32(rd, p + 4 * i) + (i == 0 ? shift : 0.0f));
@@ -596,7 +596,7 @@ protected:
             cx->r2 = floor_found;
         });
         neighbours.fake(game::fn::cos_byte_angle, [this](uint8_t*, recomp_context* cx) {
-            cx->f0.fl = float(neighbours.last(game::fn::cos_byte_angle).u32("a") & 0xFF) / 64;
+            cx->f0.fl = float(neighbours.last(game::fn::cos_byte_angle).u32("angle") & 0xFF) / 64;
         });
         neighbours.fake_all(game::fn::splat_on_surface, game::fn::debris_chunk_spawn, game::fn::dir_from_angles_rad);
         write_u32(sprite_looks + 4 * 6, look_routine);

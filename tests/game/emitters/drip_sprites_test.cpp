@@ -35,7 +35,7 @@ protected:
         draws.emplace(neighbours);
         // The wave answers its byte angle / 64.
         neighbours.fake(game::fn::cos_byte_angle, [this](uint8_t*, recomp_context* cx) {
-            cx->f0.fl = float(neighbours.last(game::fn::cos_byte_angle).u32("a") & 0xFF) / 64;
+            cx->f0.fl = float(neighbours.last(game::fn::cos_byte_angle).u32("angle") & 0xFF) / 64;
         });
         neighbours.fake(game::fn::sinf, [this](uint8_t*, recomp_context* cx) {
             cx->f0.fl = std::sin(neighbours.last(game::fn::sinf).f32("a0"));

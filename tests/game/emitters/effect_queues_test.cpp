@@ -193,11 +193,11 @@ TEST_F(EffectQueues, RegionDropsEmitWholeDropsAndKeepTheFraction) {
     uint32_t next = 0;
     neighbours.fake(game::fn::lit_model_chunk_create, [&](uint8_t* r, recomp_context* c) {
         const test::DeclaredCall received = neighbours.last(game::fn::lit_model_chunk_create);
-        const vaddr d = received.address("desc"), m = received.u32("header");
+        const vaddr d = received.address("descriptor"), m = received.address("header");
         made.push_back({game::read_vec3(r, d), game::read_u16(r, d + 0x0C), game::read_u16(r, d + 0x0E),
                         game::read_u8(r, d + 0x15), game::read_u8(r, m + 0x1B),
-                        static_cast<uint8_t>(received.u32("a3")), static_cast<uint8_t>(received.u32("w4")),
-                        game::read_f32(r, m)});
+                        static_cast<uint8_t>(received.u32("first_routine")),
+                        static_cast<uint8_t>(received.u32("second_routine")), game::read_f32(r, m)});
         const vaddr chunk = RegionDrops::chunks + 0x200 * next++;
         game::write_u32(r, chunk + 0x98, chunk + 0x100);
         c->r2 = chunk;
@@ -436,7 +436,8 @@ TEST_F(EffectQueues, StreaksLeaveTheArcOutwardFromItsCentre) {
         const test::DeclaredCall received =
             neighbours.last(game::fn::point_rotate_by_angles_b);  // the object's turn: none
         for (uint32_t i = 0; i < 3 * received.u32("count"); i++)
-            game::write_u32(r, received.u32("outputs") + 4 * i, game::read_u32(r, received.u32("inputs") + 4 * i));
+            game::write_u32(r, received.address("outputs") + 4 * i,
+                            game::read_u32(r, received.address("inputs") + 4 * i));
     });
     std::vector<std::pair<game::Vec3, game::Vec3>> streaks;
     neighbours.fake(game::fn::effect_from_template, [&](uint8_t* r, recomp_context* c) {
@@ -511,11 +512,11 @@ TEST_F(EffectQueues, MarkerTrailsLeaveAtTheirYawAndFollowMessages) {
     uint8_t shade = 0;
     neighbours.fake(game::fn::lit_model_chunk_create, [&](uint8_t* r, recomp_context* x) {
         const test::DeclaredCall received = neighbours.last(game::fn::lit_model_chunk_create);
-        vx = game::read_f32(r, received.u32("header") + 4);
-        vz = game::read_f32(r, received.u32("header") + 12);
-        shade = game::read_u8(r, received.u32("header") + 0x1A);
+        vx = game::read_f32(r, received.address("header") + 4);
+        vz = game::read_f32(r, received.address("header") + 12);
+        shade = game::read_u8(r, received.address("header") + 0x1A);
         tail = received.u32("extra");
-        mode = received.u32("a3");
+        mode = received.u32("first_routine");
         game::write_u32(r, MarkerParts::chunk + 0x98, MarkerParts::motion);
         x->r2 = MarkerParts::chunk;
     });

@@ -338,7 +338,7 @@ TEST_F(CharTrailDraw, TheRibbonReachesTheOwnerAndFacesTheEye) {
     EXPECT_EQ(vertex(v + 6 * 16).x, 10) << "the tail's pair ends the strip";
     EXPECT_TRUE(scratch.intact());
 
-    EXPECT_EQ(calls_to(game::fn::rs_set_texture)[0].u32("a1"), cd::texture);
+    EXPECT_EQ(calls_to(game::fn::rs_set_texture)[0].address("sprite_header"), cd::texture);
     EXPECT_EQ(calls_to(game::fn::rs_set_combine)[0].u32("mode"), 78u);
     EXPECT_EQ(calls_to(game::fn::rs_set_geometry_mode)[0].u32("set"), 0x00200005u);
     EXPECT_EQ(calls_to(game::fn::rs_set_geometry_mode)[0].u32("clear"), 0x001F0600u);

@@ -467,7 +467,7 @@ TEST_F(WeaponBolt, SmallHelpers) {
         const auto j = calls_to(game::fn::joint_point_to_world);
         ASSERT_EQ(j.size(), 1u);
         EXPECT_EQ(j[0].address("offset"), bd::muzzle_offsets + 12 * row);
-        EXPECT_EQ(j[0].address("m"), 0x80680000u + 64 * (row + 3));
+        EXPECT_EQ(j[0].address("matrix"), 0x80680000u + 64 * (row + 3));
     }
     // rumble_random: only with a view, 13 to 20 ticks, strength 6 to 8.
     neighbours.clear_calls();
@@ -573,7 +573,7 @@ TEST_F(GunFire, SmallRoutinesOfTheGuns) {
     ASSERT_EQ(j.size(), 1u);
     EXPECT_EQ(j[0].address("offset"), gd::hand_muzzle + 12);
     EXPECT_EQ(j[0].address("out"), scratch);
-    EXPECT_EQ(j[0].address("m"), joints + 128);
+    EXPECT_EQ(j[0].address("matrix"), joints + 128);
     // The effect kept during animation 233.
     const vaddr effect = scratch + 0x200;
     write_u32(effect + 0x7C, shooter);

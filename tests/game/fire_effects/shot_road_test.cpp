@@ -471,8 +471,8 @@ protected:
         // Yaw 0 and pitch 0 point along +z; the sweep is checked through the angles handed over.
         neighbours.fake(game::fn::dir_from_angles_rad, [this](uint8_t* r, recomp_context* c) {
             const test::DeclaredCall received = neighbours.last(game::fn::dir_from_angles_rad);
-            angles.push_back({received.f32("a0"), received.f32("a1")});
-            game::write_vec3(r, received.address("out"), {0, 0, received.f32("a2")});
+            angles.push_back({received.f32("yaw"), received.f32("pitch")});
+            game::write_vec3(r, received.address("out"), {0, 0, received.f32("length")});
         });
     }
     std::vector<std::pair<float, float>> angles;
@@ -531,7 +531,7 @@ TEST_F(TracerBursts, TheGeneratorWaitsTillItsCountdownGoesBelowZero) {
     call(game::tracer_burst_generator_update, object);
     const auto made = calls_to(game::fn::spawn_simple_object);
     ASSERT_EQ(made.size(), 1u);
-    EXPECT_EQ((std::vector<uint32_t>{made[0].u32("timer"), made[0].u32("update"), made[0].u32("payload"),
+    EXPECT_EQ((std::vector<uint32_t>{made[0].u32("timer"), made[0].u32("update"), made[0].u32("payload_size"),
                                      made[0].u32("tag")}),
               (std::vector<uint32_t>{60, 43, 68, 4}));
     EXPECT_EQ(read_u32(q + 0x04), 30u);

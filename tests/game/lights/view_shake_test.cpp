@@ -305,7 +305,7 @@ TEST_F(ViewShake, DistanceFalloffFromTheViewportsEye) {
         call(game::view_shake_distance_scale, shake);
         EXPECT_FLOAT_EQ(ctx.f0.fl, c.factor) << c.distance;
     }
-    EXPECT_EQ(neighbours.calls_to(game::fn::camera_eye_position).at(0).u32("a0"), 3u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::camera_eye_position).at(0).u32("viewport"), 3u);
 }
 
 } // namespace view_shake_test

@@ -217,9 +217,9 @@ TEST_F(SpriteObjects, TemplateDrawLoadsTheFrameAndDrawsABillboard) {
     EXPECT_EQ(static_cast<vaddr>(call(game::template24_draw, dl_start, o, 0u)), dl_start);
     const auto texture = neighbours.calls_to(game::fn::rs_set_texture);
     ASSERT_EQ(texture.size(), 1u);
-    EXPECT_EQ(texture[0].u32("a1"), header);
-    EXPECT_EQ(texture[0].u32("a2"), 0x00028000u);
-    EXPECT_EQ(texture[0].u32("w6"), 0x05000002u) << "the frame's image word";
+    EXPECT_EQ(texture[0].address("sprite_header"), header);
+    EXPECT_EQ(texture[0].u32("frame"), 0x00028000u);
+    EXPECT_EQ(texture[0].u32("selector"), 0x05000002u) << "the frame's image word";
     const auto othermode = neighbours.calls_to(game::fn::rs_set_othermode);
     ASSERT_EQ(othermode.size(), 1u);
     EXPECT_EQ(othermode[0].u32("high"), 0x00002C00u);

@@ -784,7 +784,7 @@ TEST_F(SceneryWritersReveal, GroupFFBlendsNothingButActsAndADelayWaits) {
     EXPECT_EQ(object().s32(gr::delay), 0);
     tick();
     ASSERT_EQ(neighbours.count(game::fn::setpiece_burst_at_marker), 1u);
-    EXPECT_EQ(neighbours.calls_to(game::fn::setpiece_burst_at_marker)[0].u32("a0"), 0x12u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::setpiece_burst_at_marker)[0].u32("marker"), 0x12u);
     EXPECT_EQ(neighbours.count(game::fn::level_group_draw), 0u);
     EXPECT_EQ(object(1).u8(db::no_collision), 1);
     EXPECT_EQ(object(2).u8(db::no_collision), 1);

@@ -401,15 +401,15 @@ TEST_F(BoltDraw, RenderStateGoesThroughTheCacheInOrderWithOneSyncFlag) {
     }
     EXPECT_EQ(order, (std::vector<uint32_t>{game::fn::rs_set_texture.address, game::fn::rs_set_geometry_mode.address, game::fn::rs_set_env_color.address, game::fn::rs_set_combine.address, game::fn::rs_set_othermode.address}));
     const auto tex = neighbours.calls_to(game::fn::rs_set_texture).at(0);
-    EXPECT_EQ(tex.u32("a1"), bd::sprite);
-    EXPECT_EQ(tex.u32("w6"), 44u);
-    EXPECT_EQ(tex.u32("w10"), 3u);
-    const vaddr sync = tex.u32("w9");
+    EXPECT_EQ(tex.address("sprite_header"), bd::sprite);
+    EXPECT_EQ(tex.u32("selector"), 44u);
+    EXPECT_EQ(tex.u32("retention"), 3u);
+    const vaddr sync = tex.address("flag");
     const auto geo = neighbours.calls_to(game::fn::rs_set_geometry_mode).at(0);
     EXPECT_EQ(geo.u32("set"), 0x00200005u);
     EXPECT_EQ(geo.u32("clear"), 0x001F0600u);
     const auto env = neighbours.calls_to(game::fn::rs_set_env_color).at(0);
-    EXPECT_EQ((std::vector<uint32_t>{env.u32("a1"), env.u32("a2"), env.u32("a3"), env.u32("w4")}),
+    EXPECT_EQ((std::vector<uint32_t>{env.u32("r"), env.u32("g"), env.u32("b"), env.u32("a")}),
               (std::vector<uint32_t>{200, 201, 202, 203}));
     EXPECT_EQ(env.address("flag"), sync);
     const auto combine = neighbours.calls_to(game::fn::rs_set_combine).at(0);

@@ -79,9 +79,9 @@ TEST_F(FootDust, TheEmitterPuffsNearEitherFootWithinItsFan) {
     // The simple-object creator hands back a planted emitter.
     neighbours.fake(game::fn::spawn_simple_object_nq, [this](uint8_t* rd, recomp_context* cx) {
         const test::DeclaredCall received = neighbours.last(game::fn::spawn_simple_object_nq);
-        EXPECT_EQ(
-            (std::vector<uint32_t>{received.u32("a0"), received.u32("a1"), received.u32("a2"), received.u32("a3")}),
-            (std::vector<uint32_t>{60, 0xFFFFFFFF, 21, 1}));
+        EXPECT_EQ((std::vector<uint32_t>{received.u32("timer"), received.u32("expire"), received.u32("update"),
+                                         received.u32("flags")}),
+                  (std::vector<uint32_t>{60, 0xFFFFFFFF, 21, 1}));
         EXPECT_EQ(game::read_u32(rd, U32(cx->r29) + 0x10), 17u);
         EXPECT_EQ(game::read_u32(rd, U32(cx->r29) + 0x14), 12u);
         cx->r2 = game::reg_of(0x805A0000);

@@ -775,12 +775,12 @@ TEST_F(AreaDropSound, DestroyStopsTheSoundByItsLowSixteenBits) {
     game::store(rdram, emitter, ar::sound, second);
     call(game::area_drop_emitter_destroy_retire, emitter);
     EXPECT_TRUE(stopped(second));
-    EXPECT_EQ(neighbours.calls_to(game::fn::simple_object_destroy_retire).at(0).u32("a0"), emitter);
+    EXPECT_EQ(neighbours.calls_to(game::fn::simple_object_destroy_retire).at(0).address("object"), emitter);
 
     game::store(rdram, emitter, ar::sound, uint16_t{0});
     call(game::area_drop_emitter_destroy_free, emitter);
     EXPECT_FALSE(stopped(other));
-    EXPECT_EQ(neighbours.calls_to(game::fn::simple_object_destroy_free).at(0).u32("a0"), emitter);
+    EXPECT_EQ(neighbours.calls_to(game::fn::simple_object_destroy_free).at(0).address("object"), emitter);
 }
 
 } // namespace prop_fire_test

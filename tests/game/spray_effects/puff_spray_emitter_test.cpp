@@ -225,8 +225,8 @@ TEST_F(CharSprayEmitter, CreationFillsThePayloadForTheCharacter) {
     EXPECT_EQ(neighbours.count(game::fn::spawn_simple_object_nq), 0u) << "no character, no emitter";
     create();
     const auto s = neighbours.calls_to(game::fn::spawn_simple_object_nq).at(0);
-    EXPECT_EQ((std::vector<uint32_t>{s.u32("a0"), s.u32("a1"), s.u32("a2"), s.u32("a3"), s.u32("kind"),
-                                     s.u32("payload"), s.u32("tag"), s.u32("group")}),
+    EXPECT_EQ((std::vector<uint32_t>{s.u32("timer"), s.u32("expire"), s.u32("update"), s.u32("flags"), s.u32("kind"),
+                                     s.u32("payload_size"), s.u32("tag"), s.u32("group")}),
               (std::vector<uint32_t>{60, 0xFFFFFFFF, 14, 1, 9, 28, 255, 0}));
     EXPECT_EQ(read_u32(emitter + se::character.offset), character);
     EXPECT_EQ(read_u32(emitter + 0x2C), 12u << 24) << "the id byte, its padding zero";

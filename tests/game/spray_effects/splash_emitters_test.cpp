@@ -269,10 +269,10 @@ TEST_F(SplashEmitter, TheMarkAndTheSplashSoundSitOnTheGround) {
     plant_droplet(0, -10, -3, -50);
     call(game::splash_droplet_update, droplet);
     const auto d = neighbours.calls_to(game::fn::floor_decal_create).at(0);
-    EXPECT_EQ(d.f32("a0"), 40.0f);
-    EXPECT_EQ(d.f32("a1"), -3.0f);
-    EXPECT_EQ(d.f32("a2"), -60.0f);
-    EXPECT_EQ(d.u32("a3"), 10u);
+    EXPECT_EQ(d.f32("x"), 40.0f);
+    EXPECT_EQ(d.f32("y"), -3.0f);
+    EXPECT_EQ(d.f32("z"), -60.0f);
+    EXPECT_EQ(d.u32("timer"), 10u);
     EXPECT_EQ((test::declared_words(d, 4, 14)), (std::vector<uint32_t>{0, 19, f(0.0f), 0, 50, 15, 256, 0, 5, 1}));
     const auto s = neighbours.calls_to(game::fn::sound_play_3d).at(0);
     EXPECT_EQ((std::vector<uint32_t>{s.u32("a0"), s.u32("a1"), s.u32("a2"), s.u32("a3")}),

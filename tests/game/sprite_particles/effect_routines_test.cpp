@@ -112,9 +112,9 @@ TEST_F(ModelPieceFlight, BounceDetails) {
     EXPECT_EQ((std::vector<float>{f(mo::position + 4), f(mo::velocity), f(mo::velocity + 4), f(mo::spin), f(mo::spin + 8)}),
               (std::vector<float>{50, 2, 5, 1, 3}));
     const auto ring = neighbours.calls_to(game::fn::particle_ring_burst).at(0);
-    EXPECT_EQ((std::vector<float>{ring.f32("a1"), ring.f32("a3"), ring.f32("w5")}),
+    EXPECT_EQ((std::vector<float>{ring.f32("y"), ring.f32("radius"), ring.f32("size_spread")}),
               (std::vector<float>{55, 20, 30.0f / 65536}));
-    EXPECT_EQ((Words{ring.u32("w4"), ring.u32("w7"), ring.u32("tag")}), (Words{50, 4, 7}));
+    EXPECT_EQ((Words{ring.u32("size_base"), ring.u32("count"), ring.u32("tag")}), (Words{50, 4, 7}));
     const auto floor = neighbours.calls_to(game::fn::col_height_nearest).at(0);
     EXPECT_EQ((Words{floor.u32("x"), floor.u32("y"), floor.u32("z")}), (Words{4, 45, 0}));
 }
@@ -190,11 +190,11 @@ TEST_F(ModelPieceFlight, PuffLeavesDecalsFromItsFourthFrame) {
         ASSERT_EQ(decals.size(), c.decals);
         if (c.decals == 0) continue;
         const test::DeclaredCall& d = decals[0];
-        EXPECT_EQ(d.f32("a2"), 30.0f);
-        EXPECT_EQ(d.u32("a3"), 100u);
-        EXPECT_TRUE(d.u32("w5") >= 32 && d.u32("w5") <= 34) << d.u32("w5");
-        EXPECT_LT(d.f32("w6"), 360.0f);
-        EXPECT_EQ((Words{d.u32("w4"), d.u32("w7"), d.u32("w8"), d.u32("w9"), d.u32("w10")}),
+        EXPECT_EQ(d.f32("z"), 30.0f);
+        EXPECT_EQ(d.u32("timer"), 100u);
+        EXPECT_TRUE(d.u32("sprite") >= 32 && d.u32("sprite") <= 34) << d.u32("sprite");
+        EXPECT_LT(d.f32("angle"), 360.0f);
+        EXPECT_EQ((Words{d.u32("colour"), d.u32("offset"), d.u32("size"), d.u32("flags"), d.u32("speed")}),
                   (Words{0, 0, c.size, 0, 0x100}));
     }
 }

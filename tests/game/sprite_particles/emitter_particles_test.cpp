@@ -199,7 +199,7 @@ protected:
             write_u8(headers + 16 * i + game::sprite_header::format, i == 0 ? 0 : 5);
         }
         neighbours.fake(game::fn::rs_set_texture, [this](uint8_t*, recomp_context* c) {
-            c->r2 = neighbours.last(game::fn::rs_set_texture).u32("a0");
+            c->r2 = neighbours.last(game::fn::rs_set_texture).address("cursor");
         });
         neighbours.fake(game::fn::sprite_draw_at_world, [this](uint8_t* r, recomp_context* c) {
             const test::DeclaredCall received = neighbours.last(game::fn::sprite_draw_at_world);
@@ -265,10 +265,11 @@ TEST_F(EmitterParticleDraw, DrawRecordAndTextureLoad) {
     const auto loads = neighbours.calls_to(game::fn::rs_set_texture);
     ASSERT_EQ(loads.size(), 1u);
     const test::DeclaredCall& l = loads[0];
-    EXPECT_EQ((Words{l.u32("a1"), l.u32("a2"), l.u32("a3"), l.u32("w4"), l.u32("w5"), l.u32("w6"), l.u32("w10")}),
+    EXPECT_EQ((Words{l.address("sprite_header"), l.u32("frame"), l.u32("clamp_mode"), l.u32("s_offset"),
+                     l.u32("t_offset"), l.u32("selector"), l.u32("retention")}),
               (Words{headers, 0x200, 2, 256, 256, 0, 3}));
-    EXPECT_EQ(l.u32("w7"), 6u);
-    EXPECT_EQ(read_u8(l.u32("w9")), 0) << "the pending-sync flag the setters get is clear";
+    EXPECT_EQ(l.u32("source_kind"), 6u);
+    EXPECT_EQ(read_u8(l.address("flag")), 0) << "the pending-sync flag the setters get is clear";
 }
 
 } // namespace

@@ -184,10 +184,12 @@ TEST_F(ModelPieces, DebrisOfALevelObject) {
                          byte(2, mp::asset), word(2, mp::life)}),
                   (Words{8, 60, 0, c.assets[2], 60}));
         const auto ring = neighbours.calls_to(game::fn::particle_ring_burst).at(0);
-        EXPECT_EQ((std::vector<float>{ring.f32("a0"), ring.f32("a1"), ring.f32("a2"), ring.f32("a3"), ring.f32("w5")}),
+        EXPECT_EQ((std::vector<float>{ring.f32("x"), ring.f32("y"), ring.f32("z"), ring.f32("radius"),
+                                      ring.f32("size_spread")}),
                   (std::vector<float>{100, 120, -300, 70, 300.0f / 65536}));
-        EXPECT_EQ((Words{ring.u32("w4"), ring.u32("w6"), ring.u32("w7"), ring.u32("tag"), ring.u32("group")}),
-                  (Words{500, 0, 10, 7, 1}));
+        EXPECT_EQ(
+            (Words{ring.u32("size_base"), ring.u32("colour"), ring.u32("count"), ring.u32("tag"), ring.u32("group")}),
+            (Words{500, 0, 10, 7, 1}));
         EXPECT_EQ(read_u8(object + mpd::dbobj_removed), 1);
     }
 }

@@ -190,7 +190,7 @@ TEST_F(HolderHooks, WakeEventsAnnounceThenStartAndStopTheArms) {
     const auto a = neighbours.calls_to(game::fn::broadcast_event_b), b = neighbours.calls_to(game::fn::broadcast_event);
     ASSERT_EQ(a.size(), 1u);
     ASSERT_EQ(b.size(), 1u);
-    EXPECT_EQ(a[0].u32("a1"), 10u);
+    EXPECT_EQ(a[0].u32("message"), 10u);
     const vaddr t6 = read_u32(holder + 0x58), t7 = read_u32(holder + 0x60);
     ASSERT_NE(t6, 0u);
     ASSERT_NE(t7, 0u);
@@ -260,8 +260,8 @@ TEST_F(HolderHooks, TrailStatusAndNotice) {
     EXPECT_EQ(read_u16(state + ps::special_wait), 0u) << "a non-player keeps its state";
     call(game::char_status_effect_4, holder);
     const auto s = neighbours.calls_to(game::fn::char_step_residue_start).at(0);
-    EXPECT_EQ(s.address("c"), character);
-    EXPECT_EQ(s.u32("a2"), 4u);
+    EXPECT_EQ(s.address("character"), character);
+    EXPECT_EQ(s.u32("reaction"), 4u);
     call(game::char_trails_notify, character);
     const auto n = neighbours.calls_to(game::fn::object_broadcast_class).at(0);
     EXPECT_EQ(n.u32("cls"), 32u);

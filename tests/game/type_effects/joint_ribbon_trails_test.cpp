@@ -463,7 +463,7 @@ TEST_F(JointRibbonTrailDraw, AnAttachedBandReachesTheJointAndFacesTheEye) {
 
     const auto rs = neighbours.calls_to(game::fn::rs_set_texture);
     ASSERT_EQ(rs.size(), 1u);
-    EXPECT_EQ(rs[0].u32("a1"), jd::texture);
+    EXPECT_EQ(rs[0].address("sprite_header"), jd::texture);
     EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_combine)[0].u32("mode"), 6u) << "combiner mode 6";
     EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_othermode)[0].u32("low"), 0x005049D8u);
 

@@ -486,7 +486,7 @@ TEST_F(JointEffects, TheEmitterFlingsChunksAndParticlesByTheirRates) {
     neighbours.fake(game::fn::object_create_from_template56, 0);
     std::vector<uint32_t> options;
     neighbours.fake(game::fn::lit_model_chunk_create, [&](uint8_t* rd, recomp_context* cx) {
-        const vaddr o = neighbours.last(game::fn::lit_model_chunk_create).u32("render");
+        const vaddr o = neighbours.last(game::fn::lit_model_chunk_create).address("render");
         for (uint32_t i = 0; i < 0x20; i += 4) options.push_back(game::read_u32(rd, o + i));
         cx->r2 = 0;
     });
@@ -1611,14 +1611,14 @@ TEST_F(JointSprayUpkeep, ChunksAndPuffsAreMadeFromPointAWithTheirFixedWords) {
     std::vector<uint32_t> chunk, puff;
     neighbours.fake(game::fn::lit_model_chunk_create, [&](uint8_t* rd, recomp_context* cx) {
         const test::DeclaredCall received = neighbours.last(game::fn::lit_model_chunk_create);
-        const vaddr d = received.address("desc"), render = received.u32("render");
+        const vaddr d = received.address("descriptor"), render = received.address("render");
         chunk = {game::read_u16(rd, d + 0x0E),
                  game::read_u32(rd, d + 0x10),
                  game::read_u8(rd, d + 0x14),
-                 game::read_u8(rd, received.u32("header") + 0x18),
+                 game::read_u8(rd, received.address("header") + 0x18),
                  game::read_u32(rd, render + 4),
                  game::read_u8(rd, render + 0x1D),
-                 received.u32("a3"),
+                 received.u32("first_routine"),
                  received.u32("tag")};
         cx->r2 = 0;
     });

@@ -476,7 +476,7 @@ TEST_F(TrailRibbonDraw, TheFollowTrailGoesAcrossAndKeepsTheScratchColours) {
     EXPECT_EQ(read_u32(list + 8), 0x06000204u);
     EXPECT_EQ(read_u32(list + 12), 0x00020604u);
     EXPECT_EQ(state_order(), (std::vector<uint32_t>{game::fn::rs_set_texture.address, game::fn::rs_set_geometry_mode.address, game::fn::rs_set_combine.address, game::fn::rs_set_othermode.address}));
-    EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_texture)[0].u32("a1"), od::follow_texture);
+    EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_texture)[0].address("sprite_header"), od::follow_texture);
     EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_combine)[0].u32("mode"), 86u);
     const vaddr v = scratch.current();
     EXPECT_EQ(s16(v), 30);

@@ -341,11 +341,11 @@ TEST_F(RibbonDraw, TenPairsFacingTheEye) {
     EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_geometry_mode)[0].u32("set"), 0x00220005u);
     EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_geometry_mode)[0].u32("clear"), 0x00040600u);
     EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_combine)[0].u32("mode"), 43u);
-    EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_texture)[0].u32("a1"), 0x80090DE8u);
-    EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_texture)[0].u32("w6"), 54u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_texture)[0].address("sprite_header"), 0x80090DE8u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_texture)[0].u32("selector"), 54u);
     EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_othermode)[0].u32("high"), 0x00082CB0u);
     EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_othermode)[0].u32("low"), 0x005049D8u) << "render-mode entry 5, both words";
-    EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_prim_color)[0].u32("a3"), 255u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_prim_color)[0].u32("r"), 255u);
 }
 
 TEST_F(RibbonDraw, ASegmentAlongTheLineOfSightHasNoWidth) {
@@ -998,7 +998,7 @@ TEST_F(StretchBand, PinchedByTheDistance) {
     }
     EXPECT_EQ(half_at(band, 5), 9) << "half the width in the middle";
     EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_combine)[0].u32("mode"), 46u);
-    EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_texture)[0].u32("a1"), 0x80090F68u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_texture)[0].address("sprite_header"), 0x80090F68u);
 
     // Closer than the start distance: full width throughout.
     write_f32(p + sb::pinch_start.offset, 300.0f);

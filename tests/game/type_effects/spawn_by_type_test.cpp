@@ -93,9 +93,9 @@ TEST_F(SpawnByType, TheFloorMarkTakesItsFlagFromTheSurfaceKind) {
         EXPECT_EQ(read_f32(object + 0x30), -8.0f);
     }
     const auto made = neighbours.calls_to(game::fn::spawn_simple_object_nq).at(0);
-    EXPECT_EQ(made.u32("a0"), 40u);
-    EXPECT_EQ(made.u32("a2"), 1u) << "update routine 1";
-    EXPECT_EQ(made.u32("payload"), 20u) << "20-byte payload";
+    EXPECT_EQ(made.u32("timer"), 40u);
+    EXPECT_EQ(made.u32("update"), 1u) << "update routine 1";
+    EXPECT_EQ(made.u32("payload_size"), 20u) << "20-byte payload";
     neighbours.clear_calls();
     write_u8(sd::cutscene_flag, 1);
     call(game::surface_handler_effect, character, 40u, 0xFFu, 1u);

@@ -180,10 +180,10 @@ TEST_F(SpritePuffs, TheStartersCopyTheirSourcePayload) {
     write_f32(emitter + pe::owed, 3.0f);
     call(game::sphere_emitter_c_spawn, source);
     const auto s = neighbours.calls_to(game::fn::spawn_simple_object_nq).at(0);
-    EXPECT_EQ(s.u32("a0"), 120u);
-    EXPECT_EQ(s.u32("a2"), 4u);
-    EXPECT_EQ(s.u32("a3"), 1u) << "timed";
-    EXPECT_EQ(s.u32("payload"), 36u);
+    EXPECT_EQ(s.u32("timer"), 120u);
+    EXPECT_EQ(s.u32("update"), 4u);
+    EXPECT_EQ(s.u32("flags"), 1u) << "timed";
+    EXPECT_EQ(s.u32("payload_size"), 36u);
     EXPECT_EQ(s.u32("tag"), 9u);
     EXPECT_EQ(read_f32(emitter + pe::radius), 30.0f);
     EXPECT_EQ(read_f32(emitter + pe::owed), 0.0f);
@@ -192,7 +192,7 @@ TEST_F(SpritePuffs, TheStartersCopyTheirSourcePayload) {
     EXPECT_EQ(read_u16(emitter + pe::growth_range), 60u);
     write_u16(emitter + pe::growth_range, 0);
     call(game::puff_emitter_start, source);
-    EXPECT_EQ(neighbours.calls_to(game::fn::spawn_simple_object_nq).at(1).u32("a2"), 3u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::spawn_simple_object_nq).at(1).u32("update"), 3u);
     EXPECT_EQ(read_u16(emitter + pe::size_range), 40u);
     EXPECT_EQ(read_u16(emitter + pe::growth_range), 0u) << "a 32-byte payload";
 }

@@ -462,9 +462,9 @@ TEST_F(TypeHandlers, TheSideHitAimsByTheAttackerOrItsOwnFacing) {
     std::vector<float> aims;
     neighbours.fake(game::fn::polar_to_xz_rad, [&](uint8_t* rd, recomp_context* cx) {
         const test::DeclaredCall received = neighbours.last(game::fn::polar_to_xz_rad);
-        aims.push_back(received.f32("a0"));
-        game::write_f32(rd, received.address("out_x"), 1.0f);
-        game::write_f32(rd, received.address("out_z"), 0.0f);
+        aims.push_back(received.f32("angle"));
+        game::write_f32(rd, received.address("x"), 1.0f);
+        game::write_f32(rd, received.address("z"), 0.0f);
     });
     std::vector<Point> ends;
     neighbours.fake(game::fn::func_15137610, [&](uint8_t* rd, recomp_context* cx) {

@@ -67,7 +67,7 @@ GAME_ROUTINE(cone_from_surface, 0x1514F640, void(Ptr source, Out cone));
 // (cone) -> 1 usable, 0 degenerate.
 GAME_ROUTINE(cone_prepare, 0x1514F6E8, uint32_t(uint32_t a0));
 // (cone, scale f32, out).
-GAME_ROUTINE(cone_random_direction, 0x1514F808, float(Ptr cone, float a1, Out out));
+GAME_ROUTINE(cone_random_direction, 0x1514F808, void(Ptr cone, float a1, Out out));
 // Templated effects: (source or cone or angles, EffectBurstRanges, FloorContact or 0, tag, group).
 GAME_ROUTINE(effect_burst_from_surface, 0x1514FEFC, uint32_t(Ptr source, Ptr d, uint32_t collision, uint32_t tag, uint32_t group));
 GAME_ROUTINE(effect_burst_in_cone, 0x1514FF44, uint32_t(Ptr cone, Ptr d, uint32_t collision, uint32_t tag, uint32_t group));

@@ -67,7 +67,7 @@ GAME_ROUTINE(char_setup_none_f, 0x1514DE88, void());
 GAME_ROUTINE(char_setup_none_g, 0x1514E824, void());
 GAME_ROUTINE(char_setup_room20_handler, 0x1514DB64, void(uint32_t a0));
 GAME_ROUTINE(char_setup_light_white, 0x1514DBB8, uint32_t(uint32_t a0));
-GAME_ROUTINE(char_setup_handler_u69, 0x1514DC38, uint32_t(uint32_t a0));
+GAME_ROUTINE(char_setup_handler_u69, 0x1514DC38, void(uint32_t a0));
 GAME_ROUTINE(char_setup_handler95_0, 0x1514DC5C, void(uint32_t a0));
 GAME_ROUTINE(char_setup_flag_94_2, 0x1514DC84, void(uint32_t a0));
 GAME_ROUTINE(char_setup_flags_94_710, 0x1514DC98, void(uint32_t a0));
@@ -89,8 +89,8 @@ GAME_ROUTINE(char_setup_timed_handler_1, 0x1514F4A8, void(uint32_t a0));
 GAME_ROUTINE(char_setup_timed_handler_2, 0x1514F4D8, void(uint32_t a0));
 GAME_ROUTINE(char_setup_timed_handler_3, 0x1514F508, void(uint32_t a0));
 GAME_ROUTINE(char_setup_timed_handler_4, 0x1514F538, void(uint32_t a0));
-GAME_ROUTINE(handler_effect_pair_wrap, 0x1514F568, uint32_t(uint32_t a0));
-GAME_ROUTINE(char_setup_handlers_84_85, 0x1514F590, uint32_t(uint32_t a0));
+GAME_ROUTINE(handler_effect_pair_wrap, 0x1514F568, void(uint32_t a0));
+GAME_ROUTINE(char_setup_handlers_84_85, 0x1514F590, void(uint32_t a0));
 GAME_ROUTINE(char_setup_effect28, 0x1514F5CC, uint32_t(uint32_t a0));
 
 } // namespace game

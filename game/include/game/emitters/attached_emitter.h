@@ -90,7 +90,8 @@ GAME_ROUTINE(attached_emitter_message, 0x1518F49C, void(Ptr e, Ptr data, uint32_
 // Children: looks (template, flip*, r*, g*, b*, a*, halfword*); motion and
 // size (sprite) -> 1; quads (sprite, view) -> vertices or 0.
 GAME_ROUTINE(emitter_child_look_dark, 0x1518E524, uint32_t(Out templ, Out flips, Out a2, Out g, Out b, Out a, Out half));
-GAME_ROUTINE(emitter_child_look_tinted, 0x1518E5D8, uint32_t(Out templ, Out flips, uint32_t a2, uint32_t g, uint32_t b, Out a, Out half));
+GAME_ROUTINE(emitter_child_look_tinted, 0x1518E5D8,
+             void(Out templ, Out flips, uint32_t a2, uint32_t g, uint32_t b, Out a, Out half));
 GAME_ROUTINE(emitter_child_quad_lean, 0x1518E73C, uint32_t(Ptr c, uint32_t a1));
 GAME_ROUTINE(emitter_child_quad_streak, 0x1518EB10, uint32_t(Ptr c, uint32_t a1));
 GAME_ROUTINE(emitter_child_drift_trail, 0x1518EF54, uint32_t(Ptr a0));

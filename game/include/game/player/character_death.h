@@ -21,24 +21,23 @@ inline constexpr uint16_t placement_stamp = 1250;
 inline constexpr uint16_t lingering_ticks = 1200;
 } // namespace character_death_data
 
-// (character) -> 1 when removed or dead through char_die, 0 while alive or waiting
-GAME_ROUTINE(char_check_dead, 0x150535F4, uint32_t(Out c));
-// (character) -> 0 when a knock-back was started instead, else 1
-GAME_ROUTINE(char_die, 0x15053430, uint32_t(Out c));
-GAME_ROUTINE(char_set_fading_body, 0x15053694, void(Out c));
-GAME_ROUTINE(char_set_remains, 0x150536D0, void(Out c));
-// (character, timer ticks)
-GAME_ROUTINE(char_set_lingering, 0x15055B0C, void(Out c, uint32_t a1));
+// -> 1 when removed or dead through char_die, 0 while alive or waiting
+GAME_ROUTINE(char_check_dead, 0x150535F4, uint32_t(Out character));
+// -> 0 when a knock-back was started instead, else 1
+GAME_ROUTINE(char_die, 0x15053430, uint32_t(Out character));
+GAME_ROUTINE(char_set_fading_body, 0x15053694, void(Out character));
+GAME_ROUTINE(char_set_remains, 0x150536D0, void(Out character));
+// The timer in ticks.
+GAME_ROUTINE(char_set_lingering, 0x15055B0C, void(Out character, uint16_t timer));
 // Kind routines, one call per frame with the character.
-GAME_ROUTINE(char_update_lingering, 0x15055B64, void(Out c));
-GAME_ROUTINE(char_update_sinking, 0x15055BF8, void(Out c));
-GAME_ROUTINE(char_remove_if_dead, 0x15052464, void(Ptr c));
-GAME_ROUTINE(char_update_count_remove, 0x15053894, void(Out c));
-GAME_ROUTINE(char_update_remove_at_anim_end, 0x15054A0C, void(Ptr c));
-GAME_ROUTINE(player_update_shrink_death, 0x15055D48, void(Out c));
-// (player character)
-GAME_ROUTINE(player_die_fall, 0x15055C88, void(Out c));
-// (character to remove, the player character it belonged to)
-GAME_ROUTINE(char_remove_with_message, 0x15054A5C, void(uint32_t c, Ptr a1));
+GAME_ROUTINE(char_update_lingering, 0x15055B64, void(Out character));
+GAME_ROUTINE(char_update_sinking, 0x15055BF8, void(Out character));
+GAME_ROUTINE(char_remove_if_dead, 0x15052464, void(Ptr character));
+GAME_ROUTINE(char_update_count_remove, 0x15053894, void(Out character));
+GAME_ROUTINE(char_update_remove_at_anim_end, 0x15054A0C, void(Ptr character));
+GAME_ROUTINE(player_update_shrink_death, 0x15055D48, void(Out character));
+GAME_ROUTINE(player_die_fall, 0x15055C88, void(Out character));
+// The player is the character it belonged to.
+GAME_ROUTINE(char_remove_with_message, 0x15054A5C, void(Ptr character, Ptr player));
 
 } // namespace game

@@ -75,30 +75,31 @@ inline constexpr vaddr launch_yaw_units = 0x80099798;
 inline constexpr vaddr launch_angle_units = 0x8009979C;
 } // namespace context_data
 
-// (character, held buttons, pressed buttons, height bits, sp: forced end,
-// kind, hit, cooldown expired, no animation) -> animation, 999, 0 or 1000
-GAME_ROUTINE(func_15065A5C, 0x15065A5C, uint32_t(Out a0, uint32_t a1, uint32_t a2, float a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t no_animation));
-// (character, animation, flags, kind, sp+0x10 buttons) -> animation or 999
-GAME_ROUTINE(context_try_start, 0x15063E84, uint32_t(Out a0, uint32_t anim, uint32_t set_hold, uint32_t kind, uint32_t buttons));
-// (character, first, second, third) -> animation or 999
-GAME_ROUTINE(context_combo_pick, 0x150641D8, uint32_t(Out a0, uint32_t first, uint32_t second, uint32_t third));
-// (character, pressed buttons, height bits, no animation, sp+0x10 machine result)
-GAME_ROUTINE(func_150642AC, 0x150642AC, void(Ptr a0, uint32_t a1, float a2, uint32_t no_animation, uint32_t w4));
+// -> the animation started, 999, 0 or 1000
+GAME_ROUTINE(func_15065A5C, 0x15065A5C,
+             uint32_t(Out character, uint16_t held, uint32_t pressed, float height, uint32_t forced_end, uint32_t kind,
+                      uint32_t hit, uint32_t cooldown_expired, uint32_t no_animation));
+// -> the animation or 999
+GAME_ROUTINE(context_try_start, 0x15063E84,
+             uint32_t(Out character, uint16_t animation, uint32_t flags, uint8_t kind, uint32_t buttons));
+// -> the animation or 999
+GAME_ROUTINE(context_combo_pick, 0x150641D8, uint32_t(Out character, uint16_t first, uint16_t second, uint16_t third));
+GAME_ROUTINE(func_150642AC, 0x150642AC,
+             void(Ptr character, uint32_t pressed, float height, uint32_t no_animation, uint32_t machine_result));
 
-// Equipping and putting away the held guns at once (room starts, scripts):
-// (character)
-GAME_ROUTINE(player_equip_kind9, 0x15063404, void(uint32_t a0));
-GAME_ROUTINE(player_unequip, 0x150634E4, void(Out a0));
-GAME_ROUTINE(player_equip_kind59, 0x15063570, void(uint32_t a0));
+// Equipping and putting away the held guns at once (room starts, scripts).
+GAME_ROUTINE(player_equip_kind9, 0x15063404, void(Out character));
+GAME_ROUTINE(player_unequip, 0x150634E4, void(Out character));
+GAME_ROUTINE(player_equip_kind59, 0x15063570, void(Out character));
 
-// Carried things: (character, type) -> the first record in slots 0..24 of
-// that type carried by the character, or 0
-GAME_ROUTINE(char_find_carried_of_type, 0x15063C60, uint32_t(uint32_t carrier, uint32_t type));
-// (character): drops the held item where its hand is
-GAME_ROUTINE(player_drop_held_item, 0x15063B64, void(Ptr a0));
-// (object, kind 0..14, argument block): runs the kind's spawn routine
+// Carried things -> the first record in slots 0..24 of that type carried by
+// the character, or 0
+GAME_ROUTINE(char_find_carried_of_type, 0x15063C60, PtrOrNull(Ptr carrier, uint8_t type));
+// Drops the held item where its hand is
+GAME_ROUTINE(player_drop_held_item, 0x15063B64, void(Out character));
+// Runs the spawn routine of kind 0..14
 GAME_ROUTINE(spawn_kind_at, 0x1506AC8C, void(Ptr object, uint32_t kind, PtrOrNull block));
-// The kinds' spawn routines: (object, argument block); spawn_kind_at has set
+// The kinds' spawn routines; spawn_kind_at has set
 // the spawn origin and reference point.
 GAME_ROUTINE(spawn_spray_burst, 0x1506A5F0, void(Ptr object));
 GAME_ROUTINE(spawn_joint_effect, 0x1506A6FC, void(Ptr object));
@@ -106,40 +107,40 @@ GAME_ROUTINE(spawn_burst_effect_b, 0x1506A724, void(Ptr object));
 GAME_ROUTINE(spawn_burst_effect, 0x1506A760, void(Ptr object));
 GAME_ROUTINE(spawn_shot_impact, 0x1506A79C, void(Ptr object));
 GAME_ROUTINE(spawn_lit_light_pair, 0x1506A83C, void(Ptr object));
-GAME_ROUTINE(spawn_light_flash, 0x1506A864, uint32_t(Ptr object));
+GAME_ROUTINE(spawn_light_flash, 0x1506A864, void(Ptr object));
 GAME_ROUTINE(spawn_shot_impact_b, 0x1506A968, void(Ptr object));
 GAME_ROUTINE(spawn_spray_and_lit, 0x1506AA08, void(Ptr object));
-GAME_ROUTINE(spawn_handler_object, 0x1506AA48, uint32_t(Ptr object, PtrOrNull block));
+GAME_ROUTINE(spawn_handler_object, 0x1506AA48, void(Ptr object, PtrOrNull block));
 GAME_ROUTINE(spawn_hit_effects_on_mask, 0x1506AAE0, void());
 GAME_ROUTINE(spawn_ground_flash_a, 0x1506AB7C, void(Ptr object, PtrOrNull block));
 GAME_ROUTINE(spawn_ground_flash_b, 0x1506ABC4, void(Ptr object, PtrOrNull block));
-GAME_ROUTINE(spawn_lit_object_effect, 0x1506AC0C, uint32_t(Ptr object));
-GAME_ROUTINE(spawn_debris_effect, 0x1506AC58, uint32_t(Ptr object));
+GAME_ROUTINE(spawn_lit_object_effect, 0x1506AC0C, void(Ptr object));
+GAME_ROUTINE(spawn_debris_effect, 0x1506AC58, void(Ptr object));
 
 // The weapon fire pass: every character's pending weapon flags become rays,
 // shots and recoil.
 GAME_ROUTINE(func_150636F0, 0x150636F0, void());
-// (character, radius bits) -> the character the aim ray hit, or 0
-GAME_ROUTINE(player_aim_ray, 0x15063628, uint32_t(Ptr c, float radius));
-// (character) -> the character its aim ray hit, or 0; marks a hit player
-GAME_ROUTINE(player_target_state, 0x150636A4, uint32_t(Ptr a0));
-// (character, projectile kind): launches along the aim
-GAME_ROUTINE(player_launch_projectile, 0x15063FA0, void(Ptr a0, uint32_t kind));
+// -> the character the aim ray hit, or 0
+GAME_ROUTINE(player_aim_ray, 0x15063628, PtrOrNull(Ptr character, float radius));
+// -> the character its aim ray hit, or 0; marks a hit player
+GAME_ROUTINE(player_target_state, 0x150636A4, PtrOrNull(Ptr character));
+// Launches along the aim
+GAME_ROUTINE(player_launch_projectile, 0x15063FA0, void(Ptr character, uint32_t kind));
 
-// Aim steering: (character, held buttons, mask) -> 1 when it steered
-GAME_ROUTINE(player_aim_steer, 0x15063A38, uint32_t(Out a0, uint32_t a1, uint32_t a2));
-// (character) -> the turn towards the lock-on target, within ±16000
-GAME_ROUTINE(player_aim_turn_to_target, 0x150639BC, uint32_t(Ptr a0));
-// (character) -> the yaw towards the character in its target slot
-GAME_ROUTINE(char_yaw_to_target, 0x15063390, uint32_t(Ptr a0));
+// Aim steering -> 1 when it steered
+GAME_ROUTINE(player_aim_steer, 0x15063A38, uint32_t(Out character, uint32_t held, uint32_t mask));
+// -> the turn towards the lock-on target, within ±16000
+GAME_ROUTINE(player_aim_turn_to_target, 0x150639BC, int16_t(Ptr character));
+// -> the yaw towards the character in its target slot
+GAME_ROUTINE(char_yaw_to_target, 0x15063390, int16_t(Ptr character));
 
-// The movement animation of a rider, a held kind or a special mode:
-// (character, ground speed bits, speed test bits, override animation,
-// sp+0x10 idle rate) -> the animation, 999 or 0
-GAME_ROUTINE(player_move_anim_select, 0x15064B94, uint32_t(Ptr a0, float a1, float a2, uint32_t override_anim, float w4));
-// (carried player's character): its animation in step with the carrier
-GAME_ROUTINE(player_rider_anim, 0x15064A14, void(Ptr a0));
-// (source slot, destination slot): the destination takes the source's frame
+// The movement animation of a rider, a held kind or a special mode -> the
+// animation, 999 or 0
+GAME_ROUTINE(player_move_anim_select, 0x15064B94,
+             uint32_t(Ptr character, float speed, float test, uint32_t override_anim, float idle_rate));
+// The carried player's animation in step with the carrier
+GAME_ROUTINE(player_rider_anim, 0x15064A14, void(Ptr character));
+// The destination slot takes the source slot's frame
 GAME_ROUTINE(char_anim_frame_copy, 0x150649A0, void(uint32_t from, uint32_t to));
 
 } // namespace game

@@ -37,20 +37,18 @@ inline constexpr vaddr random_sounds = 0x8009919C;     // six u16 sound ids, gam
 } // namespace frame_pass_data
 
 GAME_ROUTINE(player_frame_update, 0x1504A730, void());
-// (character) -> 0 skip, 1 run, 2 run with the skipped ticks
-GAME_ROUTINE(player_update_gate, 0x1504C8BC, uint32_t(Ptr a0));
+// -> 0 skip, 1 run, 2 run with the skipped ticks
+GAME_ROUTINE(player_update_gate, 0x1504C8BC, uint32_t(Ptr character));
 GAME_ROUTINE(chars_brain_pass, 0x1504ADD0, void());
-// (character, release, drop)
-GAME_ROUTINE(char_release_platform, 0x1504AF10, void(Out a0, uint32_t release, uint32_t drop));
-// (link value, out) -> 0
-GAME_ROUTINE(dbobj_link_resolve, 0x1504AEF4, uint32_t());
+GAME_ROUTINE(char_release_platform, 0x1504AF10, void(Out character, uint32_t release, uint32_t drop));
+// -> 0
+GAME_ROUTINE(dbobj_link_resolve, 0x1504AEF4, uint32_t(uint32_t link, OutOrNull out));
 
-GAME_ROUTINE(char_update_idle, 0x15052458, void());
-GAME_ROUTINE(char_update_idle_b, 0x150548D8, void());
-GAME_ROUTINE(char_update_facing_a, 0x150536E8, void(Out c));
-GAME_ROUTINE(char_update_facing_b, 0x1505371C, void(Out c));
-GAME_ROUTINE(char_reset_to_anim0, 0x15052EF0, void(Out c));
-// (not read, x, y, z as float bits, sp+0x10 near flag)
-GAME_ROUTINE(sound_random_at, 0x15055A2C, uint32_t(uint32_t a0, float a1, float a2, float a3, uint32_t flag));
+GAME_ROUTINE(char_update_idle, 0x15052458, void(uint32_t not_read_a));
+GAME_ROUTINE(char_update_idle_b, 0x150548D8, void(uint32_t not_read_a));
+GAME_ROUTINE(char_update_facing_a, 0x150536E8, void(Out character));
+GAME_ROUTINE(char_update_facing_b, 0x1505371C, void(Out character));
+GAME_ROUTINE(char_reset_to_anim0, 0x15052EF0, void(Out character));
+GAME_ROUTINE(sound_random_at, 0x15055A2C, void(uint32_t not_read_a, float x, float y, float z, uint32_t flag));
 
 } // namespace game

@@ -88,11 +88,10 @@ inline constexpr vaddr gait_rate_offsets = 0x800991F0;   // wading, running, wal
 inline constexpr vaddr sneak_speed = 0x80099200;
 } // namespace player_control_data
 
-// (player) — the kind routine of kind word 1.
-GAME_ROUTINE(player_control_update, 0x1504CB98, void(uint32_t a0));
-// (player, u16* desired heading, float* desired speed, s8* lean target)
-GAME_ROUTINE(player_wobble_step, 0x1504BE2C, void(Out a0, Ptr heading, Ptr speed, Out lean));
-// (player, animation request, desired speed bits)
-GAME_ROUTINE(player_locomotion_update, 0x1504C0E8, void(Out a0, uint32_t request, float a2));
+// The kind routine of kind word 1.
+GAME_ROUTINE(player_control_update, 0x1504CB98, void(Out character));
+// The desired heading is a u16, the lean target an s8.
+GAME_ROUTINE(player_wobble_step, 0x1504BE2C, void(Out character, Ptr heading, Ptr speed, Out lean));
+GAME_ROUTINE(player_locomotion_update, 0x1504C0E8, void(Out character, uint32_t request, float speed));
 
 } // namespace game

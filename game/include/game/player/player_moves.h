@@ -49,18 +49,17 @@ inline constexpr vaddr slide_start_speeds = 0x800990C0;  // float per floor kind
 inline constexpr vaddr slide_keep_speeds = 0x800990E0;
 } // namespace slope_data
 
-// (character, water change bits) -> f0: the speed under water
-GAME_ROUTINE(player_swim_update, 0x1504B0FC, float(uint32_t a0, float a1));
-GAME_ROUTINE(player_dive_step, 0x15052260, void(Out c));
-GAME_ROUTINE(player_reset_motion, 0x15052408, void(Out c));
-// (character, not read)
-GAME_ROUTINE(char_sink_offset_ease, 0x1505250C, void(Out c));
+// -> the speed under water
+GAME_ROUTINE(player_swim_update, 0x1504B0FC, float(Out character, float water_change));
+GAME_ROUTINE(player_dive_step, 0x15052260, void(Out character));
+GAME_ROUTINE(player_reset_motion, 0x15052408, void(Out character));
+GAME_ROUTINE(char_sink_offset_ease, 0x1505250C, void(Out character, uint32_t not_read_a));
 
-// (player, x0 bits, z0 bits, steering heading)
-GAME_ROUTINE(player_slope_slide_update, 0x15051558, void(uint32_t a0, float a1, float a2, uint32_t a3));
-GAME_ROUTINE(char_ground_slope_update, 0x150511E8, void(Out c));
-// (character, gx bits, gz bits, float* forward, sp+0x10 limit bits) -> f0 side angle
-GAME_ROUTINE(char_slope_tilt_angles, 0x1505210C, float(Ptr c, float a1, float a2, Out out, float w4));
+// The position before the frame's movement step.
+GAME_ROUTINE(player_slope_slide_update, 0x15051558, void(Out character, float x0, float z0, uint16_t steer));
+GAME_ROUTINE(char_ground_slope_update, 0x150511E8, void(Out character));
+// -> the side angle
+GAME_ROUTINE(char_slope_tilt_angles, 0x1505210C, float(Ptr character, float gx, float gz, Out forward, float limit));
 
 } // namespace game
 
@@ -76,27 +75,26 @@ inline constexpr vaddr current_room = 0x800BE9F0;
 } // namespace control_data
 
 // Small routines of the player's control.
-GAME_ROUTINE(player_timer_store, 0x1504C854, void(Ptr a0));
-GAME_ROUTINE(char_pending_flags_apply, 0x1504BB88, void(Out a0));
-GAME_ROUTINE(char_sink_target_update, 0x1504BA38, void(Out a0));
-GAME_ROUTINE(char_release_link, 0x1504BAF0, void(Ptr a0));
-GAME_ROUTINE(player_timers_tick, 0x1504BC38, void(Ptr a0));
-// (character, target lean, mode)
-GAME_ROUTINE(char_lean_towards, 0x1504C9E4, void(Out a0, uint32_t target, uint32_t step));
-GAME_ROUTINE(char_ride_bob, 0x1504CA60, void(Out a0));
-// () -> 999
+GAME_ROUTINE(player_timer_store, 0x1504C854, void(Ptr character));
+GAME_ROUTINE(char_pending_flags_apply, 0x1504BB88, void(Out character));
+GAME_ROUTINE(char_sink_target_update, 0x1504BA38, void(Out character));
+GAME_ROUTINE(char_release_link, 0x1504BAF0, void(Ptr character));
+GAME_ROUTINE(player_timers_tick, 0x1504BC38, void(Ptr character));
+GAME_ROUTINE(char_lean_towards, 0x1504C9E4, void(Out character, int8_t target, uint8_t mode));
+GAME_ROUTINE(char_ride_bob, 0x1504CA60, void(Out character));
+// -> 999
 GAME_ROUTINE(player_still_pose, 0x1504C078, uint32_t());
-// () -> the sneaking animation of the room
+// -> the sneaking animation of the room
 GAME_ROUTINE(player_sneak_anim_id, 0x1504C0B8, uint32_t());
-// (f12 x) -> f0 the natural logarithm, 0 for x <= 0
-GAME_ROUTINE(logf, 0x1504A620, float(FloatReg a0));
+// The natural logarithm, 0 for x <= 0
+GAME_ROUTINE(logf, 0x1504A620, float(FloatReg x));
 
 } // namespace game
 
 namespace game {
 
-// (character, buttons, presses, launch height bits, sp+0x10 forced)
-GAME_ROUTINE(player_action_dispatch, 0x1506045C, void(Ptr c, uint32_t buttons, uint32_t presses, float launch_height, uint32_t forced));
+GAME_ROUTINE(player_action_dispatch, 0x1506045C,
+             void(Ptr character, uint32_t buttons, uint32_t presses, float launch_height, uint32_t forced));
 
 } // namespace game
 
@@ -124,7 +122,6 @@ inline constexpr vaddr release_gravity = 0x80099688;
 inline constexpr vaddr hover_sound_block = 0x80099428;
 } // namespace jump_data
 
-// (player, controller record)
-GAME_ROUTINE(player_jump_control, 0x1505F298, void(uint32_t a0, uint32_t a1));
+GAME_ROUTINE(player_jump_control, 0x1505F298, void(Out character, Ptr pad));
 
 } // namespace game

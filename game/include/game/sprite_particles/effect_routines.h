@@ -23,10 +23,10 @@ inline constexpr vaddr air_drag = 0x800A6CC8;
 inline constexpr vaddr puff_sprite = 0x8008CADC;  // word 36 of sprite_table
 } // namespace effect_routine_data
 
-GAME_ROUTINE(model_piece_fly, 0x15169C70, void(Out a0));
-GAME_ROUTINE(sprite_fall_land, 0x1516A3F4, void(Out a0));
+GAME_ROUTINE(model_piece_fly, 0x15169C70, void(Out piece));
+GAME_ROUTINE(sprite_fall_land, 0x1516A3F4, void(Out sprite));
 GAME_ROUTINE(puff_leave_decal, 0x1516A538, void(Ptr puff));
-// (particle) -> 1 when finished.
-GAME_ROUTINE(particle_behave_bounce, 0x1516A648, uint32_t(Out a0));
+// -> 1 when finished.
+GAME_ROUTINE(particle_behave_bounce, 0x1516A648, uint32_t(Out particle));
 
 } // namespace game

@@ -66,28 +66,31 @@ inline constexpr uint32_t othermode_low = 0x005049DC;
 inline constexpr uint8_t two_cycle_format = 5;
 } // namespace emitter_particle_look
 
-// 31 arguments (x, y, z, the ten bytes +0x1A..+0x23, the ten behaviour
-// bytes, width, height, timer, vertical speed, class flag, timed action
-// kind, tag, group); no result.
-GAME_ROUTINE(emitter_particle_create, 0x1516D4E8, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13, uint32_t w14, uint32_t w15, uint32_t w16, uint32_t w17, uint32_t w18, uint32_t w19, uint32_t w20, uint32_t w21, uint32_t w22, uint32_t w23, uint32_t w24, uint32_t w25, uint32_t w26, uint32_t w27, uint32_t w28, uint32_t w29, uint32_t w30));
+GAME_ROUTINE(emitter_particle_create, 0x1516D4E8,
+             void(int16_t x, int16_t y, int16_t z, uint8_t sprite, uint8_t frame, uint8_t r, uint8_t g, uint8_t b,
+                  uint8_t alpha, uint8_t env_r, uint8_t env_g, uint8_t env_b, uint8_t kind, uint8_t behaviour_0,
+                  uint8_t behaviour_1, uint8_t behaviour_2, uint8_t behaviour_3, uint8_t behaviour_4,
+                  uint8_t behaviour_5, uint8_t behaviour_6, uint8_t behaviour_7, uint8_t behaviour_8,
+                  uint8_t behaviour_9, int16_t width, int16_t height, uint8_t timer, int16_t speed_y,
+                  uint32_t class_flag, uint32_t timed_action, uint8_t tag, uint32_t group));
 GAME_ROUTINE(emitter_particle_update, 0x1516D678, void(Out particle));
-// (dl, particle, view) -> dl
-GAME_ROUTINE(emitter_particle_draw, 0x1516D738, uint32_t(Ptr dl, Ptr particle));
+// -> the list after the particle
+GAME_ROUTINE(emitter_particle_draw, 0x1516D738, Ptr(Out list, Ptr particle, int16_t not_read_a));
 
-// Behaviours: (particle) -> 1 when finished.
-GAME_ROUTINE(particle_behave_heat_ramp, 0x1516E8CC, uint32_t(Out a0));
-GAME_ROUTINE(particle_behave_alpha_size, 0x1516ECAC, uint32_t(Ptr a0));
-GAME_ROUTINE(particle_behave_puff, 0x1516F024, uint32_t(Out a0));
-GAME_ROUTINE(particle_behave_spark, 0x1516F9C4, uint32_t(Ptr a0));
-GAME_ROUTINE(particle_behave_stretch_blend, 0x1516FBCC, uint32_t(Out a0));
-GAME_ROUTINE(particle_behave_rise, 0x1516FD50, uint32_t(Out a0));
+// Behaviours -> 1 when finished.
+GAME_ROUTINE(particle_behave_heat_ramp, 0x1516E8CC, uint32_t(Out particle));
+GAME_ROUTINE(particle_behave_alpha_size, 0x1516ECAC, uint32_t(Out particle));
+GAME_ROUTINE(particle_behave_puff, 0x1516F024, uint32_t(Out particle));
+GAME_ROUTINE(particle_behave_spark, 0x1516F9C4, uint32_t(Out particle));
+GAME_ROUTINE(particle_behave_stretch_blend, 0x1516FBCC, uint32_t(Out particle));
+GAME_ROUTINE(particle_behave_rise, 0x1516FD50, uint32_t(Out particle));
 
-// Motion: (particle) and (particle, factor out of 256).
-GAME_ROUTINE(particle_move_horizontal, 0x1516F864, void(Ptr a0));
-GAME_ROUTINE(particle_scale_vx, 0x1516F8EC, void(Ptr a0, uint32_t a1));
-GAME_ROUTINE(particle_scale_vz, 0x1516F91C, void(Ptr a0, uint32_t a1));
-GAME_ROUTINE(particle_scale_vxz, 0x1516F94C, void(Ptr a0, uint32_t a1));
-GAME_ROUTINE(particle_scale_velocity, 0x1516F984, void(Ptr a0, uint32_t a1));
+// Motion; the factors are out of 256.
+GAME_ROUTINE(particle_move_horizontal, 0x1516F864, void(Out particle));
+GAME_ROUTINE(particle_scale_vx, 0x1516F8EC, void(Out particle, uint32_t factor));
+GAME_ROUTINE(particle_scale_vz, 0x1516F91C, void(Out particle, uint32_t factor));
+GAME_ROUTINE(particle_scale_vxz, 0x1516F94C, void(Out particle, uint32_t factor));
+GAME_ROUTINE(particle_scale_velocity, 0x1516F984, void(Out particle, uint32_t factor));
 
 // What the behaviours of other effects share with these: one 8.8 step of a
 // coordinate and one slowing of a speed.

@@ -46,20 +46,28 @@ inline constexpr vaddr zero_divisor = 0x800A7144;
 inline constexpr vaddr probe_no_floor = 0x800A7158;
 } // namespace floor_decal_data
 
-// (timer, colour, sprite, flags, sp: frame speed, class select, tag, group) -> decal or 0
-GAME_ROUTINE(floor_decal_object_create, 0x15171CA0, uint32_t(uint32_t timer, uint32_t colour, uint32_t sprite, uint32_t flags, uint32_t speed, uint32_t select, uint32_t tag, uint32_t group));
-// (x f12, y f14, z, timer, sp: colour, sprite, angle, offset, size, flags,
-// frame speed, class select, tag, group)
-GAME_ROUTINE(floor_decal_create, 0x15171D4C, void(FloatReg a0, FloatReg a1, float a2, uint32_t a3, uint32_t w4, uint32_t w5, float w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13));
-// (x f12, y f14, z, triangle, sp: timer, colour, sprite, size, flags, frame
-// speed, class select, tag, group)
-GAME_ROUTINE(floor_decal_create_b, 0x15171F04, void(FloatReg a0, FloatReg a1, float a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12));
-GAME_ROUTINE(floor_decal_update, 0x15171FC0, void(Out d));
-// (dl, decal, view) -> dl: the class draw handler.
-GAME_ROUTINE(func_151720C4, 0x151720C4, uint32_t(Ptr dl, Ptr d));
-// (vertices, x, y, z, sp: angle, offset, size, sprite width) -> 1 placed
-GAME_ROUTINE(floor_decal_fit_floor, 0x15172B20, uint32_t(uint32_t vertices, float a1, float a2, float a3, float w4, uint32_t w5, uint32_t size, uint32_t width));
-// (vertices, triangle, x, y, sp: z, angle, size, sprite width) -> 1 placed
-GAME_ROUTINE(floor_decal_fit_triangle, 0x151725FC, uint32_t(uint32_t vertices, Ptr triangle, float a2, float a3, float w4, float w5, uint32_t w6, uint32_t width));
+// -> the decal or 0
+GAME_ROUTINE(floor_decal_object_create, 0x15171CA0,
+             PtrOrNull(int16_t timer, uint16_t colour, uint8_t sprite, uint8_t flags, int16_t speed, uint32_t select,
+                       uint8_t tag, uint32_t group));
+// The angle in degrees.
+GAME_ROUTINE(floor_decal_create, 0x15171D4C,
+             void(FloatReg x, FloatReg y, float z, uint32_t timer, uint32_t colour, uint32_t sprite, float angle,
+                  int32_t offset, int32_t size, uint32_t flags, uint32_t speed, uint32_t select, uint8_t tag,
+                  uint32_t group));
+GAME_ROUTINE(floor_decal_create_b, 0x15171F04,
+             void(FloatReg x, FloatReg y, float z, Ptr triangle, uint32_t timer, uint32_t colour, uint32_t sprite,
+                  int32_t size, uint32_t flags, uint32_t speed, uint32_t select, uint8_t tag, uint32_t group));
+GAME_ROUTINE(floor_decal_update, 0x15171FC0, void(Out decal));
+// The class draw handler -> the list after the decal.
+GAME_ROUTINE(func_151720C4, 0x151720C4, Ptr(Out list, Ptr decal, uint32_t not_read_a));
+// -> 1 placed
+GAME_ROUTINE(floor_decal_fit_floor, 0x15172B20,
+             uint32_t(Out vertices, float x, float y, float z, float angle, int32_t offset, int32_t size,
+                      uint16_t width));
+// -> 1 placed
+GAME_ROUTINE(floor_decal_fit_triangle, 0x151725FC,
+             uint32_t(Out vertices, Ptr triangle, float x, float y, float z, float angle, int32_t size,
+                      uint16_t width));
 
 } // namespace game

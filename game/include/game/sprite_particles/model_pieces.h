@@ -61,12 +61,11 @@ inline constexpr vaddr model_rise = 0x800A6FA8, model_speed = 0x800A6FAC;
 inline constexpr uint32_t dbobj_removed = 0x6E;
 } // namespace model_piece_data
 
-// (count, asset, x, y, sp: z, speed, smallest, largest, spread, landing
-// action, life, bounce, tag, group)
-GAME_ROUTINE(model_piece_burst, 0x15171200, void(uint32_t a0, uint32_t a1, float a2, float a3, float w4, float w5, float w6, float w7, float w8, uint32_t w9, uint32_t w10, float w11, uint32_t w12, uint32_t w13));
-// (level object, base asset, landing action, asset mode, sp: tag, group)
-GAME_ROUTINE(spawn_hook_debris, 0x15170B90, void(Out object, uint32_t base, uint32_t landing, uint32_t mode, uint32_t tag, uint32_t group));
-// (level object, tag, group)
-GAME_ROUTINE(effect_model_burst, 0x15170F4C, void(Out object, uint32_t tag, uint32_t group));
+GAME_ROUTINE(model_piece_burst, 0x15171200,
+             void(int32_t count, uint32_t asset, float x, float y, float z, float speed, float smallest, float largest,
+                  float spread, uint8_t landing, int32_t life, float bounce, uint8_t tag, uint32_t group));
+GAME_ROUTINE(spawn_hook_debris, 0x15170B90,
+             void(Out object, uint32_t base, uint8_t landing, uint32_t mode, uint8_t tag, uint32_t group));
+GAME_ROUTINE(effect_model_burst, 0x15170F4C, void(Out object, uint8_t tag, uint32_t group));
 
 } // namespace game

@@ -15,21 +15,23 @@ inline constexpr vaddr player_yaw = 0x800CC34A;               // u16: CharacterR
 inline constexpr uint32_t edge_colours = 3;
 } // namespace particle_burst_data
 
-// (corners: four float points, centre x, centre z, puff kind, sp: scale,
-// colour index, count A, count B, tag, group)
-GAME_ROUTINE(particle_burst_spawn, 0x151700D8, void(Ptr at, float a1, float a2, uint32_t puff_kind, float w4, uint32_t colour, uint32_t w6, uint32_t w7, uint32_t tag, uint32_t group));
-// (DbObject, half x, half z, sp: offset x, y, z, colour index, puff kind,
-// count A, count B, scale, tag, group)
-GAME_ROUTINE(rect_edge_burst, 0x151717FC, void(Ptr object, float a1, float a2, float a3, float w4, float w5, uint32_t colour, uint32_t puff_kind, uint32_t w8, uint32_t w9, float w10, uint32_t tag, uint32_t group));
-// (x f12, y f14, z, radius, sp: size base, size spread, colour index,
-// count, tag, group)
-GAME_ROUTINE(particle_ring_burst, 0x151718F0, void(FloatReg a0, FloatReg a1, float a2, float a3, uint32_t w4, float w5, uint32_t w6, uint32_t w7, uint32_t tag, uint32_t group));
-// (x, y, z, count, sp: speed float, tag, group)
-GAME_ROUTINE(particle_spark_burst, 0x151709B4, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, float w4, uint32_t tag, uint32_t group));
-// (x, y, z, byte angle, sp: single, tag, group)
-GAME_ROUTINE(surface_emitter_spawn, 0x15170500, uint32_t(uint32_t x, uint32_t y, uint32_t z, uint32_t a3, uint32_t single, uint32_t tag, uint32_t group));
-// (particle) -> 1 when finished: behaviour kind 6.
-GAME_ROUTINE(surface_spray_behaviour, 0x151707E0, uint32_t(Out a0));
+// Four corners of three floats.
+GAME_ROUTINE(particle_burst_spawn, 0x151700D8,
+             void(Ptr corners, float centre_x, float centre_z, uint8_t puff_kind, float scale, uint32_t colour,
+                  int32_t count_a, int32_t count_b, uint8_t tag, uint32_t group));
+GAME_ROUTINE(rect_edge_burst, 0x151717FC,
+             void(Ptr object, float half_x, float half_z, float offset_x, float offset_y, float offset_z,
+                  uint32_t colour, uint32_t puff_kind, int32_t count_a, int32_t count_b, float scale, uint8_t tag,
+                  uint32_t group));
+GAME_ROUTINE(particle_ring_burst, 0x151718F0,
+             void(FloatReg x, FloatReg y, float z, float radius, int32_t size_base, float size_spread, uint32_t colour,
+                  int32_t count, uint8_t tag, uint32_t group));
+GAME_ROUTINE(particle_spark_burst, 0x151709B4,
+             void(int16_t x, int16_t y, int16_t z, int32_t count, float speed, uint8_t tag, uint32_t group));
+GAME_ROUTINE(surface_emitter_spawn, 0x15170500,
+             void(int16_t x, int16_t y, int16_t z, uint8_t angle, uint32_t single, uint8_t tag, uint32_t group));
+// -> 1 when finished: behaviour kind 6.
+GAME_ROUTINE(surface_spray_behaviour, 0x151707E0, uint32_t(Out particle));
 
 // Puffs on the floor round (x, z), count of them, each at offsets of
 // -32..31 and of a size from size / 2 to size: plain white puff particles

@@ -67,13 +67,20 @@ inline constexpr uint32_t character_speed = 0x3C;    // float
 inline constexpr uint32_t character_heading = 0x76;  // u16
 } // namespace particle_emitter_data
 
-// 49 arguments (x, y, z, the 24 bytes +0x24..+0x3B, width, height, their
-// ranges, life, scatter radius and height, character slot, particle timer,
-// vertical speed and range, flags, interval, chance, count, launch speed
-// and offset, class flag, joint, timed action, tag, group) -> emitter or 0.
-GAME_ROUTINE(particle_emitter_create, 0x1516D99C, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13, uint32_t w14, uint32_t w15, uint32_t w16, uint32_t w17, uint32_t w18, uint32_t w19, uint32_t w20, uint32_t w21, uint32_t w22, uint32_t w23, uint32_t w24, uint32_t w25, uint32_t w26, uint32_t w27, uint32_t w28, uint32_t w29, uint32_t w30, uint32_t w31, uint32_t w32, uint32_t w33, uint32_t w34, uint32_t w35, uint32_t w36, uint32_t w37, uint32_t w38, uint32_t w39, uint32_t w40, uint32_t w41, uint32_t w42, uint32_t w43, uint32_t w44, uint32_t w45, uint32_t w46, uint32_t w47, uint32_t w48));
-GAME_ROUTINE(particle_emitter_update, 0x1516DB90, void(Out e));
-// (flags, x*, y*, z*): a unit direction from two byte angles.
-GAME_ROUTINE(random_unit_direction, 0x15170034, void(uint32_t flags, uint32_t a1, uint32_t a2, uint32_t a3));
+// -> the emitter or 0.
+GAME_ROUTINE(particle_emitter_create, 0x1516D99C,
+             PtrOrNull(int16_t x, int16_t y, int16_t z, uint8_t sprite, uint8_t frame, uint8_t r, uint8_t g, uint8_t b,
+                       uint8_t alpha, uint8_t env_r, uint8_t env_g, uint8_t env_b, uint8_t kind, uint8_t motion_0,
+                       uint8_t motion_1, uint8_t motion_2, uint8_t motion_3, uint8_t behaviour_0, uint8_t behaviour_1,
+                       uint8_t behaviour_2, uint8_t behaviour_3, uint8_t behaviour_4, uint8_t behaviour_5,
+                       uint8_t motion_range_0, uint8_t motion_range_1, uint8_t motion_range_2, uint8_t motion_range_3,
+                       int16_t width, int16_t height, int16_t width_range, int16_t height_range, uint16_t life,
+                       uint8_t scatter_radius, uint8_t scatter_height, uint8_t character_slot, uint8_t particle_timer,
+                       int16_t speed_y, uint16_t speed_y_range, uint16_t flags, uint8_t interval, uint8_t chance,
+                       uint8_t count, uint8_t launch_speed, uint8_t launch_offset, uint32_t class_flag, uint8_t joint,
+                       uint8_t timed_action, uint8_t tag, uint32_t group));
+GAME_ROUTINE(particle_emitter_update, 0x1516DB90, void(Out emitter));
+// A unit direction from two byte angles.
+GAME_ROUTINE(random_unit_direction, 0x15170034, void(uint8_t flags, Out x, Out y, Out z));
 
 } // namespace game

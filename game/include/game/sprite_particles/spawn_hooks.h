@@ -14,13 +14,9 @@ inline constexpr uint32_t dbobj_id = 0x72;
 inline constexpr uint32_t character_type = 0x04;
 } // namespace spawn_hook_data
 
-// (level object, tag, group)
-GAME_ROUTINE(dbobj_edge_burst, 0x15171600, void(Ptr object, uint32_t tag, uint32_t group));
-// (character, tag)
-GAME_ROUTINE(spawn_hook_burst, 0x15171BF4, void(Ptr character, uint32_t tag));
-// (level object, tag, group)
-GAME_ROUTINE(spawn_hook_debris_by_room, 0x15170EC4, void(Out object, uint32_t tag, uint32_t group));
-// (character)
+GAME_ROUTINE(dbobj_edge_burst, 0x15171600, void(Ptr object, uint8_t tag, uint32_t group));
+GAME_ROUTINE(spawn_hook_burst, 0x15171BF4, void(Ptr character, uint8_t tag));
+GAME_ROUTINE(spawn_hook_debris_by_room, 0x15170EC4, void(Out object, uint8_t tag, uint32_t group));
 GAME_ROUTINE(spawn_hook_remove, 0x151711C4, void(Out character));
 
 } // namespace game

@@ -43,7 +43,8 @@ GAME_ROUTINE(ranged_spray_spawn, 0x151A2C24,
                   uint32_t tag, uint32_t group, uint32_t line_mode));
 // Line routines: (vector*, yaw, pitch, length f32, sp: t f32, out*).
 GAME_ROUTINE(ranged_offset_vector, 0x151A2B84, void(Ptr vector, uint32_t a1, uint32_t a2, uint32_t a3, float w4, Out out));
-GAME_ROUTINE(ranged_offset_angles, 0x151A2BD0, float(uint32_t a0, uint32_t yaw, uint32_t pitch, float a3, float w4, Out out));
+GAME_ROUTINE(ranged_offset_angles, 0x151A2BD0,
+             void(uint32_t a0, uint32_t yaw, uint32_t pitch, float a3, float w4, Out out));
 // ranged_spray_spawn with the line as yaw, pitch and length (20 arguments),
 // or as a vector (18 arguments).
 GAME_ROUTINE(ranged_spray_angles, 0x151A2A14, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13, uint32_t w14, uint32_t w15, uint32_t w16, uint32_t w17, uint32_t w18, uint32_t w19));

@@ -38,7 +38,7 @@ protected:
         neighbours.fake(game::fn::camera_eye_position, eye);
         game::write_vec3(rdram, eye, {0.0f, 0.0f, 0.0f});
         neighbours.fake(game::fn::func_1514470C, [this](uint8_t* r, recomp_context* c) {
-            game::write_vec3(r, neighbours.last(game::fn::func_1514470C).address("out"), {10.0f, 0.0f, 10.0f});
+            game::write_vec3(r, neighbours.last(game::fn::func_1514470C).address("point"), {10.0f, 0.0f, 10.0f});
         });
         neighbours.fake(game::fn::entity_random_point);
         neighbours.fake(game::fn::object_hidden_in_all_views, 0);
@@ -168,7 +168,7 @@ TEST_F(Emitters, RegionsByWeight) {
         call(game::region_emitter_update_a, o);
         const auto scatter = neighbours.calls_to(game::fn::func_1514470C);
         ASSERT_EQ(scatter.size(), 1u);
-        EXPECT_EQ(scatter[0].address("e"), r.picked) << r.walk;
+        EXPECT_EQ(scatter[0].address("entity"), r.picked) << r.walk;
     }
     // A weight sum of 0 never gains credit.
     write_f32(game::emitter_regions::weight_sum, 0.0f);

@@ -44,7 +44,7 @@ protected:
             const test::DeclaredCall received = neighbours.last(game::fn::world_to_screen);
             game::write_f32(r, received.address("screen"), screen_x);
             game::write_f32(r, received.address("screen") + 4, screen_y);
-            game::write_f32(r, received.address("inverse_w_out"), scale);
+            game::write_f32(r, received.address("inverse_w"), scale);
             c->r2 = in_front ? 1 : 0;
         });
         for (uint32_t y = 0; y < height; y++) {

@@ -13,10 +13,10 @@ inline constexpr vaddr kept_mask = 0x8009F8D8;   // doubleword, game data
 inline constexpr uint32_t region_size = 126144;  // 7,884 steps of 16 bytes
 } // namespace bitfield_swap_data
 
-// (not used, start): the 126,144 bytes from start.
-GAME_ROUTINE(bitfield_swap_region, 0x150AF790, void(uint32_t a0, uint32_t start));
-// (start, end): steps of two doublewords while start < end, the first step
+// The 126,144 bytes from start.
+GAME_ROUTINE(bitfield_swap_region, 0x150AF790, void(uint32_t not_read_a, Out start));
+// Steps of two doublewords while start < end, the first step
 // before any test.
-GAME_ROUTINE(bitfield_swap_range, 0x150B1DB0, void(uint32_t a0, uint32_t end));
+GAME_ROUTINE(bitfield_swap_range, 0x150B1DB0, void(Out start, Ptr end));
 
 } // namespace game

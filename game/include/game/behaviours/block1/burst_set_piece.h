@@ -9,7 +9,6 @@ namespace burst_set_piece_data {
 inline constexpr vaddr model_piece_float = 0x800A0338;
 } // namespace burst_set_piece_data
 
-// (character): no result.
-GAME_ROUTINE(spawn_burst_set_piece, 0x150C3D5C, void(Ptr c));
+GAME_ROUTINE(spawn_burst_set_piece, 0x150C3D5C, void(Ptr character));
 
 } // namespace game

@@ -18,11 +18,11 @@ inline constexpr vaddr camera_hook_command = 0x80088710;  // word: the last chos
 inline constexpr uint32_t no_command = 999;
 } // namespace block1_camera_data
 
-GAME_ROUTINE(level_camera_modes_sync, 0x150AE5B0, uint32_t(Out c));
-GAME_ROUTINE(level_camera_flags_sync, 0x150B1E20, uint32_t(Ptr c));
-GAME_ROUTINE(camera_carrier_follow_hook, 0x150BE850, void(Out c));
-GAME_ROUTINE(script_flag_sync, 0x150C4BF0, uint32_t(Ptr rec));
-GAME_ROUTINE(camera_script_hook_a, 0x150B2340, uint32_t(Out c));
-GAME_ROUTINE(camera_script_hook_b, 0x150B67E0, void(Out c));
+GAME_ROUTINE(level_camera_modes_sync, 0x150AE5B0, void(Out camera, uint32_t not_read_a));
+GAME_ROUTINE(level_camera_flags_sync, 0x150B1E20, void(Ptr camera, uint32_t not_read_a));
+GAME_ROUTINE(camera_carrier_follow_hook, 0x150BE850, void(Out camera));
+GAME_ROUTINE(script_flag_sync, 0x150C4BF0, void(Out record));
+GAME_ROUTINE(camera_script_hook_a, 0x150B2340, void(Out camera));
+GAME_ROUTINE(camera_script_hook_b, 0x150B67E0, void(Out camera));
 
 } // namespace game

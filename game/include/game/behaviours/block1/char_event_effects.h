@@ -12,11 +12,11 @@ inline constexpr uint32_t emitter_class = 17;
 inline constexpr uint32_t beam_sprite = 35;
 } // namespace char_event_effects
 
-// (slot, joint, 16-bit value, byte value, sp: tag, group)
-GAME_ROUTINE(char_hit_flash_emitter, 0x150AFC68, uint32_t(uint32_t slot, uint32_t joint, uint32_t w, uint32_t a3, uint32_t tag, uint32_t group));
+GAME_ROUTINE(char_hit_flash_emitter, 0x150AFC68,
+             void(uint32_t slot, uint32_t joint, uint16_t w, uint8_t k, uint8_t tag, uint32_t group));
 // Ends every group-0 class-17 emitter following the current character's slot.
 GAME_ROUTINE(char_emitters_remove, 0x150AFDB0, void());
-// (which: 0 joint 3, else joint 2) of the current character.
-GAME_ROUTINE(char_joint_beam_pair, 0x150AFE64, void(uint32_t joint));
+// Which 0: joint 3, else joint 2 of the current character.
+GAME_ROUTINE(char_joint_beam_pair, 0x150AFE64, void(uint32_t which));
 
 } // namespace game

@@ -52,18 +52,17 @@ inline constexpr vaddr touch_mask = 0x800CC268;       // word: bit per slot
 inline constexpr vaddr death_hide_views = 0x800D18A0; // u16: the seized players' bits, cleared by game_frame_sync
 } // namespace block1_chars_data
 
-GAME_ROUTINE(hover_char_behaviour, 0x150B1484, void(Out c));
-GAME_ROUTINE(vortex_pull_behaviour, 0x150B10F0, void(Out c));
-GAME_ROUTINE(linked_follower_behaviour, 0x150B19E0, void(Out c));
-GAME_ROUTINE(linked_timer_char_behaviour, 0x150C3230, void(Out c));
-GAME_ROUTINE(falling_charge_behaviour, 0x150C3994, void(Out c));
-// (f12 x, f14 y, a2 z bits, a3 tag byte)
-GAME_ROUTINE(launch_ring_points, 0x150C1660, void(FloatReg a0, FloatReg a1, float a2, uint32_t tag));
-// (display list, character) -> display list + 8
-GAME_ROUTINE(char_timer_gauge_scroll, 0x150C3160, uint32_t(Out dl, Out c));
-GAME_ROUTINE(rolling_char_behaviour, 0x150C3574, void(Out c));
-GAME_ROUTINE(char_float_behaviour, 0x150B12FC, void(Out c));
-GAME_ROUTINE(char_carrier_behaviour, 0x150B17DC, uint32_t(Out a0));
-GAME_ROUTINE(grabber_behaviour_update, 0x150BDB70, void(Out c));
+GAME_ROUTINE(hover_char_behaviour, 0x150B1484, void(Out character));
+GAME_ROUTINE(vortex_pull_behaviour, 0x150B10F0, void(Out character));
+GAME_ROUTINE(linked_follower_behaviour, 0x150B19E0, void(Out character));
+GAME_ROUTINE(linked_timer_char_behaviour, 0x150C3230, void(Out character));
+GAME_ROUTINE(falling_charge_behaviour, 0x150C3994, void(Out character));
+GAME_ROUTINE(launch_ring_points, 0x150C1660, void(FloatReg x, FloatReg y, float z, uint8_t tag));
+// -> list + 8
+GAME_ROUTINE(char_timer_gauge_scroll, 0x150C3160, Ptr(Out list, Out character));
+GAME_ROUTINE(rolling_char_behaviour, 0x150C3574, void(Out character));
+GAME_ROUTINE(char_float_behaviour, 0x150B12FC, void(Out character));
+GAME_ROUTINE(char_carrier_behaviour, 0x150B17DC, void(Out carrier));
+GAME_ROUTINE(grabber_behaviour_update, 0x150BDB70, void(Out character));
 
 } // namespace game

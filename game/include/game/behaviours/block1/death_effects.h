@@ -71,71 +71,117 @@ inline constexpr vaddr class83_spark_floats = 0x8009F900;
 inline constexpr vaddr templated_spark_floats = 0x8009FE74;
 } // namespace death_effect_data
 
-// Death effects of character types: (character) or (character, tag, group).
-GAME_ROUTINE(type_death_handler, 0x150AEB9C, void(Ptr c));
-GAME_ROUTINE(joint_chunk_burst_expire, 0x150AE790, void(Ptr h));  // (handler object)
-GAME_ROUTINE(type_death_ring_particles, 0x150B0348, void(Ptr c, uint32_t tag, uint32_t group));
-GAME_ROUTINE(chunk_burst_sin, 0x150AEEB0, void(Ptr c, uint32_t tag));           // (character or 0, tag)
-GAME_ROUTINE(type_death_joint_burst, 0x150B7B40, void(Ptr c, uint32_t tag, uint32_t group));
-GAME_ROUTINE(death_bounds_flash, 0x150B85C0, uint32_t(Ptr m, Ptr hb, Ptr rb, uint32_t tag, uint32_t group));  // (centre, Hb*, Rb*, tag, sp: group)
-GAME_ROUTINE(type_death_debris_ring, 0x150BFFE0, void(Ptr c));
-GAME_ROUTINE(char_death_spray_burst, 0x150B06B0, void(Ptr victim, Ptr source, uint32_t tag, uint32_t group));  // (victim, source, tag, group)
-GAME_ROUTINE(lit_piece_sphere_burst, 0x150B82D0, void(Ptr a0, uint32_t a1, Ptr a2, Ptr a3));  // (centre, -, radius*, height scale*)
-GAME_ROUTINE(char_joint_line_spawns, 0x150BD740, void(Ptr c, uint32_t tag));  // (character or 0, tag)
-GAME_ROUTINE(type_spawn_flash_ring, 0x150B2494, void(Ptr c));   // (character)
-// Type-32 shatters and the shed particle: (character). They leave 1 in v0
-// for another type, which no caller reads.
-GAME_ROUTINE(type_death_shatter, 0x150BBB5C, void(Ptr c));
-GAME_ROUTINE(type_death_shatter_b, 0x150BC488, void(Ptr c));
-GAME_ROUTINE(type_shatter_chip, 0x150BCBBC, void(Ptr c));
-GAME_ROUTINE(char_shed_particle, 0x150BB760, void(Ptr c));
-// Lit piece bursts: (position, tag, group).
-GAME_ROUTINE(char_lit_piece_burst, 0x150B5C38, void(uint32_t a0, uint32_t a1, uint32_t a2));
-GAME_ROUTINE(lit_piece_burst_small, 0x150B5A3C, void(uint32_t a0, uint32_t a1, uint32_t a2));
-GAME_ROUTINE(burst_flash_effect, 0x150B5E34, uint32_t(Ptr position, uint32_t tag, uint32_t group));
-GAME_ROUTINE(burst_light, 0x150B6000, uint32_t(Ptr a0, uint32_t tag, uint32_t group));
-GAME_ROUTINE(char_burst_joint_point, 0x150B60E0, void(Ptr c, Out out));  // (character, out)
-GAME_ROUTINE(char_lit_burst_update, 0x150B5950, void(Out h));   // (handler object)
-GAME_ROUTINE(shot_impact_flash, 0x150B6754, void(uint32_t tag, uint32_t group));       // (tag, group)
-// Character rings: (character or 0, tag) and (character or 0, variant).
-GAME_ROUTINE(char_joint_ring_burst, 0x150B3AB0, void(Ptr c, uint32_t tag));
-GAME_ROUTINE(char_joint_sparkle, 0x150C1260, void(Ptr c, uint32_t variant));
-// Ring-spawn callbacks: (style, index, x, y, z, sp: centre, angle,
-// reference angle, radius, word, float, word, tag) -> 1.
-GAME_ROUTINE(ring_cb_particle_fling, 0x150B2EB4, uint32_t(uint32_t a0, uint32_t a1, float a2, float a3, float w4));
-GAME_ROUTINE(ring_cb_particle_tuned, 0x150B3188, uint32_t(uint32_t a0, uint32_t a1, float a2, float a3, float w4));
-GAME_ROUTINE(ring_cb_class83_pair, 0x150B3C0C, uint32_t(uint32_t a0, uint32_t a1, float a2, float a3, float w4));
-GAME_ROUTINE(ring_cb_glow_puff, 0x150B879C, uint32_t(uint32_t a0, uint32_t a1, float a2, float a3, float w4));
-GAME_ROUTINE(ring_cb_particle_spark, 0x150BB498, uint32_t(uint32_t a0, uint32_t a1, float a2, float a3, float w4));
-GAME_ROUTINE(ring_cb_lit_streak, 0x150BD954, uint32_t(uint32_t a0, uint32_t a1, float a2, float a3, float w4));
-GAME_ROUTINE(ring_cb_lit_chunk, 0x150C16C0, uint32_t(uint32_t a0, uint32_t a1, float a2, float a3, float w4));
-GAME_ROUTINE(ring_cb_tmpl56_splash, 0x150C1E34, uint32_t(uint32_t a0, uint32_t a1, float a2, float a3, float w4));
-GAME_ROUTINE(ring_cb_chunk_ring, 0x150C2558, uint32_t(uint32_t a0, uint32_t a1, float a2, float a3, float w4));
-GAME_ROUTINE(ring_cb_directed_burst, 0x150C2700, uint32_t(uint32_t a0, uint32_t a1, float a2, float a3, float w4));
-GAME_ROUTINE(ring_cb_class83_spark, 0x150B2570, uint32_t(uint32_t a0, uint32_t a1, float a2, float a3, float w4));
-GAME_ROUTINE(ring_cb_templated_spark, 0x150BAFEC, uint32_t(uint32_t a0, uint32_t a1, float a2, float a3, float w4));
-// Small table entries: lit-chunk fades (chunk) -> 1, the pose entries of
-// type 33 (out, slot) -> out + 8, and two do-nothing entries.
-GAME_ROUTINE(lit_chunk_fade_cap_x8, 0x150BDB3C, uint32_t(Ptr chunk));
-GAME_ROUTINE(lit_chunk_fade_by_life, 0x150C1978, uint32_t(uint32_t a0));
-GAME_ROUTINE(lit_chunk_fade_by_life_b, 0x150C251C, uint32_t(uint32_t a0));
-GAME_ROUTINE(type33_pose_entries, 0x150BE438, uint32_t(Out out, uint32_t a1));
+// Death effects of character types.
+GAME_ROUTINE(type_death_handler, 0x150AEB9C, void(Ptr character));
+GAME_ROUTINE(joint_chunk_burst_expire, 0x150AE790, void(Ptr object));  // (handler object)
+GAME_ROUTINE(type_death_ring_particles, 0x150B0348, void(Ptr character, uint8_t tag, uint32_t group));
+GAME_ROUTINE(chunk_burst_sin, 0x150AEEB0, void(PtrOrNull character, uint8_t tag));           // (character or 0, tag)
+GAME_ROUTINE(type_death_joint_burst, 0x150B7B40, void(PtrOrNull character, uint8_t tag, uint32_t group));
+GAME_ROUTINE(death_bounds_flash, 0x150B85C0,
+             void(Ptr centre, Ptr height, Ptr radius, uint8_t tag,
+                  uint32_t group)); // (centre, Hb*, Rb*, tag, sp: group)
+GAME_ROUTINE(type_death_debris_ring, 0x150BFFE0, void(Ptr character));
+GAME_ROUTINE(char_death_spray_burst, 0x150B06B0,
+             void(Ptr victim, Ptr source, uint8_t tag, uint32_t group)); // (victim, source, tag, group)
+GAME_ROUTINE(lit_piece_sphere_burst, 0x150B82D0,
+             void(Ptr centre, uint32_t not_read_a, Ptr radius,
+                  Ptr height_scale)); // (centre, -, radius*, height scale*)
+GAME_ROUTINE(char_joint_line_spawns, 0x150BD740,
+             void(PtrOrNull character, uint8_t tag, uint32_t not_read_a)); // (character or 0, tag)
+GAME_ROUTINE(type_spawn_flash_ring, 0x150B2494,
+             void(Ptr character, uint32_t not_read_a, uint32_t not_read_b)); // (character)
+// Type-32 shatters and the shed particle. They leave 1 in v0 for another
+// type, which no caller reads.
+GAME_ROUTINE(type_death_shatter, 0x150BBB5C, void(Ptr character));
+GAME_ROUTINE(type_death_shatter_b, 0x150BC488, void(Ptr character));
+GAME_ROUTINE(type_shatter_chip, 0x150BCBBC, void(Ptr character));
+GAME_ROUTINE(char_shed_particle, 0x150BB760, void(PtrOrNull character));
+// Lit piece bursts.
+GAME_ROUTINE(char_lit_piece_burst, 0x150B5C38, void(Ptr position, uint8_t tag, uint32_t group));
+GAME_ROUTINE(lit_piece_burst_small, 0x150B5A3C, void(Ptr position, uint8_t tag, uint32_t group));
+GAME_ROUTINE(burst_flash_effect, 0x150B5E34, void(Ptr position, uint8_t tag, uint32_t group));
+GAME_ROUTINE(burst_light, 0x150B6000, void(Ptr position, uint8_t tag, uint32_t group));
+GAME_ROUTINE(char_burst_joint_point, 0x150B60E0, void(Ptr character, Out out));  // (character, out)
+GAME_ROUTINE(char_lit_burst_update, 0x150B5950, void(Out object));   // (handler object)
+GAME_ROUTINE(shot_impact_flash, 0x150B6754, void(uint8_t tag, uint32_t group));       // (tag, group)
+// Character rings.
+GAME_ROUTINE(char_joint_ring_burst, 0x150B3AB0, void(PtrOrNull character, uint8_t tag));
+GAME_ROUTINE(char_joint_sparkle, 0x150C1260, void(PtrOrNull character, uint32_t variant));
+// Ring-spawn callbacks -> 1.
+GAME_ROUTINE(ring_cb_particle_fling, 0x150B2EB4,
+             uint32_t(uint32_t mode, uint32_t piece, float x, float y, float z, float centre_x, float centre_y,
+                      float centre_z, uint8_t angle, int16_t first_angle, float radius, uint32_t word_a, float value,
+                      uint32_t word_b, uint8_t tag));
+GAME_ROUTINE(ring_cb_particle_tuned, 0x150B3188,
+             uint32_t(uint32_t mode, uint32_t piece, float x, float y, float z, float centre_x, float centre_y,
+                      float centre_z, uint8_t angle, int16_t first_angle, float radius, uint32_t word_a, float value,
+                      uint32_t word_b, uint8_t tag));
+GAME_ROUTINE(ring_cb_class83_pair, 0x150B3C0C,
+             uint32_t(uint32_t mode, uint32_t piece, float x, float y, float z, float centre_x, float centre_y,
+                      float centre_z, uint8_t angle, int16_t first_angle, float radius, uint32_t word_a, float value,
+                      uint32_t word_b, uint8_t tag));
+GAME_ROUTINE(ring_cb_glow_puff, 0x150B879C,
+             uint32_t(uint32_t mode, uint32_t piece, float x, float y, float z, float centre_x, float centre_y,
+                      float centre_z, uint8_t angle, int16_t first_angle, float radius, uint32_t word_a, float value,
+                      uint32_t word_b, uint8_t tag));
+GAME_ROUTINE(ring_cb_particle_spark, 0x150BB498,
+             uint32_t(uint32_t mode, uint32_t piece, float x, float y, float z, float centre_x, float centre_y,
+                      float centre_z, uint8_t angle, int16_t first_angle, float radius, uint32_t word_a, float value,
+                      uint32_t word_b, uint8_t tag));
+GAME_ROUTINE(ring_cb_lit_streak, 0x150BD954,
+             uint32_t(uint32_t mode, uint32_t piece, float x, float y, float z, float centre_x, float centre_y,
+                      float centre_z, uint8_t angle, int16_t first_angle, float radius, uint32_t word_a, float value,
+                      uint32_t word_b, uint8_t tag));
+GAME_ROUTINE(ring_cb_lit_chunk, 0x150C16C0,
+             uint32_t(uint32_t mode, uint32_t piece, float x, float y, float z, float centre_x, float centre_y,
+                      float centre_z, uint8_t angle, int16_t first_angle, float radius, uint32_t word_a, float value,
+                      uint32_t word_b, uint8_t tag));
+GAME_ROUTINE(ring_cb_tmpl56_splash, 0x150C1E34,
+             uint32_t(uint32_t mode, uint32_t piece, float x, float y, float z, float centre_x, float centre_y,
+                      float centre_z, uint8_t angle, int16_t first_angle, float radius, uint32_t word_a, float value,
+                      uint32_t word_b, uint8_t tag));
+GAME_ROUTINE(ring_cb_chunk_ring, 0x150C2558,
+             uint32_t(uint32_t mode, uint32_t piece, float x, float y, float z, float centre_x, float centre_y,
+                      float centre_z, uint8_t angle, int16_t first_angle, float radius, uint32_t word_a, float value,
+                      uint32_t word_b, uint8_t tag));
+GAME_ROUTINE(ring_cb_directed_burst, 0x150C2700,
+             uint32_t(uint32_t mode, uint32_t piece, float x, float y, float z, float centre_x, float centre_y,
+                      float centre_z, uint8_t angle, int16_t first_angle, float radius, uint32_t word_a, float value,
+                      uint32_t word_b, uint8_t tag));
+GAME_ROUTINE(ring_cb_class83_spark, 0x150B2570,
+             uint32_t(uint32_t mode, uint32_t piece, float x, float y, float z, float centre_x, float centre_y,
+                      float centre_z, uint8_t angle, int16_t first_angle, float radius, uint32_t word_a, float value,
+                      uint32_t word_b, uint8_t tag));
+GAME_ROUTINE(ring_cb_templated_spark, 0x150BAFEC,
+             uint32_t(uint32_t mode, uint32_t piece, float x, float y, float z, float centre_x, float centre_y,
+                      float centre_z, uint8_t angle, int16_t first_angle, float radius, uint32_t word_a, float value,
+                      uint32_t word_b, uint8_t tag));
+// Small table entries: lit-chunk fades -> 1, the pose entries of type 33
+// -> out + 8, and two do-nothing entries.
+GAME_ROUTINE(lit_chunk_fade_cap_x8, 0x150BDB3C, uint32_t(Out chunk));
+GAME_ROUTINE(lit_chunk_fade_by_life, 0x150C1978, uint32_t(Out chunk));
+GAME_ROUTINE(lit_chunk_fade_by_life_b, 0x150C251C, uint32_t(Out chunk));
+GAME_ROUTINE(type33_pose_entries, 0x150BE438, Ptr(Out out, uint32_t slot));
 GAME_ROUTINE(empty_table_entry, 0x150BEF70, void());
-GAME_ROUTINE(handler_return_7, 0x150C1A2C, uint32_t());
-// Particle contact handlers: floor hits (particle, x, y, z, sp: floor
-// height, floor data) and the wall hit (particle, probe, x, y, sp: z);
-// 0 ends the particle.
-GAME_ROUTINE(particle_floor_settle_bounce, 0x150B36AC, uint32_t(Out a0, uint32_t a1, uint32_t a2, uint32_t a3, float w4));
-GAME_ROUTINE(particle_floor_hit_ring_burst, 0x150C01DC, uint32_t(Ptr a0, uint32_t a1, uint32_t a2, uint32_t a3, float w4));
-GAME_ROUTINE(particle_floor_hit_shatter, 0x150C0648, uint32_t(Out particle, float prev_x, float prev_y, float prev_z, float floor_height, Ptr triangle));
-GAME_ROUTINE(particle_floor_hit_splash, 0x150B89E0, uint32_t(Out a0, float a1, uint32_t a2, float a3, float w4, uint32_t triangle));
-GAME_ROUTINE(particle_floor_hit_bounce, 0x150BCFB8, uint32_t(Out a0, uint32_t a1, uint32_t a2, uint32_t a3, float w4));
-GAME_ROUTINE(particle_wall_splat, 0x150B8F44, uint32_t(Out a0, Ptr probe, float a2, float a3, float w4));
-// The lying piece's hook: (particle) -> 0 when it bursts.
-GAME_ROUTINE(particle_player_kick_update, 0x150B963C, uint32_t(Out a0));
-// Particle bursts: (origin, floor data or 0, sprite, lit, sp: tag, group);
-// the impact spray (f12 x, f14 y, z, dx, sp: dy, dz, object) -> effect or 0.
-GAME_ROUTINE(particle_burst_dir_wrap, 0x150C04C0, void(Ptr a0, uint32_t floor, uint32_t sprite, uint32_t a3, uint32_t tag, uint32_t group));
-GAME_ROUTINE(impact_spray_effect, 0x150C2898, uint32_t(FloatReg a0, FloatReg a1, float a2, float a3, float w4, float w5, Ptr o));
+GAME_ROUTINE(handler_return_7, 0x150C1A2C, uint32_t(uint32_t not_read_a, uint32_t not_read_b));
+// Particle contact handlers, floor hits from the position before the step
+// and the wall hit; 0 ends the particle.
+GAME_ROUTINE(particle_floor_settle_bounce, 0x150B36AC, uint32_t(Out particle, float x, float y, float z, float floor));
+GAME_ROUTINE(particle_floor_hit_ring_burst, 0x150C01DC,
+             uint32_t(Ptr particle, float not_read_a, float not_read_b, float not_read_c, float floor,
+                      uint32_t not_read_d));
+GAME_ROUTINE(particle_floor_hit_shatter, 0x150C0648,
+             uint32_t(Out particle, float x, float y, float z, float floor, Ptr floor_data));
+GAME_ROUTINE(particle_floor_hit_splash, 0x150B89E0,
+             uint32_t(Out particle, float x, float y, float z, float floor, Ptr triangle));
+GAME_ROUTINE(particle_floor_hit_bounce, 0x150BCFB8, uint32_t(Out particle, float x, float y, float z, float floor));
+GAME_ROUTINE(particle_wall_splat, 0x150B8F44, uint32_t(Out particle, Ptr probe, float x, float y, float z));
+// The lying piece's hook -> 0 when it bursts.
+GAME_ROUTINE(particle_player_kick_update, 0x150B963C, uint32_t(Out particle));
+// Particle bursts; the impact spray -> the effect or 0.
+GAME_ROUTINE(particle_burst_dir_wrap, 0x150C04C0,
+             void(Ptr origin, PtrOrNull floor, uint32_t sprite, uint8_t lit, uint8_t tag, uint32_t group));
+GAME_ROUTINE(impact_spray_effect, 0x150C2898,
+             PtrOrNull(FloatReg x, FloatReg y, float z, float dx, float dy, float dz, Ptr object));
 
 } // namespace game

@@ -17,16 +17,13 @@ inline constexpr uint32_t sprite_routine = 10, sprite_tail_size = 88;
 inline constexpr float top = 120.0f;
 } // namespace debris_burst_data
 
-// (camera, tag, group)
-GAME_ROUTINE(camera_emitter_spawn, 0x150BDE90, uint32_t(uint32_t camera, uint32_t tag, uint32_t group));
-// The camera emitter's update, its messages and its sprites' rise:
-// (object), (object, data, code), (sprite) -> 1 while rising.
-GAME_ROUTINE(camera_sprite_spawner_tick, 0x150BDF0C, void(Out o));
-GAME_ROUTINE(camera_sprite_spawner_message, 0x150BE150, void(Ptr o, Ptr data, uint32_t code));
-GAME_ROUTINE(camera_sprite_rise, 0x150BE1C4, uint32_t(Out a0));
-// (level object)
-GAME_ROUTINE(dbobj_segment_slide, 0x150BE2E8, void(Out o));
-// (character or 0, tag, group)
-GAME_ROUTINE(type_death_debris_bursts, 0x150BE494, void(Ptr c, uint32_t tag, uint32_t group));
+GAME_ROUTINE(camera_emitter_spawn, 0x150BDE90, void(Ptr camera, uint8_t tag, uint32_t group));
+// The camera emitter's update, its messages and its sprites' rise -> 1 while
+// rising.
+GAME_ROUTINE(camera_sprite_spawner_tick, 0x150BDF0C, void(Out object));
+GAME_ROUTINE(camera_sprite_spawner_message, 0x150BE150, void(Ptr object, PtrOrNull data, uint8_t code));
+GAME_ROUTINE(camera_sprite_rise, 0x150BE1C4, uint32_t(Out effect));
+GAME_ROUTINE(dbobj_segment_slide, 0x150BE2E8, void(Out object));
+GAME_ROUTINE(type_death_debris_bursts, 0x150BE494, void(PtrOrNull character, uint8_t tag, uint32_t group));
 
 } // namespace game

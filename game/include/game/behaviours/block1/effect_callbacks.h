@@ -16,46 +16,51 @@ inline constexpr vaddr ballistic_gravity = 0x8009FE2C;
 inline constexpr vaddr splat_frames = 0x80088700;  // three s16, the mark's frame byte
 } // namespace effect_callback_data
 
-// Handler objects whose payload starts {owner word, owner id byte}:
-// (object, data, message).
-GAME_ROUTINE(owner_payload_message, 0x150B0CE0, void(Ptr object, Ptr a1, uint32_t a2));
-GAME_ROUTINE(owner_payload_message_inline, 0x150AEDF8, void(uint32_t a0, uint32_t a1, uint32_t a2));
-// Lit chunks: (chunk) -> 1; the tail's alpha from the life.
-GAME_ROUTINE(lit_chunk_fade_by_life_c, 0x150AED9C, uint32_t(uint32_t a0));    // life x 8, set
-GAME_ROUTINE(lit_chunk_fade_by_life_x32, 0x150AF1C0, uint32_t(uint32_t a0));  // life x 32, set
-GAME_ROUTINE(lit_chunk_fade_tick_slow, 0x151490C8, uint32_t(uint32_t a0));    // life x 8, set
-GAME_ROUTINE(lit_chunk_fade_tick, 0x150B378C, uint32_t(uint32_t a0));         // life x 16, only lowered
-// A chunk's floor routine: (chunk, x, y, z, sp: floor height, contact) -> 1.
+// Handler objects whose payload starts {owner word, owner id byte}.
+GAME_ROUTINE(owner_payload_message, 0x150B0CE0, void(Out object, PtrOrNull data, uint8_t message));
+GAME_ROUTINE(owner_payload_message_inline, 0x150AEDF8, void(Out object, PtrOrNull data, uint8_t message));
+// Lit chunks -> 1; the tail's alpha from the life.
+GAME_ROUTINE(lit_chunk_fade_by_life_c, 0x150AED9C, uint32_t(Out chunk));    // life x 8, set
+GAME_ROUTINE(lit_chunk_fade_by_life_x32, 0x150AF1C0, uint32_t(Out chunk));  // life x 32, set
+GAME_ROUTINE(lit_chunk_fade_tick_slow, 0x151490C8, uint32_t(Out chunk));    // life x 8, set
+GAME_ROUTINE(lit_chunk_fade_tick, 0x150B378C, uint32_t(Out chunk));         // life x 16, only lowered
+// A chunk's floor routine -> 1.
 // A mark on the floor, a narrower copy thrown up, callback A becomes 4.
-GAME_ROUTINE(lit_chunk_floor_splat, 0x150B37C8, uint32_t(Ptr chunk, uint32_t a1, uint32_t a2, uint32_t a3, float w4, uint32_t contact));
-// Floor routines of lit chunks: (chunk, x, y, z, sp: contact height,
-// triangle) -> 1. A large or small mark fitted to the triangle met, and
+GAME_ROUTINE(lit_chunk_floor_splat, 0x150B37C8,
+             uint32_t(Out chunk, uint32_t not_read_a, uint32_t not_read_b, uint32_t not_read_c, float floor,
+                      Ptr contact));
+// Floor routines of lit chunks -> 1. A large or small mark fitted to the
+// triangle met, and
 // callback A becomes 4.
-GAME_ROUTINE(chunk_contact_mark_large, 0x150DDFAC, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, float w4, uint32_t w5));
-GAME_ROUTINE(chunk_contact_mark_small, 0x150DE12C, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, float w4, uint32_t w5));
-// Class-5 puffs: (puff); templated effects: (effect) -> 1.
-GAME_ROUTINE(puff_grow_then_fade, 0x150AED4C, void(Out a0));
-GAME_ROUTINE(sprite_sway_routine, 0x150AFBF4, uint32_t(Out e));
-// Sprite effects: (sprite) -> 0 ends it, else 1.
-GAME_ROUTINE(sprite_drip_cb, 0x150B9560, uint32_t(Out a0));
-GAME_ROUTINE(sprite_fade_last32_cb, 0x150B95FC, uint32_t(uint32_t a0));
-GAME_ROUTINE(sprite_ballistic_cb, 0x150BA37C, uint32_t(Out a0));
-GAME_ROUTINE(sprite_height_fade_cb, 0x150BA424, uint32_t(Out a0));
-GAME_ROUTINE(sprite_fade_out_hook, 0x150AEDD8, uint32_t(uint32_t a0));  // the first colour byte
-// Templated-effect update hooks: (effect, scratch) -> 1.
-GAME_ROUTINE(effect_damp_xz_hook, 0x150BB260, uint32_t(Ptr e));
-GAME_ROUTINE(effect_wobble_damp_hook, 0x150AF6E4, uint32_t(Out e));
-// A handler-object update: (object); a height falls with a capped speed.
-GAME_ROUTINE(fall_accel_update, 0x150AECCC, void(Out o));
-// Decals: (decal) -> 1.
-GAME_ROUTINE(decal_fade_last64_cb, 0x150B961C, uint32_t(uint32_t a0));
-GAME_ROUTINE(decal_fade_last64_cb_b, 0x150BA35C, uint32_t(uint32_t a0));
-GAME_ROUTINE(decal_fade_arm_cb, 0x150BB408, uint32_t(Out d));
-GAME_ROUTINE(decal_fade_tail_cb, 0x150BB450, uint32_t(Out d));
-GAME_ROUTINE(alpha_set_last_ticks, 0x150DE2A4, uint32_t(uint32_t a0));  // life x 8 over the last 32, set
-// Class-5 objects: (object); both sizes less 26, the third cleared below 10.
-GAME_ROUTINE(size_pair_shrink_26, 0x150DE2C4, void(Out o));
-// (word): nothing.
-GAME_ROUTINE(empty_handler_one_arg, 0x150DE310, void());
+GAME_ROUTINE(chunk_contact_mark_large, 0x150DDFAC,
+             uint32_t(Out chunk, uint32_t not_read_a, uint32_t not_read_b, uint32_t not_read_c, float height,
+                      Ptr triangle));
+GAME_ROUTINE(chunk_contact_mark_small, 0x150DE12C,
+             uint32_t(Out chunk, uint32_t not_read_a, uint32_t not_read_b, uint32_t not_read_c, float height,
+                      Ptr triangle));
+// Class-5 puffs; templated effects -> 1.
+GAME_ROUTINE(puff_grow_then_fade, 0x150AED4C, void(Out puff));
+GAME_ROUTINE(sprite_sway_routine, 0x150AFBF4, uint32_t(Out effect));
+// Sprite effects -> 0 ends it, else 1.
+GAME_ROUTINE(sprite_drip_cb, 0x150B9560, uint32_t(Out sprite));
+GAME_ROUTINE(sprite_fade_last32_cb, 0x150B95FC, uint32_t(Out sprite));
+GAME_ROUTINE(sprite_ballistic_cb, 0x150BA37C, uint32_t(Out sprite));
+GAME_ROUTINE(sprite_height_fade_cb, 0x150BA424, uint32_t(Out sprite));
+GAME_ROUTINE(sprite_fade_out_hook, 0x150AEDD8, uint32_t(Out sprite));  // the first colour byte
+// Templated-effect update hooks -> 1.
+GAME_ROUTINE(effect_damp_xz_hook, 0x150BB260, uint32_t(Out effect, uint32_t not_read_a));
+GAME_ROUTINE(effect_wobble_damp_hook, 0x150AF6E4, uint32_t(Out effect, uint32_t not_read_a));
+// A handler-object update: a height falls with a capped speed.
+GAME_ROUTINE(fall_accel_update, 0x150AECCC, void(Out object));
+// Decals -> 1.
+GAME_ROUTINE(decal_fade_last64_cb, 0x150B961C, uint32_t(Out decal));
+GAME_ROUTINE(decal_fade_last64_cb_b, 0x150BA35C, uint32_t(Out decal));
+GAME_ROUTINE(decal_fade_arm_cb, 0x150BB408, uint32_t(Out decal));
+GAME_ROUTINE(decal_fade_tail_cb, 0x150BB450, uint32_t(Out decal));
+GAME_ROUTINE(alpha_set_last_ticks, 0x150DE2A4, uint32_t(Out object));  // life x 8 over the last 32, set
+// Class-5 objects: both sizes less 26, the third cleared below 10.
+GAME_ROUTINE(size_pair_shrink_26, 0x150DE2C4, void(Out object));
+// Nothing.
+GAME_ROUTINE(empty_handler_one_arg, 0x150DE310, void(uint32_t not_read_a));
 
 } // namespace game

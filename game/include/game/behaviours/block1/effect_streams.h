@@ -14,10 +14,10 @@ inline constexpr uint32_t sprite_template_size = 88, sway_tail = 0x70;
 inline constexpr uint8_t sway_routine = 6;
 } // namespace effect_streams
 
-// (source object: tag and group, point) -> made
-GAME_ROUTINE(point_effect_emitter_spawn_b, 0x150B1EE0, uint32_t(Ptr source, Ptr a1));
-// (handler object)
-GAME_ROUTINE(point_effect_emitter_update_b, 0x150AF328, void(uint32_t a0));
-GAME_ROUTINE(twin_sprite_stream_update, 0x150AF7C4, void(Out h));
+// The emitter takes the source object's tag and group; -> non-zero when made.
+GAME_ROUTINE(point_effect_emitter_spawn_b, 0x150B1EE0,
+             uint32_t(Ptr source, Ptr point, uint32_t not_read_a, uint32_t not_read_b));
+GAME_ROUTINE(point_effect_emitter_update_b, 0x150AF328, void(Out emitter));
+GAME_ROUTINE(twin_sprite_stream_update, 0x150AF7C4, void(Out object));
 
 } // namespace game

@@ -10,9 +10,8 @@ inline constexpr vaddr arc_user_scale = 0x800A0210, squash = 0x800A0214, gravity
 inline constexpr vaddr size_base = 0x800A021C, size_range = 0x800A0220;
 } // namespace foot_dust_data
 
-// (out, character, side 1/2) -> 1; side 1 joint 24, side 2 joint 21.
-GAME_ROUTINE(foot_joint_position, 0x150C19C0, uint32_t(Out out, Ptr c, uint32_t side));
-// (character, side, -).
-GAME_ROUTINE(foot_dust_effect, 0x150C1A40, void(Ptr c, uint32_t side));
+// -> 1; side 1 joint 24, side 2 joint 21.
+GAME_ROUTINE(foot_joint_position, 0x150C19C0, uint32_t(Out out, Ptr character, uint8_t side));
+GAME_ROUTINE(foot_dust_effect, 0x150C1A40, void(Ptr character, uint8_t side, uint32_t not_read_a));
 
 } // namespace game

@@ -17,20 +17,20 @@ inline constexpr uint32_t script_flags = 0x84;
 inline constexpr uint32_t either_test_bits = 0x00001010, third_test_bit = 0x01000000;
 } // namespace footstep_probe_data
 
-// (out, character, FloorContact or 0, foot) -> 1 when a floor lies within
-// +10/-50 of the foot's joint (1 without a contact).
-GAME_ROUTINE(char_foot_floor_a, 0x150BE9B0, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3));
-GAME_ROUTINE(char_foot_floor_b, 0x150BEC30, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3));
-// Pickers: (surface class, character) -> 17 / 18 on classes 0 and 1, else -1.
-GAME_ROUTINE(step_pick_17, 0x150BEAA8, uint32_t(uint32_t a0));
-GAME_ROUTINE(step_pick_18, 0x150BED28, uint32_t(uint32_t a0));
-// (character, foot, time left): a kind-11 print, debris from 76 on.
-GAME_ROUTINE(step_footprint_b, 0x150BED4C, void(uint32_t a0, uint32_t a1, uint32_t a2));
-// The first class's reaction (character, joint kind, amount): the same print
+// -> 1 when a floor lies within +10/-50 of the foot's joint (1 without a
+// contact).
+GAME_ROUTINE(char_foot_floor_a, 0x150BE9B0, uint32_t(Out out, Ptr character, OutOrNull contact, uint8_t foot));
+GAME_ROUTINE(char_foot_floor_b, 0x150BEC30, uint32_t(Out out, Ptr character, OutOrNull contact, uint8_t foot));
+// Pickers -> 17 / 18 on classes 0 and 1, else -1.
+GAME_ROUTINE(step_pick_17, 0x150BEAA8, int32_t(uint32_t surface_class, uint32_t not_read_a));
+GAME_ROUTINE(step_pick_18, 0x150BED28, int32_t(uint32_t surface_class, uint32_t not_read_a));
+// A kind-11 print, debris from 76 on.
+GAME_ROUTINE(step_footprint_b, 0x150BED4C, void(Ptr character, uint32_t foot, int32_t time));
+// The first class's reaction: the same print
 // under joint 23/20/12/16, sized and shaded by its own factors.
-GAME_ROUTINE(joint_splat_effect, 0x150BEACC, void(uint32_t a0, uint32_t a1, uint32_t a2));
-// (record): bits 0x1010 of +0x84 from script tests 0x4063 or else 0x4001,
+GAME_ROUTINE(joint_splat_effect, 0x150BEACC, void(Ptr character, uint8_t kind, int32_t amount));
+// Bits 0x1010 of +0x84 from script tests 0x4063 or else 0x4001,
 // bit 0x01000000 from test 0x4069; every call rewrites both groups.
-GAME_ROUTINE(object_flags_from_script_tests, 0x150BEEB0, uint32_t(Out a0));
+GAME_ROUTINE(object_flags_from_script_tests, 0x150BEEB0, void(Out record));
 
 } // namespace game

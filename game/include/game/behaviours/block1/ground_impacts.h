@@ -18,11 +18,11 @@ inline constexpr uint32_t footprint_release_kind = 1;
 inline constexpr uint32_t shake_preset = 5, shake_entity = 0x4022;
 } // namespace ground_impact_data
 
-// (out, character, FloorContact or 0, -) -> 1 when a floor lies within 100.
-GAME_ROUTINE(char_floor_point, 0x150BA930, uint32_t(Out out, Ptr c, uint32_t contact));
-// (record, byte, -): the room command's impact.
-GAME_ROUTINE(type_spawn_ground_impact, 0x150BAA14, void(Ptr c));
-// (character, foot 0/1, tag): a heavy step.
-GAME_ROUTINE(char_ground_impact, 0x150BABE0, void(Ptr c, uint32_t foot, uint32_t tag));
+// -> 1 when a floor lies within 100.
+GAME_ROUTINE(char_floor_point, 0x150BA930, uint32_t(Out out, Ptr character, OutOrNull contact, uint32_t not_read_a));
+// The room command's impact.
+GAME_ROUTINE(type_spawn_ground_impact, 0x150BAA14, void(Ptr character, uint8_t spare, uint32_t not_read_a));
+// A heavy step of foot 0 or 1.
+GAME_ROUTINE(char_ground_impact, 0x150BABE0, void(PtrOrNull character, uint32_t foot, uint8_t tag));
 
 } // namespace game

@@ -16,12 +16,11 @@ inline constexpr float ring_height = -390.0f;
 inline constexpr vaddr current_view_index = 0x80082FA4;
 } // namespace ground_sprite_emitters
 
-// (handler object)
-GAME_ROUTINE(ground_sprite_scatter_tick, 0x150C29F0, uint32_t(Out o));
-GAME_ROUTINE(view_ring_sprite_emitter, 0x150C2C00, void(Out o));
-// (sprite) -> 1 lives on, 0 ends
-GAME_ROUTINE(sprite_shrink_rise_update, 0x150C2FCC, uint32_t(Out a0));
-// (sprite) -> 1
-GAME_ROUTINE(view_ring_sprite_cull, 0x150C308C, uint32_t(Out a0));
+GAME_ROUTINE(ground_sprite_scatter_tick, 0x150C29F0, void(Out object));
+GAME_ROUTINE(view_ring_sprite_emitter, 0x150C2C00, void(Out object));
+// -> 1 lives on, 0 ends
+GAME_ROUTINE(sprite_shrink_rise_update, 0x150C2FCC, uint32_t(Out sprite));
+// -> 1
+GAME_ROUTINE(view_ring_sprite_cull, 0x150C308C, uint32_t(Out sprite));
 
 } // namespace game

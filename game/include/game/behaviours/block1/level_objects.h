@@ -24,19 +24,18 @@ inline constexpr uint32_t weather_room = 6;
 inline constexpr uint32_t swing_character = 20;
 } // namespace level_object_data
 
-// (first id, second id): hits a player touching either object, the first wins.
-GAME_ROUTINE(player_dbobj_contact_hit, 0x150AF200, void(uint32_t first, uint32_t second));
-// (unused): room 6's weather step and its pair, every other room its own pair.
-GAME_ROUTINE(room_dbobj_contact_routine, 0x150B003C, void());
-// (character, LevelEntity)
-GAME_ROUTINE(view_relative_handler_spawn_span, 0x150AF2E0, void(Ptr c, Ptr e));
-// (id, 24-byte block) -> 1 when the object exists.
-GAME_ROUTINE(dbobj_follow_block_fill, 0x150B060C, uint32_t(uint32_t id, Out block));
+// Hits a player touching either object, the first wins.
+GAME_ROUTINE(player_dbobj_contact_hit, 0x150AF200, void(uint8_t first, uint8_t second));
+// Room 6's weather step and its pair, every other room its own pair.
+GAME_ROUTINE(room_dbobj_contact_routine, 0x150B003C, void(uint32_t not_read_a));
+GAME_ROUTINE(view_relative_handler_spawn_span, 0x150AF2E0, void(Ptr character, Ptr entity));
+// A 24-byte block; -> 1 when the object exists.
+GAME_ROUTINE(dbobj_follow_block_fill, 0x150B060C, uint32_t(uint8_t id, Out block));
 
-// Set-piece handlers: (DbObject).
-GAME_ROUTINE(dbobj_lift_update, 0x150BF21C, void(Ptr a0));
-GAME_ROUTINE(dbobj_swing_char_sync, 0x150BF760, void(Ptr a0));
-GAME_ROUTINE(dbobj_turn_once_update, 0x150BE210, void(Ptr a0));
-GAME_ROUTINE(dbobj_sinking_pair_update, 0x150BFA7C, void(Ptr a0));
+// Set-piece handlers.
+GAME_ROUTINE(dbobj_lift_update, 0x150BF21C, void(Out object));
+GAME_ROUTINE(dbobj_swing_char_sync, 0x150BF760, void(Out object));
+GAME_ROUTINE(dbobj_turn_once_update, 0x150BE210, void(Out object));
+GAME_ROUTINE(dbobj_sinking_pair_update, 0x150BFA7C, void(Out object));
 
 } // namespace game

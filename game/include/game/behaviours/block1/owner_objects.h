@@ -21,20 +21,20 @@ inline constexpr uint32_t entity = 0x28, accumulator = 0x2C, previous_state = 0x
 inline constexpr uint8_t settled_state = 1, settled_message = 74;
 } // namespace entity_arc_emitter
 
-// (owner, lifetime: -1 none, tag, group) -> object or 0
-GAME_ROUTINE(owner_asset6_object_create, 0x150B53D0, uint32_t(Ptr owner, uint32_t a1, uint32_t tag, uint32_t group));
-GAME_ROUTINE(asset6_release, 0x150B57C4, void());
-// (object): the destroy entries of kind 35, retiring or freeing.
-GAME_ROUTINE(owner_asset6_destroy_retire, 0x150B57E8, void(uint32_t o));
-GAME_ROUTINE(char_arc_holder_destroy_free, 0x150B5814, void(uint32_t o));
-// (object, data, message)
-GAME_ROUTINE(owner_object_message, 0x150B5840, void(Out o, Ptr d, uint32_t a2));
-// (object): the update handlers.
-GAME_ROUTINE(point_effect_emitter_update, 0x150B1F90, void(uint32_t a0));
-GAME_ROUTINE(char_arc_tint_update, 0x150B54A8, void(Out o));
-GAME_ROUTINE(owner_piece_shed_update, 0x150BA55C, void(Out o));
-GAME_ROUTINE(entity_arc_emitter_update, 0x150B6110, void(Out o));
-// (object, data, message): ends the object on message 74.
-GAME_ROUTINE(msg74_destroy_handler, 0x150B6450, void(Ptr o, uint32_t a1, uint32_t a2));
+// Lifetime -1: none; -> the object or 0.
+GAME_ROUTINE(owner_asset6_object_create, 0x150B53D0,
+             PtrOrNull(PtrOrNull owner, int16_t lifetime, uint8_t tag, uint32_t group));
+GAME_ROUTINE(asset6_release, 0x150B57C4, void(uint32_t not_read_a));
+// The destroy entries of kind 35, retiring or freeing.
+GAME_ROUTINE(owner_asset6_destroy_retire, 0x150B57E8, void(Ptr object));
+GAME_ROUTINE(char_arc_holder_destroy_free, 0x150B5814, void(Ptr object));
+GAME_ROUTINE(owner_object_message, 0x150B5840, void(Out object, PtrOrNull data, uint8_t message));
+// The update handlers.
+GAME_ROUTINE(point_effect_emitter_update, 0x150B1F90, void(Out object));
+GAME_ROUTINE(char_arc_tint_update, 0x150B54A8, void(Out object));
+GAME_ROUTINE(owner_piece_shed_update, 0x150BA55C, void(Out object));
+GAME_ROUTINE(entity_arc_emitter_update, 0x150B6110, void(Out object));
+// Ends the object on message 74.
+GAME_ROUTINE(msg74_destroy_handler, 0x150B6450, void(Ptr object, PtrOrNull data, uint8_t message));
 
 } // namespace game

@@ -6,9 +6,8 @@
 
 namespace game {
 
-// (value: low 16 bits)
-GAME_ROUTINE(class11_spawn_b, 0x150BEF7C, void(uint32_t v));
-// (class-18 particle) -> 1 when it is finished
-GAME_ROUTINE(emitter_particle_fade_grow, 0x150BF0F4, uint32_t(Out a0));
+GAME_ROUTINE(class11_spawn_b, 0x150BEF7C, void(uint16_t value));
+// -> 1 when the class-18 particle is finished
+GAME_ROUTINE(emitter_particle_fade_grow, 0x150BF0F4, uint32_t(Out particle));
 
 } // namespace game

@@ -91,27 +91,27 @@ inline constexpr vaddr scale_base = 0x8009FCD8, scale_amplitude = 0x8009FCDC, ra
 inline constexpr vaddr shed_rate = 0x8009FCE4;
 } // namespace ribbon_preset_data
 
-// (trail) -> 1: the points owed at the trail's rate, spread over the frame.
+// -> 1: the points owed at the trail's rate, spread over the frame.
 GAME_ROUTINE(ribbon_trail_emit, 0x150B4294, uint32_t(Out trail));
-// (trail) -> 0 once a stopped trail has fewer than two points, else 1.
+// -> 0 once a stopped trail has fewer than two points, else 1.
 GAME_ROUTINE(ribbon_trail_age, 0x150B40E8, uint32_t(Out trail));
-// (64-byte parameter block, position, ring size) -> v0 the trail or 0: a
-// lit object of kind 9 with no points, its looping sound started there.
-GAME_ROUTINE(ribbon_emitter_create, 0x150B3F5C, uint32_t(uint32_t params, Ptr position, uint32_t ring_size));
-// (variant 0..2): a trail from the preset tables; other variants do nothing.
-GAME_ROUTINE(ribbon_trail_preset, 0x150B648C, void(uint32_t a0));
-// (trail): the looping sound stopped where it started, then retired or freed.
-GAME_ROUTINE(ribbon_trail_destroy_retire, 0x150B3E74, void(uint32_t trail));
-GAME_ROUTINE(ribbon_emitter_destroy_free, 0x150B3EE8, void(uint32_t trail));
-// (trail, data, message): message 5 stops the trail, others are ignored.
-GAME_ROUTINE(func_150B538C, 0x150B538C, void(Ptr a0, uint32_t a1, uint32_t a2));
-// (trail): no more points; the strip leaves the emitter and the trail ends
+// A 64-byte parameter block; -> the trail or 0: a lit object of kind 9 with
+// no points, its looping sound started there.
+GAME_ROUTINE(ribbon_emitter_create, 0x150B3F5C, PtrOrNull(Ptr params, Ptr position, uint8_t capacity));
+// A trail from the preset tables; variants above 2 do nothing.
+GAME_ROUTINE(ribbon_trail_preset, 0x150B648C, void(uint8_t variant));
+// The looping sound stopped where it started, then retired or freed.
+GAME_ROUTINE(ribbon_trail_destroy_retire, 0x150B3E74, void(Ptr trail));
+GAME_ROUTINE(ribbon_emitter_destroy_free, 0x150B3EE8, void(Ptr trail));
+// Message 5 stops the trail, others are ignored.
+GAME_ROUTINE(func_150B538C, 0x150B538C, void(Out trail, PtrOrNull data, uint8_t message));
+// No more points; the strip leaves the emitter and the trail ends
 // once fewer than two points are left.
 GAME_ROUTINE(ribbon_emitter_stop, 0x150B5060, void(Out trail));
-// (trail): one lit chunk per whole unit of the shed accumulator.
-GAME_ROUTINE(ribbon_emitter_shed_chunks, 0x150B5088, void(Ptr trail));
+// One lit chunk per whole unit of the shed accumulator.
+GAME_ROUTINE(ribbon_emitter_shed_chunks, 0x150B5088, void(Out trail));
 
-// (trail, display list, viewport) -> v0 the display list after the strip.
-GAME_ROUTINE(ribbon_trail_draw, 0x150B4710, uint32_t(Ptr trail, uint32_t start, uint32_t view));
+// -> the display list after the strip.
+GAME_ROUTINE(ribbon_trail_draw, 0x150B4710, Ptr(Out trail, Out list, int16_t viewport));
 
 } // namespace game

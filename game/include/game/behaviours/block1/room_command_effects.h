@@ -43,28 +43,26 @@ inline constexpr uint8_t attached_type = 52;
 inline constexpr int16_t attached_kind = 84;
 } // namespace char_effect_handler
 
-// (duration s16, tag, group)
-GAME_ROUTINE(type_spawn_light52, 0x150AF738, uint32_t(uint32_t duration, uint32_t tag, uint32_t group));
-// (point A, point B, tag, group)
-GAME_ROUTINE(type_spawn_lit_effect, 0x150B0094, uint32_t(Ptr from, Ptr to, uint32_t tag, uint32_t group));
-// (particle): the held lit object is destroyed when it is still the one stored.
-GAME_ROUTINE(lit_effect_particle_release, 0x150B02C0, void(Out a0));
-GAME_ROUTINE(lit_effect_particle_destroy, 0x150B02F0, void(Out a0));
-// (tag): the three parts of the type-46 burst, called in this order.
-GAME_ROUTINE(type_spawn_ring_burst_b, 0x150C1F60, void(uint32_t tag));
-GAME_ROUTINE(type_spawn_ring_burst, 0x150C2290, void(uint32_t tag));
-GAME_ROUTINE(type_spawn_point_lines, 0x150C2424, void(uint32_t tag));
-// (x*, y*, z*, duration s16, sp: tag, group) -> the class-42 object or 0
-GAME_ROUTINE(type_spawn_class42_b, 0x150C2804, uint32_t(uint32_t px, uint32_t py, uint32_t pz, uint32_t duration, uint32_t tag, uint32_t group));
-// (character, duration s16 or -1 for none, tag, group)
-GAME_ROUTINE(handler_effect_pair, 0x150C4120, uint32_t(Ptr c, uint32_t duration, uint32_t tag, uint32_t group));
-// (handler): the held effect destroyed when it is still the one stored.
-GAME_ROUTINE(char_effect_handler_release, 0x150C4AD8, void(Out o));
-GAME_ROUTINE(char_effect_handler_destroy_retire, 0x150C4B08, void(Out o));
-GAME_ROUTINE(char_effect_handler_destroy_free, 0x150C4B34, void(Out o));
-// (handler): update handler 83, placing and feeding the effect.
-GAME_ROUTINE(char_effect_pair_update, 0x150C44A4, void(Out o));
-// (handler, data, code)
-GAME_ROUTINE(char_effect_handler_message, 0x150C4B60, void(Out o, Ptr data, uint32_t code));
+GAME_ROUTINE(type_spawn_light52, 0x150AF738, void(int16_t duration, uint8_t tag, uint32_t group));
+GAME_ROUTINE(type_spawn_lit_effect, 0x150B0094, void(Ptr a, Ptr b, uint8_t tag, uint32_t group));
+// The held lit object is destroyed when it is still the one stored.
+GAME_ROUTINE(lit_effect_particle_release, 0x150B02C0, void(Out particle));
+GAME_ROUTINE(lit_effect_particle_destroy, 0x150B02F0, void(Out particle));
+// The three parts of the type-46 burst, called in this order.
+GAME_ROUTINE(type_spawn_ring_burst_b, 0x150C1F60, void(uint8_t tag));
+GAME_ROUTINE(type_spawn_ring_burst, 0x150C2290, void(uint8_t tag));
+GAME_ROUTINE(type_spawn_point_lines, 0x150C2424, void(uint8_t tag));
+// The floats to follow; -> the class-42 object or 0
+GAME_ROUTINE(type_spawn_class42_b, 0x150C2804,
+             PtrOrNull(Ptr x, Ptr y, Ptr z, int16_t duration, uint8_t tag, uint32_t group));
+// Duration -1: none.
+GAME_ROUTINE(handler_effect_pair, 0x150C4120, void(Ptr character, int16_t duration, uint8_t tag, uint32_t group));
+// The held effect destroyed when it is still the one stored.
+GAME_ROUTINE(char_effect_handler_release, 0x150C4AD8, void(Out object));
+GAME_ROUTINE(char_effect_handler_destroy_retire, 0x150C4B08, void(Out object));
+GAME_ROUTINE(char_effect_handler_destroy_free, 0x150C4B34, void(Out object));
+// Update handler 83, placing and feeding the effect.
+GAME_ROUTINE(char_effect_pair_update, 0x150C44A4, void(Out object));
+GAME_ROUTINE(char_effect_handler_message, 0x150C4B60, void(Out object, PtrOrNull data, uint8_t code));
 
 } // namespace game

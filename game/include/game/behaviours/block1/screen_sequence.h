@@ -31,21 +31,21 @@ enum Callback : int8_t { scroll = 4, reel_item = 5, grow = 6, converge = 7, reel
 } // namespace screen_seq
 
 GAME_ROUTINE(func_150B6BC0, 0x150B6BC0, void());
-GAME_ROUTINE(screen_seq_start, 0x150B6C90, uint32_t());
+GAME_ROUTINE(screen_seq_start, 0x150B6C90, void());
 GAME_ROUTINE(screen_seq_reel_stop, 0x150B6D34, void());
 GAME_ROUTINE(screen_seq_clear, 0x150B6D78, void());
 GAME_ROUTINE(screen_seq_badge_popin, 0x150B7484, void());
 GAME_ROUTINE(screen_seq_badge_animate, 0x150B7560, void());
 GAME_ROUTINE(screen_seq_panel_left, 0x150B765C, void());
-GAME_ROUTINE(screen_seq_panel_place, 0x150B76BC, void(uint32_t x, uint32_t slot));
+GAME_ROUTINE(screen_seq_panel_place, 0x150B76BC, void(int32_t x, uint32_t slot));
 GAME_ROUTINE(setpiece_state8, 0x150B77A8, void());
 GAME_ROUTINE(setpiece_state9, 0x150B768C, void());
 GAME_ROUTINE(setpiece_state10, 0x150B791C, void());
-GAME_ROUTINE(screen_sprite_scroll_cb, 0x150B6DFC, void(Out o));
-GAME_ROUTINE(screen_reel_item_cb, 0x150B6E3C, void(Out o));
-GAME_ROUTINE(screen_reel_result_cb, 0x150B709C, void(Out o));
-GAME_ROUTINE(screen_sprite_grow_cb, 0x150B71A8, void(Out o));
-GAME_ROUTINE(screen_sprite_converge_cb, 0x150B73F0, void(Out o));
-GAME_ROUTINE(class94_quad_spawn, 0x150B7220, void(uint32_t x, uint32_t y, uint32_t d, uint32_t tag));
+GAME_ROUTINE(screen_sprite_scroll_cb, 0x150B6DFC, void(Out sprite));
+GAME_ROUTINE(screen_reel_item_cb, 0x150B6E3C, void(Out sprite));
+GAME_ROUTINE(screen_reel_result_cb, 0x150B709C, void(Out sprite));
+GAME_ROUTINE(screen_sprite_grow_cb, 0x150B71A8, void(Out sprite));
+GAME_ROUTINE(screen_sprite_converge_cb, 0x150B73F0, void(Out sprite));
+GAME_ROUTINE(class94_quad_spawn, 0x150B7220, void(int32_t x, int32_t y, uint32_t duration, uint8_t tag));
 
 } // namespace game

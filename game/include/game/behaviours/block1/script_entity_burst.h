@@ -15,7 +15,6 @@ inline constexpr vaddr effect_speed_base = 0x8009FF30, effect_gravity_range = 0x
 inline constexpr vaddr effect_third_vector = 0x800A5480;
 } // namespace script_burst_data
 
-// (tag, group): no result.
-GAME_ROUTINE(script_entity_burst, 0x150BD070, void(uint32_t tag, uint32_t group));
+GAME_ROUTINE(script_entity_burst, 0x150BD070, void(uint8_t tag, uint32_t group));
 
 } // namespace game

@@ -17,7 +17,7 @@ inline constexpr vaddr floats = 0x8009FB40;  // the burst's game-data floats, 0x
 inline constexpr uint32_t ribbon_behind = 150, ribbon_ring_size = 20;
 } // namespace setpiece_burst_data
 
-// (marker index 0..2, tag): indices of 3 or more do nothing.
-GAME_ROUTINE(setpiece_burst_at_marker, 0x150B2740, void(uint32_t a0, uint32_t a1));
+// Markers 0..2; indices of 3 or more do nothing.
+GAME_ROUTINE(setpiece_burst_at_marker, 0x150B2740, void(uint8_t marker, uint8_t tag));
 
 } // namespace game

@@ -33,17 +33,16 @@ inline constexpr vaddr child_growth = 0x800A01C0;  // float of the child templat
 inline constexpr vaddr default_rate = 0x800A5E5C;  // float the character trail starts with
 } // namespace trail_spawner_data
 
-// (descriptor, tag, group) -> the spawner, or 0 (no owner, no slots, no memory).
-GAME_ROUTINE(trail_spawner_create, 0x150C0AC0, uint32_t(Ptr desc, uint32_t tag, uint32_t group));
-// (spawner, message data, code)
-GAME_ROUTINE(trail_spawner_message, 0x150C09B0, void(Ptr a0, Ptr a1, uint32_t a2));
-// (spawner): the class-37 destroy and free handlers and their shared part.
-GAME_ROUTINE(trail_spawner_destroy_retire, 0x150C09F0, void(Ptr a0));
-GAME_ROUTINE(trail_spawner_destroy_free, 0x150C0A1C, void(Ptr a0));
-GAME_ROUTINE(trail_spawner_destroy_children, 0x150C0A48, void(Ptr a0));
-// (child effect): its slot back from the used list to the free list.
-GAME_ROUTINE(trail_child_unlink, 0x150C1198, void(Ptr c));
-// (spawner): the class-37 update.
-GAME_ROUTINE(trail_emitter_update, 0x150C0C38, void(Out a0));
+// -> the spawner, or 0 (no owner, no slots, no memory).
+GAME_ROUTINE(trail_spawner_create, 0x150C0AC0, PtrOrNull(Ptr descriptor, uint8_t tag, uint32_t group));
+GAME_ROUTINE(trail_spawner_message, 0x150C09B0, void(Ptr spawner, PtrOrNull data, uint8_t code));
+// The class-37 destroy and free handlers and their shared part.
+GAME_ROUTINE(trail_spawner_destroy_retire, 0x150C09F0, void(Ptr spawner));
+GAME_ROUTINE(trail_spawner_destroy_free, 0x150C0A1C, void(Ptr spawner));
+GAME_ROUTINE(trail_spawner_destroy_children, 0x150C0A48, void(Ptr spawner));
+// The child's slot back from the used list to the free list.
+GAME_ROUTINE(trail_child_unlink, 0x150C1198, void(Ptr child));
+// The class-37 update.
+GAME_ROUTINE(trail_emitter_update, 0x150C0C38, void(Out emitter));
 
 } // namespace game

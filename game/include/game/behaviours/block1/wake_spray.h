@@ -18,13 +18,12 @@ inline constexpr vaddr floats = 0x8009F864;  // R_base, -, R_rng, K_yaw, K_sp, K
 inline constexpr vaddr default_drift = 0x800A5480;
 } // namespace wake_spray_data
 
-// (carrier): the spray with tag 255, group 1.
-GAME_ROUTINE(wake_spray_spawn_default, 0x150B0C34, uint32_t(Ptr a0));
-// (carrier, tag, group)
-GAME_ROUTINE(wake_spray_spawn, 0x150B0C58, uint32_t(Ptr c, uint32_t tag, uint32_t group));
-// (handler): update handler 88.
-GAME_ROUTINE(wake_spray_update, 0x150B0D20, void(Out h));
-// (carrier, rider, forward axis x z, side axis x z, sp: out position, out yaw s16)
-GAME_ROUTINE(wake_spray_point, 0x150B0A60, float(Ptr c, Ptr q, Ptr a, Ptr b, Out out, Out yaw_out));
+// The spray with tag 255, group 1.
+GAME_ROUTINE(wake_spray_spawn_default, 0x150B0C34, void(Ptr carrier));
+GAME_ROUTINE(wake_spray_spawn, 0x150B0C58, void(Ptr carrier, uint8_t tag, uint32_t group));
+// Update handler 88.
+GAME_ROUTINE(wake_spray_update, 0x150B0D20, void(Out object));
+// The axes are x, z pairs; the yaw is written as a signed 16-bit byte angle.
+GAME_ROUTINE(wake_spray_point, 0x150B0A60, void(Ptr carrier, Ptr rider, Ptr forward, Ptr side, Out position, Out yaw));
 
 } // namespace game

@@ -10,7 +10,7 @@ inline constexpr vaddr spray_floats = 0x8009FE10;  // +0x30, then +0x4C..+0x58, 
 inline constexpr float probe_height = 80.0f;
 } // namespace wall_mark_data
 
-// (character, new x f32, new z f32, tag, sp: group).
-GAME_ROUTINE(char_wall_hit_marks, 0x150B9ED0, void(Ptr c, float a1, float a2, uint32_t tag, uint32_t group));
+// The character's new x and z after its wall probe.
+GAME_ROUTINE(char_wall_hit_marks, 0x150B9ED0, void(PtrOrNull character, float x, float z, uint8_t tag, uint32_t group));
 
 } // namespace game

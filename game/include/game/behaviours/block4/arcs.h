@@ -168,7 +168,7 @@ GAME_ROUTINE(char_arc_message, 0x151078E4, void(Ptr arc, Ptr a1, uint32_t a2));
 // (arc, resample*) -> 0 end, 1 keep.
 GAME_ROUTINE(char_arc_follow, 0x15107924, uint32_t(Out arc, Out resample));
 // (character, yaw, pitch, out*, centre* or 0).
-GAME_ROUTINE(char_bounds_point, 0x15107A20, float(uint32_t c, uint32_t a1, uint32_t a2, Out out, Out centre_out));
+GAME_ROUTINE(char_bounds_point, 0x15107A20, void(uint32_t c, uint32_t a1, uint32_t a2, Out out, Out centre_out));
 // (p0*, p3*, p1 out, p2 out).
 GAME_ROUTINE(arc_control_points, 0x15107AE0, void(Ptr a0, uint32_t a1, uint32_t a2, uint32_t a3));
 // (character, yaw, pitch, tag, sp: group).

@@ -32,7 +32,7 @@ inline constexpr vaddr i_floats = 0x800A2030;  // aim extra angle, fallback thre
 // (character, muzzle out, forward out, up out, sp: tilted out).
 GAME_ROUTINE(player_weapon_area_attack, 0x150FFCC8, void(Ptr c, Out muzzle, Out forward, uint32_t up, uint32_t tilted));
 // (muzzle, aim, tag, group).
-GAME_ROUTINE(player_weapon_muzzle_effects, 0x150FFD84, float(uint32_t muzzle, Ptr aim, uint32_t tag, uint32_t group));
+GAME_ROUTINE(player_weapon_muzzle_effects, 0x150FFD84, void(uint32_t muzzle, Ptr aim, uint32_t tag, uint32_t group));
 // (character, area, trace, tag, sp: group).
 GAME_ROUTINE(char_gun_fire_b, 0x150FF840, void(Ptr c, uint32_t area, uint32_t trace, uint32_t tag, uint32_t group));
 // (point, origin, character, attack).

@@ -36,22 +36,29 @@ inline constexpr uint32_t centre_sound = 77, centre_sound_limit = 62;
 inline constexpr uint32_t bare_room = 29, preload_room = 6;
 } // namespace anim_surface_setup_data
 
-// (room): the group list, the texture records and area cleared.
-GAME_ROUTINE(anim_surface_room_load, 0x1500ABA0, uint32_t(uint32_t room));
+// The room's group list loaded; the texture records and area cleared.
+GAME_ROUTINE(anim_surface_room_load, 0x1500ABA0, void(uint32_t room));
 GAME_ROUTINE(anim_surface_reset, 0x1500BE68, void());
-GAME_ROUTINE(scatter_draw_state_reset, 0x1500BE40, void());
-// (group, type, flags)
-GAME_ROUTINE(scatter_slot_configure, 0x1500AD84, void(uint32_t g, Ptr type, uint32_t flags));
+GAME_ROUTINE(scatter_draw_state_reset, 0x1500BE40, void(uint32_t not_read_a));
+GAME_ROUTINE(scatter_slot_configure, 0x1500AD84, void(uint32_t slot, uint16_t sprite, uint16_t flags));
 GAME_ROUTINE(scatter_slots_load, 0x1500AC14, void());
 GAME_ROUTINE(anim_surface_points_build, 0x1500BEC0, void());
-// (n, group, shade, x, sp: y, z, random range, variant, parity) -> next index.
-GAME_ROUTINE(anim_surface_point_write, 0x1500AF08, uint32_t(uint32_t n, uint32_t g, uint32_t shade, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t parity));
-// Builders: (parameter, variant, group, shade, sp: next index, face) -> next index.
-GAME_ROUTINE(anim_surface_fill_pattern, 0x1500B1F4, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5));
-GAME_ROUTINE(scatter_face_fill, 0x1500B3B0, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5));
-GAME_ROUTINE(anim_surface_fill_centre, 0x1500B714, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5));
-GAME_ROUTINE(scatter_face_pattern, 0x1500B8F4, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5));
-GAME_ROUTINE(anim_surface_fill_fixed_8, 0x1500BAB8, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5));
-GAME_ROUTINE(anim_surface_fill_fixed_33, 0x1500BC7C, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5));
+// -> the next index (a random range of 0: none).
+GAME_ROUTINE(anim_surface_point_write, 0x1500AF08,
+             uint32_t(uint32_t n, uint32_t group, uint32_t shade, int16_t x, int16_t y, int16_t z,
+                      uint32_t random_range, uint8_t variant, uint32_t parity));
+// Builders -> the next point index.
+GAME_ROUTINE(anim_surface_fill_pattern, 0x1500B1F4,
+             uint32_t(int16_t parameter, uint8_t variant, uint32_t group, uint32_t shade, uint32_t count, Ptr face));
+GAME_ROUTINE(scatter_face_fill, 0x1500B3B0,
+             uint32_t(int16_t density, uint8_t kind, uint32_t slot, uint32_t variant, uint32_t count, Ptr face));
+GAME_ROUTINE(anim_surface_fill_centre, 0x1500B714,
+             uint32_t(int16_t parameter, uint8_t variant, uint32_t group, uint32_t shade, uint32_t count, Ptr face));
+GAME_ROUTINE(scatter_face_pattern, 0x1500B8F4,
+             uint32_t(int16_t points, uint8_t kind, uint32_t slot, uint32_t variant, uint32_t count, Ptr face));
+GAME_ROUTINE(anim_surface_fill_fixed_8, 0x1500BAB8,
+             uint32_t(int16_t parameter, uint8_t variant, uint32_t group, uint32_t shade, uint32_t count, Ptr face));
+GAME_ROUTINE(anim_surface_fill_fixed_33, 0x1500BC7C,
+             uint32_t(int16_t parameter, uint8_t variant, uint32_t group, uint32_t shade, uint32_t count, Ptr face));
 
 } // namespace game

@@ -25,9 +25,9 @@ inline constexpr uint8_t set_env_colour = 0xFB, end_list = 0xDF;
 } // namespace colour_snapshot
 
 GAME_ROUTINE(level_vertex_colors_snapshot, 0x150127B0, void());
-// (first vertex, count): each vertex's red, green and blue appended.
-GAME_ROUTINE(vertex_colours_capture, 0x15012C84, void(uint32_t vertices, uint32_t count));
-// (display list): the environment-colour commands of the list itself.
-GAME_ROUTINE(dl_env_colours_capture, 0x15012ED8, void(uint32_t list));
+// Each vertex's red, green and blue appended.
+GAME_ROUTINE(vertex_colours_capture, 0x15012C84, void(Ptr vertices, uint32_t count));
+// The environment-colour commands of the list itself, not of lists it calls.
+GAME_ROUTINE(dl_env_colours_capture, 0x15012ED8, void(Ptr list));
 
 } // namespace game

@@ -29,13 +29,13 @@ inline constexpr uint32_t dbobj_set_payload = 76, axis_payload = 52, volume_payl
 inline constexpr uint32_t ground_descriptor = 72, column_block = 36, region_block = 40;
 } // namespace entity_effect_data
 
-// Init routines: (entity) -> v0 1.
-GAME_ROUTINE(entity_dbobj_set_object, 0x15011D60, uint32_t(Ptr e));
-GAME_ROUTINE(entity_axis_object, 0x15013778, uint32_t(Ptr e));
-GAME_ROUTINE(entity_volume_object, 0x150139AC, uint32_t(Ptr e));
-GAME_ROUTINE(entity_ground_sprite, 0x15013DE8, uint32_t(Ptr e));
-GAME_ROUTINE(entity_column_effect, 0x150156F4, uint32_t(Ptr e));
-// (entity, unread) -> v0 the region handler object or 0.
-GAME_ROUTINE(entity_region_object, 0x15012020, uint32_t(uint32_t e));
+// Init routines -> 1.
+GAME_ROUTINE(entity_dbobj_set_object, 0x15011D60, uint32_t(Ptr entity));
+GAME_ROUTINE(entity_axis_object, 0x15013778, uint32_t(Ptr entity));
+GAME_ROUTINE(entity_volume_object, 0x150139AC, uint32_t(Out entity));
+GAME_ROUTINE(entity_ground_sprite, 0x15013DE8, uint32_t(Out entity));
+GAME_ROUTINE(entity_column_effect, 0x150156F4, uint32_t(Ptr entity));
+// -> the region handler object or 0.
+GAME_ROUTINE(entity_region_object, 0x15012020, PtrOrNull(Ptr entity, uint32_t not_read_a));
 
 } // namespace game

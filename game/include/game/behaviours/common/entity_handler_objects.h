@@ -23,21 +23,21 @@ inline constexpr vaddr light_colours = 0x800A0938;  // six r, g, b triples
 inline constexpr uint32_t red_lights_room = 64, light_count = 6;
 } // namespace entity_object_data
 
-GAME_ROUTINE(entity_area_object_33, 0x15014094, uint32_t(Ptr entity));
-GAME_ROUTINE(entity_flag_object_38, 0x15014220, uint32_t(Ptr entity));
-GAME_ROUTINE(entity_kind44_object, 0x15015104, uint32_t(Ptr entity));
-GAME_ROUTINE(entity_box_object_60, 0x150151D4, uint32_t(Ptr entity));
-GAME_ROUTINE(entity_area_object_68, 0x15015644, uint32_t(Ptr entity));
+GAME_ROUTINE(entity_area_object_33, 0x15014094, uint32_t(Out entity));
+GAME_ROUTINE(entity_flag_object_38, 0x15014220, uint32_t(Out entity));
+GAME_ROUTINE(entity_kind44_object, 0x15015104, uint32_t(Out entity));
+GAME_ROUTINE(entity_box_object_60, 0x150151D4, uint32_t(Out entity));
+GAME_ROUTINE(entity_area_object_68, 0x15015644, uint32_t(Out entity));
 // Nothing in three- or four-view games, nor in room 19 after progress bit 138.
-GAME_ROUTINE(entity_volume_object_41, 0x150142EC, uint32_t(Ptr entity));
-GAME_ROUTINE(entity_matrix_object_49, 0x15014F6C, uint32_t(Ptr entity));
+GAME_ROUTINE(entity_volume_object_41, 0x150142EC, uint32_t(Out entity));
+GAME_ROUTINE(entity_matrix_object_49, 0x15014F6C, uint32_t(Out entity));
 
 // Nothing in three- or four-view games. A count byte +0x1C of 0 stores the
 // console's infinite reciprocal and its product.
-GAME_ROUTINE(entity_direction_object_42, 0x150144B8, uint32_t(Ptr entity));
-GAME_ROUTINE(entity_rect_object_44, 0x1501474C, uint32_t(Ptr entity));
-GAME_ROUTINE(entity_quad_object_61, 0x15015354, uint32_t(Ptr entity));
+GAME_ROUTINE(entity_direction_object_42, 0x150144B8, uint32_t(Out entity));
+GAME_ROUTINE(entity_rect_object_44, 0x1501474C, uint32_t(Out entity));
+GAME_ROUTINE(entity_quad_object_61, 0x15015354, uint32_t(Out entity));
 // Six light controllers, destroyed again when no handler object is made.
-GAME_ROUTINE(entity_lights_object_46, 0x15014B60, uint32_t(Ptr entity));
+GAME_ROUTINE(entity_lights_object_46, 0x15014B60, uint32_t(Out entity));
 
 } // namespace game

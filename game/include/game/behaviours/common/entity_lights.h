@@ -29,11 +29,8 @@ inline constexpr uint32_t cycle_tail = 0x48;           // byte of the controller
 } // namespace entity_light_data
 
 GAME_ROUTINE(level_entity_lights_setup, 0x150092DC, void());
-// (entity index)
-GAME_ROUTINE(light_entity_setup, 0x15009334, void(uint32_t a0));
-// (light, starter index)
-GAME_ROUTINE(light_behaviour_dispatch, 0x1500A94C, void(uint32_t light, uint32_t index));
-// (handler index)
+GAME_ROUTINE(light_entity_setup, 0x15009334, void(uint32_t index));
+GAME_ROUTINE(light_behaviour_dispatch, 0x1500A94C, void(Ptr light, uint32_t index));
 GAME_ROUTINE(ambient_behaviour_dispatch, 0x1500AB5C, void(uint32_t index));
 
 } // namespace game

@@ -36,14 +36,14 @@ inline constexpr vaddr pair_entities = 0x800D9A20;   // two entity pointers
 // The area list is the spawn-region list (spawn_regions::list, ::total).
 } // namespace entity_registries
 
-GAME_ROUTINE(entity_setup_handler_17, 0x1501374C, uint32_t(Ptr entity));
+GAME_ROUTINE(entity_setup_handler_17, 0x1501374C, uint32_t(Out entity));
 // Sub-kinds of 23 or more are beyond the table and call nothing.
 GAME_ROUTINE(entity_setup_by_subkind, 0x1501396C, uint32_t(Ptr entity));
-GAME_ROUTINE(entity_setup_by_param, 0x15013C38, uint32_t(Ptr entity));
-GAME_ROUTINE(entity_setup_region_lit_effect, 0x15013D38, uint32_t(Ptr entity));
+GAME_ROUTINE(entity_setup_by_param, 0x15013C38, uint32_t(Out entity));
+GAME_ROUTINE(entity_setup_region_lit_effect, 0x15013D38, uint32_t(Out entity));
 GAME_ROUTINE(entity_setup_lit_prop, 0x15014144, uint32_t(Ptr entity));
 GAME_ROUTINE(entity_register_slot6, 0x15014004, uint32_t(Ptr entity));
-GAME_ROUTINE(entity_register_pair, 0x15014040, uint32_t(Ptr entity));
-GAME_ROUTINE(entity_area_list_add, 0x150150A4, uint32_t(uint32_t entity));
+GAME_ROUTINE(entity_register_pair, 0x15014040, uint32_t(Out entity));
+GAME_ROUTINE(entity_area_list_add, 0x150150A4, uint32_t(Ptr entity));
 
 } // namespace game

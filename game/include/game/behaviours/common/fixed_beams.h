@@ -29,7 +29,6 @@ inline constexpr uint32_t character = 0x28, id = 0x2C, sprite = 0x30, light = 0x
 } // namespace char_glow
 
 GAME_ROUTINE(room_beam_sprites, 0x150113E0, void());
-// (character, tag, group).
-GAME_ROUTINE(char_glow_attach, 0x1501175C, uint32_t(Ptr character, uint32_t tag, uint32_t group));
+GAME_ROUTINE(char_glow_attach, 0x1501175C, void(Ptr character, uint8_t tag, uint32_t group));
 
 } // namespace game

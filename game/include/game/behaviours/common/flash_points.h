@@ -21,6 +21,6 @@ inline constexpr int8_t update_handler = 7;
 inline constexpr int16_t flash_interval = 20, flash_spread = 50;  // the handler object's payload, then countdown 0
 } // namespace flash_point_data
 
-GAME_ROUTINE(flash_points_init, 0x150124A0, uint32_t());
+GAME_ROUTINE(flash_points_init, 0x150124A0, void());
 
 } // namespace game

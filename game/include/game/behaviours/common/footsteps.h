@@ -41,44 +41,47 @@ inline constexpr int32_t debris_strength = 115, splash_debris_strength = 71;
 inline constexpr uint32_t splash_ring_callback = 22;
 } // namespace footstep_data
 
-// (character) -> the step class 0..11 by its type.
-GAME_ROUTINE(func_15141C0C, 0x15141C0C, uint32_t(Ptr a0));
-// (character, foot 1/2): the step's reaction, then every residue's.
-GAME_ROUTINE(char_step_reactions, 0x15141A7C, void(Out c, uint32_t foot));
-// (surface kind) -> surface class 0..9 (some rooms force one).
-GAME_ROUTINE(func_15141CC0, 0x15141CC0, uint32_t(uint32_t a0));
-// (character, step class, reaction): a checked char_step_residue_set.
-GAME_ROUTINE(char_step_residue_start, 0x15141DA4, void(Out c, uint32_t a1, uint32_t a2));
-// (character, reaction): refreshes its markers, or makes and attaches one.
-GAME_ROUTINE(char_step_residue_set, 0x15141E38, void(Out c, Ptr a1));
-// A picker: (surface class, character) -> reaction or -1.
-GAME_ROUTINE(func_15146970, 0x15146970, uint32_t(uint32_t j, uint32_t c));
-// (out, character, FloorContact or 0, foot) -> 1 when a floor lies within
-// +10/-50 of the foot joint (1 with no contact; 0 for feet other than 1/2).
-GAME_ROUTINE(char_foot_floor, 0x15146890, uint32_t(Out out, Ptr c, uint32_t contact, uint32_t foot));
+// -> the step class 0..11 by the character's type.
+GAME_ROUTINE(func_15141C0C, 0x15141C0C, uint32_t(Ptr character));
+// Foot 1 or 2: the step's reaction, then every residue's.
+GAME_ROUTINE(char_step_reactions, 0x15141A7C, void(Out character, uint32_t foot));
+// -> the surface class 0..9 (some rooms force one).
+GAME_ROUTINE(func_15141CC0, 0x15141CC0, uint32_t(uint32_t surface_kind));
+// A checked char_step_residue_set.
+GAME_ROUTINE(char_step_residue_start, 0x15141DA4, void(Out character, uint32_t step_class, uint32_t reaction));
+// Refreshes the reaction's markers, or makes and attaches one.
+GAME_ROUTINE(char_step_residue_set, 0x15141E38, void(Out character, uint32_t reaction));
+// A picker -> the reaction or -1.
+GAME_ROUTINE(func_15146970, 0x15146970, int32_t(uint32_t surface_class, Ptr character));
+// -> 1 when a floor lies within +10/-50 of the foot joint (1 with no contact;
+// 0 for feet other than 1/2).
+GAME_ROUTINE(char_foot_floor, 0x15146890, uint32_t(Out out, Ptr character, OutOrNull contact, uint8_t foot));
 // What the foot-floor routines share once the foot's point is at `out`:
 // without a contact to fill, 1; else the character's contact is refreshed
 // and the floor searched from `above` over the point to `below` under it
 // (1 found, 0 none).
 uint32_t foot_floor_search(uint8_t* rdram, recomp_context* ctx, vaddr out, vaddr character, vaddr contact, float above,
                            float below);
-// Reactions: (character, foot, strength = residue time left, 0 direct).
-GAME_ROUTINE(step_footprint, 0x15146BF8, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3));  // + a3 flag
-GAME_ROUTINE(footstep_print_plain, 0x15146BB8, void(uint32_t a0, uint32_t a1, uint32_t a2));
-GAME_ROUTINE(step_footprint_alt, 0x15146BD8, void(uint32_t a0, uint32_t a1, uint32_t a2));
-GAME_ROUTINE(step_footprint_hooked, 0x151475D8, void(uint32_t a0, uint32_t a1, uint32_t a2));
-GAME_ROUTINE(footstep_print_set10, 0x15146D60, void(uint32_t a0, uint32_t a1, uint32_t a2));
-GAME_ROUTINE(footstep_print_hook_a, 0x15147318, void(uint32_t a0, uint32_t a1, uint32_t a2));
-GAME_ROUTINE(footstep_print_hook_b, 0x15147478, void(uint32_t a0, uint32_t a1, uint32_t a2));
-GAME_ROUTINE(footstep_room_splash, 0x15146E84, void(Ptr c, uint32_t foot, uint32_t strength));
-GAME_ROUTINE(footstep_lit_burst, 0x15146A98, void(Ptr c, uint32_t foot));
-GAME_ROUTINE(step_splash_ring, 0x15147040, void(Ptr c, uint32_t foot));
+// Reactions; the time is the residue time left, 0 when run directly.
+GAME_ROUTINE(step_footprint, 0x15146BF8, void(Ptr character, uint32_t foot, int32_t time, uint8_t flag));  // + a3 flag
+GAME_ROUTINE(footstep_print_plain, 0x15146BB8, void(Ptr character, uint32_t foot, int32_t time));
+GAME_ROUTINE(step_footprint_alt, 0x15146BD8, void(Ptr character, uint32_t foot, int32_t time));
+GAME_ROUTINE(step_footprint_hooked, 0x151475D8, void(Ptr character, uint32_t foot, int32_t time));
+GAME_ROUTINE(footstep_print_set10, 0x15146D60, void(Ptr character, uint32_t foot, int32_t time));
+GAME_ROUTINE(footstep_print_hook_a, 0x15147318, void(Ptr character, uint32_t foot, int32_t time));
+GAME_ROUTINE(footstep_print_hook_b, 0x15147478, void(Ptr character, uint32_t foot, int32_t time));
+GAME_ROUTINE(footstep_room_splash, 0x15146E84, void(Ptr character, uint32_t foot, int32_t strength));
+GAME_ROUTINE(footstep_lit_burst, 0x15146A98, void(Ptr character, uint32_t foot));
+GAME_ROUTINE(step_splash_ring, 0x15147040, void(Ptr character, uint32_t foot, int32_t not_read_a));
 // The ring-spawn callback of step_splash_ring's pieces -> 1.
-GAME_ROUTINE(ring_cb_step_splash, 0x151470FC, uint32_t(uint32_t a0, uint32_t a1, float a2, float a3, float w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t angle, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13, uint32_t tag));
-// (sprite, FloorContact, size f32, byte angle, sp: position, foot): a
-// palette decal fitted to the contact's triangle, mirrored for foot 2.
-GAME_ROUTINE(splat_random_palette, 0x15141F78, uint32_t(uint32_t sprite, Ptr contact, float a2, uint32_t angle, Ptr pos, uint32_t foot));
-// (debris kind, position, surface word, size scale f32, sp: speed scale f32).
-GAME_ROUTINE(debris_burst_wrap, 0x15142180, uint32_t(uint32_t kind, Ptr pos, uint32_t surface, float a3, float w4));
+GAME_ROUTINE(ring_cb_step_splash, 0x151470FC,
+             uint32_t(uint32_t mode, uint32_t piece, float x, float y, float z, float centre_x, float centre_y,
+                      float centre_z, uint8_t angle, int16_t first_angle, float radius, uint32_t word_a, float value,
+                      uint32_t word_b, uint8_t tag));
+// A palette decal fitted to the contact's triangle, mirrored for foot 2.
+GAME_ROUTINE(splat_random_palette, 0x15141F78,
+             void(uint8_t sprite, Ptr contact, float size, uint8_t angle, Ptr position, uint8_t foot));
+GAME_ROUTINE(debris_burst_wrap, 0x15142180,
+             void(uint8_t kind, Ptr position, uint32_t surface, float size_scale, float speed_scale));
 
 } // namespace game

@@ -39,41 +39,48 @@ inline constexpr RecordField<uint32_t> character{0x2C};
 inline constexpr RecordField<uint8_t> id{0x30};
 } // namespace char_timer_marker
 
-// (timer, expire, update, draw, sp: flags, kind, payload size, tag, group)
-// -> the object (payload not cleared) or 0.
-GAME_ROUTINE(spawn_simple_object, 0x15149130, uint32_t(uint32_t timer, uint32_t expire, uint32_t update, uint32_t draw, uint32_t w4, uint32_t w5, uint32_t payload, uint32_t tag, uint32_t group));
-// (timer, expire, update, flags, sp: kind, payload size, tag, group): no draw.
-GAME_ROUTINE(spawn_simple_object_nq, 0x151491F4, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t kind, uint32_t payload, uint32_t tag, uint32_t group));
-// The class routines: (object); (list, object, view) -> list; (object, data, message).
+// -> the object (payload not cleared) or 0; an index of -1 is none.
+GAME_ROUTINE(spawn_simple_object, 0x15149130,
+             PtrOrNull(int16_t timer, int8_t expire, int8_t update, int8_t draw, uint8_t flags, uint8_t kind,
+                       int32_t payload_size, uint8_t tag, uint32_t group));
+// spawn_simple_object with no draw routine.
+GAME_ROUTINE(spawn_simple_object_nq, 0x151491F4,
+             PtrOrNull(int16_t timer, int8_t expire, int8_t update, uint8_t flags, uint8_t kind, int32_t payload_size,
+                       uint8_t tag, uint32_t group));
+// The class routines; the draw -> the display list after the object.
 GAME_ROUTINE(simple_object_update, 0x15149264, void(Out object));
-GAME_ROUTINE(simple_object_draw, 0x15149490, uint32_t(uint32_t a0, Ptr object, uint32_t a2));
-GAME_ROUTINE(simple_object_message, 0x15149434, void(Ptr a0));
+GAME_ROUTINE(simple_object_draw, 0x15149490, Ptr(Out list, Ptr object, int16_t viewport));
+GAME_ROUTINE(simple_object_message, 0x15149434, void(Ptr object, PtrOrNull data, uint8_t message));
 // The class destroy and free routines: the kind's routine of the destroy or
 // free table, with every argument passed on (a kind of 74 or more as 0).
-GAME_ROUTINE(simple_object_kind_hook_a, 0x15149394, void(uint32_t a0));
-GAME_ROUTINE(simple_object_kind_hook_b, 0x151493E4, void(uint32_t a0));
-// (object): its scratch blocks handed back; the slots keep their values.
-GAME_ROUTINE(simple_object_release_scratch, 0x15149318, void(uint32_t a0));
-// (object): the scratch released, then retired (class 1) or unlinked and freed.
-GAME_ROUTINE(simple_object_destroy_retire, 0x1514933C, void(uint32_t a0));
-GAME_ROUTINE(simple_object_destroy_free, 0x15149368, void(uint32_t a0));
-// (data, message): to both groups of the two classes game data lists.
-GAME_ROUTINE(broadcast_event, 0x151494E0, void(uint32_t a0, uint32_t a1));
+GAME_ROUTINE(simple_object_kind_hook_a, 0x15149394, void(Ptr object));
+GAME_ROUTINE(simple_object_kind_hook_b, 0x151493E4, void(Ptr object));
+// Its scratch blocks handed back; the slots keep their values.
+GAME_ROUTINE(simple_object_release_scratch, 0x15149318, void(Ptr object));
+// The scratch released, then retired (class 1) or unlinked and freed.
+GAME_ROUTINE(simple_object_destroy_retire, 0x1514933C, void(Ptr object));
+GAME_ROUTINE(simple_object_destroy_free, 0x15149368, void(Ptr object));
+// To both groups of the two classes game data lists.
+GAME_ROUTINE(broadcast_event, 0x151494E0, void(PtrOrNull data, uint8_t message));
 
 // Kind 50: the marker's attachment nodes go with it.
 GAME_ROUTINE(char_timer_detach, 0x15141970, void(Ptr marker));
 GAME_ROUTINE(char_timer_destroy, 0x15141990, void(Ptr marker));
 GAME_ROUTINE(char_timer_free, 0x151419B0, void(Ptr marker));
-GAME_ROUTINE(char_timer_message, 0x151419D0, void(Ptr marker, Ptr a1, uint32_t a2));
+GAME_ROUTINE(char_timer_message, 0x151419D0, void(Ptr marker, PtrOrNull data, uint8_t message));
 
-// (data, message, owner word address, owner id address, sp: object): message 0
-// ends the object when the departing character is its owner, message 45
-// hands it to the other character of a swap.
-GAME_ROUTINE(effect_message_default, 0x15149514, void(Ptr a0, uint32_t a1, Ptr a2, Ptr a3, Ptr object));
-// (character A, character B): message 45 to every object of classes 2..103.
-GAME_ROUTINE(broadcast_all_code45, 0x15146508, void(Ptr a, Ptr b));
-// (a0..a3 ignored, sp: value) -> value: the tuning-value stubs.
-GAME_ROUTINE(arg5_passthrough, 0x151422DC, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4));
-GAME_ROUTINE(arg5_passthrough_b, 0x151422F8, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4));
+// Message 0 ends the object when the departing character is its owner,
+// message 45 hands it to the other character of a swap.
+GAME_ROUTINE(effect_message_default, 0x15149514,
+             void(PtrOrNull data, uint8_t message, Out owner, Out owner_id, Ptr object));
+// Message 45 to every object of classes 2..103.
+GAME_ROUTINE(broadcast_all_code45, 0x15146508, void(Ptr character_a, Ptr character_b));
+// The tuning-value stubs -> the value.
+GAME_ROUTINE(arg5_passthrough, 0x151422DC,
+             uint32_t(uint32_t not_read_a, uint32_t not_read_b, uint32_t not_read_c, uint32_t not_read_d,
+                      uint32_t value));
+GAME_ROUTINE(arg5_passthrough_b, 0x151422F8,
+             uint32_t(uint32_t not_read_a, uint32_t not_read_b, uint32_t not_read_c, uint32_t not_read_d,
+                      uint32_t value));
 
 } // namespace game

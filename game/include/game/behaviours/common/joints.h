@@ -16,19 +16,19 @@ inline constexpr vaddr matrix = 0x800DCA04;
 inline constexpr vaddr offset = 0x800DCA08;  // 3 floats
 } // namespace joint_debug_step
 
-// (matrix array, joint n, out vec3): the translation of matrix n.
-GAME_ROUTINE(joint_translation, 0x15142314, void(Ptr m, uint32_t a1, Out out));
-// (offset vec3 or 0, out vec3, joint matrix): offset × matrix; a null or
-// all-zero offset gives the translation.
-GAME_ROUTINE(joint_point_to_world, 0x15143134, void(PtrOrNull offset, Out out, Ptr m));
-// (N offset addresses, N output addresses, joint matrix, N).
-GAME_ROUTINE(joint_points_to_world, 0x15145EA4, void(Ptr offsets, Ptr outputs, Ptr m, uint32_t count));
-// (character, attachment, joint of its model, N offset addresses, N output
-// addresses, N) -> v0 1 when the positions were written, 0 when not.
+// The translation of the joint's matrix.
+GAME_ROUTINE(joint_translation, 0x15142314, void(Ptr matrices, uint32_t joint, Out out));
+// offset × matrix; a null or all-zero offset gives the translation.
+GAME_ROUTINE(joint_point_to_world, 0x15143134, void(PtrOrNull offset, Out out, Ptr matrix));
+// Arrays of count offset addresses (0 for the translation) and of count
+// output addresses.
+GAME_ROUTINE(joint_points_to_world, 0x15145EA4, void(Ptr offsets, Ptr outputs, Ptr matrix, int32_t count));
+// The joint of the attachment's model; -> 1 when the positions were written,
+// 0 when not.
 GAME_ROUTINE(char_attachment_world_positions, 0x1514654C,
-             uint32_t(Ptr c, Ptr attachment, uint32_t joint, Ptr offsets, Ptr outputs, uint32_t count));
-// (id or 0xFF, hint character or 0) -> v0 a character with joint matrices
-// or 0.
-GAME_ROUTINE(char_posed_lookup, 0x15142444, uint32_t(uint32_t id, Ptr hint));
+             uint32_t(PtrOrNull character, PtrOrNull attachment, uint32_t joint, Ptr offsets, Ptr outputs,
+                      int32_t count));
+// Id 0xFF: the hint; -> a character with joint matrices or 0.
+GAME_ROUTINE(char_posed_lookup, 0x15142444, PtrOrNull(uint8_t id, PtrOrNull hint));
 
 } // namespace game

@@ -27,7 +27,7 @@ inline constexpr uint8_t served_by_object = 0x04;       // flag byte +0x16: left
 // The pass: the area list emptied, then every entity (the count and table
 // read afresh after each call, so appended entities are reached too).
 GAME_ROUTINE(level_entities_init, 0x15013000, void());
-// Init routines: (entity) -> v0 1.
+// Init routines -> 1.
 GAME_ROUTINE(entity_init_by_subkind, 0x1501370C, uint32_t(Ptr entity));
 GAME_ROUTINE(entity_init_by_param_byte, 0x15013FC4, uint32_t(Ptr entity));
 GAME_ROUTINE(entity_init_by_param_b, 0x15015300, uint32_t(Ptr entity));
@@ -36,6 +36,6 @@ GAME_ROUTINE(entity_init_byte_clear, 0x1501407C, uint32_t());
 // later entity of the same slot replaces an earlier one.
 GAME_ROUTINE(entity_slot_register, 0x150142AC, uint32_t(Out entity));
 // A kind-30 handler object {entity, parameter A, 0, low byte of parameter B}.
-GAME_ROUTINE(entity_handler_object_30, 0x15013F9C, uint32_t(Ptr a0));
+GAME_ROUTINE(entity_handler_object_30, 0x15013F9C, uint32_t(Ptr entity));
 
 } // namespace game

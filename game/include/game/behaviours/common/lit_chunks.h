@@ -60,23 +60,27 @@ inline constexpr uint32_t othermode_added = 0x00080000 | 0x2C00;  // perspective
 // through the default modes (combiner 16, environment colour mode 9).
 void write_plain_chunk_render(uint8_t* rdram, vaddr render);
 
-// (descriptor, header, extra bytes, first setting, sp: five settings, lights
-// per array, light parameter, render block, floor contact or 0, tag, group).
-GAME_ROUTINE(lit_model_chunk_create, 0x15147DA0, uint32_t(Out desc, uint32_t header, uint32_t extra, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t lights, uint32_t light_param, uint32_t render, PtrOrNull contact, uint32_t tag, uint32_t group));
-// (object) -> 1 keep, 0 end.
+// -> the chunk or 0; the six setting bytes are the chunk routines of its tail.
+GAME_ROUTINE(lit_model_chunk_create, 0x15147DA0,
+             PtrOrNull(Out descriptor, Ptr header, uint32_t extra, uint8_t first_routine, uint8_t second_routine,
+                       uint8_t end_routine, uint8_t floor_routine, uint8_t water_routine, uint8_t setting_f,
+                       uint32_t lights, uint32_t light_word, Ptr render, PtrOrNull contact, uint8_t tag,
+                       uint32_t group));
+// -> 1 keep, 0 end.
 GAME_ROUTINE(lit_chunk_update, 0x15147EB8, uint32_t(Out object));
-GAME_ROUTINE(lit_chunk_move_parts, 0x15148BA4, uint32_t(Ptr object));
+GAME_ROUTINE(lit_chunk_move_parts, 0x15148BA4, uint32_t(Out object));
 GAME_ROUTINE(lit_chunk_shrink, 0x15148DE0, uint32_t(Out object));
-// Trail callbacks, (chunk) -> 1: grow the trail by the chunk's position and
+// Trail callbacks -> 1: grow the trail by the chunk's position and
 // drift it; drift the whole trail; hand callback A over to routine 4.
 GAME_ROUTINE(lit_chunk_trail_grow, 0x151488C4, uint32_t(Out object));
-GAME_ROUTINE(lit_chunk_trail_drift, 0x15148AF4, uint32_t(Ptr object));
-GAME_ROUTINE(lit_chunk_switch_a4, 0x15148EF8, uint32_t(Ptr a0));
-// (chunk, display list, view) -> the list after the trail, drawn as a
-// camera-facing strip textured by the points' rows.
-GAME_ROUTINE(lit_chunk_draw, 0x1514803C, uint32_t(Ptr object, uint32_t start, uint32_t view));
-// (sprite, x, y, z, sp: part count - 3, yaw, pitch, speed, timer, parameter,
-// gravity, tag): one chunk flying off along the byte-angle direction.
-GAME_ROUTINE(type_spawn_chunk, 0x15148F1C, uint32_t(uint32_t sprite, float a1, float a2, float a3, uint32_t parts, uint32_t yaw, uint32_t pitch, float w7, uint32_t w8, float w9, float w10, uint32_t tag));
+GAME_ROUTINE(lit_chunk_trail_drift, 0x15148AF4, uint32_t(Out object));
+GAME_ROUTINE(lit_chunk_switch_a4, 0x15148EF8, uint32_t(Out object));
+// -> the list after the trail, drawn as a camera-facing strip textured by the
+// points' rows.
+GAME_ROUTINE(lit_chunk_draw, 0x1514803C, Ptr(Out object, Out list, int16_t view));
+// One chunk of parts + 3 parts flying off along the byte-angle direction.
+GAME_ROUTINE(type_spawn_chunk, 0x15148F1C,
+             PtrOrNull(uint8_t sprite, float x, float y, float z, uint32_t parts, uint8_t yaw, uint8_t pitch,
+                       float speed, int16_t timer, float parameter, float gravity, uint8_t tag));
 
 } // namespace game

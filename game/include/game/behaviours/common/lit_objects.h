@@ -63,26 +63,29 @@ inline constexpr vaddr room_arrays = 0x800D9E10, room_byte_a = 0x800D9E20, room_
 inline constexpr vaddr room_records = 0x800D9BD0;
 } // namespace lit_object_data
 
-// (descriptor, tail size, part size, first, sp: second, draw, lights per
-// array, light parameter, floor contact or 0, tag, group) -> object or 0.
-GAME_ROUTINE(lit_object_create, 0x15147A80, uint32_t(Ptr desc, uint32_t tail_size, uint32_t part_size, uint32_t first, uint32_t w4, uint32_t w5, uint32_t lights, uint32_t light_param, PtrOrNull contact, uint32_t tag, uint32_t group));
-// The class routines: (object); (list, object, view) -> list; (object, data, message).
+// -> the object or 0.
+GAME_ROUTINE(lit_object_create, 0x15147A80,
+             PtrOrNull(Ptr descriptor, uint32_t tail_size, uint32_t part_size, uint8_t first_update,
+                       uint8_t second_update, uint8_t draw, uint32_t lights, uint32_t light_word, PtrOrNull contact,
+                       uint8_t tag, uint32_t group));
+// The class routines; the draw -> the display list after the object.
 GAME_ROUTINE(lit_object_update, 0x15147740, void(Out object));
-GAME_ROUTINE(lit_object_draw, 0x15147C4C, uint32_t(Ptr start, Ptr object, uint32_t view));
-GAME_ROUTINE(lit_object_message, 0x15147D1C, void(Ptr a0));
+GAME_ROUTINE(lit_object_draw, 0x15147C4C, Ptr(Out list, Ptr object, uint32_t viewport));
+GAME_ROUTINE(lit_object_message, 0x15147D1C, void(Ptr object, PtrOrNull data, uint8_t message));
 // The class destroy and free routines: the kind's routine, arguments passed on.
-GAME_ROUTINE(lit_object_kind_destroy, 0x151479E0, void(uint32_t a0));
-GAME_ROUTINE(lit_object_kind_hook, 0x15147A30, void(uint32_t a0));
-// (list, light block, mode, character, sp: id, view, position, flags, light
-// word) -> list: the view's light set, nothing without an array or state.
-GAME_ROUTINE(object_lights_emit, 0x151462C8, uint32_t(Ptr dl, Ptr block, uint32_t mode, PtrOrNull character, uint32_t w4, uint32_t view, Ptr position, uint32_t w7, uint32_t light_word));
-// (object): the releases and the two end forms.
-GAME_ROUTINE(lit_object_scratch_release, 0x151478D0, void(uint32_t a0));
-GAME_ROUTINE(lit_object_release_lights, 0x1514795C, void(uint32_t object));
-GAME_ROUTINE(lit_object_destroy_retire, 0x151478F4, void(uint32_t a0));
-GAME_ROUTINE(lit_object_destroy_free, 0x15147928, void(uint32_t a0));
-GAME_ROUTINE(lit_chunk_destroy, 0x15149104, void(uint32_t a0));
-// (data, message): to both groups of the two classes game data lists.
-GAME_ROUTINE(broadcast_event_b, 0x15147D64, void(uint32_t a0, uint32_t a1));
+GAME_ROUTINE(lit_object_kind_destroy, 0x151479E0, void(Ptr object));
+GAME_ROUTINE(lit_object_kind_hook, 0x15147A30, void(Ptr object));
+// -> the list after the view's light set; nothing without an array or state.
+GAME_ROUTINE(object_lights_emit, 0x151462C8,
+             Ptr(Out list, Out block, uint8_t mode, PtrOrNull character, uint8_t id, uint32_t viewport, Ptr position,
+                 uint8_t flags, uint32_t light_word));
+// The releases and the two end forms.
+GAME_ROUTINE(lit_object_scratch_release, 0x151478D0, void(Ptr object));
+GAME_ROUTINE(lit_object_release_lights, 0x1514795C, void(Ptr object));
+GAME_ROUTINE(lit_object_destroy_retire, 0x151478F4, void(Ptr object));
+GAME_ROUTINE(lit_object_destroy_free, 0x15147928, void(Ptr object));
+GAME_ROUTINE(lit_chunk_destroy, 0x15149104, void(Ptr object));
+// To both groups of the two classes game data lists.
+GAME_ROUTINE(broadcast_event_b, 0x15147D64, void(PtrOrNull data, uint8_t message));
 
 } // namespace game

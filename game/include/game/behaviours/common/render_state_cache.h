@@ -58,24 +58,27 @@ inline constexpr uint32_t short_retention = 3;
 // reset: the draw pass does so before each class.
 void render_state_cache_reset(uint8_t* rdram);
 
-// (cursor, bits to set, bits to clear) -> v0 cursor; no sync.
-GAME_ROUTINE(rs_set_geometry_mode, 0x15142B7C, uint32_t(Ptr a0, uint32_t set, uint32_t clear));
-// (cursor, high word, low word, flag*) -> v0 cursor.
-GAME_ROUTINE(rs_set_othermode, 0x15142FBC, uint32_t(Ptr a0, uint32_t high, uint32_t low, Out flag));
-// (cursor, combiner mode, flag*) -> v0 cursor.
-GAME_ROUTINE(rs_set_combine, 0x1513F4E4, uint32_t(Ptr a0, uint32_t mode, Out flag));
-// (mode, ignored) -> v0 = 32767 - mode byte, signed 16-bit.
-GAME_ROUTINE(combine_cache_key, 0x15143044, uint32_t(uint32_t a0));
-// (cursor, r, g, b, a, flag*) -> v0 cursor.
-GAME_ROUTINE(rs_set_env_color, 0x15142C10, uint32_t(Ptr a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, Out flag));
-// (cursor, min level, level fraction, r, g, b, a, flag*) -> v0 cursor.
-GAME_ROUTINE(rs_set_prim_color, 0x15142CF0, uint32_t(Ptr a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, Out flag));
-// (cursor, sprite header, frame word, clamp/mirror mode, s offset, t offset,
-// selector, source kind, descriptor record or 0, flag*, retention level)
-// -> v0 cursor: the texture load unless the same image and tile values are
-// loaded already.
-GAME_ROUTINE(rs_set_texture, 0x15142E24, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10));
-// (sprite header, selector, frame, source kind) -> v0 the image identity.
-GAME_ROUTINE(func_1514306C, 0x1514306C, uint32_t(PtrOrNull header, uint32_t selector, uint32_t frame, uint32_t kind));
+// -> the cursor after the commands; no sync.
+GAME_ROUTINE(rs_set_geometry_mode, 0x15142B7C, Ptr(Out cursor, uint32_t set, uint32_t clear));
+// -> the cursor after the commands; the flag byte asks for a pipe sync.
+GAME_ROUTINE(rs_set_othermode, 0x15142FBC, Ptr(Out cursor, uint32_t high, uint32_t low, Out flag));
+// -> the cursor after the commands.
+GAME_ROUTINE(rs_set_combine, 0x1513F4E4, Ptr(Out cursor, uint8_t mode, Out flag));
+// -> 32767 - mode.
+GAME_ROUTINE(combine_cache_key, 0x15143044, int16_t(uint8_t mode, uint32_t not_read_a));
+// -> the cursor after the commands.
+GAME_ROUTINE(rs_set_env_color, 0x15142C10, Ptr(Out cursor, int16_t r, int16_t g, int16_t b, int16_t a, Out flag));
+// -> the cursor after the commands.
+GAME_ROUTINE(rs_set_prim_color, 0x15142CF0,
+             Ptr(Out cursor, int16_t min_level, int16_t fraction, int16_t r, int16_t g, int16_t b, int16_t a,
+                 Out flag));
+// -> the cursor after the texture load, which is left out when the same
+// image and tile values are loaded already.
+GAME_ROUTINE(rs_set_texture, 0x15142E24,
+             Ptr(Out cursor, Ptr sprite_header, uint32_t frame, uint32_t clamp_mode, uint32_t s_offset,
+                 uint32_t t_offset, uint32_t selector, uint8_t source_kind, PtrOrNull descriptor, Out flag,
+                 uint32_t retention));
+// -> the image identity.
+GAME_ROUTINE(func_1514306C, 0x1514306C, uint32_t(PtrOrNull header, uint32_t selector, uint32_t frame, uint8_t kind));
 
 } // namespace game

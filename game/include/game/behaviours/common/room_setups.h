@@ -18,37 +18,32 @@ inline constexpr vaddr ambient_colour = 0x800DCD20;
 inline constexpr vaddr env_floats = 0x800DCDA4;   // eight floats
 } // namespace room_setup_data
 
-// 37.105
-GAME_ROUTINE(ambient_sine_start, 0x1500A990, uint32_t());
-// (a, b, c, d, sp: e)
-GAME_ROUTINE(timed_point_spawn, 0x1500EB30, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4));
+GAME_ROUTINE(ambient_sine_start, 0x1500A990, void(uint32_t not_read_a));
+GAME_ROUTINE(timed_point_spawn, 0x1500EB30, void(int16_t a, int16_t b, int16_t c, int16_t d, uint8_t flag));
 GAME_ROUTINE(level_setup_points, 0x1500EBC4, void());
-GAME_ROUTINE(level_setup_wave_rays, 0x1500ED80, uint32_t());
-GAME_ROUTINE(char_follow_object_69, 0x1500EE18, uint32_t(uint32_t a0));
-GAME_ROUTINE(entity_follow_object_70, 0x1500EE94, uint32_t(Ptr entity));
-// 37.124
-GAME_ROUTINE(level_setup_flicker, 0x1500FFCC, uint32_t());
+GAME_ROUTINE(level_setup_wave_rays, 0x1500ED80, void());
+GAME_ROUTINE(char_follow_object_69, 0x1500EE18, void(Ptr character, uint32_t not_read_a, uint32_t not_read_b));
+GAME_ROUTINE(entity_follow_object_70, 0x1500EE94, void(Ptr entity));
+GAME_ROUTINE(level_setup_flicker, 0x1500FFCC, void());
 GAME_ROUTINE(flicker_list_create, 0x1500FE30, void());
-GAME_ROUTINE(level_texcoord_anim_start, 0x1500FF9C, uint32_t());
-GAME_ROUTINE(level_setup_scroll_a, 0x150102D0, uint32_t());
-GAME_ROUTINE(level_setup_scroll_b, 0x150110F0, uint32_t());
+GAME_ROUTINE(level_texcoord_anim_start, 0x1500FF9C, void());
+GAME_ROUTINE(level_setup_scroll_a, 0x150102D0, void());
+GAME_ROUTINE(level_setup_scroll_b, 0x150110F0, void());
 GAME_ROUTINE(level_setup_scroll_c, 0x15011CC0, void());
-// 37.125: (x f12, y f14, z a2) -> decal or 0.
-GAME_ROUTINE(decal_anim_at_point, 0x1500F290, uint32_t(FloatReg a0, FloatReg a1, float a2));
-GAME_ROUTINE(level_setup_segments, 0x1500F40C, uint32_t());
+// -> the decal or 0.
+GAME_ROUTINE(decal_anim_at_point, 0x1500F290, PtrOrNull(FloatReg x, FloatReg y, float z));
+GAME_ROUTINE(level_setup_segments, 0x1500F40C, void());
 GAME_ROUTINE(level_setup_columns, 0x1500FA64, void());
 GAME_ROUTINE(level_setup_vertex_anims, 0x150103E0, void());
-GAME_ROUTINE(level_setup_lit_particles, 0x15010A60, uint32_t());
-// 37.126
-GAME_ROUTINE(char_follow_object_85, 0x15011A78, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2));
+GAME_ROUTINE(level_setup_lit_particles, 0x15010A60, void());
+GAME_ROUTINE(char_follow_object_85, 0x15011A78, void(Ptr character, uint8_t tag, uint32_t group));
 GAME_ROUTINE(char_trail_start, 0x1501214C, void(Ptr character));
-GAME_ROUTINE(handler_object_71, 0x15011F20, uint32_t());
-GAME_ROUTINE(handler_object_72, 0x15011FA0, uint32_t());
-// (light controller)
-GAME_ROUTINE(controller_glow_particle_spawn, 0x150121C0, uint32_t(uint32_t controller));
-// The delayed events of two room routines: (a, b, c, d[, sp: byte]).
-GAME_ROUTINE(timed_point_spawn_flag1, 0x1500F378, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3));
-GAME_ROUTINE(timed_point_spawn_b, 0x1500F9D0, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4));
+GAME_ROUTINE(handler_object_71, 0x15011F20, void(uint32_t not_read_a));
+GAME_ROUTINE(handler_object_72, 0x15011FA0, void(uint32_t not_read_a));
+GAME_ROUTINE(controller_glow_particle_spawn, 0x150121C0, void(Ptr controller));
+// The delayed events of two room routines.
+GAME_ROUTINE(timed_point_spawn_flag1, 0x1500F378, void(int16_t a, int16_t b, int16_t c, int16_t d));
+GAME_ROUTINE(timed_point_spawn_b, 0x1500F9D0, void(int16_t a, int16_t b, int16_t c, int16_t d, uint8_t flag));
 
 // Shared with the set-piece routines: the handler object makers by name.
 vaddr spawn_handler(uint8_t* rdram, recomp_context* ctx, int32_t timer, int32_t expire, int32_t update, int32_t draw,

@@ -46,10 +46,9 @@ inline constexpr uint32_t effect_asset_slot_count = 11, effect_asset_slot_size =
 
 GAME_ROUTINE(particle_table_reset, 0x1500C2A0, void());
 GAME_ROUTINE(room_ambient_setup, 0x150091D0, void());
-// (room): room 43 only.
-GAME_ROUTINE(room43_setup, 0x1500E70C, void(uint32_t a0));
+// Room 43 only.
+GAME_ROUTINE(room43_setup, 0x1500E70C, void(uint32_t room));
 GAME_ROUTINE(room43_effect_reset, 0x15011C70, void());
-// (room)
 GAME_ROUTINE(room_start_setup, 0x1500E470, void(uint32_t room));
 GAME_ROUTINE(room_effect_state_clear, 0x1500E5C0, void());
 GAME_ROUTINE(func_15012770, 0x15012770, void());

@@ -21,11 +21,11 @@ inline constexpr uint32_t variant_6_room = 40;
 } // namespace room_startup_data
 
 GAME_ROUTINE(asset_refcounts_clear, 0x15012F90, void());
-// () -> v0 the room's effect variant (2, 5 or 6).
+// -> the room's effect variant (2, 5 or 6).
 GAME_ROUTINE(room_effect_variant_pick, 0x15012720, uint32_t());
 // One orthographic projection per view, sized to the view.
 GAME_ROUTINE(viewport_ortho_setup, 0x15012370, void());
-GAME_ROUTINE(room_class29_object_create, 0x15012470, uint32_t());
+GAME_ROUTINE(room_class29_object_create, 0x15012470, void());
 GAME_ROUTINE(room_flag_bytes_clear, 0x15011C40, void());
 GAME_ROUTINE(room_effect_block_reset, 0x15011D40, void());
 GAME_ROUTINE(empty_routine_a, 0x150102C0, void());

@@ -11,25 +11,26 @@ inline constexpr vaddr cubic_next_scale = 0x800A5628;  // float, game data (one 
 inline constexpr vaddr curve_table = 0x800A548C;       // floats, game data
 } // namespace behaviour_scalar_data
 
-// (s32* value, lo, hi) -> v0: 1 raised to lo, 2 lowered to hi, 0 kept; the
-// bounds are swapped when hi < lo.
-GAME_ROUTINE(clamp_int_in_place, 0x15143DA8, uint32_t(Out a0, uint32_t lo, uint32_t hi));
-// (s32* first, s32* last, lo, hi): orders first and last, raises first to
-// lo and lowers last to hi.
-GAME_ROUTINE(index_range_clamp, 0x15143D18, void(Out first_at, Out last_at, uint32_t lo, uint32_t hi));
-// (value, maximum, minimum) -> v0 in [minimum, maximum].
-GAME_ROUTINE(wrap_int_range, 0x151444DC, uint32_t(uint32_t value, uint32_t maximum, uint32_t minimum));
-// (s16 value) -> v0 in 0..255, wrapping by 255.
-GAME_ROUTINE(wrap_byte_range, 0x15144C2C, uint32_t(uint32_t v));
-// (six words) -> v0 = (third + fourth) >> 1.
-GAME_ROUTINE(range_midpoint, 0x151422C0, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3));
-// (t f12) -> f0: the weights of the nodes before, at the start of, at the
+// -> 1 raised to lo, 2 lowered to hi, 0 kept; the bounds are swapped when
+// hi < lo.
+GAME_ROUTINE(clamp_int_in_place, 0x15143DA8, uint32_t(Out value, int32_t lo, int32_t hi));
+// Orders first and last, raises first to lo and lowers last to hi.
+GAME_ROUTINE(index_range_clamp, 0x15143D18, void(Out first, Out last, int32_t lo, int32_t hi));
+// -> the value in [minimum, maximum].
+GAME_ROUTINE(wrap_int_range, 0x151444DC, int32_t(int32_t value, int32_t maximum, int32_t minimum));
+// -> the value in 0..255, wrapping by 255.
+GAME_ROUTINE(wrap_byte_range, 0x15144C2C, int16_t(int16_t value));
+// -> (low + high) >> 1.
+GAME_ROUTINE(range_midpoint, 0x151422C0,
+             int32_t(uint32_t not_read_a, uint32_t not_read_b, int32_t third, int32_t fourth, uint32_t not_read_c,
+                     uint32_t not_read_d));
+// The weights of the nodes before, at the start of, at the
 // end of and after the segment.
-GAME_ROUTINE(cubic_weight_prev, 0x15142A80, float(FloatReg a0));
-GAME_ROUTINE(cubic_weight_node0, 0x15142AC0, float(FloatReg a0));
-GAME_ROUTINE(cubic_weight_node1, 0x15142B04, float(FloatReg a0));
-GAME_ROUTINE(cubic_weight_node2, 0x15142B44, float(FloatReg a0));
-// (a f12, b f14, c f32) -> f0 = curve[trunc(a c 100)] × b.
-GAME_ROUTINE(curve_table_lookup, 0x15145A0C, float(FloatReg a0, FloatReg a1, float a2));
+GAME_ROUTINE(cubic_weight_prev, 0x15142A80, float(FloatReg t));
+GAME_ROUTINE(cubic_weight_node0, 0x15142AC0, float(FloatReg t));
+GAME_ROUTINE(cubic_weight_node1, 0x15142B04, float(FloatReg t));
+GAME_ROUTINE(cubic_weight_node2, 0x15142B44, float(FloatReg t));
+// -> curve[trunc(a c 100)] × b.
+GAME_ROUTINE(curve_table_lookup, 0x15145A0C, float(FloatReg a, FloatReg b, float c));
 
 } // namespace game

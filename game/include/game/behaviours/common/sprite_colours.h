@@ -23,16 +23,19 @@ inline constexpr uint32_t free_below = 0x08;  // below 0: leave it
 inline constexpr uint32_t hold_start = 0x10;
 } // namespace anim_end
 
-// (r*, g*, b*, a*, colour 1 r, g, b, a, colour 2 r, g, b, a, fade level,
-// blend mode): the primitive colour.
-GAME_ROUTINE(func_151441A4, 0x151441A4, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13));
-// The same arguments: the environment colour.
-GAME_ROUTINE(func_151442FC, 0x151442FC, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13));
-// (sprite, speed*, position*, end mode) -> v0 1 when finished.
-GAME_ROUTINE(sprite_anim_advance, 0x1514401C, uint32_t(uint32_t sprite, Out speed_at, Out position_at, uint32_t mode));
-// (palette set, r*, g*, b* bytes).
-GAME_ROUTINE(random_palette_color, 0x151429E0, uint32_t(uint32_t set, uint32_t a1, uint32_t a2, uint32_t a3));
-// (timer*, period f32, target*, low, middle, high, rate f32, value*).
-GAME_ROUTINE(random_drift, 0x151467A4, void(Out timer_at, float a1, Out target_at, float a3, float w4, float w5, float w6, Out value_at));
+// The primitive colour from two colours, a fade level and a blend mode.
+GAME_ROUTINE(func_151441A4, 0x151441A4,
+             void(Out r, Out g, Out b, Out a, uint8_t first_r, uint8_t first_g, uint8_t first_b, uint8_t first_a,
+                  uint8_t second_r, uint8_t second_g, uint8_t second_b, uint8_t second_a, uint8_t fade, uint8_t mode));
+// The environment colour the same way.
+GAME_ROUTINE(func_151442FC, 0x151442FC,
+             void(Out r, Out g, Out b, Out a, uint8_t first_r, uint8_t first_g, uint8_t first_b, uint8_t first_a,
+                  uint8_t second_r, uint8_t second_g, uint8_t second_b, uint8_t second_a, uint8_t fade, uint8_t mode));
+// -> 1 when finished.
+GAME_ROUTINE(sprite_anim_advance, 0x1514401C, uint32_t(uint8_t sprite, Out speed, Out position, uint8_t mode));
+// One of the set's four colours, as bytes.
+GAME_ROUTINE(random_palette_color, 0x151429E0, void(uint8_t set, Out r, Out g, Out b));
+GAME_ROUTINE(random_drift, 0x151467A4,
+             void(Out timer, float period, Out target, float low, float middle, float high, float rate, Out value));
 
 } // namespace game

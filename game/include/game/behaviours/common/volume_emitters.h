@@ -24,14 +24,14 @@ inline constexpr vaddr fill_sprite_colours = 0x800A4AA0;  // QuadColors
 inline constexpr uint32_t element_life = 300;
 } // namespace volume_emitter_data
 
-// (entity, rate): particles.
-GAME_ROUTINE(volume_particles_mixed, 0x1500C2F0, void());
-GAME_ROUTINE(volume_particles_single, 0x1500D3AC, void());
-GAME_ROUTINE(entity_fill_lit_particles, 0x1500D8C8, void());
-// (entity, rate): template-effect sprites coloured by the lights or red.
-GAME_ROUTINE(volume_sprites_lit, 0x1500C8D0, void());
-GAME_ROUTINE(volume_sprites_red, 0x1500DE88, void());
-// (entity, rate): lit sprite effects.
-GAME_ROUTINE(entity_fill_lit_sprites, 0x1500CE4C, void());
+// Particles.
+GAME_ROUTINE(volume_particles_mixed, 0x1500C2F0, void(Ptr entity, float rate));
+GAME_ROUTINE(volume_particles_single, 0x1500D3AC, void(Ptr entity, float rate));
+GAME_ROUTINE(entity_fill_lit_particles, 0x1500D8C8, void(Ptr entity, float rate));
+// Template-effect sprites coloured by the lights or red.
+GAME_ROUTINE(volume_sprites_lit, 0x1500C8D0, void(Ptr entity, float rate));
+GAME_ROUTINE(volume_sprites_red, 0x1500DE88, void(Ptr entity, float rate));
+// Lit sprite effects.
+GAME_ROUTINE(entity_fill_lit_sprites, 0x1500CE4C, void(Ptr entity, float rate));
 
 } // namespace game
