@@ -6,7 +6,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
+#include <mutex>
+#include <set>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace game {
@@ -81,6 +84,22 @@ gpr pass_words(uint8_t* rdram, recomp_context* ctx, const uint32_t* args, size_t
 }
 
 #ifndef NDEBUG
+// FENNIK_CALL_PLACES names a file that receives each call place a process
+// reaches through a declaration, once ("game/x/y.cpp:123"): which tests run
+// a call, for scripts/swap_same_kind_words.py.
+void note_call_place(const CallPlace& where) {
+    static const char* const path = std::getenv("FENNIK_CALL_PLACES");
+    if (path == nullptr) return;
+    static std::mutex lock;
+    static std::set<std::pair<const char*, unsigned>> seen;
+    const std::lock_guard hold(lock);
+    if (!seen.emplace(where.file_name(), where.line()).second) return;
+    if (FILE* f = std::fopen(path, "a")) {
+        std::fprintf(f, "%s:%u\n", short_path(where.file_name()), where.line());
+        std::fclose(f);
+    }
+}
+
 // What v0 (and v1) and f0 hold before a routine declared to give them runs:
 // still there afterwards, the routine returned without setting its result.
 constexpr uint32_t result_poison = 0xDEADF00D;
@@ -126,6 +145,7 @@ void call_declared(uint8_t* rdram, recomp_context* ctx, const RoutineShape& shap
                    CallPlace where) {
     const gpr saved_sp = pass_words(rdram, ctx, words, shape.words, shape.float_regs);
 #ifndef NDEBUG
+    note_call_place(where);
     if (shape.result == ResultKind::v0 || shape.result == ResultKind::v0_v1) ctx->r2 = (gpr)(int64_t)(int32_t)result_poison;
     if (shape.result == ResultKind::v0_v1) ctx->r3 = (gpr)(int64_t)(int32_t)result_poison;
     if (shape.result == ResultKind::f0) ctx->f0.u32l = float_result_poison;
