@@ -27,6 +27,7 @@ were. Use the `asan` build (the default, build-asan/): only the debug and
 sanitizer builds write call places.
 """
 import argparse
+import concurrent.futures
 import json
 import os
 import random
@@ -130,11 +131,10 @@ def test_programs(build, pattern):
     return sorted(programs)
 
 
-def make_map(build, programs, path):
+def make_map(build, programs, path, jobs):
     """Which programs reach each call place."""
-    places = {}
-    scratch = path + ".places"
-    for k, program in enumerate(programs):
+    def run_one(program):
+        scratch = "%s.%s.places" % (path, os.path.basename(program))
         if os.path.exists(scratch):
             os.remove(scratch)
         began = time.time()
@@ -142,12 +142,17 @@ def make_map(build, programs, path):
         subprocess.run([program, "--gtest_brief=1"], env=env, cwd=os.path.dirname(program),
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         reached = set(open(scratch).read().split()) if os.path.exists(scratch) else set()
-        for place in reached:
-            places.setdefault(place, []).append(os.path.relpath(program, build))
-        print("map %d/%d %s: %d call places, %.0f s" % (k + 1, len(programs), os.path.relpath(program, build),
-                                                        len(reached), time.time() - began), flush=True)
-    if os.path.exists(scratch):
-        os.remove(scratch)
+        if os.path.exists(scratch):
+            os.remove(scratch)
+        return program, reached, time.time() - began
+
+    places = {}
+    with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
+        for k, (program, reached, seconds) in enumerate(pool.map(run_one, programs)):
+            for place in reached:
+                places.setdefault(place, []).append(os.path.relpath(program, build))
+            print("map %d/%d %s: %d call places, %.0f s" % (k + 1, len(programs), os.path.relpath(program, build),
+                                                            len(reached), seconds), flush=True)
     with open(path, "w") as f:
         json.dump(places, f)
     return places
@@ -172,7 +177,7 @@ def main():
     a.add_argument("--seed", type=int, default=1)
     a.add_argument("--map", default=None, help="the call-place map (default: BUILD/call_places.json)")
     a.add_argument("--remap", action="store_true")
-    a.add_argument("--programs", default=r"^tests/(game|host)", help="the test programs mapped (a regex on their path)")
+    a.add_argument("--programs", default=r"^tests/(game|host(?!ui))", help="the test programs mapped (a regex on their path)")
     a.add_argument("--jobs", type=int, default=os.cpu_count())
     a.add_argument("--report", default=None, help="also write the lines to this file")
     o = a.parse_args()
@@ -182,7 +187,7 @@ def main():
     decls = declarations(build)
     programs = test_programs(build, o.programs)
     stale = not os.path.exists(map_path) or any(os.path.getmtime(p) > os.path.getmtime(map_path) for p in programs)
-    places = make_map(build, programs, map_path) if o.remap or stale else json.load(open(map_path))
+    places = make_map(build, programs, map_path, o.jobs) if o.remap or stale else json.load(open(map_path))
 
     sources = {}
     candidates = []
