@@ -212,7 +212,7 @@ RECOMP_FUNC void trigger_marker_destroy(uint8_t* rdram, recomp_context* ctx) {
     const vaddr m = U32(ctx->r4);
     StackFrame frame(ctx, 24);
     remove_light(rdram, ctx, m);
-    fn::object_retire(rdram, ctx, ptr(m));
+    fn::object_retire(rdram, ctx, into(m));
     fn::effect_asset_release(rdram, ctx, static_cast<uint32_t>(tm::model_asset));
 }
 
@@ -239,7 +239,7 @@ RECOMP_FUNC void trigger_marker_message(uint8_t* rdram, recomp_context* ctx) {
     if (code == 0) {
         if (searched_slot(read_u32(rdram, data)) == own) {
             StackFrame frame(ctx, 24);
-            fn::object_destroy(rdram, ctx, ptr(m));
+            fn::object_destroy(rdram, ctx, into(m));
         }
     } else if (code == 45) {
         const int32_t a = searched_slot(read_u32(rdram, data));

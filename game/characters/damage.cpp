@@ -45,7 +45,7 @@ constexpr uint32_t hit_volume = 28000;
 void notify(uint8_t* rdram, recomp_context* ctx, vaddr block, vaddr c) {
     write_u32(rdram, block, c);
     write_u32(rdram, block + 4, static_cast<uint32_t>(load(rdram, c, cr::id)) << 24);
-    fn::object_broadcast_range(rdram, ctx, 0u, 104u, block, hit_message);
+    fn::object_broadcast_range(rdram, ctx, 0u, 104u, ptr(block), hit_message);
 }
 
 // Releases a hit character from the one carrying it.

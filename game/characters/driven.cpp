@@ -121,7 +121,7 @@ void char_update_driven(uint8_t* rdram, recomp_context* ctx) {
     }
     fn::char_update_driven_extras(rdram, ctx, ptr(c));
     if (fn::char_check_dead(rdram, ctx, into(c)) == 0)
-        fn::scene_char_place(rdram, ctx, c, 0u, 0xFFFFFFFFu);
+        fn::scene_char_place(rdram, ctx, into(c), 0u, 0xFFFFFFFFu);
 }
 
 void char_update_driven_extras(uint8_t* rdram, recomp_context* ctx) {

@@ -195,7 +195,7 @@ RECOMP_FUNC void chars_shadows_update(uint8_t* rdram, recomp_context* ctx) {
             store(rdram, c, cr::owned_object,
                   U32(fn::shadow_create(rdram, ctx, 0u, c, special ? 2u : 0u, 0u, special ? 1u : 0u)));
         } else if (!visible && shadow != 0) {
-            fn::object_destroy(rdram, ctx, ptr(shadow));
+            fn::object_destroy(rdram, ctx, into(shadow));
             store(rdram, c, cr::owned_object, 0u);
         }
     }

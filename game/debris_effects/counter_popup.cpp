@@ -123,7 +123,7 @@ RECOMP_FUNC void counter_popup_label_message(uint8_t* rdram, recomp_context* ctx
     const vaddr p = read_u32(rdram, label + cp::label_payload);
     if (!in_ram(p, cp::payload_size)) return;
     fn::object_message_owner_helper(rdram, ctx, ptr(data), code, into(p + cp::p_character), into(p + cp::p_id),
-                                    ptr(label));
+                                    into(label));
 }
 
 namespace {

@@ -92,7 +92,7 @@ RECOMP_FUNC void sprite_quad_update(uint8_t* rdram, recomp_context* ctx) {
     }
     const int8_t kind = load(rdram, block, q::kind);
     if (kind != -1) run_hook(rdram, ctx, object_kind_hooks, kind, object);
-    if (load(rdram, block, q::frame_pos) == -1) fn::object_destroy(rdram, ctx, ptr(object));
+    if (load(rdram, block, q::frame_pos) == -1) fn::object_destroy(rdram, ctx, into(object));
 }
 
 RECOMP_FUNC void object_create_class16(uint8_t* rdram, recomp_context* ctx) {
@@ -177,7 +177,7 @@ RECOMP_FUNC void object_class94_update(uint8_t* rdram, recomp_context* ctx) {
     const int32_t lifetime = load(rdram, object, ss::lifetime);
     if (lifetime == 0) return;
     if (lifetime - ticks <= 0) {
-        fn::object_destroy(rdram, ctx, ptr(object));
+        fn::object_destroy(rdram, ctx, into(object));
     } else {
         store(rdram, object, ss::lifetime, lifetime - ticks);
     }

@@ -189,7 +189,7 @@ void command(const Event& e) {
 
 // contract: 10 words -> v0
 RECOMP_FUNC void scene_event_actions_media(uint8_t* rdram, recomp_context* ctx) {
-    const Event e(rdram, ctx);
+    const Event e(rdram, ctx, Event::Skip::given);
     switch (e.type) {
     case 2: animation(e); break;
     case 6:

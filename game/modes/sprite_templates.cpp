@@ -76,7 +76,7 @@ RECOMP_FUNC void template24_update(uint8_t* rdram, recomp_context* ctx) {
     }
     position = static_cast<int16_t>(position + step);
     store(rdram, object, t::frame_pos, position);
-    if (position / 256 >= frames) fn::object_destroy(rdram, ctx, ptr(object));
+    if (position / 256 >= frames) fn::object_destroy(rdram, ctx, into(object));
 }
 
 RECOMP_FUNC void template24_draw(uint8_t* rdram, recomp_context* ctx) {
@@ -205,7 +205,7 @@ RECOMP_FUNC void template56_update(uint8_t* rdram, recomp_context* ctx) {
     if (!ended) return;
     const int8_t end_hook = load(rdram, object, s::end_hook);
     if (end_hook != -1) run_hook(rdram, ctx, object_event_hooks, end_hook, object);
-    fn::object_destroy(rdram, ctx, ptr(object));
+    fn::object_destroy(rdram, ctx, into(object));
 }
 
 RECOMP_FUNC void sprite_object_draw(uint8_t* rdram, recomp_context* ctx) {

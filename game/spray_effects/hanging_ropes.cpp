@@ -274,7 +274,7 @@ RECOMP_FUNC void rope_rider_create(uint8_t* rdram, recomp_context* ctx) {
     const vaddr rider = U32(fn::object_create(rdram, ctx, rr::object_class, 0u, rr::size + tail, 1u, 255u, 1u));
     if (rider == 0) return;
     if (fn::char_id_is_one(rdram, ctx, ptr(c), into(rider + rr::id_test)) == 0) {
-        fn::object_free(rdram, ctx, ptr(rider));
+        fn::object_free(rdram, ctx, into(rider));
         ctx->r2 = 0;
         return;
     }
@@ -298,7 +298,7 @@ RECOMP_FUNC void rope_rider_update(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void rope_rider_message(uint8_t* rdram, recomp_context* ctx) {
     const vaddr rider = U32(ctx->r4);
     fn::object_message_owner_helper(rdram, ctx, ptr(U32(ctx->r5)), U32(ctx->r6) & 0xFF, into(rider + rr::owner),
-                                    into(rider + rr::owner_id), ptr(rider));
+                                    into(rider + rr::owner_id), into(rider));
 }
 
 namespace {

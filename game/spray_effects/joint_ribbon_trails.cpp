@@ -391,14 +391,14 @@ RECOMP_FUNC void func_151A4CE0(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void owner_message_destroy(uint8_t* rdram, recomp_context* ctx) {
     const vaddr object = U32(ctx->r4), data = U32(ctx->r5);
     if (owner_news(rdram, object + re::owner, object + re::owner_id, data, U32(ctx->r6) & 0xFF, false) == OwnerNews::removed) {
-        fn::object_destroy(rdram, ctx, ptr(object));
+        fn::object_destroy(rdram, ctx, into(object));
     }
 }
 
 RECOMP_FUNC void owner_message_destroy_follow(uint8_t* rdram, recomp_context* ctx) {
     const vaddr object = U32(ctx->r4), data = U32(ctx->r5);
     if (owner_news(rdram, object + re::owner, object + re::owner_id, data, U32(ctx->r6) & 0xFF, true) == OwnerNews::removed) {
-        fn::object_destroy(rdram, ctx, ptr(object));
+        fn::object_destroy(rdram, ctx, into(object));
     }
 }
 

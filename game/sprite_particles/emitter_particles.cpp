@@ -87,7 +87,7 @@ RECOMP_FUNC void emitter_particle_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr behaviour = read_u32(rdram, epd::particle_behaviours + 4 * load(rdram, particle, ep::kind));
     if (static_cast<int32_t>(call_address(rdram, ctx, behaviour, particle)) == 1) {
         expire_timed_entry(rdram, ctx, particle);
-        fn::object_destroy(rdram, ctx, ptr(particle));
+        fn::object_destroy(rdram, ctx, into(particle));
         return;
     }
     particle_motion::step(rdram, particle + ep::position[1], particle + ep::y_fraction,

@@ -156,7 +156,7 @@ bool gun_shot(uint8_t* rdram, recomp_context* ctx, vaddr s) {
     const vaddr owner = read_u32(rdram, s + sk::owner);
     const vaddr joints = owner != 0 ? read_u32(rdram, owner + c_joints) : 0;
     if (joints == 0 || read_u8(rdram, owner + c_id) != read_u8(rdram, s + sk::owner_id)) {
-        fn::object_destroy(rdram, ctx, ptr(s));
+        fn::object_destroy(rdram, ctx, into(s));
         return false;
     }
     refresh_from_joint(rdram, ctx, s, joints + 64 * uint32_t{read_u8(rdram, s + sk::joint)});
@@ -212,7 +212,7 @@ bool move(uint8_t* rdram, recomp_context* ctx, vaddr s, int32_t ticks) {
         if (const uint32_t kind = read_u8(rdram, s + sk::impact_kind); kind != 0) {
             fn::surface_impact_effect(rdram, ctx, target.x, target.y, target.z, 1u, kind, nullptr, 255u);
         }
-        fn::object_destroy(rdram, ctx, ptr(s));
+        fn::object_destroy(rdram, ctx, into(s));
         return false;
     }
     if (d < read_f32(rdram, s + sk::length)) write_f32(rdram, s + sk::length, d);
@@ -288,7 +288,7 @@ RECOMP_FUNC void class11_spawn_facing(uint8_t* rdram, recomp_context* ctx) {
         write_u16(rdram, s + sk::required_anim, 0xFFFF);
     } else {
         if (a[16] == 0) {
-            fn::object_free(rdram, ctx, ptr(s));
+            fn::object_free(rdram, ctx, into(s));
             return;
         }
         write_u16(rdram, s + sk::visible_ticks, static_cast<uint16_t>(a[14]));
@@ -344,13 +344,13 @@ RECOMP_FUNC void streak_update(uint8_t* rdram, recomp_context* ctx) {
     const int32_t life = read_s16(rdram, s + sk::life) - ticks;
     write_u16(rdram, s + sk::life, static_cast<uint16_t>(life));
     if (static_cast<int16_t>(life) < 0) {
-        fn::object_destroy(rdram, ctx, ptr(s));
+        fn::object_destroy(rdram, ctx, into(s));
         return;
     }
     const vaddr owner = read_u32(rdram, s + sk::owner);
     const int16_t required = read_s16(rdram, s + sk::required_anim);
     if (owner != 0 && required != -1 && read_u16(rdram, owner + c_anim) != static_cast<uint16_t>(required)) {
-        fn::object_destroy(rdram, ctx, ptr(s));
+        fn::object_destroy(rdram, ctx, into(s));
         return;
     }
     if (read_u8(rdram, s + sk::mode) != 0) {

@@ -519,7 +519,7 @@ TEST_F(RibbonTrails, DestroyStopsTheSoundWhereItStarted) {
         const auto stop = neighbours.calls_to(game::fn::sound_stop_at_position).at(0);
         EXPECT_EQ(std::vector<uint32_t>({stop.u32("id"), stop.u32("x"), stop.u32("y"), stop.u32("z"), stop.u32("w4")}),
                   (std::vector<uint32_t>{545, wrapped, 0xFFFFFFFBu, 7, 4000}));
-        EXPECT_EQ(neighbours.calls_to(game::fn::object_retire).at(0).address("a0"), trail);
+        EXPECT_EQ(neighbours.calls_to(game::fn::object_retire).at(0).address("object"), trail);
     }
 }
 

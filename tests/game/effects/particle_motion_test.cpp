@@ -276,7 +276,7 @@ TEST_F(ParticleMotion, BroadcastReachesBothParticleClasses) {
     call(game::broadcast_particle_classes, 0u, 69u);
     EXPECT_EQ(classes, (std::vector<uint32_t>{25, 72}));
     const auto b = neighbours.calls_to(game::fn::object_broadcast_classes).at(0);
-    EXPECT_EQ((Words{b.u32("data"), b.u32("message")}), (Words{0, 69}));
+    EXPECT_EQ((Words{b.address("data"), b.u32("message")}), (Words{0, 69}));
 }
 
 } // namespace

@@ -101,7 +101,7 @@ TEST_F(Bubbles, TheHolderHookKeepsExactlyOneOfEachAlive) {
     call(game::bubble_joint_free, joint);
     EXPECT_EQ(read_u32(holder + bh::stream.offset), 0u);
     EXPECT_EQ(read_u32(holder + bh::joint.offset), 0u);
-    EXPECT_EQ(neighbours.calls_to(game::fn::object_retire).at(0).address("a0"), stream);
+    EXPECT_EQ(neighbours.calls_to(game::fn::object_retire).at(0).address("object"), stream);
     EXPECT_EQ(neighbours.calls_to(game::fn::object_unlink_free).at(0).address("object"), joint);
     call(game::bubble_effects_keep, holder);
     EXPECT_EQ(stream_templates.size(), 2u);

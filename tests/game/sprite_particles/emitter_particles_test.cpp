@@ -59,8 +59,8 @@ TEST_F(EmitterParticles, CreateStoresEachArgumentAndTheTimedEntry) {
 
         const auto made = neighbours.calls_to(game::fn::object_create);
         ASSERT_EQ(made.size(), 1u);
-        EXPECT_EQ((Words{made[0].u32("cls"), made[0].u32("group"), made[0].u32("size"), made[0].u32("mode"),
-                         made[0].u32("w4"), made[0].u32("kind")}),
+        EXPECT_EQ((Words{made[0].u32("cls"), made[0].u32("group"), made[0].u32("size"), made[0].u32("alignment"),
+                         made[0].u32("tag"), made[0].u32("request")}),
                   (Words{c.expected_class, 1, 52, 0, 0x5A, 1}));
         if (c.made == 0) {
             EXPECT_EQ(neighbours.count(game::fn::timed_block_create), 0u);

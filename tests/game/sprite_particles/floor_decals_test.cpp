@@ -82,8 +82,8 @@ protected:
 TEST_F(FloorDecals, FlatSquare) {
     create(100.7f, 10.2f, -20.9f, 0, 0, 50, df::flat);
     const auto made = neighbours.calls_to(game::fn::object_create).at(0);
-    EXPECT_EQ((Words{made.u32("cls"), made.u32("group"), made.u32("size"), made.u32("mode"), made.u32("w4"),
-                     made.u32("kind")}),
+    EXPECT_EQ((Words{made.u32("cls"), made.u32("group"), made.u32("size"), made.u32("alignment"), made.u32("tag"),
+                     made.u32("request")}),
               (Words{15, 1, 96, 1, 0x44, 1}));
     EXPECT_EQ((std::vector<Ints>{corner(0), corner(1), corner(2), corner(3)}),
               (std::vector<Ints>{{50, 10, -70}, {150, 10, -70}, {150, 10, 29}, {50, 10, 29}}));
