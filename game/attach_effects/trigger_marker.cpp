@@ -198,7 +198,7 @@ RECOMP_FUNC void trigger_marker_draw(uint8_t* rdram, recomp_context* ctx) {
     const float bonus = trigger_of(rdram, c) == raised_kind ? raised : 0.0f;
     const vaddr camera = read_u32(rdram, tm::camera_records) + static_cast<uint32_t>(view) * tm::camera_record_size;
     const float yaw = read_f32(rdram, camera + tm::camera_yaw);
-    list = U32(fn::sprite_begin(rdram, ctx, ptr(list)));
+    list = U32(fn::sprite_begin(rdram, ctx, into(list)));
     const vaddr matrix = m + tm::matrix + 64 * read_u8(rdram, frame_parity);
     const float y = bob * fn::byte_angle_sinf(rdram, ctx, uint32_t{load(rdram, m, tm::phase)}) + (((load(rdram, c, cr::pos[1]) + base_height) + bonus) + load(rdram, m, tm::extra_height));
     fn::mtx_fixed_rot_scale_trans(rdram, ctx, into(matrix), 0.0f, yaw, 0.0f, scale, scale, scale,

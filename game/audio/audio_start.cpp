@@ -292,7 +292,7 @@ RECOMP_FUNC void speech_messages_setup(uint8_t* rdram, recomp_context* ctx) {
     const vaddr heap = U32(ctx->r4);
     const StackFrame frame(ctx, 0x18);
     fn::voice_stream_setup(rdram, ctx, into(heap));
-    fn::msg_ring_init(rdram, ctx, into(audio_at::speech_message_ring), audio_at::speech_message_storage, 64u);
+    fn::msg_ring_init(rdram, ctx, into(audio_at::speech_message_ring), ptr(audio_at::speech_message_storage), 64u);
     fn::speech_decoder_set_print_hook(rdram, ctx, fn::speech_message_hook.address);
 }
 

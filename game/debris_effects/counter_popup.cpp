@@ -111,7 +111,7 @@ RECOMP_FUNC void counter_popup_label_draw(uint8_t* rdram, recomp_context* ctx) {
         alpha = static_cast<int16_t>(timer * read_s16(rdram, p + cp::p_step));
         if (alpha < 0) alpha = 0;
     }
-    fn::text_set_anchor(rdram, ctx, character, 265u);
+    fn::text_set_anchor(rdram, ctx, ptr(character), 265u);
     fn::text_colour(rdram, ctx, 50u, 125u, 28u, static_cast<uint32_t>(alpha));
     fn::text_set_flags(rdram, ctx, 0x81u);
     ctx->r2 = call_address(rdram, ctx, fn::print_text_cont.address, cp::value_format, read_u32(rdram, p + cp::p_value));

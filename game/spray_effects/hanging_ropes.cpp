@@ -236,7 +236,7 @@ RECOMP_FUNC void rope_draw(uint8_t* rdram, recomp_context* ctx) {
     w.put(0xD9FFFDFF, 0x00000000);
     w.put(0xD7000002, 0xFFFFFFFF);
     w.put(0xE7000000, 0x00000000);
-    const vaddr loaded = U32(fn::sprite_load_texture(rdram, ctx, ptr(w.position()),
+    const vaddr loaded = U32(fn::sprite_load_texture(rdram, ctx, into(w.position()),
                                                      ptr(hd::sprites + 12 * uint32_t{sprite}), 0u, nullptr, 0u, 0u, 0u,
                                                      0u, 256u, 256u, 62u));
     DisplayListWriter d(rdram, loaded);

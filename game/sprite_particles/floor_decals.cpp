@@ -185,8 +185,8 @@ RECOMP_FUNC void func_151720C4(uint8_t* rdram, recomp_context* ctx) {
         key = 0;
     }
     if (image != load(rdram, rsc::base, rsc::sprite_image) || key != load(rdram, rsc::base, rsc::sprite_frame)) {
-        dl = U32(fn::sprite_draw(rdram, ctx, ptr(dl), ptr(header), static_cast<uint32_t>(position),
-                                 ptr(frame.at(descriptor_slot)), 0u, 0u, 0u, 2u, 3u));
+        dl = U32(fn::sprite_draw(rdram, ctx, into(dl), ptr(header), static_cast<uint32_t>(position),
+                                 into(frame.at(descriptor_slot)), 0u, 0u, 0u, 2u, 3u));
         store(rdram, rsc::base, rsc::sprite_image, image);
         store(rdram, rsc::base, rsc::sprite_frame, key);
     }

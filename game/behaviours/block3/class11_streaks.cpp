@@ -404,7 +404,7 @@ RECOMP_FUNC void streak_draw(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 8);
     write_u8(rdram, frame.at(0), 0);
     const vaddr header = read_u32(rdram, sd::sprite_header_table + 4 * uint32_t{read_u16(rdram, s + sk::sprite)});
-    vaddr dl = U32(fn::sprite_draw(rdram, ctx, ptr(start), ptr(header), 0u, nullptr, 0u, 0u, 0u, 2u, 3u));
+    vaddr dl = U32(fn::sprite_draw(rdram, ctx, into(start), ptr(header), 0u, nullptr, 0u, 0u, 0u, 2u, 3u));
     dl = U32(fn::rs_set_othermode(rdram, ctx, ptr(dl), read_u32(rdram, palette_word) | 0x00082CA0u, 0x00504A50u,
                                   into(frame.at(0))));
     DisplayListWriter out(rdram, dl);

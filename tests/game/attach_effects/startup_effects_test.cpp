@@ -295,7 +295,7 @@ protected:
         neighbours.fake(game::fn::sound_play);
         neighbours.fake(game::fn::byte_angle_sinf, [](uint8_t*, recomp_context* cx) { cx->f0.fl = 0.5f; });
         neighbours.fake(game::fn::sprite_begin, [this](uint8_t*, recomp_context* cx) {
-            cx->r2 = game::reg_of(neighbours.last(game::fn::sprite_begin).address("a0") + 8);
+            cx->r2 = game::reg_of(neighbours.last(game::fn::sprite_begin).address("dl") + 8);
         });
         neighbours.fake(game::fn::mtx_fixed_rot_scale_trans);
         c = slot_record(0, 1, 1);

@@ -100,7 +100,7 @@ TEST_F(BlockFourEmitters, DripsTakeTheOwnersFloorByChance) {
         EXPECT_EQ(neighbours.count(fn::floor_contact_from_object), k.taken);
         EXPECT_EQ(d.f32b(0), k.taken ? 77.0f : -5000.0f) << "the owner's floor, or none";
         if (k.taken) {
-            EXPECT_EQ(neighbours.calls_to(fn::floor_contact_from_object)[0].address("c"), character(3));
+            EXPECT_EQ(neighbours.calls_to(fn::floor_contact_from_object)[0].address("character"), character(3));
         }
     }
 }

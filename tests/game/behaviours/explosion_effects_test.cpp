@@ -348,7 +348,7 @@ TEST_F(Explosions, GroundFlashAttacksByMode) {
     // No floor: no mark, the handler object at the point itself.
     EXPECT_EQ(calls(game::fn::splat_random_on_surface), 0u);
     EXPECT_EQ(captured(game::fn::simple_object_with_payload).at(0).address("position"), point);
-    EXPECT_EQ(captured(game::fn::floor_contact_from_object).at(0).address("c"), character)
+    EXPECT_EQ(captured(game::fn::floor_contact_from_object).at(0).address("character"), character)
         << "the subject seeds the floor";
 
     // With a floor: the mark first, then the object on the floor point.

@@ -304,7 +304,7 @@ TEST_F(StreakBolts, APlayersGunAimsAtTheRecordedImpactWithARicochetByChance) {
 
 TEST_F(StreakBolts, TheRibbonFacesTheCameraAndWritesItsThreeCommands) {
     neighbours.fake(fn::sprite_draw, [this](uint8_t*, recomp_context* c) {
-        c->r2 = game::reg_of(neighbours.last(fn::sprite_draw).address("list") + 8);
+        c->r2 = game::reg_of(neighbours.last(fn::sprite_draw).address("dl") + 8);
     });
     neighbours.fake(fn::rs_set_othermode, [this](uint8_t*, recomp_context* c) {
         c->r2 = game::reg_of(neighbours.last(fn::rs_set_othermode).address("a0") + 8);

@@ -381,7 +381,7 @@ TEST_F(RibbonTrails, ChunkStateGoesThroughTheCacheAndTheTextureLoadsOnChange) {
     plant_trail({{{0, 0, -100}, 0}, {{10, 0, -100}, 0x1000}}, 4);
     draw_trail();
     const auto load = neighbours.calls_to(game::fn::sprite_desc_draw).at(0);
-    EXPECT_EQ(load.address("desc"), game::lit_chunk_data::trail_sprite);
+    EXPECT_EQ(load.address("descriptor"), game::lit_chunk_data::trail_sprite);
     EXPECT_EQ(load.u32("keep"), 62u) << "flag 0x80 keeps the texture";
     EXPECT_EQ(read_u32(game::lit_chunk_data::trail_sprite), 0x80123450u);
     const auto other = neighbours.calls_to(game::fn::rs_set_othermode).at(0);

@@ -903,7 +903,7 @@ TEST_F(CounterPopup, LabelFadesInItsLastEightTicksAndStopsWhenItsSlotIsReused) {
         // text queue left in v0, so only the paths that refuse answer 0.
         call(game::counter_popup_label_draw, label);
         ASSERT_EQ(neighbours.count(game::fn::text_colour), 1u);
-        EXPECT_EQ(neighbours.calls_to(game::fn::text_colour)[0].u32("a3"), c.alpha);
+        EXPECT_EQ(neighbours.calls_to(game::fn::text_colour)[0].u32("a"), c.alpha);
         EXPECT_EQ(neighbours.calls_to(game::fn::print_text_cont)[0].raw().args[1], 30u) << "the value after the format";
     }
     write_u8(character + 0x3B, 43);

@@ -94,7 +94,7 @@ protected:
     // The texts printed, by the address of their text.
     std::vector<uint32_t> printed() {
         std::vector<uint32_t> out;
-        for (const test::DeclaredCall& c : neighbours.calls_to(game::fn::print_text)) out.push_back(c.u32("format"));
+        for (const test::DeclaredCall& c : neighbours.calls_to(game::fn::print_text)) out.push_back(c.address("format"));
         return out;
     }
 

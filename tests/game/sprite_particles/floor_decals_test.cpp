@@ -238,9 +238,9 @@ protected:
         game::render_state_cache_reset(rdram);
         neighbours.fake(game::fn::sprite_draw, [this](uint8_t* r, recomp_context* c) {
             const test::DeclaredCall received = neighbours.last(game::fn::sprite_draw);
-            game::write_u32(r, received.address("list"), loaded);
-            game::write_u32(r, received.address("list") + 4, received.address("a3") != 0 ? 1 : 0);
-            c->r2 = received.address("list") + 8;
+            game::write_u32(r, received.address("dl"), loaded);
+            game::write_u32(r, received.address("dl") + 4, received.address("instance") != 0 ? 1 : 0);
+            c->r2 = received.address("dl") + 8;
         });
         game::store(rdram, decal, fd::sprite, 6);
         game::store(rdram, decal, fd::timer, 30);

@@ -321,7 +321,7 @@ GAME_ROUTINE(camera_mode_behind, 0x15121C80, void(Ptr c, float a1));
 GAME_ROUTINE(camera_mode_point_of_interest, 0x15122170, void(Ptr c));
 
 // Placements of the eye itself.
-GAME_ROUTINE(camera_mode_orbit, 0x15122440, float(Ptr c));
+GAME_ROUTINE(camera_mode_orbit, 0x15122440, void(Ptr c));
 GAME_ROUTINE(camera_mode_tether, 0x15129934, void(Ptr c));
 GAME_ROUTINE(camera_frame_all_players, 0x151219D0, void(Ptr c));
 GAME_ROUTINE(camera_flythrough_step, 0x1512A360, void(Ptr c));

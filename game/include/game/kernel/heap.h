@@ -27,7 +27,7 @@ GAME_ROUTINE(heap_alloc, 0x10003C40, uint32_t(uint32_t a0, uint32_t a1, uint32_t
 GAME_ROUTINE(heap_alloc_block, 0x10003C6C, uint32_t(uint32_t size, uint32_t owner, uint32_t mode, uint32_t direction, uint32_t w4));
 GAME_ROUTINE(heap_free, 0x10004074, void(uint32_t a0));
 GAME_ROUTINE(heap_set_tag, 0x100043B4, uint32_t(Out word, uint32_t tag));
-GAME_ROUTINE(heap_free_level_blocks, 0x10004308, uint32_t());
+GAME_ROUTINE(heap_free_level_blocks, 0x10004308, void());
 GAME_ROUTINE(heap_age_blocks, 0x10004250, uint32_t());
 GAME_ROUTINE(heap_find_largest, 0x1000440C, void());
 

@@ -266,7 +266,7 @@ TEST_F(AmbientEffects, BackdropQuadScrollsItsTexture) {
         EXPECT_EQ(scissor[0].u32("view"), 1u);
         const auto sprite = neighbours.calls_to(game::fn::sprite_desc_draw);
         ASSERT_EQ(sprite.size(), 1u);
-        EXPECT_EQ(read_u32(sprite[0].address("desc")), 0x80570000u) << "the descriptor names the image";
+        EXPECT_EQ(read_u32(sprite[0].address("descriptor")), 0x80570000u) << "the descriptor names the image";
     }
 }
 
