@@ -58,7 +58,7 @@ inline constexpr vaddr scale_b1 = 0x80098B0C;
 GAME_ROUTINE(font_glyph_index, 0x15042C40, uint32_t(uint8_t c));
 // A picture's metrics; codes outside 0xA8-0xFF answer 0 by 0, raise 0.0.
 GAME_ROUTINE(func_150415E0, 0x150415E0, void(uint32_t code, Out width, Out height, Out raise, Out keep, Out scale));
-// Exactly count bytes.
+// Scales of 4096.0 draw at natural size; exactly count bytes are drawn.
 GAME_ROUTINE(func_150417AC, 0x150417AC, Ptr(Out dl, float x, float y, PtrOrNull text, uint8_t r, uint8_t g, uint8_t b, uint8_t a, float scale_x, float scale_y, int32_t count));
 // The widest line, the total height and the largest picture raise, in screen pixels.
 GAME_ROUTINE(text_measure, 0x150428D4, void(PtrOrNull text, Out width, Out height, Out raise));

@@ -94,7 +94,7 @@ inline constexpr float sprite_world_limit = 4000.0f;
 GAME_ROUTINE(sprite_begin, 0x15096934, Ptr(Out dl));
 // 8 bytes on: calls the picture set-up list; sprite_image = 0.
 GAME_ROUTINE(picture_setup_begin, 0x15094F40, Ptr(Out dl));
-// Fills the shared descriptor.
+// The frame in 1/256 frames: fills the shared descriptor.
 GAME_ROUTINE(sprite_desc_set, 0x15095060, void(Ptr header, int32_t frame, OutOrNull params));
 // The texture load.
 GAME_ROUTINE(sprite_desc_draw, 0x150950D4, Ptr(Out dl, Ptr descriptor, uint32_t tmem, uint32_t tile, uint32_t strip, uint32_t s_fraction, uint32_t wrap, uint32_t s_origin, uint32_t t_origin, uint32_t keep));
