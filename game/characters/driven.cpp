@@ -75,7 +75,7 @@ void fuse_extras(uint8_t* rdram, recomp_context* ctx, vaddr c) {
     const uint32_t ticks = read_u32(rdram, cf::frame_ticks);
     if (ticks < fuse) {
         if (fuse >= 120 && fuse < ticks + 120)
-            fn::sound_play_character_voice(rdram, ctx, 0x3A1u, c, 32000u, 500u, 1000u);
+            fn::sound_play_character_voice(rdram, ctx, 0x3A1u, into(c), 32000u, 500u, 1000u);
         store(rdram, c, cr::held, fuse - ticks);
     } else {
         store(rdram, c, cr::default_key, 6);

@@ -100,7 +100,7 @@ void music(const Event& e) {
     const uint32_t mask = 1u << ((e.p5 + 31) & 31);
     switch (e.p4) {
     case 0:
-        if (!e.skip || fn::music_track_is_kind_1_or_3(e.rdram, e.ctx, ptr(track)) == 0) fn::music_crossfade(e.rdram,
+        if (!e.skip || fn::music_track_is_kind_1_or_3(e.rdram, e.ctx, track) == 0) fn::music_crossfade(e.rdram,
                                                                                                                   e.ctx,
                                                                                                                   track,
                                                                                                                   0u,

@@ -223,7 +223,7 @@ void ride_bump(uint8_t* rdram, recomp_context* ctx, ControlFrame& f, uint16_t w,
         store(rdram, r, cr::landing_marker, 12);
         store(rdram, r, cr::speed, load(rdram, r, cr::speed) * read_f32(rdram, ride_bump_damping));
     }
-    if (load(rdram, r, cr::life) != 0 && fn::sound_character_voice_active(rdram, ctx, ptr(r)) == 0) {
+    if (load(rdram, r, cr::life) != 0 && fn::sound_character_voice_active(rdram, ctx, into(r)) == 0) {
         write_u32(rdram, cf::current_command_word, 0xFF08030A);
         fn::char_voice_cue_300_1800(rdram, ctx);
     }

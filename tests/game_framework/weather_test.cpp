@@ -140,7 +140,7 @@ TEST_F(Weather, AShowerStartsFillsHoldsThinsAndEnds) {
     const auto played = neighbours.calls_to(game::fn::sound_play);
     ASSERT_EQ(played.size(), 1u);
     EXPECT_EQ(std::vector<uint32_t>(
-                  {played[0].u32("a0"), played[0].u32("a1"), played[0].u32("a2"), played[0].u32("a3"), played[0].u32("fx")}),
+                  {played[0].u32("id"), played[0].u32("volume"), played[0].u32("pan"), played[0].u32("pitch"), played[0].u32("fx")}),
               (std::vector<uint32_t>{0x6F, 200, 0x40, 0, 0x80}));
     // Four drops a frame up to 300; the volume follows from the 12th tick.
     for (int f = 1; f <= 75; f++) {

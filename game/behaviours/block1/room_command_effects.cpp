@@ -369,7 +369,7 @@ RECOMP_FUNC void char_effect_pair_update(uint8_t* rdram, recomp_context* ctx) {
                 velocity = frame.at(0x18);
     fn::floor_contact_from_object(rdram, ctx, into(contact), ptr(c));
     if (load(rdram, o, ce::sound) == 0) {
-        store(rdram, o, ce::sound, U32(fn::sound_play_character_voice(rdram, ctx, 150u, c, 14000u, 400u, 17000u)));
+        store(rdram, o, ce::sound, U32(fn::sound_play_character_voice(rdram, ctx, 150u, into(c), 14000u, 400u, 17000u)));
     }
     write_vec3(rdram, p, read_vec3(rdram, c + 0x14));
     if (!pair_point(rdram, ctx, o, c, p, offset, lists)) return;

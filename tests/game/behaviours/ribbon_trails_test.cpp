@@ -517,7 +517,7 @@ TEST_F(RibbonTrails, DestroyStopsTheSoundWhereItStarted) {
         game::write_vec3(rdram, trail + rt::emitter, {x, -5.5f, 7});
         call(game::ribbon_trail_destroy_retire, trail);
         const auto stop = neighbours.calls_to(game::fn::sound_stop_at_position).at(0);
-        EXPECT_EQ(std::vector<uint32_t>({stop.u32("id"), stop.u32("x"), stop.u32("y"), stop.u32("z"), stop.u32("w4")}),
+        EXPECT_EQ(std::vector<uint32_t>({stop.u32("id"), stop.u32("x"), stop.u32("y"), stop.u32("z"), stop.u32("far")}),
                   (std::vector<uint32_t>{545, wrapped, 0xFFFFFFFBu, 7, 4000}));
         EXPECT_EQ(neighbours.calls_to(game::fn::object_retire).at(0).address("object"), trail);
     }

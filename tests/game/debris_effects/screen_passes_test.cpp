@@ -679,7 +679,7 @@ TEST_F(ScreenFilter, CreateFillsTheFilterAndUpdatePulsesRed) {
     write_u8(filter + sf::listener, 0);
     call(game::screen_filter_update, filter);
     ASSERT_EQ(neighbours.count(game::fn::sound_env_set_mode), 1u);
-    EXPECT_EQ(neighbours.calls_to(game::fn::sound_env_set_mode)[0].u32("a0"), 2u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::sound_env_set_mode)[0].u32("mode"), 2u);
 
     // One frame left at two ticks: destroyed before it pulses.
     write_u32(filter + sf::frames_left, 1);

@@ -239,8 +239,8 @@ TEST_F(CharacterEffects, HardGiveSoundsOnceAtThePusher) {
         const auto calls = neighbours.calls_to(game::fn::sound_play_3d);
         ASSERT_EQ(calls.size(), 1u);
         EXPECT_EQ(draws->u32_draws(), c.draws);
-        EXPECT_EQ(calls[0].u32("a0"), c.id);
-        EXPECT_EQ(calls[0].u32("a1"), 24000u);
+        EXPECT_EQ(calls[0].u32("id"), c.id);
+        EXPECT_EQ(calls[0].u32("volume"), 24000u);
         // The last push in point order is character 0's near point 37.
         const uint32_t tail[] = {0, 100 + 50, 50, static_cast<uint32_t>(-20 - 30), 300, 800};
         const std::vector<uint32_t> words = test::declared_words(calls[0], 4, 10);

@@ -131,10 +131,10 @@ TEST_F(LightControllers, MessagesByType) {
         const auto sounds = neighbours.calls_to(game::fn::sound_play_3d);
         ASSERT_EQ(sounds.size(), c.sound ? 1u : 0u);
         if (c.sound) {
-            EXPECT_EQ(sounds[0].u32("a0"), 103u) << "id 3 of ten by rand_u32 % 10";
-            EXPECT_EQ(sounds[0].u32("a1"), 16000u);
+            EXPECT_EQ(sounds[0].u32("id"), 103u) << "id 3 of ten by rand_u32 % 10";
+            EXPECT_EQ(sounds[0].u32("volume"), 16000u);
             const test::DeclaredCall& k = sounds[0];
-            EXPECT_EQ((std::vector<uint32_t>{k.u32("w5"), k.u32("w6"), k.u32("w7"), k.u32("w8"), k.u32("w9")}),
+            EXPECT_EQ((std::vector<uint32_t>{k.u32("x"), k.u32("y"), k.u32("z"), k.u32("near"), k.u32("far")}),
                       (std::vector<uint32_t>{10, 20, 30, 500, 1000}));
         }
     }

@@ -75,7 +75,7 @@ protected:
     // The sound ids played (sound_play, faked by the suites that need it).
     std::vector<uint32_t> sounds() {
         std::vector<uint32_t> out;
-        for (const test::DeclaredCall& c : neighbours.calls_to(game::fn::sound_play)) out.push_back(c.u32("a0"));
+        for (const test::DeclaredCall& c : neighbours.calls_to(game::fn::sound_play)) out.push_back(c.u32("id"));
         return out;
     }
     // Participants: these controllers (-2 computer) on these sides, the

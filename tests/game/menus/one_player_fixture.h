@@ -142,7 +142,7 @@ protected:
     uint8_t cursor() { return read_u8(game::frontend::menu_cursor); }
     std::vector<uint32_t> sounds() {
         std::vector<uint32_t> out;
-        for (const test::DeclaredCall& c : neighbours.calls_to(game::fn::sound_play)) out.push_back(c.u32("a0"));
+        for (const test::DeclaredCall& c : neighbours.calls_to(game::fn::sound_play)) out.push_back(c.u32("id"));
         return out;
     }
     // A whole scroll step started by the stick.

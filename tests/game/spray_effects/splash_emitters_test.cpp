@@ -275,7 +275,7 @@ TEST_F(SplashEmitter, TheMarkAndTheSplashSoundSitOnTheGround) {
     EXPECT_EQ(d.u32("a3"), 10u);
     EXPECT_EQ((test::declared_words(d, 4, 14)), (std::vector<uint32_t>{0, 19, f(0.0f), 0, 50, 15, 256, 0, 5, 1}));
     const auto s = neighbours.calls_to(game::fn::sound_play_3d).at(0);
-    EXPECT_EQ((std::vector<uint32_t>{s.u32("a0"), s.u32("a1"), s.u32("a2"), s.u32("a3")}),
+    EXPECT_EQ((std::vector<uint32_t>{s.u32("id"), s.u32("volume"), s.u32("pitch"), s.u32("fx")}),
               (std::vector<uint32_t>{112, 5000, 0, 0}));
     EXPECT_EQ((test::declared_words(s, 4, 10)), (std::vector<uint32_t>{0, 40, U32(-3), U32(-60), 500, 2000}));
 }

@@ -186,7 +186,7 @@ TEST_F(HangingRope, ARiderSwingsItAndAFastRopeCreaksOnce) {
     const auto creaks = neighbours.calls_to(game::fn::sound_play_3d_impl);
     ASSERT_EQ(creaks.size(), 1u);
     EXPECT_EQ(creaks[0].u32("id"), 1291u);
-    EXPECT_EQ(creaks[0].u32("w9"), 250u);
+    EXPECT_EQ(creaks[0].u32("near"), 250u);
     EXPECT_EQ(read_u16(rope + hr::creak), 7u);
     creak_playing = true;
     write_f32(state + ps::swing_strength, 100.0f);
