@@ -57,14 +57,14 @@ static_assert(std::size(emitter_modes) == am::last_emitter_mode - am::first_emit
 
 RECOMP_FUNC void attach_release_destroy(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 24);
-    fn::object_destroy(rdram, ctx, ptr(U32(ctx->r4)));
+    fn::object_destroy(rdram, ctx, into(U32(ctx->r4)));
 }
 
 RECOMP_FUNC void attach_release_emitter(uint8_t* rdram, recomp_context* ctx) {
     const vaddr emitter = U32(ctx->r4);
     StackFrame frame(ctx, 24);
     fn::attached_emitter_clear(rdram, ctx, emitter);
-    fn::object_destroy(rdram, ctx, ptr(emitter));
+    fn::object_destroy(rdram, ctx, into(emitter));
 }
 
 RECOMP_FUNC void attach_release_light(uint8_t* rdram, recomp_context* ctx) {

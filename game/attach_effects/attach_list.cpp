@@ -79,7 +79,7 @@ RECOMP_FUNC void char_attachment_add(uint8_t* rdram, recomp_context* ctx) {
     // An object that cannot be attached never stays alive unattached.
     const int16_t release = attach_kind_read(rdram, kind).release_handler;
     if (release == attach_kind_entry::none) {
-        fn::object_destroy(rdram, ctx, ptr(owner));
+        fn::object_destroy(rdram, ctx, into(owner));
     } else {
         call_address(rdram, ctx, read_u32(rdram, attach_table_entry(attach_data::attach_release_handlers, release)),
                      owner);
@@ -107,7 +107,7 @@ RECOMP_FUNC void attachment_node_unlink(uint8_t* rdram, recomp_context* ctx) {
     if (previous != 0) store(rdram, previous, node::next, next);
     const uint32_t owner = load(rdram, n, node::owner);
     StackFrame frame(ctx, 24);
-    fn::object_destroy(rdram, ctx, ptr(n));
+    fn::object_destroy(rdram, ctx, into(n));
     ctx->r2 = reg_of(owner);
 }
 

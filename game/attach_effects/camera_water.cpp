@@ -211,7 +211,7 @@ RECOMP_FUNC void lens_drop_message(uint8_t* rdram, recomp_context* ctx) {
     if ((U32(ctx->r6) & 0xFF) != ld::message_clear || !in_ram(data, 2)) return;
     if (read_s16(rdram, data) != read_s16(rdram, d + ld::tail + ld::view)) return;
     StackFrame frame(ctx, 24);
-    fn::object_destroy(rdram, ctx, ptr(d));
+    fn::object_destroy(rdram, ctx, into(d));
 }
 
 RECOMP_FUNC void lens_drops_clear(uint8_t* rdram, recomp_context* ctx) {

@@ -63,7 +63,7 @@ void tracker_end(uint8_t* rdram, recomp_context* ctx, const auto& finish) {
     const vaddr tracker = U32(ctx->r4);
     StackFrame frame(ctx, 24);
     fn::char_attachment_remove(rdram, ctx, tracker, into(load(rdram, tracker, mt::character)));
-    finish(rdram, ctx, ptr(tracker));
+    finish(rdram, ctx, into(tracker));
 }
 
 // Out word of the kind search.
@@ -131,7 +131,7 @@ RECOMP_FUNC void class50_tracker_update(uint8_t* rdram, recomp_context* ctx) {
     }
     if (ended || !still_tracked(rdram, tracker)) {
         StackFrame frame(ctx, 24);
-        fn::object_destroy(rdram, ctx, ptr(tracker));
+        fn::object_destroy(rdram, ctx, into(tracker));
         return;
     }
     const vaddr character = load(rdram, tracker, mt::character);
@@ -151,7 +151,7 @@ RECOMP_FUNC void class50_tracker_message(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t message = U32(ctx->r6) & 0xFF;
     StackFrame frame(ctx, 32);
     fn::object_message_owner_helper(rdram, ctx, ptr(data), message, into(tracker + mt::character),
-                                    into(tracker + mt::character_id), ptr(tracker));
+                                    into(tracker + mt::character_id), into(tracker));
 }
 
 RECOMP_FUNC void char_find_attachment_kind22(uint8_t* rdram, recomp_context* ctx) {

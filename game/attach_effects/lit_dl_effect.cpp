@@ -29,7 +29,7 @@ void end_effect(uint8_t* rdram, recomp_context* ctx, const auto& end) {
     const vaddr e = U32(ctx->r4);
     StackFrame frame(ctx, 24);
     fn::lit_dl_effect_release_lights(rdram, ctx, e);
-    end(rdram, ctx, ptr(e));
+    end(rdram, ctx, into(e));
 }
 
 } // namespace
@@ -73,7 +73,7 @@ RECOMP_FUNC void lit_dl_effect_update(uint8_t* rdram, recomp_context* ctx) {
         const vaddr callback = lit_kit::callback_at(rdram, ld::lit_dl_callbacks, load(rdram, e, le::update));
         ending = callback != 0 && call_address(rdram, ctx, callback, e) == 0;
     }
-    if (ending) fn::object_destroy(rdram, ctx, ptr(e));
+    if (ending) fn::object_destroy(rdram, ctx, into(e));
 }
 
 RECOMP_FUNC void lit_dl_effect_draw(uint8_t* rdram, recomp_context* ctx) {

@@ -50,7 +50,7 @@ void end_effect(uint8_t* rdram, recomp_context* ctx, const auto& end) {
     fn::lit_matrix_effect_release_lights(rdram, ctx, e);
     fn::effect_asset_release(rdram, ctx, load(rdram, e, lm::asset));
     fn::model_instance_free(rdram, ctx, ptr(load(rdram, e, lm::instance)));
-    end(rdram, ctx, ptr(e));
+    end(rdram, ctx, into(e));
 }
 
 } // namespace
@@ -76,7 +76,7 @@ RECOMP_FUNC void lit_matrix_effect_create(uint8_t* rdram, recomp_context* ctx) {
         // past the class's destroy, which would give back an instance and
         // an asset use it never got.
         store(rdram, e, lm::instance, 0);
-        fn::object_retire(rdram, ctx, ptr(e));
+        fn::object_retire(rdram, ctx, into(e));
         ctx->r2 = 0;
         return;
     }
@@ -124,7 +124,7 @@ RECOMP_FUNC void lit_matrix_effect_update(uint8_t* rdram, recomp_context* ctx) {
             if (a < load(rdram, e, lm::first_alpha)) store(rdram, e, lm::first_alpha, a);
         }
     }
-    if (ending) fn::object_destroy(rdram, ctx, ptr(e));
+    if (ending) fn::object_destroy(rdram, ctx, into(e));
 }
 
 RECOMP_FUNC void lit_matrix_effect_draw(uint8_t* rdram, recomp_context* ctx) {
@@ -186,7 +186,7 @@ RECOMP_FUNC void lit_matrix_effect_message(uint8_t* rdram, recomp_context* ctx) 
     const uint32_t code = U32(ctx->r6) & 0xFF;
     StackFrame frame(ctx, 24);
     fn::object_message_owner_helper(rdram, ctx, ptr(data), code, into(e + lm::owner.offset),
-                                    into(e + lm::owner_id.offset), ptr(e));
+                                    into(e + lm::owner_id.offset), into(e));
 }
 
 RECOMP_FUNC void lit_matrix_effect_release_lights(uint8_t* rdram, recomp_context* ctx) {
@@ -206,7 +206,7 @@ RECOMP_FUNC void lit_matrix_effect_free(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void broadcast_event_table3(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t data = U32(ctx->r4), code = U32(ctx->r5) & 0xFF;
     StackFrame frame(ctx, 24);
-    fn::object_broadcast_classes(rdram, ctx, ptr(object_commands::event_table3_classes), 3u, data, code);
+    fn::object_broadcast_classes(rdram, ctx, ptr(object_commands::event_table3_classes), 3u, ptr(data), code);
 }
 
 namespace {

@@ -121,7 +121,7 @@ RECOMP_FUNC void effect_template_update(uint8_t* rdram, recomp_context* ctx) {
         const int16_t a = static_cast<int16_t>(life * read_s16(rdram, e + se::fade_factor));
         if (a < static_cast<int32_t>(read_u8(rdram, e + se::alpha))) write_u8(rdram, e + se::alpha, static_cast<uint8_t>(a));
     }
-    if (ending) fn::object_destroy(rdram, ctx, ptr(e));
+    if (ending) fn::object_destroy(rdram, ctx, into(e));
 }
 
 RECOMP_FUNC void effect_template_message(uint8_t* rdram, recomp_context* ctx) {
@@ -141,7 +141,7 @@ RECOMP_FUNC void broadcast_event_table(uint8_t* rdram, recomp_context* ctx) {
     const vaddr classes = frame.at(0x18);
     write_u32(rdram, classes, read_u32(rdram, sd::event_table_classes));
     write_u32(rdram, classes + 4, read_u32(rdram, sd::event_table_classes + 4));
-    fn::object_broadcast_classes(rdram, ctx, ptr(classes), 2u, data, code);
+    fn::object_broadcast_classes(rdram, ctx, ptr(classes), 2u, ptr(data), code);
 }
 
 RECOMP_FUNC void effect_template_draw(uint8_t* rdram, recomp_context* ctx) {

@@ -154,7 +154,7 @@ RECOMP_FUNC void char_group1_init(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t slot = slot_of_character(character);
     // A destroyed marker leaves the class-80 lists, so the search ends.
     for (vaddr m; (m = U32(fn::trigger_marker_find(rdram,ctx,slot & 0xFF))) != 0;) {
-        fn::object_destroy(rdram, ctx, ptr(m));
+        fn::object_destroy(rdram, ctx, into(m));
     }
     if (slot == 0 && read_u8(rdram, sd::multiplayer_flag) == 0) {
         fn::trigger_marker_create(rdram, ctx, 0u, 0xFFu);
@@ -212,7 +212,7 @@ RECOMP_FUNC void char_group1_cleanup(uint8_t* rdram, recomp_context* ctx) {
             call_address(rdram, ctx, read_u32(rdram, attach_table_entry(attach_data::attach_release_handlers, release)),
                          owner);
         }
-        fn::object_destroy(rdram, ctx, ptr(n));
+        fn::object_destroy(rdram, ctx, into(n));
     }
     ctx->r2 = 1;
 }

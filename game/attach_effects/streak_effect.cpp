@@ -52,7 +52,7 @@ void end_streak(uint8_t* rdram, recomp_context* ctx, const auto& end) {
     const vaddr streak = U32(ctx->r4);
     StackFrame frame(ctx, 24);
     fn::streak_effect_release(rdram, ctx, streak);
-    end(rdram, ctx, ptr(streak));
+    end(rdram, ctx, into(streak));
 }
 
 } // namespace
@@ -107,7 +107,7 @@ RECOMP_FUNC void streak_effect_update(uint8_t* rdram, recomp_context* ctx) {
     }
     if (ending) {
         StackFrame frame(ctx, 24);
-        fn::object_destroy(rdram, ctx, ptr(s));
+        fn::object_destroy(rdram, ctx, into(s));
         return;
     }
     const float dt = read_f32(rdram, attach_at::frame_time);

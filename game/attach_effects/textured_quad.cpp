@@ -59,7 +59,7 @@ RECOMP_FUNC void sprite_quad_effect_update(uint8_t* rdram, recomp_context* ctx) 
     if (!ended) return;
     const vaddr at_end = callback_at(rdram, td::end_callbacks, load(rdram, quad, tq::end_callback));
     if (at_end == 0 || call_address(rdram, ctx, at_end, quad) != 0) {
-        fn::object_destroy(rdram, ctx, ptr(quad));
+        fn::object_destroy(rdram, ctx, into(quad));
     }
 }
 

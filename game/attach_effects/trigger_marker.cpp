@@ -198,7 +198,7 @@ RECOMP_FUNC void trigger_marker_draw(uint8_t* rdram, recomp_context* ctx) {
     const float bonus = trigger_of(rdram, c) == raised_kind ? raised : 0.0f;
     const vaddr camera = read_u32(rdram, tm::camera_records) + static_cast<uint32_t>(view) * tm::camera_record_size;
     const float yaw = read_f32(rdram, camera + tm::camera_yaw);
-    list = U32(fn::sprite_begin(rdram, ctx, ptr(list)));
+    list = U32(fn::sprite_begin(rdram, ctx, into(list)));
     const vaddr matrix = m + tm::matrix + 64 * read_u8(rdram, frame_parity);
     const float y = bob * fn::byte_angle_sinf(rdram, ctx, uint32_t{load(rdram, m, tm::phase)}) + (((load(rdram, c, cr::pos[1]) + base_height) + bonus) + load(rdram, m, tm::extra_height));
     fn::mtx_fixed_rot_scale_trans(rdram, ctx, into(matrix), 0.0f, yaw, 0.0f, scale, scale, scale,
@@ -212,7 +212,7 @@ RECOMP_FUNC void trigger_marker_destroy(uint8_t* rdram, recomp_context* ctx) {
     const vaddr m = U32(ctx->r4);
     StackFrame frame(ctx, 24);
     remove_light(rdram, ctx, m);
-    fn::object_retire(rdram, ctx, ptr(m));
+    fn::object_retire(rdram, ctx, into(m));
     fn::effect_asset_release(rdram, ctx, static_cast<uint32_t>(tm::model_asset));
 }
 
@@ -239,7 +239,7 @@ RECOMP_FUNC void trigger_marker_message(uint8_t* rdram, recomp_context* ctx) {
     if (code == 0) {
         if (searched_slot(read_u32(rdram, data)) == own) {
             StackFrame frame(ctx, 24);
-            fn::object_destroy(rdram, ctx, ptr(m));
+            fn::object_destroy(rdram, ctx, into(m));
         }
     } else if (code == 45) {
         const int32_t a = searched_slot(read_u32(rdram, data));

@@ -76,7 +76,7 @@ void end(uint8_t* rdram, recomp_context* ctx, const auto& finish) {
     const vaddr w = U32(ctx->r4);
     StackFrame frame(ctx, 24);
     fn::char_attachment_remove(rdram, ctx, w, into(load(rdram, w, ww::character)));
-    finish(rdram, ctx, ptr(w));
+    finish(rdram, ctx, into(w));
 }
 
 } // namespace
@@ -121,7 +121,7 @@ RECOMP_FUNC void class46_effect_create(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, w, ww::enable, 1u);
     store(rdram, w, ww::word_14, 0u);
     if (fn::water_watch_kind_select(rdram, ctx, ptr(c), into(w + ww::kind)) == 0) {
-        fn::object_free(rdram, ctx, ptr(w));
+        fn::object_free(rdram, ctx, into(w));
         ctx->r2 = 0;
         return;
     }
@@ -190,7 +190,7 @@ RECOMP_FUNC void water_watch_message(uint8_t* rdram, recomp_context* ctx) {
     if (!in_ram(data, 10)) return;
     StackFrame frame(ctx, 24);
     if (message == 0) {
-        if (names_watched(rdram, w, data)) fn::object_destroy(rdram, ctx, ptr(w));
+        if (names_watched(rdram, w, data)) fn::object_destroy(rdram, ctx, into(w));
     } else if (message == 45) {
         const vaddr first = read_u32(rdram, data), second = read_u32(rdram, data + 4);
         if (first == load(rdram, w, ww::character)) {

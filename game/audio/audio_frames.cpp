@@ -95,7 +95,7 @@ RECOMP_FUNC void audio_frame_build(uint8_t* rdram, recomp_context* ctx) {
     const StackFrame locals(ctx, 8);
     const vaddr commands = locals.at(0);
     write_u32(rdram, commands, 0);
-    const vaddr end = U32(fn::synth_frame_build(rdram, ctx, list, into(commands), out, count));
+    const vaddr end = U32(fn::synth_frame_build(rdram, ctx, into(list), into(commands), out, count));
     if (read_u32(rdram, commands) == 0) {
         ctx->r2 = 0;
         return;

@@ -72,7 +72,7 @@ RECOMP_FUNC void bank_file_relocate(uint8_t* rdram, recomp_context* ctx) {
         // address already (a file relocated before) is not moved again.
         if (bank_word == 0) continue;
         if (bank_word < console_ram) add_to(rdram, word, file);
-        fn::bank_relocate(rdram, ctx, ptr(read_u32(rdram, word)), file, part2, part1);
+        fn::bank_relocate(rdram, ctx, into(read_u32(rdram, word)), file, part2, part1);
     }
 }
 
@@ -84,7 +84,7 @@ RECOMP_FUNC void bank_relocate(uint8_t* rdram, recomp_context* ctx) {
     const vaddr percussion = bank_record + bank::percussion;
     if (read_u32(rdram, percussion) != 0) {
         add_to(rdram, percussion, base);
-        fn::percussion_relocate(rdram, ctx, ptr(read_u32(rdram, percussion)), part1);
+        fn::percussion_relocate(rdram, ctx, into(read_u32(rdram, percussion)), part1);
     }
     const int16_t count = load(rdram, bank_record, bank::instrument_count);
     for (int32_t i = 0; i < count; i++) {

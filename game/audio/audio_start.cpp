@@ -107,7 +107,7 @@ void load_sequence_table(uint8_t* rdram, recomp_context* ctx) {
     const vaddr table = heap::alloc(rdram, ctx, {bytes, heap::Owner::permanent, heap::Align::mode2});
     write_u32(rdram, audio_at::seq_table, table);
     fn::rom_read_chunked(rdram, ctx, rom, into(table), bytes);
-    fn::seq_file_relocate(rdram, ctx, ptr(table), rom);
+    fn::seq_file_relocate(rdram, ctx, into(table), rom);
     for (uint32_t i = 0; i < sequence_slots; i++) {
         const uint32_t length = i < count ? read_u32(rdram, table + 4 + 8 * i + 4) : 0;
         write_u16(rdram, audio_at::seq_lengths + 2 * i, static_cast<uint16_t>(length + (length & 1)));
@@ -118,7 +118,7 @@ vaddr load_bank_file(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t size = U32(call(rdram, ctx, asset_size, 2u, bank_dir, uint32_t{bank_file}));
     const vaddr file = heap::alloc(rdram, ctx, {size, heap::Owner::permanent, heap::Align::mode2});
     call(rdram, ctx, asset_load_to, file, size, 2u, bank_dir, uint32_t{bank_file});
-    fn::bank_file_relocate(rdram, ctx, ptr(file), bank_asset(rdram, ctx, bank_samples),
+    fn::bank_file_relocate(rdram, ctx, into(file), bank_asset(rdram, ctx, bank_samples),
                            bank_asset(rdram, ctx, bank_records));
     return file;
 }
@@ -216,7 +216,7 @@ RECOMP_FUNC void audio_start(uint8_t* rdram, recomp_context* ctx) {
     }
     store(rdram, config, synth_config::fx_params[0], fx_params);
     store(rdram, config, synth_config::fx_params[1], fx_params + fx_params_bus1);
-    fn::audio_init(rdram, ctx, audio_at::audio_globals_record, ptr(config));
+    fn::audio_init(rdram, ctx, into(audio_at::audio_globals_record), ptr(config));
     write_u32(rdram, audio_at::audio_globals_record_ptr, audio_at::audio_globals_record);
 
     const vaddr heap = load(rdram, config, synth_config::heap);
@@ -292,7 +292,7 @@ RECOMP_FUNC void speech_messages_setup(uint8_t* rdram, recomp_context* ctx) {
     const vaddr heap = U32(ctx->r4);
     const StackFrame frame(ctx, 0x18);
     fn::voice_stream_setup(rdram, ctx, into(heap));
-    fn::msg_ring_init(rdram, ctx, into(audio_at::speech_message_ring), audio_at::speech_message_storage, 64u);
+    fn::msg_ring_init(rdram, ctx, into(audio_at::speech_message_ring), ptr(audio_at::speech_message_storage), 64u);
     fn::speech_decoder_set_print_hook(rdram, ctx, fn::speech_message_hook.address);
 }
 

@@ -24,12 +24,12 @@ vaddr mix(uint8_t* rdram, vaddr cmd, uint32_t gain, uint32_t from, uint32_t to) 
 
 vaddr load_line(uint8_t* rdram, recomp_context* ctx, vaddr unit, uint32_t line, uint32_t position, uint32_t to,
                 uint32_t samples, vaddr cmd) {
-    return U32(fn::delay_line_load(rdram, ctx, ptr(unit), line, position, to, samples, ptr(cmd)));
+    return U32(fn::delay_line_load(rdram, ctx, ptr(unit), line, position, to, samples, into(cmd)));
 }
 
 vaddr save_line(uint8_t* rdram, recomp_context* ctx, vaddr unit, uint32_t line, uint32_t position, uint32_t from,
                 vaddr cmd) {
-    return U32(fn::reverb_save_buffer(rdram, ctx, ptr(unit), line, position, from, ptr(cmd)));
+    return U32(fn::reverb_save_buffer(rdram, ctx, ptr(unit), line, position, from, into(cmd)));
 }
 
 // A section's gain on a mono bus, scaled and kept below 0x8000.
@@ -62,7 +62,7 @@ RECOMP_FUNC void fx_bus_pull(uint8_t* rdram, recomp_context* ctx) {
     const vaddr unit = load(rdram, bus_record(rdram, bus), fx_bus::effect);
     {
         const StackFrame frame(ctx, 8);
-        cmd = U32(fn::bus_pull_voices(rdram, ctx, now, ptr(cmd), ptr(bus), into(frame.at(0))));
+        cmd = U32(fn::bus_pull_voices(rdram, ctx, now, into(cmd), bus, into(frame.at(0))));
     }
     // A bus set up without an effect returns nothing.
     if (unit == 0) {
@@ -98,7 +98,7 @@ RECOMP_FUNC void fx_bus_pull(uint8_t* rdram, recomp_context* ctx) {
             // buffer as its input.
             if (input_at == previous_end) std::swap(in, out);
             else cmd = load_line(rdram, ctx, unit, line, input_at, in, chunk_samples, cmd);
-            cmd = U32(fn::reverb_load_output(rdram, ctx, ptr(unit), into(s), line, out, ptr(cmd)));
+            cmd = U32(fn::reverb_load_output(rdram, ctx, ptr(unit), into(s), line, out, into(cmd)));
 
             const int16_t feed_forward = load(rdram, s, delay_section::feed_forward);
             const int16_t feedback = load(rdram, s, delay_section::feedback);
@@ -113,7 +113,7 @@ RECOMP_FUNC void fx_bus_pull(uint8_t* rdram, recomp_context* ctx) {
                 cmd = mix(rdram, cmd, static_cast<uint16_t>(feedback), out, in);
                 cmd = save_line(rdram, ctx, unit, line, input_at, in, cmd);
             }
-            if (filter != 0) cmd = U32(fn::section_filter_emit(rdram, ctx, into(filter), line, out, ptr(cmd)));
+            if (filter != 0) cmd = U32(fn::section_filter_emit(rdram, ctx, into(filter), line, out, into(cmd)));
             if (!chorus) cmd = save_line(rdram, ctx, unit, line, output_at, out, cmd);
             if (gain != 0) cmd = mix(rdram, cmd, stereo ? static_cast<uint16_t>(gain) : mono_gain(rdram, gain), out, buffer::bus_right);
             previous_end = written + 2 * load(rdram, s, delay_section::output_tap);

@@ -143,7 +143,7 @@ public:
     }
     vaddr at() const { return frame_.at(0x18); }
     void post(vaddr player, int32_t delay) {
-        fn::event_post(rdram_, ctx_, player + sequence_player::queue, ptr(at()), delay, mask_flag);
+        fn::event_post(rdram_, ctx_, into(player + sequence_player::queue), ptr(at()), delay, mask_flag);
     }
 
 private:

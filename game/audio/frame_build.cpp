@@ -104,7 +104,7 @@ RECOMP_FUNC void synth_frame_build(uint8_t* rdram, recomp_context* ctx) {
     for (int32_t left = samples; left > 0;) {
         const int32_t n = left < static_cast<int32_t>(chunk_samples) ? left : static_cast<int32_t>(chunk_samples);
         const uint32_t clock = load(rdram, synth, synthesizer::sample_clock);
-        cmd = U32(fn::synth_pull_chunk(rdram, ctx, clock, ptr(cmd)));
+        cmd = U32(fn::synth_pull_chunk(rdram, ctx, clock, into(cmd)));
         cmd = emit(rdram, cmd, op_word(Op::interleave), 0);
         cmd = emit(rdram, cmd, op_word(Op::save_buffer, buffer::pair_bytes << 12), output);
         left -= n;
@@ -179,7 +179,7 @@ RECOMP_FUNC void bus_pull_voices(uint8_t* rdram, recomp_context* ctx) {
     const vaddr counter = U32(ctx->r7);
     write_u32(rdram, counter, 0);
     const auto count_one = [&] { write_u32(rdram, counter, read_u32(rdram, counter) + 1); };
-    const auto pull = [&](vaddr pv) { return U32(fn::func_10020000(rdram, ctx, into(pv), now, ptr(cmd))); };
+    const auto pull = [&](vaddr pv) { return U32(fn::func_10020000(rdram, ctx, into(pv), now, into(cmd))); };
     const vaddr head = bus_record(rdram, bus) + fx_bus::voices;
     const auto voices = [&](auto each) {
         for (vaddr node = load(rdram, head, link::next); node != 0; node = load(rdram, node, link::next)) {

@@ -89,8 +89,8 @@ RECOMP_FUNC void music_cb_origin_distance(uint8_t* rdram, recomp_context* ctx) {
     }
     const uint32_t level = ((0x7FFF - heard) >> 8) & 0xFF;
     if (level != a.state >> 24) fn::music_set_channel_gates(rdram, ctx, 147u, level, 0x6000u);
-    const uint32_t layers =
-        U32(fn::music_handler_layers(rdram, ctx, a.state & 0xFFFFFF, a.slot, a.x, a.y, a.z)) & 0xFFFFFF;
+    const uint32_t layers = U32(fn::music_handler_layers(rdram, ctx, a.state & 0xFFFFFF, a.slot, bits_float(a.x),
+                                                         bits_float(a.y), bits_float(a.z))) & 0xFFFFFF;
     ctx->r2 = reg_of((level << 24) | layers);
 }
 

@@ -36,7 +36,8 @@ HandlerArgs handler_args(uint8_t* rdram, const recomp_context* ctx) {
     return {U32(ctx->r4), U32(ctx->r5) & 0xFF, U32(ctx->r6), U32(ctx->r7), arg_word(rdram, ctx, 4)};
 }
 uint32_t run_layers(uint8_t* rdram, recomp_context* ctx, const HandlerArgs& a, uint32_t state) {
-    return U32(fn::music_handler_layers(rdram, ctx, state, a.slot, a.p1, a.p2, a.p3));
+    return U32(
+        fn::music_handler_layers(rdram, ctx, state, a.slot, bits_float(a.p1), bits_float(a.p2), bits_float(a.p3)));
 }
 
 // Volume and pan of a point as the nearest listener hears it.

@@ -114,7 +114,7 @@ void start_successor(uint8_t* rdram, recomp_context* ctx, uint32_t slot, vaddr h
     if (S32(fn::seq_slot_start(rdram, ctx, slot, static_cast<uint32_t>(track))) == -1) {
         store(rdram, s, mt::sync, 0u);
         store(rdram, s, mt::start_mask, 0u);
-        fn::music_track_queue(rdram, ctx, ptr(s), nullptr);
+        fn::music_track_queue(rdram, ctx, into(s), nullptr);
         store(rdram, h, mt::successor, 0u);
         write_u32(rdram, music_host_word(slot), 0);
         return;
@@ -133,7 +133,7 @@ void start_successor(uint8_t* rdram, recomp_context* ctx, uint32_t slot, vaddr h
         store(rdram, s, mt::marker, 0u);
     }
     store(rdram, s, mt::applied_volume, 0);
-    fn::music_apply_volume(rdram, ctx, ptr(slot));
+    fn::music_apply_volume(rdram, ctx, slot);
     call(rdram, ctx, seq_slot_play, slot);
     if (const uint32_t closed = load(rdram, s, mt::closed_channels); closed != 0) {
         call(rdram, ctx, seq_slot_switch_channels, slot, closed, 0u);
@@ -179,8 +179,10 @@ RECOMP_FUNC void music_frame_update(uint8_t* rdram, recomp_context* ctx) {
     } else {
         duck(rdram, ctx, full, 0x800, 0xFF);
     }
-    for (uint32_t s = 0; s < music_slot_count; s++) fn::music_slot_reports(rdram, ctx, ptr(s));
-    for (uint32_t s = 0; s < music_slot_count; s++) fn::music_slot_update(rdram, ctx, ptr(s), x, y, z);
+    for (uint32_t s = 0; s < music_slot_count; s++) fn::music_slot_reports(rdram, ctx, s);
+    for (uint32_t s = 0; s < music_slot_count; s++) {
+        fn::music_slot_update(rdram, ctx, s, bits_float(x), bits_float(y), bits_float(z));
+    }
 }
 
 RECOMP_FUNC void music_slot_reports(uint8_t* rdram, recomp_context* ctx) {
@@ -238,7 +240,7 @@ RECOMP_FUNC void music_slot_update(uint8_t* rdram, recomp_context* ctx) {
         }
         store(rdram, h, mt::level_ramp[mt::current], 0x7FFF);
         store(rdram, h, mt::level_ramp[mt::target], 0x7FFF);
-        fn::music_apply_volume(rdram, ctx, ptr(slot));
+        fn::music_apply_volume(rdram, ctx, slot);
         store(rdram, h, mt::marker, 0u);
         store(rdram, h, mt::marker_wait_mask, 0u);
     }
@@ -246,7 +248,7 @@ RECOMP_FUNC void music_slot_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr s = load(rdram, h, mt::successor);
     if (s == 0) {
         if (track_of(rdram, h) == 0) {
-            fn::music_track_release_controller(rdram, ctx, h);
+            fn::music_track_release_controller(rdram, ctx, ptr(h));
             store(rdram, h, mt::track, mt::free_id);
             store(rdram, h, mt::slot, mt::none);
             write_u32(rdram, music_host_word(slot), 0);
@@ -254,7 +256,7 @@ RECOMP_FUNC void music_slot_update(uint8_t* rdram, recomp_context* ctx) {
     } else if (reached(rdram, ctx, load(rdram, s, mt::start_mask), load(rdram, s, mt::sync))) {
         if (track_of(rdram, h) == 0) {
             store(rdram, h, mt::track, mt::free_id);
-            fn::music_track_release_controller(rdram, ctx, h);
+            fn::music_track_release_controller(rdram, ctx, ptr(h));
             start_successor(rdram, ctx, slot, h, s);
         } else {
             // The host stops now; the successor starts once it has.
@@ -274,7 +276,7 @@ RECOMP_FUNC void music_slot_update(uint8_t* rdram, recomp_context* ctx) {
         for (auto ramp : {mt::level_ramp, mt::fade_ramp, mt::duck_ramp}) step_ramp(rdram, ctx, h, ramp);
         store(rdram, h, mt::ramp_mask, 0u);
     }
-    fn::music_apply_volume(rdram, ctx, ptr(slot));
+    fn::music_apply_volume(rdram, ctx, slot);
     if (load(rdram, h, mt::linked) != 0) {
         const vaddr sync = load(rdram, h, mt::sync);
         const bool follows = sync != 0 && sync != h && track_of(rdram, sync) > 0 && track_of(rdram, h) > 0 &&

@@ -30,7 +30,7 @@ vaddr loaded_at(uint8_t slot) { return audio_at::seq_slot_loaded + 2 * slot; }
 vaddr buffer_at(uint8_t slot) { return audio_at::seq_slot_buffers + 4 * slot; }
 
 void controller(uint8_t* rdram, recomp_context* ctx, vaddr player, uint32_t channel, uint8_t number, uint32_t value) {
-    fn::seq_player_midi_send(rdram, ctx, player, 0, controller_change | (channel & 0xFF), number, value & 0xFF);
+    fn::seq_player_midi_send(rdram, ctx, into(player), 0, controller_change | (channel & 0xFF), number, value & 0xFF);
 }
 
 // Buffers of sequences a player that would not stop may still read: freed
@@ -118,7 +118,7 @@ RECOMP_FUNC void music_player_clear_channel_level(uint8_t* rdram, recomp_context
 }
 
 RECOMP_FUNC void music_player_set_channel_pan(uint8_t* rdram, recomp_context* ctx) {
-    fn::seqplayer_set_channel_pan(rdram, ctx, ptr(player_at(rdram, slot_of(ctx->r4))), ctx->r5 & 0xFF, ctx->r6 & 0xFF);
+    fn::seqplayer_set_channel_pan(rdram, ctx, into(player_at(rdram, slot_of(ctx->r4))), ctx->r5 & 0xFF, ctx->r6 & 0xFF);
 }
 
 RECOMP_FUNC void music_player_fade_channels(uint8_t* rdram, recomp_context* ctx) {
@@ -128,27 +128,28 @@ RECOMP_FUNC void music_player_fade_channels(uint8_t* rdram, recomp_context* ctx)
 }
 
 RECOMP_FUNC void music_player_get_tempo(uint8_t* rdram, recomp_context* ctx) {
-    call(rdram, ctx, seq_player_tempo, player_at(rdram, slot_of(ctx->r4)));
+    ctx->r2 = call(rdram, ctx, seq_player_tempo, player_at(rdram, slot_of(ctx->r4)));
 }
 
 RECOMP_FUNC void music_player_set_effect_param(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t value = arg_word(rdram, ctx, 4);
-    fn::seqplayer_set_effect_param(rdram, ctx, player_at(rdram, slot_of(ctx->r4)), ctx->r5 & 0xFF, ctx->r6 & 0xFF,
+    fn::seqplayer_set_effect_param(rdram, ctx, into(player_at(rdram, slot_of(ctx->r4))), ctx->r5 & 0xFF, ctx->r6 & 0xFF,
                                    ctx->r7 & 0xFF, value);
 }
 
 RECOMP_FUNC void music_player_set_fx_send(uint8_t* rdram, recomp_context* ctx) {
-    fn::seqplayer_set_fx_send(rdram, ctx, player_at(rdram, slot_of(ctx->r4)), U32(ctx->r5), U32(ctx->r6));
+    fn::seqplayer_set_fx_send(rdram, ctx, into(player_at(rdram, slot_of(ctx->r4))), bits_float(U32(ctx->r5)),
+                           bits_float(U32(ctx->r6)));
 }
 
 RECOMP_FUNC void music_player_set_volume(uint8_t* rdram, recomp_context* ctx) {
-    fn::seq_player_set_volume(rdram, ctx, ptr(player_at(rdram, slot_of(ctx->r4))), static_cast<int16_t>(ctx->r5));
+    fn::seq_player_set_volume(rdram, ctx, into(player_at(rdram, slot_of(ctx->r4))), static_cast<int16_t>(ctx->r5));
 }
 
 RECOMP_FUNC void music_player_stop(uint8_t* rdram, recomp_context* ctx) {
     // a0 is the number as called: the host takes its low byte.
     hooks::sound_player_clear_mark(rdram, ctx);
-    fn::seq_player_stop(rdram, ctx, player_at(rdram, slot_of(ctx->r4)));
+    fn::seq_player_stop(rdram, ctx, into(player_at(rdram, slot_of(ctx->r4))));
 }
 
 RECOMP_FUNC void seq_slot_start(uint8_t* rdram, recomp_context* ctx) {
@@ -167,10 +168,10 @@ RECOMP_FUNC void seq_slot_start(uint8_t* rdram, recomp_context* ctx) {
         ctx->r2 = result;
     };
 
-    fn::seq_player_stop(rdram, ctx, player);
+    fn::seq_player_stop(rdram, ctx, into(player));
     uint32_t counter = wait_for_stop(rdram, ctx, player, 0, first_wait);
     if (counter >= first_wait) {
-        fn::seq_player_stop(rdram, ctx, player);
+        fn::seq_player_stop(rdram, ctx, into(player));
         wait_for_stop(rdram, ctx, player, counter, second_wait);
     }
     if (slot >= music_slot_count || number >= sequence_count) {
@@ -218,7 +219,7 @@ RECOMP_FUNC void seq_slot_start(uint8_t* rdram, recomp_context* ctx) {
 
     const vaddr reader = audio_at::seq_slot_readers + cseq::size * slot;
     fn::cseq_init(rdram, ctx, into(reader), ptr(read_u32(rdram, buffer_at(slot))));
-    fn::seqplayer_set_sequence(rdram, ctx, player, reader);
+    fn::seqplayer_set_sequence(rdram, ctx, into(player), ptr(reader));
     fn::seqplayer_reset_channel_levels(rdram, ctx, into(player));
     hooks::sound_player_mark_started(rdram, ctx);
     finish(0);
@@ -235,15 +236,15 @@ RECOMP_FUNC void seq_slot_state(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void seq_slot_play(uint8_t* rdram, recomp_context* ctx) {
     const vaddr player = player_at(rdram, slot_of(ctx->r4));
     const uint32_t state = load(rdram, player, sp::state);
-    if (state == seq_state::stopped || state == seq_state::paused) fn::seqplayer_play(rdram, ctx, player);
+    if (state == seq_state::stopped || state == seq_state::paused) fn::seqplayer_play(rdram, ctx, into(player));
 }
 
 RECOMP_FUNC void seq_slot_pause(uint8_t* rdram, recomp_context* ctx) {
-    fn::seq_player_pause(rdram, ctx, player_at(rdram, slot_of(ctx->r4)));
+    fn::seq_player_pause(rdram, ctx, into(player_at(rdram, slot_of(ctx->r4))));
 }
 
 RECOMP_FUNC void seq_slot_channel_on(uint8_t* rdram, recomp_context* ctx) {
-    fn::seqplayer_enable_channel(rdram, ctx, ptr(player_at(rdram, slot_of(ctx->r4))), ctx->r5 & 0xFF);
+    fn::seqplayer_enable_channel(rdram, ctx, into(player_at(rdram, slot_of(ctx->r4))), ctx->r5 & 0xFF);
 }
 
 RECOMP_FUNC void seq_slot_switch_channels(uint8_t* rdram, recomp_context* ctx) {

@@ -152,7 +152,7 @@ RECOMP_FUNC void music_track_queue(uint8_t* rdram, recomp_context* ctx) {
             return;
         }
         if (waiting != 0 && track_of(rdram, waiting) == 0) {
-            fn::music_track_release_controller(rdram, ctx, waiting);
+            fn::music_track_release_controller(rdram, ctx, ptr(waiting));
             free_record(rdram, waiting);
             store(rdram, waiting, mt::slot, mt::none);
             store(rdram, h, mt::successor, added);

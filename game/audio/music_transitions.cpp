@@ -96,7 +96,7 @@ void parallel_replace(uint8_t* rdram, recomp_context* ctx, uint32_t n, uint32_t 
         }
         store(rdram, r, mt::sync, p);
         store(rdram, r, mt::start_mask, start_at_flag1);
-        fn::music_track_queue(rdram, ctx, ptr(r), nullptr);
+        fn::music_track_queue(rdram, ctx, into(r), nullptr);
     }
     const auto fade_out = [&](uint16_t step) {
         if (n != 0) store(rdram, p, mt::ramp_mask, start_at_flag1);
@@ -114,7 +114,7 @@ void parallel_replace(uint8_t* rdram, recomp_context* ctx, uint32_t n, uint32_t 
     fade_out(linked ? 0x80 : 0x200);
     store(rdram, e, mt::start_mask, silent_flag);
     store(rdram, e, mt::sync, p);
-    fn::music_track_queue(rdram, ctx, ptr(e), into(p));
+    fn::music_track_queue(rdram, ctx, into(e), into(p));
 }
 
 uint32_t level_of_percent(int32_t percent) {
@@ -156,7 +156,7 @@ RECOMP_FUNC void music_crossfade(uint8_t* rdram, recomp_context* ctx) {
         const vaddr r = alloc(rdram, ctx, n);
         if (r == 0) return;
         apply_mode(rdram, r, 0, m);
-        fn::music_track_queue(rdram, ctx, ptr(r), nullptr);
+        fn::music_track_queue(rdram, ctx, into(r), nullptr);
         return;
     }
     if (load(rdram, p, mt::successor) != 0) return;
@@ -164,7 +164,7 @@ RECOMP_FUNC void music_crossfade(uint8_t* rdram, recomp_context* ctx) {
         const vaddr r = alloc(rdram, ctx, n);
         if (r == 0) return;
         apply_mode(rdram, r, p, m);
-        fn::music_track_queue(rdram, ctx, ptr(r), into(p));
+        fn::music_track_queue(rdram, ctx, into(r), into(p));
         return;
     }
     parallel_replace(rdram, ctx, n, o, p, m);
@@ -259,7 +259,7 @@ RECOMP_FUNC void music_set_track_param(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, r, mt::level_ramp[mt::target], level);
     if (steps == 1) {
         store(rdram, r, mt::level_ramp[mt::current], level);
-        if (slot_of(rdram, r) >= 0) fn::music_apply_volume(rdram, ctx, ptr(static_cast<uint32_t>(slot_of(rdram, r))));
+        if (slot_of(rdram, r) >= 0) fn::music_apply_volume(rdram, ctx, static_cast<uint32_t>(slot_of(rdram, r)));
     }
     int32_t step = 0x200;
     if (steps >= 2) {
@@ -303,7 +303,7 @@ RECOMP_FUNC void music_pause_track(uint8_t* rdram, recomp_context* ctx) {
         call(rdram, ctx, seq_slot_play, slot);
         store(rdram, h, mt::paused, 0);
         store(rdram, h, mt::applied_volume, -1);
-        fn::music_apply_volume(rdram, ctx, ptr(slot));
+        fn::music_apply_volume(rdram, ctx, slot);
     } else if (pause) {
         // A host paused for silence is already paused on its slot.
         if (paused != 1) call(rdram, ctx, seq_slot_pause, slot);
@@ -321,7 +321,7 @@ RECOMP_FUNC void music_pause_all(uint8_t* rdram, recomp_context* ctx) {
         if (pause == 0) {
             if (!keeps_running) call(rdram, ctx, seq_slot_play, s);
             store(rdram, h, mt::applied_volume, -1);
-            fn::music_apply_volume(rdram, ctx, ptr(s));
+            fn::music_apply_volume(rdram, ctx, s);
         } else {
             fn::music_player_set_volume(rdram, ctx, s, 0u);
             if (!keeps_running) call(rdram, ctx, seq_slot_pause, s);
@@ -339,7 +339,7 @@ RECOMP_FUNC void music_track_is_kind_1_or_3(uint8_t* rdram, recomp_context* ctx)
 RECOMP_FUNC void music_stop_kinds_1_and_3(uint8_t* rdram, recomp_context* ctx) {
     const auto kind_1_or_3 = [&](vaddr r) {
         return track_of(rdram, r) > 0 &&
-               fn::music_track_is_kind_1_or_3(rdram, ctx, ptr(static_cast<uint32_t>(track_of(rdram, r)))) != 0;
+               fn::music_track_is_kind_1_or_3(rdram, ctx, track_of(rdram, r)) != 0;
     };
     for (uint32_t k = 0; k < mt::count; k++) {
         const vaddr r = music_record_at(k);

@@ -38,7 +38,7 @@ RECOMP_FUNC void sound_set_group_volume(uint8_t* rdram, recomp_context* ctx) {
         store(rdram, event, audio_event::word4, state);
         store(rdram, event, audio_event::word8, 0);
         store(rdram, event, audio_event::word12, 0);
-        fn::event_post(rdram, ctx, queue, ptr(event), 0, post_masked);
+        fn::event_post(rdram, ctx, into(queue), ptr(event), 0, post_masked);
     }
 }
 

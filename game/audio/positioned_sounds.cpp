@@ -164,7 +164,7 @@ void update_slot(uint8_t* rdram, recomp_context* ctx, vaddr slots, uint32_t i, v
         store(rdram, slot, ps::flags, f);
         if (call_address(rdram, ctx, routine, slot, at(cell::distance), at(cell::volume), at(cell::pan),
                          at(cell::pitch), at(cell::fx), at(cell::id)) != 0) {
-            fn::sound_positional_stop_slot(rdram, ctx, slots, i, ptr(count_address));
+            fn::sound_positional_stop_slot(rdram, ctx, into(slots), i, ptr(count_address));
             return;
         }
         h = load(rdram, slot, ps::handle);
@@ -175,7 +175,7 @@ void update_slot(uint8_t* rdram, recomp_context* ctx, vaddr slots, uint32_t i, v
     if (id == 0) return keep();
     if (volume == 0) {
         if (!(f & sf::keep)) {
-            fn::sound_positional_stop_slot(rdram, ctx, slots, i, ptr(count_address));
+            fn::sound_positional_stop_slot(rdram, ctx, into(slots), i, ptr(count_address));
             return;
         }
         if (h != 0) fn::sound_stop(rdram, ctx, h);
@@ -283,7 +283,7 @@ RECOMP_FUNC void sound_play_at_position(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, slot, ps::last_distance, 0);
     fn::cents_to_ratio(rdram, ctx, pitch);
     store(rdram, slot, ps::ratio, ctx->f0.fl);
-    fn::sound_positional_update(rdram, ctx, audio_at::sound_positional_slots, ptr(audio_at::sound_positional_count), j,
+    fn::sound_positional_update(rdram, ctx, into(audio_at::sound_positional_slots), ptr(audio_at::sound_positional_count), j,
                                 j + 1);
     ctx->r2 = 0;
     if (slot_count(rdram) != j + 1) return;
@@ -444,7 +444,7 @@ RECOMP_FUNC void sound_frame_update(uint8_t* rdram, recomp_context* ctx) {
     if (read_u8(rdram, audio_at::sound_paused) == 0 && read_u8(rdram, audio_at::sound_paused_last) == 0) {
         sound_listeners_refresh(rdram);
         fn::sound_pending_stops_update(rdram, ctx);
-        fn::sound_positional_update(rdram, ctx, audio_at::sound_positional_slots, ptr(audio_at::sound_positional_count),
+        fn::sound_positional_update(rdram, ctx, into(audio_at::sound_positional_slots), ptr(audio_at::sound_positional_count),
                                     0, slot_count(rdram));
         pack_slots(rdram);
     }

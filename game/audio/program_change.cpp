@@ -68,7 +68,7 @@ RECOMP_FUNC void program_change(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t program = U32(ctx->r5);
     const vaddr c = channel_of(rdram, p, static_cast<uint8_t>(ctx->r6));
     const vaddr synth = load(rdram, p, sp::synth);
-    vaddr instrument = U32(fn::bank_load(rdram, ctx, ptr(synth), ptr(bank_slot(rdram, p, program)), whole_instrument));
+    vaddr instrument = U32(fn::bank_load(rdram, ctx, ptr(synth), into(bank_slot(rdram, p, program)), whole_instrument));
 
     if (load(rdram, c, ch_::instrument) != 0) {
         const uint32_t old = read_u32(rdram, bank_slot(rdram, p, static_cast<uint16_t>(load(rdram, c, ch_::program))));
@@ -84,7 +84,7 @@ RECOMP_FUNC void program_change(uint8_t* rdram, recomp_context* ctx) {
             const vaddr sound = read_u32(rdram, instrument + instrument::sounds + 4 * i);
             if (!in_ram(sound, 16)) broken = true;
             else if (read_u32(rdram, sound) < unrelocated_below) {
-                fn::sound_relocate(rdram, ctx, ptr(sound), instrument, load(rdram, synth, synthesizer::sample_rom_base));
+                fn::sound_relocate(rdram, ctx, into(sound), instrument, load(rdram, synth, synthesizer::sample_rom_base));
             }
         }
         if (broken) instrument_outside.report(instrument);

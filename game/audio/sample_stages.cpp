@@ -36,7 +36,7 @@ constexpr uint32_t fatal_codebook_outside_ram = 0x0F000003;
 
 vaddr decode(uint8_t* rdram, recomp_context* ctx, vaddr cmd, vaddr pv, int32_t samples, int32_t bytes, uint32_t out,
              uint32_t flags) {
-    return U32(fn::adpcm_decode_chunk(rdram, ctx, ptr(cmd), into(pv), samples, bytes, out, 0, flags));
+    return U32(fn::adpcm_decode_chunk(rdram, ctx, into(cmd), into(pv), samples, bytes, out, 0, flags));
 }
 
 vaddr clear(uint8_t* rdram, vaddr cmd, uint32_t at, uint32_t bytes) {
@@ -49,7 +49,7 @@ RECOMP_FUNC void voice_pull_resampled(uint8_t* rdram, recomp_context* ctx) {
     const vaddr pv = U32(ctx->r4);
     const vaddr out = U32(ctx->r5);
     vaddr cmd = U32(ctx->r7);
-    cmd = U32(fn::resample_pull(rdram, ctx, into(pv), ptr(out), ptr(cmd)));
+    cmd = U32(fn::resample_pull(rdram, ctx, into(pv), ptr(out), into(cmd)));
     const uint32_t buffer_at = read_u16(rdram, out);
 
     // Gain groups 1-63 normalise the voice alone: the gain raises by n + 1
@@ -88,7 +88,7 @@ RECOMP_FUNC void resample_pull(uint8_t* rdram, recomp_context* ctx) {
     frame.set(rdram, in, buffer::decoded);
 
     if (load(rdram, pv, pvoice::unity_pitch) != 0) {
-        cmd = U32(fn::adpcm_pull(rdram, ctx, into(pv), into(frame.at(in)), chunk_samples, ptr(cmd)));
+        cmd = U32(fn::adpcm_pull(rdram, ctx, into(pv), into(frame.at(in)), chunk_samples, into(cmd)));
         const uint32_t from = static_cast<uint16_t>(frame.get(rdram, in));
         cmd = emit(rdram, cmd, op_word(Op::move_buffer, from), (static_cast<uint32_t>(read_u16(rdram, out)) << 16) + buffer::bytes);
         ctx->r2 = reg_of(cmd);
@@ -104,7 +104,7 @@ RECOMP_FUNC void resample_pull(uint8_t* rdram, recomp_context* ctx) {
     const int32_t samples = trunc_w_s(wanted);
     store(rdram, pv, pvoice::resampler_carry, wanted - static_cast<float>(samples));
 
-    cmd = U32(fn::adpcm_pull(rdram, ctx, into(pv), into(frame.at(in)), samples, ptr(cmd)));
+    cmd = U32(fn::adpcm_pull(rdram, ctx, into(pv), into(frame.at(in)), samples, into(cmd)));
     const uint32_t pitch = U32(trunc_w_s(ratio * 32768.0f));
     const uint32_t state = physical(rdram, ctx, load(rdram, pv, pvoice::resampler_state));
     const uint32_t from = static_cast<uint16_t>(frame.get(rdram, in));
@@ -284,6 +284,7 @@ RECOMP_FUNC void adpcm_set_param(uint8_t* rdram, recomp_context* ctx) {
         store(rdram, pv, pvoice::loop_end, 0);
         store(rdram, pv, pvoice::loop_count, 0);
     }
+    ctx->r2 = 0;  // the copy of the loop state leaves v0 as it found it
 }
 
 RECOMP_FUNC void resampler_set_param(uint8_t* rdram, recomp_context* ctx) {

@@ -83,13 +83,13 @@ RECOMP_FUNC void channel_init_all(uint8_t* rdram, recomp_context* ctx) {
     const vaddr p = U32(ctx->r4);
     for (uint32_t c = 0; c < load(rdram, p, sp::channel_count); c++) {
         store(rdram, channel_of(rdram, p, c), ch_::instrument, 0);
-        fn::channel_init(rdram, ctx, ptr(p), c);
+        fn::channel_init(rdram, ctx, into(p), c);
     }
 }
 
 RECOMP_FUNC void seq_player_init_channels(uint8_t* rdram, recomp_context* ctx) {
     const vaddr p = U32(ctx->r4);
-    for (uint32_t c = 0; c < load(rdram, p, sp::channel_count); c++) fn::channel_init(rdram, ctx, ptr(p), c);
+    for (uint32_t c = 0; c < load(rdram, p, sp::channel_count); c++) fn::channel_init(rdram, ctx, into(p), c);
 }
 
 RECOMP_FUNC void seq_note_volume(uint8_t* rdram, recomp_context* ctx) {
@@ -134,7 +134,7 @@ RECOMP_FUNC void channel_update_volumes(uint8_t* rdram, recomp_context* ctx) {
     for_channel_notes(rdram, p, static_cast<uint8_t>(ctx->r5), false, [&](vaddr vs) {
         const uint32_t volume = U32(fn::seq_note_volume(rdram, ctx, ptr(vs), ptr(p)));
         const uint32_t time = U32(fn::voice_time_left(rdram, ctx, ptr(vs), load(rdram, p, sp::time)));
-        fn::voice_set_volume(rdram, ctx, voice_of(vs), volume, time);
+        fn::voice_set_volume(rdram, ctx, ptr(voice_of(vs)), volume, time);
     });
 }
 
@@ -146,7 +146,7 @@ RECOMP_FUNC void channel_update_filter(uint8_t* rdram, recomp_context* ctx) {
     const float bend = load(rdram, c, ch_::bend_ratio);
     const uint8_t resonance = load(rdram, c, ch_::resonance);
     for_channel_notes(rdram, p, channel, true, [&](vaddr vs) {
-        fn::voice_set_filter_resonance(rdram, ctx, voice_of(vs), resonance);
+        fn::voice_set_filter_resonance(rdram, ctx, ptr(voice_of(vs)), resonance);
         if (resonance == 0) return;
         const vaddr km = key_map_of(rdram, vs);
         if (!in_ram(km, 6)) {
@@ -156,7 +156,7 @@ RECOMP_FUNC void channel_update_filter(uint8_t* rdram, recomp_context* ctx) {
         const int32_t n = offset + int32_t{load(rdram, vs, vs_::key)} - load(rdram, km, key_map::key_base);
         fn::semitones_to_ratio(rdram, ctx, n);
         const float cutoff = ctx->f0.fl * filter_base_hz * bend;
-        fn::voice_set_filter_cutoff(rdram, ctx, voice_of(vs), float_bits(cutoff));
+        fn::voice_set_filter_cutoff(rdram, ctx, ptr(voice_of(vs)), cutoff);
     });
 }
 
@@ -170,7 +170,7 @@ RECOMP_FUNC void ctl_channel_pan(uint8_t* rdram, recomp_context* ctx) {
     const Handler h = handler_args(rdram, ctx);
     store(rdram, h.ch, ch_::pan, h.value);
     for_channel_notes(rdram, h.player, h.channel, true, [&](vaddr vs) {
-        fn::voice_set_pan(rdram, ctx, voice_of(vs), U32(fn::seq_note_pan(rdram, ctx, ptr(vs), ptr(h.player))));
+        fn::voice_set_pan(rdram, ctx, ptr(voice_of(vs)), U32(fn::seq_note_pan(rdram, ctx, ptr(vs), ptr(h.player))));
     });
 }
 
@@ -209,7 +209,7 @@ RECOMP_FUNC void ctl_gain_group(uint8_t* rdram, recomp_context* ctx) {
     const Handler h = handler_args(rdram, ctx);
     store(rdram, h.ch, ch_::gain_group, h.value);
     for_channel_notes(rdram, h.player, h.channel, true,
-                      [&](vaddr vs) { fn::voice_set_gain_group(rdram, ctx, voice_of(vs), h.value); });
+                      [&](vaddr vs) { fn::voice_set_gain_group(rdram, ctx, ptr(voice_of(vs)), h.value); });
 }
 
 RECOMP_FUNC void ctl_sustain(uint8_t* rdram, recomp_context* ctx) {
@@ -234,7 +234,7 @@ RECOMP_FUNC void ctl_sustain(uint8_t* rdram, recomp_context* ctx) {
                            : in_ram(env, 12)                     ? load(rdram, env, envelope::release)
                                                                  : 0;
             if (time < shortest_pedal_release) time = shortest_pedal_release;
-            fn::voice_release(rdram, ctx, ptr(h.player), into(voice_of(vs)), time);
+            fn::voice_release(rdram, ctx, into(h.player), into(voice_of(vs)), time);
         }
     }
 }
@@ -244,7 +244,7 @@ RECOMP_FUNC void ctl_fx_flag(uint8_t* rdram, recomp_context* ctx) {
     const uint8_t mix = load(rdram, h.ch, ch_::fx_mix);
     store(rdram, h.ch, ch_::fx_mix, (mix & 0x7F) | ((h.value & 1) << 7));
     for_channel_notes(rdram, h.player, h.channel, false, [&](vaddr vs) {
-        fn::voice_set_fx_mix(rdram, ctx, voice_of(vs), U32(fn::voice_state_fx_mix(rdram, ctx, ptr(vs), ptr(h.player))));
+        fn::voice_set_fx_mix(rdram, ctx, ptr(voice_of(vs)), U32(fn::voice_state_fx_mix(rdram, ctx, ptr(vs), ptr(h.player))));
     });
 }
 
@@ -253,7 +253,7 @@ RECOMP_FUNC void seq_ctl_fx_mix(uint8_t* rdram, recomp_context* ctx) {
     const uint8_t flag = load(rdram, h.ch, ch_::fx_mix) >> 7;
     store(rdram, h.ch, ch_::fx_mix, (h.value & 0x7F) | (flag << 7));
     // The push keeps the flag: it takes it as bit 0 of its value.
-    fn::ctl_fx_flag(rdram, ctx, h.player, h.event, h.channel, flag);
+    fn::ctl_fx_flag(rdram, ctx, into(h.player), ptr(h.event), h.channel, flag);
 }
 
 RECOMP_FUNC void ctl_fx_bus(uint8_t* rdram, recomp_context* ctx) {
@@ -287,7 +287,7 @@ RECOMP_FUNC void ctl_level_slide(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, h.ch, ch_::level_target, h.value);
     if (level != target) return;  // a slide is running: it takes the new target
     store(rdram, h.event, audio_event::data1, slide_step_controller);
-    fn::seq_fade_step(rdram, ctx, h.player, h.event, h.channel, h.value);
+    fn::seq_fade_step(rdram, ctx, into(h.player), ptr(h.event), h.channel, h.value);
 }
 
 RECOMP_FUNC void seq_fade_step(uint8_t* rdram, recomp_context* ctx) {
@@ -319,7 +319,7 @@ RECOMP_FUNC void seq_fade_step(uint8_t* rdram, recomp_context* ctx) {
         EventOnStack again(rdram, ctx, seq_type::midi);
         for (uint32_t w = 4; w < audio_event::size; w += 4) write_u32(rdram, again.at() + w, read_u32(rdram, h.event + w));
         const float unit = static_cast<float>(static_cast<int32_t>(load(rdram, h.player, sp::usec_per_tick) * 100u));
-        fn::event_post(rdram, ctx, queue_of(h.player), ptr(again.at()), truncate(unit * k), post_request);
+        fn::event_post(rdram, ctx, into(queue_of(h.player)), ptr(again.at()), truncate(unit * k), post_request);
     }
     set_mask_bit(rdram, h.player, h.channel, level != 0);
     fn::channel_update_volumes(rdram, ctx, ptr(h.player), h.channel);

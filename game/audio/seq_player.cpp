@@ -44,7 +44,7 @@ constexpr RecordField<uint8_t> channel_count{0x08}, debug_flags{0x09};
 } // namespace config
 
 void post(uint8_t* rdram, recomp_context* ctx, vaddr player, vaddr event, int32_t delay, uint32_t flags) {
-    fn::event_post(rdram, ctx, queue_of(player), ptr(event), delay, flags);
+    fn::event_post(rdram, ctx, into(queue_of(player)), ptr(event), delay, flags);
 }
 
 // A control event with up to two payload words, posted as the game's
@@ -82,7 +82,7 @@ uint32_t time_left(uint8_t* rdram, recomp_context* ctx, vaddr vs, vaddr p) {
     return U32(fn::voice_time_left(rdram, ctx, ptr(vs), load(rdram, p, sp::time)));
 }
 void refresh_volume(uint8_t* rdram, recomp_context* ctx, vaddr vs, vaddr p) {
-    fn::voice_set_volume(rdram, ctx, voice_of(vs), note_volume(rdram, ctx, vs, p), time_left(rdram, ctx, vs, p));
+    fn::voice_set_volume(rdram, ctx, ptr(voice_of(vs)), note_volume(rdram, ctx, vs, p), time_left(rdram, ctx, vs, p));
 }
 
 vaddr key_map_of(uint8_t* rdram, vaddr vs) { return load(rdram, load(rdram, vs, vs_::sound), bank_sound::key_map); }
@@ -92,16 +92,16 @@ void refresh_cutoff(uint8_t* rdram, recomp_context* ctx, vaddr vs, vaddr c, floa
     const int32_t n = (int32_t{load(rdram, c, ch_::cutoff_offset)} - 0x40) +
                       (int32_t{load(rdram, vs, vs_::key)} - load(rdram, key_map_of(rdram, vs), key_map::key_base));
     const float cutoff = semitone_ratio(rdram, ctx, n) * 440.0f * factor;
-    fn::voice_set_filter_cutoff(rdram, ctx, voice_of(vs), float_bits(cutoff));
+    fn::voice_set_filter_cutoff(rdram, ctx, ptr(voice_of(vs)), cutoff);
 }
 
 // Stops and frees a note voice with its oscillators.
 void end_note(uint8_t* rdram, recomp_context* ctx, vaddr p, vaddr voice) {
-    fn::voice_stop(rdram, ctx, voice);
+    fn::voice_stop(rdram, ctx, ptr(voice));
     fn::voice_free(rdram, ctx, into(voice));
-    if (load(rdram, state_of(voice), vs_::osc_flags) != 0) fn::event_cancel_for(rdram, ctx, ptr(p),
+    if (load(rdram, state_of(voice), vs_::osc_flags) != 0) fn::event_cancel_for(rdram, ctx, into(p),
                                                                                 into(state_of(voice)));
-    fn::voice_state_free(rdram, ctx, into(p), voice);
+    fn::voice_state_free(rdram, ctx, into(p), ptr(voice));
 }
 
 template <typename F>
@@ -206,7 +206,7 @@ void note_on(uint8_t* rdram, recomp_context* ctx, vaddr p, vaddr event, uint8_t 
                                                                          cents / 100) * 440.0f * bend;
     const uint32_t pan = U32(fn::seq_note_pan(rdram, ctx, ptr(vs), ptr(p)));
     const uint32_t volume = note_volume(rdram, ctx, vs, p);
-    fn::voice_start(rdram, ctx, ptr(voice_of(vs)), wave, pitch, volume, pan, fx, resonance, cutoff,
+    fn::voice_start(rdram, ctx, ptr(voice_of(vs)), ptr(wave), pitch, volume, pan, fx, resonance, cutoff,
                     load(rdram, c, ch_::gain_group), attack);
 
     EventOnStack decay(rdram, ctx, seq_type::decay);
@@ -235,7 +235,7 @@ void note_off(uint8_t* rdram, recomp_context* ctx, vaddr p, uint8_t channel, uin
         const vaddr env = load(rdram, load(rdram, vs, vs_::sound), bank_sound::envelope);
         const int32_t time =
             load(rdram, c, ch_::override) != 0 ? load(rdram, c, ch_::release_time) : load(rdram, env, envelope::release);
-        fn::voice_release(rdram, ctx, ptr(p), into(voice_of(vs)), time);
+        fn::voice_release(rdram, ctx, into(p), into(voice_of(vs)), time);
     }
     const uint8_t report = load(rdram, c, ch_::report_flags);
     if ((report & 2) && load(rdram, p, sp::marker_queue) != 0) {
@@ -304,7 +304,7 @@ void handle(uint8_t* rdram, recomp_context* ctx, vaddr p, vaddr e) {
             if (load(rdram, vs, vs_::phase) == vs_::attack) store(rdram, vs, vs_::phase, vs_::decay);
             store(rdram, vs, vs_::phase_end, low32(int64_t{load(rdram, p, sp::time)} + time));
             store(rdram, vs, vs_::phase_volume, read_u8(rdram, e + 0x0C));
-            fn::voice_set_volume(rdram, ctx, voice, note_volume(rdram, ctx, vs, p), time);
+            fn::voice_set_volume(rdram, ctx, ptr(voice), note_volume(rdram, ctx, vs, p), time);
             break;
         }
         case seq_type::tempo:
@@ -327,11 +327,11 @@ void handle(uint8_t* rdram, recomp_context* ctx, vaddr p, vaddr e) {
         case seq_type::sequence:
             store(rdram, p, sp::sequence, load(rdram, e, ev::word4));
             store(rdram, p, sp::channel_mask, 0xFFFF);
-            if (load(rdram, p, sp::bank) != 0) fn::seq_player_init_channels(rdram, ctx, ptr(p));
+            if (const vaddr bank = load(rdram, p, sp::bank); bank != 0) fn::seq_player_init_channels(rdram, ctx, into(p), ptr(bank));
             break;
         case seq_type::bank:
             store(rdram, p, sp::bank, load(rdram, e, ev::word4));
-            fn::seq_player_init_channels(rdram, ctx, ptr(p));
+            fn::seq_player_init_channels(rdram, ctx, into(p), ptr(load(rdram, p, sp::bank)));
             break;
         case seq_type::play: {
             const uint32_t old = load(rdram, p, sp::state);
@@ -350,7 +350,7 @@ void handle(uint8_t* rdram, recomp_context* ctx, vaddr p, vaddr e) {
         case seq_type::pause:
             if (load(rdram, p, sp::state) != seq_state::playing) break;
             store(rdram, p, sp::state, seq_state::paused);
-            store(rdram, p, sp::paused_delta, U32(fn::event_queue_flush_type(rdram, ctx, ptr(queue_of(p)),
+            store(rdram, p, sp::paused_delta, U32(fn::event_queue_flush_type(rdram, ctx, into(queue_of(p)),
                                                                              seq_type::next_event)));
             break;
         case seq_type::stop_done:
@@ -363,11 +363,11 @@ void handle(uint8_t* rdram, recomp_context* ctx, vaddr p, vaddr e) {
             const uint32_t state = load(rdram, p, sp::state);
             if (state != seq_state::playing && state != seq_state::paused) break;
             for (uint16_t type : {seq_type::next_event, seq_type::note_off, seq_type::midi}) {
-                fn::event_queue_flush_type(rdram, ctx, ptr(queue_of(p)), type);
+                fn::event_queue_flush_type(rdram, ctx, into(queue_of(p)), type);
             }
             for_each_note(rdram, p, [&](vaddr vs) {
-                if (fn::voice_cancel_end(rdram, ctx, p, voice_of(vs), stop_fade_usec) != 0) {
-                    fn::voice_release(rdram, ctx, ptr(p), into(voice_of(vs)), stop_fade_usec);
+                if (fn::voice_cancel_end(rdram, ctx, into(p), ptr(voice_of(vs)), stop_fade_usec) != 0) {
+                    fn::voice_release(rdram, ctx, into(p), into(voice_of(vs)), stop_fade_usec);
                 }
             });
             for (uint32_t i = 0; i < load(rdram, p, sp::channel_count); i++) {
@@ -396,7 +396,7 @@ void handle(uint8_t* rdram, recomp_context* ctx, vaddr p, vaddr e) {
                 const vaddr c = channel_of(rdram, p, load(rdram, vs, vs_::channel));
                 store(rdram, vs, vs_::vibrato, v);
                 const float bend = load(rdram, c, ch_::bend_ratio);
-                fn::voice_set_pitch(rdram, ctx, voice_of(vs), float_bits(load(rdram, vs, vs_::key_ratio) * v * bend));
+                fn::voice_set_pitch(rdram, ctx, ptr(voice_of(vs)), load(rdram, vs, vs_::key_ratio) * v * bend);
                 if (load(rdram, c, ch_::resonance) != 0) refresh_cutoff(rdram, ctx, vs, c, bend * v);
             }
             post(rdram, ctx, p, e, delay, post_own);
@@ -407,7 +407,7 @@ void handle(uint8_t* rdram, recomp_context* ctx, vaddr p, vaddr e) {
             store(rdram, p, sp::fx_send_scale, bits_float(load(rdram, e, ev::word8)));
             for_each_note(rdram, p, [&](vaddr vs) {
                 if (load(rdram, vs, vs_::phase) == vs_::released) return;
-                fn::voice_set_fx_mix(rdram, ctx, voice_of(vs), U32(fn::voice_state_fx_mix(rdram, ctx, ptr(vs), ptr(p))));
+                fn::voice_set_fx_mix(rdram, ctx, ptr(voice_of(vs)), U32(fn::voice_state_fx_mix(rdram, ctx, ptr(vs), ptr(p))));
             });
             break;
         case seq_type::fx_param: {
@@ -415,11 +415,11 @@ void handle(uint8_t* rdram, recomp_context* ctx, vaddr p, vaddr e) {
             if (bus >= load(rdram, load(rdram, p, sp::synth), synthesizer::fx_bus_count)) break;
             const vaddr value = e + ev::word8;
             if (param < 8) {
-                const vaddr effect = U32(fn::fx_bus_get_effect(rdram, ctx, ptr(bus)));
-                if (effect != 0) fn::synth_set_fx_param(rdram, ctx, ptr(effect), (param & 7) | (section << 3),
+                const vaddr effect = U32(fn::fx_bus_get_effect(rdram, ctx, bus));
+                if (effect != 0) fn::synth_set_fx_param(rdram, ctx, into(effect), (param & 7) | (section << 3),
                                                         ptr(value));
             } else {
-                const vaddr filter = U32(fn::fx_bus_get_filter(rdram, ctx, ptr(bus)));
+                const vaddr filter = U32(fn::fx_bus_get_filter(rdram, ctx, bus));
                 if (filter != 0) fn::lowpass_set_param(rdram, ctx, into(filter), param, ptr(value));
             }
             break;
@@ -481,14 +481,14 @@ RECOMP_FUNC void seqplayer_set_channel_pan(uint8_t* rdram, recomp_context* ctx) 
 }
 
 RECOMP_FUNC void seqplayer_set_channel_level(uint8_t* rdram, recomp_context* ctx) {
-    fn::seq_player_midi_send(rdram, ctx, U32(ctx->r4), 0, controller_change | (ctx->r5 & 0xFF), 252, ctx->r6 & 0xFF);
+    fn::seq_player_midi_send(rdram, ctx, into(U32(ctx->r4)), 0, controller_change | (ctx->r5 & 0xFF), 252, ctx->r6 & 0xFF);
 }
 
 RECOMP_FUNC void seqplayer_enable_channel(uint8_t* rdram, recomp_context* ctx) {
     const vaddr p = U32(ctx->r4);
     const uint8_t channel = static_cast<uint8_t>(ctx->r5);
     set_mask_bit(rdram, p, channel, true);
-    fn::seq_player_midi_send(rdram, ctx, p, 0, controller_change | channel, 252, 255);
+    fn::seq_player_midi_send(rdram, ctx, into(p), 0, controller_change | channel, 252, 255);
 }
 
 RECOMP_FUNC void seqplayer_reset_channel_levels(uint8_t* rdram, recomp_context* ctx) {
@@ -530,7 +530,7 @@ RECOMP_FUNC void seqplayer_new(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, p, sp::channel_count, channels);
 
     store(rdram, p, sp::channels, heap_take(rdram, ctx, heap, channel_state::size, channels));
-    fn::channel_init_all(rdram, ctx, ptr(p));
+    fn::channel_init_all(rdram, ctx, into(p));
     const vaddr states = heap_take(rdram, ctx, heap, voice_state::size, max_voices);
     store(rdram, p, sp::voices_free, 0);
     for (uint32_t i = 0; states != 0 && i < max_voices; i++) {
@@ -542,11 +542,11 @@ RECOMP_FUNC void seqplayer_new(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, p, sp::voices_tail, 0);
     const uint32_t events = load(rdram, cfg, config::max_events);
     const vaddr items = heap_take(rdram, ctx, heap, event_item::size, events);
-    fn::event_queue_init(rdram, ctx, into(queue_of(p)), ptr(items), events);
+    fn::event_queue_init(rdram, ctx, into(queue_of(p)), into(items), events);
     store(rdram, p, audio_client::next, 0);
     store(rdram, p, audio_client::handler, fn::__n_CSPVoiceHandler.address);
     store(rdram, p, audio_client::data, p);
-    fn::synth_add_player(rdram, ctx, p);
+    fn::synth_add_player(rdram, ctx, into(p));
 }
 
 RECOMP_FUNC void osc_pool_setup(uint8_t* rdram, recomp_context* ctx) {
@@ -635,7 +635,7 @@ RECOMP_FUNC void __n_CSPVoiceHandler(uint8_t* rdram, recomp_context* ctx) {
     int32_t delay;
     do {
         handle(rdram, ctx, p, next);
-        delay = S32(fn::event_next(rdram, ctx, queue_of(p), into(next)));
+        delay = S32(fn::event_next(rdram, ctx, into(queue_of(p)), into(next)));
         // An empty queue (its tick lost) would answer 0 for ever: call the
         // player again a tick later.
         if (delay == 0 && load(rdram, next, ev::type) == ev::none) delay = tick_usec;
@@ -659,11 +659,11 @@ RECOMP_FUNC void __n_CSPHandleNextSeqEvent(uint8_t* rdram, recomp_context* ctx) 
     switch (load(rdram, e.at(), ev::type)) {
         case seq_event::midi:
             call(rdram, ctx, __n_CSPHandleMIDIMsg, p, e.at());
-            fn::seqplayer_post_next_event(rdram, ctx, ptr(p));
+            fn::seqplayer_post_next_event(rdram, ctx, into(p));
             break;
         case seq_event::tempo:
             call(rdram, ctx, seq_player_handle_tempo, p, e.at());
-            fn::seqplayer_post_next_event(rdram, ctx, ptr(p));
+            fn::seqplayer_post_next_event(rdram, ctx, into(p));
             break;
         case seq_event::sequence_end:
             end_of_sequence(rdram, ctx, p);
@@ -671,7 +671,7 @@ RECOMP_FUNC void __n_CSPHandleNextSeqEvent(uint8_t* rdram, recomp_context* ctx) 
         case seq_event::track_end:
         case seq_event::loop_start:
         case seq_event::loop_end:
-            fn::seqplayer_post_next_event(rdram, ctx, ptr(p));
+            fn::seqplayer_post_next_event(rdram, ctx, into(p));
             break;
         default:
             break;
@@ -725,7 +725,7 @@ RECOMP_FUNC void __n_CSPHandleMIDIMsg(uint8_t* rdram, recomp_context* ctx) {
             const vaddr bank = load(rdram, p, sp::bank);
             const uint32_t program = data1 + 128u * load(rdram, c, ch_::program_bank);
             if (bank == 0 || static_cast<int32_t>(program) >= load(rdram, bank, bank::instrument_count)) break;
-            if (fn::program_change(rdram, ctx, ptr(p), program, channel) != 0) {
+            if (fn::program_change(rdram, ctx, into(p), program, channel) != 0) {
                 post_midi(rdram, ctx, p, status, data1, 0, data_retry_usec);
             }
             break;
@@ -745,7 +745,7 @@ RECOMP_FUNC void __n_CSPHandleMIDIMsg(uint8_t* rdram, recomp_context* ctx) {
             for_each_note(rdram, p, [&](vaddr vs) {
                 if (load(rdram, vs, vs_::channel) != channel) return;
                 const float vib = load(rdram, vs, vs_::vibrato);
-                fn::voice_set_pitch(rdram, ctx, voice_of(vs), float_bits(load(rdram, vs, vs_::key_ratio) * ratio * vib));
+                fn::voice_set_pitch(rdram, ctx, ptr(voice_of(vs)), load(rdram, vs, vs_::key_ratio) * ratio * vib);
                 if (load(rdram, c, ch_::resonance) != 0) refresh_cutoff(rdram, ctx, vs, c, ratio * vib);
             });
             break;
@@ -787,7 +787,7 @@ RECOMP_FUNC void seq_player_handle_tempo(uint8_t* rdram, recomp_context* ctx) {
     }
     for (uint32_t i = 0; i < count; i++) {
         store(rdram, moved[i], event_item::delta, low32(int64_t{due[i] / old} * now));
-        fn::event_list_insert(rdram, ctx, queue, into(moved[i]));
+        fn::event_list_insert(rdram, ctx, into(queue), into(moved[i]));
     }
 }
 

@@ -103,10 +103,10 @@ RECOMP_FUNC void voice_release(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, vs, vs_::phase_volume, 0);
     store(rdram, vs, vs_::phase_end, low32(int64_t{load(rdram, p, sp::time)} + usec));
     fn::voice_set_priority(rdram, ctx, into(voice), 0);
-    fn::voice_set_volume(rdram, ctx, voice, 0, usec);
+    fn::voice_set_volume(rdram, ctx, ptr(voice), 0, usec);
     EventOnStack end(rdram, ctx, seq_type::note_end);
     store(rdram, end.at(), audio_event::word4, voice);
-    fn::event_post(rdram, ctx, queue, ptr(end.at()), low32(int64_t{usec} + note_end_after_fade), post_own);
+    fn::event_post(rdram, ctx, into(queue), ptr(end.at()), low32(int64_t{usec} + note_end_after_fade), post_own);
 }
 
 RECOMP_FUNC void voice_cancel_end(uint8_t* rdram, recomp_context* ctx) {

@@ -22,7 +22,7 @@ uint8_t next_byte(uint8_t* rdram, recomp_context* ctx, vaddr seq, uint32_t track
 }
 
 uint32_t next_varlen(uint8_t* rdram, recomp_context* ctx, vaddr seq, uint32_t track) {
-    return U32(fn::seq_read_varlen(rdram, ctx, seq, track));
+    return U32(fn::seq_read_varlen(rdram, ctx, into(seq), track));
 }
 
 // The reading state moves between a cursor and a saved location: three
@@ -157,7 +157,7 @@ RECOMP_FUNC void seq_event_next(uint8_t* rdram, recomp_context* ctx) {
     if (best_track < 0) {
         store(rdram, event, audio_event::type, seq_event::track_end);
     } else {
-        fn::seq_track_event(rdram, ctx, seq, best_track, event, loops);
+        fn::seq_track_event(rdram, ctx, into(seq), best_track, into(event), loops);
     }
     store(rdram, event, audio_event::ticks, best);
     store(rdram, seq, cseq::ticks, load(rdram, seq, cseq::ticks) + best);

@@ -191,7 +191,7 @@ RECOMP_FUNC void sound_start_channel(uint8_t* rdram, recomp_context* ctx) {
     const uint8_t send = effect_send(rdram, fx);
     fn::cents_to_ratio(rdram, ctx, static_cast<int32_t>(pitch));
     const uint32_t ratio = float_bits(ctx->f0.fl);
-    fn::sound_state_start(rdram, ctx, read_u32(rdram, audio_at::sound_bank),
+    fn::sound_state_start(rdram, ctx, ptr(read_u32(rdram, audio_at::sound_bank)),
                           static_cast<int32_t>(static_cast<int16_t>(id & 0x7FFF)), volume, pan, bits_float(ratio), send,
                           bus, into(channel + ch::state));
     // Issued even when the player could not start the sound: its queries

@@ -106,7 +106,7 @@ void send(uint8_t* rdram, recomp_context* ctx, const Frame& f) {
     if (f.level != read_f32(rdram, audio_at::sound_env_send_level) ||
         read_f32(rdram, audio_at::sound_env_send_scale) != 1.0f) {
         for (uint32_t player = 0; player < 3; player++) {
-            fn::music_player_set_fx_send(rdram, ctx, player, float_bits(f.level / 127.0f), float_bits(1.0f));
+            fn::music_player_set_fx_send(rdram, ctx, player, f.level / 127.0f, 1.0f);
         }
         write_f32(rdram, audio_at::sound_env_send_level, f.level);
         write_f32(rdram, audio_at::sound_env_send_scale, 1.0f);

@@ -80,7 +80,7 @@ constexpr uint32_t after_volume = 16000;
 RECOMP_FUNC void sound_owner_delay_effect(uint8_t* rdram, recomp_context* ctx) {
     count_down(rdram, ctx, [](uint8_t* r, recomp_context* x, const OwnerCells& c, vaddr character) {
         // A busy effect drops the play.
-        if (fn::sound_character_effect_active(r, x, character) == 0) {
+        if (fn::sound_character_effect_active(r, x, into(character)) == 0) {
             play_with(r, x, sound_play_character_effect, c, character);
         }
     });

@@ -53,7 +53,7 @@ void post(uint8_t* rdram, recomp_context* ctx, uint16_t type, vaddr state, uint3
     store(rdram, e.at(), event_state, state);
     store(rdram, e.at(), event_value, value);
     store(rdram, e.at(), event_extra, extra);
-    fn::event_post(rdram, ctx, queue_of_player(rdram), ptr(e.at()), delay, flags);
+    fn::event_post(rdram, ctx, into(queue_of_player(rdram)), ptr(e.at()), delay, flags);
 }
 
 // The active list: head and tail words; the free list: a head word.
@@ -140,7 +140,7 @@ bool take_over(uint8_t* rdram, recomp_context* ctx, vaddr s, vaddr record) {
     // A record loaded from the cartridge counts its parts from its own
     // start.
     if (read_u32(rdram, record) < unrelocated_below) {
-        fn::sound_relocate(rdram, ctx, ptr(record), record, load(rdram, player_of(rdram), sp::sample_rom_base));
+        fn::sound_relocate(rdram, ctx, into(record), record, load(rdram, player_of(rdram), sp::sample_rom_base));
     }
     const vaddr env = load(rdram, record, bank_sound::envelope);
     const vaddr km = load(rdram, record, bank_sound::key_map);
@@ -184,7 +184,7 @@ void play(uint8_t* rdram, recomp_context* ctx, vaddr s, vaddr event) {
         }
         store(rdram, s, ss::play_state, play_state::waiting_voice);
         store(rdram, s, ss::load_tries, budget - 1);
-        fn::event_post(rdram, ctx, queue_of_player(rdram), ptr(event), data_retry_usec, post_request);
+        fn::event_post(rdram, ctx, into(queue_of_player(rdram)), ptr(event), data_retry_usec, post_request);
         return;
     }
     store(rdram, s, ss::flags, flags | flag::voiced);
@@ -197,9 +197,9 @@ void start_voice_envelope(uint8_t* rdram, recomp_context* ctx, vaddr s, vaddr vo
     const int32_t attack = scaled(rdram, s, load(rdram, snd.envelope, envelope::attack));
     store(rdram, s, ss::phase_end, low32(int64_t{now_of(rdram)} + attack));
     fn::bank_retain(rdram, ctx, ptr(load(rdram, player_of(rdram), sp::synth)),
-                    read_u32(rdram, instrument_slot(rdram, s)), load(rdram, s, ss::sound_index));
+                    into(read_u32(rdram, instrument_slot(rdram, s))), load(rdram, s, ss::sound_index));
     const float pitch = load(rdram, s, ss::pitch) * load(rdram, s, ss::requested_pitch);
-    fn::voice_start(rdram, ctx, ptr(voice), snd.wave, pitch, volume_of(rdram, s), pan_of(rdram, s), fx_of(rdram, s), 0u,
+    fn::voice_start(rdram, ctx, ptr(voice), ptr(snd.wave), pitch, volume_of(rdram, s), pan_of(rdram, s), fx_of(rdram, s), 0u,
                     0.0f, 0u, attack);
     store(rdram, s, ss::play_state, play_state::playing);
     set_voiced_count(rdram, voiced_count(rdram) + 1);
@@ -221,7 +221,7 @@ void handle_one(uint8_t* rdram, recomp_context* ctx, vaddr event, uint16_t type,
     switch (type) {
         case se::prepare: {
             const vaddr synth = load(rdram, player_of(rdram), sp::synth);
-            const vaddr record = U32(fn::bank_load(rdram, ctx, ptr(synth), ptr(instrument_slot(rdram, s)),
+            const vaddr record = U32(fn::bank_load(rdram, ctx, ptr(synth), into(instrument_slot(rdram, s)),
                                                    load(rdram, s, ss::sound_index)));
             if (record == 0) {
                 // The record is on its way: a frame later, while tries last.
@@ -232,7 +232,7 @@ void handle_one(uint8_t* rdram, recomp_context* ctx, vaddr event, uint16_t type,
                 }
                 store(rdram, s, ss::play_state, play_state::waiting_data);
                 store(rdram, s, ss::load_tries, budget - 1);
-                fn::event_post(rdram, ctx, queue_of_player(rdram), ptr(event), data_retry_usec, post_request);
+                fn::event_post(rdram, ctx, into(queue_of_player(rdram)), ptr(event), data_retry_usec, post_request);
                 return;
             }
             if (!take_over(rdram, ctx, s, record)) {
@@ -253,7 +253,7 @@ void handle_one(uint8_t* rdram, recomp_context* ctx, vaddr event, uint16_t type,
             store(rdram, s, ss::phase_volume, load(rdram, snd.envelope, envelope::decay_volume));
             const int32_t t = scaled(rdram, s, load(rdram, snd.envelope, envelope::decay));
             store(rdram, s, ss::phase_end, low32(int64_t{now_of(rdram)} + t));
-            fn::voice_set_volume(rdram, ctx, voice, volume_of(rdram, s), t);
+            fn::voice_set_volume(rdram, ctx, ptr(voice), volume_of(rdram, s), t);
             post(rdram, ctx, se::release, s, 0, t, post_request);
             if (load(rdram, s, ss::flags) & flag::pitch_refresh) fn::sound_state_repitch(rdram, ctx, ptr(s));
             return;
@@ -268,7 +268,7 @@ void handle_one(uint8_t* rdram, recomp_context* ctx, vaddr event, uint16_t type,
             } else if (state == play_state::playing) {
                 call(rdram, ctx, sound_event_remove, queue_of_player(rdram), s, se::decay);
                 const int32_t t = scaled(rdram, s, load(rdram, sound_of(rdram, s).envelope, envelope::release));
-                fn::voice_set_volume(rdram, ctx, voice, 0, t);
+                fn::voice_set_volume(rdram, ctx, ptr(voice), 0, t);
                 if (t == 0) {
                     end_sound(rdram, ctx, s);
                 } else {
@@ -282,31 +282,30 @@ void handle_one(uint8_t* rdram, recomp_context* ctx, vaddr event, uint16_t type,
             return;
         case se::pan:
             store(rdram, s, ss::pan, value);
-            if (state == play_state::playing) fn::voice_set_pan(rdram, ctx, voice, pan_of(rdram, s));
+            if (state == play_state::playing) fn::voice_set_pan(rdram, ctx, ptr(voice), pan_of(rdram, s));
             return;
         case se::volume:
             store(rdram, s, ss::volume, value);
             if (state == play_state::playing) {
                 const int32_t left = low32(int64_t{load(rdram, s, ss::phase_end)} - now_of(rdram));
-                fn::voice_set_volume(rdram, ctx, voice, volume_of(rdram, s),
+                fn::voice_set_volume(rdram, ctx, ptr(voice), volume_of(rdram, s),
                                      left > shortest_volume_ramp ? left : shortest_volume_ramp);
             }
             return;
         case se::pitch:
             store(rdram, s, ss::requested_pitch, bits_float(value));
             if (state == play_state::playing) {
-                fn::voice_set_pitch(rdram, ctx, voice,
-                                    float_bits(load(rdram, s, ss::pitch) * load(rdram, s, ss::requested_pitch)));
+                fn::voice_set_pitch(rdram, ctx, ptr(voice), load(rdram, s, ss::pitch) * load(rdram, s, ss::requested_pitch));
                 if (load(rdram, s, ss::flags) & flag::pitch_refresh) fn::sound_state_repitch(rdram, ctx, ptr(s));
             }
             return;
         case se::fx_send:
             store(rdram, s, ss::fx_mix, value);
-            if (state == play_state::playing) fn::voice_set_fx_mix(rdram, ctx, voice, fx_of(rdram, s));
+            if (state == play_state::playing) fn::voice_set_fx_mix(rdram, ctx, ptr(voice), fx_of(rdram, s));
             return;
         case se::retrigger:
             if (load(rdram, s, ss::flags) & flag::may_take_voice) {
-                fn::sound_state_start(rdram, ctx, load(rdram, event, event_extra), load(rdram, event, event_value),
+                fn::sound_state_start(rdram, ctx, ptr(load(rdram, event, event_extra)), load(rdram, event, event_value),
                                       load(rdram, s, ss::volume), load(rdram, s, ss::pan),
                                       load(rdram, s, ss::requested_pitch), load(rdram, s, ss::fx_mix),
                                       load(rdram, s, ss::fx_bus), into(load(rdram, s, ss::owner_word)));
@@ -314,7 +313,7 @@ void handle_one(uint8_t* rdram, recomp_context* ctx, vaddr event, uint16_t type,
             return;
         case se::release_ramp:
             if (state == play_state::playing) {
-                fn::voice_set_volume(rdram, ctx, voice, volume_of(rdram, s),
+                fn::voice_set_volume(rdram, ctx, ptr(voice), volume_of(rdram, s),
                                      scaled(rdram, s, load(rdram, sound_of(rdram, s).envelope, envelope::release)));
             }
             return;
@@ -327,7 +326,7 @@ void handle_one(uint8_t* rdram, recomp_context* ctx, vaddr event, uint16_t type,
         }
         case se::mix_class:
             store(rdram, s, ss::mix_class, value);
-            if (state == play_state::playing) fn::voice_set_gain_group(rdram, ctx, voice, value & 0xFF);
+            if (state == play_state::playing) fn::voice_set_gain_group(rdram, ctx, ptr(voice), value & 0xFF);
             return;
         default:
             return;
@@ -353,7 +352,7 @@ RECOMP_FUNC void sound_player_new(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, p, sp::states, states);
     store(rdram, p, sp::sample_rom_base, load(rdram, cfg, config::sample_rom_base));
     const uint32_t events = load(rdram, cfg, config::events);
-    fn::event_queue_init(rdram, ctx, into(p + sp::queue), ptr(heap_take(rdram, ctx, heap, event_item::size, events)),
+    fn::event_queue_init(rdram, ctx, into(p + sp::queue), into(heap_take(rdram, ctx, heap, event_item::size, events)),
                          events);
     write_u32(rdram, audio_at::sound_states_free, states);
     write_u32(rdram, audio_at::sound_states_active_head, 0);
@@ -370,9 +369,9 @@ RECOMP_FUNC void sound_player_new(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, p, audio_client::next, 0);
     store(rdram, p, audio_client::handler, fn::sound_player_voice_handler.address);
     store(rdram, p, audio_client::data, p);
-    fn::synth_add_client(rdram, ctx, p);
+    fn::synth_add_client(rdram, ctx, into(p));
     post(rdram, ctx, se::tick, 0, 0, tick_usec, post_tick | post_request);
-    store(rdram, p, sp::next_delta, U32(fn::event_next(rdram, ctx, p + sp::queue, into(p + sp::next_event))));
+    store(rdram, p, sp::next_delta, U32(fn::event_next(rdram, ctx, into(p + sp::queue), into(p + sp::next_event))));
 }
 
 RECOMP_FUNC void sound_player_voice_handler(uint8_t* rdram, recomp_context* ctx) {
@@ -381,12 +380,12 @@ RECOMP_FUNC void sound_player_voice_handler(uint8_t* rdram, recomp_context* ctx)
     int32_t delay;
     do {
         if (load(rdram, next, ev::type) == se::tick) {
-            fn::event_post(rdram, ctx, p + sp::queue, ptr(next), S32(load(rdram, p, sp::frame_time)),
+            fn::event_post(rdram, ctx, into(p + sp::queue), ptr(next), S32(load(rdram, p, sp::frame_time)),
                            post_tick | post_request);
         } else {
             call(rdram, ctx, _n_handleEvent, next);
         }
-        delay = S32(fn::event_next(rdram, ctx, p + sp::queue, into(next)));
+        delay = S32(fn::event_next(rdram, ctx, into(p + sp::queue), into(next)));
         // An empty queue (its tick lost) would answer 0 for ever.
         if (delay == 0 && load(rdram, next, ev::type) == ev::none) delay = tick_usec;
     } while (delay == 0);
@@ -414,7 +413,7 @@ RECOMP_FUNC void _n_handleEvent(uint8_t* rdram, recomp_context* ctx) {
         }
         constexpr uint16_t free_retries = se::pan | se::volume | se::pitch | se::fx_send | se::release_ramp | se::bus;
         if (!(type & free_retries)) store(rdram, s, ss::load_tries, budget - 1);
-        fn::event_post(rdram, ctx, queue_of_player(rdram), ptr(event), data_retry_usec, post_request);
+        fn::event_post(rdram, ctx, into(queue_of_player(rdram)), ptr(event), data_retry_usec, post_request);
         return;
     }
     for (;;) {
@@ -465,7 +464,7 @@ RECOMP_FUNC void sound_state_start(uint8_t* rdram, recomp_context* ctx) {
     const vaddr owner = arg_word(rdram, ctx, 7);
     vaddr result = 0;
     if (id != 0) {
-        const vaddr s = U32(fn::sound_state_alloc(rdram, ctx, bank_word, static_cast<uint32_t>(id - 1)));
+        const vaddr s = U32(fn::sound_state_alloc(rdram, ctx, ptr(bank_word), static_cast<uint32_t>(id - 1)));
         if (s != 0) {
             store(rdram, player_of(rdram), sp::last_started, s);
             store(rdram, s, ss::pan, pan);
@@ -524,7 +523,7 @@ RECOMP_FUNC void sound_player_stop_looping(uint8_t* rdram, recomp_context* ctx) 
 RECOMP_FUNC void sound_state_release(uint8_t* rdram, recomp_context* ctx) {
     const vaddr s = U32(ctx->r4);
     if (load(rdram, s, ss::flags) & flag::voiced) {
-        fn::voice_stop(rdram, ctx, s + ss::voice);
+        fn::voice_stop(rdram, ctx, ptr(s + ss::voice));
         fn::voice_free(rdram, ctx, into(s + ss::voice));
     }
     call(rdram, ctx, sound_state_free, s);

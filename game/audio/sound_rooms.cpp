@@ -91,7 +91,7 @@ RECOMP_FUNC void sound_level_setup(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, audio_at::sound_history, history);
     fn::bzero(rdram, ctx, into(history), last_sound_id);
     write_u32(rdram, audio_at::sound_group_volume_target, room == quiet_room ? quiet_room_level : room_level);
-    fn::sound_empty_hook(rdram, ctx);
+    fn::sound_empty_hook(rdram, ctx, room);
     clear_pause(rdram);
     set_groups(rdram, ctx, fade_in ? 0 : room_level);
     fn::sound_set_group_volume(rdram, ctx, 2, room_level);

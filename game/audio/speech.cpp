@@ -86,7 +86,7 @@ RECOMP_FUNC void voice_stream_busy(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void speech_message_hook(uint8_t* rdram, recomp_context* ctx) {
-    ctx->r2 = reg_of(fn::msg_ring_push(rdram, ctx, into(audio_at::speech_message_ring), U32(ctx->r5), U32(ctx->r6)));
+    ctx->r2 = reg_of(fn::msg_ring_push(rdram, ctx, into(audio_at::speech_message_ring), ptr(U32(ctx->r5)), U32(ctx->r6)));
 }
 
 RECOMP_FUNC void speech_message_read(uint8_t* rdram, recomp_context* ctx) {

@@ -90,7 +90,7 @@ RECOMP_FUNC void synth_init(uint8_t* rdram, recomp_context* ctx) {
         store(rdram, bus, fx_bus::voices[0], 0);
         store(rdram, bus, fx_bus::voices[1], 0);
         const bool has_effect = load(rdram, config, synth_config::fx_type[i]) != 0;
-        store(rdram, bus, fx_bus::effect, has_effect ? U32(fn::fx_create(rdram, ctx, ptr(i), ptr(config), heap)) : 0);
+        store(rdram, bus, fx_bus::effect, has_effect ? U32(fn::fx_create(rdram, ctx, i, ptr(config), into(heap))) : 0);
         const vaddr filter = heap_take(rdram, ctx, heap, lowpass_filter::size);
         store(rdram, bus, fx_bus::filter, filter);
         store(rdram, filter, lowpass_filter::resonance, 0);
@@ -110,7 +110,7 @@ RECOMP_FUNC void synth_init(uint8_t* rdram, recomp_context* ctx) {
         const vaddr pv = pvoices + pvoice::size * i;
         link_after(rdram, pv, synth + synthesizer::free_pvoices);
         store(rdram, pv, pvoice::owner, 0);
-        fn::pvoice_init(rdram, ctx, into(pv), dma_setup, heap);
+        fn::pvoice_init(rdram, ctx, into(pv), dma_setup, into(heap));
     }
 
     store(rdram, synth, synthesizer::free_updates, 0);

@@ -141,7 +141,7 @@ RECOMP_FUNC void func_10020000(uint8_t* rdram, recomp_context* ctx) {
     const RecordField<int16_t> out{0};
     frame.set(rdram, out, 0);
     const auto render = [&](int32_t samples) {
-        cmd = U32(fn::envmixer_pull(rdram, ctx, into(pv), into(frame.at(out)), samples, ptr(cmd)));
+        cmd = U32(fn::envmixer_pull(rdram, ctx, into(pv), into(frame.at(out)), samples, into(cmd)));
     };
 
     for (vaddr u = load(rdram, pv, pvoice::updates_head); u != 0; u = load(rdram, pv, pvoice::updates_head)) {
@@ -162,7 +162,7 @@ RECOMP_FUNC void func_10020000(uint8_t* rdram, recomp_context* ctx) {
         switch (type) {
         case update_free:
             store(rdram, value, pvoice::sample_offset, 0);
-            fn::pvoice_retire(rdram, ctx, ptr(value));
+            fn::pvoice_retire(rdram, ctx, into(value));
             break;
         case update_wave_table:
             fn::adpcm_set_param(rdram, ctx, into(pv), param_wave_table, value);
@@ -242,7 +242,7 @@ RECOMP_FUNC void envmixer_pull(uint8_t* rdram, recomp_context* ctx) {
         ctx->r2 = reg_of(cmd);
         return;
     }
-    cmd = U32(fn::voice_pull_resampled(rdram, ctx, into(pv), ptr(out), count, ptr(cmd)));
+    cmd = U32(fn::voice_pull_resampled(rdram, ctx, into(pv), ptr(out), count, into(cmd)));
 
     const uint32_t state = physical(rdram, ctx, load(rdram, pv, pvoice::envmixer_state));
     if (load(rdram, pv, pvoice::envelope_changed) != 0) {

@@ -202,7 +202,7 @@ RECOMP_FUNC void voice_free(uint8_t* rdram, recomp_context* ctx) {
             store(rdram, s.update, param_update::value, pv);
             queue_update(rdram, ctx, pv, s.update);
         } else {
-            fn::pvoice_retire(rdram, ctx, ptr(pv));
+            fn::pvoice_retire(rdram, ctx, into(pv));
         }
         store(rdram, voice, synth_voice::pvoice, 0);
     }

@@ -155,7 +155,7 @@ RECOMP_FUNC void camera_compute_view(uint8_t* rdram, recomp_context* ctx) {
     }
     const vaddr m = view_matrix_of(rdram, c);
     const vaddr look_record = look_at_records + 32 * read_u8(rdram, frame_parity);
-    fn::mtx_look_at_reflect(rdram, ctx, into(m), ptr(look_record), eye.x, eye.y, eye.z, at.x, at.y, at.z, 0.0f, 1.0f,
+    fn::mtx_look_at_reflect(rdram, ctx, into(m), into(look_record), eye.x, eye.y, eye.z, at.x, at.y, at.z, 0.0f, 1.0f,
                             0.0f);
 
     const vaddr rot = frame.at(view_frame::rotation), trans = frame.at(view_frame::translation);

@@ -104,7 +104,7 @@ void spawn_effects(uint8_t* rdram, recomp_context* ctx, vaddr item, uint32_t kin
     case 0: fn::spawn_kind_at(rdram, ctx, ptr(item), 8u, nullptr); follower_effect(); break;
     case 1: fn::spawn_kind_at(rdram, ctx, ptr(item), 1u, nullptr); follower_effect(); break;
     case 13:
-        fn::sound_play_character_voice(rdram, ctx, 0x237u, item, 30000u, 500u, 2000u);
+        fn::sound_play_character_voice(rdram, ctx, 0x237u, into(item), 30000u, 500u, 2000u);
         fn::spawn_kind_at(rdram, ctx, ptr(item), 12u, nullptr);
         break;
     case 5: case 9: case 10: fn::spawn_kind_at(rdram, ctx, ptr(item), 12u, nullptr); break;

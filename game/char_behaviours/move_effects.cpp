@@ -125,7 +125,7 @@ RECOMP_FUNC void move_op_ramp_step(uint8_t* rdram, recomp_context*) {
 RECOMP_FUNC void move_op_sound_once(uint8_t* rdram, recomp_context* ctx) {
     const uint16_t id = op_pair(rdram, 0, 1);
     if (id == 0) return;
-    fn::sound_play_character_once(rdram, ctx, uint32_t{id}, current(rdram), op(rdram, 2) * 128u, character_volume,
+    fn::sound_play_character_once(rdram, ctx, uint32_t{id}, ptr(current(rdram)), op(rdram, 2) * 128u, character_volume,
                                   character_far);
 }
 

@@ -65,8 +65,8 @@ uint32_t signed_word(int32_t v) { return static_cast<uint32_t>(v); }
 
 bool channel_busy(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t channel) {
     switch (channel) {
-    case voice: return U32(fn::sound_character_voice_active(rdram, ctx, ptr(c))) != 0;
-    case effect: return U32(fn::sound_character_effect_active(rdram, ctx, c)) != 0;
+    case voice: return U32(fn::sound_character_voice_active(rdram, ctx, into(c))) != 0;
+    case effect: return U32(fn::sound_character_effect_active(rdram, ctx, into(c))) != 0;
     case speech: return S32(fn::voice_stream_get_state(rdram, ctx)) == stream_playing;
     default: return false;
     }
@@ -219,10 +219,10 @@ RECOMP_FUNC void char_voice_cue_unique_80_800(uint8_t* rdram, recomp_context* ct
 }
 
 RECOMP_FUNC void char_voice_stop(uint8_t* rdram, recomp_context* ctx) {
-    fn::sound_stop_character_voice(rdram, ctx, current(rdram));
+    fn::sound_stop_character_voice(rdram, ctx, into(current(rdram)));
 }
 RECOMP_FUNC void char_effect_stop(uint8_t* rdram, recomp_context* ctx) {
-    fn::sound_stop_character_effect(rdram, ctx, current(rdram));
+    fn::sound_stop_character_effect(rdram, ctx, into(current(rdram)));
 }
 
 RECOMP_FUNC void char_step_sound(uint8_t* rdram, recomp_context* ctx) {

@@ -172,7 +172,7 @@ void char_update_platform_owner(uint8_t* rdram, recomp_context* ctx) {
         store(rdram, o, cr::move_script, 0);
         const bool first = fn::rand_u32(rdram, ctx) & 1;
         store(rdram, o, cr::default_key, first ? 2 : 3);
-        fn::sound_play_character_effect(rdram, ctx, first ? 0x1DBu : 0x1DCu, o, 32000u, 500u, 2500u);
+        fn::sound_play_character_effect(rdram, ctx, first ? 0x1DBu : 0x1DCu, into(o), 32000u, 500u, 2500u);
     }
 }
 

@@ -310,7 +310,7 @@ RECOMP_FUNC void char_swap_identity(uint8_t* rdram, recomp_context* ctx) {
     fn::attachments_swap_owner(rdram, ctx, b + 1, a + 1);
     for (const vaddr r : {rb, ra}) {
         if (const vaddr object = load(rdram, r, cr::owned_object)) {
-            fn::object_destroy(rdram, ctx, ptr(object));
+            fn::object_destroy(rdram, ctx, into(object));
             store(rdram, r, cr::owned_object, 0);
         }
     }

@@ -45,7 +45,7 @@ constexpr uint32_t hit_volume = 28000;
 void notify(uint8_t* rdram, recomp_context* ctx, vaddr block, vaddr c) {
     write_u32(rdram, block, c);
     write_u32(rdram, block + 4, static_cast<uint32_t>(load(rdram, c, cr::id)) << 24);
-    fn::object_broadcast_range(rdram, ctx, 0u, 104u, block, hit_message);
+    fn::object_broadcast_range(rdram, ctx, 0u, 104u, ptr(block), hit_message);
 }
 
 // Releases a hit character from the one carrying it.
@@ -144,7 +144,7 @@ RECOMP_FUNC void char_take_damage(uint8_t* rdram, recomp_context* ctx) {
     if (sound != 0) {
         write_u32(rdram, motion_data::sound_word, sound);
         if (fn::char_sound_resolve(rdram, ctx, ptr(t), into(motion_data::sound_word), 0u) != 0) {
-            fn::sound_play_character_once(rdram, ctx, uint32_t{read_u16(rdram, motion_data::sound_word + 2)}, t,
+            fn::sound_play_character_once(rdram, ctx, uint32_t{read_u16(rdram, motion_data::sound_word + 2)}, ptr(t),
                                           hit_volume, 300u, 1800u);
         }
     }

@@ -75,7 +75,7 @@ void fuse_extras(uint8_t* rdram, recomp_context* ctx, vaddr c) {
     const uint32_t ticks = read_u32(rdram, cf::frame_ticks);
     if (ticks < fuse) {
         if (fuse >= 120 && fuse < ticks + 120)
-            fn::sound_play_character_voice(rdram, ctx, 0x3A1u, c, 32000u, 500u, 1000u);
+            fn::sound_play_character_voice(rdram, ctx, 0x3A1u, into(c), 32000u, 500u, 1000u);
         store(rdram, c, cr::held, fuse - ticks);
     } else {
         store(rdram, c, cr::default_key, 6);
@@ -121,7 +121,7 @@ void char_update_driven(uint8_t* rdram, recomp_context* ctx) {
     }
     fn::char_update_driven_extras(rdram, ctx, ptr(c));
     if (fn::char_check_dead(rdram, ctx, into(c)) == 0)
-        fn::scene_char_place(rdram, ctx, c, 0u, 0xFFFFFFFFu);
+        fn::scene_char_place(rdram, ctx, into(c), 0u, 0xFFFFFFFFu);
 }
 
 void char_update_driven_extras(uint8_t* rdram, recomp_context* ctx) {

@@ -114,7 +114,7 @@ RECOMP_FUNC void char_ground_probe(uint8_t* rdram, recomp_context* ctx) {
     const float prev_y = bits_float(ctx->r5);
     StackFrame frame(ctx, 0x28);
     store(rdram, c, cr::water_y, read_f32(rdram, no_water));
-    fn::scene_char_place(rdram, ctx, c, 0u, 0xFFFFFFFFu);
+    fn::scene_char_place(rdram, ctx, into(c), 0u, 0xFFFFFFFFu);
     const uint32_t flags = load(rdram, c, cr::flags);
     if (flags & 0x8000) {
         store(rdram, c, cr::floor_dist, load(rdram, c, cr::sub_kind) == 7 ? 0.0f : 1.0f);

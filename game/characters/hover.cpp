@@ -148,7 +148,7 @@ void char_update_hover(uint8_t* rdram, recomp_context* ctx) {
     const bool match_player = read_u8(rdram, cf::multiplayer_active) != 0 &&
                               static_cast<int32_t>(slot_of_character(c)) < read_s8(rdram, match_players);
     if (match_player || fn::char_check_dead(rdram, ctx, into(c)) == 0)
-        fn::scene_char_place(rdram, ctx, c, 0u, 0xFFFFFFFFu);
+        fn::scene_char_place(rdram, ctx, into(c), 0u, 0xFFFFFFFFu);
 }
 
 namespace {

@@ -280,7 +280,7 @@ RECOMP_FUNC void player_idle_step_effects(uint8_t* rdram, recomp_context* ctx) {
         fn::music_crossfade(rdram, ctx, next, 0u, 0u);
     }
     if (falling(4)) fn::music_stop(rdram, ctx, read_u32(rdram, idle_tune), 0u);
-    if (falling(8)) fn::sound_stop_character_voice(rdram, ctx, c);
+    if (falling(8)) fn::sound_stop_character_voice(rdram, ctx, into(c));
     store(rdram, state, ps::idle_effects, f);
 }
 

@@ -59,11 +59,11 @@ float distance2_xz(uint8_t* rdram, vaddr a, vaddr b) {
 }
 
 bool voice_playing(uint8_t* rdram, recomp_context* ctx, vaddr c) {
-    return fn::sound_character_voice_active(rdram, ctx, ptr(c)) != 0;
+    return fn::sound_character_voice_active(rdram, ctx, into(c)) != 0;
 }
 
 void voice(uint8_t* rdram, recomp_context* ctx, uint32_t id, vaddr c, uint32_t near_distance, uint32_t far_distance) {
-    fn::sound_play_character_voice(rdram, ctx, id, c, 30000u, near_distance, far_distance);
+    fn::sound_play_character_voice(rdram, ctx, id, into(c), 30000u, near_distance, far_distance);
 }
 
 uint32_t rand_u32(uint8_t* rdram, recomp_context* ctx) { return U32(fn::rand_u32(rdram, ctx)); }
@@ -221,7 +221,7 @@ void shot_step(uint8_t* rdram, recomp_context* ctx, vaddr c, uint16_t kind, Even
     if (owner == 0) return;
     const vaddr op = load(rdram, owner, cr::player_state);
     if (op != 0 && load(rdram, op, ps::taunt_cooldown) != 0 &&
-        fn::sound_character_effect_active(rdram, ctx, owner) == 0)
+        fn::sound_character_effect_active(rdram, ctx, into(owner)) == 0)
         fn::char_effect_sound(rdram, ctx, 0x53B + rand_u32(rdram, ctx) % 3, ptr(owner));
 }
 

@@ -66,7 +66,7 @@ RECOMP_FUNC void char_remove(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t mode = U32(ctx->r5);
     StackFrame frame(ctx, 0x30);
     fn::char_group1_cleanup(rdram, ctx, ptr(c));
-    fn::object_broadcast_character(rdram, ctx, c, uint32_t{object_message::character_removed});
+    fn::object_broadcast_character(rdram, ctx, ptr(c), uint32_t{object_message::character_removed});
     const uint8_t sub_kind = load(rdram, c, cr::sub_kind);
     if (sub_kind != 2 && sub_kind != 3) {
         fn::char_type_data_release(rdram, ctx, into(c));
@@ -81,7 +81,7 @@ RECOMP_FUNC void char_remove(uint8_t* rdram, recomp_context* ctx) {
     const RecordField<uint32_t> blocks[] = {cr::variant_block, cr::mesh_vertices, cr::mesh_xz_bounds,
                                             cr::mesh_y_bounds, cr::removal_block};
     for (const RecordField<uint32_t>& field : blocks) free_word(rdram, ctx, c, field);
-    if (const vaddr object = load(rdram, c, cr::owned_object)) fn::object_destroy(rdram, ctx, ptr(object));
+    if (const vaddr object = load(rdram, c, cr::owned_object)) fn::object_destroy(rdram, ctx, into(object));
     if (load(rdram, c, cr::lights[0]) != 0) {
         const int32_t last = read_s32(rdram, last_view_index);
         for (int32_t v = 0; v <= last && v < static_cast<int32_t>(visibility_data::max_views); v++) {

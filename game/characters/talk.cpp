@@ -205,7 +205,7 @@ RECOMP_FUNC void talk_box_callback(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void music_sync_char_events(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x120);
     const vaddr buffer = frame.at(0x18);
-    while (fn::speech_message_read(rdram, ctx, ptr(buffer), 256u) != 0) {
+    while (fn::speech_message_read(rdram, ctx, into(buffer), 256u) != 0) {
         if (read_u8(rdram, buffer) != marker_kind) continue;
         uint32_t value = 0;
         for (uint32_t i = 4; i < 8; i++) value = value << 7 | (read_u8(rdram, buffer + i) & 0x7F);

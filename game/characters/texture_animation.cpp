@@ -144,7 +144,7 @@ RECOMP_FUNC void chars_texture_quads_rotate(uint8_t* rdram, recomp_context* ctx)
         if (load(rdram, r, cr::class_word) == 0 || load(rdram, r, cr::type) != type || load(rdram, r, cr::active) == 0) continue;
         const vaddr buffer = load(rdram, r, cr::models[parity]);
         if (buffer == 0) continue;
-        fn::vtx2d_rotate(rdram, ctx, buffer + vertex_size * first_vertex, ptr(list + 4 * first_point), points,
+        fn::vtx2d_rotate(rdram, ctx, into(buffer + vertex_size * first_vertex), ptr(list + 4 * first_point), points,
                          static_cast<float>(angle), height, width);
     }
 }

@@ -36,7 +36,7 @@ inline constexpr uint32_t moved_by_probe = 1, at_rest = 2;
 inline constexpr uint32_t stick_cue = 0xFF0100B0;
 
 void effect_sound(uint8_t* rdram, recomp_context* ctx, uint32_t id, vaddr c) {
-    fn::sound_play_character_effect(rdram, ctx, id, c, 32000u, 500u, 2500u);
+    fn::sound_play_character_effect(rdram, ctx, id, into(c), 32000u, 500u, 2500u);
 }
 
 void remove(uint8_t* rdram, recomp_context* ctx, vaddr c) { fn::char_remove(rdram, ctx, into(c), 1u); }
@@ -172,7 +172,7 @@ void char_update_thrown_item(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, c, cr::facing, angle::facing_degrees(load(rdram, c, cr::heading)));
 
     if (kind == burster && events != 0) {
-        fn::sound_play_character_once(rdram, ctx, 0x360u, c, 20000u, 500u, 2500u);
+        fn::sound_play_character_once(rdram, ctx, 0x360u, ptr(c), 20000u, 500u, 2500u);
         if (load(rdram, c, cr::pos[1]) > load(rdram, c, cr::water_y)) {
             Vec3 at = motion::position(rdram, c);
             at.y += 20.0f;
@@ -201,7 +201,7 @@ void char_update_thrown_item(uint8_t* rdram, recomp_context* ctx) {
             fn::camera_shake_start(rdram, ctx, into(camera), 8u, 0u);
             fn::sound_play_3d(rdram, ctx, 0x2E1u, 28000u, 0u, 0u, 0u, U32(trunc_w_s(at.x)), U32(trunc_w_s(at.y)),
                               U32(trunc_w_s(at.z)), 500u, 1000u);
-            fn::sound_stop_character_effect(rdram, ctx, c);
+            fn::sound_stop_character_effect(rdram, ctx, into(c));
             remove(rdram, ctx, c);
         }
     }

@@ -195,7 +195,7 @@ RECOMP_FUNC void chars_shadows_update(uint8_t* rdram, recomp_context* ctx) {
             store(rdram, c, cr::owned_object,
                   U32(fn::shadow_create(rdram, ctx, 0u, ptr(c), special ? 2u : 0u, 0u, special ? 1u : 0u)));
         } else if (!visible && shadow != 0) {
-            fn::object_destroy(rdram, ctx, ptr(shadow));
+            fn::object_destroy(rdram, ctx, into(shadow));
             store(rdram, c, cr::owned_object, 0u);
         }
     }
@@ -314,8 +314,8 @@ vaddr draw_sprite(uint8_t* rdram, recomp_context* ctx, vaddr dl, uint32_t slot) 
         out.put(dl::pipe_sync());
         dl = out.position();
     }
-    dl = U32(fn::sprite_draw(rdram, ctx, ptr(dl), ptr(header),
-                             U32(static_cast<int32_t>(load(rdram, c, cr::sprite_frame))), ptr(billboard), 0u, 0u, 0u,
+    dl = U32(fn::sprite_draw(rdram, ctx, into(dl), ptr(header),
+                             U32(static_cast<int32_t>(load(rdram, c, cr::sprite_frame))), into(billboard), 0u, 0u, 0u,
                              2u, 3u));
     const auto whole = [&](float v) { return static_cast<uint16_t>(trunc_w_s(v)); };
     write_u16(rdram, billboard, whole(load(rdram, c, cr::pos[0])));
@@ -325,7 +325,7 @@ vaddr draw_sprite(uint8_t* rdram, recomp_context* ctx, vaddr dl, uint32_t slot) 
     write_u16(rdram, billboard + 8, static_cast<uint16_t>(size));
     write_u8(rdram, billboard + 0xA, load(rdram, c, cr::alpha));
     write_u8(rdram, billboard + 0xD, 0);
-    dl = U32(fn::sprite_draw_at_world(rdram, ctx, ptr(dl), ptr(billboard)));
+    dl = U32(fn::sprite_draw_at_world(rdram, ctx, into(dl), ptr(billboard)));
     return put(rdram, dl, dl::call_display_list(sprite_restore_list));
 }
 

@@ -154,7 +154,7 @@ RECOMP_FUNC void char_chain_joints_build(uint8_t* rdram, recomp_context* ctx) {
             to = to + (animated[i + 1] - to) * blend;
         }
         if (from.x == to.x && from.z == to.z) from.x += 1.0f;
-        fn::mtx_look_at_unguarded(rdram, ctx, ptr(j), from.x, from.y, from.z, to.x, to.y, to.z, up.x, up.y, up.z);
+        fn::mtx_look_at_unguarded(rdram, ctx, into(j), from.x, from.y, from.z, to.x, to.y, to.z, up.x, up.y, up.z);
         fn::mtx_scale_rows_set_trans(rdram, ctx, into(j), sx, sy, sx, from.x, from.y, from.z);
     }
     if (mode == 1) store(rdram, s, cs::hold, hold_ticks);

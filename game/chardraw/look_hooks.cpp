@@ -244,7 +244,7 @@ RECOMP_FUNC void char_joint_face_camera(uint8_t* rdram, recomp_context* ctx) {
     const Vec3 d{eye.x - p.x, eye.y - p.y, eye.z - p.z};
     const Vec3 a{-d.z, 0.0f, d.x};
     const Vec3 b{d.y * a.z - d.z * a.y, d.z * a.x - d.x * a.z, d.x * a.y - d.y * a.x};
-    fn::mtx_look_at_unguarded(rdram, ctx, ptr(m), p.x, p.y, p.z, p.x - d.x, p.y - d.y, p.z - d.z, b.x, b.y, b.z);
+    fn::mtx_look_at_unguarded(rdram, ctx, into(m), p.x, p.y, p.z, p.x - d.x, p.y - d.y, p.z - d.z, b.x, b.y, b.z);
     const float sx = load(rdram, c, cr::scale_x), sy = load(rdram, c, cr::scale_y);
     for (uint32_t row = 0; row < 3; row++) {
         if (sx != 1.0f) {

@@ -404,10 +404,10 @@ void apply(uint8_t* rdram, recomp_context* ctx, const Apply& in) {
             const vaddr qn = frame.at(0xA0), qo = frame.at(0xB0);
             write_float_matrix(rdram, m1, fresh);
             write_float_matrix(rdram, m2, old);
-            fn::mtx_to_quat(rdram, ctx, ptr(m1), ptr(qn));
-            fn::mtx_to_quat(rdram, ctx, ptr(m2), ptr(qo));
-            fn::quat_align_sign(rdram, ctx, ptr(qn), ptr(qo));
-            fn::quat_slerp(rdram, ctx, ptr(qn), ptr(qo), t, ptr(qn));
+            fn::mtx_to_quat(rdram, ctx, ptr(m1), into(qn));
+            fn::mtx_to_quat(rdram, ctx, ptr(m2), into(qo));
+            fn::quat_align_sign(rdram, ctx, ptr(qn), into(qo));
+            fn::quat_slerp(rdram, ctx, ptr(qn), ptr(qo), t, into(qn));
             write_float_matrix(rdram, m1, w);
             fn::quat_to_mtx(rdram, ctx, ptr(qn), into(m1));
             const FloatMatrix q = read_float_matrix(rdram, m1);

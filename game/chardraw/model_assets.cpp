@@ -86,7 +86,7 @@ RECOMP_FUNC void model_asset_load(uint8_t* rdram, recomp_context* ctx) {
             write_u32(rdram, table + 4 * i, list);
             fn::gfx_dl_load_textures(rdram, ctx, into(list), 0u, 1u, texture_retention,
                                      into(model_asset_texture_lists + 4 * n));
-            fn::gfx_dl_relocate(rdram, ctx, ptr(list), asset);
+            fn::gfx_dl_relocate(rdram, ctx, into(list), asset);
         }
         write_u32(rdram, model_asset_pointers + 4 * n, asset);
     } else {

@@ -113,7 +113,7 @@ RECOMP_FUNC void char_part_init(uint8_t* rdram, recomp_context* ctx) {
     if (parent != free_part) {
         for (uint32_t row = 0; row < 3; row++) write_f32(rdram, m + 16 * row + 12, 0.0f);
         write_f32(rdram, m + 60, 1.0f);
-        fn::mtx_invert_affine(rdram, ctx, ptr(joints + matrix_bytes * U32(static_cast<uint8_t>(parent))), ptr(inverse));
+        fn::mtx_invert_affine(rdram, ctx, ptr(joints + matrix_bytes * U32(static_cast<uint8_t>(parent))), into(inverse));
         fn::mtx_mul(rdram, ctx, ptr(m), ptr(inverse), into(m));
     }
     fn::mtx_decompose(rdram, ctx, ptr(m), p + part::rest_pos[0], p + part::rest_pos[1], p + part::rest_pos[2],

@@ -113,7 +113,7 @@ RECOMP_FUNC void player_band_draw(uint8_t* rdram, recomp_context* ctx) {
         out.put(lit ? DlCommand{0xD9FFFFFF, 0x00020000} : DlCommand{0xD9FDFFFF, 0});
         dl = out.position();
     }
-    dl = U32(fn::sprite_draw(rdram, ctx, ptr(dl), ptr(band_sprite), 0u, nullptr, 0u, 0u, 0u, 2u, 3u));
+    dl = U32(fn::sprite_draw(rdram, ctx, into(dl), ptr(band_sprite), 0u, nullptr, 0u, 0u, 0u, 2u, 3u));
     FrameListWriter out(rdram, dl);
     out.put({0xDA380003, band_matrix});
     out.put({0x01001002, vertices});

@@ -42,7 +42,7 @@ uint32_t text_length(uint8_t* rdram, vaddr text) {
 
 void draw_text(uint8_t* rdram, recomp_context* ctx, vaddr list_end, float x, float y, vaddr text, Colour c,
                uint32_t alpha) {
-    const uint32_t end = fn::func_150417AC(rdram, ctx, read_u32(rdram, list_end), x, y, text, c.red, c.green, c.blue,
+    const uint32_t end = fn::func_150417AC(rdram, ctx, into(read_u32(rdram, list_end)), x, y, ptr(text), c.red, c.green, c.blue,
                                            alpha, text_scale, text_scale, text_length(rdram, text));
     write_u32(rdram, list_end, end);
 }

@@ -49,7 +49,7 @@ std::optional<uint32_t> call_entry(uint8_t* rdram, recomp_context* ctx, vaddr ta
 }
 
 void destroy(uint8_t* rdram, recomp_context* ctx, vaddr object) {
-    fn::object_destroy(rdram, ctx, ptr(object));
+    fn::object_destroy(rdram, ctx, into(object));
 }
 
 bool block_names(uint8_t* rdram, vaddr data, uint32_t owner, uint8_t id) {
@@ -136,7 +136,7 @@ RECOMP_FUNC void owner_watch_message(uint8_t* rdram, recomp_context* ctx) { watc
 RECOMP_FUNC void owner_message_at28(uint8_t* rdram, recomp_context* ctx) {
     const vaddr o = U32(ctx->r4);
     fn::object_message_owner_helper(rdram, ctx, ptr(U32(ctx->r5)), U32(ctx->r6) & 0xFF, into(o + 0x28), into(o + 0x2C),
-                                    ptr(o));
+                                    into(o));
 }
 
 RECOMP_FUNC void owner_watch_message_b(uint8_t* rdram, recomp_context* ctx) {
@@ -197,8 +197,8 @@ RECOMP_FUNC void group_member_destroy_free(uint8_t* rdram, recomp_context* ctx) 
     const vaddr m = U32(ctx->r4);
     fn::bound_member_unlink_wrap(rdram, ctx, ptr(m));
     const vaddr attached = load(rdram, m, jf::sprite);
-    if (attached != 0) fn::object_free(rdram, ctx, ptr(attached));
-    fn::object_unlink_free(rdram, ctx, ptr(m));
+    if (attached != 0) fn::object_free(rdram, ctx, into(attached));
+    fn::object_unlink_free(rdram, ctx, into(m));
 }
 
 RECOMP_FUNC void bound_member_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
@@ -206,7 +206,7 @@ RECOMP_FUNC void bound_member_destroy_retire(uint8_t* rdram, recomp_context* ctx
     fn::group_member_unlink(rdram, ctx, ptr(m));
     const vaddr attached = load(rdram, m, jf::sprite);
     if (attached != 0) destroy(rdram, ctx, attached);
-    fn::object_retire(rdram, ctx, ptr(m));
+    fn::object_retire(rdram, ctx, into(m));
 }
 
 RECOMP_FUNC void group_destroy_members(uint8_t* rdram, recomp_context* ctx) {
@@ -240,13 +240,13 @@ RECOMP_FUNC void bound_group_teardown(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void group_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
     const vaddr g = U32(ctx->r4);
     fn::bound_group_teardown(rdram, ctx, ptr(g));
-    fn::object_retire(rdram, ctx, ptr(g));
+    fn::object_retire(rdram, ctx, into(g));
 }
 
 RECOMP_FUNC void bound_group_destroy_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr g = U32(ctx->r4);
     fn::bound_group_teardown(rdram, ctx, ptr(g));
-    fn::object_unlink_free(rdram, ctx, ptr(g));
+    fn::object_unlink_free(rdram, ctx, into(g));
 }
 
 RECOMP_FUNC void bound_group_owner_gone(uint8_t* rdram, recomp_context* ctx) {
@@ -374,7 +374,7 @@ RECOMP_FUNC void broadcast_class_list_b(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t data = U32(ctx->r4), code = U32(ctx->r5) & 0xFF;
     StackFrame frame(ctx, 0x18);
     write_u32(rdram, frame.at(0x10), read_u32(rdram, bd::broadcast_class));
-    fn::object_broadcast_classes(rdram, ctx, ptr(frame.at(0x10)), 1u, data, code);
+    fn::object_broadcast_classes(rdram, ctx, ptr(frame.at(0x10)), 1u, ptr(data), code);
 }
 
 namespace {

@@ -111,7 +111,7 @@ RECOMP_FUNC void counter_popup_label_draw(uint8_t* rdram, recomp_context* ctx) {
         alpha = static_cast<int16_t>(timer * read_s16(rdram, p + cp::p_step));
         if (alpha < 0) alpha = 0;
     }
-    fn::text_set_anchor(rdram, ctx, character, 265u);
+    fn::text_set_anchor(rdram, ctx, ptr(character), 265u);
     fn::text_colour(rdram, ctx, 50u, 125u, 28u, static_cast<uint32_t>(alpha));
     fn::text_set_flags(rdram, ctx, 0x81u);
     ctx->r2 = call_address(rdram, ctx, fn::print_text_cont.address, cp::value_format, read_u32(rdram, p + cp::p_value));
@@ -123,7 +123,7 @@ RECOMP_FUNC void counter_popup_label_message(uint8_t* rdram, recomp_context* ctx
     const vaddr p = read_u32(rdram, label + cp::label_payload);
     if (!in_ram(p, cp::payload_size)) return;
     fn::object_message_owner_helper(rdram, ctx, ptr(data), code, into(p + cp::p_character), into(p + cp::p_id),
-                                    ptr(label));
+                                    into(label));
 }
 
 namespace {

@@ -104,7 +104,7 @@ RECOMP_FUNC void char_handler_message(uint8_t* rdram, recomp_context* ctx) {
     if (code == code_end) {
         if (in_ram(data, 8) && (read_u32(rdram, data) == load(rdram, t, jt::owner) ||
                                 read_u8(rdram, data + 4) == load(rdram, t, jt::owner_id))) {
-            fn::object_destroy(rdram, ctx, ptr(t));
+            fn::object_destroy(rdram, ctx, into(t));
         }
         return;
     }

@@ -112,7 +112,7 @@ RECOMP_FUNC void func_151D4C38(uint8_t* rdram, recomp_context* ctx) {
     const bool names = in_ram(data, 8) && (read_u32(rdram, data) == load(rdram, o, pe::owner) ||
                                            read_u8(rdram, data + 4) == load(rdram, o, pe::owner_id));
     if (code == code_stop) {
-        if (names) fn::object_destroy(rdram, ctx, ptr(o));
+        if (names) fn::object_destroy(rdram, ctx, into(o));
     } else if (code == code_restart) {
         if (names) store(rdram, o, pe::flags, static_cast<uint8_t>(load(rdram, o, pe::flags) & ~pe::point_valid));
     } else {

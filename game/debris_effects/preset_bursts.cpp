@@ -93,8 +93,8 @@ RECOMP_FUNC void type_death_voice_burst(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     const uint32_t tag = U32(ctx->r5) & 0xFF, group = U32(ctx->r6);
     if (c == 0) return;
-    fn::sound_play_character_voice(rdram, ctx, pb::death_voice, c, 0x7FFFu, 1000u, 3000u);
-    fn::sound_stop_character_effect(rdram, ctx, c);
+    fn::sound_play_character_voice(rdram, ctx, pb::death_voice, into(c), 0x7FFFu, 1000u, 3000u);
+    fn::sound_stop_character_effect(rdram, ctx, into(c));
     const float h = (load(rdram, c, cr::scale_x) + load(rdram, c, cr::scale_y)) * 0.5f;
     constexpr uint32_t k_off = 0, radius_off = 0x0C, height_off = 0x10, f_off = 0x18, d_off = f_off + 0x28,
                        size = d_off + 0x88;

@@ -124,7 +124,7 @@ RECOMP_FUNC void rumble_object_update(uint8_t* rdram, recomp_context* ctx) {
         });
         store(rdram, object, rumble_object::sent_strength, strength);
     }
-    if (expired) fn::object_destroy(rdram, ctx, ptr(object));
+    if (expired) fn::object_destroy(rdram, ctx, into(object));
 }
 
 RECOMP_FUNC void rumble_object_stop(uint8_t* rdram, recomp_context* ctx) {
@@ -134,19 +134,19 @@ RECOMP_FUNC void rumble_object_stop(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void rumble_object_destroy(uint8_t* rdram, recomp_context* ctx) {
     const vaddr object = U32(ctx->r4);
     stop_players(rdram, ctx, object);
-    fn::object_retire(rdram, ctx, ptr(object));
+    fn::object_retire(rdram, ctx, into(object));
 }
 
 RECOMP_FUNC void rumble_object_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr object = U32(ctx->r4);
     stop_players(rdram, ctx, object);
-    fn::object_unlink_free(rdram, ctx, ptr(object));
+    fn::object_unlink_free(rdram, ctx, into(object));
 }
 
 RECOMP_FUNC void msg_destroy_on_88_or_71(uint8_t* rdram, recomp_context* ctx) {
     const uint8_t code = static_cast<uint8_t>(ctx->r6);
     if (code == rumble_data::halt_message || code == rumble_data::end_message) {
-        fn::object_destroy(rdram, ctx, ptr(U32(ctx->r4)));
+        fn::object_destroy(rdram, ctx, into(U32(ctx->r4)));
     }
 }
 
@@ -177,7 +177,7 @@ RECOMP_FUNC void rumble_distance_strength(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void rumble_class_broadcast(uint8_t* rdram, recomp_context* ctx) {
-    fn::object_broadcast_classes(rdram, ctx, ptr(rumble_data::class_list), 1u, U32(ctx->r4), U32(ctx->r5) & 0xFF);
+    fn::object_broadcast_classes(rdram, ctx, ptr(rumble_data::class_list), 1u, ptr(U32(ctx->r4)), U32(ctx->r5) & 0xFF);
 }
 
 RECOMP_FUNC void rumble_halt_all(uint8_t* rdram, recomp_context* ctx) {

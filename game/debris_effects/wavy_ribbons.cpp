@@ -280,7 +280,7 @@ RECOMP_FUNC void func_151CF844(uint8_t* rdram, recomp_context* ctx) {
     if (load(rdram, p, wp::owner) == 0) return;
     StackFrame frame(ctx, 0x20);
     fn::object_message_owner_helper(rdram, ctx, ptr(data), code, into(p + wp::owner.offset),
-                                    into(p + wp::owner_id.offset), ptr(r));
+                                    into(p + wp::owner_id.offset), into(r));
 }
 
 RECOMP_FUNC void body_break_burst(uint8_t* rdram, recomp_context* ctx) {
@@ -329,7 +329,7 @@ RECOMP_FUNC void body_break_burst(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void destroy_companion_ribbon(uint8_t* rdram, recomp_context* ctx) {
     const vaddr ribbon = read_u32(rdram, U32(ctx->r4) + wr::carrier_ribbon);
-    if (ribbon != 0) fn::object_destroy(rdram, ctx, ptr(ribbon));
+    if (ribbon != 0) fn::object_destroy(rdram, ctx, into(ribbon));
 }
 
 RECOMP_FUNC void ribbon_carrier_destroy_retire(uint8_t* rdram, recomp_context* ctx) {

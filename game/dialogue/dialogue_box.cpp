@@ -298,7 +298,7 @@ private:
         const vaddr camera = read_u32(rdram_, dd::camera_records);
         if (in_ram(camera + dd::camera_shot_flag, 2)) write_u16(rdram_, camera + dd::camera_shot_flag, 0);
         store(rdram_, record_, rec::line_count, 0);
-        fn::object_destroy(rdram_, ctx_, ptr(box_));
+        fn::object_destroy(rdram_, ctx_, into(box_));
         return true;
     }
 
@@ -373,7 +373,7 @@ RECOMP_FUNC void dialogue_box_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr record = load(rdram, b, box::record);
     if (load(rdram, record, rec::cutscene_only) != 0 && read_u8(rdram, dd::cutscene_flag) != 1) {
         store(rdram, record, rec::line_count, 0);
-        fn::object_destroy(rdram, ctx, ptr(b));
+        fn::object_destroy(rdram, ctx, into(b));
         return;
     }
     store(rdram, b, box::draw_x, load(rdram, b, box::anchor_x));
@@ -386,7 +386,7 @@ RECOMP_FUNC void dialogue_box_destroy(uint8_t* rdram, recomp_context* ctx) {
     if (!is_box(rdram, b)) return;
     store(rdram, load(rdram, b, box::record), rec::line_count, 0);
     store(rdram, b, box::state, ds::ended);
-    fn::object_destroy(rdram, ctx, ptr(b));
+    fn::object_destroy(rdram, ctx, into(b));
 }
 
 RECOMP_FUNC void dialogue_box_close(uint8_t* rdram, recomp_context* ctx) {

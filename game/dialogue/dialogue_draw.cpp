@@ -64,10 +64,10 @@ public:
     }
     void no_flips() { write_u8(rdram_, sprite_ + instance::flips, 0); }
     void load_sprite(vaddr header) {
-        end_ = U32(fn::sprite_draw(rdram_, ctx_, ptr(end_), ptr(header), 0u, ptr(sprite_), 0u, 0u, 0u, 2u, 3u));
+        end_ = U32(fn::sprite_draw(rdram_, ctx_, into(end_), ptr(header), 0u, into(sprite_), 0u, 0u, 0u, 2u, 3u));
     }
     void draw(float x, float y) {
-        end_ = U32(fn::sprite_draw_scaled(rdram_, ctx_, ptr(end_), ptr(sprite_), x, y));
+        end_ = U32(fn::sprite_draw_scaled(rdram_, ctx_, into(end_), ptr(sprite_), x, y));
     }
 
 private:
@@ -216,7 +216,7 @@ vaddr draw_text(uint8_t* rdram, recomp_context* ctx, vaddr given, vaddr b, const
             r = rgb[0], g = rgb[1], bl = rgb[2];
             x = x0 + dx;
         }
-        end = U32(fn::func_150417AC(rdram, ctx, end, x, y, row, r, g, bl, alpha, 4096.0f, 4096.0f, length));
+        end = U32(fn::func_150417AC(rdram, ctx, into(end), x, y, ptr(row), r, g, bl, alpha, 4096.0f, 4096.0f, length));
         length = 0;
         y += static_cast<float>(depth);
         if (c == 0) return end;

@@ -96,7 +96,7 @@ RECOMP_FUNC void asset_effect_update(uint8_t* rdram, recomp_context* ctx) {
                   effect_kit::count_life_down(rdram, effect + ae::life.offset, emitter_kit::frame_ticks(rdram));
     const vaddr routine = emitter_kit::routine_at(rdram, ad::update_kinds, load(rdram, effect, ae::update_kind));
     if (!ending && routine != 0) ending = call_address(rdram, ctx, routine, effect) == 0;
-    if (ending) fn::object_destroy(rdram, ctx, ptr(effect));
+    if (ending) fn::object_destroy(rdram, ctx, into(effect));
 }
 
 RECOMP_FUNC void asset_effect_draw(uint8_t* rdram, recomp_context* ctx) {
@@ -139,13 +139,13 @@ RECOMP_FUNC void asset_effect_family_free(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void asset_effect_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
     const vaddr effect = U32(ctx->r4);
     hand_back_asset(rdram, ctx, effect);
-    fn::object_retire(rdram, ctx, ptr(effect));
+    fn::object_retire(rdram, ctx, into(effect));
 }
 
 RECOMP_FUNC void asset_effect_destroy_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr effect = U32(ctx->r4);
     hand_back_asset(rdram, ctx, effect);
-    fn::object_unlink_free(rdram, ctx, ptr(effect));
+    fn::object_unlink_free(rdram, ctx, into(effect));
 }
 
 RECOMP_FUNC void asset_effect_identity_matrix(uint8_t* rdram, recomp_context* ctx) {

@@ -98,7 +98,7 @@ vaddr create_on_surface(uint8_t* rdram, recomp_context* ctx, const Request& r) {
                                  bits_float(r.z), bits_float(r.w), bits_float(r.h), r.angle) != 0) {
         return object;
     }
-    fn::object_destroy(rdram, ctx, ptr(object));
+    fn::object_destroy(rdram, ctx, into(object));
     return 0;
 }
 
@@ -226,7 +226,7 @@ RECOMP_FUNC void decal_update(uint8_t* rdram, recomp_context* ctx) {
     // Unlike a sprite's, a decal's end handler answers non-zero to let it go.
     const uint8_t k = load(rdram, object, dc::end);
     if (k == 0 || call_kind(rdram, ctx, dd::end_handlers, k, object)) {
-        fn::object_destroy(rdram, ctx, ptr(object));
+        fn::object_destroy(rdram, ctx, into(object));
     }
 }
 
@@ -256,13 +256,13 @@ RECOMP_FUNC void decal_release(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void decal_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
     const vaddr object = U32(ctx->r4);
     fn::decal_release(rdram, ctx, ptr(object));
-    fn::object_retire(rdram, ctx, ptr(object));
+    fn::object_retire(rdram, ctx, into(object));
 }
 
 RECOMP_FUNC void decal_destroy_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr object = U32(ctx->r4);
     fn::decal_release(rdram, ctx, ptr(object));
-    fn::object_unlink_free(rdram, ctx, ptr(object));
+    fn::object_unlink_free(rdram, ctx, into(object));
 }
 
 RECOMP_FUNC void decal_message_none(uint8_t*, recomp_context*) {}

@@ -104,7 +104,7 @@ RECOMP_FUNC void halo_message(uint8_t* rdram, recomp_context* ctx) {
     }
     if (read_u8(rdram, data) != kind) return;
     switch (message) {
-    case 0x22: fn::object_destroy(rdram, ctx, ptr(sprite)); break;
+    case 0x22: fn::object_destroy(rdram, ctx, into(sprite)); break;
     case 0x24: store(rdram, tail, ht::gate, int8_t{-1}); break;
     case 0x25: store(rdram, tail, ht::gate, int8_t{2}); break;
     default: break;
@@ -112,11 +112,11 @@ RECOMP_FUNC void halo_message(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void broadcast_halo_classes(uint8_t* rdram, recomp_context* ctx) {
-    fn::object_broadcast_classes(rdram, ctx, ptr(hd::halo_classes), 4u, U32(ctx->r4), U32(ctx->r5));
+    fn::object_broadcast_classes(rdram, ctx, ptr(hd::halo_classes), 4u, ptr(U32(ctx->r4)), U32(ctx->r5));
 }
 
 RECOMP_FUNC void broadcast_message3(uint8_t* rdram, recomp_context* ctx) {
-    fn::object_broadcast_classes(rdram, ctx, ptr(hd::halo_classes_b), 3u, U32(ctx->r4), U32(ctx->r5));
+    fn::object_broadcast_classes(rdram, ctx, ptr(hd::halo_classes_b), 3u, ptr(U32(ctx->r4)), U32(ctx->r5));
 }
 
 RECOMP_FUNC void halo_broadcast_byte(uint8_t* rdram, recomp_context* ctx) {
@@ -126,7 +126,7 @@ RECOMP_FUNC void halo_broadcast_byte(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, classes, read_u32(rdram, hd::halo_classes_c));
     write_u32(rdram, classes + 4, read_u32(rdram, hd::halo_classes_c + 4));
     write_u8(rdram, data, static_cast<uint8_t>(value));
-    fn::object_broadcast_classes(rdram, ctx, ptr(classes), 2u, data, message);
+    fn::object_broadcast_classes(rdram, ctx, ptr(classes), 2u, ptr(data), message);
 }
 
 RECOMP_FUNC void halo_gate_hide(uint8_t*, recomp_context* ctx) { ctx->r2 = 0; }

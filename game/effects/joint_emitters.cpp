@@ -21,7 +21,7 @@ using emitter_kit::V3;
 constexpr uint8_t dead_character = 8;  // class word of a character that died
 
 void destroy(uint8_t* rdram, recomp_context* ctx, vaddr emitter) {
-    fn::object_destroy(rdram, ctx, ptr(emitter));
+    fn::object_destroy(rdram, ctx, into(emitter));
 }
 
 void set_flags(uint8_t* rdram, vaddr emitter, uint8_t bits) {
@@ -161,11 +161,11 @@ RECOMP_FUNC void joint_emitter_free(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void destroy_retire_wrap(uint8_t* rdram, recomp_context* ctx) {
-    fn::object_retire(rdram, ctx, ptr(U32(ctx->r4)));
+    fn::object_retire(rdram, ctx, into(U32(ctx->r4)));
 }
 
 RECOMP_FUNC void destroy_free_wrap_b(uint8_t* rdram, recomp_context* ctx) {
-    fn::object_unlink_free(rdram, ctx, ptr(U32(ctx->r4)));
+    fn::object_unlink_free(rdram, ctx, into(U32(ctx->r4)));
 }
 
 RECOMP_FUNC void emit_nothing(uint8_t*, recomp_context*) {}

@@ -70,7 +70,7 @@ RECOMP_FUNC void particle_prepare_frame(uint8_t* rdram, recomp_context* ctx) {
     const vaddr routine = particle_kit::routine_of(rdram, pd::matrix_routines, load(rdram, body, pt::matrix));
     const int32_t result = S32(call_address(rdram, ctx, routine, matrix_slot(rdram, particle), particle));
     if (result == -1) {
-        fn::object_destroy(rdram, ctx, ptr(particle));
+        fn::object_destroy(rdram, ctx, into(particle));
     } else if (result == 0) {
         set_flags(rdram, body, 0, pf::matrix_valid);
     } else {

@@ -176,7 +176,7 @@ RECOMP_FUNC void particle_owner_message(uint8_t* rdram, recomp_context* ctx) {
     const vaddr particle = U32(ctx->r4), body = particle + pr::body, data = U32(ctx->r5);
     if ((U32(ctx->r6) & 0xFF) != 0) return;
     if (effect_kit::owner_matches(rdram, body + pt::owner.offset, body + pt::owner_id.offset, data)) {
-        fn::object_destroy(rdram, ctx, ptr(particle));
+        fn::object_destroy(rdram, ctx, into(particle));
     }
 }
 
@@ -184,7 +184,7 @@ RECOMP_FUNC void broadcast_particle_classes(uint8_t* rdram, recomp_context* ctx)
     const uint32_t data = U32(ctx->r4), message = U32(ctx->r5);
     StackFrame frame(ctx, 8);
     copy_words(rdram, frame.at(0), pd::classes, 2);
-    fn::object_broadcast_classes(rdram, ctx, ptr(frame.at(0)), 2u, data, message);
+    fn::object_broadcast_classes(rdram, ctx, ptr(frame.at(0)), 2u, ptr(data), message);
 }
 
 namespace {

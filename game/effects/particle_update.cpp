@@ -167,7 +167,7 @@ RECOMP_FUNC void particle_update(uint8_t* rdram, recomp_context* ctx) {
     if (const uint8_t routine = load(rdram, body, pt::end)) {
         call_address(rdram, ctx, routine_of(rdram, pd::end_routines, routine), particle);
     }
-    fn::object_destroy(rdram, ctx, ptr(particle));
+    fn::object_destroy(rdram, ctx, into(particle));
 }
 
 RECOMP_FUNC void particle_move_collide(uint8_t* rdram, recomp_context* ctx) {

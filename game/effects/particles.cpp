@@ -98,7 +98,7 @@ vaddr spawn(uint8_t* rdram, recomp_context* ctx, vaddr source, uint32_t light_se
     if (particle == 0) return 0;
     const vaddr group = join_group(rdram, ctx, particle, sprite, flags);
     if (group == 0) {
-        fn::object_unlink_free(rdram, ctx, ptr(particle));
+        fn::object_unlink_free(rdram, ctx, into(particle));
         return 0;
     }
     write_u16(rdram, sprite_count_of(sprite), static_cast<uint16_t>(read_s16(rdram, sprite_count_of(sprite)) + 1));
@@ -156,7 +156,7 @@ RECOMP_FUNC void particle_group_load(uint8_t* rdram, recomp_context* ctx) {
     if (asset == 0) return;
     const vaddr list = read_u32(rdram, asset);
     fn::gfx_dl_load_textures(rdram, ctx, into(list), 0u, 1u, 0x3Eu, into(gl::texture_lists + 4 * sprite));
-    fn::gfx_dl_relocate(rdram, ctx, ptr(list), asset);
+    fn::gfx_dl_relocate(rdram, ctx, into(list), asset);
     ctx->r2 = 1;
 }
 
@@ -189,13 +189,13 @@ RECOMP_FUNC void particle_release(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void destroy_retire_group(uint8_t* rdram, recomp_context* ctx) {
     const vaddr object = U32(ctx->r4);
     fn::particle_release(rdram, ctx, ptr(object));
-    fn::object_retire(rdram, ctx, ptr(object));
+    fn::object_retire(rdram, ctx, into(object));
 }
 
 RECOMP_FUNC void destroy_free_group(uint8_t* rdram, recomp_context* ctx) {
     const vaddr object = U32(ctx->r4);
     fn::particle_release(rdram, ctx, ptr(object));
-    fn::object_unlink_free(rdram, ctx, ptr(object));
+    fn::object_unlink_free(rdram, ctx, into(object));
 }
 
 namespace {

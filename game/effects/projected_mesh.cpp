@@ -58,7 +58,7 @@ RECOMP_FUNC void projected_mesh_create(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = 0;
     if (mesh == 0) return;
     if (load(rdram, mesh, ae::copies_size) != pm::copies_size) {
-        fn::object_destroy(rdram, ctx, ptr(mesh));
+        fn::object_destroy(rdram, ctx, into(mesh));
         ctx->r2 = 0;
         return;
     }

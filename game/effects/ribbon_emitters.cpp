@@ -19,7 +19,7 @@ namespace ed = emitter_data;
 using emitter_kit::V3;
 
 void destroy(uint8_t* rdram, recomp_context* ctx, vaddr emitter) {
-    fn::object_destroy(rdram, ctx, ptr(emitter));
+    fn::object_destroy(rdram, ctx, into(emitter));
 }
 
 // The two ends in world space, into out_a and out_b.

@@ -192,7 +192,7 @@ RECOMP_FUNC void sprite_effect_update(uint8_t* rdram, recomp_context* ctx) {
         const uint8_t k = load(rdram, object, se::end);
         if (k != 0 && call_kind(rdram, ctx, sd::end_handlers, k, object)) ending = false;
     }
-    if (ending) fn::object_destroy(rdram, ctx, ptr(object));
+    if (ending) fn::object_destroy(rdram, ctx, into(object));
 }
 
 RECOMP_FUNC void sprite_effect_draw(uint8_t* rdram, recomp_context* ctx) {
@@ -226,13 +226,13 @@ RECOMP_FUNC void sprite_effect_release(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void sprite_effect_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
     const vaddr object = U32(ctx->r4);
     releases(rdram, ctx, object);
-    fn::object_retire(rdram, ctx, ptr(object));
+    fn::object_retire(rdram, ctx, into(object));
 }
 
 RECOMP_FUNC void sprite_effect_destroy_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr object = U32(ctx->r4);
     releases(rdram, ctx, object);
-    fn::object_unlink_free(rdram, ctx, ptr(object));
+    fn::object_unlink_free(rdram, ctx, into(object));
 }
 
 RECOMP_FUNC void sprite_owner_message(uint8_t* rdram, recomp_context* ctx) {
@@ -241,7 +241,7 @@ RECOMP_FUNC void sprite_owner_message(uint8_t* rdram, recomp_context* ctx) {
     switch (U32(ctx->r6) & 0xFF) {
     case 26:  // a character is removed
         if (effect_kit::owner_matches(rdram, owner_at, id_at, data)) {
-            fn::object_destroy(rdram, ctx, ptr(object));
+            fn::object_destroy(rdram, ctx, into(object));
         }
         break;
     case 45: effect_kit::follow_exchanged_owner(rdram, owner_at, id_at, data); break;

@@ -77,7 +77,7 @@ vaddr spawn(uint8_t* rdram, recomp_context* ctx, const uint32_t (&a)[17]) {
                      std::bit_cast<float>(a[8]), a[9], a[10], a[13] & 0xFF)) {
         return object;
     }
-    fn::object_destroy(rdram, ctx, ptr(object));
+    fn::object_destroy(rdram, ctx, into(object));
     return 0;
 }
 

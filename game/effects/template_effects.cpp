@@ -139,7 +139,7 @@ RECOMP_FUNC void template_effect_update(uint8_t* rdram, recomp_context* ctx) {
     if (!ending) return;
     const int8_t end = load(rdram, t, et::expire_callback);
     if (end != -1) call_address(rdram, ctx, table_entry(rdram, effect_data::effect_end_callbacks, end), object);
-    fn::object_destroy(rdram, ctx, ptr(object));
+    fn::object_destroy(rdram, ctx, into(object));
 }
 
 namespace {
@@ -170,7 +170,7 @@ RECOMP_FUNC void template_effect_message(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void effect_broadcast_classes(uint8_t* rdram, recomp_context* ctx) {
-    fn::object_broadcast_classes(rdram, ctx, ptr(effect_data::broadcast_classes), 3u, U32(ctx->r4), U32(ctx->r5));
+    fn::object_broadcast_classes(rdram, ctx, ptr(effect_data::broadcast_classes), 3u, ptr(U32(ctx->r4)), U32(ctx->r5));
 }
 
 RECOMP_FUNC void type_spawn_templated(uint8_t* rdram, recomp_context* ctx) {
@@ -225,11 +225,11 @@ RECOMP_FUNC void type_spawn_templated(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void destroy_retire_wrap_b(uint8_t* rdram, recomp_context* ctx) {
-    fn::object_retire(rdram, ctx, ptr(U32(ctx->r4)));
+    fn::object_retire(rdram, ctx, into(U32(ctx->r4)));
 }
 
 RECOMP_FUNC void destroy_free_wrap(uint8_t* rdram, recomp_context* ctx) {
-    fn::object_unlink_free(rdram, ctx, ptr(U32(ctx->r4)));
+    fn::object_unlink_free(rdram, ctx, into(U32(ctx->r4)));
 }
 
 namespace {

@@ -32,7 +32,7 @@ V3 tracked_point(uint8_t* rdram, vaddr emitter) {
 }
 
 void destroy(uint8_t* rdram, recomp_context* ctx, vaddr emitter) {
-    fn::object_destroy(rdram, ctx, ptr(emitter));
+    fn::object_destroy(rdram, ctx, into(emitter));
 }
 
 } // namespace

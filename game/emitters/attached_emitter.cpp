@@ -55,7 +55,7 @@ constexpr KindRow kind_rows[18] = {
 vaddr slot_at(vaddr emitter, uint32_t i) { return emitter + ae::slots + ae::slot_size * i; }
 
 void destroy(uint8_t* rdram, recomp_context* ctx, vaddr object) {
-    fn::object_destroy(rdram, ctx, ptr(object));
+    fn::object_destroy(rdram, ctx, into(object));
 }
 
 void clear(uint8_t* rdram, recomp_context* ctx, vaddr emitter) {
@@ -304,14 +304,14 @@ RECOMP_FUNC void attached_emitter_destroy_retire(uint8_t* rdram, recomp_context*
     const vaddr e = U32(ctx->r4);
     StackFrame frame(ctx, 24);
     fn::attached_emitter_release(rdram, ctx, ptr(e));
-    fn::object_retire(rdram, ctx, ptr(e));
+    fn::object_retire(rdram, ctx, into(e));
 }
 
 RECOMP_FUNC void attached_emitter_destroy_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr e = U32(ctx->r4);
     StackFrame frame(ctx, 24);
     fn::attached_emitter_release(rdram, ctx, ptr(e));
-    fn::object_unlink_free(rdram, ctx, ptr(e));
+    fn::object_unlink_free(rdram, ctx, into(e));
 }
 
 namespace {
@@ -334,7 +334,7 @@ RECOMP_FUNC void listed_class_broadcast(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t message = U32(ctx->r5) & 0xFF;
     StackFrame frame(ctx, 32);
     frame.set(rdram, RecordField<uint32_t>{0x18}, read_u32(rdram, ed::effect_listed_class));
-    fn::object_broadcast_classes(rdram, ctx, ptr(frame.at(0x18)), 1u, data, message);
+    fn::object_broadcast_classes(rdram, ctx, ptr(frame.at(0x18)), 1u, ptr(data), message);
 }
 
 RECOMP_FUNC void attached_emitter_message(uint8_t* rdram, recomp_context* ctx) {
@@ -342,7 +342,7 @@ RECOMP_FUNC void attached_emitter_message(uint8_t* rdram, recomp_context* ctx) {
     const vaddr data = U32(ctx->r5);
     const uint32_t message = U32(ctx->r6) & 0xFF;
     StackFrame frame(ctx, 32);
-    fn::object_message_owner_helper(rdram, ctx, ptr(data), message, into(e + ae::owner), into(e + ae::owner_id), ptr(e));
+    fn::object_message_owner_helper(rdram, ctx, ptr(data), message, into(e + ae::owner), into(e + ae::owner_id), into(e));
     // Character creation sends 73 once with no block: it names nobody.
     if (message != ed::message_by_id || data == 0 || !in_ram(data, 5)) return;
     // The helper may have ended the emitter on message 0 only, so it is still here.

@@ -35,7 +35,7 @@ RECOMP_FUNC void char_effect_message_relay(uint8_t* rdram, recomp_context* ctx) 
     StackFrame frame(ctx, 32);
     if (message == cd::owner_gone &&
         (read_u32(rdram, data) == load(rdram, e, ce::owner) || read_u8(rdram, data + 4) == load(rdram, e, ce::owner_id))) {
-        fn::object_destroy(rdram, ctx, ptr(e));
+        fn::object_destroy(rdram, ctx, into(e));
     }
     const vaddr routine = read_u32(rdram, cd::caller_messages + 4 * load(rdram, e, ce::caller));
     if (routine != 0) call_address(rdram, ctx, routine, e, data, message);
@@ -88,7 +88,7 @@ RECOMP_FUNC void char_effects_release_notice(uint8_t* rdram, recomp_context* ctx
     write_u32(rdram, data + 4, 0);
     write_u8(rdram, data + 4, in_ram(c, character_size) ? read_u8(rdram, c + char_id) : 0);
     write_u32(rdram, classes, read_u32(rdram, cd::release_class_b));
-    fn::object_broadcast_classes(rdram, ctx, ptr(classes), 1u, data, uint32_t{cd::owner_gone});
+    fn::object_broadcast_classes(rdram, ctx, ptr(classes), 1u, ptr(data), uint32_t{cd::owner_gone});
     fn::listed_class_broadcast(rdram, ctx, data, uint32_t{cd::emitters_go});
 }
 

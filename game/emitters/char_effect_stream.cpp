@@ -271,7 +271,7 @@ RECOMP_FUNC void char_effect_light_message(uint8_t* rdram, recomp_context* ctx) 
     if ((U32(ctx->r6) & 0xFF) != 0 || !in_ram(data, 8)) return;
     if (read_u32(rdram, data) == load(rdram, controller, el::owner) ||
         read_u8(rdram, data + 4) == load(rdram, controller, el::owner_id)) {
-        fn::object_destroy(rdram, ctx, ptr(controller));
+        fn::object_destroy(rdram, ctx, into(controller));
     }
 }
 
@@ -300,7 +300,7 @@ RECOMP_FUNC void char_effect_release(uint8_t* rdram, recomp_context* ctx) {
     // The controller's destroy routine clears +0x84, so a light that ended
     // first is never destroyed twice.
     const vaddr light = load(rdram, e, eo::light);
-    if (light != 0) fn::object_destroy(rdram, ctx, ptr(light));
+    if (light != 0) fn::object_destroy(rdram, ctx, into(light));
     fn::sound_stop_positional_by_owner(rdram, ctx, fn::char_effect_sound_follow.address, e, load(rdram, e, ce::owner));
     fn::block_release_tag(rdram, ctx, load(rdram, descriptor_of(e), cd::point_set));
 }
@@ -444,7 +444,7 @@ RECOMP_FUNC void follower_release(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 24);
     const vaddr s = load(rdram, f, jf::sprite), e = load(rdram, f, jf::parent);
     if (e == 0) {
-        fn::object_destroy(rdram, ctx, ptr(s));
+        fn::object_destroy(rdram, ctx, into(s));
         return;
     }
     if (!in_ram(s, ss::tail_b.offset + 4) || !in_ram(e, eo::descriptor + cd::size) || !in_ram(position, 12)) return;

@@ -206,7 +206,7 @@ RECOMP_FUNC void char_marker_remove(uint8_t* rdram, recomp_context* ctx) {
         uint32_t n = 0;
         for (vaddr o = read_u32(rdram, object_list_head(g, cm::object_class)); o != 0 && n < list_guard; n++) {
             write_u32(rdram, cursor, read_u32(rdram, o + 0x08));
-            if (owned_by(rdram, o, character, id)) fn::object_destroy(rdram, ctx, ptr(o));
+            if (owned_by(rdram, o, character, id)) fn::object_destroy(rdram, ctx, into(o));
             o = read_u32(rdram, cursor);
         }
         write_u8(rdram, object_data::object_cursor_count, static_cast<uint8_t>(slot - 1));
@@ -245,7 +245,7 @@ RECOMP_FUNC void char_marker_message(uint8_t* rdram, recomp_context* ctx) {
     } else if (code == 0) {
         if (owner == read_u32(rdram, msg) || read_u8(rdram, m + cm::owner_id) == read_u8(rdram, msg + 4)) {
             StackFrame frame(ctx, 24);
-            fn::object_destroy(rdram, ctx, ptr(m));
+            fn::object_destroy(rdram, ctx, into(m));
         }
     }
 }

@@ -114,7 +114,7 @@ void puffs_message(uint8_t* rdram, recomp_context* ctx) {
     } else if (message == 0) {
         if (read_u32(rdram, data) == c || read_u8(rdram, data + 4) == load(rdram, o, pe::id)) {
             StackFrame frame(ctx, 24);
-            fn::object_destroy(rdram, ctx, ptr(o));
+            fn::object_destroy(rdram, ctx, into(o));
         }
     }
 }

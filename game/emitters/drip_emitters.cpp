@@ -263,7 +263,7 @@ RECOMP_FUNC void broadcast_event_pair(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t message = U32(ctx->r5) & 0xFF;
     StackFrame frame(ctx, 0x20);
     fn::broadcast_event(rdram, ctx, ptr(data), message);
-    fn::object_broadcast_classes(rdram, ctx, ptr(dd::broadcast_classes), 1u, data, message);
+    fn::object_broadcast_classes(rdram, ctx, ptr(dd::broadcast_classes), 1u, ptr(data), message);
 }
 
 RECOMP_FUNC void char_drip_emitter_create(uint8_t* rdram, recomp_context* ctx) {
@@ -321,7 +321,7 @@ RECOMP_FUNC void char_drip_emitter_update(uint8_t* rdram, recomp_context* ctx) {
             if (acc > 1.0f) class32_spawn(rdram, ctx, e, owner, kind, rig, free, head);
         }
     }
-    if (dead) fn::object_destroy(rdram, ctx, ptr(e));
+    if (dead) fn::object_destroy(rdram, ctx, into(e));
 }
 
 RECOMP_FUNC void char_drip_emitter_release_all(uint8_t* rdram, recomp_context* ctx) {
@@ -343,14 +343,14 @@ RECOMP_FUNC void char_drip_emitter_destroy_retire(uint8_t* rdram, recomp_context
     const vaddr e = U32(ctx->r4);
     StackFrame frame(ctx, 0x20);
     fn::char_drip_emitter_release_all(rdram, ctx, into(e));
-    fn::object_retire(rdram, ctx, ptr(e));
+    fn::object_retire(rdram, ctx, into(e));
 }
 
 RECOMP_FUNC void char_drip_emitter_destroy_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr e = U32(ctx->r4);
     StackFrame frame(ctx, 0x20);
     fn::char_drip_emitter_release_all(rdram, ctx, into(e));
-    fn::object_unlink_free(rdram, ctx, ptr(e));
+    fn::object_unlink_free(rdram, ctx, into(e));
 }
 
 namespace {
@@ -370,11 +370,11 @@ void drip_message(uint8_t* rdram, recomp_context* ctx, vaddr o, vaddr owner_at, 
     case msg_end_a:
     case msg_new_emitter:
     case msg_scene_end:
-        if (match) fn::object_destroy(rdram, ctx, ptr(o));
+        if (match) fn::object_destroy(rdram, ctx, into(o));
         break;
-    case msg_end_all: fn::object_destroy(rdram, ctx, ptr(o)); break;
+    case msg_end_all: fn::object_destroy(rdram, ctx, into(o)); break;
     default:
-        fn::object_message_owner_helper(rdram, ctx, ptr(data), message, into(owner_at), into(owner_at + 4), ptr(o));
+        fn::object_message_owner_helper(rdram, ctx, ptr(data), message, into(owner_at), into(owner_at + 4), into(o));
         break;
     }
 }
@@ -403,7 +403,7 @@ RECOMP_FUNC void char_drip_emitter_wait_update(uint8_t* rdram, recomp_context* c
     StackFrame frame(ctx, 0x20);
     const vaddr owner = load(rdram, request, sp::owner);
     if (!owner_present(rdram, owner, load(rdram, request, sp::owner_id))) {
-        fn::object_destroy(rdram, ctx, ptr(o));
+        fn::object_destroy(rdram, ctx, into(o));
         return;
     }
     if (joints_of(rdram, owner) == 0) return;
@@ -415,7 +415,7 @@ RECOMP_FUNC void char_drip_emitter_wait_update(uint8_t* rdram, recomp_context* c
     }
     fn::char_drip_emitter_create(rdram, ctx, ptr(request), 0u, uint32_t{read_u8(rdram, o + 0x0C)},
                                  uint32_t{read_u8(rdram, o + 0x01)});
-    fn::object_destroy(rdram, ctx, ptr(o));
+    fn::object_destroy(rdram, ctx, into(o));
 }
 
 // The kind-15 emitter.
@@ -538,7 +538,7 @@ RECOMP_FUNC void drip_emitter_release_all(uint8_t* rdram, recomp_context* ctx) {
     for (uint32_t i = 0; i < k15::slot_count; i++) {
         const vaddr slot = e + k15::slots + sl::size * i;
         const vaddr s = load(rdram, slot, sl::sprite);
-        if (s != 0) fn::object_destroy(rdram, ctx, ptr(s));
+        if (s != 0) fn::object_destroy(rdram, ctx, into(s));
         zero(rdram, slot, sl::size);
     }
 }
@@ -550,7 +550,7 @@ RECOMP_FUNC void drip_emitter_message(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x20);
     const vaddr owner = load(rdram, e, k15::owner);
     if (message == msg_removed || message == msg_kind15_start) {
-        if (names(rdram, data, owner, load(rdram, e, k15::owner_id))) fn::object_destroy(rdram, ctx, ptr(e));
+        if (names(rdram, data, owner, load(rdram, e, k15::owner_id))) fn::object_destroy(rdram, ctx, into(e));
     } else if (message == msg_swap) {
         if (read_u32(rdram, data) == owner) {
             store(rdram, e, k15::owner, read_u32(rdram, data + 4));

@@ -275,7 +275,7 @@ RECOMP_FUNC void func_1519277C(uint8_t* rdram, recomp_context* ctx) {
     const vaddr o = U32(ctx->r4);
     StackFrame frame(ctx, 0x20);
     fn::object_message_owner_helper(rdram, ctx, ptr(U32(ctx->r5)), U32(ctx->r6) & 0xFF, into(o + df::owner.offset),
-                                    into(o + df::owner_id.offset), ptr(o));
+                                    into(o + df::owner_id.offset), into(o));
 }
 
 namespace {

@@ -36,7 +36,7 @@ vaddr download(uint8_t* rdram, recomp_context* ctx, uint32_t n) {
         return 0;
     }
     fn::gfx_dl_load_textures(rdram, ctx, into(list), 0u, 1u, texture_retention, into(model_asset_texture_lists + 4 * n));
-    fn::gfx_dl_relocate(rdram, ctx, ptr(list), block);
+    fn::gfx_dl_relocate(rdram, ctx, into(list), block);
     write_u32(rdram, model_asset_pointers + 4 * n, block);
     return block;
 }

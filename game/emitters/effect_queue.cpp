@@ -29,7 +29,7 @@ void remove_oldest(uint8_t* rdram, recomp_context* ctx, vaddr q) {
     if (next != 0) write_u32(rdram, next + eq::older, 0);
     else write_u32(rdram, q + eq::newest, 0);
     release(rdram, ctx, read_u8(rdram, node + eq::kind), read_u32(rdram, node + eq::effect));
-    fn::object_destroy(rdram, ctx, ptr(node));
+    fn::object_destroy(rdram, ctx, into(node));
 }
 
 } // namespace

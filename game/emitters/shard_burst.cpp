@@ -42,7 +42,7 @@ RECOMP_FUNC void effect_class6_create(uint8_t* rdram, recomp_context* ctx) {
     if (o == 0) return;
     const vaddr pieces = U32(fn::heap_alloc(rdram, ctx, sb::buffer_size, heap_level, align_mode2, refuse_when_low));
     if (pieces == 0) {
-        fn::object_destroy(rdram, ctx, ptr(o));
+        fn::object_destroy(rdram, ctx, into(o));
         return;
     }
     store(rdram, o, sb::pieces, pieces);
@@ -88,7 +88,7 @@ RECOMP_FUNC void effect_class6_update(uint8_t* rdram, recomp_context* ctx) {
     const int32_t clock = load(rdram, o, sb::clock);
     if (clock < 0) {
         fn::heap_free(rdram, ctx, into(pieces));
-        fn::object_destroy(rdram, ctx, ptr(o));
+        fn::object_destroy(rdram, ctx, into(o));
         return;
     }
     const int32_t ticks = read_s32(rdram, emitters_at::frame_ticks);

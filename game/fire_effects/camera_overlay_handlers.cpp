@@ -177,7 +177,7 @@ RECOMP_FUNC void camera_overlay_message(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = camera_of(rdram, s);
     const uint8_t sub = read_u8(rdram, payload(s) + co::p_sub_kind);
     if ((code == cs::overlays_off || code == cs::removed) && removal_camera(rdram, data, code) == c)
-        fn::object_destroy(rdram, ctx, ptr(s));
+        fn::object_destroy(rdram, ctx, into(s));
     // The sub-handler runs even for a sprite just destroyed, as the game's does.
     if (const vaddr handler = read_u32(rdram, cs::sub_handlers + 4u * sub))
         call_address(rdram, ctx, handler, s, data, code);
@@ -205,7 +205,7 @@ RECOMP_FUNC void camera_class90_message(uint8_t* rdram, recomp_context* ctx) {
     const vaddr o = U32(ctx->r4), data = U32(ctx->r5);
     const uint32_t code = U32(ctx->r6) & 0xFF;
     if ((code == cs::overlays_off || code == cs::removed) && removal_camera(rdram, data, code) == read_u32(rdram, o + 0x20))
-        fn::object_destroy(rdram, ctx, ptr(o));
+        fn::object_destroy(rdram, ctx, into(o));
 }
 
 namespace {

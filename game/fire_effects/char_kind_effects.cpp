@@ -143,7 +143,7 @@ RECOMP_FUNC void projected_asset_effect_prepare(uint8_t* rdram, recomp_context* 
     if (!in_ram(owner, cr::size)) return none();
     if (read_u32(rdram, owner) == 0 || load(rdram, owner, cr::id) != read_u8(rdram, tail + 4)) {
         // Retired, not freed: its memory and vertices stay good for this draw.
-        fn::object_destroy(rdram, ctx, ptr(effect));
+        fn::object_destroy(rdram, ctx, into(effect));
     }
     const vaddr joints = load(rdram, owner, cr::joints);
     if (joints == 0 || (load(rdram, owner, cr::idle_bits) & 0x0F) == 0x0F) return none();
@@ -190,7 +190,7 @@ RECOMP_FUNC void char_asset_effect_message(uint8_t* rdram, recomp_context* ctx) 
         // The owner's current id byte is compared, not the one kept.
         if (owner == read_u32(rdram, data) ||
             (in_ram(owner, cr::size) && load(rdram, owner, cr::id) == read_u8(rdram, data + 4))) {
-            fn::object_destroy(rdram, ctx, ptr(effect));
+            fn::object_destroy(rdram, ctx, into(effect));
         }
     } else if (code == exchanged) {
         effect_kit::follow_exchanged_owner(rdram, tail, tail + 4, data);

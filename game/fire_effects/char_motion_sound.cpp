@@ -65,8 +65,8 @@ RECOMP_FUNC void char_motion_sound_update(uint8_t* rdram, recomp_context* ctx) {
         const uint16_t clip = (((m ^ m0) & 2) && (m & 2))
                                   ? ms::motion_start_clip
                                   : static_cast<uint16_t>(fn::sound_random_id(rdram, ctx, uint32_t{ms::first_clip}, 4u));
-        if (fn::sound_character_effect_active(rdram, ctx, ch) == 0) {
-            fn::sound_play_character_voice(rdram, ctx, uint32_t{clip}, ch, 28000u, 300u, 1800u);
+        if (fn::sound_character_effect_active(rdram, ctx, into(ch)) == 0) {
+            fn::sound_play_character_voice(rdram, ctx, uint32_t{clip}, into(ch), 28000u, 300u, 1800u);
         }
     }
 

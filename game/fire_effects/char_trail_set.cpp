@@ -302,7 +302,7 @@ RECOMP_FUNC void trail_spray_message(uint8_t* rdram, recomp_context* ctx) {
     if (!in_ram(data, 10)) return;
     const vaddr owner_at = spray + char_trail_spray::owner.offset, id_at = spray + char_trail_spray::owner_id.offset;
     if (code == removed) {
-        if (effect_kit::owner_matches(rdram, owner_at, id_at, data)) fn::object_destroy(rdram, ctx, ptr(spray));
+        if (effect_kit::owner_matches(rdram, owner_at, id_at, data)) fn::object_destroy(rdram, ctx, into(spray));
     } else if (code == exchanged) {
         effect_kit::follow_exchanged_owner(rdram, owner_at, id_at, data);
     }

@@ -257,17 +257,17 @@ RECOMP_FUNC void char_beams_message(uint8_t* rdram, recomp_context* ctx) {
     if (!in_ram(data, 10)) return;
     const vaddr owner_at = handler + tb::owner.offset, id_at = handler + tb::owner_id.offset;
     if (code == tb::end_code) {
-        if (effect_kit::owner_matches(rdram, owner_at, id_at, data)) fn::object_destroy(rdram, ctx, ptr(handler));
+        if (effect_kit::owner_matches(rdram, owner_at, id_at, data)) fn::object_destroy(rdram, ctx, into(handler));
         return;
     }
-    fn::object_message_owner_helper(rdram, ctx, ptr(data), code, into(owner_at), into(id_at), ptr(handler));
+    fn::object_message_owner_helper(rdram, ctx, ptr(data), code, into(owner_at), into(id_at), into(handler));
 }
 
 RECOMP_FUNC void char_beams_destroy_children(uint8_t* rdram, recomp_context* ctx) {
     const vaddr handler = U32(ctx->r4);
     // Each slot is read when its turn comes: a child's end clears its own.
     for (vaddr slot : {streak_slot(handler, 0), streak_slot(handler, 1), glow_slot(handler, 0), glow_slot(handler, 1)}) {
-        if (const vaddr o = read_u32(rdram, slot); o != 0) fn::object_destroy(rdram, ctx, ptr(o));
+        if (const vaddr o = read_u32(rdram, slot); o != 0) fn::object_destroy(rdram, ctx, into(o));
     }
 }
 
@@ -309,7 +309,7 @@ RECOMP_FUNC void beam_streak_draw_hook(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t view = static_cast<uint32_t>(int32_t{static_cast<int16_t>(ctx->r5)});
     ctx->r2 = 0;
     if (!owner_holds(rdram, load(rdram, s, bs::owner), load(rdram, s, bs::owner_id))) {
-        fn::object_destroy(rdram, ctx, ptr(s));
+        fn::object_destroy(rdram, ctx, into(s));
         ctx->r2 = 0;
         return;
     }
@@ -325,7 +325,7 @@ RECOMP_FUNC void beam_streak_draw_hook(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void beam_streak_message(uint8_t* rdram, recomp_context* ctx) {
     const vaddr s = U32(ctx->r4);
     fn::object_message_owner_helper(rdram, ctx, ptr(U32(ctx->r5)), U32(ctx->r6) & 0xFF, into(s + bs::owner.offset),
-                                    into(s + bs::owner_id.offset), ptr(s));
+                                    into(s + bs::owner_id.offset), into(s));
 }
 
 RECOMP_FUNC void beam_streak_detach(uint8_t* rdram, recomp_context* ctx) {
@@ -363,7 +363,7 @@ RECOMP_FUNC void beam_glow_update(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void beam_glow_message(uint8_t* rdram, recomp_context* ctx) {
     const vaddr g = U32(ctx->r4);
     fn::object_message_owner_helper(rdram, ctx, ptr(U32(ctx->r5)), U32(ctx->r6) & 0xFF, into(g + bg::owner.offset),
-                                    into(g + bg::owner_id.offset), ptr(g));
+                                    into(g + bg::owner_id.offset), into(g));
 }
 
 RECOMP_FUNC void beam_glow_detach(uint8_t* rdram, recomp_context* ctx) {

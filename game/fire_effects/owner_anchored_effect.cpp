@@ -90,7 +90,7 @@ RECOMP_FUNC void owner_anchored_follow(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void owner_anchored_message(uint8_t* rdram, recomp_context* ctx) {
     const vaddr effect = U32(ctx->r4);
     fn::object_message_owner_helper(rdram, ctx, ptr(U32(ctx->r5)), U32(ctx->r6) & 0xFF, into(effect + oa::owner.offset),
-                                    into(effect + oa::owner_id.offset), ptr(effect));
+                                    into(effect + oa::owner_id.offset), into(effect));
 }
 
 RECOMP_FUNC void age_counter_reset(uint8_t* rdram, recomp_context* ctx) {

@@ -93,7 +93,7 @@ RECOMP_FUNC void scope_lens_message(uint8_t* rdram, recomp_context* ctx) {
     bool mine = false;
     if (code == 33) mine = first == camera;
     if (code == 0) mine = in_ram(first + sl::char_camera, 4) && read_u32(rdram, first + sl::char_camera) == camera;
-    if (mine) fn::object_destroy(rdram, ctx, ptr(lens));
+    if (mine) fn::object_destroy(rdram, ctx, into(lens));
 }
 
 namespace {

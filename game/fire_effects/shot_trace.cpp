@@ -292,7 +292,7 @@ RECOMP_FUNC void ray_hit_trace(uint8_t* rdram, recomp_context* ctx) {
     fn::shot_tracer_move(rdram, ctx, into(object), ptr(p), lead);
     spent = (fn::shot_tracer_time_out(rdram, ctx, object, into(p), lead) == 0) || spent;
     if (spent) {
-        fn::object_destroy(rdram, ctx, ptr(object));
+        fn::object_destroy(rdram, ctx, into(object));
         ctx->r2 = 0;
         return;
     }

@@ -157,9 +157,9 @@ RECOMP_FUNC void stat_counter_popup_destroy_children(uint8_t* rdram, recomp_cont
     const vaddr p = U32(ctx->r4) + simple_object::payload;
     const vaddr backdrop = read_u32(rdram, p + sp::backdrop);
     // A backdrop that was never made has nothing to destroy.
-    if (backdrop != 0) fn::object_destroy(rdram, ctx, ptr(backdrop));
+    if (backdrop != 0) fn::object_destroy(rdram, ctx, into(backdrop));
     for (const vaddr at : {sp::digit_a, sp::digit_b})
-        if (const vaddr d = read_u32(rdram, p + at); d != 0) fn::object_destroy(rdram, ctx, ptr(d));
+        if (const vaddr d = read_u32(rdram, p + at); d != 0) fn::object_destroy(rdram, ctx, into(d));
 }
 
 RECOMP_FUNC void stat_counter_popup_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
@@ -175,7 +175,7 @@ RECOMP_FUNC void stat_counter_popup_destroy_free(uint8_t* rdram, recomp_context*
 }
 
 RECOMP_FUNC void stat_counter_popup_message(uint8_t* rdram, recomp_context* ctx) {
-    if ((U32(ctx->r6) & 0xFF) == sp::end_event) fn::object_destroy(rdram, ctx, ptr(U32(ctx->r4)));
+    if ((U32(ctx->r6) & 0xFF) == sp::end_event) fn::object_destroy(rdram, ctx, into(U32(ctx->r4)));
 }
 
 namespace {

@@ -45,7 +45,7 @@ bool cast_to_wall(uint8_t* rdram, recomp_context* ctx, const Vec3& from, const V
 
 void destroy_each(uint8_t* rdram, recomp_context* ctx, std::initializer_list<vaddr> objects) {
     for (const vaddr o : objects)
-        if (o != 0) fn::object_destroy(rdram, ctx, ptr(o));
+        if (o != 0) fn::object_destroy(rdram, ctx, into(o));
 }
 
 struct Put {
@@ -171,7 +171,7 @@ RECOMP_FUNC void wall_beam_create(uint8_t* rdram, recomp_context* ctx) {
     }
     const auto drop_emitters = [&] {
         for (const vaddr o : emitters)
-            if (o != 0) fn::object_destroy(rdram, ctx, ptr(o));
+            if (o != 0) fn::object_destroy(rdram, ctx, into(o));
     };
     if (!all) return drop_emitters();
     store(rdram, w, wb::flip_clock, 0.0f);

@@ -37,14 +37,14 @@ constexpr uint8_t last_typed = 187, no_type = 255;
 constexpr float default_radius = 50.0f;
 
 void destroy_if(uint8_t* rdram, recomp_context* ctx, vaddr object) {
-    if (object != 0) fn::object_destroy(rdram, ctx, ptr(object));
+    if (object != 0) fn::object_destroy(rdram, ctx, into(object));
 }
 
 // Both destroy handlers: what the beam owns goes first.
 void release_children(uint8_t* rdram, recomp_context* ctx, vaddr beam) {
     const vaddr w = payload_of(beam);
     if (const vaddr light = load(rdram, w, wb::light)) {
-        fn::object_destroy(rdram, ctx, ptr(light));
+        fn::object_destroy(rdram, ctx, into(light));
         fn::sound_stop_positional_by_owner(rdram, ctx, fn::wall_beam_hum_gate.address, w, 0u);
     }
     destroy_if(rdram, ctx, load(rdram, w, wb::glow_a));
@@ -204,7 +204,7 @@ RECOMP_FUNC void wall_beam_break(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t rb = u32(rdram, ctx);
     fn::sound_play_at_position(rdram, ctx, wb::break_sound_b, trunc_half(pb.x), trunc_half(pb.y), trunc_half(pb.z),
                                32767u, 2200u, 2000u, fn::sound_cb_delayed_one_shot.address, 5u, 0u, 0u, rb % 500);
-    fn::object_destroy(rdram, ctx, ptr(beam));
+    fn::object_destroy(rdram, ctx, into(beam));
 }
 
 RECOMP_FUNC void wall_beam_destroy_retire(uint8_t* rdram, recomp_context* ctx) {

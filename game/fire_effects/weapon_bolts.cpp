@@ -431,10 +431,10 @@ RECOMP_FUNC void weapon_bolt_release(uint8_t* rdram, recomp_context* ctx) {
     const vaddr b = U32(ctx->r4), p = b + bp::object_offset;
     const vaddr light = load(rdram, p, bp::light), glow = load(rdram, p, bp::glow), sprite = load(rdram, p, bp::sprite),
                 trail = load(rdram, p, bp::trail);
-    if (light != 0) fn::object_destroy(rdram, ctx, ptr(light));
-    if (glow != 0) fn::object_destroy(rdram, ctx, ptr(glow));
+    if (light != 0) fn::object_destroy(rdram, ctx, into(light));
+    if (glow != 0) fn::object_destroy(rdram, ctx, into(glow));
     if (sprite != 0) write_u32(rdram, sprite + 0x110, 0);
-    if (trail != 0) fn::object_destroy(rdram, ctx, ptr(trail));
+    if (trail != 0) fn::object_destroy(rdram, ctx, into(trail));
     fn::sound_stop_positional_by_owner(rdram, ctx, fn::bolt_sound_follow.address, b, 0u);
 }
 

@@ -191,7 +191,7 @@ RECOMP_FUNC void flyer_scatter_spawn(uint8_t* rdram, recomp_context* ctx) {
         set_slot(rdram, f, scatter_slot);
         const int32_t hits = S32(fn::coltree_query_point(rdram, ctx, fx, fz));
         if (hits <= 0) {
-            fn::object_free(rdram, ctx, ptr(f));
+            fn::object_free(rdram, ctx, into(f));
             continue;
         }
         int32_t lowest = S32(read_u32(rdram, col_hits));

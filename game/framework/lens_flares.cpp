@@ -153,7 +153,7 @@ RECOMP_FUNC void flare_draw(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x30);
     if (read_u8(rdram, flare_data::texture_loaded) == 0) {
         list = U32(fn::flare_render_mode(rdram, ctx, into(list)));
-        list = U32(fn::sprite_desc_draw(rdram, ctx, ptr(list), ptr(flare_data::texture), 0u, 0u, 0u, 0u, 2u, 256u, 256u,
+        list = U32(fn::sprite_desc_draw(rdram, ctx, into(list), ptr(flare_data::texture), 0u, 0u, 0u, 0u, 2u, 256u, 256u,
                                         3u));
         write_u8(rdram, flare_data::texture_loaded, 1);
     }
@@ -172,7 +172,7 @@ RECOMP_FUNC void flare_draw(uint8_t* rdram, recomp_context* ctx) {
         for (uint32_t c = 0; c < 3; c++) write_u8(rdram, sprite + sprite_params::alpha + 1 + c, 0);
         write_u32(rdram, sprite + sprite_params::desc, flare_data::texture);
         write_u8(rdram, sprite_tint_off, 0);
-        list = U32(fn::sprite_draw_scaled(rdram, ctx, ptr(list), ptr(sprite), x, y));
+        list = U32(fn::sprite_draw_scaled(rdram, ctx, into(list), ptr(sprite), x, y));
         FrameListWriter sync(rdram, list);
         sync.put(0xE7000000, 0x00000000);
         list = sync.position();

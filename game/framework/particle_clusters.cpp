@@ -200,7 +200,7 @@ RECOMP_FUNC void cluster_destroy(uint8_t* rdram, recomp_context* ctx) {
         if (load(rdram, s, cs::controller) == c) destroy_object(rdram, ctx, s);
         s = next;
     }
-    fn::object_unlink_free(rdram, ctx, ptr(c));
+    fn::object_unlink_free(rdram, ctx, into(c));
 }
 
 RECOMP_FUNC void cluster_destroy_by_kind(uint8_t* rdram, recomp_context* ctx) {
@@ -276,7 +276,7 @@ RECOMP_FUNC void cluster_sprite_draw(uint8_t* rdram, recomp_context* ctx) {
         ctx->r2 = reg_of(list);
         return;
     }
-    ctx->r2 = reg_of(fn::sprite_object_draw(rdram, ctx, ptr(list), ptr(s), view));
+    ctx->r2 = reg_of(fn::sprite_object_draw(rdram, ctx, into(list), ptr(s), view));
 }
 
 RECOMP_FUNC void empty_object_handler(uint8_t*, recomp_context*) {}

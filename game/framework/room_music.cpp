@@ -28,7 +28,7 @@ RECOMP_FUNC void sound_startup(uint8_t* rdram, recomp_context* ctx) {
     for (uint32_t i = 0; i < players; i++) {
         const vaddr queue = player_queues + 24 * i;
         fn::message_queue_create_recomp(rdram, ctx, into(queue), into(queue_slots + 32 * i), 8u);
-        fn::music_player_set_marker_queue(rdram, ctx, i, queue);
+        fn::music_player_set_marker_queue(rdram, ctx, i, ptr(queue));
     }
     fn::music_player_nop(rdram, ctx, 0u, 6u, 1u);
     fn::music_setup(rdram, ctx);

@@ -27,7 +27,7 @@ inline vaddr create_object(uint8_t* rdram, recomp_context* ctx, uint32_t cls, ui
 }
 
 inline void destroy_object(uint8_t* rdram, recomp_context* ctx, vaddr object) {
-    fn::object_destroy(rdram, ctx, ptr(object));
+    fn::object_destroy(rdram, ctx, into(object));
 }
 
 // Three floats in a console stack frame, for routines that take a vector's address.

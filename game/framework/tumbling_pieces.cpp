@@ -81,7 +81,7 @@ RECOMP_FUNC void tumble_piece_texture(uint8_t* rdram, recomp_context* ctx) {
         return;
     }
     StackFrame frame(ctx, 0x38);
-    const vaddr out = fn::sprite_draw(rdram, ctx, ptr(list), ptr(piece_sprites), texture * 256, ptr(frame.at(0x30)), 0u,
+    const vaddr out = fn::sprite_draw(rdram, ctx, into(list), ptr(piece_sprites), texture * 256, into(frame.at(0x30)), 0u,
                                     0u, 0u, 2u, 3u);
     write_u32(rdram, texture_cache, texture);
     ctx->r2 = reg_of(out);

@@ -239,7 +239,7 @@ RECOMP_FUNC void weather_particle_update(uint8_t* rdram, recomp_context* ctx) {
             set_count(rdram, count(rdram) - 1);
             write_u32(rdram, drop_entry(rdram, U32(slot)), 0);
         }
-        fn::object_destroy(rdram, ctx, ptr(d));
+        fn::object_destroy(rdram, ctx, into(d));
         return;
     }
     if (flags & drop::hidden_until_wrap) {

@@ -37,7 +37,7 @@ RECOMP_FUNC void weather_request(uint8_t* rdram, recomp_context* ctx) {
             for (uint32_t i = 0; i < max_drops; i++) {
                 const vaddr d = read_u32(rdram, table + 4 * i);
                 if (d == 0) continue;
-                fn::object_destroy(rdram, ctx, ptr(d));
+                fn::object_destroy(rdram, ctx, into(d));
                 write_u32(rdram, table + 4 * i, 0);
             }
             heap::free(rdram, ctx, table);

@@ -229,7 +229,7 @@ RECOMP_FUNC void dbobj_clear(uint8_t* rdram, recomp_context* ctx) {
     if (i < U32(read_s32(rdram, dbobj_count))) {
         const vaddr object = dbobj_at(rdram, i);
         const vaddr shadow = read_u32(rdram, object + dbobj::shadow_object);
-        if (shadow != 0) fn::object_destroy(rdram, ctx, ptr(shadow));
+        if (shadow != 0) fn::object_destroy(rdram, ctx, into(shadow));
         write_u32(rdram, object + dbobj::shadow_object, 0);
         write_u8(rdram, object + dbobj::flags, read_u8(rdram, object + dbobj::flags) | dbobj::removed);
         write_u8(rdram, object + dbobj::no_collision, 1);

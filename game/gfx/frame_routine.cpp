@@ -300,9 +300,9 @@ RECOMP_FUNC void frame_services_begin(uint8_t* rdram, recomp_context* ctx) {
     fn::controller_timer_start(rdram, ctx);
     fn::char_draw_buffers_swap(rdram, ctx);
     const vaddr camera = read_u32(rdram, camera_records);
-    fn::music_frame_update(rdram, ctx, read_u32(rdram, camera + camera0_listener),
-                           read_u32(rdram, camera + camera0_listener + 4),
-                           read_u32(rdram, camera + camera0_listener + 8));
+    fn::music_frame_update(rdram, ctx, read_f32(rdram, camera + camera0_listener),
+                           read_f32(rdram, camera + camera0_listener + 4),
+                           read_f32(rdram, camera + camera0_listener + 8));
     fn::sound_frame_update(rdram, ctx);
     if (read_u8(rdram, frontend_screen) == 2) fn::rand_seed(rdram, ctx, frontend_reseed);
     fn::func_10012020(rdram, ctx);

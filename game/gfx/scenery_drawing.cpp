@@ -55,7 +55,7 @@ void follow_character(uint8_t* rdram, recomp_context* ctx, vaddr o, uint32_t slo
     for (uint32_t k = 0; k < 3; k++) write_u32(rdram, temp + 48 + 4 * k, read_u32(rdram, from + 4 * k));
     if (joints == 0) return;
     const float lift = static_cast<float>(load(rdram, c, character_record::placement_value));
-    fn::mtx_translate_local(rdram, ctx, ptr(temp), 0.0f, lift, 0.0f);
+    fn::mtx_translate_local(rdram, ctx, into(temp), 0.0f, lift, 0.0f);
     for (uint32_t k = 0; k < 3; k++) {
         write_u16(rdram, o + dbobj::pos + 2 * k, static_cast<uint16_t>(trunc_w_s(read_f32(rdram, temp + 48 + 4 * k))));
     }

@@ -232,7 +232,7 @@ RECOMP_FUNC void dbobj_companions_update(uint8_t* rdram, recomp_context* ctx) {
         if (wanted && companion == 0) {
             write_u32(rdram, o + dbobj::shadow_object, U32(fn::shadow_create(rdram, ctx, 1u, ptr(o), 0u, 1u, 0u)));
         } else if (!wanted && companion != 0) {
-            fn::object_destroy(rdram, ctx, ptr(companion));
+            fn::object_destroy(rdram, ctx, into(companion));
             write_u32(rdram, o + dbobj::shadow_object, 0u);
         }
     }

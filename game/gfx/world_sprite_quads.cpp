@@ -71,7 +71,7 @@ struct Draw {
         write_u32(rdram, rs::base + rs::sprite_frame, frame_key);
         // (list, header, frame, no descriptor word, position 0 0, then the drawer's
         // three values 0, 2, 3 as its other callers pass them).
-        at = U32(fn::sprite_draw(rdram, ctx, ptr(at), ptr(header), f, nullptr, 0u, 0u, 0u, 2u, 3u));
+        at = U32(fn::sprite_draw(rdram, ctx, into(at), ptr(header), f, nullptr, 0u, 0u, 0u, 2u, 3u));
         synced = true;
     }
 

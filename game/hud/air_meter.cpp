@@ -320,7 +320,7 @@ RECOMP_FUNC void hud_bubbles_draw(uint8_t* rdram, recomp_context* ctx) {
         write_u16(rdram, instance + sprite_params::scale_y, static_cast<uint16_t>(v));
     };
     auto place = [&](vaddr b) {
-        list = U32(fn::sprite_draw_scaled(rdram, ctx, ptr(list), ptr(instance),
+        list = U32(fn::sprite_draw_scaled(rdram, ctx, into(list), ptr(instance),
                                           static_cast<float>(read_s16(rdram, b + bb::x)),
                                           static_cast<float>(read_s16(rdram, b + bb::y))));
     };
@@ -331,7 +331,7 @@ RECOMP_FUNC void hud_bubbles_draw(uint8_t* rdram, recomp_context* ctx) {
         if (state != 1 && state != 2) continue;
         if (first) {
             fn::asset_load_inflate(rdram, ctx, read_u32(rdram, popped_sprite), into(scratch), 3, 0);
-            list = U32(fn::sprite_draw(rdram, ctx, ptr(list), ptr(bubble_sprite), 0, ptr(instance), 0, 0, 0, 2, 3));
+            list = U32(fn::sprite_draw(rdram, ctx, into(list), ptr(bubble_sprite), 0, into(instance), 0, 0, 0, 2, 3));
             first = false;
         }
         const float s = byte_sin(rdram, ctx, read_u8(rdram, b + bb::wobble));
@@ -349,7 +349,7 @@ RECOMP_FUNC void hud_bubbles_draw(uint8_t* rdram, recomp_context* ctx) {
         if ((rand_word(rdram, ctx) & 255) < 128) flips |= 2;
         write_u8(rdram, instance + sprite_params::flips, flips);
         if (first) {
-            list = U32(fn::sprite_draw(rdram, ctx, ptr(list), ptr(popped_sprite), 0, ptr(instance), 0, 0, 0, 2, 3));
+            list = U32(fn::sprite_draw(rdram, ctx, into(list), ptr(popped_sprite), 0, into(instance), 0, 0, 0, 2, 3));
             first = false;
         }
         place(b);

@@ -64,7 +64,7 @@ RECOMP_FUNC void debug_print(uint8_t* rdram, recomp_context* ctx) {
     const int32_t y = S32(ctx->r6);
     for (vaddr p = U32(ctx->r7); read_u8(rdram, p) != 0; p++, x += 8) {
         const uint32_t glyph = U32(fn::debug_char_index(rdram, ctx, read_u8(rdram, p)));
-        list = U32(fn::debug_glyph_draw(rdram, ctx, ptr(list), x, y, glyph));
+        list = U32(fn::debug_glyph_draw(rdram, ctx, into(list), x, y, glyph));
     }
     ctx->r2 = reg_of(list);
 }

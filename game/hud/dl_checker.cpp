@@ -40,7 +40,7 @@ enum class Verdict { go_on, stop };
 // Stops the game: the report of the commands round the faulty one first,
 // unless the fault leaves nothing to report.
 Verdict stop_game(uint8_t* rdram, recomp_context* ctx, vaddr p, bool report) {
-    if (report) fn::dl_error_dump(rdram, ctx, p);
+    if (report) fn::dl_error_dump(rdram, ctx, ptr(p));
     raise_fatal(rdram, ctx, FatalCode::DISPLAY_LIST_BAD_COMMAND, fn::func_150403C8.address);
     // Should the trap return, the check ends.
     return Verdict::stop;
@@ -85,7 +85,10 @@ Verdict walk(uint8_t* rdram, recomp_context* ctx, vaddr list, vaddr end) {
             if (depth >= cs::deepest || (target & 7) != 0 || target == ram_start || !in_ram(target, 8)) {
                 return stop_game(rdram, ctx, p, true);
             }
-            if (fn::func_150403C8(rdram, ctx, target, 0) != 0) return Verdict::stop;
+            // The nested walk gives nothing back: a fatal stop it raised (should
+            // the trap return) shows in the run phase, and ends this level too.
+            fn::func_150403C8(rdram, ctx, ptr(target), nullptr);
+            if (read_u32(rdram, run_phase) == fatal_word(FatalCode::DISPLAY_LIST_BAD_COMMAND)) return Verdict::stop;
             const uint32_t now = read_u8(rdram, cs::depth);
             if (now == 0) return stop_game(rdram, ctx, p, false);
             write_u8(rdram, cs::depth, static_cast<uint8_t>(now - 1));
@@ -103,12 +106,11 @@ RECOMP_FUNC void dl_check(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, cs::drawn, 0);
     write_u8(rdram, cs::depth, 0);
     reset_segments(rdram);
-    fn::func_150403C8(rdram, ctx, list, end);
+    fn::func_150403C8(rdram, ctx, ptr(list), ptr(end));
 }
 
-// v0 is 1 when the walk stopped the game (for the levels above it).
 RECOMP_FUNC void func_150403C8(uint8_t* rdram, recomp_context* ctx) {
-    ctx->r2 = walk(rdram, ctx, U32(ctx->r4), U32(ctx->r5)) == Verdict::stop ? 1 : 0;
+    walk(rdram, ctx, U32(ctx->r4), U32(ctx->r5));
 }
 
 RECOMP_FUNC void dl_addr_misaligned(uint8_t* rdram, recomp_context* ctx) {

@@ -289,12 +289,12 @@ private:
         ctx_->f22.fl = y_;
         ctx_->r4 = reg_of(out_.position());
         hooks::prompt_glyph_debug(rdram_, ctx_);
-        vaddr end = U32(fn::sprite_draw(rdram_, ctx_, ptr(out_.position()), ptr(p.header),
-                                        picture_frame(rdram_, p.rule) * 256, ptr(instance), 0, 0, 0, 2, 3));
+        vaddr end = U32(fn::sprite_draw(rdram_, ctx_, into(out_.position()), ptr(p.header),
+                                        picture_frame(rdram_, p.rule) * 256, into(instance), 0, 0, 0, 2, 3));
         ctx_->r2 = reg_of(end);
         hooks::prompt_glyph_fix(rdram_, ctx_);
         if (read_u32(rdram_, sprite_image) != 0x80000000) {
-            end = U32(fn::sprite_draw_scaled(rdram_, ctx_, ptr(end), ptr(instance), x_, y_ - raise));
+            end = U32(fn::sprite_draw_scaled(rdram_, ctx_, into(end), ptr(instance), x_, y_ - raise));
         }
         out_ = DisplayListWriter(rdram_, end);
         out_.put(dl::call_display_list(sprite_setup_dl));

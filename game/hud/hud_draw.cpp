@@ -65,7 +65,7 @@ RECOMP_FUNC void hud_draw(uint8_t* rdram, recomp_context* ctx) {
     auto finish = [&] { ctx->r2 = reg_of(over_limit(rdram, list) ? start : list); };
 
     if (read_u8(rdram, hd::multiplayer_mode) != 0) {
-        list = U32(fn::func_150918EC(rdram, ctx, list));
+        list = U32(fn::func_150918EC(rdram, ctx, into(list)));
         finish();
         return;
     }
@@ -78,7 +78,7 @@ RECOMP_FUNC void hud_draw(uint8_t* rdram, recomp_context* ctx) {
         StackFrame frame(ctx, 0x70);
         const vaddr sizes = frame.at(scale_table_offset), step = frame.at(scale_table_offset + 0x44);
         hud_size_table_build(rdram, sizes, step);
-        list = U32(fn::hud_radar_draw(rdram, ctx, ptr(list), read_u32(rdram, step), ptr(sizes), 0x2C30, 1));
+        list = U32(fn::hud_radar_draw(rdram, ctx, into(list), read_u32(rdram, step), ptr(sizes), 0x2C30, 1));
     }
     if (read_f32(rdram, hud_state::meter_pos) == static_cast<float>(read_s16(rdram, hud_state::hidden_pos))) {
         if (read_u32(rdram, hud_state::piece_model) != 0) {
@@ -86,7 +86,7 @@ RECOMP_FUNC void hud_draw(uint8_t* rdram, recomp_context* ctx) {
             write_u32(rdram, hud_state::piece_model, 0);
         }
     } else {
-        list = U32(fn::hud_health_meter_draw(rdram, ctx, ptr(list), 0));
+        list = U32(fn::hud_health_meter_draw(rdram, ctx, into(list), 0));
     }
     list = call_list(rdram, ctx, hud_air_meter_draw, list);
     list = call_list(rdram, ctx, picture_setup_begin, list);

@@ -133,7 +133,7 @@ RECOMP_FUNC void mtx_look_at_reflect(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t record = U32(ctx->r5);
     const LookAt a = look_at_args(rdram, ctx, 2);
     into_fixed(rdram, ctx, U32(ctx->r4), [&](vaddr local) {
-        fn::mtx_look_at_reflect_f(rdram, ctx, into(local), ptr(record), a.eye.x, a.eye.y, a.eye.z, a.target.x,
+        fn::mtx_look_at_reflect_f(rdram, ctx, into(local), into(record), a.eye.x, a.eye.y, a.eye.z, a.target.x,
                                   a.target.y, a.target.z, a.up.x, a.up.y, a.up.z);
     });
 }

@@ -39,10 +39,10 @@ Ring ring_at(uint8_t* rdram, vaddr ring) {
 }
 
 int32_t copy_in(uint8_t* rdram, recomp_context* ctx, const Ring& r, int32_t offset, vaddr from, int32_t count) {
-    return S32(fn::ring_copy_wrap(rdram, ctx, r.base, r.size, offset, from, count));
+    return S32(fn::ring_copy_wrap(rdram, ctx, into(r.base), r.size, offset, ptr(from), count));
 }
 int32_t copy_out(uint8_t* rdram, recomp_context* ctx, const Ring& r, int32_t offset, vaddr to, int32_t count) {
-    return S32(fn::ring_copy_out(rdram, ctx, r.base, r.size, offset, to, count));
+    return S32(fn::ring_copy_out(rdram, ctx, ptr(r.base), r.size, offset, into(to), count));
 }
 
 } // namespace
@@ -124,7 +124,7 @@ RECOMP_FUNC void msg_ring_pop(uint8_t* rdram, recomp_context* ctx) {
         const int32_t kept = capacity > 0 ? capacity - 1 : 0;
         at = copy_out(rdram, ctx, r, at, destination, kept);
         if (capacity > 0) write_u8(rdram, destination + U32(kept), 0);
-        at = S32(fn::ring_skip(rdram, ctx, r.base, r.size, at, stored - kept));
+        at = S32(fn::ring_skip(rdram, ctx, ptr(r.base), r.size, at, stored - kept));
     } else {
         at = copy_out(rdram, ctx, r, at, destination, stored);
     }

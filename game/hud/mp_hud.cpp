@@ -65,7 +65,7 @@ public:
         if ((flags() & 0x0080) && read_u32(rdram_, mh::path_movers) != 0) race_texts();
         if (read_u8(rdram_, mh::map_hidden) == 0 && (flags() & 0x1000)) overview_map();
         if (read_u8(rdram_, mh::map_hidden) == 0 && (flags() & 0x0020)) {
-            out_ = DisplayListWriter(rdram_, U32(fn::hud_radar_draw(rdram_, ctx_, ptr(out_.position()), step_,
+            out_ = DisplayListWriter(rdram_, U32(fn::hud_radar_draw(rdram_, ctx_, into(out_.position()), step_,
                                                                     ptr(sizes_), 0x2C30u, 0u)));
         }
         return out_.position();
@@ -109,7 +109,7 @@ private:
         out_.put(0xF1000000, U32(step_) << 16 | (U32(step_) & 0xFFFF));
     }
     void load_sheet(uint32_t sheet, vaddr flag) {
-        out_ = DisplayListWriter(rdram_, U32(fn::hud_icon_sheet_load(rdram_, ctx_, ptr(out_.position()), sheet,
+        out_ = DisplayListWriter(rdram_, U32(fn::hud_icon_sheet_load(rdram_, ctx_, into(out_.position()), sheet,
                                                                      into(flag))));
     }
     // Icon n of a sheet drawn repeats times (at least once), 18 pixels apart

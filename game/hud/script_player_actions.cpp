@@ -162,7 +162,7 @@ bool player_action(const Action& a) {
     case 136: fn::func_1507CD64(a.rdram, a.ctx, into(rec), 9u); break;
     case 46: press(a, a.uop(1), static_cast<uint16_t>(a.uop(2)), false); break;
     case 85: press(a, a.slot(), b_button, true); break;
-    case 102: fn::text_set_anchor(a.rdram, a.ctx, rec, a.uop(1)); break;
+    case 102: fn::text_set_anchor(a.rdram, a.ctx, ptr(rec), a.uop(1)); break;
     case 103: text_pen(a); break;
     case 139:
         if (S32(a.slot()) <= read_s32(rdram, match::last_view_index)) {

@@ -107,7 +107,7 @@ RECOMP_FUNC void sprite_load_texture(uint8_t* rdram, recomp_context* ctx) {
     uint32_t rest[7];
     for (unsigned i = 0; i < 7; i++) rest[i] = arg_word(rdram, ctx, 4 + i);
     fn::sprite_desc_set(rdram, ctx, ptr(U32(ctx->r5)), U32(ctx->r6), into(U32(ctx->r7)));
-    fn::sprite_desc_draw(rdram, ctx, ptr(list), ptr(sprite_desc), rest[0], rest[1], 0, rest[2], rest[3], rest[4],
+    fn::sprite_desc_draw(rdram, ctx, into(list), ptr(sprite_desc), rest[0], rest[1], 0, rest[2], rest[3], rest[4],
                          rest[5], rest[6]);
 }
 
@@ -116,7 +116,7 @@ RECOMP_FUNC void sprite_draw(uint8_t* rdram, recomp_context* ctx) {
     uint32_t rest[5];
     for (unsigned i = 0; i < 5; i++) rest[i] = arg_word(rdram, ctx, 4 + i);
     fn::sprite_desc_set(rdram, ctx, ptr(U32(ctx->r5)), U32(ctx->r6), into(U32(ctx->r7)));
-    fn::sprite_desc_draw(rdram, ctx, ptr(list), ptr(sprite_desc), rest[0], rest[1], 0, rest[2], rest[3], 256, 256,
+    fn::sprite_desc_draw(rdram, ctx, into(list), ptr(sprite_desc), rest[0], rest[1], 0, rest[2], rest[3], 256, 256,
                          rest[4]);
 }
 

@@ -197,7 +197,7 @@ private:
 // Queues the format with the words at `words`, as the sixteen-word callers
 // do.
 void queue_format(uint8_t* rdram, recomp_context* ctx, vaddr format, vaddr words) {
-    fn::func_15042ECC(rdram, ctx, format, words);
+    fn::func_15042ECC(rdram, ctx, ptr(format), ptr(words));
 }
 
 // The sixteen argument words a variadic caller was handed from argument
@@ -327,8 +327,8 @@ private:
     }
 
     void glyphs(int32_t x, int32_t y, vaddr text, uint32_t rgb, uint32_t a, float scale, uint32_t count) {
-        out_ = DisplayListWriter(rdram_, fn::func_150417AC(rdram_, ctx_, out_.position(), static_cast<float>(x),
-                                                           static_cast<float>(y), text, rgb >> 24, (rgb >> 16) & 0xFF,
+        out_ = DisplayListWriter(rdram_, fn::func_150417AC(rdram_, ctx_, into(out_.position()), static_cast<float>(x),
+                                                           static_cast<float>(y), ptr(text), rgb >> 24, (rgb >> 16) & 0xFF,
                                                            (rgb >> 8) & 0xFF, a, scale, scale, count));
     }
 
@@ -474,7 +474,7 @@ RECOMP_FUNC void text_flush(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void text_init(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, ts::queue_head, 0);
-    fn::text_flush(rdram, ctx, 0);
+    fn::text_flush(rdram, ctx, nullptr);
 }
 
 namespace {

@@ -93,7 +93,7 @@ RECOMP_FUNC void sprite_draw_transformed(uint8_t* rdram, recomp_context* ctx) {
         for (int32_t r = 0; r < rows; r++) {
             const float bottom = row_top + row_height;
             const int32_t t_start = low32(int64_t{t.start} + (border ? border_shift(row_top, scale_y) : 0));
-            position = U32(fn::sprite_draw(rdram, ctx, ptr(position), ptr(header), 0, nullptr, 0, 0, 0, 2, 3));
+            position = U32(fn::sprite_draw(rdram, ctx, into(position), ptr(header), 0, nullptr, 0, 0, 0, 2, 3));
             write_u32(rdram, header + sprite_header::image, read_u32(rdram, header + sprite_header::image) + 1);
             const int16_t uly = static_cast<int16_t>(low32(int64_t{trunc_w_s(row_top)} * 4));
             const int16_t lry = static_cast<int16_t>(low32(int64_t{trunc_w_s(bottom)} * 4));

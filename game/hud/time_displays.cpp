@@ -19,7 +19,7 @@ RECOMP_FUNC void hud_print_time(uint8_t* rdram, recomp_context* ctx) {
     if (time < 0) {
         const int32_t offsets[3] = {-16, -8, 8};
         for (uint32_t i = 0; i < 3; i++) fn::print_text(rdram, ctx, x + offsets[i], y, flags,
-                                                        td::placeholder_formats[i]);
+                                                        ptr(td::placeholder_formats[i]));
         return;
     }
     const int32_t hundredths = std::min((time % 60) * 100 / 60, 99);

@@ -85,7 +85,7 @@ RECOMP_FUNC void effect_class13_update(uint8_t* rdram, recomp_context* ctx) {
     const uint8_t counter = static_cast<uint8_t>(load(rdram, object, be::counter) - 1);
     store(rdram, object, be::counter, counter);
     if (counter == be::tips_at) throw_tips(rdram, ctx, object);
-    else if (counter == 0) fn::object_destroy(rdram, ctx, ptr(object));
+    else if (counter == 0) fn::object_destroy(rdram, ctx, into(object));
 }
 
 RECOMP_FUNC void effect_class13_draw(uint8_t* rdram, recomp_context* ctx) {

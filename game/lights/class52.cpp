@@ -20,7 +20,7 @@ RoutineTable pass_routines("class-52 pass table", c52::pass_table, c52::passes);
 RoutineTable message_routines("class-52 message table", c52::message_table, c52::messages);
 
 void end_object(uint8_t* rdram, recomp_context* ctx, vaddr object) {
-    fn::object_destroy(rdram, ctx, ptr(object));
+    fn::object_destroy(rdram, ctx, into(object));
 }
 
 // Whether the gates of flags let the pass handler run now.

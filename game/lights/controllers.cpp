@@ -35,14 +35,14 @@ vaddr type_routine(uint8_t* rdram, vaddr table, vaddr controller) {
 }
 
 void end_controller(uint8_t* rdram, recomp_context* ctx, vaddr controller) {
-    fn::object_destroy(rdram, ctx, ptr(controller));
+    fn::object_destroy(rdram, ctx, into(controller));
 }
 
 void free_or_retire(uint8_t* rdram, recomp_context* ctx, vaddr object, bool free) {
     if (free) {
-        fn::object_unlink_free(rdram, ctx, ptr(object));
+        fn::object_unlink_free(rdram, ctx, into(object));
     } else {
-        fn::object_retire(rdram, ctx, ptr(object));
+        fn::object_retire(rdram, ctx, into(object));
     }
 }
 
@@ -189,11 +189,11 @@ RECOMP_FUNC void light_controller_free(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void light_controller_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
-    fn::object_retire(rdram, ctx, ptr(U32(ctx->r4)));
+    fn::object_retire(rdram, ctx, into(U32(ctx->r4)));
 }
 
 RECOMP_FUNC void light_controller_destroy_free(uint8_t* rdram, recomp_context* ctx) {
-    fn::object_unlink_free(rdram, ctx, ptr(U32(ctx->r4)));
+    fn::object_unlink_free(rdram, ctx, into(U32(ctx->r4)));
 }
 
 RECOMP_FUNC void light_attached_destroy_retire(uint8_t* rdram, recomp_context* ctx) { attached_finish(rdram, ctx, false); }
@@ -210,7 +210,7 @@ RECOMP_FUNC void light_controllers_message(uint8_t* rdram, recomp_context* ctx) 
 }
 
 RECOMP_FUNC void broadcast_event33_lights(uint8_t* rdram, recomp_context* ctx) {
-    fn::object_broadcast_classes(rdram, ctx, ptr(lt::event33_classes), 1u, U32(ctx->r4), U32(ctx->r5));
+    fn::object_broadcast_classes(rdram, ctx, ptr(lt::event33_classes), 1u, ptr(U32(ctx->r4)), U32(ctx->r5));
 }
 
 RECOMP_FUNC void light_sound_random(uint8_t* rdram, recomp_context* ctx) {

@@ -21,7 +21,7 @@ constexpr uint32_t scroll_mode_bits = 0x00082CA0;
 
 vaddr draw_sprite(uint8_t* rdram, recomp_context* ctx, vaddr list, vaddr sprite, uint32_t frame, uint32_t flag) {
     write_u32(rdram, ds::sprite, sprite);
-    return U32(fn::sprite_draw(rdram, ctx, ptr(list), ptr(sprite), frame, ptr(ds::params), 0u, 0u, 0u, flag, 3u));
+    return U32(fn::sprite_draw(rdram, ctx, into(list), ptr(sprite), frame, into(ds::params), 0u, 0u, 0u, flag, 3u));
 }
 
 } // namespace

@@ -94,7 +94,7 @@ RECOMP_FUNC void effect_class4_update(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, object, gq::half_side, load(rdram, object, gq::half_side) + load(rdram, object, gq::growth) * ticks);
     const int32_t left = int32_t{load(rdram, object, gq::lifetime)} - ticks;
     if (left > 0) store(rdram, object, gq::lifetime, left);
-    else fn::object_destroy(rdram, ctx, ptr(object));
+    else fn::object_destroy(rdram, ctx, into(object));
 }
 
 RECOMP_FUNC void effect_class4_draw(uint8_t* rdram, recomp_context* ctx) {

@@ -36,7 +36,7 @@ bool character_messages(uint8_t* rdram, recomp_context* ctx, const Call& m) {
     const vaddr c = read_u32(rdram, b);
     if (m.message == message::character_removed) {
         if (read_u32(rdram, m.data) == c || read_u8(rdram, m.data + 4) == read_u8(rdram, b + 4)) {
-            fn::object_destroy(rdram, ctx, ptr(m.controller));
+            fn::object_destroy(rdram, ctx, into(m.controller));
             return true;
         }
     } else if (m.message == message::hand_over) {
@@ -99,7 +99,7 @@ RECOMP_FUNC void light_char_release_message(uint8_t* rdram, recomp_context* ctx)
     const vaddr c = read_u32(rdram, b), named = read_u32(rdram, record);
     const uint8_t id = read_u8(rdram, record + 4);
     if (named == c || id == read_u8(rdram, b + 4) || id == load(rdram, c, character_record::id)) {
-        fn::object_destroy(rdram, ctx, ptr(m.controller));
+        fn::object_destroy(rdram, ctx, into(m.controller));
     }
 }
 

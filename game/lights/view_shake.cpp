@@ -107,7 +107,7 @@ RECOMP_FUNC void view_shake_update(uint8_t* rdram, recomp_context* ctx) {
         write_f32(rdram, offsets + 4 * i, read_f32(rdram, offsets + 4 * i) + sine * load(rdram, shake, vs::amplitude[i]) * scale);
         all_stopped = all_stopped && speed == 0.0f;
     }
-    if (all_stopped) fn::object_destroy(rdram, ctx, ptr(shake));
+    if (all_stopped) fn::object_destroy(rdram, ctx, into(shake));
 }
 
 RECOMP_FUNC void view_shake_offsets_clear(uint8_t* rdram, recomp_context*) {

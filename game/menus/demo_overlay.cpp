@@ -51,7 +51,7 @@ RECOMP_FUNC void demo_overlay_view(uint8_t* rdram, recomp_context* ctx) {
     list = put(rdram, list, highlight_combine_w0, highlight_combine_w1);
     list = put(rdram, list, 0xFB000000, 0x20FF2000 | read_u8(rdram, fe::pulse));
     list = panel(rdram, ctx, list, bottom_highlight, 146, 203, 5, 2);
-    list = U32(fn::sprite_begin(rdram, ctx, ptr(list)));
+    list = U32(fn::sprite_begin(rdram, ctx, into(list)));
     const int32_t left = std::max(490 - read_s32(rdram, demo_input_index), 0);
     write_u8(rdram, fe::fade_level, static_cast<uint8_t>(255 - std::min(left * 16, 255)));
     ctx->r2 = reg_of(list);
@@ -66,7 +66,7 @@ RECOMP_FUNC void pulse_panel_view(uint8_t* rdram, recomp_context* ctx) {
     list = put(rdram, list, highlight_combine_w0, highlight_combine_w1);
     list = put(rdram, list, 0xFB000000, 0xFF802000 | (read_u8(rdram, fe::pulse) * (a + 1)) / 256);
     list = panel(rdram, ctx, list, pulse_highlight, 146, 108, 8, 3);
-    ctx->r2 = reg_of(U32(fn::sprite_begin(rdram, ctx, ptr(list))));
+    ctx->r2 = reg_of(U32(fn::sprite_begin(rdram, ctx, into(list))));
 }
 
 RECOMP_FUNC void frontend_fade_fill(uint8_t* rdram, recomp_context* ctx) {

@@ -137,7 +137,7 @@ void timed_notice(uint8_t* rdram, recomp_context* ctx, vaddr r) {
         const vaddr texts = read_u32(rdram, frontend_bank::texts);
         if (texts != 0) {
             fn::text_colour(rdram, ctx, 255, 50, 50, a - (a >> 2));
-            fn::print_text(rdram, ctx, 148, 192, 0x81, read_u32(rdram, texts + 0x23C));
+            fn::print_text(rdram, ctx, 148, 192, 0x81, ptr(read_u32(rdram, texts + 0x23C)));
         }
     }
     write_u16(rdram, fe::notice_timer, static_cast<uint16_t>(t));

@@ -146,7 +146,7 @@ RECOMP_FUNC void frontend_overlay_text(uint8_t* rdram, recomp_context* ctx) {
         const int32_t message = bank == 1 ? (several ? 51 : 50) : bank == 2 ? (several ? 22 : 21) : -1;
         if (missing && message >= 0) {
             fn::text_colour(rdram, ctx, 255, 255, 255, 255);
-            fn::print_text(rdram, ctx, 148, 200, 0x81, read_u32(rdram, texts + 4 * static_cast<uint32_t>(message)));
+            fn::print_text(rdram, ctx, 148, 200, 0x81, ptr(read_u32(rdram, texts + 4 * static_cast<uint32_t>(message))));
         }
     }
     write_u32(rdram, fe::run_phase, 0);

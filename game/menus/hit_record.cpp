@@ -127,7 +127,7 @@ void taunt(const Hit& h) {
     if (h.kind == kind_stun) {
         const uint8_t weapon = read_u8(rdram, h.state(h.victim) + weapon_kind);
         if (weapon == 33 || weapon == 34) {
-            fn::sound_play_character_once(rdram, h.ctx, 1296, h.victim, 25000, 300, 400);
+            fn::sound_play_character_once(rdram, h.ctx, 1296, ptr(h.victim), 25000, 300, 400);
         }
         return;
     }
@@ -138,7 +138,7 @@ void taunt(const Hit& h) {
         if (t.first == 0) return;
         const uint32_t id = t.count == 0 ? t.first
                                          : static_cast<uint32_t>(fn::sound_random_id(rdram, h.ctx, t.first, t.count));
-        fn::sound_play_character_effect_later(rdram, h.ctx, id, h.credited, voice.volume, voice.near, voice.far,
+        fn::sound_play_character_effect_later(rdram, h.ctx, id, into(h.credited), voice.volume, voice.near, voice.far,
                                               t.delay);
         return;
     }

@@ -155,7 +155,7 @@ RECOMP_FUNC void ingame_overlay_draw(uint8_t* rdram, recomp_context* ctx) {
     out = DisplayListWriter(rdram, list);
     out.put(0xD9FFFFFF, 0x00220404);
     out.put(0xFB000000, 0xFFFFFFFF);
-    list = U32(fn::hud_health_meter_draw(rdram, ctx, ptr(out.position()), 1));
+    list = U32(fn::hud_health_meter_draw(rdram, ctx, into(out.position()), 1));
 
     const float w = read_f32(rdram, viewports + 4), h = read_f32(rdram, viewports + 8);
     fn::util_mtx_ortho_fixed(rdram, ctx, into(ov::menu_projection), -w / 2, w / 2, -h / 2, h / 2, 1.0f,

@@ -92,7 +92,7 @@ RECOMP_FUNC void sprite_quad_update(uint8_t* rdram, recomp_context* ctx) {
     }
     const int8_t kind = load(rdram, block, q::kind);
     if (kind != -1) run_hook(rdram, ctx, object_kind_hooks, kind, object);
-    if (load(rdram, block, q::frame_pos) == -1) fn::object_destroy(rdram, ctx, ptr(object));
+    if (load(rdram, block, q::frame_pos) == -1) fn::object_destroy(rdram, ctx, into(object));
 }
 
 RECOMP_FUNC void object_create_class16(uint8_t* rdram, recomp_context* ctx) {
@@ -177,7 +177,7 @@ RECOMP_FUNC void object_class94_update(uint8_t* rdram, recomp_context* ctx) {
     const int32_t lifetime = load(rdram, object, ss::lifetime);
     if (lifetime == 0) return;
     if (lifetime - ticks <= 0) {
-        fn::object_destroy(rdram, ctx, ptr(object));
+        fn::object_destroy(rdram, ctx, into(object));
     } else {
         store(rdram, object, ss::lifetime, lifetime - ticks);
     }
@@ -205,7 +205,7 @@ RECOMP_FUNC void object_class94_draw(uint8_t* rdram, recomp_context* ctx) {
     }
     if (flags & ss::load_texture) {
         const uint32_t offset = (flags & ss::load_offset) ? (load(rdram, object, ss::extra_a) * 4) >> 5 : 0;
-        dl = U32(fn::sprite_draw(rdram, ctx, ptr(dl), ptr(load(rdram, object, ss::image_ref)), 0u, nullptr, 0x100u, 1u,
+        dl = U32(fn::sprite_draw(rdram, ctx, into(dl), ptr(load(rdram, object, ss::image_ref)), 0u, nullptr, 0x100u, 1u,
                                  offset, 2u, 3u));
     }
     const uint32_t drawing_flags = ((flags & ss::shrink) ? 1 : 0) | ((flags & ss::mirror_s) ? 2 : 0) |
@@ -221,7 +221,7 @@ RECOMP_FUNC void object_class94_draw(uint8_t* rdram, recomp_context* ctx) {
                                   othermode_low(rdram, load(rdram, object, ss::othermode_entry)),
                                   into(frame.at(pipe_sync_flag))));
     // Scales are 4.12 fixed point: 0x1000 is 1.0.
-    ctx->r2 = reg_of(fn::sprite_draw_transformed(rdram, ctx, dl, ptr(load(rdram, object, ss::header)),
+    ctx->r2 = reg_of(fn::sprite_draw_transformed(rdram, ctx, into(dl), ptr(load(rdram, object, ss::header)),
                                                  scale_x / 4096.0f, scale_y / 4096.0f,
                                                  read_f32(rdram, object + ss::screen_x),
                                                  read_f32(rdram, object + ss::screen_y),

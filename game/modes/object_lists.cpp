@@ -145,12 +145,12 @@ RECOMP_FUNC void object_move_to_class(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void object_retire(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 24);
-    fn::object_move_to_class(rdram, ctx, ptr(U32(ctx->r4)), retired_class);
+    fn::object_move_to_class(rdram, ctx, into(U32(ctx->r4)), retired_class);
 }
 
 RECOMP_FUNC void object_park(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 24);
-    fn::object_move_to_class(rdram, ctx, ptr(U32(ctx->r4)), parked_class);
+    fn::object_move_to_class(rdram, ctx, into(U32(ctx->r4)), parked_class);
 }
 
 RECOMP_FUNC void object_destroy(uint8_t* rdram, recomp_context* ctx) {
@@ -164,7 +164,7 @@ RECOMP_FUNC void object_destroy(uint8_t* rdram, recomp_context* ctx) {
     if (const vaddr destroy = handler(rdram, cls, object_class_descriptor::destroy)) {
         call_address(rdram, ctx, destroy, object);
     } else {
-        fn::object_retire(rdram, ctx, ptr(object));
+        fn::object_retire(rdram, ctx, into(object));
     }
 }
 
@@ -178,7 +178,7 @@ RECOMP_FUNC void object_free(uint8_t* rdram, recomp_context* ctx) {
     if (const vaddr free = handler(rdram, cls, object_class_descriptor::free)) {
         call_address(rdram, ctx, free, object);
     } else {
-        fn::object_unlink_free(rdram, ctx, ptr(object));
+        fn::object_unlink_free(rdram, ctx, into(object));
     }
 }
 

@@ -19,7 +19,7 @@ void broadcast_to_class(uint8_t* rdram, recomp_context* ctx, int32_t cls, vaddr 
         const vaddr handler = load(rdram, object_class_descriptor_of(static_cast<uint32_t>(cls)),
                                    object_class_descriptor::message);
         object_walk(rdram, ctx, group, static_cast<uint32_t>(cls), [&](vaddr object) {
-            if (fn::object_message_common(rdram, ctx, ptr(object), ptr(data), message) != 0) return;
+            if (fn::object_message_common(rdram, ctx, into(object), ptr(data), message) != 0) return;
             if (handler != 0) call_address(rdram, ctx, handler, object, data, message);
         });
     }
@@ -48,7 +48,7 @@ RECOMP_FUNC void object_broadcast_range(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void object_broadcast_all(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 24);
-    fn::object_broadcast_range(rdram, ctx, 0u, class_count, U32(ctx->r4), U32(ctx->r5) & 0xFF);
+    fn::object_broadcast_range(rdram, ctx, 0u, class_count, ptr(U32(ctx->r4)), U32(ctx->r5) & 0xFF);
 }
 
 RECOMP_FUNC void object_broadcast_classes(uint8_t* rdram, recomp_context* ctx) {
@@ -99,7 +99,7 @@ RECOMP_FUNC void object_message_common(uint8_t* rdram, recomp_context* ctx) {
     const uint8_t tag = load(rdram, object, listed_object::tag);
     if (data == 0 || tag == listed_object::untagged || tag != read_u8(rdram, data)) return;
     StackFrame frame(ctx, 24);
-    fn::object_destroy(rdram, ctx, ptr(object));
+    fn::object_destroy(rdram, ctx, into(object));
     ctx->r2 = 1;
 }
 
@@ -115,7 +115,7 @@ RECOMP_FUNC void object_message_owner_helper(uint8_t* rdram, recomp_context* ctx
         // 0: the game's rule, kept.
         if (owner == read_u32(rdram, data) || read_u8(rdram, owner_id) == read_u8(rdram, data + 4)) {
             StackFrame frame(ctx, 24);
-            fn::object_destroy(rdram, ctx, ptr(object));
+            fn::object_destroy(rdram, ctx, into(object));
         }
     } else if (message == object_message::identities_swapped) {
         const vaddr a = read_u32(rdram, data);

@@ -21,16 +21,18 @@ inline constexpr Match equal(int32_t v) { return {1, v}; }
 
 // The record driver's arguments: record, track, unit index, time, then on
 // the stack the slot, subject character, subject scenery object, subject
-// position, scene number and (for the last dispatcher) the skip flag.
+// position, scene number and, for the last dispatcher only, the skip flag
+// (the others are handed nine words).
 class Event {
 public:
     static constexpr uint32_t locals = 0x80;
+    enum class Skip : bool { not_given, given };
 
-    Event(uint8_t* rdram, recomp_context* ctx)
+    Event(uint8_t* rdram, recomp_context* ctx, Skip skip_word = Skip::not_given)
         : rdram(rdram), ctx(ctx), record(U32(ctx->r4)), track(U32(ctx->r5) & 0xFF), unit(U32(ctx->r6) & 0xFFFF),
           time(S32(ctx->r7)), slot(arg_word(rdram, ctx, 4)), character(arg_word(rdram, ctx, 5)),
           scenery(arg_word(rdram, ctx, 6)), position(arg_word(rdram, ctx, 7)), scene(arg_word(rdram, ctx, 8) & 0xFF),
-          skip(arg_word(rdram, ctx, 9) == 1), frame_(ctx, locals + 0x20), type(read_s8(rdram, record)),
+          skip(skip_word == Skip::given && arg_word(rdram, ctx, 9) == 1), frame_(ctx, locals + 0x20), type(read_s8(rdram, record)),
           p2(read_s16(rdram, record + 2)), p4(read_s8(rdram, record + 4)), p5(read_s8(rdram, record + 5)),
           p6(read_s16(rdram, record + 6)) {}
 
@@ -64,7 +66,7 @@ public:
     // (the scene end time when there is none); the record itself in `found`.
     int32_t next_time(int32_t next_type, Match m2 = any, Match m4 = any, Match m5 = any, vaddr* found = nullptr) const {
         const vaddr out = local(locals - 4);
-        const int32_t t = S32(fn::scene_event_find_next(rdram, ctx, record, next_type, track, into(out), m2.mode, m2.value,
+        const int32_t t = S32(fn::scene_event_find_next(rdram, ctx, ptr(record), next_type, track, into(out), m2.mode, m2.value,
                                                         m4.mode, m4.value, m5.mode, m5.value, slot));
         if (found != nullptr) *found = read_u32(rdram, out);
         return t;

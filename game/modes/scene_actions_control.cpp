@@ -568,7 +568,7 @@ void lighting(const Event& e) {
 
 } // namespace
 
-// contract: 10 words -> v0
+// contract: 9 words -> v0
 RECOMP_FUNC void func_1502460C(uint8_t* rdram, recomp_context* ctx) {
     const Event e(rdram, ctx);
     if (const int language = language_of(e.type); language >= 0) {

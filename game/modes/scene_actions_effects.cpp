@@ -718,7 +718,7 @@ bool command(const Event& e) {
 
 } // namespace
 
-// contract: 10 words -> v0
+// contract: 9 words -> v0
 RECOMP_FUNC void func_150265CC(uint8_t* rdram, recomp_context* ctx) {
     const Event e(rdram, ctx);
     switch (e.type) {

@@ -100,7 +100,7 @@ void music(const Event& e) {
     const uint32_t mask = 1u << ((e.p5 + 31) & 31);
     switch (e.p4) {
     case 0:
-        if (!e.skip || fn::music_track_is_kind_1_or_3(e.rdram, e.ctx, ptr(track)) == 0) fn::music_crossfade(e.rdram,
+        if (!e.skip || fn::music_track_is_kind_1_or_3(e.rdram, e.ctx, track) == 0) fn::music_crossfade(e.rdram,
                                                                                                                   e.ctx,
                                                                                                                   track,
                                                                                                                   0u,
@@ -189,7 +189,7 @@ void command(const Event& e) {
 
 // contract: 10 words -> v0
 RECOMP_FUNC void scene_event_actions_media(uint8_t* rdram, recomp_context* ctx) {
-    const Event e(rdram, ctx);
+    const Event e(rdram, ctx, Event::Skip::given);
     switch (e.type) {
     case 2: animation(e); break;
     case 6:

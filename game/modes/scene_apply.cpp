@@ -220,7 +220,7 @@ RECOMP_FUNC void scene_tracks_apply(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 40);
     write_u8(rdram, scene_cast_lock, 0);
     if (read_u8(rdram, scene_camera_track) == 0xFF) {
-        const uint32_t chosen = fn::scene_camera_track_choose(rdram, ctx, i);
+        const uint32_t chosen = fn::scene_camera_track_choose(rdram, ctx, i, read_s32(rdram, slot_word(scene_clock, i)));
         write_u8(rdram, scene_camera_track, static_cast<uint8_t>(chosen));
     }
     for (uint32_t j = 0; j < tracks_of(rdram, i); ++j) {
@@ -229,7 +229,7 @@ RECOMP_FUNC void scene_tracks_apply(uint8_t* rdram, recomp_context* ctx) {
         switch (t.kind) {
         case character_kind:
             fn::scene_char_place(rdram, ctx,
-                                 fn::char_lookup(rdram, ctx, load(rdram, t.descriptor, sd::subject)),
+                                 into(fn::char_lookup(rdram, ctx, load(rdram, t.descriptor, sd::subject))),
                                  i, j);
             break;
         case scenery_kind: apply_scenery(rdram, ctx, t); break;
@@ -252,7 +252,7 @@ RECOMP_FUNC void scene_camera_track_choose(uint8_t* rdram, recomp_context* ctx) 
     for (uint32_t j = 0; j < tracks_of(rdram, i); ++j) {
         const vaddr list = read_u32(rdram, track_word(event_lists, i, j));
         if (list == 0) continue;
-        const int32_t time = S32(fn::scene_event_find_next(rdram, ctx, list + 0x18, camera_cut_type, j,
+        const int32_t time = S32(fn::scene_event_find_next(rdram, ctx, ptr(list + 0x18), camera_cut_type, j,
                                                            into(frame.at(found_slot)), 0u, 0u, 0u, 0u, 0u, 0u, i));
         const vaddr record = frame.get(rdram, found_slot);
         if (record != 0 && time < best) {
@@ -303,7 +303,7 @@ RECOMP_FUNC void characters_update_all(uint8_t* rdram, recomp_context* ctx) {
         fn::char_scene_kind_hook(rdram, ctx, ptr(ch));
         fn::char_expression_tick(rdram, ctx, into(ch));
         if (U32(fn::scene_has_character(rdram, ctx, ptr(ch))) == 0) continue;
-        fn::scene_char_place(rdram, ctx, ch, 0u, 0xFFFFFFFFu);
+        fn::scene_char_place(rdram, ctx, into(ch), 0u, 0xFFFFFFFFu);
         fn::char_look_reset(rdram, ctx, into(ch));
         fn::player_state_tick(rdram, ctx, into(ch));
         store(rdram, ch, cr::anim_blend, 1);

@@ -360,7 +360,7 @@ RECOMP_FUNC void scene_chars_place_all(uint8_t* rdram, recomp_context* ctx) {
         const Track t(rdram, slot, j);
         if (!t.enabled() || t.kind != character_kind) continue;
         const vaddr c = fn::char_lookup(rdram, ctx, t.subject(rdram));
-        if (c != 0) fn::scene_char_place(rdram, ctx, c, slot, j);
+        if (c != 0) fn::scene_char_place(rdram, ctx, into(c), slot, j);
     }
 }
 

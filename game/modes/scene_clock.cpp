@@ -202,7 +202,7 @@ RECOMP_FUNC void scene_fast_forward(uint8_t* rdram, recomp_context* ctx) {
     scene_frame_steps(rdram, ctx);
     for_each_character(rdram, [&](uint32_t slot, vaddr c) {
         write_u8(rdram, current_slot, static_cast<uint8_t>(slot));
-        if (in_scene(rdram, ctx, c)) fn::scene_char_place(rdram, ctx, c, i, 0xFFFFFFFFu);
+        if (in_scene(rdram, ctx, c)) fn::scene_char_place(rdram, ctx, into(c), i, 0xFFFFFFFFu);
     });
     fn::scene_end(rdram, ctx, 1u, i);
 }
@@ -226,7 +226,7 @@ RECOMP_FUNC void scene_end(uint8_t* rdram, recomp_context* ctx) {
     fn::scene_dialogue_boxes_close_all(rdram, ctx);
     write_u8(rdram, byte_3662, 0);
     write_u8(rdram, byte_3683, 0);
-    fn::scene_player_settle(rdram, ctx);
+    fn::scene_player_settle(rdram, ctx, i);
     fn::scene_camera_release(rdram, ctx, i);
     fn::scene_data_free(rdram, ctx, i);
 

@@ -95,7 +95,7 @@ RECOMP_FUNC void scene_events_walk(uint8_t* rdram, recomp_context* ctx) {
             // The group: this record and the delay-0 records that follow it.
             for (;;) {
                 if (due && mode_takes(mode, read_s8(rdram, r))) {
-                    fn::scene_events_queue_add(rdram, ctx, into(read_u32(rdram, run_queue)), into(frame.at(count_slot)), r, j, n, time);
+                    fn::scene_events_queue_add(rdram, ctx, into(read_u32(rdram, run_queue)), into(frame.at(count_slot)), ptr(r), j, n, time, i);
                 }
                 if (delay_of(rdram, r) != 0 || n + 1 >= l.units) break;
                 r = l.record(++n);
@@ -141,7 +141,7 @@ RECOMP_FUNC void scene_events_run_queue(uint8_t* rdram, recomp_context* ctx) {
         // An event that ends the scene frees the queue: the rest is dropped.
         if (read_u32(rdram, run_queue) != queue) return;
         const vaddr entry = queue + queue_entry * e;
-        fn::scene_event_run(rdram, ctx, read_u32(rdram, entry), uint32_t{read_u8(rdram, entry + 8)},
+        fn::scene_event_run(rdram, ctx, ptr(read_u32(rdram, entry)), uint32_t{read_u8(rdram, entry + 8)},
                             uint32_t{read_u16(rdram, entry + 0xA)}, read_u32(rdram, entry + 4), i);
     }
 }
@@ -168,16 +168,20 @@ RECOMP_FUNC void scene_event_run(uint8_t* rdram, recomp_context* ctx) {
     default: break;
     }
     const uint32_t scene = read_u8(rdram, slot_byte(scene_number, i));
-    auto offer = [&](const auto& dispatcher, uint32_t skip_flag) {
+    auto offer = [&](const auto& dispatcher) {
         return dispatcher(rdram, ctx, ptr(record), track, unit, time, i, ptr(character), ptr(scenery), ptr(position),
-                          scene, skip_flag) == 1;
+                          scene) == 1;
+    };
+    auto offer_media = [&](uint32_t skip_flag) {
+        fn::scene_event_actions_media(rdram, ctx, ptr(record), track, unit, time, i, ptr(character), ptr(scenery),
+                                      ptr(position), scene, skip_flag);
     };
     if (read_u8(rdram, skip_state) == 2) {
-        if (!offer(fn::func_1502460C, 0)) offer(fn::scene_event_actions_media, 1);
+        if (!offer(fn::func_1502460C)) offer_media(1);
         return;
     }
-    if (offer(fn::func_1502460C, 0) || offer(fn::func_150265CC, 0)) return;
-    offer(fn::scene_event_actions_media, 0);
+    if (offer(fn::func_1502460C) || offer(fn::func_150265CC)) return;
+    offer_media(0);
 }
 
 RECOMP_FUNC void scene_event_find_next(uint8_t* rdram, recomp_context* ctx) {

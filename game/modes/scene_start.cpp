@@ -179,7 +179,7 @@ void start_in_room(uint8_t* rdram, recomp_context* ctx, int32_t room, uint32_t s
     fn::scene_path_markers_clear(rdram, ctx, i);
     fn::scene_end_time_compute(rdram, ctx, i);
     fn::scene_origin_setup(rdram, ctx, i);
-    for (uint32_t j = 0; j < track_count(rdram, i); ++j) fn::scene_path_measure(rdram, ctx, ptr(j), i);
+    for (uint32_t j = 0; j < track_count(rdram, i); ++j) fn::scene_path_measure(rdram, ctx, j, i);
     fn::scene_start_stub(rdram, ctx);
 
     write_u8(rdram, slot_byte(scene_running, i), 1);
@@ -331,7 +331,7 @@ RECOMP_FUNC void scene_start_commands_scan(uint8_t* rdram, recomp_context* ctx) 
         const vaddr list = read_u32(rdram, track_word(event_lists, i, j));
         if (track_count_of(rdram, event_unit_counts, i, j) == 0) continue;
         auto find = [&](int16_t command, uint32_t mode4) {
-            const int32_t time = S32(fn::scene_event_find_next(rdram, ctx, list, command_type, j,
+            const int32_t time = S32(fn::scene_event_find_next(rdram, ctx, ptr(list), command_type, j,
                                                                into(frame.at(found_slot)), match,
                                                                static_cast<uint32_t>(command), mode4, 0u, ignore, 0u,
                                                                i));

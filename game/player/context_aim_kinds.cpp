@@ -151,7 +151,7 @@ KindEnd weapon_36(ContextCall& c) {
         // Ground kinds that ring when the shot lands on them.
         const uint32_t ground = load(c.rdram, c.r, cr::floor_word) & 0x1F;
         if (c.has_camera() && (ground == 3 || ground == 5 || ground == 6 || ground == 9))
-            fn::sound_play_character_effect_later(c.rdram, c.ctx, 747 + c.random() % 3, c.r, 32000u, 100u, 120u, 110u);
+            fn::sound_play_character_effect_later(c.rdram, c.ctx, 747 + c.random() % 3, into(c.r), 32000u, 100u, 120u, 110u);
     }
     return KindEnd::exit;
 }

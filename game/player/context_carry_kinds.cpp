@@ -153,8 +153,8 @@ void drive_idle_sound(const ContextCall& c) {
 }
 
 void stop_carrier_sounds(const ContextCall& c, vaddr carrier) {
-    fn::sound_stop_character_effect(c.rdram, c.ctx, carrier);
-    fn::sound_stop_character_voice(c.rdram, c.ctx, carrier);
+    fn::sound_stop_character_effect(c.rdram, c.ctx, into(carrier));
+    fn::sound_stop_character_voice(c.rdram, c.ctx, into(carrier));
 }
 
 // Kind 27: Z drives the character carrying the player, B makes it stop.
@@ -190,7 +190,7 @@ KindEnd drive_carrier(ContextCall& c) {
         if (load(rdram, carrier, cr::anim_id) != k.go_anim || (room_start && k.restart != 0)) {
             fn::shake_object_spawn(rdram, c.ctx, ptr(carrier), ptr(c.r), 0u,
                                    uint32_t{load(rdram, carrier, cr::anim_id)});
-            fn::sound_stop_character_effect(rdram, c.ctx, carrier);
+            fn::sound_stop_character_effect(rdram, c.ctx, into(carrier));
             if (load(rdram, c.r, cr::type) == 128 && (c.random() & 3) == 0) {
                 const uint32_t id = U32(fn::sound_random_id(rdram, c.ctx, 1404u, 6u));
                 c.sound_here(id, 0x7FFF, 1000, 500, fn::sound_owner_character_set.address, c.r, cd::drive_sound_block);
@@ -201,7 +201,7 @@ KindEnd drive_carrier(ContextCall& c) {
             store(rdram, c.p, ps::kind_timer, left - ticks);
         } else {
             next = k.time_out;
-            fn::sound_stop_character_voice(rdram, c.ctx, carrier);
+            fn::sound_stop_character_voice(rdram, c.ctx, into(carrier));
         }
     } else if (room_start && k.restart != 0 && load(rdram, carrier, cr::default_key) != k.restart) {
         set_key(k.restart);

@@ -115,9 +115,9 @@ void kind9_special(ContextCall& c) {
     fn::command_routine_call(rdram, c.ctx, 0);
     write_u32(rdram, character_frame::current_command_word, 0xFF0306E0);
     fn::char_voice_cue_300_1800(rdram, c.ctx, 0);
-    fn::sound_play_character_once(rdram, c.ctx, 757 + (c.random() & 1), c.r, 32000u, 500u, 1000u);
+    fn::sound_play_character_once(rdram, c.ctx, 757 + (c.random() & 1), ptr(c.r), 32000u, 500u, 1000u);
     if ((c.random() & 7) == 0)
-        fn::sound_play_character_once_later(rdram, c.ctx, 1485u, c.r, 24000u, 500u, 1000u, 60u);
+        fn::sound_play_character_once_later(rdram, c.ctx, 1485u, ptr(c.r), 24000u, 500u, 1000u, 60u);
 }
 
 // Kind 9: a gun with a 60-shot clip that reloads by itself when empty.
@@ -250,7 +250,7 @@ KindEnd clip_gun_30(ContextCall& c) {
         fn::sound_stop_positional_by_owner(rdram, c.ctx, fn::sound_noop_callback.address, c.r, id);
         c.sound_here(755 + (c.random() & 1), 32000, 1500, 500, fn::sound_noop_callback.address, c.r, id);
         if (c.has_camera())
-            fn::sound_play_character_effect_later(rdram, c.ctx, 747 + c.random() % 3, c.r, 32000u, 100u, 120u, 30u);
+            fn::sound_play_character_effect_later(rdram, c.ctx, 747 + c.random() % 3, into(c.r), 32000u, 100u, 120u, 30u);
     } else {
         c.speed = c.rodata(cd::kind57_away_speed);
         c.anim = c.try_start(put_away, 1, 0);

@@ -242,7 +242,7 @@ KindEnd melee_weapon(ContextCall& c) {
             if (c.aiming() && camera != 0) fn::camera_recoil_start(rdram, c.ctx, into(camera), 0u);
             c.set_cooldown(120);
         } else if (c.aiming() && camera != 0 && load(rdram, c.r, cr::type) == 128 &&
-                   U32(fn::sound_character_effect_active(rdram, c.ctx, c.r)) == 0 &&
+                   U32(fn::sound_character_effect_active(rdram, c.ctx, into(c.r))) == 0 &&
                    (c.random() & 0x7F) == 0) {
             const uint32_t sound = U32(fn::sound_random_id(rdram, c.ctx, 1384u, 4u));
             fn::char_effect_sound(rdram, c.ctx, sound, ptr(c.r));

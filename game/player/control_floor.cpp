@@ -223,7 +223,7 @@ void ride_bump(uint8_t* rdram, recomp_context* ctx, ControlFrame& f, uint16_t w,
         store(rdram, r, cr::landing_marker, 12);
         store(rdram, r, cr::speed, load(rdram, r, cr::speed) * read_f32(rdram, ride_bump_damping));
     }
-    if (load(rdram, r, cr::life) != 0 && fn::sound_character_voice_active(rdram, ctx, ptr(r)) == 0) {
+    if (load(rdram, r, cr::life) != 0 && fn::sound_character_voice_active(rdram, ctx, into(r)) == 0) {
         write_u32(rdram, cf::current_command_word, 0xFF08030A);
         fn::char_voice_cue_300_1800(rdram, ctx, 0);
     }
@@ -406,7 +406,7 @@ void floor_stage(uint8_t* rdram, recomp_context* ctx, ControlFrame& f) {
     if (load(rdram, p, ps::dive_state) == 0) {
         fn::char_ground_align(rdram, ctx, into(r));
         drift(rdram, r, p);
-        fn::scene_char_place(rdram, ctx, r, 0u, 0xFFFFFFFFu);
+        fn::scene_char_place(rdram, ctx, into(r), 0u, 0xFFFFFFFFu);
         fn::char_apply_gravity(rdram, ctx, into(r));
         fn::char_collide_chars(rdram, ctx, ptr(r), uint32_t{read_u8(rdram, character_data::current_slot)});
         contact(rdram, ctx, f);
@@ -415,7 +415,7 @@ void floor_stage(uint8_t* rdram, recomp_context* ctx, ControlFrame& f) {
             fn::players_contact_react(rdram, ctx, ptr(r));
     }
     store(rdram, r, cr::facing, static_cast<float>(static_cast<uint16_t>(load(rdram, r, cr::yaw) + 0x4000)) * 0.0054931640625f);
-    fn::scene_char_place(rdram, ctx, r, 0u, 0xFFFFFFFFu);
+    fn::scene_char_place(rdram, ctx, into(r), 0u, 0xFFFFFFFFu);
     f.x0 = load(rdram, r, cr::pos[0]);
     f.z0 = load(rdram, r, cr::pos[2]);
     if (load(rdram, r, cr::flags) & 0x8000) return;

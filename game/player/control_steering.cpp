@@ -95,7 +95,7 @@ void taunt(uint8_t* rdram, recomp_context* ctx, ControlFrame& f) {
         !held(rdram, f, button_z) || (voice != 2 && voice != 3))
         return;
     const uint32_t threshold = load(rdram, p, ps::taunt_cooldown) < 60 ? 0x30 : 0;
-    if (fn::sound_character_effect_active(rdram, ctx, r) != 0) return;
+    if (fn::sound_character_effect_active(rdram, ctx, into(r)) != 0) return;
     if (threshold >= (fn::rand_u32(rdram, ctx) & 0x5F)) {
         uint32_t id;
         if (type == 0x80) {

@@ -306,7 +306,7 @@ void hover(uint8_t* rdram, recomp_context* ctx, Jump& j) {
         store(rdram, r, cr::fall_start_y, load(rdram, r, cr::pos[1]));
         j.anim = 233;
         if (load(rdram, r, cr::anim_id) != 233) {
-            fn::sound_stop_character_voice(rdram, ctx, r);
+            fn::sound_stop_character_voice(rdram, ctx, into(r));
             const Vec3 at = motion::position(rdram, r);
             fn::sound_play_at_position(rdram, ctx, 1566u, U32(trunc_w_s(at.x)), U32(trunc_w_s(at.y)),
                                        U32(trunc_w_s(at.z)), 32767u, 500u, 200u, fn::sound_owner_character_set.address, r,

@@ -60,9 +60,9 @@ int fire_shot(uint8_t* rdram, recomp_context* ctx, vaddr r, vaddr p, uint8_t kin
         const uint32_t result = resolve(rdram, ctx, r, p, 7);
         if (result != 2 && load(rdram, p, shot_voice_request) != 0) {
             store(rdram, p, shot_voice_request, 0);
-            if (U32(fn::sound_character_effect_active(rdram, ctx, r)) == 0) {
+            if (U32(fn::sound_character_effect_active(rdram, ctx, into(r))) == 0) {
                 const uint32_t id = 1339 + U32(fn::rand_u32(rdram, ctx)) % 3;
-                fn::sound_play_character_effect_later(rdram, ctx, id, r, 32000u, 800u, 3000u, 30u);
+                fn::sound_play_character_effect_later(rdram, ctx, id, into(r), 32000u, 800u, 3000u, 30u);
             }
         }
         return 1;

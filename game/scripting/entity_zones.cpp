@@ -98,7 +98,7 @@ void music_layers_upkeep(uint8_t* rdram, recomp_context* ctx, vaddr e) {
 void drain_zone(uint8_t* rdram, recomp_context* ctx, vaddr r, uint32_t was_inside_low) {
     if ((was_inside_low & 1) == 0) {
         write_u8(rdram, eg::effect_zone_ticks, 30);
-        fn::sound_play_character_effect(rdram, ctx, drain_sound, r, 24000u, 400u, 500u);
+        fn::sound_play_character_effect(rdram, ctx, drain_sound, into(r), 24000u, 400u, 500u);
     }
     const uint8_t ticks = static_cast<uint8_t>(read_u8(rdram, eg::effect_zone_ticks) + read_u32(rdram, frame_ticks));
     write_u8(rdram, eg::effect_zone_ticks, ticks);

@@ -51,7 +51,7 @@ uint32_t char_random(uint8_t* rdram, recomp_context* ctx, uint32_t first, uint32
                      uint32_t placement, uint32_t near, uint32_t far) {
     const vaddr c = placed_character(rdram, ctx, placement);
     const auto n = random_count(first, last);
-    if (c == 0 || !n || fn::sound_character_effect_active(rdram, ctx, c) != 0) return mask;
+    if (c == 0 || !n || fn::sound_character_effect_active(rdram, ctx, into(c)) != 0) return mask;
     const uint32_t all = *n == 32 ? 0xFFFFFFFFu : (1u << *n) - 1;
     // A mask with none of the range's ids left starts a fresh cycle, as an empty one does.
     if ((mask & all) == 0) mask = all;
@@ -59,7 +59,7 @@ uint32_t char_random(uint8_t* rdram, recomp_context* ctx, uint32_t first, uint32
     do {
         k = U32(fn::rand_u32(rdram, ctx)) % *n;
     } while ((mask >> k & 1) == 0);
-    if (fn::sound_play_character_effect(rdram, ctx, (first + k) & 0xFFFF, c, volume, near, far) != 0) {
+    if (fn::sound_play_character_effect(rdram, ctx, (first + k) & 0xFFFF, into(c), volume, near, far) != 0) {
         mask &= ~(1u << k);
     }
     return mask;
@@ -226,8 +226,8 @@ RECOMP_FUNC void script_sound_char_effect(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t near = U32(static_cast<int16_t>(U32(ctx->r7))), far = arg(ctx, rdram, 4), force = arg(ctx, rdram, 5);
     const vaddr c = placed_character(rdram, ctx, placement);
     if (c == 0) return;
-    if (force == 0 && fn::sound_character_effect_active(rdram, ctx, c) != 0) return;
-    fn::sound_play_character_effect(rdram, ctx, id & 0xFFFF, c, volume, near, far);
+    if (force == 0 && fn::sound_character_effect_active(rdram, ctx, into(c)) != 0) return;
+    fn::sound_play_character_effect(rdram, ctx, id & 0xFFFF, into(c), volume, near, far);
 }
 
 RECOMP_FUNC void script_sound_at_char(uint8_t* rdram, recomp_context* ctx) {
@@ -255,9 +255,9 @@ RECOMP_FUNC void script_char_sound_stop(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = placed_character(rdram, ctx, placement);
     if (c == 0) return;
     if (slot != 0) {
-        fn::sound_stop_character_effect(rdram, ctx, c);
+        fn::sound_stop_character_effect(rdram, ctx, into(c));
     } else {
-        fn::sound_stop_character_voice(rdram, ctx, c);
+        fn::sound_stop_character_voice(rdram, ctx, into(c));
     }
 }
 

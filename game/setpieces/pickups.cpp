@@ -86,7 +86,7 @@ const SoundRow sound_rows[] = {
 };
 
 void play_once(uint8_t* rdram, recomp_context* ctx, uint32_t sound, vaddr c, uint32_t volume) {
-    fn::sound_play_character_once(rdram, ctx, sound, c, volume, 100u, 1000u);
+    fn::sound_play_character_once(rdram, ctx, sound, ptr(c), volume, 100u, 1000u);
 }
 
 uint32_t random_bit(uint8_t* rdram, recomp_context* ctx) { return U32(fn::rand_u32(rdram, ctx)) & 1; }
@@ -100,7 +100,7 @@ void collect_sounds(uint8_t* rdram, recomp_context* ctx, vaddr object, vaddr c) 
         if (!match) continue;
         const uint16_t extra = type == 59 ? row.extra_59 : type == 128 ? row.extra_128 : 0;
         if (extra != 0 && row.extra_later) {
-            fn::sound_play_character_effect_later(rdram, ctx, U32(extra), c, 32000u, 100u, 1000u, 30u);
+            fn::sound_play_character_effect_later(rdram, ctx, U32(extra), into(c), 32000u, 100u, 1000u, 30u);
         } else if (extra != 0) {
             play_once(rdram, ctx, extra, c, 26000);
         }
@@ -239,7 +239,7 @@ RECOMP_FUNC void heal_pickup_update(uint8_t* rdram, recomp_context* ctx) {
                         fn::dbobj_group_clear(rdram, ctx, 2u, o.index());
                     }
                     o.u8(dbobj::collision_flags, hd::taken);
-                    fn::sound_play_character_effect(rdram, ctx, hd::heal_sound, c, 32000u, 200u, 2500u);
+                    fn::sound_play_character_effect(rdram, ctx, hd::heal_sound, into(c), 32000u, 200u, 2500u);
                     fn::floor_debris_effect_burst(rdram, ctx, ptr(object), ptr(c));
                 } else {
                     const float a = (0.25f + d2 * read_f32(rdram, hd::alpha_gain)) * 255.0f;

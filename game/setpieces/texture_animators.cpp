@@ -102,7 +102,7 @@ RECOMP_FUNC void texture_spin_update(uint8_t* rdram, recomp_context* ctx) {
     write_f32(rdram, object + ta::angle, angle);
     const vaddr out = this_frames_buffer(rdram, object);
     if (!in_ram(out, n * vertex_bytes)) return;
-    fn::vtx2d_rotate(rdram, ctx, out, ptr(base), n, angle,
+    fn::vtx2d_rotate(rdram, ctx, into(out), ptr(base), n, angle,
                      static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(word >> 24))), (word >> 16) & 0xFF);
 }
 

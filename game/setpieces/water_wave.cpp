@@ -140,7 +140,7 @@ RECOMP_FUNC void water_wave_update(uint8_t* rdram, recomp_context* ctx) {
     }
     if (turns && read_u32(rdram, state + ws::base_st) != 0) {
         float angle = read_f32(rdram, state + ws::angle);
-        fn::vtx2d_rotate(rdram, ctx, out, ptr(read_u32(rdram, state + ws::base_st)), n, angle, 32u, 32u);
+        fn::vtx2d_rotate(rdram, ctx, into(out), ptr(read_u32(rdram, state + ws::base_st)), n, angle, 32u, 32u);
         angle += read_f32(rdram, wd::turn_rate);
         if (angle >= 360.0f) angle -= 360.0f;
         else if (angle < 0.0f) angle += 360.0f;

@@ -136,7 +136,7 @@ RECOMP_FUNC void bolt_update(uint8_t* rdram, recomp_context* ctx) {
             }
         }
     }
-    if (dead) fn::object_destroy(rdram, ctx, ptr(b));
+    if (dead) fn::object_destroy(rdram, ctx, into(b));
 }
 
 RECOMP_FUNC void bolt_draw(uint8_t* rdram, recomp_context* ctx) {
@@ -218,7 +218,7 @@ void bolt_end(uint8_t* rdram, recomp_context* ctx, vaddr hooks, const auto& last
     const vaddr hook = hook_of(rdram, hooks, bd::kind_entries, load(rdram, b, bo::kind));
     if (hook != 0) call_address(rdram, ctx, hook, b);
     fn::bolt_release_scratch(rdram, ctx, ptr(b));
-    last(rdram, ctx, ptr(b));
+    last(rdram, ctx, into(b));
 }
 } // namespace
 
@@ -336,7 +336,7 @@ RECOMP_FUNC void joint_bolt_message(uint8_t* rdram, recomp_context* ctx) {
     const vaddr owner = load(rdram, tail, jb::owner);
     if (code == removed && in_ram(data, 5)) {
         if (read_u32(rdram, data) == owner || read_u8(rdram, data + 4) == load(rdram, tail, jb::owner_id)) {
-            fn::object_destroy(rdram, ctx, ptr(b));
+            fn::object_destroy(rdram, ctx, into(b));
         }
     } else if (code == exchanged && in_ram(data, 10)) {
         const vaddr a = read_u32(rdram, data), other = read_u32(rdram, data + 4);

@@ -202,14 +202,14 @@ RECOMP_FUNC void bubble_stream_destroy(uint8_t* rdram, recomp_context* ctx) {
     const vaddr s = U32(ctx->r4);
     if (!in_ram(s, bs::end)) return;
     release_slot(rdram, load(rdram, s, bs::holder), bh::stream);
-    fn::object_retire(rdram, ctx, ptr(s));
+    fn::object_retire(rdram, ctx, into(s));
 }
 
 RECOMP_FUNC void bubble_stream_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr s = U32(ctx->r4);
     if (!in_ram(s, bs::end)) return;
     release_slot(rdram, load(rdram, s, bs::holder), bh::stream);
-    fn::object_unlink_free(rdram, ctx, ptr(s));
+    fn::object_unlink_free(rdram, ctx, into(s));
 }
 
 RECOMP_FUNC void bubble_joint_create(uint8_t* rdram, recomp_context* ctx) {
@@ -270,7 +270,7 @@ RECOMP_FUNC void bubble_joint_destroy(uint8_t* rdram, recomp_context* ctx) {
     if (!in_ram(e, bj::end)) return;
     stop_joint_sound(rdram, ctx, e);
     release_slot(rdram, load(rdram, e, bj::holder), bh::joint);
-    fn::object_retire(rdram, ctx, ptr(e));
+    fn::object_retire(rdram, ctx, into(e));
 }
 
 RECOMP_FUNC void bubble_joint_free(uint8_t* rdram, recomp_context* ctx) {
@@ -278,7 +278,7 @@ RECOMP_FUNC void bubble_joint_free(uint8_t* rdram, recomp_context* ctx) {
     if (!in_ram(e, bj::end)) return;
     stop_joint_sound(rdram, ctx, e);
     release_slot(rdram, load(rdram, e, bj::holder), bh::joint);
-    fn::object_unlink_free(rdram, ctx, ptr(e));
+    fn::object_unlink_free(rdram, ctx, into(e));
 }
 
 RECOMP_FUNC void bubble_effects_keep(uint8_t* rdram, recomp_context* ctx) {

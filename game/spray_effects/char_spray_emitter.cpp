@@ -108,7 +108,7 @@ RECOMP_FUNC void char_spray_emitter_message(uint8_t* rdram, recomp_context* ctx)
     const vaddr c = load(rdram, o, se::character);
     if (message == 0) {
         if (read_u32(rdram, data) == c || read_u8(rdram, data + 4) == load(rdram, o, se::id)) {
-            fn::object_destroy(rdram, ctx, ptr(o));
+            fn::object_destroy(rdram, ctx, into(o));
         }
     } else if (message == handed_over) {
         const vaddr first = read_u32(rdram, data), second = read_u32(rdram, data + 4);

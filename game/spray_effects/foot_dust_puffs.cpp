@@ -128,7 +128,7 @@ RECOMP_FUNC void foot_dust_message(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t msg = U32(ctx->r6) & 0xFF;
     if (!in_ram(e, emitter_end) || !in_ram(data, 12)) return;
     fn::object_message_owner_helper(rdram, ctx, ptr(data), msg, into(e + fe::character.offset),
-                                    into(e + fe::character_id.offset), ptr(e));
+                                    into(e + fe::character_id.offset), into(e));
 }
 
 RECOMP_FUNC void dust_puff_ring_callback(uint8_t* rdram, recomp_context* ctx) {

@@ -236,7 +236,7 @@ RECOMP_FUNC void rope_draw(uint8_t* rdram, recomp_context* ctx) {
     w.put(0xD9FFFDFF, 0x00000000);
     w.put(0xD7000002, 0xFFFFFFFF);
     w.put(0xE7000000, 0x00000000);
-    const vaddr loaded = U32(fn::sprite_load_texture(rdram, ctx, ptr(w.position()),
+    const vaddr loaded = U32(fn::sprite_load_texture(rdram, ctx, into(w.position()),
                                                      ptr(hd::sprites + 12 * uint32_t{sprite}), 0u, nullptr, 0u, 0u, 0u,
                                                      0u, 256u, 256u, 62u));
     DisplayListWriter d(rdram, loaded);
@@ -274,7 +274,7 @@ RECOMP_FUNC void rope_rider_create(uint8_t* rdram, recomp_context* ctx) {
     const vaddr rider = U32(fn::object_create(rdram, ctx, rr::object_class, 0u, rr::size + tail, 1u, 255u, 1u));
     if (rider == 0) return;
     if (fn::char_id_is_one(rdram, ctx, ptr(c), into(rider + rr::id_test)) == 0) {
-        fn::object_free(rdram, ctx, ptr(rider));
+        fn::object_free(rdram, ctx, into(rider));
         ctx->r2 = 0;
         return;
     }
@@ -298,7 +298,7 @@ RECOMP_FUNC void rope_rider_update(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void rope_rider_message(uint8_t* rdram, recomp_context* ctx) {
     const vaddr rider = U32(ctx->r4);
     fn::object_message_owner_helper(rdram, ctx, ptr(U32(ctx->r5)), U32(ctx->r6) & 0xFF, into(rider + rr::owner),
-                                    into(rider + rr::owner_id), ptr(rider));
+                                    into(rider + rr::owner_id), into(rider));
 }
 
 namespace {

@@ -392,14 +392,14 @@ RECOMP_FUNC void func_151A4CE0(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void owner_message_destroy(uint8_t* rdram, recomp_context* ctx) {
     const vaddr object = U32(ctx->r4), data = U32(ctx->r5);
     if (owner_news(rdram, object + re::owner, object + re::owner_id, data, U32(ctx->r6) & 0xFF, false) == OwnerNews::removed) {
-        fn::object_destroy(rdram, ctx, ptr(object));
+        fn::object_destroy(rdram, ctx, into(object));
     }
 }
 
 RECOMP_FUNC void owner_message_destroy_follow(uint8_t* rdram, recomp_context* ctx) {
     const vaddr object = U32(ctx->r4), data = U32(ctx->r5);
     if (owner_news(rdram, object + re::owner, object + re::owner_id, data, U32(ctx->r6) & 0xFF, true) == OwnerNews::removed) {
-        fn::object_destroy(rdram, ctx, ptr(object));
+        fn::object_destroy(rdram, ctx, into(object));
     }
 }
 
@@ -530,7 +530,7 @@ RECOMP_FUNC void char_sound_effect_group4(uint8_t* rdram, recomp_context* ctx) {
     // a read of address 0.
     if (!in_ram(c, record_size)) return;
     fn::joint_ring_emitter_create(rdram, ctx, ptr(c), tag);
-    fn::sound_play_character_voice(rdram, ctx, jd::voice, c, 22000u, 1000u, 4000u);
+    fn::sound_play_character_voice(rdram, ctx, jd::voice, into(c), 22000u, 1000u, 4000u);
     fn::light_at_character(rdram, ctx, c, 1u, offset, 2u, 300u, 80u, 255u, 255u, 117u, 255u, 0u, 0xFFFFFFFFu, 0u, 0u,
                            tag, 1u);
 }

@@ -41,7 +41,7 @@ struct Trail {
 constexpr Vec3 no_offset{0.0f, 0.0f, 0.0f}, shoulder{0.0f, -27.0f, 16.0f};
 
 vaddr start(uint8_t* rdram, recomp_context* ctx, vaddr c, const Trail& t, uint32_t tag, uint32_t group) {
-    if (t.message != 0) fn::object_broadcast_about(rdram, ctx, 40u, c, uint32_t{t.message});
+    if (t.message != 0) fn::object_broadcast_about(rdram, ctx, 40u, ptr(c), uint32_t{t.message});
     StackFrame frame(ctx, 0x50);
     const vaddr b = frame.at(0x18);
     for (uint32_t i = 0; i < template_size; i += 4) write_u32(rdram, b + i, 0);

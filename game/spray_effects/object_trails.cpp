@@ -370,7 +370,7 @@ RECOMP_FUNC void lit_object_with_effect(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, t, ft::follow_kind, kind);
     for (uint32_t i = 0; i < size; i++) write_u8(rdram, t + ft::head_size + i, read_u8(rdram, data + i));
     if (!follow_point(rdram, ctx, trail, trail + lo::position)) {
-        fn::object_destroy(rdram, ctx, ptr(trail));
+        fn::object_destroy(rdram, ctx, into(trail));
         ctx->r2 = 0;
         return;
     }
@@ -495,13 +495,13 @@ RECOMP_FUNC void follow_object_message(uint8_t* rdram, recomp_context* ctx) {
     if ((U32(ctx->r6) & 0xFF) != removed || !in_ram(data, 5)) return;
     const vaddr t = tail_of(rdram, trail);
     if (read_u32(rdram, data) == load(rdram, t, ft::followed) || read_u8(rdram, data + 4) == load(rdram, t, ft::followed_id)) {
-        fn::object_destroy(rdram, ctx, ptr(trail));
+        fn::object_destroy(rdram, ctx, into(trail));
     }
 }
 
 RECOMP_FUNC void follow_trail_flash_destroy(uint8_t* rdram, recomp_context* ctx) {
     const vaddr flash = load(rdram, tail_of(rdram, U32(ctx->r4)), ft::flash);
-    if (flash != 0) fn::object_destroy(rdram, ctx, ptr(flash));
+    if (flash != 0) fn::object_destroy(rdram, ctx, into(flash));
 }
 
 RECOMP_FUNC void follow_trail_destroy(uint8_t* rdram, recomp_context* ctx) {

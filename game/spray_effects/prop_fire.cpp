@@ -249,7 +249,7 @@ RECOMP_FUNC void prop_fire_release(uint8_t* rdram, recomp_context* ctx) {
     if (in_ram(entity, le::size)) store(rdram, entity, le::state, uint8_t{1});
     fn::sound_stop_positional_by_owner(rdram, ctx, fn::sound_owner_hold.address, entity, 0u);
     const vaddr light = load(rdram, flame, pf::light);
-    if (light != 0) fn::object_destroy(rdram, ctx, ptr(light));
+    if (light != 0) fn::object_destroy(rdram, ctx, into(light));
 }
 
 RECOMP_FUNC void prop_fire_destroy_retire(uint8_t* rdram, recomp_context* ctx) {

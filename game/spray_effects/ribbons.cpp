@@ -184,7 +184,7 @@ RECOMP_FUNC void ribbon_update(uint8_t* rdram, recomp_context* ctx) {
             if (shape != 0 && U32(call_address(rdram, ctx, shape, r)) == 0) refused = true;
         }
     }
-    if (refused) fn::object_destroy(rdram, ctx, ptr(r));
+    if (refused) fn::object_destroy(rdram, ctx, into(r));
 }
 
 RECOMP_FUNC void ribbon_draw(uint8_t* rdram, recomp_context* ctx) {
@@ -258,13 +258,13 @@ RECOMP_FUNC void ribbon_release(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void ribbon_destroy(uint8_t* rdram, recomp_context* ctx) {
     const vaddr r = U32(ctx->r4);
     fn::ribbon_release(rdram, ctx, into(r));
-    fn::object_unlink_free(rdram, ctx, ptr(r));
+    fn::object_unlink_free(rdram, ctx, into(r));
 }
 
 RECOMP_FUNC void ribbon_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr r = U32(ctx->r4);
     fn::ribbon_release(rdram, ctx, into(r));
-    fn::object_unlink_free(rdram, ctx, ptr(r));
+    fn::object_unlink_free(rdram, ctx, into(r));
 }
 
 RECOMP_FUNC void ribbon_shape_line(uint8_t* rdram, recomp_context* ctx) {
@@ -440,7 +440,7 @@ RECOMP_FUNC void ribbon_joint_pair_message(uint8_t* rdram, recomp_context* ctx) 
         // Destroyed once, by the first endpoint that names the character.
         for (const auto& e : ends) {
             if (read_u32(rdram, e.character) == read_u32(rdram, data) || read_u8(rdram, e.id) == read_u8(rdram, data + 4)) {
-                fn::object_destroy(rdram, ctx, ptr(r));
+                fn::object_destroy(rdram, ctx, into(r));
                 return;
             }
         }

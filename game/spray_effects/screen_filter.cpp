@@ -62,7 +62,7 @@ RECOMP_FUNC void screen_filter_update(uint8_t* rdram, recomp_context* ctx) {
         const int32_t now = left - ticks;
         write_u32(rdram, o + sf::frames_left, static_cast<uint32_t>(now));
         if (now <= 0) {
-            fn::object_destroy(rdram, ctx, ptr(o));
+            fn::object_destroy(rdram, ctx, into(o));
             return;
         }
     }
@@ -168,7 +168,7 @@ RECOMP_FUNC void broadcast_event33_group4(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t code = U32(ctx->r5) & 0xFF;
     StackFrame frame(ctx, 8);
     write_u32(rdram, frame.at(0), read_u32(rdram, sf::broadcast_class_word));
-    fn::object_broadcast_classes(rdram, ctx, ptr(frame.at(0)), 1u, data, code);
+    fn::object_broadcast_classes(rdram, ctx, ptr(frame.at(0)), 1u, ptr(data), code);
 }
 
 namespace {

@@ -83,7 +83,7 @@ RECOMP_FUNC void splash_emitter_update(uint8_t* rdram, recomp_context* ctx) {
     throw_droplets(se::fast_droplets, vb * 3 / 2, vr * 2);
     const int32_t left = load(rdram, e, se::lifetime) - ticks(rdram);
     if (left < 0) {
-        fn::object_destroy(rdram, ctx, ptr(e));
+        fn::object_destroy(rdram, ctx, into(e));
         return;
     }
     store(rdram, e, se::lifetime, half(left));

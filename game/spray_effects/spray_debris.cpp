@@ -68,7 +68,7 @@ void zero(uint8_t* rdram, vaddr at_, uint32_t bytes) {
 void drop_trail(uint8_t* rdram, recomp_context* ctx, vaddr particle) {
     const vaddr piece = load(rdram, particle, spp::trail);
     if (piece == 0) return;
-    fn::object_destroy(rdram, ctx, ptr(piece));
+    fn::object_destroy(rdram, ctx, into(piece));
     store(rdram, particle, spp::trail, 0u);
 }
 

@@ -152,7 +152,7 @@ RECOMP_FUNC void stretch_band_message(uint8_t* rdram, recomp_context* ctx) {
     if (code == removed && in_ram(data, 5)) {
         for (const auto& e : ends) {
             if (read_u32(rdram, e.character) == read_u32(rdram, data) || read_u8(rdram, e.id) == read_u8(rdram, data + 4)) {
-                fn::object_destroy(rdram, ctx, ptr(band));
+                fn::object_destroy(rdram, ctx, into(band));
                 return;
             }
         }

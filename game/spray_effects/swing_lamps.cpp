@@ -195,7 +195,7 @@ RECOMP_FUNC void swing_lamp_light_follow(uint8_t* rdram, recomp_context* ctx) {
     // The lamp never ends by itself; when something removes it, its beam
     // goes too and the controller ends (a 0 answer).
     if (!is_lamp(rdram, lamp)) {
-        if (beam != 0 && is_beam(rdram, beam)) fn::object_destroy(rdram, ctx, ptr(beam));
+        if (beam != 0 && is_beam(rdram, beam)) fn::object_destroy(rdram, ctx, into(beam));
         store(rdram, controller, lb::beam, 0u);
         ctx->r2 = 0;
         return;

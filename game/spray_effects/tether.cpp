@@ -141,7 +141,7 @@ RECOMP_FUNC void tether_children_destroy(uint8_t* rdram, recomp_context* ctx) {
     const vaddr p = payload(U32(ctx->r4));
     for (uint32_t slot = 0; slot < 4; slot++) {
         const vaddr child = read_u32(rdram, p + tw::ribbons.offset + 4 * slot);
-        if (child != 0) fn::object_destroy(rdram, ctx, ptr(child));
+        if (child != 0) fn::object_destroy(rdram, ctx, into(child));
     }
 }
 
@@ -302,7 +302,7 @@ RECOMP_FUNC void joint_strip_message(uint8_t* rdram, recomp_context* ctx) {
     const vaddr s = strip + so::payload;
     StackFrame frame(ctx, 0x20);
     fn::object_message_owner_helper(rdram, ctx, ptr(data), code, into(s + js::character.offset),
-                                    into(s + js::character_id.offset), ptr(strip));
+                                    into(s + js::character_id.offset), into(strip));
 }
 
 RECOMP_FUNC void joint_strip_unhook(uint8_t* rdram, recomp_context* ctx) {

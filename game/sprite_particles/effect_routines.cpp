@@ -79,7 +79,7 @@ public:
     // Releases the asset and destroys the piece.
     void end() const {
         fn::effect_asset_release(rdram_, ctx_, uint32_t{byte(mo::asset)});
-        fn::object_destroy(rdram_, ctx_, ptr(p_));
+        fn::object_destroy(rdram_, ctx_, into(p_));
     }
     void stop() const {
         for (uint32_t i = 0; i < 3; i++) {

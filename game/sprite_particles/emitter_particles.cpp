@@ -71,8 +71,8 @@ RECOMP_FUNC void emitter_particle_create(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, particle, ep::y_fraction, 0);
     vaddr entry = 0;
     if (const uint32_t action = a[28] & 0xFF; action != 0) {
-        entry = U32(fn::timed_block_create(rdram, ctx, 0xFFFFu, 0u, action, 20u, 20u, 20u, 0u, particle + ep::position,
-                                           particle + ep::width));
+        entry = U32(fn::timed_block_create(rdram, ctx, 0xFFFFu, 0u, action, 20u, 20u, 20u, 0u, ptr(particle + ep::position),
+                                           ptr(particle + ep::width)));
     }
     store(rdram, particle, ep::timed_entry, entry);
 }
@@ -87,7 +87,7 @@ RECOMP_FUNC void emitter_particle_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr behaviour = read_u32(rdram, epd::particle_behaviours + 4 * load(rdram, particle, ep::kind));
     if (static_cast<int32_t>(call_address(rdram, ctx, behaviour, particle)) == 1) {
         expire_timed_entry(rdram, ctx, particle);
-        fn::object_destroy(rdram, ctx, ptr(particle));
+        fn::object_destroy(rdram, ctx, into(particle));
         return;
     }
     particle_motion::step(rdram, particle + ep::position[1], particle + ep::y_fraction,
@@ -154,7 +154,7 @@ RECOMP_FUNC void emitter_particle_draw(uint8_t* rdram, recomp_context* ctx) {
         out.put(0xFB000000, word);
         dl = out.position();
     }
-    ctx->r2 = reg_of(fn::sprite_draw_at_world(rdram, ctx, ptr(dl), ptr(record)));
+    ctx->r2 = reg_of(fn::sprite_draw_at_world(rdram, ctx, into(dl), ptr(record)));
 }
 
 namespace {

@@ -42,7 +42,7 @@ void set_st(uint8_t* rdram, vaddr decal, uint32_t corner, int32_t s, int32_t t) 
     write_u16(rdram, v + fd::vt, static_cast<uint16_t>(t));
 }
 
-void destroy(uint8_t* rdram, recomp_context* ctx, vaddr decal) { fn::object_destroy(rdram, ctx, ptr(decal)); }
+void destroy(uint8_t* rdram, recomp_context* ctx, vaddr decal) { fn::object_destroy(rdram, ctx, into(decal)); }
 
 // The other-mode low word and cycle bits by render kind 1..4.
 constexpr uint32_t kind_low[5] = {0, 0x00504DD8, 0x00504B50, 0x0C184DD8, 0x0C184B50};
@@ -188,8 +188,8 @@ RECOMP_FUNC void func_151720C4(uint8_t* rdram, recomp_context* ctx) {
         key = 0;
     }
     if (image != load(rdram, rsc::base, rsc::sprite_image) || key != load(rdram, rsc::base, rsc::sprite_frame)) {
-        dl = U32(fn::sprite_draw(rdram, ctx, ptr(dl), ptr(header), static_cast<uint32_t>(position),
-                                 ptr(frame.at(descriptor_slot)), 0u, 0u, 0u, 2u, 3u));
+        dl = U32(fn::sprite_draw(rdram, ctx, into(dl), ptr(header), static_cast<uint32_t>(position),
+                                 into(frame.at(descriptor_slot)), 0u, 0u, 0u, 2u, 3u));
         store(rdram, rsc::base, rsc::sprite_image, image);
         store(rdram, rsc::base, rsc::sprite_frame, key);
     }

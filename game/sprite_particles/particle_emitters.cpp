@@ -264,7 +264,7 @@ RECOMP_FUNC void particle_emitter_update(uint8_t* rdram, recomp_context* ctx) {
     if (const int32_t left = int32_t{life} - ticks; left > 0) {
         store(rdram, e, pe::life, left);
     } else {
-        fn::object_destroy(rdram, ctx, ptr(e));
+        fn::object_destroy(rdram, ctx, into(e));
     }
 }
 

@@ -61,7 +61,7 @@ RECOMP_FUNC void spawn_hook_burst(uint8_t* rdram, recomp_context* ctx) {
     case 0x13:
     case 0x23:
         fn::chunk_burst_sin(rdram, ctx, ptr(character), tag);
-        fn::sound_play_character_voice(rdram, ctx, 0x69u, character, 32000u, 200u, 2000u);
+        fn::sound_play_character_voice(rdram, ctx, 0x69u, into(character), 32000u, 200u, 2000u);
         break;
     case 0x1E:
         fn::char_joint_line_spawns(rdram, ctx, ptr(character), tag, 1u);

@@ -84,7 +84,7 @@ void watch_message(uint8_t* rdram, recomp_context* ctx, bool clears_delay) {
     if (code == jd::message_exchange) {
         exchange(rdram, o, tw::character, tw::character_id, data);
     } else if (code == jd::message_owner_gone && names(rdram, o, tw::character, tw::character_id, data)) {
-        fn::object_destroy(rdram, ctx, ptr(o));
+        fn::object_destroy(rdram, ctx, into(o));
         if (clears_delay) write_u32(rdram, jd::trail_pair_delay, 0);
     }
 }
@@ -379,7 +379,7 @@ RECOMP_FUNC void trail_pair_delay_start(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void trail_pair_end_message(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t code = U32(ctx->r6) & 0xFF;
     if (code == jd::message_owner_gone || code == jd::message_pair_end) fn::object_destroy(rdram, ctx,
-                                                                                           ptr(U32(ctx->r4)));
+                                                                                           into(U32(ctx->r4)));
 }
 
 RECOMP_FUNC void streak_starter_update(uint8_t* rdram, recomp_context* ctx) {

@@ -588,7 +588,7 @@ RECOMP_FUNC void joint_chain_release(uint8_t* rdram, recomp_context* ctx) {
     run_hook(rdram, ctx, jd::destroy_a_fns, load(rdram, t, jc::destroy_a), c);
     run_hook(rdram, ctx, jd::destroy_b_fns, load(rdram, t, jc::destroy_b), c);
     const vaddr controller = load(rdram, t, jc::light);
-    if (controller != 0) fn::object_destroy(rdram, ctx, ptr(controller));
+    if (controller != 0) fn::object_destroy(rdram, ctx, into(controller));
 }
 
 RECOMP_FUNC void joint_chain_destroy_retire(uint8_t* rdram, recomp_context* ctx) {

@@ -151,7 +151,7 @@ RECOMP_FUNC void joint_stream_convert_objects(uint8_t* rdram, recomp_context* ct
                 const float size = load(rdram, p, jp::size);
                 if (!(d.x * d.x + d.y * d.y + d.z * d.z < size * size + 900.0f)) continue;
                 fn::ambient_asset_slot_load(rdram, ctx, 5u);
-                fn::object_move_to_class(rdram, ctx, ptr(o), 24u);
+                fn::object_move_to_class(rdram, ctx, into(o), 24u);
                 write_u8(rdram, o + 0xED, 5);
                 write_u16(rdram, o + 0x92, 9);
                 write_f32(rdram, o + 0xB8, 40.0f);

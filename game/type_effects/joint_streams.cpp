@@ -441,7 +441,7 @@ RECOMP_FUNC void stream_owner_message_destroy(uint8_t* rdram, recomp_context* ct
     if (code == 45) {
         exchange_owner(rdram, t, data);
     } else if ((code == 0 || code == 2 || code == jd::message_destroy) && names_owner(rdram, t, data)) {
-        fn::object_destroy(rdram, ctx, ptr(s));
+        fn::object_destroy(rdram, ctx, into(s));
     }
 }
 

@@ -101,7 +101,7 @@ void release_watch(uint8_t* rdram, recomp_context* ctx, vaddr h, uint32_t slot) 
     const vaddr w = read_u32(rdram, h + slot);
     if (w == 0) return;
     fn::side_trail_watch_unlink(rdram, ctx, ptr(w));
-    fn::object_destroy(rdram, ctx, ptr(w));
+    fn::object_destroy(rdram, ctx, into(w));
 }
 
 // The trail's anchor could not be placed: it lets go, and a waiting
@@ -564,7 +564,7 @@ RECOMP_FUNC void side_trail_watch_message(uint8_t* rdram, recomp_context* ctx) {
     if (read_u32(rdram, data) == ch || (in_ram(ch, record_size) && load(rdram, ch, cr::id) == read_u8(rdram, data + 4))) {
         StackFrame frame(ctx, 24);
         fn::side_trail_watch_unlink(rdram, ctx, ptr(w));
-        fn::object_destroy(rdram, ctx, ptr(w));
+        fn::object_destroy(rdram, ctx, into(w));
     }
 }
 

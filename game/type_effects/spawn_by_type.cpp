@@ -65,7 +65,7 @@ RECOMP_FUNC void spawn_link_update(uint8_t* rdram, recomp_context* ctx) {
         write_u32(rdram, owner + sl::owner_link, 0);
     }
     StackFrame frame(ctx, 24);
-    fn::object_destroy(rdram, ctx, ptr(link));
+    fn::object_destroy(rdram, ctx, into(link));
 }
 
 RECOMP_FUNC void type_spawn_sprite(uint8_t* rdram, recomp_context* ctx) {

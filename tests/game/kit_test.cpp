@@ -162,7 +162,7 @@ TEST_F(NeighbourFakes, AFakeFromADeclarationReadsWordsByNameAndKind) {
     EXPECT_EQ(decal.address("position"), 0x80560000u);
     EXPECT_EQ(decal.u32("tag"), 8u);
     EXPECT_EQ(decal.u32("group"), 9u) << "the last word, on the stack";
-    EXPECT_EQ(neighbours.calls_to(sinf).at(0).f32("a0"), 2.0f);
+    EXPECT_EQ(neighbours.calls_to(sinf).at(0).f32("x"), 2.0f);
     const test::DeclaredCall view = neighbours.calls_to(view_project_point).at(0);
     EXPECT_EQ(view.u32("viewport"), 2u);
     EXPECT_EQ(view.f32("y"), 20.0f) << "a float word passed as its bits";
@@ -183,7 +183,7 @@ TEST_F(NeighbourFakes, ABodyReadsTheCallItAnswersByTheDeclaration) {
     using game::fn::sinf;
     std::vector<float> seen;
     neighbours.fake(sinf, [&](uint8_t*, recomp_context* c) {
-        seen.push_back(neighbours.last(sinf).f32("a0"));
+        seen.push_back(neighbours.last(sinf).f32("x"));
         c->f0.fl = 0.5f;
     });
     EXPECT_THROW(neighbours.last(sinf), std::logic_error) << "not called yet";
@@ -192,7 +192,7 @@ TEST_F(NeighbourFakes, ABodyReadsTheCallItAnswersByTheDeclaration) {
     sinf(rdram, &ctx, 3.0f);
     game::call_address(rdram, &ctx, planted_a, 9);
     EXPECT_EQ(seen, (std::vector<float>{2.0f, 3.0f}));
-    EXPECT_EQ(neighbours.last(sinf).f32("a0"), 3.0f);
+    EXPECT_EQ(neighbours.last(sinf).f32("x"), 3.0f);
 }
 
 } // namespace

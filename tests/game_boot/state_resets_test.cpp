@@ -75,7 +75,7 @@ TEST_F(StateResets, PendingEntryPlacesThePlayer) {
         write_u8(pending_entry_keeps_cutscene, c.keeps_cutscene);
         call(game::room_entry_pending_place);
         const auto placed = neighbours.calls_to(game::fn::scene_start).at(0);
-        EXPECT_EQ((std::vector<uint32_t>{placed.u32("room"), placed.u32("scene"), placed.u32("a2"), placed.u32("hook"), placed.u32("arg")}),
+        EXPECT_EQ((std::vector<uint32_t>{placed.u32("room"), placed.u32("scene"), placed.u32("slot"), placed.u32("hook"), placed.u32("argument")}),
                   (std::vector<uint32_t>{17, c.pending - 1u, 0, 0x44, 0x55667788}));
         EXPECT_EQ(read_u8(pending_entry), 0u);
         EXPECT_EQ(read_u8(game::cutscene_flag), c.cutscene_after);
@@ -98,8 +98,8 @@ TEST_F(StateResets, RoomEntryStateResetClearsItsFields) {
     }
     const auto resets = neighbours.calls_to(game::fn::scene_slot_reset);
     ASSERT_EQ(resets.size(), 2u);
-    EXPECT_EQ(resets[0].u32("a0"), 0u);
-    EXPECT_EQ(resets[1].u32("a0"), 1u);
+    EXPECT_EQ(resets[0].u32("slot"), 0u);
+    EXPECT_EQ(resets[1].u32("slot"), 1u);
 }
 
 TEST_F(StateResets, ViewportEffectsClearOnlyTheirFields) {

@@ -336,8 +336,8 @@ TEST_F(ObjectSounds, StartsKeepsAndStops) {
     // One-shot: played at the object, reusing the handle, and forgotten.
     update(0x25, 77, 4);
     const auto shot = neighbours.calls_to(game::fn::sound_play_3d_impl).at(0);
-    EXPECT_EQ((std::vector<uint32_t>{shot.u32("handle"), shot.u32("id"), shot.u32("volume"), shot.u32("w5"), shot.u32("w6"),
-                                     shot.u32("w7")}),
+    EXPECT_EQ((std::vector<uint32_t>{shot.u32("handle"), shot.u32("id"), shot.u32("volume"), shot.u32("not_read_a"), shot.u32("x"),
+                                     shot.u32("y")}),
               (std::vector<uint32_t>{0x25, 77, 0x8000, 0xFFFFFFFF, 10, 0xFFFFFFEC}));
     EXPECT_EQ(read_u16(o + db::sound), 0u);
     // One-shot with flag 8: a new sound, the handle kept.

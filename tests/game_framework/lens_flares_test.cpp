@@ -113,17 +113,17 @@ protected:
         write_f32(game::draw2d_scale_x, 1.0f);
         write_f32(game::draw2d_scale_y, 2.0f);
         neighbours.fake(game::fn::sprite_desc_draw, [this](uint8_t* mem, recomp_context* c) {
-            append(mem, c, neighbours.last(game::fn::sprite_desc_draw).address("a0"), texture_marker);
+            append(mem, c, neighbours.last(game::fn::sprite_desc_draw).address("dl"), texture_marker);
         });
         neighbours.fake(game::fn::sprite_draw_scaled, [this](uint8_t* mem, recomp_context* c) {
             const test::DeclaredCall d = neighbours.last(game::fn::sprite_draw_scaled);
-            const vaddr s = d.address("a1");
+            const vaddr s = d.address("instance");
             namespace sp = game::sprite_params;
-            sprites.push_back({d.f32("a2"), d.f32("a3"), game::read_s16(mem, s + sp::scale_x),
+            sprites.push_back({d.f32("x"), d.f32("y"), game::read_s16(mem, s + sp::scale_x),
                                game::read_s16(mem, s + sp::scale_y), game::read_u8(mem, s + sp::alpha),
                                {game::read_u8(mem, s + 0x0B), game::read_u8(mem, s + 0x0C), game::read_u8(mem, s + 0x0D)},
                                game::read_u8(mem, game::sprite_tint_off), game::read_u32(mem, s + sp::desc)});
-            append(mem, c, d.address("a0"), sprite_marker);
+            append(mem, c, d.address("dl"), sprite_marker);
         });
         write_u8(game::sprite_tint_off, 1);
         place(centre_x, centre_y);
@@ -254,7 +254,7 @@ TEST_F(LensFlareDraw, TheTextureIsSetUpOncePerFrameEvenWithoutGhosts) {
     EXPECT_EQ(read_u8(game::flare_data::texture_loaded), 1);
     const auto texture_setup = neighbours.calls_to(game::fn::sprite_desc_draw);
     ASSERT_EQ(texture_setup.size(), 1u);
-    EXPECT_EQ(texture_setup[0].address("desc"), game::flare_data::texture);
+    EXPECT_EQ(texture_setup[0].address("descriptor"), game::flare_data::texture);
     const test::DeclaredCall& setup = texture_setup[0];
     EXPECT_EQ((std::vector<uint32_t>{setup.u32("strip"), setup.u32("s_fraction"), setup.u32("wrap"), setup.u32("s_origin"),
                                      setup.u32("t_origin"), setup.u32("keep")}),
@@ -305,10 +305,10 @@ protected:
         write_u16(vp + 16 + 12, 511);
         neighbours.fake(game::fn::viewport_project_point, [this](uint8_t* mem, recomp_context* c) {
             const test::DeclaredCall p = neighbours.last(game::fn::viewport_project_point);
-            game::write_f32(mem, p.address("out_x"), 120.0f);
-            game::write_f32(mem, p.address("out_y"), 80.0f);
-            game::write_f32(mem, p.address("out_depth"), 300.0f);
-            game::write_f32(mem, p.address("out_w"), 600.0f);
+            game::write_f32(mem, p.address("screen_x"), 120.0f);
+            game::write_f32(mem, p.address("screen_y"), 80.0f);
+            game::write_f32(mem, p.address("depth"), 300.0f);
+            game::write_f32(mem, p.address("w"), 600.0f);
             c->r2 = in_front;
         });
         for (uint32_t i = 0; i < 3; i++) write_f32(record + fl::point + 4 * i, 100.0f * static_cast<float>(i + 1));

@@ -184,7 +184,7 @@ TEST_F(ScreenOverlays, EveryEnabledFlareIsDrawnInListOrder) {
 TEST_F(ScreenOverlays, TheConeOfADirectionalFlareMakesItVisibleWhateverTheStaleSample) {
     neighbours.fake(game::fn::flare_project, [](uint8_t* mem, recomp_context* c) { game::flare_project(mem, c); });
     neighbours.fake(game::fn::viewport_project_point, [this](uint8_t* mem, recomp_context* c) {
-        game::write_f32(mem, neighbours.last(game::fn::viewport_project_point).address("out_w"), 1.0f);
+        game::write_f32(mem, neighbours.last(game::fn::viewport_project_point).address("w"), 1.0f);
         c->r2 = 1;
     });
     const vaddr views = 0x80330000;

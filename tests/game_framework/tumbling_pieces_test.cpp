@@ -29,7 +29,7 @@ protected:
     void SetUp() override {
         SceneEffectFixture::SetUp();
         neighbours.fake(game::fn::sprite_draw, [this](uint8_t*, recomp_context* c) {
-            c->r2 = game::reg_of(neighbours.last(game::fn::sprite_draw).address("list") + 8);
+            c->r2 = game::reg_of(neighbours.last(game::fn::sprite_draw).address("dl") + 8);
         });
         neighbours.fake(game::fn::rs_set_othermode, [this](uint8_t*, recomp_context* c) {
             c->r2 = game::reg_of(neighbours.last(game::fn::rs_set_othermode).address("cursor"));

@@ -140,7 +140,7 @@ TEST_F(Weather, AShowerStartsFillsHoldsThinsAndEnds) {
     const auto played = neighbours.calls_to(game::fn::sound_play);
     ASSERT_EQ(played.size(), 1u);
     EXPECT_EQ(std::vector<uint32_t>(
-                  {played[0].u32("a0"), played[0].u32("a1"), played[0].u32("a2"), played[0].u32("a3"), played[0].u32("fx")}),
+                  {played[0].u32("id"), played[0].u32("volume"), played[0].u32("pan"), played[0].u32("pitch"), played[0].u32("fx")}),
               (std::vector<uint32_t>{0x6F, 200, 0x40, 0, 0x80}));
     // Four drops a frame up to 300; the volume follows from the 12th tick.
     for (int f = 1; f <= 75; f++) {
@@ -359,7 +359,7 @@ TEST_F(Weather, ANewDropFallsFromAboveOrAnywhereAroundTheEye) {
     // The quad's colour is set up with sprite 17 and no mirroring.
     const auto init = neighbours.calls_to(game::fn::sprite_quad_init);
     ASSERT_FALSE(init.empty());
-    EXPECT_EQ(std::vector<uint32_t>({init[0].u32("a1"), init[0].u32("a2"), init[0].u32("a3"), init[0].u32("w4")}),
+    EXPECT_EQ(std::vector<uint32_t>({init[0].u32("r"), init[0].u32("g"), init[0].u32("b"), init[0].u32("a")}),
               (std::vector<uint32_t>{255, 255, 255, 0x50}));
     EXPECT_EQ(random->u32_draws(), 60 * 3 + 60 * 4u) << "x, z and r; y too when the height is random";
     refusals = 1;
@@ -543,7 +543,7 @@ TEST_F(Weather, SplashesLandOnTheFloorAroundTheCentre) {
         EXPECT_EQ(game::load(rdram, o, drop::fall_speed), 0);
         EXPECT_EQ(game::load(rdram, o, drop::behaviour), 14);
     }
-    EXPECT_EQ(neighbours.calls_to(game::fn::sprite_quad_init).at(0).u32("w4"), 255u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::sprite_quad_init).at(0).u32("a"), 255u);
     splashes.clear();
     floor_height = static_cast<int32_t>(no_floor);
     call(game::weather_splashes_spawn, 5u);

@@ -59,9 +59,9 @@ TEST_F(TestHarness, DueWarpsEnterTheirRoomsOneAFrameOnAScratchFrame) {
     for (const auto& [call, room, entrance] : {std::tuple{calls[0], 0x25u, 2u}, {calls[1], 0x1Du, 0u}}) {
         EXPECT_EQ(call.u32("room"), room);
         EXPECT_EQ(call.u32("scene"), entrance);
-        EXPECT_EQ(call.u32("a2"), 0u);
+        EXPECT_EQ(call.u32("slot"), 0u);
         EXPECT_EQ(call.u32("hook"), 0u);
-        EXPECT_EQ(call.u32("arg"), 0u);
+        EXPECT_EQ(call.u32("argument"), 0u);
     }
     EXPECT_EQ(entry_sp, 0x807FFF00u - 0x40);
     // The hook's registers and the caller's frame are as they were.

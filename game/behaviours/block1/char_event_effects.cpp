@@ -37,7 +37,7 @@ RECOMP_FUNC void char_emitters_remove(uint8_t* rdram, recomp_context* ctx) {
     const uint8_t slot = read_u8(rdram, character_data::current_slot);
     StackFrame frame(ctx, 24);
     object_walk(rdram, ctx, 0, ce::emitter_class, [&](vaddr o) {
-        if (read_u8(rdram, o + ce::followed_slot) == slot) fn::object_destroy(rdram, ctx, ptr(o));
+        if (read_u8(rdram, o + ce::followed_slot) == slot) fn::object_destroy(rdram, ctx, into(o));
     });
 }
 

@@ -39,7 +39,7 @@ inline void set_animation(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t
 }
 
 inline void place_unless_dead(uint8_t* rdram, recomp_context* ctx, vaddr c) {
-    if (fn::char_check_dead(rdram, ctx, into(c)) == 0) fn::scene_char_place(rdram, ctx, c, 0u, 0xFFFFFFFFu);
+    if (fn::char_check_dead(rdram, ctx, into(c)) == 0) fn::scene_char_place(rdram, ctx, into(c), 0u, 0xFFFFFFFFu);
 }
 
 inline uint16_t yaw_from_delta(uint8_t* rdram, recomp_context* ctx, float a, float b) {

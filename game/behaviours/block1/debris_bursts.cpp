@@ -74,7 +74,7 @@ RECOMP_FUNC void camera_sprite_spawner_message(uint8_t* rdram, recomp_context* c
     bool ends = false;
     if (code == 33) ends = named == camera;
     else if (code == 0) ends = in_ram(named, 0x31C) && read_u32(rdram, named + 0x318) == camera;
-    if (ends) fn::object_destroy(rdram, ctx, ptr(o));
+    if (ends) fn::object_destroy(rdram, ctx, into(o));
 }
 
 RECOMP_FUNC void camera_sprite_rise(uint8_t* rdram, recomp_context* ctx) {

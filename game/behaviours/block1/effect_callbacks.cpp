@@ -95,7 +95,7 @@ void fade_last_ticks(uint8_t* rdram, recomp_context* ctx, RecordField<int16_t> l
 RECOMP_FUNC void owner_payload_message(uint8_t* rdram, recomp_context* ctx) {
     const vaddr object = U32(ctx->r4);
     fn::object_message_owner_helper(rdram, ctx, ptr(U32(ctx->r5)), U32(ctx->r6) & 0xFF, into(object + owner_word),
-                                    into(object + owner_id), ptr(object));
+                                    into(object + owner_id), into(object));
 }
 
 RECOMP_FUNC void owner_payload_message_inline(uint8_t* rdram, recomp_context* ctx) {

@@ -119,7 +119,7 @@ RECOMP_FUNC void linked_follower_behaviour(uint8_t* rdram, recomp_context* ctx) 
     fn::char_step(rdram, ctx, into(c));
     fn::char_try_link_player(rdram, ctx, into(c));
     set_animation(rdram, ctx, c, 0, 1.0f);
-    fn::scene_char_place(rdram, ctx, c, 0u, 0xFFFFFFFFu);
+    fn::scene_char_place(rdram, ctx, into(c), 0u, 0xFFFFFFFFu);
     if (load(rdram, c, cr::link_back) != 0) leave_puff(rdram, ctx, c);
 }
 

@@ -135,7 +135,7 @@ RECOMP_FUNC void char_ground_impact(uint8_t* rdram, recomp_context* ctx) {
             U32(fn::effect_queue_push(rdram, ctx, into(read_u32(rdram, gd::footprint_decal_list)), decal,
                                       gd::footprint_release_kind)) == 0 &&
             read_u32(rdram, gd::release_table + 4 * gd::footprint_release_kind) == 0) {
-            fn::object_destroy(rdram, ctx, ptr(decal));
+            fn::object_destroy(rdram, ctx, into(decal));
         }
     }
     const float r = draw_unit(rdram, ctx);

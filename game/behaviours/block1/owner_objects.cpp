@@ -149,7 +149,7 @@ RECOMP_FUNC void owner_object_message(uint8_t* rdram, recomp_context* ctx) {
     const uint8_t id = read_u8(rdram, o + oo::owner_id);
     StackFrame frame(ctx, 24);
     if (message == oo::gone_message) {
-        if (owner == read_u32(rdram, d) || id == read_u8(rdram, d + 4)) fn::object_destroy(rdram, ctx, ptr(o));
+        if (owner == read_u32(rdram, d) || id == read_u8(rdram, d + 4)) fn::object_destroy(rdram, ctx, into(o));
     } else if (message == oo::swap_message) {
         const vaddr a = read_u32(rdram, d), b = read_u32(rdram, d + 4);
         if (owner == a) {
@@ -250,7 +250,7 @@ RECOMP_FUNC void msg74_destroy_handler(uint8_t* rdram, recomp_context* ctx) {
     const vaddr o = U32(ctx->r4);
     if ((U32(ctx->r6) & 0xFF) != ea::settled_message) return;
     StackFrame frame(ctx, 24);
-    fn::object_destroy(rdram, ctx, ptr(o));
+    fn::object_destroy(rdram, ctx, into(o));
 }
 
 namespace {

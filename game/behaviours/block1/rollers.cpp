@@ -25,8 +25,8 @@ uint32_t rolling_sound(uint8_t type) { return type == heavy_type ? 0x630 : type 
 
 void keep_rolling_sound(uint8_t* rdram, recomp_context* ctx, vaddr c, uint8_t type, float roll) {
     if (roll < read_f32(rdram, roller_sound_start)) {
-        fn::sound_stop_character_voice(rdram, ctx, c);
-    } else if (fn::sound_character_voice_active(rdram, ctx, ptr(c)) == 0) {
+        fn::sound_stop_character_voice(rdram, ctx, into(c));
+    } else if (fn::sound_character_voice_active(rdram, ctx, into(c)) == 0) {
         write_u32(rdram, current_command_word, rolling_sound(type));
         fn::char_voice_cue_300_1800(rdram, ctx, 0);
     } else {
@@ -35,7 +35,7 @@ void keep_rolling_sound(uint8_t* rdram, recomp_context* ctx, vaddr c, uint8_t ty
         if (type == pushed_type) p >>= 1;
         fn::sound_set_character_voice_param(rdram, ctx, into(c), static_cast<uint32_t>(p));
     }
-    if (roll < read_f32(rdram, roller_sound_floor)) fn::sound_stop_character_voice(rdram, ctx, c);
+    if (roll < read_f32(rdram, roller_sound_floor)) fn::sound_stop_character_voice(rdram, ctx, into(c));
 }
 
 } // namespace

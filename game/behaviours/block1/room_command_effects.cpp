@@ -156,7 +156,7 @@ RECOMP_FUNC void lit_effect_particle_release(uint8_t* rdram, recomp_context* ctx
     const vaddr lit = read_u32(rdram, p + rd::lit_payload);
     if (lit == 0) return;
     write_u32(rdram, p + rd::lit_payload, 0);
-    if (still_listed(rdram, lit, load(rdram, p, listed_object::tag))) fn::object_destroy(rdram, ctx, ptr(lit));
+    if (still_listed(rdram, lit, load(rdram, p, listed_object::tag))) fn::object_destroy(rdram, ctx, into(lit));
 }
 
 RECOMP_FUNC void lit_effect_particle_destroy(uint8_t* rdram, recomp_context* ctx) {
@@ -299,7 +299,7 @@ RECOMP_FUNC void char_effect_handler_release(uint8_t* rdram, recomp_context* ctx
     const vaddr effect = load(rdram, o, ce::effect);
     if (effect == 0) return;
     store(rdram, o, ce::effect, 0u);
-    if (still_listed(rdram, effect, load(rdram, o, listed_object::tag))) fn::object_destroy(rdram, ctx, ptr(effect));
+    if (still_listed(rdram, effect, load(rdram, o, listed_object::tag))) fn::object_destroy(rdram, ctx, into(effect));
 }
 
 RECOMP_FUNC void char_effect_handler_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
@@ -369,7 +369,7 @@ RECOMP_FUNC void char_effect_pair_update(uint8_t* rdram, recomp_context* ctx) {
                 velocity = frame.at(0x18);
     fn::floor_contact_from_object(rdram, ctx, into(contact), ptr(c));
     if (load(rdram, o, ce::sound) == 0) {
-        store(rdram, o, ce::sound, U32(fn::sound_play_character_voice(rdram, ctx, 150u, c, 14000u, 400u, 17000u)));
+        store(rdram, o, ce::sound, U32(fn::sound_play_character_voice(rdram, ctx, 150u, into(c), 14000u, 400u, 17000u)));
     }
     write_vec3(rdram, p, read_vec3(rdram, c + 0x14));
     if (!pair_point(rdram, ctx, o, c, p, offset, lists)) return;

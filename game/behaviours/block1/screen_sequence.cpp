@@ -76,7 +76,7 @@ vaddr create(uint8_t* rdram, recomp_context* ctx, const Quad& q, bool tagged = f
 void empty(uint8_t* rdram, recomp_context* ctx, uint32_t slot) {
     const vaddr held = read_u32(rdram, sq::slot(slot));
     if (held == 0) return;
-    fn::object_destroy(rdram, ctx, ptr(held));
+    fn::object_destroy(rdram, ctx, into(held));
     write_u32(rdram, sq::slot(slot), 0);
 }
 
@@ -128,7 +128,7 @@ RECOMP_FUNC void func_150B6BC0(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void screen_seq_start(uint8_t* rdram, recomp_context* ctx) {
-    if (const vaddr old = read_u32(rdram, sq::effect)) fn::object_destroy(rdram, ctx, ptr(old));
+    if (const vaddr old = read_u32(rdram, sq::effect)) fn::object_destroy(rdram, ctx, into(old));
     write_u32(rdram, sq::effect,
               U32(fn::effect_class90_create(rdram, ctx, 0u, 0u, 255u, 0u, 0u,
                                             read_u32(rdram, death_effect_data::shake_camera_index), 0u, 0u)));
@@ -146,7 +146,7 @@ RECOMP_FUNC void screen_seq_reel_stop(uint8_t* rdram, recomp_context*) {
 
 RECOMP_FUNC void screen_seq_clear(uint8_t* rdram, recomp_context* ctx) {
     if (const vaddr e = read_u32(rdram, sq::effect)) {
-        fn::object_destroy(rdram, ctx, ptr(e));
+        fn::object_destroy(rdram, ctx, into(e));
         write_u32(rdram, sq::effect, 0);
     }
     for (uint32_t i = 0; i < sq::slot_count; i++) empty(rdram, ctx, i);

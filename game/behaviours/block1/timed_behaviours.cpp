@@ -71,7 +71,7 @@ void class7_flash(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t a, uint
 }
 
 void play_once(uint8_t* rdram, recomp_context* ctx, uint32_t sound, vaddr c) {
-    fn::sound_play_character_once(rdram, ctx, sound, c, 32000u, 200u, 2500u);
+    fn::sound_play_character_once(rdram, ctx, sound, ptr(c), 32000u, 200u, 2500u);
 }
 
 } // namespace
@@ -138,7 +138,7 @@ RECOMP_FUNC void falling_charge_behaviour(uint8_t* rdram, recomp_context* ctx) {
         } else {
             fn::char_afterimage_start(rdram, ctx, c, 100u, 0u);
         }
-        fn::sound_play_character_effect(rdram, ctx, 425u, c, 32767u, 1000u, 2000u);
+        fn::sound_play_character_effect(rdram, ctx, 425u, into(c), 32767u, 1000u, 2000u);
         store(rdram, c, cr::flags, load(rdram, c, cr::flags) | launch_flags);
         store(rdram, c, cr::attack_no, 1);
         store(rdram, c, cr::attack_timer, 500.0f);

@@ -147,24 +147,24 @@ RECOMP_FUNC void trail_spawner_create(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void trail_spawner_message(uint8_t* rdram, recomp_context* ctx) {
     const vaddr s = U32(ctx->r4);
     fn::object_message_owner_helper(rdram, ctx, ptr(U32(ctx->r5)), U32(ctx->r6) & 0xFF, into(s + ts::owner.offset),
-                                    into(s + ts::owner_id.offset), ptr(s));
+                                    into(s + ts::owner_id.offset), into(s));
 }
 
 RECOMP_FUNC void trail_spawner_destroy_children(uint8_t* rdram, recomp_context* ctx) {
     const Slots slots(rdram, U32(ctx->r4));
-    slots.each_used([&](int32_t i) { fn::object_destroy(rdram, ctx, ptr(slots.child(i))); });
+    slots.each_used([&](int32_t i) { fn::object_destroy(rdram, ctx, into(slots.child(i))); });
 }
 
 RECOMP_FUNC void trail_spawner_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
     const vaddr s = U32(ctx->r4);
     fn::trail_spawner_destroy_children(rdram, ctx, ptr(s));
-    fn::object_retire(rdram, ctx, ptr(s));
+    fn::object_retire(rdram, ctx, into(s));
 }
 
 RECOMP_FUNC void trail_spawner_destroy_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr s = U32(ctx->r4);
     fn::trail_spawner_destroy_children(rdram, ctx, ptr(s));
-    fn::object_unlink_free(rdram, ctx, ptr(s));
+    fn::object_unlink_free(rdram, ctx, into(s));
 }
 
 RECOMP_FUNC void trail_child_unlink(uint8_t* rdram, recomp_context* ctx) {
@@ -223,7 +223,7 @@ RECOMP_FUNC void trail_emitter_update(uint8_t* rdram, recomp_context* ctx) {
         store(rdram, s, ts::life, static_cast<int16_t>(life));
         if (life < 0) ended = true;
     }
-    if (ended) fn::object_destroy(rdram, ctx, ptr(s));
+    if (ended) fn::object_destroy(rdram, ctx, into(s));
 }
 
 namespace {

@@ -423,7 +423,7 @@ RECOMP_FUNC void attach_trail_message(uint8_t* rdram, recomp_context* ctx) {
     const vaddr owner = load(rdram, tail, tl::owner);
     if (message == om::removed || message == 3 || message == 46) {
         if (om::names_owner(rdram, data, owner, load(rdram, tail, tl::id))) {
-            fn::object_destroy(rdram, ctx, ptr(object));
+            fn::object_destroy(rdram, ctx, into(object));
         }
     } else if (om::Owner taker; message == om::exchanged && om::exchanged_owner(rdram, data, owner, taker)) {
         store(rdram, tail, tl::owner, taker.record);
@@ -441,7 +441,7 @@ RECOMP_FUNC void attach_trail_release(uint8_t* rdram, recomp_context* ctx) {
     }
     fn::sound_stop_positional_by_owner(rdram, ctx, fn::attach_trail_sound_update.address, tail, uint32_t{td::sound_b});
     fn::sound_stop_positional_by_owner(rdram, ctx, fn::attach_trail_sound_update.address, tail, uint32_t{td::sound_c});
-    for_each_sprite(rdram, tail, [&](vaddr s) { fn::object_destroy(rdram, ctx, ptr(s)); });
+    for_each_sprite(rdram, tail, [&](vaddr s) { fn::object_destroy(rdram, ctx, into(s)); });
 }
 
 RECOMP_FUNC void attach_trail_destroy_retire(uint8_t* rdram, recomp_context* ctx) {

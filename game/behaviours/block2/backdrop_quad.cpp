@@ -56,7 +56,7 @@ RECOMP_FUNC void backdrop_quad_draw(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, descriptor + 9, 3);
     write_u8(rdram, descriptor + 10, 0);
     write_u8(rdram, descriptor + 11, 0);
-    dl = U32(fn::sprite_desc_draw(rdram, ctx, ptr(dl), ptr(descriptor), 0u, 0u, 0u, 0u, 2u, 256u, 256u, 3u));
+    dl = U32(fn::sprite_desc_draw(rdram, ctx, into(dl), ptr(descriptor), 0u, 0u, 0u, 0u, 2u, 256u, 256u, 3u));
 
     fn::mtx_rotate_yxz(rdram, ctx, into(rotation), 0.0f, 0.0f, angle);
     const vaddr record = read_u32(rdram, bq::viewports) + bq::viewport_size * view;

@@ -75,7 +75,7 @@ RECOMP_FUNC void char_body_burst_message(uint8_t* rdram, recomp_context* ctx) {
     const vaddr owner = load(rdram, object, bb::owner);
     if (message == om::removed) {
         if (om::names_owner(rdram, data, owner, load(rdram, object, bb::id))) {
-            fn::object_destroy(rdram, ctx, ptr(object));
+            fn::object_destroy(rdram, ctx, into(object));
         }
     } else if (om::Owner taker; message == om::exchanged && om::exchanged_owner(rdram, data, owner, taker)) {
         store(rdram, object, bb::owner, taker.record);

@@ -55,7 +55,7 @@ constexpr Fade corner{20, 12, {255, 255, 255}, 20, 20, 0x80};
 void print(uint8_t* rdram, recomp_context* ctx, const uint8_t rgb[3], uint32_t alpha, uint32_t x, uint32_t y,
            uint32_t flags, vaddr text) {
     fn::text_colour(rdram, ctx, uint32_t{rgb[0]}, uint32_t{rgb[1]}, uint32_t{rgb[2]}, alpha);
-    fn::print_text(rdram, ctx, x, y, flags, text);
+    fn::print_text(rdram, ctx, x, y, flags, ptr(text));
 }
 
 // The new line fades in over the old one for `start` ticks.

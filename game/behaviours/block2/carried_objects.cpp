@@ -119,7 +119,7 @@ void shatter(uint8_t* rdram, recomp_context* ctx, vaddr o) {
         store(rdram, carrier, cr::water, 0);
         store(rdram, carrier, cr::gravity, 4.0f);
     }
-    fn::sound_stop_character_voice(rdram, ctx, o);
+    fn::sound_stop_character_voice(rdram, ctx, into(o));
     fn::sound_play_for_object(rdram, ctx, 0u, 81u, 0x6D60u, 0u, 0u, ptr(o));
     store(rdram, o, cr::life, 0);
 }
@@ -209,12 +209,12 @@ RECOMP_FUNC void carried_object_update(uint8_t* rdram, recomp_context* ctx) {
     }
     if (s > k(rdram, roll_speed) && height < 10.0f && load(rdram, o, cr::life) != 0 && read_u8(rdram, cutscene_flag) != 1) {
         const uint32_t volume = static_cast<uint32_t>(std::min(trunc_w_s(1000.0f * s), 18000));
-        if (fn::sound_character_voice_active(rdram, ctx, ptr(o)) == 0)
-            fn::sound_play_character_voice(rdram, ctx, rolling_sound, o, volume, 1000u, 2000u);
+        if (fn::sound_character_voice_active(rdram, ctx, into(o)) == 0)
+            fn::sound_play_character_voice(rdram, ctx, rolling_sound, into(o), volume, 1000u, 2000u);
         else
             fn::sound_set_character_voice_param(rdram, ctx, into(o), volume);
     } else {
-        fn::sound_stop_character_voice(rdram, ctx, o);
+        fn::sound_stop_character_voice(rdram, ctx, into(o));
     }
     fn::char_steer_towards_yaw(rdram, ctx, into(o), uint32_t{load(rdram, o, cr::heading)}, s, 0.55f);
     fn::char_check_dead(rdram, ctx, into(o));

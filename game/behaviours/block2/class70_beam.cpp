@@ -88,7 +88,7 @@ RECOMP_FUNC void beam_update(uint8_t* rdram, recomp_context* ctx) {
         goes_on = call_address(rdram, ctx, read_u32(rdram, bd::followers + 4 * static_cast<uint8_t>(follower)), beam) != 0;
     }
     if (!goes_on) {
-        fn::object_destroy(rdram, ctx, ptr(beam));
+        fn::object_destroy(rdram, ctx, into(beam));
         return;
     }
     const Vec3 now = a_minus_b(rdram, beam);
@@ -176,7 +176,7 @@ RECOMP_FUNC void beam_message(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t message = U32(ctx->r6) & 0xFF;
     const vaddr owner = load(rdram, beam, cb::owner);
     if (message == om::removed) {
-        if (om::names_owner(rdram, data, owner, load(rdram, beam, cb::id))) fn::object_destroy(rdram, ctx, ptr(beam));
+        if (om::names_owner(rdram, data, owner, load(rdram, beam, cb::id))) fn::object_destroy(rdram, ctx, into(beam));
     } else if (om::Owner taker; message == om::exchanged && om::exchanged_owner(rdram, data, owner, taker)) {
         store(rdram, beam, cb::owner, taker.record);
         store(rdram, beam, cb::id, taker.id);
@@ -195,21 +195,21 @@ RECOMP_FUNC void beam_kind_call_a(uint8_t* rdram, recomp_context* ctx) { kind_ca
 RECOMP_FUNC void beam_kind_call_b(uint8_t* rdram, recomp_context* ctx) { kind_call(rdram, ctx, bd::kind_calls_b); }
 
 RECOMP_FUNC void beam_retire(uint8_t* rdram, recomp_context* ctx) {
-    fn::object_retire(rdram, ctx, ptr(U32(ctx->r4)));
+    fn::object_retire(rdram, ctx, into(U32(ctx->r4)));
 }
 RECOMP_FUNC void beam_unlink_free(uint8_t* rdram, recomp_context* ctx) {
-    fn::object_unlink_free(rdram, ctx, ptr(U32(ctx->r4)));
+    fn::object_unlink_free(rdram, ctx, into(U32(ctx->r4)));
 }
 
 RECOMP_FUNC void beam_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
     const vaddr beam = U32(ctx->r4);
     fn::char_attachment_remove(rdram, ctx, beam, into(load(rdram, beam, cb::owner)));
-    fn::object_retire(rdram, ctx, ptr(beam));
+    fn::object_retire(rdram, ctx, into(beam));
 }
 RECOMP_FUNC void beam_destroy_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr beam = U32(ctx->r4);
     fn::char_attachment_remove(rdram, ctx, beam, into(load(rdram, beam, cb::owner)));
-    fn::object_unlink_free(rdram, ctx, ptr(beam));
+    fn::object_unlink_free(rdram, ctx, into(beam));
 }
 
 RECOMP_FUNC void attach_kind_test_21b(uint8_t* rdram, recomp_context* ctx) {

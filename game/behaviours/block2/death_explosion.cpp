@@ -80,9 +80,9 @@ RECOMP_FUNC void char_death_explosion(uint8_t* rdram, recomp_context* ctx) {
     if (k == ed::no_debris) return;
 
     const bool paint = (read_u32(rdram, c + 0x184) & 0x1F) == ed::paint_surface;
-    fn::sound_play_character_once(rdram, ctx, paint ? 1076u : 1224u, c, paint ? 32000u : U32(-32000), 700u, 2000u);
-    fn::sound_play_character_once(rdram, ctx, 694 + (draw_u32(rdram, ctx) & 1), c, 32000u, 1000u, 3000u);
-    fn::sound_play_character_once(rdram, ctx, 689 + (draw_u32(rdram, ctx) & 3), c, 32000u, 700u, 2000u);
+    fn::sound_play_character_once(rdram, ctx, paint ? 1076u : 1224u, ptr(c), paint ? 32000u : U32(-32000), 700u, 2000u);
+    fn::sound_play_character_once(rdram, ctx, 694 + (draw_u32(rdram, ctx) & 1), ptr(c), 32000u, 1000u, 3000u);
+    fn::sound_play_character_once(rdram, ctx, 689 + (draw_u32(rdram, ctx) & 3), ptr(c), 32000u, 700u, 2000u);
     fn::view_shake_at_position_wrap(rdram, ctx, q, tag, group);
     fn::rumble_at_position_wrap(rdram, ctx, q, tag, group);
     fn::char_mark_finished(rdram, ctx, into(c));

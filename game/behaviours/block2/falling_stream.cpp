@@ -146,7 +146,7 @@ RECOMP_FUNC void setpiece_fall_stream_start(uint8_t* rdram, recomp_context* ctx)
     if (s == 0) return;
     const uint32_t kind = setpiece_kind_of_code(code);
     if (kind == 0) {
-        fn::object_destroy(rdram, ctx, ptr(s));
+        fn::object_destroy(rdram, ctx, into(s));
         return;
     }
     write_u8(rdram, s + simple_object::payload, static_cast<uint8_t>(kind));

@@ -76,7 +76,7 @@ void follow_message(uint8_t* rdram, recomp_context* ctx) {
         store(rdram, effect, sf::owner, taker.record);
         store(rdram, effect, sf::id, taker.id);
     } else if (message == om::removed && om::names_owner(rdram, data, owner, load(rdram, effect, sf::id))) {
-        fn::object_destroy(rdram, ctx, ptr(effect));
+        fn::object_destroy(rdram, ctx, into(effect));
     }
 }
 

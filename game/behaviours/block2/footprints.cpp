@@ -103,7 +103,7 @@ RECOMP_FUNC void footprint_effect(uint8_t* rdram, recomp_context* ctx) {
         const vaddr list = read_u32(rdram, pd::footprint_list);
         // A print the list cannot hold would never be released: it goes at once.
         if (U32(fn::effect_queue_push(rdram, ctx, into(list), print, pd::release_kind)) == 0) {
-            fn::object_destroy(rdram, ctx, ptr(print));
+            fn::object_destroy(rdram, ctx, into(print));
         }
     }
 

@@ -95,7 +95,7 @@ RECOMP_FUNC void char_ground_spray_message(uint8_t* rdram, recomp_context* ctx) 
     const vaddr owner = load(rdram, object, gs::owner);
     if (message == om::removed || message == 3 || message == 47) {
         if (om::names_owner(rdram, data, owner, load(rdram, object, gs::id))) {
-            fn::object_destroy(rdram, ctx, ptr(object));
+            fn::object_destroy(rdram, ctx, into(object));
         }
     } else if (om::Owner taker; message == om::exchanged && om::exchanged_owner(rdram, data, owner, taker)) {
         store(rdram, object, gs::owner, taker.record);

@@ -33,7 +33,7 @@ bool triggered(uint8_t* rdram, recomp_context* ctx, uint32_t id) {
 }
 
 void death_voice_of(uint8_t* rdram, recomp_context* ctx, vaddr player) {
-    fn::sound_play_character_voice(rdram, ctx, death_voice, player, 0x7FFF, 200, 700);
+    fn::sound_play_character_voice(rdram, ctx, death_voice, into(player), 0x7FFF, 200, 700);
 }
 
 } // namespace

@@ -37,7 +37,7 @@ RECOMP_FUNC void effect_class41_pair(uint8_t* rdram, recomp_context* ctx) {
     const vaddr character = U32(ctx->r4);
     const auto duration = static_cast<int16_t>(ctx->r5);
     if (character == 0) return;
-    fn::object_broadcast_about(rdram, ctx, uint32_t{re::object_class}, character, uint32_t{jd::replaced_message});
+    fn::object_broadcast_about(rdram, ctx, uint32_t{re::object_class}, ptr(character), uint32_t{jd::replaced_message});
     StackFrame frame(ctx, re::template_size);
     const vaddr t = frame.at(0);
     zero_words(rdram, t, re::template_size / 4);

@@ -166,7 +166,7 @@ RECOMP_FUNC void joint_screen_rect_message(uint8_t* rdram, recomp_context* ctx) 
         }
     } else if (message == message_removed) {
         if (stored == read_u32(rdram, data) || load(rdram, o, jm::id) == read_u8(rdram, data + 4)) {
-            fn::object_destroy(rdram, ctx, ptr(o));
+            fn::object_destroy(rdram, ctx, into(o));
         }
     }
 }

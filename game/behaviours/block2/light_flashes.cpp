@@ -155,7 +155,7 @@ RECOMP_FUNC void ray_lights_message(uint8_t* rdram, recomp_context* ctx) {
         case 78:
             for (uint32_t i = 0; i < 3; i++) write_u32(rdram, o + rl::spin + 4 * i, read_u32(rdram, rl::reset_rates + 4 * i));
             break;
-        case 79: fn::object_destroy(rdram, ctx, ptr(o)); break;
+        case 79: fn::object_destroy(rdram, ctx, into(o)); break;
         default: break;
     }
 }
@@ -164,7 +164,7 @@ RECOMP_FUNC void ray_lights_destroy_children(uint8_t* rdram, recomp_context* ctx
     const vaddr o = U32(ctx->r4);
     for (uint32_t i = 0; i < rl::child_count; i++) {
         const vaddr child = read_u32(rdram, o + rl::children + 4 * i);
-        if (child != 0) fn::object_destroy(rdram, ctx, ptr(child));
+        if (child != 0) fn::object_destroy(rdram, ctx, into(child));
     }
 }
 

@@ -125,7 +125,7 @@ RECOMP_FUNC void room_decals_clear(uint8_t* rdram, recomp_context* ctx) {
     for (uint32_t i = 0; i < rd::room_decal_count; i++) {
         const vaddr slot = rd::room_decal_slots + 4 * i;
         const vaddr o = read_u32(rdram, slot);
-        if (o != 0) fn::object_destroy(rdram, ctx, ptr(o));
+        if (o != 0) fn::object_destroy(rdram, ctx, into(o));
         write_u32(rdram, slot, 0);
     }
 }

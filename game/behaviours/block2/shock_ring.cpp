@@ -143,7 +143,7 @@ RECOMP_FUNC void shock_ring_update(uint8_t* rdram, recomp_context* ctx) {
         const int16_t left = static_cast<int16_t>(load(rdram, o, sr::life) - read_s32(rdram, at::frame_ticks));
         store(rdram, o, sr::life, left);
         if (left < 0) {
-            fn::object_destroy(rdram, ctx, ptr(o));
+            fn::object_destroy(rdram, ctx, into(o));
             return;
         }
     }
@@ -191,7 +191,7 @@ RECOMP_FUNC void shock_ring_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr hook = handler(rdram, sd::hooks, load(rdram, o, sr::hook), sd::hook_count);
     if (hook != 0) call_address(rdram, ctx, hook, o, float_bits(before));
     const vaddr end = handler(rdram, sd::end_tests, load(rdram, o, sr::end_test), sd::end_test_count);
-    if (end != 0 && U32(call_address(rdram, ctx, end, o)) == 0) fn::object_destroy(rdram, ctx, ptr(o));
+    if (end != 0 && U32(call_address(rdram, ctx, end, o)) == 0) fn::object_destroy(rdram, ctx, into(o));
 }
 
 RECOMP_FUNC void shock_ring_draw(uint8_t* rdram, recomp_context* ctx) {

@@ -51,7 +51,7 @@ RECOMP_FUNC void player_special_action_effect(uint8_t* rdram, recomp_context* ct
         if (ps == 0) return;
         write_u16(rdram, ps + action_timer, 120);
         use_charge(rdram, ps);
-        fn::sound_play_character_voice(rdram, ctx, voiced_sound, c, 32767u, 500u, 1000u);
+        fn::sound_play_character_voice(rdram, ctx, voiced_sound, into(c), 32767u, 500u, 1000u);
         return;
     case 50:
     case 51:

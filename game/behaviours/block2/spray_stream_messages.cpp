@@ -42,7 +42,7 @@ RECOMP_FUNC void stream_message(uint8_t* rdram, recomp_context* ctx) {
         if (names_owner(rdram, tail, data)) store(rdram, tail, st::speed, read_f32(rdram, data + 8));
         return;
     case owner_messages::removed:
-        if (names_owner(rdram, tail, data)) fn::object_destroy(rdram, ctx, ptr(object));
+        if (names_owner(rdram, tail, data)) fn::object_destroy(rdram, ctx, into(object));
         return;
     case owner_messages::exchanged: {
         owner_messages::Owner now{};

@@ -156,7 +156,7 @@ bool gun_shot(uint8_t* rdram, recomp_context* ctx, vaddr s) {
     const vaddr owner = read_u32(rdram, s + sk::owner);
     const vaddr joints = owner != 0 ? read_u32(rdram, owner + c_joints) : 0;
     if (joints == 0 || read_u8(rdram, owner + c_id) != read_u8(rdram, s + sk::owner_id)) {
-        fn::object_destroy(rdram, ctx, ptr(s));
+        fn::object_destroy(rdram, ctx, into(s));
         return false;
     }
     refresh_from_joint(rdram, ctx, s, joints + 64 * uint32_t{read_u8(rdram, s + sk::joint)});
@@ -212,7 +212,7 @@ bool move(uint8_t* rdram, recomp_context* ctx, vaddr s, int32_t ticks) {
         if (const uint32_t kind = read_u8(rdram, s + sk::impact_kind); kind != 0) {
             fn::surface_impact_effect(rdram, ctx, target.x, target.y, target.z, 1u, kind, nullptr, 255u);
         }
-        fn::object_destroy(rdram, ctx, ptr(s));
+        fn::object_destroy(rdram, ctx, into(s));
         return false;
     }
     if (d < read_f32(rdram, s + sk::length)) write_f32(rdram, s + sk::length, d);
@@ -288,7 +288,7 @@ RECOMP_FUNC void class11_spawn_facing(uint8_t* rdram, recomp_context* ctx) {
         write_u16(rdram, s + sk::required_anim, 0xFFFF);
     } else {
         if (a[16] == 0) {
-            fn::object_free(rdram, ctx, ptr(s));
+            fn::object_free(rdram, ctx, into(s));
             return;
         }
         write_u16(rdram, s + sk::visible_ticks, static_cast<uint16_t>(a[14]));
@@ -344,13 +344,13 @@ RECOMP_FUNC void streak_update(uint8_t* rdram, recomp_context* ctx) {
     const int32_t life = read_s16(rdram, s + sk::life) - ticks;
     write_u16(rdram, s + sk::life, static_cast<uint16_t>(life));
     if (static_cast<int16_t>(life) < 0) {
-        fn::object_destroy(rdram, ctx, ptr(s));
+        fn::object_destroy(rdram, ctx, into(s));
         return;
     }
     const vaddr owner = read_u32(rdram, s + sk::owner);
     const int16_t required = read_s16(rdram, s + sk::required_anim);
     if (owner != 0 && required != -1 && read_u16(rdram, owner + c_anim) != static_cast<uint16_t>(required)) {
-        fn::object_destroy(rdram, ctx, ptr(s));
+        fn::object_destroy(rdram, ctx, into(s));
         return;
     }
     if (read_u8(rdram, s + sk::mode) != 0) {
@@ -404,7 +404,7 @@ RECOMP_FUNC void streak_draw(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 8);
     write_u8(rdram, frame.at(0), 0);
     const vaddr header = read_u32(rdram, sd::sprite_header_table + 4 * uint32_t{read_u16(rdram, s + sk::sprite)});
-    vaddr dl = U32(fn::sprite_draw(rdram, ctx, ptr(start), ptr(header), 0u, nullptr, 0u, 0u, 0u, 2u, 3u));
+    vaddr dl = U32(fn::sprite_draw(rdram, ctx, into(start), ptr(header), 0u, nullptr, 0u, 0u, 0u, 2u, 3u));
     dl = U32(fn::rs_set_othermode(rdram, ctx, into(dl), read_u32(rdram, palette_word) | 0x00082CA0u, 0x00504A50u,
                                   into(frame.at(0))));
     DisplayListWriter out(rdram, dl);

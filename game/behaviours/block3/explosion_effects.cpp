@@ -78,8 +78,8 @@ RECOMP_FUNC void explosion_effect(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t tag = U32(ctx->r5) & 0xFF, group = U32(ctx->r6);
     if (c == 0) return;
     if (read_u8(rdram, xd::cutscene_flag) != 1) {
-        fn::sound_play_character_once(rdram, ctx, 699u, c, 0x7FFFu, 1000u, 2000u);
-        fn::sound_play_character_once(rdram, ctx, 698u, c, 0x7FFFu, 1000u, 2000u);
+        fn::sound_play_character_once(rdram, ctx, 699u, ptr(c), 0x7FFFu, 1000u, 2000u);
+        fn::sound_play_character_once(rdram, ctx, 698u, ptr(c), 0x7FFFu, 1000u, 2000u);
     }
     StackFrame frame(ctx, 0x30 + floor_contact::size);
     const vaddr centre = frame.at(0x00), probe = frame.at(0x0C), ground = frame.at(0x18), contact = frame.at(0x30);

@@ -126,7 +126,7 @@ RECOMP_FUNC void flyer_target_marker_update(uint8_t* rdram, recomp_context* ctx)
 RECOMP_FUNC void flyer_target_marker_message(uint8_t* rdram, recomp_context* ctx) {
     const vaddr object = U32(ctx->r4);
     fn::object_message_owner_helper(rdram, ctx, ptr(U32(ctx->r5)), U32(ctx->r6), into(object + fm::owner),
-                                    into(object + fm::owner_id), ptr(object));
+                                    into(object + fm::owner_id), into(object));
 }
 
 RECOMP_FUNC void joint_ring_sprite_update(uint8_t* rdram, recomp_context* ctx) {
@@ -152,7 +152,7 @@ RECOMP_FUNC void joint_ring_sprite_update(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void joint_ring_sprite_message(uint8_t* rdram, recomp_context* ctx) {
     const vaddr sprite = U32(ctx->r4);
     fn::object_message_owner_helper(rdram, ctx, ptr(U32(ctx->r5)), U32(ctx->r6), into(sprite + jr::owner),
-                                    into(sprite + jr::owner_id), ptr(sprite));
+                                    into(sprite + jr::owner_id), into(sprite));
 }
 
 RECOMP_FUNC void joint_ring_sprite_quad(uint8_t* rdram, recomp_context* ctx) {

@@ -140,7 +140,7 @@ RECOMP_FUNC void helix_particle_message(uint8_t* rdram, recomp_context* ctx) {
         store(rdram, p, hx::motion, uint8_t{0});
         store(rdram, p, hx::flags, static_cast<uint8_t>(load(rdram, p, hx::flags) | hx::fade | hx::muted));
     } else if (code == 79) {
-        fn::object_destroy(rdram, ctx, ptr(p));
+        fn::object_destroy(rdram, ctx, into(p));
     }
 }
 

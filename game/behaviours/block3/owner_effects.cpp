@@ -38,7 +38,7 @@ inline constexpr vaddr puff_tail_float = 0x800A1880, puff_resize = 0x800A1884, p
 inline constexpr vaddr puff_gravity_spread = 0x800A188C, puff_gravity = 0x800A1890, puff_size_spread = 0x800A1894;
 } // namespace ad
 
-void destroy(uint8_t* rdram, recomp_context* ctx, vaddr o) { fn::object_destroy(rdram, ctx, ptr(o)); }
+void destroy(uint8_t* rdram, recomp_context* ctx, vaddr o) { fn::object_destroy(rdram, ctx, into(o)); }
 
 bool matches(uint8_t* rdram, vaddr word, vaddr id, vaddr block) {
     return read_u32(rdram, word) == read_u32(rdram, block + owner_ref::owner) ||
@@ -296,7 +296,7 @@ RECOMP_FUNC void char_tint_object_update(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void char_tint_object_message(uint8_t* rdram, recomp_context* ctx) {
     const vaddr o = U32(ctx->r4);
     fn::object_message_owner_helper(rdram, ctx, ptr(U32(ctx->r5)), U32(ctx->r6) & 0xFF, into(o + payload),
-                                    into(o + payload + 4), ptr(o));
+                                    into(o + payload + 4), into(o));
 }
 
 RECOMP_FUNC void script_char_ring_tint(uint8_t* rdram, recomp_context* ctx) {

@@ -60,7 +60,7 @@ RECOMP_FUNC void ridden_creature_update(uint8_t* rdram, recomp_context* ctx) {
     fn::char_step(rdram, ctx, into(c));
     write_f32(rdram, c + delta_x, load(rdram, c, cr::pos[0]) - load(rdram, c, cr::prev_pos[0]));
     write_f32(rdram, c + delta_z, load(rdram, c, cr::pos[2]) - load(rdram, c, cr::prev_pos[2]));
-    if (fn::char_check_dead(rdram, ctx, into(c)) == 0) fn::scene_char_place(rdram, ctx, c, 0u, 0xFFFFFFFFu);
+    if (fn::char_check_dead(rdram, ctx, into(c)) == 0) fn::scene_char_place(rdram, ctx, into(c), 0u, 0xFFFFFFFFu);
 }
 
 namespace {

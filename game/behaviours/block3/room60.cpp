@@ -35,7 +35,7 @@ void kill_player(uint8_t* rdram, recomp_context* ctx, vaddr player) {
     if (carried != 0) fn::char_remove(rdram, ctx, into(character_of_slot(carried - 100)), 0);
     write_u8(rdram, player + 0x1CA, 0);
     fn::char_debris_effects(rdram, ctx, ptr(player), 0, 0, 1, 1, 0, 255, 1);
-    fn::sound_play_character_once(rdram, ctx, death_sound, player, 28000, 500, 1000);
+    fn::sound_play_character_once(rdram, ctx, death_sound, ptr(player), 28000, 500, 1000);
     fn::char_mark_finished(rdram, ctx, into(player));
     fn::func_1507CD64(rdram, ctx, into(player), 6);
 }

@@ -269,7 +269,7 @@ RECOMP_FUNC void tremor_event(uint8_t* rdram, recomp_context* ctx) {
     const vaddr pair = frame.at(0);
     write_u32(rdram, pair, read_u32(rdram, cd::tremor_classes));
     write_u32(rdram, pair + 4, read_u32(rdram, cd::tremor_classes + 4));
-    fn::object_broadcast_classes(rdram, ctx, ptr(pair), 2u, 0u, 27u);
+    fn::object_broadcast_classes(rdram, ctx, ptr(pair), 2u, nullptr, 27u);
     fn::func_15164F0C(rdram, ctx, 0u, shake_viewport(rdram), nullptr, 255u, 1u);
     const uint32_t count = 20 + draw_u32(rdram, ctx) % 21;
     const uint32_t strength = 3 + draw_u32(rdram, ctx) % 6;

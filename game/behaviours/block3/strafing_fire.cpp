@@ -215,7 +215,7 @@ RECOMP_FUNC void strafe_finish(uint8_t* rdram, recomp_context* ctx) {
         fn::sound_play_3d(rdram, ctx, 727u, 24000u, 0u, 0u, 0u, U32(trunc_w_s(at.x)), U32(trunc_w_s(at.y)),
                           U32(trunc_w_s(at.z)), 1000u, 6000u);
     }
-    fn::object_destroy(rdram, ctx, ptr(fire));
+    fn::object_destroy(rdram, ctx, into(fire));
 }
 
 RECOMP_FUNC void strafe_finish_by_handle(uint8_t* rdram, recomp_context* ctx) {

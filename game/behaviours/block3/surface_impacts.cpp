@@ -106,7 +106,7 @@ RECOMP_FUNC void impact_chip_spray(uint8_t* rdram, recomp_context* ctx) {
         f = {q.x / length, q.y / length, q.z / length};
         wall = player != no_player && std::fabs(f.y) < read_f32(rdram, sd::steep_limit);
         if (wall) {
-            fn::mtx_look_at_unguarded(rdram, ctx, ptr(m), 0.0f, 0.0f, 0.0f, -f.x, -f.y, -f.z, 0.0f, 1.0f, 0.0f);
+            fn::mtx_look_at_unguarded(rdram, ctx, into(m), 0.0f, 0.0f, 0.0f, -f.x, -f.y, -f.z, 0.0f, 1.0f, 0.0f);
             r = {read_f32(rdram, m), read_f32(rdram, m + 4), read_f32(rdram, m + 8)};
             u = {read_f32(rdram, m + 16), read_f32(rdram, m + 20), read_f32(rdram, m + 24)};
             f = {read_f32(rdram, m + 32), read_f32(rdram, m + 36), read_f32(rdram, m + 40)};

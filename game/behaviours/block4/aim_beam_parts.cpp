@@ -260,7 +260,7 @@ RECOMP_FUNC void aim_beam_destroy(uint8_t* rdram, recomp_context* ctx) {
     const vaddr beam = U32(ctx->r4), bt = beam + ab::tail;
     if (const uint16_t sound = load(rdram, bt, ab::sound)) fn::sound_stop(rdram, ctx, uint32_t{sound});
     for (const auto field : parts) {
-        if (const vaddr p = load(rdram, bt, field)) fn::object_destroy(rdram, ctx, ptr(p));
+        if (const vaddr p = load(rdram, bt, field)) fn::object_destroy(rdram, ctx, into(p));
     }
     fn::sprite_effect_destroy_retire(rdram, ctx, into(beam));
 }
@@ -269,7 +269,7 @@ RECOMP_FUNC void aim_beam_destroy(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void aim_beam_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr beam = U32(ctx->r4), bt = beam + ab::tail;
     for (const auto field : parts) {
-        if (const vaddr p = load(rdram, bt, field)) fn::object_free(rdram, ctx, ptr(p));
+        if (const vaddr p = load(rdram, bt, field)) fn::object_free(rdram, ctx, into(p));
     }
     fn::sprite_effect_destroy_free(rdram, ctx, into(beam));
 }

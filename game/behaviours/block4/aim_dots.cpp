@@ -39,8 +39,8 @@ vaddr make_dot(uint8_t* rdram, recomp_context* ctx, vaddr t, vaddr o, uint32_t r
 
 void release(uint8_t* rdram, recomp_context* ctx, vaddr o) {
     const vaddr p = o + so::payload;
-    if (const vaddr d = load(rdram, p, ad::world_dot)) fn::object_destroy(rdram, ctx, ptr(d));
-    if (const vaddr d = load(rdram, p, ad::character_dot)) fn::object_destroy(rdram, ctx, ptr(d));
+    if (const vaddr d = load(rdram, p, ad::world_dot)) fn::object_destroy(rdram, ctx, into(d));
+    if (const vaddr d = load(rdram, p, ad::character_dot)) fn::object_destroy(rdram, ctx, into(d));
     fn::char_attachment_remove(rdram, ctx, o, into(load(rdram, p, ad::owner)));
 }
 
@@ -153,7 +153,7 @@ RECOMP_FUNC void aim_dot_message(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t code = U32(ctx->r6) & 0xFF;
     if (code == ad::remove_message) {
         if (read_u32(rdram, data) == load(rdram, p, ad::owner) || read_u8(rdram, data + 4) == load(rdram, p, ad::owner_id)) {
-            fn::object_destroy(rdram, ctx, ptr(o));
+            fn::object_destroy(rdram, ctx, into(o));
         }
         return;
     }

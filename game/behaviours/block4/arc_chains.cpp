@@ -53,7 +53,7 @@ Vec3 arm(uint8_t* rdram, recomp_context* ctx, vaddr ranges, vaddr out) {
 }
 
 void release(uint8_t* rdram, recomp_context* ctx, vaddr chain) {
-    if (const vaddr arc = load(rdram, chain + so::payload, ch::current_arc)) fn::object_destroy(rdram, ctx, ptr(arc));
+    if (const vaddr arc = load(rdram, chain + so::payload, ch::current_arc)) fn::object_destroy(rdram, ctx, into(arc));
 }
 
 } // namespace

@@ -238,14 +238,14 @@ RECOMP_FUNC void arc_update(uint8_t* rdram, recomp_context* ctx) {
         // The destroyed arc stays readable until the retired list is swept,
         // so the steps below still run on it this update.
         if (callback != 0 && call_address(rdram, ctx, callback, arc, resample) == 0) {
-            fn::object_destroy(rdram, ctx, ptr(arc));
+            fn::object_destroy(rdram, ctx, into(arc));
         }
     }
     const int32_t ticks = read_s32(rdram, frame_ticks);
     if (load(rdram, arc, ae::flags) & arc_params::counts_down) {
         const int16_t left = static_cast<int16_t>(load(rdram, arc, ae::lifetime) - ticks);
         store(rdram, arc, ae::lifetime, left);
-        if (left < 0) fn::object_destroy(rdram, ctx, ptr(arc));
+        if (left < 0) fn::object_destroy(rdram, ctx, into(arc));
     }
     if (read_u8(rdram, resample) != 0) sample_curve(rdram, ctx, arc);
     const int16_t timer = static_cast<int16_t>(load(rdram, arc, ae::rejitter_timer) - ticks);
@@ -316,21 +316,21 @@ RECOMP_FUNC void arc_release(uint8_t* rdram, recomp_context* ctx) {
     const vaddr arc = U32(ctx->r4);
     const vaddr release = kind_callback(rdram, ad::release_callbacks, load(rdram, arc, ae::kind));
     if (release != 0) call_address(rdram, ctx, release, arc);
-    if (const vaddr g = load(rdram, arc, ae::start_glow)) fn::object_destroy(rdram, ctx, ptr(g));
-    if (const vaddr g = load(rdram, arc, ae::end_glow)) fn::object_destroy(rdram, ctx, ptr(g));
+    if (const vaddr g = load(rdram, arc, ae::start_glow)) fn::object_destroy(rdram, ctx, into(g));
+    if (const vaddr g = load(rdram, arc, ae::end_glow)) fn::object_destroy(rdram, ctx, into(g));
     fn::frame_scratch_release(rdram, ctx, ptr(arc + ae::scratch));
 }
 
 RECOMP_FUNC void arc_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
     const vaddr arc = U32(ctx->r4);
     fn::arc_release(rdram, ctx, ptr(arc));
-    fn::object_retire(rdram, ctx, ptr(arc));
+    fn::object_retire(rdram, ctx, into(arc));
 }
 
 RECOMP_FUNC void arc_destroy_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr arc = U32(ctx->r4);
     fn::arc_release(rdram, ctx, ptr(arc));
-    fn::object_unlink_free(rdram, ctx, ptr(arc));
+    fn::object_unlink_free(rdram, ctx, into(arc));
 }
 
 RECOMP_FUNC void arc_message(uint8_t* rdram, recomp_context* ctx) {

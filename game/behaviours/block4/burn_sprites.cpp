@@ -154,8 +154,8 @@ int32_t update(uint8_t* rdram, recomp_context* ctx, vaddr sprite) {
 
 void release(uint8_t* rdram, recomp_context* ctx, vaddr sprite) {
     const vaddr tail = sprite + bt::at;
-    if (const vaddr l = load(rdram, tail, bt::light)) fn::object_destroy(rdram, ctx, ptr(l));
-    if (const vaddr f = load(rdram, tail, bt::floor_sprite)) fn::object_destroy(rdram, ctx, ptr(f));
+    if (const vaddr l = load(rdram, tail, bt::light)) fn::object_destroy(rdram, ctx, into(l));
+    if (const vaddr f = load(rdram, tail, bt::floor_sprite)) fn::object_destroy(rdram, ctx, into(f));
     if (const uint16_t h = load(rdram, tail, bt::sound)) fn::sound_stop(rdram, ctx, uint32_t{h});
     if (const uint16_t h = load(rdram, tail, bt::sound_b)) fn::sound_stop(rdram, ctx, uint32_t{h});
 }

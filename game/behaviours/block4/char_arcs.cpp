@@ -136,7 +136,7 @@ RECOMP_FUNC void char_type_effect_block4(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void char_arc_message(uint8_t* rdram, recomp_context* ctx) {
     const vaddr arc = U32(ctx->r4), anchor = load(rdram, arc, ae::extra);
     fn::object_message_owner_helper(rdram, ctx, ptr(U32(ctx->r5)), U32(ctx->r6) & 0xFF, into(anchor + ca::character),
-                                    into(anchor + ca::id), ptr(arc));
+                                    into(anchor + ca::id), into(arc));
 }
 
 RECOMP_FUNC void char_arc_follow(uint8_t* rdram, recomp_context* ctx) {
@@ -229,7 +229,7 @@ RECOMP_FUNC void char_joint_arc_follow(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void char_joint_arc_message(uint8_t* rdram, recomp_context* ctx) {
     const vaddr arc = U32(ctx->r4), anchor = load(rdram, arc, ae::extra);
     fn::object_message_owner_helper(rdram, ctx, ptr(U32(ctx->r5)), U32(ctx->r6) & 0xFF, into(anchor + ja::character),
-                                    into(anchor + ja::id), ptr(arc));
+                                    into(anchor + ja::id), into(arc));
 }
 
 namespace {

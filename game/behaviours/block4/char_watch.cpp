@@ -43,7 +43,7 @@ RECOMP_FUNC void char_watch_message(uint8_t* rdram, recomp_context* ctx) {
     if (code == cw::end_event) {
         if (read_u32(rdram, data) == read_u32(rdram, o + cw::character) ||
             read_u8(rdram, data + 4) == read_u8(rdram, o + cw::id)) {
-            fn::object_destroy(rdram, ctx, ptr(o));
+            fn::object_destroy(rdram, ctx, into(o));
         }
         return;
     }

@@ -64,7 +64,7 @@ RECOMP_FUNC void entity_stream_update(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void entity_stream_message(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t code = U32(ctx->r6) & 0xFF;
-    if (code == es::end_a || code == es::end_b) fn::object_destroy(rdram, ctx, ptr(U32(ctx->r4)));
+    if (code == es::end_a || code == es::end_b) fn::object_destroy(rdram, ctx, into(U32(ctx->r4)));
 }
 
 namespace {

@@ -99,7 +99,7 @@ RECOMP_FUNC void follow_sprite_message(uint8_t* rdram, recomp_context* ctx) {
     const vaddr sprite = U32(ctx->r4);
     fn::object_message_owner_helper(rdram, ctx, ptr(U32(ctx->r5)), U32(ctx->r6) & 0xFF,
                                     into(sprite + fs::block + fs::character), into(sprite + fs::block + fs::id),
-                                    ptr(sprite));
+                                    into(sprite));
 }
 
 RECOMP_FUNC void follow_sprite_update(uint8_t* rdram, recomp_context* ctx) {

@@ -117,7 +117,7 @@ RECOMP_FUNC void freeze_cutaway_update(uint8_t* rdram, recomp_context* ctx) {
             store(rdram, o, fc::level, static_cast<uint8_t>(level - step));
             return;
         }
-        fn::object_destroy(rdram, ctx, ptr(o));
+        fn::object_destroy(rdram, ctx, into(o));
         fn::screen_effect_pass_switch(rdram, ctx, 0u, 0u);
         return;
     default: return;

@@ -209,11 +209,11 @@ RECOMP_FUNC void type_spawn_broadcast29(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, record, index);
     write_u32(rdram, record + 4, ticks);
     write_u8(rdram, record + 8, hold);
-    fn::object_broadcast_classes(rdram, ctx, ptr(ld::hold_classes), 2u, record, uint32_t{ld::message_hold});
+    fn::object_broadcast_classes(rdram, ctx, ptr(ld::hold_classes), 2u, ptr(record), uint32_t{ld::message_hold});
 }
 
 RECOMP_FUNC void type_spawn_broadcast30(uint8_t* rdram, recomp_context* ctx) {
-    fn::object_broadcast_classes(rdram, ctx, ptr(ld::toggle_classes), 2u, 0u, uint32_t{ld::message_toggle});
+    fn::object_broadcast_classes(rdram, ctx, ptr(ld::toggle_classes), 2u, nullptr, uint32_t{ld::message_toggle});
 }
 
 RECOMP_FUNC void lamp_beam_predraw(uint8_t* rdram, recomp_context* ctx) {

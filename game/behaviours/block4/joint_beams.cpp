@@ -26,8 +26,8 @@ void copy3(uint8_t* rdram, vaddr to, vaddr from) {
 
 void release(uint8_t* rdram, recomp_context* ctx, vaddr o) {
     const vaddr p = o + so::payload;
-    if (const vaddr s = load(rdram, p, jb::sprite)) fn::object_destroy(rdram, ctx, ptr(s));
-    if (const vaddr l = load(rdram, p, jb::light)) fn::object_destroy(rdram, ctx, ptr(l));
+    if (const vaddr s = load(rdram, p, jb::sprite)) fn::object_destroy(rdram, ctx, into(s));
+    if (const vaddr l = load(rdram, p, jb::light)) fn::object_destroy(rdram, ctx, into(l));
 }
 
 void sprite_release(uint8_t* rdram, vaddr sprite) {

@@ -298,7 +298,7 @@ RECOMP_FUNC void rect_arc_emitter_update(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void destroy_on_event_75(uint8_t* rdram, recomp_context* ctx) {
-    if ((U32(ctx->r6) & 0xFF) == pe::power_ended) fn::object_destroy(rdram, ctx, ptr(U32(ctx->r4)));
+    if ((U32(ctx->r6) & 0xFF) == pe::power_ended) fn::object_destroy(rdram, ctx, into(U32(ctx->r4)));
 }
 
 RECOMP_FUNC void rect_arc_emitter_find(uint8_t* rdram, recomp_context* ctx) {

@@ -52,7 +52,7 @@ void hold_back(uint8_t* rdram, recomp_context* ctx, const audio::OwnerCells& c, 
     store(rdram, c.slot, ps::data1, id << 16 | (load(rdram, c.slot, ps::data1) & 0xFFFF));
     store(rdram, c.slot, ps::id, uint16_t{0});
     write_u16(rdram, c.id, 0);
-    fn::sound_play_character_effect(rdram, ctx, st::wind_up_sound, character, U32(volume), near, far);
+    fn::sound_play_character_effect(rdram, ctx, st::wind_up_sound, into(character), U32(volume), near, far);
 }
 
 // The held id given back to the manager.
@@ -95,7 +95,7 @@ RECOMP_FUNC void char_sound_loop_effect(uint8_t* rdram, recomp_context* ctx) {
     if (read_u16(rdram, timer_at(slot)) != 0 && id != st::uncooled_sound) return;
     const vaddr c = U32(fn::char_by_placement_index(rdram, ctx, placement));
     if (c == 0) return;
-    if (fn::sound_character_effect_active(rdram, ctx, c) != 0) return;
+    if (fn::sound_character_effect_active(rdram, ctx, into(c)) != 0) return;
     if (variants != 0) {
         const uint32_t pick = draw_u32(rdram, ctx) % variants;
         id += mode != 0 ? 2 * pick : pick;
@@ -143,7 +143,7 @@ bool player_frame(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, c.distance, 1);
     const uint16_t handle = load(rdram, c.slot, ps::handle);
     if (handle == 0) {
-        fn::sound_play_character_effect(rdram, ctx, st::wind_down_sound, character,
+        fn::sound_play_character_effect(rdram, ctx, st::wind_down_sound, into(character),
                                         U32(load(rdram, c.slot, ps::volume)), near_of(rdram, c.slot),
                                         far_of(rdram, c.slot));
         return true;
@@ -180,7 +180,7 @@ bool world_frame(uint8_t* rdram, recomp_context* ctx) {
     }
     const uint16_t handle = load(rdram, c.slot, ps::handle);
     if (handle == 0) {
-        fn::sound_play_character_effect(rdram, ctx, st::wind_down_sound, character, U32(-wind_up_volume),
+        fn::sound_play_character_effect(rdram, ctx, st::wind_down_sound, into(character), U32(-wind_up_volume),
                                         near_of(rdram, c.slot), far_of(rdram, c.slot));
         return true;
     }

@@ -295,7 +295,7 @@ RECOMP_FUNC void autofire_message(uint8_t* rdram, recomp_context* ctx) {
         const uint8_t id = read_u8(rdram, data + 4);
         const bool gun_gone = who == read_u32(rdram, p + af::gun) || id == read_u8(rdram, p + af::gun_id);
         const bool rider_gone = rider != 0 && (who == rider || id == read_u8(rdram, p + af::rider_id));
-        if (gun_gone || rider_gone) fn::object_destroy(rdram, ctx, ptr(o));
+        if (gun_gone || rider_gone) fn::object_destroy(rdram, ctx, into(o));
     } else if (code == 45) {
         const vaddr a = read_u32(rdram, data), b = read_u32(rdram, data + 4);
         const uint8_t ida = read_u8(rdram, data + 8), idb = read_u8(rdram, data + 9);
@@ -319,7 +319,7 @@ RECOMP_FUNC void autofire_message(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void autofire_release_shake(uint8_t* rdram, recomp_context* ctx) {
     const vaddr shake = read_u32(rdram, U32(ctx->r4) + af::payload + af::shake);
-    if (shake != 0) fn::object_destroy(rdram, ctx, ptr(shake));
+    if (shake != 0) fn::object_destroy(rdram, ctx, into(shake));
 }
 
 RECOMP_FUNC void autofire_destroy_retire(uint8_t* rdram, recomp_context* ctx) {

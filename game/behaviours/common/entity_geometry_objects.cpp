@@ -166,7 +166,7 @@ RECOMP_FUNC void entity_lights_object_46(uint8_t* rdram, recomp_context* ctx) {
     }
     if (spawn_with(rdram, ctx, {46, 41, 0}, p) == 0) {
         for (const vaddr controller : controllers) {
-            if (controller != 0) fn::object_destroy(rdram, ctx, ptr(controller));
+            if (controller != 0) fn::object_destroy(rdram, ctx, into(controller));
         }
     }
     ctx->r2 = 1;

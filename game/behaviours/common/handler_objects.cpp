@@ -92,7 +92,7 @@ RECOMP_FUNC void simple_object_update(uint8_t* rdram, recomp_context* ctx) {
     if (const int8_t expire = load(rdram, object, so::expire); load(rdram, object, so::timer) < 0 && expire != -1) {
         call_address(rdram, ctx, handler(rdram, sd::expire_handlers, expire, sd::expire_count), object);
     }
-    if (load(rdram, object, so::timer) < 0) fn::object_destroy(rdram, ctx, ptr(object));
+    if (load(rdram, object, so::timer) < 0) fn::object_destroy(rdram, ctx, into(object));
 }
 
 RECOMP_FUNC void simple_object_draw(uint8_t* rdram, recomp_context* ctx) {
@@ -136,7 +136,7 @@ RECOMP_FUNC void simple_object_destroy_free(uint8_t* rdram, recomp_context* ctx)
 }
 
 RECOMP_FUNC void broadcast_event(uint8_t* rdram, recomp_context* ctx) {
-    fn::object_broadcast_classes(rdram, ctx, ptr(sd::event_classes), 2u, U32(ctx->r4), U32(ctx->r5) & 0xFF);
+    fn::object_broadcast_classes(rdram, ctx, ptr(sd::event_classes), 2u, ptr(U32(ctx->r4)), U32(ctx->r5) & 0xFF);
 }
 
 RECOMP_FUNC void char_timer_detach(uint8_t* rdram, recomp_context* ctx) {
@@ -169,7 +169,7 @@ RECOMP_FUNC void char_timer_message(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void effect_message_default(uint8_t* rdram, recomp_context* ctx) {
     const vaddr object = arg_word(rdram, ctx, 4);
     fn::object_message_owner_helper(rdram, ctx, ptr(U32(ctx->r4)), U32(ctx->r5) & 0xFF, into(U32(ctx->r6)),
-                                    into(U32(ctx->r7)), ptr(object));
+                                    into(U32(ctx->r7)), into(object));
 }
 
 RECOMP_FUNC void broadcast_all_code45(uint8_t* rdram, recomp_context* ctx) {

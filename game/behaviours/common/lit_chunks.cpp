@@ -246,7 +246,7 @@ RECOMP_FUNC void lit_chunk_draw(uint8_t* rdram, recomp_context* ctx) {
     const vaddr cached = render_state_cache::base + render_state_cache::texture_image;
     if (image != read_u32(rdram, cached)) {
         write_u32(rdram, cd::trail_sprite + sprite_desc_field::image, image);
-        dl = U32(fn::sprite_desc_draw(rdram, ctx, ptr(dl), ptr(cd::trail_sprite), 0u, 0u, 0u, 0u, 2u, 0x100u, 0x100u,
+        dl = U32(fn::sprite_desc_draw(rdram, ctx, into(dl), ptr(cd::trail_sprite), 0u, 0u, 0u, 0u, 2u, 0x100u, 0x100u,
                                       (flags & cr::keeps_texture) ? 62u : 3u));
         write_u32(rdram, cached, image);
     }

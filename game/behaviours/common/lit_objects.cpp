@@ -103,7 +103,7 @@ RECOMP_FUNC void lit_object_create(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void lit_object_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr object = U32(ctx->r4);
     StackFrame frame(ctx, 24);
-    const auto destroy = [&] { fn::object_destroy(rdram, ctx, ptr(object)); };
+    const auto destroy = [&] { fn::object_destroy(rdram, ctx, into(object)); };
     const uint16_t flags = load(rdram, object, lo::flags);
     bool ended = false;
     if (flags & lo::counts_down) {
@@ -138,7 +138,7 @@ RECOMP_FUNC void lit_object_draw(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = reg_of(dl);
     const uint32_t draw = load(rdram, object, lo::draw);
     if (draw >= ld::draw_count) {
-        fn::object_destroy(rdram, ctx, ptr(object));
+        fn::object_destroy(rdram, ctx, into(object));
         ctx->r2 = reg_of(dl);
     } else if (draw != 0) {
         ctx->r2 = call_address(rdram, ctx, read_u32(rdram, ld::draw_routines + 4 * draw), object, dl, view);
@@ -222,7 +222,7 @@ RECOMP_FUNC void lit_chunk_destroy(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void broadcast_event_b(uint8_t* rdram, recomp_context* ctx) {
-    fn::object_broadcast_classes(rdram, ctx, ptr(ld::event_classes), 2u, U32(ctx->r4), U32(ctx->r5) & 0xFF);
+    fn::object_broadcast_classes(rdram, ctx, ptr(ld::event_classes), 2u, ptr(U32(ctx->r4)), U32(ctx->r5) & 0xFF);
 }
 
 namespace {

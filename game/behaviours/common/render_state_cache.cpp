@@ -179,7 +179,7 @@ RECOMP_FUNC void rs_set_texture(uint8_t* rdram, recomp_context* ctx) {
         read_u8(rdram, room_state::mp_room_flag) != 0) {
         retention = short_retention;
     }
-    const gpr next = fn::sprite_load_texture(rdram, ctx, ptr(cursor), ptr(header), frame >> 8, ptr(record), 0, 0, 0,
+    const gpr next = fn::sprite_load_texture(rdram, ctx, into(cursor), ptr(header), frame >> 8, into(record), 0, 0, 0,
                                              clamp_mode, s_offset, t_offset, retention);
     set_cell(rdram, cache::texture_image, image);
     set_cell(rdram, cache::texture_clamp_mode, clamp_mode);

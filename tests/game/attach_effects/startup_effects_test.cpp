@@ -295,7 +295,7 @@ protected:
         neighbours.fake(game::fn::sound_play);
         neighbours.fake(game::fn::byte_angle_sinf, [](uint8_t*, recomp_context* cx) { cx->f0.fl = 0.5f; });
         neighbours.fake(game::fn::sprite_begin, [this](uint8_t*, recomp_context* cx) {
-            cx->r2 = game::reg_of(neighbours.last(game::fn::sprite_begin).address("a0") + 8);
+            cx->r2 = game::reg_of(neighbours.last(game::fn::sprite_begin).address("dl") + 8);
         });
         neighbours.fake(game::fn::mtx_fixed_rot_scale_trans);
         c = slot_record(0, 1, 1);
@@ -322,7 +322,7 @@ TEST_F(TriggerMarker, APendingTriggerShowsItFor120TicksThenWaitsForTheClear) {
     EXPECT_EQ(state(), tm::pending);
     EXPECT_EQ(static_cast<int16_t>(read_u16(m + tm::timer)), 120);
     ASSERT_EQ(neighbours.count(game::fn::sound_play), 1u);
-    EXPECT_EQ(neighbours.calls_to(game::fn::sound_play)[0].u32("a0"), 491u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::sound_play)[0].u32("id"), 491u);
     EXPECT_EQ(neighbours.count(game::fn::light_add), 0u) << "nothing else on the starting update";
     write_u32(frame_ticks, 40);
     update();

@@ -59,14 +59,14 @@ protected:
         call(game::func_10012020);
         Sent s;
         for (const auto& c : neighbours.calls_to(game::fn::music_player_set_fx_send)) {
-            EXPECT_EQ(game::bits_float(c.u32("a2")), 1.0f);
-            s.level = game::bits_float(c.u32("a1")) * 127.0f;
+            EXPECT_EQ(c.f32("scale"), 1.0f);
+            s.level = c.f32("offset") * 127.0f;
         }
         EXPECT_TRUE(neighbours.count(game::fn::music_player_set_fx_send) % 3 == 0);
         for (const auto& c : neighbours.calls_to(game::fn::music_player_set_effect_param)) {
-            EXPECT_EQ(c.u32("a0"), c.u32("a1")) << "the player of index b carries bus b";
-            EXPECT_EQ(c.u32("a3"), 0u);
-            s.params[{c.u32("a1"), c.u32("a2")}] = static_cast<int32_t>(c.u32("value"));
+            EXPECT_EQ(c.u32("number"), c.u32("bus")) << "the player of index b carries bus b";
+            EXPECT_EQ(c.u32("section"), 0u);
+            s.params[{c.u32("bus"), c.u32("parameter")}] = static_cast<int32_t>(c.u32("value"));
         }
         return s;
     }

@@ -98,7 +98,7 @@ TEST_F(SynthSetup, PoolsAndPhysicalVoicesStartAsSpecified) {
         }
     }
     // The DMA set-up is handed each voice's own state word.
-    EXPECT_EQ(neighbours.calls_to(game::fn::sample_dma_setup)[0].address("a0"), free[2] + pvoice::dma_state);
+    EXPECT_EQ(neighbours.calls_to(game::fn::sample_dma_setup)[0].address("state"), free[2] + pvoice::dma_state);
 }
 
 TEST_F(SynthSetup, OnlyTheFirstAudioInitCounts) {

@@ -168,8 +168,8 @@ TEST_F(AimBeam, BuildMakesTheBeamAndItsFiveParts) {
     EXPECT_EQ(f(b, ab::scroll_range), 250.0f);
     EXPECT_EQ(f(b, ab::alpha), 255.0f);
     ASSERT_EQ(neighbours.count(fn::sound_play), 1u);
-    EXPECT_EQ(neighbours.calls_to(fn::sound_play)[0].u32("a0"), ab::sound_id);
-    EXPECT_EQ(neighbours.calls_to(fn::sound_play)[0].u32("a1"), 2000u);
+    EXPECT_EQ(neighbours.calls_to(fn::sound_play)[0].u32("id"), ab::sound_id);
+    EXPECT_EQ(neighbours.calls_to(fn::sound_play)[0].u32("volume"), 2000u);
     EXPECT_EQ(read_u8(b + 0x18), 89u);
     EXPECT_EQ(game::load(rdram, b, se::flags) & 1, 0u) << "untimed: lifetime -1";
     EXPECT_EQ(game::load(rdram, b, se::life), 300);

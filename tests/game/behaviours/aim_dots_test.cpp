@@ -353,8 +353,8 @@ TEST_F(CharacterEffects, TheArcEmitterCracklesThenWaitsAndFreezesWithTheItemFlag
     call(game::simple_object_update, o);
     ASSERT_EQ(neighbours.count(fn::sound_play_3d), 1u);
     const auto s = neighbours.calls_to(fn::sound_play_3d)[0];
-    EXPECT_EQ((std::vector<uint32_t>{s.u32("a0"), s.u32("a1"), s.u32("w5"), s.u32("w6"), s.u32("w7"), s.u32("w8"),
-                                     s.u32("w9")}),
+    EXPECT_EQ((std::vector<uint32_t>{s.u32("id"), s.u32("volume"), s.u32("x"), s.u32("y"), s.u32("z"), s.u32("near"),
+                                     s.u32("far")}),
               (std::vector<uint32_t>{0x679, 6350, 10, 20, 30, 31000, 32000}));
     ASSERT_EQ(neighbours.count(fn::light_at_position), 1u);
     EXPECT_EQ(game::read_s32(rdram, neighbours.calls_to(fn::light_at_position)[0].u32("a1")), 5);

@@ -75,9 +75,9 @@ protected:
         });
         neighbours.fake(fn::sprite_load_texture, [this](uint8_t* r, recomp_context* c) {
             const test::DeclaredCall received = neighbours.last(fn::sprite_load_texture);
-            game::write_u32(r, received.address("list"), 0xFD000000);  // stands for the texture load
-            game::write_u32(r, received.address("list") + 4, received.address("a1"));
-            c->r2 = game::reg_of(received.address("list") + 8);
+            game::write_u32(r, received.address("dl"), 0xFD000000);  // stands for the texture load
+            game::write_u32(r, received.address("dl") + 4, received.address("header"));
+            c->r2 = game::reg_of(received.address("dl") + 8);
         });
         neighbours.fake(fn::flash_burst_spawn);
         bind(ae::object_class, ocd::update, 0x1510608C);

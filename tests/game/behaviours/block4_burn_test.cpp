@@ -104,7 +104,7 @@ TEST_F(BurnOut, CommandHitsSoundsAndMakesTheSpriteLightAndFloorSprite) {
     EXPECT_EQ(floor[0].f32("limit"), -10000.0f);
     const auto sound = neighbours.calls_to(fn::sound_play_at_position);
     ASSERT_EQ(sound.size(), 1u);
-    EXPECT_EQ(words_of(sound[0], 8), (std::vector<uint32_t>{1694, 100, 5, 0xFFE2, 32000, 3000, 500, 0}));
+    EXPECT_EQ(words_of(sound[0], 8), (std::vector<uint32_t>{1694, 100, 5, static_cast<uint32_t>(-30), 32000, 3000, 500, 0}));
 
     ASSERT_EQ(templates.size(), 2u);
     const Recorded& s = templates[0];
@@ -201,8 +201,8 @@ TEST_F(BurnOut, TheFinalPhaseRunsOnceAndAFrameThatSkipsItEndsWithoutIt) {
     EXPECT_EQ(words_of(hit[0], 4), (std::vector<uint32_t>{burning, 22, 0x4321, U32(-1)}));
     const auto s3d = neighbours.calls_to(fn::sound_play_3d);
     ASSERT_EQ(s3d.size(), 1u);
-    EXPECT_EQ((std::vector<uint32_t>{s3d[0].u32("a0"), s3d[0].u32("a1"), s3d[0].u32("w5"), s3d[0].u32("w6"),
-                                     s3d[0].u32("w7"), s3d[0].u32("w8"), s3d[0].u32("w9")}),
+    EXPECT_EQ((std::vector<uint32_t>{s3d[0].u32("id"), s3d[0].u32("volume"), s3d[0].u32("x"), s3d[0].u32("y"),
+                                     s3d[0].u32("z"), s3d[0].u32("near"), s3d[0].u32("far")}),
               (std::vector<uint32_t>{1693, 32000, 100, 0, 0xFFFFFFE2, 500, 3000}));
     const auto rumble = neighbours.calls_to(fn::rumble_at_position);
     ASSERT_EQ(rumble.size(), 1u);

@@ -86,7 +86,7 @@ TEST_F(BlockFourEmitters, DripsTakeTheOwnersFloorByChance) {
         const auto s = neighbours.calls_to(fn::swept_burst_settings);
         ASSERT_EQ(s.size(), 1u);
         EXPECT_EQ(
-            (std::vector<uint32_t>{s[0].address("a"), s[0].address("velocity_b"), s[0].f32("time"), s[0].address("object")}),
+            (std::vector<uint32_t>{s[0].address("a"), s[0].address("velocity_b"), game::float_bits(s[0].f32("time")), s[0].address("object")}),
             (std::vector<uint32_t>{points, points + 36, std::bit_cast<uint32_t>(0.25f), trail}));
         ASSERT_EQ(drops.size(), 1u);
         const Recorded& d = drops[0];
@@ -100,7 +100,7 @@ TEST_F(BlockFourEmitters, DripsTakeTheOwnersFloorByChance) {
         EXPECT_EQ(neighbours.count(fn::floor_contact_from_object), k.taken);
         EXPECT_EQ(d.f32b(0), k.taken ? 77.0f : -5000.0f) << "the owner's floor, or none";
         if (k.taken) {
-            EXPECT_EQ(neighbours.calls_to(fn::floor_contact_from_object)[0].address("c"), character(3));
+            EXPECT_EQ(neighbours.calls_to(fn::floor_contact_from_object)[0].address("character"), character(3));
         }
     }
 }

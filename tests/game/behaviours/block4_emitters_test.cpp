@@ -107,7 +107,7 @@ TEST_F(BlockFourEmitters, GroundEmitterHumsOnlyFromStateOneAndASecondPowerRestar
                   (std::vector<uint32_t>{fn::sound_owner_hold.address, e, 0}));
     }
     const auto play = neighbours.calls_to(fn::sound_play_at_position)[1];
-    EXPECT_EQ(words_of(play, 12), (std::vector<uint32_t>{566, 100, 50, 0xFFFF & static_cast<uint32_t>(-200), 0x4000,
+    EXPECT_EQ(words_of(play, 12), (std::vector<uint32_t>{566, 100, 50, static_cast<uint32_t>(-200), 0x4000,
                                                          1500, 1000, fn::sound_owner_hold.address, e, 0, 8, 0}));
     // Sound stop and start come in that order each time.
     const vaddr play_at = fn::sound_play_at_position.address, stop_at = fn::sound_stop_positional_by_owner.address;

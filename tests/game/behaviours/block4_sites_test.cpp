@@ -34,9 +34,9 @@ TEST_F(BlockFourEmitters, EruptionSkipsMissingSitesWhileSoundsShakesAndRumbleCom
         EXPECT_LE(bursts.size(), 4u * __builtin_popcount(mask));
         const auto sounds = neighbours.calls_to(fn::sound_play_at_position);
         ASSERT_EQ(sounds.size(), 3u);
-        const uint32_t expected[3][5] = {{696, 0xFFFF & U32(-2038), 1560, 0xFFFF & U32(-2631), 45},
-                                         {695, 0xFFFF & U32(-319), 0xFFFF & U32(-273), 0xFFFF & U32(-3419), 0},
-                                         {694, 1519, 947, 0xFFFF & U32(-2633), 90}};
+        const uint32_t expected[3][5] = {{696, U32(-2038), 1560, U32(-2631), 45},
+                                         {695, U32(-319), U32(-273), U32(-3419), 0},
+                                         {694, 1519, 947, U32(-2633), 90}};
         for (uint32_t i = 0; i < 3; i++) {
             EXPECT_EQ((std::vector<uint32_t>{sounds[i].u32("id"), sounds[i].u32("x"), sounds[i].u32("y"),
                                              sounds[i].u32("z"), sounds[i].u32("data1")}),

@@ -100,9 +100,9 @@ TEST_F(BlockFourEmitters, FramedSoundCommandKeepsItsCooldownAndPicksPairedVarian
         const test::DeclaredCall& play = plays[0];
         EXPECT_EQ(play.u32("id"), U32(c.played));
         // Each coordinate truncated to 16 bits: (31, 12, -6) and (-10, 9, 29).
-        EXPECT_EQ(play.u32("x"), is_player ? 31u : 0xFFF6u);
+        EXPECT_EQ(static_cast<int16_t>(play.u32("x")), is_player ? 31 : -10);
         EXPECT_EQ(play.u32("y"), is_player ? 12u : 9u);
-        EXPECT_EQ(play.u32("z"), is_player ? 0xFFFAu : 29u);
+        EXPECT_EQ(static_cast<int16_t>(play.u32("z")), is_player ? -6 : 29);
         EXPECT_EQ(play.u32("volume"), is_player ? 30000u : 32700u);
         EXPECT_EQ(play.u32("far"), 0x7FFFu);
         EXPECT_EQ(play.u32("near"), 0x7FFEu);

@@ -135,7 +135,7 @@ TEST_F(StageBreak, AStageSwitchSoundsShakesRumblesAndSkipsMissingObjects) {
     }
     EXPECT_EQ(
         words_of(neighbours.calls_to(fn::sound_play_3d).at(0), 8),
-        (std::vector<uint32_t>{neighbours.calls_to(fn::sound_play_3d)[0].u32("a0"), 24000, 0, 0, U32(-1), 0, 0, 0}));
+        (std::vector<uint32_t>{neighbours.calls_to(fn::sound_play_3d)[0].u32("id"), 24000, 0, 0, U32(-1), 0, 0, 0}));
     EXPECT_EQ(read_u8(stages + 0x600 + sd::dbobj_switch), 0u);
 }
 

@@ -33,13 +33,13 @@ protected:
         enter_game_routines();
         write_u32(game::frame_ticks, 1);
         neighbours.fake(fn::text_colour,
-                        [this](uint8_t*, recomp_context* c) { alpha_ = neighbours.last(fn::text_colour).u32("a3"); });
+                        [this](uint8_t*, recomp_context* c) { alpha_ = neighbours.last(fn::text_colour).u32("a"); });
         neighbours.fake(fn::print_text, [this](uint8_t* r, recomp_context* c) {
             const test::DeclaredCall received = neighbours.last(fn::print_text);
             std::string s;
-            for (vaddr p = received.u32("format"); game::read_u8(r, p) != 0 && s.size() < 300; p++)
+            for (vaddr p = received.address("format"); game::read_u8(r, p) != 0 && s.size() < 300; p++)
                 s.push_back(static_cast<char>(game::read_u8(r, p)));
-            printed.push_back({alpha_, received.u32("a0"), received.u32("a1"), s});
+            printed.push_back({alpha_, received.u32("x"), received.u32("y"), s});
         });
         for (uint32_t s = 0; s < 3; s++) write_u32(cp::styles + 4 * s, std::vector<vaddr>{0x150D01A0, 0x150D032C, 0x150D0534}[s]);
         for (uint32_t i = 0; i < 4; i++) write_u8(cp::typed_prefix + i, static_cast<uint8_t>('>'));

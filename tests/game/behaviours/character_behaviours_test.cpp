@@ -128,11 +128,11 @@ TEST_F(CharacterBehaviours, VoicedActionSetsTheTimerAndUsesACharge) {
     EXPECT_EQ(charges(), 1);
     const auto sounds = neighbours.calls_to(game::fn::sound_play_character_voice);
     ASSERT_EQ(sounds.size(), 1u);
-    EXPECT_EQ(sounds[0].u32("a0"), 1576u);
-    EXPECT_EQ(sounds[0].u32("a1"), c);
-    EXPECT_EQ(sounds[0].u32("a2"), 32767u);
-    EXPECT_EQ(sounds[0].u32("a3"), 500u);
-    EXPECT_EQ(sounds[0].u32("w4"), 1000u);
+    EXPECT_EQ(sounds[0].u32("id"), 1576u);
+    EXPECT_EQ(sounds[0].address("character"), c);
+    EXPECT_EQ(sounds[0].u32("volume"), 32767u);
+    EXPECT_EQ(sounds[0].u32("near"), 500u);
+    EXPECT_EQ(sounds[0].u32("far"), 1000u);
 }
 
 TEST_F(CharacterBehaviours, WithoutPlayerStateOnlyThrowsWork) {
@@ -392,9 +392,9 @@ TEST_F(CharacterBehaviours, RollingVolumeFollowsTheSpeedUpTo18000) {
         update();
         const auto plays = neighbours.calls_to(game::fn::sound_play_character_voice);
         ASSERT_EQ(plays.size(), 1u);
-        EXPECT_EQ(plays[0].u32("a0"), 1656u);
-        EXPECT_EQ(plays[0].u32("a2"), k.volume);
-        EXPECT_EQ(plays[0].u32("w4"), 2000u);
+        EXPECT_EQ(plays[0].u32("id"), 1656u);
+        EXPECT_EQ(plays[0].u32("volume"), k.volume);
+        EXPECT_EQ(plays[0].u32("far"), 2000u);
     }
     neighbours.fake(game::fn::sound_character_voice_active, 1);
     update();

@@ -58,7 +58,7 @@ TEST_F(Explosions, CharacterExplosionRunsItsSequenceInOrder) {
     ASSERT_EQ(sounds.size(), 2u);
     EXPECT_EQ(std::vector<uint32_t>(sounds[0].args.begin(), sounds[0].args.begin() + 5),
               (std::vector<uint32_t>{699, character, 0x7FFF, 1000, 2000}));
-    EXPECT_EQ(sounds[1].u32("a0"), 698u);
+    EXPECT_EQ(sounds[1].u32("id"), 698u);
 
     ASSERT_EQ(probes.size(), 1u);
     test::expect_vec_near(probes[0].from, {100.0f, 170.0f, -200.0f}, 0.0f, "probe");
@@ -316,7 +316,7 @@ TEST_F(Explosions, TypeDeathExplosionDescriptorsAreGolden) {
     // Bit 3 of the draw picks the sound; a null character makes nothing.
     draws->script_u32({7});
     call(game::type_death_explosion, character, 9u, 1u);
-    EXPECT_EQ(captured(game::fn::sound_play_3d).at(1).u32("a0"), 694u);
+    EXPECT_EQ(captured(game::fn::sound_play_3d).at(1).u32("id"), 694u);
     neighbours.clear_calls();
     call(game::type_death_explosion, 0u, 9u, 1u);
     EXPECT_TRUE(neighbours.calls().empty());
@@ -348,7 +348,7 @@ TEST_F(Explosions, GroundFlashAttacksByMode) {
     // No floor: no mark, the handler object at the point itself.
     EXPECT_EQ(calls(game::fn::splat_random_on_surface), 0u);
     EXPECT_EQ(captured(game::fn::simple_object_with_payload).at(0).address("position"), point);
-    EXPECT_EQ(captured(game::fn::floor_contact_from_object).at(0).address("c"), character)
+    EXPECT_EQ(captured(game::fn::floor_contact_from_object).at(0).address("character"), character)
         << "the subject seeds the floor";
 
     // With a floor: the mark first, then the object on the floor point.

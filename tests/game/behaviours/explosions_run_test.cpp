@@ -51,7 +51,7 @@ TEST_F(ExplosionsRun, TypeSeventyFourDeathRunsTheTypeDeathExplosion) {
     make_character(74);
     call(game::func_1507D754, character);
     ASSERT_EQ(calls(game::fn::sound_play_3d), 1u);
-    const uint32_t sound = captured(game::fn::sound_play_3d)[0].u32("a0");
+    const uint32_t sound = captured(game::fn::sound_play_3d)[0].u32("id");
     EXPECT_TRUE(sound == 694 || sound == 702) << sound;
     ASSERT_EQ(calls(game::fn::particle_burst_sprite_list), 1u);
     EXPECT_EQ(captured(game::fn::particle_burst_sprite_list)[0].address("ids"), xd::group_sprites);

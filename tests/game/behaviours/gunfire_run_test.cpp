@@ -39,7 +39,7 @@ protected:
         write_u32(game::frame_data::dl_command_limit, 800);
         // Both hand back the display list they were given.
         neighbours.fake(game::fn::sprite_draw, [this](uint8_t*, recomp_context* c) {
-            c->r2 = game::reg_of(neighbours.last(game::fn::sprite_draw).address("list"));
+            c->r2 = game::reg_of(neighbours.last(game::fn::sprite_draw).address("dl"));
         });
         neighbours.fake(game::fn::rs_set_othermode, [this](uint8_t*, recomp_context* c) {
             c->r2 = game::reg_of(neighbours.last(game::fn::rs_set_othermode).address("cursor"));

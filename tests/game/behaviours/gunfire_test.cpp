@@ -265,7 +265,7 @@ TEST_F(StreakBolts, APlayersGunAimsAtTheRecordedImpactWithARicochetByChance) {
             EXPECT_EQ(vec(spark + sk::target), (std::array<float, 3>{0, 100, -200})) << "the line mirrored in the normal";
             EXPECT_EQ(read_f32(spark + sk::speed), 30.0f);
             ASSERT_EQ(sounds.size(), 1u);
-            EXPECT_EQ(sounds[0].u32("a0"), 45u);
+            EXPECT_EQ(sounds[0].u32("id"), 45u);
             EXPECT_EQ(word(sounds[0], 4), 0u);
             EXPECT_EQ(word(sounds[0], 7), static_cast<uint32_t>(-100));
         } else {
@@ -304,7 +304,7 @@ TEST_F(StreakBolts, APlayersGunAimsAtTheRecordedImpactWithARicochetByChance) {
 
 TEST_F(StreakBolts, TheRibbonFacesTheCameraAndWritesItsThreeCommands) {
     neighbours.fake(fn::sprite_draw, [this](uint8_t*, recomp_context* c) {
-        c->r2 = game::reg_of(neighbours.last(fn::sprite_draw).address("list") + 8);
+        c->r2 = game::reg_of(neighbours.last(fn::sprite_draw).address("dl") + 8);
     });
     neighbours.fake(fn::rs_set_othermode, [this](uint8_t*, recomp_context* c) {
         c->r2 = game::reg_of(neighbours.last(fn::rs_set_othermode).address("cursor") + 8);
@@ -640,7 +640,7 @@ TEST_F(StrafingFire, SoundsCloseWithTheFireAndTheCallbackPostsItsWord) {
     const auto started = made(fn::sound_play_at_position);
     ASSERT_EQ(started.size(), 1u);
     EXPECT_EQ(started[0].u32("id"), 720u);
-    EXPECT_EQ(started[0].u32("z"), 0xFED4u);
+    EXPECT_EQ(static_cast<int16_t>(started[0].u32("z")), -300);
     EXPECT_EQ(word(started[0], 7), game::fn::strafe_sound_callback.address);
     const vaddr fire = in_slot(0);
     EXPECT_EQ(read_u16(fire + sf::sound), 0x55);
@@ -649,7 +649,7 @@ TEST_F(StrafingFire, SoundsCloseWithTheFireAndTheCallbackPostsItsWord) {
     EXPECT_EQ(made(fn::sound_stop)[0].u32("handle"), 0x55u);
     const auto closing = made(fn::sound_play_3d);
     ASSERT_EQ(closing.size(), 1u);
-    EXPECT_EQ(closing[0].u32("a0"), 727u);
+    EXPECT_EQ(closing[0].u32("id"), 727u);
     EXPECT_EQ(word(closing[0], 7), static_cast<uint32_t>(-300));
     EXPECT_EQ(word(closing[0], 9), 6000u);
 
@@ -989,7 +989,7 @@ TEST_F(TracerShots, AHitAt600StopsOnItsEndPointWithTheRingAndLaysTrailsEvery70) 
     EXPECT_EQ(read_f32(particle + 0x170 + tss::time_left), 6.0f);
     EXPECT_EQ(read_u8(particle + 0x10 + 0x61), 19);
     EXPECT_EQ(read_f32(particle + 0x44 + 8), -100.0f) << "velocity = unit direction x speed";
-    EXPECT_EQ(made(fn::sound_play_3d).at(0).u32("a0"), 807u);
+    EXPECT_EQ(made(fn::sound_play_3d).at(0).u32("id"), 807u);
     EXPECT_EQ(update(), 1);
     EXPECT_EQ(z(), -400.0f);
     EXPECT_EQ(update(), 0);

@@ -812,7 +812,7 @@ TEST_F(LevelObjectBehaviours, WatchUpdateCountsDownOnlyForAPlayerAndEndsWhenTheS
 
 TEST_F(LevelObjectBehaviours, DistantSoundCooldownKeepsSoundsAtLeast128TicksApart) {
     neighbours.fake(fn::sound_point_to_listener, [this](uint8_t* mem, recomp_context* c) {
-        game::write_u32(mem, neighbours.last(fn::sound_point_to_listener).address("pan_out"), 0x40);
+        game::write_u32(mem, neighbours.last(fn::sound_point_to_listener).address("pan"), 0x40);
     });
     neighbours.fake(fn::sound_play);
     write_f32(0x800A191C, 1.0e8f);

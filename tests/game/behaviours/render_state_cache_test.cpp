@@ -31,9 +31,9 @@ protected:
             const std::vector<uint32_t> words = test::declared_words(neighbours.calls().back(), 11);
             std::copy(words.begin(), words.end(), l.args);
             loads.push_back(l);
-            DisplayListWriter out(r, received.address("list"));
+            DisplayListWriter out(r, received.address("dl"));
             out.put(0xE7000000, 0);
-            out.put(0xFD100000, received.address("a1"));
+            out.put(0xFD100000, received.address("header"));
             x->r2 = reg_of(out.position());
         });
         // Sprite 3 of the effect sprites: frames 0.. of images 0x80290000 + frame.

@@ -164,7 +164,7 @@ TEST_F(RibbonTrails, MessageFiveStopsAndTheEmptyTrailEndsAtItsNextUpdate) {
     call(game::lit_object_update, trail);
     EXPECT_EQ(class_of(trail), retired);
     EXPECT_EQ(sound_at(game::fn::sound_stop_at_position.address), sound_at(game::fn::sound_play_at_position.address));
-    EXPECT_EQ(neighbours.calls_to(game::fn::sound_stop_at_position).at(0).u32("w4"), rr::sound_key);
+    EXPECT_EQ(neighbours.calls_to(game::fn::sound_stop_at_position).at(0).u32("far"), rr::sound_key);
 }
 
 TEST_F(RibbonTrails, TheFreeFormStopsTheSoundAndFreesTheTrail) {
@@ -370,7 +370,7 @@ TEST_F(RibbonTrails, SetPieceBurstFollowsTheMarkersFacing) {
     const auto sounds = neighbours.calls_to(game::fn::sound_play_3d);
     ASSERT_EQ(sounds.size(), 2u);
     EXPECT_EQ(
-        std::vector<uint32_t>({sounds[0].u32("a0"), sounds[0].u32("a3"), sounds[1].u32("a0"), sounds[1].u32("a3")}),
+        std::vector<uint32_t>({sounds[0].u32("id"), sounds[0].u32("fx"), sounds[1].u32("id"), sounds[1].u32("fx")}),
         (std::vector<uint32_t>{0xE7, 2, 0x22, 0}));
     EXPECT_EQ(test::declared_words(sounds[1], 4, 10),
               (std::vector<uint32_t>{0, 1001, 50, static_cast<uint32_t>(-2000), 1000, 3000}));

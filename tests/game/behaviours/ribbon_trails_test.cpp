@@ -380,7 +380,7 @@ TEST_F(RibbonTrails, ChunkStateGoesThroughTheCacheAndTheTextureLoadsOnChange) {
     plant_trail({{{0, 0, -100}, 0}, {{10, 0, -100}, 0x1000}}, 4);
     draw_trail();
     const auto load = neighbours.calls_to(game::fn::sprite_desc_draw).at(0);
-    EXPECT_EQ(load.address("desc"), game::lit_chunk_data::trail_sprite);
+    EXPECT_EQ(load.address("descriptor"), game::lit_chunk_data::trail_sprite);
     EXPECT_EQ(load.u32("keep"), 62u) << "flag 0x80 keeps the texture";
     EXPECT_EQ(read_u32(game::lit_chunk_data::trail_sprite), 0x80123450u);
     const auto other = neighbours.calls_to(game::fn::rs_set_othermode).at(0);
@@ -516,9 +516,9 @@ TEST_F(RibbonTrails, DestroyStopsTheSoundWhereItStarted) {
         game::write_vec3(rdram, trail + rt::emitter, {x, -5.5f, 7});
         call(game::ribbon_trail_destroy_retire, trail);
         const auto stop = neighbours.calls_to(game::fn::sound_stop_at_position).at(0);
-        EXPECT_EQ(std::vector<uint32_t>({stop.u32("id"), stop.u32("x"), stop.u32("y"), stop.u32("z"), stop.u32("w4")}),
+        EXPECT_EQ(std::vector<uint32_t>({stop.u32("id"), stop.u32("x"), stop.u32("y"), stop.u32("z"), stop.u32("far")}),
                   (std::vector<uint32_t>{545, wrapped, 0xFFFFFFFBu, 7, 4000}));
-        EXPECT_EQ(neighbours.calls_to(game::fn::object_retire).at(0).address("a0"), trail);
+        EXPECT_EQ(neighbours.calls_to(game::fn::object_retire).at(0).address("object"), trail);
     }
 }
 

@@ -280,7 +280,7 @@ TEST_F(RoomStart, LightEntityStartsItsControllerThroughTheTable) {
         entities(1);
         kind(0, 9, 0x83302010 | (5u << 24), 40u << 8, (7u << 16) | index);
         write_u16(entity(0), static_cast<uint16_t>(-100));
-        for (const vaddr c : controllers()) fn::object_unlink_free(rdram, &ctx, ptr(c));
+        for (const vaddr c : controllers()) fn::object_unlink_free(rdram, &ctx, into(c));
         write_u32(rs::light_list, 0);
         call(level_entity_lights_setup);
         const vaddr l = read_u32(rs::light_list);
@@ -404,7 +404,7 @@ TEST_F(RoomStart, ColourSlotsRunOutAtFive) {
     write_u32(et::effect_table_count, 0);
     std::vector<int32_t> slots;
     for (uint32_t i = 0; i < 6; i++) {
-        for (const vaddr c : controllers()) fn::object_unlink_free(rdram, &ctx, ptr(c));
+        for (const vaddr c : controllers()) fn::object_unlink_free(rdram, &ctx, into(c));
         call_address(rdram, &ctx, i % 2 ? 0x15009BD0 : 0x15009F74, light, 1u);
         const auto made = controllers();
         ASSERT_EQ(made.size(), 1u);

@@ -198,8 +198,8 @@ TEST_F(ScreenCracks, CrackLineEmitsOneCrackPerWholeCreditUntilItsLastPoint) {
     EXPECT_EQ(first[0].byte(0x1E), 100u);
     EXPECT_EQ(first[0].address("kinds"), 0u) << "no overlap list";
     EXPECT_EQ(std::vector<uint32_t>(first[0].args.begin() + 5, first[0].args.begin() + 7), (std::vector<uint32_t>{33, 1}));
-    EXPECT_EQ(captured(game::fn::sound_play).at(0).u32("a2"), 39u) << "pan from the crack's x";
-    EXPECT_EQ(captured(game::fn::sound_play).at(1).u32("a2"), 64u);
+    EXPECT_EQ(captured(game::fn::sound_play).at(0).u32("pan"), 39u) << "pan from the crack's x";
+    EXPECT_EQ(captured(game::fn::sound_play).at(1).u32("pan"), 64u);
     EXPECT_EQ(read_f32(p + 4), 0.5f);
     EXPECT_EQ(read_u16(p + 0x0A), 2u);
     EXPECT_EQ(read_u16(object + 0x0E), 200u);

@@ -741,9 +741,9 @@ TEST_F(DeathExplosion, StandingStillThrowsStraightUpWithSoundsFlashSprayAndRing)
     EXPECT_EQ((std::vector<uint32_t>(sounds[0].args.begin(), sounds[0].args.begin() + 5)),
               (std::vector<uint32_t>{1224, c_, static_cast<uint32_t>(-32000), 700, 2000}));
     EXPECT_EQ(
-        (std::vector<uint32_t>{sounds[1].u32("a0"), sounds[1].u32("a2"), sounds[1].u32("a3"), sounds[1].u32("w4")}),
+        (std::vector<uint32_t>{sounds[1].u32("id"), sounds[1].u32("volume"), sounds[1].u32("near"), sounds[1].u32("far")}),
         (std::vector<uint32_t>{695, 32000, 1000, 3000}));
-    EXPECT_EQ(sounds[2].u32("a0"), 691u);
+    EXPECT_EQ(sounds[2].u32("id"), 691u);
     EXPECT_EQ(made(game::fn::view_shake_at_position_wrap) + made(game::fn::rumble_at_position_wrap) +
                   made(game::fn::char_mark_finished),
               3u);

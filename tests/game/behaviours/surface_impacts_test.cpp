@@ -248,8 +248,8 @@ TEST_F(SurfaceImpacts, PuffBlockAndItsBehaviour) {
     plant(8, {0x0121, 0, 0, 0, 0, 0});  // only the low byte names the sprite
     impact(0, 8, 0, 255);
     const auto init = only(game::fn::sprite_quad_init);
-    EXPECT_EQ(init.u32("a1"), 180u);
-    EXPECT_EQ(init.u32("w4"), 255u);
+    EXPECT_EQ(init.u32("r"), 180u);
+    EXPECT_EQ(init.u32("a"), 255u);
     const auto made = only(game::fn::sprite_object_create);
     EXPECT_EQ(made.u32("tag"), 255u);
     EXPECT_EQ(made.u32("group"), 0u);

@@ -184,7 +184,7 @@ TEST_F(GroundImpactsRunWalls, GroundProbeIntoWallMarks) {
         game::write_f32(r, neighbours.last(game::fn::col_find_floor).address("floor_out"), 0.0f);
     });
     neighbours.fake(game::fn::char_col_probe_sets, [this](uint8_t* r, recomp_context* c) {
-        const vaddr ch = neighbours.last(game::fn::char_col_probe_sets).address("c");
+        const vaddr ch = neighbours.last(game::fn::char_col_probe_sets).address("character");
         game::store(r, ch, cr::pos[0], game::load(r, ch, cr::pos[0]) + 10.0f);
     });
     const vaddr c = character(4, 12, {-5, 0, 0});

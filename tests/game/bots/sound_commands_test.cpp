@@ -179,8 +179,8 @@ TEST_F(SoundCommands, RandomCharacterSoundsPlayEachIdOnceACycle) {
         mask = U32(call(game::script_sound_char_random, 10u, 13u, mask, 0x9000u, 5u, 100u, 900u));
         const auto played = neighbours.calls_to(game::fn::sound_play_character_effect);
         ASSERT_EQ(played.size(), 1u);
-        ids.push_back(played[0].u32("a0"));
-        EXPECT_EQ(played[0].u32("a2"), 0x7FFFu);  // volume capped
+        ids.push_back(played[0].u32("id"));
+        EXPECT_EQ(played[0].u32("volume"), 0x7FFFu);  // volume capped
     }
     EXPECT_EQ(ids, (std::vector<uint32_t>{10, 11, 12, 13, 10}));
     EXPECT_EQ(mask, 0b1110u);

@@ -61,12 +61,10 @@ protected:
         for (const NeighbourCall& k : neighbours.calls()) {
             if (k.vram == game::fn::sound_play_character_voice.address || k.vram == game::fn::sound_play_character_effect.address ||
                 k.vram == game::fn::sound_play_character_once.address || k.vram == game::fn::sound_play_speech_nearest.address) {
-                // The speech player names its words; the character players' are still plain.
                 const test::DeclaredCall d(*game::declared_routine(k.vram), k);
                 const bool speech = k.vram == game::fn::sound_play_speech_nearest.address;
-                out.push_back({k.vram, d.u32(speech ? "clip" : "a0"), d.u32(speech ? "volume" : "a2"),
-                               static_cast<int32_t>(d.u32(speech ? "near" : "a3")),
-                               static_cast<int32_t>(d.u32(speech ? "far" : "w4"))});
+                out.push_back({k.vram, d.u32(speech ? "clip" : "id"), d.u32("volume"), static_cast<int32_t>(d.u32("near")),
+                               static_cast<int32_t>(d.u32("far"))});
             }
         }
         return out;
@@ -228,9 +226,9 @@ TEST_F(SoundCues, GroundedAndUniqueCuesWaitForTheirConditions) {
     run(game::char_voice_cue_unique_80_800, 0x31);
     EXPECT_EQ(plays(), (std::vector<Play>{{voice, 0x31, 28000, 80, 800}}));
     run(game::char_voice_stop, 0);
-    EXPECT_EQ(neighbours.calls_to(game::fn::sound_stop_character_voice).at(0).u32("a0"), c);
+    EXPECT_EQ(neighbours.calls_to(game::fn::sound_stop_character_voice).at(0).address("character"), c);
     run(game::char_effect_stop, 0);
-    EXPECT_EQ(neighbours.calls_to(game::fn::sound_stop_character_effect).at(0).u32("a0"), c);
+    EXPECT_EQ(neighbours.calls_to(game::fn::sound_stop_character_effect).at(0).address("character"), c);
 }
 
 struct StepCase {
@@ -345,7 +343,7 @@ TEST_F(SoundCues, FootstepsFollowTheSurfaceTheWaterAndTheSpeed) {
         EXPECT_EQ(asked.size(), k.surface_kind_asked != 0 ? 1u : 0u) << k.name;
         if (!asked.empty()) {
             EXPECT_EQ(asked[0].u32("surface"), k.surface_kind_asked) << k.name;
-            EXPECT_EQ(asked[0].address("volume_out") != 0, k.surface_kind_asked != 8) << k.name;  // under water: no volume cell
+            EXPECT_EQ(asked[0].address("volume") != 0, k.surface_kind_asked != 8) << k.name;  // under water: no volume cell
             EXPECT_EQ(asked[0].u32("action"), 5u) << k.name;
         }
     }

@@ -368,7 +368,7 @@ TEST_F(CharacterActions, StepsPlayOneByOneAndTheActionEnds) {
     EXPECT_EQ(read_u8(ch + cr::action_step), 1);
     const auto sounds = neighbours.calls_to(game::fn::sound_play_character_effect);
     ASSERT_EQ(sounds.size(), 1u);
-    EXPECT_EQ(sounds[0].u32("a0"), 0x1234u);
+    EXPECT_EQ(sounds[0].u32("id"), 0x1234u);
     ASSERT_EQ(trace.count(), 1u);
     EXPECT_EQ(U32(trace.calls()[0].r5), 21u);
     EXPECT_EQ(game::bits_float(trace.calls()[0].r6), 1.5f);
@@ -400,8 +400,8 @@ TEST_F(CharacterActions, AFirstStepWithoutAnimationEndsAfterItsSound) {
     EXPECT_EQ(read_u8(ch + cr::action_hold), 0);
     const auto plain = neighbours.calls_to(game::fn::sound_play_character_once);
     ASSERT_EQ(plain.size(), 1u);
-    EXPECT_EQ(plain[0].u32("a0"), 0x33u);
-    EXPECT_EQ(plain[0].u32("a2"), 24000u);
+    EXPECT_EQ(plain[0].u32("id"), 0x33u);
+    EXPECT_EQ(plain[0].u32("volume"), 24000u);
 }
 
 TEST_F(CharacterActions, DeadPlayersHandOverToTheDeathAtTheSecondToLastStep) {

@@ -141,9 +141,9 @@ TEST_F(Entrances, PlacingSetsPositionFacingPitchAndAnnouncesTheArrival) {
     EXPECT_EQ(read_f32(placed[0].address("eye")), 100.0f) << "the entrance's look point";
     const auto notice = calls_to(game::fn::object_broadcast_all);
     ASSERT_EQ(notice.size(), 1u);
-    EXPECT_EQ(notice[0].u32("a1"), 4u);
-    EXPECT_EQ(read_u32(notice[0].address("a0")), p);
-    EXPECT_EQ(read_u8(notice[0].address("a0") + 4), 33);
+    EXPECT_EQ(notice[0].u32("message"), 4u);
+    EXPECT_EQ(read_u32(notice[0].address("data")), p);
+    EXPECT_EQ(read_u8(notice[0].address("data") + 4), 33);
 
     // A player holding a kind keeps its landing stance.
     game::store(rdram, state_of(p), ps::action_kind, 3);

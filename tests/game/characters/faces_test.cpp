@@ -245,7 +245,7 @@ TEST_F(IdleActions, TheIdleTuneCyclesOnRisingEdgesAndStopsOnFalling) {
         game::store(rdram, s, ps::hit_sequence_step, 1);
         call(game::player_idle_step_effects, p);
     }
-    for (const auto& call : calls_to(game::fn::music_crossfade)) tunes.push_back(call.u32("n"));
+    for (const auto& call : calls_to(game::fn::music_crossfade)) tunes.push_back(call.u32("id"));
     EXPECT_EQ(tunes, (std::vector<uint32_t>{21, 22, 23, 21}));
     ASSERT_EQ(calls(game::fn::music_stop), 4u);
     EXPECT_EQ(calls_to(game::fn::music_stop)[0].u32("id"), 21u);

@@ -328,11 +328,11 @@ TEST_F(CharacterSounds, PlayersHearTheirSoundsFlatAndOthersPositioned) {
             EXPECT_EQ(c.u32("id"), 0x10025u) << row.what << ": the whole word";
             EXPECT_EQ(c.u32("volume"), row.volume) << row.what;
         } else {
-            EXPECT_EQ(c.u32("a0"), 0x0025u) << row.what << ": the low 16 bits";
-            EXPECT_EQ(c.u32("a1"), ch) << row.what;
-            EXPECT_EQ(c.u32("a2"), row.volume) << row.what;
-            EXPECT_EQ(c.u32("a3"), 500u) << row.what;
-            EXPECT_EQ(c.u32("w4"), 2500u) << row.what;
+            EXPECT_EQ(c.u32("id"), 0x0025u) << row.what << ": the low 16 bits";
+            EXPECT_EQ(c.address("character"), ch) << row.what;
+            EXPECT_EQ(c.u32("volume"), row.volume) << row.what;
+            EXPECT_EQ(c.u32("near"), 500u) << row.what;
+            EXPECT_EQ(c.u32("far"), 2500u) << row.what;
         }
         EXPECT_EQ(read_u16(ch + cr::effect_sound), row.kept_effect) << row.what;
     }
@@ -346,8 +346,8 @@ TEST_F(CharacterSounds, TheChannelPlayerKeepsHandlesAndBoostsByFloor) {
     EXPECT_EQ(start.u32("handle"), 0x0999u) << "the channel's old handle";
     EXPECT_EQ(start.u32("volume"), 1000u + 50 * 32);
     EXPECT_EQ(start.u32("pan"), 64u) << "centre pan";
-    EXPECT_EQ(start.u32("w4"), 0xFFFFFFFBu) << "the parameter";
-    EXPECT_EQ(start.u32("w5"), 32u) << "the variant";
+    EXPECT_EQ(start.u32("pitch"), 0xFFFFFFFBu) << "the parameter";
+    EXPECT_EQ(start.u32("fx"), 32u) << "the variant";
     EXPECT_EQ(read_u16(ch + cr::effect_sound), 0x0111);
 
     neighbours.clear_calls();
@@ -355,8 +355,8 @@ TEST_F(CharacterSounds, TheChannelPlayerKeepsHandlesAndBoostsByFloor) {
     const auto positioned = neighbours.calls_to(game::fn::sound_play_3d_impl).at(0);
     EXPECT_EQ(positioned.u32("volume"), 1000u) << "flag 8: no floor boost";
     EXPECT_EQ(positioned.u32("fx"), 0u) << "variant";
-    EXPECT_EQ(positioned.u32("w6"), 10u);
-    EXPECT_EQ(positioned.u32("w7"), static_cast<uint32_t>(-3));
+    EXPECT_EQ(positioned.u32("x"), 10u);
+    EXPECT_EQ(positioned.u32("y"), static_cast<uint32_t>(-3));
     EXPECT_EQ(read_u16(ch + cr::voice_sound), 0x0222);
     EXPECT_EQ(read_u16(ch + cr::effect_sound), 0x0111);
 
@@ -383,7 +383,7 @@ TEST_F(CharacterSounds, TheLoopingChannelKeepsTheSameSoundRunning) {
     channel(0x0042, 1000, 7, 3 | 4);
     const auto moved = neighbours.calls_to(game::fn::sound_update_position).at(0);
     EXPECT_EQ(moved.u32("handle"), 0x0444u);
-    EXPECT_EQ(moved.u32("a2"), 37u) << "parameter + 10 x placement index";
+    EXPECT_EQ(moved.u32("pitch"), 37u) << "parameter + 10 x placement index";
     EXPECT_EQ(read_u16(ch + cr::voice_sound), 0x0444);
 
     playing = 0x0043;

@@ -329,7 +329,7 @@ TEST_F(BoundGroups, DestroyingAllMembersAndTheSmallForwarders) {
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(listed_class, 62u);
     EXPECT_EQ(sent[0].u32("count"), 1u);
-    EXPECT_EQ(sent[0].u32("data"), message_data);
+    EXPECT_EQ(sent[0].address("data"), message_data);
     EXPECT_EQ(sent[0].u32("message"), 42u);
     // The ground trail's destroy pair unlinks its controller first.
     neighbours.fake_all(game::fn::ground_trail_unlink_follower, game::fn::lit_object_destroy_retire,

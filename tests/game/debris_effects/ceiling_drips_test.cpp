@@ -141,10 +141,10 @@ TEST_F(CeilingDrips, FloorSpawnsAheadOfTheCameraByChance) {
     neighbours.fake(game::fn::camera_eye_position, game::reg_of(eye));
     neighbours.fake(game::fn::camera_yaw_360, [](uint8_t*, recomp_context* c) { c->f0.fl = 90.0f; });
     neighbours.fake(game::fn::sinf, [this](uint8_t*, recomp_context* c) {
-        c->f0.fl = std::sin(neighbours.last(game::fn::sinf).f32("a0"));
+        c->f0.fl = std::sin(neighbours.last(game::fn::sinf).f32("x"));
     });
     neighbours.fake(game::fn::cosf, [this](uint8_t*, recomp_context* c) {
-        c->f0.fl = std::cos(neighbours.last(game::fn::cosf).f32("a0"));
+        c->f0.fl = std::cos(neighbours.last(game::fn::cosf).f32("x"));
     });
     bool floor = true;
     neighbours.fake(game::fn::floor_find_cached, [&](uint8_t* rd, recomp_context* c) {

@@ -151,7 +151,7 @@ TEST_F(CompositeBurstTest, FloorBurstOnTheCharactersFloor) {
     call(game::floor_debris_effect_burst, piece, character);
 
     const auto fill = neighbours.calls_to(game::fn::floor_contact_from_object).at(0);
-    EXPECT_EQ(fill.address("c"), character);
+    EXPECT_EQ(fill.address("character"), character);
     ASSERT_EQ(ranges.size(), 2u);
     EXPECT_EQ(angles[0], angle_bytes(0, 255, -43, 32));
     EXPECT_EQ(ranges[0], Record(68).f32(0, -100).f32(4, 20).f32(8, 300).f32(0x0C, 0x5C).f32(0x10, 0x60)

@@ -46,7 +46,7 @@ protected:
                             game::fn::func_15137610, game::fn::char_hit_from_object);
         neighbours.fake(game::fn::atan2f_positive, [this](uint8_t*, recomp_context* c) {
             const test::DeclaredCall received = neighbours.last(game::fn::atan2f_positive);
-            atan_arguments = {received.f32("a0"), received.f32("a1")};
+            atan_arguments = {received.f32("y"), received.f32("x")};
             c->f0.fl = angle;
         });
         write_f32(hd::yaw_to_steps, 2.0f);

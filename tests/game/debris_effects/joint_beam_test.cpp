@@ -46,7 +46,7 @@ protected:
         });
         neighbours.fake(game::fn::camera_eye_position, game::reg_of(eye));
         neighbours.fake(game::fn::sinf, [this](uint8_t*, recomp_context* cx) {
-            cx->f0.fl = std::sin(neighbours.last(game::fn::sinf).f32("a0"));
+            cx->f0.fl = std::sin(neighbours.last(game::fn::sinf).f32("x"));
         });
         neighbours.fake(game::fn::rand_u32, 60);
         test::fake_cursor_hand_back(neighbours, game::fn::rs_set_texture, game::fn::rs_set_geometry_mode,

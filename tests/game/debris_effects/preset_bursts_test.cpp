@@ -126,7 +126,7 @@ TEST_F(PresetBurstTest, DeathCryAndItsThreeBursts) {
                                               game::fn::ring_burst_sin.address}));
     const auto voice = neighbours.calls_to(game::fn::sound_play_character_voice)[0];
     EXPECT_EQ(test::declared_words(voice, 0, 4), (std::vector<uint32_t>{170, c, 0x7FFF, 1000}));
-    EXPECT_EQ(voice.u32("w4"), 3000u);
+    EXPECT_EQ(voice.u32("far"), 3000u);
     const auto grouped = neighbours.calls_to(game::fn::particle_burst_sprite_list)[0];
     EXPECT_EQ(test::declared_words(grouped, 1, 4), (std::vector<uint32_t>{0x800AB0B0, 0x800AB0E0, 12}));
     const uint32_t contact = neighbours.calls_to(game::fn::floor_contact_from_object)[0].address("contact");

@@ -126,7 +126,7 @@ TEST_F(RumbleTest, StartPulsesEveryMaskedPlayerAndCopiesTheDescriptor) {
     const auto create = neighbours.calls_to(game::fn::object_create).at(0);
     EXPECT_EQ(create.u32("cls"), data::object_class);
     EXPECT_EQ(create.u32("size"), ro::header_size);
-    EXPECT_EQ(create.u32("kind"), 1u) << "level lifetime";
+    EXPECT_EQ(create.u32("request"), 1u) << "level lifetime";
     for (const auto& fade : neighbours.calls_to(game::fn::fade_level)) EXPECT_EQ(fade.u32("channel"), 0u);
     EXPECT_EQ(motor_calls(), (std::vector<std::pair<uint32_t, int>>{{0, 8}, {1, 8}, {2, 8}})) << "9 pulses as 8";
     EXPECT_EQ(read_u8(object + ro::strength), 9);
@@ -175,15 +175,14 @@ TEST_F(RumbleTest, EveryEndingStopsTheMaskedPlayers) {
     const struct {
         recomp_func_t* routine;
         const game::RoutineShape* follow_up;
-        const char* object;  // the follow-up's name of the object word
-    } endings[] = {{game::rumble_object_destroy, &game::fn::object_retire.shape, "a0"},
-                   {game::rumble_object_free, &game::fn::object_unlink_free.shape, "object"}};
+    } endings[] = {{game::rumble_object_destroy, &game::fn::object_retire.shape},
+                   {game::rumble_object_free, &game::fn::object_unlink_free.shape}};
     for (const auto& e : endings) {
         neighbours.clear_calls();
         call(e.routine, object);
         EXPECT_EQ(motor_calls(), (std::vector<std::pair<uint32_t, int>>{{0, -1}, {2, -1}}));
         const test::DeclaredCall follow_up(*e.follow_up, neighbours.calls_to(e.follow_up->address).at(0));
-        EXPECT_EQ(follow_up.address(e.object), object);
+        EXPECT_EQ(follow_up.address("object"), object);
     }
 }
 
@@ -193,7 +192,7 @@ TEST_F(RumbleTest, HaltAllRequestsMotorStopAndSends88) {
     const auto broadcast = neighbours.calls_to(game::fn::object_broadcast_classes).at(0);
     EXPECT_EQ(broadcast.address("classes"), data::class_list);
     EXPECT_EQ(broadcast.u32("count"), 1u);
-    EXPECT_EQ(broadcast.u32("data"), 0u);
+    EXPECT_EQ(broadcast.address("data"), 0u);
     EXPECT_EQ(broadcast.u32("message"), 88u);
 
     const std::pair<uint32_t, bool> codes[] = {{0, false}, {71, true}, {88, true}, {87, false}, {0x158, true}};

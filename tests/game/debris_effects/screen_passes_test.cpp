@@ -507,8 +507,8 @@ TEST_F(ScrollOverlay, CreateSetsItsFieldsOrLeavesARefusedObjectAlone) {
     const auto made = neighbours.calls_to(game::fn::object_create);
     ASSERT_EQ(made.size(), 1u);
     EXPECT_EQ((test::declared_words(made[0], 0, 4)), (std::vector<uint32_t>{60, 1, 24, 0}));
-    EXPECT_EQ(made[0].u32("w4"), 0xFFu);
-    EXPECT_EQ(made[0].u32("kind"), 1u);
+    EXPECT_EQ(made[0].u32("tag"), 0xFFu);
+    EXPECT_EQ(made[0].u32("request"), 1u);
     EXPECT_EQ(read_u16(object + 0x0E), 0);
     EXPECT_EQ(read_u16(object + 0x10), 2) << "the low half of the view";
     EXPECT_EQ(read_u16(object + 0x12), 0);
@@ -653,8 +653,8 @@ TEST_F(ScreenFilter, CreateFillsTheFilterAndUpdatePulsesRed) {
     EXPECT_EQ(U32(call(game::effect_class90_create, 0u, 0u, 0u, 255u, 0u, 2u, 1u, 4u)), filter);
     const auto made = neighbours.calls_to(game::fn::object_create);
     ASSERT_EQ(made.size(), 1u);
-    EXPECT_EQ((std::vector<uint32_t>{made[0].u32("cls"), made[0].u32("group"), made[0].u32("size"), made[0].u32("mode"),
-                                     made[0].u32("w4"), made[0].u32("kind")}),
+    EXPECT_EQ((std::vector<uint32_t>{made[0].u32("cls"), made[0].u32("group"), made[0].u32("size"), made[0].u32("alignment"),
+                                     made[0].u32("tag"), made[0].u32("request")}),
               (std::vector<uint32_t>{90, 0, 36, 0, 255, 1}));
     EXPECT_EQ(read_u8(filter + sf::green), 255);
     EXPECT_EQ(read_u8(filter + sf::view), 2);
@@ -679,7 +679,7 @@ TEST_F(ScreenFilter, CreateFillsTheFilterAndUpdatePulsesRed) {
     write_u8(filter + sf::listener, 0);
     call(game::screen_filter_update, filter);
     ASSERT_EQ(neighbours.count(game::fn::sound_env_set_mode), 1u);
-    EXPECT_EQ(neighbours.calls_to(game::fn::sound_env_set_mode)[0].u32("a0"), 2u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::sound_env_set_mode)[0].u32("mode"), 2u);
 
     // One frame left at two ticks: destroyed before it pulses.
     write_u32(filter + sf::frames_left, 1);
@@ -903,7 +903,7 @@ TEST_F(CounterPopup, LabelFadesInItsLastEightTicksAndStopsWhenItsSlotIsReused) {
         // text queue left in v0, so only the paths that refuse answer 0.
         call(game::counter_popup_label_draw, label);
         ASSERT_EQ(neighbours.count(game::fn::text_colour), 1u);
-        EXPECT_EQ(neighbours.calls_to(game::fn::text_colour)[0].u32("a3"), c.alpha);
+        EXPECT_EQ(neighbours.calls_to(game::fn::text_colour)[0].u32("a"), c.alpha);
         EXPECT_EQ(neighbours.calls_to(game::fn::print_text_cont)[0].raw().args[1], 30u) << "the value after the format";
     }
     write_u8(character + 0x3B, 43);
@@ -967,7 +967,7 @@ TEST_F(OverlayBroadcasts, OverlaysOffReachesEveryKeeperInOrderThenClearsTheRadar
     neighbours.fake(game::fn::object_broadcast_classes, [&seen, this](uint8_t* mem, recomp_context* c) {
         const test::DeclaredCall received = neighbours.last(game::fn::object_broadcast_classes);
         seen.push_back({game::fn::broadcast_event33_group4.address,
-                        game::read_u32(mem, received.u32("data")) + received.u32("message")});
+                        game::read_u32(mem, received.address("data")) + received.u32("message")});
         EXPECT_EQ(game::read_u32(mem, received.address("classes")), 90u) << "the class game data names";
         EXPECT_EQ(received.u32("count"), 1u);
     });

@@ -56,7 +56,7 @@ protected:
         });
         neighbours.fake(game::fn::atan2f_positive, [this](uint8_t*, recomp_context* c) {
             const test::DeclaredCall received = neighbours.last(game::fn::atan2f_positive);
-            atan_arguments = {received.f32("a0"), received.f32("a1")};
+            atan_arguments = {received.f32("y"), received.f32("x")};
             c->f0.fl = angle;
         });
         neighbours.fake(game::fn::func_1507C3E0, [this](uint8_t* r, recomp_context* c) {

@@ -282,7 +282,7 @@ TEST_F(WorldImpactTest, PuffSwaysWhileTicksLastThenRestsOnItsBase) {
         x->f0.fl = neighbours.last(game::fn::wrap_angle_360).f32("angle") - 360.0f;
     });
     neighbours.fake(game::fn::sinf, [this](uint8_t*, recomp_context* x) {
-        x->f0.fl = neighbours.last(game::fn::sinf).f32("a0") / 100.0f;
+        x->f0.fl = neighbours.last(game::fn::sinf).f32("x") / 100.0f;
     });
     write_u16(puff + wd::sway_block, 4);
     write_f32(puff + wd::sway_block + 4, 350.0f);

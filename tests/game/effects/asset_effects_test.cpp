@@ -93,9 +93,9 @@ TEST_F(AssetEffects, CopiesTheVertexBlockPerViewAndParity) {
         const auto made = neighbours.calls_to(game::fn::object_create).at(0);
         EXPECT_EQ(made.u32("cls"), 84u);
         EXPECT_EQ(made.u32("size"), 0xF8u + c.copies + 20);  // the tail behind the copies
-        EXPECT_EQ(made.u32("mode"), 2u);
-        EXPECT_EQ(made.u32("w4"), 21u);
-        EXPECT_EQ(made.u32("kind"), 1u);  // lives until the level changes
+        EXPECT_EQ(made.u32("alignment"), 2u);
+        EXPECT_EQ(made.u32("tag"), 21u);
+        EXPECT_EQ(made.u32("request"), 1u);  // lives until the level changes
         EXPECT_EQ(game::load(rdram, emitter, ae::copies_size), c.copies);
         EXPECT_EQ(game::load(rdram, emitter, ae::asset), asset);
         EXPECT_EQ(game::load(rdram, emitter, ae::display_list), asset + 0x28 + 2240);
@@ -282,7 +282,7 @@ TEST_F(ProjectedMesh, ShownOnlyWhenTheCopiesTakeOneView) {
         EXPECT_EQ(download.raw().stack[1], 430u);
         const auto made = neighbours.calls_to(game::fn::object_create).at(0);
         EXPECT_EQ(made.u32("cls"), 84u);
-        EXPECT_EQ(made.u32("w4"), 0xFFu);
+        EXPECT_EQ(made.u32("tag"), 0xFFu);
         if (mesh != 0) {
             EXPECT_EQ(words(tail(), 5), std::vector<uint32_t>(5, 0));
             EXPECT_EQ(game::load(rdram, mesh, ae::update_kind), 2);

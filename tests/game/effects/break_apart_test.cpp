@@ -247,7 +247,7 @@ TEST_F(BreakApart, SoundAndTheRibbonThatOwnsIt) {
         call(game::break_apart_sound_effect, character, uint32_t{c.c}, c.joint_flag);
         const auto sound = neighbours.calls_to(game::fn::sound_play_at_position).at(0);
         EXPECT_EQ(sound.u32("id"), 0x4FEu);
-        EXPECT_EQ(sound.u32("x"), 0xFFFFu);  // -1.5 toward zero
+        EXPECT_EQ(static_cast<int32_t>(sound.u32("x")), -1);  // -1.5 toward zero
         EXPECT_EQ(sound.u32("y"), 70000u & 0xFFFF);
         EXPECT_EQ(sound.u32("z"), 2u);
         EXPECT_EQ((std::vector<uint32_t>{sound.u32("volume"), sound.u32("far"), sound.u32("near"),

@@ -49,7 +49,7 @@ TEST_F(Decals, CreateChoosesClassSizeAndFillsTheObject) {
         const auto made = neighbours.calls_to(game::fn::object_create);
         ASSERT_EQ(made.size(), 1u);
         EXPECT_EQ((test::declared_words(made[0].raw(), 4)), (Words{flags ? 74u : 27u, 1, 176 + 24, 1}));
-        EXPECT_EQ((Words{made[0].u32("w4"), made[0].u32("kind")}), (Words{0xA5, 1}));
+        EXPECT_EQ((Words{made[0].u32("tag"), made[0].u32("request")}), (Words{0xA5, 1}));
     }
 
     for (uint32_t i = 0; i < 40; i += 4) write_u32(source + i, 0x01010101 * (i / 4 + 1));
@@ -150,8 +150,8 @@ TEST_F(Decals, SurfaceCreatorsFitOrDestroy) {
         EXPECT_EQ(make(), decal);
         const auto made = neighbours.calls_to(game::fn::object_create);
         EXPECT_EQ(made.size(), 1u);
-        const Words create_words{made[0].u32("cls"), made[0].u32("group"), made[0].u32("size"), made[0].u32("w4"),
-                                 made[0].u32("kind")};
+        const Words create_words{made[0].u32("cls"), made[0].u32("group"), made[0].u32("size"), made[0].u32("tag"),
+                                 made[0].u32("request")};
         return std::make_tuple(quad(), create_words, get(dc::motion), get(dc::end), neighbours.calls().size());
     };
     const auto at = placed([&] {

@@ -52,7 +52,7 @@ TEST_F(JointEmitters, CreationOnAJointCharacter) {
     EXPECT_EQ(made[0].u32("cls"), 40u);
     EXPECT_EQ(made[0].u32("group"), 1u);                // group
     EXPECT_EQ(made[0].u32("size"), 8u + je::payload);  // payload behind the record
-    EXPECT_EQ(made[0].u32("w4"), 9u);               // tag
+    EXPECT_EQ(made[0].u32("tag"), 9u);               // tag
     EXPECT_EQ(point_at(emitter + je::last_position), (Point{11, 20, 30}));
     EXPECT_EQ(get(je::flags), jf::follow_joint);
     EXPECT_FLOAT_EQ(get(je::inverse_width), 0.25f);
@@ -323,7 +323,7 @@ TEST_F(JointEmitters, DestroyAndFreeGoByKind) {
     }
     call(game::destroy_retire_wrap, emitter);
     call(game::destroy_free_wrap_b, emitter);
-    EXPECT_EQ(neighbours.calls_to(game::fn::object_retire).at(0).address("a0"), emitter);
+    EXPECT_EQ(neighbours.calls_to(game::fn::object_retire).at(0).address("object"), emitter);
     EXPECT_EQ(neighbours.calls_to(game::fn::object_unlink_free).at(0).address("object"), emitter);
 }
 

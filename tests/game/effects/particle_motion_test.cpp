@@ -196,9 +196,8 @@ TEST_F(ParticleMotion, BounceSoundsOnOneDrawInTwo) {
         if (c.sound == 0) continue;
         const auto s = sounds.at(0);
         // The previous position, truncated toward zero.
-        EXPECT_EQ((Words{s.u32("a0"), s.u32("a1"), s.u32("a2"), s.u32("a3"), s.u32("w4"), s.u32("w5"), s.u32("w6"),
-                         s.u32("w7"),
-                         s.u32("w8"), s.u32("w9")}),
+        EXPECT_EQ((Words{s.u32("id"), s.u32("volume"), s.u32("pitch"), s.u32("fx"), s.u32("spare"), s.u32("x"), s.u32("y"),
+                         s.u32("z"), s.u32("near"), s.u32("far")}),
                   (Words{c.sound, c.volume, 0, 0, 0, 1, 12, static_cast<uint32_t>(-2), 500, 1000}));
     }
 }
@@ -276,7 +275,7 @@ TEST_F(ParticleMotion, BroadcastReachesBothParticleClasses) {
     call(game::broadcast_particle_classes, 0u, 69u);
     EXPECT_EQ(classes, (std::vector<uint32_t>{25, 72}));
     const auto b = neighbours.calls_to(game::fn::object_broadcast_classes).at(0);
-    EXPECT_EQ((Words{b.u32("data"), b.u32("message")}), (Words{0, 69}));
+    EXPECT_EQ((Words{b.address("data"), b.u32("message")}), (Words{0, 69}));
 }
 
 } // namespace

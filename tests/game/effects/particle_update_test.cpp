@@ -45,7 +45,7 @@ protected:
             c->r2 = floor_source != 0;
         });
         neighbours.fake(game::fn::char_col_probe_sets, [this](uint8_t* r, recomp_context* c) {
-            const vaddr probe = neighbours.calls_to(game::fn::char_col_probe_sets).back().address("c");
+            const vaddr probe = neighbours.calls_to(game::fn::char_col_probe_sets).back().address("character");
             probe_at = probe;
             probe_sp = U32(c->r29);
             probe_seen.clear();

@@ -91,9 +91,9 @@ TEST_F(ParticleSpawnCap, NewParticleRecord) {
     const vaddr p = spawn();
     ASSERT_NE(p, 0u);
     const auto create = neighbours.calls_to(game::fn::object_create).at(0);
-    EXPECT_EQ((std::vector<uint32_t>{create.u32("cls"), create.u32("group"), create.u32("size"), create.u32("mode"),
-                                     create.u32("w4"),
-                                     create.u32("kind")}),
+    EXPECT_EQ((std::vector<uint32_t>{create.u32("cls"), create.u32("group"), create.u32("size"), create.u32("alignment"),
+                                     create.u32("tag"),
+                                     create.u32("request")}),
               (std::vector<uint32_t>{25, 1, 388, 1, 9, 1}));
     EXPECT_FLOAT_EQ(game::load(rdram, p, pr::impact_speed), 5.0f);
     EXPECT_FLOAT_EQ(game::load(rdram, p, pr::inverse_impact_speed), 1.0f);
@@ -111,7 +111,7 @@ TEST_F(ParticleSpawnCap, NewParticleRecord) {
     const vaddr q = spawn(0, contact);
     const auto second = neighbours.calls_to(game::fn::object_create).at(1);
     EXPECT_EQ(second.u32("cls"), 72u);
-    EXPECT_EQ(second.u32("kind"), 1u);  // a linked particle is never swept with the frame's blocks
+    EXPECT_EQ(second.u32("request"), 1u);  // a linked particle is never swept with the frame's blocks
     EXPECT_EQ(read_u8(q + pr::contact + 35), 36);
     EXPECT_EQ(game::load(rdram, q, pr::light_state), 0u);
     EXPECT_EQ(neighbours.count(game::fn::light_state_alloc), 1u);
@@ -140,7 +140,7 @@ TEST_F(ParticleSpawnCap, ParticlesOfOneSpriteShareAGroup) {
     EXPECT_EQ(owner_of(group), 4u);
     EXPECT_EQ(owner_of(asset), 4u);
     EXPECT_EQ(neighbours.count(game::fn::texture_release_list), 1u);
-    EXPECT_EQ(neighbours.calls_to(game::fn::object_retire).at(0).address("a0"), a);
+    EXPECT_EQ(neighbours.calls_to(game::fn::object_retire).at(0).address("object"), a);
     EXPECT_EQ(neighbours.calls_to(game::fn::object_unlink_free).at(0).address("object"), b);
 }
 

@@ -41,7 +41,7 @@ protected:
             for (uint32_t i = 0; i < 3; i++) payload.push_back(read_u32(p + 4 * i));
         });
         neighbours.fake(game::fn::object_broadcast_classes, [this](uint8_t*, recomp_context*) {
-            const vaddr data = neighbours.calls_to(game::fn::object_broadcast_classes).back().u32("data");
+            const vaddr data = neighbours.calls_to(game::fn::object_broadcast_classes).back().address("data");
             broadcast_data = read_u32(data) | read_u32(data + 4);
         });
         neighbours.fake(game::fn::char_bounds, [this](uint8_t*, recomp_context*) {

@@ -59,7 +59,7 @@ TEST_F(RibbonEmitters, CreationIsACharacterEffect) {
     EXPECT_EQ(made.u32("cls"), 41u);
     EXPECT_EQ(made.u32("group"), 0u);
     EXPECT_EQ(made.u32("size"), 12u + re::payload);
-    EXPECT_EQ(made.u32("w4"), 255u);
+    EXPECT_EQ(made.u32("tag"), 255u);
     EXPECT_EQ(get(re::active), 1u);
     EXPECT_EQ(get(re::phase), -2);
     EXPECT_EQ(get(re::joint), 4);

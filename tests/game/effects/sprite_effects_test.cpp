@@ -53,7 +53,7 @@ TEST_F(SpriteEffects, CreateChoosesClassSizeAndTag) {
         const auto made = neighbours.calls_to(game::fn::object_create);
         ASSERT_EQ(made.size(), 1u);
         EXPECT_EQ((test::declared_words(made[0].raw(), 4)), (Words{c.cls, 1, 272 + 24, 1}));
-        EXPECT_EQ((Words{made[0].u32("w4"), made[0].u32("kind")}), (Words{0xA5, 1}));
+        EXPECT_EQ((Words{made[0].u32("tag"), made[0].u32("request")}), (Words{0xA5, 1}));
     }
     heap_full = true;
     EXPECT_EQ(create(), 0u);

@@ -133,7 +133,7 @@ TEST_F(SurfaceSprites, SpawnMakesABuilderTwelveSprite) {
     const auto made = neighbours.calls_to(game::fn::object_create);
     ASSERT_EQ(made.size(), 1u);
     EXPECT_EQ(made[0].u32("size"), 272u + 24 + 8) << "the axes come before the caller's tail";
-    EXPECT_EQ((std::vector<uint32_t>{made[0].u32("w4"), made[0].u32("kind")}), (std::vector<uint32_t>{0xA5, 1}));
+    EXPECT_EQ((std::vector<uint32_t>{made[0].u32("tag"), made[0].u32("request")}), (std::vector<uint32_t>{0xA5, 1}));
     EXPECT_EQ(get(se::builder), ss::builder);
     EXPECT_EQ(get(se::motion), 1u);
     EXPECT_EQ(get(se::end), 3u);

@@ -294,7 +294,7 @@ TEST_F(TemplateCallbacks, RandomisedGlowDrawsThenBuildsItsRecord) {
     ASSERT_EQ(U32(call(game::type_spawn_templated, point, game::float_bits(2.0f), 9u, 1u)), effect);
     EXPECT_EQ(draws.order(), "RRUU");
     const auto made = neighbours.calls_to(game::fn::object_create).back();
-    EXPECT_EQ((std::vector<uint32_t>{made.u32("cls"), made.u32("group"), made.u32("size"), made.u32("w4")}),
+    EXPECT_EQ((std::vector<uint32_t>{made.u32("cls"), made.u32("group"), made.u32("size"), made.u32("tag")}),
               (std::vector<uint32_t>{82, 1, 188, 9}));
     EXPECT_EQ(get(et::flags), 0x4C000u | ef::mirror_x);
     EXPECT_EQ(get(et::colour_b_alpha), 243);

@@ -72,9 +72,9 @@ TEST_F(TemplateEffects, CreationPicksTheClassAndCopiesTheTemplate) {
         ASSERT_EQ(U32(call(game::effect_from_template, source, c.kind, c.with_contact ? contact : 0u, 12u, 9u, 1u)),
                   effect);
         const auto made = neighbours.calls_to(game::fn::object_create).at(0);
-        EXPECT_EQ((std::vector<uint32_t>{made.u32("cls"), made.u32("group"), made.u32("size"), made.u32("mode"),
-                                         made.u32("w4"),
-                                         made.u32("kind")}),
+        EXPECT_EQ((std::vector<uint32_t>{made.u32("cls"), made.u32("group"), made.u32("size"), made.u32("alignment"),
+                                         made.u32("tag"),
+                                         made.u32("request")}),
                   (std::vector<uint32_t>{c.cls, 1, 168 + 12, 1, 9, 1}));  // align mode 1, heap owner 1
         for (uint32_t i = 0; i < et::size; i++) ASSERT_EQ(read_u8(body + i), read_u8(source + i)) << i;
         for (uint32_t i = 0; i < 36; i++) {
@@ -90,9 +90,9 @@ TEST_F(TemplateEffects, ShortFormsAndAFullHeap) {
     call(game::effect_from_template_g255, source, 1u, 8u);
     const auto made = neighbours.calls_to(game::fn::object_create);
     ASSERT_EQ(made.size(), 2u);
-    EXPECT_EQ((std::vector<uint32_t>{made[0].u32("cls"), made[0].u32("group"), made[0].u32("size"), made[0].u32("w4")}),
+    EXPECT_EQ((std::vector<uint32_t>{made[0].u32("cls"), made[0].u32("group"), made[0].u32("size"), made[0].u32("tag")}),
               (std::vector<uint32_t>{71, 1, 172, 7}));
-    EXPECT_EQ((std::vector<uint32_t>{made[1].u32("cls"), made[1].u32("group"), made[1].u32("size"), made[1].u32("w4")}),
+    EXPECT_EQ((std::vector<uint32_t>{made[1].u32("cls"), made[1].u32("group"), made[1].u32("size"), made[1].u32("tag")}),
               (std::vector<uint32_t>{82, 0, 176, 255}));
     heap_full = true;
     EXPECT_EQ(call(game::effect_from_template, source, 0u, contact, 0u, 1u, 0u), 0);

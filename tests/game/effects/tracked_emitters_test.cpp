@@ -49,7 +49,7 @@ TEST_F(TrackedPointEmitters, FirstUpdateOnlyRecordsThePoint) {
     const auto made = neighbours.calls_to(game::fn::object_create);
     EXPECT_EQ(made.at(0).u32("cls"), 42u);
     EXPECT_EQ(made.at(0).u32("size"), 4u + te::payload);
-    EXPECT_EQ(made.at(0).u32("w4"), 9u);
+    EXPECT_EQ(made.at(0).u32("tag"), 9u);
     EXPECT_EQ(read_u8(source - te::body + te::flags), tf::first_update);
     EXPECT_EQ(point_at(emitter + te::last_position), (Point{1, 2, 3}));
     EXPECT_FLOAT_EQ(get(te::inverse_width), 0.5f);
@@ -121,7 +121,7 @@ TEST_F(TrackedPointEmitters, TypedSpawner) {
     const auto create = neighbours.calls_to(game::fn::object_create).at(0);
     EXPECT_EQ(create.u32("group"), 1u);
     EXPECT_EQ(create.u32("size"), te::payload);
-    EXPECT_EQ(create.u32("w4"), 6u);
+    EXPECT_EQ(create.u32("tag"), 6u);
     EXPECT_EQ(get(te::spread), 3.0f);
     EXPECT_EQ(get(te::rate), 0.75f);
     EXPECT_EQ(get(te::life), -100);

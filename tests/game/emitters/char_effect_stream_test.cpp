@@ -344,8 +344,8 @@ TEST_F(CharacterEffectStreams, BroadcastTellsClass62ThatTheCharacterGoes) {
     std::vector<uint32_t> told;
     neighbours.fake(game::fn::object_broadcast_class, [&](uint8_t* rd, recomp_context* cx) {
         const test::DeclaredCall received = neighbours.last(game::fn::object_broadcast_class);
-        told = {received.u32("cls"), game::read_u32(rd, received.address("a1")),
-                game::read_u8(rd, received.address("a1") + 4), received.u32("a2")};
+        told = {received.u32("cls"), game::read_u32(rd, received.address("data")),
+                game::read_u8(rd, received.address("data") + 4), received.u32("message")};
     });
     call(game::broadcast_class_62_42, character);
     EXPECT_EQ(told, (std::vector<uint32_t>{62, character, 9, 42}));

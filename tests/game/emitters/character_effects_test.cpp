@@ -239,8 +239,8 @@ TEST_F(CharacterEffects, HardGiveSoundsOnceAtThePusher) {
         const auto calls = neighbours.calls_to(game::fn::sound_play_3d);
         ASSERT_EQ(calls.size(), 1u);
         EXPECT_EQ(draws->u32_draws(), c.draws);
-        EXPECT_EQ(calls[0].u32("a0"), c.id);
-        EXPECT_EQ(calls[0].u32("a1"), 24000u);
+        EXPECT_EQ(calls[0].u32("id"), c.id);
+        EXPECT_EQ(calls[0].u32("volume"), 24000u);
         // The last push in point order is character 0's near point 37.
         const uint32_t tail[] = {0, 100 + 50, 50, static_cast<uint32_t>(-20 - 30), 300, 800};
         const std::vector<uint32_t> words = test::declared_words(calls[0], 4, 10);
@@ -437,7 +437,7 @@ TEST_F(CharacterEffects, ReleaseNoticeTellsTheEffectsAndTheEmitters) {
     std::vector<std::array<uint32_t, 4>> told;  // class, data word, id, message
     neighbours.fake(game::fn::object_broadcast_classes, [&](uint8_t* rd, recomp_context* cx) {
         const test::DeclaredCall received = neighbours.last(game::fn::object_broadcast_classes);
-        const vaddr d = received.u32("data");
+        const vaddr d = received.address("data");
         told.push_back({game::read_u32(rd, received.address("classes")), game::read_u32(rd, d),
                         game::read_u8(rd, d + 4), received.u32("message")});
     });
@@ -503,8 +503,8 @@ TEST_F(CeilingDrips, ExpiryMakesTheDropAndRearms) {
     EXPECT_EQ(game::load(rdram, q, dr::splat), 1);
     const auto init = neighbours.calls_to(game::fn::sprite_quad_init);
     ASSERT_EQ(init.size(), 1u);
-    EXPECT_EQ(init[0].u32("a1"), 255u);
-    EXPECT_EQ(init[0].u32("w4"), 128u);
+    EXPECT_EQ(init[0].u32("r"), 255u);
+    EXPECT_EQ(init[0].u32("a"), 128u);
     draws->script_u32({0});
     call(game::ceiling_drip_expire, drip);
     EXPECT_EQ(game::load(rdram, drip, cdp::timer), 100);

@@ -38,10 +38,10 @@ protected:
             cx->f0.fl = float(neighbours.last(game::fn::cos_byte_angle).u32("angle") & 0xFF) / 64;
         });
         neighbours.fake(game::fn::sinf, [this](uint8_t*, recomp_context* cx) {
-            cx->f0.fl = std::sin(neighbours.last(game::fn::sinf).f32("a0"));
+            cx->f0.fl = std::sin(neighbours.last(game::fn::sinf).f32("x"));
         });
         neighbours.fake(game::fn::cosf, [this](uint8_t*, recomp_context* cx) {
-            cx->f0.fl = std::cos(neighbours.last(game::fn::cosf).f32("a0"));
+            cx->f0.fl = std::cos(neighbours.last(game::fn::cosf).f32("x"));
         });
         neighbours.fake(game::fn::frame_scratch_get, [this](uint8_t* rd, recomp_context* cx) {
             const test::DeclaredCall received = neighbours.last(game::fn::frame_scratch_get);

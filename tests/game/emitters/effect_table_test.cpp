@@ -32,7 +32,7 @@ protected:
             if (!draws.empty()) draws.pop_front();
         });
         neighbours.fake(game::fn::sinf, [this](uint8_t*, recomp_context* c) {
-            c->f0.fl = std::sin(neighbours.last(game::fn::sinf).f32("a0"));
+            c->f0.fl = std::sin(neighbours.last(game::fn::sinf).f32("x"));
         });
         ticks(1);
         write_f32(game::character_frame::frame_time, 0.5f);

@@ -247,7 +247,7 @@ protected:
 
 TEST_F(CharMotionSound, TheIdleSoundStartsOnTheCharacter) {
     call(game::char_motion_sound_start, character);
-    EXPECT_EQ(started(), (std::vector<uint32_t>{1191, 100, 0xFFEC, 5, 8192, 800, 200, game::fn::char_motion_sound_update.address, character, 0, 8, 0}));
+    EXPECT_EQ(started(), (std::vector<uint32_t>{1191, 100, static_cast<uint32_t>(-20), 5, 8192, 800, 200, game::fn::char_motion_sound_update.address, character, 0, 8, 0}));
 }
 
 TEST_F(CharMotionSound, MovingSwapsTheIdleSoundForTheLoopAndAChangePlaysAClip) {
@@ -277,8 +277,8 @@ TEST_F(CharMotionSound, MovingSwapsTheIdleSoundForTheLoopAndAChangePlaysAClip) {
         EXPECT_EQ(s[4], 12000u);
         EXPECT_EQ(s[9], c.m | 0x012CFF00u) << "level 255, timer 300";
         ASSERT_EQ(voices.size(), 1u);
-        EXPECT_EQ((std::vector<uint32_t>{voices[0].u32("a0"), voices[0].u32("a1"), voices[0].u32("a2"),
-                                         voices[0].u32("a3"), voices[0].u32("w4")}),
+        EXPECT_EQ((std::vector<uint32_t>{voices[0].u32("id"), voices[0].address("character"), voices[0].u32("volume"),
+                                         voices[0].u32("near"), voices[0].u32("far")}),
                   (std::vector<uint32_t>{c.clip, character, 28000, 300, 1800}));
     }
     moving(6.0f, 0.0f);

@@ -474,8 +474,8 @@ TEST_F(DeathImpact, AGroundedExplosionScorchesTheFloorBelowItsCentre) {
     EXPECT_EQ(rumble.u32("range"), 20u);
     EXPECT_EQ(calls_to(game::fn::view_shake_at_position)[0].u32("kind"), 5u);
     const auto sound = calls_to(game::fn::sound_play_3d)[0];
-    EXPECT_EQ((std::vector<uint32_t>{sound.u32("a0"), sound.u32("a1"), sound.u32("w5"), sound.u32("w6"),
-                                     sound.u32("w7"), sound.u32("w8"), sound.u32("w9")}),
+    EXPECT_EQ((std::vector<uint32_t>{sound.u32("id"), sound.u32("volume"), sound.u32("x"), sound.u32("y"),
+                                     sound.u32("z"), sound.u32("near"), sound.u32("far")}),
               (std::vector<uint32_t>{0x60D, 32000, 10, 135, 20, 500, 1000}));
 }
 

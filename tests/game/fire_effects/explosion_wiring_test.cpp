@@ -96,7 +96,7 @@ TEST_F(FireEffectsWiring, KillByTypeOnAnAirborneType71ReachesTheRealFloorRing) {
     EXPECT_EQ(rings[0].u32("group"), 1u);
     const auto sound = neighbours.calls_to(game::fn::sound_play_3d);
     ASSERT_EQ(sound.size(), 1u);
-    EXPECT_EQ(sound[0].u32("w6"), 635u) << "the explosion 135 above the feet";
+    EXPECT_EQ(sound[0].u32("y"), 635u) << "the explosion 135 above the feet";
     EXPECT_EQ(neighbours.count(game::fn::floor_find_cached), 0u);
 }
 

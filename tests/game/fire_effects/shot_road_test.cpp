@@ -142,7 +142,7 @@ TEST_F(ShotRayTrace, SurfaceHitSoundLevelsAndListeners) {
     uint32_t heard = 0;
     neighbours.fake(game::fn::sound_point_to_listener, [&heard, this](uint8_t* r, recomp_context* c) {
         const test::DeclaredCall received = neighbours.last(game::fn::sound_point_to_listener);
-        game::write_u32(r, received.address("pan_out"), 0x33);
+        game::write_u32(r, received.address("pan"), 0x33);
         game::write_u32(r, received.address("volume_out"), heard);
     });
     const vaddr shooter = target(0, {0, 0, 0});
@@ -380,8 +380,8 @@ TEST_F(ShotTracerFlight, TheFlybySoundStartsAtMostOnce) {
     ASSERT_EQ(count(game::fn::sound_play), 1u);
     EXPECT_EQ(game::load(rdram, payload(t), tr::flyby_handle), 0x55u);
     const auto play = calls_to(game::fn::sound_play)[0];
-    EXPECT_GE(play.u32("a0"), 600u);
-    EXPECT_EQ(play.u32("a1"), 26000u);
+    EXPECT_GE(play.u32("id"), 600u);
+    EXPECT_EQ(play.u32("volume"), 26000u);
     for (int i = 0; i < 3; i++) update(t);
     EXPECT_EQ(count(game::fn::sound_play), 1u);
     EXPECT_EQ(count(game::fn::sound_set_param), 6u) << "the sound follows the tracer";

@@ -541,11 +541,11 @@ TEST_F(WallBeamMessages, CommandTwoBreaksWithoutShakeRumbleOrHit) {
 
     const auto a = calls_to(game::fn::sound_play_3d), bsound = calls_to(game::fn::sound_play_at_position);
     ASSERT_EQ(a.size(), 1u);
-    EXPECT_EQ(a[0].u32("a0"), wb::break_sound_a);
-    EXPECT_EQ(a[0].u32("a2"), 234u);
-    EXPECT_EQ(static_cast<int32_t>(a[0].u32("w5")), -400);
-    EXPECT_EQ(a[0].u32("w8"), 2000u);
-    EXPECT_EQ(a[0].u32("w9"), 2200u);
+    EXPECT_EQ(a[0].u32("id"), wb::break_sound_a);
+    EXPECT_EQ(a[0].u32("pitch"), 234u);
+    EXPECT_EQ(static_cast<int32_t>(a[0].u32("x")), -400);
+    EXPECT_EQ(a[0].u32("near"), 2000u);
+    EXPECT_EQ(a[0].u32("far"), 2200u);
     ASSERT_EQ(bsound.size(), 2u) << "the hum at creation, then the break";
     EXPECT_EQ(bsound[1].u32("id"), wb::break_sound_b);
     EXPECT_EQ(bsound[1].u32("x"), 600u);

@@ -75,8 +75,8 @@ TEST_F(FloorShadows, CreateSetsBothQuadsAndTheTriangleBuffer) {
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].u32("cls"), 75u);
     EXPECT_EQ(calls[0].u32("size"), 314u);
-    EXPECT_EQ(calls[0].u32("w4"), 0xFFu);
-    EXPECT_EQ(calls[0].u32("kind"), 1u) << "a level block";
+    EXPECT_EQ(calls[0].u32("tag"), 0xFFu);
+    EXPECT_EQ(calls[0].u32("request"), 1u) << "a level block";
     const uint16_t st[4][2] = {{0x800, 0}, {0, 0}, {0, 0x800}, {0x800, 0x800}};
     for (uint32_t p = 0; p < 2; p++) {
         for (uint32_t q = 0; q < 4; q++) {

@@ -253,7 +253,7 @@ TEST_F(FramePasses, FrontEndPassLoadsTheProjectionAroundItsObjects) {
         EXPECT_EQ(cmds[4].w1, 0x80700000u + 64);
         for (const auto& c : calls_to("objects_draw_pass")) {
             EXPECT_EQ(c.u32("layer"), 5u);
-            EXPECT_EQ(c.u32("a2"), 0u) << "viewport argument 0";
+            EXPECT_EQ(c.u32("view"), 0u) << "viewport argument 0";
         }
     }
 }

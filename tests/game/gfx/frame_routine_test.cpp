@@ -184,7 +184,7 @@ TEST_F(OneFrame, OneViewDrawsTheOverlaysAfterTheFrontEndPass) {
                                         "view_draw_frontend", "screen_draw_frontend", "view_draw_overlays",
                                         "text_flush", "rom_dma_wait_all", "gfx_frame_submit"}));
     const auto submit = calls_to("gfx_frame_submit");
-    EXPECT_EQ(submit[0].u32("a0"), 0u);
+    EXPECT_EQ(submit[0].u32("not_read_a"), 0u);
     EXPECT_EQ(submit[0].u32("swap"), 1u);
 }
 
@@ -315,7 +315,7 @@ TEST_F(OneFrame, PauseRequestBroadcastsOnceAndHoldFramesCountDown) {
     run_one(retrace);
     const auto broadcasts = calls_to("object_broadcast_all");
     ASSERT_EQ(broadcasts.size(), 1u);
-    EXPECT_EQ(broadcasts[0].u32("a1"), 0x47u);
+    EXPECT_EQ(broadcasts[0].u32("message"), 0x47u);
     EXPECT_EQ(read_u8(pause_hold_frames), 0) << "the first paused frame ends before the hold is set";
     write_u8(pause_request, 0);
     std::vector<int> holds;

@@ -308,9 +308,9 @@ TEST_F(SceneryVisibility, FacePlayerTurnsTowardRestOutOfRange) {
     call(game::dbobj_face_player_update, object(0));
     const auto played = neighbours.calls_to(game::fn::sound_play);
     ASSERT_EQ(played.size(), 1u);
-    EXPECT_EQ(played[0].u32("a0"), 0x123u);
-    EXPECT_EQ(played[0].u32("a1"), 32000u);
-    EXPECT_EQ(played[0].u32("a2"), 64u);
+    EXPECT_EQ(played[0].u32("id"), 0x123u);
+    EXPECT_EQ(played[0].u32("volume"), 32000u);
+    EXPECT_EQ(played[0].u32("pan"), 64u);
     call(game::dbobj_face_player_update, object(0));
     EXPECT_EQ(read_u16(face_player_sound_timer), 4);
     EXPECT_EQ(neighbours.count(game::fn::sound_play), 1u);

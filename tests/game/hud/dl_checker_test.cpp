@@ -166,7 +166,7 @@ TEST_F(DisplayListChecker, TheReportPrintsTheThirtyCommandsRoundTheFault) {
     call(game::dl_error_dump, list_at(1) + 8 * 5);
     const auto calls = neighbours.calls_to(game::fn::func_15040748);
     ASSERT_EQ(calls.size(), 30u);
-    for (uint32_t i = 0; i < 30; i++) EXPECT_EQ(calls[i].u32("command"), list_at(1) + 8 * 5 - 160 + 8 * i);
+    for (uint32_t i = 0; i < 30; i++) EXPECT_EQ(calls[i].address("command"), list_at(1) + 8 * 5 - 160 + 8 * i);
 }
 
 TEST_F(DisplayListChecker, EveryPrintRoutineResolvesAndChangesNothing) {
@@ -208,7 +208,7 @@ TEST_F(DisplayListChecker, TheRangeWalkPrintsFromItsMarkAndFollowsCalls) {
         write_u32(cs::segments + 4 * 2, 0);
         call(game::func_15040A78, first, c.mark, c.last);
         std::vector<vaddr> printed;
-        for (const test::DeclaredCall& n : neighbours.calls_to(game::fn::func_15040748)) printed.push_back(n.u32("command"));
+        for (const test::DeclaredCall& n : neighbours.calls_to(game::fn::func_15040748)) printed.push_back(n.address("command"));
         EXPECT_EQ(printed, c.printed) << std::hex << c.mark;
         EXPECT_EQ(read_u32(cs::segments + 4 * 2), lists) << "segments recorded";
     }

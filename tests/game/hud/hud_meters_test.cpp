@@ -37,9 +37,9 @@ protected:
     size_t lost_sounds() {
         size_t n = 0;
         for (const test::DeclaredCall& c : neighbours.calls_to(game::fn::sound_play)) {
-            EXPECT_EQ(c.u32("a0"), 422u);
-            EXPECT_EQ(c.u32("a1"), 0x7FFFu);
-            EXPECT_EQ(c.u32("a2"), 64u);
+            EXPECT_EQ(c.u32("id"), 422u);
+            EXPECT_EQ(c.u32("volume"), 0x7FFFu);
+            EXPECT_EQ(c.u32("pan"), 64u);
             n++;
         }
         return n;

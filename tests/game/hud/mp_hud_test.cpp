@@ -41,9 +41,9 @@ TEST_F(MultiplayerHud, AViewWithoutAPlayerKeepsOnlyItsTimerBar) {
     for (const Rect& r : rects(end)) EXPECT_LT(r.x1, 4 * 160) << "nothing in view 1";
     const auto texts = neighbours.calls_to(game::fn::print_text);
     ASSERT_EQ(texts.size(), 2u);
-    EXPECT_EQ(texts[0].u32("a0"), 72u) << "score: the middle of view 0, 8 to the left";
+    EXPECT_EQ(texts[0].u32("x"), 72u) << "score: the middle of view 0, 8 to the left";
     EXPECT_EQ(texts[0].raw().stack[0], 12u);
-    EXPECT_EQ(texts[1].u32("a0"), 96u);
+    EXPECT_EQ(texts[1].u32("x"), 96u);
     EXPECT_EQ(texts[1].raw().stack[0], 300u) << "points of place 2";
     // Timer bars: view 0's from its state (0x100 >> 4), view 1's from the
     // start byte, both ending 30 pixels inside the view.

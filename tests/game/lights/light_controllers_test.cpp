@@ -131,10 +131,10 @@ TEST_F(LightControllers, MessagesByType) {
         const auto sounds = neighbours.calls_to(game::fn::sound_play_3d);
         ASSERT_EQ(sounds.size(), c.sound ? 1u : 0u);
         if (c.sound) {
-            EXPECT_EQ(sounds[0].u32("a0"), 103u) << "id 3 of ten by rand_u32 % 10";
-            EXPECT_EQ(sounds[0].u32("a1"), 16000u);
+            EXPECT_EQ(sounds[0].u32("id"), 103u) << "id 3 of ten by rand_u32 % 10";
+            EXPECT_EQ(sounds[0].u32("volume"), 16000u);
             const test::DeclaredCall& k = sounds[0];
-            EXPECT_EQ((std::vector<uint32_t>{k.u32("w5"), k.u32("w6"), k.u32("w7"), k.u32("w8"), k.u32("w9")}),
+            EXPECT_EQ((std::vector<uint32_t>{k.u32("x"), k.u32("y"), k.u32("z"), k.u32("near"), k.u32("far")}),
                       (std::vector<uint32_t>{10, 20, 30, 500, 1000}));
         }
     }
@@ -186,8 +186,8 @@ TEST_F(LightControllers, LightAtPositionLeavesNoLightWithoutAController) {
     EXPECT_EQ(game::load(rdram, controller, lc::lifetime), 300);
     EXPECT_EQ(light_state(), (std::array<int, 5>{1, 2, 3, 9, 0}));
     const auto create = neighbours.calls_to(game::fn::object_create).back();
-    EXPECT_EQ((std::vector<uint32_t>{create.u32("cls"), create.u32("group"), create.u32("size"), create.u32("mode"), create.u32("w4"),
-                                     create.u32("kind")}),
+    EXPECT_EQ((std::vector<uint32_t>{create.u32("cls"), create.u32("group"), create.u32("size"), create.u32("alignment"), create.u32("tag"),
+                                     create.u32("request")}),
               (std::vector<uint32_t>{53, 1, 40, 1, 0xFF, 1}));
 }
 
@@ -196,9 +196,9 @@ TEST_F(LightControllers, AddressingByType) {
     const auto sent = neighbours.calls_to(game::fn::object_broadcast_class);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].u32("cls"), 53u);
-    EXPECT_EQ(sent[0].u32("a2"), 24u);
+    EXPECT_EQ(sent[0].u32("message"), 24u);
     // The data block lived on the sender's stack; the fake saw it there.
-    EXPECT_NE(sent[0].address("a1"), 0u);
+    EXPECT_NE(sent[0].address("data"), 0u);
 }
 
 TEST_F(LightControllers, StrengthConversion) {

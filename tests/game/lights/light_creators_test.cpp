@@ -188,8 +188,8 @@ TEST_F(LightCreators, EveryCreatorBuildsItsTemplateBlockAndLight) {
         ASSERT_EQ(made, controller);
         const auto create = neighbours.calls_to(game::fn::object_create);
         ASSERT_EQ(create.size(), 1u);
-        EXPECT_EQ((std::vector<uint32_t>{create[0].u32("cls"), create[0].u32("group"), create[0].u32("size"), create[0].u32("mode"),
-                                         create[0].u32("w4"), create[0].u32("kind")}),
+        EXPECT_EQ((std::vector<uint32_t>{create[0].u32("cls"), create[0].u32("group"), create[0].u32("size"), create[0].u32("alignment"),
+                                         create[0].u32("tag"), create[0].u32("request")}),
                   (std::vector<uint32_t>{53, 1, 24 + c.block.size() + c.extra, 1, 3, 1}));
         const std::vector<uint8_t> tmpl{c.expected.flags, static_cast<uint8_t>(c.expected.kind),
                                         static_cast<uint8_t>(c.expected.lifetime >> 8),

@@ -75,7 +75,7 @@ protected:
     // The sound ids played (sound_play, faked by the suites that need it).
     std::vector<uint32_t> sounds() {
         std::vector<uint32_t> out;
-        for (const test::DeclaredCall& c : neighbours.calls_to(game::fn::sound_play)) out.push_back(c.u32("a0"));
+        for (const test::DeclaredCall& c : neighbours.calls_to(game::fn::sound_play)) out.push_back(c.u32("id"));
         return out;
     }
     // Participants: these controllers (-2 computer) on these sides, the
@@ -94,7 +94,7 @@ protected:
     // The texts printed, by the address of their text.
     std::vector<uint32_t> printed() {
         std::vector<uint32_t> out;
-        for (const test::DeclaredCall& c : neighbours.calls_to(game::fn::print_text)) out.push_back(c.u32("format"));
+        for (const test::DeclaredCall& c : neighbours.calls_to(game::fn::print_text)) out.push_back(c.address("format"));
         return out;
     }
 

@@ -550,10 +550,10 @@ TEST_F(MatchState, TauntsFollowTheAttackersTypeAndTheDamage) {
             continue;
         }
         ASSERT_EQ(said.size(), 1u) << c.name;
-        EXPECT_EQ(said[0].u32("a0"), c.expected_id) << c.name;
-        EXPECT_EQ(said[0].u32("a1"), character(player)) << c.name;
-        EXPECT_EQ(said[0].u32("a2"), c.volume) << c.name;
-        EXPECT_EQ(said[0].u32("w5"), c.delay) << c.name;
+        EXPECT_EQ(said[0].u32("id"), c.expected_id) << c.name;
+        EXPECT_EQ(said[0].address("character"), character(player)) << c.name;
+        EXPECT_EQ(said[0].u32("volume"), c.volume) << c.name;
+        EXPECT_EQ(said[0].u32("delay"), c.delay) << c.name;
     }
     // A dead attacker says nothing; kind 51 on a victim holding weapon 33
     // plays the one sound at the victim.
@@ -565,8 +565,8 @@ TEST_F(MatchState, TauntsFollowTheAttackersTypeAndTheDamage) {
     write_u8(states + 0x78, 33);
     hit(1, 0, 51, 3);
     ASSERT_EQ(neighbours.count(game::fn::sound_play_character_once), 1u);
-    EXPECT_EQ(neighbours.calls_to(game::fn::sound_play_character_once)[0].u32("a0"), 1296u);
-    EXPECT_EQ(neighbours.calls_to(game::fn::sound_play_character_once)[0].u32("a1"), character(0));
+    EXPECT_EQ(neighbours.calls_to(game::fn::sound_play_character_once)[0].u32("id"), 1296u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::sound_play_character_once)[0].address("character"), character(0));
     EXPECT_EQ(draws.u32_draws(), 0u);
 }
 

@@ -113,7 +113,7 @@ protected:
     // Names of the rows drawn, top to bottom, and their colours.
     std::vector<std::pair<game::vaddr, uint32_t>> rows() {
         std::vector<std::pair<game::vaddr, uint32_t>> out;
-        for (const test::DeclaredCall& c : neighbours.calls_to(game::fn::func_150417AC)) out.emplace_back(c.u32("text"), c.u32("w4"));
+        for (const test::DeclaredCall& c : neighbours.calls_to(game::fn::func_150417AC)) out.emplace_back(c.address("text"), c.u32("r"));
         return out;
     }
     void task_191(game::vaddr lists);
@@ -142,7 +142,7 @@ protected:
     uint8_t cursor() { return read_u8(game::frontend::menu_cursor); }
     std::vector<uint32_t> sounds() {
         std::vector<uint32_t> out;
-        for (const test::DeclaredCall& c : neighbours.calls_to(game::fn::sound_play)) out.push_back(c.u32("a0"));
+        for (const test::DeclaredCall& c : neighbours.calls_to(game::fn::sound_play)) out.push_back(c.u32("id"));
         return out;
     }
     // A whole scroll step started by the stick.
@@ -218,10 +218,10 @@ protected:
         call(game::chapter_screen_update);
         ChapterFrame out;
         for (const DeclaredCall& c : neighbours.calls_to(game::fn::print_text)) {
-            if (c.u32("format") == 0x800AB810) {
+            if (c.address("format") == 0x800AB810) {
                 out.title = static_cast<int32_t>(c.raw().stack[0]) - 66;
             } else {
-                out.rows.emplace_back(text_at(c.u32("format")), static_cast<int32_t>(c.u32("a1")));
+                out.rows.emplace_back(text_at(c.address("format")), static_cast<int32_t>(c.u32("y")));
             }
         }
         return out;

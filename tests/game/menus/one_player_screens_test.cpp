@@ -75,9 +75,9 @@ TEST_F(OnePlayerScreens, TheBlinkTextOfADoneTaskSitsWhereItsNameDoes) {
         frame();
         bool seen = false;
         for (const test::DeclaredCall& c : neighbours.calls_to(game::fn::func_150417AC)) {
-            if (c.u32("text") != (phase == 1 ? ts::blink_text : names + 16 * 2)) continue;
+            if (c.address("text") != (phase == 1 ? ts::blink_text : names + 16 * 2)) continue;
             seen = true;
-            EXPECT_EQ(std::bit_cast<float>(c.f32("a1")), 160.0f - 20.0f) << "phase " << int(phase);
+            EXPECT_EQ(std::bit_cast<float>(c.f32("x")), 160.0f - 20.0f) << "phase " << int(phase);
         }
         EXPECT_TRUE(seen) << "phase " << int(phase);
     }
@@ -205,7 +205,7 @@ TEST_F(OnePlayerScreens, TheCounterAtItsCapShowsAsAMillion) {
         slot_screen(0, c.counter, false);
         slot_frame(0);
         const test::DeclaredCall first = neighbours.calls_to(game::fn::print_text).at(0);
-        EXPECT_EQ(first.u32("a1"), c.y) << c.counter;
+        EXPECT_EQ(first.u32("y"), c.y) << c.counter;
         EXPECT_EQ(first.raw().stack[0], c.shown) << c.counter;
         // The play time: 3723 s is 1:02:03.
         const test::DeclaredCall time = neighbours.calls_to(game::fn::print_text).at(1);

@@ -311,7 +311,7 @@ protected:
     std::vector<uint32_t> printed_with(uint32_t format) {
         std::vector<uint32_t> v;
         for (const auto& c : neighbours.calls_to(game::fn::print_text)) {
-            if (c.u32("format") == format) v.push_back(c.raw().stack[0]);
+            if (c.address("format") == format) v.push_back(c.raw().stack[0]);
         }
         return v;
     }

@@ -61,7 +61,7 @@ protected:
     // The text arguments printed this frame, by format.
     std::vector<std::pair<uint32_t, uint32_t>> texts() {
         std::vector<std::pair<uint32_t, uint32_t>> out;
-        for (const test::DeclaredCall& c : neighbours.calls_to(game::fn::print_text)) out.emplace_back(c.u32("format"), c.raw().stack[0]);
+        for (const test::DeclaredCall& c : neighbours.calls_to(game::fn::print_text)) out.emplace_back(c.address("format"), c.raw().stack[0]);
         return out;
     }
 };
@@ -227,7 +227,7 @@ TEST_F(PauseMenu, TheMultiplayerMenuListsItsItemsAboveTheOnePlayerOnes) {
     step();
     auto at = [&](uint32_t format) {
         for (const test::DeclaredCall& c : neighbours.calls_to(game::fn::print_text)) {
-            if (c.u32("format") == format) return std::pair<int32_t, uint32_t>(static_cast<int32_t>(c.u32("a1")), c.raw().stack[0]);
+            if (c.address("format") == format) return std::pair<int32_t, uint32_t>(static_cast<int32_t>(c.u32("y")), c.raw().stack[0]);
         }
         return std::pair<int32_t, uint32_t>(-1, 0);
     };
@@ -239,7 +239,7 @@ TEST_F(PauseMenu, TheMultiplayerMenuListsItsItemsAboveTheOnePlayerOnes) {
     step(0, button_a);
     step();
     ASSERT_EQ(cursor(), 4);
-    EXPECT_EQ(neighbours.calls_to(game::fn::print_text_cont).at(0).u32("format"), 0x800AB7ECu);
+    EXPECT_EQ(neighbours.calls_to(game::fn::print_text_cont).at(0).address("format"), 0x800AB7ECu);
     EXPECT_EQ(at(0x800AB7F8), (std::pair<int32_t, uint32_t>(79, 31)));
     EXPECT_EQ(at(0x800AB7FC), (std::pair<int32_t, uint32_t>(79, 30)));
 }
@@ -272,7 +272,7 @@ TEST_F(PauseMenu, TheRoundClockStandsWhilePausedAndStopsAtZero) {
         EXPECT_EQ(static_cast<int32_t>(read_u32(m::round_time_left)), c.after) << c.left;
         std::vector<uint32_t> clock;
         for (const test::DeclaredCall& k : neighbours.calls_to(game::fn::print_text)) {
-            if (k.u32("format") == 0x800AB7D4) clock = {k.u32("a0"), k.u32("a1"), k.u32("a2"), k.raw().stack[0], k.raw().stack[1]};
+            if (k.address("format") == 0x800AB7D4) clock = {k.u32("x"), k.u32("y"), k.u32("flags"), k.raw().stack[0], k.raw().stack[1]};
         }
         if (c.shown_y < 0) {
             EXPECT_TRUE(clock.empty()) << c.left;

@@ -90,12 +90,12 @@ protected:
     }
     std::vector<std::pair<uint32_t, uint32_t>> texts() {
         std::vector<std::pair<uint32_t, uint32_t>> out;
-        for (const test::DeclaredCall& c : neighbours.calls_to(game::fn::print_text)) out.emplace_back(c.u32("a0"), c.raw().stack[0]);
+        for (const test::DeclaredCall& c : neighbours.calls_to(game::fn::print_text)) out.emplace_back(c.u32("x"), c.raw().stack[0]);
         return out;
     }
     bool printed_format(uint32_t format) {
         for (const test::DeclaredCall& c : neighbours.calls_to(game::fn::print_text)) {
-            if (c.u32("format") == format) return true;
+            if (c.address("format") == format) return true;
         }
         return false;
     }
@@ -282,7 +282,7 @@ TEST_F(RoundEnd, RacesListEachHumansPlaceAndTimes) {
         EXPECT_EQ(times, (std::vector<std::array<uint32_t, 3>>{{138, 72, 5000}, {188, 72, 1200}}));
         ASSERT_TRUE(printed_format(0x800AB8D4));
         for (const test::DeclaredCall& c : neighbours.calls_to(game::fn::print_text)) {
-            if (c.u32("format") == 0x800AB8D4) {
+            if (c.address("format") == 0x800AB8D4) {
                 EXPECT_EQ(text_at(c.raw().stack[0]), "2nd");
             }
         }
@@ -322,7 +322,7 @@ TEST_F(RoundEnd, TheChoicePlaysAgainQuitsOrTimesOut) {
         if (c.stick != 0) {
             results_frame(0, c.stick);
             EXPECT_EQ(read_u8(fe::menu_cursor), 1u);
-            EXPECT_EQ(neighbours.calls_to(game::fn::sound_play).at(0).u32("a0"), 0x62Du);
+            EXPECT_EQ(neighbours.calls_to(game::fn::sound_play).at(0).u32("id"), 0x62Du);
             results_frame(0, c.stick);  // held: no second toggle
             EXPECT_EQ(read_u8(fe::menu_cursor), 1u);
         }

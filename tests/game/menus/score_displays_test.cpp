@@ -106,9 +106,9 @@ TEST_F(MultiplayerHud, SideCountersAddUpEachSide) {
     EXPECT_EQ(icons[1].t, 16) << "the narrow sheet's second icon";
     EXPECT_EQ(printed_values(), (std::vector<uint32_t>{8, 6}));
     const test::DeclaredCall print = neighbours.calls_to(game::fn::print_text)[0];
-    EXPECT_EQ(print.u32("a0"), 79u);
-    EXPECT_EQ(print.u32("a1"), 197u) << "(800 - 16) / 4 + 1";
-    EXPECT_EQ(print.u32("format"), sd::side_format_left);
+    EXPECT_EQ(print.u32("x"), 79u);
+    EXPECT_EQ(print.u32("y"), 197u) << "(800 - 16) / 4 + 1";
+    EXPECT_EQ(print.address("format"), sd::side_format_left);
 }
 
 

@@ -83,7 +83,7 @@ protected:
     std::vector<uint32_t> listed() {
         std::vector<uint32_t> out;
         for (const test::DeclaredCall& c : neighbours.calls_to(game::fn::print_text)) {
-            if (c.u32("format") == 0x800AB84C) out.push_back(c.raw().stack[0]);
+            if (c.address("format") == 0x800AB84C) out.push_back(c.raw().stack[0]);
         }
         return out;
     }
@@ -104,7 +104,7 @@ TEST_F(MultiplayerSetupKinds, TheListWrapsAtBothEnds) {
     const auto rows = neighbours.calls_to(game::fn::print_text);
     std::vector<int32_t> ys;
     for (const auto& c : rows) {
-        if (c.u32("format") == 0x800AB84C) ys.push_back(static_cast<int32_t>(c.u32("a1")));
+        if (c.address("format") == 0x800AB84C) ys.push_back(static_cast<int32_t>(c.u32("y")));
     }
     EXPECT_EQ(ys, (std::vector<int32_t>{98, 126, 154}));
 }
@@ -171,7 +171,7 @@ TEST_F(MultiplayerSetupKinds, LeavingForTheRulesOrTheJoinPageLoadsThePreset) {
         input(0x20);
         frame(game::game_kind_screen_update);
         EXPECT_EQ(read_u16(record + fr::input), 0u);  // B is taken while leaving
-        EXPECT_EQ(neighbours.calls_to(game::fn::text_colour).at(0).u32("a3"), c.title_alpha_midway);
+        EXPECT_EQ(neighbours.calls_to(game::fn::text_colour).at(0).u32("a"), c.title_alpha_midway);
         for (int i = 0; i < 7 && read_u8(record + fr::mp_step) == 0; i++) frame(game::game_kind_screen_update);
         EXPECT_EQ(read_u8(record + fr::mp_step), static_cast<uint32_t>(c.request));
         EXPECT_EQ(neighbours.count(game::fn::setup_preset_load), 1u);
@@ -358,8 +358,8 @@ TEST_F(MultiplayerSetup, TheComputerPageStartsTheGameByThePreviewRoom) {
         // The row: one human mark and one computer mark, from x 161 - 13 - 10.
         const auto pens = neighbours.calls_to(game::fn::text_set_pen);
         ASSERT_EQ(pens.size(), 2u);
-        EXPECT_EQ(pens[0].u32("a0"), 138u);
-        EXPECT_EQ(pens[1].u32("a0"), 164u);
+        EXPECT_EQ(pens[0].u32("x"), 138u);
+        EXPECT_EQ(pens[1].u32("x"), 164u);
     }
 }
 
@@ -439,7 +439,7 @@ TEST_F(MultiplayerSetupTeams, FewerComputersThanNoneIsSilentAndTheTablesBuildWhi
     EXPECT_EQ(static_cast<int8_t>(read_u8(m::participant_table + 1)), -2);
     // Named team colours print their own names.
     std::vector<std::pair<uint32_t, uint32_t>> names;
-    for (const test::DeclaredCall& c : neighbours.calls_to(game::fn::print_text_cont)) names.emplace_back(c.u32("format"), c.raw().args[1]);
+    for (const test::DeclaredCall& c : neighbours.calls_to(game::fn::print_text_cont)) names.emplace_back(c.address("format"), c.raw().args[1]);
     EXPECT_EQ(std::vector(names.begin() + 1, names.begin() + 5),
               (std::vector<std::pair<uint32_t, uint32_t>>{{0x800AB868, 9}, {0x800AB86C, 8}, {0x800AB87C, 89}, {0x800AB878, 52}}));
 }

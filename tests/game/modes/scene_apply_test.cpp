@@ -182,7 +182,7 @@ TEST_F(SceneApply, CameraTrackChoice) {
 TEST_F(SceneApply, CharacterPassFollowsFreePlay) {
     start_tracks({subject_track(2, 2, {{9, 0, 10.0f}})});
     neighbours.fake(game::fn::scene_has_character, [this](uint8_t*, recomp_context* c) {
-        const vaddr asked = neighbours.calls_to(game::fn::scene_has_character).back().address("c");
+        const vaddr asked = neighbours.calls_to(game::fn::scene_has_character).back().address("character");
         c->r2 = asked == game::character_of_slot(2) ? 1 : 0;
     });
     neighbours.clear_calls();

@@ -169,7 +169,7 @@ TEST_F(SceneClock, SkipFadesThenFastForwardsPastTheEnd) {
     EXPECT_EQ(clock_at_record, 520) << "only the fast-forward passes the end";
     const auto ended = neighbours.calls_to(game::fn::object_broadcast_all);
     ASSERT_EQ(ended.size(), 1u);
-    EXPECT_EQ(ended[0].u32("a1"), 0x0Fu);
+    EXPECT_EQ(ended[0].u32("message"), 0x0Fu);
     EXPECT_EQ(read_u8(skip_performed), 1);
 }
 
@@ -189,7 +189,7 @@ TEST_F(SceneClock, AlwaysSkippableChainsFastForwardUntilAnotherRoom) {
         game::call(rdram, &ctx, game::scene_skip_perform, 0u);
         size_t skipped = 0;
         for (const auto& c : neighbours.calls_to(game::fn::object_broadcast_all)) {
-            skipped += c.u32("a1") == 0x0F ? 1 : 0;
+            skipped += c.u32("message") == 0x0F ? 1 : 0;
         }
         EXPECT_EQ(skipped, row.skipped_scenes) << row.what;
         write_u8(pending_scene, 0);

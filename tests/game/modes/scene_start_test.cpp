@@ -31,8 +31,8 @@ TEST_F(ScenePlayer, SceneWithoutTracksStartsAndEndsInOneCall) {
     EXPECT_EQ(running(), 0);
     const auto ended = neighbours.calls_to(game::fn::object_broadcast_all);
     ASSERT_EQ(ended.size(), 1u);
-    EXPECT_EQ(ended[0].u32("a1"), 0x10u);
-    EXPECT_EQ(read_u8(ended[0].address("a0")), 40);
+    EXPECT_EQ(ended[0].u32("message"), 0x10u);
+    EXPECT_EQ(read_u8(ended[0].address("data")), 40);
     // Scene 40 lies in the high word of the room's seen mask.
     EXPECT_EQ(read_u32(seen_masks + 8 * room), 1u << 8);
     EXPECT_EQ(read_u32(seen_masks + 8 * room + 4), 0u);

@@ -224,7 +224,7 @@ TEST_F(SpriteObjects, TemplateDrawLoadsTheFrameAndDrawsABillboard) {
     ASSERT_EQ(othermode.size(), 1u);
     EXPECT_EQ(othermode[0].u32("high"), 0x00002C00u);
     EXPECT_EQ(othermode[0].u32("low"), 0x00500A54u) << "entry 3 | 4";
-    const vaddr b = neighbours.calls_to(game::fn::sprite_draw_at_world).at(0).address("params");
+    const vaddr b = neighbours.calls_to(game::fn::sprite_draw_at_world).at(0).address("instance");
     EXPECT_EQ(read_u16(b + game::billboard_params::pos[2]), 102);
     EXPECT_EQ(read_u16(b + game::billboard_params::height), 104);
     EXPECT_EQ(read_u8(b + game::billboard_params::alpha), 255);
@@ -280,7 +280,7 @@ TEST_F(SpriteObjectUpdate, SpriteDrawPicksBlendingAndSizesFromFlagsAndTheView) {
         write_u8(o + s56::own_yaw, s.own_yaw);
         neighbours.clear_calls();
         call(game::sprite_object_draw, dl_start, o, 1u);
-        const vaddr b = neighbours.calls_to(game::fn::sprite_draw_at_world).at(0).address("params");
+        const vaddr b = neighbours.calls_to(game::fn::sprite_draw_at_world).at(0).address("instance");
         EXPECT_EQ(static_cast<int16_t>(read_u16(b + game::billboard_params::width)), static_cast<int16_t>(s.expected))
             << s.view_yaw << " + " << int(s.own_yaw);
     }
@@ -425,9 +425,9 @@ TEST_F(SpriteObjects, ScreenSpritesAnimateExpireAndDrawScaled) {
     EXPECT_EQ(read_u32(dl_start + 8), 0xEE000000u);
     const auto drawn = neighbours.calls_to(game::fn::sprite_draw_transformed);
     ASSERT_EQ(drawn.size(), 1u);
-    EXPECT_EQ(game::float_bits(drawn[0].f32("a2")), game::float_bits(2.0f)) << "4.12 scales as floats";
-    EXPECT_EQ(game::float_bits(drawn[0].f32("a3")), game::float_bits(0.5f));
-    EXPECT_EQ(game::float_bits(drawn[0].f32("w4")), read_u32(o + ss::screen_x));
+    EXPECT_EQ(game::float_bits(drawn[0].f32("scale_x")), game::float_bits(2.0f)) << "4.12 scales as floats";
+    EXPECT_EQ(game::float_bits(drawn[0].f32("scale_y")), game::float_bits(0.5f));
+    EXPECT_EQ(game::float_bits(drawn[0].f32("x")), read_u32(o + ss::screen_x));
     EXPECT_TRUE(neighbours.calls_to(game::fn::sprite_draw).empty()) << "no texture load without flag 0x01";
 }
 

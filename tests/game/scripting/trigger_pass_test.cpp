@@ -202,9 +202,9 @@ TEST_F(TriggerPass, MusicLayersSwitchOnceForTwoPlayers) {
     const auto volumes = [&] { return neighbours.calls_to(game::fn::music_set_volume); };
     for (int f = 0; f < 3; f++) frame({0, 1});
     ASSERT_EQ(volumes().size(), 2u);
-    EXPECT_EQ(volumes()[0].u32("a1"), 100u);
+    EXPECT_EQ(volumes()[0].u32("percent"), 100u);
     EXPECT_EQ(volumes()[0].u32("mask"), 0x3u);
-    EXPECT_EQ(volumes()[1].u32("a1"), 0u);
+    EXPECT_EQ(volumes()[1].u32("percent"), 0u);
     put(0, 500, 10, 0);
     for (int f = 0; f < 3; f++) frame({0, 1});
     EXPECT_EQ(volumes().size(), 2u);
@@ -212,9 +212,9 @@ TEST_F(TriggerPass, MusicLayersSwitchOnceForTwoPlayers) {
     frame({0, 1});
     frame({0, 1});
     ASSERT_EQ(volumes().size(), 4u);
-    EXPECT_EQ(volumes()[2].u32("a1"), 0u);
+    EXPECT_EQ(volumes()[2].u32("percent"), 0u);
     EXPECT_EQ(volumes()[2].u32("mask"), 0x3u);
-    EXPECT_EQ(volumes()[3].u32("a1"), 100u);
+    EXPECT_EQ(volumes()[3].u32("percent"), 100u);
 }
 
 TEST_F(TriggerPass, DrainZoneReentryAndCameraFocusAndFullEffectSlots) {

@@ -119,9 +119,9 @@ TEST_F(SetPieceHandlers, WheelSoundStartsFollowsAndStopsByItsSteps) {
     call(game::setpiece_sound_loop, object().at, 0u, 851u, game::float_bits(1000.0f));
     ASSERT_EQ(neighbours.count(game::fn::sound_play_3d), 1u);
     const auto start = neighbours.calls_to(game::fn::sound_play_3d)[0];
-    EXPECT_EQ(start.u32("a0"), 851u);
-    EXPECT_EQ((std::vector<uint32_t>{start.u32("w5"), start.u32("w6"), start.u32("w7"), start.u32("w8"),
-                                     start.u32("w9")}),
+    EXPECT_EQ(start.u32("id"), 851u);
+    EXPECT_EQ((std::vector<uint32_t>{start.u32("x"), start.u32("y"), start.u32("z"), start.u32("near"),
+                                     start.u32("far")}),
               (std::vector<uint32_t>{1, 2, 3, 1000, 6000}));
     EXPECT_EQ(object().s16(db::sound), 0x44);
     call(game::setpiece_sound_loop, object().at, 0u, 851u, game::float_bits(1000.0f));

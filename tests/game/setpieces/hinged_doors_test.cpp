@@ -130,8 +130,8 @@ TEST_F(SetPieceHandlers, HatchFallsOpenCappedAtTenWithAPuffEveryBounce) {
     EXPECT_EQ(puff.f32("a3"), 0.15f);
     const auto sounds = neighbours.calls_to(game::fn::sound_play_3d);
     ASSERT_EQ(sounds.size(), 2u);
-    EXPECT_EQ(sounds[0].u32("a0"), static_cast<uint32_t>(hd::opening_sound));
-    EXPECT_EQ(sounds[1].u32("a0"), static_cast<uint32_t>(hd::open_sound));
+    EXPECT_EQ(sounds[0].u32("id"), static_cast<uint32_t>(hd::opening_sound));
+    EXPECT_EQ(sounds[1].u32("id"), static_cast<uint32_t>(hd::open_sound));
 }
 
 TEST_F(SetPieceHandlers, HatchAndEasedSwingReportTheirOpenness) {

@@ -310,9 +310,9 @@ TEST_F(SceneryWritersHeal, APlayerInReachIsHealedAndThePickupReturnsFadingIn) {
     EXPECT_EQ(object().u8(db::flags) & hd::keep_updating, hd::keep_updating);
     const auto sounds = neighbours.calls_to(game::fn::sound_play_character_effect);
     ASSERT_EQ(sounds.size(), 1u);
-    EXPECT_EQ(sounds[0].u32("a0"), hd::heal_sound);
-    EXPECT_EQ(sounds[0].u32("a1"), c);
-    EXPECT_EQ(sounds[0].u32("a2"), 32000u);
+    EXPECT_EQ(sounds[0].u32("id"), hd::heal_sound);
+    EXPECT_EQ(sounds[0].address("character"), c);
+    EXPECT_EQ(sounds[0].u32("volume"), 32000u);
     EXPECT_EQ(neighbours.count(game::fn::floor_debris_effect_burst), 1u);
     EXPECT_EQ(object().s32(hd::timer), 119);
     write_f32(c + 0x14, 500.0f);
@@ -515,16 +515,16 @@ TEST_F(SceneryWritersPickups, CollectSoundsFollowTheGroupAndTheCollectorsType) {
         const auto played = neighbours.calls_to(game::fn::sound_play_character_once);
         ASSERT_EQ(played.size(), k.sounds.size()) << k.group;
         for (uint32_t i = 0; i < played.size(); i++) {
-            EXPECT_EQ(played[i].u32("a0"), k.sounds[i]) << k.group;
-            EXPECT_EQ(played[i].u32("a1"), c);
+            EXPECT_EQ(played[i].u32("id"), k.sounds[i]) << k.group;
+            EXPECT_EQ(played[i].address("character"), c);
         }
-        if (!played.empty()) EXPECT_EQ(played.back().u32("a2"), k.volume) << k.group;
+        if (!played.empty()) EXPECT_EQ(played.back().u32("volume"), k.volume) << k.group;
         const auto delayed = neighbours.calls_to(game::fn::sound_play_character_effect_later);
         ASSERT_EQ(delayed.size(), k.later ? 1u : 0u) << k.group;
         if (k.later) {
-            EXPECT_EQ(delayed[0].u32("a0"), 1383u);
-            EXPECT_EQ(delayed[0].u32("a2"), 32000u);
-            EXPECT_EQ(delayed[0].u32("w5"), 30u);
+            EXPECT_EQ(delayed[0].u32("id"), 1383u);
+            EXPECT_EQ(delayed[0].u32("volume"), 32000u);
+            EXPECT_EQ(delayed[0].u32("delay"), 30u);
         }
     }
 }
@@ -666,7 +666,7 @@ TEST_F(SceneryWritersPads, ARiderIsHeldForTheWaitThenSinksAndThePadRisesBack) {
     for (int i = 0; i < 49; i++) tick();
     EXPECT_EQ(timer(), 0);
     EXPECT_EQ(object().y(), 500);
-    EXPECT_EQ(neighbours.calls_to(game::fn::sound_play_3d).at(0).u32("a0"), lp::start_sound);
+    EXPECT_EQ(neighbours.calls_to(game::fn::sound_play_3d).at(0).u32("id"), lp::start_sound);
     stand(false);  // the player leaves: the pad still sinks
     int ticks = 0;
     std::vector<int16_t> ys;
@@ -681,7 +681,7 @@ TEST_F(SceneryWritersPads, ARiderIsHeldForTheWaitThenSinksAndThePadRisesBack) {
     EXPECT_EQ(ys[2], 494);
     EXPECT_EQ(object().y(), 200);
     EXPECT_EQ(object().state(), lp::mode_down);
-    EXPECT_EQ(neighbours.calls_to(game::fn::sound_play_3d).back().u32("a0"), lp::bottom_sound);
+    EXPECT_EQ(neighbours.calls_to(game::fn::sound_play_3d).back().u32("id"), lp::bottom_sound);
     while (object().state() != lp::mode_rest && ticks < 400) {
         tick();
         ticks++;
@@ -759,7 +759,7 @@ TEST_F(SceneryWritersReveal, ARevealFiresOnceSwitchesTheNextOffAndBlendsToFull) 
     EXPECT_EQ(object().state(), 3u);
     EXPECT_EQ(neighbours.count(game::fn::effect_model_burst), 1u);
     EXPECT_EQ(neighbours.calls_to(game::fn::effect_model_burst)[0].address("object"), object(1).at);
-    EXPECT_EQ(neighbours.calls_to(game::fn::sound_play)[0].u32("a0"), 702u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::sound_play)[0].u32("id"), 702u);
     for (const auto& c : neighbours.calls_to(game::fn::level_group_draw)) levels.push_back(c.u32("blend"));
     EXPECT_EQ(levels, (std::vector<uint32_t>{30, 60, 90, 120, 150, 180, 210, 240, 255}));
     EXPECT_EQ(neighbours.calls_to(game::fn::level_group_draw)[0].u32("item"), 7u);
@@ -801,8 +801,8 @@ TEST_F(SceneryWritersReveal, ChordIdsNeverRepeat) {
             tick();
             const auto sounds = neighbours.calls_to(game::fn::sound_play);
             ASSERT_EQ(sounds.size(), 3u);
-            EXPECT_EQ(sounds[0].u32("a0"), 695u);
-            EXPECT_NE(sounds[1].u32("a0"), sounds[2].u32("a0"));
+            EXPECT_EQ(sounds[0].u32("id"), 695u);
+            EXPECT_NE(sounds[1].u32("id"), sounds[2].u32("id"));
             const auto placed = neighbours.calls_to(game::fn::sound_play_at_position);
             ASSERT_EQ(placed.size(), 4u);
             EXPECT_NE(placed[0].u32("id"), placed[1].u32("id"));

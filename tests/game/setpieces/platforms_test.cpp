@@ -147,7 +147,7 @@ TEST_F(SetPieceHandlers, ShuttleWithDivisorTenStepsOutWaitsAHundredFramesAndCome
     EXPECT_EQ(object().x(), 164);
     EXPECT_EQ(neighbours.count(game::fn::sound_stop), 1u);
     ASSERT_EQ(neighbours.count(game::fn::sound_play_3d), 1u);
-    EXPECT_EQ(neighbours.calls_to(game::fn::sound_play_3d)[0].u32("a0"), 131u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::sound_play_3d)[0].u32("id"), 131u);
     std::vector<uint32_t> back;
     for (int f = 0; f < 11; f++) {
         run(game::shuttle_platform_update);

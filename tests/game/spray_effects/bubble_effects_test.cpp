@@ -101,7 +101,7 @@ TEST_F(Bubbles, TheHolderHookKeepsExactlyOneOfEachAlive) {
     call(game::bubble_joint_free, joint);
     EXPECT_EQ(read_u32(holder + bh::stream.offset), 0u);
     EXPECT_EQ(read_u32(holder + bh::joint.offset), 0u);
-    EXPECT_EQ(neighbours.calls_to(game::fn::object_retire).at(0).address("a0"), stream);
+    EXPECT_EQ(neighbours.calls_to(game::fn::object_retire).at(0).address("object"), stream);
     EXPECT_EQ(neighbours.calls_to(game::fn::object_unlink_free).at(0).address("object"), joint);
     call(game::bubble_effects_keep, holder);
     EXPECT_EQ(stream_templates.size(), 2u);
@@ -169,14 +169,14 @@ TEST_F(Bubbles, TheStreamBurstSoundAndRate) {
     EXPECT_EQ(call(game::bubble_stream_sound, stream), 1);
     EXPECT_EQ(read_u32(stream + bs::phase.offset), 0u) << "each burst starts the phase over";
     const auto c = neighbours.calls_to(game::fn::sound_play_3d).at(0);
-    EXPECT_EQ((std::vector<uint32_t>{c.u32("a0"), c.u32("a1"), c.u32("a2"), c.u32("a3"), c.u32("w4"), c.u32("w5"), c.u32("w6"),
-                                     c.u32("w7"), c.u32("w8"), c.u32("w9")}),
+    EXPECT_EQ((std::vector<uint32_t>{c.u32("id"), c.u32("volume"), c.u32("pitch"), c.u32("fx"), c.u32("spare"), c.u32("x"), c.u32("y"),
+                                     c.u32("z"), c.u32("near"), c.u32("far")}),
               (std::vector<uint32_t>{10, 22000, 599, 0, 0, 10, 0xFFFFFFFB, 3, 500, 2500}));
     draws->script_u32({2});
     neighbours.fake(game::fn::util_random, 0);
     call(game::bubble_stream_sound, stream);
-    EXPECT_EQ(neighbours.calls_to(game::fn::sound_play_3d).at(1).u32("a0"), 11u);
-    EXPECT_EQ(neighbours.calls_to(game::fn::sound_play_3d).at(1).u32("a2"), static_cast<uint32_t>(-600));
+    EXPECT_EQ(neighbours.calls_to(game::fn::sound_play_3d).at(1).u32("id"), 11u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::sound_play_3d).at(1).u32("pitch"), static_cast<uint32_t>(-600));
 
     write_f32(stream + bs::speed_base.offset, 2.0f);
     write_f32(stream + bs::speed_swing.offset, 0.5f);
@@ -263,7 +263,7 @@ TEST_F(Bubbles, TheJointSoundFollowsTheCameraFlag) {
     call(game::bubble_joint_alive, joint);
     ASSERT_EQ(neighbours.count(game::fn::sound_play), 1u);
     const auto p = neighbours.calls_to(game::fn::sound_play).at(0);
-    EXPECT_EQ((std::vector<uint32_t>{p.u32("a0"), p.u32("a1"), p.u32("a2"), p.u32("a3"), p.u32("fx")}),
+    EXPECT_EQ((std::vector<uint32_t>{p.u32("id"), p.u32("volume"), p.u32("pan"), p.u32("pitch"), p.u32("fx")}),
               (std::vector<uint32_t>{853, 32000, 64, 0, 0}));
     EXPECT_EQ(read_u16(joint + bj::sound.offset), 0x55u);
     write_u32(camera + 0x5F0, 0);

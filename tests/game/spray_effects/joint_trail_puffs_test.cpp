@@ -101,7 +101,7 @@ TEST_F(JointTrailPuffs, TheStartersTemplates) {
     EXPECT_EQ(row(blocks[2]), (std::vector<uint32_t>{6, character, 1, f(4.0f) & 0xFFFF0000u, f(0.75f) & 0xFFFF0000u, 320, 6, 10, 0xFF, 9}));
     const auto messages = neighbours.calls_to(game::fn::object_broadcast_about);
     ASSERT_EQ(messages.size(), 3u);
-    EXPECT_EQ((std::vector<uint32_t>{messages[0].u32("cls"), messages[0].u32("character"), messages[0].u32("message"), messages[2].u32("message")}),
+    EXPECT_EQ((std::vector<uint32_t>{messages[0].u32("cls"), messages[0].address("character"), messages[0].u32("message"), messages[2].u32("message")}),
               (std::vector<uint32_t>{40, character, 17, 22}));
     const auto made = neighbours.calls_to(game::fn::joint_effect_create);
     EXPECT_EQ((std::vector<uint32_t>{made[2].u32("payload"), made[2].u32("tag"), made[2].u32("group")}), (std::vector<uint32_t>{0, 9, 2}));

@@ -211,7 +211,7 @@ TEST_F(PropFire, IgnitionBuildsTheFlameTemplateTailLightAndSound) {
     const auto sound = neighbours.calls_to(game::fn::sound_play_at_position).at(0);
     EXPECT_EQ((std::vector<uint32_t>{sound.u32("id"), sound.u32("x"), sound.u32("y"), sound.u32("z"), sound.u32("volume"), sound.u32("far"),
                                      sound.u32("near"), sound.u32("callback"), sound.u32("data1"), sound.u32("data2"), sound.u32("flags"), sound.u32("pitch")}),
-              (std::vector<uint32_t>{426, 100, 0xFFEC, 300, 16384, 1000, 750, game::fn::sound_owner_hold.address, entity, 0, 8, 0x1234 & 0x300}));
+              (std::vector<uint32_t>{426, 100, static_cast<uint32_t>(-20), 300, 16384, 1000, 750, game::fn::sound_owner_hold.address, entity, 0, 8, 0x1234 & 0x300}));
 }
 
 TEST_F(PropFire, WithOptionsZeroItBurnsWithoutLightSoundOrSphereButSmokes) {

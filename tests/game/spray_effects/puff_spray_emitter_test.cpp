@@ -303,7 +303,7 @@ TEST_F(CharSprayEmitter, EachSprayDrawsItsOwnAnglesOverOneFloorContact) {
     EXPECT_FLOAT_EQ(read_f32(emitter + se::owed.offset), 0.25f);
     EXPECT_EQ(neighbours.count(game::fn::floor_contact_from_object), 1u);
     const auto contact = neighbours.calls_to(game::fn::floor_contact_from_object).at(0);
-    EXPECT_EQ(contact.address("c"), character);
+    EXPECT_EQ(contact.address("character"), character);
     const auto sprays = neighbours.calls_to(game::fn::drop_effect_create);
     for (uint32_t i = 0; i < 3; i++) {
         SCOPED_TRACE(i);

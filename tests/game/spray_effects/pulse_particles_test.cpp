@@ -180,7 +180,7 @@ TEST_F(PulseParticles, TheSoundKindRestartsEachCycleAtZeroWithOneSound) {
     neighbours.clear_calls();
     call(game::pulse_particle_update, plant(2.5f, 4.0f));
     const auto sound = neighbours.calls_to(game::fn::sound_play_3d).at(0);
-    EXPECT_EQ((std::vector<uint32_t>{sound.u32("a0"), sound.u32("a1"), sound.u32("a2"), sound.u32("a3")}),
+    EXPECT_EQ((std::vector<uint32_t>{sound.u32("id"), sound.u32("volume"), sound.u32("pitch"), sound.u32("fx")}),
               (std::vector<uint32_t>{1282, 24000, 0, 0}));
     EXPECT_EQ((test::declared_words(sound, 4, 10)), (std::vector<uint32_t>{0xFFFFFFFF, U32(-5), 6, 100, 100, 500}));
 }

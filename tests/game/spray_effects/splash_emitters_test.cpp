@@ -44,7 +44,7 @@ protected:
             for (uint32_t i = 0; i < 0x40; i += 4) game::write_u32(rd, emitter + i, 0);
             game::write_u8(rd, emitter, 7);
             game::write_u8(rd, emitter + 1, static_cast<uint8_t>(received.u32("group")));
-            game::write_u8(rd, emitter + 0x0C, static_cast<uint8_t>(received.u32("w4")));
+            game::write_u8(rd, emitter + 0x0C, static_cast<uint8_t>(received.u32("tag")));
             c->r2 = game::reg_of(emitter);
         });
         neighbours.fake(game::fn::object_create_from_template56, [this](uint8_t* rd, recomp_context* c) {
@@ -95,7 +95,7 @@ TEST_F(SplashEmitter, TheCreatorFillsTheEmitterOrGivesNone) {
     const vaddr e = create(2, 30, followed);
     ASSERT_EQ(e, emitter);
     const auto made = neighbours.calls_to(game::fn::object_create).at(0);
-    EXPECT_EQ((std::vector<uint32_t>{made.u32("cls"), made.u32("group"), made.u32("size"), made.u32("mode"), made.u32("w4"), made.u32("kind")}),
+    EXPECT_EQ((std::vector<uint32_t>{made.u32("cls"), made.u32("group"), made.u32("size"), made.u32("alignment"), made.u32("tag"), made.u32("request")}),
               (std::vector<uint32_t>{7, 1, 44, 0, 5, 1}));
     EXPECT_EQ(read_u32(e + se::followed.offset), followed);
     EXPECT_EQ(read_u8(e + se::preset.offset), 3u);
@@ -275,7 +275,7 @@ TEST_F(SplashEmitter, TheMarkAndTheSplashSoundSitOnTheGround) {
     EXPECT_EQ(d.u32("timer"), 10u);
     EXPECT_EQ((test::declared_words(d, 4, 14)), (std::vector<uint32_t>{0, 19, f(0.0f), 0, 50, 15, 256, 0, 5, 1}));
     const auto s = neighbours.calls_to(game::fn::sound_play_3d).at(0);
-    EXPECT_EQ((std::vector<uint32_t>{s.u32("a0"), s.u32("a1"), s.u32("a2"), s.u32("a3")}),
+    EXPECT_EQ((std::vector<uint32_t>{s.u32("id"), s.u32("volume"), s.u32("pitch"), s.u32("fx")}),
               (std::vector<uint32_t>{112, 5000, 0, 0}));
     EXPECT_EQ((test::declared_words(s, 4, 10)), (std::vector<uint32_t>{0, 40, U32(-3), U32(-60), 500, 2000}));
 }

@@ -59,8 +59,8 @@ TEST_F(EmitterParticles, CreateStoresEachArgumentAndTheTimedEntry) {
 
         const auto made = neighbours.calls_to(game::fn::object_create);
         ASSERT_EQ(made.size(), 1u);
-        EXPECT_EQ((Words{made[0].u32("cls"), made[0].u32("group"), made[0].u32("size"), made[0].u32("mode"),
-                         made[0].u32("w4"), made[0].u32("kind")}),
+        EXPECT_EQ((Words{made[0].u32("cls"), made[0].u32("group"), made[0].u32("size"), made[0].u32("alignment"),
+                         made[0].u32("tag"), made[0].u32("request")}),
                   (Words{c.expected_class, 1, 52, 0, 0x5A, 1}));
         if (c.made == 0) {
             EXPECT_EQ(neighbours.count(game::fn::timed_block_create), 0u);
@@ -85,9 +85,9 @@ TEST_F(EmitterParticles, CreateStoresEachArgumentAndTheTimedEntry) {
         }
         ASSERT_EQ(timed.size(), 1u);
         const test::DeclaredCall& t = timed[0];
-        EXPECT_EQ(static_cast<int16_t>(t.u32("a0")), -1);
-        EXPECT_EQ((Words{t.u32("a1"), t.u32("a2"), t.u32("a3"), t.u32("w4"), t.u32("w5"), t.u32("w6"), t.u32("w7"),
-                         t.u32("w8")}),
+        EXPECT_EQ(static_cast<int16_t>(t.u32("timer")), -1);
+        EXPECT_EQ((Words{t.u32("delay"), t.u32("effect"), t.u32("half_length"), t.u32("half_width"), t.u32("half_height"),
+                         t.u32("yaw"), t.address("linked_position"), t.address("linked_size")}),
                   (Words{0, 7, 20, 20, 20, 0, particle + 0x0E, particle + 0x14}));
         EXPECT_EQ(get(ep::timed_entry), entry);
     }
@@ -203,11 +203,11 @@ protected:
         });
         neighbours.fake(game::fn::sprite_draw_at_world, [this](uint8_t* r, recomp_context* c) {
             const test::DeclaredCall received = neighbours.last(game::fn::sprite_draw_at_world);
-            const vaddr record = received.address("params");
+            const vaddr record = received.address("instance");
             for (uint32_t i = 0; i < 20; i++) drawn_record.push_back(game::read_u8(r, record + i));
-            game::write_u32(r, received.address("list"), drawn_marker);
-            game::write_u32(r, received.address("list") + 4, 0);
-            c->r2 = received.address("list") + 8;
+            game::write_u32(r, received.address("dl"), drawn_marker);
+            game::write_u32(r, received.address("dl") + 4, 0);
+            c->r2 = received.address("dl") + 8;
         });
         set(ep::sprite, 3);
         set(ep::frame, 2);

@@ -82,8 +82,8 @@ protected:
 TEST_F(FloorDecals, FlatSquare) {
     create(100.7f, 10.2f, -20.9f, 0, 0, 50, df::flat);
     const auto made = neighbours.calls_to(game::fn::object_create).at(0);
-    EXPECT_EQ((Words{made.u32("cls"), made.u32("group"), made.u32("size"), made.u32("mode"), made.u32("w4"),
-                     made.u32("kind")}),
+    EXPECT_EQ((Words{made.u32("cls"), made.u32("group"), made.u32("size"), made.u32("alignment"), made.u32("tag"),
+                     made.u32("request")}),
               (Words{15, 1, 96, 1, 0x44, 1}));
     EXPECT_EQ((std::vector<Ints>{corner(0), corner(1), corner(2), corner(3)}),
               (std::vector<Ints>{{50, 10, -70}, {150, 10, -70}, {150, 10, 29}, {50, 10, 29}}));
@@ -238,9 +238,9 @@ protected:
         game::render_state_cache_reset(rdram);
         neighbours.fake(game::fn::sprite_draw, [this](uint8_t* r, recomp_context* c) {
             const test::DeclaredCall received = neighbours.last(game::fn::sprite_draw);
-            game::write_u32(r, received.address("list"), loaded);
-            game::write_u32(r, received.address("list") + 4, received.address("a3") != 0 ? 1 : 0);
-            c->r2 = received.address("list") + 8;
+            game::write_u32(r, received.address("dl"), loaded);
+            game::write_u32(r, received.address("dl") + 4, received.address("instance") != 0 ? 1 : 0);
+            c->r2 = received.address("dl") + 8;
         });
         game::store(rdram, decal, fd::sprite, 6);
         game::store(rdram, decal, fd::timer, 30);

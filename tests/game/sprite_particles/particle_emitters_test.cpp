@@ -81,8 +81,8 @@ TEST_F(ParticleEmitters, CreateStoresEachArgument) {
         a[44] = c.class_flag;
         EXPECT_EQ(U32(game::call_function(rdram, &ctx, game::particle_emitter_create, a, 49)), emitter);
         const auto made = neighbours.calls_to(game::fn::object_create).at(0);
-        EXPECT_EQ((Args{made.u32("cls"), made.u32("group"), made.u32("size"), made.u32("mode"), made.u32("w4"),
-                        made.u32("kind")}),
+        EXPECT_EQ((Args{made.u32("cls"), made.u32("group"), made.u32("size"), made.u32("alignment"), made.u32("tag"),
+                        made.u32("request")}),
                   (Args{c.expected_class, 0x130, 76, 0, 0x2F, 1}));
         EXPECT_EQ(e(pe::position[2]), 0x102);
         for (uint32_t i = 0; i < 24; i++) EXPECT_EQ(read_u8(emitter + 0x24 + i), 3 + i) << "byte " << i;

@@ -56,7 +56,7 @@ protected:
         neighbours.fake(game::fn::sound_play_3d_impl, 7);
         neighbours.fake(game::fn::sound_handle_valid, [this](uint8_t*, recomp_context* c) { c->r2 = creak_playing ? 1 : 0; });
         neighbours.fake(game::fn::sprite_load_texture, [this](uint8_t*, recomp_context* c) {
-            c->r2 = neighbours.last(game::fn::sprite_load_texture).address("list") + 16;
+            c->r2 = neighbours.last(game::fn::sprite_load_texture).address("dl") + 16;
         });
         write_u32(hd::rope_classes, 78);
         write_u32(hd::rope_classes + 4, 47);
@@ -186,7 +186,7 @@ TEST_F(HangingRope, ARiderSwingsItAndAFastRopeCreaksOnce) {
     const auto creaks = neighbours.calls_to(game::fn::sound_play_3d_impl);
     ASSERT_EQ(creaks.size(), 1u);
     EXPECT_EQ(creaks[0].u32("id"), 1291u);
-    EXPECT_EQ(creaks[0].u32("w9"), 250u);
+    EXPECT_EQ(creaks[0].u32("near"), 250u);
     EXPECT_EQ(read_u16(rope + hr::creak), 7u);
     creak_playing = true;
     write_f32(state + ps::swing_strength, 100.0f);

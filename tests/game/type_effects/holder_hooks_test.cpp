@@ -265,7 +265,7 @@ TEST_F(HolderHooks, TrailStatusAndNotice) {
     call(game::char_trails_notify, character);
     const auto n = neighbours.calls_to(game::fn::object_broadcast_class).at(0);
     EXPECT_EQ(n.u32("cls"), 32u);
-    EXPECT_EQ(n.u32("a2"), 12u);
+    EXPECT_EQ(n.u32("message"), 12u);
 }
 
 TEST_F(HolderHooks, SplashesComeOnlyAtOrUnderTheSurface) {

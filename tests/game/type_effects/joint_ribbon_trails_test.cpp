@@ -586,8 +586,8 @@ TEST_F(CharacterTrailSet, OneCallDressesTheCharacter) {
     EXPECT_EQ(effect[0].u32("tag"), tag);
     const auto voice = neighbours.calls_to(game::fn::sound_play_character_voice);
     ASSERT_EQ(voice.size(), 1u);
-    EXPECT_EQ(voice[0].u32("a0"), 426u);
-    EXPECT_EQ(voice[0].u32("w4"), 4000u);
+    EXPECT_EQ(voice[0].u32("id"), 426u);
+    EXPECT_EQ(voice[0].u32("far"), 4000u);
     const auto light = neighbours.calls_to(game::fn::light_at_character);
     ASSERT_EQ(light.size(), 1u);
     EXPECT_EQ(light[0].u32("a1"), 1u);

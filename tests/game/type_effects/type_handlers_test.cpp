@@ -108,7 +108,7 @@ TEST_F(TypeHandlers, HitBurstsFollowTheType) {
             EXPECT_EQ(d.u32("tag"), 255u);
             EXPECT_EQ(d.u32("group"), 1u);
             const auto f = neighbours.calls_to(game::fn::floor_contact_from_object).at(0);
-            EXPECT_EQ(f.address("c"), victim) << "the floor contact is the character's";
+            EXPECT_EQ(f.address("character"), victim) << "the floor contact is the character's";
             EXPECT_EQ(d.address("contact"), f.address("contact"));
         }
         if (c.burst != -1) {

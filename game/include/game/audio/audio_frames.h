@@ -10,9 +10,8 @@
 
 namespace game {
 
-// (frame record, previous frame record or 0) -> v0 = 1 when a task was
-// submitted, 0 when the library wrote no command.
-GAME_ROUTINE(audio_frame_build, 0x100095A0, uint32_t(Out frame, Ptr previous));
+// 1 when a task was submitted, 0 when the library wrote no command.
+GAME_ROUTINE(audio_frame_build, 0x100095A0, uint32_t(Out frame, PtrOrNull previous));
 
 namespace audio {
 

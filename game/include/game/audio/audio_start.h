@@ -11,11 +11,10 @@ namespace game {
 
 // Once, before any other audio routine.
 GAME_ROUTINE(sound_init, 0x10008180, void());
-// (synthesizer config, thread priority, output config).
 GAME_ROUTINE(audio_start, 0x10008F90, void(Out config, uint32_t priority, Ptr output));
 // Console thread 4's entry; never returns.
 GAME_ROUTINE(audio_thread_main, 0x10009400, void());
-// (audio heap): the voice stream and the speech decoder's message ring.
+// The voice stream and the speech decoder's message ring.
 GAME_ROUTINE(speech_messages_setup, 0x10012588, void(Out heap));
 
 namespace audio {

@@ -10,48 +10,41 @@
 
 namespace game {
 
-// (id, character, volume, near; far) -> v0 = the voice's handle or 0.
-GAME_ROUTINE(sound_play_character_voice, 0x10010154, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4));
-// (id, character, volume, near; far) -> v0 = the effect's handle or 0; a
-// negative volume asks for a centred pan.
-GAME_ROUTINE(sound_play_character_effect, 0x10010344, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4));
-// (id, character, volume, near; far) -> v0 = the one-shot's handle or 0.
-GAME_ROUTINE(sound_play_character_once, 0x10010630, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4));
-// (id, character, volume, near; far, delay) -> v0 = the handle of the play
-// or of the silent slot that waits for it.
-GAME_ROUTINE(sound_play_character_effect_later, 0x10010558, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5));
-GAME_ROUTINE(sound_play_character_once_later, 0x10010720, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5));
-// (character) -> v0 = 1 while its voice or effect lives; a dead handle is
-// cleared.
-GAME_ROUTINE(sound_character_voice_active, 0x100107F8, uint32_t(Ptr c));
-GAME_ROUTINE(sound_character_effect_active, 0x10010894, uint32_t(uint32_t a0));
-// (character, volume): the voice's new volume; 0 changes nothing.
-GAME_ROUTINE(sound_set_character_voice_param, 0x1001091C, void(Out c, uint32_t volume));
-// (character): ends its voice or effect and clears the handle.
-GAME_ROUTINE(sound_stop_character_voice, 0x100109D0, void(uint32_t a0));
-GAME_ROUTINE(sound_stop_character_effect, 0x10010A3C, void(uint32_t a0));
-// (character): ends its looping voice and effect, leaving one-shots to
-// finish; both handles cleared.
-GAME_ROUTINE(sound_stop_character_all, 0x10010AA8, void(Out c));
-// (handle, id, volume, pitch; fx, object) -> v0 = the handle or 0.
-GAME_ROUTINE(sound_play_for_object, 0x10010FFC, uint32_t(uint32_t handle, uint32_t id, uint32_t volume, uint32_t pitch, uint32_t fx, Ptr object));
+// The voice's handle or 0.
+GAME_ROUTINE(sound_play_character_voice, 0x10010154, uint32_t(uint32_t id, Out character, uint32_t volume, int16_t near, uint16_t far));
+// The effect's handle or 0; a negative volume asks for a centred pan.
+GAME_ROUTINE(sound_play_character_effect, 0x10010344, uint32_t(uint32_t id, Out character, int32_t volume, int16_t near, uint16_t far));
+// The one-shot's handle or 0.
+GAME_ROUTINE(sound_play_character_once, 0x10010630, uint32_t(uint32_t id, Ptr character, uint32_t volume, int16_t near, uint16_t far));
+// The handle of the play or of the silent slot that waits for it.
+GAME_ROUTINE(sound_play_character_effect_later, 0x10010558, uint32_t(uint32_t id, Out character, int32_t volume, int16_t near, uint16_t far, int32_t delay));
+GAME_ROUTINE(sound_play_character_once_later, 0x10010720, uint32_t(uint32_t id, Ptr character, uint32_t volume, int16_t near, uint16_t far, int32_t delay));
+// 1 while its voice or effect lives; a dead handle is cleared.
+GAME_ROUTINE(sound_character_voice_active, 0x100107F8, uint32_t(Out character));
+GAME_ROUTINE(sound_character_effect_active, 0x10010894, uint32_t(Out character));
+// The voice's new volume; 0 changes nothing.
+GAME_ROUTINE(sound_set_character_voice_param, 0x1001091C, void(Out character, uint32_t volume));
+// Ends its voice or effect and clears the handle.
+GAME_ROUTINE(sound_stop_character_voice, 0x100109D0, void(Out character));
+GAME_ROUTINE(sound_stop_character_effect, 0x10010A3C, void(Out character));
+// Ends its looping voice and effect, leaving one-shots to finish; both handles cleared.
+GAME_ROUTINE(sound_stop_character_all, 0x10010AA8, void(Out character));
+GAME_ROUTINE(sound_play_for_object, 0x10010FFC, uint32_t(uint32_t handle, uint32_t id, uint32_t volume, uint32_t pitch, uint32_t fx, PtrOrNull object));
 
 // Owner routines of positioned sounds, called by the slot pass:
-// (slot, distance, volume, pan, pitch, fx, id cells) -> v0 non-zero to end
-// the slot.
-// A silent slot that counts down its low key-2 half and then plays the
-// held id as the character's effect (unless one is busy) or one-shot.
-GAME_ROUTINE(sound_owner_delay_effect, 0x1000ECCC, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6));
-GAME_ROUTINE(sound_owner_delay_once, 0x1000EDA0, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6));
+// Non-zero to end the slot. A silent slot that counts down its low key-2 half and then plays the held id as
+// the character's effect (unless one is busy) or one-shot.
+GAME_ROUTINE(sound_owner_delay_effect, 0x1000ECCC, uint32_t(Out slot, Out distance, Out volume, Out pan, Out pitch, Out fx, Out id));
+GAME_ROUTINE(sound_owner_delay_once, 0x1000EDA0, uint32_t(Out slot, Out distance, Out volume, Out pan, Out pitch, Out fx, Out id));
 // Keeps the slot at its character; ends it with the character (a one-shot
 // is left to finish).
-GAME_ROUTINE(sound_owner_character, 0x1000EE70, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6));
+GAME_ROUTINE(sound_owner_character, 0x1000EE70, uint32_t(Out slot, Out distance, Out volume, Out pan, Out pitch, Out fx, Out id));
 // As above while the character's id is on a 0-ended list; ends with a
 // closing sound chosen by the id.
-GAME_ROUTINE(sound_owner_character_set, 0x1000EFB4, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6));
+GAME_ROUTINE(sound_owner_character_set, 0x1000EFB4, uint32_t(Out slot, Out distance, Out volume, Out pan, Out pitch, Out fx, Out id));
 // Never ends the slot, survives being marked dead, lets go of its sound
 // while silent.
-GAME_ROUTINE(sound_owner_hold, 0x1000EF40, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6));
+GAME_ROUTINE(sound_owner_hold, 0x1000EF40, uint32_t(Out slot, Out distance, Out volume, Out pan, Out pitch, Out fx, Out id));
 
 namespace audio {
 // The third owner key of a character's voice and effect slots: this bit

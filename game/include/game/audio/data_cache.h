@@ -11,18 +11,16 @@
 
 namespace game {
 
-// () -> v0 = the console address of audio_data_get; the first call sets the
-// cache up.
-GAME_ROUTINE(audio_data_cache_new, 0x10009FFC, uint32_t());
-// (slot address, kind 0 plain or 1 table) -> v0 = the record's buffer, or 0
-// while it is on its way (the first request starts the transfer).
-GAME_ROUTINE(audio_data_get, 0x10009CBC, uint32_t(Out slot, uint32_t kind));
-// (slot word): one reference less; a token is ignored.
+// The console address of audio_data_get; the first call sets the cache up.
+GAME_ROUTINE(audio_data_cache_new, 0x10009FFC, Ptr());
+// Kind 0 a plain record, 1 a table. The record's buffer, or 0 while it is on its way (the first request
+// starts the transfer).
+GAME_ROUTINE(audio_data_get, 0x10009CBC, PtrOrNull(Out slot, uint8_t kind));
+// One reference less; a token is ignored.
 GAME_ROUTINE(audio_data_release, 0x10009B2C, void(Out word));
-// (slot word) -> v0 = 1 for a record: taken (state 2) or one reference more.
+// 1 for a record: taken (state 2) or one reference more.
 GAME_ROUTINE(audio_data_retain, 0x10009B90, uint32_t(Out word));
-// (slot word): one reference less; at none the record goes idle and the slot
-// gets its token back.
+// One reference less; at none the record goes idle and the slot gets its token back.
 GAME_ROUTINE(audio_data_release_free, 0x10009B4C, void(Out word));
 // (record): it goes idle and its slot gets the token back. A token instead
 // of a record stops the game. No document gives its console address.

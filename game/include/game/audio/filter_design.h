@@ -6,12 +6,11 @@
 
 namespace game {
 
-// (upper f12, cutoff f14, q as float bits in a2, b a3, a on the stack): the
-// cutoff is held at least 200 Hz below the upper frequency; b[0..2] and
-// a[1..2] receive the design (a[0] is left alone).
-GAME_ROUTINE(lowpass2_design, 0x1001CBF0, float(FloatReg a0, FloatReg a1, float a2, Out b, Out a));
-// (filter): from the filter's cutoff coefficient, its gain and the 16
-// coefficients of a one-pole low-pass in Q14; the first-use word is cleared.
+// The cutoff is held at least 200 Hz below the upper frequency; b[0..2] and a[1..2] receive the design (a[0]
+// is left alone).
+GAME_ROUTINE(lowpass2_design, 0x1001CBF0, void(FloatReg upper, FloatReg cutoff, float q, Out b, Out a));
+// From the filter's cutoff coefficient, its gain and the 16 coefficients of a one-pole low-pass in Q14; the
+// first-use word is cleared.
 GAME_ROUTINE(lowpass_init_onepole, 0x1001CD54, void(Out filter));
 
 } // namespace game

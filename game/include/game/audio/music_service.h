@@ -8,12 +8,10 @@
 
 namespace game {
 
-// (x, y, z as float words): the camera position, handed to the callbacks.
-GAME_ROUTINE(music_frame_update, 0x1000D758, void(uint32_t x, uint32_t y, uint32_t z));
-// (slot).
-GAME_ROUTINE(music_slot_reports, 0x1000CEAC, void(Ptr slot));
-// (slot, x, y, z).
-GAME_ROUTINE(music_slot_update, 0x1000D2F8, void(Ptr slot, uint32_t x, uint32_t y, uint32_t z));
+// The camera position, handed to the callbacks.
+GAME_ROUTINE(music_frame_update, 0x1000D758, void(float x, float y, float z));
+GAME_ROUTINE(music_slot_reports, 0x1000CEAC, void(uint8_t slot));
+GAME_ROUTINE(music_slot_update, 0x1000D2F8, void(uint8_t slot, float x, float y, float z));
 
 namespace audio {
 // The rate the layer envelopes decay at, per tick: every beat report sets
@@ -28,15 +26,15 @@ namespace game {
 // Track callbacks: (state, slot, x, y, z) -> the new state.
 // Channel 15 and a room's channel set follow the music event flag; room 39
 // holds environment mode 4 and controller 92 on track 1.
-GAME_ROUTINE(music_cb_event_layer, 0x1000B638, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4));
+GAME_ROUTINE(music_cb_event_layer, 0x1000B638, uint32_t(uint32_t state, uint8_t slot, float x, float y, float z));
 // Track 16 quietens while the first camera's flag is set.
-GAME_ROUTINE(music_cb_camera_volume, 0x1000B830, uint32_t(uint32_t state));
+GAME_ROUTINE(music_cb_camera_volume, 0x1000B830, uint32_t(uint32_t state, uint8_t slot, float x, float y, float z));
 // Channels 13 and 14 of track 147 open away from the origin; then the
 // layer handler.
-GAME_ROUTINE(music_cb_origin_distance, 0x1000BAFC, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4));
+GAME_ROUTINE(music_cb_origin_distance, 0x1000BAFC, uint32_t(uint32_t state, uint8_t slot, float x, float y, float z));
 // Controller 92 on track 20, once.
-GAME_ROUTINE(music_cb_controller92_once, 0x1000BBE8, uint32_t(uint32_t state));
+GAME_ROUTINE(music_cb_controller92_once, 0x1000BBE8, uint32_t(uint32_t state, uint8_t slot, float x, float y, float z));
 // Room 66 holds environment mode 4 and controller 92 on track 88.
-GAME_ROUTINE(music_cb_room66, 0x1000CAE4, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4));
+GAME_ROUTINE(music_cb_room66, 0x1000CAE4, uint32_t(uint32_t state, uint8_t slot, float x, float y, float z));
 
 } // namespace game

@@ -10,25 +10,23 @@
 namespace game {
 
 // Commands by player number.
-GAME_ROUTINE(music_player_set_marker_queue, 0x10008570, void(uint32_t a0, uint32_t a1));
-GAME_ROUTINE(music_player_nop, 0x100085A4, void(uint32_t a0, uint32_t a1, uint32_t a2));
-GAME_ROUTINE(music_player_clear_channel_level, 0x100085F8, void(uint32_t a0, uint32_t a1));
-GAME_ROUTINE(music_player_set_channel_pan, 0x10008744, void(uint32_t a0, uint32_t a1, uint32_t a2));
-// (number, 16-bit channel mask, level, time): a fade of every channel of
-// the mask, channel 0 first.
-GAME_ROUTINE(music_player_fade_channels, 0x10008790, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t time));
-GAME_ROUTINE(music_player_get_tempo, 0x10008B2C, void(uint32_t a0));
-GAME_ROUTINE(music_player_set_effect_param, 0x10008B60, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t value));
-GAME_ROUTINE(music_player_set_fx_send, 0x10008BC0, void(uint32_t a0, uint32_t a1, uint32_t a2));
-GAME_ROUTINE(music_player_set_volume, 0x10008EE0, void(uint32_t a0, uint32_t a1));
-// (number): the host forgets the slot's start, then the player stops.
-GAME_ROUTINE(music_player_stop, 0x10008F24, void(uint32_t a0));
+GAME_ROUTINE(music_player_set_marker_queue, 0x10008570, void(uint8_t number, Ptr queue));
+GAME_ROUTINE(music_player_nop, 0x100085A4, void(uint8_t number, uint32_t not_read_a, uint32_t not_read_b));
+GAME_ROUTINE(music_player_clear_channel_level, 0x100085F8, void(uint8_t number, uint8_t channel));
+GAME_ROUTINE(music_player_set_channel_pan, 0x10008744, void(uint8_t number, uint8_t channel, uint8_t pan));
+// A fade of every channel of the mask, channel 0 first.
+GAME_ROUTINE(music_player_fade_channels, 0x10008790, void(uint8_t number, uint16_t mask, uint8_t level, int32_t time));
+GAME_ROUTINE(music_player_get_tempo, 0x10008B2C, uint32_t(uint8_t number));
+GAME_ROUTINE(music_player_set_effect_param, 0x10008B60, void(uint8_t number, uint8_t bus, uint8_t parameter, uint8_t section, uint32_t value));
+GAME_ROUTINE(music_player_set_fx_send, 0x10008BC0, void(uint8_t number, float offset, float scale));
+GAME_ROUTINE(music_player_set_volume, 0x10008EE0, void(uint8_t number, int16_t volume));
+// The host forgets the slot's start, then the player stops.
+GAME_ROUTINE(music_player_stop, 0x10008F24, void(uint8_t number));
 
-// (slot, sequence number) -> v0 = 0, or -1 when no buffer could be had.
-GAME_ROUTINE(seq_slot_start, 0x10008CE8, uint32_t(uint32_t first_argument, uint32_t number));
-// (slot) -> v0 = the player's state, reported busy by the host for a while
-// after a start.
-GAME_ROUTINE(seq_slot_state, 0x1000853C, uint32_t(uint32_t a0));
+// 0, or -1 when no buffer could be had.
+GAME_ROUTINE(seq_slot_start, 0x10008CE8, int32_t(uint8_t slot, uint16_t number));
+// The player's state, reported busy by the host for a while after a start.
+GAME_ROUTINE(seq_slot_state, 0x1000853C, uint32_t(uint8_t slot));
 RECOMP_FUNC void seq_slot_play(uint8_t* rdram, recomp_context* ctx);
 RECOMP_FUNC void seq_slot_pause(uint8_t* rdram, recomp_context* ctx);
 RECOMP_FUNC void seq_slot_channel_on(uint8_t* rdram, recomp_context* ctx);

@@ -12,69 +12,64 @@ namespace game {
 
 // Records and look-ups. Ids are compared as whole words here; the public
 // controls cut them to 12 bits first.
-// (id) -> v0 = a fresh record or 0 when all 12 are taken.
-GAME_ROUTINE(music_track_alloc, 0x1000B2F4, uint32_t(uint32_t id));
-// (id) -> v0 = the host with the id, or 0.
-GAME_ROUTINE(music_find_slot_track, 0x1000B1B0, uint32_t(uint32_t id));
-// (id) -> v0 = a host with the id, else a successor with it, or 0.
-GAME_ROUTINE(music_find_track, 0x1000B1FC, uint32_t(uint32_t id));
-// (record): hosts and successors synchronised to it follow themselves.
-GAME_ROUTINE(music_track_release_controller, 0x1000B294, void(uint32_t record));
-// (new, current or 0): new becomes current's successor, or waits on a
-// free or finished slot behind an empty host.
-GAME_ROUTINE(music_track_queue, 0x1000B3D4, void(Ptr added, OutOrNull current));
-// (buffer) -> v0 = the count of ids stored (at most 3) of records on slots.
+// A fresh record or 0 when all 12 are taken.
+GAME_ROUTINE(music_track_alloc, 0x1000B2F4, PtrOrNull(int32_t id));
+// The host with the id, or 0.
+GAME_ROUTINE(music_find_slot_track, 0x1000B1B0, PtrOrNull(int32_t id));
+// A host with the id, else a successor with it, or 0.
+GAME_ROUTINE(music_find_track, 0x1000B1FC, PtrOrNull(int32_t id));
+// Hosts and successors synchronised to it follow themselves.
+GAME_ROUTINE(music_track_release_controller, 0x1000B294, void(Ptr record));
+// New becomes current's successor, or waits on a free or finished slot behind an empty host.
+GAME_ROUTINE(music_track_queue, 0x1000B3D4, void(Out added, OutOrNull current));
+// The count of ids stored (at most 3) of records on slots.
 GAME_ROUTINE(music_playing_tracks, 0x1000B548, uint32_t(Out buffer));
 // Frees records off the slots and those of stopped slots; drops successors.
 GAME_ROUTINE(music_release_stopped, 0x1000DEC4, void());
 GAME_ROUTINE(music_setup, 0x1000E934, void());
 
 // Volume.
-// (id, volume): the base volume, clamped to 0..0x7FFF.
-GAME_ROUTINE(music_set_track_volume, 0x1000E40C, uint32_t(uint32_t a0, uint32_t wanted));
-// (target): the level ramps of slots 0 and 1 head for target.
-GAME_ROUTINE(music_set_fade1, 0x1000CBA8, void(uint32_t a0));
-// (target, step, slot mask): the duck ramps; step 0 jumps.
-GAME_ROUTINE(music_set_fade3, 0x1000CBF0, void(uint32_t target, uint32_t step, uint32_t mask));
-// (slot): sends base x level x fade x duck when it changed; going to or
-// from silence closes or opens the channels outside the closed mask.
-GAME_ROUTINE(music_apply_volume, 0x1000CC54, void(Ptr slot));
-// (current, target, step) -> v0 = one frame's move of a ramp.
-GAME_ROUTINE(music_ramp_step, 0x1000CD40, uint32_t(uint32_t current, uint32_t target, uint32_t a2));
-// (mask, sync record) -> v0 = 1 when this frame's slot flags of the
-// record's slot hold the mask (or nothing can be awaited).
-GAME_ROUTINE(music_markers_reached, 0x1000CDA0, uint32_t(uint32_t mask, Ptr a1));
+// The base volume, clamped to 0..0x7FFF.
+GAME_ROUTINE(music_set_track_volume, 0x1000E40C, void(uint32_t id, int32_t volume));
+// The level ramps of slots 0 and 1 head for target.
+GAME_ROUTINE(music_set_fade1, 0x1000CBA8, void(uint32_t target));
+// The duck ramps; step 0 jumps.
+GAME_ROUTINE(music_set_fade3, 0x1000CBF0, void(uint16_t target, uint16_t step, uint32_t mask));
+// Sends base x level x fade x duck when it changed; going to or from silence closes or opens the channels
+// outside the closed mask.
+GAME_ROUTINE(music_apply_volume, 0x1000CC54, void(uint8_t slot));
+// One frame's move of a ramp.
+GAME_ROUTINE(music_ramp_step, 0x1000CD40, int32_t(int32_t current, int32_t target, int32_t step));
+// 1 when this frame's slot flags of the record's slot hold the mask (or nothing can be awaited).
+GAME_ROUTINE(music_markers_reached, 0x1000CDA0, uint32_t(uint32_t mask, Ptr record));
 
 // Transitions and controls of game code.
-// (new id, old id, mode).
-GAME_ROUTINE(music_crossfade, 0x1000D96C, void(uint32_t n, uint32_t o, uint32_t m));
-// (id, mode): id 0 ends every playing track.
-GAME_ROUTINE(music_stop, 0x1000DE1C, void(uint32_t id, uint32_t m));
-// (code 0, 1, 2) -> v0 = the front end's track (82, 83, 81), started.
+GAME_ROUTINE(music_crossfade, 0x1000D96C, void(uint32_t id, uint32_t old_id, uint32_t mode));
+// Id 0 ends every playing track.
+GAME_ROUTINE(music_stop, 0x1000DE1C, void(uint32_t id, uint32_t mode));
+// Codes 0, 1 and 2 start the front end's tracks 82, 83 and 81; the track started.
 GAME_ROUTINE(music_frontend_select, 0x1000EA94, uint32_t(uint32_t code));
-// (id) -> v0 = 1 when a record with the id has no successor.
-GAME_ROUTINE(music_track_active, 0x1000E0F8, uint32_t(uint32_t a0));
-// (id, value, channel mask) -> v0 = 1 when the host got controller 92.
-GAME_ROUTINE(music_track_set_ctl92, 0x1000E704, uint32_t(uint32_t a0, uint32_t value, uint32_t mask));
-// (id, percent, channel mask, time) -> v0 = 1 when the track exists.
-GAME_ROUTINE(music_set_volume, 0x1000E46C, uint32_t(uint32_t a0, uint32_t a1, uint32_t mask, uint32_t time));
-// (id, percent, channel mask) -> v0 = 1 when the track exists.
-GAME_ROUTINE(music_set_channel_gates, 0x1000E588, uint32_t(uint32_t a0, uint32_t percent, uint32_t mask));
-// (id, level, steps): the level ramp's target and step.
-GAME_ROUTINE(music_set_track_param, 0x1000DF68, void(uint32_t track, uint32_t level, uint32_t steps));
-// (id, marker 1-based, wait mask, sync id or -1) -> v0 = 1 / 0.
-GAME_ROUTINE(music_goto_marker, 0x1000E654, uint32_t(uint32_t a0, uint32_t marker, uint32_t defer, uint32_t sync_id));
-// (id, pause).
-GAME_ROUTINE(music_pause_track, 0x1000E054, void(uint32_t a0, uint32_t pause));
-// (pause).
+// 1 when a record with the id has no successor.
+GAME_ROUTINE(music_track_active, 0x1000E0F8, uint32_t(uint32_t id));
+// 1 when the host got controller 92.
+GAME_ROUTINE(music_track_set_ctl92, 0x1000E704, uint32_t(uint32_t id, uint32_t value, uint32_t mask));
+// 1 when the track exists.
+GAME_ROUTINE(music_set_volume, 0x1000E46C, uint32_t(uint32_t id, int32_t percent, uint32_t mask, int32_t time));
+// 1 when the track exists.
+GAME_ROUTINE(music_set_channel_gates, 0x1000E588, uint32_t(uint32_t id, int32_t percent, uint32_t mask));
+// The level ramp's target and step.
+GAME_ROUTINE(music_set_track_param, 0x1000DF68, void(uint32_t id, uint16_t level, int32_t steps));
+// Markers count from 1; a sync id of -1 waits for none. 1 / 0.
+GAME_ROUTINE(music_goto_marker, 0x1000E654, uint32_t(uint32_t id, uint32_t marker, uint32_t defer, int32_t sync_id));
+GAME_ROUTINE(music_pause_track, 0x1000E054, void(uint32_t id, uint32_t pause));
 GAME_ROUTINE(music_pause_all, 0x1000E2F4, void(uint32_t pause));
-// (id) -> v0 = 1 for an id below 150 of kind 1 or 3.
-GAME_ROUTINE(music_track_is_kind_1_or_3, 0x1000E134, uint32_t(Ptr id));
+// 1 for an id below 150 of kind 1 or 3.
+GAME_ROUTINE(music_track_is_kind_1_or_3, 0x1000E134, uint32_t(int32_t id));
 GAME_ROUTINE(music_stop_kinds_1_and_3, 0x1000E17C, void());
-// (value): bit 0 clears bit 0 of the request flags.
-GAME_ROUTINE(music_clear_event_flag, 0x1000E8C4, void(uint32_t a0));
-// (id) -> v0 = this frame's slot flags of the host's slot, 0 without one.
-GAME_ROUTINE(music_track_slot_flags, 0x1000E8F0, uint32_t(uint32_t a0));
+// Bit 0 clears bit 0 of the request flags.
+GAME_ROUTINE(music_clear_event_flag, 0x1000E8C4, void(uint32_t value));
+// This frame's slot flags of the host's slot, 0 without one.
+GAME_ROUTINE(music_track_slot_flags, 0x1000E8F0, uint32_t(uint32_t id));
 
 namespace audio {
 

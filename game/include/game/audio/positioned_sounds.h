@@ -9,39 +9,35 @@
 
 namespace game {
 
-// (id, x, y, z; volume, far, near, callback, data1, data2, flags, pitch on
-// the stack) -> v0 = the handle started at once, or 0.
-GAME_ROUTINE(sound_play_at_position, 0x1000FA64, uint32_t(uint32_t id, uint32_t x, uint32_t y, uint32_t z, uint32_t volume, uint32_t far, uint32_t near, uint32_t callback, uint32_t data1, uint32_t data2, uint32_t flags, uint32_t pitch));
-// (slots, count address, first, end): one pass over those slots.
-GAME_ROUTINE(sound_positional_update, 0x10011624, void(uint32_t slots, Ptr count_address, uint32_t first, uint32_t end));
-// (id, x, y, z; far): ends the slots at that point.
-GAME_ROUTINE(sound_stop_at_position, 0x1000FC18, void(uint32_t id, uint32_t x, uint32_t y, uint32_t z, uint32_t w4));
-// (callback, data1, data2): ends the slots of that owner key.
+// The handle started at once, or 0.
+GAME_ROUTINE(sound_play_at_position, 0x1000FA64, uint32_t(uint16_t id, int16_t x, int16_t y, int16_t z, uint32_t volume, uint16_t far, int16_t near, uint32_t callback, uint32_t data1, uint32_t data2, uint32_t flags, int16_t pitch));
+// One pass over those slots.
+GAME_ROUTINE(sound_positional_update, 0x10011624, void(Out slots, Ptr count, uint32_t first, uint32_t end));
+// Ends the slots at that point.
+GAME_ROUTINE(sound_stop_at_position, 0x1000FC18, void(uint16_t id, int16_t x, int16_t y, int16_t z, uint16_t far));
+// Ends the slots of that owner key.
 GAME_ROUTINE(sound_stop_positional_by_owner, 0x1000FD38, void(uint32_t callback, uint32_t data1, uint32_t data2));
-// (handle): ends the slots playing that handle.
-GAME_ROUTINE(sound_positional_stop_handle, 0x1000FDF4, void(uint32_t handle));
-// (slots, index, count address) -> v0 = 0 after ending the slot, 1 when the
-// index is not in use.
-GAME_ROUTINE(sound_positional_stop_slot, 0x1000FE88, uint32_t(uint32_t slots, uint32_t index, Ptr a2));
-// (handle, data1, data2) -> v0 = the slot's index or -1.
-GAME_ROUTINE(sound_positional_find_handle, 0x1000FEF0, uint32_t(uint32_t handle, uint32_t data1, uint32_t data2));
-// (callback, data1, data2; -1 data words match any) -> v0 = index or -1.
-GAME_ROUTINE(sound_positional_find, 0x1000FF90, uint32_t(uint32_t callback, uint32_t data1, uint32_t data2));
-// (callback, data1, data2, volume; pitch): new base volume and pitch of
-// the owner's slots, applied by the next pass.
+// Ends the slots playing that handle.
+GAME_ROUTINE(sound_positional_stop_handle, 0x1000FDF4, void(uint16_t handle));
+// 0 after ending the slot, 1 when the index is not in use.
+GAME_ROUTINE(sound_positional_stop_slot, 0x1000FE88, uint32_t(Out slots, int32_t index, Ptr count));
+// The slot's index or -1.
+GAME_ROUTINE(sound_positional_find_handle, 0x1000FEF0, int32_t(uint16_t handle, uint32_t key2, uint32_t key3));
+// Index or -1.
+GAME_ROUTINE(sound_positional_find, 0x1000FF90, int32_t(uint32_t callback, uint32_t data1, uint32_t data2));
+// New base volume and pitch of the owner's slots, applied by the next pass.
 GAME_ROUTINE(sound_positional_set_by_owner, 0x1001001C, void(uint32_t callback, uint32_t data1, uint32_t data2, uint32_t volume, uint32_t pitch));
-// (k1, k2, k3, new1; new2, new3): gives the owner's slots a new key.
-GAME_ROUTINE(sound_positional_rekey, 0x100100E0, void(uint32_t k1, uint32_t k2, uint32_t k3, uint32_t n1, uint32_t n2, uint32_t n3));
-// (id, volume, pitch, fx; spare, x, y, z, near, far) -> v0 = the handle of
-// a sound started once with the point's levels, or 0.
-GAME_ROUTINE(sound_play_3d, 0x10010F88, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9));
+// Gives the owner's slots a new key.
+GAME_ROUTINE(sound_positional_rekey, 0x100100E0, void(uint32_t k1, uint32_t k2, uint32_t k3, uint32_t new1, uint32_t new2, uint32_t new3));
+// The handle of a sound started once with the point's levels, or 0.
+GAME_ROUTINE(sound_play_3d, 0x10010F88, uint32_t(uint32_t id, uint16_t volume, int16_t pitch, uint8_t fx, uint32_t spare, int16_t x, int16_t y, int16_t z, int16_t near, int16_t far));
 // Slot callbacks: (slot, distance, volume, pan, pitch, fx, id cells) -> v0
 // non-zero to end the slot.
-GAME_ROUTINE(sound_cb_random_chirp, 0x1000EB00, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6));
-GAME_ROUTINE(sound_cb_timed_fade, 0x1000EBC4, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6));
-GAME_ROUTINE(sound_cb_delayed_one_shot, 0x1000EC24, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6));
-// (): the sound manager's frame: listeners, pending stops, the slot pass
-// and packing (all held while paused), then the group volume.
+GAME_ROUTINE(sound_cb_random_chirp, 0x1000EB00, uint32_t(Out slot, Out distance, Out volume, Out pan, Out pitch, Out fx, Out id));
+GAME_ROUTINE(sound_cb_timed_fade, 0x1000EBC4, uint32_t(Out slot, Out distance, Out volume, Out pan, Out pitch, Out fx, Out id));
+GAME_ROUTINE(sound_cb_delayed_one_shot, 0x1000EC24, uint32_t(Out slot, Out distance, Out volume, Out pan, Out pitch, Out fx, Out id));
+// The sound manager's frame: listeners, pending stops, the slot pass and packing (all held while paused),
+// then the group volume.
 GAME_ROUTINE(sound_frame_update, 0x10011BB8, void());
 
 namespace audio {

@@ -9,12 +9,10 @@
 
 namespace game {
 
-// (state word address) -> v0 = the console address of sample_dma_fetch; the
-// first call puts every buffer on the free list.
-GAME_ROUTINE(sample_dma_setup, 0x10009980, uint32_t(Out a0));
-// (ROM address, length, state) -> v0 = the physical address of the bytes, or
-// 0 when no buffer is free or the frame's transfers are used up.
-GAME_ROUTINE(sample_dma_fetch, 0x100097CC, uint32_t(uint32_t address, uint32_t length));
+// The console address of sample_dma_fetch; the first call puts every buffer on the free list.
+GAME_ROUTINE(sample_dma_setup, 0x10009980, Ptr(Out state));
+// The physical address of the bytes, or 0 when no buffer is free or the frame's transfers are used up.
+GAME_ROUTINE(sample_dma_fetch, 0x100097CC, uint32_t(uint32_t address, int32_t length));
 // Start of an audio frame: waits for the last frame's transfers, frees idle
 // windows and advances the audio frame counter.
 GAME_ROUTINE(sample_dma_new_frame, 0x100099BC, void());

@@ -9,37 +9,34 @@
 
 namespace game {
 
-// (handle) -> v0 = 1 while the handle's sound is active; a bare channel
-// number stands for whatever that channel holds.
-GAME_ROUTINE(sound_handle_valid, 0x1000F3D0, uint32_t(uint32_t handle));
-// (handle) -> v0 = 1 when the handle's current sound loops for ever.
-GAME_ROUTINE(sound_handle_loops, 0x1000F44C, uint32_t(uint32_t handle));
-// (id) -> v0 = 1 when some channel holds an active sound of that id.
-GAME_ROUTINE(sound_id_playing, 0x1000F4D8, uint32_t(uint32_t id));
-// (first, count) -> v0 = one of count consecutive ids, avoiding repeats.
-GAME_ROUTINE(sound_random_id, 0x1000F568, uint32_t(uint32_t first, uint32_t count));
-// (handle, selector, value): posts a pan, volume, pitch or send change.
-GAME_ROUTINE(sound_set_param, 0x1000F85C, void(uint32_t handle, uint32_t selector, uint32_t value));
-// (handle or 0, id word, volume, pan; pitch, fx, bus on the stack)
-// -> v0 = the new handle, 0 when nothing was started.
-GAME_ROUTINE(sound_start_channel, 0x10010BE8, uint32_t(uint32_t handle, uint32_t id, uint32_t volume, uint32_t pan, uint32_t w4, uint32_t w5, uint32_t w6));
-// (id word, volume, pan, pitch; fx on the stack) -> v0 = handle, on the
-// room's default bus.
-GAME_ROUTINE(sound_play, 0x10010F30, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t fx));
-// (handle): stops the sound now when the handle is current.
-GAME_ROUTINE(sound_stop, 0x100111C8, void(uint32_t handle));
-// (handle): stops the sound a frame later (at once when the list is full).
-GAME_ROUTINE(sound_stop_deferred, 0x1001123C, void(uint32_t handle));
-// (handle, frames) -> v0 = 1 when queued, 0 when the list is full.
-GAME_ROUTINE(sound_stop_queue_add, 0x100112BC, uint32_t(uint32_t handle, uint32_t a1));
-// (): one frame of the pending-stop list.
+// 1 while the handle's sound is active; a bare channel number stands for whatever that channel holds.
+GAME_ROUTINE(sound_handle_valid, 0x1000F3D0, uint32_t(uint16_t handle));
+// 1 when the handle's current sound loops for ever.
+GAME_ROUTINE(sound_handle_loops, 0x1000F44C, uint32_t(uint16_t handle));
+// 1 when some channel holds an active sound of that id.
+GAME_ROUTINE(sound_id_playing, 0x1000F4D8, uint32_t(uint16_t id));
+// One of count consecutive ids, avoiding repeats.
+GAME_ROUTINE(sound_random_id, 0x1000F568, uint32_t(int32_t first, int32_t count));
+// Posts a pan, volume, pitch or send change.
+GAME_ROUTINE(sound_set_param, 0x1000F85C, void(uint16_t handle, int16_t selector, uint32_t value));
+// The new handle, 0 when nothing was started.
+GAME_ROUTINE(sound_start_channel, 0x10010BE8, uint32_t(uint16_t handle, uint32_t id, uint16_t volume, uint8_t pan, int16_t pitch, uint8_t fx, uint8_t bus));
+// Handle, on the room's default bus.
+GAME_ROUTINE(sound_play, 0x10010F30, uint32_t(uint32_t id, uint32_t volume, uint32_t pan, uint32_t pitch, uint32_t fx));
+// Stops the sound now when the handle is current.
+GAME_ROUTINE(sound_stop, 0x100111C8, void(uint16_t handle));
+// Stops the sound a frame later (at once when the list is full).
+GAME_ROUTINE(sound_stop_deferred, 0x1001123C, void(uint16_t handle));
+// 1 when queued, 0 when the list is full.
+GAME_ROUTINE(sound_stop_queue_add, 0x100112BC, uint32_t(uint16_t handle, uint8_t frames));
+// One frame of the pending-stop list.
 GAME_ROUTINE(sound_pending_stops_update, 0x10011310, void());
-// (handle) -> v0 = the sound id the handle still names, or -1.
-GAME_ROUTINE(sound_handle_sound_id, 0x1001147C, uint32_t(uint32_t handle));
-// (surface, address of a u16 volume share or 0, action) -> v0 = sound id.
-GAME_ROUTINE(sound_surface_id, 0x10011EB8, uint32_t(uint32_t surface, OutOrNull volume_out, uint32_t action));
-// (x): does nothing; the level set-up calls it.
-GAME_ROUTINE(sound_empty_hook, 0x10011E88, void());
+// The sound id the handle still names, or -1.
+GAME_ROUTINE(sound_handle_sound_id, 0x1001147C, int32_t(uint16_t handle));
+// The sound id; the volume share is a u16.
+GAME_ROUTINE(sound_surface_id, 0x10011EB8, uint16_t(uint32_t surface, OutOrNull volume, uint32_t action));
+// Does nothing; the level set-up calls it.
+GAME_ROUTINE(sound_empty_hook, 0x10011E88, void(uint32_t not_read_a));
 
 namespace audio {
 

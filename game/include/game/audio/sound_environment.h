@@ -8,8 +8,8 @@
 
 namespace game {
 
-// (mode): the mode asked for this frame.
-GAME_ROUTINE(sound_env_set_mode, 0x10011FA0, void(uint32_t a0));
+// The mode asked for this frame.
+GAME_ROUTINE(sound_env_set_mode, 0x10011FA0, void(uint32_t mode));
 // Clears the request, both overrides and the fade after mode 4 (room set-up).
 GAME_ROUTINE(sound_env_reset, 0x10011FEC, void());
 // Once a game frame: works out the mode's values, sends the changed ones to

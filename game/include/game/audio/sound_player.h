@@ -10,32 +10,30 @@
 
 namespace game {
 
-// (config): the player the word 0x8002BA2C names (made from the config's
-// heap when it names none), its states, queue and group volumes.
-GAME_ROUTINE(sound_player_new, 0x100155A0, uint32_t(Ptr cfg));
-// (player) -> v0 = microseconds to its next event.
-GAME_ROUTINE(sound_player_voice_handler, 0x10015878, uint32_t(Out a0));
+// The player the word 0x8002BA2C names (made from the config's heap when it names none), its states, queue
+// and group volumes.
+GAME_ROUTINE(sound_player_new, 0x100155A0, void(Ptr config));
+// Microseconds to its next event.
+GAME_ROUTINE(sound_player_voice_handler, 0x10015878, uint32_t(Out player));
 // (event): one due event of the handler.
 RECOMP_FUNC void _n_handleEvent(uint8_t* rdram, recomp_context* ctx);
 
-// (bank, index) -> v0 = a state at the head of the active list, or 0.
-GAME_ROUTINE(sound_state_alloc, 0x10017100, uint32_t(uint32_t bank_word, uint32_t index));
-// (bank, id from 1, volume, pan, pitch as float bits, effect send, bus,
-// owner word address; the last four on the stack) -> v0 = the state or 0,
-// also written to the owner word.
-GAME_ROUTINE(sound_state_start, 0x10017438, uint32_t(uint32_t bank_word, uint32_t id, uint32_t volume, uint32_t pan, float pitch, uint32_t fx, uint32_t bus, Out owner));
-// (owner word address) -> v0 = the play state of the state it holds, or 0.
-GAME_ROUTINE(sound_state_active, 0x100173C4, uint32_t(Ptr owner));
-// (state): posts its stop.
-GAME_ROUTINE(sound_state_stop, 0x10017594, void(Out a0));
-// (mask): stops every active state whose flags hold the mask's bits.
-GAME_ROUTINE(sound_states_stop_flagged, 0x10017604, uint32_t(uint32_t mask));
-GAME_ROUTINE(sound_states_stop_all, 0x100176C4, uint32_t());
+// A state at the head of the active list, or 0.
+GAME_ROUTINE(sound_state_alloc, 0x10017100, PtrOrNull(Ptr bank, uint32_t index));
+// Ids count from 1; pitch is a ratio. The state or 0, also written to the owner word.
+GAME_ROUTINE(sound_state_start, 0x10017438, PtrOrNull(Ptr bank, int16_t id, uint16_t volume, uint8_t pan, float pitch, uint8_t fx, uint8_t bus, OutOrNull owner));
+// The play state of the state it holds, or 0.
+GAME_ROUTINE(sound_state_active, 0x100173C4, uint8_t(Ptr owner));
+// Posts its stop.
+GAME_ROUTINE(sound_state_stop, 0x10017594, void(Out state));
+// Stops every active state whose flags hold the mask's bits.
+GAME_ROUTINE(sound_states_stop_flagged, 0x10017604, void(uint8_t mask));
+GAME_ROUTINE(sound_states_stop_all, 0x100176C4, void());
 RECOMP_FUNC void sound_player_stop_looping(uint8_t* rdram, recomp_context* ctx);
-// (state): its voice stopped and freed, the state freed, its events gone.
-GAME_ROUTINE(sound_state_release, 0x10016E90, void(Out a0));
-// (state): posts a pitch change 33,333 µs later by the key map's detune.
-GAME_ROUTINE(sound_state_repitch, 0x10016F00, void(Ptr a0));
+// Its voice stopped and freed, the state freed, its events gone.
+GAME_ROUTINE(sound_state_release, 0x10016E90, void(Out state));
+// Posts a pitch change 33,333 µs later by the key map's detune.
+GAME_ROUTINE(sound_state_repitch, 0x10016F00, void(Ptr state));
 // (state): back to the free list; the owner word cleared when it holds it.
 RECOMP_FUNC void sound_state_free(uint8_t* rdram, recomp_context* ctx);
 // (queue, state, type mask): its pending events of those types removed.

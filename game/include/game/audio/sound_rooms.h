@@ -7,14 +7,14 @@
 
 namespace game {
 
-// (): no positioned sound, every channel empty with fresh handles, no
-// pending stop, looping game sounds stopped, bus 1 and no send boost.
+// No positioned sound, every channel empty with fresh handles, no pending stop, looping game sounds stopped,
+// bus 1 and no send boost.
 GAME_ROUTINE(sound_positional_reset, 0x1000F1A8, void());
-// (room): the reset, then the room's effect settings, group volume and an
-// empty history table (taken from the heap for the level).
+// The reset, then the room's effect settings, group volume and an empty history table (taken from the heap
+// for the level).
 GAME_ROUTINE(sound_level_setup, 0x1000F248, void(uint32_t room));
-// (flag): pauses (non-zero) or resumes the sound manager.
-GAME_ROUTINE(sound_set_paused, 0x10011E94, void(uint32_t a0));
+// Pauses (non-zero) or resumes the sound manager.
+GAME_ROUTINE(sound_set_paused, 0x10011E94, void(uint32_t flag));
 
 namespace audio {
 // One frame of the level of sound groups 0 and 1: silenced while paused,

@@ -8,19 +8,18 @@
 
 namespace game {
 
-// (clip, volume, balance): remembers the clip and starts it when it exists.
+// Remembers the clip and starts it when it exists.
 GAME_ROUTINE(sound_play_speech, 0x1001263C, void(uint32_t clip, uint32_t volume, uint32_t balance));
-// (clip, character, volume, near; far) -> v0 = 1.
+// 1.
 GAME_ROUTINE(sound_play_speech_nearest, 0x10012718, uint32_t(uint32_t clip, Ptr character, uint32_t volume, uint32_t near, uint32_t far));
-// (room being entered): fades or stops a line, except from room 27 to 30.
-GAME_ROUTINE(speech_room_change, 0x100125CC, void(uint32_t room));
-// () -> v0 = 1 while the stream plays, is paused or is starting.
+// Fades or stops a line, except from room 27 to 30.
+GAME_ROUTINE(speech_room_change, 0x100125CC, void(int32_t room));
+// 1 while the stream plays, is paused or is starting.
 GAME_ROUTINE(voice_stream_busy, 0x100127D0, uint32_t());
-// (unused, text, length) -> v0 = 1 when the message was dropped for want
-// of room.
-GAME_ROUTINE(speech_message_hook, 0x10012560, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2));
-// (buffer, capacity) -> v0 = the next message's length, 0 when none.
-GAME_ROUTINE(speech_message_read, 0x100126E8, uint32_t(Ptr a0, uint32_t a1));
+// 1 when the message was dropped for want of room.
+GAME_ROUTINE(speech_message_hook, 0x10012560, uint32_t(uint32_t not_read_a, Ptr text, uint32_t length));
+// The next message's length, 0 when none.
+GAME_ROUTINE(speech_message_read, 0x100126E8, uint32_t(Out buffer, uint32_t capacity));
 
 namespace audio {
 // The asset group of the clips, and the clip played without the filter.

@@ -7,53 +7,44 @@
 
 namespace game {
 
-// () -> v0 = a free update with its next word cleared, or 0.
-GAME_ROUTINE(param_alloc, 0x100196E4, uint32_t());
-// (update): back at the head of the free updates.
+// A free update with its next word cleared, or 0.
+GAME_ROUTINE(param_alloc, 0x100196E4, PtrOrNull());
+// Back at the head of the free updates.
 GAME_ROUTINE(synth_free_update, 0x10019744, void(Out update));
-// (physical voice): off its list, onto the head of the retiring list.
-GAME_ROUTINE(pvoice_retire, 0x100198B0, void(Ptr pv));
+// Off its list, onto the head of the retiring list.
+GAME_ROUTINE(pvoice_retire, 0x100198B0, void(Out voice));
 // Every retiring physical voice becomes free and leaves its bus's list.
 GAME_ROUTINE(synth_collect_retired, 0x10019770, void());
-// (physical voice, DMA set-up routine, heap): buffers, defaults and the
-// voice's DMA routine.
-GAME_ROUTINE(pvoice_init, 0x1001D6E8, uint32_t(Out pv, uint32_t dma_constructor, uint32_t heap));
-// (physical voice, parameter, value) -> v0 = 0: 3 queues an update, 4
-// resets, 9 starts; others go on to the sample stages.
-GAME_ROUTINE(pvoice_set_param, 0x10020978, uint32_t(Out pv, uint32_t parameter, float value));
+// Buffers, defaults and the voice's DMA routine.
+GAME_ROUTINE(pvoice_init, 0x1001D6E8, void(Out voice, uint32_t dma_constructor, Out heap));
+// 0: 3 queues an update, 4 resets, 9 starts; others go on to the sample stages.
+GAME_ROUTINE(pvoice_set_param, 0x10020978, uint32_t(Out voice, uint32_t parameter, float value));
 
 // Voice operations: each queues a timed update on the voice's physical
 // voice; without one, or without a free update, nothing happens.
-// (voice): stop.
-GAME_ROUTINE(voice_stop, 0x1001C770, void(uint32_t a0));
-// (voice): gives the physical voice up, then calls the release routine with
-// the voice's release handle.
+// Stop.
+GAME_ROUTINE(voice_stop, 0x1001C770, void(Ptr voice));
+// Gives the physical voice up, then calls the release routine with the voice's release handle.
 GAME_ROUTINE(voice_free, 0x1001C810, void(Out voice));
-// (voice, ratio as float bits).
-GAME_ROUTINE(voice_set_pitch, 0x1001C9E0, void(uint32_t a0, uint32_t a1));
+GAME_ROUTINE(voice_set_pitch, 0x1001C9E0, void(Ptr voice, float ratio));
 // (voice, volume, ramp microseconds); the host may scale the volume first.
-GAME_ROUTINE(voice_set_volume, 0x1001C910, void(uint32_t voice, uint32_t volume, uint32_t usec));
-// (voice, pan byte).
-GAME_ROUTINE(voice_set_pan, 0x1001E2A0, void(uint32_t a0, uint32_t a1));
-// (voice, effect mix byte).
-GAME_ROUTINE(voice_set_fx_mix, 0x1001D900, void(uint32_t a0, uint32_t a1));
-// (voice, cutoff in Hz as float bits).
-GAME_ROUTINE(voice_set_filter_cutoff, 0x1001CA90, void(uint32_t a0, uint32_t a1));
-// (voice, resonance byte; 0 switches the filter off).
-GAME_ROUTINE(voice_set_filter_resonance, 0x1001CB40, void(uint32_t a0, uint32_t a1));
-// (voice, gain group byte).
-GAME_ROUTINE(voice_set_gain_group, 0x1001E350, void(uint32_t a0, uint32_t a1));
-// (voice, priority): stored in the voice, no update.
-GAME_ROUTINE(voice_set_priority, 0x1001FFE0, void(Out a0, uint32_t a1));
+GAME_ROUTINE(voice_set_volume, 0x1001C910, void(Ptr voice, int16_t volume, uint32_t usec));
+GAME_ROUTINE(voice_set_pan, 0x1001E2A0, void(Ptr voice, uint8_t pan));
+GAME_ROUTINE(voice_set_fx_mix, 0x1001D900, void(Ptr voice, uint8_t mix));
+GAME_ROUTINE(voice_set_filter_cutoff, 0x1001CA90, void(Ptr voice, float cutoff));
+GAME_ROUTINE(voice_set_filter_resonance, 0x1001CB40, void(Ptr voice, uint8_t resonance));
+GAME_ROUTINE(voice_set_gain_group, 0x1001E350, void(Ptr voice, uint8_t group));
+// Stored in the voice, no update.
+GAME_ROUTINE(voice_set_priority, 0x1001FFE0, void(Out voice, int16_t priority));
 // (voice, wave table, pitch as float bits, volume, then on the stack: pan,
 // effect mix, filter resonance, filter cutoff as float bits, gain group,
 // attack ramp microseconds); the host may scale the volume first.
-GAME_ROUTINE(voice_start, 0x1001E170, void(Ptr voice, uint32_t wave_table, float pitch, uint32_t volume, uint32_t pan, uint32_t fx_mix, uint32_t resonance, float cutoff, uint32_t gain_group, uint32_t ramp_usec));
+GAME_ROUTINE(voice_start, 0x1001E170, void(Ptr voice, Ptr wave_table, float pitch, int16_t volume, uint8_t pan, uint8_t fx_mix, uint8_t resonance, float cutoff, uint8_t gain_group, uint32_t ramp_usec));
 
-// (voice, voice config) -> v0 = 1 when the voice got a physical voice.
+// 1 when the voice got a physical voice.
 GAME_ROUTINE(synth_alloc_voice, 0x1001DC80, uint32_t(Out voice, Ptr config));
-// (out, priority) -> v0 = 1 when the physical voice written to *out was
-// taken over from another voice; *out untouched when none can be had.
-GAME_ROUTINE(synth_alloc_pvoice, 0x1001DF3C, uint32_t(Out out, uint32_t priority));
+// 1 when the physical voice written to *out was taken over from another voice; *out untouched when none can
+// be had.
+GAME_ROUTINE(synth_alloc_pvoice, 0x1001DF3C, uint32_t(Out out, int16_t priority));
 
 } // namespace game

@@ -24,30 +24,27 @@ inline constexpr vaddr pi_b = 0x80098DF4;
 inline constexpr vaddr two_pi_b = 0x80098DF8;
 } // namespace atan2_data
 
-// (y f12, x f14) -> f0 = the angle of (x, y) in radians, 0 up to 2pi.
-GAME_ROUTINE(atan2f_positive, 0x150484A0, float(FloatReg a0, FloatReg a1));
-// (a f12, b f14) -> f0 = b - a brought into [-180, 180) by one 360 step.
-GAME_ROUTINE(angle_delta_deg, 0x15048A70, float(FloatReg a0, FloatReg a1));
-// (a, b integer degrees) -> v0 = b - a brought into [-180, 179] by one step.
-GAME_ROUTINE(angle_delta_int_deg, 0x15048AD0, uint32_t(uint32_t a, uint32_t b));
-// (t f12, a f14, b a2) -> f0 = a + angle_delta_deg(a, b) × t, not wrapped.
-GAME_ROUTINE(angle_lerp_deg, 0x15048720, float(FloatReg a0, FloatReg a1, float a2));
-// (float* angle): into [0, 360).
-GAME_ROUTINE(angle_wrap_360_ptr, 0x15048758, void(Out a0));
-// (byte angle) -> f0.
-GAME_ROUTINE(byte_angle_cosf, 0x150489B0, float(uint32_t n));
-GAME_ROUTINE(byte_angle_sinf, 0x15048A40, float(uint32_t a0));
-// (x f12, y f14) -> f0 = x^y; 0 for x = 0 and for a negative x with a
-// fractional y.
-GAME_ROUTINE(powf, 0x1504A400, float(FloatReg a0, FloatReg a1));
-// (float* value, target, float* velocity, gain, response, dt): moves the
-// value towards the target and stops on it instead of passing it.
-GAME_ROUTINE(spring_approach, 0x150495B0, void(Out value, float a1, Out velocity, float a3, float w4, float w5));
+// The angle of (x, y) in radians, 0 up to 2pi.
+GAME_ROUTINE(atan2f_positive, 0x150484A0, float(FloatReg y, FloatReg x));
+// b - a brought into [-180, 180) by one 360 step.
+GAME_ROUTINE(angle_delta_deg, 0x15048A70, float(FloatReg a, FloatReg b));
+// b - a brought into [-180, 179] by one step.
+GAME_ROUTINE(angle_delta_int_deg, 0x15048AD0, int32_t(int32_t a, int32_t b));
+// a + angle_delta_deg(a, b) × t, not wrapped.
+GAME_ROUTINE(angle_lerp_deg, 0x15048720, float(FloatReg t, FloatReg a, float b));
+// The angle brought into [0, 360) in place.
+GAME_ROUTINE(angle_wrap_360_ptr, 0x15048758, void(Out angle));
+GAME_ROUTINE(byte_angle_cosf, 0x150489B0, float(uint8_t angle));
+GAME_ROUTINE(byte_angle_sinf, 0x15048A40, float(uint8_t angle));
+// x^y; 0 for x = 0 and for a negative x with a fractional y.
+GAME_ROUTINE(powf, 0x1504A400, float(FloatReg x, FloatReg y));
+// Moves the value towards the target and stops on it instead of passing it.
+GAME_ROUTINE(spring_approach, 0x150495B0, void(Out value, float target, Out velocity, float gain, float response, float dt));
 // The same for an angle in degrees, the short way round; wraps the result.
-GAME_ROUTINE(angle_spring_approach, 0x15049688, void(Out angle, float a1, Out velocity, float a3, float w4, float w5));
-// (float* points, segment i, t) -> f0 = the spline through points i..i+3.
-GAME_ROUTINE(catmull_rom_f, 0x150497E0, float(Ptr a0, uint32_t a1, float a2));
+GAME_ROUTINE(angle_spring_approach, 0x15049688, void(Out angle, float target, Out velocity, float gain, float response, float dt));
+// The spline through points i..i+3.
+GAME_ROUTINE(catmull_rom_f, 0x150497E0, float(Ptr points, int32_t i, float t));
 // As catmull_rom_f, and the derivative through the fourth argument.
-GAME_ROUTINE(catmull_rom_tangent_f, 0x150498A4, float(Ptr a0, uint32_t a1, float a2, Out a3));
+GAME_ROUTINE(catmull_rom_tangent_f, 0x150498A4, float(Ptr points, int32_t i, float t, Out derivative));
 
 } // namespace game

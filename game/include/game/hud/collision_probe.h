@@ -20,13 +20,12 @@ inline constexpr uint32_t probe_mark = 0x275;          // CharacterRecord byte t
 inline constexpr uint32_t ignores_characters = 0x200;  // CharacterRecord flags: set 3 is skipped
 } // namespace probe_data
 
-// (x f12, y f14, z, character, sp: sweep option, ledges) -> contacts.
-GAME_ROUTINE(char_col_probe_sets, 0x15044380, uint32_t(FloatReg a0, FloatReg a1, float z, Out c, uint32_t option, uint32_t ledges));
-// (three vertex addresses, float out[9], a, b, sp: ox, oy, oz, vertex base).
-GAME_ROUTINE(col_tri_to_local, 0x1504452C, void(Ptr vertices, Out out, float a2, float a3, float w4, float w5, float w6, uint32_t base));
+// The number of contacts.
+GAME_ROUTINE(char_col_probe_sets, 0x15044380, int32_t(FloatReg x, FloatReg y, float z, Out character, int32_t option, int32_t ledges));
+GAME_ROUTINE(col_tri_to_local, 0x1504452C, void(Ptr vertices, Out out, float a, float b, float ox, float oy, float oz, uint32_t base));
 GAME_ROUTINE(col_stub_empty, 0x15044658, void());
-// (character, x, y, z): probe_height and probe_centre_height.
-GAME_ROUTINE(char_probe_height_set, 0x15044660, void(Ptr c, uint32_t a1, float a2));
+// Sets probe_height and probe_centre_height.
+GAME_ROUTINE(char_probe_height_set, 0x15044660, void(Out character, float x, float y, float z));
 GAME_ROUTINE(ledge_result_reset, 0x15044370, void());
 
 } // namespace game

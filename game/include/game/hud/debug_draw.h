@@ -12,19 +12,17 @@ inline constexpr vaddr image = 0x80084930;    // game data: 64 × 128 texels, 4-
 inline constexpr uint32_t glyphs = 80;
 } // namespace debug_font
 
-// (column offset): a filled red 8 × 8 square at columns 200 + x on, rows
-// 225 to 232, in both frame buffers, with depth 0.
-GAME_ROUTINE(debug_mark_block, 0x15040D9C, void(uint32_t a0));
-// (column offset): the same square's red outline, its inside cleared.
-GAME_ROUTINE(debug_marker_outline, 0x15040FCC, void(uint32_t a0));
+// A filled red 8 × 8 square at columns 200 + x on, rows 225 to 232, in both frame buffers, with depth 0.
+GAME_ROUTINE(debug_mark_block, 0x15040D9C, void(int32_t column));
+// The same square's red outline, its inside cleared.
+GAME_ROUTINE(debug_marker_outline, 0x15040FCC, void(int32_t column));
 GAME_ROUTINE(debug_pause, 0x1504129C, void());
-// (list) -> list: the debug font's render state and texture load.
-GAME_ROUTINE(debug_font_setup, 0x150412C0, uint32_t(Ptr a0));
-// (list, x, y, text) -> list.
-GAME_ROUTINE(debug_print, 0x150413FC, uint32_t(Ptr list, uint32_t x, uint32_t y, Ptr a3));
-// (character) -> its glyph, 80 when the font lacks it.
-GAME_ROUTINE(debug_char_index, 0x15041480, uint32_t(uint32_t c));
-// (list, x, y, glyph) -> list: one 8 × 12 texture rectangle.
-GAME_ROUTINE(debug_glyph_draw, 0x15041508, uint32_t(Ptr a0, uint32_t x, uint32_t y, uint32_t glyph));
+// The debug font's render state and texture load.
+GAME_ROUTINE(debug_font_setup, 0x150412C0, Ptr(Out dl));
+GAME_ROUTINE(debug_print, 0x150413FC, Ptr(Out dl, int32_t x, int32_t y, Ptr text));
+// Its glyph, 80 when the font lacks it.
+GAME_ROUTINE(debug_char_index, 0x15041480, int32_t(uint8_t c));
+// One 8 × 12 texture rectangle.
+GAME_ROUTINE(debug_glyph_draw, 0x15041508, Ptr(Out dl, int32_t x, int32_t y, int32_t glyph));
 
 } // namespace game

@@ -22,23 +22,20 @@ inline constexpr uint32_t deepest = 20;           // nested lists at which the c
 inline constexpr uint32_t return_slots = 20;      // the range walk's return stack
 } // namespace dl_check_state
 
-// (list, end or 0 for "up to the end command"): a fresh segment table,
-// then the walk.
-GAME_ROUTINE(dl_check, 0x15040350, uint32_t(uint32_t list, uint32_t end));
-// (list, end or 0): the walk, recursive through called lists.
-GAME_ROUTINE(func_150403C8, 0x150403C8, uint32_t(uint32_t a0, uint32_t a1));
-// (address word) -> 1 when it is not a multiple of 8.
-GAME_ROUTINE(dl_addr_misaligned, 0x1504072C, uint32_t(uint32_t a0));
-// (command) -> 1 bad, 0 good: a vertex load, a triangle, a list call.
-GAME_ROUTINE(dl_check_vertex, 0x15040754, uint32_t(Ptr a0));
-GAME_ROUTINE(dl_check_tri, 0x1504082C, uint32_t(Ptr a0));
-GAME_ROUTINE(dl_check_call, 0x150408CC, uint32_t(Ptr a0));
-// (command): the print routines of the 20 commands before it to the 9
-// after it.
-GAME_ROUTINE(dl_error_dump, 0x15040CC8, void(uint32_t faulty));
-// (first command, mark, last command): walks the range and the lists it
-// calls, printing from the mark up to the last command.
-GAME_ROUTINE(func_15040A78, 0x15040A78, void(uint32_t first, uint32_t mark, uint32_t last));
+// A fresh segment table, then the walk.
+GAME_ROUTINE(dl_check, 0x15040350, void(Ptr list, PtrOrNull end));
+// The walk, recursive through called lists.
+GAME_ROUTINE(func_150403C8, 0x150403C8, void(Ptr list, PtrOrNull end));
+// 1 when it is not a multiple of 8.
+GAME_ROUTINE(dl_addr_misaligned, 0x1504072C, uint32_t(uint32_t word));
+// 1 bad, 0 good: a vertex load, a triangle, a list call.
+GAME_ROUTINE(dl_check_vertex, 0x15040754, uint32_t(Ptr command));
+GAME_ROUTINE(dl_check_tri, 0x1504082C, uint32_t(Ptr command));
+GAME_ROUTINE(dl_check_call, 0x150408CC, uint32_t(Ptr command));
+// The print routines of the 20 commands before it to the 9 after it.
+GAME_ROUTINE(dl_error_dump, 0x15040CC8, void(Ptr command));
+// Walks the range and the lists it calls, printing from the mark up to the last command.
+GAME_ROUTINE(func_15040A78, 0x15040A78, void(Ptr first, Ptr mark, Ptr last));
 
 // The print routines, one per command kind, take the command's address and
 // do nothing; they (with 0x15040D90, which the debug drawing also lists)
@@ -53,7 +50,7 @@ GAME_ROUTINE(func_15040A78, 0x15040A78, void(uint32_t first, uint32_t mark, uint
     X(150409E0) X(150409EC) X(150409F8) X(15040A04) X(15040A10) X(15040A1C) X(15040A28) X(15040A34)         \
     X(15040A40) X(15040A54) X(15040A60) X(15040A6C) X(15040D60) X(15040D6C) X(15040D78) X(15040D90)
 #define GAME_DL_EMPTY_ROUTINES(X) X(150407A0) X(15040A4C)
-#define GAME_DL_PRINT_ROUTINE(address) GAME_ROUTINE(func_##address, 0x##address, void(uint32_t command));
+#define GAME_DL_PRINT_ROUTINE(address) GAME_ROUTINE(func_##address, 0x##address, void(Ptr command));
 #define GAME_DL_EMPTY_ROUTINE(address) GAME_ROUTINE(func_##address, 0x##address, void());
 GAME_DL_PRINT_ROUTINES(GAME_DL_PRINT_ROUTINE)
 GAME_DL_EMPTY_ROUTINES(GAME_DL_EMPTY_ROUTINE)

@@ -54,17 +54,13 @@ inline constexpr vaddr raise_ba = 0x80098B08;
 inline constexpr vaddr scale_b1 = 0x80098B0C;
 } // namespace font_data
 
-// (character) -> its glyph number, 0x60 for a blank, else the byte itself;
-// lower case folds to upper case.
-GAME_ROUTINE(font_glyph_index, 0x15042C40, uint32_t(uint32_t c));
-// (code, width*, height*, raise float*, keep colours*, scale float*): a
-// picture's metrics; codes outside 0xA8-0xFF answer 0 by 0, raise 0.0.
+// Its glyph number, 0x60 for a blank, else the byte itself; lower case folds to upper case.
+GAME_ROUTINE(font_glyph_index, 0x15042C40, uint32_t(uint8_t c));
+// A picture's metrics; codes outside 0xA8-0xFF answer 0 by 0, raise 0.0.
 GAME_ROUTINE(func_150415E0, 0x150415E0, void(uint32_t code, Out width, Out height, Out raise, Out keep, Out scale));
-// (list, x, y (float bits), text, sp+0x10 red, green, blue, alpha, scale x,
-// scale y (float bits, 4096 = 1.0), count) -> list: exactly count bytes.
-GAME_ROUTINE(func_150417AC, 0x150417AC, uint32_t(uint32_t list, float a1, float a2, uint32_t text, uint32_t w4, uint32_t g, uint32_t b, uint32_t a, float w8, float w9, uint32_t w10));
-// (text, width*, height*, raise*): the widest line, the total height and
-// the largest picture raise, in screen pixels.
-GAME_ROUTINE(text_measure, 0x150428D4, void(Ptr text, Out width_out, Out height_out, Out raise_out));
+// Scales of 4096.0 draw at natural size; exactly count bytes are drawn.
+GAME_ROUTINE(func_150417AC, 0x150417AC, Ptr(Out dl, float x, float y, PtrOrNull text, uint8_t r, uint8_t g, uint8_t b, uint8_t a, float scale_x, float scale_y, int32_t count));
+// The widest line, the total height and the largest picture raise, in screen pixels.
+GAME_ROUTINE(text_measure, 0x150428D4, void(PtrOrNull text, Out width, Out height, Out raise));
 
 } // namespace game

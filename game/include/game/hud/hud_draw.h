@@ -50,13 +50,9 @@ inline constexpr vaddr disc_size = 0x8009DE88, disc_step = 0x8009DE8C, turn_to_r
 inline constexpr uint32_t hud_size_table_bytes = 33 * 2 + 2 + 4;
 void hud_size_table_build(uint8_t* rdram, vaddr table, vaddr step_out);
 
-// (list) -> list.
-GAME_ROUTINE(hud_draw, 0x1508FD38, uint32_t(Ptr start));
-// (on).
-GAME_ROUTINE(hud_element_enable, 0x15093818, void(uint32_t on));
-// (list) -> list.
-GAME_ROUTINE(hud_clock_draw, 0x150938BC, uint32_t(Ptr a0));
-// (list, step, S*, mode bits, form flag) -> list.
-GAME_ROUTINE(hud_radar_draw, 0x15093B58, uint32_t(Ptr list, uint32_t step, Ptr sizes, uint32_t mode_bits, uint32_t w4));
+GAME_ROUTINE(hud_draw, 0x1508FD38, Ptr(Out dl));
+GAME_ROUTINE(hud_element_enable, 0x15093818, void(int32_t on));
+GAME_ROUTINE(hud_clock_draw, 0x150938BC, Ptr(Out dl));
+GAME_ROUTINE(hud_radar_draw, 0x15093B58, Ptr(Out dl, int32_t step, Ptr sizes, int32_t mode_bits, int32_t form));
 
 } // namespace game

@@ -105,13 +105,12 @@ GAME_ROUTINE(hud_meters_update, 0x1508F0A4, void());
 GAME_ROUTINE(hud_health_meter_update, 0x1508F0D4, void());
 GAME_ROUTINE(hud_health_piece_launch, 0x1508F7BC, void());
 GAME_ROUTINE(hud_health_segment_add, 0x1508F9C4, void());
-// (list, mode) -> list: mode 0 the HUD meter, 1 the front end's picture.
-GAME_ROUTINE(hud_health_meter_draw, 0x150900F0, uint32_t(Ptr a0, uint32_t mode));
+// Mode 0 the HUD meter, 1 the front end's picture.
+GAME_ROUTINE(hud_health_meter_draw, 0x150900F0, Ptr(Out dl, uint32_t mode));
 GAME_ROUTINE(hud_reset, 0x1508F060, void());
 GAME_ROUTINE(hud_bubbles_update, 0x1508F9F4, void());
 GAME_ROUTINE(hud_air_meter_update, 0x1509093C, void());
-// (list) -> list.
-GAME_ROUTINE(hud_air_meter_draw, 0x150911F4, uint32_t(Ptr a0));
-GAME_ROUTINE(hud_bubbles_draw, 0x15090630, uint32_t(Ptr a0));
+GAME_ROUTINE(hud_air_meter_draw, 0x150911F4, Ptr(Out dl));
+GAME_ROUTINE(hud_bubbles_draw, 0x15090630, Ptr(Out dl));
 
 } // namespace game

@@ -19,20 +19,17 @@ inline constexpr uint32_t write = 0xC;  // s32 offset where the next message goe
 inline constexpr vaddr sound_msg_ring = 0x80042AA0;
 inline constexpr vaddr sound_msg_ring_bytes = 0x80042AB0;
 
-// (ring, base, size): an empty ring over the buffer; nothing for ring 0.
-GAME_ROUTINE(msg_ring_init, 0x15043A00, void(Out ring, uint32_t a1, uint32_t a2));
-// (base, size, offset, source, sp+0x10 count) -> the offset after the bytes
-// copied into the ring.
-GAME_ROUTINE(ring_copy_wrap, 0x15043A20, uint32_t(uint32_t base, uint32_t a1, uint32_t a2, uint32_t source, uint32_t w4));
-// (base, size, offset, destination, sp+0x10 count) -> the offset after the
-// bytes copied out of the ring.
-GAME_ROUTINE(ring_copy_out, 0x15043AC8, uint32_t(uint32_t base, uint32_t a1, uint32_t a2, uint32_t destination, uint32_t w4));
-// (base, size, offset, count) -> the offset count bytes on.
-GAME_ROUTINE(ring_skip, 0x15043B70, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3));
-// (ring, data, length) -> 0 stored (or nothing to store), 1 no room.
-GAME_ROUTINE(msg_ring_push, 0x15043BB8, uint32_t(Out ring, uint32_t data, uint32_t length));
-// (ring, destination, capacity) -> the stored length of the message taken,
-// 0 when the ring is empty.
+// An empty ring over the buffer; nothing for ring 0.
+GAME_ROUTINE(msg_ring_init, 0x15043A00, void(OutOrNull ring, Ptr base, uint32_t size));
+// The offset after the bytes copied into the ring.
+GAME_ROUTINE(ring_copy_wrap, 0x15043A20, uint32_t(Out base, uint32_t size, uint32_t offset, Ptr source, uint32_t count));
+// The offset after the bytes copied out of the ring.
+GAME_ROUTINE(ring_copy_out, 0x15043AC8, int32_t(Ptr ring, int32_t size, int32_t offset, Out destination, int32_t count));
+// The offset count bytes on.
+GAME_ROUTINE(ring_skip, 0x15043B70, int32_t(Ptr not_read_a, int32_t size, int32_t offset, int32_t count));
+// 0 stored (or nothing to store), 1 no room.
+GAME_ROUTINE(msg_ring_push, 0x15043BB8, uint32_t(Out ring, Ptr data, uint32_t length));
+// The stored length of the message taken, 0 when the ring is empty.
 GAME_ROUTINE(msg_ring_pop, 0x15043CA4, uint32_t(Out ring, Out destination, uint32_t capacity));
 
 } // namespace game

@@ -34,9 +34,7 @@ inline constexpr uint32_t map_asset = 3313, second_map_asset = 3314;
 inline constexpr int32_t max_health = 12;  // the most the size table has room for
 } // namespace mp_hud
 
-// (list) -> list.
-GAME_ROUTINE(func_150918EC, 0x150918EC, uint32_t(uint32_t a0));
-// (list, sheet 0 or 1, u8* loaded flag) -> list.
-GAME_ROUTINE(hud_icon_sheet_load, 0x15091534, uint32_t(Ptr a0, uint32_t sheet, Out flag));
+GAME_ROUTINE(func_150918EC, 0x150918EC, Ptr(Out dl));
+GAME_ROUTINE(hud_icon_sheet_load, 0x15091534, Ptr(Out dl, int32_t sheet, Out flag));
 
 } // namespace game

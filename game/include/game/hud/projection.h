@@ -14,19 +14,15 @@ inline constexpr vaddr vertex_transform_matrix = 0x800D2C20;
 // Game data: vtx2d_rotate's angle unit in radians.
 inline constexpr vaddr vtx2d_rotate_factor = 0x8009DEA0;
 
-// (x f12, y f14, z, screen x*, screen y*, depth*, w*, limit) -> v0 = 1 with
-// the screen point when the point lies in front of the near plane and
-// nearer than the limit; else 0 with the transformed x, y, z and w.
+// 1 with the screen point when the point lies in front of the near plane and nearer than the limit; else 0
+// with the transformed x, y, z and w.
 GAME_ROUTINE(viewport_project_point, 0x1509563C,
-             uint32_t(FloatReg x, FloatReg y, float z, Out out_x, Out out_y, Out out_depth, Out out_w, float limit));
-// (first output vertex, (s, t) pairs, count, angle, texture width, height):
-// writes the turned texture coordinates of count 16-byte vertices.
-GAME_ROUTINE(vtx2d_rotate, 0x15094AB8, float(uint32_t out, Ptr in, uint32_t count, float a3, uint32_t w4, uint32_t w5));
-// (vertex-load command, u32 slots[16]): the command's vertex addresses in
-// its slots, 0 in the others.
+             int32_t(FloatReg x, FloatReg y, float z, Out screen_x, Out screen_y, Out depth, Out w, float limit));
+// Writes the turned texture coordinates of count 16-byte vertices.
+GAME_ROUTINE(vtx2d_rotate, 0x15094AB8, void(Out out, Ptr in, uint32_t count, float angle, uint32_t width, uint32_t height));
+// The command's vertex addresses in its slots, 0 in the others.
 GAME_ROUTINE(vtx_slots_fill, 0x1509499C, void(Ptr command, Out slots));
-// (vertex-load command, float out[16 × 3]): the command's vertices through
-// the matrix at vertex_transform_matrix; empty slots are left alone.
-GAME_ROUTINE(vtx_cmd_transform, 0x150948C0, void(Ptr command, uint32_t out));
+// The command's vertices through the matrix at vertex_transform_matrix; empty slots are left alone.
+GAME_ROUTINE(vtx_cmd_transform, 0x150948C0, void(Ptr command, Out out));
 
 } // namespace game

@@ -77,8 +77,7 @@ inline constexpr vaddr radians_per_degree = 0x8009E194;
     X(text_set_pen) \
     X(fade_start)
 
-// (target id, code, argument block) -> 1 for a handled code, 0 without a
-// character or for a code outside 1..142.
-GAME_ROUTINE(func_15097A8C, 0x15097A8C, uint32_t(uint32_t target, uint32_t code, uint32_t block));
+// 1 for a handled code, 0 without a character or for a code outside 1..142.
+GAME_ROUTINE(func_15097A8C, 0x15097A8C, uint32_t(uint32_t target, uint32_t code, Ptr block));
 
 } // namespace game

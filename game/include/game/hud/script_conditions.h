@@ -29,8 +29,7 @@ inline constexpr int32_t far_away = 32000;
 inline constexpr int32_t marker_far_away = 30000;
 } // namespace script_conditions
 
-// (target id, code, argument block) -> the answer; 0 for a code outside
-// 145..243 or a placement without a character.
-GAME_ROUTINE(func_15099C14, 0x15099C14, uint32_t(uint32_t target, uint32_t code, uint32_t block));
+// The answer; 0 for a code outside 145..243 or a placement without a character.
+GAME_ROUTINE(func_15099C14, 0x15099C14, uint32_t(uint32_t target, uint32_t code, Ptr block));
 
 } // namespace game

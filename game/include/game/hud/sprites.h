@@ -90,48 +90,35 @@ inline constexpr vaddr sprite_world_depth_half = 0x8009DEC0;
 // The largest distance a world sprite is drawn at.
 inline constexpr float sprite_world_limit = 4000.0f;
 
-// (list) -> list + 8: calls the sprite set-up list; rectangles emit their
-// colour again.
-GAME_ROUTINE(sprite_begin, 0x15096934, uint32_t(Ptr a0));
-// (list) -> list + 8: calls the picture set-up list; sprite_image = 0.
-GAME_ROUTINE(picture_setup_begin, 0x15094F40, uint32_t(Ptr a0));
-// (header, frame in 1/256 frames, params or 0): fills the shared descriptor.
-GAME_ROUTINE(sprite_desc_set, 0x15095060, void(Ptr header, uint32_t frame, Out params));
-// (list, descriptor, texture-memory address, tile, strip index, s fraction,
-// wrap mode, s origin, t origin, keep level) -> list: the texture load.
-GAME_ROUTINE(sprite_desc_draw, 0x150950D4, uint32_t(Ptr a0, Ptr desc, uint32_t tmem, uint32_t tile, uint32_t strip, uint32_t s_fraction, uint32_t wrap, uint32_t s_origin, uint32_t t_origin, uint32_t keep));
-// (list, header, frame, params or 0, texture-memory address, tile, s
-// fraction, wrap mode, s origin, t origin, keep level) -> list.
-GAME_ROUTINE(sprite_load_texture, 0x15094FE8, uint32_t(Ptr list, Ptr a1, uint32_t a2, PtrOrNull a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10));
-// (list, header, frame, params or 0, texture-memory address, tile, s
-// fraction, wrap mode, keep level) -> list: the load with its tile origin at
-// texel (256, 256); no rectangle.
-GAME_ROUTINE(sprite_draw, 0x15094F70, uint32_t(Ptr list, Ptr a1, uint32_t a2, PtrOrNull a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8));
-// (params, x, y, depth, scale set, visible*): where the sprite centred on
-// (x, y) lies, and whether it reaches into the current view.
-GAME_ROUTINE(sprite_screen_place, 0x15095B08, void(Ptr params, float a1, float a2, float a3, uint32_t world, Out visible));
-// (list, params, s offset, inset, extra width) -> list: the colour and
-// texture rectangle of the last placement, and one step of the animation.
-GAME_ROUTINE(sprite_rect_emit, 0x15095D34, uint32_t(Ptr start, Ptr params, uint32_t s_offset, uint32_t inset, uint32_t w4));
-// (list, params, x, y, depth, scale set, s offset, inset, extra width) ->
-// list: placement and, when visible, the rectangle.
-GAME_ROUTINE(sprite_draw_at, 0x15095A90, uint32_t(Ptr list, Ptr params, float x, float y, float depth, uint32_t world, uint32_t s_offset, uint32_t inset, uint32_t extra));
-// (list, params, x, y) -> list: sprite_draw_at at depth 4096.
-GAME_ROUTINE(sprite_draw_scaled, 0x15095A48, uint32_t(Ptr a0, Ptr a1, float a2, float a3));
-// (list, params) -> list: the last placement's rectangle again.
-GAME_ROUTINE(sprite_emit_rect, 0x15095D0C, uint32_t(Ptr a0, Ptr a1));
-// (list, params) -> list: a billboard at the params' world position,
-// shrinking with distance; nothing at or beyond sprite_world_limit or at or
-// before the near plane.
-GAME_ROUTINE(sprite_draw_at_world, 0x15095760, uint32_t(Ptr list, Ptr params));
-// (list, params, visible*) -> list: the billboard's placement and depth
-// without its rectangle.
-GAME_ROUTINE(sprite_world_prepare, 0x150958B0, uint32_t(Ptr list, Ptr params, Out visible));
-// (view): the view's entry of sprite_view_matrices, view × projection.
-GAME_ROUTINE(sprite_view_matrix_update, 0x15094EA0, void(uint32_t view));
-// (list, sheet header, scale x, scale y, x, y, total width, total height,
-// flags, s offset, extra width, frame) -> list: an image of tiles centred on
-// (x, y); flags bit 0 shared tile borders, bit 1 and bit 2 mirror.
-GAME_ROUTINE(sprite_draw_transformed, 0x1509629C, uint32_t(uint32_t list, Ptr sheet, float a2, float a3, float w4, float w5, uint32_t w6, uint32_t w7, uint32_t flags, uint32_t w9, uint32_t w10, uint32_t frame_index));
+// 8 bytes on: calls the sprite set-up list; rectangles emit their colour again.
+GAME_ROUTINE(sprite_begin, 0x15096934, Ptr(Out dl));
+// 8 bytes on: calls the picture set-up list; sprite_image = 0.
+GAME_ROUTINE(picture_setup_begin, 0x15094F40, Ptr(Out dl));
+// The frame in 1/256 frames: fills the shared descriptor.
+GAME_ROUTINE(sprite_desc_set, 0x15095060, void(Ptr header, int32_t frame, OutOrNull params));
+// The texture load.
+GAME_ROUTINE(sprite_desc_draw, 0x150950D4, Ptr(Out dl, Ptr descriptor, uint32_t tmem, uint32_t tile, uint32_t strip, uint32_t s_fraction, uint32_t wrap, uint32_t s_origin, uint32_t t_origin, uint32_t keep));
+GAME_ROUTINE(sprite_load_texture, 0x15094FE8, Ptr(Out dl, Ptr header, int32_t frame, OutOrNull params, uint32_t tmem, uint32_t tile, uint32_t s_fraction, uint32_t wrap, uint32_t s_origin, uint32_t t_origin, uint32_t keep));
+// The load with its tile origin at texel (256, 256); no rectangle.
+GAME_ROUTINE(sprite_draw, 0x15094F70, Ptr(Out dl, Ptr header, int32_t frame, OutOrNull instance, int32_t tmem, int32_t tile, int32_t s_offset, int32_t clamp, int32_t tag));
+// Where the sprite centred on (x, y) lies, and whether it reaches into the current view.
+GAME_ROUTINE(sprite_screen_place, 0x15095B08, void(Ptr params, float x, float y, float depth, int32_t scale_set, Out visible));
+// The colour and texture rectangle of the last placement, and one step of the animation.
+GAME_ROUTINE(sprite_rect_emit, 0x15095D34, Ptr(Out dl, Ptr params, uint32_t s_offset, uint32_t inset, uint32_t extra));
+// Placement and, when visible, the rectangle.
+GAME_ROUTINE(sprite_draw_at, 0x15095A90, Ptr(Out dl, Ptr instance, float x, float y, float divisor, int32_t world, int32_t s_offset, int32_t border, int32_t extra));
+// sprite_draw_at at depth 4096.
+GAME_ROUTINE(sprite_draw_scaled, 0x15095A48, Ptr(Out dl, Ptr instance, float x, float y));
+// The last placement's rectangle again.
+GAME_ROUTINE(sprite_emit_rect, 0x15095D0C, Ptr(Out dl, Ptr instance));
+// A billboard at the params' world position, shrinking with distance; nothing at or beyond sprite_world_limit
+// or at or before the near plane.
+GAME_ROUTINE(sprite_draw_at_world, 0x15095760, Ptr(Out dl, Ptr instance));
+// The billboard's placement and depth without its rectangle.
+GAME_ROUTINE(sprite_world_prepare, 0x150958B0, Ptr(Out dl, Ptr instance, Out visible));
+// The view's entry of sprite_view_matrices, view × projection.
+GAME_ROUTINE(sprite_view_matrix_update, 0x15094EA0, void(int32_t view));
+// An image of tiles centred on (x, y); flags bit 0 shared tile borders, bit 1 and bit 2 mirror.
+GAME_ROUTINE(sprite_draw_transformed, 0x1509629C, Ptr(Out dl, Ptr sheet, float scale_x, float scale_y, float x, float y, int32_t width, int32_t height, int32_t flags, int32_t s_offset, int32_t extra, int32_t frame));
 
 } // namespace game

@@ -73,26 +73,21 @@ inline constexpr vaddr anchor_limit = 0x80098C64;
 inline constexpr vaddr tick_count = 0x800BE9AC;
 } // namespace text_data
 
-// (x, y, flags, format, sp+0x10 sixteen argument words).
-GAME_ROUTINE(print_text, 0x15042D94, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t format));
-// (format, sixteen argument words): at the current pen and flags.
-GAME_ROUTINE(print_text_cont, 0x15042E3C, void(uint32_t format));
-// (format, address of sixteen argument words): one record per line.
-GAME_ROUTINE(func_15042ECC, 0x15042ECC, void(uint32_t format, uint32_t words));
-// (flags).
-GAME_ROUTINE(text_set_flags, 0x15042D78, void(uint32_t a0));
-// (x, y).
-GAME_ROUTINE(text_set_pen, 0x150432FC, void(uint32_t a0, uint32_t a1));
-// (red, green, blue, alpha).
-GAME_ROUTINE(text_colour, 0x1504332C, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3));
-// (object, height above it): for the next text only.
-GAME_ROUTINE(text_set_anchor, 0x150432CC, void(uint32_t a0, uint32_t a1));
-// (scale in f12).
-GAME_ROUTINE(text_set_scale, 0x150432BC, void(FloatReg a0));
-// (list) -> list: draws and frees the queue, resets the state.
-GAME_ROUTINE(text_flush, 0x15043384, uint32_t(uint32_t a0));
+GAME_ROUTINE(print_text, 0x15042D94, void(int16_t x, int16_t y, uint8_t flags, Ptr format));
+// At the current pen and flags.
+GAME_ROUTINE(print_text_cont, 0x15042E3C, void(Ptr format));
+// One record per line.
+GAME_ROUTINE(func_15042ECC, 0x15042ECC, void(Ptr format, Ptr words));
+GAME_ROUTINE(text_set_flags, 0x15042D78, void(uint8_t flags));
+GAME_ROUTINE(text_set_pen, 0x150432FC, void(int16_t x, int16_t y));
+GAME_ROUTINE(text_colour, 0x1504332C, void(uint8_t r, uint8_t g, uint8_t b, uint8_t a));
+// For the next text only.
+GAME_ROUTINE(text_set_anchor, 0x150432CC, void(Ptr object, int16_t dy));
+GAME_ROUTINE(text_set_scale, 0x150432BC, void(FloatReg scale));
+// Draws and frees the queue, resets the state.
+GAME_ROUTINE(text_flush, 0x15043384, PtrOrNull(OutOrNull dl));
 // Drops the queue without freeing it (its blocks go with the level's) and
 // resets the state.
-GAME_ROUTINE(text_init, 0x15042D50, uint32_t());
+GAME_ROUTINE(text_init, 0x15042D50, void());
 
 } // namespace game

@@ -22,8 +22,8 @@ inline constexpr vaddr timer_matrices = 0x800D244C;
 inline constexpr uint32_t timer_matrices_bytes = 128;
 } // namespace time_display
 
-// (x, y, ticks, text flags): three texts.
-GAME_ROUTINE(hud_print_time, 0x150916B4, void(uint32_t x, uint32_t y, uint32_t time, uint32_t flags));
-GAME_ROUTINE(hud_timer_model_load, 0x15093878, uint32_t());
+// The time in ticks: three texts.
+GAME_ROUTINE(hud_print_time, 0x150916B4, void(int32_t x, int32_t y, int32_t time, uint8_t flags));
+GAME_ROUTINE(hud_timer_model_load, 0x15093878, void());
 
 } // namespace game

@@ -35,20 +35,17 @@ inline constexpr vaddr timed_block_effects = 0x80085E8C;  // routine per effect 
 inline constexpr uint8_t linked_test = 1;
 } // namespace timed_zone_data
 
-// (size, test kind, timer, delay, sp: effect kind, x, y, z) -> entry or 0.
-GAME_ROUTINE(timed_block_alloc, 0x15044964, uint32_t(uint32_t size, uint32_t test, uint32_t timer, uint32_t delay, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7));
-// (timer, delay, effect kind, half length, sp: half width, half height, yaw,
-// linked position, linked size) -> entry or 0.
-GAME_ROUTINE(timed_block_create, 0x150448D0, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8));
+GAME_ROUTINE(timed_block_alloc, 0x15044964, PtrOrNull(int32_t size, uint8_t test, int16_t timer, uint8_t delay, uint8_t effect, int16_t x, int16_t y, int16_t z));
+GAME_ROUTINE(timed_block_create, 0x150448D0, PtrOrNull(int16_t timer, uint8_t delay, uint8_t effect, int16_t half_length, int16_t half_width, int16_t half_height, uint8_t yaw, Ptr linked_position, Ptr linked_size));
 GAME_ROUTINE(timed_blocks_tick, 0x15044A28, void());
-// (entry) -> 1 when the player's character is inside.
-GAME_ROUTINE(timed_block_test_box, 0x15044B78, uint32_t(uint32_t a0));
-GAME_ROUTINE(timed_block_test_linked, 0x15044CE4, uint32_t(Out e));
+// 1 when the player's character is inside.
+GAME_ROUTINE(timed_block_test_box, 0x15044B78, int32_t(Ptr block));
+GAME_ROUTINE(timed_block_test_linked, 0x15044CE4, int32_t(Out block));
 // Effects: (entry).
-GAME_ROUTINE(timed_block_area_attack, 0x15044D40, uint32_t(Ptr e));
-GAME_ROUTINE(timed_block_hit_player, 0x15044DE8, void());
-GAME_ROUTINE(timed_block_hit_player_f5, 0x15044DA0, void());
-GAME_ROUTINE(timed_block_hit_player_f40, 0x15044E40, void());
-GAME_ROUTINE(timed_block_hit_player_f1, 0x15044E88, void());
+GAME_ROUTINE(timed_block_area_attack, 0x15044D40, int32_t(Ptr block));
+GAME_ROUTINE(timed_block_hit_player, 0x15044DE8, void(Ptr block));
+GAME_ROUTINE(timed_block_hit_player_f5, 0x15044DA0, void(Ptr block));
+GAME_ROUTINE(timed_block_hit_player_f40, 0x15044E40, void(Ptr block));
+GAME_ROUTINE(timed_block_hit_player_f1, 0x15044E88, void(Ptr block));
 
 } // namespace game

@@ -68,27 +68,26 @@ inline constexpr vaddr asinf_table_lerp_end_value = 0x80099010;
 inline constexpr vaddr asinf_table_lerp_result_scale = 0x80099014;
 } // namespace trig_data
 
-// (x radians) -> f0.
-GAME_ROUTINE(sinf, 0x15047D60, float(FloatReg a0));
-GAME_ROUTINE(cosf, 0x15047C00, float(FloatReg a0));
+GAME_ROUTINE(sinf, 0x15047D60, float(FloatReg x));
+GAME_ROUTINE(cosf, 0x15047C00, float(FloatReg x));
 // sinf(x) / cosf(x).
-GAME_ROUTINE(tanf, 0x1504A5E0, float(FloatReg a0));
-// (x) -> radians; 0 for NaN and for |x| > 1.
-GAME_ROUTINE(asinf, 0x15048C30, float(FloatReg a0));
-// (x) -> e^x.
-GAME_ROUTINE(expf, 0x1504A2B0, float(FloatReg a0));
-// (x): the table arccosine with x clamped to -1..1, and the table arcsine.
-GAME_ROUTINE(acos_table_f, 0x15048360, float(FloatReg a0));
-GAME_ROUTINE(asinf_fixed, 0x15048408, float(FloatReg a0));
-// (v, 0 to 0x7FFF) -> v0 = the 16-bit arccosine of v / 0x7FFF.
-GAME_ROUTINE(acos_u16_lookup, 0x150485E0, uint32_t(uint32_t a0));
-// (s16 v) -> v0 = u16 arccosine (0xFFFF a half turn) or s16 arcsine.
-GAME_ROUTINE(acos_s16, 0x15048664, uint32_t(uint32_t v));
-GAME_ROUTINE(asin_s16, 0x150486B8, uint32_t(uint32_t v));
-// (x) -> f0 from the 256-entry arcsine table: plain, as a byte angle 0-255
-// (255 minus it for negative x), and blended between entries.
-GAME_ROUTINE(asinf_table, 0x150487E0, float(FloatReg a0));
-GAME_ROUTINE(asin_byte_angle, 0x15048864, float(FloatReg a0));
-GAME_ROUTINE(asinf_table_lerp, 0x150488C8, float(FloatReg a0));
+GAME_ROUTINE(tanf, 0x1504A5E0, float(FloatReg x));
+// Radians; 0 for NaN and for |x| > 1.
+GAME_ROUTINE(asinf, 0x15048C30, float(FloatReg x));
+// e^x.
+GAME_ROUTINE(expf, 0x1504A2B0, float(FloatReg x));
+// The table arccosine with x clamped to -1..1, and the table arcsine.
+GAME_ROUTINE(acos_table_f, 0x15048360, float(FloatReg x));
+GAME_ROUTINE(asinf_fixed, 0x15048408, float(FloatReg x));
+// The 16-bit arccosine of v / 0x7FFF.
+GAME_ROUTINE(acos_u16_lookup, 0x150485E0, int32_t(int32_t v));
+// u16 arccosine (0xFFFF a half turn) or s16 arcsine.
+GAME_ROUTINE(acos_s16, 0x15048664, uint16_t(int16_t v));
+GAME_ROUTINE(asin_s16, 0x150486B8, int16_t(int16_t v));
+// From the 256-entry arcsine table: plain, as a byte angle 0-255 (255 minus it for negative x), and blended
+// between entries.
+GAME_ROUTINE(asinf_table, 0x150487E0, float(FloatReg x));
+GAME_ROUTINE(asin_byte_angle, 0x15048864, float(FloatReg x));
+GAME_ROUTINE(asinf_table_lerp, 0x150488C8, float(FloatReg x));
 
 } // namespace game

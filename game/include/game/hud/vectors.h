@@ -20,24 +20,21 @@ inline constexpr vaddr yaw_degrees_far = 0x80099070;
 inline constexpr vaddr yaw_degrees_near = 0x80099074;
 inline constexpr vaddr probe_zero_width = 0x80099080;
 
-// (a, b, out): out = a + b, a - b, b - a.
+// out = a + b, a - b, b - a.
 GAME_ROUTINE(vec3_add, 0x15048F20, void(Ptr a, Ptr b, Out out));
 GAME_ROUTINE(vec3_sub, 0x15048F58, void(Ptr a, Ptr b, Out out));
 GAME_ROUTINE(vec3_delta, 0x15048F90, void(Ptr a, Ptr b, Out out));
-// (v, s, out): out = v × s.
+// out = v × s.
 GAME_ROUTINE(vec3_scale, 0x15049148, void(Ptr v, float s, Out out));
-// (v, out): out = v / |v|; a zero vector stays zero.
-GAME_ROUTINE(vec3_normalize_to, 0x1504917C, float(Ptr v, Out out));
-// (a, b, out): the unit vector from a to b.
-GAME_ROUTINE(vec3_direction, 0x150491EC, float(Ptr a, Ptr b, Out out));
-// (v) -> f0: 0 for -z, 90 for -x, 180 for +z, 270 for +x; 0 for no
-// horizontal length.
-GAME_ROUTINE(yaw_deg_of_vec, 0x15048FC8, float(Ptr a0));
-// (v) -> v0: byte angle of (x, z): 0 for -z, 64 for +x, 128 for +z.
-GAME_ROUTINE(byte_angle_of_xz, 0x150490A8, uint32_t(Ptr a0));
-// (width f12, height f14, depth a2).
-GAME_ROUTINE(probe_box_set, 0x150492CC, void(FloatReg a0, FloatReg a1, float a2));
-// (ax f12, ay f14, az, bx, by, bz, cx, cy, cz).
-GAME_ROUTINE(plane_from_points, 0x15049350, void(FloatReg a0, FloatReg a1, float a2, float a3, float w4, float w5, float w6, float w7, float w8));
+// out = v / |v|; a zero vector stays zero.
+GAME_ROUTINE(vec3_normalize_to, 0x1504917C, void(Ptr v, Out out));
+// The unit vector from a to b.
+GAME_ROUTINE(vec3_direction, 0x150491EC, void(Ptr a, Ptr b, Out out));
+// 0 for -z, 90 for -x, 180 for +z, 270 for +x; 0 for no horizontal length.
+GAME_ROUTINE(yaw_deg_of_vec, 0x15048FC8, float(Ptr v));
+// Byte angle of (x, z): 0 for -z, 64 for +x, 128 for +z.
+GAME_ROUTINE(byte_angle_of_xz, 0x150490A8, uint32_t(Ptr v));
+GAME_ROUTINE(probe_box_set, 0x150492CC, void(FloatReg width, FloatReg height, float depth));
+GAME_ROUTINE(plane_from_points, 0x15049350, void(FloatReg ax, FloatReg ay, float az, float bx, float by, float bz, float cx, float cy, float cz));
 
 } // namespace game

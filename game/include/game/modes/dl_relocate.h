@@ -12,11 +12,10 @@ namespace game {
 // block holds it: how far a walk over loaded data may go.
 vaddr loaded_block_end(uint8_t* rdram, vaddr at);
 
-// (display list, offset)
-GAME_ROUTINE(gfx_dl_relocate, 0x15168E54, void(Ptr list, uint32_t offset));
-// (address of an address word, offset): segment-0 words get the offset.
-GAME_ROUTINE(gfx_dl_relocate_word, 0x15168E34, void(Out word, uint32_t a1));
-// (display list, base): the same commands' words get a new segment base.
-GAME_ROUTINE(gfx_dl_rebase, 0x15168F08, void(Ptr a0, uint32_t base));
+GAME_ROUTINE(gfx_dl_relocate, 0x15168E54, void(Out list, uint32_t offset));
+// Segment-0 words get the offset.
+GAME_ROUTINE(gfx_dl_relocate_word, 0x15168E34, void(Out word, uint32_t offset));
+// The same commands' words get a new segment base.
+GAME_ROUTINE(gfx_dl_rebase, 0x15168F08, void(Out list, uint32_t base));
 
 } // namespace game

@@ -64,10 +64,8 @@ inline constexpr vaddr output_buffer_words = 0x80038090;    // address, size
 inline constexpr uint32_t safety_commands = 400;
 } // namespace submit_data
 
-// (mode, room, entrance, fourth, sp: fifth)
-GAME_ROUTINE(func_1501C730, 0x1501C730, void(uint32_t mode, uint32_t room, uint32_t entrance, uint32_t fourth, uint32_t fifth));
-// (ignored, swap)
-GAME_ROUTINE(gfx_frame_submit, 0x1501C880, void(uint32_t a0, uint32_t swap));
+GAME_ROUTINE(func_1501C730, 0x1501C730, void(uint32_t mode, int32_t room, uint8_t entrance, int32_t fourth, int32_t fifth));
+GAME_ROUTINE(gfx_frame_submit, 0x1501C880, void(uint32_t not_read_a, int32_t swap));
 GAME_ROUTINE(gfx_ucode_load, 0x1501CC3C, void());
 GAME_ROUTINE(frame_update_stub_a, 0x1501C860, void());
 GAME_ROUTINE(frame_update_stub_b, 0x1501C870, void());

@@ -103,20 +103,19 @@ void object_walk(uint8_t* rdram, recomp_context* ctx, uint32_t group, uint32_t c
 using ObjectEndHook = void(uint8_t* rdram, recomp_context* ctx, vaddr object);
 ObjectEndHook* set_object_end_hook(uint32_t cls, ObjectEndHook* hook);
 
-// (class, group, size, heap alignment mode, tag, heap request kind) -> object or 0.
-GAME_ROUTINE(object_create, 0x15167A68, uint32_t(uint32_t cls, uint32_t group, uint32_t size, uint32_t mode, uint32_t w4, uint32_t kind));
-// (object, class): at the head of the list of its group and that class.
-GAME_ROUTINE(object_link, 0x15168A4C, void(Ptr a0, uint32_t a1));
-// (object): out of the list its class and group name.
-GAME_ROUTINE(object_unlink, 0x15168A9C, void(Ptr a0));
-// (object, class)
-GAME_ROUTINE(object_move_to_class, 0x15168B10, void(Ptr object, uint32_t cls));
-GAME_ROUTINE(object_retire, 0x15169804, void(Ptr a0));
-GAME_ROUTINE(object_park, 0x15168A2C, void(Ptr a0));
-GAME_ROUTINE(object_destroy, 0x1516972C, void(Ptr object));
-GAME_ROUTINE(object_free, 0x1516979C, void(Ptr object));
-GAME_ROUTINE(object_unlink_free, 0x15169824, void(Ptr object));
-// (object): every live cursor on the object moves to its next.
-GAME_ROUTINE(object_cursors_skip, 0x151696DC, void(Ptr a0));
+// The object, or 0 when the heap gave no block.
+GAME_ROUTINE(object_create, 0x15167A68, PtrOrNull(uint32_t cls, uint32_t group, uint32_t size, uint32_t alignment, uint8_t tag, uint8_t request));
+// At the head of the list of its group and that class.
+GAME_ROUTINE(object_link, 0x15168A4C, void(Out object, uint32_t cls));
+// Out of the list its class and group name.
+GAME_ROUTINE(object_unlink, 0x15168A9C, void(Out object));
+GAME_ROUTINE(object_move_to_class, 0x15168B10, void(Out object, uint32_t cls));
+GAME_ROUTINE(object_retire, 0x15169804, void(Out object));
+GAME_ROUTINE(object_park, 0x15168A2C, void(Out object));
+GAME_ROUTINE(object_destroy, 0x1516972C, void(Out object));
+GAME_ROUTINE(object_free, 0x1516979C, void(Out object));
+GAME_ROUTINE(object_unlink_free, 0x15169824, void(Out object));
+// Every live cursor on the object moves to its next.
+GAME_ROUTINE(object_cursors_skip, 0x151696DC, void(Ptr object));
 
 } // namespace game

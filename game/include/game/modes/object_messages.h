@@ -17,22 +17,19 @@ inline constexpr uint32_t notice_size = 8;  // {character, id byte}
 inline constexpr uint32_t first_broadcast_class = 2;
 } // namespace object_message
 
-// (first class, last class, data, message): classes first..last-1 after the
-// pair is ordered and clamped into [2, 104].
-GAME_ROUTINE(object_broadcast_range, 0x15169070, void(uint32_t a0, uint32_t a1, uint32_t data, uint32_t message));
-// (data, message): classes 2..103.
-GAME_ROUTINE(object_broadcast_all, 0x15169040, void(PtrOrNull a0, uint32_t a1));
-// (class array, count, data, message)
-GAME_ROUTINE(object_broadcast_classes, 0x15169260, void(Ptr classes, uint32_t count, uint32_t data, uint32_t message));
-// (class, data, message): a class above 103 is taken as 103.
-GAME_ROUTINE(object_broadcast_class, 0x1516944C, void(uint32_t cls, Ptr a1, uint32_t a2));
-// (character, message): a character notice to all classes.
-GAME_ROUTINE(object_broadcast_character, 0x151695F0, void(uint32_t character, uint32_t message));
-// (class, character, message): a character notice to one class.
-GAME_ROUTINE(object_broadcast_about, 0x1516962C, void(uint32_t cls, uint32_t character, uint32_t message));
-// (object, data, message) -> 1 when it destroyed the object.
-GAME_ROUTINE(object_message_common, 0x1516968C, uint32_t(Ptr object, Ptr data, uint32_t message));
-// (data, message, owner word address, owner id address, object)
-GAME_ROUTINE(object_message_owner_helper, 0x15169850, void(Ptr data, uint32_t message, Out owner_word, Out owner_id, Ptr object));
+// Classes first..last-1 after the pair is ordered and clamped into [2, 104].
+GAME_ROUTINE(object_broadcast_range, 0x15169070, void(int32_t first, int32_t last, PtrOrNull data, uint8_t message));
+// Classes 2..103.
+GAME_ROUTINE(object_broadcast_all, 0x15169040, void(PtrOrNull data, uint8_t message));
+GAME_ROUTINE(object_broadcast_classes, 0x15169260, void(Ptr classes, int32_t count, PtrOrNull data, uint8_t message));
+// A class above 103 is taken as 103.
+GAME_ROUTINE(object_broadcast_class, 0x1516944C, void(int32_t cls, PtrOrNull data, uint8_t message));
+// A character notice to all classes.
+GAME_ROUTINE(object_broadcast_character, 0x151695F0, void(Ptr character, uint8_t message));
+// A character notice to one class.
+GAME_ROUTINE(object_broadcast_about, 0x1516962C, void(int32_t cls, Ptr character, uint8_t message));
+// 1 when it destroyed the object.
+GAME_ROUTINE(object_message_common, 0x1516968C, uint32_t(Out object, PtrOrNull data, uint8_t message));
+GAME_ROUTINE(object_message_owner_helper, 0x15169850, void(Ptr data, uint8_t message, Out owner_word, Out owner_id, Out object));
 
 } // namespace game

@@ -20,14 +20,13 @@ inline constexpr int32_t layer_count = 7;
 
 GAME_ROUTINE(objects_update_all, 0x151670C0, void());
 GAME_ROUTINE(objects_update_late, 0x151671E8, void());
-GAME_ROUTINE(objects_view_pass, 0x15167310, float());
-// (display list, layer, view, group) -> display list
-GAME_ROUTINE(objects_draw_pass, 0x151674F8, uint32_t(Ptr dl, uint32_t layer, uint32_t a2, uint32_t group));
-// (layer, first out, last out): the classes [first, last) of a layer.
-GAME_ROUTINE(objects_draw_layer_range, 0x15168F84, void(uint32_t layer, Out a1, Out a2));
+GAME_ROUTINE(objects_view_pass, 0x15167310, void());
+GAME_ROUTINE(objects_draw_pass, 0x151674F8, Ptr(Out dl, int32_t layer, int16_t view, int32_t group));
+// The classes [first, last) of a layer.
+GAME_ROUTINE(objects_draw_layer_range, 0x15168F84, void(int32_t layer, Out first, Out last));
 GAME_ROUTINE(object_classes_frame_hooks, 0x15167010, void());
 GAME_ROUTINE(object_global_frame_hooks, 0x1516706C, void());
-// A pre_draw handler: (list, class, group, view) -> the list; locks the tint.
-GAME_ROUTINE(sprite_tint_lock_hook, 0x15169668, uint32_t(uint32_t a0));
+// A pre_draw handler: gives the list back unchanged; locks the tint.
+GAME_ROUTINE(sprite_tint_lock_hook, 0x15169668, Ptr(Ptr dl, uint32_t cls, uint32_t group, int16_t view));
 
 } // namespace game

@@ -264,94 +264,93 @@ inline constexpr uint32_t size = 16;
 } // namespace scene_sound_record
 
 // Start and tables.
-GAME_ROUTINE(scene_start, 0x1501D348, void(uint32_t room, uint32_t scene, uint32_t a2, uint32_t hook, uint32_t arg));
-GAME_ROUTINE(scene_slot_reset, 0x1501D044, void(uint32_t a0));
-GAME_ROUTINE(scene_data_load, 0x1501D1D4, uint32_t(uint32_t room, uint32_t scene, uint32_t a2));
-GAME_ROUTINE(scene_path_markers_clear, 0x1501CDC0, void(uint32_t slot));
-GAME_ROUTINE(scene_end_time_compute, 0x1501CE54, void(uint32_t slot));
-GAME_ROUTINE(scene_event_units_total, 0x1501CFF8, uint32_t(uint32_t slot));
-GAME_ROUTINE(scene_start_commands_scan, 0x1501DAAC, void(uint32_t slot));
-GAME_ROUTINE(scene_mark_seen, 0x1501D258, void(uint32_t room, uint32_t scene));
-GAME_ROUTINE(scene_was_seen, 0x1501D2C4, uint32_t(uint32_t room, uint32_t scene));
-GAME_ROUTINE(scene_data_free, 0x1501E540, void(uint32_t slot));
+GAME_ROUTINE(scene_start, 0x1501D348, void(int32_t room, int32_t scene, int32_t slot, uint8_t hook, uint32_t argument));
+GAME_ROUTINE(scene_slot_reset, 0x1501D044, void(int32_t slot));
+GAME_ROUTINE(scene_data_load, 0x1501D1D4, PtrOrNull(int32_t room, int32_t scene, int32_t slot));
+GAME_ROUTINE(scene_path_markers_clear, 0x1501CDC0, void(int32_t slot));
+GAME_ROUTINE(scene_end_time_compute, 0x1501CE54, void(int32_t slot));
+GAME_ROUTINE(scene_event_units_total, 0x1501CFF8, uint32_t(int32_t slot));
+GAME_ROUTINE(scene_start_commands_scan, 0x1501DAAC, void(int32_t slot));
+GAME_ROUTINE(scene_mark_seen, 0x1501D258, void(int32_t room, int32_t scene));
+GAME_ROUTINE(scene_was_seen, 0x1501D2C4, int32_t(int32_t room, int32_t scene));
+GAME_ROUTINE(scene_data_free, 0x1501E540, void(int32_t slot));
 GAME_ROUTINE(scene_start_stub, 0x150238D0, void());
 
 // Clock, skip and end.
-GAME_ROUTINE(scene_end_check, 0x1501E2F8, void(uint32_t slot));
-GAME_ROUTINE(scene_clock_update, 0x1501E400, void(uint32_t slot));
-GAME_ROUTINE(scene_skip_update, 0x1501E1B4, void(uint32_t slot));
-GAME_ROUTINE(scene_skip_allowed, 0x1501E05C, uint32_t(uint32_t a0));
-GAME_ROUTINE(scene_skip_perform, 0x1501DF04, void(uint32_t slot));
-GAME_ROUTINE(scene_fast_forward, 0x1501DE18, void(uint32_t slot));
-GAME_ROUTINE(scene_end, 0x1501E81C, void(uint32_t skipped, uint32_t slot));
-GAME_ROUTINE(scene_camera_release, 0x1501EA18, void(uint32_t a0));
-GAME_ROUTINE(scene_chars_expression_reset, 0x1501E73C, void(uint32_t a0));
+GAME_ROUTINE(scene_end_check, 0x1501E2F8, void(int32_t slot));
+GAME_ROUTINE(scene_clock_update, 0x1501E400, void(int32_t slot));
+GAME_ROUTINE(scene_skip_update, 0x1501E1B4, void(int32_t slot));
+GAME_ROUTINE(scene_skip_allowed, 0x1501E05C, int32_t(int32_t slot));
+GAME_ROUTINE(scene_skip_perform, 0x1501DF04, void(int32_t slot));
+GAME_ROUTINE(scene_fast_forward, 0x1501DE18, void(int32_t slot));
+GAME_ROUTINE(scene_end, 0x1501E81C, void(int32_t skipped, int32_t slot));
+GAME_ROUTINE(scene_camera_release, 0x1501EA18, void(int32_t slot));
+GAME_ROUTINE(scene_chars_expression_reset, 0x1501E73C, void(int32_t slot));
 
 // Tracks and paths.
-GAME_ROUTINE(scene_tracks_evaluate, 0x1501EC38, void(uint32_t a0));
-GAME_ROUTINE(scene_path_measure, 0x15020388, void(Ptr a0, uint32_t a1));
-GAME_ROUTINE(scene_path_segment_cache, 0x15020878, void(Ptr a0, uint32_t a1, uint32_t a2));
+GAME_ROUTINE(scene_tracks_evaluate, 0x1501EC38, void(int32_t slot));
+GAME_ROUTINE(scene_path_measure, 0x15020388, void(int32_t track, int32_t slot));
+GAME_ROUTINE(scene_path_segment_cache, 0x15020878, void(int32_t track, int32_t segment, int32_t slot));
 // Drops the channel-key positions the track evaluation keeps between frames
 // (each scene load does).
 void scene_key_cursors_clear();
-GAME_ROUTINE(scene_path_locate, 0x1501F72C, uint32_t(Ptr a0, float a1, Ptr out, uint32_t a3, Out segment_out));
-GAME_ROUTINE(scene_path_position_at, 0x1501FC8C, void(Ptr a0, float a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5));
-GAME_ROUTINE(scene_path_yaw_at, 0x1501FE68, void(Ptr a0, float a1, Out out, uint32_t a3));
-GAME_ROUTINE(scene_path_control_points, 0x1501FFE8, void(Ptr out, Ptr a1, uint32_t a2, uint32_t a3));
+GAME_ROUTINE(scene_path_locate, 0x1501F72C, int32_t(int32_t track, float distance, Out points, int32_t slot, Out segment));
+GAME_ROUTINE(scene_path_position_at, 0x1501FC8C, void(int32_t track, float percentage, Out x, Out y, Out z, int32_t slot));
+GAME_ROUTINE(scene_path_yaw_at, 0x1501FE68, void(int32_t track, float percentage, Out angle, int32_t slot));
+GAME_ROUTINE(scene_path_control_points, 0x1501FFE8, void(Out points, Ptr keys, int32_t segment, int32_t count));
 
 // Track application and the scene-time character pass.
-GAME_ROUTINE(scene_tracks_apply, 0x15020EC4, void(uint32_t slot));
-GAME_ROUTINE(scene_camera_track_choose, 0x15023264, uint32_t(uint32_t slot));
-GAME_ROUTINE(scene_char_place, 0x1502178C, void(uint32_t ch, uint32_t slot, uint32_t only));
+GAME_ROUTINE(scene_tracks_apply, 0x15020EC4, void(int32_t slot));
+GAME_ROUTINE(scene_camera_track_choose, 0x15023264, int32_t(int32_t slot, int32_t not_read_a));
+GAME_ROUTINE(scene_char_place, 0x1502178C, void(Out character, int32_t slot, int32_t track));
 GAME_ROUTINE(characters_update_all, 0x1502378C, void());
-GAME_ROUTINE(char_scene_kind_hook, 0x15022998, void(Ptr ch));
+GAME_ROUTINE(char_scene_kind_hook, 0x15022998, void(Ptr character));
 
 // The cast: membership, look targets, the anchor, taking over and letting go.
-GAME_ROUTINE(scene_has_character, 0x150229E4, uint32_t(Ptr c));
-GAME_ROUTINE(scene_holds_scenery, 0x15022B08, uint32_t(uint32_t n, uint32_t slot));
-GAME_ROUTINE(scene_char_look_target, 0x15021DB8, uint32_t(Out a, Out b, Out c, Out target, uint32_t n, uint32_t slot));
-GAME_ROUTINE(scene_char_look_angles, 0x15022024, uint32_t(Out yaw, Out pitch, uint32_t n, uint32_t slot));
+GAME_ROUTINE(scene_has_character, 0x150229E4, int32_t(PtrOrNull character));
+GAME_ROUTINE(scene_holds_scenery, 0x15022B08, int32_t(int32_t n, int32_t slot));
+GAME_ROUTINE(scene_char_look_target, 0x15021DB8, int32_t(Out a, Out b, Out c, Out target, int32_t n, int32_t slot));
+GAME_ROUTINE(scene_char_look_angles, 0x15022024, int32_t(Out yaw, Out pitch, int32_t n, int32_t slot));
 GAME_ROUTINE(scene_anchor_store, 0x15022190, void(int16_t x, int16_t y, int16_t z, float facing));
 GAME_ROUTINE(scene_next_anchor_store, 0x150221E8, void(int16_t x, int16_t y, int16_t z, float facing));
-GAME_ROUTINE(scene_char_list_clear, 0x15022234, void(uint32_t a0));
-GAME_ROUTINE(scene_dbobj_list_clear, 0x15022248, void(uint32_t a0));
-GAME_ROUTINE(scene_char_list_add, 0x1502225C, void(uint32_t a0, uint32_t a1));
-GAME_ROUTINE(scene_dbobj_list_add, 0x15022640, void(uint32_t a0, uint32_t a1));
-GAME_ROUTINE(scene_char_face_reset, 0x150222E0, void(uint32_t j, uint32_t slot));
-GAME_ROUTINE(scene_track_char_claim, 0x15022398, void(uint32_t j, uint32_t slot));
-GAME_ROUTINE(scene_chars_claim_all, 0x15022848, void(uint32_t slot));
-GAME_ROUTINE(scene_chars_place_all, 0x15022528, void(uint32_t slot));
-GAME_ROUTINE(scene_chars_remove_all, 0x150228E4, void(uint32_t slot));
-GAME_ROUTINE(scene_track_dbobj_hold, 0x150226BC, void(uint32_t j, uint32_t slot));
-GAME_ROUTINE(scene_dbobjs_hold_all, 0x15022754, void(uint32_t slot));
-GAME_ROUTINE(scene_dbobjs_release_all, 0x150227BC, void(uint32_t slot));
-GAME_ROUTINE(scene_origin_setup, 0x15022BA4, void(uint32_t slot));
-GAME_ROUTINE(scene_player_settle, 0x150235DC, void());
-GAME_ROUTINE(scene_hook_bind_track5, 0x15023870, void(uint32_t room, uint32_t scene, uint32_t slot, uint32_t arg));
+GAME_ROUTINE(scene_char_list_clear, 0x15022234, void(int32_t slot));
+GAME_ROUTINE(scene_dbobj_list_clear, 0x15022248, void(int32_t slot));
+GAME_ROUTINE(scene_char_list_add, 0x1502225C, void(uint32_t n, int32_t slot));
+GAME_ROUTINE(scene_dbobj_list_add, 0x15022640, void(uint32_t id, int32_t slot));
+GAME_ROUTINE(scene_char_face_reset, 0x150222E0, void(int32_t track, int32_t slot));
+GAME_ROUTINE(scene_track_char_claim, 0x15022398, void(int32_t track, int32_t slot));
+GAME_ROUTINE(scene_chars_claim_all, 0x15022848, void(int32_t slot));
+GAME_ROUTINE(scene_chars_place_all, 0x15022528, void(int32_t slot));
+GAME_ROUTINE(scene_chars_remove_all, 0x150228E4, void(int32_t slot));
+GAME_ROUTINE(scene_track_dbobj_hold, 0x150226BC, void(int32_t track, int32_t slot));
+GAME_ROUTINE(scene_dbobjs_hold_all, 0x15022754, void(int32_t slot));
+GAME_ROUTINE(scene_dbobjs_release_all, 0x150227BC, void(int32_t slot));
+GAME_ROUTINE(scene_origin_setup, 0x15022BA4, void(int32_t slot));
+GAME_ROUTINE(scene_player_settle, 0x150235DC, void(int32_t not_read_a));
+GAME_ROUTINE(scene_hook_bind_track5, 0x15023870, void(int32_t room, int32_t scene, int32_t slot, uint32_t argument));
 
 // Dialogue records and positioned scene sounds.
 GAME_ROUTINE(scene_dialogue_records_clear, 0x150233BC, void());
 GAME_ROUTINE(scene_dialogue_boxes_close_all, 0x150233E4, void());
-GAME_ROUTINE(scene_dialogue_record_release, 0x15023440, void(Out a0, uint32_t force));
-GAME_ROUTINE(scene_dialogue_record_get, 0x150234A4, uint32_t(uint32_t a0, uint32_t open));
-GAME_ROUTINE(scene_sound_update, 0x150238D8, uint32_t(Out a0, uint32_t a1, Out level_out, uint32_t a3, uint32_t w4, uint32_t w5, Out second_out));
+GAME_ROUTINE(scene_dialogue_record_release, 0x15023440, void(Out record, int32_t force));
+GAME_ROUTINE(scene_dialogue_record_get, 0x150234A4, Ptr(int32_t track, int32_t open));
+GAME_ROUTINE(scene_sound_update, 0x150238D8, int32_t(Out sound, uint32_t not_read_a, Out level, uint32_t not_read_b, uint32_t not_read_c, uint32_t not_read_d, Out second));
 
 // Event lists.
-GAME_ROUTINE(scene_events_walk, 0x150242F8, void(uint32_t mode, uint32_t slot));
-GAME_ROUTINE(scene_events_queue_add, 0x150241B4, void(Out queue, Out count_word, uint32_t record, uint32_t track, uint32_t unit, int32_t time));
-GAME_ROUTINE(scene_events_run_queue, 0x15024130, void(uint32_t count, uint32_t a1));
-GAME_ROUTINE(scene_event_run, 0x1502A8A0, void(uint32_t record, uint32_t track, uint32_t unit, uint32_t time, uint32_t w4));
-GAME_ROUTINE(scene_event_find_next, 0x15023BB0, uint32_t(uint32_t after, uint32_t type, uint32_t j, Out result, uint32_t mode2, uint32_t w5, uint32_t mode4, uint32_t w7, uint32_t mode5, uint32_t w9, uint32_t slot));
-GAME_ROUTINE(scene_event_find_around, 0x15023DE0, void(Out last_out, Out next_out, Out last_time_out, Out next_time_out, uint32_t j, uint32_t w5, uint32_t mode2, uint32_t w7, uint32_t mode4, uint32_t w9, uint32_t w10, uint32_t slot));
+GAME_ROUTINE(scene_events_walk, 0x150242F8, void(int32_t mode, int32_t slot));
+GAME_ROUTINE(scene_events_queue_add, 0x150241B4, void(Out queue, Out count, Ptr record, uint8_t track, int32_t unit, int32_t time, int32_t slot));
+GAME_ROUTINE(scene_events_run_queue, 0x15024130, void(int32_t count, int32_t slot));
+GAME_ROUTINE(scene_event_run, 0x1502A8A0, void(Ptr record, uint8_t track, uint16_t unit, int32_t time, int32_t slot));
+GAME_ROUTINE(scene_event_find_next, 0x15023BB0, int32_t(Ptr after, int32_t type, int32_t track, Out result, uint32_t mode2, int16_t value2, uint32_t mode4, int8_t value4, uint32_t mode5, int8_t value5, int32_t slot));
+GAME_ROUTINE(scene_event_find_around, 0x15023DE0, void(OutOrNull last, Out next, OutOrNull last_time, Out next_time, int32_t track, int32_t type, uint32_t mode2, int16_t value2, uint32_t mode4, int8_t value4, int32_t now, int32_t slot));
 
 // The three action dispatchers the record driver offers a due record to:
-// the record, its track, unit and time, the slot, the subject (character,
-// scenery object, position), the scene and the skip flag -> v0 1 when taken.
+// 1 when taken. Only the last is told of the skip fast-forward.
 GAME_ROUTINE(func_1502460C, 0x1502460C,
-             uint32_t(Ptr record, uint8_t track, uint16_t unit, int32_t time, uint32_t slot, PtrOrNull character, PtrOrNull scenery, Ptr position, uint8_t scene, uint32_t skip));
+             uint32_t(Ptr record, uint8_t track, uint16_t unit, int32_t time, int32_t slot, PtrOrNull character, PtrOrNull scenery, Ptr position, uint8_t scene));
 GAME_ROUTINE(func_150265CC, 0x150265CC,
-             uint32_t(Ptr record, uint8_t track, uint16_t unit, int32_t time, uint32_t slot, PtrOrNull character, PtrOrNull scenery, Ptr position, uint8_t scene, uint32_t skip));
+             uint32_t(Ptr record, uint8_t track, uint16_t unit, int32_t time, int32_t slot, PtrOrNull character, PtrOrNull scenery, Ptr position, uint8_t scene));
 GAME_ROUTINE(scene_event_actions_media, 0x15029BB8,
-             uint32_t(Ptr record, uint8_t track, uint16_t unit, int32_t time, uint32_t slot, PtrOrNull character, PtrOrNull scenery, Ptr position, uint8_t scene, uint32_t skip));
+             uint32_t(Ptr record, uint8_t track, uint16_t unit, int32_t time, int32_t slot, PtrOrNull character, PtrOrNull scenery, Ptr position, uint8_t scene, uint32_t skip));
 
 } // namespace game

@@ -198,28 +198,26 @@ inline constexpr vaddr blue_env_header = 0x800907FC;     // sprites of these hea
 inline constexpr vaddr white_env_header = 0x8009053C;    // environment colour
 } // namespace sprite_data
 
-// (template, tag, group)
-GAME_ROUTINE(object_create_from_template24, 0x15167AD8, void(Ptr source, uint32_t tag, uint32_t group));
+GAME_ROUTINE(object_create_from_template24, 0x15167AD8, void(Ptr source, uint8_t tag, int32_t group));
 GAME_ROUTINE(template24_update, 0x15167B44, void(Out object));
-GAME_ROUTINE(template24_draw, 0x15167C58, uint32_t(Ptr dl, Ptr object));
-// (template, use class 66, extra bytes, end hook, sp: tag, group) -> object or 0
-GAME_ROUTINE(object_create_from_template56, 0x15167D84, uint32_t(Ptr source, uint32_t use_alt_class, uint32_t extra, uint32_t end_hook, uint32_t tag, uint32_t group));
+GAME_ROUTINE(template24_draw, 0x15167C58, Ptr(Out dl, Ptr object, int16_t view));
+// The object, or 0 when the heap gave no block.
+GAME_ROUTINE(object_create_from_template56, 0x15167D84, PtrOrNull(Ptr source, int32_t use_alt_class, int32_t extra, int8_t end_hook, uint8_t tag, int32_t group));
 GAME_ROUTINE(template56_update, 0x15167E0C, void(Out object));
-GAME_ROUTINE(sprite_object_draw, 0x15168118, uint32_t(Ptr dl, Ptr object, uint32_t a2));
+GAME_ROUTINE(sprite_object_draw, 0x15168118, Ptr(Out dl, Ptr object, int16_t view));
 GAME_ROUTINE(template56_hold_fade_hook, 0x15168B44, void(Out object));
-// (block, r, g, b, a)
-GAME_ROUTINE(sprite_quad_init, 0x1516865C, void(Out block, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4));
-// (block, tag, group) -> object or 0
-GAME_ROUTINE(sprite_object_create, 0x15168800, uint32_t(Ptr block, uint32_t tag, uint32_t group));
-GAME_ROUTINE(sprite_quad_update, 0x15168870, void(Ptr object));
-// (record, tag, group) -> piece or 0
-GAME_ROUTINE(object_create_class16, 0x15168BE4, uint32_t(Ptr record, uint32_t tag, uint32_t group));
+GAME_ROUTINE(sprite_quad_init, 0x1516865C, void(Out block, uint8_t r, uint8_t g, uint8_t b, uint8_t a));
+// The object or 0.
+GAME_ROUTINE(sprite_object_create, 0x15168800, PtrOrNull(Ptr block, uint8_t tag, int32_t group));
+GAME_ROUTINE(sprite_quad_update, 0x15168870, void(Out object));
+// The piece, or 0 when none was made (a builder gives back its asset use).
+GAME_ROUTINE(object_create_class16, 0x15168BE4, PtrOrNull(Ptr record, uint8_t tag, int32_t group));
 GAME_ROUTINE(object_class16_update, 0x15168BAC, void(Ptr object));
-GAME_ROUTINE(object_class16_draw, 0x15168C4C, uint32_t(Ptr dl, Ptr object));
-// (template, tag) -> object or 0
-GAME_ROUTINE(object_create_class94, 0x15169900, uint32_t(Ptr source, uint32_t tag));
-GAME_ROUTINE(object_create_class94_untagged, 0x15169968, uint32_t(Ptr a0));
+GAME_ROUTINE(object_class16_draw, 0x15168C4C, Ptr(Out dl, Ptr object, int16_t view));
+// The object or 0.
+GAME_ROUTINE(object_create_class94, 0x15169900, PtrOrNull(Ptr source, uint8_t tag));
+GAME_ROUTINE(object_create_class94_untagged, 0x15169968, PtrOrNull(Ptr source));
 GAME_ROUTINE(object_class94_update, 0x15169988, void(Out object));
-GAME_ROUTINE(object_class94_draw, 0x15169A48, uint32_t(Ptr dl, Ptr object));
+GAME_ROUTINE(object_class94_draw, 0x15169A48, Ptr(Out dl, Ptr object, int16_t view));
 
 } // namespace game

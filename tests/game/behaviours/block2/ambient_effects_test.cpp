@@ -266,7 +266,7 @@ TEST_F(AmbientEffects, BackdropQuadScrollsItsTexture) {
         EXPECT_EQ(scissor[0].u32("view"), 1u);
         const auto sprite = neighbours.calls_to(game::fn::sprite_desc_draw);
         ASSERT_EQ(sprite.size(), 1u);
-        EXPECT_EQ(read_u32(sprite[0].address("desc")), 0x80570000u) << "the descriptor names the image";
+        EXPECT_EQ(read_u32(sprite[0].address("descriptor")), 0x80570000u) << "the descriptor names the image";
     }
 }
 
@@ -375,7 +375,7 @@ TEST_F(Flashes, TheLastTickStillFlickersThenGoesDark) {
     EXPECT_EQ(game::load(rdram, controller, game::flash_controller::level), 1) << "1/60 x 0.25 x 255";
     EXPECT_EQ(look(), 2);
     ASSERT_EQ(neighbours.count(game::fn::sound_play), 1u);
-    EXPECT_EQ(neighbours.calls_to(game::fn::sound_play)[0].u32("a0"), 0x44Bu + 3);
+    EXPECT_EQ(neighbours.calls_to(game::fn::sound_play)[0].u32("id"), 0x44Bu + 3);
     frame(0, 1, 2);
     EXPECT_EQ(look(), 12);
     EXPECT_EQ(messages(), (std::vector<uint32_t>{0x40, 0x41}));
