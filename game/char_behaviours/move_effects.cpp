@@ -146,7 +146,7 @@ RECOMP_FUNC void move_op_burst_or_message(uint8_t* rdram, recomp_context* ctx) {
         const vaddr contact = frame.at(0x18), point = contact + floor_contact::size;
         fn::floor_contact_from_object(rdram, ctx, into(contact), ptr(c));
         write_vec3(rdram, point, {load(rdram, c, cr::pos[0]), burst_height, load(rdram, c, cr::pos[2])});
-        fn::complex_burst_effect(rdram, ctx, ptr(point), contact, 255u, 0u);
+        fn::complex_burst_effect(rdram, ctx, ptr(point), into(contact), 255u, 0u);
         break;
     }
     default: break;

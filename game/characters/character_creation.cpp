@@ -213,7 +213,7 @@ RECOMP_FUNC void char_init_from_placement(uint8_t* rdram, recomp_context* ctx) {
         for (uint32_t i = 0; i < variant_entries(rdram, s); i++) write_u8(rdram, hold_counts + read_u8(rdram, list + i), hold_for_room);
     }
     if (room(rdram) == frame_room) store(rdram, s, cr::draw_flags, load(rdram, s, cr::draw_flags) & ~0x20);
-    fn::char_group1_init(rdram, ctx, ptr(s));
+    fn::char_group1_init(rdram, ctx, into(s));
 
     const uint8_t selected = static_cast<uint8_t>(fn::char_list_selected(rdram, ctx, ptr(s)));
     if (selected == read_u8(rdram, variant_block_types) || selected == read_u8(rdram, variant_block_types + 8)) {

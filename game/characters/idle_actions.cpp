@@ -161,7 +161,7 @@ RECOMP_FUNC void player_idle_choose(uint8_t* rdram, recomp_context* ctx) {
             announce(rdram, ctx, c);
         }
     } else if (load(rdram, c, cr::life) < 2 ||
-               fn::char_water_state_match(rdram, ctx, c, 0u, 0u, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu) != 0 ||
+               fn::char_water_state_match(rdram, ctx, ptr(c), 0u, 0u, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu) != 0 ||
                idle_time < wait_time(rdram, ctx, load(rdram, state, ps::idle_phase))) {
         add(list, 0);
     } else {

@@ -59,7 +59,7 @@ bool touches(uint8_t* rdram, recomp_context* ctx, uint32_t id, vaddr start, vadd
 void ring(uint8_t* rdram, recomp_context* ctx, vaddr p, uint32_t curve, uint32_t tag, uint32_t group) {
     const float u = draw_unit(rdram, ctx);
     const uint32_t n = draw_u32(rdram, ctx);
-    fn::particle_ring_spawn(rdram, ctx, p, 12.0f + 4.0f * u, std::bit_cast<float>(curve),
+    fn::particle_ring_spawn(rdram, ctx, ptr(p), 12.0f + 4.0f * u, std::bit_cast<float>(curve),
                             static_cast<float>(200 + n % 56), 0.0f, tag, group);
 }
 

@@ -260,7 +260,7 @@ TEST_F(BeamComposites, SparkEmitterSpendsWholeCredits) {
     EXPECT_EQ(d.half(0x0E), 5u);
     EXPECT_EQ(d.word(0x10), 10u);
     EXPECT_EQ(std::vector<uint32_t>(d.args.begin() + 1, d.args.begin() + 4),
-              (std::vector<uint32_t>{0, d.u32("params"), 0}));
+              (std::vector<uint32_t>{0, d.address("params"), 0}));
 }
 
 TEST_F(BeamComposites, TeardownEndsEachLiveChildOnceInSlotOrder) {

@@ -351,7 +351,7 @@ TEST_F(Footsteps, DebrisBurstDescriptor) {
     EXPECT_EQ(angles.shalf(2), 255);
     EXPECT_EQ(angles.shalf(4), -25);
     EXPECT_EQ(angles.shalf(6), 10);
-    EXPECT_EQ(angles.u32("collision"), 0u);
+    EXPECT_EQ(angles.address("collision"), 0u);
     EXPECT_EQ(angles.u32("tag"), 0xFFu);
     EXPECT_EQ(angles.u32("group"), 1u);
     capture(game::fn::debris_burst_from_ranges, 1, 0x44);
@@ -678,7 +678,7 @@ TEST_F(Footsteps, FootDustArcMarkAndParticles) {
               (std::vector<uint32_t>{80, 16, 8, 0, 0, game::float_bits(70.0f), 0, 0xFF}));
     EXPECT_EQ(arcs[1].arg_float(0), 21.0f);
     EXPECT_EQ(arcs[1].u32("start"), 80u);
-    EXPECT_EQ(S32(arcs[1].u32("w5")), -16);  // the other way round
+    EXPECT_EQ(S32(arcs[1].u32("step")), -16);  // the other way round
     const auto& mark = captured(game::fn::effect_class4_create)[0];
     EXPECT_EQ((std::vector<uint32_t>(mark.args.begin(), mark.args.begin() + 9)),
               (std::vector<uint32_t>{0xFFFFFFFFu, 24, 12, static_cast<uint32_t>(-24), 8, 21, 0, 0xFF, 0}));

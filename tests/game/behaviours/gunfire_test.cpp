@@ -995,7 +995,7 @@ TEST_F(TracerShots, AHitAt600StopsOnItsEndPointWithTheRingAndLaysTrailsEvery70) 
     EXPECT_EQ(update(), 0);
     EXPECT_EQ(z(), -600.0f) << "the last frame takes the time left: exactly on the end point";
     ASSERT_EQ(made(fn::particle_ring_spawn).size(), 1u);
-    EXPECT_EQ(made(fn::particle_ring_spawn)[0].u32("position"), particle + 0x38);
+    EXPECT_EQ(made(fn::particle_ring_spawn)[0].address("position"), particle + 0x38);
     EXPECT_EQ(made(fn::light_flash_random_b).size(), 1u);
     EXPECT_EQ(made(fn::sound_update_pan).size(), 2u);
     ASSERT_EQ(quads.size(), 8u) << "600 units: quads at 0, 70, ..., 490";
@@ -1237,9 +1237,9 @@ protected:
         neighbours.fake_all(fn::rumble_start, fn::object_destroy, fn::broadcast_event_table);
         neighbours.fake(fn::effect_template_create, [this](uint8_t* r, recomp_context* c) {
             const test::DeclaredCall received = neighbours.last(fn::effect_template_create);
-            flash_x = game::read_f32(r, received.address("templ"));
-            flash_flags = game::read_u16(r, received.address("templ") + 0x14);
-            flash_view = game::read_u8(r, received.address("templ") + 0x44);
+            flash_x = game::read_f32(r, received.address("source"));
+            flash_flags = game::read_u16(r, received.address("source") + 0x14);
+            flash_view = game::read_u8(r, received.address("source") + 0x44);
         });
         neighbours.fake(fn::view_shake_create, 0x80793000u);
         neighbours.fake(fn::spawn_simple_object, [](uint8_t* r, recomp_context* c) {
@@ -1277,7 +1277,7 @@ TEST_F(TwinGuns, ARiderAimingShootsFromWhereItsLineCrossesTheMuzzlePlane) {
     EXPECT_EQ(flash_flags, 0x39);
     EXPECT_EQ(flash_view, 2);
     ASSERT_EQ(made(fn::broadcast_event_table).size(), 1u);
-    EXPECT_EQ(made(fn::broadcast_event_table)[0].u32("code"), 55u);
+    EXPECT_EQ(made(fn::broadcast_event_table)[0].u32("message"), 55u);
 
     // An aim line parallel to the plane: the gun's own line, no infinities.
     vec(state + 0x130, 1, 0, 0);

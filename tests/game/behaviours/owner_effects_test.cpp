@@ -331,7 +331,7 @@ TEST_F(ShotTargets, EntityExplosionAtTheBaseAndHalfWayUp) {
     EXPECT_EQ(flashes[1].real(4), 60.0f);
     EXPECT_EQ(calls(game::fn::burst_preset_spawn), 2u);
     ASSERT_EQ(calls(game::fn::particle_ring_spawn), 2u);
-    EXPECT_EQ(game::float_bits(captured(game::fn::particle_ring_spawn)[0].f32("a2")), float_bits(2.0f));
+    EXPECT_EQ(game::float_bits(captured(game::fn::particle_ring_spawn)[0].f32("growth")), float_bits(2.0f));
 }
 
 TEST_F(ShotTargets, ScriptedExplosionThrowsFourParticles) {
@@ -347,7 +347,7 @@ TEST_F(ShotTargets, ScriptedExplosionThrowsFourParticles) {
               (std::vector<uint32_t>{2, 2, 0, 255, 1}));
     EXPECT_EQ(captured(game::fn::simple_object_with_payload).at(0).address("position"), 0x800A149Cu);
     EXPECT_EQ(captured(game::fn::burst_preset_spawn).at(0).address("position"), 0x800A1490u);
-    EXPECT_EQ(game::float_bits(captured(game::fn::particle_ring_spawn).at(0).f32("a2")), xd::ring_curve_bits);
+    EXPECT_EQ(game::float_bits(captured(game::fn::particle_ring_spawn).at(0).f32("growth")), xd::ring_curve_bits);
     const auto& particles = captured(game::fn::particle_spawn);
     ASSERT_EQ(particles.size(), 4u);
     for (uint32_t i = 0; i < 4; i++) {

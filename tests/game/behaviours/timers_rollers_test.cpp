@@ -152,11 +152,11 @@ CHARACTER_TEST(Timers, TheLaunchFlashesRingsAndSpawnsUnlessItLeavesAnAfterImage)
     EXPECT_EQ(flash[1].u32("per_frame"), 20u);
     const auto ring = neighbours.calls_to(game::fn::ring_step_spawn_callback);
     ASSERT_EQ(ring.size(), 1u);
-    EXPECT_FLOAT_EQ(as_float(game::float_bits(ring[0].f32("a3"))), 80.0f);
-    EXPECT_EQ(ring[0].u32("w5"), 3u);
-    EXPECT_EQ(ring[0].u32("w6"), 25u);
-    EXPECT_EQ(ring[0].u32("w7"), 2u);
-    EXPECT_EQ(ring[0].u32("w11"), 255u);
+    EXPECT_FLOAT_EQ(as_float(game::float_bits(ring[0].f32("radius"))), 80.0f);
+    EXPECT_EQ(ring[0].u32("step"), 3u);
+    EXPECT_EQ(ring[0].u32("count"), 25u);
+    EXPECT_EQ(ring[0].u32("kind"), 2u);
+    EXPECT_EQ(ring[0].u32("callback_byte"), 255u);
     EXPECT_EQ(neighbours.calls_to(game::fn::spawn_kind_at)[0].u32("kind"), 6u);
     EXPECT_EQ(neighbours.count(game::fn::sound_play_character_effect), 1u);
     EXPECT_EQ(get(c, cr::flags) & 0x01008000u, 0x01008000u);

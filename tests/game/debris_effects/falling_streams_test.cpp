@@ -272,8 +272,8 @@ TEST_F(FallingStream, TheSearchByChannelSkipsOtherLitTypes) {
 TEST_F(FallingStream, TheContactHitReachesCharactersByHeight) {
     neighbours.fake(game::fn::char_bounds_b, [this](uint8_t* rd, recomp_context* cx) {
         const test::DeclaredCall received = neighbours.last(game::fn::char_bounds_b);
-        game::write_vec3(rd, received.u32("a1"), {9999.0f, 50.0f, -9999.0f});
-        game::write_f32(rd, received.u32("a3"), 10.0f);
+        game::write_vec3(rd, received.address("centre"), {9999.0f, 50.0f, -9999.0f});
+        game::write_f32(rd, received.address("height"), 10.0f);
     });
     call(game::column_hit_test, character, entity);
     EXPECT_EQ(neighbours.count(game::fn::char_hit_from_object), 0u) << "no stream";

@@ -203,11 +203,11 @@ protected:
         });
         neighbours.fake(game::fn::ring_burst_sin, [this](uint8_t* r, recomp_context* x) {
             ring.resize(0x88);
-            game::read_bytes(r, neighbours.last(game::fn::ring_burst_sin).u32("d"), ring.data(), ring.size());
+            game::read_bytes(r, neighbours.last(game::fn::ring_burst_sin).address("burst"), ring.data(), ring.size());
         });
         neighbours.fake(game::fn::splat_below_point, [this](uint8_t* r, recomp_context* x) {
             splats.resize(0x30);
-            game::read_bytes(r, neighbours.last(game::fn::splat_below_point).address("d"), splats.data(),
+            game::read_bytes(r, neighbours.last(game::fn::splat_below_point).address("burst"), splats.data(),
                              splats.size());
         });
         neighbours.fake(game::fn::scatter_on_floor, [this](uint8_t* r, recomp_context* x) {

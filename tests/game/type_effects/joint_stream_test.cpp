@@ -973,7 +973,7 @@ TEST_F(JointEffects, AnEndingEffectBurstsLitPiecesAtItsPosition) {
     std::vector<float> where;
     std::vector<uint32_t> counts;
     neighbours.fake(game::fn::lit_piece_burst, [&](uint8_t* rd, recomp_context* cx) {
-        const vaddr d = neighbours.last(game::fn::lit_piece_burst).address("d");
+        const vaddr d = neighbours.last(game::fn::lit_piece_burst).address("burst");
         for (uint32_t i = 0; i < 3; i++) where.push_back(game::read_f32(rd, d + 8 + 4 * i));
         counts = {game::read_u32(rd, d), game::read_u32(rd, d + 4), game::read_u32(rd, d + 0x5C)};
         where.push_back(game::read_f32(rd, d + 0x14));

@@ -254,8 +254,8 @@ TEST_F(TypeHandlers, TheBurstDescriptorOfAReaction) {
     std::vector<int16_t> angles(4);
     neighbours.fake(game::fn::debris_burst_from_ranges, [&](uint8_t* rd, recomp_context* cx) {
         const test::DeclaredCall received = neighbours.last(game::fn::debris_burst_from_ranges);
-        for (uint32_t i = 0; i < dr::size; i++) ranges[i] = game::read_u8(rd, received.u32("d") + i);
-        for (uint32_t i = 0; i < 4; i++) angles[i] = game::read_s16(rd, received.u32("angles") + 2 * i);
+        for (uint32_t i = 0; i < dr::size; i++) ranges[i] = game::read_u8(rd, received.address("ranges") + i);
+        for (uint32_t i = 0; i < 4; i++) angles[i] = game::read_s16(rd, received.address("angles") + 2 * i);
     });
     write_f32(td::reaction_scalar_b, 0.25f);
     write_f32(td::reaction_scalar_b + 4, 0.5f);
@@ -433,8 +433,8 @@ TEST_F(TypeHandlers, AttackDebrisFollowsTheAttackersFacingAndTheClass) {
     uint8_t material = 0xEE;
     neighbours.fake(game::fn::debris_burst_from_ranges, [&](uint8_t* rd, recomp_context* cx) {
         const test::DeclaredCall received = neighbours.last(game::fn::debris_burst_from_ranges);
-        for (uint32_t i = 0; i < 4; i++) angles[i] = game::read_s16(rd, received.u32("angles") + 2 * i);
-        material = game::read_u8(rd, received.u32("d") + dr::material);
+        for (uint32_t i = 0; i < 4; i++) angles[i] = game::read_s16(rd, received.address("angles") + 2 * i);
+        material = game::read_u8(rd, received.address("ranges") + dr::material);
     });
     neighbours.fake(game::fn::joint_effect_by_class);
     write_u16(attacker + cr::yaw, 0x4000);
@@ -528,7 +528,7 @@ TEST_F(TypeEffectsWiring, AGrabHitBurstsDebrisOfTheVictimsType) {
     neighbours.fake(game::fn::debris_burst_from_ranges, [&](uint8_t* rd, recomp_context* cx) {
         std::vector<uint8_t> d(dr::size);
         for (uint32_t i = 0; i < dr::size; i++)
-            d[i] = game::read_u8(rd, neighbours.last(game::fn::debris_burst_from_ranges).u32("d") + i);
+            d[i] = game::read_u8(rd, neighbours.last(game::fn::debris_burst_from_ranges).address("ranges") + i);
         ranges.push_back(d);
     });
     write_u8(victim + cr::type, 177);

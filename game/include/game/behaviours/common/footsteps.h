@@ -79,6 +79,6 @@ GAME_ROUTINE(ring_cb_step_splash, 0x151470FC, uint32_t(uint32_t a0, uint32_t a1,
 // palette decal fitted to the contact's triangle, mirrored for foot 2.
 GAME_ROUTINE(splat_random_palette, 0x15141F78, uint32_t(uint32_t sprite, Ptr contact, float a2, uint32_t angle, Ptr pos, uint32_t foot));
 // (debris kind, position, surface word, size scale f32, sp: speed scale f32).
-GAME_ROUTINE(debris_burst_wrap, 0x15142180, uint32_t(uint32_t kind, Ptr pos, uint32_t surface, float a3, float w4));
+GAME_ROUTINE(debris_burst_wrap, 0x15142180, void(uint32_t kind, Ptr pos, uint32_t surface, float a3, float w4));
 
 } // namespace game
