@@ -62,7 +62,7 @@ void ride_steering(uint8_t* rdram, recomp_context* ctx, ControlFrame& f) {
     if (load(rdram, p, ps::scripted_control) != 0) return;
     if (load(rdram, r, cr::landing_marker) == 0) store(rdram, r, cr::heading, load(rdram, r, cr::heading) - t / 9);
     else f.speed = 0.0f;
-    fn::racer_clamp_char_yaw(rdram, ctx, ptr(uint32_t{read_u8(rdram, character_data::current_slot)}), into(r));
+    fn::racer_clamp_char_yaw(rdram, ctx, uint32_t{read_u8(rdram, character_data::current_slot)}, into(r));
     f.heading = relative_heading(rdram, load(rdram, r, cr::heading));
 }
 

@@ -207,7 +207,7 @@ TEST_F(Cameras, TableCallbacksRunTheirSteps) {
     EXPECT_EQ(neighbours.count(game::fn::camera_apply_distance_preset), 0u);
     call(LOOKUP_FUNC(0x15005B70), camera);
     std::vector<uint32_t> commands;
-    for (const auto& c : neighbours.calls_to(game::fn::script_command_call_b)) commands.push_back(c.u32("a1"));
+    for (const auto& c : neighbours.calls_to(game::fn::script_command_call_b)) commands.push_back(c.u32("word"));
     EXPECT_EQ(commands, (std::vector<uint32_t>{0x4014, 0x400C, 0x400D, 0x400E}));
     write_u32(camera + 0x84, 0x55);
     call(LOOKUP_FUNC(0x15005AF0), camera);

@@ -171,8 +171,8 @@ TEST_F(CharacterBehaviours, ThrowsByCode) {
         const auto copies = neighbours.calls_to(game::fn::path_mover_define);
         ASSERT_EQ(copies.size(), k.path ? 1u : 0u);
         if (k.path) {
-            EXPECT_EQ(copies[0].u32("from"), 3u);
-            EXPECT_EQ(copies[0].u32("to"), 7u);
+            EXPECT_EQ(copies[0].u32("source"), 3u);
+            EXPECT_EQ(copies[0].u32("destination"), 7u);
         }
     }
 }

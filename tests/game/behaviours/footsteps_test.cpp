@@ -611,11 +611,11 @@ TEST_F(Footsteps, ScriptTestsRewriteTwoFlagGroups) {
     std::map<uint32_t, uint32_t> answers;
     neighbours.fake(game::fn::script_command_call_a, [&](uint8_t*, recomp_context* c) {
         const test::DeclaredCall received = neighbours.last(game::fn::script_command_call_a);
-        EXPECT_EQ(received.u32("a0"), 1u);
-        EXPECT_EQ(received.u32("a2"), 6u);
+        EXPECT_EQ(received.u32("count"), 1u);
+        EXPECT_EQ(received.u32("first"), 6u);
         // The owner: one further word, as the first says, past the declared three.
-        sent.push_back({received.u32("a1"), received.raw().args[3]});
-        c->r2 = answers[received.u32("a1")];
+        sent.push_back({received.u32("word"), received.raw().args[3]});
+        c->r2 = answers[received.u32("word")];
     });
     struct Case {
         uint32_t a, b, third, before, after;

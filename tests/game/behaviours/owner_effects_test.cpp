@@ -55,8 +55,8 @@ protected:
         for (uint32_t i = 0; i < 8; i++) write_u32(0x80088AB0 + 4 * i, 20 + i);
         neighbours.fake(game::fn::entity_segment_test, [this](uint8_t*, recomp_context* c) {
             const test::DeclaredCall received = neighbours.last(game::fn::entity_segment_test);
-            tested.push_back((received.address("e") - entities) / 52);
-            c->r2 = (received.address("e") - entities) / 52 == touched ? 1 : 0;
+            tested.push_back((received.address("entity") - entities) / 52);
+            c->r2 = (received.address("entity") - entities) / 52 == touched ? 1 : 0;
         });
     }
     uint32_t touched = 0xFFFF;
@@ -282,8 +282,8 @@ TEST_F(ShotTargets, SegmentsSwitchTargetsOffAndBlockersStopThem) {
     EXPECT_EQ(read_u32(holder + 0x2E8), 3u);
     EXPECT_EQ(calls(game::fn::simple_object_with_payload), 1u) << "the target explodes";
     const auto segment = neighbours.calls_to(game::fn::entity_segment_test).at(0);
-    EXPECT_EQ(segment.u32("a1"), point);
-    EXPECT_EQ(segment.u32("a3"), point + 24);
+    EXPECT_EQ(segment.address("start"), point);
+    EXPECT_EQ(segment.address("out"), point + 24);
 
     tested.clear();
     touched = 25;

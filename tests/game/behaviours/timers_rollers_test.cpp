@@ -83,7 +83,7 @@ CHARACTER_TEST(Timers, SlotNumber0NamesNoCharacterAndTheTimerRunsInAMultiplayerR
     EXPECT_EQ(get(carried, cr::held), 98u);
     const auto sphere = neighbours.calls_to(game::fn::danger_sphere_add);
     ASSERT_EQ(sphere.size(), 1u);
-    EXPECT_FLOAT_EQ(as_float(game::float_bits(sphere[0].f32("a3"))), 900.0f);
+    EXPECT_FLOAT_EQ(as_float(game::float_bits(sphere[0].f32("radius"))), 900.0f);
     EXPECT_EQ(neighbours.calls_to(game::fn::char_set_animation)[0].u32("id"), 1u);
     put(carrier, cr::anim_id, 0x1FB);
     put(carried, cr::held, 2u);

@@ -477,7 +477,7 @@ TEST_F(ScreenPassServices, RoomVariantIsTenInTheHubUntilItsEntityTestPasses) {
         const auto tests = neighbours.calls_to(game::fn::entity_test_for_player);
         if (c.room == 0) {
             ASSERT_EQ(tests.size(), 1u);
-            EXPECT_EQ(tests[0].u32("n"), 0u);
+            EXPECT_EQ(tests[0].u32("slot"), 0u);
             EXPECT_EQ(tests[0].u32("id"), 28u);
         } else {
             EXPECT_TRUE(tests.empty());

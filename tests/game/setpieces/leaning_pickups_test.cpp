@@ -349,8 +349,8 @@ TEST_F(SceneryWritersHeal, ASinglePickupGoesForGoodAndBit31KeepsEveryoneOff) {
     EXPECT_EQ(object(1).u8(db::no_collision), 1);
     const auto clears = neighbours.calls_to(game::fn::dbobj_group_clear);
     ASSERT_EQ(clears.size(), 1u);
-    EXPECT_EQ(clears[0].u32("a0"), 2u);
-    EXPECT_EQ(clears[0].u32("a1"), 1u);
+    EXPECT_EQ(clears[0].u32("kind"), 2u);
+    EXPECT_EQ(clears[0].u32("id"), 1u);
     EXPECT_EQ(object(1).s32(hd::timer), 0);
 
     object().params(0x80020000).u8(db::collision_flags, 0x21).u8(db::opacity, 77);

@@ -1298,7 +1298,7 @@ TEST_F(JointChainShape, TheSequenceSphereSpansHeadToOldest) {
     shape();
     const auto calls = neighbours.calls_to(game::fn::danger_sphere_add);
     ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ((std::vector<float>{calls[0].f32("a0"), calls[0].f32("a3")}), (std::vector<float>{15.0f, 15.0f}));
+    EXPECT_EQ((std::vector<float>{calls[0].f32("x"), calls[0].f32("radius")}), (std::vector<float>{15.0f, 15.0f}));
 }
 
 class JointChainDrawing : public JointChainShape {
