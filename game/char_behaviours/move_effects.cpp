@@ -170,12 +170,12 @@ RECOMP_FUNC void move_op_fade_or_tint(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void move_op_effect_sound_random(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t id = random_id(rdram, ctx, op_pair(rdram, 0, 1), op(rdram, 2));
-    fn::char_effect_sound(rdram, ctx, id, ptr(current(rdram)));
+    fn::char_effect_sound(rdram, ctx, id, into(current(rdram)));
 }
 
 RECOMP_FUNC void move_op_sound_once_random(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t id = random_id(rdram, ctx, op_pair(rdram, 2, 3), op(rdram, 0)) & 0xFFFF;
-    fn::char_sound_once(rdram, ctx, id, ptr(current(rdram)));
+    fn::char_sound_once(rdram, ctx, id, into(current(rdram)));
 }
 
 RECOMP_FUNC void move_op_expression(uint8_t* rdram, recomp_context* ctx) {

@@ -222,7 +222,7 @@ void shot_step(uint8_t* rdram, recomp_context* ctx, vaddr c, uint16_t kind, Even
     const vaddr op = load(rdram, owner, cr::player_state);
     if (op != 0 && load(rdram, op, ps::taunt_cooldown) != 0 &&
         fn::sound_character_effect_active(rdram, ctx, owner) == 0)
-        fn::char_effect_sound(rdram, ctx, 0x53B + rand_u32(rdram, ctx) % 3, ptr(owner));
+        fn::char_effect_sound(rdram, ctx, 0x53B + rand_u32(rdram, ctx) % 3, into(owner));
 }
 
 void ballistic_step(uint8_t* rdram, recomp_context* ctx, vaddr c, uint16_t kind, float y1, Event& ev) {
@@ -272,7 +272,7 @@ void ballistic_step(uint8_t* rdram, recomp_context* ctx, vaddr c, uint16_t kind,
     if (kind == 15) {
         ctx->f12.fl = 0.0f;
         fn::char_move_speed_update(rdram, ctx, 0.0f, into(c), 1.0f, 1.0f, 0u);
-        fn::char_collide_chars(rdram, ctx, ptr(c), slot);
+        fn::char_collide_chars(rdram, ctx, into(c), slot);
         const uint32_t touched = read_u32(rdram, touch_mask);
         if ((touched & ~1u) && six != 0 && (touched & (1u << slot_of_character(six)))) {
             write_u32(rdram, cf::current_command_word, 0xFF0100A7);

@@ -108,7 +108,7 @@ void taunt(uint8_t* rdram, recomp_context* ctx, ControlFrame& f) {
         } else {
             id = 0x534 + (fn::rand_u32(rdram, ctx) & 3);
         }
-        fn::char_effect_sound(rdram, ctx, id & 0xFFFF, ptr(r));
+        fn::char_effect_sound(rdram, ctx, id & 0xFFFF, into(r));
     }
     store(rdram, p, ps::taunt_cooldown, 120);
 }

@@ -58,8 +58,8 @@ TEST_F(Cameras, OneCameraPerViewFollowingItsPlayer) {
             EXPECT_EQ(read_u32(r + 0x3D0), game::character_of_slot(v));
             EXPECT_EQ(read_u32(game::character_of_slot(v) + cr::camera), r);
             EXPECT_EQ(read_u8(r + 0x23D), v);
-            EXPECT_EQ(inits[v].address("c"), game::character_of_slot(v));
-            EXPECT_EQ(inits[v].u32("e"), 2u);
+            EXPECT_EQ(inits[v].address("character"), game::character_of_slot(v));
+            EXPECT_EQ(inits[v].u32("entrance"), 2u);
             const vaddr line = read_u32(line_buffers + 4 * v);
             EXPECT_EQ(read_u32(r + 0x8BC), line);
             EXPECT_GE(read_u32(line - 4) & 0xFFFFFF, 640u);

@@ -174,8 +174,8 @@ TEST_F(BeamComposites, UpdateFollowsTheJointHitsWhatItCrossesAndEnds) {
                                     captured(game::fn::char_tint_set).at(0).args.begin() + 7),
               (std::vector<uint32_t>{hit, 255, 0, 0, 144, 0, 1}));
     const auto& h = captured(game::fn::char_hit_from_object).at(0);
-    EXPECT_EQ(h.address("t"), hit);
-    EXPECT_EQ(h.u32("f"), 0x000A0038u);
+    EXPECT_EQ(h.address("target"), hit);
+    EXPECT_EQ(h.u32("flags"), 0x000A0038u);
     EXPECT_EQ(h.u32("yaw"), 0u);
     EXPECT_EQ(static_cast<int32_t>(h.u32("owner")), static_cast<int32_t>((character - 0x800CC2D0) / 812));
 

@@ -410,7 +410,7 @@ TEST_F(CharacterBehaviours, ACatchEndsTheCallAtOnce) {
     write_u8(o + cr::default_key, 4);
     bool takes_hold = false;
     neighbours.fake(game::fn::char_catch_target, [&](uint8_t* rd, recomp_context* c) {
-        const vaddr catcher = neighbours.last(game::fn::char_catch_target).address("c");
+        const vaddr catcher = neighbours.last(game::fn::char_catch_target).address("catcher");
         if (takes_hold)
             game::write_u8(rd, catcher + cr::link, static_cast<uint8_t>(game::read_u8(rd, catcher + cr::target) + 100));
         c->r2 = 0x5A5A;  // whatever it left: never read

@@ -320,11 +320,11 @@ CHARACTER_TEST(Floaters, ABankTargetFollowsTheTurnAndNeverLeavesSix) {
         EXPECT_FLOAT_EQ(get(c, cr::lean_angle), k.lean) << k.turn << " " << k.bank;
     }
     const auto clamp = neighbours.calls_to(game::fn::char_clamp_motion)[0];
-    EXPECT_FLOAT_EQ(as_float(game::float_bits(clamp.f32("a1"))), 400.0f);
-    EXPECT_FLOAT_EQ(as_float(game::float_bits(clamp.f32("a2"))), 1.0f);
-    EXPECT_FLOAT_EQ(as_float(game::float_bits(clamp.f32("w4"))), -2.0f);
-    EXPECT_FLOAT_EQ(as_float(game::float_bits(clamp.f32("w5"))), 12.0f);
-    EXPECT_FLOAT_EQ(as_float(game::float_bits(clamp.f32("w6"))), -16.0f);
+    EXPECT_FLOAT_EQ(as_float(game::float_bits(clamp.f32("high"))), 400.0f);
+    EXPECT_FLOAT_EQ(as_float(game::float_bits(clamp.f32("gravity_above"))), 1.0f);
+    EXPECT_FLOAT_EQ(as_float(game::float_bits(clamp.f32("gravity_below"))), -2.0f);
+    EXPECT_FLOAT_EQ(as_float(game::float_bits(clamp.f32("highest"))), 12.0f);
+    EXPECT_FLOAT_EQ(as_float(game::float_bits(clamp.f32("lowest"))), -16.0f);
 }
 
 CHARACTER_TEST(Floaters, TheCarrierHangsItsLoadOrRidesAboveItAndFacesThePlayer) {
@@ -417,9 +417,9 @@ CHARACTER_TEST(Grabbers, TheLowestFreeUnclaimedSlotWinsAndSlotsFrom25AreNeverSca
         EXPECT_EQ(neighbours.count(game::fn::char_owner_react), k.target == 255 ? 0u : 1u);
         if (k.target != 255) {
             const auto react = neighbours.calls_to(game::fn::char_owner_react)[0];
-            EXPECT_FLOAT_EQ(as_float(game::float_bits(react.f32("a1"))), 44.0f);
+            EXPECT_FLOAT_EQ(as_float(game::float_bits(react.f32("speed"))), 44.0f);
             EXPECT_EQ(react.u32("move"), 11u);
-            EXPECT_EQ(react.u32("w4"), 1u);
+            EXPECT_EQ(react.u32("joint"), 1u);
             EXPECT_EQ(game::read_s16(rdram, state_of(k.target) + ps::kind_timer), 600);
         }
     }

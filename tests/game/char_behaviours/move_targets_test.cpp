@@ -464,8 +464,8 @@ TEST_F(MoveTargets, OwnerHitsAndAnimationSync) {
     run(game::move_op_entity_hit_repeat, {0x21, 0, 0, 0});
     const auto hits = neighbours.calls_to(game::fn::char_hit_from_object);
     ASSERT_EQ(hits.size(), 1u);
-    EXPECT_EQ(hits[0].address("t"), c);
-    EXPECT_EQ(hits[0].u32("f"), 0x21u);
+    EXPECT_EQ(hits[0].address("target"), c);
+    EXPECT_EQ(hits[0].u32("flags"), 0x21u);
     EXPECT_EQ(hits[0].u32("yaw"), 1u);
     EXPECT_EQ(hits[0].u32("owner"), 0xFFFFFFFFu);
     EXPECT_EQ(read_u32(c + cr::move_script), script_at - 5) << "the instruction runs again";

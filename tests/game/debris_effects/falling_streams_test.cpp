@@ -293,7 +293,7 @@ TEST_F(FallingStream, TheContactHitReachesCharactersByHeight) {
         const auto hits = neighbours.calls_to(game::fn::char_hit_from_object);
         ASSERT_EQ(hits.size(), c.hits ? 1u : 0u) << c.heights.size() << " points, stopped " << c.stopped;
         if (c.hits) {
-            EXPECT_EQ((std::vector<uint32_t>{hits[0].address("t"), hits[0].u32("f"), hits[0].u32("yaw"), hits[0].u32("owner")}),
+            EXPECT_EQ((std::vector<uint32_t>{hits[0].address("target"), hits[0].u32("flags"), hits[0].u32("yaw"), hits[0].u32("owner")}),
                       (std::vector<uint32_t>{character, 0x60019, 0, 0xFFFFFFFF}));
         }
     }

@@ -107,8 +107,8 @@ TEST_F(CharHitEffectsTest, PartHitRuleAndWhatIsDelivered) {
         EXPECT_EQ(order(), c.calls);
         const auto delivered = neighbours.calls_to(game::fn::char_hit_from_object);
         if (!delivered.empty()) {
-            EXPECT_EQ(delivered[0].address("t"), victim);
-            EXPECT_EQ(delivered[0].u32("f"), c.flags);
+            EXPECT_EQ(delivered[0].address("target"), victim);
+            EXPECT_EQ(delivered[0].u32("flags"), c.flags);
         }
         const auto effect = neighbours.calls_to(game::fn::func_15137610);
         ASSERT_EQ(effect.size(), 1u);

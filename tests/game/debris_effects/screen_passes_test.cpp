@@ -1611,7 +1611,7 @@ TEST_F(StatPickup, EveryLivePlayerInReachCollectsInTheSameFrame) {
     EXPECT_EQ(U32(call(game::pickup_touch_update, model)), 0u);
     const auto adds = neighbours.calls_to(game::fn::func_15085710);
     ASSERT_EQ(adds.size(), 2u);
-    EXPECT_EQ(std::vector<uint32_t>({adds[0].u32("player"), adds[0].u32("op"), adds[0].u32("value"), adds[1].u32("player")}),
+    EXPECT_EQ(std::vector<uint32_t>({adds[0].u32("player"), adds[0].u32("operation"), adds[0].u32("value"), adds[1].u32("player")}),
               (std::vector<uint32_t>{0, 3, 9, 1}));
     EXPECT_EQ(neighbours.count(game::fn::sound_play), 2u);
     EXPECT_EQ(neighbours.count(game::fn::stat_counter_popup_create), 2u);

@@ -284,7 +284,7 @@ protected:
             game::write_f32(r, neighbours.last(game::fn::func_1507C3E0).address("height"), 50.0f);
         });
         neighbours.fake(game::fn::char_heal, [this](uint8_t* r, recomp_context* c) {
-            const vaddr ch = neighbours.last(game::fn::char_heal).address("ch");
+            const vaddr ch = neighbours.last(game::fn::char_heal).address("character");
             const uint8_t h = game::read_u8(r, ch + 0x1CA);
             c->r2 = h < 6 ? 1 : 0;
             if (h < 6) game::write_u8(r, ch + 0x1CA, static_cast<uint8_t>(h + 1));

@@ -295,7 +295,7 @@ TEST_F(TypeHandlers, CutInHalfDrawsFiveNumbersAndMakesAnUpperHalf) {
     call(game::char_cut_in_half, victim);
     EXPECT_EQ(draws->order(), "UUUUU");
     EXPECT_EQ(read_u8(victim + cr::life), 0u);
-    EXPECT_EQ(neighbours.calls_to(game::fn::func_1507CD64).at(0).u32("a1"), 5u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::func_1507CD64).at(0).u32("kind"), 5u);
     EXPECT_EQ(read_u32(victim + cr::class_word), 40u);
     EXPECT_EQ(read_f32(victim + 0x3C), -3.0f);
     EXPECT_EQ(read_f32(victim + 0xBC), -12.0f) << "7 mod 5";
@@ -314,9 +314,9 @@ TEST_F(TypeHandlers, CutInHalfDrawsFiveNumbersAndMakesAnUpperHalf) {
     EXPECT_EQ(read_u32(upper + cr::zone_off_mask), 0x0FFF0000u);
     EXPECT_EQ(read_u32(upper + cr::flags), 0x12345678u);
     const auto a = neighbours.calls_to(game::fn::char_anim_state_init).at(0);
-    EXPECT_EQ(a.address("a0"), upper);
+    EXPECT_EQ(a.address("character"), upper);
     EXPECT_EQ(a.u32("anim"), 0x33u);
-    EXPECT_EQ(game::float_bits(a.f32("a3")), 0x3F800000u);
+    EXPECT_EQ(game::float_bits(a.f32("rate")), 0x3F800000u);
     // Each half gets its pulse: the lower half side 0, the upper side 1.
     ASSERT_EQ(neighbours.count(game::fn::split_half_pulse), 2u);
     EXPECT_EQ(neighbours.calls_to(game::fn::split_half_pulse).at(0).address("c"), victim);

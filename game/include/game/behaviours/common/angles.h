@@ -36,7 +36,7 @@ GAME_ROUTINE(polar_to_xz_rad, 0x1514373C, float(FloatReg a0, FloatReg a1, Out ou
 GAME_ROUTINE(angles_from_vector, 0x15145974, float(Ptr a0, Out yaw_out, Out pitch_out));
 // (character, out vec3, up vec3 or 0, tilted up vec3 or 0, extra pitch f32):
 // the character's aim, 1000 units long.
-GAME_ROUTINE(aim_offset_ahead, 0x15145740, float(Ptr c, Out out, uint32_t up, uint32_t tilted, float w4));
+GAME_ROUTINE(aim_offset_ahead, 0x15145740, void(Ptr c, Out out, uint32_t up, uint32_t tilted, float w4));
 
 // (f12 degrees) -> f0 in [0, span], one span at a time; the span is game
 // data for wrap_angle_360 and 360 for wrap_angle_360b.
