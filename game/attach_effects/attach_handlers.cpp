@@ -72,6 +72,7 @@ RECOMP_FUNC void attach_release_light(uint8_t* rdram, recomp_context* ctx) {
     fn::light_remove(rdram, ctx, ptr(U32(ctx->r4)));
 }
 
+// contract: 3 words -> v0
 RECOMP_FUNC void attach_msg_enable(uint8_t* rdram, recomp_context* ctx) {
     const vaddr object = U32(ctx->r4);
     const int32_t message = S32(ctx->r5);
@@ -127,6 +128,7 @@ RECOMP_FUNC void attach_msg_enable_wrap_b(uint8_t* rdram, recomp_context* ctx) {
     forward(rdram, ctx, attach_msg_enable);
 }
 
+// contract: 3 words -> v0
 RECOMP_FUNC void attach_msg_accept(uint8_t* rdram, recomp_context* ctx) {
     (void)rdram;
     ctx->r2 = 1;

@@ -119,11 +119,11 @@ RECOMP_FUNC void char_attachment_remove(uint8_t* rdram, recomp_context* ctx) {
     // Each round takes one node out, so a list that can be removed at all
     // is done within max_nodes rounds.
     for (uint32_t round = 0; round < attach_data::max_nodes; round++) {
-        if (fn::attachment_list_find(rdram, ctx, cursor, owner, into(frame.at(found_node))) == 0) return;
+        if (fn::attachment_list_find(rdram, ctx, ptr(cursor), owner, into(frame.at(found_node))) == 0) return;
         const vaddr n = frame.get(rdram, found_node);
         // Read before the node goes.
         cursor = load(rdram, n, node::next);
-        fn::attachment_node_unlink(rdram, ctx, ptr(n), into(character));
+        fn::attachment_node_unlink(rdram, ctx, into(n), into(character));
     }
     bad_node_log.report();
 }

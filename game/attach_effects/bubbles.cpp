@@ -148,10 +148,11 @@ RECOMP_FUNC void bubble_spawn_at(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, p + 4, y);
     write_u32(rdram, p + 8, z);
     for (uint32_t i = 0; i < 12; i += 4) write_f32(rdram, v + i, 0.0f);
-    ctx->r2 = reg_of(fn::bubble_spawn(rdram, ctx, p, v, uint32_t{read_u8(rdram, object + 0x0C)},
+    ctx->r2 = reg_of(fn::bubble_spawn(rdram, ctx, ptr(p), ptr(v), uint32_t{read_u8(rdram, object + 0x0C)},
                                       uint32_t{read_u8(rdram, object + 0x01)}));
 }
 
+// contract: 2 words -> v0; writes a0
 RECOMP_FUNC void bubble_wobble(uint8_t* rdram, recomp_context* ctx) {
     const vaddr e = U32(ctx->r4);
     const int32_t ticks = read_s32(rdram, frame_ticks);
@@ -179,7 +180,7 @@ RECOMP_FUNC void bubble_wobble(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void bubble_rise_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr e = U32(ctx->r4), previous = U32(ctx->r5);
     StackFrame frame(ctx, 0x30);
-    if (fn::bubble_wobble(rdram, ctx, into(e)) == 0) {
+    if (fn::bubble_wobble(rdram, ctx, into(e), ptr(previous)) == 0) {
         ctx->r2 = 0;
         return;
     }
@@ -266,6 +267,7 @@ RECOMP_FUNC void bubble_spawn_damped(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = reg_of(e);
 }
 
+// contract: 2 words -> v0; writes a0
 RECOMP_FUNC void bubble_wobble_damped(uint8_t* rdram, recomp_context* ctx) {
     const vaddr e = U32(ctx->r4);
     const int32_t ticks = read_s32(rdram, frame_ticks);
@@ -286,7 +288,7 @@ RECOMP_FUNC void bubble_wobble_damped(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void bubble_rise_damped_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr e = U32(ctx->r4), previous = U32(ctx->r5);
     StackFrame frame(ctx, 0x30);
-    fn::bubble_wobble_damped(rdram, ctx, into(e));
+    fn::bubble_wobble_damped(rdram, ctx, into(e), ptr(previous));
     if (read_f32(rdram, e + 0x5C) < 0.0f) {
         ctx->r2 = 1;
         return;
@@ -372,6 +374,7 @@ RECOMP_FUNC void disc_stream_emitter_update(uint8_t* rdram, recomp_context* ctx)
     }
 }
 
+// contract: 2 words -> v0; writes a0
 RECOMP_FUNC void disc_stream_particle_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr e = U32(ctx->r4);
     const int32_t ticks = read_s32(rdram, frame_ticks);
@@ -435,6 +438,7 @@ RECOMP_FUNC void bubble_emitter_update(uint8_t* rdram, recomp_context* ctx) {
     }
 }
 
+// contract: 2 words -> none
 RECOMP_FUNC void entity_bubble_region_create(uint8_t* rdram, recomp_context* ctx) {
     const vaddr entity = U32(ctx->r4);
     if (read_u8(rdram, entity + 0x1F) != 0) return;
@@ -452,6 +456,7 @@ RECOMP_FUNC void entity_bubble_region_create(uint8_t* rdram, recomp_context* ctx
     for (uint32_t i = 0; i < 44; i++) write_u8(rdram, region + 0x80 + i, read_u8(rdram, entity_bubble_records + 8 + i));
 }
 
+// contract: 4 words -> none
 RECOMP_FUNC void region_bubble_emitter_spawn(uint8_t* rdram, recomp_context* ctx) {
     const vaddr region = U32(ctx->r4), point = U32(ctx->r5);
     const uint32_t top = U32(ctx->r6);

@@ -35,7 +35,9 @@ int16_t view_arg(const recomp_context* ctx) { return static_cast<int16_t>(ctx->r
 
 } // namespace
 
+// contract: 1 word -> none
 RECOMP_FUNC void camera_water_hook_above(uint8_t*, recomp_context*) {}
+// contract: 1 word -> none
 RECOMP_FUNC void camera_water_hook_surface_quiet(uint8_t*, recomp_context*) {}
 
 RECOMP_FUNC void camera_water_hook_under(uint8_t* rdram, recomp_context* ctx) {

@@ -160,7 +160,7 @@ RECOMP_FUNC void char_find_attachment_kind22(uint8_t* rdram, recomp_context* ctx
     ctx->r2 = 0;
     if (character == 0) return;
     StackFrame frame(ctx, 32);
-    if (fn::char_attachment_find_kind(rdram, ctx, load(rdram, character, cr::effect_list), mt::attachment_kind,
+    if (fn::char_attachment_find_kind(rdram, ctx, ptr(load(rdram, character, cr::effect_list)), mt::attachment_kind,
                                       into(frame.at(found_node))) == 0) {
         ctx->r2 = 0;
         return;

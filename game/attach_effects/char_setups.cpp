@@ -390,12 +390,19 @@ RECOMP_FUNC void char_attach_effect22(uint8_t* rdram, recomp_context* ctx) {
 
 // ---- set-ups without attachments ----
 
+// contract: 1 word -> none
 RECOMP_FUNC void char_setup_none_a(uint8_t*, recomp_context*) {}
+// contract: 1 word -> none
 RECOMP_FUNC void char_setup_none_b(uint8_t*, recomp_context*) {}
+// contract: 1 word -> none
 RECOMP_FUNC void char_setup_none_c(uint8_t*, recomp_context*) {}
+// contract: 1 word -> none
 RECOMP_FUNC void char_setup_none_d(uint8_t*, recomp_context*) {}
+// contract: 1 word -> none
 RECOMP_FUNC void char_setup_none_e(uint8_t*, recomp_context*) {}
+// contract: 1 word -> none
 RECOMP_FUNC void char_setup_none_f(uint8_t*, recomp_context*) {}
+// contract: 1 word -> none
 RECOMP_FUNC void char_setup_none_g(uint8_t*, recomp_context*) {}
 
 RECOMP_FUNC void char_setup_room20_handler(uint8_t* rdram, recomp_context* ctx) {

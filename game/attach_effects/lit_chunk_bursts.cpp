@@ -118,7 +118,7 @@ RECOMP_FUNC void surface_chunk_burst(uint8_t* rdram, recomp_context* ctx) {
     const vaddr cone = frame.at(0);
     const Records r{frame.at(spray_cone::size), frame.at(spray_cone::size + 28), 0};
     fn::cone_from_surface(rdram, ctx, ptr(d + surface_source_at), into(cone));
-    if (fn::cone_prepare(rdram, ctx, cone) == 0) return;
+    if (fn::cone_prepare(rdram, ctx, into(cone)) == 0) return;
     const vaddr look = d + surface_look;
     start_records(rdram, r, d);
     look_constants(rdram, r, look);

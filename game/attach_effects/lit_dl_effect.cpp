@@ -28,7 +28,7 @@ vaddr this_frame_matrix(uint8_t* rdram, vaddr e) {
 void end_effect(uint8_t* rdram, recomp_context* ctx, const auto& end) {
     const vaddr e = U32(ctx->r4);
     StackFrame frame(ctx, 24);
-    fn::lit_dl_effect_release_lights(rdram, ctx, e);
+    fn::lit_dl_effect_release_lights(rdram, ctx, ptr(e));
     end(rdram, ctx, into(e));
 }
 

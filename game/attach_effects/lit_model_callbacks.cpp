@@ -54,7 +54,7 @@ RECOMP_FUNC void lit_matrix_cb_motion(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void lit_matrix_cb_pose_stretch(uint8_t* rdram, recomp_context* ctx) {
     const vaddr e = U32(ctx->r4);
     StackFrame frame(ctx, 24);
-    fn::lit_matrix_pose_stretch(rdram, ctx, e, ptr(e + lm::motion));
+    fn::lit_matrix_pose_stretch(rdram, ctx, into(e), ptr(e + lm::motion));
     ctx->r2 = 1;
 }
 

@@ -47,7 +47,7 @@ bool keeps(uint8_t* rdram, recomp_context* ctx, vaddr table, int8_t index, vaddr
 void end_effect(uint8_t* rdram, recomp_context* ctx, const auto& end) {
     const vaddr e = U32(ctx->r4);
     StackFrame frame(ctx, 24);
-    fn::lit_matrix_effect_release_lights(rdram, ctx, e);
+    fn::lit_matrix_effect_release_lights(rdram, ctx, ptr(e));
     fn::effect_asset_release(rdram, ctx, load(rdram, e, lm::asset));
     fn::model_instance_free(rdram, ctx, ptr(load(rdram, e, lm::instance)));
     end(rdram, ctx, into(e));

@@ -121,7 +121,7 @@ RECOMP_FUNC void lit_piece_burst(uint8_t* rdram, recomp_context* ctx) {
             write_u8(rdram, piece + lit_piece::colours + b,
                      static_cast<uint8_t>(burst_kit::u8_draw(rdram, ctx, d, min, range)));
         }
-        fn::lit_piece_spawn(rdram, ctx, into(desc), 0u, piece, nullptr, tag, group);
+        fn::lit_piece_spawn(rdram, ctx, into(desc), 0u, ptr(piece), nullptr, tag, group);
     }
 }
 
@@ -207,7 +207,7 @@ RECOMP_FUNC void func_15152520(uint8_t* rdram, recomp_context* ctx) {
         }
         store(rdram, m, mm::gravity, burst_kit::float_draw(rdram, ctx, d, mpb::gravity_min, mpb::gravity_range));
         const float start = burst_kit::float_draw(rdram, ctx, d, mpb::start_min, mpb::start_range);
-        fn::lit_matrix_motion_create(rdram, ctx, t, m, load(rdram, d, mpb::animation), start, 0u, 0u, 0u, tag, group);
+        fn::lit_matrix_motion_create(rdram, ctx, ptr(t), ptr(m), load(rdram, d, mpb::animation), start, 0u, 0u, 0u, tag, group);
     }
 }
 

@@ -201,7 +201,7 @@ RECOMP_FUNC void puff_tail_up(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void puff_move_trail(uint8_t* rdram, recomp_context* ctx) {
     const vaddr sprite = U32(ctx->r4);
     fn::puff_integrate(rdram, ctx, into(sprite));
-    fn::puff_tail_trail(rdram, ctx, ptr(sprite));
+    fn::puff_tail_trail(rdram, ctx, into(sprite));
     ctx->r2 = 1;
 }
 

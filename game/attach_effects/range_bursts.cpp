@@ -149,7 +149,7 @@ RECOMP_FUNC void debris_burst_from_ranges(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void debris_chunk_burst_b(uint8_t* rdram, recomp_context* ctx) {
     const vaddr cone = U32(ctx->r4), d = U32(ctx->r5);
     const uint32_t collision = U32(ctx->r6), tag = U32(ctx->r7) & 0xFF, group = arg_word(rdram, ctx, 4);
-    if (fn::cone_prepare(rdram, ctx, cone) == 0) return;
+    if (fn::cone_prepare(rdram, ctx, into(cone)) == 0) return;
     const int16_t count = chunk_count(rdram, ctx, d);
     StackFrame frame(ctx, 16);
     const vaddr velocity = frame.at(0);
@@ -166,7 +166,7 @@ RECOMP_FUNC void debris_cone_burst(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, spray_cone::size);
     const vaddr cone = frame.at(0);
     fn::cone_from_surface(rdram, ctx, ptr(source), into(cone));
-    fn::debris_chunk_burst_b(rdram, ctx, ptr(cone), d, collision, tag, group);
+    fn::debris_chunk_burst_b(rdram, ctx, into(cone), ptr(d), ptr(collision), tag, group);
 }
 
 namespace {

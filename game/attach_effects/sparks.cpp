@@ -74,7 +74,7 @@ RECOMP_FUNC void room_sparks_update(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t tag = load(rdram, g, rs::tag);
     // A ray that met nothing left a zero coordinate: no spark there.
     if (x != 0.0f && y != 0.0f && z != 0.0f) {
-        fn::room_spark_spawn(rdram, ctx, p, tag);
+        fn::room_spark_spawn(rdram, ctx, ptr(p), tag);
         timed_light_flash(rdram, ctx, p, {5, 11, 100, 156, 255, 255, 255}, tag, load(rdram, g, rs::group));
     }
     store(rdram, g, rs::countdown,

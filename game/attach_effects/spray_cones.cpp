@@ -117,13 +117,13 @@ RECOMP_FUNC void effect_burst_from_surface(uint8_t* rdram, recomp_context* ctx) 
     StackFrame frame(ctx, sc::size);
     const vaddr cone = frame.at(0);
     fn::cone_from_surface(rdram, ctx, ptr(source), into(cone));
-    fn::effect_burst_in_cone(rdram, ctx, ptr(cone), ptr(d), collision, tag, group);
+    fn::effect_burst_in_cone(rdram, ctx, into(cone), ptr(d), ptr(collision), tag, group);
 }
 
 RECOMP_FUNC void effect_burst_in_cone(uint8_t* rdram, recomp_context* ctx) {
     const vaddr cone = U32(ctx->r4), d = U32(ctx->r5);
     const uint32_t collision = U32(ctx->r6), tag = U32(ctx->r7) & 0xFF, group = arg_word(rdram, ctx, 4);
-    if (fn::cone_prepare(rdram, ctx, cone) == 0) return;
+    if (fn::cone_prepare(rdram, ctx, into(cone)) == 0) return;
     const int16_t count = effect_count(rdram, ctx, d);
     StackFrame frame(ctx, 16);
     const vaddr velocity = frame.at(0);

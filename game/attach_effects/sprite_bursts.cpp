@@ -87,7 +87,7 @@ RECOMP_FUNC void surface_sprite_burst(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, t, st::h56, load(rdram, d, ssb::h6a));
     store(rdram, tail, sprite_tail::value, load(rdram, d, ssb::tail_10));
     fn::cone_from_surface(rdram, ctx, ptr(d + ssb::source), into(cone));
-    if (fn::cone_prepare(rdram, ctx, cone) == 0) return;
+    if (fn::cone_prepare(rdram, ctx, into(cone)) == 0) return;
     const int32_t count = static_cast<int16_t>(burst_kit::s16_draw(rdram, ctx, d, ssb::count_min, ssb::count_range));
     const float j = load(rdram, d, ssb::jitter);
     for (int32_t i = 0; i < count; i++) {

@@ -209,7 +209,7 @@ RECOMP_FUNC void surface_particle_spray(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, ptl::size + spray_cone::size);
     const vaddr t = frame.at(0), cone = frame.at(ptl::size);
     fn::cone_from_surface(rdram, ctx, ptr(d + sps::source), into(cone));
-    if (fn::cone_prepare(rdram, ctx, cone) == 0) return;
+    if (fn::cone_prepare(rdram, ctx, into(cone)) == 0) return;
     fill_constants(rdram, t, spray_flags);
     write_vec3(rdram, t + ptl::position, read_vec3(rdram, d + sps::origin));
     const uint32_t count = burst_kit::u32_draw(rdram, ctx, d, sps::count_min, sps::count_range);

@@ -51,7 +51,7 @@ Vec3 base_offset(const Vec3& d, const Vec3& e, float half_width) {
 void end_streak(uint8_t* rdram, recomp_context* ctx, const auto& end) {
     const vaddr streak = U32(ctx->r4);
     StackFrame frame(ctx, 24);
-    fn::streak_effect_release(rdram, ctx, streak);
+    fn::streak_effect_release(rdram, ctx, ptr(streak));
     end(rdram, ctx, into(streak));
 }
 

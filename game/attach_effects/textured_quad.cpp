@@ -63,6 +63,7 @@ RECOMP_FUNC void sprite_quad_effect_update(uint8_t* rdram, recomp_context* ctx) 
     }
 }
 
+// contract: 3 words -> v0; writes a0
 RECOMP_FUNC void sprite_quad_effect_draw(uint8_t* rdram, recomp_context* ctx) {
     vaddr dl = U32(ctx->r4);
     const vaddr quad = U32(ctx->r5);

@@ -138,6 +138,7 @@ RECOMP_FUNC void lit_trail_add_point(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, piece, lo::end_part, trail.next(at));
 }
 
+// contract: 2 words -> v0; writes a0
 RECOMP_FUNC void lit_trail_shrink(uint8_t* rdram, recomp_context* ctx) {
     const vaddr piece = U32(ctx->r4);
     const Trail trail(rdram, piece);

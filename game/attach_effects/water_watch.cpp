@@ -68,7 +68,7 @@ vaddr watcher_of(uint8_t* rdram, recomp_context* ctx, vaddr c) {
     StackFrame frame(ctx, 32);
     const vaddr out = frame.at(0x18);
     write_u32(rdram, out, 0);
-    if (fn::char_attachment_find_kind(rdram, ctx, load(rdram, c, cr::effect_list), ww::attachment_kind, into(out)) == 0) return 0;
+    if (fn::char_attachment_find_kind(rdram, ctx, ptr(load(rdram, c, cr::effect_list)), ww::attachment_kind, into(out)) == 0) return 0;
     return load(rdram, read_u32(rdram, out), char_attachment_node::owner);
 }
 

@@ -6,6 +6,7 @@
 #include "camera_kit.h"
 #include "game/kit.h"
 #include "game/camera/camera.h"
+#include "game/characters/character_frame.h"
 #include "game/fire_effects/camera_overlay_broadcasts.h"
 #include "game/fire_effects/camera_overlays.h"
 #include "game/gfx/view_setup.h"
@@ -171,7 +172,7 @@ void cutscene_end(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr backup) {
     set_vec(rdram, c, cam::saved_eye, vec(rdram, c, cam::eye));
     set_vec(rdram, c, cam::eye_prev, vec(rdram, c, cam::eye));
 
-    fn::entity_sound_zones_update(rdram, ctx);
+    fn::entity_sound_zones_update(rdram, ctx, read_s32(rdram, character_frame::frame_ticks));
     fn::func_150A11C4(rdram, ctx, into(character_of_slot(get(rdram, c, cam::camera_index))));
     step_at(rdram, ctx, fn::camera_shot_update.address, c);
     fn::camera_auto_offsets_update(rdram, ctx, into(c), nullptr, nullptr);

@@ -146,7 +146,7 @@ RECOMP_FUNC void move_op_burst_or_message(uint8_t* rdram, recomp_context* ctx) {
         const vaddr contact = frame.at(0x18), point = contact + floor_contact::size;
         fn::floor_contact_from_object(rdram, ctx, into(contact), ptr(c));
         write_vec3(rdram, point, {load(rdram, c, cr::pos[0]), burst_height, load(rdram, c, cr::pos[2])});
-        fn::complex_burst_effect(rdram, ctx, ptr(point), contact, 255u, 0u);
+        fn::complex_burst_effect(rdram, ctx, ptr(point), into(contact), 255u, 0u);
         break;
     }
     default: break;
@@ -170,12 +170,12 @@ RECOMP_FUNC void move_op_fade_or_tint(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void move_op_effect_sound_random(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t id = random_id(rdram, ctx, op_pair(rdram, 0, 1), op(rdram, 2));
-    fn::char_effect_sound(rdram, ctx, id, ptr(current(rdram)));
+    fn::char_effect_sound(rdram, ctx, id, into(current(rdram)));
 }
 
 RECOMP_FUNC void move_op_sound_once_random(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t id = random_id(rdram, ctx, op_pair(rdram, 2, 3), op(rdram, 0)) & 0xFFFF;
-    fn::char_sound_once(rdram, ctx, id, ptr(current(rdram)));
+    fn::char_sound_once(rdram, ctx, id, into(current(rdram)));
 }
 
 RECOMP_FUNC void move_op_expression(uint8_t* rdram, recomp_context* ctx) {

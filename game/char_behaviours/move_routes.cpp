@@ -87,7 +87,7 @@ uint8_t next_marker(uint8_t* rdram, recomp_context* ctx, vaddr c, bool roaming) 
         return static_cast<uint8_t>(fn::marker_route_step(rdram, ctx, load(rdram, c, cr::pos[0]),
                                                           load(rdram, c, cr::pos[1]), load(rdram, c, cr::pos[2]),
                                                           static_cast<uint32_t>(goals), static_cast<uint32_t>(avoids),
-                                                          goal_list, avoid_list));
+                                                          ptr(goal_list), ptr(avoid_list)));
     }
     if (roaming) {
         const uint8_t m = roam_neighbour(rdram, ctx, now, previous);
@@ -97,7 +97,7 @@ uint8_t next_marker(uint8_t* rdram, recomp_context* ctx, vaddr c, bool roaming) 
     }
     StackFrame frame(ctx, 0x20);
     return static_cast<uint8_t>(fn::marker_route_find(rdram, ctx, uint32_t{now}, static_cast<uint32_t>(goals),
-                                                      static_cast<uint32_t>(avoids), goal_list, avoid_list));
+                                                      static_cast<uint32_t>(avoids), ptr(goal_list), ptr(avoid_list)));
 }
 
 } // namespace

@@ -286,7 +286,7 @@ RECOMP_FUNC void char_splash_sound(uint8_t* rdram, recomp_context* ctx) {
         const uint32_t r = U32(fn::rand_u32(rdram, ctx)) & 3;
         sound = r < 2 ? 0x8F + r : 0x612 + r;
     }
-    fn::char_sound_once(rdram, ctx, sound, ptr(c));
+    fn::char_sound_once(rdram, ctx, sound, into(c));
 }
 
 namespace {

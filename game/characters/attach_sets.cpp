@@ -76,7 +76,7 @@ RECOMP_FUNC void char_attach(uint8_t* rdram, recomp_context* ctx) {
         const vaddr d = set.descriptors + descriptor::size * i;
         const auto b = [&](uint32_t offset) { return uint32_t{read_u8(rdram, d + offset)}; };
         if (b(descriptor::kind) == 0) {
-            result = reg_of(fn::char_sub_create(rdram, ctx, ptr(c), b(descriptor::joint), ptr(b(descriptor::type)), 0u,
+            result = reg_of(fn::char_sub_create(rdram, ctx, ptr(c), b(descriptor::joint), b(descriptor::type), 0u,
                                          b(descriptor::kind_word), b(descriptor::flags), b(descriptor::copy_scale),
                                          b(descriptor::first_anim), speed));
         } else {
@@ -163,8 +163,8 @@ RECOMP_FUNC void char_sub_create(uint8_t* rdram, recomp_context* ctx) {
     // A scene's own creation: the cast lock is off while the type is set up.
     const bool in_scene = read_u8(rdram, character_frame::scene_running) == 1;
     if (in_scene) write_u8(rdram, character_frame::scene_cast_lock, 0);
-    fn::char_type_defaults_apply(rdram, ctx, into(r), ptr(uint32_t{type}), nullptr);
-    fn::char_init_type(rdram, ctx, slot, ptr(uint32_t{type}));
+    fn::char_type_defaults_apply(rdram, ctx, into(r), uint32_t{type}, nullptr);
+    fn::char_init_type(rdram, ctx, slot, type, 1u);
     fn::char_anim_state_init(rdram, ctx, into(r), anim, (flags & 0x02) ? 1u : 0u, speed);
     if (in_scene) write_u8(rdram, character_frame::scene_cast_lock, 1);
     ctx->r2 = r;
@@ -206,7 +206,7 @@ RECOMP_FUNC void char_face_attach(uint8_t* rdram, recomp_context* ctx) {
     const int32_t speed = S32(ctx->r6);
     if (n == 0) return;
     StackFrame frame(ctx, 0x28);
-    const vaddr list = U32(fn::char_expression_attach_sets(rdram, ctx, c, nullptr));
+    const vaddr list = U32(fn::char_expression_attach_sets(rdram, ctx, ptr(c), nullptr));
     if (list == 0) return;
     const float scaled = static_cast<float>(speed) * read_f32(rdram, face_speed_factor);
     fn::char_attach(rdram, ctx, ptr(c), uint32_t{read_u8(rdram, list + n - 1)}, scaled, 0u);

@@ -93,7 +93,7 @@ RECOMP_FUNC void char_apply_attack(uint8_t* rdram, recomp_context* ctx) {
         const uint8_t condition = read_u8(rdram, rule), about = read_u8(rdram, rule + 1), code_byte = read_u8(rdram, rule + 2);
         parameter = read_u8(rdram, rule + 3);
         if ((code_byte & 0x80) ? about == kind : about != kind) continue;
-        const uint32_t off = fn::char_angle_from_facing(rdram, ctx, a, ptr(t)) & 0xFFFF;
+        const uint32_t off = fn::char_angle_from_facing(rdram, ctx, ptr(a), ptr(t)) & 0xFFFF;
         const bool busy = load(rdram, t, cr::action_hold) != 0;
         if ((condition == 1 && off > 0x4000) || (condition == 2 && off < 0x4000) || (condition == 3 && !busy) ||
             (condition == 4 && busy)) {
@@ -190,7 +190,7 @@ RECOMP_FUNC void char_apply_attack(uint8_t* rdram, recomp_context* ctx) {
             const vaddr resolved = frame.at(0x34);
             write_u32(rdram, resolved, word);
             if (fn::char_sound_resolve(rdram, ctx, ptr(a), into(resolved), 1u) != 0) {
-                fn::char_sound_once_volume(rdram, ctx, read_u32(rdram, resolved), ptr(t), 24000u);
+                fn::char_sound_once_volume(rdram, ctx, read_u32(rdram, resolved), into(t), 24000u);
             }
         }
         ctx->r2 = mask | bit;
@@ -198,7 +198,7 @@ RECOMP_FUNC void char_apply_attack(uint8_t* rdram, recomp_context* ctx) {
     }
     case Outcome::damage: break;
     }
-    fn::char_take_damage(rdram, ctx, into(a), into(t), table, replacement, number, slot1, damage_mask);
+    fn::char_take_damage(rdram, ctx, into(a), into(t), ptr(table), ptr(replacement), number, slot1, damage_mask);
     ctx->r2 = mask | bit;
 }
 
@@ -349,7 +349,7 @@ RECOMP_FUNC void char_attack_reach(uint8_t* rdram, recomp_context* ctx) {
             if (world_blocks(rdram, ctx, eye, d, d.x * d.x + d.y * d.y + d.z * d.z)) continue;
         }
         write_vec3(rdram, attack_hit_point, point);
-        mask = fn::char_apply_attack(rdram, ctx, into(a), into(o), table, k, s + 1, mask, 15u);
+        mask = fn::char_apply_attack(rdram, ctx, into(a), into(o), ptr(table), k, s + 1, mask, 15u);
         // The attack may have changed or ended.
         const uint8_t now = load(rdram, a, cr::attack_no);
         if (now == 0) break;
@@ -386,10 +386,10 @@ RECOMP_FUNC void char_hit_from_object(uint8_t* rdram, recomp_context* ctx) {
     const vaddr table = (f & 0x10000) ? attack_table_of(rdram, ctx, read_u32(rdram, character_data::current_character)) : default_attacks;
     const uint32_t n = slot_of_character(t);
     if (f & 0x80000) {
-        ctx->r2 = reg_of(fn::char_apply_attack(rdram, ctx, into(x), into(t), table, f & 0xFF, n + 1, 0u, 7u));
+        ctx->r2 = reg_of(fn::char_apply_attack(rdram, ctx, into(x), into(t), ptr(table), f & 0xFF, n + 1, 0u, 7u));
         return;
     }
-    fn::char_take_damage(rdram, ctx, into(x), into(t), table, table, f & 0xFF, n + 1, 7u);
+    fn::char_take_damage(rdram, ctx, into(x), into(t), ptr(table), ptr(table), f & 0xFF, n + 1, 7u);
     ctx->r2 = slot_bit(n);
 }
 

@@ -175,11 +175,11 @@ RECOMP_FUNC void char_init_from_placement(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, s, cr::anim_flags, load(rdram, s, cr::anim_flags) | 0x02);
     store(rdram, s, cr::draw_flags, load(rdram, p, rp::draw_flags));
 
-    fn::char_type_defaults_apply(rdram, ctx, into(s), ptr(uint32_t{type}), ptr(p));
+    fn::char_type_defaults_apply(rdram, ctx, into(s), uint32_t{type}, ptr(p));
     const uint8_t platform = load(rdram, p, rp::platform);
     store(rdram, s, cr::platform, ((platform & 0x80) << 8) | (platform & 0x7F));
     store(rdram, s, cr::placement_value, load(rdram, p, rp::value_14));
-    fn::char_init_type(rdram, ctx, slot, ptr(uint32_t{type}));
+    fn::char_init_type(rdram, ctx, slot, type, 1u);
 
     if (type != cr::no_type) {
         if (fn::char_anim_state_init(rdram, ctx, into(s), 0u, 0u, 1.0f) != 0) note_missing_anim_state(s);
@@ -213,7 +213,7 @@ RECOMP_FUNC void char_init_from_placement(uint8_t* rdram, recomp_context* ctx) {
         for (uint32_t i = 0; i < variant_entries(rdram, s); i++) write_u8(rdram, hold_counts + read_u8(rdram, list + i), hold_for_room);
     }
     if (room(rdram) == frame_room) store(rdram, s, cr::draw_flags, load(rdram, s, cr::draw_flags) & ~0x20);
-    fn::char_group1_init(rdram, ctx, ptr(s));
+    fn::char_group1_init(rdram, ctx, into(s));
 
     const uint8_t selected = static_cast<uint8_t>(fn::char_list_selected(rdram, ctx, ptr(s)));
     if (selected == read_u8(rdram, variant_block_types) || selected == read_u8(rdram, variant_block_types + 8)) {
@@ -231,6 +231,7 @@ RECOMP_FUNC void char_init_from_placement(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = slot + 1;
 }
 
+// contract: 3 words -> none
 RECOMP_FUNC void char_init_type(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t slot = U32(ctx->r4);
     const uint8_t type = static_cast<uint8_t>(ctx->r5);

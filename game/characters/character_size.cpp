@@ -70,22 +70,22 @@ RECOMP_FUNC void char_set_scale(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, ch, cr::bounds_radius, scaled(load(rdram, info, ti::bounds_radius), sx));
     store(rdram, ch, cr::bounds_height, scaled(load(rdram, info, ti::bounds_height), sy));
     store(rdram, ch, cr::bounds_centre, scaled(load(rdram, info, ti::bounds_centre), sy));
-    fn::char_bounds_ratios_update(rdram, ctx, ptr(ch));
-    fn::char_bounds_b_ratios_update(rdram, ctx, ptr(ch));
+    fn::char_bounds_ratios_update(rdram, ctx, into(ch));
+    fn::char_bounds_b_ratios_update(rdram, ctx, into(ch));
 }
 
 RECOMP_FUNC void char_set_height_scaled(uint8_t* rdram, recomp_context* ctx) {
     const vaddr ch = U32(ctx->r4);
     StackFrame frame(ctx, 24);
     store(rdram, ch, cr::bounds_height, TRUNC_W_S(load(rdram, ch, cr::scale_y) * bits_float(ctx->r5)));
-    fn::char_bounds_ratios_update(rdram, ctx, ptr(ch));
+    fn::char_bounds_ratios_update(rdram, ctx, into(ch));
 }
 
 RECOMP_FUNC void char_set_radius_scaled(uint8_t* rdram, recomp_context* ctx) {
     const vaddr ch = U32(ctx->r4);
     StackFrame frame(ctx, 24);
     store(rdram, ch, cr::bounds_radius, TRUNC_W_S(load(rdram, ch, cr::scale_x) * bits_float(ctx->r5)));
-    fn::char_bounds_ratios_update(rdram, ctx, ptr(ch));
+    fn::char_bounds_ratios_update(rdram, ctx, into(ch));
 }
 
 RECOMP_FUNC void char_head_point_update(uint8_t* rdram, recomp_context* ctx) {

@@ -87,11 +87,11 @@ RECOMP_FUNC void char_collide_chars(uint8_t* rdram, recomp_context* ctx) {
         }
         const float sum = static_cast<float>(r + load(rdram, o, cr::bounds_radius));
         if (d2 < sum * sum) {
-            fn::char_push_apart(rdram, ctx, ptr(c), ptr(o), dx, dy, dz, d2, sum, s);
+            fn::char_push_apart(rdram, ctx, into(c), ptr(o), dx, dy, dz, d2, sum, s);
         }
         if (load(rdram, o, cr::type) == 52) {
             const float* box = load(rdram, o, cr::shape_selector) == 2 ? type52_box_large : type52_box_small;
-            fn::char_ellipsoid_contact(rdram, ctx, ptr(c), ptr(o), p.x, yc, p.z, e, static_cast<float>(r), s, box[0],
+            fn::char_ellipsoid_contact(rdram, ctx, into(c), ptr(o), p.x, yc, p.z, e, static_cast<float>(r), s, box[0],
                                        box[1], box[2], box[3], box[4]);
         }
     }
@@ -144,7 +144,7 @@ RECOMP_FUNC void char_ellipsoid_contact(uint8_t* rdram, recomp_context* ctx) {
     const float d2 = dx * dx + dy * dy + dz * dz;
     const float sum = radius + b_radius;
     if (d2 < sum * sum) {
-        fn::char_push_apart(rdram, ctx, ptr(a), ptr(b), dx, dy, dz, d2, sum, slot);
+        fn::char_push_apart(rdram, ctx, into(a), ptr(b), dx, dy, dz, d2, sum, slot);
     }
 }
 

@@ -245,18 +245,18 @@ RECOMP_FUNC void func_15081E78(uint8_t* rdram, recomp_context* ctx) {
         const bool gift = read_u8(rdram, motion_data::multiplayer_active) == 0 && gifted_type && load(rdram, r, rh::distance) > 1000.0f;
         if (part == 10 && (t_state == 0 || load(rdram, t_state, ps::heavy_hit) == 0) && !gift) {
             if (is_one_of(k, {2, 18, 11, 12})) {
-                fn::char_effect_sound(rdram, ctx, 263u, ptr(t));
+                fn::char_effect_sound(rdram, ctx, 263u, into(t));
             } else {
                 fn::char_drop_items(rdram, ctx, into(t));
                 if (t_state != 0) store(rdram, t_state, ps::heavy_hit, 1);
                 if (type == 128 && load(rdram, r, rh::zone) == 0 &&
                     load(rdram, r, rh::point[1]) - 5.5f > load(rdram, r, rh::zone_centre[1])) {
                     const uint32_t variant = fn::rand_u32(rdram, ctx) & 7;
-                    fn::char_sound_once(rdram, ctx, 739u + variant, ptr(t));
+                    fn::char_sound_once(rdram, ctx, 739u + variant, into(t));
                 }
                 fn::func_15138C80(rdram, ctx, ptr(t), 255u, 1u);
                 value = gifted_type && load(rdram, t, cr::type_word) != 0 ? 61 : 32;
-                fn::char_effect_sound(rdram, ctx, 170u, ptr(t));
+                fn::char_effect_sound(rdram, ctx, 170u, into(t));
             }
             if (k != 11 && k != 12 && load(rdram, t, cr::life) != 0) store(rdram, t, cr::life, 1);
         } else if (gifted_type) {

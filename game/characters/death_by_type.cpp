@@ -78,7 +78,7 @@ RECOMP_FUNC void func_1507D754(uint8_t* rdram, recomp_context* ctx) {
     switch (load(rdram, c, cr::type)) {
         case 5: case 173: case 174: case 175:
             store(rdram, c, cr::respawn_keep, 0);
-            fn::char_parts_mask_all(rdram, ctx, c, 0u);
+            fn::char_parts_mask_all(rdram, ctx, ptr(c), 0u);
             fn::type_death_handler(rdram, ctx, ptr(c));
             verdict = remains;
             break;

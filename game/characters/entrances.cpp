@@ -152,6 +152,7 @@ RECOMP_FUNC void room_entrance_select(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = 0;
 }
 
+// contract: 3 words -> none; writes a0
 RECOMP_FUNC void player_place_at_entry(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     const uint32_t e = U32(ctx->r5);
@@ -206,7 +207,7 @@ RECOMP_FUNC void player_place_at_entry(uint8_t* rdram, recomp_context* ctx) {
     if (load(rdram, c, cr::player) != no_player) {
         if (state != 0) store(rdram, state, ps::stun_timer, static_cast<int8_t>(read_u32(rdram, byte)));
         if (multiplayer_room(rdram) && read_u8(rdram, respawn_pending) != 0) {
-            fn::char_collide_chars(rdram, ctx, ptr(c), slot);
+            fn::char_collide_chars(rdram, ctx, into(c), slot);
         }
         const bool busy = state != 0 && (load(rdram, state, ps::action_kind) != 0 || load(rdram, state, ps::carry_state) == 4 ||
                                          load(rdram, state, ps::carry_state) == 7);

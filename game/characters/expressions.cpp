@@ -195,6 +195,7 @@ RECOMP_FUNC void char_face_parts_select(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, c, cr::part_flags, mask);
 }
 
+// contract: 2 words -> none
 RECOMP_FUNC void empty_char_hook(uint8_t*, recomp_context*) {}
 
 namespace {

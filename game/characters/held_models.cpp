@@ -88,7 +88,7 @@ void pose(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr o, const HeldType&
         }
     }
     motion::set_animation(rdram, ctx, c, anim, 1.0f, 0.0f);
-    if (sync) fn::char_sync_animation(rdram, ctx, ptr(c), ptr(o));
+    if (sync) fn::char_sync_animation(rdram, ctx, into(c), ptr(o));
 }
 
 void flash(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr o, vaddr op) {

@@ -157,9 +157,9 @@ RECOMP_FUNC void byte_history_push(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void player_hit_kind_push(uint8_t* rdram, recomp_context* ctx) {
     const uint8_t v = static_cast<uint8_t>(U32(ctx->r4));
     const vaddr history = U32(ctx->r5);
-    fn::byte_history_push(rdram, ctx, uint32_t{v}, ptr(history));
-    if (v == 17) fn::byte_history_push(rdram, ctx, 18u, ptr(history));
-    if (v == 18) fn::byte_history_push(rdram, ctx, 17u, ptr(history));
+    fn::byte_history_push(rdram, ctx, uint32_t{v}, into(history));
+    if (v == 17) fn::byte_history_push(rdram, ctx, 18u, into(history));
+    if (v == 18) fn::byte_history_push(rdram, ctx, 17u, into(history));
 }
 
 namespace {

@@ -161,7 +161,7 @@ RECOMP_FUNC void player_idle_choose(uint8_t* rdram, recomp_context* ctx) {
             announce(rdram, ctx, c);
         }
     } else if (load(rdram, c, cr::life) < 2 ||
-               fn::char_water_state_match(rdram, ctx, c, 0u, 0u, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu) != 0 ||
+               fn::char_water_state_match(rdram, ctx, ptr(c), 0u, 0u, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu) != 0 ||
                idle_time < wait_time(rdram, ctx, load(rdram, state, ps::idle_phase))) {
         add(list, 0);
     } else {
@@ -187,7 +187,7 @@ RECOMP_FUNC void player_idle_choose(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, state, ps::idle_phase_count, static_cast<uint8_t>(load(rdram, state, ps::idle_phase_count) + 1));
     if (load(rdram, state, ps::idle_phase) != 0) store(rdram, state, ps::reaction_ticks, 0);
     if (fell_back) forget(rdram, history, action);
-    fn::player_hit_kind_push(rdram, ctx, uint32_t{action}, ptr(history));
+    fn::player_hit_kind_push(rdram, ctx, uint32_t{action}, into(history));
 }
 
 RECOMP_FUNC void player_idle_step_next(uint8_t* rdram, recomp_context* ctx) {

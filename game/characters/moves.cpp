@@ -102,7 +102,7 @@ RECOMP_FUNC void char_run_move(uint8_t* rdram, recomp_context* ctx) {
     const Zone zone = zone_of(rdram, c);
     if (zone.count == 0) {
         store(rdram, c, cr::speed, 0.0f);
-        fn::char_move_anim_start(rdram, ctx, ptr(c), 0.0f);
+        fn::char_move_anim_start(rdram, ctx, into(c), 0.0f);
         return;
     }
 
@@ -384,7 +384,7 @@ RECOMP_FUNC void char_run_move(uint8_t* rdram, recomp_context* ctx) {
             fn::char_move_speed_update(rdram, ctx, s, into(c), a1, a2, r);
         }
     }
-    fn::char_move_anim_start(rdram, ctx, ptr(c), a1);
+    fn::char_move_anim_start(rdram, ctx, into(c), a1);
     if ((move_flags & 8) && !(load(rdram, c, cr::anim_flags) & 8) && aimed) {
         float pitch_target = yaw_from_delta(rdram, ctx, std::sqrt(h2), dy) * degrees_per_unit;
         if (pitch_target > 180.0f) pitch_target -= 360.0f;

@@ -38,7 +38,7 @@ RECOMP_FUNC void char_step(uint8_t* rdram, recomp_context* ctx) {
         fn::char_apply_gravity(rdram, ctx, into(c));
     }
     const uint32_t slot = read_u8(rdram, character_data::current_slot);
-    fn::char_collide_chars(rdram, ctx, ptr(c), slot);
+    fn::char_collide_chars(rdram, ctx, into(c), slot);
     fn::char_zone_bounds(rdram, ctx, into(c), uint32_t{load(rdram, c, cr::placement_byte)});
     if (load(rdram, c, cr::type) == 8) fn::char_tether_clamp(rdram, ctx, into(c));
     if (link < 100) {
@@ -217,7 +217,6 @@ RECOMP_FUNC void move_towards_xz(uint8_t* rdram, recomp_context* ctx) {
         write_f32(rdram, px, x);
         write_f32(rdram, pz, z);
     }
-    ctx->r2 = x == tx && z == tz;
 }
 
 RECOMP_FUNC void char_clamp_motion(uint8_t* rdram, recomp_context* ctx) {

@@ -59,6 +59,7 @@ bool seen_by_a_view(uint8_t* rdram, recomp_context* ctx, vaddr p) {
 
 } // namespace
 
+// contract: 2 words -> v0
 RECOMP_FUNC void room_placement_try_spawn(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t index = U32(ctx->r4);
     StackFrame frame(ctx, 0x40);
@@ -87,7 +88,7 @@ RECOMP_FUNC void room_spawn_placements(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t total = placement_total(rdram);
     const uint32_t shared = std::min<uint32_t>(read_u8(rdram, shared_count), total);
     const uint32_t first = shared_group ? 0 : shared, end = shared_group ? shared : total;
-    for (uint32_t i = first; i < end; i++) fn::room_placement_try_spawn(rdram, ctx, i);
+    for (uint32_t i = first; i < end; i++) fn::room_placement_try_spawn(rdram, ctx, i, word);
 }
 
 RECOMP_FUNC void room_placement_free_id(uint8_t* rdram, recomp_context* ctx) {

@@ -337,7 +337,7 @@ RECOMP_FUNC void player_respawn(uint8_t* rdram, recomp_context* ctx) {
         fn::fade_start(rdram, ctx, 0u, 0u, 0u, 0u, 1u, s);
         fn::fade_start(rdram, ctx, 0u, 0u, 0u, 30u, 0u, s);
     } else {
-        fn::player_place_at_entry(rdram, ctx, into(c), static_cast<uint32_t>(m));
+        fn::player_place_at_entry(rdram, ctx, into(c), m, 0u);
     }
     write_u8(rdram, respawn_pending, 0);
     if (state != 0) {
@@ -382,6 +382,7 @@ Selection select_for_player0(uint8_t* rdram, recomp_context* ctx, uint32_t e) {
 }
 } // namespace
 
+// contract: 1 word -> v0
 RECOMP_FUNC void players_room_transfer(uint8_t* rdram, recomp_context* ctx) {
     const int32_t pending = read_s32(rdram, pending_room);
     if (read_u8(rdram, respawn_pending) == 0 || pending == 34 || pending == 24) {
@@ -393,6 +394,7 @@ RECOMP_FUNC void players_room_transfer(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = s.redirect + 1;
 }
 
+// contract: 2 words -> none
 RECOMP_FUNC void player_respawn_at_entry(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t e = U32(ctx->r4);
     if (read_u8(rdram, scene_running) == 1) return;

@@ -70,12 +70,12 @@ uint32_t rand_u32(uint8_t* rdram, recomp_context* ctx) { return U32(fn::rand_u32
 
 // Kinds 13 and 14 along their path mover's track.
 void track_step(uint8_t* rdram, recomp_context* ctx, vaddr c, uint16_t kind, Event& ev) {
-    const int32_t m = static_cast<int32_t>(fn::path_mover_of_char(rdram, ctx, c));
+    const int32_t m = static_cast<int32_t>(fn::path_mover_of_char(rdram, ctx, ptr(c)));
     if (m != -1) {
         const bool forwards = kind == 13;
         const float speed = forwards ? read_f32(rdram, track_speed) : 0.0f;
         const float largest = forwards ? 200.0f : 30.0f;
-        fn::racer_update(rdram, ctx, ptr(m), 0u, speed);
+        fn::racer_update(rdram, ctx, m, 0u, speed);
         store(rdram, c, cr::respawn_keep, 1);
 
         // Lane value and group of the chase; a stored target out of range
@@ -87,7 +87,7 @@ void track_step(uint8_t* rdram, recomp_context* ctx, vaddr c, uint16_t kind, Eve
         write_u32(rdram, g_at, default_group);
         vaddr t;
         if (static_cast<uint8_t>(load(rdram, c, cr::path_step)) == no_chase) {
-            t = U32(fn::racer_find_nearest_along(rdram, ctx, ptr(m), forwards ? 1u : 0xFFFFFFFFu, into(q_at), into(g_at)));
+            t = U32(fn::racer_find_nearest_along(rdram, ctx, m, forwards ? 1u : 0xFFFFFFFFu, into(q_at), into(g_at)));
             if (t != 0 && t == slot_record_or_none(load(rdram, c, cr::target))) t = 0;
         } else {
             t = character_of_slot(static_cast<uint8_t>(load(rdram, c, cr::path_step)));
@@ -222,7 +222,7 @@ void shot_step(uint8_t* rdram, recomp_context* ctx, vaddr c, uint16_t kind, Even
     const vaddr op = load(rdram, owner, cr::player_state);
     if (op != 0 && load(rdram, op, ps::taunt_cooldown) != 0 &&
         fn::sound_character_effect_active(rdram, ctx, into(owner)) == 0)
-        fn::char_effect_sound(rdram, ctx, 0x53B + rand_u32(rdram, ctx) % 3, ptr(owner));
+        fn::char_effect_sound(rdram, ctx, 0x53B + rand_u32(rdram, ctx) % 3, into(owner));
 }
 
 void ballistic_step(uint8_t* rdram, recomp_context* ctx, vaddr c, uint16_t kind, float y1, Event& ev) {
@@ -272,7 +272,7 @@ void ballistic_step(uint8_t* rdram, recomp_context* ctx, vaddr c, uint16_t kind,
     if (kind == 15) {
         ctx->f12.fl = 0.0f;
         fn::char_move_speed_update(rdram, ctx, 0.0f, into(c), 1.0f, 1.0f, 0u);
-        fn::char_collide_chars(rdram, ctx, ptr(c), slot);
+        fn::char_collide_chars(rdram, ctx, into(c), slot);
         const uint32_t touched = read_u32(rdram, touch_mask);
         if ((touched & ~1u) && six != 0 && (touched & (1u << slot_of_character(six)))) {
             write_u32(rdram, cf::current_command_word, 0xFF0100A7);
@@ -312,7 +312,7 @@ void finish(uint8_t* rdram, recomp_context* ctx, vaddr c, uint16_t kind, const E
                 fn::shot_impact_surface(rdram, ctx, nullptr, ptr(point), ptr(direction), 255u, 1u);
         }
     }
-    if (kind == 13 || kind == 14) fn::path_mover_stop(rdram, ctx, c);
+    if (kind == 13 || kind == 14) fn::path_mover_stop(rdram, ctx, ptr(c));
     fn::char_remove(rdram, ctx, into(c), 1u);
 }
 

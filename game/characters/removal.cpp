@@ -70,7 +70,7 @@ RECOMP_FUNC void char_remove(uint8_t* rdram, recomp_context* ctx) {
     const uint8_t sub_kind = load(rdram, c, cr::sub_kind);
     if (sub_kind != 2 && sub_kind != 3) {
         fn::char_type_data_release(rdram, ctx, into(c));
-        fn::char_remove_carried(rdram, ctx, c, mode);
+        fn::char_remove_carried(rdram, ctx, ptr(c), mode);
     }
     if (mode == gone_for_good) {
         fn::char_release_platform(rdram, ctx, into(c), 1u, 0u);
@@ -95,7 +95,7 @@ RECOMP_FUNC void char_remove(uint8_t* rdram, recomp_context* ctx) {
     if (ps != 0) free_word(rdram, ctx, ps, player_state::owned_block);
     fn::sound_stop_character_all(rdram, ctx, into(c));
     fn::char_remove_all_attachments(rdram, ctx, ptr(c));
-    fn::char_disown_children(rdram, ctx, c);
+    fn::char_disown_children(rdram, ctx, ptr(c));
     fn::char_afterimage_remove(rdram, ctx, c);
     if (ps != 0) heap::free(rdram, ctx, ps);
     fn::char_record_reset(rdram, ctx, into(c));

@@ -227,7 +227,7 @@ RECOMP_FUNC void talk_expression_command(uint8_t* rdram, recomp_context* ctx) {
     const int32_t cmd = S32(ctx->r5);
     uint32_t t = U32(ctx->r6);
     if (c == 0) return;
-    if (S32(fn::char_expression_count(rdram, ctx, c)) <= 0) {
+    if (S32(fn::char_expression_count(rdram, ctx, ptr(c))) <= 0) {
         write_u32(rdram, mouth_mode, cmd != 0 ? 1 : 0);
         if (cmd == 0) store(rdram, c, cr::mouth_open, 0);
         return;

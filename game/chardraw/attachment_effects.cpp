@@ -624,7 +624,7 @@ RECOMP_FUNC void func_15031FC8(uint8_t* rdram, recomp_context* ctx) {
     const vaddr state = load(rdram, owner, cr::anim_state);
     if (state != 0) {
         if (U32(prop) == noted && load(rdram, state, anim_state::blend_weight) == 1023) {
-            fn::anim_state_push_previous(rdram, ctx, inst);
+            fn::anim_state_push_previous(rdram, ctx, into(inst));
         }
         store(rdram, inst, anim_state::frame, load(rdram, state, anim_state::frame));
         if (load(rdram, r, ca::model) != 158 &&

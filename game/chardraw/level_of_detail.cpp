@@ -70,7 +70,7 @@ RECOMP_FUNC void char_lod_select(uint8_t* rdram, recomp_context* ctx) {
         level = S32(ctx->r3);
     }
     if (level == load(rdram, c, cr::model_pair) || level < 0 || level > max) return;
-    fn::char_init_type(rdram, ctx, slot, ptr(U32(list_entry(rdram, c, U32(level)))));
+    fn::char_init_type(rdram, ctx, slot, U32(list_entry(rdram, c, U32(level))), 0u);
     store(rdram, c, cr::model_pair, level);
 }
 
@@ -87,7 +87,7 @@ RECOMP_FUNC void char_variant_apply(uint8_t* rdram, recomp_context* ctx) {
         if (entry >= load(rdram, c, cr::variant_count) || entry == load(rdram, c, cr::model_pair)) return;
     }
     const uint32_t slot = slot_of_character(c);
-    fn::char_init_type(rdram, ctx, slot, ptr(U32(list_entry(rdram, c, entry))));
+    fn::char_init_type(rdram, ctx, slot, U32(list_entry(rdram, c, entry)), 0u);
     store(rdram, c, cr::model_pair, entry);
     // A cutscene's cast lock would keep the new animation from starting.
     const bool cutscene = read_u8(rdram, cutscene_flag) == 1;

@@ -196,7 +196,7 @@ RECOMP_FUNC void char_face_segments(uint8_t* rdram, recomp_context* ctx) {
         frame[part] = info != 0 ? read_u8(rdram, info + face_frames + 3 * part + counter) : 0;
         if (load(rdram, c, cr::expression) == 0 || info == 0) continue;
         if (!looked_up) {
-            expression = U32(fn::char_expression_record(rdram, ctx, c, uint32_t{load(rdram, c, cr::expression)}));
+            expression = U32(fn::char_expression_record(rdram, ctx, ptr(c), uint32_t{load(rdram, c, cr::expression)}));
             looked_up = true;
         }
         if (expression == 0) continue;

@@ -114,10 +114,10 @@ void run_bursts(uint8_t* rdram, recomp_context* ctx, const float position[3], co
     const vaddr angles = frame.at(0), ranges = frame.at(angle_record::size);
     write_angles(rdram, angles, debris.angles);
     write_debris_ranges(rdram, ranges, position, debris);
-    fn::debris_burst_from_ranges(rdram, ctx, angles, ranges, floor, tag, debris_group);
+    fn::debris_burst_from_ranges(rdram, ctx, ptr(angles), ptr(ranges), ptr(floor), tag, debris_group);
     write_angles(rdram, angles, effects.angles);
     write_effect_ranges(rdram, ranges, position, effects);
-    fn::effect_burst_directed(rdram, ctx, ptr(angles), ptr(ranges), floor, tag, effect_group);
+    fn::effect_burst_directed(rdram, ctx, ptr(angles), ptr(ranges), ptr(floor), tag, effect_group);
 }
 
 } // namespace
@@ -130,7 +130,7 @@ void spawn_debris(uint8_t* rdram, recomp_context* ctx, const float position[3], 
     const vaddr angles = frame.at(0), ranges = frame.at(angle_record::size);
     write_angles(rdram, angles, debris.angles);
     write_debris_ranges(rdram, ranges, position, debris);
-    fn::debris_burst_from_ranges(rdram, ctx, angles, ranges, word, tag, group);
+    fn::debris_burst_from_ranges(rdram, ctx, ptr(angles), ptr(ranges), ptr(word), tag, group);
 }
 
 void spawn_effects(uint8_t* rdram, recomp_context* ctx, const float position[3], const EffectBurst& effects,
@@ -139,7 +139,7 @@ void spawn_effects(uint8_t* rdram, recomp_context* ctx, const float position[3],
     const vaddr angles = frame.at(0), ranges = frame.at(angle_record::size);
     write_angles(rdram, angles, effects.angles);
     write_effect_ranges(rdram, ranges, position, effects);
-    fn::effect_burst_directed(rdram, ctx, ptr(angles), ptr(ranges), floor, tag, group);
+    fn::effect_burst_directed(rdram, ctx, ptr(angles), ptr(ranges), ptr(floor), tag, group);
 }
 
 } // namespace debris_bursts

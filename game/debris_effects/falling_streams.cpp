@@ -302,7 +302,7 @@ RECOMP_FUNC void column_hit_test(uint8_t* rdram, recomp_context* ctx) {
     const vaddr s = U32(fn::stream_find_by_channel(rdram, ctx, load(rdram, entity, se::channel)));
     if (s == 0) return;
     const vaddr centre = frame.at(0x18), radius = frame.at(0x24), height = frame.at(0x28);
-    fn::char_bounds_b(rdram, ctx, character, centre, radius, height);
+    fn::char_bounds_b(rdram, ctx, ptr(character), into(centre), into(radius), into(height));
     const Ring ring = point_ring::ring_of(rdram, s, sc::point_size);
     if (ring.count <= 0) return;
     const float c = read_f32(rdram, centre + 4), h = read_f32(rdram, height);

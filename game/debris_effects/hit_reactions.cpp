@@ -170,7 +170,7 @@ RECOMP_FUNC void char_death_burst(uint8_t* rdram, recomp_context* ctx) {
 
     const vaddr ring = frame.at(ring_off);
     fill_chunk_ring(rdram, ring, centre);
-    fn::ring_burst_sin(rdram, ctx, ring, tag, group);
+    fn::ring_burst_sin(rdram, ctx, ptr(ring), tag, group);
 
     const vaddr splats = frame.at(splat_off);
     fill_splats(rdram, splats, centre);

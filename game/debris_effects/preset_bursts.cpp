@@ -101,16 +101,16 @@ RECOMP_FUNC void type_death_voice_burst(uint8_t* rdram, recomp_context* ctx) {
     static_assert(f_off + floor_contact::size <= d_off);
     StackFrame frame(ctx, size);
     const vaddr k = frame.at(k_off), f = frame.at(f_off), d = frame.at(d_off);
-    fn::char_bounds(rdram, ctx, c, into(k), into(frame.at(radius_off)), into(frame.at(height_off)));
+    fn::char_bounds(rdram, ctx, ptr(c), into(k), into(frame.at(radius_off)), into(frame.at(height_off)));
     fn::floor_contact_from_object(rdram, ctx, into(f), ptr(c));
     fill_grouped(rdram, d, k, h);
-    fn::particle_burst_sprite_list(rdram, ctx, ptr(d), ptr(pb::death_sprite_ids), ptr(pb::death_sprite_scales), 12u, 0u,
-                                   0u, 0u, 1u, 0xFFFFFFFFu, f, 20.0f, 0u, 0u, tag, group);
+    fn::particle_burst_sprite_list(rdram, ctx, ptr(d), ptr(pb::death_sprite_ids), ptr(pb::death_sprite_scales), 12u, nullptr,
+                                   0u, 0u, 1u, 0xFFFFFFFFu, ptr(f), 20.0f, 0u, 0u, tag, group);
     fill_ranged(rdram, d, k);
     fn::particle_burst_from_ranges(rdram, ctx, ptr(d), ptr(pb::death_range_ids), ptr(pb::death_range_scales), 1u, 0.0f,
                                    0u, tag, group);
     fill_ring(rdram, d, k);
-    fn::ring_burst_sin(rdram, ctx, d, tag, group);
+    fn::ring_burst_sin(rdram, ctx, ptr(d), tag, group);
 }
 
 RECOMP_FUNC void burst_preset_spawn(uint8_t* rdram, recomp_context* ctx) {
@@ -128,7 +128,7 @@ RECOMP_FUNC void type_spawn_blast(uint8_t* rdram, recomp_context* ctx) {
     fn::light_flash_random(rdram, ctx, ptr(position), tag, group);
     const float r = draw_unit(rdram, ctx);
     const uint32_t n = 200 + draw_u32(rdram, ctx) % 56;
-    fn::particle_ring_spawn(rdram, ctx, position, r * 4.0f + 12.0f, pb::blast_ring_growth, static_cast<float>(n), 0.0f,
+    fn::particle_ring_spawn(rdram, ctx, ptr(position), r * 4.0f + 12.0f, pb::blast_ring_growth, static_cast<float>(n), 0.0f,
                             tag, group);
 }
 

@@ -35,7 +35,7 @@ uint32_t character_slot(vaddr character) {
 
 void attack_at(uint8_t* rdram, recomp_context* ctx, const Vec3& p, uint32_t kind, uint32_t slot, uint32_t facing,
                uint32_t byte, vaddr reference) {
-    fn::area_attack_at(rdram, ctx, p.x, p.y, p.z, kind, slot, facing, byte, reference);
+    fn::area_attack_at(rdram, ctx, p.x, p.y, p.z, kind, slot, facing, byte, ptr(reference));
 }
 
 } // namespace

@@ -305,11 +305,11 @@ RECOMP_FUNC void body_break_burst(uint8_t* rdram, recomp_context* ctx) {
     write_vec3(rdram, cone_at + cone::v, read_vec3(rdram, bd::zero_vector));
     store(rdram, cone_at, cone::spread, read_f32(rdram, bd::spread));
     fill_spray_ranges(rdram, ranges, pa);
-    fn::effect_burst_in_cone(rdram, ctx, ptr(cone_at), ptr(ranges), floor, tag, group);
+    fn::effect_burst_in_cone(rdram, ctx, into(cone_at), ptr(ranges), ptr(floor), tag, group);
     store(rdram, cone_at, cone::spread, read_f32(rdram, bd::spread));
     fill_chunk_ranges(rdram, ranges, pa);
-    fn::debris_chunk_burst_b(rdram, ctx, ptr(cone_at), ranges, floor, tag, group);
-    if (U32(fn::cone_prepare(rdram, ctx, cone_at)) == 0) return;
+    fn::debris_chunk_burst_b(rdram, ctx, into(cone_at), ptr(ranges), ptr(floor), tag, group);
+    if (U32(fn::cone_prepare(rdram, ctx, into(cone_at))) == 0) return;
     store(rdram, cone_at, cone::spread, 1000.0f);
 
     const uint32_t pieces = 5 + draw_u32(rdram, ctx) % 6;

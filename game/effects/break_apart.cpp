@@ -229,7 +229,7 @@ RECOMP_FUNC void break_apart_debris_burst(uint8_t* rdram, recomp_context* ctx) {
     for (const auto& [field, value] : counts) store(rdram, d, field, value);
     store(rdram, d, cb::kind, uint8_t{mode == 1 ? uint8_t{1} : uint8_t{0}});
     store(rdram, d, cb::floor_test, k(rdram, ba::chunk_floor_test));
-    fn::debris_burst_from_ranges(rdram, ctx, angles, d, contact, tag, group);
+    fn::debris_burst_from_ranges(rdram, ctx, ptr(angles), ptr(d), ptr(contact), tag, group);
 }
 
 namespace {

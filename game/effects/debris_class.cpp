@@ -90,7 +90,7 @@ RECOMP_FUNC void char_debris_effects(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, floor_contact::size + 12 + 8 + rs::size + 4);
     const vaddr contact = frame.at(0), centre = frame.at(floor_contact::size), sizes = centre + 12;
     const vaddr descriptor = sizes + 8, wet_flag = descriptor + rs::size;
-    fn::char_bounds(rdram, ctx, character, into(centre), into(sizes), into(sizes + 4));
+    fn::char_bounds(rdram, ctx, ptr(character), into(centre), into(sizes), into(sizes + 4));
     const uint8_t c = class_of(rdram, character);
     if (c == dc::none) return;
     fn::floor_contact_from_object(rdram, ctx, into(contact), ptr(character));

@@ -166,8 +166,8 @@ RECOMP_FUNC void class_piece_burst(uint8_t* rdram, recomp_context* ctx) {
         store(rdram, payload, pc::three, 3);
     }
     const uint32_t keep = read_u8(rdram, particle_globals::multiplayer_flag) != 0 ? 1 : 0;
-    fn::particle_burst_sprite_list(rdram, ctx, ptr(d), ptr(sprites), ptr(sizes), U32(count), payload, pc::size,
-                                   uint32_t{bp::class_piece_variant}, 1u, cls == 1 ? 1u : U32(-1), contact, 5.0f, 1u,
+    fn::particle_burst_sprite_list(rdram, ctx, ptr(d), ptr(sprites), ptr(sizes), U32(count), ptr(payload), pc::size,
+                                   uint32_t{bp::class_piece_variant}, 1u, cls == 1 ? 1u : U32(-1), ptr(contact), 5.0f, 1u,
                                    keep, tag, group);
     fn::broadcast_particle_classes(rdram, ctx, ptr(no_data), uint32_t{pc::message});
 }
@@ -196,7 +196,7 @@ RECOMP_FUNC void char_break_apart_full(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 12 + 8 + fc::size + 24 + 36);
     const vaddr centre = frame.at(0), sizes = frame.at(12), contact = frame.at(20);
     const vaddr probe = contact + fc::size, ground = probe + 12, scratch = ground + 12;
-    fn::char_bounds(rdram, ctx, character, into(centre), into(sizes), into(sizes + 4));
+    fn::char_bounds(rdram, ctx, ptr(character), into(centre), into(sizes), into(sizes + 4));
     fn::floor_contact_from_object(rdram, ctx, into(contact), ptr(character));
     copy_words(rdram, probe, centre, 3);
     write_f32(rdram, probe + 4, read_f32(rdram, centre + 4) + 100.0f);

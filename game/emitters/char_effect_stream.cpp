@@ -389,8 +389,8 @@ RECOMP_FUNC void char_effect_spawn_particles(uint8_t* rdram, recomp_context* ctx
                 const uint32_t sprite_id = (draw_u32(rdram, ctx) & 1) ? 19 : 20;
                 const uint32_t alpha =
                     (r % (uint32_t{load(rdram, d, cd::alpha_range)} + 1) + load(rdram, d, cd::alpha)) & 0xFF;
-                const vaddr sprite = U32(fn::puff_sprite_create(rdram, ctx, world, ptr(sizes), 0xFFFFFFFFu, alpha,
-                                                                tb::life_curve, 0.0f, 1.0f,
+                const vaddr sprite = U32(fn::puff_sprite_create(rdram, ctx, ptr(world), ptr(sizes), 0xFFFFFFFFu, alpha,
+                                                                ptr(tb::life_curve), 0.0f, 1.0f,
                                                                 load(rdram, d, cd::life_argument), 0u, 35u, 0u,
                                                                 sprite_id, 1u, 1u, 255u, 0u, tag, group));
                 if (sprite != 0) {

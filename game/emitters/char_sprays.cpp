@@ -146,7 +146,7 @@ RECOMP_FUNC void spray_chunk_spawn(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, motion + 0x30, 15);
     const float u = draw_unit(rdram, ctx);
     const float speed = u * data_float(rdram, 0x800A8204) * data_float(rdram, 0x800A8208);
-    fn::lit_matrix_motion_create(rdram, ctx, tmpl, motion, 0u, speed, 0u, 0u, 0u, uint32_t{read_u8(rdram, e + 0x0C)},
+    fn::lit_matrix_motion_create(rdram, ctx, ptr(tmpl), ptr(motion), 0u, speed, 0u, 0u, 0u, uint32_t{read_u8(rdram, e + 0x0C)},
                                  uint32_t{read_u8(rdram, e + 0x01)});
 }
 

@@ -189,7 +189,7 @@ void surface_burst(uint8_t* rdram, recomp_context* ctx, vaddr triangle, const Ve
                 block_half(0x46, 15), block_half(0x48, 100), block_half(0x4A, 100), block_half(0x4C, 12),
                 block_half(0x4E, 20), block_byte(0x50, 0)});
     write_vec3(rdram, desc + 0x08, hit);
-    fn::orient_from_triangle(rdram, ctx, block, tag, group);
+    fn::orient_from_triangle(rdram, ctx, ptr(block), tag, group);
 }
 
 // The surface particle spray's descriptor.
@@ -440,7 +440,7 @@ RECOMP_FUNC void explosion_effect_b(uint8_t* rdram, recomp_context* ctx) {
     fn::simple_object_with_payload(rdram, ctx, ptr(floor_found ? fp : ep), life, tag, group);
     const float s = draw_unit(rdram, ctx);
     const uint32_t q = draw_u32(rdram, ctx);
-    fn::particle_ring_spawn(rdram, ctx, ep, 2.0f * s + 8.0f, ring_growth, static_cast<float>(200 + q % 56), 0.0f, tag,
+    fn::particle_ring_spawn(rdram, ctx, ptr(ep), 2.0f * s + 8.0f, ring_growth, static_cast<float>(200 + q % 56), 0.0f, tag,
                             group);
     if (grounded) fn::char_debris_effects(rdram, ctx, ptr(c), 0u, 0u, 1u, 0u, 0u, tag, group);
     fn::sound_play_3d(rdram, ctx, blast_sound, 32000u, 0u, 0u, 0u, U32(trunc_w_s(e.x)), U32(trunc_w_s(e.y)),

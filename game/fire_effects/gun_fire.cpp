@@ -203,7 +203,7 @@ RECOMP_FUNC void func_151C6A28(uint8_t* rdram, recomp_context* ctx) {
     fn::muzzle_sprite_spawn(rdram, ctx, c, hand, p0, 0xFFFFu, tag, group);
 
     write_u32(rdram, node_at, 0);
-    if (fn::char_attachment_find_kind(rdram, ctx, load(rdram, c, cr::effect_list), 27u, into(node_at)) == 0) return;
+    if (fn::char_attachment_find_kind(rdram, ctx, ptr(load(rdram, c, cr::effect_list)), 27u, into(node_at)) == 0) return;
     const vaddr node = read_u32(rdram, node_at);
     if (node == 0) return;
     const vaddr data = read_u32(rdram, node + 0x10);

@@ -97,7 +97,7 @@ RECOMP_FUNC void impact_burst_surface(uint8_t* rdram, recomp_context* ctx) {
         for (uint32_t i = 0; i < 9; i++) write_u16(rdram, block + 0x0C + 2 * i, read_u16(rdram, triangle + 2 * i));
         write_f32(rdram, block + 0x20, spray_spread);
         write_vec3(rdram, desc + 0x08, read_vec3(rdram, position));
-        fn::orient_from_triangle(rdram, ctx, block, tag, group);
+        fn::orient_from_triangle(rdram, ctx, ptr(block), tag, group);
         return;
     }
     spray_along(rdram, ctx, position, direction, tag, group);
@@ -178,7 +178,7 @@ RECOMP_FUNC void particle_ring_random(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t tag = U32(ctx->r5) & 0xFF, group = U32(ctx->r6);
     const float f = draw_unit(rdram, ctx);
     const uint32_t r = draw_u32(rdram, ctx);
-    fn::particle_ring_spawn(rdram, ctx, position, 14.0f + 4.0f * f, 1.1820899f, static_cast<float>(200 + r % 56), 0.0f,
+    fn::particle_ring_spawn(rdram, ctx, ptr(position), 14.0f + 4.0f * f, 1.1820899f, static_cast<float>(200 + r % 56), 0.0f,
                             tag, group);
 }
 

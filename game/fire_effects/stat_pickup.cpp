@@ -103,7 +103,7 @@ RECOMP_FUNC void pickup_touch_update(uint8_t* rdram, recomp_context* ctx) {
     for (uint32_t i = 0; i < sp::character_count; i++) {
         const vaddr c = sp::characters + sp::character_size * i;
         if (fn::char_is_active_player(rdram, ctx, ptr(c)) == 0) continue;
-        fn::char_bounds_b(rdram, ctx, c, centre, radius, height);
+        fn::char_bounds_b(rdram, ctx, ptr(c), into(centre), into(radius), into(height));
         const float dx = read_f32(rdram, centre) - read_f32(rdram, touch);
         const float dy = read_f32(rdram, centre + 4) - read_f32(rdram, touch + 4);
         const float dz = read_f32(rdram, centre + 8) - read_f32(rdram, touch + 8);

@@ -151,11 +151,11 @@ RECOMP_FUNC void wall_beam_break(uint8_t* rdram, recomp_context* ctx) {
     write_vec3(rdram, spray, ab);
     copy(rdram, spray + 0x0C, w + wb::triangle_a, wb::triangle_size);
     write_vec3(rdram, spray + 0x2C, pa);
-    fn::orient_from_triangle(rdram, ctx, spray, tag, group);
+    fn::orient_from_triangle(rdram, ctx, ptr(spray), tag, group);
     write_vec3(rdram, spray, {-ab.x, -ab.y, -ab.z});
     copy(rdram, spray + 0x0C, w + wb::triangle_b, wb::triangle_size);
     write_vec3(rdram, spray + 0x2C, pb);
-    fn::orient_from_triangle(rdram, ctx, spray, tag, group);
+    fn::orient_from_triangle(rdram, ctx, ptr(spray), tag, group);
 
     // Two short orange flashes sharing one lifetime.
     const int16_t life = static_cast<int16_t>(17 + u32(rdram, ctx) % 9);

@@ -313,7 +313,7 @@ RECOMP_FUNC void camera_init(uint8_t* rdram, recomp_context* ctx) {
     run(fn::camera_underwater_mode_update.address);
     write_f32(rdram, camera + 0x674, 1.0f);
 
-    fn::player_place_at_entry(rdram, ctx, into(character), entrance);
+    fn::player_place_at_entry(rdram, ctx, into(character), entrance, 0u);
     fn::camera_apply_level_preset(rdram, ctx, into(camera), room);
 
     write_f32(rdram, camera + 0x364, constant(rdram, 2));

@@ -47,7 +47,7 @@ RECOMP_FUNC void room_place_character_now(uint8_t* rdram, recomp_context* ctx) {
     const vaddr character = U32(ctx->r4);
     const uint32_t entrance = U32(ctx->r5) & 0xFF;
     StackFrame frame(ctx, 32);
-    fn::player_place_at_entry(rdram, ctx, into(character), entrance);
+    fn::player_place_at_entry(rdram, ctx, into(character), entrance, 1u);
     store(rdram, character, cr::idle_flags, load(rdram, character, cr::idle_flags) & ~warp_flag);
     const vaddr player = load(rdram, character, cr::player_state);
     if (read_u8(rdram, room_state::room_entry_frame) == 0 && player != 0) store(rdram, player, player_state::hang_mark, placed_mark);

@@ -10,6 +10,7 @@
 #include "game/host_hooks.h"
 #include "game/kit.h"
 #include "game/characters/anim_state.h"
+#include "game/characters/character_frame.h"
 #include "game/characters/player_life.h"
 #include "game/characters/player_stats.h"
 #include "game/characters/visibility.h"
@@ -229,7 +230,7 @@ RECOMP_FUNC void game_update_pass(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void game_update_characters(uint8_t* rdram, recomp_context* ctx) {
-    fn::entity_sound_zones_update(rdram, ctx);
+    fn::entity_sound_zones_update(rdram, ctx, read_s32(rdram, character_frame::frame_ticks));
     fn::chars_activity_update(rdram, ctx);
     fn::frame_update_stub_b(rdram, ctx);
     if (!paused(rdram)) {

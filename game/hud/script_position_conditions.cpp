@@ -80,8 +80,8 @@ uint32_t next_route_marker(const Question& q, const Point& p) {
     write_u8(q.rdram, frame.at(0), no_marker);
     q.ctx->f12.fl = p.x;
     q.ctx->f14.fl = p.y;
-    const uint8_t n = static_cast<uint8_t>(fn::marker_route_step(q.rdram, q.ctx, p.x, p.y, p.z, 0u, 0u, frame.at(0),
-                                                                 frame.at(0)));
+    const uint8_t n = static_cast<uint8_t>(fn::marker_route_step(q.rdram, q.ctx, p.x, p.y, p.z, 0u, 0u, ptr(frame.at(0)),
+                                                                 ptr(frame.at(0))));
     write_u8(q.rdram, q.rec + step_marker, n);
     return n == no_marker ? no_marker : marker_id(q.rdram, n);
 }
@@ -141,10 +141,10 @@ uint32_t marker_towards_list(const Question& q, const Point& p) {
     write_u8(q.rdram, result, 0);
     q.ctx->f12.fl = p.x;
     q.ctx->f14.fl = p.y;
-    const uint8_t s = static_cast<uint8_t>(fn::marker_route_step(q.rdram, q.ctx, p.x, p.y, p.z, k, 0u, list, result));
+    const uint8_t s = static_cast<uint8_t>(fn::marker_route_step(q.rdram, q.ctx, p.x, p.y, p.z, k, 0u, ptr(list), ptr(result)));
     write_u8(q.rdram, room_markers::route_reached, no_marker);
     if (s != no_marker) {
-        fn::marker_route_find(q.rdram, q.ctx, uint32_t{s}, k, uint32_t{read_u8(q.rdram, result)}, list, result);
+        fn::marker_route_find(q.rdram, q.ctx, uint32_t{s}, k, uint32_t{read_u8(q.rdram, result)}, ptr(list), ptr(result));
     }
     const uint8_t r = read_u8(q.rdram, room_markers::route_reached);
     return r == no_marker ? U32(no_answer) : marker_id(q.rdram, r);

@@ -85,7 +85,7 @@ void fixed_sequence(const Action& a) {
             animate(a, a.rec, 5, 1.0f, 0.0f);
         }
         break;
-    case 1: fn::char_attach_set60_lights(a.rdram, a.ctx, a.rec); break;
+    case 1: fn::char_attach_set60_lights(a.rdram, a.ctx, into(a.rec)); break;
     case 2:
         if (ps != 0) write_u8(a.rdram, ps + 0x17, 1);
         a.byte(0x1C9, 6);

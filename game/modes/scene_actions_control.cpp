@@ -337,7 +337,7 @@ bool command(const Event& e) {
     case 48:
         if (c != 0) {
             static constexpr uint32_t kinds[] = {12, 4, 7, 10};
-            fn::attach_kind_message(e.rdram, e.ctx, ptr(c), ptr(13u), in_range(e.p4, 4) ? kinds[e.p4] : 12u, 0u);
+            fn::attach_kind_message(e.rdram, e.ctx, ptr(c), 13u, in_range(e.p4, 4) ? kinds[e.p4] : 12u, 0u);
         }
         return true;
     case 54:

@@ -676,7 +676,7 @@ bool command(const Event& e) {
         const vaddr ranges = e.position_copy(), second = e.local(0x20);
         static constexpr int16_t range[] = {6, 4, 0, 256, 8, 16, 10, 10, 40, 40};
         for (uint32_t n = 0; n < std::size(range); ++n) write_u16(rdram, second + 2 * n, static_cast<uint16_t>(range[n]));
-        fn::debris_burst_from_ranges(e.rdram, e.ctx, ranges, second, 0u, owner, 1u);
+        fn::debris_burst_from_ranges(e.rdram, e.ctx, ptr(ranges), ptr(second), nullptr, owner, 1u);
         return true;
     }
     case 80:

@@ -90,7 +90,7 @@ void ride_lift(Request& q) {
         store(rdram, c, cr::held, 122);
         store(rdram, c, cr::tether, 122);
         q.anim = 22;
-        fn::char_effect_sound(rdram, q.ctx, 910u, ptr(q.r));
+        fn::char_effect_sound(rdram, q.ctx, 910u, into(q.r));
     }
 }
 

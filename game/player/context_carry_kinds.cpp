@@ -321,7 +321,7 @@ KindEnd carry_creature(ContextCall& c) {
         store(rdram, held, cr::target, read_u8(rdram, character_data::current_slot) + 1);
         store(rdram, held, cr::flags, 0x00401807);
         fn::char_set_animation(rdram, c.ctx, into(held), 2u, 0.0f, 0.0f, 0.0f, 0.0f, 0u);
-        fn::handler_effect_pair_wrap(rdram, c.ctx, held);
+        fn::handler_effect_pair_wrap(rdram, c.ctx, ptr(held));
         break;
     }
     case 6:

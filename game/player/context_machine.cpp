@@ -96,7 +96,7 @@ uint16_t finish(ContextCall& c, bool no_animation) {
     if (c.anim != 0 && c.anim != keep_anim && !no_animation)
         motion::set_animation(rdram, c.ctx, c.r, c.anim, c.speed, c.blend, c.start);
     if (c.active) store(rdram, c.p, ps::reaction_mark, 1);
-    if (c.sound != 0) fn::char_effect_sound(rdram, c.ctx, c.sound, ptr(c.r));
+    if (c.sound != 0) fn::char_effect_sound(rdram, c.ctx, c.sound, into(c.r));
     return c.handled ? handled_result : c.anim;
 }
 

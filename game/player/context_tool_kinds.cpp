@@ -245,7 +245,7 @@ KindEnd melee_weapon(ContextCall& c) {
                    U32(fn::sound_character_effect_active(rdram, c.ctx, into(c.r))) == 0 &&
                    (c.random() & 0x7F) == 0) {
             const uint32_t sound = U32(fn::sound_random_id(rdram, c.ctx, 1384u, 4u));
-            fn::char_effect_sound(rdram, c.ctx, sound, ptr(c.r));
+            fn::char_effect_sound(rdram, c.ctx, sound, into(c.r));
         }
     };
     step();

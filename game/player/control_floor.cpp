@@ -408,7 +408,7 @@ void floor_stage(uint8_t* rdram, recomp_context* ctx, ControlFrame& f) {
         drift(rdram, r, p);
         fn::scene_char_place(rdram, ctx, into(r), 0u, 0xFFFFFFFFu);
         fn::char_apply_gravity(rdram, ctx, into(r));
-        fn::char_collide_chars(rdram, ctx, ptr(r), uint32_t{read_u8(rdram, character_data::current_slot)});
+        fn::char_collide_chars(rdram, ctx, into(r), uint32_t{read_u8(rdram, character_data::current_slot)});
         contact(rdram, ctx, f);
         if (read_u8(rdram, cf::multiplayer_active) != 0 && read_u32(rdram, motion_data::touch_mask) != 0 &&
             load(rdram, p, ps::contact_hook) != 0)

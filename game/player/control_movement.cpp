@@ -55,7 +55,7 @@ void swim(uint8_t* rdram, recomp_context* ctx, ControlFrame& f) {
         store(rdram, p, ps::at_surface, 0);
         store(rdram, p, ps::dive_timer, 118);
         if (y > w - 90.0f) store(rdram, r, cr::pitch, 20.0f);
-        fn::char_effect_sound(rdram, ctx, uint32_t{dive_sound}, ptr(r));
+        fn::char_effect_sound(rdram, ctx, uint32_t{dive_sound}, into(r));
     }
     store(rdram, p, ps::turn_boost, 4);
     store(rdram, r, cr::hover_mark, 40);

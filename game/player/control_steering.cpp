@@ -62,7 +62,7 @@ void ride_steering(uint8_t* rdram, recomp_context* ctx, ControlFrame& f) {
     if (load(rdram, p, ps::scripted_control) != 0) return;
     if (load(rdram, r, cr::landing_marker) == 0) store(rdram, r, cr::heading, load(rdram, r, cr::heading) - t / 9);
     else f.speed = 0.0f;
-    fn::racer_clamp_char_yaw(rdram, ctx, ptr(uint32_t{read_u8(rdram, character_data::current_slot)}), into(r));
+    fn::racer_clamp_char_yaw(rdram, ctx, uint32_t{read_u8(rdram, character_data::current_slot)}, into(r));
     f.heading = relative_heading(rdram, load(rdram, r, cr::heading));
 }
 
@@ -108,7 +108,7 @@ void taunt(uint8_t* rdram, recomp_context* ctx, ControlFrame& f) {
         } else {
             id = 0x534 + (fn::rand_u32(rdram, ctx) & 3);
         }
-        fn::char_effect_sound(rdram, ctx, id & 0xFFFF, ptr(r));
+        fn::char_effect_sound(rdram, ctx, id & 0xFFFF, into(r));
     }
     store(rdram, p, ps::taunt_cooldown, 120);
 }

@@ -174,7 +174,7 @@ void slide_update(uint8_t* rdram, recomp_context* ctx, vaddr c, float x0, float 
         if (s > read_f32(rdram, ride_min_gradient) && s < 1000.0f) {
             store(rdram, c, cr::jump_lock, 6);
             if (h < 80.0f && load(rdram, c, cr::landing_marker) == 0)
-                fn::path_mover_set_char_yaw(rdram, ctx, ptr(read_u8(rdram, character_data::current_slot)), into(c));
+                fn::path_mover_set_char_yaw(rdram, ctx, read_u8(rdram, character_data::current_slot), into(c));
         }
         if (h >= 0.0f) slope = {};
     } else if ((h <= 0.0f || load(rdram, c, cr::keep_knock) != 0) && load(rdram, p, ps::deep_water) == 0) {

@@ -39,7 +39,7 @@ Stick read_stick(uint8_t* rdram) {
 }
 
 void play(uint8_t* rdram, recomp_context* ctx, vaddr r, uint32_t sound) {
-    fn::char_effect_sound(rdram, ctx, sound, ptr(r));
+    fn::char_effect_sound(rdram, ctx, sound, into(r));
 }
 
 // The air counter under water; the longer-breath hook may scale the

@@ -42,6 +42,7 @@ RECOMP_FUNC void sway_offsets_update(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = 1;
 }
 
+// contract: 1 word -> v0
 RECOMP_FUNC void object_callback_true(uint8_t*, recomp_context* ctx) { ctx->r2 = 1; }
 
 namespace {

@@ -43,7 +43,7 @@ void collect_around(uint8_t* rdram, recomp_context* ctx, const Sphere& s, vaddr 
     write_f32(rdram, search + rs::z, s.z);
     write_f32(rdram, search + rs::radius_squared, s.radius_squared);
     fn::bzero(rdram, ctx, into(search + rs::visited), 32u);
-    fn::marker_region_collect(rdram, ctx, ptr(m), search);
+    fn::marker_region_collect(rdram, ctx, m, into(search));
 }
 
 // The collected marker nearer to the bot than to the centre, the nearest

@@ -125,6 +125,7 @@ RECOMP_FUNC void bot_fire_tick(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = b != 0 && s < slots ? fire_tick(rdram, ctx, b, s) : 0;
 }
 
+// contract: 1 word -> v0
 RECOMP_FUNC void bot_command_nop(uint8_t*, recomp_context* ctx) {
     ctx->r2 = 0;
 }

@@ -175,6 +175,7 @@ RECOMP_FUNC void func_15096D78(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = operation(rdram, ctx, S32(ctx->r4), S32(ctx->r5), Block{rdram, U32(ctx->r6)});
 }
 
+// contract: 2 words -> v0
 RECOMP_FUNC void char_ensure_present(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = ensure_present(rdram, ctx, U32(ctx->r4) & 0xFF);
 }

@@ -179,6 +179,7 @@ RECOMP_FUNC void func_1509D8FC(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = light_event(rdram, ctx, U32(ctx->r4), S32(ctx->r5), block_of(rdram, ctx->r6));
 }
 
+// contract: 3 words -> v0
 RECOMP_FUNC void path_object_query(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = path_query(rdram, ctx, U32(ctx->r4), S32(ctx->r5));
 }

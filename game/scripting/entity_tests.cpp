@@ -274,20 +274,20 @@ RECOMP_FUNC void func_150A03B0(uint8_t* rdram, recomp_context* ctx) {
     switch (op) {
     case 0:
     case 1:
-        fn::entity_set_state(rdram, ctx, ptr(id), op);
+        fn::entity_set_state(rdram, ctx, id, op);
         result = 1;
         break;
     case 2:
-        fn::entity_set_params(rdram, ctx, ptr(id), arg(rdram, block, 2), arg(rdram, block, 3));
+        fn::entity_set_params(rdram, ctx, id, arg(rdram, block, 2), arg(rdram, block, 3));
         result = 1;
         break;
     case 3:
-        if (ok) fn::entity_find_by_position(rdram, ctx, ptr(id), arg(rdram, block, 2) & 0xFFFF, arg(rdram, block, 3),
+        if (ok) fn::entity_find_by_position(rdram, ctx, id, arg(rdram, block, 2) & 0xFFFF, arg(rdram, block, 3),
                                             arg(rdram, block, 4));
         break;
     case 4:
         if (ok) {
-            fn::entity_set_params_masked(rdram, ctx, ptr(id), arg(rdram, block, 2) & 0xFFFF,
+            fn::entity_set_params_masked(rdram, ctx, id, arg(rdram, block, 2) & 0xFFFF,
                                          arg(rdram, block, 3) & 0xFF, arg(rdram, block, 4), arg(rdram, block, 5),
                                          arg(rdram, block, 6));
         }

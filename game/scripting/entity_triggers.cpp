@@ -142,7 +142,7 @@ void Pass::act(vaddr e, uint32_t i, uint64_t was_inside) const {
         break;
     }
     case 11:
-        fn::player_trigger_set(rdram, ctx, ptr(r), e, 1u, uint32_t{load(rdram, e, ent::sub_kind)});
+        fn::player_trigger_set(rdram, ctx, ptr(r), ptr(e), 1u, uint32_t{load(rdram, e, ent::sub_kind)});
         break;
     case 12:
         // The 64-bit word sits in the stack pair at sp+0x10 (a3 unused).
@@ -191,7 +191,7 @@ RECOMP_FUNC void func_150A11C4(uint8_t* rdram, recomp_context* ctx) {
         fn::camera_entity_zones_update(rdram, ctx, into(camera), ptr(read_u32(rdram, eg::camera_list)),
                                        read_u32(rdram, eg::camera_count));
     }
-    if (index != no_player) fn::player_trigger_bytes_clear(rdram, ctx, ptr(index));
+    if (index != no_player) fn::player_trigger_bytes_clear(rdram, ctx, index);
     fn::func_150829D8(rdram, ctx, into(r));
     write_u16(rdram, r + ch::zone_top, static_cast<uint16_t>(no_zone_top));
 

@@ -131,6 +131,7 @@ void music_change_enter(uint8_t* rdram, recomp_context* ctx, vaddr e) {
 
 } // namespace entity_kit
 
+// contract: 1 word -> none
 RECOMP_FUNC void entity_sound_zones_update(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x20);
     const uint32_t count = entity_count(rdram);

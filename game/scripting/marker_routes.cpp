@@ -166,7 +166,7 @@ RECOMP_FUNC void marker_route_step(uint8_t* rdram, recomp_context* ctx) {
         return r != rm::none ? r : s;
     };
     const vaddr e = entity_at_marker(rdram, ctx, s);
-    if (e != 0 && fn::entity_contains_object(rdram, ctx, e, static_cast<uint32_t>(whole(x)),
+    if (e != 0 && fn::entity_contains_object(rdram, ctx, ptr(e), static_cast<uint32_t>(whole(x)),
                                              static_cast<uint32_t>(whole(y)), static_cast<uint32_t>(whole(z))) != 0) {
         ctx->r2 = route_or_s();
         return;

@@ -37,7 +37,7 @@ constexpr Forward commands[match_commands::command_count] = {
     {fn::bot_rank_targets, 0, true, true},  // rank one slot's enemies
     {fn::bot_board_update, 0, true, true},  // the bots' board pass
     {fn::bot_team_targets, 0, true, true},  // team targets
-    {fn::bot_command_nop, 0, false, false},
+    {fn::bot_command_nop, 1, false, false},
     none,                         // aim and fire: four words and two zero wobbles
     {fn::pickups_reset, 0, true, false},  // pickups reset: no result
     {fn::pickups_update, 0, true, false},  // pickups pass: no result
@@ -111,7 +111,7 @@ int32_t command(uint8_t* rdram, recomp_context* ctx, uint32_t code, uint32_t sub
         return 0;
     }
     case 18:
-        fn::racer_update(rdram, ctx, ptr(U32(b.w(1))), U32(b.w(2)), 0.1f);
+        fn::racer_update(rdram, ctx, U32(b.w(1)), U32(b.w(2)), 0.1f);
         return 0;
     case 24:
         if (const vaddr c = U32(fn::char_lookup(rdram, ctx, U32(b.w(1)) & 0xFF))) {

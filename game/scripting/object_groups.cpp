@@ -55,7 +55,7 @@ RECOMP_FUNC void dbobj_group_clear(uint8_t* rdram, recomp_context* ctx) {
         if (m >> 12 == kind_object) fn::dbobj_clear(rdram, ctx, uint32_t{m & 0xFFFu});
         if (m >> 12 == kind_draw_entry) fn::look_point_remove(rdram, ctx, uint32_t{m & 0xFFFu});
     }
-    fn::dbobj_group_reset(rdram, ctx, ptr(found->group));
+    fn::dbobj_group_reset(rdram, ctx, found->group);
 }
 
 RECOMP_FUNC void dbobj_group_reset(uint8_t* rdram, recomp_context* ctx) {

@@ -101,7 +101,7 @@ int32_t advance(uint8_t* rdram, recomp_context* ctx, vaddr m, float delta) {
 
 Spline::Spline(uint8_t* rdram, recomp_context* ctx) : rdram_(rdram), ctx_(ctx), frame_(ctx, 0x20 + 48 + 8) {}
 
-void Spline::build(vaddr mover) { fn::path_mover_control_points(rdram_, ctx_, ptr(mover), axis(0), axis(1), axis(2)); }
+void Spline::build(vaddr mover) { fn::path_mover_control_points(rdram_, ctx_, ptr(mover), into(axis(0)), into(axis(1)), into(axis(2))); }
 
 float Spline::value(uint32_t a, float t) {
     fn::catmull_rom_f(rdram_, ctx_, ptr(axis(a)), 0u, t);
@@ -180,7 +180,7 @@ RECOMP_FUNC void path_mover_of_char(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void path_mover_stop(uint8_t* rdram, recomp_context* ctx) {
     if (!has_movers(rdram)) return;
-    const int32_t i = S32(fn::path_mover_of_char(rdram, ctx, U32(ctx->r4)));
+    const int32_t i = S32(fn::path_mover_of_char(rdram, ctx, ptr(U32(ctx->r4))));
     const int32_t k = i - racer_count(rdram);
     // Only a spare slot is given back; racers and characters without a mover keep the table.
     if (i < 0 || k < 0 || k >= read_s8(rdram, rg::spare_count) || k >= 32) return;
@@ -240,7 +240,7 @@ RECOMP_FUNC void path_mover_advance(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void path_mover_place_char(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
-    const int32_t i = S32(fn::path_mover_of_char(rdram, ctx, c));
+    const int32_t i = S32(fn::path_mover_of_char(rdram, ctx, ptr(c)));
     if (i < 0) return;
     const vaddr m = path_mover_at(rdram, static_cast<uint32_t>(i));
     store(rdram, m, pm::lateral, 0.5f);

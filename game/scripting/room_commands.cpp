@@ -111,6 +111,7 @@ RECOMP_FUNC void func_1509C440(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = operation(rdram, ctx, e, v, Block::from_first_argument(rdram, U32(ctx->r6)));
 }
 
+// contract: 3 words -> v0
 RECOMP_FUNC void entrance_state_query(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = query(rdram, U32(ctx->r4), S32(ctx->r5));
 }

@@ -26,7 +26,7 @@ void native_command(uint8_t* rdram, recomp_context* ctx, vaddr table, bool with_
     const vaddr block = U32(ctx->r4);
     const uint32_t x = with_first ? read_u32(rdram, block + 4) : block;
     const uint32_t y = with_first ? block : 0;
-    ctx->r2 = reg_of(fn::script_call_native(rdram, ctx, ptr(block), table, x, y));
+    ctx->r2 = reg_of(fn::script_call_native(rdram, ctx, ptr(block), ptr(table), x, y));
 }
 
 // The game-code form: the block in the shared buffer, the count set for the

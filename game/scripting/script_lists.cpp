@@ -237,11 +237,11 @@ RECOMP_FUNC void scripts_run_pass(uint8_t* rdram, recomp_context* ctx) {
         const int32_t id = id_of(rdram, s);
         const uint16_t f = flags_of(rdram, s);
         if (progress_bit(rdram, id) && force == 0) {
-            fn::script_unload(rdram, ctx, ptr(s));
+            fn::script_unload(rdram, ctx, into(s));
             set_task_state(rdram, id, state_done);
         } else if (force != 0 || (f & finished) != 0 || ((f & room_bound) != 0 && load(rdram, s, sh::room) != room_now(rdram))) {
             run_entry(rdram, ctx, s, 3, phase_entry + 1);
-            fn::script_unload(rdram, ctx, ptr(s));
+            fn::script_unload(rdram, ctx, into(s));
             set_task_state(rdram, id, progress_bit(rdram, id) ? state_done : state_unloaded);
         }
         s = next;

@@ -73,6 +73,7 @@ RECOMP_FUNC void script_timer_control(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = 1;
 }
 
+// contract: 3 words -> v0
 RECOMP_FUNC void script_timer_query(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t n = U32(ctx->r4);
     ctx->r2 = valid(n) && U32(ctx->r5) == 3 ? reg_of(load(rdram, timer_of(n), value)) : 0;

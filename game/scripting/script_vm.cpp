@@ -377,6 +377,7 @@ RECOMP_FUNC void script_native_random(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = reg_of(limit == 0 ? r : r % limit);
 }
 
+// contract: 1 word -> v0
 RECOMP_FUNC void script_native_half_ticks(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = read_u8(rdram, frame_half_ticks);
 }

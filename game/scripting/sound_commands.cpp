@@ -129,6 +129,7 @@ RECOMP_FUNC void script_voice_command(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = 1;
 }
 
+// contract: 3 words -> v0
 RECOMP_FUNC void script_voice_query(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = S32(ctx->r5) == 3 && fn::voice_stream_get_state(rdram, ctx) == 1 ? 1 : 0;
 }
@@ -139,6 +140,7 @@ RECOMP_FUNC void func_1509E730(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = music(rdram, ctx, track, sub, Block{rdram, U32(ctx->r6)});
 }
 
+// contract: 3 words -> v0
 RECOMP_FUNC void script_music_query(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t code = U32(ctx->r4);
     const int32_t sub = S32(ctx->r5);
@@ -169,9 +171,12 @@ RECOMP_FUNC void script_char_sound_command(uint8_t* rdram, recomp_context* ctx) 
     ctx->r2 = 1;
 }
 
+// contract: 3 words -> v0
 RECOMP_FUNC void script_command_empty_a(uint8_t*, recomp_context* ctx) { ctx->r2 = 0; }
+// contract: 3 words -> v0
 RECOMP_FUNC void script_command_empty_b(uint8_t*, recomp_context* ctx) { ctx->r2 = 0; }
 
+// contract: 3 words -> none
 RECOMP_FUNC void script_halt_command(uint8_t* rdram, recomp_context* ctx) {
     fn::fatal_error_trap(rdram, ctx);
 }

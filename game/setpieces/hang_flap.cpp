@@ -185,7 +185,7 @@ RECOMP_FUNC void func_15117F3C(uint8_t* rdram, recomp_context* ctx) {
             }
         }
     } else {
-        if (holder != 0 && !engaged) fn::char_effect_sound(rdram, ctx, U32(catch_sound), ptr(holder));
+        if (holder != 0 && !engaged) fn::char_effect_sound(rdram, ctx, U32(catch_sound), into(holder));
         const auto count_down = [&] { timer = ticks >= timer ? 0 : timer - ticks; };
         if (!fixed) {
             s = 2;

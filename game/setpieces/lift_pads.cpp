@@ -119,7 +119,7 @@ RECOMP_FUNC void sinking_pad_update(uint8_t* rdram, recomp_context* ctx) {
         }
     } else {
         if (rider.character != 0 && counter == 0) fn::char_effect_sound(rdram, ctx, pd::catch_sound,
-                                                                        ptr(rider.character));
+                                                                        into(rider.character));
         if (!o.locked()) {
             mode = pd::mode_triggered;
             if (counter == 0) {

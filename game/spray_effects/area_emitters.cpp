@@ -249,8 +249,8 @@ RECOMP_FUNC void area_spawn_sprite(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x10);
     write_f32(rdram, frame.at(0), sx);
     write_f32(rdram, frame.at(4), sy);
-    const vaddr made = U32(fn::puff_sprite_create(rdram, ctx, point, ptr(frame.at(0)), static_cast<uint32_t>(life),
-                                                  alpha, 0u, 0.0f, 1.0f, 1.0f, 33u, 35u, 2u, sprite,
+    const vaddr made = U32(fn::puff_sprite_create(rdram, ctx, ptr(point), ptr(frame.at(0)), static_cast<uint32_t>(life),
+                                                  alpha, nullptr, 0.0f, 1.0f, 1.0f, 33u, 35u, 2u, sprite,
                                                   (flags & as::class28) ? 0u : 2u,
                                                   static_cast<uint32_t>(int32_t{load(rdram, s, as::fade_window)}),
                                                   static_cast<uint32_t>(int32_t{load(rdram, s, as::fade_step)}), 8u,

@@ -170,7 +170,7 @@ RECOMP_FUNC void joint_splash_emit(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x60);
     const vaddr out = frame.at(0x38), point = frame.at(0x3C), velocity = frame.at(0x48);
     write_u32(rdram, out, 0);
-    const vaddr contact = fn::char_water_contact(rdram, ctx, c, into(out)) != 0 ? read_u32(rdram, out) : 0;
+    const vaddr contact = fn::char_water_contact(rdram, ctx, ptr(c), into(out)) != 0 ? read_u32(rdram, out) : 0;
     const float a = draw_unit(rdram, ctx), pp = draw_unit(rdram, ctx), q = draw_unit(rdram, ctx);
     const uint32_t m = draw_u32(rdram, ctx), n = draw_u32(rdram, ctx);
     write_vec3(rdram, point, p);

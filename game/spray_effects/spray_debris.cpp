@@ -241,7 +241,7 @@ void ground_splash(uint8_t* rdram, recomp_context* ctx, const Splash& s) {
     const Vec3 p = read_vec3(rdram, c + cr::pos.offset);
     write_angles(rdram, angles, 0, 255, -63, 45);
     write_ranges(rdram, ranges, p, {s.floats, s.speed_range, 18.0f, 10, 0, 3, 2, 40, 20, 0});
-    fn::debris_burst_from_ranges(rdram, ctx, angles, ranges, contact, 255u, 1u);
+    fn::debris_burst_from_ranges(rdram, ctx, ptr(angles), ptr(ranges), ptr(contact), 255u, 1u);
 
     vaddr spots_contact = contact;
     if (s.fresh) {
@@ -421,7 +421,7 @@ RECOMP_FUNC void type_death_spray_explosion(uint8_t* rdram, recomp_context* ctx)
     fn::burst_preset_spawn(rdram, ctx, ptr(pos), tag, group);
     const float radius = unit_range(rdram, ctx, 12.0f, 4.0f);
     const float count = static_cast<float>(draw_range(rdram, ctx, 200, 55));
-    fn::particle_ring_spawn(rdram, ctx, pos, radius, 1.6409999f, count, 0.0f, tag, group);
+    fn::particle_ring_spawn(rdram, ctx, ptr(pos), radius, 1.6409999f, count, 0.0f, tag, group);
     fn::rumble_at_position(rdram, ctx, ptr(pos), 1502.0f, 3000.0f, 0.00033333333f, 12u, 15u);
 }
 
@@ -440,7 +440,7 @@ RECOMP_FUNC void char_burst_by_class(uint8_t* rdram, recomp_context* ctx) {
     const Vec3 p = read_vec3(rdram, ranges);
     write_ranges(rdram, ranges, p,
                  {sd::burst_floats, sd::burst_floats + 16, 6.0f, 10, 20, 3, 2, 30, 40, static_cast<uint8_t>(look - 1)});
-    fn::debris_burst_from_ranges(rdram, ctx, angles, ranges, contact, 255u, 1u);
+    fn::debris_burst_from_ranges(rdram, ctx, ptr(angles), ptr(ranges), ptr(contact), 255u, 1u);
 }
 
 RECOMP_FUNC void char_ground_splash_burst(uint8_t* rdram, recomp_context* ctx) { ground_splash(rdram, ctx, splashes[0]); }
@@ -493,7 +493,7 @@ RECOMP_FUNC void char_ground_debris(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, ranges + 0x34, look);
     write_u16(rdram, ranges + 0x3C, 16);
     write_u16(rdram, ranges + 0x3E, 15);
-    fn::debris_burst_from_ranges(rdram, ctx, angles, ranges, contact, 255u, 1u);
+    fn::debris_burst_from_ranges(rdram, ctx, ptr(angles), ptr(ranges), ptr(contact), 255u, 1u);
 }
 
 RECOMP_FUNC void random_decal_b(uint8_t* rdram, recomp_context* ctx) {

@@ -161,7 +161,7 @@ void debris_burst(uint8_t* rdram, recomp_context* ctx, vaddr c, const int16_t (&
     floor_contact_of(rdram, ctx, c, contact);
     write_angles(rdram, a, angles[0], angles[1], angles[2], angles[3]);
     write_ranges(rdram, d, r);
-    fn::debris_burst_from_ranges(rdram, ctx, a, d, contact, tag_any, 1u);
+    fn::debris_burst_from_ranges(rdram, ctx, ptr(a), ptr(d), ptr(contact), tag_any, 1u);
 }
 
 Vec3 position_of(uint8_t* rdram, vaddr c) { return read_vec3(rdram, c + cr::pos); }
@@ -382,7 +382,7 @@ RECOMP_FUNC void char_emitter_burst(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x18 + contact_size);
     const vaddr contact = frame.at(0x18);
     floor_contact_of(rdram, ctx, c, contact);
-    fn::complex_burst_effect(rdram, ctx, ptr(c + cr::pos), contact, tag_any, 1u);
+    fn::complex_burst_effect(rdram, ctx, ptr(c + cr::pos), into(contact), tag_any, 1u);
 }
 
 RECOMP_FUNC void react_burst_types_62_166(uint8_t* rdram, recomp_context* ctx) {

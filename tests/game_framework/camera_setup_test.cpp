@@ -58,8 +58,8 @@ TEST_F(Cameras, OneCameraPerViewFollowingItsPlayer) {
             EXPECT_EQ(read_u32(r + 0x3D0), game::character_of_slot(v));
             EXPECT_EQ(read_u32(game::character_of_slot(v) + cr::camera), r);
             EXPECT_EQ(read_u8(r + 0x23D), v);
-            EXPECT_EQ(inits[v].address("c"), game::character_of_slot(v));
-            EXPECT_EQ(inits[v].u32("e"), 2u);
+            EXPECT_EQ(inits[v].address("character"), game::character_of_slot(v));
+            EXPECT_EQ(inits[v].u32("entrance"), 2u);
             const vaddr line = read_u32(line_buffers + 4 * v);
             EXPECT_EQ(read_u32(r + 0x8BC), line);
             EXPECT_GE(read_u32(line - 4) & 0xFFFFFF, 640u);
@@ -207,7 +207,7 @@ TEST_F(Cameras, TableCallbacksRunTheirSteps) {
     EXPECT_EQ(neighbours.count(game::fn::camera_apply_distance_preset), 0u);
     call(LOOKUP_FUNC(0x15005B70), camera);
     std::vector<uint32_t> commands;
-    for (const auto& c : neighbours.calls_to(game::fn::script_command_call_b)) commands.push_back(c.u32("a1"));
+    for (const auto& c : neighbours.calls_to(game::fn::script_command_call_b)) commands.push_back(c.u32("word"));
     EXPECT_EQ(commands, (std::vector<uint32_t>{0x4014, 0x400C, 0x400D, 0x400E}));
     write_u32(camera + 0x84, 0x55);
     call(LOOKUP_FUNC(0x15005AF0), camera);

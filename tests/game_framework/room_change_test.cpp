@@ -296,7 +296,7 @@ TEST_F(RoomChange, TriggerPassSkipsEmptyAndNonPlayerRecords) {
     write_u32(record(7) + class_word, 0);
     run(Scenario{});
     std::vector<uint32_t> passed;
-    for (const auto& c : neighbours.calls_to(game::fn::func_150A11C4)) passed.push_back(c.address("a0"));
+    for (const auto& c : neighbours.calls_to(game::fn::func_150A11C4)) passed.push_back(c.address("character"));
     EXPECT_EQ(passed, (std::vector<uint32_t>{record(0), record(24)}));
 }
 

@@ -238,7 +238,7 @@ TEST_F(ScriptProgress, RoomBoundTaskScriptsTakeTheNewRoom) {
     write_u32(task_ids, ids);
     write_u32(game::current_room, 0x00010022);
     neighbours.fake(game::fn::script_find, [this](uint8_t*, recomp_context* c) {
-        const uint32_t id = neighbours.last(game::fn::script_find).u32("a0");
+        const uint32_t id = neighbours.last(game::fn::script_find).u32("id");
         c->r2 = id == 5 ? game::reg_of(bound) : id == 6 ? game::reg_of(unbound) : 0;
     });
     neighbours.fake_all(game::fn::scripts_run_pass, game::fn::task_exec_pass);

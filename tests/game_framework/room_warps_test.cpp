@@ -91,8 +91,8 @@ TEST_F(RoomWarps, SameRoomWarpFadesOutPlacesAndFadesInWithoutARoomChange) {
     frame(1);
     const auto placed = neighbours.calls_to(game::fn::player_place_at_entry);
     ASSERT_EQ(placed.size(), 1u);
-    EXPECT_EQ(placed[0].address("c"), c);
-    EXPECT_EQ(placed[0].u32("e"), 4u);
+    EXPECT_EQ(placed[0].address("character"), c);
+    EXPECT_EQ(placed[0].u32("entrance"), 4u);
     EXPECT_EQ(pending(1), no_warp);
     EXPECT_EQ(flags(c) & warp_flag, 0);
     EXPECT_EQ(mark(1), placed_mark);
@@ -201,7 +201,7 @@ TEST_F(RoomWarps, PlacementOnARoomsFirstFrameLeavesThePlayerStateAlone) {
     call(game::room_place_character_now, c, 0x105u);
     EXPECT_EQ(mark(0), 0);
     EXPECT_EQ(flags(c), 0x0021);
-    EXPECT_EQ(neighbours.calls_to(game::fn::player_place_at_entry).at(0).u32("e"), 5u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::player_place_at_entry).at(0).u32("entrance"), 5u);
 }
 
 } // namespace room_warps_test

@@ -243,7 +243,7 @@ TEST_F(PhotoPoses, HatAndHeldItemStepsSwapTheirSetsAndClosingTakesThemOff) {
     EXPECT_EQ(value(2), "None");
     ASSERT_EQ(neighbours.count(game::fn::char_detach), 1u);
     const test::DeclaredCall off = neighbours.calls_to(game::fn::char_detach)[0];
-    EXPECT_EQ(off.address("c"), player);
+    EXPECT_EQ(off.address("character"), player);
     EXPECT_EQ(off.u32("set"), 124u);
     EXPECT_EQ(neighbours.count(game::fn::char_attach), 0u);
 

@@ -247,7 +247,7 @@ RECOMP_FUNC void type_death_joint_burst(uint8_t* rdram, recomp_context* ctx) {
         const float dx = bv.x - av.x, dz = bv.z - av.z;
         write_f32(rdram, rb, std::sqrt(dx * dx + dz * dz));
     } else {
-        fn::char_bounds(rdram, ctx, c, into(m), into(rb), into(hb));
+        fn::char_bounds(rdram, ctx, ptr(c), into(m), into(rb), into(hb));
     }
     const float radius = read_f32(rdram, rb), height = read_f32(rdram, hb);
     write_f32(rdram, q, radius == 0.0f ? 1.0f : height / radius);
@@ -280,7 +280,7 @@ RECOMP_FUNC void type_death_joint_burst(uint8_t* rdram, recomp_context* ctx) {
         fn::particle_spawn_simple(rdram, ctx, ptr(t.base), 3u, 2u, 0u, tag, 0u);
         const Fill ring(rdram, frame.at(0x138), 136);
         joint_chunk_ring(rdram, ring, p, s, load(rdram, c, ch::surface));
-        fn::ring_burst_sin(rdram, ctx, ring.base, tag, group);
+        fn::ring_burst_sin(rdram, ctx, ptr(ring.base), tag, group);
     }
 }
 
@@ -384,7 +384,7 @@ RECOMP_FUNC void char_death_spray_burst(uint8_t* rdram, recomp_context* ctx) {
         d.f(0x38, 0.5f);
         d.h(0x3C, 16);
         d.h(0x3E, 15);
-        fn::debris_burst_from_ranges(rdram, ctx, angles, d.base, contact, tag, group);
+        fn::debris_burst_from_ranges(rdram, ctx, ptr(angles), ptr(d.base), ptr(contact), tag, group);
     }
 }
 

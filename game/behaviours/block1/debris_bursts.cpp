@@ -110,7 +110,7 @@ RECOMP_FUNC void type_death_debris_bursts(uint8_t* rdram, recomp_context* ctx) {
     const vaddr centre = frame.at(0x40), radius = frame.at(0x4C), height = frame.at(0x50), contact = frame.at(0x58),
                 angles = frame.at(0x88);
     write_vec3(rdram, centre, {});
-    fn::char_bounds(rdram, ctx, c, into(centre), into(radius), into(height));
+    fn::char_bounds(rdram, ctx, ptr(c), into(centre), into(radius), into(height));
     fn::floor_contact_from_object(rdram, ctx, into(contact), ptr(c));
     const Vec3 p = read_vec3(rdram, centre);
 
@@ -119,7 +119,7 @@ RECOMP_FUNC void type_death_debris_bursts(uint8_t* rdram, recomp_context* ctx) {
     grouped.f(0x3C, 1.0f);
     grouped.b(0x40, 11);
     fn::particle_burst_sprite_list(rdram, ctx, ptr(grouped.base), ptr(dd::grouped_sprites), ptr(dd::grouped_scales),
-                                   10u, 0u, 0u, 0u, 1u, 0xFFFFFFFFu, contact, 55.0f, 0u, 0u, tag, group);
+                                   10u, nullptr, 0u, 0u, 1u, 0xFFFFFFFFu, ptr(contact), 55.0f, 0u, 0u, tag, group);
 
     const Fill ranged(rdram, frame.at(0x90), particle_ranges_size);
     fill_particle_ranges(ranged, {17, 9, p, 0, 255, -63, 75, 14.0f, 11.0f, k(0x0C), k(0x10), 40, 20, k(0x14), k(0x18),
@@ -143,7 +143,7 @@ RECOMP_FUNC void type_death_debris_bursts(uint8_t* rdram, recomp_context* ctx) {
     d.w(0x40, 0);
     for (uint32_t kind : {0u, 2u, 10u}) {
         d.b(0x34, static_cast<int32_t>(kind));
-        fn::debris_burst_from_ranges(rdram, ctx, angles, d.base, contact, tag, group);
+        fn::debris_burst_from_ranges(rdram, ctx, ptr(angles), ptr(d.base), ptr(contact), tag, group);
     }
 }
 

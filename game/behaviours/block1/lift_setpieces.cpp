@@ -147,7 +147,7 @@ vaddr ensure_character(uint8_t* rdram, recomp_context* ctx, vaddr c) {
     const int32_t i = S32(fn::room_placement_index(rdram, ctx, ld::swing_character));
     if (i < 0) return 0;
     write_u8(rdram, read_u32(rdram, ld::room_placements) + 48 * U32(i) + 2, 0);
-    fn::room_placement_try_spawn(rdram, ctx, U32(i));
+    fn::room_placement_try_spawn(rdram, ctx, U32(i), 0u);
     return U32(fn::char_lookup(rdram, ctx, ld::swing_character));
 }
 

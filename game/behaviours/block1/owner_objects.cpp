@@ -179,7 +179,7 @@ RECOMP_FUNC void owner_piece_shed_update(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0xC0);
     const vaddr centre = frame.at(0x60), radius = frame.at(0x6C), height = frame.at(0x70), d = frame.at(0x74),
                 pos = frame.at(0x80), rot = frame.at(0x8C), vel = frame.at(0x98), spin = frame.at(0xA4);
-    fn::char_bounds(rdram, ctx, c, into(centre), into(radius), into(height));
+    fn::char_bounds(rdram, ctx, ptr(c), into(centre), into(radius), into(height));
     const float scale_y = read_f32(rdram, c + bounds_scale);
     while (acc > 1.0f) {
         const int32_t yaw = draw_range(rdram, ctx, base - 63, 126);

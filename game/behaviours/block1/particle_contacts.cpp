@@ -181,7 +181,7 @@ RECOMP_FUNC void particle_floor_hit_splash(uint8_t* rdram, recomp_context* ctx) 
     r.f(0x1C, 10.0f);
     r.f(0x20, 10.0f);
     r.bytes(0x54, {0, 155, 100});
-    fn::ring_burst_sin(rdram, ctx, r.base, tag, group);
+    fn::ring_burst_sin(rdram, ctx, ptr(r.base), tag, group);
     const uint32_t pick = draw_u32(rdram, ctx) & 1;
     sound_at(rdram, ctx, read_u32(rdram, dd::hit_sounds + 4 * pick), 32000, {at.x, floor + 25.0f, at.z});
     ctx->r2 = 0;
@@ -255,7 +255,7 @@ RECOMP_FUNC void particle_player_kick_update(uint8_t* rdram, recomp_context* ctx
             r.f(0x1C, 5.0f);
             r.f(0x20, 7.0f);
             r.bytes(0x54, {0, 154, 101});
-            fn::ring_burst_sin(rdram, ctx, r.base, tag, group);
+            fn::ring_burst_sin(rdram, ctx, ptr(r.base), tag, group);
             sound_at(rdram, ctx, read_u32(rdram, dd::kick_sound), 25000, at);
             ctx->r2 = 0;
             return;
@@ -331,7 +331,7 @@ RECOMP_FUNC void particle_wall_splat(uint8_t* rdram, recomp_context* ctx) {
         r.h(0x9C, 10);
         r.h(0x9E, 25);
         r.w(0xA0, load(rdram, p, pt::surface));
-        fn::surface_chunk_burst(rdram, ctx, r.base, tag, group);
+        fn::surface_chunk_burst(rdram, ctx, ptr(r.base), tag, group);
     }
     const uint32_t pick = draw_u32(rdram, ctx) & 1;
     sound_at(rdram, ctx, read_u32(rdram, dd::hit_sounds + 4 * pick), 32000, now);
@@ -389,7 +389,7 @@ void dir_burst(uint8_t* rdram, recomp_context* ctx, const DirBurst& v, uint32_t 
     angles.h(2, v.yaw_range);
     angles.h(4, v.pitch);
     angles.h(6, v.pitch_range);
-    fn::particle_burst_dir(rdram, ctx, ptr(d.base), angles.base, tag, group);
+    fn::particle_burst_dir(rdram, ctx, ptr(d.base), ptr(angles.base), tag, group);
 }
 
 } // namespace

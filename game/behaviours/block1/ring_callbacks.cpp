@@ -377,7 +377,7 @@ RECOMP_FUNC void ring_cb_chunk_ring(uint8_t* rdram, recomp_context* ctx) {
     shaded_chunk_block(r, 0x60);
     r.h(0x80, 12);
     r.h(0x82, 21);
-    fn::ring_burst_sin(rdram, ctx, r.base, rp.tag, 1u);
+    fn::ring_burst_sin(rdram, ctx, ptr(r.base), rp.tag, 1u);
     ctx->r2 = 1;
 }
 

@@ -72,7 +72,7 @@ void fill_ring_common(const Fill& r, const Vec3& centre) {
 }
 
 void ring(uint8_t* rdram, recomp_context* ctx, const Fill& r, uint32_t tag) {
-    fn::ring_burst_sin(rdram, ctx, r.base, tag, 1u);
+    fn::ring_burst_sin(rdram, ctx, ptr(r.base), tag, 1u);
 }
 
 void point_line(uint8_t* rdram, recomp_context* ctx, const Vec3& from, const Vec3& to, float count, uint32_t kind,

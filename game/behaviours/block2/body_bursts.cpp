@@ -42,7 +42,7 @@ RECOMP_FUNC void char_body_burst_update(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x28 + contact_size + 2 * 12);
     const vaddr centre = frame.at(0), radius = frame.at(12), height = frame.at(16), contact = frame.at(0x28);
     const vaddr position = frame.at(0x28 + contact_size), velocity = position + 12;
-    fn::char_bounds(rdram, ctx, owner, into(centre), into(radius), into(height));
+    fn::char_bounds(rdram, ctx, ptr(owner), into(centre), into(radius), into(height));
     const float half = (read_f32(rdram, radius) + read_f32(rdram, height)) * 0.5f;
     fn::floor_contact_from_object(rdram, ctx, into(contact), ptr(owner));
     const Vec3 c = read_vec3(rdram, centre);

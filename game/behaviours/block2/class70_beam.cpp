@@ -213,10 +213,10 @@ RECOMP_FUNC void beam_destroy_free(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void attach_kind_test_21b(uint8_t* rdram, recomp_context* ctx) {
-    ctx->r2 = reg_of(fn::attach_kind_message(rdram, ctx, ptr(U32(ctx->r4)), ptr(bd::attachment_kind), 1u, 0u));
+    ctx->r2 = reg_of(fn::attach_kind_message(rdram, ctx, ptr(U32(ctx->r4)), bd::attachment_kind, 1u, 0u));
 }
 RECOMP_FUNC void attach_kind_test_21(uint8_t* rdram, recomp_context* ctx) {
-    ctx->r2 = reg_of(fn::attach_kind_message(rdram, ctx, ptr(U32(ctx->r4)), ptr(bd::attachment_kind), 2u, 0u));
+    ctx->r2 = reg_of(fn::attach_kind_message(rdram, ctx, ptr(U32(ctx->r4)), bd::attachment_kind, 2u, 0u));
 }
 
 namespace {

@@ -161,7 +161,7 @@ RECOMP_FUNC void death_explosion_ring(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t tag = U32(ctx->r5) & 0xFF, group = U32(ctx->r6);
     const float r = draw_unit(rdram, ctx);
     const uint32_t u = draw_u32(rdram, ctx);
-    fn::particle_ring_spawn(rdram, ctx, q, r * 4.0f + 15.0f, std::bit_cast<float>(ed::ring_growth_bits),
+    fn::particle_ring_spawn(rdram, ctx, ptr(q), r * 4.0f + 15.0f, std::bit_cast<float>(ed::ring_growth_bits),
                             static_cast<float>(u % 56 + 200), 0.0f, tag, group);
 }
 
@@ -169,7 +169,7 @@ RECOMP_FUNC void death_explosion_spray(uint8_t* rdram, recomp_context* ctx) {
     const vaddr q = U32(ctx->r4);
     const uint32_t tag = U32(ctx->r5) & 0xFF, group = U32(ctx->r6);
     const float r1 = draw_unit(rdram, ctx), r2 = draw_unit(rdram, ctx), r3 = draw_unit(rdram, ctx);
-    fn::pulse_particle_spawn(rdram, ctx, q, r1 * 3.0f + 8.0f,
+    fn::pulse_particle_spawn(rdram, ctx, ptr(q), r1 * 3.0f + 8.0f,
                              r2 * read_f32(rdram, ed::spray_scale) + read_f32(rdram, ed::spray_base),
                              r3 * 50.0f + 100.0f, tag, group);
 }

@@ -42,7 +42,7 @@ RECOMP_FUNC void wheel_entity_follow(uint8_t* rdram, recomp_context* ctx) {
     const int16_t x = static_cast<int16_t>(setpieces::trunc(77.0f * c - 197.0f * s - 1.0f));
     const int16_t y = static_cast<int16_t>(setpieces::trunc(77.0f * s + 197.0f * c + 44.0f));
     const int16_t z = static_cast<int16_t>(setpieces::trunc(wheel_float(rdram, 1)));
-    fn::entity_find_by_position(rdram, ctx, ptr(carried_entity), U32(int32_t{x}), U32(int32_t{y}), U32(int32_t{z}));
+    fn::entity_find_by_position(rdram, ctx, carried_entity, U32(int32_t{x}), U32(int32_t{y}), U32(int32_t{z}));
     fn::shared_anim_counter_step(rdram, ctx, 5, 3);
 }
 

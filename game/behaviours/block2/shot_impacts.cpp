@@ -63,7 +63,7 @@ RECOMP_FUNC void shot_impact_surface(uint8_t* rdram, recomp_context* ctx) {
         for (uint32_t i = 0; i < 18; i += 2) write_u16(rdram, r + 0x0C + i, read_u16(rdram, triangle + i));
         write_vec3(rdram, r + 0x2C, read_vec3(rdram, position));
         fn::impact_spray_desc_fill(rdram, ctx, into(r + 0x24), into(r + 0x20));
-        fn::orient_from_triangle(rdram, ctx, r, tag, group);
+        fn::orient_from_triangle(rdram, ctx, ptr(r), tag, group);
     } else {
         fn::impact_spray_desc_fill(rdram, ctx, into(r + 0x10), into(r + 0x0C));
         write_vec3(rdram, r + 0x18, read_vec3(rdram, position));

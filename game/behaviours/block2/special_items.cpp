@@ -32,9 +32,9 @@ void throw_item(uint8_t* rdram, recomp_context* ctx, vaddr c, bool long_throw) {
     store(rdram, thrown, cr::target, read_u8(rdram, current_char_slot) + 1);
     if (!long_throw) return;
     store(rdram, thrown, cr::path_step, -1);
-    const uint32_t from = U32(fn::path_mover_of_char(rdram, ctx, c));
+    const uint32_t from = U32(fn::path_mover_of_char(rdram, ctx, ptr(c)));
     if (from == no_mover) return;
-    const uint32_t to = U32(fn::path_mover_start(rdram, ctx, thrown));
+    const uint32_t to = U32(fn::path_mover_start(rdram, ctx, ptr(thrown)));
     if (to != no_mover) fn::path_mover_define(rdram, ctx, from, to);
 }
 

@@ -234,7 +234,7 @@ RECOMP_FUNC void beam_spark_emitter_update(uint8_t* rdram, recomp_context* ctx) 
             fn::dir_from_angles(rdram, ctx, yaw, U32(pitch), length, into(b + 0x04));
             write_f32(rdram, b + 0x10, (740.0f * draw_unit(rdram, ctx) + base) * scale);
             write_u8(rdram, b + 0x1A, static_cast<uint8_t>(155 + draw_u32(rdram, ctx) % 101));
-            fn::lit_piece_spawn(rdram, ctx, into(d), 0u, b, nullptr, tag, group);
+            fn::lit_piece_spawn(rdram, ctx, into(d), 0u, ptr(b), nullptr, tag, group);
             credit -= 1.0f;
         }
     }

@@ -49,7 +49,7 @@ float datum(uint8_t* rdram, vaddr a) { return read_f32(rdram, a); }
 void explosion_ring(uint8_t* rdram, recomp_context* ctx, vaddr centre, uint32_t tag, uint32_t group) {
     const float r = draw_unit(rdram, ctx);
     const uint32_t n = draw_u32(rdram, ctx);
-    fn::particle_ring_spawn(rdram, ctx, centre, r * 4.0f + 12.0f, std::bit_cast<float>(xd::ring_curve_bits),
+    fn::particle_ring_spawn(rdram, ctx, ptr(centre), r * 4.0f + 12.0f, std::bit_cast<float>(xd::ring_curve_bits),
                             static_cast<float>(n % 56 + 200), 0.0f, tag, group);
 }
 

@@ -95,9 +95,9 @@ RECOMP_FUNC void room_impact_entity_hook(uint8_t* rdram, recomp_context* ctx) {
         const uint32_t entity = read_u8(rdram, sd::impact_entities + row);
         const uint32_t object = read_u8(rdram, sd::impact_objects + row);
         const vaddr record = read_u32(rdram, sd::level_entities) + 52 * entity;
-        if (fn::entity_contains_object(rdram, ctx, record, x, y, z) == 0) continue;
+        if (fn::entity_contains_object(rdram, ctx, ptr(record), x, y, z) == 0) continue;
         if (object == 0) {
-            fn::entity_set_state(rdram, ctx, ptr(entity), 1);
+            fn::entity_set_state(rdram, ctx, entity, 1);
             continue;
         }
         const vaddr o = U32(fn::dbobj_find(rdram, ctx, object));

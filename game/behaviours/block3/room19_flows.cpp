@@ -71,14 +71,14 @@ RECOMP_FUNC void room19_flow_update(uint8_t* rdram, recomp_context* ctx) {
     for (const auto& f : followers) {
         const vaddr c = U32(fn::char_lookup(rdram, ctx, f[0]));
         if (c == 0) {
-            fn::entity_set_state(rdram, ctx, ptr(f[1]), 1);
+            fn::entity_set_state(rdram, ctx, f[1], 1);
             continue;
         }
-        fn::entity_set_state(rdram, ctx, ptr(f[1]), 0);
+        fn::entity_set_state(rdram, ctx, f[1], 0);
         const int16_t x = static_cast<int16_t>(setpieces::trunc(read_f32(rdram, c + 0x14)));
         const int16_t y = static_cast<int16_t>(setpieces::trunc(read_f32(rdram, c + 0x18) + 200.0f));
         const int16_t z = static_cast<int16_t>(setpieces::trunc(read_f32(rdram, c + 0x1C)));
-        fn::entity_find_by_position(rdram, ctx, ptr(f[1]), U32(int32_t{x}), U32(int32_t{y}), U32(int32_t{z}));
+        fn::entity_find_by_position(rdram, ctx, f[1], U32(int32_t{x}), U32(int32_t{y}), U32(int32_t{z}));
     }
     const int32_t ticks = read_s32(rdram, sd::frame_ticks);
     for (uint32_t n = 0; n < flow_count; n++) {

@@ -53,13 +53,13 @@ inline constexpr uint8_t follows_player = 4, falling = 2, at_rest = 3;
 vaddr entity_of(uint8_t* rdram, uint32_t id) { return read_u32(rdram, td::entities) + td::entity_size * (id & td::id_bits); }
 
 bool touches(uint8_t* rdram, recomp_context* ctx, uint32_t id, vaddr start, vaddr end, vaddr out) {
-    return U32(fn::entity_segment_test(rdram, ctx, ptr(entity_of(rdram, id)), start, end, out)) != 0;
+    return U32(fn::entity_segment_test(rdram, ctx, ptr(entity_of(rdram, id)), ptr(start), ptr(end), into(out))) != 0;
 }
 
 void ring(uint8_t* rdram, recomp_context* ctx, vaddr p, uint32_t curve, uint32_t tag, uint32_t group) {
     const float u = draw_unit(rdram, ctx);
     const uint32_t n = draw_u32(rdram, ctx);
-    fn::particle_ring_spawn(rdram, ctx, p, 12.0f + 4.0f * u, std::bit_cast<float>(curve),
+    fn::particle_ring_spawn(rdram, ctx, ptr(p), 12.0f + 4.0f * u, std::bit_cast<float>(curve),
                             static_cast<float>(200 + n % 56), 0.0f, tag, group);
 }
 
@@ -88,7 +88,7 @@ RECOMP_FUNC void entity_shot_test(uint8_t* rdram, recomp_context* ctx) {
     for (uint32_t i = 0; i < 4; i++) {
         const uint32_t id = read_u32(rdram, td::targets + 4 * i);
         if (!touches(rdram, ctx, id, start, end, out)) continue;
-        fn::entity_set_state(rdram, ctx, ptr(id), 1u);
+        fn::entity_set_state(rdram, ctx, id, 1u);
         write_u32(rdram, holder + td::last_target, i + 1);
         fn::entity_explosion(rdram, ctx, ptr(entity_of(rdram, id)), 255u, 1u);
         ctx->r2 = 1;

@@ -160,7 +160,7 @@ void brake_lights(uint8_t* rdram, recomp_context* ctx, vaddr vehicle) {
     if (type != 40 && type != 119) return;
     const float speed = load(rdram, vehicle, cr::speed), wanted = load(rdram, vehicle, cr::speed_target);
     const bool braking = (speed > 5.0f && wanted <= 0.0f) || (speed < -5.0f && wanted >= 0.0f);
-    fn::attach_kind_message(rdram, ctx, ptr(vehicle), ptr(25u), braking ? 13u : 14u, 0u);
+    fn::attach_kind_message(rdram, ctx, ptr(vehicle), 25u, braking ? 13u : 14u, 0u);
     store(rdram, vehicle, cr::eye_a, braking ? 22 : 25);
     store(rdram, vehicle, cr::eye_b, 19);
 }

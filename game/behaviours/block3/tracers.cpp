@@ -322,7 +322,7 @@ RECOMP_FUNC void volley_target_attachment(uint8_t* rdram, recomp_context* ctx) {
     const vaddr found = frame.at(0);
     write_u32(rdram, found, 0);
     const Vec3 at = read_vec3(rdram, c + 0x14);
-    const bool has = fn::char_attachment_find_kind(rdram, ctx, read_u32(rdram, c + 0x2F4), 22u, into(found)) != 0;
+    const bool has = fn::char_attachment_find_kind(rdram, ctx, ptr(read_u32(rdram, c + 0x2F4)), 22u, into(found)) != 0;
     const vaddr node = read_u32(rdram, found);
     if (!has || node == 0) {
         set_vec(rdram, out, at);

@@ -35,7 +35,7 @@ bool same_character(uint8_t* rdram, vaddr c, uint8_t id) {
 Vec3 bounds_point(uint8_t* rdram, recomp_context* ctx, vaddr c, uint32_t yaw, uint32_t pitch, Vec3* centre_out) {
     StackFrame frame(ctx, 32);
     const vaddr centre = frame.at(0), radius = frame.at(12), height = frame.at(16), dir = frame.at(20);
-    fn::char_bounds(rdram, ctx, c, into(centre), into(radius), into(height));
+    fn::char_bounds(rdram, ctx, ptr(c), into(centre), into(radius), into(height));
     fn::dir_from_angles(rdram, ctx, yaw, pitch, read_f32(rdram, radius), into(dir));
     const Vec3 d = read_vec3(rdram, dir), m = read_vec3(rdram, centre);
     const float stretched = d.y * read_f32(rdram, c + bounds_stretch);

@@ -152,7 +152,7 @@ RECOMP_FUNC void char_ground_flash(uint8_t* rdram, recomp_context* ctx) {
     fn::sound_random_at(rdram, ctx, 0u, p.x, p.y, p.z, 1u);
     const float r = draw_unit(rdram, ctx);
     const uint32_t n = draw_u32(rdram, ctx);
-    fn::particle_ring_spawn(rdram, ctx, point, r * 4.0f + 12.0f, std::bit_cast<float>(xd::ring_curve_bits),
+    fn::particle_ring_spawn(rdram, ctx, ptr(point), r * 4.0f + 12.0f, std::bit_cast<float>(xd::ring_curve_bits),
                             static_cast<float>(n % 56 + 200), 0.0f, tag, group);
 }
 
@@ -201,10 +201,10 @@ RECOMP_FUNC void char_break_effects(uint8_t* rdram, recomp_context* ctx) {
 
     angles(rdram, a, -40, 50);
     fill_break_debris(rdram, d, p);
-    fn::debris_burst_from_ranges(rdram, ctx, a, d, contact, tag, group);
+    fn::debris_burst_from_ranges(rdram, ctx, ptr(a), ptr(d), ptr(contact), tag, group);
     angles(rdram, a, -63, 24);
     fill_break_pieces(rdram, d, p);
-    fn::effect_burst_directed(rdram, ctx, ptr(a), ptr(d), contact, tag, group);
+    fn::effect_burst_directed(rdram, ctx, ptr(a), ptr(d), ptr(contact), tag, group);
 
     // The glow: v and s set how fast and how far it grows.
     const float r1 = draw_unit(rdram, ctx);

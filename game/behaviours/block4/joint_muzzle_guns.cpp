@@ -303,7 +303,7 @@ RECOMP_FUNC void gun_b_area_attack_at(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t attack = U32(ctx->r7);
     const uint32_t slot = (c - character_records) / record_size;
     fn::area_attack_at(rdram, ctx, f(rdram, point), f(rdram, point + 4), read_f32(rdram, point + 8), attack | 0x60000u,
-                       slot, uint32_t{read_u16(rdram, c + char_yaw)}, 0u, origin);
+                       slot, uint32_t{read_u16(rdram, c + char_yaw)}, 0u, ptr(origin));
 }
 
 RECOMP_FUNC void gun_b_muzzle_query(uint8_t* rdram, recomp_context* ctx) {

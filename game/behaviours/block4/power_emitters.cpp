@@ -212,7 +212,7 @@ void spark(uint8_t* rdram, recomp_context* ctx, vaddr o) {
     write_u16(rdram, piece + 0x30, 1);
     write_f32(rdram, piece + 0x34, 1.0f);
     write_u8(rdram, piece + 0x38, 0xFF);
-    fn::lit_piece_spawn(rdram, ctx, into(desc), 0u, piece, nullptr, tag_of(rdram, o), group_of(rdram, o));
+    fn::lit_piece_spawn(rdram, ctx, into(desc), 0u, ptr(piece), nullptr, tag_of(rdram, o), group_of(rdram, o));
 }
 
 bool chance(uint8_t* rdram, recomp_context* ctx, vaddr probability) {

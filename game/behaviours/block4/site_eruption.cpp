@@ -86,7 +86,7 @@ RECOMP_FUNC void site_eruption_burst(uint8_t* rdram, recomp_context* ctx) {
     write_vec3(rdram, at, centre);
     const float r = draw_unit(rdram, ctx);
     const uint32_t a = draw_u32(rdram, ctx) % 56;
-    fn::particle_ring_spawn(rdram, ctx, at, 12.0f + r * 4.0f, std::bit_cast<float>(sx::ring_curve_bits),
+    fn::particle_ring_spawn(rdram, ctx, ptr(at), 12.0f + r * 4.0f, std::bit_cast<float>(sx::ring_curve_bits),
                             static_cast<float>(200 + a), read_f32(rdram, sx::ring_tilt), 255u, 1u);
     const uint32_t count = 3 + (draw_u32(rdram, ctx) & 1);
     const uint32_t first = read_u16(rdram, sx::angle_ranges + 4 * n), span = read_u16(rdram, sx::angle_ranges + 4 * n + 2);

@@ -134,7 +134,7 @@ RECOMP_FUNC void impact_ring_flash(uint8_t* rdram, recomp_context* ctx) {
     const vaddr at = U32(ctx->r4);
     const uint32_t tag = U32(ctx->r5) & 0xFF, group = U32(ctx->r6);
     const float r1 = draw_unit(rdram, ctx), r2 = draw_unit(rdram, ctx);
-    fn::particle_ring_spawn(rdram, ctx, at, 9.0f + 3.0f * r1, std::bit_cast<float>(0x3F030C35u), 70.0f + 70.0f * r2,
+    fn::particle_ring_spawn(rdram, ctx, ptr(at), 9.0f + 3.0f * r1, std::bit_cast<float>(0x3F030C35u), 70.0f + 70.0f * r2,
                             0.0f, tag, group);
     fn::light_flash_random_b(rdram, ctx, ptr(at), tag, group);
 }

@@ -61,7 +61,7 @@ void for_each_residue(uint8_t* rdram, recomp_context* ctx, vaddr c, Visit visit)
     vaddr n = load(rdram, c, chr::effect_list);
     while (n != 0) {
         write_u32(rdram, found_at, 0);
-        if (U32(fn::char_attachment_find_kind(rdram, ctx, n, uint32_t(uint16_t(fd::residue_node_kind)), into(found_at))) == 0) {
+        if (U32(fn::char_attachment_find_kind(rdram, ctx, ptr(n), uint32_t(uint16_t(fd::residue_node_kind)), into(found_at))) == 0) {
             break;
         }
         const vaddr hit = read_u32(rdram, found_at);
@@ -444,7 +444,7 @@ RECOMP_FUNC void debris_burst_wrap(uint8_t* rdram, recomp_context* ctx) {
     write_u16(rdram, d + 0x3C, 12);
     write_u16(rdram, d + 0x3E, 21);
     write_u32(rdram, d + 0x40, surface);
-    fn::debris_burst_from_ranges(rdram, ctx, angles, d, 0u, 0xFFu, 1u);
+    fn::debris_burst_from_ranges(rdram, ctx, ptr(angles), ptr(d), nullptr, 0xFFu, 1u);
 }
 
 namespace {

@@ -89,7 +89,7 @@ RECOMP_FUNC void segment_char_hit(uint8_t* rdram, recomp_context* ctx) {
     if (centre_at == 0) centre_at = frame.at(0x28);
     const vaddr start_s = frame.at(0x34), dir_s = frame.at(0x40), centre_s = frame.at(0x4C);
     const vaddr length_at = frame.at(0x58), t1_at = frame.at(0x5C), t2_at = frame.at(0x60);
-    fn::char_bounds_b(rdram, ctx, c, centre_at, radius_at, height_at);
+    fn::char_bounds_b(rdram, ctx, ptr(c), into(centre_at), into(radius_at), into(height_at));
     const float radius = read_f32(rdram, radius_at), height = read_f32(rdram, height_at);
     if (height == 0.0f || radius == 0.0f) {
         ctx->r2 = 0;

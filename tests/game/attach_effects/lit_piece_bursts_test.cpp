@@ -283,9 +283,9 @@ TEST_F(ModelPieceBurst, TheTemplateAlwaysSetsBit2AndKeepsTheClassBits) {
         EXPECT_EQ(word(t, 0x08), 0x06001000u);
         EXPECT_EQ(word(t, 0x14), 0x220405u);
         const auto m = neighbours.calls_to(game::fn::lit_matrix_motion_create).back();
-        EXPECT_EQ(read_u8(m.u32("a1") + 0x30), 0x33);
-        EXPECT_EQ(read_f32(m.u32("a1") + 0x2C), 0.9f);
-        EXPECT_EQ((std::vector<uint32_t>{m.u32("w4"), m.u32("w5"), m.u32("w6"), m.u32("w7"), m.u32("w8")}),
+        EXPECT_EQ(read_u8(m.address("block") + 0x30), 0x33);
+        EXPECT_EQ(read_f32(m.address("block") + 0x2C), 0.9f);
+        EXPECT_EQ((std::vector<uint32_t>{m.u32("lights"), m.u32("extra"), m.u32("tail"), m.u32("tag"), m.u32("group")}),
                   (std::vector<uint32_t>{0, 0, 0, 0xFE, 2}))
             << "no lights, no extra word, no tail";
     }

@@ -34,7 +34,7 @@ protected:
         write_u32(game::character_frame::frame_ticks, 1);
         for (uint32_t i = 0; i < 480; i += 4) write_u32(rs::flash_points + i, 0);
         neighbours.fake(game::fn::class83_effect_burst, [this](uint8_t* r, recomp_context* c) {
-            bursts.push_back(bytes(r, neighbours.last(game::fn::class83_effect_burst).address("d"), 72));
+            bursts.push_back(bytes(r, neighbours.last(game::fn::class83_effect_burst).address("burst"), 72));
         });
         neighbours.fake(game::fn::effect_from_template_std, [this](uint8_t* r, recomp_context* c) {
             const test::DeclaredCall received = neighbours.last(game::fn::effect_from_template_std);

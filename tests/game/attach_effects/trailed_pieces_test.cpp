@@ -224,7 +224,7 @@ TEST_F(TrailedPiecesTest, TheEntityEmitterBurstsAsItsAccumulatorPassesOne) {
     std::vector<std::vector<uint8_t>> bursts;
     neighbours.fake(game::fn::lit_piece_burst, [&](uint8_t* rd, recomp_context* c) {
         std::vector<uint8_t> bytes(0x74);
-        game::read_bytes(rd, neighbours.last(game::fn::lit_piece_burst).address("d"), bytes.data(), bytes.size());
+        game::read_bytes(rd, neighbours.last(game::fn::lit_piece_burst).address("burst"), bytes.data(), bytes.size());
         bursts.push_back(bytes);
     });
     draws->script_unit({0.75f});

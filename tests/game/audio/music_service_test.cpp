@@ -145,7 +145,7 @@ TEST_F(MusicService, NoteReportsSetSlotFlagsAndLayerEnvelopes) {
     report(1, 3);
     call(game::music_slot_reports, 1);
     ASSERT_EQ(neighbours.count(game::fn::char_set_expression), 1u);
-    EXPECT_EQ(neighbours.calls_to(game::fn::char_set_expression)[0].address("c"), ext::character_records);
+    EXPECT_EQ(neighbours.calls_to(game::fn::char_set_expression)[0].address("character"), ext::character_records);
 }
 
 TEST_F(MusicService, AnEnvelopeAtTheBeatRateEmptiesIn26Frames) {

@@ -163,8 +163,8 @@ TEST_F(ObjectHelpers, AimOffsetAheadPicksYawAndPitchBySource) {
     std::vector<std::array<uint32_t, 6>> aims;
     neighbours.fake(game::fn::vec_from_yaw16_pitch, [&](uint8_t* r, recomp_context* c) {
         const test::DeclaredCall call = neighbours.last(game::fn::vec_from_yaw16_pitch);
-        aims.push_back({call.u32("yaw"), game::float_bits(call.f32("a1")), game::float_bits(call.f32("a2")),
-                        call.address("x_out"), call.address("z_out"), call.address("y_out")});
+        aims.push_back({call.u32("yaw"), game::float_bits(call.f32("length")), game::float_bits(call.f32("pitch")),
+                        call.address("x"), call.address("z"), call.address("y")});
     });
     const vaddr c = character_of_slot(0), ps = 0x80210000, out = scratch;
     store(rdram, c, character_record::yaw, 0x1000);

@@ -174,8 +174,8 @@ TEST_F(BeamComposites, UpdateFollowsTheJointHitsWhatItCrossesAndEnds) {
                                     captured(game::fn::char_tint_set).at(0).args.begin() + 7),
               (std::vector<uint32_t>{hit, 255, 0, 0, 144, 0, 1}));
     const auto& h = captured(game::fn::char_hit_from_object).at(0);
-    EXPECT_EQ(h.address("t"), hit);
-    EXPECT_EQ(h.u32("f"), 0x000A0038u);
+    EXPECT_EQ(h.address("target"), hit);
+    EXPECT_EQ(h.u32("flags"), 0x000A0038u);
     EXPECT_EQ(h.u32("yaw"), 0u);
     EXPECT_EQ(static_cast<int32_t>(h.u32("owner")), static_cast<int32_t>((character - 0x800CC2D0) / 812));
 
@@ -260,7 +260,7 @@ TEST_F(BeamComposites, SparkEmitterSpendsWholeCredits) {
     EXPECT_EQ(d.half(0x0E), 5u);
     EXPECT_EQ(d.word(0x10), 10u);
     EXPECT_EQ(std::vector<uint32_t>(d.args.begin() + 1, d.args.begin() + 4),
-              (std::vector<uint32_t>{0, d.u32("params"), 0}));
+              (std::vector<uint32_t>{0, d.address("params"), 0}));
 }
 
 TEST_F(BeamComposites, TeardownEndsEachLiveChildOnceInSlotOrder) {

@@ -307,7 +307,7 @@ TEST_F(BlockFourEmitters, SparkEmitterBurstsOnPowerAndGuardsItsSphereUntilPowerO
     call(game::spark_emitter_update, o);
     const auto spheres = neighbours.calls_to(game::fn::danger_sphere_add);
     ASSERT_EQ(spheres.size(), 2u);
-    EXPECT_EQ((std::vector<float>{spheres[0].f32("a0"), spheres[0].f32("a1"), spheres[0].f32("a2"), spheres[0].f32("a3")}),
+    EXPECT_EQ((std::vector<float>{spheres[0].f32("x"), spheres[0].f32("y"), spheres[0].f32("z"), spheres[0].f32("radius")}),
               (std::vector<float>{10, 20, 30, 500}));
     message(o, 0, 57);
     EXPECT_EQ(game::load(rdram, o, se::active), 0u);

@@ -211,7 +211,7 @@ TEST_F(BlockFourRun, ScriptCommand42BurnsACharacterWhoseSpriteRunsAndReleases) {
     EXPECT_EQ(read_u8(light), game::object_data::retired_class) << "the release took the light";
     const auto hits = neighbours.calls_to(fn::char_hit_from_object);
     ASSERT_EQ(hits.size(), 2u);
-    EXPECT_EQ((std::vector<uint32_t>{hits[0].u32("f"), hits[1].u32("f")}), (std::vector<uint32_t>{57, 22}));
+    EXPECT_EQ((std::vector<uint32_t>{hits[0].u32("flags"), hits[1].u32("flags")}), (std::vector<uint32_t>{57, 22}));
     EXPECT_FALSE(valid(sound)) << "and stopped the sound";
 }
 

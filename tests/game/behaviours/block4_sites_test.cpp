@@ -73,8 +73,8 @@ TEST_F(BlockFourEmitters, SiteBurstsShareTheirAngleWhenTheSpanIsZero) {
     EXPECT_EQ(draws->unused(), 0u);
     const auto ring = neighbours.calls_to(fn::particle_ring_spawn);
     ASSERT_EQ(ring.size(), 1u);
-    EXPECT_EQ(vec3_at(ring[0].u32("position")), (std::array<float, 3>{100, 40, -50})) << "the middle of the site";
-    EXPECT_EQ((std::vector<float>{ring[0].f32("a1"), ring[0].f32("a2"), ring[0].f32("a3"), ring[0].f32("w4")}),
+    EXPECT_EQ(vec3_at(ring[0].address("position")), (std::array<float, 3>{100, 40, -50})) << "the middle of the site";
+    EXPECT_EQ((std::vector<float>{ring[0].f32("lifetime"), ring[0].f32("growth"), ring[0].f32("alpha"), ring[0].f32("height")}),
               (std::vector<float>{14.0f, std::bit_cast<float>(0x40D637C9), 204.0f, 0.125f}));
     EXPECT_EQ((std::vector<uint32_t>{ring[0].u32("tag"), ring[0].u32("group")}), (std::vector<uint32_t>{255, 1}));
     ASSERT_EQ(bursts.size(), 4u);

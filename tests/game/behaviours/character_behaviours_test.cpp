@@ -171,8 +171,8 @@ TEST_F(CharacterBehaviours, ThrowsByCode) {
         const auto copies = neighbours.calls_to(game::fn::path_mover_define);
         ASSERT_EQ(copies.size(), k.path ? 1u : 0u);
         if (k.path) {
-            EXPECT_EQ(copies[0].u32("from"), 3u);
-            EXPECT_EQ(copies[0].u32("to"), 7u);
+            EXPECT_EQ(copies[0].u32("source"), 3u);
+            EXPECT_EQ(copies[0].u32("destination"), 7u);
         }
     }
 }
@@ -410,7 +410,7 @@ TEST_F(CharacterBehaviours, ACatchEndsTheCallAtOnce) {
     write_u8(o + cr::default_key, 4);
     bool takes_hold = false;
     neighbours.fake(game::fn::char_catch_target, [&](uint8_t* rd, recomp_context*) {
-        const vaddr catcher = neighbours.last(game::fn::char_catch_target).address("c");
+        const vaddr catcher = neighbours.last(game::fn::char_catch_target).address("catcher");
         if (takes_hold)
             game::write_u8(rd, catcher + cr::link, static_cast<uint8_t>(game::read_u8(rd, catcher + cr::target) + 100));
     });

@@ -130,7 +130,7 @@ TEST_F(DeathEffects, DeathRingThrowsItsEffectsAndParticlesThirtyUp) {
     EXPECT_EQ(p.shalf(0x18), -40);
     EXPECT_EQ(p.address("ids"), fd::ring_particle_sprites);
     EXPECT_EQ(p.u32("n"), 5u);
-    EXPECT_EQ(game::float_bits(p.f32("w4")), g::float_bits(65.0f));
+    EXPECT_EQ(game::float_bits(p.f32("start_offset")), g::float_bits(65.0f));
 }
 
 TEST_F(DeathEffects, DebrisRingLeaves105AboveTheFloor) {
@@ -146,7 +146,7 @@ TEST_F(DeathEffects, DebrisRingLeaves105AboveTheFloor) {
     EXPECT_EQ(r.shalf(0x02), 7);
     EXPECT_FLOAT_EQ(r.real(0x3C), 115.0f);
     EXPECT_EQ(r.word(0x5C), 0x40040E07u);
-    EXPECT_EQ((std::vector<uint32_t>{r.u32("byte_66"), r.u32("tag"), r.u32("group")}),
+    EXPECT_EQ((std::vector<uint32_t>{r.u32("template_byte"), r.u32("tag"), r.u32("group")}),
               (std::vector<uint32_t>{255, 255, 1}));
 }
 
@@ -260,9 +260,9 @@ TEST_F(DeathEffects, JointBurstWithoutModel) {
     capture(game::fn::effect_from_template_std, 0, 112);
     neighbours.fake(game::fn::char_bounds, [this](uint8_t* r, recomp_context* c) {
         const test::DeclaredCall received = neighbours.last(game::fn::char_bounds);
-        g::write_vec3(r, received.address("a1"), {1.0f, 2.0f, 3.0f});
-        g::write_f32(r, received.address("a2"), 0.0f);
-        g::write_f32(r, received.address("a3"), 40.0f);
+        g::write_vec3(r, received.address("centre"), {1.0f, 2.0f, 3.0f});
+        g::write_f32(r, received.address("radius"), 0.0f);
+        g::write_f32(r, received.address("height"), 40.0f);
     });
     make_character(13, false);
     call(g::type_death_joint_burst, character, 255u, 1u);

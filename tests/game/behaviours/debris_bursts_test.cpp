@@ -23,8 +23,8 @@ protected:
         // The bounds put the centre 40 above the character.
         neighbours.fake(game::fn::char_bounds, [this](uint8_t* r, recomp_context* c) {
             const test::DeclaredCall received = neighbours.last(game::fn::char_bounds);
-            const game::vaddr ch = received.u32("a0");
-            const game::vaddr out = received.address("a1");
+            const game::vaddr ch = received.address("character");
+            const game::vaddr out = received.address("centre");
             game::write_f32(r, out, game::read_f32(r, ch + 0x14));
             game::write_f32(r, out + 4, game::read_f32(r, ch + 0x18) + 40.0f);
             game::write_f32(r, out + 8, game::read_f32(r, ch + 0x1C));
@@ -100,12 +100,12 @@ TEST_F(DebrisBursts, DeathBurstsFromTheBoundsCentre) {
     EXPECT_EQ(g.byte(0x40), 11);
     EXPECT_EQ((std::vector<uint32_t>(g.args.begin() + 1, g.args.begin() + 15)),
               (std::vector<uint32_t>{bd::grouped_sprites, bd::grouped_scales, 10, 0, 0, 0, 1, 0xFFFFFFFF,
-                                     g.u32("collision"), game::float_bits(55.0f), 0, 0, 0x44, 1}));
+                                     g.address("collision"), game::float_bits(55.0f), 0, 0, 0x44, 1}));
     const auto& r = captured(game::fn::particle_burst_from_ranges).at(0);
     EXPECT_EQ(r.word(0x00), 17u);
     EXPECT_EQ(r.word(0x04), 9u) << "17 to 26";
     EXPECT_EQ(r.real(0x30), 505.0f);
-    EXPECT_EQ(r.f32("w4"), 10.0f);
+    EXPECT_EQ(r.f32("start_offset"), 10.0f);
     ASSERT_EQ(calls(game::fn::debris_burst_from_ranges), 3u);
     const uint8_t kinds[] = {0, 2, 10};
     for (uint32_t i = 0; i < 3; i++) {
@@ -116,7 +116,7 @@ TEST_F(DebrisBursts, DeathBurstsFromTheBoundsCentre) {
         EXPECT_EQ(d.real(0x0C), 508.0f);
         EXPECT_EQ(d.real(0x20), 513.0f);
         EXPECT_EQ(d.real(0x38), 0.5f);
-        EXPECT_EQ(d.u32("collision"), g.u32("collision")) << "one floor contact for all";
+        EXPECT_EQ(d.address("collision"), g.address("collision")) << "one floor contact for all";
         EXPECT_EQ(d.u32("tag"), 0x44u);
     }
     const size_t before = service_calls();

@@ -193,7 +193,7 @@ TEST_F(ObjectHelpers, PlayerEntityCheckHandsOverTheListedIds) {
     using game::fn::entity_list_test_for_player;
     neighbours.fake(entity_list_test_for_player, [&](uint8_t* r, recomp_context* x) {
         const test::DeclaredCall test = neighbours.calls_to(entity_list_test_for_player).back();
-        seen = {test.u32("n"), test.u32("count")};
+        seen = {test.u32("slot"), test.u32("count")};
         for (uint32_t i = 0; i < 6; i++) seen.push_back(game::read_u32(r, test.address("ids") + 4 * i));
         x->r2 = answer;
     });
@@ -213,7 +213,7 @@ TEST_F(ObjectHelpers, ShakeAndRumbleWhenALivingPlayerStandsInTheEntity) {
     write_u32(main_loop_data::requested_last_view, 3);
     uint32_t inside_player = 1;
     neighbours.fake(game::fn::entity_test_for_player, [&](uint8_t*, recomp_context* x) {
-        x->r2 = neighbours.last(game::fn::entity_test_for_player).u32("n") == inside_player ? 0 : 1;
+        x->r2 = neighbours.last(game::fn::entity_test_for_player).u32("slot") == inside_player ? 0 : 1;
     });
     neighbours.fake(game::fn::camera_shake_start);
     std::array<uint8_t, 8> rumble{};

@@ -444,7 +444,7 @@ TEST_F(Explosions, BreakEffectsAtJointFive) {
     EXPECT_EQ(debris.word(0x2C), 0x001E0032u);
     EXPECT_EQ(debris.byte(0x34), 1u);
     EXPECT_EQ(debris.word(0x3C), 0x0010000Fu);
-    EXPECT_EQ(debris.u32("collision"), captured(game::fn::floor_contact_from_object).at(0).address("contact"));
+    EXPECT_EQ(debris.address("collision"), captured(game::fn::floor_contact_from_object).at(0).address("contact"));
     const auto& pieces = captured(game::fn::effect_burst_directed).at(0);
     EXPECT_EQ(pieces.word(0x0C), 0x00070006u);
     EXPECT_EQ(pieces.real(0x28), 123.0f);

@@ -152,12 +152,12 @@ TEST_F(GroundImpacts, PrintTemplateShakeAndRings) {
     // Both rings at the foot joint's height, not the floor's.
     EXPECT_EQ(rings[0].arg_float(1), 1040.0f);
     EXPECT_EQ(rings[0].arg_float(3), 80.0f);
-    EXPECT_EQ((std::vector<uint32_t>{rings[0].u32("w6"), rings[0].u32("w7"), rings[0].u32("w10")}),
+    EXPECT_EQ((std::vector<uint32_t>{rings[0].u32("count"), rings[0].u32("kind"), rings[0].u32("callback_word_b")}),
               (std::vector<uint32_t>{17, 14, 0}));
     EXPECT_EQ(rings[1].arg_float(1), 1040.0f);
     EXPECT_EQ(rings[1].arg_float(3), 129.0f);
-    EXPECT_EQ(rings[1].u32("w6"), 14u);
-    EXPECT_EQ(rings[1].u32("w7"), 15u);
+    EXPECT_EQ(rings[1].u32("count"), 14u);
+    EXPECT_EQ(rings[1].u32("kind"), 15u);
     EXPECT_EQ(rings[1].record, (std::vector<uint8_t>{221, 209, 185}));
 }
 
@@ -229,7 +229,7 @@ TEST_F(GroundImpacts, FloorSplatDeathMarkMarkerAndRing) {
     EXPECT_EQ((std::vector<uint32_t>{o.u32("a1"), o.u32("tag"), o.u32("group")}),
               (std::vector<uint32_t>{181, 0xFF, 1}));
     const auto& r = captured(game::fn::ring_effect_burst).at(0);
-    EXPECT_EQ((std::vector<uint32_t>{r.u32("byte_66"), r.u32("tag"), r.u32("group")}),
+    EXPECT_EQ((std::vector<uint32_t>{r.u32("template_byte"), r.u32("tag"), r.u32("group")}),
               (std::vector<uint32_t>{0xFF, 0xFF, 1}));
     // The ring: 26 + 0..7 pieces, pitch -16 + 0..20, from 35 above the mark.
     EXPECT_EQ(r.shalf(0x00), 26);
@@ -309,7 +309,7 @@ TEST_F(GroundImpacts, HeavyStepFlashRingsAndFootprint) {
     EXPECT_EQ((std::vector<uint32_t>(rings[0].args.begin() + 4, rings[0].args.begin() + 12)),
               (std::vector<uint32_t>{90, static_cast<uint32_t>(-30), 33, 5, 0, 0, 0, 0x42}));
     EXPECT_EQ(rings[1].arg_float(3), 100.0f);
-    EXPECT_EQ((std::vector<uint32_t>{rings[1].u32("w6"), rings[1].u32("w7")}), (std::vector<uint32_t>{8, 6}));
+    EXPECT_EQ((std::vector<uint32_t>{rings[1].u32("count"), rings[1].u32("kind")}), (std::vector<uint32_t>{8, 6}));
     const auto& decal = captured(game::fn::decal_on_surface_at).at(0);
     EXPECT_EQ(decal.word(0x00), 0x7340u);
     EXPECT_EQ(decal.shalf(0x04), 300);
@@ -414,7 +414,7 @@ TEST_F(GroundImpacts, RoomImpactAndFloorPoint) {
     const auto& ring = captured(game::fn::ring_spawn_callback)[0];
     EXPECT_EQ(ring.arg_float(1), 10.5f);
     EXPECT_EQ(ring.arg_float(3), 40.0f);
-    EXPECT_EQ((std::vector<uint32_t>{ring.u32("w6"), ring.u32("w7"), ring.u32("w11")}),
+    EXPECT_EQ((std::vector<uint32_t>{ring.u32("count"), ring.u32("kind"), ring.u32("callback_byte")}),
               (std::vector<uint32_t>{40, 5, 255}));
     EXPECT_EQ(calls(game::fn::effect_class4_create), 1u);
     // No model: nothing, not even the rumble.

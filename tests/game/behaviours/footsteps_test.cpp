@@ -351,7 +351,7 @@ TEST_F(Footsteps, DebrisBurstDescriptor) {
     EXPECT_EQ(angles.shalf(2), 255);
     EXPECT_EQ(angles.shalf(4), -25);
     EXPECT_EQ(angles.shalf(6), 10);
-    EXPECT_EQ(angles.u32("collision"), 0u);
+    EXPECT_EQ(angles.address("collision"), 0u);
     EXPECT_EQ(angles.u32("tag"), 0xFFu);
     EXPECT_EQ(angles.u32("group"), 1u);
     capture(game::fn::debris_burst_from_ranges, 1, 0x44);
@@ -611,11 +611,11 @@ TEST_F(Footsteps, ScriptTestsRewriteTwoFlagGroups) {
     std::map<uint32_t, uint32_t> answers;
     neighbours.fake(game::fn::script_command_call_a, [&](uint8_t*, recomp_context* c) {
         const test::DeclaredCall received = neighbours.last(game::fn::script_command_call_a);
-        EXPECT_EQ(received.u32("a0"), 1u);
-        EXPECT_EQ(received.u32("a2"), 6u);
+        EXPECT_EQ(received.u32("count"), 1u);
+        EXPECT_EQ(received.u32("first"), 6u);
         // The owner: one further word, as the first says, past the declared three.
-        sent.push_back({received.u32("a1"), received.raw().args[3]});
-        c->r2 = answers[received.u32("a1")];
+        sent.push_back({received.u32("word"), received.raw().args[3]});
+        c->r2 = answers[received.u32("word")];
     });
     struct Case {
         uint32_t a, b, third, before, after;
@@ -678,7 +678,7 @@ TEST_F(Footsteps, FootDustArcMarkAndParticles) {
               (std::vector<uint32_t>{80, 16, 8, 0, 0, game::float_bits(70.0f), 0, 0xFF}));
     EXPECT_EQ(arcs[1].arg_float(0), 21.0f);
     EXPECT_EQ(arcs[1].u32("start"), 80u);
-    EXPECT_EQ(S32(arcs[1].u32("w5")), -16);  // the other way round
+    EXPECT_EQ(S32(arcs[1].u32("step")), -16);  // the other way round
     const auto& mark = captured(game::fn::effect_class4_create)[0];
     EXPECT_EQ((std::vector<uint32_t>(mark.args.begin(), mark.args.begin() + 9)),
               (std::vector<uint32_t>{0xFFFFFFFFu, 24, 12, static_cast<uint32_t>(-24), 8, 21, 0, 0xFF, 0}));

@@ -83,9 +83,9 @@ TEST_F(ObjectHelpers, SegmentAgainstACharacterScalesItsEllipsoid) {
     float radius = 2.0f, height = 4.0f;
     neighbours.fake(game::fn::char_bounds_b, [&](uint8_t* r, recomp_context* x) {
         const test::DeclaredCall received = neighbours.last(game::fn::char_bounds_b);
-        write_vec3(r, received.u32("a1"), {0, 20, 10});
-        game::write_f32(r, received.u32("a2"), radius);
-        game::write_f32(r, received.u32("a3"), height);
+        write_vec3(r, received.address("centre"), {0, 20, 10});
+        game::write_f32(r, received.address("radius"), radius);
+        game::write_f32(r, received.address("height"), height);
     });
     const vaddr start = vec(scratch + 0x100, 0, 20, 0), seg = vec(scratch + 0x110, 0, 0, 30);
     const vaddr radius_out = scratch + 0x60, centre_out = scratch + 0x70;

@@ -93,7 +93,7 @@ TEST_F(StreakBolts, BeamHitsTheNearestLiveCharacterInsideTheBox) {
     EXPECT_EQ(U32(look(attacker, 0)), 0x40u);
     auto hits = made(fn::area_attack_at);
     ASSERT_EQ(hits.size(), 1u);
-    EXPECT_EQ(hits[0].f32("a2"), -400.0f) << "slot 11 is the nearest one that fits";
+    EXPECT_EQ(hits[0].f32("z"), -400.0f) << "slot 11 is the nearest one that fits";
     EXPECT_EQ(hits[0].u32("number"), 18u);
     EXPECT_EQ(word(hits[0], 4), 6u) << "the current slot launches the attack";
     EXPECT_EQ(read_u16(wide + 0x76), 0x1234) << "the victim takes the attacker's facing";
@@ -102,7 +102,7 @@ TEST_F(StreakBolts, BeamHitsTheNearestLiveCharacterInsideTheBox) {
     look(0, 11);
     hits = made(fn::area_attack_at);
     ASSERT_EQ(hits.size(), 1u);
-    EXPECT_EQ(hits[0].f32("a2"), -200.0f) << "without an attacker its owner may be hit; slot 11 is skipped";
+    EXPECT_EQ(hits[0].f32("z"), -200.0f) << "without an attacker its owner may be hit; slot 11 is skipped";
     EXPECT_EQ(read_u16(slot(7) + 0x76), 0) << "nothing copied without an attacker";
 
     write_u8(slot(7) + 0x1CA, 0);
@@ -184,7 +184,7 @@ TEST_F(StreakBolts, AttackingBoltsLookAlongTheirStepFromTheOwnersSlot) {
     update(s);
     const auto hits = made(fn::area_attack_at);
     ASSERT_EQ(hits.size(), 1u);
-    EXPECT_EQ(hits[0].f32("a2"), -30.0f);
+    EXPECT_EQ(hits[0].f32("z"), -30.0f);
 }
 
 TEST_F(StreakBolts, AGunFiresOnItsRhythmAndLaunchesABoltEveryThirdShot) {
@@ -279,9 +279,9 @@ TEST_F(StreakBolts, APlayersGunAimsAtTheRecordedImpactWithARicochetByChance) {
     // pitched by 200 angle units per lean step.
     neighbours.fake(fn::vec_from_yaw16_pitch, [this](uint8_t* r, recomp_context* c) {
         const test::DeclaredCall received = neighbours.last(fn::vec_from_yaw16_pitch);
-        game::write_f32(r, received.address("x_out"), 3.0f);
-        game::write_f32(r, received.address("z_out"), 5.0f);
-        game::write_f32(r, received.address("y_out"), 7.0f);
+        game::write_f32(r, received.address("x"), 3.0f);
+        game::write_f32(r, received.address("z"), 5.0f);
+        game::write_f32(r, received.address("y"), 7.0f);
     });
     write_u16(record, 0);
     write_u8(game::streak_data::multiplayer_flag, 0);
@@ -294,8 +294,8 @@ TEST_F(StreakBolts, APlayersGunAimsAtTheRecordedImpactWithARicochetByChance) {
     const auto pose = made(fn::vec_from_yaw16_pitch);
     ASSERT_EQ(pose.size(), 1u);
     EXPECT_EQ(pose[0].u32("yaw"), 0x0F00u);
-    EXPECT_EQ(pose[0].f32("a1"), 2000.0f);
-    EXPECT_EQ(pose[0].f32("a2"), -400.0f * 360.0f / 65536.0f);
+    EXPECT_EQ(pose[0].f32("length"), 2000.0f);
+    EXPECT_EQ(pose[0].f32("pitch"), -400.0f * 360.0f / 65536.0f);
     EXPECT_EQ(vec(gun + sk::target), (std::array<float, 3>{3, 107, 5}));
     EXPECT_EQ(read_f32(gun + sk::length), 240.0f);
     EXPECT_EQ(read_f32(list(11).front() + sk::arrival), 0.0f);
@@ -995,7 +995,7 @@ TEST_F(TracerShots, AHitAt600StopsOnItsEndPointWithTheRingAndLaysTrailsEvery70) 
     EXPECT_EQ(update(), 0);
     EXPECT_EQ(z(), -600.0f) << "the last frame takes the time left: exactly on the end point";
     ASSERT_EQ(made(fn::particle_ring_spawn).size(), 1u);
-    EXPECT_EQ(made(fn::particle_ring_spawn)[0].u32("position"), particle + 0x38);
+    EXPECT_EQ(made(fn::particle_ring_spawn)[0].address("position"), particle + 0x38);
     EXPECT_EQ(made(fn::light_flash_random_b).size(), 1u);
     EXPECT_EQ(made(fn::sound_update_pan).size(), 2u);
     ASSERT_EQ(quads.size(), 8u) << "600 units: quads at 0, 70, ..., 490";
@@ -1237,9 +1237,9 @@ protected:
         neighbours.fake_all(fn::rumble_start, fn::object_destroy, fn::broadcast_event_table);
         neighbours.fake(fn::effect_template_create, [this](uint8_t* r, recomp_context* c) {
             const test::DeclaredCall received = neighbours.last(fn::effect_template_create);
-            flash_x = game::read_f32(r, received.address("templ"));
-            flash_flags = game::read_u16(r, received.address("templ") + 0x14);
-            flash_view = game::read_u8(r, received.address("templ") + 0x44);
+            flash_x = game::read_f32(r, received.address("source"));
+            flash_flags = game::read_u16(r, received.address("source") + 0x14);
+            flash_view = game::read_u8(r, received.address("source") + 0x44);
         });
         neighbours.fake(fn::view_shake_create, 0x80793000u);
         neighbours.fake(fn::spawn_simple_object, [](uint8_t* r, recomp_context* c) {
@@ -1277,7 +1277,7 @@ TEST_F(TwinGuns, ARiderAimingShootsFromWhereItsLineCrossesTheMuzzlePlane) {
     EXPECT_EQ(flash_flags, 0x39);
     EXPECT_EQ(flash_view, 2);
     ASSERT_EQ(made(fn::broadcast_event_table).size(), 1u);
-    EXPECT_EQ(made(fn::broadcast_event_table)[0].u32("code"), 55u);
+    EXPECT_EQ(made(fn::broadcast_event_table)[0].u32("message"), 55u);
 
     // An aim line parallel to the plane: the gun's own line, no infinities.
     vec(state + 0x130, 1, 0, 0);

@@ -54,8 +54,8 @@ CHARACTER_TEST(Hover, ABusyCharacterRunsOnlyTheWaterStepFacingStepTurnAndPlaceme
     EXPECT_EQ(order_of({game::fn::char_hold_step.address, game::fn::char_run_move.address, game::fn::char_clamp_motion.address, game::fn::char_step.address, game::fn::char_turn_step.address,
                         game::fn::char_check_dead.address, game::fn::scene_char_place.address}),
               want);
-    EXPECT_EQ(neighbours.calls_to(game::fn::char_hold_step)[0].address("c"), c);
-    EXPECT_EQ(neighbours.calls_to(game::fn::char_turn_step)[0].u32("a1"), 0x1234u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::char_hold_step)[0].address("character"), c);
+    EXPECT_EQ(neighbours.calls_to(game::fn::char_turn_step)[0].u32("yaw"), 0x1234u);
     EXPECT_EQ(get(c, cr::pitch), 0.0f) << "no lean while busy";
     EXPECT_FLOAT_EQ(get(c, cr::facing), 180.0f * -1.0f + 0.0f) << "yaw 0x4000 faces -180";
     EXPECT_EQ(get(c, cr::turn_enable), 10);
@@ -88,12 +88,12 @@ CHARACTER_TEST(Hover, TargetHeightGravityAndSpeedLimitByTypeMoveAndParameter) {
         call(game::hover_char_behaviour, c);
         const auto clamp = neighbours.calls_to(game::fn::char_clamp_motion);
         ASSERT_EQ(clamp.size(), 1u);
-        EXPECT_FLOAT_EQ(as_float(game::float_bits(clamp[0].f32("a1"))), k.target);
-        EXPECT_FLOAT_EQ(as_float(game::float_bits(clamp[0].f32("a2"))), k.g);
-        EXPECT_FLOAT_EQ(as_float(game::float_bits(clamp[0].f32("a3"))), k.target);
-        EXPECT_FLOAT_EQ(as_float(game::float_bits(clamp[0].f32("w4"))), -k.g);
-        EXPECT_FLOAT_EQ(as_float(game::float_bits(clamp[0].f32("w5"))), k.v);
-        EXPECT_FLOAT_EQ(as_float(game::float_bits(clamp[0].f32("w6"))), -k.v);
+        EXPECT_FLOAT_EQ(as_float(game::float_bits(clamp[0].f32("high"))), k.target);
+        EXPECT_FLOAT_EQ(as_float(game::float_bits(clamp[0].f32("gravity_above"))), k.g);
+        EXPECT_FLOAT_EQ(as_float(game::float_bits(clamp[0].f32("low"))), k.target);
+        EXPECT_FLOAT_EQ(as_float(game::float_bits(clamp[0].f32("gravity_below"))), -k.g);
+        EXPECT_FLOAT_EQ(as_float(game::float_bits(clamp[0].f32("highest"))), k.v);
+        EXPECT_FLOAT_EQ(as_float(game::float_bits(clamp[0].f32("lowest"))), -k.v);
     }
 }
 

@@ -459,7 +459,7 @@ TEST_F(LevelObjectBehaviours, ImpactsFireEveryRowWhoseVolumeHoldsThePoint) {
     neighbours.fake(fn::entity_set_state);
     neighbours.fake(fn::entity_contains_object, [this](uint8_t*, recomp_context* c) {
         const test::DeclaredCall call = neighbours.last(fn::entity_contains_object);
-        const uint32_t id = (call.u32("e") - level_entities) / 52;
+        const uint32_t id = (call.address("entity") - level_entities) / 52;
         c->r2 = (id == 3 || id == 5 || id == 9) && static_cast<int32_t>(call.u32("x")) == -12 ? 1 : 0;
     });
     const uint8_t entities[8] = {3, 5, 9, 4, 0, 0, 0, 0}, ids[8] = {40, 0, 41, 42, 0, 0, 0, 0};

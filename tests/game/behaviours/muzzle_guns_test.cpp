@@ -444,7 +444,7 @@ TEST_F(MuzzlePieces, VariantBSharesTheWeaponMuzzle) {
     std::vector<std::vector<float>> attack_points;
     neighbours.fake(fn::area_attack_at, [&](uint8_t*, recomp_context* c) {
         const test::DeclaredCall call = neighbours.last(fn::area_attack_at);
-        attack_points.push_back({call.f32("a0"), call.f32("a1"), call.f32("a2")});
+        attack_points.push_back({call.f32("x"), call.f32("y"), call.f32("z")});
     });
     struct Row {
         const char* name;
@@ -503,12 +503,12 @@ TEST_F(MuzzlePieces, VariantBSharesTheWeaponMuzzle) {
             EXPECT_EQ(cast.f32("dz"), 250.0f);
             EXPECT_EQ(cast.f32("range"), 2000.0f);
             const auto res = neighbours.calls_to(fn::func_15081E78).at(0);
-            EXPECT_EQ(res.address("a1"), cast.address("hit"));
-            EXPECT_EQ(res.u32("a2"), 16u);
+            EXPECT_EQ(res.address("hit"), cast.address("hit"));
+            EXPECT_EQ(res.u32("kind"), 16u);
             if (r.state != 0) {
-                EXPECT_EQ(res.address("a1"), state + 0xB0);
+                EXPECT_EQ(res.address("hit"), state + 0xB0);
             } else {
-                EXPECT_NE(res.address("a1"), state + 0xB0);
+                EXPECT_NE(res.address("hit"), state + 0xB0);
             }
         }
         ASSERT_EQ(rumbles.size(), 1u);

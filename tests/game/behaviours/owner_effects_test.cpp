@@ -55,8 +55,8 @@ protected:
         for (uint32_t i = 0; i < 8; i++) write_u32(0x80088AB0 + 4 * i, 20 + i);
         neighbours.fake(game::fn::entity_segment_test, [this](uint8_t*, recomp_context* c) {
             const test::DeclaredCall received = neighbours.last(game::fn::entity_segment_test);
-            tested.push_back((received.address("e") - entities) / 52);
-            c->r2 = (received.address("e") - entities) / 52 == touched ? 1 : 0;
+            tested.push_back((received.address("entity") - entities) / 52);
+            c->r2 = (received.address("entity") - entities) / 52 == touched ? 1 : 0;
         });
     }
     uint32_t touched = 0xFFFF;
@@ -282,8 +282,8 @@ TEST_F(ShotTargets, SegmentsSwitchTargetsOffAndBlockersStopThem) {
     EXPECT_EQ(read_u32(holder + 0x2E8), 3u);
     EXPECT_EQ(calls(game::fn::simple_object_with_payload), 1u) << "the target explodes";
     const auto segment = neighbours.calls_to(game::fn::entity_segment_test).at(0);
-    EXPECT_EQ(segment.u32("a1"), point);
-    EXPECT_EQ(segment.u32("a3"), point + 24);
+    EXPECT_EQ(segment.address("start"), point);
+    EXPECT_EQ(segment.address("out"), point + 24);
 
     tested.clear();
     touched = 25;
@@ -331,7 +331,7 @@ TEST_F(ShotTargets, EntityExplosionAtTheBaseAndHalfWayUp) {
     EXPECT_EQ(flashes[1].real(4), 60.0f);
     EXPECT_EQ(calls(game::fn::burst_preset_spawn), 2u);
     ASSERT_EQ(calls(game::fn::particle_ring_spawn), 2u);
-    EXPECT_EQ(game::float_bits(captured(game::fn::particle_ring_spawn)[0].f32("a2")), float_bits(2.0f));
+    EXPECT_EQ(game::float_bits(captured(game::fn::particle_ring_spawn)[0].f32("growth")), float_bits(2.0f));
 }
 
 TEST_F(ShotTargets, ScriptedExplosionThrowsFourParticles) {
@@ -347,7 +347,7 @@ TEST_F(ShotTargets, ScriptedExplosionThrowsFourParticles) {
               (std::vector<uint32_t>{2, 2, 0, 255, 1}));
     EXPECT_EQ(captured(game::fn::simple_object_with_payload).at(0).address("position"), 0x800A149Cu);
     EXPECT_EQ(captured(game::fn::burst_preset_spawn).at(0).address("position"), 0x800A1490u);
-    EXPECT_EQ(game::float_bits(captured(game::fn::particle_ring_spawn).at(0).f32("a2")), xd::ring_curve_bits);
+    EXPECT_EQ(game::float_bits(captured(game::fn::particle_ring_spawn).at(0).f32("growth")), xd::ring_curve_bits);
     const auto& particles = captured(game::fn::particle_spawn);
     ASSERT_EQ(particles.size(), 4u);
     for (uint32_t i = 0; i < 4; i++) {

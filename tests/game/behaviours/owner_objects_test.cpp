@@ -332,11 +332,11 @@ protected:
         capture(game::fn::lit_tumbler_spawn, 0, 12);
         neighbours.fake(fn::char_bounds, [this](uint8_t* r, recomp_context* c) {
             const test::DeclaredCall received = neighbours.last(fn::char_bounds);
-            game::write_f32(r, received.address("a1"), 100.0f);
-            game::write_f32(r, received.address("a1") + 4, 60.0f);
-            game::write_f32(r, received.address("a1") + 8, -200.0f);
-            game::write_f32(r, received.address("a2"), 20.0f);
-            game::write_f32(r, received.address("a3"), 40.0f);
+            game::write_f32(r, received.address("centre"), 100.0f);
+            game::write_f32(r, received.address("centre") + 4, 60.0f);
+            game::write_f32(r, received.address("centre") + 8, -200.0f);
+            game::write_f32(r, received.address("radius"), 20.0f);
+            game::write_f32(r, received.address("height"), 40.0f);
         });
         draws->script_u32({0});
         call(game::handler_object_random, character, 0x21u, 0u);

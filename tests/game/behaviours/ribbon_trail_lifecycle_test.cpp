@@ -318,11 +318,11 @@ TEST_F(RibbonTrails, SetPieceBurstFollowsTheMarkersFacing) {
     ASSERT_EQ(arcs.size(), 2u);
     const std::pair<float, uint32_t> rings[] = {{67.5f, 6}, {31.0f, 4}};
     for (uint32_t i = 0; i < 2; i++) {
-        EXPECT_EQ(arcs[i].f32("a3"), rings[i].first);
+        EXPECT_EQ(arcs[i].f32("radius"), rings[i].first);
         // The centre's x and y travel in f12 and f14, z as bits in a2.
-        EXPECT_EQ(arcs[i].f32("a0"), spot.x + 1);
-        EXPECT_EQ(arcs[i].f32("a1"), spot.y);
-        EXPECT_EQ(arcs[i].f32("a2"), spot.z);
+        EXPECT_EQ(arcs[i].f32("x"), spot.x + 1);
+        EXPECT_EQ(arcs[i].f32("y"), spot.y);
+        EXPECT_EQ(arcs[i].f32("z"), spot.z);
         EXPECT_EQ(test::declared_words(arcs[i], 4, 13),
                   (std::vector<uint32_t>{f + 64, 0, 255, rings[i].second, 9, 0, game::float_bits(128.0f), 0, 0x33}));
     }

@@ -127,11 +127,11 @@ TEST_F(RingCallbacks, JointSparkleDrawOrderFillsTheTemplate) {
     EXPECT_EQ(draws->order().substr(0, 10), "UURURRRRRR");
     ASSERT_EQ(calls(game::fn::ring_step_spawn_callback), 1u);
     const auto& ring = captured(game::fn::ring_step_spawn_callback)[0];
-    EXPECT_EQ(game::float_bits(ring.f32("a2")), g::float_bits(-13.0f));  // joint 13's z
-    EXPECT_EQ(game::float_bits(ring.f32("a3")), g::float_bits(80.0f));
-    EXPECT_EQ((std::vector<uint32_t>{ring.u32("start"), ring.u32("w5"), ring.u32("w6"), ring.u32("w7")}),
+    EXPECT_EQ(game::float_bits(ring.f32("z")), g::float_bits(-13.0f));  // joint 13's z
+    EXPECT_EQ(game::float_bits(ring.f32("radius")), g::float_bits(80.0f));
+    EXPECT_EQ((std::vector<uint32_t>{ring.u32("start"), ring.u32("step"), ring.u32("count"), ring.u32("kind")}),
               (std::vector<uint32_t>{0, 16, 16, 0}));
-    EXPECT_EQ(game::float_bits(ring.f32("w9")), g::float_bits(320.0f));
+    EXPECT_EQ(game::float_bits(ring.f32("callback_float")), g::float_bits(320.0f));
     ASSERT_EQ(calls(game::fn::effect_class4_create), 1u);
     EXPECT_EQ(captured(game::fn::effect_class4_create)[0].u32("a2"), 12u);  // floor 10 + 2
     ASSERT_EQ(calls(game::fn::particle_spawn_simple), 5u);
@@ -187,10 +187,10 @@ TEST_F(RingCallbacks, JointRingBurstShakesTheShakeCameraAndRingsAcrossTheFacing)
     EXPECT_EQ(captured(game::fn::camera_shake_start)[0].u32("preset"), 6u);
     ASSERT_EQ(calls(game::fn::arc_spawn_callback), 1u);
     const auto& ring = captured(game::fn::arc_spawn_callback)[0];
-    EXPECT_EQ(ring.u32("w4"), 0x10u + 64);  // tilt
-    EXPECT_EQ(ring.u32("w7"), 70u);         // 30 % 31 + 40
-    EXPECT_EQ(ring.u32("w8"), 8u);
-    EXPECT_EQ(ring.u32("w12"), 9u);
+    EXPECT_EQ(ring.u32("heading"), 0x10u + 64);  // tilt
+    EXPECT_EQ(ring.u32("count"), 70u);         // 30 % 31 + 40
+    EXPECT_EQ(ring.u32("kind"), 8u);
+    EXPECT_EQ(ring.u32("callback_byte"), 9u);
     EXPECT_EQ(calls(game::fn::rumble_start), 1u);
     EXPECT_EQ(calls(game::fn::light_flash_random), 1u);
 }

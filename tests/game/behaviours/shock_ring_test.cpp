@@ -546,8 +546,8 @@ TEST_F(GroundImpacts, HeavyImpactFacingZeroLaysTheCracksInOrder) {
     EXPECT_EQ((std::vector<uint32_t>(rings[0].args.begin() + 4, rings[0].args.begin() + 12)),
               (std::vector<uint32_t>{0, 255, 10 + 5, 19, 0, 0, 0, 255}));
     EXPECT_EQ(rings[1].arg_float(3), 150.0f + 81.0f * 0.75f);
-    EXPECT_EQ(rings[1].u32("w6"), 10u + 30 % 21);
-    EXPECT_EQ(rings[1].u32("w7"), 20u);
+    EXPECT_EQ(rings[1].u32("count"), 10u + 30 % 21);
+    EXPECT_EQ(rings[1].u32("kind"), 20u);
     EXPECT_EQ(rings[1].record, (std::vector<uint8_t>{89, 29, 255}));
 }
 
@@ -622,8 +622,8 @@ TEST_F(Stomps, PrintRingsShockRingAndRumbleInOrder) {
     EXPECT_EQ((std::vector<uint32_t>(rings[0].args.begin() + 4, rings[0].args.begin() + 12)),
               (std::vector<uint32_t>{0, 255, 41, 17, 0, 0, 0, 0x44}));
     EXPECT_EQ(rings[1].arg_float(3), 105.0f);
-    EXPECT_EQ(rings[1].u32("w6"), 19u);
-    EXPECT_EQ(rings[1].u32("w7"), 18u);
+    EXPECT_EQ(rings[1].u32("count"), 19u);
+    EXPECT_EQ(rings[1].u32("kind"), 18u);
     EXPECT_EQ(rings[1].record, (std::vector<uint8_t>{250, 249, 246}));  // the tint at z -5
     const auto& r = captured(game::fn::shock_ring_create).at(0);
     EXPECT_EQ((std::vector<float>{r.real(0), r.real(4), r.real(8)}), (std::vector<float>{5, 900, -5}));

@@ -65,7 +65,7 @@ TEST_F(SmallHandlers, TableEntries) {
         // One further word, as the first says: past the declared three, read as passed.
         const test::DeclaredCall command = neighbours.calls_to(game::fn::script_command_call_a).at(0);
         EXPECT_EQ(
-            (std::vector<uint32_t>{command.u32("a0"), command.u32("a1"), command.u32("a2"), command.raw().args[3]}),
+            (std::vector<uint32_t>{command.u32("count"), command.u32("word"), command.u32("first"), command.raw().args[3]}),
             (std::vector<uint32_t>{1, 0x4047, 6, 0x2000}));
     }
 

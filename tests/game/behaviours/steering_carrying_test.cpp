@@ -92,14 +92,14 @@ CHARACTER_TEST(Steering, WithoutALinkNoButtonIsReadButTheCatchAndApproachStillRu
     EXPECT_EQ(neighbours.count(game::fn::char_update_driven), 1u);
     const auto react = neighbours.calls_to(game::fn::char_owner_react);
     ASSERT_EQ(react.size(), 1u);
-    EXPECT_FLOAT_EQ(as_float(game::float_bits(react[0].f32("a1"))), 50.0f);
+    EXPECT_FLOAT_EQ(as_float(game::float_bits(react[0].f32("speed"))), 50.0f);
     EXPECT_EQ(react[0].u32("move"), 20u);
     EXPECT_EQ(get(steered, cr::target), 0);
     put(steered, cr::default_key, 20);
     call(game::player_steered_char_update, steered);
     const auto caught = neighbours.calls_to(game::fn::char_catch_target);
     ASSERT_EQ(caught.size(), 1u);
-    EXPECT_FLOAT_EQ(as_float(game::float_bits(caught[0].f32("a1"))), 156.0f);
+    EXPECT_FLOAT_EQ(as_float(game::float_bits(caught[0].f32("reach"))), 156.0f);
     EXPECT_EQ(caught[0].u32("cooldown"), 255u);
 }
 

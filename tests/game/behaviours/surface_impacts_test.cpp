@@ -583,11 +583,11 @@ TEST_F(SurfaceImpacts, ShotImpactHandlersAndGrowth) {
     write_u32(shot + 0x1B4, 0x21);
     call(game::shot_impact_area_attack, shot);
     const auto c = only(game::fn::area_attack_at);
-    EXPECT_EQ(c.f32("a2"), 3.0f);
+    EXPECT_EQ(c.f32("z"), 3.0f);
     EXPECT_EQ(c.u32("number"), 0x60021u);
     EXPECT_EQ(c.u32("launcher"), 0xFFFFFFFFu);
-    EXPECT_EQ(c.u32("heading"), 0xFFFFC001u);  // a quarter turn back, lowest bit set
-    EXPECT_EQ(c.u32("link") | c.u32("source"), 0u);
+    EXPECT_EQ(c.u32("heading"), 0xC001u);  // a quarter turn back, lowest bit set
+    EXPECT_EQ(c.u32("link") | c.address("source"), 0u);
 
     write_f32(sd::light_chance, 0.125f);
     call(game::shot_hit_surface_effects_b, shot);

@@ -127,14 +127,14 @@ TEST_F(TankAndFlyer, TreadScrollClampsAndSwapsGroupsForType40) {
         ASSERT_EQ(scrolls.size(), 2u);
         for (uint32_t g = 0; g < 2; g++) {
             EXPECT_EQ(scrolls[g].u32("group"), g);
-            EXPECT_EQ(scrolls[g].u32("a2"), g * k.n);
+            EXPECT_EQ(scrolls[g].u32("not_read_a"), g * k.n);
             EXPECT_EQ(scrolls[g].u32("s_wrap"), 0x800u);
-            EXPECT_EQ(scrolls[g].u32("w4"), 0x800u);
+            EXPECT_EQ(scrolls[g].u32("t_wrap"), 0x800u);
             EXPECT_EQ(scrolls[g].u32("count"), k.n);
-            EXPECT_EQ(scrolls[g].u32("w7"), 0u);
+            EXPECT_EQ(scrolls[g].u32("t_step"), 0u);
         }
-        EXPECT_EQ(static_cast<int32_t>(scrolls[0].u32("w6")), k.s0);
-        EXPECT_EQ(static_cast<int32_t>(scrolls[1].u32("w6")), k.s1);
+        EXPECT_EQ(static_cast<int32_t>(scrolls[0].u32("s_step")), k.s0);
+        EXPECT_EQ(static_cast<int32_t>(scrolls[1].u32("s_step")), k.s1);
     }
 }
 

@@ -83,7 +83,7 @@ CHARACTER_TEST(Timers, SlotNumber0NamesNoCharacterAndTheTimerRunsInAMultiplayerR
     EXPECT_EQ(get(carried, cr::held), 98u);
     const auto sphere = neighbours.calls_to(game::fn::danger_sphere_add);
     ASSERT_EQ(sphere.size(), 1u);
-    EXPECT_FLOAT_EQ(as_float(game::float_bits(sphere[0].f32("a3"))), 900.0f);
+    EXPECT_FLOAT_EQ(as_float(game::float_bits(sphere[0].f32("radius"))), 900.0f);
     EXPECT_EQ(neighbours.calls_to(game::fn::char_set_animation)[0].u32("id"), 1u);
     put(carrier, cr::anim_id, 0x1FB);
     put(carried, cr::held, 2u);
@@ -152,11 +152,11 @@ CHARACTER_TEST(Timers, TheLaunchFlashesRingsAndSpawnsUnlessItLeavesAnAfterImage)
     EXPECT_EQ(flash[1].u32("per_frame"), 20u);
     const auto ring = neighbours.calls_to(game::fn::ring_step_spawn_callback);
     ASSERT_EQ(ring.size(), 1u);
-    EXPECT_FLOAT_EQ(as_float(game::float_bits(ring[0].f32("a3"))), 80.0f);
-    EXPECT_EQ(ring[0].u32("w5"), 3u);
-    EXPECT_EQ(ring[0].u32("w6"), 25u);
-    EXPECT_EQ(ring[0].u32("w7"), 2u);
-    EXPECT_EQ(ring[0].u32("w11"), 255u);
+    EXPECT_FLOAT_EQ(as_float(game::float_bits(ring[0].f32("radius"))), 80.0f);
+    EXPECT_EQ(ring[0].u32("step"), 3u);
+    EXPECT_EQ(ring[0].u32("count"), 25u);
+    EXPECT_EQ(ring[0].u32("kind"), 2u);
+    EXPECT_EQ(ring[0].u32("callback_byte"), 255u);
     EXPECT_EQ(neighbours.calls_to(game::fn::spawn_kind_at)[0].u32("kind"), 6u);
     EXPECT_EQ(neighbours.count(game::fn::sound_play_character_effect), 1u);
     EXPECT_EQ(get(c, cr::flags) & 0x01008000u, 0x01008000u);
@@ -320,11 +320,11 @@ CHARACTER_TEST(Floaters, ABankTargetFollowsTheTurnAndNeverLeavesSix) {
         EXPECT_FLOAT_EQ(get(c, cr::lean_angle), k.lean) << k.turn << " " << k.bank;
     }
     const auto clamp = neighbours.calls_to(game::fn::char_clamp_motion)[0];
-    EXPECT_FLOAT_EQ(as_float(game::float_bits(clamp.f32("a1"))), 400.0f);
-    EXPECT_FLOAT_EQ(as_float(game::float_bits(clamp.f32("a2"))), 1.0f);
-    EXPECT_FLOAT_EQ(as_float(game::float_bits(clamp.f32("w4"))), -2.0f);
-    EXPECT_FLOAT_EQ(as_float(game::float_bits(clamp.f32("w5"))), 12.0f);
-    EXPECT_FLOAT_EQ(as_float(game::float_bits(clamp.f32("w6"))), -16.0f);
+    EXPECT_FLOAT_EQ(as_float(game::float_bits(clamp.f32("high"))), 400.0f);
+    EXPECT_FLOAT_EQ(as_float(game::float_bits(clamp.f32("gravity_above"))), 1.0f);
+    EXPECT_FLOAT_EQ(as_float(game::float_bits(clamp.f32("gravity_below"))), -2.0f);
+    EXPECT_FLOAT_EQ(as_float(game::float_bits(clamp.f32("highest"))), 12.0f);
+    EXPECT_FLOAT_EQ(as_float(game::float_bits(clamp.f32("lowest"))), -16.0f);
 }
 
 CHARACTER_TEST(Floaters, TheCarrierHangsItsLoadOrRidesAboveItAndFacesThePlayer) {
@@ -417,9 +417,9 @@ CHARACTER_TEST(Grabbers, TheLowestFreeUnclaimedSlotWinsAndSlotsFrom25AreNeverSca
         EXPECT_EQ(neighbours.count(game::fn::char_owner_react), k.target == 255 ? 0u : 1u);
         if (k.target != 255) {
             const auto react = neighbours.calls_to(game::fn::char_owner_react)[0];
-            EXPECT_FLOAT_EQ(as_float(game::float_bits(react.f32("a1"))), 44.0f);
+            EXPECT_FLOAT_EQ(as_float(game::float_bits(react.f32("speed"))), 44.0f);
             EXPECT_EQ(react.u32("move"), 11u);
-            EXPECT_EQ(react.u32("w4"), 1u);
+            EXPECT_EQ(react.u32("joint"), 1u);
             EXPECT_EQ(game::read_s16(rdram, state_of(k.target) + ps::kind_timer), 600);
         }
     }

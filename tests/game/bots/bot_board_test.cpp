@@ -411,8 +411,8 @@ TEST_F(BotBoard, OutHumanTakesOverABotOnceItsDeathImageIsShown) {
     EXPECT_EQ(test::declared_words(changes[1].raw(), 3), (std::vector<uint32_t>{3, 2, 0}));
     const auto swaps = neighbours.calls_to(game::fn::char_swap_identity);
     ASSERT_EQ(swaps.size(), 1u);
-    EXPECT_EQ(swaps[0].address("ra"), rec(3));
-    EXPECT_EQ(swaps[0].address("rb"), rec(1));
+    EXPECT_EQ(swaps[0].address("a"), rec(3));
+    EXPECT_EQ(swaps[0].address("b"), rec(1));
     EXPECT_EQ(read_u8(ps_of(1) + 0x84), 0);
     EXPECT_EQ(read_u16(ps_of(1) + 0x1AA), 0x55);
     EXPECT_EQ(read_u8(ps_of(1) + 0x1AF), 64);

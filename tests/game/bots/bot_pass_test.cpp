@@ -271,7 +271,7 @@ TEST_F(BotPass, BeforeAimingABotWalksUpAndDrawsAnAimPointNearItsTarget) {
         update();
         EXPECT_EQ(neighbours.count(game::fn::char_command_move), c.moves) << int{c.move_key};
         if (c.moves) {
-            EXPECT_EQ(neighbours.calls_to(game::fn::char_command_move)[0].u32("a1"), 4u);
+            EXPECT_EQ(neighbours.calls_to(game::fn::char_command_move)[0].u32("argument"), 4u);
         }
         EXPECT_EQ(get(bd::action_timer, 0), c.timer_after) << int{c.move_key};
         EXPECT_EQ(read_u8(rec(0) + 0x222), c.timer_before < 30 ? 3 : 0);

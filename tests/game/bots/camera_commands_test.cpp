@@ -333,7 +333,7 @@ TEST_F(ScriptCharacters, EnsurePresentFindsOrCreatesThePlacedCharacter) {
     EXPECT_EQ(static_cast<int32_t>(call(game::char_ensure_present, 0x121u)), 0x2003);
     EXPECT_EQ(read_u8(placements + 3 * 48 + 2), 0);
     const auto create = neighbours.calls_to(game::fn::char_init_from_placement).at(0);
-    EXPECT_EQ(create.address("a0"), placements + 3 * 48);
+    EXPECT_EQ(create.address("placement"), placements + 3 * 48);
     EXPECT_EQ(create.u32("index"), 3u) << "the placement's own index";
     EXPECT_EQ(create.u32("given_slot"), 0u) << "any free slot";
 

@@ -105,7 +105,7 @@ TEST_F(ScriptDispatchers, CountdownClockMarkersAndCharacters) {
     run(game::script_command_misc, 24, {0x121});
     const auto removed = neighbours.calls_to(fn::char_remove);
     ASSERT_EQ(removed.size(), 1u);
-    EXPECT_EQ(removed[0].address("c"), c);
+    EXPECT_EQ(removed[0].address("character"), c);
     EXPECT_EQ(removed[0].u32("mode"), 0u);
     run(game::script_command_misc, 24, {0x22});
     EXPECT_EQ(neighbours.count(fn::char_remove), 0u);

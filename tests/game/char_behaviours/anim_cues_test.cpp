@@ -35,8 +35,8 @@ protected:
     std::vector<Start> starts() const {
         std::vector<Start> out;
         for (const test::DeclaredCall& k : neighbours.calls_to(game::fn::char_set_animation)) {
-            EXPECT_EQ(k.address("ch"), c);
-            out.push_back({k.u32("id"), k.f32("rate"), k.f32("a3"), k.f32("start"), k.f32("loop"), k.u32("hold")});
+            EXPECT_EQ(k.address("character"), c);
+            out.push_back({k.u32("id"), k.f32("rate"), k.f32("blend"), k.f32("start"), k.f32("loop"), k.u32("hold")});
         }
         return out;
     }
@@ -104,8 +104,8 @@ TEST_F(AnimationCues, NextHurtSlowAndSplashAnimations) {
     call(game::current_char_hurt_or_die);
     EXPECT_TRUE(starts().empty());
     ASSERT_EQ(neighbours.calls_to(game::fn::func_1507CD64).size(), 1u);
-    EXPECT_EQ(neighbours.calls_to(game::fn::func_1507CD64)[0].address("c"), c);
-    EXPECT_EQ(neighbours.calls_to(game::fn::func_1507CD64)[0].u32("a1"), 1u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::func_1507CD64)[0].address("character"), c);
+    EXPECT_EQ(neighbours.calls_to(game::fn::func_1507CD64)[0].u32("kind"), 1u);
 
     // The splash's speed grows with the height over the water's surface - 150.
     write_f32(ac::splash_rate_factor, 0.02f);
@@ -126,7 +126,7 @@ TEST_F(AnimationCues, FreezeHoldAndRestartTouchTheRunningAnimation) {
     call(game::current_char_freeze_fade);
     const auto fades = neighbours.calls_to(game::fn::char_fade);
     ASSERT_EQ(fades.size(), 1u);
-    EXPECT_EQ((std::vector<uint32_t>{fades[0].address("ch"), fades[0].u32("command"), fades[0].u32("level"), fades[0].u32("speed"), fades[0].u32("w4")}),
+    EXPECT_EQ((std::vector<uint32_t>{fades[0].address("character"), fades[0].u32("command"), fades[0].u32("level"), fades[0].u32("speed"), fades[0].u32("view")}),
               (std::vector<uint32_t>{c, 2, 7, 8, 0}));
     EXPECT_EQ(read_f32(c + cr::anim_rate), 0.0f);
     EXPECT_EQ(read_f32(a + game::anim_state::rate), 0.0f);
@@ -197,7 +197,7 @@ TEST_F(AnimationCues, ExpressionsTurnFramesIntoTicksAtTheAnimationsRate) {
         const auto sets = neighbours.calls_to(game::fn::char_set_expression);
         ASSERT_EQ(sets.size(), k.set ? 1u : 0u) << k.name;
         if (k.set) {
-            EXPECT_EQ((std::vector<uint32_t>{sets[0].address("c"), sets[0].u32("a1"), sets[0].u32("a2"), sets[0].u32("a3"), sets[0].u32("w4")}),
+            EXPECT_EQ((std::vector<uint32_t>{sets[0].address("character"), sets[0].u32("expression"), sets[0].u32("priority"), sets[0].u32("time"), sets[0].u32("face_timer")}),
                       (std::vector<uint32_t>{c, k.e, k.m, k.t, 0})) << k.name;
         }
     }
@@ -221,9 +221,9 @@ TEST_F(AnimationCues, UnderWaterTheExpressionFollowsTheLife) {
         const auto sets = neighbours.calls_to(game::fn::char_set_expression);
         ASSERT_EQ(sets.size(), k.expression != 0 ? 1u : 0u) << k.water;
         if (k.expression != 0) {
-            EXPECT_EQ(sets[0].u32("a1"), k.expression);
-            EXPECT_EQ(sets[0].u32("a2"), 0u);
-            EXPECT_EQ(sets[0].u32("a3"), 0x10u);
+            EXPECT_EQ(sets[0].u32("expression"), k.expression);
+            EXPECT_EQ(sets[0].u32("priority"), 0u);
+            EXPECT_EQ(sets[0].u32("time"), 0x10u);
             EXPECT_EQ(read_u32(bf::current_command_word), (k.expression << 24) | 0x10);
         }
     }

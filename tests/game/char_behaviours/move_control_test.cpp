@@ -292,7 +292,7 @@ TEST_F(MoveControl, WaitsRepeatWhileAirborneAndRemovalsStopFirst) {
     call(game::move_op_remove_self);
     EXPECT_EQ(timers, (std::vector<uint16_t>{10000, 1000}));
     for (const test::DeclaredCall& k : neighbours.calls_to(game::fn::char_remove)) {
-        EXPECT_EQ(k.address("c"), c);
+        EXPECT_EQ(k.address("character"), c);
         EXPECT_EQ(k.u32("mode"), 1u);
     }
 }

@@ -396,8 +396,8 @@ TEST_F(MoveOperations, SizeGoesThroughTheCharacterCoreByMode) {
     const auto radius = neighbours.calls_to(game::fn::char_set_radius_scaled);
     ASSERT_EQ(height.size(), 1u);
     ASSERT_EQ(radius.size(), 1u);
-    EXPECT_EQ(height[0].f32("a1"), 16.0f);
-    EXPECT_EQ(radius[0].f32("a1"), -16.0f);
+    EXPECT_EQ(height[0].f32("factor"), 16.0f);
+    EXPECT_EQ(radius[0].f32("factor"), -16.0f);
 }
 
 TEST_F(MoveOperations, PlayerPairOnlyWithAPlayerState) {
@@ -482,9 +482,9 @@ TEST_F(MoveOperations, TurnsSpreadAndStart) {
     }
     const auto starts = neighbours.calls_to(game::fn::char_start_move);
     ASSERT_EQ(starts.size(), 2u);
-    EXPECT_EQ(starts[0].u32("a"), 0x40u);
-    EXPECT_EQ(starts[1].u32("a"), 0x40u) << "a turn the other way has the same size";
-    EXPECT_EQ(starts[0].u32("t"), 1u);
+    EXPECT_EQ(starts[0].u32("turn"), 0x40u);
+    EXPECT_EQ(starts[1].u32("turn"), 0x40u) << "a turn the other way has the same size";
+    EXPECT_EQ(starts[0].u32("table_index"), 1u);
     EXPECT_EQ(read_u8(c + cr::turning_rate), 33);
 }
 

@@ -223,12 +223,12 @@ TEST_F(MoveMarkers, WithNoMarkerReachedTheSearchStartsFromThePosition) {
     run(game::move_op_marker_route_step, {0, 0, 0, 0});
     const auto searched = neighbours.calls_to(game::fn::marker_route_step);
     ASSERT_EQ(searched.size(), 1u);
-    EXPECT_EQ(searched[0].f32("a0"), 900.0f);
-    EXPECT_EQ(searched[0].f32("a1"), 4.0f);
-    EXPECT_EQ(searched[0].f32("a2"), -8.0f);
-    EXPECT_EQ(searched[0].u32("targets"), 1u) << "one goal";
-    EXPECT_EQ(searched[0].u32("w4"), 0u) << "nothing to avoid";
-    EXPECT_EQ(searched[0].u32("target_list"), c + 0x211);
+    EXPECT_EQ(searched[0].f32("x"), 900.0f);
+    EXPECT_EQ(searched[0].f32("y"), 4.0f);
+    EXPECT_EQ(searched[0].f32("z"), -8.0f);
+    EXPECT_EQ(searched[0].u32("target_count"), 1u) << "one goal";
+    EXPECT_EQ(searched[0].u32("avoid_count"), 0u) << "nothing to avoid";
+    EXPECT_EQ(searched[0].address("targets"), c + 0x211);
     EXPECT_EQ(read_u8(c + cr::creation_marks[0]), 1);
     EXPECT_EQ(read_u8(c + cr::creation_marks[1]), 255);
     EXPECT_EQ(route_value(1, 0), 1000);
@@ -240,8 +240,8 @@ TEST_F(MoveMarkers, WithNoMarkerReachedTheSearchStartsFromThePosition) {
     run(game::move_op_marker_route_step, {1, 0, 0, 0});
     const auto roamed = neighbours.calls_to(game::fn::marker_route_step);
     ASSERT_EQ(roamed.size(), 2u);
-    EXPECT_EQ(roamed[1].u32("targets"), 0u);
-    EXPECT_EQ(roamed[1].u32("w4"), 0u);
+    EXPECT_EQ(roamed[1].u32("target_count"), 0u);
+    EXPECT_EQ(roamed[1].u32("avoid_count"), 0u);
 }
 
 TEST_F(MoveMarkers, RoamingTakesTheSmallestDrawAndTurnsBackAtADeadEnd) {
@@ -464,8 +464,8 @@ TEST_F(MoveTargets, OwnerHitsAndAnimationSync) {
     run(game::move_op_entity_hit_repeat, {0x21, 0, 0, 0});
     const auto hits = neighbours.calls_to(game::fn::char_hit_from_object);
     ASSERT_EQ(hits.size(), 1u);
-    EXPECT_EQ(hits[0].address("t"), c);
-    EXPECT_EQ(hits[0].u32("f"), 0x21u);
+    EXPECT_EQ(hits[0].address("target"), c);
+    EXPECT_EQ(hits[0].u32("flags"), 0x21u);
     EXPECT_EQ(hits[0].u32("yaw"), 1u);
     EXPECT_EQ(hits[0].u32("owner"), 0xFFFFFFFFu);
     EXPECT_EQ(read_u32(c + cr::move_script), script_at - 5) << "the instruction runs again";

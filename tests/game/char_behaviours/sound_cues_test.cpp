@@ -376,8 +376,8 @@ TEST_F(SoundCues, StepsAboveWaterAndSplashes) {
         run(game::char_splash_sound, 0);
         const auto sounds = neighbours.calls_to(game::fn::char_sound_once);
         ASSERT_EQ(sounds.size(), 1u);
-        EXPECT_EQ(sounds[0].u32("word"), k.sound) << k.pos_y << " " << k.random;
-        EXPECT_EQ(sounds[0].address("ch"), c);
+        EXPECT_EQ(sounds[0].u32("id"), k.sound) << k.pos_y << " " << k.random;
+        EXPECT_EQ(sounds[0].address("character"), c);
         EXPECT_EQ(draws->u32_draws(), k.random >= 0 ? 1u : 0u);
     }
 }

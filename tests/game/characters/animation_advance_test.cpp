@@ -443,8 +443,8 @@ TEST_F(CharacterActions, DeadPlayersHandOverToTheDeathAtTheSecondToLastStep) {
             next();
             const auto deaths = neighbours.calls_to(game::fn::func_1507CD64);
             ASSERT_EQ(deaths.size(), 1u) << row.what;
-            EXPECT_EQ(deaths[0].address("c"), ch) << row.what;
-            EXPECT_EQ(deaths[0].u32("a1"), row.kind) << row.what;
+            EXPECT_EQ(deaths[0].address("character"), ch) << row.what;
+            EXPECT_EQ(deaths[0].u32("kind"), row.kind) << row.what;
             EXPECT_EQ(read_u8(ch + cr::action_step), 3) << row.what;
         }
     }
@@ -471,7 +471,7 @@ TEST_F(CharacterActions, ACode16DeathPlaysItsCuesAndAPlayersHitFlashes) {
     EXPECT_EQ(tints[0].u32("ticks"), 20u);
     EXPECT_EQ(tints[0].u32("view"), 2u) << "the camera's view";
     next();
-    EXPECT_EQ(neighbours.calls_to(game::fn::func_1507CD64).at(0).u32("a1"), 0u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::func_1507CD64).at(0).u32("kind"), 0u);
     EXPECT_EQ(read_u8(state + ps::contact_hook), 1);
     EXPECT_EQ(cue_words, (std::vector<uint32_t>{0xFF010434, 0xFF070169}));
 }

@@ -165,7 +165,7 @@ protected:
         return call(game::char_apply_attack, a, t, ad::default_attacks, attack, 6u, mask, 15u);
     }
     // The attack number and replacement table the damage step received.
-    uint32_t damaged_number() { return calls_to(game::fn::char_take_damage).at(0).u32("w4"); }
+    uint32_t damaged_number() { return calls_to(game::fn::char_take_damage).at(0).u32("record"); }
 };
 
 TEST_F(ReactionRules, FrontAndBackRulesEndTheWalkEitherWay) {
@@ -221,7 +221,7 @@ TEST_F(ReactionRules, CodeSevenTakesTheReplacementAtExactlyLethalDamage) {
         rule_list({{0, 4, 7, 6}});
         apply(a, t);
         EXPECT_EQ(game::load(rdram, t, cr::life), r.life_after) << int(r.life);
-        const uint32_t table = calls_to(game::fn::char_take_damage).at(0).u32("replacement");
+        const uint32_t table = calls_to(game::fn::char_take_damage).at(0).address("reactions");
         EXPECT_EQ(table, r.replaced ? ad::reaction_attacks + ae::size * 6 - ae::size * attack : ad::default_attacks);
     }
 }
@@ -414,7 +414,7 @@ TEST_F(Shots, ADeadTargetGetsTheEffectsButNoHit) {
         EXPECT_EQ(calls(game::fn::char_hit_from_object), r.hits);
         if (r.hits != 0) {
             const test::DeclaredCall h = calls_to(game::fn::char_hit_from_object)[0];
-            EXPECT_EQ(h.u32("f"), (40u + 3) | 0x80000);
+            EXPECT_EQ(h.u32("flags"), (40u + 3) | 0x80000);
             EXPECT_EQ(h.u32("yaw"), 0x4000u) << "a yaw of 180 degrees";
             EXPECT_EQ(h.u32("owner"), 1u);
         }
@@ -446,11 +446,11 @@ TEST_F(Shots, HeavyHitsKnockPiecesOffOnce) {
         EXPECT_EQ(calls(game::fn::char_drop_items), r.drops ? 1u : 0u);
         EXPECT_EQ(calls(game::fn::func_15138C80), r.drops ? 1u : 0u);
         const auto sounds = calls_to(game::fn::char_effect_sound);
-        EXPECT_EQ(!sounds.empty() && sounds[0].u32("word") == 263, r.sound263);
+        EXPECT_EQ(!sounds.empty() && sounds[0].u32("id") == 263, r.sound263);
         EXPECT_EQ(game::load(rdram, t, cr::life), r.life_after);
         EXPECT_EQ(game::load(rdram, state_of(t), ps::heavy_hit), r.drops || r.heavy_before ? 1 : 0);
         ASSERT_EQ(calls(game::fn::char_hit_from_object), 1u);
-        EXPECT_EQ(calls_to(game::fn::char_hit_from_object)[0].u32("f"), r.value | 0x80000);
+        EXPECT_EQ(calls_to(game::fn::char_hit_from_object)[0].u32("flags"), r.value | 0x80000);
     }
 }
 
@@ -542,10 +542,10 @@ TEST_F(Attacks, ObjectHitsAreRefusedByTheirFlagsAndGoThroughTheScratchAttacker) 
         EXPECT_EQ(calls(game::fn::char_apply_attack), r.applied);
         if (r.damage != 0) {
             const test::DeclaredCall d = calls_to(game::fn::char_take_damage)[0];
-            EXPECT_EQ(d.address("a"), game::character_data::scratch_record);
-            EXPECT_EQ(d.u32("table"), ad::default_attacks);
-            EXPECT_EQ(d.u32("replacement"), ad::default_attacks);
-            EXPECT_EQ(d.u32("w4"), 3u);
+            EXPECT_EQ(d.address("attacker"), game::character_data::scratch_record);
+            EXPECT_EQ(d.address("table"), ad::default_attacks);
+            EXPECT_EQ(d.address("reactions"), ad::default_attacks);
+            EXPECT_EQ(d.u32("record"), 3u);
             EXPECT_EQ(d.u32("mask"), 7u) << "object hits mask damage with 7";
             EXPECT_EQ(game::load(rdram, game::character_data::scratch_record, cr::target), 9);
             EXPECT_EQ(game::load(rdram, game::character_data::scratch_record, cr::heading), 0x1234);

@@ -65,7 +65,7 @@ TEST_F(DeathByType, VerdictsAndEffectsByTypeRoomAndPlay) {
     ASSERT_EQ(calls(game::fn::func_1507CD64), 0u);
     write_u8(game::motion_data::multiplayer_active, 1);
     call(game::func_1507D754, character(3, 83));
-    EXPECT_EQ(calls_to(game::fn::func_1507CD64)[0].u32("a1"), 10u) << "death kind 10";
+    EXPECT_EQ(calls_to(game::fn::func_1507CD64)[0].u32("kind"), 10u) << "death kind 10";
 }
 
 TEST_F(DeathByType, TheMarkerPathPutsThePlayersMarkerWhereTheBodyLies) {
@@ -170,7 +170,7 @@ TEST_F(CharacterDeath, AFallingDeathShrinksAndEndsAfter21UpdatesAtTwoTicks) {
     EXPECT_EQ(game::load(rdram, p, cr::class_word), 41u);
     EXPECT_EQ(game::load(rdram, state_of(p), ps::fall_steps), 100);
     ASSERT_EQ(calls(game::fn::func_1507CD64), 1u);
-    EXPECT_EQ(calls_to(game::fn::func_1507CD64)[0].u32("a1"), 9u);
+    EXPECT_EQ(calls_to(game::fn::func_1507CD64)[0].u32("kind"), 9u);
     int updates = 0;
     while (game::load(rdram, p, cr::class_word) == 41u && updates < 50) {
         call(game::player_update_shrink_death, p);

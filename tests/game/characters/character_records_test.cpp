@@ -90,7 +90,7 @@ TEST_F(CharacterRecords, ResetLeavesTheDefaultsAndZeroElsewhere) {
         for (const auto& [name, value] : defaults) EXPECT_TRUE(changed.count(name)) << name << " keeps its default";
         for (const auto& [name, is] : changed) EXPECT_TRUE(defaults.count(name)) << name << " should be 0";
         for (uint32_t i = 0; i < cr::size; i += 4) EXPECT_NE(read_u32(r + i), 0xA5A5A5A5u) << "word " << i << " cleared";
-        EXPECT_EQ(neighbours.calls_to(game::fn::char_visibility_reset).at(0).address("ch"), r);
+        EXPECT_EQ(neighbours.calls_to(game::fn::char_visibility_reset).at(0).address("character"), r);
     }
 }
 
@@ -178,7 +178,7 @@ TEST_F(CharacterRecords, SlotAllocationEvictsTheClass39CharactersThenSlot24) {
         const auto removed = neighbours.calls_to(game::fn::char_remove);
         EXPECT_EQ(removed.size(), row.free_slot >= 0 ? 0u : 1u) << row.what;
         if (!removed.empty()) {
-            EXPECT_EQ(removed[0].address("c"), got) << row.what;
+            EXPECT_EQ(removed[0].address("character"), got) << row.what;
             EXPECT_EQ(removed[0].u32("mode"), 0u) << row.what;
         }
         EXPECT_EQ(read_u8(got + cr::type), 255) << row.what << ": reset";
@@ -212,7 +212,7 @@ TEST_F(CharacterRecords, CarriedNonPlayersAreRemovedWithTheCarrier) {
     call(game::char_remove_carried, carrier, 3u);
     const auto removed = neighbours.calls_to(game::fn::char_remove);
     ASSERT_EQ(removed.size(), 1u);
-    EXPECT_EQ(removed[0].address("c"), carried);
+    EXPECT_EQ(removed[0].address("character"), carried);
     EXPECT_EQ(removed[0].u32("mode"), 3u);
 }
 
@@ -246,7 +246,7 @@ TEST_F(CharacterRecords, ATypeChangeRebuildsTheSlotButKeepsPlaceFacingAndCamera)
     EXPECT_EQ(read_f32(placement + 0x24), 1.5f);
     const auto init = neighbours.calls_to(game::fn::char_init_from_placement);
     ASSERT_EQ(init.size(), 1u);
-    EXPECT_EQ(init[0].address("a0"), placement);
+    EXPECT_EQ(init[0].address("placement"), placement);
     EXPECT_EQ(init[0].u32("index"), 4u);
     EXPECT_EQ(init[0].u32("given_slot"), 1u) << "slot + 1";
     for (uint32_t i = 0; i < 3; i++) {

@@ -285,9 +285,9 @@ TEST_F(Faces, SmallLookupsAndCalls) {
     write_u8(ch + cr::placement, 0x42);
     call(game::char_script_command, 4u, 1u, 2u, 3u, 4u);
     const auto command = neighbours.calls_to(game::fn::script_command_call_b).at(0);
-    EXPECT_EQ(command.u32("a0"), 3u);
-    EXPECT_EQ(command.u32("a1"), 0x2042u);
-    EXPECT_EQ(command.u32("a2"), 1u);
+    EXPECT_EQ(command.u32("count"), 3u);
+    EXPECT_EQ(command.u32("word"), 0x2042u);
+    EXPECT_EQ(command.u32("first"), 1u);
     EXPECT_EQ(command.raw().stack[1], 4u) << "a further word, as the command's data counts them";
 
     const vaddr follower = character_of_slot(5);

@@ -105,7 +105,7 @@ TEST_F(Expressions, ARecordSetsTheFaceAndOnlyVariantZeroAttaches) {
     EXPECT_EQ(game::load(rdram, c, cr::face_b), 9);
     auto attached = calls_to(game::fn::char_face_attach);
     ASSERT_EQ(attached.size(), 1u);
-    EXPECT_EQ(attached[0].u32("n"), 1u);
+    EXPECT_EQ(attached[0].u32("face"), 1u);
     EXPECT_EQ(attached[0].u32("speed"), 2u) << "the scale value";
 
     set(3, 3, 100, 11);
@@ -298,7 +298,7 @@ TEST_F(HitReaction, AbsorbedHitsAndAKillAtNoHealth) {
     neighbours.fake(game::fn::func_1507CD64);
     hit();
     ASSERT_EQ(calls(game::fn::func_1507CD64), 1u);
-    EXPECT_EQ(calls_to(game::fn::func_1507CD64)[0].u32("a1"), 0u) << "death kind 0";
+    EXPECT_EQ(calls_to(game::fn::func_1507CD64)[0].u32("kind"), 0u) << "death kind 0";
     EXPECT_TRUE(animations().empty());
 }
 

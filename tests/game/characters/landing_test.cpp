@@ -244,7 +244,7 @@ TEST_F(GroundContact, ADeadlyFloorKillsEvenAfterNoFall) {
         EXPECT_EQ(calls(game::fn::player_die_fall), room == 1 ? 1u : 0u);
         EXPECT_EQ(calls(game::fn::char_break_apart_full), room == 0x14 ? 1u : 0u);
         EXPECT_EQ(calls(game::fn::func_1507CD64), room == 0x14 ? 1u : 0u);
-        if (room == 0x14) { EXPECT_EQ(calls_to(game::fn::func_1507CD64)[0].u32("a1"), 8u); }
+        if (room == 0x14) { EXPECT_EQ(calls_to(game::fn::func_1507CD64)[0].u32("kind"), 8u); }
     }
 }
 

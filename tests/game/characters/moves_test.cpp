@@ -52,7 +52,7 @@ TEST_F(CharacterMoves, WithoutAZoneRecordTheCharacterStopsAtRateZero) {
         EXPECT_EQ(game::load(rdram, c, cr::heading), 0x1234);
         EXPECT_EQ(calls(game::fn::char_move_advance), 1u) << "the script still advances";
         ASSERT_EQ(calls(game::fn::char_move_anim_start), 1u);
-        EXPECT_EQ(calls_to(game::fn::char_move_anim_start)[0].f32("a1"), 0.0f);
+        EXPECT_EQ(calls_to(game::fn::char_move_anim_start)[0].f32("rate"), 0.0f);
     }
 }
 
@@ -329,7 +329,7 @@ TEST_F(MoveServices, ADrivenCharacterLatchesOntoAPlayerItTouched) {
         call(game::char_try_link_player, c);
         ASSERT_EQ(calls(game::fn::char_link_to), r.links ? 1u : 0u);
         EXPECT_EQ(game::load(rdram, p, cr::link), r.links ? 106 : 0);
-        if (r.links) { EXPECT_EQ(calls_to(game::fn::char_link_to)[0].u32("n"), 1u); }
+        if (r.links) { EXPECT_EQ(calls_to(game::fn::char_link_to)[0].u32("slot"), 1u); }
     }
 }
 

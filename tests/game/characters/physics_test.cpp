@@ -124,25 +124,22 @@ TEST_F(CharacterPhysics, MoveTowardsStopsOnTheTarget) {
         Vec3 from, target;
         float speed;
         float x, z;
-        uint32_t reached;
     };
     const Row rows[] = {
-        {"short of the target", {0, 0, 0}, {10, 0, 0}, 3.0f, 3.0f, 0.0f, 0},
-        {"a large speed lands on it", {0, 0, 0}, {10, 0, 0}, 100.0f, 10.0f, 0.0f, 1},
-        {"each axis its share", {0, 0, 0}, {3, 0, 4}, 2.5f, 1.5f, 2.0f, 0},
-        {"negative deltas", {5, 0, 5}, {-3, 0, 1}, 1000.0f, -3.0f, 1.0f, 1},
-        {"already there", {2, 0, 2}, {2, 0, 2}, 5.0f, 2.0f, 2.0f, 1},
+        {"short of the target", {0, 0, 0}, {10, 0, 0}, 3.0f, 3.0f, 0.0f},
+        {"a large speed lands on it", {0, 0, 0}, {10, 0, 0}, 100.0f, 10.0f, 0.0f},
+        {"each axis its share", {0, 0, 0}, {3, 0, 4}, 2.5f, 1.5f, 2.0f},
+        {"negative deltas", {5, 0, 5}, {-3, 0, 1}, 1000.0f, -3.0f, 1.0f},
+        {"already there", {2, 0, 2}, {2, 0, 2}, 5.0f, 2.0f, 2.0f},
     };
     const vaddr px = data_area + 0x20000, pz = px + 4;
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
         write_f32(px, r.from.x);
         write_f32(pz, r.from.z);
-        const uint32_t reached =
-            game::call_with_float_pair(rdram, &ctx, game::move_towards_xz, r.target.x, r.target.z, float_bits(r.speed), px, pz);
+        game::call_with_float_pair(rdram, &ctx, game::move_towards_xz, r.target.x, r.target.z, float_bits(r.speed), px, pz);
         EXPECT_FLOAT_EQ(read_f32(px), r.x);
         EXPECT_FLOAT_EQ(read_f32(pz), r.z);
-        EXPECT_EQ(reached, r.reached);
     }
 }
 
@@ -362,8 +359,8 @@ TEST_F(CharacterContact, ACurrentDriftsAlongTheNearestInnerSegment) {
         if (r.drifts != 0) {
             const test::DeclaredCall drift = calls_to(game::fn::char_blend_zone_push)[0];
             EXPECT_EQ(drift.u32("yaw"), 0u) << "along +x";
-            EXPECT_EQ(drift.f32("a2"), 8.0f) << "speed 0 reads as 8";
-            EXPECT_FLOAT_EQ(drift.f32("a3"), 0.08f);
+            EXPECT_EQ(drift.f32("speed"), 8.0f) << "speed 0 reads as 8";
+            EXPECT_FLOAT_EQ(drift.f32("factor"), 0.08f);
         }
     }
 }
@@ -394,7 +391,7 @@ TEST_F(CharacterContact, ASwapMovesTheBodiesWhileTheSlotsKeepTheirIdentity) {
     EXPECT_EQ(read_u32(camera_area + game::camera_record::size + game::camera_record::followed_state), state_of(b));
     EXPECT_EQ(game::load(rdram, owned, cr::owner), 2) << "what slot 0's body owned follows it";
     ASSERT_EQ(calls_to(game::fn::attachments_swap_owner).size(), 1u);
-    EXPECT_EQ(calls_to(game::fn::char_look_reset)[0].address("ch"), b);
+    EXPECT_EQ(calls_to(game::fn::char_look_reset)[0].address("character"), b);
 }
 
 TEST_F(CharacterContact, TouchedPlayersReactExceptTheMoverAndThoseWhoOptOut) {

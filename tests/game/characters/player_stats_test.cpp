@@ -141,7 +141,7 @@ TEST_F(PlayerStats, ItemsAreGivenOutsideMultiplayerRooms) {
         const auto given = neighbours.calls_to(game::fn::func_1507DF10);
         EXPECT_EQ(given.size(), row.given ? 1u : 0u) << row.what;
         if (!given.empty()) {
-            EXPECT_EQ(given[0].u32("a1"), row.item) << row.what;
+            EXPECT_EQ(given[0].u32("part"), row.item) << row.what;
         }
     }
 }

@@ -134,8 +134,8 @@ TEST_F(Markers, HoldValuesCodesAndLipSyncModes) {
             EXPECT_TRUE(forced.empty()) << row.what;
         } else {
             ASSERT_EQ(forced.size(), 1u) << row.what;
-            EXPECT_EQ(forced[0].u32("a1"), row.expression) << row.what;
-            EXPECT_EQ(forced[0].u32("a2"), row.timer) << row.what;
+            EXPECT_EQ(forced[0].u32("expression"), row.expression) << row.what;
+            EXPECT_EQ(forced[0].u32("face_timer"), row.timer) << row.what;
         }
         EXPECT_EQ(read_u32(td::mouth_mode), row.mode) << row.what;
         EXPECT_EQ(game::load(rdram, c, cr::expression_time), row.time) << row.what;

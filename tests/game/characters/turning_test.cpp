@@ -255,14 +255,14 @@ TEST_F(Turning, LinkingStartsTheLinkActionWithTheTypesVariant) {
         EXPECT_EQ(read_f32(c + cr::gravity), 4.0f);
         EXPECT_EQ(read_u8(o + cr::landing_stance), 0xFF);
         const auto anim = neighbours.calls_to(game::fn::char_set_animation).at(0);
-        EXPECT_EQ(anim.address("ch"), o);
+        EXPECT_EQ(anim.address("character"), o);
         EXPECT_EQ(anim.u32("id"), 100 + row.variant) << int(row.c_type);
         EXPECT_EQ(anim.f32("rate"), 1.0f + row.variant);
         EXPECT_EQ(neighbours.calls_to(game::fn::char_action_index).at(0).u32("code"), 40 + row.variant);
         EXPECT_EQ(read_u8(c + cr::action_hold), 0xFE);
         EXPECT_EQ(read_u8(c + cr::action_index), 2);
         EXPECT_EQ(read_u16(c + cr::anim_id), 0xFFFF);
-        EXPECT_EQ(neighbours.calls_to(game::fn::func_1505E874).at(0).u32("a0"), 6u);
+        EXPECT_EQ(neighbours.calls_to(game::fn::func_1505E874).at(0).u32("not_read_a"), 6u);
         EXPECT_EQ(read_u8(c + cr::link_yaw), 0x22) << "without an action list: the relative byte angle";
     }
 

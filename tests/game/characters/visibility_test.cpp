@@ -158,7 +158,7 @@ TEST_F(CharacterVisibility, TheFadeStepMovesAlphasFrameByFrame) {
         call(game::char_fade_update, ch);
         const auto removed = neighbours.calls_to(game::fn::char_remove);
         ASSERT_EQ(removed.size(), 1u) << int(row.command) << ": removed in the frame it reaches 0";
-        EXPECT_EQ(removed[0].address("c"), ch);
+        EXPECT_EQ(removed[0].address("character"), ch);
         EXPECT_EQ(removed[0].u32("mode"), row.removal_mode);
     }
 }

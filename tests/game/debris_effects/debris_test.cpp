@@ -165,8 +165,8 @@ TEST_F(CompositeBurstTest, FloorBurstOnTheCharactersFloor) {
                              .f32(0x3C, 1).bytes);
     const auto debris = neighbours.calls_to(game::fn::debris_burst_from_ranges).at(0);
     const auto effects = neighbours.calls_to(game::fn::effect_burst_directed).at(0);
-    EXPECT_EQ(debris.u32("collision"), fill.address("contact")) << "the filled floor goes to both engines";
-    EXPECT_EQ(effects.u32("collision"), fill.address("contact"));
+    EXPECT_EQ(debris.address("collision"), fill.address("contact")) << "the filled floor goes to both engines";
+    EXPECT_EQ(effects.address("collision"), fill.address("contact"));
     EXPECT_EQ(debris.u32("tag"), 255u);
     EXPECT_EQ(debris.u32("group"), 1u);
     EXPECT_EQ(effects.u32("group"), 6u);
@@ -187,7 +187,7 @@ TEST_F(CompositeBurstTest, BurstBPassesItsMaterialFloorTagAndGroup) {
                              .f32(0x34, 224.5f).u8(0x38, 1).f32(0x3C, 0).bytes);
     for (const auto& c : {neighbours.calls_to(game::fn::debris_burst_from_ranges).at(0),
                           neighbours.calls_to(game::fn::effect_burst_directed).at(0)}) {
-        EXPECT_EQ(c.u32("collision"), 0u) << "no floor";
+        EXPECT_EQ(c.address("collision"), 0u) << "no floor";
         EXPECT_EQ(c.u32("tag"), 0xFEu);
         EXPECT_EQ(c.u32("group"), 4u);
     }

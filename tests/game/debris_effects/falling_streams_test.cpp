@@ -273,8 +273,8 @@ TEST_F(FallingStream, TheSearchByChannelSkipsOtherLitTypes) {
 TEST_F(FallingStream, TheContactHitReachesCharactersByHeight) {
     neighbours.fake(game::fn::char_bounds_b, [this](uint8_t* rd, recomp_context* cx) {
         const test::DeclaredCall received = neighbours.last(game::fn::char_bounds_b);
-        game::write_vec3(rd, received.u32("a1"), {9999.0f, 50.0f, -9999.0f});
-        game::write_f32(rd, received.u32("a3"), 10.0f);
+        game::write_vec3(rd, received.address("centre"), {9999.0f, 50.0f, -9999.0f});
+        game::write_f32(rd, received.address("height"), 10.0f);
     });
     call(game::column_hit_test, character, entity);
     EXPECT_EQ(neighbours.count(game::fn::char_hit_from_object), 0u) << "no stream";
@@ -294,7 +294,7 @@ TEST_F(FallingStream, TheContactHitReachesCharactersByHeight) {
         const auto hits = neighbours.calls_to(game::fn::char_hit_from_object);
         ASSERT_EQ(hits.size(), c.hits ? 1u : 0u) << c.heights.size() << " points, stopped " << c.stopped;
         if (c.hits) {
-            EXPECT_EQ((std::vector<uint32_t>{hits[0].address("t"), hits[0].u32("f"), hits[0].u32("yaw"), hits[0].u32("owner")}),
+            EXPECT_EQ((std::vector<uint32_t>{hits[0].address("target"), hits[0].u32("flags"), hits[0].u32("yaw"), hits[0].u32("owner")}),
                       (std::vector<uint32_t>{character, 0x60019, 0, 0xFFFFFFFF}));
         }
     }

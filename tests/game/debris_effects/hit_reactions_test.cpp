@@ -107,8 +107,8 @@ TEST_F(CharHitEffectsTest, PartHitRuleAndWhatIsDelivered) {
         EXPECT_EQ(order(), c.calls);
         const auto delivered = neighbours.calls_to(game::fn::char_hit_from_object);
         if (!delivered.empty()) {
-            EXPECT_EQ(delivered[0].address("t"), victim);
-            EXPECT_EQ(delivered[0].u32("f"), c.flags);
+            EXPECT_EQ(delivered[0].address("target"), victim);
+            EXPECT_EQ(delivered[0].u32("flags"), c.flags);
         }
         const auto effect = neighbours.calls_to(game::fn::func_15137610);
         ASSERT_EQ(effect.size(), 1u);
@@ -204,11 +204,11 @@ protected:
         });
         neighbours.fake(game::fn::ring_burst_sin, [this](uint8_t* r, recomp_context* x) {
             ring.resize(0x88);
-            game::read_bytes(r, neighbours.last(game::fn::ring_burst_sin).u32("d"), ring.data(), ring.size());
+            game::read_bytes(r, neighbours.last(game::fn::ring_burst_sin).address("burst"), ring.data(), ring.size());
         });
         neighbours.fake(game::fn::splat_below_point, [this](uint8_t* r, recomp_context* x) {
             splats.resize(0x30);
-            game::read_bytes(r, neighbours.last(game::fn::splat_below_point).address("d"), splats.data(),
+            game::read_bytes(r, neighbours.last(game::fn::splat_below_point).address("burst"), splats.data(),
                              splats.size());
         });
         neighbours.fake(game::fn::scatter_on_floor, [this](uint8_t* r, recomp_context* x) {

@@ -81,7 +81,7 @@ protected:
                             game::fn::floor_contact_from_object, game::fn::particle_ring_spawn,
                             game::fn::char_spark_glow_burst);
         neighbours.fake(game::fn::char_bounds, [this](uint8_t* r, recomp_context* x) {
-            game::write_vec3(r, neighbours.last(game::fn::char_bounds).address("a1"), {1.0f, 2.0f, 3.0f});
+            game::write_vec3(r, neighbours.last(game::fn::char_bounds).address("centre"), {1.0f, 2.0f, 3.0f});
         });
         neighbours.fake(game::fn::mtx_decompose_fixed, [](uint8_t* r, recomp_context* x) {
             for (uint32_t i = 0; i < 3; i++) game::write_f32(r, game::arg_word(r, x, 4 + i), 10.0f * (i + 1));

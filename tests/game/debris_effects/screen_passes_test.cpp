@@ -477,7 +477,7 @@ TEST_F(ScreenPassServices, RoomVariantIsTenInTheHubUntilItsEntityTestPasses) {
         const auto tests = neighbours.calls_to(game::fn::entity_test_for_player);
         if (c.room == 0) {
             ASSERT_EQ(tests.size(), 1u);
-            EXPECT_EQ(tests[0].u32("n"), 0u);
+            EXPECT_EQ(tests[0].u32("slot"), 0u);
             EXPECT_EQ(tests[0].u32("id"), 28u);
         } else {
             EXPECT_TRUE(tests.empty());
@@ -827,7 +827,7 @@ protected:
         ScreenPassBase::SetUp();
         neighbours.fake(game::fn::lit_matrix_effect_create, [this](uint8_t* mem, recomp_context* c) {
             template_seen.resize(88);
-            game::read_bytes(mem, neighbours.last(game::fn::lit_matrix_effect_create).address("t"),
+            game::read_bytes(mem, neighbours.last(game::fn::lit_matrix_effect_create).address("source"),
                              template_seen.data(), 88);
             c->r2 = game::reg_of(model);
         });
@@ -1017,7 +1017,7 @@ protected:
             MadeSprite m{std::vector<uint8_t>(88), received.u32("behaviour"),
                          received.u32("tail"),     received.u32("tag"),
                          received.u32("group"),    sprites + 0x100 * static_cast<uint32_t>(made.size())};
-            game::read_bytes(mem, received.address("templ"), m.t.data(), 88);
+            game::read_bytes(mem, received.address("source"), m.t.data(), 88);
             const bool refuse = std::find(refused.begin(), refused.end(), made.size()) != refused.end();
             if (refuse) m.at = 0;
             made.push_back(m);
@@ -1530,7 +1530,7 @@ protected:
         neighbours.fake(game::fn::pickup_particle_create, game::reg_of(0x80449000));
         neighbours.fake(game::fn::lit_matrix_effect_create, [this](uint8_t* mem, recomp_context* c) {
             made_template.assign(88, 0);
-            game::read_bytes(mem, neighbours.last(game::fn::lit_matrix_effect_create).address("t"),
+            game::read_bytes(mem, neighbours.last(game::fn::lit_matrix_effect_create).address("source"),
                              made_template.data(), 88);
             c->r2 = game::reg_of(model);
         });
@@ -1538,8 +1538,8 @@ protected:
         neighbours.fake(game::fn::char_bounds_b, [this](uint8_t* mem, recomp_context* c) {
             const test::DeclaredCall received = neighbours.last(game::fn::char_bounds_b);
             for (uint32_t i = 0; i < 12; i += 4)
-                game::write_u32(mem, received.u32("a1") + i, game::read_u32(mem, received.u32("a0") + 0x10 + i));
-            game::write_f32(mem, received.u32("a2"), 5.0f);
+                game::write_u32(mem, received.address("centre") + i, game::read_u32(mem, received.address("character") + 0x10 + i));
+            game::write_f32(mem, received.address("radius"), 5.0f);
         });
         enter(game::fn::char_is_active_player.address, game::char_is_active_player);
         write_u32(sp::progress_bits, progress);
@@ -1612,7 +1612,7 @@ TEST_F(StatPickup, EveryLivePlayerInReachCollectsInTheSameFrame) {
     EXPECT_EQ(U32(call(game::pickup_touch_update, model)), 0u);
     const auto adds = neighbours.calls_to(game::fn::func_15085710);
     ASSERT_EQ(adds.size(), 2u);
-    EXPECT_EQ(std::vector<uint32_t>({adds[0].u32("player"), adds[0].u32("op"), adds[0].u32("value"), adds[1].u32("player")}),
+    EXPECT_EQ(std::vector<uint32_t>({adds[0].u32("player"), adds[0].u32("operation"), adds[0].u32("value"), adds[1].u32("player")}),
               (std::vector<uint32_t>{0, 3, 9, 1}));
     EXPECT_EQ(neighbours.count(game::fn::sound_play), 2u);
     EXPECT_EQ(neighbours.count(game::fn::stat_counter_popup_create), 2u);
@@ -1672,17 +1672,17 @@ TEST_F(StatPickup, CollectBurstIsLitPiecesThenARingAtThePoint) {
     neighbours.fake(game::fn::lit_pair_burst_random, [&](uint8_t* mem, recomp_context* c) {
         const test::DeclaredCall received = neighbours.last(game::fn::lit_pair_burst_random);
         order.push_back("pieces");
-        where.push_back(game::read_f32(mem, received.address("d") + 0x08));
-        EXPECT_EQ(game::read_u32(mem, received.address("d")), 24u);
-        EXPECT_EQ(game::read_u16(mem, received.address("d") + 0x20), 0xFFCEu) << "pitch minimum -50";
+        where.push_back(game::read_f32(mem, received.address("burst") + 0x08));
+        EXPECT_EQ(game::read_u32(mem, received.address("burst")), 24u);
+        EXPECT_EQ(game::read_u16(mem, received.address("burst") + 0x20), 0xFFCEu) << "pitch minimum -50";
     });
     neighbours.fake(game::fn::ring_effect_burst, [&](uint8_t* mem, recomp_context* c) {
         const test::DeclaredCall received = neighbours.last(game::fn::ring_effect_burst);
         order.push_back("ring");
-        where.push_back(game::read_f32(mem, received.address("d") + 0x38 + 8));
-        EXPECT_EQ(game::read_u32(mem, received.address("d") + 0x5C), 0x00840E07u);
-        EXPECT_EQ(game::read_u8(mem, received.address("d") + 0x60), 16);
-        EXPECT_EQ(std::vector<uint32_t>({received.u32("byte_66"), received.u32("tag"), received.u32("group")}),
+        where.push_back(game::read_f32(mem, received.address("burst") + 0x38 + 8));
+        EXPECT_EQ(game::read_u32(mem, received.address("burst") + 0x5C), 0x00840E07u);
+        EXPECT_EQ(game::read_u8(mem, received.address("burst") + 0x60), 16);
+        EXPECT_EQ(std::vector<uint32_t>({received.u32("template_byte"), received.u32("tag"), received.u32("group")}),
                   (std::vector<uint32_t>{255, 255, 1}));
     });
     write_f32(0x800AA90C, 0.75f);
@@ -1712,7 +1712,7 @@ protected:
         neighbours.fake(game::fn::lit_matrix_effect_create, game::reg_of(backdrop));
         neighbours.fake(game::fn::effect_template_create, [this](uint8_t* mem, recomp_context* c) {
             looks.push_back(
-                game::read_u8(mem, neighbours.last(game::fn::effect_template_create).address("templ") + 0x10));
+                game::read_u8(mem, neighbours.last(game::fn::effect_template_create).address("source") + 0x10));
             c->r2 = game::reg_of(digits + 0x100 * made++);
         });
         neighbours.fake(game::fn::object_destroy);

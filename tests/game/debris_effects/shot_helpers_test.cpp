@@ -45,8 +45,8 @@ protected:
         draws.emplace(neighbours);
         neighbours.fake(game::fn::area_attack_at, [this](uint8_t* r, recomp_context* c) {
             const test::DeclaredCall received = neighbours.last(game::fn::area_attack_at);
-            const vaddr ref = received.u32("source");
-            attacks.push_back({{received.f32("a0"), received.f32("a1"), received.f32("a2")},
+            const vaddr ref = received.address("source");
+            attacks.push_back({{received.f32("x"), received.f32("y"), received.f32("z")},
                                received.u32("number"),
                                received.u32("launcher"),
                                received.u32("heading"),

@@ -290,9 +290,9 @@ TEST_F(WeaponWrapTest, AreaAttackAtTheMidpointWithThePlayersAttackId) {
     std::vector<std::vector<uint32_t>> attacks;
     neighbours.fake(game::fn::area_attack_at, [&](uint8_t* r, recomp_context* x) {
         const test::DeclaredCall received = neighbours.last(game::fn::area_attack_at);
-        attacks.push_back({float_bits(received.f32("a0")), float_bits(received.f32("a1")),
-                           game::float_bits(received.f32("a2")), received.u32("number"), received.u32("launcher"),
-                           received.u32("heading"), received.u32("link"), received.u32("source")});
+        attacks.push_back({float_bits(received.f32("x")), float_bits(received.f32("y")),
+                           game::float_bits(received.f32("z")), received.u32("number"), received.u32("launcher"),
+                           received.u32("heading"), received.u32("link"), received.address("source")});
     });
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);

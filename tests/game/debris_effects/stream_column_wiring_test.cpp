@@ -40,7 +40,7 @@ TEST_F(DebrisRibbonsWiringColumn, AColumnStartedByTheStartEventIsHitThroughTrigg
     }
     const auto hits = neighbours.calls_to(game::fn::char_hit_from_object);
     ASSERT_EQ(hits.size(), 1u) << "only the character reaching into it";
-    EXPECT_EQ((std::vector<uint32_t>{hits[0].address("t"), hits[0].u32("f"), hits[0].u32("yaw"), hits[0].u32("owner")}),
+    EXPECT_EQ((std::vector<uint32_t>{hits[0].address("target"), hits[0].u32("flags"), hits[0].u32("yaw"), hits[0].u32("owner")}),
               (std::vector<uint32_t>{character, 0x60019, 0, 0xFFFFFFFF}));
 }
 

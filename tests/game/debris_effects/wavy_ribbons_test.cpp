@@ -254,10 +254,10 @@ TEST_F(BodyBreakBurst, SprayChunksAndPiecesEachWithAnOwnerlessRibbon) {
     call(game::body_break_burst, character, 255u, 1u);
     const auto spray = neighbours.calls_to(game::fn::effect_burst_in_cone);
     ASSERT_EQ(spray.size(), 1u);
-    const vaddr cone = spray[0].address("cone"), ranges = spray[0].address("d");
+    const vaddr cone = spray[0].address("cone"), ranges = spray[0].address("ranges");
     EXPECT_EQ(spray[0].u32("tag"), 255u);
     EXPECT_EQ(spray[0].u32("group"), 1u);
-    EXPECT_EQ(neighbours.calls_to(game::fn::floor_contact_from_object).at(0).address("contact"), spray[0].u32("collision"));
+    EXPECT_EQ(neighbours.calls_to(game::fn::floor_contact_from_object).at(0).address("contact"), spray[0].address("collision"));
     ASSERT_EQ(neighbours.count(game::fn::debris_chunk_burst_b), 1u);
     EXPECT_EQ(read_f32(ranges + 0x0C), 10.0f) << "the chunk ranges last in the block";
     EXPECT_EQ((std::vector<uint32_t>{read_u16(ranges + 0x24), read_u16(ranges + 0x26), read_u8(ranges + 0x34)}),

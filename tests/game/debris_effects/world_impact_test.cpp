@@ -62,7 +62,7 @@ protected:
         neighbours.fake(game::fn::sound_play_3d_impl);
         neighbours.fake(game::fn::lit_piece_burst, [this](uint8_t* r, recomp_context* x) {
             pieces.resize(wd::lit_piece_descriptor_size);
-            game::read_bytes(r, neighbours.last(game::fn::lit_piece_burst).address("d"), pieces.data(), pieces.size());
+            game::read_bytes(r, neighbours.last(game::fn::lit_piece_burst).address("burst"), pieces.data(), pieces.size());
         });
         neighbours.fake(game::fn::angles_from_vector, [this](uint8_t* r, recomp_context* x) {
             const test::DeclaredCall received = neighbours.last(game::fn::angles_from_vector);

@@ -44,8 +44,8 @@ protected:
         neighbours.fake(game::fn::sound_play_at_position, 0x1234);
         neighbours.fake(game::fn::debris_burst_from_ranges, [this](uint8_t*, recomp_context*) {
             const auto call = neighbours.calls_to(game::fn::debris_burst_from_ranges).back();
-            for (uint32_t i = 0; i < 8; i++) angles[i] = read_u8(call.u32("angles") + i);
-            for (uint32_t i = 0; i < cb::size; i++) burst[i] = read_u8(call.u32("d") + i);
+            for (uint32_t i = 0; i < 8; i++) angles[i] = read_u8(call.address("angles") + i);
+            for (uint32_t i = 0; i < cb::size; i++) burst[i] = read_u8(call.address("ranges") + i);
         });
         for (uint32_t c = 0; c < 20; c++) write_u8(dd::info_of(uint8_t(c)) + dd::info_mode.offset, 0);
         game::store(rdram, character, cr::life, uint8_t{6});
@@ -297,7 +297,7 @@ TEST_F(BreakApart, StartBurstDescriptor) {
         write_u8(dd::info_of(3) + dd::info_mode.offset, mode);
         call(game::break_apart_debris_burst, point, 3u, contact, 21u, 1u);
         const auto made = neighbours.calls_to(game::fn::debris_burst_from_ranges).at(0);
-        EXPECT_EQ(made.u32("collision"), contact);
+        EXPECT_EQ(made.address("collision"), contact);
         EXPECT_EQ(made.u32("tag"), 21u);
         EXPECT_EQ(made.u32("group"), 1u);
         EXPECT_EQ(angles, (std::array<uint8_t, 8>{0, 0, 0, 0xFF, 0xFF, 0xC1, 0, 78}));

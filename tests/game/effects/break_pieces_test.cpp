@@ -54,7 +54,7 @@ protected:
         neighbours.fake_all(game::fn::particle_burst_wrap, game::fn::effect_template_random);
         neighbours.fake(game::fn::particle_burst_from_ranges, [this](uint8_t*, recomp_context*) {
             ranges.clear();
-            const vaddr d = neighbours.calls_to(game::fn::particle_burst_from_ranges).back().address("d");
+            const vaddr d = neighbours.calls_to(game::fn::particle_burst_from_ranges).back().address("ranges");
             for (uint32_t i = 0; i < pr::size / 4; i++) ranges.push_back(read_u32(d + 4 * i));
         });
         // Parts land where their offset says: the joint is a translation by 0.
@@ -406,7 +406,7 @@ TEST_F(BreakPieces, FixedBursts) {
         ASSERT_EQ(burst.size(), 1u);
         EXPECT_EQ((std::vector<uint32_t>{burst[0].address("ids"), burst[0].address("scales"), burst[0].u32("n")}),
                   (std::vector<uint32_t>{c.sprites, c.sizes, c.entries}));
-        EXPECT_EQ((std::vector<uint32_t>{game::float_bits(burst[0].f32("w4")), burst[0].u32("w5"), burst[0].u32("tag"),
+        EXPECT_EQ((std::vector<uint32_t>{game::float_bits(burst[0].f32("start_offset")), burst[0].u32("switch_100000"), burst[0].u32("tag"),
                                          burst[0].u32("group")}), (std::vector<uint32_t>{0, 1, 21, 1}));
     }
     // Class 4's generator is this burst alone.

@@ -29,10 +29,10 @@ protected:
         neighbours.fake_all(game::fn::class_piece_burst, game::fn::small_piece_burst, game::fn::debris_spark_burst,
                             game::fn::floor_contact_from_object);
         neighbours.fake(game::fn::char_bounds, [this](uint8_t*, recomp_context*) {
-            write_point(neighbours.calls_to(game::fn::char_bounds).back().address("a1"), {1, 2, 3});
+            write_point(neighbours.calls_to(game::fn::char_bounds).back().address("centre"), {1, 2, 3});
         });
         neighbours.fake(game::fn::splat_below_point, [this](uint8_t*, recomp_context*) {
-            const vaddr d = neighbours.calls_to(game::fn::splat_below_point).back().address("d");
+            const vaddr d = neighbours.calls_to(game::fn::splat_below_point).back().address("burst");
             for (uint32_t i = 0; i < rs::size; i++) descriptor[i] = read_u8(d + i);
         });
         neighbours.fake(game::fn::scatter_on_floor, [this](uint8_t*, recomp_context*) {

@@ -35,9 +35,9 @@ protected:
         neighbours.fake(game::fn::particle_burst_sprite_list, [this](uint8_t*, recomp_context*) {
             const auto call = neighbours.calls_to(game::fn::particle_burst_sprite_list).back();
             grouped.clear();
-            for (uint32_t i = 0; i < pr::grouped_size / 4; i++) grouped.push_back(read_u32(call.address("d") + 4 * i));
+            for (uint32_t i = 0; i < pr::grouped_size / 4; i++) grouped.push_back(read_u32(call.address("ranges") + 4 * i));
             payload.clear();
-            const vaddr p = call.u32("payload");
+            const vaddr p = call.address("payload");
             for (uint32_t i = 0; i < 3; i++) payload.push_back(read_u32(p + 4 * i));
         });
         neighbours.fake(game::fn::object_broadcast_classes, [this](uint8_t*, recomp_context*) {
@@ -45,7 +45,7 @@ protected:
             broadcast_data = read_u32(data) | read_u32(data + 4);
         });
         neighbours.fake(game::fn::char_bounds, [this](uint8_t*, recomp_context*) {
-            write_point(neighbours.calls_to(game::fn::char_bounds).back().address("a1"), {1, 2, 3});
+            write_point(neighbours.calls_to(game::fn::char_bounds).back().address("centre"), {1, 2, 3});
         });
         neighbours.fake(game::fn::pos_in_world_bounds, [this](uint8_t*, recomp_context* c) { c->r2 = in_bounds; });
         neighbours.fake(game::fn::floor_find_cached, [this](uint8_t* r, recomp_context* c) {
@@ -132,10 +132,10 @@ TEST_F(PieceBursts, ClassPieceDescriptor) {
         EXPECT_EQ(grouped, expected);
         EXPECT_EQ(payload, c.payload);
         const auto g = neighbours.calls_to(game::fn::particle_burst_sprite_list).at(0);
-        EXPECT_EQ((std::vector<uint32_t>{g.address("ids"), g.address("scales"), g.u32("a3")}),
+        EXPECT_EQ((std::vector<uint32_t>{g.address("ids"), g.address("scales"), g.u32("n")}),
                   (std::vector<uint32_t>{sprite_lists, dd::piece_size_factors, 12}));
-        EXPECT_EQ((std::vector<uint32_t>{g.u32("payload_size"), g.u32("w6"), g.u32("w7"), g.u32("w8"),
-                                         g.u32("collision"), game::float_bits(g.f32("w10")), g.u32("w11"), g.u32("w12"),
+        EXPECT_EQ((std::vector<uint32_t>{g.u32("payload_size"), g.u32("variant"), g.u32("countdown"), g.u32("draw_handler"),
+                                         g.address("collision"), game::float_bits(g.f32("start_offset")), g.u32("large"), g.u32("switch_100000"),
                                           g.u32("tag"), g.u32("group")}),
                   (std::vector<uint32_t>{12, 6, 1, c.callback, contact, bits(5.0f), 1, 0, 21, 1}));
         // Every burst counts the pieces already out down once.
@@ -149,8 +149,8 @@ TEST_F(PieceBursts, ClassPieceDescriptor) {
     neighbours.clear_calls();
     burst(0, -2);
     const auto g = neighbours.calls_to(game::fn::particle_burst_sprite_list).at(0);
-    EXPECT_EQ(g.u32("w12"), 1u);
-    EXPECT_EQ(g.u32("a3"), 0u);  // a negative count serves as none
+    EXPECT_EQ(g.u32("switch_100000"), 1u);
+    EXPECT_EQ(g.u32("n"), 0u);  // a negative count serves as none
 }
 
 TEST_F(PieceBursts, CountdownLetsAPieceAgeAgain) {
@@ -224,8 +224,8 @@ TEST_F(PieceBursts, FullBreakApartAsksForTwoFewerPieces) {
         break_full();
         const auto g = neighbours.calls_to(game::fn::particle_burst_sprite_list).back();
         EXPECT_EQ(g.address("ids"), sprite_lists + 8);  // the first two entries are skipped
-        EXPECT_EQ(g.u32("a3"), uint32_t(asked));
-        EXPECT_EQ(point_at(g.address("d") + pr::position), (test::Point{1, 2, 3}));  // the body centre
+        EXPECT_EQ(g.u32("n"), uint32_t(asked));
+        EXPECT_EQ(point_at(g.address("ranges") + pr::position), (test::Point{1, 2, 3}));  // the body centre
         EXPECT_EQ(grouped[12], bits(1.5f));  // the mean scale
         EXPECT_EQ(grouped[16] >> 24, 0x34u);  // the class's landing routine
     }

@@ -36,7 +36,7 @@ protected:
         neighbours.fake(game::fn::effect_template_create, [this](uint8_t*, recomp_context* c) {
             const auto call = neighbours.calls_to(game::fn::effect_template_create).back();
             Made m{};
-            for (uint32_t i = 0; i < se::template_size; i++) m.bytes[i] = read_u8(call.address("templ") + i);
+            for (uint32_t i = 0; i < se::template_size; i++) m.bytes[i] = read_u8(call.address("source") + i);
             m.routine = call.u32("behaviour");
             const vaddr kinds = call.address("kinds");
             m.list_word = kinds != 0 ? read_u32(kinds) : 0;

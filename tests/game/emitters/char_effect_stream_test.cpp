@@ -362,11 +362,11 @@ TEST_F(CharacterEffectStreams, WholeUnitsOfTheAccumulatorBecomeHeldSprites) {
     std::vector<std::vector<uint32_t>> made;
     neighbours.fake(game::fn::puff_sprite_create, [&](uint8_t* rd, recomp_context* cx) {
         const test::DeclaredCall received = neighbours.last(game::fn::puff_sprite_create);
-        std::vector<uint32_t> w = {game::read_f32(rd, received.address("a1")) == 0 ? 0u : 1u};
-        w = {static_cast<uint32_t>(game::read_f32(rd, received.u32("a0"))),
-             static_cast<uint32_t>(game::read_f32(rd, received.address("a1"))),
-             static_cast<uint32_t>(game::read_f32(rd, received.address("a1") + 4)), received.u32("a2"),
-             received.u32("a3")};
+        std::vector<uint32_t> w = {game::read_f32(rd, received.address("sizes")) == 0 ? 0u : 1u};
+        w = {static_cast<uint32_t>(game::read_f32(rd, received.address("position"))),
+             static_cast<uint32_t>(game::read_f32(rd, received.address("sizes"))),
+             static_cast<uint32_t>(game::read_f32(rd, received.address("sizes") + 4)), received.u32("life"),
+             received.u32("alpha")};
         for (int i = 0; i < 14; i++) w.push_back(game::read_u32(rd, U32(cx->r29) + 0x10 + 4 * i));
         made.push_back(w);
         cx->r2 = game::reg_of(sprites + sprite_size * sprites_made++);

@@ -254,9 +254,9 @@ protected:
         });
         neighbours.fake(game::fn::lit_matrix_motion_create, [this](uint8_t* rd, recomp_context* cx) {
             const test::DeclaredCall received = neighbours.last(game::fn::lit_matrix_motion_create);
-            templates.push_back(game::read_u8(rd, received.u32("a0")));
-            origins.push_back(game::read_f32(rd, received.u32("a0") + 0x44));
-            tags.push_back(received.u32("w7"));
+            templates.push_back(game::read_u8(rd, received.address("source")));
+            origins.push_back(game::read_f32(rd, received.address("source") + 0x44));
+            tags.push_back(received.u32("tag"));
             cx->r2 = 0;
         });
         write_u32(character, 1);

@@ -351,8 +351,8 @@ TEST_F(CharacterEffects, DamageOverTimeHitsOncePerPeriod) {
         const auto hits = neighbours.calls_to(game::fn::char_hit_from_object);
         EXPECT_EQ(hits.size(), c.hits);
         for (const auto& h : hits) {
-            EXPECT_EQ(h.address("t"), owner);
-            EXPECT_EQ(h.u32("f"), 0x00060021u);
+            EXPECT_EQ(h.address("target"), owner);
+            EXPECT_EQ(h.u32("flags"), 0x00060021u);
             EXPECT_EQ(h.u32("owner"), 2u);  // the attacker's slot
         }
         EXPECT_EQ(game::load(rdram, effect, dt::accumulator), c.left);

@@ -409,8 +409,8 @@ TEST_F(DeathImpact, TheMidpointImpactLooksForAFloorWithinReach) {
     EXPECT_EQ(p.s16(0x1A), 87);
     const auto burst = calls_to(game::fn::particle_burst_from_ranges)[0];
     EXPECT_EQ(burst.u32("n"), 3u);
-    EXPECT_EQ(burst.f32("w4"), 0.0f);
-    EXPECT_EQ(burst.u32("w5"), 1u) << "lit";
+    EXPECT_EQ(burst.f32("start_offset"), 0.0f);
+    EXPECT_EQ(burst.u32("switch_100000"), 1u) << "lit";
 
     write_u32(dd::last_view_index, 2);
     bursts.clear();
@@ -531,7 +531,7 @@ TEST_F(DeathImpact, AnAirborneExplosionRingsTheKeptFloorLast) {
     EXPECT_EQ(ring.u32("tag"), 255u);
     EXPECT_EQ(ring.u32("group"), 1u);
     const auto ring_particles = calls_to(game::fn::particle_ring_spawn).at(0);
-    EXPECT_EQ(ring_particles.f32("a2"), game::bits_float(0x401DB3FAu));
+    EXPECT_EQ(ring_particles.f32("growth"), game::bits_float(0x401DB3FAu));
 }
 
 // ---------------------------------------------------------------------------

@@ -514,7 +514,7 @@ protected:
         game::write_vec3(rdram, data + 0x38 + rh::point, {201, 2, 3});
         write_f32(gd::aim_fraction, 0.5f);
         neighbours.fake(game::fn::char_attachment_find_kind, [this](uint8_t* r, recomp_context* c) {
-            game::write_u32(r, neighbours.last(game::fn::char_attachment_find_kind).address("a2"), found ? node : 0);
+            game::write_u32(r, neighbours.last(game::fn::char_attachment_find_kind).address("out"), found ? node : 0);
             c->r2 = found ? 1 : 0;
         });
     }

@@ -223,7 +223,7 @@ TEST_F(ImpactEffects, SurfaceHitChancesRoomsAndMultiplayer) {
             EXPECT_EQ(streak.u8(0, 0x4C), 0x21u);
             EXPECT_FLOAT_EQ(streak.f32(0, 0x28 + 8), -31.2f) << "the streak points back along the flight";
             EXPECT_EQ(ring.u32(0, 0x5C), 0x00040E07u | (c.multiplayer ? 0x00800000u : 0u));
-            EXPECT_EQ(calls_to(game::fn::ring_effect_burst)[0].u32("byte_66"), 0x0Fu);
+            EXPECT_EQ(calls_to(game::fn::ring_effect_burst)[0].u32("template_byte"), 0x0Fu);
             EXPECT_EQ(calls_to(game::fn::decal_on_surface)[0].address("packed"),
                       tracer + tr::object_offset + tr::trace + rh::triangle);
         }
@@ -251,7 +251,7 @@ TEST_F(ImpactEffects, WithoutExtrasABurstIsTheFourBasicEffectsInOrder) {
             if (call.vram != game::fn::rand_u32.address && call.vram != game::fn::rand_unit.address)
                 made.push_back(call.vram);
         EXPECT_EQ(made, basic);
-        EXPECT_EQ(calls_to(game::fn::particle_ring_spawn)[0].u32("position"), p);
+        EXPECT_EQ(calls_to(game::fn::particle_ring_spawn)[0].address("position"), p);
         EXPECT_EQ(calls_to(game::fn::view_shake_at_position)[0].address("position"), p);
         EXPECT_EQ(calls_to(game::fn::rumble_at_position)[0].address("position"), p);
         const auto rumble = calls_to(game::fn::rumble_at_position)[0];
@@ -260,7 +260,7 @@ TEST_F(ImpactEffects, WithoutExtrasABurstIsTheFourBasicEffectsInOrder) {
         EXPECT_EQ((std::vector<uint32_t>{rumble.u32("minimum"), rumble.u32("range")}),
                   (std::vector<uint32_t>{15u, 20u}));
         EXPECT_EQ(calls_to(game::fn::view_shake_at_position)[0].u32("kind"), 5u);
-        EXPECT_EQ(calls_to(game::fn::particle_ring_spawn)[0].f32("a2"), game::bits_float(0x3F974EB9u));
+        EXPECT_EQ(calls_to(game::fn::particle_ring_spawn)[0].f32("growth"), game::bits_float(0x3F974EB9u));
     }
 }
 

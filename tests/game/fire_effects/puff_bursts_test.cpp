@@ -159,7 +159,7 @@ TEST_F(PuffBursts, TheWhiteFlashIsACompanionDropsALightAndAWhiteOverlay) {
     EXPECT_EQ(game::load(rdram, t, et::flags), 0x0084C241u) << "mirrored across only";
     const auto burst = neighbours.calls_to(game::fn::effect_burst_directed).at(0);
     EXPECT_EQ(pitch_range, 60) << "pitch range";
-    EXPECT_EQ(burst.u32("collision"), 0u);
+    EXPECT_EQ(burst.address("collision"), 0u);
     EXPECT_EQ(neighbours.count(game::fn::light_flash_random_b), 1u);
     EXPECT_EQ(read_u8(overlay + game::flash_overlay::red), 255u);
     EXPECT_EQ(read_u8(overlay + game::flash_overlay::blue), 255u);
@@ -264,8 +264,8 @@ TEST_F(PuffBursts, ThePlayerBurstIsOneUnlitSpriteFromAStartRadius) {
     EXPECT_EQ(burst.address("ids"), pd::player_sprite_ids);
     EXPECT_EQ(burst.address("scales"), pd::player_sprite_sizes);
     EXPECT_EQ(burst.u32("n"), 1u);
-    EXPECT_EQ(burst.f32("w4"), 26.0f);
-    EXPECT_EQ(burst.u32("w5"), 0u) << "unlit";
+    EXPECT_EQ(burst.f32("start_offset"), 26.0f);
+    EXPECT_EQ(burst.u32("switch_100000"), 0u) << "unlit";
     EXPECT_EQ(burst.u32("tag"), 255u);
     EXPECT_EQ(burst.u32("group"), 1u);
 }

@@ -51,7 +51,7 @@ TEST_F(WallBeamCallers, TriggerKind8BreaksTheBeamThePlayerWalksInto) {
     call(game::func_150A25D4, e, player, 0u, 0u, 0u);
     EXPECT_FALSE(alive());
     ASSERT_EQ(calls_to(game::fn::char_hit_from_object).size(), 1u);
-    EXPECT_EQ(calls_to(game::fn::char_hit_from_object)[0].address("t"), player);
+    EXPECT_EQ(calls_to(game::fn::char_hit_from_object)[0].address("target"), player);
     EXPECT_EQ(calls_to(game::fn::func_15164F0C)[0].u32("viewport"), 1u);
     EXPECT_EQ(calls_to(game::fn::orient_from_triangle).size(), 2u);
 }

@@ -593,8 +593,8 @@ TEST_F(WallBeamMessages, APlayerWalkingIntoALiveBeamBreaksItWithShakeRumbleAndHi
     EXPECT_EQ(rumbles[0].u32("tag"), 255u);
     const auto hits = calls_to(game::fn::char_hit_from_object);
     ASSERT_EQ(hits.size(), 1u);
-    EXPECT_EQ(hits[0].address("t"), player);
-    EXPECT_EQ(hits[0].u32("f"), 0x222u) << "hit kind 1";
+    EXPECT_EQ(hits[0].address("target"), player);
+    EXPECT_EQ(hits[0].u32("flags"), 0x222u) << "hit kind 1";
     EXPECT_EQ(hits[0].u32("owner"), 0xFFFFFFFFu);
 }
 

@@ -81,7 +81,7 @@ TEST_F(FramePasses, UpdateRowsByViewsAndRoomFlags) {
     EXPECT_TRUE(called("func_150636F0"));
     EXPECT_TRUE(called("race_cameras_update"));
     EXPECT_TRUE(called("player_frame_update")) << "only the players' update";
-    EXPECT_EQ(calls_to("player_stats_tick")[0].u32("mask"), 0xFFFFFFFFu);
+    EXPECT_EQ(calls_to("player_stats_tick")[0].u32("mask"), 0xFFFFu);
 }
 
 TEST_F(FramePasses, PhotoModeHoldingTheGameSkipsTheUpdate) {

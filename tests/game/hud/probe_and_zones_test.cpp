@@ -316,8 +316,8 @@ TEST_F(TimedZones, PlayerHitsHonourTheirGuards) {
         const auto hits = neighbours.calls_to(game::fn::char_hit_from_object);
         ASSERT_EQ(hits.size(), r.flags != 0 ? 1u : 0u);
         if (r.flags != 0) {
-            EXPECT_EQ(hits[0].address("t"), player);
-            EXPECT_EQ(hits[0].u32("f"), r.flags);
+            EXPECT_EQ(hits[0].address("target"), player);
+            EXPECT_EQ(hits[0].u32("flags"), r.flags);
             EXPECT_EQ(hits[0].u32("yaw"), 0x1234u);
             EXPECT_EQ(hits[0].u32("owner"), 0xFFFFFFFFu);
         }

@@ -211,7 +211,7 @@ TEST_F(CharacterActions, DependantsOfTheCharacterAreRemovedOutsideTheScratchSlot
     act(141);
     std::vector<uint32_t> removed;
     for (const auto& c : neighbours.calls_to(fn::char_remove)) {
-        removed.push_back(game::slot_of_character(c.address("c")));
+        removed.push_back(game::slot_of_character(c.address("character")));
         EXPECT_EQ(c.u32("mode"), 0u);
     }
     std::vector<uint32_t> expected;
@@ -400,7 +400,7 @@ TEST_F(CharacterActions, PlayerActionsChangeThePlayerAndTheScreen) {
         {112, {0x3, 0}, {}, [&] { EXPECT_EQ(read_u8(ps + 0x128), 0xFC); }, [&] { write_u8(ps + 0x128, 0xFF); }},
         {118, {0x1AB}, {}, [&] { EXPECT_EQ(read_u8(ps + 0x1AE), 0xAB); }},
         {140, {7}, {}, [&] { EXPECT_EQ(read_u8(ps + 0x11A), 7); }},
-        {31, {0x1234}, {{fn::player_mode_byte_set.address, {rec, 0x234}}}},
+        {31, {0x1234}, {{fn::player_mode_byte_set.address, {rec, 0x34}}}},
         {38, {6}, {{fn::player_state_byte_set.address, {own_placement, 0, 6}}}},
         {39, {0}, {{fn::player_state_byte_set.address, {own_placement, 1, 0}}},
              [&] { EXPECT_EQ(read_u8(ps + 0x78), 0); }, [&] { write_u8(ps + 0x78, 3); }},

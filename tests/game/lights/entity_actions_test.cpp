@@ -53,8 +53,8 @@ protected:
     std::vector<std::array<uint32_t, 3>> hits() {
         std::vector<std::array<uint32_t, 3>> out;
         for (const auto& c : neighbours.calls_to(game::fn::char_hit_from_object)) {
-            EXPECT_EQ(c.address("t"), character);
-            out.push_back({c.u32("f"), c.u32("yaw"), c.u32("owner")});
+            EXPECT_EQ(c.address("target"), character);
+            out.push_back({c.u32("flags"), c.u32("yaw"), c.u32("owner")});
         }
         return out;
     }
@@ -168,7 +168,7 @@ TEST_F(EntityActions, KillOutsideTheCoreSparesOnlyInsideIt) {
                   (std::array<uint32_t, 7>{1, 1, 1, 1, 0, 255, 1}));
         EXPECT_EQ(neighbours.count(game::fn::char_mark_finished), 1u) << c.name;
         ASSERT_EQ(neighbours.calls_to(game::fn::func_1507CD64).size(), 1u) << c.name;
-        EXPECT_EQ(neighbours.calls_to(game::fn::func_1507CD64)[0].u32("a1"), 6u) << c.name;
+        EXPECT_EQ(neighbours.calls_to(game::fn::func_1507CD64)[0].u32("kind"), 6u) << c.name;
     }
 }
 

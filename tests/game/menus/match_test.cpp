@@ -511,7 +511,7 @@ TEST_F(MatchState, KillsStopAt9999AndScoreForTheSide) {
     ASSERT_EQ(points.size(), 2u);
     EXPECT_EQ(points[0].u32("player"), 0u);
     EXPECT_EQ(points[1].u32("player"), 1u);
-    EXPECT_EQ(points[1].u32("op"), 10u);
+    EXPECT_EQ(points[1].u32("operation"), 10u);
     EXPECT_EQ(points[1].u32("value"), 1u);
 }
 

@@ -152,7 +152,7 @@ TEST_F(OnePlayerScreens, AnEmptyEntryContinuesAtTask191WithItsPrerequisitesDone)
     EXPECT_EQ(read_u8(bits), 0b10100000u);  // tasks 5 and 7
     EXPECT_EQ(read_u32(0x800BE3E4), 0u);
     ASSERT_EQ(neighbours.count(game::fn::func_15085710), 1u);
-    EXPECT_EQ(neighbours.calls_to(game::fn::func_15085710)[0].u32("op"), 9u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::func_15085710)[0].u32("operation"), 9u);
     EXPECT_EQ(neighbours.calls_to(game::fn::func_15085710)[0].u32("value"), 0u);
     EXPECT_EQ(read_u8(game::match::player_count), 1u);
     EXPECT_EQ(read_u16(game::match::rule_options), 0u);

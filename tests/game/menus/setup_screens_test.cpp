@@ -493,7 +493,7 @@ TEST_F(MultiplayerSetupFigures, AFigureStandsOnItsPlacementAndReplacesTheOldOne)
         write_u8(record + fr::in_view, static_cast<uint8_t>(station));
         write_u32(st::frontend_figures, 0x80401234);
         create(0, 6);
-        EXPECT_EQ(neighbours.calls_to(game::fn::char_remove).at(0).address("c"), 0x80401234u);
+        EXPECT_EQ(neighbours.calls_to(game::fn::char_remove).at(0).address("character"), 0x80401234u);
         const game::vaddr p = placements + 48 * 2;
         const uint32_t entry = station == 7 ? 1 : 0;
         EXPECT_EQ(read_u8(p + 4), 59u);

@@ -513,7 +513,7 @@ TEST_F(SceneActions, AnimationBlendsHoldsAndPacesToTheNextRecord) {
         ASSERT_EQ(calls.size(), row.calls);
         for (const auto& c : calls) {
             EXPECT_EQ(c.u32("id"), 6u);
-            EXPECT_EQ(c.f32("a3"), row.blend);
+            EXPECT_EQ(c.f32("blend"), row.blend);
             EXPECT_EQ(c.u32("hold"), row.hold);
         }
         EXPECT_EQ(calls.back().f32("rate"), row.rate);

@@ -190,7 +190,7 @@ TEST_F(SceneApply, CharacterPassFollowsFreePlay) {
     EXPECT_EQ(neighbours.calls_to(game::fn::char_expression_tick).size(), 3u);
     const auto looked = neighbours.calls_to(game::fn::char_look_reset);
     ASSERT_EQ(looked.size(), 1u);
-    EXPECT_EQ(looked[0].address("ch"), game::character_of_slot(2));
+    EXPECT_EQ(looked[0].address("character"), game::character_of_slot(2));
     EXPECT_EQ(game::load(rdram, game::character_of_slot(2), cr::anim_blend), 1);
     EXPECT_EQ(neighbours.calls_to(game::fn::char_texture_anim_update).size(), 1u);
     neighbours.clear_calls();

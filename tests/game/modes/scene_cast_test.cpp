@@ -177,21 +177,21 @@ TEST_F(SceneCast, ClaimTakesOverExistingCharactersAndListsCreatedOnes) {
     EXPECT_EQ(game::load(rdram, leader, cr::state_flags), 0xD5u) << "id 1 loses the bits 0x2A";
     const auto created = neighbours.calls_to(game::fn::char_init_from_placement);
     ASSERT_EQ(created.size(), 1u) << "only placement 1: 0 exists, 3 is past the room's count, id 2 has none";
-    EXPECT_EQ(created[0].address("a0"), placements + 48);
+    EXPECT_EQ(created[0].address("placement"), placements + 48);
     EXPECT_EQ(created[0].u32("index"), 1u);
     EXPECT_EQ(created[0].u32("given_slot"), 0u) << "the load argument is the player slot";
     const auto animations = neighbours.calls_to(game::fn::char_set_animation);
     ASSERT_EQ(animations.size(), 1u);
-    EXPECT_EQ(animations[0].address("ch"), game::character_of_slot(9));
+    EXPECT_EQ(animations[0].address("character"), game::character_of_slot(9));
     EXPECT_EQ(animations[0].u32("hold"), 1u) << "held";
     EXPECT_EQ(read_u8(cast_count), 1) << "existing characters are not listed; the second track of id 11 finds it made";
     EXPECT_EQ(read_u8(cast_items), 9);
     EXPECT_EQ(read_u8(scene_cast_lock), 1);
     const auto faces = neighbours.calls_to(game::fn::char_set_expression);
     ASSERT_EQ(faces.size(), 4u) << "one face reset per character track whose character exists";
-    EXPECT_EQ(faces[0].u32("a2"), 3u);
-    EXPECT_EQ(faces[0].u32("a3"), 0xFFFFu);
-    EXPECT_EQ(faces[0].u32("w4"), 10u);
+    EXPECT_EQ(faces[0].u32("priority"), 3u);
+    EXPECT_EQ(faces[0].u32("time"), 0xFFFFu);
+    EXPECT_EQ(faces[0].u32("face_timer"), 10u);
 
     game::call(rdram, &ctx, game::scene_char_list_add, 9u, 0u);
     game::call(rdram, &ctx, game::scene_char_list_add, 4u, 0u);
@@ -202,7 +202,7 @@ TEST_F(SceneCast, ClaimTakesOverExistingCharactersAndListsCreatedOnes) {
     game::call(rdram, &ctx, game::scene_chars_remove_all, 0u);
     const auto removed = neighbours.calls_to(game::fn::char_remove);
     ASSERT_EQ(removed.size(), 1u);
-    EXPECT_EQ(removed[0].address("c"), game::character_of_slot(9));
+    EXPECT_EQ(removed[0].address("character"), game::character_of_slot(9));
     EXPECT_EQ(removed[0].u32("mode"), 0u);
 }
 

@@ -181,7 +181,7 @@ TEST_F(CharacterFramePass, FallingBelowTheKillHeight) {
     pass();
     EXPECT_TRUE(kind_slots().empty());
     EXPECT_EQ(read_u32(creature + cr::class_word), 0u) << "removed";
-    EXPECT_EQ(neighbours.calls_to(game::fn::player_lose_life).at(0).u32("n"), 0u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::player_lose_life).at(0).u32("slot"), 0u);
     EXPECT_EQ(read_u32(hero + cr::class_word), 1u);
     write_u8(cf::multiplayer_active, 1);
     pass();

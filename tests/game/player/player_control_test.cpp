@@ -113,7 +113,7 @@ protected:
     }
     void press(uint16_t buttons) { game::write_u16(rdram, pd::pad_pressed_by_port, buttons); }
     // What the movement stage asked the speed update for in the last frame.
-    float speed_asked() { return neighbours.calls_to(game::fn::char_move_speed_update).back().f32("a0"); }
+    float speed_asked() { return neighbours.calls_to(game::fn::char_move_speed_update).back().f32("target"); }
     uint32_t request() { return neighbours.calls_to(game::fn::player_locomotion_update).back().u32("request"); }
     uint32_t flags() { return read_u32(fp::input_block_flags); }
     std::vector<uint32_t> deaths() {

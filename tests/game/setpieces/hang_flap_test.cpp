@@ -87,7 +87,7 @@ TEST_F(SetPieceHandlers, FlapOfTwoPlayersInReachTakesTheLowerIndex) {
     EXPECT_EQ(read_u8(HangFlap::state(0) + hf::hold_state), 1u);
     EXPECT_EQ(read_u8(HangFlap::state(1) + hf::hold_state), 0u);
     ASSERT_EQ(neighbours.count(game::fn::char_effect_sound), 1u);
-    EXPECT_EQ(neighbours.calls_to(game::fn::char_effect_sound)[0].address("ch"), test::DbObjects::characters);
+    EXPECT_EQ(neighbours.calls_to(game::fn::char_effect_sound)[0].address("character"), test::DbObjects::characters);
 }
 
 TEST_F(SetPieceHandlers, FlapCreaksOnceASwingAndStopsWithOneSound) {

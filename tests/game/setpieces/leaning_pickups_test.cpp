@@ -284,7 +284,7 @@ protected:
             game::write_f32(r, neighbours.last(game::fn::func_1507C3E0).address("height"), 50.0f);
         });
         neighbours.fake(game::fn::char_heal, [this](uint8_t* r, recomp_context* c) {
-            const vaddr ch = neighbours.last(game::fn::char_heal).address("ch");
+            const vaddr ch = neighbours.last(game::fn::char_heal).address("character");
             const uint8_t h = game::read_u8(r, ch + 0x1CA);
             c->r2 = h < 6 ? 1 : 0;
             if (h < 6) game::write_u8(r, ch + 0x1CA, static_cast<uint8_t>(h + 1));
@@ -349,8 +349,8 @@ TEST_F(SceneryWritersHeal, ASinglePickupGoesForGoodAndBit31KeepsEveryoneOff) {
     EXPECT_EQ(object(1).u8(db::no_collision), 1);
     const auto clears = neighbours.calls_to(game::fn::dbobj_group_clear);
     ASSERT_EQ(clears.size(), 1u);
-    EXPECT_EQ(clears[0].u32("a0"), 2u);
-    EXPECT_EQ(clears[0].u32("a1"), 1u);
+    EXPECT_EQ(clears[0].u32("kind"), 2u);
+    EXPECT_EQ(clears[0].u32("id"), 1u);
     EXPECT_EQ(object(1).s32(hd::timer), 0);
 
     object().params(0x80020000).u8(db::collision_flags, 0x21).u8(db::opacity, 77);

@@ -131,7 +131,7 @@ TEST_F(PropEffectsCallers, ADebrisBurstStrewsItsScatterOnTheFloor) {
         wet.push_back(game::read_u8(rd, U32(c->r6)));
     });
     neighbours.fake(game::fn::char_bounds, [this](uint8_t* rd, recomp_context* c) {
-        game::write_vec3(rd, neighbours.last(game::fn::char_bounds).address("a1"), {100.0f, 50.0f, 200.0f});
+        game::write_vec3(rd, neighbours.last(game::fn::char_bounds).address("centre"), {100.0f, 50.0f, 200.0f});
     });
     // The character stands on the floor: its contact (made by the real
     // routine from the record) starts the scatter's searches.

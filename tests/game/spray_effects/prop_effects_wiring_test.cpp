@@ -92,7 +92,7 @@ TEST_F(PropEffectsWiring, TheFullBreakApartOnAFloorLeavesAPulsingParticle) {
                         game::fn::floor_contact_from_object, game::fn::scatter_sprites_random,
                         game::fn::particle_burst_from_ranges, game::fn::char_mark_finished);
     neighbours.fake(game::fn::char_bounds, [this](uint8_t* r, recomp_context* c) {
-        game::write_vec3(r, neighbours.last(game::fn::char_bounds).address("a1"), {1, 2, 3});
+        game::write_vec3(r, neighbours.last(game::fn::char_bounds).address("centre"), {1, 2, 3});
     });
     neighbours.fake(game::fn::pos_in_world_bounds, 1);
     neighbours.fake(game::fn::floor_find_cached, [this](uint8_t* r, recomp_context* c) {

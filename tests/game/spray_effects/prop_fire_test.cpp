@@ -288,10 +288,10 @@ TEST_F(PropFireFlame, UpdateAddsTheSphereScrollsFlickersAndSmokesWhileSeen) {
     hidden = true;
     EXPECT_EQ(U32(call(game::prop_fire_update, flame)), 1u);
     const auto sphere = neighbours.calls_to(game::fn::danger_sphere_add).at(0);
-    EXPECT_EQ(sphere.f32("a0"), 100.0f);
-    EXPECT_EQ(sphere.f32("a1"), -20.0f);
-    EXPECT_EQ(sphere.f32("a2"), 300.0f);
-    EXPECT_EQ(sphere.f32("a3"), 500.0f);
+    EXPECT_EQ(sphere.f32("x"), 100.0f);
+    EXPECT_EQ(sphere.f32("y"), -20.0f);
+    EXPECT_EQ(sphere.f32("z"), 300.0f);
+    EXPECT_EQ(sphere.f32("radius"), 500.0f);
     EXPECT_FLOAT_EQ(read_f32(flame + pf::scroll.offset), 100.0f - 760.0f + 2048.0f);
     EXPECT_EQ(read_u8(flame + pf::flicker.offset), (250 + 15) & 0xFF);
     EXPECT_EQ(neighbours.count(game::fn::effect_from_template), 0u);

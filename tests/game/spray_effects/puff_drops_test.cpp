@@ -148,7 +148,7 @@ TEST_F(SurfaceDrops, TheLitPieceBurstFollowsTheObject) {
     neighbours.fake(game::fn::lit_piece_burst, [&](uint8_t* rd, recomp_context* cx) {
         Bytes b(116);
         for (uint32_t i = 0; i < 116; i++)
-            b[i] = game::read_u8(rd, neighbours.last(game::fn::lit_piece_burst).address("d") + i);
+            b[i] = game::read_u8(rd, neighbours.last(game::fn::lit_piece_burst).address("burst") + i);
         bursts.push_back(b);
     });
     write_f32(sdd::piece_sizes, 2.0f);

@@ -356,11 +356,11 @@ TEST_F(SprayCallbacks, ARestingParticleWithTheRingFlagThrowsAGroundRing) {
     land(-2.0f);
     ASSERT_EQ(neighbours.count(game::fn::ground_sprite_ring), 1u);
     const auto r = neighbours.calls_to(game::fn::ground_sprite_ring)[0];
-    EXPECT_EQ(r.f32("a0"), 11.0f);
-    EXPECT_EQ(r.f32("a1"), -2.0f) << "at the floor";
-    EXPECT_EQ(r.f32("a2"), -3.0f);
-    EXPECT_EQ(r.f32("a3"), 70.0f) << "35 x size";
-    EXPECT_EQ(r.u32("w4"), 3u) << "2 + 4 % 3";
+    EXPECT_EQ(r.f32("x"), 11.0f);
+    EXPECT_EQ(r.f32("y"), -2.0f) << "at the floor";
+    EXPECT_EQ(r.f32("z"), -3.0f);
+    EXPECT_EQ(r.f32("radius"), 70.0f) << "35 x size";
+    EXPECT_EQ(r.u32("count"), 3u) << "2 + 4 % 3";
     EXPECT_EQ((test::declared_words(r, 5, 12)), (std::vector<uint32_t>{f(2.0f), f(1.0f), f(2.0f), f(1.0f), 50, 25, 1}));
 }
 
@@ -453,9 +453,9 @@ TEST_F(DeathBurst, SixToNineParticlesThenShakeLightBurstRingAndRumble) {
     EXPECT_EQ((std::vector<uint32_t>{rumble.address("position"), game::float_bits(rumble.f32("near")), game::float_bits(rumble.f32("span")), game::float_bits(rumble.f32("slope")), rumble.u32("minimum"), rumble.u32("range")}),
               (std::vector<uint32_t>{pos, f(1502.0f), f(3000.0f), 0x39AEC33E, 12, 15}));
     const auto ring = neighbours.calls_to(game::fn::particle_ring_spawn).at(0);
-    EXPECT_EQ(game::float_bits(ring.f32("a2")), 0x3FD20C49u);
-    EXPECT_GE(ring.f32("a1"), 12.0f);
-    EXPECT_LE(ring.f32("a3"), 255.0f);
+    EXPECT_EQ(game::float_bits(ring.f32("growth")), 0x3FD20C49u);
+    EXPECT_GE(ring.f32("lifetime"), 12.0f);
+    EXPECT_LE(ring.f32("alpha"), 255.0f);
     EXPECT_EQ(neighbours.calls_to(game::fn::light_flash_random).at(0).address("position"), pos);
 }
 
@@ -471,8 +471,8 @@ protected:
         neighbours.fake(game::fn::func_15134070, [this](uint8_t*, recomp_context* cx) { cx->r2 = debris_class; });
         neighbours.fake(game::fn::debris_burst_from_ranges, [this](uint8_t* rd, recomp_context* cx) {
             const test::DeclaredCall received = neighbours.last(game::fn::debris_burst_from_ranges);
-            angles.push_back(block(rd, received.u32("angles"), 8));
-            ranges.push_back(block(rd, received.u32("d"), 76));
+            angles.push_back(block(rd, received.address("angles"), 8));
+            ranges.push_back(block(rd, received.address("ranges"), 76));
         });
         for (uint32_t c = 0; c < 20; c++) write_u8(sd::class_bytes + 16 * c, 0);
     }
@@ -819,7 +819,7 @@ TEST_F(SprayEffectsWiring, TheFootForwarderDropsDebrisUnderSideZero) {
     });
     std::vector<Bytes> ranges;
     neighbours.fake(game::fn::debris_burst_from_ranges, [&](uint8_t* rd, recomp_context* cx) {
-        ranges.push_back(block(rd, neighbours.last(game::fn::debris_burst_from_ranges).u32("d"), 76));
+        ranges.push_back(block(rd, neighbours.last(game::fn::debris_burst_from_ranges).address("ranges"), 76));
     });
     call(LOOKUP_FUNC(0x1506FDF0));
     ASSERT_EQ(ranges.size(), 1u);

@@ -136,13 +136,13 @@ TEST_F(StepPrints, APrintAndItsDustRing) {
     EXPECT_EQ(static_cast<int16_t>(read_u16(sprite + pd::tail)), 118 - 5 - 8);
     EXPECT_EQ(read_f32(sprite + pd::tail + 4), (51.0f + 20.0f) * s * 0.5f);
     const auto r = neighbours.calls_to(game::fn::ring_spawn_callback).at(0);
-    EXPECT_EQ(r.f32("a0"), 11.0f);
-    EXPECT_EQ(r.f32("a1"), 300.0f) << "at the foot";
-    EXPECT_GE(r.f32("a3"), 29.0f);
-    EXPECT_LE(r.f32("a3"), 46.0f);
-    EXPECT_GE(r.u32("w6"), 5u);
-    EXPECT_LE(r.u32("w6"), 15u);
-    EXPECT_EQ((std::vector<uint32_t>{r.u32("w4"), r.u32("w5"), r.u32("w7"), r.u32("w11")}),
+    EXPECT_EQ(r.f32("x"), 11.0f);
+    EXPECT_EQ(r.f32("y"), 300.0f) << "at the foot";
+    EXPECT_GE(r.f32("radius"), 29.0f);
+    EXPECT_LE(r.f32("radius"), 46.0f);
+    EXPECT_GE(r.u32("count"), 5u);
+    EXPECT_LE(r.u32("count"), 15u);
+    EXPECT_EQ((std::vector<uint32_t>{r.u32("angle_a"), r.u32("angle_b"), r.u32("kind"), r.u32("callback_byte")}),
               (std::vector<uint32_t>{0, 255, 16, 255}));
 
     // Side 2 turns the other way; no sprite still throws the dust.

@@ -113,14 +113,14 @@ TEST_F(HolderHooks, TheRingPairFollowsItsRow) {
     call(game::ring_spawn_pair_variant, centre, contact, 1u, 9u, 2u);
     const auto calls = neighbours.calls_to(game::fn::ring_spawn_callback);
     ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(calls[0].f32("a3"), 30.0f);
-    EXPECT_EQ(calls[0].u32("w6"), 4u) << "count";
-    EXPECT_EQ(calls[0].u32("w7"), rd::chunk_kind);
-    EXPECT_EQ(calls[0].u32("w8"), 1u) << "the pair index passes through";
-    EXPECT_EQ(calls[0].u32("w11"), 9u);
-    EXPECT_EQ(calls[1].f32("a3"), 60.0f);
-    EXPECT_EQ(calls[1].u32("w6"), 6u);
-    EXPECT_EQ(calls[1].u32("w7"), rd::spray_kind);
+    EXPECT_EQ(calls[0].f32("radius"), 30.0f);
+    EXPECT_EQ(calls[0].u32("count"), 4u) << "count";
+    EXPECT_EQ(calls[0].u32("kind"), rd::chunk_kind);
+    EXPECT_EQ(calls[0].u32("callback_word"), 1u) << "the pair index passes through";
+    EXPECT_EQ(calls[0].u32("callback_byte"), 9u);
+    EXPECT_EQ(calls[1].f32("radius"), 60.0f);
+    EXPECT_EQ(calls[1].u32("count"), 6u);
+    EXPECT_EQ(calls[1].u32("kind"), rd::spray_kind);
     EXPECT_EQ(neighbours.count(game::fn::tinted_sprite_spawn), 0u) << "ground that takes no marks";
     write_u8(contact + 0x1C, 1);
     call(game::ring_spawn_pair_variant, centre, contact, 1u, 9u, 2u);
@@ -288,11 +288,11 @@ TEST_F(HolderHooks, SplashesComeOnlyAtOrUnderTheSurface) {
     ASSERT_EQ(neighbours.count(game::fn::bubble_spawn_damped), 1u) << "exactly at the surface";
     EXPECT_EQ(draws->order(), "RRRUU");
     const auto b = neighbours.calls_to(game::fn::bubble_spawn_damped).at(0);
-    EXPECT_EQ(game::float_bits(b.f32("a3")), 0x3F7901C1u);
+    EXPECT_EQ(game::float_bits(b.f32("damping")), 0x3F7901C1u);
     EXPECT_EQ(b.address("contact"), 0u) << "no water contact";
-    EXPECT_EQ(b.f32("w5"), 101.0f);
-    EXPECT_EQ(b.u32("w6"), 80u) << "50 + 30";
-    EXPECT_EQ(b.u32("w7"), 200u) << "100 + 100 mod 101";
+    EXPECT_EQ(b.f32("size"), 101.0f);
+    EXPECT_EQ(b.u32("lifetime"), 80u) << "50 + 30";
+    EXPECT_EQ(b.u32("alpha"), 200u) << "100 + 100 mod 101";
     EXPECT_EQ(b.u32("tag"), 4u);
 }
 

@@ -973,7 +973,7 @@ TEST_F(JointEffects, AnEndingEffectBurstsLitPiecesAtItsPosition) {
     std::vector<float> where;
     std::vector<uint32_t> counts;
     neighbours.fake(game::fn::lit_piece_burst, [&](uint8_t* rd, recomp_context* cx) {
-        const vaddr d = neighbours.last(game::fn::lit_piece_burst).address("d");
+        const vaddr d = neighbours.last(game::fn::lit_piece_burst).address("burst");
         for (uint32_t i = 0; i < 3; i++) where.push_back(game::read_f32(rd, d + 8 + 4 * i));
         counts = {game::read_u32(rd, d), game::read_u32(rd, d + 4), game::read_u32(rd, d + 0x5C)};
         where.push_back(game::read_f32(rd, d + 0x14));
@@ -1103,8 +1103,8 @@ TEST_F(JointChainUpkeep, AttacksAreSpacedAlongTheChainOnePerSegment) {
     call(game::joint_chain_attack_a, o);
     const auto hits = neighbours.calls_to(game::fn::area_attack_at);
     ASSERT_EQ(hits.size(), 2u) << "two equal segments at 0.25";
-    EXPECT_EQ(hits[0].f32("a0"), 20.0f) << "the first at the head";
-    EXPECT_EQ(hits[1].f32("a0"), 15.0f) << "a quarter of the length on, along the second segment";
+    EXPECT_EQ(hits[0].f32("x"), 20.0f) << "the first at the head";
+    EXPECT_EQ(hits[1].f32("x"), 15.0f) << "a quarter of the length on, along the second segment";
     EXPECT_EQ((std::vector<uint32_t>{hits[0].u32("number"), hits[0].u32("launcher"), hits[0].u32("heading")}),
               (std::vector<uint32_t>{28, 2, 0x4000}));
     neighbours.clear_calls();
@@ -1113,8 +1113,8 @@ TEST_F(JointChainUpkeep, AttacksAreSpacedAlongTheChainOnePerSegment) {
     call(game::joint_chain_attack_along, o, game::float_bits(0.5f), 29u);
     const auto flat = neighbours.calls_to(game::fn::area_attack_at);
     ASSERT_EQ(flat.size(), 2u);
-    EXPECT_EQ(flat[0].f32("a0"), 10.0f) << "an attack in a zero-length segment is made at the point";
-    EXPECT_EQ(flat[1].f32("a0"), 5.0f);
+    EXPECT_EQ(flat[0].f32("x"), 10.0f) << "an attack in a zero-length segment is made at the point";
+    EXPECT_EQ(flat[1].f32("x"), 5.0f);
 }
 
 TEST_F(JointChainUpkeep, AttackBSpacesHalfTheLengthWithKind29) {
@@ -1128,8 +1128,8 @@ TEST_F(JointChainUpkeep, AttackBSpacesHalfTheLengthWithKind29) {
     EXPECT_EQ(call(game::joint_chain_attack_b, o), 0u);
     const auto hits = neighbours.calls_to(game::fn::area_attack_at);
     ASSERT_EQ(hits.size(), 2u);
-    EXPECT_EQ(hits[0].f32("a0"), 20.0f);
-    EXPECT_EQ(hits[1].f32("a0"), 10.0f) << "half the length on: the second point";
+    EXPECT_EQ(hits[0].f32("x"), 20.0f);
+    EXPECT_EQ(hits[1].f32("x"), 10.0f) << "half the length on: the second point";
     EXPECT_EQ(hits[1].u32("number"), 29u);
 }
 
@@ -1298,7 +1298,7 @@ TEST_F(JointChainShape, TheSequenceSphereSpansHeadToOldest) {
     shape();
     const auto calls = neighbours.calls_to(game::fn::danger_sphere_add);
     ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ((std::vector<float>{calls[0].f32("a0"), calls[0].f32("a3")}), (std::vector<float>{15.0f, 15.0f}));
+    EXPECT_EQ((std::vector<float>{calls[0].f32("x"), calls[0].f32("radius")}), (std::vector<float>{15.0f, 15.0f}));
 }
 
 class JointChainDrawing : public JointChainShape {

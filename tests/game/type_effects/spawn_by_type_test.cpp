@@ -127,7 +127,7 @@ TEST_F(SpawnByType, ParticleSpawnsPerType) {
     std::vector<uint32_t> seen;
     neighbours.fake(game::fn::particle_burst_from_ranges, [&](uint8_t* rd, recomp_context* cx) {
         const test::DeclaredCall received = neighbours.last(game::fn::particle_burst_from_ranges);
-        const vaddr d = received.address("d");
+        const vaddr d = received.address("ranges");
         for (uint32_t i = 0; i < 60; i += 4) seen.push_back(game::read_u32(rd, d + i));
         seen.push_back(game::read_u32(rd, received.address("ids")));
         seen.push_back(game::read_u32(rd, received.address("scales")));

@@ -254,8 +254,8 @@ TEST_F(TypeHandlers, TheBurstDescriptorOfAReaction) {
     std::vector<int16_t> angles(4);
     neighbours.fake(game::fn::debris_burst_from_ranges, [&](uint8_t* rd, recomp_context* cx) {
         const test::DeclaredCall received = neighbours.last(game::fn::debris_burst_from_ranges);
-        for (uint32_t i = 0; i < dr::size; i++) ranges[i] = game::read_u8(rd, received.u32("d") + i);
-        for (uint32_t i = 0; i < 4; i++) angles[i] = game::read_s16(rd, received.u32("angles") + 2 * i);
+        for (uint32_t i = 0; i < dr::size; i++) ranges[i] = game::read_u8(rd, received.address("ranges") + i);
+        for (uint32_t i = 0; i < 4; i++) angles[i] = game::read_s16(rd, received.address("angles") + 2 * i);
     });
     write_f32(td::reaction_scalar_b, 0.25f);
     write_f32(td::reaction_scalar_b + 4, 0.5f);
@@ -295,7 +295,7 @@ TEST_F(TypeHandlers, CutInHalfDrawsFiveNumbersAndMakesAnUpperHalf) {
     call(game::char_cut_in_half, victim);
     EXPECT_EQ(draws->order(), "UUUUU");
     EXPECT_EQ(read_u8(victim + cr::life), 0u);
-    EXPECT_EQ(neighbours.calls_to(game::fn::func_1507CD64).at(0).u32("a1"), 5u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::func_1507CD64).at(0).u32("kind"), 5u);
     EXPECT_EQ(read_u32(victim + cr::class_word), 40u);
     EXPECT_EQ(read_f32(victim + 0x3C), -3.0f);
     EXPECT_EQ(read_f32(victim + 0xBC), -12.0f) << "7 mod 5";
@@ -314,9 +314,9 @@ TEST_F(TypeHandlers, CutInHalfDrawsFiveNumbersAndMakesAnUpperHalf) {
     EXPECT_EQ(read_u32(upper + cr::zone_off_mask), 0x0FFF0000u);
     EXPECT_EQ(read_u32(upper + cr::flags), 0x12345678u);
     const auto a = neighbours.calls_to(game::fn::char_anim_state_init).at(0);
-    EXPECT_EQ(a.address("a0"), upper);
+    EXPECT_EQ(a.address("character"), upper);
     EXPECT_EQ(a.u32("anim"), 0x33u);
-    EXPECT_EQ(game::float_bits(a.f32("a3")), 0x3F800000u);
+    EXPECT_EQ(game::float_bits(a.f32("rate")), 0x3F800000u);
     // Each half gets its pulse: the lower half side 0, the upper side 1.
     ASSERT_EQ(neighbours.count(game::fn::split_half_pulse), 2u);
     EXPECT_EQ(neighbours.calls_to(game::fn::split_half_pulse).at(0).address("c"), victim);
@@ -433,8 +433,8 @@ TEST_F(TypeHandlers, AttackDebrisFollowsTheAttackersFacingAndTheClass) {
     uint8_t material = 0xEE;
     neighbours.fake(game::fn::debris_burst_from_ranges, [&](uint8_t* rd, recomp_context* cx) {
         const test::DeclaredCall received = neighbours.last(game::fn::debris_burst_from_ranges);
-        for (uint32_t i = 0; i < 4; i++) angles[i] = game::read_s16(rd, received.u32("angles") + 2 * i);
-        material = game::read_u8(rd, received.u32("d") + dr::material);
+        for (uint32_t i = 0; i < 4; i++) angles[i] = game::read_s16(rd, received.address("angles") + 2 * i);
+        material = game::read_u8(rd, received.address("ranges") + dr::material);
     });
     neighbours.fake(game::fn::joint_effect_by_class);
     write_u16(attacker + cr::yaw, 0x4000);
@@ -528,7 +528,7 @@ TEST_F(TypeEffectsWiring, AGrabHitBurstsDebrisOfTheVictimsType) {
     neighbours.fake(game::fn::debris_burst_from_ranges, [&](uint8_t* rd, recomp_context* cx) {
         std::vector<uint8_t> d(dr::size);
         for (uint32_t i = 0; i < dr::size; i++)
-            d[i] = game::read_u8(rd, neighbours.last(game::fn::debris_burst_from_ranges).u32("d") + i);
+            d[i] = game::read_u8(rd, neighbours.last(game::fn::debris_burst_from_ranges).address("ranges") + i);
         ranges.push_back(d);
     });
     write_u8(victim + cr::type, 177);

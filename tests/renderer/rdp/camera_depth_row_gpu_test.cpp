@@ -171,7 +171,7 @@ TEST_F(CameraDepthRowOnTheDevice, ABlockerTheFrameDrewTurnsTheEye) {
         const auto turns = neighbours.calls_to(game::fn::vec3_rotate_y_about);
         ASSERT_EQ(turns.size() - before, k.turns);
         if (k.turns != 0) {
-            EXPECT_FLOAT_EQ(turns.back().f32("a2"), k.yaw);
+            EXPECT_FLOAT_EQ(turns.back().f32("angle"), k.yaw);
         }
         EXPECT_EQ(get(c, cam::occlusion_idle), k.turns == 0 ? 1 : 0);
     }

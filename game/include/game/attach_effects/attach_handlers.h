@@ -30,20 +30,20 @@ inline constexpr int32_t first_emitter_mode = 3, last_emitter_mode = 12;
 inline constexpr int32_t light_on = 13, light_off = 14;
 } // namespace attach_message
 
-// Releases (object).
-GAME_ROUTINE(attach_release_destroy, 0x1514E830, void(Ptr a0));
-GAME_ROUTINE(attach_release_emitter, 0x1514E850, void(Ptr emitter));
-GAME_ROUTINE(attach_release_light, 0x1514E87C, void(Ptr a0));
+// Releases.
+GAME_ROUTINE(attach_release_destroy, 0x1514E830, void(Out object));
+GAME_ROUTINE(attach_release_emitter, 0x1514E850, void(Out emitter));
+GAME_ROUTINE(attach_release_light, 0x1514E87C, void(Out light));
 
-// Message handlers (object, message, argument) -> 1 when handled.
-GAME_ROUTINE(attach_msg_enable, 0x1514E89C, uint32_t(Ptr object, uint32_t message));
-GAME_ROUTINE(attach_msg_sprite_enable, 0x1514E920, uint32_t(Ptr sprite, uint32_t message, uint32_t a2));
-GAME_ROUTINE(attach_msg_sprite_enable_wrap, 0x1514E9DC, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2));
-GAME_ROUTINE(attach_msg_enable_wrap, 0x1514E9FC, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2));
+// Message handlers -> 1 when handled.
+GAME_ROUTINE(attach_msg_enable, 0x1514E89C, uint32_t(Out object, int32_t message, int32_t argument));
+GAME_ROUTINE(attach_msg_sprite_enable, 0x1514E920, uint32_t(Out object, int32_t message, int32_t argument));
+GAME_ROUTINE(attach_msg_sprite_enable_wrap, 0x1514E9DC, uint32_t(Out object, int32_t message, int32_t argument));
+GAME_ROUTINE(attach_msg_enable_wrap, 0x1514E9FC, uint32_t(Out object, int32_t message, int32_t argument));
 // Attached emitters: messages 3 to 12 choose the emitter's mode.
-GAME_ROUTINE(func_1514EA1C, 0x1514EA1C, uint32_t(Out emitter, uint32_t message, uint32_t a2));
-GAME_ROUTINE(attach_msg_enable_wrap_b, 0x1514EB6C, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2));
-GAME_ROUTINE(attach_msg_accept, 0x1514EB8C, uint32_t());
-GAME_ROUTINE(attach_msg_light_switch, 0x1514F130, uint32_t(Ptr controller, uint32_t message, uint32_t a2));
+GAME_ROUTINE(func_1514EA1C, 0x1514EA1C, uint32_t(Out emitter, int32_t message, int32_t argument));
+GAME_ROUTINE(attach_msg_enable_wrap_b, 0x1514EB6C, uint32_t(Out object, int32_t message, int32_t argument));
+GAME_ROUTINE(attach_msg_accept, 0x1514EB8C, uint32_t(Ptr object, int32_t message, int32_t argument));
+GAME_ROUTINE(attach_msg_light_switch, 0x1514F130, uint32_t(Out controller, int32_t message, int32_t argument));
 
 } // namespace game

@@ -64,27 +64,26 @@ AttachKind attach_kind_read(uint8_t* rdram, int16_t kind);
 // node outside RAM or one step more than a list can hold; counts the step.
 bool attachment_step_ok(vaddr node, uint32_t& steps);
 
-// (owner, kind, extra bytes) -> an unlinked node, or 0 when none can be made.
-GAME_ROUTINE(attachment_node_create, 0x1514EBA4, uint32_t(uint32_t owner, uint32_t kind, uint32_t extra));
-// (owner, character, kind) -> the new head node, or 0. Owner 0 does nothing;
+// -> an unlinked node, or 0 when none can be made.
+GAME_ROUTINE(attachment_node_create, 0x1514EBA4, PtrOrNull(uint32_t owner, int16_t kind, int32_t extra));
+// -> the new head node, or 0. Owner 0 does nothing;
 // when no node can be made the owner is released through its kind.
-GAME_ROUTINE(char_attachment_add, 0x1514EC1C, uint32_t(PtrOrNull owner, Out character, int16_t kind));
-// (start node or 0, kind, out or 0) -> 1 when a node of the kind lies from the
-// start node on; out gets that node or 0.
-GAME_ROUTINE(char_attachment_find_kind, 0x1514ECE0, uint32_t(uint32_t a0, uint32_t kind, Out a2));
-// (start node or 0, owner, out or 0): the same by owner.
-GAME_ROUTINE(attachment_list_find, 0x1514ED3C, uint32_t(uint32_t a0, uint32_t owner, OutOrNull a2));
-// (node, character) -> the node's owner; the node leaves the list and goes.
-GAME_ROUTINE(attachment_node_unlink, 0x1514ED8C, uint32_t(Ptr n, Out character));
-// (owner, character): every node of the owner leaves the character's list.
+GAME_ROUTINE(char_attachment_add, 0x1514EC1C, PtrOrNull(PtrOrNull owner, Out character, int16_t kind));
+// -> 1 when a node of the kind lies from the start node on; out gets that
+// node or 0.
+GAME_ROUTINE(char_attachment_find_kind, 0x1514ECE0, uint32_t(PtrOrNull node, int16_t kind, OutOrNull out));
+// The same by owner.
+GAME_ROUTINE(attachment_list_find, 0x1514ED3C, uint32_t(PtrOrNull node, uint32_t owner, OutOrNull out));
+// -> the node's owner; the node leaves the list and goes.
+GAME_ROUTINE(attachment_node_unlink, 0x1514ED8C, uint32_t(Out node, Out character));
+// Every node of the owner leaves the character's list.
 GAME_ROUTINE(char_attachment_remove, 0x1514EDF0, void(uint32_t owner, Out character));
 
-// (character, kind, message, argument) -> 1 when the last message handler
-// that ran took the message: the message reaches every attachment of the
-// kind or of a descendant kind, newest first.
-GAME_ROUTINE(attach_kind_message, 0x1514D3B0, uint32_t(Ptr character, Ptr kind, uint32_t message, uint32_t argument));
-// (start kind, wanted kind) -> 1 when the wanted kind is the start kind, one
-// of its later siblings or a descendant of any of them.
-GAME_ROUTINE(attach_kind_descends_from, 0x1514D4B8, uint32_t(uint32_t a0, uint32_t a1));
+// -> 1 when the last message handler that ran took the message: the message
+// reaches every attachment of the kind or of a descendant kind, newest first.
+GAME_ROUTINE(attach_kind_message, 0x1514D3B0, uint32_t(Ptr character, int16_t kind, int32_t message, int32_t argument));
+// -> 1 when the wanted kind is the start kind, one of its later siblings or a
+// descendant of any of them.
+GAME_ROUTINE(attach_kind_descends_from, 0x1514D4B8, uint32_t(int16_t start, int16_t wanted));
 
 } // namespace game

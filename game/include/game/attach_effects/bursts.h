@@ -62,26 +62,24 @@ inline constexpr vaddr cone_debris_landing = 0x800A5FFC;  // arguments 9 and 10 
 inline constexpr vaddr debris_landing = 0x800A6000;
 } // namespace burst_data
 
-// (source, cone out).
 GAME_ROUTINE(cone_from_surface, 0x1514F640, void(Ptr source, Out cone));
-// (cone) -> 1 usable, 0 degenerate.
-GAME_ROUTINE(cone_prepare, 0x1514F6E8, uint32_t(uint32_t a0));
-// (cone, scale f32, out).
-GAME_ROUTINE(cone_random_direction, 0x1514F808, void(Ptr cone, float a1, Out out));
-// Templated effects: (source or cone or angles, EffectBurstRanges, FloorContact or 0, tag, group).
-GAME_ROUTINE(effect_burst_from_surface, 0x1514FEFC, uint32_t(Ptr source, Ptr d, uint32_t collision, uint32_t tag, uint32_t group));
-GAME_ROUTINE(effect_burst_in_cone, 0x1514FF44, uint32_t(Ptr cone, Ptr d, uint32_t collision, uint32_t tag, uint32_t group));
-GAME_ROUTINE(effect_burst_directed, 0x15150178, uint32_t(Ptr angles, Ptr d, uint32_t collision, uint32_t tag, uint32_t group));
-// Sprays: (ranges, axis, u, v, sp: spread f32, tag, group); (record, tag, group).
-GAME_ROUTINE(basis_spray_burst, 0x1514F8F8, uint32_t(Ptr d, Out axis_at, Ptr u_at, Ptr v_at, float w4, uint32_t tag, uint32_t group));
-GAME_ROUTINE(effect_along_basis, 0x1514FB98, uint32_t(Ptr record, uint32_t tag, uint32_t group));
-GAME_ROUTINE(orient_from_triangle, 0x1514FBFC, uint32_t(uint32_t record, uint32_t tag, uint32_t group));
-GAME_ROUTINE(burst_spawn_ranged, 0x1514FCE8, uint32_t(Ptr record, uint32_t tag, uint32_t group));
-// (ranges, sprite ids, scales, n, sp: start offset f32, flag switch, tag, group).
-GAME_ROUTINE(particle_burst_from_ranges, 0x15152190, void(Ptr d, Ptr ids, Ptr scales, uint32_t n, float w4, uint32_t w5, uint32_t tag, uint32_t group));
-// Debris chunks: (angles or cone or source, DebrisBurstRanges, FloorContact or 0, tag, group).
-GAME_ROUTINE(debris_burst_from_ranges, 0x15153F18, uint32_t(uint32_t angles, uint32_t d, uint32_t collision, uint32_t tag, uint32_t group));
-GAME_ROUTINE(debris_chunk_burst_b, 0x15153CCC, uint32_t(Ptr cone, uint32_t d, uint32_t collision, uint32_t tag, uint32_t group));
-GAME_ROUTINE(debris_cone_burst, 0x15153C84, uint32_t(Ptr source, uint32_t d, uint32_t collision, uint32_t tag, uint32_t group));
+// -> 1 usable, 0 degenerate.
+GAME_ROUTINE(cone_prepare, 0x1514F6E8, uint32_t(Out cone));
+GAME_ROUTINE(cone_random_direction, 0x1514F808, void(Ptr cone, float scale, Out out));
+// Templated effects.
+GAME_ROUTINE(effect_burst_from_surface, 0x1514FEFC, void(Ptr source, Ptr ranges, PtrOrNull collision, uint8_t tag, uint32_t group));
+GAME_ROUTINE(effect_burst_in_cone, 0x1514FF44, void(Out cone, Ptr ranges, PtrOrNull collision, uint8_t tag, uint32_t group));
+GAME_ROUTINE(effect_burst_directed, 0x15150178, void(Ptr angles, Ptr ranges, PtrOrNull collision, uint8_t tag, uint32_t group));
+// Sprays.
+GAME_ROUTINE(basis_spray_burst, 0x1514F8F8, void(Ptr ranges, Out axis, Ptr u, Ptr v, float spread, uint8_t tag, uint32_t group));
+GAME_ROUTINE(effect_along_basis, 0x1514FB98, void(Ptr record, uint8_t tag, uint32_t group));
+GAME_ROUTINE(orient_from_triangle, 0x1514FBFC, void(Ptr record, uint8_t tag, uint32_t group));
+GAME_ROUTINE(burst_spawn_ranged, 0x1514FCE8, void(Ptr record, uint8_t tag, uint32_t group));
+// switch_100000: non-zero sets the particles' flag 0x100000.
+GAME_ROUTINE(particle_burst_from_ranges, 0x15152190, void(Ptr ranges, Ptr ids, Ptr scales, uint32_t n, float start_offset, uint8_t switch_100000, uint8_t tag, uint32_t group));
+// Debris chunks.
+GAME_ROUTINE(debris_burst_from_ranges, 0x15153F18, void(Ptr angles, Ptr ranges, PtrOrNull collision, uint8_t tag, uint32_t group));
+GAME_ROUTINE(debris_chunk_burst_b, 0x15153CCC, void(Out cone, Ptr ranges, PtrOrNull collision, uint8_t tag, uint32_t group));
+GAME_ROUTINE(debris_cone_burst, 0x15153C84, void(Ptr source, Ptr ranges, PtrOrNull collision, uint8_t tag, uint32_t group));
 
 } // namespace game

@@ -99,44 +99,39 @@ inline constexpr vaddr lit_dl_lists = 0x8008AFB8;  // display-list addresses
 inline constexpr vaddr size_factor = 0x800A6070;  // float
 } // namespace lit_dl_data
 
-// Lit model effect: (template, animation, value bits, lights, sp: extra,
-// tail size, tag, group) -> effect or 0.
-GAME_ROUTINE(lit_matrix_effect_create, 0x15157010, uint32_t(Ptr t, uint32_t anim, float value, uint32_t lights, uint32_t extra, uint32_t tail, uint32_t tag, uint32_t group));
-// (template, motion block, animation, value bits, sp: lights, extra, tail, tag, group).
-GAME_ROUTINE(lit_matrix_motion_create, 0x15157898, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, float a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8));
-GAME_ROUTINE(lit_matrix_effect_update, 0x151572D0, void(Out e));
-GAME_ROUTINE(lit_matrix_effect_draw, 0x15157420, uint32_t(Ptr list, Ptr e, uint32_t view));
-GAME_ROUTINE(lit_matrix_effect_message, 0x15157D88, void(Ptr e, Ptr data, uint32_t code));
-GAME_ROUTINE(lit_matrix_effect_release_lights, 0x151571C4, void(uint32_t e));
-GAME_ROUTINE(lit_matrix_effect_destroy, 0x15157248, void(uint32_t a0));
-GAME_ROUTINE(lit_matrix_effect_free, 0x1515728C, void(uint32_t a0));
-// (data, message): to the three classes game data lists.
-GAME_ROUTINE(broadcast_event_table3, 0x15158078, void(uint32_t data, uint32_t code));
+// Lit model effect.
+GAME_ROUTINE(lit_matrix_effect_create, 0x15157010, PtrOrNull(Ptr source, int32_t anim, float value, int32_t lights, uint32_t extra, uint32_t tail, uint8_t tag, int32_t group));
+GAME_ROUTINE(lit_matrix_motion_create, 0x15157898, PtrOrNull(Ptr source, Ptr block, int32_t anim, float value, int32_t lights, uint32_t extra, uint32_t tail, uint8_t tag, int32_t group));
+GAME_ROUTINE(lit_matrix_effect_update, 0x151572D0, void(Out effect));
+GAME_ROUTINE(lit_matrix_effect_draw, 0x15157420, Ptr(Out dl, Ptr effect, int16_t view));
+GAME_ROUTINE(lit_matrix_effect_message, 0x15157D88, void(Out effect, Ptr data, uint8_t message));
+GAME_ROUTINE(lit_matrix_effect_release_lights, 0x151571C4, void(Ptr effect));
+GAME_ROUTINE(lit_matrix_effect_destroy, 0x15157248, void(Out effect));
+GAME_ROUTINE(lit_matrix_effect_free, 0x1515728C, void(Out effect));
+// To the three classes game data lists.
+GAME_ROUTINE(broadcast_event_table3, 0x15158078, void(Ptr data, uint8_t message));
 
 // Its callbacks.
-GAME_ROUTINE(lit_matrix_cb_identity, 0x15157860, uint32_t(Ptr e));
-GAME_ROUTINE(lit_matrix_cb_pose, 0x15157918, uint32_t(uint32_t e));
-GAME_ROUTINE(lit_matrix_cb_motion, 0x15157AA8, uint32_t(uint32_t e));
-GAME_ROUTINE(lit_matrix_cb_pose_stretch, 0x15157DC8, uint32_t(uint32_t e));
-// (effect, block).
-GAME_ROUTINE(lit_matrix_pose_stretch, 0x15157DEC, void(uint32_t e, Ptr block));
-GAME_ROUTINE(lit_matrix_predraw_overlay, 0x15157F80, uint32_t(Ptr list, uint32_t a1, uint32_t a2, uint32_t a3, Out draw));
-GAME_ROUTINE(lit_matrix_postdraw_restore, 0x15157FE8, uint32_t(Ptr list, uint32_t a1, uint32_t a2));
+GAME_ROUTINE(lit_matrix_cb_identity, 0x15157860, uint32_t(Out effect));
+GAME_ROUTINE(lit_matrix_cb_pose, 0x15157918, uint32_t(Out effect));
+GAME_ROUTINE(lit_matrix_cb_motion, 0x15157AA8, uint32_t(Out effect));
+GAME_ROUTINE(lit_matrix_cb_pose_stretch, 0x15157DC8, uint32_t(Out effect));
+GAME_ROUTINE(lit_matrix_pose_stretch, 0x15157DEC, void(Out effect, Ptr block));
+GAME_ROUTINE(lit_matrix_predraw_overlay, 0x15157F80, Ptr(Out dl, Ptr effect, int16_t view, Ptr changed, Out draw));
+GAME_ROUTINE(lit_matrix_postdraw_restore, 0x15157FE8, Ptr(Out dl, Ptr effect, int16_t view));
 
-// Lit display-list effect: (template, lights, extra, class select, sp: tail
-// size, tag, group) -> effect or 0.
-GAME_ROUTINE(lit_dl_effect_create, 0x151580B0, uint32_t(Ptr t, uint32_t lights, uint32_t extra, uint32_t select, uint32_t tail, uint32_t tag, uint32_t group));
-// (template, class select, tail size, tag, sp: group).
-GAME_ROUTINE(lit_dl_effect_create_simple, 0x151581D8, uint32_t(Ptr t, uint32_t select, uint32_t tail, uint32_t tag, uint32_t group));
-GAME_ROUTINE(lit_dl_effect_update, 0x15158224, void(Ptr e));
-GAME_ROUTINE(lit_dl_effect_draw, 0x151582C8, uint32_t(Ptr list, Ptr e, uint32_t view));
-GAME_ROUTINE(lit_dl_effect_message, 0x15158B3C, void(uint32_t e, uint32_t data, uint32_t code));
-GAME_ROUTINE(lit_dl_effect_release_lights, 0x15158A20, void(uint32_t e));
-GAME_ROUTINE(lit_dl_effect_destroy, 0x15158AA4, void(uint32_t a0));
-GAME_ROUTINE(lit_dl_effect_free, 0x15158AD0, void(uint32_t a0));
-GAME_ROUTINE(lit_dl_cb_motion, 0x15158684, uint32_t(Ptr e));
-GAME_ROUTINE(lit_dl_cb_fade, 0x15158AFC, uint32_t(Out e));
-GAME_ROUTINE(lit_dl_predraw_pose, 0x1515858C, uint32_t(uint32_t out, Ptr e));
-GAME_ROUTINE(lit_dl_predraw_fixed, 0x15158920, uint32_t(uint32_t out, Ptr e));
+// Lit display-list effect; select non-zero: class 85, else 55.
+GAME_ROUTINE(lit_dl_effect_create, 0x151580B0, PtrOrNull(Ptr source, int32_t lights, uint32_t extra, uint8_t select, uint32_t tail, uint8_t tag, int32_t group));
+GAME_ROUTINE(lit_dl_effect_create_simple, 0x151581D8, PtrOrNull(Ptr source, uint8_t select, uint32_t tail, uint8_t tag, int32_t group));
+GAME_ROUTINE(lit_dl_effect_update, 0x15158224, void(Out effect));
+GAME_ROUTINE(lit_dl_effect_draw, 0x151582C8, Ptr(Out dl, Ptr effect, int16_t view));
+GAME_ROUTINE(lit_dl_effect_message, 0x15158B3C, void(Out effect, Ptr data, uint8_t message));
+GAME_ROUTINE(lit_dl_effect_release_lights, 0x15158A20, void(Ptr effect));
+GAME_ROUTINE(lit_dl_effect_destroy, 0x15158AA4, void(Out effect));
+GAME_ROUTINE(lit_dl_effect_free, 0x15158AD0, void(Out effect));
+GAME_ROUTINE(lit_dl_cb_motion, 0x15158684, uint32_t(Out effect));
+GAME_ROUTINE(lit_dl_cb_fade, 0x15158AFC, uint32_t(Out effect));
+GAME_ROUTINE(lit_dl_predraw_pose, 0x1515858C, uint32_t(Out matrix, Ptr effect));
+GAME_ROUTINE(lit_dl_predraw_fixed, 0x15158920, uint32_t(Out matrix, Ptr effect));
 
 } // namespace game

@@ -36,21 +36,19 @@ inline constexpr uint8_t vertex_kind = 28;
 inline constexpr uint8_t second_phase_kind = 36;  // second per-frame handler of the second life
 } // namespace puff_data
 
-// (position*, sizes*, life (-1 endless), alpha, velocity* or 0, gravity,
-// damping, trail factor f32, sp: three handler kinds, image, class flags,
-// fade start, fade step, extra tail, tag, group) -> sprite or 0.
-GAME_ROUTINE(puff_sprite_create, 0x1514B8E4, uint32_t(uint32_t a0, Ptr a1, uint32_t a2, uint32_t a3, uint32_t w4, float w5, float w6, float w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13, uint32_t w14, uint32_t w15, uint32_t w16, uint32_t w17));
-// (sprite, tail) -> 1.
-GAME_ROUTINE(puff_flicker, 0x1514BC08, uint32_t(Out sprite, Out tail));
-// Per-frame and expiry handlers: (sprite) -> 1.
-GAME_ROUTINE(puff_flicker_handler_a, 0x1514BE00, uint32_t(Out sprite));
-GAME_ROUTINE(puff_flicker_handler_b, 0x1514BF7C, void(uint32_t a0));
-GAME_ROUTINE(puff_move_trail, 0x1514C258, uint32_t(Out sprite));
-GAME_ROUTINE(puff_move_up, 0x1514C288, uint32_t(Out sprite));
-GAME_ROUTINE(puff_second_phase, 0x1514C2B8, uint32_t(Out sprite));
-// (sprite): the steps the handlers put together.
+// life -1: endless.
+GAME_ROUTINE(puff_sprite_create, 0x1514B8E4, PtrOrNull(Ptr position, Ptr sizes, int16_t life, uint8_t alpha, PtrOrNull velocity, float gravity, float damping, float trail_factor, uint8_t first_kind, uint8_t second_kind, uint8_t expiry_kind, uint8_t image, uint8_t class_flags, int16_t fade_start, int16_t fade_step, int32_t extra, uint8_t tag, int32_t group));
+// -> 1.
+GAME_ROUTINE(puff_flicker, 0x1514BC08, int32_t(Out sprite, Out tail));
+// Per-frame and expiry handlers -> 1.
+GAME_ROUTINE(puff_flicker_handler_a, 0x1514BE00, int32_t(Out sprite));
+GAME_ROUTINE(puff_flicker_handler_b, 0x1514BF7C, int32_t(Out sprite));
+GAME_ROUTINE(puff_move_trail, 0x1514C258, int32_t(Out sprite));
+GAME_ROUTINE(puff_move_up, 0x1514C288, int32_t(Out sprite));
+GAME_ROUTINE(puff_second_phase, 0x1514C2B8, int32_t(Out sprite));
+// The steps the handlers put together.
 GAME_ROUTINE(puff_integrate, 0x1514BF9C, void(Out sprite));
-GAME_ROUTINE(puff_tail_trail, 0x1514BE20, uint32_t(Ptr sprite));
+GAME_ROUTINE(puff_tail_trail, 0x1514BE20, void(Out sprite));
 GAME_ROUTINE(puff_tail_up, 0x1514BF50, void(Out sprite));
 
 } // namespace game

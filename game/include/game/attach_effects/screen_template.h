@@ -51,16 +51,12 @@ inline constexpr vaddr cutscene_flag = 0x800C35EA;
 inline constexpr uint32_t message_kinds = 256, callbacks = 16;
 } // namespace screen_effect_data
 
-// (template, behaviour, kinds or 0, count, sp: tail size, tag, group) -> effect or 0.
-GAME_ROUTINE(effect_template_create, 0x1515548C, uint32_t(Ptr templ, uint32_t behaviour, PtrOrNull kinds, uint32_t count, uint32_t tail, uint32_t tag, uint32_t group));
-// (template, half extents, kinds, count) -> 1 on an overlap.
-GAME_ROUTINE(effect_template_overlaps, 0x151555AC, uint32_t(Ptr templ, Ptr extents, Ptr kinds, uint32_t count));
-GAME_ROUTINE(effect_template_update, 0x15154C90, void(Out e));
-// (list, effect, viewport) -> list.
-GAME_ROUTINE(effect_template_draw, 0x15154D80, uint32_t(Out list, Ptr e, uint32_t v));
-// (effect, data, code).
-GAME_ROUTINE(effect_template_message, 0x15155564, void(Ptr e, uint32_t data, uint32_t code));
-// (data, code).
-GAME_ROUTINE(broadcast_event_table, 0x1515572C, void(Ptr data, uint32_t code));
+GAME_ROUTINE(effect_template_create, 0x1515548C, PtrOrNull(Ptr source, uint8_t behaviour, PtrOrNull kinds, int32_t count, uint32_t tail, uint8_t tag, int32_t group));
+// -> 1 on an overlap.
+GAME_ROUTINE(effect_template_overlaps, 0x151555AC, uint32_t(Ptr source, Ptr extents, Ptr kinds, int32_t count));
+GAME_ROUTINE(effect_template_update, 0x15154C90, void(Out effect));
+GAME_ROUTINE(effect_template_draw, 0x15154D80, Ptr(Out dl, Ptr effect, int16_t view));
+GAME_ROUTINE(effect_template_message, 0x15155564, void(Out effect, Ptr data, uint8_t message));
+GAME_ROUTINE(broadcast_event_table, 0x1515572C, void(Ptr data, uint8_t message));
 
 } // namespace game

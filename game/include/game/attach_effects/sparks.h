@@ -33,11 +33,8 @@ inline constexpr vaddr tail_speed = 0x800A6040, head_speed_min = 0x800A6044, hea
 inline constexpr vaddr width_min = 0x800A604C, width_range = 0x800A6050;
 } // namespace room_spark_data
 
-// (record, tag).
-GAME_ROUTINE(spark_flash_burst, 0x151568F8, uint32_t(Ptr a0, uint32_t tag));
-// (generator).
-GAME_ROUTINE(room_sparks_update, 0x15156B54, void(Out g));
-// (point, tag).
-GAME_ROUTINE(room_spark_spawn, 0x15156D24, uint32_t(uint32_t a0, uint32_t tag));
+GAME_ROUTINE(spark_flash_burst, 0x151568F8, void(Ptr record, uint8_t tag));
+GAME_ROUTINE(room_sparks_update, 0x15156B54, void(Out generator));
+GAME_ROUTINE(room_spark_spawn, 0x15156D24, void(Ptr point, uint8_t tag));
 
 } // namespace game

@@ -15,15 +15,12 @@ inline constexpr vaddr spawn_callback_table = 0x8008AA00;  // game data: a routi
 enum class SpawnPattern : uint32_t { line = 0, stepped_ring = 1, random_arc = 2, random_vertical_arc = 3 };
 
 // Callbacks get (pattern, index, x, y, z, origin x, y, z, angle, second
-// angle, radius, w1, f1, w2, b1) and answer 0 to stop the pattern.
-//
-// (x0 f12, y0 f14, z0, x1, sp: y1, z1, count f32, kind, w1, f1, w2, b1)
-GAME_ROUTINE(line_spawn_callback, 0x1514C470, void(FloatReg a0, FloatReg a1, float a2, float a3, float w4, float w5, float w6, uint32_t w7, uint32_t w8, float w9, uint32_t w10, uint32_t w11));
-// (x f12, y f14, z, radius, sp: start angle, step s8, count s16, kind, w1, f1, w2, b1)
-GAME_ROUTINE(ring_step_spawn_callback, 0x1514C2F0, void(FloatReg a0, FloatReg a1, float a2, float a3, uint32_t start, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, float w9, uint32_t w10, uint32_t w11));
-// (x f12, y f14, z, radius, sp: angle A, angle B, count, kind, w1, f1, w2, b1)
-GAME_ROUTINE(ring_spawn_callback, 0x1514C678, void(FloatReg a0, FloatReg a1, float a2, float a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, float w9, uint32_t w10, uint32_t w11));
-// (x f12, y f14, z, radius, sp: heading, angle A, angle B, count, kind, w1, f1, w2, b1)
-GAME_ROUTINE(arc_spawn_callback, 0x1514C858, void(FloatReg a0, FloatReg a1, float a2, float a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, float w10, uint32_t w11, uint32_t w12));
+// angle, radius) and the pattern's four callback words, and answer 0 to stop
+// the pattern.
+GAME_ROUTINE(line_spawn_callback, 0x1514C470, void(FloatReg x0, FloatReg y0, float z0, float x1, float y1, float z1, float count, uint8_t kind, uint32_t callback_word, float callback_float, uint32_t callback_word_b, uint8_t callback_byte));
+GAME_ROUTINE(ring_step_spawn_callback, 0x1514C2F0, void(FloatReg x, FloatReg y, float z, float radius, uint8_t start, int8_t step, int16_t count, uint8_t kind, uint32_t callback_word, float callback_float, uint32_t callback_word_b, uint8_t callback_byte));
+GAME_ROUTINE(ring_spawn_callback, 0x1514C678, void(FloatReg x, FloatReg y, float z, float radius, int16_t angle_a, int16_t angle_b, int16_t count, uint8_t kind, uint32_t callback_word, float callback_float, uint32_t callback_word_b, uint8_t callback_byte));
+// heading: its low byte is the byte angle.
+GAME_ROUTINE(arc_spawn_callback, 0x1514C858, void(FloatReg x, FloatReg y, float z, float radius, int16_t heading, int16_t angle_a, int16_t angle_b, int16_t count, uint8_t kind, uint32_t callback_word, float callback_float, uint32_t callback_word_b, uint8_t callback_byte));
 
 } // namespace game

@@ -21,7 +21,7 @@ namespace pulse_particle_data {
 inline constexpr vaddr phase_span = 0x800A601C;       // float: the phase reached as the life runs out
 } // namespace pulse_particle_data
 
-// (particle) -> 1 while it lives, 0 once its time has run out.
-GAME_ROUTINE(spray_particle_pulse, 0x15154A88, uint32_t(Out a0));
+// -> 1 while it lives, 0 once its time has run out.
+GAME_ROUTINE(spray_particle_pulse, 0x15154A88, int32_t(Out particle));
 
 } // namespace game

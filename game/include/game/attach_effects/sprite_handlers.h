@@ -41,17 +41,17 @@ inline constexpr vaddr grow_x_easing = 0x800A57A0, grow_x_reach = 0x800A57A4;
 inline constexpr vaddr grow_y_easing = 0x800A57A8, grow_y_reach = 0x800A57AC;
 } // namespace sprite_handler_data
 
-// Per-frame handlers: (sprite) -> 0 makes the sprite expire.
-GAME_ROUTINE(sprite_streak_move, 0x1514A4EC, uint32_t(Out sprite));
-GAME_ROUTINE(sprite_streak_move_lag, 0x1514A594, uint32_t(Ptr sprite));
-GAME_ROUTINE(sprite_flicker_ticks, 0x1514A19C, uint32_t(Out a0));
-GAME_ROUTINE(sprite_grow_in, 0x1514A380, uint32_t(Out a0));
-GAME_ROUTINE(sprite_shrink_fade, 0x1514A498, uint32_t(Out a0));
-GAME_ROUTINE(sprite_rise_shrink, 0x1514AF74, uint32_t(Out a0));
-GAME_ROUTINE(sprite_fade_linked, 0x1514B844, uint32_t(Ptr a0));
-GAME_ROUTINE(sprite_grow_rate, 0x1514B87C, uint32_t(Out a0));
-GAME_ROUTINE(sprite_fade_out_16, 0x1514B8B0, uint32_t(Ptr a0));
-// Vertex handler: (sprite, view) -> the four vertices, or 0.
-GAME_ROUTINE(sprite_streak_vertices, 0x1514A6A0, uint32_t(Ptr sprite, uint32_t view));
+// Per-frame handlers -> 0 makes the sprite expire.
+GAME_ROUTINE(sprite_streak_move, 0x1514A4EC, int32_t(Out sprite));
+GAME_ROUTINE(sprite_streak_move_lag, 0x1514A594, int32_t(Out sprite));
+GAME_ROUTINE(sprite_flicker_ticks, 0x1514A19C, uint32_t(Out sprite));
+GAME_ROUTINE(sprite_grow_in, 0x1514A380, uint32_t(Out sprite));
+GAME_ROUTINE(sprite_shrink_fade, 0x1514A498, uint32_t(Out sprite));
+GAME_ROUTINE(sprite_rise_shrink, 0x1514AF74, uint32_t(Out sprite));
+GAME_ROUTINE(sprite_fade_linked, 0x1514B844, uint32_t(Ptr sprite));
+GAME_ROUTINE(sprite_grow_rate, 0x1514B87C, uint32_t(Out sprite));
+GAME_ROUTINE(sprite_fade_out_16, 0x1514B8B0, uint32_t(Out sprite));
+// Vertex handler -> the four vertices, or 0.
+GAME_ROUTINE(sprite_streak_vertices, 0x1514A6A0, PtrOrNull(Out sprite, int16_t view));
 
 } // namespace game

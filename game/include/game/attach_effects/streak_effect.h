@@ -39,15 +39,15 @@ inline constexpr uint8_t kind_class83 = 1;
 inline constexpr uint32_t class_plain = 44, class_83 = 83;
 } // namespace streak_effect
 
-// (descriptor, kind byte (1: class 83, else 44), tail size, tag, sp: group) -> streak or 0.
-GAME_ROUTINE(class83_effect_create, 0x15156190, uint32_t(Ptr d, uint32_t kind, uint32_t tail, uint32_t tag, uint32_t group));
-// (descriptor, kind, tail size): tag 0xFF, group 0.
-GAME_ROUTINE(streak_effect_create_simple, 0x15156388, uint32_t(Ptr d, uint32_t kind, uint32_t tail));
-// The class routines: (streak); (list, streak, view) -> list; (streak).
-GAME_ROUTINE(streak_effect_update, 0x151563B8, void(Out a0));
-GAME_ROUTINE(streak_effect_draw, 0x151564F8, uint32_t(Ptr list, Ptr a1, uint32_t view));
-GAME_ROUTINE(streak_effect_release, 0x15156F94, void(uint32_t a0));
-GAME_ROUTINE(streak_effect_destroy, 0x15156FB8, void(uint32_t a0));
-GAME_ROUTINE(streak_effect_free, 0x15156FE4, void(uint32_t a0));
+// kind 1: class 83, else 44.
+GAME_ROUTINE(class83_effect_create, 0x15156190, PtrOrNull(Ptr descriptor, uint8_t kind, uint32_t tail, uint8_t tag, int32_t group));
+// Tag 0xFF, group 0.
+GAME_ROUTINE(streak_effect_create_simple, 0x15156388, PtrOrNull(Ptr descriptor, uint8_t kind, uint32_t tail));
+// The class routines.
+GAME_ROUTINE(streak_effect_update, 0x151563B8, void(Out streak));
+GAME_ROUTINE(streak_effect_draw, 0x151564F8, Ptr(Out dl, Out streak, int16_t view));
+GAME_ROUTINE(streak_effect_release, 0x15156F94, void(Ptr streak));
+GAME_ROUTINE(streak_effect_destroy, 0x15156FB8, void(Out streak));
+GAME_ROUTINE(streak_effect_free, 0x15156FE4, void(Out streak));
 
 } // namespace game

@@ -31,9 +31,8 @@ inline constexpr vaddr render_mode_pairs = 0x800A4AC8;  // two words per entry
 inline constexpr vaddr tlut_mode_bits = 0x800D2C9C;
 } // namespace textured_quad_data
 
-// (object).
 GAME_ROUTINE(sprite_quad_effect_update, 0x1515BAE0, void(Out quad));
-// (display list, object, viewport) -> the display list after the quad.
-GAME_ROUTINE(sprite_quad_effect_draw, 0x1515BBF0, uint32_t(Out dl, Ptr quad));
+// -> the display list after the quad.
+GAME_ROUTINE(sprite_quad_effect_draw, 0x1515BBF0, Ptr(Out dl, Ptr quad, int16_t view));
 
 } // namespace game

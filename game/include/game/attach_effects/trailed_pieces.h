@@ -51,16 +51,14 @@ inline constexpr RecordField<uint8_t> variant{0x30};
 inline constexpr uint32_t update_handler = 17, kind = 13;
 } // namespace entity_piece_emitter
 
-// (piece) -> 1 keep, 0 end.
+// -> 1 keep, 0 end.
 GAME_ROUTINE(lit_piece_update, 0x1515C388, uint32_t(Out piece));
-GAME_ROUTINE(lit_piece_late_update, 0x1515C534, uint32_t(Ptr piece));
-// (piece, list, view) -> list.
-GAME_ROUTINE(lit_piece_trail_draw, 0x1515C6F4, uint32_t(Ptr piece, Ptr list, uint32_t view));
-// (piece, params) -> 1, or 0 to end the piece.
+GAME_ROUTINE(lit_piece_late_update, 0x1515C534, uint32_t(Out piece));
+GAME_ROUTINE(lit_piece_trail_draw, 0x1515C6F4, Ptr(Out piece, Out dl, int16_t view));
+// -> 1, or 0 to end the piece.
 GAME_ROUTINE(lit_trail_add_point, 0x1515CF9C, uint32_t(Out piece, Out params));
-GAME_ROUTINE(lit_trail_shrink, 0x1515D030, uint32_t(Out piece));
-// (entity) -> handler object or 0.
-GAME_ROUTINE(entity_piece_emitter_create, 0x1515D088, uint32_t(Ptr entity));
-GAME_ROUTINE(entity_piece_emitter_update, 0x1515D130, float(Out h));
+GAME_ROUTINE(lit_trail_shrink, 0x1515D030, uint32_t(Out piece, Ptr params));
+GAME_ROUTINE(entity_piece_emitter_create, 0x1515D088, PtrOrNull(Ptr entity));
+GAME_ROUTINE(entity_piece_emitter_update, 0x1515D130, void(Out emitter));
 
 } // namespace game

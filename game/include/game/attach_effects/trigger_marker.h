@@ -34,20 +34,17 @@ GAME_TRIGGER_MARKER_FIELDS(GAME_RECORD_FIELD)
 inline constexpr FieldInfo fields[] = {GAME_TRIGGER_MARKER_FIELDS(GAME_RECORD_FIELD_INFO)};
 } // namespace trigger_marker
 
-// (slot, tag) -> marker in state 0, or 0.
-GAME_ROUTINE(trigger_marker_create, 0x15155780, uint32_t(uint32_t slot, uint32_t tag));
-// (slot, ticks, extra height f32 in a2).
-GAME_ROUTINE(trigger_marker_show, 0x151557FC, void(uint32_t slot, uint32_t time, float a2));
-GAME_ROUTINE(trigger_marker_update, 0x1515589C, void(Out m));
-// (list, marker, viewport) -> list.
-GAME_ROUTINE(trigger_marker_draw, 0x15155CFC, uint32_t(Out list, Ptr m, uint32_t view));
-GAME_ROUTINE(trigger_marker_destroy, 0x15155EF8, void(Ptr m));
+// -> a marker in state 0, or 0.
+GAME_ROUTINE(trigger_marker_create, 0x15155780, PtrOrNull(uint8_t slot, uint8_t tag));
+// time in ticks.
+GAME_ROUTINE(trigger_marker_show, 0x151557FC, void(int32_t slot, int16_t time, float height));
+GAME_ROUTINE(trigger_marker_update, 0x1515589C, void(Out marker));
+GAME_ROUTINE(trigger_marker_draw, 0x15155CFC, Ptr(Out dl, Ptr marker, int16_t view));
+GAME_ROUTINE(trigger_marker_destroy, 0x15155EF8, void(Out marker));
 // The current character's marker: 2 -> 0, 3 -> 2; and 3 -> 1.
 GAME_ROUTINE(trigger_marker_step_back, 0x15155F3C, void());
 GAME_ROUTINE(trigger_marker_to_trigger, 0x15155F90, void());
-// (slot) -> marker or 0.
-GAME_ROUTINE(trigger_marker_find, 0x15155FD4, uint32_t(uint32_t a0));
-// (marker, data, message).
-GAME_ROUTINE(trigger_marker_message, 0x15156028, void(Out m, Ptr data, uint32_t code));
+GAME_ROUTINE(trigger_marker_find, 0x15155FD4, PtrOrNull(uint8_t slot));
+GAME_ROUTINE(trigger_marker_message, 0x15156028, void(Out marker, Ptr data, uint8_t message));
 
 } // namespace game

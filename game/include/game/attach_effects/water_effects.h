@@ -24,41 +24,37 @@ inline constexpr uint32_t view = 0x00, acceleration = 0x04, speed = 0x08, base =
 inline constexpr uint32_t message_clear = 11;
 } // namespace lens_drop
 
-// Bubbles: (position, velocity, tag, group) -> effect or 0.
-GAME_ROUTINE(bubble_spawn, 0x15159890, uint32_t(uint32_t position, uint32_t velocity, uint32_t a2, uint32_t a3));
-// (x f12, y f14, z in a2, ignored, sp: object whose tag and group it takes).
-GAME_ROUTINE(bubble_spawn_at, 0x15159BB0, uint32_t(FloatReg a0, FloatReg a1, uint32_t z, uint32_t a3, Ptr object));
-// (effect, previous position) -> 1 keep, 0 end.
-GAME_ROUTINE(bubble_rise_update, 0x15159594, uint32_t(Out e, Ptr previous));
-GAME_ROUTINE(bubble_wobble, 0x151596BC, uint32_t(Out e));
-// (position, velocity, acceleration, damping, contact or 0, size, life, alpha, variant, tag, group).
-GAME_ROUTINE(bubble_spawn_damped, 0x1515A238, uint32_t(Ptr position, Ptr velocity, float a2, float a3, Ptr contact, float w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t tag, uint32_t group));
-GAME_ROUTINE(bubble_wobble_damped, 0x1515A60C, uint32_t(Out e));
-GAME_ROUTINE(bubble_rise_damped_update, 0x1515A78C, uint32_t(Out e, Ptr previous));
+// Bubbles.
+GAME_ROUTINE(bubble_spawn, 0x15159890, PtrOrNull(Ptr position, Ptr velocity, uint8_t tag, uint32_t group));
+// The bubble takes the object's tag and group.
+GAME_ROUTINE(bubble_spawn_at, 0x15159BB0, PtrOrNull(FloatReg x, FloatReg y, float z, uint32_t not_read_a, Ptr object));
+// -> 1 keep, 0 end.
+GAME_ROUTINE(bubble_rise_update, 0x15159594, uint8_t(Out effect, Ptr previous));
+GAME_ROUTINE(bubble_wobble, 0x151596BC, uint8_t(Out effect, Ptr previous));
+GAME_ROUTINE(bubble_spawn_damped, 0x1515A238, PtrOrNull(Ptr position, Ptr velocity, float acceleration, float damping, PtrOrNull contact, float size, int16_t lifetime, uint8_t alpha, uint8_t variant, uint8_t tag, uint32_t group));
+GAME_ROUTINE(bubble_wobble_damped, 0x1515A60C, uint32_t(Out effect, Ptr previous));
+GAME_ROUTINE(bubble_rise_damped_update, 0x1515A78C, uint8_t(Out effect, Ptr previous));
 
 // Emitters (handler objects) and their particles.
-GAME_ROUTINE(disc_stream_emitter_update, 0x15159C08, void(uint32_t h));
-GAME_ROUTINE(disc_stream_particle_update, 0x1515A11C, uint32_t(Out e));
-GAME_ROUTINE(bubble_emitter_update, 0x1515AB88, float(Ptr h));
-// (entity, ignored).
-GAME_ROUTINE(entity_bubble_region_create, 0x1515A974, void(Ptr entity));
-// (region object, point, top height f32 in a2, ignored).
-GAME_ROUTINE(region_bubble_emitter_spawn, 0x1515AA84, uint32_t(Ptr region, Ptr point, uint32_t top));
+GAME_ROUTINE(disc_stream_emitter_update, 0x15159C08, void(Out emitter));
+GAME_ROUTINE(disc_stream_particle_update, 0x1515A11C, uint8_t(Out effect, Ptr previous));
+GAME_ROUTINE(bubble_emitter_update, 0x1515AB88, void(Out emitter));
+GAME_ROUTINE(entity_bubble_region_create, 0x1515A974, void(Ptr entity, uint32_t not_read_a));
+GAME_ROUTINE(region_bubble_emitter_spawn, 0x1515AA84, void(Ptr region, Ptr point, float top, uint8_t not_read_a));
 
-// Camera water hooks (viewport).
-GAME_ROUTINE(camera_water_hook_above, 0x1515BA10, void());
-GAME_ROUTINE(camera_water_hook_under, 0x1515BA1C, void(uint32_t a0));
-GAME_ROUTINE(camera_water_hook_surface_quiet, 0x1515BA48, void());
-GAME_ROUTINE(camera_water_hook_surface, 0x1515BA54, uint32_t(uint32_t a0));
-GAME_ROUTINE(camera_water_hook_dive, 0x1515BA80, void(uint32_t a0));
-GAME_ROUTINE(camera_water_hook_dive_b, 0x1515BAAC, void(uint32_t a0));
-GAME_ROUTINE(camera_bubble_column_spawn, 0x1515AF90, void(uint32_t a0));
-GAME_ROUTINE(bubble_column_update, 0x1515B21C, void(uint32_t h));
-GAME_ROUTINE(lens_drops_spawn, 0x1515B674, uint32_t(uint32_t a0));
-// (drop) -> 1.
-GAME_ROUTINE(lens_drop_update, 0x1515B994, uint32_t(Out d));
-// (drop, data, message).
-GAME_ROUTINE(lens_drop_message, 0x1515B62C, void(Ptr d, Ptr data, uint32_t a2));
-GAME_ROUTINE(lens_drops_clear, 0x1515B5F4, void(uint32_t a0));
+// Camera water hooks.
+GAME_ROUTINE(camera_water_hook_above, 0x1515BA10, void(int16_t view));
+GAME_ROUTINE(camera_water_hook_under, 0x1515BA1C, void(int16_t view));
+GAME_ROUTINE(camera_water_hook_surface_quiet, 0x1515BA48, void(int16_t view));
+GAME_ROUTINE(camera_water_hook_surface, 0x1515BA54, void(int16_t view));
+GAME_ROUTINE(camera_water_hook_dive, 0x1515BA80, void(int16_t view));
+GAME_ROUTINE(camera_water_hook_dive_b, 0x1515BAAC, void(int16_t view));
+GAME_ROUTINE(camera_bubble_column_spawn, 0x1515AF90, void(int16_t view));
+GAME_ROUTINE(bubble_column_update, 0x1515B21C, void(Out column));
+GAME_ROUTINE(lens_drops_spawn, 0x1515B674, void(int16_t view));
+// -> 1.
+GAME_ROUTINE(lens_drop_update, 0x1515B994, uint32_t(Out drop));
+GAME_ROUTINE(lens_drop_message, 0x1515B62C, void(Out drop, Ptr data, uint8_t message));
+GAME_ROUTINE(lens_drops_clear, 0x1515B5F4, void(int16_t view));
 
 } // namespace game

@@ -47,25 +47,23 @@ constexpr uint32_t water_state_mask(uint32_t surface, uint32_t depth, uint32_t n
     return (1u << surface) | (1u << (depth + 3)) | (1u << (near + 6)) | (1u << (motion + 9)) | (1u << (swim + 13));
 }
 
-// (character, enable, extra bytes) -> watcher or 0.
-GAME_ROUTINE(class46_effect_create, 0x15158BD0, uint32_t(Ptr c, uint32_t enable, uint32_t extra));
-GAME_ROUTINE(water_watch_destroy, 0x15158CD4, void(uint32_t a0));
-GAME_ROUTINE(water_watch_free, 0x15158D00, void(uint32_t a0));
-GAME_ROUTINE(water_watch_update, 0x15158D2C, void(Out w));
-// (watcher, data, message).
-GAME_ROUTINE(water_watch_message, 0x15158FA4, void(Out w, Ptr data, uint32_t message));
-// (character, kind) -> state.
-GAME_ROUTINE(water_state_surface, 0x15159084, uint32_t(Ptr a0, uint32_t a1));
-GAME_ROUTINE(water_state_depth, 0x15159120, uint32_t(Ptr a0, uint32_t a1));
-GAME_ROUTINE(water_state_near_surface, 0x15159184, uint32_t(Ptr a0, uint32_t a1));
-// (character, stored position, previous motion) -> state.
-GAME_ROUTINE(water_state_motion, 0x15159230, uint32_t(Ptr a0, uint32_t a1, uint32_t a2));
-GAME_ROUTINE(water_state_swim, 0x151592B8, uint32_t(Ptr a0, uint32_t a1));
-// (character, kind out) -> 1 when a kind applies.
-GAME_ROUTINE(water_watch_kind_select, 0x15159370, uint32_t(Ptr c, Out out));
-// (character, surface, depth, near, motion, swim; -1 any) -> 1 or 0.
-GAME_ROUTINE(char_water_state_match, 0x1515942C, uint32_t(uint32_t c, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5));
-// (character, out) -> 1 with the watcher's FloorContact address.
-GAME_ROUTINE(char_water_contact, 0x1515A920, uint32_t(uint32_t c, Out out));
+GAME_ROUTINE(class46_effect_create, 0x15158BD0, PtrOrNull(PtrOrNull character, uint8_t enable, uint32_t extra));
+GAME_ROUTINE(water_watch_destroy, 0x15158CD4, void(Out watcher));
+GAME_ROUTINE(water_watch_free, 0x15158D00, void(Out watcher));
+GAME_ROUTINE(water_watch_update, 0x15158D2C, void(Out watcher));
+GAME_ROUTINE(water_watch_message, 0x15158FA4, void(Out watcher, Ptr data, uint8_t message));
+// -> the state.
+GAME_ROUTINE(water_state_surface, 0x15159084, uint8_t(Ptr character, uint8_t kind));
+GAME_ROUTINE(water_state_depth, 0x15159120, uint8_t(Ptr character, uint8_t kind));
+GAME_ROUTINE(water_state_near_surface, 0x15159184, uint8_t(Ptr character, uint8_t kind));
+// stored: the position the last update kept.
+GAME_ROUTINE(water_state_motion, 0x15159230, uint8_t(Ptr character, Ptr stored, uint8_t previous));
+GAME_ROUTINE(water_state_swim, 0x151592B8, uint8_t(Ptr character, uint8_t kind));
+// -> 1 when a kind applies.
+GAME_ROUTINE(water_watch_kind_select, 0x15159370, uint8_t(Ptr character, Out kind));
+// A state of -1 matches any value; -> 1 or 0.
+GAME_ROUTINE(char_water_state_match, 0x1515942C, uint8_t(Ptr character, int16_t surface, int16_t depth, int16_t near_surface, int16_t motion, int16_t swim));
+// -> 1 with the watcher's FloorContact address in out.
+GAME_ROUTINE(char_water_contact, 0x1515A920, uint32_t(Ptr character, Out out));
 
 } // namespace game

@@ -92,23 +92,18 @@ inline constexpr uint32_t direct_read_limit = 200;       // shorter headers are 
 inline constexpr uint8_t count_elsewhere = 255;
 } // namespace anim_data
 
-// (character or 0, entry or 0, block, a3 not read, sp+0x10 force, index,
-// asset group of a model instance, rate, blend frames, start frame, extra
-// value, hold).
-GAME_ROUTINE(anim_state_start, 0x1505E0C4, void(OutOrNull ch, PtrOrNull entry, Out a, uint32_t a3, uint32_t force, uint32_t index, uint32_t instance_group, float w7, float w8, float w9, float w10, uint32_t hold));
-GAME_ROUTINE(anim_state_push_previous, 0x1505E060, void(uint32_t a0));
-GAME_ROUTINE(char_anim_reset, 0x1505DFDC, void(Out ch));
-// (character, id, rate bits, blend bits, sp+0x10 start, loop frame, hold)
-GAME_ROUTINE(char_set_animation, 0x1505E650, void(Out ch, uint32_t id, float rate, float a3, float start, float loop, uint32_t hold));
-// (block, speed bits, character or 0, event permission index)
-GAME_ROUTINE(char_animation_advance, 0x1507BDB0, void(Out a, float a1, OutOrNull chr, uint32_t permission));
-// (restrict flag)
+// character 0: a model instance of asset group `group`.
+GAME_ROUTINE(anim_state_start, 0x1505E0C4, void(OutOrNull character, PtrOrNull entry, Out state, uint32_t not_read_a, uint32_t force, int32_t index, uint32_t group, float rate, float blend, float start, float extra, uint32_t hold));
+GAME_ROUTINE(anim_state_push_previous, 0x1505E060, void(Out state));
+GAME_ROUTINE(char_anim_reset, 0x1505DFDC, void(Out character));
+GAME_ROUTINE(char_set_animation, 0x1505E650, void(Out character, uint16_t id, float rate, float blend, float start, float loop, uint32_t hold));
+GAME_ROUTINE(char_animation_advance, 0x1507BDB0, void(Out state, float speed, OutOrNull character, uint32_t permission));
 GAME_ROUTINE(chars_animate_all, 0x1507C22C, void(uint32_t restrict_pass));
 GAME_ROUTINE(players_size_update, 0x1507C370, void());
-// (action code, character) -> index, 0 when none
-GAME_ROUTINE(char_action_index, 0x1505E7CC, uint32_t(uint32_t code, Ptr ch));
-// (slot, character): plays the next step of the character's action.
-GAME_ROUTINE(func_1505E874, 0x1505E874, void(uint32_t a0, Out ch));
+// -> index, 0 when none
+GAME_ROUTINE(char_action_index, 0x1505E7CC, uint32_t(uint8_t code, Ptr character));
+// Plays the next step of the character's action.
+GAME_ROUTINE(func_1505E874, 0x1505E874, void(uint32_t not_read_a, Out character));
 
 // How hand-written callers start an animation: with ra set to their own
 // console address, which the animation trace reports as the caller.

@@ -95,35 +95,35 @@ inline constexpr vaddr shot_units_per_degree = 0x8009CC28;
 } // namespace attack_data
 
 // Attacks and reactions.
-GAME_ROUTINE(char_attack_table, 0x1505C1A4, uint32_t(Ptr c));
-// (attacker, target, table, number, target slot + 1, hit mask, damage mask) -> hit mask
-GAME_ROUTINE(char_apply_attack, 0x1505C1E4, uint32_t(Out a, Out t, uint32_t table, uint32_t number, uint32_t slot1, uint32_t mask, uint32_t damage_mask));
-// (f12 x, f14 y, a2 z, a3 number, sp: launching slot, heading, link byte, source point*) -> hit mask
-GAME_ROUTINE(area_attack_at, 0x1505D1C4, uint32_t(FloatReg a0, FloatReg a1, float a2, uint32_t number, uint32_t launcher, uint32_t heading, uint32_t link, uint32_t source));
-GAME_ROUTINE(char_start_knockback, 0x1505D2B8, void(Out c, uint32_t a1));
-GAME_ROUTINE(char_find_player_ahead, 0x1505DDA8, uint32_t(Ptr c, uint32_t a1, uint32_t window, float a3));
-// (attacker, slot) -> hit mask
-GAME_ROUTINE(char_attack_reach, 0x1505C7D8, uint32_t(Out a, uint32_t slot));
-// (target, hit flags, yaw, owner slot or -1) -> result
-GAME_ROUTINE(char_hit_from_object, 0x1505D024, uint32_t(Out t, uint32_t f, uint32_t yaw, uint32_t owner));
-// (seeker, u16* yaw, elevation, excluded slot, sp+0x10 window) -> slot, 0xFF none
-GAME_ROUTINE(char_find_target, 0x1505DADC, uint32_t(Ptr seeker, Out yaw_out, uint32_t elevation, uint32_t excluded, uint32_t window));
-GAME_ROUTINE(char_angle_from_facing, 0x1505C140, uint32_t(uint32_t a, Ptr b));
-// (character, slot, u16* yaw, f32* h2, sp+0x10 f32* dy) -> f0 squared distance
-GAME_ROUTINE(char_delta_to_slot, 0x1505DF10, float(Ptr c, uint32_t slot, Out yaw_out, Out h2_out, Out dy_out));
+GAME_ROUTINE(char_attack_table, 0x1505C1A4, Ptr(Ptr character));
+// -> hit mask
+GAME_ROUTINE(char_apply_attack, 0x1505C1E4, uint32_t(Out attacker, Out target, Ptr table, uint32_t number, uint32_t slot_plus_1, uint32_t mask, uint32_t damage_mask));
+// -> hit mask
+GAME_ROUTINE(area_attack_at, 0x1505D1C4, uint32_t(FloatReg x, FloatReg y, float z, uint32_t number, uint32_t launcher, uint16_t heading, uint8_t link, PtrOrNull source));
+GAME_ROUTINE(char_start_knockback, 0x1505D2B8, void(Out character, uint32_t index));
+GAME_ROUTINE(char_find_player_ahead, 0x1505DDA8, int32_t(Ptr character, uint32_t not_read_a, uint16_t window, float range));
+// -> hit mask
+GAME_ROUTINE(char_attack_reach, 0x1505C7D8, uint32_t(Out attacker, uint32_t slot));
+// -> result
+GAME_ROUTINE(char_hit_from_object, 0x1505D024, uint32_t(Out target, uint32_t flags, uint16_t yaw, int32_t owner));
+// -> slot, 0xFF none
+GAME_ROUTINE(char_find_target, 0x1505DADC, uint8_t(Ptr seeker, Out yaw, uint8_t elevation, uint8_t excluded, uint8_t window));
+GAME_ROUTINE(char_angle_from_facing, 0x1505C140, uint32_t(Ptr a, Ptr b));
+// -> f0 squared distance
+GAME_ROUTINE(char_delta_to_slot, 0x1505DF10, float(Ptr character, uint8_t slot, Out yaw, Out h2, Out dy));
 
 // Damage and shots.
-GAME_ROUTINE(char_take_damage, 0x1505B9C4, void(Out a, Out t, uint32_t table, uint32_t replacement, uint32_t w4, uint32_t w5, uint32_t mask));
-// (shooter, RayHit, shot kind) -> 0 nothing, 1 world, 2 a character
-GAME_ROUTINE(func_15081E78, 0x15081E78, uint32_t(Ptr a0, Ptr a1, uint32_t a2));
-GAME_ROUTINE(char_drop_items, 0x1507DE4C, void(Out c));
-GAME_ROUTINE(func_1507DF10, 0x1507DF10, void(Out c, uint32_t a1));
+GAME_ROUTINE(char_take_damage, 0x1505B9C4, void(Out attacker, Out target, Ptr table, Ptr reactions, uint8_t record, uint32_t slot_plus_1, uint8_t mask));
+// -> 0 nothing, 1 world, 2 a character
+GAME_ROUTINE(func_15081E78, 0x15081E78, uint32_t(Ptr shooter, Ptr hit, uint32_t kind));
+GAME_ROUTINE(char_drop_items, 0x1507DE4C, void(Out character));
+GAME_ROUTINE(func_1507DF10, 0x1507DF10, void(Out character, uint32_t part));
 
 // Rays and strikes.
 GAME_ROUTINE(ray_cast_world_chars, 0x15081690, void(PtrOrNull caster, float x, float y, float z, float dx, float dy, float dz, Out hit, float range, uint32_t skip_world, uint32_t skip_chars, uint32_t plain, uint32_t filter, uint32_t filter_arg, uint32_t slot_mask));
-GAME_ROUTINE(char_ray_hit_zones, 0x1508114C, uint32_t(Ptr c, float a1, float a2, float a3, float w4, float w5, float w6, Out hit_out, Out exit_out, Out centre_out, Out distance_out, Out index_out, Out joint_out, Out priority_out, Out offset_out));
-GAME_ROUTINE(char_ray_hit_body, 0x15081C20, uint32_t(FloatReg a0, FloatReg a1, float a2, float a3, float w4, float w5, Ptr c, Out hit_out, Out exit_out, Out hit_distance_out, Out exit_distance_out));
-GAME_ROUTINE(char_strike_zone_test, 0x15080D20, uint32_t(Ptr a, Ptr t, uint32_t n, float a3, float w4, uint32_t area_arg));
-GAME_ROUTINE(char_strike_type, 0x15081574, uint32_t(Ptr a, float reach, float extra, Out out, uint32_t area_arg, uint32_t type));
+GAME_ROUTINE(char_ray_hit_zones, 0x1508114C, int32_t(Ptr character, float x, float y, float z, float dx, float dy, float dz, Out hit, Out exit, OutOrNull centre, Out distance, Out index, Out joint, Out priority, Out offset));
+GAME_ROUTINE(char_ray_hit_body, 0x15081C20, uint32_t(FloatReg x, FloatReg y, float z, float dx, float dy, float dz, Ptr character, Out hit, Out exit, Out hit_distance, Out exit_distance));
+GAME_ROUTINE(char_strike_zone_test, 0x15080D20, uint32_t(Ptr attacker, Ptr target, uint32_t list, float reach, float extra, uint32_t area_arg));
+GAME_ROUTINE(char_strike_type, 0x15081574, uint32_t(Ptr attacker, float reach, float extra, Out out, uint32_t area_arg, uint8_t type));
 
 } // namespace game

@@ -47,29 +47,23 @@ inline constexpr vaddr hit_rise_factor = 0x80099404;
 } // namespace kinds_data
 
 // Driven characters.
-GAME_ROUTINE(char_update_driven, 0x15052590, void(Out c));
-GAME_ROUTINE(char_update_driven_extras, 0x15054F74, void(Ptr c));
-GAME_ROUTINE(char_scale_ease, 0x15053750, void(Out c));
-// (character, target yaw)
-GAME_ROUTINE(char_turn_step, 0x15052760, void(Out c, uint32_t a1));
-// (character, target yaw, rate bits, amount bits)
-GAME_ROUTINE(char_steer_towards_yaw, 0x15052490, void(Out c, uint32_t a1, float a2, float a3));
+GAME_ROUTINE(char_update_driven, 0x15052590, void(Out character));
+GAME_ROUTINE(char_update_driven_extras, 0x15054F74, void(Ptr character));
+GAME_ROUTINE(char_scale_ease, 0x15053750, void(Out character));
+GAME_ROUTINE(char_turn_step, 0x15052760, void(Out character, int16_t yaw));
+GAME_ROUTINE(char_steer_towards_yaw, 0x15052490, void(Out character, uint16_t yaw, float rate, float amount));
 
 // Catching and throwing.
-// (catcher, reach bits, hold word, hold bits, sp: hide, move, cooldown, hold value, no height test, voice)
-GAME_ROUTINE(char_catch_target, 0x15052F9C, void(Out c, float a1, uint32_t hold_word, uint32_t bits, uint32_t hide, uint32_t move, uint32_t cooldown, uint32_t hold, uint32_t no_height_test, uint32_t voice));
-// (thrower, vertical speed bits, gravity bits, move byte, sp: joint or -1)
-GAME_ROUTINE(char_owner_react, 0x1505327C, void(Out c, float a1, float a2, uint32_t move, uint32_t w4));
-// (slot, move byte)
-GAME_ROUTINE(char_set_link_state, 0x15052F58, void(uint32_t a0, uint32_t a1));
-GAME_ROUTINE(char_update_platform_owner, 0x150548E4, void(Ptr c));
+GAME_ROUTINE(char_catch_target, 0x15052F9C, void(Out catcher, float reach, uint32_t hold_word, uint32_t hold_bits, uint32_t hide, uint8_t move, uint32_t cooldown, uint32_t hold, uint32_t no_height_test, uint32_t voice));
+GAME_ROUTINE(char_owner_react, 0x1505327C, void(Out thrower, float speed, float gravity, uint8_t move, int32_t joint));
+GAME_ROUTINE(char_set_link_state, 0x15052F58, void(int32_t slot, uint8_t move));
+GAME_ROUTINE(char_update_platform_owner, 0x150548E4, void(Ptr character));
 
 // Kind routines reached through the frame pass's tables.
-GAME_ROUTINE(char_update_hover, 0x150528C8, void(Out c));
-GAME_ROUTINE(char_update_held_model, 0x15054A94, void(Ptr c));
-GAME_ROUTINE(char_update_thrown_item, 0x1505528C, void(Out c));
-GAME_ROUTINE(char_update_projectile, 0x150538CC, void(Out c));
-// (item, struck character, joint)
-GAME_ROUTINE(char_attach_77_at_joint, 0x15055260, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2));
+GAME_ROUTINE(char_update_hover, 0x150528C8, void(Out character));
+GAME_ROUTINE(char_update_held_model, 0x15054A94, void(Ptr character));
+GAME_ROUTINE(char_update_thrown_item, 0x1505528C, void(Out character));
+GAME_ROUTINE(char_update_projectile, 0x150538CC, void(Out character));
+GAME_ROUTINE(char_attach_77_at_joint, 0x15055260, void(Ptr item, Ptr struck, uint32_t joint));
 
 } // namespace game

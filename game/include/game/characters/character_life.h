@@ -37,46 +37,41 @@ inline constexpr uint32_t model_header = 56;            // heap bytes before a m
 inline constexpr uint8_t hold_for_room = 255;
 } // namespace character_life_data
 
-// (placement, placement index or -1, origin, load word, sp+0x10 slot + 1 or 0) -> slot + 1 or 0
-GAME_ROUTINE(char_init_from_placement, 0x15082A44, uint32_t(Ptr a0, uint32_t index, uint32_t origin, uint32_t load_word, uint32_t given_slot));
-// (slot, type, unused)
-GAME_ROUTINE(char_init_type, 0x150837D4, uint32_t(uint32_t slot, Ptr type));
-// (character, type, placement or 0)
-GAME_ROUTINE(char_type_defaults_apply, 0x150839B8, void(Out a0, Ptr type, PtrOrNull a2));
-// (character, first animation, hold option, rate bits) -> 0, or 1 without a block
-GAME_ROUTINE(char_anim_state_init, 0x150838EC, uint32_t(Out a0, uint32_t anim, uint32_t option, float a3));
-GAME_ROUTINE(char_lights_alloc, 0x150832AC, void(Out a0));
-// (placement, index, load word)
-GAME_ROUTINE(room_placement_types_load, 0x15084488, void(Ptr a0, uint32_t a1, uint32_t load_word));
-// (character) -> the type that names its animations
-GAME_ROUTINE(char_anim_base_type, 0x15084D00, uint32_t(Ptr a0));
-// (type) -> index in the room's sound-table list, 0 when absent
-GAME_ROUTINE(room_sound_bank_index, 0x15084CB0, uint32_t(uint32_t a0));
-GAME_ROUTINE(char_anim_random_start, 0x15084C30, void(Ptr a0));
-// (character): a player's floor and wall probe flags
-GAME_ROUTINE(func_150829D8, 0x150829D8, void(Out a0));
+// -> slot + 1 or 0
+GAME_ROUTINE(char_init_from_placement, 0x15082A44, uint32_t(Ptr placement, int32_t index, uint8_t origin, uint32_t load_word, uint32_t given_slot));
+GAME_ROUTINE(char_init_type, 0x150837D4, void(uint32_t slot, uint8_t type, uint32_t not_read_a));
+GAME_ROUTINE(char_type_defaults_apply, 0x150839B8, void(Out character, uint8_t type, PtrOrNull placement));
+// -> 0, or 1 without a block
+GAME_ROUTINE(char_anim_state_init, 0x150838EC, uint32_t(Out character, uint16_t anim, uint32_t option, float rate));
+GAME_ROUTINE(char_lights_alloc, 0x150832AC, void(Out character));
+GAME_ROUTINE(room_placement_types_load, 0x15084488, void(Ptr placement, uint32_t not_read_a, uint32_t load_word));
+// -> the type that names its animations
+GAME_ROUTINE(char_anim_base_type, 0x15084D00, uint8_t(Ptr character));
+// -> index in the room's sound-table list, 0 when absent
+GAME_ROUTINE(room_sound_bank_index, 0x15084CB0, uint32_t(uint8_t type));
+GAME_ROUTINE(char_anim_random_start, 0x15084C30, void(Ptr character));
+// A player's floor and wall probe flags
+GAME_ROUTINE(func_150829D8, 0x150829D8, void(Out character));
 
-GAME_ROUTINE(char_type_data_release, 0x15084558, void(Out c));
+GAME_ROUTINE(char_type_data_release, 0x15084558, void(Out character));
 GAME_ROUTINE(char_type_assets_collect, 0x15084A18, void());
 
-// (character, set, sub-character speed bits, attachment word) -> the last record made
-GAME_ROUTINE(char_attach, 0x15083568, uint32_t(Ptr c, uint32_t set, float speed, uint32_t word));
-// (character, set)
-GAME_ROUTINE(char_detach, 0x150836CC, void(Ptr c, uint32_t set));
-// (owner, joint, type, byte, sp+0x10 kind, flags, copy scale, animation, speed bits) -> record
-GAME_ROUTINE(char_sub_create, 0x15083AC8, uint32_t(Ptr o, uint32_t joint, Ptr type, uint32_t a3, uint32_t kind, uint32_t w5, uint32_t w6, uint32_t anim, float speed));
-// (character, setup code)
-GAME_ROUTINE(func_15083384, 0x15083384, void(Out c, uint32_t code));
-// (character, face number 1..5, speed factor)
-GAME_ROUTINE(char_face_attach, 0x1507EA44, void(Ptr c, uint32_t n, uint32_t speed));
+// -> the last record made
+GAME_ROUTINE(char_attach, 0x15083568, PtrOrNull(Ptr character, uint32_t set, float speed, uint32_t word));
+GAME_ROUTINE(char_detach, 0x150836CC, void(Ptr character, uint32_t set));
+// -> record
+GAME_ROUTINE(char_sub_create, 0x15083AC8, Ptr(Ptr owner, uint32_t joint, uint8_t type, uint8_t byte_ab, uint32_t kind, uint32_t flags, uint8_t copy_scale, uint16_t anim, float speed));
+GAME_ROUTINE(func_15083384, 0x15083384, void(Out character, uint32_t code));
+// face 1..5, 0 none.
+GAME_ROUTINE(char_face_attach, 0x1507EA44, void(Ptr character, uint32_t face, int32_t speed));
 
-// (character, part set) -> 1 when an allocation failed, else 0
-GAME_ROUTINE(char_model_copy_alloc, 0x15084044, uint32_t(Out c, uint32_t a1));
-GAME_ROUTINE(char_model_copy_release, 0x150843AC, void(Out c, uint32_t a1));
-GAME_ROUTINE(char_model_copies_release, 0x1508434C, void(Out c));
+// -> 1 when an allocation failed, else 0
+GAME_ROUTINE(char_model_copy_alloc, 0x15084044, uint32_t(Out character, uint32_t set));
+GAME_ROUTINE(char_model_copy_release, 0x150843AC, void(Out character, uint32_t set));
+GAME_ROUTINE(char_model_copies_release, 0x1508434C, void(Out character));
 
-// (character, mode 0 plain, 1 gone for good, 2 placement freed)
-GAME_ROUTINE(char_remove, 0x15060F28, void(Out c, uint32_t mode));
-GAME_ROUTINE(char_disown_children, 0x15060D54, void(uint32_t a0));
+// mode 0: plain, 1: gone for good, 2: placement freed.
+GAME_ROUTINE(char_remove, 0x15060F28, void(Out character, uint32_t mode));
+GAME_ROUTINE(char_disown_children, 0x15060D54, void(Ptr character));
 
 } // namespace game

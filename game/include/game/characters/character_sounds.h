@@ -20,13 +20,10 @@ inline constexpr uint32_t positioned = 0x4;
 inline constexpr uint32_t no_floor_boost = 0x8;
 } // namespace character_sounds
 
-// (sound word, character, volume, parameter, sp+0x10 near, far, selector flags)
-GAME_ROUTINE(char_sound_play_channel, 0x15060778, void(uint32_t word, Out ch, uint32_t volume, uint32_t param, uint32_t near, uint32_t far, uint32_t flags));
-// (sound id, character)
-GAME_ROUTINE(char_effect_sound, 0x15060A30, void(uint32_t word, Ptr ch));
-GAME_ROUTINE(char_sound_once, 0x15060A9C, void(uint32_t word, Ptr ch));
-// (sound id, character, volume)
-GAME_ROUTINE(char_sound_once_volume, 0x15060B04, void(uint32_t word, Ptr ch, uint32_t volume));
-GAME_ROUTINE(char_voice_sound, 0x15060B70, void(uint32_t a0, uint32_t a1));
+GAME_ROUTINE(char_sound_play_channel, 0x15060778, void(uint32_t word, Out character, uint16_t volume, int16_t parameter, uint32_t near, uint32_t far, uint32_t flags));
+GAME_ROUTINE(char_effect_sound, 0x15060A30, void(uint32_t id, Out character));
+GAME_ROUTINE(char_sound_once, 0x15060A9C, void(uint32_t id, Out character));
+GAME_ROUTINE(char_sound_once_volume, 0x15060B04, void(uint32_t id, Out character, uint16_t volume));
+GAME_ROUTINE(char_voice_sound, 0x15060B70, void(uint32_t id, Ptr character));
 
 } // namespace game

@@ -32,25 +32,22 @@ inline constexpr int32_t size_before_info = -4;     // word: its size in bytes
 inline constexpr uint8_t forced = 3;
 } // namespace expression_data
 
-// (character, expression, priority, time, face timer)
-GAME_ROUTINE(char_set_expression, 0x1507E7E4, void(Out c, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4));
-GAME_ROUTINE(char_reset_expression, 0x1507EABC, void(Out c));
-// (character, expression)
-GAME_ROUTINE(char_set_base_expression, 0x1507EB4C, void(Out c, uint32_t a1));
-GAME_ROUTINE(char_clear_base_expression, 0x1507EB2C, void(Out a0));
-// (character, expression, face timer): priority and time untouched
-GAME_ROUTINE(char_expression_force, 0x1507E500, void(Out c, uint32_t a1, uint32_t a2));
-// (character, face timer)
-GAME_ROUTINE(char_expression_apply, 0x1507E5C8, void(Out c, uint32_t a1));
-// (character, n) -> record address or 0
-GAME_ROUTINE(char_expression_record, 0x1507E908, uint32_t(uint32_t a0, uint32_t a1));
-// (character) -> number of records
-GAME_ROUTINE(char_expression_count, 0x1507E968, uint32_t(uint32_t a0));
-// (character, count out or 0) -> list address or 0
-GAME_ROUTINE(char_expression_attach_sets, 0x1507E9F8, uint32_t(uint32_t a0, OutOrNull count_out));
-// (character) -> 1 when blinking may run
-GAME_ROUTINE(char_expression_is_idle, 0x1507E6B8, uint32_t(Ptr c));
-GAME_ROUTINE(char_face_parts_select, 0x1507E3C0, void(Out c));
-GAME_ROUTINE(empty_char_hook, 0x1507E9E8, void());
+GAME_ROUTINE(char_set_expression, 0x1507E7E4, void(Out character, uint32_t expression, uint8_t priority, uint16_t time, uint8_t face_timer));
+GAME_ROUTINE(char_reset_expression, 0x1507EABC, void(Out character));
+GAME_ROUTINE(char_set_base_expression, 0x1507EB4C, void(Out character, uint32_t expression));
+GAME_ROUTINE(char_clear_base_expression, 0x1507EB2C, void(Out character));
+// Priority and time untouched
+GAME_ROUTINE(char_expression_force, 0x1507E500, void(Out character, uint32_t expression, uint8_t face_timer));
+GAME_ROUTINE(char_expression_apply, 0x1507E5C8, void(Out character, uint8_t face_timer));
+// -> record address or 0
+GAME_ROUTINE(char_expression_record, 0x1507E908, PtrOrNull(Ptr character, uint32_t n));
+// -> number of records
+GAME_ROUTINE(char_expression_count, 0x1507E968, uint32_t(Ptr character));
+// -> list address or 0
+GAME_ROUTINE(char_expression_attach_sets, 0x1507E9F8, PtrOrNull(Ptr character, OutOrNull count));
+// -> 1 when blinking may run
+GAME_ROUTINE(char_expression_is_idle, 0x1507E6B8, uint32_t(Ptr character));
+GAME_ROUTINE(char_face_parts_select, 0x1507E3C0, void(Out character));
+GAME_ROUTINE(empty_char_hook, 0x1507E9E8, void(Ptr character, uint32_t word));
 
 } // namespace game

@@ -31,32 +31,27 @@ inline constexpr uint32_t size = 8, animation = 0, rate = 2, blend = 3, hold = 4
 
 // Idle choice and steps of the current player.
 GAME_ROUTINE(player_idle_choose, 0x1507EFD0, void());
-// () -> 1 when there is no action or it just ended
+// -> 1 when there is no action or it just ended
 GAME_ROUTINE(player_idle_step_next, 0x1507F454, uint32_t());
-// (character)
-GAME_ROUTINE(player_stand_anim, 0x1507F54C, void(Out c));
-GAME_ROUTINE(player_state_tick, 0x1507FEA0, void(Out c));
-GAME_ROUTINE(player_idle_step_effects, 0x1507FC2C, void(Out c));
-GAME_ROUTINE(char_event13_announce, 0x1507FF94, void(Ptr c));
-// (list, count*, byte)
-GAME_ROUTINE(idle_list_add, 0x1507EB80, void(Out list, Out count, uint32_t a2));
-// (list, count*, set)
-GAME_ROUTINE(idle_list_add_set, 0x1507EBB8, void(Out list, Out count, uint32_t a2));
-// (candidates, count, out, out count*, history) -> 1 when it fell back to history entries
-GAME_ROUTINE(idle_candidates_filter, 0x1507EC38, uint32_t(Ptr candidates, uint32_t a1, Out out, Out out_count, uint32_t history));
+GAME_ROUTINE(player_stand_anim, 0x1507F54C, void(Out character));
+GAME_ROUTINE(player_state_tick, 0x1507FEA0, void(Out character));
+GAME_ROUTINE(player_idle_step_effects, 0x1507FC2C, void(Out character));
+GAME_ROUTINE(char_event13_announce, 0x1507FF94, void(Ptr character));
+GAME_ROUTINE(idle_list_add, 0x1507EB80, void(Out list, Out count, uint8_t value));
+GAME_ROUTINE(idle_list_add_set, 0x1507EBB8, void(Out list, Out count, uint8_t set));
+// -> 1 when it fell back to history entries
+GAME_ROUTINE(idle_candidates_filter, 0x1507EC38, uint32_t(Ptr candidates, uint32_t count, Out out, Out out_count, Ptr history));
 GAME_ROUTINE(player_idle_phase_update, 0x1507EEF4, void());
-// (action, history)
-GAME_ROUTINE(idle_history_forget, 0x1507EFA0, void(uint32_t a0, Ptr a1));
-// (phase) -> ticks
-GAME_ROUTINE(player_idle_wait_time, 0x1507F4C0, uint32_t(uint32_t a0));
-// (character) -> 1 when it looked at an object of the look classes
-GAME_ROUTINE(player_idle_look_target, 0x1507FFD8, uint32_t(Ptr c));
+GAME_ROUTINE(idle_history_forget, 0x1507EFA0, void(uint8_t action, Out history));
+// -> ticks
+GAME_ROUTINE(player_idle_wait_time, 0x1507F4C0, uint32_t(uint8_t phase));
+// -> 1 when it looked at an object of the look classes
+GAME_ROUTINE(player_idle_look_target, 0x1507FFD8, uint32_t(Ptr character));
 
 // The hit reaction of the current character.
 GAME_ROUTINE(func_1507F640, 0x1507F640, void());
-// (kind, history): 17 and 18 are pushed as a pair
-GAME_ROUTINE(player_hit_kind_push, 0x1507EE58, void(uint32_t a0, Ptr history));
-// (byte, history)
-GAME_ROUTINE(byte_history_push, 0x1507EEB8, void(uint32_t a0, Ptr a1));
+// 17 and 18 are pushed as a pair
+GAME_ROUTINE(player_hit_kind_push, 0x1507EE58, void(uint8_t kind, Out history));
+GAME_ROUTINE(byte_history_push, 0x1507EEB8, void(uint8_t value, Out history));
 
 } // namespace game

@@ -77,52 +77,42 @@ inline constexpr vaddr current_blend_rate = 0x8009968C;
 } // namespace motion_data
 
 // Physics step.
-GAME_ROUTINE(char_step, 0x15059140, uint32_t(Out c));
-GAME_ROUTINE(char_ground_align, 0x15059C84, void(Out c));
-GAME_ROUTINE(char_apply_gravity, 0x1505A770, void(Out c));
-// (character, buoyancy bits)
-GAME_ROUTINE(char_float_step, 0x15058F24, void(Out c, float a1));
-// (f12 target x, f14 target z, a2 speed bits, a3 x*, sp+0x10 z*) -> 1 when on the target
-GAME_ROUTINE(move_towards_xz, 0x1505A250, uint32_t(FloatReg a0, FloatReg a1, float a2, Out px, Out pz));
-// (character, high, gravity above, low, sp: gravity below, highest, lowest)
-GAME_ROUTINE(char_clamp_motion, 0x15058EA4, void(Out c, float a1, float a2, float a3, float w4, float w5, float w6));
-// (a, b) -> f0
-GAME_ROUTINE(char_distance_xz, 0x1505A6F8, float(Ptr a0, Ptr a1));
+GAME_ROUTINE(char_step, 0x15059140, void(Out character));
+GAME_ROUTINE(char_ground_align, 0x15059C84, void(Out character));
+GAME_ROUTINE(char_apply_gravity, 0x1505A770, void(Out character));
+GAME_ROUTINE(char_float_step, 0x15058F24, void(Out character, float buoyancy));
+GAME_ROUTINE(move_towards_xz, 0x1505A250, void(FloatReg x, FloatReg z, float speed, Out px, Out pz));
+GAME_ROUTINE(char_clamp_motion, 0x15058EA4, void(Out character, float high, float gravity_above, float low, float gravity_below, float highest, float lowest));
+// -> f0
+GAME_ROUTINE(char_distance_xz, 0x1505A6F8, float(Ptr a, Ptr b));
 
 // Contact, zones and currents.
-GAME_ROUTINE(char_collide_chars, 0x1505D6F0, void(Ptr c, uint32_t n));
-GAME_ROUTINE(char_zone_bounds, 0x15055E50, void(Out c, uint32_t z));
-GAME_ROUTINE(char_zone_checks, 0x15059444, void(Out c));
-GAME_ROUTINE(char_follow_current, 0x150611E8, void(Out c, uint32_t a1));
-// (A, B, dx, dy, dz, squared distance, radius sum, slot of B)
-GAME_ROUTINE(char_push_apart, 0x1505D408, void(Ptr a, Ptr b, float a2, float a3, float w4, float w5, float w6, uint32_t slot));
-// (A, B, x, y, z, ratio, radius, slot, B radius, height, height offset, across, along)
-GAME_ROUTINE(char_ellipsoid_contact, 0x1505D5D0, void(Ptr a, Ptr b, float a2, float a3, float w4, float w5, float w6, uint32_t slot, float w8, float w9, float w10, float w11, float w12));
-// (f12 degrees, f14 a, a2 b, a3 scale, sp+0x10 float* second) -> f0 first
-GAME_ROUTINE(offset_rotate_deg, 0x1505D34C, float(FloatReg a0, FloatReg a1, float a2, float a3, Out out));
-GAME_ROUTINE(char_swap_identity, 0x15062800, void(Out ra, Out rb));
-GAME_ROUTINE(players_contact_react, 0x15063168, void(Ptr c));
+GAME_ROUTINE(char_collide_chars, 0x1505D6F0, void(Out character, uint32_t slot));
+GAME_ROUTINE(char_zone_bounds, 0x15055E50, void(Out character, uint8_t zone));
+GAME_ROUTINE(char_zone_checks, 0x15059444, void(Out character));
+GAME_ROUTINE(char_follow_current, 0x150611E8, void(Out character, uint32_t placement));
+GAME_ROUTINE(char_push_apart, 0x1505D408, void(Out a, Ptr b, float dx, float dy, float dz, float distance_squared, float radius_sum, uint32_t slot));
+GAME_ROUTINE(char_ellipsoid_contact, 0x1505D5D0, void(Out a, Ptr b, float x, float y, float z, float ratio, float radius, uint32_t slot, float b_radius, float b_height, float b_height_offset, float b_across, float b_along));
+// -> f0 first
+GAME_ROUTINE(offset_rotate_deg, 0x1505D34C, float(FloatReg degrees, FloatReg a, float b, float scale, Out second));
+GAME_ROUTINE(char_swap_identity, 0x15062800, void(Out a, Out b));
+GAME_ROUTINE(players_contact_react, 0x15063168, void(Ptr character));
 
 // Moves and their services.
-GAME_ROUTINE(char_run_move, 0x15056B08, void(Out c));
-// (character, slot) -> 1 when the slot's character is inside its home circle
-GAME_ROUTINE(char_zone_contains, 0x1505693C, uint32_t(Ptr c, uint32_t n));
-// (character, largest step) -> the difference before the turn, byte angle
-GAME_ROUTINE(char_turn_to_move_target, 0x15059B54, uint32_t(Out c, uint32_t step));
-// (character, turn size, turn table index)
-GAME_ROUTINE(char_start_move, 0x15056A00, void(Out c, uint32_t a, uint32_t t));
-// (character, idle rate bits)
-GAME_ROUTINE(char_move_anim_start, 0x1505841C, void(Ptr c, float a1));
-GAME_ROUTINE(char_follow_owner, 0x150562FC, void(Out c));
-GAME_ROUTINE(char_try_link_player, 0x150597FC, void(Out c));
+GAME_ROUTINE(char_run_move, 0x15056B08, void(Out character));
+// -> 1 when the slot's character is inside its home circle
+GAME_ROUTINE(char_zone_contains, 0x1505693C, uint32_t(Ptr character, int32_t slot));
+// -> the difference before the turn, byte angle
+GAME_ROUTINE(char_turn_to_move_target, 0x15059B54, uint32_t(Out character, uint16_t step));
+GAME_ROUTINE(char_start_move, 0x15056A00, void(Out character, uint8_t turn, uint8_t table_index));
+GAME_ROUTINE(char_move_anim_start, 0x1505841C, void(Out character, float rate));
+GAME_ROUTINE(char_follow_owner, 0x150562FC, void(Out character));
+GAME_ROUTINE(char_try_link_player, 0x150597FC, void(Out character));
 
 // Ground contact and landing.
-// (character, previous height bits)
-GAME_ROUTINE(char_ground_probe, 0x15058898, void(Out c, float a1));
-// (character, floor height bits)
-GAME_ROUTINE(char_landing, 0x1505B5F8, void(Out c, float a1));
-GAME_ROUTINE(char_hold_step, 0x150585F0, void(Out c));
-// (character, floor height bits)
-GAME_ROUTINE(player_landing, 0x1505A9AC, void(Out c, float a1));
+GAME_ROUTINE(char_ground_probe, 0x15058898, void(Out character, float previous_height));
+GAME_ROUTINE(char_landing, 0x1505B5F8, void(Out character, float floor_height));
+GAME_ROUTINE(char_hold_step, 0x150585F0, void(Out character));
+GAME_ROUTINE(player_landing, 0x1505A9AC, void(Out character, float floor_height));
 
 } // namespace game

@@ -61,13 +61,13 @@ inline constexpr uint32_t first_guarded = 5;           // placements below keep 
 
 constexpr vaddr placement_of(vaddr placements, uint32_t index) { return placements + room_placement::size * index; }
 
-// (room, word, group: nonzero the shared placements, zero the room's own)
-GAME_ROUTINE(room_spawn_placements, 0x1508295C, void(uint32_t a0, uint32_t word, uint32_t shared_group));
-// (placement index, word) -> slot + 1 or 0
-GAME_ROUTINE(room_placement_try_spawn, 0x150825C0, uint32_t(uint32_t index));
-// () -> the smallest id no placement holds, 255 when none
-GAME_ROUTINE(room_placement_free_id, 0x15083DA0, uint32_t());
-// (id) -> placement index or -1
-GAME_ROUTINE(room_placement_index, 0x15083E0C, uint32_t(uint32_t id));
+// shared_group nonzero: the shared placements, zero: the room's own.
+GAME_ROUTINE(room_spawn_placements, 0x1508295C, void(int32_t not_read_a, uint32_t word, uint32_t shared_group));
+// -> slot + 1 or 0
+GAME_ROUTINE(room_placement_try_spawn, 0x150825C0, uint32_t(int32_t index, uint32_t not_read_a));
+// -> the smallest id no placement holds, 255 when none
+GAME_ROUTINE(room_placement_free_id, 0x15083DA0, uint8_t());
+// -> placement index or -1
+GAME_ROUTINE(room_placement_index, 0x15083E0C, int32_t(uint8_t id));
 
 } // namespace game

@@ -80,39 +80,32 @@ inline constexpr uint8_t alive = 0, carried = 1, pause = 2, iris_closing = 3, ir
 } // namespace death_phase
 
 // Entrances.
-// (character, entrance or -1, unused)
-GAME_ROUTINE(player_place_at_entry, 0x15085430, void(Out c, uint32_t e));
-// (player or 255, entrance, follow redirects, position out (3 s16), sp: look out
-// (3 floats), pitch out, yaw out, kind out (word), player byte out (word), unused,
-// redirect flag out (word) or 0) -> 1 when the room has no entrances
-GAME_ROUTINE(room_entrance_select, 0x15084D70, uint32_t(uint32_t player, uint32_t e, uint32_t follow, Out pos_out, Out look_out, Out pitch_out, Out yaw_out, Out kind_out, Out byte_out, uint32_t w9, OutOrNull redirect_out));
-// (player character, byte): its saved entrance
-GAME_ROUTINE(player_mode_byte_set, 0x15085410, void(Ptr a0, uint32_t a1));
+GAME_ROUTINE(player_place_at_entry, 0x15085430, void(Out character, int32_t entrance, uint32_t not_read_a));
+// player 255: none; position three s16, look three floats, the bytes as words
+// -> 1 when the room has no entrances
+GAME_ROUTINE(room_entrance_select, 0x15084D70, uint32_t(uint8_t player, uint32_t entrance, uint32_t follow, Out position, Out look, Out pitch, Out yaw, Out byte_14, Out byte_15, uint32_t not_read_a, OutOrNull redirect));
+// Its saved entrance
+GAME_ROUTINE(player_mode_byte_set, 0x15085410, void(Ptr character, uint8_t value));
 
 // The death sequence.
-// (character, death kind)
-GAME_ROUTINE(func_1507CD64, 0x1507CD64, void(Out c, uint32_t a1));
+GAME_ROUTINE(func_1507CD64, 0x1507CD64, void(Out character, int32_t kind));
 GAME_ROUTINE(players_death_update, 0x1507C8FC, void());
-GAME_ROUTINE(player_death_iris_start, 0x1507CD0C, void(Ptr c));
-// (player character, value)
-GAME_ROUTINE(player_mark_dying, 0x1507C8E0, void(Ptr a0, uint32_t a1));
+GAME_ROUTINE(player_death_iris_start, 0x1507CD0C, void(Ptr character));
+GAME_ROUTINE(player_mark_dying, 0x1507C8E0, void(Ptr character, uint32_t value));
 
 // Lives and respawn.
-// (player slot)
-GAME_ROUTINE(player_lose_life, 0x1507D4F8, void(uint32_t n));
-GAME_ROUTINE(player_respawn, 0x1507D1D8, void(Out c));
-// (entrance, unused)
-GAME_ROUTINE(player_respawn_at_entry, 0x1507DFE4, void(uint32_t e));
-// (pending entrance*, not read) -> 0, or the remembered entrance's redirect flag + 1
-GAME_ROUTINE(players_room_transfer, 0x1507E114, uint32_t());
-// (display list, view) -> display list after the commands
-GAME_ROUTINE(eliminated_overlay_draw, 0x1507DB6C, uint32_t(Out g, uint32_t view));
+GAME_ROUTINE(player_lose_life, 0x1507D4F8, void(int16_t slot));
+GAME_ROUTINE(player_respawn, 0x1507D1D8, void(Out character));
+GAME_ROUTINE(player_respawn_at_entry, 0x1507DFE4, void(int32_t entrance, uint32_t not_read_a));
+// -> 0, or the remembered entrance's redirect flag + 1
+GAME_ROUTINE(players_room_transfer, 0x1507E114, uint32_t(Ptr not_read_a));
+// -> display list after the commands
+GAME_ROUTINE(eliminated_overlay_draw, 0x1507DB6C, Ptr(Out dl, int32_t view));
 
 // Death by type.
-// (character) -> 0 remove, 1 remains, 2 keep
-GAME_ROUTINE(func_1507D754, 0x1507D754, uint32_t(Out c));
-// (character, mask table)
-GAME_ROUTINE(char_parts_mask_all, 0x1507DB44, void(uint32_t a0, uint32_t a1));
+// -> 0 remove, 1 remains, 2 keep
+GAME_ROUTINE(func_1507D754, 0x1507D754, uint32_t(Out character));
+GAME_ROUTINE(char_parts_mask_all, 0x1507DB44, void(Ptr character, uint32_t table));
 GAME_ROUTINE(char_empty_routine, 0x1507DB64, void());
 
 } // namespace game

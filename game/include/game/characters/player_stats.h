@@ -28,15 +28,13 @@ inline constexpr FieldInfo fields[] = {GAME_PLAYER_STATS_FIELDS(GAME_RECORD_FIEL
 
 constexpr vaddr player_stats_of(uint32_t player) { return player_stats::records + player * player_stats::size; }
 
-// (player, field number) -> the field, 0 for players outside the records.
-GAME_ROUTINE(func_150859AC, 0x150859AC, uint32_t(uint32_t player, uint32_t field));
-// (player, operation 0..11, value)
-GAME_ROUTINE(func_15085710, 0x15085710, void(uint32_t player, uint32_t op, uint32_t value));
-// (player mask): the health of the active players 0..3 into their records.
-GAME_ROUTINE(player_stats_tick, 0x15085ABC, void(uint32_t mask));
-// (player character) -> its PlayerState mode byte.
-GAME_ROUTINE(player_mode_byte, 0x15085420, uint32_t(Ptr a0));
-// (character, item, flag)
-GAME_ROUTINE(char_give_item, 0x15081E0C, void(Out c, uint32_t item, uint32_t flag));
+// -> the field, 0 for players outside the records.
+GAME_ROUTINE(func_150859AC, 0x150859AC, int32_t(int16_t player, int16_t field));
+GAME_ROUTINE(func_15085710, 0x15085710, void(int16_t player, int16_t operation, uint32_t value));
+// The health of the active players 0..3 into their records.
+GAME_ROUTINE(player_stats_tick, 0x15085ABC, void(uint16_t mask));
+// -> its PlayerState mode byte.
+GAME_ROUTINE(player_mode_byte, 0x15085420, uint8_t(Ptr character));
+GAME_ROUTINE(char_give_item, 0x15081E0C, void(Out character, uint16_t item, uint8_t flag));
 
 } // namespace game

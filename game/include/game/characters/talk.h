@@ -38,34 +38,27 @@ inline constexpr uint8_t marker_kind = 0x4C;
 } // namespace talk_data
 
 // Trigger bytes.
-// (player slot, which 0 or 1, value)
-GAME_ROUTINE(player_state_byte_set, 0x15080620, void(uint8_t slot, uint32_t second, uint8_t value));
-// (player slot)
-GAME_ROUTINE(player_trigger_bytes_clear, 0x150806A8, void(Ptr a0));
-// (bit, byte index out*, mask out*)
-GAME_ROUTINE(flag_bit_locate, 0x15080718, void(uint32_t n, Out index_out, Out mask_out));
-// (player character, entity, which, kind)
-GAME_ROUTINE(player_trigger_set, 0x15080500, void(Ptr c, uint32_t e, uint32_t which, uint32_t kind));
-// (kind) -> 1 when it has a text
-GAME_ROUTINE(trigger_kind_has_text, 0x15080738, uint32_t(uint32_t a0));
+GAME_ROUTINE(player_state_byte_set, 0x15080620, void(uint8_t slot, uint32_t which, uint8_t value));
+GAME_ROUTINE(player_trigger_bytes_clear, 0x150806A8, void(uint32_t slot));
+GAME_ROUTINE(flag_bit_locate, 0x15080718, void(int32_t n, Out index, Out mask));
+GAME_ROUTINE(player_trigger_set, 0x15080500, void(Ptr character, Ptr entity, uint32_t which, uint8_t kind));
+// -> 1 when it has a text
+GAME_ROUTINE(trigger_kind_has_text, 0x15080738, uint32_t(uint32_t kind));
 
 // The conversation box.
-// (mode: 0 normal, 1 without introduction)
-GAME_ROUTINE(talk_dialogue_open, 0x15080828, uint32_t(uint32_t mode));
+// mode 0: normal, 1: without introduction.
+GAME_ROUTINE(talk_dialogue_open, 0x15080828, void(uint32_t mode));
 GAME_ROUTINE(talk_dialogue_watch, 0x15080C64, void());
-// () -> 1 when no conversation is open
+// -> 1 when no conversation is open
 GAME_ROUTINE(talk_dialogue_idle, 0x15080CF4, uint32_t());
 GAME_ROUTINE(talk_dialogue_close, 0x15080BE8, void());
 GAME_ROUTINE(talk_speech_next, 0x15080784, void());
-// (not read, not read, event)
-GAME_ROUTINE(talk_box_callback, 0x150807F4, void(uint32_t a0, uint32_t a1, uint32_t a2));
+GAME_ROUTINE(talk_box_callback, 0x150807F4, void(uint32_t not_read_a, uint32_t not_read_b, uint32_t event));
 
 // Faces in time with the speech.
-GAME_ROUTINE(music_sync_char_events, 0x15080228, uint32_t());
+GAME_ROUTINE(music_sync_char_events, 0x15080228, void());
 GAME_ROUTINE(lip_sync_reset, 0x15080200, void());
-// (character or 0, command, hold ticks)
-GAME_ROUTINE(talk_expression_command, 0x15080430, void(Out c, uint32_t cmd, uint32_t t));
-// (character or 0)
-GAME_ROUTINE(talk_mouth_update, 0x15080348, void(Out c));
+GAME_ROUTINE(talk_expression_command, 0x15080430, void(OutOrNull character, int32_t command, uint32_t ticks));
+GAME_ROUTINE(talk_mouth_update, 0x15080348, void(OutOrNull character));
 
 } // namespace game

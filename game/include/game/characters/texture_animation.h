@@ -36,11 +36,9 @@ inline constexpr uint32_t vertex_size = 16;
 } // namespace texture_animation_data
 
 GAME_ROUTINE(char_texture_anim_update, 0x15061B4C, void());
-// (type, command index, s, t, sp+0x10 display list, absolute flag)
-GAME_ROUTINE(char_type_tile_scroll, 0x15062D10, void(uint32_t type, uint32_t index, uint32_t a2, uint32_t t, uint32_t list, uint32_t absolute));
-// (character, vertex group or -1, not read, s wrap, sp+0x10 t wrap, count, s step, t step)
-GAME_ROUTINE(char_vertex_uv_scroll, 0x15062FC0, void(Ptr ch, uint32_t group, uint32_t a2, uint32_t s_wrap, uint32_t w4, uint32_t count, uint32_t w6, uint32_t w7));
-// (type, first vertex, points, first point, sp+0x10 angle, size entry, double flag)
-GAME_ROUTINE(chars_texture_quads_rotate, 0x15062E24, void(uint32_t type, uint32_t first_vertex, uint32_t points, uint32_t first_point, uint32_t w4, uint32_t entry, uint32_t doubled));
+GAME_ROUTINE(char_type_tile_scroll, 0x15062D10, void(uint8_t type, uint32_t index, uint32_t s, uint32_t t, uint32_t list, uint32_t absolute));
+// group -1: from the buffer start.
+GAME_ROUTINE(char_vertex_uv_scroll, 0x15062FC0, void(Ptr character, int32_t group, uint32_t not_read_a, uint32_t s_wrap, uint32_t t_wrap, uint32_t count, uint32_t s_step, uint32_t t_step));
+GAME_ROUTINE(chars_texture_quads_rotate, 0x15062E24, void(uint8_t type, uint32_t first_vertex, uint32_t points, uint32_t first_point, int32_t rotation, uint32_t entry, uint32_t doubled));
 
 } // namespace game

@@ -29,23 +29,20 @@ inline constexpr vaddr zone_records = 0x800D2104;   // word: table of ZoneRecord
 inline constexpr vaddr zone_point_counts = 0x800D2108;  // word: byte table of entry counts
 } // namespace turning_data
 
-// (yaw, length, pitch degrees, x out, z out, y out): half-length vector.
-GAME_ROUTINE(vec_from_yaw16_pitch, 0x1505A184, float(uint32_t yaw, float a1, float a2, Out x_out, Out z_out, Out y_out));
-// (f12 a, f14 b) -> the 16-bit yaw; called as (dx, -dz).
-GAME_ROUTINE(yaw16_from_delta, 0x1505A630, uint32_t(FloatReg a0, FloatReg a1));
-// (a, b) -> f0: the distance between two characters.
-GAME_ROUTINE(char_distance, 0x1505A72C, float(Ptr a0, Ptr a1));
-// (pad record) -> f0: the stick's magnitude, at most 35.
+// Half-length vector.
+GAME_ROUTINE(vec_from_yaw16_pitch, 0x1505A184, void(uint16_t yaw, float length, float pitch, Out x, Out z, Out y));
+// -> the 16-bit yaw; called as (dx, -dz).
+GAME_ROUTINE(yaw16_from_delta, 0x1505A630, uint16_t(FloatReg a, FloatReg b));
+// -> f0: the distance between two characters.
+GAME_ROUTINE(char_distance, 0x1505A72C, float(Ptr a, Ptr b));
+// -> f0: the stick's magnitude, at most 35.
 GAME_ROUTINE(pad_stick_magnitude, 0x1505A5CC, float(Ptr pad));
-// (character, rate byte, target yaw) -> remaining difference in byte angle
-GAME_ROUTINE(char_turn_towards, 0x150599C8, uint32_t(Out c, uint32_t rate, uint32_t target));
-// (f12 target, a1 character, a2 acceleration bits, a3 brake bits, sp: turn difference)
-GAME_ROUTINE(char_move_speed_update, 0x1505A3A8, void(FloatReg a0, Out c, float a2, float a3, uint32_t turn));
-// (character, slot of the other)
-GAME_ROUTINE(char_link_to, 0x1505959C, void(Out c, uint32_t n));
-// (character, yaw, speed bits, factor bits)
-GAME_ROUTINE(char_blend_zone_push, 0x150593C4, float(Out c, uint32_t yaw, float a2, float a3));
-GAME_ROUTINE(char_tether_clamp, 0x15056150, void(Out c));
-GAME_ROUTINE(char_follow_water_level, 0x15056258, void(Out c));
+// -> remaining difference in byte angle
+GAME_ROUTINE(char_turn_towards, 0x150599C8, uint32_t(Out character, uint8_t rate, uint16_t target));
+GAME_ROUTINE(char_move_speed_update, 0x1505A3A8, void(FloatReg target, Out character, float acceleration, float brake, uint8_t turn));
+GAME_ROUTINE(char_link_to, 0x1505959C, void(Out character, uint32_t slot));
+GAME_ROUTINE(char_blend_zone_push, 0x150593C4, void(Out character, uint16_t yaw, float speed, float factor));
+GAME_ROUTINE(char_tether_clamp, 0x15056150, void(Out character));
+GAME_ROUTINE(char_follow_water_level, 0x15056258, void(Out character));
 
 } // namespace game

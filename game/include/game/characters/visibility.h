@@ -29,15 +29,14 @@ inline constexpr uint8_t show_in_view = 9;
 inline constexpr uint8_t next_view_change_now = 10;
 } // namespace fade
 
-// (character, command, level, speed, sp+0x10 view)
-GAME_ROUTINE(char_fade, 0x1506160C, void(Out ch, uint32_t command, uint32_t level, uint32_t speed, uint32_t w4));
-// (character, view) -> alpha
-GAME_ROUTINE(char_view_alpha, 0x1506196C, uint32_t(Ptr ch, uint32_t view));
-GAME_ROUTINE(char_visibility_reset, 0x150615DC, void(Out ch));
+GAME_ROUTINE(char_fade, 0x1506160C, void(Out character, uint8_t command, uint8_t level, uint8_t speed, uint8_t view));
+// -> alpha
+GAME_ROUTINE(char_view_alpha, 0x1506196C, uint32_t(Ptr character, uint32_t view));
+GAME_ROUTINE(char_visibility_reset, 0x150615DC, void(Out character));
 GAME_ROUTINE(chars_activity_update, 0x150619A8, void());
-// (character): may remove it.
-GAME_ROUTINE(char_fade_update, 0x150617BC, void(Out ch));
-// (character) -> 1 active, 0 not
-GAME_ROUTINE(char_activity_test, 0x150623F4, uint32_t(Ptr ch));
+// May remove it.
+GAME_ROUTINE(char_fade_update, 0x150617BC, void(Out character));
+// -> 1 active, 0 not
+GAME_ROUTINE(char_activity_test, 0x150623F4, uint32_t(Ptr character));
 
 } // namespace game

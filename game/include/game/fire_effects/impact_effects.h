@@ -64,7 +64,7 @@ GAME_ROUTINE(hit_effect_chunks, 0x151C577C, uint32_t(uint32_t a, uint32_t b, uin
 // flag, floor contact, tag, group) -> effect or 0.
 GAME_ROUTINE(effect_template_random, 0x151C5F44, uint32_t(uint32_t position, Ptr velocity, float lift, float tail, uint32_t alpha, uint32_t w5, float size, uint32_t w7, uint32_t floor, uint32_t tag, uint32_t group));
 // (position, floor contact, tag, group).
-GAME_ROUTINE(debris_spark_burst, 0x151C61A0, uint32_t(uint32_t position, uint32_t floor, uint32_t tag, uint32_t group));
+GAME_ROUTINE(debris_spark_burst, 0x151C61A0, void(uint32_t position, uint32_t floor, uint32_t tag, uint32_t group));
 // (A, B, VA, VB, sp: time bits, source).
 GAME_ROUTINE(hit_jitter_burst, 0x151C5E74, uint32_t(uint32_t a, uint32_t b, uint32_t va, uint32_t vb, float time, Ptr source));
 // (character, unread, unread) -> 0 for types 90, 116, 122.

@@ -29,7 +29,7 @@ GAME_ROUTINE(pickup_transform_update, 0x151BEB20, uint32_t(Ptr e));
 // (yaw f32, position, lights, word, variant, flag, region, tag, group) -> the particle or 0.
 GAME_ROUTINE(pickup_particle_create, 0x151BEEE0, uint32_t(float yaw, Ptr pos, uint32_t lights, uint32_t word, uint32_t variant, uint32_t flag, uint32_t reg, uint32_t tag, uint32_t group));
 // (position): lit pieces and a ring of sparks where it was collected.
-GAME_ROUTINE(pickup_collect_burst, 0x151BF0C8, uint32_t(Ptr pos));
+GAME_ROUTINE(pickup_collect_burst, 0x151BF0C8, void(Ptr pos));
 // (cursor, effect, view, flag*, draw*) -> cursor, draw* set to 1.
 GAME_ROUTINE(lit_predraw_always, 0x151BEC94, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4));
 // (effect) -> 1 while nobody collected it.

@@ -16,11 +16,11 @@ inline constexpr uint32_t vertex_size = 16;
 inline constexpr uint32_t quad_bytes = 4 * vertex_size;
 } // namespace billboards
 
-// (object) -> 1.
-GAME_ROUTINE(sway_offsets_update, 0x150AE2A0, uint32_t(Out o));
-// (object) -> 1.
-GAME_ROUTINE(object_callback_true, 0x150AE35C, uint32_t());
-// (object, s16 view) -> this frame's four vertices, or 0.
-GAME_ROUTINE(billboard_quad_vertices, 0x150AE36C, uint32_t(uint32_t a0, uint32_t a1));
+// -> 1.
+GAME_ROUTINE(sway_offsets_update, 0x150AE2A0, int32_t(Out object));
+// -> 1.
+GAME_ROUTINE(object_callback_true, 0x150AE35C, int32_t(Ptr object));
+// -> this frame's four vertices, or 0.
+GAME_ROUTINE(billboard_quad_vertices, 0x150AE36C, PtrOrNull(Out object, int16_t view));
 
 } // namespace game

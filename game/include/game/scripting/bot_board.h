@@ -129,65 +129,62 @@ inline constexpr uint32_t visited = 0x36;    // u8[32], a bit per marker index
 inline constexpr uint32_t size = 0x58;
 } // namespace region_search
 
-// Script command 4 of the match scripts: () -> 0; the running script's data
+// Script command 4 of the match scripts -> 0; the running script's data
 // block becomes the board when the script is a match script.
-GAME_ROUTINE(func_15089BC0, 0x15089BC0, uint32_t());
+GAME_ROUTINE(func_15089BC0, 0x15089BC0, int32_t());
 GAME_ROUTINE(bot_preferences_init, 0x1508BC20, void());
 GAME_ROUTINE(bot_board_clear, 0x15089BB0, void());
-// (x f12, y f14, z a2, radius a3 as float bits)
-GAME_ROUTINE(danger_sphere_add, 0x1508B20C, void(FloatReg a0, FloatReg a1, float a2, float a3));
-// (marker index, MarkerRegionSearch*)
-GAME_ROUTINE(marker_region_collect, 0x1508B2A8, void(Ptr a0, uint32_t search));
-// (player) -> the match record's counter, 0 for bots
-GAME_ROUTINE(match_counter_get, 0x1508B194, uint32_t(uint32_t a0));
-GAME_ROUTINE(match_counter_clear, 0x1508B1D4, void(uint32_t a0));
-// (slot a, slot b): sets the pair's sight bits
-GAME_ROUTINE(bot_sight_test_pair, 0x1508C1A4, void(uint32_t a, uint32_t c));
-// (slot q, round-robin count n) -> sight_mask[q]
-GAME_ROUTINE(bot_sight_update, 0x1508C5B8, uint32_t(uint32_t q, uint32_t n));
-// () -> the next active bot slot, -1
-GAME_ROUTINE(bot_next_slot, 0x1508C9CC, uint32_t());
-// () -> the next human slot
-GAME_ROUTINE(human_next_slot, 0x1508CA88, uint32_t());
-// () : flee markers for the bots inside this frame's danger spheres
+GAME_ROUTINE(danger_sphere_add, 0x1508B20C, void(FloatReg x, FloatReg y, float z, float radius));
+GAME_ROUTINE(marker_region_collect, 0x1508B2A8, void(uint8_t marker, Out search));
+// -> the match record's counter, 0 for bots
+GAME_ROUTINE(match_counter_get, 0x1508B194, int32_t(int32_t player));
+GAME_ROUTINE(match_counter_clear, 0x1508B1D4, void(int32_t player));
+// Sets the pair's sight bits
+GAME_ROUTINE(bot_sight_test_pair, 0x1508C1A4, void(int32_t a, int32_t b));
+// -> sight_mask[slot]
+GAME_ROUTINE(bot_sight_update, 0x1508C5B8, uint32_t(int32_t slot, int32_t count));
+// -> the next active bot slot, -1
+GAME_ROUTINE(bot_next_slot, 0x1508C9CC, int32_t());
+// -> the next human slot
+GAME_ROUTINE(human_next_slot, 0x1508CA88, int32_t());
+// Flee markers for the bots inside this frame's danger spheres
 GAME_ROUTINE(danger_flee_pass, 0x1508B3F8, void());
-// (human slot s, bot slot t) -> 0
-GAME_ROUTINE(bot_slot_takeover, 0x1508E89C, uint32_t(uint32_t a0, uint32_t a1));
-// (slot, sub-command, argument) -> the character command's result
-GAME_ROUTINE(char_command_send, 0x1508EB90, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2));
-// (slot, move key) and (slot, buttons) -> the character command's result
-GAME_ROUTINE(char_command_move, 0x1508EBF8, uint32_t(uint32_t a0, uint32_t a1));
-GAME_ROUTINE(char_command_press, 0x1508EC5C, uint32_t(uint32_t a0, uint32_t a1));
-// () -> the mask of the slots that went down in this pass
+// -> 0
+GAME_ROUTINE(bot_slot_takeover, 0x1508E89C, int32_t(int32_t human, int32_t bot));
+// -> the character command's result
+GAME_ROUTINE(char_command_send, 0x1508EB90, int32_t(int32_t slot, int32_t sub, int32_t argument));
+// The move key, the buttons -> the character command's result
+GAME_ROUTINE(char_command_move, 0x1508EBF8, int32_t(int32_t slot, int32_t argument));
+GAME_ROUTINE(char_command_press, 0x1508EC5C, int32_t(int32_t slot, int32_t argument));
+// -> the mask of the slots that went down in this pass
 GAME_ROUTINE(bot_board_update, 0x1508A6FC, uint32_t());
-// () -> 0: rebuilds the next slot's enemy list, nearest first
-GAME_ROUTINE(bot_rank_targets, 0x1508A1BC, uint32_t());
-// (slot) -> the seen enemy the slot prefers by distance, -1 none
-GAME_ROUTINE(bot_pick_preferred_target, 0x15089F9C, uint32_t(uint32_t a0));
-// (slot, target placement index or -1, fire flag, head flag, sp: sideways and
-// upward wobble) -> 1 while the character faces more than 45 degrees away
-// (or the target has no character), else 0
-GAME_ROUTINE(bot_aim_fire, 0x1508CAD8, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5));
-// () : every pickup shows at its spot on the next pass
+// -> 0: rebuilds the next slot's enemy list, nearest first
+GAME_ROUTINE(bot_rank_targets, 0x1508A1BC, int32_t());
+// -> the seen enemy the slot prefers by distance, -1 none
+GAME_ROUTINE(bot_pick_preferred_target, 0x15089F9C, int32_t(int32_t slot));
+// target: a placement index, -1 none -> 1 while the character faces more than
+// 45 degrees away (or the target has no character), else 0
+GAME_ROUTINE(bot_aim_fire, 0x1508CAD8, int32_t(int32_t slot, int32_t target, int32_t fire, int32_t head, int32_t sideways, int32_t upward));
+// Every pickup shows at its spot on the next pass
 GAME_ROUTINE(pickups_reset, 0x1508DA1C, void());
-// (slot, mode: 1 dropped where the character stands, 0 sent back, < 0 only
-// asks) -> 1 when asked and the slot carries something, else 0
-GAME_ROUTINE(pickup_release, 0x1508DAEC, uint32_t(uint32_t a0, uint32_t a1));
-// () : held kinds and attachments in line with what each slot carries,
+// mode 1: dropped where the character stands, 0: sent back, < 0: only asks
+// -> 1 when asked and the slot carries something, else 0
+GAME_ROUTINE(pickup_release, 0x1508DAEC, int32_t(int32_t slot, int32_t mode));
+// Held kinds and attachments in line with what each slot carries,
 // then the pickups' timers, placement and taking
 GAME_ROUTINE(pickups_update, 0x1508DC24, void());
-// (held kind) -> attach set value (bit 12 a mark), -1 none
-GAME_ROUTINE(func_1508E780, 0x1508E780, uint32_t(uint32_t a0));
-// (held kind) -> the match script's value for it
-GAME_ROUTINE(func_1508E6D0, 0x1508E6D0, uint32_t(uint32_t a0));
+// -> attach set value (bit 12 a mark), -1 none
+GAME_ROUTINE(func_1508E780, 0x1508E780, int32_t(int32_t kind));
+// -> the match script's value for it
+GAME_ROUTINE(func_1508E6D0, 0x1508E6D0, int32_t(int32_t kind));
 GAME_ROUTINE(empty_routine, 0x1508E6C8, void());
-// () -> 0: the current slot's target and its distance
-GAME_ROUTINE(bot_choose_target, 0x1508B9BC, uint32_t());
-// () -> 0: targets for every member of the current slot's team
-GAME_ROUTINE(bot_team_targets, 0x1508BF14, uint32_t());
-// (slot) -> 0 without a last target: fire timing by range against it
-GAME_ROUTINE(bot_fire_tick, 0x1508D850, uint32_t(uint32_t a0));
-// (ignored) -> 0
-GAME_ROUTINE(bot_command_nop, 0x1508C194, uint32_t());
+// -> 0: the current slot's target and its distance
+GAME_ROUTINE(bot_choose_target, 0x1508B9BC, int32_t());
+// -> 0: targets for every member of the current slot's team
+GAME_ROUTINE(bot_team_targets, 0x1508BF14, int32_t());
+// -> 0 without a last target: fire timing by range against it
+GAME_ROUTINE(bot_fire_tick, 0x1508D850, int32_t(int32_t slot));
+// -> 0
+GAME_ROUTINE(bot_command_nop, 0x1508C194, int32_t(int32_t not_read_a));
 
 } // namespace game

@@ -45,21 +45,21 @@ GAME_CAMERA_SHOT_FIELDS(GAME_RECORD_FIELD)
 inline constexpr FieldInfo fields[] = {GAME_CAMERA_SHOT_FIELDS(GAME_RECORD_FIELD_INFO)};
 } // namespace camera_shot
 
-// (camera number, operation 2-27, block) -> 0 or 1.
-GAME_ROUTINE(func_15096D78, 0x15096D78, uint32_t(uint32_t a0, uint32_t a1, Ptr a2));
-// (n) -> 1 when one of shots 0..n-1 is not idle.
-GAME_ROUTINE(camera_shots_busy, 0x150969A0, uint32_t(uint32_t n));
+// -> 0 or 1.
+GAME_ROUTINE(func_15096D78, 0x15096D78, int32_t(int32_t camera, int32_t operation, Ptr block));
+// -> 1 when one of shots 0..n-1 is not idle.
+GAME_ROUTINE(camera_shots_busy, 0x150969A0, int32_t(int32_t count));
 GAME_ROUTINE(camera_shots_clear, 0x15096970, void());
 GAME_ROUTINE(camera_shots_update, 0x15096D08, void());
-// (shot) -> 1 while the shot keeps the camera, 0 when it has just ended.
-GAME_ROUTINE(camera_shot_step, 0x15096A68, uint32_t(uint32_t a0));
-// (camera number): dollies the camera towards its point during a shot.
-GAME_ROUTINE(camera_dir_to_target, 0x15097798, void(uint32_t n));
-// (camera number, query, block) -> the answer.
-GAME_ROUTINE(func_1509759C, 0x1509759C, uint32_t(uint32_t a0, uint32_t a1, Ptr a2));
-// (character id) -> placement reference, 0 or -1.
-GAME_ROUTINE(char_ensure_present, 0x15097910, uint32_t(uint32_t a0));
-// (placement index, block) -> 999999 when a character went, else 0.
-GAME_ROUTINE(script_char_remove, 0x150979CC, uint32_t(uint32_t index, Ptr a1));
+// -> 1 while the shot keeps the camera, 0 when it has just ended.
+GAME_ROUTINE(camera_shot_step, 0x15096A68, int32_t(int32_t slot));
+// Dollies the camera towards its point during a shot.
+GAME_ROUTINE(camera_dir_to_target, 0x15097798, void(int32_t camera));
+// -> the answer.
+GAME_ROUTINE(func_1509759C, 0x1509759C, uint32_t(int32_t camera, int32_t query, Ptr block));
+// -> placement reference, 0 or -1.
+GAME_ROUTINE(char_ensure_present, 0x15097910, int32_t(int32_t id, uint32_t not_read_a));
+// -> 999999 when a character went, else 0.
+GAME_ROUTINE(script_char_remove, 0x150979CC, int32_t(int32_t index, Ptr block));
 
 } // namespace game

@@ -33,9 +33,9 @@ inline constexpr vaddr text_format = 0x8009F4A0;          // game data: command 
 inline constexpr uint32_t max_weights = 32;               // the weighted choice's limit
 } // namespace control_commands
 
-// (script id, sub-command 1-23, block) -> per command.
-GAME_ROUTINE(func_1509F850, 0x1509F850, uint32_t(uint32_t code, uint32_t sub, Ptr a2));
-// (script id, sub-command 26-45, block) -> the answer.
-GAME_ROUTINE(func_1509FE0C, 0x1509FE0C, uint32_t(uint32_t code, uint32_t sub, Ptr a2));
+// -> per command.
+GAME_ROUTINE(func_1509F850, 0x1509F850, int32_t(uint32_t code, int32_t sub, Ptr block));
+// -> the answer.
+GAME_ROUTINE(func_1509FE0C, 0x1509FE0C, int32_t(uint32_t code, int32_t sub, Ptr block));
 
 } // namespace game

@@ -58,63 +58,54 @@ inline constexpr uint32_t box = 0x1A;  // s16 min, max per axis
 inline constexpr uint32_t size = 40;
 } // namespace entity_bound
 
-// (object, entity, pad) -> 0 inside, 1 outside
-GAME_ROUTINE(entity_volume_test, 0x150A1DA0, uint32_t(Ptr o, Ptr e, uint32_t pad));
-// (entity)
-GAME_ROUTINE(entity_dir_from_angles, 0x150A0D14, void(Out e));
-// (kind, sub-kind, x, y, z) -> first containing entity with state 0, or 0
-GAME_ROUTINE(entity_find_at_point, 0x150A3194, uint32_t(uint32_t kind, uint32_t sub, uint32_t x, uint32_t y, uint32_t w4));
-// (sub-kind, x, y, z) -> 1 when a kind-3 entity of that sub-kind contains the point
-GAME_ROUTINE(entity_find_for_object, 0x150A3058, uint32_t(uint32_t sub, uint32_t x, uint32_t y, uint32_t z));
-// (entity, x, y, z) -> 1 inside
-GAME_ROUTINE(entity_contains_object, 0x150A32B4, uint32_t(uint32_t e, uint32_t x, uint32_t y, uint32_t z));
-// (id, state)
-GAME_ROUTINE(entity_set_state, 0x150A2864, void(Ptr id, uint32_t state));
-// (id, value a or -1, sub-kind or -1); param_b cleared
-GAME_ROUTINE(entity_set_params, 0x150A2940, void(Ptr id, uint32_t a, uint32_t sub));
-// (index, mask, sub-kind, a, b, c)
-GAME_ROUTINE(entity_set_params_masked, 0x150A3398, void(Ptr a0, uint32_t mask, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5));
-// (index, x, y, z)
-GAME_ROUTINE(entity_find_by_position, 0x150A3444, void(Ptr a0, uint32_t a1, uint32_t a2, uint32_t a3));
-// (index, sub-kind out, a out, b out, c out)
-GAME_ROUTINE(entity_get_params, 0x150A3330, void(Ptr a0, Out a1, Out a2, Out a3, uint32_t w4));
+// -> 0 inside, 1 outside
+GAME_ROUTINE(entity_volume_test, 0x150A1DA0, int32_t(Ptr object, Ptr entity, int32_t pad));
+GAME_ROUTINE(entity_dir_from_angles, 0x150A0D14, void(Out entity));
+// -> first containing entity with state 0, or 0
+GAME_ROUTINE(entity_find_at_point, 0x150A3194, PtrOrNull(int32_t kind, int32_t sub_kind, int32_t x, int32_t y, int32_t z));
+// -> 1 when a kind-3 entity of that sub-kind contains the point
+GAME_ROUTINE(entity_find_for_object, 0x150A3058, int32_t(int32_t sub_kind, int16_t x, int16_t y, int16_t z));
+// -> 1 inside
+GAME_ROUTINE(entity_contains_object, 0x150A32B4, int32_t(Ptr entity, int32_t x, int32_t y, int32_t z));
+GAME_ROUTINE(entity_set_state, 0x150A2864, void(uint32_t id, uint8_t state));
+// -1 leaves value a or the sub-kind as it is; param_b is cleared.
+GAME_ROUTINE(entity_set_params, 0x150A2940, void(uint32_t id, int32_t value_a, int32_t sub_kind));
+GAME_ROUTINE(entity_set_params_masked, 0x150A3398, void(int32_t index, uint16_t mask, uint8_t sub_kind, uint32_t value_a, uint32_t value_b, uint32_t value_c));
+GAME_ROUTINE(entity_find_by_position, 0x150A3444, void(int32_t index, int16_t x, int16_t y, int16_t z));
+GAME_ROUTINE(entity_get_params, 0x150A3330, void(int32_t index, Out sub_kind, Out value_a, Out value_b, Out value_c));
 
-// Trigger pass: (character)
-GAME_ROUTINE(func_150A11C4, 0x150A11C4, void(Out a0));
-// (camera, list of entity pointers, count)
-GAME_ROUTINE(camera_entity_zones_update, 0x150A104C, void(Out a0, Ptr list, uint32_t count));
-// (character)
-GAME_ROUTINE(char_warp_zones_check, 0x150A278C, void(Out a0));
+// Trigger pass.
+GAME_ROUTINE(func_150A11C4, 0x150A11C4, void(Out character));
+GAME_ROUTINE(camera_entity_zones_update, 0x150A104C, void(Out camera, Ptr list, int32_t count));
+GAME_ROUTINE(char_warp_zones_check, 0x150A278C, void(Out character));
 
-// Zones: (ticks, unused)
-GAME_ROUTINE(entity_sound_zones_update, 0x150A09D0, void());
-// (entity)
-GAME_ROUTINE(entity_sound_trigger, 0x150A23E4, void(Out e));
-// (entity, player index)
-GAME_ROUTINE(entity_effect_set_trigger, 0x150A24C0, void(Out e, uint32_t a1));
-// (entity, character, player index, previous-inside word at sp+0x10: high,
-// low); bit 0 of the word is this entity's
-GAME_ROUTINE(func_150A25D4, 0x150A25D4, void(Ptr e, Out a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t was_low));
+// Zones.
+GAME_ROUTINE(entity_sound_zones_update, 0x150A09D0, void(int32_t not_read_a));
+GAME_ROUTINE(entity_sound_trigger, 0x150A23E4, void(Out entity));
+GAME_ROUTINE(entity_effect_set_trigger, 0x150A24C0, void(Out entity, int32_t player));
+// previous_high, previous_low: the 64-bit previous-inside word, high half
+// first; bit 0 is this entity's.
+GAME_ROUTINE(func_150A25D4, 0x150A25D4, void(Ptr entity, Out character, int32_t player, uint32_t not_read_a, uint32_t previous_high, uint32_t previous_low));
 GAME_ROUTINE(entity_proximity_update, 0x150A0D8C, void());
 
-// Tests: (slot, id) -> 0 inside
-GAME_ROUTINE(entity_test_for_player, 0x150A29C8, uint32_t(uint32_t n, uint32_t id));
-// (slot, count, ids) -> first id inside, -1
-GAME_ROUTINE(entity_list_test_for_player, 0x150A2AEC, uint32_t(uint32_t n, uint32_t count, Ptr ids));
-// (id) -> lowest active slot inside, -1
-GAME_ROUTINE(entity_first_player, 0x150A2CA4, uint32_t(uint32_t a0));
-// (camera, id) -> 0 inside
-GAME_ROUTINE(camera_in_entity, 0x150A2D84, uint32_t(uint32_t c, Ptr id));
-// (entity, x, y, z floats) -> 1 on or behind the plane
-GAME_ROUTINE(entity_plane_side, 0x150A2E4C, uint32_t(Ptr a0, float a1, float a2, float a3));
-GAME_ROUTINE(char_gate_side, 0x150A2EE4, uint32_t(uint32_t a0, Ptr a1));
-GAME_ROUTINE(camera_gate_side, 0x150A2FA4, uint32_t(Ptr a0, Ptr a1));
-// (entity, start, end, out) -> 1 with the entry point
-GAME_ROUTINE(entity_segment_test, 0x150A34B0, uint32_t(Ptr e, uint32_t a1, uint32_t a2, uint32_t a3));
-GAME_ROUTINE(entity_segment_test_rotated, 0x150A3504, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3));
+// Tests -> 0 inside
+GAME_ROUTINE(entity_test_for_player, 0x150A29C8, int32_t(int32_t slot, uint32_t id));
+// -> first id inside, -1
+GAME_ROUTINE(entity_list_test_for_player, 0x150A2AEC, int32_t(int32_t slot, int32_t count, Ptr ids));
+// -> lowest active slot inside, -1
+GAME_ROUTINE(entity_first_player, 0x150A2CA4, int32_t(uint32_t id));
+// -> 0 inside
+GAME_ROUTINE(camera_in_entity, 0x150A2D84, int32_t(int32_t camera, uint32_t id));
+// -> 1 on or behind the plane
+GAME_ROUTINE(entity_plane_side, 0x150A2E4C, int32_t(Ptr entity, float x, float y, float z));
+GAME_ROUTINE(char_gate_side, 0x150A2EE4, int32_t(int32_t slot, uint32_t id));
+GAME_ROUTINE(camera_gate_side, 0x150A2FA4, int32_t(int32_t camera, uint32_t id));
+// -> 1 with the entry point
+GAME_ROUTINE(entity_segment_test, 0x150A34B0, int32_t(Ptr entity, Ptr start, Ptr end, Out out));
+GAME_ROUTINE(entity_segment_test_rotated, 0x150A3504, int32_t(Ptr entity, Ptr start, Ptr end, Out out));
 
-// Script dispatchers: (id, operation, argument block) -> result
-GAME_ROUTINE(func_150A03B0, 0x150A03B0, uint32_t(Ptr id, uint32_t op, Ptr block));
-GAME_ROUTINE(func_150A04D8, 0x150A04D8, uint32_t(uint32_t id, uint32_t op, uint32_t a2));
+// Script dispatchers -> result
+GAME_ROUTINE(func_150A03B0, 0x150A03B0, int32_t(uint32_t id, uint32_t operation, Ptr block));
+GAME_ROUTINE(func_150A04D8, 0x150A04D8, int32_t(uint32_t id, uint32_t operation, Ptr block));
 
 } // namespace game

@@ -21,18 +21,18 @@ inline constexpr uint32_t max_members = 8;
 inline constexpr vaddr degrees_to_radians = 0x8009DC80; // f32 game data
 } // namespace object_groups
 
-// (code, sub-command 0-18, block) -> per command, 0 without the object.
-GAME_ROUTINE(func_1509E900, 0x1509E900, uint32_t(uint32_t code, uint32_t sub, Ptr a2));
-// (code, sub-command 19-35, block) -> the answer, 0 without the object.
-GAME_ROUTINE(func_1509ED74, 0x1509ED74, uint32_t(uint32_t code, uint32_t sub, Ptr a2));
+// -> per command, 0 without the object.
+GAME_ROUTINE(func_1509E900, 0x1509E900, int32_t(uint32_t code, int32_t sub, Ptr block));
+// -> the answer, 0 without the object.
+GAME_ROUTINE(func_1509ED74, 0x1509ED74, int32_t(uint32_t code, int32_t sub, Ptr block));
 
-// (kind, id): clears every member of the group holding (kind << 12) + id.
-GAME_ROUTINE(dbobj_group_clear, 0x1508EE0C, void(uint32_t a0, uint32_t a1));
-// (group index): empties the group.
-GAME_ROUTINE(dbobj_group_reset, 0x1508EDBC, void(Ptr n));
-// (kind, id, wanted kind) -> id of the member's partner of that kind, -1 none.
-GAME_ROUTINE(dbobj_group_partner, 0x1508ECC0, uint32_t(uint32_t a0, uint32_t a1, uint32_t wanted));
-// (float[3] point, float[3] centre, f32 degrees, float[3] out): x and z turned.
-GAME_ROUTINE(vec3_rotate_y_about, 0x1508EF80, float(Ptr a0, Ptr c, float a2, Out out));
+// Clears every member of the group holding (kind << 12) + id.
+GAME_ROUTINE(dbobj_group_clear, 0x1508EE0C, void(uint16_t kind, uint16_t id));
+// Empties the group.
+GAME_ROUTINE(dbobj_group_reset, 0x1508EDBC, void(uint32_t group));
+// -> id of the member's partner of that kind, -1 none.
+GAME_ROUTINE(dbobj_group_partner, 0x1508ECC0, int32_t(uint16_t kind, uint16_t id, uint16_t wanted));
+// The point's x and z turned about the centre by angle degrees.
+GAME_ROUTINE(vec3_rotate_y_about, 0x1508EF80, void(Ptr point, Ptr centre, float angle, Out out));
 
 } // namespace game

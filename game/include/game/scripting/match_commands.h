@@ -18,7 +18,7 @@ inline constexpr vaddr setup_bytes = 0x800E0BE0;      // s8[8]
 inline constexpr vaddr countdown_format = 0x8009F300; // game data
 } // namespace match_commands
 
-GAME_ROUTINE(script_command_misc, 0x1509DFC4, uint32_t(uint32_t code, uint32_t sub, Ptr a2));
-GAME_ROUTINE(func_1509E3DC, 0x1509E3DC, uint32_t(uint32_t code, uint32_t sub, Ptr a2));
+GAME_ROUTINE(script_command_misc, 0x1509DFC4, int32_t(uint32_t code, int32_t sub, Ptr block));
+GAME_ROUTINE(func_1509E3DC, 0x1509E3DC, int32_t(uint32_t code, int32_t sub, Ptr block));
 
 } // namespace game

@@ -20,23 +20,23 @@ inline constexpr vaddr event_records = 0x800A0960;         // game data: 16-byte
 inline constexpr vaddr event_table3_classes = 0x800A6060;  // game data: three class numbers
 } // namespace object_commands
 
-// (code, block) -> 1 for code 1, a path object's command word for 4-6, else 0.
-GAME_ROUTINE(script_command_objects, 0x1509D180, uint32_t(uint32_t a0, Ptr a1));
-// (code, block): set-piece events and stops of path objects.
-GAME_ROUTINE(func_1509D780, 0x1509D780, uint32_t(uint32_t a0, Ptr a1));
-// (code, w1, block): light controllers and event broadcasts by event value.
-GAME_ROUTINE(func_1509D8FC, 0x1509D8FC, uint32_t(uint32_t a0, uint32_t a1, Ptr a2));
-// (code, w1, block) -> a path object's position, or the watch test; 4 otherwise.
-GAME_ROUTINE(path_object_query, 0x1509DBBC, uint32_t(uint32_t a0, uint32_t a1));
+// -> 1 for code 1, a path object's command word for 4-6, else 0.
+GAME_ROUTINE(script_command_objects, 0x1509D180, int32_t(uint32_t code, Ptr block));
+// Set-piece events and stops of path objects.
+GAME_ROUTINE(func_1509D780, 0x1509D780, int32_t(uint32_t code, Ptr block));
+// Light controllers and event broadcasts by event value.
+GAME_ROUTINE(func_1509D8FC, 0x1509D8FC, int32_t(uint32_t code, int32_t value, Ptr block));
+// -> a path object's position, or the watch test; 4 otherwise.
+GAME_ROUTINE(path_object_query, 0x1509DBBC, int32_t(uint32_t code, int32_t value, Ptr block));
 GAME_ROUTINE(script_command_true_a, 0x1509DD10, uint32_t());
 GAME_ROUTINE(script_command_true_b, 0x1509DD20, uint32_t());
 GAME_ROUTINE(script_command_true_c, 0x1509DD30, uint32_t());
 GAME_ROUTINE(script_command_true_d, 0x1509DD40, uint32_t());
-GAME_ROUTINE(script_command_particle_cluster, 0x1509DD50, uint32_t(uint32_t a0, Ptr a1));
-GAME_ROUTINE(script_command_cluster_destroy, 0x1509DDC4, uint32_t(uint32_t a0));
-GAME_ROUTINE(script_command_cluster_move, 0x1509DDFC, uint32_t(Ptr cluster, uint32_t v, Ptr a2));
-GAME_ROUTINE(script_command_cluster_attach, 0x1509DEC4, uint32_t(Ptr cluster, uint32_t v, Ptr a2));
-GAME_ROUTINE(script_smooth_value_set, 0x1509DF20, uint32_t(uint32_t a0, Ptr a1));
-GAME_ROUTINE(script_command_nop, 0x1509DFB4, uint32_t());
+GAME_ROUTINE(script_command_particle_cluster, 0x1509DD50, int32_t(uint32_t code, Ptr block));
+GAME_ROUTINE(script_command_cluster_destroy, 0x1509DDC4, int32_t(uint32_t code));
+GAME_ROUTINE(script_command_cluster_move, 0x1509DDFC, int32_t(uint32_t code, int32_t value, Ptr block));
+GAME_ROUTINE(script_command_cluster_attach, 0x1509DEC4, int32_t(uint32_t code, int32_t value, Ptr block));
+GAME_ROUTINE(script_smooth_value_set, 0x1509DF20, int32_t(uint32_t code, Ptr block));
+GAME_ROUTINE(script_command_nop, 0x1509DFB4, void());
 
 } // namespace game

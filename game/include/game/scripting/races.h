@@ -90,46 +90,41 @@ inline constexpr uint32_t roll = 0x2C, near_angle = 0x30, far_angle = 0x34;
 
 inline vaddr path_mover_at(uint8_t* rdram, uint32_t i) { return read_u32(rdram, race_globals::movers) + path_mover::size * i; }
 
-GAME_ROUTINE(path_mover_init, 0x15088824, void(Out m));
-// (character) -> spare index, -1
-GAME_ROUTINE(path_mover_start, 0x1508868C, uint32_t(uint32_t c));
-GAME_ROUTINE(path_mover_stop, 0x15088780, void(uint32_t a0));
-// (character) -> index, -1
-GAME_ROUTINE(path_mover_of_char, 0x1508855C, uint32_t(uint32_t c));
-// (source, destination): movers by index
-GAME_ROUTINE(path_mover_define, 0x150885EC, void(uint32_t from, uint32_t to));
-// (previous, current, route) -> next chain marker, 255
-GAME_ROUTINE(marker_chain_next, 0x150888A8, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2));
-// (marker, kind or 255, excluded, tag) -> linked marker, 255
-GAME_ROUTINE(marker_find_link, 0x1508907C, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3));
-// (mover, xs[4], ys[4], zs[4])
-GAME_ROUTINE(path_mover_control_points, 0x15088F30, void(Ptr m, uint32_t a1, uint32_t a2, uint32_t a3));
-// (mover, float delta in a1) -> -1, 0, +1
-GAME_ROUTINE(path_mover_advance, 0x15088A08, uint32_t(uint32_t a0, float a1));
-// (character)
-GAME_ROUTINE(path_mover_place_char, 0x15088D58, void(Out c));
+GAME_ROUTINE(path_mover_init, 0x15088824, void(Out mover));
+// -> spare index, -1
+GAME_ROUTINE(path_mover_start, 0x1508868C, int32_t(Ptr character));
+GAME_ROUTINE(path_mover_stop, 0x15088780, void(Ptr character));
+// -> index, -1
+GAME_ROUTINE(path_mover_of_char, 0x1508855C, int32_t(Ptr character));
+// Movers by index
+GAME_ROUTINE(path_mover_define, 0x150885EC, void(int32_t source, int32_t destination));
+// -> next chain marker, 255
+GAME_ROUTINE(marker_chain_next, 0x150888A8, uint8_t(uint8_t previous, uint8_t current, int8_t route));
+// -> linked marker, 255
+GAME_ROUTINE(marker_find_link, 0x1508907C, uint8_t(uint8_t marker, uint8_t kind, uint8_t excluded, uint8_t tag));
+GAME_ROUTINE(path_mover_control_points, 0x15088F30, void(Ptr mover, Out xs, Out ys, Out zs));
+// -> -1, 0, +1
+GAME_ROUTINE(path_mover_advance, 0x15088A08, int32_t(Out mover, float delta));
+GAME_ROUTINE(path_mover_place_char, 0x15088D58, void(Out character));
 
-// (index, started, float look-ahead in a2)
-GAME_ROUTINE(racer_update, 0x15087350, void(Ptr index, uint32_t started, float a2));
-GAME_ROUTINE(racer_finish_char, 0x1508802C, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2));
-GAME_ROUTINE(racer_finish, 0x150880F8, uint32_t(uint32_t a0, uint32_t a1));
-GAME_ROUTINE(racer_set_route, 0x15087DCC, void(uint32_t a0, uint32_t route));
-GAME_ROUTINE(racer_set_lateral_target, 0x15087FEC, void(uint32_t a0, uint32_t a1));
-GAME_ROUTINE(racer_set_char, 0x15087FC4, void(uint32_t a0, uint32_t a1));
-GAME_ROUTINE(racer_get_lateral, 0x150881CC, uint32_t(uint32_t a0));
-GAME_ROUTINE(racer_get_progress, 0x15088218, uint32_t(uint32_t a0));
-GAME_ROUTINE(racer_get_speed, 0x15088270, uint32_t(uint32_t a0));
-GAME_ROUTINE(racer_get_lap, 0x150882B0, uint32_t(uint32_t a0));
-GAME_ROUTINE(racer_gap_to_place, 0x150882E4, uint32_t(Ptr index, uint32_t a1));
-GAME_ROUTINE(race_flyby_done, 0x150887F8, uint32_t());
-GAME_ROUTINE(racer_find_nearest_along, 0x150883B0, uint32_t(Ptr a0, uint32_t direction, Out lateral_out, Out route_out));
-GAME_ROUTINE(racer_clamp_char_yaw, 0x15087E54, void(Ptr a0, Out c));
-GAME_ROUTINE(path_mover_set_char_yaw, 0x15087EF0, void(Ptr a0, Out c));
+GAME_ROUTINE(racer_update, 0x15087350, void(int32_t index, int32_t started, float look_ahead));
+GAME_ROUTINE(racer_finish_char, 0x1508802C, int32_t(Out mover, Out character, uint8_t move_key));
+GAME_ROUTINE(racer_finish, 0x150880F8, int32_t(int32_t index, int32_t move_key));
+GAME_ROUTINE(racer_set_route, 0x15087DCC, void(int32_t index, int32_t route));
+GAME_ROUTINE(racer_set_lateral_target, 0x15087FEC, void(int32_t index, int32_t value));
+GAME_ROUTINE(racer_set_char, 0x15087FC4, void(int32_t index, int32_t slot));
+GAME_ROUTINE(racer_get_lateral, 0x150881CC, int32_t(int32_t index));
+GAME_ROUTINE(racer_get_progress, 0x15088218, int32_t(int32_t index));
+GAME_ROUTINE(racer_get_speed, 0x15088270, int32_t(int32_t index));
+GAME_ROUTINE(racer_get_lap, 0x150882B0, int32_t(int32_t index));
+GAME_ROUTINE(racer_gap_to_place, 0x150882E4, int32_t(int32_t index, int32_t offset));
+GAME_ROUTINE(race_flyby_done, 0x150887F8, int32_t());
+GAME_ROUTINE(racer_find_nearest_along, 0x150883B0, PtrOrNull(int32_t index, int32_t direction, Out lateral, Out route));
+GAME_ROUTINE(racer_clamp_char_yaw, 0x15087E54, void(int32_t index, Out character));
+GAME_ROUTINE(path_mover_set_char_yaw, 0x15087EF0, void(int32_t index, Out character));
 
 GAME_ROUTINE(race_cameras_update, 0x15087CC0, void());
-// (mover, character, release)
-GAME_ROUTINE(race_flyby_camera, 0x150896EC, void(Out m, Ptr c, uint32_t releasing));
-// (mover, character)
-GAME_ROUTINE(race_trackside_camera, 0x150891E8, void(Out m, Ptr c));
+GAME_ROUTINE(race_flyby_camera, 0x150896EC, void(Out mover, Ptr character, int32_t release));
+GAME_ROUTINE(race_trackside_camera, 0x150891E8, void(Out mover, Ptr character));
 
 } // namespace game

@@ -21,12 +21,12 @@ inline constexpr vaddr room_change_hold = 0x800C3C9C;         // u8
 inline constexpr int32_t hub_room = 37;                       // the room operations 4 and 5 enter
 } // namespace room_commands
 
-// (entrance, operation, block) -> 1 after an accepted room entry, else 0.
-GAME_ROUTINE(func_1509C440, 0x1509C440, uint32_t(uint32_t e, uint32_t v, Ptr a2));
-// (entrance, operation, block) -> 0 or 1 (operation 5: the room-entry flag).
-GAME_ROUTINE(entrance_state_query, 0x1509C7C8, uint32_t(Ptr a0, uint32_t a1));
-// (character reference, which): the pending entry position from a character
+// -> 1 after an accepted room entry, else 0.
+GAME_ROUTINE(func_1509C440, 0x1509C440, int32_t(uint32_t entrance, int32_t operation, Ptr block));
+// -> 0 or 1 (operation 5: the room-entry flag).
+GAME_ROUTINE(entrance_state_query, 0x1509C7C8, int32_t(uint32_t entrance, int32_t operation, Ptr block));
+// The pending entry position from a character
 // and the first camera's facing.
-GAME_ROUTINE(entry_position_from_char, 0x1509C8FC, void(uint32_t ref, uint32_t which));
+GAME_ROUTINE(entry_position_from_char, 0x1509C8FC, void(uint32_t reference, int32_t which));
 
 } // namespace game

@@ -46,29 +46,27 @@ inline constexpr uint32_t tag = 0x0F;
 inline constexpr uint8_t route_node = 0, barrier = 1, side = 4, trackside = 5, rail = 6;
 } // namespace room_marker
 
-// (room)
-GAME_ROUTINE(room_markers_load, 0x15085B70, uint32_t(uint32_t room));
-// () -> 1 when two used layers overlap in height
-GAME_ROUTINE(marker_layers_prepare, 0x15085BE8, uint32_t());
-// (float height in f12) -> layer
-GAME_ROUTINE(marker_layer_of_height, 0x15085DA8, uint32_t(FloatReg a0));
-// (index, x out, y out, z out) -> 1, or 0 for no marker
-GAME_ROUTINE(room_marker_position, 0x15086CBC, uint32_t(int32_t index, Out x, Out y, Out z));
-// (id) -> index, 0xFF
-GAME_ROUTINE(room_marker_index_of_id, 0x15086D48, uint32_t(uint32_t id));
-// (a, b) -> f0 distance
-GAME_ROUTINE(marker_distance, 0x15086BD0, float(Ptr a, uint32_t b));
-// (index) -> the kind-3 sub-kind-11 entity at the marker, or 0
-GAME_ROUTINE(marker_entity, 0x15086C70, uint32_t(Ptr a0));
-// (x, y in f12/f14, z, kind, layer) -> index, 0xFF
-GAME_ROUTINE(marker_find_nearest, 0x15085DF8, uint32_t(FloatReg a0, FloatReg a1, float a2, uint32_t kind, uint32_t w4));
-// (x, y in f12/f14, z, dx, dz) -> f0 distance to the first barrier crossed, -1.0
-GAME_ROUTINE(marker_barrier_crossing, 0x15086D94, float(FloatReg a0, FloatReg a1, float a2, float a3, float w4));
-// (start, target count, avoid count, targets, avoids) -> next marker, 0xFF
-GAME_ROUTINE(marker_route_find, 0x15086364, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4));
-// (x, y in f12/f14, z, target count, avoid count, targets, avoids) -> marker, 0xFF
-GAME_ROUTINE(marker_route_step, 0x15086098, uint32_t(FloatReg a0, FloatReg a1, float a2, uint32_t targets, uint32_t w4, uint32_t target_list, uint32_t avoid_list));
-// (start id, racers, spares)
-GAME_ROUTINE(race_track_setup, 0x150870D0, void(uint32_t start_id, uint32_t racers, uint32_t spares));
+GAME_ROUTINE(room_markers_load, 0x15085B70, void(int32_t room));
+// -> 1 when two used layers overlap in height
+GAME_ROUTINE(marker_layers_prepare, 0x15085BE8, int32_t());
+// -> layer
+GAME_ROUTINE(marker_layer_of_height, 0x15085DA8, uint8_t(FloatReg height));
+// -> 1, or 0 for no marker
+GAME_ROUTINE(room_marker_position, 0x15086CBC, int32_t(int32_t index, Out x, Out y, Out z));
+// -> index, 0xFF
+GAME_ROUTINE(room_marker_index_of_id, 0x15086D48, uint8_t(uint8_t id));
+// -> f0 distance
+GAME_ROUTINE(marker_distance, 0x15086BD0, float(uint8_t a, uint8_t b));
+// -> the kind-3 sub-kind-11 entity at the marker, or 0
+GAME_ROUTINE(marker_entity, 0x15086C70, PtrOrNull(int32_t index));
+// -> index, 0xFF
+GAME_ROUTINE(marker_find_nearest, 0x15085DF8, uint8_t(FloatReg x, FloatReg y, float z, int8_t kind, int8_t layer));
+// -> f0 distance to the first barrier crossed, -1.0
+GAME_ROUTINE(marker_barrier_crossing, 0x15086D94, float(FloatReg x, FloatReg y, float z, float dx, float dz));
+// -> next marker, 0xFF
+GAME_ROUTINE(marker_route_find, 0x15086364, uint8_t(int32_t start, int8_t target_count, int8_t avoid_count, Ptr targets, Ptr avoids));
+// -> marker, 0xFF
+GAME_ROUTINE(marker_route_step, 0x15086098, uint8_t(FloatReg x, FloatReg y, float z, int8_t target_count, int8_t avoid_count, Ptr targets, Ptr avoids));
+GAME_ROUTINE(race_track_setup, 0x150870D0, void(uint8_t start_id, int32_t racers, int32_t spares));
 
 } // namespace game

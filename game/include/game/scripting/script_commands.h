@@ -19,15 +19,15 @@ inline constexpr uint32_t dispatcher_bits = 0xF000;
 inline constexpr uint32_t code_bits = 0x0FFF;
 } // namespace script_commands
 
-// Natives: (pointer to the block) -> the dispatcher's result.
-GAME_ROUTINE(script_native_command_1, 0x150AE0F8, uint32_t(uint32_t a0));
-GAME_ROUTINE(script_native_command_2, 0x150AE108, uint32_t(uint32_t a0));
-GAME_ROUTINE(script_native_command_a, 0x150AE118, uint32_t(uint32_t a0));
-GAME_ROUTINE(script_native_command_b, 0x150AE12C, uint32_t(uint32_t a0));
-// (block, table, x, y) -> the dispatcher's result, 0 for dispatcher 0.
-GAME_ROUTINE(script_call_native, 0x150AE140, uint32_t(Ptr block, uint32_t table, uint32_t a2, uint32_t a3));
-// (n, command word, first argument, n further words) -> the dispatcher's result.
-GAME_ROUTINE(script_command_call_a, 0x1509BE40, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2));
-GAME_ROUTINE(script_command_call_b, 0x1509BFB0, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2));
+// Natives -> the dispatcher's result.
+GAME_ROUTINE(script_native_command_1, 0x150AE0F8, int32_t(Ptr args));
+GAME_ROUTINE(script_native_command_2, 0x150AE108, int32_t(Ptr args));
+GAME_ROUTINE(script_native_command_a, 0x150AE118, int32_t(Ptr args));
+GAME_ROUTINE(script_native_command_b, 0x150AE12C, int32_t(Ptr args));
+// -> the dispatcher's result, 0 for dispatcher 0.
+GAME_ROUTINE(script_call_native, 0x150AE140, int32_t(Ptr block, Ptr table, uint32_t second, uint32_t third));
+// -> the dispatcher's result.
+GAME_ROUTINE(script_command_call_a, 0x1509BE40, int32_t(int32_t count, uint32_t word, int32_t first));
+GAME_ROUTINE(script_command_call_b, 0x1509BFB0, int32_t(int32_t count, uint32_t word, int32_t first));
 
 } // namespace game

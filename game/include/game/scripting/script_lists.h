@@ -44,26 +44,25 @@ inline constexpr uint32_t phase_tasks = 0x05000000;
 inline constexpr uint32_t phase_entry = 0x06000000;  // + 0 load, 1 unload, 2 completion, 3 start, 4 pass
 } // namespace script_lists
 
-// (s16 id) -> header or 0.
-GAME_ROUTINE(script_find, 0x1509B704, uint32_t(uint32_t a0));
-// (s16 id) -> data block or 0.
-GAME_ROUTINE(script_data, 0x1509B570, uint32_t(uint32_t a0));
-// (s16 id, flag) -> header or 0.
-GAME_ROUTINE(script_load, 0x1509B5AC, uint32_t(uint32_t a0, uint32_t flag));
-// (s16 id) -> a new block not in the list, or 0 when the cartridge gives none.
-GAME_ROUTINE(script_read, 0x1509B8FC, uint32_t(uint32_t a0));
-// (loaded image) -> the final block with its data block, or 0.
-GAME_ROUTINE(script_block_prepare, 0x1509B950, uint32_t(Out image));
-GAME_ROUTINE(script_list_insert, 0x1509B810, void(Out a0));
-GAME_ROUTINE(script_unload, 0x1509B764, void(Ptr a0));
-// (kind 1, 2 or 4).
-GAME_ROUTINE(scripts_frame_update, 0x1509BBA0, void(uint32_t kind));
-// (force 0 or 1).
-GAME_ROUTINE(scripts_run_pass, 0x1509BA04, void(uint32_t force));
-// (room, flag).
-GAME_ROUTINE(task_exec_pass, 0x1509B4A0, void(uint32_t a0, uint32_t flag));
-GAME_ROUTINE(script_progress_command, 0x1509C228, uint32_t());
-GAME_ROUTINE(room_allows_autosave, 0x1509C2A4, uint32_t());
+// -> header or 0.
+GAME_ROUTINE(script_find, 0x1509B704, PtrOrNull(int16_t id));
+// -> data block or 0.
+GAME_ROUTINE(script_data, 0x1509B570, PtrOrNull(int16_t id));
+// -> header or 0.
+GAME_ROUTINE(script_load, 0x1509B5AC, PtrOrNull(int16_t id, int32_t flag));
+// -> a new block not in the list, or 0 when the cartridge gives none.
+GAME_ROUTINE(script_read, 0x1509B8FC, PtrOrNull(int16_t id));
+// -> the final block with its data block, or 0.
+GAME_ROUTINE(script_block_prepare, 0x1509B950, PtrOrNull(Out image));
+GAME_ROUTINE(script_list_insert, 0x1509B810, void(Out script));
+GAME_ROUTINE(script_unload, 0x1509B764, void(Out script));
+// kind 1, 2 or 4.
+GAME_ROUTINE(scripts_frame_update, 0x1509BBA0, void(int32_t kind));
+// force 0 or 1.
+GAME_ROUTINE(scripts_run_pass, 0x1509BA04, void(int32_t force));
+GAME_ROUTINE(task_exec_pass, 0x1509B4A0, void(int16_t not_read_a, int32_t flag));
+GAME_ROUTINE(script_progress_command, 0x1509C228, void());
+GAME_ROUTINE(room_allows_autosave, 0x1509C2A4, int32_t());
 GAME_ROUTINE(progress_autosave_check, 0x1509C3A0, void());
 
 } // namespace game

@@ -24,10 +24,10 @@ inline constexpr RecordField<uint32_t> ticks{0x08};
 GAME_ROUTINE(script_timers_reset, 0x150A00F0, void());
 GAME_ROUTINE(script_timers_update, 0x150A019C, void());
 // Dispatcher (timer, block) -> 1 claimed, 0 in use.
-GAME_ROUTINE(script_timer_start, 0x150A0264, uint32_t(uint32_t n, Ptr block));
+GAME_ROUTINE(script_timer_start, 0x150A0264, int32_t(int32_t timer, Ptr block));
 // Dispatcher (timer, operation, block): 0 run, 1 pause, 2 set to block word 2.
-GAME_ROUTINE(script_timer_control, 0x150A02D0, uint32_t(uint32_t n, uint32_t op, Ptr block));
+GAME_ROUTINE(script_timer_control, 0x150A02D0, int32_t(int32_t timer, uint32_t operation, Ptr block));
 // Dispatcher (timer, operation, block): operation 3 gives the value.
-GAME_ROUTINE(script_timer_query, 0x150A0374, uint32_t(uint32_t n, uint32_t a1));
+GAME_ROUTINE(script_timer_query, 0x150A0374, int32_t(int32_t timer, uint32_t operation, Ptr block));
 
 } // namespace game

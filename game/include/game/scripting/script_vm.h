@@ -44,8 +44,8 @@ GAME_SCRIPT_HEADER_FIELDS(GAME_RECORD_FIELD)
 inline constexpr FieldInfo fields[] = {GAME_SCRIPT_HEADER_FIELDS(GAME_RECORD_FIELD_INFO)};
 } // namespace script_header
 
-// (header, entry 0-4): runs the script from that entry to the end of the run.
-GAME_ROUTINE(func_150ADAF0, 0x150ADAF0, void(Ptr header, uint32_t entry));
+// Runs the script from entry 0-4 to the end of the run.
+GAME_ROUTINE(func_150ADAF0, 0x150ADAF0, void(Ptr header, int32_t entry));
 // One instruction of the innermost run: fetch, operands, handler.
 GAME_ROUTINE(script_vm_step, 0x150ADBC4, void());
 
@@ -82,13 +82,13 @@ GAME_ROUTINE(script_op_return_value, 0x150AE054, void());
 GAME_ROUTINE(script_op_return, 0x150AE070, void());
 GAME_ROUTINE(script_op_end, 0x150AE0AC, void());
 
-// Natives: (pointer to the argument words) -> s32.
-GAME_ROUTINE(script_native_random, 0x150AE194, uint32_t(uint32_t a0));
-GAME_ROUTINE(script_native_half_ticks, 0x150AE1B0, uint32_t());
-GAME_ROUTINE(script_native_fixed_mul, 0x150AE1C0, uint32_t(uint32_t a0));
-GAME_ROUTINE(script_native_fixed_div, 0x150AE1DC, uint32_t(uint32_t a0));
-GAME_ROUTINE(script_native_count_up, 0x150AE1F4, uint32_t(uint32_t a0));
-GAME_ROUTINE(script_native_count_down, 0x150AE234, uint32_t(uint32_t a0));
+// Natives -> s32.
+GAME_ROUTINE(script_native_random, 0x150AE194, int32_t(Ptr args));
+GAME_ROUTINE(script_native_half_ticks, 0x150AE1B0, int32_t(Ptr args));
+GAME_ROUTINE(script_native_fixed_mul, 0x150AE1C0, int32_t(Ptr args));
+GAME_ROUTINE(script_native_fixed_div, 0x150AE1DC, int32_t(Ptr args));
+GAME_ROUTINE(script_native_count_up, 0x150AE1F4, int32_t(Ptr args));
+GAME_ROUTINE(script_native_count_down, 0x150AE234, int32_t(Ptr args));
 // Ends the innermost run from any depth of native calls; does not return.
 GAME_ROUTINE(script_native_abort, 0x150AE280, void());
 

@@ -35,25 +35,25 @@ void set_progress_bit(uint8_t* rdram, int32_t n);
 // Task state byte n; numbers outside the table are ignored.
 void set_task_state(uint8_t* rdram, int32_t n, uint8_t state);
 
-GAME_ROUTINE(task_record_name, 0x1509CA10, uint32_t(uint32_t a0));
-GAME_ROUTINE(task_record_id, 0x1509CA78, uint32_t(uint32_t a0));
-GAME_ROUTINE(task_record_room, 0x1509CA30, uint32_t(uint32_t n));
-GAME_ROUTINE(task_record_entrance, 0x1509CA50, uint32_t(uint32_t n));
-GAME_ROUTINE(task_index_of, 0x1509CA98, uint32_t(uint32_t v));
-GAME_ROUTINE(task_table_count, 0x1509CB68, uint32_t());
-GAME_ROUTINE(task_prereqs_done, 0x1509CBD4, uint32_t(uint32_t a0));
-GAME_ROUTINE(task_mark_prerequisites, 0x1509CC94, void(uint32_t a0));
-GAME_ROUTINE(task_mark_prereqs_rec, 0x1509CCB4, void(uint32_t a0));
-// (u16 list ended by 0xFFFF, routine taking a task number).
+GAME_ROUTINE(task_record_name, 0x1509CA10, uint32_t(int32_t n));
+GAME_ROUTINE(task_record_id, 0x1509CA78, uint32_t(int32_t n));
+GAME_ROUTINE(task_record_room, 0x1509CA30, uint16_t(int32_t n));
+GAME_ROUTINE(task_record_entrance, 0x1509CA50, uint32_t(int32_t n));
+GAME_ROUTINE(task_index_of, 0x1509CA98, int32_t(int32_t key));
+GAME_ROUTINE(task_table_count, 0x1509CB68, int32_t());
+GAME_ROUTINE(task_prereqs_done, 0x1509CBD4, int32_t(int32_t n));
+GAME_ROUTINE(task_mark_prerequisites, 0x1509CC94, void(int32_t n));
+GAME_ROUTINE(task_mark_prereqs_rec, 0x1509CCB4, void(int32_t n));
+// list: u16 task numbers ended by 0xFFFF; callback: a routine taking a task number.
 GAME_ROUTINE(task_list_mark_done, 0x1509CE64, void(Ptr list, uint32_t callback));
-GAME_ROUTINE(task_mark_implied_done, 0x1509CCF4, uint32_t(uint32_t a0));
-GAME_ROUTINE(task_done_closure, 0x1509CDDC, void(uint32_t n));
-// (set, count out) -> 1 loaded, 0 nothing.
-GAME_ROUTINE(progress_table_load, 0x1509CF28, uint32_t(uint32_t set, Out count_out));
+GAME_ROUTINE(task_mark_implied_done, 0x1509CCF4, int32_t(int32_t n));
+GAME_ROUTINE(task_done_closure, 0x1509CDDC, void(int32_t n));
+// -> 1 loaded, 0 nothing.
+GAME_ROUTINE(progress_table_load, 0x1509CF28, int32_t(int32_t set, Out count));
 GAME_ROUTINE(progress_table_free, 0x1509D054, void());
-// (ignored, entry, first out or 0, value out or 0) -> 1 when every listed task is done.
-GAME_ROUTINE(progress_table_query, 0x1509D08C, uint32_t(uint32_t a0, uint32_t e, Out first_out, OutOrNull value_out));
+// -> 1 when every listed task is done.
+GAME_ROUTINE(progress_table_query, 0x1509D08C, int32_t(int32_t not_read_a, int32_t entry, OutOrNull first, OutOrNull value));
 GAME_ROUTINE(script_progress_relocate, 0x1509C120, void());
-GAME_ROUTINE(progress_variant_offset, 0x1509C414, uint32_t(uint32_t a0));
+GAME_ROUTINE(progress_variant_offset, 0x1509C414, int32_t(int32_t value));
 
 } // namespace game

@@ -350,7 +350,7 @@ GAME_ROUTINE(streak_watcher_message, 0x1519E818, void(uint32_t a0, uint32_t a1, 
 GAME_ROUTINE(sequence_watch_destroy, 0x1519E924, void(uint32_t a0));
 GAME_ROUTINE(streak_watcher_free, 0x1519E948, void(uint32_t a0));
 // (effect-template object): lit pieces burst from its last position.
-GAME_ROUTINE(effect_end_piece_burst, 0x151A3150, uint32_t(Ptr e));
+GAME_ROUTINE(effect_end_piece_burst, 0x151A3150, void(Ptr e));
 // (f12, f14, word, byte, word): no effect.
 GAME_ROUTINE(effect_stub_call_a, 0x151A0E40, void());
 GAME_ROUTINE(effect_stub_call_b, 0x151A0F28, void());

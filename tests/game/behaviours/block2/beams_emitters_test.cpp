@@ -303,9 +303,9 @@ protected:
         Block2Effects::SetUp();
         neighbours.fake(game::fn::char_bounds, [this](uint8_t* r, recomp_context* c) {
             const test::DeclaredCall received = neighbours.last(game::fn::char_bounds);
-            game::write_vec3(r, received.address("a1"), {100, 200, 300});
-            game::write_f32(r, received.address("a2"), 30.0f);
-            game::write_f32(r, received.address("a3"), 50.0f);
+            game::write_vec3(r, received.address("centre"), {100, 200, 300});
+            game::write_f32(r, received.address("radius"), 30.0f);
+            game::write_f32(r, received.address("height"), 50.0f);
         });
         neighbours.fake(game::fn::floor_contact_from_object);
         neighbours.fake(game::fn::drop_effect_create);

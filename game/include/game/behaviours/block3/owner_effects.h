@@ -54,7 +54,7 @@ GAME_ROUTINE(beam_glow_sprite_update, 0x150F00EC, uint32_t(Out a0));
 GAME_ROUTINE(beam_light_create, 0x150F0198, uint32_t(uint32_t range, uint32_t a1, uint32_t g, uint32_t b, uint32_t parent, uint32_t tag, uint32_t group));
 GAME_ROUTINE(beam_trail_update, 0x150EFA4C, uint32_t(Out t));
 GAME_ROUTINE(beam_spark_emitter_update, 0x150EFB80, float(Out e));
-GAME_ROUTINE(beam_muzzle_spark_burst, 0x150F0A24, uint32_t(Ptr point));
+GAME_ROUTINE(beam_muzzle_spark_burst, 0x150F0A24, void(Ptr point));
 // Teardown: the parent ends its children; each child clears its slot.
 GAME_ROUTINE(beam_composite_destroy, 0x150EF7B0, void(Ptr parent));
 GAME_ROUTINE(beam_composite_free, 0x150EF860, void(Ptr parent));

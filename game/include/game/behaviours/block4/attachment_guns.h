@@ -37,7 +37,7 @@ GAME_ROUTINE(gun_attachment_muzzle_query, 0x150FEFD0, void(Ptr c, uint32_t a1, O
 // Effects on a character without a shot: (ignored, character, ignored) a
 // flash and lit pieces above it; (character, tag, group) a joint streak, and
 // the attached gun's muzzle light, spray and flash sprites.
-GAME_ROUTINE(char_spark_burst, 0x150F85A0, uint32_t(uint32_t a0, Ptr c));
+GAME_ROUTINE(char_spark_burst, 0x150F85A0, void(uint32_t a0, Ptr c));
 GAME_ROUTINE(type_spawn_joint_sprites_c, 0x150F97EC, void(Ptr c, uint32_t tag, uint32_t group));
 GAME_ROUTINE(type_spawn_muzzle_burst, 0x150F9950, uint32_t(Ptr c, uint32_t tag, uint32_t group));
 // (candidate, shooter, word) -> 0 for type 152

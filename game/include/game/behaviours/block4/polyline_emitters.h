@@ -68,7 +68,7 @@ GAME_ROUTINE(emitter_swap_message_b, 0x1510A8CC, void(uint32_t a0, uint32_t a1, 
 GAME_ROUTINE(type_spawn_handler_c, 0x1510A344, uint32_t(Ptr owner, uint32_t lifetime, uint32_t tag, uint32_t group));
 GAME_ROUTINE(twin_jet_emitter_update, 0x1510A40C, void(Ptr o));
 // (emitter, point*, start*, end*, sp: target*, direction*).
-GAME_ROUTINE(emit_cb_effect_pieces, 0x15109848, uint32_t(Ptr o, Ptr point, uint32_t a2, uint32_t a3, uint32_t w4, Ptr direction));
+GAME_ROUTINE(emit_cb_effect_pieces, 0x15109848, void(Ptr o, Ptr point, uint32_t a2, uint32_t a3, uint32_t w4, Ptr direction));
 GAME_ROUTINE(emit_cb_particle, 0x15109C20, void(Ptr o, Ptr point, uint32_t a2, uint32_t a3, uint32_t w4, Ptr direction));
 
 } // namespace game
