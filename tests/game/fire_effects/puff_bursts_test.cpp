@@ -135,7 +135,6 @@ TEST_F(PuffBursts, TheWhiteFlashIsACompanionDropsALightAndAWhiteOverlay) {
     int16_t pitch_range = 0;
     neighbours.fake(game::fn::effect_burst_directed, [&](uint8_t* r, recomp_context* c) {
         pitch_range = game::read_s16(r, neighbours.last(game::fn::effect_burst_directed).address("angles") + 6);
-        c->r2 = 0;
     });
     write_f32(pd::flash_floats, 7.0f);
     draws->script_u32({7, 60, 0, 1, 0, 12, 13});  // the companion's sprite and mirrors between
