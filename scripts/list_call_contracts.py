@@ -773,11 +773,33 @@ KIT_LOADS = set(LOADS) | {"MEM_W", "MEM_WU", "MEM_H", "MEM_HU", "MEM_B", "MEM_BU
 KIT_STORES = set(STORES) | {"SD"}
 MEMBER_AFTER = re.compile(r"\s*\.\s*(\w+)\b")
 ELEMENT_AFTER = re.compile(r"\s*\[\s*([^\]]*?)\s*\]")
+# The name a choice's value is given to, up to the word in its first or its second branch.
+CHOICE_TRUE = re.compile(r"(?<![\w.>])(\w+)\s*=(?!=)([^;{}?]*)\?$")
+CHOICE_FALSE = re.compile(r"(?<![\w.>])(\w+)\s*=(?!=)([^;{}?]*\?[^;{}?:]*):$")
+STATEMENT_HEAD = re.compile(r"([;{}])((?:\s|[\w:*&<>])*)$")
+REASSIGNED_AFTER = re.compile(r"\s*=(?!=)")
+CASE_LABEL = re.compile(r"\b(?:case\b|default\s*:)")
 ASSIGNED_AFTER = re.compile(r"\s*(?:\(|::|=(?!=)|[-+*/|&^]=|\+\+|--)")
 CALL_FUNCTION_ARRAY = re.compile(r"\bcall_function\s*\(\s*\w+\s*,\s*\w+\s*,\s*([^,]+),\s*(\w+)\s*,")
 LAMBDA_DEFINITION = re.compile(r"\b(\w+)\s*=\s*\[[^\]]*\]\s*\(([^()]*)\)[^{};]*\{")
 # A call's head: an object's member, or a name (qualified, with template arguments).
 NAME_CHARS = set("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_:~")
+
+
+def balanced(text):
+    """Whether every bracket opened in text closes there."""
+    depth = 0
+    for ch in text:
+        depth += {"(": 1, "[": 1, "{": 1, ")": -1, "]": -1, "}": -1}.get(ch, 0)
+        if depth < 0:
+            return False
+    return depth == 0
+
+
+@functools.lru_cache(maxsize=None)
+def assigned_names(body):
+    """The names a body declares or assigns (a variable, never a constant of the same name)."""
+    return frozenset(re.findall(r"\b(\w+)\s*(?:\[[^]]*\]\s*)?(?:=(?!=)|[-+*/|&^]=|\+\+|--)", body))
 
 
 def name_before(text, end):
@@ -879,6 +901,7 @@ class WordReader:
         base, rest = spelled.groups()
         body = self.body
         out = []
+        replaced = []  # (from, to): where a later assignment of the name holds another value
         at = body.find(base, after)
         while at >= 0 and (until is None or at < until):
             s, e = at, at + len(base)
@@ -886,6 +909,10 @@ class WordReader:
             if body[s - 1:s] in NAME_CHARS or body[s - 1:s] in (".", ">", "&") or body[e:e + 1].isalnum() or \
                     body[e:e + 1] == "_":
                 continue  # a part of another name, a member of something else, an address taken
+            if any(a <= s < b for a, b in replaced):
+                continue
+            if not rest and REASSIGNED_AFTER.match(body, e):
+                replaced.extend(self.replaced_from(s, e))
             if rest.startswith("."):
                 m = MEMBER_AFTER.match(body, e)
                 if not m or m.group(1) != rest[1:]:
@@ -905,6 +932,35 @@ class WordReader:
                     target = self.call_target("call", m.group(1))
                     self.extra.add(("routine", target, int(rest[1:-1])) if target else ("run_time", 0, 0))
         return out
+
+    def replaced_from(self, s, e):
+        """The stretch where the value a plain assignment `name = ...;` at
+        the level of its block's statements gives replaces the one before:
+        from the statement's end to its block's end, or to the next case of
+        a switch; none for an assignment inside brackets (a loop's header),
+        the body of a braceless if, else or loop, or a value made from the
+        name's own."""
+        body = self.body
+        at = self.enclosing(s)
+        if at is not None and body[at[0]] != "{":
+            return []
+        # The statement's own start: not the body of a braceless if, else or loop.
+        head = STATEMENT_HEAD.search(body, max(0, s - 200), s)
+        if head is None or re.search(r"\b(?:else|do)\b", head.group(2)):
+            return []
+        depth, i = 0, e
+        while i < len(body) and not (depth == 0 and body[i] == ";"):
+            depth += {"(": 1, "[": 1, "{": 1, ")": -1, "]": -1, "}": -1}.get(body[i], 0)
+            i += 1
+        if re.search(r"(?<![\w.>])%s\b" % re.escape(body[s:e]), body[e:i]):
+            return []  # a value made from the one before (aligned, advanced): still an address into its block
+        depth, j = 0, s - 1
+        while j >= 0 and not (depth == 0 and body[j] == "{"):
+            depth += {"}": 1, "{": -1}.get(body[j], 0)
+            j -= 1
+        end = matching(body, j, "{", "}") if j >= 0 else len(body)
+        label = CASE_LABEL.search(body, i, end)
+        return [(i, label.start() if label else end)]
 
     def lambda_params(self, name, before):
         """(parameters, body start, body end) of the lambda of that name the body defines last before `before`."""
@@ -993,6 +1049,12 @@ class WordReader:
         after = body[e:e + 3].lstrip()
         if after[:1] in ("[", ".") or after.startswith("->"):
             return []
+        chosen = CHOICE_TRUE.search(before) if after[:1] == ":" and not after.startswith("::") else \
+            CHOICE_FALSE.search(before) if after[:1] == ";" and not before.endswith("::") else None
+        if chosen and balanced(chosen.group(2)):
+            # A branch of a choice a name is given, `t = c ? word : other;`: the name holds the word too.
+            self.passed_on = True
+            return self.occurrences(chosen.group(1), e)
         m = ALIAS_HEAD.search(before[-80:]) if before.endswith("=") and before[-2:-1] not in "=!<>" else None
         if m and after[:1] in (";", ",", ")", "}"):
             if m.group(2) is not None:
@@ -1117,7 +1179,7 @@ class WordReader:
 
     def call_target(self, form, text):
         if form in ("call_address", "call_address_float"):
-            return self.census.resolve_address(text, self.fn.source)
+            return self.census.resolve_address(text, self.fn.source, set(self.fn.params) | assigned_names(self.body))
         m = re.fullmatch(r"&?\s*((?:::)?(?:\w+::)*\w+)", text.strip())
         if not m:
             return 0
@@ -1319,7 +1381,13 @@ class Census:
         same = [f for f in cands if f.source is source]
         if same:
             return same
-        stems = {stem(r) for r in self.constants.visible(source.rel)}
+        visible = self.constants.visible(source.rel)
+        # A definition in a file it includes, before one beside a header it
+        # includes (which may be another file's own helper of the same name).
+        shown = [f for f in cands if f.source.rel in visible]
+        if shown:
+            return shown
+        stems = {stem(r) for r in visible}
         near = [f for f in cands if stem(f.source.rel) in stems]
         if near:
             return near
@@ -1633,7 +1701,7 @@ class Analysis:
         self.word_onward = []   # (k, WordUse): where a helper run on the context, or a callee run with these registers, takes word k
         self.word_names = []    # (k, name, from): an array element that holds word k
         # Names the function declares or assigns: never the constants of the same names.
-        self.locals = (set(fn.params) - set(bindings)) | set(re.findall(r"\b(\w+)\s*(?:\[[^]]*\]\s*)?(?:=(?!=)|[-+*/|&^]=|\+\+|--)", self.body))
+        self.locals = (set(fn.params) - set(bindings)) | assigned_names(self.body)
 
     # Registers.
     def reg(self, r):

@@ -388,7 +388,7 @@ RECOMP_FUNC void char_drop_carried(uint8_t* rdram, recomp_context*) {
 RECOMP_FUNC void current_char_remove_first_owned(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = current(rdram);
     const vaddr it = U32(fn::char_nth_child(rdram, ctx, ptr(c), 0u));
-    if (it != 0) fn::char_remove_with_message(rdram, ctx, ptr(it), ptr(c));
+    if (it != 0) fn::char_remove_with_message(rdram, ctx, into(it), ptr(c));
 }
 
 RECOMP_FUNC void owned_tag_flag_set(uint8_t* rdram, recomp_context*) {

@@ -133,7 +133,7 @@ void char_update_held_model(uint8_t* rdram, recomp_context* ctx) {
         if (held.type != type) continue;
         const vaddr op = load(rdram, o, cr::player_state);
         if (owner_lets_go(rdram, o, op, type)) {
-            fn::char_remove_with_message(rdram, ctx, ptr(c), ptr(o));
+            fn::char_remove_with_message(rdram, ctx, into(c), ptr(o));
             return;
         }
         pose(rdram, ctx, c, o, held);

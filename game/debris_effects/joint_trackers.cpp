@@ -109,7 +109,7 @@ RECOMP_FUNC void char_handler_message(uint8_t* rdram, recomp_context* ctx) {
         return;
     }
     fn::effect_message_default(rdram, ctx, ptr(data), code, into(t + jt::owner.offset), into(t + jt::owner_id.offset),
-                               ptr(t));
+                               into(t));
 }
 
 RECOMP_FUNC void char_handler_update(uint8_t* rdram, recomp_context* ctx) {

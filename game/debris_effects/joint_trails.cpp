@@ -117,7 +117,7 @@ RECOMP_FUNC void func_151D4C38(uint8_t* rdram, recomp_context* ctx) {
         if (names) store(rdram, o, pe::flags, static_cast<uint8_t>(load(rdram, o, pe::flags) & ~pe::point_valid));
     } else {
         fn::effect_message_default(rdram, ctx, ptr(data), code, into(o + pe::owner.offset),
-                                   into(o + pe::owner_id.offset), ptr(o));
+                                   into(o + pe::owner_id.offset), into(o));
     }
 }
 

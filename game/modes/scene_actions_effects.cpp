@@ -562,7 +562,7 @@ bool command(const Event& e) {
         return true;
     case 40:
         if (e.scenery != 0) fn::dbobj_edge_burst(e.rdram, e.ctx, ptr(e.scenery), owner, 0u);
-        else if (c != 0) fn::spawn_hook_burst(e.rdram, e.ctx, ptr(c), owner);
+        else if (c != 0) fn::spawn_hook_burst(e.rdram, e.ctx, into(c), owner);
         return true;
     case 41:
         if (e.scenery != 0) fn::spawn_hook_debris_by_room(e.rdram, e.ctx, into(e.scenery), owner, 0u);

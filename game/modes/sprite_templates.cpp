@@ -33,7 +33,7 @@ uint32_t image_word(uint8_t* rdram, vaddr header, int16_t position, bool may_be_
 vaddr set_texture(uint8_t* rdram, recomp_context* ctx, const StackFrame& frame, vaddr dl, vaddr header,
                   int16_t position, uint32_t image) {
     return U32(fn::rs_set_texture(rdram, ctx, into(dl), ptr(header), static_cast<uint32_t>(position) << 8, 2u, 0x100u,
-                                  0x100u, image, 5u, ptr(frame.at(billboard_at)), into(frame.at(pipe_sync_flag)), 3u));
+                                  0x100u, image, 5u, into(frame.at(billboard_at)), into(frame.at(pipe_sync_flag)), 3u));
 }
 
 vaddr set_othermode(uint8_t* rdram, recomp_context* ctx, const StackFrame& frame, vaddr dl, uint32_t high,

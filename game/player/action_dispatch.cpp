@@ -74,7 +74,7 @@ void dispatch(uint8_t* rdram, recomp_context* ctx, vaddr r, uint32_t buttons, ui
         result = U32(fn::func_15065A5C(rdram, ctx, into(r), buttons, presses, height, forced ? 1u : 0u, kind,
                                   suppressed, expired, linked));
     if (load(rdram, p, ps::kind_request) != 0 || (presses & button_b))
-        fn::func_150642AC(rdram, ctx, ptr(r), presses, height, linked, result);
+        fn::func_150642AC(rdram, ctx, into(r), presses, height, linked, result);
 }
 
 } // namespace

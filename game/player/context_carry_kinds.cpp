@@ -267,7 +267,7 @@ KindEnd carry_item(ContextCall& c) {
             set_carry_state(c, 0);
             c.set_active_kind(0);
             store(rdram, c.r, cr::hit_immunity, 0);
-            fn::player_drop_held_item(rdram, c.ctx, into(c.r));
+            fn::player_drop_held_item(rdram, c.ctx, ptr(c.r));
         }
         break;
     }

@@ -286,7 +286,7 @@ void normal_branch(uint8_t* rdram, recomp_context* ctx, ControlFrame& f) {
     if (const uint8_t limit = load(rdram, r, cr::hover_mark)) f.speed *= static_cast<float>(limit) * read_f32(rdram, speed_limit_factor);
     if (load(rdram, r, cr::link) >= 100) f.speed *= read_f32(rdram, held_speed_factor);
     if (load(rdram, r, cr::landing_marker) != 0 || load(rdram, r, cr::motion_state) > 120) f.speed = 0.0f;
-    fn::player_timers_tick(rdram, ctx, ptr(r));
+    fn::player_timers_tick(rdram, ctx, into(r));
     bank(rdram, f);
     turn(rdram, f);
     store(rdram, p, ps::turn_boost, 0);
@@ -341,7 +341,7 @@ void reaction_branch(uint8_t* rdram, recomp_context* ctx, ControlFrame& f) {
     const vaddr r = f.r;
     if (swimming(rdram, r)) swim_step(rdram, ctx, f);
     if (load(rdram, r, cr::action_hold) == 0xFF) return;
-    fn::player_action_dispatch(rdram, ctx, ptr(r), uint32_t{pad_buttons(rdram, f)}, pressed(rdram),
+    fn::player_action_dispatch(rdram, ctx, into(r), uint32_t{pad_buttons(rdram, f)}, pressed(rdram),
                                load(rdram, r, cr::floor_dist), 0u);
     store(rdram, r, cr::aim_pitch, 0.0f);
     store(rdram, r, cr::landing_marker, 0);

@@ -114,7 +114,7 @@ void surface_swim(uint8_t* rdram, recomp_context* ctx, Jump& j, float h) {
     }
     const uint8_t held_kind = load(rdram, p, ps::action_kind);
     if (load(rdram, p, ps::action_phase) != 0 || (held_kind != 0 && held_kind != 39))
-        fn::player_action_dispatch(rdram, ctx, ptr(r), 0u, 0u, h, 1u);
+        fn::player_action_dispatch(rdram, ctx, into(r), 0u, 0u, h, 1u);
     start_animation(rdram, ctx, j, 0.0f);
 }
 
@@ -374,7 +374,7 @@ void jump_control(uint8_t* rdram, recomp_context* ctx, vaddr r, vaddr pad) {
             if (take_off(rdram, ctx, j, leaves)) after_jump(rdram, ctx, j, leaves, entry_phase, h);
         }
     }
-    fn::player_action_dispatch(rdram, ctx, ptr(r), uint32_t{j.buttons}, j.presses, h, 0u);
+    fn::player_action_dispatch(rdram, ctx, into(r), uint32_t{j.buttons}, j.presses, h, 0u);
     j.blend = 2.0f;
 
     const uint16_t anim = load(rdram, r, cr::anim_id);

@@ -50,7 +50,7 @@ bool special_chooser(uint8_t* rdram, recomp_context* ctx, vaddr r, vaddr p, floa
     if (!wanted) return false;
     ctx->f12.fl = m;
     ctx->f14.fl = m;
-    return fn::player_move_anim_select(rdram, ctx, ptr(r), m, m, request, d) != 0;
+    return fn::player_move_anim_select(rdram, ctx, into(r), m, m, request, d) != 0;
 }
 
 Choice gait(uint8_t* rdram, recomp_context* ctx, vaddr r, vaddr p, float m, float d) {
@@ -104,7 +104,7 @@ void player_locomotion_update(uint8_t* rdram, recomp_context* ctx) {
     ease_aim_offset(rdram, p);
     if (load(rdram, p, ps::dive_state) != 0) return;
     if (load(rdram, r, cr::owner) != 0 && load(rdram, r, cr::action_hold) == 0) {
-        fn::player_rider_anim(rdram, ctx, ptr(r));
+        fn::player_rider_anim(rdram, ctx, into(r));
         return;
     }
     if (load(rdram, r, cr::motion_state) != 0 || load(rdram, r, cr::action_hold) != 0 || load(rdram, r, cr::water) != 0) {

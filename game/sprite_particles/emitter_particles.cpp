@@ -112,7 +112,7 @@ RECOMP_FUNC void emitter_particle_draw(uint8_t* rdram, recomp_context* ctx) {
 
     const vaddr header = read_u32(rdram, epd::sprite_table + 4 * load(rdram, particle, ep::sprite));
     dl = U32(fn::rs_set_texture(rdram, ctx, into(dl), ptr(header), uint32_t{load(rdram, particle, ep::frame)} << 8, 2u,
-                                256u, 256u, 0u, 6u, ptr(record), into(sync_flag), 3u));
+                                256u, 256u, 0u, 6u, into(record), into(sync_flag), 3u));
 
     const bool two_cycle = read_u8(rdram, header + sprite_header::format) == look::two_cycle_format;
     const int16_t mode = two_cycle ? 2 : 1;

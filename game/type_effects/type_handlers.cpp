@@ -350,7 +350,7 @@ RECOMP_FUNC void func_15194BF0(uint8_t* rdram, recomp_context* ctx) {
         finish(rdram, ctx, c, 0);
         fn::func_1507CD64(rdram, ctx, into(c), 6u);
         const vaddr s = player_state_of(rdram, c);
-        if (s != 0 && load(rdram, s, ps::carry_state) != 0) fn::player_drop_held_item(rdram, ctx, into(c));
+        if (s != 0 && load(rdram, s, ps::carry_state) != 0) fn::player_drop_held_item(rdram, ctx, ptr(c));
         return;
     }
     if (type == 22) finish(rdram, ctx, c, 0);

@@ -139,10 +139,32 @@ GAME_ROUTINE(runs_a_piece, 0x150020B0, void());
 GAME_ROUTINE(never_writes, 0x150020C0, void(Out p));
 GAME_ROUTINE(a_handler_that_ignores_it, 0x150020D0, void(Ptr p));
 GAME_ROUTINE(holds_a_picked_body, 0x150020E0, void(uint32_t which));
+GAME_ROUTINE(hands_to_a_routine_it_reads, 0x150020F0, void(Ptr p));
+GAME_ROUTINE(copies_from_it, 0x15002100, void(Ptr p));
+GAME_ROUTINE(writes_the_one_chosen, 0x15002110, void(OutOrNull p));
+GAME_ROUTINE(converts_into_a_copy, 0x15002120, void(Ptr p));
+GAME_ROUTINE(writes_where_it_may_move, 0x15002130, void(Out p));
+"""
+
+# A helper of the header the routines include, and a file of the same stem
+# with a helper of its own of the same name (its words the other way round).
+BLOCKS_HEADER = """
+inline void copy_block(uint8_t* rdram, vaddr to, vaddr from) { write_u32(rdram, to, read_u32(rdram, from)); }
+"""
+
+BLOCKS = """
+#include "game/blocks.h"
+namespace game {
+namespace {
+void copy_block(uint8_t* rdram, vaddr from, vaddr to) { write_u32(rdram, to, read_u32(rdram, from)); }
+} // namespace
+constexpr uint32_t picked = 10;
+}
 """
 
 ROUTINES = """
 #include "game/fixture.h"
+#include "game/blocks.h"
 namespace game {
 namespace {
 uint32_t first_word(uint8_t* rdram, vaddr at) { return read_u32(rdram, at); }
@@ -176,6 +198,29 @@ RECOMP_FUNC void holds_a_picked_body(uint8_t* rdram, recomp_context* ctx) {
 }
 RECOMP_FUNC void never_writes(uint8_t* rdram, recomp_context* ctx) { ctx->r2 = read_u32(rdram, U32(ctx->r4)); }
 RECOMP_FUNC void a_handler_that_ignores_it(uint8_t* rdram, recomp_context* ctx) {}
+RECOMP_FUNC void hands_to_a_routine_it_reads(uint8_t* rdram, recomp_context* ctx) {
+    const vaddr picked = read_u32(rdram, 0x80001000);  // not the constant of that name
+    call_address(rdram, ctx, picked, U32(ctx->r4));
+}
+RECOMP_FUNC void copies_from_it(uint8_t* rdram, recomp_context* ctx) { copy_block(rdram, 0x80001000, U32(ctx->r4)); }
+RECOMP_FUNC void writes_the_one_chosen(uint8_t* rdram, recomp_context* ctx) {
+    const vaddr given = U32(ctx->r4);
+    const vaddr at = given != 0 ? given : 0x80001000;
+    write_u32(rdram, at, 0);
+}
+RECOMP_FUNC void converts_into_a_copy(uint8_t* rdram, recomp_context* ctx) {
+    vaddr m = U32(ctx->r4);
+    if (read_u32(rdram, 0x80001000) != 0) {
+        m = 0x80001100;
+        fn::writes_through(rdram, ctx, into(m));
+    }
+    ctx->r2 = read_u32(rdram, m);
+}
+RECOMP_FUNC void writes_where_it_may_move(uint8_t* rdram, recomp_context* ctx) {
+    vaddr p = U32(ctx->r4);
+    if (read_u32(rdram, 0x80001000) != 0) p = 0x80001100;
+    write_u32(rdram, p, 0);
+}
 const GameFunction table[] = {
     GAME_FUNC(gives_v0, 0x15000000, 4), GAME_FUNC(gives_nothing, 0x15000010, 4),
     GAME_FUNC(reads_through, 0x15002000, 4), GAME_FUNC(writes_through, 0x15002010, 4),
@@ -185,7 +230,9 @@ const GameFunction table[] = {
     GAME_FUNC(reads_after_void, 0x15002080, 4), GAME_FUNC(runs_a_body, 0x15002090, 4),
     GAME_FUNC(picks_a_body, 0x150020A0, 4), GAME_FUNC(runs_a_piece, 0x150020B0, 4),
     GAME_FUNC(never_writes, 0x150020C0, 4), GAME_FUNC(a_handler_that_ignores_it, 0x150020D0, 4),
-    GAME_FUNC(holds_a_picked_body, 0x150020E0, 4),
+    GAME_FUNC(holds_a_picked_body, 0x150020E0, 4), GAME_FUNC(hands_to_a_routine_it_reads, 0x150020F0, 4),
+    GAME_FUNC(copies_from_it, 0x15002100, 4), GAME_FUNC(writes_the_one_chosen, 0x15002110, 4),
+    GAME_FUNC(converts_into_a_copy, 0x15002120, 4), GAME_FUNC(writes_where_it_may_move, 0x15002130, 4),
 };
 }
 """
@@ -212,6 +259,7 @@ class TheChecksBothWays(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.rows = census_of({"game/include/game/fixture.h": ROUTINES_HEADER, "game/routines.cpp": ROUTINES,
+                              "game/include/game/blocks.h": BLOCKS_HEADER, "game/blocks.cpp": BLOCKS,
                               "tests/fakes_test.cpp": FAKES, "host/skip.cpp": HOST})
         cls.addresses = {r[1]: r[0] for r in cls.rows["DECL"]}
 
@@ -231,7 +279,13 @@ class TheChecksBothWays(unittest.TestCase):
                 ("follows_an_integer", "integer_followed", "none"),
                 ("helper_follows", "followed", "none"),
                 ("never_writes", "followed", "none"),
-                ("a_handler_that_ignores_it", "unread", "none")]:
+                ("a_handler_that_ignores_it", "unread", "none"),
+                # a routine called at an address a local holds, though a constant shares its name
+                ("hands_to_a_routine_it_reads", "handed", "maybe"),
+                ("copies_from_it", "followed", "none"),  # the included header's helper, not its namesake
+                ("writes_the_one_chosen", "followed", "written"),  # a branch of a choice a name is given
+                ("converts_into_a_copy", "followed", "none"),  # the name holds another address once reassigned
+                ("writes_where_it_may_move", "followed", "written")]:  # ... but not where it may keep it
             with self.subTest(routine):
                 self.assertEqual(self.word(routine), (reach, write))
 

@@ -79,7 +79,7 @@ RECOMP_FUNC void ribbon_trail_emit(uint8_t* rdram, recomp_context* ctx) {
     while (owed > 1.0f) {
         const float sparks = load(rdram, tail, tl::sparks_owed) + load(rdram, tail, tl::spark_rate);
         store(rdram, tail, tl::sparks_owed, sparks);
-        if (sparks > 1.0f) fn::ribbon_emitter_shed_chunks(rdram, ctx, into(trail));
+        if (sparks > 1.0f) fn::ribbon_emitter_shed_chunks(rdram, ctx, ptr(trail));
         uint32_t write = static_cast<uint8_t>(load(rdram, trail, rt::write));
         const vaddr point = ring.at(write);
         write_vec3(rdram, point + rp::position, emitter);

@@ -416,7 +416,7 @@ RECOMP_FUNC void char_effect_handler_message(uint8_t* rdram, recomp_context* ctx
     if (code == 85) return store(rdram, o, ce::flags, static_cast<uint8_t>(flags & ~ce::held_down));
     if (code == 86) return store(rdram, o, ce::flags, static_cast<uint8_t>(flags | ce::held_down));
     fn::effect_message_default(rdram, ctx, ptr(data), code, into(o + ce::owner.offset), into(o + ce::owner_id.offset),
-                               ptr(o));
+                               into(o));
 }
 
 namespace {

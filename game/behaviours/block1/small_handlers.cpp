@@ -33,7 +33,7 @@ RECOMP_FUNC void handler_object_random(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void owner_handler_message(uint8_t* rdram, recomp_context* ctx) {
     const vaddr o = U32(ctx->r4);
     fn::effect_message_default(rdram, ctx, ptr(U32(ctx->r5)), U32(ctx->r6) & 0xFF, into(o + oh::owner),
-                               into(o + oh::owner_id), ptr(o));
+                               into(o + oh::owner_id), into(o));
 }
 
 // Neither word is read.

@@ -76,7 +76,7 @@ RECOMP_FUNC void electrified_char_update(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void electrified_char_message(uint8_t* rdram, recomp_context* ctx) {
     const vaddr o = U32(ctx->r4), payload = o + so::payload;
     fn::effect_message_default(rdram, ctx, ptr(U32(ctx->r5)), U32(ctx->r6) & 0xFF, into(payload + ec::character.offset),
-                               into(payload + ec::id.offset), ptr(o));
+                               into(payload + ec::id.offset), into(o));
 }
 
 namespace {

@@ -254,7 +254,7 @@ RECOMP_FUNC void char_dust_trail_message(uint8_t* rdram, recomp_context* ctx) {
         owner_message(rdram, ctx, o, o + payload, false, false, true);
         return;
     }
-    fn::effect_message_default(rdram, ctx, ptr(block), code, into(o + payload), into(o + payload + 4), ptr(o));
+    fn::effect_message_default(rdram, ctx, ptr(block), code, into(o + payload), into(o + payload + 4), into(o));
 }
 
 RECOMP_FUNC void char_light_message(uint8_t* rdram, recomp_context* ctx) {

@@ -158,7 +158,7 @@ RECOMP_FUNC void aim_dot_message(uint8_t* rdram, recomp_context* ctx) {
         return;
     }
     fn::effect_message_default(rdram, ctx, ptr(data), code, into(p + ad::owner.offset), into(p + ad::owner_id.offset),
-                               ptr(o));
+                               into(o));
 }
 
 RECOMP_FUNC void aim_dot_release(uint8_t* rdram, recomp_context* ctx) { release(rdram, ctx, U32(ctx->r4)); }

@@ -47,7 +47,7 @@ RECOMP_FUNC void char_watch_message(uint8_t* rdram, recomp_context* ctx) {
         }
         return;
     }
-    fn::effect_message_default(rdram, ctx, ptr(data), code, into(o + cw::character), into(o + cw::id), ptr(o));
+    fn::effect_message_default(rdram, ctx, ptr(data), code, into(o + cw::character), into(o + cw::id), into(o));
 }
 
 RECOMP_FUNC void char_watch_update(uint8_t* rdram, recomp_context* ctx) {

@@ -163,7 +163,7 @@ RECOMP_FUNC void char_timer_free(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void char_timer_message(uint8_t* rdram, recomp_context* ctx) {
     const vaddr marker = U32(ctx->r4);
     fn::effect_message_default(rdram, ctx, ptr(U32(ctx->r5)), U32(ctx->r6), into(marker + tm::character.offset),
-                               into(marker + tm::id.offset), ptr(marker));
+                               into(marker + tm::id.offset), into(marker));
 }
 
 RECOMP_FUNC void effect_message_default(uint8_t* rdram, recomp_context* ctx) {

@@ -32,12 +32,12 @@ GAME_ROUTINE(char_set_lingering, 0x15055B0C, void(Out character, uint16_t timer)
 // Kind routines, one call per frame with the character.
 GAME_ROUTINE(char_update_lingering, 0x15055B64, void(Out character));
 GAME_ROUTINE(char_update_sinking, 0x15055BF8, void(Out character));
-GAME_ROUTINE(char_remove_if_dead, 0x15052464, void(Ptr character));
+GAME_ROUTINE(char_remove_if_dead, 0x15052464, void(Out character));
 GAME_ROUTINE(char_update_count_remove, 0x15053894, void(Out character));
-GAME_ROUTINE(char_update_remove_at_anim_end, 0x15054A0C, void(Ptr character));
+GAME_ROUTINE(char_update_remove_at_anim_end, 0x15054A0C, void(Out character));
 GAME_ROUTINE(player_update_shrink_death, 0x15055D48, void(Out character));
 GAME_ROUTINE(player_die_fall, 0x15055C88, void(Out character));
 // The player is the character it belonged to.
-GAME_ROUTINE(char_remove_with_message, 0x15054A5C, void(Ptr character, Ptr player));
+GAME_ROUTINE(char_remove_with_message, 0x15054A5C, void(Out character, Ptr player));
 
 } // namespace game

@@ -85,7 +85,7 @@ GAME_ROUTINE(context_try_start, 0x15063E84,
 // -> the animation or 999
 GAME_ROUTINE(context_combo_pick, 0x150641D8, uint32_t(Out character, uint16_t first, uint16_t second, uint16_t third));
 GAME_ROUTINE(func_150642AC, 0x150642AC,
-             void(Ptr character, uint32_t pressed, float height, uint32_t no_animation, uint32_t machine_result));
+             void(Out character, uint32_t pressed, float height, uint32_t no_animation, uint32_t machine_result));
 
 // Equipping and putting away the held guns at once (room starts, scripts).
 GAME_ROUTINE(player_equip_kind9, 0x15063404, void(Out character));
@@ -96,7 +96,7 @@ GAME_ROUTINE(player_equip_kind59, 0x15063570, void(Out character));
 // the character, or 0
 GAME_ROUTINE(char_find_carried_of_type, 0x15063C60, PtrOrNull(Ptr carrier, uint8_t type));
 // Drops the held item where its hand is
-GAME_ROUTINE(player_drop_held_item, 0x15063B64, void(Out character));
+GAME_ROUTINE(player_drop_held_item, 0x15063B64, void(Ptr character));
 // Runs the spawn routine of kind 0..14
 GAME_ROUTINE(spawn_kind_at, 0x1506AC8C, void(Ptr object, uint32_t kind, PtrOrNull block));
 // The kinds' spawn routines; spawn_kind_at has set
@@ -137,9 +137,9 @@ GAME_ROUTINE(char_yaw_to_target, 0x15063390, int16_t(Ptr character));
 // The movement animation of a rider, a held kind or a special mode -> the
 // animation, 999 or 0
 GAME_ROUTINE(player_move_anim_select, 0x15064B94,
-             uint32_t(Ptr character, float speed, float test, uint32_t override_anim, float idle_rate));
+             uint32_t(Out character, float speed, float test, uint32_t override_anim, float idle_rate));
 // The carried player's animation in step with the carrier
-GAME_ROUTINE(player_rider_anim, 0x15064A14, void(Ptr character));
+GAME_ROUTINE(player_rider_anim, 0x15064A14, void(Out character));
 // The destination slot takes the source slot's frame
 GAME_ROUTINE(char_anim_frame_copy, 0x150649A0, void(uint32_t from, uint32_t to));
 

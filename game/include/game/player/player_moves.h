@@ -79,7 +79,7 @@ GAME_ROUTINE(player_timer_store, 0x1504C854, void(Ptr character));
 GAME_ROUTINE(char_pending_flags_apply, 0x1504BB88, void(Out character));
 GAME_ROUTINE(char_sink_target_update, 0x1504BA38, void(Out character));
 GAME_ROUTINE(char_release_link, 0x1504BAF0, void(Ptr character));
-GAME_ROUTINE(player_timers_tick, 0x1504BC38, void(Ptr character));
+GAME_ROUTINE(player_timers_tick, 0x1504BC38, void(Out character));
 GAME_ROUTINE(char_lean_towards, 0x1504C9E4, void(Out character, int8_t target, uint8_t mode));
 GAME_ROUTINE(char_ride_bob, 0x1504CA60, void(Out character));
 // -> 999
@@ -94,7 +94,7 @@ GAME_ROUTINE(logf, 0x1504A620, float(FloatReg x));
 namespace game {
 
 GAME_ROUTINE(player_action_dispatch, 0x1506045C,
-             void(Ptr character, uint32_t buttons, uint32_t presses, float launch_height, uint32_t forced));
+             void(Out character, uint32_t buttons, uint32_t presses, float launch_height, uint32_t forced));
 
 } // namespace game
 

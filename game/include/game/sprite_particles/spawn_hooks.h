@@ -15,7 +15,7 @@ inline constexpr uint32_t character_type = 0x04;
 } // namespace spawn_hook_data
 
 GAME_ROUTINE(dbobj_edge_burst, 0x15171600, void(Ptr object, uint8_t tag, uint32_t group));
-GAME_ROUTINE(spawn_hook_burst, 0x15171BF4, void(Ptr character, uint8_t tag));
+GAME_ROUTINE(spawn_hook_burst, 0x15171BF4, void(Out character, uint8_t tag));
 GAME_ROUTINE(spawn_hook_debris_by_room, 0x15170EC4, void(Out object, uint8_t tag, uint32_t group));
 GAME_ROUTINE(spawn_hook_remove, 0x151711C4, void(Out character));
 

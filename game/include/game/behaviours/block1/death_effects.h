@@ -158,9 +158,9 @@ GAME_ROUTINE(ring_cb_templated_spark, 0x150BAFEC,
                       uint32_t word_b, uint8_t tag));
 // Small table entries: lit-chunk fades -> 1, the pose entries of type 33
 // -> out + 8, and two do-nothing entries.
-GAME_ROUTINE(lit_chunk_fade_cap_x8, 0x150BDB3C, uint32_t(Out chunk));
-GAME_ROUTINE(lit_chunk_fade_by_life, 0x150C1978, uint32_t(Out chunk));
-GAME_ROUTINE(lit_chunk_fade_by_life_b, 0x150C251C, uint32_t(Out chunk));
+GAME_ROUTINE(lit_chunk_fade_cap_x8, 0x150BDB3C, uint32_t(Ptr chunk));
+GAME_ROUTINE(lit_chunk_fade_by_life, 0x150C1978, uint32_t(Ptr chunk));
+GAME_ROUTINE(lit_chunk_fade_by_life_b, 0x150C251C, uint32_t(Ptr chunk));
 GAME_ROUTINE(type33_pose_entries, 0x150BE438, Ptr(Out out, uint32_t slot));
 GAME_ROUTINE(empty_table_entry, 0x150BEF70, void());
 GAME_ROUTINE(handler_return_7, 0x150C1A2C, uint32_t(uint32_t not_read_a, uint32_t not_read_b));

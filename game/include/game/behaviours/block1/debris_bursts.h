@@ -21,7 +21,7 @@ GAME_ROUTINE(camera_emitter_spawn, 0x150BDE90, void(Ptr camera, uint8_t tag, uin
 // The camera emitter's update, its messages and its sprites' rise -> 1 while
 // rising.
 GAME_ROUTINE(camera_sprite_spawner_tick, 0x150BDF0C, void(Out object));
-GAME_ROUTINE(camera_sprite_spawner_message, 0x150BE150, void(Ptr object, PtrOrNull data, uint8_t code));
+GAME_ROUTINE(camera_sprite_spawner_message, 0x150BE150, void(Out object, PtrOrNull data, uint8_t code));
 GAME_ROUTINE(camera_sprite_rise, 0x150BE1C4, uint32_t(Out effect));
 GAME_ROUTINE(dbobj_segment_slide, 0x150BE2E8, void(Out object));
 GAME_ROUTINE(type_death_debris_bursts, 0x150BE494, void(PtrOrNull character, uint8_t tag, uint32_t group));

@@ -20,23 +20,23 @@ inline constexpr vaddr splat_frames = 0x80088700;  // three s16, the mark's fram
 GAME_ROUTINE(owner_payload_message, 0x150B0CE0, void(Out object, PtrOrNull data, uint8_t message));
 GAME_ROUTINE(owner_payload_message_inline, 0x150AEDF8, void(Out object, PtrOrNull data, uint8_t message));
 // Lit chunks -> 1; the tail's alpha from the life.
-GAME_ROUTINE(lit_chunk_fade_by_life_c, 0x150AED9C, uint32_t(Out chunk));    // life x 8, set
-GAME_ROUTINE(lit_chunk_fade_by_life_x32, 0x150AF1C0, uint32_t(Out chunk));  // life x 32, set
-GAME_ROUTINE(lit_chunk_fade_tick_slow, 0x151490C8, uint32_t(Out chunk));    // life x 8, set
-GAME_ROUTINE(lit_chunk_fade_tick, 0x150B378C, uint32_t(Out chunk));         // life x 16, only lowered
+GAME_ROUTINE(lit_chunk_fade_by_life_c, 0x150AED9C, uint32_t(Ptr chunk));    // life x 8, set
+GAME_ROUTINE(lit_chunk_fade_by_life_x32, 0x150AF1C0, uint32_t(Ptr chunk));  // life x 32, set
+GAME_ROUTINE(lit_chunk_fade_tick_slow, 0x151490C8, uint32_t(Ptr chunk));    // life x 8, set
+GAME_ROUTINE(lit_chunk_fade_tick, 0x150B378C, uint32_t(Ptr chunk));         // life x 16, only lowered
 // A chunk's floor routine -> 1.
 // A mark on the floor, a narrower copy thrown up, callback A becomes 4.
 GAME_ROUTINE(lit_chunk_floor_splat, 0x150B37C8,
-             uint32_t(Out chunk, uint32_t not_read_a, uint32_t not_read_b, uint32_t not_read_c, float floor,
+             uint32_t(Ptr chunk, uint32_t not_read_a, uint32_t not_read_b, uint32_t not_read_c, float floor,
                       Ptr contact));
 // Floor routines of lit chunks -> 1. A large or small mark fitted to the
 // triangle met, and
 // callback A becomes 4.
 GAME_ROUTINE(chunk_contact_mark_large, 0x150DDFAC,
-             uint32_t(Out chunk, uint32_t not_read_a, uint32_t not_read_b, uint32_t not_read_c, float height,
+             uint32_t(Ptr chunk, uint32_t not_read_a, uint32_t not_read_b, uint32_t not_read_c, float height,
                       Ptr triangle));
 GAME_ROUTINE(chunk_contact_mark_small, 0x150DE12C,
-             uint32_t(Out chunk, uint32_t not_read_a, uint32_t not_read_b, uint32_t not_read_c, float height,
+             uint32_t(Ptr chunk, uint32_t not_read_a, uint32_t not_read_b, uint32_t not_read_c, float height,
                       Ptr triangle));
 // Class-5 puffs; templated effects -> 1.
 GAME_ROUTINE(puff_grow_then_fade, 0x150AED4C, void(Out puff));

@@ -35,6 +35,6 @@ GAME_ROUTINE(char_arc_tint_update, 0x150B54A8, void(Out object));
 GAME_ROUTINE(owner_piece_shed_update, 0x150BA55C, void(Out object));
 GAME_ROUTINE(entity_arc_emitter_update, 0x150B6110, void(Out object));
 // Ends the object on message 74.
-GAME_ROUTINE(msg74_destroy_handler, 0x150B6450, void(Ptr object, PtrOrNull data, uint8_t message));
+GAME_ROUTINE(msg74_destroy_handler, 0x150B6450, void(Out object, PtrOrNull data, uint8_t message));
 
 } // namespace game

@@ -109,7 +109,7 @@ GAME_ROUTINE(func_150B538C, 0x150B538C, void(Out trail, PtrOrNull data, uint8_t 
 // once fewer than two points are left.
 GAME_ROUTINE(ribbon_emitter_stop, 0x150B5060, void(Out trail));
 // One lit chunk per whole unit of the shed accumulator.
-GAME_ROUTINE(ribbon_emitter_shed_chunks, 0x150B5088, void(Out trail));
+GAME_ROUTINE(ribbon_emitter_shed_chunks, 0x150B5088, void(Ptr trail));
 
 // -> the display list after the strip.
 GAME_ROUTINE(ribbon_trail_draw, 0x150B4710, Ptr(Out trail, Out list, int16_t viewport));

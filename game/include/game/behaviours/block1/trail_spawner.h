@@ -35,9 +35,9 @@ inline constexpr vaddr default_rate = 0x800A5E5C;  // float the character trail 
 
 // -> the spawner, or 0 (no owner, no slots, no memory).
 GAME_ROUTINE(trail_spawner_create, 0x150C0AC0, PtrOrNull(Ptr descriptor, uint8_t tag, uint32_t group));
-GAME_ROUTINE(trail_spawner_message, 0x150C09B0, void(Ptr spawner, PtrOrNull data, uint8_t code));
+GAME_ROUTINE(trail_spawner_message, 0x150C09B0, void(Out spawner, PtrOrNull data, uint8_t code));
 // The class-37 destroy and free handlers and their shared part.
-GAME_ROUTINE(trail_spawner_destroy_retire, 0x150C09F0, void(Ptr spawner));
+GAME_ROUTINE(trail_spawner_destroy_retire, 0x150C09F0, void(Out spawner));
 GAME_ROUTINE(trail_spawner_destroy_free, 0x150C0A1C, void(Ptr spawner));
 GAME_ROUTINE(trail_spawner_destroy_children, 0x150C0A48, void(Ptr spawner));
 // The child's slot back from the used list to the free list.

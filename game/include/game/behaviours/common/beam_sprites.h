@@ -20,6 +20,6 @@ inline constexpr uint32_t beam_reach = 500;
 inline constexpr uint32_t base_flags = 0x004D2006, depth_tested = 0x10, region_tied = 0x01000000, may_draw = 0x2;
 } // namespace beam_sprite_data
 
-GAME_ROUTINE(func_150130B4, 0x150130B4, uint32_t(Ptr entity));
+GAME_ROUTINE(func_150130B4, 0x150130B4, uint32_t(Out entity));
 
 } // namespace game

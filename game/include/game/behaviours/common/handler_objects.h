@@ -67,12 +67,12 @@ GAME_ROUTINE(broadcast_event, 0x151494E0, void(PtrOrNull data, uint8_t message))
 GAME_ROUTINE(char_timer_detach, 0x15141970, void(Ptr marker));
 GAME_ROUTINE(char_timer_destroy, 0x15141990, void(Ptr marker));
 GAME_ROUTINE(char_timer_free, 0x151419B0, void(Ptr marker));
-GAME_ROUTINE(char_timer_message, 0x151419D0, void(Ptr marker, PtrOrNull data, uint8_t message));
+GAME_ROUTINE(char_timer_message, 0x151419D0, void(Out marker, PtrOrNull data, uint8_t message));
 
 // Message 0 ends the object when the departing character is its owner,
 // message 45 hands it to the other character of a swap.
 GAME_ROUTINE(effect_message_default, 0x15149514,
-             void(PtrOrNull data, uint8_t message, Out owner, Out owner_id, Ptr object));
+             void(PtrOrNull data, uint8_t message, Out owner, Out owner_id, Out object));
 // Message 45 to every object of classes 2..103.
 GAME_ROUTINE(broadcast_all_code45, 0x15146508, void(Ptr character_a, Ptr character_b));
 // The tuning-value stubs -> the value.

@@ -73,8 +73,8 @@ GAME_ROUTINE(lit_chunk_shrink, 0x15148DE0, uint32_t(Out object));
 // Trail callbacks -> 1: grow the trail by the chunk's position and
 // drift it; drift the whole trail; hand callback A over to routine 4.
 GAME_ROUTINE(lit_chunk_trail_grow, 0x151488C4, uint32_t(Out object));
-GAME_ROUTINE(lit_chunk_trail_drift, 0x15148AF4, uint32_t(Out object));
-GAME_ROUTINE(lit_chunk_switch_a4, 0x15148EF8, uint32_t(Out object));
+GAME_ROUTINE(lit_chunk_trail_drift, 0x15148AF4, uint32_t(Ptr object));
+GAME_ROUTINE(lit_chunk_switch_a4, 0x15148EF8, uint32_t(Ptr object));
 // -> the list after the trail, drawn as a camera-facing strip textured by the
 // points' rows.
 GAME_ROUTINE(lit_chunk_draw, 0x1514803C, Ptr(Out object, Out list, int16_t view));

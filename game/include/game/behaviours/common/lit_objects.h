@@ -70,7 +70,7 @@ GAME_ROUTINE(lit_object_create, 0x15147A80,
                        uint8_t tag, uint32_t group));
 // The class routines; the draw -> the display list after the object.
 GAME_ROUTINE(lit_object_update, 0x15147740, void(Out object));
-GAME_ROUTINE(lit_object_draw, 0x15147C4C, Ptr(Out list, Ptr object, uint32_t viewport));
+GAME_ROUTINE(lit_object_draw, 0x15147C4C, Ptr(Out list, Out object, uint32_t viewport));
 GAME_ROUTINE(lit_object_message, 0x15147D1C, void(Ptr object, PtrOrNull data, uint8_t message));
 // The class destroy and free routines: the kind's routine, arguments passed on.
 GAME_ROUTINE(lit_object_kind_destroy, 0x151479E0, void(Ptr object));

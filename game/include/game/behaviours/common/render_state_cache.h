@@ -76,7 +76,7 @@ GAME_ROUTINE(rs_set_prim_color, 0x15142CF0,
 // image and tile values are loaded already.
 GAME_ROUTINE(rs_set_texture, 0x15142E24,
              Ptr(Out cursor, Ptr sprite_header, uint32_t frame, uint32_t clamp_mode, uint32_t s_offset,
-                 uint32_t t_offset, uint32_t selector, uint8_t source_kind, PtrOrNull descriptor, Out flag,
+                 uint32_t t_offset, uint32_t selector, uint8_t source_kind, OutOrNull descriptor, Out flag,
                  uint32_t retention));
 // -> the image identity.
 GAME_ROUTINE(func_1514306C, 0x1514306C, uint32_t(PtrOrNull header, uint32_t selector, uint32_t frame, uint8_t kind));
