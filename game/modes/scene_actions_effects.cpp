@@ -336,7 +336,7 @@ void placed_effects(const Event& e) {
             fn::broadcast_event(e.rdram, e.ctx, value, 81u);
         } else if (e.p5 == 19) {
             fn::type_spawn_event82(e.rdram, e.ctx,
-                                   f(static_cast<float>(e.p6) * game_float(rdram, marker_scale) * 300.0f - 150.0f));
+                                   static_cast<float>(e.p6) * game_float(rdram, marker_scale) * 300.0f - 150.0f);
         }
         return;
     }
@@ -389,9 +389,9 @@ void placed_effects(const Event& e) {
     case 21: {
         const uint32_t kind = e.p7();
         const vaddr text = e.data_block(e.p6);
-        if (e.p5 == 17) fn::type_spawn_caption_centre(e.rdram, e.ctx, kind, text, d16, owner, 1u);
-        else if (e.p5 == 18) fn::type_spawn_caption_typed(e.rdram, e.ctx, kind, text, d16, owner, 1u);
-        else fn::type_spawn_caption_corner(e.rdram, e.ctx, kind, text, d16, owner, 1u);
+        if (e.p5 == 17) fn::type_spawn_caption_centre(e.rdram, e.ctx, kind, ptr(text), d16, owner, 1u);
+        else if (e.p5 == 18) fn::type_spawn_caption_typed(e.rdram, e.ctx, kind, ptr(text), d16, owner, 1u);
+        else fn::type_spawn_caption_corner(e.rdram, e.ctx, kind, ptr(text), d16, owner, 1u);
         break;
     }
     case 19: fn::type_spawn_template87(e.rdram, e.ctx, d16, owner, 1u); break;
@@ -479,7 +479,7 @@ bool command(const Event& e) {
         return true;
     }
     case 15:
-        if (c != 0) fn::effect_class41_pair(e.rdram, e.ctx, ptr(c), d16);
+        if (c != 0) fn::effect_class41_pair(e.rdram, e.ctx, ptr(c), d16, owner, 1u);
         return true;
     case 16:
         if (c != 0) fn::type_spawn_joint_debris(e.rdram, e.ctx, ptr(c),
@@ -578,7 +578,8 @@ bool command(const Event& e) {
         return true;
     case 50: {
         const vaddr s = e.state();
-        fn::type_spawn_record_sprite(e.rdram, e.ctx, p, s + 0x10, s + 0x18, s + 0x1C, s + 0x20, d, owner, 0u);
+        fn::type_spawn_record_sprite(e.rdram, e.ctx, ptr(p), ptr(s + 0x10), ptr(s + 0x18), ptr(s + 0x1C), ptr(s + 0x20), d,
+                                     owner, 0u);
         return true;
     }
     case 51: {

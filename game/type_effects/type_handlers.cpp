@@ -246,7 +246,7 @@ RECOMP_FUNC void func_15194408(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void react_class41_pair_burst(uint8_t* rdram, recomp_context* ctx) {
     const vaddr acting = U32(ctx->r4), affected = U32(ctx->r5);
-    fn::effect_class41_pair(rdram, ctx, ptr(acting), 500u);
+    fn::effect_class41_pair(rdram, ctx, ptr(acting), 500, 255u, 1u);
     fn::func_15194408(rdram, ctx, acting, ptr(affected));
 }
 
