@@ -109,8 +109,6 @@ constexpr vaddr scatter_scales = 0x80096C7C;
 constexpr vaddr level_entities = 0x800D3098;
 constexpr vaddr camera_records = scene_data::camera_records;
 
-uint32_t f(float v) { return float_bits(v); }
-
 // The look of scene command 27's puff streams.
 constexpr float spray_speed_byte = 8.0f;
 constexpr uint32_t spray_puff_size = 96, spray_puff_range = 32, spray_scatter = 8;
@@ -417,7 +415,7 @@ void placed_effects(const Event& e) {
     case 25: {
         const vaddr start = e.float_copy(state), end = e.float_copy(state, 0x10);
         write_f32(rdram, end + 4, read_f32(rdram, end + 4) + e.state_value(0x38));
-        fn::strafe_start_vector(e.rdram, e.ctx, ptr(start), ptr(end), state, d16);
+        fn::strafe_start_vector(e.rdram, e.ctx, ptr(start), ptr(end), ptr(state), d16);
         break;
     }
     case 26: {
@@ -513,10 +511,9 @@ bool command(const Event& e) {
         } else {
             auto at = [&](vaddr v, uint32_t n) { return read_f32(rdram, v + 4 * n); };
             fn::class11_spawn_facing(e.rdram, e.ctx, 0u, at(start, 0), at(start, 1), at(start, 2), at(end, 0),
-                                     at(end, 1), at(end, 2), 40.0f, 0.0f, 8.0f, 60.0f, 600u, 35u, 0u, 0u,
-                                     0u,
+                                     at(end, 1), at(end, 2), 40.0f, 0.0f, 8.0f, 60.0f, 600, 35u, 0, 0, 0,
                                      // no owner, joint or impact, no attack, no joint-space points: all 28 words are read
-                                     0u, 0u, 0u, 0u, 0u, 0u, 0u, 0u, 0u, 0u, 0u, 0u);
+                                     nullptr, 0u, 0u, 0, 0u, 0u, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
         }
         return true;
     }
@@ -525,9 +522,8 @@ bool command(const Event& e) {
         return true;
     case 28:
         if (c != 0 && (e.p4 == 0 || e.p4 == 1)) {
-            fn::class11_spawn_facing_wrap(e.rdram, e.ctx, c, uint32_t{read_u8(rdram, c + 0x3B)}, e.p4 == 0 ? 3u : 2u,
-                                          -1, f(0.0f), f(0.0f), f(156.0f), f(0.0f), f(0.0f), f(636.0f), 3u, 10u, 240u,
-                                          0u);
+            fn::class11_spawn_facing_wrap(e.rdram, e.ctx, ptr(c), read_u8(rdram, c + 0x3B), e.p4 == 0 ? 3 : 2, -1, 0.0f,
+                                          0.0f, 156.0f, 0.0f, 0.0f, 636.0f, 3, 10, 240u, 0u);
         }
         return true;
     case 31:
@@ -679,10 +675,10 @@ bool command(const Event& e) {
         return true;
     }
     case 80:
-        if (c != 0) fn::type_spawn_class41_b(e.rdram, e.ctx, ptr(c), d16);
+        if (c != 0) fn::type_spawn_class41_b(e.rdram, e.ctx, ptr(c), d16, owner, 0u);
         return true;
     case 81:
-        if (c != 0) fn::type_spawn_joint_effect(e.rdram, e.ctx, ptr(c), d16);
+        if (c != 0) fn::type_spawn_joint_effect(e.rdram, e.ctx, ptr(c), d16, owner, 0u);
         return true;
     case 82:
         if (c != 0) fn::type_spawn_floor_splats(e.rdram, e.ctx, ptr(c), 90.0f, owner, 1u);  // a radius of 90

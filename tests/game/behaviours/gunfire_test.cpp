@@ -153,7 +153,7 @@ TEST_F(StreakBolts, BoltsMoveHalfAStepUndrawnAndArriveExactlyOnTheTarget) {
     EXPECT_FALSE(alive(s)) << "it lands on the target and ends";
     const auto impacts = made(fn::surface_impact_effect);
     ASSERT_EQ(impacts.size(), 1u);
-    EXPECT_EQ(impacts[0].f32("a2"), -100.0f);
+    EXPECT_EQ(impacts[0].f32("z"), -100.0f);
     EXPECT_EQ(impacts[0].u32("mode"), 1u);
     EXPECT_EQ(word(impacts[0], 4), 4u);
     EXPECT_EQ(word(impacts[0], 6), 255u);

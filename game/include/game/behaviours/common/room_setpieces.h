@@ -29,14 +29,14 @@ GAME_ROUTINE(room_effect_hook_c_set, 0x15010680, void());
 GAME_ROUTINE(room_effect_hook_a_set, 0x150106B0, void());
 GAME_ROUTINE(room_dbobj_vertex_effects, 0x15010780, void());
 GAME_ROUTINE(room_dbobj_vertex_effect_hook, 0x15010880, uint32_t());
-GAME_ROUTINE(room_effect_and_object_53, 0x150109D0, uint32_t());
+GAME_ROUTINE(room_effect_and_object_53, 0x150109D0, void());
 // (character)
 GAME_ROUTINE(char_follow_light_object, 0x15010538, uint32_t(Ptr character));
 // (entity) -> 1
 GAME_ROUTINE(entity_setup_region_object_89, 0x150106D0, uint32_t(Ptr entity));
 GAME_ROUTINE(setpiece_quartet_start, 0x15010FB0, uint32_t());
 GAME_ROUTINE(room_ambient_sounds_start, 0x15011170, uint32_t());
-GAME_ROUTINE(room_sound_fx_setup, 0x15011330, uint32_t());
+GAME_ROUTINE(room_sound_fx_setup, 0x15011330, void());
 GAME_ROUTINE(room_clear_colour_setup, 0x15011360, void());
 // (a, b, c, d)
 GAME_ROUTINE(delayed_event_spawn, 0x15011B00, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3));

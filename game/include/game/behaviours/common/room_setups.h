@@ -38,7 +38,7 @@ GAME_ROUTINE(decal_anim_at_point, 0x1500F290, uint32_t(FloatReg a0, FloatReg a1,
 GAME_ROUTINE(level_setup_segments, 0x1500F40C, uint32_t());
 GAME_ROUTINE(level_setup_columns, 0x1500FA64, void());
 GAME_ROUTINE(level_setup_vertex_anims, 0x150103E0, void());
-GAME_ROUTINE(level_setup_lit_particles, 0x15010A60, uint32_t());
+GAME_ROUTINE(level_setup_lit_particles, 0x15010A60, void());
 // 37.126
 GAME_ROUTINE(char_follow_object_85, 0x15011A78, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2));
 GAME_ROUTINE(char_trail_start, 0x1501214C, void(Ptr character));
