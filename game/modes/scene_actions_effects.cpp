@@ -309,8 +309,8 @@ void character_effects(const Event& e) {
         const uint32_t pitch = 40 + random(e) % 40;
         const vaddr colour = e.local(0x10);
         write_u32(rdram, colour, scene_arc_colour);
-        fn::char_type_effect_block4(e.rdram, e.ctx, c, yaw, pitch, scene_arc_lifetime, 4u, 40.0f, 25.0f, 0u, 2u,
-                                    colour, owner, 1u);
+        fn::char_type_effect_block4(e.rdram, e.ctx, ptr(c), yaw, pitch, scene_arc_lifetime, 4, 40.0f, 25.0f, 0, 2,
+                                    ptr(colour), owner, 1);
         break;
     }
     case 16: fn::char_joint_glow(e.rdram, e.ctx, ptr(c), uint32_t{static_cast<uint8_t>(e.p5)}, uint32_t{e.p7()}, owner,
@@ -345,7 +345,7 @@ void placed_effects(const Event& e) {
     case 2: fn::type_spawn_handler_e(e.rdram, e.ctx, ptr(c), d16, -1, e.p5 - 1,
                                      read_f32(rdram, handler_e_scales + 4 * (e.p5 - 1)), 0u, owner, 1u); break;
     case 3:
-    case 4: fn::type_spawn_handler_f(e.rdram, e.ctx, e.scenery, d16, -1, e.p5 - 3,
+    case 4: fn::type_spawn_handler_f(e.rdram, e.ctx, ptr(e.scenery), d16, -1, e.p5 - 3,
                                      read_f32(rdram, handler_f_scales + 4 * (e.p5 - 3)), 0u, owner, 1u); break;
     case 5: fn::type_spawn_handler_c(e.rdram, e.ctx, ptr(c), d16, owner, 1u); break;
     case 6: fn::type_spawn_light(e.rdram, e.ctx, e.track, d16, owner, 1u); break;
@@ -360,7 +360,7 @@ void placed_effects(const Event& e) {
         fn::char_drip_emitter_create(e.rdram, e.ctx, ptr(block), 0u, owner, 1u);
         break;
     }
-    case 10: fn::type_spawn_particle_a(e.rdram, e.ctx, state, d16, owner, 1u); break;
+    case 10: fn::type_spawn_particle_a(e.rdram, e.ctx, ptr(state), d16, owner, 1); break;
     case 11: {
         fn::type_spawn_light52(e.rdram, e.ctx, d16, owner, 1u);
         const vaddr o = U32(fn::spawn_simple_object(e.rdram, e.ctx, d16, -1, 75u, -1, 1u, 0u, 4u, owner, 1u));
@@ -381,7 +381,7 @@ void placed_effects(const Event& e) {
         write_f32(rdram, c + 0x2DC, 1.0f / (static_cast<float>(d) * 0.5f));
         fn::handler_effect_pair(e.rdram, e.ctx, ptr(c), d16, owner, 1u);
         break;
-    case 16: fn::type_spawn_class41_a(e.rdram, e.ctx, ptr(c), d16); break;
+    case 16: fn::type_spawn_class41_a(e.rdram, e.ctx, ptr(c), d16, owner, 1u); break;
     case 17:
     case 18:
     case 21: {

@@ -303,7 +303,7 @@ RECOMP_FUNC void kill_reaction_trigger(uint8_t* rdram, recomp_context* ctx) {
     if (!(read_u32(rdram, td::reaction_switches) & 0x8)) return;
     const vaddr s = player_state_of(rdram, attacker);
     if (s == 0 || load(rdram, s, ps::countdown_1a0) != 0) return;
-    fn::freeze_cutaway_create(rdram, ctx, flag, attacker, victim);
+    fn::freeze_cutaway_create(rdram, ctx, flag, ptr(attacker), ptr(victim));
     store(rdram, s, ps::countdown_1a0, 1200);
 }
 

@@ -300,7 +300,7 @@ RECOMP_FUNC void strafe_update(uint8_t* rdram, recomp_context* ctx) {
         const float c = draw_unit(rdram, ctx);
         fn::follow_sprite_companion(rdram, ctx, (a & 3) + 6, b % 156 + 100,
                                     read_f32(rdram, sd::sprite_scale) + c * read_f32(rdram, sd::sprite_scale + 4),
-                                    fire + sf::source, 255u, uint32_t{read_u8(rdram, fire + listed_object::tag.offset)},
+                                    ptr(fire + sf::source), 255u, read_u8(rdram, fire + listed_object::tag.offset),
                                     uint32_t{read_u8(rdram, fire + listed_object::group.offset)});
         sprites -= 1.0f;
     }

@@ -124,10 +124,10 @@ TEST_F(ImpactEffects, TracerImpactPiecesByDetailShift) {
     // The mark first, with the trace's triangle, end point and surface word.
     const auto marks = calls_to(game::fn::surface_kind_decal);
     ASSERT_EQ(marks.size(), 4u);
-    EXPECT_EQ(marks[0].u32("a2"), tracer + tr::object_offset + tr::trace + rh::triangle);
-    EXPECT_EQ(marks[0].f32("a0"), 8.0f) << "the mark's size travels in f12 alone";
-    EXPECT_EQ(marks[0].u32("w7"), 0x41u);
-    EXPECT_EQ(marks[0].u32("w8"), 5u);
+    EXPECT_EQ(marks[0].address("triangle"), tracer + tr::object_offset + tr::trace + rh::triangle);
+    EXPECT_EQ(marks[0].f32("size"), 8.0f) << "the mark's size travels in f12 alone";
+    EXPECT_EQ(marks[0].u32("surface"), 0x41u);
+    EXPECT_EQ(marks[0].u32("tag"), 5u);
     const auto lights = calls_to(game::fn::light_at_position);
     ASSERT_EQ(lights.size(), 4u);
     EXPECT_GE(lights[0].u32("a2"), 12u);

@@ -151,8 +151,8 @@ TEST_F(TypeHandlers, TheKillReactionNeedsALonePlayerZeroOffCoolDown) {
         if (c.reacts) {
             const auto r = neighbours.calls_to(game::fn::freeze_cutaway_create).at(0);
             EXPECT_EQ(r.u32("mode"), 1u);
-            EXPECT_EQ(r.u32("player"), attacker);
-            EXPECT_EQ(r.u32("focus"), victim);
+            EXPECT_EQ(r.address("player"), attacker);
+            EXPECT_EQ(r.address("focus"), victim);
         }
     }
     neighbours.clear_calls();
