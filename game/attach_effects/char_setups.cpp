@@ -261,7 +261,7 @@ RECOMP_FUNC void char_attach_class70_effect(uint8_t* rdram, recomp_context* ctx)
     write_f32(rdram, tail + 0x08, 0.0f);
     write_f32(rdram, tail + 0x0C, -180.0f);
     write_f32(rdram, tail + 0x10, 77.0f);
-    const vaddr effect = U32(fn::class70_effect_create(rdram, ctx, block, 20u));
+    const vaddr effect = U32(fn::class70_effect_create(rdram, ctx, ptr(block), 20u));
     if (effect == 0) return;
     for (uint32_t i = 0; i < 20; i++) write_u8(rdram, effect + 0xC8 + i, read_u8(rdram, tail + i));
     fn::char_attachment_add(rdram, ctx, ptr(effect), into(c), 21);

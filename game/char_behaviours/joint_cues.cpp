@@ -106,7 +106,7 @@ RECOMP_FUNC void char_ground_flash_cue(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x30);
     const vaddr p = frame.at(0x24);
     write_vec3(rdram, p, read_vec3(rdram, c + cr::pos));
-    fn::char_ground_flash(rdram, ctx, source, ptr(c), ptr(p), b, 0u, 255u, 0u);
+    fn::char_ground_flash(rdram, ctx, ptr(source), ptr(c), ptr(p), b, 0u, 255u, 0);
 }
 
 RECOMP_FUNC void func_15070CDC(uint8_t* rdram, recomp_context* ctx) { fn::char_ground_flash_cue(rdram, ctx, 1u); }

@@ -92,7 +92,7 @@ RECOMP_FUNC void func_150712AC(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void func_15071360(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = current(rdram);
     if (weapon_mode_set(rdram, ctx)) {
-        fn::char_gun_fire_f(rdram, ctx, c, 255u, 1u);
+        fn::char_gun_fire_f(rdram, ctx, ptr(c), 255u, 1);
     } else {
         fn::char_gun_fire_g(rdram, ctx, ptr(c), 255u, 1u);
     }

@@ -60,7 +60,7 @@ void steered_hover(uint8_t* rdram, recomp_context* ctx, vaddr c) {
             store(rdram, p, ps::ride_timer, 0);
         }
         if ((load(rdram, p, ps::pressed_buttons) & special_ready) && alive)
-            fn::player_special_action_effect(rdram, ctx, ptr(c), load(rdram, p, ps::trigger[1]) & 0x7Fu);
+            fn::player_special_action_effect(rdram, ctx, into(c), load(rdram, p, ps::trigger[1]) & 0x7Fu);
     }
     fn::char_ride_bob(rdram, ctx, into(c));
     const float pitch = load(rdram, c, cr::pitch);

@@ -270,7 +270,7 @@ RECOMP_FUNC void col_region_for_camera(uint8_t* rdram, recomp_context* ctx) {
         write_u16(rdram, current, static_cast<uint16_t>(region));
         fn::region_visibility_decode(rdram, ctx, n);
     }
-    if (read_u32(rdram, current_room) == 60) fn::room60_region_view_bit(rdram, ctx, ptr(n));
+    if (read_u32(rdram, current_room) == 60) fn::room60_region_view_bit(rdram, ctx, n);
 }
 
 } // namespace game

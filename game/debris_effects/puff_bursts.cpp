@@ -176,7 +176,7 @@ RECOMP_FUNC void white_flash_burst(uint8_t* rdram, recomp_context* ctx) {
     if (!position_of(rdram, at, position)) return;
     const uint32_t r1 = draw_u32(rdram, ctx), r2 = draw_u32(rdram, ctx);
     const float u = draw_unit(rdram, ctx);
-    fn::follow_sprite_companion(rdram, ctx, 12 + r1 % 5, 200 + r2 % 56, u * 600.0f + datum(rdram, pd::flash_floats), at,
+    fn::follow_sprite_companion(rdram, ctx, 12 + r1 % 5, 200 + r2 % 56, u * 600.0f + datum(rdram, pd::flash_floats), ptr(at),
                                 255u, tag, group);
     // Every drop bounces.
     const EffectBurst drops{{{0, 255}, {-64, 60}},

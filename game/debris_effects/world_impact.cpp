@@ -162,7 +162,7 @@ RECOMP_FUNC void func_151D3480(uint8_t* rdram, recomp_context* ctx) {
     if (surface && marked) {
         const float mark = draw_unit(rdram, ctx) * 20.0f + 15.0f;
         ctx->f12.fl = mark;
-        fn::surface_kind_decal(rdram, ctx, mark, 0xFFu, tri, h, 300u, 1u, 1u, 0u, tag, group);
+        fn::surface_kind_decal(rdram, ctx, mark, 0xFFu, ptr(tri), ptr(h), 300, 1u, 1u, 0u, tag, group);
     }
 }
 

@@ -329,7 +329,7 @@ RECOMP_FUNC void impact_splats(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t a = draw_u32(rdram, ctx), b = draw_u32(rdram, ctx);
     const float size = 75.0f + u * 75.0f;
     ctx->f12.fl = size;
-    fn::splat_random_on_surface(rdram, ctx, size, 200 + a % 56, triangle, point, 299 + b % 205, 1u, 1u, 0u, 0u, 0u, tag,
+    fn::splat_random_on_surface(rdram, ctx, size, 200 + a % 56, ptr(triangle), ptr(point), 299 + b % 205, 1u, 1u, 0u, 0u, 0u, tag,
                                 0u);
 }
 
@@ -428,7 +428,7 @@ RECOMP_FUNC void explosion_effect_b(uint8_t* rdram, recomp_context* ctx) {
             const float size = s * 125.0f + 204.0f;
             ctx->f12.fl = size;
             // The scorch mark always lies in group 0.
-            fn::splat_random_on_surface(rdram, ctx, size, q1 % 101 + 155, contact + 0x04, fp, q2 % 302 + 500, 0u, 1u,
+            fn::splat_random_on_surface(rdram, ctx, size, q1 % 101 + 155, ptr(contact + 0x04), ptr(fp), q2 % 302 + 500, 0u, 1u,
                                         0u, 0u, 0u, tag, 0u);
         }
     }

@@ -155,7 +155,7 @@ RECOMP_FUNC void shot_tracer_impact(uint8_t* rdram, recomp_context* ctx) {
     const float size = 8.0f + 30.0f * draw_unit(rdram, ctx);
     const uint32_t life = 25 + draw_u32(rdram, ctx) % 46;
     ctx->f12.fl = size;  // the mark's size travels in f12
-    fn::surface_kind_decal(rdram, ctx, size, 255u, trace + rh::triangle, trace + rh::point, life, 1u, 1u,
+    fn::surface_kind_decal(rdram, ctx, size, 255u, ptr(trace + rh::triangle), ptr(trace + rh::point), life, 1u, 1u,
                            load(rdram, trace, rh::surface), tag, group);
     if (!(draw_unit(rdram, ctx) < read_f32(rdram, id::impact_chance) * read_f32(rdram, id::detail_scale))) return;
     timed_light_flash(rdram, ctx, trace + rh::point, {4, 7, 12, 9, 255, 255, 255}, tag, group);

@@ -221,9 +221,9 @@ RECOMP_FUNC void func_151C6A28(uint8_t* rdram, recomp_context* ctx) {
                                    muzzle.z + (hit.z - muzzle.z) * k});
     }
     copy_words(rdram, copy, line, rh::size / 4);
-    fn::tracer_shot_fire(rdram, ctx, target, 0u, 0u, 0u, 0u, copy, read_u32(rdram, gd::beam_a),
-                         read_u32(rdram, gd::beam_b), 500.0f, c, 0u, kind < 2 ? 1u : 0u, 1u, 0u, 26u, 0xFFFFFFFFu, 0u,
-                         1u, tag, group);
+    fn::tracer_shot_fire(rdram, ctx, ptr(target), nullptr, nullptr, nullptr, 0u, ptr(copy), read_f32(rdram, gd::beam_a),
+                         read_f32(rdram, gd::beam_b), 500.0f, ptr(c), 0u, kind < 2 ? 1u : 0u, 1u, 0u, 26u, -1, 0, 1u, tag,
+                         group);
 }
 
 RECOMP_FUNC void char_gun_fire_d(uint8_t* rdram, recomp_context* ctx) {

@@ -164,7 +164,7 @@ RECOMP_FUNC void splat_random_wrap(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t colour = 200 + draw_u32(rdram, ctx) % 56;
     const uint32_t life = 299 + draw_u32(rdram, ctx) % 205;
     ctx->f12.fl = size;
-    fn::splat_random_on_surface(rdram, ctx, size, colour, triangle, position, life, 1u, 1u, 0u, 0u, 0u, tag, 0u);
+    fn::splat_random_on_surface(rdram, ctx, size, colour, ptr(triangle), ptr(position), life, 1u, 1u, 0u, 0u, 0u, tag, 0u);
 }
 
 RECOMP_FUNC void impact_flash_light(uint8_t* rdram, recomp_context* ctx) {

@@ -177,8 +177,8 @@ RECOMP_FUNC void wall_beam_break(uint8_t* rdram, recomp_context* ctx) {
         // the first argument word.
         const float size = s * 101.0f + 55.0f;
         ctx->f12.fl = size;
-        fn::splat_random_on_surface(rdram, ctx, size, q % 66 + 190, w + (end == 0 ? wb::triangle_a : wb::triangle_b),
-                                    beam + (end == 0 ? end_a : end_b), 0xFFFFFFFFu, 1u, 1u, 0u, 0u, 0u, tag, 0u);
+        fn::splat_random_on_surface(rdram, ctx, size, q % 66 + 190, ptr(w + (end == 0 ? wb::triangle_a : wb::triangle_b)),
+                                    ptr(beam + (end == 0 ? end_a : end_b)), -1, 1u, 1u, 0u, 0u, 0u, tag, 0u);
     }
 
     if (ch != 0) {

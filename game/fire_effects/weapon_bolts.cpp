@@ -204,7 +204,7 @@ RECOMP_FUNC void char_weapon_effects(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t r6 = draw_u32(rdram, ctx), r7 = draw_u32(rdram, ctx);
     const float r8 = draw_unit(rdram, ctx);
     fn::follow_sprite_companion(rdram, ctx, 8 + r6 % 3, 200 + r7 % 56,
-                                r8 * 204.0f + read_f32(rdram, bd::sprite_angle_b), w2, 255u, tag, group);
+                                r8 * 204.0f + read_f32(rdram, bd::sprite_angle_b), ptr(w2), 255u, tag, group);
     fn::bolt_flash_light(rdram, ctx, w2, tag, group);
 }
 

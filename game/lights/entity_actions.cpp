@@ -40,7 +40,7 @@ uint32_t hit_amount(uint8_t* rdram, vaddr character) { return load(rdram, charac
 // The index in the character array of the character bound to the entity's
 // object, or -1 when there is none.
 uint32_t credited_attacker(uint8_t* rdram, recomp_context* ctx, vaddr entity) {
-    const vaddr object = U32(fn::rect_arc_emitter_find(rdram, ctx, entity));
+    const vaddr object = U32(fn::rect_arc_emitter_find(rdram, ctx, ptr(entity)));
     if (object == 0) return no_attacker;
     const vaddr character = read_u32(rdram, object + 0x98);
     if (character == 0) return no_attacker;

@@ -109,8 +109,6 @@ constexpr vaddr scatter_scales = 0x80096C7C;
 constexpr vaddr level_entities = 0x800D3098;
 constexpr vaddr camera_records = scene_data::camera_records;
 
-uint32_t f(float v) { return float_bits(v); }
-
 // The look of scene command 27's puff streams.
 constexpr float spray_speed_byte = 8.0f;
 constexpr uint32_t spray_puff_size = 96, spray_puff_range = 32, spray_scatter = 8;
@@ -313,8 +311,8 @@ void character_effects(const Event& e) {
         const uint32_t pitch = 40 + random(e) % 40;
         const vaddr colour = e.local(0x10);
         write_u32(rdram, colour, scene_arc_colour);
-        fn::char_type_effect_block4(e.rdram, e.ctx, c, yaw, pitch, scene_arc_lifetime, 4u, 40.0f, 25.0f, 0u, 2u,
-                                    colour, owner, 1u);
+        fn::char_type_effect_block4(e.rdram, e.ctx, ptr(c), yaw, pitch, scene_arc_lifetime, 4, 40.0f, 25.0f, 0, 2,
+                                    ptr(colour), owner, 1);
         break;
     }
     case 16: fn::char_joint_glow(e.rdram, e.ctx, ptr(c), uint32_t{static_cast<uint8_t>(e.p5)}, uint32_t{e.p7()}, owner,
@@ -338,7 +336,7 @@ void placed_effects(const Event& e) {
             fn::broadcast_event(e.rdram, e.ctx, ptr(value), 81u);
         } else if (e.p5 == 19) {
             fn::type_spawn_event82(e.rdram, e.ctx,
-                                   f(static_cast<float>(e.p6) * game_float(rdram, marker_scale) * 300.0f - 150.0f));
+                                   static_cast<float>(e.p6) * game_float(rdram, marker_scale) * 300.0f - 150.0f);
         }
         return;
     }
@@ -349,7 +347,7 @@ void placed_effects(const Event& e) {
     case 2: fn::type_spawn_handler_e(e.rdram, e.ctx, ptr(c), d16, -1, e.p5 - 1,
                                      read_f32(rdram, handler_e_scales + 4 * (e.p5 - 1)), 0u, owner, 1u); break;
     case 3:
-    case 4: fn::type_spawn_handler_f(e.rdram, e.ctx, e.scenery, d16, -1, e.p5 - 3,
+    case 4: fn::type_spawn_handler_f(e.rdram, e.ctx, ptr(e.scenery), d16, -1, e.p5 - 3,
                                      read_f32(rdram, handler_f_scales + 4 * (e.p5 - 3)), 0u, owner, 1u); break;
     case 5: fn::type_spawn_handler_c(e.rdram, e.ctx, ptr(c), d16, owner, 1u); break;
     case 6: fn::type_spawn_light(e.rdram, e.ctx, e.track, d16, owner, 1u); break;
@@ -364,7 +362,7 @@ void placed_effects(const Event& e) {
         fn::char_drip_emitter_create(e.rdram, e.ctx, ptr(block), 0u, owner, 1u);
         break;
     }
-    case 10: fn::type_spawn_particle_a(e.rdram, e.ctx, state, d16, owner, 1u); break;
+    case 10: fn::type_spawn_particle_a(e.rdram, e.ctx, ptr(state), d16, owner, 1); break;
     case 11: {
         fn::type_spawn_light52(e.rdram, e.ctx, d16, owner, 1u);
         const vaddr o = U32(fn::spawn_simple_object(e.rdram, e.ctx, d16, -1, 75u, -1, 1u, 0u, 4u, owner, 1u));
@@ -385,15 +383,15 @@ void placed_effects(const Event& e) {
         write_f32(rdram, c + 0x2DC, 1.0f / (static_cast<float>(d) * 0.5f));
         fn::handler_effect_pair(e.rdram, e.ctx, ptr(c), d16, owner, 1u);
         break;
-    case 16: fn::type_spawn_class41_a(e.rdram, e.ctx, ptr(c), d16); break;
+    case 16: fn::type_spawn_class41_a(e.rdram, e.ctx, ptr(c), d16, owner, 1u); break;
     case 17:
     case 18:
     case 21: {
         const uint32_t kind = e.p7();
         const vaddr text = e.data_block(e.p6);
-        if (e.p5 == 17) fn::type_spawn_caption_centre(e.rdram, e.ctx, kind, text, d16, owner, 1u);
-        else if (e.p5 == 18) fn::type_spawn_caption_typed(e.rdram, e.ctx, kind, text, d16, owner, 1u);
-        else fn::type_spawn_caption_corner(e.rdram, e.ctx, kind, text, d16, owner, 1u);
+        if (e.p5 == 17) fn::type_spawn_caption_centre(e.rdram, e.ctx, kind, ptr(text), d16, owner, 1u);
+        else if (e.p5 == 18) fn::type_spawn_caption_typed(e.rdram, e.ctx, kind, ptr(text), d16, owner, 1u);
+        else fn::type_spawn_caption_corner(e.rdram, e.ctx, kind, ptr(text), d16, owner, 1u);
         break;
     }
     case 19: fn::type_spawn_template87(e.rdram, e.ctx, d16, owner, 1u); break;
@@ -419,7 +417,7 @@ void placed_effects(const Event& e) {
     case 25: {
         const vaddr start = e.float_copy(state), end = e.float_copy(state, 0x10);
         write_f32(rdram, end + 4, read_f32(rdram, end + 4) + e.state_value(0x38));
-        fn::strafe_start_vector(e.rdram, e.ctx, ptr(start), ptr(end), state, d16);
+        fn::strafe_start_vector(e.rdram, e.ctx, ptr(start), ptr(end), ptr(state), d16);
         break;
     }
     case 26: {
@@ -481,7 +479,7 @@ bool command(const Event& e) {
         return true;
     }
     case 15:
-        if (c != 0) fn::effect_class41_pair(e.rdram, e.ctx, ptr(c), d16);
+        if (c != 0) fn::effect_class41_pair(e.rdram, e.ctx, ptr(c), d16, owner, 1u);
         return true;
     case 16:
         if (c != 0) fn::type_spawn_joint_debris(e.rdram, e.ctx, ptr(c),
@@ -515,10 +513,9 @@ bool command(const Event& e) {
         } else {
             auto at = [&](vaddr v, uint32_t n) { return read_f32(rdram, v + 4 * n); };
             fn::class11_spawn_facing(e.rdram, e.ctx, 0u, at(start, 0), at(start, 1), at(start, 2), at(end, 0),
-                                     at(end, 1), at(end, 2), 40.0f, 0.0f, 8.0f, 60.0f, 600u, 35u, 0u, 0u,
-                                     0u,
+                                     at(end, 1), at(end, 2), 40.0f, 0.0f, 8.0f, 60.0f, 600, 35u, 0, 0, 0,
                                      // no owner, joint or impact, no attack, no joint-space points: all 28 words are read
-                                     0u, 0u, 0u, 0u, 0u, 0u, 0u, 0u, 0u, 0u, 0u, 0u);
+                                     nullptr, 0u, 0u, 0, 0u, 0u, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
         }
         return true;
     }
@@ -527,9 +524,8 @@ bool command(const Event& e) {
         return true;
     case 28:
         if (c != 0 && (e.p4 == 0 || e.p4 == 1)) {
-            fn::class11_spawn_facing_wrap(e.rdram, e.ctx, c, uint32_t{read_u8(rdram, c + 0x3B)}, e.p4 == 0 ? 3u : 2u,
-                                          -1, f(0.0f), f(0.0f), f(156.0f), f(0.0f), f(0.0f), f(636.0f), 3u, 10u, 240u,
-                                          0u);
+            fn::class11_spawn_facing_wrap(e.rdram, e.ctx, ptr(c), read_u8(rdram, c + 0x3B), e.p4 == 0 ? 3 : 2, -1, 0.0f,
+                                          0.0f, 156.0f, 0.0f, 0.0f, 636.0f, 3, 10, 240u, 0u);
         }
         return true;
     case 31:
@@ -580,7 +576,8 @@ bool command(const Event& e) {
         return true;
     case 50: {
         const vaddr s = e.state();
-        fn::type_spawn_record_sprite(e.rdram, e.ctx, p, s + 0x10, s + 0x18, s + 0x1C, s + 0x20, d, owner, 0u);
+        fn::type_spawn_record_sprite(e.rdram, e.ctx, ptr(p), ptr(s + 0x10), ptr(s + 0x18), ptr(s + 0x1C), ptr(s + 0x20), d,
+                                     owner, 0u);
         return true;
     }
     case 51: {
@@ -680,10 +677,10 @@ bool command(const Event& e) {
         return true;
     }
     case 80:
-        if (c != 0) fn::type_spawn_class41_b(e.rdram, e.ctx, ptr(c), d16);
+        if (c != 0) fn::type_spawn_class41_b(e.rdram, e.ctx, ptr(c), d16, owner, 0u);
         return true;
     case 81:
-        if (c != 0) fn::type_spawn_joint_effect(e.rdram, e.ctx, ptr(c), d16);
+        if (c != 0) fn::type_spawn_joint_effect(e.rdram, e.ctx, ptr(c), d16, owner, 0u);
         return true;
     case 82:
         if (c != 0) fn::type_spawn_floor_splats(e.rdram, e.ctx, ptr(c), 90.0f, owner, 1u);  // a radius of 90

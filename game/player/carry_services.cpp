@@ -63,7 +63,7 @@ void ground_flash(uint8_t* rdram, recomp_context* ctx) {
     const vaddr object = U32(ctx->r4), block = U32(ctx->r5);
     // The flash's kind and colour come from the block; without one there is nothing to show.
     if (!in_ram(block, 0x14)) return;
-    fn::char_ground_flash(rdram, ctx, object, ptr(read_u32(rdram, block)), ptr(block + 4), Mode,
+    fn::char_ground_flash(rdram, ctx, ptr(object), ptr(read_u32(rdram, block)), ptr(block + 4), Mode,
                           read_u32(rdram, block + 0x10), 255u, 1u);
 }
 

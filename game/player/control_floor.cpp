@@ -276,7 +276,7 @@ void ride_floor(uint8_t* rdram, recomp_context* ctx, ControlFrame& f, float floo
         store(rdram, p, ps::ride_timer, 0);
     }
     if ((load(rdram, p, ps::pressed_buttons) & button_z) && load(rdram, r, cr::life) != 0)
-        fn::player_special_action_effect(rdram, ctx, ptr(r), uint32_t{load(rdram, p, ps::trigger[1]) & 0x7Fu});
+        fn::player_special_action_effect(rdram, ctx, into(r), uint32_t{load(rdram, p, ps::trigger[1]) & 0x7Fu});
 }
 
 void floor_and_walls(uint8_t* rdram, recomp_context* ctx, ControlFrame& f) {

@@ -71,8 +71,8 @@ int fire_shot(uint8_t* rdram, recomp_context* ctx, vaddr r, vaddr p, uint8_t kin
         resolve(rdram, ctx, r, p, 16);
         StackFrame frame(ctx, 0x60);
         const vaddr a = frame.at(0x20), b = frame.at(0x30), c = frame.at(0x40), d = frame.at(0x50);
-        fn::player_weapon_area_attack(rdram, ctx, ptr(r), into(a), into(b), c, d);
-        fn::player_weapon_muzzle_effects(rdram, ctx, a, ptr(b), 255u, 1u);
+        fn::player_weapon_area_attack(rdram, ctx, ptr(r), into(a), into(b), into(c), into(d));
+        fn::player_weapon_muzzle_effects(rdram, ctx, ptr(a), ptr(b), 255u, 1);
         return no_recoil;
     }
     default: return no_recoil;

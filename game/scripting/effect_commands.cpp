@@ -98,7 +98,7 @@ int32_t light_event(uint8_t* rdram, recomp_context* ctx, uint32_t code, int32_t 
         return 0;
     }
     switch (code) {
-    case 17: fn::light_controllers_message34(rdram, ctx, b.byte(2)); return 0;
+    case 17: fn::light_controllers_message34(rdram, ctx, b.byte(2), v == 3 ? 1u : 0u); return 0;
     case 28:
         if (v != 5) return 0;
         if (b.w(2) < 0 || b.w(2) > 2) return 1;

@@ -211,7 +211,7 @@ RECOMP_FUNC void func_150A25D4(uint8_t* rdram, recomp_context* ctx) {
         }
         break;
     case 3:
-        if (p != no_player) fn::script_handler_object(rdram, ctx, r, p, e, uint32_t{read_u8(rdram, e + 0x1B)});
+        if (p != no_player) fn::script_handler_object(rdram, ctx, ptr(r), p, e, read_u8(rdram, e + 0x1B));
         break;
     case 6: drain_zone(rdram, ctx, r, was_low); break;
     case 8: fn::entity_touch_broadcast(rdram, ctx, r, e); break;

@@ -129,11 +129,11 @@ int32_t command(uint8_t* rdram, recomp_context* ctx, uint32_t code, const Block&
     case 5: {
         const vaddr c = placed_character(rdram, ctx, b.u(4) & 0xFFF);
         if (c == 0) return 0;
-        return path_handle(fn::strafe_start_homing(rdram, ctx, b.w(1), b.w(2), b.w(3), c, b.u(5), b.f(7)));
+        return path_handle(fn::strafe_start_homing(rdram, ctx, b.w(1), b.w(2), b.w(3), ptr(c), b.u(5), b.f(7)));
     }
     case 6:
         return path_handle(fn::strafe_start_homing_sound(rdram, ctx, b.w(1), b.w(2), b.w(3), b.w(4), b.w(5), b.w(6),
-                                                         character_data::character_records, b.u(7), b.f(8)));
+                                                         ptr(character_data::character_records), b.u(7), b.f(8)));
     case 7:
         if (b.w(1) == 999) {
             StackFrame frame(ctx, 12);

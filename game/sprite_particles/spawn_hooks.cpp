@@ -67,7 +67,7 @@ RECOMP_FUNC void spawn_hook_burst(uint8_t* rdram, recomp_context* ctx) {
         fn::char_joint_line_spawns(rdram, ctx, ptr(character), tag, 1u);
         break;
     case 0x54:
-        fn::char_floor_ring_burst(rdram, ctx, ptr(character), tag);
+        fn::char_floor_ring_burst(rdram, ctx, ptr(character), tag, 1u);
         break;
     default:
         break;

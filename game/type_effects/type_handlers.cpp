@@ -246,7 +246,7 @@ RECOMP_FUNC void func_15194408(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void react_class41_pair_burst(uint8_t* rdram, recomp_context* ctx) {
     const vaddr acting = U32(ctx->r4), affected = U32(ctx->r5);
-    fn::effect_class41_pair(rdram, ctx, ptr(acting), 500u);
+    fn::effect_class41_pair(rdram, ctx, ptr(acting), 500, 255u, 1u);
     fn::func_15194408(rdram, ctx, acting, ptr(affected));
 }
 
@@ -303,7 +303,7 @@ RECOMP_FUNC void kill_reaction_trigger(uint8_t* rdram, recomp_context* ctx) {
     if (!(read_u32(rdram, td::reaction_switches) & 0x8)) return;
     const vaddr s = player_state_of(rdram, attacker);
     if (s == 0 || load(rdram, s, ps::countdown_1a0) != 0) return;
-    fn::freeze_cutaway_create(rdram, ctx, flag, attacker, victim);
+    fn::freeze_cutaway_create(rdram, ctx, flag, ptr(attacker), ptr(victim));
     store(rdram, s, ps::countdown_1a0, 1200);
 }
 

@@ -56,8 +56,8 @@ RECOMP_FUNC void char_joint_beam_pair(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t free_beam[28] = {0, w(p1, 0), w(p1, 1), w(p1, 2), w(p2, 0), w(p2, 1), w(p2, 2),
                                     f(40.0f), f(0.0f), f(2.0f), f(120.0f), 60, ce::beam_sprite};
     call_function(rdram, ctx, LOOKUP_FUNC(fn::class11_spawn_facing.address), free_beam, 28);
-    fn::class11_spawn_facing_wrap(rdram, ctx, c, uint32_t{read_u8(rdram, c + id_byte)}, joint, -1, f(0.0f), f(0.0f),
-                                  f(-39.0f), f(0.0f), f(0.0f), f(-150.0f), 3u, 255u, 4u, 0u);
+    fn::class11_spawn_facing_wrap(rdram, ctx, ptr(c), read_u8(rdram, c + id_byte), joint, -1, 0.0f, 0.0f, -39.0f, 0.0f,
+                                  0.0f, -150.0f, 3, 255, 4u, 0u);
 }
 
 namespace {

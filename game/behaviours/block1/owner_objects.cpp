@@ -83,8 +83,8 @@ RECOMP_FUNC void char_arc_tint_update(uint8_t* rdram, recomp_context* ctx) {
         const int32_t pitch = draw_range(rdram, ctx, -63, 100);
         const uint32_t life = (draw_u32(rdram, ctx) & 15) + 15;
         const float speed = draw_unit(rdram, ctx) * 75.0f + 35.0f;
-        fn::char_type_effect_block4(rdram, ctx, c, yaw, static_cast<uint32_t>(pitch), life, 4u, 129.0f, speed, 0u,
-                                    1u, frame.at(0x3C), tag, group);
+        fn::char_type_effect_block4(rdram, ctx, ptr(c), yaw, pitch, life, 4, 129.0f, speed, 0, 1, ptr(frame.at(0x3C)),
+                                    tag, group);
         arcs -= 1.0f;
     }
     write_f32(rdram, o + oo::accumulator_a, arcs);

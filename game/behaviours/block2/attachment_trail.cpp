@@ -255,7 +255,7 @@ RECOMP_FUNC void char_attachment_lit_sound(uint8_t* rdram, recomp_context* ctx) 
     StackFrame frame(ctx, 24 + lit_object_desc::size);
     const vaddr base = frame.at(0), tip = frame.at(12), desc = frame.at(24);
     uint16_t flags = td::created_flags;
-    if (fn::attach_trail_points(rdram, ctx, into(base), into(tip), ptr(character), attachment) != 0) {
+    if (fn::attach_trail_points(rdram, ctx, into(base), into(tip), ptr(character), ptr(attachment)) != 0) {
         flags |= td::points_valid;
     } else {
         write_vec3(rdram, base, {0.0f, 0.0f, 0.0f});
@@ -297,7 +297,7 @@ RECOMP_FUNC void attach_trail_update(uint8_t* rdram, recomp_context* ctx) {
         StackFrame frame(ctx, 12);
         const vaddr tip = frame.at(0);
         const gpr found = fn::attach_trail_points(rdram, ctx, into(position), into(tip), ptr(owner),
-                                                  load(rdram, tail, tl::attachment));
+                                                  ptr(load(rdram, tail, tl::attachment)));
         const uint16_t flags = load(rdram, object, lo::flags);
         if (found == 0) {
             for_each_sprite(rdram, tail, [&](vaddr s) { set_sprite_flags(rdram, s, 0, td::sprite_drawn); });

@@ -147,13 +147,13 @@ RECOMP_FUNC void char_death_explosion(uint8_t* rdram, recomp_context* ctx) {
     }
     if (struck && camera != 0) {
         if ((read_u32(rdram, word) & 0x1F) == ed::paint_surface) {
-            fn::death_explosion_decal(rdram, ctx, triangle, ptr(hit), tag, group);
+            fn::death_explosion_decal(rdram, ctx, ptr(triangle), ptr(hit), tag, group);
         } else {
             fn::splat_random_wrap(rdram, ctx, triangle, hit, tag);
         }
     }
-    fn::death_explosion_spray(rdram, ctx, q, tag, group);
-    fn::death_explosion_ring(rdram, ctx, q, tag, group);
+    fn::death_explosion_spray(rdram, ctx, ptr(q), tag, group);
+    fn::death_explosion_ring(rdram, ctx, ptr(q), tag, group);
 }
 
 RECOMP_FUNC void death_explosion_ring(uint8_t* rdram, recomp_context* ctx) {

@@ -42,7 +42,7 @@ RECOMP_FUNC void type_death_floor_splat(uint8_t* rdram, recomp_context* ctx) {
         const uint32_t r3 = draw_u32(rdram, ctx);
         // The size goes in f12 (a leading float argument) as well.
         const float size = 140.0f + 109.0f * r1;
-        fn::splat_random_on_surface(rdram, ctx, size, 170 + r2 % 86, contact + contact_triangle, point, 500 + r3 % 251,
+        fn::splat_random_on_surface(rdram, ctx, size, 170 + r2 % 86, ptr(contact + contact_triangle), ptr(point), 500 + r3 % 251,
                                     0u, 1u, 0u, 0u, 0u, 255u, 0u);
     }
     write_vec3(rdram, point, p);

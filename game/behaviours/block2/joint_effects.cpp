@@ -42,7 +42,7 @@ RECOMP_FUNC void joint_effect_by_kind(uint8_t* rdram, recomp_context* ctx) {
     if (load(rdram, c, cr::joints) == 0 || kind_point(kind) == nullptr) return;
     StackFrame frame(ctx, 0x28);
     const vaddr point = frame.at(0x18);
-    fn::joint_point_by_kind(rdram, ctx, point, ptr(c), kind);
+    fn::joint_point_by_kind(rdram, ctx, into(point), ptr(c), kind);
     const float x = read_f32(rdram, point), y = read_f32(rdram, point + 4), z = read_f32(rdram, point + 8);
     const float a = read_f32(rdram, joint_effect_data::puff_sizes), b = read_f32(rdram, joint_effect_data::puff_sizes + 4);
     fn::effect_class6_create(rdram, ctx, x, y, z, 30u, 15u, 7u, a, b);

@@ -38,7 +38,7 @@ Shape shape_at(uint8_t* rdram, vaddr s) {
 }
 
 void spawn_from(uint8_t* rdram, recomp_context* ctx, vaddr emitter) {
-    fn::spray_source_spawn(rdram, ctx, load(rdram, emitter, se::shape), emitter + se::matrix,
+    fn::spray_source_spawn(rdram, ctx, ptr(load(rdram, emitter, se::shape)), ptr(emitter + se::matrix),
                            uint32_t{read_u8(rdram, emitter + 0x0C)}, uint32_t{read_u8(rdram, emitter + 0x01)});
 }
 

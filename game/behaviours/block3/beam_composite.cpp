@@ -370,9 +370,9 @@ RECOMP_FUNC void beam_composite_create(uint8_t* rdram, recomp_context* ctx) {
         write_f32(rdram, sparks + payload + 4, 0.0f);
     }
     write_u32(rdram, slot_word(parent, bp::glow_slot),
-              U32(fn::beam_glow_sprite_create(rdram, ctx, ptr(c), k, 255u, 217u, 160u, parent, tag, group)));
+              U32(fn::beam_glow_sprite_create(rdram, ctx, ptr(c), k, 255u, 217u, 160u, ptr(parent), tag, group)));
     write_u32(rdram, slot_word(parent, bp::light_slot),
-              U32(fn::beam_light_create(rdram, ctx, 70u, 255u, 130u, 0u, parent, tag, group)));
+              U32(fn::beam_light_create(rdram, ctx, 70u, 255u, 130u, 0u, ptr(parent), tag, group)));
     ctx->r2 = reg_of(parent);
 }
 

@@ -82,9 +82,9 @@ struct Bolt {
     uint32_t life, sprite, owner, impact_kind, attacks;
 };
 void spawn_bolt(uint8_t* rdram, recomp_context* ctx, const Bolt& b) {
-    const uint32_t zero = float_bits(0.0f);
+    const float zero = 0.0f;
     fn::class11_spawn_facing(rdram, ctx, 0u, b.from.x, b.from.y, b.from.z, b.to.x, b.to.y, b.to.z, b.speed, b.arrival,
-                             b.half_width, b.length, b.life, b.sprite, 0u, 0u, 0u, b.owner, 0u, 0u, 0u, b.impact_kind,
+                             b.half_width, b.length, b.life, b.sprite, 0, 0, 0, ptr(b.owner), 0u, 0u, 0, b.impact_kind,
                              b.attacks, zero, zero, zero, zero, zero, zero);
 }
 
@@ -325,8 +325,9 @@ RECOMP_FUNC void class11_spawn_facing_wrap(uint8_t* rdram, recomp_context* ctx) 
     uint32_t a[14];
     for (unsigned n = 0; n < 14; n++) a[n] = arg_word(rdram, ctx, n);
     const float z = 0.0f;
-    fn::class11_spawn_facing(rdram, ctx, 0u, z, z, z, z, z, z, z, z, 40.0f, 400.0f, a[12], 39u, 1u, a[10], a[11], a[0],
-                             a[1], a[2], a[3], 0u, a[13], a[4], a[5], a[6], a[7], a[8], a[9]);
+    const auto f = [&](uint32_t k) { return std::bit_cast<float>(a[k]); };
+    fn::class11_spawn_facing(rdram, ctx, 0u, z, z, z, z, z, z, z, z, 40.0f, 400.0f, a[12], 39u, 1, a[10], a[11],
+                             ptr(a[0]), a[1], a[2], a[3], 0u, a[13], f(4), f(5), f(6), f(7), f(8), f(9));
 }
 
 RECOMP_FUNC void class11_spawn_facing_b(uint8_t* rdram, recomp_context* ctx) {
@@ -334,8 +335,8 @@ RECOMP_FUNC void class11_spawn_facing_b(uint8_t* rdram, recomp_context* ctx) {
     for (unsigned n = 0; n < 17; n++) a[n] = arg_word(rdram, ctx, n);
     const float z = 0.0f;
     const auto f = [&](uint32_t k) { return std::bit_cast<float>(a[k]); };
-    fn::class11_spawn_facing(rdram, ctx, 0u, z, z, z, z, z, z, f(16), z, f(13), f(14), a[12], 39u, 1u, a[10], a[11],
-                             a[0], a[1], a[2], a[3], 0u, a[15], a[4], a[5], a[6], a[7], a[8], a[9]);
+    fn::class11_spawn_facing(rdram, ctx, 0u, z, z, z, z, z, z, f(16), z, f(13), f(14), a[12], 39u, 1, a[10], a[11],
+                             ptr(a[0]), a[1], a[2], a[3], 0u, a[15], f(4), f(5), f(6), f(7), f(8), f(9));
 }
 
 RECOMP_FUNC void streak_update(uint8_t* rdram, recomp_context* ctx) {

@@ -60,9 +60,9 @@ RECOMP_FUNC void electrified_char_update(uint8_t* rdram, recomp_context* ctx) {
             const uint32_t a = draw_u32(rdram, ctx), b = draw_u32(rdram, ctx), d = draw_u32(rdram, ctx);
             const float f = draw_unit(rdram, ctx);
             const auto s16 = [](int32_t v) { return U32(static_cast<int32_t>(static_cast<int16_t>(v))); };
-            fn::char_type_effect_block4(rdram, ctx, c, s16(static_cast<int32_t>(a & 255)),
+            fn::char_type_effect_block4(rdram, ctx, ptr(c), s16(static_cast<int32_t>(a & 255)),
                                         s16(static_cast<int32_t>(b % 129) - 63), s16(static_cast<int32_t>(d % 21) + 10),
-                                        4u, 40.0f, f * 20.0f + 25.0f, 0u, 2u, colour, tag, group);
+                                        4, 40.0f, f * 20.0f + 25.0f, 0, 2, ptr(colour), tag, group);
         }
         store(rdram, payload, ec::arc_timer, static_cast<int16_t>(draw_range(rdram, ctx, 25, 140)));
     }

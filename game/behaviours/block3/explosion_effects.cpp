@@ -67,7 +67,7 @@ void scorch_splat(uint8_t* rdram, recomp_context* ctx, vaddr contact, vaddr poin
     const uint32_t a = draw_u32(rdram, ctx);
     const uint32_t b = draw_u32(rdram, ctx);
     const float size = r * 125.0f + 204.0f;
-    fn::splat_random_on_surface(rdram, ctx, size, a % 101 + 155, contact + 4, point, b % 302 + 500, 0u, 1u, 0u, 0u, 0u,
+    fn::splat_random_on_surface(rdram, ctx, size, a % 101 + 155, ptr(contact + 4), ptr(point), b % 302 + 500, 0u, 1u, 0u, 0u, 0u,
                                 tag, 0u);
 }
 

@@ -26,7 +26,7 @@ RECOMP_FUNC void light_controllers_message34(uint8_t* rdram, recomp_context* ctx
 }
 
 RECOMP_FUNC void light_groups_message34_all(uint8_t* rdram, recomp_context* ctx) {
-    for (uint32_t n = 0; n < group_count; n++) fn::light_controllers_message34(rdram, ctx, n);
+    for (uint32_t n = 0; n < group_count; n++) fn::light_controllers_message34(rdram, ctx, n, 1u);
 }
 
 RECOMP_FUNC void light_group_toggle_b(uint8_t* rdram, recomp_context* ctx) {

@@ -121,7 +121,7 @@ RECOMP_FUNC void screen_crack_at(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, t + 0x00, read_u32(rdram, pair));
     write_u32(rdram, t + 0x04, read_u32(rdram, pair + 4));
     write_u8(rdram, t + 0x10, read_u8(rdram, cd::crack_image));
-    ctx->r2 = reg_of(fn::effect_template_create(rdram, ctx, ptr(t), 0u, ptr(list), count, 0u, tag, group));
+    fn::effect_template_create(rdram, ctx, ptr(t), 0u, ptr(list), count, 0u, tag, group);
 }
 
 // (f12 size, lifetime, flags, byte 1, sp: byte 2, A, B, list, count, tag, group).
@@ -161,7 +161,7 @@ RECOMP_FUNC void screen_crack_at_edge(uint8_t* rdram, recomp_context* ctx) {
         }
     }
     write_u16(rdram, t + 0x14, flags);
-    ctx->r2 = reg_of(fn::effect_template_create(rdram, ctx, ptr(t), 0u, ptr(list), count, 0u, tag, group));
+    fn::effect_template_create(rdram, ctx, ptr(t), 0u, ptr(list), count, 0u, tag, group);
 }
 
 RECOMP_FUNC void scripted_quake_effect(uint8_t* rdram, recomp_context* ctx) {

@@ -51,8 +51,9 @@ uint32_t handle_of(uint8_t* rdram, vaddr fire) {
 
 // strafe_create with its arguments in a console frame of 14 words.
 vaddr create(uint8_t* rdram, recomp_context* ctx, const uint32_t (&a)[14]) {
-    return U32(fn::strafe_create(rdram, ctx, a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9], a[10], a[11],
-                                 a[12], a[13]));
+    const auto f = [&](uint32_t k) { return std::bit_cast<float>(a[k]); };
+    return U32(fn::strafe_create(rdram, ctx, a[0], a[1], a[2], a[3], a[4], a[5], a[6], f(7), ptr(a[8]), f(9), f(10), f(11),
+                                 ptr(a[12]), a[13]));
 }
 
 void finish(uint8_t* rdram, recomp_context* ctx, vaddr fire) {
@@ -299,7 +300,7 @@ RECOMP_FUNC void strafe_update(uint8_t* rdram, recomp_context* ctx) {
         const float c = draw_unit(rdram, ctx);
         fn::follow_sprite_companion(rdram, ctx, (a & 3) + 6, b % 156 + 100,
                                     read_f32(rdram, sd::sprite_scale) + c * read_f32(rdram, sd::sprite_scale + 4),
-                                    fire + sf::source, 255u, uint32_t{read_u8(rdram, fire + listed_object::tag.offset)},
+                                    ptr(fire + sf::source), 255u, read_u8(rdram, fire + listed_object::tag.offset),
                                     uint32_t{read_u8(rdram, fire + listed_object::group.offset)});
         sprites -= 1.0f;
     }

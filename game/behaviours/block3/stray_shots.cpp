@@ -46,9 +46,9 @@ void streak_pass(uint8_t* rdram, recomp_context* ctx, int32_t centre, int32_t sp
                 sz = ez + cosine(rdram, ctx, fa) * f(rdram, ss::angle_scales + 8);
     const float tx = ex + sine(rdram, ctx, fb) * f(rdram, ss::angle_scales + 16), ty = ey + static_cast<float>(ht),
                 tz = ez + cosine(rdram, ctx, fb) * f(rdram, ss::angle_scales + 20);
-    const uint32_t zero = float_bits(0.0f);
-    fn::class11_spawn_facing(rdram, ctx, 0u, sx, sy, sz, tx, ty, tz, 160.0f, 10.0f, 4.0f, 360.0f, 15u, 67u, 0u, 0u, 0u,
-                             0u, 0u, 0u, 0xFFFFFFFFu, 0u, 0u, zero, zero, zero, zero, zero, zero);
+    const float zero = 0.0f;
+    fn::class11_spawn_facing(rdram, ctx, 0u, sx, sy, sz, tx, ty, tz, 160.0f, 10.0f, 4.0f, 360.0f, 15, 67u, 0, 0, 0,
+                             nullptr, 0u, 0u, -1, 0u, 0u, zero, zero, zero, zero, zero, zero);
 }
 
 } // namespace

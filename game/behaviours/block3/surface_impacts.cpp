@@ -163,7 +163,7 @@ RECOMP_FUNC void impact_chip_spray(uint8_t* rdram, recomp_context* ctx) {
         if (fn::object_create_from_template56(rdram, ctx, ptr(t), 0u, 0u, 0xFFFFFFFFu, 255u, 255u) == 0) break;
     }
     if ((kind == 4 || kind == 9 || kind == 5) && util_draw(rdram, ctx) % 5 == 0)
-        fn::impact_bounce_chip(rdram, ctx, x, y, z, d.x, d.y, d.z, kind);
+        fn::impact_bounce_chip(rdram, ctx, x, y, z, d.x, d.y, d.z, kind, mode);
 }
 
 // (x f12, y f14, z, dx, sp: dy, dz, kind, mode): one chip that bounces.

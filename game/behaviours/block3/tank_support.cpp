@@ -161,7 +161,7 @@ RECOMP_FUNC void tank_driver_release(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void tank_wreck_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     if (load(rdram, c, cr::sub_kind) != 3) {
-        fn::empty_hook_3(rdram, ctx);
+        fn::empty_hook_3(rdram, ctx, c, 15u, 250.0f);
         store(rdram, c, cr::sub_kind, 3);
         store(rdram, c, cr::bounds_radius, 0);
         store(rdram, c, cr::hit_immunity, 255);

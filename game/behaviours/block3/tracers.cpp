@@ -281,9 +281,9 @@ RECOMP_FUNC void tracer_volley_update(uint8_t* rdram, recomp_context* ctx) {
         // A span of -1 would divide by zero: no spread then.
         const int32_t span = int32_t{read_s16(rdram, p + vp::life_span)} + 1;
         const int32_t life = read_s16(rdram, p + vp::life_base) + (span > 0 ? static_cast<int32_t>(r2 % U32(span)) : 0);
-        fn::tracer_spawn(rdram, ctx, ptr(p + vp::source), ptr(dir), read_u32(rdram, p + vp::speed),
+        fn::tracer_spawn(rdram, ctx, ptr(p + vp::source), ptr(dir), read_f32(rdram, p + vp::speed),
                          (f1 * 300.0f + 100.0f) * scale, (f2 * 700.0f + 300.0f) * scale, tag, group,
-                         uint32_t{read_u8(rdram, p + vp::test)}, 170 + r1 % 86, U32(life), 0xFFFFFFFFu);
+                         read_u8(rdram, p + vp::test), 170 + r1 % 86, life, -1);
         a += yaw_step;
         b += pitch_step;
         running -= time_step;

@@ -128,7 +128,7 @@ RECOMP_FUNC void func_151026BC(uint8_t* rdram, recomp_context* ctx) {
     // The three per-kind tables hold kinds 0..6 only.
     if (kind >= ab::kind_count) return;
     const uint32_t rgb = colour_of(rdram, c);
-    ctx->r2 = reg_of(fn::aim_beam_build(rdram, ctx, c, ab::start_points + 12 * kind, ab::far_points + 12 * kind,
+    ctx->r2 = reg_of(fn::aim_beam_build(rdram, ctx, ptr(c), ptr(ab::start_points + 12 * kind), ptr(ab::far_points + 12 * kind),
                                         uint32_t{read_u8(rdram, ab::joints + kind)}, lifetime, rgb >> 16,
                                         (rgb >> 8) & 0xFF, 0u, 20.0f, 20.0f, 4.0f,
                                         read_f32(rdram, ab::swing_speed_data), aim, tag, group));

@@ -323,13 +323,13 @@ RECOMP_FUNC void arc_release(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void arc_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
     const vaddr arc = U32(ctx->r4);
-    fn::arc_release(rdram, ctx, ptr(arc));
+    fn::arc_release(rdram, ctx, into(arc));
     fn::object_retire(rdram, ctx, into(arc));
 }
 
 RECOMP_FUNC void arc_destroy_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr arc = U32(ctx->r4);
-    fn::arc_release(rdram, ctx, ptr(arc));
+    fn::arc_release(rdram, ctx, into(arc));
     fn::object_unlink_free(rdram, ctx, into(arc));
 }
 

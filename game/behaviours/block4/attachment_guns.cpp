@@ -55,12 +55,13 @@ bool prepare(uint8_t* rdram, recomp_context* ctx, vaddr shooter, const Shot& w, 
     gun = U32(fn::gun_weapon_attachment(rdram, ctx, ptr(shooter)));
     if (gun == 0) return false;
     if (read_u32(rdram, shooter + c_state) != 0) fn::char_shot_count_tick(rdram, ctx, ptr(shooter));
-    fn::gun_aim_vectors(rdram, ctx, ptr(shooter), into(w.f), w.u, w.t);
+    fn::gun_aim_vectors(rdram, ctx, ptr(shooter), into(w.f), into(w.u), into(w.t));
     bool visible = read_u32(rdram, shooter + c_joints) != 0;
     if (test_drawn && (read_u8(rdram, shooter + c_draw_flags) & 0xF) == 0xF) visible = false;
     write_u8(rdram, w.visible, visible ? 1 : 0);
-    fn::gun_muzzle_geometry(rdram, ctx, w.visible, w.flash, w.m, w.s, w.e, w.f, w.u, w.t, w.a, w.b, w.pa, w.pb, w.k,
-                            shooter, gun);
+    fn::gun_muzzle_geometry(rdram, ctx, into(w.visible), into(w.flash), into(w.m), into(w.s), into(w.e), ptr(w.f),
+                            ptr(w.u), ptr(w.t), into(w.a), into(w.b), into(w.pa), into(w.pb), into(w.k), ptr(shooter),
+                            ptr(gun));
     return true;
 }
 
@@ -116,7 +117,8 @@ RECOMP_FUNC void gun_muzzle_geometry(uint8_t* rdram, recomp_context* ctx) {
                 pa_out = a[8], pb_out = a[9], pa = a[10], pb = a[11], k = a[12], shooter = a[13], gun = a[14];
     if (read_u8(rdram, visible) != 0) {
         write_u8(rdram, visible,
-                 static_cast<uint8_t>(fn::gun_attachment_points(rdram, ctx, flash, m, ptr(s), into(e), k, shooter, gun)));
+                 static_cast<uint8_t>(fn::gun_attachment_points(rdram, ctx, into(flash), into(m), into(s), into(e), into(k),
+                                                                 ptr(shooter), ptr(gun))));
     }
     if (read_u8(rdram, visible) == 0) {
         // No gun points: a fixed point beside the shooter, off its forward line.
@@ -209,9 +211,9 @@ RECOMP_FUNC void char_gun_fire_f(uint8_t* rdram, recomp_context* ctx) {
     if (!prepare(rdram, ctx, shooter, w, false, gun)) return;
     const uint32_t r = draw_u32(rdram, ctx);
     const vaddr pb = read_u32(rdram, w.pb);
-    fn::tracer_shot_fire(rdram, ctx, w.m, w.f, read_u32(rdram, w.pa), pb, pb != 0 ? 1u : 0u, 0u,
-                         read_u32(rdram, gd::f_speed), read_u32(rdram, gd::f_time_factor), 300.0f, shooter, 1u, 1u, 1u,
-                         0u, 26u, 1u, 807 + r % 5, 0u, tag, group);
+    fn::tracer_shot_fire(rdram, ctx, ptr(w.m), ptr(w.f), ptr(read_u32(rdram, w.pa)), ptr(pb), pb != 0 ? 1u : 0u, nullptr,
+                         read_f32(rdram, gd::f_speed), read_f32(rdram, gd::f_time_factor), 300.0f, ptr(shooter), 1u, 1u,
+                         1u, 0u, 26u, 1, 807 + r % 5, 0u, tag, group);
     muzzle_effects(rdram, ctx, shooter, gun, w, tag, group);
 }
 

@@ -88,7 +88,8 @@ void finish(uint8_t* rdram, recomp_context* ctx, vaddr sprite, vaddr c) {
     const float f = draw_unit(rdram, ctx);
     const uint32_t a = draw_u32(rdram, ctx), b = draw_u32(rdram, ctx);
     const float size = f * 78.0f + 125.0f;
-    fn::splat_random_on_surface(rdram, ctx, size, 180 + a % 76, tail + bt::floor_triangle, frame.at(0), 302 + b % 207,
+    fn::splat_random_on_surface(rdram, ctx, size, 180 + a % 76, ptr(tail + bt::floor_triangle), ptr(frame.at(0)),
+                                302 + b % 207,
                                 0u, 1u, 0u, 0u, 0u, tag, 0u);
     const uint32_t life = 243 + draw_u32(rdram, ctx) % 80;
     fn::simple_object_with_payload(rdram, ctx, ptr(frame.at(0)), life, tag, group);

@@ -116,7 +116,10 @@ RECOMP_FUNC void char_type_effect_block4(uint8_t* rdram, recomp_context* ctx) {
     Vec3 centre{};
     const Vec3 p0 = bounds_point(rdram, ctx, c, yaw, pitch, &centre);
     write_vec3(rdram, p + ap::p0, p0);
-    if (!cast(rdram, ctx, c, p, {p0.x - centre.x, p0.y - centre.y, p0.z - centre.z}, hit, 0.0f)) return;
+    if (!cast(rdram, ctx, c, p, {p0.x - centre.x, p0.y - centre.y, p0.z - centre.z}, hit, 0.0f)) {
+        ctx->r2 = 0;  // the calls since may have left a word of their own
+        return;
+    }
     write_vec3(rdram, p + ap::p3, read_vec3(rdram, hit + ray_hit::point));
     control_points_of(rdram, p);
     store(rdram, p, ap::frame_cb, 0);

@@ -164,8 +164,8 @@ RECOMP_FUNC void joint_arc_emitter_update(uint8_t* rdram, recomp_context* ctx) {
         const int32_t pitch = draw_range(rdram, ctx, 0, 42) - 50;
         const int32_t life = draw_range(rdram, ctx, 5, 17);
         const float width = 20.0f + 16.0f * draw_unit(rdram, ctx);
-        fn::char_joint_arc(rdram, ctx, c, 0u, ce::arc_point, yaw, U32(pitch), U32(life), 4u, 27.0f, width, 0u, 2u,
-                           colour, tag, group);
+        fn::char_joint_arc(rdram, ctx, ptr(c), 0u, ptr(ce::arc_point), yaw, pitch, life, 4, 27.0f, width, 0, 2,
+                           ptr(colour), tag, group);
     }
     store(rdram, p, ce::arc_countdown, static_cast<int16_t>(draw_range(rdram, ctx, 90, 90)));
 }

@@ -103,7 +103,8 @@ RECOMP_FUNC void type_spawn_muzzle_burst(uint8_t* rdram, recomp_context* ctx) {
     if (gun == 0) return;
     StackFrame frame(ctx, 72 + 48);
     const vaddr flash = frame.at(0), m = frame.at(72), s = m + 12, e = s + 12, k = e + 12;
-    if (fn::gun_attachment_points(rdram, ctx, flash, m, ptr(s), into(e), k, c, gun) == 0) return;
+    if (fn::gun_attachment_points(rdram, ctx, into(flash), into(m), into(s), into(e), into(k), ptr(c), ptr(gun)) == 0)
+        return;
     fn::light_flash_random_b(rdram, ctx, ptr(m), tag, group);
     fn::char_spray_effect(rdram, ctx, ptr(s), ptr(e),
                           ptr(read_u32(rdram, c + c_joints) + 64 * uint32_t{read_u8(rdram, gun + 2)}), ptr(c), 1.0f,

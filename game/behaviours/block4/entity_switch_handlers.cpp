@@ -33,13 +33,13 @@ RECOMP_FUNC void release_nothing(uint8_t* rdram, recomp_context* ctx) {}
 
 RECOMP_FUNC void plain_sprite_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
     const vaddr s = U32(ctx->r4);
-    fn::release_nothing(rdram, ctx);
+    fn::release_nothing(rdram, ctx, s);
     fn::sprite_destroy_retire_wrap(rdram, ctx, into(s));
 }
 
 RECOMP_FUNC void plain_sprite_destroy_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr s = U32(ctx->r4);
-    fn::release_nothing(rdram, ctx);
+    fn::release_nothing(rdram, ctx, s);
     fn::sprite_destroy_free_wrap(rdram, ctx, into(s));
 }
 

@@ -91,7 +91,7 @@ RECOMP_FUNC void sprite_follow_spawn(uint8_t* rdram, recomp_context* ctx) {
                                                       fs::vertex_index, flip, 0u, 0u, a[10] + fs::block_size, tag,
                                                       group));
     if (sprite != 0) copy(rdram, sprite + fs::block, b, fs::block_size);
-    fn::follow_sprite_companion(rdram, ctx, a[5], a[6] & 0xFF, std::bit_cast<float>(a[7]), a[8], a[9] & 0xFF, tag, group);
+    fn::follow_sprite_companion(rdram, ctx, a[5], a[6], std::bit_cast<float>(a[7]), ptr(a[8]), a[9], tag, group);
     ctx->r2 = reg_of(sprite);
 }
 

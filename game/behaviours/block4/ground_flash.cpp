@@ -136,7 +136,7 @@ RECOMP_FUNC void char_ground_flash(uint8_t* rdram, recomp_context* ctx) {
         const uint32_t a = draw_u32(rdram, ctx);
         const uint32_t b = draw_u32(rdram, ctx);
         const float size = r * 125.0f + 204.0f;
-        fn::splat_random_on_surface(rdram, ctx, size, a % 101 + 155, contact + 4, ground, b % 302 + 500, 0u, 1u, 0u, 0u,
+        fn::splat_random_on_surface(rdram, ctx, size, a % 101 + 155, ptr(contact + 4), ptr(ground), b % 302 + 500, 0u, 1u, 0u, 0u,
                                     0u, tag, 0u);
     }
     const uint32_t life = draw_u32(rdram, ctx) % 62 + 120;

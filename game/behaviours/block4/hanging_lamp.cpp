@@ -72,8 +72,8 @@ void swing(uint8_t* rdram, recomp_context* ctx, vaddr part, vaddr rates) {
     store(rdram, s, ls::phase_b, b);
     store(rdram, s, ls::angle_x, fn::sinf(rdram, ctx, a) * read_f32(rdram, rates + 8));
     store(rdram, s, ls::angle_z, fn::sinf(rdram, ctx, b) * read_f32(rdram, rates + 12));
-    fn::lamp_attach_timer(rdram, ctx, ptr(part));
-    fn::lamp_hang_height(rdram, ctx, ptr(part));
+    fn::lamp_attach_timer(rdram, ctx, into(part));
+    fn::lamp_hang_height(rdram, ctx, into(part));
 }
 
 // The float swing matrix of a part's state into m: rotation scaled, the

@@ -260,7 +260,7 @@ RECOMP_FUNC void char_gun_fire_b(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 64 + ray_hit_size + 16);
     const vaddr muzzle = frame.at(0), forward = frame.at(12), up = frame.at(24), tilted = frame.at(36),
                 point = frame.at(48), own_hit = frame.at(64), direction = frame.at(64 + ray_hit_size);
-    fn::player_weapon_area_attack(rdram, ctx, ptr(c), into(muzzle), into(forward), up, tilted);
+    fn::player_weapon_area_attack(rdram, ctx, ptr(c), into(muzzle), into(forward), into(up), into(tilted));
     const vaddr state = read_u32(rdram, c + char_state);
     if (state != 0) fn::char_shot_count_tick(rdram, ctx, ptr(c));
     if (drawn(rdram, c)) {
@@ -272,7 +272,7 @@ RECOMP_FUNC void char_gun_fire_b(uint8_t* rdram, recomp_context* ctx) {
         streak(rdram, ctx, c, read_u8(rdram, md::b_joint), md::b_point_a, md::b_point_b,
                (220.0f * r2 + 320.0f) * f(rdram, s + 8), (f(rdram, s) * r1 + 4800.0f) * f(rdram, s + 4), 4 + a % 3,
                128 + (b & 127), 450.0f * r3 + 780.0f, muzzle, 255, tag, group);
-        fn::player_weapon_muzzle_effects(rdram, ctx, muzzle, ptr(forward), tag, group);
+        fn::player_weapon_muzzle_effects(rdram, ctx, ptr(muzzle), ptr(forward), tag, group);
     }
     if (area != 0) {
         const uint32_t attacks[3] = {50, 48, 49};
@@ -280,7 +280,7 @@ RECOMP_FUNC void char_gun_fire_b(uint8_t* rdram, recomp_context* ctx) {
             const float d = f(rdram, md::b_attack_distances + 4 * k);
             for (uint32_t i = 0; i < 3; i++)
                 write_f32(rdram, point + 4 * i, read_f32(rdram, muzzle + 4 * i) + read_f32(rdram, forward + 4 * i) * d);
-            fn::gun_b_area_attack_at(rdram, ctx, ptr(point), muzzle, ptr(c), attacks[k]);
+            fn::gun_b_area_attack_at(rdram, ctx, ptr(point), ptr(muzzle), ptr(c), attacks[k]);
         }
     }
     if (trace != 0) {
@@ -295,7 +295,7 @@ RECOMP_FUNC void char_gun_fire_b(uint8_t* rdram, recomp_context* ctx) {
                                  0u, 0xFFFFFFFFu, 0u, 0u);
         fn::func_15081E78(rdram, ctx, ptr(c), ptr(hit), 16u);
     }
-    fn::gun_b_rumble(rdram, ctx, c);
+    fn::gun_b_rumble(rdram, ctx, ptr(c));
 }
 
 RECOMP_FUNC void gun_b_area_attack_at(uint8_t* rdram, recomp_context* ctx) {
@@ -393,8 +393,8 @@ RECOMP_FUNC void char_gun_fire_i(uint8_t* rdram, recomp_context* ctx) {
     fn::light_flash_random_b(rdram, ctx, ptr(m), tag, group);
     fn::char_spray_effect(rdram, ctx, ptr(s), ptr(e), ptr(matrix), ptr(c), 1.0f, tag, group);
     if (draw_u32(rdram, ctx) & 1)
-        fn::joint_follow_sprite(rdram, ctx, c, uint32_t{read_u8(rdram, md::i_joint)}, md::i_points, md::i_points + 12,
-                                m, tag, group);
+        fn::joint_follow_sprite(rdram, ctx, ptr(c), read_u8(rdram, md::i_joint), ptr(md::i_points),
+                                ptr(md::i_points + 12), ptr(m), tag, group);
 }
 
 namespace {

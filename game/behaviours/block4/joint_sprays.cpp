@@ -60,7 +60,7 @@ RECOMP_FUNC void type_spawn_joint_spray(uint8_t* rdram, recomp_context* ctx) {
     const vaddr direction = w + 36;
     for (uint32_t i = 0; i < 3; i++)
         write_f32(rdram, direction + 4 * i, read_f32(rdram, w + 24 + 4 * i) - read_f32(rdram, w + 12 + 4 * i));
-    fn::joint_follow_sprite(rdram, ctx, c, js::joint, l1, v, w, tag, group);
+    fn::joint_follow_sprite(rdram, ctx, ptr(c), js::joint, ptr(l1), ptr(v), ptr(w), tag, group);
     fn::char_spray_effect(rdram, ctx, ptr(w + 12), ptr(direction), ptr(matrix), ptr(c), 1.0f, tag, group);
 }
 

@@ -355,7 +355,7 @@ RECOMP_FUNC void shot_hit_sparks(uint8_t* rdram, recomp_context* ctx) {
     const float size = draw_unit(rdram, ctx) * 25.0f + 15.0f;
     const uint32_t colour = draw_u32(rdram, ctx) % 56 + 200;
     const uint32_t life = draw_u32(rdram, ctx) % 81 + 50;
-    fn::surface_kind_decal(rdram, ctx, size, colour, triangle, point, life, 1u, 1u, surface, tag, group);
+    fn::surface_kind_decal(rdram, ctx, size, colour, ptr(triangle), ptr(point), life, 1u, 1u, surface, tag, group);
     if ((surface & 31) == 9) {
         if (chance(rdram, ctx, pd::kind9_flash_chance)) fn::flash_burst_spawn(rdram, ctx, point, tag, group);
         return;

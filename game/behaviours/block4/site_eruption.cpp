@@ -102,7 +102,7 @@ RECOMP_FUNC void site_eruption_burst(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void site_eruption_command(uint8_t* rdram, recomp_context* ctx) {
-    for (uint32_t n = 0; n < sx::site_count; n++) fn::site_eruption_burst(rdram, ctx, ptr(n));
+    for (uint32_t n = 0; n < sx::site_count; n++) fn::site_eruption_burst(rdram, ctx, n);
     for (const SiteSound& s : site_sounds) {
         fn::sound_play_at_position(rdram, ctx, s.id, U32(s.x) & 0xFFFF, U32(s.y) & 0xFFFF, U32(s.z) & 0xFFFF, 28000u,
                                    9000u, 7000u, fn::sound_cb_delayed_one_shot.address, s.setting, 0u, 0u, 0u);
@@ -142,11 +142,11 @@ RECOMP_FUNC void site_view_falloff(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void site_timers_tick_hook(uint8_t* rdram, recomp_context* ctx) {
-    fn::site_timers_tick(rdram, ctx);
+    fn::site_timers_tick(rdram, ctx, 0u);
 }
 
 RECOMP_FUNC void site_timers_tick_hook_b(uint8_t* rdram, recomp_context* ctx) {
-    fn::site_timers_tick(rdram, ctx);
+    fn::site_timers_tick(rdram, ctx, U32(ctx->r4));
     if (read_u8(rdram, sx::cutscene_flag) != 1) return;
     for (uint32_t i = 0; i < character_data::searched_slots; i++) {
         const vaddr c = character_data::character_records + character_record::size * i;

@@ -77,7 +77,7 @@ RECOMP_FUNC void site_timers_tick(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void site_timers_tick_hook_c(uint8_t* rdram, recomp_context* ctx) {
-    fn::site_timers_tick(rdram, ctx);
+    fn::site_timers_tick(rdram, ctx, U32(ctx->r4));
 }
 
 RECOMP_FUNC void effect_block_clear_b(uint8_t* rdram, recomp_context*) {

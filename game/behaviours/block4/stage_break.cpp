@@ -205,7 +205,7 @@ RECOMP_FUNC void stage_break_message(uint8_t* rdram, recomp_context* ctx) {
         store(rdram, p, sb::stage, static_cast<uint8_t>(sb::last_stage));
         return;
     }
-    if (read_u32(rdram, data) == load(rdram, p, sb::key)) fn::stage_break_step(rdram, ctx, ptr(o));
+    if (read_u32(rdram, data) == load(rdram, p, sb::key)) fn::stage_break_step(rdram, ctx, into(o));
 }
 
 RECOMP_FUNC void stage_break_step(uint8_t* rdram, recomp_context* ctx) {

@@ -108,7 +108,7 @@ RECOMP_FUNC void star_field_pass(uint8_t* rdram, recomp_context* ctx) {
     out.put(0xE7000000, 0);
     out.put(0xEF002C0F, 0x0F0A4004);
     out.put(0xFC357E6A, 0xFFFFFFFF);
-    ctx->r2 = reg_of(fn::star_field_draw(rdram, ctx, ptr(out.at), ptr(m)));
+    ctx->r2 = reg_of(fn::star_field_draw(rdram, ctx, into(out.at), ptr(m)));
 }
 
 namespace {

@@ -281,7 +281,7 @@ RECOMP_FUNC void tracer_shot_update(uint8_t* rdram, recomp_context* ctx) {
         if (read_u8(rdram, hit + 0x59) >= 2) {
             fn::char_take_hit_effects(rdram, ctx, into(read_u32(rdram, hit)), ptr(shooter), ptr(hit + 0x08), ptr(hit + 0x20),
                                       ptr(hit), 26u, ptr(tail + ts::ray_direction), tag, group);
-            if ((flags & 1) != 0) fn::impact_ring_flash(rdram, ctx, hit + 0x08, tag, group);
+            if ((flags & 1) != 0) fn::impact_ring_flash(rdram, ctx, ptr(hit + 0x08), tag, group);
             result = 0;
         }
     }
@@ -293,7 +293,7 @@ RECOMP_FUNC void tracer_shot_update(uint8_t* rdram, recomp_context* ctx) {
         write_f32(rdram, tail + ts::time_left, left);
         if (left <= 0.0f) {
             result = 0;
-            if ((flags & 1) != 0) fn::impact_ring_flash(rdram, ctx, p + p_position, tag, group);
+            if ((flags & 1) != 0) fn::impact_ring_flash(rdram, ctx, ptr(p + p_position), tag, group);
         }
     }
     float distance = f(rdram, tail + ts::distance) + step, age = f(rdram, tail + ts::age) + dt;

@@ -215,7 +215,7 @@ RECOMP_FUNC void setpiece_quartet_start(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void room_ambient_sounds_start(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, 0x80088B40, 0);
-    fn::view_crossing_emitter_create(rdram, ctx, read_u32(rdram, camera_records), 0u, 0u, T, 1u);
+    fn::view_crossing_emitter_create(rdram, ctx, ptr(read_u32(rdram, camera_records)), 0, 0u, T, 1u);
     sound(rdram, ctx, 108, -3580, -546, -6129, 18000, 1111, 1100, fn::sound_cb_random_chirp.address, 8);
     sound(rdram, ctx, 108, -2929, -1121, -2158, 18000, 1590, 1580, fn::sound_cb_random_chirp.address, 8);
     sound(rdram, ctx, 108, 497, -1071, -2105, 18000, 2040, 2030, fn::sound_cb_random_chirp.address, 8);

@@ -49,7 +49,7 @@ TEST_F(GroundScatter, RingCountsAndLives) {
                   (std::vector<uint32_t>{0, 0, 0, 255, 255, 15}));
     }
     const auto c = neighbours.calls_to(game::fn::ground_sprite_effect).at(0);
-    EXPECT_EQ((std::vector<uint32_t>{c.u32("vertex"), c.u32("a2"), c.u32("variant"), c.u32("tag"), c.u32("group")}),
+    EXPECT_EQ((std::vector<uint32_t>{c.u32("vertex"), c.u32("region"), c.u32("variant"), c.u32("tag"), c.u32("group")}),
               (std::vector<uint32_t>{10, 0, 0, 0xFF, 1}));
     // Angle, radius, size, scale, life per sprite.
     EXPECT_EQ(draws->order(), "URRRU" "URRRU" "URRRU");

@@ -880,7 +880,7 @@ TEST_F(CharSetups, AFailedClass70EffectAttachesNothing) {
     EXPECT_EQ(read_u32(effect + 0xC8), c);
     EXPECT_EQ(read_u8(effect + 0xCD), 6u);
     EXPECT_EQ(read_f32(effect + 0xD4), -180.0f);
-    const vaddr block = neighbours.calls_to(game::fn::class70_effect_create).at(0).u32("desc");
+    const vaddr block = neighbours.calls_to(game::fn::class70_effect_create).at(0).address("descriptor");
     (void)block;
 }
 

@@ -191,7 +191,7 @@ TEST_F(MusicRequests, AmbientFollowsChannelsZeroAndSix) {
             EXPECT_TRUE(calls.empty());
         } else {
             ASSERT_EQ(calls.size(), 1u);
-            EXPECT_EQ(calls[0].u32("a0"), static_cast<uint32_t>(r.set));
+            EXPECT_EQ(calls[0].u32("level"), static_cast<uint32_t>(r.set));
         }
     }
 }

@@ -216,12 +216,12 @@ TEST_F(BurnOut, TheFinalPhaseRunsOnceAndAFrameThatSkipsItEndsWithoutIt) {
     EXPECT_EQ(shake[0].u32("kind"), 5u);
     const auto splat = neighbours.calls_to(game::fn::splat_random_on_surface);
     ASSERT_EQ(splat.size(), 1u);
-    EXPECT_EQ(splat[0].f32("a0"), 164.0f);
-    EXPECT_EQ(splat[0].u32("a1"), 190u);
-    EXPECT_EQ(splat[0].u32("a2"), tail() + bt::floor_triangle);
-    EXPECT_EQ(vec3_at(splat[0].u32("a3")), (std::array<float, 3>{100.5f, 5.0f, -30.0f}));
-    EXPECT_EQ(splat[0].u32("w4"), 322u);
-    EXPECT_EQ(neighbours.calls_to(fn::simple_object_with_payload).at(0).u32("a1"), 243u + 30u);
+    EXPECT_EQ(splat[0].f32("size"), 164.0f);
+    EXPECT_EQ(splat[0].u32("byte_10"), 190u);
+    EXPECT_EQ(splat[0].address("triangle"), tail() + bt::floor_triangle);
+    EXPECT_EQ(vec3_at(splat[0].address("position")), (std::array<float, 3>{100.5f, 5.0f, -30.0f}));
+    EXPECT_EQ(splat[0].u32("lifetime"), 322u);
+    EXPECT_EQ(neighbours.calls_to(fn::simple_object_with_payload).at(0).u32("lifetime"), 243u + 30u);
     frame(1.0f);
     EXPECT_EQ(neighbours.count(fn::char_hit_from_object) + neighbours.count(fn::rumble_at_position) +
                   neighbours.count(fn::splat_random_on_surface),

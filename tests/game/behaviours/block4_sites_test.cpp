@@ -151,7 +151,7 @@ TEST_F(BlockFourEmitters, SiteFalloffAndTheCutsceneTextureHook) {
         }
         ASSERT_EQ(scrolls.size(), 2u) << "slots 0 and 2; the scratch slot 25 is not visited";
         EXPECT_EQ(words_of(scrolls[0], 3), (std::vector<uint32_t>{character(0), 20, 20}));
-        EXPECT_EQ(scrolls[1].address("c"), character(2));
+        EXPECT_EQ(scrolls[1].address("character"), character(2));
     }
 }
 

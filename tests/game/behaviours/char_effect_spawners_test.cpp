@@ -120,10 +120,10 @@ TEST_F(CharEffectSpawners, JointSpritesJointEffectAndSmokePuff) {
     EXPECT_EQ(f.address("offset_b"), cd::sprite_directions + 12);
     EXPECT_EQ(sizes, (std::vector<float>{42.0f, 2.5f}));
     EXPECT_EQ(at, (std::vector<float>{207.0f, 0.0f, 0.0f}));
-    EXPECT_EQ(f.u32("anim"), 6u);
-    EXPECT_EQ(f.u32("colour"), 255u);
-    EXPECT_EQ(f.f32("angle"), 550.0f);
-    EXPECT_EQ(f.u32("follow"), 0xFFFFFFFFu);
+    EXPECT_EQ(f.u32("lifetime"), 6u);
+    EXPECT_EQ(f.u32("alpha"), 255u);
+    EXPECT_EQ(f.f32("companion_size"), 550.0f);
+    EXPECT_EQ(f.u32("kind"), 0xFFFFFFFFu);
     EXPECT_EQ(f.u32("tag"), 9u);
 
     std::vector<uint8_t> t;

@@ -229,7 +229,7 @@ TEST_F(LevelEntities, GroundSpriteDescriptor) {
     EXPECT_EQ(d[0][0x2D], 255u);
     EXPECT_EQ(test::float_at(d[0], 0x44), 9.0f);
     const auto calls = neighbours.calls_to(game::fn::ground_sprite_effect);
-    EXPECT_EQ((std::array<uint32_t, 3>{calls[0].u32("vertex"), calls[0].u32("a2"), calls[0].u32("variant")}),
+    EXPECT_EQ((std::array<uint32_t, 3>{calls[0].u32("vertex"), calls[0].u32("region"), calls[0].u32("variant")}),
               (std::array<uint32_t, 3>{10, 1, 1}));
     EXPECT_EQ(calls[1].u32("variant"), 2u);
     EXPECT_EQ((std::array<uint32_t, 2>{calls[0].u32("tag"), calls[0].u32("group")}), (std::array<uint32_t, 2>{255, 1}));

@@ -66,8 +66,8 @@ TEST_F(Explosions, CharacterExplosionRunsItsSequenceInOrder) {
 
     const auto& splat = captured(game::fn::splat_random_on_surface).at(0);
     EXPECT_EQ(splat.arg_float(0), 266.5f);
-    EXPECT_EQ(splat.u32("a1"), 165u);
-    EXPECT_EQ(splat.u32("a2"), captured(game::fn::floor_contact_from_object).at(0).address("contact") + 4);
+    EXPECT_EQ(splat.u32("byte_10"), 165u);
+    EXPECT_EQ(splat.address("triangle"), captured(game::fn::floor_contact_from_object).at(0).address("contact") + 4);
     test::expect_vec_near(floats3(splat, 0), {100.0f, 12.0f, -200.0f}, 0.0f, "floor point");
     EXPECT_EQ(std::vector<uint32_t>(splat.args.begin() + 4, splat.args.begin() + 12),
               (std::vector<uint32_t>{596, 0, 1, 0, 0, 0, 9, 0}))
@@ -84,7 +84,7 @@ TEST_F(Explosions, CharacterExplosionRunsItsSequenceInOrder) {
 
     const auto& linger = captured(game::fn::simple_object_with_payload).at(0);
     test::expect_vec_near(floats3(linger, 0), {100.0f, 12.0f, -200.0f}, 0.0f, "lingering emitter on the floor");
-    EXPECT_EQ(linger.u32("a1"), 181u);
+    EXPECT_EQ(linger.u32("lifetime"), 181u);
     const auto& ring = captured(game::fn::particle_ring_spawn).at(0);
     EXPECT_EQ(std::vector<uint32_t>(ring.args.begin() + 1, ring.args.begin() + 7),
               (std::vector<uint32_t>{float_bits(13.0f), xd::ring_curve_bits, float_bits(203.0f), 0, 9, 1}));
@@ -396,7 +396,7 @@ TEST_F(Explosions, SmallAndBreakUpBurstsAreGolden) {
     call(game::char_breakup_burst, character, 9u, 1u);
     const auto& marker = captured(game::fn::simple_object_with_payload).at(0);
     test::expect_vec_near(floats3(marker, 0), {100.0f, 50.0f, -200.0f}, 0.0f);
-    EXPECT_EQ(marker.u32("a1"), 700u);
+    EXPECT_EQ(marker.u32("lifetime"), 700u);
     const auto& burst = captured(game::fn::particle_burst_from_ranges).at(1);
     EXPECT_EQ(std::vector<uint32_t>(burst.args.begin() + 1, burst.args.begin() + 8),
               (std::vector<uint32_t>{xd::breakup_sprite, xd::breakup_size, 1, float_bits(40.0f), 0, 9, 1}));

@@ -218,15 +218,15 @@ TEST_F(GroundImpacts, FloorSplatDeathMarkMarkerAndRing) {
     const auto& m = captured(game::fn::splat_random_on_surface)[0];
     EXPECT_EQ(m.arg_float(0), 249.0f);
     EXPECT_EQ(m.f12, 249.0f) << "the splat reads its size from f12";
-    EXPECT_EQ(m.u32("a1"), 255u);
-    EXPECT_EQ(read_u16(m.u32("a2")), 1);  // the contact's triangle
+    EXPECT_EQ(m.u32("byte_10"), 255u);
+    EXPECT_EQ(read_u16(m.address("triangle")), 1);  // the contact's triangle
     EXPECT_EQ(m.real(0), 100.0f);
     EXPECT_EQ(m.real(4), -150.0f);
-    EXPECT_EQ(m.u32("w4"), 750u);
+    EXPECT_EQ(m.u32("lifetime"), 750u);
     EXPECT_EQ((std::vector<uint32_t>(m.args.begin() + 5, m.args.begin() + 12)), (std::vector<uint32_t>{0, 1, 0, 0, 0, 255, 0}));
     const auto& o = captured(game::fn::simple_object_with_payload).at(0);
     EXPECT_EQ(o.real(4), -150.0f);
-    EXPECT_EQ((std::vector<uint32_t>{o.u32("a1"), o.u32("tag"), o.u32("group")}),
+    EXPECT_EQ((std::vector<uint32_t>{o.u32("lifetime"), o.u32("tag"), o.u32("group")}),
               (std::vector<uint32_t>{181, 0xFF, 1}));
     const auto& r = captured(game::fn::ring_effect_burst).at(0);
     EXPECT_EQ((std::vector<uint32_t>{r.u32("template_byte"), r.u32("tag"), r.u32("group")}),

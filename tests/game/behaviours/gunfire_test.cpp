@@ -153,7 +153,7 @@ TEST_F(StreakBolts, BoltsMoveHalfAStepUndrawnAndArriveExactlyOnTheTarget) {
     EXPECT_FALSE(alive(s)) << "it lands on the target and ends";
     const auto impacts = made(fn::surface_impact_effect);
     ASSERT_EQ(impacts.size(), 1u);
-    EXPECT_EQ(impacts[0].f32("a2"), -100.0f);
+    EXPECT_EQ(impacts[0].f32("z"), -100.0f);
     EXPECT_EQ(impacts[0].u32("mode"), 1u);
     EXPECT_EQ(word(impacts[0], 4), 4u);
     EXPECT_EQ(word(impacts[0], 6), 255u);
@@ -1167,7 +1167,7 @@ TEST_F(AttachmentGuns, WithoutGunPointsTheShotLeavesBesideTheShooterWithNoFlash)
     EXPECT_EQ(made(fn::light_flash_random_b).size(), 1u);
     const auto tracers = made(fn::tracer_shot_fire);
     ASSERT_EQ(tracers.size(), 1u);
-    EXPECT_EQ(read_f32(tracers[0].u32("a0")), 0.0f) << "f starts at the muzzle M";
+    EXPECT_EQ(read_f32(tracers[0].address("start")), 0.0f) << "f starts at the muzzle M";
     EXPECT_EQ(word(tracers[0], 16), 810u);
     EXPECT_EQ(word(tracers[0], 15), 1u);
 

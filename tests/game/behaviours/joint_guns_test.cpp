@@ -112,11 +112,11 @@ TEST_F(GunFire, JointGunShotLightAndSpriteArguments) {
     EXPECT_EQ(f.address("offset_b"), gd::aim_offsets + 12);
     EXPECT_FLOAT_EQ(sizes[0], (0.25f * 5.0f + 628.0f) * 0.5f);
     EXPECT_FLOAT_EQ(sizes[1], (0.5f * 2.0f + 3.0f) * 4.0f);
-    EXPECT_EQ(f.u32("anim"), 10u);
-    EXPECT_EQ(f.u32("colour"), 255u);
-    EXPECT_EQ(f.f32("angle"), 4000.0f);
-    EXPECT_EQ(f.u32("w9"), 255u);
-    EXPECT_EQ(f.u32("follow"), 0xFFFFu);
+    EXPECT_EQ(f.u32("lifetime"), 10u);
+    EXPECT_EQ(f.u32("alpha"), 255u);
+    EXPECT_EQ(f.f32("companion_size"), 4000.0f);
+    EXPECT_EQ(f.u32("view_mask"), 255u);
+    EXPECT_EQ(f.u32("kind"), 0xFFFFFFFFu);
 }
 
 TEST_F(GunFire, RefusedShotsDrawNothing) {
@@ -241,9 +241,9 @@ TEST_F(GunFireAimLine, ShotAlongTheLineOrTowardTheWorldHit) {
         EXPECT_EQ(f.address("offset_b"), gc::second_offsets + 12 * k.gun);
         EXPECT_FLOAT_EQ(sizes[0], (1.0f * 4.0f + 968.0f) * 0.5f);
         EXPECT_FLOAT_EQ(sizes[1], (0.0f * 1.0f + 2.0f) * 3.0f);
-        EXPECT_EQ(f.u32("anim"), 11u);
-        EXPECT_EQ(f.u32("colour"), 244u);
-        EXPECT_EQ(f.f32("angle"), 4100.0f);
+        EXPECT_EQ(f.u32("lifetime"), 11u);
+        EXPECT_EQ(f.u32("alpha"), 244u);
+        EXPECT_EQ(f.f32("companion_size"), 4100.0f);
     }
     draws->clear();
     write_u32(shooter + 0x1D4, 0);

@@ -192,11 +192,11 @@ TEST_F(MuzzleGuns, TracerGunsShotStreakAndRumble) {
             const auto f = neighbours.calls_to(fn::sprite_follow_spawn).at(0);
             EXPECT_FLOAT_EQ(sizes[0], r.streak_width);
             EXPECT_FLOAT_EQ(sizes[1], r.streak_length);
-            EXPECT_EQ(f.u32("anim"), r.streak_life);
-            EXPECT_EQ(f.u32("colour"), r.streak_alpha);
-            EXPECT_EQ(f.f32("angle"), r.companion);
-            EXPECT_EQ(f.u32("w9"), 255u);
-            EXPECT_EQ(f.u32("follow"), 0xFFFFu);
+            EXPECT_EQ(f.u32("lifetime"), r.streak_life);
+            EXPECT_EQ(f.u32("alpha"), r.streak_alpha);
+            EXPECT_EQ(f.f32("companion_size"), r.companion);
+            EXPECT_EQ(f.u32("view_mask"), 255u);
+            EXPECT_EQ(f.u32("kind"), 0xFFFFFFFFu);
             EXPECT_EQ(f.u32("tag"), 6u);
         }
         if (r.rumble) {
@@ -233,8 +233,8 @@ TEST_F(MuzzleGuns, VariantISprayAndItsHalfTimeStreak) {
         if (coin & 1) {
             const auto f = neighbours.calls_to(fn::joint_follow_sprite).at(0);
             EXPECT_EQ(f.u32("joint"), 3u);
-            EXPECT_EQ(f.u32("a"), md::i_points);
-            EXPECT_EQ(f.u32("b"), md::i_points + 12);
+            EXPECT_EQ(f.address("a"), md::i_points);
+            EXPECT_EQ(f.address("b"), md::i_points + 12);
         }
     }
 }
@@ -279,12 +279,12 @@ TEST_F(MuzzleGuns, UndrawnShootersKeepTheShot) {
     neighbours.clear_calls();
     call(game::gun_e_muzzle_burst, shooter, 255u, 1u, 0u, 0u);
     EXPECT_EQ(neighbours.count(fn::rumble_start), 0u);
-    EXPECT_EQ(neighbours.calls_to(fn::sprite_follow_spawn).at(0).u32("w9"), 255u);
+    EXPECT_EQ(neighbours.calls_to(fn::sprite_follow_spawn).at(0).u32("view_mask"), 255u);
     write_u32(shooter + 0x318, camera);
     write_u32(shooter + 0x31C, state);
     write_u8(state + 0x197, 1);
     call(game::gun_e_follow_sprite, shooter, shooter + 0x14, 255u, 1u);
-    EXPECT_EQ(neighbours.calls_to(fn::sprite_follow_spawn).at(1).u32("w9"), 0xFBu);
+    EXPECT_EQ(neighbours.calls_to(fn::sprite_follow_spawn).at(1).u32("view_mask"), 0xFBu);
 }
 
 // Every muzzle query gives the joint's point, or the position without a pose.
@@ -486,9 +486,9 @@ TEST_F(MuzzlePieces, VariantBSharesTheWeaponMuzzle) {
             EXPECT_EQ(f.address("offset_b"), md::b_point_b);
             EXPECT_FLOAT_EQ(sizes[0], 540.0f * 2.0f);
             EXPECT_FLOAT_EQ(sizes[1], (10.0f * 0.5f + 4800.0f) * 0.5f);
-            EXPECT_EQ(f.u32("anim"), 4u + 5 % 3);
-            EXPECT_EQ(f.u32("colour"), 128u + (200 & 127));
-            EXPECT_EQ(f.f32("angle"), 780.0f);
+            EXPECT_EQ(f.u32("lifetime"), 4u + 5 % 3);
+            EXPECT_EQ(f.u32("alpha"), 128u + (200 & 127));
+            EXPECT_EQ(f.f32("companion_size"), 780.0f);
         }
         const auto at = neighbours.calls_to(fn::area_attack_at);
         ASSERT_EQ(at.size(), r.area ? 3u : 0u);

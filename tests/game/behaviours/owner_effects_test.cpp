@@ -318,7 +318,7 @@ TEST_F(ShotTargets, EntityExplosionAtTheBaseAndHalfWayUp) {
     call(game::entity_explosion, e, 9u, 1u);
     const auto& marker = captured(game::fn::simple_object_with_payload).at(0);
     test::expect_vec_near(floats3(marker, 0), {100.0f, 20.0f, -30.0f}, 0.0f);
-    EXPECT_EQ(marker.u32("a1"), 400u);
+    EXPECT_EQ(marker.u32("lifetime"), 400u);
     const auto& rumble = captured(game::fn::rumble_start).at(0);
     EXPECT_EQ(rumble.word(0), 0x01000023u);
     EXPECT_EQ(rumble.word(4), 0x0001FF00u) << "strength 0, controller 0, no envelope";

@@ -101,12 +101,12 @@ TEST_F(CharEventEffects, BeamPairAlongTheJointsMinusZ) {
         const std::vector<float> ends = {b.arg_float(1), b.arg_float(2), b.arg_float(3),
                                          b.arg_float(4), b.arg_float(5), b.arg_float(6)};
         EXPECT_EQ(ends, (std::vector<float>{j, 1000 + j, -j - 20, j, 1000 + j, -j - 150})) << row.which;
-        EXPECT_EQ(b.u32("a0"), 0u);
+        EXPECT_EQ(b.u32("not_read_a"), 0u);
         EXPECT_EQ(b.arg_float(7), 40.0f);
         EXPECT_EQ(b.arg_float(9), 2.0f);
         EXPECT_EQ(b.arg_float(10), 120.0f);
-        EXPECT_EQ(b.u32("w11"), 60u);
-        EXPECT_EQ(b.u32("w12"), 35u);
+        EXPECT_EQ(b.u32("life"), 60u);
+        EXPECT_EQ(b.u32("sprite"), 35u);
         for (unsigned i = 13; i < 20; i++) EXPECT_EQ(b.args[i], 0u) << i;
         const auto& w = captured(game::fn::class11_spawn_facing_wrap)[0];
         EXPECT_EQ((std::vector<uint32_t>(w.args.begin(), w.args.begin() + 4)),
@@ -139,7 +139,7 @@ TEST_F(CharEventEffectsRun, EventsThirteenAndNineReachTheRoutines) {
     write_u32(0x800D1580, 10);
     call(game::func_1506DE84);
     ASSERT_EQ(calls(game::fn::class11_spawn_facing_wrap), 2u);
-    EXPECT_EQ(captured(game::fn::class11_spawn_facing_wrap)[1].u32("a2"), 2u) << "event 10: joint 2";
+    EXPECT_EQ(captured(game::fn::class11_spawn_facing_wrap)[1].u32("joint"), 2u) << "event 10: joint 2";
 }
 
 class OwnerObjects : public test::DeathEffectFixture {

@@ -722,7 +722,7 @@ TEST_F(RoomStart, FlickerListTenEntriesAtTheirTargets) {
         EXPECT_GE(read_s16(e + 6), 117);
         EXPECT_LE(read_s16(e + 6), 185);
     }
-    EXPECT_EQ(neighbours.calls_to(game::fn::ambient_level_set).at(0).u32("a0"), 100u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::ambient_level_set).at(0).u32("level"), 100u);
     const auto wobble = neighbours.calls_to(game::fn::texture_wobble_setup).at(0);
     EXPECT_EQ((std::vector<uint32_t>{wobble.u32("paused"), wobble.u32("speed"), wobble.u32("amplitude")}),
               (std::vector<uint32_t>{0, 173, 117}));

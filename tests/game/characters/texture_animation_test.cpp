@@ -171,7 +171,7 @@ TEST_F(TextureAnimation, FacesFlickerByType) {
 
     active(5, 123);
     update();
-    EXPECT_EQ(neighbours.calls_to(game::fn::char_type123_texture_frames).at(0).address("c"), game::character_of_slot(5));
+    EXPECT_EQ(neighbours.calls_to(game::fn::char_type123_texture_frames).at(0).address("character"), game::character_of_slot(5));
 }
 
 TEST_F(TextureAnimation, Type36JittersAndRotatesItsGroups) {

@@ -881,7 +881,7 @@ TEST_F(CounterPopup, SpawnMakesTheModelAndALabelCarryingItsCharacter) {
     const auto cap = neighbours.calls_to(game::fn::caption_create);
     ASSERT_EQ(cap.size(), 1u);
     EXPECT_EQ((test::declared_words(cap[0], 0, 4))[0], 99u);
-    EXPECT_EQ(cap[0].u32("life"), 150u);
+    EXPECT_EQ(cap[0].u32("lifetime"), 150u);
     EXPECT_EQ(cap[0].u32("block_size"), 16u);
     EXPECT_EQ(read_u32(payload), character);
     EXPECT_EQ(read_u8(payload + 4), 42);

@@ -106,7 +106,7 @@ TEST_F(ShotRoadRun, ShotResolutionStrikesTheWorld) {
                         game::fn::particle_spawn_simple);
     uint16_t marked = 0;
     neighbours.fake(game::fn::surface_kind_decal, [&](uint8_t* r, recomp_context* x) {
-        marked = game::read_u16(r, neighbours.last(game::fn::surface_kind_decal).u32("a2"));
+        marked = game::read_u16(r, neighbours.last(game::fn::surface_kind_decal).address("triangle"));
     });
     draws->script_u32({1, 0, 0, 0});  // a spark, sound pick, pitch, life
     // Shot kind 2 strikes with world-impact kind 1: the ricochet.

@@ -77,8 +77,8 @@ protected:
         });
         neighbours.fake(game::fn::surface_kind_decal, [this](uint8_t* r, recomp_context* x) {
             const test::DeclaredCall received = neighbours.last(game::fn::surface_kind_decal);
-            mark_point = game::read_vec3(r, received.u32("a3"));
-            mark_triangle_word = game::read_u16(r, received.u32("a2"));
+            mark_point = game::read_vec3(r, received.address("point"));
+            mark_triangle_word = game::read_u16(r, received.address("triangle"));
         });
         game::write_vec3(rdram, point, {100.0f, -50.5f, 3000.75f});
         game::write_vec3(rdram, direction, {0.0f, 0.0f, 2.0f});

@@ -328,10 +328,10 @@ TEST_F(DeathImpact, AWallHitBurstsAndSpraysAndMarksWhenTheSurfaceAllows) {
         ASSERT_EQ(count(game::fn::splat_random_on_surface), allowed);
         if (allowed) {
             const auto splat = calls_to(game::fn::splat_random_on_surface)[0];
-            const Vec3 h = vec_at(splat.u32("a3"));
+            const Vec3 h = vec_at(splat.address("position"));
             EXPECT_EQ(h.x, 500.0f);
             EXPECT_FLOAT_EQ(h.y, 50.0f);
-            EXPECT_EQ(splat.u32("w11"), 0u);
+            EXPECT_EQ(splat.u32("group"), 0u);
         }
         // The one real mark (the first pass's) stands in the wall's plane.
         const auto made = marks();
@@ -383,7 +383,7 @@ TEST_F(DeathImpact, TheMidpointImpactLooksForAFloorWithinReach) {
         EXPECT_EQ(floor_lowest, -900.0f) << k.name;
         ASSERT_EQ(count(game::fn::splat_random_on_surface), k.splats) << k.name;
         if (k.splats) {
-            const Vec3 p = vec_at(calls_to(game::fn::splat_random_on_surface)[0].u32("a3"));
+            const Vec3 p = vec_at(calls_to(game::fn::splat_random_on_surface)[0].address("position"));
             EXPECT_EQ(p.x, 50.0f);
             EXPECT_EQ(p.y, 40.0f) << "at the floor height";
             expect_mark_on_floor(marks().at(0), 50.0f, 40.0f, 0.0f, 0.0f, k.name);
@@ -456,11 +456,11 @@ TEST_F(DeathImpact, AGroundedExplosionScorchesTheFloorBelowItsCentre) {
         ASSERT_EQ(marks().size(), 1u);
         expect_mark_on_floor(marks()[0], 10.0f, -5.0f, 20.0f, 0.0f, k.name);
         const auto splat = calls_to(game::fn::splat_random_on_surface)[0];
-        const Vec3 f = vec_at(splat.u32("a3"));
+        const Vec3 f = vec_at(splat.address("position"));
         EXPECT_EQ(f.x, 10.0f);
         EXPECT_EQ(f.y, -5.0f) << "at the floor height under E";
-        EXPECT_EQ(splat.u32("w10"), 255u);
-        EXPECT_EQ(splat.u32("w11"), 0u) << "the scorch mark is always in group 0";
+        EXPECT_EQ(splat.u32("tag"), 255u);
+        EXPECT_EQ(splat.u32("group"), 0u) << "the scorch mark is always in group 0";
     }
     const auto debris = calls_to(game::fn::char_debris_effects)[0];
     EXPECT_EQ((std::vector<uint32_t>{debris.u32("splats"), debris.u32("scatter"), debris.u32("pieces"), debris.u32("spray"),

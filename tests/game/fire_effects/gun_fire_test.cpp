@@ -542,7 +542,7 @@ TEST_F(AimingAttachmentGun, FiresAlongTheRecordedAimLineOnly) {
         game::store(rdram, data + 0x38, rh::kind, c.kind);
         float target_x = 0.0f;
         neighbours.fake(game::fn::tracer_shot_fire, [&target_x, this](uint8_t* r, recomp_context* ctx) {
-            target_x = game::read_f32(r, neighbours.last(game::fn::tracer_shot_fire).u32("a0"));
+            target_x = game::read_f32(r, neighbours.last(game::fn::tracer_shot_fire).address("start"));
         });
         call(game::func_151C6A28, shooter, 1u, 9u, 4u);
         EXPECT_EQ(count(game::fn::light_flash_random_b), 1u);
@@ -552,9 +552,9 @@ TEST_F(AimingAttachmentGun, FiresAlongTheRecordedAimLineOnly) {
         ASSERT_EQ(shots.size(), c.shots);
         if (c.shots) {
             EXPECT_FLOAT_EQ(target_x, c.target_x);
-            EXPECT_EQ(shots[0].u32("w11"), c.kind < 2 ? 1u : 0u);
-            EXPECT_EQ(shots[0].u32("w9"), shooter);
-            EXPECT_EQ(shots[0].u32("w19"), 4u);
+            EXPECT_EQ(shots[0].u32("impact_flash"), c.kind < 2 ? 1u : 0u);
+            EXPECT_EQ(shots[0].address("shooter"), shooter);
+            EXPECT_EQ(shots[0].u32("group"), 4u);
         }
     }
     // Hand 2 counts nothing.

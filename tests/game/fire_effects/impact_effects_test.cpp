@@ -124,10 +124,10 @@ TEST_F(ImpactEffects, TracerImpactPiecesByDetailShift) {
     // The mark first, with the trace's triangle, end point and surface word.
     const auto marks = calls_to(game::fn::surface_kind_decal);
     ASSERT_EQ(marks.size(), 4u);
-    EXPECT_EQ(marks[0].u32("a2"), tracer + tr::object_offset + tr::trace + rh::triangle);
-    EXPECT_EQ(marks[0].f32("a0"), 8.0f) << "the mark's size travels in f12 alone";
-    EXPECT_EQ(marks[0].u32("w7"), 0x41u);
-    EXPECT_EQ(marks[0].u32("w8"), 5u);
+    EXPECT_EQ(marks[0].address("triangle"), tracer + tr::object_offset + tr::trace + rh::triangle);
+    EXPECT_EQ(marks[0].f32("size"), 8.0f) << "the mark's size travels in f12 alone";
+    EXPECT_EQ(marks[0].u32("surface"), 0x41u);
+    EXPECT_EQ(marks[0].u32("tag"), 5u);
     const auto lights = calls_to(game::fn::light_at_position);
     ASSERT_EQ(lights.size(), 4u);
     EXPECT_GE(lights[0].u32("a2"), 12u);
@@ -335,7 +335,7 @@ TEST_F(ImpactEffects, ACharacterBurstMarksTheFloorWithinReach) {
         });
         Vec3 splat{};
         neighbours.fake(game::fn::splat_random_on_surface, [&splat, this](uint8_t* r, recomp_context* ctx) {
-            splat = game::read_vec3(r, neighbours.last(game::fn::splat_random_on_surface).u32("a3"));
+            splat = game::read_vec3(r, neighbours.last(game::fn::splat_random_on_surface).address("position"));
         });
         call(game::group5_setpiece_burst, p, k.character, 1u, 7u, 2u);
         EXPECT_EQ(count(game::fn::burst_spawn_ranged), 1u);
@@ -344,7 +344,7 @@ TEST_F(ImpactEffects, ACharacterBurstMarksTheFloorWithinReach) {
         if (k.character) EXPECT_EQ(lowest, -500.0f);
         if (k.splats) {
             EXPECT_EQ(splat.y, 120.0f);
-            EXPECT_EQ(calls_to(game::fn::splat_random_on_surface)[0].u32("w11"), 0u) << "the splat is always group 0";
+            EXPECT_EQ(calls_to(game::fn::splat_random_on_surface)[0].u32("group"), 0u) << "the splat is always group 0";
             EXPECT_EQ(vec_at(calls_to(game::fn::simple_object_with_payload)[0].address("position")).y, 500.0f)
                 << "at the impact, not the floor";
         }

@@ -335,7 +335,7 @@ TEST_F(CharacterFramePass, TheBrainPassVisitsTwoTypes) {
     }
     call(game::chars_brain_pass);
     std::vector<uint32_t> marked;
-    for (const auto& c : neighbours.calls_to(game::fn::tank_sight_mark)) marked.push_back(c.address("c"));
+    for (const auto& c : neighbours.calls_to(game::fn::tank_sight_mark)) marked.push_back(c.address("character"));
     EXPECT_EQ(marked, (std::vector<uint32_t>{game::character_of_slot(1), game::character_of_slot(2)}));
     EXPECT_EQ(read_u8(game::character_data::current_slot), 3) << "left at the last live slot";
     write_u8(cf::scene_running, 1);

@@ -44,7 +44,7 @@ TEST_F(SetPieceHandlers, PlateOfRoom52RunsItsHookOnceAndRisesWhenFree) {
     EXPECT_EQ(object().y(), 90);
     EXPECT_EQ(object().state(), 3u);
     ASSERT_EQ(neighbours.count(game::fn::switch_end_events), 1u);
-    EXPECT_EQ(neighbours.calls_to(game::fn::switch_end_events)[0].address("sw"), object().at);
+    EXPECT_EQ(neighbours.calls_to(game::fn::switch_end_events)[0].address("dbobj"), object().at);
     object().player_on(true);
     run(game::press_plate_update);
     EXPECT_EQ(object().state(), 3u);  // a rider keeps it down

@@ -151,8 +151,8 @@ TEST_F(TypeHandlers, TheKillReactionNeedsALonePlayerZeroOffCoolDown) {
         if (c.reacts) {
             const auto r = neighbours.calls_to(game::fn::freeze_cutaway_create).at(0);
             EXPECT_EQ(r.u32("mode"), 1u);
-            EXPECT_EQ(r.u32("player"), attacker);
-            EXPECT_EQ(r.u32("focus"), victim);
+            EXPECT_EQ(r.address("player"), attacker);
+            EXPECT_EQ(r.address("focus"), victim);
         }
     }
     neighbours.clear_calls();
@@ -319,10 +319,10 @@ TEST_F(TypeHandlers, CutInHalfDrawsFiveNumbersAndMakesAnUpperHalf) {
     EXPECT_EQ(game::float_bits(a.f32("rate")), 0x3F800000u);
     // Each half gets its pulse: the lower half side 0, the upper side 1.
     ASSERT_EQ(neighbours.count(game::fn::split_half_pulse), 2u);
-    EXPECT_EQ(neighbours.calls_to(game::fn::split_half_pulse).at(0).address("c"), victim);
-    EXPECT_EQ(neighbours.calls_to(game::fn::split_half_pulse).at(0).u32("a1"), 0u);
-    EXPECT_EQ(neighbours.calls_to(game::fn::split_half_pulse).at(1).address("c"), upper);
-    EXPECT_EQ(neighbours.calls_to(game::fn::split_half_pulse).at(1).u32("a1"), 1u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::split_half_pulse).at(0).address("character"), victim);
+    EXPECT_EQ(neighbours.calls_to(game::fn::split_half_pulse).at(0).u32("side"), 0u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::split_half_pulse).at(1).address("character"), upper);
+    EXPECT_EQ(neighbours.calls_to(game::fn::split_half_pulse).at(1).u32("side"), 1u);
 }
 
 TEST_F(TypeHandlers, TheFlashKillDrawsOnlyWithACamera) {

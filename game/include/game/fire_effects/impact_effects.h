@@ -55,7 +55,7 @@ GAME_ROUTINE(impact_flash_light, 0x151C0418, uint32_t(uint32_t position, uint32_
 GAME_ROUTINE(particle_ring_random, 0x151C04F8, uint32_t(uint32_t position, uint32_t tag, uint32_t group));
 GAME_ROUTINE(view_shake_at_position_wrap, 0x151C05A4, void(uint32_t position, uint32_t tag, uint32_t group));
 GAME_ROUTINE(rumble_at_position_wrap, 0x151C05F0, void(uint32_t position, uint32_t tag, uint32_t group));
-GAME_ROUTINE(impact_timed_object, 0x151C0644, uint32_t(Ptr position, uint32_t tag, uint32_t group));
+GAME_ROUTINE(impact_timed_object, 0x151C0644, void(Ptr position, uint32_t tag, uint32_t group));
 
 // Hit chunks and sparks.
 // (first point or 0, second or 0, direction or 0, drops, sp: chunks, sparks, tag, group).

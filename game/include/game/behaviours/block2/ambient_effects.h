@@ -149,51 +149,53 @@ inline constexpr vaddr screen_width = 0x800BE620;
 
 // Texture frames, scrolls and segments.
 GAME_ROUTINE(texture_oscillators_update, 0x150C8350, void());
-GAME_ROUTINE(texture_oscillators_tick, 0x150C84F4, void(uint32_t a0));   // (index)
-GAME_ROUTINE(ambient_level_set, 0x150C851C, void(uint32_t a0));          // (level)
-GAME_ROUTINE(block2_assets_load_b, 0x150C8600, uint32_t(Ptr dl));       // (dl) -> dl
-GAME_ROUTINE(texture_scroll_step, 0x150CF578, void());        // (unused)
-GAME_ROUTINE(texture_scroll_tiles, 0x150CF5E8, uint32_t(Out dl));       // (dl) -> dl + 16
-GAME_ROUTINE(block2_assets_load, 0x150D765C, uint32_t(Ptr dl));         // (dl) -> dl + 48
-GAME_ROUTINE(segment_phase_tick, 0x150D7630, void(uint32_t a0));         // (argument)
-GAME_ROUTINE(tint_message_a, 0x150D7420, void(uint32_t a0, uint32_t a1, uint32_t a2));             // (object, data, message)
-GAME_ROUTINE(tint_message_b, 0x150D74DC, void(uint32_t a0, uint32_t a1, uint32_t a2));
-GAME_ROUTINE(tint_message_c, 0x150D758C, void(uint32_t a0, uint32_t a1, uint32_t a2));
+GAME_ROUTINE(texture_oscillators_tick, 0x150C84F4, void(uint32_t index));
+GAME_ROUTINE(ambient_level_set, 0x150C851C, void(int32_t level));
+GAME_ROUTINE(block2_assets_load_b, 0x150C8600, Ptr(Out dl));
+GAME_ROUTINE(texture_scroll_step, 0x150CF578, void(uint32_t not_read_a));
+GAME_ROUTINE(texture_scroll_tiles, 0x150CF5E8, Ptr(Out dl));  // -> dl + 16
+GAME_ROUTINE(block2_assets_load, 0x150D765C, Ptr(Out dl));    // -> dl + 48
+GAME_ROUTINE(segment_phase_tick, 0x150D7630, void(uint32_t argument));
+GAME_ROUTINE(tint_message_a, 0x150D7420, void(Out object, Ptr data, uint8_t message));
+GAME_ROUTINE(tint_message_b, 0x150D74DC, void(Out object, Ptr data, uint8_t message));
+GAME_ROUTINE(tint_message_c, 0x150D758C, void(Out object, Ptr data, uint8_t message));
 
-// (dl, -, -, -, sp: scroll f32, -, angle f32) -> dl
-GAME_ROUTINE(backdrop_quad_draw, 0x150D1810, uint32_t(Out dl, uint32_t a1, uint32_t a2, uint32_t a3, float w4, uint32_t w5, float w6));
+GAME_ROUTINE(backdrop_quad_draw, 0x150D1810,
+             Ptr(Out dl, uint32_t not_read_a, uint32_t not_read_b, uint32_t not_read_c, float scroll, uint32_t not_read_d,
+                 float angle));
 
 // Flutter sprites.
-GAME_ROUTINE(flutter_emitter_update, 0x150CD7F8, void(Out emitter));    // (emitter)
-GAME_ROUTINE(ambient_object_level_set, 0x150CDB6C, void(uint32_t a0));  // (level)
-GAME_ROUTINE(flutter_sprite_spawn, 0x150CCEB0, uint32_t(Ptr a0, uint32_t tag, uint32_t group));      // (params, tag, group) -> sprite
-GAME_ROUTINE(flutter_sprite_motion, 0x150CD17C, uint32_t(Out a0));     // (sprite) -> 1
-GAME_ROUTINE(flutter_sprite_vertices, 0x150CD59C, uint32_t(Ptr a0, uint32_t view));   // (sprite, view) -> vertices or 0
+GAME_ROUTINE(flutter_emitter_update, 0x150CD7F8, void(Out emitter));
+GAME_ROUTINE(ambient_object_level_set, 0x150CDB6C, void(int32_t level));
+GAME_ROUTINE(flutter_sprite_spawn, 0x150CCEB0, PtrOrNull(Ptr params, uint8_t tag, uint8_t group));
+GAME_ROUTINE(flutter_sprite_motion, 0x150CD17C, uint32_t(Out sprite));  // -> 1
+GAME_ROUTINE(flutter_sprite_vertices, 0x150CD59C, PtrOrNull(Out sprite, int16_t view));  // -> four vertices
 
 // Lights.
-GAME_ROUTINE(light_flash_controller_update, 0x150C73E0, uint32_t(Out controller, uint32_t owner));  // (controller, owner) -> 0
-GAME_ROUTINE(ray_lights_update, 0x150D1C30, void(Ptr o));
-GAME_ROUTINE(ray_lights_message, 0x150D1F6C, void(Out o, Ptr data, uint32_t a2));
-GAME_ROUTINE(ray_lights_destroy_children, 0x150D2054, void(Ptr o));
-GAME_ROUTINE(ray_lights_destroy_free, 0x150D20B0, void(uint32_t o));
-GAME_ROUTINE(ray_lights_destroy_retire, 0x150D20DC, void(uint32_t o));
-// (lifetime, on f32, off f32, alpha on, sp: alpha off, tag, group)
-GAME_ROUTINE(strobe_spawn, 0x150D2110, uint32_t(uint32_t a0, float a1, float a2, uint32_t a3, uint32_t w4, uint32_t tag, uint32_t group));
-GAME_ROUTINE(strobe_update, 0x150D21CC, void(Out o));
-GAME_ROUTINE(strobe_draw, 0x150D22F4, uint32_t(Ptr dl, Ptr o, uint32_t a2));  // (dl, object, view) -> dl
+GAME_ROUTINE(light_flash_controller_update, 0x150C73E0, uint32_t(Out controller, Out owner));  // -> 0
+GAME_ROUTINE(ray_lights_update, 0x150D1C30, void(Out object));
+GAME_ROUTINE(ray_lights_message, 0x150D1F6C, void(Out object, Ptr data, uint8_t message));
+GAME_ROUTINE(ray_lights_destroy_children, 0x150D2054, void(Ptr object));
+GAME_ROUTINE(ray_lights_destroy_free, 0x150D20B0, void(Out object));
+GAME_ROUTINE(ray_lights_destroy_retire, 0x150D20DC, void(Out object));
+GAME_ROUTINE(strobe_spawn, 0x150D2110,
+             void(int16_t lifetime, float on_time, float off_time, uint8_t alpha_on, uint8_t alpha_off, uint8_t tag,
+                  uint32_t group));
+GAME_ROUTINE(strobe_update, 0x150D21CC, void(Out object));
+GAME_ROUTINE(strobe_draw, 0x150D22F4, Ptr(Out dl, Ptr object, int16_t view));
 GAME_ROUTINE(strobe_count_release, 0x150D22D4, void());
-GAME_ROUTINE(strobe_destroy_retire, 0x150D227C, void(uint32_t o));
-GAME_ROUTINE(strobe_destroy_free, 0x150D22A8, void(uint32_t o));
-GAME_ROUTINE(strobe_spawner_update, 0x150D2374, void(Out o));
-GAME_ROUTINE(ambient_flicker_update_a, 0x150D149C, void(uint32_t a0));
-GAME_ROUTINE(ambient_flicker_update_b, 0x150D1B40, void(uint32_t a0));
-GAME_ROUTINE(ambient_colour_cycle_update, 0x150D2450, void(Ptr o));
+GAME_ROUTINE(strobe_destroy_retire, 0x150D227C, void(Out object));
+GAME_ROUTINE(strobe_destroy_free, 0x150D22A8, void(Out object));
+GAME_ROUTINE(strobe_spawner_update, 0x150D2374, void(Out object));
+GAME_ROUTINE(ambient_flicker_update_a, 0x150D149C, void(Out object));
+GAME_ROUTINE(ambient_flicker_update_b, 0x150D1B40, void(Out object));
+GAME_ROUTINE(ambient_colour_cycle_update, 0x150D2450, void(Out object));
 
-// The mosaic box: (character, lifetime, tag, group) -> non-zero when made;
-// (object) -> 0 to end it; (object, frame buffer); (object, data, message).
-GAME_ROUTINE(type_spawn_mosaic_box, 0x150CE150, uint32_t(Ptr character, uint32_t a1, uint32_t tag, uint32_t group));
-GAME_ROUTINE(joint_screen_rect_update, 0x150CE200, uint32_t(uint32_t a0));
-GAME_ROUTINE(joint_screen_rect_mosaic, 0x150CE450, void(Ptr o, uint32_t buffer));
-GAME_ROUTINE(joint_screen_rect_message, 0x150CE694, void(Out o, Ptr data, uint32_t message));
+// The mosaic box: the spawn gives non-zero when made; the update 0 to end it.
+GAME_ROUTINE(type_spawn_mosaic_box, 0x150CE150,
+             uint32_t(PtrOrNull character, int16_t lifetime, uint8_t tag, uint32_t group));
+GAME_ROUTINE(joint_screen_rect_update, 0x150CE200, uint32_t(Out object));
+GAME_ROUTINE(joint_screen_rect_mosaic, 0x150CE450, void(Out object, Out buffer));
+GAME_ROUTINE(joint_screen_rect_message, 0x150CE694, void(Out object, Ptr data, uint8_t message));
 
 } // namespace game

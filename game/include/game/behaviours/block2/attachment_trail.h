@@ -55,26 +55,26 @@ inline constexpr vaddr camera_records = 0x800DBFF0;  // address of camera record
 inline constexpr vaddr cutscene_flag = 0x800C35EA, player_count = 0x8008FD8C;
 } // namespace attach_trail_data
 
-// (character, tag, group): the trail on the character's thrust attachment,
-// nothing when it has none.
-GAME_ROUTINE(char_attachment_lit_sound, 0x150D3360, void(Ptr character, uint32_t tag, uint32_t group));
-// (base*, tip*, character, attachment) -> 1 from the joints, 2 from the
-// position (no joints yet), 0 when the joints give none.
-GAME_ROUTINE(attach_trail_points, 0x150D4AE0, uint32_t(Out base, Out tip, Ptr character, uint32_t attachment));
-// The lit-object callbacks: (object) -> 0 ends it; (object) -> 1;
-// (object, list, view) -> list; (object, data, message); (object).
+// The trail on the character's thrust attachment, nothing when it has none.
+GAME_ROUTINE(char_attachment_lit_sound, 0x150D3360, void(Ptr character, uint8_t tag, uint32_t group));
+// -> 1 from the joints, 2 from the position (no joints yet), 0 when the
+// joints give none.
+GAME_ROUTINE(attach_trail_points, 0x150D4AE0, uint32_t(Out base, Out tip, Ptr character, Ptr attachment));
+// The lit-object callbacks: the update gives 0 to end the trail, the trim 1.
 GAME_ROUTINE(attach_trail_update, 0x150D3A68, uint32_t(Out object));
 GAME_ROUTINE(attach_trail_trim, 0x150D3FD4, uint32_t(Out object));
-GAME_ROUTINE(attach_trail_draw, 0x150D4300, uint32_t(Ptr object, uint32_t start, uint32_t view));
-GAME_ROUTINE(attach_trail_message, 0x150D49C0, void(Ptr object, Ptr data, uint32_t message));
-GAME_ROUTINE(attach_trail_destroy_retire, 0x150D4BD4, void(Ptr object));
-GAME_ROUTINE(attach_trail_destroy_free, 0x150D4C00, void(Ptr object));
-GAME_ROUTINE(attach_trail_release, 0x150D4C2C, void(Ptr a0));
-// The sounds' slot callback (slot, -, volume*, -, sp: pitch*, -, id*) -> 0.
-GAME_ROUTINE(attach_trail_sound_update, 0x150D5124, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6));
-// The second sprite's update (sprite) -> 1.
+GAME_ROUTINE(attach_trail_draw, 0x150D4300, Ptr(Out object, Out dl, int16_t view));
+GAME_ROUTINE(attach_trail_message, 0x150D49C0, void(Out object, Ptr data, uint8_t message));
+GAME_ROUTINE(attach_trail_destroy_retire, 0x150D4BD4, void(Out object));
+GAME_ROUTINE(attach_trail_destroy_free, 0x150D4C00, void(Out object));
+GAME_ROUTINE(attach_trail_release, 0x150D4C2C, void(Ptr object));
+// The sounds' slot callback -> 0.
+GAME_ROUTINE(attach_trail_sound_update, 0x150D5124,
+             uint32_t(Out slot, uint32_t not_read_a, Out volume, uint32_t not_read_b, Out pitch, uint32_t not_read_c,
+                      Out id));
+// The second sprite's update -> 1.
 GAME_ROUTINE(attach_trail_flame_update, 0x150D4CC4, uint32_t(Out sprite));
-// (point*, motion*, facing f32 degrees, tag, group): 10 to 20 flames thrown back.
-GAME_ROUTINE(attach_trail_thrust_burst, 0x150D4D58, uint32_t(Ptr point, Ptr motion, float a2, uint32_t tag, uint32_t group));
+// 10 to 20 flames thrown back; the facing in degrees.
+GAME_ROUTINE(attach_trail_thrust_burst, 0x150D4D58, void(Ptr point, Ptr motion, float facing, uint8_t tag, uint32_t group));
 
 } // namespace game

@@ -19,15 +19,15 @@ inline constexpr int32_t speed_room = 50;
 inline constexpr uint8_t stand_in_id = 16;  // the character that hands its place to a carried player
 } // namespace block2_camera_data
 
-GAME_ROUTINE(camera_hook_query_flag, 0x150C7350, uint32_t(Ptr c));
-GAME_ROUTINE(camera_hook_query_flags2, 0x150C7770, uint32_t(Ptr c));
-GAME_ROUTINE(camera_hook_scripted_shots, 0x150C7E00, void(Out c));
+GAME_ROUTINE(camera_hook_query_flag, 0x150C7350, void(Out camera));
+GAME_ROUTINE(camera_hook_query_flags2, 0x150C7770, void(Out camera));
+GAME_ROUTINE(camera_hook_scripted_shots, 0x150C7E00, void(Out camera));
 
-GAME_ROUTINE(camera_preset_close_up, 0x150CEF10, void(Out c));
-GAME_ROUTINE(camera_flag_4000_set, 0x150CF080, void(Ptr a0));
-GAME_ROUTINE(camera_script_follow_toggle, 0x150D0650, void(Out c));
-GAME_ROUTINE(camera_colour_grade_update, 0x150D08C0, void(Out c));
-GAME_ROUTINE(camera_speed_distance_update, 0x150D1530, void(Out c));
-GAME_ROUTINE(camera_flag_from_script, 0x150D1BD0, uint32_t(Ptr c));
+GAME_ROUTINE(camera_preset_close_up, 0x150CEF10, void(Out camera));
+GAME_ROUTINE(camera_flag_4000_set, 0x150CF080, void(Out camera));
+GAME_ROUTINE(camera_script_follow_toggle, 0x150D0650, void(Out camera));
+GAME_ROUTINE(camera_colour_grade_update, 0x150D08C0, void(Out camera));
+GAME_ROUTINE(camera_speed_distance_update, 0x150D1530, void(Out camera));
+GAME_ROUTINE(camera_flag_from_script, 0x150D1BD0, void(Out camera));
 
 } // namespace game

@@ -20,23 +20,23 @@ inline constexpr vaddr typed_prefix = 0x800A0880, typed_rate = 0x800A0888;
 inline constexpr uint32_t typed_buffer = 80;  // prefix, line, space, cursor and the zero
 } // namespace caption
 
-GAME_ROUTINE(caption_find_separator, 0x150CFD20, uint32_t(Ptr a0));  // (text) -> separator or zero
-GAME_ROUTINE(text_find_end, 0x150CFD5C, uint32_t(Ptr a0));           // (text) -> its zero
-GAME_ROUTINE(caption_segment_length, 0x150CFD84, uint32_t(Ptr start, Out a1));  // (start, end*) -> length
-GAME_ROUTINE(caption_longest_segment, 0x150CFDB8, uint32_t(Ptr text)); // (text) -> length
-GAME_ROUTINE(caption_copy_line, 0x150CFE3C, void(Ptr a0));       // (caption)
-GAME_ROUTINE(caption_next_line, 0x150CFE98, void(Out o));       // (caption)
-// (id, text, lifetime, style block size, style, message style, tag, group) -> caption or 0
-GAME_ROUTINE(caption_create, 0x150CFF10, uint32_t(uint32_t id, Ptr text, uint32_t life, uint32_t block_size, uint32_t w4, uint32_t w5, uint32_t tag, uint32_t group));
-GAME_ROUTINE(caption_draw, 0x150D0034, uint32_t(uint32_t list, Out o));     // (list, caption, view) -> list
-GAME_ROUTINE(caption_message, 0x150D00C0, void(Out o, Ptr data, uint32_t message));  // (caption, data, message)
-// (id, text, lifetime, tag, group)
-GAME_ROUTINE(type_spawn_caption_centre, 0x150D0134, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4));
-GAME_ROUTINE(type_spawn_caption_typed, 0x150D02B4, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4));
-GAME_ROUTINE(type_spawn_caption_corner, 0x150D04C4, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4));
-// (caption) -> 1
-GAME_ROUTINE(caption_style_centre, 0x150D01A0, uint32_t(uint32_t a0));
-GAME_ROUTINE(caption_style_typed, 0x150D032C, uint32_t(Ptr o));
-GAME_ROUTINE(caption_style_corner, 0x150D0534, uint32_t(uint32_t a0));
+GAME_ROUTINE(caption_find_separator, 0x150CFD20, Ptr(Ptr text));  // -> the separator or the zero
+GAME_ROUTINE(text_find_end, 0x150CFD5C, Ptr(Ptr text));           // -> its zero
+GAME_ROUTINE(caption_segment_length, 0x150CFD84, uint32_t(Ptr start, Out end));
+GAME_ROUTINE(caption_longest_segment, 0x150CFDB8, uint32_t(Ptr text));
+GAME_ROUTINE(caption_copy_line, 0x150CFE3C, void(Out caption));
+GAME_ROUTINE(caption_next_line, 0x150CFE98, void(Out caption));
+GAME_ROUTINE(caption_create, 0x150CFF10,
+             PtrOrNull(uint8_t id, Ptr text, int16_t lifetime, uint32_t block_size, int8_t style, uint8_t message_style,
+                       uint8_t tag, uint32_t group));
+GAME_ROUTINE(caption_draw, 0x150D0034, Ptr(Ptr dl, Out caption, int16_t view));  // -> dl unchanged
+GAME_ROUTINE(caption_message, 0x150D00C0, void(Out caption, Ptr data, uint8_t message));
+GAME_ROUTINE(type_spawn_caption_centre, 0x150D0134, void(uint8_t id, Ptr text, int16_t lifetime, uint8_t tag, uint32_t group));
+GAME_ROUTINE(type_spawn_caption_typed, 0x150D02B4, void(uint8_t id, Ptr text, int16_t lifetime, uint8_t tag, uint32_t group));
+GAME_ROUTINE(type_spawn_caption_corner, 0x150D04C4, void(uint8_t id, Ptr text, int16_t lifetime, uint8_t tag, uint32_t group));
+// -> 1
+GAME_ROUTINE(caption_style_centre, 0x150D01A0, uint32_t(Out caption));
+GAME_ROUTINE(caption_style_typed, 0x150D032C, uint32_t(Out caption));
+GAME_ROUTINE(caption_style_corner, 0x150D0534, uint32_t(Out caption));
 
 } // namespace game

@@ -16,7 +16,6 @@ inline constexpr uint32_t carrying = 0x4E, carry_mode = 0x4F;  // PlayerState by
 inline constexpr uint32_t rolling_sound = 1656;
 } // namespace carried_object_data
 
-// (object).
-GAME_ROUTINE(carried_object_update, 0x150D7928, void(Out o));
+GAME_ROUTINE(carried_object_update, 0x150D7928, void(Out object));
 
 } // namespace game

@@ -12,7 +12,7 @@ inline constexpr vaddr spawn_gravity = 0x800A04F8;   // +0x24
 inline constexpr vaddr degrees_to_yaw16 = 0x800A04FC;
 } // namespace carried_spawn_data
 
-// (carried object, holder) -> 1 when it made the character
+// -> 1 when it made the character
 GAME_ROUTINE(attached_spawn_on_animation, 0x150C8730, uint32_t(Ptr object, Ptr holder));
 
 } // namespace game

@@ -35,25 +35,24 @@ inline constexpr vaddr render_mode_a = 0x800A4AD0, render_mode_b = 0x800A4AD4;
 inline constexpr vaddr env_colours = 0x800D9B78, prim_colours = 0x800D9B68;  // three bytes per view
 } // namespace class70_beam_data
 
-// (descriptor, extra tail size) -> the beam or 0.
-GAME_ROUTINE(class70_effect_create, 0x150C5370, uint32_t(uint32_t desc, uint32_t extra));
-// The class routines: (object); (list, object, view) -> list; (object, data, message).
+GAME_ROUTINE(class70_effect_create, 0x150C5370, PtrOrNull(Ptr descriptor, uint32_t extra));
+// The class routines.
 GAME_ROUTINE(beam_update, 0x150C5568, void(Out beam));
-GAME_ROUTINE(beam_draw, 0x150C56A4, uint32_t(uint32_t start, Ptr beam, Ptr view));
-GAME_ROUTINE(beam_message, 0x150C5D0C, void(Out beam, Ptr data, uint32_t message));
-GAME_ROUTINE(beam_destroy_retire, 0x150C5510, void(Ptr beam));
-GAME_ROUTINE(beam_destroy_free, 0x150C553C, void(Ptr beam));
-GAME_ROUTINE(beam_retire, 0x150C5430, void(Ptr a0));
-GAME_ROUTINE(beam_unlink_free, 0x150C5450, void(Ptr a0));
-// Followers (object) -> 0 when the owner is gone, else 1 with B moved.
-GAME_ROUTINE(beam_follow_char, 0x150C5B88, uint32_t(Ptr beam));
-GAME_ROUTINE(beam_follow_joint, 0x150C5BD4, uint32_t(Ptr beam));
-// Per beam kind: (object, data, message); (object, a, b) -> the routine's result.
-GAME_ROUTINE(beam_kind_message, 0x150C5CC4, void(uint32_t beam, uint32_t data, uint32_t message));
-GAME_ROUTINE(beam_kind_call_a, 0x150C5470, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2));
-GAME_ROUTINE(beam_kind_call_b, 0x150C54C0, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2));
-// (character) -> 0 or 1: operation 1 or 2 sent to its kind-21 attachments.
-GAME_ROUTINE(attach_kind_test_21b, 0x150C5C74, uint32_t(Ptr a0));
-GAME_ROUTINE(attach_kind_test_21, 0x150C5C9C, uint32_t(Ptr a0));
+GAME_ROUTINE(beam_draw, 0x150C56A4, Ptr(Out dl, Out beam, uint32_t view));
+GAME_ROUTINE(beam_message, 0x150C5D0C, void(Out beam, Ptr data, uint8_t message));
+GAME_ROUTINE(beam_destroy_retire, 0x150C5510, void(Out beam));
+GAME_ROUTINE(beam_destroy_free, 0x150C553C, void(Out beam));
+GAME_ROUTINE(beam_retire, 0x150C5430, void(Out beam));
+GAME_ROUTINE(beam_unlink_free, 0x150C5450, void(Out beam));
+// Followers -> 0 when the owner is gone, else 1 with B moved.
+GAME_ROUTINE(beam_follow_char, 0x150C5B88, uint32_t(Out beam));
+GAME_ROUTINE(beam_follow_joint, 0x150C5BD4, uint32_t(Out beam));
+// Per beam kind; the calls give their routine's result.
+GAME_ROUTINE(beam_kind_message, 0x150C5CC4, void(Out beam, Ptr data, uint8_t message));
+GAME_ROUTINE(beam_kind_call_a, 0x150C5470, uint32_t(Ptr beam, uint32_t further_a, uint32_t further_b));
+GAME_ROUTINE(beam_kind_call_b, 0x150C54C0, uint32_t(Ptr beam, uint32_t further_a, uint32_t further_b));
+// -> 0 or 1: operation 1 or 2 sent to its kind-21 attachments.
+GAME_ROUTINE(attach_kind_test_21b, 0x150C5C74, uint32_t(Ptr character));
+GAME_ROUTINE(attach_kind_test_21, 0x150C5C9C, uint32_t(Ptr character));
 
 } // namespace game

@@ -16,9 +16,9 @@ inline constexpr uint32_t ring_template = 0x80090514;
 inline constexpr uint32_t burst_block_size = 0x58, ring_block_size = 0x40, trickle_life = 30;
 } // namespace composite_burst_data
 
-// (character or 0, variant, tag): variant 0 the whole burst, 1 another joint piece only.
-GAME_ROUTINE(type_spawn_composite, 0x150DB9E0, void(Ptr c, uint32_t variant, uint32_t tag));
-// (trickle object): one to three more chunks this frame.
-GAME_ROUTINE(composite_trickle_update, 0x150DBC60, void(Ptr o));
+// Variant 0 the whole burst, 1 another joint piece only.
+GAME_ROUTINE(type_spawn_composite, 0x150DB9E0, void(PtrOrNull character, uint32_t variant, uint8_t tag));
+// One to three more chunks this frame.
+GAME_ROUTINE(composite_trickle_update, 0x150DBC60, void(Ptr object));
 
 } // namespace game

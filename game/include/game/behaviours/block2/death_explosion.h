@@ -26,20 +26,18 @@ inline constexpr uint32_t no_debris = 99, debris_classes = 99;
 inline constexpr uint32_t paint_surface = 14;
 } // namespace death_explosion_data
 
-// (character, tag, group): the whole explosion; nothing at all for a
-// character without a debris class.
-GAME_ROUTINE(char_death_explosion, 0x150D5A6C, void(Out c, uint32_t tag, uint32_t group));
-// (descriptor body, float*): the counts, ranges and per-item values of a
-// ranged burst, its side byte -1 in split screen or with eight players;
-// the angle ranges and the position are the caller's.
-GAME_ROUTINE(ranged_burst_desc_fill, 0x150D64E8, void(Out b, Out out));
-// The explosion's closing pieces, each drawing its own random values:
-// (centre, tag, group) a particle ring of 15..19; (centre, tag, group) a spray;
-// (hit triangle, hit point, tag, group) a 150..250 decal; (view, tag, group)
-// a white flash of level 200..255 for 25..30 ticks.
-GAME_ROUTINE(death_explosion_ring, 0x150D6388, uint32_t(uint32_t q, uint32_t tag, uint32_t group));
-GAME_ROUTINE(death_explosion_spray, 0x150D6434, uint32_t(uint32_t q, uint32_t tag, uint32_t group));
-GAME_ROUTINE(death_explosion_decal, 0x150D65F0, uint32_t(uint32_t t, Ptr h, uint32_t tag, uint32_t group));
-GAME_ROUTINE(death_explosion_flash, 0x150D66A4, void(uint32_t view, uint32_t tag, uint32_t group));
+// The whole explosion; nothing at all for a character without a debris class.
+GAME_ROUTINE(char_death_explosion, 0x150D5A6C, void(Out character, uint8_t tag, uint32_t group));
+// The counts, ranges and per-item values of a ranged burst, its side byte -1
+// in split screen or with eight players; the angle ranges and the position
+// are the caller's.
+GAME_ROUTINE(ranged_burst_desc_fill, 0x150D64E8, void(Out descriptor, Out value));
+// The explosion's closing pieces, each drawing its own random values: a
+// particle ring of 15..19, a spray, a 150..250 decal on the hit triangle, a
+// white flash of level 200..255 for 25..30 ticks.
+GAME_ROUTINE(death_explosion_ring, 0x150D6388, void(Ptr centre, uint8_t tag, uint32_t group));
+GAME_ROUTINE(death_explosion_spray, 0x150D6434, void(Ptr centre, uint8_t tag, uint32_t group));
+GAME_ROUTINE(death_explosion_decal, 0x150D65F0, void(Ptr triangle, Ptr hit, uint8_t tag, uint32_t group));
+GAME_ROUTINE(death_explosion_flash, 0x150D66A4, void(uint8_t view, uint8_t tag, uint32_t group));
 
 } // namespace game

@@ -84,16 +84,14 @@ inline constexpr vaddr debris_spin = 0x800A0CF0, emit_threshold = 0x800A0CF4;
 inline constexpr vaddr view_yaw_sin = 0x800DD1D8, view_yaw_cos = 0x800DD1E8;  // floats per view
 } // namespace falling_stream_data
 
-// (kind) -> v0 the stream or 0.
-GAME_ROUTINE(func_150DBD70, 0x150DBD70, uint32_t(uint32_t kind));
-// (set piece): a 100-tick simple object that starts the piece's stream.
+GAME_ROUTINE(func_150DBD70, 0x150DBD70, PtrOrNull(uint8_t kind));
+// A 100-tick simple object that starts the piece's stream.
 GAME_ROUTINE(setpiece_fall_stream_start, 0x150DDED0, void(Ptr piece));
-// (simple object): its countdown ran out: the stream of its payload kind.
-GAME_ROUTINE(fall_stream_delayed_expire, 0x150DDF88, uint32_t(Ptr a0));
-// (object) -> v0 1.
-GAME_ROUTINE(fall_stream_emit_update, 0x150DCEA0, uint32_t(Out o));
-GAME_ROUTINE(fall_stream_drop_update, 0x150DC558, uint32_t(Out o));
-// (object, list, view) -> list.
-GAME_ROUTINE(fall_stream_ribbon_draw, 0x150DD640, uint32_t(Ptr o, uint32_t start, uint32_t view));
+// Its countdown ran out: the stream of its payload kind.
+GAME_ROUTINE(fall_stream_delayed_expire, 0x150DDF88, void(Ptr object));
+// -> 1.
+GAME_ROUTINE(fall_stream_emit_update, 0x150DCEA0, uint32_t(Out stream));
+GAME_ROUTINE(fall_stream_drop_update, 0x150DC558, uint32_t(Out stream));
+GAME_ROUTINE(fall_stream_ribbon_draw, 0x150DD640, Ptr(Out stream, Out dl, int16_t view));
 
 } // namespace game

@@ -14,7 +14,6 @@ inline constexpr uint32_t ring_size = 108;
 inline constexpr uint8_t usable_floor = 0x01;     // FloorContact +0x1C
 } // namespace floor_splat_data
 
-// (character): no result.
-GAME_ROUTINE(type_death_floor_splat, 0x150D85AC, void(Ptr c));
+GAME_ROUTINE(type_death_floor_splat, 0x150D85AC, void(Ptr character));
 
 } // namespace game

@@ -38,15 +38,14 @@ inline constexpr vaddr damping = 0x800A0ACC, spark_resize = 0x800A0AD0, glow_siz
 inline constexpr vaddr default_offset = 0x800A5480;
 } // namespace following_spark_data
 
-// (character, tag, group): 15 to 25 sparks and the glow.
-GAME_ROUTINE(char_spark_glow_burst, 0x150D6730, uint32_t(Ptr character, uint32_t tag, uint32_t group));
-// (character, out point): 60 above the character.
-GAME_ROUTINE(spark_glow_anchor, 0x150D6C98, void(Ptr a0, Out a1));
-// Update callbacks (effect, previous position) -> 0 ends it; message
-// handlers (effect, data, message).
-GAME_ROUTINE(spark_follow_update, 0x150D6CC4, uint32_t(Out effect));
-GAME_ROUTINE(glow_follow_update, 0x150D6F0C, uint32_t(Out effect));
-GAME_ROUTINE(spark_message, 0x150D6E60, void(uint32_t a0, uint32_t a1, uint32_t a2));
-GAME_ROUTINE(glow_message, 0x150D7068, void(uint32_t a0, uint32_t a1, uint32_t a2));
+// 15 to 25 sparks and the glow.
+GAME_ROUTINE(char_spark_glow_burst, 0x150D6730, void(Ptr character, uint8_t tag, uint32_t group));
+// 60 above the character.
+GAME_ROUTINE(spark_glow_anchor, 0x150D6C98, void(Ptr character, Out point));
+// Update callbacks -> 0 ends the effect; message handlers.
+GAME_ROUTINE(spark_follow_update, 0x150D6CC4, uint32_t(Out effect, uint32_t not_read_a));
+GAME_ROUTINE(glow_follow_update, 0x150D6F0C, uint32_t(Out effect, uint32_t not_read_a));
+GAME_ROUTINE(spark_message, 0x150D6E60, void(Out effect, Ptr data, uint8_t message));
+GAME_ROUTINE(glow_message, 0x150D7068, void(Out effect, Ptr data, uint8_t message));
 
 } // namespace game

@@ -38,20 +38,19 @@ inline constexpr RecordField<float> growth{0x12C};     // per second
 inline constexpr uint32_t ages = 0x1;
 } // namespace footprint_sprite
 
-// (out, character, FloorContact or 0, foot) -> 0 for feet other than 1/2, 1
-// without a contact, else whether a floor lies within +100/-500.
-GAME_ROUTINE(foot_floor_point, 0x150CB0E0, uint32_t(Out out, Ptr c, uint32_t contact, uint32_t foot));
-// (character, foot word, -): the print, shake, rumble and two rings.
-GAME_ROUTINE(footprint_effect, 0x150CB1F4, void(Ptr c, uint32_t foot));
-// (print) -> 1: spreads while its countdown runs, fades once released.
-GAME_ROUTINE(footprint_sprite_update, 0x150CBA30, uint32_t(Out o));
-// (print): the list let it go: 32 ticks of life, ageing on.
-GAME_ROUTINE(footprint_release_fade, 0x150CBF5C, void(Out o));
-// (decal) -> 1: alpha down to 8 x life over the last 32 ticks (the heavy
-// impact's cracks and the footprint file's copy).
-GAME_ROUTINE(decal_fade_last_ticks, 0x150CA9D0, uint32_t(Ptr a0));
-GAME_ROUTINE(decal_fade_last_ticks_b, 0x150CB7CC, uint32_t(Ptr a0));
-// (-, -) -> 11.
-GAME_ROUTINE(const_handler_11, 0x150CB1E0, uint32_t());
+// -> 0 for feet other than 1/2, 1 without a contact, else whether a floor
+// lies within +100/-500.
+GAME_ROUTINE(foot_floor_point, 0x150CB0E0, uint32_t(Out point, Ptr character, OutOrNull contact, uint8_t foot));
+// The print, shake, rumble and two rings.
+GAME_ROUTINE(footprint_effect, 0x150CB1F4, void(Ptr character, uint32_t foot, uint32_t not_read_a));
+// -> 1: spreads while its countdown runs, fades once released.
+GAME_ROUTINE(footprint_sprite_update, 0x150CBA30, uint32_t(Out print));
+// The list let it go: 32 ticks of life, ageing on.
+GAME_ROUTINE(footprint_release_fade, 0x150CBF5C, void(Out print));
+// -> 1: alpha down to 8 x life over the last 32 ticks (the heavy impact's
+// cracks and the footprint file's copy).
+GAME_ROUTINE(decal_fade_last_ticks, 0x150CA9D0, uint32_t(Out decal));
+GAME_ROUTINE(decal_fade_last_ticks_b, 0x150CB7CC, uint32_t(Out decal));
+GAME_ROUTINE(const_handler_11, 0x150CB1E0, uint32_t(uint32_t not_read_a, uint32_t not_read_b));  // -> 11
 
 } // namespace game

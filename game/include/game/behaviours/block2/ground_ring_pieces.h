@@ -12,25 +12,49 @@ inline constexpr vaddr frame_ticks = 0x800BE9E4;               // word
 
 namespace game {
 
-// Ring-spawn callbacks: (mode, index, x, y, z, centre x, y, z, byte angle,
-// first angle, radius, w1, f1, w2, tag) -> 1.
-GAME_ROUTINE(ring_spawn_dust_puff, 0x150CAA04, uint32_t(uint32_t a0, uint32_t a1, float a2, float a3, float w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13, uint32_t w14));
-GAME_ROUTINE(ring_spawn_debris_chunk, 0x150CADD0, uint32_t(uint32_t a0, uint32_t a1, float a2, float a3, float w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13, uint32_t w14));
-GAME_ROUTINE(ring_spawn_dust_puff_b, 0x150CBABC, uint32_t(uint32_t a0, uint32_t a1, float a2, float a3, float w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13, uint32_t w14));
-GAME_ROUTINE(ring_spawn_dust_puff_c, 0x150CC6B8, uint32_t(uint32_t a0, uint32_t a1, float a2, float a3, float w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13, uint32_t w14));
-GAME_ROUTINE(ring_spawn_dust_puff_d, 0x150CDCF4, uint32_t(uint32_t a0, uint32_t a1, float a2, float a3, float w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13, uint32_t w14));
-GAME_ROUTINE(ring_spawn_debris_chunk_b, 0x150CB800, uint32_t(uint32_t a0, uint32_t a1, float a2, float a3, float w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13, uint32_t w14));
-GAME_ROUTINE(ring_spawn_debris_chunk_c, 0x150CCA7C, uint32_t(uint32_t a0, uint32_t a1, float a2, float a3, float w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13, uint32_t w14));
-GAME_ROUTINE(ring_spawn_debris_chunk_d, 0x150CDF10, uint32_t(uint32_t a0, uint32_t a1, float a2, float a3, float w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13, uint32_t w14));
-// The pieces' handlers, one pair per burst file: (effect, old position) -> 1
-// damps the puff's x and z velocity by its tail factor once per frame tick;
-// (particle) -> 1 moves a chunk on its velocity and acceleration and spins it.
-GAME_ROUTINE(effect_damp_horizontal, 0x150CAC28, uint32_t(uint32_t a0));
-GAME_ROUTINE(effect_damp_horizontal_b, 0x150CBCE0, uint32_t(uint32_t a0));
-GAME_ROUTINE(effect_damp_horizontal_c, 0x150CC8D4, uint32_t(uint32_t a0));
-GAME_ROUTINE(debris_particle_motion, 0x150CA07C, uint32_t(uint32_t a0));
-GAME_ROUTINE(debris_particle_motion_b, 0x150CB008, uint32_t(uint32_t a0));
-GAME_ROUTINE(debris_particle_motion_c, 0x150CBE88, uint32_t(uint32_t a0));
-GAME_ROUTINE(debris_particle_motion_d, 0x150CCCB4, uint32_t(uint32_t a0));
+// Ring-spawn callbacks -> 1; each reads only the spawn point, its angle and
+// the tag.
+GAME_ROUTINE(ring_spawn_dust_puff, 0x150CAA04,
+             uint32_t(uint32_t style, uint32_t index, float x, float y, float z, float centre_x, float centre_y, float centre_z,
+                      uint32_t angle, uint32_t first_angle, float radius, uint32_t word, float value, uint32_t context,
+                      uint8_t tag));
+GAME_ROUTINE(ring_spawn_debris_chunk, 0x150CADD0,
+             uint32_t(uint32_t style, uint32_t index, float x, float y, float z, float centre_x, float centre_y, float centre_z,
+                      uint32_t angle, uint32_t first_angle, float radius, uint32_t word, float value, uint32_t context,
+                      uint8_t tag));
+GAME_ROUTINE(ring_spawn_dust_puff_b, 0x150CBABC,
+             uint32_t(uint32_t style, uint32_t index, float x, float y, float z, float centre_x, float centre_y, float centre_z,
+                      uint32_t angle, uint32_t first_angle, float radius, uint32_t word, float value, uint32_t context,
+                      uint8_t tag));
+GAME_ROUTINE(ring_spawn_dust_puff_c, 0x150CC6B8,
+             uint32_t(uint32_t style, uint32_t index, float x, float y, float z, float centre_x, float centre_y, float centre_z,
+                      uint32_t angle, uint32_t first_angle, float radius, uint32_t word, float value, uint32_t context,
+                      uint8_t tag));
+GAME_ROUTINE(ring_spawn_dust_puff_d, 0x150CDCF4,
+             uint32_t(uint32_t style, uint32_t index, float x, float y, float z, float centre_x, float centre_y, float centre_z,
+                      uint32_t angle, uint32_t first_angle, float radius, uint32_t word, float value, uint32_t context,
+                      uint8_t tag));
+GAME_ROUTINE(ring_spawn_debris_chunk_b, 0x150CB800,
+             uint32_t(uint32_t style, uint32_t index, float x, float y, float z, float centre_x, float centre_y, float centre_z,
+                      uint32_t angle, uint32_t first_angle, float radius, uint32_t word, float value, uint32_t context,
+                      uint8_t tag));
+GAME_ROUTINE(ring_spawn_debris_chunk_c, 0x150CCA7C,
+             uint32_t(uint32_t style, uint32_t index, float x, float y, float z, float centre_x, float centre_y, float centre_z,
+                      uint32_t angle, uint32_t first_angle, float radius, uint32_t word, float value, uint32_t context,
+                      uint8_t tag));
+GAME_ROUTINE(ring_spawn_debris_chunk_d, 0x150CDF10,
+             uint32_t(uint32_t style, uint32_t index, float x, float y, float z, float centre_x, float centre_y, float centre_z,
+                      uint32_t angle, uint32_t first_angle, float radius, uint32_t word, float value, uint32_t context,
+                      uint8_t tag));
+// The pieces' handlers, one pair per burst file, each -> 1: the first damps
+// the puff's x and z velocity by its tail factor once per frame tick, the
+// second moves a chunk on its velocity and acceleration and spins it.
+GAME_ROUTINE(effect_damp_horizontal, 0x150CAC28, uint32_t(Out effect));
+GAME_ROUTINE(effect_damp_horizontal_b, 0x150CBCE0, uint32_t(Out effect, uint32_t not_read_a));
+GAME_ROUTINE(effect_damp_horizontal_c, 0x150CC8D4, uint32_t(Out effect, uint32_t not_read_a));
+GAME_ROUTINE(debris_particle_motion, 0x150CA07C, uint32_t(Out particle));
+GAME_ROUTINE(debris_particle_motion_b, 0x150CB008, uint32_t(Out particle));
+GAME_ROUTINE(debris_particle_motion_c, 0x150CBE88, uint32_t(Out particle));
+GAME_ROUTINE(debris_particle_motion_d, 0x150CCCB4, uint32_t(Out particle));
 
 } // namespace game

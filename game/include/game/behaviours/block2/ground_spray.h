@@ -25,12 +25,12 @@ inline constexpr vaddr fall_range = 0x800A0A5C, fall_base = 0x800A0A60;
 inline constexpr vaddr default_motion = 0x800A5480;
 } // namespace ground_spray_data
 
-// (character, tag, group): the emitter, silently nothing when it cannot be made.
-GAME_ROUTINE(char_draw_handler_object, 0x150D5440, uint32_t(Ptr character, uint32_t tag, uint32_t group));
-// The handler-object routines: (object); (object, data, message); (object).
+// The emitter, silently nothing when it cannot be made.
+GAME_ROUTINE(char_draw_handler_object, 0x150D5440, void(Ptr character, uint8_t tag, uint32_t group));
+// The handler-object routines.
 GAME_ROUTINE(char_ground_spray_update, 0x150D54C8, void(Out object));
-GAME_ROUTINE(char_ground_spray_message, 0x150D596C, void(Out object, Ptr data, uint32_t message));
-GAME_ROUTINE(char_ground_spray_destroy_retire, 0x150D5A2C, void(uint32_t a0));
-GAME_ROUTINE(char_ground_spray_destroy_free, 0x150D5A4C, void(uint32_t a0));
+GAME_ROUTINE(char_ground_spray_message, 0x150D596C, void(Out object, Ptr data, uint8_t message));
+GAME_ROUTINE(char_ground_spray_destroy_retire, 0x150D5A2C, void(Out object));
+GAME_ROUTINE(char_ground_spray_destroy_free, 0x150D5A4C, void(Out object));
 
 } // namespace game

@@ -12,8 +12,8 @@ inline constexpr vaddr brown_band_offset = 0x800A0708;
 inline constexpr vaddr brown_band_rate = 0x800A070C;
 } // namespace ground_tint_data
 
-// (z f12, red*, green*, blue*): floats on a 0..255 scale, not clamped.
-GAME_ROUTINE(ground_tint_at_z, 0x150CCD90, void(FloatReg a0, Out red, Out green, Out blue));
+// The channels are floats on a 0..255 scale, not clamped.
+GAME_ROUTINE(ground_tint_at_z, 0x150CCD90, void(FloatReg z, Out red, Out green, Out blue));
 
 // The tint under z through ground_tint_at_z (by its console address, so a
 // test may stand in for it), each channel truncated to a byte; `scratch`

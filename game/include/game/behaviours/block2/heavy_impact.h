@@ -20,9 +20,9 @@ inline constexpr uint32_t dust_ring_kind = 20, burst_ring_kind = 19;
 inline constexpr uint8_t crack_images[4] = {0x51, 0x52, 0x53, 0x54};
 } // namespace heavy_impact_data
 
-// (character or 0): the whole impact.
-GAME_ROUTINE(heavy_ground_impact, 0x150CA150, void(Ptr c));
-// (point): 10..30 dust and debris pieces on a 170..229 ring around it.
-GAME_ROUTINE(type_spawn_ring_spawn, 0x150CA930, void(Ptr a0));
+// The whole impact.
+GAME_ROUTINE(heavy_ground_impact, 0x150CA150, void(PtrOrNull character));
+// 10..30 dust and debris pieces on a 170..229 ring around the point.
+GAME_ROUTINE(type_spawn_ring_spawn, 0x150CA930, void(Ptr point));
 
 } // namespace game

@@ -34,13 +34,15 @@ inline constexpr vaddr size_base = 0x800A0848, size_range = 0x800A084C;
 inline constexpr vaddr speed_base = 0x800A0850, speed_range = 0x800A0854;
 } // namespace body_burst_data
 
-// (character or 0, duration in the low 16 bits (0: until the character
-// goes), two words not used): the pair, after the character's old pair ends.
-GAME_ROUTINE(effect_class41_pair, 0x150C7020, void(Ptr character, uint32_t duration));
-// (a, b, two step vectors, a float, sp: emitter): one puff from a towards b.
-GAME_ROUTINE(effect_launch_toward, 0x150C71C0, uint32_t(Ptr a, Ptr b, uint32_t a2, uint32_t a3, uint32_t w4, Ptr emitter));
-// The body burst emitter's routines: (object); (object, data, message).
+// The pair, after the character's old pair ends; a duration of 0 lasts until
+// the character goes.
+GAME_ROUTINE(effect_class41_pair, 0x150C7020,
+             void(PtrOrNull character, int16_t duration, uint32_t not_read_a, uint32_t not_read_b));
+// One puff from a towards b.
+GAME_ROUTINE(effect_launch_toward, 0x150C71C0,
+             void(Ptr a, Ptr b, uint32_t not_read_a, uint32_t not_read_b, float not_read_c, Ptr emitter));
+// The body burst emitter's routines.
 GAME_ROUTINE(char_body_burst_update, 0x150CF140, void(Out object));
-GAME_ROUTINE(char_body_burst_message, 0x150CF484, void(Out object, Ptr data, uint32_t message));
+GAME_ROUTINE(char_body_burst_message, 0x150CF484, void(Out object, Ptr data, uint8_t message));
 
 } // namespace game

@@ -41,30 +41,27 @@ namespace owner_decal_data {
 inline constexpr vaddr colours = 0x800AB414;  // three bytes per room variant
 } // namespace owner_decal_data
 
-// Variant A and variant B: (owner); (owner) -> decal or 0; (decal) -> 1 or
-// 0 refreshed; (decal) -> 0; (owner); (character, owner) -> joint effect or
-// 0; (x, y f12/f14, z, vx, sp: vy, vz, joint effect); (joint effect) -> 1 or
-// 0 refreshed; (joint effect), twice.
-GAME_ROUTINE(owner_decal_refresh_a, 0x150C5DC0, void(Ptr owner));
-GAME_ROUTINE(owner_decal_create_a, 0x150C6460, uint32_t(Ptr owner));
-GAME_ROUTINE(owner_decal_flicker_a, 0x150C5E0C, uint32_t(Ptr decal));
-GAME_ROUTINE(owner_decal_release_a, 0x150C5EFC, uint32_t(Ptr decal));
-GAME_ROUTINE(joint_puffs_refresh_a, 0x150C5F40, void(Ptr owner));
-GAME_ROUTINE(joint_puffs_create_a, 0x150C5F94, uint32_t(Ptr character, Ptr owner));
+// Variant A and variant B. The flicker and the alive callbacks give 1 when
+// refreshed this frame, else 0; the release gives 0.
+GAME_ROUTINE(owner_decal_refresh_a, 0x150C5DC0, void(Out owner));
+GAME_ROUTINE(owner_decal_create_a, 0x150C6460, PtrOrNull(Out owner));
+GAME_ROUTINE(owner_decal_flicker_a, 0x150C5E0C, uint32_t(Out decal));
+GAME_ROUTINE(owner_decal_release_a, 0x150C5EFC, uint32_t(Out decal));
+GAME_ROUTINE(joint_puffs_refresh_a, 0x150C5F40, void(Out owner));
+GAME_ROUTINE(joint_puffs_create_a, 0x150C5F94, PtrOrNull(Ptr character, Out owner));
 GAME_ROUTINE(joint_puff_spawn_a, 0x150C60D8, void(FloatReg x, FloatReg y, float z, float vx, float vy, float vz, Ptr joint_effect));
-GAME_ROUTINE(joint_puffs_alive_a, 0x150C63EC, uint32_t(Ptr joint_effect));
-GAME_ROUTINE(joint_puffs_destroy_retire_a, 0x150C6410, void(Ptr joint_effect));
-GAME_ROUTINE(joint_puffs_destroy_free_a, 0x150C6438, void(Ptr joint_effect));
-GAME_ROUTINE(owner_decal_refresh_b, 0x150C66F0, void(Ptr owner));
-GAME_ROUTINE(owner_decal_create_b, 0x150C6D90, uint32_t(Ptr owner));
-GAME_ROUTINE(owner_decal_flicker_b, 0x150C673C, uint32_t(Ptr decal));
-GAME_ROUTINE(owner_decal_release_b, 0x150C682C, uint32_t(Ptr decal));
-GAME_ROUTINE(joint_puffs_refresh_b, 0x150C6870, void(Ptr owner));
-GAME_ROUTINE(joint_puffs_create_b, 0x150C68C4, uint32_t(Ptr character, Ptr owner));
+GAME_ROUTINE(joint_puffs_alive_a, 0x150C63EC, uint32_t(Out joint_effect));
+GAME_ROUTINE(joint_puffs_destroy_retire_a, 0x150C6410, void(Out joint_effect));
+GAME_ROUTINE(joint_puffs_destroy_free_a, 0x150C6438, void(Out joint_effect));
+GAME_ROUTINE(owner_decal_refresh_b, 0x150C66F0, void(Out owner));
+GAME_ROUTINE(owner_decal_create_b, 0x150C6D90, PtrOrNull(Out owner));
+GAME_ROUTINE(owner_decal_flicker_b, 0x150C673C, uint32_t(Out decal));
+GAME_ROUTINE(owner_decal_release_b, 0x150C682C, uint32_t(Out decal));
+GAME_ROUTINE(joint_puffs_refresh_b, 0x150C6870, void(Out owner));
+GAME_ROUTINE(joint_puffs_create_b, 0x150C68C4, PtrOrNull(Ptr character, Out owner));
 GAME_ROUTINE(joint_puff_spawn_b, 0x150C6A08, void(FloatReg x, FloatReg y, float z, float vx, float vy, float vz, Ptr joint_effect));
-GAME_ROUTINE(joint_puffs_alive_b, 0x150C6D1C, uint32_t(Ptr joint_effect));
-GAME_ROUTINE(joint_puffs_destroy_retire_b, 0x150C6D40, void(Ptr joint_effect));
-GAME_ROUTINE(joint_puffs_destroy_free_b, 0x150C6D68, void(Ptr joint_effect));
-#undef GAME_OWNER_COMPANION_ROUTINES
+GAME_ROUTINE(joint_puffs_alive_b, 0x150C6D1C, uint32_t(Out joint_effect));
+GAME_ROUTINE(joint_puffs_destroy_retire_b, 0x150C6D40, void(Out joint_effect));
+GAME_ROUTINE(joint_puffs_destroy_free_b, 0x150C6D68, void(Out joint_effect));
 
 } // namespace game

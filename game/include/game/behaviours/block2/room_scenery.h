@@ -30,46 +30,42 @@ inline constexpr vaddr level_entities = 0x800D3098;     // word: 52-byte records
 inline constexpr uint32_t scroll_asset_running = 0x2C1, scroll_asset_stopped = 0x1C0;
 } // namespace room_scenery_data
 
-// (DbObject)
-GAME_ROUTINE(dbobj_rocking_update, 0x150C4D20, float(Ptr a0));
-GAME_ROUTINE(dbobj_scroll_texture_update, 0x150C4E9C, void(Ptr a0));
-// (): the four decal objects of the room's set-up destroyed, the slots emptied.
+GAME_ROUTINE(dbobj_rocking_update, 0x150C4D20, void(Out dbobj));
+GAME_ROUTINE(dbobj_scroll_texture_update, 0x150C4E9C, void(Out dbobj));
+// The four decal objects of the room's set-up destroyed, the slots emptied.
 GAME_ROUTINE(room_decals_clear, 0x150C522C, void());
-// () -> 1 while cutscene 11, 12 or 13 runs.
+// -> 1 while cutscene 11, 12 or 13 runs.
 GAME_ROUTINE(cutscene_kind_test, 0x150C5280, uint32_t());
-// (object) -> 0 in those cutscenes, else the game-data routine's result.
-GAME_ROUTINE(attach_call_unless_cutscene, 0x150C52CC, uint32_t(uint32_t object));
-// (object) -> 1: hidden in those cutscenes.
+// -> 0 in those cutscenes, else the game-data routine's result.
+GAME_ROUTINE(attach_call_unless_cutscene, 0x150C52CC, uint32_t(Ptr object));
+// -> 1: hidden in those cutscenes.
 GAME_ROUTINE(attach_hide_in_cutscene, 0x150C5310, uint32_t(Out object));
 
-// (DbObject): the wheel room's pieces.
-GAME_ROUTINE(dbobj_sound_loop_behaviour, 0x150C7870, void(Ptr a0));
-GAME_ROUTINE(dbobj_counter_spin, 0x150C78E0, void(Ptr a0));
-GAME_ROUTINE(dbobj_co_spin, 0x150C7930, void(Ptr a0));
-GAME_ROUTINE(dbobj_event_speed_byte, 0x150C7968, void(Ptr a0));
-GAME_ROUTINE(dbobj_texture_scroll_from_height, 0x150C7C90, uint32_t(Ptr a0));
-GAME_ROUTINE(dbobj_follow_character12, 0x150C7D7C, uint32_t(Ptr a0));
-// (view index)
-GAME_ROUTINE(camera_zone_music_and_spawns, 0x150C79BC, void(uint32_t n));
+// The wheel room's pieces.
+GAME_ROUTINE(dbobj_sound_loop_behaviour, 0x150C7870, void(Out dbobj));
+GAME_ROUTINE(dbobj_counter_spin, 0x150C78E0, void(Out dbobj));
+GAME_ROUTINE(dbobj_co_spin, 0x150C7930, void(Out dbobj));
+GAME_ROUTINE(dbobj_event_speed_byte, 0x150C7968, void(Out dbobj));
+GAME_ROUTINE(dbobj_texture_scroll_from_height, 0x150C7C90, void(Out dbobj));
+GAME_ROUTINE(dbobj_follow_character12, 0x150C7D7C, void(Out dbobj));
+GAME_ROUTINE(camera_zone_music_and_spawns, 0x150C79BC, void(uint32_t view));
 
-// (unused): the hazard room's frame.
-GAME_ROUTINE(hazard_room_update, 0x150D0E90, void());
-// (character, side byte)
-GAME_ROUTINE(split_half_pulse, 0x150D10E4, uint32_t(Ptr c, uint32_t a1));
-// (effect) -> 1
-GAME_ROUTINE(beam_spark_scale_init, 0x150D11B4, uint32_t(Out e));
-// (end A, end B, velocity A, velocity B, sp: t bits, effect)
-GAME_ROUTINE(beam_spark_emit, 0x150D1204, uint32_t(Ptr a, Ptr b, Ptr va, Ptr vb, float w4, Ptr e));
+// The hazard room's frame.
+GAME_ROUTINE(hazard_room_update, 0x150D0E90, void(uint32_t not_read_a));
+GAME_ROUTINE(split_half_pulse, 0x150D10E4, void(Ptr character, uint8_t side));
+GAME_ROUTINE(beam_spark_scale_init, 0x150D11B4, uint32_t(Out effect));  // -> 1
+GAME_ROUTINE(beam_spark_emit, 0x150D1204,
+             void(Ptr end_a, Ptr end_b, Ptr velocity_a, Ptr velocity_b, float t, Ptr effect));
 
 // Room and level-object handlers.
-GAME_ROUTINE(wheel_entity_follow, 0x150CEF60, void());
-// (p, q) -> f0: the angle of (p, q) about the wheel's centre.
+GAME_ROUTINE(wheel_entity_follow, 0x150CEF60, void(uint32_t not_read_a));
+// -> the angle of (p, q) about the wheel's centre.
 GAME_ROUTINE(wheel_angle_of_point, 0x150CF040, float(int32_t p, int32_t q));
-GAME_ROUTINE(dbobj_switch_update, 0x150CF0A0, void(Ptr a0));
-GAME_ROUTINE(room_ambient_sounds_update, 0x150D0730, void());
-GAME_ROUTINE(player_overhead_handler_spawn, 0x150CF530, void());
-GAME_ROUTINE(char_motion_damping_update, 0x150D13A0, void(Out c));
-GAME_ROUTINE(dbobj249_pause_for_player, 0x150D1410, uint32_t(uint32_t c));
-GAME_ROUTINE(dbobj249_disable, 0x150D146C, uint32_t());
+GAME_ROUTINE(dbobj_switch_update, 0x150CF0A0, void(Out dbobj));
+GAME_ROUTINE(room_ambient_sounds_update, 0x150D0730, void(uint32_t argument));
+GAME_ROUTINE(player_overhead_handler_spawn, 0x150CF530, void(uint32_t not_read_a));
+GAME_ROUTINE(char_motion_damping_update, 0x150D13A0, void(Out character));
+GAME_ROUTINE(dbobj249_pause_for_player, 0x150D1410, void(Ptr character));
+GAME_ROUTINE(dbobj249_disable, 0x150D146C, void(uint32_t not_read_a));
 
 } // namespace game

@@ -20,13 +20,11 @@ inline constexpr vaddr bounce_x = 0x800A0878, bounce_y = 0x800A087C;
 inline constexpr vaddr image_pickers = 0x8008FCD0;  // routine per picker; entry 2 the sparkles'
 } // namespace screen_badge
 
-// (lifetime, tag, group)
-GAME_ROUTINE(type_spawn_template87, 0x150CF680, uint32_t(uint32_t life, uint32_t tag, uint32_t group));
-// (target x as float bits)
-GAME_ROUTINE(type_spawn_event82, 0x150CFC38, void(uint32_t a0));
-// Screen-element handlers: (element) -> 1; (element, data, message)
+GAME_ROUTINE(type_spawn_template87, 0x150CF680, void(int16_t lifetime, uint8_t tag, uint32_t group));
+GAME_ROUTINE(type_spawn_event82, 0x150CFC38, void(float target_x));
+// Screen-element handlers; the updates give 1.
 GAME_ROUTINE(badge_slide_update, 0x150CF800, uint32_t(Out badge));
-GAME_ROUTINE(badge_slide_message, 0x150CFBEC, void(Out badge, Ptr data, uint32_t a2));
-GAME_ROUTINE(badge_sparkle_update, 0x150CFC60, uint32_t(Out a0));
+GAME_ROUTINE(badge_slide_message, 0x150CFBEC, void(Out badge, Ptr data, uint8_t message));
+GAME_ROUTINE(badge_sparkle_update, 0x150CFC60, uint32_t(Out sparkle));
 
 } // namespace game

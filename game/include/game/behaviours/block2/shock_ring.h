@@ -91,16 +91,19 @@ inline constexpr vaddr frame_time = 0x800BE9A4;   // float
 inline constexpr vaddr frame_parity = 0x800BE9C0; // byte
 } // namespace shock_ring_at
 
-// (template, extra tail size, tag, group) -> ring or 0.
-GAME_ROUTINE(shock_ring_create, 0x150C88D0, uint32_t(Ptr t, uint32_t extra, uint32_t tag, uint32_t group));
-// (ring): life, growth, height phases, rim spawns, hook, end test.
-GAME_ROUTINE(shock_ring_update, 0x150C8A68, void(Out o));
-// (display list, ring, view) -> display list: the band in this frame's buffer.
-GAME_ROUTINE(shock_ring_draw, 0x150C8DB8, uint32_t(uint32_t start, Ptr o));
-// Rim spawns: (ring, point, byte angle, sin, cos); a dust puff, a tumbling chunk.
-GAME_ROUTINE(shock_ring_spawn_puff, 0x150C99B4, uint32_t(Ptr ring, Ptr point, uint32_t angle));
-GAME_ROUTINE(shock_ring_spawn_debris, 0x150C9DC4, uint32_t(Ptr ring, Ptr a1, uint32_t a2));
-// (ring, radius before this frame's growth): strikes characters the rim passes.
-GAME_ROUTINE(shock_ring_knock_characters, 0x150C9BDC, void(Ptr o));
+GAME_ROUTINE(shock_ring_create, 0x150C88D0, PtrOrNull(Ptr source, uint32_t extra, uint8_t tag, uint32_t group));
+// Life, growth, height phases, rim spawns, hook, end test.
+GAME_ROUTINE(shock_ring_update, 0x150C8A68, void(Out ring));
+// The band in this frame's buffer; the third word is the viewport.
+GAME_ROUTINE(shock_ring_draw, 0x150C8DB8, Ptr(Out dl, Out ring, uint32_t not_read_a));
+// Rim spawns, from the point's byte angle (its sine and cosine follow): a dust
+// puff, a tumbling chunk.
+GAME_ROUTINE(shock_ring_spawn_puff, 0x150C99B4,
+             void(Ptr ring, Ptr point, uint8_t angle, float not_read_a, float not_read_b));
+GAME_ROUTINE(shock_ring_spawn_debris, 0x150C9DC4,
+             void(Ptr ring, Ptr point, uint8_t angle, float not_read_a, float not_read_b));
+// Strikes characters the rim passes (the second word is the radius before this
+// frame's growth).
+GAME_ROUTINE(shock_ring_knock_characters, 0x150C9BDC, void(Ptr ring, float not_read_a));
 
 } // namespace game

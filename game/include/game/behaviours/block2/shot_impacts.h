@@ -10,9 +10,8 @@ inline constexpr vaddr burst_floats = 0x800A0AE0;  // G2..G4 of the burst
 inline constexpr uint32_t ranges_size = 0x59;
 } // namespace shot_impact_data
 
-// (position, tag, group).
-GAME_ROUTINE(shot_impact_burst, 0x150D7120, void(Ptr position, uint32_t tag, uint32_t group));
-// (triangle or 0, position, direction, tag, sp: group).
-GAME_ROUTINE(shot_impact_surface, 0x150D728C, void(PtrOrNull triangle, Ptr position, Ptr direction, uint32_t tag, uint32_t group));
+GAME_ROUTINE(shot_impact_burst, 0x150D7120, void(Ptr position, uint8_t tag, uint32_t group));
+GAME_ROUTINE(shot_impact_surface, 0x150D728C,
+             void(PtrOrNull triangle, Ptr position, Ptr direction, uint8_t tag, uint32_t group));
 
 } // namespace game

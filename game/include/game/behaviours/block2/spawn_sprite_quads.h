@@ -24,17 +24,18 @@ inline constexpr uint32_t joint_first = 9, joint_vertices = 7, record_update = 1
 inline constexpr uint32_t joint_tail = 44, record_tail = 20;
 } // namespace spawn_quad_data
 
-// (character or 0, variant, tag, group): a quad at the joint's point A.
-GAME_ROUTINE(type_spawn_joint_sprites, 0x150DAE70, void(Ptr c, uint32_t v, uint32_t tag, uint32_t group));
-// (sprite) -> 1, or 0 once the alpha is spent: drift, damping, pulse, growth.
-GAME_ROUTINE(joint_sprite_update, 0x150DB114, uint32_t(Out a0));
-// (sprite, view) -> this frame's four vertices, 0 without scratch.
-GAME_ROUTINE(joint_sprite_vertices, 0x150DB2D8, uint32_t(Ptr a0, uint32_t a1));
-// (position*, turn*, half width*, opacity*, sp: half height*, lifetime, tag,
-// group): a quad reading its values through the pointers every frame.
-GAME_ROUTINE(type_spawn_record_sprite, 0x150DB518, void(uint32_t pos, uint32_t turn, uint32_t half_width, uint32_t opacity, uint32_t half_height, uint32_t w5, uint32_t tag, uint32_t group));
-// (sprite) -> 1: the alpha follows the opacity, clamped to 0..255.
-GAME_ROUTINE(record_sprite_alpha_follow, 0x150DB630, uint32_t(Out a0));
-GAME_ROUTINE(record_sprite_vertices, 0x150DB714, uint32_t(Ptr a0, uint32_t a1));
+// A quad at the joint's point A.
+GAME_ROUTINE(type_spawn_joint_sprites, 0x150DAE70, void(PtrOrNull character, uint32_t variant, uint8_t tag, uint32_t group));
+// -> 1, or 0 once the alpha is spent: drift, damping, pulse, growth.
+GAME_ROUTINE(joint_sprite_update, 0x150DB114, uint32_t(Out sprite));
+// -> this frame's four vertices, 0 without scratch.
+GAME_ROUTINE(joint_sprite_vertices, 0x150DB2D8, PtrOrNull(Out sprite, int16_t view));
+// A quad reading its values through the pointers every frame.
+GAME_ROUTINE(type_spawn_record_sprite, 0x150DB518,
+             void(PtrOrNull position, PtrOrNull turn, PtrOrNull half_width, PtrOrNull opacity, PtrOrNull half_height,
+                  int16_t lifetime, uint8_t tag, uint32_t group));
+// -> 1: the alpha follows the opacity, clamped to 0..255.
+GAME_ROUTINE(record_sprite_alpha_follow, 0x150DB630, uint32_t(Out sprite));
+GAME_ROUTINE(record_sprite_vertices, 0x150DB714, PtrOrNull(Out sprite, int16_t view));
 
 } // namespace game

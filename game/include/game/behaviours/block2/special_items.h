@@ -11,7 +11,7 @@ inline constexpr uint32_t action_timer = 0x12C;         // PlayerState s16
 inline constexpr uint32_t charges = 0x1AE;              // PlayerState s8
 } // namespace special_item_data
 
-// (character, code 0..127).
-GAME_ROUTINE(player_special_action_effect, 0x150D7790, void(Ptr c, uint32_t code));
+// The code is 0..127.
+GAME_ROUTINE(player_special_action_effect, 0x150D7790, void(Out character, uint32_t code));
 
 } // namespace game

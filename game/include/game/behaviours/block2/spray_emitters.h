@@ -48,16 +48,16 @@ inline constexpr vaddr phase_scale_a = 0x800A09B0, phase_scale_b = 0x800A09B4;
 inline constexpr vaddr animation = 0x800A4AA0;
 } // namespace spray_emitter_data
 
-// The emitter's handlers: (emitter); (emitter, data, message).
+// The emitter's handlers.
 GAME_ROUTINE(spray_emitter_update, 0x150D26F0, void(Out emitter));
-GAME_ROUTINE(spray_emitter_message, 0x150D32FC, void(Ptr emitter, Ptr data, uint32_t a2));
-// (shape, placement matrix, tag, group): one source.
-GAME_ROUTINE(spray_source_spawn, 0x150D278C, void(uint32_t shape, uint32_t matrix, uint32_t tag, uint32_t group));
-// (source): the ribbons its rate owes.
+GAME_ROUTINE(spray_emitter_message, 0x150D32FC, void(Ptr emitter, Ptr data, uint8_t message));
+// One source.
+GAME_ROUTINE(spray_source_spawn, 0x150D278C, void(Ptr shape, Ptr matrix, uint8_t tag, uint32_t group));
+// The ribbons its rate owes.
 GAME_ROUTINE(spray_source_update, 0x150D2924, void(Out source));
-// The ribbon's sprite callbacks: (ribbon) -> 0 ends it; (ribbon, view) ->
-// this frame's four vertices or 0.
+// The ribbon's sprite callbacks: the update gives 0 to end it, the vertices
+// this frame's four or 0.
 GAME_ROUTINE(spray_ribbon_update, 0x150D317C, uint32_t(Out ribbon));
-GAME_ROUTINE(spray_ribbon_vertices, 0x150D2D6C, uint32_t(Ptr ribbon, uint32_t view));
+GAME_ROUTINE(spray_ribbon_vertices, 0x150D2D6C, PtrOrNull(Out ribbon, int16_t view));
 
 } // namespace game

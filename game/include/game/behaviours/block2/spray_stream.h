@@ -81,33 +81,28 @@ inline constexpr uint32_t point = 0x08, triangle = 0x44;
 inline constexpr RecordField<uint8_t> hit_class{0x59};  // 0 none, 1 world, 2+ a character
 } // namespace stream_hit
 
-// (character): a stream for a character with a PlayerState; nothing else.
+// A stream for a character with a PlayerState; nothing else.
 GAME_ROUTINE(stream_create, 0x150D8B88, void(Ptr character));
-// (character, out): the character's position 20 units up.
-GAME_ROUTINE(stream_nozzle_point, 0x150D8B10, void(Ptr a0, Out a1));
-// (character, out): the 1000-unit aim, its pitch raised by the game's offset.
-GAME_ROUTINE(stream_aim_vector, 0x150D8B3C, void(uint32_t a0, Out out));
-// (position, velocity, dt f32 in a2).
-GAME_ROUTINE(stream_ballistic_step, 0x150D8D84, void(Ptr a0, uint32_t a1, float a2));
-// The three updates: (object) -> v0 0 to end it.
+// The character's position 20 units up.
+GAME_ROUTINE(stream_nozzle_point, 0x150D8B10, void(Ptr character, Out out));
+// The 1000-unit aim, its pitch raised by the game's offset.
+GAME_ROUTINE(stream_aim_vector, 0x150D8B3C, void(Ptr character, Out out));
+GAME_ROUTINE(stream_ballistic_step, 0x150D8D84, void(Out position, Out velocity, float dt));
+// The three updates -> 0 to end the stream.
 GAME_ROUTINE(stream_integrate_update, 0x150D8E4C, uint32_t(Out object));
 GAME_ROUTINE(stream_emit_update, 0x150D8FAC, uint32_t(Out object));
-GAME_ROUTINE(stream_collide_update, 0x150D942C, uint32_t(Ptr object));
-// (object): the emitter off, a 40-tick end started.
+GAME_ROUTINE(stream_collide_update, 0x150D942C, uint32_t(Out object));
+// The emitter off, a 40-tick end started.
 GAME_ROUTINE(stream_stop, 0x150D8E1C, void(Out object));
-// (object, hit, unit direction).
-GAME_ROUTINE(stream_impact_effects, 0x150DA67C, void(Ptr object, Ptr hit, Ptr a2));
-// (droplet, not used) -> v0 1.
-GAME_ROUTINE(stream_droplet_update, 0x150DA628, uint32_t(Out droplet));
-// (object, list, view) -> list.
-GAME_ROUTINE(stream_draw, 0x150D9C7C, uint32_t(Ptr object, uint32_t start, uint32_t view));
-// (character, speed f32 in a1): message 68 to the classes game data lists.
+GAME_ROUTINE(stream_impact_effects, 0x150DA67C, void(Out object, Ptr hit, Ptr direction));
+GAME_ROUTINE(stream_droplet_update, 0x150DA628, uint32_t(Out droplet, uint32_t not_read_a));  // -> 1
+GAME_ROUTINE(stream_draw, 0x150D9C7C, Ptr(Out object, Out dl, int16_t view));
+// Message 68 to the classes game data lists.
 GAME_ROUTINE(msg_send_type2_code68, 0x150DA5EC, void(Ptr character, float speed));
-// (object, data, message).
-GAME_ROUTINE(stream_message, 0x150DA50C, void(Ptr object, Ptr data, uint32_t message));
-// (object): the looping sound stopped; then the lit object's end forms.
-GAME_ROUTINE(stream_sound_stop, 0x150DA484, void(Ptr a0));
-GAME_ROUTINE(stream_destroy_retire, 0x150DA4B4, void(Ptr object));
-GAME_ROUTINE(stream_destroy_free, 0x150DA4E0, void(Ptr object));
+GAME_ROUTINE(stream_message, 0x150DA50C, void(Out object, Ptr data, uint8_t message));
+// The looping sound stopped; then the lit object's end forms.
+GAME_ROUTINE(stream_sound_stop, 0x150DA484, void(Ptr object));
+GAME_ROUTINE(stream_destroy_retire, 0x150DA4B4, void(Out object));
+GAME_ROUTINE(stream_destroy_free, 0x150DA4E0, void(Out object));
 
 } // namespace game

@@ -23,6 +23,6 @@ inline constexpr vaddr lean_scale = 0x800A0824;
 inline constexpr vaddr lean_blend = 0x800A0828;
 } // namespace steered_control_data
 
-GAME_ROUTINE(player_steered_char_update, 0x150CE740, void(Out c));
+GAME_ROUTINE(player_steered_char_update, 0x150CE740, void(Out character));
 
 } // namespace game

@@ -17,13 +17,13 @@ inline constexpr vaddr ring_height = 0x800A06C4, ring_growth = 0x800A06C8;  // f
 inline constexpr uint32_t print_callback = 24, stomp_dust_kind = 17, stomp_debris_kind = 18;
 } // namespace stomp_data
 
-// (character, variant, group, tag): the stomp; nothing without joint
-// matrices or a floor within 200 above to 2000 below the variant's point.
-GAME_ROUTINE(char_stomp_effect, 0x150CBF80, void(Ptr c, uint32_t variant, uint32_t group, uint32_t tag));
-// (print sprite) -> 1: spreads while its life is above the tail's mark,
-// and in its last 32 ticks its alpha falls to 8 per tick left (never rises).
-GAME_ROUTINE(stomp_dust_sprite_update, 0x150CC638, uint32_t(Out a0));
-// (character, tag, unused): two rings on the floor under the character.
-GAME_ROUTINE(char_floor_ring_burst, 0x150CDBB0, void(Ptr c, uint32_t tag));
+// The stomp; nothing without joint matrices or a floor within 200 above to
+// 2000 below the variant's point.
+GAME_ROUTINE(char_stomp_effect, 0x150CBF80, void(Ptr character, uint8_t variant, uint32_t group, uint8_t tag));
+// -> 1: spreads while its life is above the tail's mark, and in its last 32
+// ticks its alpha falls to 8 per tick left (never rises).
+GAME_ROUTINE(stomp_dust_sprite_update, 0x150CC638, uint32_t(Out print));
+// Two rings on the floor under the character.
+GAME_ROUTINE(char_floor_ring_burst, 0x150CDBB0, void(Ptr character, uint8_t tag, uint32_t not_read_a));
 
 } // namespace game

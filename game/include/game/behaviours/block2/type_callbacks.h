@@ -20,19 +20,16 @@ inline constexpr uint32_t slide_state = 0x38;    // s32, 0..4
 inline constexpr uint32_t slide_counter = 0x3C;  // s32, 0..100
 } // namespace part_callback
 
-// (argument): nothing.
-GAME_ROUTINE(type_hook_noop, 0x150D82B0, void());
-// (record, character) -> 0: slides the tile sideways through frames 23..40
-// of animation 13.
-GAME_ROUTINE(anim_tile_scroll_s, 0x150D82BC, uint32_t(Out record, Ptr c));
-// (record, character) -> 0: slides the tile in on animation 397 and out on 398.
-GAME_ROUTINE(anim_tile_scroll_t, 0x150D83D8, uint32_t(Out record, Ptr c));
-// (list, character) -> list + 4: the entry (66, 0).
-GAME_ROUTINE(pose_override_type43, 0x150D8590, uint32_t(Out list));
-// (record) -> 1: record +0x14's byte +9 = 0 when record +0x18's expression
-// byte +0x6F is set, else 1.
+GAME_ROUTINE(type_hook_noop, 0x150D82B0, void(uint32_t not_read_a));
+// -> 0: slides the tile sideways through frames 23..40 of animation 13.
+GAME_ROUTINE(anim_tile_scroll_s, 0x150D82BC, uint32_t(Out record, Ptr character));
+// -> 0: slides the tile in on animation 397 and out on 398.
+GAME_ROUTINE(anim_tile_scroll_t, 0x150D83D8, uint32_t(Out record, Ptr character));
+// -> list + 4: the entry (66, 0).
+GAME_ROUTINE(pose_override_type43, 0x150D8590, Ptr(Out list, uint32_t slot));
+// -> 1: record +0x14's byte +9 = 0 when record +0x18's expression byte +0x6F
+// is set, else 1.
 GAME_ROUTINE(part_flag_from_expression, 0x150D88AC, uint32_t(Ptr record));
-// (first, second) -> 8.
-GAME_ROUTINE(type_query_eight, 0x150D8A20, uint32_t());
+GAME_ROUTINE(type_query_eight, 0x150D8A20, uint32_t(uint32_t first, uint32_t second));  // -> 8
 
 } // namespace game

@@ -93,42 +93,48 @@ inline constexpr uint8_t fade = 1, with_sound = 2, muted = 4, motion_routine = 2
 } // namespace helix
 
 // Joint puffs and the wave streak.
-GAME_ROUTINE(type_spawn_joint_effect, 0x150EA500, uint32_t(Ptr character, uint32_t a1));  // (character, lifetime, tag, group)
-GAME_ROUTINE(trail_puff_emit, 0x150EA5CC, uint32_t(FloatReg a0, FloatReg a1, float a2, float a3, uint32_t w4, float w5));          // (x, y, z, mx, sp: my, mz, object)
-GAME_ROUTINE(type_spawn_class41_b, 0x150E9FE0, uint32_t(Ptr character, uint32_t a1));     // (character, lifetime, tag, group)
-GAME_ROUTINE(wave_phase_reset, 0x150EA10C, uint32_t(Out a0));         // (object) -> 1
-GAME_ROUTINE(wave_value, 0x150EA490, float(Out o));               // (object) -> f0
-GAME_ROUTINE(streak_piece_emit, 0x150EA11C, uint32_t(Ptr a0, Ptr a1, uint32_t a2, uint32_t a3, float w4, Ptr o));        // (A, B, -, -, sp: t, object)
+GAME_ROUTINE(type_spawn_joint_effect, 0x150EA500,
+             void(Ptr character, int16_t lifetime, uint32_t not_read_a, uint32_t not_read_b));
+GAME_ROUTINE(trail_puff_emit, 0x150EA5CC,
+             void(FloatReg x, FloatReg y, float z, float mx, float not_read_a, float mz, uint32_t not_read_b));
+GAME_ROUTINE(type_spawn_class41_b, 0x150E9FE0,
+             PtrOrNull(Ptr character, int16_t lifetime, uint32_t not_read_a, uint32_t not_read_b));
+GAME_ROUTINE(wave_phase_reset, 0x150EA10C, uint32_t(Out object));  // -> 1
+GAME_ROUTINE(wave_value, 0x150EA490, float(Out object));
+GAME_ROUTINE(streak_piece_emit, 0x150EA11C,
+             void(Ptr a, Ptr b, uint32_t not_read_a, uint32_t not_read_b, float t, Ptr object));
 
-// Region, point and volume emitters: (object).
-GAME_ROUTINE(region_emitter_update_a, 0x150E8B1C, void(uint32_t a0));
-GAME_ROUTINE(region_emitter_update_b, 0x150E9178, void(uint32_t a0));
-GAME_ROUTINE(puff_cloud_emitter_update, 0x150E8D5C, void(Ptr o));
-GAME_ROUTINE(falling_piece_emitter_update, 0x150E93DC, void(Ptr o));
-GAME_ROUTINE(falling_piece_land, 0x150E971C, uint32_t(Out piece));  // (particle) -> 0 ends it
-GAME_ROUTINE(flash_cloud_emitter_update, 0x150E8470, void(Ptr o));
-GAME_ROUTINE(flash_cloud_wobble, 0x150E8824, uint32_t(Out e));  // (effect, -) -> 1
-GAME_ROUTINE(volume_emitter_update, 0x150EC520, void(Ptr o));
-GAME_ROUTINE(point_emitter_update, 0x150EC6B0, void(Ptr o));
-GAME_ROUTINE(region_spark_emitter_update, 0x150E9E34, void(Ptr o));
-GAME_ROUTINE(lit_spark_burst, 0x150E9890, uint32_t(uint32_t a0, uint32_t a1, float a2, uint32_t a3, uint32_t w4));  // (position, velocity, scale f32, tag, sp: group)
-GAME_ROUTINE(vent_object_spawn, 0x150E1060, uint32_t(uint32_t a0, uint32_t tag, uint32_t group));  // (vent, tag, group) -> object or 0
-GAME_ROUTINE(vent_emitter_update, 0x150E114C, void(Ptr v));
+// Region, point and volume emitters.
+GAME_ROUTINE(region_emitter_update_a, 0x150E8B1C, void(Out object));
+GAME_ROUTINE(region_emitter_update_b, 0x150E9178, void(Out object));
+GAME_ROUTINE(puff_cloud_emitter_update, 0x150E8D5C, void(Out object));
+GAME_ROUTINE(falling_piece_emitter_update, 0x150E93DC, void(Out object));
+GAME_ROUTINE(falling_piece_land, 0x150E971C, uint32_t(Out piece));  // -> 0 ends it
+GAME_ROUTINE(flash_cloud_emitter_update, 0x150E8470, void(Out object));
+GAME_ROUTINE(flash_cloud_wobble, 0x150E8824, uint32_t(Out effect, uint32_t not_read_a));  // -> 1
+GAME_ROUTINE(volume_emitter_update, 0x150EC520, void(Out object));
+GAME_ROUTINE(point_emitter_update, 0x150EC6B0, void(Out object));
+GAME_ROUTINE(region_spark_emitter_update, 0x150E9E34, void(Out object));
+GAME_ROUTINE(lit_spark_burst, 0x150E9890, void(Ptr position, Ptr velocity, float scale, uint8_t tag, uint32_t group));
+GAME_ROUTINE(vent_object_spawn, 0x150E1060, PtrOrNull(uint8_t vent, uint8_t tag, uint32_t group));
+GAME_ROUTINE(vent_emitter_update, 0x150E114C, void(Out vent));
 
 // Helix particles and the view-crossing emitter.
-// (start, end, sprite, speed f32, sp: time factor, size, fade, sound, tag, group)
-GAME_ROUTINE(helix_particle_spawn, 0x150F4570, uint32_t(Ptr start, Ptr end, uint32_t sprite, float a3, float w4, float w5, uint32_t fade, uint32_t sound, uint32_t tag, uint32_t group));
-GAME_ROUTINE(helix_particle_update, 0x150F48D0, uint32_t(Out a0));      // (particle) -> 0 ends it
-GAME_ROUTINE(helix_particle_fade_sound, 0x150F4A38, uint32_t(Out a0));  // (particle) -> 1
-GAME_ROUTINE(helix_particle_message, 0x150F4CFC, void(Out a0, uint32_t a1, uint32_t code));     // (particle, data, code)
-GAME_ROUTINE(view_crossing_emitter_create, 0x150F4D5C, uint32_t(uint32_t camera, uint32_t gate, uint32_t preset, uint32_t tag, uint32_t group));  // (camera, gate, preset, tag, sp: group)
-GAME_ROUTINE(view_crossing_emitter_update, 0x150F4DEC, void(Ptr o));
-GAME_ROUTINE(crossing_gate_open, 0x150F51A0, void());
-GAME_ROUTINE(crossing_gate_take, 0x150F51BC, uint32_t());  // () -> 1 once per open
-GAME_ROUTINE(surface_ambient_sound_update, 0x150F51E8, void());
+GAME_ROUTINE(helix_particle_spawn, 0x150F4570,
+             void(Ptr start, Ptr end, uint8_t sprite, float speed, float time_factor, float size, uint8_t fade,
+                  uint32_t sound, uint8_t tag, uint32_t group));
+GAME_ROUTINE(helix_particle_update, 0x150F48D0, uint32_t(Out particle));      // -> 0 ends it
+GAME_ROUTINE(helix_particle_fade_sound, 0x150F4A38, uint32_t(Out particle));  // -> 1
+GAME_ROUTINE(helix_particle_message, 0x150F4CFC, void(Out particle, uint32_t not_read_a, uint8_t code));
+GAME_ROUTINE(view_crossing_emitter_create, 0x150F4D5C,
+             void(Ptr camera, int8_t gate, uint8_t preset, uint8_t tag, uint32_t group));
+GAME_ROUTINE(view_crossing_emitter_update, 0x150F4DEC, void(Out object));
+GAME_ROUTINE(crossing_gate_open, 0x150F51A0, void(uint32_t not_read_a, uint32_t not_read_b));
+GAME_ROUTINE(crossing_gate_take, 0x150F51BC, uint32_t());  // -> 1 once per open
+GAME_ROUTINE(surface_ambient_sound_update, 0x150F51E8, void(uint32_t not_read_a));
 
 // Sliding floor lights.
-GAME_ROUTINE(floor_light_emitter_update, 0x150EAB10, void(Ptr o));
-GAME_ROUTINE(floor_light_slide, 0x150EAE24, uint32_t(Out q));  // (controller) -> 0 at the end
+GAME_ROUTINE(floor_light_emitter_update, 0x150EAB10, void(Out object));
+GAME_ROUTINE(floor_light_slide, 0x150EAE24, uint32_t(Out controller));  // -> 0 at the end
 
 } // namespace game

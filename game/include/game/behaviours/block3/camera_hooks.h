@@ -25,27 +25,27 @@ inline constexpr uint32_t progress_switch_byte = 0x15;      // of the progress b
 inline constexpr uint8_t item_view_kind = 59;               // held-item kind of the high wide view
 } // namespace block3_camera_data
 
-// (camera): closer while the followed character is in water.
-GAME_ROUTINE(camera_water_distance_hook, 0x150DF820, void(Ptr c));
-// (camera): the state-9 view through slot 0, and flags from script
-// questions in rooms 30, 47 and 27.
-GAME_ROUTINE(camera_script_flags_hook, 0x150E0D90, void(Ptr c));
-// (camera): flag 0x20 from one question.
-GAME_ROUTINE(camera_script_flag20_hook, 0x150E1800, uint32_t(Ptr c));
-// (camera): four script-driven fades sprung toward 192 or 255.
-GAME_ROUTINE(camera_fade_query_hook, 0x150E1860, uint32_t(Ptr c));
-// (camera): the owner view through slot 3 while two conditions hold.
-GAME_ROUTINE(camera_owner_view_update, 0x150EB1C0, void(uint32_t c));
-// (camera): flags 0x1010 from one question, flag 8 cleared. (Named
+// Closer while the followed character is in water.
+GAME_ROUTINE(camera_water_distance_hook, 0x150DF820, void(Out camera));
+// The state-9 view through slot 0, and flags from script questions in rooms
+// 30, 47 and 27.
+GAME_ROUTINE(camera_script_flags_hook, 0x150E0D90, void(Out camera));
+// Flag 0x20 from one question.
+GAME_ROUTINE(camera_script_flag20_hook, 0x150E1800, void(Out camera));
+// Four script-driven fades sprung toward 192 or 255.
+GAME_ROUTINE(camera_fade_query_hook, 0x150E1860, void(Out camera));
+// The owner view through slot 3 while two conditions hold.
+GAME_ROUTINE(camera_owner_view_update, 0x150EB1C0, void(Out camera));
+// Flags 0x1010 from one question, flag 8 cleared. (Named
 // camera_flag_from_script by its own description; that name is the
 // routine's at 0x150D1BD0.)
-GAME_ROUTINE(func_150EC4B0, 0x150EC4B0, uint32_t(Ptr c));
-// (camera): the flight view or the held-item view through slot 3, then
-// three flag questions.
-GAME_ROUTINE(camera_flyer_hook, 0x150F26A0, uint32_t(Ptr c));
-// (camera, on): `on` to a fixed list of script switches.
-GAME_ROUTINE(camera_script_switches, 0x150F2994, uint32_t(uint32_t a0, uint32_t on));
-// (camera): the held-item view through slot 0 and flag 31 from two questions.
-GAME_ROUTINE(camera_item59_hook, 0x150F43F0, uint32_t(Ptr c));
+GAME_ROUTINE(func_150EC4B0, 0x150EC4B0, void(Out camera));
+// The flight view or the held-item view through slot 3, then three flag
+// questions.
+GAME_ROUTINE(camera_flyer_hook, 0x150F26A0, void(Out camera));
+// `on` to a fixed list of script switches; the first word is the camera.
+GAME_ROUTINE(camera_script_switches, 0x150F2994, void(uint32_t not_read_a, uint32_t on));
+// The held-item view through slot 0 and flag 31 from two questions.
+GAME_ROUTINE(camera_item59_hook, 0x150F43F0, void(Out camera));
 
 } // namespace game

@@ -12,6 +12,6 @@ namespace camera_tint_data {
 inline constexpr vaddr camera_tint_state = 0x80088AD0;  // current, target, velocity: three floats each
 } // namespace camera_tint_data
 
-GAME_ROUTINE(camera_tint_filter_update, 0x150ECC70, void(Out c));
+GAME_ROUTINE(camera_tint_filter_update, 0x150ECC70, void(Out camera));
 
 } // namespace game

@@ -14,13 +14,11 @@ inline constexpr vaddr smoke_floats = 0x800A0FBC;  // speed, drift spread, drift
 inline constexpr vaddr joint_effect_offset = 0x800A5480;
 } // namespace char_effect_data
 
-// (character, variant, tag, group).
-GAME_ROUTINE(type_spawn_joint_sprites_b, 0x150E06D8, void(Ptr c, uint32_t v, uint32_t tag, uint32_t group));
-// (character, tag, group).
-GAME_ROUTINE(char_joint_effect_event, 0x150E0348, void(Ptr c, uint32_t tag, uint32_t group));
-// (f12 x, f14 y, z, dx, sp: dy, dz, owner object).
-GAME_ROUTINE(smoke_puff_trail, 0x150E03F8, uint32_t(FloatReg a0, FloatReg a1, float a2, float a3, uint32_t w4, uint32_t w5, Ptr owner));
-// (attachment, character) -> 1 to remove the attachment.
-GAME_ROUTINE(attachment_charge_scroll, 0x150DFDD0, uint32_t(Out att, Out c));
+GAME_ROUTINE(type_spawn_joint_sprites_b, 0x150E06D8, void(Ptr character, uint8_t variant, uint8_t tag, uint32_t group));
+GAME_ROUTINE(char_joint_effect_event, 0x150E0348, void(Ptr character, uint8_t tag, uint32_t group));
+GAME_ROUTINE(smoke_puff_trail, 0x150E03F8,
+             void(FloatReg x, FloatReg y, float z, float dx, float dy, float dz, Ptr owner));
+// -> 1 to remove the attachment.
+GAME_ROUTINE(attachment_charge_scroll, 0x150DFDD0, uint32_t(Out attachment, Out character));
 
 } // namespace game

@@ -16,9 +16,8 @@ inline constexpr RecordField<uint8_t> id{0x04};
 inline constexpr RecordField<int16_t> light_timer{0x06}, arc_timer{0x08}, flash_timer{0x0A};
 } // namespace electrified_char
 
-// (object): the three timers; the object ends when its character goes.
-GAME_ROUTINE(electrified_char_update, 0x150DFEFC, void(Out o));
-// (object, data, code).
-GAME_ROUTINE(electrified_char_message, 0x150E02C0, void(Ptr o, Ptr a1, uint32_t a2));
+// The three timers; the object ends when its character goes.
+GAME_ROUTINE(electrified_char_update, 0x150DFEFC, void(Out object));
+GAME_ROUTINE(electrified_char_message, 0x150E02C0, void(Out object, Ptr data, uint8_t message));
 
 } // namespace game

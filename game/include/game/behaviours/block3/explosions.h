@@ -58,40 +58,44 @@ inline constexpr vaddr break_speed_range = 0x800A1DA4, break_gravity = 0x800A1DA
 inline constexpr vaddr break_second_flag = 0x800A1DB0, break_glow_float = 0x800A1DB4;
 } // namespace explosion_data
 
-// (character, tag, group): sounds, scorch, rumble, shake, burst, light,
-// lingering emitter, ring, debris and two area attacks.
-GAME_ROUTINE(explosion_effect, 0x150E0870, void(Ptr c, uint32_t tag, uint32_t group));
-// (position, tag, group): fifteen debris particles, flash, rumble, shake,
-// burst, ring, spray and the aftermath object.
-GAME_ROUTINE(point_explosion_effect, 0x150DECC0, uint32_t(Ptr position, uint32_t tag, uint32_t group));
-// (object): the aftermath's lingering emitter and floor effects.
-GAME_ROUTINE(explosion_aftermath_expire, 0x150DF334, void(Ptr obj));
-// (position, -, -, tag, group): two to four dark ground marks.
-GAME_ROUTINE(scorch_marks_at, 0x150DF4B8, void(Ptr position, uint32_t a1, uint32_t a2, uint32_t tag, uint32_t group));
-// (character, tag, group).
-GAME_ROUTINE(type_death_explosion, 0x150F1D10, void(Ptr c, uint32_t tag, uint32_t group));
+// Sounds, scorch, rumble, shake, burst, light, lingering emitter, ring,
+// debris and two area attacks.
+GAME_ROUTINE(explosion_effect, 0x150E0870, void(PtrOrNull character, uint8_t tag, uint32_t group));
+// Fifteen debris particles, flash, rumble, shake, burst, ring, spray and the
+// aftermath object.
+GAME_ROUTINE(point_explosion_effect, 0x150DECC0, void(Ptr position, uint8_t tag, uint32_t group));
+// The aftermath's lingering emitter and floor effects.
+GAME_ROUTINE(explosion_aftermath_expire, 0x150DF334, void(Ptr object));
+// Two to four dark ground marks.
+GAME_ROUTINE(scorch_marks_at, 0x150DF4B8,
+             void(Ptr position, uint32_t not_read_a, uint32_t not_read_b, uint8_t tag, uint32_t group));
+GAME_ROUTINE(type_death_explosion, 0x150F1D10, void(Ptr character, uint8_t tag, uint32_t group));
 
-// (owner, subject, point, mode, strength, sp: tag, group).
-GAME_ROUTINE(char_ground_flash, 0x15103E40, void(uint32_t owner, Ptr subject, Ptr point, uint32_t mode, uint32_t strength, uint32_t tag, uint32_t group));
-// (point, tag, group): 8 to 12 particles in all directions.
-GAME_ROUTINE(particle_burst_wrap, 0x151036B4, void(Ptr point, uint32_t tag, uint32_t group));
-// (character, tag, group): marker, particle burst and break-up effects.
-GAME_ROUTINE(char_breakup_burst, 0x15108120, void(Ptr c, uint32_t tag, uint32_t group));
-// (character, point index, tag, group): debris, pieces, glow and flash at joint 5.
-GAME_ROUTINE(char_break_effects, 0x150FA520, void(Ptr c, uint32_t index, uint32_t tag, uint32_t group));
+GAME_ROUTINE(char_ground_flash, 0x15103E40,
+             void(PtrOrNull owner, Ptr subject, Ptr point, uint8_t mode, uint32_t strength, uint8_t tag, int32_t group));
+// 8 to 12 particles in all directions.
+GAME_ROUTINE(particle_burst_wrap, 0x151036B4, void(Ptr point, uint8_t tag, int32_t group));
+// Marker, particle burst and break-up effects.
+GAME_ROUTINE(char_breakup_burst, 0x15108120, void(Ptr character, uint8_t tag, int32_t group));
+// Debris, pieces, glow and flash at joint 5.
+GAME_ROUTINE(char_break_effects, 0x150FA520, void(Ptr character, uint8_t index, uint8_t tag, int32_t group));
 
 // Screen cracks.
-GAME_ROUTINE(screen_crack_at, 0x150E75A0, uint32_t(Ptr pair, float a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, PtrOrNull list, uint32_t count, uint32_t tag, uint32_t group));
-GAME_ROUTINE(screen_crack_at_edge, 0x150E76D0, uint32_t(FloatReg a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, Ptr list, uint32_t count, uint32_t tag, uint32_t group));
-GAME_ROUTINE(scripted_quake_effect, 0x150E7290, void(uint32_t view, uint32_t tag, uint32_t group));
-GAME_ROUTINE(kill_shake_rumble, 0x150E7994, uint32_t(uint32_t n, float a1, uint32_t tag, uint32_t group));
-GAME_ROUTINE(screen_crack_line_update, 0x150E7C9C, void(Out o));
+GAME_ROUTINE(screen_crack_at, 0x150E75A0,
+             void(Ptr point, float size, int16_t lifetime, uint8_t flags, uint8_t byte_a, uint8_t byte_b, int16_t value_a,
+                  int16_t value_b, PtrOrNull list, int32_t count, uint8_t tag, int32_t group));
+GAME_ROUTINE(screen_crack_at_edge, 0x150E76D0,
+             void(FloatReg size, int16_t lifetime, uint8_t flags, uint8_t byte_a, uint8_t byte_b, int16_t value_a,
+                  int16_t value_b, PtrOrNull list, int32_t count, uint8_t tag, int32_t group));
+GAME_ROUTINE(scripted_quake_effect, 0x150E7290, void(int32_t view, uint8_t tag, int32_t group));
+GAME_ROUTINE(kill_shake_rumble, 0x150E7994, PtrOrNull(int16_t points, float rate, uint8_t tag, int32_t group));
+GAME_ROUTINE(screen_crack_line_update, 0x150E7C9C, void(Out object));
 
 // Tremors and the fixed-point burst.
-GAME_ROUTINE(tremor_event, 0x150E8930, uint32_t());
-GAME_ROUTINE(tremor_timer_update, 0x150E88C0, void(Out a0));
-GAME_ROUTINE(tremor_source_spawn_a, 0x150E8A80, uint32_t());
-GAME_ROUTINE(tremor_source_spawn_b, 0x150E90DC, uint32_t());
-GAME_ROUTINE(fixed_point_burst, 0x150E81A8, void(uint32_t kind, uint32_t tag, uint32_t group));
+GAME_ROUTINE(tremor_event, 0x150E8930, void());
+GAME_ROUTINE(tremor_timer_update, 0x150E88C0, void(Out object));
+GAME_ROUTINE(tremor_source_spawn_a, 0x150E8A80, void());
+GAME_ROUTINE(tremor_source_spawn_b, 0x150E90DC, void());
+GAME_ROUTINE(fixed_point_burst, 0x150E81A8, void(uint8_t kind, uint8_t tag, int32_t group));
 
 } // namespace game

@@ -30,9 +30,8 @@ inline constexpr uint32_t spawn_cooldown = 0x103;
 inline constexpr uint32_t in_water = 0x86;
 } // namespace flyer_data
 
-// (character, f pitch) -> f0 the flight animation speed.
-GAME_ROUTINE(flyer_flap_speed, 0x150F34A0, float(uint32_t a0, float a1));
-// (character).
-GAME_ROUTINE(flyer_control_update, 0x150F34F4, void(Out c));
+// -> the flight animation speed.
+GAME_ROUTINE(flyer_flap_speed, 0x150F34A0, float(uint32_t not_read_a, float pitch));
+GAME_ROUTINE(flyer_control_update, 0x150F34F4, void(Out character));
 
 } // namespace game

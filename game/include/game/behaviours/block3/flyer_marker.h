@@ -26,17 +26,13 @@ inline constexpr uint32_t owner = 0x110, owner_id = 0x114, age = 0x118, duration
                           alpha = 0x124, fade = 0x128, u = 0x12C, v = 0x138, payload_size = 52;
 } // namespace joint_ring
 
-// (character).
-GAME_ROUTINE(flyer_target_marker_create, 0x150F2C8C, uint32_t(Ptr c));
-// (object).
+GAME_ROUTINE(flyer_target_marker_create, 0x150F2C8C, void(Ptr character));
 GAME_ROUTINE(flyer_target_marker_update, 0x150F2D14, void(Out object));
-// (object, data, message).
-GAME_ROUTINE(flyer_target_marker_message, 0x150F3194, void(Ptr object, Ptr a1, uint32_t a2));
-// (sprite) -> 1 to keep it.
+GAME_ROUTINE(flyer_target_marker_message, 0x150F3194, void(Out object, Ptr block, uint8_t code));
+// -> 1 to keep the sprite.
 GAME_ROUTINE(joint_ring_sprite_update, 0x150F3214, uint32_t(Out sprite));
-// (sprite, data, message).
-GAME_ROUTINE(joint_ring_sprite_message, 0x150F31D4, void(Ptr sprite, Ptr a1, uint32_t a2));
-// (sprite, view).
-GAME_ROUTINE(joint_ring_sprite_quad, 0x150F337C, uint32_t(Ptr sprite, uint32_t a1));
+GAME_ROUTINE(joint_ring_sprite_message, 0x150F31D4, void(Out sprite, Ptr block, uint8_t code));
+// -> this view's vertices, 0 without scratch.
+GAME_ROUTINE(joint_ring_sprite_quad, 0x150F337C, PtrOrNull(Out sprite, int16_t view));
 
 } // namespace game

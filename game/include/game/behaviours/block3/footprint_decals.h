@@ -10,12 +10,10 @@ inline constexpr vaddr size_factor = 0x800A1470, angle_factor = 0x800A1474;
 inline constexpr uint32_t foot1_joint = 33, foot2_joint = 29;
 } // namespace footprint_data
 
-// (out point, character, floor contact or 0, foot 1 or 2) -> 0 no foot, 1
-// no contact asked, else the floor search's result.
-GAME_ROUTINE(func_150EAF50, 0x150EAF50, uint32_t(Out out, Ptr c, Out contact, uint32_t foot));
-// (character, foot, size).
-GAME_ROUTINE(footprint_decal, 0x150EB090, void(Ptr c, uint32_t foot, uint32_t size));
-// (event kind, character) -> 6, 3 or -1.
-GAME_ROUTINE(room4_step_kind, 0x150EB030, uint32_t(uint32_t kind, uint32_t c));
+// -> 0 no foot, 1 no contact asked, else the floor search's result.
+GAME_ROUTINE(func_150EAF50, 0x150EAF50, uint32_t(Out out, Ptr character, OutOrNull contact, uint8_t foot));
+GAME_ROUTINE(footprint_decal, 0x150EB090, void(Ptr character, uint8_t foot, int32_t size));
+// -> 6, 3 or -1.
+GAME_ROUTINE(room4_step_kind, 0x150EB030, int32_t(uint32_t kind, Ptr character));
 
 } // namespace game

@@ -97,68 +97,85 @@ inline constexpr uint32_t base_yaw = 0x00, base_pitch = 0x04, yaw_amplitude = 0x
                           test = 0x40;
 } // namespace volley
 
-// (attacker or 0, eye x, y, z, target x, y, z, skip slot, kind) -> the
-// area attack's result at the nearest character in the box, or 0.
-GAME_ROUTINE(area_attack_look, 0x150E1570, uint32_t(Ptr attacker, float a1, float a2, float a3, float w4, float w5, float w6, uint32_t w7, uint32_t kind));
-// (0, position xyz, target xyz, speed, arrival radius, half-width, length,
-// life, sprite, mode, visible, pause, owner, owner id, joint, animation,
-// impact kind, attack flag, muzzle xyz, aim xyz): a class-11 streak.
-GAME_ROUTINE(class11_spawn_facing, 0x150E1AB0, void(uint32_t a0, float a1, float a2, float a3, float w4, float w5, float w6, float w7, float w8, float w9, float w10, uint32_t w11, uint32_t w12, uint32_t w13, uint32_t w14, uint32_t w15, uint32_t w16, uint32_t w17, uint32_t w18, uint32_t w19, uint32_t w20, uint32_t w21, uint32_t w22, uint32_t w23, uint32_t w24, uint32_t w25, uint32_t w26, uint32_t w27));
-// (owner, id, joint, animation, muzzle xyz, aim xyz, visible, pause, life,
-// attack flag): a gun streak with random bolt speeds.
-GAME_ROUTINE(class11_spawn_facing_wrap, 0x150E2DB4, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13));
+// -> the area attack's result at the nearest character in the box, or 0.
+GAME_ROUTINE(area_attack_look, 0x150E1570,
+             uint32_t(PtrOrNull attacker, float eye_x, float eye_y, float eye_z, float target_x, float target_y,
+                      float target_z, int32_t skip_slot, uint32_t kind));
+// A class-11 streak; the muzzle and aim points are in joint space.
+GAME_ROUTINE(class11_spawn_facing, 0x150E1AB0,
+             void(uint32_t not_read_a, float x, float y, float z, float target_x, float target_y, float target_z,
+                  float speed, float arrival_radius, float half_width, float length, int16_t life, uint16_t sprite,
+                  int8_t mode, int16_t visible, int16_t pause, PtrOrNull owner, uint8_t owner_id, uint8_t joint,
+                  int16_t animation, uint8_t impact, uint8_t attack, float muzzle_x, float muzzle_y, float muzzle_z,
+                  float aim_x, float aim_y, float aim_z));
+// A gun streak with random bolt speeds.
+GAME_ROUTINE(class11_spawn_facing_wrap, 0x150E2DB4,
+             void(PtrOrNull owner, uint8_t owner_id, int16_t joint, uint32_t animation, float muzzle_x, float muzzle_y,
+                  float muzzle_z, float aim_x, float aim_y, float aim_z, int16_t visible, int16_t pause, uint16_t life,
+                  uint8_t attack));
 // As the wrap with half-width, length and bolt speed given.
-GAME_ROUTINE(class11_spawn_facing_b, 0x150E2EA4, void(Ptr owner, uint32_t owner_id, uint32_t joint, uint32_t anim, float from_x, float from_y, float from_z, float to_x, float to_y, float to_z, uint32_t visible, uint32_t pause, uint32_t life, float half_width, float length, uint32_t attack, float speed));
-GAME_ROUTINE(streak_update, 0x150E1D14, void(Out a0));
-// (list, streak, view) -> list
-GAME_ROUTINE(streak_draw, 0x150E28DC, uint32_t(Ptr start, Out a1, uint32_t a2));
-// (streak, data, code): code 45 moves the streak to the other character.
-GAME_ROUTINE(streak_message, 0x150E2FC0, void(Out a0, Ptr data, uint32_t a2));
-GAME_ROUTINE(return_first_arg, 0x150E2DA4, uint32_t(uint32_t a0));
-GAME_ROUTINE(draw_nothing_b, 0x150E2F90, uint32_t(uint32_t a0));
+GAME_ROUTINE(class11_spawn_facing_b, 0x150E2EA4,
+             void(PtrOrNull owner, uint8_t owner_id, int16_t joint, uint32_t animation, float muzzle_x, float muzzle_y,
+                  float muzzle_z, float aim_x, float aim_y, float aim_z, int16_t visible, int16_t pause, uint16_t life,
+                  float half_width, float length, uint8_t attack, float speed));
+GAME_ROUTINE(streak_update, 0x150E1D14, void(Out streak));
+GAME_ROUTINE(streak_draw, 0x150E28DC, Ptr(Out dl, Out streak, int16_t view));
+// Code 45 moves the streak to the other character.
+GAME_ROUTINE(streak_message, 0x150E2FC0, void(Out streak, Ptr data, uint8_t code));
+GAME_ROUTINE(return_first_arg, 0x150E2DA4, uint32_t(uint32_t first));
+// Emits nothing: -> dl unchanged.
+GAME_ROUTINE(draw_nothing_b, 0x150E2F90, Ptr(Ptr dl, uint32_t not_read_a, uint32_t not_read_b));
 
-// (start xyz ints, target xyz ints, attack, speed, target character, source
-// xyz floats, vector target, life) -> the fire or 0.
-GAME_ROUTINE(strafe_create, 0x150E3020, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13));
+// -> the fire or 0.
+GAME_ROUTINE(strafe_create, 0x150E3020,
+             PtrOrNull(int32_t x, int32_t y, int32_t z, int32_t target_x, int32_t target_y, int32_t target_z,
+                       uint32_t attack, float speed, PtrOrNull target, float source_x, float source_y, float source_z,
+                       PtrOrNull vector_target, int16_t life));
 // Script commands: -> handle 1..8, or 0.
-GAME_ROUTINE(strafe_start_line, 0x150E3208, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7));
-GAME_ROUTINE(strafe_start_homing, 0x150E32D0, uint32_t(int32_t x, int32_t y, int32_t z, uint32_t target, uint32_t attack, float speed));
-GAME_ROUTINE(strafe_start_homing_sound, 0x150E3414, uint32_t(int32_t source_x, int32_t source_y, int32_t source_z, int32_t x, int32_t y, int32_t z, uint32_t target, uint32_t attack, float speed));
-// (source*, start ints*, vector target, life) -> the fire or 0.
-GAME_ROUTINE(strafe_start_vector, 0x150E3340, uint32_t(Ptr source, Ptr start, uint32_t vector, uint32_t life));
-GAME_ROUTINE(strafe_sound_callback, 0x150E33CC, uint32_t(uint32_t a0, uint32_t a1, Ptr word));
+GAME_ROUTINE(strafe_start_line, 0x150E3208,
+             uint32_t(int32_t x, int32_t y, int32_t z, int32_t target_x, int32_t target_y, int32_t target_z,
+                      uint32_t attack, int32_t duration));
+GAME_ROUTINE(strafe_start_homing, 0x150E32D0,
+             uint32_t(int32_t x, int32_t y, int32_t z, PtrOrNull target, uint32_t attack, float speed));
+GAME_ROUTINE(strafe_start_homing_sound, 0x150E3414,
+             uint32_t(int32_t source_x, int32_t source_y, int32_t source_z, int32_t x, int32_t y, int32_t z,
+                      PtrOrNull target, uint32_t attack, float speed));
+// The start is three integers; -> the fire or 0.
+GAME_ROUTINE(strafe_start_vector, 0x150E3340, PtrOrNull(Ptr source, Ptr start, PtrOrNull vector_target, int16_t life));
+GAME_ROUTINE(strafe_sound_callback, 0x150E33CC, uint32_t(uint32_t not_read_a, uint32_t not_read_b, Ptr word));
 GAME_ROUTINE(strafe_finish, 0x150E3514, void(Out fire));
-// (handle, 0 = all)
+// A handle of 0 finishes them all.
 GAME_ROUTINE(strafe_finish_by_handle, 0x150E35DC, void(uint32_t handle));
-// (handle, x*, y*, z*)
 GAME_ROUTINE(strafe_aim_by_handle, 0x150E36BC, void(uint32_t handle, Out x, Out y, Out z));
 GAME_ROUTINE(strafe_update, 0x150E3738, void(Out fire));
 
 GAME_ROUTINE(stray_shot_ambience, 0x150E5AE0, void());
-// (intensity): the aim point, then intensity / 30 ground impacts.
+// The aim point, then intensity / 30 ground impacts.
 GAME_ROUTINE(stray_shot_ground_step, 0x150E4514, void(uint32_t intensity));
-GAME_ROUTINE(stray_shot_aim_point, 0x150E41C0, float());
-// (attempts)
-GAME_ROUTINE(stray_shot_ground_hits, 0x150E42F8, void(uint32_t n));
+GAME_ROUTINE(stray_shot_aim_point, 0x150E41C0, void());
+GAME_ROUTINE(stray_shot_ground_hits, 0x150E42F8, void(int32_t attempts));
 
-// (start*, direction*, speed, half-width, length, tag, group, test, alpha,
-// life, on-hit index) -> the tracer or 0.
-GAME_ROUTINE(tracer_spawn, 0x150E5FD0, uint32_t(Ptr start, Ptr direction, uint32_t speed, float half_width, float length, uint32_t tag, uint32_t group, uint32_t test, uint32_t alpha, uint32_t life, uint32_t w10));
-// (tracer) -> 1 to fly on
-GAME_ROUTINE(tracer_move, 0x150E6230, uint32_t(Ptr o));
-// (tracer, view) -> four vertices or 0
-GAME_ROUTINE(tracer_build_quad, 0x150E63A0, uint32_t(Ptr o, uint32_t view));
-GAME_ROUTINE(tracer_fade_tail, 0x150E679C, uint32_t(Out o));
-GAME_ROUTINE(tracer_hit_mark, 0x150E67D0, uint32_t(Ptr o));
-// (character, view, entity, preset index): trigger action 3, a volley.
-GAME_ROUTINE(script_handler_object, 0x150E68B0, void(uint32_t character, uint32_t a1, uint32_t a2, uint32_t index));
-GAME_ROUTINE(tracer_volley_update, 0x150E6B84, void(Ptr o));
-GAME_ROUTINE(volley_source_two_boxes, 0x150E6E34, float(uint32_t out));
+// -> the tracer or 0.
+GAME_ROUTINE(tracer_spawn, 0x150E5FD0,
+             PtrOrNull(Ptr start, Ptr direction, float speed, float half_width, float length, uint8_t tag, uint32_t group,
+                       uint8_t test, uint8_t alpha, int16_t life, int8_t on_hit));
+// -> 1 to fly on, else the on-hit routine's result.
+GAME_ROUTINE(tracer_move, 0x150E6230, uint32_t(Out tracer));
+// -> four vertices or 0.
+GAME_ROUTINE(tracer_build_quad, 0x150E63A0, PtrOrNull(Out tracer, int16_t view));
+GAME_ROUTINE(tracer_fade_tail, 0x150E679C, uint32_t(Out tracer));  // -> 1
+GAME_ROUTINE(tracer_hit_mark, 0x150E67D0, uint32_t(Ptr tracer));   // -> 0
+// Trigger action 3, a volley; the second and third words are the viewport
+// and the entity.
+GAME_ROUTINE(script_handler_object, 0x150E68B0,
+             void(Ptr character, uint32_t not_read_a, uint32_t not_read_b, uint8_t preset));
+GAME_ROUTINE(tracer_volley_update, 0x150E6B84, void(Out volley));
+GAME_ROUTINE(volley_source_two_boxes, 0x150E6E34, void(Out out));
 GAME_ROUTINE(volley_source_two_volumes, 0x150E6ED8, void(Out out));
-GAME_ROUTINE(volley_source_six_boxes, 0x150E6F18, float(uint32_t out));
-GAME_ROUTINE(volley_target_attachment, 0x150E6FAC, void(Ptr out, Ptr c));
-GAME_ROUTINE(volley_target_character, 0x150E70CC, void(Ptr out, uint32_t c));
-GAME_ROUTINE(volley_sweep_wide, 0x150E70EC, float(uint32_t a0, uint32_t a1, Ptr d, Out o));
-GAME_ROUTINE(volley_sweep_fixed, 0x150E71E4, float(uint32_t a0, uint32_t a1, Ptr d, Out o));
+GAME_ROUTINE(volley_source_six_boxes, 0x150E6F18, void(Out out));
+GAME_ROUTINE(volley_target_attachment, 0x150E6FAC, void(Out out, Ptr character));
+GAME_ROUTINE(volley_target_character, 0x150E70CC, void(Out out, Ptr character));
+GAME_ROUTINE(volley_sweep_wide, 0x150E70EC, void(Ptr source, Ptr target, Ptr difference, Out out));
+GAME_ROUTINE(volley_sweep_fixed, 0x150E71E4, void(Ptr source, Ptr target, Ptr difference, Out out));
 
 } // namespace game

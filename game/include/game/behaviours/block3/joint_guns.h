@@ -29,30 +29,29 @@ inline constexpr vaddr sprite_a = 0x800A155C;  // spread, scale (base 968)
 inline constexpr vaddr third_spread = 0x800A1564;
 } // namespace gun_c_data
 
-// (shooter, gun, tag, group) -> shot object or 0: aimed along joint 2's
-// line toward the world point it meets, with a spread.
-GAME_ROUTINE(char_gun_fire_c, 0x150EBEC0, uint32_t(Ptr c, uint32_t gun, uint32_t tag, uint32_t group));
-// (character, excluded) -> 1 for a live target kind.
-GAME_ROUTINE(char_target_kind_test, 0x150EC3D4, uint32_t(Ptr c, uint32_t excluded));
-// (shot object): every surface-hit part, never the light.
-GAME_ROUTINE(shot_hit_surface_effects, 0x150EC45C, void(Ptr a0));
-// (shooter, gun, tag, group) -> shot object or 0.
-GAME_ROUTINE(char_gun_fire_h, 0x150F03F8, uint32_t(Ptr c, uint32_t gun, uint32_t tag, uint32_t group));
-// (character, side, slot, tag, group).
-GAME_ROUTINE(char_joint_glow, 0x150F16DC, void(Ptr c, uint32_t side, uint32_t slot, uint32_t tag, uint32_t group));
+// -> the shot object or 0: aimed along joint 2's line toward the world point
+// it meets, with a spread.
+GAME_ROUTINE(char_gun_fire_c, 0x150EBEC0, PtrOrNull(Ptr shooter, uint8_t gun, uint8_t tag, uint32_t group));
+// -> 1 for a live target kind.
+GAME_ROUTINE(char_target_kind_test, 0x150EC3D4, uint32_t(Ptr character, Ptr excluded));
+// Every surface-hit part, never the light.
+GAME_ROUTINE(shot_hit_surface_effects, 0x150EC45C, void(Ptr shot));
+// -> the shot object or 0.
+GAME_ROUTINE(char_gun_fire_h, 0x150F03F8, PtrOrNull(Ptr shooter, uint8_t gun, uint8_t tag, uint32_t group));
+GAME_ROUTINE(char_joint_glow, 0x150F16DC, void(Ptr character, uint8_t side, uint8_t slot, uint8_t tag, uint32_t group));
 
 namespace joint_flash_data {
 inline constexpr vaddr indexed_offset = 0x800A1920;  // 3 floats
 inline constexpr vaddr green_offset = 0x800A1674, white_offset = 0x800A1680;
 } // namespace joint_flash_data
 
-// (character, tag, group): a flash 100 units around joint 19.
-GAME_ROUTINE(char_joint_flash_random, 0x150F2230, void(Ptr c, uint32_t tag, uint32_t group));
-// (out point, character, index 3..8) -> 1 when written.
-GAME_ROUTINE(func_150F22D0, 0x150F22D0, uint32_t(Out out, Ptr c, uint32_t index));
-// (character, index, unused): a flash at the indexed joint.
-GAME_ROUTINE(char_indexed_joint_flash, 0x150F2390, void(Ptr c, uint32_t index));
-GAME_ROUTINE(handler_returns_14, 0x150F237C, uint32_t());
-// (character): a green light at joint 37 and a white one at joint 2.
-GAME_ROUTINE(char_two_joint_lights, 0x150F0938, void(uint32_t c));
+// A flash 100 units around joint 19.
+GAME_ROUTINE(char_joint_flash_random, 0x150F2230, void(Ptr character, uint8_t tag, uint32_t group));
+// -> 1 when written (index 3..8).
+GAME_ROUTINE(func_150F22D0, 0x150F22D0, uint32_t(Out out, Ptr character, uint8_t index));
+// A flash at the indexed joint.
+GAME_ROUTINE(char_indexed_joint_flash, 0x150F2390, void(Ptr character, uint8_t index, uint32_t not_read_a));
+GAME_ROUTINE(handler_returns_14, 0x150F237C, uint32_t(uint32_t not_read_a, uint32_t not_read_b));  // -> 14
+// A green light at joint 37 and a white one at joint 2.
+GAME_ROUTINE(char_two_joint_lights, 0x150F0938, void(Ptr character));
 } // namespace game

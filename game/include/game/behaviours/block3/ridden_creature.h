@@ -12,7 +12,6 @@ inline constexpr vaddr current_command_word = 0x800D1580;
 inline constexpr uint32_t dismount_cue = 0xFF020133;
 } // namespace ridden_creature_data
 
-// (creature).
-GAME_ROUTINE(ridden_creature_update, 0x150E0BE0, void(Out c));
+GAME_ROUTINE(ridden_creature_update, 0x150E0BE0, void(Out creature));
 
 } // namespace game

@@ -49,54 +49,49 @@ inline constexpr vaddr pulse_speeds = 0x80088B00;      // three u16, game data
 inline constexpr vaddr pulse_floats = 0x800A18E8;      // factor, span, base, fold low, fold high; game data
 } // namespace block3_scenery_data
 
-// (DbObject)
-GAME_ROUTINE(dbobj_fly_off_update, 0x150DE458, void(Ptr a0));
-GAME_ROUTINE(dbobj_bob_update, 0x150DE6D8, float(Ptr a0));
-GAME_ROUTINE(dbobj_swing_update, 0x150DFCA8, void(Ptr a0));
-GAME_ROUTINE(dbobj_distance_fade, 0x150E05F8, void(Ptr a0));
+GAME_ROUTINE(dbobj_fly_off_update, 0x150DE458, void(Out dbobj));
+GAME_ROUTINE(dbobj_bob_update, 0x150DE6D8, void(Out dbobj));
+GAME_ROUTINE(dbobj_swing_update, 0x150DFCA8, void(Out dbobj));
+GAME_ROUTINE(dbobj_distance_fade, 0x150E05F8, void(Out dbobj));
 
-// (x, y, z): shots landing in the room's trigger volumes.
-GAME_ROUTINE(room_impact_entity_hook, 0x150DE32C, void(uint32_t x, uint32_t y, uint32_t z));
-// (launcher SimpleObject)
+// Shots landing in the room's trigger volumes.
+GAME_ROUTINE(room_impact_entity_hook, 0x150DE32C, void(int32_t x, int32_t y, int32_t z));
 GAME_ROUTINE(sprite_launcher_update, 0x150DE7C0, void(Out launcher));
-// (sprite) -> 1 to keep it.
-GAME_ROUTINE(flying_sprite_step, 0x150DEACC, uint32_t(Out a0));
-// (sprite, view) -> 0 or the quad's result.
-GAME_ROUTINE(flying_sprite_quad, 0x150DEB58, uint32_t(Ptr a0, uint32_t view));
-GAME_ROUTINE(empty_handler, 0x150DE320, void());
+// -> 1 to keep the sprite.
+GAME_ROUTINE(flying_sprite_step, 0x150DEACC, uint32_t(Out sprite));
+// -> 0 or the quad's vertices.
+GAME_ROUTINE(flying_sprite_quad, 0x150DEB58, PtrOrNull(Out sprite, int16_t view));
+GAME_ROUTINE(empty_handler, 0x150DE320, void(uint32_t not_read_a));
 
-// (n) -> 1 while flow n's entity is active.
-GAME_ROUTINE(room19_flow_active, 0x150DF8C0, uint32_t(Ptr a0));
-// (phase): only phase 0 does anything.
-GAME_ROUTINE(room19_flow_update, 0x150DF920, void(uint32_t a0));
-// (display list) -> the list after the three segment commands written.
-GAME_ROUTINE(block3_assets_load, 0x150DFBD0, uint32_t(Out gfx));
-// (character of type 96)
-GAME_ROUTINE(char96_draw_pin, 0x150DFDA4, void(Ptr c));
+// -> 1 while flow n's entity is active.
+GAME_ROUTINE(room19_flow_active, 0x150DF8C0, uint32_t(uint32_t n));
+// Only phase 0 does anything.
+GAME_ROUTINE(room19_flow_update, 0x150DF920, void(int32_t phase));
+// -> the list after the three segment commands written.
+GAME_ROUTINE(block3_assets_load, 0x150DFBD0, Ptr(Out gfx));
+// A character of type 96.
+GAME_ROUTINE(char96_draw_pin, 0x150DFDA4, void(Out character));
 
-// (group, ignored); (ignored); (); (ignored).
-GAME_ROUTINE(light_controllers_message34, 0x150DEC28, void(uint32_t n));
-GAME_ROUTINE(light_groups_message34_all, 0x150DEBE0, void());
+GAME_ROUTINE(light_controllers_message34, 0x150DEC28, void(uint8_t group, uint32_t not_read_a));
+GAME_ROUTINE(light_groups_message34_all, 0x150DEBE0, void(uint32_t not_read_a));
 GAME_ROUTINE(light_group_toggle_b, 0x150E0300, void());
-GAME_ROUTINE(weather_step_hold, 0x150DEC90, void());
+GAME_ROUTINE(weather_step_hold, 0x150DEC90, void(uint32_t not_read_a));
 
-// (ignored); (DbObject); (view).
-GAME_ROUTINE(room60_frame_update, 0x150F2A60, void());
-GAME_ROUTINE(dbobj_active_by_camera_z, 0x150F33B0, void(Out o));
-GAME_ROUTINE(room60_region_view_bit, 0x150F33F8, void(Ptr n));
+GAME_ROUTINE(room60_frame_update, 0x150F2A60, void(uint32_t not_read_a));
+GAME_ROUTINE(dbobj_active_by_camera_z, 0x150F33B0, void(Out dbobj));
+GAME_ROUTINE(room60_region_view_bit, 0x150F33F8, void(uint32_t view));
 
-// (character slot)
-GAME_ROUTINE(distant_char_ambient_sound, 0x150F20F0, void(uint32_t a0));
+GAME_ROUTINE(distant_char_ambient_sound, 0x150F20F0, void(uint32_t slot));
 
-// (character); (pair list, slot) -> the list after six pairs; (character).
-GAME_ROUTINE(char_joint_pulse_scale, 0x150F1A00, float(Ptr c));
-GAME_ROUTINE(pose_fold_angle_pairs, 0x150F1B48, uint32_t(Out list, uint32_t a1));
-GAME_ROUTINE(char_type123_texture_frames, 0x150F1CB0, void(Out c));
+GAME_ROUTINE(char_joint_pulse_scale, 0x150F1A00, void(Out character));
+// -> the list after six pairs.
+GAME_ROUTINE(pose_fold_angle_pairs, 0x150F1B48, Ptr(Out list, uint32_t slot));
+GAME_ROUTINE(char_type123_texture_frames, 0x150F1CB0, void(Out character));
 
-// (object or controller) -> 1.
-GAME_ROUTINE(sprite_sway_update, 0x150F23E0, uint32_t(Out o));
-GAME_ROUTINE(prop_sway_update, 0x150F2480, uint32_t(Ptr a0));
-GAME_ROUTINE(prop_sway_matrix, 0x150F2518, uint32_t(Ptr o));
+// -> 1.
+GAME_ROUTINE(sprite_sway_update, 0x150F23E0, uint32_t(Out object));
+GAME_ROUTINE(prop_sway_update, 0x150F2480, uint32_t(Out object));
+GAME_ROUTINE(prop_sway_matrix, 0x150F2518, uint32_t(Out object));
 GAME_ROUTINE(hanging_light_update, 0x150F25A0, uint32_t(Ptr controller));
 
 } // namespace game

@@ -34,25 +34,38 @@ inline constexpr uint32_t aim_hit_size = 28, ricochet = 0x03, wall_normal = 0x10
 inline constexpr vaddr plane = 0x800CC210;            // plane_from_points' result
 } // namespace surface_impact_data
 
-GAME_ROUTINE(surface_impact_effect, 0x150E4550, void(FloatReg a0, FloatReg a1, float a2, uint32_t mode, uint32_t kind, PtrOrNull triangle, uint32_t player));
-GAME_ROUTINE(impact_puff_behaviour, 0x150E4CBC, void(Out q));
-GAME_ROUTINE(impact_chip_spray, 0x150E4E04, void(FloatReg a0, FloatReg a1, float a2, uint32_t kind, uint32_t mode, Ptr triangle, uint32_t player));
-GAME_ROUTINE(impact_bounce_chip, 0x150E5558, uint32_t(FloatReg a0, FloatReg a1, float a2, float a3, float w4, float w5, uint32_t kind));
-GAME_ROUTINE(func_150E5810, 0x150E5810, uint32_t(Out o, uint32_t a1, uint32_t a2, uint32_t a3, float w4, uint32_t triangle));  // bouncing chip floor contact
-GAME_ROUTINE(splat_random_on_surface, 0x150E7FEC, uint32_t(FloatReg a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11));
-GAME_ROUTINE(simple_object_with_payload, 0x150E83AC, uint32_t(Ptr position, uint32_t a1, uint32_t tag, uint32_t group));
-GAME_ROUTINE(handler_object_53, 0x150E8854, uint32_t());
+// Kind bit 0x8000: no chip pieces; player 255: none.
+GAME_ROUTINE(surface_impact_effect, 0x150E4550,
+             void(FloatReg x, FloatReg y, float z, uint32_t mode, uint32_t kind, PtrOrNull triangle, uint32_t player));
+GAME_ROUTINE(impact_puff_behaviour, 0x150E4CBC, void(Out quad));
+GAME_ROUTINE(impact_chip_spray, 0x150E4E04,
+             void(FloatReg x, FloatReg y, float z, uint32_t kind, uint32_t mode, PtrOrNull triangle, uint32_t player));
+// The eighth word is the mode.
+GAME_ROUTINE(impact_bounce_chip, 0x150E5558,
+             void(FloatReg x, FloatReg y, float z, float dx, float dy, float dz, uint32_t kind, uint32_t not_read_a));
+// The bouncing chip's floor contact -> 1.
+GAME_ROUTINE(func_150E5810, 0x150E5810,
+             uint32_t(Out particle, uint32_t not_read_a, uint32_t not_read_b, uint32_t not_read_c, float floor_height,
+                      PtrOrNull triangle));
+// -> the decal or 0; a lifetime of -1 is the default.
+GAME_ROUTINE(splat_random_on_surface, 0x150E7FEC,
+             PtrOrNull(FloatReg size, uint8_t byte_10, PtrOrNull triangle, Ptr position, int16_t lifetime, uint8_t lit,
+                       uint8_t seventh, uint8_t byte_12, uint8_t byte_13, uint8_t byte_14, uint8_t tag, int32_t group));
+// A lifetime of -1 is none.
+GAME_ROUTINE(simple_object_with_payload, 0x150E83AC, void(Ptr position, int16_t lifetime, uint8_t tag, int32_t group));
+GAME_ROUTINE(handler_object_53, 0x150E8854, void());
 GAME_ROUTINE(shot_impact_area_attack, 0x150E4010, void(Ptr shot));
 GAME_ROUTINE(shot_hit_surface_effects_b, 0x150E411C, void(Ptr shot));
-GAME_ROUTINE(sprite_grow_step, 0x150E4174, uint32_t(Out a0));
+GAME_ROUTINE(sprite_grow_step, 0x150E4174, uint32_t(Out sprite));  // -> 1
 
-// (level object): an impact of mode 1 on top of the object's moving mesh.
-GAME_ROUTINE(dynamic_mesh_effect, 0x150E4928, void(Ptr o));
+// An impact of mode 1 on top of the object's moving mesh.
+GAME_ROUTINE(dynamic_mesh_effect, 0x150E4928, void(Ptr dbobj));
 
-// Scenery a shot sets tumbling: the room's shot-end hook (end point, object
-// index), the released object's per-frame fall (object), and the hook that
-// forwards to the stray-shot ambience (argument).
-GAME_ROUTINE(dbobj_shot_release, 0x150EA904, void(uint32_t a0, uint32_t index));
-GAME_ROUTINE(dbobj_tumble_fall_update, 0x150EA944, void(Out o));
-GAME_ROUTINE(stray_shot_ambience_hook, 0x150EA8E0, void());
+// Scenery a shot sets tumbling: the room's shot-end hook (its first word the
+// end point), the released object's per-frame fall, and the hook that
+// forwards to the stray-shot ambience.
+GAME_ROUTINE(dbobj_shot_release, 0x150EA904, void(uint32_t not_read_a, uint32_t index));
+GAME_ROUTINE(dbobj_tumble_fall_update, 0x150EA944, void(Out dbobj));
+GAME_ROUTINE(stray_shot_ambience_hook, 0x150EA8E0, void(uint32_t argument));
+
 } // namespace game

@@ -34,21 +34,18 @@ inline constexpr uint32_t target = 0x129;      // s8: computer aim target slot, 
 inline constexpr uint32_t aim_error = 0x12A;   // s8
 } // namespace tank_turret
 
-// (f12 a, f14 b) -> f0 b - a in (-180, 180].
-GAME_ROUTINE(angle_delta_signed, 0x150ED1D0, float(FloatReg a0, FloatReg a1));
-// (character, target) -> f0 facing minus direction to the target.
-GAME_ROUTINE(char_facing_offset_to, 0x150ED234, float(uint32_t c, Ptr t));
-// (character, elevation, x, y, sp: z, range offset) -> f0 the aim error.
-GAME_ROUTINE(shell_aim_error, 0x150ED298, float(Ptr c, float a1, float a2, float a3, float w4, float w5));
-// (character): marks the viewports that look through its sight.
-GAME_ROUTINE(tank_sight_mark, 0x150ED578, void(Out c));
-// (character, first speed, second speed).
-GAME_ROUTINE(tank_tread_scroll, 0x150ED638, void(Ptr c, uint32_t a1, uint32_t a2));
-// (character).
-GAME_ROUTINE(tank_driver_release, 0x150EEC84, void(Out c));
-// (character).
-GAME_ROUTINE(tank_wreck_update, 0x150EEDA8, void(Out c));
-// (vehicle).
+// -> b - a in (-180, 180] degrees.
+GAME_ROUTINE(angle_delta_signed, 0x150ED1D0, float(FloatReg a, FloatReg b));
+// -> facing minus direction to the target.
+GAME_ROUTINE(char_facing_offset_to, 0x150ED234, float(Ptr character, Ptr target));
+// -> the aim error.
+GAME_ROUTINE(shell_aim_error, 0x150ED298,
+             float(Ptr character, float elevation, float target_x, float target_y, float target_z, float range_offset));
+// Marks the viewports that look through its sight.
+GAME_ROUTINE(tank_sight_mark, 0x150ED578, void(Out character));
+GAME_ROUTINE(tank_tread_scroll, 0x150ED638, void(Ptr character, int32_t first, int32_t second));
+GAME_ROUTINE(tank_driver_release, 0x150EEC84, void(Out character));
+GAME_ROUTINE(tank_wreck_update, 0x150EEDA8, void(Out character));
 GAME_ROUTINE(tank_update, 0x150ED748, void(Out vehicle));
 
 // The turret's step of tank_update: controller k, driver slot s, driven by

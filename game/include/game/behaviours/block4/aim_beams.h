@@ -46,37 +46,40 @@ inline constexpr vaddr drawn_cap = 0x800A2288, offset_limit = 0x800A228C, spot_s
                        spot_base = 0x800A2294, swing_speed_data = 0x800A233C;
 } // namespace aim_beam
 
-// (character, lifetime, kind, aim mode, sp: tag, group) -> beam or 0.
-GAME_ROUTINE(func_151026BC, 0x151026BC, uint32_t(Ptr c, uint32_t lifetime, uint32_t kind, uint32_t aim, uint32_t tag, uint32_t group));
-// (character, start*, far*, joint, sp: lifetime, r, g, b, half width f,
-// texture rate f, swing f, swing speed f, aim mode, tag, group) -> beam or 0.
-GAME_ROUTINE(aim_beam_build, 0x15100600, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, float w8, float w9, float w10, float w11, uint32_t w12, uint32_t w13, uint32_t w14));
-// (character): message 26 naming it.
-GAME_ROUTINE(broadcast_message4_code26, 0x151027E8, void(Ptr c));
-GAME_ROUTINE(aim_beam_destroy, 0x15101090, void(Ptr beam));
-GAME_ROUTINE(aim_beam_free, 0x15101148, void(Ptr beam));
-GAME_ROUTINE(beam_spot_destroy, 0x151011E8, void(uint32_t a0));
-GAME_ROUTINE(beam_spot_free, 0x15101210, void(uint32_t a0));
-GAME_ROUTINE(func_15101238, 0x15101238, void(uint32_t a0));  // the light's destroy
-GAME_ROUTINE(func_15101260, 0x15101260, void(uint32_t a0));  // and free
-GAME_ROUTINE(beam_flare_destroy, 0x15101288, void(uint32_t a0));
-GAME_ROUTINE(beam_flare_free, 0x151012B0, void(uint32_t a0));
-GAME_ROUTINE(beam_ray_destroy, 0x151012D8, void(uint32_t a0));
-GAME_ROUTINE(beam_ray_free, 0x15101300, void(uint32_t a0));
-GAME_ROUTINE(beam_target_destroy, 0x15101328, void(uint32_t a0));
-GAME_ROUTINE(beam_target_free, 0x15101350, void(uint32_t a0));
+// -> the beam or 0; a lifetime of -1 never runs out.
+GAME_ROUTINE(func_151026BC, 0x151026BC,
+             PtrOrNull(PtrOrNull character, int16_t lifetime, uint8_t kind, uint8_t aim, uint8_t tag, uint8_t group));
+// -> the beam or 0; the rate is texture units per world unit.
+GAME_ROUTINE(aim_beam_build, 0x15100600,
+             PtrOrNull(Ptr character, Ptr start, Ptr far, uint8_t joint, int16_t lifetime, uint8_t red, uint8_t green,
+                       uint8_t blue, float half_width, float rate, float swing, float swing_speed, uint8_t aim, uint8_t tag,
+                       uint8_t group));
+// Message 26 naming the character.
+GAME_ROUTINE(broadcast_message4_code26, 0x151027E8, void(Ptr character));
+GAME_ROUTINE(aim_beam_destroy, 0x15101090, void(Out beam));
+GAME_ROUTINE(aim_beam_free, 0x15101148, void(Out beam));
+GAME_ROUTINE(beam_spot_destroy, 0x151011E8, void(Out spot));
+GAME_ROUTINE(beam_spot_free, 0x15101210, void(Out spot));
+GAME_ROUTINE(func_15101238, 0x15101238, void(Out controller));  // the light's destroy
+GAME_ROUTINE(func_15101260, 0x15101260, void(Out controller));  // and free
+GAME_ROUTINE(beam_flare_destroy, 0x15101288, void(Out flare));
+GAME_ROUTINE(beam_flare_free, 0x151012B0, void(Out flare));
+GAME_ROUTINE(beam_ray_destroy, 0x151012D8, void(Out ray));
+GAME_ROUTINE(beam_ray_free, 0x15101300, void(Out ray));
+GAME_ROUTINE(beam_target_destroy, 0x15101328, void(Out target));
+GAME_ROUTINE(beam_target_free, 0x15101350, void(Out target));
 
-// (beam) -> 0 ends it, 1 keeps it.
+// -> 0 ends the beam, 1 keeps it.
 GAME_ROUTINE(aim_beam_update, 0x15101378, uint32_t(Out beam));
-GAME_ROUTINE(aim_beam_animate, 0x151022AC, uint32_t(Out beam));
-// (flare) -> 1.
-GAME_ROUTINE(beam_flare_pulse, 0x151025F4, uint32_t(uint32_t tail));
-// (sprite, view) -> four vertices or 0.
-GAME_ROUTINE(aim_beam_vertices, 0x151019C4, uint32_t(Ptr beam, uint32_t a1));
-GAME_ROUTINE(beam_spot_vertices, 0x15101F50, uint32_t(Ptr spot, uint32_t a1));
-// (part, view) -> 1 draws.
-GAME_ROUTINE(beam_flare_visible, 0x1510281C, uint32_t(Ptr flare, uint32_t a1));
-GAME_ROUTINE(beam_target_visible, 0x15102884, uint32_t(Ptr a0));
-GAME_ROUTINE(beam_ray_visible, 0x151028AC, uint32_t(Ptr ray, uint32_t a1));
+GAME_ROUTINE(aim_beam_animate, 0x151022AC, uint32_t(Out beam));  // -> 1
+// -> 1; the second word is the position before the motion.
+GAME_ROUTINE(beam_flare_pulse, 0x151025F4, uint32_t(Out flare, uint32_t not_read_a));
+// -> four vertices or 0.
+GAME_ROUTINE(aim_beam_vertices, 0x151019C4, PtrOrNull(Out beam, uint32_t view));
+GAME_ROUTINE(beam_spot_vertices, 0x15101F50, PtrOrNull(Out spot, uint32_t view));
+// -> 1 draws.
+GAME_ROUTINE(beam_flare_visible, 0x1510281C, uint32_t(Ptr flare, uint32_t view));
+GAME_ROUTINE(beam_target_visible, 0x15102884, uint32_t(Ptr target, uint32_t view));
+GAME_ROUTINE(beam_ray_visible, 0x151028AC, uint32_t(Ptr ray, uint32_t view));
 
 } // namespace game

@@ -26,15 +26,14 @@ inline constexpr vaddr aim_vector = 0x800D9A50;  // shared with the camera's rai
 inline constexpr int8_t hidden = 3, shown = -1;   // draw-check entries
 } // namespace aim_dot
 
-// (character) -> the aim-dot object or 0.
-GAME_ROUTINE(aim_dot_create_command, 0x150F6DE4, uint32_t(Ptr c));
-// (character): message 62 naming it.
-GAME_ROUTINE(aim_dot_remove_command, 0x150F6DB0, void(Ptr c));
-GAME_ROUTINE(aim_dot_update, 0x150F706C, void(Out o));
-// (object, data, code).
-GAME_ROUTINE(aim_dot_message, 0x150F7310, void(Ptr o, Ptr data, uint32_t code));
-GAME_ROUTINE(aim_dot_release, 0x150F739C, void(uint32_t a0));
-GAME_ROUTINE(aim_dot_destroy_retire, 0x150F740C, void(uint32_t o));
-GAME_ROUTINE(aim_dot_destroy_free, 0x150F7438, void(uint32_t o));
+// -> the aim-dot object or 0.
+GAME_ROUTINE(aim_dot_create_command, 0x150F6DE4, PtrOrNull(Ptr character));
+// Message 62 naming the character.
+GAME_ROUTINE(aim_dot_remove_command, 0x150F6DB0, void(Ptr character));
+GAME_ROUTINE(aim_dot_update, 0x150F706C, void(Out object));
+GAME_ROUTINE(aim_dot_message, 0x150F7310, void(Out object, Ptr data, uint8_t code));
+GAME_ROUTINE(aim_dot_release, 0x150F739C, void(Out object));
+GAME_ROUTINE(aim_dot_destroy_retire, 0x150F740C, void(Out object));
+GAME_ROUTINE(aim_dot_destroy_free, 0x150F7438, void(Out object));
 
 } // namespace game

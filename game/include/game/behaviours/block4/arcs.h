@@ -121,64 +121,64 @@ inline constexpr uint32_t offset = 0x08;
 inline constexpr RecordField<uint8_t> joint{0x14};
 } // namespace joint_arc_anchor
 
-// (params*, extra size, tag, group) -> the arc or 0.
-GAME_ROUTINE(arc_create, 0x15105CE0, uint32_t(Ptr params, uint32_t extra_size, uint32_t tag, uint32_t group));
-// (arc): class 64's update.
+// -> the arc or 0.
+GAME_ROUTINE(arc_create, 0x15105CE0, PtrOrNull(Ptr params, int32_t extra_size, uint8_t tag, int32_t group));
+// Class 64's update.
 GAME_ROUTINE(arc_update, 0x1510608C, void(Out arc));
-// (arc) -> the first sample; the first polyline point.
-GAME_ROUTINE(arc_samples, 0x151061E0, uint32_t(uint32_t a0));
-GAME_ROUTINE(arc_points, 0x151061EC, uint32_t(Ptr a0));
-// (arc): the samples from the four control points; the jittered polyline.
-GAME_ROUTINE(arc_sample_curve, 0x15106214, void(uint32_t a0));
-GAME_ROUTINE(arc_jitter_points, 0x15106610, void(uint32_t a0));
-// (f12 t) -> f0: the Bernstein weights and their derivatives.
-GAME_ROUTINE(bezier_b0, 0x151064B4, float(FloatReg a0));
-GAME_ROUTINE(bezier_b1, 0x151064DC, float(FloatReg a0));
-GAME_ROUTINE(bezier_b2, 0x15106510, float(FloatReg a0));
-GAME_ROUTINE(bezier_b3, 0x15106540, float(FloatReg a0));
-GAME_ROUTINE(bezier_d0, 0x15106558, float(FloatReg a0));
-GAME_ROUTINE(bezier_d1, 0x15106584, float(FloatReg a0));
-GAME_ROUTINE(bezier_d2, 0x151065BC, float(FloatReg a0));
-GAME_ROUTINE(bezier_d3, 0x151065EC, float(FloatReg a0));
-// (list, arc, view) -> list.
-GAME_ROUTINE(arc_draw, 0x151067B8, uint32_t(Ptr dl, Ptr arc, uint32_t a2));
-// (arc): the kind's release, both glows, the scratch; then retire or free.
-GAME_ROUTINE(arc_release, 0x15106E78, void(Ptr arc));
-GAME_ROUTINE(arc_destroy_retire, 0x15106EF8, void(Ptr arc));
-GAME_ROUTINE(arc_destroy_free, 0x15106F24, void(Ptr arc));
-// (arc, data, code): to the kind's message callback.
-GAME_ROUTINE(arc_message, 0x15106F50, void(Ptr arc, uint32_t data, uint32_t code));
+// -> the first sample; the first polyline point.
+GAME_ROUTINE(arc_samples, 0x151061E0, Ptr(Ptr arc));
+GAME_ROUTINE(arc_points, 0x151061EC, Ptr(Ptr arc));
+// The samples from the four control points; the jittered polyline.
+GAME_ROUTINE(arc_sample_curve, 0x15106214, void(Out arc));
+GAME_ROUTINE(arc_jitter_points, 0x15106610, void(Out arc));
+// The Bernstein weights and their derivatives.
+GAME_ROUTINE(bezier_b0, 0x151064B4, float(FloatReg t));
+GAME_ROUTINE(bezier_b1, 0x151064DC, float(FloatReg t));
+GAME_ROUTINE(bezier_b2, 0x15106510, float(FloatReg t));
+GAME_ROUTINE(bezier_b3, 0x15106540, float(FloatReg t));
+GAME_ROUTINE(bezier_d0, 0x15106558, float(FloatReg t));
+GAME_ROUTINE(bezier_d1, 0x15106584, float(FloatReg t));
+GAME_ROUTINE(bezier_d2, 0x151065BC, float(FloatReg t));
+GAME_ROUTINE(bezier_d3, 0x151065EC, float(FloatReg t));
+GAME_ROUTINE(arc_draw, 0x151067B8, Ptr(Out dl, Out arc, int16_t view));
+// The kind's release, both glows, the scratch; then retire or free.
+GAME_ROUTINE(arc_release, 0x15106E78, void(Out arc));
+GAME_ROUTINE(arc_destroy_retire, 0x15106EF8, void(Out arc));
+GAME_ROUTINE(arc_destroy_free, 0x15106F24, void(Out arc));
+// To the kind's message callback.
+GAME_ROUTINE(arc_message, 0x15106F50, void(Out arc, Ptr data, uint8_t code));
 
-// (start*, end*, depth, ranges*, sp: spread f, sub-kind, tag, group) -> chain or 0.
-GAME_ROUTINE(arc_chain_create, 0x15106F98, uint32_t(Ptr start, Ptr end, uint32_t depth, Ptr ranges, float w4, uint32_t sub_kind, uint32_t tag, uint32_t group));
-// (chain, low, high, spread f in a3).
-GAME_ROUTINE(arc_chain_subdivide, 0x151070F8, void(uint32_t a0, uint32_t a1, uint32_t a2, float a3));
+// -> the chain or 0; it has 2^depth segments.
+GAME_ROUTINE(arc_chain_create, 0x15106F98,
+             PtrOrNull(Ptr start, Ptr end, int32_t depth, Ptr ranges, float spread, uint8_t sub_kind, uint8_t tag,
+                       int32_t group));
+GAME_ROUTINE(arc_chain_subdivide, 0x151070F8, void(Out chain, int16_t low, int16_t high, float spread));
 GAME_ROUTINE(arc_chain_update, 0x151072BC, void(Out chain));
-// (arc): the kind-1 release: the chain shows its next segment.
+// The kind-1 release: the chain shows its next segment.
 GAME_ROUTINE(arc_chain_arc_ended, 0x15107604, void(Ptr arc));
-GAME_ROUTINE(arc_chain_release, 0x1510761C, void(uint32_t a0));
-GAME_ROUTINE(arc_chain_destroy_retire, 0x1510764C, void(uint32_t chain));
-GAME_ROUTINE(arc_chain_destroy_free, 0x15107678, void(uint32_t chain));
-GAME_ROUTINE(arc_chain_message, 0x151076A4, void(Ptr chain, uint32_t data, uint32_t code));
+GAME_ROUTINE(arc_chain_release, 0x1510761C, void(Out chain));
+GAME_ROUTINE(arc_chain_destroy_retire, 0x1510764C, void(Out chain));
+GAME_ROUTINE(arc_chain_destroy_free, 0x15107678, void(Out chain));
+GAME_ROUTINE(arc_chain_message, 0x151076A4, void(Out chain, Ptr data, uint8_t code));
 
-// (character, yaw, pitch, lifetime, sp: n, jitter f, half width f, re-jitter
-// min, range, colour*, tag, group). No caller reads the arc it leaves in v0.
-GAME_ROUTINE(char_type_effect_block4, 0x15107700, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, float w5, float w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11));
-GAME_ROUTINE(char_arc_message, 0x151078E4, void(Ptr arc, Ptr a1, uint32_t a2));
-// (arc, resample*) -> 0 end, 1 keep.
+// -> the arc or 0; a lifetime of -1 lives until a callback or a message ends it.
+GAME_ROUTINE(char_type_effect_block4, 0x15107700,
+             PtrOrNull(Ptr character, int16_t yaw, int16_t pitch, int16_t lifetime, int32_t samples, float jitter,
+                       float half_width, int16_t rejitter_min, int16_t rejitter_range, Ptr colour, uint8_t tag,
+                       int32_t group));
+GAME_ROUTINE(char_arc_message, 0x151078E4, void(Out arc, Ptr data, uint8_t code));
+// -> 0 end, 1 keep.
 GAME_ROUTINE(char_arc_follow, 0x15107924, uint32_t(Out arc, Out resample));
-// (character, yaw, pitch, out*, centre* or 0).
-GAME_ROUTINE(char_bounds_point, 0x15107A20, void(uint32_t c, uint32_t a1, uint32_t a2, Out out, Out centre_out));
-// (p0*, p3*, p1 out, p2 out).
-GAME_ROUTINE(arc_control_points, 0x15107AE0, void(Ptr a0, uint32_t a1, uint32_t a2, uint32_t a3));
-// (character, yaw, pitch, tag, sp: group).
-GAME_ROUTINE(char_flash_burst, 0x15107B78, void(Ptr c, uint32_t a1, uint32_t a2, uint32_t tag, uint32_t group));
-// (character, joint, offset*, yaw, sp: pitch, lifetime, n, jitter f, half
-// width f, re-jitter min, range, colour*, tag, group) -> arc or 0.
-GAME_ROUTINE(char_joint_arc, 0x15107C1C, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, float w7, float w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13));
-GAME_ROUTINE(char_joint_arc_follow, 0x15107E48, uint32_t(Ptr arc, Out resample));
-// (character, joint, offset*, out*).
-GAME_ROUTINE(char_joint_point, 0x15107F54, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3));
-GAME_ROUTINE(char_joint_arc_message, 0x15107F98, void(Ptr arc, Ptr a1, uint32_t a2));
+GAME_ROUTINE(char_bounds_point, 0x15107A20, void(Ptr character, int16_t yaw, int16_t pitch, Out out, OutOrNull centre));
+GAME_ROUTINE(arc_control_points, 0x15107AE0, void(Ptr p0, Ptr p3, Out p1, Out p2));
+GAME_ROUTINE(char_flash_burst, 0x15107B78, void(Ptr character, int16_t yaw, int16_t pitch, uint8_t tag, int32_t group));
+// -> the arc or 0.
+GAME_ROUTINE(char_joint_arc, 0x15107C1C,
+             PtrOrNull(Ptr character, uint8_t joint, Ptr offset, int16_t yaw, int16_t pitch, int16_t lifetime,
+                       int32_t samples, float jitter, float half_width, int16_t rejitter_min, int16_t rejitter_range,
+                       Ptr colour, uint8_t tag, int32_t group));
+GAME_ROUTINE(char_joint_arc_follow, 0x15107E48, uint32_t(Out arc, Out resample));
+GAME_ROUTINE(char_joint_point, 0x15107F54, void(Ptr character, uint8_t joint, Ptr offset, Out out));
+GAME_ROUTINE(char_joint_arc_message, 0x15107F98, void(Out arc, Ptr data, uint8_t code));
 
 } // namespace game

@@ -19,28 +19,26 @@ inline constexpr vaddr fallback_threshold = 0x800A2120;
 inline constexpr vaddr flash_sizes = 0x800A2124;   // height base, height spread, width spread
 } // namespace attachment_gun_data
 
-// (shooter, tag, group)
-GAME_ROUTINE(char_gun_fire_g, 0x150FED30, void(Ptr shooter, uint32_t tag, uint32_t group));
-GAME_ROUTINE(char_gun_fire_f, 0x150FF084, void(uint32_t shooter, uint32_t tag, uint32_t group));
-// (character) -> its first attachment of kind 130, or 0
-GAME_ROUTINE(gun_weapon_attachment, 0x150FF288, uint32_t(Ptr a0));
-// (character, forward*, up*, tilted up*)
-GAME_ROUTINE(gun_aim_vectors, 0x150FF2AC, void(Ptr c, Out forward, uint32_t up, uint32_t tilted));
-// (visible*, flash block, M, S, E, F, U, T, A, B, pA cell, pB cell, K, shooter, gun)
-GAME_ROUTINE(gun_muzzle_geometry, 0x150FF2D4, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13, uint32_t w14));
-// (M, flash block, tag, group)
-GAME_ROUTINE(gun_muzzle_flash_sprites, 0x150FF474, uint32_t(Ptr m, Ptr flash, uint32_t tag, uint32_t group));
-// (flash block, M, S, E, K, shooter, gun) -> 1 written, 0 not ready
-GAME_ROUTINE(gun_attachment_points, 0x150FF6E0, uint32_t(uint32_t flash, uint32_t m, Ptr a2, Out e, uint32_t w4, uint32_t shooter, uint32_t gun));
-// (character, kind, out*)
-GAME_ROUTINE(gun_attachment_muzzle_query, 0x150FEFD0, void(Ptr c, uint32_t a1, Out out));
-// Effects on a character without a shot: (ignored, character, ignored) a
-// flash and lit pieces above it; (character, tag, group) a joint streak, and
-// the attached gun's muzzle light, spray and flash sprites.
-GAME_ROUTINE(char_spark_burst, 0x150F85A0, void(uint32_t a0, Ptr c));
-GAME_ROUTINE(type_spawn_joint_sprites_c, 0x150F97EC, void(Ptr c, uint32_t tag, uint32_t group));
-GAME_ROUTINE(type_spawn_muzzle_burst, 0x150F9950, uint32_t(Ptr c, uint32_t tag, uint32_t group));
-// (candidate, shooter, word) -> 0 for type 152
-GAME_ROUTINE(char_type_not_152, 0x150FF6B4, uint32_t(Ptr a0));
+GAME_ROUTINE(char_gun_fire_g, 0x150FED30, void(Ptr shooter, uint8_t tag, int32_t group));
+GAME_ROUTINE(char_gun_fire_f, 0x150FF084, void(Ptr shooter, uint8_t tag, int32_t group));
+// -> its first attachment of kind 130, or 0.
+GAME_ROUTINE(gun_weapon_attachment, 0x150FF288, PtrOrNull(Ptr character));
+GAME_ROUTINE(gun_aim_vectors, 0x150FF2AC, void(Ptr character, Out forward, Out up, Out tilted));
+// The visible flag is read and written; pa and pb are pointer cells.
+GAME_ROUTINE(gun_muzzle_geometry, 0x150FF2D4,
+             void(Out visible, Out flash, Out m, Out s, Out e, Ptr f, Ptr u, Ptr t, Out a, Out b, Out pa, Out pb, Out k,
+                  Ptr shooter, Ptr gun));
+GAME_ROUTINE(gun_muzzle_flash_sprites, 0x150FF474, void(Ptr m, Ptr flash, uint8_t tag, int32_t group));
+// -> 1 written, 0 when the gun's matrices are not ready.
+GAME_ROUTINE(gun_attachment_points, 0x150FF6E0,
+             uint32_t(Out flash, Out m, Out s, Out e, Out k, Ptr shooter, Ptr gun));
+GAME_ROUTINE(gun_attachment_muzzle_query, 0x150FEFD0, void(Ptr character, int16_t kind, Out out));
+// Effects on a character without a shot: a flash and lit pieces above it; a
+// joint streak; the attached gun's muzzle light, spray and flash sprites.
+GAME_ROUTINE(char_spark_burst, 0x150F85A0, void(uint32_t not_read_a, Ptr character, uint32_t not_read_b));
+GAME_ROUTINE(type_spawn_joint_sprites_c, 0x150F97EC, void(Ptr character, uint8_t tag, int32_t group));
+GAME_ROUTINE(type_spawn_muzzle_burst, 0x150F9950, void(Ptr character, uint8_t tag, int32_t group));
+// -> 0 for type 152.
+GAME_ROUTINE(char_type_not_152, 0x150FF6B4, uint32_t(Ptr candidate, uint32_t not_read_a, uint32_t not_read_b));
 
 } // namespace game

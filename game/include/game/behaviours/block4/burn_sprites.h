@@ -38,17 +38,15 @@ inline constexpr uint8_t update_index = 43, vertex_index = 36;
 inline constexpr uint32_t start_sound = 1694, end_sound = 1693;
 } // namespace burn_data
 
-// (character, tag, group).
-GAME_ROUTINE(char_burn_command, 0x150FCFD4, void(Out c, uint32_t tag, uint32_t group));
-// (sprite) -> 1 keep, 0 end.
-GAME_ROUTINE(burn_sprite_update, 0x150FD514, uint32_t(uint32_t a0));
-// (sprite, data, code).
-GAME_ROUTINE(burn_sprite_message, 0x150FDB0C, void(Out tail, Ptr data, uint32_t code));
-// (sprite, view) -> the four vertices or 0.
-GAME_ROUTINE(burn_sprite_vertices, 0x150FDBA0, uint32_t(Ptr sprite, uint32_t a1));
-// (sprite): the light, the floor sprite and the sounds go; then retire or free.
-GAME_ROUTINE(burn_sprite_release, 0x150FDC2C, void(uint32_t a0));
-GAME_ROUTINE(burn_sprite_destroy_retire, 0x150FDCAC, void(Ptr sprite));
-GAME_ROUTINE(burn_sprite_destroy_free, 0x150FDCD8, void(Ptr sprite));
+GAME_ROUTINE(char_burn_command, 0x150FCFD4, void(Out character, uint8_t tag, int32_t group));
+// -> 1 keep, 0 end.
+GAME_ROUTINE(burn_sprite_update, 0x150FD514, uint32_t(Out sprite));
+GAME_ROUTINE(burn_sprite_message, 0x150FDB0C, void(Out sprite, Ptr argument, uint8_t code));
+// -> the four vertices or 0.
+GAME_ROUTINE(burn_sprite_vertices, 0x150FDBA0, PtrOrNull(Out sprite, int16_t view));
+// The light, the floor sprite and the sounds go; then retire or free.
+GAME_ROUTINE(burn_sprite_release, 0x150FDC2C, void(Ptr sprite));
+GAME_ROUTINE(burn_sprite_destroy_retire, 0x150FDCAC, void(Out sprite));
+GAME_ROUTINE(burn_sprite_destroy_free, 0x150FDCD8, void(Out sprite));
 
 } // namespace game

@@ -22,21 +22,21 @@ inline constexpr uint32_t state_view_slot = 3, state_view_restored_slot = 2;
 inline constexpr uint32_t state_view = 9;           // the player's stats word of the view
 } // namespace block4_camera_data
 
-// (camera): flag 31 from script question 0x401C.
-GAME_ROUTINE(camera_script_bit31_hook, 0x150F52B0, uint32_t(Ptr c));
-// (camera): while the rail holds, its place to a script command and the
-// yaw sprung away from the aim.
-GAME_ROUTINE(camera_rail_hook, 0x150F6B00, void(Ptr c));
-// (camera): flag 0x80 or 0x08 and +0x190 from question 0x4025.
-GAME_ROUTINE(camera_script_flag_hook, 0x150F9A20, uint32_t(Ptr c));
-// (object, data, code byte): codes 76..79 switch the update handler and
-// ask for a black or a white ambient light.
-GAME_ROUTINE(ambient_switch_message, 0x150FA468, void(Out object, uint32_t a1, uint32_t code));
-// (camera): flag bits from script questions in rooms 45, 48 and 52.
-GAME_ROUTINE(camera_room_script_flags, 0x15103430, void(Ptr c));
-// (camera): close follow values and a snap when far behind a slow character.
-GAME_ROUTINE(camera_close_follow, 0x15104520, void(Ptr c));
-// (camera): the view of player state 9 through slot 3.
-GAME_ROUTINE(camera_player_state_view, 0x15107FE0, uint32_t(Ptr c));
+// Flag 31 from script question 0x401C.
+GAME_ROUTINE(camera_script_bit31_hook, 0x150F52B0, void(Out camera));
+// While the rail holds, its place to a script command and the yaw sprung away
+// from the aim.
+GAME_ROUTINE(camera_rail_hook, 0x150F6B00, void(Out camera));
+// Flag 0x80 or 0x08 and +0x190 from question 0x4025.
+GAME_ROUTINE(camera_script_flag_hook, 0x150F9A20, void(Out camera));
+// Codes 76..79 switch the update handler and ask for a black or a white
+// ambient light; the second word is the message data.
+GAME_ROUTINE(ambient_switch_message, 0x150FA468, void(Out object, uint32_t not_read_a, uint8_t code));
+// Flag bits from script questions in rooms 45, 48 and 52.
+GAME_ROUTINE(camera_room_script_flags, 0x15103430, void(Out camera));
+// Close follow values and a snap when far behind a slow character.
+GAME_ROUTINE(camera_close_follow, 0x15104520, void(Out camera));
+// The view of player state 9 through slot 3.
+GAME_ROUTINE(camera_player_state_view, 0x15107FE0, void(Out camera));
 
 } // namespace game

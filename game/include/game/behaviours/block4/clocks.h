@@ -17,9 +17,9 @@ inline constexpr vaddr phase_rate = 0x800A26B0, tick_mark = 0x800A26B4, tock_mar
 inline constexpr int32_t strike_sound = 1228, tick_sound = 1226, tock_sound = 1227;
 } // namespace clock_scenery
 
-// Scenery behaviours: (DbObject)
-GAME_ROUTINE(weather_run_callback, 0x1510AA20, void());
-GAME_ROUTINE(clock_hands_update, 0x1510AA44, void(Out o));
-GAME_ROUTINE(clock_pendulum_update, 0x1510ADD8, void(Out o));
+// Scenery behaviours.
+GAME_ROUTINE(weather_run_callback, 0x1510AA20, void(uint32_t not_read_a));
+GAME_ROUTINE(clock_hands_update, 0x1510AA44, void(Out dbobj));
+GAME_ROUTINE(clock_pendulum_update, 0x1510ADD8, void(Out dbobj));
 
 } // namespace game

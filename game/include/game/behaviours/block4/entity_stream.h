@@ -25,9 +25,8 @@ inline constexpr vaddr kind_scales = 0x80088B34;   // word: a float per kind
 inline constexpr vaddr rate = 0x800A1DB8, rate_range = 0x800A1DBC;
 } // namespace entity_stream_data
 
-// (tag, group).
-GAME_ROUTINE(handler_object_script, 0x150FAA40, void(uint32_t tag, uint32_t group));
-GAME_ROUTINE(entity_stream_update, 0x150FAAEC, float(Ptr o));
-GAME_ROUTINE(entity_stream_message, 0x150FACE4, void(Ptr a0, uint32_t a1, uint32_t code));
+GAME_ROUTINE(handler_object_script, 0x150FAA40, void(uint8_t tag, int32_t group));
+GAME_ROUTINE(entity_stream_update, 0x150FAAEC, void(Out object));
+GAME_ROUTINE(entity_stream_message, 0x150FACE4, void(Out object, uint32_t argument, uint8_t code));
 
 } // namespace game

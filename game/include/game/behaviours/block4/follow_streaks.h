@@ -17,17 +17,20 @@ inline constexpr vaddr companion_sprites = 0x80088BD0;  // 4 words
 inline constexpr uint32_t update_index = 41, vertex_index = 22;
 } // namespace follow_streak
 
-// (character, joint, point A*, point B*, size pair*, sp: lifetime, alpha,
-// companion size f, companion position*, view mask, extra tail, attachment
-// kind, tag, group) -> sprite or 0.
-GAME_ROUTINE(sprite_follow_spawn, 0x15102B38, uint32_t(PtrOrNull c, uint32_t joint, Ptr offset_a, Ptr offset_b, Ptr sizes, uint32_t anim, uint32_t colour, float angle, Ptr position, uint32_t w9, uint32_t extra, uint32_t follow, uint32_t tag, uint32_t group));
-// (sprite, data, code).
-GAME_ROUTINE(follow_sprite_message, 0x15102D50, void(Ptr sprite, Ptr a1, uint32_t a2));
-// (sprite) -> 1 keep, 0 end.
-GAME_ROUTINE(follow_sprite_update, 0x15102D90, uint32_t(uint32_t sprite));
-// (sprite, view) -> four vertices or 0.
-GAME_ROUTINE(follow_sprite_vertices, 0x15102EB8, uint32_t(Ptr sprite, uint32_t view));
-// (lifetime, alpha, size f, position*, sp: view mask, tag, group) -> effect or 0.
-GAME_ROUTINE(follow_sprite_companion, 0x15103254, uint32_t(uint32_t a0, uint32_t alpha, float size, uint32_t position, uint32_t mask, uint32_t tag, uint32_t group));
+// -> the sprite or 0; the sizes are the half-width and the length fraction,
+// a kind of -1 follows the character's own joint.
+GAME_ROUTINE(sprite_follow_spawn, 0x15102B38,
+             PtrOrNull(PtrOrNull character, uint8_t joint, Ptr offset_a, Ptr offset_b, Ptr sizes, int16_t lifetime,
+                       uint8_t alpha, float companion_size, Ptr position, uint8_t view_mask, int32_t extra, int16_t kind,
+                       uint8_t tag, uint8_t group));
+GAME_ROUTINE(follow_sprite_message, 0x15102D50, void(Out sprite, Ptr data, uint8_t code));
+// -> 1 keep, 0 end.
+GAME_ROUTINE(follow_sprite_update, 0x15102D90, uint32_t(Out sprite));
+// -> four vertices or 0.
+GAME_ROUTINE(follow_sprite_vertices, 0x15102EB8, PtrOrNull(Out sprite, int16_t view));
+// -> the effect or 0.
+GAME_ROUTINE(follow_sprite_companion, 0x15103254,
+             PtrOrNull(int16_t lifetime, uint8_t alpha, float size, Ptr position, uint8_t view_mask, uint8_t tag,
+                       uint8_t group));
 
 } // namespace game

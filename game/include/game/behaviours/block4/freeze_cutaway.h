@@ -27,11 +27,10 @@ inline constexpr vaddr time_divisor = 0x800BEA0C;     // byte: 1 stops the world
 inline constexpr vaddr frame_ticks_raw = 0x800BEA08;  // word: the frame's ticks before the freeze
 } // namespace freeze_data
 
-// (mode, player, focus) -> the object or 0.
-GAME_ROUTINE(freeze_cutaway_create, 0x15104170, uint32_t(uint32_t mode, uint32_t player, uint32_t focus));
-// (object): class 100's update.
-GAME_ROUTINE(freeze_cutaway_update, 0x151041E4, void(Out o));
-// (list, object, view) -> list.
-GAME_ROUTINE(freeze_cutaway_draw, 0x1510448C, uint32_t(Ptr list, Ptr o, uint32_t view));
+// -> the object or 0.
+GAME_ROUTINE(freeze_cutaway_create, 0x15104170, PtrOrNull(uint8_t mode, Ptr player, Ptr focus));
+// Class 100's update.
+GAME_ROUTINE(freeze_cutaway_update, 0x151041E4, void(Out object));
+GAME_ROUTINE(freeze_cutaway_draw, 0x1510448C, Ptr(Out dl, Ptr object, int16_t view));
 
 } // namespace game

@@ -28,9 +28,9 @@ inline constexpr vaddr half_arc = 0x800A245C, flash_edge = 0x800A2460, flash_cha
 inline constexpr int8_t update_callback = 24, draw_check = 3;
 } // namespace glint_data
 
-GAME_ROUTINE(glint_emitter_update, 0x151082D0, float(uint32_t o));
-// (glint, position before this update) -> 0 ends it.
-GAME_ROUTINE(glint_update, 0x15108658, uint32_t(uint32_t g));
-GAME_ROUTINE(glint_emitter_message, 0x151087FC, void(Out a0, uint32_t a1, uint32_t code));
+GAME_ROUTINE(glint_emitter_update, 0x151082D0, void(Out emitter));
+// -> 0 ends the glint; the second word is the position before this update.
+GAME_ROUTINE(glint_update, 0x15108658, uint32_t(Out glint, uint32_t not_read_a));
+GAME_ROUTINE(glint_emitter_message, 0x151087FC, void(Out emitter, Ptr data, uint8_t code));
 
 } // namespace game

@@ -29,9 +29,8 @@ inline constexpr vaddr light_offset = 0x800A1CC0;
 inline constexpr vaddr joint_points = 0x800A1CCC;  // four local points, 12 bytes apart
 } // namespace glow_data
 
-// (character, tag, group).
-GAME_ROUTINE(char_sprite_rumble_light, 0x150F9BB0, uint32_t(Ptr c, uint32_t tag, uint32_t group));
-// (carrier): update index 77.
-GAME_ROUTINE(glow_carrier_update, 0x150FA1B8, void(Out o));
+GAME_ROUTINE(char_sprite_rumble_light, 0x150F9BB0, void(Ptr character, uint8_t tag, int32_t group));
+// Update index 77.
+GAME_ROUTINE(glow_carrier_update, 0x150FA1B8, void(Out carrier));
 
 } // namespace game

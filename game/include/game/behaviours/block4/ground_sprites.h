@@ -46,17 +46,18 @@ inline constexpr uint8_t grow_handler = 14, flicker_handler = 13;
 inline constexpr uint8_t width_reached = 2, height_reached = 8;  // the grow state byte +0x74
 } // namespace ground_sprite_data
 
-// (descriptor, vertex handler, region option, variant, sp: tag, group) -> sprite or 0.
-GAME_ROUTINE(ground_sprite_effect, 0x15149550, uint32_t(Ptr d, uint32_t vertex, uint32_t a2, uint32_t variant, uint32_t tag, uint32_t group));
-// Update-B handlers (sprite) -> 1 to keep the sprite, 0 to let it expire.
-GAME_ROUTINE(ground_sprite_flicker, 0x15149838, uint32_t(Out a0));
-GAME_ROUTINE(ground_sprite_grow, 0x15149A94, uint32_t(Out a0));
-GAME_ROUTINE(ground_sprite_shrink, 0x15149BF4, uint32_t(Ptr a0));
-GAME_ROUTINE(ground_sprite_rise, 0x15149C58, uint32_t(Out a0));
-// Vertex handlers (sprite, viewport) -> the four vertices or 0.
-GAME_ROUTINE(ground_sprite_quad, 0x15149D18, uint32_t(uint32_t a0, uint32_t a1));
-GAME_ROUTINE(ground_sprite_quad_b, 0x15149FD0, uint32_t(uint32_t a0, uint32_t a1));
-// Expiry handler (sprite) -> 0: a puff at the sprite's position.
-GAME_ROUTINE(ground_sprite_puff, 0x15149EC4, uint32_t(Ptr a0));
+// -> the sprite or 0.
+GAME_ROUTINE(ground_sprite_effect, 0x15149550,
+             PtrOrNull(Ptr descriptor, uint8_t vertex, uint8_t region, uint8_t variant, uint8_t tag, int32_t group));
+// Update-B handlers -> 1 to keep the sprite, 0 to let it expire.
+GAME_ROUTINE(ground_sprite_flicker, 0x15149838, uint32_t(Out sprite));
+GAME_ROUTINE(ground_sprite_grow, 0x15149A94, uint32_t(Out sprite));
+GAME_ROUTINE(ground_sprite_shrink, 0x15149BF4, uint32_t(Out sprite));
+GAME_ROUTINE(ground_sprite_rise, 0x15149C58, uint32_t(Out sprite));
+// Vertex handlers -> the four vertices or 0.
+GAME_ROUTINE(ground_sprite_quad, 0x15149D18, PtrOrNull(Out sprite, int16_t view));
+GAME_ROUTINE(ground_sprite_quad_b, 0x15149FD0, PtrOrNull(Out sprite, int16_t view));
+// Expiry handler -> 0: a puff at the sprite's position.
+GAME_ROUTINE(ground_sprite_puff, 0x15149EC4, uint32_t(Ptr sprite));
 
 } // namespace game

@@ -33,23 +33,20 @@ inline constexpr float beam_length = 1108.0f;
 inline constexpr uint32_t beam_vertices = 16;
 } // namespace lamp_data
 
-// (light record)
-GAME_ROUTINE(lamp_create, 0x15108850, uint32_t(uint32_t light));
-// Update kinds (part) -> 1.
-GAME_ROUTINE(lamp_swing_update, 0x15108AB4, uint32_t(uint32_t a0));
+GAME_ROUTINE(lamp_create, 0x15108850, void(Ptr light));
+// Update kinds -> 1.
+GAME_ROUTINE(lamp_swing_update, 0x15108AB4, uint32_t(Out part));
 GAME_ROUTINE(lamp_swing_update_lit, 0x15108C38, uint32_t(Out part));
-// (part)
-GAME_ROUTINE(lamp_attach_timer, 0x15108B80, void(Ptr a0));
-GAME_ROUTINE(lamp_hang_height, 0x15108BC0, void(Ptr a0));
-// Draw kinds (part, viewport) -> 1.
-GAME_ROUTINE(lamp_body_predraw, 0x15108D24, uint32_t(Ptr part));
-GAME_ROUTINE(lamp_beam_predraw, 0x15109120, uint32_t(Ptr part, uint32_t view));
-// Light controller kind (controller) -> 1.
+GAME_ROUTINE(lamp_attach_timer, 0x15108B80, void(Out part));
+GAME_ROUTINE(lamp_hang_height, 0x15108BC0, void(Out part));
+// Draw kinds -> 1.
+GAME_ROUTINE(lamp_body_predraw, 0x15108D24, uint32_t(Out part, int16_t view));
+GAME_ROUTINE(lamp_beam_predraw, 0x15109120, uint32_t(Out part, int16_t view));
+// Light controller kind -> 1.
 GAME_ROUTINE(lamp_light_follow, 0x15108E10, uint32_t(Ptr controller));
-// (part, record, message)
-GAME_ROUTINE(lamp_message, 0x15109064, void(Ptr a0, Ptr record, uint32_t a2));
-// (spawn index, hold ticks, hold byte) and (): messages 29 and 30 to every lamp.
-GAME_ROUTINE(type_spawn_broadcast29, 0x15108FFC, void(uint32_t index, uint32_t ticks, uint32_t hold));
+GAME_ROUTINE(lamp_message, 0x15109064, void(Out part, Ptr record, uint8_t code));
+// Messages 29 and 30 to every lamp.
+GAME_ROUTINE(type_spawn_broadcast29, 0x15108FFC, void(int32_t index, int32_t ticks, uint8_t hold));
 GAME_ROUTINE(type_spawn_broadcast30, 0x151090DC, void());
 
 } // namespace game

@@ -36,21 +36,20 @@ inline constexpr vaddr puff_rate = 0x800A1B50, puff_rate_range = 0x800A1B54, puf
 inline constexpr vaddr puff_point_a = 0x800A1B00, puff_point_b = 0x800A1B0C, arc_point = 0x800A1B30;
 } // namespace char_emitters
 
-GAME_ROUTINE(joint_beam_update, 0x150F6178, void(Out o));
-GAME_ROUTINE(joint_beam_release, 0x150F631C, void(uint32_t a0));
-GAME_ROUTINE(joint_beam_destroy_retire, 0x150F6368, void(uint32_t o));
-GAME_ROUTINE(joint_beam_destroy_free, 0x150F6394, void(uint32_t o));
-GAME_ROUTINE(beam_sprite_release, 0x150F6400, void(Ptr a0));
-GAME_ROUTINE(beam_sprite_destroy_retire, 0x150F6420, void(Ptr a0));
-GAME_ROUTINE(beam_sprite_destroy_free, 0x150F644C, void(Ptr a0));
+GAME_ROUTINE(joint_beam_update, 0x150F6178, void(Out object));
+GAME_ROUTINE(joint_beam_release, 0x150F631C, void(Ptr object));
+GAME_ROUTINE(joint_beam_destroy_retire, 0x150F6368, void(Out object));
+GAME_ROUTINE(joint_beam_destroy_free, 0x150F6394, void(Out object));
+GAME_ROUTINE(beam_sprite_release, 0x150F6400, void(Ptr sprite));
+GAME_ROUTINE(beam_sprite_destroy_retire, 0x150F6420, void(Out sprite));
+GAME_ROUTINE(beam_sprite_destroy_free, 0x150F644C, void(Out sprite));
 
-// (character, lifetime, tag, group).
-GAME_ROUTINE(type_spawn_handler_a, 0x150F5C08, uint32_t(Ptr c, uint32_t a1, uint32_t tag, uint32_t group));
-GAME_ROUTINE(joint_puff_emitter_update, 0x150F5C98, void(Ptr o));
-GAME_ROUTINE(joint_arc_emitter_update, 0x150F64DC, void(Ptr o));
-// (object, data, code): message 0 naming the owner ends the object.
-GAME_ROUTINE(owner_bound_message, 0x150F6138, void(uint32_t a0, uint32_t a1, uint32_t a2));
-GAME_ROUTINE(owner_bound_message_b, 0x150F63C0, void(uint32_t a0, uint32_t a1, uint32_t a2));
-GAME_ROUTINE(owner_bound_message_c, 0x150F6850, void(uint32_t a0, uint32_t a1, uint32_t a2));
+GAME_ROUTINE(type_spawn_handler_a, 0x150F5C08, void(Ptr character, int16_t lifetime, uint8_t tag, uint32_t group));
+GAME_ROUTINE(joint_puff_emitter_update, 0x150F5C98, void(Out object));
+GAME_ROUTINE(joint_arc_emitter_update, 0x150F64DC, void(Out object));
+// Message 0 naming the owner ends the object.
+GAME_ROUTINE(owner_bound_message, 0x150F6138, void(Out object, Ptr data, uint8_t code));
+GAME_ROUTINE(owner_bound_message_b, 0x150F63C0, void(Out object, Ptr data, uint8_t code));
+GAME_ROUTINE(owner_bound_message_c, 0x150F6850, void(Out object, Ptr data, uint8_t code));
 
 } // namespace game

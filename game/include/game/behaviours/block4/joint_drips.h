@@ -16,10 +16,11 @@ inline constexpr uint8_t joint = 3, burst_start_callback = 5, emission_callback 
 inline constexpr int16_t burst_ticks = 40, pause_ticks = 16;
 } // namespace joint_drip_data
 
-// (character, lifetime, tag, group): tag and group are not used.
-GAME_ROUTINE(type_spawn_class41_a, 0x150F6890, uint32_t(Ptr c, uint32_t lifetime));
-// (first point*, second point*, first velocity*, second velocity*, sp: time
-// bits, trail).
-GAME_ROUTINE(joint_drip_emit, 0x150F695C, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5));
+// The third and fourth words are the tag and the group.
+GAME_ROUTINE(type_spawn_class41_a, 0x150F6890,
+             void(Ptr character, int16_t lifetime, uint32_t not_read_a, uint32_t not_read_b));
+// The class-41 emission callback.
+GAME_ROUTINE(joint_drip_emit, 0x150F695C,
+             void(Ptr first, Ptr second, Ptr first_velocity, Ptr second_velocity, float time, Ptr trail));
 
 } // namespace game

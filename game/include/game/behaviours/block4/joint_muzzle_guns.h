@@ -29,35 +29,31 @@ inline constexpr vaddr i_points = 0x800A2000;  // M, B, S, E
 inline constexpr vaddr i_floats = 0x800A2030;  // aim extra angle, fallback threshold, time factor
 } // namespace muzzle_gun_data
 
-// (character, muzzle out, forward out, up out, sp: tilted out).
-GAME_ROUTINE(player_weapon_area_attack, 0x150FFCC8, void(Ptr c, Out muzzle, Out forward, uint32_t up, uint32_t tilted));
-// (muzzle, aim, tag, group).
-GAME_ROUTINE(player_weapon_muzzle_effects, 0x150FFD84, void(uint32_t muzzle, Ptr aim, uint32_t tag, uint32_t group));
-// (character, area, trace, tag, sp: group).
-GAME_ROUTINE(char_gun_fire_b, 0x150FF840, void(Ptr c, uint32_t area, uint32_t trace, uint32_t tag, uint32_t group));
-// (point, origin, character, attack).
-GAME_ROUTINE(gun_b_area_attack_at, 0x150FFB6C, uint32_t(Ptr point, uint32_t origin, Ptr c, uint32_t attack));
-// (character, kind, out): each gives the character's position when it has no joint matrices.
-GAME_ROUTINE(gun_b_muzzle_query, 0x150FFBDC, void(uint32_t a0, uint32_t a1, uint32_t a2));
-GAME_ROUTINE(gun_e_muzzle_query, 0x150FE248, void(Ptr a0, uint32_t a1, Ptr a2));
-GAME_ROUTINE(gun_h_muzzle_query, 0x150FE794, void(Ptr a0, uint32_t a1, Ptr a2));
-GAME_ROUTINE(gun_i_muzzle_query, 0x150FEBC8, void(uint32_t a0, uint32_t a1, uint32_t a2));
-// (character).
-GAME_ROUTINE(gun_b_rumble, 0x150FFC3C, void(uint32_t a0));
-GAME_ROUTINE(gun_e_rumble, 0x150FE288, void(uint32_t a0));
-GAME_ROUTINE(gun_h_rumble, 0x150FE7D4, void(uint32_t a0));
-// (ignored, character, ignored).
-GAME_ROUTINE(char_arm_item4, 0x150FFD2C, void(uint32_t a0, Out c));
-// (shooter, tag, group) -> tracer or 0. func_150FE320 is variant h's shot.
-GAME_ROUTINE(char_gun_fire_e, 0x150FDDA0, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2));
-GAME_ROUTINE(func_150FE320, 0x150FE320, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2));
-// (shooter, tag, group, muzzle out or 0, sp: trace point out or 0).
-GAME_ROUTINE(gun_e_muzzle_burst, 0x150FDF38, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4));
-GAME_ROUTINE(gun_h_muzzle_burst, 0x150FE49C, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4));
-// (shooter, muzzle, tag, group).
-GAME_ROUTINE(gun_e_follow_sprite, 0x150FE0B8, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3));
-GAME_ROUTINE(gun_h_follow_sprite, 0x150FE604, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3));
-// (shooter, tag, group).
-GAME_ROUTINE(char_gun_fire_i, 0x150FE860, void(Ptr c, uint32_t tag, uint32_t group));
+GAME_ROUTINE(player_weapon_area_attack, 0x150FFCC8,
+             void(Ptr character, Out muzzle, Out forward, Out up, Out tilted));
+// Only the aim's yaw is used.
+GAME_ROUTINE(player_weapon_muzzle_effects, 0x150FFD84, void(Ptr muzzle, Ptr aim, uint8_t tag, int32_t group));
+GAME_ROUTINE(char_gun_fire_b, 0x150FF840,
+             void(Ptr character, uint8_t area, uint8_t trace, uint8_t tag, int32_t group));
+GAME_ROUTINE(gun_b_area_attack_at, 0x150FFB6C, void(Ptr point, Ptr origin, Ptr character, int32_t attack));
+// The second word is the attachment kind the muzzle queries are handed.
+GAME_ROUTINE(gun_b_muzzle_query, 0x150FFBDC, void(Ptr character, uint32_t not_read_a, Out out));
+GAME_ROUTINE(gun_e_muzzle_query, 0x150FE248, void(Ptr character, uint32_t not_read_a, Out out));
+GAME_ROUTINE(gun_h_muzzle_query, 0x150FE794, void(Ptr character, uint32_t not_read_a, Out out));
+GAME_ROUTINE(gun_i_muzzle_query, 0x150FEBC8, void(Ptr character, uint32_t not_read_a, Out out));
+GAME_ROUTINE(gun_b_rumble, 0x150FFC3C, void(Ptr character));
+GAME_ROUTINE(gun_e_rumble, 0x150FE288, void(Ptr character));
+GAME_ROUTINE(gun_h_rumble, 0x150FE7D4, void(Ptr character));
+GAME_ROUTINE(char_arm_item4, 0x150FFD2C, void(uint32_t not_read_a, Out character, uint32_t not_read_b));
+// -> the tracer or 0. func_150FE320 is variant h's shot.
+GAME_ROUTINE(char_gun_fire_e, 0x150FDDA0, PtrOrNull(PtrOrNull shooter, uint8_t tag, int32_t group));
+GAME_ROUTINE(func_150FE320, 0x150FE320, PtrOrNull(PtrOrNull shooter, uint8_t tag, int32_t group));
+GAME_ROUTINE(gun_e_muzzle_burst, 0x150FDF38,
+             void(Ptr shooter, uint8_t tag, int32_t group, OutOrNull muzzle, OutOrNull trace));
+GAME_ROUTINE(gun_h_muzzle_burst, 0x150FE49C,
+             void(Ptr shooter, uint8_t tag, int32_t group, OutOrNull muzzle, OutOrNull trace));
+GAME_ROUTINE(gun_e_follow_sprite, 0x150FE0B8, void(Ptr shooter, Ptr muzzle, uint8_t tag, int32_t group));
+GAME_ROUTINE(gun_h_follow_sprite, 0x150FE604, void(Ptr shooter, Ptr muzzle, uint8_t tag, int32_t group));
+GAME_ROUTINE(char_gun_fire_i, 0x150FE860, void(Ptr shooter, uint8_t tag, int32_t group));
 
 } // namespace game

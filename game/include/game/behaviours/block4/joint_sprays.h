@@ -11,9 +11,8 @@ inline constexpr vaddr points = 0x800A1D30;         // L1, V, L2, L3: 3 floats e
 inline constexpr uint32_t joint = 14;
 } // namespace joint_spray_data
 
-// (character, joint, point A, point B, companion position, sp: tag, group).
-GAME_ROUTINE(joint_follow_sprite, 0x150FEC28, uint32_t(uint32_t c, uint32_t joint, uint32_t a, uint32_t b, uint32_t position, uint32_t tag, uint32_t group));
-// (character, tag, group).
-GAME_ROUTINE(type_spawn_joint_spray, 0x150FB324, void(Ptr c, uint32_t tag, uint32_t group));
+GAME_ROUTINE(joint_follow_sprite, 0x150FEC28,
+             void(Ptr character, uint8_t joint, Ptr a, Ptr b, Ptr position, uint8_t tag, int32_t group));
+GAME_ROUTINE(type_spawn_joint_spray, 0x150FB324, void(Ptr character, uint8_t tag, int32_t group));
 
 } // namespace game

@@ -23,31 +23,24 @@ inline constexpr uint8_t kind = 59, update_handler = 78, end_event = 72;
 inline constexpr uint32_t character = 0x28, id = 0x2C, countdown = 0x2E;
 } // namespace char_watch
 
-// (node, character) -> 0
-GAME_ROUTINE(node_texture_frame_by_anim, 0x150F56B0, uint32_t(Out node, Ptr c));
-GAME_ROUTINE(node_texture_scroll_by_anim, 0x150F5A54, uint32_t(Out node, Ptr c));
+// -> 0.
+GAME_ROUTINE(node_texture_frame_by_anim, 0x150F56B0, uint32_t(Out node, Ptr character));
+GAME_ROUTINE(node_texture_scroll_by_anim, 0x150F5A54, uint32_t(Out node, Ptr character));
 
 GAME_ROUTINE(light_group_message, 0x150F5340, void());
-// (object)
-GAME_ROUTINE(positional_sound_pair_tick, 0x150F5310, void());
-GAME_ROUTINE(weather_system_tick, 0x150F568C, void());
-GAME_ROUTINE(release_nothing, 0x150F6478, void());
-// (sprite)
-GAME_ROUTINE(plain_sprite_destroy_retire, 0x150F6484, void(Ptr a0));
-GAME_ROUTINE(plain_sprite_destroy_free, 0x150F64B0, void(Ptr a0));
+GAME_ROUTINE(positional_sound_pair_tick, 0x150F5310, void(uint32_t not_read_a));
+GAME_ROUTINE(weather_system_tick, 0x150F568C, void(uint32_t not_read_a));
+GAME_ROUTINE(release_nothing, 0x150F6478, void(uint32_t not_read_a));
+GAME_ROUTINE(plain_sprite_destroy_retire, 0x150F6484, void(Out sprite));
+GAME_ROUTINE(plain_sprite_destroy_free, 0x150F64B0, void(Out sprite));
 
-// ()
 GAME_ROUTINE(light_groups_toggle_event, 0x150FAD28, void());
 GAME_ROUTINE(light_groups_toggle_event_b, 0x150FAD78, void());
-// (sprite, argument, code)
-GAME_ROUTINE(sprite_flag_message, 0x150FADC8, void(Out flags, uint32_t a1, uint32_t code));
+GAME_ROUTINE(sprite_flag_message, 0x150FADC8, void(Out object, uint32_t argument, uint8_t code));
 
-// (character)
-GAME_ROUTINE(broadcast_event_code72, 0x15100180, void(Ptr c));
-GAME_ROUTINE(char_draw_handler_object_b, 0x151001B4, uint32_t(Ptr c));
-// (object, data, code)
-GAME_ROUTINE(char_watch_message, 0x15100230, void(Ptr o, Ptr data, uint32_t code));
-// (object)
-GAME_ROUTINE(char_watch_update, 0x151002BC, void(Out o));
+GAME_ROUTINE(broadcast_event_code72, 0x15100180, void(Ptr character));
+GAME_ROUTINE(char_draw_handler_object_b, 0x151001B4, void(Ptr character));
+GAME_ROUTINE(char_watch_message, 0x15100230, void(Out object, Ptr data, uint8_t code));
+GAME_ROUTINE(char_watch_update, 0x151002BC, void(Out object));
 
 } // namespace game

@@ -55,20 +55,25 @@ inline constexpr vaddr piece_floats = 0x800A2640;  // two min/range float pairs
 inline constexpr vaddr particle_floats = 0x800A2650;  // four (range, base, scale) triples, then the gravity scale
 } // namespace polyline_data
 
-// (owner, lifetime, frame_cb, emit_cb, sp: rate bits, extra bytes, tag, group) -> emitter or 0.
-GAME_ROUTINE(type_spawn_handler_e, 0x15109410, uint32_t(Ptr owner, uint32_t lifetime, uint32_t frame_cb, uint32_t emit_cb, float w4, uint32_t extra, uint32_t tag, uint32_t group));
-GAME_ROUTINE(type_spawn_handler_f, 0x15109ED4, uint32_t(uint32_t owner, uint32_t lifetime, uint32_t frame_cb, uint32_t emit_cb, float w4, uint32_t extra, uint32_t tag, uint32_t group));
-// (emitter).
-GAME_ROUTINE(func_151094FC, 0x151094FC, void(Ptr o));
-GAME_ROUTINE(scenery_emitter_update, 0x15109FB8, void(uint32_t o));
-// (emitter, data, code): message 45 moves the owner.
-GAME_ROUTINE(emitter_swap_message, 0x1510A870, void(uint32_t a0, uint32_t a1, uint32_t a2));
-GAME_ROUTINE(emitter_swap_message_b, 0x1510A8CC, void(uint32_t a0, uint32_t a1, uint32_t a2));
-// (owner, lifetime, tag, group) -> emitter or 0.
-GAME_ROUTINE(type_spawn_handler_c, 0x1510A344, uint32_t(Ptr owner, uint32_t lifetime, uint32_t tag, uint32_t group));
-GAME_ROUTINE(twin_jet_emitter_update, 0x1510A40C, void(Ptr o));
-// (emitter, point*, start*, end*, sp: target*, direction*).
-GAME_ROUTINE(emit_cb_effect_pieces, 0x15109848, void(Ptr o, Ptr point, uint32_t a2, uint32_t a3, uint32_t w4, Ptr direction));
-GAME_ROUTINE(emit_cb_particle, 0x15109C20, void(Ptr o, Ptr point, uint32_t a2, uint32_t a3, uint32_t w4, Ptr direction));
+// -> the emitter or 0.
+GAME_ROUTINE(type_spawn_handler_e, 0x15109410,
+             PtrOrNull(PtrOrNull owner, int16_t lifetime, int8_t frame_cb, int8_t emit_cb, float rate, int32_t extra,
+                       uint8_t tag, int32_t group));
+GAME_ROUTINE(type_spawn_handler_f, 0x15109ED4,
+             PtrOrNull(PtrOrNull owner, int16_t lifetime, int8_t frame_cb, int8_t emit_cb, float rate, int32_t extra,
+                       uint8_t tag, int32_t group));
+GAME_ROUTINE(func_151094FC, 0x151094FC, void(Out emitter));
+GAME_ROUTINE(scenery_emitter_update, 0x15109FB8, void(Out emitter));
+// Message 45 moves the owner.
+GAME_ROUTINE(emitter_swap_message, 0x1510A870, void(Out emitter, Ptr record, uint8_t code));
+GAME_ROUTINE(emitter_swap_message_b, 0x1510A8CC, void(Out emitter, Ptr record, uint8_t code));
+// -> the emitter or 0.
+GAME_ROUTINE(type_spawn_handler_c, 0x1510A344, PtrOrNull(PtrOrNull owner, int16_t lifetime, uint8_t tag, int32_t group));
+GAME_ROUTINE(twin_jet_emitter_update, 0x1510A40C, void(Out emitter));
+// Emission callbacks; the start, end and target points are not read.
+GAME_ROUTINE(emit_cb_effect_pieces, 0x15109848,
+             void(Ptr emitter, Ptr point, uint32_t not_read_a, uint32_t not_read_b, uint32_t not_read_c, Ptr direction));
+GAME_ROUTINE(emit_cb_particle, 0x15109C20,
+             void(Ptr emitter, Ptr point, uint32_t not_read_a, uint32_t not_read_b, uint32_t not_read_c, Ptr direction));
 
 } // namespace game

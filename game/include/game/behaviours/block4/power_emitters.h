@@ -75,22 +75,22 @@ inline constexpr uint32_t searched_characters = 25;
 inline constexpr uint8_t switch_id_base = 246;  // 246 powers, 247..249 name themselves
 } // namespace power_data
 
-// (switch DbObject): the events of a switch at the end of its travel.
-GAME_ROUTINE(switch_end_events, 0x15104A80, void(Ptr sw));
-// (object): kind 45 and 46 updates; (object, data, code): their messages.
-GAME_ROUTINE(ground_arc_emitter_update, 0x15104C44, void(Out o));
-GAME_ROUTINE(ground_arc_emitter_message, 0x15104FF8, void(Out o, uint32_t a1, uint32_t a2));
-GAME_ROUTINE(rect_arc_emitter_update, 0x151050B0, void(Out o));
-GAME_ROUTINE(rect_arc_emitter_message, 0x15105548, void(Out o, Ptr data, uint32_t a2));
-GAME_ROUTINE(destroy_on_event_75, 0x1510550C, void(Ptr a0, uint32_t a1, uint32_t a2));
-// (entity) -> the kind-46 object bound to it, or 0.
-GAME_ROUTINE(rect_arc_emitter_find, 0x15105C24, uint32_t(uint32_t entity));
+// The events of a switch at the end of its travel.
+GAME_ROUTINE(switch_end_events, 0x15104A80, void(Ptr dbobj));
+// Kind 45 and 46 updates and their messages.
+GAME_ROUTINE(ground_arc_emitter_update, 0x15104C44, void(Out object));
+GAME_ROUTINE(ground_arc_emitter_message, 0x15104FF8, void(Out object, Ptr data, uint8_t code));
+GAME_ROUTINE(rect_arc_emitter_update, 0x151050B0, void(Out object));
+GAME_ROUTINE(rect_arc_emitter_message, 0x15105548, void(Out object, Ptr data, uint8_t code));
+GAME_ROUTINE(destroy_on_event_75, 0x1510550C, void(Out object, Ptr data, uint8_t code));
+// -> the kind-46 object bound to the entity, or 0.
+GAME_ROUTINE(rect_arc_emitter_find, 0x15105C24, PtrOrNull(Ptr entity));
 
-// Kind 47: (object, data, code); (object); (object).
-GAME_ROUTINE(spark_emitter_message, 0x15105848, void(Out o, uint32_t a1, uint32_t code));
-GAME_ROUTINE(spark_emitter_update, 0x15105BC8, void(Ptr o));
-GAME_ROUTINE(spark_emitter_burst, 0x151058B4, void(Ptr o));
-// (tracer): the end callback of a shot that met a surface.
+// Kind 47.
+GAME_ROUTINE(spark_emitter_message, 0x15105848, void(Out object, Ptr data, uint8_t code));
+GAME_ROUTINE(spark_emitter_update, 0x15105BC8, void(Ptr object));
+GAME_ROUTINE(spark_emitter_burst, 0x151058B4, void(Ptr object));
+// The end callback of a shot that met a surface.
 GAME_ROUTINE(shot_hit_sparks, 0x1510558C, void(Ptr tracer));
 
 } // namespace game

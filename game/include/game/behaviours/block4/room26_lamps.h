@@ -18,11 +18,10 @@ inline constexpr uint32_t first_segment = 2, command_bytes = 56;
 inline constexpr uint32_t keep_level = 3;
 } // namespace room26_lamps
 
-// (unused)
-GAME_ROUTINE(lamp_flicker_noop, 0x15100330, void());
-// (which): acts only for 0.
-GAME_ROUTINE(lamp_flicker_update, 0x15100340, void(uint32_t a0));
-// (display list) -> display list after seven segment commands.
-GAME_ROUTINE(block4_assets_load, 0x15100464, uint32_t(Ptr start));
+GAME_ROUTINE(lamp_flicker_noop, 0x15100330, void(int32_t not_read_a));
+// Acts only for 0.
+GAME_ROUTINE(lamp_flicker_update, 0x15100340, void(int32_t argument));
+// -> the display list after seven segment commands.
+GAME_ROUTINE(block4_assets_load, 0x15100464, Ptr(Out dl));
 
 } // namespace game

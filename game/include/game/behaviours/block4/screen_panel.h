@@ -23,15 +23,15 @@ inline constexpr vaddr fixed_modelview = 0x80089470;  // fixed matrix, game data
 inline constexpr uint32_t texture = 195, texture_mode = 3;
 } // namespace screen_panel
 
-// (life, tag, group)
-GAME_ROUTINE(type_spawn_lit_matrix, 0x150FAE18, uint32_t(uint32_t life, uint32_t tag, uint32_t group));
-// (byte*, remaining, initial, span, step)
-GAME_ROUTINE(alpha_fade_in, 0x150FB240, void(Ptr a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4));
-// Per-frame handlers: (object) -> 1
-GAME_ROUTINE(panel_model_place, 0x150FB188, uint32_t(Out o));
-// Draw hook: (display list, model, viewport, unused, sp: done*) -> display list
-GAME_ROUTINE(panel_model_draw_setup, 0x150FB1E8, uint32_t(uint32_t start, Ptr o, uint32_t a2, uint32_t a3, Out done));
-GAME_ROUTINE(panel_model_fade, 0x150FB29C, uint32_t(Ptr o));
-GAME_ROUTINE(panel_cell_fade, 0x150FB2E0, uint32_t(Ptr o));
+GAME_ROUTINE(type_spawn_lit_matrix, 0x150FAE18, void(int16_t life, uint8_t tag, int32_t group));
+// The alpha byte from the remaining life.
+GAME_ROUTINE(alpha_fade_in, 0x150FB240,
+             void(Out destination, int16_t remaining, int16_t initial, int16_t span, int16_t step));
+// Per-frame handlers -> 1.
+GAME_ROUTINE(panel_model_place, 0x150FB188, uint32_t(Out model));
+// The draw hook; the fourth word is not read.
+GAME_ROUTINE(panel_model_draw_setup, 0x150FB1E8, Ptr(Out dl, Ptr model, uint32_t view, uint32_t not_read_a, Out done));
+GAME_ROUTINE(panel_model_fade, 0x150FB29C, uint32_t(Out model));
+GAME_ROUTINE(panel_cell_fade, 0x150FB2E0, uint32_t(Out cell));
 
 } // namespace game

@@ -9,8 +9,9 @@ inline constexpr vaddr room54_size = 0x800A2340;  // float: size factor of room 
 inline constexpr uint32_t template_size = 40;
 } // namespace shot_mark_data
 
-// (size f12, colour byte, hit triangle, hit point, sp: lifetime, lit, render,
-// surface word, tag, group) -> decal or 0.
-GAME_ROUTINE(surface_kind_decal, 0x15102920, uint32_t(FloatReg a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9));
+// -> the decal or 0; a lifetime of -1 is 300 without countdown.
+GAME_ROUTINE(surface_kind_decal, 0x15102920,
+             PtrOrNull(FloatReg size, uint8_t colour, Ptr triangle, Ptr point, int16_t lifetime, uint8_t lit, uint8_t render,
+                       uint32_t surface, uint8_t tag, uint8_t group));
 
 } // namespace game

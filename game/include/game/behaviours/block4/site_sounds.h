@@ -18,18 +18,24 @@ inline constexpr uint32_t wind_up_ticks = 20;
 inline constexpr uint32_t world_mode_bit = 0x8000;
 } // namespace site_timer_data
 
-// (ignored): the four timers down by frame_ticks, never below 0.
-GAME_ROUTINE(site_timers_tick, 0x15103828, void());
-GAME_ROUTINE(site_timers_tick_hook_c, 0x15103690, void());
-// (): all four timers 0.
+// The four timers down by frame_ticks, never below 0.
+GAME_ROUTINE(site_timers_tick, 0x15103828, void(uint32_t not_read_a));
+GAME_ROUTINE(site_timers_tick_hook_c, 0x15103690, void(uint32_t argument));
+// All four timers 0.
 GAME_ROUTINE(effect_block_clear_b, 0x15103800, void());
-// Positional-sound callbacks: (slot, a1 word*, volume*, pan*, sp: pitch*,
-// fx*, id*) -> non-zero frees the slot.
-GAME_ROUTINE(sound_noop_callback, 0x151037DC, uint32_t());
-GAME_ROUTINE(sound_loop_player_callback, 0x15103910, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6));
-GAME_ROUTINE(sound_loop_world_callback, 0x15103AA0, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6));
-// (sound id, placement index, variants, timer slot, sp: mode).
-GAME_ROUTINE(char_sound_loop_effect, 0x15103C14, void(uint32_t id, uint32_t placement, uint32_t variants, uint32_t slot, uint32_t mode));
+// Positional-sound callbacks -> non-zero frees the slot; the fourth to sixth
+// words are not read.
+GAME_ROUTINE(sound_noop_callback, 0x151037DC,
+             uint32_t(uint32_t not_read_a, uint32_t not_read_b, uint32_t not_read_c, uint32_t not_read_d,
+                      uint32_t not_read_e, uint32_t not_read_f, uint32_t not_read_g));
+GAME_ROUTINE(sound_loop_player_callback, 0x15103910,
+             uint32_t(Out slot, Out flag, Out volume, uint32_t not_read_a, uint32_t not_read_b, uint32_t not_read_c,
+                      Out id));
+GAME_ROUTINE(sound_loop_world_callback, 0x15103AA0,
+             uint32_t(Out slot, Out flag, Out volume, uint32_t not_read_a, uint32_t not_read_b, uint32_t not_read_c,
+                      Out id));
+GAME_ROUTINE(char_sound_loop_effect, 0x15103C14,
+             void(int32_t id, int32_t placement, int32_t variants, int32_t slot, int32_t mode));
 
 } // namespace game
 
@@ -49,16 +55,16 @@ inline constexpr vaddr cutscene_flag = 0x800C35EA;
 inline constexpr uint8_t scrolled_type = 40;
 } // namespace site_eruption_data
 
-// (): all three sites erupt, with sounds, view shakes and rumble.
-GAME_ROUTINE(site_eruption_command, 0x150FCA30, uint32_t());
-// (site): the ring and bursts at one site.
-GAME_ROUTINE(site_eruption_burst, 0x150FCBC0, void(Ptr n));
-// (camera): the room's follow distances.
+// All three sites erupt, with sounds, view shakes and rumble.
+GAME_ROUTINE(site_eruption_command, 0x150FCA30, void());
+// The ring and bursts at one site.
+GAME_ROUTINE(site_eruption_burst, 0x150FCBC0, void(uint8_t site));
+// The room's follow distances.
 GAME_ROUTINE(room_camera_distance_set, 0x150FCA00, void(Out camera));
-// (view object) -> f0: site 0's falloff from the view's eye.
+// -> site 0's falloff from the view's eye.
 GAME_ROUTINE(site_view_falloff, 0x150FCF1C, float(Ptr object));
-// (ignored): the site timers; the second also scrolls type-40 textures in cutscenes.
-GAME_ROUTINE(site_timers_tick_hook, 0x150FCFB0, void());
-GAME_ROUTINE(site_timers_tick_hook_b, 0x150FDD10, void());
+// The site timers; the second also scrolls type-40 textures in cutscenes.
+GAME_ROUTINE(site_timers_tick_hook, 0x150FCFB0, void(uint32_t not_read_a));
+GAME_ROUTINE(site_timers_tick_hook_b, 0x150FDD10, void(uint32_t argument));
 
 } // namespace game

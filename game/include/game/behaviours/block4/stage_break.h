@@ -32,15 +32,14 @@ inline constexpr vaddr burst_rate = 0x800A1CA4, burst_range = 0x800A1CA8, burst_
 inline constexpr uint32_t dbobj_switch = 0x6E;  // byte: 1 off, 0 on
 } // namespace stage_break_data
 
-// (ignored, key): message 63 with the key.
-GAME_ROUTINE(stage_break_pulse_send, 0x150F884C, void(uint32_t a0, uint32_t key));
-// (object, data, code).
-GAME_ROUTINE(stage_break_message, 0x150F887C, void(Ptr o, Ptr data, uint32_t code));
-GAME_ROUTINE(stage_break_step, 0x150F892C, void(Ptr o));
-// (pair): message 66 to both objects of the pair.
-GAME_ROUTINE(stage_break_finish_command, 0x150F9720, void(uint32_t pair));
+// Message 63 with the key.
+GAME_ROUTINE(stage_break_pulse_send, 0x150F884C, void(uint32_t not_read_a, uint32_t key));
+GAME_ROUTINE(stage_break_message, 0x150F887C, void(Out object, Ptr data, uint8_t code));
+GAME_ROUTINE(stage_break_step, 0x150F892C, void(Out object));
+// Message 66 to both objects of the pair.
+GAME_ROUTINE(stage_break_finish_command, 0x150F9720, void(uint8_t pair));
 GAME_ROUTINE(stage_break_release, 0x150F9788, void());
-GAME_ROUTINE(stage_break_destroy_retire, 0x150F9794, void(uint32_t object));
-GAME_ROUTINE(stage_break_destroy_free, 0x150F97C0, void(uint32_t object));
+GAME_ROUTINE(stage_break_destroy_retire, 0x150F9794, void(Out object));
+GAME_ROUTINE(stage_break_destroy_free, 0x150F97C0, void(Out object));
 
 } // namespace game

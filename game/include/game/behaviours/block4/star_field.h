@@ -10,9 +10,9 @@ inline constexpr uint32_t bytes_per_star = 64;  // four colour + fill-rectangle 
 inline constexpr float nearest_w = 203.0f;      // stars at or nearer than this are skipped
 } // namespace star_field
 
-// (list, three ignored words, sp: angle a, angle b, angle c) -> list
-GAME_ROUTINE(star_field_pass, 0x150F9AB0, uint32_t(uint32_t list, uint32_t a1, uint32_t a2, uint32_t a3, float a, float b, float c));
-// (list, rotation: 16 floats) -> list
-GAME_ROUTINE(star_field_draw, 0x150FB4C0, uint32_t(Ptr a0, Ptr rotation));
+GAME_ROUTINE(star_field_pass, 0x150F9AB0,
+             Ptr(Out dl, uint32_t not_read_a, uint32_t not_read_b, uint32_t not_read_c, float a, float b, float c));
+// The rotation is 16 floats.
+GAME_ROUTINE(star_field_draw, 0x150FB4C0, Ptr(Out dl, Ptr rotation));
 
 } // namespace game

@@ -11,12 +11,11 @@ inline constexpr uint32_t fade_in = 0x18, hold = 0x1A, fade_out = 0x1C, total = 
 inline constexpr int8_t zoom_fade_callback = 9, span_alpha_callback = 10;
 } // namespace timed_picture
 
-// (fade in, hold, fade out, variant byte)
-GAME_ROUTINE(class94_effect_spawn, 0x150F5420, uint32_t(uint32_t a, uint32_t b, uint32_t c, uint32_t variant));
-// (fade in, hold, fade out)
-GAME_ROUTINE(class94_effect_spawn_b, 0x1510A930, uint32_t(uint32_t a, uint32_t b, uint32_t c));
-// Screen-sprite callbacks: (object)
-GAME_ROUTINE(class94_zoom_fade_update, 0x150F5590, void(Out o));
-GAME_ROUTINE(class94_span_alpha, 0x150F55C8, void(Out o));
+// The spans are ticks, kept as 16-bit values.
+GAME_ROUTINE(class94_effect_spawn, 0x150F5420, void(int32_t fade_in, int32_t hold, int32_t fade_out, int8_t variant));
+GAME_ROUTINE(class94_effect_spawn_b, 0x1510A930, void(int32_t fade_in, int32_t hold, int32_t fade_out));
+// Screen-sprite callbacks.
+GAME_ROUTINE(class94_zoom_fade_update, 0x150F5590, void(Out object));
+GAME_ROUTINE(class94_span_alpha, 0x150F55C8, void(Out object));
 
 } // namespace game

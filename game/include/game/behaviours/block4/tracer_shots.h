@@ -34,22 +34,22 @@ inline constexpr uint32_t ray_distance = 0x04, ray_direction = 0x38, stored = 0x
                           next_trail = 0x98, trail_step = 0xA4, filter = 0xB0;
 } // namespace tracer_shot
 
-// (start, direction or 0, aim point or 0, aim direction or 0, aim unit flag,
-// previous trace or 0, speed, time factor, time without hit, shooter, trace
-// option, impact flash, test characters, option bit 2, stored word, target
-// filter, sound id, last trace option, tag, group)
-GAME_ROUTINE(tracer_shot_fire, 0x150F7470, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, float w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13, uint32_t w14, uint32_t w15, uint32_t w16, uint32_t w17, uint32_t w18, uint32_t w19));
-// (particle) -> 1 on, 0 ended
-GAME_ROUTINE(tracer_shot_update, 0x150F78B4, uint32_t(Out a0));
-// (sprite) -> 1 on, 0 expired
-GAME_ROUTINE(sprite_pulse_update, 0x150F7E20, uint32_t(Out a0));
-// (sprite, view) -> four vertices or 0
-GAME_ROUTINE(sprite_axis_quad_vertices, 0x150F7F58, uint32_t(Ptr a0, uint32_t a1));
-// (position, tag, group)
-GAME_ROUTINE(impact_ring_flash, 0x150F7F8C, void(uint32_t at, uint32_t tag, uint32_t group));
-// (source: six floats, life, tag, group)
-GAME_ROUTINE(type_spawn_particle_a, 0x150F802C, uint32_t(uint32_t source, uint32_t life, uint32_t tag, uint32_t group));
-// (particle) -> 1
-GAME_ROUTINE(particle_trail_update, 0x150F81BC, uint32_t(uint32_t a0));
+// A sound id of 0 is silent.
+GAME_ROUTINE(tracer_shot_fire, 0x150F7470,
+             void(Ptr start, PtrOrNull direction, PtrOrNull aim_point, PtrOrNull aim_direction, uint8_t aim_unit,
+                  PtrOrNull previous, float speed, float time_factor, float time_without_hit, Ptr shooter,
+                  uint8_t trace_option, uint8_t impact_flash, uint8_t test_characters, uint8_t option_bit2,
+                  uint32_t stored, int8_t target_filter, int32_t sound, uint8_t last_trace_option, uint8_t tag,
+                  uint32_t group));
+// -> 1 on, 0 ended.
+GAME_ROUTINE(tracer_shot_update, 0x150F78B4, uint32_t(Out particle));
+// -> 1 on, 0 expired.
+GAME_ROUTINE(sprite_pulse_update, 0x150F7E20, uint32_t(Out sprite));
+// -> four vertices or 0.
+GAME_ROUTINE(sprite_axis_quad_vertices, 0x150F7F58, PtrOrNull(Out sprite, int16_t view));
+GAME_ROUTINE(impact_ring_flash, 0x150F7F8C, void(Ptr position, uint8_t tag, int32_t group));
+// The source is six floats.
+GAME_ROUTINE(type_spawn_particle_a, 0x150F802C, void(Ptr source, int16_t life, uint8_t tag, int32_t group));
+GAME_ROUTINE(particle_trail_update, 0x150F81BC, uint32_t(Out particle));  // -> 1
 
 } // namespace game

@@ -30,19 +30,18 @@ inline constexpr uint32_t gun = 0x00, gun_id = 0x04, time = 0x08, side = 0x0C, n
                           rumble = 0x14, camera = 0x16, rider = 0x18, rider_id = 0x1C, gun_check = 0x1D;
 } // namespace autofire
 
-// (gun, side, lateness f32, no rider, tag, group)
-GAME_ROUTINE(gun_fire_shot, 0x150FB8C0, void(Ptr gun, uint32_t side, float lateness, uint32_t a3, uint32_t tag, uint32_t group));
-// (tracer): the tracer's end callback
+GAME_ROUTINE(gun_fire_shot, 0x150FB8C0,
+             void(Ptr gun, uint8_t side, float lateness, uint8_t no_rider, uint8_t tag, int32_t group));
+// The tracer's end callback.
 GAME_ROUTINE(shot_hit_effects, 0x150FC368, void(Ptr tracer));
-// (candidate, shooter, word) -> 0 for types 18, 35, 115 and 138
-GAME_ROUTINE(shot_target_type_ok, 0x150FC930, uint32_t(Ptr a0));
-// (gun, rider or 0, no rider, the gun's +0x84 value)
-GAME_ROUTINE(shake_object_spawn, 0x150FC438, uint32_t(Ptr gun, Ptr rider, uint32_t no_rider, uint32_t gun_check));
-GAME_ROUTINE(autofire_update, 0x150FC614, void(Out o));
-// (object, data, code): 0 a character leaves, 45 two swap identities
-GAME_ROUTINE(autofire_message, 0x150FC818, void(Ptr o, Ptr data, uint32_t code));
-GAME_ROUTINE(autofire_release_shake, 0x150FC974, void(Ptr a0));
-GAME_ROUTINE(autofire_destroy_retire, 0x150FC9A4, void(uint32_t o));
-GAME_ROUTINE(autofire_destroy_free, 0x150FC9D0, void(uint32_t o));
+// -> 0 for types 18, 35, 115 and 138; the shooter and the word are not read.
+GAME_ROUTINE(shot_target_type_ok, 0x150FC930, uint32_t(Ptr candidate, uint32_t not_read_a, uint32_t not_read_b));
+GAME_ROUTINE(shake_object_spawn, 0x150FC438, void(Ptr gun, PtrOrNull rider, uint8_t no_rider, uint8_t gun_check));
+GAME_ROUTINE(autofire_update, 0x150FC614, void(Out object));
+// 0 a character leaves, 45 two swap identities.
+GAME_ROUTINE(autofire_message, 0x150FC818, void(Out object, Ptr argument, uint8_t code));
+GAME_ROUTINE(autofire_release_shake, 0x150FC974, void(Ptr object));
+GAME_ROUTINE(autofire_destroy_retire, 0x150FC9A4, void(Out object));
+GAME_ROUTINE(autofire_destroy_free, 0x150FC9D0, void(Out object));
 
 } // namespace game
