@@ -334,7 +334,8 @@ class Function:
         self.param_texts = split_args(params)
         self.hook_params = set()  # parameters that are host hooks
         for p in self.param_texts:
-            m = re.search(r"(\w+)\s*(?:=[^,]*)?$", p)
+            # `uint32_t a`, `vaddr p = 0`, an array by reference `const uint32_t (&a)[16]`.
+            m = re.search(r"(\w+)\s*(?:=[^,]*)?$", p) or re.search(r"\(\s*[&*]\s*(\w+)\s*\)\s*\[[^\]]*\]$", p)
             self.params.append(m.group(1) if m else "")
             if m and re.search(r"\bHost\w*Hook\b", p):
                 self.hook_params.add(m.group(1))
@@ -931,6 +932,21 @@ class WordReader:
                 if m.group(2) == base:
                     target = self.call_target("call", m.group(1))
                     self.extra.add(("routine", target, int(rest[1:-1])) if target else ("run_time", 0, 0))
+            # The array handed whole to a helper (`fill(rdram, t, a)`): its parameter's element.
+            if rest[1:-1].isdigit():
+                for m in re.finditer(r"(?<![\w.>])%s\b(?!\s*[\[.(])" % re.escape(base), body[after:]):
+                    at = self.enclosing(after + m.start())
+                    if at is None or body[at[0]] != "(":
+                        continue
+                    close = matching(body, at[0])
+                    if split_args(body[at[0] + 1:close - 1])[at[1]:at[1] + 1] != [base]:
+                        continue
+                    called = call_head(body[max(0, at[0] - 100):at[0]].rstrip())
+                    if called is None or called[0] is not None:
+                        continue
+                    for h in self.census.resolve_function(called[1], self.fn.source):
+                        if not h.routine and at[1] < len(h.params) and h.params[at[1]]:
+                            self.extra.add(("element", h, at[1], int(rest[1:-1])))
         return out
 
     def replaced_from(self, s, e):
@@ -1016,7 +1032,53 @@ class WordReader:
                     return s, e
                 e = j
                 continue
+            chosen = self.conditional(s, e)
+            if chosen:
+                s, e = chosen
+                continue
             return s, e
+
+    def conditional(self, s, e):
+        """The span of the `cond ? a : b` that chooses the value at [s, e)
+        as one of its two branches (its value is the word's too), or None."""
+        body = self.body
+
+        def level(i, step, stops):
+            # From i, the first character at the same bracket depth among stops.
+            depth = 0
+            while 0 <= i < len(body):
+                ch = body[i]
+                if ch in (")]}" if step > 0 else "([{"):
+                    if depth == 0:
+                        return i
+                    depth -= 1
+                elif ch in ("([{" if step > 0 else ")]}"):
+                    depth += 1
+                elif depth == 0 and ch in stops and not (ch == ":" and ":" in body[i - 1:i + 2:2]) and \
+                        not (ch == "=" and (body[i - 1:i] in "=!<>" or body[i + 1:i + 2] == "=")):
+                    return i
+                i += step
+            return i
+
+        before = body[:s].rstrip()
+        after = len(body) - len(body[e:].lstrip())
+        if before.endswith("?") and body[after:after + 1] == ":" and body[after:after + 2] != "::":
+            question, end = len(before) - 1, level(after + 1, 1, ",;:?")
+        elif before.endswith(":") and not before.endswith("::") and body[after:after + 1] in (",", ";", ")", "]", "}"):
+            question = level(len(before) - 2, -1, "?,;=")
+            if body[question:question + 1] != "?":
+                return None
+            end = after
+        else:
+            return None
+        start = level(question - 1, -1, ",;=?:") + 1
+        keyword = re.match(r"\s*return\b", body[start:question])
+        start += keyword.end() if keyword else 0
+        while start < question and body[start].isspace():
+            start += 1
+        while end > start and body[end - 1].isspace():
+            end -= 1
+        return (start, end) if start < question < end else None
 
     def enclosing(self, s):
         """(the bracket that holds s, the index of s's argument in it), or
@@ -1134,6 +1196,9 @@ class WordReader:
             member = self.census.member_initialised(cls, index, len(args), bracket == "{", self.fn.source) if cls else None
             if member:
                 use.onward.add(("field", cls, member))
+                if declared_as:
+                    # `Frame f{word, ...}`: the body's own `f.member` is a spelling too.
+                    return self.occurrences("%s.%s" % (name, member), close)
             elif given_memory:
                 use.bits |= OUT_OF_SIGHT
             return []
@@ -1468,8 +1533,8 @@ class Census:
         seen = set() if seen is None else seen
         bits, calls = use.bits, set()
         for edge in use.onward:
-            if edge[0] in ("param", "field", "member"):
-                index = edge[2:] if edge[0] == "member" else edge[2]
+            if edge[0] in ("param", "field", "member", "element"):
+                index = edge[2:] if edge[0] in ("member", "element") else edge[2]
                 key = (edge[0], edge[1] if isinstance(edge[1], str) else id(edge[1]), index)
                 if key in seen:
                     continue
@@ -1516,8 +1581,10 @@ class Census:
             bits = t & WRITTEN
             if t & (OUT_OF_SIGHT | RUN_TIME | MAYBE_WRITTEN):
                 bits |= MAYBE_WRITTEN
-            if t & FOLLOWS:
+            if t & FOLLOWS & ~RUN_TIME:
                 bits |= HANDED
+            elif t & RUN_TIME:
+                bits |= RUN_TIME  # handed on to a routine known at run time only: no address of its own
             elif t & NOT_READ:
                 bits |= NOT_READ
             return bits
@@ -1596,6 +1663,9 @@ class Census:
             elif kind == "member":
                 param, member = index
                 self.uses[key] = WordReader(self, target).read([], ["%s.%s" % (target.params[param], member)])
+            elif kind == "element":
+                param, k = index
+                self.uses[key] = WordReader(self, target).read([], ["%s[%d]" % (target.params[param], k)])
             else:
                 use = WordUse()
                 for f in self.functions:
@@ -1606,6 +1676,10 @@ class Census:
                 # than that it may be.
                 if use.bits & WRITTEN:
                     use.bits = use.bits & ~WRITTEN | OUT_OF_SIGHT
+                # A member that gives it back (`vaddr quad() { return object + 8; }`)
+                # hands it to the class's own code.
+                if use.bits & RETURNED:
+                    use.bits = use.bits & ~RETURNED | OUT_OF_SIGHT
                 self.uses[key] = use
         return self.uses[key]
 
@@ -2282,11 +2356,11 @@ class Analysis:
             for k, use in self.census.analyse(h).word_uses.items():
                 for index in use.fields:
                     if record and index < len(record) and (k < 4 and self.reg(k) == INCOMING or k >= 4):
-                        self.returned_record(k, close, record[index])
+                        self.returned_record(k, close, record[index], h.returns)
         self.defer(close, lambda: [self.absorb(e, close) for e in effects])
 
-    def returned_record(self, k, close, field):
-        """Word k comes back from the call that ends at close as member `field` of a record."""
+    def returned_record(self, k, close, field, cls):
+        """Word k comes back from the call that ends at close as member `field` of a record of class cls."""
         start, depth = close - 1, 0
         for i in range(close - 1, -1, -1):
             depth += {")": 1, "(": -1}.get(self.body[i], 0)
@@ -2301,6 +2375,11 @@ class Analysis:
         held = re.search(r"(?<![\w.>])(\w+)\s*=\s*(?:\w+::)*\w+\s*$", self.body[max(0, start - 120):start])
         if held:
             self.word_names.append((k, "%s.%s" % (held.group(1), field), close))
+            # The record's own members may follow it too (`slot.set_user(v)`).
+            if cls and self.census.local_use(self.census.onward_use("field", cls, field))[0] & FOLLOWS:
+                use = WordUse()
+                use.onward.add(("field", cls, field))
+                self.word_onward.append((k, use))
 
     def absorb(self, e, pos):
         r = e.reads
@@ -2536,6 +2615,13 @@ class Analysis:
                             k >= 4 and k in c.stack and not self.stack_open:
                         use = WordUse()
                         use.onward.add(("code", callee_fn, k))
+                        self.word_onward.append((k, use))
+            elif looked_up and not address:
+                # A routine known only at run time gets the caller's incoming words as they came.
+                for k in (0, 1, 2, 3):
+                    if self.reg(k) == INCOMING:
+                        use = WordUse()
+                        use.onward.add(("run_time", 0, 0))
                         self.word_onward.append((k, use))
             if c is not None and site.words >= 0:
                 for k in range(min(c.words, 4)):

@@ -103,7 +103,7 @@ RECOMP_FUNC void camera_kind42_shot(uint8_t* rdram, recomp_context* ctx) {
     const vaddr c = U32(ctx->r4);
     if (get(rdram, c, cam::aim_kind) != 42) {
         if (get(rdram, c, cam::shoulder_shot)) {
-            fn::camera_queue_command(rdram, ctx, into(c), 6, 0);
+            fn::camera_queue_command(rdram, ctx, ptr(c), 6, 0);
             put(rdram, c, cam::shoulder_shot, 0);
         }
         return;
@@ -111,7 +111,7 @@ RECOMP_FUNC void camera_kind42_shot(uint8_t* rdram, recomp_context* ctx) {
     const vaddr ch = followed(rdram, c);
     const float facing = load(rdram, ch, chr::facing);
     if (flags(rdram, c) != 0x40000) {
-        fn::camera_queue_command(rdram, ctx, into(c), 5, 0);
+        fn::camera_queue_command(rdram, ctx, ptr(c), 5, 0);
         put(rdram, c, cam::shoulder_shot, 1);
     }
     // The game writes camera 0's timer whichever camera asks.
@@ -130,7 +130,7 @@ RECOMP_FUNC void camera_kind42_shot(uint8_t* rdram, recomp_context* ctx) {
     write_f32(rdram, r + 0x08, 0.0f);
     write_f32(rdram, r + 0x28, facing - 180.0f);
     write_u8(rdram, r + 0x5C, 0);
-    fn::camera_queue_command(rdram, ctx, into(c), 7, r);
+    fn::camera_queue_command(rdram, ctx, ptr(c), 7, r);
 }
 
 RECOMP_FUNC void camera_kind_script_update(uint8_t* rdram, recomp_context* ctx) {

@@ -280,7 +280,7 @@ RECOMP_FUNC void func_15128CB0(uint8_t* rdram, recomp_context* ctx) {
         const gpr applies = call_address(rdram, ctx, fn::script_command_call_a.address, 1, pending, 6, 0x9000);
         if (applies != 0 && get(rdram, c, cam::pending_entity_repeat) != 0) {
             const uint32_t id = pending & 0xFFF;
-            fn::camera_queue_command(rdram, ctx, into(c), 1, read_u32(rdram, level_entity_table) + 52 * id);
+            fn::camera_queue_command(rdram, ctx, ptr(c), 1, read_u32(rdram, level_entity_table) + 52 * id);
             put(rdram, c, cam::queued_entity, id);
         } else {
             put(rdram, c, cam::pending_entity_word, 0);
@@ -292,7 +292,7 @@ RECOMP_FUNC void func_15128CB0(uint8_t* rdram, recomp_context* ctx) {
         return;
     }
     while (!ring_empty()) {
-        const vaddr entry = U32(fn::camera_next_command(rdram, ctx, into(c)));
+        const vaddr entry = U32(fn::camera_next_command(rdram, ctx, ptr(c)));
         const uint32_t kind = read_u32(rdram, entry), arg = read_u32(rdram, entry + 4);
         if (kind >= 1 && kind <= 10) run_command(rdram, ctx, c, kind, arg);
     }

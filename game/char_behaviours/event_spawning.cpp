@@ -230,7 +230,7 @@ RECOMP_FUNC void char_spawn_from_command(uint8_t* rdram, recomp_context* ctx) {
     case 74: {
         key = 5;
         store(rdram, n, cr::speed, 0.0f);
-        fn::char_sound_effect_group4(rdram, ctx, ptr(n), 255u);
+        fn::char_sound_effect_group4(rdram, ctx, into(n), 255u);
         const vaddr point = route_point0(rdram, n);
         write_u16(rdram, point, trunc16(load(rdram, player, cr::pos[0])));
         write_u16(rdram, point + 4, trunc16(load(rdram, player, cr::pos[2])));

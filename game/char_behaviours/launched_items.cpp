@@ -317,7 +317,7 @@ RECOMP_FUNC void current_char_send_placed(uint8_t* rdram, recomp_context* ctx) {
     if (index < 0) return;
     const vaddr x = U32(fn::char_by_placement_index(rdram, ctx, static_cast<uint32_t>(index)));
     if (x == 0) return;
-    fn::char_sound_effect_group4(rdram, ctx, ptr(x), 0xFFu);
+    fn::char_sound_effect_group4(rdram, ctx, into(x), 0xFFu);
     const bool up = ((w >> 8) & 0xFF) != 0;
     const vaddr camera = load(rdram, c, cr::camera);
     const float pitch = up && camera != 0 ? load(rdram, camera, camera_aim_angle) - 15.0f : 0.0f;

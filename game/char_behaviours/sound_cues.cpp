@@ -124,7 +124,7 @@ void play_current(uint8_t* rdram, recomp_context* ctx, vaddr play, vaddr stop, L
 }
 
 bool resolve_current(uint8_t* rdram, recomp_context* ctx, uint32_t channel) {
-    return U32(fn::char_sound_resolve(rdram, ctx, ptr(current(rdram)), into(current_command_word), channel)) != 0;
+    return U32(fn::char_sound_resolve(rdram, ctx, into(current(rdram)), into(current_command_word), channel)) != 0;
 }
 
 void cue(uint8_t* rdram, recomp_context* ctx, uint32_t channel, recomp_func_t* player, int32_t near, int32_t far) {

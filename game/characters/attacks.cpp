@@ -189,7 +189,7 @@ RECOMP_FUNC void char_apply_attack(uint8_t* rdram, recomp_context* ctx) {
         if (const uint32_t word = load(rdram, t, cr::hit_sound)) {
             const vaddr resolved = frame.at(0x34);
             write_u32(rdram, resolved, word);
-            if (fn::char_sound_resolve(rdram, ctx, ptr(a), into(resolved), 1u) != 0) {
+            if (fn::char_sound_resolve(rdram, ctx, into(a), into(resolved), 1u) != 0) {
                 fn::char_sound_once_volume(rdram, ctx, read_u32(rdram, resolved), into(t), 24000u);
             }
         }

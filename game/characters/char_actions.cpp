@@ -112,7 +112,7 @@ RECOMP_FUNC void func_1505E874(uint8_t* rdram, recomp_context* ctx) {
         if (load(rdram, ch, cr::type) == 94 && load(rdram, ch, cr::link_back) != 0) blend = 0.0f;
         if (const uint32_t sound = load(rdram, e, ca::sound)) {
             frame.set(rdram, action_frame::sound_word, sound);
-            if (U32(fn::char_sound_resolve(rdram, ctx, ptr(ch), into(frame.at(action_frame::sound_word)), 1u))) {
+            if (U32(fn::char_sound_resolve(rdram, ctx, into(ch), into(frame.at(action_frame::sound_word)), 1u))) {
                 const uint32_t word = frame.get(rdram, action_frame::sound_word);
                 call(rdram, ctx, word == resolved_plain_sound ? char_sound_once_volume : char_effect_sound, word, ch, 24000u);
             }

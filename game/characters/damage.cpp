@@ -143,7 +143,7 @@ RECOMP_FUNC void char_take_damage(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t sound = load(rdram, own, ae::sound) != 0 ? load(rdram, own, ae::sound) : load(rdram, rk, ae::sound);
     if (sound != 0) {
         write_u32(rdram, motion_data::sound_word, sound);
-        if (fn::char_sound_resolve(rdram, ctx, ptr(t), into(motion_data::sound_word), 0u) != 0) {
+        if (fn::char_sound_resolve(rdram, ctx, into(t), into(motion_data::sound_word), 0u) != 0) {
             fn::sound_play_character_once(rdram, ctx, uint32_t{read_u16(rdram, motion_data::sound_word + 2)}, ptr(t),
                                           hit_volume, 300u, 1800u);
         }

@@ -153,7 +153,7 @@ RECOMP_FUNC void talk_dialogue_open(uint8_t* rdram, recomp_context* ctx) {
         write_f32(rdram, layout + 4 * i, positions[i]);
         write_u32(rdram, message + 0x18 + 4 * i, layout + 4 * i);
     }
-    const vaddr b = U32(fn::dialogue_box_create(rdram, ctx, 0u, 0u, 0u, fn::talk_box_callback.address, ptr(message), 0u));
+    const vaddr b = U32(fn::dialogue_box_create(rdram, ctx, 0u, 0u, 0u, fn::talk_box_callback.address, into(message), 0u));
     write_u32(rdram, box, b);
     if (b != 0) write_u8(rdram, b + 0x14, 0);
 }

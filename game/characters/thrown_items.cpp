@@ -198,7 +198,7 @@ void char_update_thrown_item(uint8_t* rdram, recomp_context* ctx) {
         const Vec3 at = motion::position(rdram, c);
         const float dx = eye.x - at.x, dy = eye.y - at.y, dz = eye.z - at.z;
         if (dx * dx + dy * dy + dz * dz < 900.0f) {
-            fn::camera_shake_start(rdram, ctx, into(camera), 8u, 0u);
+            fn::camera_shake_start(rdram, ctx, ptr(camera), 8u, 0u);
             fn::sound_play_3d(rdram, ctx, 0x2E1u, 28000u, 0u, 0u, 0u, U32(trunc_w_s(at.x)), U32(trunc_w_s(at.y)),
                               U32(trunc_w_s(at.z)), 500u, 1000u);
             fn::sound_stop_character_effect(rdram, ctx, into(c));

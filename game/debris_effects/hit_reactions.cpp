@@ -182,7 +182,7 @@ RECOMP_FUNC void char_death_burst(uint8_t* rdram, recomp_context* ctx) {
     write_vec3(rdram, t, centre);  // the template is done with: its first words hold the centre
     write_u8(rdram, at, 2);
     const uint32_t count = 7 + (draw_u32(rdram, ctx) & 3);
-    fn::scatter_on_floor(rdram, ctx, ptr(t), centre.y - 2000.0f, 200.0f, ptr(contact), count, 0u, at, tag, group);
+    fn::scatter_on_floor(rdram, ctx, ptr(t), centre.y - 2000.0f, 200.0f, into(contact), count, 0u, at, tag, group);
 }
 
 namespace {

@@ -108,7 +108,7 @@ RECOMP_FUNC void char_debris_effects(uint8_t* rdram, recomp_context* ctx) {
         write_u8(rdram, wet_flag, dc::wet(c) ? 1 : 0);
         const uint32_t count = 18 + draw_u32(rdram, ctx) % 6;
         fn::scatter_on_floor(rdram, ctx, ptr(centre), read_f32(rdram, centre + 4) - 300.0f, 300.0f,
-                             ptr(contact), count, 0u, wet_flag, tag, group);
+                             into(contact), count, 0u, wet_flag, tag, group);
     }
     if (spray) {
         if (dc::sprays(c)) {

@@ -138,7 +138,7 @@ vaddr draw(uint8_t* rdram, recomp_context* ctx, vaddr dl, vaddr object, int16_t 
 constexpr uint8_t message_of_behaviour[13] = {0, 1, 0, 4, 8, 2, 3, 5, 6, 7, 0, 9, 10};
 
 void releases(uint8_t* rdram, recomp_context* ctx, vaddr object) {
-    fn::sprite_scratch_release(rdram, ctx, into(object));
+    fn::sprite_scratch_release(rdram, ctx, ptr(object));
     fn::sprite_effect_release(rdram, ctx, ptr(object));
 }
 

@@ -364,10 +364,10 @@ RECOMP_FUNC void camera_place_at_entry(uint8_t* rdram, recomp_context* ctx) {
     }
     or_word(rdram, camera + cam::state_flags, 4);
     if (read_s32(rdram, current_room) == fixed_camera_room || read_u8(rdram, camera_data::cutscene_flag) == 1) return;
-    fn::camera_queue_command(rdram, ctx, into(camera), 5u, 0u);
+    fn::camera_queue_command(rdram, ctx, ptr(camera), 5u, 0u);
     write_u32(rdram, entry_flag_float, read_u32(rdram, camera + 0x37C));
-    fn::camera_queue_command(rdram, ctx, into(camera), 8u, entry_flag_arg);
-    fn::camera_queue_command(rdram, ctx, into(camera), 6u, 0u);
+    fn::camera_queue_command(rdram, ctx, ptr(camera), 8u, entry_flag_arg);
+    fn::camera_queue_command(rdram, ctx, ptr(camera), 6u, 0u);
 }
 
 RECOMP_FUNC void camera_apply_level_preset(uint8_t* rdram, recomp_context* ctx) {

@@ -49,7 +49,7 @@ RECOMP_FUNC void char_col_probe_sets(uint8_t* rdram, recomp_context* ctx) {
             if (!set_enabled(rdram, s)) continue;
             fn::col_select_set(rdram, ctx, s);
             if (collision_ready(rdram)) {
-                fn::ledge_search(rdram, ctx, x, y, z, into(c), 0u);
+                fn::ledge_search(rdram, ctx, x, y, z, ptr(c), 0u);
             }
         }
     }

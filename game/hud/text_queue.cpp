@@ -167,7 +167,7 @@ private:
         const vaddr list = frame_.at(slot::arguments);
         for (uint32_t i = 0; i < slot::list_words; i++) write_u32(rdram_, list + 4 * i, words[i]);
         const int32_t count =
-            S32(fn::print_engine(rdram_, ctx_, fn::print_discard_output.address, 0, ptr(format), ptr(list)));
+            S32(fn::print_engine(rdram_, ctx_, ptr(fn::print_discard_output.address), 0, ptr(format), ptr(list)));
         if (count <= 0) return;
         const uint32_t room = line_chars - length_;
         if (static_cast<uint32_t>(count) >= slot::spill_bytes && static_cast<uint32_t>(count) > room) {

@@ -637,7 +637,7 @@ RECOMP_FUNC void print_discard(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, args + 8, U32(ctx->r7));
     write_u16(rdram, print_discard_word, 0);
     StackFrame frame(ctx, 0x18);
-    ctx->r2 = reg_of(fn::print_engine(rdram, ctx, fn::print_discard_output.address, 0, ptr(format), ptr(args)));
+    ctx->r2 = reg_of(fn::print_engine(rdram, ctx, ptr(fn::print_discard_output.address), 0, ptr(format), ptr(args)));
 }
 
 namespace {

@@ -142,9 +142,8 @@ RECOMP_FUNC void util_mtx_float_transform_point(uint8_t* rdram, recomp_context* 
 
 RECOMP_FUNC void util_mtx_fixed_transform_point(uint8_t* rdram, recomp_context* ctx) {
     const vaddr fixed = U32(ctx->r4);
-    const vaddr sp = U32(ctx->r29);
     uint32_t args[7] = {0, U32(ctx->r5), U32(ctx->r6), U32(ctx->r7)};
-    for (vaddr i = 0; i < 3; i++) args[4 + i] = read_u32(rdram, sp + 0x10 + 4 * i);
+    for (uint32_t i = 0; i < 3; i++) args[4 + i] = arg_word(rdram, ctx, 4 + i);
     StackFrame frame(ctx, 0x28 + matrix_bytes);
     args[0] = frame.at(0x28);
     fn::util_mtx_fixed_to_float(rdram, ctx, into(args[0]), ptr(fixed));

@@ -109,8 +109,8 @@ RECOMP_FUNC void ingame_overlay_draw(uint8_t* rdram, recomp_context* ctx) {
     }
     if (!paused || read_u8(rdram, pause_page) != 0) {
         if (read_u32(rdram, ov::models) != 0) {
-            fn::menu_model_free(rdram, ctx, ptr(read_u32(rdram, ov::models)));
-            fn::menu_model_free(rdram, ctx, ptr(read_u32(rdram, ov::models + 4)));
+            fn::menu_model_free(rdram, ctx, into(read_u32(rdram, ov::models)));
+            fn::menu_model_free(rdram, ctx, into(read_u32(rdram, ov::models + 4)));
             write_u32(rdram, ov::models, 0);
         }
         write_u16(rdram, ov::alpha, 0);

@@ -112,8 +112,8 @@ void dialogue(const Event& e) {
     if (hold) {
         const vaddr box = load(rdram, r, rec::box);
         store(rdram, r, rec::box,
-              e.p5 == 0 ? fn::dialogue_box_advance(e.rdram, e.ctx, into(box))
-                        : fn::dialogue_box_advance_instant(e.rdram, e.ctx, into(box)));
+              e.p5 == 0 ? fn::dialogue_box_advance(e.rdram, e.ctx, ptr(box))
+                        : fn::dialogue_box_advance_instant(e.rdram, e.ctx, ptr(box)));
         if (e.p6 == 0) return;
         copy_colour(rdram, dialogue_colours, e.p6 - 1, r + colour);
         const uint32_t flags = load(rdram, r, rec::box_flags);
@@ -136,7 +136,7 @@ void dialogue(const Event& e) {
     for (uint32_t n = 0; n < 3; ++n) write_u32(rdram, r + 0x1C + 4 * n, e.state() + 0x0C + 4 * n);
     write_u8(rdram, r + 0x2F, 1);
     copy_colour(rdram, dialogue_colours, e.p5, r + colour);
-    store(rdram, r, rec::box, U32(fn::dialogue_box_create(e.rdram, e.ctx, 0u, 0u, 0u, 0u, ptr(r + 4), e.scene)));
+    store(rdram, r, rec::box, U32(fn::dialogue_box_create(e.rdram, e.ctx, 0u, 0u, 0u, 0u, into(r + 4), e.scene)));
 }
 
 void camera_cut(const Event& e) {

@@ -442,7 +442,7 @@ bool command(const Event& e) {
     const int32_t x = truncated(e.position_value(0)), y = truncated(e.position_value(1)), z = truncated(e.position_value(2));
     switch (e.p2) {
     case 0:
-        if (c != 0) fn::char_sound_effect_group4(e.rdram, e.ctx, ptr(c), owner);
+        if (c != 0) fn::char_sound_effect_group4(e.rdram, e.ctx, into(c), owner);
         return true;
     case 2:
     case 39: {

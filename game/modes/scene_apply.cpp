@@ -90,7 +90,7 @@ void apply_camera(uint8_t* rdram, recomp_context* ctx, const Track& t, uint32_t 
     const vaddr camera = read_u32(rdram, camera_records);
     const bool camera_off = read_u8(rdram, scene_camera_off) != 0;
     if ((read_u32(rdram, camera + 0x2C) & scene_control_bit) == 0) {
-        if (!camera_off) fn::camera_queue_command(rdram, ctx, into(camera), camera_scene_control, i);
+        if (!camera_off) fn::camera_queue_command(rdram, ctx, ptr(camera), camera_scene_control, i);
         fn::func_15128CB0(rdram, ctx, into(camera));
     }
     const vaddr b = scene_command_block;
@@ -134,7 +134,7 @@ void apply_camera(uint8_t* rdram, recomp_context* ctx, const Track& t, uint32_t 
     }
     default: break;
     }
-    if (!camera_off) fn::camera_queue_command(rdram, ctx, into(camera), camera_shot, b);
+    if (!camera_off) fn::camera_queue_command(rdram, ctx, ptr(camera), camera_shot, b);
 }
 
 float horizontal_distance(float x0, float z0, float x1, float z1) {

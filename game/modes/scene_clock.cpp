@@ -266,7 +266,7 @@ RECOMP_FUNC void scene_camera_release(uint8_t* rdram, recomp_context* ctx) {
 
     const bool camera_off = read_u8(rdram, scene_camera_off) != 0;
     auto queue = [&](uint32_t command, uint32_t argument) {
-        fn::camera_queue_command(rdram, ctx, into(camera), command, argument);
+        fn::camera_queue_command(rdram, ctx, ptr(camera), command, argument);
     };
     if (!camera_off) {
         queue(camera_release_shot, b);

@@ -181,7 +181,7 @@ RECOMP_FUNC void player_die_fall(uint8_t* rdram, recomp_context* ctx) {
         StackFrame frame(ctx, 0x20);
         const vaddr word = frame.at(0x18);
         write_u32(rdram, word, 0x002007E4);
-        if (fn::char_sound_resolve(rdram, ctx, ptr(c), into(word), 1u) != 0) {
+        if (fn::char_sound_resolve(rdram, ctx, into(c), into(word), 1u) != 0) {
             fn::char_effect_sound(rdram, ctx, read_u32(rdram, word), into(c));
         }
     }

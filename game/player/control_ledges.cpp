@@ -191,7 +191,7 @@ void big_fall(uint8_t* rdram, recomp_context* ctx, const ControlFrame& f) {
         StackFrame frame(ctx, 0x20);
         const vaddr word = frame.at(0x18);
         write_u32(rdram, word, 0x2007E5);
-        if (fn::char_sound_resolve(rdram, ctx, ptr(r), into(word), 1u) != 0)
+        if (fn::char_sound_resolve(rdram, ctx, into(r), into(word), 1u) != 0)
             fn::char_effect_sound(rdram, ctx, read_u32(rdram, word), into(r));
     }
     store(rdram, p, ps::air_mark, 0);

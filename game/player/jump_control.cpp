@@ -226,7 +226,7 @@ void after_jump(uint8_t* rdram, recomp_context* ctx, Jump& j, uint32_t leaves, u
         StackFrame frame(ctx, 0x18);
         const vaddr word = frame.at(0x10);
         write_u32(rdram, word, j.sound);
-        if (fn::char_sound_resolve(rdram, ctx, ptr(r), into(word), 1u) != 0)
+        if (fn::char_sound_resolve(rdram, ctx, into(r), into(word), 1u) != 0)
             fn::char_effect_sound(rdram, ctx, read_u32(rdram, word), into(r));
     }
     entry_phase = 0;

@@ -41,7 +41,7 @@ struct Slope {
 Slope query_slope(uint8_t* rdram, recomp_context* ctx, uint32_t tri, vaddr corners) {
     StackFrame frame(ctx, 0x38);
     const vaddr out = frame.at(0x20);
-    fn::col_surface_slope(rdram, ctx, ptr(tri), corners, into(out), into(out + 4), out + 8, into(out + 12), into(out + 16));
+    fn::col_surface_slope(rdram, ctx, ptr(tri), ptr(corners), into(out), into(out + 4), out + 8, into(out + 12), into(out + 16));
     return {read_f32(rdram, out), read_f32(rdram, out + 4), read_f32(rdram, out + 12), read_f32(rdram, out + 16)};
 }
 

@@ -92,7 +92,7 @@ void surface_gasp(uint8_t* rdram, recomp_context* ctx, vaddr r) {
 float floor_pitch(uint8_t* rdram, recomp_context* ctx, vaddr r) {
     StackFrame frame(ctx, 0x40);
     const vaddr out = frame.at(0x20);
-    fn::col_surface_slope(rdram, ctx, ptr(load(rdram, r, cr::floor_tri)), r + cr::floor_probe, into(out), into(out + 4),
+    fn::col_surface_slope(rdram, ctx, ptr(load(rdram, r, cr::floor_tri)), ptr(r + cr::floor_probe), into(out), into(out + 4),
                           out + 8, into(out + 12), into(out + 16));
     fn::char_slope_tilt_angles(rdram, ctx, ptr(r), read_f32(rdram, out + 12), read_f32(rdram, out + 16), into(out + 24),
                                180.0f);

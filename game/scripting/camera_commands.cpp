@@ -90,7 +90,7 @@ int32_t operation(uint8_t* rdram, recomp_context* ctx, int32_t n, int32_t op, co
     case 9: store(rdram, cam, camera_record::view_profile, b.w(1)); return 1;
     case 10: camera_point(rdram, ctx, cam, n, b); return 0;
     case 11:
-        fn::camera_queue_command(rdram, ctx, into(cam), 6u, 0u);
+        fn::camera_queue_command(rdram, ctx, ptr(cam), 6u, 0u);
         write_u32(rdram, camera_shot_active, 0);
         player_held(rdram, false);
         return 0;
@@ -111,7 +111,7 @@ int32_t operation(uint8_t* rdram, recomp_context* ctx, int32_t n, int32_t op, co
     case 17: {
         const vaddr shake = shake_records + U32(n) * shake_size;
         if ((count == 5 && b.w(3) != 0) || read_s32(rdram, shake + 0x50) == shake_stopped) {
-            fn::camera_shake_start(rdram, ctx, into(cam), b.u(1), b.u(2));
+            fn::camera_shake_start(rdram, ctx, ptr(cam), b.u(1), b.u(2));
             return 1;
         }
         return 0;

@@ -37,8 +37,8 @@ inline void send_to_point(uint8_t* rdram, recomp_context* ctx, vaddr cam, uint32
     write_f32(rdram, b + 0x20, read_f32(rdram, point + 0x14));
     write_f32(rdram, b + 0x24, read_f32(rdram, point + 0x0C));
     write_f32(rdram, b + 0x28, read_f32(rdram, point + 0x10));
-    fn::camera_queue_command(rdram, ctx, into(cam), 5u, 0u);
-    fn::camera_queue_command(rdram, ctx, into(cam), 7u, b);
+    fn::camera_queue_command(rdram, ctx, ptr(cam), 5u, 0u);
+    fn::camera_queue_command(rdram, ctx, ptr(cam), 7u, b);
 }
 
 inline void change_flags(uint8_t* rdram, vaddr record, uint32_t offset, uint32_t bits, bool on) {

@@ -53,7 +53,7 @@ int32_t run(uint8_t* rdram, recomp_context* ctx, vaddr s, vaddr cam) {
     if (static_cast<int16_t>(time) > 0) return 1;
     const uint32_t flags = load(rdram, s, cs::flags);
     store(rdram, cam, camera_record::restore_yaw, load(rdram, s, cs::restore_yaw));
-    if ((flags & 2) == 0) fn::camera_queue_command(rdram, ctx, into(cam), 6u, 0u);
+    if ((flags & 2) == 0) fn::camera_queue_command(rdram, ctx, ptr(cam), 6u, 0u);
     write_u32(rdram, camera_shot_active, 0);
     if ((flags & 1) == 0 && p != 0) {
         camera_kit::change_flags(rdram, p, 0x25C, held_by_shot, false);

@@ -120,7 +120,7 @@ void Pass::act(vaddr e, uint32_t i, uint64_t was_inside) const {
     switch (kind_of(rdram, e)) {
     case 0:
         if (camera != 0 && load(rdram, e, ent::sub_kind) != 12) {
-            fn::camera_queue_command(rdram, ctx, into(camera), 1u, e);
+            fn::camera_queue_command(rdram, ctx, ptr(camera), 1u, e);
             write_u16(rdram, camera + cam::last_zone, static_cast<uint16_t>(i));
         }
         break;

@@ -35,7 +35,7 @@ V3 char_position(uint8_t* rdram, vaddr c) {
 }
 
 void queue(uint8_t* rdram, recomp_context* ctx, vaddr camera, uint32_t kind, uint32_t argument) {
-    fn::camera_queue_command(rdram, ctx, into(camera), kind, argument);
+    fn::camera_queue_command(rdram, ctx, ptr(camera), kind, argument);
 }
 
 // Writes the placement's fixed words and points and hands it to the camera.

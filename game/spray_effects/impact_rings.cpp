@@ -113,7 +113,7 @@ RECOMP_FUNC void ring_spawn_pair_variant(uint8_t* rdram, recomp_context* ctx) {
     if (s == -1 || !(read_u8(rdram, contact + contact_flags) & 1)) return;
     const vaddr d = rd::sprites + rd::sprite_size * U32(int32_t{s});
     fn::tinted_sprite_spawn(rdram, ctx, uint32_t{look}, read_f32(rdram, d), read_f32(rdram, d + 8),
-                            U32(int32_t{read_s16(rdram, d + 4)}), ptr(centre), contact + contact_triangle, 150u, 0u, tag,
+                            U32(int32_t{read_s16(rdram, d + 4)}), ptr(centre), ptr(contact + contact_triangle), 150u, 0u, tag,
                             group);
 }
 

@@ -90,7 +90,7 @@ RECOMP_FUNC void prop_fire_message(uint8_t* rdram, recomp_context* ctx) {
     if (!named || !in_ram(entity, le::size) || load(rdram, entity, le::state) != 1) return;
     const uint8_t options = load(rdram, link, pl::options);
     store(rdram, entity, le::state, uint8_t{0});
-    fn::prop_fire_ignite(rdram, ctx, ptr(entity), load(rdram, link, pl::region),
+    fn::prop_fire_ignite(rdram, ctx, into(entity), load(rdram, link, pl::region),
                          static_cast<uint32_t>(options & pl::light_and_sound), static_cast<uint32_t>(options & pl::sphere),
                          tag_of(rdram, link), group_of(rdram, link));
     store(rdram, link, pl::igniter, read_u32(rdram, data + 8));

@@ -160,15 +160,41 @@ void copy_block(uint8_t* rdram, vaddr from, vaddr to) { write_u32(rdram, to, rea
 } // namespace
 constexpr uint32_t picked = 10;
 }
+GAME_ROUTINE(follows_a_chosen_value, 0x15002140, void(Ptr p));
+GAME_ROUTINE(writes_a_chosen_name, 0x15002150, void(Out p));
+GAME_ROUTINE(forwards_to_its_kind, 0x15002160, void(Out p));
+GAME_ROUTINE(copies_from, 0x15002170, void(Out to, Ptr from));
+GAME_ROUTINE(calls_back, 0x15002180, void(uint32_t value));
+GAME_ROUTINE(passes_a_value_back, 0x15002190, void(uint32_t value));
+GAME_ROUTINE(fills_a_span, 0x150021A0, void(Out from));
+GAME_ROUTINE(views_through_a_member, 0x150021B0, void(Out p));
+GAME_ROUTINE(clears_a_slot, 0x150021C0, void(Out slot));
+GAME_ROUTINE(fills_from_its_words, 0x150021D0, void(Ptr p, uint32_t n));
 """
 
 ROUTINES = """
 #include "game/fixture.h"
 #include "game/blocks.h"
+#include "game/copies.h"
 namespace game {
 namespace {
 uint32_t first_word(uint8_t* rdram, vaddr at) { return read_u32(rdram, at); }
 void piece(uint8_t* rdram, recomp_context* ctx) { ctx->r2 = 1; }
+vaddr live_or_none(vaddr c) { return c > 0x80000000u ? c : 0; }
+struct Span {
+    vaddr from, to;
+};
+struct View {
+    vaddr base;
+    vaddr at() const { return base + 4; }
+};
+struct Slot {
+    uint8_t* rdram;
+    vaddr s;
+    void clear() const { write_u32(rdram, s + 4, 0); }
+};
+Slot slot_of(uint8_t* rdram, recomp_context* ctx) { return {rdram, U32(ctx->r4)}; }
+void fill(uint8_t* rdram, const uint32_t (&a)[2]) { write_u32(rdram, 0x80001000u, read_u32(rdram, a[0]) + a[1]); }
 } // namespace
 RECOMP_FUNC void gives_v0(uint8_t* rdram, recomp_context* ctx) { ctx->r2 = 1; }
 RECOMP_FUNC void gives_nothing(uint8_t* rdram, recomp_context* ctx) {}
@@ -221,6 +247,40 @@ RECOMP_FUNC void writes_where_it_may_move(uint8_t* rdram, recomp_context* ctx) {
     if (read_u32(rdram, 0x80001000) != 0) p = 0x80001100;
     write_u32(rdram, p, 0);
 }
+RECOMP_FUNC void follows_a_chosen_value(uint8_t* rdram, recomp_context* ctx) {
+    const vaddr c = live_or_none(U32(ctx->r4));
+    if (c != 0) ctx->r2 = read_u32(rdram, c);
+}
+RECOMP_FUNC void writes_a_chosen_name(uint8_t* rdram, recomp_context* ctx) {
+    const vaddr given = U32(ctx->r4);
+    const vaddr p = given != 0 ? given : 0x80001000u;
+    write_u32(rdram, p, 0);
+}
+RECOMP_FUNC void forwards_to_its_kind(uint8_t* rdram, recomp_context* ctx) {
+    LOOKUP_FUNC(read_u32(rdram, 0x80001000u + 4 * read_u8(rdram, U32(ctx->r4))))(rdram, ctx);
+}
+RECOMP_FUNC void copies_from(uint8_t* rdram, recomp_context* ctx) { copy(rdram, U32(ctx->r4), U32(ctx->r5)); }
+RECOMP_FUNC void calls_back(uint8_t* rdram, recomp_context* ctx) {
+    call_address(rdram, ctx, read_u32(rdram, 0x80001000u), U32(ctx->r4));
+}
+RECOMP_FUNC void passes_a_value_back(uint8_t* rdram, recomp_context* ctx) { fn::calls_back(rdram, ctx, U32(ctx->r4)); }
+RECOMP_FUNC void fills_a_span(uint8_t* rdram, recomp_context* ctx) {
+    const Span s{U32(ctx->r4), 0};
+    write_u32(rdram, s.from, 1);
+}
+RECOMP_FUNC void views_through_a_member(uint8_t* rdram, recomp_context* ctx) {
+    const View v{U32(ctx->r4)};
+    write_u32(rdram, v.at(), 0);
+}
+RECOMP_FUNC void clears_a_slot(uint8_t* rdram, recomp_context* ctx) {
+    const Slot slot = slot_of(rdram, ctx);
+    if (read_u32(rdram, slot.s) != 0) slot.clear();
+}
+RECOMP_FUNC void fills_from_its_words(uint8_t* rdram, recomp_context* ctx) {
+    uint32_t a[2];
+    for (uint32_t i = 0; i < 2; i++) a[i] = arg_word(rdram, ctx, i);
+    fill(rdram, a);
+}
 const GameFunction table[] = {
     GAME_FUNC(gives_v0, 0x15000000, 4), GAME_FUNC(gives_nothing, 0x15000010, 4),
     GAME_FUNC(reads_through, 0x15002000, 4), GAME_FUNC(writes_through, 0x15002010, 4),
@@ -233,7 +293,31 @@ const GameFunction table[] = {
     GAME_FUNC(holds_a_picked_body, 0x150020E0, 4), GAME_FUNC(hands_to_a_routine_it_reads, 0x150020F0, 4),
     GAME_FUNC(copies_from_it, 0x15002100, 4), GAME_FUNC(writes_the_one_chosen, 0x15002110, 4),
     GAME_FUNC(converts_into_a_copy, 0x15002120, 4), GAME_FUNC(writes_where_it_may_move, 0x15002130, 4),
+    GAME_FUNC(follows_a_chosen_value, 0x15002140, 4),
+    GAME_FUNC(writes_a_chosen_name, 0x15002150, 4), GAME_FUNC(forwards_to_its_kind, 0x15002160, 4),
+    GAME_FUNC(copies_from, 0x15002170, 4), GAME_FUNC(calls_back, 0x15002180, 4),
+    GAME_FUNC(passes_a_value_back, 0x15002190, 4), GAME_FUNC(fills_a_span, 0x150021A0, 4),
+    GAME_FUNC(views_through_a_member, 0x150021B0, 4), GAME_FUNC(clears_a_slot, 0x150021C0, 4),
+    GAME_FUNC(fills_from_its_words, 0x150021D0, 4),
 };
+}
+"""
+
+# A helper the routines include, and a file beside a header of the same
+# name whose helper of that name (its own, in its unnamed namespace) takes
+# its words the other way round.
+COPIES_HEADER = """
+#pragma once
+namespace game {
+inline void copy(uint8_t* rdram, vaddr to, vaddr from) { write_u32(rdram, to, read_u32(rdram, from)); }
+}
+"""
+COPIES_BESIDE = """
+#include "game/fixture.h"
+namespace game {
+namespace {
+void copy(uint8_t* rdram, vaddr from, vaddr to) { write_u32(rdram, to, read_u32(rdram, from)); }
+} // namespace
 }
 """
 
@@ -260,12 +344,13 @@ class TheChecksBothWays(unittest.TestCase):
     def setUpClass(cls):
         cls.rows = census_of({"game/include/game/fixture.h": ROUTINES_HEADER, "game/routines.cpp": ROUTINES,
                               "game/include/game/blocks.h": BLOCKS_HEADER, "game/blocks.cpp": BLOCKS,
+                              "game/include/game/copies.h": COPIES_HEADER, "game/copies/copies.cpp": COPIES_BESIDE,
                               "tests/fakes_test.cpp": FAKES, "host/skip.cpp": HOST})
         cls.addresses = {r[1]: r[0] for r in cls.rows["DECL"]}
 
-    def word(self, routine):
+    def word(self, routine, k=0):
         address = self.addresses[routine]
-        found = [r for r in self.rows.get("WORD", []) if r[0] == address and r[1] == "0"]
+        found = [r for r in self.rows.get("WORD", []) if r[0] == address and r[1] == str(k)]
         self.assertEqual(len(found), 1, routine)
         return found[0][4].split("::")[1], found[0][5].split("::")[1]
 
@@ -285,9 +370,28 @@ class TheChecksBothWays(unittest.TestCase):
                 ("copies_from_it", "followed", "none"),  # the included header's helper, not its namesake
                 ("writes_the_one_chosen", "followed", "written"),  # a branch of a choice a name is given
                 ("converts_into_a_copy", "followed", "none"),  # the name holds another address once reassigned
-                ("writes_where_it_may_move", "followed", "written")]:  # ... but not where it may keep it
+                ("writes_where_it_may_move", "followed", "written"),  # ... but not where it may keep it
+                # The value a helper gives back as a branch of a conditional,
+                # and a name set from one, are the word's.
+                ("follows_a_chosen_value", "followed", "none"),
+                ("writes_a_chosen_name", "followed", "written"),
+                # A routine looked up at run time gets the words as they came.
+                ("forwards_to_its_kind", "followed", "maybe"),
+                # Members of a record: set braced and read by name, given back
+                # by a member, followed by the members of one a helper gives.
+                ("fills_a_span", "followed", "written"),
+                ("views_through_a_member", "out_of_sight", "maybe"),
+                ("clears_a_slot", "followed", "maybe"),
+                # An array of words handed whole to a helper: its elements are the words.
+                ("fills_from_its_words", "followed", "none")]:
             with self.subTest(routine):
                 self.assertEqual(self.word(routine), (reach, write))
+
+    def test_a_helper_the_file_includes_is_the_one_it_calls(self):
+        self.assertEqual(self.word("copies_from", 1), ("followed", "none"))
+
+    def test_a_value_handed_to_a_routine_known_at_run_time_is_no_address(self):
+        self.assertEqual([r for r in self.rows.get("WORD", []) if r[0] == self.addresses["passes_a_value_back"]], [])
 
     def test_a_result_read_after_a_call_is_judged_by_the_declaration(self):
         reads = [(r[2], r[3], r[4]) for r in self.rows.get("RESULT_READ", [])]

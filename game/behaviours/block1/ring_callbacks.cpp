@@ -470,7 +470,7 @@ RECOMP_FUNC void char_joint_ring_burst(uint8_t* rdram, recomp_context* ctx) {
     if (c == 0 || load(rdram, c, ch::joints) == 0) return;
     const vaddr camera = read_u32(rdram, dd::camera_records) +
                          read_u32(rdram, dd::shake_camera_index) * dd::camera_record_size;
-    fn::camera_shake_start(rdram, ctx, into(camera), 6u, 1u);
+    fn::camera_shake_start(rdram, ctx, ptr(camera), 6u, 1u);
     const int32_t tilt = (load(rdram, c, ch::facing) >> 8) + 64;
     StackFrame frame(ctx, 0x70);
     const vaddr p = frame.at(0x50);

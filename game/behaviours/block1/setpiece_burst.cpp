@@ -137,7 +137,7 @@ RECOMP_FUNC void setpiece_burst_at_marker(uint8_t* rdram, recomp_context* ctx) {
     const vaddr record = frame.at(0x40), position = frame.at(0x130), message = frame.at(0x13C);
     const vaddr camera = read_u32(rdram, camera_records) +
                          read_u32(rdram, main_loop_data::requested_last_view) * camera_record_size;
-    fn::camera_shake_start(rdram, ctx, into(camera), 7u, 1u);
+    fn::camera_shake_start(rdram, ctx, ptr(camera), 7u, 1u);
 
     const uint32_t sprays = 3 + (draw_u32(rdram, ctx) & 1);
     const vaddr marker = sd::burst_markers + sd::marker_size * i;

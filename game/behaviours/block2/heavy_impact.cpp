@@ -66,7 +66,7 @@ RECOMP_FUNC void heavy_ground_impact(uint8_t* rdram, recomp_context* ctx) {
     zero(rdram, contact, contact_size);
     fn::floor_contact_from_object(rdram, ctx, into(contact), ptr(c));
     const vaddr camera = read_u32(rdram, hd::camera_records) + read_u32(rdram, hd::shake_camera_index) * hd::camera_record_size;
-    fn::camera_shake_start(rdram, ctx, into(camera), 7u, 1u);
+    fn::camera_shake_start(rdram, ctx, ptr(camera), 7u, 1u);
 
     const Vec3 at_c = read_vec3(rdram, c + 0x14);
     Vec3 p{at_c.x, at_c.y + 100.0f, at_c.z};

@@ -194,7 +194,7 @@ RECOMP_FUNC void explosion_aftermath_expire(uint8_t* rdram, recomp_context* ctx)
     fn::simple_object_with_payload(rdram, ctx, ptr(point), life, tag, group);
     write_vec3(rdram, probe, {q.x, q.y + 500.0f, q.z});
     const uint32_t n = draw_u32(rdram, ctx) % 3 + 3;
-    fn::scatter_on_floor(rdram, ctx, ptr(probe), q.y + 500.0f - 1000.0f, 250.0f, ptr(contact), n, 1u, 0u, tag, group);
+    fn::scatter_on_floor(rdram, ctx, ptr(probe), q.y + 500.0f - 1000.0f, 250.0f, into(contact), n, 1u, 0u, tag, group);
 }
 
 RECOMP_FUNC void scorch_marks_at(uint8_t* rdram, recomp_context* ctx) {

@@ -207,7 +207,7 @@ RECOMP_FUNC void kill_shake_rumble(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = 0;
     if (n < 2) return;
     const vaddr camera = read_u32(rdram, xd::camera_records) + read_u32(rdram, xd::shake_viewport) * xd::camera_record_size;
-    fn::camera_shake_start(rdram, ctx, into(camera), 0u, 1u);
+    fn::camera_shake_start(rdram, ctx, ptr(camera), 0u, 1u);
     const uint32_t count = 30 + draw_u32(rdram, ctx) % 11;
     rumble(rdram, ctx, count, 8, 0);
     const vaddr o = U32(fn::spawn_simple_object_nq(rdram, ctx, 300u, 0xFFFFFFFFu, 16u, 1u, 12u,

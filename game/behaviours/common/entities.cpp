@@ -211,7 +211,7 @@ bool shake_for_player_in(uint8_t* rdram, recomp_context* ctx, uint32_t preset, u
     // The camera that word names, not necessarily the player's.
     const vaddr camera = read_u32(rdram, camera_records) +
                          read_u32(rdram, main_loop_data::requested_last_view) * camera_record_size;
-    fn::camera_shake_start(rdram, ctx, into(camera), preset, 1);
+    fn::camera_shake_start(rdram, ctx, ptr(camera), preset, 1);
     StackFrame frame(ctx, 0x20);
     const vaddr rumble = frame.at(0x18);
     write_u64(rdram, rumble, 0);

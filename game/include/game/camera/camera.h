@@ -282,9 +282,9 @@ GAME_ROUTINE(camera_frame_timers_tick, 0x15125628, void());
 GAME_ROUTINE(camera_timer_raise, 0x15125690, void(Ptr camera, int32_t value));
 
 // The command ring: -> the slot read; -> 1 empty.
-GAME_ROUTINE(camera_queue_command, 0x1512D560, void(Out camera, uint32_t kind, uint32_t argument));
-GAME_ROUTINE(camera_next_command, 0x1512D604, Ptr(Out camera));
-GAME_ROUTINE(camera_queue_clear, 0x1512D66C, void(Out camera));
+GAME_ROUTINE(camera_queue_command, 0x1512D560, void(Ptr camera, uint32_t kind, uint32_t argument));
+GAME_ROUTINE(camera_next_command, 0x1512D604, Ptr(Ptr camera));
+GAME_ROUTINE(camera_queue_clear, 0x1512D66C, void(Ptr camera));
 GAME_ROUTINE(camera_queue_empty, 0x1512D6B0, uint32_t(Ptr camera));
 
 // Angles, view direction, automatic offsets and the wobble.
@@ -321,7 +321,7 @@ GAME_ROUTINE(camera_mode_point_of_interest, 0x15122170, void(Out camera));
 GAME_ROUTINE(camera_mode_orbit, 0x15122440, void(Out camera));
 GAME_ROUTINE(camera_mode_tether, 0x15129934, void(Out camera));
 GAME_ROUTINE(camera_frame_all_players, 0x151219D0, void(Out camera));
-GAME_ROUTINE(camera_flythrough_step, 0x1512A360, void(Out camera));
+GAME_ROUTINE(camera_flythrough_step, 0x1512A360, void(Ptr camera));
 GAME_ROUTINE(camera_debug_fly, 0x15129C30, void(Out camera));
 
 // Placement with collision, the distance presets, floor reference and
@@ -409,8 +409,8 @@ GAME_ROUTINE(camera_true_stub, 0x1512C47C, uint32_t(uint32_t not_read_a));
 GAME_ROUTINE(camera_load_data, 0x1512D238, void());
 GAME_ROUTINE(camera_recoil_start, 0x1512D2E4, void(Out camera, uint32_t kind));
 GAME_ROUTINE(camera_recoil_advance, 0x1512D2F8, void(Out camera));
-GAME_ROUTINE(camera_shake_start, 0x1512D748, void(Out camera, uint32_t preset, uint32_t tracking));
-GAME_ROUTINE(camera_shake_stop, 0x1512D6F0, void(Out camera));
-GAME_ROUTINE(camera_shake_update, 0x1512D980, void(Out camera));
+GAME_ROUTINE(camera_shake_start, 0x1512D748, void(Ptr camera, uint32_t preset, uint32_t tracking));
+GAME_ROUTINE(camera_shake_stop, 0x1512D6F0, void(Ptr camera));
+GAME_ROUTINE(camera_shake_update, 0x1512D980, void(Ptr camera));
 
 } // namespace game

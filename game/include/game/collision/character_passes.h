@@ -45,6 +45,6 @@ inline constexpr vaddr ledge_angle_factor = 0x8009F700;    // atan2f_positive's 
 // selected and the probe's size step run.
 GAME_ROUTINE(col_sweep_dynamic, 0x150AB1F0, int32_t(FloatReg x, FloatReg y, float z, Out character, uint32_t mark_objects));
 // (x, y, z: the position before the step) -> 0.
-GAME_ROUTINE(ledge_search, 0x150AC3E4, int32_t(FloatReg x, FloatReg y, float z, Out character, uint32_t zero));
+GAME_ROUTINE(ledge_search, 0x150AC3E4, int32_t(FloatReg x, FloatReg y, float z, Ptr character, uint32_t zero));
 
 } // namespace game

@@ -32,6 +32,6 @@ GAME_ROUTINE(counter_popup_model_step, 0x151D6E60, void(Out model));
 // -> 0 once its character is gone, else the text print's result.
 GAME_ROUTINE(counter_popup_label_draw, 0x151D7000, uint32_t(Ptr label));
 // Goes or follows when its character does.
-GAME_ROUTINE(counter_popup_label_message, 0x151D70CC, void(Ptr label, Ptr data, uint8_t code));
+GAME_ROUTINE(counter_popup_label_message, 0x151D70CC, void(Out label, Ptr data, uint8_t code));
 
 } // namespace game

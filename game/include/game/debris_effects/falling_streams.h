@@ -74,7 +74,7 @@ GAME_ROUTINE(column_entity_message, 0x151CD3CC, void(Out emitter, Ptr data, uint
 GAME_ROUTINE(column_create, 0x151CD4C0, PtrOrNull(Ptr entity, uint8_t selector, uint32_t channel, uint8_t tag, uint32_t group));
 // The stream's stages -> 0 ends it.
 GAME_ROUTINE(stream_fall_step, 0x151CD674, uint32_t(Out stream));
-GAME_ROUTINE(stream_emit_step, 0x151CD7BC, uint32_t(Ptr stream));
+GAME_ROUTINE(stream_emit_step, 0x151CD7BC, uint32_t(Out stream));
 GAME_ROUTINE(column_fade_ramp, 0x151CDB94, uint32_t(Ptr column));
 // The stream's draw -> the list.
 GAME_ROUTINE(func_151CDE20, 0x151CDE20, Ptr(Out stream, Out dl, int16_t view));

@@ -77,7 +77,7 @@ GAME_ROUTINE(ground_trail_release_wrap, 0x151D1368, void(Out follower));
 GAME_ROUTINE(ground_trail_create, 0x151D1448, void(Out follower));
 // The trail's stages -> 1 and draw -> the list.
 GAME_ROUTINE(ground_trail_update, 0x151D15D0, uint32_t(Out trail));
-GAME_ROUTINE(ground_trail_shape_step, 0x151D197C, uint32_t(Ptr trail));
+GAME_ROUTINE(ground_trail_shape_step, 0x151D197C, uint32_t(Out trail));
 GAME_ROUTINE(ground_trail_draw, 0x151D1C98, Ptr(Out trail, Out dl, int16_t view));
 // The follower's link to it cleared, when the follower still holds it.
 GAME_ROUTINE(ground_trail_unlink_follower, 0x151D223C, void(Ptr trail));

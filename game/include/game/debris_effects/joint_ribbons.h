@@ -108,7 +108,7 @@ GAME_ROUTINE(trail_ribbon_unlink, 0x151D8764, void(Ptr ribbon));
 GAME_ROUTINE(trail_ribbon_destroy_free, 0x151D87AC, void(Out ribbon));
 GAME_ROUTINE(light_trail_destroy, 0x151D8780, void(Out trail));
 GAME_ROUTINE(light_trail_append_step, 0x151D7A38, uint32_t(Out trail));
-GAME_ROUTINE(light_trail_shape_step, 0x151D7CD0, uint32_t(Ptr trail));
+GAME_ROUTINE(light_trail_shape_step, 0x151D7CD0, uint32_t(Out trail));
 GAME_ROUTINE(char_joint_beam_spawn, 0x151D0058, void(Ptr character, uint8_t kind, uint8_t tag, uint32_t group));
 GAME_ROUTINE(char_joint_beam_draw, 0x151D014C, Ptr(Out dl, Out beam, int16_t view));
 GAME_ROUTINE(player_effect_pair, 0x151D4D58, void(Ptr character));  

@@ -21,7 +21,7 @@ inline constexpr uint16_t spray_sprite = 37;
 inline constexpr float blast_ring_growth = 1.6409999f;
 } // namespace preset_burst_data
 
-GAME_ROUTINE(type_death_voice_burst, 0x151D22B0, void(PtrOrNull character, uint8_t tag, uint32_t group));
+GAME_ROUTINE(type_death_voice_burst, 0x151D22B0, void(OutOrNull character, uint8_t tag, uint32_t group));
 // 9 to 12 pieces.
 GAME_ROUTINE(burst_preset_spawn, 0x151D5514, void(Ptr position, uint8_t tag, uint32_t group));
 // The preset burst, a flash light and a ring.

@@ -31,7 +31,7 @@ inline constexpr uint32_t tail_size = 16;                 // the puff's own byte
 } // namespace puff_emitter
 
 GAME_ROUTINE(type_spawn_debris, 0x151DBAA8, void(Ptr position, uint16_t count, uint8_t kind, uint8_t tag, uint32_t group));
-GAME_ROUTINE(tinted_sprite_spawn, 0x151DBE80, void(uint8_t colour, float size, float x_scale, int16_t lifetime, Ptr position, uint32_t placement, uint8_t fade, uint8_t second_mode, uint8_t tag, uint32_t group));
+GAME_ROUTINE(tinted_sprite_spawn, 0x151DBE80, void(uint8_t colour, float size, float x_scale, int16_t lifetime, Ptr position, PtrOrNull placement, uint8_t fade, uint8_t second_mode, uint8_t tag, uint32_t group));
 GAME_ROUTINE(debris_and_effect_burst, 0x151DC484, void(Ptr position, PtrOrNull contact, uint8_t kind, uint8_t tag, uint32_t group));
 GAME_ROUTINE(white_flash_burst, 0x151DC6A0, void(Ptr position, uint8_t tag, uint32_t group));
 // Puffs while the owed fraction exceeds one.

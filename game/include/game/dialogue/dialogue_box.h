@@ -169,21 +169,21 @@ GAME_ROUTINE(message_count_lines, 0x1516A770, uint32_t(Out text));
 // Bank kind 0, 1 or 2; v0 = the line's text.
 GAME_ROUTINE(message_line_text, 0x1516C878, Ptr(Ptr record, int32_t line, int16_t kind));
 // The id is ignored when a record is given; callback 0 for none. v0 = the box or 0.
-GAME_ROUTINE(dialogue_box_create, 0x1516A7B0, PtrOrNull(uint32_t id, uint8_t speaker, uint8_t creator, uint32_t callback, PtrOrNull record, uint8_t tag));
+GAME_ROUTINE(dialogue_box_create, 0x1516A7B0, PtrOrNull(uint32_t id, uint8_t speaker, uint8_t creator, uint32_t callback, OutOrNull record, uint8_t tag));
 // The class update handler.
 GAME_ROUTINE(dialogue_box_update, 0x1516AA70, void(Out box));
 // Owner operations; advance and advance_instant return the box or 0.
 GAME_ROUTINE(dialogue_box_destroy, 0x1516D2E0, void(OutOrNull box));
 GAME_ROUTINE(dialogue_box_close, 0x1516D328, void(OutOrNull box));
-GAME_ROUTINE(dialogue_box_advance, 0x1516D378, PtrOrNull(OutOrNull box));
-GAME_ROUTINE(dialogue_box_advance_instant, 0x1516D3C4, PtrOrNull(OutOrNull box));
+GAME_ROUTINE(dialogue_box_advance, 0x1516D378, PtrOrNull(PtrOrNull box));
+GAME_ROUTINE(dialogue_box_advance_instant, 0x1516D3C4, PtrOrNull(PtrOrNull box));
 // Anchor, tail angle and text centre.
 GAME_ROUTINE(dialogue_box_place, 0x1516CC58, void(Out box));
 // Keeps the box inside the first viewport (callers hand the tail angle's
 // address as the fourth word).
 GAME_ROUTINE(dialogue_box_clamp, 0x1516D0CC, void(Ptr box, Out anchor_x, Out anchor_y, uint32_t not_read_a));
 // v0 = the new display-list end.
-GAME_ROUTINE(dialogue_box_draw, 0x1516B6BC, Ptr(Out end, Ptr box, uint32_t not_read_a));
+GAME_ROUTINE(dialogue_box_draw, 0x1516B6BC, Ptr(Out end, Out box, uint32_t not_read_a));
 // v0 = the new display-list end.
 GAME_ROUTINE(dialogue_box_draw_text, 0x1516C934, Ptr(Out end, Ptr box, uint8_t red, uint8_t green, uint8_t blue, uint8_t alpha));
 

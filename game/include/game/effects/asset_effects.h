@@ -60,7 +60,7 @@ inline constexpr uint32_t asset_first = 9, asset_second = 430;
 GAME_ROUTINE(asset_effect_create, 0x1513B5E0, PtrOrNull(Ptr source, uint8_t choice, uint32_t tail, uint8_t tag, uint32_t group));
 GAME_ROUTINE(asset_effect_update, 0x1513B798, void(Out effect));
 GAME_ROUTINE(asset_effect_draw, 0x1513B83C, Ptr(Out dl, Ptr effect, uint32_t view));
-GAME_ROUTINE(asset_effect_message, 0x1513BA78, void(Ptr effect, Ptr data, uint8_t message));
+GAME_ROUTINE(asset_effect_message, 0x1513BA78, void(Out effect, Ptr data, uint8_t message));
 // The family's destroy or free routine.
 GAME_ROUTINE(asset_effect_family_destroy, 0x1513BA10, void(Out effect));
 GAME_ROUTINE(asset_effect_family_free, 0x1513BA44, void(Out effect));

@@ -90,7 +90,7 @@ GAME_ROUTINE(decal_fit_to_surface, 0x1513E2AC, uint32_t(Out decal, PtrOrNull poi
 
 // Class routines; destroy and free by behaviour kind.
 GAME_ROUTINE(decal_update, 0x1513C060, void(Out decal));
-GAME_ROUTINE(decal_draw, 0x1513CBF0, Ptr(Out dl, Ptr decal, int16_t view));
+GAME_ROUTINE(decal_draw, 0x1513CBF0, Ptr(Out dl, Out decal, int16_t view));
 GAME_ROUTINE(decal_message, 0x1513CF9C, void(Ptr decal, Ptr data, uint8_t message));
 GAME_ROUTINE(decal_kind_destroy, 0x1513C9B0, void(Out decal));
 GAME_ROUTINE(decal_kind_free, 0x1513C9FC, void(Out decal));

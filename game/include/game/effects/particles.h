@@ -167,7 +167,7 @@ GAME_ROUTINE(particle_impact_squash, 0x151332DC, uint32_t(Out particle));
 
 // The matrix of this frame, after the update.
 GAME_ROUTINE(particle_prepare_frame, 0x15132A88, void(Out particle));
-GAME_ROUTINE(particle_draw, 0x15132B80, Ptr(Out dl, Ptr particle, uint32_t view));
+GAME_ROUTINE(particle_draw, 0x15132B80, Ptr(Out dl, Out particle, uint32_t view));
 // Matrix routines -> 1 written, 0 none, -1 destroy.
 GAME_ROUTINE(particle_matrix_scaled, 0x15133510, uint32_t(Out slot, Ptr particle));
 GAME_ROUTINE(particle_matrix_plain, 0x15133760, uint32_t(Out slot, Ptr particle));

@@ -127,7 +127,7 @@ GAME_ROUTINE(sprite_effect_kind_free, 0x1513CBA4, void(Out object));
 // The releases, then object_retire or object_unlink_free.
 GAME_ROUTINE(sprite_effect_destroy_retire, 0x1513CA6C, void(Out object));
 GAME_ROUTINE(sprite_effect_destroy_free, 0x1513CAA0, void(Out object));
-GAME_ROUTINE(sprite_scratch_release, 0x1513CA48, void(Out object));
+GAME_ROUTINE(sprite_scratch_release, 0x1513CA48, void(Ptr object));
 GAME_ROUTINE(sprite_effect_release, 0x1513CAD4, void(Ptr object));
 // Table routines.
 GAME_ROUTINE(sprite_owner_message, 0x1513E084, void(Out object, Ptr data, uint8_t message));

@@ -122,7 +122,7 @@ GAME_ROUTINE(anim_surface_inflate_pending, 0x1517CFC4, void());
 // Points near it react once.
 GAME_ROUTINE(anim_surface_set_point, 0x1517E05C, void(int16_t x, int16_t y, int16_t z));
 // Point callbacks: 0 keeps the quad.
-GAME_ROUTINE(anim_surface_cb_wobble, 0x1517B500, uint32_t(Ptr point, Out quad, Out phase, Out opacity));
+GAME_ROUTINE(anim_surface_cb_wobble, 0x1517B500, uint32_t(Out point, Out quad, Out phase, Out opacity));
 GAME_ROUTINE(anim_surface_cb_hold, 0x1517B7A8, uint32_t(Ptr point, Out quad, Out phase, Out opacity));
 GAME_ROUTINE(anim_surface_cb_hop, 0x1517B7F8, uint32_t(Ptr point, Out quad, Out phase, Out opacity));
 // -> 0.

@@ -39,7 +39,7 @@ inline constexpr vaddr static_matrix = 0x80089470;  // game data, FixedMatrix
 // full.
 GAME_ROUTINE(shadow_create, 0x1510D970, PtrOrNull(uint8_t kind, Ptr owner, uint8_t texture, uint32_t flags, uint8_t fade));
 GAME_ROUTINE(shadow_update, 0x1510DA84, void(Out shadow));
-GAME_ROUTINE(shadow_draw, 0x1510E120, Ptr(Out list, Ptr shadow, int16_t view));
+GAME_ROUTINE(shadow_draw, 0x1510E120, Ptr(Out list, Out shadow, int16_t view));
 // -> 1 with the plane's slopes dy/dx and dy/dz, 0 (both 0) without slope.
 GAME_ROUTINE(tri_plane_gradients, 0x1510E388, uint32_t(PtrOrNull vertices, PtrOrNull triangle, Out gx, Out gz));
 // Loads the static identity matrix.

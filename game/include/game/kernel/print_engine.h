@@ -84,7 +84,7 @@ void sprintf_out(uint8_t* rdram, recomp_context* ctx, vaddr memcpy_routine);
 } // namespace print_engine_parts
 
 // The boot segment's copy.
-GAME_ROUTINE(print_engine, 0x100020D0, uint32_t(uint32_t output, uint32_t output_argument, Ptr format, Ptr arguments));
+GAME_ROUTINE(print_engine, 0x100020D0, uint32_t(Ptr output, uint32_t output_argument, Ptr format, Ptr arguments));
 GAME_ROUTINE(func_10002718, 0x10002718, void(Out field, Out arguments, uint32_t conversion, Out buffer));
 GAME_ROUTINE(print_format_int, 0x100230F0, void(Out field, uint32_t conversion));
 GAME_ROUTINE(print_format_float, 0x10001550, void(Out field, uint32_t conversion));

@@ -32,7 +32,7 @@ inline constexpr int32_t largest_number = 9999999;
 
 // -> record or 0.
 GAME_ROUTINE(menu_model_create, 0x151ED90C, PtrOrNull(uint32_t model, uint8_t set, uint32_t animation, float speed));
-GAME_ROUTINE(menu_model_free, 0x151EDB58, void(PtrOrNull model));
+GAME_ROUTINE(menu_model_free, 0x151EDB58, void(OutOrNull model));
 GAME_ROUTINE(menu_model_draw, 0x151EDBDC, Ptr(Out list, Out model, float x, float y, float scale));
 
 // The per-view routine of play.

@@ -23,7 +23,7 @@ inline constexpr uint32_t command_cap = 0x10000;
 inline constexpr uint32_t piece_cap = 1023;
 } // namespace leaning_mesh_data
 
-GAME_ROUTINE(mesh_piece_flood, 0x151194D4, void(Out object, Ptr reference, int32_t radius_squared, uint16_t mark));
+GAME_ROUTINE(mesh_piece_flood, 0x151194D4, void(Ptr object, Ptr reference, int32_t radius_squared, uint16_t mark));
 GAME_ROUTINE(mesh_pieces_prepare, 0x151196D4, void(Out object));
 GAME_ROUTINE(folding_pieces_update, 0x15119938, void(Out object));
 

@@ -102,6 +102,6 @@ GAME_ROUTINE(area_spawn_sprite, 0x151A9634, uint32_t(Ptr emitter, Ptr point, flo
 GAME_ROUTINE(lit_prop_with_light, 0x151A9390, void(uint8_t mode, uint8_t kind, PtrOrNull entity, PtrOrNull position, float bottom, float radius, int16_t life, uint8_t tag, uint32_t group));
 
 // word: the handler's argument.
-GAME_ROUTINE(scatter_on_floor, 0x151A9834, void(Ptr centre, float bottom, float radius, PtrOrNull contact, uint32_t count, uint8_t handler, uint32_t word, uint8_t tag, uint32_t group));
+GAME_ROUTINE(scatter_on_floor, 0x151A9834, void(Ptr centre, float bottom, float radius, OutOrNull contact, uint32_t count, uint8_t handler, uint32_t word, uint8_t tag, uint32_t group));
 
 } // namespace game

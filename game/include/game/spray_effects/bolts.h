@@ -85,7 +85,7 @@ inline constexpr FieldInfo fields[] = {GAME_JOINT_BOLT_TAIL_FIELDS(GAME_RECORD_F
 GAME_ROUTINE(class45_effect_create, 0x151A7950, PtrOrNull(Ptr params, uint32_t tail, uint8_t tag, uint32_t group));
 // Life, conditions, regeneration and the world points.
 GAME_ROUTINE(bolt_update, 0x151A7A90, void(Out bolt));
-GAME_ROUTINE(bolt_draw, 0x151A7D6C, Ptr(Out dl, Ptr bolt, int16_t view));
+GAME_ROUTINE(bolt_draw, 0x151A7D6C, Ptr(Out dl, Out bolt, int16_t view));
 // Midpoint displacement.
 GAME_ROUTINE(bolt_subdivide, 0x151A8340, void(Ptr bolt, int16_t first, int16_t last, float amplitude, int16_t depth));
 // The four scratch blocks handed back.

@@ -57,26 +57,26 @@ inline constexpr uint32_t trail_class = 32, trail_notice = 12, wake_announce = 1
 } // namespace holder_hook_data
 
 // Step-ring hooks.
-GAME_ROUTINE(step_ring_v3, 0x151A99D0, void(Ptr holder));
-GAME_ROUTINE(step_ring_v3_loud, 0x151A9AA4, void(Ptr holder));
-GAME_ROUTINE(step_ring_v1_loud, 0x151A9BA0, void(Ptr holder));
-GAME_ROUTINE(step_ring_v1_splash, 0x151A9CA0, void(Ptr holder));
-GAME_ROUTINE(step_ring_v2_loud, 0x151A9DC0, void(Ptr holder));
-GAME_ROUTINE(step_ring_v2_splash, 0x151A9EC0, void(Ptr holder));
-GAME_ROUTINE(step_ring_v4, 0x151A9FC8, void(Ptr holder));
-GAME_ROUTINE(step_ring_v4_b, 0x151AA09C, void(Ptr holder));
-GAME_ROUTINE(step_ring_v5_loud, 0x151AE6B0, void(Ptr holder));
-GAME_ROUTINE(surface_splash_ring, 0x151AB1C4, void(Ptr holder));
+GAME_ROUTINE(step_ring_v3, 0x151A99D0, void(Out holder));
+GAME_ROUTINE(step_ring_v3_loud, 0x151A9AA4, void(Out holder));
+GAME_ROUTINE(step_ring_v1_loud, 0x151A9BA0, void(Out holder));
+GAME_ROUTINE(step_ring_v1_splash, 0x151A9CA0, void(Out holder));
+GAME_ROUTINE(step_ring_v2_loud, 0x151A9DC0, void(Out holder));
+GAME_ROUTINE(step_ring_v2_splash, 0x151A9EC0, void(Out holder));
+GAME_ROUTINE(step_ring_v4, 0x151A9FC8, void(Out holder));
+GAME_ROUTINE(step_ring_v4_b, 0x151AA09C, void(Out holder));
+GAME_ROUTINE(step_ring_v5_loud, 0x151AE6B0, void(Out holder));
+GAME_ROUTINE(surface_splash_ring, 0x151AB1C4, void(Out holder));
 // A 30-tick splash emitter at joint 1 on ground that takes marks.
 GAME_ROUTINE(joint_splash_start, 0x151AA264, void(Ptr character, Ptr contact));
 // Emission callback.
 GAME_ROUTINE(joint_splash_emit, 0x151AA30C, void(FloatReg x, FloatReg y, float z, float dx, float dy, float dz, Ptr emitter));
 // Wake events.
 GAME_ROUTINE(empty_callback_d, 0x151AA170, void(uint32_t not_read_a));
-GAME_ROUTINE(wake_start_event, 0x151AA17C, void(Ptr holder));
+GAME_ROUTINE(wake_start_event, 0x151AA17C, void(Out holder));
 GAME_ROUTINE(wake_stop_event, 0x151AA1D0, void(Ptr holder));
 GAME_ROUTINE(wake_stop_event_b, 0x151AA1F0, void(Ptr holder));
-GAME_ROUTINE(wake_start_event_b, 0x151AA210, void(Ptr holder));
+GAME_ROUTINE(wake_start_event_b, 0x151AA210, void(Out holder));
 // The surface mark: the holder's hook, the decal's per-frame hook (-> 1
 // while kept) and end hook (-> 0).
 GAME_ROUTINE(surface_mark_keep, 0x151AADF8, void(Out holder));

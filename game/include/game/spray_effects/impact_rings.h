@@ -25,8 +25,8 @@ GAME_ROUTINE(ring_spawn_pair_variant, 0x151ABE40, void(Ptr centre, PtrOrNull con
 GAME_ROUTINE(ring_chunk_spawn, 0x151AC078, uint32_t(uint32_t style, uint32_t index, float x, float y, float z, float centre_x, float centre_y, float centre_z, uint32_t angle, uint32_t first_angle, float radius, uint32_t pair, float value, Ptr context, uint8_t tag));
 GAME_ROUTINE(ring_spray_spawn, 0x151AC61C, uint32_t(uint32_t style, uint32_t index, float x, float y, float z, float centre_x, float centre_y, float centre_z, uint32_t angle, uint32_t first_angle, float radius, uint32_t pair, float value, Ptr context, uint8_t tag));
 // Chunk landing hooks -> 1.
-GAME_ROUTINE(chunk_land_splat, 0x151AC408, uint32_t(Out chunk, float not_read_a, float not_read_b, float not_read_c, float floor_height, Ptr triangle));
-GAME_ROUTINE(chunk_land_scatter, 0x151AC550, uint32_t(Out chunk, float not_read_a, float not_read_b, float not_read_c, float floor_height, Ptr triangle));
+GAME_ROUTINE(chunk_land_splat, 0x151AC408, uint32_t(Ptr chunk, float not_read_a, float not_read_b, float not_read_c, float floor_height, Ptr triangle));
+GAME_ROUTINE(chunk_land_scatter, 0x151AC550, uint32_t(Ptr chunk, float not_read_a, float not_read_b, float not_read_c, float floor_height, Ptr triangle));
 // Chunk fade hooks over the last 16 and 32 ticks -> 1.
 GAME_ROUTINE(chunk_fade_fast, 0x151AADBC, uint32_t(Ptr chunk));
 GAME_ROUTINE(chunk_fade_slow, 0x151AC3CC, uint32_t(Ptr chunk));

@@ -109,7 +109,7 @@ GAME_ROUTINE(func_151A3504, 0x151A3504, PtrOrNull(Ptr params, uint8_t tag));
 // The trail's handlers: ageing and sampling -> 0 ends it; the draw; the
 // message.
 GAME_ROUTINE(func_151A361C, 0x151A361C, uint32_t(Out trail));
-GAME_ROUTINE(joint_trail_sample, 0x151A37C0, uint32_t(Ptr trail));
+GAME_ROUTINE(joint_trail_sample, 0x151A37C0, uint32_t(Out trail));
 GAME_ROUTINE(joint_trail_draw, 0x151A3BE4, Ptr(Out trail, Out dl, int16_t view));
 GAME_ROUTINE(func_151A4CE0, 0x151A4CE0, void(Out trail, Ptr data, uint8_t code));
 // -> 1 with the joint point, 0 without joint matrices.
@@ -123,7 +123,7 @@ GAME_ROUTINE(owner_message_destroy, 0x151A4F7C, void(Out object, Ptr data, uint8
 GAME_ROUTINE(owner_message_destroy_follow, 0x151A4D88, void(Out object, Ptr data, uint8_t code));
 
 // The character trail set.
-GAME_ROUTINE(char_sound_effect_group4, 0x151A3390, void(Ptr character, uint8_t tag));
+GAME_ROUTINE(char_sound_effect_group4, 0x151A3390, void(Out character, uint8_t tag));
 GAME_ROUTINE(char_joint_effect_spawn, 0x151A4590, void(PtrOrNull character, uint8_t tag));
 GAME_ROUTINE(joint_ring_emitter_create, 0x151A499C, void(Ptr character, uint8_t tag));
 GAME_ROUTINE(joint_ring_emitter_update, 0x151A4A38, void(Out emitter));

@@ -89,7 +89,7 @@ inline constexpr float object_half_width = 10.0f, follow_half_width = 29.0f;
 // the draw; the message.
 GAME_ROUTINE(object_trail_create, 0x151B6320, void(Ptr character, uint8_t tag, uint32_t group));
 GAME_ROUTINE(object_trail_flash, 0x151B7144, void(Ptr character, uint8_t tag, uint32_t group));
-GAME_ROUTINE(object_trail_age, 0x151B6420, uint32_t(Ptr trail));
+GAME_ROUTINE(object_trail_age, 0x151B6420, uint32_t(Out trail));
 GAME_ROUTINE(object_trail_sample, 0x151B65D4, uint32_t(Out trail));
 GAME_ROUTINE(object_trail_draw, 0x151B6928, Ptr(Out trail, Out dl, int16_t view));
 GAME_ROUTINE(object_trail_message, 0x151B70B4, void(Out trail, Ptr data, uint8_t code));
@@ -99,8 +99,8 @@ GAME_ROUTINE(object_trail_message, 0x151B70B4, void(Out trail, Ptr data, uint8_t
 GAME_ROUTINE(lit_object_with_effect, 0x151B7328, PtrOrNull(Ptr data, uint8_t kind, uint32_t size, uint8_t tag, uint32_t group));
 GAME_ROUTINE(follow_point_object, 0x151B7678, uint32_t(Ptr trail, Out out));
 GAME_ROUTINE(follow_point_behind_particle, 0x151B76CC, uint32_t(Ptr trail, Out out));
-GAME_ROUTINE(follow_trail_record, 0x151B77F4, uint32_t(Ptr trail));
-GAME_ROUTINE(follow_trail_limit, 0x151B7998, uint32_t(Ptr trail));
+GAME_ROUTINE(follow_trail_record, 0x151B77F4, uint32_t(Out trail));
+GAME_ROUTINE(follow_trail_limit, 0x151B7998, uint32_t(Out trail));
 GAME_ROUTINE(follow_trail_draw, 0x151B7C38, Ptr(Out trail, Out dl, int16_t view));
 GAME_ROUTINE(follow_trail_message, 0x151B82CC, void(Out trail, Ptr data, uint8_t code));
 GAME_ROUTINE(follow_object_message, 0x151B8318, void(Out trail, Ptr data, uint8_t code));

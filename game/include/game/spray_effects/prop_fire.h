@@ -67,7 +67,7 @@ inline constexpr uint32_t puff_limit = 1024;
 // Message 53 lights the prop.
 GAME_ROUTINE(prop_fire_message, 0x151A5F70, void(Out link, Ptr data, uint8_t code));
 // light: light and sound on; visibility: the visibility reference.
-GAME_ROUTINE(prop_fire_ignite, 0x151A6068, void(Ptr entity, uint32_t visibility, uint8_t light, uint8_t sphere, uint8_t tag, uint32_t group));
+GAME_ROUTINE(prop_fire_ignite, 0x151A6068, void(Out entity, uint32_t visibility, uint8_t light, uint8_t sphere, uint8_t tag, uint32_t group));
 // -> 1: sphere, scroll, flicker and smoke.
 GAME_ROUTINE(prop_fire_update, 0x151A6600, uint32_t(Out flame));
 // -> this view's four vertices, or 0.

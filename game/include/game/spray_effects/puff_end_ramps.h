@@ -29,6 +29,6 @@ inline constexpr uint32_t end = 0x5C;
 } // namespace puff_end_ramp
 
 GAME_ROUTINE(effect_end_ramp_dark, 0x151A77C0, void(Out puff));
-GAME_ROUTINE(effect_end_ramp, 0x151A787C, void(Ptr puff));
+GAME_ROUTINE(effect_end_ramp, 0x151A787C, void(Out puff));
 
 } // namespace game

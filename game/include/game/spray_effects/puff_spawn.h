@@ -37,6 +37,6 @@ inline constexpr uint32_t end = 0xB4;
 GAME_ROUTINE(puff_effect_spawn, 0x151A4638, void(FloatReg x, FloatReg y, float z, float dx, float dy, float dz, Ptr owner));
 // Templated-effect frame hooks -> 1.
 GAME_ROUTINE(puff_effect_hook_first, 0x151A483C, uint32_t(Out effect, uint32_t not_read_a));
-GAME_ROUTINE(puff_effect_hook_second, 0x151A4900, uint32_t(Ptr effect, uint32_t not_read_a));
+GAME_ROUTINE(puff_effect_hook_second, 0x151A4900, uint32_t(Out effect, uint32_t not_read_a));
 
 } // namespace game

@@ -122,7 +122,7 @@ inline constexpr uint32_t vertex_colour = 0xFF6464FF;
 GAME_ROUTINE(ribbon_create, 0x151B30B0, PtrOrNull(Ptr source, float scale, uint32_t tail, uint8_t tag, uint32_t group));
 // Class 51: update, draw, message, destroy and free.
 GAME_ROUTINE(ribbon_update, 0x151B3184, void(Out ribbon));
-GAME_ROUTINE(ribbon_draw, 0x151B32C8, Ptr(Out dl, Ptr ribbon, int16_t view));
+GAME_ROUTINE(ribbon_draw, 0x151B32C8, Ptr(Out dl, Out ribbon, int16_t view));
 GAME_ROUTINE(ribbon_message, 0x151B3A34, void(Ptr ribbon, Ptr data, uint8_t code));
 GAME_ROUTINE(ribbon_release, 0x151B4C1C, void(Out ribbon));
 GAME_ROUTINE(ribbon_destroy, 0x151B4C6C, void(Out ribbon));

@@ -58,7 +58,7 @@ inline constexpr uint8_t trail_callback = 1;
 // mode: the velocity mode 0..3.
 GAME_ROUTINE(spray_burst_spawn, 0x151A6F00, void(Ptr record, uint8_t mode, uint8_t tag, uint32_t group));
 // Particle callbacks -> 1.
-GAME_ROUTINE(spray_particle_tick, 0x151A73EC, uint32_t(Ptr particle));
+GAME_ROUTINE(spray_particle_tick, 0x151A73EC, uint32_t(Out particle));
 GAME_ROUTINE(spray_particle_floor_contact, 0x151A743C, uint32_t(Out particle, float x, float not_read_a, float z, float floor_height, Ptr not_read_b));
 GAME_ROUTINE(spray_particle_removed, 0x151A7908, void(Out particle));
 // The trail piece's emission callback.
