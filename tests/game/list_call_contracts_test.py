@@ -139,6 +139,13 @@ GAME_ROUTINE(runs_a_piece, 0x150020B0, void());
 GAME_ROUTINE(never_writes, 0x150020C0, void(Out p));
 GAME_ROUTINE(a_handler_that_ignores_it, 0x150020D0, void(Ptr p));
 GAME_ROUTINE(holds_a_picked_body, 0x150020E0, void(uint32_t which));
+GAME_ROUTINE(an_index_out_of_sight, 0x150020F0, void(uint32_t slot));
+GAME_ROUTINE(an_index_at_run_time, 0x15002100, void(uint32_t slot));
+GAME_ROUTINE(passes_an_index_on, 0x15002110, void(uint32_t slot));
+GAME_ROUTINE(passes_an_address_on, 0x15002120, void(uint32_t p));
+GAME_ROUTINE(names_it_only, 0x15002130, void(Ptr p));
+GAME_ROUTINE(hands_to_one_that_names_it_only, 0x15002140, void(Ptr p));
+GAME_ROUTINE(enters_a_routine, 0x15002150, void(uint32_t routine));
 """
 
 ROUTINES = """
@@ -147,6 +154,9 @@ namespace game {
 namespace {
 uint32_t first_word(uint8_t* rdram, vaddr at) { return read_u32(rdram, at); }
 void piece(uint8_t* rdram, recomp_context* ctx) { ctx->r2 = 1; }
+struct Slots {
+    void clear(uint8_t* rdram, uint32_t slot) const { write_u8(rdram, 0x80001000 + slot, 0); }
+};
 } // namespace
 RECOMP_FUNC void gives_v0(uint8_t* rdram, recomp_context* ctx) { ctx->r2 = 1; }
 RECOMP_FUNC void gives_nothing(uint8_t* rdram, recomp_context* ctx) {}
@@ -176,6 +186,24 @@ RECOMP_FUNC void holds_a_picked_body(uint8_t* rdram, recomp_context* ctx) {
 }
 RECOMP_FUNC void never_writes(uint8_t* rdram, recomp_context* ctx) { ctx->r2 = read_u32(rdram, U32(ctx->r4)); }
 RECOMP_FUNC void a_handler_that_ignores_it(uint8_t* rdram, recomp_context* ctx) {}
+RECOMP_FUNC void an_index_out_of_sight(uint8_t* rdram, recomp_context* ctx) {
+    const Slots slots;
+    slots.clear(rdram, U32(ctx->r4));
+}
+RECOMP_FUNC void an_index_at_run_time(uint8_t* rdram, recomp_context* ctx) {
+    call_address(rdram, ctx, read_u32(rdram, 0x80001000), U32(ctx->r4));
+}
+RECOMP_FUNC void passes_an_index_on(uint8_t* rdram, recomp_context* ctx) {
+    const uint32_t slot = U32(ctx->r4);
+    fn::an_index_out_of_sight(rdram, ctx, slot);
+    fn::an_index_at_run_time(rdram, ctx, slot);
+}
+RECOMP_FUNC void passes_an_address_on(uint8_t* rdram, recomp_context* ctx) { fn::follows_an_integer(rdram, ctx, U32(ctx->r4)); }
+RECOMP_FUNC void names_it_only(uint8_t* rdram, recomp_context* ctx) { const vaddr p = U32(ctx->r4); }
+RECOMP_FUNC void hands_to_one_that_names_it_only(uint8_t* rdram, recomp_context* ctx) {
+    fn::names_it_only(rdram, ctx, ptr(U32(ctx->r4)));
+}
+RECOMP_FUNC void enters_a_routine(uint8_t* rdram, recomp_context* ctx) { call_address(rdram, ctx, U32(ctx->r4), 1u); }
 const GameFunction table[] = {
     GAME_FUNC(gives_v0, 0x15000000, 4), GAME_FUNC(gives_nothing, 0x15000010, 4),
     GAME_FUNC(reads_through, 0x15002000, 4), GAME_FUNC(writes_through, 0x15002010, 4),
@@ -185,7 +213,10 @@ const GameFunction table[] = {
     GAME_FUNC(reads_after_void, 0x15002080, 4), GAME_FUNC(runs_a_body, 0x15002090, 4),
     GAME_FUNC(picks_a_body, 0x150020A0, 4), GAME_FUNC(runs_a_piece, 0x150020B0, 4),
     GAME_FUNC(never_writes, 0x150020C0, 4), GAME_FUNC(a_handler_that_ignores_it, 0x150020D0, 4),
-    GAME_FUNC(holds_a_picked_body, 0x150020E0, 4),
+    GAME_FUNC(holds_a_picked_body, 0x150020E0, 4), GAME_FUNC(an_index_out_of_sight, 0x150020F0, 4),
+    GAME_FUNC(an_index_at_run_time, 0x15002100, 4), GAME_FUNC(passes_an_index_on, 0x15002110, 4),
+    GAME_FUNC(passes_an_address_on, 0x15002120, 4), GAME_FUNC(names_it_only, 0x15002130, 4),
+    GAME_FUNC(hands_to_one_that_names_it_only, 0x15002140, 4), GAME_FUNC(enters_a_routine, 0x15002150, 4),
 };
 }
 """
@@ -229,11 +260,22 @@ class TheChecksBothWays(unittest.TestCase):
                 ("hands_to_a_writer", "handed", "written"),  # written through its callee: it is Out
                 ("keeps_an_index", "unfollowed", "none"),
                 ("follows_an_integer", "integer_followed", "none"),
+                ("passes_an_address_on", "integer_followed", "none"),  # handed to a callee that follows it
                 ("helper_follows", "followed", "none"),
                 ("never_writes", "followed", "none"),
-                ("a_handler_that_ignores_it", "unread", "none")]:
+                ("a_handler_that_ignores_it", "unread", "none"),
+                ("names_it_only", "unread", "none"),
+                ("hands_to_one_that_names_it_only", "unread", "none")]:  # its callee never uses it
             with self.subTest(routine):
                 self.assertEqual(self.word(routine), (reach, write))
+
+    def test_an_integer_handed_where_the_census_cannot_see_is_no_address(self):
+        # Code out of sight, or a target known at run time, may take it as
+        # anything: neither the routine nor its callers are contradicted. A
+        # routine's address the body enters is no data address either.
+        for routine in ("an_index_out_of_sight", "an_index_at_run_time", "passes_an_index_on", "enters_a_routine"):
+            with self.subTest(routine):
+                self.assertEqual([r for r in self.rows.get("WORD", []) if r[0] == self.addresses[routine]], [])
 
     def test_a_result_read_after_a_call_is_judged_by_the_declaration(self):
         reads = [(r[2], r[3], r[4]) for r in self.rows.get("RESULT_READ", [])]
