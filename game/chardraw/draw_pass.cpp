@@ -325,7 +325,7 @@ vaddr draw_sprite(uint8_t* rdram, recomp_context* ctx, vaddr dl, uint32_t slot) 
     write_u16(rdram, billboard + 8, static_cast<uint16_t>(size));
     write_u8(rdram, billboard + 0xA, load(rdram, c, cr::alpha));
     write_u8(rdram, billboard + 0xD, 0);
-    dl = U32(fn::sprite_draw_at_world(rdram, ctx, into(dl), ptr(billboard)));
+    dl = U32(fn::sprite_draw_at_world(rdram, ctx, into(dl), into(billboard)));
     return put(rdram, dl, dl::call_display_list(sprite_restore_list));
 }
 
