@@ -128,7 +128,7 @@ void follow_sprite(uint8_t* rdram, recomp_context* ctx, vaddr character, const F
     write_u8(rdram, a + 0x1C, s.anchor_1c);
     write_u8(rdram, a + 0x1D, load(rdram, character, cr::id));
     write_u8(rdram, a + 0x1E, s.anchor_1e);
-    const vaddr sprite = U32(fn::sprite_attach_wrap(rdram, ctx, t, into(f), ptr(a), uint32_t{s.first_kind},
+    const vaddr sprite = U32(fn::sprite_attach_wrap(rdram, ctx, into(t), into(f), ptr(a), uint32_t{s.first_kind},
                                                     uint32_t{s.second_kind}, 0u, 0u));
     if (s.attach_kind != 0) fn::char_attachment_add(rdram, ctx, ptr(sprite), into(character),
                                                     static_cast<int32_t>(s.attach_kind));
@@ -311,9 +311,9 @@ RECOMP_FUNC void char_setup_effect_bundle(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x20);
     fn::ground_trail_follower_create(rdram, ctx, ptr(c), 1u, 255u, 1u);
     fn::ground_trail_follower_create(rdram, ctx, ptr(c), 2u, 255u, 1u);
-    fn::char_motion_sound_start(rdram, ctx, c);
-    if (read_u8(rdram, sd::multiplayer_flag) == 0) fn::char_light_follow_start(rdram, ctx, c);
-    fn::char_side_effect_pair_create(rdram, ctx, ptr(c));
+    fn::char_motion_sound_start(rdram, ctx, ptr(c));
+    if (read_u8(rdram, sd::multiplayer_flag) == 0) fn::char_light_follow_start(rdram, ctx, ptr(c));
+    fn::char_side_effect_pair_create(rdram, ctx, ptr(c), 255u, 1u);
     fn::char_projected_asset_effect_create(rdram, ctx, ptr(c), 255u, 1u);
     char_light(rdram, ctx, c, l5);
     char_light(rdram, ctx, c, l6);

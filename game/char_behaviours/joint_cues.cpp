@@ -149,7 +149,7 @@ RECOMP_FUNC void random_joint_flash_cue(uint8_t* rdram, recomp_context* ctx) {
     Vec3 p = joint_point(rdram, ctx, c, joint, flash_offset);
     p.y = load(rdram, c, cr::floor_y) + 20.0f;
     write_vec3(rdram, w, p);
-    fn::flash_burst_spawn(rdram, ctx, w, 255u, 1u);
+    fn::flash_burst_spawn(rdram, ctx, ptr(w), 255u, 1u);
 }
 
 RECOMP_FUNC void joint15_debris_cue(uint8_t* rdram, recomp_context* ctx) {

@@ -177,7 +177,7 @@ RECOMP_FUNC void char_effect_attach(uint8_t* rdram, recomp_context* ctx) {
     }
     const vaddr table = read_u32(rdram, tb::descriptor_tables + 4 * read_u8(rdram, table_out));
     const vaddr descriptor = table + cd::size * index;
-    ctx->r2 = reg_of(fn::char_effect_create(rdram, ctx, c, descriptor, a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9]));
+    ctx->r2 = reg_of(fn::char_effect_create(rdram, ctx, ptr(c), ptr(descriptor), a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9]));
 }
 
 RECOMP_FUNC void char_effect_create(uint8_t* rdram, recomp_context* ctx) {
@@ -212,7 +212,7 @@ RECOMP_FUNC void char_effect_create(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t light_kind = a[5];
     vaddr light = 0;
     if (static_cast<int8_t>(light_kind) != -1) {
-        light = U32(fn::char_effect_light_create(rdram, ctx, e, c, light_kind, a[2], tag, group));
+        light = U32(fn::char_effect_light_create(rdram, ctx, e, ptr(c), light_kind, a[2], tag, group));
     }
     store(rdram, e, eo::light, light);
     fn::effect_asset_get(rdram, ctx, load(rdram, descriptor_of(e), cd::point_set));

@@ -68,14 +68,14 @@ RECOMP_FUNC void wall_beam_message(uint8_t* rdram, recomp_context* ctx) {
         if (!(load(rdram, w, wb::flags) & wb::touch_live) || read_u32(rdram, data + 4) != entity) return;
         const vaddr character = read_u32(rdram, data);
         if (fn::wall_beam_char_test(rdram, ctx, ptr(character), ptr(beam)) == 1) fn::wall_beam_break(rdram, ctx, into(character),
-                                                                                             ptr(beam));
+                                                                                             into(beam));
     } else if (code == wb::message_switch) {
         if (read_u32(rdram, data) != entity) return;
         const uint8_t flags = load(rdram, w, wb::flags);
         switch (read_u8(rdram, data + 4)) {
         case wb::switch_on: store(rdram, w, wb::flags, static_cast<uint8_t>(flags | wb::on)); break;
         case wb::switch_off: store(rdram, w, wb::flags, static_cast<uint8_t>(flags & ~wb::on)); break;
-        case wb::switch_break: fn::wall_beam_break(rdram, ctx, nullptr, ptr(beam)); break;
+        case wb::switch_break: fn::wall_beam_break(rdram, ctx, nullptr, into(beam)); break;
         default: break;
         }
     }

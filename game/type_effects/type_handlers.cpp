@@ -207,7 +207,7 @@ RECOMP_FUNC void char_hit_burst_by_type(uint8_t* rdram, recomp_context* ctx) {
     const int8_t kind = hit_bursts[load(rdram, c, cr::type)];
     if (kind == -1) return;
     if (kind == -2) {
-        fn::flash_burst_spawn(rdram, ctx, point, count, extra);
+        fn::flash_burst_spawn(rdram, ctx, ptr(point), count, extra);
         return;
     }
     if (variant != 0)
@@ -429,7 +429,7 @@ RECOMP_FUNC void func_15194FF4(uint8_t* rdram, recomp_context* ctx) {
     if (!in_ram(affected, record_size) || !listed(attach_types, load(rdram, affected, cr::type))) return;
     const uint32_t none = 0xFFFFFFFF;
     if (read_u8(rdram, td::multiplayer_active) == 0) {
-        fn::char_effect_attach(rdram, ctx, affected, 0u, 300u, none, none, 8u, 0u, 0u, tag_any, 1u);
+        fn::char_effect_attach(rdram, ctx, ptr(affected), 0u, 300u, none, none, 8u, 0u, 0u, tag_any, 1u);
         return;
     }
     vaddr owner = acting;
@@ -438,8 +438,8 @@ RECOMP_FUNC void func_15194FF4(uint8_t* rdram, recomp_context* ctx) {
         if (linked != 0) owner = record_of_number(linked);
     }
     const vaddr effect =
-        flag != 0 ? U32(fn::char_effect_attach(rdram, ctx, affected, 0u, 250u, 0u, 0u, 8u, 1u, 12u, tag_any, 1u))
-                  : U32(fn::char_effect_attach(rdram, ctx, affected, 0u, 250u, none, none, 8u, 0u, 0u, tag_any, 1u));
+        flag != 0 ? U32(fn::char_effect_attach(rdram, ctx, ptr(affected), 0u, 250u, 0u, 0u, 8u, 1u, 12u, tag_any, 1u))
+                  : U32(fn::char_effect_attach(rdram, ctx, ptr(affected), 0u, 250u, none, none, 8u, 0u, 0u, tag_any, 1u));
     if (flag == 0 || !in_ram(effect, 0x9C)) return;
     write_u32(rdram, effect + 0x90, 125);
     write_u32(rdram, effect + 0x94, 5);

@@ -85,7 +85,7 @@ RECOMP_FUNC void room_setpiece_region_start(uint8_t* rdram, recomp_context* ctx)
         write_u16(rdram, b + 0x46, 41);
         write_u32(rdram, b + 0x48, 3);
         write_u32(rdram, b + 0x4C, 2);
-        fn::room_region_object_create(rdram, ctx, b, 1u);
+        fn::room_region_object_create(rdram, ctx, ptr(b), 1u);
     }
     // Flag 0x40: the sound manager reads the second word as a placement id.
     const int32_t placement = read_u32(rdram, room_start_data::current_room) == 6 ? 52 : 7;

@@ -341,7 +341,7 @@ RECOMP_FUNC void level_setup_segments(uint8_t* rdram, recomp_context* ctx) {
         const float angle = fn::atan2f_positive(rdram, ctx, dx, dz);
         write_u16(rdram, b, static_cast<uint16_t>(trunc_w_s(angle * k(rdram, 0x80096284)) - 64));
         write_floats(rdram, b + 0x08, {p[0], p[1], p[2], dx, dy, dz});
-        fn::room_region_object_create(rdram, ctx, b, 1u);
+        fn::room_region_object_create(rdram, ctx, ptr(b), 1u);
     }
 }
 

@@ -699,15 +699,15 @@ TEST_F(CharacterArcs, AJointArcThatStrikesNothingEndsThreeHundredOut) {
 
 TEST_F(CharacterArcs, FlashBurstAtTheBoundsPoint) {
     neighbours.fake(fn::flash_burst_spawn, [this](uint8_t*, recomp_context* c) {
-        flash = get(neighbours.last(fn::flash_burst_spawn).u32("a0"));
+        flash = get(neighbours.last(fn::flash_burst_spawn).address("point"));
     });
     call(game::char_flash_burst, character, 64u, 64u, 0x21u, 1u);
     ASSERT_EQ(neighbours.count(fn::flash_burst_spawn), 1u);
     EXPECT_NEAR(flash.y, 20.0f, 1e-4f) << "pitch 64: the bottom of the bounds";
     EXPECT_NEAR(flash.x, 100.0f, 1e-4f);
     const auto k = neighbours.calls_to(fn::flash_burst_spawn)[0];
-    EXPECT_EQ(k.u32("a1"), 0x21u);
-    EXPECT_EQ(k.u32("a2"), 1u);
+    EXPECT_EQ(k.u32("tag"), 0x21u);
+    EXPECT_EQ(k.u32("group"), 1u);
     write_u32(character + 0x1D4, 0);
     call(game::char_flash_burst, character, 64u, 64u, 0x21u, 1u);
     EXPECT_EQ(neighbours.count(fn::flash_burst_spawn), 1u) << "none without a model";

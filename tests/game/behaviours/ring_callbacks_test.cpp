@@ -85,7 +85,7 @@ TEST_F(RingCallbacks, Tmpl56SplashThrowsFromTheCentre) {
     ring_point(g::ring_cb_tmpl56_splash, {15, 4, 17}, {10, 0, 20}, 5, 0, 0.0f, 30.0f, 0, 77);
     ASSERT_EQ(calls(game::fn::object_create_tmpl56_wrap), 2u);
     const auto& centre = captured(game::fn::object_create_tmpl56_wrap)[0];
-    EXPECT_EQ(centre.u32("a1"), 1u);
+    EXPECT_EQ(centre.u32("mode"), 1u);
     EXPECT_EQ(centre.shalf(0x1E), 0);
     EXPECT_EQ(centre.shalf(0x20), 0);
     EXPECT_EQ(centre.shalf(0x22), 150);

@@ -133,7 +133,7 @@ TEST_F(RoomStart, StartUpRunsItsStepsInOrder) {
     EXPECT_EQ(order_of(expected), expected);
     EXPECT_EQ(neighbours.calls_to(game::fn::util_vi_set_special_features)[0].u32("bits"), 0x40u);
     EXPECT_EQ(neighbours.calls_to(game::fn::fog_presets_init)[0].u32("passed"), 17u);
-    EXPECT_EQ(neighbours.calls_to(game::fn::shadow_room_setup)[0].u32("a0"), 17u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::shadow_room_setup)[0].u32("room"), 17u);
     EXPECT_EQ(read_u8(rs::room_effect_byte), 6);
     EXPECT_EQ(read_u8(rs::object_cursor_count), 0xFF);
     EXPECT_EQ(read_u32(0x800E0934), 0u);

@@ -302,11 +302,11 @@ TEST_F(BreakPieces, ScaledPartsAndTheirTemplatedEffects) {
         const auto effects = neighbours.calls_to(game::fn::effect_template_random);
         ASSERT_EQ(effects.size(), 7u);
         const auto& e = effects[0];
-        EXPECT_EQ(e.u32("position"), point);
-        EXPECT_EQ(game::float_bits(e.f32("lift")), game::float_bits(3.0f + 0.25f * 4.0f));
+        EXPECT_EQ(e.address("position"), point);
+        EXPECT_EQ(game::float_bits(e.f32("acceleration")), game::float_bits(3.0f + 0.25f * 4.0f));
         EXPECT_EQ(game::float_bits(e.f32("tail")), 0x3F736BE3u);
-        EXPECT_EQ((std::vector<uint32_t>{e.u32("alpha"), e.u32("w5"), game::float_bits(e.f32("size")), e.u32("w7"),
-                                         e.u32("floor"), e.u32("tag"), e.u32("group")}),
+        EXPECT_EQ((std::vector<uint32_t>{e.u32("alpha"), e.u32("lifetime"), game::float_bits(e.f32("size")), e.u32("flag"),
+                                         e.address("floor"), e.u32("tag"), e.u32("group")}),
                   (std::vector<uint32_t>{200, 64, game::float_bits(60.0f), 0, contact, 21, 1}));
     }
     EXPECT_EQ(sizes[0], 1.5f);
