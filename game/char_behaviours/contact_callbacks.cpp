@@ -73,7 +73,7 @@ RECOMP_FUNC void contact_cb_projectile(uint8_t* rdram, recomp_context* ctx) {
     for (const KindSet& s : stuck_sets) {
         if (s.kind != kind) continue;
         if (load(rdram, k.b, chr::health) == 0) {
-            fn::char_attach_to_joint(rdram, ctx, k.a, k.b, uint32_t{s.set}, 12u, 1u, 0u);
+            fn::char_attach_to_joint(rdram, ctx, ptr(k.a), into(k.b), uint32_t{s.set}, 12u, 1u, 0u);
         }
         store(rdram, k.a, chr::health, 0);
     }

@@ -390,7 +390,7 @@ RECOMP_FUNC void attach_handler_flash(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void attach_handler_loop_sound(uint8_t* rdram, recomp_context* ctx) {
     const vaddr r = U32(ctx->r4), owner = U32(ctx->r5);
-    fn::attach_texture_scroll_step(rdram, ctx, ptr(r));
+    fn::attach_texture_scroll_step(rdram, ctx, ptr(r), ptr(owner));
     ctx->r2 = 0;
     if (cutscene(rdram)) return;
     if (read_u8(rdram, time_divisor) != 0) {

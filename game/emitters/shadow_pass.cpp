@@ -223,7 +223,7 @@ vaddr pass_body(uint8_t* rdram, recomp_context* ctx, vaddr cursor, uint32_t view
         uint32_t type = read_u8(rdram, r + rec::type);
         if (read_u8(rdram, r + rec::list) != 0) {
             type = U32(fn::char_list_current(rdram, ctx, ptr(r), into(index))) & 0xFF;
-            fn::char_type_ensure_loaded(rdram, ctx, into(r), ptr(type), read_u32(rdram, index), 0u);
+            fn::char_type_ensure_loaded(rdram, ctx, into(r), type, read_u32(rdram, index), 0u);
         }
         if (read_u32(rdram, sd::silhouette_parts + 4 * (type & 0xFF)) == 0) continue;
         if (fn::shadow_caster_extents(rdram, ctx, c, view, into(ex), into(ey), into(ez)) == 0) continue;
@@ -320,8 +320,8 @@ RECOMP_FUNC void shadow_silhouette_draw(uint8_t* rdram, recomp_context* ctx) {
         const vaddr zeros = frame.at(0x20);
         for (uint32_t i = 0; i < 3; i++) write_u32(rdram, zeros + 4 * i, 0);
         const uint32_t alpha = U32(fn::char_view_alpha(rdram, ctx, ptr(r), view));
-        at_cursor = U32(fn::char_draw_model(rdram, ctx, at_cursor, slot, view, read_u32(rdram, r + rec::joints), alpha,
-                                            zeros, 3u, 1u));
+        at_cursor = U32(fn::char_draw_model(rdram, ctx, into(at_cursor), slot, view, ptr(read_u32(rdram, r + rec::joints)), alpha,
+                                            ptr(zeros), 3u, 1u));
     }
     FrameListWriter dl(rdram, at_cursor);
     dl.put(0xD7000002, 0xFFFFFFFF);

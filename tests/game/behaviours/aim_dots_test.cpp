@@ -168,7 +168,7 @@ TEST_F(CharacterEffects, AimDotShowsTheDotTheHitAsksFor) {
         ASSERT_EQ(neighbours.count(fn::char_tint_set), row.tinted ? 1u : 0u) << row.what;
         if (row.tinted) {
             const auto k = neighbours.calls_to(fn::char_tint_set)[0];
-            EXPECT_EQ((std::vector<uint32_t>{k.address("c"), k.u32("a1"), k.u32("g"), k.u32("b"), k.u32("strength"),
+            EXPECT_EQ((std::vector<uint32_t>{k.address("character"), k.u32("red"), k.u32("green"), k.u32("blue"), k.u32("strength"),
                                              k.u32("bright"), k.u32("rate")}),
                       (std::vector<uint32_t>{other, 255, 0, 0, 127, 0, 16}));
         }

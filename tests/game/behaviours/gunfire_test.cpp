@@ -1075,7 +1075,7 @@ protected:
         neighbours.fake_all(fn::char_shot_count_tick, fn::light_flash_random_b, fn::char_spray_effect,
                             fn::sprite_effect_create, fn::tracer_shot_fire);
         neighbours.fake(fn::char_find_attachment, [this](uint8_t*, recomp_context* c) {
-            c->r2 = has_gun && neighbours.last(fn::char_find_attachment).u32("a1") == 130 ? gun : 0;
+            c->r2 = has_gun && neighbours.last(fn::char_find_attachment).u32("set") == 130 ? gun : 0;
         });
         neighbours.fake(fn::char_attachment_world_positions, [this](uint8_t* r, recomp_context* c) {
             const test::DeclaredCall received = neighbours.last(fn::char_attachment_world_positions);

@@ -71,11 +71,11 @@ protected:
         neighbours.fake(game::fn::mtx_decompose_fixed, [this](uint8_t*, recomp_context*) {
             const auto call = neighbours.calls_to(game::fn::mtx_decompose_fixed).back();
             decomposed = call.address("m");
-            const vaddr angles[] = {call.address("w4"), call.address("w5"), call.address("w6")};
+            const vaddr angles[] = {call.address("angle_x"), call.address("angle_y"), call.address("angle_z")};
             for (uint32_t i = 0; i < 3; i++) write_f32(angles[i], 10.0f * (i + 1));
         });
         neighbours.fake(game::fn::char_find_attachment, [this](uint8_t*, recomp_context* c) {
-            const uint32_t kind = neighbours.calls_to(game::fn::char_find_attachment).back().u32("a1");
+            const uint32_t kind = neighbours.calls_to(game::fn::char_find_attachment).back().u32("set");
             c->r2 = attachment_kind && kind == *attachment_kind ? 0x80650000 : 0;
         });
         game::store(rdram, character, cr::scale_x, 1.0f);

@@ -1054,7 +1054,7 @@ TEST_F(AfterImagePoses, GhostsDrawOldestFaintestWithTheDrawWord) {
     neighbours.fake(game::fn::char_draw_in_view, [&](uint8_t* rd, recomp_context* cx) {
         seen.push_back({game::read_u32(rd, 0x800DF7C0), game::read_u8(rd, 0x800DF7C4),
                         game::read_u32(rd, hero() + 0x94)});
-        cx->r2 = game::reg_of(neighbours.last(game::fn::char_draw_in_view).u32("dl") + 8);
+        cx->r2 = game::reg_of(neighbours.last(game::fn::char_draw_in_view).address("dl") + 8);
     });
     neighbours.fake(game::fn::char_type_ensure_loaded);
     neighbours.fake(game::fn::char_list_current);

@@ -405,7 +405,7 @@ TEST_F(CharacterShadows, SilhouetteBlursByDetailAndRestoresTheView) {
         EXPECT_EQ(read_u8(caster + 0x123), 1);
         const auto model = neighbours.calls_to(game::fn::char_draw_model);
         ASSERT_EQ(model.size(), 1u);
-        EXPECT_EQ(model[0].u32("matrices"), joints);
+        EXPECT_EQ(model[0].address("matrices"), joints);
         EXPECT_EQ(model[0].u32("alpha"), 200u);
         EXPECT_EQ(model[0].u32("mode"), 3u) << "the silhouette mode";
         EXPECT_EQ(neighbours.count(game::fn::gfx_viewport_begin), 1u);
