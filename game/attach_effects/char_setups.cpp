@@ -161,7 +161,7 @@ void char_light(uint8_t* rdram, recomp_context* ctx, vaddr character, const Char
         offset = frame.at(0x50);
         for (uint32_t i = 0; i < 3; i++) write_f32(rdram, offset + 4 * i, l.offset[i]);
     }
-    const vaddr light = U32(fn::light_at_character(rdram, ctx, character, uint32_t{l.follow}, offset, 2u, 300u,
+    const vaddr light = U32(fn::light_at_character(rdram, ctx, ptr(character), uint32_t{l.follow}, ptr(offset), 2u, 300u,
                                                    uint32_t{l.byte_2f}, uint32_t{l.colour[0]}, uint32_t{l.colour[1]},
                                                    uint32_t{l.colour[2]}, 0u, 0u, static_cast<int32_t>(l.follow_signed),
                                                    0u, 0u, 255u, 1u));
@@ -187,7 +187,7 @@ void follow_light(uint8_t* rdram, recomp_context* ctx, vaddr character, const Fo
         write_u32(rdram, a + 4 * i, read_u32(rdram, l.vector_a + 4 * i));
         write_u32(rdram, b + 4 * i, read_u32(rdram, l.vector_b + 4 * i));
     }
-    fn::light_follow_create(rdram, ctx, character, uint32_t{l.follow}, a, b, read_u32(rdram, l.value), 2u, 300u, 255u,
+    fn::light_follow_create(rdram, ctx, ptr(character), uint32_t{l.follow}, ptr(a), ptr(b), read_f32(rdram, l.value), 2u, 300u, 255u,
                             255u, 255u, 255u, uint32_t{l.tail[0]}, uint32_t{l.tail[1]}, uint32_t{l.tail[2]}, 255u, 1u);
 }
 

@@ -69,7 +69,7 @@ void point_light(uint8_t* rdram, recomp_context* ctx, const Vec3& p, uint32_t li
     write_u16(rdram, block + 2, static_cast<uint16_t>(life_add + fn::rand_u32(rdram, ctx) % life_mod));
     write_u8(rdram, block + 4, 0);
     const uint32_t size = size_add + fn::rand_u32(rdram, ctx) % size_mod;
-    fn::light_at_position(rdram, ctx, block, point, size, 255u, 255u, 255u, 255u, 0u, 0u, 255u, last_word);
+    fn::light_at_position(rdram, ctx, ptr(block), ptr(point), size, 255u, 255u, 255u, 255u, 0u, 0u, 255u, last_word);
 }
 
 // The floor contact under c in the frame (36 bytes at `contact`): the

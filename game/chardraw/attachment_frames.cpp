@@ -298,15 +298,15 @@ vaddr draw_one(uint8_t* rdram, recomp_context* ctx, vaddr dl, vaddr r, vaddr own
         const uint32_t count = load(rdram, owner, cr::light_count);
         if (block != 0) {
             if (load(rdram, owner, cr::sub_kind) != 5 && load(rdram, owner, cr::light_blend) != 0 && lighting != 0 && !fresh) {
-                dl = U32(fn::light_set_emit_cached(rdram, ctx, ptr(dl), block, count,
+                dl = U32(fn::light_set_emit_cached(rdram, ctx, into(dl), block, count,
                                                    U32(load(rdram, owner, cr::light_blend)), state));
             } else {
                 const auto whole = [&](uint32_t i) { return U32(trunc_w_s(load(rdram, owner, cr::pos[i]))); };
                 const uint32_t light_mode = load(rdram, owner, cr::new_count) != 0 || fresh ? 10u : 2u;
-                dl = U32(fn::light_set_emit(rdram, ctx, dl, view, whole(0), whole(1), whole(2),
-                                            load(rdram, owner, cr::floor_word), block, count, state,
-                                            owner + cr::light_blend, 2u, owner + cr::colour_a, light_mode,
-                                            light_context));
+                dl = U32(fn::light_set_emit(rdram, ctx, into(dl), view, whole(0), whole(1), whole(2),
+                                            load(rdram, owner, cr::floor_word), into(block), count, into(state),
+                                            into(owner + cr::light_blend), 2u, into(owner + cr::colour_a), light_mode,
+                                            into(light_context)));
             }
         }
     }

@@ -127,10 +127,10 @@ vaddr emit_model(uint8_t* rdram, recomp_context* ctx, vaddr dl, uint32_t slot, u
         const auto whole = [&](uint32_t i) { return U32(trunc_w_s(load(rdram, c, cr::pos[i]))); };
         const uint32_t flags = (load(rdram, c, cr::drawn_once) == 0 ? 10u : 2u) | (read_u8(rdram, light_flag) != 0 ? 8u : 0u);
         const uint32_t parity = read_u8(rdram, frame_parity) & 1;
-        dl = U32(fn::light_set_emit(rdram, ctx, dl, view, whole(0), whole(1), whole(2), load(rdram, c, cr::floor_word),
-                                    view < max_views ? load(rdram, c, cr::lights[view]) : 0u,
-                                    U32(load(rdram, c, cr::light_count)), load(rdram, c, cr::light_state) + 8 * parity,
-                                    c + cr::light_blend, 2u, c + cr::colour_a, flags, light_argument));
+        dl = U32(fn::light_set_emit(rdram, ctx, into(dl), view, whole(0), whole(1), whole(2), load(rdram, c, cr::floor_word),
+                                    into(view < max_views ? load(rdram, c, cr::lights[view]) : 0u),
+                                    U32(load(rdram, c, cr::light_count)), into(load(rdram, c, cr::light_state) + 8 * parity),
+                                    into(c + cr::light_blend), 2u, into(c + cr::colour_a), flags, into(light_argument)));
     }
 
     // The parts, with the colour registers re-sent only when a part switches

@@ -108,7 +108,7 @@ RECOMP_FUNC void lit_object_light_pair(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, light + 1, 14);
     write_u16(rdram, light + 2, 300);
     write_u8(rdram, light + 4, 31);
-    const vaddr c = U32(fn::light_follow_coords_create(rdram, ctx, light, pos, pos + 4, pos + 8, 0u, 0u, 40u, 255u,
+    const vaddr c = U32(fn::light_follow_coords_create(rdram, ctx, ptr(light), ptr(pos), ptr(pos + 4), ptr(pos + 8), 0u, 0u, 40u, 255u,
                                                        255u, 255u, 255u, 0u, 8u, tag, group));
     if (c != 0) {
         store(rdram, c, char_trail_light::owner, ch);

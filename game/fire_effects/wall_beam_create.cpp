@@ -190,7 +190,7 @@ RECOMP_FUNC void wall_beam_create(uint8_t* rdram, recomp_context* ctx) {
     vaddr controller = 0;
     if (light) {
         put(rdram, light_t, {{0, Put::b8, 2}, {1, Put::b8, 2}, {2, Put::h16, 300}, {4, Put::b8, 0}, {5, Put::b8, 0}});
-        controller = U32(fn::light_at_position_ex(rdram, ctx, light_t, mi, red, green, blue, 255u, 0u, 0u, 16u, tag,
+        controller = U32(fn::light_at_position_ex(rdram, ctx, ptr(light_t), ptr(mi), red, green, blue, 255u, 0u, 0u, 16u, tag,
                                                   group));
     }
     store(rdram, w, wb::light, controller);

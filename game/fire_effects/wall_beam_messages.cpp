@@ -166,7 +166,7 @@ RECOMP_FUNC void wall_beam_break(uint8_t* rdram, recomp_context* ctx) {
     for (const Vec3& p : {pa, pb}) {
         write_trunc(rdram, pos, p);
         const uint32_t range = 5 + u32(rdram, ctx) % 9;
-        fn::light_at_position(rdram, ctx, light_t, pos, range, 255u, 89u, 0u, 255u, 0u, 0u, tag, group);
+        fn::light_at_position(rdram, ctx, ptr(light_t), ptr(pos), range, 255u, 89u, 0u, 255u, 0u, 0u, tag, group);
     }
 
     // Scorch marks on both walls.

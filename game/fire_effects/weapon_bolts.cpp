@@ -173,7 +173,7 @@ RECOMP_FUNC void char_weapon_effects(uint8_t* rdram, recomp_context* ctx) {
         write_u16(rdram, light + 2, 300);
         light_position(rdram, light_at, s);
         store(rdram, p, bp::light,
-              U32(fn::light_at_position(rdram, ctx, light, light_at, 40u, 255u, 255u, 255u, 255u, 0u, 0u, tag, group)));
+              U32(fn::light_at_position(rdram, ctx, ptr(light), ptr(light_at), 40u, 255u, 255u, 255u, 255u, 0u, 0u, tag, group)));
         store(rdram, p, bp::glow, U32(fn::projectile_flash_spawn(rdram, ctx, ptr(bolt))));
         const uint32_t id = 750 + draw_u32(rdram, ctx) % 3;
         const uint32_t handle = U32(fn::sound_play_at_position(rdram, ctx, id, U32(trunc_w_s(s.x)) & 0xFFFF,

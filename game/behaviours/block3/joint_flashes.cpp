@@ -65,7 +65,7 @@ RECOMP_FUNC void char_two_joint_lights(uint8_t* rdram, recomp_context* ctx) {
         uint32_t range, r, g, b;
     } lights[] = {{37, fd::green_offset, 4, 0, 255, 0}, {2, fd::white_offset, 13, 255, 255, 255}};
     for (const Light& l : lights)
-        fn::light_at_character(rdram, ctx, c, l.joint, l.offset, 2u, 300u, l.range, l.r, l.g, l.b, 0u, 0u, 0xFFFFFFFFu,
+        fn::light_at_character(rdram, ctx, ptr(c), l.joint, ptr(l.offset), 2u, 300u, l.range, l.r, l.g, l.b, 0u, 0u, 0xFFFFFFFFu,
                                0u, 0u, 255u, 1u);
 }
 

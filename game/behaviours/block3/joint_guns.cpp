@@ -37,7 +37,7 @@ void muzzle_light(uint8_t* rdram, recomp_context* ctx, vaddr point, uint32_t dur
     write_u32(rdram, t + 4, 0);
     for (uint32_t k = 0; k < 3; k++) write_u32(rdram, at + 4 * k, U32(trunc_w_s(read_f32(rdram, point + 4 * k))));
     const uint32_t range = range_base + draw_u32(rdram, ctx) % range_mod;
-    fn::light_at_position(rdram, ctx, t, at, range, 255u, 255u, 255u, 255u, 0u, 0u, tag, group);
+    fn::light_at_position(rdram, ctx, ptr(t), ptr(at), range, 255u, 255u, 255u, 255u, 0u, 0u, tag, group);
 }
 
 // The five draws of a following sprite, in their order.

@@ -59,7 +59,7 @@ void muzzle_light_and_streak(uint8_t* rdram, recomp_context* ctx, vaddr gun, uin
         write_u32(rdram, lists + 4, 0);
         for (uint32_t k = 0; k < 3; k++) write_u32(rdram, lists + 8 + 4 * k, U32(trunc_w_s(f(rdram, m + 4 * k))));
         const uint32_t radius = 70 + draw_u32(rdram, ctx) % 31;
-        fn::light_at_position(rdram, ctx, lists, lists + 8, radius, 255u, 255u, 255u, 255u, 0u, 0u, tag, group);
+        fn::light_at_position(rdram, ctx, ptr(lists), ptr(lists + 8), radius, 255u, 255u, 255u, 255u, 0u, 0u, tag, group);
     }
     if ((draw_u32(rdram, ctx) & 1) == 0) {
         const float fraction = draw_unit(rdram, ctx) * f(rdram, tg::sprite_sizes) + f(rdram, tg::sprite_sizes + 4);

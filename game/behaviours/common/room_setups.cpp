@@ -398,7 +398,7 @@ RECOMP_FUNC void level_setup_lit_particles(uint8_t* rdram, recomp_context* ctx) 
         write_u32(rdram, position, word(trunc_w_s(px)));
         write_u32(rdram, position + 4, word(trunc_w_s(py)));
         write_u32(rdram, position + 8, word(trunc_w_s(pz)));
-        const vaddr controller = U32(fn::light_at_position(rdram, ctx, asset_t, position, 12u, 255u, 255u, 255u, 255u,
+        const vaddr controller = U32(fn::light_at_position(rdram, ctx, ptr(asset_t), ptr(position), 12u, 255u, 255u, 255u, 255u,
                                                            0u, 4u, 255u, 1u));
         if (controller != 0) write_u32(rdram, controller + 0x18, particle);
     }

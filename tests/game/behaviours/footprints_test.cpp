@@ -347,7 +347,7 @@ TEST_F(GroundImpacts, HeavyStepRefusalsAndNoFloor) {
     EXPECT_EQ(calls(game::fn::effect_class4_create), 1u);
     EXPECT_EQ(calls(game::fn::ring_spawn_callback), 2u);
     EXPECT_EQ(calls(game::fn::decal_on_surface_at), 0u);
-    EXPECT_EQ(captured(game::fn::effect_class4_create)[0].u32("a1"), 26u);  // joint 26 for foot 1
+    EXPECT_EQ(captured(game::fn::effect_class4_create)[0].u32("x"), 26u);  // joint 26 for foot 1
 }
 
 TEST_F(GroundImpacts, FifthFootprintReleasesTheFirstOnce) {
@@ -456,7 +456,7 @@ TEST_F(GroundImpacts, BurstSetPieceAtACharacter) {
     const auto& light = captured(game::fn::light_at_position).at(0);
     EXPECT_EQ(light.word(0), 0x03FF0000u | 13u);
     EXPECT_EQ(light.byte(4), 0);
-    EXPECT_EQ(read_u32(light.u32("a1")), static_cast<uint32_t>(-10));
+    EXPECT_EQ(read_u32(light.address("position")), static_cast<uint32_t>(-10));
     EXPECT_EQ((std::vector<uint32_t>(light.args.begin() + 2, light.args.begin() + 11)),
               (std::vector<uint32_t>{48, 0xFF, 0xFF, 90, 0xFF, 0, 0, 0xFF, 1}));
 }

@@ -48,8 +48,8 @@ protected:
         });
         neighbours.fake(fn::light_at_position, [this](uint8_t*, recomp_context* c) {
             const test::DeclaredCall received = neighbours.last(fn::light_at_position);
-            light_template = read_u32(received.u32("a0"));
-            for (uint32_t k = 0; k < 3; k++) light_at[k] = static_cast<int32_t>(read_u32(received.u32("a1") + 4 * k));
+            light_template = read_u32(received.address("templ"));
+            for (uint32_t k = 0; k < 3; k++) light_at[k] = static_cast<int32_t>(read_u32(received.address("position") + 4 * k));
         });
         neighbours.fake(fn::sprite_follow_spawn, [this](uint8_t*, recomp_context* c) {
             const test::DeclaredCall received = neighbours.last(fn::sprite_follow_spawn);
@@ -102,10 +102,10 @@ TEST_F(GunFire, JointGunShotLightAndSpriteArguments) {
     const auto l = neighbours.calls_to(fn::light_at_position).at(0);
     EXPECT_EQ(light_template, 0x03FF0007u);
     EXPECT_EQ(light_at[0], 498);  // truncated toward zero
-    EXPECT_EQ(l.u32("a2"), 89u);
-    EXPECT_EQ(l.u32("a3"), 255u);
-    EXPECT_EQ(l.u32("w8"), 0u);  // no follow block
-    EXPECT_EQ(l.u32("w9"), 6u);
+    EXPECT_EQ(l.u32("strength"), 89u);
+    EXPECT_EQ(l.u32("red"), 255u);
+    EXPECT_EQ(l.u32("size"), 0u);  // no follow block
+    EXPECT_EQ(l.u32("tag"), 6u);
     const auto f = neighbours.calls_to(fn::sprite_follow_spawn).at(0);
     EXPECT_EQ(f.u32("joint"), 5u);
     EXPECT_EQ(f.address("offset_a"), gd::muzzle_offsets + 12);
@@ -235,7 +235,7 @@ TEST_F(GunFireAimLine, ShotAlongTheLineOrTowardTheWorldHit) {
         EXPECT_EQ(s.u32("impact"), 3u);   // impact kind
         EXPECT_EQ(s.u32("hit_flags"), 26u);  // hit value
         EXPECT_EQ(light_template, 0x03FF0005u);
-        EXPECT_EQ(neighbours.calls_to(fn::light_at_position).at(0).u32("a2"), 102u);
+        EXPECT_EQ(neighbours.calls_to(fn::light_at_position).at(0).u32("strength"), 102u);
         const auto f = neighbours.calls_to(fn::sprite_follow_spawn).at(0);
         EXPECT_EQ(f.u32("joint"), 3u + k.gun);
         EXPECT_EQ(f.address("offset_b"), gc::second_offsets + 12 * k.gun);
@@ -343,16 +343,16 @@ TEST_F(GunFire, JointFlashesAndLights) {
     call(game::char_two_joint_lights, shooter);
     const auto l = neighbours.calls_to(fn::light_at_character);
     ASSERT_EQ(l.size(), 2u);
-    EXPECT_EQ(l[0].u32("a1"), 37u);
-    EXPECT_EQ(l[0].u32("a2"), game::joint_flash_data::green_offset);
-    EXPECT_EQ(l[0].u32("w5"), 4u);
-    EXPECT_EQ(l[0].u32("w6"), 0u);
-    EXPECT_EQ(l[0].u32("w7"), 255u);
-    EXPECT_EQ(l[1].u32("a1"), 2u);
-    EXPECT_EQ(l[1].u32("w5"), 13u);
-    EXPECT_EQ(l[1].u32("w11"), 0xFFFFFFFFu);
-    EXPECT_EQ(l[1].u32("w14"), 255u);
-    EXPECT_EQ(l[1].u32("w15"), 1u);
+    EXPECT_EQ(l[0].u32("joint"), 37u);
+    EXPECT_EQ(l[0].address("offset"), game::joint_flash_data::green_offset);
+    EXPECT_EQ(l[0].u32("strength"), 4u);
+    EXPECT_EQ(l[0].u32("red"), 0u);
+    EXPECT_EQ(l[0].u32("green"), 255u);
+    EXPECT_EQ(l[1].u32("joint"), 2u);
+    EXPECT_EQ(l[1].u32("strength"), 13u);
+    EXPECT_EQ(l[1].u32("chain"), 0xFFFFFFFFu);
+    EXPECT_EQ(l[1].u32("tag"), 255u);
+    EXPECT_EQ(l[1].u32("group"), 1u);
 }
 
 } // namespace joint_guns_test

@@ -133,7 +133,7 @@ TEST_F(RingCallbacks, JointSparkleDrawOrderFillsTheTemplate) {
               (std::vector<uint32_t>{0, 16, 16, 0}));
     EXPECT_EQ(game::float_bits(ring.f32("w9")), g::float_bits(320.0f));
     ASSERT_EQ(calls(game::fn::effect_class4_create), 1u);
-    EXPECT_EQ(captured(game::fn::effect_class4_create)[0].u32("a2"), 12u);  // floor 10 + 2
+    EXPECT_EQ(captured(game::fn::effect_class4_create)[0].u32("y"), 12u);  // floor 10 + 2
     ASSERT_EQ(calls(game::fn::particle_spawn_simple), 5u);
     const auto& t = captured(game::fn::particle_spawn_simple)[0];
     EXPECT_EQ(t.shalf(0x54), 18);

@@ -181,7 +181,7 @@ protected:
         neighbours.fake(game::fn::light_at_position_ex, [this](uint8_t* r, recomp_context* c) {
             const DeclaredCall made = neighbours.last(game::fn::light_at_position_ex);
             const vaddr l =
-                U32(call(game::object_create, light_class, made.u32("w10"), 0x30u, 1u, made.u32("w9"), 1u));
+                U32(call(game::object_create, light_class, made.u32("group"), 0x30u, 1u, made.u32("tag"), 1u));
             const vaddr record = lights + 0x40 * static_cast<uint32_t>(controllers.size());
             game::write_u32(r, l + 0x14, record);
             game::write_u8(r, record + 9, 7);

@@ -100,11 +100,11 @@ TEST_F(WallBeamCreate, TheEntityAxisIsCastBothWaysAndTheBeamSpansTheWalls) {
     // The middle light and its hum.
     const auto lights = calls_to(game::fn::light_at_position_ex);
     ASSERT_EQ(lights.size(), 1u);
-    EXPECT_EQ(static_cast<int32_t>(read_u32(lights[0].u32("a1"))), 100);
-    EXPECT_NEAR(static_cast<int32_t>(read_u32(lights[0].u32("a1") + 4)), 50, 1);
-    EXPECT_EQ(lights[0].u32("a2"), 10u);
-    EXPECT_EQ(lights[0].u32("w4"), 200u);
-    EXPECT_EQ(lights[0].u32("w8"), 16u) << "preset";
+    EXPECT_EQ(static_cast<int32_t>(read_u32(lights[0].address("position"))), 100);
+    EXPECT_NEAR(static_cast<int32_t>(read_u32(lights[0].address("position") + 4)), 50, 1);
+    EXPECT_EQ(lights[0].u32("red"), 10u);
+    EXPECT_EQ(lights[0].u32("blue"), 200u);
+    EXPECT_EQ(lights[0].u32("preset"), 16u) << "preset";
     EXPECT_EQ(field(beam, wb::light), controllers[0]);
     const auto hum = calls_to(game::fn::sound_play_at_position);
     ASSERT_EQ(hum.size(), 1u);
@@ -499,16 +499,16 @@ TEST_F(WallBeamMessages, CommandTwoBreaksWithoutShakeRumbleOrHit) {
 
     const auto flashes = calls_to(game::fn::light_at_position);
     ASSERT_EQ(flashes.size(), 2u);
-    EXPECT_EQ(flashes[0].u32("a2"), 8u);
-    EXPECT_EQ(flashes[1].u32("a2"), 6u);
+    EXPECT_EQ(flashes[0].u32("strength"), 8u);
+    EXPECT_EQ(flashes[1].u32("strength"), 6u);
     for (const auto& f : flashes) {
-        EXPECT_EQ(f.u32("a3"), 255u);
-        EXPECT_EQ(f.u32("w4"), 89u);
-        EXPECT_EQ(f.u32("w5"), 0u);
+        EXPECT_EQ(f.u32("red"), 255u);
+        EXPECT_EQ(f.u32("green"), 89u);
+        EXPECT_EQ(f.u32("blue"), 0u);
     }
     // Both templates are the one block, lifetime drawn once.
-    EXPECT_EQ(flashes[0].u32("a0"), flashes[1].u32("a0"));
-    EXPECT_EQ(static_cast<int16_t>(read_u16(flashes[0].u32("a0") + 2)), 21);
+    EXPECT_EQ(flashes[0].address("templ"), flashes[1].address("templ"));
+    EXPECT_EQ(static_cast<int16_t>(read_u16(flashes[0].address("templ") + 2)), 21);
 
     // Both marks are untimed decals (class 74) in group 0, one on each wall,
     // twice the drawn half extent across (105.5 on the low wall, 55 on the
