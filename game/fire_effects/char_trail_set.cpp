@@ -137,7 +137,7 @@ RECOMP_FUNC void spray_piece_from_point(uint8_t* rdram, recomp_context* ctx) {
                        read_f32(rdram, cd::piece_fall_factor);
     const uint32_t tag = in_ram(source, 16) ? read_u8(rdram, source + 0x0C) : 0xFFu;
     const uint32_t group = in_ram(source, 16) ? read_u8(rdram, source + 0x01) : 0u;
-    fn::effect_spray_random(rdram, ctx, position, offset, velocity, 1.0f, fall, u4 * 124.0f + 202.0f, 20u + (r3 & 15),
+    fn::effect_spray_random(rdram, ctx, ptr(position), ptr(offset), ptr(velocity), 1.0f, fall, u4 * 124.0f + 202.0f, 20u + (r3 & 15),
                             55u + r4 % 201, 15u, 15u, 0u, 0xFFFFFFFFu, 203u, 0u, 0u, tag, group);
 }
 

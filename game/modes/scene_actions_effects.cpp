@@ -215,7 +215,9 @@ void character_effects(const Event& e) {
         // A burst of 12 to 20 particles around the subject.
         const vaddr block = e.position_copy();
         write_u32(rdram, block + 12, 12), write_u32(rdram, block + 16, 8);
-        fn::type_spawn_particle_burst(e.rdram, e.ctx, ptr(block), 0u, emitter_descriptor, owner, 1u);
+        // The command hands the descriptor's address where the burst takes its
+        // size factor: those bits are the factor.
+        fn::type_spawn_particle_burst(e.rdram, e.ctx, ptr(block), 0u, std::bit_cast<float>(emitter_descriptor), owner, 1u);
         return;
     }
     case 17: {

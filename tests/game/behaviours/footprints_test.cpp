@@ -813,7 +813,7 @@ TEST_F(GroundImpacts, CompositeBurstPartsByVariant) {
     call(game::type_spawn_composite, c_, 0u, 0x44u);
     EXPECT_EQ(order(), (std::vector<vaddr>{game::fn::joint_stream_create.address, game::fn::ring_piece_burst.address, game::fn::spawn_simple_object_nq.address,
                                            game::fn::template56_ring.address}));
-    EXPECT_EQ(captured(game::fn::joint_stream_create)[0].u32("n"), 1u);
+    EXPECT_EQ(captured(game::fn::joint_stream_create)[0].u32("stream"), 1u);
     const auto& b = captured(game::fn::ring_piece_burst)[0];
     EXPECT_EQ(b.u32("tag"), 0x44u);
     const float floats[] = {10, 11, 12, 3, 3, 13, 0, 9, 8};
@@ -997,9 +997,9 @@ TEST_F(GroundImpacts, ShotImpactBurstMakesSixToTenPieces) {
     EXPECT_EQ(calls(game::fn::view_shake_at_position), 3u);
     EXPECT_EQ(calls(game::fn::rumble_at_position), 3u);
     const auto& piece = captured(game::fn::ranged_spray_angles).at(0);
-    EXPECT_EQ(read_f32(piece.u32("a0") + 4), 20.0f);  // from the impact point
-    EXPECT_EQ(piece.u32("w18"), 0xFFu);
-    EXPECT_EQ(piece.u32("w19"), 1u);
+    EXPECT_EQ(read_f32(piece.address("origin") + 4), 20.0f);  // from the impact point
+    EXPECT_EQ(piece.u32("tag"), 0xFFu);
+    EXPECT_EQ(piece.u32("group"), 1u);
 }
 
 TEST_F(GroundImpacts, ShotImpactSurfaceWithAndWithoutTriangle) {

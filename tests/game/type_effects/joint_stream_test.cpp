@@ -351,7 +351,7 @@ TEST_F(JointEffects, AgeingRampsTheOldestAlphasAndSparksOnce) {
     for (int i = 0; i < 5; i++) alphas.push_back(read_u8(point(s, i) + jp::alpha));
     EXPECT_EQ(alphas, (std::vector<uint32_t>{0, 85, 170, 255, 255}));
     ASSERT_EQ(neighbours.count(game::fn::joint_stream_spark_spawn), 1u);
-    EXPECT_EQ(neighbours.calls_to(game::fn::joint_stream_spark_spawn)[0].u32("a1"), 4u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::joint_stream_spark_spawn)[0].u32("index"), 4u);
     EXPECT_EQ(static_cast<int8_t>(read_u8(point(s, 1) + jp::delay)), 2) << "a delayed point ages by its delay";
     EXPECT_EQ(static_cast<int16_t>(read_u16(point(s, 1) + jp::life)), 30);
 }
