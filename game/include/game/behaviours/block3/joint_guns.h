@@ -54,5 +54,5 @@ GAME_ROUTINE(func_150F22D0, 0x150F22D0, uint32_t(Out out, Ptr c, uint32_t index)
 GAME_ROUTINE(char_indexed_joint_flash, 0x150F2390, void(Ptr c, uint32_t index));
 GAME_ROUTINE(handler_returns_14, 0x150F237C, uint32_t());
 // (character): a green light at joint 37 and a white one at joint 2.
-GAME_ROUTINE(char_two_joint_lights, 0x150F0938, void(uint32_t c));
+GAME_ROUTINE(char_two_joint_lights, 0x150F0938, void(Ptr c));
 } // namespace game
