@@ -86,7 +86,8 @@ TEST_F(BlockFourEmitters, DripsTakeTheOwnersFloorByChance) {
         const auto s = neighbours.calls_to(fn::swept_burst_settings);
         ASSERT_EQ(s.size(), 1u);
         EXPECT_EQ(
-            (std::vector<uint32_t>{s[0].address("a"), s[0].address("velocity_b"), s[0].f32("time"), s[0].address("object")}),
+            (std::vector<uint32_t>{s[0].address("a"), s[0].address("velocity_b"), std::bit_cast<uint32_t>(s[0].f32("time")),
+                                   s[0].address("object")}),
             (std::vector<uint32_t>{points, points + 36, std::bit_cast<uint32_t>(0.25f), trail}));
         ASSERT_EQ(drops.size(), 1u);
         const Recorded& d = drops[0];
