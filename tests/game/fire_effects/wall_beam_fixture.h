@@ -155,7 +155,7 @@ protected:
         });
         neighbours.fake(game::fn::coltree_find_region, [this](uint8_t*, recomp_context* c) {
             const int32_t x = static_cast<int32_t>(neighbours.last(game::fn::coltree_find_region).u32("a0"));
-            c->r2 = game::reg_of(x < 0 ? region_lo : outside_hi ? 0 : region_hi);
+            c->r2 = game::reg_of(x < 0 ? (outside_lo ? 0 : region_lo) : outside_hi ? 0 : region_hi);
         });
     }
 
@@ -266,7 +266,7 @@ protected:
     };
     std::optional<RandomDraws> draws;
     std::optional<float> wall_lo = -400.0f, wall_hi = 600.0f;
-    bool outside_hi = false, degenerate_hi = false;
+    bool outside_lo = false, outside_hi = false, degenerate_hi = false;
     size_t refuse_emitter = 1000;
     int16_t body_height = 100;
     std::vector<Cast> casts;

@@ -201,6 +201,27 @@ TEST_F(WallBeamCreate, NothingIsLeftWhenAWallOrARegionIsMissingOrTheEntityIsDone
     EXPECT_EQ(read_u8(e + 0x14), 0u);
 }
 
+// Each early end gives no beam, whatever the calls before it left in v0 (the
+// second region's lookup, when only the first end lies outside the tree).
+TEST_F(WallBeamCreate, AnEarlyEndGivesNoBeam) {
+    const vaddr e = entity(0, we::light, rgb(1, 2, 3));
+    const vaddr end_a = scratch, end_b = scratch + 12, triangles = scratch + 24;
+    game::write_vec3(rdram, end_a, {-100.0f, 0.0f, 0.0f});
+    game::write_vec3(rdram, end_b, {100.0f, 0.0f, 0.0f});
+    for (uint32_t i = 0; i < 36; i += 4) write_u32(triangles + i, 0);
+    const auto create = [&] {
+        return game::fn::wall_beam_create(rdram, &ctx, game::ptr(end_a), game::ptr(triangles), game::ptr(end_b),
+                                          game::ptr(triangles + 18), game::into(e), e, 1u, 2u, 3u, 1u, 10, 10, 0, 0u, 0u,
+                                          0u, 0u, 0u, 0u, 0.0f, 0.0f, 1u, 255u, 1u);
+    };
+    outside_lo = true;
+    EXPECT_EQ(create(), 0u) << "the first end outside the tree";
+    outside_lo = false;
+    outside_hi = true;
+    EXPECT_EQ(create(), 0u) << "the second end outside the tree";
+    EXPECT_TRUE(beams().empty());
+}
+
 TEST_F(WallBeamCreate, ARefusedEmitterOrADegenerateWallAbandonsTheBeam) {
     const vaddr e = entity(0, we::light | we::not_touch_live, rgb(1, 2, 3));
     refuse_emitter = 4;  // the second emitter at end B
