@@ -857,11 +857,11 @@ TEST_F(CharSetups, FollowSpritesAndLightsOfTheirTables) {
     EXPECT_EQ(game::bits_float(anchor(1, 0x14)), -140.0f);
     EXPECT_EQ(anchor(0, 0x1C), (43u << 24) | (6u << 16) | (1u << 8)) << "bytes 43, the id, 1";
     const auto light = neighbours.calls_to(game::fn::light_at_character).at(0);
-    EXPECT_EQ(light.u32("a1"), 5u);
-    EXPECT_EQ(game::bits_float(read_u32(light.u32("a2") + 8)), -70.0f);
-    EXPECT_EQ(light.u32("w5"), 40u) << "P5";
-    EXPECT_EQ(light.u32("w11"), 1u) << "P11";
-    EXPECT_EQ(light.u32("w14"), 255u) << "tag";
+    EXPECT_EQ(light.u32("joint"), 5u);
+    EXPECT_EQ(game::bits_float(read_u32(light.address("offset") + 8)), -70.0f);
+    EXPECT_EQ(light.u32("strength"), 40u) << "P5";
+    EXPECT_EQ(light.u32("chain"), 1u) << "P11";
+    EXPECT_EQ(light.u32("tag"), 255u) << "tag";
 
     // The sprite of the light set-up is made but not attached.
     call(game::char_attach_light25_sprite, slot_record(11, 5, 7));
@@ -898,10 +898,11 @@ TEST_F(CharSetups, AnEmitterSetUpTwiceLeavesOneEmitterAndTwoLights) {
     EXPECT_EQ(kinds_of(c), (std::vector<int16_t>{24, 14, 24}));
     const auto add = neighbours.calls_to(game::fn::light_add).at(0);
     const vaddr position = c + cr::pos[0];
-    EXPECT_EQ(add.u32("a0"), 0xFFFF8000u);
-    EXPECT_EQ(add.u32("a1"), static_cast<uint32_t>(static_cast<int32_t>(position) >> 16));
-    EXPECT_EQ(add.u32("a2"), position & 0xFFFFu);
-    EXPECT_EQ(add.u32("a3"), 5u);
+    EXPECT_EQ(add.u32("x"), 0xFFFF8000u);
+    // The halves of the position's address, each a signed halfword word.
+    EXPECT_EQ(add.u32("y"), static_cast<uint32_t>(static_cast<int16_t>(position >> 16)));
+    EXPECT_EQ(add.u32("z"), static_cast<uint32_t>(static_cast<int16_t>(position & 0xFFFFu)));
+    EXPECT_EQ(add.u32("strength"), 5u);
 }
 
 TEST_F(CharSetups, SetUpsWithoutAttachments) {

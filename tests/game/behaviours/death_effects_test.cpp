@@ -76,10 +76,10 @@ TEST_F(DeathEffects, BurstFlashAndLightDrawTheirRanges) {
     call(g::burst_light, at, 9u, 1u);
     const auto& l = captured(game::fn::light_at_position)[0];
     EXPECT_EQ(l.shalf(0x02), 11);
-    EXPECT_EQ(l.u32("a2"), 255u);
-    EXPECT_EQ(read_u32(l.u32("a1")), 10u);  // truncated toward zero
-    EXPECT_EQ(static_cast<int32_t>(read_u32(l.u32("a1") + 4)), -2);
-    EXPECT_EQ(l.u32("w9"), 9u);
+    EXPECT_EQ(l.u32("strength"), 255u);
+    EXPECT_EQ(read_u32(l.address("position")), 10u);  // truncated toward zero
+    EXPECT_EQ(static_cast<int32_t>(read_u32(l.address("position") + 4)), -2);
+    EXPECT_EQ(l.u32("tag"), 9u);
 }
 
 TEST_F(DeathEffects, ShotImpactFlashIsAPaleBlueOverlay) {

@@ -85,7 +85,7 @@ TEST_F(RingCallbacks, Tmpl56SplashThrowsFromTheCentre) {
     ring_point(g::ring_cb_tmpl56_splash, {15, 4, 17}, {10, 0, 20}, 5, 0, 0.0f, 30.0f, 0, 77);
     ASSERT_EQ(calls(game::fn::object_create_tmpl56_wrap), 2u);
     const auto& centre = captured(game::fn::object_create_tmpl56_wrap)[0];
-    EXPECT_EQ(centre.u32("a1"), 1u);
+    EXPECT_EQ(centre.u32("mode"), 1u);
     EXPECT_EQ(centre.shalf(0x1E), 0);
     EXPECT_EQ(centre.shalf(0x20), 0);
     EXPECT_EQ(centre.shalf(0x22), 150);
@@ -133,7 +133,7 @@ TEST_F(RingCallbacks, JointSparkleDrawOrderFillsTheTemplate) {
               (std::vector<uint32_t>{0, 16, 16, 0}));
     EXPECT_EQ(game::float_bits(ring.f32("callback_float")), g::float_bits(320.0f));
     ASSERT_EQ(calls(game::fn::effect_class4_create), 1u);
-    EXPECT_EQ(captured(game::fn::effect_class4_create)[0].u32("a2"), 12u);  // floor 10 + 2
+    EXPECT_EQ(captured(game::fn::effect_class4_create)[0].u32("y"), 12u);  // floor 10 + 2
     ASSERT_EQ(calls(game::fn::particle_spawn_simple), 5u);
     const auto& t = captured(game::fn::particle_spawn_simple)[0];
     EXPECT_EQ(t.shalf(0x54), 18);

@@ -308,9 +308,9 @@ TEST_F(DeathImpact, ALineMeetingNothingRunsOnlyTheOpening) {
                   count(game::fn::simple_object_with_payload),
               0u);
     const auto light = calls_to(game::fn::light_at_position).at(0);
-    EXPECT_EQ(light.u32("a3"), 255u);
-    EXPECT_EQ(light.u32("w4"), 97u);
-    EXPECT_EQ(light.u32("w5"), 54u) << "orange";
+    EXPECT_EQ(light.u32("red"), 255u);
+    EXPECT_EQ(light.u32("green"), 97u);
+    EXPECT_EQ(light.u32("blue"), 54u) << "orange";
 }
 
 TEST_F(DeathImpact, AWallHitBurstsAndSpraysAndMarksWhenTheSurfaceAllows) {

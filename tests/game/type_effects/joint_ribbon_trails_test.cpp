@@ -590,10 +590,10 @@ TEST_F(CharacterTrailSet, OneCallDressesTheCharacter) {
     EXPECT_EQ(voice[0].u32("far"), 4000u);
     const auto light = neighbours.calls_to(game::fn::light_at_character);
     ASSERT_EQ(light.size(), 1u);
-    EXPECT_EQ(light[0].u32("a1"), 1u);
-    EXPECT_EQ(light[0].u32("w8"), 117u) << "colour 255, 255, 117";
-    EXPECT_EQ(light[0].u32("w14"), tag);
-    EXPECT_EQ(light[0].u32("w15"), 1u);
+    EXPECT_EQ(light[0].u32("joint"), 1u);
+    EXPECT_EQ(light[0].u32("blue"), 117u) << "colour 255, 255, 117";
+    EXPECT_EQ(light[0].u32("tag"), tag);
+    EXPECT_EQ(light[0].u32("group"), 1u);
 
     const vaddr e = emitter();
     ASSERT_NE(e, 0u);
