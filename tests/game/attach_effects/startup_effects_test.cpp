@@ -4,6 +4,7 @@
 // other nodes of the list away), and the set-up routines' records.
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <map>
 #include <string>
 #include <vector>
@@ -33,6 +34,8 @@
 #include "game/lights/lights.h"
 #include "game/spray_effects/tether.h"
 #include "support/cursor_fakes.h"
+#include "support/game_maths.h"
+#include "support/random_draws.h"
 
 namespace startup_effects_test {
 
@@ -804,6 +807,29 @@ TEST_F(WaterEffects, AFarDiscStreamNeitherEmitsNorAccumulates) {
     call(game::disc_stream_emitter_update, h);
     EXPECT_EQ(neighbours.count(game::fn::effect_from_template_g255), 59u) << "60 accumulated, one kept";
     EXPECT_LE(read_f32(h + 0x28 + 0x28), 1.0f);
+}
+
+// A particle starts on the stream's disc: at radius times the second draw
+// and the angle of the first, x along its sine and z along its cosine.
+TEST_F(WaterEffects, ADiscStreamParticleStartsOnItsDiscAtTheDrawnAngle) {
+    test::plant_game_maths(rdram);
+    test::RandomDraws draws(neighbours);
+    neighbours.fake(game::fn::point_near_camera, 1);
+    const vaddr h = 0x80550000, e = 0x80558000;
+    for (uint32_t i = 0; i < 0x100; i += 4) write_u32(e + i, 0);
+    neighbours.fake(game::fn::effect_from_template_g255, e);
+    for (uint32_t i = 0; i < 0x60; i += 4) write_u32(h + i, 0);
+    write_f32(h + 0x28 + 0x2C, 3.0f);   // base rate: 1.5 this frame, one particle
+    write_f32(h + 0x28 + 0x1C, 50.0f);  // the disc's radius
+    write_f32(0x800A63C4, 1.0f);        // the angle draw's scale, to radians
+    write_f32(0x800BE9A4, 0.5f);
+    draws.script_unit({0.0f, 0.5f, 1.0f});  // the rate, the angle, the radius share
+    call(game::disc_stream_emitter_update, h);
+    ASSERT_EQ(neighbours.count(game::fn::effect_from_template_g255), 1u);
+    const vaddr axis = e + bt::at + 0x10;
+    EXPECT_NEAR(read_f32(axis), 50.0f * std::sin(0.5f), 1e-3f);
+    EXPECT_EQ(read_f32(axis + 4), 0.0f);
+    EXPECT_NEAR(read_f32(axis + 8), 50.0f * std::cos(0.5f), 1e-3f);
 }
 
 } // namespace startup_effects_test

@@ -258,6 +258,7 @@ TEST_F(DeathEffects, JointBurstWithoutModel) {
     capture(game::fn::particle_spawn_simple, 0, 124);
     capture(game::fn::ring_burst_sin, 0, 136);
     capture(game::fn::effect_from_template_std, 0, 112);
+    capture(game::fn::lit_tumbler_spawn, 0, 12);  // the piece's start
     neighbours.fake(game::fn::char_bounds, [this](uint8_t* r, recomp_context* c) {
         const test::DeclaredCall received = neighbours.last(game::fn::char_bounds);
         g::write_vec3(r, received.address("centre"), {1.0f, 2.0f, 3.0f});
@@ -281,6 +282,9 @@ TEST_F(DeathEffects, JointBurstWithoutModel) {
     EXPECT_FLOAT_EQ(glow.real(0x30), 1.0f);
     EXPECT_GE(calls(game::fn::lit_tumbler_spawn), 35u);
     EXPECT_LE(calls(game::fn::lit_tumbler_spawn), 60u);
+    // A sphere of the zero radius: every piece starts at the centre.
+    for (const auto& piece : captured(game::fn::lit_tumbler_spawn))
+        EXPECT_EQ((std::vector<float>{piece.real(0), piece.real(4), piece.real(8)}), (std::vector<float>{1.0f, 2.0f, 3.0f}));
     EXPECT_EQ(calls(game::fn::ring_spawn_callback), 0u) << "no floor below: no floor ring";
 }
 

@@ -423,6 +423,14 @@ TEST_F(StrayShots, PassesByIntensityAndGroundHitsByThirty) {
     EXPECT_EQ(word(impacts[0], 4), 3u);
     EXPECT_EQ(word(impacts[0], 5), floor_triangle);
     EXPECT_EQ(real(impacts[0], 1), 40.0f);
+    // Each hit's floor is looked for from 10000 up at the hit's x and z.
+    const auto probes = neighbours.calls_to(fn::col_height_nearest);
+    ASSERT_EQ(probes.size(), impacts.size());
+    for (size_t i = 0; i < probes.size(); i++) {
+        EXPECT_EQ(probes[i].u32("y"), 10000u);
+        EXPECT_EQ(static_cast<float>(static_cast<int32_t>(probes[i].u32("x"))), real(impacts[i], 0));
+        EXPECT_EQ(static_cast<float>(static_cast<int32_t>(probes[i].u32("z"))), real(impacts[i], 2));
+    }
     // The aim point 500 ahead of the eye along the view angles (both 0: -z).
     EXPECT_EQ(static_cast<int16_t>(read_u16(ss::point + 4)), -900);
     const vaddr bolt = list(11).front();

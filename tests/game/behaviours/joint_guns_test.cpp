@@ -316,7 +316,9 @@ TEST_F(GunFire, JointFlashesAndLights) {
     const auto f = neighbours.calls_to(fn::flash_burst_spawn).at(0);
     EXPECT_EQ(f.u32("tag"), 7u);
     EXPECT_EQ(f.u32("group"), 2u);
-    EXPECT_NEAR(muzzle[0] * muzzle[0] + muzzle[2] * muzzle[2], 10000.0f, 1.0f);  // on the circle of 100
+    // On the circle of 100 at a quarter turn: x = 100 sin, z = 100 cos.
+    EXPECT_NEAR(muzzle[0], 100.0f, 0.01f);
+    EXPECT_NEAR(muzzle[2], 0.0f, 0.01f);
     EXPECT_FLOAT_EQ(muzzle[1], 19.0f);
     write_u8(shooter + 0x74, 0x0F);  // hidden: no flash, no draw
     draws->clear();

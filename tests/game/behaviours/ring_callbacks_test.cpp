@@ -261,6 +261,7 @@ TEST_F(RingCallbacks, SplashRestsBouncesOrSplashesBySpeed) {
     } rows[] = {{15.0f, 1, 0, 0, 1}, {30.0f, 1, 1, 0, 0}, {30.5f, 0, 1, 1, 0}};
     for (const auto& row : rows) {
         particle_at(-12.0f, row.speed);
+        vec(particle + 0x20, 90.0f, 0.0f, 30.0f);  // its orientation: turned about x, then z
         const size_t sounds = calls(game::fn::sound_play_3d), rings = calls(game::fn::ring_burst_sin);
         EXPECT_EQ(U32(call(g::particle_floor_hit_splash, particle, g::float_bits(7.0f), 0u, g::float_bits(9.0f),
                            g::float_bits(40.0f), 0x80360000u)),
@@ -270,6 +271,12 @@ TEST_F(RingCallbacks, SplashRestsBouncesOrSplashesBySpeed) {
         EXPECT_EQ(calls(game::fn::ring_burst_sin) - rings, row.rings) << row.speed;
         EXPECT_EQ(read_u8(particle + 0x72), row.facing_hook) << row.speed;
         EXPECT_FLOAT_EQ(read_f32(particle + 0x3C), 44.0f);
+        if (row.facing_hook == 0) continue;
+        // At rest it faces the point 200 along its turned z axis, from where it lies.
+        const float facing[3] = {read_f32(particle + 0x20), read_f32(particle + 0x24), read_f32(particle + 0x28)};
+        EXPECT_NEAR(facing[0], 100.0f, 0.1f);
+        EXPECT_NEAR(facing[1], 44.0f - 173.205f, 0.1f);
+        EXPECT_NEAR(facing[2], 0.0f, 0.1f);
     }
     const auto& ring = captured(game::fn::ring_burst_sin).back();
     EXPECT_FLOAT_EQ(ring.real(0x00), 7.0f);

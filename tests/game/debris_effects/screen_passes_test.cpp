@@ -1614,7 +1614,12 @@ TEST_F(StatPickup, EveryLivePlayerInReachCollectsInTheSameFrame) {
     ASSERT_EQ(adds.size(), 2u);
     EXPECT_EQ(std::vector<uint32_t>({adds[0].u32("player"), adds[0].u32("operation"), adds[0].u32("value"), adds[1].u32("player")}),
               (std::vector<uint32_t>{0, 3, 9, 1}));
-    EXPECT_EQ(neighbours.count(game::fn::sound_play), 2u);
+    const auto sounds = neighbours.calls_to(game::fn::sound_play);
+    ASSERT_EQ(sounds.size(), 2u);
+    EXPECT_EQ((std::vector<uint32_t>{sounds[0].u32("id"), sounds[0].u32("volume"), sounds[0].u32("pan"),
+                                     sounds[0].u32("pitch"), sounds[0].u32("fx")}),
+              (std::vector<uint32_t>{1297, 32000, 64, 0, 0}))
+        << "the middle pan, no pitch offset";
     EXPECT_EQ(neighbours.count(game::fn::stat_counter_popup_create), 2u);
     EXPECT_EQ(neighbours.calls_to(game::fn::pickup_collect_burst).at(0).address("position"), model + sp::touch);
     const auto pc = neighbours.calls_to(game::fn::pickup_particle_create);
