@@ -278,7 +278,8 @@ void WholeGameRun::finish(std::chrono::seconds limit) {
 
 void WholeGameRun::take_picture(const std::string& label, std::vector<uint8_t> ram) {
     Page page = page_from_dump(label, std::move(ram));
-    if (own_server_ != nullptr) {
+    // A dump without a picture has no frame to wait for.
+    if (own_server_ != nullptr && page.width != 0) {
         const auto asked = std::chrono::steady_clock::now();
         page.presented = wait_for_the_dumps_frame(page);
         page.presented_after = std::chrono::duration<double>(std::chrono::steady_clock::now() - asked).count();
