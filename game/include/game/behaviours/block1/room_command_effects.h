@@ -50,6 +50,9 @@ GAME_ROUTINE(type_spawn_lit_effect, 0x150B0094, uint32_t(Ptr from, Ptr to, uint3
 // (particle): the held lit object is destroyed when it is still the one stored.
 GAME_ROUTINE(lit_effect_particle_release, 0x150B02C0, void(Out a0));
 GAME_ROUTINE(lit_effect_particle_destroy, 0x150B02F0, void(Out a0));
+// The free form of the destroy handler: the release, then the particle's
+// sprite-group reference freed with the particle.
+GAME_ROUTINE(lit_effect_particle_free, 0x150B031C, void(Out a0));
 // (tag): the three parts of the type-46 burst, called in this order.
 GAME_ROUTINE(type_spawn_ring_burst_b, 0x150C1F60, void(uint32_t tag));
 GAME_ROUTINE(type_spawn_ring_burst, 0x150C2290, void(uint32_t tag));
