@@ -68,7 +68,8 @@ void forward_probe(uint8_t* rdram, recomp_context* ctx, uint32_t keep, std::init
     uint32_t w[probe_args];
     for (uint32_t i = 0; i < keep; i++) w[i] = arg_word(rdram, ctx, i);
     std::copy(rest.begin(), rest.end(), w + keep);
-    call_function(rdram, ctx, col_probe, w, probe_args);
+    fn::col_probe(rdram, ctx, w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7], w[8], w[9], w[10], w[11], w[12], w[13],
+                  w[14]);
 }
 
 } // namespace

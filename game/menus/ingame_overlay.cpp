@@ -149,8 +149,8 @@ RECOMP_FUNC void ingame_overlay_draw(uint8_t* rdram, recomp_context* ctx) {
     const bool cash_shown = cash > 0;
     list = panel(rdram, ctx, out.position(), 148, 60, 3);
     if (read_u32(rdram, ov::models) == 0) {
-        write_u32(rdram, ov::models, U32(fn::menu_model_create(rdram, ctx, ptr(164), 23, 0, 1.0f)));
-        write_u32(rdram, ov::models + 4, U32(fn::menu_model_create(rdram, ctx, ptr(162), 8, 0, 1.0f)));
+        write_u32(rdram, ov::models, U32(fn::menu_model_create(rdram, ctx, 164, 23, 0, 1.0f)));
+        write_u32(rdram, ov::models + 4, U32(fn::menu_model_create(rdram, ctx, 162, 8, 0, 1.0f)));
     }
     out = DisplayListWriter(rdram, list);
     out.put(0xD9FFFFFF, 0x00220404);

@@ -259,7 +259,7 @@ RECOMP_FUNC void entity_segment_test(uint8_t* rdram, recomp_context* ctx) {
         ctx->r2 = 0;
         return;
     }
-    entity_segment_test_rotated(rdram, ctx);
+    ctx->r2 = fn::entity_segment_test_rotated(rdram, ctx, e, U32(ctx->r5), U32(ctx->r6), U32(ctx->r7));
 }
 
 RECOMP_FUNC void entity_segment_test_rotated(uint8_t* rdram, recomp_context* ctx) {

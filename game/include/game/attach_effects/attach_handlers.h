@@ -36,7 +36,7 @@ GAME_ROUTINE(attach_release_emitter, 0x1514E850, void(Ptr emitter));
 GAME_ROUTINE(attach_release_light, 0x1514E87C, void(Ptr a0));
 
 // Message handlers (object, message, argument) -> 1 when handled.
-GAME_ROUTINE(attach_msg_enable, 0x1514E89C, uint32_t(Ptr object, uint32_t message));
+GAME_ROUTINE(attach_msg_enable, 0x1514E89C, uint32_t(Ptr object, uint32_t message, uint32_t argument));
 GAME_ROUTINE(attach_msg_sprite_enable, 0x1514E920, uint32_t(Ptr sprite, uint32_t message, uint32_t a2));
 GAME_ROUTINE(attach_msg_sprite_enable_wrap, 0x1514E9DC, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2));
 GAME_ROUTINE(attach_msg_enable_wrap, 0x1514E9FC, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2));

@@ -52,7 +52,7 @@ GAME_ROUTINE(crash_strlen, 0x16001B00, uint32_t(uint32_t a0));
 // The overlay's copy of the print engine. crash_sprintf takes as many words
 // after its format as the format names: calls go through call_address, which
 // checks the fixed words.
-GAME_ROUTINE(crash_sprintf, 0x16001B34, uint32_t(Out text, Ptr format, uint32_t first, uint32_t second));
+GAME_ROUTINE(crash_sprintf, 0x16001B34, uint32_t(Out text, Ptr format, uint32_t first, uint32_t second, Words more));
 GAME_ROUTINE(crash_sprintf_out, 0x16001B8C, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2));
 GAME_ROUTINE(crash_printf_engine, 0x16001BB4, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3));
 GAME_ROUTINE(func_160021FC, 0x160021FC, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3));

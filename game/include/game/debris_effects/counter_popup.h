@@ -30,7 +30,7 @@ GAME_ROUTINE(counter_popup_spawn, 0x151D6BFC, uint32_t(Ptr character, uint32_t t
 // (model): faces the camera above its character.
 GAME_ROUTINE(counter_popup_model_step, 0x151D6E60, void(Ptr model));
 // (label) -> 0 once its character is gone, else the text print's result.
-GAME_ROUTINE(counter_popup_label_draw, 0x151D7000, uint32_t(Ptr label));
+GAME_ROUTINE(counter_popup_label_draw, 0x151D7000, void(Ptr label));
 // (label, data, code): goes or follows when its character does.
 GAME_ROUTINE(counter_popup_label_message, 0x151D70CC, void(Ptr label, Ptr data, uint32_t code));
 

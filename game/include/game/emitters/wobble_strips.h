@@ -27,7 +27,7 @@ inline constexpr uint32_t size = 12, count = 40;
 // (character, point k, strip i) -> the push of that character on point k.
 GAME_ROUTINE(wobble_strip_push, 0x15182FDC, uint32_t(uint32_t c, uint32_t a1, Ptr a2));
 // (local z word, strip i) -> f0: the fractional point index 0..39.
-GAME_ROUTINE(wobble_strip_point_at, 0x15182F58, float(uint32_t z, Ptr a1));
+GAME_ROUTINE(wobble_strip_point_at, 0x15182F58, float(int32_t z, uint32_t strip));
 // Once a frame: pushes, three spring substeps and the give-way sound.
 GAME_ROUTINE(wobble_strip_update, 0x151827D0, void());
 // (DbObject) the vertex hook: rewrites the object's vertices from its strip.

@@ -40,22 +40,24 @@ GAME_ROUTINE(asset_dir_entry, 0x1502AC88, uint32_t(uint32_t a0, uint32_t a1, Out
 // (directory, buffer, first index, count) -> the entries read, offsets absolute.
 GAME_ROUTINE(asset_dir_read_range, 0x1502AF04, uint32_t(uint32_t dir, uint32_t buffer, uint32_t a2, uint32_t count));
 // (size out or 0, n, path...) -> cartridge address of the node, 0 when absent.
-GAME_ROUTINE(asset_find, 0x1502B020, uint32_t(Out size_out, uint32_t n));
+GAME_ROUTINE(asset_find, 0x1502B020, uint32_t(OutOrNull size_out, uint32_t n, Words path));
 // (directory or 0, k, buffer, n, path... from sp+0x10).
-GAME_ROUTINE(asset_read_entries, 0x1502B110, uint32_t(uint32_t dir, uint32_t a1, uint32_t buffer, uint32_t n));
+GAME_ROUTINE(asset_read_entries, 0x1502B110,
+             uint32_t(uint32_t dir, uint32_t a1, uint32_t buffer, uint32_t n, Words path));
 // (address, destination, info, limit) -> bytes placed.
 GAME_ROUTINE(asset_read_into, 0x1502B224, uint32_t(uint32_t addr, uint32_t dst, uint32_t info, uint32_t limit));
 // (address, info, size out) -> heap block with the data, or 0.
 GAME_ROUTINE(asset_read_entry, 0x1502B350, uint32_t(uint32_t addr, uint32_t info, Out size_out));
 // (table, count or 0) -> entries relocated.
 GAME_ROUTINE(asset_relocate_table, 0x1502B4A8, uint32_t(uint32_t table, uint32_t count));
-GAME_ROUTINE(asset_load, 0x1502B5C8, uint32_t(OutOrNull size_out, uint32_t n));
+GAME_ROUTINE(asset_load, 0x1502B5C8, uint32_t(OutOrNull size_out, uint32_t n, Words path));
 // (size out, count to relocate, count out, n, path... from sp+0x10).
-GAME_ROUTINE(asset_download, 0x1502B6BC, uint32_t(Out size_out, uint32_t relocate, Out count_out, uint32_t n));
-GAME_ROUTINE(asset_load_into, 0x1502B7F0, uint32_t(Out out, uint32_t n));
+GAME_ROUTINE(asset_download, 0x1502B6BC,
+             uint32_t(OutOrNull size_out, uint32_t relocate, OutOrNull count_out, uint32_t n, Words path));
+GAME_ROUTINE(asset_load_into, 0x1502B7F0, uint32_t(Out out, uint32_t n, Words path));
 // (destination, limit, n, first index, more from sp+0x10).
-GAME_ROUTINE(asset_load_to, 0x1502B8E0, uint32_t(uint32_t dst, uint32_t limit, uint32_t n));
+GAME_ROUTINE(asset_load_to, 0x1502B8E0, uint32_t(uint32_t dst, uint32_t limit, uint32_t n, Words path));
 // (n, path from a1) -> bytes the asset takes once loaded.
-GAME_ROUTINE(asset_size, 0x1502B9B4, uint32_t(uint32_t n));
+GAME_ROUTINE(asset_size, 0x1502B9B4, uint32_t(uint32_t n, Words path));
 
 } // namespace game

@@ -27,13 +27,13 @@ GAME_ROUTINE(fatal_error_trap, 0x150AD770, void());
 GAME_ROUTINE(fast_cosf, 0x150AD780, float(FloatReg angle));
 GAME_ROUTINE(fast_sinf, 0x150AD78C, float(FloatReg a0));
 // The shared return of fast_sinf: the result is already in f0.
-GAME_ROUTINE(fast_sinf_return, 0x150AD89C, void());
+GAME_ROUTINE(fast_sinf_return, 0x150AD89C, void(CallerRegisters));
 
 // Estimated distance between (a0, a1) and (a2, a3): the larger axis distance
 // plus half the smaller one, rounded up.
 GAME_ROUTINE(dist2d_approx, 0x150AD960, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3));
 // The shared end of dist2d_approx: v0 = v0 - t0.
-GAME_ROUTINE(dist2d_approx_tail, 0x150AD990, uint32_t());
+GAME_ROUTINE(dist2d_approx_tail, 0x150AD990, uint32_t(CallerRegisters));
 // Estimated length of (a0, a1, a2): largest + 11/32 middle + 1/4 smallest.
 GAME_ROUTINE(dist3d_approx, 0x150AD9A0, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2));
 

@@ -12,11 +12,11 @@ inline constexpr vaddr sphere_cone_margin = 0x8009F6A0;
 // the view-space z of the centre rounded to an integer (1 when that is 0).
 // Tests the near and far distances and the record's four side planes.
 GAME_ROUTINE(sphere_in_view, 0x150A6360, uint32_t(Ptr rec, Ptr a1, float a2, float a3, float w4, float w5, float w6, float w7));
-GAME_ROUTINE(sphere_in_view_return, 0x150A64B8, void());
+GAME_ROUTINE(sphere_in_view_return, 0x150A64B8, void(CallerRegisters));
 // (view matrix*, X, Y, Z, sp: r, rv, far) -> the depth -z rounded to an
 // integer when visible, else 0. Tests near, far and the view cone factors.
 GAME_ROUTINE(sphere_view_depth, 0x150A6210, uint32_t(Ptr a0, float a1, float a2, float a3, float w4, float w5, float w6));
 // The shared exit: f20 and f21 come back from t1 and t2.
-GAME_ROUTINE(sphere_view_depth_return, 0x150A6354, void());
+GAME_ROUTINE(sphere_view_depth_return, 0x150A6354, void(CallerRegisters));
 
 } // namespace game

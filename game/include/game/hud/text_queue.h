@@ -74,9 +74,9 @@ inline constexpr vaddr tick_count = 0x800BE9AC;
 } // namespace text_data
 
 // (x, y, flags, format, sp+0x10 sixteen argument words).
-GAME_ROUTINE(print_text, 0x15042D94, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t format));
+GAME_ROUTINE(print_text, 0x15042D94, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t format, Words arguments));
 // (format, sixteen argument words): at the current pen and flags.
-GAME_ROUTINE(print_text_cont, 0x15042E3C, void(uint32_t format));
+GAME_ROUTINE(print_text_cont, 0x15042E3C, void(uint32_t format, Words arguments));
 // (format, address of sixteen argument words): one record per line.
 GAME_ROUTINE(func_15042ECC, 0x15042ECC, void(uint32_t format, uint32_t words));
 // (flags).

@@ -46,7 +46,8 @@ GAME_ROUTINE(util_mtx_fixed_concat, 0x151F00E0, void(Ptr a, Ptr b, Out out));
 // (matrix, x, y, z, sp+0x10 x out, y out, z out).
 GAME_ROUTINE(util_mtx_float_transform_point, 0x151F0140,
              void(Ptr matrix, float x, float y, float z, Out x_out, Out y_out, Out z_out));
-GAME_ROUTINE(util_mtx_fixed_transform_point, 0x151F0080, void(Ptr fixed, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6));
+GAME_ROUTINE(util_mtx_fixed_transform_point, 0x151F0080,
+             void(Ptr fixed, float x, float y, float z, Out x_out, Out y_out, Out z_out));
 // (pointers to x, y, z): scaled to length 1 in place.
 GAME_ROUTINE(util_normalize3, 0x151EFFF0, void(Out px, Out py, Out pz));
 
@@ -54,7 +55,7 @@ GAME_ROUTINE(util_normalize3, 0x151EFFF0, void(Out px, Out py, Out pz));
 GAME_ROUTINE(util_random, 0x151EF610, uint32_t());
 GAME_ROUTINE(util_sqrtf, 0x151EF080, float(FloatReg a0));
 // (buffer, format, arguments...) -> v0 = characters written before the NUL.
-GAME_ROUTINE(sprintf, 0x151EFF94, void());
+GAME_ROUTINE(sprintf, 0x151EFF94, uint32_t(Out buffer, Ptr format, uint32_t first, uint32_t second, Words more));
 GAME_ROUTINE(sprintf_out, 0x151EFF70, void());
 // (feature bits): gamma, dither, divot, dither filter and anti-alias bits of
 // the next video state.

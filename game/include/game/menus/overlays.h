@@ -31,7 +31,7 @@ inline constexpr int32_t largest_number = 9999999;
 } // namespace overlay
 
 // (model id, animation set, animation id, speed bits) -> record or 0.
-GAME_ROUTINE(menu_model_create, 0x151ED90C, uint32_t(Ptr model, uint32_t set, uint32_t animation, float speed));
+GAME_ROUTINE(menu_model_create, 0x151ED90C, uint32_t(uint32_t model, uint32_t set, uint32_t animation, float speed));
 // (record or 0).
 GAME_ROUTINE(menu_model_free, 0x151EDB58, void(Ptr a0));
 // (list, record, x bits, y bits, sp+0x10 scale bits) -> list.

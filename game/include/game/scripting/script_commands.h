@@ -27,7 +27,7 @@ GAME_ROUTINE(script_native_command_b, 0x150AE12C, uint32_t(uint32_t a0));
 // (block, table, x, y) -> the dispatcher's result, 0 for dispatcher 0.
 GAME_ROUTINE(script_call_native, 0x150AE140, uint32_t(Ptr block, uint32_t table, uint32_t a2, uint32_t a3));
 // (n, command word, first argument, n further words) -> the dispatcher's result.
-GAME_ROUTINE(script_command_call_a, 0x1509BE40, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2));
-GAME_ROUTINE(script_command_call_b, 0x1509BFB0, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2));
+GAME_ROUTINE(script_command_call_a, 0x1509BE40, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, Words further));
+GAME_ROUTINE(script_command_call_b, 0x1509BFB0, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, Words further));
 
 } // namespace game

@@ -86,7 +86,7 @@ GAME_ROUTINE(region_handler_object, 0x151A8B20, uint32_t(Ptr block, uint32_t lif
 GAME_ROUTINE(area_emitter_update, 0x151A8CEC, void(Out e));
 // (emitter, point*, start height*, bottom height*): a random point of the area.
 GAME_ROUTINE(area_pick_in_entity, 0x151A8F1C, void(Ptr e, Out point, Out start, Out bottom));
-GAME_ROUTINE(area_pick_in_circle, 0x151A8F6C, float(Ptr e, Out point, Out start, Out bottom));
+GAME_ROUTINE(area_pick_in_circle, 0x151A8F6C, void(Ptr e, Out point, Out start, Out bottom));
 // (emitter, data, message): kind 34's message routine and the switch.
 GAME_ROUTINE(area_emitter_message, 0x151A9024, void(Ptr a0, uint32_t a1, uint32_t a2));
 GAME_ROUTINE(area_emitter_switch, 0x151A931C, void(Out e, Ptr data, uint32_t code));
