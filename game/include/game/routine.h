@@ -14,9 +14,10 @@
 // game's own code would reach it. A call with another count, an integer where
 // an address or a float is declared, or an address where a float is, does not
 // compile; nor does an address the routine reads handed where it writes, or
-// the other way round (ptr(x) and into(x) are spelled apart), nor a use of the
-// result of a routine that gives none. The refusal names the routine and the
-// line of its declaration, then what does not fit ("one word too many").
+// the other way round (ptr(x) and into(x) are spelled apart): the refusal
+// names the routine and the line of its declaration, then what does not fit
+// ("one word too many"). Nor does a use of the result of a routine that
+// gives none, refused at the call.
 //
 // Kinds of argument words:
 //   uint32_t int32_t          an integer word
@@ -309,9 +310,9 @@ struct PlacedContext {
 };
 
 // Where a declaration made by GAME_ROUTINE refuses a call that does not fit
-// it, or the reading of a result it does not give: a deleted overload of
-// refused_by_declaration for its address, made at the declaration's own
-// line, whose use names the routine (fn::name_declaration) and that line.
+// it: a deleted overload of refused_by_declaration for its address, made at
+// the declaration's own line, whose use names the routine
+// (fn::name_declaration) and that line.
 // Other declarations (a template's shape, a test's own routine) refuse
 // through what does not fit alone.
 template <vaddr A>
@@ -322,20 +323,14 @@ void refused_by_declaration(At<A>, ...) {}
 namespace routine_detail {
 template <typename T>
 inline constexpr bool never = false;
-template <typename T>
-void explain_no_result() {
-    static_assert(never<T>, "the routine gives no result: its declaration's result is void");
-}
 } // namespace routine_detail
 
 // What a call of a routine declared to give no result gives: nothing that
-// converts to a value without the declaration refusing it.
-template <vaddr A>
+// converts to a value.
 struct NoResult {
     template <typename T>
     operator T() const {
-        routine_detail::explain_no_result<T>();
-        refused_by_declaration(At<A>{}, nullptr);
+        static_assert(routine_detail::never<T>, "the routine gives no result: its declaration's result is void");
         return T{};
     }
 };
@@ -343,7 +338,7 @@ struct NoResult {
 namespace routine_detail {
 
 // The call of a declaration's shape: for a routine declared to give no
-// result it gives `Gives` (void, or a routine's NoResult).
+// result it gives `Gives` (void, or NoResult for a routine's declaration).
 template <typename R, typename Fixed, Takes takes, typename Gives>
 class Caller;
 
@@ -355,12 +350,40 @@ public:
     Gives operator()(uint8_t* rdram, recomp_context* ctx, Arg<K>... args,
                      CallPlace where = CallPlace::current()) const {
         const uint32_t words[sizeof...(K) + 1] = {args.word...};
-        return finish(rdram, ctx, words, sizeof...(K), {}, where);
+        constexpr uint8_t floats = float_registers(Kinds<K...>{});
+        if constexpr ((floats & 1) != 0) ctx->f12.u32l = words[0];
+        if constexpr ((floats & 2) != 0) ctx->f14.u32l = words[1];
+        call_declared(rdram, ctx, shape, words, sizeof...(K), where);
+        if constexpr (std::is_void_v<R>) {
+            return Gives();
+        } else {
+            return Result<R>::read(ctx);
+        }
+    }
+
+    RoutineShape shape;
+};
+
+template <typename R, typename... K, typename Gives>
+class Caller<R, Kinds<K...>, Takes::more_words, Gives> {
+public:
+    using Returns = decltype(Result<R>::read(nullptr));
+
+    template <typename... More>
+        requires(further_word<More> && ...)
+    Gives operator()(uint8_t* rdram, PlacedContext placed, Arg<K>... args, More... more) const {
+        const uint32_t words[sizeof...(K) + sizeof...(More) + 1] = {args.word..., further_word_of(more)...};
+        return finish(rdram, placed.ctx, words, sizeof...(K) + sizeof...(More), {}, placed.where);
+    }
+    // The further words as one list: an argument list handed on.
+    Gives operator()(uint8_t* rdram, PlacedContext placed, Arg<K>... args, std::span<const uint32_t> further) const {
+        const uint32_t fixed[sizeof...(K) + 1] = {args.word...};
+        return finish(rdram, placed.ctx, fixed, sizeof...(K), further, placed.where);
     }
 
     RoutineShape shape;
 
-protected:
+private:
     // Sets f12/f14 for the words the declaration puts there, makes the call
     // and reads the result.
     Gives finish(uint8_t* rdram, recomp_context* ctx, const uint32_t* words, size_t count,
@@ -378,22 +401,6 @@ protected:
         } else {
             return Result<R>::read(ctx);
         }
-    }
-};
-
-template <typename R, typename... K, typename Gives>
-class Caller<R, Kinds<K...>, Takes::more_words, Gives> : public Caller<R, Kinds<K...>, Takes::words, Gives> {
-public:
-    template <typename... More>
-        requires(further_word<More> && ...)
-    Gives operator()(uint8_t* rdram, PlacedContext placed, Arg<K>... args, More... more) const {
-        const uint32_t words[sizeof...(K) + sizeof...(More) + 1] = {args.word..., further_word_of(more)...};
-        return this->finish(rdram, placed.ctx, words, sizeof...(K) + sizeof...(More), {}, placed.where);
-    }
-    // The further words as one list: an argument list handed on.
-    Gives operator()(uint8_t* rdram, PlacedContext placed, Arg<K>... args, std::span<const uint32_t> further) const {
-        const uint32_t fixed[sizeof...(K) + 1] = {args.word...};
-        return this->finish(rdram, placed.ctx, fixed, sizeof...(K), further, placed.where);
     }
 };
 
@@ -532,14 +539,14 @@ template <vaddr Address, typename Signature>
 class Routine;
 
 template <vaddr A, typename R, typename... K>
-class Routine<A, R(K...)> : public routine_detail::CallerOf<R(K...), NoResult<A>>::type {
+class Routine<A, R(K...)> : public routine_detail::CallerOf<R(K...), NoResult>::type {
     using Split = routine_detail::SplitOf<K...>;
     static_assert(sizeof...(K) <= max_declared_words, "more argument words than any declaration may have");
     static_assert(routine_detail::float_registers_placed(typename Split::fixed{}),
                   "FloatReg is word 0 (f12) or, after a FloatReg word 0, word 1 (f14); other floats are `float` words");
 
 public:
-    using Call = typename routine_detail::CallerOf<R(K...), NoResult<A>>::type;
+    using Call = typename routine_detail::CallerOf<R(K...), NoResult>::type;
     static constexpr vaddr address = A;
 
     constexpr Routine(const char* name, const char* signature, const char* file, int line)

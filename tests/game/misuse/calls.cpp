@@ -2,7 +2,7 @@
 // and with MISUSE=0 the same calls as their owners declare them, which must:
 // each row is a fault class a census of word counts cannot see. The text in
 // quotes after a row is what the compiler's refusal says of it, beside the
-// declaration it names.
+// declaration it names (but for a row refused at the call itself).
 #include "game/effects/floor_debris.h"
 #include "game/hud/floor_contact.h"
 #include "game/lights/light_controllers.h"
@@ -24,7 +24,7 @@ void calls(uint8_t* rdram, recomp_context* ctx, vaddr object, vaddr contact, vad
     fn::type_spawn_floor_splats(rdram, ctx, ptr(object), 90, 1u, 2u);
 #elif MISUSE == 4  // a word dropped: "fewer words than the routine takes"
     fn::player_wobble_step(rdram, ctx, into(contact), ptr(object), ptr(object + 4));
-#elif MISUSE == 5  // the result of a routine that gives none: "the routine gives no result"
+#elif MISUSE == 5  // the result of a routine that gives none, refused at the call: "the routine gives no result"
     const uint32_t found = fn::floor_contact_from_object(rdram, ctx, into(contact), ptr(object));
     (void)found;
 #elif MISUSE == 6  // an integer where an address is declared: "an integer where the routine takes an address"
