@@ -80,7 +80,7 @@ void make_board_current(uint8_t* rdram, recomp_context* ctx) {
         return;
     }
     write_u32(rdram, current, data);
-    bot_preferences_init(rdram, ctx);
+    fn::bot_preferences_init(rdram, ctx);
     for (uint32_t cursor : {board::pair_i, board::pair_j, board::human_cursor, board::player_cursor, board::rank_cursor}) {
         write_u8(rdram, data + cursor, 0);
     }
@@ -147,7 +147,7 @@ namespace {
 gpr character_command(uint8_t* rdram, recomp_context* ctx, uint32_t slot, uint32_t sub, uint32_t value) {
     if (slot >= character_data::slot_count) return 0;
     const uint32_t placement = read_u8(rdram, character_of_slot(slot) + 0x13F);
-    return call_address(rdram, ctx, fn::script_command_call_b.address, 1u, 0x2000u | placement, sub, value);
+    return fn::script_command_call_b(rdram, ctx, 1u, 0x2000u | placement, sub, value);
 }
 constexpr uint32_t move_command = 20, press_command = 97;
 } // namespace

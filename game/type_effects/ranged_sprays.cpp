@@ -126,7 +126,7 @@ RECOMP_FUNC void spray_piece_hook(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void ranged_spray_spawn(uint8_t* rdram, recomp_context* ctx) {
     uint32_t a[spawn_arguments];
     for (uint32_t i = 0; i < spawn_arguments; i++) a[i] = arg_word(rdram, ctx, i);
-    recomp_func_t* const line_routine = (a[line_mode] & 0xFF) == 0 ? ranged_offset_vector : ranged_offset_angles;
+    const bool along_vector = (a[line_mode] & 0xFF) == 0;
     const int16_t hold = std::min(static_cast<int16_t>(a[fade_ticks]), static_cast<int16_t>(a[fade_out_ticks]));
     const int32_t n = static_cast<int32_t>(a[count]);
     if (n == 0) return;
@@ -141,7 +141,13 @@ RECOMP_FUNC void ranged_spray_spawn(uint8_t* rdram, recomp_context* ctx) {
         const uint32_t pitch_byte = draw_u32(rdram, ctx) & 0xFF;
         const float reach = draw_unit(rdram, ctx) * bits_float(a[spread]);
         fn::dir_from_angles(rdram, ctx, yaw_byte, pitch_byte, reach, into(offset));
-        call(rdram, ctx, line_routine, a[line_vector], a[yaw], a[pitch], a[length], float_bits(t), velocity);
+        if (along_vector) {
+            fn::ranged_offset_vector(rdram, ctx, ptr(a[line_vector]), a[yaw], a[pitch], bits_float(a[length]), t,
+                                     into(velocity));
+        } else {
+            fn::ranged_offset_angles(rdram, ctx, ptr(a[line_vector]), a[yaw], a[pitch], bits_float(a[length]), t,
+                                     into(velocity));
+        }
         copy_bytes(rdram, colours, rd::spray_colors, 12);
         const vaddr colour = colours + 3 * (draw_u32(rdram, ctx) & 3);
         const float gravity = draw_unit(rdram, ctx) * bits_float(a[gravity_range]) + bits_float(a[gravity_base]);
@@ -174,13 +180,24 @@ RECOMP_FUNC void ranged_offset_angles(uint8_t* rdram, recomp_context* ctx) {
     fn::dir_from_angles(rdram, ctx, yaw, pitch, length * (1.0f - t), into(out));
 }
 
+namespace {
+// ranged_spray_spawn with its argument words as the two entries gather them.
+void spawn(uint8_t* rdram, recomp_context* ctx, const uint32_t (&w)[spawn_arguments]) {
+    fn::ranged_spray_spawn(rdram, ctx, ptr(w[origin]), ptr(w[line_vector]), w[yaw], w[pitch], bits_float(w[length]),
+                           bits_float(w[size_base]), bits_float(w[size_per_t]), w[count], bits_float(w[spread]),
+                           bits_float(w[damping]), bits_float(w[gravity_base]), bits_float(w[gravity_range]),
+                           w[life_base], w[life_range], w[alpha_base], w[alpha_range], w[fade_ticks], w[fade_out_ticks],
+                           w[event_index], w[tag], w[group], w[line_mode]);
+}
+} // namespace
+
 RECOMP_FUNC void ranged_spray_angles(uint8_t* rdram, recomp_context* ctx) {
     uint32_t words[spawn_arguments];
     words[origin] = arg_word(rdram, ctx, 0);
     words[line_vector] = 0;
     for (uint32_t i = 1; i < 20; i++) words[i + 1] = arg_word(rdram, ctx, i);
     words[line_mode] = 1;
-    call_function(rdram, ctx, ranged_spray_spawn, words, spawn_arguments);
+    spawn(rdram, ctx, words);
 }
 
 RECOMP_FUNC void ranged_spray_vector(uint8_t* rdram, recomp_context* ctx) {
@@ -192,7 +209,7 @@ RECOMP_FUNC void ranged_spray_vector(uint8_t* rdram, recomp_context* ctx) {
     words[length] = float_bits(0.0f);
     for (uint32_t i = 2; i < 18; i++) words[i + 3] = arg_word(rdram, ctx, i);
     words[line_mode] = 0;
-    call_function(rdram, ctx, ranged_spray_spawn, words, spawn_arguments);
+    spawn(rdram, ctx, words);
 }
 
 namespace {
