@@ -2770,6 +2770,10 @@ def bypasses(census):
         where = (site.fn.source.rel, site.fn.line_at(site.pos), site.fn.name)
         if site.form not in BODY_FORMS:
             continue
+        # A hand-written entry called through its declaration runs on the
+        # caller's registers by that declaration, through the dispatch.
+        if site.form == "registers" and site.target_text.startswith("fn::"):
+            continue
         if site.address and site.address in census.addresses:
             how = "looked_up" if site.looked_up else "registers" if site.form == "registers" else \
                 "host" if site.fn.source.rel.startswith("host/") else "body"

@@ -134,6 +134,7 @@ GAME_ROUTINE(helper_follows, 0x15002060, void(Ptr p));
 GAME_ROUTINE(leaves_v0, 0x15002070, void());
 GAME_ROUTINE(reads_after_void, 0x15002080, void());
 GAME_ROUTINE(runs_a_body, 0x15002090, void());
+GAME_ROUTINE(enters_the_tail, 0x15002250, void(CallerRegisters));
 GAME_ROUTINE(picks_a_body, 0x150020A0, void(uint32_t which));
 GAME_ROUTINE(runs_a_piece, 0x150020B0, void());
 GAME_ROUTINE(never_writes, 0x150020C0, void(Out p));
@@ -224,6 +225,8 @@ RECOMP_FUNC void reads_after_void(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, 0x80001000, U32(ctx->r2));
 }
 RECOMP_FUNC void runs_a_body(uint8_t* rdram, recomp_context* ctx) { leaves_v0(rdram, ctx); }
+RECOMP_FUNC void enters_the_tail(uint8_t* rdram, recomp_context* ctx) { ctx->r2 = 1; }
+RECOMP_FUNC void ends_through_the_tail(uint8_t* rdram, recomp_context* ctx) { fn::enters_the_tail(rdram, ctx); }
 RECOMP_FUNC void picks_a_body(uint8_t* rdram, recomp_context* ctx) {
     call(rdram, ctx, U32(ctx->r4) ? gives_nothing : leaves_v0);
 }
@@ -316,6 +319,7 @@ const GameFunction table[] = {
     GAME_FUNC(keeps_an_index, 0x15002040, 4), GAME_FUNC(follows_an_integer, 0x15002050, 4),
     GAME_FUNC(helper_follows, 0x15002060, 4), GAME_FUNC(leaves_v0, 0x15002070, 4),
     GAME_FUNC(reads_after_void, 0x15002080, 4), GAME_FUNC(runs_a_body, 0x15002090, 4),
+    GAME_FUNC(enters_the_tail, 0x15002250, 4), GAME_FUNC(ends_through_the_tail, 0x15002260, 4),
     GAME_FUNC(picks_a_body, 0x150020A0, 4), GAME_FUNC(runs_a_piece, 0x150020B0, 4),
     GAME_FUNC(never_writes, 0x150020C0, 4), GAME_FUNC(a_handler_that_ignores_it, 0x150020D0, 4),
     GAME_FUNC(holds_a_picked_body, 0x150020E0, 4), GAME_FUNC(hands_to_a_routine_it_reads, 0x150020F0, 4),
