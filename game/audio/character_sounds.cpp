@@ -109,16 +109,10 @@ bool loops(uint8_t* rdram, recomp_context* ctx, uint16_t h) {
     return h != 0 && fn::sound_handle_loops(rdram, ctx, h) != 0;
 }
 
-// A play now, or a silent slot whose owner routine plays it after `delay`
-// ticks.
-void play_later(uint8_t* rdram, recomp_context* ctx, bool once, vaddr owner) {
-    const Play p = play_args(rdram, ctx);
-    const int32_t delay = S32(arg_word(rdram, ctx, 5));
-    if (delay <= 0) {
-        ctx->r2 = once ? fn::sound_play_character_once(rdram, ctx, p.id, ptr(p.character), p.volume, p.near, p.far)
-                       : fn::sound_play_character_effect(rdram, ctx, p.id, into(p.character), p.volume, p.near, p.far);
-        return;
-    }
+int32_t delay_of(uint8_t* rdram, const recomp_context* ctx) { return S32(arg_word(rdram, ctx, 5)); }
+
+// A silent slot whose owner routine plays it after `delay` ticks.
+void play_after(uint8_t* rdram, recomp_context* ctx, const Play& p, int32_t delay, vaddr owner) {
     ctx->r2 = play_placed(rdram, ctx, p, p.near, owner, static_cast<uint32_t>(delay), p.character, 0);
 }
 
@@ -196,12 +190,19 @@ RECOMP_FUNC void sound_play_character_once(uint8_t* rdram, recomp_context* ctx) 
     }
 }
 
+// A play now when the delay is none, else a play after it.
 RECOMP_FUNC void sound_play_character_effect_later(uint8_t* rdram, recomp_context* ctx) {
-    play_later(rdram, ctx, false, fn::sound_owner_delay_effect.address);
+    const Play p = play_args(rdram, ctx);
+    const int32_t delay = delay_of(rdram, ctx);
+    if (delay > 0) return play_after(rdram, ctx, p, delay, fn::sound_owner_delay_effect.address);
+    ctx->r2 = fn::sound_play_character_effect(rdram, ctx, p.id, into(p.character), p.volume, p.near, p.far);
 }
 
 RECOMP_FUNC void sound_play_character_once_later(uint8_t* rdram, recomp_context* ctx) {
-    play_later(rdram, ctx, true, fn::sound_owner_delay_once.address);
+    const Play p = play_args(rdram, ctx);
+    const int32_t delay = delay_of(rdram, ctx);
+    if (delay > 0) return play_after(rdram, ctx, p, delay, fn::sound_owner_delay_once.address);
+    ctx->r2 = fn::sound_play_character_once(rdram, ctx, p.id, ptr(p.character), p.volume, p.near, p.far);
 }
 
 RECOMP_FUNC void sound_character_voice_active(uint8_t* rdram, recomp_context* ctx) {

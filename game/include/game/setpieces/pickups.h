@@ -39,6 +39,6 @@ inline constexpr uint16_t growing = 0, settling = 1, waiting = 2, collected = 3;
 GAME_ROUTINE(heal_pickup_update, 0x15119FC0, void(Out object));
 GAME_ROUTINE(pickup_update, 0x1511DF6C, void(Out object));
 // Plays the collect sounds of a pickup by its group and the collector's type.
-GAME_ROUTINE(pickup_sound_by_group, 0x1511DD98, void(Ptr object, Ptr collector));
+GAME_ROUTINE(pickup_sound_by_group, 0x1511DD98, void(Ptr object, Out collector));
 
 } // namespace game
