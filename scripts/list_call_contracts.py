@@ -857,11 +857,13 @@ class WordUse:
         # ("run_time", 0, 0): a call whose target is known only at run time.
         self.onward = set()
         self.fields = set()  # given back as these members of a record the function returns
+        self.given = False  # given back whole as the function's value (`return word;`)
 
     def merge(self, other):
         self.bits |= other.bits
         self.onward |= other.onward
         self.fields |= other.fields
+        self.given |= other.given
 
 
 class WordReader:
@@ -932,21 +934,26 @@ class WordReader:
                 if m.group(2) == base:
                     target = self.call_target("call", m.group(1))
                     self.extra.add(("routine", target, int(rest[1:-1])) if target else ("run_time", 0, 0))
-            # The array handed whole to a helper (`fill(rdram, t, a)`): its parameter's element.
-            if rest[1:-1].isdigit():
-                for m in re.finditer(r"(?<![\w.>])%s\b(?!\s*[\[.(])" % re.escape(base), body[after:]):
-                    at = self.enclosing(after + m.start())
-                    if at is None or body[at[0]] != "(":
-                        continue
-                    close = matching(body, at[0])
-                    if split_args(body[at[0] + 1:close - 1])[at[1]:at[1] + 1] != [base]:
-                        continue
-                    called = call_head(body[max(0, at[0] - 100):at[0]].rstrip())
-                    if called is None or called[0] is not None:
-                        continue
-                    for h in self.census.resolve_function(called[1], self.fn.source):
-                        if not h.routine and at[1] < len(h.params) and h.params[at[1]]:
-                            self.extra.add(("element", h, at[1], int(rest[1:-1])))
+        # The array or record handed whole to a helper (`fill(rdram, t, a)`, from an element on
+        # `fill(rdram, a + 4)`, `hold(rdram, cells)`): its parameter's element or member.
+        index = int(rest[1:-1]) if rest[1:-1].isdigit() else None
+        if index is not None or rest.startswith("."):
+            for m in re.finditer(r"(?<![\w.>])%s\b(?!\s*[\[.(])" % re.escape(base), body[after:]):
+                at = self.enclosing(after + m.start())
+                if at is None or body[at[0]] != "(":
+                    continue
+                close = matching(body, at[0])
+                given = split_args(body[at[0] + 1:close - 1])[at[1]:at[1] + 1]
+                offset = re.fullmatch(r"%s(?:\s*\+\s*(\d+))?" % re.escape(base), given[0]) if given else None
+                if offset is None or offset.group(1) and (index is None or int(offset.group(1)) > index):
+                    continue
+                called = call_head(body[max(0, at[0] - 100):at[0]].rstrip())
+                if called is None or called[0] is not None:
+                    continue
+                for h in self.census.resolve_function(called[1], self.fn.source):
+                    if not h.routine and at[1] < len(h.params) and h.params[at[1]]:
+                        self.extra.add(("member", h, at[1], rest[1:]) if index is None else
+                                       ("element", h, at[1], index - int(offset.group(1) or 0)))
         return out
 
     def replaced_from(self, s, e):
@@ -982,6 +989,17 @@ class WordReader:
         """(parameters, body start, body end) of the lambda of that name the body defines last before `before`."""
         found = [d for d in self.census.lambdas(self.body).get(name, ()) if d[1] <= before]
         return found[-1] if found else None
+
+    def returning_lambda(self, s):
+        """(name, body end) of the innermost named lambda whose body holds s, or None."""
+        held = [(start, name, end) for name, found in self.census.lambdas(self.body).items()
+                for _, start, end in found if start <= s < end]
+        return max(held)[1:] if held else None
+
+    def calls_of(self, name, after):
+        """The spans of the calls of a name from `after` on."""
+        return [(after + m.start(), matching(self.body, after + m.end() - 1))
+                for m in re.finditer(r"(?<![\w.>])%s\s*\(" % re.escape(name), self.body[after:])]
 
     def widen(self, s, e):
         """The span grown over casts, brackets and offsets that keep the value."""
@@ -1126,7 +1144,13 @@ class WordReader:
             self.passed_on = True
             return self.occurrences(m.group(3), e)
         if before.endswith("return") and not before[-7:-6].isalnum() and before[-7:-6] != "_" and after[:1] == ";":
+            lam = self.returning_lambda(s)
+            if lam is not None:
+                # Given back by a named lambda (`pixel = [&](x) { return word + 2 * x; }`): each call is a spelling.
+                self.passed_on = True
+                return self.calls_of(*lam)
             use.bits |= RETURNED
+            use.given = True
             return []
         at = self.enclosing(s)
         if at is not None and body[at[0]] == "{" and re.search(r"\breturn$", body[max(0, at[0] - 20):at[0]].rstrip()):
@@ -1166,6 +1190,16 @@ class WordReader:
         memory = self.fn.rdram or "rdram"
         given_memory = any(re.fullmatch(r"(?:\w+(?:\.|->))?(?:%s|rdram)_?" % re.escape(memory), a) for a in args)
         if obj is not None:
+            # A member function of a record the body builds (`Template t{rdram, at}; t.vec(0x30, word)`):
+            # its parameter, as a helper's.
+            cls = re.search(r"\b([A-Z]\w*)(?:<[^<>]*>)?\s+%s\s*[{(;=]" % re.escape(obj), body)
+            members = [h for h in self.census.resolve_function("%s::%s" % (cls.group(1), name), self.fn.source)
+                       if h.owner == cls.group(1) and not h.routine and index < len(h.params) and h.params[index]] \
+                if cls else []
+            for h in members:
+                use.onward.add(("param", h, index))
+            if members:
+                return []
             # A member of an object: code the census follows no further.
             if name == "set" or obj == "frame":
                 use.bits |= KEPT
@@ -2354,25 +2388,35 @@ class Analysis:
             # Words the helper gives back in a record: `const Args a = read_args(rdram, ctx); ... a.out`.
             record = self.census.fields_of(h.returns or "", h.source)
             for k, use in self.census.analyse(h).word_uses.items():
+                incoming = k < 4 and self.reg(k) == INCOMING or k >= 4
                 for index in use.fields:
-                    if record and index < len(record) and (k < 4 and self.reg(k) == INCOMING or k >= 4):
+                    if record and index < len(record) and incoming:
                         self.returned_record(k, close, record[index], h.returns)
+                # A word the helper gives back as its value (`vaddr arg(ctx) { return U32(ctx->r4); }`):
+                # the call's value is a spelling of the word.
+                if use.given and incoming:
+                    self.word_spans.append((self.call_start(close), close, k))
         self.defer(close, lambda: [self.absorb(e, close) for e in effects])
 
-    def returned_record(self, k, close, field, cls):
-        """Word k comes back from the call that ends at close as member `field` of a record of class cls."""
+    def call_start(self, close):
+        """Where the call that ends at close starts: its name (qualified), or its bracket."""
         start, depth = close - 1, 0
         for i in range(close - 1, -1, -1):
             depth += {")": 1, "(": -1}.get(self.body[i], 0)
             if depth == 0:
                 start = i
                 break
+        name = re.search(r"(?:\w+::)*\w+\s*$", self.body[max(0, start - 80):start])
+        return start - (len(name.group(0)) if name else 0)
+
+    def returned_record(self, k, close, field, cls):
+        """Word k comes back from the call that ends at close as member `field` of a record of class cls."""
+        start = self.call_start(close)
         member = re.match(r"\s*\.\s*%s\b" % re.escape(field), self.body[close:])
         if member:
-            name = re.search(r"(?:\w+::)*\w+\s*$", self.body[max(0, start - 80):start])
-            self.word_spans.append((start - (len(name.group(0)) if name else 0), close + member.end(), k))
+            self.word_spans.append((start, close + member.end(), k))
             return
-        held = re.search(r"(?<![\w.>])(\w+)\s*=\s*(?:\w+::)*\w+\s*$", self.body[max(0, start - 120):start])
+        held = re.search(r"(?<![\w.>])(\w+)\s*=\s*$", self.body[max(0, start - 120):start])
         if held:
             self.word_names.append((k, "%s.%s" % (held.group(1), field), close))
             # The record's own members may follow it too (`slot.set_user(v)`).

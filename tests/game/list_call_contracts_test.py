@@ -170,6 +170,11 @@ GAME_ROUTINE(fills_a_span, 0x150021A0, void(Out from));
 GAME_ROUTINE(views_through_a_member, 0x150021B0, void(Out p));
 GAME_ROUTINE(clears_a_slot, 0x150021C0, void(Out slot));
 GAME_ROUTINE(fills_from_its_words, 0x150021D0, void(Ptr p, uint32_t n));
+GAME_ROUTINE(writes_a_helpers_value, 0x150021E0, void(Out p));
+GAME_ROUTINE(writes_a_lambdas_value, 0x150021F0, void(Out p));
+GAME_ROUTINE(fills_from_a_later_word, 0x15002200, void(uint32_t n, Ptr p));
+GAME_ROUTINE(hands_a_record_whole, 0x15002210, void(Out slot));
+GAME_ROUTINE(copies_through_a_member, 0x15002220, void(Ptr p));
 """
 
 ROUTINES = """
@@ -195,6 +200,14 @@ struct Slot {
 };
 Slot slot_of(uint8_t* rdram, recomp_context* ctx) { return {rdram, U32(ctx->r4)}; }
 void fill(uint8_t* rdram, const uint32_t (&a)[2]) { write_u32(rdram, 0x80001000u, read_u32(rdram, a[0]) + a[1]); }
+vaddr first_word_of(const recomp_context* ctx) { return U32(ctx->r4); }
+void clear(const Slot& slot) { write_u32(slot.rdram, slot.s, 0); }
+void fill_one(uint8_t* rdram, const uint32_t* a) { write_u32(rdram, 0x80001000u, read_u32(rdram, a[0])); }
+struct Copier {
+    uint8_t* rdram;
+    vaddr to;
+    void from(vaddr at) const { write_u32(rdram, to, read_u32(rdram, at)); }
+};
 } // namespace
 RECOMP_FUNC void gives_v0(uint8_t* rdram, recomp_context* ctx) { ctx->r2 = 1; }
 RECOMP_FUNC void gives_nothing(uint8_t* rdram, recomp_context* ctx) {}
@@ -281,6 +294,28 @@ RECOMP_FUNC void fills_from_its_words(uint8_t* rdram, recomp_context* ctx) {
     for (uint32_t i = 0; i < 2; i++) a[i] = arg_word(rdram, ctx, i);
     fill(rdram, a);
 }
+RECOMP_FUNC void writes_a_helpers_value(uint8_t* rdram, recomp_context* ctx) {
+    const vaddr p = first_word_of(ctx);
+    write_u32(rdram, p, 0);
+}
+RECOMP_FUNC void writes_a_lambdas_value(uint8_t* rdram, recomp_context* ctx) {
+    const vaddr p = U32(ctx->r4);
+    const auto at = [&](uint32_t i) { return p + 4 * i; };
+    write_u32(rdram, at(1), 0);
+}
+RECOMP_FUNC void fills_from_a_later_word(uint8_t* rdram, recomp_context* ctx) {
+    uint32_t a[2];
+    for (uint32_t i = 0; i < 2; i++) a[i] = arg_word(rdram, ctx, i);
+    fill_one(rdram, a + 1);
+}
+RECOMP_FUNC void hands_a_record_whole(uint8_t* rdram, recomp_context* ctx) {
+    const Slot slot = slot_of(rdram, ctx);
+    clear(slot);
+}
+RECOMP_FUNC void copies_through_a_member(uint8_t* rdram, recomp_context* ctx) {
+    const Copier c{rdram, 0x80001000u};
+    c.from(U32(ctx->r4));
+}
 const GameFunction table[] = {
     GAME_FUNC(gives_v0, 0x15000000, 4), GAME_FUNC(gives_nothing, 0x15000010, 4),
     GAME_FUNC(reads_through, 0x15002000, 4), GAME_FUNC(writes_through, 0x15002010, 4),
@@ -298,7 +333,9 @@ const GameFunction table[] = {
     GAME_FUNC(copies_from, 0x15002170, 4), GAME_FUNC(calls_back, 0x15002180, 4),
     GAME_FUNC(passes_a_value_back, 0x15002190, 4), GAME_FUNC(fills_a_span, 0x150021A0, 4),
     GAME_FUNC(views_through_a_member, 0x150021B0, 4), GAME_FUNC(clears_a_slot, 0x150021C0, 4),
-    GAME_FUNC(fills_from_its_words, 0x150021D0, 4),
+    GAME_FUNC(fills_from_its_words, 0x150021D0, 4), GAME_FUNC(writes_a_helpers_value, 0x150021E0, 4),
+    GAME_FUNC(writes_a_lambdas_value, 0x150021F0, 4), GAME_FUNC(fills_from_a_later_word, 0x15002200, 4),
+    GAME_FUNC(hands_a_record_whole, 0x15002210, 4), GAME_FUNC(copies_through_a_member, 0x15002220, 4),
 };
 }
 """
@@ -383,9 +420,18 @@ class TheChecksBothWays(unittest.TestCase):
                 ("views_through_a_member", "out_of_sight", "maybe"),
                 ("clears_a_slot", "followed", "maybe"),
                 # An array of words handed whole to a helper: its elements are the words.
-                ("fills_from_its_words", "followed", "none")]:
+                ("fills_from_its_words", "followed", "none"),
+                # A value a helper or a named lambda gives back is the word's.
+                ("writes_a_helpers_value", "followed", "written"),
+                ("writes_a_lambdas_value", "followed", "written"),
+                # A record handed whole to a helper, and a member function of one the body builds.
+                ("hands_a_record_whole", "followed", "written"),
+                ("copies_through_a_member", "followed", "none")]:
             with self.subTest(routine):
                 self.assertEqual(self.word(routine), (reach, write))
+
+    def test_an_array_handed_from_an_element_on(self):
+        self.assertEqual(self.word("fills_from_a_later_word", 1), ("followed", "none"))
 
     def test_a_helper_the_file_includes_is_the_one_it_calls(self):
         self.assertEqual(self.word("copies_from", 1), ("followed", "none"))
