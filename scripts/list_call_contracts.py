@@ -761,7 +761,15 @@ FOLLOWED, WRITTEN, KEPT, RETURNED, OUT_OF_SIGHT = (1 << i for i in range(5))
 # census cannot see.
 HANDED, BY_DECLARATION, RUN_TIME, NOT_READ, MAYBE_WRITTEN = (1 << i for i in range(5, 10))
 USED = 1 << 10  # the value is used at all: more than assigned to a name or given back in a record
-FOLLOWS = FOLLOWED | OUT_OF_SIGHT | HANDED | BY_DECLARATION | RUN_TIME
+# Handed to a callee whose code (or a callee's in turn) follows it: what
+# makes a word of another kind an address. Code out of the census's sight,
+# or a target known only at run time, may take the word as anything.
+HANDED_FOLLOWED = 1 << 11
+# Entered: the word is the console address of code the body calls. It
+# counts as followed for a word declared an address; a word of another kind
+# (a callback's address, as the game keeps them) is no data address for it.
+ENTERED = 1 << 12
+FOLLOWS = FOLLOWED | ENTERED | OUT_OF_SIGHT | HANDED | BY_DECLARATION | RUN_TIME
 ADDRESS_KINDS = ("ptr", "ptr_or_null", "out", "out_or_null")
 OUT_KINDS = ("out", "out_or_null")
 # Spellings that keep a word's value: the kit's casts and the address markers.
@@ -1220,7 +1228,7 @@ class WordReader:
         if name in CALL_FORMS and len(args) >= 3 and index >= 2:
             if index == 2:
                 if name in ("call_address", "call_address_float"):
-                    use.bits |= FOLLOWED  # the routine at it is entered
+                    use.bits |= ENTERED  # the routine at it is entered
                 return []
             target = self.call_target(name, args[2])
             use.onward.add(("routine", target, index - 3) if target else ("run_time", 0, 0))
@@ -1612,9 +1620,13 @@ class Census:
             if t is None:
                 c = self.analyse(target).reads
                 return 0 if (c.ints if j < 4 else 0) & slot_bit(j) or j in c.stack else NOT_READ
+            if not t & USED and not local[(target, j)][1]:
+                return NOT_READ  # read into a name that nothing uses
             bits = t & WRITTEN
             if t & (OUT_OF_SIGHT | RUN_TIME | MAYBE_WRITTEN):
                 bits |= MAYBE_WRITTEN
+            if t & (FOLLOWED | HANDED_FOLLOWED):
+                bits |= HANDED_FOLLOWED
             if t & FOLLOWS & ~RUN_TIME:
                 bits |= HANDED
             elif t & RUN_TIME:
@@ -1648,14 +1660,14 @@ class Census:
             for k, kind in enumerate(d.kinds):
                 local, total, calls = reach.get((fn, k), (0, 0, False))
                 if kind not in ADDRESS_KINDS:
-                    if kind not in ("float_bits", "float_reg") and (local & FOLLOWED or total & HANDED):
+                    if kind not in ("float_bits", "float_reg") and (local & FOLLOWED or total & HANDED_FOLLOWED):
                         out.append((d, k, "integer_followed", "none"))
                     continue
-                if not (local & USED or calls) or not local & (FOLLOWED | OUT_OF_SIGHT) and \
+                if not (local & USED or calls) or not local & (FOLLOWED | ENTERED | OUT_OF_SIGHT) and \
                         not total & (HANDED | BY_DECLARATION | RUN_TIME) and total & NOT_READ:
                     out.append((d, k, "unread", "none"))
                     continue
-                how = "followed" if local & FOLLOWED else "handed" if total & (HANDED | BY_DECLARATION | RUN_TIME) else \
+                how = "followed" if local & (FOLLOWED | ENTERED) else "handed" if total & (HANDED | BY_DECLARATION | RUN_TIME) else \
                     "out_of_sight" if local & OUT_OF_SIGHT else "kept" if local & KEPT else \
                     "returned" if local & RETURNED else "unfollowed"
                 write = "written" if total & WRITTEN else "maybe" if total & MAYBE_WRITTEN or local & OUT_OF_SIGHT else "none"

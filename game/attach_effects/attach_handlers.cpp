@@ -63,7 +63,7 @@ RECOMP_FUNC void attach_release_destroy(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void attach_release_emitter(uint8_t* rdram, recomp_context* ctx) {
     const vaddr emitter = U32(ctx->r4);
     StackFrame frame(ctx, 24);
-    fn::attached_emitter_clear(rdram, ctx, emitter);
+    fn::attached_emitter_clear(rdram, ctx, into(emitter));
     fn::object_destroy(rdram, ctx, into(emitter));
 }
 

@@ -128,7 +128,7 @@ void follow_sprite(uint8_t* rdram, recomp_context* ctx, vaddr character, const F
     write_u8(rdram, a + 0x1C, s.anchor_1c);
     write_u8(rdram, a + 0x1D, load(rdram, character, cr::id));
     write_u8(rdram, a + 0x1E, s.anchor_1e);
-    const vaddr sprite = U32(fn::sprite_attach_wrap(rdram, ctx, t, into(f), ptr(a), uint32_t{s.first_kind},
+    const vaddr sprite = U32(fn::sprite_attach_wrap(rdram, ctx, into(t), into(f), ptr(a), uint32_t{s.first_kind},
                                                     uint32_t{s.second_kind}, 0u, 0u));
     if (s.attach_kind != 0) fn::char_attachment_add(rdram, ctx, into(sprite), into(character),
                                                     static_cast<int32_t>(s.attach_kind));
@@ -161,7 +161,7 @@ void char_light(uint8_t* rdram, recomp_context* ctx, vaddr character, const Char
         offset = frame.at(0x50);
         for (uint32_t i = 0; i < 3; i++) write_f32(rdram, offset + 4 * i, l.offset[i]);
     }
-    const vaddr light = U32(fn::light_at_character(rdram, ctx, character, uint32_t{l.follow}, offset, 2u, 300u,
+    const vaddr light = U32(fn::light_at_character(rdram, ctx, ptr(character), uint32_t{l.follow}, ptr(offset), 2u, 300u,
                                                    uint32_t{l.byte_2f}, uint32_t{l.colour[0]}, uint32_t{l.colour[1]},
                                                    uint32_t{l.colour[2]}, 0u, 0u, static_cast<int32_t>(l.follow_signed),
                                                    0u, 0u, 255u, 1u));
@@ -187,7 +187,7 @@ void follow_light(uint8_t* rdram, recomp_context* ctx, vaddr character, const Fo
         write_u32(rdram, a + 4 * i, read_u32(rdram, l.vector_a + 4 * i));
         write_u32(rdram, b + 4 * i, read_u32(rdram, l.vector_b + 4 * i));
     }
-    fn::light_follow_create(rdram, ctx, character, uint32_t{l.follow}, a, b, read_u32(rdram, l.value), 2u, 300u, 255u,
+    fn::light_follow_create(rdram, ctx, ptr(character), uint32_t{l.follow}, ptr(a), ptr(b), read_f32(rdram, l.value), 2u, 300u, 255u,
                             255u, 255u, 255u, uint32_t{l.tail[0]}, uint32_t{l.tail[1]}, uint32_t{l.tail[2]}, 255u, 1u);
 }
 
@@ -311,9 +311,9 @@ RECOMP_FUNC void char_setup_effect_bundle(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x20);
     fn::ground_trail_follower_create(rdram, ctx, ptr(c), 1u, 255u, 1u);
     fn::ground_trail_follower_create(rdram, ctx, ptr(c), 2u, 255u, 1u);
-    fn::char_motion_sound_start(rdram, ctx, c);
-    if (read_u8(rdram, sd::multiplayer_flag) == 0) fn::char_light_follow_start(rdram, ctx, c);
-    fn::char_side_effect_pair_create(rdram, ctx, ptr(c));
+    fn::char_motion_sound_start(rdram, ctx, ptr(c));
+    if (read_u8(rdram, sd::multiplayer_flag) == 0) fn::char_light_follow_start(rdram, ctx, ptr(c));
+    fn::char_side_effect_pair_create(rdram, ctx, ptr(c), 255u, 1u);
     fn::char_projected_asset_effect_create(rdram, ctx, ptr(c), 255u, 1u);
     char_light(rdram, ctx, c, l5);
     char_light(rdram, ctx, c, l6);

@@ -69,9 +69,9 @@ RECOMP_FUNC void lit_matrix_effect_create(uint8_t* rdram, recomp_context* ctx) {
     // particular must read 0 until arrays are given.
     for (uint32_t i = listed_object::payload; i < lm::size + tail; i++) write_u8(rdram, e + i, 0);
     for (uint32_t i = 0; i < lm::template_size; i++) write_u8(rdram, e + 0x10 + i, read_u8(rdram, t + i));
-    if (fn::model_instance_create(rdram, ctx, ptr(load(rdram, e, lm::asset)), load(rdram, e, lm::asset_word),
+    if (fn::model_instance_create(rdram, ctx, load(rdram, e, lm::asset), load(rdram, e, lm::asset_word),
                                   into(e + lm::lists), into(e + lm::list_count.offset), into(e + lm::model_base.offset),
-                                  ptr(e + lm::model_word.offset), into(e + lm::instance.offset)) != 0) {
+                                  into(e + lm::model_word.offset), into(e + lm::instance.offset)) != 0) {
         // No instance to hold the root matrices: the effect goes at once,
         // past the class's destroy, which would give back an instance and
         // an asset use it never got.

@@ -155,7 +155,7 @@ RECOMP_FUNC void lit_pair_burst_random(uint8_t* rdram, recomp_context* ctx) {
         const float scale = burst_kit::float_draw(rdram, ctx, d, lpr::scale_min, lpr::scale_range);
         const float gravity = burst_kit::float_draw(rdram, ctx, d, lpr::gravity_min, lpr::gravity_range);
         const int32_t life = s16_of(burst_kit::s16_draw(rdram, ctx, d, lpr::life_min, lpr::life_range));
-        fn::lit_tumbler_spawn(rdram, ctx, d + lpr::origin, angles, scale, velocity, spin, gravity,
+        fn::lit_tumbler_spawn(rdram, ctx, ptr(d + lpr::origin), ptr(angles), scale, ptr(velocity), ptr(spin), gravity,
                               load(rdram, d, lpr::drag), uint32_t{load(rdram, d, lpr::look)},
                               static_cast<uint32_t>(life), variant, 0u, tag, group);
     }

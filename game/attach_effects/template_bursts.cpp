@@ -133,9 +133,9 @@ RECOMP_FUNC void effect_spray_ranges(uint8_t* rdram, recomp_context* ctx) {
         const int32_t a6 = s16_of(burst_kit::s16_draw(rdram, ctx, d, esr::a6_min, esr::a6_range));
         const float a7 = burst_kit::float_draw(rdram, ctx, d, esr::a7_min, esr::a7_range);
         const uint32_t a8 = draw_unit(rdram, ctx) < load(rdram, d, esr::a8_chance) ? 1u : 0u;
-        fn::effect_template_random(rdram, ctx, load(rdram, d, esr::position), ptr(velocity), a3,
+        fn::effect_template_random(rdram, ctx, ptr(load(rdram, d, esr::position)), ptr(velocity), a3,
                                    load(rdram, d, esr::a4), a5, static_cast<uint32_t>(a6), a7, a8,
-                                   load(rdram, d, esr::a9), tag, group);
+                                   ptr(load(rdram, d, esr::a9)), tag, group);
     }
 }
 

@@ -163,7 +163,7 @@ RECOMP_FUNC void func_1001ED6C(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void synth_set_fx_param(uint8_t* rdram, recomp_context* ctx) {
-    ctx->r2 = reg_of(fn::func_1001ED6C(rdram, ctx, into(U32(ctx->r4)), static_cast<int16_t>(ctx->r5), ptr(U32(ctx->r6))));
+    ctx->r2 = reg_of(fn::func_1001ED6C(rdram, ctx, ptr(U32(ctx->r4)), static_cast<int16_t>(ctx->r5), ptr(U32(ctx->r6))));
 }
 
 namespace {

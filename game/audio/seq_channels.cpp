@@ -83,13 +83,13 @@ RECOMP_FUNC void channel_init_all(uint8_t* rdram, recomp_context* ctx) {
     const vaddr p = U32(ctx->r4);
     for (uint32_t c = 0; c < load(rdram, p, sp::channel_count); c++) {
         store(rdram, channel_of(rdram, p, c), ch_::instrument, 0);
-        fn::channel_init(rdram, ctx, into(p), c);
+        fn::channel_init(rdram, ctx, ptr(p), c);
     }
 }
 
 RECOMP_FUNC void seq_player_init_channels(uint8_t* rdram, recomp_context* ctx) {
     const vaddr p = U32(ctx->r4);
-    for (uint32_t c = 0; c < load(rdram, p, sp::channel_count); c++) fn::channel_init(rdram, ctx, into(p), c);
+    for (uint32_t c = 0; c < load(rdram, p, sp::channel_count); c++) fn::channel_init(rdram, ctx, ptr(p), c);
 }
 
 RECOMP_FUNC void seq_note_volume(uint8_t* rdram, recomp_context* ctx) {
@@ -253,7 +253,7 @@ RECOMP_FUNC void seq_ctl_fx_mix(uint8_t* rdram, recomp_context* ctx) {
     const uint8_t flag = load(rdram, h.ch, ch_::fx_mix) >> 7;
     store(rdram, h.ch, ch_::fx_mix, (h.value & 0x7F) | (flag << 7));
     // The push keeps the flag: it takes it as bit 0 of its value.
-    fn::ctl_fx_flag(rdram, ctx, into(h.player), ptr(h.event), h.channel, flag);
+    fn::ctl_fx_flag(rdram, ctx, ptr(h.player), ptr(h.event), h.channel, flag);
 }
 
 RECOMP_FUNC void ctl_fx_bus(uint8_t* rdram, recomp_context* ctx) {

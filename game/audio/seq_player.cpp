@@ -327,11 +327,11 @@ void handle(uint8_t* rdram, recomp_context* ctx, vaddr p, vaddr e) {
         case seq_type::sequence:
             store(rdram, p, sp::sequence, load(rdram, e, ev::word4));
             store(rdram, p, sp::channel_mask, 0xFFFF);
-            if (const vaddr bank = load(rdram, p, sp::bank); bank != 0) fn::seq_player_init_channels(rdram, ctx, into(p), ptr(bank));
+            if (const vaddr bank = load(rdram, p, sp::bank); bank != 0) fn::seq_player_init_channels(rdram, ctx, ptr(p), ptr(bank));
             break;
         case seq_type::bank:
             store(rdram, p, sp::bank, load(rdram, e, ev::word4));
-            fn::seq_player_init_channels(rdram, ctx, into(p), ptr(load(rdram, p, sp::bank)));
+            fn::seq_player_init_channels(rdram, ctx, ptr(p), ptr(load(rdram, p, sp::bank)));
             break;
         case seq_type::play: {
             const uint32_t old = load(rdram, p, sp::state);
@@ -416,7 +416,7 @@ void handle(uint8_t* rdram, recomp_context* ctx, vaddr p, vaddr e) {
             const vaddr value = e + ev::word8;
             if (param < 8) {
                 const vaddr effect = U32(fn::fx_bus_get_effect(rdram, ctx, bus));
-                if (effect != 0) fn::synth_set_fx_param(rdram, ctx, into(effect), (param & 7) | (section << 3),
+                if (effect != 0) fn::synth_set_fx_param(rdram, ctx, ptr(effect), (param & 7) | (section << 3),
                                                         ptr(value));
             } else {
                 const vaddr filter = U32(fn::fx_bus_get_filter(rdram, ctx, bus));
@@ -530,7 +530,7 @@ RECOMP_FUNC void seqplayer_new(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, p, sp::channel_count, channels);
 
     store(rdram, p, sp::channels, heap_take(rdram, ctx, heap, channel_state::size, channels));
-    fn::channel_init_all(rdram, ctx, into(p));
+    fn::channel_init_all(rdram, ctx, ptr(p));
     const vaddr states = heap_take(rdram, ctx, heap, voice_state::size, max_voices);
     store(rdram, p, sp::voices_free, 0);
     for (uint32_t i = 0; states != 0 && i < max_voices; i++) {
@@ -725,7 +725,7 @@ RECOMP_FUNC void __n_CSPHandleMIDIMsg(uint8_t* rdram, recomp_context* ctx) {
             const vaddr bank = load(rdram, p, sp::bank);
             const uint32_t program = data1 + 128u * load(rdram, c, ch_::program_bank);
             if (bank == 0 || static_cast<int32_t>(program) >= load(rdram, bank, bank::instrument_count)) break;
-            if (fn::program_change(rdram, ctx, into(p), program, channel) != 0) {
+            if (fn::program_change(rdram, ctx, ptr(p), program, channel) != 0) {
                 post_midi(rdram, ctx, p, status, data1, 0, data_retry_usec);
             }
             break;

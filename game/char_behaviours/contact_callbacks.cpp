@@ -69,11 +69,11 @@ RECOMP_FUNC void contact_cb_burst_if_239(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void contact_cb_projectile(uint8_t* rdram, recomp_context* ctx) {
     const Contact k = contact(ctx);
     const uint16_t kind = load(rdram, k.a, cr::spawn_kind);
-    if (kind == 17) fn::type_burst_wrap_b(rdram, ctx, k.a, k.b);
+    if (kind == 17) fn::type_burst_wrap_b(rdram, ctx, ptr(k.a), ptr(k.b), ptr(k.r));
     for (const KindSet& s : stuck_sets) {
         if (s.kind != kind) continue;
         if (load(rdram, k.b, chr::health) == 0) {
-            fn::char_attach_to_joint(rdram, ctx, k.a, k.b, uint32_t{s.set}, 12u, 1u, 0u);
+            fn::char_attach_to_joint(rdram, ctx, ptr(k.a), into(k.b), uint32_t{s.set}, 12u, 1u, 0u);
         }
         store(rdram, k.a, chr::health, 0);
     }
@@ -99,7 +99,7 @@ RECOMP_FUNC void contact_cb_burst_grab(uint8_t* rdram, recomp_context* ctx) {
     const Contact k = contact(ctx);
     {
         StackFrame frame(ctx, 0x20);
-        fn::func_15194794(rdram, ctx, ptr(k.a), ptr(k.b));
+        fn::func_15194794(rdram, ctx, ptr(k.a), ptr(k.b), k.r);
     }
     if (is_player(rdram, k.b)) grab(rdram, ctx, k.a, k.b, 0x00060000);
 }
@@ -112,7 +112,7 @@ RECOMP_FUNC void contact_cb_grab(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void contact_cb_grab_hit(uint8_t* rdram, recomp_context* ctx) {
     const Contact k = contact(ctx);
     if (is_player(rdram, k.b)) grab(rdram, ctx, k.a, k.b, load(rdram, k.a, cr::type) == 142 ? 0x00140000 : 0x00060000);
-    fn::type_burst_wrap(rdram, ctx, k.a, k.b);
+    fn::type_burst_wrap(rdram, ctx, ptr(k.a), ptr(k.b), ptr(k.r));
 }
 
 RECOMP_FUNC void contact_cb_set_move(uint8_t* rdram, recomp_context* ctx) {
@@ -127,7 +127,7 @@ RECOMP_FUNC void contact_cb_launch_to_point(uint8_t* rdram, recomp_context* ctx)
     const float dz = load(rdram, k.a, cr::pos[2]) - read_f32(rdram, launch_point + 4);
     store(rdram, k.b, chr::yaw, yaw_from_delta(rdram, ctx, dx, dz));
     store(rdram, k.b, cr::speed, std::sqrt(dx * dx + dz * dz) * read_f32(rdram, launch_speed_factor));
-    fn::func_15194408(rdram, ctx, k.a, ptr(k.b));
+    fn::func_15194408(rdram, ctx, ptr(k.a), ptr(k.b));
 }
 
 RECOMP_FUNC void contact_cb_bounce(uint8_t* rdram, recomp_context* ctx) {
@@ -146,7 +146,7 @@ RECOMP_FUNC void contact_cb_finish_target(uint8_t* rdram, recomp_context* ctx) {
     if (load(rdram, k.b, cr::type) == 136 && load(rdram, k.a, chr::hit_countdown) < 55) {
         store(rdram, k.a, chr::event_index, load(rdram, k.a, chr::event_index) + 3);
     }
-    fn::func_15194794(rdram, ctx, ptr(k.a), ptr(k.b));
+    fn::func_15194794(rdram, ctx, ptr(k.a), ptr(k.b), k.r);
     if (load(rdram, k.b, cr::type) == 83) return;
     fn::char_mark_finished(rdram, ctx, into(k.b));
     store(rdram, k.b, chr::health, 0);

@@ -188,7 +188,7 @@ RECOMP_FUNC void func_15071764(uint8_t* rdram, recomp_context* ctx) {
     if (t == 0) return;
     fn::char_aura_glow_create(rdram, ctx, ptr(t));
     fn::char_dust_trail_create(rdram, ctx, ptr(t));
-    fn::light_at_position_c(rdram, ctx, t, 1u, 2u, 300u, 70u, 255u, 130u, 0u, 255u, 1u);
+    fn::light_at_position_c(rdram, ctx, ptr(t), 1u, 2u, 300u, 70u, 255u, 130u, 0u, 255u, 1u);
 }
 
 RECOMP_FUNC void func_150717E0(uint8_t* rdram, recomp_context* ctx) {

@@ -69,7 +69,7 @@ void point_light(uint8_t* rdram, recomp_context* ctx, const Vec3& p, uint32_t li
     write_u16(rdram, block + 2, static_cast<uint16_t>(life_add + fn::rand_u32(rdram, ctx) % life_mod));
     write_u8(rdram, block + 4, 0);
     const uint32_t size = size_add + fn::rand_u32(rdram, ctx) % size_mod;
-    fn::light_at_position(rdram, ctx, block, point, size, 255u, 255u, 255u, 255u, 0u, 0u, 255u, last_word);
+    fn::light_at_position(rdram, ctx, ptr(block), ptr(point), size, 255u, 255u, 255u, 255u, 0u, 0u, 255u, last_word);
 }
 
 // The floor contact under c in the frame (36 bytes at `contact`): the
@@ -149,7 +149,7 @@ RECOMP_FUNC void random_joint_flash_cue(uint8_t* rdram, recomp_context* ctx) {
     Vec3 p = joint_point(rdram, ctx, c, joint, flash_offset);
     p.y = load(rdram, c, cr::floor_y) + 20.0f;
     write_vec3(rdram, w, p);
-    fn::flash_burst_spawn(rdram, ctx, w, 255u, 1u);
+    fn::flash_burst_spawn(rdram, ctx, ptr(w), 255u, 1u);
 }
 
 RECOMP_FUNC void joint15_debris_cue(uint8_t* rdram, recomp_context* ctx) {

@@ -87,7 +87,7 @@ RECOMP_FUNC void event_afterimage(uint8_t* rdram, recomp_context* ctx) {
         fn::afterimage_reset(rdram, ctx, c);
         return;
     }
-    fn::char_afterimage_start(rdram, ctx, c, U32(w) & 0xFFFF, U32(w >> 16));
+    fn::char_afterimage_start(rdram, ctx, ptr(c), U32(w) & 0xFFFF, U32(w >> 16));
 }
 
 RECOMP_FUNC void event_afterimage_param(uint8_t* rdram, recomp_context* ctx) {

@@ -59,7 +59,7 @@ void weapon_effects(uint8_t* rdram, recomp_context* ctx, vaddr target, vaddr sec
     const vaddr block = frame.at(0x20);
     const uint32_t words[4] = {kind, target, second, source};
     for (int i = 0; i < 4; i++) write_u32(rdram, block + 4 * i, words[i]);
-    fn::char_weapon_effects(rdram, ctx, ptr(target), ptr(second), block, mode, 255u, 1u);
+    fn::char_weapon_effects(rdram, ctx, ptr(target), ptr(second), ptr(block), mode, 255u, 1u);
 }
 
 } // namespace
@@ -68,7 +68,7 @@ RECOMP_FUNC void func_1506FB60(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t v = ((U32(ctx->r4) & 0xFF) - 19) & 0xFF;
     const vaddr c = current(rdram);
     if (weapon_mode_set(rdram, ctx)) fn::func_151C6A28(rdram, ctx, ptr(c), v, 255u, 0u);
-    else fn::char_gun_fire(rdram, ctx, ptr(c), v, 0u, 0u, 0xFFFFFFFFu, 255u, 0u);
+    else fn::char_gun_fire(rdram, ctx, ptr(c), v, 0u, nullptr, 0xFFFFFFFFu, 255u, 0u);
 }
 
 RECOMP_FUNC void func_150706F8(uint8_t* rdram, recomp_context* ctx) {
@@ -163,7 +163,7 @@ RECOMP_FUNC void player_weapon_fire_cue(uint8_t* rdram, recomp_context* ctx) {
     const GlowSprite g{4, muzzle_offset, muzzle_vector, {30.0f, read_f32(rdram, muzzle_size_scale)},
                        {40.0f, read_f32(rdram, muzzle_size_add)}, 5, 5, 56, 200, 510.0f, 1296.0f, 1, true};
     glow_sprite(rdram, ctx, c, g, locals);
-    fn::bolt_flash_light(rdram, ctx, locals + glow_world, 255u, 1u);
+    fn::bolt_flash_light(rdram, ctx, ptr(locals + glow_world), 255u, 1u);
 }
 
 namespace {

@@ -81,10 +81,10 @@ RECOMP_FUNC void char_attach(uint8_t* rdram, recomp_context* ctx) {
                                          b(descriptor::first_anim), speed));
         } else {
             const uint32_t first_anim = b(descriptor::kind) == 2 ? b(descriptor::first_anim) : 0xFFFFFFFFu;
-            result = reg_of(fn::char_attachment_create(rdram, ctx, c, b(descriptor::type), b(descriptor::joint),
+            result = reg_of(fn::char_attachment_create(rdram, ctx, into(c), b(descriptor::type), b(descriptor::joint),
                                                        b(descriptor::record_flags), b(descriptor::flags),
                                                        b(descriptor::copy_scale), word, n, b(descriptor::kind_word),
-                                                       d + descriptor::values, first_anim, b(descriptor::byte_14),
+                                                       ptr(d + descriptor::values), first_anim, b(descriptor::byte_14),
                                                        b(descriptor::byte_15)));
         }
     }
@@ -119,8 +119,8 @@ RECOMP_FUNC void char_sub_create(uint8_t* rdram, recomp_context* ctx) {
     const float speed = arg_float(rdram, ctx, 8);
     StackFrame frame(ctx, 0x40);
 
-    fn::char_type_load_info(rdram, ctx, uint32_t{type});
-    fn::char_type_load_anims(rdram, ctx, uint32_t{type});
+    fn::char_type_load_info(rdram, ctx, type, 0u);
+    fn::char_type_load_anims(rdram, ctx, type, 0u);
     const vaddr r = U32(fn::char_alloc_slot(rdram, ctx));
     const uint32_t slot = slot_of_character(r);
     store(rdram, r, cr::id, 255 - slot);
@@ -144,7 +144,7 @@ RECOMP_FUNC void char_sub_create(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, r, cr::catch_flags, copy);
     store(rdram, r, cr::sub_flags, flags);
 
-    fn::char_type_load_info(rdram, ctx, uint32_t{type});
+    fn::char_type_load_info(rdram, ctx, type, 0u);
     if (flags & 0x01) {
         store(rdram, r, cr::flags, load(rdram, r, cr::flags) | fixed_height_flag);
         const vaddr info = char_type_info_of(rdram, type);

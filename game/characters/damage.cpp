@@ -273,7 +273,7 @@ RECOMP_FUNC void func_15081E78(uint8_t* rdram, recomp_context* ctx) {
             store(rdram, tmpl, cr::lean_angle, 0.0f);
             store(rdram, tmpl, cr::scale_x, load(rdram, t, cr::scale_x));
             store(rdram, tmpl, cr::scale_y, load(rdram, t, cr::scale_y));
-            fn::char_attach_to_joint(rdram, ctx, tmpl, t, set, uint32_t{load(rdram, r, rh::joint)}, 1u, 0u);
+            fn::char_attach_to_joint(rdram, ctx, ptr(tmpl), into(t), set, uint32_t{load(rdram, r, rh::joint)}, 1u, 0u);
         }
         if (part == 10) value = 32;
     }

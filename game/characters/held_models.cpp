@@ -43,7 +43,7 @@ void vanishing_update(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr o) {
     const vaddr state = load(rdram, c, cr::anim_state);
     const uint16_t anim = load(rdram, c, cr::anim_id);
     if (anim == 0 && load(rdram, state, as::frame) == 0.0f)
-        fn::char_afterimage_start(rdram, ctx, c, 100u, 0u);
+        fn::char_afterimage_start(rdram, ctx, ptr(c), 100u, 0u);
     if (anim == 0 && owner_anim == 75) motion::set_animation(rdram, ctx, c, 1, 1.0f, 3.0f);
     if (load(rdram, c, cr::anim_id) == 1 && load(rdram, state, as::frame) >= load(rdram, state, as::frame_count) - 1.0f)
         fn::char_remove(rdram, ctx, into(c), 0u);

@@ -293,7 +293,7 @@ RECOMP_FUNC void char_event13_announce(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, notice, c);
     write_u32(rdram, notice + 4, 0);
     write_u8(rdram, notice + 4, load(rdram, c, cr::id));
-    fn::broadcast_event_pair(rdram, ctx, notice, 13u);
+    fn::broadcast_event_pair(rdram, ctx, ptr(notice), 13u);
     fn::broadcast_event(rdram, ctx, ptr(notice), 13u);
 }
 

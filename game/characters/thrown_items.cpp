@@ -208,7 +208,7 @@ void char_update_thrown_item(uint8_t* rdram, recomp_context* ctx) {
 }
 
 void char_attach_77_at_joint(uint8_t* rdram, recomp_context* ctx) {
-    fn::char_attach_to_joint(rdram, ctx, U32(ctx->r4), U32(ctx->r5), 77u, U32(ctx->r6), 0u, 0u);
+    fn::char_attach_to_joint(rdram, ctx, ptr(U32(ctx->r4)), into(U32(ctx->r5)), 77u, U32(ctx->r6), 0u, 0u);
 }
 
 namespace {

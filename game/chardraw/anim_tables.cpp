@@ -99,11 +99,11 @@ RECOMP_FUNC void char_type_load_anims(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t type = U32(ctx->r4) & 0xFF;
     ctx->r2 = 0;
     if (type >= type_count || type_word(rdram, char_type_anim_tables, type) != 0) return;
-    const uint32_t owner = U32(fn::anim_group_owner(rdram, ctx, ptr(type)));
+    const uint32_t owner = U32(fn::anim_group_owner(rdram, ctx, type));
     const vaddr block = U32(call(rdram, ctx, asset_load, 0u, 2u, anim_asset_dir, owner));
     if (block == 0) {
         set_table(rdram, type, 0, 0);
-        fn::anim_group_share(rdram, ctx, ptr(type));
+        fn::anim_group_share(rdram, ctx, type);
         ctx->r2 = type_load::anims_failed;
         return;
     }
@@ -120,11 +120,11 @@ RECOMP_FUNC void char_type_load_anims(uint8_t* rdram, recomp_context* ctx) {
             continue;
         }
         write_u32(rdram, block + w, block + offset);
-        if (w == 0) fn::model_list_relocate(rdram, ctx, ptr(block + offset), table);
+        if (w == 0) fn::model_list_relocate(rdram, ctx, into(block + offset), table);
     }
     write_u32(rdram, char_type_anim_tables + 4 * type, table);
-    fn::anim_table_relocate(rdram, ctx, ptr(table), type);
-    fn::anim_group_share(rdram, ctx, ptr(type));
+    fn::anim_table_relocate(rdram, ctx, into(table), type);
+    fn::anim_group_share(rdram, ctx, type);
     ctx->r2 = 0;
 }
 

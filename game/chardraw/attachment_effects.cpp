@@ -92,7 +92,7 @@ RECOMP_FUNC void func_15031A50(uint8_t* rdram, recomp_context* ctx) {
     case 29: fn::joint_handler_create(rdram, ctx, ptr(owner), 0u, 2u, 255u, 1u); break;
     case 55: fn::char_draw_handler_object_b(rdram, ctx, ptr(owner)); break;
     case 61: fn::char_sprite_handler(rdram, ctx, ptr(owner), 255u, 1u); break;
-    case 73: fn::char_light_random(rdram, ctx, owner, 255u, 1u); break;
+    case 73: fn::char_light_random(rdram, ctx, ptr(owner), 255u, 1u); break;
     case 90: raise_player_counter(rdram, owner, counter_raise); break;
     case 93:
         fn::char_attachment_lit_sound(rdram, ctx, ptr(owner), 255u, 1u);
@@ -390,7 +390,7 @@ RECOMP_FUNC void attach_handler_flash(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void attach_handler_loop_sound(uint8_t* rdram, recomp_context* ctx) {
     const vaddr r = U32(ctx->r4), owner = U32(ctx->r5);
-    fn::attach_texture_scroll_step(rdram, ctx, ptr(r));
+    fn::attach_texture_scroll_step(rdram, ctx, ptr(r), ptr(owner));
     ctx->r2 = 0;
     if (cutscene(rdram)) return;
     if (read_u8(rdram, time_divisor) != 0) {

@@ -224,10 +224,10 @@ vaddr attach_to_joint(uint8_t* rdram, recomp_context* ctx) {
     write_f32(rdram, a + 60, 1.0f);
     fn::mtx_mul(rdram, ctx, ptr(a), ptr(k), into(a));
     for (uint32_t i = 0; i < 9; i++) write_u32(rdram, out + 4 * i, 0);
-    fn::mtx_decompose(rdram, ctx, ptr(a), out, out + 4, out + 8, out + 12, out + 16, out + 20, out + 24, out + 28,
-                      out + 32);
-    const auto word = [&](uint32_t i) { return zero != 0 && i < 3 ? float_bits(0.0f) : read_u32(rdram, out + 4 * i); };
-    fn::char_attachment_set_offset(rdram, ctx, into(r), word(0), word(1), word(2), word(3), word(4), word(5));
+    fn::mtx_decompose(rdram, ctx, ptr(a), into(out), into(out + 4), into(out + 8), into(out + 12), into(out + 16), into(out + 20), into(out + 24), into(out + 28),
+                      into(out + 32));
+    const auto value = [&](uint32_t i) { return zero != 0 && i < 3 ? 0.0f : read_f32(rdram, out + 4 * i); };
+    fn::char_attachment_set_offset(rdram, ctx, into(r), value(0), value(1), value(2), value(3), value(4), value(5));
     return r;
 }
 
@@ -271,8 +271,8 @@ vaddr draw_one(uint8_t* rdram, recomp_context* ctx, vaddr dl, vaddr r, vaddr own
         write_u32(rdram, values + 12, 255);
     }
     for (uint32_t i = 0; i < 10; i++) write_u32(rdram, outs + 4 * i, 0);
-    fn::char_draw_colours(rdram, ctx, ptr(owner), view, alpha, ptr(values), outs, outs + 4, outs + 8, outs + 12,
-                          outs + 16, outs + 20, outs + 24, outs + 28, outs + 32, outs + 36);
+    fn::char_draw_colours(rdram, ctx, ptr(owner), view, alpha, ptr(values), into(outs), into(outs + 4), into(outs + 8), into(outs + 12),
+                          into(outs + 16), into(outs + 20), into(outs + 24), into(outs + 28), into(outs + 32), into(outs + 36));
     const auto colour = [&](uint32_t i) { return read_u32(rdram, outs + 4 * i) & 0xFF; };
 
     const uint32_t lighting = load(rdram, owner, cr::draw_flags) & 0x0C;
@@ -298,15 +298,15 @@ vaddr draw_one(uint8_t* rdram, recomp_context* ctx, vaddr dl, vaddr r, vaddr own
         const uint32_t count = load(rdram, owner, cr::light_count);
         if (block != 0) {
             if (load(rdram, owner, cr::sub_kind) != 5 && load(rdram, owner, cr::light_blend) != 0 && lighting != 0 && !fresh) {
-                dl = U32(fn::light_set_emit_cached(rdram, ctx, ptr(dl), block, count,
+                dl = U32(fn::light_set_emit_cached(rdram, ctx, into(dl), block, count,
                                                    U32(load(rdram, owner, cr::light_blend)), state));
             } else {
                 const auto whole = [&](uint32_t i) { return U32(trunc_w_s(load(rdram, owner, cr::pos[i]))); };
                 const uint32_t light_mode = load(rdram, owner, cr::new_count) != 0 || fresh ? 10u : 2u;
-                dl = U32(fn::light_set_emit(rdram, ctx, dl, view, whole(0), whole(1), whole(2),
-                                            load(rdram, owner, cr::floor_word), block, count, state,
-                                            owner + cr::light_blend, 2u, owner + cr::colour_a, light_mode,
-                                            light_context));
+                dl = U32(fn::light_set_emit(rdram, ctx, into(dl), view, whole(0), whole(1), whole(2),
+                                            load(rdram, owner, cr::floor_word), into(block), count, into(state),
+                                            into(owner + cr::light_blend), 2u, into(owner + cr::colour_a), light_mode,
+                                            into(light_context)));
             }
         }
     }
@@ -336,7 +336,7 @@ vaddr draw_one(uint8_t* rdram, recomp_context* ctx, vaddr dl, vaddr r, vaddr own
         dl = out.position();
     } else {
         dl = put(rdram, dl, {set_geometry(0x200)});
-        dl = U32(fn::reflections_draw_attachment(rdram, ctx, ptr(dl), ptr(r), colour(3), colour(4), colour(5)));
+        dl = U32(fn::reflections_draw_attachment(rdram, ctx, into(dl), ptr(r), colour(3), colour(4), colour(5)));
     }
     return frame_list_beyond_limit(rdram, dl) ? start : dl;
 }
@@ -365,7 +365,7 @@ RECOMP_FUNC void attachments_draw_pass(uint8_t* rdram, recomp_context* ctx) {
                                      U32(fn::char_view_alpha(rdram, ctx, ptr(owner), view)) != 255 || state == 1;
             drawn = pass == 1 ? translucent : !translucent;
         }
-        if (drawn) dl = U32(fn::attachment_draw(rdram, ctx, dl, r, owner, view, 0u));
+        if (drawn) dl = U32(fn::attachment_draw(rdram, ctx, into(dl), ptr(r), into(owner), view, 0u));
     }
     ctx->r2 = reg_of(dl);
 }
@@ -380,7 +380,7 @@ RECOMP_FUNC void char_draw_attachments(uint8_t* rdram, recomp_context* ctx) {
     if (id == 0) return;
     for (vaddr r = read_u32(rdram, char_attachment_list); r != 0; r = load(rdram, r, ca::next)) {
         if (load(rdram, r, ca::owner_id) == id && load(rdram, r, ca::alpha) != 0) {
-            dl = U32(fn::attachment_draw(rdram, ctx, dl, r, c, view, mirror));
+            dl = U32(fn::attachment_draw(rdram, ctx, into(dl), ptr(r), into(c), view, mirror));
         }
     }
     ctx->r2 = reg_of(dl);

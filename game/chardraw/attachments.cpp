@@ -119,7 +119,7 @@ vaddr create(uint8_t* rdram, recomp_context* ctx) {
         store(rdram, r, ca::matrix_buffer, m);
         failed = m == 0;
     }
-    if (!failed) failed = fn::char_attachment_load_model(rdram, ctx, r, c) != 0;
+    if (!failed) failed = fn::char_attachment_load_model(rdram, ctx, into(r), ptr(c)) != 0;
     if (failed) {
         free_record(rdram, ctx, r, 1);
         return 0;
@@ -142,8 +142,8 @@ uint32_t load_model(uint8_t* rdram, recomp_context* ctx, vaddr r, vaddr owner) {
         failed = fn::model_asset_load(rdram, ctx, model, into(r + ca::lists), into(r + ca::list_count),
                                       into(data_out), into(r + ca::model_extra), nullptr, nullptr);
     } else {
-        failed = fn::model_instance_create(rdram, ctx, ptr(model), U32(static_cast<int32_t>(anims)), into(r + ca::lists),
-                                           into(r + ca::list_count), into(data_out), ptr(r + ca::model_extra),
+        failed = fn::model_instance_create(rdram, ctx, model, U32(static_cast<int32_t>(anims)), into(r + ca::lists),
+                                           into(r + ca::list_count), into(data_out), into(r + ca::model_extra),
                                            into(r + ca::instance));
     }
     if (failed != 0) return 1;

@@ -13,17 +13,6 @@ namespace game {
 
 namespace {
 
-// The nine output addresses: translation, angles, scales.
-struct Outputs {
-    vaddr at[9];
-};
-
-Outputs outputs_of(uint8_t* rdram, const recomp_context* ctx) {
-    Outputs o;
-    for (unsigned i = 0; i < 9; i++) o.at[i] = arg_word(rdram, ctx, 1 + i);
-    return o;
-}
-
 void copy_words(uint8_t* rdram, vaddr from, vaddr to, uint32_t count) {
     for (uint32_t i = 0; i < count; i++) write_u32(rdram, to + 4 * i, read_u32(rdram, from + 4 * i));
 }
@@ -32,13 +21,15 @@ void copy_words(uint8_t* rdram, vaddr from, vaddr to, uint32_t count) {
 
 RECOMP_FUNC void mtx_decompose(uint8_t* rdram, recomp_context* ctx) {
     const vaddr m = U32(ctx->r4);
-    const Outputs out = outputs_of(rdram, ctx);
+    const vaddr x = U32(ctx->r5), y = U32(ctx->r6), z = U32(ctx->r7);
+    const vaddr angle_x = arg_word(rdram, ctx, 4), angle_y = arg_word(rdram, ctx, 5), angle_z = arg_word(rdram, ctx, 6);
+    const vaddr scale_x = arg_word(rdram, ctx, 7), scale_y = arg_word(rdram, ctx, 8), scale_z = arg_word(rdram, ctx, 9);
     StackFrame frame(ctx, 0x70);
     const vaddr l = frame.at(0x18), cross = frame.at(0x58);
     copy_words(rdram, m, l, 16);
-    copy_words(rdram, l + 48, out.at[0], 1);
-    copy_words(rdram, l + 52, out.at[1], 1);
-    copy_words(rdram, l + 56, out.at[2], 1);
+    copy_words(rdram, l + 48, x, 1);
+    copy_words(rdram, l + 52, y, 1);
+    copy_words(rdram, l + 56, z, 1);
 
     float scale[3];
     for (uint32_t row = 0; row < 3; row++) {
@@ -73,15 +64,19 @@ RECOMP_FUNC void mtx_decompose(uint8_t* rdram, recomp_context* ctx) {
         az = 0.0f;
     }
     const float degrees = read_f32(rdram, decompose_degrees);
-    write_f32(rdram, out.at[3], ax * degrees);
-    write_f32(rdram, out.at[4], ay * degrees);
-    write_f32(rdram, out.at[5], az * degrees);
-    for (uint32_t i = 0; i < 3; i++) write_f32(rdram, out.at[6 + i], scale[i]);
+    write_f32(rdram, angle_x, ax * degrees);
+    write_f32(rdram, angle_y, ay * degrees);
+    write_f32(rdram, angle_z, az * degrees);
+    write_f32(rdram, scale_x, scale[0]);
+    write_f32(rdram, scale_y, scale[1]);
+    write_f32(rdram, scale_z, scale[2]);
 }
 
 RECOMP_FUNC void mtx_decompose_fixed(uint8_t* rdram, recomp_context* ctx) {
     const vaddr m = U32(ctx->r4);
-    const Outputs o = outputs_of(rdram, ctx);
+    const vaddr x = U32(ctx->r5), y = U32(ctx->r6), z = U32(ctx->r7);
+    const vaddr angle_x = arg_word(rdram, ctx, 4), angle_y = arg_word(rdram, ctx, 5), angle_z = arg_word(rdram, ctx, 6);
+    const vaddr scale_x = arg_word(rdram, ctx, 7), scale_y = arg_word(rdram, ctx, 8), scale_z = arg_word(rdram, ctx, 9);
     StackFrame frame(ctx, 0x58);
     const vaddr local = frame.at(0x18);
     if (read_u8(rdram, char_matrices_fixed) != 0) {
@@ -89,8 +84,8 @@ RECOMP_FUNC void mtx_decompose_fixed(uint8_t* rdram, recomp_context* ctx) {
     } else {
         copy_words(rdram, m, local, 16);
     }
-    fn::mtx_decompose(rdram, ctx, ptr(local), o.at[0], o.at[1], o.at[2], o.at[3], o.at[4], o.at[5], o.at[6], o.at[7],
-                      o.at[8]);
+    fn::mtx_decompose(rdram, ctx, ptr(local), into(x), into(y), into(z), into(angle_x), into(angle_y), into(angle_z),
+                      into(scale_x), into(scale_y), into(scale_z));
 }
 
 namespace {

@@ -212,15 +212,15 @@ RECOMP_FUNC void chars_draw_all(uint8_t* rdram, recomp_context* ctx) {
         const vaddr c = character_of_slot(s);
         if (!drawn_in_mode(rdram, ctx, c, mode, view)) continue;
         if (load(rdram, c, cr::sub_kind) == life_state::sprite) {
-            dl = U32(fn::char_draw_sprite(rdram, ctx, dl, s));
+            dl = U32(fn::char_draw_sprite(rdram, ctx, into(dl), s, view));
             continue;
         }
-        dl = U32(fn::char_draw_in_view(rdram, ctx, dl, s, view, mode, 0u));
-        if (s == 0) dl = U32(fn::player_band_draw(rdram, ctx, ptr(dl), 0u, view));
+        dl = U32(fn::char_draw_in_view(rdram, ctx, into(dl), s, view, mode, 0u));
+        if (s == 0) dl = U32(fn::player_band_draw(rdram, ctx, into(dl), 0u, view));
     }
     write_u32(rdram, run_phase, run_phase_attachments);
     const int32_t pass = mode == draw_mode::opaque ? 0 : mode == draw_mode::translucent ? 1 : mode == draw_mode::overlay ? 2 : -1;
-    if (pass >= 0) dl = U32(fn::attachments_draw_pass(rdram, ctx, dl, view, U32(pass)));
+    if (pass >= 0) dl = U32(fn::attachments_draw_pass(rdram, ctx, into(dl), view, U32(pass)));
     dl = put(rdram, dl, dl::call_display_list(emission_data::restore_list));
     write_u32(rdram, run_phase, 0);
     ctx->r2 = reg_of(dl);
@@ -257,7 +257,7 @@ vaddr draw_in_view(uint8_t* rdram, recomp_context* ctx, vaddr dl, uint32_t slot,
         alpha = (read_u8(rdram, afterimage_alpha) * alpha) >> 8;
         matrices = read_u32(rdram, afterimage_matrices);
     }
-    const vaddr after = U32(fn::char_draw_model(rdram, ctx, dl, slot, view, matrices, alpha, values, mode, setup));
+    const vaddr after = U32(fn::char_draw_model(rdram, ctx, into(dl), slot, view, ptr(matrices), alpha, ptr(values), mode, setup));
     // A character that would take the frame past its limit is dropped whole.
     return frame_list_beyond_limit(rdram, after) ? dl : after;
 }
@@ -325,7 +325,7 @@ vaddr draw_sprite(uint8_t* rdram, recomp_context* ctx, vaddr dl, uint32_t slot) 
     write_u16(rdram, billboard + 8, static_cast<uint16_t>(size));
     write_u8(rdram, billboard + 0xA, load(rdram, c, cr::alpha));
     write_u8(rdram, billboard + 0xD, 0);
-    dl = U32(fn::sprite_draw_at_world(rdram, ctx, into(dl), ptr(billboard)));
+    dl = U32(fn::sprite_draw_at_world(rdram, ctx, into(dl), into(billboard)));
     return put(rdram, dl, dl::call_display_list(sprite_restore_list));
 }
 

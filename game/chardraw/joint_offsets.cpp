@@ -242,9 +242,9 @@ RECOMP_FUNC void func_15033FE0(uint8_t* rdram, recomp_context* ctx) {
         default: break;
         }
     }
-    end = U32(fn::char_joint_motion_offsets(rdram, ctx, ptr(end), c,
-                                            U32(fn::char_type_joint_byte(rdram, ctx, ptr(U32(type)), 0u)),
-                                            U32(fn::char_type_joint_byte(rdram, ctx, ptr(U32(type)), 1u))));
+    end = U32(fn::char_joint_motion_offsets(rdram, ctx, into(end), into(c),
+                                            U32(fn::char_type_joint_byte(rdram, ctx, U32(type), 0u)),
+                                            U32(fn::char_type_joint_byte(rdram, ctx, U32(type), 1u))));
     write_u16(rdram, end, pose_data::offsets_end);
 }
 

@@ -43,7 +43,7 @@ struct Look {
 };
 
 void apply(uint8_t* rdram, recomp_context* ctx, uint32_t slot, const Look& l, uint32_t channel) {
-    fn::char_look_apply(rdram, ctx, U32(l.a), U32(l.b), look_target, slot, U32(l.limits), U32(l.speed), channel,
+    fn::char_look_apply(rdram, ctx, U32(l.a), U32(l.b), ptr(look_target), slot, U32(l.limits), U32(l.speed), channel,
                         U32(l.mask), l.unlimited ? 1u : 0u, l.additive ? 1u : 0u, U32(l.axis));
 }
 
@@ -170,7 +170,7 @@ RECOMP_FUNC void func_15036CE8(uint8_t* rdram, recomp_context* ctx) {
     if (choose) {
         fn::look_target_choose(rdram, ctx, into(look_target), joint, 0u, slot, 90.0f, 255u, 0u);
     }
-    fn::char_look_apply(rdram, ctx, joint, 0u, look_target, slot, limits, 0u, U32(counter(rdram)), 3u, 0u, 0u, 0u);
+    fn::char_look_apply(rdram, ctx, joint, 0u, ptr(look_target), slot, limits, 0u, U32(counter(rdram)), 3u, 0u, 0u, 0u);
     count_hook(rdram);
 }
 
@@ -190,7 +190,7 @@ RECOMP_FUNC void func_15036F34(uint8_t* rdram, recomp_context* ctx) {
         write_f32(rdram, best, read_f32(rdram, look_type_best));
         const vaddr l = look_limits + 24 * (row.limits - 1u);
         const float limit = read_f32(rdram, l) + read_f32(rdram, l + 16);
-        fn::look_target_choose_char(rdram, ctx, look_target, U32(row.a), U32(row.b), slot, limit, row.preferred, best,
+        fn::look_target_choose_char(rdram, ctx, into(look_target), U32(row.a), U32(row.b), slot, limit, row.preferred, into(best),
                                     row.unlimited ? 1u : 0u, row.players_only ? 1u : 0u, row.fixed_range ? 1u : 0u,
                                     U32(row.axis));
         write_f32(rdram, look_target + 4, read_f32(rdram, look_target + 4) + row.y_offset);

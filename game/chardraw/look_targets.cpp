@@ -153,7 +153,7 @@ Search search_args(uint8_t* rdram, recomp_context* ctx) {
 }
 
 void nearest_with(uint8_t* rdram, recomp_context* ctx, const Search& s) {
-    fn::look_target_nearest_char(rdram, ctx, s.out, s.a, s.b, s.slot, s.limit, s.preferred, s.best, s.force,
+    fn::look_target_nearest_char(rdram, ctx, into(s.out), s.a, s.b, s.slot, s.limit, s.preferred, into(s.best), s.force,
                                  s.players_only, s.fixed_range, s.axis);
 }
 

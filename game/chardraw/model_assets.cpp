@@ -169,7 +169,7 @@ RECOMP_FUNC void model_instance_update_pose(uint8_t* rdram, recomp_context* ctx)
     if (work != 0) {
         const vaddr matrices = load(rdram, inst, mi::joint_matrices[parity]);
         const uint32_t joints = load(rdram, inst, mi::joint_count);
-        fn::anim_keys_fetch(rdram, ctx, ptr(inst), nullptr, work);
+        fn::anim_keys_fetch(rdram, ctx, into(inst), nullptr, into(work));
         write_u32(rdram, cursor, matrices);
         write_u16(rdram, offsets, pose_data::offsets_end);
         fn::skel_pose_matrices(rdram, ctx, into(cursor), ptr(root), ptr(inst), ptr(load(rdram, inst, mi::skeleton)), joints, ptr(offsets), nullptr, 0u);

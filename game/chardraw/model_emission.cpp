@@ -70,7 +70,7 @@ vaddr emit_model(uint8_t* rdram, recomp_context* ctx, vaddr dl, uint32_t slot, u
         type = U32(fn::char_list_current(rdram, ctx, ptr(c), into(lod_out))) & 0xFF;
         lod = read_u32(rdram, lod_out);
     }
-    if (fn::char_type_ensure_loaded(rdram, ctx, into(c), ptr(type), lod, mode == draw_mode::alternate ? 0u : 1u) != 0) return dl;
+    if (fn::char_type_ensure_loaded(rdram, ctx, into(c), type, lod, mode == draw_mode::alternate ? 0u : 1u) != 0) return dl;
     if (type >= type_count || lod >= list_entries) return dl;
     const vaddr data = load(rdram, c, cr::models[2 * lod + (read_u8(rdram, frame_parity) & 1)]);
     if (data == 0) return dl;
@@ -79,13 +79,13 @@ vaddr emit_model(uint8_t* rdram, recomp_context* ctx, vaddr dl, uint32_t slot, u
         out.put(setup != 0 ? dl::call_display_list(setup_list) : dl::pipe_sync());
         dl = out.position();
     }
-    dl = U32(fn::char_face_segments(rdram, ctx, ptr(dl), slot));
+    dl = U32(fn::char_face_segments(rdram, ctx, into(dl), slot));
     dl = U32(fn::char_texture_scroll_tiles(rdram, ctx, into(dl), slot));
 
     const vaddr outs = frame.at(0x108);
     for (uint32_t i = 0; i < 10; i++) write_u32(rdram, outs + 4 * i, 0);
-    fn::char_draw_colours(rdram, ctx, ptr(c), view, alpha, ptr(values), outs, outs + 4, outs + 8, outs + 12, outs + 16,
-                          outs + 20, outs + 24, outs + 28, outs + 32, outs + 36);
+    fn::char_draw_colours(rdram, ctx, ptr(c), view, alpha, ptr(values), into(outs), into(outs + 4), into(outs + 8), into(outs + 12), into(outs + 16),
+                          into(outs + 20), into(outs + 24), into(outs + 28), into(outs + 32), into(outs + 36));
     Colours k;
     for (uint32_t i = 0; i < 3; i++) {
         k.prim[i] = read_u32(rdram, outs + 4 * i);
@@ -127,10 +127,10 @@ vaddr emit_model(uint8_t* rdram, recomp_context* ctx, vaddr dl, uint32_t slot, u
         const auto whole = [&](uint32_t i) { return U32(trunc_w_s(load(rdram, c, cr::pos[i]))); };
         const uint32_t flags = (load(rdram, c, cr::drawn_once) == 0 ? 10u : 2u) | (read_u8(rdram, light_flag) != 0 ? 8u : 0u);
         const uint32_t parity = read_u8(rdram, frame_parity) & 1;
-        dl = U32(fn::light_set_emit(rdram, ctx, dl, view, whole(0), whole(1), whole(2), load(rdram, c, cr::floor_word),
-                                    view < max_views ? load(rdram, c, cr::lights[view]) : 0u,
-                                    U32(load(rdram, c, cr::light_count)), load(rdram, c, cr::light_state) + 8 * parity,
-                                    c + cr::light_blend, 2u, c + cr::colour_a, flags, light_argument));
+        dl = U32(fn::light_set_emit(rdram, ctx, into(dl), view, whole(0), whole(1), whole(2), load(rdram, c, cr::floor_word),
+                                    into(view < max_views ? load(rdram, c, cr::lights[view]) : 0u),
+                                    U32(load(rdram, c, cr::light_count)), into(load(rdram, c, cr::light_state) + 8 * parity),
+                                    into(c + cr::light_blend), 2u, into(c + cr::colour_a), flags, into(light_argument)));
     }
 
     // The parts, with the colour registers re-sent only when a part switches
@@ -177,7 +177,7 @@ vaddr emit_model(uint8_t* rdram, recomp_context* ctx, vaddr dl, uint32_t slot, u
     fn::char_type_keep_alive(rdram, ctx, ptr(c));
     store(rdram, c, cr::drawn_once, 1);
     if (mode == draw_mode::mirrored) {
-        dl = U32(fn::char_draw_attachments(rdram, ctx, dl, ptr(c), view, 1u));
+        dl = U32(fn::char_draw_attachments(rdram, ctx, into(dl), into(c), view, 1u));
     }
     out = FrameListWriter(rdram, dl);
     if (setup != 0) out.put(dl::call_display_list(restore_list));
@@ -222,7 +222,7 @@ RECOMP_FUNC void char_draw_colours(uint8_t* rdram, recomp_context* ctx) {
     }
     write_u32(rdram, outs[9], read_u32(rdram, values + 12));
     if (load(rdram, c, cr::tint_mode) != 0) {
-        fn::func_1502EC34(rdram, ctx, ptr(c), outs[6], outs[7], outs[8], outs[9]);
+        fn::func_1502EC34(rdram, ctx, ptr(c), into(outs[6]), into(outs[7]), into(outs[8]), into(outs[9]));
     }
 }
 

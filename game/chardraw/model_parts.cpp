@@ -116,9 +116,9 @@ RECOMP_FUNC void char_part_init(uint8_t* rdram, recomp_context* ctx) {
         fn::mtx_invert_affine(rdram, ctx, ptr(joints + matrix_bytes * U32(static_cast<uint8_t>(parent))), into(inverse));
         fn::mtx_mul(rdram, ctx, ptr(m), ptr(inverse), into(m));
     }
-    fn::mtx_decompose(rdram, ctx, ptr(m), p + part::rest_pos[0], p + part::rest_pos[1], p + part::rest_pos[2],
-                      p + part::rest_angles[0], p + part::rest_angles[1], p + part::rest_angles[2],
-                      p + part::rest_scale[0], p + part::rest_scale[1], p + part::rest_scale[2]);
+    fn::mtx_decompose(rdram, ctx, ptr(m), into(p + part::rest_pos[0]), into(p + part::rest_pos[1]), into(p + part::rest_pos[2]),
+                      into(p + part::rest_angles[0]), into(p + part::rest_angles[1]), into(p + part::rest_angles[2]),
+                      into(p + part::rest_scale[0]), into(p + part::rest_scale[1]), into(p + part::rest_scale[2]));
     for (uint32_t k = 0; k < 3; k++) {
         store(rdram, p, part::pos[k], load(rdram, p, part::rest_pos[k]));
         store(rdram, p, part::angles[k], load(rdram, p, part::rest_angles[k]));

@@ -259,7 +259,7 @@ RECOMP_FUNC void char_pose_build(uint8_t* rdram, recomp_context* ctx) {
         count_matrices(rdram, 1);
         return;
     }
-    fn::char_pose_joints(rdram, ctx, root, slot);
+    fn::char_pose_joints(rdram, ctx, ptr(root), slot);
 }
 
 RECOMP_FUNC void char_pose_joints(uint8_t* rdram, recomp_context* ctx) {
@@ -270,7 +270,7 @@ RECOMP_FUNC void char_pose_joints(uint8_t* rdram, recomp_context* ctx) {
     const uint8_t type = load(rdram, c, cr::type);
     if (type >= type_count) return;
     if (type_word(rdram, char_type_models, type) == 0) {
-        const gpr failed = fn::char_type_load_model(rdram, ctx, ptr(U32(type)), 0u,
+        const gpr failed = fn::char_type_load_model(rdram, ctx, U32(type), 0u,
                                                     ptr(load(rdram, c, cr::placement_rec)), 1u,
                                                     U32(load(rdram, c, cr::sub_flags)));
         if (failed != 0 || type_word(rdram, char_type_models, type) == 0) {
@@ -314,7 +314,7 @@ RECOMP_FUNC void char_pose_joints(uint8_t* rdram, recomp_context* ctx) {
     }
     write_u16(rdram, offsets, offsets_end);
     fn::func_15033FE0(rdram, ctx, into(offsets), slot);
-    fn::anim_keys_fetch(rdram, ctx, nullptr, into(c), keys);
+    fn::anim_keys_fetch(rdram, ctx, nullptr, into(c), into(keys));
     const int16_t dy = read_u8(rdram, cutscene_flag) == 1
                            ? 0
                            : static_cast<int16_t>(trunc_w_s(load(rdram, c, cr::scale_y) *

@@ -185,7 +185,7 @@ void add(uint8_t* rdram, recomp_context* ctx, uint32_t mode, uint32_t slot, floa
     store(rdram, e, rr::owner_id, load(rdram, c, cr::id));
     const auto mirror = [&](vaddr who, vaddr record, vaddr from, vaddr to, uint32_t joints_n, float a, uint32_t src_fixed,
                             uint32_t dst_fixed) {
-        fn::reflection_mirror_joints(rdram, ctx, into(who), into(record), mode, from, to, joints_n, px, py, pz, angle,
+        fn::reflection_mirror_joints(rdram, ctx, into(who), into(record), mode, into(from), into(to), joints_n, px, py, pz, angle,
                                      load(rdram, c, cr::pos[0]), load(rdram, c, cr::pos[1]), load(rdram, c, cr::pos[2]),
                                      near, far, a, src_fixed, dst_fixed);
         store(rdram, record, rr::alpha, (load(rdram, record, rr::alpha) * fade) >> 8);
@@ -280,8 +280,8 @@ RECOMP_FUNC void reflections_draw_bodies(uint8_t* rdram, recomp_context* ctx) {
         if (load(rdram, e, rr::is_attachment) != 0) continue;
         for (uint32_t k = 0; k < 3; k++) write_u32(rdram, values + 4 * k, load(rdram, e, rr::shade[k]));
         write_u32(rdram, values + 12, 255);
-        dl = U32(fn::char_draw_model(rdram, ctx, dl, U32(load(rdram, e, rr::slot)), view, load(rdram, e, rr::matrices),
-                                     U32(load(rdram, e, rr::alpha)), values, draw_mode::mirrored, 1u));
+        dl = U32(fn::char_draw_model(rdram, ctx, into(dl), U32(load(rdram, e, rr::slot)), view, ptr(load(rdram, e, rr::matrices)),
+                                     U32(load(rdram, e, rr::alpha)), ptr(values), draw_mode::mirrored, 1u));
     }
     ctx->r2 = reg_of(dl);
 }

@@ -258,8 +258,8 @@ RECOMP_FUNC void chars_ride_update(uint8_t* rdram, recomp_context* ctx) {
         const uint8_t ridden = load(rdram, c, cr::stood_char);
         if (load(rdram, c, cr::class_word) == 0 || ridden == 0 || ridden > character_data::slot_count) continue;
         store(rdram, c, cr::pos[1], load(rdram, c, cr::floor_y));
-        fn::char_ride_surface_move(rdram, ctx, ptr(character_of_slot(ridden - 1u)), c + cr::pos[0], c + cr::pos[1],
-                                   c + cr::pos[2], U32(static_cast<int32_t>(load(rdram, c, cr::floor_tri_index))));
+        fn::char_ride_surface_move(rdram, ctx, ptr(character_of_slot(ridden - 1u)), into(c + cr::pos[0]), into(c + cr::pos[1]),
+                                   into(c + cr::pos[2]), U32(static_cast<int32_t>(load(rdram, c, cr::floor_tri_index))));
         if (load(rdram, c, cr::pos[1]) < load(rdram, c, cr::floor_y)) {
             store(rdram, c, cr::pos[1], load(rdram, c, cr::floor_y));
         } else {

@@ -193,8 +193,8 @@ RECOMP_FUNC void char_type_load_model(uint8_t* rdram, recomp_context* ctx) {
         fn::char_type_mesh_tables_build(rdram, ctx, type) != 0) {
         failed |= type_load::tables_failed;
     }
-    if (failed == 0) failed |= U32(fn::char_type_load_info(rdram, ctx, type));
-    if (failed == 0) failed |= U32(fn::char_type_load_anims(rdram, ctx, type));
+    if (failed == 0) failed |= U32(fn::char_type_load_info(rdram, ctx, type, 0u));
+    if (failed == 0) failed |= U32(fn::char_type_load_anims(rdram, ctx, type, 0u));
 
     if (failed != 0) {
         // The info record and the animation table stay: other types may
@@ -218,7 +218,7 @@ RECOMP_FUNC void char_type_ensure_loaded(uint8_t* rdram, recomp_context* ctx) {
     const uint8_t load_arg = load(rdram, c, cr::sub_flags);
     uint32_t result = 0;
     if (!is_type(type) || type_word(rdram, char_type_models, type) == 0) {
-        result = U32(fn::char_type_load_model(rdram, ctx, ptr(type), 0u, ptr(placement), load_textures, U32(load_arg)));
+        result = U32(fn::char_type_load_model(rdram, ctx, type, 0u, ptr(placement), load_textures, U32(load_arg)));
     } else {
         if (wants_tables(rdram, placement, load_arg) && type_word(rdram, char_type_tri_tables, type) == 0) {
             fn::char_type_mesh_tables_build(rdram, ctx, type);

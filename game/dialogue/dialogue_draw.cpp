@@ -67,7 +67,7 @@ public:
         end_ = U32(fn::sprite_draw(rdram_, ctx_, into(end_), ptr(header), 0u, into(sprite_), 0u, 0u, 0u, 2u, 3u));
     }
     void draw(float x, float y) {
-        end_ = U32(fn::sprite_draw_scaled(rdram_, ctx_, into(end_), ptr(sprite_), x, y));
+        end_ = U32(fn::sprite_draw_scaled(rdram_, ctx_, into(end_), into(sprite_), x, y));
     }
 
 private:

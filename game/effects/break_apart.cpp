@@ -121,8 +121,8 @@ RECOMP_FUNC void func_15137610(uint8_t* rdram, recomp_context* ctx) {
     case 0: case 3:
         fn::hit_splatter(rdram, ctx, ptr(from), ptr(to), ptr(direction), *kind == 3 ? 1u : 0u, tag, group);
         break;
-    case 1: fn::hit_effect_chunks(rdram, ctx, from, to, direction, 1u, 1u, 1u, tag, group); break;
-    default: fn::flash_burst_spawn(rdram, ctx, from, tag, group); break;
+    case 1: fn::hit_effect_chunks(rdram, ctx, ptr(from), ptr(to), ptr(direction), 1u, 1u, 1u, tag, group); break;
+    default: fn::flash_burst_spawn(rdram, ctx, ptr(from), tag, group); break;
     }
 }
 

@@ -146,8 +146,8 @@ void templated_effects(uint8_t* rdram, recomp_context* ctx, vaddr velocity, cons
         const int32_t a = signed_draw(rdram, ctx, 190, 66);
         const int32_t b = signed_draw(rdram, ctx, 44, 45);
         const float f = 50.0f + r(rdram, ctx) * 20.0f;
-        fn::effect_template_random(rdram, ctx, c.point, ptr(velocity), size, bp::templated_effect_factor,
-                                   U32(a), U32(b), f, 0u, c.contact, c.tag, c.group);
+        fn::effect_template_random(rdram, ctx, ptr(c.point), ptr(velocity), size, bp::templated_effect_factor,
+                                   U32(a), U32(b), f, 0u, ptr(c.contact), c.tag, c.group);
     }
 }
 

@@ -168,7 +168,7 @@ RECOMP_FUNC void char_afterimage_draw(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x20);
     const vaddr index = frame.at(0x18);
     const uint32_t entry = U32(fn::char_list_current(rdram, ctx, ptr(c), into(index)));
-    fn::char_type_ensure_loaded(rdram, ctx, into(c), ptr(entry), read_u32(rdram, index), 1u);
+    fn::char_type_ensure_loaded(rdram, ctx, into(c), entry, read_u32(rdram, index), 1u);
     const uint32_t j = joints_of(rdram, ctx, r);
     // Only the 25 drawn slots, never the scratch record or anything else.
     if (c < character_records || (c - character_records) / character_size >= drawn_slots) {
@@ -183,7 +183,7 @@ RECOMP_FUNC void char_afterimage_draw(uint8_t* rdram, recomp_context* ctx) {
     for (uint32_t s = 0; s < valid && s < n; s++) {
         write_u32(rdram, draw_pass_data::afterimage_matrices, slot(rdram, r, h, s, j));
         write_u8(rdram, draw_pass_data::afterimage_alpha, ghost_alpha(alpha, s));
-        dl = U32(fn::char_draw_in_view(rdram, ctx, dl, slot_no, view, ghost_mode, 1u));
+        dl = U32(fn::char_draw_in_view(rdram, ctx, into(dl), slot_no, view, ghost_mode, 1u));
     }
     write_u32(rdram, c + char_item_flags, saved);
     ctx->r2 = reg_of(dl);

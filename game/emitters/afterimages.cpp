@@ -69,7 +69,7 @@ void start(uint8_t* rdram, recomp_context* ctx, uint32_t list, vaddr target, int
     store(rdram, r, ar::target, target);
     if (type == ar::character) store(rdram, r, ar::draw_word, 0);
     for (uint32_t i = 0; i < ar::pose_bytes * joints; i += 4) write_u32(rdram, buffer + i, 0);
-    fn::afterimage_list_append(rdram, ctx, into(r), head_of(list));
+    fn::afterimage_list_append(rdram, ctx, into(r), into(head_of(list)));
 }
 
 } // namespace

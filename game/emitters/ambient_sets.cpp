@@ -76,7 +76,7 @@ bool recipe(uint8_t* rdram, recomp_context* ctx, const Set& s) {
     case 0: cluster(rdram, ctx, s, 0); break;
     case 1: cluster(rdram, ctx, s, first_character_position); break;
     case 2:
-        fn::ambient_asset_slot_load_next_bare(rdram, ctx, nullptr);
+        fn::ambient_asset_slot_load_next_bare(rdram, ctx, 0u);
         objects(rdram, ctx, s, {63, 30, 0, 0x00030003, 10, 0, 0, 1, 2, 0, 0.5f});
         break;
     case 3:

@@ -98,7 +98,7 @@ void release(uint8_t* rdram, recomp_context* ctx, uint32_t n) {
 // The vertex pair swing of animation record r over the slot's vertices.
 void swing(uint8_t* rdram, recomp_context* ctx, uint32_t record, vaddr vertices, uint32_t n) {
     const vaddr r = ambient_slot_anim_params + fp::size * record;
-    fn::vertex_pair_swing(rdram, ctx, into(r + fp::swing_phase.offset), vertices,
+    fn::vertex_pair_swing(rdram, ctx, into(r + fp::swing_phase.offset), into(vertices),
                           read_f32(rdram, r + fp::swing_radius.offset), into(r + fp::swing_speed.offset),
                           read_f32(rdram, r + fp::swing_upper.offset), read_f32(rdram, r + fp::swing_lower.offset),
                           ptr(read_u32(rdram, ambient_slot_anim_lists + 4 * n)),

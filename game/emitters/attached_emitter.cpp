@@ -303,14 +303,14 @@ RECOMP_FUNC void attached_emitter_release(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void attached_emitter_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
     const vaddr e = U32(ctx->r4);
     StackFrame frame(ctx, 24);
-    fn::attached_emitter_release(rdram, ctx, ptr(e));
+    fn::attached_emitter_release(rdram, ctx, into(e));
     fn::object_retire(rdram, ctx, into(e));
 }
 
 RECOMP_FUNC void attached_emitter_destroy_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr e = U32(ctx->r4);
     StackFrame frame(ctx, 24);
-    fn::attached_emitter_release(rdram, ctx, ptr(e));
+    fn::attached_emitter_release(rdram, ctx, into(e));
     fn::object_unlink_free(rdram, ctx, into(e));
 }
 

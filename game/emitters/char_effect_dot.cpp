@@ -89,7 +89,7 @@ RECOMP_FUNC void char_effects_release_notice(uint8_t* rdram, recomp_context* ctx
     write_u8(rdram, data + 4, in_ram(c, character_size) ? read_u8(rdram, c + char_id) : 0);
     write_u32(rdram, classes, read_u32(rdram, cd::release_class_b));
     fn::object_broadcast_classes(rdram, ctx, ptr(classes), 1u, ptr(data), uint32_t{cd::owner_gone});
-    fn::listed_class_broadcast(rdram, ctx, data, uint32_t{cd::emitters_go});
+    fn::listed_class_broadcast(rdram, ctx, ptr(data), uint32_t{cd::emitters_go});
 }
 
 namespace {

@@ -177,7 +177,7 @@ RECOMP_FUNC void char_effect_attach(uint8_t* rdram, recomp_context* ctx) {
     }
     const vaddr table = read_u32(rdram, tb::descriptor_tables + 4 * read_u8(rdram, table_out));
     const vaddr descriptor = table + cd::size * index;
-    ctx->r2 = reg_of(fn::char_effect_create(rdram, ctx, c, descriptor, a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9]));
+    ctx->r2 = reg_of(fn::char_effect_create(rdram, ctx, ptr(c), ptr(descriptor), a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9]));
 }
 
 RECOMP_FUNC void char_effect_create(uint8_t* rdram, recomp_context* ctx) {
@@ -212,7 +212,7 @@ RECOMP_FUNC void char_effect_create(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t light_kind = a[5];
     vaddr light = 0;
     if (static_cast<int8_t>(light_kind) != -1) {
-        light = U32(fn::char_effect_light_create(rdram, ctx, e, c, light_kind, a[2], tag, group));
+        light = U32(fn::char_effect_light_create(rdram, ctx, e, ptr(c), light_kind, a[2], tag, group));
     }
     store(rdram, e, eo::light, light);
     fn::effect_asset_get(rdram, ctx, load(rdram, descriptor_of(e), cd::point_set));
@@ -241,7 +241,7 @@ RECOMP_FUNC void char_effect_light_create(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, tmpl + 5, 0);
     // The character's position as three integers, by address.
     for (uint32_t k = 0; k < 3; k++) write_u32(rdram, point + 4 * k, static_cast<uint32_t>(whole(rdram, c, k)));
-    const vaddr controller = U32(fn::light_at_position(rdram, ctx, tmpl, point, 0u, 255u, 209u, 0u, 255u, 0u,
+    const vaddr controller = U32(fn::light_at_position(rdram, ctx, ptr(tmpl), ptr(point), 0u, 255u, 209u, 0u, 255u, 0u,
                                                        el::tail_size, a[4] & 0xFF, a[5]));
     if (controller == 0) {
         ctx->r2 = 0;
@@ -284,14 +284,14 @@ RECOMP_FUNC void char_effect_light_destroy_retire(uint8_t* rdram, recomp_context
     const vaddr controller = U32(ctx->r4);
     StackFrame frame(ctx, 24);
     char_effect_light_unlink(rdram, ctx);
-    fn::light_controller_destroy_retire(rdram, ctx, ptr(controller));
+    fn::light_controller_destroy_retire(rdram, ctx, into(controller));
 }
 
 RECOMP_FUNC void char_effect_light_destroy_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr controller = U32(ctx->r4);
     StackFrame frame(ctx, 24);
     char_effect_light_unlink(rdram, ctx);
-    fn::light_controller_destroy_free(rdram, ctx, ptr(controller));
+    fn::light_controller_destroy_free(rdram, ctx, into(controller));
 }
 
 RECOMP_FUNC void char_effect_release(uint8_t* rdram, recomp_context* ctx) {

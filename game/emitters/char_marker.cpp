@@ -190,7 +190,7 @@ RECOMP_FUNC void func_1518BA90(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, base + cm::owner_id, id);
     write_u8(rdram, base + cm::look, 5);
     write_u8(rdram, base + cm::flags, 19);
-    ctx->r2 = reg_of(fn::char_marker_create(rdram, ctx, r, tag, group));
+    ctx->r2 = reg_of(fn::char_marker_create(rdram, ctx, ptr(r), tag, group));
 }
 
 RECOMP_FUNC void char_marker_remove(uint8_t* rdram, recomp_context* ctx) {

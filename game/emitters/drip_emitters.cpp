@@ -275,7 +275,7 @@ RECOMP_FUNC void char_drip_emitter_create(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, notice, owner);
     write_u32(rdram, notice + 4, 0);
     write_u8(rdram, notice + 4, in_ram(owner, char_size) ? read_u8(rdram, owner + char_id) : 0);
-    fn::broadcast_event_pair(rdram, ctx, notice, uint32_t{msg_new_emitter});
+    fn::broadcast_event_pair(rdram, ctx, ptr(notice), uint32_t{msg_new_emitter});
     const vaddr e = U32(fn::object_create(rdram, ctx, uint32_t{de::object_class}, group, de::base_size + extra, 1u, tag,
                                           1u));
     ctx->r2 = reg_of(e);

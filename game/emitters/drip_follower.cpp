@@ -64,18 +64,18 @@ RECOMP_FUNC void func_151925C4(uint8_t* rdram, recomp_context* ctx) {
     if (v < 0) return;
     const uint32_t u = static_cast<uint32_t>(v);
     StackFrame frame(ctx, 0x50);
-    ctx->r2 = reg_of(fn::char_drip_follower_create(rdram, ctx, c, fd::offsets + 12 * u,
-                                                   uint32_t{read_u8(rdram, fd::joints + u)},
-                                                   read_u32(rdram, fd::rate_base + 4 * u),
-                                                   read_u32(rdram, fd::rate_range + 4 * u), life,
-                                                   read_u32(rdram, fd::speed_base + 4 * u),
-                                                   read_u32(rdram, fd::speed_range + 4 * u),
-                                                   uint32_t{read_u16(rdram, fd::life_base + 2 * u)},
-                                                   uint32_t{read_u16(rdram, fd::life_range + 2 * u)}, 100u, 155u,
-                                                   read_u32(rdram, fd::size_base + 4 * u),
-                                                   read_u32(rdram, fd::size_range + 4 * u),
-                                                   read_u32(rdram, fd::floor_test + 4 * u),
-                                                   uint32_t{read_u8(rdram, fd::drop_kind + u)}, tag, group));
+    ctx->r2 = reg_of(fn::char_drip_follower_create(rdram, ctx, ptr(c), ptr(fd::offsets + 12 * u),
+                                                   read_u8(rdram, fd::joints + u),
+                                                   read_f32(rdram, fd::rate_base + 4 * u),
+                                                   read_f32(rdram, fd::rate_range + 4 * u), life,
+                                                   read_f32(rdram, fd::speed_base + 4 * u),
+                                                   read_f32(rdram, fd::speed_range + 4 * u),
+                                                   read_s16(rdram, fd::life_base + 2 * u),
+                                                   read_s16(rdram, fd::life_range + 2 * u), 100u, 155u,
+                                                   read_f32(rdram, fd::size_base + 4 * u),
+                                                   read_f32(rdram, fd::size_range + 4 * u),
+                                                   read_f32(rdram, fd::floor_test + 4 * u),
+                                                   read_u8(rdram, fd::drop_kind + u), tag, group));
 }
 
 RECOMP_FUNC void char_drip_follower_create(uint8_t* rdram, recomp_context* ctx) {
@@ -156,12 +156,12 @@ RECOMP_FUNC void char_drip_follower_update(uint8_t* rdram, recomp_context* ctx) 
             const uint32_t r1 = draw_in(rdram, ctx, load(rdram, o, df::life_range));
             const uint32_t r2 = draw_in(rdram, ctx, load(rdram, o, df::alpha_range));
             const float u2 = draw_unit(rdram, ctx);
-            fn::drip_drop_spawn(rdram, ctx, point, direction,
+            fn::drip_drop_spawn(rdram, ctx, ptr(point), ptr(direction),
                                 load(rdram, o, df::speed_base) + u1 * load(rdram, o, df::speed_range),
                                 U32(low32(int64_t{load(rdram, o, df::life_base)} + r1)) & 0xFFFF,
                                 (uint32_t{load(rdram, o, df::alpha_base)} + r2) & 0xFF, 255u,
                                 load(rdram, o, df::size_base) + u2 * load(rdram, o, df::size_range), flag, floor,
-                                o + df::contact + 4, uint32_t{load(rdram, o, df::drop_kind)}, tag, group);
+                                ptr(o + df::contact + 4), uint32_t{load(rdram, o, df::drop_kind)}, tag, group);
             acc -= 1.0f;
         } while (acc > 1.0f);
     }

@@ -152,7 +152,7 @@ vaddr draw_receivers(uint8_t* rdram, recomp_context* ctx, PassState& ps, vaddr c
             ps.out_of_room = true;
             break;
         }
-        fn::shadow_triangle_clip(rdram, ctx, ptr(ps.receivers + 60 * t), 3u, sh::clip_capacity, vertex_cursor,
+        fn::shadow_triangle_clip(rdram, ctx, ptr(ps.receivers + 60 * t), 3u, sh::clip_capacity, into(vertex_cursor),
                                  into(counts), split ? 1u : 0u);
         for (uint32_t i = 0; i < 4; i++) {
             const uint32_t from = read_u32(rdram, counts + 4 * i), to = read_u32(rdram, counts + 4 * i + 4);
@@ -223,10 +223,10 @@ vaddr pass_body(uint8_t* rdram, recomp_context* ctx, vaddr cursor, uint32_t view
         uint32_t type = read_u8(rdram, r + rec::type);
         if (read_u8(rdram, r + rec::list) != 0) {
             type = U32(fn::char_list_current(rdram, ctx, ptr(r), into(index))) & 0xFF;
-            fn::char_type_ensure_loaded(rdram, ctx, into(r), ptr(type), read_u32(rdram, index), 0u);
+            fn::char_type_ensure_loaded(rdram, ctx, into(r), type, read_u32(rdram, index), 0u);
         }
         if (read_u32(rdram, sd::silhouette_parts + 4 * (type & 0xFF)) == 0) continue;
-        if (fn::shadow_caster_extents(rdram, ctx, c, ptr(view), ex, ey, ez) == 0) continue;
+        if (fn::shadow_caster_extents(rdram, ctx, c, view, into(ex), into(ey), into(ez)) == 0) continue;
         float key = 0.0f;
         for (int32_t k = 0; k < per_char && ps.shadows < sh::max_shadows && ps.used < ps.budget; k++) {
             if (!fits(cursor, room_end, shadow_room + closing_room)) {
@@ -240,13 +240,13 @@ vaddr pass_body(uint8_t* rdram, recomp_context* ctx, vaddr cursor, uint32_t view
             const int32_t x0 = trunc_w_s(read_f32(rdram, r + rec::x)), z0 = trunc_w_s(read_f32(rdram, r + rec::z));
             const vaddr look = sh::look_at + 64 * s;
             uint32_t n = U32(fn::shadow_receivers_static(rdram, ctx, U32(x0), U32(z0), U32(sh::receiver_half),
-                                                         ps.receivers, look, gather_end));
-            n = U32(fn::shadow_receivers_dynamic(rdram, ctx, U32(x0), U32(z0), U32(sh::receiver_half), ps.receivers,
-                                                 look, gather_end, n));
+                                                         into(ps.receivers), ptr(look), gather_end));
+            n = U32(fn::shadow_receivers_dynamic(rdram, ctx, U32(x0), U32(z0), U32(sh::receiver_half), into(ps.receivers),
+                                                 ptr(look), gather_end, n));
             // Gathering stops at its end; a count from elsewhere is cut there.
             n = std::min(n, budget);
             if (n == 0) continue;
-            cursor = U32(fn::shadow_silhouette_draw(rdram, ctx, ptr(cursor), c, s, ptr(view)));
+            cursor = U32(fn::shadow_silhouette_draw(rdram, ctx, into(cursor), c, s, view));
             if (!fits(cursor, room_end, 12 + closing_room)) {
                 ps.out_of_room = true;
                 break;
@@ -320,8 +320,8 @@ RECOMP_FUNC void shadow_silhouette_draw(uint8_t* rdram, recomp_context* ctx) {
         const vaddr zeros = frame.at(0x20);
         for (uint32_t i = 0; i < 3; i++) write_u32(rdram, zeros + 4 * i, 0);
         const uint32_t alpha = U32(fn::char_view_alpha(rdram, ctx, ptr(r), view));
-        at_cursor = U32(fn::char_draw_model(rdram, ctx, at_cursor, slot, view, read_u32(rdram, r + rec::joints), alpha,
-                                            zeros, 3u, 1u));
+        at_cursor = U32(fn::char_draw_model(rdram, ctx, into(at_cursor), slot, view, ptr(read_u32(rdram, r + rec::joints)), alpha,
+                                            ptr(zeros), 3u, 1u));
     }
     FrameListWriter dl(rdram, at_cursor);
     dl.put(0xD7000002, 0xFFFFFFFF);

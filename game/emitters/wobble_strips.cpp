@@ -104,7 +104,7 @@ RECOMP_FUNC void wobble_strip_update(uint8_t* rdram, recomp_context* ctx) {
         for (uint32_t k = 1; k < last; k++) {
             for (uint32_t c = 0; c < pushers; c++) {
                 if (read_u32(rdram, character(c)) == 0) continue;
-                int32_t push = S32(fn::wobble_strip_push(rdram, ctx, c, k, ptr(i)));
+                int32_t push = S32(fn::wobble_strip_push(rdram, ctx, c, k, i));
                 if (read_s16(rdram, character(c) + char_anim) == stomp_anim) push *= 2;
                 if (push != 0) pusher = c + 1;
                 a[k] += push;

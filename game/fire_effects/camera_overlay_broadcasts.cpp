@@ -19,7 +19,7 @@ RECOMP_FUNC void broadcast_event33_all(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 8);
     const vaddr block = frame.at(0);
     write_u32(rdram, block, U32(ctx->r4));
-    fn::broadcast_event33_lights(rdram, ctx, block, camera_overlay::overlays_off);
+    fn::broadcast_event33_lights(rdram, ctx, ptr(block), camera_overlay::overlays_off);
     fn::broadcast_event_table(rdram, ctx, ptr(block), camera_overlay::overlays_off);
     fn::broadcast_event33_group4(rdram, ctx, ptr(block), camera_overlay::overlays_off);
     fn::broadcast_event(rdram, ctx, ptr(block), camera_overlay::overlays_off);

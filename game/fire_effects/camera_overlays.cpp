@@ -270,7 +270,7 @@ RECOMP_FUNC void camera_mode_overlays_start(uint8_t* rdram, recomp_context* ctx)
         const uint8_t type = read_u8(rdram, hud_radar::characters + co::character_size * (owner - 1) + co::type);
         if (type == 35 || type == 138) mode = 27;
     }
-    const auto meter = [&](uint32_t kind) { fn::camera_overlay_meter(rdram, ctx, camera, kind, 1u, 0xFFFFFFFFu, 0xFFu); };
+    const auto meter = [&](uint32_t kind) { fn::camera_overlay_meter(rdram, ctx, ptr(camera), kind, 1u, 0xFFFFFFFFu, 0xFFu); };
     switch (mode) {
     case 12: case 22:
         fn::camera_overlay_scope_lens(rdram, ctx, ptr(camera), 0u);
@@ -279,17 +279,17 @@ RECOMP_FUNC void camera_mode_overlays_start(uint8_t* rdram, recomp_context* ctx)
     case 18: case 24: case 56: case 59: return;
     case 27:
         if (read_s32(rdram, hud_draw_state::current_room) == co::scripted_room) {
-            fn::camera_overlay_scripted_set(rdram, ctx, camera, 1u, 0xFFFFFFFFu, 0xFFu, 1u);
+            fn::camera_overlay_scripted_set(rdram, ctx, ptr(camera), 1u, 0xFFFFFFFFu, 0xFFu, 1u);
             return;
         }
         if (views(rdram) == 0) {
-            fn::camera_overlay_heading_tapes(rdram, ctx, camera, 255u, 0u, 0u, 1u, 0xFFu);
-            fn::camera_overlay_crosshair(rdram, ctx, camera, 255u, 0u, 0u, 1u, 0xFFu);
+            fn::camera_overlay_heading_tapes(rdram, ctx, ptr(camera), 255u, 0u, 0u, 1u, 0xFFu);
+            fn::camera_overlay_crosshair(rdram, ctx, ptr(camera), 255u, 0u, 0u, 1u, 0xFFu);
         } else {
             fn::camera_overlay_reticle_wide(rdram, ctx, ptr(camera), 255u, 0u, 0u);
         }
         meter(3);
-        fn::camera_overlay_side_gauges(rdram, ctx, camera, 1u, 1u, 0xFFFFFFFFu, 0xFFu);
+        fn::camera_overlay_side_gauges(rdram, ctx, ptr(camera), 1u, 1u, 0xFFFFFFFFu, 0xFFu);
         return;
     case 31: case 41:
         meter(2);
@@ -297,9 +297,9 @@ RECOMP_FUNC void camera_mode_overlays_start(uint8_t* rdram, recomp_context* ctx)
         return;
     case 35: case 36:
         meter(mode == 35 ? 1 : 0);
-        fn::camera_overlay_scope_dial(rdram, ctx, camera, 0u);
+        fn::camera_overlay_scope_dial(rdram, ctx, ptr(camera), 0u);
         return;
-    default: fn::camera_overlay_reticle(rdram, ctx, camera, 0u); return;
+    default: fn::camera_overlay_reticle(rdram, ctx, ptr(camera), 0u); return;
     }
 }
 
@@ -307,12 +307,12 @@ RECOMP_FUNC void camera_overlay_scripted_set(uint8_t* rdram, recomp_context* ctx
     const vaddr camera = U32(ctx->r4);
     const uint32_t hide = U32(ctx->r5) & 0xFF, record = U32(ctx->r6) & 0xFF, tag = U32(ctx->r7) & 0xFF;
     const uint32_t group = arg_word(rdram, ctx, 4);
-    fn::camera_overlay_meter(rdram, ctx, camera, 4u, hide, record, tag);
-    fn::camera_overlay_heading_tapes(rdram, ctx, camera, 0u, 50u, 255u, hide, tag);
-    fn::camera_overlay_crosshair(rdram, ctx, camera, 0u, 50u, 255u, hide, tag);
-    fn::camera_overlay_edge_bars(rdram, ctx, camera, hide, record, tag);
+    fn::camera_overlay_meter(rdram, ctx, ptr(camera), 4u, hide, record, tag);
+    fn::camera_overlay_heading_tapes(rdram, ctx, ptr(camera), 0u, 50u, 255u, hide, tag);
+    fn::camera_overlay_crosshair(rdram, ctx, ptr(camera), 0u, 50u, 255u, hide, tag);
+    fn::camera_overlay_edge_bars(rdram, ctx, ptr(camera), hide, record, tag);
     fn::camera_emitter_spawn(rdram, ctx, ptr(camera), tag, group);
-    fn::camera_overlay_side_gauges(rdram, ctx, camera, 2u, hide, record, tag);
+    fn::camera_overlay_side_gauges(rdram, ctx, ptr(camera), 2u, hide, record, tag);
     if (read_s32(rdram, hud_draw_state::current_room) == co::scripted_room) write_u8(rdram, hud_draw_state::radar_enabled, 1);
 }
 

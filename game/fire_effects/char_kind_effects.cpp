@@ -68,8 +68,8 @@ int first_person_view(uint8_t* rdram, vaddr owner) {
 RECOMP_FUNC void char_light_follow_start(uint8_t* rdram, recomp_context* ctx) {
     const vaddr ch = U32(ctx->r4);
     if (ch == 0) return;
-    fn::light_follow_create(rdram, ctx, ch, 1u, kd::light_offset_a, kd::light_offset_b,
-                            read_u32(rdram, kd::light_scale), 2u, 300u, 255u, 255u, 255u, 255u, 1u, 0u, 0u, 255u, 1u);
+    fn::light_follow_create(rdram, ctx, ptr(ch), 1u, ptr(kd::light_offset_a), ptr(kd::light_offset_b),
+                            read_f32(rdram, kd::light_scale), 2u, 300u, 255u, 255u, 255u, 255u, 1u, 0u, 0u, 255u, 1u);
 }
 
 RECOMP_FUNC void char_side_effect_pair_create(uint8_t* rdram, recomp_context* ctx) {

@@ -108,7 +108,7 @@ RECOMP_FUNC void lit_object_light_pair(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, light + 1, 14);
     write_u16(rdram, light + 2, 300);
     write_u8(rdram, light + 4, 31);
-    const vaddr c = U32(fn::light_follow_coords_create(rdram, ctx, light, pos, pos + 4, pos + 8, 0u, 0u, 40u, 255u,
+    const vaddr c = U32(fn::light_follow_coords_create(rdram, ctx, ptr(light), ptr(pos), ptr(pos + 4), ptr(pos + 8), 0u, 0u, 40u, 255u,
                                                        255u, 255u, 255u, 0u, 8u, tag, group));
     if (c != 0) {
         store(rdram, c, char_trail_light::owner, ch);
@@ -137,7 +137,7 @@ RECOMP_FUNC void spray_piece_from_point(uint8_t* rdram, recomp_context* ctx) {
                        read_f32(rdram, cd::piece_fall_factor);
     const uint32_t tag = in_ram(source, 16) ? read_u8(rdram, source + 0x0C) : 0xFFu;
     const uint32_t group = in_ram(source, 16) ? read_u8(rdram, source + 0x01) : 0u;
-    fn::effect_spray_random(rdram, ctx, position, offset, velocity, 1.0f, fall, u4 * 124.0f + 202.0f, 20u + (r3 & 15),
+    fn::effect_spray_random(rdram, ctx, ptr(position), ptr(offset), ptr(velocity), 1.0f, fall, u4 * 124.0f + 202.0f, 20u + (r3 & 15),
                             55u + r4 % 201, 15u, 15u, 0u, 0xFFFFFFFFu, 203u, 0u, 0u, tag, group);
 }
 

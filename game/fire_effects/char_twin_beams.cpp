@@ -266,20 +266,23 @@ RECOMP_FUNC void char_beams_message(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void char_beams_destroy_children(uint8_t* rdram, recomp_context* ctx) {
     const vaddr handler = U32(ctx->r4);
     // Each slot is read when its turn comes: a child's end clears its own.
-    for (vaddr slot : {streak_slot(handler, 0), streak_slot(handler, 1), glow_slot(handler, 0), glow_slot(handler, 1)}) {
-        if (const vaddr o = read_u32(rdram, slot); o != 0) fn::object_destroy(rdram, ctx, into(o));
+    for (uint32_t i = 0; i < 2; i++) {
+        if (const vaddr o = read_u32(rdram, streak_slot(handler, i)); o != 0) fn::object_destroy(rdram, ctx, into(o));
+    }
+    for (uint32_t i = 0; i < 2; i++) {
+        if (const vaddr o = read_u32(rdram, glow_slot(handler, i)); o != 0) fn::object_destroy(rdram, ctx, into(o));
     }
 }
 
 RECOMP_FUNC void char_beams_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
     const vaddr handler = U32(ctx->r4);
-    fn::char_beams_destroy_children(rdram, ctx, handler);
+    fn::char_beams_destroy_children(rdram, ctx, ptr(handler));
     fn::simple_object_destroy_retire(rdram, ctx, ptr(handler));
 }
 
 RECOMP_FUNC void char_beams_destroy_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr handler = U32(ctx->r4);
-    fn::char_beams_destroy_children(rdram, ctx, handler);
+    fn::char_beams_destroy_children(rdram, ctx, ptr(handler));
     fn::simple_object_destroy_free(rdram, ctx, ptr(handler));
 }
 

@@ -342,10 +342,10 @@ RECOMP_FUNC void func_151BB61C(uint8_t* rdram, recomp_context* ctx) {
     sound_at(rdram, ctx, f);
     const Vec3 t = read_vec3(rdram, towards);
     const Vec3 d = {t.x - f.x, t.y - f.y, t.z - f.z};
-    fn::view_shake_at_position_wrap(rdram, ctx, from, tag, group);
-    fn::rumble_at_position_wrap(rdram, ctx, from, tag, group);
-    fn::particle_ring_random(rdram, ctx, from, tag, group);
-    fn::impact_orange_light(rdram, ctx, from, tag, group);
+    fn::view_shake_at_position_wrap(rdram, ctx, ptr(from), tag, group);
+    fn::rumble_at_position_wrap(rdram, ctx, ptr(from), tag, group);
+    fn::particle_ring_random(rdram, ctx, ptr(from), tag, group);
+    fn::impact_orange_light(rdram, ctx, ptr(from), tag, group);
 
     StackFrame frame(ctx, 40);
     const vaddr triangle = frame.at(0), hit = frame.at(20), index = frame.at(32);
@@ -356,7 +356,7 @@ RECOMP_FUNC void func_151BB61C(uint8_t* rdram, recomp_context* ctx) {
         return;
     }
     if (fn::dbobj_flag_test(rdram, ctx, U32(read_s32(rdram, index))) != 0) {
-        fn::impact_splats(rdram, ctx, triangle, hit, tag);
+        fn::impact_splats(rdram, ctx, triangle, ptr(hit), tag, group);
     }
     timed_object_under_overhang(rdram, ctx, triangle, hit, tag, group);
     const Vec3 h = read_vec3(rdram, hit);
@@ -376,11 +376,11 @@ RECOMP_FUNC void midpoint_impact_effect(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, range_at + burst_range_size);
     const vaddr mid = frame.at(m_at), probe = frame.at(probe_at), p = frame.at(p_at), contact = frame.at(contact_at);
     write_vec3(rdram, mid, m);
-    fn::particle_ring_random(rdram, ctx, mid, tag, group);
-    fn::view_shake_at_position_wrap(rdram, ctx, mid, tag, group);
-    fn::rumble_at_position_wrap(rdram, ctx, mid, tag, group);
+    fn::particle_ring_random(rdram, ctx, ptr(mid), tag, group);
+    fn::view_shake_at_position_wrap(rdram, ctx, ptr(mid), tag, group);
+    fn::rumble_at_position_wrap(rdram, ctx, ptr(mid), tag, group);
     sound_at(rdram, ctx, m);
-    fn::impact_orange_light(rdram, ctx, mid, tag, group);
+    fn::impact_orange_light(rdram, ctx, ptr(mid), tag, group);
 
     const bool busy = crowded(rdram);
     fill_burst_range(rdram, frame.at(range_at), m,
@@ -397,7 +397,7 @@ RECOMP_FUNC void midpoint_impact_effect(uint8_t* rdram, recomp_context* ctx) {
     if (fn::floor_find_cached(rdram, ctx, ptr(probe), 0u, m.y - 1000.0f, into(contact)) != 0) {
         write_vec3(rdram, p, {m.x, load(rdram, contact, fc::height), m.z});
         const vaddr triangle = contact + 0x04;
-        fn::impact_splats(rdram, ctx, triangle, p, tag);
+        fn::impact_splats(rdram, ctx, triangle, ptr(p), tag, group);
         timed_object_under_overhang(rdram, ctx, triangle, p, tag, group);
     }
     midpoint_particles(rdram, ctx, m, tag, group);

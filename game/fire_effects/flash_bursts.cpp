@@ -293,7 +293,7 @@ RECOMP_FUNC void surface_hit_effects(uint8_t* rdram, recomp_context* ctx) {
         write_u32(rdram, at, U32(trunc_w_s(end.x)));
         write_u32(rdram, at + 4, U32(trunc_w_s(end.y)));
         write_u32(rdram, at + 8, U32(trunc_w_s(end.z)));
-        fn::light_at_position(rdram, ctx, t, at, range, uint32_t{read_u8(rdram, colour)},
+        fn::light_at_position(rdram, ctx, ptr(t), ptr(at), range, uint32_t{read_u8(rdram, colour)},
                               uint32_t{read_u8(rdram, colour + 1)}, uint32_t{read_u8(rdram, colour + 2)}, 255u, 0u, 0u,
                               tag, group);
     }

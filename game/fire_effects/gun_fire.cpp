@@ -69,9 +69,9 @@ struct Shot {
 uint32_t fire_shot(uint8_t* rdram, recomp_context* ctx, const Shot& s, uint32_t tag, uint32_t group) {
     const float r1 = draw_unit(rdram, ctx), r2 = draw_unit(rdram, ctx);
     const uint32_t r3 = draw_u32(rdram, ctx);
-    return U32(fn::ray_hit_trace(rdram, ctx, s.muzzle, s.direction, s.aim_origin, s.aim_direction, 1u, 0u, 300.0f,
+    return U32(fn::ray_hit_trace(rdram, ctx, ptr(s.muzzle), ptr(s.direction), ptr(s.aim_origin), ptr(s.aim_direction), 1u, nullptr, 300.0f,
                                  s.time_scale, 25.0f + 10.0f * r1, 400.0f + 150.0f * r2, s.miss_time,
-                                 s.alpha_base + r3 % s.alpha_span, s.shooter, uint32_t{s.trace}, uint32_t{s.test_chars},
+                                 s.alpha_base + r3 % s.alpha_span, ptr(s.shooter), uint32_t{s.trace}, uint32_t{s.test_chars},
                                  uint32_t{s.parts}, s.flyby, uint32_t{s.object_hook}, 1u, 0u, 26u, 0.0f, 255u,
                                  static_cast<uint32_t>(s.filter), 0u, tag, group));
 }
@@ -173,7 +173,7 @@ RECOMP_FUNC void char_gun_fire(uint8_t* rdram, recomp_context* ctx) {
             fn::light_flash_random_b(rdram, ctx, ptr(p0), tag, group);
         if ((attached || few_views) && (draw_u32(rdram, ctx) & 1) == 1) spray_from_hand(rdram, ctx, p1, p2, matrix, c, tag, group);
         const uint32_t mask = (2u << (read_u8(rdram, gd::detail_shift) & 15)) - 1;
-        if (attached || (draw_u32(rdram, ctx) & mask) == 0) fn::muzzle_sprite_spawn(rdram, ctx, c, hand, p0, kind, tag,
+        if (attached || (draw_u32(rdram, ctx) & mask) == 0) fn::muzzle_sprite_spawn(rdram, ctx, ptr(c), hand, ptr(p0), kind, tag,
                                                                                     group);
     }
     const bool traced = !attached;
@@ -200,7 +200,7 @@ RECOMP_FUNC void func_151C6A28(uint8_t* rdram, recomp_context* ctx) {
     write_vec3(rdram, p2, sub3(read_vec3(rdram, p2), read_vec3(rdram, p1)));
     fn::light_flash_random_b(rdram, ctx, ptr(p0), tag, group);
     spray_from_hand(rdram, ctx, p1, p2, matrix, c, tag, group);
-    fn::muzzle_sprite_spawn(rdram, ctx, c, hand, p0, 0xFFFFu, tag, group);
+    fn::muzzle_sprite_spawn(rdram, ctx, ptr(c), hand, ptr(p0), 0xFFFFu, tag, group);
 
     write_u32(rdram, node_at, 0);
     if (fn::char_attachment_find_kind(rdram, ctx, ptr(load(rdram, c, cr::effect_list)), 27u, into(node_at)) == 0) return;
@@ -245,8 +245,8 @@ RECOMP_FUNC void char_gun_fire_d(uint8_t* rdram, recomp_context* ctx) {
         point_lists(rdram, lists, offsets, outputs, 2);
         if (fn::char_attachment_world_positions(rdram, ctx, ptr(c), ptr(attachment), 0u, ptr(lists), ptr(lists + 8), 2u) == 0)
             return;
-        fn::light_flash_at_pos_b(rdram, ctx, p0, tag, group);
-        if (draw_u32(rdram, ctx) & 1) fn::muzzle_sprite_spawn_d(rdram, ctx, c, p0, 70u, tag, group);
+        fn::light_flash_at_pos_b(rdram, ctx, ptr(p0), tag, group);
+        if (draw_u32(rdram, ctx) & 1) fn::muzzle_sprite_spawn_d(rdram, ctx, ptr(c), ptr(p0), 70u, tag, group);
     } else {
         const Vec3 at = read_vec3(rdram, c + cr::pos), dir = read_vec3(rdram, d);
         const Vec3 b{at.x, at.y + 106.0f, at.z};

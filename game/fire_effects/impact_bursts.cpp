@@ -26,10 +26,10 @@ constexpr float fade_slope = 0.0005f;  // the reciprocal of the fade range
 
 // The four effects every burst starts with.
 void basic_effects(uint8_t* rdram, recomp_context* ctx, vaddr position, uint32_t tag, uint32_t group) {
-    fn::impact_flash_light(rdram, ctx, position, tag, group);
-    fn::particle_ring_random(rdram, ctx, position, tag, group);
-    fn::view_shake_at_position_wrap(rdram, ctx, position, tag, group);
-    fn::rumble_at_position_wrap(rdram, ctx, position, tag, group);
+    fn::impact_flash_light(rdram, ctx, ptr(position), tag, group);
+    fn::particle_ring_random(rdram, ctx, ptr(position), tag, group);
+    fn::view_shake_at_position_wrap(rdram, ctx, ptr(position), tag, group);
+    fn::rumble_at_position_wrap(rdram, ctx, ptr(position), tag, group);
 }
 
 Vec3 negated(const Vec3& v) { return {-v.x, -v.y, -v.z}; }
@@ -89,7 +89,7 @@ RECOMP_FUNC void impact_burst_surface(uint8_t* rdram, recomp_context* ctx) {
             read_f32(rdram, normal + 4) < 0.0f) {
             fn::impact_timed_object(rdram, ctx, ptr(position), tag, group);
         }
-        fn::splat_random_wrap(rdram, ctx, triangle, position, tag);
+        fn::splat_random_wrap(rdram, ctx, triangle, ptr(position), tag, group);
         StackFrame block_frame(ctx, 0x24 + cone_desc_size + 3);
         const vaddr block = block_frame.at(0), desc = block + 0x24;
         fn::impact_spray_desc_fill(rdram, ctx, into(desc), into(block + 0x20));
@@ -140,7 +140,7 @@ RECOMP_FUNC void group5_setpiece_burst(uint8_t* rdram, recomp_context* ctx) {
     fn::floor_contact_from_object(rdram, ctx, into(contact), ptr(character));
     if (fn::floor_find_cached(rdram, ctx, ptr(probe), 0u, p.y - 1000.0f, into(contact)) == 0) return;
     write_vec3(rdram, q, {p.x, read_f32(rdram, contact), p.z});
-    fn::splat_random_wrap(rdram, ctx, contact + 4, q, tag);
+    fn::splat_random_wrap(rdram, ctx, contact + 4, ptr(q), tag, group);
     fn::impact_timed_object(rdram, ctx, ptr(position), tag, group);
 }
 

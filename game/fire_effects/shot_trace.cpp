@@ -286,7 +286,7 @@ RECOMP_FUNC void ray_hit_trace(uint8_t* rdram, recomp_context* ctx) {
     copy_words(rdram, p, payload, tr::size / 4);
 
     const uint32_t head_start = a[22];
-    fn::shot_tracer_trail_grow(rdram, ctx, object, into(p), U32(trunc_w_s(bits_float(head_start))));
+    fn::shot_tracer_trail_grow(rdram, ctx, ptr(object), into(p), U32(trunc_w_s(bits_float(head_start))));
     const float lead = bits_float(head_start);
     bool spent = fn::shot_tracer_step_hits(rdram, ctx, ptr(object), ptr(p), lead) == 0;
     fn::shot_tracer_move(rdram, ctx, into(object), ptr(p), lead);
@@ -358,7 +358,7 @@ void flyby_sound(uint8_t* rdram, recomp_context* ctx, vaddr object, vaddr p) {
 RECOMP_FUNC void shot_tracer_update(uint8_t* rdram, recomp_context* ctx) {
     const vaddr object = U32(ctx->r4), p = payload_of(object);
     const float dt = read_f32(rdram, sd::frame_time);
-    fn::shot_tracer_trail_grow(rdram, ctx, object, into(p), read_u32(rdram, sd::frame_ticks));
+    fn::shot_tracer_trail_grow(rdram, ctx, ptr(object), into(p), read_u32(rdram, sd::frame_ticks));
     bool keep = fn::shot_tracer_step_hits(rdram, ctx, ptr(object), ptr(p), dt) != 0;
     fn::shot_tracer_move(rdram, ctx, into(object), ptr(p), dt);
     keep = (fn::shot_tracer_time_out(rdram, ctx, object, into(p), dt) != 0) && keep;
@@ -394,7 +394,7 @@ RECOMP_FUNC void shot_tracer_step_hits(uint8_t* rdram, recomp_context* ctx) {
     const uint8_t kind = load(rdram, local, rh::kind);
     if (kind == rh::body || kind == rh::zone_hit) {
         fn::shot_tracer_hit_char(rdram, ctx, into(load(rdram, local, rh::character)), ptr(shooter), ptr(object),
-                                 ptr(local + rh::point), local + rh::exit_point, ptr(local));
+                                 ptr(local + rh::point), ptr(local + rh::exit_point), ptr(local));
         ctx->r2 = 0;
         return;
     }

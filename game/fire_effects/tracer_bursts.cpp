@@ -98,9 +98,9 @@ RECOMP_FUNC void tracer_burst_update(uint8_t* rdram, recomp_context* ctx) {
         fn::dir_from_angles_rad(rdram, ctx, yaw, pitch, 5.0f, into(direction));
         const float r1 = draw_unit(rdram, ctx), r2 = draw_unit(rdram, ctx);
         const uint32_t r3 = draw_u32(rdram, ctx);
-        fn::ray_hit_trace(rdram, ctx, p + burst::origin, direction, 0u, 0u, 0u, 0u, read_f32(rdram, p + burst::speed),
+        fn::ray_hit_trace(rdram, ctx, ptr(p + burst::origin), ptr(direction), nullptr, nullptr, 0u, nullptr, read_f32(rdram, p + burst::speed),
                           read_f32(rdram, p + burst::time_scale), 55.0f + 40.0f * r1, 250.0f + 300.0f * r2,
-                          read_f32(rdram, p + burst::flight), 200 + r3 % 56, 0u, 0u, 0u, 0u, 0u, 0u, 0u, 0xFFFFFFFFu,
+                          read_f32(rdram, p + burst::flight), 200 + r3 % 56, nullptr, 0u, 0u, 0u, 0u, 0u, 0u, 0xFFFFFFFFu,
                           0u, h, 255u, 0xFFFFFFFFu, 0u, tag, group);
         acc -= 1.0f;
         yaw_phase += d_yaw;

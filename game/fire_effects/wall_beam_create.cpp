@@ -88,7 +88,7 @@ void start_beam(uint8_t* rdram, recomp_context* ctx, vaddr e) {
     const float phase = static_cast<float>(pulse & 0xFF) * read_f32(rdram, wd::pulse_phase_step);
     const float speed = static_cast<float>((pulse >> 8) & 0xFF) * read_f32(rdram, wd::pulse_speed_step);
     const auto bit = [f](uint32_t b) { return (f & b) != 0 ? 1u : 0u; };
-    fn::wall_beam_create(rdram, ctx, end_a, tri_a, end_b, tri_b, e, e, colour & 0xFF, (colour >> 8) & 0xFF,
+    fn::wall_beam_create(rdram, ctx, ptr(end_a), ptr(tri_a), ptr(end_b), ptr(tri_b), into(e), e, colour & 0xFF, (colour >> 8) & 0xFF,
                          (colour >> 16) & 0xFF, bit(we::light), f & 0xFF, (f >> 8) & 0xFF, (f >> 16) & 0xFF,
                          bit(we::blink), bit(we::starts_off), 1u - bit(we::always_drawn), 1u - bit(we::no_glows),
                          bit(we::hit_kind), bit(we::pulse), phase, speed, 1u - bit(we::not_touch_live), 255u,
@@ -111,13 +111,14 @@ RECOMP_FUNC void wall_beam_create(uint8_t* rdram, recomp_context* ctx) {
     const bool culled = (a[15] & 0xFF) != 0, glows = (a[16] & 0xFF) != 0, pulse = (a[18] & 0xFF) != 0;
     const bool touch_live = (a[21] & 0xFF) != 0;
     const uint32_t tag = a[22] & 0xFF, group = a[23];
-    ctx->r2 = 0;
+    // Every early end gives 0: the calls before it leave their own results in v0.
+    const auto none = [&] { ctx->r2 = 0; };
 
     const Vec3 pa = read_vec3(rdram, end_a), pb = read_vec3(rdram, end_b);
     fn::col_select_set(rdram, ctx, 0u);
     const vaddr region_a = U32(fn::coltree_find_region(rdram, ctx, trunc_word(pa.x), trunc_word(pa.z)));
     const vaddr region_b = U32(fn::coltree_find_region(rdram, ctx, trunc_word(pb.x), trunc_word(pb.z)));
-    if (region_a == 0 || region_b == 0) return;
+    if (region_a == 0 || region_b == 0) return none();
     const uint8_t flags = static_cast<uint8_t>((touch_live ? wb::touch_live : 0) | (blink ? wb::blink : 0) |
                                                (starts_off ? 0 : wb::on) | (culled ? wb::region_culled : 0) |
                                                (pulse ? wb::pulse : 0));
@@ -158,10 +159,10 @@ RECOMP_FUNC void wall_beam_create(uint8_t* rdram, recomp_context* ctx) {
     const Vec3 d = minus(pb, pa);
     const uint32_t bluish = red < blue ? 1u : 0u;
     write_vec3(rdram, away, {-d.x, -d.y, -d.z});
-    fn::wall_beam_end_emitters(rdram, ctx, into(w + wb::emitters_a), end_a, ptr(tri_a), away, region_a, bluish,
+    fn::wall_beam_end_emitters(rdram, ctx, into(w + wb::emitters_a), ptr(end_a), ptr(tri_a), ptr(away), region_a, bluish,
                                culled ? 1u : 0u, tag, 0u);
     write_vec3(rdram, away, d);
-    fn::wall_beam_end_emitters(rdram, ctx, into(w + wb::emitters_b), end_b, ptr(tri_b), away, region_b, bluish,
+    fn::wall_beam_end_emitters(rdram, ctx, into(w + wb::emitters_b), ptr(end_b), ptr(tri_b), ptr(away), region_b, bluish,
                                culled ? 1u : 0u, tag, 0u);
     vaddr emitters[6];
     bool all = true;
@@ -173,7 +174,10 @@ RECOMP_FUNC void wall_beam_create(uint8_t* rdram, recomp_context* ctx) {
         for (const vaddr o : emitters)
             if (o != 0) fn::object_destroy(rdram, ctx, into(o));
     };
-    if (!all) return drop_emitters();
+    if (!all) {
+        drop_emitters();
+        return none();
+    }
     store(rdram, w, wb::flip_clock, 0.0f);
     store(rdram, w, wb::flip, uint8_t{0});
     store(rdram, w, wb::entity_message, entity_again);
@@ -186,7 +190,7 @@ RECOMP_FUNC void wall_beam_create(uint8_t* rdram, recomp_context* ctx) {
     vaddr controller = 0;
     if (light) {
         put(rdram, light_t, {{0, Put::b8, 2}, {1, Put::b8, 2}, {2, Put::h16, 300}, {4, Put::b8, 0}, {5, Put::b8, 0}});
-        controller = U32(fn::light_at_position_ex(rdram, ctx, light_t, mi, red, green, blue, 255u, 0u, 0u, 16u, tag,
+        controller = U32(fn::light_at_position_ex(rdram, ctx, ptr(light_t), ptr(mi), red, green, blue, 255u, 0u, 0u, 16u, tag,
                                                   group));
     }
     store(rdram, w, wb::light, controller);
@@ -207,7 +211,7 @@ RECOMP_FUNC void wall_beam_create(uint8_t* rdram, recomp_context* ctx) {
     if (beam == 0) {
         drop_emitters();
         destroy_each(rdram, ctx, {controller});
-        return;
+        return none();
     }
     const vaddr payload = payload_of(beam);
     copy(rdram, payload, w, wb::size);
@@ -222,9 +226,9 @@ RECOMP_FUNC void wall_beam_create(uint8_t* rdram, recomp_context* ctx) {
         write_vec3(rdram, points + 24, r);
         write_vec3(rdram, points + 36, s);
         const uint32_t c = culled ? 1u : 0u;
-        store(rdram, payload, wb::glow_a, U32(fn::wall_beam_end_glow(rdram, ctx, beam, points, points + 12, red, green,
+        store(rdram, payload, wb::glow_a, U32(fn::wall_beam_end_glow(rdram, ctx, beam, ptr(points), ptr(points + 12), red, green,
                                                                      blue, region_a, c, tag, group)));
-        store(rdram, payload, wb::glow_b, U32(fn::wall_beam_end_glow(rdram, ctx, beam, points + 24, points + 36, red,
+        store(rdram, payload, wb::glow_b, U32(fn::wall_beam_end_glow(rdram, ctx, beam, ptr(points + 24), ptr(points + 36), red,
                                                                      green, blue, region_b, c, tag, group)));
     }
     if (load(rdram, payload, wb::light) != 0) {

@@ -68,14 +68,14 @@ RECOMP_FUNC void wall_beam_message(uint8_t* rdram, recomp_context* ctx) {
         if (!(load(rdram, w, wb::flags) & wb::touch_live) || read_u32(rdram, data + 4) != entity) return;
         const vaddr character = read_u32(rdram, data);
         if (fn::wall_beam_char_test(rdram, ctx, ptr(character), ptr(beam)) == 1) fn::wall_beam_break(rdram, ctx, into(character),
-                                                                                             ptr(beam));
+                                                                                             into(beam));
     } else if (code == wb::message_switch) {
         if (read_u32(rdram, data) != entity) return;
         const uint8_t flags = load(rdram, w, wb::flags);
         switch (read_u8(rdram, data + 4)) {
         case wb::switch_on: store(rdram, w, wb::flags, static_cast<uint8_t>(flags | wb::on)); break;
         case wb::switch_off: store(rdram, w, wb::flags, static_cast<uint8_t>(flags & ~wb::on)); break;
-        case wb::switch_break: fn::wall_beam_break(rdram, ctx, nullptr, ptr(beam)); break;
+        case wb::switch_break: fn::wall_beam_break(rdram, ctx, nullptr, into(beam)); break;
         default: break;
         }
     }
@@ -166,7 +166,7 @@ RECOMP_FUNC void wall_beam_break(uint8_t* rdram, recomp_context* ctx) {
     for (const Vec3& p : {pa, pb}) {
         write_trunc(rdram, pos, p);
         const uint32_t range = 5 + u32(rdram, ctx) % 9;
-        fn::light_at_position(rdram, ctx, light_t, pos, range, 255u, 89u, 0u, 255u, 0u, 0u, tag, group);
+        fn::light_at_position(rdram, ctx, ptr(light_t), ptr(pos), range, 255u, 89u, 0u, 255u, 0u, 0u, tag, group);
     }
 
     // Scorch marks on both walls.

@@ -124,8 +124,8 @@ RECOMP_FUNC void char_weapon_effects(uint8_t* rdram, recomp_context* ctx) {
                                                           ptr(c), 3u, x));
     zero_words(rdram, payload, bp::size / 4);
     write_f32(rdram, c_at, 0.0f);
-    const uint32_t ok = U32(fn::bolt_ray_resolve(rdram, ctx, payload + bp::trace, s_at, line ? 0u : d_at,
-                                                 line ? p_at : 0u, line ? q_at : 0u, c, x, cp_at, c_at, record_at, mask));
+    const uint32_t ok = U32(fn::bolt_ray_resolve(rdram, ctx, into(payload + bp::trace), ptr(s_at), ptr(line ? 0u : d_at),
+                                                 ptr(line ? p_at : 0u), ptr(line ? q_at : 0u), ptr(c), ptr(x), into(cp_at), into(c_at), into(record_at), mask));
     if (ok == 0) return;
 
     const float crossing = read_f32(rdram, c_at);
@@ -173,7 +173,7 @@ RECOMP_FUNC void char_weapon_effects(uint8_t* rdram, recomp_context* ctx) {
         write_u16(rdram, light + 2, 300);
         light_position(rdram, light_at, s);
         store(rdram, p, bp::light,
-              U32(fn::light_at_position(rdram, ctx, light, light_at, 40u, 255u, 255u, 255u, 255u, 0u, 0u, tag, group)));
+              U32(fn::light_at_position(rdram, ctx, ptr(light), ptr(light_at), 40u, 255u, 255u, 255u, 255u, 0u, 0u, tag, group)));
         store(rdram, p, bp::glow, U32(fn::projectile_flash_spawn(rdram, ctx, ptr(bolt))));
         const uint32_t id = 750 + draw_u32(rdram, ctx) % 3;
         const uint32_t handle = U32(fn::sound_play_at_position(rdram, ctx, id, U32(trunc_w_s(s.x)) & 0xFFFF,
@@ -205,7 +205,7 @@ RECOMP_FUNC void char_weapon_effects(uint8_t* rdram, recomp_context* ctx) {
     const float r8 = draw_unit(rdram, ctx);
     fn::follow_sprite_companion(rdram, ctx, 8 + r6 % 3, 200 + r7 % 56,
                                 r8 * 204.0f + read_f32(rdram, bd::sprite_angle_b), ptr(w2), 255u, tag, group);
-    fn::bolt_flash_light(rdram, ctx, w2, tag, group);
+    fn::bolt_flash_light(rdram, ctx, ptr(w2), tag, group);
 }
 
 RECOMP_FUNC void bolt_ray_resolve(uint8_t* rdram, recomp_context* ctx) {
@@ -214,8 +214,8 @@ RECOMP_FUNC void bolt_ray_resolve(uint8_t* rdram, recomp_context* ctx) {
     const vaddr h = a[0], d_at = a[2], p_at = a[3], q_at = a[4], owner = a[5], x = a[6];
     const Vec3 s = read_vec3(rdram, a[1]);
     const auto through = [&](bool with_chars) {
-        fn::ray_cast_through_water(rdram, ctx, owner, h + rh::start, h + rh::direction, h, 0.0f, 0u,
-                                   with_chars ? 0u : 1u, 1u, 3u, x, a[7], a[8], a[9], a[10]);
+        fn::ray_cast_through_water(rdram, ctx, ptr(owner), ptr(h + rh::start), ptr(h + rh::direction), into(h), 0.0f, 0u,
+                                   with_chars ? 0u : 1u, 1u, 3u, ptr(x), into(a[7]), into(a[8]), into(a[9]), a[10]);
     };
     ctx->r2 = 0;
     bool second = true;
@@ -361,7 +361,7 @@ RECOMP_FUNC void weapon_bolt_update(uint8_t* rdram, recomp_context* ctx) {
     if (hook != 0 && call_address(rdram, ctx, hook, b + bp::position, v_at, out) != 0) {
         sound_at(out);
         fn::bolt_impact_attack(rdram, ctx, ptr(out), ptr(dir), owner, kind, 0u);
-        fn::impact_burst_spray(rdram, ctx, out, dir, extras, tag, group);
+        fn::impact_burst_spray(rdram, ctx, ptr(out), ptr(dir), extras, tag, group);
         ctx->r2 = 0;
         return;
     }
@@ -440,13 +440,13 @@ RECOMP_FUNC void weapon_bolt_release(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void weapon_bolt_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
     const vaddr b = U32(ctx->r4);
-    fn::weapon_bolt_release(rdram, ctx, b);
+    fn::weapon_bolt_release(rdram, ctx, ptr(b));
     fn::destroy_retire_group(rdram, ctx, into(b));
 }
 
 RECOMP_FUNC void weapon_bolt_destroy_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr b = U32(ctx->r4);
-    fn::weapon_bolt_release(rdram, ctx, b);
+    fn::weapon_bolt_release(rdram, ctx, ptr(b));
     fn::destroy_free_group(rdram, ctx, into(b));
 }
 

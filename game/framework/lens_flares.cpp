@@ -172,7 +172,7 @@ RECOMP_FUNC void flare_draw(uint8_t* rdram, recomp_context* ctx) {
         for (uint32_t c = 0; c < 3; c++) write_u8(rdram, sprite + sprite_params::alpha + 1 + c, 0);
         write_u32(rdram, sprite + sprite_params::desc, flare_data::texture);
         write_u8(rdram, sprite_tint_off, 0);
-        list = U32(fn::sprite_draw_scaled(rdram, ctx, into(list), ptr(sprite), x, y));
+        list = U32(fn::sprite_draw_scaled(rdram, ctx, into(list), into(sprite), x, y));
         FrameListWriter sync(rdram, list);
         sync.put(0xE7000000, 0x00000000);
         list = sync.position();

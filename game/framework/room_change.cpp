@@ -324,7 +324,7 @@ RECOMP_FUNC void region_object_from_record(uint8_t* rdram, recomp_context* ctx) 
     write_u16(rdram, d + 0x46, 20);
     write_u32(rdram, d + 0x48, 4);
     write_u32(rdram, d + 0x4C, 2);
-    fn::room_region_object_create(rdram, ctx, d, uint32_t{read_u8(rdram, record + 0x1B)});
+    fn::room_region_object_create(rdram, ctx, ptr(d), uint32_t{read_u8(rdram, record + 0x1B)});
     ctx->r2 = 1;
 }
 

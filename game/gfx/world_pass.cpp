@@ -90,8 +90,8 @@ RECOMP_FUNC void func_1510B9D0(uint8_t* rdram, recomp_context* ctx) {
     fn::col_select_set(rdram, ctx, 0u);
     if (read_u32(rdram, ambient_color_changed) == 0) list.put(0xDC280C0A, ambient);
     const auto eye = [&](uint32_t i) { return static_cast<uint32_t>(TRUNC_W_S(load(rdram, cam, camera_record::eye[i]))); };
-    list.draw(fn::light_set_emit, v, eye(0), eye(1), eye(2), 0u, light_set, set_size, ambient, light_cache_byte, 1u,
-              0u, 37u, light_cache_block);
+    list.draw(fn::light_set_emit, v, eye(0), eye(1), eye(2), 0u, into(light_set), set_size, into(ambient),
+              into(light_cache_byte), 1u, nullptr, 37u, into(light_cache_block));
     if (!hidden) {
         if (room != no_geometry_room) {
             list.sync();

@@ -320,7 +320,7 @@ RECOMP_FUNC void hud_bubbles_draw(uint8_t* rdram, recomp_context* ctx) {
         write_u16(rdram, instance + sprite_params::scale_y, static_cast<uint16_t>(v));
     };
     auto place = [&](vaddr b) {
-        list = U32(fn::sprite_draw_scaled(rdram, ctx, into(list), ptr(instance),
+        list = U32(fn::sprite_draw_scaled(rdram, ctx, into(list), into(instance),
                                           static_cast<float>(read_s16(rdram, b + bb::x)),
                                           static_cast<float>(read_s16(rdram, b + bb::y))));
     };

@@ -34,7 +34,7 @@ RECOMP_FUNC void char_col_probe_sets(uint8_t* rdram, recomp_context* ctx) {
     write_f32(rdram, sweep_contacts, no_contact);
     write_f32(rdram, sweep_contacts + 4, no_contact);
     write_u8(rdram, c + probe_mark, 0);
-    fn::char_probe_height_set(rdram, ctx, into(c), x, y, z);
+    fn::char_probe_height_set(rdram, ctx, ptr(c), x, y, z);
     const uint8_t mode = read_u8(rdram, sweep_mode);
     int32_t count = 0;
     for (uint32_t s = set_count; s-- > 0;) {

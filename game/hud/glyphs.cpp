@@ -294,7 +294,7 @@ private:
         ctx_->r2 = reg_of(end);
         hooks::prompt_glyph_fix(rdram_, ctx_);
         if (read_u32(rdram_, sprite_image) != 0x80000000) {
-            end = U32(fn::sprite_draw_scaled(rdram_, ctx_, into(end), ptr(instance), x_, y_ - raise));
+            end = U32(fn::sprite_draw_scaled(rdram_, ctx_, into(end), into(instance), x_, y_ - raise));
         }
         out_ = DisplayListWriter(rdram_, end);
         out_.put(dl::call_display_list(sprite_setup_dl));

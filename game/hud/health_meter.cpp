@@ -158,7 +158,7 @@ RECOMP_FUNC void hud_health_piece_launch(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t parity = read_u8(rdram, hs::frame_parity) ^ 1;
     fn::util_mtx_fixed_to_float(rdram, ctx, into(matrix), ptr(hs::piece_matrices + 128 * n + 64 * parity));
     const vaddr at = piece + fp::position, angles = piece + fp::angles;
-    fn::mtx_decompose(rdram, ctx, ptr(matrix), at, at + 4, at + 8, angles, angles + 4, angles + 8, scale, scale, scale);
+    fn::mtx_decompose(rdram, ctx, ptr(matrix), into(at), into(at + 4), into(at + 8), into(angles), into(angles + 4), into(angles + 8), into(scale), into(scale), into(scale));
 
     write_f32(rdram, piece + fp::velocity, static_cast<float>((rand() & 15) + 10));
     write_f32(rdram, piece + fp::velocity + 4, static_cast<float>((rand() & 31) + 20));

@@ -162,8 +162,8 @@ RECOMP_FUNC void attach_matrix_build(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 0x140);
     const vaddr parts = frame.at(0x18);  // translation, angles, scales
     const vaddr t = frame.at(0x40), rz = frame.at(0x80), ry = frame.at(0xC0), rx = frame.at(0x100);
-    fn::mtx_decompose(rdram, ctx, ptr(src), parts, parts + 4, parts + 8, parts + 12, parts + 16, parts + 20, parts + 24,
-                      parts + 28, parts + 32);
+    fn::mtx_decompose(rdram, ctx, ptr(src), into(parts), into(parts + 4), into(parts + 8), into(parts + 12), into(parts + 16), into(parts + 20), into(parts + 24),
+                      into(parts + 28), into(parts + 32));
     auto negated = [&](uint32_t offset) { return -read_f32(rdram, parts + offset); };
     fn::mtx_identity(rdram, ctx, into(t));
     for (uint32_t i = 0; i < 3; i++) write_f32(rdram, t + 48 + 4 * i, negated(4 * i));

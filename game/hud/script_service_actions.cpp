@@ -99,7 +99,7 @@ void fixed_sequence(const Action& a) {
     }
     case 4:
         fn::char_joint_effect(a.rdram, a.ctx, ptr(a.rec), 255u, 1u);
-        fn::effect_class41_wrap(a.rdram, a.ctx, ptr(a.rec));
+        fn::effect_class41_wrap(a.rdram, a.ctx, ptr(a.rec), 255u, 1u);
         fn::counter_popup_spawn(a.rdram, a.ctx, ptr(a.rec), 255u, 1u);
         break;
     case 5: animate(a, a.rec, 22, 1.0f, 0.0f); break;

@@ -179,19 +179,19 @@ RECOMP_FUNC void sprite_draw_at(uint8_t* rdram, recomp_context* ctx) {
     const vaddr visible = frame.at(0x20);
     fn::sprite_screen_place(rdram, ctx, ptr(params), x, y, depth, world, into(visible));
     if (read_u32(rdram, visible) == 1) {
-        fn::sprite_rect_emit(rdram, ctx, into(list), ptr(params), s_offset, inset, extra);
+        fn::sprite_rect_emit(rdram, ctx, into(list), into(params), s_offset, inset, extra);
     } else {
         ctx->r2 = reg_of(list);
     }
 }
 
 RECOMP_FUNC void sprite_draw_scaled(uint8_t* rdram, recomp_context* ctx) {
-    ctx->r2 = reg_of(fn::sprite_draw_at(rdram, ctx, into(U32(ctx->r4)), ptr(U32(ctx->r5)), bits_float(ctx->r6),
+    ctx->r2 = reg_of(fn::sprite_draw_at(rdram, ctx, into(U32(ctx->r4)), into(U32(ctx->r5)), bits_float(ctx->r6),
                                         bits_float(ctx->r7), 4096.0f, 0u, 0u, 0u, 0u));
 }
 
 RECOMP_FUNC void sprite_emit_rect(uint8_t* rdram, recomp_context* ctx) {
-    fn::sprite_rect_emit(rdram, ctx, into(U32(ctx->r4)), ptr(U32(ctx->r5)), 0, 0, 0);
+    fn::sprite_rect_emit(rdram, ctx, into(U32(ctx->r4)), into(U32(ctx->r5)), 0, 0, 0);
 }
 
 RECOMP_FUNC void sprite_draw_at_world(uint8_t* rdram, recomp_context* ctx) {
@@ -209,7 +209,7 @@ RECOMP_FUNC void sprite_draw_at_world(uint8_t* rdram, recomp_context* ctx) {
     DisplayListWriter out(rdram, list);
     out.put(dl::pipe_sync());
     out.put(dl::prim_depth(U32(z), 0));
-    fn::sprite_draw_at(rdram, ctx, into(out.position()), ptr(params), p.x, p.y, p.w, 1, 0, 0, 0);
+    fn::sprite_draw_at(rdram, ctx, into(out.position()), into(params), p.x, p.y, p.w, 1, 0, 0, 0);
 }
 
 RECOMP_FUNC void sprite_world_prepare(uint8_t* rdram, recomp_context* ctx) {

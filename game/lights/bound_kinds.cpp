@@ -215,7 +215,7 @@ RECOMP_FUNC void light_kind_swing(uint8_t* rdram, recomp_context* ctx) {
     namespace sb = swing_block;
     const vaddr controller = U32(ctx->r4), b = block_of(controller), object = load(rdram, b, sb::object);
     const float factor = load(rdram, b, sb::factor);
-    fn::light_place_swung(rdram, ctx, controller, ptr(b + sb::pivot), load(rdram, b, sb::arm),
+    fn::light_place_swung(rdram, ctx, ptr(controller), ptr(b + sb::pivot), load(rdram, b, sb::arm),
                           read_f32(rdram, object) * factor, read_f32(rdram, object + 8) * factor);
     set_return(ctx, 1);
 }

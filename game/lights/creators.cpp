@@ -21,6 +21,10 @@ public:
     Args(uint8_t* rdram, const recomp_context* ctx, unsigned count) {
         for (unsigned i = 0; i < count && i < 16; i++) words_[i] = arg_word(rdram, ctx, i);
     }
+    // From words a routine read itself, where the census is to see them.
+    explicit Args(const uint32_t (&words)[16]) {
+        for (unsigned i = 0; i < 16; i++) words_[i] = words[i];
+    }
     uint32_t operator[](unsigned i) const { return words_[i]; }
     uint8_t byte(unsigned i) const { return static_cast<uint8_t>(words_[i]); }
     int8_t signed_byte(unsigned i) const { return static_cast<int8_t>(words_[i]); }
@@ -189,25 +193,29 @@ RECOMP_FUNC void light_at_position_ex(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void light_at_character(uint8_t* rdram, recomp_context* ctx) {
-    const Args a(rdram, ctx, 16);
-    const vaddr character = a[0];
+    uint32_t words[16];
+    for (unsigned i = 0; i < 16; i++) words[i] = arg_word(rdram, ctx, i);
+    const Args a(words);
+    const vaddr character = U32(ctx->r4), offset = U32(ctx->r6);
     if (character == 0) return set_result(ctx, 0);
     LightBlock block;
     character_head(rdram, block, character, a.byte(1));
-    floats_at(rdram, block, a[2]).byte(a.byte(11)).byte(a.byte(13)).pad(2);
+    floats_at(rdram, block, offset).byte(a.byte(11)).byte(a.byte(13)).pad(2);
     set_result(ctx, with_new_light(rdram, ctx, {a.byte(3), 5, a.half(4), 16},
                                    light_at_origin(a.byte(5), a.byte(6), a.byte(7), a.byte(8)), block, a[12], a[14],
                                    a[15]));
 }
 
 RECOMP_FUNC void light_follow_create(uint8_t* rdram, recomp_context* ctx) {
-    const Args a(rdram, ctx, 16);
-    const vaddr character = a[0];
+    uint32_t words[16];
+    for (unsigned i = 0; i < 16; i++) words[i] = arg_word(rdram, ctx, i);
+    const Args a(words);
+    const vaddr character = U32(ctx->r4), start = U32(ctx->r6), aim = U32(ctx->r7);
     if (character == 0) return set_result(ctx, 0);
     LightBlock block;
     character_head(rdram, block, character, a.byte(1));
-    floats_at(rdram, block, a[2]);
-    floats_at(rdram, block, a[3]).word(a[4]);
+    floats_at(rdram, block, start);
+    floats_at(rdram, block, aim).word(a[4]);
     block.byte(static_cast<uint8_t>((a.byte(11) != 0 ? 1 : 0) | (a.byte(13) != 0 ? 2 : 0))).byte(a.byte(12)).pad(2);
     set_result(ctx, with_new_light(rdram, ctx, {a.byte(5), 6, a.half(6), 17},
                                    light_at_origin(a.byte(7), a.byte(8), a.byte(9), a.byte(10)), block, 0, a[14],
@@ -216,7 +224,7 @@ RECOMP_FUNC void light_follow_create(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void light_at_position_c(uint8_t* rdram, recomp_context* ctx) {
     const Args a(rdram, ctx, 10);
-    const vaddr character = a[0];
+    const vaddr character = U32(ctx->r4);
     if (character == 0) return set_result(ctx, 0);
     LightBlock block;
     block.word(character).byte(load(rdram, character, cr::id)).byte(a.byte(1)).pad(2);
@@ -275,13 +283,13 @@ RECOMP_FUNC void light_controller_kind_h(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void light_follow_coords_create(uint8_t* rdram, recomp_context* ctx) {
     const Args a(rdram, ctx, 15);
-    const vaddr t = a[0];
+    const vaddr t = U32(ctx->r4), x = U32(ctx->r5), y = U32(ctx->r6), z = U32(ctx->r7);
     const LightControllerTemplate tmpl{read_u8(rdram, t), read_s8(rdram, t + 1), read_s16(rdram, t + 2),
                                        read_u8(rdram, t + 4), read_u8(rdram, t + 5)};
-    const NewLight light{trunc_w_s(read_f32(rdram, a[1])), trunc_w_s(read_f32(rdram, a[2])), trunc_w_s(read_f32(rdram, a[3])),
+    const NewLight light{trunc_w_s(read_f32(rdram, x)), trunc_w_s(read_f32(rdram, y)), trunc_w_s(read_f32(rdram, z)),
                          a.byte(6), a.byte(7), a.byte(8), a.byte(9), a.byte(10), a.byte(11)};
     // The block's last two bytes are not set: only its first fourteen are copied.
-    const LightBlock block = std::move(LightBlock().word(a[1]).word(a[2]).word(a[3]).byte(a.byte(4)).byte(a.byte(5)));
+    const LightBlock block = std::move(LightBlock().word(x).word(y).word(z).byte(a.byte(4)).byte(a.byte(5)));
     set_result(ctx, with_new_light(rdram, ctx, tmpl, light, block, 2 + a[12], a[13], a[14]));
 }
 
@@ -297,7 +305,7 @@ RECOMP_FUNC void dbobj_light_create(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void char_light_random(uint8_t* rdram, recomp_context* ctx) {
     const Args a(rdram, ctx, 3);
-    const vaddr c = U32(fn::light_at_character(rdram, ctx, a[0], 1u, lp::char_light_offset, 2u, 300u, 100u, 0u, 255u,
+    const vaddr c = U32(fn::light_at_character(rdram, ctx, ptr(a[0]), 1u, ptr(lp::char_light_offset), 2u, 300u, 100u, 0u, 255u,
                                                0u, 0u, 0u, 0u, 16u, 1u, a[1], a[2]));
     if (c == 0) return set_result(ctx, 0);
     scenery_pulse(rdram, ctx, lp::phase_scale_char).copy_to(rdram, c + 0x30);

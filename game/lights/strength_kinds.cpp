@@ -309,7 +309,7 @@ RECOMP_FUNC void light_kind_effect_table(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void light_kind_pulse_dbobj(uint8_t* rdram, recomp_context* ctx) {
     const vaddr controller = U32(ctx->r4);
-    if (fn::light_kind_pulse(rdram, ctx, controller) == 0) return set_return(ctx, 0);
+    if (fn::light_kind_pulse(rdram, ctx, into(controller)) == 0) return set_return(ctx, 0);
     const vaddr object = read_u32(rdram, block_of(controller) + 0x10);
     set_return(ctx, object != 0 && read_u8(rdram, object + dbobj_state) == dbobj_removed ? 0 : 1);
 }

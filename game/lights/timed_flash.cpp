@@ -21,7 +21,7 @@ uint32_t timed_light_flash(uint8_t* rdram, recomp_context* ctx, vaddr position, 
     write_u16(rdram, light + 2, static_cast<uint16_t>(flash.life_base + draw_u32(rdram, ctx) % flash.life_span));
     for (uint32_t i = 0; i < 3; i++) write_u32(rdram, at + 4 * i, U32(trunc_w_s(read_f32(rdram, position + 4 * i))));
     const uint32_t range = flash.range_base + draw_u32(rdram, ctx) % flash.range_span;
-    return U32(fn::light_at_position(rdram, ctx, light, at, range, uint32_t{flash.r}, uint32_t{flash.g},
+    return U32(fn::light_at_position(rdram, ctx, ptr(light), ptr(at), range, uint32_t{flash.r}, uint32_t{flash.g},
                                      uint32_t{flash.b}, 255u, 0u, 0u, tag, group));
 }
 

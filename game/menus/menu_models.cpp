@@ -65,8 +65,8 @@ RECOMP_FUNC void menu_model_create(uint8_t* rdram, recomp_context* ctx) {
     if (r == 0) return fail();
     for (uint32_t i = 0; i < mm::size; i += 4) write_u32(rdram, r + i, 0);
     write_u8(rdram, r + mm::blink, 1);
-    if (fn::model_instance_create(rdram, ctx, ptr(model), set, into(r + mm::list_table), into(r + mm::list_count),
-                                  into(r + mm::model_data), ptr(r + mm::asset_word), into(r + mm::instance)) != 0) {
+    if (fn::model_instance_create(rdram, ctx, model, set, into(r + mm::list_table), into(r + mm::list_count),
+                                  into(r + mm::model_data), into(r + mm::asset_word), into(r + mm::instance)) != 0) {
         heap::free(rdram, ctx, r);
         return fail();
     }

@@ -456,7 +456,7 @@ bool command(const Event& e) {
         write_u32(rdram, count, 0);
         const vaddr list = U32(fn::func_1519003C(e.rdram, e.ctx, ptr(c), into(count)));
         if (list != 0 && e.p6 >= 0 && static_cast<uint32_t>(e.p6) < read_u32(rdram, count)) {
-            fn::char_effect_attach(e.rdram, e.ctx, c, uint32_t{read_u8(rdram, list + e.p6)}, -1, -1, -1, -1, 0u, 0u,
+            fn::char_effect_attach(e.rdram, e.ctx, ptr(c), uint32_t{read_u8(rdram, list + e.p6)}, -1, -1, -1, -1, 0u, 0u,
                                    255u, 1u);
         }
         return true;
@@ -517,7 +517,7 @@ void lighting(const Event& e) {
     const bool flag = e.p5 != 0;
     switch (e.p4) {
     case 0: fn::stat_pickup_create(e.rdram, e.ctx, ptr(e.float_copy(e.state())), read_f32(rdram, e.state() + 0x10), 1u,
-                                   0u, 2u); break;
+                                   0u, 2u, 255u, 1u); break;
     case 1:
         fn::lit_prop_with_light(e.rdram, e.ctx, 5u, 1u, nullptr, ptr(e.float_copy(e.state())),
                                 read_f32(rdram, glow_float), 100.0f, -1, e.scene, 1u);
@@ -539,7 +539,7 @@ void lighting(const Event& e) {
                                         read_u32(rdram, level_entities) + level_entity_size * entity);
         }
         break;
-    case 10: fn::camera_overlay_scripted_set(e.rdram, e.ctx, read_u32(rdram, scene_data::camera_records), 0u, e.track,
+    case 10: fn::camera_overlay_scripted_set(e.rdram, e.ctx, ptr(read_u32(rdram, scene_data::camera_records)), 0u, e.track,
                                              e.scene, 1u); break;
     case 11: fn::broadcast_event33_all(e.rdram, e.ctx, read_u32(rdram, scene_data::camera_records)); break;
     case 12: fn::light_group_toggle_b(e.rdram, e.ctx); break;
@@ -552,15 +552,15 @@ void lighting(const Event& e) {
     case 19: fn::light_set_by_owner(e.rdram, e.ctx, 11u, 0u); break;
     case 20:
         if (c != 0) fn::broadcast_class_62_42(e.rdram, e.ctx, ptr(c)), fn::listed_class_broadcast(e.rdram,
-                                                                                                            e.ctx, 0u,
+                                                                                                            e.ctx, nullptr,
                                                                                                             73u);
         break;
     case 21: fn::broadcast_event(e.rdram, e.ctx, 0u, flag ? 85u : 86u); break;
     case 22:
-        if (c != 0) fn::effect_class41_wrap(e.rdram, e.ctx, ptr(c));
+        if (c != 0) fn::effect_class41_wrap(e.rdram, e.ctx, ptr(c), 255u, 1u);
         break;
     case 23:
-        if (c != 0) fn::broadcast_event_pair(e.rdram, e.ctx, e.character_pair(), 80u);
+        if (c != 0) fn::broadcast_event_pair(e.rdram, e.ctx, ptr(e.character_pair()), 80u);
         break;
     default: break;
     }

@@ -203,7 +203,7 @@ void character_effects(const Event& e) {
     switch (sub) {
     case 1: fn::type_spawn_broadcast30(e.rdram, e.ctx); return;
     case 3: fn::stat_pickup_create(e.rdram, e.ctx, ptr(e.position_copy()), read_f32(rdram, e.state() + 0x10), 1u, 0u,
-                                   2u); return;
+                                   2u, 255u, 1u); return;
     case 8: fn::type_spawn_blast(e.rdram, e.ctx, ptr(e.position_copy()), owner, 1u); return;
     case 11: {
         const vaddr entity = read_u32(rdram, level_entities);
@@ -215,7 +215,9 @@ void character_effects(const Event& e) {
         // A burst of 12 to 20 particles around the subject.
         const vaddr block = e.position_copy();
         write_u32(rdram, block + 12, 12), write_u32(rdram, block + 16, 8);
-        fn::type_spawn_particle_burst(e.rdram, e.ctx, ptr(block), 0u, emitter_descriptor, owner, 1u);
+        // The command hands the descriptor's address where the burst takes its
+        // size factor: those bits are the factor.
+        fn::type_spawn_particle_burst(e.rdram, e.ctx, ptr(block), 0u, std::bit_cast<float>(emitter_descriptor), owner, 1u);
         return;
     }
     case 17: {
@@ -260,8 +262,8 @@ void character_effects(const Event& e) {
             write_u32(rdram, offsets, offset);
             write_u32(rdram, outputs, points);
             fn::char_attachment_world_positions(e.rdram, e.ctx, ptr(c), ptr(a), 0u, ptr(offsets), ptr(outputs), 1u);
-            fn::muzzle_sprite_spawn_d(e.rdram, e.ctx, c, points, 0u, owner, 1u);
-            fn::light_flash_at_pos_b(e.rdram, e.ctx, points, owner, 1u);
+            fn::muzzle_sprite_spawn_d(e.rdram, e.ctx, ptr(c), ptr(points), 0u, owner, 1u);
+            fn::light_flash_at_pos_b(e.rdram, e.ctx, ptr(points), owner, 1u);
         } else if (type == 134) {
             fn::type_spawn_joint_spray(e.rdram, e.ctx, ptr(c), owner, 1u);
         } else if (type == 151) {
@@ -274,7 +276,7 @@ void character_effects(const Event& e) {
     case 4: fn::char_death_burst(e.rdram, e.ctx, ptr(c), owner, 1u); break;
     case 5: {
         const vaddr a = U32(fn::char_find_attachment(e.rdram, e.ctx, ptr(c), 165u, 0u));
-        fn::char_gun_fire(e.rdram, e.ctx, ptr(c), uint32_t{static_cast<uint8_t>(e.p5)}, 1u, a, 165u, owner, 1u);
+        fn::char_gun_fire(e.rdram, e.ctx, ptr(c), uint32_t{static_cast<uint8_t>(e.p5)}, 1u, ptr(a), 165u, owner, 1u);
         break;
     }
     case 6: fn::type_spawn_ground_impact(e.rdram, e.ctx, ptr(c), 9u, U32(-1)); break;
@@ -291,7 +293,7 @@ void character_effects(const Event& e) {
         fn::joint_point_to_world(e.rdram, e.ctx, nullptr, into(point), ptr(joints + 64 * joint));
         if (sub == 10) {
             random(e);  // a fourth word the burst does not read: its draw stays in the sequence
-            fn::flash_burst_spawn(e.rdram, e.ctx, point, owner, 1u);
+            fn::flash_burst_spawn(e.rdram, e.ctx, ptr(point), owner, 1u);
         }
         else fn::type_spawn_templated(e.rdram, e.ctx, ptr(point), sub == 18 ? joint_glow_size_18 : joint_glow_size_19, owner,
                                       0u);
@@ -636,7 +638,7 @@ bool command(const Event& e) {
         write_u32(rdram, count, 0);
         const vaddr list = U32(fn::func_1519003C(e.rdram, e.ctx, ptr(c), into(count)));
         if (list != 0 && e.p6 >= 0 && static_cast<uint32_t>(e.p6) < read_u32(rdram, count)) {
-            fn::char_effect_attach(e.rdram, e.ctx, c, uint32_t{read_u8(rdram, list + e.p6)}, d, -1, -1, -1, 0u, 0u,
+            fn::char_effect_attach(e.rdram, e.ctx, ptr(c), uint32_t{read_u8(rdram, list + e.p6)}, d, -1, -1, -1, 0u, 0u,
                                    owner, 1u);
         }
         return true;
@@ -696,7 +698,7 @@ bool command(const Event& e) {
     }
     case 91: fn::type_spawn_char_pair_handler(e.rdram, e.ctx, d16, owner, 0u); return true;
     case 93:
-        if (c != 0) fn::type_spawn_handler_b(e.rdram, e.ctx, c, d16, owner, 0u);
+        if (c != 0) fn::type_spawn_handler_b(e.rdram, e.ctx, ptr(c), d16, owner, 0u);
         return true;
     case 94:
         if (c == 0) return true;

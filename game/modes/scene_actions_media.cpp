@@ -159,9 +159,9 @@ void command(const Event& e) {
         if (!zero) {
             if (c != 0 && e.skip) fn::char_afterimage_remove(e.rdram, e.ctx, c);
         } else if (e.scenery != 0) {
-            fn::dbobj_afterimage_start(e.rdram, e.ctx, e.scenery, e.until_next_command(), static_cast<int32_t>(e.p5));
+            fn::dbobj_afterimage_start(e.rdram, e.ctx, ptr(e.scenery), e.until_next_command(), static_cast<int32_t>(e.p5));
         } else if (c != 0) {
-            fn::char_afterimage_start(e.rdram, e.ctx, c, e.until_next_command(), static_cast<int32_t>(e.p5));
+            fn::char_afterimage_start(e.rdram, e.ctx, ptr(c), e.until_next_command(), static_cast<int32_t>(e.p5));
         }
         break;
     case 86:

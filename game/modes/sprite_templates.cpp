@@ -98,7 +98,7 @@ RECOMP_FUNC void template24_draw(uint8_t* rdram, recomp_context* ctx) {
     // The game's code would take entry 9 for a fade byte of 255, which a
     // signed byte never holds: every template object draws with entry 3.
     dl = set_othermode(rdram, ctx, frame, dl, 0x00002C00, 3);
-    ctx->r2 = reg_of(fn::sprite_draw_at_world(rdram, ctx, into(dl), ptr(b)));
+    ctx->r2 = reg_of(fn::sprite_draw_at_world(rdram, ctx, into(dl), into(b)));
 }
 
 RECOMP_FUNC void object_create_from_template56(uint8_t* rdram, recomp_context* ctx) {
@@ -279,7 +279,7 @@ RECOMP_FUNC void sprite_object_draw(uint8_t* rdram, recomp_context* ctx) {
         env[0] = env[1] = env[2] = 0xFF;
     }
     dl = U32(fn::rs_set_env_color(rdram, ctx, into(dl), env[0], env[1], env[2], 0u, into(frame.at(pipe_sync_flag))));
-    ctx->r2 = reg_of(fn::sprite_draw_at_world(rdram, ctx, into(dl), ptr(b)));
+    ctx->r2 = reg_of(fn::sprite_draw_at_world(rdram, ctx, into(dl), into(b)));
 }
 
 RECOMP_FUNC void template56_hold_fade_hook(uint8_t* rdram, recomp_context* ctx) {

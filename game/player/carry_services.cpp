@@ -109,7 +109,7 @@ RECOMP_FUNC void spawn_light_flash(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, point, U32(trunc_w_s(load(rdram, object, cr::pos[0]))));
     write_u32(rdram, point + 4, U32(trunc_w_s(load(rdram, object, cr::pos[1]) + 50.0f)));
     write_u32(rdram, point + 8, U32(trunc_w_s(load(rdram, object, cr::pos[2]))));
-    const vaddr made = U32(fn::light_at_position(rdram, ctx, light, point, 0u, 255u, 255u, 90u, 255u, 0u, 16u, 255u, 1u));
+    const vaddr made = U32(fn::light_at_position(rdram, ctx, ptr(light), ptr(point), 0u, 255u, 255u, 90u, 255u, 0u, 16u, 255u, 1u));
     if (!in_ram(made, 0x28)) return;
     write_f32(rdram, made + 0x18, 0.0f);
     write_f32(rdram, made + 0x1C, 80.0f);

@@ -157,7 +157,7 @@ int32_t command(uint8_t* rdram, recomp_context* ctx, uint32_t code, const Block&
         const vaddr c = U32(fn::char_lookup(rdram, ctx, b.byte(1)));
         if (c == 0) return 0;
         const uint32_t none = 0xFFFFFFFF;
-        fn::char_effect_attach(rdram, ctx, c, uint32_t{read_u8(rdram, attach_kinds)}, b.half(3), none, none, none, 0u,
+        fn::char_effect_attach(rdram, ctx, ptr(c), uint32_t{read_u8(rdram, attach_kinds)}, b.half(3), none, none, none, 0u,
                                0u, 0xFFu, 1u);
         return 0;
     }

@@ -303,7 +303,7 @@ RECOMP_FUNC void lit_prop_with_light(uint8_t* rdram, recomp_context* ctx) {
                             placed ? truncate(centre.y) : load(rdram, entity, le::pos[1]),
                             placed ? truncate(centre.z) : load(rdram, entity, le::pos[2])};
     for (uint32_t i = 0; i < 3; i++) write_u32(rdram, where + 4 * i, static_cast<uint32_t>(xyz[i]));
-    fn::light_at_position_ex(rdram, ctx, controller, where, uint32_t{read_u8(rdram, k + 8)},
+    fn::light_at_position_ex(rdram, ctx, ptr(controller), ptr(where), uint32_t{read_u8(rdram, k + 8)},
                              uint32_t{read_u8(rdram, k + 9)}, uint32_t{read_u8(rdram, k + 10)}, 255u, 0u, 0u,
                              uint32_t{read_u8(rdram, k + 0x0C)}, 255u, 1u);
 }

@@ -531,7 +531,7 @@ RECOMP_FUNC void char_sound_effect_group4(uint8_t* rdram, recomp_context* ctx) {
     if (!in_ram(c, record_size)) return;
     fn::joint_ring_emitter_create(rdram, ctx, ptr(c), tag);
     fn::sound_play_character_voice(rdram, ctx, jd::voice, into(c), 22000u, 1000u, 4000u);
-    fn::light_at_character(rdram, ctx, c, 1u, offset, 2u, 300u, 80u, 255u, 255u, 117u, 255u, 0u, 0xFFFFFFFFu, 0u, 0u,
+    fn::light_at_character(rdram, ctx, ptr(c), 1u, ptr(offset), 2u, 300u, 80u, 255u, 255u, 117u, 255u, 0u, 0xFFFFFFFFu, 0u, 0u,
                            tag, 1u);
 }
 

@@ -131,7 +131,7 @@ RECOMP_FUNC void projectile_trail_droplet(uint8_t* rdram, recomp_context* ctx) {
     const float u3 = draw_unit(rdram, ctx), u4 = draw_unit(rdram, ctx);
     const uint32_t r3 = draw_u32(rdram, ctx), r4 = draw_u32(rdram, ctx);
     const float gravity = (u3 * 157.0f - 151.0f) * k4;
-    fn::effect_spray_random(rdram, ctx, pos, zero, vel, 1.0f, gravity, u4 * 55.0f + 75.0f, 25 + r3 % 26, 100 + r4 % 101,
+    fn::effect_spray_random(rdram, ctx, ptr(pos), ptr(zero), ptr(vel), 1.0f, gravity, u4 * 55.0f + 75.0f, 25 + r3 % 26, 100 + r4 % 101,
                             10u, 25u, 0u, 0xFFFFFFFFu, 0u, 0u, 0u, tag_of(rdram, piece), group_of(rdram, piece));
 }
 

@@ -152,7 +152,7 @@ RECOMP_FUNC void prop_fire_ignite(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, where + 4, static_cast<uint32_t>(int32_t{y} + int32_t{height} / 2));
     write_u32(rdram, where + 8, static_cast<uint32_t>(int32_t{z}));
     store(rdram, flame, pf::light,
-          U32(fn::light_at_position_ex(rdram, ctx, controller, where, 255u, 121u, 0u, 255u, 0u, 0u, 14u, tag, group)));
+          U32(fn::light_at_position_ex(rdram, ctx, ptr(controller), ptr(where), 255u, 121u, 0u, 255u, 0u, 0u, 14u, tag, group)));
     fn::sound_play_at_position(rdram, ctx, uint32_t{pd::sound}, static_cast<uint32_t>(x) & 0xFFFF,
                                static_cast<uint32_t>(y) & 0xFFFF, static_cast<uint32_t>(z) & 0xFFFF, 16384u, 1000u,
                                750u, fn::sound_owner_hold.address, entity, 0u, 8u, draw_u32(rdram, ctx) & 0x300);

@@ -487,7 +487,7 @@ RECOMP_FUNC void ribbon_colour_tint(uint8_t* rdram, recomp_context* ctx) {
         StackFrame frame(ctx, 0x30);
         const vaddr tint = frame.at(0x18);
         for (uint32_t i = 0; i < 16; i += 4) write_u32(rdram, tint + i, 0);
-        fn::func_1502EC34(rdram, ctx, ptr(c), tint, tint + 4, tint + 8, tint + 12);
+        fn::func_1502EC34(rdram, ctx, ptr(c), into(tint), into(tint + 4), into(tint + 8), into(tint + 12));
         const uint32_t level = read_u32(rdram, tint + 12);
         colour = {0x00200005, 0x00060600,
                   {read_u32(rdram, tint), read_u32(rdram, tint + 4), read_u32(rdram, tint + 8), 255},

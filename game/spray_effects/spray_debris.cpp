@@ -379,7 +379,7 @@ RECOMP_FUNC void spray_trail_droplet(uint8_t* rdram, recomp_context* ctx) {
     write_vec3(rdram, velocity, {-d.x * scale, -d.y * scale, -d.z * scale});
     const float lift = (p * read_f32(rdram, sd::droplet_lift) - 600.0f) * read_f32(rdram, sd::droplet_lift + 4);
     const float size = (q * 500.0f + 400.0f) * load(rdram, piece, spp::trail_size);
-    fn::effect_spray_random(rdram, ctx, at_pos, still, velocity, 1.0f, lift, size, U32(value_in_range(m, 15, 20)),
+    fn::effect_spray_random(rdram, ctx, ptr(at_pos), ptr(still), ptr(velocity), 1.0f, lift, size, U32(value_in_range(m, 15, 20)),
                             U32(value_in_range(n, 100, 100)), 15u, 20u, 0u, 0xFFFFFFFFu, 86u, 39u, 0u,
                             uint32_t{read_u8(rdram, piece + 0x0C)}, uint32_t{read_u8(rdram, piece + 0x01)});
 }

@@ -154,7 +154,7 @@ RECOMP_FUNC void emitter_particle_draw(uint8_t* rdram, recomp_context* ctx) {
         out.put(0xFB000000, word);
         dl = out.position();
     }
-    ctx->r2 = reg_of(fn::sprite_draw_at_world(rdram, ctx, into(dl), ptr(record)));
+    ctx->r2 = reg_of(fn::sprite_draw_at_world(rdram, ctx, into(dl), into(record)));
 }
 
 namespace {

@@ -200,7 +200,7 @@ RECOMP_FUNC void joint_spray_light_create(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, where, trunc_w_s(p.x));
     write_u32(rdram, where + 4, trunc_w_s(p.y));
     write_u32(rdram, where + 8, trunc_w_s(p.z));
-    const vaddr controller = U32(fn::light_at_position(rdram, ctx, templ, where, level, red, green, blue, 255u, 0u,
+    const vaddr controller = U32(fn::light_at_position(rdram, ctx, ptr(templ), ptr(where), level, red, green, blue, 255u, 0u,
                                                        spray_light_payload, tag, group));
     if (controller != 0 && in_ram(controller + 0x18, spray_light_payload)) {
         const float block[8] = {35.0f, 5.0f, 110.0f, 1.0f, 0.0f, 7.0f, read_f32(rdram, spray_light_level), 127.0f};
@@ -247,13 +247,13 @@ RECOMP_FUNC void joint_chain_light_detach(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void joint_chain_light_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
     const vaddr controller = U32(ctx->r4);
     light_detach(rdram, controller);
-    fn::light_controller_destroy_retire(rdram, ctx, ptr(controller));
+    fn::light_controller_destroy_retire(rdram, ctx, into(controller));
 }
 
 RECOMP_FUNC void joint_chain_light_destroy_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr controller = U32(ctx->r4);
     light_detach(rdram, controller);
-    fn::light_controller_destroy_free(rdram, ctx, ptr(controller));
+    fn::light_controller_destroy_free(rdram, ctx, into(controller));
 }
 
 namespace {

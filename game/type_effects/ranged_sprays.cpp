@@ -150,7 +150,7 @@ RECOMP_FUNC void ranged_spray_spawn(uint8_t* rdram, recomp_context* ctx) {
         const uint32_t alpha = burst_kit::pick(r, static_cast<uint32_t>(int32_t{static_cast<int16_t>(a[alpha_base])}),
                                                static_cast<uint32_t>(int32_t{static_cast<int16_t>(a[alpha_range])}));
         const float size = bits_float(a[size_base]) + bits_float(a[size_per_t]) * t;
-        fn::effect_spray_random(rdram, ctx, a[origin], offset, velocity, bits_float(a[damping]), gravity, size,
+        fn::effect_spray_random(rdram, ctx, ptr(a[origin]), ptr(offset), ptr(velocity), bits_float(a[damping]), gravity, size,
                                 static_cast<uint32_t>(int32_t{static_cast<int16_t>(life + hold)}), alpha & 0xFF,
                                 a[fade_ticks], a[fade_out_ticks], static_cast<uint32_t>(int32_t{trigger}),
                                 a[event_index], uint32_t{read_u8(rdram, colour)}, uint32_t{read_u8(rdram, colour + 1)},

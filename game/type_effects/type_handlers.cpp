@@ -207,7 +207,7 @@ RECOMP_FUNC void char_hit_burst_by_type(uint8_t* rdram, recomp_context* ctx) {
     const int8_t kind = hit_bursts[load(rdram, c, cr::type)];
     if (kind == -1) return;
     if (kind == -2) {
-        fn::flash_burst_spawn(rdram, ctx, point, count, extra);
+        fn::flash_burst_spawn(rdram, ctx, ptr(point), count, extra);
         return;
     }
     if (variant != 0)
@@ -247,7 +247,7 @@ RECOMP_FUNC void func_15194408(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void react_class41_pair_burst(uint8_t* rdram, recomp_context* ctx) {
     const vaddr acting = U32(ctx->r4), affected = U32(ctx->r5);
     fn::effect_class41_pair(rdram, ctx, ptr(acting), 500, 255u, 1u);
-    fn::func_15194408(rdram, ctx, acting, ptr(affected));
+    fn::func_15194408(rdram, ctx, ptr(acting), ptr(affected));
 }
 
 RECOMP_FUNC void attack_debris_burst(uint8_t* rdram, recomp_context* ctx) {
@@ -332,10 +332,10 @@ RECOMP_FUNC void char_break_apart(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void kill_handler_break_apart(uint8_t* rdram, recomp_context* ctx) {
-    const vaddr attacker = U32(ctx->r4), victim = U32(ctx->r5);
+    const vaddr attacker = U32(ctx->r4), victim = U32(ctx->r5), extra = U32(ctx->r6);
     if (!in_ram(victim, record_size)) return;
     if (load(rdram, victim, cr::type) == 83) {
-        fn::type_burst_wrap(rdram, ctx, attacker, victim);
+        fn::type_burst_wrap(rdram, ctx, ptr(attacker), ptr(victim), ptr(extra));
         return;
     }
     fn::char_break_apart(rdram, ctx, into(victim));
@@ -373,9 +373,10 @@ RECOMP_FUNC void type_effects_attach_flag1(uint8_t* rdram, recomp_context* ctx) 
 
 RECOMP_FUNC void char_emitter_burst(uint8_t* rdram, recomp_context* ctx) {
     const vaddr source = U32(ctx->r4), c = U32(ctx->r5);
+    const uint32_t extra = U32(ctx->r6);
     if (!in_ram(c, record_size)) return;
     if (read_u8(rdram, td::multiplayer_active) != 0) {
-        fn::type_effects_attach_flag1(rdram, ctx, ptr(source), ptr(c));
+        fn::type_effects_attach_flag1(rdram, ctx, ptr(source), ptr(c), extra);
     } else {
         attach_emitter(rdram, ctx, c, 11);
     }
@@ -405,7 +406,7 @@ RECOMP_FUNC void kill_handler_flash(uint8_t* rdram, recomp_context* ctx) {
         const uint32_t view = in_ram(camera, camera_view + 1) ? load(rdram, camera, camera_view) : 0;
         fn::flash_overlay_create(rdram, ctx, 255u, 255u, 255u, 255u, ticks, view, tag_any, 1u);
     }
-    fn::func_15194BF0(rdram, ctx, attacker, into(victim));
+    fn::func_15194BF0(rdram, ctx, ptr(attacker), into(victim), ptr(result));
 }
 
 RECOMP_FUNC void kill_handler_burst_finish(uint8_t* rdram, recomp_context* ctx) {
@@ -429,7 +430,7 @@ RECOMP_FUNC void func_15194FF4(uint8_t* rdram, recomp_context* ctx) {
     if (!in_ram(affected, record_size) || !listed(attach_types, load(rdram, affected, cr::type))) return;
     const uint32_t none = 0xFFFFFFFF;
     if (read_u8(rdram, td::multiplayer_active) == 0) {
-        fn::char_effect_attach(rdram, ctx, affected, 0u, 300u, none, none, 8u, 0u, 0u, tag_any, 1u);
+        fn::char_effect_attach(rdram, ctx, ptr(affected), 0u, 300u, none, none, 8u, 0u, 0u, tag_any, 1u);
         return;
     }
     vaddr owner = acting;
@@ -438,8 +439,8 @@ RECOMP_FUNC void func_15194FF4(uint8_t* rdram, recomp_context* ctx) {
         if (linked != 0) owner = record_of_number(linked);
     }
     const vaddr effect =
-        flag != 0 ? U32(fn::char_effect_attach(rdram, ctx, affected, 0u, 250u, 0u, 0u, 8u, 1u, 12u, tag_any, 1u))
-                  : U32(fn::char_effect_attach(rdram, ctx, affected, 0u, 250u, none, none, 8u, 0u, 0u, tag_any, 1u));
+        flag != 0 ? U32(fn::char_effect_attach(rdram, ctx, ptr(affected), 0u, 250u, 0u, 0u, 8u, 1u, 12u, tag_any, 1u))
+                  : U32(fn::char_effect_attach(rdram, ctx, ptr(affected), 0u, 250u, none, none, 8u, 0u, 0u, tag_any, 1u));
     if (flag == 0 || !in_ram(effect, 0x9C)) return;
     write_u32(rdram, effect + 0x90, 125);
     write_u32(rdram, effect + 0x94, 5);

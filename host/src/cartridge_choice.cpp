@@ -1,17 +1,18 @@
 #include "host/cartridge_choice.h"
 
+#include <unistd.h>
 #include <xxhash.h>
 
 #include <array>
 #include <cctype>
 #include <cstdio>
-#include <fstream>
 
 #include "host/release.h"
 #include "host/release_source.h"
 #include "hostui/file_dialogs.h"
 #include "hostui/message_box.h"
 #include "menus/launcher_menu.h"
+#include "recomp/files.h"
 #include "recomp/rom_store.h"
 
 namespace fennik {
@@ -99,8 +100,8 @@ std::string label_to_id(const std::string& label) {
 
 bool file_is_swapped(const std::filesystem::path& file) {
     std::array<uint8_t, 4> head{};
-    std::ifstream in(file, std::ios::binary);
-    if (!in.read(reinterpret_cast<char*>(head.data()), head.size())) {
+    const recomp::InputFile input = recomp::open_input_file(file);
+    if (input.fd < 0 || ::pread(input.fd, head.data(), head.size(), 0) != ssize_t(head.size())) {
         return false;
     }
     const int order = recomp::detect_rom_byte_order(head);

@@ -192,7 +192,13 @@ int fennik::program_main(int argc, char** argv, const GameCode& code) {
     // when it cannot be found the working directory stays as it is.
     const std::filesystem::path program_folder = platform::program_directory();
     if (!program_folder.empty()) {
-        std::filesystem::current_path(program_folder);
+        std::error_code error;
+        std::filesystem::current_path(program_folder, error);
+        if (error) {
+            std::fprintf(stderr, "[host] the program's folder %s cannot be entered: %s\n", program_folder.c_str(),
+                         error.message().c_str());
+            return 1;
+        }
     }
     hostui::programconfig::set_program_id(fennik::program_id);
     const std::filesystem::path data = data_folder();
@@ -217,7 +223,10 @@ int fennik::program_main(int argc, char** argv, const GameCode& code) {
     if (command_line.forget_release) {
         std::printf("%s\n", fennik::forget_kept_release(data).c_str());
     }
-    fennik::load_release_profile(program_folder, data);
+    if (const std::string unreadable = fennik::load_release_profile(program_folder, data); !unreadable.empty()) {
+        std::fprintf(stderr, "%s\n", unreadable.c_str());
+        return 1;
+    }
     // Before the mods folder is first read: a mod install the last run did
     // not finish leaves each file old or new, plus copies that go now.
     hostui::ModInstaller::clear_interrupted_installations();
@@ -247,7 +256,17 @@ int fennik::program_main(int argc, char** argv, const GameCode& code) {
     // A start that cannot go on is refused before the settings are read, so
     // that it writes nothing.
     if (command_line.rom.empty()) {
-        recomp::check_all_stored_roms();
+        // The player's cartridge is theirs: one that cannot be read is kept
+        // and the run ends; only one read whole and refused is removed.
+        for (const recomp::StoredRomCheck& check : recomp::check_all_stored_roms()) {
+            const std::string text = recomp::describe_stored_rom(check);
+            if (check.state == recomp::StoredRomState::unreadable) {
+                std::fprintf(stderr, "[host] %s Make it readable, or give the ROM again with --rom <path>.\n",
+                             text.c_str());
+                return 1;
+            }
+            if (!text.empty()) std::fprintf(stderr, "[host] %s\n", text.c_str());
+        }
         if (command_line.seconds > 0 && !recomp::is_rom_valid(game_id)) {
             std::fprintf(stderr, "[host] no ROM yet: run once with --rom <path>\n");
             return 1;

@@ -116,10 +116,26 @@ bool packaged_file(const fs::path& program_folder, const fs::path& data_folder) 
            file_or_backup_exists(program_folder / release_file_name);
 }
 
-std::shared_ptr<ReleaseProfile> read_reporting(const fs::path& path) {
+// The file that stands there and cannot be read, the file itself or, that
+// missing, its backup, with the reason: "/x/release.json cannot be read
+// (Permission denied)"; empty when neither is so.
+std::string unreadable_file(const fs::path& path) {
+    for (const fs::path& file : {path, recomp::backup_file_path(path)}) {
+        const recomp::FileRead read = recomp::read_file(file, recomp::max_data_file_size);
+        if (read.outcome == recomp::FileRead::Outcome::unreadable) {
+            return file.string() + " cannot be read (" + read.reason() + ")";
+        }
+        if (read.outcome == recomp::FileRead::Outcome::read) return {};
+    }
+    return {};
+}
+
+// A file there that gives no release data is passed over with a line; one
+// that cannot be read gives no line, and `unreadable` names it.
+std::shared_ptr<ReleaseProfile> read_reporting(const fs::path& path, std::string& unreadable) {
     std::string error;
-    std::shared_ptr<ReleaseProfile> profile = read_release_file(path, error);
-    if (!error.empty()) {
+    std::shared_ptr<ReleaseProfile> profile = read_release_file(path, error, &unreadable);
+    if (!error.empty() && unreadable.empty()) {
         std::fprintf(stderr, "[host] %s is not release data (%s): it is passed over\n", path.c_str(), error.c_str());
     }
     return profile;
@@ -152,11 +168,15 @@ bool write_release_file(const fs::path& path, const ReleaseProfile& profile) {
     return recomp::write_json_with_backup(path, document);
 }
 
-std::shared_ptr<ReleaseProfile> read_release_file(const fs::path& path, std::string& error) {
+std::shared_ptr<ReleaseProfile> read_release_file(const fs::path& path, std::string& error, std::string* unreadable) {
     error.clear();
+    if (unreadable != nullptr) unreadable->clear();
     if (!file_or_backup_exists(path)) return nullptr;
     const std::optional<nlohmann::json> document = recomp::read_json_with_backup(path, error);
-    if (!document) return nullptr;
+    if (!document) {
+        if (unreadable != nullptr) *unreadable = unreadable_file(path);
+        return nullptr;
+    }
     if (!document->is_object()) {
         error = "not a JSON object";
         return nullptr;
@@ -197,27 +217,39 @@ bool take_code_images(ReleaseProfile& profile, std::span<const uint8_t> image) {
     return true;
 }
 
-void load_release_profile(const fs::path& program_folder, const fs::path& data_folder) {
+std::string load_release_profile(const fs::path& program_folder, const fs::path& data_folder) {
     if (release_profile() != nullptr) {
         source = ReleaseSource::build;
-        return;
+        return {};
     }
     std::string error;
     std::shared_ptr<ReleaseProfile> profile = build_release_profile(error);
     if (!error.empty()) std::fprintf(stderr, "[host] the built-in release data is broken: %s\n", error.c_str());
     ReleaseSource from = ReleaseSource::build;
+    std::string unreadable;
     if (profile == nullptr && packaged_file(program_folder, data_folder)) {
-        profile = read_reporting(program_folder / release_file_name);
+        profile = read_reporting(program_folder / release_file_name, unreadable);
+        if (!unreadable.empty()) {
+            std::fprintf(stderr, "[host] the release data %s: it is passed over\n", unreadable.c_str());
+        }
         from = ReleaseSource::program_folder;
     }
     if (profile == nullptr) {
-        profile = read_reporting(data_folder / release_file_name);
+        profile = read_reporting(data_folder / release_file_name, unreadable);
+        // Kept by the program from the player's own cartridge: without it no
+        // stored cartridge can be checked, and the next one chosen would be
+        // examined afresh.
+        if (!unreadable.empty()) {
+            return "[host] the release data " + unreadable + ": it is kept as it is, and the stored ROM cannot be "
+                   "checked without it. Make it readable, or start over with --forget-release.";
+        }
         from = ReleaseSource::data_folder;
     }
     source = profile != nullptr ? from : ReleaseSource::none;
-    if (profile == nullptr) return;
+    if (profile == nullptr) return {};
     set_release_profile(std::move(profile));
     complete_from_stored(std::string(game_id));
+    return {};
 }
 
 ReleaseSource release_source() {

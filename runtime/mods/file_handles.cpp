@@ -1,7 +1,8 @@
 #include "recomp/mods/file_handles.h"
 
-#include <fstream>
 #include <new>
+
+#include "recomp/files.h"
 
 namespace recomp::mods {
 
@@ -54,33 +55,9 @@ LooseModFileHandle::LooseModFileHandle(std::filesystem::path root, ModOpenError&
 }
 
 std::vector<char> LooseModFileHandle::read_file(const std::string& name, bool& exists) {
-    exists = false;
-    const std::filesystem::path path = root / name;
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) {
-        return {};
-    }
-    std::ifstream stream{path, std::ios_base::binary};
-    if (!stream) {
-        return {};
-    }
-    stream.seekg(0, std::ios_base::end);
-    const std::streamoff size = stream.tellg();
-    stream.seekg(0, std::ios_base::beg);
-    if (size < 0 || !stream) {
-        return {};
-    }
-    std::vector<char> bytes;
-    try {
-        bytes.resize(static_cast<size_t>(size));
-    } catch (const std::bad_alloc&) {
-        return {};
-    }
-    if (!stream.read(bytes.data(), size)) {
-        return {};
-    }
-    exists = true;
-    return bytes;
+    const FileRead file = recomp::read_file(root / name, max_mod_file_size);
+    exists = file.outcome == FileRead::Outcome::read;
+    return exists ? std::vector<char>(file.bytes.begin(), file.bytes.end()) : std::vector<char>{};
 }
 
 bool LooseModFileHandle::file_exists(const std::string& name) {

@@ -32,36 +32,37 @@ bool sync_path(const std::filesystem::path& path, int flags) {
     return synced;
 }
 
-// Whether two files hold the same bytes; false when either cannot be read.
-bool same_content(const std::filesystem::path& a, const std::filesystem::path& b) {
-    std::error_code ec_a, ec_b;
-    const uintmax_t size_a = std::filesystem::file_size(a, ec_a);
-    const uintmax_t size_b = std::filesystem::file_size(b, ec_b);
-    if (ec_a || ec_b || size_a != size_b) {
-        return false;
-    }
-    std::ifstream in_a(a, std::ios::binary), in_b(b, std::ios::binary);
-    char block_a[4096], block_b[4096];
-    while (in_a && in_b) {
-        in_a.read(block_a, sizeof block_a);
-        in_b.read(block_b, sizeof block_b);
-        if (in_a.gcount() != in_b.gcount() || std::memcmp(block_a, block_b, size_t(in_a.gcount())) != 0) {
-            return false;
-        }
-    }
-    return in_a.eof() && in_b.eof();
+// The system's text for an error number.
+std::string system_text(int error) {
+    return std::generic_category().message(error);
 }
 
-// Copies the file to `to` as the writers put files in place: through
-// "<to>.temp", flushed, then renamed, so that `to` holds its old content or
-// the whole copy whenever the program ends.
-bool replace_with_copy(const std::filesystem::path& from, const std::filesystem::path& to) {
+// Writes the bytes as the whole content of `to`, as the writers put files in
+// place: through "<to>.temp", flushed, then renamed, so that `to` holds its
+// old content or all of the new whenever the program ends. Opened without
+// blocking: a pipe left at the temporary name is refused, not waited on.
+bool replace_with_bytes(const std::filesystem::path& to, const std::vector<uint8_t>& bytes, std::string& problem) {
     const std::filesystem::path temp = with_suffix(to, ".temp");
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
+    if (fd < 0) {
+        problem = system_text(errno);
+        return false;
+    }
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    const bool written = done == bytes.size() && ::fsync(fd) == 0;
+    if (!written) problem = system_text(errno);
+    ::close(fd);
     std::error_code ec;
-    std::filesystem::copy_file(from, temp, std::filesystem::copy_options::overwrite_existing, ec);
-    if (!ec && sync_path(temp, O_RDONLY)) {
+    if (written) {
         std::filesystem::rename(temp, to, ec);
         if (!ec) return true;
+        problem = ec.message();
     }
     std::filesystem::remove(temp, ec);
     return false;
@@ -73,39 +74,119 @@ FileRead unreadable(std::string problem) {
 
 } // namespace
 
-FileRead read_file(const std::filesystem::path& path, size_t max_size) {
+std::string FileRead::reason() const {
+    return problem.starts_with("is ") ? "it " + problem : problem;
+}
+
+InputFile::InputFile(InputFile&& other) noexcept
+    : fd(other.fd), outcome(other.outcome), size(other.size), problem(std::move(other.problem)) {
+    other.fd = -1;
+}
+
+InputFile::~InputFile() {
+    if (fd >= 0) ::close(fd);
+}
+
+InputFile open_input_file(const std::filesystem::path& path) {
+    InputFile file;
     // Not blocking: a pipe or a device in the file's place must not hang the
     // open; it is refused below.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
-        if (errno == ENOENT) return {};
-        return unreadable(std::generic_category().message(errno));
+        if (errno != ENOENT) {
+            file.outcome = FileRead::Outcome::unreadable;
+            file.problem = system_text(errno);
+        }
+        return file;
     }
-    struct FdCloser {
-        int fd;
-        ~FdCloser() { ::close(fd); }
-    } closer{fd};
+    file.outcome = FileRead::Outcome::unreadable;
     struct stat info {};
-    if (::fstat(fd, &info) != 0) return unreadable(std::generic_category().message(errno));
-    if (S_ISDIR(info.st_mode)) return unreadable("is a folder");
-    if (!S_ISREG(info.st_mode)) return unreadable("is not a plain file");
+    if (::fstat(fd, &info) != 0) {
+        file.problem = system_text(errno);
+    } else if (S_ISDIR(info.st_mode)) {
+        file.problem = "is a folder";
+    } else if (!S_ISREG(info.st_mode)) {
+        file.problem = "is not a plain file";
+    } else {
+        file.fd = fd;
+        file.outcome = FileRead::Outcome::read;
+        file.size = static_cast<uint64_t>(info.st_size);
+        return file;
+    }
+    ::close(fd);
+    return file;
+}
+
+FileRead read_file(const std::filesystem::path& path, size_t max_size) {
+    const InputFile file = open_input_file(path);
+    if (file.fd < 0) return {file.outcome, {}, file.problem};
     const std::string too_large = "is larger than " + std::to_string(max_size) + " bytes";
-    if (static_cast<uint64_t>(info.st_size) > max_size) return unreadable(too_large);
+    if (file.size > max_size) return unreadable(too_large);
 
     // The size is only a hint (files of the system's own report 0): the
     // file is read to its end, and never past the limit.
     FileRead result{FileRead::Outcome::read, {}, {}};
-    result.bytes.reserve(static_cast<size_t>(info.st_size));
+    result.bytes.reserve(static_cast<size_t>(file.size));
     uint8_t block[65536];
     for (;;) {
-        const ssize_t n = ::read(fd, block, sizeof block);
+        const ssize_t n = ::read(file.fd, block, sizeof block);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return unreadable(std::generic_category().message(errno));
+        if (n < 0) return unreadable(system_text(errno));
         if (n == 0) return result;
         if (static_cast<size_t>(n) > max_size - result.bytes.size()) return unreadable(too_large);
         result.bytes.insert(result.bytes.end(), block, block + n);
     }
 }
+
+namespace {
+
+// finalize_output_file_with_backup's steps; `why` is set on failure.
+bool put_in_place(const std::filesystem::path& path, std::string& why) {
+    const std::filesystem::path temp = temp_file_path(path);
+    const FileRead current = read_file(path, max_data_file_size);
+    // What cannot be read is the player's as it stands: neither it nor the
+    // backup (an older copy of it) is replaced, and the new content, which
+    // nothing will put in place, goes.
+    std::error_code ec;
+    if (current.outcome == FileRead::Outcome::unreadable) {
+        why = current.problem.starts_with("is ") ? current.reason() : "it cannot be read: " + current.problem;
+        std::filesystem::remove(temp, ec);
+        return false;
+    }
+    const FileRead next = read_file(temp, max_data_file_size);
+    if (next.outcome != FileRead::Outcome::read) {
+        why = next.outcome == FileRead::Outcome::missing ? "its new content was not written" : next.reason();
+        return false;
+    }
+    // The same content again changes nothing: no backup that equals its file.
+    if (current.outcome == FileRead::Outcome::read && current.bytes == next.bytes) {
+        std::filesystem::remove(temp, ec);
+        return true;
+    }
+    if (current.outcome == FileRead::Outcome::read && !replace_with_bytes(backup_file_path(path), current.bytes, why)) {
+        why = "its backup cannot be written: " + why;
+        return false;
+    }
+    if (!sync_path(temp, O_RDONLY)) {
+        why = system_text(errno);
+        return false;
+    }
+    if (testing::FinalizeHook hook = finalize_hook.load()) {
+        hook(path);
+    }
+    // A rename replaces the target atomically; copying over it could leave a
+    // torn file behind if the process died half-way.
+    std::filesystem::rename(temp, path, ec);
+    if (ec) {
+        why = ec.message();
+        return false;
+    }
+    std::filesystem::path folder = path.parent_path();
+    sync_path(folder.empty() ? std::filesystem::path{"."} : folder, O_RDONLY | O_DIRECTORY);
+    return true;
+}
+
+} // namespace
 
 std::string escape_file_name(std::string_view text) {
     if (text == "." || text == "..") {
@@ -133,51 +214,15 @@ std::filesystem::path backup_file_path(const std::filesystem::path& path) {
     return with_suffix(path, ".bak");
 }
 
-std::ifstream open_input_file_or_backup(const std::filesystem::path& path, std::ios_base::openmode mode) {
-    std::ifstream stream{path, mode};
-    if (!stream.good()) {
-        stream = std::ifstream{backup_file_path(path), mode};
-    }
-    return stream;
-}
-
-std::ifstream open_input_backup_file(const std::filesystem::path& path) {
-    return std::ifstream{backup_file_path(path), std::ios_base::in | std::ios_base::binary};
-}
-
 std::ofstream open_output_file_with_backup(const std::filesystem::path& path, std::ios_base::openmode mode) {
     return std::ofstream{temp_file_path(path), mode | std::ios_base::out | std::ios_base::trunc};
 }
 
-bool finalize_output_file_with_backup(const std::filesystem::path& path) {
-    const std::filesystem::path temp = temp_file_path(path);
-    std::error_code ec;
-
-    std::filesystem::file_status status = std::filesystem::status(path, ec);
-    // The same content again changes nothing: no backup that equals its file.
-    if (!ec && std::filesystem::is_regular_file(status) && same_content(temp, path)) {
-        std::filesystem::remove(temp, ec);
-        return true;
-    }
-    if (!ec && std::filesystem::exists(status) && !replace_with_copy(path, backup_file_path(path))) {
-        return false;
-    }
-
-    if (!sync_path(temp, O_RDONLY)) {
-        return false;
-    }
-    if (testing::FinalizeHook hook = finalize_hook.load()) {
-        hook(path);
-    }
-    // A rename replaces the target atomically; copying over it could leave a
-    // torn file behind if the process died half-way.
-    std::filesystem::rename(temp, path, ec);
-    if (ec) {
-        return false;
-    }
-    std::filesystem::path folder = path.parent_path();
-    sync_path(folder.empty() ? std::filesystem::path{"."} : folder, O_RDONLY | O_DIRECTORY);
-    return true;
+bool finalize_output_file_with_backup(const std::filesystem::path& path, std::string* problem) {
+    std::string why;
+    if (put_in_place(path, why)) return true;
+    if (problem != nullptr) *problem = why;
+    return false;
 }
 
 namespace testing {

@@ -1,5 +1,6 @@
 #include "recomp/json_file.h"
 
+#include <cerrno>
 #include <functional>
 #include <string>
 #include <system_error>
@@ -62,7 +63,7 @@ JsonFileRead read_json_keeping_damaged(const std::filesystem::path& path,
     // Why the file gives no usable document; empty when it does or is not there.
     std::string fault;
     if (file.outcome == FileRead::Outcome::unreadable) {
-        fault = "it " + file.problem;
+        fault = file.reason();
     } else if (file.outcome == FileRead::Outcome::read) {
         nlohmann::json parsed = nlohmann::json::parse(file.bytes.begin(), file.bytes.end(), nullptr, false);
         if (parsed.is_discarded()) {
@@ -85,28 +86,33 @@ JsonFileRead read_json_keeping_damaged(const std::filesystem::path& path,
     // stands; damaged content is kept aside before a later write replaces it.
     if (file.outcome == FileRead::Outcome::unreadable) {
         read.problem = path.filename().string() + " could not be read (" + fault + "): " + used + ".";
+        read.unread_reason = fault;
         return read;
     }
     const std::filesystem::path aside = move_aside(path);
+    if (aside.empty()) read.unread_reason = fault;
     read.problem = path.filename().string() + " could not be read (" + fault + "): " + used +
                    (aside.empty() ? ", and the damaged file could not be moved aside (" + path.string() + ")."
                                   : ". The damaged file is kept as " + aside.string() + ".");
     return read;
 }
 
-bool write_json_with_backup(const std::filesystem::path& path, const nlohmann::json& document) {
+bool write_json_with_backup(const std::filesystem::path& path, const nlohmann::json& document, std::string* problem) {
     {
+        errno = 0;
         std::ofstream stream = open_output_file_with_backup(path);
-        if (!stream.good()) {
-            return false;
+        if (stream.good()) {
+            stream << document.dump(4);
+            stream.close();
         }
-        stream << document.dump(4);
-        stream.close();
-        if (stream.fail()) {
+        if (!stream.good()) {
+            if (problem != nullptr) {
+                *problem = errno != 0 ? std::generic_category().message(errno) : std::string("write failed");
+            }
             return false;
         }
     }
-    return finalize_output_file_with_backup(path);
+    return finalize_output_file_with_backup(path, problem);
 }
 
 } // namespace recomp

@@ -31,9 +31,27 @@ bool header_name_matches(std::span<const uint8_t> bytes, const std::string& name
            std::memcmp(bytes.data() + header_name_offset, name.data(), name.size()) == 0;
 }
 
-// A missing file is no error; anything else is raised as the file system's error.
-void remove_stored_rom(const std::string& game_id) {
-    std::filesystem::remove(stored_rom_path(game_id));
+// Reads the game's stored copy and checks it; a copy read whole that the
+// check refuses is removed (the only copy ever removed), one that cannot be
+// read is kept.
+StoredRomCheck check_stored_copy(const GameEntry& entry, std::vector<uint8_t>* accepted) {
+    const std::filesystem::path path = stored_rom_path(entry.game_id);
+    if (!stored_rom_checkable(entry)) {
+        std::error_code ignored;
+        return {entry.game_id, std::filesystem::exists(path, ignored) ? StoredRomState::unchecked : StoredRomState::missing,
+                path, {}};
+    }
+    FileRead file = read_file(path, max_rom_file_size);
+    if (file.outcome == FileRead::Outcome::missing) return {entry.game_id, StoredRomState::missing, path, {}};
+    if (file.outcome == FileRead::Outcome::unreadable) return {entry.game_id, StoredRomState::unreadable, path, file.reason()};
+    if (check_rom(file.bytes, entry)) {
+        if (accepted != nullptr) *accepted = std::move(file.bytes);
+        return {entry.game_id, StoredRomState::valid, path, {}};
+    }
+    std::error_code error;
+    std::filesystem::remove(path, error);
+    if (error) return {entry.game_id, StoredRomState::refused, path, error.message()};
+    return {entry.game_id, StoredRomState::removed, path, {}};
 }
 
 } // namespace
@@ -133,41 +151,53 @@ bool stored_rom_checkable(const GameEntry& entry) {
     return entry.stored_rom_checkable == nullptr || entry.stored_rom_checkable();
 }
 
-bool check_stored_rom(const GameEntry& entry) {
-    if (!stored_rom_checkable(entry)) {
-        return false;
-    }
-    if (check_rom(read_whole_file(stored_rom_path(entry.game_id)), entry)) {
-        return true;
-    }
-    remove_stored_rom(entry.game_id);
-    return false;
+StoredRomCheck check_stored_rom(const GameEntry& entry) {
+    return check_stored_copy(entry, nullptr);
 }
 
-void check_all_stored_roms() {
+std::vector<StoredRomCheck> check_all_stored_roms() {
+    std::vector<StoredRomCheck> checks;
     for (const GameEntry* entry : registered_games()) {
-        if (check_stored_rom(*entry)) {
+        checks.push_back(check_stored_rom(*entry));
+        if (checks.back().state == StoredRomState::valid) {
             valid_rom_set().insert(entry->game_id);
         }
     }
+    return checks;
 }
 
 bool is_rom_valid(const std::string& game_id) {
     return valid_rom_set().contains(game_id);
 }
 
-bool load_stored_rom(const std::string& game_id) {
+StoredRomCheck load_stored_rom(const std::string& game_id) {
     const GameEntry* entry = find_game(game_id);
-    if (entry == nullptr || !stored_rom_checkable(*entry)) {
-        return false;
+    if (entry == nullptr) {
+        return {game_id, StoredRomState::missing, {}, {}};
     }
-    std::vector<uint8_t> bytes = read_whole_file(stored_rom_path(game_id));
-    if (!check_rom(bytes, *entry)) {
-        remove_stored_rom(game_id);
-        return false;
+    std::vector<uint8_t> bytes;
+    StoredRomCheck check = check_stored_copy(*entry, &bytes);
+    if (check.state == StoredRomState::valid) {
+        set_rom(std::move(bytes));
     }
-    set_rom(std::move(bytes));
-    return true;
+    return check;
+}
+
+std::string describe_stored_rom(const StoredRomCheck& check) {
+    const GameEntry* entry = find_game(check.game_id);
+    const std::string display_name = entry != nullptr ? entry->display_name : check.game_id;
+    const std::string path = check.path.string();
+    switch (check.state) {
+        case StoredRomState::unreadable:
+            return "The stored ROM " + path + " could not be read (" + check.problem + "). It is kept as it is.";
+        case StoredRomState::removed:
+            return "The stored ROM " + path + " is no longer " + display_name +
+                   " (it does not pass the ROM check), so it was removed.";
+        case StoredRomState::refused:
+            return "The stored ROM " + path + " is no longer " + display_name +
+                   " (it does not pass the ROM check), and it could not be removed (" + check.problem + ").";
+        default: return {};
+    }
 }
 
 std::vector<uint8_t> get_prepared_rom_image() {

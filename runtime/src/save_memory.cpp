@@ -32,6 +32,10 @@ struct SaveMemory {
     moodycamel::LightweightSemaphore swap_ready{0, 10'000};
     std::mutex buffer_lock;
     std::mutex path_lock;
+    // Set (under path_lock) when the file or, the file missing, its backup
+    // is there and could not be read: the player's save as it stands, which
+    // nothing is written over until another file is chosen.
+    bool keep_unread = false;
     // One file write at a time: the writer's, a switch's or the exit flush.
     std::timed_mutex file_lock;
     // Changes made to the buffer, and how many of them the file holds.
@@ -99,9 +103,19 @@ std::filesystem::path current_path() {
     return save.path;
 }
 
+bool keeping_unread() {
+    std::lock_guard lock(save.path_lock);
+    return save.keep_unread;
+}
+
 // The whole buffer to "<path>.temp", then in place with the old file kept as
-// "<path>.bak". A failure is reported and leaves the change pending.
+// "<path>.bak". A failure is reported and leaves the change pending. A file
+// kept unread takes nothing: the player was told when it was loaded.
 bool write_save_file_locked() {
+    if (keeping_unread()) {
+        save.written = save.changes.load();
+        return true;
+    }
     const std::filesystem::path path = current_path();
     std::ofstream file = open_output_file_with_backup(path, std::ios_base::binary);
     uint64_t snapshot = 0;
@@ -245,13 +259,36 @@ void load_save_file() {
         osemu::show_error_message("Failed to create the save folder " + path.parent_path().string() + ": " + ec.message());
         osemu::fatal_exit("runtime/src/save_memory", __LINE__, "load_save_file", 1);
     }
-    std::ifstream file = open_input_file_or_backup(path, std::ios_base::in | std::ios_base::binary);
-    std::lock_guard lock(save.buffer_lock);
-    // A shorter file leaves zeros after its end, never the previous file's bytes.
-    std::fill(save.buffer.begin(), save.buffer.end(), 0);
-    if (file.good()) {
-        file.read((char*)save.buffer.data(), (std::streamsize)save.buffer.size());
+    const std::filesystem::path backup_path = backup_file_path(path);
+    const FileRead file = read_file(path, max_data_file_size);
+    const FileRead backup =
+        file.outcome == FileRead::Outcome::read ? FileRead{} : read_file(backup_path, max_data_file_size);
+    const FileRead& used = file.outcome == FileRead::Outcome::read ? file : backup;
+    // What is there and cannot be read is the player's save: kept as it is.
+    std::string unread;
+    if (file.outcome == FileRead::Outcome::unreadable) {
+        unread = "The save file " + path.string() + " could not be read (" + file.reason() + "): the game plays on " +
+                 (backup.outcome == FileRead::Outcome::read ? "from its backup " + backup_path.string()
+                                                            : std::string("with an empty save")) +
+                 ", and saves nothing until the program ends, so that the file is kept as it is.";
+    } else if (file.outcome == FileRead::Outcome::missing && backup.outcome == FileRead::Outcome::unreadable) {
+        unread = "The save file's backup " + backup_path.string() + " could not be read (" + backup.reason() +
+                 "): the game plays on with an empty save, and saves nothing until the program ends, so that the "
+                 "backup is kept as it is.";
     }
+    {
+        std::lock_guard lock(save.buffer_lock);
+        // A shorter file leaves zeros after its end, never the previous file's bytes.
+        std::fill(save.buffer.begin(), save.buffer.end(), 0);
+        if (used.outcome == FileRead::Outcome::read) {
+            std::copy_n(used.bytes.begin(), std::min(used.bytes.size(), save.buffer.size()), save.buffer.begin());
+        }
+    }
+    {
+        std::lock_guard lock(save.path_lock);
+        save.keep_unread = !unread.empty();
+    }
+    if (!unread.empty()) osemu::show_error_message(unread);
 }
 
 void start_save_memory(uint8_t* rdram, std::string_view game_id) {

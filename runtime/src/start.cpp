@@ -9,6 +9,7 @@
 
 #include "game_registry.h"
 #include "osemu/clock.h"
+#include "osemu/errors.h"
 #include "osemu/events.h"
 #include "osemu/threads.h"
 #include "platform/memory.h"
@@ -78,12 +79,14 @@ bool game_start_step(uint8_t* rdram, recomp_context& context) {
         game_id = *state.current_game_id;
     }
     // Every cartridge read indexes the image, so the game never runs
-    // without one.
-    if (!load_stored_rom(game_id)) {
-        osemu::show_error_message("Error opening stored ROM! Please restart this program.");
-        return true;
-    }
+    // without one. The program ends once the player has read why.
+    const StoredRomCheck rom = load_stored_rom(game_id);
     const GameEntry* entry = find_game(game_id);
+    if (rom.state != StoredRomState::valid) {
+        const std::string why = describe_stored_rom(rom);
+        osemu::show_error_message("Error opening stored ROM! " + (why.empty() ? "Please restart this program." : why));
+        osemu::fatal_exit("runtime/src/start", __LINE__, "game_start_step", 1);
+    }
     state.started.store(entry);
     prepare_boot_state(rdram, context, entry->entry_address);
     if (entry->game_init_callback != nullptr) {
@@ -253,7 +256,13 @@ const GameEntry* running_game() {
 
 bool start(const StartConfiguration& configuration) {
     set_project_version(configuration.project_version);
-    check_all_stored_roms();
+    // What the host's own check found it told; a copy that changed since is
+    // told here.
+    for (const StoredRomCheck& check : check_all_stored_roms()) {
+        if (const std::string text = describe_stored_rom(check); !text.empty()) {
+            std::fprintf(stderr, "[WARN] %s\n", text.c_str());
+        }
+    }
     set_rsp_microcode_lookup(configuration.microcode_lookup);
     link_console_os();
     osemu::set_callbacks(get_rsp_callbacks(), configuration.renderer_callbacks, configuration.audio_callbacks,

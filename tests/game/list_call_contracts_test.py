@@ -170,11 +170,18 @@ GAME_ROUTINE(fills_a_span, 0x150021A0, void(Out from));
 GAME_ROUTINE(views_through_a_member, 0x150021B0, void(Out p));
 GAME_ROUTINE(clears_a_slot, 0x150021C0, void(Out slot));
 GAME_ROUTINE(fills_from_its_words, 0x150021D0, void(Ptr p, uint32_t n));
-GAME_ROUTINE(writes_a_helpers_value, 0x150021E0, void(Out p));
-GAME_ROUTINE(writes_a_lambdas_value, 0x150021F0, void(Out p));
-GAME_ROUTINE(fills_from_a_later_word, 0x15002200, void(uint32_t n, Ptr p));
-GAME_ROUTINE(hands_a_record_whole, 0x15002210, void(Out slot));
-GAME_ROUTINE(copies_through_a_member, 0x15002220, void(Ptr p));
+GAME_ROUTINE(an_index_out_of_sight, 0x150021E0, void(uint32_t slot));
+GAME_ROUTINE(an_index_at_run_time, 0x150021F0, void(uint32_t slot));
+GAME_ROUTINE(passes_an_index_on, 0x15002200, void(uint32_t slot));
+GAME_ROUTINE(passes_an_address_on, 0x15002210, void(uint32_t p));
+GAME_ROUTINE(names_it_only, 0x15002220, void(Ptr p));
+GAME_ROUTINE(hands_to_one_that_names_it_only, 0x15002230, void(Ptr p));
+GAME_ROUTINE(enters_a_routine, 0x15002240, void(uint32_t routine));
+GAME_ROUTINE(writes_a_helpers_value, 0x15002250, void(Out p));
+GAME_ROUTINE(writes_a_lambdas_value, 0x15002260, void(Out p));
+GAME_ROUTINE(fills_from_a_later_word, 0x15002270, void(uint32_t n, Ptr p));
+GAME_ROUTINE(hands_a_record_whole, 0x15002280, void(Out slot));
+GAME_ROUTINE(copies_through_a_member, 0x15002290, void(Ptr p));
 """
 
 ROUTINES = """
@@ -207,6 +214,9 @@ struct Copier {
     uint8_t* rdram;
     vaddr to;
     void from(vaddr at) const { write_u32(rdram, to, read_u32(rdram, at)); }
+};
+struct Slots {
+    void clear(uint8_t* rdram, uint32_t slot) const { write_u8(rdram, 0x80001000 + slot, 0); }
 };
 } // namespace
 RECOMP_FUNC void gives_v0(uint8_t* rdram, recomp_context* ctx) { ctx->r2 = 1; }
@@ -294,6 +304,24 @@ RECOMP_FUNC void fills_from_its_words(uint8_t* rdram, recomp_context* ctx) {
     for (uint32_t i = 0; i < 2; i++) a[i] = arg_word(rdram, ctx, i);
     fill(rdram, a);
 }
+RECOMP_FUNC void an_index_out_of_sight(uint8_t* rdram, recomp_context* ctx) {
+    const Slots slots;
+    slots.clear(rdram, U32(ctx->r4));
+}
+RECOMP_FUNC void an_index_at_run_time(uint8_t* rdram, recomp_context* ctx) {
+    call_address(rdram, ctx, read_u32(rdram, 0x80001000), U32(ctx->r4));
+}
+RECOMP_FUNC void passes_an_index_on(uint8_t* rdram, recomp_context* ctx) {
+    const uint32_t slot = U32(ctx->r4);
+    fn::an_index_out_of_sight(rdram, ctx, slot);
+    fn::an_index_at_run_time(rdram, ctx, slot);
+}
+RECOMP_FUNC void passes_an_address_on(uint8_t* rdram, recomp_context* ctx) { fn::follows_an_integer(rdram, ctx, U32(ctx->r4)); }
+RECOMP_FUNC void names_it_only(uint8_t* rdram, recomp_context* ctx) { const vaddr p = U32(ctx->r4); }
+RECOMP_FUNC void hands_to_one_that_names_it_only(uint8_t* rdram, recomp_context* ctx) {
+    fn::names_it_only(rdram, ctx, ptr(U32(ctx->r4)));
+}
+RECOMP_FUNC void enters_a_routine(uint8_t* rdram, recomp_context* ctx) { call_address(rdram, ctx, U32(ctx->r4), 1u); }
 RECOMP_FUNC void writes_a_helpers_value(uint8_t* rdram, recomp_context* ctx) {
     const vaddr p = first_word_of(ctx);
     write_u32(rdram, p, 0);
@@ -333,9 +361,14 @@ const GameFunction table[] = {
     GAME_FUNC(copies_from, 0x15002170, 4), GAME_FUNC(calls_back, 0x15002180, 4),
     GAME_FUNC(passes_a_value_back, 0x15002190, 4), GAME_FUNC(fills_a_span, 0x150021A0, 4),
     GAME_FUNC(views_through_a_member, 0x150021B0, 4), GAME_FUNC(clears_a_slot, 0x150021C0, 4),
-    GAME_FUNC(fills_from_its_words, 0x150021D0, 4), GAME_FUNC(writes_a_helpers_value, 0x150021E0, 4),
-    GAME_FUNC(writes_a_lambdas_value, 0x150021F0, 4), GAME_FUNC(fills_from_a_later_word, 0x15002200, 4),
-    GAME_FUNC(hands_a_record_whole, 0x15002210, 4), GAME_FUNC(copies_through_a_member, 0x15002220, 4),
+    GAME_FUNC(fills_from_its_words, 0x150021D0, 4),
+    GAME_FUNC(an_index_out_of_sight, 0x150021E0, 4),
+    GAME_FUNC(an_index_at_run_time, 0x150021F0, 4), GAME_FUNC(passes_an_index_on, 0x15002200, 4),
+    GAME_FUNC(passes_an_address_on, 0x15002210, 4), GAME_FUNC(names_it_only, 0x15002220, 4),
+    GAME_FUNC(hands_to_one_that_names_it_only, 0x15002230, 4), GAME_FUNC(enters_a_routine, 0x15002240, 4),
+    GAME_FUNC(writes_a_helpers_value, 0x15002250, 4),
+    GAME_FUNC(writes_a_lambdas_value, 0x15002260, 4), GAME_FUNC(fills_from_a_later_word, 0x15002270, 4),
+    GAME_FUNC(hands_a_record_whole, 0x15002280, 4), GAME_FUNC(copies_through_a_member, 0x15002290, 4),
 };
 }
 """
@@ -399,6 +432,7 @@ class TheChecksBothWays(unittest.TestCase):
                 ("hands_to_a_writer", "handed", "written"),  # written through its callee: it is Out
                 ("keeps_an_index", "unfollowed", "none"),
                 ("follows_an_integer", "integer_followed", "none"),
+                ("passes_an_address_on", "integer_followed", "none"),  # handed to a callee that follows it
                 ("helper_follows", "followed", "none"),
                 ("never_writes", "followed", "none"),
                 ("a_handler_that_ignores_it", "unread", "none"),
@@ -421,6 +455,8 @@ class TheChecksBothWays(unittest.TestCase):
                 ("clears_a_slot", "followed", "maybe"),
                 # An array of words handed whole to a helper: its elements are the words.
                 ("fills_from_its_words", "followed", "none"),
+                ("names_it_only", "unread", "none"),
+                ("hands_to_one_that_names_it_only", "unread", "none"),  # its callee never uses it
                 # A value a helper or a named lambda gives back is the word's.
                 ("writes_a_helpers_value", "followed", "written"),
                 ("writes_a_lambdas_value", "followed", "written"),
@@ -438,6 +474,14 @@ class TheChecksBothWays(unittest.TestCase):
 
     def test_a_value_handed_to_a_routine_known_at_run_time_is_no_address(self):
         self.assertEqual([r for r in self.rows.get("WORD", []) if r[0] == self.addresses["passes_a_value_back"]], [])
+
+    def test_an_integer_handed_where_the_census_cannot_see_is_no_address(self):
+        # Code out of sight, or a target known at run time, may take it as
+        # anything: neither the routine nor its callers are contradicted. A
+        # routine's address the body enters is no data address either.
+        for routine in ("an_index_out_of_sight", "an_index_at_run_time", "passes_an_index_on", "enters_a_routine"):
+            with self.subTest(routine):
+                self.assertEqual([r for r in self.rows.get("WORD", []) if r[0] == self.addresses[routine]], [])
 
     def test_a_result_read_after_a_call_is_judged_by_the_declaration(self):
         reads = [(r[2], r[3], r[4]) for r in self.rows.get("RESULT_READ", [])]

@@ -432,6 +432,10 @@ TEST_F(SurfaceDrawing, QuadsOfOneTextureShareALoad) {
     quads({{0, 1}, {26, 1}, {0, 1}});
     const auto texts = draw(1);
     EXPECT_EQ(texts.front(), "call display list 0x8008CFA0");
+    // Both alphas full and viewport 0's tint, whichever view draws.
+    const auto colours = neighbours.calls_to(game::fn::gfx_level_colours).at(0);
+    EXPECT_EQ((std::vector<uint32_t>{colours.u32("prim_alpha"), colours.u32("env_alpha"), colours.u32("view")}),
+              (std::vector<uint32_t>{255, 255, 0}));
     EXPECT_EQ(only(texts, "vertex load"), (std::vector<std::string>{"vertex load 12 into slot 0 from 0x80350000"}));
     EXPECT_EQ(only(texts, "texture image"),
               (std::vector<std::string>{"texture image rgba 16b width 1 0x80380000", "texture image rgba 16b width 1 0x8039A000"}));

@@ -47,7 +47,7 @@ TEST_F(LevelResets, ViewSetUpTakesTheLevelsDistancesAndResetsEachView) {
         EXPECT_EQ(read_f32(game::view_far_z), 100.0f - 36864.0f);
         EXPECT_EQ(neighbours.count(game::fn::level_light_colours_setup), 1u);
         ASSERT_EQ(arrays, last_view + 1);
-        for (const auto& alloc : neighbours.calls_to(game::fn::light_array_alloc)) EXPECT_EQ(alloc.u32("a0"), 11u);
+        for (const auto& alloc : neighbours.calls_to(game::fn::light_array_alloc)) EXPECT_EQ(alloc.u32("n"), 11u);
         EXPECT_EQ(read_u8(light_set_count), 11u);
         for (uint32_t v = 0; v <= 3; v++) {
             const bool view = v <= last_view;

@@ -387,7 +387,7 @@ TEST_F(RoomChange, RegionObjectIsBuiltFromItsRecord) {
     });
     std::vector<uint32_t> words;
     neighbours.fake(game::fn::room_region_object_create, [&](uint8_t*, recomp_context*) {
-        const vaddr params = neighbours.last(game::fn::room_region_object_create).u32("params");
+        const vaddr params = neighbours.last(game::fn::room_region_object_create).address("params");
         for (uint32_t i = 0; i < 80; i += 4) words.push_back(read_u32(params + i));
     });
     EXPECT_EQ(call(game::region_object_from_record, record), 1u);

@@ -170,7 +170,7 @@ protected:
             game::call_address(rdram, c, game::fn::level_view_setup.address, game::read_u32(rdram, game::current_room));
         });
         neighbours.fake(game::fn::light_array_alloc, [this](uint8_t* rdram, recomp_context* c) {
-            const uint32_t lights = neighbours.last(game::fn::light_array_alloc).u32("a0");
+            const uint32_t lights = neighbours.last(game::fn::light_array_alloc).u32("n");
             c->r2 = game::reg_of(game::heap::alloc(rdram, c, {96 * lights, game::heap::Owner::level, game::heap::Align::mode2}));
         });
         neighbours.fake(game::fn::script_progress_relocate, [](uint8_t* rdram, recomp_context* c) {

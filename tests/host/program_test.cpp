@@ -1,8 +1,9 @@
 // The program as users start it: a copy of the binary in a fresh folder, its
 // data folder chosen by "portable.txt" or the user's data folder.
+#include <X11/keysym.h>
 #include <gtest/gtest.h>
 
-#include <X11/keysym.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -20,11 +21,14 @@
 
 #include "desktop.h"
 #include "host/release_source.h"
+#include "recomp/files.h"
 #include "support/address_space.h"
+#include "support/file_faults.h"
 #include "support/temp_folder.h"
 #include "support/test_cartridge.h"
 #include "synthetic_release.h"
 #include "toy_boot.h"
+#include "x_window.h"
 #include "xvfb.h"
 
 namespace {
@@ -71,6 +75,17 @@ protected:
     // SIGTERM. False (the test skipped) without an X server.
     bool run_launcher(const std::string& arguments, Outcome& result,
                       std::chrono::milliseconds settle = std::chrono::seconds(2)) {
+        if (!start_launcher(arguments)) return false;
+        // A while on the launcher: the renderer and the UI come up meanwhile.
+        std::this_thread::sleep_for(settle);
+        kill(launched, SIGTERM);
+        result = end_launcher(std::chrono::seconds(60));
+        return true;
+    }
+
+    // Starts the program on a private X server and returns once SDL is up
+    // (or the program ended, or 30 s passed); false without an X server.
+    bool start_launcher(const std::string& arguments) {
         if (server.display().empty()) {
             std::string reason;
             if (!server.start(reason)) return false;
@@ -83,20 +98,39 @@ protected:
         fs::remove(folder / "out");
         fs::remove(folder / "err");
         const char* argv[] = {"/bin/sh", "-c", line.c_str(), nullptr};
-        pid_t pid = -1;
-        if (posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) return false;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (test::read_text(folder / "out").find(sdl_line) == std::string::npos &&
-               std::chrono::steady_clock::now() < deadline && waitpid(pid, nullptr, WNOHANG) == 0) {
+        if (posix_spawn(&launched, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) return false;
+        wait_for_output(sdl_line, std::chrono::seconds(30));
+        return true;
+    }
+
+    // False when the limit passed or the program ended first (it is left
+    // for end_launcher to collect).
+    bool wait_for_output(const std::string& text, std::chrono::seconds limit) const {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (test::read_text(folder / "out").find(text) == std::string::npos) {
+            siginfo_t ended{};
+            if (std::chrono::steady_clock::now() >= deadline ||
+                (waitid(P_PID, id_t(launched), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 && ended.si_pid != 0)) {
+                return false;
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        // A while on the launcher: the renderer and the UI come up meanwhile.
-        std::this_thread::sleep_for(settle);
-        kill(pid, SIGTERM);
-        int status = 0;
-        waitpid(pid, &status, 0);
-        result = outcome(status);
         return true;
+    }
+
+    // Waits for the started program to end (killing it at the limit: status -1).
+    Outcome end_launcher(std::chrono::seconds limit) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        int status = 0;
+        while (waitpid(launched, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() >= deadline) {
+                kill(launched, SIGKILL);
+                waitpid(launched, &status, 0);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return outcome(status);
     }
 
     test::TempFolder folder;
@@ -104,6 +138,7 @@ protected:
     // A command the program is run under.
     std::string runner;
     rhitest::Xvfb server;
+    pid_t launched = -1;
 };
 
 // A file with a cartridge's byte-order mark but nothing else of the game.
@@ -124,6 +159,41 @@ fs::path write_game_cartridge(const fs::path& path) {
     bytes.replace(0x20, 10, "FENNIK LNO");
     test::write_text(path, bytes);
     return path;
+}
+
+// What stands at the path, as the faults tell apart: a file's bytes and
+// whether they may be read, a folder with what is in it, a pipe, a link.
+// The same text before and after a run: kept byte for byte.
+std::string what_stands(const fs::path& path) {
+    std::error_code error;
+    const fs::file_status status = fs::symlink_status(path, error);
+    if (error || !fs::exists(status)) return "nothing";
+    if (fs::is_symlink(status)) return "a link to " + fs::read_symlink(path, error).string();
+    if (fs::is_fifo(status)) return "a pipe";
+    if (fs::is_directory(status)) {
+        std::vector<std::string> inside;
+        for (const fs::directory_entry& entry : fs::directory_iterator(path, error)) {
+            inside.push_back(entry.path().filename().string() + ": " + what_stands(entry.path()));
+        }
+        std::sort(inside.begin(), inside.end());
+        std::string text = "a folder";
+        for (const std::string& entry : inside) text += "; " + entry;
+        return text;
+    }
+    // A file without read permission is read as its owner would, once
+    // allowed for a moment.
+    const fs::perms perms = status.permissions();
+    const bool unreadable = (perms & fs::perms::owner_read) == fs::perms::none;
+    if (unreadable) fs::permissions(path, fs::perms::owner_read, fs::perm_options::add, error);
+    const std::string text = std::string(unreadable ? "a file no one may read: " : "a file: ") + test::read_text(path);
+    if (unreadable) fs::permissions(path, perms, error);
+    return text;
+}
+
+// read_file's reason for a fault, as the program's sentences give it.
+std::string fault_clause(test::FileFault fault) {
+    const std::string reason = test::file_fault_problem(fault);
+    return reason.starts_with("is ") ? "it " + reason : reason;
 }
 
 // Every command line answers in one place: the terminal, with its status.
@@ -318,6 +388,36 @@ TEST_F(Program, ADataFolderThatCannotBeMadeIsNamedWithTheCause) {
     EXPECT_FALSE(fs::exists(folder / "bin" / "crash.log"));
 }
 
+// A program folder that cannot be entered (run by a user who may start the
+// program but not search its folder) ends the start with one line naming it
+// and why, status 1, nothing made. The program is started through a file
+// descriptor opened before its folder was closed.
+TEST_F(Program, AProgramFolderThatCannotBeEnteredIsNamedWithTheCause) {
+    make_portable();
+    std::string why;
+    const std::string unprivileged = test::unprivileged_runner(why);
+    if (unprivileged.empty()) GTEST_SKIP() << why;
+    const fs::path bin = folder / "bin";
+    // Left open, not closed on exec: the run starts the program through it.
+    const int program = ::open((bin / "fennik").c_str(), O_RDONLY);
+    ASSERT_GE(program, 0);
+    fs::permissions(bin, fs::perms::none);
+    const std::string line = "cd / && exec env -u XDG_DATA_HOME HOME='" + (folder / "home").string() + "' " +
+                             unprivileged + " /proc/self/fd/" + std::to_string(program) + " --seconds 2 >'" +
+                             (folder / "out").string() + "' 2>'" + (folder / "err").string() + "' </dev/null";
+    const Outcome result = outcome(std::system(line.c_str()));
+    ::close(program);
+    fs::permissions(bin, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                             fs::perms::others_read | fs::perms::others_exec);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "[host] the program's folder " + bin.string() + " cannot be entered: Permission denied\n");
+    EXPECT_EQ(result.out, "");
+    std::vector<std::string> made;
+    for (const fs::directory_entry& entry : fs::directory_iterator(bin)) made.push_back(entry.path().filename().string());
+    std::sort(made.begin(), made.end());
+    EXPECT_EQ(made, (std::vector<std::string>{"fennik", "portable.txt"})) << "nothing made";
+}
+
 TEST_F(Program, AModManagerThatCannotStartItsThreadEndsTheRunWithTheReason) {
     make_portable();
     // A default thread stack larger than the address space left: no new
@@ -452,6 +552,15 @@ protected:
         EXPECT_EQ(run("--rom '" + (folder / "release.z64").string() + "' --seconds 1").status, 0);
         return release;
     }
+    // The same without a run: the stored copy as the store writes it; the
+    // image it holds.
+    std::string keep_cartridge() {
+        make_portable();
+        const test::SyntheticRelease release = test::make_synthetic_release();
+        const std::string image(release.image.begin(), release.image.end());
+        test::write_text(folder / "bin" / stored_name, image);
+        return image;
+    }
 };
 
 TEST_F(ProgramWithRelease, ABuildThatCanCheckTellsAWrongVersionAndAMissingStoredRom) {
@@ -554,6 +663,163 @@ TEST_F(ProgramWithRelease, ASyscallInGameCodeStopsTheProgramWithItsAddressAndCal
     EXPECT_EQ(result.out.find("VIs; quitting"), std::string::npos) << result.out;
 }
 
+// The words that run the program as a player without the permission
+// overrides does (a file without read permission then cannot be read), and
+// no window: an unattended run's messages go to the terminal. Empty when
+// the permission overrides cannot be given up here; `why` says so.
+std::string unwindowed(const std::string& limit, std::string& why) {
+    const std::string unprivileged = test::unprivileged_runner(why);
+    return unprivileged.empty() ? std::string() : "env -u DISPLAY -u WAYLAND_DISPLAY timeout " + limit + " " + unprivileged;
+}
+
+// The player's cartridge is theirs: one that cannot be read is kept byte for
+// byte, named with the reason, and every kind of start ends there with status
+// 1 (only one read whole and refused is ever removed). Put back, it plays.
+TEST_F(ProgramWithRelease, AStoredCartridgeThatCannotBeReadIsKeptAndNamed) {
+    const std::string image = keep_cartridge();
+    const fs::path stored = folder / "bin" / stored_name;
+    std::string why;
+    runner = unwindowed("25", why);
+    if (runner.empty()) GTEST_SKIP() << why;
+    // A folder with a file in it once ended the program with an exception;
+    // an empty folder is told as it is (the store's own tests take each).
+    for (test::FileFault fault : {test::FileFault::folder_with_file, test::FileFault::pipe,
+                                  test::FileFault::no_read_permission, test::FileFault::read_error}) {
+        SCOPED_TRACE(test::file_fault_name(fault));
+        ASSERT_TRUE(test::plant_file_fault(stored, fault, image));
+        const std::string before = what_stands(stored);
+        // The launcher's start ends as the unattended one does, before its
+        // window: the first fault shows it.
+        for (const char* arguments : {"--seconds 2", ""}) {
+            if (*arguments == '\0' && fault != test::FileFault::folder_with_file) continue;
+            SCOPED_TRACE(arguments);
+            const Outcome result = run(arguments);
+            EXPECT_EQ(result.status, 1);
+            EXPECT_EQ(result.err, "[host] The stored ROM " + stored.string() + " could not be read (" +
+                                      fault_clause(fault) +
+                                      "). It is kept as it is. Make it readable, or give the ROM again with --rom "
+                                      "<path>.\n");
+            EXPECT_EQ(what_stands(stored), before);
+        }
+    }
+}
+
+// The stored cartridge passes the start's check and then cannot be read when
+// Start Game loads it (a read error that passes): the window says which file
+// and why, the file stays, and once the player has closed the message the
+// program ends with status 1.
+TEST_F(ProgramWithRelease, AStoredCartridgeThatCannotBeReadAtStartGameIsToldInTheWindowAndKept) {
+    keep_cartridge();
+    extra_environment = "FENNIK_NO_CONTROLLER=1";
+    runner = "";
+    if (!start_launcher("")) GTEST_SKIP() << "no X server for the window";
+    const fs::path stored = folder / "bin" / stored_name;
+    // The start's check has read it whole by the time the launcher is drawn.
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    ASSERT_TRUE(test::plant_file_fault(stored, test::FileFault::read_error));
+    test::XWindow window(server.display());
+    const auto press_return = [&window] {
+        window.find("Fennik LNO: Encore");
+        window.press_key(XK_Return);
+    };
+    const std::string told = "[ERROR] Error opening stored ROM! The stored ROM " + stored.string() +
+                             " could not be read (Input/output error). It is kept as it is.\n";
+    // Return skips the poster's intro, then starts the game (a loaded
+    // machine's launcher may miss one).
+    for (int tries = 0; tries < 15 && !wait_for_output(told, std::chrono::seconds(4)); tries++) press_return();
+    // OK has the focus once the message is drawn.
+    for (int tries = 0; tries < 15 && wait_for_output(told, std::chrono::seconds(0)); tries++) {
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        press_return();
+        siginfo_t ended{};
+        if (waitid(P_PID, id_t(launched), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 && ended.si_pid != 0) break;
+    }
+    const Outcome result = end_launcher(std::chrono::seconds(30));
+    EXPECT_NE(result.out.find(told), std::string::npos) << result.out;
+    EXPECT_EQ(result.status, 1) << result.err;
+    EXPECT_NE(result.err.find("Exiting with exit status '1'. Function game_start_step"), std::string::npos) << result.err;
+    EXPECT_EQ(what_stands(stored), "a link to /proc/self/mem");
+}
+
+// The player's files that cannot be read while the game plays (the
+// settings, the controls, the mod list, the save file) are each named with
+// the reason; the run plays on to its end, and nothing is written over any
+// of them or their backups (a save made in play is not saved over a save
+// file that could not be read). Over the runs each file meets every fault
+// once, the settings and the save some of the time with a backup, which
+// they use.
+TEST_F(ProgramWithRelease, PlayersFilesThatCannotBeReadAreNamedAndKeptWhileTheGamePlays) {
+    keep_cartridge();
+    std::string why;
+    runner = unwindowed("40", why);
+    if (runner.empty()) GTEST_SKIP() << why;
+    const fs::path data = folder / "bin";
+    fs::create_directories(data / "saves");
+    const std::string save = "saves/fennik.n64.us.1.0.bin";
+    // Each file, what its backup holds (none: no backup is made for it) and
+    // the line that names it, from the fault's reason and whether the
+    // backup was there.
+    struct PlayersFile {
+        std::string name;
+        std::string backup;
+        std::function<std::string(const std::string& clause, const std::string& reason, bool backup)> line;
+    };
+    const auto settings = [&](const std::string& name) {
+        return PlayersFile{name, R"({"experience": "Custom"})", [name](const std::string& clause, const std::string&, bool backup) {
+                               return "[ERROR] " + name + " could not be read (" + clause + "): " +
+                                      (backup ? "its backup " + name + ".bak was used instead." : "the defaults were used instead.") + "\n";
+                           }};
+    };
+    const std::vector<PlayersFile> files = {
+        settings("fennik.json"),
+        settings("general.json"),
+        settings("graphics.json"),
+        {save, std::string(2048, '\x5A'), [&](const std::string& clause, const std::string&, bool backup) {
+             const std::string path = (data / save).string();
+             return "[ERROR] The save file " + path + " could not be read (" + clause + "): the game plays on " +
+                    (backup ? "from its backup " + path + ".bak" : std::string("with an empty save")) +
+                    ", and saves nothing until the program ends, so that the file is kept as it is.\n";
+         }},
+        {"controls.json", "", [&](const std::string&, const std::string& reason, bool) {
+             return "[input] " + (data / "controls.json").string() + " cannot be read: " + reason +
+                    ": the default controls are used\n";
+         }},
+        {"mods.json", "", [&](const std::string&, const std::string& reason, bool) {
+             return "The mod list " + (data / "mods.json").string() + " cannot be read: " + reason +
+                    ": only the mods enabled by default are enabled\n";
+         }},
+    };
+    constexpr size_t fault_count = std::size(test::all_file_faults);
+    for (size_t round = 0; round < fault_count; round++) {
+        SCOPED_TRACE(round);
+        std::vector<std::pair<std::string, std::string>> before;
+        std::vector<std::string> lines;
+        for (size_t k = 0; k < files.size(); k++) {
+            const test::FileFault fault = test::all_file_faults[(round + k) % fault_count];
+            const fs::path path = data / files[k].name;
+            const fs::path backup = recomp::backup_file_path(path);
+            fs::remove_all(backup);
+            const bool with_backup = !files[k].backup.empty() && (round + k) % 2 == 0;
+            if (with_backup) test::write_text(backup, files[k].backup);
+            ASSERT_TRUE(test::plant_file_fault(path, fault, "the player's " + files[k].name));
+            before.push_back({what_stands(path), what_stands(backup)});
+            lines.push_back(files[k].line(fault_clause(fault), test::file_fault_problem(fault), with_backup));
+        }
+        const Outcome result = run("--seconds 2");
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_NE(result.out.find(" VIs; quitting\n"), std::string::npos) << "played to its end: " << result.out;
+        EXPECT_EQ(result.err.find("Failed to write"), std::string::npos) << result.err;
+        for (size_t k = 0; k < files.size(); k++) {
+            SCOPED_TRACE(files[k].name);
+            const fs::path path = data / files[k].name;
+            EXPECT_NE((result.out + result.err).find(lines[k]), std::string::npos) << lines[k] << result.out << result.err;
+            EXPECT_EQ(what_stands(path), before[k].first);
+            EXPECT_EQ(what_stands(recomp::backup_file_path(path)), before[k].second);
+            EXPECT_FALSE(fs::exists(recomp::temp_file_path(path)));
+        }
+    }
+}
+
 // The program as shipped: it carries no release data, so the first cartridge
 // it is given is examined as the release, and every later one is checked
 // against what it kept of it.
@@ -616,7 +882,7 @@ void expect_kept(const fs::path& path, const fennik::ReleaseProfile& expected) {
 // out as the release, given byte-swapped as some dumps are, is recognised,
 // its data kept and the cartridge stored; the next start knows it by its
 // digest and a hack of it as modified; with the data kept, the start's check
-// of the stored copy removes one changed since.
+// of the stored copy removes one changed since, and says so.
 TEST_F(ShippedProgram, TheFirstCartridgeIsExaminedAsTheReleaseAndLaterOnesAreCheckedAgainstIt) {
     const test::TestCartridge& cart = test::test_cartridge();
     const fs::path swapped = write("cart.v64", swapped_halves(cart.image));
@@ -649,14 +915,16 @@ TEST_F(ShippedProgram, TheFirstCartridgeIsExaminedAsTheReleaseAndLaterOnesAreChe
     }
     EXPECT_TRUE(test::read_text(stored()) == std::string(hack_bytes.begin(), hack_bytes.end()));
 
-    // A stored copy whose code changed since is refused by the start's
-    // check and removed; the data stays.
+    // A stored copy whose code changed since, read whole, is refused by the
+    // start's check and removed, and the line says so; the data stays.
     std::vector<uint8_t> broken = cart.image;
     broken[block("code pages") + 64] ^= 0xFF;
     test::write_text(stored(), std::string(broken.begin(), broken.end()));
     const Outcome unattended_run = run("--seconds 2");
     EXPECT_EQ(unattended_run.status, 1);
-    EXPECT_EQ(unattended_run.err, no_rom_line);
+    EXPECT_EQ(unattended_run.err, "[host] The stored ROM " + stored().string() +
+                                      " is no longer Fennik's Long Night Out (it does not pass the ROM check), so it "
+                                      "was removed.\n" + no_rom_line);
     EXPECT_FALSE(fs::exists(stored()));
     EXPECT_TRUE(fs::exists(data() / "release.json"));
 }
@@ -792,6 +1060,42 @@ TEST_F(ShippedProgram, ForgettingTheReleaseStartsOverWhereItWasLearnt) {
     EXPECT_EQ(result.err, "[host] --forget-release has nothing to forget: this build's release data is in " +
                               (folder / "bin" / "release.json").string() + "\n");
     EXPECT_FALSE(fs::exists(data()));
+}
+
+// Release data the program kept that cannot be read (the file, or its
+// backup when the file is missing) is named with the reason, not taken for
+// a missing cartridge: the start ends with status 1 before anything is
+// checked, and the file and the stored cartridge are kept as they are.
+TEST_F(ShippedProgram, KeptReleaseDataThatCannotBeReadIsNamedAndKept) {
+    const test::SyntheticRelease release = shaped_release();
+    keep(*release.profile);
+    test::write_text(stored(), std::string(release.image.begin(), release.image.end()));
+    const fs::path kept = data() / "release.json";
+    const std::string text = test::read_text(kept);
+    std::string why;
+    runner = unwindowed("25", why);
+    if (runner.empty()) GTEST_SKIP() << why;
+    const std::pair<test::FileFault, bool> rows[] = {
+        {test::FileFault::folder_with_file, false}, {test::FileFault::pipe, false},
+        {test::FileFault::no_read_permission, false}, {test::FileFault::read_error, false},
+        {test::FileFault::folder, true},
+    };
+    for (const auto& [fault, backup] : rows) {
+        SCOPED_TRACE(std::string(test::file_fault_name(fault)) + (backup ? " (the backup, the file missing)" : ""));
+        fs::remove_all(kept);
+        fs::remove_all(recomp::backup_file_path(kept));
+        const fs::path faulty = backup ? recomp::backup_file_path(kept) : kept;
+        ASSERT_TRUE(test::plant_file_fault(faulty, fault, text));
+        const std::string before = what_stands(faulty);
+        const Outcome result = run("--seconds 2");
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err, "[host] the release data " + faulty.string() + " cannot be read (" +
+                                  fault_clause(fault) +
+                                  "): it is kept as it is, and the stored ROM cannot be checked without it. Make "
+                                  "it readable, or start over with --forget-release.\n");
+        EXPECT_EQ(what_stands(faulty), before);
+        EXPECT_EQ(test::read_text(stored()), std::string(release.image.begin(), release.image.end()));
+    }
 }
 
 // A packager's file beside the program is the release data: a cartridge is

@@ -270,8 +270,8 @@ TEST_F(ReleaseSources, TheFirstFoundIsUsedAndTakesItsImagesFromTheStoredCartridg
     fennik::testing::reset_release_source();
     fs::remove(program / "release.json");
     fs::create_directory(program / "release.json");
-    EXPECT_EQ(load(program), "[host] " + (program / "release.json").string() +
-                                 " is not release data (cannot be read: is a folder): it is passed over\n");
+    EXPECT_EQ(load(program), "[host] the release data " + (program / "release.json").string() +
+                                 " cannot be read (it is a folder): it is passed over\n");
     EXPECT_EQ(fennik::release_profile()->digest, kept.digest);
     fs::remove(program / "release.json");
 

@@ -21,6 +21,7 @@
 
 #include "host/hooks/photo_capture.h"
 #include "photo_fixture.h"
+#include "support/file_faults.h"
 
 // Bytes this program reads with pread, which the start's sweep reads with:
 // it is linked with its calls sent here.
@@ -381,7 +382,8 @@ TEST_F(WriterKills, AStartSweepingAsTheTemporaryFileIsNamedLeavesItToItsWriter) 
 // What a start finds in the folder: a whole picture is named by the time it
 // was written, after the names already taken; a cut one, an empty one, one
 // too large for a picture or a stray hidden file of that form is removed;
-// one a running writer still holds is left to it.
+// one a running writer still holds is left to it, and so is one that cannot
+// be read (a pipe, a folder, no read permission), never waited on.
 TEST_F(WriterKills, AStartNamesWholeLeftPicturesAndRemovesTheRest) {
     std::filesystem::remove_all(photos());
     ::testing::internal::CaptureStdout();
@@ -421,9 +423,17 @@ TEST_F(WriterKills, AStartNamesWholeLeftPicturesAndRemovesTheRest) {
         ::close(probe);
         if (free) std::this_thread::sleep_for(1ms);
     }
+    for (const auto& [name, fault] : {std::pair{".photo-pipe11", test::FileFault::pipe},
+                                      std::pair{".photo-fold11", test::FileFault::folder},
+                                      std::pair{".photo-perm11", test::FileFault::no_read_permission}}) {
+        ASSERT_TRUE(test::plant_file_fault(photos() / name, fault, std::string(png.begin(), png.end())));
+    }
     ::testing::internal::CaptureStdout();
     const uint64_t read_before = pread_bytes.load();
-    fennik::photo_finish_left_files();
+    {
+        test::WithoutFilePermissionOverride unprivileged;
+        fennik::photo_finish_left_files();
+    }
     const std::string logged = ::testing::internal::GetCapturedStdout();
     EXPECT_LT(pread_bytes.load() - read_before, 4096u) << "only the files' ends are read";
     kill(holder, SIGKILL);
@@ -437,7 +447,8 @@ TEST_F(WriterKills, AStartNamesWholeLeftPicturesAndRemovesTheRest) {
     EXPECT_EQ(named, (std::vector<std::string>{first_name, second}));
     std::vector<std::string> left = left_files(photos());
     std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, (std::vector<std::string>{".hidden-other", ".photo-held11"}));
+    EXPECT_EQ(left, (std::vector<std::string>{".hidden-other", ".photo-fold11", ".photo-held11", ".photo-perm11",
+                                              ".photo-pipe11"}));
 }
 
 TEST_F(WriterKills, PhotosKilledAtAnyMomentAreWholeOrAbsent) {

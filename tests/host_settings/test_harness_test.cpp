@@ -136,13 +136,15 @@ TEST_F(TestHarness, APictureWrittenDuringTheWaitEndsItAtTheNextLook) {
     EXPECT_EQ(clock.elapsed(), std::chrono::nanoseconds(std::chrono::milliseconds(20)).count());
 }
 
-TEST_F(TestHarness, APictureNeverWrittenHoldsTheRetraceTenSecondsAndTheRunGoesOn) {
+// Long enough for a capture tool on a loaded machine, which waits for the
+// renderer to show the frame first.
+TEST_F(TestHarness, APictureNeverWrittenHoldsTheRetraceSixtySecondsAndTheRunGoesOn) {
     clock.run_free();
     set_up({{"FENNIK_SNAP_AT", "1,2"}, {"FENNIK_SNAP_DIR", folder.path().string()}});
     test::write_text(folder / "t2.png", "");
     EXPECT_EQ(ticks(60), "[time] 1\n[snap] 1\n");
-    EXPECT_GE(clock.elapsed(), std::chrono::nanoseconds(std::chrono::seconds(10)).count());
-    EXPECT_LT(clock.elapsed(), std::chrono::nanoseconds(std::chrono::milliseconds(10020)).count());
+    EXPECT_GE(clock.elapsed(), std::chrono::nanoseconds(std::chrono::seconds(60)).count());
+    EXPECT_LT(clock.elapsed(), std::chrono::nanoseconds(std::chrono::milliseconds(60020)).count());
     const int64_t held = clock.elapsed();
     EXPECT_EQ(ticks(60), "[time] 2\n[snap] 2\n");
     EXPECT_EQ(clock.elapsed(), held);

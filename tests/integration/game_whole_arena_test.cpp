@@ -67,8 +67,9 @@ using namespace test::arena;
 
 constexpr int run_seconds = 47;
 // A guard against a run that hangs, not a speed check: the two runs side by
-// side take 230 s under the sanitizers on two otherwise idle cores.
-constexpr auto run_limit = std::chrono::seconds(600);
+// side take 230 s under the sanitizers on two otherwise idle cores, over
+// 400 s on two shared with a build.
+constexpr auto run_limit = std::chrono::seconds(900);
 // The second run: the same, and 39.5 s in (after the gun) the player is
 // placed inside the arena's warp into the broken room, whose set-up stops
 // the game.

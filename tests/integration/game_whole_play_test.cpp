@@ -46,7 +46,10 @@ namespace cam = game::camera_record;
 namespace vr = game::viewport_record;
 
 constexpr int run_seconds = 37;
-constexpr auto run_limit = std::chrono::seconds(120);
+// A guard against a run that hangs, not a speed check: a run in lockstep
+// takes as long as the machine needs, near 120 s on two cores shared with a
+// build.
+constexpr auto run_limit = std::chrono::seconds(400);
 // The pictures, each a time of the game in its room: the logo 3 s in (the
 // front end); room 1 four seconds in, once its entry iris has opened (its
 // wobble draws black), and 6.5 s in, standing; walking, half-way through

@@ -37,6 +37,9 @@ constexpr auto presents_settled = std::chrono::milliseconds(300);
 // Time for the window's message modal to be drawn after its text is printed.
 constexpr auto message_draw_time = std::chrono::milliseconds(1500);
 constexpr auto presents_wait_limit = std::chrono::seconds(10);
+// How long the renderer may take to present the dump's frame: well inside
+// the harness's 60 s hold of the game.
+constexpr auto dumps_frame_limit = std::chrono::seconds(45);
 constexpr int window_looks = 3;
 constexpr const char* window_title = "Fennik LNO: Encore";
 
@@ -268,16 +271,23 @@ void WholeGameRun::finish(std::chrono::seconds limit) {
     for (const auto& [label, page] : pages) {
         if (own_server_ == nullptr || !compared(label) || page.width == 0) continue;
         EXPECT_TRUE(page.window_likeness.matches())
-            << "the window does not show the game's picture at " << label << ": " << page.window_likeness.text();
+            << "the window does not show the game's picture at " << label << ": " << page.window_likeness.text() << " ("
+            << page.presented_text() << ")";
     }
 }
 
 void WholeGameRun::take_picture(const std::string& label, std::vector<uint8_t> ram) {
     Page page = page_from_dump(label, std::move(ram));
-    // A machine so busy that one present takes longer than the pause looked
-    // for gets another look or two.
+    // A dump without a picture has no frame to wait for.
+    if (own_server_ != nullptr && page.width != 0) {
+        const auto asked = std::chrono::steady_clock::now();
+        page.presented = wait_for_the_dumps_frame(page);
+        page.presented_after = std::chrono::duration<double>(std::chrono::steady_clock::now() - asked).count();
+    }
+    // What reaches the window after the present takes the X server a moment
+    // more: a look that does not match gets another one or two.
     for (int look = 0; look < window_looks && own_server_ != nullptr; look++) {
-        wait_for_presents_to_settle();
+        if (look > 0) wait_for_presents_to_settle();
         page.window = window_picture();
         if (page.width == 0) break;
         const ScreenArea area = original_screen_area(page.window.width, page.window.height);
@@ -287,14 +297,48 @@ void WholeGameRun::take_picture(const std::string& label, std::vector<uint8_t> r
         if (page.window_likeness.matches() || !compared(label)) break;
     }
     if (page.window.width != 0) {
-        std::printf("the window at %s: %ux%u, %s\n", label.c_str(), page.window.width, page.window.height,
-                    page.window_likeness.text().c_str());
+        std::printf("the window at %s: %ux%u, %s (%s)\n", label.c_str(), page.window.width, page.window.height,
+                    page.window_likeness.text().c_str(), page.presented_text().c_str());
     }
     const fs::path picture = folder / "snap" / ("t" + label + ".png");
     if (page.width != 0) write_png(picture, page);
     // An empty picture still lets the harness go on.
     else std::fclose(std::fopen(picture.c_str(), "w"));
     pages[label] = std::move(page);
+}
+
+std::string Page::presented_text() const {
+    char text[96];
+    if (presented) {
+        std::snprintf(text, sizeof text, "its frame presented after %.1f s", presented_after);
+    } else {
+        std::snprintf(text, sizeof text, "after %.1f s the renderer's last present still showed none of its frames",
+                      presented_after);
+    }
+    return text;
+}
+
+PresentLine WholeGameRun::last_present_logged() const {
+    std::string tail;
+    if (std::FILE* f = std::fopen((folder / "presents.txt").c_str(), "rb")) {
+        std::fseek(f, 0, SEEK_END);
+        const long size = std::ftell(f);
+        std::fseek(f, std::max(0L, size - 512), SEEK_SET);
+        char buffer[512];
+        tail.assign(buffer, std::fread(buffer, 1, sizeof buffer, f));
+        std::fclose(f);
+    }
+    return last_present(tail);
+}
+
+bool WholeGameRun::wait_for_the_dumps_frame(const Page& page) const {
+    const auto deadline = std::chrono::steady_clock::now() + dumps_frame_limit;
+    while (!dump_holds(page.ram, last_present_logged())) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    wait_for_presents_to_settle();
+    return true;
 }
 
 void WholeGameRun::wait_for_presents_to_settle() const {

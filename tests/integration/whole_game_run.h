@@ -49,6 +49,11 @@ struct Page {
     // presents a frame when the game has drawn it, before the retrace shows
     // it.
     Likeness window_likeness;
+    // Whether the renderer's last present showed one of the dump's frames
+    // when the window was looked at, and how long after the dump.
+    bool presented = false;
+    double presented_after = 0;
+    std::string presented_text() const;
 };
 
 Page page_from_dump(const std::string& label, std::vector<uint8_t> ram);
@@ -180,9 +185,15 @@ private:
     void serve();
     void take_picture(const std::string& label, std::vector<uint8_t> ram);
     bool compared(const std::string& label) const { return ui_open.count(label) == 0 && other_aspect.count(label) == 0; }
-    // Waits until the renderer has presented nothing for a while: the game
-    // is held, so what it was given is on the screen.
+    // The renderer presents asynchronously, later than the dump on a loaded
+    // machine: waits until its last present showed one of the frames the
+    // dump holds (known by the bytes its log line names) and nothing was
+    // presented for a while since, so that the X server shows it; false at
+    // the limit.
+    bool wait_for_the_dumps_frame(const Page& page) const;
+    // Waits until the renderer has presented nothing for a while.
     void wait_for_presents_to_settle() const;
+    PresentLine last_present_logged() const;
     Picture window_picture();
 
     XWindow& window();

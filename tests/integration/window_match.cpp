@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <xxhash.h>
+
 namespace test {
 
 namespace {
@@ -65,6 +67,29 @@ Likeness compare_with_window(const Picture& window, const ScreenArea& area, uint
     likeness.mean = static_cast<double>(sum) / static_cast<double>(pixels);
     likeness.far_share = static_cast<double>(far) / static_cast<double>(pixels);
     return likeness;
+}
+
+PresentLine last_present(const std::string& log) {
+    PresentLine line;
+    const size_t end = log.rfind('\n');
+    if (end == std::string::npos) return line;
+    const size_t before = end == 0 ? std::string::npos : log.rfind('\n', end - 1);
+    const size_t start = before == std::string::npos ? 0 : before + 1;
+    int n = 0, count = 0;
+    unsigned long long hash = 0;
+    if (std::sscanf(log.substr(start, end - start).c_str(), "%lld %d %d %u %u %llx", &line.microseconds, &n, &count,
+                    &line.address, &line.length, &hash) != 6) {
+        return {};
+    }
+    line.hash = hash;
+    return line;
+}
+
+bool dump_holds(const std::vector<uint8_t>& ram, const PresentLine& present) {
+    if (present.length == 0 || present.address > ram.size() || ram.size() - present.address < present.length) {
+        return false;
+    }
+    return XXH3_64bits(ram.data() + present.address, present.length) == present.hash;
 }
 
 } // namespace test

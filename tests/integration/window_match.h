@@ -43,4 +43,21 @@ struct Likeness {
 Likeness compare_with_window(const Picture& window, const ScreenArea& area, uint32_t width, uint32_t height,
                              const std::vector<uint8_t>& rgba);
 
+// One line of the renderer's present log (PRISM_PRESENT_LOG): when, and the
+// console address, length and XXH3 hash of the frame buffer bytes the
+// present showed, as console memory held them at the screen update.
+struct PresentLine {
+    long long microseconds = 0;
+    uint32_t address = 0, length = 0;
+    uint64_t hash = 0;
+};
+// The last whole line of the log's text; none (a zero length) when it has
+// none.
+PresentLine last_present(const std::string& log);
+// Whether a dump of console memory (host-order words, from address 0) holds
+// at the present's address the bytes it showed: the window then shows one
+// of the dump's frames, and the comparison with them is due. The window
+// still shows an older frame while this is false.
+bool dump_holds(const std::vector<uint8_t>& ram, const PresentLine& present);
+
 } // namespace test

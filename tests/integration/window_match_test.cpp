@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
+
+#include <xxhash.h>
 
 #include "window_match.h"
 
@@ -120,6 +123,42 @@ TEST(WindowMatch, ABlackWindowAnotherPictureOrAMovedOneDoNotMatch) {
     const Picture sky_only = window_of(400, 225, area, [](double, double, uint8_t* p) { std::copy_n(sky, 3, p); });
     EXPECT_FALSE(likeness(sky_only).matches()) << likeness(sky_only).text();
     EXPECT_FALSE(likeness(Picture{}).matches()) << "no window at all";
+}
+
+// The wait before a look: the window shows one of the dump's frames once
+// the renderer's last present names bytes the dump holds where it took
+// them. A present of an older frame (the renderer a frame or more behind
+// the game) is not one, however long the log has been quiet; the look that
+// follows still fails where the window shows another picture (above).
+TEST(WindowMatch, TheWindowIsLookedAtOnceItsLastPresentIsOfTheDumpsFrame) {
+    std::vector<uint8_t> ram(0x10000, 0);
+    const uint32_t address = 0x4000, length = 0x800;
+    const auto frame_bytes = [&](uint8_t seed) {
+        std::vector<uint8_t> bytes(length);
+        for (uint32_t i = 0; i < length; i++) bytes[i] = static_cast<uint8_t>(seed * 7 + i);
+        return bytes;
+    };
+    const auto line = [&](long long t, const std::vector<uint8_t>& bytes, uint32_t at) {
+        char text[96];
+        std::snprintf(text, sizeof text, "%lld 0 1 %u %zu %016llx\n", t, at, bytes.size(),
+                      static_cast<unsigned long long>(XXH3_64bits(bytes.data(), bytes.size())));
+        return std::string(text);
+    };
+    const std::vector<uint8_t> older = frame_bytes(1), newest = frame_bytes(2);
+    std::copy(newest.begin(), newest.end(), ram.begin() + address);
+
+    std::string log = line(1000, older, address);
+    EXPECT_FALSE(test::dump_holds(ram, test::last_present(log))) << "the window shows the frame before";
+    log += line(2000, newest, address);
+    const test::PresentLine last = test::last_present(log);
+    EXPECT_EQ(last.microseconds, 2000);
+    EXPECT_EQ(last.address, address);
+    EXPECT_EQ(last.length, length);
+    EXPECT_TRUE(test::dump_holds(ram, last));
+    // A line still being written counts once it is whole.
+    EXPECT_TRUE(test::dump_holds(ram, test::last_present(log + "3000 0 1 16384")));
+    EXPECT_FALSE(test::dump_holds(ram, test::last_present("")));
+    EXPECT_FALSE(test::dump_holds(ram, test::last_present(line(4000, newest, 0xFC00)))) << "past the dump's end";
 }
 
 } // namespace

@@ -81,7 +81,12 @@ uint8_t channel(unsigned long pixel, unsigned long mask) {
 
 } // namespace
 
-XWindow::XWindow(const std::string& display) : display_(XOpenDisplay(display.c_str())) {}
+XWindow::XWindow(const std::string& display) : display_(XOpenDisplay(display.c_str())) {
+    // A window may go between finding it and a request to it (a program
+    // ending, its window made again): the request does nothing, where
+    // Xlib's own handler would end the test's process.
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+}
 
 XWindow::~XWindow() {
     if (display_ != nullptr) XCloseDisplay(server(display_));

@@ -175,28 +175,55 @@ TEST_F(ConfigFileTest, ADamagedFileIsReportedKeptAsideAndReplacedByItsBackupOrTh
 }
 
 // A file that cannot be read is said so in one line; the store starts with
-// its defaults and what stands there is left as it is.
-TEST_F(ConfigFileTest, AFileThatCannotBeReadGivesALineAndTheDefaults) {
+// its backup, else its defaults, and what stands there is the player's as it
+// stands: nothing is written over it or its backup until the program ends,
+// and a change that cannot be saved so says why.
+TEST_F(ConfigFileTest, AFileThatCannotBeReadIsToldAndNeverWrittenOver) {
+    const auto path = folder / "general.json";
+    const auto backup = folder / "general.json.bak";
+    const std::string players = R"({"zeta": "kept"})";
+    const std::string older = R"({"zeta": "from backup"})";
+    std::vector<std::string> reports;
+    set_file_problem_reporter([&](const std::string& text) { reports.push_back(text); });
     for (test::FileFault fault : test::all_file_faults) {
-        SCOPED_TRACE(test::file_fault_name(fault));
-        const auto path = folder / "general.json";
-        ASSERT_TRUE(test::plant_file_fault(path, fault, R"({"zeta": "kept"})"));
-        Config config{"General", "general"};
-        build(config);
-        testing::internal::CaptureStderr();
-        {
-            test::WithoutFilePermissionOverride unprivileged;
-            ASSERT_TRUE(config.load_config());
-        }
-        const std::string err = testing::internal::GetCapturedStderr();
-        EXPECT_NE(err.find("general.json could not be read (it "), std::string::npos) << err;
-        EXPECT_NE(err.find("): the defaults were used instead.\n"), std::string::npos) << err;
-        EXPECT_EQ(config.get_option_value("zeta"), ConfigValue{std::string{"z"}});
-        if (fault == test::FileFault::no_read_permission) {
-            std::filesystem::permissions(path, std::filesystem::perms::owner_read, std::filesystem::perm_options::add);
-            EXPECT_EQ(read_text(path), R"({"zeta": "kept"})");
+        for (const bool with_backup : {true, false}) {
+            SCOPED_TRACE(std::string(test::file_fault_name(fault)) + (with_backup ? ", a backup" : ", no backup"));
+            reports.clear();
+            std::filesystem::remove(backup);
+            ASSERT_TRUE(test::plant_file_fault(path, fault, players));
+            if (with_backup) write_text(backup, older);
+            const std::string reason = test::file_fault_problem(fault);
+            const std::string clause = reason.starts_with("is ") ? "it " + reason : reason;
+            Config config{"General", "general"};
+            build(config);
+            {
+                test::WithoutFilePermissionOverride unprivileged;
+                ASSERT_TRUE(config.load_config());
+                config.set_option_value("zeta", std::string{"changed"});
+                EXPECT_FALSE(config.save_config());
+            }
+            EXPECT_EQ(config.get_option_value("zeta"), ConfigValue{std::string{"changed"}}) << "it holds";
+            EXPECT_EQ(reports, (std::vector<std::string>{
+                                   "general.json could not be read (" + clause + "): " +
+                                       (with_backup ? "its backup general.json.bak was used instead."
+                                                    : "the defaults were used instead."),
+                                   "A change could not be saved: " + path.string() + " could not be read (" + clause +
+                                       ") and is kept as it is. It holds until the program ends."}));
+            EXPECT_FALSE(std::filesystem::exists(folder / "general.json.temp"));
+            if (with_backup) {
+                EXPECT_EQ(read_text(backup), older);
+            } else {
+                EXPECT_FALSE(std::filesystem::exists(backup));
+            }
+            if (fault == test::FileFault::no_read_permission) {
+                EXPECT_EQ(read_text(path), players);
+            }
+            if (fault == test::FileFault::folder_with_file) {
+                EXPECT_EQ(read_text(path / "inside"), players);
+            }
         }
     }
+    set_file_problem_reporter(nullptr);
 }
 
 TEST_F(ConfigFileTest, MissingFileKeepsDefaultsAndWritesThemForOrdinaryStores) {

@@ -66,9 +66,11 @@ TEST(FileReplacementTest, MissingTemporaryFileFailsAndLeavesTheTarget) {
     auto path = folder / "save.bin";
     write_text(path, "old");
 
-    EXPECT_FALSE(recomp::finalize_output_file_with_backup(path));
+    std::string problem;
+    EXPECT_FALSE(recomp::finalize_output_file_with_backup(path, &problem));
+    EXPECT_EQ(problem, "its new content was not written");
     EXPECT_EQ(read_text(path), "old");
-    EXPECT_EQ(read_text(folder / "save.bin.bak"), "old");
+    EXPECT_FALSE(std::filesystem::exists(folder / "save.bin.bak"));
 }
 
 TEST(FileReplacementTest, FailedBackupLeavesTargetAndTemporaryFile) {
@@ -76,29 +78,44 @@ TEST(FileReplacementTest, FailedBackupLeavesTargetAndTemporaryFile) {
     auto path = folder / "general.json";
     write_text(path, "old");
     write_text(folder / "general.json.temp", "new");
-    std::filesystem::create_directory(folder / "general.json.bak"); // cannot be overwritten by a file copy
+    std::filesystem::create_directory(folder / "general.json.bak"); // cannot be replaced by a file
 
-    EXPECT_FALSE(recomp::finalize_output_file_with_backup(path));
+    std::string problem;
+    EXPECT_FALSE(recomp::finalize_output_file_with_backup(path, &problem));
+    EXPECT_EQ(problem, "its backup cannot be written: Is a directory");
     EXPECT_EQ(read_text(path), "old");
     EXPECT_EQ(read_text(folder / "general.json.temp"), "new");
 }
 
-std::string read_all(std::ifstream stream) {
-    return {std::istreambuf_iterator<char>{stream}, std::istreambuf_iterator<char>{}};
-}
-
-TEST(FileReplacementTest, InputFallsBackToTheBackupOnlyWhenTheFileIsMissing) {
+// What stands at the target and cannot be read is the player's as it
+// stands: a write never replaces it, nor its backup, and says why; the new
+// content, which nothing will put in place, goes.
+TEST(FileReplacementTest, ATargetThatCannotBeReadIsNeverReplaced) {
     test::TempFolder folder;
-    auto path = folder / "a.json";
-    write_text(folder / "a.json.bak", "backup");
-    EXPECT_EQ(read_all(recomp::open_input_file_or_backup(path)), "backup");
-
-    write_text(path, "main");
-    EXPECT_EQ(read_all(recomp::open_input_file_or_backup(path)), "main");
-
-    std::filesystem::remove(folder / "a.json.bak");
-    std::filesystem::remove(path);
-    EXPECT_FALSE(recomp::open_input_file_or_backup(path).good());
+    const auto path = folder / "general.json";
+    const auto backup = folder / "general.json.bak";
+    for (test::FileFault fault : test::all_file_faults) {
+        SCOPED_TRACE(test::file_fault_name(fault));
+        ASSERT_TRUE(test::plant_file_fault(path, fault, "the player's"));
+        write_text(backup, "the older one");
+        write_text(folder / "general.json.temp", "new");
+        std::string problem;
+        {
+            test::WithoutFilePermissionOverride unprivileged;
+            EXPECT_FALSE(recomp::finalize_output_file_with_backup(path, &problem));
+        }
+        const std::string reason = test::file_fault_problem(fault);
+        EXPECT_EQ(problem, reason.starts_with("is ") ? "it " + reason : "it cannot be read: " + reason);
+        EXPECT_EQ(read_text(backup), "the older one");
+        EXPECT_FALSE(std::filesystem::exists(folder / "general.json.temp"));
+        switch (fault) {
+        case test::FileFault::folder: EXPECT_TRUE(std::filesystem::is_directory(path)); break;
+        case test::FileFault::folder_with_file: EXPECT_EQ(read_text(path / "inside"), "the player's"); break;
+        case test::FileFault::pipe: EXPECT_TRUE(std::filesystem::is_fifo(path)); break;
+        case test::FileFault::no_read_permission: EXPECT_EQ(read_text(path), "the player's"); break;
+        case test::FileFault::read_error: EXPECT_EQ(std::filesystem::read_symlink(path), "/proc/self/mem"); break;
+        }
+    }
 }
 
 // What stands at a file's name decides what a reader gets: the bytes, or the
@@ -107,21 +124,14 @@ TEST(FileReadTest, GivesTheBytesOrSaysWhyNot) {
     test::TempFolder folder;
     const auto path = folder / "controls.json";
     using Outcome = recomp::FileRead::Outcome;
-    const struct {
-        test::FileFault fault;
-        const char* problem;
-    } faults[] = {
-        {test::FileFault::folder, "is a folder"},
-        {test::FileFault::no_read_permission, "Permission denied"},
-        {test::FileFault::read_error, "Input/output error"},
-    };
-    for (const auto& c : faults) {
-        SCOPED_TRACE(test::file_fault_name(c.fault));
-        ASSERT_TRUE(test::plant_file_fault(path, c.fault, "secret"));
+    // A pipe with nobody writing is refused at once, not waited on.
+    for (test::FileFault fault : test::all_file_faults) {
+        SCOPED_TRACE(test::file_fault_name(fault));
+        ASSERT_TRUE(test::plant_file_fault(path, fault, "secret"));
         test::WithoutFilePermissionOverride unprivileged;
         const recomp::FileRead read = recomp::read_file(path, 1024);
         EXPECT_EQ(read.outcome, Outcome::unreadable);
-        EXPECT_EQ(read.problem, c.problem);
+        EXPECT_EQ(read.problem, test::file_fault_problem(fault));
         EXPECT_TRUE(read.bytes.empty());
     }
 

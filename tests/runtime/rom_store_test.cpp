@@ -10,6 +10,7 @@
 #include "recomp/pi.h"
 #include "recomp/rom_store.h"
 #include "recomp/start.h"
+#include "support/file_faults.h"
 #include "support/temp_folder.h"
 
 namespace rom_store_test {
@@ -150,22 +151,58 @@ TEST_F(RomStore, SelectionIsNotValidUntilTheNextCheck) {
     EXPECT_TRUE(recomp::is_rom_valid(game_id));
 }
 
+// Only a copy read whole that the check refuses is removed, and the check
+// says so.
 TEST_F(RomStore, RefusedStoredCopiesAreRemoved) {
     Bytes corrupt = padded(synthetic_image());
     corrupt[0x10] ^= 0xFF;
     write_bytes(stored(), corrupt);
-    recomp::check_all_stored_roms();
+    const std::vector<recomp::StoredRomCheck> checks = recomp::check_all_stored_roms();
+    ASSERT_EQ(checks.size(), 1u);
+    EXPECT_EQ(checks[0].state, recomp::StoredRomState::removed);
+    EXPECT_EQ(recomp::describe_stored_rom(checks[0]), "The stored ROM " + stored().string() +
+                                                          " is no longer Synthetic (it does not pass the ROM check), so "
+                                                          "it was removed.");
     EXPECT_FALSE(recomp::is_rom_valid(game_id));
     EXPECT_FALSE(std::filesystem::exists(stored()));
 
     // Nothing stored: refused, and no error for the missing file.
-    recomp::check_all_stored_roms();
+    EXPECT_EQ(recomp::check_all_stored_roms()[0].state, recomp::StoredRomState::missing);
     EXPECT_FALSE(recomp::is_rom_valid(game_id));
+}
+
+// A stored copy that cannot be read is the player's as it stands: never
+// removed, not valid, and the reason told.
+TEST_F(RomStore, AStoredCopyThatCannotBeReadIsKept) {
+    for (test::FileFault fault : test::all_file_faults) {
+        SCOPED_TRACE(test::file_fault_name(fault));
+        ASSERT_TRUE(test::plant_file_fault(stored(), fault, std::string(64, 'R')));
+        recomp::StoredRomCheck checked, loaded;
+        {
+            test::WithoutFilePermissionOverride unprivileged;
+            checked = recomp::check_stored_rom(entry);
+            loaded = recomp::load_stored_rom(game_id);
+        }
+        for (const recomp::StoredRomCheck& check : {checked, loaded}) {
+            EXPECT_EQ(check.state, recomp::StoredRomState::unreadable);
+            EXPECT_EQ(check.path, stored());
+            const std::string reason = test::file_fault_problem(fault);
+            EXPECT_EQ(recomp::describe_stored_rom(check),
+                      "The stored ROM " + stored().string() + " could not be read (" +
+                          (reason.starts_with("is ") ? "it " + reason : reason) + "). It is kept as it is.");
+        }
+        EXPECT_TRUE(recomp::get_rom().empty());
+        std::error_code error;
+        EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(stored(), error)));
+        if (fault == test::FileFault::no_read_permission) {
+            EXPECT_EQ(test::read_text(stored()), std::string(64, 'R'));
+        }
+    }
 }
 
 TEST_F(RomStore, LoadingMakesTheStoredCopyTheCartridgeImage) {
     write_bytes(stored(), padded(synthetic_image()));
-    ASSERT_TRUE(recomp::load_stored_rom(game_id));
+    ASSERT_EQ(recomp::load_stored_rom(game_id).state, recomp::StoredRomState::valid);
     const auto rom = recomp::get_rom();
     EXPECT_EQ(Bytes(rom.begin(), rom.end()), padded(synthetic_image()));
 
@@ -173,10 +210,10 @@ TEST_F(RomStore, LoadingMakesTheStoredCopyTheCartridgeImage) {
     Bytes corrupt = padded(synthetic_image());
     corrupt[0x3C] ^= 1;
     write_bytes(stored(), corrupt);
-    EXPECT_FALSE(recomp::load_stored_rom(game_id));
+    EXPECT_EQ(recomp::load_stored_rom(game_id).state, recomp::StoredRomState::removed);
     EXPECT_FALSE(std::filesystem::exists(stored()));
     EXPECT_EQ(recomp::get_rom().size(), 64u);
-    EXPECT_FALSE(recomp::load_stored_rom("other.game"));
+    EXPECT_EQ(recomp::load_stored_rom("other.game").state, recomp::StoredRomState::missing);
 }
 
 TEST_F(RomStore, AStoredCopyThatCannotBeCheckedYetIsKeptButNotValid) {
@@ -195,9 +232,9 @@ TEST_F(RomStore, AStoredCopyThatCannotBeCheckedYetIsKeptButNotValid) {
     foreign[0x20] ^= 1;
     write_bytes(input, foreign);
     EXPECT_EQ(recomp::select_rom(input, game_id), CartridgeSelectResult::wrong_game) << "another game is named as such";
-    recomp::check_all_stored_roms();
+    EXPECT_EQ(recomp::check_all_stored_roms()[0].state, recomp::StoredRomState::unchecked);
     EXPECT_FALSE(recomp::is_rom_valid(game_id));
-    EXPECT_FALSE(recomp::load_stored_rom(game_id));
+    EXPECT_EQ(recomp::load_stored_rom(game_id).state, recomp::StoredRomState::unchecked);
     EXPECT_EQ(read_bytes(stored()), padded(synthetic_image()));
 }
 
@@ -212,9 +249,9 @@ TEST_F(RomStore, AStoredCopyIsCheckedOnceItCanBe) {
     entry.rom_check = [](std::span<const uint8_t>) { return checkable; };
     recomp::register_game(entry);
     write_bytes(stored(), padded(synthetic_image()));
-    EXPECT_FALSE(recomp::load_stored_rom(game_id));
+    EXPECT_EQ(recomp::load_stored_rom(game_id).state, recomp::StoredRomState::unchecked);
     checkable = true;
-    EXPECT_TRUE(recomp::load_stored_rom(game_id));
+    EXPECT_EQ(recomp::load_stored_rom(game_id).state, recomp::StoredRomState::valid);
     EXPECT_EQ(recomp::get_rom().size(), padded(synthetic_image()).size());
 }
 

@@ -14,6 +14,7 @@
 #include "recomp/run_state.h"
 #include "recomp/save_memory.h"
 #include "support/console_fixture.h"
+#include "support/file_faults.h"
 #include "support/temp_folder.h"
 
 namespace save_memory_test {
@@ -176,6 +177,72 @@ TEST_F(SaveMemory, LoadingFallsBackToTheBackupAndFitsTheFileToTheBuffer) {
     ASSERT_TRUE(recomp::change_save_file("", "short"));
     EXPECT_EQ(read_block(1), (Bytes{0x77, 0x77, 0x77, 0x77, 0, 0, 0, 0}));
     EXPECT_EQ(read_block(2), Bytes(8, 0));
+}
+
+// What stands at the save file's name and cannot be read is the player's
+// save as it stands: told once, by name and reason, in the error message
+// (the window's); the game plays on from the backup when it reads, else from
+// an empty save; and nothing is written over the file or its backup until
+// another file is chosen. A pipe is refused at once, not waited on.
+TEST_F(SaveMemory, AFileThatCannotBeReadIsToldAndNeverWrittenOver) {
+    const Bytes players(eeprom_size, 0x3C);
+    const Bytes backup(eeprom_size, 0x5A);
+    const std::filesystem::path backup_path = recomp::backup_file_path(save_file());
+    for (test::FileFault fault : test::all_file_faults) {
+        for (const bool with_backup : {true, false}) {
+            SCOPED_TRACE(std::string(test::file_fault_name(fault)) + (with_backup ? ", a backup" : ", no backup"));
+            std::filesystem::remove(backup_path);
+            ASSERT_TRUE(test::plant_file_fault(save_file(), fault, std::string(players.begin(), players.end())));
+            if (with_backup) write_file(backup_path, backup);
+            shown.clear();
+            testing::internal::CaptureStderr();
+            {
+                test::WithoutFilePermissionOverride unprivileged;
+                start();
+            }
+            const std::string reason = test::file_fault_problem(fault);
+            const std::string told = "The save file " + save_file().string() + " could not be read (" +
+                                     (reason.starts_with("is ") ? "it " + reason : reason) + "): the game plays on " +
+                                     (with_backup ? "from its backup " + backup_path.string() : "with an empty save") +
+                                     ", and saves nothing until the program ends, so that the file is kept as it is.";
+            EXPECT_EQ(shown_messages(), std::vector<std::string>{told});
+            EXPECT_EQ(read_block(3), Bytes(8, with_backup ? 0x5A : 0));
+            write_block(3, block_bytes(3));
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            recomp::stop_save_memory();
+            EXPECT_EQ(testing::internal::GetCapturedStderr(), told + "\n") << "one line, no failed writes";
+            EXPECT_EQ(file_writes.load(), 0);
+            EXPECT_FALSE(std::filesystem::exists(recomp::temp_file_path(save_file())));
+            if (with_backup) {
+                EXPECT_EQ(file_bytes(backup_path), backup);
+            } else {
+                EXPECT_FALSE(std::filesystem::exists(backup_path));
+            }
+            if (fault == test::FileFault::no_read_permission) {
+                EXPECT_EQ(file_bytes(save_file()), players);
+            }
+            if (fault == test::FileFault::folder_with_file) {
+                EXPECT_EQ(file_bytes(save_file() / "inside"), players);
+            }
+        }
+    }
+    // The file missing, its backup there and unreadable: the backup is the
+    // save, kept as it is.
+    std::filesystem::remove_all(save_file());
+    ASSERT_TRUE(test::plant_file_fault(backup_path, test::FileFault::folder));
+    shown.clear();
+    testing::internal::CaptureStderr();
+    start();
+    write_block(3, block_bytes(3));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    recomp::stop_save_memory();
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(shown_messages(), std::vector<std::string>{"The save file's backup " + backup_path.string() +
+                                                         " could not be read (it is a folder): the game plays on with "
+                                                         "an empty save, and saves nothing until the program ends, so "
+                                                         "that the backup is kept as it is."});
+    EXPECT_FALSE(std::filesystem::exists(save_file()));
+    EXPECT_TRUE(std::filesystem::is_directory(backup_path));
 }
 
 TEST_F(SaveMemory, ChangingTheFileWritesPendingChangesToTheOldOneFirst) {

@@ -264,22 +264,38 @@ TEST_F(RuntimeStart, AQuitBeforeAnyStartEndsWithoutTheGame) {
     EXPECT_EQ(recomp::game_start_state().load(), 2);
 }
 
-TEST_F(RuntimeStart, AStoredCartridgeLostBeforeTheStartKeepsTheGameFromRunning) {
-    // The copy passes the start-up check, then goes before the game loads it.
+using RuntimeStartDeathTest = RuntimeStart;
+
+// The copy passes the start-up check, then cannot be loaded when the game
+// starts: the program ends with status 1 once the player has read why (the
+// cartridge store's own tests show what it keeps and removes). The child is
+// this test run again, in a folder of its own: the texts name the file from
+// its name on.
+TEST_F(RuntimeStartDeathTest, AStoredCartridgeThatCannotBeLoadedEndsTheProgramWithTheReason) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    static int fault = 0;
+    const struct {
+        const char* what;
+        const char* told;
+    } cases[] = {
+        {"removed", "Error opening stored ROM! Please restart this program.\n"},
+        {"a passing read error", "/synthetic.game.z64 could not be read (Input/output error). It is kept as it is.\n"},
+        {"changed", "/synthetic.game.z64 is no longer Synthetic (it does not pass the ROM check), so it was removed.\n"},
+    };
     configuration.gfx_callbacks.create_gfx = []() -> void* {
-        std::filesystem::remove(recomp::stored_rom_path(game_id));
+        const std::filesystem::path stored = recomp::stored_rom_path(game_id);
+        std::filesystem::remove(stored);
+        if (fault == 1) std::filesystem::create_symlink("/proc/self/mem", stored);
+        if (fault == 2) test::write_text(stored, "changed");
         return nullptr;
     };
-    configuration.gfx_callbacks.update_gfx = [](void*) {
-        std::lock_guard lock(seen->mutex);
-        if (!seen->messages.empty()) {
-            recomp::quit();
-        }
-    };
-    ASSERT_TRUE(run({"--game", "synth"}));
-    EXPECT_EQ(seen->entry_runs, 0);
-    EXPECT_EQ(seen->messages, std::vector<std::string>{"Error opening stored ROM! Please restart this program."});
-    EXPECT_TRUE(recomp::get_rom().empty());
+    for (fault = 0; fault < int(std::size(cases)); fault++) {
+        SCOPED_TRACE(cases[fault].what);
+        EXPECT_EXIT(run({"--game", "synth"}), testing::ExitedWithCode(1),
+                    testing::AllOf(testing::HasSubstr("Error opening stored ROM! "),
+                                   testing::HasSubstr(cases[fault].told),
+                                   testing::HasSubstr("Exiting with exit status '1'. Function game_start_step")));
+    }
 }
 
 TEST_F(RuntimeStart, AModThatCannotLoadStopsTheStartWithAMessage) {

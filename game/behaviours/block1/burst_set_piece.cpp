@@ -44,7 +44,7 @@ RECOMP_FUNC void spawn_burst_set_piece(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, pos + 4, y);
     write_u32(rdram, pos + 8, z);
     const uint32_t radius = 40 + draw_u32(rdram, ctx) % 52;
-    fn::light_at_position(rdram, ctx, desc, pos, radius, 0xFFu, 0xFFu, 90u, 0xFFu, 0u, 0u, 0xFFu, 1u);
+    fn::light_at_position(rdram, ctx, ptr(desc), ptr(pos), radius, 0xFFu, 0xFFu, 90u, 0xFFu, 0u, 0u, 0xFFu, 1u);
 }
 
 namespace {

@@ -358,7 +358,7 @@ RECOMP_FUNC void char_death_spray_burst(uint8_t* rdram, recomp_context* ctx) {
     const Fill spray(rdram, frame.at(0x58), particle_ranges_size);
     if (load(rdram, victim, ch::type) == 166) {
         write_vec3(rdram, flash, {p.x, p.y + 50.0f, p.z});
-        fn::flash_burst_spawn(rdram, ctx, flash, tag, group);
+        fn::flash_burst_spawn(rdram, ctx, ptr(flash), tag, group);
         fill_particle_ranges(spray, {10, 10, p, static_cast<int16_t>(f - 40), 80, -45, 26, 7.0f, 17.0f, k(0x10),
                                      k(0x14), 25, 25, k(0x18), k(0x1C), k(0x20)});
         fn::particle_burst_from_ranges(rdram, ctx, ptr(spray.base), ptr(dd::spray_floats), ptr(dd::spray_floats + 4),
@@ -415,7 +415,7 @@ RECOMP_FUNC void lit_piece_sphere_burst(uint8_t* rdram, recomp_context* ctx) {
         write_vec3(rdram, spin, {sx, 0.0f, sz});
         const float u = draw_unit(rdram, ctx), v = draw_unit(rdram, ctx);
         const uint32_t life = 75 + draw_u32(rdram, ctx) % 51;
-        fn::lit_tumbler_spawn(rdram, ctx, position, rotation, (u * 104.0f + 78.0f) * F(5), velocity, spin,
+        fn::lit_tumbler_spawn(rdram, ctx, ptr(position), ptr(rotation), (u * 104.0f + 78.0f) * F(5), ptr(velocity), ptr(spin),
                               (v * F(6) - 1064.0f) * F(5), F(7), 1u, life, 0u, 0u, 255u, 1u);
     }
 }

@@ -120,7 +120,7 @@ RECOMP_FUNC void burst_light(uint8_t* rdram, recomp_context* ctx) {
     at.w(0x4, static_cast<uint32_t>(trunc32(p.y)));
     at.w(0x8, static_cast<uint32_t>(trunc32(p.z)));
     const uint32_t range = 55 + draw_u32(rdram, ctx) % 201;
-    fn::light_at_position(rdram, ctx, controller.base, at.base, range, 255u, 255u, 255u, 255u, 0u, 0u, tag, group);
+    fn::light_at_position(rdram, ctx, ptr(controller.base), ptr(at.base), range, 255u, 255u, 255u, 255u, 0u, 0u, tag, group);
 }
 
 RECOMP_FUNC void char_burst_joint_point(uint8_t* rdram, recomp_context* ctx) {

@@ -196,7 +196,7 @@ RECOMP_FUNC void owner_piece_shed_update(uint8_t* rdram, recomp_context* ctx) {
         write_f32(rdram, spin + 8, draw_unit(rdram, ctx) * R(3) + R(2));
         const float u = draw_unit(rdram, ctx), v = draw_unit(rdram, ctx);
         const int32_t life = draw_range(rdram, ctx, 60, 40);
-        fn::lit_tumbler_spawn(rdram, ctx, pos, rot, (u * R(6) + R(7)) * size, vel, spin, v * R(8) + R(9), R(10), 7u,
+        fn::lit_tumbler_spawn(rdram, ctx, ptr(pos), ptr(rot), (u * R(6) + R(7)) * size, ptr(vel), ptr(spin), v * R(8) + R(9), R(10), 7u,
                               static_cast<uint32_t>(life), 0u, 0u, tag_of(rdram, o), group_of(rdram, o));
         acc -= 1.0f;
     }

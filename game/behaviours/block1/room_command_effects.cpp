@@ -383,7 +383,7 @@ RECOMP_FUNC void char_effect_pair_update(uint8_t* rdram, recomp_context* ctx) {
     if (S32(read_u32(rdram, rd::current_room)) != 2 ||
         U32(fn::entity_test_for_player(rdram, ctx, slot, 0x4065u)) != 0) {
         float acc = load(rdram, o, ce::work_a) + (k(0x04) + draw_unit(rdram, ctx) * k(0x08)) * dt;
-        for (; acc > 1.0f; acc -= 1.0f) fn::flash_burst_spawn_b(rdram, ctx, p, tag, group);
+        for (; acc > 1.0f; acc -= 1.0f) fn::flash_burst_spawn_b(rdram, ctx, ptr(p), tag, group);
         store(rdram, o, ce::work_a, acc);
     }
     float acc = load(rdram, o, ce::work_b) + (k(0x0C) + draw_unit(rdram, ctx) * k(0x10)) * dt;

@@ -121,7 +121,7 @@ RECOMP_FUNC void falling_charge_behaviour(uint8_t* rdram, recomp_context* ctx) {
     const bool after_image = load(rdram, c, timer) != 0;
     if (load(rdram, c, cr::class_word) == flashing_charge_class) {
         if (!after_image) class7_flash(rdram, ctx, c, 2000, 1000, 400, 200, 1);
-        else fn::char_afterimage_start(rdram, ctx, c, 100u, 0u);
+        else fn::char_afterimage_start(rdram, ctx, ptr(c), 100u, 0u);
     }
     const float vy = load(rdram, c, cr::speed_y), h = load(rdram, c, cr::floor_dist);
     if (vy < 0.0f && h > 20.0f && load(rdram, c, fall_sound_played) == 0 && h < -20.0f * vy) {
@@ -136,7 +136,7 @@ RECOMP_FUNC void falling_charge_behaviour(uint8_t* rdram, recomp_context* ctx) {
                                    load(rdram, c, cr::pos[2]), 255u);
             fn::spawn_kind_at(rdram, ctx, ptr(c), 6u, nullptr);
         } else {
-            fn::char_afterimage_start(rdram, ctx, c, 100u, 0u);
+            fn::char_afterimage_start(rdram, ctx, ptr(c), 100u, 0u);
         }
         fn::sound_play_character_effect(rdram, ctx, 425u, into(c), 32767u, 1000u, 2000u);
         store(rdram, c, cr::flags, load(rdram, c, cr::flags) | launch_flags);

@@ -43,8 +43,8 @@ RECOMP_FUNC void attached_spawn_on_animation(uint8_t* rdram, recomp_context* ctx
     const vaddr other = pair + (read_u32(rdram, frame_parity) == 0 ? 64 : 0);
     fn::util_mtx_fixed_to_float(rdram, ctx, into(m), ptr(other));
     for (uint32_t row = 0; row < 4; row++) write_f32(rdram, m + 16 * row + 12, row == 3 ? 1.0f : 0.0f);
-    fn::mtx_decompose(rdram, ctx, ptr(m), out, out + 4, out + 8, out + 12, out + 16, out + 20, out + 24, out + 28,
-                      out + 32);
+    fn::mtx_decompose(rdram, ctx, ptr(m), into(out), into(out + 4), into(out + 8), into(out + 12), into(out + 16), into(out + 20), into(out + 24), into(out + 28),
+                      into(out + 32));
 
     const vaddr n = U32(fn::char_spawn_at_joint(rdram, ctx, ptr(holder), 0xFFFFFFFFu, spawned_type, 0.0f, 0.0f,
                                                 0.0f, 0.0f, read_f32(rdram, spawn_speed), read_f32(rdram, spawn_rise),

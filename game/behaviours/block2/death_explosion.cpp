@@ -83,8 +83,8 @@ RECOMP_FUNC void char_death_explosion(uint8_t* rdram, recomp_context* ctx) {
     fn::sound_play_character_once(rdram, ctx, paint ? 1076u : 1224u, ptr(c), paint ? 32000u : U32(-32000), 700u, 2000u);
     fn::sound_play_character_once(rdram, ctx, 694 + (draw_u32(rdram, ctx) & 1), ptr(c), 32000u, 1000u, 3000u);
     fn::sound_play_character_once(rdram, ctx, 689 + (draw_u32(rdram, ctx) & 3), ptr(c), 32000u, 700u, 2000u);
-    fn::view_shake_at_position_wrap(rdram, ctx, q, tag, group);
-    fn::rumble_at_position_wrap(rdram, ctx, q, tag, group);
+    fn::view_shake_at_position_wrap(rdram, ctx, ptr(q), tag, group);
+    fn::rumble_at_position_wrap(rdram, ctx, ptr(q), tag, group);
     fn::char_mark_finished(rdram, ctx, into(c));
     if (read_u32(rdram, c + 0x1D4) == 0 || (read_u8(rdram, c + 0x74) & 0xF) == 0xF) return;
 
@@ -149,7 +149,7 @@ RECOMP_FUNC void char_death_explosion(uint8_t* rdram, recomp_context* ctx) {
         if ((read_u32(rdram, word) & 0x1F) == ed::paint_surface) {
             fn::death_explosion_decal(rdram, ctx, ptr(triangle), ptr(hit), tag, group);
         } else {
-            fn::splat_random_wrap(rdram, ctx, triangle, hit, tag);
+            fn::splat_random_wrap(rdram, ctx, triangle, ptr(hit), tag, group);
         }
     }
     fn::death_explosion_spray(rdram, ctx, ptr(q), tag, group);

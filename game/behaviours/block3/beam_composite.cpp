@@ -171,7 +171,7 @@ RECOMP_FUNC void beam_light_create(uint8_t* rdram, recomp_context* ctx) {
     const vaddr t = frame.at(0), p = frame.at(8);
     light_template(rdram, t, 2, 300, 33);
     zero(rdram, p, 12);
-    const vaddr c = U32(fn::light_at_position(rdram, ctx, t, p, range, r, g, b, 255u, 0u, 4u, tag, group));
+    const vaddr c = U32(fn::light_at_position(rdram, ctx, ptr(t), ptr(p), range, r, g, b, 255u, 0u, 4u, tag, group));
     ctx->r2 = reg_of(c);
     if (c == 0) return;
     write_u32(rdram, c + light_follow, parent);
@@ -297,7 +297,7 @@ RECOMP_FUNC void beam_start(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, ip + 4, U32(trunc_w_s(v.y)));
     write_u32(rdram, ip + 8, U32(trunc_w_s(v.z)));
     light_template(rdram, t, 3, static_cast<uint16_t>(4 + draw_u32(rdram, ctx) % 3), 0);
-    fn::light_at_position(rdram, ctx, t, ip, 255u, 255u, 255u, 255u, 255u, 0u, 0u, 255u, 1u);
+    fn::light_at_position(rdram, ctx, ptr(t), ptr(ip), 255u, 255u, 255u, 255u, 255u, 0u, 0u, 255u, 1u);
     fn::beam_muzzle_spark_burst(rdram, ctx, ptr(p));
 }
 
@@ -506,12 +506,12 @@ RECOMP_FUNC void beam_light_slot_clear(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void beam_light_destroy(uint8_t* rdram, recomp_context* ctx) {
     const vaddr o = U32(ctx->r4);
     fn::beam_light_slot_clear(rdram, ctx, ptr(o));
-    fn::light_controller_destroy_retire(rdram, ctx, ptr(o));
+    fn::light_controller_destroy_retire(rdram, ctx, into(o));
 }
 RECOMP_FUNC void beam_light_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr o = U32(ctx->r4);
     fn::beam_light_slot_clear(rdram, ctx, ptr(o));
-    fn::light_controller_destroy_free(rdram, ctx, ptr(o));
+    fn::light_controller_destroy_free(rdram, ctx, into(o));
 }
 
 namespace {

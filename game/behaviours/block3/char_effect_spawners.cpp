@@ -95,7 +95,7 @@ RECOMP_FUNC void smoke_puff_trail(uint8_t* rdram, recomp_context* ctx) {
     write_f32(rdram, pos + 8, z);
     for (uint32_t i = 0; i < 3; i++) write_f32(rdram, zero + 4 * i, 0.0f);
     const uint32_t tag = owner != 0 ? read_u8(rdram, owner + 0xC) : 255, group = owner != 0 ? read_u8(rdram, owner + 1) : 1;
-    fn::effect_spray_random(rdram, ctx, pos, zero, v, std::bit_cast<float>(0x3F7CA4E3u),
+    fn::effect_spray_random(rdram, ctx, ptr(pos), ptr(zero), ptr(v), std::bit_cast<float>(0x3F7CA4E3u),
                             p * f(rdram, cd::smoke_floats + 12) + f(rdram, cd::smoke_floats + 16), q * 200.0f + 150.0f,
                             s % 26 + 40, t % 201 + 55, 30u, 20u, 0u, 0xFFFFFFFFu, 52u, 53u, 52u, tag, group);
 }

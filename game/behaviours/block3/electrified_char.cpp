@@ -47,7 +47,7 @@ RECOMP_FUNC void electrified_char_update(uint8_t* rdram, recomp_context* ctx) {
         write_u8(rdram, controller + 4, 0);
         write_u8(rdram, controller + 5, 0);
         const uint32_t range = U32(draw_range(rdram, ctx, 50, 120));
-        fn::light_at_position(rdram, ctx, controller, position, range, 255u, 255u, 255u, 255u, 0u, 0u, tag, group);
+        fn::light_at_position(rdram, ctx, ptr(controller), ptr(position), range, 255u, 255u, 255u, 255u, 0u, 0u, tag, group);
         store(rdram, payload, ec::light_timer, static_cast<int16_t>(draw_range(rdram, ctx, 69, 80)));
     }
     if (runs_out(rdram, payload, ec::arc_timer)) {

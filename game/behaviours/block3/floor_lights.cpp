@@ -46,7 +46,7 @@ void launch(uint8_t* rdram, recomp_context* ctx, vaddr o, vaddr block, vaddr lig
     write_u32(rdram, light_pos, static_cast<uint32_t>(trunc_w_s(x)));
     write_u32(rdram, light_pos + 4, static_cast<uint32_t>(trunc_w_s(y)));
     write_u32(rdram, light_pos + 8, static_cast<uint32_t>(trunc_w_s(z)));
-    const vaddr controller = U32(fn::light_at_position(rdram, ctx, light_tpl, light_pos,
+    const vaddr controller = U32(fn::light_at_position(rdram, ctx, ptr(light_tpl), ptr(light_pos),
                                                        uint32_t{read_u8(rdram, p + 0x3F)},
                                                        uint32_t{read_u8(rdram, p + 0x3C)},
                                                        uint32_t{read_u8(rdram, p + 0x3D)},

@@ -32,7 +32,7 @@ RECOMP_FUNC void char_joint_flash_random(uint8_t* rdram, recomp_context* ctx) {
     write_f32(rdram, local + 4, 0.0f);
     fn::polar_to_xz(rdram, ctx, a, 100.0f, into(local), into(local + 8));
     fn::joint_point_to_world(rdram, ctx, ptr(local), into(world), ptr(read_u32(rdram, c + joint_matrices) + 64 * 19));
-    fn::flash_burst_spawn(rdram, ctx, world, tag, group);
+    fn::flash_burst_spawn(rdram, ctx, ptr(world), tag, group);
 }
 
 RECOMP_FUNC void func_150F22D0(uint8_t* rdram, recomp_context* ctx) {
@@ -52,7 +52,7 @@ RECOMP_FUNC void char_indexed_joint_flash(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 16);
     const vaddr point = frame.at(0);
     if (fn::func_150F22D0(rdram, ctx, into(point), ptr(c), index) == 0) return;
-    fn::flash_burst_spawn(rdram, ctx, point, 255u, 0u);
+    fn::flash_burst_spawn(rdram, ctx, ptr(point), 255u, 0u);
 }
 
 RECOMP_FUNC void handler_returns_14(uint8_t*, recomp_context* ctx) { ctx->r2 = 14; }
@@ -65,7 +65,7 @@ RECOMP_FUNC void char_two_joint_lights(uint8_t* rdram, recomp_context* ctx) {
         uint32_t range, r, g, b;
     } lights[] = {{37, fd::green_offset, 4, 0, 255, 0}, {2, fd::white_offset, 13, 255, 255, 255}};
     for (const Light& l : lights)
-        fn::light_at_character(rdram, ctx, c, l.joint, l.offset, 2u, 300u, l.range, l.r, l.g, l.b, 0u, 0u, 0xFFFFFFFFu,
+        fn::light_at_character(rdram, ctx, ptr(c), l.joint, ptr(l.offset), 2u, 300u, l.range, l.r, l.g, l.b, 0u, 0u, 0xFFFFFFFFu,
                                0u, 0u, 255u, 1u);
 }
 

@@ -37,7 +37,7 @@ void muzzle_light(uint8_t* rdram, recomp_context* ctx, vaddr point, uint32_t dur
     write_u32(rdram, t + 4, 0);
     for (uint32_t k = 0; k < 3; k++) write_u32(rdram, at + 4 * k, U32(trunc_w_s(read_f32(rdram, point + 4 * k))));
     const uint32_t range = range_base + draw_u32(rdram, ctx) % range_mod;
-    fn::light_at_position(rdram, ctx, t, at, range, 255u, 255u, 255u, 255u, 0u, 0u, tag, group);
+    fn::light_at_position(rdram, ctx, ptr(t), ptr(at), range, 255u, 255u, 255u, 255u, 0u, 0u, tag, group);
 }
 
 // The five draws of a following sprite, in their order.
@@ -84,8 +84,8 @@ uint32_t fire(uint8_t* rdram, recomp_context* ctx, vaddr c, vaddr m, vaddr direc
     const float ra = draw_unit(rdram, ctx), rb = draw_unit(rdram, ctx);
     draw_u32(rdram, ctx);  // drawn and not used
     const float spread = s.streak_spread != 0 ? f(rdram, s.streak_spread) : s.streak_scale;
-    return U32(fn::ray_hit_trace(rdram, ctx, m, direction, 0u, 0u, 0u, 0u, s.speed, read_f32(rdram, s.travel_factor),
-                                 s.size_scale * ra + s.size_base, rb * spread + s.streak_base, s.miss, 255u, c, 1u, 1u,
+    return U32(fn::ray_hit_trace(rdram, ctx, ptr(m), ptr(direction), nullptr, nullptr, 0u, nullptr, s.speed, read_f32(rdram, s.travel_factor),
+                                 s.size_scale * ra + s.size_base, rb * spread + s.streak_base, s.miss, 255u, ptr(c), 1u, 1u,
                                  0u, s.chance, 0u, 1u, s.impact_kind, s.hit_value, 0.0f, 255u, 0xFFFFFFFFu, 0u, tag,
                                  group));
 }

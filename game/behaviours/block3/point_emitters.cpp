@@ -73,7 +73,7 @@ void spawn_spark(uint8_t* rdram, recomp_context* ctx, vaddr position, vaddr velo
     write_u32(rdram, light_pos + 4, static_cast<uint32_t>(trunc_w_s(x.y)));
     write_u32(rdram, light_pos + 8, static_cast<uint32_t>(trunc_w_s(x.z)));
     const auto range = static_cast<uint32_t>(draw_range(rdram, ctx, 70, 30));
-    fn::light_at_position(rdram, ctx, light_tpl, light_pos, range, 255u, 255u, 255u, 255u, 0u, 0u, tag, group);
+    fn::light_at_position(rdram, ctx, ptr(light_tpl), ptr(light_pos), range, 255u, 255u, 255u, 255u, 0u, 0u, tag, group);
 }
 
 } // namespace

@@ -101,8 +101,8 @@ uint32_t fire_shot(uint8_t* rdram, recomp_context* ctx, vaddr fire, const Vec3& 
     set_vec(rdram, from, l);
     const float u2 = draw_unit(rdram, ctx), r2 = draw_unit(rdram, ctx);
     const uint32_t a2 = draw_u32(rdram, ctx);
-    return U32(fn::ray_hit_trace(rdram, ctx, from, 0u, 0u, 0u, 0u, record, 190.0f, read_f32(rdram, sd::shot_reach),
-                                 10.0f + 50.0f * u2, 160.0f + 191.0f * r2, 80.0f, 80 + a2 % 176, 0u, 0u, 0u, 0u, 0u, 0u,
+    return U32(fn::ray_hit_trace(rdram, ctx, ptr(from), nullptr, nullptr, nullptr, 0u, ptr(record), 190.0f, read_f32(rdram, sd::shot_reach),
+                                 10.0f + 50.0f * u2, 160.0f + 191.0f * r2, 80.0f, 80 + a2 % 176, nullptr, 0u, 0u, 0u, 0u, 0u,
                                  1u, kind, read_u32(rdram, fire + sf::attack), 0.0f, 255u, 0xFFFFFFFFu, 0u,
                                  uint32_t{read_u8(rdram, fire + listed_object::tag.offset)},
                                  uint32_t{read_u8(rdram, fire + listed_object::group.offset)}));

@@ -287,7 +287,7 @@ RECOMP_FUNC void surface_impact_effect(uint8_t* rdram, recomp_context* ctx) {
         write_f32(rdram, point, x);
         write_f32(rdram, point + 4, y + 20.0f);
         write_f32(rdram, point + 8, z);
-        fn::flash_burst_spawn(rdram, ctx, point, 255u, 1u);
+        fn::flash_burst_spawn(rdram, ctx, ptr(point), 255u, 1u);
         if (player != no_player) write_u8(rdram, ricochet, 100);
     } else if (player != no_player) {
         write_u8(rdram, ricochet, 0);

@@ -197,7 +197,7 @@ RECOMP_FUNC void aim_beam_build(uint8_t* rdram, recomp_context* ctx) {
     write_u8(rdram, light + 4, 7);
     write_u8(rdram, light + 5, 0);
     zero(rdram, block, 12);
-    if (const vaddr controller = U32(fn::light_at_position(rdram, ctx, light, block, 5u, uint32_t{k.r}, uint32_t{k.g},
+    if (const vaddr controller = U32(fn::light_at_position(rdram, ctx, ptr(light), ptr(block), 5u, uint32_t{k.r}, uint32_t{k.g},
                                                            uint32_t{k.b}, 255u, 0u, 4u, tag, group))) {
         store(rdram, bt, ab::light, controller);
         write_u32(rdram, controller + ab::light_beam, beam);

@@ -195,9 +195,9 @@ RECOMP_FUNC void char_gun_fire_g(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t r3 = draw_u32(rdram, ctx);
     const uint32_t hit_code = read_u8(rdram, multiplayer_room_flag) != 0 ? 53 : 26;
     const uint32_t filter = read_u8(rdram, shooter + c_type) == 152 ? 1 : 0xFFFFFFFF;
-    fn::ray_hit_trace(rdram, ctx, w.k, w.f, read_u32(rdram, w.pa), read_u32(rdram, w.pb), 1u, 0u, 300.0f,
+    fn::ray_hit_trace(rdram, ctx, ptr(w.k), ptr(w.f), ptr(read_u32(rdram, w.pa)), ptr(read_u32(rdram, w.pb)), 1u, nullptr, 300.0f,
                       read_f32(rdram, gd::g_time_factor), 10.0f * r1 + 25.0f, 200.0f * r2 + 600.0f, 50.0f,
-                      100 + r3 % 156, shooter, 99u, 1u, 1u, 1u, 0u, 1u, 0u, hit_code, 0.0f, 255u, filter, 0u, tag,
+                      100 + r3 % 156, ptr(shooter), 99u, 1u, 1u, 1u, 0u, 1u, 0u, hit_code, 0.0f, 255u, filter, 0u, tag,
                       group);
     muzzle_effects(rdram, ctx, shooter, gun, w, tag, group);
 }

@@ -215,7 +215,7 @@ RECOMP_FUNC void char_burn_command(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, light_pos + 4, whole(p.y));
     write_u32(rdram, light_pos + 8, whole(p.z));
     store(rdram, st, bt::light,
-          U32(fn::light_at_position_ex(rdram, ctx, light_desc, light_pos, 255u, 0u, 0u, 255u, 0u, 0u, 23u, tag, group)));
+          U32(fn::light_at_position_ex(rdram, ctx, ptr(light_desc), ptr(light_pos), 255u, 0u, 0u, 255u, 0u, 0u, 23u, tag, group)));
     if (!on_floor) return;
     fill_sprite_template(rdram, templ,
                          {3, 0, 0x31, 0x03, 0xFF0000FF, 1.0f, 1.0f, {p.x, p.y + 5.0f, p.z}, {1.0f, 1.0f, 1.0f},

@@ -168,7 +168,7 @@ RECOMP_FUNC void char_flash_burst(uint8_t* rdram, recomp_context* ctx) {
     StackFrame frame(ctx, 16);
     const vaddr point = frame.at(0);
     write_vec3(rdram, point, bounds_point(rdram, ctx, c, yaw, pitch, nullptr));
-    fn::flash_burst_spawn(rdram, ctx, point, tag, group);
+    fn::flash_burst_spawn(rdram, ctx, ptr(point), tag, group);
 }
 
 RECOMP_FUNC void char_joint_point(uint8_t* rdram, recomp_context* ctx) {

@@ -157,7 +157,7 @@ RECOMP_FUNC void joint_arc_emitter_update(uint8_t* rdram, recomp_context* ctx) {
     write_u16(rdram, controller + 2, static_cast<uint16_t>(draw_range(rdram, ctx, 10, 8)));
     write_u16(rdram, controller + 4, 0);
     const uint32_t radius = U32(draw_range(rdram, ctx, 60, 60));
-    fn::light_at_position(rdram, ctx, controller, position, radius, 255u, 255u, 255u, 255u, 0u, 0u, tag, group);
+    fn::light_at_position(rdram, ctx, ptr(controller), ptr(position), radius, 255u, 255u, 255u, 255u, 0u, 0u, tag, group);
     for (int32_t k = 0; k < n; k++) {
         write_u32(rdram, colour, 0xA0A0FF00u | U32(draw_range(rdram, ctx, 155, 100)));
         const uint32_t yaw = draw_u32(rdram, ctx) & 0xFF;

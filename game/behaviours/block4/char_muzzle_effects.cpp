@@ -37,7 +37,7 @@ RECOMP_FUNC void char_spark_burst(uint8_t* rdram, recomp_context* ctx) {
     write_u32(rdram, t + 4, 0);
     for (uint32_t k = 0; k < 3; k++) write_u32(rdram, at + 4 * k, U32(trunc_w_s(centre[k])));
     const uint32_t size = 90 + draw_u32(rdram, ctx) % 31;
-    fn::light_at_position(rdram, ctx, t, at, size, 255u, 255u, 255u, 255u, 0u, 0u, 255u, 1u);
+    fn::light_at_position(rdram, ctx, ptr(t), ptr(at), size, 255u, 255u, 255u, 255u, 0u, 0u, 255u, 1u);
 
     for (uint32_t k = 0; k < 116; k++) write_u8(rdram, d + k, 0);
     write_u32(rdram, d + 0x00, 8);

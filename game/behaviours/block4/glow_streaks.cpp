@@ -136,7 +136,7 @@ RECOMP_FUNC void char_sprite_rumble_light(uint8_t* rdram, recomp_context* ctx) {
     store(rdram, d, rd::mask, uint8_t{1});
     store(rdram, d, rd::handler, int8_t{-1});
     fn::rumble_start(rdram, ctx, ptr(d), 0u, tag, group);
-    fn::light_at_character(rdram, ctx, c, 1u, gd::light_offset, 3u, 70u, 40u, 255u, 255u, 255u, 255u, 0u, U32(-1), 0u,
+    fn::light_at_character(rdram, ctx, ptr(c), 1u, ptr(gd::light_offset), 3u, 70u, 40u, 255u, 255u, 255u, 255u, 0u, U32(-1), 0u,
                            0u, tag, group);
 }
 

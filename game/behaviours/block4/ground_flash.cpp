@@ -247,7 +247,7 @@ RECOMP_FUNC void char_break_effects(uint8_t* rdram, recomp_context* ctx) {
     if (glow != 0) {
         for (uint32_t i = 0; i < glow_tail; i += 4) write_u32(rdram, glow + glow_tail_at + i, read_u32(rdram, tail + i));
     }
-    fn::flash_burst_spawn(rdram, ctx, point, tag, group);
+    fn::flash_burst_spawn(rdram, ctx, ptr(point), tag, group);
 }
 
 namespace {

@@ -180,9 +180,9 @@ void tracer_gun_fire(uint8_t* rdram, recomp_context* ctx, const TracerGun& g) {
     const uint32_t r3 = draw_u32(rdram, ctx);
     const vaddr direction = g.aim_form ? 0 : forward, aim_at = g.aim_form ? r : 0, aim_dir = g.aim_form ? forward : 0;
     const uint32_t hit = in_room43(rdram) ? g.hit_code_room43 : g.hit_code;
-    const gpr shot = fn::ray_hit_trace(rdram, ctx, r, direction, aim_at, aim_dir, 0u, 0u, 300.0f,
+    const gpr shot = fn::ray_hit_trace(rdram, ctx, ptr(r), ptr(direction), ptr(aim_at), ptr(aim_dir), 0u, nullptr, 300.0f,
                                        read_f32(rdram, g.time_factor), 10.0f * r1 + 25.0f,
-                                       g.tracer_k * r2 + g.tracer_length.get(rdram), 50.0f, 200 + r3 % 56, c, 1u, 1u,
+                                       g.tracer_k * r2 + g.tracer_length.get(rdram), 50.0f, 200 + r3 % 56, ptr(c), 1u, 1u,
                                        0u, 255u, 1u, 1u, 0u, hit, 0.0f, 255u, 0xFFFFFFFFu, 0u, tag, group);
     ctx->r2 = shot;
 }
@@ -386,8 +386,8 @@ RECOMP_FUNC void char_gun_fire_i(uint8_t* rdram, recomp_context* ctx) {
     }
     const float r1 = draw_unit(rdram, ctx), r2 = draw_unit(rdram, ctx);
     const uint32_t r3 = draw_u32(rdram, ctx);
-    fn::ray_hit_trace(rdram, ctx, m, forward, 0u, 0u, 0u, 0u, 300.0f, read_f32(rdram, md::i_floats + 8),
-                      10.0f * r1 + 25.0f, 200.0f * r2 + 400.0f, 50.0f, 100 + r3 % 156, c, 1u, 1u, 0u, 0u, 1u, 1u, 0u,
+    fn::ray_hit_trace(rdram, ctx, ptr(m), ptr(forward), nullptr, nullptr, 0u, nullptr, 300.0f, read_f32(rdram, md::i_floats + 8),
+                      10.0f * r1 + 25.0f, 200.0f * r2 + 400.0f, 50.0f, 100 + r3 % 156, ptr(c), 1u, 1u, 0u, 0u, 1u, 1u, 0u,
                       53u, 0.0f, 255u, 0xFFFFFFFFu, 0u, tag, group);
     if (!drawn(rdram, c)) return;
     fn::light_flash_random_b(rdram, ctx, ptr(m), tag, group);

@@ -357,10 +357,10 @@ RECOMP_FUNC void shot_hit_sparks(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t life = draw_u32(rdram, ctx) % 81 + 50;
     fn::surface_kind_decal(rdram, ctx, size, colour, ptr(triangle), ptr(point), life, 1u, 1u, surface, tag, group);
     if ((surface & 31) == 9) {
-        if (chance(rdram, ctx, pd::kind9_flash_chance)) fn::flash_burst_spawn(rdram, ctx, point, tag, group);
+        if (chance(rdram, ctx, pd::kind9_flash_chance)) fn::flash_burst_spawn(rdram, ctx, ptr(point), tag, group);
         return;
     }
-    if (chance(rdram, ctx, pd::flash_chance)) fn::flash_burst_spawn(rdram, ctx, point, tag, group);
+    if (chance(rdram, ctx, pd::flash_chance)) fn::flash_burst_spawn(rdram, ctx, ptr(point), tag, group);
     if (!chance(rdram, ctx, pd::spray_chance)) return;
     StackFrame frame(ctx, 0x58 + 8);
     const vaddr spray = frame.at(0), sprites = frame.at(0x58), sizes = frame.at(0x5C);

@@ -242,7 +242,7 @@ RECOMP_FUNC void stage_break_step(uint8_t* rdram, recomp_context* ctx) {
     float acc = load(rdram, p, sb::flashes) + stream_gain(rdram, ctx, sd::flash_rate, sd::flash_range, n);
     for (; acc > 1.0f; acc -= 1.0f) {
         arc_point(rdram, ctx, p, at);
-        fn::flash_burst_spawn(rdram, ctx, at, tag, group);
+        fn::flash_burst_spawn(rdram, ctx, ptr(at), tag, group);
     }
     store(rdram, p, sb::flashes, acc);
     acc = load(rdram, p, sb::particles) + stream_gain(rdram, ctx, sd::flash_rate, sd::particle_range, n);

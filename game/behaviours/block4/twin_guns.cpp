@@ -59,7 +59,7 @@ void muzzle_light_and_streak(uint8_t* rdram, recomp_context* ctx, vaddr gun, uin
         write_u32(rdram, lists + 4, 0);
         for (uint32_t k = 0; k < 3; k++) write_u32(rdram, lists + 8 + 4 * k, U32(trunc_w_s(f(rdram, m + 4 * k))));
         const uint32_t radius = 70 + draw_u32(rdram, ctx) % 31;
-        fn::light_at_position(rdram, ctx, lists, lists + 8, radius, 255u, 255u, 255u, 255u, 0u, 0u, tag, group);
+        fn::light_at_position(rdram, ctx, ptr(lists), ptr(lists + 8), radius, 255u, 255u, 255u, 255u, 0u, 0u, tag, group);
     }
     if ((draw_u32(rdram, ctx) & 1) == 0) {
         const float fraction = draw_unit(rdram, ctx) * f(rdram, tg::sprite_sizes) + f(rdram, tg::sprite_sizes + 4);
@@ -182,9 +182,9 @@ RECOMP_FUNC void gun_fire_shot(uint8_t* rdram, recomp_context* ctx) {
     const uint32_t r3 = draw_u32(rdram, ctx);
     const vaddr owner = rider != 0 ? rider : gun;
     const uint32_t precise = read_u8(rdram, multiplayer_room_flag) == 0 ? 1 : 0;
-    fn::ray_hit_trace(rdram, ctx, m, aim, origin, direction, origin != 0 ? 1u : 0u, 0u, 252.0f,
+    fn::ray_hit_trace(rdram, ctx, ptr(m), ptr(aim), ptr(origin), ptr(direction), origin != 0 ? 1u : 0u, nullptr, 252.0f,
                       read_f32(rdram, tg::hit_scale), r1 * 20.0f + 75.0f, r2 * 250.0f + 502.0f, 50.0f, 225 + r3 % 31,
-                      owner, 1u, 1u, precise, 50u, 0u, 1u, end_callback, 44u, lateness, view_mask, 0u, 0u, tag, group);
+                      ptr(owner), 1u, 1u, precise, 50u, 0u, 1u, end_callback, 44u, lateness, view_mask, 0u, 0u, tag, group);
 
     if ((read_u8(rdram, gun + c_draw_flags) & 0xF) != 0xF) {
         muzzle_light_and_streak(rdram, ctx, gun, joint, s0, flash_row, m, view_mask, tag, group);

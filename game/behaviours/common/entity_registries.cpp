@@ -31,7 +31,7 @@ RECOMP_FUNC void entity_register_pair(uint8_t* rdram, recomp_context* ctx) {
 // New nodes go to the head, so the list runs against the table's order.
 RECOMP_FUNC void entity_area_list_add(uint8_t* rdram, recomp_context* ctx) {
     const vaddr entity = U32(ctx->r4);
-    const vaddr node = U32(fn::spawn_region_node_create(rdram, ctx, entity));
+    const vaddr node = U32(fn::spawn_region_node_create(rdram, ctx, ptr(entity)));
     ctx->r2 = 1;
     if (node == 0) return;
     fn::spawn_region_node_push(rdram, ctx, into(spawn_regions::list), into(node));

@@ -62,7 +62,7 @@ RECOMP_FUNC void entity_setup_region_lit_effect(uint8_t* rdram, recomp_context* 
     const uint32_t word = load(rdram, entity, ent::param_a);
     const uint32_t kind = word == 0 ? 1 : word & 0xFF;
     fn::stat_pickup_create(rdram, ctx, ptr(frame.at(0)), load(rdram, entity, ent::yaw), kind,
-                           uint32_t{read_u8(rdram, entity + ent::param_b + 3)}, 1u);
+                           uint32_t{read_u8(rdram, entity + ent::param_b + 3)}, 1u, 255u, 1u);
     ctx->r2 = 1;
 }
 

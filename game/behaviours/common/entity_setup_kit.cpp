@@ -59,7 +59,7 @@ vaddr plain_light(uint8_t* rdram, recomp_context* ctx, const PlainLight& light, 
     write_u32(rdram, where, static_cast<uint32_t>(light.x));
     write_u32(rdram, where + 4, static_cast<uint32_t>(light.y));
     write_u32(rdram, where + 8, static_cast<uint32_t>(light.z));
-    return U32(fn::light_at_position(rdram, ctx, templ, where, light.range, uint32_t{light.r}, uint32_t{light.g},
+    return U32(fn::light_at_position(rdram, ctx, ptr(templ), ptr(where), light.range, uint32_t{light.r}, uint32_t{light.g},
                                      uint32_t{light.b}, 255u, light.state, 0u, tag, group));
 }
 

@@ -179,14 +179,14 @@ RECOMP_FUNC void object_lights_emit(uint8_t* rdram, recomp_context* ctx) {
     if ((mode == mode_character && character != 0) || mode == mode_room) {
         namespace cl = character_light;
         if (mode == mode_character && character_lit(rdram, character, id)) {
-            ctx->r2 = reg_of(fn::light_set_emit_cached(rdram, ctx, ptr(dl),
+            ctx->r2 = reg_of(fn::light_set_emit_cached(rdram, ctx, into(dl),
                                                        read_u32(rdram, character + cl::arrays + 4 * view),
                                                        uint32_t{read_u8(rdram, character + cl::byte_a)},
                                                        uint32_t{read_u8(rdram, character + cl::byte_b)},
                                                        read_u32(rdram, character + cl::word)));
         } else {
             const vaddr record = ld::room_records + 16 * view + 8 * uint32_t{read_u8(rdram, frame_parity)};
-            ctx->r2 = reg_of(fn::light_set_emit_cached(rdram, ctx, ptr(dl), read_u32(rdram, ld::room_arrays + 4 * view),
+            ctx->r2 = reg_of(fn::light_set_emit_cached(rdram, ctx, into(dl), read_u32(rdram, ld::room_arrays + 4 * view),
                                                        uint32_t{read_u8(rdram, ld::room_byte_a)},
                                                        uint32_t{read_u8(rdram, ld::room_byte_b)}, record));
         }
@@ -194,9 +194,9 @@ RECOMP_FUNC void object_lights_emit(uint8_t* rdram, recomp_context* ctx) {
     }
     const Vec3 p = read_vec3(rdram, position);
     const uint32_t bits = 0x08u | ((flags & 1) ? 0x02u : 0u) | ((flags & 2) ? 0x10u : 0u);
-    ctx->r2 = reg_of(fn::light_set_emit(rdram, ctx, dl, view, U32(trunc_w_s(p.x)), U32(trunc_w_s(p.y)),
-                                        U32(trunc_w_s(p.z)), light_word, array, load(rdram, block, ob::count), state,
-                                        block + ob::state.offset, load(rdram, block, ob::parameter), 0u, bits, 0u));
+    ctx->r2 = reg_of(fn::light_set_emit(rdram, ctx, into(dl), view, U32(trunc_w_s(p.x)), U32(trunc_w_s(p.y)),
+                                        U32(trunc_w_s(p.z)), light_word, into(array), load(rdram, block, ob::count), into(state),
+                                        into(block + ob::state.offset), load(rdram, block, ob::parameter), nullptr, bits, nullptr));
 }
 
 RECOMP_FUNC void lit_object_scratch_release(uint8_t* rdram, recomp_context* ctx) {

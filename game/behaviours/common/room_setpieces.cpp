@@ -85,7 +85,7 @@ RECOMP_FUNC void room_setpiece_region_start(uint8_t* rdram, recomp_context* ctx)
         write_u16(rdram, b + 0x46, 41);
         write_u32(rdram, b + 0x48, 3);
         write_u32(rdram, b + 0x4C, 2);
-        fn::room_region_object_create(rdram, ctx, b, 1u);
+        fn::room_region_object_create(rdram, ctx, ptr(b), 1u);
     }
     // Flag 0x40: the sound manager reads the second word as a placement id.
     const int32_t placement = read_u32(rdram, room_start_data::current_room) == 6 ? 52 : 7;
@@ -165,7 +165,7 @@ RECOMP_FUNC void room_effect_and_object_53(uint8_t* rdram, recomp_context* ctx) 
 
 RECOMP_FUNC void char_follow_light_object(uint8_t* rdram, recomp_context* ctx) {
     const vaddr character = U32(ctx->r4);
-    fn::light_at_position_c(rdram, ctx, character, 2u, 2u, 300u, 30u, 100u, 200u, 255u, T, 1u);
+    fn::light_at_position_c(rdram, ctx, ptr(character), 2u, 2u, 300u, 30u, 100u, 200u, 255u, T, 1u);
     const vaddr o = spawn_handler(rdram, ctx, 300, -1, 80, -1, 0, 61, 12, T, 1);
     if (o == 0) return;
     write_u32(rdram, o + so::payload, character);

@@ -345,7 +345,7 @@ RECOMP_FUNC void level_setup_segments(uint8_t* rdram, recomp_context* ctx) {
         const float angle = fn::atan2f_positive(rdram, ctx, dx, dz);
         write_u16(rdram, b, static_cast<uint16_t>(trunc_w_s(angle * k(rdram, 0x80096284)) - 64));
         write_floats(rdram, b + 0x08, {p[0], p[1], p[2], dx, dy, dz});
-        fn::room_region_object_create(rdram, ctx, b, 1u);
+        fn::room_region_object_create(rdram, ctx, ptr(b), 1u);
     }
 }
 
@@ -402,7 +402,7 @@ RECOMP_FUNC void level_setup_lit_particles(uint8_t* rdram, recomp_context* ctx) 
         write_u32(rdram, position, word(trunc_w_s(px)));
         write_u32(rdram, position + 4, word(trunc_w_s(py)));
         write_u32(rdram, position + 8, word(trunc_w_s(pz)));
-        const vaddr controller = U32(fn::light_at_position(rdram, ctx, asset_t, position, 12u, 255u, 255u, 255u, 255u,
+        const vaddr controller = U32(fn::light_at_position(rdram, ctx, ptr(asset_t), ptr(position), 12u, 255u, 255u, 255u, 255u,
                                                            0u, 4u, 255u, 1u));
         if (controller != 0) write_u32(rdram, controller + 0x18, particle);
     }

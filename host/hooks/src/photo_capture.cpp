@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -22,6 +23,7 @@
 #include "host/hooks/photo_mode.h"
 #include "photo_state.h"
 #include "recomp/app_folders.h"
+#include "recomp/files.h"
 
 namespace fennik {
 
@@ -167,14 +169,16 @@ constexpr uint32_t max_picture_side = 16384;
 // lacks; and no more bytes than a PNG of that size can take (the pixels with
 // each row's filter byte, which the writer's compressor grows by an eighth
 // at the most, and the chunks around them, with room to spare).
-bool whole_picture(int fd, uint64_t size) {
+// None when a read fails: the file may well be whole.
+std::optional<bool> whole_picture(int fd, uint64_t size) {
     static constexpr uint8_t head[16] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
     static constexpr uint8_t end[12] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
     uint8_t first[24], last[12];
-    if (size < sizeof first + sizeof last || ::pread(fd, first, sizeof first, 0) != ssize_t(sizeof first) ||
-        ::pread(fd, last, sizeof last, off_t(size - sizeof last)) != ssize_t(sizeof last)) {
-        return false;
-    }
+    if (size < sizeof first + sizeof last) return false;
+    const ssize_t first_read = ::pread(fd, first, sizeof first, 0);
+    const ssize_t last_read = ::pread(fd, last, sizeof last, off_t(size - sizeof last));
+    if (first_read < 0 || last_read < 0) return std::nullopt;
+    if (first_read != ssize_t(sizeof first) || last_read != ssize_t(sizeof last)) return false;
     const uint32_t width = be32(first + 16), height = be32(first + 20);
     if (!std::equal(std::begin(head), std::end(head), first) || !std::equal(std::begin(end), std::end(end), last) ||
         width == 0 || height == 0 || width > max_picture_side || height > max_picture_side) {
@@ -185,22 +189,20 @@ bool whole_picture(int fd, uint64_t size) {
 }
 
 // A temporary file no writer holds: named when whole (kept for a later start
-// when it cannot be), else removed.
+// when it cannot be), removed when read and found cut short. One that cannot
+// be opened (not without blocking: a pipe; not as a plain file) or read stays.
 void finish_left_file(const std::filesystem::path& folder, const std::filesystem::path& temporary) {
-    const int fd = ::open(temporary.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return;
+    const recomp::InputFile file = recomp::open_input_file(temporary);
+    if (file.fd < 0 || ::flock(file.fd, LOCK_EX | LOCK_NB) != 0) return;
     struct stat info {};
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return;
-    }
+    if (::fstat(file.fd, &info) != 0) return;
+    const std::optional<bool> whole = whole_picture(file.fd, file.size);
     std::filesystem::path path;
-    if (!whole_picture(fd, static_cast<uint64_t>(info.st_size))) {
+    if (whole && !*whole) {
         ::unlink(temporary.c_str());
-    } else if (take_first_free_name(temporary, folder, file_stem(info.st_mtime), path)) {
+    } else if (whole && take_first_free_name(temporary, folder, file_stem(info.st_mtime), path)) {
         std::printf("[photo] named a picture an earlier run left unnamed: %s\n", path.c_str());
     }
-    ::close(fd);
 }
 
 } // namespace

@@ -29,8 +29,11 @@ enum class ReleaseSource { none, build, program_folder, data_folder, recognised 
 bool write_release_file(const std::filesystem::path& path, const ReleaseProfile& profile);
 // The constants of the file (or its backup, when the file cannot be read);
 // null when neither exists, and null with `error` set when what is there is
-// not such a file.
-std::shared_ptr<ReleaseProfile> read_release_file(const std::filesystem::path& path, std::string& error);
+// not such a file; `unreadable` (when given) then names the file there that
+// cannot be read, with the reason: "/x/release.json cannot be read
+// (Permission denied)".
+std::shared_ptr<ReleaseProfile> read_release_file(const std::filesystem::path& path, std::string& error,
+                                                  std::string* unreadable = nullptr);
 // The five values of a packager's build (null without them); `error` is set
 // when one is not a hexadecimal number of its size.
 std::shared_ptr<ReleaseProfile> build_release_profile(std::string& error);
@@ -40,10 +43,13 @@ std::shared_ptr<ReleaseProfile> build_release_profile(std::string& error);
 bool take_code_images(ReleaseProfile& profile, std::span<const uint8_t> image);
 
 // The profile for this run, before any cartridge is checked: a profile set
-// by the program that embeds this one counts as built in; a file that
-// cannot be read is reported with one line and passed over. A profile found
-// takes its code images from the stored cartridge where it can.
-void load_release_profile(const std::filesystem::path& program_folder, const std::filesystem::path& data_folder);
+// by the program that embeds this one counts as built in; a packager's file
+// that gives no release data is reported with one line and passed over. A
+// profile found takes its code images from the stored cartridge where it
+// can. The data folder's file (with its backup) there but unreadable ends
+// the run, kept as it is: the line that says so is returned (empty
+// otherwise).
+std::string load_release_profile(const std::filesystem::path& program_folder, const std::filesystem::path& data_folder);
 ReleaseSource release_source();
 // Whether the data folder's "release.json" is the one in use or the one
 // that would be: not when the data comes from the build or beside the

@@ -33,7 +33,9 @@ using harness::State;
 
 constexpr uint32_t weapon_pointer = 0x800CC5EC; // word: player 1's weapon record
 constexpr uint32_t weapon_kind_offset = 0x78;   // byte
-constexpr auto snapshot_wait_limit = std::chrono::seconds(10);
+// Long enough for a capture tool on a loaded machine, which may wait for the
+// renderer to show the frame first; it only ends a hold no tool answers.
+constexpr auto snapshot_wait_limit = std::chrono::seconds(60);
 constexpr uint32_t snapshot_poll_ms = 20;
 
 std::atomic<uint64_t> stick_pair{0};
@@ -100,7 +102,7 @@ void write_memory_dump(const std::filesystem::path& path, const uint8_t* rdram) 
 }
 
 // Holds the retrace (and with it the game) until the outside capture tool
-// has written the picture, or for 10 s of wall time. In lockstep the clock
+// has written the picture, or for 60 s of wall time. In lockstep the clock
 // stands still while the game waits: the limit is then the host's.
 void wait_for_picture(const std::filesystem::path& path) {
     const bool host_time = osemu::lockstep();

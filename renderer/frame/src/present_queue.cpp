@@ -433,8 +433,14 @@ void PresentQueue::present(const Present& record, bool& swapChainValid) {
             presentedFrames.fetch_add(1);
             presentTimer.log(lastPresentTime);
             if (FILE* log = presentLogFile()) {
-                std::fprintf(log, "%lld %d %d\n", static_cast<long long>(steadyMicroseconds(Timestamp::now())),
-                             int(n), int(framesToPresent));
+                // What was shown, as console memory held it at the screen
+                // update: a reader holding a copy of that memory can tell
+                // which of its frames the window shows.
+                const uint32_t length = uint32_t(record.rdramBytes.size());
+                const uint64_t shown = ConsoleBytes{record.rdramBytes.data(), length}.hash(0, length);
+                std::fprintf(log, "%lld %d %d %u %u %016llx\n",
+                             static_cast<long long>(steadyMicroseconds(Timestamp::now())), int(n), int(framesToPresent),
+                             record.vi.framebufferAddress(), length, static_cast<unsigned long long>(shown));
                 std::fflush(log);
             }
         }

@@ -219,7 +219,10 @@ public:
     // Files: "<data folder>/<id>.json", or "<data folder>/mod_config/<id>.json"
     // for a mod's configuration. The main file is read first, its backup when
     // it cannot be read, parsed or is no JSON object; such a file is moved
-    // aside and reported. A file that cannot be written is reported too.
+    // aside and reported. One that is there and could not be read (nor moved
+    // aside) is the player's as it stands: nothing is written over it until
+    // the program ends, and a change that cannot be saved so is reported, as
+    // is a file that cannot be written.
     std::filesystem::path get_config_path() const;
     bool load_config(MigrateCallback migrate = {});
     bool save_config();
@@ -236,6 +239,9 @@ private:
     std::set<size_t> pending;
     bool loaded = false;
     bool mod_config = false;
+    // Why the file, there at the load, could not be read: while set nothing
+    // is written over it.
+    std::string unread_file_reason;
     std::string file_name;
     std::string mod_version;
     std::vector<ConfigOption> options;

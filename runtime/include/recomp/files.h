@@ -1,13 +1,17 @@
 #pragma once
-// Files that must survive a crash. A writer fills "<path>.temp" (through
+// Files from outside, read so that nothing the player keeps in the data
+// folder can throw, hang or mislead the program, and files that must
+// survive a crash. A writer fills "<path>.temp" (through
 // open_output_file_with_backup), closes it and calls
 // finalize_output_file_with_backup, which keeps the previous content as
 // "<path>.bak" and puts the new content in place. Readers that find the main
 // file missing or unusable fall back to "<path>.bak".
 #include <filesystem>
 #include <fstream>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace recomp {
 
@@ -24,36 +28,60 @@ struct FileRead {
     // folder", "is not a plain file", "is larger than 67108864 bytes", or the
     // system's text ("Permission denied", "Input/output error").
     std::string problem;
+
+    // The problem as a clause after the file's name in a sentence: "it is a
+    // folder", "Permission denied".
+    std::string reason() const;
 };
-// Reads the whole file: a folder, a device, a file without read permission,
-// a read that fails or a file larger than `max_size` bytes is `unreadable`,
-// a name with nothing behind it `missing`. Never throws, prints nothing, and
-// never holds more than `max_size` bytes however large the file claims to be.
+// Reads the whole file: a folder, a pipe, a device, a file without read
+// permission, a read that fails or a file larger than `max_size` bytes is
+// `unreadable`, a name with nothing behind it `missing`. Never throws, never
+// blocks (a pipe in the file's place is refused, not waited on), prints
+// nothing, and never holds more than `max_size` bytes however large the file
+// claims to be. Every reader of a file from outside goes through it (or,
+// reading only part of a file, through open_input_file below).
 FileRead read_file(const std::filesystem::path& path, size_t max_size);
 // The largest settings, markup, picture or save-state file read whole: far
 // above any the program writes, far below what would exhaust its memory.
 inline constexpr size_t max_data_file_size = size_t{64} << 20;
 
-// Opens the file for reading, or its backup when the file cannot be opened.
-// The stream is not good when neither opens.
-std::ifstream open_input_file_or_backup(const std::filesystem::path& path,
-                                        std::ios_base::openmode mode = std::ios_base::in);
-// Opens "<path>.bak" for binary reading, for callers whose main file is unusable.
-std::ifstream open_input_backup_file(const std::filesystem::path& path);
+// A file from outside opened for reading as read_file opens it: not
+// blocking, and only when it is a plain file. Otherwise `fd` is -1, and
+// `outcome` and `problem` say why as read_file's do. Closed when destroyed.
+struct InputFile {
+    int fd = -1;
+    FileRead::Outcome outcome = FileRead::Outcome::missing;
+    uint64_t size = 0;
+    std::string problem;
+
+    InputFile() = default;
+    InputFile(InputFile&& other) noexcept;
+    InputFile& operator=(InputFile&& other) = delete;
+    ~InputFile();
+};
+InputFile open_input_file(const std::filesystem::path& path);
+
 // Creates or truncates "<path>.temp" for writing; the target is not touched.
 std::ofstream open_output_file_with_backup(const std::filesystem::path& path,
                                            std::ios_base::openmode mode = std::ios_base::out);
 
-// Puts the closed "<path>.temp" in place: an existing target is first copied
-// to "<path>.bak" (through "<path>.bak.temp", flushed and renamed, so that a
-// crash leaves the old backup or the new one, never a part), then the
-// temporary file replaces the target in one step, so a crash at any moment
-// leaves the old or the new content at the path. A
-// target that already holds the new content stays as it is (the temporary
-// file goes, the backup is not touched), so no backup equals its file.
-// True when the new content is in place. On failure the target keeps its old
-// content and the temporary file stays. Never throws, prints nothing.
-bool finalize_output_file_with_backup(const std::filesystem::path& path);
+// Puts the closed "<path>.temp" in place. The target is read first
+// (read_file): one that is there but cannot be read is never replaced (nor
+// is its backup): the call fails, the player's file stays as it is and the
+// temporary file goes. One
+// that was read whole becomes "<path>.bak", written from those bytes through
+// "<path>.bak.temp", flushed and renamed (a crash leaves the old backup or
+// the new one, never a part); then the temporary file replaces the target in
+// one step, so a crash at any moment leaves the old or the new content at
+// the path. A target that already holds the new content stays as it is (the
+// temporary file goes, the backup is not touched), so no backup equals its
+// file. True when the new content is in place. On failure the target and
+// its backup keep their content, the temporary file stays (but for an
+// unreadable target), and `problem`
+// (when given) says why in a few words: "it is a folder", "it cannot be
+// read: Permission denied", "No space left on device". Never throws, prints
+// nothing.
+bool finalize_output_file_with_backup(const std::filesystem::path& path, std::string* problem = nullptr);
 
 // A text from outside (a mod id, say) made into one file name that stays in
 // its folder: '%', '/', '\\' and NUL become %25, %2F, %5C and %00, and the

@@ -25,6 +25,11 @@ struct JsonFileRead {
     // user: which file could not be read, what was used instead (its backup
     // or the defaults) and where the damaged file was kept.
     std::string problem;
+    // Set when the file is there and was neither read nor moved aside (it
+    // cannot be read, or it is damaged and could not be moved): why, as a
+    // clause ("it is a folder", "Permission denied"). Nothing may be
+    // written over such a file in this run.
+    std::string unread_reason;
 };
 
 // Reads the file as read_json_with_backup does, but a file that is there and
@@ -36,9 +41,12 @@ JsonFileRead read_json_keeping_damaged(const std::filesystem::path& path,
                                        const std::function<bool(const nlohmann::json&)>& usable);
 
 // Writes the document with a 4-space indent through "<path>.temp" and puts it
-// in place, keeping the previous file as "<path>.bak". False when the
-// temporary file cannot be written or the replacement fails; the file at the
-// path then keeps its old content.
-bool write_json_with_backup(const std::filesystem::path& path, const nlohmann::json& document);
+// in place, keeping the previous file as "<path>.bak"
+// (finalize_output_file_with_backup: a file there that cannot be read is
+// never replaced). False when the temporary file cannot be written or the
+// replacement fails; the file at the path and its backup then keep their
+// content, and `problem` (when given) says why in a few words.
+bool write_json_with_backup(const std::filesystem::path& path, const nlohmann::json& document,
+                            std::string* problem = nullptr);
 
 } // namespace recomp

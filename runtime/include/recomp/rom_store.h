@@ -25,14 +25,40 @@ enum class CartridgeSelectResult : uint32_t {
 // No cartridge is larger; bigger files are refused without being read.
 constexpr uint64_t max_rom_file_size = 64ull << 20;
 
+// What a look at a game's stored cartridge found. Only a copy read whole
+// that the game's check refuses is ever removed; one that cannot be read is
+// the player's as it stands and is kept.
+enum class StoredRomState {
+    valid,      // read whole and accepted
+    missing,    // nothing stored
+    unchecked,  // kept, not valid: it cannot be checked now (GameEntry::stored_rom_checkable)
+    unreadable, // kept, not valid: it is there and cannot be read
+    removed,    // read whole, refused by the check, removed
+    refused,    // read whole, refused, and it could not be removed
+};
+struct StoredRomCheck {
+    std::string game_id;
+    StoredRomState state = StoredRomState::missing;
+    std::filesystem::path path;
+    // Why it cannot be read ("it is a folder", "Permission denied"), or
+    // why the refused copy could not be removed.
+    std::string problem;
+};
+
 CartridgeSelectResult select_rom(const std::filesystem::path& path, const std::string& game_id);
-// Re-checks the stored cartridge of every registered game; each that passes
-// joins the valid set (nothing leaves it during a run).
-void check_all_stored_roms();
+// Re-checks the stored cartridge of every registered game, in registry
+// order; each that passes joins the valid set (nothing leaves it during a
+// run). Prints nothing: the caller tells what the checks found.
+std::vector<StoredRomCheck> check_all_stored_roms();
 bool is_rom_valid(const std::string& game_id);
-// Makes the stored cartridge the runtime's cartridge image; on false the image
-// is left as it was.
-bool load_stored_rom(const std::string& game_id);
+// Makes the stored cartridge the runtime's cartridge image when it is
+// valid; otherwise the image is left as it was (an unregistered game id is
+// `missing`).
+StoredRomCheck load_stored_rom(const std::string& game_id);
+// What the player is told of a stored cartridge that is unreadable, was
+// removed or could not be removed: one or two sentences naming the file and
+// the game; empty for the other states.
+std::string describe_stored_rom(const StoredRomCheck& check);
 // The running game's image as its prepare_image makes it from the cartridge
 // image, or a copy of the cartridge image.
 std::vector<uint8_t> get_prepared_rom_image();
@@ -41,9 +67,7 @@ std::filesystem::path stored_rom_path(const std::string& game_id);
 bool check_rom(std::span<const uint8_t> bytes, const GameEntry& entry);
 // Whether the game's stored copy can be checked now (GameEntry::stored_rom_checkable).
 bool stored_rom_checkable(const GameEntry& entry);
-// A refused stored copy is removed; one that cannot be checked now is kept
-// and not valid.
-bool check_stored_rom(const GameEntry& entry);
+StoredRomCheck check_stored_rom(const GameEntry& entry);
 // Empty when the file is missing, unreadable or larger than max_rom_file_size.
 std::vector<uint8_t> read_whole_file(const std::filesystem::path& path);
 // Writes "<path>.temp" and renames it over the path; false when any step

@@ -27,7 +27,7 @@ void save_write_from_host(const uint8_t* data, uint32_t offset, uint32_t count);
 void resize_save_memory(uint32_t size);
 
 // Sizes the buffer for the current save type, loads "saves/<game_id>.bin"
-// (or its backup, or zeros) and starts the writer. Called once the save type
+// (or its backup, or zeros: load_save_file) and starts the writer. Called once the save type
 // is known and before the game's code runs; nothing when already running.
 void start_save_memory(uint8_t* rdram, std::string_view game_id);
 // Ends the writer after it has written every change made before the call.
@@ -42,7 +42,11 @@ bool flush_save_memory();
 bool set_save_file_path(std::string_view sub_folder, std::string_view name);
 std::filesystem::path get_save_file_path();
 // Fills the whole buffer from the save file, its backup or zeros; the size
-// stays. Creates the save folder; a folder that cannot be made is fatal.
+// stays. A file (or, the file missing, its backup) that is there and cannot
+// be read is the player's save as it stands: the error message names it and
+// the reason, and nothing is written over it until another file is chosen
+// (the game plays on from the backup when that reads, else from zeros).
+// Creates the save folder; a folder that cannot be made is fatal.
 void load_save_file();
 // Writes pending changes to the current file, then switches to the other file
 // and loads it. False, with nothing changed, when the names are refused or

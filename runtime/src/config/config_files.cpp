@@ -1,9 +1,7 @@
 // The store's JSON file: one object of option values, or for a mod's
 // configuration {"mod_id", "mod_version", "recomp_version", "storage"}.
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <mutex>
 #include <nlohmann/json.hpp>
 
@@ -132,6 +130,7 @@ bool Config::load_config(MigrateCallback migrate) {
     JsonFileRead read =
         read_json_keeping_damaged(get_config_path(), [](const json& document) { return document.is_object(); });
     if (!read.problem.empty()) report_file_problem(read.problem);
+    unread_file_reason = read.unread_reason;
     std::optional<json>& document = read.document;
     if (document) {
         if (migrate && !migrate(*document)) {
@@ -148,7 +147,9 @@ bool Config::load_config(MigrateCallback migrate) {
         if (requires_confirmation) {
             revert_temp_values();
         }
-        if (!mod_config) {
+        // The defaults are written for a first start, never over a file
+        // that is there and could not be read.
+        if (!mod_config && unread_file_reason.empty()) {
             save_config();
         }
     }
@@ -182,22 +183,24 @@ bool Config::save_config() {
 bool Config::write_json_file(const json& document) {
     std::filesystem::path path;
     std::function<void()> hook;
+    std::string unread;
     {
         std::lock_guard lock{mutex};
         path = get_config_path();
         hook = after_save_hook;
+        unread = unread_file_reason;
     }
     bool replaced = false;
-    int error = 0;
-    {
+    std::string problem;
+    if (unread.empty()) {
         std::lock_guard file_lock{file_mutex};
-        errno = 0;
-        replaced = write_json_with_backup(path, document);
-        error = errno;
+        replaced = write_json_with_backup(path, document, &problem);
     }
-    if (!replaced) {
-        report_file_problem("A change could not be saved: " + path.string() + " cannot be written (" +
-                            (error != 0 ? std::string(std::strerror(error)) : std::string("write failed")) +
+    if (!unread.empty()) {
+        report_file_problem("A change could not be saved: " + path.string() + " could not be read (" + unread +
+                            ") and is kept as it is. It holds until the program ends.");
+    } else if (!replaced) {
+        report_file_problem("A change could not be saved: " + path.string() + " cannot be written (" + problem +
                             "). It holds until the program ends.");
     }
     if (hook) {

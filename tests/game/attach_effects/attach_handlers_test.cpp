@@ -111,7 +111,7 @@ TEST_F(AttachHandlers, EmitterMessagesChooseTheMode) {
         EXPECT_EQ(send(game::func_1514EA1C, object, c.message), 1u);
         ASSERT_EQ(neighbours.count(game::fn::attached_emitter_clear_wrap), 1u);
         const auto call = neighbours.calls_to(game::fn::attached_emitter_clear_wrap)[0];
-        EXPECT_EQ(call.address("e"), object);
+        EXPECT_EQ(call.address("emitter"), object);
         EXPECT_EQ(call.u32("set"), c.mode);
         EXPECT_EQ(enable_word(), 0x10u);
     }
@@ -152,7 +152,7 @@ TEST_F(AttachHandlers, ReleasesEndTheirObjects) {
     EXPECT_EQ(class_of(plain), retired);
     call(game::attach_release_emitter, emitter);
     ASSERT_EQ(neighbours.count(game::fn::attached_emitter_clear), 1u);
-    EXPECT_EQ(neighbours.calls_to(game::fn::attached_emitter_clear)[0].u32("a0"), emitter);
+    EXPECT_EQ(neighbours.calls_to(game::fn::attached_emitter_clear)[0].address("emitter"), emitter);
     EXPECT_EQ(class_of(emitter), retired);
 
     // A light record in the real light list.

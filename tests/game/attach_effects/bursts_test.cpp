@@ -450,11 +450,11 @@ TEST_F(BurstTest, RangedSpraysDrawYawPitchAndValues) {
     call(game::burst_spawn_ranged, record, 0x2EEu, 3u);
     ASSERT_EQ(neighbours.count(game::fn::ranged_spray_angles), 1u);
     const auto m = neighbours.calls_to(game::fn::ranged_spray_angles).at(0);
-    EXPECT_EQ(m.u32("a0"), d + sr::position);
-    EXPECT_EQ(m.u32("a1"), static_cast<uint32_t>(-64 + 100 % 94));
-    EXPECT_EQ(m.u32("a2"), 10u);
-    EXPECT_EQ(m.u32("a3"), float_bits(5.0f));
-    EXPECT_EQ(m.u32("w6"), 0u) << "piece count";
+    EXPECT_EQ(m.address("origin"), d + sr::position);
+    EXPECT_EQ(m.u32("yaw"), static_cast<uint32_t>(-64 + 100 % 94));
+    EXPECT_EQ(m.u32("pitch"), 10u);
+    EXPECT_EQ(m.f32("length"), 5.0f);
+    EXPECT_EQ(m.u32("count"), 0u) << "piece count";
     EXPECT_EQ(test::declared_words(m, 17, 20), (std::vector<uint32_t>{0xFFFFFFFD, 0xEE, 3}));
     EXPECT_EQ(draws->order(),
               "U"

@@ -143,7 +143,7 @@ TEST_F(LitModelEffectTest, CreationPicksTheClassAndHandsTheInstanceItsRootMatric
         EXPECT_EQ(read_u32(e + lm::extra), 0x77u);
         const auto starts = neighbours.calls_to(game::fn::model_instance_set_animation);
         ASSERT_EQ(starts.size(), 1u);
-        EXPECT_EQ(starts[0].address("inst"), inst);
+        EXPECT_EQ(starts[0].address("instance"), inst);
         EXPECT_EQ(starts[0].u32("restart"), 1u);
         EXPECT_EQ(starts[0].u32("index"), 3u);
         EXPECT_EQ(starts[0].f32("speed"), 0.5f);

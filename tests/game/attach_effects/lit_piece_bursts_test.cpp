@@ -302,8 +302,8 @@ TEST_F(ModelPieceBurst, TumblersNeverSpinAboutTheMiddleAxis) {
         EXPECT_LE(std::abs(s.x), 50.0f);
     }
     const auto c = neighbours.calls_to(game::fn::lit_tumbler_spawn).at(0);
-    EXPECT_EQ(c.u32("a0"), record + 0x08);
-    EXPECT_EQ((std::vector<uint32_t>{c.u32("w9"), c.u32("w10"), c.u32("w11"), c.u32("w12")}),
+    EXPECT_EQ(c.address("position"), record + 0x08);
+    EXPECT_EQ((std::vector<uint32_t>{c.u32("pair"), c.u32("extra"), c.u32("tag"), c.u32("group")}),
               (std::vector<uint32_t>{1, 0, 0xFE, 3}))
         << "the variant switch, 0, the tag and the group";
 }

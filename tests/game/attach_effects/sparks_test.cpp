@@ -45,7 +45,7 @@ protected:
         // them while the call runs.
         neighbours.fake(game::fn::light_at_position, [this](uint8_t* r, recomp_context* c) {
             const test::DeclaredCall received = neighbours.last(game::fn::light_at_position);
-            lights.push_back({bytes(r, received.u32("a0"), 4), bytes(r, received.u32("a1"), 12)});
+            lights.push_back({bytes(r, received.address("templ"), 4), bytes(r, received.address("position"), 12)});
         });
         for (uint32_t i = 0; i < 0x30; i += 4) write_u32(generator + i, 0);
         write_u16(generator + rs::shortest, 20);
@@ -138,10 +138,10 @@ TEST_F(SparksTest, AFiringSparksTheChosenPointWithAWhiteLight) {
     EXPECT_EQ(lights[0].record[2] << 8 | lights[0].record[3], 13 % 11 + 5);
     EXPECT_EQ(lights[0].word(0), 100u);
     EXPECT_EQ(static_cast<int32_t>(lights[0].word(1)), -20);
-    EXPECT_EQ(calls[0].u32("a2"), 200u % 156 + 100);
-    EXPECT_EQ(calls[0].u32("a3"), 255u);
-    EXPECT_EQ(calls[0].u32("w9"), 0x21u);
-    EXPECT_EQ(calls[0].u32("w10"), 1u);
+    EXPECT_EQ(calls[0].u32("strength"), 200u % 156 + 100);
+    EXPECT_EQ(calls[0].u32("red"), 255u);
+    EXPECT_EQ(calls[0].u32("tag"), 0x21u);
+    EXPECT_EQ(calls[0].u32("group"), 1u);
     EXPECT_EQ(countdown(), 20 + 9 % 51);
 }
 

@@ -4,6 +4,7 @@
 // other nodes of the list away), and the set-up routines' records.
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <map>
 #include <string>
 #include <vector>
@@ -33,6 +34,8 @@
 #include "game/lights/lights.h"
 #include "game/spray_effects/tether.h"
 #include "support/cursor_fakes.h"
+#include "support/game_maths.h"
+#include "support/random_draws.h"
 
 namespace startup_effects_test {
 
@@ -806,6 +809,29 @@ TEST_F(WaterEffects, AFarDiscStreamNeitherEmitsNorAccumulates) {
     EXPECT_LE(read_f32(h + 0x28 + 0x28), 1.0f);
 }
 
+// A particle starts on the stream's disc: at radius times the second draw
+// and the angle of the first, x along its sine and z along its cosine.
+TEST_F(WaterEffects, ADiscStreamParticleStartsOnItsDiscAtTheDrawnAngle) {
+    test::plant_game_maths(rdram);
+    test::RandomDraws draws(neighbours);
+    neighbours.fake(game::fn::point_near_camera, 1);
+    const vaddr h = 0x80550000, e = 0x80558000;
+    for (uint32_t i = 0; i < 0x100; i += 4) write_u32(e + i, 0);
+    neighbours.fake(game::fn::effect_from_template_g255, e);
+    for (uint32_t i = 0; i < 0x60; i += 4) write_u32(h + i, 0);
+    write_f32(h + 0x28 + 0x2C, 3.0f);   // base rate: 1.5 this frame, one particle
+    write_f32(h + 0x28 + 0x1C, 50.0f);  // the disc's radius
+    write_f32(0x800A63C4, 1.0f);        // the angle draw's scale, to radians
+    write_f32(0x800BE9A4, 0.5f);
+    draws.script_unit({0.0f, 0.5f, 1.0f});  // the rate, the angle, the radius share
+    call(game::disc_stream_emitter_update, h);
+    ASSERT_EQ(neighbours.count(game::fn::effect_from_template_g255), 1u);
+    const vaddr axis = e + bt::at + 0x10;
+    EXPECT_NEAR(read_f32(axis), 50.0f * std::sin(0.5f), 1e-3f);
+    EXPECT_EQ(read_f32(axis + 4), 0.0f);
+    EXPECT_NEAR(read_f32(axis + 8), 50.0f * std::cos(0.5f), 1e-3f);
+}
+
 } // namespace startup_effects_test
 
 namespace startup_effects_test {
@@ -857,11 +883,11 @@ TEST_F(CharSetups, FollowSpritesAndLightsOfTheirTables) {
     EXPECT_EQ(game::bits_float(anchor(1, 0x14)), -140.0f);
     EXPECT_EQ(anchor(0, 0x1C), (43u << 24) | (6u << 16) | (1u << 8)) << "bytes 43, the id, 1";
     const auto light = neighbours.calls_to(game::fn::light_at_character).at(0);
-    EXPECT_EQ(light.u32("a1"), 5u);
-    EXPECT_EQ(game::bits_float(read_u32(light.u32("a2") + 8)), -70.0f);
-    EXPECT_EQ(light.u32("w5"), 40u) << "P5";
-    EXPECT_EQ(light.u32("w11"), 1u) << "P11";
-    EXPECT_EQ(light.u32("w14"), 255u) << "tag";
+    EXPECT_EQ(light.u32("joint"), 5u);
+    EXPECT_EQ(game::bits_float(read_u32(light.address("offset") + 8)), -70.0f);
+    EXPECT_EQ(light.u32("strength"), 40u) << "P5";
+    EXPECT_EQ(light.u32("chain"), 1u) << "P11";
+    EXPECT_EQ(light.u32("tag"), 255u) << "tag";
 
     // The sprite of the light set-up is made but not attached.
     call(game::char_attach_light25_sprite, slot_record(11, 5, 7));
@@ -898,10 +924,11 @@ TEST_F(CharSetups, AnEmitterSetUpTwiceLeavesOneEmitterAndTwoLights) {
     EXPECT_EQ(kinds_of(c), (std::vector<int16_t>{24, 14, 24}));
     const auto add = neighbours.calls_to(game::fn::light_add).at(0);
     const vaddr position = c + cr::pos[0];
-    EXPECT_EQ(add.u32("a0"), 0xFFFF8000u);
-    EXPECT_EQ(add.u32("a1"), static_cast<uint32_t>(static_cast<int32_t>(position) >> 16));
-    EXPECT_EQ(add.u32("a2"), position & 0xFFFFu);
-    EXPECT_EQ(add.u32("a3"), 5u);
+    EXPECT_EQ(add.u32("x"), 0xFFFF8000u);
+    // The halves of the position's address, each a signed halfword word.
+    EXPECT_EQ(add.u32("y"), static_cast<uint32_t>(static_cast<int16_t>(position >> 16)));
+    EXPECT_EQ(add.u32("z"), static_cast<uint32_t>(static_cast<int16_t>(position & 0xFFFFu)));
+    EXPECT_EQ(add.u32("strength"), 5u);
 }
 
 TEST_F(CharSetups, SetUpsWithoutAttachments) {

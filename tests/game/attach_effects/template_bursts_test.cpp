@@ -120,9 +120,9 @@ TEST_F(TemplateBurst, SpraysWithCountsNotAboveZeroMakeNothing) {
     write_u32(record + 0x38, 77);
     call(game::effect_spray_ranges, record, 0x1FEu, 1u);
     const auto c = neighbours.calls_to(game::fn::effect_template_random).at(0);
-    EXPECT_EQ(c.u32("position"), 0x80600380u);
+    EXPECT_EQ(c.address("position"), 0x80600380u);
     EXPECT_EQ(c.f32("tail"), 4.5f);
-    EXPECT_EQ((std::vector<uint32_t>{c.u32("w7"), c.u32("floor"), c.u32("tag"), c.u32("group")}),
+    EXPECT_EQ((std::vector<uint32_t>{c.u32("flag"), c.address("floor"), c.u32("tag"), c.u32("group")}),
               (std::vector<uint32_t>{1, 77, 0xFE, 1}));
     // The count, then a full-circle yaw, pitch, speed, a3, a5, a6, a7, a8.
     EXPECT_EQ(draws->order(), "UU" "U" "UURRUURR");

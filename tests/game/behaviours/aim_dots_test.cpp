@@ -168,7 +168,7 @@ TEST_F(CharacterEffects, AimDotShowsTheDotTheHitAsksFor) {
         ASSERT_EQ(neighbours.count(fn::char_tint_set), row.tinted ? 1u : 0u) << row.what;
         if (row.tinted) {
             const auto k = neighbours.calls_to(fn::char_tint_set)[0];
-            EXPECT_EQ((std::vector<uint32_t>{k.address("c"), k.u32("a1"), k.u32("g"), k.u32("b"), k.u32("strength"),
+            EXPECT_EQ((std::vector<uint32_t>{k.address("character"), k.u32("red"), k.u32("green"), k.u32("blue"), k.u32("strength"),
                                              k.u32("bright"), k.u32("rate")}),
                       (std::vector<uint32_t>{other, 255, 0, 0, 127, 0, 16}));
         }
@@ -357,8 +357,8 @@ TEST_F(CharacterEffects, TheArcEmitterCracklesThenWaitsAndFreezesWithTheItemFlag
                                      s.u32("far")}),
               (std::vector<uint32_t>{0x679, 6350, 10, 20, 30, 31000, 32000}));
     ASSERT_EQ(neighbours.count(fn::light_at_position), 1u);
-    EXPECT_EQ(game::read_s32(rdram, neighbours.calls_to(fn::light_at_position)[0].u32("a1")), 5);
-    EXPECT_EQ(neighbours.calls_to(fn::light_at_position)[0].u32("a2"), 60u);
+    EXPECT_EQ(game::read_s32(rdram, neighbours.calls_to(fn::light_at_position)[0].address("position")), 5);
+    EXPECT_EQ(neighbours.calls_to(fn::light_at_position)[0].u32("strength"), 60u);
     EXPECT_EQ(listed(game::arc_effect::object_class), 2u) << "2 + (0 & 1) arcs from the root joint";
     const vaddr arc = read_u32(game::object_list_head(1, game::arc_effect::object_class));
     EXPECT_EQ(read_u32(arc + game::arc_effect::color), 0xA0A0FF9Bu);

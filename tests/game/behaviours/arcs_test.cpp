@@ -699,15 +699,15 @@ TEST_F(CharacterArcs, AJointArcThatStrikesNothingEndsThreeHundredOut) {
 
 TEST_F(CharacterArcs, FlashBurstAtTheBoundsPoint) {
     neighbours.fake(fn::flash_burst_spawn, [this](uint8_t*, recomp_context* c) {
-        flash = get(neighbours.last(fn::flash_burst_spawn).u32("a0"));
+        flash = get(neighbours.last(fn::flash_burst_spawn).address("point"));
     });
     call(game::char_flash_burst, character, 64u, 64u, 0x21u, 1u);
     ASSERT_EQ(neighbours.count(fn::flash_burst_spawn), 1u);
     EXPECT_NEAR(flash.y, 20.0f, 1e-4f) << "pitch 64: the bottom of the bounds";
     EXPECT_NEAR(flash.x, 100.0f, 1e-4f);
     const auto k = neighbours.calls_to(fn::flash_burst_spawn)[0];
-    EXPECT_EQ(k.u32("a1"), 0x21u);
-    EXPECT_EQ(k.u32("a2"), 1u);
+    EXPECT_EQ(k.u32("tag"), 0x21u);
+    EXPECT_EQ(k.u32("group"), 1u);
     write_u32(character + 0x1D4, 0);
     call(game::char_flash_burst, character, 64u, 64u, 0x21u, 1u);
     EXPECT_EQ(neighbours.count(fn::flash_burst_spawn), 1u) << "none without a model";
@@ -766,10 +766,10 @@ TEST_F(ArcsRun, TheElectrifiedCharactersFirstUpdateFiresLightArcsAndBurstTogethe
     EXPECT_EQ(draws->unused(), 0u);
     ASSERT_EQ(neighbours.count(fn::light_at_position), 1u);
     const auto light = neighbours.calls_to(fn::light_at_position)[0];
-    EXPECT_EQ(read_u32(light.u32("a0")), 0x03FF0009u) << "flags 3, 255, 5 + 4 % 11 ticks";
-    EXPECT_EQ(game::read_s32(rdram, light.u32("a1")), 100) << "the position in whole units";
-    EXPECT_EQ(light.u32("a2"), 50u + 70 % 121);
-    EXPECT_EQ(light.u32("w9"), uint32_t{read_u8(o + 0x0C)});
+    EXPECT_EQ(read_u32(light.address("templ")), 0x03FF0009u) << "flags 3, 255, 5 + 4 % 11 ticks";
+    EXPECT_EQ(game::read_s32(rdram, light.address("position")), 100) << "the position in whole units";
+    EXPECT_EQ(light.u32("strength"), 50u + 70 % 121);
+    EXPECT_EQ(light.u32("tag"), uint32_t{read_u8(o + 0x0C)});
     EXPECT_EQ(rays.size(), 3u) << "2 + 1 % 3 arcs tried";
     EXPECT_EQ(neighbours.count(fn::flash_burst_spawn), 1u);
     const vaddr payload = o + so::payload;

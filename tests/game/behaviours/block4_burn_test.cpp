@@ -134,8 +134,8 @@ TEST_F(BurnOut, CommandHitsSoundsAndMakesTheSpriteLightAndFloorSprite) {
     EXPECT_EQ(game::load(rdram, tail(), bt::floor_sprite), made_floor);
     EXPECT_EQ(game::load(rdram, tail(), bt::on_floor), 1u);
     const auto light = neighbours.calls_to(fn::light_at_position_ex)[0];
-    EXPECT_EQ(read_u32(light.u32("a0")), 0x0202012Cu);
-    const vaddr place = light.u32("a1");
+    EXPECT_EQ(read_u32(light.address("templ")), 0x0202012Cu);
+    const vaddr place = light.address("position");
     EXPECT_EQ((std::vector<uint32_t>{read_u32(place), read_u32(place + 4), read_u32(place + 8)}),
               (std::vector<uint32_t>{100, 5, U32(-30)}))
         << "whole numbers";

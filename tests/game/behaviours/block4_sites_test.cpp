@@ -130,7 +130,7 @@ TEST_F(BlockFourEmitters, SiteFalloffAndTheCutsceneTextureHook) {
     const auto f = neighbours.calls_to(fn::distance_falloff)[0];
     EXPECT_EQ(f.address("shake"), view_object);
     EXPECT_EQ(vec3_at(f.address("point")), (std::array<float, 3>{7, -8, 9}));
-    EXPECT_EQ((std::vector<float>{f.f32("a2"), f.f32("a3"), f.f32("w4")}),
+    EXPECT_EQ((std::vector<float>{f.f32("near"), f.f32("span"), f.f32("factor")}),
               (std::vector<float>{2007.0f, 9005.0f, 0.5f}));
 
     for (uint32_t i = 0; i < 26; i++) write_u8(character(i) + 4, 255);

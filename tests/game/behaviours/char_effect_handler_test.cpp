@@ -222,7 +222,7 @@ TEST_F(CharEffectPairUpdate, MissingAttachmentStopsAfterTheVoice) {
     call(game::char_effect_pair_update, o);
     EXPECT_EQ(calls(game::fn::sound_play_character_voice), 1u) << "started once, its handle kept";
     EXPECT_EQ(game::load(rdram, o, ce::sound), 0x55u);
-    EXPECT_EQ(captured(game::fn::char_find_attachment)[0].u32("a1"), 84u);
+    EXPECT_EQ(captured(game::fn::char_find_attachment)[0].u32("set"), 84u);
     EXPECT_EQ(read_u8(effect + 0x74), 0);
     EXPECT_EQ(calls(game::fn::flash_burst_spawn_b) + calls(game::fn::drop_effect_create), 0u);
 }

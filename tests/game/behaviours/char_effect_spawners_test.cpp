@@ -158,7 +158,7 @@ TEST_F(CharEffectSpawners, JointSpritesJointEffectAndSmokePuff) {
     std::vector<float> v;
     neighbours.fake(fn::effect_spray_random, [&](uint8_t*, recomp_context* x) {
         const test::DeclaredCall received = neighbours.last(fn::effect_spray_random);
-        v = {read_f32(received.u32("a2")), read_f32(received.u32("a2") + 4), read_f32(received.u32("a2") + 8)};
+        v = {read_f32(received.address("velocity")), read_f32(received.address("velocity") + 4), read_f32(received.address("velocity") + 8)};
     });
     draws->clear();
     draws->script_u32({300, 0});
@@ -175,8 +175,8 @@ TEST_F(CharEffectSpawners, JointSpritesJointEffectAndSmokePuff) {
     EXPECT_EQ(d.f32("length"), 10.0f);
     EXPECT_EQ(v, (std::vector<float>{-1.0f, 1.0f, 3.0f}));  // (1, 1, 1) - d x reciprocal 2 x k 1
     const auto s = neighbours.calls_to(fn::effect_spray_random).at(0);
-    EXPECT_EQ(read_f32(s.u32("a0") + 8), 3.0f);
-    EXPECT_EQ(game::float_bits(s.f32("a3")), 0x3F7CA4E3u);
+    EXPECT_EQ(read_f32(s.address("origin") + 8), 3.0f);
+    EXPECT_EQ(game::float_bits(s.f32("damping")), 0x3F7CA4E3u);
     const uint32_t want[13] = {float_bits(3.0f), float_bits(150.0f), 65, 255, 30, 20, 0, 0xFFFFFFFFu, 52, 53, 52, 4, 3};
     EXPECT_EQ(test::declared_words(s, 4, 4 + 13), std::vector<uint32_t>(want, want + 13));
 }

@@ -327,13 +327,13 @@ TEST_F(CharacterBehaviours, KindsPickTheirJointsAndOthersMakeNothing) {
         EXPECT_EQ(puffs[0].f32("x_scale"), 3.0f);
         const auto glows = neighbours.calls_to(effect_class4_create);
         ASSERT_EQ(glows.size(), 1u);
-        EXPECT_EQ(glows[0].u32("a0"), 0xFFFFFFFFu);
-        EXPECT_EQ(glows[0].u32("a1"), 10u);
-        EXPECT_EQ(glows[0].u32("a2"), 100u);  // the floor + 4, not the joint's height
-        EXPECT_EQ(glows[0].u32("a3"), 30u);
-        EXPECT_EQ(glows[0].u32("w4"), 4u);
-        EXPECT_EQ(glows[0].u32("w5"), 50u);
-        EXPECT_EQ(glows[0].u32("w7"), 255u);
+        EXPECT_EQ(glows[0].u32("yaw"), 0xFFFFFFFFu);
+        EXPECT_EQ(glows[0].u32("x"), 10u);
+        EXPECT_EQ(glows[0].u32("y"), 100u);  // the floor + 4, not the joint's height
+        EXPECT_EQ(glows[0].u32("z"), 30u);
+        EXPECT_EQ(glows[0].u32("rate"), 4u);
+        EXPECT_EQ(glows[0].u32("lifetime"), 50u);
+        EXPECT_EQ(glows[0].u32("tag"), 255u);
     }
     neighbours.clear_calls();
     for (uint32_t kind : {0u, 2u, 7u, 255u}) call(game::joint_effect_by_kind, c, kind, 0u);

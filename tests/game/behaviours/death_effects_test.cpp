@@ -76,10 +76,10 @@ TEST_F(DeathEffects, BurstFlashAndLightDrawTheirRanges) {
     call(g::burst_light, at, 9u, 1u);
     const auto& l = captured(game::fn::light_at_position)[0];
     EXPECT_EQ(l.shalf(0x02), 11);
-    EXPECT_EQ(l.u32("a2"), 255u);
-    EXPECT_EQ(read_u32(l.u32("a1")), 10u);  // truncated toward zero
-    EXPECT_EQ(static_cast<int32_t>(read_u32(l.u32("a1") + 4)), -2);
-    EXPECT_EQ(l.u32("w9"), 9u);
+    EXPECT_EQ(l.u32("strength"), 255u);
+    EXPECT_EQ(read_u32(l.address("position")), 10u);  // truncated toward zero
+    EXPECT_EQ(static_cast<int32_t>(read_u32(l.address("position") + 4)), -2);
+    EXPECT_EQ(l.u32("tag"), 9u);
 }
 
 TEST_F(DeathEffects, ShotImpactFlashIsAPaleBlueOverlay) {
@@ -258,6 +258,7 @@ TEST_F(DeathEffects, JointBurstWithoutModel) {
     capture(game::fn::particle_spawn_simple, 0, 124);
     capture(game::fn::ring_burst_sin, 0, 136);
     capture(game::fn::effect_from_template_std, 0, 112);
+    capture(game::fn::lit_tumbler_spawn, 0, 12);  // the piece's start
     neighbours.fake(game::fn::char_bounds, [this](uint8_t* r, recomp_context* c) {
         const test::DeclaredCall received = neighbours.last(game::fn::char_bounds);
         g::write_vec3(r, received.address("centre"), {1.0f, 2.0f, 3.0f});
@@ -281,6 +282,9 @@ TEST_F(DeathEffects, JointBurstWithoutModel) {
     EXPECT_FLOAT_EQ(glow.real(0x30), 1.0f);
     EXPECT_GE(calls(game::fn::lit_tumbler_spawn), 35u);
     EXPECT_LE(calls(game::fn::lit_tumbler_spawn), 60u);
+    // A sphere of the zero radius: every piece starts at the centre.
+    for (const auto& piece : captured(game::fn::lit_tumbler_spawn))
+        EXPECT_EQ((std::vector<float>{piece.real(0), piece.real(4), piece.real(8)}), (std::vector<float>{1.0f, 2.0f, 3.0f}));
     EXPECT_EQ(calls(game::fn::ring_spawn_callback), 0u) << "no floor below: no floor ring";
 }
 

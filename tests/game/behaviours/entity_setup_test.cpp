@@ -132,8 +132,8 @@ TEST_F(LevelEntitySetup, LitPropFlagsAndArguments) {
 TEST_F(LevelEntitySetup, RegionLitEffectAndPieceEmitterMarkAndPassTheEntity) {
     neighbours.fake(game::fn::stat_pickup_create, [this](uint8_t*, recomp_context* c) {
         const test::DeclaredCall received = neighbours.last(game::fn::stat_pickup_create);
-        seen_point = {read_f32(received.address("pos")), read_f32(received.address("pos") + 4),
-                      read_f32(received.address("pos") + 8)};
+        seen_point = {read_f32(received.address("position")), read_f32(received.address("position") + 4),
+                      read_f32(received.address("position") + 8)};
     });
     for (const auto& [word, kind] : {std::pair<uint32_t, uint32_t>{0, 1}, {0x1234, 0x34}, {0x100, 0}}) {
         neighbours.clear_calls();
@@ -144,7 +144,7 @@ TEST_F(LevelEntitySetup, RegionLitEffectAndPieceEmitterMarkAndPassTheEntity) {
         EXPECT_EQ(call(game::entity_setup_region_lit_effect, e), 1);
         const auto seen = neighbours.calls_to(game::fn::stat_pickup_create).at(0);
         EXPECT_EQ(seen_point, (std::array<float, 3>{-7.0f, 8.0f, 9.0f}));
-        EXPECT_EQ(seen.f32("a1"), 45.0f);
+        EXPECT_EQ(seen.f32("yaw"), 45.0f);
         EXPECT_EQ(seen.u32("value"), kind) << word;
         EXPECT_EQ(seen.u32("flag"), 0x55u);
         EXPECT_EQ(seen.u32("variant"), 1u);

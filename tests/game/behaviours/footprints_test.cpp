@@ -348,7 +348,7 @@ TEST_F(GroundImpacts, HeavyStepRefusalsAndNoFloor) {
     EXPECT_EQ(calls(game::fn::effect_class4_create), 1u);
     EXPECT_EQ(calls(game::fn::ring_spawn_callback), 2u);
     EXPECT_EQ(calls(game::fn::decal_on_surface_at), 0u);
-    EXPECT_EQ(captured(game::fn::effect_class4_create)[0].u32("a1"), 26u);  // joint 26 for foot 1
+    EXPECT_EQ(captured(game::fn::effect_class4_create)[0].u32("x"), 26u);  // joint 26 for foot 1
 }
 
 TEST_F(GroundImpacts, FifthFootprintReleasesTheFirstOnce) {
@@ -457,7 +457,7 @@ TEST_F(GroundImpacts, BurstSetPieceAtACharacter) {
     const auto& light = captured(game::fn::light_at_position).at(0);
     EXPECT_EQ(light.word(0), 0x03FF0000u | 13u);
     EXPECT_EQ(light.byte(4), 0);
-    EXPECT_EQ(read_u32(light.u32("a1")), static_cast<uint32_t>(-10));
+    EXPECT_EQ(read_u32(light.address("position")), static_cast<uint32_t>(-10));
     EXPECT_EQ((std::vector<uint32_t>(light.args.begin() + 2, light.args.begin() + 11)),
               (std::vector<uint32_t>{48, 0xFF, 0xFF, 90, 0xFF, 0, 0, 0xFF, 1}));
 }
@@ -814,7 +814,7 @@ TEST_F(GroundImpacts, CompositeBurstPartsByVariant) {
     call(game::type_spawn_composite, c_, 0u, 0x44u);
     EXPECT_EQ(order(), (std::vector<vaddr>{game::fn::joint_stream_create.address, game::fn::ring_piece_burst.address, game::fn::spawn_simple_object_nq.address,
                                            game::fn::template56_ring.address}));
-    EXPECT_EQ(captured(game::fn::joint_stream_create)[0].u32("n"), 1u);
+    EXPECT_EQ(captured(game::fn::joint_stream_create)[0].u32("stream"), 1u);
     const auto& b = captured(game::fn::ring_piece_burst)[0];
     EXPECT_EQ(b.u32("tag"), 0x44u);
     const float floats[] = {10, 11, 12, 3, 3, 13, 0, 9, 8};
@@ -998,9 +998,9 @@ TEST_F(GroundImpacts, ShotImpactBurstMakesSixToTenPieces) {
     EXPECT_EQ(calls(game::fn::view_shake_at_position), 3u);
     EXPECT_EQ(calls(game::fn::rumble_at_position), 3u);
     const auto& piece = captured(game::fn::ranged_spray_angles).at(0);
-    EXPECT_EQ(read_f32(piece.u32("a0") + 4), 20.0f);  // from the impact point
-    EXPECT_EQ(piece.u32("w18"), 0xFFu);
-    EXPECT_EQ(piece.u32("w19"), 1u);
+    EXPECT_EQ(read_f32(piece.address("origin") + 4), 20.0f);  // from the impact point
+    EXPECT_EQ(piece.u32("tag"), 0xFFu);
+    EXPECT_EQ(piece.u32("group"), 1u);
 }
 
 TEST_F(GroundImpacts, ShotImpactSurfaceWithAndWithoutTriangle) {

@@ -248,7 +248,7 @@ TEST_F(GroundSprites, ExpiryLeavesAPuff) {
     EXPECT_EQ(d.byte(0x2F), 156u);
     EXPECT_EQ(d.byte(0x30), 3u);
     EXPECT_EQ(d.byte(0x31), 0u);
-    EXPECT_EQ(d.u32("a1"), 1u);
+    EXPECT_EQ(d.u32("mode"), 1u);
     EXPECT_EQ(captured(game::fn::random_palette_color).at(0).u32("set"), 3u);
     EXPECT_EQ(captured(game::fn::random_palette_color).at(1).u32("set"), 4u);
 }

@@ -423,6 +423,14 @@ TEST_F(StrayShots, PassesByIntensityAndGroundHitsByThirty) {
     EXPECT_EQ(word(impacts[0], 4), 3u);
     EXPECT_EQ(word(impacts[0], 5), floor_triangle);
     EXPECT_EQ(real(impacts[0], 1), 40.0f);
+    // Each hit's floor is looked for from 10000 up at the hit's x and z.
+    const auto probes = neighbours.calls_to(fn::col_height_nearest);
+    ASSERT_EQ(probes.size(), impacts.size());
+    for (size_t i = 0; i < probes.size(); i++) {
+        EXPECT_EQ(probes[i].u32("y"), 10000u);
+        EXPECT_EQ(static_cast<float>(static_cast<int32_t>(probes[i].u32("x"))), real(impacts[i], 0));
+        EXPECT_EQ(static_cast<float>(static_cast<int32_t>(probes[i].u32("z"))), real(impacts[i], 2));
+    }
     // The aim point 500 ahead of the eye along the view angles (both 0: -z).
     EXPECT_EQ(static_cast<int16_t>(read_u16(ss::point + 4)), -900);
     const vaddr bolt = list(11).front();
@@ -561,7 +569,7 @@ TEST_F(StrafingFire, ShotsFromTheSourceAtTheFloorCarryTheHitRecord) {
     int traced = 0;
     neighbours.fake(fn::ray_hit_trace, [&](uint8_t* r, recomp_context* c) {
         std::vector<uint8_t> b(100);
-        game::read_bytes(r, neighbours.last(fn::ray_hit_trace).u32("w5"), b.data(), 100);
+        game::read_bytes(r, neighbours.last(fn::ray_hit_trace).address("prev"), b.data(), 100);
         records.push_back(b);
         c->r2 = traced++ == 0 ? 0x80710000 : 0;
     });
@@ -614,8 +622,8 @@ TEST_F(StrafingFire, AShotWhoseFloorPointIsItsStartHasNoLength) {
     std::vector<uint8_t> record(100);
     neighbours.fake(fn::ray_hit_trace, [&](uint8_t* r, recomp_context* c) {
         const test::DeclaredCall received = neighbours.last(fn::ray_hit_trace);
-        game::read_bytes(r, received.u32("w5"), record.data(), 100);
-        for (uint32_t k = 0; k < 3; k++) start[k] = game::read_f32(r, received.u32("a0") + 4 * k);
+        game::read_bytes(r, received.address("prev"), record.data(), 100);
+        for (uint32_t k = 0; k < 3; k++) start[k] = game::read_f32(r, received.address("start") + 4 * k);
     });
     const vaddr source = 0x80680000;
     vec(source, 0, 20, 0);
@@ -949,7 +957,7 @@ protected:
             for (uint32_t k = 0; k < 3; k++) game::write_f32(r, hit + 0x38 + 4 * k, k == 2 ? -1.0f : 0.0f);
             const vaddr flags = received.address("flags");
             if (distance < 0) game::write_u8(r, flags, game::read_u8(r, flags) & ~1);
-            game::write_f32(r, received.address("time_out"), distance < 0 ? miss_time : distance * time_factor);
+            game::write_f32(r, received.address("out_time"), distance < 0 ? miss_time : distance * time_factor);
             c->r2 = 1;
         });
     }
@@ -1075,7 +1083,7 @@ protected:
         neighbours.fake_all(fn::char_shot_count_tick, fn::light_flash_random_b, fn::char_spray_effect,
                             fn::sprite_effect_create, fn::tracer_shot_fire);
         neighbours.fake(fn::char_find_attachment, [this](uint8_t*, recomp_context* c) {
-            c->r2 = has_gun && neighbours.last(fn::char_find_attachment).u32("a1") == 130 ? gun : 0;
+            c->r2 = has_gun && neighbours.last(fn::char_find_attachment).u32("set") == 130 ? gun : 0;
         });
         neighbours.fake(fn::char_attachment_world_positions, [this](uint8_t* r, recomp_context* c) {
             const test::DeclaredCall received = neighbours.last(fn::char_attachment_world_positions);
@@ -1124,7 +1132,7 @@ TEST_F(AttachmentGuns, TenGunPointsAndTheTracedShotOfVariantG) {
     EXPECT_EQ(locals_seen[9], agd::flash_points + 72 + 60);
     const auto shots = made(fn::ray_hit_trace);
     ASSERT_EQ(shots.size(), 1u);
-    EXPECT_EQ(read_f32(shots[0].u32("a0")), 30.0f) << "g starts at the trace point K";
+    EXPECT_EQ(read_f32(shots[0].address("start")), 30.0f) << "g starts at the trace point K";
     EXPECT_EQ(word(shots[0], 20), 26u);
     EXPECT_EQ(word(shots[0], 23), 0xFFFFFFFFu);
     EXPECT_EQ(word(shots[0], 13), 99u);
@@ -1151,7 +1159,7 @@ TEST_F(AttachmentGuns, WithoutGunPointsTheShotLeavesBesideTheShooterWithNoFlash)
     call(game::char_gun_fire_g, shooter, 255u, 1u);
     const auto shots = made(fn::ray_hit_trace);
     ASSERT_EQ(shots.size(), 1u);
-    test::expect_vec_near(at(shots[0].u32("a0")), {100 - 34 * 0.6f, 49, 200 + 34 * -0.8f}, 1e-4f, "fallback muzzle");
+    test::expect_vec_near(at(shots[0].address("start")), {100 - 34 * 0.6f, 49, 200 + 34 * -0.8f}, 1e-4f, "fallback muzzle");
     EXPECT_TRUE(made(fn::light_flash_random_b).empty());
     EXPECT_TRUE(made(fn::char_spray_effect).empty());
     EXPECT_TRUE(made(fn::sprite_effect_create).empty());
@@ -1263,10 +1271,10 @@ TEST_F(TwinGuns, ARiderAimingShootsFromWhereItsLineCrossesTheMuzzlePlane) {
     shoot();
     auto shots = made(fn::ray_hit_trace);
     ASSERT_EQ(shots.size(), 1u);
-    EXPECT_EQ(read_f32(shots[0].u32("a0") + 8), -10.0f) << "the muzzle through joint 1";
-    EXPECT_EQ(shots[0].u32("a1"), 0u);
-    test::expect_vec_near(vec(shots[0].u32("a2")), {5, 5, -10}, 1e-4f, "H on the plane z = -10");
-    EXPECT_EQ(shots[0].u32("a3"), state + 0x130);
+    EXPECT_EQ(read_f32(shots[0].address("start") + 8), -10.0f) << "the muzzle through joint 1";
+    EXPECT_EQ(shots[0].address("direction"), 0u);
+    test::expect_vec_near(vec(shots[0].address("aim_origin")), {5, 5, -10}, 1e-4f, "H on the plane z = -10");
+    EXPECT_EQ(shots[0].address("aim_dir"), state + 0x130);
     EXPECT_EQ(word(shots[0], 4), 1u);
     EXPECT_EQ(word(shots[0], 22), 0xFBu) << "hidden in the rider's own view 2";
     EXPECT_EQ(word(shots[0], 19), 4u);
@@ -1285,8 +1293,8 @@ TEST_F(TwinGuns, ARiderAimingShootsFromWhereItsLineCrossesTheMuzzlePlane) {
     shoot();
     shots = made(fn::ray_hit_trace);
     ASSERT_EQ(shots.size(), 1u);
-    EXPECT_EQ(shots[0].u32("a2"), 0u);
-    EXPECT_EQ(vec(shots[0].u32("a1")), (std::array<float, 3>{1, 0, 0}));
+    EXPECT_EQ(shots[0].address("aim_origin"), 0u);
+    EXPECT_EQ(vec(shots[0].address("direction")), (std::array<float, 3>{1, 0, 0}));
     EXPECT_EQ(word(shots[0], 19), 5u) << "room 52";
 
     // No rider wanted: never aiming, mask 255, the gun is the owner.
@@ -1295,7 +1303,7 @@ TEST_F(TwinGuns, ARiderAimingShootsFromWhereItsLineCrossesTheMuzzlePlane) {
     ASSERT_EQ(shots.size(), 1u);
     EXPECT_EQ(word(shots[0], 22), 255u);
     EXPECT_EQ(word(shots[0], 12), gun);
-    EXPECT_EQ(shots[0].u32("a2"), 0u);
+    EXPECT_EQ(shots[0].address("aim_origin"), 0u);
     EXPECT_TRUE(made(fn::effect_template_create).empty()) << "no rider, no screen flash";
     EXPECT_TRUE(made(fn::broadcast_event_table).empty());
     shoot(2);

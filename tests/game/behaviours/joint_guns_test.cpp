@@ -41,15 +41,15 @@ protected:
         neighbours.fake(fn::ray_hit_trace, [this](uint8_t*, recomp_context* c) {
             const test::DeclaredCall received = neighbours.last(fn::ray_hit_trace);
             for (uint32_t k = 0; k < 3; k++) {
-                muzzle[k] = read_f32(received.u32("a0") + 4 * k);
-                direction[k] = read_f32(received.u32("a1") + 4 * k);
+                muzzle[k] = read_f32(received.address("start") + 4 * k);
+                direction[k] = read_f32(received.address("direction") + 4 * k);
             }
             c->r2 = 0x80700000;
         });
         neighbours.fake(fn::light_at_position, [this](uint8_t*, recomp_context* c) {
             const test::DeclaredCall received = neighbours.last(fn::light_at_position);
-            light_template = read_u32(received.u32("a0"));
-            for (uint32_t k = 0; k < 3; k++) light_at[k] = static_cast<int32_t>(read_u32(received.u32("a1") + 4 * k));
+            light_template = read_u32(received.address("templ"));
+            for (uint32_t k = 0; k < 3; k++) light_at[k] = static_cast<int32_t>(read_u32(received.address("position") + 4 * k));
         });
         neighbours.fake(fn::sprite_follow_spawn, [this](uint8_t*, recomp_context* c) {
             const test::DeclaredCall received = neighbours.last(fn::sprite_follow_spawn);
@@ -97,15 +97,15 @@ TEST_F(GunFire, JointGunShotLightAndSpriteArguments) {
     const uint32_t want[23] = {0, 0, float_bits(150.0f), float_bits(0.5f), float_bits(19.0f * 0.5f + 38.0f),
                                float_bits(0.25f * 1.0f + 149.0f), float_bits(50.0f), 255, shooter, 1, 1, 0, 8, 0, 1, 0,
                                0x000A0038, float_bits(0.0f), 255, 0xFFFFFFFF, 0, 6, 2};
-    EXPECT_EQ(s.u32("a2") | s.u32("a3"), 0u);
+    EXPECT_EQ(s.address("aim_origin") | s.address("aim_dir"), 0u);
     EXPECT_EQ(test::declared_words(s, 4, 4 + 23), std::vector<uint32_t>(want, want + 23));
     const auto l = neighbours.calls_to(fn::light_at_position).at(0);
     EXPECT_EQ(light_template, 0x03FF0007u);
     EXPECT_EQ(light_at[0], 498);  // truncated toward zero
-    EXPECT_EQ(l.u32("a2"), 89u);
-    EXPECT_EQ(l.u32("a3"), 255u);
-    EXPECT_EQ(l.u32("w8"), 0u);  // no follow block
-    EXPECT_EQ(l.u32("w9"), 6u);
+    EXPECT_EQ(l.u32("strength"), 89u);
+    EXPECT_EQ(l.u32("red"), 255u);
+    EXPECT_EQ(l.u32("size"), 0u);  // no follow block
+    EXPECT_EQ(l.u32("tag"), 6u);
     const auto f = neighbours.calls_to(fn::sprite_follow_spawn).at(0);
     EXPECT_EQ(f.u32("joint"), 5u);
     EXPECT_EQ(f.address("offset_a"), gd::muzzle_offsets + 12);
@@ -226,16 +226,16 @@ TEST_F(GunFireAimLine, ShotAlongTheLineOrTowardTheWorldHit) {
         EXPECT_NEAR(direction[1], k.hit ? 7.0f - 6.0f : 0.0f, 1e-3);
         EXPECT_NEAR(direction[2], k.dz, 1e-3);
         const auto s = neighbours.calls_to(fn::ray_hit_trace).at(0);
-        EXPECT_EQ(s.f32("w6"), 130.0f);
-        EXPECT_EQ(s.f32("w7"), 0.75f);
-        EXPECT_EQ(s.f32("w8"), 18.0f * 0.5f + 29.0f);
-        EXPECT_EQ(s.f32("w9"), 400.0f * 0.5f + 262.0f);
-        EXPECT_EQ(s.f32("w10"), 100.0f);
-        EXPECT_EQ(s.u32("w16"), 0u);   // random chance
-        EXPECT_EQ(s.u32("w19"), 3u);   // impact kind
-        EXPECT_EQ(s.u32("w20"), 26u);  // hit value
+        EXPECT_EQ(s.f32("speed"), 130.0f);
+        EXPECT_EQ(s.f32("scale"), 0.75f);
+        EXPECT_EQ(s.f32("half_width"), 18.0f * 0.5f + 29.0f);
+        EXPECT_EQ(s.f32("trail"), 400.0f * 0.5f + 262.0f);
+        EXPECT_EQ(s.f32("miss_time"), 100.0f);
+        EXPECT_EQ(s.u32("fly_by"), 0u);   // random chance
+        EXPECT_EQ(s.u32("impact"), 3u);   // impact kind
+        EXPECT_EQ(s.u32("hit_flags"), 26u);  // hit value
         EXPECT_EQ(light_template, 0x03FF0005u);
-        EXPECT_EQ(neighbours.calls_to(fn::light_at_position).at(0).u32("a2"), 102u);
+        EXPECT_EQ(neighbours.calls_to(fn::light_at_position).at(0).u32("strength"), 102u);
         const auto f = neighbours.calls_to(fn::sprite_follow_spawn).at(0);
         EXPECT_EQ(f.u32("joint"), 3u + k.gun);
         EXPECT_EQ(f.address("offset_b"), gc::second_offsets + 12 * k.gun);
@@ -271,8 +271,8 @@ TEST_F(GunFireAimLine, TargetKindsAndTheFullSurfaceHit) {
     neighbours.fake(fn::surface_hit_effects);
     call(game::shot_hit_surface_effects, 0x80700000u);
     const auto s = neighbours.calls_to(fn::surface_hit_effects).at(0);
-    EXPECT_EQ((std::vector<float>{s.f32("a1"), s.f32("a2"), s.f32("a3")}), (std::vector<float>{1.0f, 1.0f, 1.0f}));
-    EXPECT_EQ(s.f32("w4"), 0.0f);
+    EXPECT_EQ((std::vector<float>{s.f32("mark_chance"), s.f32("sprite_chance"), s.f32("ring_chance")}), (std::vector<float>{1.0f, 1.0f, 1.0f}));
+    EXPECT_EQ(s.f32("light_chance"), 0.0f);
 }
 
 // The fire forwarder of gun 0 runs the real gun into the real shot trace:
@@ -303,7 +303,7 @@ namespace joint_guns_test {
 
 TEST_F(GunFire, JointFlashesAndLights) {
     neighbours.fake(fn::flash_burst_spawn, [this](uint8_t*, recomp_context* c) {
-        for (uint32_t k = 0; k < 3; k++) muzzle[k] = read_f32(neighbours.last(fn::flash_burst_spawn).u32("a0") + 4 * k);
+        for (uint32_t k = 0; k < 3; k++) muzzle[k] = read_f32(neighbours.last(fn::flash_burst_spawn).address("point") + 4 * k);
     });
     neighbours.fake(fn::light_at_character);
     // Joints 19, 41 and 61 of a deeper skeleton.
@@ -314,9 +314,11 @@ TEST_F(GunFire, JointFlashesAndLights) {
     draws->script_u32({0x140});  // byte angle 0x40
     call(game::char_joint_flash_random, shooter, 7u, 2u);
     const auto f = neighbours.calls_to(fn::flash_burst_spawn).at(0);
-    EXPECT_EQ(f.u32("a1"), 7u);
-    EXPECT_EQ(f.u32("a2"), 2u);
-    EXPECT_NEAR(muzzle[0] * muzzle[0] + muzzle[2] * muzzle[2], 10000.0f, 1.0f);  // on the circle of 100
+    EXPECT_EQ(f.u32("tag"), 7u);
+    EXPECT_EQ(f.u32("group"), 2u);
+    // On the circle of 100 at a quarter turn: x = 100 sin, z = 100 cos.
+    EXPECT_NEAR(muzzle[0], 100.0f, 0.01f);
+    EXPECT_NEAR(muzzle[2], 0.0f, 0.01f);
     EXPECT_FLOAT_EQ(muzzle[1], 19.0f);
     write_u8(shooter + 0x74, 0x0F);  // hidden: no flash, no draw
     draws->clear();
@@ -336,23 +338,23 @@ TEST_F(GunFire, JointFlashesAndLights) {
         ASSERT_EQ(neighbours.count(fn::flash_burst_spawn), k.flash ? 1u : 0u);
         if (!k.flash) continue;
         EXPECT_FLOAT_EQ(muzzle[1], k.y);
-        EXPECT_EQ(neighbours.calls_to(fn::flash_burst_spawn)[0].u32("a2"), 0u);
+        EXPECT_EQ(neighbours.calls_to(fn::flash_burst_spawn)[0].u32("group"), 0u);
     }
     EXPECT_EQ(U32(call(game::handler_returns_14, 1u, 2u)), 14u);
 
     call(game::char_two_joint_lights, shooter);
     const auto l = neighbours.calls_to(fn::light_at_character);
     ASSERT_EQ(l.size(), 2u);
-    EXPECT_EQ(l[0].u32("a1"), 37u);
-    EXPECT_EQ(l[0].u32("a2"), game::joint_flash_data::green_offset);
-    EXPECT_EQ(l[0].u32("w5"), 4u);
-    EXPECT_EQ(l[0].u32("w6"), 0u);
-    EXPECT_EQ(l[0].u32("w7"), 255u);
-    EXPECT_EQ(l[1].u32("a1"), 2u);
-    EXPECT_EQ(l[1].u32("w5"), 13u);
-    EXPECT_EQ(l[1].u32("w11"), 0xFFFFFFFFu);
-    EXPECT_EQ(l[1].u32("w14"), 255u);
-    EXPECT_EQ(l[1].u32("w15"), 1u);
+    EXPECT_EQ(l[0].u32("joint"), 37u);
+    EXPECT_EQ(l[0].address("offset"), game::joint_flash_data::green_offset);
+    EXPECT_EQ(l[0].u32("strength"), 4u);
+    EXPECT_EQ(l[0].u32("red"), 0u);
+    EXPECT_EQ(l[0].u32("green"), 255u);
+    EXPECT_EQ(l[1].u32("joint"), 2u);
+    EXPECT_EQ(l[1].u32("strength"), 13u);
+    EXPECT_EQ(l[1].u32("chain"), 0xFFFFFFFFu);
+    EXPECT_EQ(l[1].u32("tag"), 255u);
+    EXPECT_EQ(l[1].u32("group"), 1u);
 }
 
 } // namespace joint_guns_test

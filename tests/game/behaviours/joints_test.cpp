@@ -140,14 +140,14 @@ TEST_F(ObjectHelpers, AttachmentsHangingFromAParent) {
     gpr matrix_result = 1;
     neighbours.fake(game::fn::char_find_attachment, [&](uint8_t*, recomp_context* x) { x->r2 = reg_of(found); });
     neighbours.fake(game::fn::attachment_world_matrix, [&](uint8_t* r, recomp_context* x) {
-        game::write_u32(r, neighbours.last(game::fn::attachment_world_matrix).address("frame_out"), parent_matrix);
+        game::write_u32(r, neighbours.last(game::fn::attachment_world_matrix).address("frame"), parent_matrix);
         x->r2 = matrix_result;
     });
     EXPECT_EQ(call(char_attachment_world_positions, c, attachment, 0, offsets, outputs, 1), 0u) << "no parent";
     const auto finds = neighbours.calls_to(game::fn::char_find_attachment);
     ASSERT_EQ(finds.size(), 1u);
-    EXPECT_EQ(finds[0].u32("a1"), 9u);
-    EXPECT_EQ(finds[0].u32("a2"), 0u);
+    EXPECT_EQ(finds[0].u32("set"), 9u);
+    EXPECT_EQ(finds[0].u32("n"), 0u);
     found = parent;
     EXPECT_EQ(call(char_attachment_world_positions, c, attachment, 0, offsets, outputs, 1), 1u);
     EXPECT_EQ(vec(out), (std::array<float, 3>{100, 0, 1})) << "the parent's matrix itself";

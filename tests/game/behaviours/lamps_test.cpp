@@ -175,9 +175,9 @@ TEST_F(HangingLamp, CreateMakesBodyControllerAndBeam) {
     std::vector<uint8_t> controller_template;
     neighbours.fake(fn::light_controller_create, [&](uint8_t* r, recomp_context* c) {
         const test::DeclaredCall received = neighbours.last(fn::light_controller_create);
-        for (uint32_t i = 0; i < 6; i++) controller_template.push_back(game::read_u8(r, received.address("a0") + i));
-        EXPECT_EQ(received.u32("a1"), light);
-        EXPECT_EQ(received.u32("a2"), 4u);
+        for (uint32_t i = 0; i < 6; i++) controller_template.push_back(game::read_u8(r, received.address("templ") + i));
+        EXPECT_EQ(received.u32("light"), light);
+        EXPECT_EQ(received.u32("size"), 4u);
         c->r2 = controller;
     });
     const vaddr body = parts[0], beam = parts[1];

@@ -128,7 +128,7 @@ TEST_F(HandlerObjects, LitUpdateEndsOnTheTimerOrARoutinesZero) {
 
 TEST_F(HandlerObjects, LitDrawEmitsTheLightSetThenTheRoutine) {
     neighbours.fake(game::fn::light_set_emit, [this](uint8_t*, recomp_context* c) {
-        c->r2 = game::reg_of(neighbours.last(game::fn::light_set_emit).u32("a0") + 16);
+        c->r2 = game::reg_of(neighbours.last(game::fn::light_set_emit).address("dl") + 16);
     });
     const vaddr draw18 = routine_at(ld::draw_routines, 18, [](uint8_t*, recomp_context* c) { c->r2 = c->r5 + 8; });
     const vaddr dark = make_lit(rdram, &ctx, Desc{}, 0, 0, 18, 0);
@@ -191,7 +191,7 @@ TEST_F(HandlerObjects, LightsEmitPicksTheCharacterRoomOrFreshSet) {
         if (c.cached.empty()) continue;
         const auto k = neighbours.calls_to(game::fn::light_set_emit_cached)[0];
         EXPECT_EQ(
-            std::vector<uint32_t>({k.address("dl"), k.u32("buffer"), k.u32("a2"), k.u32("count"), k.u32("ambient")}),
+            std::vector<uint32_t>({k.address("dl"), k.u32("lights"), k.u32("slots"), k.u32("count"), k.u32("ambient")}),
             c.cached);
     }
     neighbours.clear_calls();

@@ -57,7 +57,7 @@ protected:
                             fn::char_shot_count_tick, fn::char_spray_effect, fn::joint_follow_sprite,
                             fn::ray_cast_world_chars, fn::func_15081E78, fn::char_give_item);
         neighbours.fake(fn::ray_hit_trace, [this](uint8_t*, recomp_context* c) {
-            start = vec(neighbours.last(fn::ray_hit_trace).u32("a0"));
+            start = vec(neighbours.last(fn::ray_hit_trace).address("start"));
             c->r2 = 0x80700000;
         });
         neighbours.fake(fn::light_flash_random_b, [this](uint8_t*, recomp_context* c) {
@@ -169,12 +169,12 @@ TEST_F(MuzzleGuns, TracerGunsShotStreakAndRumble) {
         const auto s = neighbours.calls_to(fn::ray_hit_trace).at(0);
         EXPECT_EQ(start, r.tracer_start);
         if (r.aim_form) {
-            EXPECT_EQ(s.u32("a1"), 0u);
-            EXPECT_EQ(s.u32("a2"), s.u32("a0"));  // aim point: the trace point itself
-            EXPECT_NE(s.u32("a3"), 0u);
+            EXPECT_EQ(s.address("direction"), 0u);
+            EXPECT_EQ(s.address("aim_origin"), s.address("start"));  // aim point: the trace point itself
+            EXPECT_NE(s.address("aim_dir"), 0u);
         } else {
-            EXPECT_NE(s.u32("a1"), 0u);
-            EXPECT_EQ(s.u32("a2") | s.u32("a3"), 0u);
+            EXPECT_NE(s.address("direction"), 0u);
+            EXPECT_EQ(s.address("aim_origin") | s.address("aim_dir"), 0u);
         }
         const uint32_t want[23] = {0, 0, float_bits(300.0f), r.time_factor, float_bits(r.width), float_bits(r.length),
                                    float_bits(50.0f), r.alpha, shooter, 1, 1, 0, r.fly_by, 1, 1, 0, r.hit,

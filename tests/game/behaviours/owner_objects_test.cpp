@@ -376,7 +376,7 @@ TEST_F(PieceShedding, WholeUnitsShedPiecesFromTheBounds) {
     EXPECT_EQ(k.arg_float(6), 9.0f);
     EXPECT_EQ((std::vector<uint32_t>(k.args.begin() + 7, k.args.begin() + 13)),
               (std::vector<uint32_t>{7, 100, 0, 0, 0x21, 0})) << "flag 7, life 60 + 40, tag and group";
-    EXPECT_EQ(captured(game::fn::lit_tumbler_spawn)[1].u32("w8"), 60u);
+    EXPECT_EQ(captured(game::fn::lit_tumbler_spawn)[1].u32("life"), 60u);
 }
 
 } // namespace

@@ -85,7 +85,7 @@ TEST_F(RingCallbacks, Tmpl56SplashThrowsFromTheCentre) {
     ring_point(g::ring_cb_tmpl56_splash, {15, 4, 17}, {10, 0, 20}, 5, 0, 0.0f, 30.0f, 0, 77);
     ASSERT_EQ(calls(game::fn::object_create_tmpl56_wrap), 2u);
     const auto& centre = captured(game::fn::object_create_tmpl56_wrap)[0];
-    EXPECT_EQ(centre.u32("a1"), 1u);
+    EXPECT_EQ(centre.u32("mode"), 1u);
     EXPECT_EQ(centre.shalf(0x1E), 0);
     EXPECT_EQ(centre.shalf(0x20), 0);
     EXPECT_EQ(centre.shalf(0x22), 150);
@@ -133,7 +133,7 @@ TEST_F(RingCallbacks, JointSparkleDrawOrderFillsTheTemplate) {
               (std::vector<uint32_t>{0, 16, 16, 0}));
     EXPECT_EQ(game::float_bits(ring.f32("callback_float")), g::float_bits(320.0f));
     ASSERT_EQ(calls(game::fn::effect_class4_create), 1u);
-    EXPECT_EQ(captured(game::fn::effect_class4_create)[0].u32("a2"), 12u);  // floor 10 + 2
+    EXPECT_EQ(captured(game::fn::effect_class4_create)[0].u32("y"), 12u);  // floor 10 + 2
     ASSERT_EQ(calls(game::fn::particle_spawn_simple), 5u);
     const auto& t = captured(game::fn::particle_spawn_simple)[0];
     EXPECT_EQ(t.shalf(0x54), 18);
@@ -261,6 +261,7 @@ TEST_F(RingCallbacks, SplashRestsBouncesOrSplashesBySpeed) {
     } rows[] = {{15.0f, 1, 0, 0, 1}, {30.0f, 1, 1, 0, 0}, {30.5f, 0, 1, 1, 0}};
     for (const auto& row : rows) {
         particle_at(-12.0f, row.speed);
+        vec(particle + 0x20, 90.0f, 0.0f, 30.0f);  // its orientation: turned about x, then z
         const size_t sounds = calls(game::fn::sound_play_3d), rings = calls(game::fn::ring_burst_sin);
         EXPECT_EQ(U32(call(g::particle_floor_hit_splash, particle, g::float_bits(7.0f), 0u, g::float_bits(9.0f),
                            g::float_bits(40.0f), 0x80360000u)),
@@ -270,6 +271,12 @@ TEST_F(RingCallbacks, SplashRestsBouncesOrSplashesBySpeed) {
         EXPECT_EQ(calls(game::fn::ring_burst_sin) - rings, row.rings) << row.speed;
         EXPECT_EQ(read_u8(particle + 0x72), row.facing_hook) << row.speed;
         EXPECT_FLOAT_EQ(read_f32(particle + 0x3C), 44.0f);
+        if (row.facing_hook == 0) continue;
+        // At rest it faces the point 200 along its turned z axis, from where it lies.
+        const float facing[3] = {read_f32(particle + 0x20), read_f32(particle + 0x24), read_f32(particle + 0x28)};
+        EXPECT_NEAR(facing[0], 100.0f, 0.1f);
+        EXPECT_NEAR(facing[1], 44.0f - 173.205f, 0.1f);
+        EXPECT_NEAR(facing[2], 0.0f, 0.1f);
     }
     const auto& ring = captured(game::fn::ring_burst_sin).back();
     EXPECT_FLOAT_EQ(ring.real(0x00), 7.0f);

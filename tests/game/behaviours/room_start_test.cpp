@@ -133,7 +133,7 @@ TEST_F(RoomStart, StartUpRunsItsStepsInOrder) {
     EXPECT_EQ(order_of(expected), expected);
     EXPECT_EQ(neighbours.calls_to(game::fn::util_vi_set_special_features)[0].u32("bits"), 0x40u);
     EXPECT_EQ(neighbours.calls_to(game::fn::fog_presets_init)[0].u32("passed"), 17u);
-    EXPECT_EQ(neighbours.calls_to(game::fn::shadow_room_setup)[0].u32("a0"), 17u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::shadow_room_setup)[0].u32("room"), 17u);
     EXPECT_EQ(read_u8(rs::room_effect_byte), 6);
     EXPECT_EQ(read_u8(rs::object_cursor_count), 0xFF);
     EXPECT_EQ(read_u32(0x800E0934), 0u);
@@ -179,7 +179,7 @@ TEST_F(RoomStart, AmbientSetUpEmptiesTheLightsAndRequestsWhite) {
     call(room_ambient_setup);
     const auto req = neighbours.calls_to(game::fn::ambient_color_request);
     ASSERT_EQ(req.size(), 1u);
-    EXPECT_EQ((std::array<uint32_t, 4>{req[0].u32("a0"), req[0].u32("a1"), req[0].u32("a2"), req[0].u32("a3")}),
+    EXPECT_EQ((std::array<uint32_t, 4>{req[0].u32("red"), req[0].u32("green"), req[0].u32("blue"), req[0].u32("priority")}),
               (std::array<uint32_t, 4>{255, 255, 255, 0}));
     EXPECT_EQ(read_u32(rs::light_list), 0u);
     EXPECT_EQ(read_u32(rs::ambient_zone_list), 0u);
@@ -233,7 +233,7 @@ TEST_F(RoomStart, AmbientEntityWithoutAHandlerOnlyRequestsItsColour) {
         call(level_entity_lights_setup);
         const auto req = neighbours.calls_to(game::fn::ambient_color_request);
         ASSERT_EQ(req.size(), 1u) << w20;
-        EXPECT_EQ((std::array<uint32_t, 4>{req[0].u32("a0"), req[0].u32("a1"), req[0].u32("a2"), req[0].u32("a3")}),
+        EXPECT_EQ((std::array<uint32_t, 4>{req[0].u32("red"), req[0].u32("green"), req[0].u32("blue"), req[0].u32("priority")}),
                   (std::array<uint32_t, 4>{0x10, 0x20, 0x30, 0}));
         EXPECT_EQ(neighbours.count(handler), 0u) << w20;
         EXPECT_EQ(read_u8(entity(0) + 0x16), entity_light_data::made_live);
@@ -364,8 +364,8 @@ TEST_F(RoomStart, IndexedIdsGoIntoTheControllerTemplate) {
     EXPECT_EQ(templates[0], (std::vector<uint8_t>{0, 0xFF, 0x01, 0x2C, 33, 0}));
     EXPECT_EQ(templates[1], (std::vector<uint8_t>{2, 0xFF, 0x01, 0x2C, 77, 0}));
     const auto calls = neighbours.calls_to(game::fn::light_controller_create);
-    EXPECT_EQ(calls[0].u32("a1"), light);
-    EXPECT_EQ(calls[0].u32("a2"), 0u);
+    EXPECT_EQ(calls[0].u32("light"), light);
+    EXPECT_EQ(calls[0].u32("size"), 0u);
 }
 
 TEST_F(RoomStart, DbObjectFollowerReadsTheRoomsRowAndNeedsTheObject) {
@@ -431,8 +431,8 @@ TEST_F(RoomStart, CycleAndGlowFillWhatTheirCreatorsMade) {
     write_bytes(entity_light_data::cycle_tails + 4, {0x42});
     call_address(rdram, &ctx, 0x15009990, light, 4u);
     const auto c = neighbours.calls_to(game::fn::light_controller_cycle_create).at(0);
-    EXPECT_EQ((std::vector<uint32_t>{c.u32("a1"), c.u32("a2"), c.u32("a3"), c.u32("w4"), c.u32("w5"), c.u32("w6"),
-                                     c.u32("w7"), c.u32("w8"), c.u32("w9"), c.u32("w10"), c.u32("w11"), c.u32("w12")}),
+    EXPECT_EQ((std::vector<uint32_t>{c.u32("preset"), c.u32("type"), c.u32("flags"), c.u32("lifetime"), c.u32("kind"), c.u32("phase0"),
+                                     c.u32("phase1"), c.u32("phase2"), c.u32("phase3"), c.u32("extra"), c.u32("tag"), c.u32("group")}),
               (std::vector<uint32_t>{3, 9, 2, 300, 12, 0xFFFFFFFF, 0, 0xFFFFFFFF, 1, 1, 255, 1}));
     EXPECT_EQ(read_u8(made + entity_light_data::cycle_tail), 0x42);
     // The glow particle carries the controller.
@@ -884,7 +884,7 @@ TEST_F(RoomStart, LitParticlesLightOnlyFlaggedPointsAndKeepARefusedParticle) {
     EXPECT_EQ(neighbours.count(game::fn::asset_effect_create), 1u);
     const auto lights = neighbours.calls_to(game::fn::light_at_position);
     ASSERT_EQ(lights.size(), 1u);
-    EXPECT_EQ(read_u32(lights[0].u32("a1") + 4), 33u);
+    EXPECT_EQ(read_u32(lights[0].address("position") + 4), 33u);
     EXPECT_EQ(read_u32(controller + 0x18), 0u);
     // Each point draws six clock-scaled numbers.
     EXPECT_EQ(clock_reads, 36u);

@@ -31,8 +31,8 @@ protected:
         // The model asset: an instance in scratch memory, asked for asset 165.
         neighbours.fake(fn::model_instance_create, [this](uint8_t* r, recomp_context* c) {
             const test::DeclaredCall received = neighbours.last(fn::model_instance_create);
-            assets.push_back(received.address("n"));
-            game::write_u32(r, received.address("instance_out"), 0x80310000);
+            assets.push_back(received.u32("n"));
+            game::write_u32(r, received.address("instance"), 0x80310000);
             c->r2 = 0;
         });
         neighbours.fake(fn::model_instance_set_animation);

@@ -747,7 +747,7 @@ TEST_F(DeathExplosion, StandingStillThrowsStraightUpWithSoundsFlashSprayAndRing)
     EXPECT_EQ(made(game::fn::view_shake_at_position_wrap) + made(game::fn::rumble_at_position_wrap) +
                   made(game::fn::char_mark_finished),
               3u);
-    EXPECT_EQ(read_f32(captured(game::fn::view_shake_at_position_wrap)[0].u32("position") + 4),
+    EXPECT_EQ(read_f32(captured(game::fn::view_shake_at_position_wrap)[0].address("position") + 4),
               100.0f);  // 50 above the feet
     const auto v = velocities();
     ASSERT_EQ(v.size(), 3u);

@@ -218,9 +218,9 @@ TEST_F(SurfaceImpacts, FlashAndRicochetChanceByModeAndPlayer) {
         EXPECT_EQ(read_u8(hit1), k.chance);
         if (k.flash) {
             const auto c = only(game::fn::flash_burst_spawn);
-            EXPECT_FLOAT_EQ(read_f32(c.u32("a0") + 4), 15.5f);
-            EXPECT_EQ(c.u32("a1"), 255u);
-            EXPECT_EQ(c.u32("a2"), 1u);
+            EXPECT_FLOAT_EQ(read_f32(c.address("point") + 4), 15.5f);
+            EXPECT_EQ(c.u32("tag"), 255u);
+            EXPECT_EQ(c.u32("group"), 1u);
         }
     }
     // Player 255 touches no record, even when the flash comes.
@@ -592,9 +592,9 @@ TEST_F(SurfaceImpacts, ShotImpactHandlersAndGrowth) {
     write_f32(sd::light_chance, 0.125f);
     call(game::shot_hit_surface_effects_b, shot);
     const auto s = only(game::fn::surface_hit_effects);
-    EXPECT_EQ(game::float_bits(s.f32("a1")), 0x3EB43959u);
-    EXPECT_EQ(game::float_bits(s.f32("a3")), 0x3F10E561u);
-    EXPECT_EQ(s.f32("w4"), 0.125f);
+    EXPECT_EQ(game::float_bits(s.f32("mark_chance")), 0x3EB43959u);
+    EXPECT_EQ(game::float_bits(s.f32("ring_chance")), 0x3F10E561u);
+    EXPECT_EQ(s.f32("light_chance"), 0.125f);
     EXPECT_EQ(s.u32("mark_byte") & s.u32("ring_mask") & s.u32("sprite_byte"), 255u);
 
     write_f32(0x800BE9A4, 2.0f);

@@ -593,8 +593,8 @@ TEST_F(TankAndFlyer, ANewTargetGetsThreeRingsAtMost) {
     EXPECT_FLOAT_EQ(read_f32(sprite + jr::fade), a / (d * d));
     const auto tints = neighbours.calls_to(game::fn::char_tint_set);
     ASSERT_EQ(tints.size(), 3u);
-    EXPECT_EQ(tints[0].address("c"), slot(7));
-    EXPECT_EQ(tints[0].u32("a1"), 255u);
+    EXPECT_EQ(tints[0].address("character"), slot(7));
+    EXPECT_EQ(tints[0].u32("red"), 255u);
     EXPECT_EQ(tints[0].u32("strength"), 80u);
     EXPECT_EQ(tints[0].u32("rate"), 15u);
     // Another target starts a new batch.

@@ -240,6 +240,10 @@ CHARACTER_TEST(Rollers, TheSoundParameterCapsAt28000AndHalvesForType37) {
         const vaddr c = roller(k.type, k.moved, 0.0f);
         call(game::rolling_char_behaviour, c);
         EXPECT_FLOAT_EQ(get(c, cr::speed_target), 2.0f * k.moved);
+        // Towards a stop, speeding up by 2 and braking by 0.25 or type 37's own.
+        const auto speed = neighbours.calls_to(game::fn::char_move_speed_update).at(0);
+        EXPECT_EQ((std::vector<float>{speed.f32("target"), speed.f32("acceleration"), speed.f32("brake")}),
+                  (std::vector<float>{0.0f, 2.0f, k.type == 37 ? 0.3f : 0.25f}));
         const auto set = neighbours.calls_to(game::fn::sound_set_character_voice_param);
         ASSERT_EQ(set.size(), 1u);
         EXPECT_EQ(set[0].u32("volume"), k.param) << int{k.type} << " " << k.moved;

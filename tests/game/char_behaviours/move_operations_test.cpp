@@ -376,9 +376,9 @@ TEST_F(MoveOperations, EventsReachingOtherRoutines) {
     run(game::event_afterimage, {}, 0);
     const auto starts = neighbours.calls_to(game::fn::char_afterimage_start);
     ASSERT_EQ(starts.size(), 1u);
-    EXPECT_EQ(starts[0].u32("target"), c);
-    EXPECT_EQ(starts[0].u32("a1"), 0x10u);
-    EXPECT_EQ(starts[0].u32("a2"), 0xFFFFFFFFu) << "the high half shifted arithmetically";
+    EXPECT_EQ(starts[0].address("character"), c);
+    EXPECT_EQ(starts[0].u32("duration"), 0x10u);
+    EXPECT_EQ(starts[0].u32("spacing"), 0xFFu) << "the high half's low byte";
     EXPECT_EQ(neighbours.count(game::fn::afterimage_reset), 1u);
 
     run(game::event_set_operand0, {1, 2, 3, 4}, 0x1FF);

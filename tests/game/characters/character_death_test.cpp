@@ -139,7 +139,7 @@ TEST_F(CharacterDeath, WhenADeathHappensAndWhatItLeaves) {
     game::store(rdram, c, cr::pos[1], 10.0f);
     check(c);
     ASSERT_EQ(calls(game::fn::effect_class13_create), 1u);
-    EXPECT_EQ(calls_to(game::fn::effect_class13_create)[0].u32("a1"), 60u) << "50 above the body";
+    EXPECT_EQ(calls_to(game::fn::effect_class13_create)[0].u32("y"), 60u) << "50 above the body";
 }
 
 TEST_F(CharacterDeath, ALingeringBodyCountsDownStrictlyAndStaysWhileItHasAModel) {

@@ -270,7 +270,7 @@ TEST_F(CharacterRecords, LookResetClearsTheFlagsBeforeTheyAreRecomputed) {
     neighbours.fake(game::fn::char_look_block_check);
     call(game::char_look_reset, ch);
     EXPECT_EQ(read_u8(ch + cr::look_flags), 1);
-    EXPECT_EQ(neighbours.calls_to(game::fn::char_look_block_check).at(0).address("c"), ch);
+    EXPECT_EQ(neighbours.calls_to(game::fn::char_look_block_check).at(0).address("character"), ch);
 }
 
 } // namespace character_records_test

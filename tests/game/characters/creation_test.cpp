@@ -299,7 +299,7 @@ TEST_F(CharacterCreation, LightsComePerViewWithTheirDefaultCount) {
         const vaddr s = game::character_of_slot(create(row.index, row.index) - 1);
         const auto arrays = neighbours.calls_to(game::fn::light_array_alloc);
         ASSERT_EQ(arrays.size(), 2u) << row.what << ": one per view";
-        EXPECT_EQ(arrays[1].u32("a0"), row.expected) << row.what;
+        EXPECT_EQ(arrays[1].u32("n"), row.expected) << row.what;
         EXPECT_NE(read_u32(s + cr::lights[1]), 0u) << row.what;
         EXPECT_EQ(read_u8(s + cr::light_count), row.expected) << row.what;
         EXPECT_NE(read_u32(s + cr::light_state), 0u) << row.what;

@@ -112,7 +112,7 @@ TEST_F(Expressions, ARecordSetsTheFaceAndOnlyVariantZeroAttaches) {
     EXPECT_EQ(game::load(rdram, c, cr::face_frame_timer), 11);
     const auto removed = calls_to(game::fn::char_remove_attachments);
     ASSERT_EQ(removed.size(), 1u);
-    EXPECT_EQ(removed[0].u32("a1"), 21u) << "set 1 of the list";
+    EXPECT_EQ(removed[0].u32("set"), 21u) << "set 1 of the list";
 
     variant = 5;
     neighbours.clear_calls();

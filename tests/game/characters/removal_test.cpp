@@ -297,13 +297,13 @@ TEST_F(AttachSets, AttachmentDescriptorsBecomeAttachmentRecords) {
     EXPECT_EQ(U32(call(game::char_attach, owner, 3u, 0u, 0x77u)), 0x80123450u) << "the last record made";
     const auto made = neighbours.calls_to(game::fn::char_attachment_create);
     ASSERT_EQ(made.size(), 2u);
-    EXPECT_EQ(made[0].u32("a1"), 7u);
-    EXPECT_EQ(made[0].u32("a2"), 4u) << "the joint";
-    EXPECT_EQ(made[0].u32("a3"), 8u) << "byte 7: the record's flags";
-    EXPECT_EQ(made[0].u32("w4"), 5u);
-    EXPECT_EQ(made[0].u32("w5"), 6u);
-    EXPECT_EQ(made[0].u32("w6"), 0x77u) << "char_attach's a3";
-    EXPECT_EQ(made[0].u32("w7"), 3u) << "the set";
+    EXPECT_EQ(made[0].u32("model"), 7u);
+    EXPECT_EQ(made[0].u32("joint"), 4u) << "the joint";
+    EXPECT_EQ(made[0].u32("flags"), 8u) << "byte 7: the record's flags";
+    EXPECT_EQ(made[0].u32("byte4"), 5u);
+    EXPECT_EQ(made[0].u32("matrix_mode"), 6u);
+    EXPECT_EQ(made[0].u32("lifetime"), 0x77u) << "char_attach's a3";
+    EXPECT_EQ(made[0].u32("set"), 3u) << "the set";
     // Words past the recorded four: read them from the fake's stack.
     std::vector<uint32_t> late;
     neighbours.fake(game::fn::char_attachment_create, [&](uint8_t* r, recomp_context* c) {
@@ -362,7 +362,7 @@ TEST_F(AttachSets, SubCharactersAreOwnedAndBoundToAJoint) {
     EXPECT_EQ(read_u32(plain + cr::class_word), 0u) << "the second descriptor finds the second";
     EXPECT_EQ(traced.back().kind, 2);
     EXPECT_EQ(traced.back().a1, 8u);
-    EXPECT_EQ(neighbours.calls_to(game::fn::char_remove_attachments).at(0).u32("a1"), 8u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::char_remove_attachments).at(0).u32("set"), 8u);
 }
 
 TEST_F(AttachSets, DetachingLeavesAnotherOwnersFirstCharacter) {

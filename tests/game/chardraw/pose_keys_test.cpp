@@ -47,7 +47,7 @@ protected:
     std::pair<Bytes, Bytes> fetch(float t, uint8_t stride) {
         write_f32(state + as::frame, t);
         write_u8(state + as::header_key_stride, static_cast<uint8_t>(stride - 1));
-        game::fn::anim_keys_fetch(rdram, &ctx, game::ptr(state), nullptr, buffer);
+        game::fn::anim_keys_fetch(rdram, &ctx, game::into(state), nullptr, game::into(buffer));
         const vaddr at = read_u32(state + as::pose_word);
         const uint8_t step = read_u8(state + as::pose_state);
         return {read_bytes(at, key_size), read_bytes(at + step, key_size)};
@@ -77,11 +77,11 @@ TEST_F(PoseKeys, AStaticPoseOrUnloadedDataFetchesNothing) {
     write_u8(state + as::pose_state, 0x55);
     write_u32(state + as::pose_word, 0x1234);
     write_u32(state + as::data_key, 0);
-    game::fn::anim_keys_fetch(rdram, &ctx, game::ptr(state), nullptr, buffer);
+    game::fn::anim_keys_fetch(rdram, &ctx, game::into(state), nullptr, game::into(buffer));
     EXPECT_EQ(read_u32(state + as::pose_word), 0x1234u);
     EXPECT_EQ(read_u8(state + as::pose_state), 0x55);
     write_u8(state + as::header_frame_bytes, 0);  // no frame bytes: the step is cleared
-    game::fn::anim_keys_fetch(rdram, &ctx, game::ptr(state), nullptr, buffer);
+    game::fn::anim_keys_fetch(rdram, &ctx, game::into(state), nullptr, game::into(buffer));
     EXPECT_EQ(read_u8(state + as::pose_state), 0);
     EXPECT_EQ(read_u32(state + as::pose_word), 0x1234u);
 }

@@ -142,7 +142,7 @@ TEST_F(CharHitEffectsTest, SoundsForListedTypesWithTheRayDistance) {
         ASSERT_EQ(sounds.size(), c.sounds ? 1u : 0u);
         if (!c.sounds) continue;
         EXPECT_EQ(test::declared_words(sounds[0], 0, 4), (std::vector<uint32_t>{attacker, point, direction, 9u}));
-        EXPECT_EQ(sounds[0].f32("w4"), c.distance);
+        EXPECT_EQ(sounds[0].f32("distance"), c.distance);
     }
 }
 

@@ -72,10 +72,10 @@ protected:
         neighbours.fake(game::fn::light_at_position, [this](uint8_t* r, recomp_context* x) {
             const test::DeclaredCall received = neighbours.last(game::fn::light_at_position);
             Bytes bytes(8);
-            game::read_bytes(r, received.u32("a0"), bytes.data(), bytes.size());
+            game::read_bytes(r, received.address("templ"), bytes.data(), bytes.size());
             blocks[game::fn::light_at_position.address] = bytes;
             for (uint32_t i = 0; i < 3; i++)
-                light_at.push_back(static_cast<int32_t>(game::read_u32(r, received.u32("a1") + 4 * i)));
+                light_at.push_back(static_cast<int32_t>(game::read_u32(r, received.address("position") + 4 * i)));
         });
         neighbours.fake_all(game::fn::sound_play_character_voice, game::fn::sound_stop_character_effect,
                             game::fn::floor_contact_from_object, game::fn::particle_ring_spawn,

@@ -56,8 +56,8 @@ protected:
         });
         neighbours.fake(game::fn::effect_spray_random, [this](uint8_t* r, recomp_context* x) {
             const test::DeclaredCall received = neighbours.last(game::fn::effect_spray_random);
-            droplet_velocity = game::read_vec3(r, received.u32("a2"));
-            droplet_offset = game::read_vec3(r, received.u32("a1"));
+            droplet_velocity = game::read_vec3(r, received.address("velocity"));
+            droplet_offset = game::read_vec3(r, received.address("offset"));
         });
         write_u8(particle + 0x01, 6);  // group
         write_u8(particle + 0x0C, 0x41);  // tag
@@ -173,10 +173,10 @@ TEST_F(ProjectileCompanionTest, DropletCarriesThePiecesTravel) {
     EXPECT_EQ(dir.f32("length"), 0.25f * k1 * k2);
     const auto spray = neighbours.calls_to(game::fn::effect_spray_random);
     ASSERT_EQ(spray.size(), 1u);
-    EXPECT_EQ(v3(game::read_vec3(rdram, spray[0].u32("a0"))), (std::vector<float>{1, 2, 3}));
-    EXPECT_EQ(spray[0].f32("a3"), 1.0f) << "the scale";
-    EXPECT_EQ(spray[0].f32("w4"), (1.0f * 157.0f - 151.0f) * k4) << "the vertical acceleration";
-    EXPECT_EQ(spray[0].f32("w5"), 75.0f) << "the size";
+    EXPECT_EQ(v3(game::read_vec3(rdram, spray[0].address("origin"))), (std::vector<float>{1, 2, 3}));
+    EXPECT_EQ(spray[0].f32("damping"), 1.0f) << "the scale";
+    EXPECT_EQ(spray[0].f32("gravity"), (1.0f * 157.0f - 151.0f) * k4) << "the vertical acceleration";
+    EXPECT_EQ(spray[0].f32("size"), 75.0f) << "the size";
     EXPECT_EQ(test::declared_words(spray[0], 6, 17),
               (std::vector<uint32_t>{25 + 25 % 26, 100 + 200 % 101, 10, 25, 0, 0xFFFFFFFF, 0, 0, 0, 0x55, 3}));
     // k = (0 x 157 + 604) x K3; velocity = (1, 2, 3) - back x 10 x k.

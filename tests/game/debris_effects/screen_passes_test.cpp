@@ -1570,7 +1570,7 @@ TEST_F(StatPickup, ProgressAndVariantPickTheFormAndVariantThreeMakesNothing) {
 
     EXPECT_EQ(create(1, 1), 0x80449000u) << "progress bit clear: the particle";
     const auto pc = neighbours.calls_to(game::fn::pickup_particle_create).at(0);
-    EXPECT_EQ(std::vector<uint32_t>({pc.address("pos"), pc.u32("lights"), pc.u32("word"), pc.u32("variant"), pc.u32("flag"), pc.u32("reg"), pc.u32("tag"), pc.u32("group")}),
+    EXPECT_EQ(std::vector<uint32_t>({pc.address("position"), pc.u32("lights"), pc.u32("word"), pc.u32("variant"), pc.u32("flag"), pc.u32("region"), pc.u32("tag"), pc.u32("group")}),
               (std::vector<uint32_t>{position, 3, 255, 1, 1, region, 255, 1}));
     const auto rc = neighbours.calls_to(game::fn::coltree_find_region).at(0);
     EXPECT_EQ(std::vector<uint32_t>({rc.u32("x"), rc.u32("z")}), (std::vector<uint32_t>{100, static_cast<uint32_t>(-20)}));
@@ -1614,12 +1614,17 @@ TEST_F(StatPickup, EveryLivePlayerInReachCollectsInTheSameFrame) {
     ASSERT_EQ(adds.size(), 2u);
     EXPECT_EQ(std::vector<uint32_t>({adds[0].u32("player"), adds[0].u32("operation"), adds[0].u32("value"), adds[1].u32("player")}),
               (std::vector<uint32_t>{0, 3, 9, 1}));
-    EXPECT_EQ(neighbours.count(game::fn::sound_play), 2u);
+    const auto sounds = neighbours.calls_to(game::fn::sound_play);
+    ASSERT_EQ(sounds.size(), 2u);
+    EXPECT_EQ((std::vector<uint32_t>{sounds[0].u32("id"), sounds[0].u32("volume"), sounds[0].u32("pan"),
+                                     sounds[0].u32("pitch"), sounds[0].u32("fx")}),
+              (std::vector<uint32_t>{1297, 32000, 64, 0, 0}))
+        << "the middle pan, no pitch offset";
     EXPECT_EQ(neighbours.count(game::fn::stat_counter_popup_create), 2u);
-    EXPECT_EQ(neighbours.calls_to(game::fn::pickup_collect_burst).at(0).address("pos"), model + sp::touch);
+    EXPECT_EQ(neighbours.calls_to(game::fn::pickup_collect_burst).at(0).address("position"), model + sp::touch);
     const auto pc = neighbours.calls_to(game::fn::pickup_particle_create);
     ASSERT_EQ(pc.size(), 2u);
-    EXPECT_EQ(std::vector<uint32_t>({pc[0].address("pos"), pc[0].u32("variant"), pc[0].u32("flag")}),
+    EXPECT_EQ(std::vector<uint32_t>({pc[0].address("position"), pc[0].u32("variant"), pc[0].u32("flag")}),
               (std::vector<uint32_t>{model + 0x54, 2, 0x10}));
 }
 

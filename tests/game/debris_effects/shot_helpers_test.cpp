@@ -230,8 +230,8 @@ TEST_F(ShotHelperTest, MuzzleLightDrawsLifetimeThenRange) {
     int32_t light_position[3] = {};
     neighbours.fake(game::fn::light_at_position, [&](uint8_t* r, recomp_context* c) {
         const test::DeclaredCall received = neighbours.last(game::fn::light_at_position);
-        light_template = game::read_u64(r, received.u32("a0")) >> 16;
-        for (uint32_t i = 0; i < 3; i++) light_position[i] = game::read_s32(r, received.u32("a1") + 4 * i);
+        light_template = game::read_u64(r, received.address("templ")) >> 16;
+        for (uint32_t i = 0; i < 3; i++) light_position[i] = game::read_s32(r, received.address("position") + 4 * i);
     });
     game::write_vec3(rdram, point, {-2.7f, 3.9f, 100.5f});
     draws->script_u32({5, 25});

@@ -206,6 +206,9 @@ TEST_F(WavyRibbon, TheStripDrawsNewestThenTailShiftedByTheWave) {
     const auto env = neighbours.calls_to(game::fn::rs_set_env_color).at(0);
     EXPECT_EQ((std::vector<uint32_t>{env.u32("r"), env.u32("g"), env.u32("b"), env.u32("a")}),
               (std::vector<uint32_t>{237, 210, 133, 200}));
+    const auto geometry = neighbours.calls_to(game::fn::rs_set_geometry_mode).at(0);
+    EXPECT_EQ((std::vector<uint32_t>{geometry.u32("set"), geometry.u32("clear")}),
+              (std::vector<uint32_t>{0x00200005, 0x001F0600}));
     EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_combine).at(0).u32("mode"), 84u);
     EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_othermode).at(0).u32("low"), 0x0040000Au);
 

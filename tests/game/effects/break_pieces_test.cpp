@@ -71,11 +71,11 @@ protected:
         neighbours.fake(game::fn::mtx_decompose_fixed, [this](uint8_t*, recomp_context*) {
             const auto call = neighbours.calls_to(game::fn::mtx_decompose_fixed).back();
             decomposed = call.address("m");
-            const vaddr angles[] = {call.address("w4"), call.address("w5"), call.address("w6")};
+            const vaddr angles[] = {call.address("angle_x"), call.address("angle_y"), call.address("angle_z")};
             for (uint32_t i = 0; i < 3; i++) write_f32(angles[i], 10.0f * (i + 1));
         });
         neighbours.fake(game::fn::char_find_attachment, [this](uint8_t*, recomp_context* c) {
-            const uint32_t kind = neighbours.calls_to(game::fn::char_find_attachment).back().u32("a1");
+            const uint32_t kind = neighbours.calls_to(game::fn::char_find_attachment).back().u32("set");
             c->r2 = attachment_kind && kind == *attachment_kind ? 0x80650000 : 0;
         });
         game::store(rdram, character, cr::scale_x, 1.0f);
@@ -302,11 +302,11 @@ TEST_F(BreakPieces, ScaledPartsAndTheirTemplatedEffects) {
         const auto effects = neighbours.calls_to(game::fn::effect_template_random);
         ASSERT_EQ(effects.size(), 7u);
         const auto& e = effects[0];
-        EXPECT_EQ(e.u32("position"), point);
-        EXPECT_EQ(game::float_bits(e.f32("lift")), game::float_bits(3.0f + 0.25f * 4.0f));
+        EXPECT_EQ(e.address("position"), point);
+        EXPECT_EQ(game::float_bits(e.f32("acceleration")), game::float_bits(3.0f + 0.25f * 4.0f));
         EXPECT_EQ(game::float_bits(e.f32("tail")), 0x3F736BE3u);
-        EXPECT_EQ((std::vector<uint32_t>{e.u32("alpha"), e.u32("w5"), game::float_bits(e.f32("size")), e.u32("w7"),
-                                         e.u32("floor"), e.u32("tag"), e.u32("group")}),
+        EXPECT_EQ((std::vector<uint32_t>{e.u32("alpha"), e.u32("lifetime"), game::float_bits(e.f32("size")), e.u32("flag"),
+                                         e.address("floor"), e.u32("tag"), e.u32("group")}),
                   (std::vector<uint32_t>{200, 64, game::float_bits(60.0f), 0, contact, 21, 1}));
     }
     EXPECT_EQ(sizes[0], 1.5f);

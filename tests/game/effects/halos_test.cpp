@@ -2,6 +2,7 @@
 // depth sampling over a synthetic depth image, the vertex builder's tests
 // with hook bodies that act as the host's wide-screen hooks do at 4:3 and
 // 2:1, and the animation handlers.
+#include <cmath>
 #include <optional>
 #include <vector>
 
@@ -326,6 +327,24 @@ TEST_F(Halos, AnimationHandlers) {
     EXPECT_EQ(read_f32(sprite + se::position + 4), 24.0f);
     EXPECT_EQ(read_f32(sprite + se::position), 10.0f);
     EXPECT_EQ(read_f32(sprite + se::angles + 4), 24.0f + 1000.0f);
+
+    // The arm turns about x by its first angle and about z by its second:
+    // about x alone it keeps the pivot's x, about z alone the pivot's z.
+    struct Turn {
+        float about_x, about_z;
+        bool keeps_x, keeps_z;
+    };
+    for (const Turn t : {Turn{90, 0, true, false}, Turn{0, 90, false, true}}) {
+        SCOPED_TRACE(testing::Message() << "about x " << t.about_x << ", about z " << t.about_z);
+        set_vec(angles, t.about_x, 0, t.about_z);
+        call(game::halo_arm_update, sprite);
+        const float dx = read_f32(sprite + se::position) - 10.0f, dz = read_f32(sprite + se::position + 8) - 30.0f;
+        EXPECT_EQ(std::abs(dx) < 1e-3f, t.keeps_x) << dx;
+        EXPECT_EQ(std::abs(dz) < 1e-3f, t.keeps_z) << dz;
+        EXPECT_NEAR(read_f32(sprite + se::position + 4), 20.0f, 1e-3f) << "a quarter turn lays the arm flat";
+    }
+    set_vec(angles, 0, 0, 0);
+    call(game::halo_arm_update, sprite);
 
     // The overlay follows the position, when there is one.
     set_tail(ht::overlay, overlay);

@@ -95,7 +95,7 @@ TEST_F(SpriteEffects, LightArraysFollowTheViewports) {
     EXPECT_EQ(read_u32(arrays + 12), 0u);
     EXPECT_NE(read_u32(sprite + se::light_block + lb::light_state), 0u);
     EXPECT_EQ(neighbours.count(game::fn::light_array_alloc), 2u);
-    EXPECT_EQ(neighbours.calls_to(game::fn::light_array_alloc)[0].u32("a0"), 3u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::light_array_alloc)[0].u32("n"), 3u);
     // Unlit: nothing is made.
     neighbours.clear_calls();
     for (uint32_t i = 0; i < 32; i += 4) write_u32(sprite + se::light_block + i, 0xFFFFFFFF);

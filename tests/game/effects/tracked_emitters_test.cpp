@@ -106,8 +106,8 @@ TEST_F(TrackedPointEmitters, OwnerMessagesOnlyInModeOne) {
         const auto calls = neighbours.calls_to(game::fn::trail_spray_message);
         ASSERT_EQ(calls.size(), forwarded ? 1u : 0u) << int{mode};
         if (forwarded) {
-            EXPECT_EQ(calls[0].address("spray"), emitter);
-            EXPECT_EQ(calls[0].u32("data"), message);
+            EXPECT_EQ(calls[0].address("emitter"), emitter);
+            EXPECT_EQ(calls[0].address("data"), message);
             EXPECT_EQ(calls[0].u32("code"), 45u);
         }
     }

@@ -121,11 +121,11 @@ TEST_F(Ambient, SlotsInUseAreAnimatedFromTheirRecords) {
     pass();
     std::map<uint32_t, std::vector<uint32_t>> swings;  // vertices -> the other words
     for (const auto& c : neighbours.calls_to(game::fn::vertex_pair_swing)) {
-        swings[c.u32("vertices")] = {c.address("angle_at"),
-                                     game::float_bits(c.f32("a2")),
-                                     c.address("speed_at"),
-                                     game::float_bits(c.f32("w4")),
-                                     game::float_bits(c.f32("w5")),
+        swings[c.address("vertices")] = {c.address("angle"),
+                                     game::float_bits(c.f32("radius")),
+                                     c.address("speed"),
+                                     game::float_bits(c.f32("upper")),
+                                     game::float_bits(c.f32("lower")),
                                      c.address("indices"),
                                      c.u32("count")};
     }

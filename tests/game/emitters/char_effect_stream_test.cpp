@@ -80,7 +80,7 @@ protected:
                             game::fn::sound_stop_positional_by_owner, game::fn::object_destroy,
                             game::fn::light_controller_destroy_retire, game::fn::object_broadcast_class);
         neighbours.fake(game::fn::light_at_position, [this](uint8_t* rd, recomp_context* cx) {
-            const vaddr p = neighbours.last(game::fn::light_at_position).u32("a1");
+            const vaddr p = neighbours.last(game::fn::light_at_position).address("position");
             light_point = {game::read_s32(rd, p), game::read_s32(rd, p + 4), game::read_s32(rd, p + 8)};
             cx->r2 = game::reg_of(controller);
         });
@@ -209,7 +209,7 @@ TEST_F(CharacterEffectStreams, AttachCopiesTheTablesDescriptorAndSetsUpLightAndS
     const auto lights = neighbours.calls_to(game::fn::light_at_position);
     ASSERT_EQ(lights.size(), 1u);
     EXPECT_EQ(light_point, (std::vector<int32_t>{10, -20, 30}));
-    EXPECT_EQ((std::vector<uint32_t>{lights[0].u32("a2"), lights[0].u32("a3")}), (std::vector<uint32_t>{0, 255}));
+    EXPECT_EQ((std::vector<uint32_t>{lights[0].u32("strength"), lights[0].u32("red")}), (std::vector<uint32_t>{0, 255}));
     const std::vector<uint32_t> rest = test::declared_words(lights[0], 4, 11);
     EXPECT_EQ(rest, (std::vector<uint32_t>{209, 0, 255, 0, 48, 0x30, 7}));
     EXPECT_EQ(read_u32(controller + 0x18), character);
@@ -248,10 +248,10 @@ TEST_F(CharacterEffectStreams, LightKindsAndDurations) {
         uint16_t light_duration = 0;
         neighbours.fake(game::fn::light_at_position, [&](uint8_t* rd, recomp_context* cx) {
             const test::DeclaredCall received = neighbours.last(game::fn::light_at_position);
-            light_flags = game::read_u8(rd, received.u32("a0"));
-            light_duration = game::read_u16(rd, received.u32("a0") + 2);
-            EXPECT_EQ(game::read_u8(rd, received.u32("a0") + 1), 18u);
-            EXPECT_EQ(game::read_u8(rd, received.u32("a0") + 4), 37u);
+            light_flags = game::read_u8(rd, received.address("templ"));
+            light_duration = game::read_u16(rd, received.address("templ") + 2);
+            EXPECT_EQ(game::read_u8(rd, received.address("templ") + 1), 18u);
+            EXPECT_EQ(game::read_u8(rd, received.address("templ") + 4), 37u);
             cx->r2 = game::reg_of(controller);
         });
         ASSERT_EQ(U32(call(game::char_effect_attach, character, 0u, c.duration, 0xFFu, 0xFFu, c.kind, 0u, 0u, 255u, 1u)),

@@ -756,9 +756,9 @@ protected:
         const auto ghost = [this](const game::RoutineShape& draw, uint32_t t) {
             return [this, &draw, t](uint8_t* rd, recomp_context* cx) {
                 const test::DeclaredCall drawn(draw, neighbours.calls().back());
-                const vaddr at = drawn.u32("dl");
+                const vaddr at = drawn.address("dl");
                 game::write_u32(rd, at, 0xAA000000u | t);
-                game::write_u32(rd, at + 4, drawn.address("a1"));
+                game::write_u32(rd, at + 4, drawn.address("record"));
                 cx->r2 = game::reg_of(at + 8);
             };
         };
@@ -853,7 +853,7 @@ TEST_F(AfterImages, UpdateFadesInWhileTimedAndOutAfter) {
         write_u32(frame_ticks, static_cast<uint32_t>(c.ticks));
         call(game::afterimage_list_update, 0u);
         ASSERT_EQ(neighbours.count(game::fn::char_afterimage_capture), 1u);
-        EXPECT_EQ(neighbours.calls_to(game::fn::char_afterimage_capture)[0].address("a0"), r);
+        EXPECT_EQ(neighbours.calls_to(game::fn::char_afterimage_capture)[0].address("record"), r);
         EXPECT_EQ(neighbours.count(game::fn::afterimage_buffer_retire), c.removed ? 1u : 0u);
         EXPECT_EQ(list(0).empty(), c.removed);
         if (c.removed) {
@@ -1054,7 +1054,7 @@ TEST_F(AfterImagePoses, GhostsDrawOldestFaintestWithTheDrawWord) {
     neighbours.fake(game::fn::char_draw_in_view, [&](uint8_t* rd, recomp_context* cx) {
         seen.push_back({game::read_u32(rd, 0x800DF7C0), game::read_u8(rd, 0x800DF7C4),
                         game::read_u32(rd, hero() + 0x94)});
-        cx->r2 = game::reg_of(neighbours.last(game::fn::char_draw_in_view).u32("dl") + 8);
+        cx->r2 = game::reg_of(neighbours.last(game::fn::char_draw_in_view).address("dl") + 8);
     });
     neighbours.fake(game::fn::char_type_ensure_loaded);
     neighbours.fake(game::fn::char_list_current);

@@ -64,7 +64,7 @@ protected:
         neighbours.fake(game::fn::shadow_caster_extents, [this](uint8_t* r, recomp_context* c) {
             const test::DeclaredCall received = neighbours.last(game::fn::shadow_caster_extents);
             for (uint32_t i = 0; i < 3; i++) {
-                const vaddr to = i < 2 ? U32(i == 0 ? received.u32("x") : received.u32("y")) : received.u32("z");
+                const vaddr to = i < 2 ? U32(i == 0 ? received.address("x") : received.address("y")) : received.address("z");
                 game::write_f32(r, to, i == 1 ? 60.0f : 10.0f);
             }
             c->r2 = 300;
@@ -76,7 +76,7 @@ protected:
         neighbours.fake(game::fn::shadow_silhouette_draw, [this](uint8_t* r, recomp_context* c) {
             const test::DeclaredCall received = neighbours.last(game::fn::shadow_silhouette_draw);
             game::write_u32(r, received.address("cursor"), 0xE7000000);
-            game::write_u32(r, received.address("cursor") + 4, 0x5100 + received.u32("a2"));
+            game::write_u32(r, received.address("cursor") + 4, 0x5100 + received.u32("shadow_slot"));
             c->r2 = received.address("cursor") + 8;
         });
         neighbours.fake(game::fn::shadow_triangle_clip, [this](uint8_t* r, recomp_context* c) {
@@ -405,7 +405,7 @@ TEST_F(CharacterShadows, SilhouetteBlursByDetailAndRestoresTheView) {
         EXPECT_EQ(read_u8(caster + 0x123), 1);
         const auto model = neighbours.calls_to(game::fn::char_draw_model);
         ASSERT_EQ(model.size(), 1u);
-        EXPECT_EQ(model[0].u32("matrices"), joints);
+        EXPECT_EQ(model[0].address("matrices"), joints);
         EXPECT_EQ(model[0].u32("alpha"), 200u);
         EXPECT_EQ(model[0].u32("mode"), 3u) << "the silhouette mode";
         EXPECT_EQ(neighbours.count(game::fn::gfx_viewport_begin), 1u);
@@ -440,7 +440,7 @@ TEST_F(CharacterShadows, PassFiveLightsWithAMaximumOfFourGiveFourSlotsNearestFir
     ASSERT_EQ(drawn.size(), 4u);
     const float heights[] = {300, 400, 500, 700};
     for (uint32_t s = 0; s < 4; s++) {
-        EXPECT_EQ(drawn[s].u32("a2"), s);
+        EXPECT_EQ(drawn[s].u32("shadow_slot"), s);
         EXPECT_FLOAT_EQ(slot_light(s)[1], heights[s]) << s;
     }
 }

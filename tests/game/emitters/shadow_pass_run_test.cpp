@@ -60,7 +60,7 @@ protected:
         neighbours.fake(game::fn::func_1502DB20, 1);  // joints of the type
         neighbours.fake(game::fn::char_view_alpha, 255);
         neighbours.fake(game::fn::char_draw_model, [this](uint8_t*, recomp_context* c) {
-            c->r2 = neighbours.last(game::fn::char_draw_model).u32("dl_in");
+            c->r2 = neighbours.last(game::fn::char_draw_model).address("dl");
         });
         test::CollisionWorldBuilder world(rdram, 0x80500000, 0x80000);
         world.static_set(0, test::floor_square(-400, -400, 400, 400, 0));

@@ -251,16 +251,16 @@ TEST_F(CharTrailSet, ASprayPieceDrawsInOrderAndPushesAlongTheOwnersMotion) {
     const auto spray = calls_to(game::fn::effect_spray_random);
     ASSERT_EQ(spray.size(), 1u);
     const auto& c = spray[0];
-    EXPECT_EQ(game::read_vec3(rdram, c.u32("a0")).z, 3.0f);
+    EXPECT_EQ(game::read_vec3(rdram, c.address("origin")).z, 3.0f);
     // -v x T x ((1 x 202 + 208) x 0.5) = (4, 0, 0) x 2 x 205.
-    EXPECT_EQ(game::read_vec3(rdram, c.u32("a2")).x, 1640.0f);
-    EXPECT_EQ(c.f32("a3"), 1.0f);
-    EXPECT_EQ(c.f32("w4"), (0.25f * 10.0f + 1.0f) * -2.0f);
-    EXPECT_EQ(c.f32("w5"), 0.5f * 124.0f + 202.0f);
-    EXPECT_EQ(c.u32("w6"), 20u + 3u) << "20 + (0x13 & 15)";
-    EXPECT_EQ(c.u32("w7"), 55u + 450u % 201u);
-    EXPECT_EQ((std::vector<uint32_t>{c.u32("w8"), c.u32("w9"), c.u32("w10"), c.u32("w11"), c.u32("w12"), c.u32("w13"),
-                                     c.u32("w14"), c.u32("w15"), c.u32("w16")}),
+    EXPECT_EQ(game::read_vec3(rdram, c.address("velocity")).x, 1640.0f);
+    EXPECT_EQ(c.f32("damping"), 1.0f);
+    EXPECT_EQ(c.f32("gravity"), (0.25f * 10.0f + 1.0f) * -2.0f);
+    EXPECT_EQ(c.f32("size"), 0.5f * 124.0f + 202.0f);
+    EXPECT_EQ(c.u32("life"), 20u + 3u) << "20 + (0x13 & 15)";
+    EXPECT_EQ(c.u32("alpha"), 55u + 450u % 201u);
+    EXPECT_EQ((std::vector<uint32_t>{c.u32("fade_ticks"), c.u32("fade_out_ticks"), c.u32("trigger_life"), c.u32("event_index"), c.u32("red"), c.u32("green"),
+                                     c.u32("blue"), c.u32("tag"), c.u32("group")}),
               (std::vector<uint32_t>{15, 15, 0, 0xFFFFFFFF, 203, 0, 0, 0x44, 1}));
 }
 

@@ -308,9 +308,9 @@ TEST_F(DeathImpact, ALineMeetingNothingRunsOnlyTheOpening) {
                   count(game::fn::simple_object_with_payload),
               0u);
     const auto light = calls_to(game::fn::light_at_position).at(0);
-    EXPECT_EQ(light.u32("a3"), 255u);
-    EXPECT_EQ(light.u32("w4"), 97u);
-    EXPECT_EQ(light.u32("w5"), 54u) << "orange";
+    EXPECT_EQ(light.u32("red"), 255u);
+    EXPECT_EQ(light.u32("green"), 97u);
+    EXPECT_EQ(light.u32("blue"), 54u) << "orange";
 }
 
 TEST_F(DeathImpact, AWallHitBurstsAndSpraysAndMarksWhenTheSurfaceAllows) {
@@ -398,6 +398,10 @@ TEST_F(DeathImpact, TheMidpointImpactLooksForAFloorWithinReach) {
               (std::vector<vaddr>{game::fn::particle_ring_spawn.address, game::fn::view_shake_at_position.address, game::fn::rumble_at_position.address,
                                   game::fn::sound_random_at.address, game::fn::light_at_position.address, game::fn::burst_spawn_ranged.address,
                                   game::fn::particle_burst_from_ranges.address}));
+    const auto shake = calls_to(game::fn::view_shake_at_position).at(0);
+    EXPECT_EQ((std::vector<uint32_t>{shake.u32("kind"), shake.u32("tag"), shake.u32("group")}),
+              (std::vector<uint32_t>{5, 255, 1}))
+        << "the impact's tag and group";
     const Block& r = bursts[0];
     EXPECT_EQ(r.vec(0x10).y, 100.0f);
     EXPECT_EQ(r.s16(0x04), -64);

@@ -283,7 +283,7 @@ TEST_F(WeaponBolt, AtTheParticleLimitOnlyTheMuzzleSpritesAreMade) {
     EXPECT_EQ(count(game::fn::follow_sprite_companion), 1u);
     const auto lights = calls_to(game::fn::light_at_position);
     ASSERT_EQ(lights.size(), 1u) << "only the muzzle's own light";
-    EXPECT_LE(lights[0].u32("a2"), 15u);
+    EXPECT_LE(lights[0].u32("strength"), 15u);
     // Characters of types 40 and 119 show no muzzle sprites.
     for (uint8_t type : {40, 119}) {
         neighbours.clear_calls();
@@ -319,7 +319,7 @@ TEST_F(WeaponBolt, AMadeBoltCarriesItsFlightLightSoundAndCompanions) {
     EXPECT_LE(sound.u32("id"), 752u);
     EXPECT_EQ(sound.u32("callback"), game::fn::bolt_sound_follow.address) << "the sound follows the bolt";
     EXPECT_EQ(sound.u32("data1"), bolt);
-    EXPECT_EQ(calls_to(game::fn::light_at_position)[0].u32("a2"), 40u);
+    EXPECT_EQ(calls_to(game::fn::light_at_position)[0].u32("strength"), 40u);
     // Three views: no trail.
     neighbours.clear_calls();
     write_u32(last_view_index, 2);
@@ -595,8 +595,8 @@ TEST_F(GunFire, SmallRoutinesOfTheGuns) {
     call(game::light_flash_at_pos_b, vec(3, {1.9f, -2.9f, 3}), 9u, 4u);
     const auto l = calls_to(game::fn::light_at_position);
     ASSERT_EQ(l.size(), 1u);
-    EXPECT_EQ(l[0].u32("a2"), 7u);
-    EXPECT_EQ((std::vector<uint32_t>{l[0].u32("a3"), l[0].u32("w4"), l[0].u32("w5")}),
+    EXPECT_EQ(l[0].u32("strength"), 7u);
+    EXPECT_EQ((std::vector<uint32_t>{l[0].u32("red"), l[0].u32("green"), l[0].u32("blue")}),
               (std::vector<uint32_t>{255, 232, 171}));
     // The character's particle carries its owner and a zero payload byte.
     const vaddr particle = scratch + 0x400;

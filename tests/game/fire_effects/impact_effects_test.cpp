@@ -130,8 +130,8 @@ TEST_F(ImpactEffects, TracerImpactPiecesByDetailShift) {
     EXPECT_EQ(marks[0].u32("tag"), 5u);
     const auto lights = calls_to(game::fn::light_at_position);
     ASSERT_EQ(lights.size(), 4u);
-    EXPECT_GE(lights[0].u32("a2"), 12u);
-    EXPECT_LE(lights[0].u32("a2"), 20u);
+    EXPECT_GE(lights[0].u32("strength"), 12u);
+    EXPECT_LE(lights[0].u32("strength"), 20u);
 }
 
 TEST_F(ImpactEffects, ADetailScaleOfZeroLeavesOnlyTheMark) {
@@ -174,7 +174,7 @@ TEST_F(ImpactEffects, FlashesAreSquareAndEachPartIsMadeAlone) {
             const size_t j = pieces.blocks.size() - 1;
             EXPECT_EQ(pieces.s32(j, 0), c.count_min);
             EXPECT_EQ(pieces.s32(j, 4), c.count_range);
-            const uint32_t range = calls_to(game::fn::light_at_position)[0].u32("a2");
+            const uint32_t range = calls_to(game::fn::light_at_position)[0].u32("strength");
             EXPECT_TRUE(range == 5 || range == 6);
         }
     }

@@ -372,6 +372,11 @@ TEST_F(ShotTracerFlight, TheFlybySoundStartsAtMostOnce) {
     wall_x = 3000.0f;
     // A camera ahead of the flight, 150 units: inside 10 to 20 frames at speed 10.
     game::write_vec3(rdram, cameras + sd::camera_eye, {150, 0, 0});
+    // The listener hears it behind, panned 0x25: the pan's low seven bits
+    // and its rear bit go to the sound apart.
+    neighbours.fake(game::fn::sound_listener_relative, [this](uint8_t* r, recomp_context*) {
+        game::write_u32(r, neighbours.last(game::fn::sound_listener_relative).address("pan"), 0xA5);
+    });
     draws->script_u32({0, 0});
     const vaddr t = fire({.flyby = 255});
     ASSERT_NE(t, 0u);
@@ -381,10 +386,15 @@ TEST_F(ShotTracerFlight, TheFlybySoundStartsAtMostOnce) {
     EXPECT_EQ(game::load(rdram, payload(t), tr::flyby_handle), 0x55u);
     const auto play = calls_to(game::fn::sound_play)[0];
     EXPECT_GE(play.u32("id"), 600u);
-    EXPECT_EQ(play.u32("volume"), 26000u);
+    EXPECT_EQ((std::vector<uint32_t>{play.u32("volume"), play.u32("pan"), play.u32("pitch"), play.u32("fx")}),
+              (std::vector<uint32_t>{26000, 0x25, 0, 0x80}));
     for (int i = 0; i < 3; i++) update(t);
     EXPECT_EQ(count(game::fn::sound_play), 1u);
-    EXPECT_EQ(count(game::fn::sound_set_param), 6u) << "the sound follows the tracer";
+    const auto follow = calls_to(game::fn::sound_set_param);
+    ASSERT_EQ(follow.size(), 6u) << "the sound follows the tracer";
+    EXPECT_EQ((std::vector<uint32_t>{follow[0].u32("handle"), follow[0].u32("selector"), follow[0].u32("value"),
+                                     follow[1].u32("selector"), follow[1].u32("value")}),
+              (std::vector<uint32_t>{0x55, 4, 0x25, 256, 0x80}));
     handle_valid = false;
     for (int i = 0; i < 3; i++) update(t);
     EXPECT_EQ(count(game::fn::sound_play), 1u) << "no second sound after the first ends";

@@ -155,7 +155,7 @@ protected:
         });
         neighbours.fake(game::fn::coltree_find_region, [this](uint8_t*, recomp_context* c) {
             const int32_t x = static_cast<int32_t>(neighbours.last(game::fn::coltree_find_region).u32("x"));
-            c->r2 = game::reg_of(x < 0 ? region_lo : outside_hi ? 0 : region_hi);
+            c->r2 = game::reg_of(x < 0 ? (outside_lo ? 0 : region_lo) : outside_hi ? 0 : region_hi);
         });
     }
 
@@ -181,7 +181,7 @@ protected:
         neighbours.fake(game::fn::light_at_position_ex, [this](uint8_t* r, recomp_context* c) {
             const DeclaredCall made = neighbours.last(game::fn::light_at_position_ex);
             const vaddr l =
-                U32(call(game::object_create, light_class, made.u32("w10"), 0x30u, 1u, made.u32("w9"), 1u));
+                U32(call(game::object_create, light_class, made.u32("group"), 0x30u, 1u, made.u32("tag"), 1u));
             const vaddr record = lights + 0x40 * static_cast<uint32_t>(controllers.size());
             game::write_u32(r, l + 0x14, record);
             game::write_u8(r, record + 9, 7);
@@ -266,7 +266,7 @@ protected:
     };
     std::optional<RandomDraws> draws;
     std::optional<float> wall_lo = -400.0f, wall_hi = 600.0f;
-    bool outside_hi = false, degenerate_hi = false;
+    bool outside_lo = false, outside_hi = false, degenerate_hi = false;
     size_t refuse_emitter = 1000;
     int16_t body_height = 100;
     std::vector<Cast> casts;

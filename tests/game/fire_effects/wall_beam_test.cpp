@@ -100,11 +100,11 @@ TEST_F(WallBeamCreate, TheEntityAxisIsCastBothWaysAndTheBeamSpansTheWalls) {
     // The middle light and its hum.
     const auto lights = calls_to(game::fn::light_at_position_ex);
     ASSERT_EQ(lights.size(), 1u);
-    EXPECT_EQ(static_cast<int32_t>(read_u32(lights[0].u32("a1"))), 100);
-    EXPECT_NEAR(static_cast<int32_t>(read_u32(lights[0].u32("a1") + 4)), 50, 1);
-    EXPECT_EQ(lights[0].u32("a2"), 10u);
-    EXPECT_EQ(lights[0].u32("w4"), 200u);
-    EXPECT_EQ(lights[0].u32("w8"), 16u) << "preset";
+    EXPECT_EQ(static_cast<int32_t>(read_u32(lights[0].address("position"))), 100);
+    EXPECT_NEAR(static_cast<int32_t>(read_u32(lights[0].address("position") + 4)), 50, 1);
+    EXPECT_EQ(lights[0].u32("red"), 10u);
+    EXPECT_EQ(lights[0].u32("blue"), 200u);
+    EXPECT_EQ(lights[0].u32("preset"), 16u) << "preset";
     EXPECT_EQ(field(beam, wb::light), controllers[0]);
     const auto hum = calls_to(game::fn::sound_play_at_position);
     ASSERT_EQ(hum.size(), 1u);
@@ -199,6 +199,27 @@ TEST_F(WallBeamCreate, NothingIsLeftWhenAWallOrARegionIsMissingOrTheEntityIsDone
     EXPECT_TRUE(calls_to(game::fn::light_at_position_ex).empty());
     EXPECT_EQ(test::heap_blocks(rdram).size(), blocks);
     EXPECT_EQ(read_u8(e + 0x14), 0u);
+}
+
+// Each early end gives no beam, whatever the calls before it left in v0 (the
+// second region's lookup, when only the first end lies outside the tree).
+TEST_F(WallBeamCreate, AnEarlyEndGivesNoBeam) {
+    const vaddr e = entity(0, we::light, rgb(1, 2, 3));
+    const vaddr end_a = scratch, end_b = scratch + 12, triangles = scratch + 24;
+    game::write_vec3(rdram, end_a, {-100.0f, 0.0f, 0.0f});
+    game::write_vec3(rdram, end_b, {100.0f, 0.0f, 0.0f});
+    for (uint32_t i = 0; i < 36; i += 4) write_u32(triangles + i, 0);
+    const auto create = [&] {
+        return game::fn::wall_beam_create(rdram, &ctx, game::ptr(end_a), game::ptr(triangles), game::ptr(end_b),
+                                          game::ptr(triangles + 18), game::into(e), e, 1u, 2u, 3u, 1u, 10, 10, 0, 0u, 0u,
+                                          0u, 0u, 0u, 0u, 0.0f, 0.0f, 1u, 255u, 1u);
+    };
+    outside_lo = true;
+    EXPECT_EQ(create(), 0u) << "the first end outside the tree";
+    outside_lo = false;
+    outside_hi = true;
+    EXPECT_EQ(create(), 0u) << "the second end outside the tree";
+    EXPECT_TRUE(beams().empty());
 }
 
 TEST_F(WallBeamCreate, ARefusedEmitterOrADegenerateWallAbandonsTheBeam) {
@@ -499,16 +520,16 @@ TEST_F(WallBeamMessages, CommandTwoBreaksWithoutShakeRumbleOrHit) {
 
     const auto flashes = calls_to(game::fn::light_at_position);
     ASSERT_EQ(flashes.size(), 2u);
-    EXPECT_EQ(flashes[0].u32("a2"), 8u);
-    EXPECT_EQ(flashes[1].u32("a2"), 6u);
+    EXPECT_EQ(flashes[0].u32("strength"), 8u);
+    EXPECT_EQ(flashes[1].u32("strength"), 6u);
     for (const auto& f : flashes) {
-        EXPECT_EQ(f.u32("a3"), 255u);
-        EXPECT_EQ(f.u32("w4"), 89u);
-        EXPECT_EQ(f.u32("w5"), 0u);
+        EXPECT_EQ(f.u32("red"), 255u);
+        EXPECT_EQ(f.u32("green"), 89u);
+        EXPECT_EQ(f.u32("blue"), 0u);
     }
     // Both templates are the one block, lifetime drawn once.
-    EXPECT_EQ(flashes[0].u32("a0"), flashes[1].u32("a0"));
-    EXPECT_EQ(static_cast<int16_t>(read_u16(flashes[0].u32("a0") + 2)), 21);
+    EXPECT_EQ(flashes[0].address("templ"), flashes[1].address("templ"));
+    EXPECT_EQ(static_cast<int16_t>(read_u16(flashes[0].address("templ") + 2)), 21);
 
     // Both marks are untimed decals (class 74) in group 0, one on each wall,
     // twice the drawn half extent across (105.5 on the low wall, 55 on the

@@ -280,6 +280,19 @@ TEST_F(ScreenFadesIris, WhatEachClosureAndScopeWrites) {
         }
     }
     EXPECT_EQ(frames, (std::vector<uint32_t>{frame_images, frame_images + 0x800, frame_images + 0x1000, frame_images}));
+    // The frame's two circles after the mask's and the inner image's: each
+    // one's first quarter starts 32 across and 28 down from the mask's, then
+    // 28 across and 32 down.
+    const std::vector<Command> rectangles = only(commands(draw()), 0xE4);
+    ASSERT_EQ(rectangles.size(), 16u);
+    const auto corner = [&](size_t k) {  // upper left, in quarter pixels
+        return std::pair<int, int>(rectangles[k].w1 >> 12 & 0xFFF, rectangles[k].w1 & 0xFFF);
+    };
+    const auto from_mask = [&](size_t k) {
+        return std::pair<int, int>((corner(k).first - corner(0).first) / 4, (corner(k).second - corner(0).second) / 4);
+    };
+    EXPECT_EQ(from_mask(8), (std::pair<int, int>(32, 28)));
+    EXPECT_EQ(from_mask(12), (std::pair<int, int>(28, 32)));
 }
 
 TEST_F(ScreenFadesIris, AHoleAtTheLeftEdgeStartsItsMaskFurtherIn) {

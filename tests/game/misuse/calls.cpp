@@ -10,12 +10,12 @@ namespace game {
 
 void calls(uint8_t* rdram, recomp_context* ctx, vaddr object, vaddr contact, vaddr block) {
 #if MISUSE == 0
-    fn::light_at_position(rdram, ctx, block, 1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 10u);
+    fn::light_at_position(rdram, ctx, ptr(block), ptr(block + 8), 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 10u);
     fn::floor_contact_from_object(rdram, ctx, into(contact), ptr(object));
     fn::type_spawn_floor_splats(rdram, ctx, ptr(object), 90.0f, 1u, 2u);
     fn::player_wobble_step(rdram, ctx, into(contact), ptr(object), ptr(object + 4), into(contact + 4));
 #elif MISUSE == 1  // thirteen words, the point passed as three more
-    fn::light_at_position(rdram, ctx, block, 1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 10u, 11u, 12u);
+    fn::light_at_position(rdram, ctx, ptr(block), 1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 10u, 11u, 12u);
 #elif MISUSE == 2  // the object and the contact it fills swapped
     fn::floor_contact_from_object(rdram, ctx, ptr(object), into(contact));
 #elif MISUSE == 3  // an integer where the routine reads a float's bits

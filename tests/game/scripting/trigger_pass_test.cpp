@@ -1,6 +1,7 @@
 // The players' trigger pass over the level entities, and the zones that
 // start things on entry and end them once the players have left.
 #include <random>
+#include <vector>
 
 #include "entity_fixture.h"
 #include "game/audio/character_sounds.h"
@@ -273,7 +274,7 @@ namespace rr = game::reflection_record;
 // their floor for a zone with a sub-kind, a turned mirror at the zone for one
 // without. The real reflection routine takes the words where its owner
 // reads them: a record's alpha tells whether near, far and alpha arrived in
-// their places.
+// their places, the mirrored joint where the plane or the mirror lies.
 TEST_F(TriggerPass, WaterZonesHandTheirCharactersToTheReflections) {
     namespace fn = game::fn;
     enter(fn::char_reflection_add.address, game::char_reflection_add);
@@ -285,17 +286,23 @@ TEST_F(TriggerPass, WaterZonesHandTheirCharactersToTheReflections) {
         const char* what;
         uint8_t sub_kind;
         float y;  // of the character; its floor is at 0
+        int16_t zone_x, zone_z;
+        float zone_yaw;
         uint8_t alpha;
+        std::vector<float> mirrored;  // the joint's axes' own components, then its place
     } rows[] = {
-        // 50 above the plane, within its near 100: the full 255.
-        {"plane at the floor", 1, 50.0f, 255},
-        // 10 from the mirror, within its near of 100 - 50: the full 255.
-        {"mirror at the zone", 0, 10.0f, 255},
+        // 50 above the plane, within its near 100: the full 255. Upside down below the floor.
+        {"plane at the floor", 1, 50.0f, 0, 0, 0.0f, 255, {1, -1, 1, 10, -50, 0}},
+        // 40 from the mirror (20 + 30 less half of 20), within its near of
+        // 100 - 50: the full 255. A quarter turn stands the mirror across z
+        // at the zone's 30: the joint at z 0 is seen at 60, its z axis reversed.
+        {"mirror at the zone", 0, 10.0f, 30, 30, 90.0f, 255, {1, 1, -1, 10, 10, 60}},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
         LevelEntities t = table(1);
-        t.place(0, {0, 0, 0, 100, 100, 0, ent::upright_cylinder});
+        const vaddr zone = t.place(0, {r.zone_x, 0, r.zone_z, 100, 100, 0, ent::upright_cylinder});
+        store(rdram, zone, ent::yaw, r.zone_yaw);
         t.set_kind(0, 6, r.sub_kind);
         build(t, 1);
         const vaddr c = character(0);
@@ -303,11 +310,13 @@ TEST_F(TriggerPass, WaterZonesHandTheirCharactersToTheReflections) {
         put_previous(0, 10.0f, r.y, 0.0f);
         write_f32(c + 0x180, 0.0f);  // floor height
         write_u8(c + 0x07, 255);     // fully shown
-        const vaddr joints = 0x80740000, store = 0x80741000;
+        const vaddr joints = 0x80740000, matrices = 0x80741000;
+        const float joint_at[3] = {10.0f, r.y, 0.0f};  // where the character stands
         for (uint32_t k = 0; k < 16; k++) write_f32(joints + 4 * k, k % 5 == 0 ? 1.0f : 0.0f);
+        for (uint32_t k = 0; k < 3; k++) write_f32(joints + 48 + 4 * k, joint_at[k]);
         write_u32(c + 0x1D4, joints);
-        write_u32(game::pose_data::char_matrix_base, store);
-        write_u32(game::pose_data::char_matrix_cursor, store);
+        write_u32(game::pose_data::char_matrix_base, matrices);
+        write_u32(game::pose_data::char_matrix_cursor, matrices);
         write_u16(game::pose_data::char_matrix_capacity, 4);
         eye(0, 10.0f, 100.0f, 200.0f, 0.0f, 0.0f, 0.0f);
         write_u8(game::reflection_data::reflection_count, 0);
@@ -315,6 +324,10 @@ TEST_F(TriggerPass, WaterZonesHandTheirCharactersToTheReflections) {
         ASSERT_EQ(read_u8(game::reflection_data::reflection_count), 1u);
         EXPECT_EQ(load(rdram, game::reflection_data::reflection_records, rr::alpha), r.alpha);
         EXPECT_EQ(load(rdram, game::reflection_data::reflection_records, rr::slot), 0u);
+        for (uint32_t k = 0; k < 6; k++) {
+            const uint32_t at = k < 3 ? 20 * k : 48 + 4 * (k - 3);
+            EXPECT_NEAR(read_f32(matrices + at), r.mirrored[k], 1e-3f) << "value " << k;
+        }
     }
 }
 

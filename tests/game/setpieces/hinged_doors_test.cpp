@@ -125,9 +125,9 @@ TEST_F(SetPieceHandlers, HatchFallsOpenCappedAtTenWithAPuffEveryBounce) {
     ASSERT_GE(bounces, 2u);
     EXPECT_EQ(neighbours.count(game::fn::effect_class13_create), bounces);
     const auto puff = neighbours.calls_to(game::fn::effect_class13_create)[0];
-    EXPECT_EQ((std::vector<uint32_t>{puff.u32("a0"), puff.u32("a1"), puff.u32("a2"), puff.u32("tag")}),
+    EXPECT_EQ((std::vector<uint32_t>{puff.u32("x"), puff.u32("y"), puff.u32("z"), puff.u32("tag")}),
               (std::vector<uint32_t>{1, 2, 3, 255}));
-    EXPECT_EQ(puff.f32("a3"), 0.15f);
+    EXPECT_EQ(puff.f32("scale"), 0.15f);
     const auto sounds = neighbours.calls_to(game::fn::sound_play_3d);
     ASSERT_EQ(sounds.size(), 2u);
     EXPECT_EQ(sounds[0].u32("id"), static_cast<uint32_t>(hd::opening_sound));

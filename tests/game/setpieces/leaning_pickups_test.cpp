@@ -280,8 +280,12 @@ protected:
         write_f32(hd::phase_wrap, 6.2831853f);
         write_f32(hd::phase_rate, 0.1f);
         write_f32(hd::alpha_gain, 0.0001f);
+        // Height 50 and two radii unlike it: only the height reaches up.
         neighbours.fake(game::fn::func_1507C3E0, [this](uint8_t* r, recomp_context* c) {
-            game::write_f32(r, neighbours.last(game::fn::func_1507C3E0).address("height"), 50.0f);
+            const test::DeclaredCall size = neighbours.last(game::fn::func_1507C3E0);
+            game::write_f32(r, size.address("height"), 50.0f);
+            game::write_f32(r, size.address("radius"), 7.0f);
+            game::write_f32(r, size.address("radius_b"), 9.0f);
         });
         neighbours.fake(game::fn::char_heal, [this](uint8_t* r, recomp_context* c) {
             const vaddr ch = neighbours.last(game::fn::char_heal).address("character");
@@ -293,13 +297,24 @@ protected:
                             game::fn::floor_debris_effect_burst);
         object().position(0, 100, 0).u8(db::collision_flags, hd::solid);
     }
-    vaddr player(uint32_t slot, float x, uint8_t health) {
-        const vaddr c = objects->player(slot, x, 100.0f, 0.0f);
+    vaddr player(uint32_t slot, float x, uint8_t health, float y = 100.0f) {
+        const vaddr c = objects->player(slot, x, y, 0.0f);
         write_u8(c + 0x1CA, health);
         return c;
     }
     void tick() { call(game::heal_pickup_update, object().at); }
 };
+
+TEST_F(SceneryWritersHeal, APlayerBelowReachesUpByItsHeight) {
+    // The first update hovers the pickup to 119, so it reaches down to 39. A
+    // player 50 tall standing at -20 tops out at 30 and is passed over; the
+    // one standing at 0 tops out at 50 and is healed.
+    const vaddr low = player(0, 10.0f, 3, -20.0f), reaching = player(1, 10.0f, 3, 0.0f);
+    tick();
+    EXPECT_EQ(object().y(), 119);
+    EXPECT_EQ(read_u8(low + 0x1CA), 3);
+    EXPECT_EQ(read_u8(reaching + 0x1CA), 4);
+}
 
 TEST_F(SceneryWritersHeal, APlayerInReachIsHealedAndThePickupReturnsFadingIn) {
     const vaddr c = player(0, 79.0f, 5);

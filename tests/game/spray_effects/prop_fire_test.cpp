@@ -202,11 +202,11 @@ TEST_F(PropFire, IgnitionBuildsTheFlameTemplateTailLightAndSound) {
     EXPECT_EQ(read_u32(flame + pf::light.offset), 0x55u);
     // The orange light at mid-height.
     const auto light = neighbours.calls_to(game::fn::light_at_position_ex).at(0);
-    EXPECT_EQ(read_u32(light.u32("a0")), 0x0202012Cu);
-    EXPECT_EQ(read_u8(light.u32("a0") + 4), 6);
-    EXPECT_EQ(game::read_s32(rdram, light.u32("a1") + 4), -20 + 45);
-    EXPECT_EQ((std::vector<uint32_t>{light.u32("a2"), light.u32("a3"), light.u32("w4"), light.u32("w5"), light.u32("w6"),
-                                     light.u32("w7"), light.u32("w8"), light.u32("w9"), light.u32("w10")}),
+    EXPECT_EQ(read_u32(light.address("templ")), 0x0202012Cu);
+    EXPECT_EQ(read_u8(light.address("templ") + 4), 6);
+    EXPECT_EQ(game::read_s32(rdram, light.address("position") + 4), -20 + 45);
+    EXPECT_EQ((std::vector<uint32_t>{light.u32("red"), light.u32("green"), light.u32("blue"), light.u32("group_mask"), light.u32("off"),
+                                     light.u32("extra"), light.u32("preset"), light.u32("tag"), light.u32("group")}),
               (std::vector<uint32_t>{255, 121, 0, 255, 0, 0, 14, tag, 1}));
     const auto sound = neighbours.calls_to(game::fn::sound_play_at_position).at(0);
     EXPECT_EQ((std::vector<uint32_t>{sound.u32("id"), sound.u32("x"), sound.u32("y"), sound.u32("z"), sound.u32("volume"), sound.u32("far"),

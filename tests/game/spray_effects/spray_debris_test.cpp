@@ -393,8 +393,8 @@ TEST_F(SprayCallbacks, TheTrailDropletFliesOnInTheDirectionOfTravel) {
     std::vector<game::Vec3> velocity;
     neighbours.fake(game::fn::effect_spray_random, [&](uint8_t* rd, recomp_context* cx) {
         const test::DeclaredCall received = neighbours.last(game::fn::effect_spray_random);
-        velocity = {game::read_vec3(rd, received.u32("a0")), game::read_vec3(rd, received.u32("a1")),
-                    game::read_vec3(rd, received.u32("a2"))};
+        velocity = {game::read_vec3(rd, received.address("origin")), game::read_vec3(rd, received.address("offset")),
+                    game::read_vec3(rd, received.address("velocity"))};
     });
     ctx.f12.fl = 1.0f;
     ctx.f14.fl = 2.0f;
@@ -407,9 +407,9 @@ TEST_F(SprayCallbacks, TheTrailDropletFliesOnInTheDirectionOfTravel) {
     EXPECT_FLOAT_EQ(velocity[2].x, -k);
     EXPECT_FLOAT_EQ(velocity[2].y, 2.0f * k);
     const auto c = neighbours.calls_to(game::fn::effect_spray_random).at(0);
-    EXPECT_EQ(c.f32("a3"), 1.0f);
-    EXPECT_FLOAT_EQ(c.f32("w4"), (0.25f * 100.0f - 600.0f) * 0.5f);
-    EXPECT_FLOAT_EQ(c.f32("w5"), (0.5f * 500.0f + 400.0f) * 2.0f);
+    EXPECT_EQ(c.f32("damping"), 1.0f);
+    EXPECT_FLOAT_EQ(c.f32("gravity"), (0.25f * 100.0f - 600.0f) * 0.5f);
+    EXPECT_FLOAT_EQ(c.f32("size"), (0.5f * 500.0f + 400.0f) * 2.0f);
     EXPECT_EQ((test::declared_words(c, 6, 17)),
               (std::vector<uint32_t>{15 + 25 % 21, 100 + 205 % 101, 15, 20, 0, 0xFFFFFFFF, 86, 39, 0, 33, 1}));
 }

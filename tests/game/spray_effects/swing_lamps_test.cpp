@@ -47,13 +47,13 @@ protected:
         neighbours.fake(game::fn::coltree_find_region, [this](uint8_t*, recomp_context* c) { c->r2 = region; });
         neighbours.fake(game::fn::light_controller_create, [this](uint8_t* rd, recomp_context* c) {
             const test::DeclaredCall received = neighbours.last(game::fn::light_controller_create);
-            controller_template = block(rd, received.address("a0"), 6);
+            controller_template = block(rd, received.address("templ"), 6);
             if (refuse_controller) {
                 c->r2 = 0;
                 return;
             }
             for (uint32_t i = 0; i < 0x30; i += 4) game::write_u32(rd, controller + i, 0);
-            game::write_u32(rd, controller + 0x14, received.u32("a1"));
+            game::write_u32(rd, controller + 0x14, received.u32("light"));
             c->r2 = game::reg_of(controller);
         });
         neighbours.fake(game::fn::halo_create, [this](uint8_t* rd, recomp_context* c) {
@@ -136,7 +136,7 @@ TEST_F(SwingLamp, TheStartHangsALampWithItsLightAndBeam) {
 
     EXPECT_EQ((Bytes(controller_template.begin(), controller_template.begin() + 5)), (Bytes{0, 7, 0x01, 0x2C, 18}));
     const auto lc = neighbours.calls_to(game::fn::light_controller_create).at(0);
-    EXPECT_EQ((std::vector<uint32_t>{lc.u32("a1"), lc.u32("a2"), lc.u32("a3"), lc.u32("group")}),
+    EXPECT_EQ((std::vector<uint32_t>{lc.u32("light"), lc.u32("size"), lc.u32("tag"), lc.u32("group")}),
               (std::vector<uint32_t>{light, 12, 9, 1}));
     EXPECT_EQ(read_u32(controller + lb::lamp.offset), lamp);
     EXPECT_EQ(read_u32(controller + lb::beam.offset), beam);

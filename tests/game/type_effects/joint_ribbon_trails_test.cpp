@@ -464,6 +464,8 @@ TEST_F(JointRibbonTrailDraw, AnAttachedBandReachesTheJointAndFacesTheEye) {
     const auto rs = neighbours.calls_to(game::fn::rs_set_texture);
     ASSERT_EQ(rs.size(), 1u);
     EXPECT_EQ(rs[0].address("sprite_header"), jd::texture);
+    const auto geometry = neighbours.calls_to(game::fn::rs_set_geometry_mode).at(0);
+    EXPECT_EQ((std::vector<uint32_t>{geometry.u32("set"), geometry.u32("clear")}), (std::vector<uint32_t>{1, 0x00160600}));
     EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_combine)[0].u32("mode"), 6u) << "combiner mode 6";
     EXPECT_EQ(neighbours.calls_to(game::fn::rs_set_othermode)[0].u32("low"), 0x005049D8u);
 
@@ -590,10 +592,10 @@ TEST_F(CharacterTrailSet, OneCallDressesTheCharacter) {
     EXPECT_EQ(voice[0].u32("far"), 4000u);
     const auto light = neighbours.calls_to(game::fn::light_at_character);
     ASSERT_EQ(light.size(), 1u);
-    EXPECT_EQ(light[0].u32("a1"), 1u);
-    EXPECT_EQ(light[0].u32("w8"), 117u) << "colour 255, 255, 117";
-    EXPECT_EQ(light[0].u32("w14"), tag);
-    EXPECT_EQ(light[0].u32("w15"), 1u);
+    EXPECT_EQ(light[0].u32("joint"), 1u);
+    EXPECT_EQ(light[0].u32("blue"), 117u) << "colour 255, 255, 117";
+    EXPECT_EQ(light[0].u32("tag"), tag);
+    EXPECT_EQ(light[0].u32("group"), 1u);
 
     const vaddr e = emitter();
     ASSERT_NE(e, 0u);

@@ -351,7 +351,7 @@ TEST_F(JointEffects, AgeingRampsTheOldestAlphasAndSparksOnce) {
     for (int i = 0; i < 5; i++) alphas.push_back(read_u8(point(s, i) + jp::alpha));
     EXPECT_EQ(alphas, (std::vector<uint32_t>{0, 85, 170, 255, 255}));
     ASSERT_EQ(neighbours.count(game::fn::joint_stream_spark_spawn), 1u);
-    EXPECT_EQ(neighbours.calls_to(game::fn::joint_stream_spark_spawn)[0].u32("a1"), 4u);
+    EXPECT_EQ(neighbours.calls_to(game::fn::joint_stream_spark_spawn)[0].u32("index"), 4u);
     EXPECT_EQ(static_cast<int8_t>(read_u8(point(s, 1) + jp::delay)), 2) << "a delayed point ages by its delay";
     EXPECT_EQ(static_cast<int16_t>(read_u16(point(s, 1) + jp::life)), 30);
 }
@@ -1144,8 +1144,8 @@ TEST_F(JointChainUpkeep, TheSprayLightGetsItsBlockAndOwnerOnlyWithAController) {
     vaddr made = controller;
     neighbours.fake(game::fn::light_at_position, [&](uint8_t* rd, recomp_context* cx) {
         const test::DeclaredCall received = neighbours.last(game::fn::light_at_position);
-        for (uint32_t i = 0; i < 5; i++) templ.push_back(game::read_u8(rd, received.u32("a0") + i));
-        for (uint32_t i = 0; i < 3; i++) position.push_back(game::read_s32(rd, received.u32("a1") + 4 * i));
+        for (uint32_t i = 0; i < 5; i++) templ.push_back(game::read_u8(rd, received.address("templ") + i));
+        for (uint32_t i = 0; i < 3; i++) position.push_back(game::read_s32(rd, received.address("position") + 4 * i));
         cx->r2 = game::reg_of(made);
     });
     EXPECT_EQ(U32(call(game::joint_spray_light_create, o, at, 0x3Cu, 0xFFu, 0xEBu, 0x52u, 7u, 3u)), controller);
@@ -1153,7 +1153,7 @@ TEST_F(JointChainUpkeep, TheSprayLightGetsItsBlockAndOwnerOnlyWithAController) {
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(templ, (std::vector<uint8_t>{2, 2, 0x01, 0x2C, 34})) << "untimed, routine 2, life 300, channel 34";
     EXPECT_EQ(position, (std::vector<int32_t>{-7, 3, 100}));
-    EXPECT_EQ((std::vector<uint32_t>{calls[0].u32("a2"), calls[0].u32("a3")}), (std::vector<uint32_t>{0x3C, 0xFF}));
+    EXPECT_EQ((std::vector<uint32_t>{calls[0].u32("strength"), calls[0].u32("red")}), (std::vector<uint32_t>{0x3C, 0xFF}));
     EXPECT_EQ(test::declared_words(calls[0], 4, 11), (std::vector<uint32_t>{0xEB, 0x52, 255, 0, 36, 7, 3}));
     const float block[8] = {35.0f, 5.0f, 110.0f, 1.0f, 0.0f, 7.0f, 0.75f, 127.0f};
     for (uint32_t i = 0; i < 8; i++) EXPECT_EQ(read_f32(controller + 0x18 + 4 * i), block[i]) << i;
@@ -1482,7 +1482,7 @@ TEST_F(JointSprays, OptionsBecomeFlagsAndTheHooksRunValueInitLight) {
     EXPECT_EQ(read_u32(t + 0x148), controller);
     const auto light = neighbours.calls_to(game::fn::light_at_position);
     ASSERT_EQ(light.size(), 1u);
-    EXPECT_EQ((std::vector<uint32_t>{light[0].u32("a2"), light[0].u32("a3"), light[0].u32("w4"), light[0].u32("w5")}),
+    EXPECT_EQ((std::vector<uint32_t>{light[0].u32("strength"), light[0].u32("red"), light[0].u32("green"), light[0].u32("blue")}),
               (std::vector<uint32_t>{60, 255, 235, 82}));
     EXPECT_EQ(read_u32(controller + 0x38), o);
 }

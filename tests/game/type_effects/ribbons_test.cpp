@@ -619,10 +619,10 @@ TEST_F(RibbonHooks, TheColourColumns) {
     const vaddr r = joint_pair();
     neighbours.fake(game::fn::func_1502EC34, [this](uint8_t* m, recomp_context* c) {
         const test::DeclaredCall received = neighbours.last(game::fn::func_1502EC34);
-        game::write_u32(m, received.u32("a1"), 200);
-        game::write_u32(m, received.u32("a2"), 100);
-        game::write_u32(m, received.u32("a3"), 50);
-        game::write_u32(m, received.u32("w4"), 30);
+        game::write_u32(m, received.address("red"), 200);
+        game::write_u32(m, received.address("green"), 100);
+        game::write_u32(m, received.address("blue"), 50);
+        game::write_u32(m, received.address("alpha"), 30);
     });
     auto colours = [&](recomp_func_t* hook) {
         for (uint32_t i = 0; i < 13 * 4; i += 4) write_u32(colour_out + i, 0xEEEEEEEE);
@@ -644,7 +644,7 @@ TEST_F(RibbonHooks, TheColourColumns) {
     EXPECT_EQ(colours(game::ribbon_colour_tint),
               (std::vector<uint32_t>{0x00200005, 0x00060600, 200, 100, 50, 255, 30, 30, 30, 255, 0x00100000, 5, 47}));
     ASSERT_EQ(neighbours.count(game::fn::func_1502EC34), 1u);
-    EXPECT_EQ(neighbours.calls_to(game::fn::func_1502EC34)[0].address("c"), character);
+    EXPECT_EQ(neighbours.calls_to(game::fn::func_1502EC34)[0].address("character"), character);
 }
 
 

@@ -384,16 +384,16 @@ TEST_F(TypeHandlers, TypeEffectsAttachByTypeAndMarkThePlayer) {
     neighbours.clear_calls();
     call(game::func_15194FF4, attacker, victim, 1u);
     test::DeclaredCall a = neighbours.calls_to(game::fn::char_effect_attach).at(0);
-    EXPECT_EQ(a.u32("a2"), 300u) << "single-player";
-    EXPECT_EQ(a.u32("a3"), 0xFFFFFFFFu);
+    EXPECT_EQ(a.u32("duration"), 300u) << "single-player";
+    EXPECT_EQ(a.u32("routine_a"), 0xFFFFFFFFu);
     EXPECT_EQ(read_u8(state + ps::contact_hook), 0u);
 
     write_u8(td::multiplayer_active, 1);
     neighbours.clear_calls();
     call(game::func_15194FF4, attacker, victim, 0u);
     a = neighbours.calls_to(game::fn::char_effect_attach).at(0);
-    EXPECT_EQ(a.u32("a2"), 250u);
-    EXPECT_EQ(a.u32("w7"), 0u) << "no extra tail without the flag";
+    EXPECT_EQ(a.u32("duration"), 250u);
+    EXPECT_EQ(a.u32("extra"), 0u) << "no extra tail without the flag";
     EXPECT_EQ(read_u8(state + ps::contact_hook), 0u) << "flag 0 leaves the player state";
 
     const vaddr linked = 0x800CC2D0 + 812 * 4;
@@ -402,9 +402,9 @@ TEST_F(TypeHandlers, TypeEffectsAttachByTypeAndMarkThePlayer) {
     neighbours.clear_calls();
     call(game::func_15194FF4, attacker, victim, 1u);
     a = neighbours.calls_to(game::fn::char_effect_attach).at(0);
-    EXPECT_EQ(a.u32("a3"), 0u);
-    EXPECT_EQ(a.u32("w6"), 1u);
-    EXPECT_EQ(a.u32("w7"), 12u);
+    EXPECT_EQ(a.u32("routine_a"), 0u);
+    EXPECT_EQ(a.u32("caller"), 1u);
+    EXPECT_EQ(a.u32("extra"), 12u);
     EXPECT_EQ(read_u32(effect + 0x90), 125u);
     EXPECT_EQ(read_u32(effect + 0x94), 5u);
     EXPECT_EQ(read_u32(effect + 0x98), linked) << "a type-255 actor stands for its linked character";
@@ -500,7 +500,7 @@ TEST_F(TypeHandlers, TheEmitterBurstAttachesTypeEffectsInMultiplayer) {
     neighbours.clear_calls();
     call(game::char_emitter_burst, attacker, victim, 0u);
     EXPECT_EQ(neighbours.count(game::fn::func_1518D1C0), 0u);
-    EXPECT_EQ(neighbours.calls_to(game::fn::char_effect_attach).at(0).u32("w7"), 12u) << "the flag-1 attach";
+    EXPECT_EQ(neighbours.calls_to(game::fn::char_effect_attach).at(0).u32("extra"), 12u) << "the flag-1 attach";
     EXPECT_EQ(neighbours.count(game::fn::complex_burst_effect), 1u);
     for (uint8_t type : {0, 4, 5}) {
         neighbours.clear_calls();

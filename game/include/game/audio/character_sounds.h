@@ -38,13 +38,13 @@ GAME_ROUTINE(sound_owner_delay_effect, 0x1000ECCC, uint32_t(Out slot, Out distan
 GAME_ROUTINE(sound_owner_delay_once, 0x1000EDA0, uint32_t(Out slot, Out distance, Out volume, Out pan, Out pitch, Out fx, Out id));
 // Keeps the slot at its character; ends it with the character (a one-shot
 // is left to finish).
-GAME_ROUTINE(sound_owner_character, 0x1000EE70, uint32_t(Out slot, Out distance, Out volume, Out pan, Out pitch, Out fx, Out id));
+GAME_ROUTINE(sound_owner_character, 0x1000EE70, uint32_t(Out slot, Out distance, Ptr volume, Out pan, Out pitch, Out fx, Out id));
 // As above while the character's id is on a 0-ended list; ends with a
 // closing sound chosen by the id.
-GAME_ROUTINE(sound_owner_character_set, 0x1000EFB4, uint32_t(Out slot, Out distance, Out volume, Out pan, Out pitch, Out fx, Out id));
+GAME_ROUTINE(sound_owner_character_set, 0x1000EFB4, uint32_t(Out slot, Out distance, Ptr volume, Ptr pan, Out pitch, Out fx, Ptr id));
 // Never ends the slot, survives being marked dead, lets go of its sound
 // while silent.
-GAME_ROUTINE(sound_owner_hold, 0x1000EF40, uint32_t(Out slot, Out distance, Out volume, Out pan, Out pitch, Out fx, Out id));
+GAME_ROUTINE(sound_owner_hold, 0x1000EF40, uint32_t(Out slot, Out distance, Ptr volume, Out pan, Out pitch, Out fx, Out id));
 
 namespace audio {
 // The third owner key of a character's voice and effect slots: this bit

@@ -14,9 +14,9 @@ GAME_ROUTINE(fx_create, 0x1001E4A0, PtrOrNull(uint32_t bus, Ptr config, Out heap
 // default list) and stores it at slot.
 GAME_ROUTINE(effect_unit_create, 0x1001D124, void(Out slot, Ptr config, uint32_t bus, Out heap));
 // 0: one section parameter (section = id >> 3, parameter = id & 7), taps kept inside the line.
-GAME_ROUTINE(func_1001ED6C, 0x1001ED6C, uint32_t(Out unit, int32_t parameter, Ptr value));
+GAME_ROUTINE(func_1001ED6C, 0x1001ED6C, uint32_t(Ptr unit, int32_t parameter, Ptr value));
 // The same.
-GAME_ROUTINE(synth_set_fx_param, 0x1001DAA0, uint32_t(Out unit, int16_t parameter, Ptr value));
+GAME_ROUTINE(synth_set_fx_param, 0x1001DAA0, uint32_t(Ptr unit, int16_t parameter, Ptr value));
 // The bus's effect, or its filter; 0 unless the main bus pulls with the effect-bus pull.
 GAME_ROUTINE(fx_bus_get_effect, 0x1001D9B0, PtrOrNull(uint32_t bus));
 GAME_ROUTINE(fx_bus_get_filter, 0x1001DA28, PtrOrNull(uint32_t bus));

@@ -35,7 +35,7 @@ GAME_ROUTINE(sound_play_3d, 0x10010F88, uint32_t(uint32_t id, uint16_t volume, i
 // non-zero to end the slot.
 GAME_ROUTINE(sound_cb_random_chirp, 0x1000EB00, uint32_t(Out slot, Out distance, Out volume, Out pan, Out pitch, Out fx, Out id));
 GAME_ROUTINE(sound_cb_timed_fade, 0x1000EBC4, uint32_t(Out slot, Out distance, Out volume, Out pan, Out pitch, Out fx, Out id));
-GAME_ROUTINE(sound_cb_delayed_one_shot, 0x1000EC24, uint32_t(Out slot, Out distance, Out volume, Out pan, Out pitch, Out fx, Out id));
+GAME_ROUTINE(sound_cb_delayed_one_shot, 0x1000EC24, uint32_t(Out slot, Out distance, Ptr volume, Ptr pan, Ptr pitch, Ptr fx, Out id));
 // The sound manager's frame: listeners, pending stops, the slot pass and packing (all held while paused),
 // then the group volume.
 GAME_ROUTINE(sound_frame_update, 0x10011BB8, void());

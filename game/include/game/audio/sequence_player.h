@@ -28,9 +28,9 @@ GAME_ROUTINE(voice_time_left, 0x1001B40C, int32_t(Ptr state, int32_t now));
 GAME_ROUTINE(sound_lookup, 0x1001B07C, PtrOrNull(Ptr player, uint8_t key, uint8_t velocity, uint8_t channel));
 
 // Channels and notes.
-GAME_ROUTINE(channel_init_all, 0x1001B59C, void(Out player));
-GAME_ROUTINE(channel_init, 0x1001B620, void(Out player, uint8_t channel));
-GAME_ROUTINE(seq_player_init_channels, 0x1001B4D4, void(Out player, Ptr bank));
+GAME_ROUTINE(channel_init_all, 0x1001B59C, void(Ptr player));
+GAME_ROUTINE(channel_init, 0x1001B620, void(Ptr player, uint8_t channel));
+GAME_ROUTINE(seq_player_init_channels, 0x1001B4D4, void(Ptr player, Ptr bank));
 GAME_ROUTINE(channel_update_volumes, 0x1001A45C, void(Ptr player, uint8_t channel));
 GAME_ROUTINE(channel_update_filter, 0x10019D98, void(Ptr player, uint8_t channel));
 // The note's volume, pan and effect mix.
@@ -39,28 +39,28 @@ GAME_ROUTINE(seq_note_pan, 0x1001B450, uint32_t(Ptr note, Ptr player));
 GAME_ROUTINE(voice_state_fx_mix, 0x1001B310, uint8_t(Ptr state, Ptr player));
 
 // Controller handlers, each (player, event, channel, value).
-GAME_ROUTINE(ctl_channel_volume, 0x10019B50, void(Out player, Ptr event, uint8_t channel, uint8_t value));
-GAME_ROUTINE(ctl_channel_pan, 0x10019C28, void(Out player, Ptr event, uint8_t channel, uint8_t value));
-GAME_ROUTINE(ctl_channel_priority, 0x10019CD0, void(Out player, Ptr event, uint8_t channel, uint8_t value));
-GAME_ROUTINE(ctl_marker_message, 0x10019CFC, void(Out player, Ptr event, uint8_t channel, uint8_t value));
-GAME_ROUTINE(ctl_program_bank, 0x10019D6C, void(Out player, Ptr event, uint8_t channel, uint8_t value));
-GAME_ROUTINE(ctl_filter_resonance, 0x10019ED8, void(Out player, Ptr event, uint8_t channel, uint8_t value));
-GAME_ROUTINE(seq_ctl_filter_offset, 0x10019F38, void(Out player, Ptr event, uint8_t channel, uint8_t value));
-GAME_ROUTINE(ctl_gain_group, 0x10019F98, void(Out player, Ptr event, uint8_t channel, uint8_t value));
+GAME_ROUTINE(ctl_channel_volume, 0x10019B50, void(Ptr player, Ptr event, uint8_t channel, uint8_t value));
+GAME_ROUTINE(ctl_channel_pan, 0x10019C28, void(Ptr player, Ptr event, uint8_t channel, uint8_t value));
+GAME_ROUTINE(ctl_channel_priority, 0x10019CD0, void(Ptr player, Ptr event, uint8_t channel, uint8_t value));
+GAME_ROUTINE(ctl_marker_message, 0x10019CFC, void(Ptr player, Ptr event, uint8_t channel, uint8_t value));
+GAME_ROUTINE(ctl_program_bank, 0x10019D6C, void(Ptr player, Ptr event, uint8_t channel, uint8_t value));
+GAME_ROUTINE(ctl_filter_resonance, 0x10019ED8, void(Ptr player, Ptr event, uint8_t channel, uint8_t value));
+GAME_ROUTINE(seq_ctl_filter_offset, 0x10019F38, void(Ptr player, Ptr event, uint8_t channel, uint8_t value));
+GAME_ROUTINE(ctl_gain_group, 0x10019F98, void(Ptr player, Ptr event, uint8_t channel, uint8_t value));
 GAME_ROUTINE(ctl_sustain, 0x1001A030, void(Out player, Ptr event, uint8_t channel, uint8_t value));
-GAME_ROUTINE(ctl_fx_flag, 0x1001A224, void(Out player, Ptr event, uint8_t channel, uint8_t value));
-GAME_ROUTINE(seq_ctl_fx_mix, 0x1001A2F8, void(Out player, Ptr event, uint8_t channel, uint8_t value));
-GAME_ROUTINE(ctl_fx_bus, 0x1001A39C, void(Out player, Ptr event, uint8_t channel, uint8_t value));
+GAME_ROUTINE(ctl_fx_flag, 0x1001A224, void(Ptr player, Ptr event, uint8_t channel, uint8_t value));
+GAME_ROUTINE(seq_ctl_fx_mix, 0x1001A2F8, void(Ptr player, Ptr event, uint8_t channel, uint8_t value));
+GAME_ROUTINE(ctl_fx_bus, 0x1001A39C, void(Ptr player, Ptr event, uint8_t channel, uint8_t value));
 GAME_ROUTINE(ctl_speech_bank, 0x1001A3E0, void(Out player, Ptr event, uint8_t channel, uint8_t value));
-GAME_ROUTINE(ctl_speech_play, 0x1001A3FC, void(Out player, Ptr event, uint8_t channel, uint8_t value));
-GAME_ROUTINE(ctl_level_slide, 0x1001A508, void(Out player, Ptr event, uint8_t channel, uint8_t value));
+GAME_ROUTINE(ctl_speech_play, 0x1001A3FC, void(Ptr player, Ptr event, uint8_t channel, uint8_t value));
+GAME_ROUTINE(ctl_level_slide, 0x1001A508, void(Out player, Out event, uint8_t channel, uint8_t value));
 GAME_ROUTINE(seq_fade_step, 0x1001A704, void(Out player, Ptr event, uint8_t channel, uint8_t value));
-GAME_ROUTINE(seq_ctl_fade_flags, 0x1001A9DC, void(Out player, Ptr event, uint8_t channel, uint8_t value));
+GAME_ROUTINE(seq_ctl_fade_flags, 0x1001A9DC, void(Ptr player, Ptr event, uint8_t channel, uint8_t value));
 GAME_ROUTINE(seq_ctl_gate, 0x1001AA08, void(Out player, Ptr event, uint8_t channel, uint8_t value));
 
 // Instruments. (player, program index, channel) -> v0 = 1 while the
 // instrument is on its way (the channel is then held), else 0.
-GAME_ROUTINE(program_change, 0x1001B7D0, uint32_t(Out player, uint32_t program, uint8_t channel));
+GAME_ROUTINE(program_change, 0x1001B7D0, uint32_t(Ptr player, uint32_t program, uint8_t channel));
 // The instrument (index -1) or its sound number index, 0 while it loads.
 GAME_ROUTINE(bank_load, 0x1001BD34, PtrOrNull(Ptr synth, Out slot, int32_t index));
 // One reference more on the record.

@@ -69,79 +69,70 @@ inline constexpr uint8_t scaled_matrix_mode = 4;
 inline constexpr uint32_t all_of_set = 255;
 } // namespace attachment_data
 
-// (character, model, joint, flags, sp: byte 4, matrix mode, lifetime, set,
-// handler, filter*, instance set, parent set, parent joint) -> record or 0
-GAME_ROUTINE(char_attachment_create, 0x15030AF4, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12));
-// (record, mode): 0 the normal removal (buffers handed back tagged to live
-// three frames more), any other frees everything and skips the side effects.
-GAME_ROUTINE(char_attachment_free, 0x15030158, void(Ptr a0, uint32_t mode));
-// (character, set, n) -> 1 when one was removed; n 255: all of the set.
-GAME_ROUTINE(char_remove_attachment_nth, 0x15030310, uint32_t(Ptr a0, uint32_t set, uint32_t n));
-// (character, set) -> 1 when any was removed.
-GAME_ROUTINE(char_remove_attachments, 0x150302F0, uint32_t(Ptr a0, uint32_t a1));
-// (character) -> 1 when any was removed.
-GAME_ROUTINE(char_remove_all_attachments, 0x150303E4, uint32_t(Ptr a0));
-// (character, set, n) -> the n-th record of the set, newest first, or 0.
-GAME_ROUTINE(char_find_attachment, 0x1503195C, uint32_t(Ptr a0, uint32_t a1, uint32_t a2));
-// (character) -> its newest record or 0.
-GAME_ROUTINE(char_first_attachment, 0x15033E84, uint32_t(Ptr a0));
-// (set, character or 0) -> the character's newest of the set, else anyone's.
-GAME_ROUTINE(attachment_find_in_set, 0x150319CC, uint32_t(uint32_t set, Ptr c));
-// (character, word array*) -> count
-GAME_ROUTINE(char_attachments_collect, 0x15033E28, uint32_t(Ptr a0, Out out));
-// (character, set, alpha, n)
-GAME_ROUTINE(char_attachment_set_opacity, 0x1503192C, uint32_t(Ptr a0, uint32_t a1, uint32_t alpha, uint32_t a3));
-// (id a, id b)
-GAME_ROUTINE(attachments_swap_owner, 0x15033EC4, void(uint32_t a, uint32_t b));
-// (record, offset x, y, z, rotation x, y, z): six floats as words.
-GAME_ROUTINE(char_attachment_set_offset, 0x15030D54, uint32_t(Out a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6));
-// (record, owner) -> 0 done, 1 failed
-GAME_ROUTINE(char_attachment_load_model, 0x1502FFD8, uint32_t(uint32_t a0, uint32_t a1));
+GAME_ROUTINE(char_attachment_create, 0x15030AF4, PtrOrNull(Out character, uint8_t model, uint8_t joint, uint8_t flags, uint8_t byte4, uint8_t matrix_mode, int16_t lifetime, uint8_t set, uint8_t handler, Ptr filter, int8_t anim_set, uint16_t parent_set, uint16_t parent_joint));
+// 0 the normal removal (buffers handed back tagged to live three frames more), any other frees everything and skips the
+// side effects.
+GAME_ROUTINE(char_attachment_free, 0x15030158, void(Ptr record, int32_t mode));
+// -> 1 when one was removed; n 255: all of the set.
+GAME_ROUTINE(char_remove_attachment_nth, 0x15030310, uint32_t(Ptr character, uint8_t set, uint8_t n));
+// -> 1 when any was removed.
+GAME_ROUTINE(char_remove_attachments, 0x150302F0, uint32_t(Ptr character, uint8_t set));
+// -> 1 when any was removed.
+GAME_ROUTINE(char_remove_all_attachments, 0x150303E4, uint32_t(Ptr character));
+// -> the n-th record of the set, newest first, or 0.
+GAME_ROUTINE(char_find_attachment, 0x1503195C, PtrOrNull(Ptr character, uint8_t set, uint32_t n));
+// -> its newest record or 0.
+GAME_ROUTINE(char_first_attachment, 0x15033E84, PtrOrNull(Ptr character));
+// -> the character's newest of the set, else anyone's.
+GAME_ROUTINE(attachment_find_in_set, 0x150319CC, PtrOrNull(uint8_t set, PtrOrNull character));
+// -> count
+GAME_ROUTINE(char_attachments_collect, 0x15033E28, uint32_t(Ptr character, Out out));
+GAME_ROUTINE(char_attachment_set_opacity, 0x1503192C, void(Ptr character, uint8_t set, uint8_t alpha, uint32_t n));
+GAME_ROUTINE(attachments_swap_owner, 0x15033EC4, void(uint8_t a, uint8_t b));
+GAME_ROUTINE(char_attachment_set_offset, 0x15030D54, void(Out record, float x, float y, float z, float rx, float ry, float rz));
+// -> 0 done, 1 failed
+GAME_ROUTINE(char_attachment_load_model, 0x1502FFD8, uint32_t(Out record, Ptr owner));
 
 // Once a frame: owners, handlers, matrices and lifetimes.
 GAME_ROUTINE(attachments_update, 0x15030468, void());
-// (record, owner, frame out*, base out*) -> 1, or 0 when it has no matrix.
-GAME_ROUTINE(attachment_world_matrix, 0x15031070, uint32_t(Ptr a0, Ptr owner, Out frame_out, Out base_out));
-// (attacher, target, set, joint, keep flag, zero flag) -> record or 0
-GAME_ROUTINE(char_attach_to_joint, 0x150335C8, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5));
+// -> 1, or 0 when it has no matrix.
+GAME_ROUTINE(attachment_world_matrix, 0x15031070, uint32_t(Ptr record, Ptr owner, Out frame, Out base));
+GAME_ROUTINE(char_attach_to_joint, 0x150335C8, PtrOrNull(Ptr attacher, Out target, uint8_t set, uint8_t joint, uint32_t keep_matrix, uint32_t zero_offset));
 
-// (dl, view, pass 0 opaque / 1 translucent / 2 overlay) -> dl
-GAME_ROUTINE(attachments_draw_pass, 0x15030E08, uint32_t(uint32_t dl, uint32_t view, uint32_t pass));
-// (dl, character, view, mirror flag) -> dl
-GAME_ROUTINE(char_draw_attachments, 0x15030F94, uint32_t(uint32_t dl, Ptr c, uint32_t view, uint32_t mirror));
-// (dl, record, owner, view, mirror flag) -> dl
-GAME_ROUTINE(attachment_draw, 0x150311C4, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4));
+GAME_ROUTINE(attachments_draw_pass, 0x15030E08, Ptr(Out dl, int16_t view, uint32_t mode));
+GAME_ROUTINE(char_draw_attachments, 0x15030F94, Ptr(Out dl, Out character, uint32_t view, uint32_t mirror));
+GAME_ROUTINE(attachment_draw, 0x150311C4, Ptr(Out dl, Ptr record, Out owner, uint32_t view, uint32_t mirror));
 
-// (record, owner): the model's start effect on its owner.
-GAME_ROUTINE(func_15031A50, 0x15031A50, void(Out a0, Out owner));
-// (record): the model's stop effect.
-GAME_ROUTINE(func_15031C14, 0x15031C14, void(Ptr a0));
-// (character): flattens the joints of `zone_off_mask` (the hidden joints).
-GAME_ROUTINE(char_joints_collapse_hidden, 0x15034728, void(Ptr c));
+// The model's start effect on its owner.
+GAME_ROUTINE(func_15031A50, 0x15031A50, void(Out record, Out owner));
+// The model's stop effect.
+GAME_ROUTINE(func_15031C14, 0x15031C14, void(Ptr record));
+// Flattens the joints of `zone_off_mask` (the hidden joints).
+GAME_ROUTINE(char_joints_collapse_hidden, 0x15034728, void(Ptr character));
 GAME_ROUTINE(chars_secondary_pass, 0x150347E8, void());
 
 // Update handlers of the game's table: (record, owner) -> 0 keeps it.
-GAME_ROUTINE(attach_handler_texture_cycle, 0x15031E2C, uint32_t(Out a0));
-GAME_ROUTINE(attach_handler_texture_by_anim, 0x15031E7C, uint32_t(Ptr a0, Ptr owner));
-GAME_ROUTINE(attach_handler_follow_anim_index, 0x150331B8, uint32_t(Ptr a0, Ptr owner));
-GAME_ROUTINE(attach_handler_play_once, 0x1503327C, uint32_t(Ptr a0));
-GAME_ROUTINE(attach_handler_dry_timer, 0x15033328, uint32_t(Out a0, Ptr owner));
-GAME_ROUTINE(attach_handler_water_hide, 0x150333A8, uint32_t(Out a0, Ptr owner));
-GAME_ROUTINE(attach_handler_spin, 0x15033440, uint32_t(Out a0, Ptr owner));
-GAME_ROUTINE(attach_handler_anim_whitelist, 0x1503378C, uint32_t(Ptr a0, Ptr owner));
-GAME_ROUTINE(attach_handler_texture_blink, 0x150337E4, uint32_t(Out a0));
-GAME_ROUTINE(attach_handler_flash, 0x15033838, uint32_t(Out a0, Ptr owner));
-GAME_ROUTINE(attach_handler_loop_sound, 0x150339C8, uint32_t(Out a0, uint32_t owner));
-GAME_ROUTINE(attach_handler_delayed_sound, 0x15033AD8, uint32_t(Out a0, Ptr owner));
-GAME_ROUTINE(attach_handler_owner_state3, 0x15033E00, uint32_t(uint32_t a0, Ptr a1));
-GAME_ROUTINE(attach_handler_weapon9, 0x15033F0C, uint32_t(uint32_t a0, Ptr a1));
-GAME_ROUTINE(attach_handler_weapon12, 0x15033F70, uint32_t(uint32_t a0, Ptr a1));
+GAME_ROUTINE(attach_handler_texture_cycle, 0x15031E2C, uint32_t(Out record, Ptr owner));
+GAME_ROUTINE(attach_handler_texture_by_anim, 0x15031E7C, uint32_t(Ptr record, Ptr owner));
+GAME_ROUTINE(attach_handler_follow_anim_index, 0x150331B8, uint32_t(Ptr record, Ptr owner));
+GAME_ROUTINE(attach_handler_play_once, 0x1503327C, uint32_t(Ptr record, Ptr owner));
+GAME_ROUTINE(attach_handler_dry_timer, 0x15033328, uint32_t(Out record, Ptr owner));
+GAME_ROUTINE(attach_handler_water_hide, 0x150333A8, uint32_t(Out record, Ptr owner));
+GAME_ROUTINE(attach_handler_spin, 0x15033440, uint32_t(Out record, Ptr owner));
+GAME_ROUTINE(attach_handler_anim_whitelist, 0x1503378C, uint32_t(Ptr record, Ptr owner));
+GAME_ROUTINE(attach_handler_texture_blink, 0x150337E4, uint32_t(Out record, Ptr owner));
+GAME_ROUTINE(attach_handler_flash, 0x15033838, uint32_t(Out record, Ptr owner));
+GAME_ROUTINE(attach_handler_loop_sound, 0x150339C8, uint32_t(Out record, Ptr owner));
+GAME_ROUTINE(attach_handler_delayed_sound, 0x15033AD8, uint32_t(Out record, Ptr owner));
+GAME_ROUTINE(attach_handler_owner_state3, 0x15033E00, uint32_t(Ptr record, Ptr owner));
+GAME_ROUTINE(attach_handler_weapon9, 0x15033F0C, uint32_t(Ptr record, Ptr owner));
+GAME_ROUTINE(attach_handler_weapon12, 0x15033F70, uint32_t(Ptr record, Ptr owner));
 // The prop follower: the owner's animation picks the prop's, at its time.
-GAME_ROUTINE(func_15031FC8, 0x15031FC8, uint32_t(Ptr a0, Ptr owner));
-// (record, owner) -> 0: model 55's texture moves 100 units of s a frame.
-GAME_ROUTINE(attach_texture_scroll_step, 0x150334B8, uint32_t(Ptr a0));
+GAME_ROUTINE(func_15031FC8, 0x15031FC8, uint32_t(Out record, Ptr owner));
+// -> 0: model 55's texture moves 100 units of s a frame.
+GAME_ROUTINE(attach_texture_scroll_step, 0x150334B8, uint32_t(Ptr record, Ptr owner));
 // The positional sound callback of the attachments' looping sounds: (slot,
 // _, volume*, _, _, _, sound id copy*) -> 1 ends the sound.
-GAME_ROUTINE(attach_sound_callback, 0x15033BDC, uint32_t(Out slot, uint32_t a1, Ptr volume, uint32_t a3, uint32_t w4, uint32_t w5, Out id_copy));
+GAME_ROUTINE(attach_sound_callback, 0x15033BDC, uint32_t(Out slot, Ptr not_read_a, Ptr volume, Ptr not_read_b, Ptr not_read_c, Ptr not_read_d, Out id_copy));
 
 } // namespace game

@@ -16,13 +16,12 @@ inline constexpr vaddr char_matrices_fixed = 0x800C3E90;
 inline constexpr vaddr decompose_zero_length = 0x80098918;
 inline constexpr vaddr decompose_degrees = 0x8009891C;
 
-// (float matrix, translation x*, y*, z*, sp: angle x*, y*, z*, scale x*, y*,
-// z*): the angles about x and z lie in [0, 360), the angle about y in
-// [-90, 90]; a mirrored matrix gives three negative scales.
-GAME_ROUTINE(mtx_decompose, 0x1503E5F8, void(Ptr m, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9));
+// The angles about x and z lie in [0, 360), the angle about y in [-90, 90]; a mirrored matrix gives three negative
+// scales.
+GAME_ROUTINE(mtx_decompose, 0x1503E5F8, void(Ptr m, Out x, Out y, Out z, Out angle_x, Out angle_y, Out angle_z, Out scale_x, Out scale_y, Out scale_z));
 // The same for a joint matrix that may already be in the fixed-point format
 // (as char_matrices_fixed says).
 GAME_ROUTINE(mtx_decompose_fixed, 0x1503F404,
-             void(Ptr m, Out a1, Out a2, Out a3, Out w4, Out w5, Out w6, Out w7, Out w8, Out w9));
+             void(Ptr m, Out x, Out y, Out z, Out angle_x, Out angle_y, Out angle_z, Out scale_x, Out scale_y, Out scale_z));
 
 } // namespace game

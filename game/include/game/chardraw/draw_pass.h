@@ -33,28 +33,20 @@ inline constexpr uint8_t normal = 0, translucent = 1, sprite = 2, hidden = 3, si
 } // namespace life_state
 
 GAME_ROUTINE(chars_prepare_all, 0x1502BEE4, void());
-// (character, slot)
-GAME_ROUTINE(char_draw_prepare, 0x1502BD84, void(Out c, uint32_t slot));
+GAME_ROUTINE(char_draw_prepare, 0x1502BD84, void(Out character, uint32_t slot));
 GAME_ROUTINE(chars_shadows_update, 0x1502C1A4, void());
-// (dl, mode, view) -> dl
-GAME_ROUTINE(chars_draw_all, 0x1502BAD0, uint32_t(Ptr dl, uint32_t mode, uint32_t a2));
-// (dl, slot, view, mode, sp: set-up flag) -> dl
-GAME_ROUTINE(char_draw_in_view, 0x1502C974, uint32_t(uint32_t dl, uint32_t slot, uint32_t view, uint32_t mode, uint32_t setup));
-// (dl, slot, view) -> dl
-GAME_ROUTINE(char_draw_sprite, 0x1502C408, uint32_t(uint32_t a0, uint32_t a1));
-// (slot)
-GAME_ROUTINE(char_sprite_advance, 0x1502C608, void(uint32_t a0));
-// (slot) -> the sprite index, 11 for indices of 70 and above
-GAME_ROUTINE(char_sprite_index, 0x1502C3BC, uint32_t(uint32_t a0));
+GAME_ROUTINE(chars_draw_all, 0x1502BAD0, Ptr(Out dl, uint32_t mode, int16_t view));
+GAME_ROUTINE(char_draw_in_view, 0x1502C974, Ptr(Out dl, uint32_t slot, int16_t view, uint32_t mode, uint32_t setup));
+GAME_ROUTINE(char_draw_sprite, 0x1502C408, Ptr(Out dl, uint32_t slot, int16_t view));
+GAME_ROUTINE(char_sprite_advance, 0x1502C608, void(uint32_t slot));
+// -> the sprite index, 11 for indices of 70 and above
+GAME_ROUTINE(char_sprite_index, 0x1502C3BC, uint32_t(uint32_t slot));
 
-// (slot)
 GAME_ROUTINE(char_view_cull, 0x1502E4C4, void(uint32_t slot));
-// (character, largest view depth): does nothing.
-GAME_ROUTINE(char_cull_depth_stub, 0x1502E9FC, void(Ptr c, uint32_t depth));
+// Does nothing.
+GAME_ROUTINE(char_cull_depth_stub, 0x1502E9FC, void(Ptr character, uint32_t depth));
 
-// (slot, view)
-GAME_ROUTINE(char_lod_select, 0x1502C6E8, void(uint32_t slot, uint32_t view));
-// (character)
-GAME_ROUTINE(char_variant_apply, 0x1502FBE8, void(Out c));
+GAME_ROUTINE(char_lod_select, 0x1502C6E8, void(uint32_t slot, int16_t view));
+GAME_ROUTINE(char_variant_apply, 0x1502FBE8, void(Out character));
 
 } // namespace game

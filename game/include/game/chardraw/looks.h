@@ -99,36 +99,26 @@ inline constexpr uint16_t head_look_on = 0x100;          // look_mode
 } // namespace look_data
 
 // Look state and joint turning.
-GAME_ROUTINE(char_look_state_alloc, 0x15036C70, uint32_t(Out c));
-GAME_ROUTINE(char_look_block_check, 0x15039CC8, void(Out c));
-// (yaw out*, pitch out*, x, y, sp: z (floats), axis convention 0..3)
-GAME_ROUTINE(look_dir_to_angles, 0x15038468, void(Out yaw_out, Out pitch_out, float a2, float a3, float w4, uint32_t axis));
-// (slot, n) -> LookLimits record n
-GAME_ROUTINE(look_limits_get, 0x15039A54, uint32_t(uint32_t a0, uint32_t a1));
-// (n, yaw*, pitch*, animated yaw, sp: animated pitch, slot)
-GAME_ROUTINE(look_clamp, 0x15039ED0, void(Ptr n, Out yaw, Out pitch, float a3, float w4, uint32_t w5));
-// (yaw*, pitch*, animated yaw, animated pitch, sp: slot)
-GAME_ROUTINE(look_clamp_first, 0x15039A78, void(Out yaw, Out pitch, float a2, float a3, uint32_t w4));
-// (joint A, joint B, target*, slot, sp: limits n, speed n, channel, axis
-// mask, no-clamp, additive, axis convention)
-GAME_ROUTINE(char_look_apply, 0x15038620, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10));
+GAME_ROUTINE(char_look_state_alloc, 0x15036C70, void(Out character));
+GAME_ROUTINE(char_look_block_check, 0x15039CC8, void(Out character));
+GAME_ROUTINE(look_dir_to_angles, 0x15038468, void(Out yaw, Out pitch, float x, float y, float z, uint32_t axis));
+// -> LookLimits record n
+GAME_ROUTINE(look_limits_get, 0x15039A54, Ptr(uint32_t not_read_a, uint32_t n));
+GAME_ROUTINE(look_clamp, 0x15039ED0, void(uint32_t n, Out yaw, Out pitch, float anim_yaw, float anim_pitch, uint32_t slot));
+GAME_ROUTINE(look_clamp_first, 0x15039A78, void(Out yaw, Out pitch, float anim_yaw, float anim_pitch, uint32_t slot));
+GAME_ROUTINE(char_look_apply, 0x15038620, void(uint8_t joint_a, uint8_t joint_b, Ptr target, uint8_t slot, uint32_t limits, uint32_t speed, uint32_t channel, uint32_t mask, uint32_t no_clamp, uint32_t additive, uint32_t axis));
 
 // Look targets and head points.
 // (slot, joint A, joint B, x, sp: y, z, out*, limit, force, axis) -> 1 accepted
-GAME_ROUTINE(char_look_at_point, 0x15037698, uint32_t(uint32_t slot, uint32_t a, uint32_t b, float a3, float w4, float w5, Out out, float w7, uint32_t force, uint32_t axis));
-// (slot, out*) -> 1 when the look mode decides
-GAME_ROUTINE(look_target_override, 0x15037880, uint32_t(uint32_t a0, Out out));
-// (out*, joint A, joint B, slot, sp: limit, preferred type, best*, force,
-// players only, fixed range, axis)
-GAME_ROUTINE(look_target_nearest_char, 0x150380C0, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, float w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10));
-// (out*, joint A, joint B, slot, sp: limit, preferred type, axis)
-GAME_ROUTINE(look_target_choose, 0x150379DC, void(Out out, uint32_t a, uint32_t b, uint32_t slot, float w4, uint32_t preferred, uint32_t axis));
+GAME_ROUTINE(char_look_at_point, 0x15037698, uint32_t(uint8_t slot, uint8_t joint_a, uint8_t joint_b, float x, float y, float z, Out out, float limit, uint32_t force, uint32_t axis));
+// -> 1 when the look mode decides
+GAME_ROUTINE(look_target_override, 0x15037880, uint32_t(uint8_t slot, Out out));
+GAME_ROUTINE(look_target_nearest_char, 0x150380C0, void(Out out, uint8_t joint_a, uint8_t joint_b, uint8_t slot, float limit, uint32_t preferred, Out best, uint32_t force, uint32_t players_only, uint32_t fixed_range, uint32_t axis));
+GAME_ROUTINE(look_target_choose, 0x150379DC, void(Out out, uint8_t joint_a, uint8_t joint_b, uint8_t slot, float limit, uint32_t preferred, uint32_t axis));
 // As look_target_nearest_char, after the look mode's say.
-GAME_ROUTINE(look_target_choose_char, 0x1503B708, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, float w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10));
-// (n)
-GAME_ROUTINE(look_point_remove, 0x1503DDD0, void(uint32_t n));
-// (character)
-GAME_ROUTINE(char_head_points_update, 0x1503A08C, void(Out c));
+GAME_ROUTINE(look_target_choose_char, 0x1503B708, void(Out out, uint8_t joint_a, uint8_t joint_b, uint8_t slot, float limit, uint32_t preferred, Out best, uint32_t force, uint32_t players_only, uint32_t fixed_range, uint32_t axis));
+GAME_ROUTINE(look_point_remove, 0x1503DDD0, void(int32_t n));
+GAME_ROUTINE(char_head_points_update, 0x1503A08C, void(Out character));
 
 // Joint hooks of the skeleton pass (no arguments) and the camera-facing joint.
 GAME_ROUTINE(func_15036CE8, 0x15036CE8, void());
@@ -136,36 +126,31 @@ GAME_ROUTINE(func_15036F34, 0x15036F34, void());
 GAME_ROUTINE(joint_hook_look_swell, 0x1503A7F0, void());
 GAME_ROUTINE(joint_swell, 0x1503A678, void());
 GAME_ROUTINE(joint_hook_pin_joint1, 0x1503A60C, void());
-// (slot, joint)
-GAME_ROUTINE(char_joint_face_camera, 0x15036310, void(uint32_t a0, uint32_t a1));
+GAME_ROUTINE(char_joint_face_camera, 0x15036310, void(uint8_t slot, uint8_t joint));
 
-// (character): the eyes' texture offsets.
-GAME_ROUTINE(func_1503A830, 0x1503A830, void(Out c));
+// The eyes' texture offsets.
+GAME_ROUTINE(func_1503A830, 0x1503A830, void(Out character));
 
 // The chain.
-GAME_ROUTINE(char_chain_update, 0x1503B9BC, void(uint32_t slot));
-// (slot, mode, blend bits, ChainState)
-GAME_ROUTINE(char_chain_joints_build, 0x1503CB98, void(uint32_t slot, uint32_t mode, float a2, Out a3));
-GAME_ROUTINE(char_chain_state_alloc, 0x1503B7C0, void(Ptr c));
-// (slot, ChainState) -> 0 off, 1 simulated
-GAME_ROUTINE(char_chain_allowed, 0x1503B95C, uint32_t(uint32_t a0, Out a1));
-GAME_ROUTINE(player_look_anim_flags, 0x1503B840, void(Out c));
+GAME_ROUTINE(char_chain_update, 0x1503B9BC, void(uint8_t slot));
+GAME_ROUTINE(char_chain_joints_build, 0x1503CB98, void(uint8_t slot, uint32_t mode, float blend, Out state));
+GAME_ROUTINE(char_chain_state_alloc, 0x1503B7C0, void(Ptr character));
+// -> 0 off, 1 simulated
+GAME_ROUTINE(char_chain_allowed, 0x1503B95C, uint32_t(uint8_t slot, Out state));
+GAME_ROUTINE(player_look_anim_flags, 0x1503B840, void(Out character));
 
 // Joint channel offsets and pose corrections.
 // (offset list, slot)
-GAME_ROUTINE(func_15033FE0, 0x15033FE0, void(Out buffer, uint32_t slot));
-// Producers: (list, slot) -> the list's new end.
-GAME_ROUTINE(player_pose_offsets, 0x150341BC, uint32_t(Ptr a0, uint32_t a1));
-GAME_ROUTINE(char_pose_offset_lean, 0x15034340, uint32_t(Ptr a0, uint32_t a1));
-GAME_ROUTINE(char_pose_offset_lean_2, 0x150343B0, uint32_t(uint32_t a0, uint32_t a1));
-GAME_ROUTINE(char_pose_offset_split, 0x15034420, uint32_t(Ptr a0, uint32_t a1));
-GAME_ROUTINE(char_pose_offset_turn, 0x150344A0, uint32_t(Ptr a0, uint32_t a1));
-// (list, character, joint A, joint B) -> the new end
-GAME_ROUTINE(char_joint_motion_offsets, 0x15034860, uint32_t(Ptr a0, uint32_t c, uint32_t a, uint32_t b));
-// (slot)
-GAME_ROUTINE(char_pose_post_adjust, 0x150345E4, void(uint32_t slot));
+GAME_ROUTINE(func_15033FE0, 0x15033FE0, void(Out buffer, uint8_t slot));
+// Producers: -> the list's new end.
+GAME_ROUTINE(player_pose_offsets, 0x150341BC, Ptr(Out list, uint32_t slot));
+GAME_ROUTINE(char_pose_offset_lean, 0x15034340, Ptr(Out list, uint32_t slot));
+GAME_ROUTINE(char_pose_offset_lean_2, 0x150343B0, Ptr(Out list, uint32_t slot));
+GAME_ROUTINE(char_pose_offset_split, 0x15034420, Ptr(Out list, uint32_t slot));
+GAME_ROUTINE(char_pose_offset_turn, 0x150344A0, Ptr(Out list, uint32_t slot));
+GAME_ROUTINE(char_joint_motion_offsets, 0x15034860, Ptr(Out list, Out character, uint8_t joint_a, uint8_t joint_b));
+GAME_ROUTINE(char_pose_post_adjust, 0x150345E4, void(uint8_t slot));
 GAME_ROUTINE(func_1503453C, 0x1503453C, void(uint32_t slot));
-// (character, joint, second joint or -1)
-GAME_ROUTINE(char_joints_lower, 0x15034EB4, void(Ptr c, uint32_t j, uint32_t a2));
+GAME_ROUTINE(char_joints_lower, 0x15034EB4, void(Ptr character, int32_t joint, int32_t second));
 
 } // namespace game

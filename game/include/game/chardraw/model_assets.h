@@ -33,16 +33,13 @@ GAME_MODEL_INSTANCE_FIELDS(GAME_RECORD_FIELD)
 inline constexpr FieldInfo fields[] = {GAME_MODEL_INSTANCE_FIELDS(GAME_RECORD_FIELD_INFO)};
 } // namespace model_instance
 
-// (n, table out, count out (byte), data out, sp: extra out or 0, joint
-// table out or 0, joint count out or 0) -> 0, or 1 with nothing written.
-GAME_ROUTINE(model_asset_load, 0x1502FE10, uint32_t(uint32_t n, Out table_out, Out count_out, Out data_out, OutOrNull extra_out, OutOrNull joints_out, OutOrNull joint_count_out));
+// -> 0, or 1 with nothing written.
+GAME_ROUTINE(model_asset_load, 0x1502FE10, uint32_t(uint32_t n, Out table, Out count, Out data, OutOrNull extra, OutOrNull joints, OutOrNull joint_count));
 
-// (model, animation type, table out, count out, sp: data out, extra out or
-// 0, instance out) -> 0, or 1.
-GAME_ROUTINE(model_instance_create, 0x1503F62C, uint32_t(Ptr n, uint32_t type, Out table_out, Out count_out, Out data_out, Ptr extra_out, Out instance_out));
-// (instance, restart, index, speed bits, sp: blend bits, once)
-GAME_ROUTINE(model_instance_set_animation, 0x1503F5B8, void(Out inst, uint32_t restart, uint32_t index, float speed, float blend, uint32_t once));
-GAME_ROUTINE(model_instance_update_pose, 0x1503F4B0, void(Out inst));
-GAME_ROUTINE(model_instance_free, 0x1503F7B8, void(Ptr inst));
+// -> 0, or 1.
+GAME_ROUTINE(model_instance_create, 0x1503F62C, uint32_t(uint32_t n, uint8_t type, Out table, Out count, Out data, OutOrNull extra, Out instance));
+GAME_ROUTINE(model_instance_set_animation, 0x1503F5B8, void(Out instance, uint32_t restart, uint32_t index, float speed, float blend, uint32_t once));
+GAME_ROUTINE(model_instance_update_pose, 0x1503F4B0, void(Out instance));
+GAME_ROUTINE(model_instance_free, 0x1503F7B8, void(Ptr instance));
 
 } // namespace game

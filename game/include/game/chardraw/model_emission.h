@@ -41,19 +41,13 @@ inline constexpr uint32_t mirrored = 0, opaque = 1, translucent = 2, alternate =
                           overlay = 6;
 } // namespace draw_mode
 
-// (dl, slot, view, joint matrices, sp: alpha, CharDrawValues, mode, set-up
-// flag) -> dl
-GAME_ROUTINE(char_draw_model, 0x1502CCFC, uint32_t(uint32_t dl_in, uint32_t slot, uint32_t view, uint32_t matrices, uint32_t alpha, uint32_t values, uint32_t mode, uint32_t setup));
-// (character, view, alpha, values, sp: ten word outs: prim r, g, b, env r,
-// g, b, fog r, g, b, fog a)
-GAME_ROUTINE(char_draw_colours, 0x1502CC34, void(Ptr c, uint32_t view, uint32_t a2, Ptr values, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13));
-// (slot, values): words 0..2.
-GAME_ROUTINE(char_light_shade, 0x1502D54C, void(uint32_t a0, Out values));
-// (character, values, view): word 3, 255 no fog.
-GAME_ROUTINE(char_fog_level, 0x1502D630, void(Ptr c, Out values, uint32_t view));
-// (dl, slot) -> dl
-GAME_ROUTINE(char_texture_scroll_tiles, 0x1502F9FC, uint32_t(Out dl, uint32_t slot));
-// (character)
-GAME_ROUTINE(char_type_keep_alive, 0x1502FD70, void(Ptr c));
+GAME_ROUTINE(char_draw_model, 0x1502CCFC, Ptr(Out dl, uint32_t slot, int16_t view, Ptr matrices, uint8_t alpha, Ptr values, uint32_t mode, uint32_t setup));
+GAME_ROUTINE(char_draw_colours, 0x1502CC34, void(Ptr character, uint32_t view, uint32_t not_read_a, Ptr values, Out prim_red, Out prim_green, Out prim_blue, Out env_red, Out env_green, Out env_blue, Out fog_red, Out fog_green, Out fog_blue, Out fog_alpha));
+// Words 0..2.
+GAME_ROUTINE(char_light_shade, 0x1502D54C, void(uint32_t slot, Out values));
+// Word 3, 255 no fog.
+GAME_ROUTINE(char_fog_level, 0x1502D630, void(Ptr character, Out values, int16_t view));
+GAME_ROUTINE(char_texture_scroll_tiles, 0x1502F9FC, Ptr(Out dl, uint32_t slot));
+GAME_ROUTINE(char_type_keep_alive, 0x1502FD70, void(Ptr character));
 
 } // namespace game

@@ -63,37 +63,31 @@ inline constexpr int8_t not_a_part = -2, free_part = -1;
 inline constexpr uint8_t parts_present = 0x80;              // CharacterRecord +0x74
 } // namespace model_part_data
 
-// (character, table, entry or -1 for all)
-GAME_ROUTINE(char_part_mask_add, 0x1503DE70, void(uint32_t c, uint32_t table, uint32_t n));
-// (slot, table, mask lo, mask hi)
-GAME_ROUTINE(char_part_mask_or, 0x1503DF0C, void(uint32_t slot, uint32_t a1, uint32_t a2, uint32_t a3));
-// (slot): the preparation's step while the parts are pending or active.
+GAME_ROUTINE(char_part_mask_add, 0x1503DE70, void(uint32_t character, uint8_t table, int32_t n));
+GAME_ROUTINE(char_part_mask_or, 0x1503DF0C, void(uint32_t slot, uint8_t table, uint32_t mask_lo, uint32_t mask_hi));
+// The preparation's step while the parts are pending or active.
 GAME_ROUTINE(char_parts_update, 0x1503DF48, void(uint32_t slot));
-// (slot)
 GAME_ROUTINE(char_parts_release, 0x1503E260, void(uint32_t slot));
-// (part, slot) -> 1 when broken off
-GAME_ROUTINE(char_part_is_masked, 0x1503E1F4, uint32_t(uint32_t a0, uint32_t slot));
-// (table, entry, slot) -> 1 when every non-zero word of the entry is hit
+// -> 1 when broken off
+GAME_ROUTINE(char_part_is_masked, 0x1503E1F4, uint32_t(uint32_t part, uint32_t slot));
+// -> 1 when every non-zero word of the entry is hit
 GAME_ROUTINE(char_part_group_broken, 0x1503EF4C, uint32_t(uint32_t table, uint32_t n, uint32_t slot));
-// (slot, part, joint offset, part record, sp: free flag)
-GAME_ROUTINE(char_part_init, 0x1503E3C4, void(uint32_t slot, uint32_t a1, uint32_t offset, Out a3, uint32_t free_flag));
-// (slot)
+GAME_ROUTINE(char_part_init, 0x1503E3C4, void(uint32_t slot, uint32_t index, uint32_t offset, Out part, uint32_t free_flag));
 GAME_ROUTINE(char_parts_integrate, 0x1503EA54, void(uint32_t slot));
 GAME_ROUTINE(char_parts_build_matrices, 0x1503E82C, void(uint32_t slot));
-GAME_ROUTINE(char_parts_ground, 0x1503ECA0, void(uint32_t a0));
-// (part record, horizontal speed, vertical speed: float bits, narrow flag)
-GAME_ROUTINE(char_part_launch, 0x1503EB78, void(Out a0, float a1, float a2, uint32_t narrow));
+GAME_ROUTINE(char_parts_ground, 0x1503ECA0, void(uint32_t slot));
+GAME_ROUTINE(char_part_launch, 0x1503EB78, void(Out part, float horizontal, float vertical, uint32_t narrow));
 
 // Callbacks of the game's descriptor tables: (part record, slot) for the
 // launches, (slot) for the others.
-GAME_ROUTINE(char_part_launch_wide, 0x1503F078, void(uint32_t a0));
-GAME_ROUTINE(char_part_launch_low, 0x1503F0AC, void(uint32_t a0));
-GAME_ROUTINE(char_part_launch_high, 0x1503F0D8, void(uint32_t a0));
-GAME_ROUTINE(char_parts_start_burst, 0x1503EFC4, void(Ptr slot));
-GAME_ROUTINE(char_parts_start_lift, 0x1503F108, void(Ptr slot));
-GAME_ROUTINE(char_parts_start_groups, 0x1503F16C, void(Ptr slot));
+GAME_ROUTINE(char_part_launch_wide, 0x1503F078, void(Out part));
+GAME_ROUTINE(char_part_launch_low, 0x1503F0AC, void(Out part));
+GAME_ROUTINE(char_part_launch_high, 0x1503F0D8, void(Out part));
+GAME_ROUTINE(char_parts_start_burst, 0x1503EFC4, void(uint32_t slot));
+GAME_ROUTINE(char_parts_start_lift, 0x1503F108, void(uint32_t slot));
+GAME_ROUTINE(char_parts_start_groups, 0x1503F16C, void(uint32_t slot));
 GAME_ROUTINE(char_parts_frame_none, 0x1503EEB8, void());
-GAME_ROUTINE(char_parts_frame_remove, 0x1503EEC0, void(Ptr slot));
-GAME_ROUTINE(char_parts_frame_groups, 0x1503F2B0, void(Ptr slot));
+GAME_ROUTINE(char_parts_frame_remove, 0x1503EEC0, void(uint32_t slot));
+GAME_ROUTINE(char_parts_frame_groups, 0x1503F2B0, void(uint32_t slot));
 
 } // namespace game

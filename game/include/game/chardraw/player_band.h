@@ -15,9 +15,7 @@ inline constexpr vaddr band_matrix = 0x80089470;
 inline constexpr vaddr easing_factor = 0x80097D80;    // float, game data
 } // namespace band_data
 
-// (dl, slot, view) -> dl
-GAME_ROUTINE(player_band_draw, 0x150368C4, uint32_t(Ptr dl, uint32_t slot, uint32_t view));
-// (slot, joint 9 matrix, joint 4 matrix)
-GAME_ROUTINE(player_band_point_update, 0x15036570, void(uint32_t a0, Ptr joint9, Ptr joint4));
+GAME_ROUTINE(player_band_draw, 0x150368C4, Ptr(Out dl, uint32_t slot, int16_t view));
+GAME_ROUTINE(player_band_point_update, 0x15036570, void(uint32_t slot, Ptr joint9, Ptr joint4));
 
 } // namespace game

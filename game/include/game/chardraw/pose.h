@@ -27,15 +27,12 @@ inline constexpr uint32_t min_joint_flags = 68;            // the work areas the
 inline constexpr uint32_t min_key_bytes = 804;
 } // namespace pose_data
 
-// (slot, single flag)
 GAME_ROUTINE(char_pose_build, 0x1502DF38, void(uint32_t slot, uint32_t single));
-// (root matrix, slot)
-GAME_ROUTINE(char_pose_joints, 0x1502DB84, void(uint32_t root, uint32_t slot));
-// (AnimState or 0, character or 0, buffer): the keys around the current
-// time of each playing channel, read from the cartridge into the buffer.
-GAME_ROUTINE(anim_keys_fetch, 0x1502D824, void(PtrOrNull state, OutOrNull c, uint32_t buffer));
-// (type) -> the matrices its pose writes.
-GAME_ROUTINE(func_1502DB20, 0x1502DB20, uint32_t(uint32_t type));
+GAME_ROUTINE(char_pose_joints, 0x1502DB84, void(Ptr root, uint32_t slot));
+// The keys around the current time of each playing channel, read from the cartridge into the buffer.
+GAME_ROUTINE(anim_keys_fetch, 0x1502D824, void(OutOrNull state, OutOrNull character, Out buffer));
+// -> the matrices its pose writes.
+GAME_ROUTINE(func_1502DB20, 0x1502DB20, uint32_t(uint8_t type));
 GAME_ROUTINE(char_matrices_to_fixed, 0x1502E474, void());
 GAME_ROUTINE(char_draw_buffers_swap, 0x1502C380, void());
 

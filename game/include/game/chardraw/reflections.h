@@ -33,22 +33,15 @@ inline constexpr vaddr no_water_marker = 0x80097D74;    // float, game data
 } // namespace reflection_data
 
 GAME_ROUTINE(reflections_clear, 0x15034F20, void());
-// () -> the next free record (the count raised), or 0 when 15 are in use.
-GAME_ROUTINE(reflection_alloc, 0x150356C8, uint32_t());
-// (mode, character, joint matrices, plane y) -> 1 when the mirror image is
-// out of view.
-GAME_ROUTINE(reflection_culled, 0x15035714, uint32_t(uint32_t mode, Ptr c, Ptr joints, float a3));
-// (character or 0, record, mode, source, destination, joints, sp: px, py,
-// pz, angle, x, y, z, near, far, alpha (floats), source fixed, destination
-// fixed)
-GAME_ROUTINE(reflection_mirror_joints, 0x15034F30, void(Out c, Out e, uint32_t mode, uint32_t source, uint32_t dest, uint32_t joints, float w6, float w7, float w8, float w9, float w10, float w11, float w12, float w13, float w14, float w15, uint32_t source_fixed, uint32_t dest_fixed));
-// (mode 1 plane / 2 mirror, slot, px, py, sp: pz, angle, near, far, alpha)
-GAME_ROUTINE(char_reflection_add, 0x15035808, void(uint32_t mode, uint32_t slot, float x, float y, float z, float angle, float near, float far, float alpha));
+// -> the next free record (the count raised), or 0 when 15 are in use.
+GAME_ROUTINE(reflection_alloc, 0x150356C8, PtrOrNull());
+// -> 1 when the mirror image is out of view.
+GAME_ROUTINE(reflection_culled, 0x15035714, uint32_t(uint32_t mode, Ptr character, Ptr joints, float py));
+GAME_ROUTINE(reflection_mirror_joints, 0x15034F30, void(OutOrNull character, Out record, uint32_t mode, Out source, Out dest, uint32_t joints, float px, float py, float pz, float angle, float cx, float cy, float cz, float near, float far, float alpha, uint32_t source_fixed, uint32_t dest_fixed));
+GAME_ROUTINE(char_reflection_add, 0x15035808, void(uint32_t mode, uint8_t slot, float x, float y, float z, float angle, float near, float far, float alpha));
 // Water reflections of the characters above a water surface.
 GAME_ROUTINE(chars_reflections_update, 0x15036148, void());
-// (dl, view) -> dl
-GAME_ROUTINE(reflections_draw_bodies, 0x15035FE8, uint32_t(Ptr dl, uint32_t view));
-// (dl, attachment, r, g, sp: b) -> dl
-GAME_ROUTINE(reflections_draw_attachment, 0x15035D6C, uint32_t(Ptr dl, Ptr a, uint32_t a2, uint32_t g, uint32_t b));
+GAME_ROUTINE(reflections_draw_bodies, 0x15035FE8, Ptr(Out dl, uint32_t view));
+GAME_ROUTINE(reflections_draw_attachment, 0x15035D6C, Ptr(Out dl, Ptr attachment, uint8_t red, uint8_t green, uint8_t blue));
 
 } // namespace game

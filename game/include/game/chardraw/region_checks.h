@@ -13,11 +13,10 @@ inline constexpr vaddr region_cursor = 0x800C67F1;        // byte: a slot
 inline constexpr uint32_t region_flag = 0x00800000;       // CharacterRecord flags
 } // namespace region_data
 
-// (ignored, x, z, bit n) -> 0 inside regions marked with bit n down to a
-// leaf, else 1.
-GAME_ROUTINE(col_region_at, 0x1503F800, uint32_t(uint32_t a0, uint32_t x, uint32_t z, uint32_t bit));
-// (character, bit n, ignored) -> col_region_at at its position.
-GAME_ROUTINE(char_region_hidden, 0x1503F904, uint32_t(Ptr c, uint32_t a1));
+// -> 0 inside regions marked with bit n down to a leaf, else 1.
+GAME_ROUTINE(col_region_at, 0x1503F800, uint32_t(uint32_t not_read_a, int16_t x, int16_t z, uint32_t bit));
+// -> col_region_at at its position.
+GAME_ROUTINE(char_region_hidden, 0x1503F904, uint32_t(Ptr character, uint32_t bit, uint32_t not_read_a));
 GAME_ROUTINE(char_region_cursor_advance, 0x1503F964, void());
 
 } // namespace game

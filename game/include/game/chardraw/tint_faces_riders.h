@@ -24,34 +24,27 @@ inline constexpr uint8_t none = 0, fixed = 1, to_black = 2, from_black = 3, puls
                          flash_decay = 7;
 } // namespace tint_mode
 
-// (character, rate)
-GAME_ROUTINE(char_tint_set_mode2, 0x1502EA60, void(Out c, uint32_t a1));
-GAME_ROUTINE(char_tint_set_mode3, 0x1502EA7C, void(Out c, uint32_t a1));
-// (character, r, g, b, sp: base, phase rate)
-GAME_ROUTINE(char_tint_set_mode4, 0x1502EA0C, void(Out c, uint32_t a1, uint32_t g, uint32_t b, uint32_t base, uint32_t rate));
-// (character): the pulse dies away.
-GAME_ROUTINE(char_tint_set_mode5, 0x1502EA50, void(Out a0));
-// (character, r, g, b, sp: strength, bright flag, rate): a flash.
-GAME_ROUTINE(char_tint_set, 0x1502EA98, void(Out c, uint32_t a1, uint32_t g, uint32_t b, uint32_t strength, uint32_t bright, uint32_t rate));
-// (character): one step of the tint.
-GAME_ROUTINE(func_1502EAFC, 0x1502EAFC, void(Out c));
-// (character, r*, g*, b*, sp: a*): the tint colour and weight as words;
-// nothing written without a tint.
-GAME_ROUTINE(func_1502EC34, 0x1502EC34, void(Ptr c, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4));
+GAME_ROUTINE(char_tint_set_mode2, 0x1502EA60, void(Out character, uint8_t rate));
+GAME_ROUTINE(char_tint_set_mode3, 0x1502EA7C, void(Out character, uint8_t rate));
+GAME_ROUTINE(char_tint_set_mode4, 0x1502EA0C, void(Out character, uint8_t red, uint8_t green, uint8_t blue, uint8_t base, uint32_t rate));
+// The pulse dies away.
+GAME_ROUTINE(char_tint_set_mode5, 0x1502EA50, void(Out character));
+// A flash.
+GAME_ROUTINE(char_tint_set, 0x1502EA98, void(Out character, uint8_t red, uint8_t green, uint8_t blue, uint8_t strength, uint32_t bright, uint32_t rate));
+// One step of the tint.
+GAME_ROUTINE(func_1502EAFC, 0x1502EAFC, void(Out character));
+// The tint colour and weight as words; nothing written without a tint.
+GAME_ROUTINE(func_1502EC34, 0x1502EC34, void(Ptr character, Out red, Out green, Out blue, Out alpha));
 
-// (slot, part) -> 0 towards 0, 1 towards 2, 2 snap to 1
-GAME_ROUTINE(char_face_state_step, 0x1502EE8C, uint32_t(uint32_t a0, uint32_t a1));
-// (slot)
+// -> 0 towards 0, 1 towards 2, 2 snap to 1
+GAME_ROUTINE(char_face_state_step, 0x1502EE8C, uint32_t(uint32_t slot, uint32_t part));
 GAME_ROUTINE(char_face_animate, 0x1502EEF4, void(uint32_t slot));
-// (dl, slot) -> dl: segments 6, 7, 10 and 11.
-GAME_ROUTINE(char_face_segments, 0x1502F01C, uint32_t(Ptr dl, uint32_t a1));
+// -> dl: segments 6, 7, 10 and 11.
+GAME_ROUTINE(char_face_segments, 0x1502F01C, Ptr(Out dl, uint32_t slot));
 
-// (slot)
-GAME_ROUTINE(char_take_owner_state, 0x1502F264, void(uint32_t a0));
+GAME_ROUTINE(char_take_owner_state, 0x1502F264, void(uint32_t slot));
 GAME_ROUTINE(chars_ride_update, 0x1502F3C8, void());
-// (ridden character, x*, y*, z*, sp: triangle)
-GAME_ROUTINE(char_ride_surface_move, 0x1502F490, void(Ptr ridden, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t tri));
-// (character)
-GAME_ROUTINE(char_prev_matrices_save, 0x1502F948, void(Out c));
+GAME_ROUTINE(char_ride_surface_move, 0x1502F490, void(Ptr ridden, Out x, Out y, Out z, uint16_t triangle));
+GAME_ROUTINE(char_prev_matrices_save, 0x1502F948, void(Out character));
 
 } // namespace game

@@ -71,34 +71,30 @@ inline constexpr uint32_t texture_failed = 0x10;
 inline vaddr type_word(uint8_t* rdram, vaddr table, uint32_t type) { return read_u32(rdram, table + 4 * type); }
 inline uint16_t type_half(uint8_t* rdram, vaddr table, uint32_t type) { return read_u16(rdram, table + 2 * type); }
 
-// (type, ignored, placement or 0, load-textures flag, flags byte: bit 0 the
-// triangle tables) -> 0 or failure bits.
-GAME_ROUTINE(char_type_load_model, 0x1503CF20, uint32_t(Ptr type, uint32_t a1, Ptr placement, uint32_t load_textures, uint32_t flags));
-// (character, type, type-list index, load-textures flag) -> 0 or failure bits.
-GAME_ROUTINE(char_type_ensure_loaded, 0x1503DA9C, uint32_t(Out c, Ptr type, uint32_t index, uint32_t load_textures));
-// (type, ignored) -> 0, or 2.
-GAME_ROUTINE(char_type_load_info, 0x1503D774, uint32_t(uint32_t type));
-// (type) -> 0, or 0x10 when a texture failed.
-GAME_ROUTINE(char_type_load_textures, 0x1503DC3C, uint32_t(uint32_t type));
-GAME_ROUTINE(char_type_release_textures, 0x1503DD1C, void(uint32_t type));
-// (type, n) -> byte n of section 6, or 255.
-GAME_ROUTINE(char_type_joint_byte, 0x1503DA3C, uint32_t(Ptr type, uint32_t n));
-// (type) -> 0, or 1 when its buffer cannot be had.
-GAME_ROUTINE(char_type_uv_backup, 0x1503D804, uint32_t(uint32_t type));
-GAME_ROUTINE(char_type_count_triangles, 0x1503D984, void(uint32_t type));
-// (display list, base)
+// -> 0 or failure bits.
+GAME_ROUTINE(char_type_load_model, 0x1503CF20, uint32_t(uint8_t type, uint32_t not_read_a, PtrOrNull placement, uint32_t load_textures, uint8_t flags));
+// -> 0 or failure bits.
+GAME_ROUTINE(char_type_ensure_loaded, 0x1503DA9C, uint32_t(Out character, uint8_t type, uint32_t index, uint32_t load_textures));
+// -> 0, or 2.
+GAME_ROUTINE(char_type_load_info, 0x1503D774, uint32_t(uint8_t type, uint32_t not_read_a));
+// -> 0, or 0x10 when a texture failed.
+GAME_ROUTINE(char_type_load_textures, 0x1503DC3C, uint32_t(uint8_t type));
+GAME_ROUTINE(char_type_release_textures, 0x1503DD1C, void(uint8_t type));
+// -> byte n of section 6, or 255.
+GAME_ROUTINE(char_type_joint_byte, 0x1503DA3C, uint32_t(uint8_t type, uint32_t n));
+// -> 0, or 1 when its buffer cannot be had.
+GAME_ROUTINE(char_type_uv_backup, 0x1503D804, uint32_t(uint8_t type));
+GAME_ROUTINE(char_type_count_triangles, 0x1503D984, void(uint8_t type));
 GAME_ROUTINE(model_dl_relocate, 0x1503D368, void(Ptr list, uint32_t base));
 
-// (type, ignored) -> 0, or 4.
-GAME_ROUTINE(char_type_load_anims, 0x1503D660, uint32_t(uint8_t type));
-// (type) -> the group's first member, or the type.
-GAME_ROUTINE(anim_group_owner, 0x1503D5F0, uint32_t(Ptr type));
-GAME_ROUTINE(anim_group_share, 0x1503D510, void(Ptr type));
-// (address of a word, base): a non-zero word without segment bits gets the base.
-GAME_ROUTINE(model_word_relocate, 0x1503D438, void(Out word, uint32_t a1));
-// (list, base)
-GAME_ROUTINE(model_list_relocate, 0x1503D45C, void(Ptr list, uint32_t base));
-// (table, type)
-GAME_ROUTINE(anim_table_relocate, 0x1503D484, void(Ptr table, uint32_t type));
+// -> 0, or 4.
+GAME_ROUTINE(char_type_load_anims, 0x1503D660, uint32_t(uint8_t type, uint32_t not_read_a));
+// -> the group's first member, or the type.
+GAME_ROUTINE(anim_group_owner, 0x1503D5F0, uint32_t(uint8_t type));
+GAME_ROUTINE(anim_group_share, 0x1503D510, void(uint8_t type));
+// A non-zero word without segment bits gets the base.
+GAME_ROUTINE(model_word_relocate, 0x1503D438, void(Out word, uint32_t base));
+GAME_ROUTINE(model_list_relocate, 0x1503D45C, void(Out list, uint32_t base));
+GAME_ROUTINE(anim_table_relocate, 0x1503D484, void(Out table, uint8_t type));
 
 } // namespace game

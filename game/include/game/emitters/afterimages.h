@@ -27,21 +27,20 @@ inline constexpr vaddr draw_matrix = 0x80089470;       // game data
 inline constexpr uint32_t render_state_bytes = 48;
 } // namespace afterimage_data
 
-// (character, duration, spacing) starts or extends a character's after-image.
-GAME_ROUTINE(char_afterimage_start, 0x15188810, void(uint32_t target, uint32_t a1, uint32_t a2));
-// (DbObject, duration, spacing) the same on list 1.
-GAME_ROUTINE(dbobj_afterimage_start, 0x1518894C, void(uint32_t target, uint32_t a1, uint32_t a2));
-// (record, address of a list head) appends at the tail.
-GAME_ROUTINE(afterimage_list_append, 0x15188A58, void(Out a0, uint32_t head));
-// (character) lets the character's list-0 records fade out.
-GAME_ROUTINE(afterimage_reset, 0x15188A9C, void(uint32_t target));
-// (character) removes every list-0 record of the character at once.
-GAME_ROUTINE(char_afterimage_remove, 0x15188AD0, void(uint32_t target));
-// (list) once a frame: time, the type's capture, fade and removal.
+// Starts or extends a character's after-image.
+GAME_ROUTINE(char_afterimage_start, 0x15188810, void(Ptr character, int16_t duration, uint8_t spacing));
+// The same on list 1.
+GAME_ROUTINE(dbobj_afterimage_start, 0x1518894C, void(Ptr object, int16_t duration, uint8_t spacing));
+// Appends at the tail.
+GAME_ROUTINE(afterimage_list_append, 0x15188A58, void(Out record, Out head));
+// Lets the character's list-0 records fade out.
+GAME_ROUTINE(afterimage_reset, 0x15188A9C, void(uint32_t character));
+// Removes every list-0 record of the character at once.
+GAME_ROUTINE(char_afterimage_remove, 0x15188AD0, void(uint32_t character));
+// Once a frame: time, the type's capture, fade and removal.
 GAME_ROUTINE(afterimage_list_update, 0x15188B74, void(uint32_t list));
-// (display list, list, view) -> the advanced display list.
-GAME_ROUTINE(afterimage_list_draw, 0x15188D00, uint32_t(Out dl, uint32_t list, uint32_t view));
-// (target, word) the draw word of the target's first list-0 record.
+GAME_ROUTINE(afterimage_list_draw, 0x15188D00, Ptr(Out dl, uint32_t list, int16_t view));
+// The draw word of the target's first list-0 record.
 GAME_ROUTINE(afterimage_set_draw_word, 0x151898C0, void(uint32_t target, uint32_t word));
 
 } // namespace game
@@ -49,14 +48,13 @@ GAME_ROUTINE(afterimage_set_draw_word, 0x151898C0, void(uint32_t target, uint32_
 namespace game {
 
 // The type handlers of the records and the spacing pass of list 0.
-GAME_ROUTINE(char_afterimage_capture, 0x15188E48, uint32_t(Out a0));   // (record)
-GAME_ROUTINE(dbobj_afterimage_capture, 0x15188F84, void(Out a0));  // (record)
-GAME_ROUTINE(afterimage_spacing_clamp, 0x15189118, void(uint32_t list));  // (list)
+GAME_ROUTINE(char_afterimage_capture, 0x15188E48, uint32_t(Out record));
+GAME_ROUTINE(dbobj_afterimage_capture, 0x15188F84, void(Out record));
+GAME_ROUTINE(afterimage_spacing_clamp, 0x15189118, void(uint32_t list));
 GAME_ROUTINE(afterimage_buffer_retire, 0x151895A4, void(Ptr record));
-GAME_ROUTINE(afterimage_buffer_retire_alt, 0x151895CC, void(uint32_t a0));
-// (display list, record, view) -> the advanced display list
-GAME_ROUTINE(char_afterimage_draw, 0x151895F4, uint32_t(uint32_t dl, Ptr a1, uint32_t view));
-GAME_ROUTINE(dbobj_afterimage_draw, 0x151897A4, uint32_t(uint32_t dl, Ptr a1, uint32_t view));
+GAME_ROUTINE(afterimage_buffer_retire_alt, 0x151895CC, void(Ptr record));
+GAME_ROUTINE(char_afterimage_draw, 0x151895F4, Ptr(Out dl, Ptr record, int16_t view));
+GAME_ROUTINE(dbobj_afterimage_draw, 0x151897A4, Ptr(Out dl, Ptr record, int16_t view));
 
 namespace afterimage_data {
 // The first view's drawn scenery objects, as the scenery drawing leaves them.

@@ -38,23 +38,20 @@ inline constexpr vaddr first_character_position = 0x800CC2E4;  // kind 1's ancho
 inline constexpr int8_t used = 1, idle_once = 0, idle_twice = -1, released = -2;
 } // namespace ambient_data
 
-// (x, y, z, count, kind, unused, camera, sp: size1, size2, size3, extra) ->
-// the set index 0..3, or -1
-GAME_ROUTINE(func_15183290, 0x15183290, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10));
-// (character) -> 1 when its player block's flag byte is set
-GAME_ROUTINE(char_player_flag_test, 0x15184118, uint32_t(Ptr a0));
+// -> the set index 0..3, or -1
+GAME_ROUTINE(func_15183290, 0x15183290, int32_t(int32_t x, int32_t y, int32_t z, uint32_t count, uint32_t kind, uint32_t not_read_a, uint32_t camera, int32_t size1, int32_t size2, int32_t size3, uint32_t extra));
+// -> 1 when its player block's flag byte is set
+GAME_ROUTINE(char_player_flag_test, 0x15184118, uint32_t(Ptr character));
 
-// (n)
 GAME_ROUTINE(ambient_asset_slot_load, 0x15183ACC, void(uint32_t n));
-// (n): n with textures, n + 1 without
-GAME_ROUTINE(ambient_asset_slot_load_next_bare, 0x151838B0, void(PtrOrNull n));
-// (n): n and n + 1 with textures
+// Slot n with textures, n + 1 without.
+GAME_ROUTINE(ambient_asset_slot_load_next_bare, 0x151838B0, void(uint32_t n));
+// Slots n and n + 1 with textures.
 GAME_ROUTINE(ambient_asset_slot_load_next_full, 0x15183974, void(uint32_t n));
-// (n, m): n with textures, m without
+// Slot n with textures, m without.
 GAME_ROUTINE(ambient_asset_slot_load_bare, 0x151839F0, void(uint32_t n, uint32_t m));
-// (display list, id) -> the display list, advanced past a call when written
-GAME_ROUTINE(ambient_asset_slot_dl_call, 0x15183BA4, uint32_t(Out dl, uint32_t id));
-// (n)
+// -> the display list, advanced past a call when written
+GAME_ROUTINE(ambient_asset_slot_dl_call, 0x15183BA4, Ptr(Out dl, uint32_t id, uint32_t not_read_a, uint32_t not_read_b));
 GAME_ROUTINE(ambient_asset_slot_release, 0x15183C28, void(uint32_t n));
 GAME_ROUTINE(ambient_slots_frame_update, 0x15183D28, void());
 

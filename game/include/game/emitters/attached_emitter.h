@@ -68,37 +68,31 @@ inline constexpr uint32_t velocity = 0x30, gravity = 0x3C, damping = 0x40, shrin
 inline constexpr uint32_t fade_start = 0x48, alpha_step = 0x4A, trail = 0x4C, lean = 0x50, templ = 0x54;
 } // namespace emitter_child_tail
 
-// (owner, kind, duration, purge, tag, two ignored words) -> emitter or 0.
-GAME_ROUTINE(func_1518D1C0, 0x1518D1C0, uint32_t(Ptr owner, uint32_t kind, uint32_t length, uint32_t a3, uint32_t tag));
-GAME_ROUTINE(attached_emitter_update, 0x1518D6E0, void(Out e));
-GAME_ROUTINE(attached_emitter_clear, 0x1518E308, void(uint32_t a0));
-// (emitter, setting set).
-GAME_ROUTINE(attached_emitter_clear_wrap, 0x1518E37C, void(Out e, uint32_t set));
-// (owner block, tag) -> emitter or 0.
-GAME_ROUTINE(attached_emitter_create, 0x1518E3C4, uint32_t(Ptr block, uint32_t tag));
-GAME_ROUTINE(attached_emitter_release, 0x1518E4A0, void(Ptr e));
-GAME_ROUTINE(attached_emitter_destroy_retire, 0x1518E4CC, void(Ptr e));
-GAME_ROUTINE(attached_emitter_destroy_free, 0x1518E4F8, void(Ptr e));
-// (emitter) -> non-zero: destroy it now.
-GAME_ROUTINE(attached_emitter_expire_to_kind3, 0x1518E66C, uint32_t(uint32_t a0));
-GAME_ROUTINE(attached_emitter_expire_to_kind4, 0x1518E6D4, uint32_t(uint32_t a0));
-// (data, message).
-GAME_ROUTINE(listed_class_broadcast, 0x1518F45C, void(uint32_t data, uint32_t message));
-// (emitter, data, message).
-GAME_ROUTINE(attached_emitter_message, 0x1518F49C, void(Ptr e, Ptr data, uint32_t message));
+GAME_ROUTINE(func_1518D1C0, 0x1518D1C0, PtrOrNull(PtrOrNull owner, int16_t kind, int16_t duration, uint8_t purge, uint8_t tag));
+GAME_ROUTINE(attached_emitter_update, 0x1518D6E0, void(Out emitter));
+GAME_ROUTINE(attached_emitter_clear, 0x1518E308, void(Out emitter));
+GAME_ROUTINE(attached_emitter_clear_wrap, 0x1518E37C, void(Out emitter, uint8_t set));
+GAME_ROUTINE(attached_emitter_create, 0x1518E3C4, PtrOrNull(Ptr block, uint8_t tag));
+GAME_ROUTINE(attached_emitter_release, 0x1518E4A0, void(Out emitter));
+GAME_ROUTINE(attached_emitter_destroy_retire, 0x1518E4CC, void(Out emitter));
+GAME_ROUTINE(attached_emitter_destroy_free, 0x1518E4F8, void(Out emitter));
+// -> non-zero: destroy it now.
+GAME_ROUTINE(attached_emitter_expire_to_kind3, 0x1518E66C, uint8_t(Out emitter));
+GAME_ROUTINE(attached_emitter_expire_to_kind4, 0x1518E6D4, uint8_t(Out emitter));
+GAME_ROUTINE(listed_class_broadcast, 0x1518F45C, void(PtrOrNull data, uint8_t message));
+GAME_ROUTINE(attached_emitter_message, 0x1518F49C, void(Out emitter, Ptr data, uint8_t message));
 
 // Children: looks (template, flip*, r*, g*, b*, a*, halfword*); motion and
 // size (sprite) -> 1; quads (sprite, view) -> vertices or 0.
-GAME_ROUTINE(emitter_child_look_dark, 0x1518E524, uint32_t(Out templ, Out flips, Out a2, Out g, Out b, Out a, Out half));
-GAME_ROUTINE(emitter_child_look_tinted, 0x1518E5D8,
-             void(Out templ, Out flips, uint32_t a2, uint32_t g, uint32_t b, Out a, Out half));
-GAME_ROUTINE(emitter_child_quad_lean, 0x1518E73C, uint32_t(Ptr c, uint32_t a1));
-GAME_ROUTINE(emitter_child_quad_streak, 0x1518EB10, uint32_t(Ptr c, uint32_t a1));
-GAME_ROUTINE(emitter_child_drift_trail, 0x1518EF54, uint32_t(Ptr a0));
-GAME_ROUTINE(emitter_child_drift, 0x1518F058, uint32_t(Ptr a0));
-GAME_ROUTINE(emitter_child_shrink, 0x1518F108, uint32_t(Ptr a0));
-GAME_ROUTINE(emitter_child_shrink_height, 0x1518F15C, uint32_t(Ptr a0));
-GAME_ROUTINE(emitter_child_flicker, 0x1518F1A0, uint32_t(Out c));
-GAME_ROUTINE(emitter_child_settle, 0x1518F384, uint32_t(Out c));
+GAME_ROUTINE(emitter_child_look_dark, 0x1518E524, void(Out templ, Out flips, Out red, Out green, Out blue, Out alpha, Out halfword));
+GAME_ROUTINE(emitter_child_look_tinted, 0x1518E5D8, void(Out templ, Out flips, Out red, Out green, Out blue, Out alpha, Out halfword));
+GAME_ROUTINE(emitter_child_quad_lean, 0x1518E73C, PtrOrNull(Out sprite, int16_t view));
+GAME_ROUTINE(emitter_child_quad_streak, 0x1518EB10, PtrOrNull(Out sprite, int16_t view));
+GAME_ROUTINE(emitter_child_drift_trail, 0x1518EF54, uint32_t(Out sprite));
+GAME_ROUTINE(emitter_child_drift, 0x1518F058, uint32_t(Out sprite));
+GAME_ROUTINE(emitter_child_shrink, 0x1518F108, uint32_t(Out sprite));
+GAME_ROUTINE(emitter_child_shrink_height, 0x1518F15C, uint32_t(Out sprite));
+GAME_ROUTINE(emitter_child_flicker, 0x1518F1A0, uint32_t(Out sprite));
+GAME_ROUTINE(emitter_child_settle, 0x1518F384, uint32_t(Out sprite));
 
 } // namespace game

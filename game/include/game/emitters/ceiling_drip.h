@@ -29,7 +29,7 @@ inline constexpr int8_t fall_routine = 15;
 inline constexpr int16_t max_fall_speed = 20;
 } // namespace ceiling_drop
 
-GAME_ROUTINE(ceiling_drip_expire, 0x15193390, uint32_t(Out o));  // (simple object)
-GAME_ROUTINE(ceiling_drip_fall, 0x151934B4, void(Out q));    // (sprite quad object)
+GAME_ROUTINE(ceiling_drip_expire, 0x15193390, uint32_t(Out object));
+GAME_ROUTINE(ceiling_drip_fall, 0x151934B4, void(Out quad));
 
 } // namespace game

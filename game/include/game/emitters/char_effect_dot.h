@@ -28,11 +28,10 @@ inline constexpr vaddr release_class_b = 0x800AB168;  // word: the class told by
 inline constexpr uint8_t owner_gone = 42, owner_handed_over = 45, emitters_go = 73;
 } // namespace char_effect_data
 
-// (effect, data block, message byte)
-GAME_ROUTINE(char_effect_message_relay, 0x15190550, void(Ptr e, Ptr data, uint32_t message));
-GAME_ROUTINE(char_effect_dot_update, 0x151905BC, uint32_t(Out e));   // (effect) -> 1
-GAME_ROUTINE(char_effect_dot_release, 0x151906C4, void(Ptr a0));  // (effect)
-GAME_ROUTINE(char_effect_dot_message, 0x151906E0, void(Out e, Ptr data, uint32_t a2));  // (effect, data, message)
-GAME_ROUTINE(char_effects_release_notice, 0x1519072C, void(Ptr c));  // (character)
+GAME_ROUTINE(char_effect_message_relay, 0x15190550, void(Out effect, Ptr data, uint8_t message));
+GAME_ROUTINE(char_effect_dot_update, 0x151905BC, uint32_t(Out effect));  // -> 1
+GAME_ROUTINE(char_effect_dot_release, 0x151906C4, void(Ptr effect));
+GAME_ROUTINE(char_effect_dot_message, 0x151906E0, void(Out effect, Ptr data, uint8_t message));
+GAME_ROUTINE(char_effects_release_notice, 0x1519072C, void(Ptr character));
 
 } // namespace game

@@ -83,29 +83,26 @@ inline constexpr uint32_t point_set_ids = 20, most_points = 60;  // 20 count hal
 inline constexpr uint32_t sound = 77;
 } // namespace char_effect_tables
 
-GAME_ROUTINE(char_effect_sound_follow, 0x1518E298, uint32_t(Out record));  // (sound record) -> 0 keep
-// (character, index, duration, A, B, light kind, caller byte, extra, tag, group) -> effect or 0
-GAME_ROUTINE(char_effect_attach, 0x1518F51C, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9));
-// (character, descriptor, duration, A, B, light kind, caller byte, extra, tag, group) -> effect or 0
-GAME_ROUTINE(char_effect_create, 0x1518F5D0, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9));
-GAME_ROUTINE(func_1518FDC4, 0x1518FDC4, uint32_t(Ptr c, Out table_out, uint32_t index));  // (character, table out*, index) -> 0/1
-GAME_ROUTINE(func_1519003C, 0x1519003C, uint32_t(Ptr c, Out count_out));  // (character, count out*) -> list or 0
-// (effect, character, kind, duration, tag, group) -> controller or 0
-GAME_ROUTINE(char_effect_light_create, 0x1519021C, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5));
-GAME_ROUTINE(char_effect_light_update, 0x151903D0, uint32_t(Ptr controller));   // (controller) -> 0 ends
-GAME_ROUTINE(char_effect_light_message, 0x15190400, void(Ptr controller, Ptr data, uint32_t a2));  // (controller, data, message)
-GAME_ROUTINE(char_effect_light_unlink, 0x15190454, void(Ptr a0));
-GAME_ROUTINE(char_effect_light_destroy_retire, 0x15190464, void(Ptr controller));
-GAME_ROUTINE(char_effect_light_destroy_free, 0x15190490, void(Ptr controller));
-GAME_ROUTINE(char_effect_release, 0x151904BC, void(Ptr e));     // (effect)
-GAME_ROUTINE(broadcast_class_62_42, 0x15190518, void(Ptr c));   // (character)
+GAME_ROUTINE(char_effect_sound_follow, 0x1518E298, uint32_t(Out record));  // -> 0 keep
+GAME_ROUTINE(char_effect_attach, 0x1518F51C, PtrOrNull(PtrOrNull character, uint8_t index, int16_t duration, int8_t routine_a, int8_t routine_b, int8_t light_kind, uint8_t caller, uint32_t extra, uint8_t tag, uint32_t group));
+GAME_ROUTINE(char_effect_create, 0x1518F5D0, PtrOrNull(Ptr character, Ptr descriptor, int16_t duration, int8_t routine_a, int8_t routine_b, int8_t light_kind, uint8_t caller, uint32_t extra, uint8_t tag, uint32_t group));
+GAME_ROUTINE(func_1518FDC4, 0x1518FDC4, uint32_t(Ptr character, Out table, uint8_t index));  // -> 0/1
+GAME_ROUTINE(func_1519003C, 0x1519003C, PtrOrNull(Ptr character, Out count));  // -> list or 0
+GAME_ROUTINE(char_effect_light_create, 0x1519021C, PtrOrNull(uint32_t effect, Ptr character, int8_t kind, int16_t duration, uint8_t tag, uint32_t group));
+GAME_ROUTINE(char_effect_light_update, 0x151903D0, uint32_t(Out controller));  // -> 0 ends
+GAME_ROUTINE(char_effect_light_message, 0x15190400, void(Out controller, Ptr data, uint8_t message));
+GAME_ROUTINE(char_effect_light_unlink, 0x15190454, void(Ptr controller));
+GAME_ROUTINE(char_effect_light_destroy_retire, 0x15190464, void(Out controller));
+GAME_ROUTINE(char_effect_light_destroy_free, 0x15190490, void(Out controller));
+GAME_ROUTINE(char_effect_release, 0x151904BC, void(Ptr effect));
+GAME_ROUTINE(broadcast_class_62_42, 0x15190518, void(Ptr character));
 
-GAME_ROUTINE(char_effect_stream_update, 0x1518F7C4, uint32_t(Out e));     // (effect) -> 0 ends
-GAME_ROUTINE(char_effect_hook_b, 0x1518F858, void(Ptr e));            // (effect)
-GAME_ROUTINE(char_effect_burst, 0x1518F89C, void(Out e));             // (effect)
-GAME_ROUTINE(char_effect_spawn_particles, 0x1518F8E0, void(Out e));   // (effect)
-GAME_ROUTINE(follower_move_trail, 0x1518FC04, uint32_t(Ptr f, uint32_t a1));  // (follower, position) -> 1
-GAME_ROUTINE(follower_move_up, 0x1518FC44, uint32_t(Ptr f, uint32_t a1));     // (follower, position) -> 1
-GAME_ROUTINE(follower_release, 0x1518FC84, void(Ptr f, Ptr position));     // (follower, position)
+GAME_ROUTINE(char_effect_stream_update, 0x1518F7C4, uint32_t(Out effect));  // -> 0 ends
+GAME_ROUTINE(char_effect_hook_b, 0x1518F858, void(Ptr effect));
+GAME_ROUTINE(char_effect_burst, 0x1518F89C, void(Out effect));
+GAME_ROUTINE(char_effect_spawn_particles, 0x1518F8E0, void(Out effect));
+GAME_ROUTINE(follower_move_trail, 0x1518FC04, uint32_t(Ptr follower, Ptr position));  // -> 1
+GAME_ROUTINE(follower_move_up, 0x1518FC44, uint32_t(Ptr follower, Ptr position));  // -> 1
+GAME_ROUTINE(follower_release, 0x1518FC84, void(Ptr follower, Ptr position));
 
 } // namespace game

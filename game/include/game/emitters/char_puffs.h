@@ -27,14 +27,13 @@ inline constexpr vaddr joint_speed_a = 0x800A81A4, joint_speed_b = 0x800A81A8;
 inline constexpr uint8_t handed_over = 45;
 } // namespace puff_data
 
-GAME_ROUTINE(char_surface_effect, 0x15192800, void(Ptr c));  // (character, unused word)
-GAME_ROUTINE(func_151928B0, 0x151928B0, uint32_t(Ptr c, Out out));  // (character, group out*) -> 0/1
-GAME_ROUTINE(char_side_puffs_create, 0x15192920, void(uint32_t c));  // (character)
-GAME_ROUTINE(char_side_puffs_update, 0x151929A4, void(Out o));  // (object)
-// (character, lifetime, tag, group) -> the joint-puff emitter or 0
-GAME_ROUTINE(type_spawn_handler_b, 0x15192D48, uint32_t(uint32_t c, uint32_t lifetime, uint32_t tag, uint32_t group));
-GAME_ROUTINE(char_joint_puffs_update, 0x15192DF0, float(Out o));  // (object)
-GAME_ROUTINE(char_puffs_message_a, 0x15193234, void(uint32_t a0, uint32_t a1, uint32_t a2));    // (object, data, message)
-GAME_ROUTINE(char_puffs_message_b, 0x151932E0, void(uint32_t a0, uint32_t a1, uint32_t a2));
+GAME_ROUTINE(char_surface_effect, 0x15192800, void(PtrOrNull character, uint32_t not_read_a));
+GAME_ROUTINE(func_151928B0, 0x151928B0, uint32_t(Ptr character, Out group));  // -> 0/1
+GAME_ROUTINE(char_side_puffs_create, 0x15192920, void(PtrOrNull character));
+GAME_ROUTINE(char_side_puffs_update, 0x151929A4, void(Out object));
+GAME_ROUTINE(type_spawn_handler_b, 0x15192D48, PtrOrNull(PtrOrNull character, int16_t lifetime, uint8_t tag, uint32_t group));
+GAME_ROUTINE(char_joint_puffs_update, 0x15192DF0, float(Out object));
+GAME_ROUTINE(char_puffs_message_a, 0x15193234, void(Out object, Ptr data, uint8_t message));
+GAME_ROUTINE(char_puffs_message_b, 0x151932E0, void(Out object, Ptr data, uint8_t message));
 
 } // namespace game

@@ -14,11 +14,10 @@ inline constexpr uint32_t piece_template_size = 88, motion_size = 56;
 inline constexpr uint32_t emitter_owner = 0x1C, emitter_spread = 0x74;
 } // namespace spray_data
 
-GAME_ROUTINE(char_joint_effect, 0x15193660, void(Ptr c, uint32_t tag, uint32_t group));    // (character, tag, group)
-GAME_ROUTINE(effect_class41_wrap, 0x151937F4, void(Ptr c));  // (character, unused, unused)
-GAME_ROUTINE(spray_rate_routine, 0x151938E4, uint32_t(Out a0));   // (emitter) -> 1
-// (point A, point B, velocity A, velocity B, sp: fraction f32 word, emitter)
-GAME_ROUTINE(spray_chunk_spawn, 0x151938FC, void(Ptr a, Ptr b, uint32_t a2, uint32_t a3, float w4, Ptr e));
-GAME_ROUTINE(joint_effect_rearm, 0x151927C0, uint32_t(Out e));   // (effect) -> old word +0x14
+GAME_ROUTINE(char_joint_effect, 0x15193660, void(PtrOrNull character, uint8_t tag, uint32_t group));
+GAME_ROUTINE(effect_class41_wrap, 0x151937F4, void(PtrOrNull character, uint32_t not_read_a, uint32_t not_read_b));
+GAME_ROUTINE(spray_rate_routine, 0x151938E4, uint32_t(Out emitter));  // -> 1
+GAME_ROUTINE(spray_chunk_spawn, 0x151938FC, void(Ptr a, Ptr b, Ptr not_read_a, Ptr not_read_b, float t, Ptr emitter));
+GAME_ROUTINE(joint_effect_rearm, 0x151927C0, uint32_t(Out effect));  // -> old word +0x14
 
 } // namespace game

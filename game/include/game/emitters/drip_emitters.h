@@ -133,38 +133,33 @@ inline constexpr RecordField<float> width{0x38}, height{0x3C}, y{0x44};
 inline constexpr RecordField<float> x{0x40}, z{0x48};
 } // namespace drip_drop
 
-// Class 32: (request, extra tail size, tag, group) -> emitter or 0.
-GAME_ROUTINE(char_drip_emitter_create, 0x15190770, uint32_t(Ptr request, uint32_t extra, uint32_t tag, uint32_t group));
-GAME_ROUTINE(char_drip_emitter_update, 0x15190898, void(Out e));        // (emitter)
-GAME_ROUTINE(char_drip_emitter_release_all, 0x15191400, void(Out e));   // (emitter)
-GAME_ROUTINE(char_drip_emitter_destroy_retire, 0x15190840, void(Out e));
-GAME_ROUTINE(char_drip_emitter_destroy_free, 0x1519086C, void(Out e));
-GAME_ROUTINE(char_drip_emitter_message, 0x15191980, void(Out e, uint32_t a1, uint32_t a2));       // (emitter, data, message)
-GAME_ROUTINE(char_drip_emitter_wait_update, 0x151918BC, void(Ptr o));   // (waiting object)
-GAME_ROUTINE(char_drip_emitter_wait_message, 0x15191A84, void(Out o, uint32_t a1, uint32_t a2));  // (object, data, message)
-GAME_ROUTINE(broadcast_event_pair, 0x15191B8C, void(uint32_t data, uint32_t message));            // (data block, message)
+// Class 32.
+GAME_ROUTINE(char_drip_emitter_create, 0x15190770, PtrOrNull(Ptr spec, uint32_t extra, uint8_t tag, uint32_t group));
+GAME_ROUTINE(char_drip_emitter_update, 0x15190898, void(Out emitter));
+GAME_ROUTINE(char_drip_emitter_release_all, 0x15191400, void(Out emitter));
+GAME_ROUTINE(char_drip_emitter_destroy_retire, 0x15190840, void(Out emitter));
+GAME_ROUTINE(char_drip_emitter_destroy_free, 0x1519086C, void(Out emitter));
+GAME_ROUTINE(char_drip_emitter_message, 0x15191980, void(Out emitter, Ptr data, uint8_t message));
+GAME_ROUTINE(char_drip_emitter_wait_update, 0x151918BC, void(Out object));
+GAME_ROUTINE(char_drip_emitter_wait_message, 0x15191A84, void(Out object, Ptr data, uint8_t message));
+GAME_ROUTINE(broadcast_event_pair, 0x15191B8C, void(Ptr data, uint8_t message));
 
-// Kind 15: (character, second character or 0, life or -1, tag, sp: group) -> emitter or 0.
-GAME_ROUTINE(char_drip_emitter_spawn, 0x151B09BC, uint32_t(Ptr c, PtrOrNull a1, uint32_t life, uint32_t tag, uint32_t group));
-GAME_ROUTINE(drip_emitter_update, 0x151B0B88, void(Out e));       // (emitter)
-GAME_ROUTINE(drip_emitter_release_all, 0x151B1918, void(Out e));  // (emitter)
-GAME_ROUTINE(drip_emitter_message, 0x151B19A4, void(Out e, Ptr data, uint32_t message));      // (emitter, data, message)
-GAME_ROUTINE(drip_emitter_destroy, 0x151B1A58, void(Out e));
-GAME_ROUTINE(drip_emitter_free, 0x151B1A84, void(Out e));
+// Kind 15.
+GAME_ROUTINE(char_drip_emitter_spawn, 0x151B09BC, PtrOrNull(Ptr character, PtrOrNull second, int16_t life, uint8_t tag, uint32_t group));
+GAME_ROUTINE(drip_emitter_update, 0x151B0B88, void(Out emitter));
+GAME_ROUTINE(drip_emitter_release_all, 0x151B1918, void(Out emitter));
+GAME_ROUTINE(drip_emitter_message, 0x151B19A4, void(Out emitter, Ptr data, uint8_t message));
+GAME_ROUTINE(drip_emitter_destroy, 0x151B1A58, void(Out emitter));
+GAME_ROUTINE(drip_emitter_free, 0x151B1A84, void(Out emitter));
 
-// The follower: (character, lifetime, tag, group) -> follower or 0.
-GAME_ROUTINE(func_151925C4, 0x151925C4, uint32_t(Ptr c, uint32_t life, uint32_t tag, uint32_t group));
-// (character, offset*, joint, rate base, rate range, lifetime, speed base,
-// speed range, life base, life range, alpha base, alpha range, size base,
-// size range, floor test, drop kind, tag, group) -> follower or 0; floats as words.
-GAME_ROUTINE(char_drip_follower_create, 0x15191BE0, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13, uint32_t w14, uint32_t w15, uint32_t w16, uint32_t w17));
-GAME_ROUTINE(char_drip_follower_update, 0x15191D54, void(Out o));  // (follower)
-// (position*, direction*, speed, lifetime, alpha, 255, size, flag, floor
-// height, floor triangle*, drop kind, tag, group) -> effect or 0.
-GAME_ROUTINE(drip_drop_spawn, 0x1519203C, uint32_t(uint32_t a0, uint32_t a1, float a2, uint32_t a3, uint32_t w4, uint32_t w5, float w6, uint32_t w7, float w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12));
-GAME_ROUTINE(drip_drop_routine, 0x1519257C, uint32_t(Out e));    // (effect, previous*) -> keep
-GAME_ROUTINE(drip_drop_wobble, 0x15192308, uint32_t(Out e));     // (effect) -> 1
-GAME_ROUTINE(drip_drop_floor_hit, 0x15192358, uint32_t(Ptr e));  // (effect) -> 0 at the floor
-GAME_ROUTINE(func_1519277C, 0x1519277C, void(Ptr o, Ptr a1, uint32_t a2));        // (object, data, message)
+// The follower.
+GAME_ROUTINE(func_151925C4, 0x151925C4, PtrOrNull(PtrOrNull character, int16_t lifetime, uint8_t tag, uint32_t group));
+GAME_ROUTINE(char_drip_follower_create, 0x15191BE0, PtrOrNull(PtrOrNull character, Ptr offset, uint8_t joint, float rate_base, float rate_range, int16_t lifetime, float speed_base, float speed_range, int16_t life_base, int16_t life_range, uint8_t alpha_base, uint8_t alpha_range, float size_base, float size_range, float floor_test, uint8_t drop_kind, uint8_t tag, uint32_t group));
+GAME_ROUTINE(char_drip_follower_update, 0x15191D54, void(Out object));
+GAME_ROUTINE(drip_drop_spawn, 0x1519203C, PtrOrNull(Ptr position, Ptr direction, float speed, int16_t lifetime, uint8_t alpha, uint8_t alpha_b, float size, uint8_t not_read_a, float floor, Ptr triangle, uint8_t kind, uint8_t tag, uint32_t group));
+GAME_ROUTINE(drip_drop_routine, 0x1519257C, uint32_t(Out effect, Ptr previous));  // -> keep
+GAME_ROUTINE(drip_drop_wobble, 0x15192308, uint32_t(Out effect));  // -> 1
+GAME_ROUTINE(drip_drop_floor_hit, 0x15192358, uint32_t(Ptr effect));  // -> 0 at the floor
+GAME_ROUTINE(func_1519277C, 0x1519277C, void(Out object, Ptr data, uint8_t message));
 
 } // namespace game

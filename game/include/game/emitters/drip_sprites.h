@@ -33,16 +33,16 @@ inline constexpr vaddr view_yaw_sin = 0x800DD1D8, view_yaw_cos = 0x800DD1E8;
 inline constexpr uint32_t views = 4;
 } // namespace drip_sprite_data
 
-GAME_ROUTINE(drip_sprite_wobble, 0x15190F9C, uint32_t(uint32_t a0));  // (sprite) -> 1
-GAME_ROUTINE(drip_sprite_quad, 0x1519108C, uint32_t(uint32_t a0, uint32_t a1));    // (sprite, viewport) -> vertices or 0
-GAME_ROUTINE(drip_sprite_fade, 0x1519187C, uint32_t(uint32_t a0));    // (sprite) -> 1
-GAME_ROUTINE(drip_sprite_fall, 0x15191520, uint32_t(uint32_t a0));    // (sprite) -> 1 on, 0 ends
+GAME_ROUTINE(drip_sprite_wobble, 0x15190F9C, uint32_t(Out sprite));  // -> 1
+GAME_ROUTINE(drip_sprite_quad, 0x1519108C, PtrOrNull(Out sprite, int16_t viewport));  // -> vertices or 0
+GAME_ROUTINE(drip_sprite_fade, 0x1519187C, uint32_t(Out sprite));  // -> 1
+GAME_ROUTINE(drip_sprite_fall, 0x15191520, uint32_t(Out sprite));  // -> 1 on, 0 ends
 // The same four for the drops of the simple-object kind 15 emitter, whose
 // 40-byte tail keeps phases at +0x120, sizes from +0x124, the mark flag and
 // look at +0x134/+0x135 and its FloorContact at +0x78.
-GAME_ROUTINE(drip_wobble_hook, 0x151B1828, uint32_t(uint32_t a0));
-GAME_ROUTINE(drip_vertex_hook, 0x151B14AC, uint32_t(uint32_t a0, uint32_t a1));
-GAME_ROUTINE(drip_fade_hook, 0x151B1478, uint32_t(uint32_t a0));
-GAME_ROUTINE(drip_fall_hook, 0x151B118C, uint32_t(uint32_t a0));
+GAME_ROUTINE(drip_wobble_hook, 0x151B1828, uint32_t(Out sprite));
+GAME_ROUTINE(drip_vertex_hook, 0x151B14AC, PtrOrNull(Out sprite, int16_t viewport));
+GAME_ROUTINE(drip_fade_hook, 0x151B1478, uint32_t(Out sprite));
+GAME_ROUTINE(drip_fall_hook, 0x151B118C, uint32_t(Out sprite));
 
 } // namespace game

@@ -15,9 +15,8 @@ inline constexpr uint32_t effect_asset_none = 484;               // held by call
 inline constexpr uint32_t texture_retention = 62;
 } // namespace effect_asset_data
 
-// (n) -> the asset's display list, or 0 when it could not be had
-GAME_ROUTINE(effect_asset_load, 0x1518C900, uint32_t(uint32_t n));
-// (n)
+// -> the asset's display list, or 0 when it could not be had
+GAME_ROUTINE(effect_asset_load, 0x1518C900, PtrOrNull(uint32_t n));
 GAME_ROUTINE(effect_asset_release, 0x1518CA04, void(uint32_t n));
 
 } // namespace game

@@ -19,13 +19,11 @@ inline constexpr uint32_t effect = 0x10, older = 0x14, newer = 0x18, kind = 0x1C
 inline constexpr vaddr release_table = 0x8008D5C0;  // game data: routine per kind, 0 = none
 } // namespace effect_queue
 
-// (limit, hold time, flags) -> queue or 0.
-GAME_ROUTINE(class29_create, 0x1518AADC, uint32_t(uint32_t limit, uint32_t hold, uint32_t flags));
-// (effect, kind) -> node or 0.
-GAME_ROUTINE(effect_queue_node_create, 0x1518AB60, uint32_t(uint32_t effect, uint32_t a1));
-// (queue, effect, kind) -> 1 when queued, 0 when released at once.
-GAME_ROUTINE(effect_queue_push, 0x1518ABD0, uint32_t(Out q, uint32_t effect, uint32_t a2));
-// (queue): the class-29 update.
-GAME_ROUTINE(effect_queue_update, 0x1518AA10, void(Out q));
+GAME_ROUTINE(class29_create, 0x1518AADC, PtrOrNull(uint32_t limit, int16_t hold, uint8_t flags));
+GAME_ROUTINE(effect_queue_node_create, 0x1518AB60, PtrOrNull(uint32_t effect, uint8_t kind));
+// -> 1 when queued, 0 when released at once.
+GAME_ROUTINE(effect_queue_push, 0x1518ABD0, uint32_t(Out queue, uint32_t effect, uint8_t kind));
+// The class-29 update.
+GAME_ROUTINE(effect_queue_update, 0x1518AA10, void(Out queue));
 
 } // namespace game

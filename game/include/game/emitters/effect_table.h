@@ -30,16 +30,12 @@ inline constexpr vaddr flash_waits = 0x800A7390;  // eight bytes: ticks between 
 inline constexpr vaddr pulse_wrap = 0x800A7398;   // float: a turn of the pulse's phase
 } // namespace effect_table_data
 
-// (mode, speed bits, red A, green A, blue A, sp: red B, green B, blue B) ->
-// the index, or -1 when the table is full
-GAME_ROUTINE(effect_table_add, 0x15187EC0, uint32_t(uint32_t mode, uint32_t speed, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7));
+// -> the index, or -1 when the table is full
+GAME_ROUTINE(effect_table_add, 0x15187EC0, int32_t(uint32_t mode, float speed, uint8_t red_a, uint8_t green_a, uint8_t blue_a, uint8_t red_b, uint8_t green_b, uint8_t blue_b));
 GAME_ROUTINE(effect_table_reset, 0x15187F90, void());
-// (index, three words out)
-GAME_ROUTINE(effect_table_color, 0x15187FC0, void(uint32_t index, Out out));
-// (index, float out)
-GAME_ROUTINE(effect_table_float, 0x15188010, void(uint32_t index, Out out));
-// (index, level bits)
-GAME_ROUTINE(effect_table_float_set, 0x1518804C, void(uint32_t index, float level));
+GAME_ROUTINE(effect_table_color, 0x15187FC0, void(int32_t index, Out out));
+GAME_ROUTINE(effect_table_float, 0x15188010, void(int32_t index, Out out));
+GAME_ROUTINE(effect_table_float_set, 0x1518804C, void(int32_t index, float level));
 GAME_ROUTINE(effect_table_update, 0x151880C0, void());
 
 } // namespace game

@@ -13,15 +13,13 @@ inline constexpr vaddr joint_sprite_tests = 0x8008D5A0;  // (sprite, result byte
 inline constexpr uint32_t tests = 3;
 } // namespace joint_anchor
 
-// (template, 128-byte data block, 32-byte anchor, four creation bytes) -> sprite or 0.
-GAME_ROUTINE(sprite_attach_wrap, 0x15189FF0, uint32_t(uint32_t templ, Out data, Ptr anchor, uint32_t b3, uint32_t b4, uint32_t b5, uint32_t b6));
-// (sprite) -> 0 when its character is gone or the test fails, else 1.
+GAME_ROUTINE(sprite_attach_wrap, 0x15189FF0, PtrOrNull(Out templ, Out data, Ptr anchor, uint8_t b3, uint8_t b4, uint8_t b5, uint8_t b6));
+// -> 0 when its character is gone or the test fails, else 1.
 GAME_ROUTINE(joint_sprite_follow, 0x1518A094, uint32_t(Out sprite));
-// (sprite, result byte*) -> 1.
-GAME_ROUTINE(joint_sprite_test_state, 0x1518A214, uint32_t(Ptr sprite, uint32_t a1));
-GAME_ROUTINE(joint_sprite_test_flag_clear, 0x1518A2E8, uint32_t(uint32_t a0, uint32_t a1));
-GAME_ROUTINE(joint_sprite_test_expression, 0x1518A324, uint32_t(uint32_t a0, uint32_t a1));
-// (sprite, message record, code).
-GAME_ROUTINE(joint_sprite_message, 0x1518A360, void(Out sprite, Ptr message, uint32_t a2));
+// -> 1.
+GAME_ROUTINE(joint_sprite_test_state, 0x1518A214, uint32_t(Out sprite, Out result));
+GAME_ROUTINE(joint_sprite_test_flag_clear, 0x1518A2E8, uint32_t(Out sprite, Out result));
+GAME_ROUTINE(joint_sprite_test_expression, 0x1518A324, uint32_t(Out sprite, Out result));
+GAME_ROUTINE(joint_sprite_message, 0x1518A360, void(Out sprite, Ptr message, uint8_t code));
 
 } // namespace game

@@ -86,39 +86,35 @@ inline constexpr vaddr tail_value = 0x800A7458;
 inline constexpr vaddr speed_scale = 0x800A745C;  // K
 } // namespace scenery_streak_data
 
-// (80-byte parameter block, flag): the class-26 emitter.
-GAME_ROUTINE(room_region_object_create, 0x15189900, uint32_t(uint32_t params, uint32_t flag));
-GAME_ROUTINE(region_drop_update, 0x15189A00, void(Out e));
-// (chunk) -> 1: below its floor, maybe a mark; the floor test goes off.
+// The class-26 emitter.
+GAME_ROUTINE(room_region_object_create, 0x15189900, void(Ptr params, uint8_t flag));
+GAME_ROUTINE(region_drop_update, 0x15189A00, void(Out emitter));
+// -> 1: below its floor, maybe a mark; the floor test goes off.
 GAME_ROUTINE(region_drop_floor_hook, 0x15189EBC, uint32_t(Ptr chunk));
-GAME_ROUTINE(region_hook_noop, 0x15189FD0, uint32_t());
+GAME_ROUTINE(region_hook_noop, 0x15189FD0, uint32_t(uint32_t not_read_a, uint32_t not_read_b, uint32_t not_read_c, uint32_t not_read_d));
 
-// (point, radius, size, groups, sprite, -, tag)
-GAME_ROUTINE(type_spawn_floor_particles, 0x1518B2A8, void(Ptr point, float a1, float a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t tag));
-// (point, radius, size, groups, tag): sprite 4.
-GAME_ROUTINE(type_spawn_floor_particles_wrap, 0x1518B264, void(Ptr a0, float a1, float a2, uint32_t a3, uint32_t tag));
-GAME_ROUTINE(floor_particle_splash_hook, 0x1518AD20, uint32_t(Ptr a0));
-GAME_ROUTINE(floor_particle_end_hook, 0x1518B1AC, uint32_t(Ptr a0));
-GAME_ROUTINE(floor_particle_fade_hook, 0x1518B1D8, uint32_t(Out a0));
+GAME_ROUTINE(type_spawn_floor_particles, 0x1518B2A8, void(Ptr point, float radius, float size, int32_t groups, uint16_t sprite, uint32_t not_read_a, uint8_t tag));
+// Sprite 4.
+GAME_ROUTINE(type_spawn_floor_particles_wrap, 0x1518B264, void(Ptr point, float radius, float size, int32_t groups, uint8_t tag));
+GAME_ROUTINE(floor_particle_splash_hook, 0x1518AD20, uint32_t(Ptr particle));
+GAME_ROUTINE(floor_particle_end_hook, 0x1518B1AC, uint32_t(Ptr particle));
+GAME_ROUTINE(floor_particle_fade_hook, 0x1518B1D8, uint32_t(Out particle));
 
-// (x, y, z floats, tag, group)
-GAME_ROUTINE(palette_particle_ring, 0x1518B6B0, uint32_t(float a0, float a1, float a2, uint32_t tag, uint32_t group));
-// (ring descriptor, mode) -> ring or 0.
-GAME_ROUTINE(object_create_tmpl56_wrap, 0x1518CA80, uint32_t(Ptr d, uint32_t a1));
+GAME_ROUTINE(palette_particle_ring, 0x1518B6B0, void(float x, float y, float z, uint8_t tag, uint32_t group));
+GAME_ROUTINE(object_create_tmpl56_wrap, 0x1518CA80, PtrOrNull(Ptr descriptor, uint8_t mode));
 GAME_ROUTINE(ring_grow_hook, 0x1518CCA8, void(Out ring));
 
-// (character, tag, group) -> the character's marker, made if needed, or 0.
-GAME_ROUTINE(func_1518BA90, 0x1518BA90, uint32_t(Ptr character, uint32_t tag, uint32_t group));
+// -> the character's marker, made if needed, or 0.
+GAME_ROUTINE(func_1518BA90, 0x1518BA90, PtrOrNull(PtrOrNull character, uint8_t tag, uint32_t group));
 GAME_ROUTINE(char_marker_remove, 0x1518BBF4, void(Ptr character));
-GAME_ROUTINE(char_marker_create, 0x1518BCD0, uint32_t(uint32_t record, uint32_t tag, uint32_t group));
-GAME_ROUTINE(char_marker_update, 0x1518BD60, void(Out m));
-GAME_ROUTINE(char_marker_message, 0x1518C850, void(Out m, Ptr msg, uint32_t code));
+GAME_ROUTINE(char_marker_create, 0x1518BCD0, PtrOrNull(Ptr record, uint8_t tag, uint32_t group));
+GAME_ROUTINE(char_marker_update, 0x1518BD60, void(Out marker));
+GAME_ROUTINE(char_marker_message, 0x1518C850, void(Out marker, Ptr message, uint8_t code));
 GAME_ROUTINE(marker_trail_hook, 0x1518C0B8, uint32_t(Out chunk));
 GAME_ROUTINE(chunk_fade_hook, 0x1518C540, uint32_t(Ptr chunk));
-GAME_ROUTINE(chunk_floor_sprite_hook, 0x1518C57C, uint32_t(uint32_t chunk, uint32_t a1, uint32_t a2, uint32_t a3, float w4));
-GAME_ROUTINE(chunk_floor_splat_hook, 0x1518C69C, uint32_t(Ptr chunk, uint32_t a1, uint32_t a2, uint32_t a3, float w4, uint32_t triangle));
+GAME_ROUTINE(chunk_floor_sprite_hook, 0x1518C57C, uint32_t(Ptr chunk, uint32_t not_read_a, uint32_t not_read_b, uint32_t not_read_c, float floor));
+GAME_ROUTINE(chunk_floor_splat_hook, 0x1518C69C, uint32_t(Ptr chunk, uint32_t not_read_a, uint32_t not_read_b, uint32_t not_read_c, float floor, uint32_t mark_mode));
 
-// (scenery object, tag, group)
-GAME_ROUTINE(scenery_streak_burst, 0x1518CD20, void(Ptr object, uint32_t tag, uint32_t group));
+GAME_ROUTINE(scenery_streak_burst, 0x1518CD20, void(Ptr object, uint8_t tag, uint32_t group));
 
 } // namespace game

@@ -25,12 +25,10 @@ namespace lit_tumbler_data {
 inline constexpr vaddr looks = 0x8008D5B0, looks_paired = 0x8008D5B8;  // two words each
 } // namespace lit_tumbler_data
 
-// (position*, angles*, scale bits, velocity*, sp: spin*, gravity bits, drag
-// bits, model byte, life, pair flag, extra tail, tag, group) -> effect or 0.
-GAME_ROUTINE(lit_tumbler_spawn, 0x1518A3C0, uint32_t(uint32_t a0, uint32_t a1, float a2, uint32_t a3, uint32_t w4, float w5, float w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12));
-// (effect) -> 1.
-GAME_ROUTINE(lit_tumbler_motion, 0x1518A5F4, uint32_t(Out e));
-// (fixed matrix*, effect) -> 1.
-GAME_ROUTINE(lit_tumbler_matrix, 0x1518A914, uint32_t(uint32_t out, Ptr e));
+GAME_ROUTINE(lit_tumbler_spawn, 0x1518A3C0, PtrOrNull(Ptr position, Ptr angles, float scale, Ptr velocity, Ptr spin, float gravity, float drag, uint8_t model, int16_t life, uint8_t pair, uint32_t extra, uint8_t tag, uint32_t group));
+// -> 1.
+GAME_ROUTINE(lit_tumbler_motion, 0x1518A5F4, uint32_t(Out effect));
+// -> 1.
+GAME_ROUTINE(lit_tumbler_matrix, 0x1518A914, uint32_t(Out out, Ptr effect));
 
 } // namespace game

@@ -79,26 +79,24 @@ inline constexpr vaddr identity_modelview = 0x00089470;  // segment-0 form of 0x
 inline constexpr vaddr silhouette_parts = 0x800C48F0;    // word per character type
 } // namespace shadow_data
 
-// (cursor, view) -> cursor. View 0 only; the matrix-group hooks wrap it.
-GAME_ROUTINE(shadow_pass_draw, 0x15186794, uint32_t(uint32_t a0, uint32_t view));
-// (room): the nine defaults, then the room's overrides.
-GAME_ROUTINE(shadow_room_setup, 0x151872B0, void(uint32_t a0));
-// (slot, &ex, &ey, &ez)
-GAME_ROUTINE(char_joint_extents, 0x15184150, void(uint32_t a0, uint32_t x, uint32_t y, uint32_t z));
-// (slot, view, &ex, &ey, &ez) -> camera distance, or 0: no shadow.
-GAME_ROUTINE(shadow_caster_extents, 0x15184DF0, uint32_t(uint32_t slot, Ptr view, uint32_t x, uint32_t y, uint32_t z));
-// (slot, shadow slot, ex, ey, sp: ez, key) -> f0 = the next key, 0.0 to stop.
-GAME_ROUTINE(shadow_light_setup, 0x15184368, float(uint32_t slot, uint32_t a1, float a2, float a3, float w4, float w5));
-// (cursor, slot, shadow slot, view) -> cursor.
-GAME_ROUTINE(shadow_silhouette_draw, 0x15184FA4, uint32_t(Ptr cursor, uint32_t slot, uint32_t a2, Ptr view));
-// (x, z, half, out, matrix, sp: end) -> vertices written.
-GAME_ROUTINE(shadow_receivers_static, 0x1518652C, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t out, uint32_t matrix, uint32_t end));
-// (x, z, half, out, matrix, sp: end, count) -> the new vertex total.
-GAME_ROUTINE(shadow_receivers_dynamic, 0x151873E4, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t out, uint32_t matrix, uint32_t end, uint32_t count));
-// (triangle, count, capacity, out, sp: counts[5], split) -> RSP vertices written.
-GAME_ROUTINE(shadow_triangle_clip, 0x15185F24, uint32_t(Ptr tri, uint32_t a1, uint32_t a2, uint32_t out, Out counts, uint32_t split));
-// (polygon, n, plane, out) -> the address after the last vertex written.
-GAME_ROUTINE(shadow_polygon_clip_plane, 0x15185DD4, uint32_t(Ptr in, uint32_t a1, uint32_t a2, Ptr out));
+// -> cursor. View 0 only; the matrix-group hooks wrap it.
+GAME_ROUTINE(shadow_pass_draw, 0x15186794, Ptr(Out cursor, uint32_t view));
+// The nine defaults, then the room's overrides.
+GAME_ROUTINE(shadow_room_setup, 0x151872B0, void(int32_t room));
+GAME_ROUTINE(char_joint_extents, 0x15184150, void(uint32_t slot, Out x, Out y, Out z));
+// -> camera distance, or 0: no shadow.
+GAME_ROUTINE(shadow_caster_extents, 0x15184DF0, uint32_t(uint32_t slot, uint32_t view, Out x, Out y, Out z));
+// -> f0 = the next key, 0.0 to stop.
+GAME_ROUTINE(shadow_light_setup, 0x15184368, float(uint32_t slot, uint32_t shadow_slot, float x, float y, float z, float key));
+GAME_ROUTINE(shadow_silhouette_draw, 0x15184FA4, Ptr(Out cursor, uint32_t slot, uint32_t shadow_slot, uint32_t view));
+// -> vertices written.
+GAME_ROUTINE(shadow_receivers_static, 0x1518652C, uint32_t(int32_t x, int32_t z, int32_t half, Out out, Ptr matrix, uint32_t end));
+// -> the new vertex total.
+GAME_ROUTINE(shadow_receivers_dynamic, 0x151873E4, uint32_t(int32_t x, int32_t z, int32_t half, Out out, Ptr matrix, uint32_t end, uint32_t count));
+// -> RSP vertices written.
+GAME_ROUTINE(shadow_triangle_clip, 0x15185F24, uint32_t(Ptr triangle, uint32_t count, uint32_t capacity, Out out, Out counts, uint32_t split));
+// -> the address after the last vertex written.
+GAME_ROUTINE(shadow_polygon_clip_plane, 0x15185DD4, Ptr(Ptr in, int32_t n, uint32_t plane, Out out));
 
 // The fan of a clipped piece of m vertices from batch index a, written at
 // cursor: four-triangle commands first, then G_TRI2, then G_TRI1. Returns
@@ -108,21 +106,21 @@ vaddr shadow_fan_write(uint8_t* rdram, vaddr cursor, uint32_t a, uint32_t m);
 // The clip planes' steps, each plane's own instance of one pair of routines:
 // (vertex a, vertex b, out) -> out + 20, the cut of edge ab at the plane;
 // (vertex) -> 1 when it lies inside.
-GAME_ROUTINE_SHAPE(shadow_clip_ymin_cut, 0x15185454, uint32_t(Ptr a, Ptr b, Out out));
+GAME_ROUTINE_SHAPE(shadow_clip_ymin_cut, 0x15185454, Ptr(Ptr a, Ptr b, Out out));
 GAME_ROUTINE_SHAPE(shadow_clip_ymin_inside, 0x15185554, uint32_t(Ptr vertex));
-GAME_ROUTINE_SHAPE(shadow_clip_xmax_cut, 0x1518557C, uint32_t(Ptr a, Ptr b, Out out));
+GAME_ROUTINE_SHAPE(shadow_clip_xmax_cut, 0x1518557C, Ptr(Ptr a, Ptr b, Out out));
 GAME_ROUTINE_SHAPE(shadow_clip_xmax_inside, 0x1518567C, uint32_t(Ptr vertex));
-GAME_ROUTINE_SHAPE(shadow_clip_ymax_cut, 0x151856A8, uint32_t(Ptr a, Ptr b, Out out));
+GAME_ROUTINE_SHAPE(shadow_clip_ymax_cut, 0x151856A8, Ptr(Ptr a, Ptr b, Out out));
 GAME_ROUTINE_SHAPE(shadow_clip_ymax_inside, 0x151857B0, uint32_t(Ptr vertex));
-GAME_ROUTINE_SHAPE(shadow_clip_xmin_cut, 0x151857DC, uint32_t(Ptr a, Ptr b, Out out));
+GAME_ROUTINE_SHAPE(shadow_clip_xmin_cut, 0x151857DC, Ptr(Ptr a, Ptr b, Out out));
 GAME_ROUTINE_SHAPE(shadow_clip_xmin_inside, 0x151858D4, uint32_t(Ptr vertex));
-GAME_ROUTINE_SHAPE(shadow_clip_far_cut, 0x151858FC, uint32_t(Ptr a, Ptr b, Out out));
+GAME_ROUTINE_SHAPE(shadow_clip_far_cut, 0x151858FC, Ptr(Ptr a, Ptr b, Out out));
 GAME_ROUTINE_SHAPE(shadow_clip_far_inside, 0x151859FC, uint32_t(Ptr vertex));
-GAME_ROUTINE_SHAPE(shadow_clip_near_cut, 0x15185A28, uint32_t(Ptr a, Ptr b, Out out));
+GAME_ROUTINE_SHAPE(shadow_clip_near_cut, 0x15185A28, Ptr(Ptr a, Ptr b, Out out));
 GAME_ROUTINE_SHAPE(shadow_clip_near_inside, 0x15185B28, uint32_t(Ptr vertex));
-GAME_ROUTINE_SHAPE(shadow_split_x_cut, 0x15185B54, uint32_t(Ptr a, Ptr b, Out out));
+GAME_ROUTINE_SHAPE(shadow_split_x_cut, 0x15185B54, Ptr(Ptr a, Ptr b, Out out));
 GAME_ROUTINE_SHAPE(shadow_split_x_neg_inside, 0x15185C44, uint32_t(Ptr vertex));
-GAME_ROUTINE_SHAPE(shadow_split_y_cut, 0x15185C6C, uint32_t(Ptr a, Ptr b, Out out));
+GAME_ROUTINE_SHAPE(shadow_split_y_cut, 0x15185C6C, Ptr(Ptr a, Ptr b, Out out));
 GAME_ROUTINE_SHAPE(shadow_split_y_neg_inside, 0x15185D5C, uint32_t(Ptr vertex));
 GAME_ROUTINE_SHAPE(shadow_split_x_pos_inside, 0x15185D84, uint32_t(Ptr vertex));
 GAME_ROUTINE_SHAPE(shadow_split_y_pos_inside, 0x15185DAC, uint32_t(Ptr vertex));

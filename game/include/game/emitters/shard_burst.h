@@ -33,12 +33,11 @@ inline constexpr vaddr degree_factor = 0x8008D578;   // float, game data
 inline constexpr uint32_t dl_bytes_per_piece = 56;
 } // namespace shard_data
 
-// (f12 x, f14 y, z, speed, sp: duration, lifetime mask, y/z scale, x scale)
-GAME_ROUTINE(effect_class6_create, 0x151875E0, void(FloatReg x, FloatReg y, float z, uint32_t speed, uint32_t duration, uint32_t mask, float yz_scale, float x_scale));
-GAME_ROUTINE(effect_class6_update, 0x15187978, void(Out o));  // (object)
-// (display list, object, view) -> the advanced display list
-GAME_ROUTINE(effect_class6_draw, 0x15187A98, uint32_t(Ptr dl, Ptr o));
-// (float matrix, a, b, c degrees): rotation about y by b, then x by a, then z by c.
-GAME_ROUTINE(func_15187D6C, 0x15187D6C, void(Out m, float a1, float a2, float a3));
+GAME_ROUTINE(effect_class6_create, 0x151875E0, void(FloatReg x, FloatReg y, float z, int32_t speed, int16_t duration, uint32_t mask, float yz_scale, float x_scale));
+GAME_ROUTINE(effect_class6_update, 0x15187978, void(Out object));
+GAME_ROUTINE(effect_class6_draw, 0x15187A98, Ptr(Out dl, Out object, uint32_t not_read_a));
+// Rotation about y by b, then x by a, then z by c.
+// Angles in degrees: rotation about y by b, then x by a, then z by c.
+GAME_ROUTINE(func_15187D6C, 0x15187D6C, void(Out m, float a, float b, float c));
 
 } // namespace game

@@ -24,13 +24,13 @@ inline constexpr RecordField<float> force{0x00}, velocity{0x04}, displacement{0x
 inline constexpr uint32_t size = 12, count = 40;
 } // namespace wobble_point
 
-// (character, point k, strip i) -> the push of that character on point k.
-GAME_ROUTINE(wobble_strip_push, 0x15182FDC, uint32_t(uint32_t c, uint32_t a1, Ptr a2));
-// (local z word, strip i) -> f0: the fractional point index 0..39.
-GAME_ROUTINE(wobble_strip_point_at, 0x15182F58, float(uint32_t z, Ptr a1));
+// -> the push of that character on point k.
+GAME_ROUTINE(wobble_strip_push, 0x15182FDC, int32_t(uint32_t character, uint32_t k, uint32_t strip));
+// -> f0: the fractional point index 0..39.
+GAME_ROUTINE(wobble_strip_point_at, 0x15182F58, float(int32_t z, uint32_t strip));
 // Once a frame: pushes, three spring substeps and the give-way sound.
 GAME_ROUTINE(wobble_strip_update, 0x151827D0, void());
-// (DbObject) the vertex hook: rewrites the object's vertices from its strip.
-GAME_ROUTINE(wobble_strip_deform, 0x15182C5C, void(Ptr m));
+// The vertex hook: rewrites the object's vertices from its strip.
+GAME_ROUTINE(wobble_strip_deform, 0x15182C5C, void(Ptr mesh));
 
 } // namespace game

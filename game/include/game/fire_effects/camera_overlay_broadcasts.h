@@ -9,9 +9,9 @@ namespace camera_overlay {
 inline constexpr uint32_t overlays_off = 33, meter_flash = 70;
 } // namespace camera_overlay
 
-// (camera record): overlays off for that camera; the HUD's radar flag off.
-GAME_ROUTINE(broadcast_event33_all, 0x151C9ED4, void(uint32_t a0));
-// (camera record): the camera's meter flashes.
-GAME_ROUTINE(broadcast_event_code70, 0x151CC290, void(uint32_t a0));
+// Overlays off for that camera; the HUD's radar flag off.
+GAME_ROUTINE(broadcast_event33_all, 0x151C9ED4, void(uint32_t camera));
+// The camera's meter flashes.
+GAME_ROUTINE(broadcast_event_code70, 0x151CC290, void(uint32_t camera));
 
 } // namespace game

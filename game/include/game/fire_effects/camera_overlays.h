@@ -37,30 +37,30 @@ inline constexpr vaddr p_flash_colour = 0x2C, p_base_colour = 0x3C, p_meter_half
 inline constexpr uint8_t from_record = 4;  // p_flags: a room spawn record drives the level
 } // namespace camera_overlay_set
 
-// (camera, fade byte): one centred orange reticle.
-GAME_ROUTINE(camera_overlay_reticle, 0x151CAB78, void(uint32_t camera, uint32_t fade));
-// (camera, red, green, blue): one large reticle for split views.
-GAME_ROUTINE(camera_overlay_reticle_wide, 0x151CCD1C, void(Ptr camera, uint32_t red, uint32_t green, uint32_t blue));
-// (camera, red, green, blue, sp: hide in cutscenes, tag): nine sprites.
-GAME_ROUTINE(camera_overlay_crosshair, 0x151CC840, void(uint32_t camera, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t tag));
-// (camera, fade byte): four quarter frames and twelve dial dots.
-GAME_ROUTINE(camera_overlay_scope_dial, 0x151CA6A0, void(uint32_t camera, uint32_t a1));
-// (camera, fade byte): four quarter frames and, outside multiplayer, the lens.
-GAME_ROUTINE(camera_overlay_scope_lens, 0x151CAD28, void(Ptr camera, uint32_t a1));
-// (camera): in multiplayer, a class-90 tint of the camera's view.
+// One centred orange reticle.
+GAME_ROUTINE(camera_overlay_reticle, 0x151CAB78, void(Ptr camera, uint8_t fade));
+// One large reticle for split views.
+GAME_ROUTINE(camera_overlay_reticle_wide, 0x151CCD1C, void(Ptr camera, uint8_t red, uint8_t green, uint8_t blue));
+// Nine sprites.
+GAME_ROUTINE(camera_overlay_crosshair, 0x151CC840, void(Ptr camera, uint8_t red, uint8_t green, uint8_t blue, uint8_t hide, uint8_t tag));
+// Four quarter frames and twelve dial dots.
+GAME_ROUTINE(camera_overlay_scope_dial, 0x151CA6A0, void(Ptr camera, uint8_t fade));
+// Four quarter frames and, outside multiplayer, the lens.
+GAME_ROUTINE(camera_overlay_scope_lens, 0x151CAD28, void(Ptr camera, uint8_t fade));
+// In multiplayer, a class-90 tint of the camera's view.
 GAME_ROUTINE(camera_overlay_class90, 0x151CCE94, void(Ptr camera));
-// (camera, kind 0..4, hide, record, sp: tag): the level meter and its border.
-GAME_ROUTINE(camera_overlay_meter, 0x151C9F38, void(uint32_t camera, uint32_t a1, uint32_t a2, uint32_t record, uint32_t tag));
-// (camera, sub-kind, hide, record, sp: tag): two gauge pairs.
-GAME_ROUTINE(camera_overlay_side_gauges, 0x151CB5FC, void(uint32_t camera, uint32_t a1, uint32_t a2, uint32_t record, uint32_t tag));
-// (camera, red, green, blue, sp: hide, tag): heading and pitch tapes.
-GAME_ROUTINE(camera_overlay_heading_tapes, 0x151CC524, void(uint32_t camera, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t tag));
-// (camera, hide, record, tag): four bars at the top, four at the bottom.
-GAME_ROUTINE(camera_overlay_edge_bars, 0x151CCF08, void(uint32_t camera, uint32_t a1, uint32_t record, uint32_t tag));
-// (camera, mode): removes the camera's overlays and starts its mode's set.
-GAME_ROUTINE(camera_mode_overlays_start, 0x151C9BA0, void(Ptr camera, uint32_t a1));
-// (camera, hide, record, tag, sp: group): the full blue set.
-GAME_ROUTINE(camera_overlay_scripted_set, 0x151C9DE8, void(uint32_t camera, uint32_t hide, uint32_t record, uint32_t tag, uint32_t group));
+// The level meter and its border.
+GAME_ROUTINE(camera_overlay_meter, 0x151C9F38, void(Ptr camera, uint8_t kind, uint8_t hide, int8_t record, uint8_t tag));
+// Two gauge pairs.
+GAME_ROUTINE(camera_overlay_side_gauges, 0x151CB5FC, void(Ptr camera, uint8_t sub_kind, uint8_t hide, int8_t record, uint8_t tag));
+// Heading and pitch tapes.
+GAME_ROUTINE(camera_overlay_heading_tapes, 0x151CC524, void(Ptr camera, uint8_t red, uint8_t green, uint8_t blue, uint8_t hide, uint8_t tag));
+// Four bars at the top, four at the bottom.
+GAME_ROUTINE(camera_overlay_edge_bars, 0x151CCF08, void(Ptr camera, uint8_t hide, int8_t record, uint8_t tag));
+// Removes the camera's overlays and starts its mode's set.
+GAME_ROUTINE(camera_mode_overlays_start, 0x151C9BA0, void(Ptr camera, int32_t mode));
+// The full blue set.
+GAME_ROUTINE(camera_overlay_scripted_set, 0x151C9DE8, void(Ptr camera, uint8_t hide, int8_t record, uint8_t tag, uint32_t group));
 
 } // namespace game
 
@@ -87,19 +87,18 @@ inline constexpr uint32_t removed = 0, overlays_off = 33, gauge_reset = 55, mete
 inline constexpr float flash_time = 35.0f;
 } // namespace camera_overlay_state
 
-// (sprite) -> f0: the clamped level the overlay shows.
-GAME_ROUTINE(camera_overlay_level, 0x151CC1D4, float(Ptr a0));
-// Updates: (sprite) -> non-zero keeps it.
-GAME_ROUTINE(camera_overlay_fade_update, 0x151CB510, uint32_t(Out a0));
-GAME_ROUTINE(camera_overlay_dial_update, 0x151CBBE0, uint32_t(Ptr a0));
-GAME_ROUTINE(camera_overlay_meter_update, 0x151CBC60, uint32_t(Out a0));
-GAME_ROUTINE(camera_overlay_side_gauge_update, 0x151CB970, uint32_t(Out a0));
-GAME_ROUTINE(camera_overlay_bar_slide_update, 0x151CD224, uint32_t(Out a0));
-GAME_ROUTINE(camera_overlay_tape_update, 0x151CC77C, uint32_t(Out a0));
-// Messages: (object, data, code).
-GAME_ROUTINE(camera_overlay_message, 0x151CAACC, void(Ptr a0, Ptr data, uint32_t code));
-GAME_ROUTINE(camera_overlay_gauge_reset_message, 0x151CB918, void(Ptr a0, Ptr data, uint32_t a2));
-GAME_ROUTINE(camera_overlay_meter_flash_message, 0x151CC2BC, void(Ptr a0, Ptr data, uint32_t a2));
-GAME_ROUTINE(camera_class90_message, 0x151CBB6C, void(Ptr o, Ptr data, uint32_t code));
+// -> f0: the clamped level the overlay shows.
+GAME_ROUTINE(camera_overlay_level, 0x151CC1D4, float(Ptr sprite));
+// Updates: -> non-zero keeps it.
+GAME_ROUTINE(camera_overlay_fade_update, 0x151CB510, uint32_t(Out sprite));
+GAME_ROUTINE(camera_overlay_dial_update, 0x151CBBE0, uint32_t(Out sprite));
+GAME_ROUTINE(camera_overlay_meter_update, 0x151CBC60, uint32_t(Out sprite));
+GAME_ROUTINE(camera_overlay_side_gauge_update, 0x151CB970, uint32_t(Out sprite));
+GAME_ROUTINE(camera_overlay_bar_slide_update, 0x151CD224, uint32_t(Out sprite));
+GAME_ROUTINE(camera_overlay_tape_update, 0x151CC77C, uint32_t(Out sprite));
+GAME_ROUTINE(camera_overlay_message, 0x151CAACC, void(Out sprite, Ptr data, uint8_t code));
+GAME_ROUTINE(camera_overlay_gauge_reset_message, 0x151CB918, void(Out sprite, Ptr data, uint8_t code));
+GAME_ROUTINE(camera_overlay_meter_flash_message, 0x151CC2BC, void(Out sprite, Ptr data, uint8_t code));
+GAME_ROUTINE(camera_class90_message, 0x151CBB6C, void(Out object, Ptr data, uint8_t code));
 
 } // namespace game

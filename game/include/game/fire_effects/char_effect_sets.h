@@ -148,52 +148,52 @@ inline constexpr vaddr age_scale = 0x800AA860, age_base = 0x800AA864;
 } // namespace owner_anchored
 
 // Trail set.
-GAME_ROUTINE(lit_object_light_pair, 0x151BC104, void(Ptr ch, uint32_t tag, uint32_t group));  // (character, tag, group)
-GAME_ROUTINE(spray_piece_from_point, 0x151BC370, uint32_t(FloatReg a0, FloatReg a1, float a2, float a3, float w4, float w5, Ptr source));
+GAME_ROUTINE(lit_object_light_pair, 0x151BC104, void(Ptr character, uint8_t tag, uint32_t group));
+GAME_ROUTINE(spray_piece_from_point, 0x151BC370, void(FloatReg x, FloatReg y, float z, float vx, float vy, float vz, Ptr source));
 GAME_ROUTINE(trail_age_update, 0x151BC64C, uint32_t(Out trail));
 GAME_ROUTINE(trail_emit_update, 0x151BC794, uint32_t(Out trail));
-GAME_ROUTINE(trail_draw, 0x151BCA90, uint32_t(Ptr trail, uint32_t list, uint32_t view));
-GAME_ROUTINE(trail_message, 0x151BD21C, void(Out trail, uint32_t data, uint32_t code));
-GAME_ROUTINE(trail_spray_keep_alive, 0x151BC580, uint32_t(Ptr a0));
-GAME_ROUTINE(trail_spray_message, 0x151BC5A4, void(Ptr spray, uint32_t data, uint32_t code));
-GAME_ROUTINE(trail_light_keep_alive, 0x151BD2BC, uint32_t(Ptr c));
+GAME_ROUTINE(trail_draw, 0x151BCA90, Ptr(Out trail, Out cursor, int16_t viewport));
+GAME_ROUTINE(trail_message, 0x151BD21C, void(Out trail, Ptr data, uint8_t code));
+GAME_ROUTINE(trail_spray_keep_alive, 0x151BC580, uint32_t(Ptr emitter));
+GAME_ROUTINE(trail_spray_message, 0x151BC5A4, void(Out emitter, Ptr data, uint8_t code));
+GAME_ROUTINE(trail_light_keep_alive, 0x151BD2BC, uint32_t(Ptr controller));
 
 // Character-kind set.
-GAME_ROUTINE(char_light_follow_start, 0x151BC074, void(uint32_t ch));       // (character)
-GAME_ROUTINE(char_side_effect_pair_create, 0x151BD2F8, void(Ptr ch));  // (character, -, -)
-GAME_ROUTINE(char_projected_asset_effect_create, 0x151B9F00, uint32_t(Ptr ch, uint32_t tag, uint32_t group));  // -> effect or 0
-GAME_ROUTINE(projected_asset_effect_prepare, 0x151BA084, uint32_t(Ptr effect, uint32_t view));      // (effect, view) -> draw
-GAME_ROUTINE(char_asset_effect_message, 0x151BA468, void(Ptr effect, Ptr data, uint32_t code));
+GAME_ROUTINE(char_light_follow_start, 0x151BC074, void(PtrOrNull character));
+GAME_ROUTINE(char_side_effect_pair_create, 0x151BD2F8, void(PtrOrNull character, uint32_t not_read_a, uint32_t not_read_b));
+GAME_ROUTINE(char_projected_asset_effect_create, 0x151B9F00, PtrOrNull(PtrOrNull character, uint8_t tag, uint32_t group));
+GAME_ROUTINE(projected_asset_effect_prepare, 0x151BA084, uint32_t(Out effect, int16_t viewport));  // -> 1 draws it in that view
+GAME_ROUTINE(char_asset_effect_message, 0x151BA468, void(Out effect, Ptr data, uint8_t code));
 
 // Motion sound loop.
-GAME_ROUTINE(char_motion_sound_start, 0x151BB044, void(uint32_t ch));   // (character)
-GAME_ROUTINE(char_motion_sound_update, 0x151BB0E0, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6));  // slot callback
+GAME_ROUTINE(char_motion_sound_start, 0x151BB044, void(Ptr character));
+GAME_ROUTINE(char_motion_sound_update, 0x151BB0E0, uint32_t(Out slot, Ptr not_read_a, Out volume, Ptr not_read_b, Out pitch, Ptr not_read_c, Out id));  // -> 1 ends the slot
 
 // Twin beams.
-GAME_ROUTINE(broadcast_event_code59, 0x151BD7F4, void(Ptr ch));
-GAME_ROUTINE(char_sprite_handler, 0x151BD828, void(Ptr ch, uint32_t tag, uint32_t group));     // (character, tag, group)
+GAME_ROUTINE(broadcast_event_code59, 0x151BD7F4, void(Ptr character));
+GAME_ROUTINE(char_sprite_handler, 0x151BD828, void(Ptr character, uint8_t tag, uint32_t group));
 GAME_ROUTINE(char_beams_update, 0x151BDD8C, void(Out handler));
-GAME_ROUTINE(char_beams_message, 0x151BE0AC, void(Ptr handler, Ptr data, uint32_t code));
-GAME_ROUTINE(char_beams_destroy_children, 0x151BE138, void(uint32_t handler));
-GAME_ROUTINE(char_beams_destroy_retire, 0x151BE1B8, void(uint32_t handler));
-GAME_ROUTINE(char_beams_destroy_free, 0x151BE1E4, void(uint32_t handler));
-GAME_ROUTINE(beam_streak_flicker, 0x151BE210, uint32_t(Out a0));
-GAME_ROUTINE(beam_streak_draw_hook, 0x151BE4B8, uint32_t(Ptr a0, uint32_t a1));
-GAME_ROUTINE(beam_streak_message, 0x151BE604, void(Ptr a0, Ptr a1, uint32_t a2));
-GAME_ROUTINE(beam_streak_detach, 0x151BE644, void(Ptr a0));
-GAME_ROUTINE(beam_streak_destroy_retire, 0x151BE674, void(Ptr a0));
-GAME_ROUTINE(beam_streak_destroy_free, 0x151BE6A0, void(Ptr a0));
-GAME_ROUTINE(beam_glow_update, 0x151BE6CC, uint32_t(Out g));
-GAME_ROUTINE(beam_glow_message, 0x151BE788, void(Ptr g, Ptr a1, uint32_t a2));
-GAME_ROUTINE(beam_glow_detach, 0x151BE7C8, void(Ptr g));
-GAME_ROUTINE(beam_glow_destroy_retire, 0x151BE7F8, void(Ptr g));
-GAME_ROUTINE(beam_glow_destroy_free, 0x151BE824, void(Ptr g));
+GAME_ROUTINE(char_beams_message, 0x151BE0AC, void(Out handler, Ptr data, uint8_t code));
+GAME_ROUTINE(char_beams_destroy_children, 0x151BE138, void(Ptr handler));
+GAME_ROUTINE(char_beams_destroy_retire, 0x151BE1B8, void(Out handler));
+GAME_ROUTINE(char_beams_destroy_free, 0x151BE1E4, void(Out handler));
+GAME_ROUTINE(beam_streak_flicker, 0x151BE210, uint32_t(Out streak));
+GAME_ROUTINE(beam_streak_draw_hook, 0x151BE4B8, PtrOrNull(Out streak, int16_t view));
+GAME_ROUTINE(beam_streak_message, 0x151BE604, void(Out streak, Ptr data, uint8_t code));
+GAME_ROUTINE(beam_streak_detach, 0x151BE644, void(Ptr streak));
+GAME_ROUTINE(beam_streak_destroy_retire, 0x151BE674, void(Out streak));
+GAME_ROUTINE(beam_streak_destroy_free, 0x151BE6A0, void(Out streak));
+GAME_ROUTINE(beam_glow_update, 0x151BE6CC, uint32_t(Out glow));
+GAME_ROUTINE(beam_glow_message, 0x151BE788, void(Out glow, Ptr data, uint8_t code));
+GAME_ROUTINE(beam_glow_detach, 0x151BE7C8, void(Ptr glow));
+GAME_ROUTINE(beam_glow_destroy_retire, 0x151BE7F8, void(Out glow));
+GAME_ROUTINE(beam_glow_destroy_free, 0x151BE824, void(Out glow));
 
 // Drifting effect and the age counters.
-GAME_ROUTINE(owner_anchored_effect_create, 0x151BD43C, void(Ptr a, Ptr b, uint32_t a2, uint32_t a3, float w4, Ptr source));  // (a, b, -, -, sp: t, source)
+GAME_ROUTINE(owner_anchored_effect_create, 0x151BD43C, void(Ptr a, Ptr b, uint32_t not_read_a, uint32_t not_read_b, float t, Ptr source));
 GAME_ROUTINE(owner_anchored_follow, 0x151BD79C, uint32_t(Out effect, Ptr previous));
-GAME_ROUTINE(owner_anchored_message, 0x151BE558, void(Ptr effect, Ptr a1, uint32_t a2));
-GAME_ROUTINE(age_counter_reset, 0x151BD42C, uint32_t(Out a0));
-GAME_ROUTINE(age_counter_value, 0x151BD750, float(Out o));
+GAME_ROUTINE(owner_anchored_message, 0x151BE558, void(Out effect, Ptr data, uint8_t code));
+GAME_ROUTINE(age_counter_reset, 0x151BD42C, uint32_t(Out object));
+GAME_ROUTINE(age_counter_value, 0x151BD750, float(Out object));
 
 } // namespace game

@@ -49,26 +49,24 @@ namespace blast_character {
 inline constexpr RecordField<float> airborne{0x2D8};  // 0.0: the grounded explosion
 }
 
-// (character, tag, group): the burst and up to twelve pieces of the body.
-GAME_ROUTINE(type_death_joint_particles, 0x151BA518, void(Ptr c, uint32_t tag, uint32_t group));
-// (object, from, towards, tag, sp: group): the burst at the first point and
-// the surface effects where the line towards the second meets the world.
-GAME_ROUTINE(func_151BB61C, 0x151BB61C, void(uint32_t object, Ptr from, Ptr towards, uint32_t tag, uint32_t group));
-// (object, from, towards, tag, sp: group): the burst at the midpoint and the
-// floor below it.
-GAME_ROUTINE(midpoint_impact_effect, 0x151BBA9C, void(Ptr object, Ptr a, Ptr b, uint32_t tag, uint32_t group));
-// (point, tag, group): a short orange flash light.
-GAME_ROUTINE(impact_orange_light, 0x151BBEE4, uint32_t(uint32_t point, uint32_t tag, uint32_t group));
-// (triangle, point, tag, unread): one random splat on the triangle.
-GAME_ROUTINE(impact_splats, 0x151BBFBC, uint32_t(uint32_t triangle, uint32_t point, uint32_t tag));
+// The burst and up to twelve pieces of the body.
+GAME_ROUTINE(type_death_joint_particles, 0x151BA518, void(Ptr character, uint8_t tag, uint32_t group));
+// The burst at the first point and the surface effects where the line towards the second meets the world.
+GAME_ROUTINE(func_151BB61C, 0x151BB61C, void(uint32_t object, Ptr from, Ptr towards, uint8_t tag, uint32_t group));
+// The burst at the midpoint and the floor below it.
+GAME_ROUTINE(midpoint_impact_effect, 0x151BBA9C, void(PtrOrNull object, Ptr from, Ptr towards, uint8_t tag, uint32_t group));
+// A short orange flash light.
+GAME_ROUTINE(impact_orange_light, 0x151BBEE4, void(Ptr point, uint8_t tag, uint32_t group));
+// One random splat on the triangle.
+GAME_ROUTINE(impact_splats, 0x151BBFBC, void(uint32_t triangle, Ptr point, uint8_t tag, uint32_t not_read_a));
 
-// (character or 0, tag, group): the explosion of a dying character.
-GAME_ROUTINE(explosion_effect_b, 0x151C9740, void(Ptr c, uint32_t tag, uint32_t group));
-// (object, tag, group): ring set 2 on the floor the object keeps.
-GAME_ROUTINE(explosion_floor_ring, 0x151C9AC0, void(Ptr object, uint32_t tag, uint32_t group));
-// (light controller) -> 1: the light is off while the followed byte is set.
+// The explosion of a dying character.
+GAME_ROUTINE(explosion_effect_b, 0x151C9740, void(PtrOrNull character, uint8_t tag, uint32_t group));
+// Ring set 2 on the floor the object keeps.
+GAME_ROUTINE(explosion_floor_ring, 0x151C9AC0, void(Ptr object, uint8_t tag, uint32_t group));
+// -> 1: the light is off while the followed byte is set.
 GAME_ROUTINE(light_cb_owner_flag, 0x151C9B30, uint32_t(Ptr controller));
-// (attached emitter, verdict byte*) -> 1: emit while the owner's byte is clear.
+// -> 1: emit while the owner's byte is clear.
 GAME_ROUTINE(emitter_cond_owner_flag, 0x151C9B64, uint32_t(Out emitter, Out out));
 
 } // namespace game

@@ -53,33 +53,33 @@ inline constexpr vaddr collide_hook = 0x800E0930, impact_hook = 0x800E0934;
 inline constexpr vaddr frame_time = 0x800BE9A4;
 } // namespace bolt_data
 
-GAME_ROUTINE(char_gun_fire, 0x151C62D0, uint32_t(Ptr c, uint32_t hand, uint32_t a2, uint32_t attachment, uint32_t kind, uint32_t tag, uint32_t group));
+GAME_ROUTINE(char_gun_fire, 0x151C62D0, PtrOrNull(Ptr character, uint8_t hand, uint8_t attached, PtrOrNull attachment, int16_t kind, uint8_t tag, uint32_t group));
 // The aiming-attachment gun of a player (its Part's name stays with 40.106).
-GAME_ROUTINE(func_151C6A28, 0x151C6A28, void(Ptr c, uint32_t hand, uint32_t tag, uint32_t group));
-GAME_ROUTINE(char_gun_fire_d, 0x151C5280, void(Ptr c, uint32_t tag, uint32_t group));
-GAME_ROUTINE(muzzle_sprite_spawn, 0x151C6D70, uint32_t(uint32_t c, uint32_t hand, uint32_t position, uint32_t kind, uint32_t tag, uint32_t group));
-GAME_ROUTINE(muzzle_sprite_spawn_d, 0x151C5588, uint32_t(uint32_t c, uint32_t position, uint32_t kind, uint32_t tag, uint32_t group));
-GAME_ROUTINE(light_flash_at_pos_b, 0x151C56A4, uint32_t(uint32_t position, uint32_t tag, uint32_t group));
-GAME_ROUTINE(gun_muzzle_world_point, 0x151C69CC, void(Ptr c, Out out, uint32_t hand));
-GAME_ROUTINE(gun_muzzle_world_point_0, 0x151C6974, void(Ptr a0, uint32_t a1, Ptr a2));
-GAME_ROUTINE(gun_muzzle_world_point_1, 0x151C69A0, void(Ptr a0, uint32_t a1, Ptr a2));
+GAME_ROUTINE(func_151C6A28, 0x151C6A28, void(Ptr character, uint8_t hand, uint8_t tag, uint32_t group));
+GAME_ROUTINE(char_gun_fire_d, 0x151C5280, void(PtrOrNull character, uint8_t tag, uint32_t group));
+GAME_ROUTINE(muzzle_sprite_spawn, 0x151C6D70, PtrOrNull(Ptr character, uint8_t hand, Ptr position, int16_t kind, uint8_t tag, uint32_t group));
+GAME_ROUTINE(muzzle_sprite_spawn_d, 0x151C5588, PtrOrNull(Ptr character, Ptr position, int16_t kind, uint8_t tag, uint32_t group));
+GAME_ROUTINE(light_flash_at_pos_b, 0x151C56A4, PtrOrNull(Ptr position, uint8_t tag, uint32_t group));
+GAME_ROUTINE(gun_muzzle_world_point, 0x151C69CC, void(Ptr character, Out out, uint8_t hand));
+GAME_ROUTINE(gun_muzzle_world_point_0, 0x151C6974, void(Ptr character, uint32_t not_read_a, Out out));
+GAME_ROUTINE(gun_muzzle_world_point_1, 0x151C69A0, void(Ptr character, uint32_t not_read_a, Out out));
 GAME_ROUTINE(owner_anim233_effect_update, 0x151C7038, uint32_t(Out object));
-GAME_ROUTINE(particle_spawn_wrap_b, 0x151C6EA0, uint32_t(Ptr c, uint32_t tag, uint32_t group));
+GAME_ROUTINE(particle_spawn_wrap_b, 0x151C6EA0, void(Ptr character, uint8_t tag, uint32_t group));
 
 // Weapon bolts.
-GAME_ROUTINE(char_weapon_effects, 0x151C0698, uint32_t(Ptr c, Ptr g, uint32_t x, uint32_t kind, uint32_t tag, uint32_t group));
-GAME_ROUTINE(bolt_ray_resolve, 0x151C196C, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10));
-GAME_ROUTINE(ray_cast_through_water, 0x151C1D5C, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, float w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13));
-GAME_ROUTINE(char_weapon_muzzle_point, 0x151C1798, void(Ptr c, Out out));
-GAME_ROUTINE(bolt_flash_light, 0x151C1860, uint32_t(uint32_t position, uint32_t tag, uint32_t group));
-GAME_ROUTINE(ray_filter_not_listed, 0x151C1940, uint32_t(Ptr a0, uint32_t a1, Ptr record));
-GAME_ROUTINE(rumble_random, 0x151C1FB8, void(Ptr c));
-GAME_ROUTINE(weapon_bolt_update, 0x151C1180, uint32_t(Out b));
-GAME_ROUTINE(bolt_impact_attack, 0x151C1654, void(Ptr point, Ptr direction, uint32_t owner, uint32_t kind, uint32_t extra));
-GAME_ROUTINE(weapon_bolt_release, 0x151C1570, void(uint32_t b));
-GAME_ROUTINE(weapon_bolt_destroy_retire, 0x151C15FC, void(Ptr b));
-GAME_ROUTINE(weapon_bolt_destroy_free, 0x151C1628, void(Ptr b));
-GAME_ROUTINE(bolt_sound_follow, 0x151C110C, uint32_t(Out slot, uint32_t a1, Ptr volume, uint32_t a3, uint32_t w4, uint32_t w5, Out id));
-GAME_ROUTINE(bolt_owner_swap_message, 0x151C1814, void(uint32_t b, Ptr message, uint32_t a2));
+GAME_ROUTINE(char_weapon_effects, 0x151C0698, void(Ptr shooter, PtrOrNull aiming, Ptr exclusion, uint8_t kind, uint8_t tag, uint32_t group));
+GAME_ROUTINE(bolt_ray_resolve, 0x151C196C, uint32_t(Out hit, Ptr start, PtrOrNull direction, PtrOrNull line_point, PtrOrNull line_direction, Ptr owner, Ptr exclusion, Out crossing_point, Out crossing_distance, Out crossing_record, uint32_t skip_mask));
+GAME_ROUTINE(ray_cast_through_water, 0x151C1D5C, void(Ptr owner, Ptr start, Ptr direction, Out hit, float range, uint8_t skip_world, uint8_t skip_characters, uint8_t plain, uint8_t filter, Ptr filter_argument, Out crossing_point, Out crossing_distance, Out crossing_record, uint32_t skip_mask));
+GAME_ROUTINE(char_weapon_muzzle_point, 0x151C1798, void(Ptr character, Out out));
+GAME_ROUTINE(bolt_flash_light, 0x151C1860, PtrOrNull(Ptr position, uint8_t tag, uint32_t group));
+GAME_ROUTINE(ray_filter_not_listed, 0x151C1940, uint32_t(Ptr candidate, uint32_t owner, Ptr record));
+GAME_ROUTINE(rumble_random, 0x151C1FB8, void(Ptr character));
+GAME_ROUTINE(weapon_bolt_update, 0x151C1180, uint32_t(Out bolt));
+GAME_ROUTINE(bolt_impact_attack, 0x151C1654, void(Ptr point, Ptr direction, uint32_t owner, uint8_t kind, uint32_t extra));
+GAME_ROUTINE(weapon_bolt_release, 0x151C1570, void(Ptr bolt));
+GAME_ROUTINE(weapon_bolt_destroy_retire, 0x151C15FC, void(Out bolt));
+GAME_ROUTINE(weapon_bolt_destroy_free, 0x151C1628, void(Out bolt));
+GAME_ROUTINE(bolt_sound_follow, 0x151C110C, uint32_t(Out slot, Ptr not_read_a, Ptr volume, Ptr not_read_b, Ptr pitch, Ptr not_read_c, Out id));
+GAME_ROUTINE(bolt_owner_swap_message, 0x151C1814, void(Out bolt, Ptr message, uint8_t code));
 
 } // namespace game

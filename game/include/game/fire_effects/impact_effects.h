@@ -29,45 +29,33 @@ inline constexpr vaddr burst_floats = 0x800AA990;     // three pass-on floats of
 inline constexpr vaddr still_vector = 0x800A5480;
 } // namespace impact_data
 
-// (point, tag, group).
-GAME_ROUTINE(flash_burst_spawn, 0x151C329C, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2));
-GAME_ROUTINE(flash_burst_spawn_b, 0x151C36D8, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2));
-// (tracer): the impact handler of shot tracers.
+GAME_ROUTINE(flash_burst_spawn, 0x151C329C, void(Ptr point, uint8_t tag, uint32_t group));
+GAME_ROUTINE(flash_burst_spawn_b, 0x151C36D8, void(Ptr point, uint8_t tag, uint32_t group));
+// The impact handler of shot tracers.
 GAME_ROUTINE(shot_tracer_impact, 0x151C2F48, void(Ptr object));
-// (tracer, mark, sprite, ring chance bits, sp: light chance bits, mark byte,
-// ring view mask, sprite byte).
-GAME_ROUTINE(surface_hit_effects, 0x151C3B0C, void(Ptr object, float a1, float a2, float a3, float w4, uint32_t mark_byte, uint32_t ring_mask, uint32_t sprite_byte));
+GAME_ROUTINE(surface_hit_effects, 0x151C3B0C, void(Ptr object, float mark_chance, float sprite_chance, float ring_chance, float light_chance, uint8_t mark_byte, uint8_t ring_mask, uint8_t sprite_byte));
 
 // Impact bursts.
-GAME_ROUTINE(impact_spray_desc_fill, 0x151BFC40, void(Out d, Out spread));
-// (position, direction, spray, tag, sp: group).
-GAME_ROUTINE(impact_burst_spray, 0x151BFDA0, void(uint32_t position, uint32_t direction, uint32_t a2, uint32_t tag, uint32_t group));
-// (triangle or 0, position, direction, extras, sp: tag, group).
-GAME_ROUTINE(impact_burst_surface, 0x151BFE84, void(Ptr triangle, Ptr position, Ptr direction, uint32_t a3, uint32_t tag, uint32_t group));
-// (position, character or 0, extras, tag, sp: group).
-GAME_ROUTINE(group5_setpiece_burst, 0x151C0098, void(Ptr position, Ptr character, uint32_t a2, uint32_t tag, uint32_t group));
-// (candidate, excluded, count, list) -> 1 accept.
-GAME_ROUTINE(char_filter_not_listed, 0x151C02E4, uint32_t(Ptr candidate, uint32_t excluded, uint32_t count, Ptr list));
-// (triangle, position, tag, unread).
-GAME_ROUTINE(splat_random_wrap, 0x151C0360, uint32_t(uint32_t triangle, uint32_t position, uint32_t tag));
-// (position, tag, group) each.
-GAME_ROUTINE(impact_flash_light, 0x151C0418, uint32_t(uint32_t position, uint32_t tag, uint32_t group));
-GAME_ROUTINE(particle_ring_random, 0x151C04F8, uint32_t(uint32_t position, uint32_t tag, uint32_t group));
-GAME_ROUTINE(view_shake_at_position_wrap, 0x151C05A4, void(uint32_t position, uint32_t tag, uint32_t group));
-GAME_ROUTINE(rumble_at_position_wrap, 0x151C05F0, void(uint32_t position, uint32_t tag, uint32_t group));
-GAME_ROUTINE(impact_timed_object, 0x151C0644, void(Ptr position, uint32_t tag, uint32_t group));
+GAME_ROUTINE(impact_spray_desc_fill, 0x151BFC40, void(Out desc, Out spread));
+GAME_ROUTINE(impact_burst_spray, 0x151BFDA0, void(Ptr position, Ptr direction, uint8_t spray, uint8_t tag, uint32_t group));
+GAME_ROUTINE(impact_burst_surface, 0x151BFE84, void(PtrOrNull triangle, Ptr position, Ptr direction, uint8_t extras, uint8_t tag, uint32_t group));
+GAME_ROUTINE(group5_setpiece_burst, 0x151C0098, void(Ptr position, PtrOrNull character, uint8_t extras, uint8_t tag, uint32_t group));
+// -> 1 accept.
+GAME_ROUTINE(char_filter_not_listed, 0x151C02E4, uint32_t(Ptr candidate, uint32_t excluded, int32_t count, Ptr list));
+GAME_ROUTINE(splat_random_wrap, 0x151C0360, void(uint32_t triangle, Ptr position, uint8_t tag, uint32_t not_read_a));
+GAME_ROUTINE(impact_flash_light, 0x151C0418, void(Ptr position, uint8_t tag, uint32_t group));
+GAME_ROUTINE(particle_ring_random, 0x151C04F8, void(Ptr position, uint8_t tag, uint32_t group));
+GAME_ROUTINE(view_shake_at_position_wrap, 0x151C05A4, void(Ptr position, uint8_t tag, uint32_t group));
+GAME_ROUTINE(rumble_at_position_wrap, 0x151C05F0, void(Ptr position, uint8_t tag, uint32_t group));
+GAME_ROUTINE(impact_timed_object, 0x151C0644, void(Ptr position, uint8_t tag, uint32_t group));
 
 // Hit chunks and sparks.
 // (first point or 0, second or 0, direction or 0, drops, sp: chunks, sparks, tag, group).
-GAME_ROUTINE(hit_effect_chunks, 0x151C577C, uint32_t(uint32_t a, uint32_t b, uint32_t d, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t tag, uint32_t group));
-// (position, velocity, lift bits, tail bits, sp: alpha, lifetime, size bits,
-// flag, floor contact, tag, group) -> effect or 0.
-GAME_ROUTINE(effect_template_random, 0x151C5F44, uint32_t(uint32_t position, Ptr velocity, float lift, float tail, uint32_t alpha, uint32_t w5, float size, uint32_t w7, uint32_t floor, uint32_t tag, uint32_t group));
-// (position, floor contact, tag, group).
-GAME_ROUTINE(debris_spark_burst, 0x151C61A0, void(uint32_t position, uint32_t floor, uint32_t tag, uint32_t group));
-// (A, B, VA, VB, sp: time bits, source).
-GAME_ROUTINE(hit_jitter_burst, 0x151C5E74, uint32_t(uint32_t a, uint32_t b, uint32_t va, uint32_t vb, float time, Ptr source));
-// (character, unread, unread) -> 0 for types 90, 116, 122.
-GAME_ROUTINE(char_type_not_90_116_122, 0x151C6290, uint32_t(Ptr a0));
+GAME_ROUTINE(hit_effect_chunks, 0x151C577C, void(PtrOrNull a, PtrOrNull b, PtrOrNull direction, uint8_t drops, uint8_t chunks, uint8_t sparks, uint8_t tag, uint32_t group));
+GAME_ROUTINE(effect_template_random, 0x151C5F44, PtrOrNull(Ptr position, Ptr velocity, float acceleration, float tail, uint8_t alpha, int16_t lifetime, float size, uint8_t flag, PtrOrNull floor, uint8_t tag, uint32_t group));
+GAME_ROUTINE(debris_spark_burst, 0x151C61A0, void(uint32_t position, uint32_t floor, uint8_t tag, uint32_t group));
+GAME_ROUTINE(hit_jitter_burst, 0x151C5E74, void(Ptr a, Ptr b, Ptr va, Ptr vb, float time, Ptr source));
+// -> 0 for types 90, 116, 122.
+GAME_ROUTINE(char_type_not_90_116_122, 0x151C6290, uint32_t(Ptr character, uint32_t not_read_a, uint32_t not_read_b));
 
 } // namespace game

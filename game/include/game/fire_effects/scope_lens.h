@@ -20,9 +20,9 @@ inline constexpr int32_t curve_last = 100;  // arguments of 0..1 read entries 0.
 inline constexpr vaddr char_camera = 0x318;
 } // namespace scope_lens
 
-// (lens, frame buffer): magnifies the centre of the finished frame.
-GAME_ROUTINE(scope_lens_pass, 0x151CB110, void(Ptr lens, Out frame));
-// (lens, data, code): goes with its camera's other overlays.
-GAME_ROUTINE(scope_lens_message, 0x151CB49C, void(Ptr lens, Ptr data, uint32_t code));
+// Magnifies the centre of the finished frame.
+GAME_ROUTINE(scope_lens_pass, 0x151CB110, void(Out lens, Out frame_buffer));
+// Goes with its camera's other overlays.
+GAME_ROUTINE(scope_lens_message, 0x151CB49C, void(Out lens, Ptr data, uint8_t code));
 
 } // namespace game

@@ -49,38 +49,29 @@ inline constexpr uint32_t camera_size = 2464, camera_eye = 0x2F8, camera_listene
 inline constexpr vaddr phase_span_yaw = 0x800AAA80, phase_span_pitch = 0x800AAA84;
 } // namespace shot_data
 
-// (prev or 0, out, start, dir or 0, out time*, sp: scale, trace, aim
-// origin, aim dir, flag byte*, clear bits, miss value, shooter, filter, test
-// characters, hit parts, skip mask, recheck) -> 1 a usable ray, 0 not.
+// -> 1 a usable ray, 0 not.
 GAME_ROUTINE(ray_trace_segment, 0x151C4B0C,
-             uint32_t(PtrOrNull prev, Out out, Ptr start, PtrOrNull dir, Out time_out, float scale, uint32_t trace,
-                      PtrOrNull aim_origin, PtrOrNull aim_dir, OutOrNull flags, uint32_t clear_bits, float miss_value,
-                      PtrOrNull shooter, int8_t filter, uint32_t test_chars, uint32_t part_test, uint32_t skip_mask,
-                      uint32_t recheck));
-// (shooter, point, direction, surface word, sp: distance bits).
-GAME_ROUTINE(surface_hit_sound, 0x151C2050, void(Ptr shooter, Ptr point, Ptr direction, uint32_t surface, float w4));
-// (character, shooter, argument) -> 1 to test the character.
-GAME_ROUTINE(ray_filter_other_char, 0x151C2E4C, uint32_t(Ptr a0, uint32_t a1));
-GAME_ROUTINE(ray_filter_other_player, 0x151C2E94, uint32_t(Ptr c, uint32_t a1));
+             uint32_t(PtrOrNull prev, Out out, Ptr start, PtrOrNull dir, Out out_time, float scale, uint8_t trace, PtrOrNull aim_origin, PtrOrNull aim_dir, Out flags, uint8_t clear_bits, float miss_value, PtrOrNull shooter, int8_t filter, uint8_t test_chars, uint8_t part_test, uint32_t skip_mask, uint8_t recheck));
+GAME_ROUTINE(surface_hit_sound, 0x151C2050, void(PtrOrNull shooter, Ptr point, Ptr direction, uint32_t surface, float distance));
+// -> 1 to test the character.
+GAME_ROUTINE(ray_filter_other_char, 0x151C2E4C, uint32_t(Ptr character, uint32_t shooter, uint32_t argument));
+GAME_ROUTINE(ray_filter_other_player, 0x151C2E94, uint32_t(Ptr character, uint32_t shooter, uint32_t argument));
 
 // 27 words -> the tracer, or 0 when none is left after the head start.
-GAME_ROUTINE(ray_hit_trace, 0x151C229C, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, float w6, float w7, float w8, float w9, float w10, uint32_t w11, uint32_t w12, uint32_t w13, uint32_t w14, uint32_t w15, uint32_t w16, uint32_t w17, uint32_t w18, uint32_t w19, uint32_t w20, float w21, uint32_t w22, uint32_t w23, uint32_t w24, uint32_t w25, uint32_t w26));
-// (tracer) -> 1 keeps it.
+GAME_ROUTINE(ray_hit_trace, 0x151C229C, PtrOrNull(Ptr start, PtrOrNull direction, PtrOrNull aim_origin, PtrOrNull aim_dir, uint8_t unit_aim, PtrOrNull prev, float speed, float scale, float half_width, float trail, float miss_time, uint8_t alpha, PtrOrNull shooter, uint8_t trace, uint8_t test_chars, uint8_t part_test, uint8_t fly_by, uint8_t dynamic_hook, uint8_t impact_hook, int8_t impact, uint32_t hit_flags, float head_start, uint8_t sprite_byte, int8_t filter, uint32_t extra, uint8_t tag, uint8_t group));
+// -> 1 keeps it.
 GAME_ROUTINE(shot_tracer_update, 0x151C2734, uint32_t(Out object));
-// (tracer, view) -> four vertices or 0.
-GAME_ROUTINE(shot_tracer_draw, 0x151C2AD0, uint32_t(Ptr object, uint32_t a1));
-// (tracer, message, code).
-GAME_ROUTINE(shot_tracer_message, 0x151C4AB0, void(uint32_t object, Ptr message, uint32_t a2));
-// (tracer, payload, steps or time bits).
-GAME_ROUTINE(shot_tracer_trail_grow, 0x151C436C, void(uint32_t a0, Out a1, uint32_t n));
-GAME_ROUTINE(shot_tracer_step_hits, 0x151C43E0, uint32_t(Ptr object, Ptr a1, float a2));
-GAME_ROUTINE(shot_tracer_move, 0x151C4510, void(Out object, Ptr a1, float a2));
-GAME_ROUTINE(shot_tracer_time_out, 0x151C455C, uint32_t(uint32_t object, Out a1, float a2));
-// (hit character, shooter, tracer, point, second point, RayHit).
-GAME_ROUTINE(shot_tracer_hit_char, 0x151C2EF0, void(Out hit, Ptr shooter, Ptr object, Ptr point, uint32_t second, Ptr record));
+// -> four vertices or 0.
+GAME_ROUTINE(shot_tracer_draw, 0x151C2AD0, PtrOrNull(Out object, int16_t view));
+GAME_ROUTINE(shot_tracer_message, 0x151C4AB0, void(Out object, Ptr message, uint8_t code));
+GAME_ROUTINE(shot_tracer_trail_grow, 0x151C436C, void(Ptr object, Out payload, int32_t steps));
+GAME_ROUTINE(shot_tracer_step_hits, 0x151C43E0, uint32_t(Ptr object, Ptr payload, float dt));
+GAME_ROUTINE(shot_tracer_move, 0x151C4510, void(Out object, Ptr payload, float dt));
+GAME_ROUTINE(shot_tracer_time_out, 0x151C455C, uint32_t(uint32_t object, Out payload, float dt));
+GAME_ROUTINE(shot_tracer_hit_char, 0x151C2EF0, void(Out hit, Ptr shooter, Ptr object, Ptr point, Ptr second, Ptr record));
 
-// Simple-object updates of distant gunfire: (object).
-GAME_ROUTINE(tracer_burst_generator_update, 0x151C4644, void(Ptr object));
-GAME_ROUTINE(tracer_burst_update, 0x151C4820, void(Ptr object));
+// Simple-object updates of distant gunfire.
+GAME_ROUTINE(tracer_burst_generator_update, 0x151C4644, void(Out object));
+GAME_ROUTINE(tracer_burst_update, 0x151C4820, void(Out object));
 
 } // namespace game

@@ -24,15 +24,14 @@ inline constexpr vaddr hud_state = 0x800D2458, cutscene_flag = 0x800C35EA, trans
 inline constexpr vaddr paused = 0x800BEAC0, paused_b = 0x800BEAC1, frame_time = 0x800BE9A4;
 } // namespace stat_popup
 
-// (tag, group).
-GAME_ROUTINE(stat_counter_popup_create, 0x151BF340, uint32_t(uint32_t tag, uint32_t group));
-// (handler): waits for a clear screen, then slides.
-GAME_ROUTINE(stat_counter_popup_update, 0x151BF81C, void(Ptr handler));
-// (handler): the backdrop and digits go.
-GAME_ROUTINE(stat_counter_popup_destroy_children, 0x151BFB2C, void(Ptr a0));
-GAME_ROUTINE(stat_counter_popup_destroy_retire, 0x151BFBA4, void(Ptr handler));
-GAME_ROUTINE(stat_counter_popup_destroy_free, 0x151BFBD0, void(Ptr handler));
-// (handler, data, code): code 87 ends it.
-GAME_ROUTINE(stat_counter_popup_message, 0x151BFBFC, void(Ptr a0, uint32_t a1, uint32_t a2));
+GAME_ROUTINE(stat_counter_popup_create, 0x151BF340, void(uint8_t tag, uint32_t group));
+// Waits for a clear screen, then slides.
+GAME_ROUTINE(stat_counter_popup_update, 0x151BF81C, void(Out handler));
+// The backdrop and digits go.
+GAME_ROUTINE(stat_counter_popup_destroy_children, 0x151BFB2C, void(Ptr handler));
+GAME_ROUTINE(stat_counter_popup_destroy_retire, 0x151BFBA4, void(Out handler));
+GAME_ROUTINE(stat_counter_popup_destroy_free, 0x151BFBD0, void(Out handler));
+// Code 87 ends it.
+GAME_ROUTINE(stat_counter_popup_message, 0x151BFBFC, void(Out handler, Ptr not_read_a, uint8_t code));
 
 } // namespace game

@@ -22,19 +22,17 @@ inline constexpr int32_t hub_room = 7;
 inline constexpr uint32_t collect_sound = 1297, add_stat = 3;
 } // namespace stat_pickup
 
-// (position, yaw f32, value, flag, variant) -> the model, the particle or 0.
-GAME_ROUTINE(stat_pickup_create, 0x151BE850, uint32_t(Ptr pos, float a1, uint32_t value, uint32_t flag, uint32_t variant));
-// (effect) -> 1: this frame's model matrix, turned by the yaw and scaled.
-GAME_ROUTINE(pickup_transform_update, 0x151BEB20, uint32_t(Ptr e));
-// (yaw f32, position, lights, word, variant, flag, region, tag, group) -> the particle or 0.
-GAME_ROUTINE(pickup_particle_create, 0x151BEEE0, uint32_t(float yaw, Ptr pos, uint32_t lights, uint32_t word, uint32_t variant, uint32_t flag, uint32_t reg, uint32_t tag, uint32_t group));
-// (position): lit pieces and a ring of sparks where it was collected.
-GAME_ROUTINE(pickup_collect_burst, 0x151BF0C8, void(Ptr pos));
-// (cursor, effect, view, flag*, draw*) -> cursor, draw* set to 1.
-GAME_ROUTINE(lit_predraw_always, 0x151BEC94, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4));
-// (effect) -> 1 while nobody collected it.
-GAME_ROUTINE(pickup_touch_update, 0x151BECB8, uint32_t(Ptr e));
-// (character) -> 1 for a live player character.
-GAME_ROUTINE(char_is_active_player, 0x151BEE94, uint32_t(Ptr c));
+GAME_ROUTINE(stat_pickup_create, 0x151BE850, PtrOrNull(Ptr position, float yaw, uint8_t value, uint8_t flag, uint8_t variant, uint8_t not_read_a, uint32_t not_read_b));
+// -> 1: this frame's model matrix, turned by the yaw and scaled.
+GAME_ROUTINE(pickup_transform_update, 0x151BEB20, uint32_t(Out effect));
+GAME_ROUTINE(pickup_particle_create, 0x151BEEE0, PtrOrNull(float yaw, Ptr position, uint32_t lights, uint8_t word, uint8_t variant, uint8_t flag, uint32_t region, uint8_t tag, uint32_t group));
+// Lit pieces and a ring of sparks where it was collected.
+GAME_ROUTINE(pickup_collect_burst, 0x151BF0C8, void(Ptr position));
+// Sets the draw byte to 1 and gives the cursor back.
+GAME_ROUTINE(lit_predraw_always, 0x151BEC94, Ptr(uint32_t cursor, Ptr effect, int16_t view, Ptr flag, Out draw));
+// -> 1 while nobody collected it.
+GAME_ROUTINE(pickup_touch_update, 0x151BECB8, uint32_t(Ptr effect));
+// -> 1 for a live player character.
+GAME_ROUTINE(char_is_active_player, 0x151BEE94, uint32_t(Ptr character));
 
 } // namespace game

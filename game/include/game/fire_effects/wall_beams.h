@@ -72,41 +72,31 @@ inline constexpr vaddr char_type_data = 0x800D1C90;  // a record per type below 
 inline constexpr uint32_t type_radius = 0x1A;
 } // namespace wall_beam_data
 
-// (entity) -> 1: the start handler of wall-beam entities.
-GAME_ROUTINE(wall_beam_entity_start, 0x151C71A0, uint32_t(uint32_t a0));
-// (end A, triangle A, end B, triangle B, sp: entity, entity, red, green,
-// blue, light, on-time, off-time, timer, blink, starts off, region culled,
-// glows, hit kind, pulse, pulse phase f32, pulse speed f32, touch-live, tag,
-// group). No caller reads the beam it leaves in v0.
-GAME_ROUTINE(wall_beam_create, 0x151C756C, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13, uint32_t w14, uint32_t w15, uint32_t w16, uint32_t w17, uint32_t w18, float w19, float w20, uint32_t w21, uint32_t w22, uint32_t w23));
-// (three slots, end, triangle, unread direction, sp: region, bluish, region
-// culled, tag, group).
-GAME_ROUTINE(wall_beam_end_emitters, 0x151C9198, uint32_t(Out slots, uint32_t end, Ptr triangle, uint32_t a3, uint32_t region, uint32_t w5, uint32_t w6, uint32_t tag, uint32_t group));
-// (beam, start, end, red, sp: green, blue, region, region culled, tag,
-// group) -> glow or 0.
-GAME_ROUTINE(wall_beam_end_glow, 0x151C8FCC, uint32_t(uint32_t beam, uint32_t from, uint32_t to, uint32_t red, uint32_t green, uint32_t blue, uint32_t region, uint32_t w7, uint32_t tag, uint32_t group));
+// -> 1: the start handler of wall-beam entities.
+GAME_ROUTINE(wall_beam_entity_start, 0x151C71A0, uint32_t(Out entity));
+GAME_ROUTINE(wall_beam_create, 0x151C756C, PtrOrNull(Ptr end_a, Ptr triangle_a, Ptr end_b, Ptr triangle_b, Out entity, uint32_t entity_again, uint8_t red, uint8_t green, uint8_t blue, uint8_t light, int16_t on_time, int16_t off_time, int16_t timer, uint8_t blink, uint8_t starts_off, uint8_t culled, uint8_t glows, uint8_t hit_kind, uint8_t pulse, float pulse_phase, float pulse_speed, uint8_t touch_live, uint8_t tag, uint32_t group));
+GAME_ROUTINE(wall_beam_end_emitters, 0x151C9198, void(Out slots, Ptr end, Ptr triangle, Ptr not_read_a, uint32_t region, uint8_t bluish, uint8_t culled, uint8_t tag, uint32_t group));
+GAME_ROUTINE(wall_beam_end_glow, 0x151C8FCC, PtrOrNull(uint32_t beam, Ptr start, Ptr end, uint8_t red, uint8_t green, uint8_t blue, uint32_t region, uint8_t culled, uint8_t tag, uint32_t group));
 
-// (beam) -> 1.
 GAME_ROUTINE(wall_beam_update, 0x151C82D0, uint32_t(Out beam));
-// (beam, view) -> four vertices in this frame's scratch half, or 0.
-GAME_ROUTINE(wall_beam_vertices, 0x151C7E98, uint32_t(Ptr beam, uint32_t view));
-// (slot, ..., sp: sound id*) -> 0; the hum is silent while the beam is off.
-GAME_ROUTINE(wall_beam_hum_gate, 0x151C87AC, uint32_t(Ptr a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, Out id));
-// (glow, view) -> 1 while the glow's beam is on.
-GAME_ROUTINE(wall_beam_glow_visible, 0x151C96DC, uint32_t(Ptr a0));
+// -> four vertices in this frame's scratch half, or 0.
+GAME_ROUTINE(wall_beam_vertices, 0x151C7E98, PtrOrNull(Out beam, int16_t view));
+// -> 0; the hum is silent while the beam is off.
+GAME_ROUTINE(wall_beam_hum_gate, 0x151C87AC, uint32_t(Ptr slot, Ptr not_read_a, Ptr not_read_b, Ptr not_read_c, Ptr not_read_d, Ptr not_read_e, Out id));
+// -> 1 while the glow's beam is on.
+GAME_ROUTINE(wall_beam_glow_visible, 0x151C96DC, uint32_t(Ptr glow, int16_t not_read_a));
 
-// (beam, data, message code).
-GAME_ROUTINE(wall_beam_message, 0x151C86AC, void(Ptr beam, Ptr data, uint32_t code));
-// (character, beam) -> 1 when the beam passes through the character's body.
-GAME_ROUTINE(wall_beam_char_test, 0x151C87E0, uint32_t(Ptr c, Ptr beam));
-// (character or 0, beam): the break effects, then the beam is destroyed.
-GAME_ROUTINE(wall_beam_break, 0x151C899C, void(OutOrNull ch, Ptr beam));
-// (beam): its light, hum, glows and emitters go, then the sprite's own end.
-GAME_ROUTINE(wall_beam_destroy_retire, 0x151C94D4, void(Ptr beam));
-GAME_ROUTINE(wall_beam_destroy_free, 0x151C95D8, void(Ptr beam));
-// (character or 0, entity): message 32 to the four broadcast classes.
+GAME_ROUTINE(wall_beam_message, 0x151C86AC, void(Out beam, Ptr data, uint8_t code));
+// -> 1 when the beam passes through the character's body.
+GAME_ROUTINE(wall_beam_char_test, 0x151C87E0, uint32_t(Ptr character, Ptr beam));
+// The break effects, then the beam is destroyed.
+GAME_ROUTINE(wall_beam_break, 0x151C899C, void(OutOrNull character, Out beam));
+// Its light, hum, glows and emitters go, then the sprite's own end.
+GAME_ROUTINE(wall_beam_destroy_retire, 0x151C94D4, void(Out beam));
+GAME_ROUTINE(wall_beam_destroy_free, 0x151C95D8, void(Out beam));
+// Message 32 to the four broadcast classes.
 GAME_ROUTINE(entity_touch_broadcast, 0x151C8674, void(uint32_t character, uint32_t entity));
-// (command byte, entity): message 58 to the four broadcast classes.
-GAME_ROUTINE(broadcast_message4_wrap, 0x151C970C, void(uint32_t command, uint32_t entity));
+// Message 58 to the four broadcast classes.
+GAME_ROUTINE(broadcast_message4_wrap, 0x151C970C, void(uint8_t command, uint32_t entity));
 
 } // namespace game

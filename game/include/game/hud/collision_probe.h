@@ -25,7 +25,7 @@ GAME_ROUTINE(char_col_probe_sets, 0x15044380, int32_t(FloatReg x, FloatReg y, fl
 GAME_ROUTINE(col_tri_to_local, 0x1504452C, void(Ptr vertices, Out out, float a, float b, float ox, float oy, float oz, uint32_t base));
 GAME_ROUTINE(col_stub_empty, 0x15044658, void());
 // Sets probe_height and probe_centre_height.
-GAME_ROUTINE(char_probe_height_set, 0x15044660, void(Out character, float x, float y, float z));
+GAME_ROUTINE(char_probe_height_set, 0x15044660, void(Ptr character, float x, float y, float z));
 GAME_ROUTINE(ledge_result_reset, 0x15044370, void());
 
 } // namespace game

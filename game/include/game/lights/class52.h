@@ -32,14 +32,10 @@ inline constexpr uint32_t kinds = 2, passes = 3, messages = 3;
 inline constexpr vaddr tuning_scales = 0x800A6674;
 } // namespace class52
 
-// (template, payload size, tag, group) -> object or 0
-GAME_ROUTINE(light_class52_create, 0x1515FF74, uint32_t(Ptr templ, uint32_t size, uint32_t tag, uint32_t group));
-// (word handed to every pass handler)
+GAME_ROUTINE(light_class52_create, 0x1515FF74, PtrOrNull(Ptr templ, uint32_t size, uint8_t tag, uint32_t group));
 GAME_ROUTINE(class52_scheduler_pass, 0x1515FDA0, void(uint32_t word));
 GAME_ROUTINE(light_class52_update, 0x1515FFEC, void(Out object));
-// (object, data, message)
-GAME_ROUTINE(light_class52_message, 0x15160090, void(Ptr object, uint32_t data, uint32_t message));
-// (object) -> 1
-GAME_ROUTINE(light_block_tuning_defaults, 0x151600D8, uint32_t(Out block));
+GAME_ROUTINE(light_class52_message, 0x15160090, void(Ptr object, Ptr data, uint8_t message));
+GAME_ROUTINE(light_block_tuning_defaults, 0x151600D8, uint32_t(Out object));
 
 } // namespace game

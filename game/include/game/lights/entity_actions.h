@@ -30,15 +30,13 @@ inline constexpr vaddr total = 0x800DCD90;  // float: the sum of the weights
 // Every action takes (character, entity).
 GAME_ROUTINE(entity_action_dispatch, 0x1515F270, void(uint32_t character, Ptr entity));
 GAME_ROUTINE(entity_action_player_dispatch, 0x1515F2E8, void(Ptr character, Ptr entity));
-GAME_ROUTINE(entity_action_hit_a, 0x1515F2B8, uint32_t(Ptr character));
-GAME_ROUTINE(entity_action_hit_b, 0x1515FB94, uint32_t(Ptr character));
-GAME_ROUTINE(entity_action_hit_credited, 0x1515FBC4, uint32_t(Ptr character, uint32_t entity));
-GAME_ROUTINE(entity_action_hit_c, 0x1515FC34, uint32_t(uint32_t a0));
+GAME_ROUTINE(entity_action_hit_a, 0x1515F2B8, void(Out character, Ptr entity));
+GAME_ROUTINE(entity_action_hit_b, 0x1515FB94, void(Out character, Ptr entity));
+GAME_ROUTINE(entity_action_hit_credited, 0x1515FBC4, void(Out character, uint32_t entity));
+GAME_ROUTINE(entity_action_hit_c, 0x1515FC34, void(Out character, Ptr entity));
 GAME_ROUTINE(entity_action_kill_outside_core, 0x1515FC60, void(Out character, Ptr entity));
-GAME_ROUTINE(entity_action_none, 0x1515FB70, void());
-// (entity or 0) -> node or 0
-GAME_ROUTINE(spawn_region_node_create, 0x1515F1B0, uint32_t(uint32_t entity));
-// (address of a list-head word, node)
+GAME_ROUTINE(entity_action_none, 0x1515FB70, void(Ptr character, Ptr entity));
+GAME_ROUTINE(spawn_region_node_create, 0x1515F1B0, PtrOrNull(PtrOrNull entity));
 GAME_ROUTINE(spawn_region_node_push, 0x1515F25C, void(Out head, Out node));
 
 } // namespace game

@@ -98,93 +98,93 @@ void light_remove_from(uint8_t* rdram, recomp_context* ctx, vaddr light);
 inline uint8_t light_byte(float f) { return static_cast<uint8_t>(trunc_w_s(f)); }
 
 // Controller object and its class handlers.
-GAME_ROUTINE(light_controller_create, 0x1516037C, uint32_t(Ptr a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t group));
-GAME_ROUTINE(light_at_position, 0x151602C0, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10));
+GAME_ROUTINE(light_controller_create, 0x1516037C, PtrOrNull(Ptr templ, uint32_t light, uint32_t size, uint8_t tag, uint32_t group));
+GAME_ROUTINE(light_at_position, 0x151602C0, PtrOrNull(Ptr templ, Ptr position, uint8_t strength, uint8_t red, uint8_t green, uint8_t blue, uint8_t group_mask, uint8_t off, uint32_t size, uint8_t tag, uint32_t group));
 GAME_ROUTINE(light_controller_update, 0x151603FC, void(Out controller));
-GAME_ROUTINE(light_controller_message, 0x151604A0, void(Out controller, Ptr data, uint32_t message));
-GAME_ROUTINE(light_controller_destroy, 0x15161804, void(uint32_t a0));
-GAME_ROUTINE(light_controller_free, 0x15161860, void(uint32_t a0));
-GAME_ROUTINE(light_controller_destroy_retire, 0x151617C4, void(Ptr a0));
-GAME_ROUTINE(light_controller_destroy_free, 0x151617E4, void(Ptr a0));
-GAME_ROUTINE(light_attached_destroy_retire, 0x15161714, void(uint32_t a0));
-GAME_ROUTINE(light_attached_destroy_retire_b, 0x1516176C, void(uint32_t a0));
-GAME_ROUTINE(light_attached_destroy_free, 0x15161740, void(uint32_t a0));
-GAME_ROUTINE(light_attached_destroy_free_b, 0x15161798, void(uint32_t a0));
-GAME_ROUTINE(light_controllers_message, 0x151616D0, void(uint32_t type, uint32_t message, uint32_t value));
-GAME_ROUTINE(broadcast_event33_lights, 0x15160274, void(uint32_t a0, uint32_t a1));
-GAME_ROUTINE(light_sound_random, 0x151618BC, uint32_t(uint32_t volume, uint32_t value, uint32_t byte, uint32_t word, Ptr position, uint32_t near, uint32_t far));
+GAME_ROUTINE(light_controller_message, 0x151604A0, void(Out controller, Ptr data, uint8_t message));
+GAME_ROUTINE(light_controller_destroy, 0x15161804, void(Out controller));
+GAME_ROUTINE(light_controller_free, 0x15161860, void(Out controller));
+GAME_ROUTINE(light_controller_destroy_retire, 0x151617C4, void(Out controller));
+GAME_ROUTINE(light_controller_destroy_free, 0x151617E4, void(Out controller));
+GAME_ROUTINE(light_attached_destroy_retire, 0x15161714, void(Out controller));
+GAME_ROUTINE(light_attached_destroy_retire_b, 0x1516176C, void(Out controller));
+GAME_ROUTINE(light_attached_destroy_free, 0x15161740, void(Out controller));
+GAME_ROUTINE(light_attached_destroy_free_b, 0x15161798, void(Out controller));
+GAME_ROUTINE(light_controllers_message, 0x151616D0, void(uint8_t type, uint8_t message, uint32_t value));
+GAME_ROUTINE(broadcast_event33_lights, 0x15160274, void(Ptr data, uint8_t message));
+GAME_ROUTINE(light_sound_random, 0x151618BC, void(uint16_t volume, uint16_t value, uint8_t byte, uint32_t word, Ptr position, uint16_t near, uint16_t far));
 
 // Creators (arguments as their table rows give them).
-GAME_ROUTINE(light_controller_kind_i, 0x1516127C, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2));
-GAME_ROUTINE(light_controller_kind_l, 0x15161334, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2));
-GAME_ROUTINE(light_controller_on_dbobj, 0x15161408, uint32_t(uint32_t light, uint32_t tag, uint32_t group));
-GAME_ROUTINE(light_controller_kind_j, 0x15161494, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2));
-GAME_ROUTINE(light_controller_kind_g, 0x15161540, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2));
-GAME_ROUTINE(light_controller_kind_c, 0x151615F8, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5));
-GAME_ROUTINE(light_controller_kind_k, 0x15162034, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2));
-GAME_ROUTINE(light_controller_kind_f, 0x151623F4, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7));
-GAME_ROUTINE(light_controller_kind_a, 0x15162740, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7));
-GAME_ROUTINE(light_controller_cycle_create, 0x1516295C, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12));
-GAME_ROUTINE(light_at_position_ex, 0x1516284C, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10));
-GAME_ROUTINE(light_at_character, 0x15160A58, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13, uint32_t w14, uint32_t w15));
-GAME_ROUTINE(light_follow_create, 0x15160CDC, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13, uint32_t w14, uint32_t w15));
-GAME_ROUTINE(light_at_position_c, 0x15161E24, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9));
-GAME_ROUTINE(type_spawn_light, 0x151619A0, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3));
-GAME_ROUTINE(light_controller_kind_e, 0x15162FAC, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7));
-GAME_ROUTINE(light_controller_kind_b, 0x15163604, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7));
-GAME_ROUTINE(light_controller_plain_create, 0x1516381C, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3));
-GAME_ROUTINE(light_controller_kind_d, 0x1516387C, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7));
-GAME_ROUTINE(light_controller_kind_h, 0x15164208, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3));
-GAME_ROUTINE(light_follow_coords_create, 0x15163414, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13, uint32_t w14));
-GAME_ROUTINE(dbobj_light_create, 0x15163A60, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2));
-GAME_ROUTINE(char_light_random, 0x15163BE8, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2));
-// (lights out byte): the room's normal or lights-out look.
-GAME_ROUTINE(room_light_groups_setup, 0x151645C4, void(uint32_t out));
+GAME_ROUTINE(light_controller_kind_i, 0x1516127C, PtrOrNull(uint32_t light, uint8_t tag, uint32_t group));
+GAME_ROUTINE(light_controller_kind_l, 0x15161334, PtrOrNull(uint32_t light, uint8_t tag, uint32_t group));
+GAME_ROUTINE(light_controller_on_dbobj, 0x15161408, PtrOrNull(uint32_t light, uint8_t tag, uint32_t group));
+GAME_ROUTINE(light_controller_kind_j, 0x15161494, PtrOrNull(uint32_t light, uint8_t tag, uint32_t group));
+GAME_ROUTINE(light_controller_kind_g, 0x15161540, PtrOrNull(uint32_t light, uint8_t tag, uint32_t group));
+GAME_ROUTINE(light_controller_kind_c, 0x151615F8, PtrOrNull(uint32_t light, uint8_t sound, uint32_t preset, uint8_t type, uint8_t tag, uint32_t group));
+GAME_ROUTINE(light_controller_kind_k, 0x15162034, PtrOrNull(uint32_t light, uint8_t tag, uint32_t group));
+GAME_ROUTINE(light_controller_kind_f, 0x151623F4, PtrOrNull(uint32_t light, uint32_t preset, uint8_t type, uint8_t flags, int8_t kind, int16_t lifetime, uint8_t tag, uint32_t group));
+GAME_ROUTINE(light_controller_kind_a, 0x15162740, PtrOrNull(uint32_t light, uint32_t preset, uint8_t type, uint8_t flags, int16_t lifetime, int8_t kind, uint8_t tag, uint32_t group));
+GAME_ROUTINE(light_controller_cycle_create, 0x1516295C, PtrOrNull(uint32_t light, uint32_t preset, uint8_t type, uint8_t flags, int16_t lifetime, int8_t kind, int8_t phase0, int8_t phase1, int8_t phase2, int8_t phase3, uint32_t extra, uint8_t tag, uint32_t group));
+GAME_ROUTINE(light_at_position_ex, 0x1516284C, PtrOrNull(Ptr templ, Ptr position, uint8_t red, uint8_t green, uint8_t blue, uint8_t group_mask, uint8_t off, uint32_t extra, uint32_t preset, uint8_t tag, uint32_t group));
+GAME_ROUTINE(light_at_character, 0x15160A58, PtrOrNull(Ptr character, uint8_t joint, Ptr offset, uint8_t flags, int16_t lifetime, uint8_t strength, uint8_t red, uint8_t green, uint8_t blue, uint32_t not_read_a, uint32_t not_read_b, int8_t chain, uint32_t extra, uint8_t sub_type, uint8_t tag, uint32_t group));
+GAME_ROUTINE(light_follow_create, 0x15160CDC, PtrOrNull(Ptr character, uint8_t joint, Ptr start, Ptr aim, float scale, uint8_t flags, int16_t lifetime, uint8_t strength, uint8_t red, uint8_t green, uint8_t blue, uint8_t beam, uint8_t sub_type, uint8_t reaction, uint8_t tag, uint32_t group));
+GAME_ROUTINE(light_at_position_c, 0x15161E24, PtrOrNull(Ptr character, uint8_t sub_type, uint8_t flags, int16_t lifetime, uint8_t strength, uint8_t red, uint8_t green, uint8_t blue, uint8_t tag, uint32_t group));
+GAME_ROUTINE(type_spawn_light, 0x151619A0, PtrOrNull(uint32_t record, int16_t lifetime, uint8_t tag, uint32_t group));
+GAME_ROUTINE(light_controller_kind_e, 0x15162FAC, PtrOrNull(uint32_t light, uint8_t variant, uint8_t type, uint8_t flags, int16_t lifetime, int8_t kind, uint8_t tag, uint32_t group));
+GAME_ROUTINE(light_controller_kind_b, 0x15163604, PtrOrNull(uint32_t light, uint8_t variant, uint8_t type, int16_t lifetime, uint8_t flags, uint32_t not_read_a, uint8_t tag, uint32_t group));
+GAME_ROUTINE(light_controller_plain_create, 0x1516381C, PtrOrNull(uint32_t light, uint8_t type, uint8_t tag, uint32_t group));
+GAME_ROUTINE(light_controller_kind_d, 0x1516387C, PtrOrNull(uint32_t light, uint8_t flags, int8_t kind, int16_t lifetime, uint8_t type, uint32_t extra, uint8_t tag, uint32_t group));
+GAME_ROUTINE(light_controller_kind_h, 0x15164208, PtrOrNull(uint32_t light, uint8_t id, uint8_t tag, uint32_t group));
+GAME_ROUTINE(light_follow_coords_create, 0x15163414, PtrOrNull(Ptr templ, Ptr x, Ptr y, Ptr z, int8_t chain, uint8_t message, uint8_t strength, uint8_t red, uint8_t green, uint8_t blue, uint8_t group_mask, uint8_t off, uint32_t extra, uint8_t tag, uint32_t group));
+GAME_ROUTINE(dbobj_light_create, 0x15163A60, PtrOrNull(uint8_t id, uint8_t tag, uint32_t group));
+GAME_ROUTINE(char_light_random, 0x15163BE8, PtrOrNull(Ptr character, uint8_t tag, uint32_t group));
+// The room's normal or lights-out look.
+GAME_ROUTINE(room_light_groups_setup, 0x151645C4, void(uint8_t out));
 
 // Update kinds, each (controller) -> 0 ends it.
 GAME_ROUTINE(light_kind_full_strength, 0x15160600, uint32_t(Ptr controller));
-GAME_ROUTINE(light_kind_pulse, 0x1516065C, uint32_t(uint32_t controller));
-GAME_ROUTINE(light_kind_flicker, 0x15160684, uint32_t(Ptr controller));
-GAME_ROUTINE(light_kind_flashes, 0x151607A4, uint32_t(Ptr controller));
-GAME_ROUTINE(light_kind_cycle, 0x15162B28, uint32_t(Ptr controller));
-GAME_ROUTINE(light_kind_colour_pulse, 0x15162510, uint32_t(Ptr controller));
-GAME_ROUTINE(light_kind_on_dbobj, 0x151606A8, uint32_t(uint32_t controller));
+GAME_ROUTINE(light_kind_pulse, 0x1516065C, uint32_t(Out controller));
+GAME_ROUTINE(light_kind_flicker, 0x15160684, uint32_t(Out controller));
+GAME_ROUTINE(light_kind_flashes, 0x151607A4, uint32_t(Out controller));
+GAME_ROUTINE(light_kind_cycle, 0x15162B28, uint32_t(Out controller));
+GAME_ROUTINE(light_kind_colour_pulse, 0x15162510, uint32_t(Out controller));
+GAME_ROUTINE(light_kind_on_dbobj, 0x151606A8, uint32_t(Ptr controller));
 GAME_ROUTINE(light_kind_follow_joint, 0x15160B74, uint32_t(Ptr controller));
 GAME_ROUTINE(light_kind_beam, 0x15160E30, uint32_t(Ptr controller));
 GAME_ROUTINE(light_kind_spawn_record, 0x15161A68, uint32_t(Ptr controller));
 GAME_ROUTINE(light_kind_follow_char, 0x15161F2C, uint32_t(Ptr controller));
-GAME_ROUTINE(light_kind_burst_flashes, 0x151630F4, uint32_t(Ptr controller));
+GAME_ROUTINE(light_kind_burst_flashes, 0x151630F4, uint32_t(Out controller));
 GAME_ROUTINE(light_kind_follow_coords, 0x15163504, uint32_t(Ptr controller));
-GAME_ROUTINE(light_kind_pulse_once, 0x15163704, uint32_t(uint32_t controller));
+GAME_ROUTINE(light_kind_pulse_once, 0x15163704, uint32_t(Out controller));
 GAME_ROUTINE(light_kind_effect_table, 0x151638E0, uint32_t(Ptr controller));
-GAME_ROUTINE(light_kind_pulse_dbobj, 0x15163B98, uint32_t(uint32_t controller));
-GAME_ROUTINE(light_kind_decay, 0x1516429C, uint32_t(Ptr controller));
-GAME_ROUTINE(light_kind_swing, 0x151644A8, uint32_t(uint32_t controller));
+GAME_ROUTINE(light_kind_pulse_dbobj, 0x15163B98, uint32_t(Out controller));
+GAME_ROUTINE(light_kind_decay, 0x1516429C, uint32_t(Out controller));
+GAME_ROUTINE(light_kind_swing, 0x151644A8, uint32_t(Ptr controller));
 GAME_ROUTINE(light_kind_on_dbobj_point, 0x151643F8, uint32_t(Ptr controller));
 // Steps and helpers the kinds share.
-GAME_ROUTINE(light_pulse_step, 0x15163CF8, float(uint32_t a0, uint32_t a1));    // (block, controller)
-GAME_ROUTINE(light_flicker_step, 0x15163DEC, void(Ptr controller, Out b));  // (controller, block)
-GAME_ROUTINE(light_flash_start, 0x15160954, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4));   // (&level, &peak, &rate, &delay, sp: controller)
-GAME_ROUTINE(light_cycle_dbobj_on, 0x15162EF8, void(uint32_t a0));
-GAME_ROUTINE(light_cycle_dbobj_off, 0x15162F50, void(uint32_t a0));
-GAME_ROUTINE(light_follow_char_step, 0x15163F50, uint32_t(Ptr controller, Ptr b));  // (controller, block)
-GAME_ROUTINE(char_is_other_live, 0x15161238, uint32_t(Ptr c, uint32_t a1));      // (character, other)
-GAME_ROUTINE(light_follow_chain_pulse, 0x15163CD0, uint32_t(uint32_t controller));
-GAME_ROUTINE(light_place_on_dbobj, 0x1516441C, void(Ptr controller, Ptr b));  // (controller, block)
-GAME_ROUTINE(light_place_swung, 0x151644F4, void(uint32_t controller, Ptr pivot, float a2, float a3, float w4));  // (controller, pivot, arm, angle x, sp: angle z)
+GAME_ROUTINE(light_pulse_step, 0x15163CF8, void(Out block, Ptr controller));
+GAME_ROUTINE(light_flicker_step, 0x15163DEC, void(Ptr controller, Out block));
+GAME_ROUTINE(light_flash_start, 0x15160954, void(Out level, Ptr peak, Out rate, Out delay, Ptr controller));
+GAME_ROUTINE(light_cycle_dbobj_on, 0x15162EF8, void(Ptr controller, uint8_t not_read_a));
+GAME_ROUTINE(light_cycle_dbobj_off, 0x15162F50, void(Ptr controller, uint8_t not_read_a));
+GAME_ROUTINE(light_follow_char_step, 0x15163F50, uint32_t(Ptr controller, Ptr block));
+GAME_ROUTINE(char_is_other_live, 0x15161238, uint32_t(Ptr character, uint32_t other));
+GAME_ROUTINE(light_follow_chain_pulse, 0x15163CD0, uint32_t(Out controller));
+GAME_ROUTINE(light_place_on_dbobj, 0x1516441C, void(Ptr controller, Ptr block));
+GAME_ROUTINE(light_place_swung, 0x151644F4, void(Ptr controller, Ptr pivot, float length, float angle_x, float angle_z));
 // The ambient pulse handler object.
-GAME_ROUTINE(ambient_pulse_spawn, 0x15162110, uint32_t());
-GAME_ROUTINE(ambient_pulse_update, 0x151621B8, float(Ptr b));
+GAME_ROUTINE(ambient_pulse_spawn, 0x15162110, void());
+GAME_ROUTINE(ambient_pulse_update, 0x151621B8, void(Out object));
 
 // Per-type message routines, each (controller, data, message).
-GAME_ROUTINE(light_char_message, 0x15161F4C, void(uint32_t a0, uint32_t a1, uint32_t a2));
-GAME_ROUTINE(light_coords_message, 0x151635A8, void(uint32_t a0, uint32_t a1, uint32_t a2));
-GAME_ROUTINE(light_message_off_on, 0x151639D0, void(uint32_t a0, uint32_t a1, uint32_t a2));
-GAME_ROUTINE(light_message_on_off, 0x15163A18, void(uint32_t a0, uint32_t a1, uint32_t a2));
-GAME_ROUTINE(light_char_message_b, 0x15163FEC, void(uint32_t a0, uint32_t a1, uint32_t a2));
-GAME_ROUTINE(light_char_message_c, 0x15164134, void(uint32_t a0, uint32_t a1, uint32_t a2));
-GAME_ROUTINE(light_char_release_message, 0x151640C0, void(uint32_t a0, uint32_t a1, uint32_t a2));
-GAME_ROUTINE(light_flash_message, 0x1516434C, void(uint32_t a0, uint32_t a1, uint32_t a2));
-GAME_ROUTINE(light_block_flag_message, 0x151643A8, void(uint32_t a0, uint32_t a1, uint32_t a2));
+GAME_ROUTINE(light_char_message, 0x15161F4C, void(Ptr controller, Ptr data, uint8_t message));
+GAME_ROUTINE(light_coords_message, 0x151635A8, void(Ptr controller, Ptr data, uint8_t message));
+GAME_ROUTINE(light_message_off_on, 0x151639D0, void(Ptr controller, Ptr data, uint8_t message));
+GAME_ROUTINE(light_message_on_off, 0x15163A18, void(Ptr controller, Ptr data, uint8_t message));
+GAME_ROUTINE(light_char_message_b, 0x15163FEC, void(Ptr controller, Ptr data, uint8_t message));
+GAME_ROUTINE(light_char_message_c, 0x15164134, void(Ptr controller, Ptr data, uint8_t message));
+GAME_ROUTINE(light_char_release_message, 0x151640C0, void(Out controller, Ptr data, uint8_t message));
+GAME_ROUTINE(light_flash_message, 0x1516434C, void(Out controller, Ptr data, uint8_t message));
+GAME_ROUTINE(light_block_flag_message, 0x151643A8, void(Out controller, Ptr data, uint8_t message));
 
 } // namespace game

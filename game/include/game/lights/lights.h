@@ -90,52 +90,40 @@ inline constexpr uint32_t balance_kind = 24;
 } // namespace zone_entity
 
 // Pool (no arguments) -> a zeroed light at the list's tail, or 0.
-GAME_ROUTINE(light_alloc, 0x1515D520, uint32_t());
-// (x, y, z, strength, sp: red, green, blue, group mask, off, owner id) -> light or 0.
-GAME_ROUTINE(light_add, 0x1515D5F8, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9));
-GAME_ROUTINE(light_add_forward, 0x1515D5AC, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9));
-// (light); a light not in the list is left alone.
+GAME_ROUTINE(light_alloc, 0x1515D520, PtrOrNull());
+GAME_ROUTINE(light_add, 0x1515D5F8, PtrOrNull(int16_t x, int16_t y, int16_t z, uint8_t strength, uint8_t red, uint8_t green, uint8_t blue, uint8_t group_mask, uint8_t off, uint8_t owner));
+GAME_ROUTINE(light_add_forward, 0x1515D5AC, PtrOrNull(int16_t x, int16_t y, int16_t z, uint8_t strength, uint8_t red, uint8_t green, uint8_t blue, uint8_t group_mask, uint8_t off, uint8_t owner));
+// A light not in the list is left alone.
 GAME_ROUTINE(light_remove, 0x1515F10C, void(Ptr light));
-// (owner id, off value)
-GAME_ROUTINE(light_set_by_owner, 0x1515F170, void(uint32_t owner, uint32_t off));
+GAME_ROUTINE(light_set_by_owner, 0x1515F170, void(uint8_t owner, uint8_t off));
 GAME_ROUTINE(light_frame_reset, 0x1515D69C, void());
-// () -> zeroed 16-byte LightState; (n) -> zeroed n x 96-byte LightSet.
-GAME_ROUTINE(light_state_alloc, 0x1515D440, uint32_t());
-GAME_ROUTINE(light_array_alloc, 0x1515D480, uint32_t(uint32_t a0));
+// A zeroed 16-byte LightState, and a zeroed LightSet of n x 96 bytes.
+GAME_ROUTINE(light_state_alloc, 0x1515D440, Ptr());
+GAME_ROUTINE(light_array_alloc, 0x1515D480, Ptr(uint32_t n));
 
-// (dl, view, x, y, z, sp: shade, buffer, n, ambient record, &count, group
-// mask, &previous colour, flags, chosen list) -> dl after the commands.
-GAME_ROUTINE(light_set_emit, 0x1515D914, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13));
-// (dl, buffer, n, count byte, sp: ambient record) -> dl.
-GAME_ROUTINE(light_set_emit_cached, 0x1515E544, uint32_t(Ptr dl, uint32_t buffer, uint32_t a2, uint32_t count, uint32_t ambient));
-// (light, view, slot, sp: x, y, z, flags)
-GAME_ROUTINE(light_record_fill, 0x1515EC78, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t x, uint32_t w4, uint32_t w5, uint32_t flags));
+// -> dl after the commands.
+GAME_ROUTINE(light_set_emit, 0x1515D914, Ptr(Out dl, uint32_t view, int32_t x, int32_t y, int32_t z, uint32_t shade, Out lights, uint32_t slots, Out ambient, OutOrNull count, uint32_t group_mask, OutOrNull previous, uint32_t flags, OutOrNull chosen));
+GAME_ROUTINE(light_set_emit_cached, 0x1515E544, Ptr(Out dl, uint32_t lights, uint32_t slots, uint8_t count, uint32_t ambient));
+GAME_ROUTINE(light_record_fill, 0x1515EC78, void(Out light, uint32_t view, Out record, int32_t x, int32_t y, int32_t z, uint32_t flags));
 
-// (red, green, blue, priority)
-GAME_ROUTINE(ambient_color_request, 0x1515D4D4, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3));
-// (x, y, z, group mask, sp: first node) -> level entity or 0.
-GAME_ROUTINE(light_zone_find, 0x1515EB84, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t first));
-// (x, y, z, group mask, sp: out, shade, flags)
-GAME_ROUTINE(light_object_ambient, 0x1515E278, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, Ptr out, uint32_t shade, uint32_t flags));
-// (x, y, z, -, sp: &fill tint, &ambient tint, &fill lift, &ambient lift)
-GAME_ROUTINE(light_zone_balance, 0x1515E43C, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, Ptr fill, Ptr tint, Out fill_lift, Out ambient_lift));
-// (-, x, y, z, sp: group mask, out, shade, flags)
-GAME_ROUTINE(light_point_colour, 0x1515E888, void(uint32_t a0, uint32_t x, uint32_t y, uint32_t z, uint32_t mask, Out out, uint32_t shade, uint32_t flags));
-// (character, entity): ease the room ambient towards a colour.
-GAME_ROUTINE(entity_action_ambient_dim, 0x1515F338, void());
-GAME_ROUTINE(entity_action_ambient_bright, 0x1515F5C4, void());
-GAME_ROUTINE(entity_action_ambient_pulse, 0x1515F850, float());
+GAME_ROUTINE(ambient_color_request, 0x1515D4D4, void(uint8_t red, uint8_t green, uint8_t blue, uint8_t priority));
+GAME_ROUTINE(light_zone_find, 0x1515EB84, PtrOrNull(int32_t x, int32_t y, int32_t z, uint32_t mask, Ptr first));
+GAME_ROUTINE(light_object_ambient, 0x1515E278, void(int32_t x, int32_t y, int32_t z, uint32_t mask, Out out, uint32_t shade, uint32_t flags));
+GAME_ROUTINE(light_zone_balance, 0x1515E43C, void(int32_t x, int32_t y, int32_t z, uint32_t not_read_a, Out fill, Out tint, Out fill_lift, Out ambient_lift));
+GAME_ROUTINE(light_point_colour, 0x1515E888, void(uint32_t not_read_a, int32_t x, int32_t y, int32_t z, uint32_t mask, Out out, uint32_t shade, uint32_t flags));
+// Ease the room ambient towards a colour.
+GAME_ROUTINE(entity_action_ambient_dim, 0x1515F338, void(Ptr not_read_a, Ptr not_read_b));
+GAME_ROUTINE(entity_action_ambient_bright, 0x1515F5C4, void(Ptr not_read_a, Ptr not_read_b));
+GAME_ROUTINE(entity_action_ambient_pulse, 0x1515F850, void(Ptr not_read_a, Ptr not_read_b));
 
-// (dl, view) -> dl after the view's fourteen set-up commands.
-GAME_ROUTINE(light_frame_setup, 0x1515D6D0, uint32_t(Ptr a0, uint32_t v));
+// -> dl after the view's fourteen set-up commands.
+GAME_ROUTINE(light_frame_setup, 0x1515D6D0, Ptr(Out dl, uint32_t view));
 GAME_ROUTINE(light_frame_stub, 0x1515D6C8, void());
-// (fixed-point matrix): fills inv_proj_words.
-GAME_ROUTINE(light_inverse_projection, 0x1515EF74, void(Ptr a0));
-// (fixed-point matrix, index) -> f0.
-GAME_ROUTINE(mtx_fixed_element, 0x1515F008, float(Ptr a0, uint32_t a1));
-// (f12 value, a1 index)
-GAME_ROUTINE(light_proj_store_fixed, 0x1515F040, void(FloatReg a0, uint32_t a1));
-GAME_ROUTINE(light_proj_store_int, 0x1515F0AC, void(FloatReg a0, uint32_t a1));
+// Fills inv_proj_words.
+GAME_ROUTINE(light_inverse_projection, 0x1515EF74, void(Ptr m));
+GAME_ROUTINE(mtx_fixed_element, 0x1515F008, float(Ptr m, uint32_t index));
+GAME_ROUTINE(light_proj_store_fixed, 0x1515F040, void(FloatReg value, uint32_t index));
+GAME_ROUTINE(light_proj_store_int, 0x1515F0AC, void(FloatReg value, uint32_t index));
 
 // A light's world position, a by-reference position resolved (floats
 // truncated toward zero).

@@ -50,23 +50,18 @@ inline constexpr vaddr identity_matrix = 0x80089470;
 inline constexpr vaddr swing_angle_unit = 0x800A6C70;  // game-data float
 } // namespace draw_pass_sprite_state
 
-// (yaw or -1, x, y, z, sp: growth, lifetime, spare, tag, group)
-GAME_ROUTINE(effect_class4_create, 0x15165F80, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8));
-// (tilt a, tilt b, x, y, sp: z, growth, lifetime, spare, tag, group)
-GAME_ROUTINE(class4_surface_effect, 0x15166118, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9));
+GAME_ROUTINE(effect_class4_create, 0x15165F80, void(int32_t yaw, int32_t x, int32_t y, int32_t z, uint32_t rate, uint8_t lifetime, uint8_t spare, uint8_t tag, uint32_t group));
+GAME_ROUTINE(class4_surface_effect, 0x15166118, void(uint8_t tilt_a, uint8_t tilt_b, int32_t x, int32_t y, int32_t z, uint32_t rate, uint8_t lifetime, uint8_t spare, uint8_t tag, uint32_t group));
 GAME_ROUTINE(effect_class4_update, 0x15166204, void(Out object));
-// (list, object, -) -> list
-GAME_ROUTINE(effect_class4_draw, 0x15166268, uint32_t(Ptr list, Out object));
-// (x, y, z, scale bits, sp: tag, group)
-GAME_ROUTINE(effect_class13_create, 0x151669A0, void(uint32_t a0, uint32_t a1, uint32_t a2, float a3, uint32_t tag, uint32_t group));
+GAME_ROUTINE(effect_class4_draw, 0x15166268, Ptr(Out dl, Out object, uint32_t not_read_a));
+GAME_ROUTINE(effect_class13_create, 0x151669A0, void(int32_t x, int32_t y, int32_t z, float scale, uint8_t tag, uint32_t group));
 GAME_ROUTINE(effect_class13_update, 0x15166B50, void(Out object));
-GAME_ROUTINE(effect_class13_draw, 0x15166D68, uint32_t(Ptr a0, Ptr object));
-// Pre-draw hooks: (list, ...) -> list
-GAME_ROUTINE(sprite_texture_hook_scroll, 0x151668B8, uint32_t(uint32_t a0));
-GAME_ROUTINE(sprite_texture_hook, 0x15166F6C, uint32_t(uint32_t a0));
-GAME_ROUTINE(identity_matrix_hook, 0x15166FD8, uint32_t(Ptr a0));
-// (angle, vertices, radius bits, speed, sp: upper bits, lower bits, indices, count)
-GAME_ROUTINE(vertex_pair_swing, 0x15165C80, void(Out angle_at, uint32_t vertices, float a2, Out speed_at, float w4, float w5, Ptr indices, uint32_t count));
+GAME_ROUTINE(effect_class13_draw, 0x15166D68, Ptr(Out dl, Ptr object, uint32_t not_read_a));
+// Pre-draw hooks.
+GAME_ROUTINE(sprite_texture_hook_scroll, 0x151668B8, Ptr(Out dl, uint32_t not_read_a, uint32_t not_read_b, uint32_t not_read_c));
+GAME_ROUTINE(sprite_texture_hook, 0x15166F6C, Ptr(Out dl, uint32_t not_read_a, uint32_t not_read_b, uint32_t not_read_c));
+GAME_ROUTINE(identity_matrix_hook, 0x15166FD8, Ptr(Out dl, uint32_t not_read_a, uint32_t not_read_b));
+GAME_ROUTINE(vertex_pair_swing, 0x15165C80, void(Out angle, Out vertices, float radius, Out speed, float upper, float lower, Ptr indices, uint8_t count));
 GAME_ROUTINE(scene_frame_stub, 0x15165F70, void());
 
 } // namespace game

@@ -57,20 +57,15 @@ inline constexpr RecordField<float> span{0x118};
 inline constexpr RecordField<float> factor{0x11C};
 } // namespace view_shake_envelope_block
 
-// (params, extra payload size, tag, group) -> shake or 0
-GAME_ROUTINE(view_shake_create, 0x15164780, uint32_t(Ptr params, uint32_t extra, uint32_t tag, uint32_t group));
+GAME_ROUTINE(view_shake_create, 0x15164780, PtrOrNull(Ptr params, uint32_t extra, uint8_t tag, uint32_t group));
 GAME_ROUTINE(view_shake_stop, 0x15164888, void(Out shake));
 GAME_ROUTINE(view_shake_update, 0x1516489C, void(Out shake));
 GAME_ROUTINE(view_shake_offsets_clear, 0x15164EE4, void());
-// (kind, viewport, source, tag, sp: group) -> shake or 0
-GAME_ROUTINE(func_15164F0C, 0x15164F0C, uint32_t(uint32_t kind, uint32_t viewport, PtrOrNull source, uint32_t tag, uint32_t group));
-// (preset, viewport, scale routine, extra, sp: tag, group) -> shake or 0
-GAME_ROUTINE(view_shake_from_preset, 0x15165628, uint32_t(Ptr preset, uint32_t viewport, uint32_t scale, uint32_t extra, uint32_t tag, uint32_t group));
-// (shake) -> 1 going on, 0 over
+GAME_ROUTINE(func_15164F0C, 0x15164F0C, PtrOrNull(uint8_t kind, uint8_t viewport, PtrOrNull source, uint8_t tag, uint32_t group));
+GAME_ROUTINE(view_shake_from_preset, 0x15165628, PtrOrNull(Ptr preset, uint8_t viewport, int8_t scale, uint32_t extra, uint8_t tag, uint32_t group));
+// -> 1 going on, 0 over
 GAME_ROUTINE(view_shake_envelope, 0x151658DC, uint32_t(Out shake));
-// (shake) -> f0
 GAME_ROUTINE(view_shake_distance_scale, 0x15165B80, float(Ptr shake));
-// (shake, point, near bits, span bits, sp: factor bits) -> f0
-GAME_ROUTINE(distance_falloff, 0x15165BB0, float(Ptr shake, Ptr point, float a2, float a3, float w4));
+GAME_ROUTINE(distance_falloff, 0x15165BB0, float(Ptr shake, Ptr point, float near, float span, float factor));
 
 } // namespace game

@@ -108,7 +108,7 @@ GAME_ROUTINE(object_create, 0x15167A68, PtrOrNull(uint32_t cls, uint32_t group, 
 // At the head of the list of its group and that class.
 GAME_ROUTINE(object_link, 0x15168A4C, void(Out object, uint32_t cls));
 // Out of the list its class and group name.
-GAME_ROUTINE(object_unlink, 0x15168A9C, void(Out object));
+GAME_ROUTINE(object_unlink, 0x15168A9C, void(Ptr object));
 GAME_ROUTINE(object_move_to_class, 0x15168B10, void(Out object, uint32_t cls));
 GAME_ROUTINE(object_retire, 0x15169804, void(Out object));
 GAME_ROUTINE(object_park, 0x15168A2C, void(Out object));

@@ -213,7 +213,7 @@ GAME_ROUTINE(sprite_quad_update, 0x15168870, void(Out object));
 // The piece, or 0 when none was made (a builder gives back its asset use).
 GAME_ROUTINE(object_create_class16, 0x15168BE4, PtrOrNull(Ptr record, uint8_t tag, int32_t group));
 GAME_ROUTINE(object_class16_update, 0x15168BAC, void(Ptr object));
-GAME_ROUTINE(object_class16_draw, 0x15168C4C, Ptr(Out dl, Ptr object, int16_t view));
+GAME_ROUTINE(object_class16_draw, 0x15168C4C, Ptr(Out dl, Out object, int16_t view));
 // The object or 0.
 GAME_ROUTINE(object_create_class94, 0x15169900, PtrOrNull(Ptr source, uint8_t tag));
 GAME_ROUTINE(object_create_class94_untagged, 0x15169968, PtrOrNull(Ptr source));

@@ -176,50 +176,48 @@ inline constexpr uint32_t tail_size = 44;
 inline constexpr uint8_t move_routine = 31, fade_routine = 34, vertex_routine = 26;
 } // namespace chain_spark
 
-// (character, stream number, tag, group) -> stream or 0.
-GAME_ROUTINE(joint_stream_create, 0x15196438, uint32_t(Ptr ch, uint32_t n, uint32_t tag, uint32_t group));
-// Lit-object routines 2 of streams: (stream) -> 0 ends it.
-GAME_ROUTINE(joint_stream_particles_step, 0x15196748, uint32_t(Out a0));
-GAME_ROUTINE(joint_stream_emit, 0x15196B4C, uint32_t(Ptr a0));
-// Lit-object draw 2: (stream, list, view) -> list.
-GAME_ROUTINE(joint_stream_draw, 0x15197148, uint32_t(Ptr a0, uint32_t list, Ptr view));
-// (stream, point index): the point gives off sparks by the spark rate.
-GAME_ROUTINE(joint_stream_spark_spawn, 0x15198110, void(Ptr a0, uint32_t a1));
-// Spark sprite routines: (spark) -> 1; (spark, view) -> four vertices or 0.
-GAME_ROUTINE(stream_spark_move, 0x15197AB4, uint32_t(Out a0));
-GAME_ROUTINE(spark_damp_fade, 0x15197BBC, uint32_t(Out a0));
-GAME_ROUTINE(stream_spark_vertices, 0x15197C10, uint32_t(Ptr a0, Ptr view));
-GAME_ROUTINE(chain_spark_move, 0x1519C26C, uint32_t(Ptr a0));
-GAME_ROUTINE(chain_spark_fade, 0x1519C4E4, uint32_t(Out a0));
-GAME_ROUTINE(chain_spark_vertices, 0x1519C56C, uint32_t(Ptr a0, uint32_t view));
+GAME_ROUTINE(joint_stream_create, 0x15196438, PtrOrNull(Ptr character, uint32_t stream, uint8_t tag, uint32_t group));
+// Lit-object routines 2 of streams: -> 0 ends it.
+GAME_ROUTINE(joint_stream_particles_step, 0x15196748, uint32_t(Out stream));
+GAME_ROUTINE(joint_stream_emit, 0x15196B4C, uint32_t(Out stream));
+// Lit-object draw 2.
+GAME_ROUTINE(joint_stream_draw, 0x15197148, Ptr(Out stream, Out cursor, int16_t viewport));
+// The point gives off sparks by the spark rate.
+GAME_ROUTINE(joint_stream_spark_spawn, 0x15198110, void(Ptr stream, uint32_t index));
+// Spark sprite routines: the updates give 1, the vertex routines four vertices or 0.
+GAME_ROUTINE(stream_spark_move, 0x15197AB4, uint32_t(Out spark));
+GAME_ROUTINE(spark_damp_fade, 0x15197BBC, uint32_t(Out sprite));
+GAME_ROUTINE(stream_spark_vertices, 0x15197C10, PtrOrNull(Out spark, int16_t viewport));
+GAME_ROUTINE(chain_spark_move, 0x1519C26C, uint32_t(Out sprite));
+GAME_ROUTINE(chain_spark_fade, 0x1519C4E4, uint32_t(Out sprite));
+GAME_ROUTINE(chain_spark_vertices, 0x1519C56C, PtrOrNull(Out sprite, int16_t viewport));
 // Kind 3 destroy and free: the stream's two destroy hooks first.
-GAME_ROUTINE(joint_stream_destroy_retire, 0x15196330, void(uint32_t a0));
-GAME_ROUTINE(joint_stream_destroy_free, 0x151963B4, void(uint32_t a0));
-// Spread and value routines: (stream) -> f0.
+GAME_ROUTINE(joint_stream_destroy_retire, 0x15196330, void(Out stream));
+GAME_ROUTINE(joint_stream_destroy_free, 0x151963B4, void(Out stream));
+// Spread and value routines: -> f0.
 GAME_ROUTINE(joint_stream_spread_mid, 0x15197A0C, float());
-GAME_ROUTINE(stream_value_const_a, 0x151979F8, float());
-GAME_ROUTINE(stream_value_const_b, 0x15197A68, float());
-// Sub-emitters: (stream, point B) while their accumulator is above 1.0.
-GAME_ROUTINE(joint_stream_chunks, 0x15198D88, void(Ptr a0, Ptr a1));
-GAME_ROUTINE(joint_stream_particles, 0x151990AC, void(Ptr a0, Ptr a1));
-// (stream) -> 0 when the owner cannot keep the stream: touched objects of
-// three classes move to class 24.
-GAME_ROUTINE(joint_stream_convert_objects, 0x1519897C, uint32_t(Ptr a0));
-// Hooks: (stream).
-GAME_ROUTINE(joint_stream_cut, 0x151987CC, uint32_t(Ptr a0));
-GAME_ROUTINE(joint_stream_sound_follow, 0x15198C90, void(Ptr a0));
-GAME_ROUTINE(joint_stream_sound_stop, 0x15198D40, void(Ptr a0));
-GAME_ROUTINE(joint_stream_touch_player, 0x15198570, uint32_t(Ptr a0));
-GAME_ROUTINE(joint_stream_stop, 0x151993B4, void(Out a0));
-GAME_ROUTINE(char_registered_flag_clear, 0x151993E4, void(Ptr a0));
-GAME_ROUTINE(char_registered_flag_set, 0x1519944C, void(Ptr a0));
-GAME_ROUTINE(sound_426_play, 0x15198C60, uint32_t());
-GAME_ROUTINE(empty_callback_f, 0x15198D7C, void());
-// Kind 3 messages: (stream, data, code).
-GAME_ROUTINE(stream_owner_message_stop, 0x15198054, void(Out a0, uint32_t data, uint32_t code));
-GAME_ROUTINE(stream_owner_message_destroy, 0x1519986C, void(Ptr a0, uint32_t data, uint32_t code));
-// (character): message 8 about it to the stream classes.
-GAME_ROUTINE(msg_send_type2_code8, 0x15197A7C, void(Ptr ch));
+GAME_ROUTINE(stream_value_const_a, 0x151979F8, float(Ptr not_read_a));
+GAME_ROUTINE(stream_value_const_b, 0x15197A68, float(Ptr not_read_a));
+// Sub-emitters: while their accumulator is above 1.0.
+GAME_ROUTINE(joint_stream_chunks, 0x15198D88, void(Ptr stream, Ptr point));
+GAME_ROUTINE(joint_stream_particles, 0x151990AC, void(Ptr stream, Ptr point));
+// -> 0 when the owner cannot keep the stream: touched objects of three classes move to class 24.
+GAME_ROUTINE(joint_stream_convert_objects, 0x1519897C, uint32_t(Ptr stream));
+// Hooks.
+GAME_ROUTINE(joint_stream_cut, 0x151987CC, uint32_t(Out stream));
+GAME_ROUTINE(joint_stream_sound_follow, 0x15198C90, void(Ptr stream));
+GAME_ROUTINE(joint_stream_sound_stop, 0x15198D40, void(Ptr stream));
+GAME_ROUTINE(joint_stream_touch_player, 0x15198570, uint32_t(Out stream));
+GAME_ROUTINE(joint_stream_stop, 0x151993B4, void(Out stream));
+GAME_ROUTINE(char_registered_flag_clear, 0x151993E4, void(Ptr stream));
+GAME_ROUTINE(char_registered_flag_set, 0x1519944C, void(Ptr stream));
+GAME_ROUTINE(sound_426_play, 0x15198C60, uint32_t(Ptr not_read_a));
+GAME_ROUTINE(empty_callback_f, 0x15198D7C, void(Ptr not_read_a));
+// Kind 3 messages.
+GAME_ROUTINE(stream_owner_message_stop, 0x15198054, void(Out object, Ptr payload, uint8_t code));
+GAME_ROUTINE(stream_owner_message_destroy, 0x1519986C, void(Out object, Ptr payload, uint8_t code));
+// Message 8 about it to the stream classes.
+GAME_ROUTINE(msg_send_type2_code8, 0x15197A7C, void(PtrOrNull character));
 
 // A 64-byte row of the trail table (game data).
 #define GAME_JOINT_TRAIL_ENTRY_FIELDS(X) \
@@ -318,44 +316,42 @@ inline constexpr uint16_t held_animation = 0x7C;
 inline constexpr int32_t held_ticks = 200;
 } // namespace joint_trail_data
 
-// (character, trail number, lifetime, timed, tag, sp: group) -> trail or 0.
-GAME_ROUTINE(joint_trail_create, 0x1519D030, uint32_t(Ptr ch, uint32_t n, uint32_t lifetime, uint32_t a3, uint32_t tag, uint32_t group));
-// Lit-object routines 3 of trails: (trail) -> 0 ends it.
+GAME_ROUTINE(joint_trail_create, 0x1519D030, PtrOrNull(PtrOrNull character, uint32_t trail, int16_t lifetime, uint8_t timed, uint8_t tag, uint32_t group));
+// Lit-object routines 3 of trails: -> 0 ends it.
 GAME_ROUTINE(joint_trail_age, 0x1519D240, uint32_t(Out trail));
 GAME_ROUTINE(joint_trail_emit, 0x1519D454, uint32_t(Out trail));
-GAME_ROUTINE(joint_trail_stop, 0x1519CFA0, void(Out trail));  // (trail)
-// Lit-object draw 3: (trail, list, view) -> list.
-GAME_ROUTINE(func_1519D9F4, 0x1519D9F4, uint32_t(Ptr trail, uint32_t list, uint32_t view));
-// Kind 4: (trail, data, code); (trail).
-GAME_ROUTINE(joint_trail_message, 0x1519E1F4, void(Out trail, Ptr data, uint32_t code));
-GAME_ROUTINE(joint_trail_destroy_retire, 0x1519CFD0, void(Ptr trail));
-GAME_ROUTINE(joint_trail_destroy_free, 0x1519D000, void(Ptr trail));
-// (tail, out, base x, base y, sp: base z, factor) -> 0 without joint matrices.
-GAME_ROUTINE(joint_anchor_lerp, 0x1519E304, uint32_t(Ptr t, Out out, float a2, float a3, float w4, float w5));
-// Message 6 about trail numbers: (number); (); () also ends the pair-end timers.
-GAME_ROUTINE(streak_stop_kind, 0x1519CF70, void(uint32_t number));
+GAME_ROUTINE(joint_trail_stop, 0x1519CFA0, void(Out trail));
+// Lit-object draw 3.
+GAME_ROUTINE(func_1519D9F4, 0x1519D9F4, Ptr(Out streak, Out dl, int16_t viewport));
+// Kind 4.
+GAME_ROUTINE(joint_trail_message, 0x1519E1F4, void(Out trail, Ptr data, uint8_t code));
+GAME_ROUTINE(joint_trail_destroy_retire, 0x1519CFD0, void(Out trail));
+GAME_ROUTINE(joint_trail_destroy_free, 0x1519D000, void(Out trail));
+// -> 0 without joint matrices.
+GAME_ROUTINE(joint_anchor_lerp, 0x1519E304, uint32_t(Ptr tail, Out out, float x, float y, float z, float t));
+// Message 6 about trail numbers; the pair cancel also ends the pair-end timers.
+GAME_ROUTINE(streak_stop_kind, 0x1519CF70, void(uint8_t kind));
 GAME_ROUTINE(streak_stop_pair, 0x1519E65C, void());
 GAME_ROUTINE(trail_pair_cancel, 0x1519E688, void());
-// (character, lifetime, tag, group); (character).
-GAME_ROUTINE(trail_pair_start, 0x1519E3BC, uint32_t(Ptr ch, uint32_t lifetime, uint32_t tag, uint32_t group));
-GAME_ROUTINE(trail_pair_delay_start, 0x1519E6BC, void(Ptr ch));
-GAME_ROUTINE(trail_pair_end_message, 0x1519E61C, void(Ptr a0, uint32_t a1, uint32_t code));
+GAME_ROUTINE(trail_pair_start, 0x1519E3BC, void(Ptr character, int16_t lifetime, uint8_t tag, uint32_t group));
+GAME_ROUTINE(trail_pair_delay_start, 0x1519E6BC, void(Ptr character));
+GAME_ROUTINE(trail_pair_end_message, 0x1519E61C, void(Out object, Ptr data, uint8_t code));
 // The re-attacher (kind 2, update 8) and the pair-delay timer (kind 4, update 9).
-GAME_ROUTINE(streak_starter_update, 0x1519E464, void(Ptr w));
-GAME_ROUTINE(streak_starter_message, 0x1519E570, void(uint32_t a0, uint32_t a1, uint32_t a2));
-GAME_ROUTINE(streak_starter_destroy, 0x1519E8CC, void(Ptr w));
-GAME_ROUTINE(attach_owner_destroy, 0x1519E8F8, void(Ptr w));
-GAME_ROUTINE(streak_watcher_update, 0x1519E754, void(Out w));
-GAME_ROUTINE(streak_watcher_message, 0x1519E818, void(uint32_t a0, uint32_t a1, uint32_t a2));
-GAME_ROUTINE(sequence_watch_destroy, 0x1519E924, void(uint32_t a0));
-GAME_ROUTINE(streak_watcher_free, 0x1519E948, void(uint32_t a0));
-// (effect-template object): lit pieces burst from its last position.
-GAME_ROUTINE(effect_end_piece_burst, 0x151A3150, void(Ptr e));
-// (f12, f14, word, byte, word): no effect.
+GAME_ROUTINE(streak_starter_update, 0x1519E464, void(Out object));
+GAME_ROUTINE(streak_starter_message, 0x1519E570, void(Out object, Ptr data, uint8_t code));
+GAME_ROUTINE(streak_starter_destroy, 0x1519E8CC, void(Out object));
+GAME_ROUTINE(attach_owner_destroy, 0x1519E8F8, void(Out object));
+GAME_ROUTINE(streak_watcher_update, 0x1519E754, void(Out object));
+GAME_ROUTINE(streak_watcher_message, 0x1519E818, void(Out object, Ptr data, uint8_t code));
+GAME_ROUTINE(sequence_watch_destroy, 0x1519E924, void(Out object));
+GAME_ROUTINE(streak_watcher_free, 0x1519E948, void(Out object));
+// Lit pieces burst from its last position.
+GAME_ROUTINE(effect_end_piece_burst, 0x151A3150, void(Ptr effect));
+// No effect.
 GAME_ROUTINE(effect_stub_call_a, 0x151A0E40, void());
 GAME_ROUTINE(effect_stub_call_b, 0x151A0F28, void());
 // A handler object bound to a character ends once the character is gone.
-GAME_ROUTINE(func_1519CD64, 0x1519CD64, void(Ptr w));
+GAME_ROUTINE(func_1519CD64, 0x1519CD64, void(Out object));
 
 // Joint chains: lit objects of kind 14 whose points fly off on their own
 // parabolas; the fields their upkeep reads of the tail.
@@ -430,42 +426,37 @@ inline constexpr uint8_t sphere = 0x02, wall_clip = 0x04, hide_when_state = 0x20
 inline constexpr uint16_t live_head = 0x2;  // lit-object flag
 } // namespace joint_chain_shape_fields
 
-// (extra tail bytes, JointSprayParams*, tag, group) -> the spray or 0.
-GAME_ROUTINE(char_joint_lit_model, 0x151994B8, uint32_t(uint32_t extra, Ptr params, uint32_t tag, uint32_t group));
-// Lit-object draw 12: (chain, list, view) -> list.
-GAME_ROUTINE(joint_chain_draw, 0x1519B4B8, uint32_t(Ptr c, uint32_t list, uint32_t view));
-// The chain pass: (chain) -> 1.
-GAME_ROUTINE(joint_chain_shape, 0x1519A9A4, uint32_t(Out c));
-// (spray) -> 0 once its owner is gone.
-GAME_ROUTINE(joint_spray_update, 0x15199C34, uint32_t(Out c));
-// (position*, velocity*, vertical acceleration, time) as argument words.
-GAME_ROUTINE(ballistic_step, 0x1519BE1C, void(Out a0, Out v, float a2, float a3));
-// Chain upkeep: (chain) -> 0 ends it; the kind-14 destroy forms; (character).
-GAME_ROUTINE(joint_chain_update, 0x15199A10, uint32_t(Out c));
-GAME_ROUTINE(joint_chain_release, 0x15199980, void(Ptr c));
-GAME_ROUTINE(joint_chain_destroy_retire, 0x15199928, void(Ptr c));
-GAME_ROUTINE(joint_chain_destroy_free, 0x15199954, void(Ptr c));
-GAME_ROUTINE(char_joint_chains_end, 0x15199834, void(Ptr ch));
-// Chain hooks: (chain); the sound start takes nothing and returns the
-// handle; the keep-alive returns 0 to end the chain; (chain, fraction bits,
-// kind) attacks along it; the chain light's routines take the controller.
-GAME_ROUTINE(joint_chain_owner_flag_set, 0x1519BF20, void(Ptr a0));
-GAME_ROUTINE(joint_chain_owner_flag_clear, 0x1519BEB8, void(Ptr a0));
+GAME_ROUTINE(char_joint_lit_model, 0x151994B8, PtrOrNull(uint32_t extra, Ptr params, uint8_t tag, uint32_t group));
+// Lit-object draw 12.
+GAME_ROUTINE(joint_chain_draw, 0x1519B4B8, Ptr(Out chain, Out dl, int16_t viewport));
+// The chain pass: -> 1.
+GAME_ROUTINE(joint_chain_shape, 0x1519A9A4, uint32_t(Out chain));
+// -> 0 once its owner is gone.
+GAME_ROUTINE(joint_spray_update, 0x15199C34, uint32_t(Out spray));
+GAME_ROUTINE(ballistic_step, 0x1519BE1C, void(Out position, Out velocity, float acceleration, float time));
+// Chain upkeep: the update gives 0 to end the chain; the kind-14 destroy forms.
+GAME_ROUTINE(joint_chain_update, 0x15199A10, uint32_t(Out chain));
+GAME_ROUTINE(joint_chain_release, 0x15199980, void(Ptr chain));
+GAME_ROUTINE(joint_chain_destroy_retire, 0x15199928, void(Out chain));
+GAME_ROUTINE(joint_chain_destroy_free, 0x15199954, void(Out chain));
+GAME_ROUTINE(char_joint_chains_end, 0x15199834, void(PtrOrNull character));
+// Chain hooks: the sound start returns the handle; the keep-alive returns 0 to end the chain; attack_along
+// attacks at a fraction's spacing along it.
+GAME_ROUTINE(joint_chain_owner_flag_set, 0x1519BF20, void(Ptr chain));
+GAME_ROUTINE(joint_chain_owner_flag_clear, 0x1519BEB8, void(Ptr spray));
 GAME_ROUTINE(joint_chain_sound_start, 0x1519BF8C, uint32_t());
-GAME_ROUTINE(joint_chain_sound_follow, 0x1519BFBC, void(Ptr c));
-GAME_ROUTINE(joint_chain_sound_stop, 0x1519C06C, void(Ptr a0));
-GAME_ROUTINE(joint_chain_anim_hold, 0x1519C910, uint32_t(Ptr a0));
-GAME_ROUTINE(joint_chain_attack_along, 0x1519CDB0, uint32_t(Ptr c, float a1, uint32_t kind));
-GAME_ROUTINE(joint_chain_attack_a, 0x1519C948, uint32_t(Ptr a0));
-GAME_ROUTINE(joint_chain_attack_b, 0x1519C970, uint32_t(Ptr a0));
-GAME_ROUTINE(joint_chain_attack_c, 0x1519C998, uint32_t(Ptr a0));
-// (spray, position*, light byte, red; stack: green, blue, tag, group) ->
-// the light's controller, or 0 without one.
-GAME_ROUTINE(joint_spray_light_create, 0x1519C09C, uint32_t(uint32_t spray, Ptr position, uint32_t level, uint32_t red, uint32_t green, uint32_t blue, uint32_t tag, uint32_t group));
-GAME_ROUTINE(joint_chain_light_detach, 0x1519C258, void(Ptr a0));
-// (handler object: character at +0x28, animations at +0x30, +0x34) -> chain or 0.
-GAME_ROUTINE(joint_chain_start_builtin, 0x1519C9C4, uint32_t(Ptr h));
-GAME_ROUTINE(joint_chain_light_destroy_retire, 0x1519C200, void(Ptr controller));
-GAME_ROUTINE(joint_chain_light_destroy_free, 0x1519C22C, void(Ptr controller));
+GAME_ROUTINE(joint_chain_sound_follow, 0x1519BFBC, void(Ptr chain));
+GAME_ROUTINE(joint_chain_sound_stop, 0x1519C06C, void(Ptr chain));
+GAME_ROUTINE(joint_chain_anim_hold, 0x1519C910, uint32_t(Ptr chain));
+GAME_ROUTINE(joint_chain_attack_along, 0x1519CDB0, uint32_t(Ptr chain, float spacing, uint32_t kind));
+GAME_ROUTINE(joint_chain_attack_a, 0x1519C948, uint32_t(Ptr chain));
+GAME_ROUTINE(joint_chain_attack_b, 0x1519C970, uint32_t(Ptr chain));
+GAME_ROUTINE(joint_chain_attack_c, 0x1519C998, uint32_t(Ptr chain));
+// -> the light's controller, or 0 without one.
+GAME_ROUTINE(joint_spray_light_create, 0x1519C09C, PtrOrNull(uint32_t spray, Ptr position, uint8_t level, uint8_t red, uint8_t green, uint8_t blue, uint8_t tag, uint32_t group));
+GAME_ROUTINE(joint_chain_light_detach, 0x1519C258, void(Ptr controller));
+GAME_ROUTINE(joint_chain_start_builtin, 0x1519C9C4, PtrOrNull(Ptr handler));
+GAME_ROUTINE(joint_chain_light_destroy_retire, 0x1519C200, void(Out controller));
+GAME_ROUTINE(joint_chain_light_destroy_free, 0x1519C22C, void(Out controller));
 
 } // namespace game

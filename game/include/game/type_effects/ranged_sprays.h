@@ -25,33 +25,19 @@ inline constexpr int8_t piece_hook = 17;  // spray_piece_hook's index
 inline constexpr int16_t trigger_at = 25;
 } // namespace ranged_spray_data
 
-// (origin*, offset*, velocity*, damping f32, sp: gravity, size, life,
-// alpha, fade ticks, fade-out ticks, trigger life, event index, r, g, b,
-// tag, group) -> 0.
-GAME_ROUTINE(effect_spray_random, 0x151A26EC, uint32_t(uint32_t a0, uint32_t a1, uint32_t a2, float a3, float w4, float w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13, uint32_t w14, uint32_t w15, uint32_t w16));
-// Per-frame hook of a piece: (piece, previous position) -> 1.
-GAME_ROUTINE(spray_piece_hook, 0x151A2960, uint32_t(uint32_t piece, uint32_t previous));
-// (origin*, line vector*, yaw, pitch, sp: length, size base, size per t,
-// count, spread, damping, gravity base, gravity range, life base, life
-// range, alpha base, alpha range, fade ticks, fade-out ticks, event index,
-// tag, group, line mode).
+// Gives 0.
+GAME_ROUTINE(effect_spray_random, 0x151A26EC, uint32_t(Ptr origin, Ptr offset, Ptr velocity, float damping, float gravity, float size, int16_t life, uint8_t alpha, int16_t fade_ticks, int16_t fade_out_ticks, int16_t trigger_life, int8_t event_index, uint8_t red, uint8_t green, uint8_t blue, uint8_t tag, uint32_t group));
+// Per-frame hook of a piece: -> 1.
+GAME_ROUTINE(spray_piece_hook, 0x151A2960, uint32_t(Out piece, Ptr previous));
 GAME_ROUTINE(ranged_spray_spawn, 0x151A2C24,
-             void(Ptr origin, PtrOrNull line_vector, uint32_t yaw, uint32_t pitch, float length, float size_base,
-                  float size_per_t, uint32_t count, float spread, float damping, float gravity_base,
-                  float gravity_range, uint32_t life_base, uint32_t life_range, uint32_t alpha_base,
-                  uint32_t alpha_range, uint32_t fade_ticks, uint32_t fade_out_ticks, uint32_t event_index,
-                  uint32_t tag, uint32_t group, uint32_t line_mode));
-// Line routines: (vector*, yaw, pitch, length f32, sp: t f32, out*).
-GAME_ROUTINE(ranged_offset_vector, 0x151A2B84, void(Ptr vector, uint32_t a1, uint32_t a2, uint32_t a3, float w4, Out out));
-GAME_ROUTINE(ranged_offset_angles, 0x151A2BD0,
-             void(uint32_t a0, uint32_t yaw, uint32_t pitch, float a3, float w4, Out out));
+             void(Ptr origin, PtrOrNull line_vector, int16_t yaw, int16_t pitch, float length, float size_base, float size_per_t, uint32_t count, float spread, float damping, float gravity_base, float gravity_range, int16_t life_base, int16_t life_range, int16_t alpha_base, int16_t alpha_range, int16_t fade_ticks, int16_t fade_out_ticks, int8_t event_index, uint8_t tag, uint32_t group, uint8_t line_mode));
+// Line routines.
+GAME_ROUTINE(ranged_offset_vector, 0x151A2B84, void(Ptr vector, int16_t not_read_a, int16_t not_read_b, float not_read_c, float t, Out out));
+GAME_ROUTINE(ranged_offset_angles, 0x151A2BD0, void(Ptr not_read_a, int16_t yaw, int16_t pitch, float length, float t, Out out));
 // ranged_spray_spawn with the line as yaw, pitch and length (20 arguments),
 // or as a vector (18 arguments).
-GAME_ROUTINE(ranged_spray_angles, 0x151A2A14, void(uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, uint32_t w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t w8, uint32_t w9, uint32_t w10, uint32_t w11, uint32_t w12, uint32_t w13, uint32_t w14, uint32_t w15, uint32_t w16, uint32_t w17, uint32_t w18, uint32_t w19));
+GAME_ROUTINE(ranged_spray_angles, 0x151A2A14, void(Ptr origin, int16_t yaw, int16_t pitch, float length, float size_base, float size_per_t, uint32_t count, float spread, float damping, float gravity_base, float gravity_range, int16_t life_base, int16_t life_range, int16_t alpha_base, int16_t alpha_range, int16_t fade_ticks, int16_t fade_out_ticks, int8_t event_index, uint8_t tag, uint32_t group));
 GAME_ROUTINE(ranged_spray_vector, 0x151A2AD4,
-             void(Ptr origin, PtrOrNull line_vector, float size_base, float size_per_t, uint32_t count, float spread,
-                  float damping, float gravity_base, float gravity_range, uint32_t life_base, uint32_t life_range,
-                  uint32_t alpha_base, uint32_t alpha_range, uint32_t fade_ticks, uint32_t fade_out_ticks,
-                  uint32_t event_index, uint32_t tag, uint32_t group));
+             void(Ptr origin, PtrOrNull line_vector, float size_base, float size_per_t, uint32_t count, float spread, float damping, float gravity_base, float gravity_range, int16_t life_base, int16_t life_range, int16_t alpha_base, int16_t alpha_range, int16_t fade_ticks, int16_t fade_out_ticks, int8_t event_index, uint8_t tag, uint32_t group));
 
 } // namespace game

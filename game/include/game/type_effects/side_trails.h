@@ -101,24 +101,23 @@ inline constexpr uint8_t watch_update = 11, watch_kind = 6;
 // A live class-46 holder whose block holds every effect slot (+0x58..+0x77).
 bool effect_holder_live(uint8_t* rdram, vaddr holder);
 
-// (tail, side, out) -> 1 with the anchor beside the character, 0 without joints.
-GAME_ROUTINE(wake_anchor_point, 0x1519EF90, uint32_t(Ptr tail, uint32_t side, Out out));
-// (holder, side) -> trail or 0.
-GAME_ROUTINE(side_trail_create, 0x1519F1C8, uint32_t(Ptr h, uint32_t side));
-GAME_ROUTINE(wake_arms_start, 0x1519F3B8, void(Out h));       // (holder)
-GAME_ROUTINE(side_trail_pair_stop, 0x1519F400, void(Ptr h));  // (holder)
-GAME_ROUTINE(side_trail_release, 0x1519F48C, void(Out trail));    // (trail)
-// Lit-object routines 5: (trail) -> 0 ends it; (trail, list, view) -> list.
-GAME_ROUTINE(wake_arm_age_points, 0x1519F4F0, uint32_t(Out trail));
-GAME_ROUTINE(wake_arm_lay_points, 0x1519F7F0, uint32_t(Out trail));
-GAME_ROUTINE(side_trail_draw, 0x1519FE6C, uint32_t(Ptr trail, uint32_t list, uint32_t view));
-// Kinds 6 and 7: (trail); (trail, data, code).
-GAME_ROUTINE(side_trail_destroy, 0x1519F108, void(Ptr trail));
-GAME_ROUTINE(wake_arm_destroy_free, 0x1519F168, void(Ptr trail));
-GAME_ROUTINE(side_trail_message, 0x151A0950, void(Out trail, Ptr data, uint32_t a2));
+// -> 1 with the anchor beside the character, 0 without joints.
+GAME_ROUTINE(wake_anchor_point, 0x1519EF90, uint32_t(Ptr tail, uint8_t side, Out out));
+GAME_ROUTINE(side_trail_create, 0x1519F1C8, PtrOrNull(Ptr holder, uint8_t side));
+GAME_ROUTINE(wake_arms_start, 0x1519F3B8, void(Out holder));
+GAME_ROUTINE(side_trail_pair_stop, 0x1519F400, void(Ptr holder));
+GAME_ROUTINE(side_trail_release, 0x1519F48C, void(Out trail));
+// Lit-object routines 5: the updates give 0 to end the trail; the draw gives the list.
+GAME_ROUTINE(wake_arm_age_points, 0x1519F4F0, uint32_t(Out arm));
+GAME_ROUTINE(wake_arm_lay_points, 0x1519F7F0, uint32_t(Out arm));
+GAME_ROUTINE(side_trail_draw, 0x1519FE6C, Ptr(Out trail, Out dl, int16_t viewport));
+// Kinds 6 and 7.
+GAME_ROUTINE(side_trail_destroy, 0x1519F108, void(Out trail));
+GAME_ROUTINE(wake_arm_destroy_free, 0x1519F168, void(Out arm));
+GAME_ROUTINE(side_trail_message, 0x151A0950, void(Out trail, Ptr data, uint8_t code));
 // The waiting handler object: update 11, kind 6.
-GAME_ROUTINE(side_trail_watch_update, 0x151A084C, void(Out w));
-GAME_ROUTINE(side_trail_watch_unlink, 0x151A0928, void(Ptr w));
-GAME_ROUTINE(side_trail_watch_message, 0x151A09B4, void(Ptr w, Ptr data, uint32_t a2));
+GAME_ROUTINE(side_trail_watch_update, 0x151A084C, void(Out watcher));
+GAME_ROUTINE(side_trail_watch_unlink, 0x151A0928, void(Ptr watcher));
+GAME_ROUTINE(side_trail_watch_message, 0x151A09B4, void(Out watcher, Ptr data, uint8_t code));
 
 } // namespace game

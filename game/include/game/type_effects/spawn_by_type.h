@@ -33,19 +33,14 @@ inline constexpr vaddr still_velocity = 0x800A5480;         // three words
 inline constexpr vaddr cutscene_flag = 0x800C35EA;
 } // namespace spawn_by_type_data
 
-// (ticks, owner, keep, block A, sp: block B, tag, group) -> link or 0.
-GAME_ROUTINE(type_spawn_class38, 0x1519E970, uint32_t(uint32_t ticks, uint32_t owner, uint32_t keep, uint32_t block_a, uint32_t block_b, uint32_t tag, uint32_t group));
+GAME_ROUTINE(type_spawn_class38, 0x1519E970, PtrOrNull(int16_t ticks, uint32_t owner, uint8_t keep, uint32_t block_a, uint32_t block_b, uint8_t tag, uint32_t group));
 GAME_ROUTINE(spawn_link_update, 0x1519EA04, void(Out link));
-// (record, first byte, halfword, tag, sp: group).
-GAME_ROUTINE(type_spawn_sprite, 0x1519ED84, uint32_t(Ptr record, uint32_t first, uint32_t half, uint32_t tag, uint32_t group));
-// (sprite) -> 1; (particle) -> 1.
+GAME_ROUTINE(type_spawn_sprite, 0x1519ED84, void(Ptr record, uint8_t first, int16_t half, uint8_t tag, uint32_t group));
+// Each gives 1.
 GAME_ROUTINE(sprite_follow_source, 0x1519EF04, uint32_t(Out sprite));
 GAME_ROUTINE(particle_follow_source, 0x1519ED24, uint32_t(Out particle));
-// (character, lifetime, tag, group).
-GAME_ROUTINE(surface_handler_effect, 0x151A0A10, void(Ptr c, uint32_t lifetime, uint32_t tag, uint32_t group));
-// (position, sprite id, size factor f32 in a2, tag, sp: group).
-GAME_ROUTINE(type_spawn_particle_burst, 0x1519EA78, void(Ptr position, uint32_t sprite, uint32_t size, uint32_t tag, uint32_t group));
-// (spawn record, sprite id, lifetime, tag, sp: group).
-GAME_ROUTINE(type_spawn_particle_b, 0x1519EB8C, uint32_t(Ptr record, uint32_t sprite, uint32_t life, uint32_t tag, uint32_t group));
+GAME_ROUTINE(surface_handler_effect, 0x151A0A10, void(PtrOrNull character, int16_t lifetime, uint8_t tag, uint32_t group));
+GAME_ROUTINE(type_spawn_particle_burst, 0x1519EA78, void(Ptr position, uint16_t sprite, float size, uint8_t tag, uint32_t group));
+GAME_ROUTINE(type_spawn_particle_b, 0x1519EB8C, void(Ptr record, uint16_t sprite, int16_t life, uint8_t tag, uint32_t group));
 
 } // namespace game

@@ -38,16 +38,16 @@ inline constexpr uint32_t envelope = 0x50;   // the piece's block behind its tem
 inline constexpr uint32_t drift_size = 34, white_size = 20, dark_size = 28;
 } // namespace sprite_piece_data
 
-// Update routines: (emitter).
-GAME_ROUTINE(puff_emitter_update, 0x151A11E4, void(uint32_t a0));
-GAME_ROUTINE(sphere_emitter_b_update, 0x151A1998, void(uint32_t a0));
-GAME_ROUTINE(sphere_emitter_c_update, 0x151A1FB4, void(uint32_t a0));
-// Starters: (the expiring or running source handler object).
-GAME_ROUTINE(puff_emitter_start, 0x151A18DC, uint32_t(uint32_t a0));
-GAME_ROUTINE(sphere_emitter_c_spawn, 0x151A1EE8, uint32_t(uint32_t a0));
+// Update routines.
+GAME_ROUTINE(puff_emitter_update, 0x151A11E4, void(Out emitter));
+GAME_ROUTINE(sphere_emitter_b_update, 0x151A1998, void(Out emitter));
+GAME_ROUTINE(sphere_emitter_c_update, 0x151A1FB4, void(Out emitter));
+// Starters.
+GAME_ROUTINE(puff_emitter_start, 0x151A18DC, void(Ptr object));
+GAME_ROUTINE(sphere_emitter_c_spawn, 0x151A1EE8, void(Ptr object));
 // Class-5 hooks 16..19: (piece).
-GAME_ROUTINE(puff_drift_envelope, 0x151A175C, void(Ptr piece));
-GAME_ROUTINE(sphere_piece_b_hook, 0x151A1E34, void(Ptr piece));
+GAME_ROUTINE(puff_drift_envelope, 0x151A175C, void(Out piece));
+GAME_ROUTINE(sphere_piece_b_hook, 0x151A1E34, void(Out piece));
 GAME_ROUTINE(sphere_piece_c_hook, 0x151A24A8, void(Out piece));
 GAME_ROUTINE(puff_fade_envelope, 0x151A25E0, void(Out piece));
 

@@ -25,12 +25,10 @@ inline constexpr uint8_t ring_kind = 4;
 inline constexpr vaddr piece_sizes = 0x800A8D30;  // size minimum and spread scales, second value
 } // namespace surface_drop_data
 
-// Update handler 1: (emitter).
-GAME_ROUTINE(surface_drop_emitter_update, 0x151A0AF8, void(Out e));
-// Ring callback of kind 4: (2, index, x, y, sp: z, centre, angle, start,
-// radius, surface flag, float, word, tag) -> 1.
-GAME_ROUTINE(surface_drop_spawn, 0x151A0C0C, uint32_t(uint32_t a0, uint32_t a1, float a2, float a3, float w4, uint32_t w5, uint32_t w6, uint32_t w7, uint32_t a, uint32_t w9, uint32_t w10, uint32_t surface, uint32_t w12, uint32_t w13, uint32_t tag));
-// (effect object).
-GAME_ROUTINE(object_lit_piece_burst, 0x151A2F0C, void(Ptr o));
+// Update handler 1.
+GAME_ROUTINE(surface_drop_emitter_update, 0x151A0AF8, void(Out emitter));
+// Ring callback of kind 4: -> 1.
+GAME_ROUTINE(surface_drop_spawn, 0x151A0C0C, uint32_t(uint32_t kind, int16_t index, float x, float y, float z, float centre_x, float centre_y, float centre_z, uint8_t angle, uint8_t range_start, float radius, uint32_t surface, float value, uint32_t word, uint8_t tag));
+GAME_ROUTINE(object_lit_piece_burst, 0x151A2F0C, void(Ptr object));
 
 } // namespace game

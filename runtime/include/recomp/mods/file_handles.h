@@ -51,8 +51,9 @@ public:
     // Always Good: the folder is only read from when a file is asked for.
     LooseModFileHandle(std::filesystem::path root, ModOpenError& error);
 
-    // A regular file (links followed) read whole; anything else, or a read
-    // that fails, gives `exists` false and no bytes.
+    // A regular file (links followed) read whole through recomp::read_file,
+    // up to max_mod_file_size; anything else (a pipe is refused, not waited
+    // on), or a read that fails, gives `exists` false and no bytes.
     std::vector<char> read_file(const std::string& name, bool& exists) override;
     // Anything at the name but a folder.
     bool file_exists(const std::string& name) override;

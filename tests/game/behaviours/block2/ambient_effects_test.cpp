@@ -16,6 +16,7 @@
 #include "game/audio/sound_channels.h"
 #include "game/collision/segment_test.h"
 #include "game/gfx/asset_loader.h"
+#include "game/gfx/backdrops.h"
 #include "game/gfx/viewports.h"
 #include "game/hud/sprites.h"
 #include "game/lights/light_controllers.h"
@@ -230,7 +231,10 @@ TEST_F(AmbientEffects, BackdropQuadScrollsItsTexture) {
     write_u32(0x80082FA4, 1);
     write_u8(0x800BE9C0, 1);
     const vaddr record = records + 384;
-    for (uint32_t i = 0; i < 16; i++) write_f32(record + 0xBC + 4 * i, i % 5 == 0 ? 1.0f : 0.0f);
+    // A view that scales x and moves the eye: turned before or after it, the
+    // quad's matrix differs.
+    const float view[16] = {2, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 100, 200, 300, 1};
+    for (uint32_t i = 0; i < 16; i++) write_f32(record + 0xBC + 4 * i, view[i]);
     write_u16(record + 0xB8, 0x1234);
     const vaddr vertices = blocks + 0x100;
     write_u32(bq::vertex_blocks + 8 + 4, vertices);
@@ -268,6 +272,19 @@ TEST_F(AmbientEffects, BackdropQuadScrollsItsTexture) {
         ASSERT_EQ(sprite.size(), 1u);
         EXPECT_EQ(read_u32(sprite[0].address("descriptor")), 0x80570000u) << "the descriptor names the image";
     }
+    // The quad's matrix is its turn by the last word's angle, then the view.
+    constexpr vaddr turn = 0x80564000, turned = turn + 64, fixed = turned + 64, other = fixed + 64;
+    call(game::mtx_rotate_yxz, turn, 0u, 0u, game::float_bits(30.0f));
+    call(game::mtx_mul, turn, record + 0xBC, turned);
+    call(game::mtx_to_fixed, turned, fixed);
+    call(game::mtx_mul, record + 0xBC, turn, turned);
+    call(game::mtx_to_fixed, turned, other);
+    bool differs = false;
+    for (uint32_t i = 0; i < 64; i += 4) {
+        EXPECT_EQ(read_u32(slots + 64 * 3 + i), read_u32(fixed + i)) << "matrix word " << i / 4;
+        differs |= read_u32(other + i) != read_u32(fixed + i);
+    }
+    EXPECT_TRUE(differs) << "the view turned first gives another matrix";
 }
 
 

@@ -311,7 +311,7 @@ TEST_F(AttachmentTrail, AHandOverMovesTheTrailToTheOtherRecord) {
     call(game::attach_trail_message, trail, message_data, 45u);
     EXPECT_EQ(game::load(rdram, tail_of(trail), tl::owner), char_b);
     EXPECT_EQ(game::load(rdram, tail_of(trail), tl::id), 9);
-    EXPECT_EQ(neighbours.calls_to(game::fn::char_find_attachment).back().address("a0"), char_b);
+    EXPECT_EQ(neighbours.calls_to(game::fn::char_find_attachment).back().address("character"), char_b);
 }
 
 TEST_F(AttachmentTrail, TheEndStopsItsSounds) {

@@ -159,7 +159,12 @@ struct PresentQueue : PresentProgress {
     uint64_t getPresentedId();
 
     // Opens the file PRISM_PRESENT_LOG names, once per process; null when
-    // it is not set or cannot be opened.
+    // it is not set or cannot be opened. It gets one line a swap-chain
+    // present: "t n count address length hash", the steady clock in
+    // microseconds, the frame of the record and the record's frame count,
+    // then the console address and length of the frame buffer bytes the
+    // record shows and their XXH3 hash (hexadecimal) as console memory held
+    // them at the screen update.
     static FILE* presentLogFile();
 
 private:
