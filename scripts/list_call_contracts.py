@@ -334,8 +334,10 @@ class Function:
         self.param_texts = split_args(params)
         self.hook_params = set()  # parameters that are host hooks
         for p in self.param_texts:
-            # `uint32_t a`, `vaddr p = 0`, an array by reference `const uint32_t (&a)[16]`.
-            m = re.search(r"(\w+)\s*(?:=[^,]*)?$", p) or re.search(r"\(\s*[&*]\s*(\w+)\s*\)\s*\[[^\]]*\]$", p)
+            # `uint32_t a`, `vaddr p = 0`, an array by reference `const uint32_t (&a)[16]`, or as a
+            # pointer `const vaddr v[3]`.
+            m = re.search(r"(\w+)\s*(?:=[^,]*)?$", p) or re.search(r"\(\s*[&*]\s*(\w+)\s*\)\s*\[[^\]]*\]$", p) or \
+                re.search(r"(\w+)\s*\[[^\]]*\]$", p)
             self.params.append(m.group(1) if m else "")
             if m and re.search(r"\bHost\w*Hook\b", p):
                 self.hook_params.add(m.group(1))
@@ -931,7 +933,9 @@ class WordReader:
                 e = m.end()
             elif rest.startswith("["):
                 m = ELEMENT_AFTER.match(body, e)
-                if not m or rest != "[]" and m.group(1).rstrip("uU") != rest[1:-1]:
+                # An element read at a loop's index (`for (i = 0; ...) a[i]`) may be any of them.
+                if not m or rest != "[]" and m.group(1).rstrip("uU") != rest[1:-1] and \
+                        not re.search(r"\bfor\s*\([^;]*\b%s\s*=" % re.escape(m.group(1)), body):
                     continue
                 e = m.end()
             if not ASSIGNED_AFTER.match(body, e):
@@ -1183,7 +1187,8 @@ class WordReader:
             array = re.search(r"(?<![\w.>])(\w+)\s*\[[^\]]*\]\s*=$", head)
             if array:
                 self.passed_on = True
-                return self.occurrences(array.group(1) + "[]", close)  # an element of an array of words
+                # An element of an array of words, set braced (`const vaddr v[3] = {word, word + 6, ...}`).
+                return self.occurrences("%s[%d]" % (array.group(1), index), close)
             if head[-1:] in (",", "("):
                 return self.braced_argument(open_at, index, use)
         called = call_head(head)

@@ -182,6 +182,7 @@ GAME_ROUTINE(writes_a_lambdas_value, 0x15002260, void(Out p));
 GAME_ROUTINE(fills_from_a_later_word, 0x15002270, void(uint32_t n, Ptr p));
 GAME_ROUTINE(hands_a_record_whole, 0x15002280, void(Out slot));
 GAME_ROUTINE(copies_through_a_member, 0x15002290, void(Ptr p));
+GAME_ROUTINE(hands_a_braced_array, 0x150022A0, void(Ptr triangle));
 """
 
 ROUTINES = """
@@ -215,6 +216,11 @@ struct Copier {
     vaddr to;
     void from(vaddr at) const { write_u32(rdram, to, read_u32(rdram, at)); }
 };
+uint32_t sum_of(uint8_t* rdram, const vaddr vertex[2]) {
+    uint32_t sum = 0;
+    for (uint32_t i = 0; i < 2; i++) sum += read_u16(rdram, vertex[i]);
+    return sum;
+}
 struct Slots {
     void clear(uint8_t* rdram, uint32_t slot) const { write_u8(rdram, 0x80001000 + slot, 0); }
 };
@@ -344,6 +350,11 @@ RECOMP_FUNC void copies_through_a_member(uint8_t* rdram, recomp_context* ctx) {
     const Copier c{rdram, 0x80001000u};
     c.from(U32(ctx->r4));
 }
+RECOMP_FUNC void hands_a_braced_array(uint8_t* rdram, recomp_context* ctx) {
+    const vaddr triangle = U32(ctx->r4);
+    const vaddr vertex[2] = {triangle, triangle + 6};
+    ctx->r2 = sum_of(rdram, vertex);
+}
 const GameFunction table[] = {
     GAME_FUNC(gives_v0, 0x15000000, 4), GAME_FUNC(gives_nothing, 0x15000010, 4),
     GAME_FUNC(reads_through, 0x15002000, 4), GAME_FUNC(writes_through, 0x15002010, 4),
@@ -369,6 +380,7 @@ const GameFunction table[] = {
     GAME_FUNC(writes_a_helpers_value, 0x15002250, 4),
     GAME_FUNC(writes_a_lambdas_value, 0x15002260, 4), GAME_FUNC(fills_from_a_later_word, 0x15002270, 4),
     GAME_FUNC(hands_a_record_whole, 0x15002280, 4), GAME_FUNC(copies_through_a_member, 0x15002290, 4),
+    GAME_FUNC(hands_a_braced_array, 0x150022A0, 4),
 };
 }
 """
@@ -462,7 +474,9 @@ class TheChecksBothWays(unittest.TestCase):
                 ("writes_a_lambdas_value", "followed", "written"),
                 # A record handed whole to a helper, and a member function of one the body builds.
                 ("hands_a_record_whole", "followed", "written"),
-                ("copies_through_a_member", "followed", "none")]:
+                ("copies_through_a_member", "followed", "none"),
+                # An array set braced and handed whole to a helper that reads it at a computed index.
+                ("hands_a_braced_array", "followed", "none")]:
             with self.subTest(routine):
                 self.assertEqual(self.word(routine), (reach, write))
 
