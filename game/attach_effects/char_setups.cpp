@@ -320,11 +320,11 @@ RECOMP_FUNC void char_setup_effect_bundle(uint8_t* rdram, recomp_context* ctx) {
 }
 
 RECOMP_FUNC void char_setup_effect_bundle_wrap(uint8_t* rdram, recomp_context* ctx) {
-    char_setup_effect_bundle(rdram, ctx);
+    fn::char_setup_effect_bundle(rdram, ctx, into(arg(ctx)));
 }
 
 RECOMP_FUNC void char_setup_effect_bundle_wrap_b(uint8_t* rdram, recomp_context* ctx) {
-    char_setup_effect_bundle(rdram, ctx);
+    fn::char_setup_effect_bundle(rdram, ctx, into(arg(ctx)));
 }
 
 // ---- set-ups with attached watchers, emitters and tracking lights ----
@@ -447,18 +447,34 @@ RECOMP_FUNC void char_give_set_23(uint8_t* rdram, recomp_context* ctx) {
     give_set(rdram, ctx, c, 23);
 }
 
-RECOMP_FUNC void char_give_sets_35_68_a(uint8_t* rdram, recomp_context* ctx) { char_give_sets_35_68(rdram, ctx); }
-RECOMP_FUNC void char_give_sets_35_68_b(uint8_t* rdram, recomp_context* ctx) { char_give_sets_35_68(rdram, ctx); }
-RECOMP_FUNC void char_give_sets_35_68_c(uint8_t* rdram, recomp_context* ctx) { char_give_sets_35_68(rdram, ctx); }
-RECOMP_FUNC void char_give_sets_35_68_d(uint8_t* rdram, recomp_context* ctx) { char_give_sets_35_68(rdram, ctx); }
-RECOMP_FUNC void char_give_sets_35_68_e(uint8_t* rdram, recomp_context* ctx) { char_give_sets_35_68(rdram, ctx); }
-RECOMP_FUNC void char_give_sets_35_68_f(uint8_t* rdram, recomp_context* ctx) { char_give_sets_35_68(rdram, ctx); }
-RECOMP_FUNC void char_give_sets_35_68_g(uint8_t* rdram, recomp_context* ctx) { char_give_sets_35_68(rdram, ctx); }
-RECOMP_FUNC void char_give_sets_35_68_h(uint8_t* rdram, recomp_context* ctx) { char_give_sets_35_68(rdram, ctx); }
+RECOMP_FUNC void char_give_sets_35_68_a(uint8_t* rdram, recomp_context* ctx) {
+    fn::char_give_sets_35_68(rdram, ctx, into(arg(ctx)));
+}
+RECOMP_FUNC void char_give_sets_35_68_b(uint8_t* rdram, recomp_context* ctx) {
+    fn::char_give_sets_35_68(rdram, ctx, into(arg(ctx)));
+}
+RECOMP_FUNC void char_give_sets_35_68_c(uint8_t* rdram, recomp_context* ctx) {
+    fn::char_give_sets_35_68(rdram, ctx, into(arg(ctx)));
+}
+RECOMP_FUNC void char_give_sets_35_68_d(uint8_t* rdram, recomp_context* ctx) {
+    fn::char_give_sets_35_68(rdram, ctx, into(arg(ctx)));
+}
+RECOMP_FUNC void char_give_sets_35_68_e(uint8_t* rdram, recomp_context* ctx) {
+    fn::char_give_sets_35_68(rdram, ctx, into(arg(ctx)));
+}
+RECOMP_FUNC void char_give_sets_35_68_f(uint8_t* rdram, recomp_context* ctx) {
+    fn::char_give_sets_35_68(rdram, ctx, into(arg(ctx)));
+}
+RECOMP_FUNC void char_give_sets_35_68_g(uint8_t* rdram, recomp_context* ctx) {
+    fn::char_give_sets_35_68(rdram, ctx, into(arg(ctx)));
+}
+RECOMP_FUNC void char_give_sets_35_68_h(uint8_t* rdram, recomp_context* ctx) {
+    fn::char_give_sets_35_68(rdram, ctx, into(arg(ctx)));
+}
 
 RECOMP_FUNC void char_give_sets_35_68_if_progress(uint8_t* rdram, recomp_context* ctx) {
     const vaddr bits = read_u32(rdram, sd::script_progress);
-    if (in_ram(bits + 17) && (read_u8(rdram, bits + 17) & 0x08)) char_give_sets_35_68(rdram, ctx);
+    if (in_ram(bits + 17) && (read_u8(rdram, bits + 17) & 0x08)) fn::char_give_sets_35_68(rdram, ctx, into(arg(ctx)));
 }
 
 RECOMP_FUNC void char_setup_link_slot9(uint8_t* rdram, recomp_context* ctx) {

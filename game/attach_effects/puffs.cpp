@@ -157,7 +157,9 @@ RECOMP_FUNC void puff_flicker_handler_a(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = 1;
 }
 
-RECOMP_FUNC void puff_flicker_handler_b(uint8_t* rdram, recomp_context* ctx) { puff_flicker_handler_a(rdram, ctx); }
+RECOMP_FUNC void puff_flicker_handler_b(uint8_t* rdram, recomp_context* ctx) {
+    ctx->r2 = fn::puff_flicker_handler_a(rdram, ctx, into(U32(ctx->r4)));
+}
 
 RECOMP_FUNC void puff_integrate(uint8_t* rdram, recomp_context* ctx) {
     const vaddr sprite = U32(ctx->r4), tail = sprite + pt::object_offset, v_at = tail + pt::velocity;

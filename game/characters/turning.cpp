@@ -37,10 +37,7 @@ Vec3 direction(uint8_t* rdram, recomp_context* ctx, uint32_t yaw, float length, 
 Vec3 position(uint8_t* rdram, vaddr c) { return read_vec3(rdram, c + cr::pos); }
 
 uint16_t yaw_of(uint8_t* rdram, recomp_context* ctx, float dx, float minus_dz) {
-    ctx->f12.fl = dx;
-    ctx->f14.fl = minus_dz;
-    yaw16_from_delta(rdram, ctx);
-    return static_cast<uint16_t>(ctx->r2);
+    return fn::yaw16_from_delta(rdram, ctx, dx, minus_dz);
 }
 
 } // namespace

@@ -80,7 +80,7 @@ void make_board_current(uint8_t* rdram, recomp_context* ctx) {
         return;
     }
     write_u32(rdram, current, data);
-    bot_preferences_init(rdram, ctx);
+    fn::bot_preferences_init(rdram, ctx);
     for (uint32_t cursor : {board::pair_i, board::pair_j, board::human_cursor, board::player_cursor, board::rank_cursor}) {
         write_u8(rdram, data + cursor, 0);
     }

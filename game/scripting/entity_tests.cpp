@@ -259,7 +259,7 @@ RECOMP_FUNC void entity_segment_test(uint8_t* rdram, recomp_context* ctx) {
         ctx->r2 = 0;
         return;
     }
-    entity_segment_test_rotated(rdram, ctx);
+    ctx->r2 = fn::entity_segment_test_rotated(rdram, ctx, ptr(e), ptr(U32(ctx->r5)), ptr(U32(ctx->r6)), into(U32(ctx->r7)));
 }
 
 RECOMP_FUNC void entity_segment_test_rotated(uint8_t* rdram, recomp_context* ctx) {

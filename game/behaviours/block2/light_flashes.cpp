@@ -170,13 +170,13 @@ RECOMP_FUNC void ray_lights_destroy_children(uint8_t* rdram, recomp_context* ctx
 
 RECOMP_FUNC void ray_lights_destroy_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr o = U32(ctx->r4);
-    ray_lights_destroy_children(rdram, ctx);
+    fn::ray_lights_destroy_children(rdram, ctx, ptr(o));
     fn::simple_object_destroy_free(rdram, ctx, ptr(o));
 }
 
 RECOMP_FUNC void ray_lights_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
     const vaddr o = U32(ctx->r4);
-    ray_lights_destroy_children(rdram, ctx);
+    fn::ray_lights_destroy_children(rdram, ctx, ptr(o));
     fn::simple_object_destroy_retire(rdram, ctx, ptr(o));
 }
 
@@ -235,13 +235,13 @@ RECOMP_FUNC void strobe_count_release(uint8_t* rdram, recomp_context* ctx) {
 
 RECOMP_FUNC void strobe_destroy_retire(uint8_t* rdram, recomp_context* ctx) {
     const vaddr o = U32(ctx->r4);
-    strobe_count_release(rdram, ctx);
+    fn::strobe_count_release(rdram, ctx);
     fn::simple_object_destroy_retire(rdram, ctx, ptr(o));
 }
 
 RECOMP_FUNC void strobe_destroy_free(uint8_t* rdram, recomp_context* ctx) {
     const vaddr o = U32(ctx->r4);
-    strobe_count_release(rdram, ctx);
+    fn::strobe_count_release(rdram, ctx);
     fn::simple_object_destroy_free(rdram, ctx, ptr(o));
 }
 

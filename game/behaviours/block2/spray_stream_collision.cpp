@@ -32,11 +32,7 @@ constexpr float low_wrap = -16384.0f;
 float f32(uint8_t* rdram, vaddr a) { return read_f32(rdram, a); }
 
 float wrapped(uint8_t* rdram, recomp_context* ctx, float value, vaddr top) {
-    ctx->f12.fl = value;
-    ctx->f14.fl = f32(rdram, top);
-    ctx->r6 = float_bits(low_wrap);
-    wrap_float_range(rdram, ctx);
-    return ctx->f0.fl;
+    return fn::wrap_float_range(rdram, ctx, value, f32(rdram, top), low_wrap);
 }
 
 void new_move(uint8_t* rdram, vaddr h, uint8_t move) {

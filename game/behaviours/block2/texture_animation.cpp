@@ -96,7 +96,7 @@ RECOMP_FUNC void texture_oscillators_update(uint8_t* rdram, recomp_context* ctx)
 }
 
 RECOMP_FUNC void texture_oscillators_tick(uint8_t* rdram, recomp_context* ctx) {
-    if (U32(ctx->r4) == 0) texture_oscillators_update(rdram, ctx);
+    if (U32(ctx->r4) == 0) fn::texture_oscillators_update(rdram, ctx);
 }
 
 RECOMP_FUNC void ambient_level_set(uint8_t* rdram, recomp_context* ctx) {

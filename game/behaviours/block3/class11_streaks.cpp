@@ -435,7 +435,9 @@ RECOMP_FUNC void return_first_arg(uint8_t* rdram, recomp_context* ctx) {
     ctx->r2 = ctx->r4;
 }
 
-RECOMP_FUNC void draw_nothing_b(uint8_t* rdram, recomp_context* ctx) { return_first_arg(rdram, ctx); }
+RECOMP_FUNC void draw_nothing_b(uint8_t* rdram, recomp_context* ctx) {
+    ctx->r2 = fn::return_first_arg(rdram, ctx, U32(ctx->r4));
+}
 
 namespace {
 const GameFunction functions[] = {
