@@ -126,7 +126,7 @@ RECOMP_FUNC void spray_piece_hook(uint8_t* rdram, recomp_context* ctx) {
 RECOMP_FUNC void ranged_spray_spawn(uint8_t* rdram, recomp_context* ctx) {
     uint32_t a[spawn_arguments];
     for (uint32_t i = 0; i < spawn_arguments; i++) a[i] = arg_word(rdram, ctx, i);
-    recomp_func_t* const line_routine = (a[line_mode] & 0xFF) == 0 ? ranged_offset_vector : ranged_offset_angles;
+    const bool along_vector = (a[line_mode] & 0xFF) == 0;
     const int16_t hold = std::min(static_cast<int16_t>(a[fade_ticks]), static_cast<int16_t>(a[fade_out_ticks]));
     const int32_t n = static_cast<int32_t>(a[count]);
     if (n == 0) return;
@@ -141,7 +141,13 @@ RECOMP_FUNC void ranged_spray_spawn(uint8_t* rdram, recomp_context* ctx) {
         const uint32_t pitch_byte = draw_u32(rdram, ctx) & 0xFF;
         const float reach = draw_unit(rdram, ctx) * bits_float(a[spread]);
         fn::dir_from_angles(rdram, ctx, yaw_byte, pitch_byte, reach, into(offset));
-        call(rdram, ctx, line_routine, a[line_vector], a[yaw], a[pitch], a[length], float_bits(t), velocity);
+        if (along_vector) {
+            fn::ranged_offset_vector(rdram, ctx, ptr(a[line_vector]), a[yaw], a[pitch], bits_float(a[length]), t,
+                                     into(velocity));
+        } else {
+            fn::ranged_offset_angles(rdram, ctx, ptr(a[line_vector]), a[yaw], a[pitch], bits_float(a[length]), t,
+                                     into(velocity));
+        }
         copy_bytes(rdram, colours, rd::spray_colors, 12);
         const vaddr colour = colours + 3 * (draw_u32(rdram, ctx) & 3);
         const float gravity = draw_unit(rdram, ctx) * bits_float(a[gravity_range]) + bits_float(a[gravity_base]);
@@ -174,25 +180,21 @@ RECOMP_FUNC void ranged_offset_angles(uint8_t* rdram, recomp_context* ctx) {
     fn::dir_from_angles(rdram, ctx, yaw, pitch, length * (1.0f - t), into(out));
 }
 
+// ranged_spray_spawn with the words as they came, the other form's line words 0.
 RECOMP_FUNC void ranged_spray_angles(uint8_t* rdram, recomp_context* ctx) {
-    uint32_t words[spawn_arguments];
-    words[origin] = arg_word(rdram, ctx, 0);
-    words[line_vector] = 0;
-    for (uint32_t i = 1; i < 20; i++) words[i + 1] = arg_word(rdram, ctx, i);
-    words[line_mode] = 1;
-    call_function(rdram, ctx, ranged_spray_spawn, words, spawn_arguments);
+    uint32_t a[20];
+    for (uint32_t i = 0; i < 20; i++) a[i] = arg_word(rdram, ctx, i);
+    fn::ranged_spray_spawn(rdram, ctx, ptr(a[0]), nullptr, a[1], a[2], bits_float(a[3]), bits_float(a[4]),
+                           bits_float(a[5]), a[6], bits_float(a[7]), bits_float(a[8]), bits_float(a[9]),
+                           bits_float(a[10]), a[11], a[12], a[13], a[14], a[15], a[16], a[17], a[18], a[19], 1u);
 }
 
 RECOMP_FUNC void ranged_spray_vector(uint8_t* rdram, recomp_context* ctx) {
-    uint32_t words[spawn_arguments];
-    words[origin] = arg_word(rdram, ctx, 0);
-    words[line_vector] = arg_word(rdram, ctx, 1);
-    words[yaw] = 0;
-    words[pitch] = 0;
-    words[length] = float_bits(0.0f);
-    for (uint32_t i = 2; i < 18; i++) words[i + 3] = arg_word(rdram, ctx, i);
-    words[line_mode] = 0;
-    call_function(rdram, ctx, ranged_spray_spawn, words, spawn_arguments);
+    uint32_t a[18];
+    for (uint32_t i = 0; i < 18; i++) a[i] = arg_word(rdram, ctx, i);
+    fn::ranged_spray_spawn(rdram, ctx, ptr(a[0]), ptr(a[1]), 0u, 0u, 0.0f, bits_float(a[2]), bits_float(a[3]), a[4],
+                           bits_float(a[5]), bits_float(a[6]), bits_float(a[7]), bits_float(a[8]), a[9], a[10], a[11],
+                           a[12], a[13], a[14], a[15], a[16], a[17], 0u);
 }
 
 namespace {
